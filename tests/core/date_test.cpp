@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "core/date.h"
+
+TEST(Date, JulianDays) {
+  EXPECT_EQ(Date::julian(1, 1, 1), 1721426);
+  EXPECT_EQ(Date::julian(9999, 12, 31), 5373484);
+  EXPECT_EQ(Date::weekday(1721426), 1);
+  EXPECT_NE(Date::julian(2000, 2, 29), -1);
+  EXPECT_EQ(Date::julian(1900, 2, 29), -1);
+  EXPECT_EQ(Date::julian(2004, 13, 1), -1);
+  EXPECT_EQ(Date::julian(2004, 4, 31), -1);
+  EXPECT_EQ(Date::julian(2004, 4, 0), -1);
+  i32 d = Date::julian(2004, 12, 31);
+  EXPECT_EQ(Date::get(d, 'M'), 12);
+  EXPECT_EQ(Date::get(d, 'D'), 31);
+  EXPECT_EQ(Date::get(d, 'Y'), 2004);
+  EXPECT_EQ(Date::get(d, 'Q'), 0);
+  EXPECT_EQ(Date::get_day(Date::julian(2004, 3, 1)), 1);
+  EXPECT_EQ(Date::get(5373485, 'D'), -1);
+  // Every day of a leap year and the next round-trips.
+  for (i32 n = Date::julian(2004, 1, 1); n <= Date::julian(2005, 12, 31); ++n)
+    ASSERT_EQ(Date::julian(Date::get_year(n), Date::get_month(n), Date::get_day(n)), n);
+}
+
+TEST(Date, MonthArithmeticAtMonthEnds) {
+  EXPECT_EQ(Date::add_months(Date::julian(2004, 1, 31), 1), Date::julian(2004, 2, 28));
+  EXPECT_EQ(Date::add_months(Date::julian(2004, 11, 15), 3), Date::julian(2005, 2, 15));
+  EXPECT_EQ(Date::add_months(Date::julian(2004, 1, 15), -1), Date::julian(2003, 12, 15));
+  EXPECT_EQ(Date::add_months(Date::julian(2004, 3, 31), -1), Date::julian(2004, 2, 28));
+  int m, d;
+  EXPECT_EQ(Date::month_day(2003, 366, m, d), -1);
+  EXPECT_EQ(m, 0);
+  EXPECT_EQ(Date::month_day(2004, 366, m, d), 0);
+  EXPECT_EQ(m, 12);
+  EXPECT_EQ(d, 31);
+}
+
+TEST(Date, TimeTexts) {
+  Date::texts.ampm = [](int n) { return n == 1 ? "AM" : "PM"; };
+  char buf[32];
+  EXPECT_STREQ(Date::time_text(buf, sizeof buf, 0.0f, false, true), "12:00 AM");
+  EXPECT_STREQ(Date::time_text(buf, sizeof buf, 750.0f, false, true), "12:30 PM");
+  EXPECT_STREQ(Date::time_text(buf, sizeof buf, 810.5f, true, false), "13:30:30");
+  Date::texts = DateTexts{};
+  EXPECT_STREQ(Date::hhmm_text(1330), "13:30");
+}
+
+TEST(Date, DateTextUsesTheInterfaceTexts) {
+  Date::texts.date_1 = [](int d, int m, int y) {
+    static char b[32];
+    std::snprintf(b, sizeof b, "%d/%d/%d", m, d, y);
+    return static_cast<const char*>(b);
+  };
+  Date::texts.weekday = [](int entry, int wd) {
+    static char b[16];
+    std::snprintf(b, sizeof b, "%c%d", entry == 6 ? 'L' : 'S', wd);
+    return static_cast<const char*>(b);
+  };
+  i32 n = Date::julian(2004, 3, 1);
+  EXPECT_STREQ(date.date_text(n, false, 0), "3/1/2004");
+  EXPECT_STREQ(date.date_text(n, false, 1), "3/1/2004 (L1)");  // 1 March 2004 was a Monday
+  EXPECT_STREQ(date.date_text(n, false, 2), "3/1/2004 (S1)");
+  EXPECT_STREQ(date.date_text(9999999, false, 0), "");
+  Date::texts = DateTexts{};
+}

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/err.h"
+#include "core/mem.h"
+#include "support/test_support.h"
+
+TEST(Mem, Crc8CheckValue) {
+  EXPECT_EQ(mem_crc8("123456789", 9), 0x91);
+  EXPECT_EQ(mem_crc8("", 0), 0);
+}
+
+TEST(Mem, AddFillsAndDelReleases) {
+  u32 before = mem.block_count();
+  auto* a = static_cast<u8*>(MEM_ADD(8));
+  auto* b = static_cast<u8*>(MEM_ADD_CLEAR(8));
+  auto* z = MEM_ADD(0);  // size 0: the tail guard follows the header directly
+  EXPECT_EQ(mem.block_count(), before + 3);
+  EXPECT_EQ(a[0], 0xEE);
+  EXPECT_EQ(b[7], 0x00);
+  EXPECT_EQ(mem.get_mem_size(b), 8u);
+  MEM_DEL(b);  // from the middle of the list
+  MEM_DEL(z);
+  MEM_DEL(a);
+  EXPECT_EQ(mem.block_count(), before);
+}
+
+TEST(Mem, ResizeKeepsContentsAndPlace) {
+  auto* a = static_cast<u8*>(MEM_ADD(4));
+  std::memcpy(a, "abcd", 4);
+  EXPECT_EQ(MEM_RESIZE(a, 4), a);  // same size: same address
+  auto* b = static_cast<u8*>(MEM_RESIZE(a, 2));
+  EXPECT_EQ(std::memcmp(b, "ab", 2), 0);
+  auto* c = static_cast<u8*>(MEM_RESIZE(b, 100));
+  EXPECT_EQ(std::memcmp(c, "ab", 2), 0);
+  EXPECT_EQ(mem.get_mem_size(c), 100u);
+  EXPECT_EQ(MEM_RESIZE(c, 0), nullptr);  // size 0 releases
+  EXPECT_EQ(MEM_RESIZE(nullptr, 0), nullptr);
+  void* d = MEM_RESIZE(nullptr, 3);
+  MEM_DEL(d);
+}
+
+TEST(Mem, ResizeOfTheOnlyBlockReplacesFirstAndLast) {
+  // Blocks made by other tests' globals may exist; an empty list is not
+  // needed: resizing the newest block replaces the last field, and a block
+  // resized again afterwards must still be found by its neighbours.
+  void* a = MEM_ADD(1);
+  void* b = MEM_ADD(1);
+  a = MEM_RESIZE(a, 64);
+  b = MEM_RESIZE(b, 64);
+  MEM_DEL(a);
+  MEM_DEL(b);
+}
+
+TEST(Mem, DamageIsReportedWithTheCallersPlace) {
+  auto* a = static_cast<u8*>(MEM_ADD(8));
+  a[8] = 0;  // one byte past the end
+  EXPECT_FATAL(mem.del(a, "over.cpp", 12), "Mem::del - Memory Overwritten, File name:over.cpp, line no.:12");
+  EXPECT_FATAL(mem.resize(a, 4, "over.cpp", 13), "Mem::resize - Memory Overwritten");
+  a[8] = 0x21;  // repair the guard so the block can go
+
+  a[-20] ^= 1;  // inside the header
+  EXPECT_FATAL(mem.del(a, "under.cpp", 7), "Mem::del - Memory Underwritten, File name:under.cpp, line no.:7");
+  a[-20] ^= 1;
+  MEM_DEL(a);
+
+  EXPECT_FATAL(mem.del(nullptr, "null.cpp", 3), "Mem::del - Free value not found, File name:null.cpp, line no.:3");
+}
+
+TEST(Mem, CopiedHeaderFailsTheAddressCheck) {
+  auto* a = static_cast<u8*>(MEM_ADD(16));
+  auto* copy = static_cast<u8*>(MEM_ADD(16 + Mem::kOverhead));
+  std::memcpy(copy, a - Mem::kHeaderSize, Mem::kHeaderSize + 16 + 4);
+  EXPECT_FATAL(mem.del(copy + Mem::kHeaderSize, "copy.cpp", 1), "Memory Underwritten");
+  MEM_DEL(copy);
+  MEM_DEL(a);
+}
+
+TEST(Mem, SizeNearTheLimitIsOutOfMemoryNotAShortBlock) {
+  EXPECT_FATAL(MEM_ADD(0xFFFFFFF0u), "Insufficient Memory, execution interrupt.");
+}
