@@ -47,13 +47,10 @@ int escape_answer(u32 style) {
 }  // namespace
 
 int default_answer(u32 style) {
-  u32 type = style & MB_TYPEMASK;
-  if (type == MB_RETRYCANCEL) return IDCANCEL;
-  if (type == MB_ABORTRETRYIGNORE) return IDABORT;
-  auto buttons = buttons_for(style);
-  size_t def = (style & MB_DEFMASK) >> 8;
-  if (def >= buttons.size()) def = 0;
-  return buttons[def].id;
+  // Nobody is there to choose: a box with one button takes it, any other box
+  // takes its way out (Cancel, No or Abort), so that a retry question cannot
+  // loop and nothing is agreed to unseen.
+  return escape_answer(style);
 }
 
 MessageBoxResponder set_message_box_responder(MessageBoxResponder responder) {

@@ -1,7 +1,8 @@
 #pragma once
 // Message boxes with the original platform's style bits and answers. With a
 // display they are real dialogs; without one the text goes to standard error
-// and the default answer is taken; tests install a responder.
+// and the declining answer is taken (see default_answer); tests install a
+// responder.
 #include <functional>
 #include <string>
 
@@ -52,9 +53,9 @@ using MessageBoxResponder = std::function<int(const MessageBoxCall&)>;
 // Shows the box and returns the answer.
 int message_box(Window* owner, const char* text, const char* title, u32 style);
 
-// The answer a box gives when nobody can answer it: its default button, except
-// that boxes offering a retry answer with the way out (Cancel or Abort) so a
-// headless run cannot loop on a failing retry.
+// The answer a box gives when nobody can answer it: OK for a one-button box,
+// otherwise the box's way out (Cancel, No or Abort), so a headless run can
+// neither loop on a retry question nor agree to anything unseen.
 int default_answer(u32 style);
 
 // Installs a responder that answers every box (tests); empty restores the

@@ -70,10 +70,14 @@ TEST(Mem, DamageIsReportedWithTheCallersPlace) {
 
 TEST(Mem, CopiedHeaderFailsTheAddressCheck) {
   auto* a = static_cast<u8*>(MEM_ADD(16));
-  auto* copy = static_cast<u8*>(MEM_ADD(16 + Mem::kOverhead));
-  std::memcpy(copy, a - Mem::kHeaderSize, Mem::kHeaderSize + 16 + 4);
+  const u8* original = a - Mem::kHeaderSize;
+  auto* room = static_cast<u8*>(MEM_ADD(16 + Mem::kOverhead + 16));
+  // Place the copy where the low address byte differs from the original's.
+  u8* copy = room;
+  while (u8(reinterpret_cast<uintptr_t>(copy)) == u8(reinterpret_cast<uintptr_t>(original))) ++copy;
+  std::memcpy(copy, original, Mem::kHeaderSize + 16 + 4);
   EXPECT_FATAL(mem.del(copy + Mem::kHeaderSize, "copy.cpp", 1), "Memory Underwritten");
-  MEM_DEL(copy);
+  MEM_DEL(room);
   MEM_DEL(a);
 }
 

@@ -74,10 +74,10 @@ TEST(Folders, DocumentsFolderFollowsXdgUserDirs) {
   EXPECT_TRUE(plat::dir_exists((home + "/Docs Here").c_str()));
 }
 
-TEST(MessageBox, DefaultAnswersNeverLoopOnRetry) {
+TEST(MessageBox, UnattendedBoxesDecline) {
   EXPECT_EQ(plat::default_answer(plat::MB_OK), plat::IDOK);
-  EXPECT_EQ(plat::default_answer(plat::MB_YESNO), plat::IDYES);
-  EXPECT_EQ(plat::default_answer(plat::MB_YESNO | plat::MB_DEFBUTTON2), plat::IDNO);
+  EXPECT_EQ(plat::default_answer(plat::MB_YESNO), plat::IDNO);
+  EXPECT_EQ(plat::default_answer(plat::MB_OKCANCEL), plat::IDCANCEL);
   EXPECT_EQ(plat::default_answer(plat::MB_RETRYCANCEL), plat::IDCANCEL);
   EXPECT_EQ(plat::default_answer(plat::MB_ABORTRETRYIGNORE), plat::IDABORT);
 
