@@ -1,0 +1,5 @@
+// The content rules of the demo data set, registered in order: the first
+// rule that claims an entry builds it.
+#include "lib/content_build.h"
+
+void register_content_rules() {}

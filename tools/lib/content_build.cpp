@@ -1,0 +1,94 @@
+#include "lib/content_build.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace kvtools {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<ContentRule>& rule_list() {
+  static std::vector<ContentRule> list;
+  return list;
+}
+
+void walk(const fs::path& dir, const fs::path& out) {
+  fs::create_directories(out);
+  std::vector<fs::path> entries;
+  for (const auto& e : fs::directory_iterator(dir)) entries.push_back(e.path());
+  std::sort(entries.begin(), entries.end());
+  for (const fs::path& src : entries) {
+    std::string name = src.filename().string();
+    if (!name.empty() && name[0] == '.') continue;  // editor and VCS files
+    bool done = false;
+    for (const ContentRule& rule : rule_list()) {
+      if (rule.claims(src)) {
+        try {
+          rule.build(src, out);
+        } catch (const std::exception& e) {
+          throw std::runtime_error(src.string() + ": " + rule.name + ": " + e.what());
+        }
+        done = true;
+        break;
+      }
+    }
+    if (done) continue;
+    if (fs::is_directory(src))
+      walk(src, out / name);
+    else
+      fs::copy_file(src, out / name, fs::copy_options::overwrite_existing);
+  }
+}
+}  // namespace
+
+void register_rule(ContentRule rule) { rule_list().push_back(std::move(rule)); }
+const std::vector<ContentRule>& rules() { return rule_list(); }
+
+void build_content(const fs::path& content, const fs::path& out) {
+  if (!fs::is_directory(content)) throw std::runtime_error(content.string() + ": not a folder");
+  walk(content, out);
+}
+
+std::string read_text_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + p.string());
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<unsigned char> read_binary_file(const fs::path& p) {
+  std::string s = read_text_file(p);
+  return std::vector<unsigned char>(s.begin(), s.end());
+}
+
+void write_binary_file(const fs::path& p, const std::vector<unsigned char>& bytes) {
+  if (p.has_parent_path()) fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+std::string to_crlf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+bool ends_with_nocase(const std::string& name, const std::string& suffix) {
+  if (suffix.size() > name.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    char a = name[name.size() - suffix.size() + i], b = suffix[i];
+    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace kvtools

@@ -1,0 +1,36 @@
+#pragma once
+// Building the demo data set: content/ mirrors the data folder. Each entry
+// (file or folder) is offered to the registered rules in order; the first rule
+// that claims it builds it into the matching output folder. Files no rule
+// claims are copied as they are; folders no rule claims are walked.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kvtools {
+
+struct ContentRule {
+  std::string name;
+  std::function<bool(const std::filesystem::path& source)> claims;
+  // Builds `source` into the folder `out_dir` (created before the call).
+  std::function<void(const std::filesystem::path& source, const std::filesystem::path& out_dir)> build;
+};
+
+void register_rule(ContentRule rule);
+const std::vector<ContentRule>& rules();
+
+// Walks `content` and writes the data set into `out`. Throws std::runtime_error
+// naming the source on failure.
+void build_content(const std::filesystem::path& content, const std::filesystem::path& out);
+
+// Helpers for rules.
+std::string read_text_file(const std::filesystem::path& p);
+std::vector<unsigned char> read_binary_file(const std::filesystem::path& p);
+void write_binary_file(const std::filesystem::path& p, const std::vector<unsigned char>& bytes);
+// LF line ends become CR LF (existing CR LF pairs stay).
+std::string to_crlf(const std::string& text);
+// True when the name ends with `suffix` without regard to case.
+bool ends_with_nocase(const std::string& name, const std::string& suffix);
+
+}  // namespace kvtools
