@@ -135,6 +135,7 @@ void DataBase::close() {
   buffered_ = -1;
   current_ = 1;
   file_size_ = 0;
+  std::memset(header_, 0, kHeaderSize);
   File::close();
 }
 
