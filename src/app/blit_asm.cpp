@@ -168,15 +168,25 @@ void walk_packed(const BlitSurface& s, int x, int y, const u8* codes, int w, con
   auto enter_row = [&] { row = v >= c.v0 ? address<B>(s, x, i64(y) + v) : nullptr; };
   enter_row();
   while (v <= c.v1) {
-    u8 code = *codes++;
+    u8 code = *codes;
     if (code < 248) {
-      if (row && int(u) >= lo && int(u) <= hi) op(code, row + i64(Mirror ? w - 1 - int(u) : int(u)) * B);
-      if (++u == u32(w)) {
+      // A run of pixel codes up to the end of the row: every byte looked at
+      // covers a position of this row, so the stream holds it.
+      u32 room = u32(w) - u, n = 1;
+      while (n < room && codes[n] < 248) ++n;
+      if (row) {
+        i64 first = std::max<i64>(u, lo), last = std::min<i64>(i64(u) + n - 1, hi);
+        for (i64 k = first; k <= last; ++k) op(codes[k - u], row + (Mirror ? w - 1 - k : k) * B);
+      }
+      codes += n;
+      u += n;
+      if (u == u32(w)) {
         u = 0;
         ++v;
         enter_row();
       }
     } else {
+      ++codes;
       u32 n = code == 248 ? *codes++ : 256u - code;
       u += n;
       if (u >= u32(w)) {
@@ -237,7 +247,14 @@ struct BlitKernels {
     } else {
       walk_image<B, Mirror>(s, x, y, w, c, [&](u64 i, u8* d, int, int) {
         u8 index = px[i];
-        if (!Keyed || index != 255) store<B>(d, mapped<B>(map, index));
+        // A select rather than a branch: holes in sprites are too irregular
+        // to predict.
+        if (Keyed) {
+          u32 keep = 0u - u32(index == 255);
+          store<B>(d, (load<B>(d) & keep) | (mapped<B>(map, index) & ~keep));
+        }
+        else
+          store<B>(d, mapped<B>(map, index));
       });
     }
     (void)a;

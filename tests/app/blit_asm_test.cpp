@@ -494,8 +494,8 @@ TEST_F(Blit, MovesCopiesAndRawImages) {
   a.move_rect(l.view(), 1, 0, 4, 0, 0, 0);
   EXPECT_EQ(l.rows()[0], "23455");
   MemSurface d = numbered();
-  a.move_rect(d.view(), 0, 0, 1, 1, 3, 2);  // down and partly outside
-  EXPECT_EQ(d.rows(), (Rows{"12345", "67891", "23412"}));
+  a.move_rect(d.view(), 0, 0, 2, 1, 2, 1);  // down into itself: the last row goes first
+  EXPECT_EQ(d.rows(), (Rows{"12345", "67123", "23678"}));
   MemSurface u = numbered();
   a.move_rect(u.view(), 0, 1, 4, 2, 0, 0);
   EXPECT_EQ(u.rows(), (Rows{"67891", "23456", "23456"}));
