@@ -164,8 +164,8 @@ void walk_packed(const BlitSurface& s, int x, int y, const u8* codes, int w, con
   int hi = Mirror ? w - 1 - c.u0 : c.u1;
   u32 u = 0;
   int v = 0;
-  u8* row = nullptr;
-  auto enter_row = [&] { row = v >= c.v0 ? address<B>(s, x, i64(y) + v) : nullptr; };
+  u8* row = nullptr;  // the surface row of image row v while it shows
+  auto enter_row = [&] { row = v >= c.v0 && v <= c.v1 ? address<B>(s, 0, i64(y) + v) : nullptr; };
   enter_row();
   while (v <= c.v1) {
     u8 code = *codes;
@@ -176,7 +176,7 @@ void walk_packed(const BlitSurface& s, int x, int y, const u8* codes, int w, con
       while (n < room && codes[n] < 248) ++n;
       if (row) {
         i64 first = std::max<i64>(u, lo), last = std::min<i64>(i64(u) + n - 1, hi);
-        for (i64 k = first; k <= last; ++k) op(codes[k - u], row + (Mirror ? w - 1 - k : k) * B);
+        for (i64 k = first; k <= last; ++k) op(codes[k - u], row + (x + (Mirror ? w - 1 - k : k)) * B);
       }
       codes += n;
       u += n;
@@ -225,7 +225,7 @@ struct BlitKernels {
   }
 
   template <int B, bool Mirror, bool Keyed>
-  static bool image(const BlitAsm& a, const BlitSurface& s, int x, int y, BlitAsm::Image image, BlitRect part,
+  static bool image(const BlitSurface& s, int x, int y, BlitAsm::Image image, BlitRect part,
                     const BlitMap& map, const BlitSurface* background) {
     int w, h;
     if (!image_size(image, 8, w, h) || !map_ready(map, B)) return false;
@@ -252,12 +252,11 @@ struct BlitKernels {
         if (Keyed) {
           u32 keep = 0u - u32(index == 255);
           store<B>(d, (load<B>(d) & keep) | (mapped<B>(map, index) & ~keep));
-        }
-        else
+        } else {
           store<B>(d, mapped<B>(map, index));
+        }
       });
     }
-    (void)a;
     return true;
   }
 
@@ -605,7 +604,7 @@ bool image_draw(const BlitAsm& a, const BlitSurface& s, int x, int y, BlitAsm::I
   return by_size(a.get_pixel_bytes(), [&](auto bytes) {
     int w = image.size() >= 4 ? read16(image.data()) : 0;
     int h = image.size() >= 4 ? read16(image.data() + 2) : 0;
-    return BlitKernels::image<decltype(bytes)::value, Mirror, Keyed>(a, s, x, y, image, part ? *part : whole(w, h), map,
+    return BlitKernels::image<decltype(bytes)::value, Mirror, Keyed>(s, x, y, image, part ? *part : whole(w, h), map,
                                                                      background);
   });
 }
