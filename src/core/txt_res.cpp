@@ -1,5 +1,6 @@
 #include "core/txt_res.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -60,9 +61,13 @@ void TxtRes::init(const char* name) {
     bad_file(name, what);
   }
 
-  entries = static_cast<TxtEntry*>(MEM_ADD_CLEAR(u32(sizeof(TxtEntry)) * u32(declared > 0 ? declared : 1)));
-  count = declared;
-  for (int k = 0; k < count; ++k) {
+  // Every line is checked before anything is kept, so a refused file
+  // leaves the table empty.
+  struct Fields {
+    size_t bar1, bar2, bar3;
+  };
+  std::vector<Fields> fields;
+  for (int k = 0; k < declared; ++k) {
     const std::string& l = lines[size_t(k)];
     size_t bar1 = l.find('|');
     size_t bar2 = bar1 == std::string::npos ? bar1 : l.find('|', bar1 + 1);
@@ -82,14 +87,22 @@ void TxtRes::init(const char* name) {
                     TxtEntry::kKeyMax);
       bad_file(name, what);
     }
+    fields.push_back({bar1, bar2, bar3});
+  }
+
+  entries = static_cast<TxtEntry*>(MEM_ADD_CLEAR(u32(sizeof(TxtEntry)) * u32(declared > 0 ? declared : 1)));
+  count = declared;
+  for (int k = 0; k < count; ++k) {
+    const std::string& l = lines[size_t(k)];
+    const Fields& f = fields[size_t(k)];
     TxtEntry& e = entries[k];
     e.id = std::atoi(l.c_str());
-    std::memcpy(e.key, l.data() + bar1 + 1, bar2 - bar1 - 1);
-    e.key[bar2 - bar1 - 1] = 0;
-    e.number = std::atoi(l.c_str() + bar2 + 1);
-    size_t text_len = l.size() - bar3 - 1;
+    std::memcpy(e.key, l.data() + f.bar1 + 1, f.bar2 - f.bar1 - 1);
+    e.key[f.bar2 - f.bar1 - 1] = 0;
+    e.number = std::atoi(l.c_str() + f.bar2 + 1);
+    size_t text_len = l.size() - f.bar3 - 1;
     e.text = static_cast<char*>(MEM_ADD(u32(text_len + 1)));
-    std::memcpy(e.text, l.data() + bar3 + 1, text_len);
+    std::memcpy(e.text, l.data() + f.bar3 + 1, text_len);
     e.text[text_len] = 0;
     Misc::collapse_spaces(e.text, int(text_len));
   }
