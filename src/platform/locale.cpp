@@ -1,6 +1,5 @@
 #include "platform/locale.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace plat {
