@@ -118,4 +118,12 @@ TEST(FileTxt, ReadsFilesByGamePath) {
   EXPECT_EQ(t.count_lines(offset), 1);
   EXPECT_EQ(offset, t.text_size());
   EXPECT_FATAL(FileTxt("TXT\\MISSING.TXT"), "Error opening file");
+
+  // A stretch of an open file, from its current position.
+  File f;
+  f.open("TXT\\SAMPLE.TXT");
+  f.seek(6, 0);
+  FileTxt part(f, 3);
+  EXPECT_STREQ(part.get_token(), "1.5");
+  EXPECT_EQ(part.get_token(), nullptr);
 }
