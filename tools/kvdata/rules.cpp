@@ -3,7 +3,9 @@
 #include "lib/content_build.h"
 
 void register_table_rules();
+void register_text_rules();
 
 void register_content_rules() {
   register_table_rules();
+  register_text_rules();
 }

@@ -1,0 +1,41 @@
+// Content rules for the text resources: readable interface text sources
+// (*.TXR), the code-page file and the translation table, each compiled into
+// the exact bytes their readers expect.
+#include <filesystem>
+
+#include "lib/code_page_writer.h"
+#include "lib/content_build.h"
+#include "lib/translat_writer.h"
+#include "lib/txr_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_file_named(const fs::path& p, const char* name) {
+  return fs::is_regular_file(p) && p.filename().string().size() == std::char_traits<char>::length(name) &&
+         kvtools::ends_with_nocase(p.filename().string(), name);
+}
+
+}  // namespace
+
+void register_text_rules() {
+  kvtools::register_rule({"interface texts",
+                          [](const fs::path& p) {
+                            return fs::is_regular_file(p) && kvtools::ends_with_nocase(p.filename().string(), ".TXR");
+                          },
+                          [](const fs::path& src, const fs::path& out) {
+                            kvtools::write_binary_file(out / src.filename(),
+                                                       kvtools::txr_from_source(kvtools::read_text_file(src)));
+                          }});
+  kvtools::register_rule({"code page", [](const fs::path& p) { return is_file_named(p, "CODEPAGE.RES"); },
+                          [](const fs::path& src, const fs::path& out) {
+                            kvtools::write_binary_file(
+                                out / src.filename(), kvtools::codepage_res_from_source(kvtools::read_text_file(src)));
+                          }});
+  kvtools::register_rule({"translation table", [](const fs::path& p) { return is_file_named(p, "TRANSLAT.RES"); },
+                          [](const fs::path& src, const fs::path& out) {
+                            kvtools::write_binary_file(
+                                out / src.filename(), kvtools::translat_res_from_source(kvtools::read_text_file(src)));
+                          }});
+}
