@@ -483,6 +483,21 @@ TEST(AsyncFileOverlapped, SectorAlignedReadsCompleteInAlertableWaits) {
     EXPECT_TRUE(record.succeeded());
     EXPECT_EQ(record.bytes_read(), 5000);
   }
+  {
+    // Sources whose volume cannot be told end at once, with a box.
+    kvtest::BoxRecorder boxes;
+    AsyncFile unnamed, share;
+    unnamed.file_open("", 1);
+    unnamed.file_read(nullptr, 0, -1, nullptr, 0);
+    share.file_open("\\\\nohost\\share\\f.dds", 1);
+    share.file_read(nullptr, 0, -1, nullptr, 0);
+    EXPECT_TRUE(unnamed.is_done() && share.is_done());
+    EXPECT_EQ(share.error(), AsyncFile::kFailed);
+    ASSERT_EQ(boxes.calls.size(), 2u);
+    EXPECT_EQ(boxes.calls[0].text, "cannot get root directory name of ");
+    EXPECT_EQ(boxes.calls[1].text, "cannot get sector size of file \\\\nohost\\share\\f.dds");
+  }
+  EXPECT_EQ(async_file_man.in_flight(), 0);
   stop();
 }
 
