@@ -1,0 +1,36 @@
+#include "platform/local_time.h"
+
+#include <ctime>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+std::mutex g_mutex;
+std::function<LocalTime()> g_source;
+}  // namespace
+
+LocalTime local_time_now() {
+  {
+    std::lock_guard<std::mutex> lk(g_mutex);
+    if (g_source) return g_source();
+  }
+  time_t now = std::time(nullptr);
+  struct tm lt;
+  localtime_r(&now, &lt);
+  LocalTime t;
+  t.year = lt.tm_year + 1900;
+  t.month = lt.tm_mon + 1;
+  t.day = lt.tm_mday;
+  t.hour = lt.tm_hour;
+  t.minute = lt.tm_min;
+  t.second = lt.tm_sec;
+  return t;
+}
+
+void set_local_time_source(std::function<LocalTime()> source) {
+  std::lock_guard<std::mutex> lk(g_mutex);
+  g_source = std::move(source);
+}
+
+}  // namespace plat
