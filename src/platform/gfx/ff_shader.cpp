@@ -408,7 +408,8 @@ std::string ff_pixel_source(const FfPixelKey& k) {
       }
       if (prev_lum) s += fmt("    tex%d.rgb *= lum;\n", i);
     } else {
-      s += fmt("    vec4 tex%d = vec4(0.0, 0.0, 0.0, 1.0);\n", i);
+      // A stage without a texture samples opaque white.
+    s += fmt("    vec4 tex%d = vec4(1.0);\n", i);
     }
     prev_bump = prev_lum = false;
     if (is_bump) {
