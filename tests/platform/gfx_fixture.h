@@ -2,6 +2,7 @@
 // A small headless device for the graphics tests, with pixel read-back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,33 @@ struct TlVertex {
   float u, v;
 };
 constexpr DWORD kTlFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+// World-space vertex with normal, colour and one texture set.
+struct Vertex {
+  float x, y, z;
+  float nx, ny, nz;
+  D3DCOLOR color;
+  float u, v;
+};
+constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+inline D3DMATRIX identity() {
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1;
+  return m;
+}
+// Left-handed orthographic projection of a w x h view.
+inline D3DMATRIX ortho(float w, float h, float zn, float zf) {
+  D3DMATRIX m{};
+  m._11 = 2 / w, m._22 = 2 / h, m._33 = 1 / (zf - zn), m._43 = -zn / (zf - zn), m._44 = 1;
+  return m;
+}
+inline D3DMATRIX perspective(float fovy, float aspect, float zn, float zf) {
+  D3DMATRIX m{};
+  float ys = 1.0f / std::tan(fovy / 2);
+  m._11 = ys / aspect, m._22 = ys, m._33 = zf / (zf - zn), m._34 = 1, m._43 = -zn * zf / (zf - zn);
+  return m;
+}
 
 class GfxTest : public ::testing::Test {
  protected:
@@ -79,6 +107,24 @@ class GfxTest : public ::testing::Test {
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
   }
   void full_quad(D3DCOLOR c) { quad(0, 0, float(kSize), float(kSize), c); }
+
+  // A square of side 2 around the origin at depth z, facing -z, drawn with
+  // the current transforms.
+  void world_quad(float z, D3DCOLOR c) {
+    Vertex v[4] = {{-1, 1, z, 0, 0, -1, c, 0, 0},
+                   {1, 1, z, 0, 0, -1, c, 1, 0},
+                   {-1, -1, z, 0, 0, -1, c, 0, 1},
+                   {1, -1, z, 0, 0, -1, c, 1, 1}};
+    dev->SetFVF(kFvf);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
+  }
+  // Identity world and view, an orthographic 2 x 2 view from depth 0 to 10.
+  void ortho_view() {
+    D3DMATRIX i = identity(), p = ortho(2, 2, 0, 10);
+    dev->SetTransform(D3DTS_WORLD, &i);
+    dev->SetTransform(D3DTS_VIEW, &i);
+    dev->SetTransform(D3DTS_PROJECTION, &p);
+  }
 
   // A managed 2D texture of one level filled from ARGB texels.
   IDirect3DTexture9* texture(u32 w, u32 h, const std::vector<u32>& texels,
