@@ -106,7 +106,7 @@ bool fvf_elements(DWORD fvf, std::vector<D3DVERTEXELEMENT9>& out) {
     case D3DFVF_XYZB4:
     case D3DFVF_XYZB5: {
       add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12);
-      int betas = int((pos - D3DFVF_XYZ) / 2);
+      int betas = int((pos - D3DFVF_XYZRHW) / 2);  // XYZB1 (6) carries one
       bool last_index = fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR);
       int weights = last_index ? betas - 1 : betas;
       if (weights > 0)
