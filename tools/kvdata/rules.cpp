@@ -2,4 +2,8 @@
 // rule that claims an entry builds it.
 #include "lib/content_build.h"
 
-void register_content_rules() {}
+void register_shader_rules();
+
+void register_content_rules() {
+  register_shader_rules();
+}

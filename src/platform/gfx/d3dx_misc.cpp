@@ -50,22 +50,19 @@ ID3DXBuffer* make_buffer(const void* data, size_t size) {
   return b;
 }
 
-// MojoShader passes our context through its allocator data pointer; the
-// include callbacks receive it there.
-struct AsmContext {
-  ID3DXInclude* include;
-};
+// The include handler of the assembly in progress: the assembler's callbacks
+// carry no context of ours.
+thread_local ID3DXInclude* t_include = nullptr;
 void* asm_malloc(int bytes, void*) { return std::malloc(size_t(bytes)); }
 void asm_free(void* p, void*) { std::free(p); }
 
 int asm_include_open(MOJOSHADER_includeType type, const char* name, const char* parent,
                      const char** data, unsigned int* bytes, MOJOSHADER_malloc, MOJOSHADER_free,
-                     void* d) {
-  auto* ctx = static_cast<AsmContext*>(d);
-  if (!ctx || !ctx->include) return 0;
+                     void*) {
+  if (!t_include) return 0;
   const void* out = nullptr;
   UINT size = 0;
-  HRESULT hr = ctx->include->Open(type == MOJOSHADER_INCLUDETYPE_SYSTEM ? D3DXINC_SYSTEM : D3DXINC_LOCAL,
+  HRESULT hr = t_include->Open(type == MOJOSHADER_INCLUDETYPE_SYSTEM ? D3DXINC_SYSTEM : D3DXINC_LOCAL,
                                   name, parent, &out, &size);
   if (FAILED(hr)) return 0;
   *data = static_cast<const char*>(out);
@@ -73,9 +70,8 @@ int asm_include_open(MOJOSHADER_includeType type, const char* name, const char* 
   return 1;
 }
 
-void asm_include_close(const char* data, MOJOSHADER_malloc, MOJOSHADER_free, void* d) {
-  auto* ctx = static_cast<AsmContext*>(d);
-  if (ctx && ctx->include) ctx->include->Close(data);
+void asm_include_close(const char* data, MOJOSHADER_malloc, MOJOSHADER_free, void*) {
+  if (t_include) t_include->Close(data);
 }
 
 }  // namespace
@@ -106,12 +102,14 @@ bool assemble_shader(const std::string& source, const std::string& file_name,
     m.info.columns = s.columns;
     m.info.elements = s.elements;
   }
-  AsmContext ctx{include};
+  ID3DXInclude* previous = t_include;
+  t_include = include;
   const MOJOSHADER_parseData* pd = MOJOSHADER_assemble(
       file_name.empty() ? nullptr : file_name.c_str(), source.data(), unsigned(source.size()),
       nullptr, 0, syms.empty() ? nullptr : syms.data(), unsigned(syms.size()), nullptr, 0,
       include ? asm_include_open : nullptr, include ? asm_include_close : nullptr, asm_malloc,
-      asm_free, &ctx);
+      asm_free, nullptr);
+  t_include = previous;
   bool ok = pd->error_count == 0 && pd->output && pd->output_len > 0;
   errors.clear();
   for (int i = 0; i < pd->error_count; ++i) {
