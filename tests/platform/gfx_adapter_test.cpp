@@ -124,3 +124,42 @@ TEST_F(GfxTest, ObjectsOutliveTheirDeviceSafely) {
   EXPECT_EQ(t->Release(), 0u);
   EXPECT_EQ(vb->Release(), 0u);
 }
+
+TEST_F(GfxTest, CursorGammaAndDeviceQueries) {
+  // The mouse cursor's 32 x 32 image from a scratch surface.
+  IDirect3DSurface9* s = nullptr;
+  ASSERT_EQ(dev->CreateOffscreenPlainSurface(32, 32, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &s, nullptr),
+            D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(s->LockRect(&lr, nullptr, D3DLOCK_NOSYSLOCK), D3D_OK);
+  for (int i = 0; i < 32 * 32; ++i) static_cast<u32*>(lr.pBits)[i] = i % 3 ? 0 : 0xFFFFFFFF;
+  s->UnlockRect();
+  EXPECT_EQ(dev->SetCursorProperties(5, 3, s), D3D_OK);
+  EXPECT_EQ(dev->SetCursorProperties(40, 3, s), D3DERR_INVALIDCALL);  // hotspot outside
+  dev->ShowCursor(TRUE);
+  EXPECT_EQ(dev->ShowCursor(FALSE), TRUE);
+  s->Release();
+  // Offscreen surfaces are not render targets.
+  ASSERT_EQ(dev->CreateOffscreenPlainSurface(8, 8, D3DFMT_X8R8G8B8, D3DPOOL_SCRATCH, &s, nullptr),
+            D3D_OK);
+  EXPECT_EQ(dev->SetRenderTarget(0, s), D3DERR_INVALIDCALL);
+  s->Release();
+
+  D3DGAMMARAMP ramp;
+  for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = WORD(i * 100);
+  dev->SetGammaRamp(0, D3DSGR_CALIBRATE, &ramp);
+  D3DGAMMARAMP back;
+  dev->GetGammaRamp(0, &back);
+  EXPECT_EQ(back.green[255], 25500);
+
+  EXPECT_GT(dev->GetAvailableTextureMem(), 0u);
+  D3DDISPLAYMODE mode;
+  EXPECT_EQ(dev->GetDisplayMode(0, &mode), D3D_OK);
+  EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+  D3DDEVICE_CREATION_PARAMETERS cp;
+  dev->GetCreationParameters(&cp);
+  EXPECT_EQ(cp.BehaviorFlags, DWORD(D3DCREATE_HARDWARE_VERTEXPROCESSING));
+  EXPECT_EQ(dev->BeginScene(), D3D_OK);
+  EXPECT_EQ(dev->BeginScene(), D3DERR_INVALIDCALL);  // scenes do not nest
+  EXPECT_EQ(dev->EndScene(), D3D_OK);
+}

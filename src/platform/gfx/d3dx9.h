@@ -106,6 +106,10 @@ HRESULT D3DXSaveSurfaceToFileA(const char* file, D3DXIMAGE_FILEFORMAT format,
                                const RECT* rect);
 HRESULT D3DXSaveTextureToFileA(const char* file, D3DXIMAGE_FILEFORMAT format,
                                IDirect3DBaseTexture9* texture, const PALETTEENTRY* palette);
+inline HRESULT D3DXSaveTextureToFile(const char* file, D3DXIMAGE_FILEFORMAT format,
+                                     IDirect3DBaseTexture9* texture, const PALETTEENTRY* palette) {
+  return D3DXSaveTextureToFileA(file, format, texture, palette);
+}
 
 // ---- vertex formats ----------------------------------------------------------
 
