@@ -132,6 +132,8 @@ std::string ff_vertex_source(const FfVertexKey& k) {
         "  vec4 pe = vec4(a_position.xyz, 1.0);\n"
         "  vec3 ne = vec3(0.0, 0.0, -1.0);\n"
         "  gl_ClipVertex = vec4(a_position.xyz, 1.0);\n";
+    s += k.has_psize ? "  gl_PointSize = clamp(a_psize, u_point.y, u_point.z);\n"
+                     : "  gl_PointSize = clamp(u_point.x, u_point.y, u_point.z);\n";
     s += k.has_color0 ? "  gl_FrontColor = a_color0;\n" : "  gl_FrontColor = vec4(1.0);\n";
     s += k.has_color1 ? "  gl_FrontSecondaryColor = a_color1;\n"
                       : "  gl_FrontSecondaryColor = vec4(0.0);\n";

@@ -1054,6 +1054,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
   // Our surfaces keep the top row first; the window's first row is its bottom.
   glBlitFramebuffer(0, 0, GLint(bw), GLint(bh), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                     (int(bw) == dw && int(bh) == dh) ? GL_NEAREST : GL_LINEAR);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   SDL_GL_SwapWindow(window_->sdl);
   dirty_ |= kDFbo | kDRaster;
   return D3D_OK;
