@@ -7,6 +7,17 @@
 using HRESULT = i32;
 using D3DCOLOR = u32;
 
+// Plain integer names of the original platform's interfaces.
+using BYTE = u8;
+using WORD = u16;
+using DWORD = u32;
+using UINT = u32;
+using INT = i32;
+using BOOL = i32;
+using ULONG = u32;
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+
 constexpr HRESULT D3D_OK = 0;
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;

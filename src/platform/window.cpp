@@ -9,6 +9,11 @@ namespace plat {
 namespace {
 Window* g_main_window = nullptr;
 std::atomic<int> g_cursor_count{0};
+
+bool init_video() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 }  // namespace
 
 Window* main_window() { return g_main_window; }
@@ -18,6 +23,69 @@ int show_cursor(bool show) {
   int count = show ? ++g_cursor_count : --g_cursor_count;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
   return count;
+}
+
+Window* create_window(const char* title, int width, int height, bool visible) {
+  if (!init_video()) return nullptr;
+  // The device asks for a compatibility context: translated shaders use the
+  // built-in varyings.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  Uint32 flags = SDL_WINDOW_OPENGL | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  SDL_Window* sdl = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (!sdl) return nullptr;
+  Window* w = new Window;
+  w->sdl = sdl;
+  w->owned = true;
+  return w;
+}
+
+void destroy_window(Window* w) {
+  if (!w) return;
+  if (g_main_window == w) g_main_window = nullptr;
+  if (w->sdl) SDL_DestroyWindow(w->sdl);
+  w->sdl = nullptr;
+  if (w->owned) delete w;
+}
+
+bool window_client_size(Window* w, int* width, int* height) {
+  if (!w || !w->sdl) return false;
+  SDL_GetWindowSize(w->sdl, width, height);
+  return true;
+}
+
+void set_window_client_rect(Window* w, int x, int y, int width, int height) {
+  if (!w || !w->sdl) return;
+  SDL_SetWindowSize(w->sdl, width, height);
+  SDL_SetWindowPosition(w->sdl, x, y);
+}
+
+bool set_window_fullscreen(Window* w, bool fullscreen, int width, int height, int refresh) {
+  if (!w || !w->sdl) return false;
+  if (fullscreen) {
+    SDL_DisplayMode mode{};
+    mode.w = width;
+    mode.h = height;
+    mode.refresh_rate = refresh;
+    SDL_DisplayMode closest{};
+    int display = SDL_GetWindowDisplayIndex(w->sdl);
+    if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &mode, &closest))
+      SDL_SetWindowDisplayMode(w->sdl, &closest);
+    SDL_SetWindowSize(w->sdl, width, height);
+    return SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN) == 0;
+  }
+  bool ok = SDL_SetWindowFullscreen(w->sdl, 0) == 0;
+  SDL_SetWindowSize(w->sdl, width, height);
+  return ok;
+}
+
+bool desktop_size(int* width, int* height) {
+  if (!init_video()) return false;
+  SDL_DisplayMode m;
+  if (SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
+  *width = m.w;
+  *height = m.h;
+  return true;
 }
 
 }  // namespace plat

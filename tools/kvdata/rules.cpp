@@ -4,8 +4,10 @@
 
 void register_table_rules();
 void register_text_rules();
+void register_shader_rules();
 
 void register_content_rules() {
   register_table_rules();
   register_text_rules();
+  register_shader_rules();
 }

@@ -1,0 +1,172 @@
+#include "platform/gfx/shader_code.h"
+
+#include <mojoshader.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "platform/gfx/ff_shader.h"
+
+namespace plat::gfx {
+
+u32 shader_code_size(const u32* code, u32 limit) {
+  if (!code || limit < 8) return 0;
+  u32 version = code[0];
+  if ((version & 0xFFFE0000u) != 0xFFFE0000u) return 0;
+  u32 major = (version >> 8) & 0xFF;
+  u32 words = limit / 4;
+  u32 i = 1;
+  while (i < words) {
+    u32 tok = code[i];
+    if (tok == 0x0000FFFFu) return (i + 1) * 4;
+    u32 op = tok & 0xFFFF;
+    u32 len;
+    if (op == 0xFFFE) {  // comment
+      len = (tok >> 16) & 0x7FFF;
+    } else if (major >= 2) {
+      len = (tok >> 24) & 0x0F;
+    } else {
+      // Version 1 shaders carry no length; step over parameter tokens.
+      len = 0;
+      while (i + 1 + len < words && (code[i + 1 + len] & 0x80000000u)) ++len;
+    }
+    i += 1 + len;
+  }
+  return 0;
+}
+
+namespace {
+
+// Finds "uniform <type> <name>[<n>];" and returns the name.
+std::string find_array(const std::string& text, const char* type) {
+  std::string key = std::string("uniform ") + type + " ";
+  size_t p = text.find(key);
+  if (p == std::string::npos) return {};
+  p += key.size();
+  size_t e = text.find('[', p);
+  if (e == std::string::npos) return {};
+  return text.substr(p, e - p);
+}
+
+void replace_all(std::string& s, const std::string& from, const std::string& to) {
+  size_t p = 0;
+  while ((p = s.find(from, p)) != std::string::npos) {
+    s.replace(p, from.size(), to);
+    p += to.size();
+  }
+}
+
+// The name a "#define <macro> <name>" line gives, or empty.
+std::string define_target(const std::string& text, const std::string& macro) {
+  std::string key = "#define " + macro + " ";
+  size_t p = text.find(key);
+  if (p == std::string::npos) return {};
+  p += key.size();
+  size_t e = text.find('\n', p);
+  return text.substr(p, e - p);
+}
+
+}  // namespace
+
+bool translate_shader(const u32* code, u32 size, ShaderCode& out, std::string& error) {
+  if (size == 0) size = shader_code_size(code, 1u << 20);
+  if (size == 0) {
+    error = "malformed shader code";
+    return false;
+  }
+  const MOJOSHADER_parseData* pd =
+      MOJOSHADER_parse(MOJOSHADER_PROFILE_GLSL120, "main", reinterpret_cast<const u8*>(code),
+                       size, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr);
+  if (pd->error_count > 0 || !pd->output) {
+    error = pd->error_count ? pd->errors[0].error : "shader translation failed";
+    MOJOSHADER_freeParseData(pd);
+    return false;
+  }
+  out = ShaderCode();
+  out.vertex = pd->shader_type == MOJOSHADER_TYPE_VERTEX;
+  out.major = u32(pd->major_ver);
+  out.minor = u32(pd->minor_ver);
+  std::string text(pd->output, size_t(pd->output_len));
+
+  // Register ranges, in the order MojoShader packs them into its arrays.
+  for (int i = 0; i < pd->uniform_count; ++i) {
+    const MOJOSHADER_uniform& u = pd->uniforms[i];
+    u32 count = u.array_count > 0 ? u32(u.array_count) : 1;
+    std::vector<ShaderCode::Range>* list = nullptr;
+    u32* slots = nullptr;
+    if (u.type == MOJOSHADER_UNIFORM_FLOAT) list = &out.floats, slots = &out.float_slots;
+    if (u.type == MOJOSHADER_UNIFORM_INT) list = &out.ints, slots = &out.int_slots;
+    if (u.type == MOJOSHADER_UNIFORM_BOOL) list = &out.bools, slots = &out.bool_slots;
+    if (!list) continue;
+    if (u.constant) {
+      // Loaded once from the code's own definitions.
+      for (int c = 0; c < pd->constant_count; ++c) {
+        const MOJOSHADER_constant& k = pd->constants[c];
+        if (k.type == MOJOSHADER_UNIFORM_FLOAT && k.index >= u.index &&
+            k.index < u.index + int(count)) {
+          ShaderCode::Def d;
+          d.pos = *slots + u32(k.index - u.index);
+          std::memcpy(d.v, k.value.f, sizeof d.v);
+          out.float_defs.push_back(d);
+        }
+      }
+    } else {
+      list->push_back({u32(u.index), count, *slots});
+    }
+    *slots += count;
+  }
+  for (int i = 0; i < pd->sampler_count; ++i) {
+    const MOJOSHADER_sampler& s = pd->samplers[i];
+    out.samplers.push_back(
+        {u32(s.index), u32(s.type == MOJOSHADER_SAMPLER_CUBE ? 1 : s.type == MOJOSHADER_SAMPLER_VOLUME ? 2 : 0),
+         s.name ? s.name : ""});
+  }
+  if (out.vertex) {
+    for (int i = 0; i < pd->attribute_count; ++i) {
+      const MOJOSHADER_attribute& a = pd->attributes[i];
+      out.inputs.push_back({u32(a.usage), u32(a.index), a.name ? a.name : ""});
+    }
+  }
+  const char* prefix = out.vertex ? "vs" : "ps";
+  out.float_array = find_array(text, "vec4");
+  out.int_array = find_array(text, "ivec4");
+  out.bool_array = find_array(text, "bool");
+  (void)prefix;
+
+  // Our code runs after the translated main: rename it.
+  if (text.find("void main()") == std::string::npos) {
+    error = "translated shader has no main";
+    MOJOSHADER_freeParseData(pd);
+    return false;
+  }
+  replace_all(text, "void main()", "void kv_shader_main()");
+
+  std::ostringstream tail;
+  if (out.vertex) {
+    // A point-size output comes out with a stray suffix in this generator.
+    replace_all(text, "gl_PointSize2", "gl_PointSize");
+    // The fog output becomes a plain variable that feeds the fixed varying.
+    std::string fog = define_target(text, "vs_oFog");
+    if (!fog.empty() && fog.rfind("gl_", 0) != 0)
+      replace_all(text, "varying float " + fog + ";", "float " + fog + ";");
+    tail << post_vertex_declarations() << "uniform vec4 kv_fog_vertex;\n"
+         << "void main() {\n  kv_shader_main();\n  vec4 kv_p = gl_Position;\n"
+         << "  gl_ClipVertex = kv_p;\n";
+    if (!fog.empty())
+      tail << "  gl_FogFragCoord = (kv_fog_vertex.x == 4.0) ? kv_p.w : " << fog << ";\n";
+    else
+      tail << "  gl_FogFragCoord = (kv_fog_vertex.x == 4.0) ? kv_p.w : 1.0;\n";
+    tail << post_vertex_code("kv_p") << "}\n";
+  } else {
+    bool mrt = text.find("gl_FragData") != std::string::npos;
+    const char* out0 = mrt ? "gl_FragData[0]" : "gl_FragColor";
+    tail << post_pixel_declarations() << "void main() {\n  kv_shader_main();\n"
+         << "  vec4 color = " << out0 << ";\n"
+         << post_pixel_code("color") << "  " << out0 << " = color;\n}\n";
+  }
+  out.glsl = text + tail.str();
+  MOJOSHADER_freeParseData(pd);
+  return true;
+}
+
+}  // namespace plat::gfx

@@ -1,0 +1,265 @@
+// Transforms, lighting, fog, alpha test and blending, texture-coordinate
+// generation and projection, clip planes, stencil, render targets.
+#include "gfx_fixture.h"
+
+using namespace gfxtest;
+
+TEST_F(GfxTest, AlphaTestAndBlendFollowTheirStates) {
+  clear(D3DCOLOR_XRGB(0, 0, 200));
+  dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  // Alpha test: 100 >= 128 fails, 200 passes.
+  dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  dev->SetRenderState(D3DRS_ALPHAREF, 128);
+  dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  quad(0, 0, 32, 64, D3DCOLOR_ARGB(100, 255, 0, 0));
+  quad(32, 0, 64, 64, D3DCOLOR_ARGB(200, 255, 0, 0));
+  EXPECT_EQ(rgb(16, 32), 0x0000C8u);
+  EXPECT_EQ(rgb(48, 32), 0xFF0000u);
+  // Blend: half red over the blue.
+  clear(D3DCOLOR_XRGB(0, 0, 200));
+  dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  full_quad(D3DCOLOR_ARGB(128, 255, 0, 0));
+  EXPECT_COLOR(rgb(10, 10), 0x800064u);
+  // Additive with the maximum operation.
+  dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  dev->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_MAX);
+  full_quad(D3DCOLOR_ARGB(255, 10, 10, 10));
+  EXPECT_COLOR(rgb(10, 10), 0x800A64u);
+  // Colour writes masked to green only.
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  dev->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_GREEN);
+  full_quad(D3DCOLOR_XRGB(1, 77, 1));
+  EXPECT_COLOR(rgb(10, 10), 0x804D64u);
+  dev->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+}
+
+TEST_F(GfxTest, DepthTestKeepsTheNearerSurface) {
+  clear(0);
+  ortho_view();
+  world_quad(2.0f, D3DCOLOR_XRGB(0, 255, 0));
+  world_quad(5.0f, D3DCOLOR_XRGB(255, 0, 0));  // behind: hidden
+  EXPECT_EQ(rgb(32, 32), 0x00FF00u);
+  dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);
+  world_quad(5.0f, D3DCOLOR_XRGB(255, 0, 0));
+  EXPECT_EQ(rgb(32, 32), 0xFF0000u);
+}
+
+TEST_F(GfxTest, LinearVertexFogAndTableFog) {
+  clear(0);
+  ortho_view();
+  dev->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  dev->SetRenderState(D3DRS_FOGCOLOR, D3DCOLOR_XRGB(0, 0, 255));
+  dev->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  dev->SetRenderState(D3DRS_FOGSTART, float_bits(2.0f));
+  dev->SetRenderState(D3DRS_FOGEND, float_bits(6.0f));
+  // Depth 4 is half way: half white, half fog.
+  world_quad(4.0f, D3DCOLOR_XRGB(255, 255, 255));
+  EXPECT_COLOR(rgb(32, 32), 0x8080FFu);
+  // Beyond the end: all fog; before the start: none.
+  world_quad(1.0f, D3DCOLOR_XRGB(255, 0, 0));
+  EXPECT_COLOR(rgb(32, 32), 0xFF0000u);
+  clear(0);
+  world_quad(8.0f, D3DCOLOR_XRGB(255, 0, 0));
+  EXPECT_COLOR(rgb(32, 32), 0x0000FFu);
+  // Table (pixel) fog gives the same half-way result.
+  clear(0);
+  dev->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
+  dev->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  world_quad(4.0f, D3DCOLOR_XRGB(255, 255, 255));
+  EXPECT_COLOR(rgb(32, 32), 0x8080FFu);
+  // Fog off again.
+  dev->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  world_quad(3.0f, D3DCOLOR_XRGB(255, 255, 255));
+  EXPECT_EQ(rgb(32, 32), 0xFFFFFFu);
+}
+
+TEST_F(GfxTest, LitTriangleUsesMaterialLightAndAmbient) {
+  clear(0);
+  ortho_view();
+  dev->SetRenderState(D3DRS_LIGHTING, TRUE);
+  dev->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_XRGB(32, 32, 32));
+  D3DMATERIAL9 m{};
+  m.Diffuse = {1, 0.5f, 0.25f, 1};
+  m.Ambient = {1, 1, 1, 1};
+  dev->SetMaterial(&m);
+  // A white light straight along +z onto the -z facing square: full diffuse.
+  D3DLIGHT9 l{};
+  l.Type = D3DLIGHT_DIRECTIONAL;
+  l.Diffuse = {1, 1, 1, 1};
+  l.Direction = {0, 0, 1};
+  dev->SetLight(0, &l);
+  dev->LightEnable(0, TRUE);
+  // The vertex colour is not a material source here.
+  dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+  world_quad(3.0f, D3DCOLOR_XRGB(0, 0, 0));
+  EXPECT_COLOR(rgb(32, 32), 0xFFA060u);  // diffuse + ambient 32
+  // At 60 degrees the diffuse term halves.
+  l.Direction = {0, 0.8660254f, 0.5f};
+  dev->SetLight(0, &l);
+  world_quad(3.0f, 0);
+  EXPECT_COLOR(rgb(32, 32), 0xA06040u);
+  // A point light out of range lights nothing but the ambient.
+  dev->LightEnable(0, FALSE);
+  D3DLIGHT9 p{};
+  p.Type = D3DLIGHT_POINT;
+  p.Diffuse = {1, 1, 1, 1};
+  p.Position = {0, 0, -5};
+  p.Range = 2;
+  p.Attenuation0 = 1;
+  dev->SetLight(1, &p);
+  dev->LightEnable(1, TRUE);
+  world_quad(3.0f, 0);
+  EXPECT_COLOR(rgb(32, 32), 0x202020u);
+  p.Range = 100;
+  dev->SetLight(1, &p);
+  world_quad(3.0f, 0);
+  EXPECT_COLOR(rgb(32, 32), 0xFFA060u);
+}
+
+TEST_F(GfxTest, ProjectedTextureTransformAndGeneratedCoordinates) {
+  // Four-texel texture: red, green over blue, white.
+  IDirect3DTexture9* t = texture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+  dev->SetTexture(0, t);
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  ortho_view();
+  clear(0);
+  // Coordinates from the camera-space position, scaled by 1/4 and divided by
+  // the third component (z = 2): x in -1..1 becomes u = x/8 + 0.5.
+  dev->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+  dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
+  D3DMATRIX m = identity();
+  m._11 = 0.25f, m._22 = -0.25f, m._31 = 0.5f, m._32 = 0.5f;  // u = (x/4 + z/2) / z
+  dev->SetTransform(D3DTS_TEXTURE0, &m);
+  world_quad(2.0f, 0xFFFFFFFF);
+  // Left edge x = -1: u = (-0.25 + 1) / 2 = 0.375 -> left texels; right edge: 0.625.
+  EXPECT_EQ(rgb(4, 4), 0xFF0000u);
+  EXPECT_EQ(rgb(60, 4), 0x00FF00u);
+  EXPECT_EQ(rgb(4, 60), 0x0000FFu);
+  // Without the projection the same matrix gives u = x/4 + 1 and v = 1 - y/4,
+  // which wrap: the top right corner samples the lower left texel.
+  dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  world_quad(2.0f, 0xFFFFFFFF);
+  EXPECT_EQ(rgb(60, 4), 0x0000FFu);
+  t->Release();
+}
+
+TEST_F(GfxTest, UserClipPlaneCutsInWorldSpace) {
+  clear(0);
+  ortho_view();
+  float plane[4] = {1, 0, 0, 0};  // keeps x >= 0
+  dev->SetClipPlane(0, plane);
+  dev->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+  world_quad(3.0f, D3DCOLOR_XRGB(255, 255, 0));
+  EXPECT_EQ(rgb(16, 32), 0u);
+  EXPECT_EQ(rgb(48, 32), 0xFFFF00u);
+  float got[4];
+  dev->GetClipPlane(0, got);
+  EXPECT_EQ(got[0], 1.0f);
+}
+
+TEST_F(GfxTest, StencilMarksAndMasks) {
+  clear(0);
+  dev->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+  dev->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  dev->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+  dev->SetRenderState(D3DRS_STENCILREF, 1);
+  dev->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+  quad(0, 0, 32, 64, 0xFFFFFFFF);  // marks the left half only
+  dev->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+  dev->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+  dev->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+  full_quad(D3DCOLOR_XRGB(0, 255, 0));
+  EXPECT_EQ(rgb(16, 32), 0x00FF00u);
+  EXPECT_EQ(rgb(48, 32), 0u);
+}
+
+TEST_F(GfxTest, RenderTargetTextureIsDrawnThenSampled) {
+  IDirect3DTexture9* rt = nullptr;
+  ASSERT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                               &rt, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *level = nullptr, *back = nullptr;
+  rt->GetSurfaceLevel(0, &level);
+  dev->GetRenderTarget(0, &back);
+  ASSERT_EQ(dev->SetRenderTarget(0, level), D3D_OK);
+  D3DVIEWPORT9 vp;
+  dev->GetViewport(&vp);
+  EXPECT_EQ(vp.Width, 16u);  // a new target resets the viewport
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 255), 1, 0);
+  quad(0, 0, 8, 16, D3DCOLOR_XRGB(255, 0, 0));  // left half red
+  dev->SetRenderTarget(0, back);
+  clear(0);
+  dev->SetTexture(0, rt);
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  full_quad(0xFFFFFFFF);
+  EXPECT_EQ(rgb(8, 32), 0xFF0000u);
+  EXPECT_EQ(rgb(56, 32), 0x0000FFu);
+  // The target's pixels read back through a lock, top row first.
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(level->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(static_cast<u32*>(lr.pBits)[0] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(static_cast<u32*>(lr.pBits)[15] & 0xFFFFFF, 0x0000FFu);
+  level->UnlockRect();
+  // StretchRect copies the back buffer into the target.
+  RECT src{0, 0, 32, 64};
+  ASSERT_EQ(dev->StretchRect(back, &src, level, nullptr, D3DTEXF_NONE), D3D_OK);
+  ASSERT_EQ(level->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(static_cast<u32*>(lr.pBits)[0] & 0xFFFFFF, 0xFF0000u);
+  level->UnlockRect();
+  dev->SetTexture(0, nullptr);
+  level->Release();
+  back->Release();
+  rt->Release();
+}
+
+TEST_F(GfxTest, IndexedDrawFromBuffersWithBaseVertex) {
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(dev->CreateVertexBuffer(8 * sizeof(TlVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                    kTlFvf, D3DPOOL_DEFAULT, &vb, nullptr),
+            D3D_OK);
+  ASSERT_EQ(dev->CreateIndexBuffer(6 * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                   D3DPOOL_DEFAULT, &ib, nullptr),
+            D3D_OK);
+  TlVertex* v;
+  ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<void**>(&v), D3DLOCK_DISCARD), D3D_OK);
+  // Vertices 0-3: a quad on the left (never drawn); 4-7: the right half.
+  for (int q = 0; q < 2; ++q) {
+    float x0 = q ? 32.0f : 0.0f;
+    D3DCOLOR c = q ? D3DCOLOR_XRGB(0, 255, 255) : D3DCOLOR_XRGB(255, 0, 0);
+    v[q * 4 + 0] = {x0, 0, 0.5f, 1, c, 0, 0};
+    v[q * 4 + 1] = {x0 + 32, 0, 0.5f, 1, c, 0, 0};
+    v[q * 4 + 2] = {x0, 64, 0.5f, 1, c, 0, 0};
+    v[q * 4 + 3] = {x0 + 32, 64, 0.5f, 1, c, 0, 0};
+  }
+  vb->Unlock();
+  u16* idx;
+  ASSERT_EQ(ib->Lock(0, 0, reinterpret_cast<void**>(&idx), 0), D3D_OK);
+  const u16 ind[6] = {0, 1, 2, 2, 1, 3};
+  std::memcpy(idx, ind, sizeof ind);
+  ib->Unlock();
+  clear(0);
+  dev->SetFVF(kTlFvf);
+  dev->SetStreamSource(0, vb, 0, sizeof(TlVertex));
+  dev->SetIndices(ib);
+  ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 0, 2), D3D_OK);
+  EXPECT_EQ(rgb(16, 32), 0u);
+  EXPECT_EQ(rgb(48, 32), 0x00FFFFu);
+  // A no-overwrite lock of part of the buffer updates just that part.
+  ASSERT_EQ(vb->Lock(4 * sizeof(TlVertex), 4 * sizeof(TlVertex), reinterpret_cast<void**>(&v),
+                     D3DLOCK_NOOVERWRITE),
+            D3D_OK);
+  for (int i = 0; i < 4; ++i) v[i].color = D3DCOLOR_XRGB(9, 9, 9);
+  vb->Unlock();
+  ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 0, 2), D3D_OK);
+  EXPECT_EQ(rgb(48, 32), 0x090909u);
+  dev->SetStreamSource(0, nullptr, 0, 0);
+  dev->SetIndices(nullptr);
+  vb->Release();
+  ib->Release();
+}

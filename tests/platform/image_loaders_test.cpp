@@ -1,0 +1,163 @@
+// Image readers: each kind decodes to the expected pixels; bad files are
+// refused without reading past their end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "lib/image_writers.h"
+#include "platform/image/image.h"
+
+using plat::image::Image;
+
+namespace {
+
+// A 3x2 picture with distinct corners and a half-transparent texel.
+const u8 kRgba[3 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 128,
+                             10,  20, 30, 255, 40, 50, 60, 255, 250, 240, 230, 255};
+
+// Texel (x, y) of a 32-bit image as R, G, B, A.
+void texel(const Image& img, u32 x, u32 y, u8 out[4]) {
+  const u8* p = img.data[0].data() + (y * img.width + x) * 4;
+  out[0] = p[2], out[1] = p[1], out[2] = p[0], out[3] = p[3];
+}
+
+void expect_picture(const Image& img, bool alpha, int tol = 0) {
+  ASSERT_EQ(img.width, 3u);
+  ASSERT_EQ(img.height, 2u);
+  EXPECT_EQ(img.format, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8);
+  for (u32 i = 0; i < 6; ++i) {
+    u8 t[4];
+    texel(img, i % 3, i / 3, t);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(t[c], kRgba[i * 4 + c], tol) << "texel " << i;
+    EXPECT_EQ(t[3], alpha ? kRgba[i * 4 + 3] : 255) << "texel " << i;
+  }
+}
+
+}  // namespace
+
+TEST(ImageLoaders, EachKindDecodesItsPixels) {
+  std::string err;
+  Image img;
+  struct Case {
+    const char* name;
+    std::vector<u8> file;
+    bool alpha;
+    int tol;
+  } cases[] = {
+      {"tga32", kvtools::encode_tga(3, 2, kRgba, 32, false), true, 0},
+      {"tga24 rle", kvtools::encode_tga(3, 2, kRgba, 24, true), false, 0},
+      {"tga32 rle", kvtools::encode_tga(3, 2, kRgba, 32, true), true, 0},
+      {"png rgba", kvtools::encode_png(3, 2, kRgba, true), true, 0},
+      {"png rgb", kvtools::encode_png(3, 2, kRgba, false), false, 0},
+      {"bmp24", kvtools::encode_bmp(3, 2, kRgba), false, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(plat::image::load_image(c.file.data(), c.file.size(), img, err)) << err;
+    expect_picture(img, c.alpha, c.tol);
+  }
+}
+
+TEST(ImageLoaders, JpegDecodesCloseToItsSource) {
+  // A flat 8x8 colour survives lossy coding almost exactly.
+  std::vector<u8> rgba(8 * 8 * 4);
+  for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 200, rgba[i + 1] = 100, rgba[i + 2] = 50, rgba[i + 3] = 255;
+  std::vector<u8> f = kvtools::encode_jpeg(8, 8, rgba.data(), 95);
+  Image img;
+  std::string err;
+  ASSERT_TRUE(plat::image::load_image(f.data(), f.size(), img, err)) << err;
+  EXPECT_EQ(img.file_format, plat::image::FileFormat::Jpg);
+  EXPECT_EQ(img.format, D3DFMT_X8R8G8B8);
+  u8 t[4];
+  texel(img, 4, 4, t);
+  EXPECT_NEAR(t[0], 200, 3);
+  EXPECT_NEAR(t[1], 100, 3);
+  EXPECT_NEAR(t[2], 50, 3);
+}
+
+TEST(ImageLoaders, BmpPaletteBottomUpAndBitFields) {
+  // An 8-bit palettised bitmap, 2x2, bottom row stored first.
+  std::vector<u8> f(14 + 40 + 256 * 4 + 2 * 4, 0);
+  auto w32 = [&](size_t o, u32 v) { std::memcpy(&f[o], &v, 4); };
+  f[0] = 'B', f[1] = 'M';
+  w32(10, 14 + 40 + 256 * 4);
+  w32(14, 40);
+  w32(18, 2);
+  w32(22, 2);
+  f[26] = 1, f[28] = 8;
+  u8* pal = &f[54];
+  pal[4 * 1 + 2] = 255;  // index 1 red (B, G, R, 0)
+  pal[4 * 2 + 1] = 255;  // index 2 green
+  u8* px = &f[54 + 1024];
+  px[0] = 1, px[1] = 2;  // bottom row: red, green
+  px[4] = 2, px[5] = 1;  // top row: green, red
+  Image img;
+  std::string err;
+  ASSERT_TRUE(plat::image::load_image(f.data(), f.size(), img, err)) << err;
+  u8 t[4];
+  texel(img, 0, 0, t);
+  EXPECT_EQ(t[1], 255);  // top-left green
+  texel(img, 0, 1, t);
+  EXPECT_EQ(t[0], 255);  // bottom-left red
+}
+
+TEST(ImageLoaders, DdsKeepsLevelsFacesAndBlocks) {
+  // DXT1, 8x8 with its full chain of 4 levels.
+  std::vector<std::vector<u8>> levels;
+  u32 sizes[] = {32, 8, 8, 8};  // 2x2 blocks, then one block per level
+  for (u32 s : sizes) {
+    std::vector<u8> l;
+    for (u32 b = 0; b < s / 8; ++b) {
+      auto blk = kvtools::dxt1_block(kvtools::rgb565(255, 0, 0), 0, 0);
+      l.insert(l.end(), blk.begin(), blk.end());
+    }
+    levels.push_back(l);
+  }
+  std::vector<u8> f = kvtools::encode_dds(D3DFMT_DXT1, 8, 8, 4, false, levels);
+  Image img;
+  std::string err;
+  ASSERT_TRUE(plat::image::load_image(f.data(), f.size(), img, err)) << err;
+  EXPECT_EQ(img.format, D3DFMT_DXT1);
+  EXPECT_EQ(img.levels, 4u);
+  EXPECT_EQ(img.data[0].size(), 32u);
+  EXPECT_EQ(img.data[3].size(), 8u);
+
+  // An A8R8G8B8 cube map of 2x2 faces.
+  std::vector<std::vector<u8>> faces(6, std::vector<u8>(16, 7));
+  f = kvtools::encode_dds(D3DFMT_A8R8G8B8, 2, 2, 1, true, faces);
+  ASSERT_TRUE(plat::image::load_image(f.data(), f.size(), img, err)) << err;
+  EXPECT_EQ(img.faces, 6u);
+  EXPECT_EQ(img.format, D3DFMT_A8R8G8B8);
+}
+
+TEST(ImageLoaders, TruncatedOrLyingFilesAreRefused) {
+  std::vector<std::vector<u8>> good = {
+      kvtools::encode_tga(3, 2, kRgba, 32, false), kvtools::encode_tga(3, 2, kRgba, 24, true),
+      kvtools::encode_png(3, 2, kRgba, true),      kvtools::encode_bmp(3, 2, kRgba),
+      kvtools::encode_jpeg(3, 2, kRgba, 90),
+      kvtools::encode_dds(D3DFMT_A8R8G8B8, 2, 2, 1, false, {std::vector<u8>(16, 1)})};
+  for (const auto& f : good) {
+    // Every cut of the file either decodes or is refused; none reads beyond
+    // the copy, which is exactly as long as the cut (checked under sanitizers).
+    for (size_t cut = 0; cut < f.size(); cut += 1 + f.size() / 40) {
+      std::vector<u8> part(f.begin(), f.begin() + long(cut));
+      Image img;
+      std::string err;
+      bool ok = plat::image::load_image(part.data(), part.size(), img, err);
+      if (!ok) {
+        EXPECT_FALSE(err.empty());
+      }
+    }
+  }
+  // A DDS that claims more levels than it carries.
+  std::vector<u8> dds = kvtools::encode_dds(D3DFMT_A8R8G8B8, 4, 4, 3, false,
+                                            {std::vector<u8>(64), std::vector<u8>(16)});
+  Image img;
+  std::string err;
+  EXPECT_FALSE(plat::image::load_image(dds.data(), dds.size(), img, err));
+  EXPECT_NE(err.find("shorter"), std::string::npos);
+  // A TGA whose run overflows the picture.
+  std::vector<u8> tga = kvtools::encode_tga(2, 1, kRgba, 24, true);
+  tga[18] = 0x80 | 100;
+  EXPECT_FALSE(plat::image::load_image(tga.data(), tga.size(), img, err));
+}

@@ -1,0 +1,150 @@
+#include "lib/image_writers.h"
+
+// The platform's constants TRUE and FALSE come before libjpeg's macros.
+#include "platform/image/image.h"
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace kvtools {
+
+std::vector<u8> encode_tga(u32 w, u32 h, const u8* rgba, int bits, bool rle) {
+  std::vector<u8> v(18, 0);
+  v[2] = rle ? 10 : 2;
+  v[12] = u8(w), v[13] = u8(w >> 8), v[14] = u8(h), v[15] = u8(h >> 8);
+  v[16] = u8(bits);
+  v[17] = u8(0x20 | (bits == 32 ? 8 : 0));  // top row first
+  u32 pb = u32(bits / 8);
+  auto px = [&](u32 i, u8* o) {
+    const u8* s = rgba + size_t(i) * 4;
+    o[0] = s[2], o[1] = s[1], o[2] = s[0];
+    if (pb == 4) o[3] = s[3];
+  };
+  u32 n = w * h;
+  if (!rle) {
+    for (u32 i = 0; i < n; ++i) {
+      u8 o[4];
+      px(i, o);
+      v.insert(v.end(), o, o + pb);
+    }
+    return v;
+  }
+  // Runs of equal pixels within a row, raw packets otherwise.
+  for (u32 y = 0; y < h; ++y) {
+    u32 x = 0;
+    while (x < w) {
+      u32 i = y * w + x;
+      u32 run = 1;
+      while (x + run < w && run < 128 && std::memcmp(rgba + size_t(i) * 4, rgba + size_t(i + run) * 4, 4) == 0) ++run;
+      u8 o[4];
+      if (run > 1) {
+        v.push_back(u8(0x80 | (run - 1)));
+        px(i, o);
+        v.insert(v.end(), o, o + pb);
+        x += run;
+      } else {
+        u32 raw = 1;
+        while (x + raw < w && raw < 128 &&
+               std::memcmp(rgba + size_t(i + raw) * 4, rgba + size_t(i + raw - 1) * 4, 4) != 0)
+          ++raw;
+        v.push_back(u8(raw - 1));
+        for (u32 k = 0; k < raw; ++k) {
+          px(i + k, o);
+          v.insert(v.end(), o, o + pb);
+        }
+        x += raw;
+      }
+    }
+  }
+  return v;
+}
+
+namespace {
+void png_write(png_structp png, png_bytep data, png_size_t len) {
+  auto* out = static_cast<std::vector<u8>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + len);
+}
+void png_flush(png_structp) {}
+}  // namespace
+
+std::vector<u8> encode_png(u32 w, u32 h, const u8* rgba, bool alpha) {
+  std::vector<u8> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("PNG encoding failed");
+  }
+  png_set_write_fn(png, &out, png_write, png_flush);
+  png_set_IHDR(png, info, w, h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<u8> row(size_t(w) * 4);
+  for (u32 y = 0; y < h; ++y) {
+    const u8* s = rgba + size_t(y) * w * 4;
+    if (alpha) {
+      std::memcpy(row.data(), s, size_t(w) * 4);
+    } else {
+      for (u32 x = 0; x < w; ++x) std::memcpy(&row[x * 3], s + x * 4, 3);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+std::vector<u8> encode_jpeg(u32 w, u32 h, const u8* rgba, int quality) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &mem, &size);
+  cinfo.image_width = w;
+  cinfo.image_height = h;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<u8> row(size_t(w) * 3);
+  while (cinfo.next_scanline < h) {
+    const u8* s = rgba + size_t(cinfo.next_scanline) * w * 4;
+    for (u32 x = 0; x < w; ++x) std::memcpy(&row[x * 3], s + x * 4, 3);
+    JSAMPROW rp = row.data();
+    jpeg_write_scanlines(&cinfo, &rp, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::vector<u8> out(mem, mem + size);
+  jpeg_destroy_compress(&cinfo);
+  free(mem);
+  return out;
+}
+
+std::vector<u8> encode_bmp(u32 w, u32 h, const u8* rgba) { return plat::image::encode_bmp24(w, h, rgba); }
+
+std::vector<u8> encode_dds(u32 format, u32 w, u32 h, u32 levels, bool cube,
+                           const std::vector<std::vector<u8>>& subs) {
+  plat::image::Image img;
+  img.format = D3DFORMAT(format);
+  img.width = w;
+  img.height = h;
+  img.levels = levels;
+  img.faces = cube ? 6 : 1;
+  img.data = subs;
+  return plat::image::encode_dds(img);
+}
+
+std::vector<u8> dxt1_block(u16 c0, u16 c1, u32 indices) {
+  return {u8(c0), u8(c0 >> 8), u8(c1), u8(c1 >> 8),
+          u8(indices), u8(indices >> 8), u8(indices >> 16), u8(indices >> 24)};
+}
+
+u16 rgb565(u8 r, u8 g, u8 b) { return u16(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+
+}  // namespace kvtools
