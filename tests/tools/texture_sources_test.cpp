@@ -64,6 +64,7 @@ TEST(TextureSource, FaultsNameTheirLine) {
       {"size 4 4\nfill 1 2\n", "R G B"},
       {"size 4 4\n\nfill 1 2 300\n", "line 3: colour values"},
       {"size 4 4\nrect 1 x 1 1 0 0 0\n", "'x' is not a number"},
+      {"size 4 4\nrect 0 0 99999999999 1 0 0 0\n", "numbers run"},
       {"size 4 4\nspray 1\n", "unknown command 'spray'"},
       {"size 4 4\nlevels 14\n", "levels run"},
       {"size 4 4\nbits 16\n", "24 or 32"},

@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr u32 kMaxSide = 4096;
+constexpr i64 kMaxNumber = 1000000;
 constexpr const char* kSourceSuffix = ".texgen";
 constexpr const char* kArchiveSuffix = ".texres";
 
@@ -51,6 +52,7 @@ std::vector<i64> numbers(std::istringstream& in, int line) {
       used = 0;
     }
     if (used != word.size()) fail(line, "'" + word + "' is not a number");
+    if (v < -kMaxNumber || v > kMaxNumber) fail(line, "numbers run from -1000000 to 1000000");
     out.push_back(v);
   }
   return out;
@@ -174,8 +176,8 @@ TexturePicture parse_texture_source(const std::string& text) {
     } else if (word == "rect") {
       need(n, 7, 8, line, "rect X Y WIDTH HEIGHT R G B [A]");
       Color c = color_at(n, 4, line);
-      for (i64 y = n[1]; y < n[1] + n[3]; ++y)
-        for (i64 x = n[0]; x < n[0] + n[2]; ++x) canvas.put(x, y, c);
+      for (i64 y = std::max<i64>(n[1], 0); y < std::min(n[1] + n[3], h); ++y)
+        for (i64 x = std::max<i64>(n[0], 0); x < std::min(n[0] + n[2], w); ++x) canvas.put(x, y, c);
     } else if (word == "frame") {
       need(n, 4, 5, line, "frame WIDTH R G B [A]");
       Color c = color_at(n, 1, line);
@@ -201,8 +203,8 @@ TexturePicture parse_texture_source(const std::string& text) {
     } else if (word == "disc") {
       need(n, 6, 7, line, "disc CX CY RADIUS R G B [A]");
       Color c = color_at(n, 3, line);
-      for (i64 y = n[1] - n[2]; y <= n[1] + n[2]; ++y)
-        for (i64 x = n[0] - n[2]; x <= n[0] + n[2]; ++x)
+      for (i64 y = std::max<i64>(n[1] - n[2], 0); y <= std::min(n[1] + n[2], h - 1); ++y)
+        for (i64 x = std::max<i64>(n[0] - n[2], 0); x <= std::min(n[0] + n[2], w - 1); ++x)
           if ((x - n[0]) * (x - n[0]) + (y - n[1]) * (y - n[1]) <= n[2] * n[2]) canvas.put(x, y, c);
     } else {
       fail(line, "unknown command '" + word + "'");
