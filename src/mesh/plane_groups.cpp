@@ -28,7 +28,8 @@ void Plane::group_triangles_by_material(bool sort) {
   }
   // Run ends are 16-bit, and every entry must name a material of the plane.
   if (triangle_count > 0xFFFF)
-    err.fatal("Mesh has %d triangle entries; at most 65535 can be grouped by material", int(triangle_count));
+    err.fatal("Mesh has %d triangle entries; at most 65535 can be grouped by material",
+              int(triangle_count));
   for (i32 t = 0; t < triangle_count; ++t)
     if (triangle_materials[t] >= material_count)
       err.fatal("Mesh triangle %d uses material %d of %d", int(t), int(triangle_materials[t]),
@@ -67,7 +68,8 @@ void Plane::group_triangles_by_material(bool sort) {
     triangle_capacity = triangle_count;
   }
 
-  material_vertex_ranges = static_cast<u16*>(MEM_RESIZE(material_vertex_ranges, u32(materials_n * 4)));
+  material_vertex_ranges =
+      static_cast<u16*>(MEM_RESIZE(material_vertex_ranges, u32(materials_n * 4)));
   for (size_t m = 0; m < materials_n; ++m) {
     material_vertex_ranges[m * 2] = u16(vertex_count - 1);
     material_vertex_ranges[m * 2 + 1] = 0;
@@ -93,7 +95,8 @@ u32 Plane::add_strip_indices(i32 material, u16 n) {
   for (i32 m = 0; m < material; ++m) start += region_of(strip_lengths[m]);
   const u16 old = strip_lengths[material];
   if (u32(old) + n > 0xFFFF)
-    err.fatal("Mesh strip of material %d too long: %u triangles", int(material), unsigned(u32(old) + n));
+    err.fatal("Mesh strip of material %d too long: %u triangles", int(material),
+              unsigned(u32(old) + n));
   const u32 old_region = region_of(old);
   strip_lengths[material] = u16(old + n);
   strip_index_total = u16(strip_index_total + n);
@@ -108,7 +111,8 @@ u32 Plane::add_strip_indices(i32 material, u16 n) {
   // The regions of the later materials move up behind the grown one.
   const u32 tail_from = start + old_region;
   if (old_size > tail_from && new_region != old_region)
-    std::memmove(strip_indices + start + new_region, strip_indices + tail_from, size_t(old_size - tail_from) * 2);
+    std::memmove(strip_indices + start + new_region, strip_indices + tail_from,
+                 size_t(old_size - tail_from) * 2);
   return start + old;
 }
 

@@ -176,7 +176,7 @@ TEST(PlaneFormat, TangentFrameWithoutTriangles) {
   right_triangle(p);
   p.vertex_records<PlaneVertex1>()[1].normal = {0, 0, 4};  // normalised on the way
   p.vertex_records<PlaneVertex1>()[2].normal = {0, 0, 0};  // stays zero, no NaN
-  p.set_triangle(0, 0, 0, 1, 0xFFFF);                     // a line has no frame
+  p.set_triangle(0, 0, 0, 1, 0xFFFF);                      // a line has no frame
   p.set_vertex_format(5, nullptr);
   const auto* v = p.vertex_records<PlaneVertex5>();
   // No triangle adds to the vertices: the frame starts from (1, 1, 1).

@@ -202,7 +202,7 @@ TEST(Plane, LevelsOfDetailAreReplacedAndBorrowBones) {
   Plane* second = p.create_lod(2, nullptr);
   EXPECT_EQ(p.lod(2), second);
   EXPECT_EQ(second->vertex_count, 0);
-  EXPECT_LT(mem.block_count(), blocks);  // the old sub-plane's arrays went with it
+  EXPECT_LT(mem.block_count(), blocks);        // the old sub-plane's arrays went with it
   EXPECT_EQ(p.create_lod(2, second), second);  // the same plane again stays
 
   Plane* own = new Plane(1, 0);
