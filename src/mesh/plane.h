@@ -79,8 +79,8 @@ class Plane {
   i32 add_vertices(i32 n, i32 extra);
   i32 add_triangles(i32 n, i32 extra);
   i32 add_materials(i32 n);
-  // The vertex array of the current format (of the source while sharing);
-  // null and size 0 for a format outside 1 to 9.
+  // The vertex array of the current format (of the source while sharing,
+  // so writers unshare first); null and size 0 for a format outside 1 to 9.
   u8* get_vertex_data(i32* record_size = nullptr);
   const u8* get_vertex_data(i32* record_size = nullptr) const;
   template <typename Record>
