@@ -1,0 +1,243 @@
+#pragma once
+// The engine's one renderable triangle mesh: a vertex array in one of nine
+// record formats, a list of triangle entries (three 16-bit vertex indices
+// and a 16-bit material each; an entry may also be a line or a point), the
+// materials with their side tables, the node set (bones), levels of detail,
+// attached planes and the device buffers that mirror the geometry.
+//
+// A copy may share its source's geometry; the first edit copies it (copy on
+// write), so every operation that changes vertices, triangles, strips or
+// the vertex format unshares first. Geometry edits are followed by
+// invalidate with change bits; the buffers are refilled at the next draw.
+//
+// Arrays live on the tagged heap. Vertex indices are 16-bit with 0xFFFF for
+// an empty corner, so a plane holds at most 65,535 vertices.
+//
+// Main thread only.
+#include "gfx/matrix4.h"
+#include "gfx/transform_node.h"
+#include "mesh/plane_material.h"
+#include "platform/gfx/d3d9.h"
+#include "platform/types.h"
+
+class Skin;
+class SceneSector;
+class Plane;
+
+// The scene sectors' plane lists, installed by the scene code.
+struct PlaneSectorHooks {
+  void (*add_plane)(SceneSector* sector, Plane* plane) = nullptr;
+  void (*remove_plane)(SceneSector* sector, Plane* plane) = nullptr;
+};
+extern PlaneSectorHooks plane_sector_hooks;
+
+class Plane {
+ public:
+  // Change bits of invalidate.
+  static constexpr u32 kChangedVertices = 1;
+  static constexpr u32 kChangedTriangles = 2;
+  static constexpr u32 kChangedGrouping = 4;
+  static constexpr u32 kChangedAll = 0xFFFFFFFFu;
+
+  static constexpr u16 kNoCorner = 0xFFFF;
+  static constexpr i32 kMaxVertices = 65535;
+  static constexpr i32 kLevels = 4;
+
+  // Direct3D primitive types of triangle-list entries.
+  static constexpr u32 kPointList = 1;
+  static constexpr u32 kLineList = 2;
+  static constexpr u32 kTriangleList = 4;
+
+  // `flags` bits.
+  static constexpr u8 kFlagTangents = 0x01;
+  static constexpr u8 kFlagSkinnedTangents = 0x02;
+  static constexpr u8 kFlagTangentLighting = 0x04;
+  static constexpr u8 kFlagBit4 = 0x10;
+  static constexpr u8 kFlagBit6 = 0x40;
+
+  struct LikeTag {};
+
+  Plane(u8 format, u8 draw_from_memory);
+  // An empty plane of the model's vertex format and drawing settings, for
+  // new levels of detail.
+  Plane(const Plane& like, LikeTag);
+  // A copy of src (or of the plane src shares from), with src's materials;
+  // with share, the geometry stays with the origin until the first edit.
+  Plane(const Plane& src, bool share);
+  ~Plane();
+  Plane(const Plane&) = delete;
+  Plane& operator=(const Plane&) = delete;
+
+  // Empties the plane, then makes node_count nodes (0: borrows the level-
+  // of-detail parent's) and room for the given counts, which it takes.
+  void init(i32 vertex_total, i32 triangle_total, i32 material_total, u8 nodes);
+  void free_all();
+  // Empties geometry and materials; capacities, arrays and nodes stay.
+  void clear_geometry();
+
+  // Growth: each adds n elements and returns the index of the first.
+  i32 add_vertices(i32 n, i32 extra);
+  i32 add_triangles(i32 n, i32 extra);
+  i32 add_materials(i32 n);
+  // The vertex array of the current format (of the source while sharing,
+  // so writers unshare first); null and size 0 for a format outside 1 to 9.
+  u8* get_vertex_data(i32* record_size = nullptr);
+  const u8* get_vertex_data(i32* record_size = nullptr) const;
+  template <typename Record>
+  Record* vertex_records() {
+    return reinterpret_cast<Record*>(get_vertex_data());
+  }
+
+  void set_triangle(i32 i, u16 material, u16 first, u16 second, u16 third);
+  void set_line(i32 i, u16 material, u16 first, u16 second);
+  void set_point(i32 i, u16 material, u16 first);
+  static u32 primitive_type(const u16* triangle_list, i32 i);
+
+  void invalidate(u32 bits);
+  // Copy on write: takes private copies of the source's geometry. False
+  // when the plane did not share (or its source was never initialised).
+  bool unshare();
+
+  void release_node_set();
+  void assign_node_set(const Plane* other);
+
+  // Levels of detail 1 to 4.
+  Plane* create_lod(i32 level, Plane* plane);
+  void delete_lod(i32 level);
+  void delete_lods();
+  void attach_as_lod(Plane* parent, i32 level);
+  void set_lod_info(u8 count, float distance) {
+    lod_count = count;
+    lod_distance = distance;
+  }
+  Plane* lod(i32 level) const { return level >= 1 && level <= kLevels ? lods[level - 1] : nullptr; }
+  void set_owner(void* owner_object);
+
+  void set_attached_a(Plane* p);
+  void set_attached_b(Plane* p);
+  Plane* get_attached_a() const { return attached_a; }
+  Plane* get_attached_b() const { return attached_b; }
+
+  void set_sector(SceneSector* s) { sector = s; }
+  void register_in_sector();
+  void unregister_from_sector();
+
+  void set_color(u32 c) { color = c; }
+  void set_flag_bit4(bool on) { set_flag(kFlagBit4, on); }
+  void set_flag_bit6(bool on) { set_flag(kFlagBit6, on); }
+  void set_tangent_lighting(bool on);
+  bool tangent_lighting() const { return flags & kFlagTangentLighting; }
+  bool flag_bit4() const { return flags & kFlagBit4; }
+  bool flag_bit6() const { return flags & kFlagBit6; }
+  void set_surface_mode(u32 m) { surface_mode = m; }
+  void set_render_flag(u32 f) { render_flag = f; }
+  u32 get_render_flag() const { return render_flag; }
+
+  // Materials of the whole plane.
+  void copy_materials(const Plane& src);
+
+  // Vertex formats.
+  void set_vertex_format(u8 format, Skin* skin);
+  int compute_tangents();
+  int apply_skin_to_tangents(Skin* skin);
+  // Red, green and blue of a device colour (0xAARRGGBB) into every vertex
+  // of formats 1, 2, 4, 5 and 8; alpha stays.
+  void set_vertex_colors(u32 color_value);
+
+  // Grouping and strips.
+  void group_triangles_by_material(bool sort);
+  u32 add_strip_indices(i32 material, u16 n);
+  void clear_strips(bool free_arrays);
+  void set_use_strips(bool on);
+  void copy_strips(const Plane& src);
+  // Refreshes the device buffers when the geometry changed; true when it
+  // did its work.
+  bool update_hardware_buffers();
+  // Device loss (0) and reset (1).
+  void on_device_event(u32 event);
+  void update_opaque_state();
+  bool uses_pass(i32 pass) const;
+
+  // Fields, in the order of the mesh record.
+  TransformNode* bones = nullptr;
+  TransformNode* bone_adjust = nullptr;
+  TransformNode* bone_counter = nullptr;
+  u32 adjust_linked = 0;
+  u8 vertex_format = 0;
+  u8 draw_from_memory = 0;
+  u8 node_count = 0;
+  u8 owns_nodes = 0;
+  u8 mixed_primitives = 0;
+  i8 opaque_state = -1;
+  u8 geometry_dirty = 0;
+  u8 shares_geometry = 0;
+  Plane* geometry_source = nullptr;
+  i32 vertex_count = 0;
+  i32 vertex_capacity = 0;
+  u32 transform_baked = 0;
+  u8* vertices[9] = {};
+  u32 color = 0;
+  i32 triangle_count = 0;
+  i32 triangle_capacity = 0;
+  u16* triangles = nullptr;  // three indices per entry
+  u16* triangle_materials = nullptr;
+  u16* material_run_ends = nullptr;
+  u16* material_vertex_ranges = nullptr;  // minimum and maximum per material
+  u8 use_strips = 0;
+  u8 has_strips = 0;
+  u16 strip_index_total = 0;
+  u16* strip_lengths = nullptr;
+  u32 strip_capacity = 0;
+  u32 strip_size = 0;
+  u16* strip_indices = nullptr;
+  i32 material_count = 0;
+  i32 material_capacity = 0;
+  PlaneMaterial* materials = nullptr;
+  u32 check_material_frames = 0;
+  i32 tex_tran = 0;
+  u32 tex_tran_arg = 0;
+  u32 owner_kind = 0;
+  void* owner = nullptr;
+  SceneSector* sector = nullptr;
+  float center[3] = {};
+  Matrix4* texture_matrices = nullptr;
+  i32* material_tags = nullptr;
+  u32 view_layers[2] = {};
+  u32 reflection_layers[2] = {};
+  u32 change_flags = 0;
+  IDirect3DVertexBuffer9* vertex_buffer = nullptr;
+  IDirect3DIndexBuffer9* index_buffer = nullptr;
+  // The device-resource entry joins here with the device wrapper: linked
+  // when the first buffer is created, unlinked by free_all.
+  u32 has_material_words = 0;
+  u32 material_words_inline[4] = {};
+  u32* material_words = nullptr;
+  Plane* lods[kLevels] = {};
+  float lod_distance = 0;
+  u8 lod_count = 0;
+  Plane* lod_parent = nullptr;
+  Plane* attached_a = nullptr;
+  Plane* attached_b = nullptr;
+  Plane* attach_owner = nullptr;
+  u8 flags = 0;
+  u8 flags2 = 0;
+  void* shadow_data = nullptr;  // tagged-heap block
+  u32 render_flag = 0;
+  u32 surface_mode = 0;
+  i8 detail_min_a = 0;
+  i8 detail_min_b = 0;
+  u16 in_sector = 0;
+
+ private:
+  void set_flag(u8 bit, bool on) { flags = on ? u8(flags | bit) : u8(flags & ~bit); }
+  void copy_from(const Plane& src, bool share);
+  void init_material_slots(i32 from, i32 to);
+  void release_buffers();
+  void free_block_of_format(u8 format);
+  // The origin's geometry arrays, copied into this plane's own.
+  void copy_geometry_from(const Plane& origin);
+  void copy_strip_data(const Plane& origin);
+  void copy_derived_tables(const Plane& origin);
+  void rebuild_node_links(const Plane& origin);
+  bool upload_device_buffers();
+};

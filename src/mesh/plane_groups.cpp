@@ -1,0 +1,207 @@
+// Plane: grouping of the triangle list by material, strip data, and the
+// refresh of the device buffers.
+#include <cstring>
+
+#include "core/err.h"
+#include "core/mem.h"
+#include "mesh/plane.h"
+
+namespace {
+
+template <typename T>
+void free_block(T*& p) {
+  if (p) {
+    MEM_DEL(p);
+    p = nullptr;
+  }
+}
+
+u32 region_of(u16 length) { return length ? u32(length) + 2 : 0; }
+
+}  // namespace
+
+void Plane::group_triangles_by_material(bool sort) {
+  if (triangle_count < 2 || material_count < 2) {
+    free_block(material_vertex_ranges);
+    free_block(material_run_ends);
+    return;
+  }
+  // Run ends are 16-bit, and every entry must name a material of the plane.
+  if (triangle_count > 0xFFFF)
+    err.fatal("Mesh has %d triangle entries; at most 65535 can be grouped by material",
+              int(triangle_count));
+  for (i32 t = 0; t < triangle_count; ++t)
+    if (triangle_materials[t] >= material_count)
+      err.fatal("Mesh triangle %d uses material %d of %d", int(t), int(triangle_materials[t]),
+                int(material_count));
+
+  const size_t materials_n = size_t(material_count);
+  if (!sort) {
+    material_run_ends = static_cast<u16*>(MEM_RESIZE(material_run_ends, u32(materials_n * 2)));
+    std::memset(material_run_ends, 0, materials_n * 2);
+    for (i32 t = 0; t < triangle_count; ++t) material_run_ends[triangle_materials[t]] = u16(t + 1);
+  } else {
+    // A stable counting sort: the order within a material is kept.
+    const size_t n = size_t(triangle_count);
+    auto* sorted = static_cast<u16*>(MEM_ADD(u32(n * 6)));
+    auto* sorted_materials = static_cast<u16*>(MEM_ADD(u32(n * 2)));
+    auto* next = static_cast<u16*>(MEM_ADD_CLEAR(u32(materials_n * 2)));
+    for (size_t t = 0; t < n; ++t) ++next[triangle_materials[t]];
+    u32 start = 0;
+    for (size_t m = 0; m < materials_n; ++m) {
+      const u32 count = next[m];
+      next[m] = u16(start);
+      start += count;
+    }
+    for (size_t t = 0; t < n; ++t) {
+      const u16 m = triangle_materials[t];
+      const u16 at = next[m]++;
+      std::memcpy(sorted + size_t(at) * 3, triangles + t * 3, 6);
+      sorted_materials[at] = m;
+    }
+    free_block(material_run_ends);
+    material_run_ends = next;
+    MEM_DEL(triangles);
+    MEM_DEL(triangle_materials);
+    triangles = sorted;
+    triangle_materials = sorted_materials;
+    triangle_capacity = triangle_count;
+  }
+
+  material_vertex_ranges =
+      static_cast<u16*>(MEM_RESIZE(material_vertex_ranges, u32(materials_n * 4)));
+  for (size_t m = 0; m < materials_n; ++m) {
+    material_vertex_ranges[m * 2] = u16(vertex_count - 1);
+    material_vertex_ranges[m * 2 + 1] = 0;
+  }
+  for (i32 t = 0; t < triangle_count; ++t) {
+    u16* range = material_vertex_ranges + size_t(triangle_materials[t]) * 2;
+    for (int k = 0; k < 3; ++k) {
+      const u16 v = triangles[size_t(t) * 3 + k];
+      if (v == kNoCorner) continue;
+      if (v < range[0]) range[0] = v;
+      if (v > range[1]) range[1] = v;
+    }
+  }
+}
+
+u32 Plane::add_strip_indices(i32 material, u16 n) {
+  if (shares_geometry) unshare();
+  KV_ASSERT(material >= 0 && material < material_capacity);
+  has_strips = 1;
+  if (!strip_lengths) strip_lengths = static_cast<u16*>(MEM_ADD_CLEAR(u32(material_capacity) * 2));
+
+  u32 start = 0;
+  for (i32 m = 0; m < material; ++m) start += region_of(strip_lengths[m]);
+  const u16 old = strip_lengths[material];
+  if (u32(old) + n > 0xFFFF)
+    err.fatal("Mesh strip of material %d too long: %u triangles", int(material),
+              unsigned(u32(old) + n));
+  const u32 old_region = region_of(old);
+  strip_lengths[material] = u16(old + n);
+  strip_index_total = u16(strip_index_total + n);
+  const u32 new_region = region_of(strip_lengths[material]);
+
+  const u32 old_size = strip_size;
+  strip_size = old_size + new_region - old_region;
+  if (strip_size > strip_capacity) {
+    strip_capacity = strip_size + 256;
+    strip_indices = static_cast<u16*>(MEM_RESIZE(strip_indices, strip_capacity * 2));
+  }
+  // The regions of the later materials move up behind the grown one.
+  const u32 tail_from = start + old_region;
+  if (old_size > tail_from && new_region != old_region)
+    std::memmove(strip_indices + start + new_region, strip_indices + tail_from,
+                 size_t(old_size - tail_from) * 2);
+  return start + old;
+}
+
+void Plane::clear_strips(bool free_arrays) {
+  strip_index_total = 0;
+  strip_size = 0;
+  if (strip_lengths) std::memset(strip_lengths, 0, size_t(material_capacity) * 2);
+  if (free_arrays) {
+    free_block(strip_lengths);
+    free_block(strip_indices);
+    strip_capacity = 0;
+  }
+  has_strips = 0;
+  use_strips = 0;
+}
+
+void Plane::set_use_strips(bool on) {
+  if (u8(on) == use_strips) return;
+  if (on && !has_strips) return;
+  use_strips = on;
+  invalidate(kChangedGrouping);
+}
+
+void Plane::copy_strips(const Plane& src) {
+  if (&src == this) return;
+  if (shares_geometry) unshare();
+  use_strips = src.use_strips;
+  has_strips = src.has_strips;
+  strip_index_total = src.strip_index_total;
+  if (src.strip_lengths && src.has_strips) {
+    strip_lengths = static_cast<u16*>(MEM_RESIZE(strip_lengths, u32(material_capacity) * 2));
+    std::memset(strip_lengths, 0, size_t(material_capacity) * 2);
+    // Only as many lengths as both planes have slots for.
+    const i32 n = material_count < src.material_capacity ? material_count : src.material_capacity;
+    if (n > 0) std::memcpy(strip_lengths, src.strip_lengths, size_t(n) * 2);
+    strip_capacity = src.strip_capacity;
+    strip_size = src.strip_size;
+    if (src.strip_indices && strip_capacity) {
+      strip_indices = static_cast<u16*>(MEM_RESIZE(strip_indices, strip_capacity * 2));
+      std::memcpy(strip_indices, src.strip_indices, size_t(strip_capacity) * 2);
+    }
+  }
+}
+
+bool Plane::update_hardware_buffers() {
+  for (i32 i = 0; i < node_count; ++i) {
+    if (adjust_linked && bone_counter)
+      bone_counter[i].update_world(true);
+    else if (bones)
+      bones[i].update_world(true);
+  }
+  if (shares_geometry) return false;
+  const bool buffers_missing = !draw_from_memory && (!vertex_buffer || !index_buffer);
+  if (!(change_flags & (kChangedTriangles | kChangedGrouping)) && !buffers_missing) return false;
+  update_opaque_state();
+  if (!draw_from_memory) upload_device_buffers();
+  change_flags = 0;
+  return true;
+}
+
+// Creating, refitting and filling the vertex and index buffers goes through
+// the device wrapper (its device, buffer usage flags, vertex format table and
+// error texts) and lands with it. Until then no buffer exists, so every draw
+// finds them missing and asks again.
+bool Plane::upload_device_buffers() { return false; }
+
+void Plane::on_device_event(u32 event) {
+  if (event == 0) {
+    release_buffers();
+  } else if (event == 1 && !shares_geometry) {
+    update_hardware_buffers();
+  }
+}
+
+void Plane::update_opaque_state() {
+  opaque_state = 1;
+  for (i32 m = 0; m < material_count; ++m)
+    if (materials[m].pass == 2) opaque_state = 0;
+}
+
+bool Plane::uses_pass(i32 pass) const {
+  if (material_count > 0) {
+    for (i32 m = 0; m < material_count; ++m) {
+      if (materials[m].pass == u32(pass)) return true;
+      if (pass == 3 && (materials[m].mat_flags & PlaneMaterial::kMatFlagPass3)) return true;
+    }
+    return false;
+  }
+  // A sharing plane has its entries in its source.
+  const Plane* geometry = shares_geometry && geometry_source ? geometry_source : this;
+  return pass == 1 && geometry->triangle_count > 0;
+}

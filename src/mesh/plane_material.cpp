@@ -1,0 +1,198 @@
+#include "mesh/plane_material.h"
+
+#include <bit>
+#include <cstring>
+
+#include "core/err.h"
+#include "core/mem.h"
+
+constinit TextureRefHooks texture_ref_hooks;
+
+namespace {
+
+constexpr float kByteToUnit = 0.003921569f;
+
+void put16(u8* p, u16 v) {
+  p[0] = u8(v);
+  p[1] = u8(v >> 8);
+}
+void put32(u8* p, u32 v) {
+  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
+}
+u16 get16(const u8* p) { return u16(p[0] | p[1] << 8); }
+u32 get32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+
+bool same_bits(float a, float b) { return std::bit_cast<u32>(a) == std::bit_cast<u32>(b); }
+
+void add_ref(Texture* t) {
+  if (t && texture_ref_hooks.add_ref) texture_ref_hooks.add_ref(t);
+}
+void drop_ref(Texture* t) {
+  if (t && texture_ref_hooks.release) texture_ref_hooks.release(t);
+}
+
+}  // namespace
+
+D3DCOLORVALUE color_to_d3d(u32 color) {
+  return D3DCOLORVALUE{float(color & 0xFF) * kByteToUnit, float((color >> 8) & 0xFF) * kByteToUnit,
+                       float((color >> 16) & 0xFF) * kByteToUnit, float(color >> 24) * kByteToUnit};
+}
+
+void PlaneMaterial::init() {
+  *this = PlaneMaterial{};
+  diffuse = ambient = specular = kDefaultMaterialColor;
+  power = 32.0f;
+  shade_mode = 1;
+  pass = 1;
+  tint = kWhiteColor;
+}
+
+void PlaneMaterial::release() {
+  for (Texture*& t : textures) {
+    if (!t) continue;
+    Texture* held = t;
+    t = nullptr;
+    drop_ref(held);
+  }
+  if (stage_start_times) {
+    MEM_DEL(stage_start_times);
+    stage_start_times = nullptr;
+  }
+}
+
+void PlaneMaterial::assign(const PlaneMaterial& src) {
+  if (&src == this) return;
+  diffuse = src.diffuse;
+  ambient = src.ambient;
+  specular = src.specular;
+  emissive = src.emissive;
+  power = src.power;
+  reflection_color = src.reflection_color;
+  reflection_level = src.reflection_level;
+  for (int s = 0; s < kStages; ++s) set_texture(s, src.textures[s]);
+  shade_mode = src.shade_mode;
+  effect = src.effect;
+  effect_arg = src.effect_arg;
+  pass = src.pass;
+  flags = src.flags;
+  tint = src.tint;
+  constexpr u8 kCopied = 0x1C;  // bits 2, 3 and 4
+  mat_flags = u8((mat_flags & ~kCopied) | (src.mat_flags & kCopied));
+  tex_effect_id = src.tex_effect_id;
+  transparency = src.transparency;
+  second_texture = src.second_texture;
+  if (src.stage_start_times) {
+    if (!stage_start_times) stage_start_times = static_cast<u32*>(MEM_ADD(kStages * 4));
+    std::memcpy(stage_start_times, src.stage_start_times, kStages * 4);
+  } else if (stage_start_times) {
+    MEM_DEL(stage_start_times);
+    stage_start_times = nullptr;
+  }
+}
+
+bool PlaneMaterial::equals(const PlaneMaterial& o) const {
+  for (int s = 0; s < kStages; ++s)
+    if (textures[s] != o.textures[s]) return false;
+  return diffuse == o.diffuse && ambient == o.ambient && specular == o.specular &&
+         emissive == o.emissive && same_bits(power, o.power) &&
+         reflection_color == o.reflection_color &&
+         same_bits(reflection_level, o.reflection_level) && tint == o.tint && flags == o.flags &&
+         shade_mode == o.shade_mode && effect == o.effect && effect_arg == o.effect_arg &&
+         pass == o.pass && stage_start_times == o.stage_start_times &&
+         tex_effect_id == o.tex_effect_id && transparency == o.transparency &&
+         second_texture == o.second_texture && mat_flags == o.mat_flags;
+}
+
+void PlaneMaterial::set_texture(i32 stage, Texture* texture) {
+  KV_ASSERT(stage >= 0 && stage < kStages);
+  Texture* old = textures[stage];
+  textures[stage] = texture;
+  add_ref(texture);
+  drop_ref(old);
+}
+
+void PlaneMaterial::set_ambient(u32 value) {
+  ambient = value;
+  flags &= ~kAmbientSourceMask;
+}
+
+void PlaneMaterial::set_specular(u32 value, float specular_power) {
+  specular = value;
+  power = specular_power;
+}
+
+void PlaneMaterial::set_reflection(u32 value, float level) {
+  reflection_color = value;
+  reflection_level = level;
+}
+
+void PlaneMaterial::set_mat_flag_bit3(bool on) {
+  mat_flags = on ? u8(mat_flags | kMatFlagPass3) : u8(mat_flags & ~kMatFlagPass3);
+}
+
+u32 PlaneMaterial::stage_start_time(i32 stage) const {
+  if (!stage_start_times || stage < 0 || stage >= kStages) return 0;
+  return stage_start_times[stage];
+}
+
+void PlaneMaterial::set_stage_start_time(i32 stage, u32 time) {
+  KV_ASSERT(stage >= 0 && stage < kStages);
+  if (!stage_start_times) stage_start_times = static_cast<u32*>(MEM_ADD_CLEAR(kStages * 4));
+  stage_start_times[stage] = time;
+}
+
+void PlaneMaterial::to_d3d_material(D3DMATERIAL9* out) const {
+  out->Diffuse = color_to_d3d(diffuse);
+  out->Ambient = color_to_d3d(ambient);
+  out->Specular = color_to_d3d(specular);
+  out->Emissive = color_to_d3d(emissive);
+  out->Power = power;
+}
+
+u32 PlaneMaterial::environment_option(bool view_environment_mapping) const {
+  if (!view_environment_mapping) return 0;
+  return shade_mode == 14 || effect == 30 || effect == 31 ? 0x1000 : 0;
+}
+
+void PlaneMaterial::store(u8* out) const {
+  std::memset(out, 0, kStoredSize);
+  put32(out + 0, diffuse);
+  put32(out + 4, ambient);
+  put32(out + 8, specular);
+  put32(out + 12, emissive);
+  put32(out + 16, std::bit_cast<u32>(power));
+  put32(out + 20, reflection_color);
+  put32(out + 24, std::bit_cast<u32>(reflection_level));
+  put32(out + 28, tint);
+  put32(out + 32, flags);
+  // 36 to 55: the five stage slots, and 72 the start-time block: left 0.
+  put32(out + 56, shade_mode);
+  put32(out + 60, effect);
+  put32(out + 64, effect_arg);
+  put32(out + 68, pass);
+  put16(out + 76, tex_effect_id);
+  put16(out + 78, transparency);
+  put16(out + 80, u16(second_texture));
+  out[82] = mat_flags;
+}
+
+void PlaneMaterial::load(const u8* in) {
+  *this = PlaneMaterial{};
+  diffuse = get32(in + 0);
+  ambient = get32(in + 4);
+  specular = get32(in + 8);
+  emissive = get32(in + 12);
+  power = std::bit_cast<float>(get32(in + 16));
+  reflection_color = get32(in + 20);
+  reflection_level = std::bit_cast<float>(get32(in + 24));
+  tint = get32(in + 28);
+  flags = get32(in + 32);
+  shade_mode = get32(in + 56);
+  effect = get32(in + 60);
+  effect_arg = get32(in + 64);
+  pass = get32(in + 68);
+  tex_effect_id = get16(in + 76);
+  transparency = get16(in + 78);
+  second_texture = i16(get16(in + 80));
+  mat_flags = in[82];
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Small builders and fakes shared by the mesh tests.
+#include <map>
+
+#include "mesh/plane.h"
+#include "mesh/plane_material.h"
+#include "mesh/plane_vertex.h"
+#include "platform/gfx/d3d9.h"
+
+namespace meshtest {
+
+// A format-1 plane of n vertices at (i, 2i, 3i) with u, v (i, -i) and
+// normal (0, 0, 1), and the given triangle entries of material 0.
+inline void fill_plane(Plane& p, int n, int triangle_count, int material_count = 1) {
+  p.init(n, triangle_count, material_count, 1);
+  auto* v = p.vertex_records<PlaneVertex1>();
+  for (int i = 0; i < n; ++i) {
+    const float f = float(i);
+    v[i] = PlaneVertex1{{f, 2 * f, 3 * f}, {0, 0, 1}, 0xFF102030u + u32(i), f, -f};
+  }
+  for (int t = 0; t < triangle_count; ++t)
+    p.set_triangle(t, 0, u16(t % n), u16((t + 1) % n), u16((t + 2) % n));
+}
+
+// Stand-in textures: addresses that are never dereferenced, with the
+// reference counts the hooks keep.
+class TextureCounter {
+ public:
+  TextureCounter() {
+    saved_ = texture_ref_hooks;
+    active_ = this;
+    texture_ref_hooks.add_ref = [](Texture* t) { ++active_->refs[t]; };
+    texture_ref_hooks.release = [](Texture* t) { --active_->refs[t]; };
+  }
+  ~TextureCounter() {
+    texture_ref_hooks = saved_;
+    active_ = nullptr;
+  }
+  TextureCounter(const TextureCounter&) = delete;
+  TextureCounter& operator=(const TextureCounter&) = delete;
+
+  Texture* texture(int i) { return reinterpret_cast<Texture*>(&slots_[i]); }
+  std::map<Texture*, int> refs;
+
+ private:
+  static inline TextureCounter* active_ = nullptr;
+  TextureRefHooks saved_;
+  char slots_[8] = {};
+};
+
+// A device buffer that only counts its references.
+struct FakeVertexBuffer : IDirect3DVertexBuffer9 {
+  ULONG refs = 1;
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
+  DWORD SetPriority(DWORD) override { return 0; }
+  DWORD GetPriority() override { return 0; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+  HRESULT Lock(UINT, UINT, void**, DWORD) override { return E_FAIL; }
+  HRESULT Unlock() override { return E_FAIL; }
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC*) override { return E_FAIL; }
+};
+
+struct FakeIndexBuffer : IDirect3DIndexBuffer9 {
+  ULONG refs = 1;
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT GetDevice(IDirect3DDevice9**) override { return E_FAIL; }
+  DWORD SetPriority(DWORD) override { return 0; }
+  DWORD GetPriority() override { return 0; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+  HRESULT Lock(UINT, UINT, void**, DWORD) override { return E_FAIL; }
+  HRESULT Unlock() override { return E_FAIL; }
+  HRESULT GetDesc(D3DINDEXBUFFER_DESC*) override { return E_FAIL; }
+};
+
+}  // namespace meshtest
