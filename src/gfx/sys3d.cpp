@@ -92,6 +92,7 @@ void Sys3D::deinit() {
     shadow_work[i] = nullptr;
     shadow_work_size[i] = 0;
   }
+  for (SurfaceSize& size : restore_sizes_) size = SurfaceSize{};
   level = kNothing;
 }
 

@@ -274,6 +274,13 @@ class Sys3D {
   DeviceResource* resources_tail = nullptr;
 
  private:
+  struct SurfaceSize {
+    u32 width = 0, height = 0;
+  };
+  // The extra surfaces a reset makes again (shadow depth, render texture,
+  // shadow-map depth), zero when absent.
+  SurfaceSize restore_sizes_[3] = {};
+
   void release_surfaces();
   void clear_and_present_chain();
   void set_vertex_processing_from_flag_files();

@@ -23,12 +23,11 @@ void Sys3D::reset_device() {
   }
 
   release_dynamic_buffers();
-  u32 shadow_w = shadow_depth_width, shadow_h = shadow_depth_height;
-  u32 texture_w = render_texture_width, texture_h = render_texture_height;
-  u32 map_w = shadow_map_depth_width, map_h = shadow_map_depth_height;
-  bool had_shadow = shadow_depth_surface != nullptr;
-  bool had_texture = render_texture != nullptr;
-  bool had_map = shadow_map_depth != nullptr;
+  // Sizes of the extra surfaces to make again; a failed reset keeps them
+  // for the next attempt, which then restores the surfaces too.
+  if (shadow_depth_surface) restore_sizes_[0] = {shadow_depth_width, shadow_depth_height};
+  if (render_texture) restore_sizes_[1] = {render_texture_width, render_texture_height};
+  if (shadow_map_depth) restore_sizes_[2] = {shadow_map_depth_width, shadow_map_depth_height};
   release_shadow_map_depth_buffer();
   release_shadow_depth_surface();
   release_render_texture();
@@ -51,9 +50,11 @@ void Sys3D::reset_device() {
     back_buffer = nullptr;
   if (FAILED(device->GetDepthStencilSurface(&depth_surface))) depth_surface = nullptr;
   create_dynamic_buffers();
-  if (had_shadow) create_shadow_depth_surface(shadow_w, shadow_h);
-  if (had_texture) create_render_texture(texture_w, texture_h);
-  if (had_map) create_shadow_map_depth_buffer(map_w, map_h);
+  const SurfaceSize sizes[3] = {restore_sizes_[0], restore_sizes_[1], restore_sizes_[2]};
+  restore_sizes_[0] = restore_sizes_[1] = restore_sizes_[2] = SurfaceSize{};
+  if (sizes[0].width) create_shadow_depth_surface(sizes[0].width, sizes[0].height);
+  if (sizes[1].width) create_render_texture(sizes[1].width, sizes[1].height);
+  if (sizes[2].width) create_shadow_map_depth_buffer(sizes[2].width, sizes[2].height);
 
   // Restore event, first entry first, feeding the input devices in between.
   for (DeviceResource* r = resources_head; r;) {
