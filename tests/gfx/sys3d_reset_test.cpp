@@ -51,8 +51,10 @@ void draw_textured_screen(IDirect3DDevice9* device, IDirect3DBaseTexture9* textu
 
 }  // namespace
 
-TEST_F(Sys3DTest, RealResetKeepsManagedTexturesAndRebuildsDefaultPoolObjects) {
-  start();
+TEST_F(Sys3DTest, RealResetKeepsManagedTextures) {
+  // The platform's own graphics object and device, nothing recorded.
+  sys3d_hooks.create_direct3d = nullptr;
+  ASSERT_EQ(s.init(), 1);
   IDirect3DTexture9* texture = nullptr;
   ASSERT_EQ(s.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
                                     nullptr),
@@ -63,30 +65,38 @@ TEST_F(Sys3DTest, RealResetKeepsManagedTexturesAndRebuildsDefaultPoolObjects) {
     for (int x = 0; x < 2; ++x)
       std::memcpy(static_cast<u8*>(lr.pBits) + y * lr.Pitch + x * 4, "\x00\x00\xFF\xFF", 4);
   texture->UnlockRect(0);
-  s.create_shadow_depth_surface(64, 32);
-  IDirect3DVertexBuffer9* old_buffer = s.vertex_buffers[1];
 
-  plat::gfx_simulate_device_loss(dev()->inner);
+  plat::gfx_simulate_device_loss(s.device);
   EXPECT_EQ(s.check_device(), 1);
-  s.present();  // a lost device presents nothing but the count still moves
   s.reset_device();
-  EXPECT_EQ(dev()->resets, 1u);
   EXPECT_EQ(s.check_device(), 0);
 
+  draw_textured_screen(s.device, texture);
+  EXPECT_EQ(back_buffer_pixel(s.device, 320, 240), 0xFFFF0000u);
+  texture->Release();
+}
+
+TEST_F(Sys3DTest, ResetRebuildsDefaultPoolObjects) {
+  start();
+  s.create_shadow_depth_surface(64, 32);
+  IDirect3DVertexBuffer9* old_buffer = s.vertex_buffers[1];
+  s.present();
+  ASSERT_EQ(s.swap_position, 1u);
+
+  s.reset_device();
+  EXPECT_EQ(dev()->resets, 1u);
   EXPECT_EQ(s.swap_position, 0u);
   EXPECT_NE(s.back_buffer, nullptr);
+  EXPECT_NE(s.depth_surface, nullptr);
   EXPECT_NE(s.vertex_buffers[1], nullptr);
   EXPECT_NE(s.vertex_buffers[1], old_buffer);
+  EXPECT_NE(s.index_buffer, nullptr);
   ASSERT_NE(s.shadow_depth_surface, nullptr);
   EXPECT_EQ(s.shadow_depth_width, 64u);
   EXPECT_EQ(s.shadow_depth_height, 32u);
   // Never created before the reset, so not created by it.
   EXPECT_EQ(s.render_texture, nullptr);
   EXPECT_EQ(s.shadow_map_depth, nullptr);
-
-  draw_textured_screen(s.device, texture);
-  EXPECT_EQ(back_buffer_pixel(s.device, 320, 240), 0xFFFF0000u);
-  texture->Release();
 }
 
 TEST_F(Sys3DTest, ResetNotifiesResourcesBackwardsThenForwards) {
