@@ -17,13 +17,9 @@ struct ColorRGBA {
   // The four bytes as one little-endian word: r + g << 8 + b << 16 + a << 24.
   constexpr u32 value() const { return u32(r) | u32(g) << 8 | u32(b) << 16 | u32(a) << 24; }
   constexpr u32 get_value() const { return value(); }
-  void set_value(u32 v) {
-    r = u8(v), g = u8(v >> 8), b = u8(v >> 16), a = u8(v >> 24);
-  }
+  void set_value(u32 v) { r = u8(v), g = u8(v >> 8), b = u8(v >> 16), a = u8(v >> 24); }
 
-  constexpr u32 to_d3dcolor() const {
-    return u32(a) << 24 | u32(r) << 16 | u32(g) << 8 | u32(b);
-  }
+  constexpr u32 to_d3dcolor() const { return u32(a) << 24 | u32(r) << 16 | u32(g) << 8 | u32(b); }
   void from_dword(u32 d3dcolor) {
     r = u8(d3dcolor >> 16), g = u8(d3dcolor >> 8), b = u8(d3dcolor), a = u8(d3dcolor >> 24);
   }

@@ -39,25 +39,39 @@ const VertexFormatInfo* vertex_format_info_9() { return &kVertexFormats[9]; }
 i32 d3d_format_to_pixel_format(D3DFORMAT format) {
   switch (format) {
     case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5: return kPixel15;
-    case D3DFMT_R5G6B5: return kPixel16;
-    case D3DFMT_R8G8B8: return kPixel24;
-    case D3DFMT_X8R8G8B8: return kPixel32;
-    case D3DFMT_P8: return kPixel8;
-    case D3DFMT_A8R8G8B8: return kPixel32Alpha;
-    default: return -1;
+    case D3DFMT_A1R5G5B5:
+      return kPixel15;
+    case D3DFMT_R5G6B5:
+      return kPixel16;
+    case D3DFMT_R8G8B8:
+      return kPixel24;
+    case D3DFMT_X8R8G8B8:
+      return kPixel32;
+    case D3DFMT_P8:
+      return kPixel8;
+    case D3DFMT_A8R8G8B8:
+      return kPixel32Alpha;
+    default:
+      return -1;
   }
 }
 
 D3DFORMAT pixel_format_to_d3d_format(i32 code) {
   switch (code) {
-    case kPixel15: return D3DFMT_X1R5G5B5;
-    case kPixel16: return D3DFMT_R5G6B5;
-    case kPixel24: return D3DFMT_R8G8B8;
-    case kPixel32: return D3DFMT_X8R8G8B8;
-    case kPixel8: return D3DFMT_P8;
-    case kPixel32Alpha: return D3DFMT_A8R8G8B8;
-    default: return D3DFMT_UNKNOWN;
+    case kPixel15:
+      return D3DFMT_X1R5G5B5;
+    case kPixel16:
+      return D3DFMT_R5G6B5;
+    case kPixel24:
+      return D3DFMT_R8G8B8;
+    case kPixel32:
+      return D3DFMT_X8R8G8B8;
+    case kPixel8:
+      return D3DFMT_P8;
+    case kPixel32Alpha:
+      return D3DFMT_A8R8G8B8;
+    default:
+      return D3DFMT_UNKNOWN;
   }
 }
 
@@ -65,11 +79,14 @@ u32 display_format_bits(D3DFORMAT format) {
   switch (format) {
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
-    case D3DFMT_A2R10G10B10: return 32;
+    case D3DFMT_A2R10G10B10:
+      return 32;
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5: return 16;
-    default: return 0;
+    case D3DFMT_A1R5G5B5:
+      return 16;
+    default:
+      return 0;
   }
 }
 
@@ -92,8 +109,10 @@ u32 d3d_format_bytes_per_pixel(D3DFORMAT format) {
     case D3DFMT_DXT2:
     case D3DFMT_DXT3:
     case D3DFMT_DXT4:
-    case D3DFMT_DXT5: return 4;
-    case D3DFMT_R8G8B8: return 3;
+    case D3DFMT_DXT5:
+      return 4;
+    case D3DFMT_R8G8B8:
+      return 3;
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
@@ -106,13 +125,16 @@ u32 d3d_format_bytes_per_pixel(D3DFORMAT format) {
     case D3DFMT_L6V5U5:
     case D3DFMT_D16_LOCKABLE:
     case D3DFMT_D15S1:
-    case D3DFMT_D16: return 2;
+    case D3DFMT_D16:
+      return 2;
     case D3DFMT_R3G3B2:
     case D3DFMT_A8:
     case D3DFMT_P8:
     case D3DFMT_L8:
-    case D3DFMT_A4L4: return 1;
-    default: return 0;
+    case D3DFMT_A4L4:
+      return 1;
+    default:
+      return 0;
   }
 }
 

@@ -6,13 +6,13 @@
 #include "platform/gfx/d3d9_types.h"
 
 struct VertexFormatInfo {
-  u8 id;           // equal to the record's index
-  u8 column_a;     // carried in the table, read by nothing
-  u8 column_b;     // likewise
-  u8 no_normal;    // 1 when the vertex has no normal
-  u32 stride;      // bytes per vertex
+  u8 id;              // equal to the record's index
+  u8 column_a;        // carried in the table, read by nothing
+  u8 column_b;        // likewise
+  u8 no_normal;       // 1 when the vertex has no normal
+  u32 stride;         // bytes per vertex
   u32 normal_offset;  // byte offset of the normal, 0 without one
-  u32 fvf;         // 0 for format 7, which no FVF code describes
+  u32 fvf;            // 0 for format 7, which no FVF code describes
 };
 
 inline constexpr int kVertexFormatCount = 10;

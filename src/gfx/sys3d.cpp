@@ -111,9 +111,12 @@ i32 Sys3D::alloc_light_slot() {
 u32 Sys3D::swap_chain_length() const {
   switch (present_params.SwapEffect) {
     case D3DSWAPEFFECT_DISCARD:
-    case D3DSWAPEFFECT_FLIP: return present_params.BackBufferCount + 1;
-    case D3DSWAPEFFECT_COPY: return present_params.BackBufferCount;
-    default: return 1;
+    case D3DSWAPEFFECT_FLIP:
+      return present_params.BackBufferCount + 1;
+    case D3DSWAPEFFECT_COPY:
+      return present_params.BackBufferCount;
+    default:
+      return 1;
   }
 }
 
@@ -134,7 +137,8 @@ HRESULT Sys3D::set_render_state(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 void Sys3D::set_sampler_state(u32 stage, D3DSAMPLERSTATETYPE type, DWORD value) {
-  if (sys3d_hooks.set_sampler_state) return sys3d_hooks.set_sampler_state(*this, stage, type, value);
+  if (sys3d_hooks.set_sampler_state)
+    return sys3d_hooks.set_sampler_state(*this, stage, type, value);
   if (device) device->SetSamplerState(stage, type, value);
 }
 

@@ -170,7 +170,9 @@ class Sys3D {
   // the state caches exist. Returns the device's result (0 when dropped).
   HRESULT set_render_state(D3DRENDERSTATETYPE state, DWORD value);
   void set_sampler_state(u32 stage, D3DSAMPLERSTATETYPE type, DWORD value);
-  HRESULT set_clip_plane_enable(DWORD mask) { return set_render_state(D3DRS_CLIPPLANEENABLE, mask); }
+  HRESULT set_clip_plane_enable(DWORD mask) {
+    return set_render_state(D3DRS_CLIPPLANEENABLE, mask);
+  }
 
   // ---- fields, in their order in the object ----
   i32 level = kNothing;
@@ -233,9 +235,9 @@ class Sys3D {
   u32 shadow_work_size[2] = {};
 
   // Gamma settings.
-  float brightness = 0;  // -1 .. 1
-  float contrast = 0;    // 0.01 .. 3
-  float gamma = 0;       // 0.01 .. 6
+  float brightness = 0;                                   // -1 .. 1
+  float contrast = 0;                                     // 0.01 .. 3
+  float gamma = 0;                                        // 0.01 .. 6
   i32 red_offset = 0, green_offset = 0, blue_offset = 0;  // -255 .. 255
 
   D3DFORMAT depth_format{};

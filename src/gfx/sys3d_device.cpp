@@ -40,8 +40,7 @@ bool contains(const std::string& text, const char* part) {
 
 D3DFORMAT choose_depth_format(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapter,
                               D3DFORMAT adapter_format, D3DFORMAT back_buffer_format) {
-  static constexpr D3DFORMAT kCandidates[] = {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32,
-                                              D3DFMT_D16};
+  static constexpr D3DFORMAT kCandidates[] = {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32, D3DFMT_D16};
   for (D3DFORMAT f : kCandidates)
     if (check_depth(d3d, type, adapter, adapter_format, back_buffer_format, f)) return f;
   return D3DFMT_UNKNOWN;
@@ -76,7 +75,9 @@ D3DFORMAT choose_back_buffer_format(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapt
         add({D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
              D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4});
         break;
-      default: add({adapter_format}); break;
+      default:
+        add({adapter_format});
+        break;
     }
   }
   for (int i = 0; i < n; ++i) {
@@ -117,7 +118,8 @@ int Sys3D::create_device() {
   if (!(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)) vertex_processing = kSoftwareVP;
 
   ms_type_requested = video_config.multisample;
-  ms_quality_requested = video_config.multisample_level < 0 ? 0 : u32(video_config.multisample_level);
+  ms_quality_requested =
+      video_config.multisample_level < 0 ? 0 : u32(video_config.multisample_level);
   ms_levels = ms_quality_requested + 1;
   fill_present_parameters(choice.adapter, mode, desktop_mode, windowed);
 
@@ -152,7 +154,8 @@ int Sys3D::create_device() {
   ms_type_applied = ms_type_requested;
   ms_quality_applied = ms_quality_requested;
 
-  set_screen_mode(find_display_mode(present_params.BackBufferWidth, present_params.BackBufferHeight));
+  set_screen_mode(
+      find_display_mode(present_params.BackBufferWidth, present_params.BackBufferHeight));
   resources_head = resources_tail = nullptr;
   level = kDevice;
 
@@ -178,7 +181,7 @@ int Sys3D::create_device() {
     D3DSURFACE_DESC desc;
     depth_format = SUCCEEDED(depth_surface->GetDesc(&desc)) ? desc.Format : D3DFMT_UNKNOWN;
   }
-  stencil_bits = depth_format == D3DFMT_D15S1    ? 1
+  stencil_bits = depth_format == D3DFMT_D15S1     ? 1
                  : depth_format == D3DFMT_D24S8   ? 8
                  : depth_format == D3DFMT_D24X4S4 ? 4
                                                   : 0;
@@ -297,9 +300,9 @@ void Sys3D::create_dynamic_buffers() {
     }
     vertex_fill[f] = 0;
   }
-  HRESULT hr = device->CreateIndexBuffer(kIndexBufferBytes, index_buffer_usage,
-                                         index_buffer_format(), D3DPOOL_DEFAULT, &index_buffer,
-                                         nullptr);
+  HRESULT hr =
+      device->CreateIndexBuffer(kIndexBufferBytes, index_buffer_usage, index_buffer_format(),
+                                D3DPOOL_DEFAULT, &index_buffer, nullptr);
   if (FAILED(hr)) {
     index_buffer = nullptr;
     err.fatal("Cannot create index buffer (%s)", error_text(hr));

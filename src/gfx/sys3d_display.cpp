@@ -194,21 +194,22 @@ int Sys3D::change_display_mode(BOOL windowed, i32 screen_mode) {
   fill_present_parameters(choice.adapter, mode, screen, windowed);
   reset_device();
 
-  place_window(RECT{0, 0, i32(present_params.BackBufferWidth), i32(present_params.BackBufferHeight)},
-               RECT{0, 0, i32(screen.Width), i32(screen.Height)}, windowed);
+  place_window(
+      RECT{0, 0, i32(present_params.BackBufferWidth), i32(present_params.BackBufferHeight)},
+      RECT{0, 0, i32(screen.Width), i32(screen.Height)}, windowed);
   if (was_windowed && !windowed) desktop_mode = current;
 
-  set_screen_mode(find_display_mode(present_params.BackBufferWidth, present_params.BackBufferHeight));
+  set_screen_mode(
+      find_display_mode(present_params.BackBufferWidth, present_params.BackBufferHeight));
   if (sys3d_hooks.rebuild_view_targets) sys3d_hooks.rebuild_view_targets();
   return 1;
 }
 
 u32 Sys3D::multisample_quality_levels(u32 type) {
   DWORD levels = 0;
-  if (!d3d || FAILED(d3d->CheckDeviceMultiSampleType(caps.AdapterOrdinal, device_type,
-                                                     present_params.BackBufferFormat,
-                                                     present_params.Windowed,
-                                                     D3DMULTISAMPLE_TYPE(type), &levels)))
+  if (!d3d || FAILED(d3d->CheckDeviceMultiSampleType(
+                  caps.AdapterOrdinal, device_type, present_params.BackBufferFormat,
+                  present_params.Windowed, D3DMULTISAMPLE_TYPE(type), &levels)))
     return 0;
   if (type != 0) ms_levels = levels;
   return levels;

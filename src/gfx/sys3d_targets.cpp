@@ -16,8 +16,8 @@ i32 clamp(i32 v, i32 low, i32 high) { return v < low ? low : v > high ? high : v
 void Sys3D::create_shadow_depth_surface(u32 width, u32 height) {
   if (!device) return;
   IDirect3DSurface9* surface = nullptr;
-  HRESULT hr = device->CreateDepthStencilSurface(width, height, depth_format, D3DMULTISAMPLE_NONE, 0,
-                                                 TRUE, &surface, nullptr);
+  HRESULT hr = device->CreateDepthStencilSurface(width, height, depth_format, D3DMULTISAMPLE_NONE,
+                                                 0, TRUE, &surface, nullptr);
   if (FAILED(hr)) {
     err.message("CreateDepthStencilSurface fails (%s)", error_text(hr));
     return;
@@ -56,8 +56,8 @@ void Sys3D::release_render_texture() {
 void Sys3D::create_shadow_map_depth_buffer(u32 width, u32 height) {
   if (!device) return;
   IDirect3DSurface9* surface = nullptr;
-  HRESULT hr = device->CreateDepthStencilSurface(width, height, depth_format, D3DMULTISAMPLE_NONE, 0,
-                                                 TRUE, &surface, nullptr);
+  HRESULT hr = device->CreateDepthStencilSurface(width, height, depth_format, D3DMULTISAMPLE_NONE,
+                                                 0, TRUE, &surface, nullptr);
   if (FAILED(hr)) {
     err.message("CreateDepthStencilSurface fails (%s) for shadow_map_render_depth_buffer",
                 error_text(hr));
@@ -81,10 +81,17 @@ void Sys3D::set_mirrored(u32 flag) {
   if (options == -1) return;
   // Mirroring turns the faces round: the two cull directions change places.
   switch (options & 0xF) {
-    case 0: set_render_state(D3DRS_CULLMODE, mirrored ? D3DCULL_CCW : D3DCULL_CW); break;
-    case 1: set_render_state(D3DRS_CULLMODE, mirrored ? D3DCULL_CW : D3DCULL_CCW); break;
-    case 2: set_render_state(D3DRS_CULLMODE, D3DCULL_NONE); break;
-    default: break;
+    case 0:
+      set_render_state(D3DRS_CULLMODE, mirrored ? D3DCULL_CCW : D3DCULL_CW);
+      break;
+    case 1:
+      set_render_state(D3DRS_CULLMODE, mirrored ? D3DCULL_CW : D3DCULL_CCW);
+      break;
+    case 2:
+      set_render_state(D3DRS_CULLMODE, D3DCULL_NONE);
+      break;
+    default:
+      break;
   }
 }
 

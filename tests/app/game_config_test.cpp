@@ -1,4 +1,6 @@
 // OPTION.DAT, CONFIG.DAT and how the settings reach the engine.
+#include "app/game_config.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "app/display_option.h"
-#include "app/game_config.h"
 #include "app/save_folder.h"
 #include "gfx/sys3d.h"
 #include "gfx/sys3d_hooks.h"
@@ -196,9 +197,9 @@ TEST_F(GameConfigTest, QualityLevelIsLimitedButLodFollowsTheLevelGiven) {
     i8 max;
     u32 quality, near, far;
   } cases[] = {
-      {0, -1, 0, 0, 0},  {1, -1, 1, 10, 10}, {2, -1, 2, 20, 10}, {3, -1, 3, 30, 20},
-      {4, -1, 4, 30, 30}, {4, 2, 2, 30, 30},  {1, 2, 1, 10, 10},  {9, -1, 4, 30, 30},
-      {-3, -1, 0, 0, 0},
+      {0, -1, 0, 0, 0},   {1, -1, 1, 10, 10}, {2, -1, 2, 20, 10},
+      {3, -1, 3, 30, 20}, {4, -1, 4, 30, 30}, {4, 2, 2, 30, 30},
+      {1, 2, 1, 10, 10},  {9, -1, 4, 30, 30}, {-3, -1, 0, 0, 0},
   };
   GameConfig c{};
   for (const Case& k : cases) {
@@ -235,8 +236,8 @@ std::vector<PresetEntry> presets;
 }  // namespace
 
 TEST_F(GameConfigTest, TextureFilterPresets) {
-  sys3d_hooks.set_filter_preset_entry = [](Sys3D&, u32 stage, u32 entry, u32 mag, u32 min,
-                                           u32 mip, u32 aniso) {
+  sys3d_hooks.set_filter_preset_entry = [](Sys3D&, u32 stage, u32 entry, u32 mag, u32 min, u32 mip,
+                                           u32 aniso) {
     presets.push_back({stage, entry, mag, min, mip, aniso});
   };
   sys3d.caps.MaxAnisotropy = 8;
@@ -274,9 +275,8 @@ TEST_F(GameConfigTest, ApplyGammaByPreset) {
     float gamma;
     float brightness, contrast, applied;
   } cases[] = {
-      {2, 3.0f, 0.0f, 1.0f, 2.0f},   {3, 0.2f, 0.0f, 1.0f, 0.5f},
-      {0, 1.0f, -0.2f, 1.3f, 1.2f},  {1, 1.5f, -0.2f, 1.3f, 1.7f},
-      {1, 2.0f, -0.2f, 1.3f, 2.0f},
+      {2, 3.0f, 0.0f, 1.0f, 2.0f},  {3, 0.2f, 0.0f, 1.0f, 0.5f},  {0, 1.0f, -0.2f, 1.3f, 1.2f},
+      {1, 1.5f, -0.2f, 1.3f, 1.7f}, {1, 2.0f, -0.2f, 1.3f, 2.0f},
   };
   GameConfig c{};
   for (const Case& k : cases) {
@@ -340,7 +340,9 @@ void install_view_hooks() {
   h.set_terrain_pass = [](bool on) { view.terrain = on; };
   h.set_extra_pass = [](bool on) { view.extra = on; };
   h.set_render_target_quality = [](int q) { view.rt_quality = q; };
-  h.set_kind_visible = [](int kind, bool on) { (kind == 40 ? view.visible40 : view.visible41) = on; };
+  h.set_kind_visible = [](int kind, bool on) {
+    (kind == 40 ? view.visible40 : view.visible41) = on;
+  };
 }
 }  // namespace
 

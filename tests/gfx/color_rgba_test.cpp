@@ -1,7 +1,7 @@
 // Colour values: byte order, D3DCOLOR conversions, wrapping arithmetic.
-#include <gtest/gtest.h>
-
 #include "gfx/color_rgba.h"
+
+#include <gtest/gtest.h>
 
 TEST(ColorRGBA, ByteOrderAndD3dColor) {
   ColorRGBA c(1, 2, 3, 4);

@@ -23,7 +23,9 @@ class RecordingDevice final : public IDirect3DDevice9 {
  public:
   explicit RecordingDevice(IDirect3DDevice9* real) : inner(real) {}
 
-  HRESULT QueryInterface(REFIID iid, void** out) override { return inner->QueryInterface(iid, out); }
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    return inner->QueryInterface(iid, out);
+  }
   ULONG AddRef() override { return ++refs; }
   ULONG Release() override {
     if (--refs > 0) return refs;
@@ -97,7 +99,8 @@ class RecordingDevice final : public IDirect3DDevice9 {
     return inner->SetCursorPosition(x, y, flags);
   }
   BOOL ShowCursor(BOOL show) override { return inner->ShowCursor(show); }
-  HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override {
+  HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type,
+                        IDirect3DSurface9** surface) override {
     return inner->GetBackBuffer(swap_chain, index, type, surface);
   }
   void SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ramp) override {
@@ -106,34 +109,47 @@ class RecordingDevice final : public IDirect3DDevice9 {
   void GetGammaRamp(UINT swap_chain, D3DGAMMARAMP* ramp) override {
     return inner->GetGammaRamp(swap_chain, ramp);
   }
-  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture, void* shared) override {
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                        D3DPOOL pool, IDirect3DTexture9** texture, void* shared) override {
     return inner->CreateTexture(width, height, levels, usage, format, pool, texture, shared);
   }
-  HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DCubeTexture9** texture, void* shared) override {
+  HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DCubeTexture9** texture, void* shared) override {
     return inner->CreateCubeTexture(edge, levels, usage, format, pool, texture, shared);
   }
-  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer, void* shared) override {
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                             IDirect3DVertexBuffer9** buffer, void* shared) override {
     return inner->CreateVertexBuffer(length, usage, fvf, pool, buffer, shared);
   }
-  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer, void* shared) override {
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer9** buffer, void* shared) override {
     return inner->CreateIndexBuffer(length, usage, format, pool, buffer, shared);
   }
-  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD ms_quality, BOOL lockable, IDirect3DSurface9** surface, void* shared) override {
-    return inner->CreateRenderTarget(width, height, format, ms, ms_quality, lockable, surface, shared);
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
+                             DWORD ms_quality, BOOL lockable, IDirect3DSurface9** surface,
+                             void* shared) override {
+    return inner->CreateRenderTarget(width, height, format, ms, ms_quality, lockable, surface,
+                                     shared);
   }
-  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD ms_quality, BOOL discard, IDirect3DSurface9** surface, void* shared) override {
-    return inner->CreateDepthStencilSurface(width, height, format, ms, ms_quality, discard, surface, shared);
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                    D3DMULTISAMPLE_TYPE ms, DWORD ms_quality, BOOL discard,
+                                    IDirect3DSurface9** surface, void* shared) override {
+    return inner->CreateDepthStencilSurface(width, height, format, ms, ms_quality, discard, surface,
+                                            shared);
   }
-  HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, IDirect3DSurface9** surface, void* shared) override {
+  HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DSurface9** surface, void* shared) override {
     return inner->CreateOffscreenPlainSurface(width, height, format, pool, surface, shared);
   }
-  HRESULT UpdateSurface(IDirect3DSurface9* src, const RECT* src_rect, IDirect3DSurface9* dst, const POINT* dst_point) override {
+  HRESULT UpdateSurface(IDirect3DSurface9* src, const RECT* src_rect, IDirect3DSurface9* dst,
+                        const POINT* dst_point) override {
     return inner->UpdateSurface(src, src_rect, dst, dst_point);
   }
   HRESULT GetRenderTargetData(IDirect3DSurface9* render_target, IDirect3DSurface9* dst) override {
     return inner->GetRenderTargetData(render_target, dst);
   }
-  HRESULT StretchRect(IDirect3DSurface9* src, const RECT* src_rect, IDirect3DSurface9* dst, const RECT* dst_rect, D3DTEXTUREFILTERTYPE filter) override {
+  HRESULT StretchRect(IDirect3DSurface9* src, const RECT* src_rect, IDirect3DSurface9* dst,
+                      const RECT* dst_rect, D3DTEXTUREFILTERTYPE filter) override {
     return inner->StretchRect(src, src_rect, dst, dst_rect, filter);
   }
   HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) override {
@@ -203,16 +219,23 @@ class RecordingDevice final : public IDirect3DDevice9 {
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) override {
     return inner->DrawPrimitive(type, start_vertex, primitive_count);
   }
-  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index, UINT vertex_count, UINT start_index, UINT primitive_count) override {
-    return inner->DrawIndexedPrimitive(type, base_vertex, min_index, vertex_count, start_index, primitive_count);
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index,
+                               UINT vertex_count, UINT start_index, UINT primitive_count) override {
+    return inner->DrawIndexedPrimitive(type, base_vertex, min_index, vertex_count, start_index,
+                                       primitive_count);
   }
-  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride) override {
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices,
+                          UINT stride) override {
     return inner->DrawPrimitiveUP(type, primitive_count, vertices, stride);
   }
-  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertex_count, UINT primitive_count, const void* indices, D3DFORMAT index_format, const void* vertices, UINT stride) override {
-    return inner->DrawIndexedPrimitiveUP(type, min_index, vertex_count, primitive_count, indices, index_format, vertices, stride);
+  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertex_count,
+                                 UINT primitive_count, const void* indices, D3DFORMAT index_format,
+                                 const void* vertices, UINT stride) override {
+    return inner->DrawIndexedPrimitiveUP(type, min_index, vertex_count, primitive_count, indices,
+                                         index_format, vertices, stride);
   }
-  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** decl) override {
+  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                  IDirect3DVertexDeclaration9** decl) override {
     return inner->CreateVertexDeclaration(elements, decl);
   }
   HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) override {
@@ -250,10 +273,12 @@ class RecordingDevice final : public IDirect3DDevice9 {
   HRESULT GetVertexShaderConstantB(UINT start, BOOL* data, UINT count) override {
     return inner->GetVertexShaderConstantB(start, data, count);
   }
-  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override {
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
+                          UINT stride) override {
     return inner->SetStreamSource(stream, buffer, offset, stride);
   }
-  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) override {
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
+                          UINT* stride) override {
     return inner->GetStreamSource(stream, buffer, offset, stride);
   }
   HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override { return inner->SetIndices(buffer); }
@@ -415,8 +440,8 @@ class FakeD3D final : public IDirect3D9 {
   std::map<D3DFORMAT, std::vector<D3DDISPLAYMODE>> modes;
   D3DDISPLAYMODE desktop{1280, 1024, 60, D3DFMT_X8R8G8B8};
   std::string description = "Headless test adapter";
-  std::set<D3DFORMAT> back_buffers{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5,
-                                   D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5};
+  std::set<D3DFORMAT> back_buffers{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
+                                   D3DFMT_A1R5G5B5};
   std::set<D3DFORMAT> depths{D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32, D3DFMT_D16};
   std::map<D3DFORMAT, std::set<D3DFORMAT>> depth_mismatch;  // back buffer -> depths refused
   DWORD multisample_levels = 0;

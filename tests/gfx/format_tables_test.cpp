@@ -1,7 +1,8 @@
 // Vertex format records and the format maps.
+#include "gfx/format_tables.h"
+
 #include <gtest/gtest.h>
 
-#include "gfx/format_tables.h"
 #include "platform/gfx/d3dx9.h"
 
 TEST(FormatTables, VertexFormatRecords) {

@@ -56,9 +56,9 @@ TEST_F(Sys3DTest, RealResetKeepsManagedTextures) {
   sys3d_hooks.create_direct3d = nullptr;
   ASSERT_EQ(s.init(), 1);
   IDirect3DTexture9* texture = nullptr;
-  ASSERT_EQ(s.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
-                                    nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      s.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+      D3D_OK);
   D3DLOCKED_RECT lr;
   ASSERT_EQ(texture->LockRect(0, &lr, nullptr, 0), D3D_OK);
   for (int y = 0; y < 2; ++y)
@@ -110,7 +110,9 @@ TEST_F(Sys3DTest, ResetNotifiesResourcesBackwardsThenForwards) {
   sys3d_hooks.pixel_shaders_release = [](PixelShaderSet*) { events.push_back("ps-"); };
   sys3d_hooks.restore_material_request = [](Sys3D&) { events.push_back("material"); };
   sys3d_hooks.reapply_state_caches = [](Sys3D&) { events.push_back("caches"); };
-  sys3d_hooks.vertex_shaders_forget_current = [](VertexShaderBuilder*) { events.push_back("forget"); };
+  sys3d_hooks.vertex_shaders_forget_current = [](VertexShaderBuilder*) {
+    events.push_back("forget");
+  };
 
   DeviceResource r[3];
   for (u32 i = 0; i < 3; ++i) {
@@ -121,9 +123,9 @@ TEST_F(Sys3DTest, ResetNotifiesResourcesBackwardsThenForwards) {
   s.mesh_word = 7;
   s.lights_in_use = 4;
   s.reset_device();
-  EXPECT_EQ(events, (std::vector<std::string>{"3:0", "2:0", "1:0", "vs-", "ps-", "1:1", "poll",
-                                              "2:1", "poll", "3:1", "poll", "material", "caches",
-                                              "forget"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"3:0", "2:0", "1:0", "vs-", "ps-", "1:1", "poll", "2:1",
+                                      "poll", "3:1", "poll", "material", "caches", "forget"}));
   EXPECT_EQ(s.mesh_word, 0u);
   EXPECT_EQ(s.lights_in_use, 0u);
   // The chain is cleared black again after the reset.
@@ -200,7 +202,9 @@ TEST(Sys3DChain, SwapChainLengthBySwapEffect) {
   struct Case {
     D3DSWAPEFFECT effect;
     u32 length;
-  } cases[] = {{D3DSWAPEFFECT_DISCARD, 3}, {D3DSWAPEFFECT_FLIP, 3}, {D3DSWAPEFFECT_COPY, 2},
+  } cases[] = {{D3DSWAPEFFECT_DISCARD, 3},
+               {D3DSWAPEFFECT_FLIP, 3},
+               {D3DSWAPEFFECT_COPY, 2},
                {D3DSWAPEFFECT(0), 1}};
   for (const Case& c : cases) {
     s.present_params.SwapEffect = c.effect;

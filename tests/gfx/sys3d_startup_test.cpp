@@ -31,7 +31,9 @@ TEST_F(Sys3DTest, StartUpBuildsTheDeviceAndCallsLaterAreasInOrder) {
     calls.push_back("ps");
     return reinterpret_cast<PixelShaderSet*>(&shader_tag);
   };
-  sys3d_hooks.vertex_shaders_forget_current = [](VertexShaderBuilder*) { calls.push_back("forget"); };
+  sys3d_hooks.vertex_shaders_forget_current = [](VertexShaderBuilder*) {
+    calls.push_back("forget");
+  };
   sys3d_hooks.hdr_supported = [](IDirect3D9*, const D3DCAPS9&, D3DFORMAT f) {
     calls.push_back("hdr");
     return f == D3DFMT_X8R8G8B8;

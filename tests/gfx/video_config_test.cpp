@@ -1,10 +1,11 @@
 // VCONFIG.DAT: defaults, exact size, round trip, safe writes.
+#include "gfx/video_config.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "app/save_folder.h"
-#include "gfx/video_config.h"
 #include "support/test_support.h"
 
 namespace {
@@ -25,8 +26,8 @@ TEST_F(VideoConfigTest, DefaultsAreWrittenAsTwentyNineBytes) {
   VideoConfig v;
   v.set_defaults();
   ASSERT_EQ(v.save(), 1);
-  const std::vector<u8> expected = {0, 0, 0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0x20, 0, 0, 0, 0x3C,
-                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<u8> expected = {0, 0,    0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0x20, 0, 0,
+                                    0, 0x3C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0};
   EXPECT_EQ(kvtest::read_file(dir + "VCONFIG.DAT"), expected);
 }
 
