@@ -1,4 +1,6 @@
 // Render surfaces, the mirror flag and the gamma ramp.
+#include <cmath>
+
 #include "sys3d_fixture.h"
 
 using namespace sys3dtest;
@@ -19,6 +21,18 @@ TEST_F(Sys3DTest, GammaRampFromTheSettings) {
   for (int i = 0; i <= 128; ++i) ASSERT_EQ(ramp.green[i], 0) << i;
   EXPECT_EQ(ramp.green[129], 257);  // (129 - 128) / 255
   EXPECT_EQ(ramp.green[255], 127 * 65535 / 255);
+  s.set_brightness(1.0f);  // the other extreme: saturated from 127 up
+  s.build_gamma_ramp(ramp);
+  EXPECT_EQ(ramp.green[0], 128 * 65535 / 255);
+  EXPECT_EQ(ramp.green[126], 254 * 65535 / 255);
+  EXPECT_EQ(ramp.green[127], 65535);
+  EXPECT_EQ(ramp.green[255], 65535);
+  // Contrast and gamma bend the curve: mid-grey at gamma 2 is sqrt(0.5).
+  s.set_brightness(0);
+  s.set_gamma(2.0f);
+  s.build_gamma_ramp(ramp);
+  EXPECT_EQ(ramp.red[128], u16(65535.0 * std::sqrt(128.0 / 255.0)));
+  s.set_gamma(1.0f);
 
   // Per-channel offsets shift one channel only, and the top clamps.
   s.set_brightness(0);
