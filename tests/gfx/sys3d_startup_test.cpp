@@ -151,8 +151,8 @@ TEST_F(Sys3DTest, AdapterDescriptionOfOneWeakCardDisablesVertexShaders) {
     const char* description;
     u32 shaders;
   } cases[] = {
-      {"NVIDIA GeForce4 MX 440 with AGP8X", 0},
-      {"NVIDIA GeForce4 Ti 4200", 1},
+      {"GeForce4 MX 440 with AGP8X", 0},
+      {"GeForce4 Ti 4200", 1},
       {"GeForce4 440 Go", 1},  // no "mx"
   };
   for (const Case& c : cases) {
