@@ -1,0 +1,72 @@
+#pragma once
+// A device wrapper under test with a recording graphics object in place of
+// the real one (real headless devices underneath), and its own hooks.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fake_d3d.h"
+#include "gfx/sys3d.h"
+#include "gfx/sys3d_hooks.h"
+#include "gfx/video_config.h"
+#include "support/test_support.h"
+
+namespace sys3dtest {
+
+inline fake3d::FakeD3D*& current_fake() {
+  static fake3d::FakeD3D* fake = nullptr;
+  return fake;
+}
+
+inline IDirect3D9* make_fake(UINT) {
+  current_fake()->AddRef();
+  return current_fake();
+}
+
+// A flag file in the working folder for the life of the object.
+class FlagFile {
+ public:
+  explicit FlagFile(const char* name) : name_(name) { kvtest::write_file(name_, {}); }
+  ~FlagFile() { std::remove(name_.c_str()); }
+
+ private:
+  std::string name_;
+};
+
+class Sys3DTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake = new fake3d::FakeD3D;
+    ASSERT_NE(fake->real, nullptr);
+    current_fake() = fake;
+    saved_hooks = sys3d_hooks;
+    sys3d_hooks = Sys3DHooks{};
+    sys3d_hooks.create_direct3d = make_fake;
+    video_config.set_defaults();
+    video_config.windowed = 1;
+    video_config.width = 640;
+    video_config.height = 480;
+    fake->offer(D3DFMT_X8R8G8B8, {{640, 480, 60}, {800, 600, 60}, {1024, 768, 60}});
+  }
+  void TearDown() override {
+    s.deinit();
+    sys3d_hooks = saved_hooks;
+    fake->Release();
+    current_fake() = nullptr;
+  }
+
+  // The device wrapper started with the fake; fails the test when it does not start.
+  void start() {
+    ASSERT_EQ(s.init(), 1);
+    ASSERT_NE(dev(), nullptr);
+  }
+  fake3d::RecordingDevice* dev() { return fake->last_device; }
+
+  Sys3D s;
+  fake3d::FakeD3D* fake = nullptr;
+  Sys3DHooks saved_hooks{};
+};
+
+}  // namespace sys3dtest
