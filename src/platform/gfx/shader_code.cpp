@@ -140,6 +140,9 @@ bool translate_shader(const u32* code, u32 size, ShaderCode& out, std::string& e
     return false;
   }
   replace_all(text, "void main()", "void kv_shader_main()");
+  // A loop's end count is read from a uniform, which GLSL does not accept
+  // as a constant's initializer.
+  replace_all(text, "const int aLend", "int aLend");
 
   std::ostringstream tail;
   if (out.vertex) {

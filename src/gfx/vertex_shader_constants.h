@@ -1,0 +1,91 @@
+#pragma once
+// The named constants of the linked vertex shaders: the fixed table of their
+// names, register kinds and register counts. An entry's `registers` array is
+// indexed by these ids.
+#include "platform/types.h"
+
+enum VertexShaderConstantId : u32 {
+  VSC_CONSTANT_VALUES = 0,
+  VSC_WORLDVIEWPROJ = 1,
+  VSC_WORLDVIEWPROJLIGHT = 2,
+  VSC_WORLD = 3,
+  VSC_MODEL_TO_WORLD = 4,
+  VSC_EYE = 5,
+  VSC_MATERIAL_AMBIENT = 6,
+  VSC_MATERIAL_DIFFUSE = 7,
+  VSC_WORLDVIEW = 8,
+  VSC_WORLDVIEWIT = 9,
+  VSC_MATERIAL_SPECULAR = 10,
+  VSC_MATERIAL_EMISSIVE = 11,
+  VSC_MATERIAL_SPECULAR_POWER = 12,
+  VSC_HARDWARE_BONE_MATRIX = 13,
+  VSC_VERTEX_BLEND_MATRIX_0 = 14,
+  VSC_VERTEX_BLEND_MATRIX_1 = 15,
+  VSC_ACCOUNT_POINT_LIGHT = 16,
+  VSC_ACCOUNT_DIRECTIONAL_LIGHT = 17,
+  VSC_ACCOUNT_SPOT_LIGHT = 18,
+  VSC_FOG_CONSTANT = 19,
+  VSC_AMBIENT_LIGHT_COLOR = 20,
+  VSC_POINT_LIGHT_POSITION = 21,
+  VSC_POINT_LIGHT_ATTENUATION = 22,
+  VSC_POINT_LIGHT_AMBIENT = 23,
+  VSC_POINT_LIGHT_DIFFUSE = 24,
+  VSC_POINT_LIGHT_SPECULAR = 25,
+  VSC_DIRECTIONAL_LIGHT_DIRECTION = 26,
+  VSC_DIRECTIONAL_LIGHT_AMBIENT = 27,
+  VSC_DIRECTIONAL_LIGHT_DIFFUSE = 28,
+  VSC_DIRECTIONAL_LIGHT_SPECULAR = 29,
+  VSC_SPOT_LIGHT_POSITION = 30,
+  VSC_SPOT_LIGHT_DIRECTION = 31,
+  VSC_SPOT_LIGHT_ATTENUATION = 32,
+  VSC_SPOT_LIGHT_AMBIENT = 33,
+  VSC_SPOT_LIGHT_DIFFUSE = 34,
+  VSC_SPOT_LIGHT_SPECULAR = 35,
+  VSC_SPOT_LIGHT_FALLOFF = 36,
+  VSC_DOT3_LIGHT_DIRECTION = 37,
+  VSC_DOT3_LIGHT_DIFFUSE = 38,
+  VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_DIFFUSE = 39,
+  VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_SPECULAR = 40,
+  VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_DIRECTION = 41,
+  VSC_SUN_DIRECTION = 42,
+  VSC_SUN_COLOR = 43,
+  VSC_F_HG = 44,
+  VSC_BETA1_PLUS_BETA2 = 45,
+  VSC_ONE_OVER_BETA1_PLUS_BETA2 = 46,
+  VSC_BETA_DASH_1 = 47,
+  VSC_BETA_DASH_2 = 48,
+  VSC_TERRAIN_REFLECTANCE = 49,
+  VSC_TERM_MULTPLIERS = 50,
+  VSC_TEXTURE_COORDINATE_TRANSFORMATION1_1 = 51,
+  VSC_TEXTURE_COORDINATE_TRANSFORMATION1_2 = 52,
+  VSC_TEXTURE_TRANSFORM_0 = 53,
+  VSC_TEXTURE_TRANSFORM_1 = 54,
+  VSC_TEXTURE_TRANSFORM_2 = 55,
+  VSC_TEXTURE_TRANSFORM_3 = 56,
+  VSC_TEXTURE_TRANSFORM_4 = 57,
+  VSC_TEXTURE_TRANSFORM_5 = 58,
+  VSC_TEXTURE_TRANSFORM_6 = 59,
+  VSC_TEXTURE_TRANSFORM_7 = 60,
+  VSC_CLIP_PLANE = 61,
+  VSC_SCATTERING_FOG_CONSTANT = 62,
+  VSC_CUBE_MAPPING_TEXTURE_TRANSFORMATION = 63,
+  VSC_CONSTANT_VALUES2 = 64,
+  VSC_SHADOW_SLOPE_BIAS = 65,
+  VSC_COUNT = 66
+};
+
+struct VertexShaderConstant {
+  u32 id;
+  const char* name;
+  u16 kind;   // 1 boolean, 2 integer, 3 float registers
+  u16 count;  // registers of four components
+};
+
+// Two groups of counts follow the device (the builder sets them): the light
+// arrays and the bone palette.
+extern VertexShaderConstant vertex_shader_constants[VSC_COUNT];
+
+// Sets the device-dependent counts: on vertex shader version 1 the light
+// arrays hold one light and the palette `bones` x 3 registers; on later
+// versions they take their full sizes again.
+void size_vertex_shader_constants(u32 vs_major, u32 bones);

@@ -1,0 +1,560 @@
+// The vertex shader builder's fragment library over the demo fragment
+// archives, constant writes and the scattering constants, on the headless
+// device.
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/err.h"
+#include "core/res_lx.h"
+#include "gfx/shader_include.h"
+#include "gfx/vertex_shader_builder.h"
+#include "lib/fragment_archive.h"
+#include "platform/gfx_fixture.h"
+#include "support/test_support.h"
+
+using namespace gfxtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path fragment_sources() {
+  const char* src = std::getenv("KV_SOURCE_DIR");
+  fs::path root = src ? fs::path(src) : fs::path(__FILE__).parent_path().parent_path().parent_path();
+  return root / "content" / "SHADER" / "vs.frag";
+}
+
+// The demo archives, as `make data` builds them, in the working folder.
+void write_demo_archives() {
+  kvtest::write_file("SHADER/vs11.res", kvtools::pack_fragment_archive(fragment_sources(), 11));
+  kvtest::write_file("SHADER/vs20.res", kvtools::pack_fragment_archive(fragment_sources(), 20));
+}
+
+D3DCAPS9 caps_of(u32 major, u32 constants) {
+  D3DCAPS9 c{};
+  c.VertexShaderVersion = D3DVS_VERSION(major, major == 1 ? 1 : 0);
+  c.MaxVertexShaderConst = constants;
+  return c;
+}
+
+std::string text_of(ID3DXBuffer* b) {
+  std::string s = b ? static_cast<const char*>(b->GetBufferPointer()) : "";
+  if (b) b->Release();
+  return s;
+}
+
+class BuilderTest : public GfxTest {
+ protected:
+  void SetUp() override {
+    GfxTest::SetUp();
+    write_demo_archives();
+  }
+
+  // Links `names` with the builder's linker; null with a failure on error.
+  IDirect3DVertexShader9* link(VertexShaderBuilder& b, const std::vector<std::string>& names) {
+    std::vector<D3DXHANDLE> h;
+    for (const std::string& n : names) {
+      h.push_back(b.linker->GetFragmentHandleByName(n.c_str()));
+      EXPECT_NE(h.back(), nullptr) << n;
+      if (!h.back()) return nullptr;
+    }
+    IDirect3DVertexShader9* vs = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    const char* profile = b.vs_major >= 2 ? "vs_2_0" : "vs_1_1";
+    b.linker->LinkVertexShader(profile, 0, h.data(), UINT(h.size()), &vs, &errors);
+    std::string e = text_of(errors);
+    EXPECT_NE(vs, nullptr) << e;
+    return vs;
+  }
+
+  // A linked shader in a builder entry with its registers mapped.
+  VertexShaderEntry entry_for(VertexShaderBuilder& b, const std::vector<std::string>& names) {
+    VertexShaderEntry e;
+    e.shader = link(b, names);
+    b.map_constants(&e);
+    return e;
+  }
+
+  std::vector<float> read_constant(u32 reg, u32 count = 1) {
+    std::vector<float> v(count * 4);
+    dev->GetVertexShaderConstantF(reg, v.data(), count);
+    return v;
+  }
+};
+
+}  // namespace
+
+TEST_F(BuilderTest, LoadsTheArchiveOfTheVersionWithTheBonePaletteItAllows) {
+  struct Case {
+    u32 major, constants;
+    i32 bones;
+    u32 lights;
+  } cases[] = {{1, 96, 26, 1}, {1, 256, 40, 1}, {2, 256, 40, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.major << ", " << c.constants);
+    VertexShaderBuilder b(dev, caps_of(c.major, c.constants));
+    EXPECT_EQ(b.hardware_bone_limit, c.bones);
+    EXPECT_EQ(vertex_shader_constants[VSC_HARDWARE_BONE_MATRIX].count, u32(c.bones * 3));
+    EXPECT_EQ(vertex_shader_constants[VSC_SPOT_LIGHT_FALLOFF].count, c.major == 1 ? 1u : 2u);
+    b.load_fragments();
+    ASSERT_NE(b.linker, nullptr);
+    EXPECT_EQ(fragment_archive, nullptr);  // current only while loading
+    // The palette was sized by the macro, the light arrays by the archive.
+    VertexShaderEntry e =
+        entry_for(b, {"calculate_skin_vertex", "clear_diffuse_color", "add_point_light_no_specular",
+                      "clear_world_ambient", "write_diffuse_color"});
+    ASSERT_NE(e.shader, nullptr);
+    UINT size = 0;
+    e.shader->GetFunction(nullptr, &size);
+    std::vector<DWORD> code(size / 4);
+    e.shader->GetFunction(code.data(), &size);
+    ID3DXConstantTable* t = nullptr;
+    ASSERT_EQ(D3DXGetShaderConstantTable(code.data(), &t), D3D_OK);
+    D3DXCONSTANT_DESC d;
+    UINT n = 1;
+    t->GetConstantDesc(t->GetConstantByName(nullptr, "hardware_bone_matrix"), &d, &n);
+    EXPECT_EQ(d.RegisterCount, u32(c.bones * 3));
+    EXPECT_EQ(e.registers[VSC_HARDWARE_BONE_MATRIX], i32(d.RegisterIndex));
+    t->GetConstantDesc(t->GetConstantByName(nullptr, "point_light_position"), &d, &n);
+    EXPECT_EQ(d.RegisterCount, c.lights);
+    EXPECT_EQ(e.registers[VSC_POINT_LIGHT_POSITION], i32(d.RegisterIndex));
+    EXPECT_EQ(e.registers[VSC_SUN_COLOR], -1);  // not in this shader
+    t->Release();
+    e.shader->Release();
+    // A reset drops the linker; the next load reads the archive again.
+    b.reset();
+    EXPECT_EQ(b.linker, nullptr);
+  }
+}
+
+TEST_F(BuilderTest, ArchivesDefineEveryFragmentTheBuilderSelects) {
+  std::vector<std::string> names = {
+      "calculate_skin_vertex_render_shadow_map", "calculate_blend_vertex_render_shadow_map",
+      "transform_and_write_proj_light", "transform_and_write_object_normal", "clear_smpick4",
+      "generate_rcp_proj_light", "compute_depth_and_write_smpick4_x",
+      "sub_slope_depth_bias_smpick4_x", "write_smpick4", "write_proj_light",
+      "calculate_skin_vertex_apply_shadow_map", "calculate_skin_vertex",
+      "calculate_blend_vertex_apply_shadow_map", "transform_and_write_position",
+      "write_untransformed_position", "write_vertex_psize", "clear_texture_coordinates",
+      "write_stage_scattering_texture_blend_coordinates",
+      "write_stage_scattering_lightmap_coordinates",
+      "write_stage_scattering_texture_blend_lightmap_coordinates",
+      "write_transformed_camera_pos_to_texture_coordinate_1", "write_stage_specular_coordinates",
+      "calculate_objectspace_position", "calculate_objectspace_normal",
+      "create_normalized_eye_to_vertex", "calculate_cube_mapping_texture_coordinates",
+      "write_cube_mapping_texture_coordinates_1", "write_cube_mapping_texture_coordinates_3",
+      "clear_smpick5", "compute_texture_coordinates_and_write_smpick5",
+      "compute_falloff_and_write_smpick4_y", "transform_to_eyespace", "scattering_to_shadow",
+      "scattering", "set_default_diffuse_color", "set_default_specular_color",
+      "clear_diffuse_color", "clear_specular_color", "transform_normal_to_eyespace",
+      "add_point_light", "add_directional_light", "add_spot_light",
+      "add_directional_light_special", "add_directional_light_no_specular",
+      "add_point_light_special", "add_point_light_no_specular", "add_spot_light_no_specular",
+      "calculate_dot3_light", "write_vertex_diffuse_color", "write_cel_shade_texture_coordinate",
+      "write_vertex_specular_color", "calculate_world_ambient_with_material",
+      "calculate_world_ambient_with_vertex_color_1", "calculate_world_ambient_with_vertex_color_2",
+      "clear_world_ambient", "write_diffuse_color_with_material_diffuse",
+      "write_diffuse_color_with_vertex_diffuse", "write_diffuse_color_to_T6", "write_smpick5",
+      "write_diffuse_color", "write_specular_color", "write_specular_color_with_material_specular",
+      "write_specular_color_with_vertex_specular",
+      "write_diffuse_color_with_vertex_diffuse_without_ambient", "clip_plane_fragment",
+      "write_fog_to_texture_coordinate_1", "write_fog_to_texture_coordinate_2", "scattering_fog",
+      "calculate_linear_normal_fog_factor", "write_d3d_fog_factor", "calculate_height_fog_factor",
+      "transform_normalized_eye_to_texture_space",
+      "write_texture_space_normalized_eye_to_texture_coordinates_2"};
+  for (int s = 0; s < 8; ++s) {
+    names.push_back("write_default_texture_coordinate_" + std::to_string(s));
+    names.push_back("write_transformed_texture_coordinate_" + std::to_string(s));
+    for (int i = 0; i < 8; ++i) {
+      if (i == s) continue;
+      char buf[128];
+      std::snprintf(buf, sizeof buf, "write_custom_texture_coordinate_%d_from_%d", s, i);
+      names.push_back(buf);
+      std::snprintf(buf, sizeof buf, "write_custom_transformed_texture_coordinate_%d_from_%d", s, i);
+      names.push_back(buf);
+    }
+  }
+  for (u32 major : {1u, 2u}) {
+    VertexShaderBuilder b(dev, caps_of(major, major == 1 ? 96 : 256));
+    b.load_fragments();
+    for (const std::string& n : names)
+      EXPECT_NE(b.linker->GetFragmentHandleByName(n.c_str()), nullptr) << n << " in version " << major;
+  }
+}
+
+TEST_F(BuilderTest, SelectionsLinkInBothProfilesWithinTheirLimits) {
+  // Fragment lists as the builder's decision list makes them for a range
+  // of formats, passes and lighting set-ups.
+  const std::vector<std::vector<std::string>> lists = {
+      // Format 1, forced specular, every light kind, vertex fog.
+      {"transform_and_write_position", "write_stage_specular_coordinates", "clear_diffuse_color",
+       "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
+       "transform_normal_to_eyespace", "create_normalized_eye_to_vertex", "add_point_light",
+       "add_directional_light", "add_spot_light", "calculate_world_ambient_with_material",
+       "write_diffuse_color_with_material_diffuse", "write_specular_color_with_material_specular",
+       "calculate_linear_normal_fog_factor", "write_d3d_fog_factor"},
+      // Skinned, lit without specular, vertex fog: the fullest version-1 palette.
+      {"calculate_skin_vertex", "write_default_texture_coordinate_0", "clear_diffuse_color",
+       "clear_specular_color", "add_directional_light_no_specular", "add_point_light_no_specular",
+       "calculate_world_ambient_with_material", "write_diffuse_color_with_vertex_diffuse",
+       "write_specular_color_with_material_specular", "create_normalized_eye_to_vertex",
+       "calculate_linear_normal_fog_factor", "write_d3d_fog_factor"},
+      // Scattering.
+      {"transform_and_write_position", "write_default_texture_coordinate_0",
+       "calculate_objectspace_position", "transform_to_eyespace", "create_normalized_eye_to_vertex",
+       "scattering"},
+      // Scattering fog over special lights, shade mode 29.
+      {"transform_and_write_position", "write_stage_scattering_texture_blend_lightmap_coordinates",
+       "clear_diffuse_color", "clear_specular_color", "calculate_objectspace_position",
+       "calculate_objectspace_normal", "transform_normal_to_eyespace",
+       "create_normalized_eye_to_vertex", "add_directional_light_special", "add_point_light_special",
+       "calculate_world_ambient_with_material", "write_diffuse_color_with_material_diffuse",
+       "write_specular_color_with_material_specular", "calculate_objectspace_position",
+       "transform_to_eyespace", "scattering_fog"},
+      // Shadow map drawn, colour target; skinned and blended into depth targets.
+      {"transform_and_write_proj_light", "write_default_texture_coordinate_0",
+       "transform_and_write_object_normal", "clear_smpick4", "generate_rcp_proj_light",
+       "compute_depth_and_write_smpick4_x", "sub_slope_depth_bias_smpick4_x", "write_smpick4",
+       "write_proj_light"},
+      {"calculate_skin_vertex_render_shadow_map", "write_proj_light"},
+      {"calculate_blend_vertex_render_shadow_map", "clear_smpick4", "generate_rcp_proj_light",
+       "compute_depth_and_write_smpick4_x", "sub_slope_depth_bias_smpick4_x", "write_smpick4",
+       "write_proj_light"},
+      // Shadow map received: skinned and lit, and plain and unlit.
+      {"calculate_skin_vertex_apply_shadow_map", "write_default_texture_coordinate_0",
+       "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
+       "compute_depth_and_write_smpick4_x", "compute_texture_coordinates_and_write_smpick5",
+       "compute_falloff_and_write_smpick4_y", "clear_diffuse_color", "clear_specular_color",
+       "add_directional_light_no_specular", "calculate_world_ambient_with_vertex_color_1",
+       "write_diffuse_color_with_vertex_diffuse", "write_smpick5", "write_smpick4",
+       "write_specular_color_with_material_specular"},
+      {"transform_and_write_position", "transform_and_write_proj_light",
+       "transform_and_write_object_normal", "write_default_texture_coordinate_0",
+       "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
+       "compute_depth_and_write_smpick4_x", "compute_texture_coordinates_and_write_smpick5",
+       "compute_falloff_and_write_smpick4_y", "set_default_diffuse_color",
+       "set_default_specular_color", "write_smpick5", "write_smpick4",
+       "write_diffuse_color_with_vertex_diffuse_without_ambient"},
+      {"calculate_blend_vertex_apply_shadow_map", "write_default_texture_coordinate_0",
+       "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
+       "compute_texture_coordinates_and_write_smpick5", "compute_falloff_and_write_smpick4_y",
+       "set_default_diffuse_color", "set_default_specular_color", "write_smpick5", "write_smpick4",
+       "write_diffuse_color_with_vertex_diffuse_without_ambient"},
+      // Scattering into a shadow-receiving pass.
+      {"transform_and_write_position", "transform_and_write_proj_light",
+       "transform_and_write_object_normal", "write_default_texture_coordinate_0",
+       "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
+       "compute_depth_and_write_smpick4_x", "compute_texture_coordinates_and_write_smpick5",
+       "compute_falloff_and_write_smpick4_y", "calculate_objectspace_position",
+       "transform_to_eyespace", "create_normalized_eye_to_vertex", "scattering_to_shadow"},
+      // Dot3 bump format.
+      {"transform_and_write_position", "write_default_texture_coordinate_0", "clear_diffuse_color",
+       "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
+       "add_directional_light_no_specular", "add_spot_light_no_specular", "calculate_dot3_light",
+       "calculate_world_ambient_with_material", "write_diffuse_color_with_vertex_diffuse",
+       "write_diffuse_color_to_T6", "write_specular_color", "create_normalized_eye_to_vertex",
+       "transform_normalized_eye_to_texture_space",
+       "write_texture_space_normalized_eye_to_texture_coordinates_2",
+       "calculate_cube_mapping_texture_coordinates", "write_cube_mapping_texture_coordinates_3"},
+      // Cube map, unlit, linear fog into set 2.
+      {"transform_and_write_position", "clear_texture_coordinates",
+       "write_default_texture_coordinate_0", "set_default_diffuse_color",
+       "set_default_specular_color", "write_diffuse_color_with_vertex_diffuse_without_ambient",
+       "transform_to_eyespace", "create_normalized_eye_to_vertex",
+       "calculate_linear_normal_fog_factor", "write_fog_to_texture_coordinate_2",
+       "calculate_objectspace_position", "calculate_objectspace_normal",
+       "calculate_cube_mapping_texture_coordinates", "write_cube_mapping_texture_coordinates_1"},
+      // Cel shading with custom coordinates and height fog into set 1.
+      {"transform_and_write_position", "clear_texture_coordinates",
+       "write_custom_texture_coordinate_1_from_0",
+       "write_custom_transformed_texture_coordinate_2_from_0",
+       "write_transformed_texture_coordinate_0", "set_default_diffuse_color",
+       "set_default_specular_color", "write_vertex_diffuse_color",
+       "write_cel_shade_texture_coordinate", "transform_to_eyespace",
+       "create_normalized_eye_to_vertex", "calculate_objectspace_position",
+       "calculate_height_fog_factor", "write_fog_to_texture_coordinate_1"},
+      // Point sprites and pre-transformed vertices.
+      {"transform_and_write_position", "write_vertex_psize", "write_vertex_diffuse_color",
+       "write_vertex_specular_color"},
+      {"write_untransformed_position", "write_default_texture_coordinate_0",
+       "write_vertex_diffuse_color", "write_vertex_specular_color"},
+      // Skinned cube map with the clip-plane fragment; shade mode 54.
+      {"calculate_skin_vertex", "create_normalized_eye_to_vertex",
+       "calculate_cube_mapping_texture_coordinates", "write_cube_mapping_texture_coordinates_1",
+       "write_default_texture_coordinate_0", "set_default_diffuse_color",
+       "set_default_specular_color", "write_diffuse_color_with_vertex_diffuse_without_ambient",
+       "clip_plane_fragment", "calculate_cube_mapping_texture_coordinates",
+       "write_cube_mapping_texture_coordinates_1"},
+      {"transform_and_write_position", "write_default_texture_coordinate_0",
+       "write_transformed_camera_pos_to_texture_coordinate_1", "set_default_diffuse_color",
+       "set_default_specular_color", "write_diffuse_color_with_vertex_diffuse_without_ambient"},
+      // The remaining ambient, colour and coordinate writers.
+      {"transform_and_write_position", "write_stage_scattering_texture_blend_coordinates",
+       "clear_diffuse_color", "clear_specular_color", "calculate_objectspace_position",
+       "calculate_objectspace_normal", "add_point_light_no_specular",
+       "calculate_world_ambient_with_vertex_color_2", "write_diffuse_color",
+       "write_specular_color_with_vertex_specular"},
+      {"transform_and_write_position", "write_stage_scattering_lightmap_coordinates",
+       "clear_diffuse_color", "clear_specular_color", "calculate_objectspace_position",
+       "calculate_objectspace_normal", "add_directional_light_no_specular", "clear_world_ambient",
+       "write_diffuse_color", "write_specular_color"},
+  };
+  for (u32 major : {1u, 2u}) {
+    u32 limit = major == 1 ? 96 : 256;
+    VertexShaderBuilder b(dev, caps_of(major, limit));
+    b.load_fragments();
+    for (size_t i = 0; i < lists.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "version " << major << ", list " << i);
+      IDirect3DVertexShader9* vs = link(b, lists[i]);
+      if (!vs) continue;
+      // The float registers in use fit the device the archive is for.
+      UINT size = 0;
+      vs->GetFunction(nullptr, &size);
+      std::vector<DWORD> code(size / 4);
+      vs->GetFunction(code.data(), &size);
+      ID3DXConstantTable* t = nullptr;
+      if (FAILED(D3DXGetShaderConstantTable(code.data(), &t))) {  // no constants at all
+        vs->Release();
+        continue;
+      }
+      D3DXCONSTANTTABLE_DESC td;
+      t->GetDesc(&td);
+      u32 end = 0;
+      for (UINT c = 0; c < td.Constants; ++c) {
+        D3DXCONSTANT_DESC d;
+        UINT n = 1;
+        t->GetConstantDesc(t->GetConstant(nullptr, c), &d, &n);
+        if (d.RegisterSet == D3DXRS_FLOAT4) end = std::max(end, d.RegisterIndex + d.RegisterCount);
+      }
+      EXPECT_LE(end, limit);
+      t->Release();
+      vs->Release();
+    }
+  }
+}
+
+TEST_F(BuilderTest, SkinnedTriangleFollowsItsBoneMatrix) {
+  // The two-bone vertex (72 bytes) with its declaration.
+  struct SkinVertex {
+    float pa[3], pb[3], na[3], nb[3];
+    u16 bone_a, bone_b;
+    float wa, wb;
+    D3DCOLOR color;
+    float u, v;
+  };
+  static_assert(sizeof(SkinVertex) == 72);
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+      {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 0},
+      {0, 24, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+      {0, 36, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+      {0, 48, D3DDECLTYPE_SHORT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
+      {0, 52, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3},
+      {0, 60, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+      {0, 64, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+      D3DDECL_END()};
+  IDirect3DVertexDeclaration9* decl = nullptr;
+  ASSERT_EQ(dev->CreateVertexDeclaration(elements, &decl), D3D_OK);
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+
+  for (u32 major : {1u, 2u}) {
+    SCOPED_TRACE(testing::Message() << "version " << major);
+    VertexShaderBuilder b(dev, caps_of(major, major == 1 ? 96 : 256));
+    b.load_fragments();
+    VertexShaderEntry e =
+        entry_for(b, {"calculate_skin_vertex", "write_default_texture_coordinate_0",
+                      "set_default_diffuse_color", "set_default_specular_color",
+                      "write_diffuse_color_with_vertex_diffuse_without_ambient"});
+    ASSERT_NE(e.shader, nullptr);
+    ASSERT_GE(e.registers[VSC_HARDWARE_BONE_MATRIX], 0);
+    ASSERT_GE(e.registers[VSC_WORLDVIEWPROJ], 0);
+    b.current = &e;
+    // World = identity for skinned vertices: view x projection, transposed.
+    D3DMATRIX p = ortho(2, 2, 0, 10);
+    float rows[16];
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) rows[r * 4 + c] = p.m[c][r];
+    b.set_constant(nullptr, VSC_WORLDVIEWPROJ, 0, 4, rows);
+    const float values[4] = {0, 0.5f, 1, 1.442695f};
+    b.set_constant(nullptr, VSC_CONSTANT_VALUES, 0, 1, values);
+    // Three transposed rows a bone: bone 0 at rest, bone 2 moves things.
+    auto set_bone = [&](int bone, float dx, float dy) {
+      float m[12] = {1, 0, 0, dx, 0, 1, 0, dy, 0, 0, 1, 0};
+      b.set_constant(nullptr, VSC_HARDWARE_BONE_MATRIX, bone * 3, 3, m);
+    };
+    set_bone(0, 0, 0);
+    set_bone(2, 0, 0);
+    // A triangle in the left half fully on bone 2 (stored index 6); bone
+    // 0's part has weight 0.
+    const D3DCOLOR c = D3DCOLOR_XRGB(255, 0, 0);
+    auto vtx = [&](float x, float y) {
+      SkinVertex v{};
+      v.pa[0] = 5, v.pa[1] = 5, v.pa[2] = 3;
+      v.pb[0] = x, v.pb[1] = y, v.pb[2] = 3;
+      v.na[2] = v.nb[2] = -1;
+      v.bone_a = 0, v.bone_b = 6;
+      v.wa = 0, v.wb = 1;
+      v.color = c;
+      return v;
+    };
+    SkinVertex tri[3] = {vtx(-1, 1), vtx(0, 1), vtx(-1, -1)};
+    dev->SetVertexShader(e.shader);
+    dev->SetVertexDeclaration(decl);
+    clear(0);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(SkinVertex)), D3D_OK);
+    EXPECT_COLOR(rgb(8, 8), 0xFF0000u);
+    EXPECT_EQ(rgb(40, 8), 0u);
+    // Bone 2 moves right by one unit (half the view).
+    set_bone(2, 1, 0);
+    clear(0);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(SkinVertex)), D3D_OK);
+    EXPECT_EQ(rgb(8, 8), 0u);
+    EXPECT_COLOR(rgb(40, 8), 0xFF0000u);
+    dev->SetVertexShader(nullptr);
+    b.current = nullptr;
+    e.shader->Release();
+  }
+  decl->Release();
+}
+
+TEST_F(BuilderTest, IncludesNameRecordsExactlyAndOnlyWhileLoading) {
+  ShaderInclude include;
+  const void* data = &include;
+  UINT bytes = 77;
+  EXPECT_TRUE(FAILED(include.open(D3DXINC_LOCAL, "COMMON.H", nullptr, &data, &bytes)));
+  EXPECT_EQ(data, &include);  // untouched
+  EXPECT_EQ(bytes, 77u);
+  ResLx archive;
+  archive.open("SHADER\\vs20.res", 1, 0);
+  fragment_archive = &archive;
+  EXPECT_TRUE(FAILED(include.open(D3DXINC_LOCAL, "common.h", nullptr, &data, &bytes)));
+  ASSERT_EQ(include.open(D3DXINC_LOCAL, "COMMON.H", nullptr, &data, &bytes), S_OK);
+  EXPECT_EQ(bytes, archive.size_by_name("COMMON.H"));
+  EXPECT_EQ(include.close(data), S_OK);
+  fragment_archive = nullptr;
+}
+
+TEST_F(BuilderTest, FaultyLibrariesAreFatalWithTheirMessage) {
+  auto archive = [](const std::vector<kvtools::ResRecord>& extra, bool skip_sm) {
+    std::vector<kvtools::ResRecord> recs = {
+        {"COMMON.H", kvtools::Bytes{'/', '/', '\n'}}};
+    for (const char* name : VertexShaderBuilder::kFragmentRecords)
+      if (!(skip_sm && std::string(name) == "SM")) recs.push_back({name, {'/', '/'}});
+    for (const auto& r : extra)
+      for (auto& have : recs)
+        if (have.name == r.name) have.data = r.data;
+    kvtest::write_file("SHADER/vs20.res", kvtools::make_res_lx(recs));
+  };
+  auto bytes = [](const std::string& s) { return kvtools::Bytes(s.begin(), s.end()); };
+  VertexShaderBuilder b(dev, caps_of(2, 256));
+  // Records that hold nothing but comments load.
+  archive({}, false);
+  b.load_fragments();
+  EXPECT_EQ(b.linker->GetNumberOfFragments(), 0u);
+  archive({}, true);
+  EXPECT_FATAL(b.load_fragments(), "Fragment record SM is missing from SHADER\\vs20.res");
+  EXPECT_EQ(fragment_archive, nullptr);
+  archive({{"FOG", bytes("fragment f { mov oD0, @nowhere; }")}}, false);
+  EXPECT_FATAL(b.load_fragments(), "undeclared constant @nowhere");
+  // An include spelled in another case does not find its record.
+  archive({{"LIGHT", bytes("#include \"common.h\"\n")}}, false);
+  EXPECT_FATAL(b.load_fragments(), "Include");
+  // The bone count reaches the sources as a macro.
+  archive({{"H_SKIN", bytes("#if MAX_BONE_COUNT != 40\n#error wrong bones\n#endif\n")}}, false);
+  b.load_fragments();
+  EXPECT_NE(b.linker, nullptr);
+  b.reset();
+}
+
+TEST_F(BuilderTest, ConstantWritesStayInsideTheConstant) {
+  VertexShaderBuilder b(dev, caps_of(2, 256));
+  VertexShaderEntry e;
+  for (i32& r : e.registers) r = -1;
+  e.registers[VSC_WORLDVIEWPROJ] = 10;  // 4 registers
+  e.registers[VSC_ACCOUNT_POINT_LIGHT] = 2;
+  std::vector<float> five(20, 7.0f), zero(24, 0.0f);
+  dev->SetVertexShaderConstantF(8, zero.data(), 6);
+  b.set_constant(&e, VSC_WORLDVIEWPROJ, 0, 5, five.data());
+  EXPECT_EQ(read_constant(13)[3], 7.0f);
+  EXPECT_EQ(read_constant(14)[0], 0.0f);  // the fifth register is cut
+  b.set_constant(&e, VSC_WORLDVIEWPROJ, 4, 1, zero.data() + 4);
+  b.set_constant(&e, VSC_WORLD, 0, 1, zero.data());  // not in the shader
+  b.set_constant(nullptr, VSC_WORLDVIEWPROJ, 0, 1, zero.data());  // no current entry
+  EXPECT_EQ(read_constant(10)[0], 7.0f);
+  // Integer constants go to the integer registers.
+  int counts[4] = {3, 0, 1, 0}, back[4] = {};
+  b.current = &e;
+  b.set_constant(nullptr, VSC_ACCOUNT_POINT_LIGHT, 0, 1, counts);
+  dev->GetVertexShaderConstantI(2, back, 1);
+  EXPECT_EQ(back[0], 3);
+  EXPECT_EQ(back[2], 1);
+}
+
+TEST(ScatteringParams, DefaultsAndReset) {
+  ScatteringParams p;
+  EXPECT_EQ(p.terrain_reflectance[0], 0.0138f);
+  EXPECT_EQ(p.beta_mie_2[2], 6.5e-5f);
+  EXPECT_EQ(p.sun_direction[0], 0.0f);
+  EXPECT_EQ(p.sun_direction[2], -0.998f);
+  EXPECT_EQ(p.sun_color.a, 100.0f);
+  EXPECT_EQ(p.hg_g, 0.8f);
+  EXPECT_EQ(p.distance_scale, 1.0f);
+  EXPECT_EQ(p.floats()[22], 0.8f);
+  p.hg_g = 0.1f;
+  p.spare = 5;
+  p.reset();
+  EXPECT_EQ(p.hg_g, 0.8f);
+  EXPECT_EQ(p.spare, 5.0f);  // the light system's own float is kept
+}
+
+TEST_F(BuilderTest, ScatteringConstantsFromTheDefaultsAreSentOncePerChange) {
+  VertexShaderBuilder b(dev, caps_of(2, 256));
+  b.load_fragments();
+  VertexShaderEntry e =
+      entry_for(b, {"transform_and_write_position", "calculate_objectspace_position",
+                    "transform_to_eyespace", "create_normalized_eye_to_vertex", "scattering",
+                    "scattering_fog"});
+  ASSERT_NE(e.shader, nullptr);
+  auto get = [&](u32 id) {
+    EXPECT_GE(e.registers[id], 0) << vertex_shader_constants[id].name;
+    return read_constant(u32(std::max(e.registers[id], 0)));
+  };
+  auto expect4 = [&](u32 id, float x, float y, float z, float w, float tol) {
+    std::vector<float> v = get(id);
+    EXPECT_NEAR(v[0], x, tol) << vertex_shader_constants[id].name;
+    EXPECT_NEAR(v[1], y, tol) << vertex_shader_constants[id].name;
+    EXPECT_NEAR(v[2], z, tol) << vertex_shader_constants[id].name;
+    EXPECT_NEAR(v[3], w, tol) << vertex_shader_constants[id].name;
+  };
+  ScatteringParams defaults;
+  b.set_scattering_params(&defaults);
+  EXPECT_EQ(b.dirty & 1u, 1u);
+  b.set_scattering_constants(&e);
+  EXPECT_EQ(b.dirty & 1u, 0u);
+  expect4(VSC_F_HG, 0.36f, 1.8f, 1.6f, 0, 1e-6f);
+  expect4(VSC_SCATTERING_FOG_CONSTANT, 8000, 0, 0, 0, 0);
+  float len = std::sqrt(0.0628f * 0.0628f + 0.998f * 0.998f);
+  expect4(VSC_SUN_DIRECTION, 0, -0.0628f / len, 0.998f / len, 0, 1e-6f);
+  expect4(VSC_SUN_COLOR, 0.8764f, 0.8328f, 0.7375f, 100, 1e-6f);
+  expect4(VSC_BETA1_PLUS_BETA2, 1.96e-4f, 3.1e-4f, 5.93e-4f, 0, 2e-6f);
+  expect4(VSC_ONE_OVER_BETA1_PLUS_BETA2, 1 / 1.96e-4f, 1 / 3.1e-4f, 1 / 5.93e-4f, 0, 40);
+  expect4(VSC_BETA_DASH_1, 8.30e-6f, 1.41e-5f, 2.91e-5f, 0, 1e-7f);
+  expect4(VSC_BETA_DASH_2, 7.957747f * 0.01f * 2e-5f, 7.957747f * 0.01f * 3e-5f,
+          7.957747f * 0.01f * 4e-5f, 0, 1e-9f);
+  expect4(VSC_TERRAIN_REFLECTANCE, 0.0138f, 0.0113f, 0.008f, 6.95e-6f, 1e-9f);
+  expect4(VSC_TERM_MULTPLIERS, 0, 0.3f, 0, 0, 0);
+
+  // Not sent again until the block changes; a distance scale written
+  // through the block waits for that too.
+  float junk[4] = {9, 9, 9, 9};
+  dev->SetVertexShaderConstantF(UINT(e.registers[VSC_F_HG]), junk, 1);
+  b.scattering_params()->distance_scale = 2;
+  b.set_scattering_constants(&e);
+  expect4(VSC_F_HG, 9, 9, 9, 9, 0);
+  ScatteringParams changed = *b.scattering_params();
+  b.set_scattering_params(&changed);
+  b.set_scattering_constants(&e);
+  expect4(VSC_F_HG, 0.36f, 1.8f, 1.6f, 0, 1e-6f);
+  expect4(VSC_BETA1_PLUS_BETA2, 3.92e-4f, 6.2e-4f, 1.186e-3f, 0, 4e-6f);
+  e.shader->Release();
+}
