@@ -2,6 +2,7 @@
 // Small builders and fakes shared by the mesh tests.
 #include <map>
 
+#include "gfx/sys3d.h"
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
 #include "mesh/plane_vertex.h"
@@ -21,6 +22,27 @@ inline void fill_plane(Plane& p, int n, int triangle_count, int material_count =
   for (int t = 0; t < triangle_count; ++t)
     p.set_triangle(t, 0, u16(t % n), u16((t + 1) % n), u16((t + 2) % n));
 }
+
+// The device wrapper's tangent-frame paths for the life of the object:
+// format 5 needs vertex shaders, tangent-space lighting the dot-product
+// bump path.
+class DeviceCaps {
+ public:
+  DeviceCaps(bool format5, bool tangent_lighting)
+      : shaders_(sys3d.use_vertex_shaders), bump_(sys3d.use_dot3_bump) {
+    sys3d.use_vertex_shaders = format5;
+    sys3d.use_dot3_bump = tangent_lighting;
+  }
+  ~DeviceCaps() {
+    sys3d.use_vertex_shaders = shaders_;
+    sys3d.use_dot3_bump = bump_;
+  }
+  DeviceCaps(const DeviceCaps&) = delete;
+  DeviceCaps& operator=(const DeviceCaps&) = delete;
+
+ private:
+  u32 shaders_, bump_;
+};
 
 // Stand-in textures: addresses that are never dereferenced, with the
 // reference counts the hooks keep.

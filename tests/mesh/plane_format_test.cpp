@@ -4,27 +4,14 @@
 #include <cstring>
 #include <vector>
 
-#include "mesh/mesh_device_caps.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "mesh_test_util.h"
 
+using meshtest::DeviceCaps;
 using meshtest::fill_plane;
 
 namespace {
-
-// Sets the device's tangent-frame support for one test.
-class DeviceCaps {
- public:
-  DeviceCaps(bool format5, bool tangent_lighting) : saved_(mesh_device_caps) {
-    mesh_device_caps.format5_path = format5;
-    mesh_device_caps.tangent_lighting = tangent_lighting;
-  }
-  ~DeviceCaps() { mesh_device_caps = saved_; }
-
- private:
-  MeshDeviceCaps saved_;
-};
 
 std::vector<u8> bytes_of(const Plane& p) {
   i32 size = 0;
