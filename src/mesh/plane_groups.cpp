@@ -195,10 +195,9 @@ void Plane::upload_device_buffers() {
     const DWORD fvf = vertex_format == 5 ? 0 : plane_vertex_fvf(vertex_format);
     const DWORD buffer_usage = usage | (vertex_format == 6 ? D3DUSAGE_POINTS : 0);
     const UINT size = vertex_bytes ? vertex_bytes : (stride ? stride : 1);
-    const HRESULT hr =
-        device ? device->CreateVertexBuffer(size, buffer_usage, fvf, D3DPOOL_DEFAULT,
-                                            &vertex_buffer, nullptr)
-               : D3DERR_INVALIDCALL;
+    const HRESULT hr = device ? device->CreateVertexBuffer(size, buffer_usage, fvf, D3DPOOL_DEFAULT,
+                                                           &vertex_buffer, nullptr)
+                              : D3DERR_INVALIDCALL;
     if (FAILED(hr)) {
       vertex_buffer = nullptr;
       err.fatal("Cannot create vertex buffer (%s)", Sys3D::error_text(hr));
@@ -222,8 +221,7 @@ void Plane::upload_device_buffers() {
   }
   if (!index_buffer) {
     hr = device ? device->CreateIndexBuffer(index_bytes ? index_bytes : 6, index_usage,
-                                            D3DFMT_INDEX16, D3DPOOL_DEFAULT, &index_buffer,
-                                            nullptr)
+                                            D3DFMT_INDEX16, D3DPOOL_DEFAULT, &index_buffer, nullptr)
                 : D3DERR_INVALIDCALL;
     if (FAILED(hr)) {
       index_buffer = nullptr;

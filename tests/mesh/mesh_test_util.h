@@ -70,9 +70,11 @@ class TextureCounter {
   char slots_[8] = {};
 };
 
-// A device buffer that only counts its references.
+// A device buffer that only counts its references; with a size it describes
+// itself as vertex data of that size, and it never locks.
 struct FakeVertexBuffer : IDirect3DVertexBuffer9 {
   ULONG refs = 1;
+  UINT size = 0;
   HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
   ULONG AddRef() override { return ++refs; }
   ULONG Release() override { return --refs; }
@@ -81,9 +83,15 @@ struct FakeVertexBuffer : IDirect3DVertexBuffer9 {
   DWORD GetPriority() override { return 0; }
   void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-  HRESULT Lock(UINT, UINT, void**, DWORD) override { return E_FAIL; }
+  HRESULT Lock(UINT, UINT, void**, DWORD) override { return D3DERR_INVALIDCALL; }
   HRESULT Unlock() override { return E_FAIL; }
-  HRESULT GetDesc(D3DVERTEXBUFFER_DESC*) override { return E_FAIL; }
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override {
+    if (!size) return E_FAIL;
+    *desc = D3DVERTEXBUFFER_DESC{};
+    desc->Format = D3DFMT_VERTEXDATA;
+    desc->Size = size;
+    return D3D_OK;
+  }
 };
 
 struct FakeIndexBuffer : IDirect3DIndexBuffer9 {
