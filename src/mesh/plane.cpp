@@ -5,7 +5,6 @@
 
 #include "core/err.h"
 #include "core/mem.h"
-#include "mesh/mesh_device_caps.h"
 #include "mesh/plane_vertex.h"
 
 PlaneSectorHooks plane_sector_hooks;
@@ -81,6 +80,13 @@ void release_com(T*& p) {
     p = nullptr;
   }
 }
+
+void on_plane_device_event(void* context, i32 event, u32) {
+  static_cast<Plane*>(context)->on_device_event(u32(event));
+}
+
+// The device wrapper's list marks a linked entry with its owner.
+bool is_linked(const DeviceResource& entry) { return entry.owner != nullptr; }
 
 }  // namespace
 
@@ -185,8 +191,8 @@ void Plane::copy_from(const Plane& src, bool share) {
     index_buffer = origin.index_buffer;
     if (vertex_buffer) vertex_buffer->AddRef();
     if (index_buffer) index_buffer->AddRef();
-    // The device-resource entry is linked here once the device wrapper
-    // takes part, so that a device loss drops these references too.
+    // A device loss must drop these references too, or the reset fails.
+    if (vertex_buffer || index_buffer) link_device();
   }
   geometry_source = const_cast<Plane*>(&origin);
   shares_geometry = share;
@@ -244,6 +250,9 @@ void Plane::init(i32 vertex_total, i32 triangle_total, i32 material_total, u8 no
     bone_adjust = make_nodes(nodes, this, 1);
     bone_counter = make_nodes(nodes, this, 2);
   }
+  device_link.on_device_event = on_plane_device_event;
+  device_link.context = this;
+  device_link.argument = 0;
   add_vertices(vertex_total, 31);
   add_triangles(triangle_total, 7);
   add_materials(material_total);
@@ -276,8 +285,7 @@ void Plane::free_all() {
   free_block(triangle_materials);
   triangle_count = triangle_capacity = 0;
   clear_strips(true);
-  // The device-resource entry is unlinked here once the device wrapper
-  // takes part.
+  if (is_linked(device_link)) sys3d.remove_device_resource(&device_link);
   release_node_set();
   node_count = 0;
   free_block(shadow_data);
@@ -311,6 +319,15 @@ void Plane::clear_geometry() {
 void Plane::release_buffers() {
   release_com(index_buffer);
   release_com(vertex_buffer);
+}
+
+void Plane::link_device() {
+  if (is_linked(device_link)) return;
+  // Also for a plane that holds buffers without ever having been through
+  // init: whatever holds default-pool buffers must hear of a loss.
+  device_link.on_device_event = on_plane_device_event;
+  device_link.context = this;
+  sys3d.add_device_resource(&device_link);
 }
 
 // ---------------------------------------------------------------------------
@@ -596,7 +613,8 @@ void Plane::unregister_from_sector() {
 }
 
 void Plane::set_tangent_lighting(bool on) {
-  if (vertex_format == 5 && mesh_device_caps.tangent_lighting) set_flag(kFlagTangentLighting, on);
+  // Tangent-space lighting is the device's dot-product bump path.
+  if (vertex_format == 5 && sys3d.use_dot3_bump) set_flag(kFlagTangentLighting, on);
 }
 
 void Plane::copy_materials(const Plane& src) {

@@ -14,7 +14,9 @@
 // an empty corner, so a plane holds at most 65,535 vertices.
 //
 // Main thread only.
+#include "gfx/color_rgba.h"
 #include "gfx/matrix4.h"
+#include "gfx/sys3d.h"
 #include "gfx/transform_node.h"
 #include "mesh/plane_material.h"
 #include "platform/gfx/d3d9.h"
@@ -122,7 +124,7 @@ class Plane {
   void register_in_sector();
   void unregister_from_sector();
 
-  void set_color(u32 c) { color = c; }
+  void set_color(ColorRGBA c) { color = c; }
   void set_flag_bit4(bool on) { set_flag(kFlagBit4, on); }
   void set_flag_bit6(bool on) { set_flag(kFlagBit6, on); }
   void set_tangent_lighting(bool on);
@@ -150,10 +152,12 @@ class Plane {
   void clear_strips(bool free_arrays);
   void set_use_strips(bool on);
   void copy_strips(const Plane& src);
-  // Refreshes the device buffers when the geometry changed; true when it
-  // did its work.
+  // Refreshes the device buffers when the geometry changed or a buffer is
+  // missing; true when it did its work. Creation and locking failures are
+  // fatal.
   bool update_hardware_buffers();
-  // Device loss (0) and reset (1).
+  // Device loss (0) releases the buffers; device reset (1) makes them
+  // again unless the plane draws from its source's.
   void on_device_event(u32 event);
   void update_opaque_state();
   bool uses_pass(i32 pass) const;
@@ -176,7 +180,7 @@ class Plane {
   i32 vertex_capacity = 0;
   u32 transform_baked = 0;
   u8* vertices[9] = {};
-  u32 color = 0;
+  ColorRGBA color{0, 0, 0, 0};
   i32 triangle_count = 0;
   i32 triangle_capacity = 0;
   u16* triangles = nullptr;  // three indices per entry
@@ -207,8 +211,9 @@ class Plane {
   u32 change_flags = 0;
   IDirect3DVertexBuffer9* vertex_buffer = nullptr;
   IDirect3DIndexBuffer9* index_buffer = nullptr;
-  // The device-resource entry joins here with the device wrapper: linked
-  // when the first buffer is created, unlinked by free_all.
+  // Linked into the device wrapper's list when the plane first holds a
+  // buffer (its own, or its source's while sharing); unlinked by free_all.
+  DeviceResource device_link{};
   u32 has_material_words = 0;
   u32 material_words_inline[4] = {};
   u32* material_words = nullptr;
@@ -239,5 +244,6 @@ class Plane {
   void copy_strip_data(const Plane& origin);
   void copy_derived_tables(const Plane& origin);
   void rebuild_node_links(const Plane& origin);
-  bool upload_device_buffers();
+  void upload_device_buffers();
+  void link_device();
 };

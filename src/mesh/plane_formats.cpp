@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/mem.h"
-#include "mesh/mesh_device_caps.h"
+#include "gfx/sys3d.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "mesh/skin.h"
@@ -49,7 +49,8 @@ void Plane::set_vertex_format(u8 format, Skin* skin) {
 
   const u8 old = vertex_format;
   u8 target = format;
-  if (target == 5 && !mesh_device_caps.format5_path) {
+  // Tangent-frame vertices are drawn through a vertex shader declaration.
+  if (target == 5 && !sys3d.use_vertex_shaders) {
     // Without the tangent-frame path a plain plane gets the five
     // coordinate sets instead; any other format stays as it is.
     if (old != 1) return;

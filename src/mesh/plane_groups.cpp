@@ -5,6 +5,7 @@
 #include "core/err.h"
 #include "core/mem.h"
 #include "mesh/plane.h"
+#include "mesh/plane_vertex.h"
 
 namespace {
 
@@ -173,11 +174,66 @@ bool Plane::update_hardware_buffers() {
   return true;
 }
 
-// Creating, refitting and filling the vertex and index buffers goes through
-// the device wrapper (its device, buffer usage flags, vertex format table and
-// error texts) and lands with it. Until then no buffer exists, so every draw
-// finds them missing and asks again.
-bool Plane::upload_device_buffers() { return false; }
+void Plane::upload_device_buffers() {
+  IDirect3DDevice9* device = sys3d.device;
+  // The device refuses empty buffers, and an emptied plane may still be
+  // drawn: it gets buffers of one record and one entry.
+  const u32 stride = plane_vertex_size(vertex_format);
+  const u32 vertex_bytes = u32(vertex_count) * stride;
+  const u32 index_bytes = u32(triangle_count) * 6;
+  const DWORD usage = sys3d.vertex_buffer_usage & ~DWORD(D3DUSAGE_DYNAMIC);
+  const DWORD index_usage = sys3d.index_buffer_usage & ~DWORD(D3DUSAGE_DYNAMIC);
+
+  if (vertex_buffer) {
+    D3DVERTEXBUFFER_DESC desc;
+    if (FAILED(vertex_buffer->GetDesc(&desc)) || desc.Size < vertex_bytes ||
+        desc.Format != D3DFMT_VERTEXDATA)
+      safe_release(vertex_buffer);
+  }
+  if (!vertex_buffer) {
+    // Format 5 goes through a vertex declaration, format 6 is point sprites.
+    const DWORD fvf = vertex_format == 5 ? 0 : plane_vertex_fvf(vertex_format);
+    const DWORD buffer_usage = usage | (vertex_format == 6 ? D3DUSAGE_POINTS : 0);
+    const UINT size = vertex_bytes ? vertex_bytes : (stride ? stride : 1);
+    const HRESULT hr = device ? device->CreateVertexBuffer(size, buffer_usage, fvf, D3DPOOL_DEFAULT,
+                                                           &vertex_buffer, nullptr)
+                              : D3DERR_INVALIDCALL;
+    if (FAILED(hr)) {
+      vertex_buffer = nullptr;
+      err.fatal("Cannot create vertex buffer (%s)", Sys3D::error_text(hr));
+    }
+    link_device();
+  }
+  void* data = nullptr;
+  HRESULT hr = vertex_buffer->Lock(0, 0, &data, D3DLOCK_NOSYSLOCK);
+  if (FAILED(hr)) err.fatal("Cannot lock vertex buffer (%s)", Sys3D::error_text(hr));
+  if (const u8* records = get_vertex_data(); records && vertex_bytes)
+    std::memcpy(data, records, vertex_bytes);
+  vertex_buffer->Unlock();
+
+  // Always the triangle list: strips are kept for the loaders, but nothing
+  // draws them.
+  if (index_buffer) {
+    D3DINDEXBUFFER_DESC desc;
+    if (FAILED(index_buffer->GetDesc(&desc)) || desc.Size < index_bytes ||
+        desc.Format != D3DFMT_INDEX16)
+      safe_release(index_buffer);
+  }
+  if (!index_buffer) {
+    hr = device ? device->CreateIndexBuffer(index_bytes ? index_bytes : 6, index_usage,
+                                            D3DFMT_INDEX16, D3DPOOL_DEFAULT, &index_buffer, nullptr)
+                : D3DERR_INVALIDCALL;
+    if (FAILED(hr)) {
+      index_buffer = nullptr;
+      err.fatal("Cannot create index buffer (%s)", Sys3D::error_text(hr));
+    }
+    link_device();
+  }
+  hr = index_buffer->Lock(0, 0, &data, D3DLOCK_NOSYSLOCK);
+  if (FAILED(hr)) err.fatal("Cannot lock index buffer (%s)", Sys3D::error_text(hr));
+  if (index_bytes) std::memcpy(data, triangles, index_bytes);
+  index_buffer->Unlock();
+}
 
 void Plane::on_device_event(u32 event) {
   if (event == 0) {

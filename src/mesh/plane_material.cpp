@@ -10,8 +10,6 @@ constinit TextureRefHooks texture_ref_hooks;
 
 namespace {
 
-constexpr float kByteToUnit = 0.003921569f;
-
 void put16(u8* p, u16 v) {
   p[0] = u8(v);
   p[1] = u8(v >> 8);
@@ -24,6 +22,13 @@ u32 get32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u
 
 bool same_bits(float a, float b) { return std::bit_cast<u32>(a) == std::bit_cast<u32>(b); }
 
+// Bytes in memory order red, green, blue, alpha, each divided by 255.
+D3DCOLORVALUE to_color_value(ColorRGBA c) {
+  float f[4];
+  c.to_float4_direct(f);
+  return D3DCOLORVALUE{f[0], f[1], f[2], f[3]};
+}
+
 void add_ref(Texture* t) {
   if (t && texture_ref_hooks.add_ref) texture_ref_hooks.add_ref(t);
 }
@@ -32,11 +37,6 @@ void drop_ref(Texture* t) {
 }
 
 }  // namespace
-
-D3DCOLORVALUE color_to_d3d(u32 color) {
-  return D3DCOLORVALUE{float(color & 0xFF) * kByteToUnit, float((color >> 8) & 0xFF) * kByteToUnit,
-                       float((color >> 16) & 0xFF) * kByteToUnit, float(color >> 24) * kByteToUnit};
-}
 
 void PlaneMaterial::init() {
   *this = PlaneMaterial{};
@@ -111,17 +111,17 @@ void PlaneMaterial::set_texture(i32 stage, Texture* texture) {
   drop_ref(old);
 }
 
-void PlaneMaterial::set_ambient(u32 value) {
+void PlaneMaterial::set_ambient(ColorRGBA value) {
   ambient = value;
   flags &= ~kAmbientSourceMask;
 }
 
-void PlaneMaterial::set_specular(u32 value, float specular_power) {
+void PlaneMaterial::set_specular(ColorRGBA value, float specular_power) {
   specular = value;
   power = specular_power;
 }
 
-void PlaneMaterial::set_reflection(u32 value, float level) {
+void PlaneMaterial::set_reflection(ColorRGBA value, float level) {
   reflection_color = value;
   reflection_level = level;
 }
@@ -142,10 +142,10 @@ void PlaneMaterial::set_stage_start_time(i32 stage, u32 time) {
 }
 
 void PlaneMaterial::to_d3d_material(D3DMATERIAL9* out) const {
-  out->Diffuse = color_to_d3d(diffuse);
-  out->Ambient = color_to_d3d(ambient);
-  out->Specular = color_to_d3d(specular);
-  out->Emissive = color_to_d3d(emissive);
+  out->Diffuse = to_color_value(diffuse);
+  out->Ambient = to_color_value(ambient);
+  out->Specular = to_color_value(specular);
+  out->Emissive = to_color_value(emissive);
   out->Power = power;
 }
 
@@ -156,14 +156,14 @@ u32 PlaneMaterial::environment_option(bool view_environment_mapping) const {
 
 void PlaneMaterial::store(u8* out) const {
   std::memset(out, 0, kStoredSize);
-  put32(out + 0, diffuse);
-  put32(out + 4, ambient);
-  put32(out + 8, specular);
-  put32(out + 12, emissive);
+  put32(out + 0, diffuse.value());
+  put32(out + 4, ambient.value());
+  put32(out + 8, specular.value());
+  put32(out + 12, emissive.value());
   put32(out + 16, std::bit_cast<u32>(power));
-  put32(out + 20, reflection_color);
+  put32(out + 20, reflection_color.value());
   put32(out + 24, std::bit_cast<u32>(reflection_level));
-  put32(out + 28, tint);
+  put32(out + 28, tint.value());
   put32(out + 32, flags);
   // 36 to 55: the five stage slots, and 72 the start-time block: left 0.
   put32(out + 56, shade_mode);
@@ -178,14 +178,14 @@ void PlaneMaterial::store(u8* out) const {
 
 void PlaneMaterial::load(const u8* in) {
   *this = PlaneMaterial{};
-  diffuse = get32(in + 0);
-  ambient = get32(in + 4);
-  specular = get32(in + 8);
-  emissive = get32(in + 12);
+  diffuse.set_value(get32(in + 0));
+  ambient.set_value(get32(in + 4));
+  specular.set_value(get32(in + 8));
+  emissive.set_value(get32(in + 12));
   power = std::bit_cast<float>(get32(in + 16));
-  reflection_color = get32(in + 20);
+  reflection_color.set_value(get32(in + 20));
   reflection_level = std::bit_cast<float>(get32(in + 24));
-  tint = get32(in + 28);
+  tint.set_value(get32(in + 28));
   flags = get32(in + 32);
   shade_mode = get32(in + 56);
   effect = get32(in + 60);

@@ -3,12 +3,13 @@
 // specular power of the device material, five texture stages, the shading,
 // effect and pass codes, reflection settings and per-material options.
 //
-// Colours are 32-bit colour values whose bytes in memory are red, green,
-// blue and alpha (r + g << 8 + b << 16 + a << 24).
+// Colours are ColorRGBA values: bytes red, green, blue, alpha in memory.
 //
 // A material holds one texture reference per non-null stage. Copying the
 // record by value does not count references: copies go through assign, and
 // a byte image of a material (store) is never released.
+#include "gfx/color_rgba.h"
+#include "gfx/shared_colors.h"
 #include "platform/gfx/d3d9_types.h"
 #include "platform/types.h"
 
@@ -23,9 +24,12 @@ struct TextureRefHooks {
 };
 extern TextureRefHooks texture_ref_hooks;
 
-// The initial diffuse, ambient and specular colour: bytes 240, 240, 240, 255.
-inline constexpr u32 kDefaultMaterialColor = 0xFFF0F0F0u;
-inline constexpr u32 kWhiteColor = 0xFFFFFFFFu;
+// The initial diffuse, ambient and specular colour (240, 240, 240, 255).
+inline constexpr ColorRGBA kDefaultMaterialColor(u8(default_material_color >> 16),
+                                                 u8(default_material_color >> 8),
+                                                 u8(default_material_color),
+                                                 u8(default_material_color >> 24));
+inline constexpr ColorRGBA kWhiteColor(255, 255, 255, 255);
 
 struct PlaneMaterial {
   static constexpr int kStages = 5;
@@ -36,14 +40,14 @@ struct PlaneMaterial {
   // Bit 3 of `mat_flags`: the material also draws in pass 3.
   static constexpr u8 kMatFlagPass3 = 0x08;
 
-  u32 diffuse;
-  u32 ambient;
-  u32 specular;
-  u32 emissive;
+  ColorRGBA diffuse;
+  ColorRGBA ambient;
+  ColorRGBA specular;
+  ColorRGBA emissive;
   float power;
-  u32 reflection_color;
+  ColorRGBA reflection_color;
   float reflection_level;
-  u32 tint;
+  ColorRGBA tint;
   u32 flags;
   Texture* textures[kStages];
   // Top byte 1: driven by a texture effect (low 16 bits its id, bits 16 to
@@ -73,11 +77,11 @@ struct PlaneMaterial {
   // The new reference is taken before the old one is dropped, so setting
   // the same texture again is safe.
   void set_texture(i32 stage, Texture* texture);
-  void set_ambient(u32 value);
-  void set_specular(u32 value, float specular_power);
-  void set_emissive(u32 value) { emissive = value; }
-  void set_reflection(u32 value, float level);
-  void set_tint(u32 value) { tint = value; }
+  void set_ambient(ColorRGBA value);
+  void set_specular(ColorRGBA value, float specular_power);
+  void set_emissive(ColorRGBA value) { emissive = value; }
+  void set_reflection(ColorRGBA value, float level);
+  void set_tint(ColorRGBA value) { tint = value; }
   void set_mat_flag_bit3(bool on);
   u32 stage_start_time(i32 stage) const;
   void set_stage_start_time(i32 stage, u32 time);
@@ -94,7 +98,3 @@ struct PlaneMaterial {
   // stages and the start-time block come out empty.
   void load(const u8* in);
 };
-
-// The four bytes of a colour value as device colour floats (byte / 255), in
-// memory order red, green, blue, alpha.
-D3DCOLORVALUE color_to_d3d(u32 color);

@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "gfx/format_tables.h"
 
-constexpr u32 kSizes[kPlaneFormatCount] = {36, 68, 28, 24, 72, 20, 72, 40, 56};
-constexpr u32 kNormalOffsets[kPlaneFormatCount] = {12, 12, 0, 0, 12, 0, 24, 16, 12};
+namespace {
 
 template <typename To, typename From, typename Fn>
 void copy_each(void* dst, const void* src, i32 count, Fn fn) {
@@ -31,12 +30,19 @@ void copy_head(void* dst, u32 dst_size, const void* src, u32 src_size, i32 count
 
 }  // namespace
 
+// The device's format table knows format 0 too (pre-transformed vertices);
+// a mesh never holds it.
 u32 plane_vertex_size(int format) {
-  return format >= 1 && format <= kPlaneFormatCount ? kSizes[format - 1] : 0;
+  return format >= 1 && format <= kPlaneFormatCount ? vertex_format_info(i8(format))->stride : 0;
 }
 
 u32 plane_vertex_normal_offset(int format) {
-  return format >= 1 && format <= kPlaneFormatCount ? kNormalOffsets[format - 1] : 0;
+  return format >= 1 && format <= kPlaneFormatCount ? vertex_format_info(i8(format))->normal_offset
+                                                    : 0;
+}
+
+u32 plane_vertex_fvf(int format) {
+  return format >= 1 && format <= kPlaneFormatCount ? vertex_format_info(i8(format))->fvf : 0;
 }
 
 bool plane_vertex_copy(int to, void* dst, int from, const void* src, i32 count) {

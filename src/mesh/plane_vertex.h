@@ -100,10 +100,12 @@ static_assert(offsetof(PlaneVertex8, normal) == 16 && offsetof(PlaneVertex9, uv3
 
 inline constexpr int kPlaneFormatCount = 9;
 
-// Record size of formats 1 to 9; 0 outside.
+// From the device's vertex format table, for formats 1 to 9 (0 outside):
+// the record size, the byte offset of the normal (0 when the format has
+// none: 3, 4 and 6) and the FVF code (0 for format 7).
 u32 plane_vertex_size(int format);
-// Byte offset of the normal, 0 when the format has none (3, 4 and 6).
 u32 plane_vertex_normal_offset(int format);
+u32 plane_vertex_fvf(int format);
 
 // Fills count records of format `to` from records of format `from` by the
 // copy of that pair. Fields that the copy does not name are left as they

@@ -2,6 +2,7 @@
 // Small builders and fakes shared by the mesh tests.
 #include <map>
 
+#include "gfx/sys3d.h"
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
 #include "mesh/plane_vertex.h"
@@ -21,6 +22,27 @@ inline void fill_plane(Plane& p, int n, int triangle_count, int material_count =
   for (int t = 0; t < triangle_count; ++t)
     p.set_triangle(t, 0, u16(t % n), u16((t + 1) % n), u16((t + 2) % n));
 }
+
+// The device wrapper's tangent-frame paths for the life of the object:
+// format 5 needs vertex shaders, tangent-space lighting the dot-product
+// bump path.
+class DeviceCaps {
+ public:
+  DeviceCaps(bool format5, bool tangent_lighting)
+      : shaders_(sys3d.use_vertex_shaders), bump_(sys3d.use_dot3_bump) {
+    sys3d.use_vertex_shaders = format5;
+    sys3d.use_dot3_bump = tangent_lighting;
+  }
+  ~DeviceCaps() {
+    sys3d.use_vertex_shaders = shaders_;
+    sys3d.use_dot3_bump = bump_;
+  }
+  DeviceCaps(const DeviceCaps&) = delete;
+  DeviceCaps& operator=(const DeviceCaps&) = delete;
+
+ private:
+  u32 shaders_, bump_;
+};
 
 // Stand-in textures: addresses that are never dereferenced, with the
 // reference counts the hooks keep.
@@ -48,9 +70,11 @@ class TextureCounter {
   char slots_[8] = {};
 };
 
-// A device buffer that only counts its references.
+// A device buffer that only counts its references; with a size it describes
+// itself as vertex data of that size, and it never locks.
 struct FakeVertexBuffer : IDirect3DVertexBuffer9 {
   ULONG refs = 1;
+  UINT size = 0;
   HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
   ULONG AddRef() override { return ++refs; }
   ULONG Release() override { return --refs; }
@@ -59,9 +83,15 @@ struct FakeVertexBuffer : IDirect3DVertexBuffer9 {
   DWORD GetPriority() override { return 0; }
   void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-  HRESULT Lock(UINT, UINT, void**, DWORD) override { return E_FAIL; }
+  HRESULT Lock(UINT, UINT, void**, DWORD) override { return D3DERR_INVALIDCALL; }
   HRESULT Unlock() override { return E_FAIL; }
-  HRESULT GetDesc(D3DVERTEXBUFFER_DESC*) override { return E_FAIL; }
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override {
+    if (!size) return E_FAIL;
+    *desc = D3DVERTEXBUFFER_DESC{};
+    desc->Format = D3DFMT_VERTEXDATA;
+    desc->Size = size;
+    return D3D_OK;
+  }
 };
 
 struct FakeIndexBuffer : IDirect3DIndexBuffer9 {

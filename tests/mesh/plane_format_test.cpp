@@ -1,30 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
-#include "mesh/mesh_device_caps.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "mesh_test_util.h"
 
+using meshtest::DeviceCaps;
 using meshtest::fill_plane;
 
 namespace {
-
-// Sets the device's tangent-frame support for one test.
-class DeviceCaps {
- public:
-  DeviceCaps(bool format5, bool tangent_lighting) : saved_(mesh_device_caps) {
-    mesh_device_caps.format5_path = format5;
-    mesh_device_caps.tangent_lighting = tangent_lighting;
-  }
-  ~DeviceCaps() { mesh_device_caps = saved_; }
-
- private:
-  MeshDeviceCaps saved_;
-};
 
 std::vector<u8> bytes_of(const Plane& p) {
   i32 size = 0;
@@ -109,6 +97,28 @@ TEST(PlaneFormat, RecordCopiesFillTheNewFields) {
   p5.set_vertex_format(5, nullptr);
   p5.set_vertex_format(2, nullptr);
   EXPECT_EQ(p5.vertex_records<PlaneVertex2>()[1].uv[4][1], -1.0f);
+}
+
+// The device's format table and the mesh's records describe one layout.
+TEST(PlaneFormat, RecordsMatchTheDeviceFormatTable) {
+  struct Case {
+    int format;
+    size_t size, normal;
+  };
+  for (const Case& c : {Case{1, sizeof(PlaneVertex1), offsetof(PlaneVertex1, normal)},
+                        Case{2, sizeof(PlaneVertex2), offsetof(PlaneVertex2, normal)},
+                        Case{3, sizeof(PlaneVertex3), 0}, Case{4, sizeof(PlaneVertex4), 0},
+                        Case{5, sizeof(PlaneVertex5), offsetof(PlaneVertex5, normal)},
+                        Case{6, sizeof(PlaneVertex6), 0},
+                        Case{7, sizeof(PlaneVertex7), offsetof(PlaneVertex7, normal_a)},
+                        Case{8, sizeof(PlaneVertex8), offsetof(PlaneVertex8, normal)},
+                        Case{9, sizeof(PlaneVertex9), offsetof(PlaneVertex9, normal)}}) {
+    EXPECT_EQ(plane_vertex_size(c.format), c.size) << c.format;
+    EXPECT_EQ(plane_vertex_normal_offset(c.format), c.normal) << c.format;
+  }
+  // The table's format 0 (pre-transformed) is no mesh format.
+  EXPECT_EQ(plane_vertex_size(0), 0u);
+  EXPECT_EQ(plane_vertex_size(10), 0u);
 }
 
 TEST(PlaneFormat, TargetsWithoutData) {

@@ -18,12 +18,12 @@ PlaneMaterial fresh() {
 
 TEST(PlaneMaterial, DefaultsAndEquality) {
   PlaneMaterial a = fresh(), b = fresh();
-  EXPECT_EQ(a.diffuse, 0xFFF0F0F0u);
-  EXPECT_EQ(a.tint, 0xFFFFFFFFu);
+  EXPECT_EQ(a.diffuse, ColorRGBA(240, 240, 240, 255));
+  EXPECT_EQ(a.tint, ColorRGBA(255, 255, 255, 255));
   EXPECT_EQ(a.power, 32.0f);
   EXPECT_EQ(a.shade_mode, 1u);
   EXPECT_EQ(a.pass, 1u);
-  EXPECT_EQ(a.emissive, 0u);
+  EXPECT_EQ(a.emissive, ColorRGBA(0, 0, 0, 0));
   EXPECT_TRUE(a.equals(b));
 
   // A start-time block makes them differ even with the same times.
@@ -74,10 +74,11 @@ TEST(PlaneMaterial, TextureReferencesAreCounted) {
 TEST(PlaneMaterial, AssignCopiesSettingsAndOwnStartTimes) {
   const u32 blocks = mem.block_count();
   PlaneMaterial src = fresh();
-  src.diffuse = 1, src.ambient = 2, src.specular = 3, src.emissive = 4, src.power = 5;
-  src.set_reflection(6, 0.5f);
+  src.diffuse = {1, 0, 0, 0}, src.ambient = {2, 0, 0, 0}, src.specular = {3, 0, 0, 0};
+  src.emissive = {4, 0, 0, 0}, src.power = 5;
+  src.set_reflection({6, 0, 0, 0}, 0.5f);
   src.shade_mode = 7, src.effect = 8, src.effect_arg = 9, src.pass = 2, src.flags = 10,
-  src.tint = 11;
+  src.tint = {11, 0, 0, 0};
   src.tex_effect_id = 12, src.transparency = 13, src.second_texture = -1;
   src.mat_flags = 0xFF;
   src.set_stage_start_time(4, 500);
@@ -104,11 +105,11 @@ TEST(PlaneMaterial, AssignCopiesSettingsAndOwnStartTimes) {
 TEST(PlaneMaterial, SettersTouchOnlyTheirFields) {
   PlaneMaterial m = fresh();
   m.flags = 0xFFFFFFFFu;
-  m.set_ambient(0x11223344u);
-  EXPECT_EQ(m.ambient, 0x11223344u);
+  m.set_ambient({0x44, 0x33, 0x22, 0x11});
+  EXPECT_EQ(m.ambient, ColorRGBA(0x44, 0x33, 0x22, 0x11));
   EXPECT_EQ(m.flags, 0xFFFF0FFFu);  // the ambient source bits cleared
-  m.set_specular(5, 8.0f);
-  EXPECT_EQ(m.specular, 5u);
+  m.set_specular({5, 0, 0, 0}, 8.0f);
+  EXPECT_EQ(m.specular, ColorRGBA(5, 0, 0, 0));
   EXPECT_EQ(m.power, 8.0f);
   m.set_mat_flag_bit3(true);
   EXPECT_EQ(m.mat_flags, 0x08);
@@ -129,7 +130,7 @@ TEST(PlaneMaterial, DeviceMaterialFromColourBytes) {
 
   // Bytes in memory order become red, green, blue and alpha.
   PlaneMaterial m = fresh();
-  m.diffuse = 0x04030201u;
+  m.diffuse = {1, 2, 3, 4};
   m.to_d3d_material(&d);
   EXPECT_FLOAT_EQ(d.Diffuse.r, 1 * 0.003921569f);
   EXPECT_FLOAT_EQ(d.Diffuse.a, 4 * 0.003921569f);
@@ -149,7 +150,7 @@ TEST(PlaneMaterial, EnvironmentOption) {
 TEST(PlaneMaterial, StoredImageHoldsTheFieldsAtTheirOffsets) {
   meshtest::TextureCounter counter;
   PlaneMaterial m = fresh();
-  m.diffuse = 0x44332211u;
+  m.diffuse = {0x11, 0x22, 0x33, 0x44};
   m.power = 2.0f;
   m.pass = 2;
   m.second_texture = -1;

@@ -31,7 +31,7 @@ TEST(Plane, InitTakesCountsWithSpareRoom) {
     ASSERT_TRUE(p.bones && p.bone_adjust && p.bone_counter);
     EXPECT_EQ(p.bone_adjust[0].inherit_mode, 1);
     EXPECT_EQ(p.bone_counter[0].inherit_mode, 2);
-    EXPECT_EQ(p.color, 0xFFFFFFFFu);
+    EXPECT_EQ(p.color, ColorRGBA(255, 255, 255, 255));
     EXPECT_EQ(p.view_layers[0], 1u);
 
     PlaneMaterial fresh;
@@ -139,9 +139,9 @@ TEST(Plane, FirstEditOfSharedCopyTakesPrivateGeometry) {
 TEST(Plane, CopyOfSharingPlaneTakesOriginGeometryAndPassedMaterials) {
   Plane origin(1, 0);
   fill_plane(origin, 4, 2, 2);
-  origin.materials[0].diffuse = 0xFF0000FFu;
+  origin.materials[0].diffuse = {0xFF, 0, 0, 0xFF};
   Plane shared(origin, true);
-  shared.materials[0].diffuse = 0xFF00FF00u;
+  shared.materials[0].diffuse = {0, 0xFF, 0, 0xFF};
 
   Plane copy(shared, false);
   EXPECT_FALSE(copy.shares_geometry);
@@ -149,7 +149,7 @@ TEST(Plane, CopyOfSharingPlaneTakesOriginGeometryAndPassedMaterials) {
   ASSERT_EQ(copy.vertex_count, 4);
   EXPECT_EQ(std::memcmp(copy.get_vertex_data(), origin.get_vertex_data(), 4 * 36), 0);
   EXPECT_EQ(copy.triangle_count, 2);
-  EXPECT_EQ(copy.materials[0].diffuse, 0xFF00FF00u);
+  EXPECT_EQ(copy.materials[0].diffuse, ColorRGBA(0, 0xFF, 0, 0xFF));
   EXPECT_EQ(copy.material_count, 2);
 
   Plane never(1, 0);

@@ -7,7 +7,6 @@
 
 #include "core/err.h"
 #include "core/mem.h"
-#include "mesh/mesh_device_caps.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "mesh_test_util.h"
@@ -144,8 +143,7 @@ TEST(Skin, TwoBoneFormatOnlyUpdatesTheBones) {
 }
 
 TEST(Skin, TwoBoneMeshBecomesTangentFramesDeformedWithTheSkin) {
-  const MeshDeviceCaps saved = mesh_device_caps;
-  mesh_device_caps.format5_path = 1;
+  meshtest::DeviceCaps caps(true, false);
   Plane mesh(7, 0);
   mesh.init(0, 1, 1, 1);
   mesh.add_vertices(3, 31);
@@ -189,7 +187,6 @@ TEST(Skin, TwoBoneMeshBecomesTangentFramesDeformedWithTheSkin) {
   expect_vec(v5[0].tangent, {0, 1, 0});
   expect_vec(v5[0].binormal, {1, 0, 0});
   EXPECT_EQ(mesh.apply_skin_to_tangents(&skin), 0);  // registered once
-  mesh_device_caps = saved;
 }
 
 TEST(Skin, BoundsFromTheFarthestOffsetAndTheBoneCount) {
