@@ -7,8 +7,8 @@
 
 struct VertexFormatInfo {
   u8 id;              // equal to the record's index
-  u8 column_a;        // carried in the table, read by nothing
-  u8 column_b;        // likewise
+  u8 tex_coord_sets;  // count of texture-coordinate sets (read by the vertex shader builder)
+  u8 prelit;          // non-zero for formats whose colour is final, without normals
   u8 no_normal;       // 1 when the vertex has no normal
   u32 stride;         // bytes per vertex
   u32 normal_offset;  // byte offset of the normal, 0 without one

@@ -9,7 +9,7 @@ TEST(FormatTables, VertexFormatRecords) {
   for (i8 id = 0; id < kVertexFormatCount; ++id) {
     const VertexFormatInfo* v = vertex_format_info(id);
     EXPECT_EQ(v->id, id);
-    EXPECT_EQ(v->column_b, id == 0 ? 1 : 0);
+    EXPECT_EQ(v->prelit, id == 0 ? 1 : 0);
     // The FVF code describes the stride, except for format 9 (the code
     // covers its first 48 bytes) and format 7 (no code).
     if (id != 7) {
