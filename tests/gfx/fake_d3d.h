@@ -119,6 +119,7 @@ class RecordingDevice final : public IDirect3DDevice9 {
   }
   HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                              IDirect3DVertexBuffer9** buffer, void* shared) override {
+    ++vertex_buffers_created;
     return inner->CreateVertexBuffer(length, usage, fvf, pool, buffer, shared);
   }
   HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -315,6 +316,7 @@ class RecordingDevice final : public IDirect3DDevice9 {
   u32 refs = 1;
   std::function<void(D3DCAPS9&)> edit_caps;
   u32 presents = 0, resets = 0, clears = 0, sampler_sets = 0;
+  u32 vertex_buffers_created = 0;
   DWORD last_clear_flags = 0;
   D3DCOLOR last_clear_color = 0;
   DWORD clip_planes_taken = 6;
