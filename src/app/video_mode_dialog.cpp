@@ -38,8 +38,8 @@ struct CountingMode {
 
 // A full-screen device can be made in this display format.
 bool device_usable(IDirect3D9* d3d, u32 adapter, D3DFORMAT format) {
-  u32 bits = display_format_bits(
-      choose_back_buffer_format(d3d, D3DDEVTYPE_HAL, adapter, format, FALSE));
+  u32 bits =
+      display_format_bits(choose_back_buffer_format(d3d, D3DDEVTYPE_HAL, adapter, format, FALSE));
   return bits == 16 || bits == 32;
 }
 
@@ -51,7 +51,7 @@ std::vector<CountingMode> counting_modes(IDirect3D9* d3d, u32 adapter) {
     D3DFORMAT format = kVideoModeFormats[slot];
     UINT count = d3d->GetAdapterModeCount(adapter, format);
     if (count > 0x10000) count = 0x10000;  // what a value can name
-    int usable = -1;                      // asked once, at the first fitting mode
+    int usable = -1;                       // asked once, at the first fitting mode
     for (UINT i = 0; i < count; ++i) {
       D3DDISPLAYMODE m;
       if (FAILED(d3d->EnumAdapterModes(adapter, format, i, &m))) continue;

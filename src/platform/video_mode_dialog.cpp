@@ -165,17 +165,31 @@ VideoModeDialogView::Outcome VideoModeDialogView::key(Key k) {
   int sel = list(focus_).selected;
   int page = std::max(visible_rows(focus_) - 1, 1);
   switch (k) {
-    case Key::enter: return box_.can_accept() ? Outcome::ok : Outcome::none;
-    case Key::escape: return Outcome::cancel;
+    case Key::enter:
+      return box_.can_accept() ? Outcome::ok : Outcome::none;
+    case Key::escape:
+      return Outcome::cancel;
     case Key::tab:
       focus_ = focus_ == Focus::adapters ? Focus::modes : Focus::adapters;
       return Outcome::none;
-    case Key::up: choose(focus_, sel < 0 ? 0 : sel - 1); break;
-    case Key::down: choose(focus_, sel < 0 ? 0 : sel + 1); break;
-    case Key::page_up: choose(focus_, sel < 0 ? 0 : sel - page); break;
-    case Key::page_down: choose(focus_, sel < 0 ? 0 : sel + page); break;
-    case Key::home: choose(focus_, 0); break;
-    case Key::end: choose(focus_, int(list(focus_).items.size()) - 1); break;
+    case Key::up:
+      choose(focus_, sel < 0 ? 0 : sel - 1);
+      break;
+    case Key::down:
+      choose(focus_, sel < 0 ? 0 : sel + 1);
+      break;
+    case Key::page_up:
+      choose(focus_, sel < 0 ? 0 : sel - page);
+      break;
+    case Key::page_down:
+      choose(focus_, sel < 0 ? 0 : sel + page);
+      break;
+    case Key::home:
+      choose(focus_, 0);
+      break;
+    case Key::end:
+      choose(focus_, int(list(focus_).items.size()) - 1);
+      break;
   }
   return Outcome::none;
 }
@@ -207,8 +221,7 @@ void VideoModeDialogView::draw(Canvas& canvas) {
       if (row.w <= 0) break;
       bool selected = i == l.selected;
       if (selected) canvas.fill(row, which == focus_ ? kSelected : kSelectedDim);
-      text_at(row, l.items[size_t(i)].text,
-              selected && which == focus_ ? kSelectedText : kText);
+      text_at(row, l.items[size_t(i)].text, selected && which == focus_ ? kSelectedText : kText);
     }
     int count = int(l.items.size()), rows = visible_rows(which);
     if (count > rows) {
@@ -235,17 +248,36 @@ namespace {
 bool key_of(SDL_Keycode code, VideoModeDialogView::Key& out) {
   using Key = VideoModeDialogView::Key;
   switch (code) {
-    case SDLK_UP: out = Key::up; return true;
-    case SDLK_DOWN: out = Key::down; return true;
-    case SDLK_PAGEUP: out = Key::page_up; return true;
-    case SDLK_PAGEDOWN: out = Key::page_down; return true;
-    case SDLK_HOME: out = Key::home; return true;
-    case SDLK_END: out = Key::end; return true;
-    case SDLK_TAB: out = Key::tab; return true;
+    case SDLK_UP:
+      out = Key::up;
+      return true;
+    case SDLK_DOWN:
+      out = Key::down;
+      return true;
+    case SDLK_PAGEUP:
+      out = Key::page_up;
+      return true;
+    case SDLK_PAGEDOWN:
+      out = Key::page_down;
+      return true;
+    case SDLK_HOME:
+      out = Key::home;
+      return true;
+    case SDLK_END:
+      out = Key::end;
+      return true;
+    case SDLK_TAB:
+      out = Key::tab;
+      return true;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: out = Key::enter; return true;
-    case SDLK_ESCAPE: out = Key::escape; return true;
-    default: return false;
+    case SDLK_KP_ENTER:
+      out = Key::enter;
+      return true;
+    case SDLK_ESCAPE:
+      out = Key::escape;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -253,9 +285,9 @@ void show(SDL_Window* window, VideoModeDialogView& view, Canvas& canvas) {
   view.draw(canvas);
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (!target) return;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-      canvas.pixels.data(), canvas.width, canvas.height, 32, canvas.width * 4,
-      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* source =
+      SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels.data(), canvas.width, canvas.height, 32,
+                                         canvas.width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!source) return;
   SDL_BlitSurface(source, nullptr, target, nullptr);
   SDL_FreeSurface(source);
@@ -272,8 +304,7 @@ int run_window(Window* owner, const char* title, VideoModeDialogBox& box) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
   SDL_Window* window =
       SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       VideoModeDialogView::kWidth, VideoModeDialogView::kHeight,
-                       SDL_WINDOW_SHOWN);
+                       VideoModeDialogView::kWidth, VideoModeDialogView::kHeight, SDL_WINDOW_SHOWN);
   if (!window) return -1;
   SDL_Window* owner_window = sdl_window_of(owner);
   if (owner_window) SDL_SetWindowModalFor(window, owner_window);
@@ -314,8 +345,7 @@ int run_window(Window* owner, const char* title, VideoModeDialogBox& box) {
         break;
       case SDL_KEYDOWN: {
         VideoModeDialogView::Key k;
-        if (e.key.windowID == id && key_of(e.key.keysym.sym, k))
-          outcome = view.key(k);
+        if (e.key.windowID == id && key_of(e.key.keysym.sym, k)) outcome = view.key(k);
         break;
       }
       default:
