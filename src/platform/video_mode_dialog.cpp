@@ -106,7 +106,8 @@ Rect VideoModeDialogView::row_rect(Focus which, int index) const {
   if (index < 0 || index >= int(list(which).items.size()) || row < 0 || row >= visible_rows(which))
     return {};
   Rect r = list_rect(which);
-  return {r.x + 1, r.y + 1 + row * row_height_, r.w - 2 - kScrollBar, row_height_};
+  bool has_bar = int(list(which).items.size()) > visible_rows(which);
+  return {r.x + 1, r.y + 1 + row * row_height_, r.w - 2 - (has_bar ? kScrollBar : 0), row_height_};
 }
 
 void VideoModeDialogView::scroll(Focus which, int rows) {
@@ -146,14 +147,17 @@ VideoModeDialogView::Outcome VideoModeDialogView::press(int x, int y) {
     Rect r = list_rect(which);
     if (!r.contains(x, y)) continue;
     focus_ = which;
-    if (x >= r.x + r.w - 1 - kScrollBar) {
+    bool has_bar = int(list(which).items.size()) > visible_rows(which);
+    if (has_bar && x >= r.x + r.w - 1 - kScrollBar) {
       // The scroll bar: a page towards the press.
       bool upper = y < r.y + r.h / 2;
       scroll(which, upper ? -visible_rows(which) : visible_rows(which));
       return Outcome::none;
     }
-    int index = first_row(which) + (y - r.y - 1) / row_height_;
-    if (y > r.y && index < int(list(which).items.size())) choose(which, index);
+    int row = (y - r.y - 1) / row_height_;
+    int index = first_row(which) + row;
+    if (y > r.y && row < visible_rows(which) && index < int(list(which).items.size()))
+      choose(which, index);
     return Outcome::none;
   }
   if (ok_.contains(x, y) && box_.can_accept()) return Outcome::ok;

@@ -234,6 +234,14 @@ TEST_F(VideoModeDialogViewTest, KeysMoveTheFocusedListAndKeepTheSelectionInView)
   EXPECT_EQ(view.first_row(Focus::modes), last_top);
   EXPECT_EQ(box.modes.selected, 0);
 
+  // The scroll bar pages towards the press, also without choosing.
+  view.wheel(cx(list), cy(list), 1000);
+  view.press(list.x + list.w - 3, list.y + list.h - 4);
+  EXPECT_GT(view.first_row(Focus::modes), 1);
+  view.press(list.x + list.w - 3, list.y + 3);
+  EXPECT_EQ(view.first_row(Focus::modes), 0);
+  EXPECT_EQ(box.modes.selected, 0);
+
   EXPECT_EQ(view.key(Key::enter), Outcome::ok);
   EXPECT_EQ(view.key(Key::escape), Outcome::cancel);
 }
