@@ -59,7 +59,8 @@ void GameConfig::copy_display_option() {
 // details that follow the machine's memory.
 void GameConfig::after_read() {
   copy_display_option();
-  if (game_config_hooks.detail_from_memory) game_config_hooks.detail_from_memory(*this);
+  detail_from_memory();
+  texture_detail_from_memory();
 }
 
 void GameConfig::reset() {

@@ -6,13 +6,35 @@
 #include "platform/types.h"
 
 class GameConfig;
+class Sys3D;
+
+// What the hardware rating reads of the graphics device.
+struct HardwareFacts {
+  char description[512];        // the adapter's description text
+  u32 texture_memory;           // bytes of available texture memory
+  i32 vs_major, vs_minor;       // vertex shader version
+  i32 ps_major, ps_minor;       // pixel shader version
+  u32 max_anisotropy;           // the device's maximum anisotropy
+  u32 multisample_levels;       // multisample quality levels the device wrapper found
+  u32 max_simultaneous_textures;
+};
+
+// Reads the facts of the device of `s`; false when it has no device.
+bool read_hardware_facts(Sys3D& s, HardwareFacts& out);
+// The model number in an adapter description from `text` on: blanks
+// skipped, then decimal digits (blanks between them skipped too) up to the
+// first other character, where *stop is left. No digits give 0.
+u32 adapter_model_number(const char* text, const char** stop = nullptr);
+// What the adapter's description adds to the rating.
+i32 adapter_score(const char* description);
+// The rating's score, with the quality-level limit the video memory allows.
+i32 hardware_score(const HardwareFacts& facts, i8* max_quality_level);
+// The video preset 0 to 3 of a score.
+u8 video_preset_of_score(i32 score);
 
 // What the settings reach in subsystems built on top of the shell. Every
 // entry is optional; a missing one leaves its step out.
 struct GameConfigHooks {
-  // Hardware rating: model_detail and texture_detail from the available
-  // memory (run at every reset and load).
-  void (*detail_from_memory)(GameConfig& config);
   // The options menu's volume value for 100, loading the gameplay constants
   // while it needs them; 100 is taken without it.
   u16 (*options_volume_100)();
@@ -152,6 +174,20 @@ class GameConfig {
   void set_terrain_detail(i8 level, u8 refresh);
   // Hands the settings to the engine.
   void apply();
+
+  // ---- hardware rating (game_config_hardware.cpp) ----
+  // Rates the graphics device of sys3d into video_preset and
+  // max_quality_level, records its capabilities, and takes the two details
+  // from the memory. Without a device only the memory rules run.
+  void detect_hardware();
+  // The same rating from facts already read.
+  void rate_hardware(const HardwareFacts& facts);
+  // model_detail from available_physical_memory: 2 up to 256 MiB, 1 up to
+  // 384 MiB, else 0.
+  void detail_from_memory();
+  // texture_detail from available_physical_memory: 0 up to 300 MiB, 1 up to
+  // 512 MiB, else 2.
+  void texture_detail_from_memory();
 
   // The record as stored and back.
   void to_image(u8* out) const;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/display_option.h"
+#include "app/physical_memory.h"
 #include "app/save_folder.h"
 #include "gfx/sys3d.h"
 #include "gfx/sys3d_hooks.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-std::vector<std::string> calls;
+constexpr u32 kMiB = 1024 * 1024;
 
 class GameConfigTest : public ::testing::Test {
  protected:
@@ -29,10 +30,10 @@ class GameConfigTest : public ::testing::Test {
     game_config_hooks = GameConfigHooks{};
     sys3d_hooks = Sys3DHooks{};
     display_option.set_defaults();
-    calls.clear();
   }
   void TearDown() override {
     save_folder[0] = 0;
+    available_physical_memory = 0;
     game_config_hooks = saved_config_hooks;
     sys3d_hooks = saved_sys3d_hooks;
     sys3d.caps = D3DCAPS9{};
@@ -124,28 +125,26 @@ TEST_F(GameConfigTest, FieldsAreStoredAtTheirOffsets) {
 }
 
 TEST_F(GameConfigTest, WrongSizesAreIgnored) {
-  calls.clear();
-  game_config_hooks.detail_from_memory = [](GameConfig&) { calls.push_back("detail"); };
   GameConfig c{};
   c.reset();
+  available_physical_memory = 1024u * kMiB;
   for (size_t n : {215u, 217u}) {
     kvtest::write_file(dir + "CONFIG.DAT", std::vector<u8>(n, 0x77));
     c.view_distance = 123;
+    c.model_detail = 9;
     EXPECT_EQ(c.load(), 0) << n;
     EXPECT_EQ(c.view_distance, 123u) << n;  // left as it was
+    // The detail rules still run for a file that is there.
+    EXPECT_EQ(c.model_detail, 0u) << n;
   }
-  // The detail rules still run for a file that is there.
-  EXPECT_EQ(calls.size(), 3u);
+  c.model_detail = 9;
   EXPECT_EQ(c.load("MISSING.DAT"), 0);
-  EXPECT_EQ(calls.size(), 3u);
+  EXPECT_EQ(c.model_detail, 9u);
 }
 
 TEST_F(GameConfigTest, ResetValuesWithOptionDatAndTheHooks) {
   game_config_hooks.options_volume_100 = [] { return u16(80); };
-  game_config_hooks.detail_from_memory = [](GameConfig& g) {
-    g.model_detail = 1;
-    g.texture_detail = 2;
-  };
+  available_physical_memory = 384u * kMiB;  // model detail 1, texture detail 1
   GameConfig c{};
   c.reset();
   EXPECT_EQ(c.screen_width, 640u);
@@ -160,7 +159,7 @@ TEST_F(GameConfigTest, ResetValuesWithOptionDatAndTheHooks) {
   EXPECT_EQ(c.max_quality_level, -1);
   EXPECT_EQ(c.stage_capability, 255);
   EXPECT_EQ(c.model_detail, 1u);
-  EXPECT_EQ(c.texture_detail, 2);
+  EXPECT_EQ(c.texture_detail, 1);
 
   // The display values come from OPTION.DAT only while that file exists.
   display_option.width = 1600;
@@ -177,7 +176,7 @@ TEST_F(GameConfigTest, ResetValuesWithOptionDatAndTheHooks) {
   GameConfig r{};
   ASSERT_EQ(r.load(), 1);
   EXPECT_EQ(r.model_detail, 1u);
-  EXPECT_EQ(r.texture_detail, 2);
+  EXPECT_EQ(r.texture_detail, 1);
   EXPECT_EQ(r.screen_width, 1600u);
 }
 

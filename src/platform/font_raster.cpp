@@ -1,0 +1,118 @@
+#include "platform/font_raster.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+struct Glyph {
+  bool loaded = false;
+  int width = 0, rows = 0;
+  int left = 0, top = 0;  // bitmap offset from the pen and from the baseline
+  int advance = 0;
+  std::vector<u8> coverage;
+};
+
+}  // namespace
+
+struct FontRaster::Impl {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  int ascent = 0, line_height = 0;
+  mutable Glyph glyphs[256];
+
+  ~Impl() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+
+  const Glyph& glyph(u8 code) const {
+    Glyph& g = glyphs[code];
+    if (g.loaded) return g;
+    g.loaded = true;
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) return g;
+    FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    g.advance = int(slot->advance.x >> 6);
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return g;
+    g.width = int(bm.width);
+    g.rows = int(bm.rows);
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.coverage.resize(size_t(g.width) * size_t(g.rows));
+    for (int y = 0; y < g.rows; ++y)
+      for (int x = 0; x < g.width; ++x)
+        g.coverage[size_t(y) * size_t(g.width) + size_t(x)] = bm.buffer[y * bm.pitch + x];
+    return g;
+  }
+};
+
+FontRaster::FontRaster() = default;
+FontRaster::~FontRaster() = default;
+
+const char* const* FontRaster::default_paths() {
+  static const char* const paths[] = {
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+      "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+      "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+      "/usr/share/fonts/TTF/DejaVuSans.ttf",
+      nullptr,
+  };
+  return paths;
+}
+
+bool FontRaster::open(const char* path, int pixel_size) {
+  impl_.reset();
+  auto impl = std::make_unique<Impl>();
+  if (FT_Init_FreeType(&impl->library) != 0) return false;
+  if (FT_New_Face(impl->library, path, 0, &impl->face) != 0) return false;
+  if (FT_Set_Pixel_Sizes(impl->face, 0, FT_UInt(pixel_size)) != 0) return false;
+  const FT_Size_Metrics& m = impl->face->size->metrics;
+  impl->ascent = int((m.ascender + 63) >> 6);
+  impl->line_height = int((m.height + 63) >> 6);
+  if (impl->line_height <= 0) impl->line_height = pixel_size + pixel_size / 4;
+  impl_ = std::move(impl);
+  return true;
+}
+
+bool FontRaster::open_default(int pixel_size) {
+  for (const char* const* p = default_paths(); *p; ++p)
+    if (open(*p, pixel_size)) return true;
+  return false;
+}
+
+bool FontRaster::is_open() const { return impl_ != nullptr; }
+int FontRaster::ascent() const { return impl_ ? impl_->ascent : 0; }
+int FontRaster::line_height() const { return impl_ ? impl_->line_height : 0; }
+
+int FontRaster::text_width(const std::string& text) const {
+  if (!impl_) return 0;
+  int w = 0;
+  for (char c : text) w += impl_->glyph(u8(c)).advance;
+  return w;
+}
+
+void FontRaster::draw(Canvas& canvas, int x, int y, const std::string& text, u32 color,
+                      Rect clip) const {
+  if (!impl_) return;
+  int pen = x;
+  for (char c : text) {
+    const Glyph& g = impl_->glyph(u8(c));
+    for (int gy = 0; gy < g.rows; ++gy) {
+      int py = y - g.top + gy;
+      for (int gx = 0; gx < g.width; ++gx) {
+        int px = pen + g.left + gx;
+        if (!clip.contains(px, py)) continue;
+        canvas.blend(px, py, color, g.coverage[size_t(gy) * size_t(g.width) + size_t(gx)]);
+      }
+    }
+    pen += g.advance;
+    if (pen > clip.x + clip.w) break;
+  }
+}
+
+}  // namespace plat
