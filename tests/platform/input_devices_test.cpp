@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "platform/input/dik.h"
 #include "platform/input/dinput.h"
 #include "platform/input/input_feed.h"
@@ -294,6 +295,16 @@ TEST_F(InputDevicesTest, LockKeysAndCursorComeFromTheSystemUnlessFed) {
   ASSERT_TRUE(plat::cursor_position(p));
   EXPECT_EQ(p.x, 300);
   EXPECT_FALSE(plat::screen_to_client(nullptr, p));
+}
+
+TEST(Clipboard, EmptiedClipboardHoldsNoText) {
+  plat::Window* w = plat::create_window("clipboard", 64, 64, false);
+  if (!w) GTEST_SKIP() << "no display";
+  SDL_SetClipboardText("soup of the day");
+  EXPECT_TRUE(plat::clipboard_has_text());
+  EXPECT_TRUE(plat::clipboard_clear());
+  EXPECT_FALSE(plat::clipboard_has_text());
+  plat::destroy_window(w);
 }
 
 // ---- game controllers ----------------------------------------------------------
