@@ -1,0 +1,42 @@
+#pragma once
+// What the input devices take from the windowing system: its events, the
+// foreground state, the system cursor position and the lock keys.
+#include "platform/d3d_types.h"
+
+union SDL_Event;
+
+namespace plat {
+
+struct Window;
+
+// The shell's message pump passes every SDL event here, before its own
+// handling. Keys (not auto-repeats), mouse motion, buttons and the wheel
+// become buffered data of the acquired keyboard and mouse devices, stamped
+// with time_get_time(); focus changes of a window set the foreground state.
+// Game controllers are read from SDL's joystick state when polled, so their
+// events need nothing here.
+void input_handle_event(const SDL_Event& event);
+
+// Devices with a foreground cooperative level get data and can be acquired
+// only while the game is in the foreground; losing it unacquires them.
+// True until a window reports that it lost the focus.
+void input_set_foreground(bool foreground);
+bool input_foreground();
+
+// The system cursor position in desktop pixels; false when unknown (then
+// the point is left as it was).
+bool cursor_position(POINT& point);
+// Desktop pixels to the window's client area; false without a window.
+bool screen_to_client(Window* window, POINT& point);
+// The client area's size; 0 x 0 while the window is minimised or missing.
+void window_client_area(Window* window, int* width, int* height);
+
+// Num Lock, Caps Lock and Scroll Lock as the system has them toggled.
+struct LockKeys {
+  bool num_lock = false;
+  bool caps_lock = false;
+  bool scroll_lock = false;
+};
+LockKeys lock_keys();
+
+}  // namespace plat
