@@ -6,10 +6,12 @@ void register_table_rules();
 void register_text_rules();
 void register_shader_rules();
 void register_texture_rules();
+void register_cursor_rules();
 
 void register_content_rules() {
   register_table_rules();
   register_text_rules();
   register_shader_rules();
   register_texture_rules();
+  register_cursor_rules();
 }
