@@ -24,6 +24,7 @@ u32 get32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u
 
 void MouseCursor::init(u32 back_buffer_count) {
   deinit();
+  free_resources();  // what a failed start left behind
   save_count = u8(std::min<u32>(back_buffer_count, 255));
 
   images.open(kImageFile, 1, 0);
@@ -40,7 +41,8 @@ void MouseCursor::init(u32 back_buffer_count) {
   surface.fill_rect(0, 0, kSize - 1, kSize - 1, 0);
   surface.unlock();
 
-  if (save_count) saves = static_cast<CursorSave*>(mem.add_clear(u32(sizeof(CursorSave)) * save_count, kSource, __LINE__));
+  if (save_count)
+    saves = static_cast<CursorSave*>(mem.add_clear(u32(sizeof(CursorSave)) * save_count, kSource, __LINE__));
   show_balance = 0;
 
   // The system cursor shows beside a colour hardware cursor and in a window;
@@ -107,6 +109,13 @@ void MouseCursor::deinit() {
       --show_balance;
     }
   }
+  free_resources();
+  inited = 0;
+  image = {};
+  shape = 0;
+}
+
+void MouseCursor::free_resources() {
   surface.release();
   if (shapes) mem.del(shapes, kSource, __LINE__);
   shapes = nullptr;
@@ -114,9 +123,6 @@ void MouseCursor::deinit() {
   palette.clear();
   free_saves();
   images.close();
-  inited = 0;
-  image = {};
-  shape = 0;
 }
 
 void MouseCursor::free_saves() {

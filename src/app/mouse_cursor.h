@@ -110,6 +110,7 @@ class MouseCursor {
  private:
   bool visible() const;
   void free_saves();
+  void free_resources();
 };
 
 extern MouseCursor mouse_cursor;

@@ -35,8 +35,8 @@ void VgaBuf::create(i32 w, i32 h, i32, i32 code) {
   if (code == -1) code = vga.format;
   IDirect3DSurface9* s = nullptr;
   if (sys3d.device && w > 0 && h > 0)
-    sys3d.device->CreateOffscreenPlainSurface(UINT(w), UINT(h), pixel_format_to_d3d_format(code), D3DPOOL_SCRATCH,
-                                              &s, nullptr);
+    sys3d.device->CreateOffscreenPlainSurface(UINT(w), UINT(h), pixel_format_to_d3d_format(code), D3DPOOL_SCRATCH, &s,
+                                              nullptr);
   surface = s;
   owned = 1;
   locked = 0;
@@ -293,8 +293,7 @@ bool VgaBuf::draw(Draw kind, i32 x, i32 y, Image image, const BlitRect* part, co
 bool VgaBuf::draw_image(i32 x, i32 y, Image image, const u8* rgb, const u8*, const u16* map16, const u32* map32) {
   return draw(Draw::kImage, x, y, image, nullptr, rgb, map16, map32);
 }
-bool VgaBuf::draw_image_keyed(i32 x, i32 y, Image image, const u8* rgb, const u8*, const u16* map16,
-                              const u32* map32) {
+bool VgaBuf::draw_image_keyed(i32 x, i32 y, Image image, const u8* rgb, const u8*, const u16* map16, const u32* map32) {
   return draw(Draw::kKeyed, x, y, image, nullptr, rgb, map16, map32);
 }
 bool VgaBuf::draw_image_mirrored(i32 x, i32 y, Image image, const u8* rgb, const u8*, const u16* map16,
@@ -313,8 +312,8 @@ bool VgaBuf::draw_packed_mirrored(i32 x, i32 y, Image image, const u8* rgb, cons
   return draw(Draw::kPackedMirrored, x, y, image, nullptr, rgb, map16, map32);
 }
 
-bool VgaBuf::draw_image_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2, const u8* rgb,
-                             const u8*, const u16* map16, const u32* map32) {
+bool VgaBuf::draw_image_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2, const u8* rgb, const u8*,
+                             const u16* map16, const u32* map32) {
   BlitRect part{sx1, sy1, sx2, sy2};
   return draw(Draw::kImage, x, y, image, &part, rgb, map16, map32);
 }
@@ -333,13 +332,13 @@ bool VgaBuf::draw_image_keyed_mirrored_part(i32 x, i32 y, Image image, i32 sx1, 
   BlitRect part{sx1, sy1, sx2, sy2};
   return draw(Draw::kKeyedMirrored, x, y, image, &part, rgb, map16, map32);
 }
-bool VgaBuf::draw_packed_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2, const u8* rgb,
-                              const u8*, const u16* map16, const u32* map32) {
+bool VgaBuf::draw_packed_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2, const u8* rgb, const u8*,
+                              const u16* map16, const u32* map32) {
   BlitRect part{sx1, sy1, sx2, sy2};
   return draw(Draw::kPacked, x, y, image, &part, rgb, map16, map32);
 }
-bool VgaBuf::draw_packed_mirrored_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2,
-                                       const u8* rgb, const u8*, const u16* map16, const u32* map32) {
+bool VgaBuf::draw_packed_mirrored_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2, const u8* rgb,
+                                       const u8*, const u16* map16, const u32* map32) {
   BlitRect part{sx1, sy1, sx2, sy2};
   return draw(Draw::kPackedMirrored, x, y, image, &part, rgb, map16, map32);
 }

@@ -81,8 +81,7 @@ class VgaBuf {
   // bytes, map32 for 3 and 4); a map not given is made from `rgb`. False when
   // the draw was refused (no map, a damaged image, an unlocked buffer).
   bool draw_image(i32 x, i32 y, Image image, const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
-  bool draw_image_keyed(i32 x, i32 y, Image image, const u8* rgb, const u8* map8, const u16* map16,
-                        const u32* map32);
+  bool draw_image_keyed(i32 x, i32 y, Image image, const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
   bool draw_image_mirrored(i32 x, i32 y, Image image, const u8* rgb, const u8* map8, const u16* map16,
                            const u32* map32);
   bool draw_image_keyed_mirrored(i32 x, i32 y, Image image, const u8* rgb, const u8* map8, const u16* map16,
@@ -92,16 +91,16 @@ class VgaBuf {
                             const u32* map32);
   // The same limited to the picture's rectangle (sx1, sy1)-(sx2, sy2),
   // placed at (x + sx1, y + sy1).
-  bool draw_image_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2, const u8* rgb,
-                       const u8* map8, const u16* map16, const u32* map32);
+  bool draw_image_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2, const u8* rgb, const u8* map8,
+                       const u16* map16, const u32* map32);
   bool draw_image_mirrored_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2, const u8* rgb,
                                 const u8* map8, const u16* map16, const u32* map32);
   bool draw_image_keyed_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2, const u8* rgb,
                              const u8* map8, const u16* map16, const u32* map32);
-  bool draw_image_keyed_mirrored_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2,
-                                      const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
-  bool draw_packed_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2, const u8* rgb,
-                        const u8* map8, const u16* map16, const u32* map32);
+  bool draw_image_keyed_mirrored_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2, const u8* rgb,
+                                      const u8* map8, const u16* map16, const u32* map32);
+  bool draw_packed_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2, const u8* rgb, const u8* map8,
+                        const u16* map16, const u32* map32);
   bool draw_packed_mirrored_part(i32 x, i32 y, Image image, i32 sx1, i32 sy1, i32 sx2, i32 sy2, const u8* rgb,
                                  const u8* map8, const u16* map16, const u32* map32);
 

@@ -138,13 +138,14 @@ std::vector<CursorShapeImage> parse_cursor_source(const std::string& text) {
 
 std::vector<ContentRule> cursor_content_rules() {
   std::vector<ContentRule> rules;
-  rules.push_back({"palette", [](const fs::path& p) {
-                     return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), ".RES.pal");
-                   },
-                   [](const fs::path& src, const fs::path& out) {
-                     write_binary_file(out / src.stem(), make_palette_file(parse_palette_source(read_text_file(src))));
-                   }});
-  rules.push_back({"cursor shapes", [](const fs::path& p) {
+  rules.push_back(
+      {"palette",
+       [](const fs::path& p) { return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), ".RES.pal"); },
+       [](const fs::path& src, const fs::path& out) {
+         write_binary_file(out / src.stem(), make_palette_file(parse_palette_source(read_text_file(src))));
+       }});
+  rules.push_back({"cursor shapes",
+                   [](const fs::path& p) {
                      return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), ".RES.cursors");
                    },
                    [](const fs::path& src, const fs::path& out) {
