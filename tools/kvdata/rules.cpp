@@ -7,6 +7,7 @@ void register_text_rules();
 void register_shader_rules();
 void register_texture_rules();
 void register_fragment_rules();
+void register_cursor_rules();
 
 void register_content_rules() {
   register_table_rules();
@@ -14,4 +15,5 @@ void register_content_rules() {
   register_shader_rules();
   register_texture_rules();
   register_fragment_rules();
+  register_cursor_rules();
 }
