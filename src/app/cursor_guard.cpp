@@ -1,5 +1,7 @@
 #include "app/cursor_guard.h"
 
+#include "app/mouse.h"
+
 #include <optional>
 
 #include "app/mouse_cursor.h"
@@ -9,7 +11,20 @@
 #include "platform/system_cursor.h"
 #include "platform/window.h"
 
-constinit CursorGuardHooks cursor_guard_hooks{};
+// The input object by default; tests put their own recorders in.
+constinit CursorGuardHooks cursor_guard_hooks{
+    [](i32* x, i32* y) {
+      *x = mouse.x;
+      *y = mouse.y;
+    },
+    [](i32 x, i32 y) {
+      mouse.x = x;
+      mouse.y = y;
+    },
+    [] { mouse.hide_cursor(); },
+    [] { mouse.show_cursor(); },
+    [] { return mouse.next_event(); },
+};
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "app/mouse.h"
 
+#include "app/mouse_cursor.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -12,7 +14,13 @@
 #include "platform/input/input_system.h"
 
 constinit Mouse mouse;
-constinit MouseHooks mouse_hooks{};
+// The real cursor by default; tests put their own recorders in.
+constinit MouseHooks mouse_hooks{
+    [](i32 x, i32 y) { mouse_cursor.move_to(x, y); },
+    [](u8 hidden) { mouse_cursor.hidden = hidden; },
+    [](i32 x1, i32 y1, i32 x2, i32 y2) { mouse_cursor.protect_area(x1, y1, x2, y2); },
+    [] { mouse_cursor.end_protect(); },
+};
 
 namespace {
 

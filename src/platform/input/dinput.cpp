@@ -3,6 +3,8 @@
 // joystick state when polled.
 #include "platform/input/dinput.h"
 
+#include "platform/system_cursor.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -659,9 +661,8 @@ bool cursor_position(POINT& point) {
     point = hub().cursor;
     return true;
   }
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
   int x = 0, y = 0;
-  SDL_GetGlobalMouseState(&x, &y);
+  get_cursor_pos(&x, &y);
   point = POINT{x, y};
   return true;
 }
