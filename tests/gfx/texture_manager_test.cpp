@@ -115,6 +115,8 @@ TEST_F(TextureManagerTest, OneObjectPerNameWhateverTheCaseOrKind) {
   EXPECT_EQ(m.get_texture("floor", 4, 0, 0), nullptr);
   EXPECT_EQ(m.named.count, 1);
   EXPECT_EQ(m.unnamed.count, 0);
+  a->release();
+  a->release();
 }
 
 // The lookup ignores an extension in the name; the texture keeps the name
@@ -236,6 +238,7 @@ TEST_F(TextureManagerTest, FailedBackgroundReads) {
   }
   m.wait_all_reads();
   EXPECT_EQ(log.size(), 3u);
+  for (Texture* t : textures) t->release();
 
   // A cube file is looked for before its read starts.
   ASSERT_EQ(std::remove((dir_ + "/TEXTURE/gone.dds").c_str()), 0);
