@@ -85,7 +85,12 @@ class RecordingDevice final : public IDirect3DDevice9 {
   // ---- passed through ----
   HRESULT TestCooperativeLevel() override { return inner->TestCooperativeLevel(); }
   UINT GetAvailableTextureMem() override { return inner->GetAvailableTextureMem(); }
-  HRESULT GetDirect3D(IDirect3D9** d3d) override { return inner->GetDirect3D(d3d); }
+  HRESULT GetDirect3D(IDirect3D9** d3d) override {
+    if (!creator) return inner->GetDirect3D(d3d);
+    creator->AddRef();
+    *d3d = creator;
+    return D3D_OK;
+  }
   HRESULT GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode) override {
     return inner->GetDisplayMode(swap_chain, mode);
   }
@@ -313,6 +318,9 @@ class RecordingDevice final : public IDirect3DDevice9 {
   }
 
   IDirect3DDevice9* inner;
+  // When set, the device names this graphics object as its own, so format
+  // checks made through the device ask it (set by FakeD3D::own_devices).
+  IDirect3D9* creator = nullptr;
   u32 refs = 1;
   std::function<void(D3DCAPS9&)> edit_caps;
   u32 presents = 0, resets = 0, clears = 0, sampler_sets = 0;
@@ -427,6 +435,7 @@ class FakeD3D final : public IDirect3D9 {
     last_device = new RecordingDevice(device);
     last_device->edit_caps = edit_device_caps;
     last_device->clip_planes_taken = clip_planes_taken;
+    if (own_devices) last_device->creator = this;
     *out = last_device;
     return D3D_OK;
   }
@@ -453,6 +462,7 @@ class FakeD3D final : public IDirect3D9 {
   int create_failures = 0;
   UINT lower_back_buffers_to = 0;
   int create_calls = 0;
+  bool own_devices = false;  // devices answer GetDirect3D with this object
   DWORD last_behavior = 0;
   UINT last_adapter = 0;
   D3DPRESENT_PARAMETERS last_params{};
