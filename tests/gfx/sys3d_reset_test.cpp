@@ -108,8 +108,6 @@ TEST_F(Sys3DTest, ResetNotifiesResourcesBackwardsThenForwards) {
   s.pixel_shaders = reinterpret_cast<PixelShaderSet*>(&shader_tag);
   sys3d_hooks.vertex_shaders_release_device = [](VertexShaderBuilder*) { events.push_back("vs-"); };
   sys3d_hooks.pixel_shaders_release = [](PixelShaderSet*) { events.push_back("ps-"); };
-  sys3d_hooks.restore_material_request = [](Sys3D&) { events.push_back("material"); };
-  sys3d_hooks.reapply_state_caches = [](Sys3D&) { events.push_back("caches"); };
   sys3d_hooks.vertex_shaders_forget_current = [](VertexShaderBuilder*) {
     events.push_back("forget");
   };
@@ -125,7 +123,7 @@ TEST_F(Sys3DTest, ResetNotifiesResourcesBackwardsThenForwards) {
   s.reset_device();
   EXPECT_EQ(events,
             (std::vector<std::string>{"3:0", "2:0", "1:0", "vs-", "ps-", "1:1", "poll", "2:1",
-                                      "poll", "3:1", "poll", "material", "caches", "forget"}));
+                                      "poll", "3:1", "poll", "forget"}));
   EXPECT_EQ(s.mesh_word, 0u);
   EXPECT_EQ(s.lights_in_use, 0u);
   // The chain is cleared black again after the reset.
