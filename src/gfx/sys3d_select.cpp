@@ -306,7 +306,7 @@ void Sys3D::apply_draw_options() {
   }
   const u32 bias = (o >> 4) & 0xF;
   // Levels above 8 have no bias of their own: the bias stays.
-  if (bias <= 8) set_depth_bias(std::bit_cast<u32>(-0.00001f * float(bias)));
+  if (bias <= 8) set_depth_bias(bias ? std::bit_cast<u32>(-0.00001f * float(bias)) : 0u);
   switch ((o >> 8) & 0xF) {
     case 0:
       set_alpha_ref(128);

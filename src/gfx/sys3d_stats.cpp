@@ -110,7 +110,7 @@ int Sys3D::write_render_log(const char* path) {
   int ok = 1;
   for (i32 i = 1; i <= log_previous->size(); ++i) {
     RenderLogEntry e;
-    std::memcpy(&e, log_previous->get_ptr(i), sizeof e);
+    std::memcpy(&e, log_previous->element_ptr(i), sizeof e);
     char line[80];
     int n;
     if (e.kind == RenderLogEntry::kTexture) {

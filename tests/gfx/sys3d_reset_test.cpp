@@ -79,7 +79,7 @@ TEST_F(Sys3DTest, RealResetKeepsManagedTextures) {
 TEST_F(Sys3DTest, ResetRebuildsDefaultPoolObjects) {
   start();
   s.create_shadow_depth_surface(64, 32);
-  IDirect3DVertexBuffer9* old_buffer = s.vertex_buffers[1];
+  s.vertex_fill[1] = 5;
   s.present();
   ASSERT_EQ(s.swap_position, 1u);
 
@@ -89,7 +89,7 @@ TEST_F(Sys3DTest, ResetRebuildsDefaultPoolObjects) {
   EXPECT_NE(s.back_buffer, nullptr);
   EXPECT_NE(s.depth_surface, nullptr);
   EXPECT_NE(s.vertex_buffers[1], nullptr);
-  EXPECT_NE(s.vertex_buffers[1], old_buffer);
+  EXPECT_EQ(s.vertex_fill[1], 0u);  // a new buffer, filled from the front
   EXPECT_NE(s.index_buffer, nullptr);
   ASSERT_NE(s.shadow_depth_surface, nullptr);
   EXPECT_EQ(s.shadow_depth_width, 64u);
