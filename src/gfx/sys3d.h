@@ -368,7 +368,9 @@ class Sys3D {
   void set_transform_flags(u32 stage, u32 v) {
     set_cached_stage_state(stage, StageStateBlock::kTransformFlags, v);
   }
-  void set_color_op(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kColorOp, v); }
+  void set_color_op(u32 stage, u32 v) {
+    set_cached_stage_state(stage, StageStateBlock::kColorOp, v);
+  }
   void set_color_arg1(u32 stage, u32 v) {
     set_cached_stage_state(stage, StageStateBlock::kColorArg1, v);
   }
@@ -378,7 +380,9 @@ class Sys3D {
   void set_color_arg0(u32 stage, u32 v) {
     set_cached_stage_state(stage, StageStateBlock::kColorArg0, v);
   }
-  void set_alpha_op(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kAlphaOp, v); }
+  void set_alpha_op(u32 stage, u32 v) {
+    set_cached_stage_state(stage, StageStateBlock::kAlphaOp, v);
+  }
   void set_alpha_arg1(u32 stage, u32 v) {
     set_cached_stage_state(stage, StageStateBlock::kAlphaArg1, v);
   }
@@ -401,10 +405,18 @@ class Sys3D {
     set_cached_stage_state(stage, StageStateBlock::kResultArg, v);
   }
   // The bump matrix and luminance values are floats kept as their bits.
-  void set_bump_mat00(u32 stage, float v) { set_float_stage_state(stage, StageStateBlock::kBumpMat00, v); }
-  void set_bump_mat01(u32 stage, float v) { set_float_stage_state(stage, StageStateBlock::kBumpMat01, v); }
-  void set_bump_mat10(u32 stage, float v) { set_float_stage_state(stage, StageStateBlock::kBumpMat10, v); }
-  void set_bump_mat11(u32 stage, float v) { set_float_stage_state(stage, StageStateBlock::kBumpMat11, v); }
+  void set_bump_mat00(u32 stage, float v) {
+    set_float_stage_state(stage, StageStateBlock::kBumpMat00, v);
+  }
+  void set_bump_mat01(u32 stage, float v) {
+    set_float_stage_state(stage, StageStateBlock::kBumpMat01, v);
+  }
+  void set_bump_mat10(u32 stage, float v) {
+    set_float_stage_state(stage, StageStateBlock::kBumpMat10, v);
+  }
+  void set_bump_mat11(u32 stage, float v) {
+    set_float_stage_state(stage, StageStateBlock::kBumpMat11, v);
+  }
   void set_bump_lum_scale(u32 stage, float v) {
     set_float_stage_state(stage, StageStateBlock::kBumpLumScale, v);
   }

@@ -14,7 +14,8 @@ constexpr u32 kIndexCapacity = Sys3D::kIndexBufferBytes / 2;
 }  // namespace
 
 void* Sys3D::lock_vertices(i8 format, u32 count) {
-  if (format < 0 || format >= kVertexFormatCount) err.fatal("Cannot lock vertex buffer (format %d)", format);
+  if (format < 0 || format >= kVertexFormatCount)
+    err.fatal("Cannot lock vertex buffer (format %d)", format);
   IDirect3DVertexBuffer9* vb = vertex_buffers[format];
   // More than a buffer holds would reach past its end.
   if (!vb || count > kDynamicVertices)

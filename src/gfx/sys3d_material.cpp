@@ -104,7 +104,16 @@ bool shaded_range(u32 mode) { return mode == 0x09 || (mode >= 0x2E && mode <= 0x
 // ---- blend modes ----
 
 enum Address : u8 { kNoAddress, kWrap0, kWrap01, kWrap02, kClamp0 };
-enum Extra : u8 { kViewerOff, kStencilOff, kViewerUntouched, kViewerOn, kNothing, kMaxOp, kWriteMask };
+// What a row does besides its columns; most turn local viewer and specular off.
+enum Extra : u8 {
+  kViewerOff,
+  kStencilOff,
+  kViewerUntouched,
+  kViewerOn,
+  kNothing,
+  kMaxOp,
+  kWriteMask
+};
 
 // -1: not set.
 struct BlendRow {

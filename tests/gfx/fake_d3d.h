@@ -100,7 +100,8 @@ class RecordingDevice final : public IDirect3DDevice9 {
   }
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index,
                                UINT vertex_count, UINT start_index, UINT primitive_count) override {
-    draws.push_back({type, base_vertex, min_index, vertex_count, start_index, primitive_count, true});
+    draws.push_back(
+        {type, base_vertex, min_index, vertex_count, start_index, primitive_count, true});
     return inner->DrawIndexedPrimitive(type, base_vertex, min_index, vertex_count, start_index,
                                        primitive_count);
   }
