@@ -169,6 +169,8 @@ struct DeviceResource {
   Sys3D* owner = nullptr;  // null while not linked
   DeviceResource* next = nullptr;
   DeviceResource* prev = nullptr;
+
+  bool is_linked() const { return owner != nullptr; }
 };
 
 // Result of a display-mode choice.
