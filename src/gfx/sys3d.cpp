@@ -7,12 +7,19 @@
 
 #include "core/err.h"
 #include "core/mem.h"
+#include "gfx/matrix4.h"
 #include "gfx/sys3d_hooks.h"
+#include "gfx/vertex_shader_builder.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/timer.h"
 
 constinit Sys3D sys3d;
-constinit Sys3DHooks sys3d_hooks{};
+// The vertex shader builder is ours; the other areas install their own.
+constinit Sys3DHooks sys3d_hooks = [] {
+  Sys3DHooks h{};
+  VertexShaderBuilder::install_hooks(h);
+  return h;
+}();
 float shadow_model_limit = 0;
 
 u32 sys_last_ms() { return sys3d_hooks.last_ms ? sys3d_hooks.last_ms() : plat::time_get_time(); }
@@ -51,6 +58,9 @@ int Sys3D::init() {
   requested_vs_id = requested_ps_id = -1;
   swap_position = 0;
   lights_in_use = 0;
+  // The device starts with an identity world transform.
+  world_kind = 1;
+  world_cache = object_world = identity_matrix;
 
   init_material_request();
   reset_state_caches();

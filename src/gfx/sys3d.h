@@ -477,6 +477,12 @@ class Sys3D {
   i32 get_tex_control() const { return applied.tex_control; }
   i32 get_pass_kind() const { return applied.pass_kind; }
   ColorRGBA get_material_color() const { return applied.color; }
+  // The next apply_material runs the stage set-up again even when the
+  // request is unchanged (a vertex shader took over the coordinate states).
+  void mark_material_stages_changed();
+  // The texture set a vertex shader writes a fog factor to: 1 for set 1,
+  // any other value set 2. Also handed to the view's fog.
+  u32 get_caps_word() const { return caps_word; }
 
   // ---- material stage setup (sys3d_material.cpp) ----
   void apply_blend_mode();
@@ -574,8 +580,16 @@ class Sys3D {
   u32 transform_flags[8] = {};  // requested per stage, applied by apply_material
 
   u32 mesh_word = 0;  // used by the mesh draw paths; cleared at start-up and reset
+  // The last view and projection the 3D view set (the vertex shaders read
+  // these as the view and projection caches).
   D3DMATRIX view_matrix{};
   D3DMATRIX projection_matrix{};
+  // Kept by the mesh draw paths in step with the device: what D3DTS_WORLD
+  // holds (world_kind 1 identity, 2 an object matrix) and the model-to-world
+  // matrix of the object drawn last.
+  u32 world_kind = 0;
+  D3DMATRIX world_cache{};
+  D3DMATRIX object_world{};
   VertexShaderBuilder* vertex_shaders = nullptr;  // null without vertex shaders
   PixelShaderSet* pixel_shaders = nullptr;        // null without pixel shaders
   u32 lights_in_use = 0;
@@ -648,9 +662,12 @@ class Sys3D {
   IDirect3DSurface9* shadow_map_depth = nullptr;
   u32 shadow_map_depth_width = 0, shadow_map_depth_height = 0;
 
-  u32 bone_limit = 0;  // hardware-skinning bones, set by the vertex shader builder
+  // Largest bone palette a shader-skinned model may use; written by the
+  // vertex shader builder, read by the skinned model loader.
+  i32 hardware_bone_limit = 0;
   u32 requested_back_buffers = 0;
   D3DDISPLAYMODE desktop_mode{};
+  u32 caps_word = 0;  // see get_caps_word
 
   // Shader ids of the applied and the requested state (-1: fixed
   // function) and how often each kind was switched.

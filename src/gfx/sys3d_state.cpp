@@ -266,6 +266,11 @@ void Sys3D::prime_material_request() {
   set_material_flags(0);
 }
 
+void Sys3D::mark_material_stages_changed() {
+  applied.stage_mode = kStartStageMode;
+  dirty = 1;
+}
+
 void Sys3D::restore_material_request() {
   u32 blend = applied.blend_mode;
   applied.blend_mode = request.blend_mode = kStartBlendMode;

@@ -4,15 +4,22 @@
 // coordinate, cel shading), linked from named fragments of the fragment
 // archive and cached with their declarations and constant registers.
 //
-// So far: the fragment library, the constant registers of a linked shader,
-// constant writes and the scattering constants. The device wrapper hands
-// in its device and capabilities.
+// One builder exists, owned by the device wrapper: Sys3D makes it through
+// its hooks when the device has vertex shaders (install_hooks puts the
+// builder's operations there), asks it for the shader of each material run
+// and then for that shader's constants. The drawing code writes bone and
+// blend matrices with set_constant on the current entry.
+#include "gfx/format_tables.h"
 #include "gfx/scattering_params.h"
+#include "gfx/sys3d_hooks.h"
 #include "gfx/vertex_shader_constants.h"
 #include "platform/gfx/fragment_linker.h"
 
-struct VertexFormatInfo;  // the device wrapper's record of a vertex format
+class Sys3D;
 class View3D;
+class Light3D;
+struct StageStateBlock;
+extern Sys3D sys3d;
 
 // Render option bits.
 enum : u32 {
@@ -40,11 +47,51 @@ struct VertexShaderEntry {
   i32 registers[VSC_COUNT];  // first register of each constant, -1 when absent
   u8 lighting = 0, point = 0, directional = 0, spot = 0, specular = 0;
   u32 shade_mode = 0;
-  u32 ambient_source = 0;
+  u32 ambient_source = 0;  // bits 12 to 15: 0 material, 1 and 2 vertex colours, else none
   i32 index = 0;
   u32 texcoord_index[8] = {};
   u32 transform_flags[8] = {};
+  // Distinct for every linked shader, also when a slot is rebuilt in place
+  // or the cache starts again after a reset: the device wrapper binds when
+  // it changes.
+  i32 serial = 0;
 };
+
+// What the shadow-map and dot3 constants read of the scene code's views
+// and lights. Each entry is optional; without one the step it serves is
+// left out (no hardware depth, no scene lights).
+struct VertexShaderSceneHooks {
+  // The view's shadow map is a hardware depth target.
+  bool (*view_hardware_depth)(const View3D* view);
+  // The view is ready to draw and has a scene.
+  bool (*view_ready)(const View3D* view);
+  // The lights of the view's scene, in order.
+  u32 (*light_count)(const View3D* view);
+  Light3D* (*light_at)(const View3D* view, u32 index);
+  // The scene's own dot3 light, or null.
+  Light3D* (*dot3_light)(const View3D* view);
+  // A light's device record.
+  const D3DLIGHT9* (*light_record)(const Light3D* light);
+  // The light is the one whose shadow map is being drawn.
+  bool (*renders_shadow)(const Light3D* light);
+  bool (*casts_shadow)(const Light3D* light);
+  bool (*shadow_suppressed)(const Light3D* light, const View3D* view);
+  void (*refresh)(Light3D* light);
+  // The light's shadow view and projection, and its map's width in texels.
+  void (*shadow_matrices)(const Light3D* light, D3DMATRIX& view, D3DMATRIX& projection);
+  u32 (*shadow_map_width)(const Light3D* light);
+};
+
+extern VertexShaderSceneHooks vertex_shader_scene_hooks;
+
+// The light ordering records of the light constants and their orders for
+// the standard quick sort.
+struct LightKey {
+  i32 slot;
+  float key;
+};
+int compare_light_key_ascending(const void* a, const void* b);
+int compare_light_key_descending(const void* a, const void* b);
 
 class VertexShaderBuilder {
  public:
@@ -52,16 +99,62 @@ class VertexShaderBuilder {
       "DEFAULT", "FOG", "H_SKIN", "H_BLEND", "LIGHT", "SCATTER",
       "XFORM",   "CLIP_P", "CELSHADE", "MORPH", "SM"};
   static constexpr UINT kLinkerCache = 0x5000;
+  static constexpr int kMaxFragments = 256;
 
-  // Sizes the constant table and the bone palette from the capabilities.
-  VertexShaderBuilder(IDirect3DDevice9* device, const D3DCAPS9& caps);
+  // Bits of `dirty`, the constant groups to send again; other modules OR
+  // them in when what a group is made of changes.
+  static constexpr u32 kDirtyScattering = 0x1;    // set_scattering_params
+  static constexpr u32 kDirtyAmbient = 0x2;       // the ambient light
+  static constexpr u32 kDirtyDirectional = 0x4;   // a directional light was set
+  static constexpr u32 kDirtySpot = 0x8;          // a spot light was set
+  static constexpr u32 kDirtyPoint = 0x10;        // a point light was set
+  static constexpr u32 kDirtyView = 0x40;         // the view matrix
+  static constexpr u32 kDirtyProjection = 0x80;   // the projection
+  static constexpr u32 kDirtyWorld = 0x100;       // the world matrix
+  static constexpr u32 kDirtyFog = 0x200;         // the fog settings
+
+  // Sizes the constant table and the bone palette from the owner's
+  // capabilities and writes the owner's hardware bone limit.
+  explicit VertexShaderBuilder(Sys3D& owner = sys3d);
   ~VertexShaderBuilder();
   VertexShaderBuilder(const VertexShaderBuilder&) = delete;
   VertexShaderBuilder& operator=(const VertexShaderBuilder&) = delete;
 
+  // Puts the builder's operations into the device wrapper's hooks.
+  static constexpr void install_hooks(Sys3DHooks& h) {
+    h.new_vertex_shader_builder = hook_new;
+    h.delete_vertex_shader_builder = hook_delete;
+    h.vertex_shaders_release_device = hook_reset;
+    h.vertex_shaders_forget_current = hook_forget_current;
+    h.vertex_shaders_take_settings = hook_reset;
+    h.vertex_shaders_select = hook_select;
+    h.vertex_shaders_set_constants = hook_set_constants;
+  }
+
   // Releases every shader, declaration and entry and the linker; the next
   // build loads the fragment library again.
   void reset();
+
+  // The shader of a material run, which also becomes `current`; null when
+  // the run is drawn with the fixed-function pipeline (no shader needed, an
+  // unknown format, or a link that failed without a message). `effect` is
+  // not used; `stages` are the owner's eight stage blocks.
+  VertexShaderEntry* get_shader(u8 format, u32 effect, u32 shade_mode, u32 ambient_source,
+                                u32 options, const StageStateBlock* stages);
+  bool needs_shader(u8 format, u32 effect, u32 shade_mode, u32 ambient_source, u32 options,
+                    const StageStateBlock* stages) const;
+  // Completes the key's lighting words; then i + 1 for a usable entry i, 0
+  // to append, -(i + 1) to rebuild entry i in place.
+  int find(VertexShaderEntry* key);
+  // Links the key's shader into a new entry (slot 0 appends, n replaces
+  // entry n - 1); its 1-based position, or 0 when linking failed. Link
+  // messages are fatal.
+  int build(const VertexShaderEntry* key, int slot);
+  // The fragment handles of the entry in link order and a null handle
+  // after them (room for kMaxFragments); returns their number. A fragment
+  // the library lacks is fatal.
+  int select_fragments(D3DXHANDLE* handles, const VertexShaderEntry* entry);
+  void create_declaration(IDirect3DVertexDeclaration9** out, const VertexFormatInfo* format);
 
   // Reads SHADER\vs20.res (SHADER\vs11.res on version 1 devices) and adds
   // the fragments of its records to a new linker. A record that is missing
@@ -74,6 +167,12 @@ class VertexShaderBuilder {
   // Writes `count` registers from register `first` of the constant (null
   // entry: the current one), cut to the constant's register count.
   void set_constant(VertexShaderEntry* entry, u32 id, i32 first, i32 count, const void* data);
+  // The constants of a run, before it is drawn.
+  void apply_constants(VertexShaderEntry* entry);
+  void set_material_constants(VertexShaderEntry* entry);
+  void set_transform_constants(VertexShaderEntry* entry);
+  void set_light_constants(VertexShaderEntry* entry);
+  void set_clip_plane_constant(VertexShaderEntry* entry);
 
   void set_dot3_light(i32 index) { dot3_light_index = index; }
 
@@ -93,12 +192,31 @@ class VertexShaderBuilder {
   ID3DXFragmentLinker* linker = nullptr;
   ScatteringParams scattering;
 
-  // Of the device wrapper: its device, the vertex shader major version and
-  // the largest bone palette a shader-skinned model may use.
-  IDirect3DDevice9* device;
-  u32 vs_major = 0;
-  i32 hardware_bone_limit = 0;
+  Sys3D& owner;
+
+  // The missing-dot3-light message is shown once a run of the program.
+  static inline bool dot3_message_shown = false;
 
  private:
   void release_all();
+  void send(VertexShaderEntry* entry, u32 id, i32 first, float x, float y, float z, float w);
+  void send_matrix(VertexShaderEntry* entry, u32 id, const D3DMATRIX& transposed, i32 rows);
+  void set_dot3_constants(VertexShaderEntry* entry);
+  void set_shadow_constants(VertexShaderEntry* entry);
+  void set_blend_matrices(VertexShaderEntry* entry);
+  // The device record of the light in a slot of the owner's light table.
+  bool slot_light(u32 slot, D3DLIGHT9& out) const;
+  DWORD render_state(D3DRENDERSTATETYPE state) const;
+
+  static VertexShaderBuilder* hook_new(Sys3D& s);
+  static void hook_delete(VertexShaderBuilder* b);
+  static void hook_reset(VertexShaderBuilder* b);
+  static void hook_forget_current(VertexShaderBuilder* b);
+  static bool hook_select(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode,
+                          u32 stage_mode, i32 draw_options, u32 flags,
+                          const StageStateBlock* stages, VertexShaderChoice& out);
+  static void hook_set_constants(VertexShaderBuilder* b, const void* record);
+
+  i32 last_serial_ = 0;     // of the newest link
+  i32 constants_for_ = 0;   // serial of the entry the constant groups were last sent for
 };

@@ -1,87 +1,17 @@
 // The vertex shader builder's fragment library over the demo fragment
 // archives, constant writes and the scattering constants, on the headless
 // device.
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
+#include <cstring>
 
+#include "app/game_config.h"
 #include "core/err.h"
 #include "core/res_lx.h"
 #include "gfx/shader_include.h"
-#include "gfx/vertex_shader_builder.h"
-#include "lib/fragment_archive.h"
-#include "platform/gfx_fixture.h"
-#include "support/test_support.h"
+#include "vertex_shader_fixture.h"
 
 using namespace gfxtest;
-namespace fs = std::filesystem;
-
-namespace {
-
-fs::path fragment_sources() {
-  const char* src = std::getenv("KV_SOURCE_DIR");
-  fs::path root = src ? fs::path(src) : fs::path(__FILE__).parent_path().parent_path().parent_path();
-  return root / "content" / "SHADER" / "vs.frag";
-}
-
-// The demo archives, as `make data` builds them, in the working folder.
-void write_demo_archives() {
-  kvtest::write_file("SHADER/vs11.res", kvtools::pack_fragment_archive(fragment_sources(), 11));
-  kvtest::write_file("SHADER/vs20.res", kvtools::pack_fragment_archive(fragment_sources(), 20));
-}
-
-D3DCAPS9 caps_of(u32 major, u32 constants) {
-  D3DCAPS9 c{};
-  c.VertexShaderVersion = D3DVS_VERSION(major, major == 1 ? 1 : 0);
-  c.MaxVertexShaderConst = constants;
-  return c;
-}
-
-std::string text_of(ID3DXBuffer* b) {
-  std::string s = b ? static_cast<const char*>(b->GetBufferPointer()) : "";
-  if (b) b->Release();
-  return s;
-}
-
-class BuilderTest : public GfxTest {
- protected:
-  void SetUp() override {
-    GfxTest::SetUp();
-    write_demo_archives();
-  }
-
-  // Links `names` with the builder's linker; null with a failure on error.
-  IDirect3DVertexShader9* link(VertexShaderBuilder& b, const std::vector<std::string>& names) {
-    std::vector<D3DXHANDLE> h;
-    for (const std::string& n : names) {
-      h.push_back(b.linker->GetFragmentHandleByName(n.c_str()));
-      EXPECT_NE(h.back(), nullptr) << n;
-      if (!h.back()) return nullptr;
-    }
-    IDirect3DVertexShader9* vs = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    const char* profile = b.vs_major >= 2 ? "vs_2_0" : "vs_1_1";
-    b.linker->LinkVertexShader(profile, 0, h.data(), UINT(h.size()), &vs, &errors);
-    std::string e = text_of(errors);
-    EXPECT_NE(vs, nullptr) << e;
-    return vs;
-  }
-
-  // A linked shader in a builder entry with its registers mapped.
-  VertexShaderEntry entry_for(VertexShaderBuilder& b, const std::vector<std::string>& names) {
-    VertexShaderEntry e;
-    e.shader = link(b, names);
-    b.map_constants(&e);
-    return e;
-  }
-
-  std::vector<float> read_constant(u32 reg, u32 count = 1) {
-    std::vector<float> v(count * 4);
-    dev->GetVertexShaderConstantF(reg, v.data(), count);
-    return v;
-  }
-};
-
-}  // namespace
+using namespace vstest;
 
 TEST_F(BuilderTest, LoadsTheArchiveOfTheVersionWithTheBonePaletteItAllows) {
   struct Case {
@@ -91,8 +21,9 @@ TEST_F(BuilderTest, LoadsTheArchiveOfTheVersionWithTheBonePaletteItAllows) {
   } cases[] = {{1, 96, 26, 1}, {1, 256, 40, 1}, {2, 256, 40, 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "version " << c.major << ", " << c.constants);
-    VertexShaderBuilder b(dev, caps_of(c.major, c.constants));
-    EXPECT_EQ(b.hardware_bone_limit, c.bones);
+    own(c.major, c.constants);
+    VertexShaderBuilder b(owner);
+    EXPECT_EQ(owner.hardware_bone_limit, c.bones);
     EXPECT_EQ(vertex_shader_constants[VSC_HARDWARE_BONE_MATRIX].count, u32(c.bones * 3));
     EXPECT_EQ(vertex_shader_constants[VSC_SPOT_LIGHT_FALLOFF].count, c.major == 1 ? 1u : 2u);
     b.load_fragments();
@@ -174,7 +105,8 @@ TEST_F(BuilderTest, ArchivesDefineEveryFragmentTheBuilderSelects) {
     }
   }
   for (u32 major : {1u, 2u}) {
-    VertexShaderBuilder b(dev, caps_of(major, major == 1 ? 96 : 256));
+    own(major, major == 1 ? 96 : 256);
+    VertexShaderBuilder b(owner);
     b.load_fragments();
     for (const std::string& n : names)
       EXPECT_NE(b.linker->GetFragmentHandleByName(n.c_str()), nullptr) << n << " in version " << major;
@@ -300,7 +232,8 @@ TEST_F(BuilderTest, SelectionsLinkInBothProfilesWithinTheirLimits) {
   };
   for (u32 major : {1u, 2u}) {
     u32 limit = major == 1 ? 96 : 256;
-    VertexShaderBuilder b(dev, caps_of(major, limit));
+    own(major, limit);
+    VertexShaderBuilder b(owner);
     b.load_fragments();
     for (size_t i = 0; i < lists.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "version " << major << ", list " << i);
@@ -359,7 +292,8 @@ TEST_F(BuilderTest, SkinnedTriangleFollowsItsBoneMatrix) {
 
   for (u32 major : {1u, 2u}) {
     SCOPED_TRACE(testing::Message() << "version " << major);
-    VertexShaderBuilder b(dev, caps_of(major, major == 1 ? 96 : 256));
+    own(major, major == 1 ? 96 : 256);
+    VertexShaderBuilder b(owner);
     b.load_fragments();
     VertexShaderEntry e =
         entry_for(b, {"calculate_skin_vertex", "write_default_texture_coordinate_0",
@@ -446,7 +380,8 @@ TEST_F(BuilderTest, FaultyLibrariesAreFatalWithTheirMessage) {
     kvtest::write_file("SHADER/vs20.res", kvtools::make_res_lx(recs));
   };
   auto bytes = [](const std::string& s) { return kvtools::Bytes(s.begin(), s.end()); };
-  VertexShaderBuilder b(dev, caps_of(2, 256));
+  own(2, 256);
+  VertexShaderBuilder b(owner);
   // Records that hold nothing but comments load.
   archive({}, false);
   b.load_fragments();
@@ -467,7 +402,8 @@ TEST_F(BuilderTest, FaultyLibrariesAreFatalWithTheirMessage) {
 }
 
 TEST_F(BuilderTest, ConstantWritesStayInsideTheConstant) {
-  VertexShaderBuilder b(dev, caps_of(2, 256));
+  own(2, 256);
+  VertexShaderBuilder b(owner);
   VertexShaderEntry e;
   for (i32& r : e.registers) r = -1;
   e.registers[VSC_WORLDVIEWPROJ] = 10;  // 4 registers
@@ -508,7 +444,8 @@ TEST(ScatteringParams, DefaultsAndReset) {
 }
 
 TEST_F(BuilderTest, ScatteringConstantsFromTheDefaultsAreSentOncePerChange) {
-  VertexShaderBuilder b(dev, caps_of(2, 256));
+  own(2, 256);
+  VertexShaderBuilder b(owner);
   b.load_fragments();
   VertexShaderEntry e =
       entry_for(b, {"transform_and_write_position", "calculate_objectspace_position",
