@@ -495,3 +495,368 @@ TEST_F(BuilderTest, ScatteringConstantsFromTheDefaultsAreSentOncePerChange) {
   expect4(VSC_BETA1_PLUS_BETA2, 3.92e-4f, 6.2e-4f, 1.186e-3f, 0, 4e-6f);
   e.shader->Release();
 }
+
+// ---- the cache ----
+
+TEST_F(BuilderTest, OnlyRunsThatNeedAShaderGetOne) {
+  own(2, 256);
+  VertexShaderBuilder b(owner);
+  struct Case {
+    u8 format;
+    u32 options;
+    bool shader;
+  } cases[] = {
+      {7, VSF_NO_SHADER, false},  // wins even over the skinned format
+      {7, VSF_NO_SHADER | VSF_SHADER | VSF_DOT3, false},
+      {1, VSF_FOG_VERTEX, false},  // the fixed pipeline fogs by itself
+      {1, 0x20 | 0x80 | 0x400 | 0x8000, false},
+      {255, VSF_SHADER, false},  // no format bound yet
+      {7, 0, true},
+      {1, VSF_SHADER, true},
+      {4, VSF_FOG_VERTEX | VSF_FOG_HEIGHT_TEX, true},
+      {0, VSF_CEL_SHADE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << int(c.format) << ", options " << std::hex
+                                    << c.options);
+    if (c.format < 10) EXPECT_EQ(b.needs_shader(c.format, 0, 0, 0, c.options, stages.s), c.shader);
+    VertexShaderEntry* e = b.get_shader(c.format, 0, 0, 0, c.options, stages.s);
+    EXPECT_EQ(e != nullptr, c.shader);
+    if (!c.shader) {
+      // Nothing is linked for a run the fixed pipeline draws.
+      if (c.format == 255) EXPECT_EQ(b.linker, nullptr);
+      continue;
+    }
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(b.current, e);
+    EXPECT_EQ(e->format, vertex_format_info(i8(c.format)));
+    EXPECT_NE(e->declaration, nullptr);
+  }
+  // Format 7 without options: skinning with the unlit colour writers.
+  VertexShaderEntry* skinned = b.get_shader(7, 0, 0, 0, 0, stages.s);
+  std::vector<std::string> names = names_of(b, *skinned);
+  EXPECT_EQ(names.front(), "calculate_skin_vertex");
+  EXPECT_NE(std::find(names.begin(), names.end(), "set_default_diffuse_color"), names.end());
+  EXPECT_GE(skinned->registers[VSC_HARDWARE_BONE_MATRIX], 0);
+}
+
+TEST_F(BuilderTest, ANeededPointLightRebuildsTheEntryInPlace) {
+  own(2, 256);
+  owner.render_states.value[RenderStateBlock::kLighting] = 1;
+  add_light(0, light(D3DLIGHT_DIRECTIONAL));
+  VertexShaderBuilder b(owner);
+  VertexShaderEntry* first = b.get_shader(1, 0, 0, 0, VSF_SHADER, stages.s);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(b.count, 1);
+  EXPECT_EQ(first->index, 0);
+  EXPECT_EQ(first->directional, 1);
+  EXPECT_EQ(first->point, 0);
+  const i32 serial = first->serial;
+
+  add_light(1, light(D3DLIGHT_POINT, {0, 0, 5}));
+  VertexShaderEntry k = key(1, VSF_SHADER);
+  EXPECT_EQ(b.find(&k), -1);
+  EXPECT_EQ(k.point, 1);
+  VertexShaderEntry* second = b.get_shader(1, 0, 0, 0, VSF_SHADER, stages.s);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(b.count, 1);
+  EXPECT_EQ(second->index, 0);
+  EXPECT_EQ(b.entries[0], second);
+  EXPECT_EQ(second->point, 1);
+  // A new shader: the device wrapper must bind it although the slot is the same.
+  EXPECT_NE(second->serial, serial);
+  std::vector<std::string> names = names_of(b, *second);
+  EXPECT_NE(std::find(names.begin(), names.end(), "add_point_light_no_specular"), names.end());
+
+  // Without the point light the richer entry still serves.
+  owner.light_slots[1] = nullptr;
+  k = key(1, VSF_SHADER);
+  EXPECT_EQ(b.find(&k), 1);
+  EXPECT_EQ(b.get_shader(1, 0, 0, 0, VSF_SHADER, stages.s), second);
+  // A directional light is not optional: without it another entry is linked.
+  owner.light_slots[0] = nullptr;
+  VertexShaderEntry* unlit = b.get_shader(1, 0, 0, 0, VSF_SHADER, stages.s);
+  EXPECT_NE(unlit, second);
+  EXPECT_EQ(unlit->index, 1);
+  EXPECT_EQ(b.count, 2);
+}
+
+TEST_F(BuilderTest, EntriesAreSharedAcrossShadeModesAndGrowInSteps) {
+  own(2, 256);
+  VertexShaderBuilder b(owner);
+  // Linked for shade mode 54 with its own coordinates, then shared by a
+  // plain shade mode with the same stages.
+  VertexShaderEntry* camera = b.get_shader(1, 0, 54, 0, VSF_SHADER, stages.s);
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(b.get_shader(1, 0, 3, 0, VSF_SHADER, stages.s), camera);
+  // Cube-map shade modes, the shadow passes and scattering fog keep their own.
+  struct Case {
+    u32 shade_mode, options;
+  } own_entries[] = {{14, VSF_SHADER},
+                     {3, VSF_SHADER | VSF_APPLY_SHADOW_MAP},
+                     {5, VSF_SHADER | VSF_APPLY_SHADOW_MAP},
+                     {3, VSF_SHADER | VSF_SCATTERING_FOG},
+                     {5, VSF_SHADER | VSF_SCATTERING_FOG}};
+  i32 expected = 1;
+  for (const Case& c : own_entries) {
+    VertexShaderEntry* e = b.get_shader(1, 0, c.shade_mode, 0, c.options, stages.s);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->index, expected++) << c.shade_mode << " " << c.options;
+  }
+  // The ambient source counts only by bits 12 to 15.
+  EXPECT_EQ(b.get_shader(1, 0, 0, 0x0FFF, VSF_SHADER, stages.s), camera);
+  EXPECT_NE(b.get_shader(1, 0, 0, 0x1000, VSF_SHADER, stages.s), camera);
+  ++expected;
+  // Other stage words are other shaders; the cache grows by 8 slots.
+  for (u32 t : {0u, 2u, 3u, 4u}) {
+    stages.tci(1, t);
+    VertexShaderEntry* e = b.get_shader(1, 0, 0, 0, VSF_SHADER, stages.s);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->index, expected++);
+  }
+  EXPECT_EQ(b.count, expected);
+  EXPECT_EQ(b.capacity, 16);
+  for (i32 i = 0; i < b.count; ++i) EXPECT_EQ(b.entries[i]->index, i);
+  // A reset empties the cache; numbering starts again, serials do not.
+  const i32 last = b.entries[b.count - 1]->serial;
+  b.reset();
+  EXPECT_EQ(b.count, 0);
+  EXPECT_EQ(b.current, nullptr);
+  EXPECT_EQ(b.linker, nullptr);
+  VertexShaderEntry* again = b.get_shader(1, 0, 0, 0, VSF_SHADER, stages.s);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->index, 0);
+  EXPECT_GT(again->serial, last);
+}
+
+// ---- fragment selection ----
+
+TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
+  const u8 saved_switch = game_config.vertex_shader_switch;
+  static int view_tag;
+  struct Case {
+    const char* what;
+    u8 format;
+    u32 options, shade_mode, ambient;
+    bool lighting, point, directional, spot;
+    Stages stages;
+    bool hardware_depth;
+    u8 special_lights;  // game configuration byte 183
+    u32 material_source;  // diffuse and specular material sources
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"skinned, lit by a point light",
+       7, 0, 0, 0, true, true, false, false, Stages(), false, 0, D3DMCS_COLOR1,
+       {"calculate_skin_vertex", "write_default_texture_coordinate_0", "clear_diffuse_color",
+        "clear_specular_color", "add_point_light_no_specular",
+        "calculate_world_ambient_with_material", "write_diffuse_color_with_vertex_diffuse",
+        "write_specular_color"}},
+      {"custom, transformed and generated coordinates of three sets",
+       9, VSF_SHADER, 0, 0, false, false, false, false,
+       Stages().flags(1, D3DTTFF_COUNT2).tci(3, 0x30000 | 3).tci(4, 0).tci(5, 0x30000),
+       false, 0, D3DMCS_COLOR1,
+       {"transform_and_write_position", "write_custom_texture_coordinate_4_from_0",
+        "write_default_texture_coordinate_0", "write_transformed_texture_coordinate_1",
+        "write_default_texture_coordinate_2", "set_default_diffuse_color",
+        "set_default_specular_color", "write_diffuse_color_with_vertex_diffuse_without_ambient"}},
+      {"blended in a normal pass with fog into texture set 2",
+       8, VSF_FOG_LINEAR_TEX, 0, 0, false, false, false, false, Stages(), false, 0, D3DMCS_COLOR1,
+       {"calculate_blend_vertex", "clear_texture_coordinates",
+        "write_default_texture_coordinate_0", "set_default_diffuse_color",
+        "set_default_specular_color", "write_diffuse_color_with_vertex_diffuse_without_ambient",
+        "transform_to_eyespace", "create_normalized_eye_to_vertex",
+        "calculate_linear_normal_fog_factor", "write_fog_to_texture_coordinate_2"}},
+      {"shadow map into a depth target",
+       1, VSF_RENDER_SHADOW_MAP, 0, 0, true, true, true, true, Stages(), true, 0, D3DMCS_COLOR1,
+       {"transform_and_write_proj_light", "write_default_texture_coordinate_0",
+        "write_proj_light"}},
+      {"shadow map into a colour target, textured shade mode",
+       1, VSF_RENDER_SHADOW_MAP, 0x10, 0, false, false, false, false, Stages(), false, 0,
+       D3DMCS_COLOR1,
+       {"transform_and_write_proj_light", "transform_and_write_object_normal", "clear_smpick4",
+        "generate_rcp_proj_light", "compute_depth_and_write_smpick4_x",
+        "sub_slope_depth_bias_smpick4_x", "write_smpick4", "write_proj_light"}},
+      {"forced specular with every light kind and vertex fog",
+       1, VSF_FORCE_SPECULAR | VSF_FOG_VERTEX, 0, 0, true, true, true, true, Stages(), false, 0,
+       D3DMCS_MATERIAL,
+       {"transform_and_write_position", "write_stage_specular_coordinates", "clear_diffuse_color",
+        "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
+        "transform_normal_to_eyespace", "create_normalized_eye_to_vertex", "add_point_light",
+        "add_directional_light", "add_spot_light", "calculate_world_ambient_with_material",
+        "write_diffuse_color_with_material_diffuse",
+        "write_specular_color_with_material_specular", "calculate_linear_normal_fog_factor",
+        "write_d3d_fog_factor"}},
+      {"dot3 lighting with the lighting state off",
+       5, VSF_DOT3, 0, 0, false, false, true, false, Stages(), false, 0, D3DMCS_COLOR1,
+       {"transform_and_write_position", "write_default_texture_coordinate_0",
+        "clear_diffuse_color", "clear_specular_color", "calculate_objectspace_position",
+        "calculate_objectspace_normal", "add_directional_light_no_specular",
+        "calculate_dot3_light", "calculate_world_ambient_with_material",
+        "write_diffuse_color_with_vertex_diffuse", "write_diffuse_color_to_T6",
+        "write_specular_color", "create_normalized_eye_to_vertex",
+        "transform_normalized_eye_to_texture_space",
+        "write_texture_space_normalized_eye_to_texture_coordinates_2",
+        "calculate_cube_mapping_texture_coordinates", "write_cube_mapping_texture_coordinates_3"}},
+      {"scattering fog over wrapped lights, shade mode 29, ambient from colour 2",
+       1, VSF_SCATTERING_FOG, 29, 0x2000, true, true, true, false, Stages(), false, 1,
+       D3DMCS_COLOR1,
+       {"transform_and_write_position",
+        "write_stage_scattering_texture_blend_lightmap_coordinates", "clear_diffuse_color",
+        "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
+        "transform_normal_to_eyespace", "create_normalized_eye_to_vertex",
+        "add_directional_light_special", "add_point_light_special",
+        "calculate_world_ambient_with_vertex_color_2", "write_diffuse_color_with_vertex_diffuse",
+        "write_specular_color", "calculate_objectspace_position", "transform_to_eyespace",
+        "scattering_fog"}},
+      {"scattering into a shadow-receiving pass, cube-map shade mode",
+       4, VSF_SCATTERING | VSF_APPLY_SHADOW_MAP, 55, 0, true, true, false, false, Stages(), false,
+       0, D3DMCS_COLOR1,
+       {"transform_and_write_position", "transform_and_write_proj_light",
+        "transform_and_write_object_normal", "write_default_texture_coordinate_0",
+        "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
+        "compute_depth_and_write_smpick4_x", "compute_texture_coordinates_and_write_smpick5",
+        "compute_falloff_and_write_smpick4_y", "calculate_objectspace_position",
+        "transform_to_eyespace", "create_normalized_eye_to_vertex", "scattering_to_shadow",
+        "calculate_objectspace_normal", "calculate_cube_mapping_texture_coordinates",
+        "write_cube_mapping_texture_coordinates_1"}},
+  };
+  own(2, 256);
+  VertexShaderBuilder b(owner);
+  b.load_fragments();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    owner.render_states.value[RenderStateBlock::kLighting] = c.lighting;
+    owner.lights_in_use = 0;
+    for (void*& l : owner.light_slots) l = nullptr;
+    if (c.point) add_light(0, light(D3DLIGHT_POINT));
+    if (c.directional) add_light(1, light(D3DLIGHT_DIRECTIONAL));
+    if (c.spot) add_light(2, light(D3DLIGHT_SPOT));
+    stages = c.stages;
+    game_config.vertex_shader_switch = c.special_lights;
+    dev->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+    dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.material_source);
+    dev->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, c.material_source);
+    vertex_shader_scene_hooks.view_hardware_depth = nullptr;
+    if (c.hardware_depth) vertex_shader_scene_hooks.view_hardware_depth = [](const View3D*) { return true; };
+    b.shadow_view = reinterpret_cast<View3D*>(&view_tag);
+    VertexShaderEntry k = key(c.format, c.options, c.shade_mode, c.ambient);
+    b.find(&k);
+    EXPECT_EQ(names_of(b, k), c.names);
+    // And the list links.
+    EXPECT_NE(b.get_shader(c.format, 0, c.shade_mode, c.ambient, c.options, stages.s), nullptr);
+  }
+  game_config.vertex_shader_switch = saved_switch;
+}
+
+TEST_F(BuilderTest, LightingWordsOfTheKey) {
+  struct Case {
+    u32 major;
+    u8 format;
+    u32 options;
+    u32 lighting, specular;  // the cached render states
+    u8 want_lighting, want_specular, want_spot;
+  } cases[] = {
+      {2, 1, VSF_SHADER, 1, 1, 1, 1, 1},
+      {2, 1, VSF_SHADER, 0, 1, 0, 1, 0},  // no lights gathered while unlit
+      {2, 1, VSF_SCATTERING, 1, 1, 0, 0, 0},
+      {2, 0, VSF_SHADER, 1, 1, 0, 0, 0},  // pre-lit
+      {2, 5, VSF_DOT3, 0, 1, 1, 0, 1},
+      {2, 1, VSF_DOT3, 0, 1, 0, 1, 0},  // dot3 only with its format
+      {2, 7, VSF_RENDER_SHADOW_MAP, 1, 1, 0, 0, 0},
+      {2, 7, VSF_FORCE_SPECULAR, 1, 0, 1, 1, 1},
+      {1, 7, VSF_FORCE_SPECULAR, 1, 0, 1, 0, 0},  // no room on version 1
+      {1, 1, VSF_FORCE_SPECULAR, 1, 0, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.major << ", format " << int(c.format)
+                                    << ", options " << std::hex << c.options);
+    own(c.major, c.major == 1 ? 96 : 256);
+    VertexShaderBuilder b(owner);
+    owner.render_states.value[RenderStateBlock::kLighting] = c.lighting;
+    owner.render_states.value[RenderStateBlock::kSpecularEnable] = c.specular;
+    add_light(3, light(D3DLIGHT_SPOT));
+    VertexShaderEntry k = key(c.format, c.options);
+    EXPECT_EQ(b.find(&k), 0);
+    EXPECT_EQ(k.lighting, c.want_lighting);
+    EXPECT_EQ(k.specular, c.want_specular);
+    EXPECT_EQ(k.spot, c.want_spot);
+    EXPECT_EQ(k.point, 0);
+  }
+}
+
+TEST_F(BuilderTest, EverySelectionLinksWithinTheDevice) {
+  // Every format under the option sets the drawing code makes, lit and
+  // unlit, in both archives: a selection that failed to link would end the
+  // game with the linker's message. Version 1 devices draw no shadow maps;
+  // their skinned shaders keep to the 18 registers beside a 26-bone palette
+  // except with scattering or the cube-map and camera shade modes.
+  const u32 option_sets[] = {
+      0,
+      VSF_SHADER,
+      VSF_DOT3,
+      VSF_DOT3 | VSF_FOG_HEIGHT_TEX | VSF_APPLY_SHADOW_MAP,
+      VSF_SHADER | VSF_FOG_VERTEX,
+      VSF_FOG_LINEAR_TEX,
+      VSF_FOG_HEIGHT_TEX | VSF_CEL_SHADE,
+      VSF_SCATTERING,
+      VSF_SCATTERING | VSF_FOG_VERTEX,
+      VSF_SCATTERING_FOG,
+      VSF_FORCE_SPECULAR | VSF_FOG_VERTEX,
+      VSF_FORCE_SPECULAR | VSF_APPLY_SHADOW_MAP | VSF_FOG_LINEAR_TEX,
+      VSF_RENDER_SHADOW_MAP,
+      VSF_APPLY_SHADOW_MAP,
+      VSF_APPLY_SHADOW_MAP | VSF_SCATTERING,
+      VSF_APPLY_SHADOW_MAP | VSF_SCATTERING_FOG,
+  };
+  const u32 shade_modes[] = {0, 14, 29, 54};
+  const u8 saved_switch = game_config.vertex_shader_switch;
+  int links = 0;
+  for (u32 major : {1u, 2u}) {
+    const u32 limit = major == 1 ? 96 : 256;
+    own(major, limit);
+    if (major == 2) owner.caps.MaxUserClipPlanes = 0;  // skinned shaders clip themselves
+    VertexShaderBuilder b(owner);
+    add_light(0, light(D3DLIGHT_POINT));
+    add_light(1, light(D3DLIGHT_DIRECTIONAL));
+    add_light(2, light(D3DLIGHT_SPOT));
+    for (int lit = 0; lit < 3; ++lit) {
+      owner.render_states.value[RenderStateBlock::kLighting] = lit != 0;
+      owner.render_states.value[RenderStateBlock::kSpecularEnable] = lit == 1;
+      game_config.vertex_shader_switch = lit == 2;
+      dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, lit == 1 ? D3DMCS_MATERIAL : D3DMCS_COLOR1);
+      for (u8 format = 0; format < 10; ++format)
+        for (u32 options : option_sets)
+          for (u32 shade_mode : shade_modes) {
+            if (!b.needs_shader(format, 0, shade_mode, 0, options, stages.s)) continue;
+            if (major == 1 && (options & (VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP))) continue;
+            SCOPED_TRACE(testing::Message() << "version " << major << ", lighting " << lit
+                                            << ", format " << int(format) << ", options "
+                                            << std::hex << options << ", shade mode "
+                                            << std::dec << shade_mode);
+            const i32 before = b.count;
+            VertexShaderEntry* e = nullptr;
+            try {
+              e = b.get_shader(format, 0, shade_mode, 0, options, stages.s);
+            } catch (const FatalError& error) {
+              ADD_FAILURE() << error.what();
+              continue;
+            }
+            ASSERT_NE(e, nullptr);
+            if (b.count == before) continue;
+            ++links;
+            const bool heavy_skin = format == 7 &&
+                                    ((options & (VSF_SCATTERING | VSF_SCATTERING_FOG)) ||
+                                     shade_mode == 14 || shade_mode == 54);
+            if (major == 1 && heavy_skin) continue;
+            u32 end = 0;
+            for (u32 id = 0; id < VSC_COUNT; ++id)
+              if (e->registers[id] >= 0 && vertex_shader_constants[id].kind == 3)
+                end = std::max(end, u32(e->registers[id]) + vertex_shader_constants[id].count);
+            EXPECT_LE(end, limit);
+          }
+    }
+  }
+  game_config.vertex_shader_switch = saved_switch;
+  EXPECT_GT(links, 200);
+}

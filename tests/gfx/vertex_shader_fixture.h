@@ -101,6 +101,21 @@ class BuilderTest : public gfxtest::GfxTest {
     return l;
   }
 
+  // A lookup key as get_shader makes it from the current stage blocks.
+  VertexShaderEntry key(u8 format, u32 options, u32 shade_mode = 0, u32 ambient_source = 0) {
+    VertexShaderEntry k;
+    k.format = vertex_format_info(i8(format));
+    k.options = options;
+    k.fog_stage = owner.get_caps_word();
+    k.shade_mode = shade_mode;
+    k.ambient_source = ambient_source;
+    for (int i = 0; i < 8; ++i) {
+      k.texcoord_index[i] = stages.s[i].value[StageStateBlock::kTexCoordIndex];
+      k.transform_flags[i] = stages.s[i].value[StageStateBlock::kTransformFlags];
+    }
+    return k;
+  }
+
   // The fragment names of an entry's selection.
   std::vector<std::string> names_of(VertexShaderBuilder& b, const VertexShaderEntry& e) {
     D3DXHANDLE h[VertexShaderBuilder::kMaxFragments];

@@ -112,15 +112,13 @@ value opos = in.position;
 value onorm = in.normal;
 // Unit vector from the eye to the vertex; w the distance.
 value eyevec;
-// Eye-space position and unit normal.
-value epos;
-value enorm;
 // Light sums and the world ambient colour.
 value diffuse;
 value specular;
 value ambient;
-// Position seen from the shadow-casting light, and 1 / its w.
-value plight;
+// Position seen from the shadow-casting light, and 1 / its w. Vertices
+// already in screen space have no light view: their own position stands in.
+value plight = in.position;
 value rcpw;
 // Shadow-map coordinates for texture sets 4 and 5.
 value smpick4;
