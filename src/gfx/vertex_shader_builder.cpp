@@ -103,8 +103,8 @@ bool VertexShaderBuilder::needs_shader(u8 format, u32, u32, u32, u32 options,
                                        const StageStateBlock*) const {
   if (options & VSF_NO_SHADER) return false;
   constexpr u32 kShaderBits = VSF_DOT3 | VSF_FOG_LINEAR_TEX | VSF_FOG_HEIGHT_TEX | VSF_SCATTERING |
-                              VSF_SHADER | VSF_CEL_SHADE | VSF_SCATTERING_FOG |
-                              VSF_FORCE_SPECULAR | VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP;
+                              VSF_SHADER | VSF_CEL_SHADE | VSF_SCATTERING_FOG | VSF_FORCE_SPECULAR |
+                              VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP;
   return (options & kShaderBits) != 0 || format == 7;
 }
 
@@ -287,7 +287,8 @@ struct FragmentList {
     D3DXHANDLE h = linker->GetFragmentHandleByName(name);
     if (!h) err.fatal("The vertex shader fragment %s is missing from the fragment library.", name);
     if (n >= VertexShaderBuilder::kMaxFragments - 1)
-      err.fatal("A vertex shader needs more than %d fragments.", VertexShaderBuilder::kMaxFragments - 1);
+      err.fatal("A vertex shader needs more than %d fragments.",
+                VertexShaderBuilder::kMaxFragments - 1);
     handles[n++] = h;
   }
   void position() {
@@ -381,8 +382,9 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
     }
     for (u32 t = 0; t < e->format->tex_coord_sets && t < 8; ++t) {
       std::snprintf(name, sizeof name,
-                    untransformed(e->transform_flags[t]) ? "write_default_texture_coordinate_%u"
-                                                          : "write_transformed_texture_coordinate_%u",
+                    untransformed(e->transform_flags[t])
+                        ? "write_default_texture_coordinate_%u"
+                        : "write_transformed_texture_coordinate_%u",
                     t);
       l.add(name);
     }
@@ -539,8 +541,8 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
     l.add("clip_plane_fragment");
 
   // Fog.
-  const char* fog_coordinate = e->fog_stage == 1 ? "write_fog_to_texture_coordinate_1"
-                                                 : "write_fog_to_texture_coordinate_2";
+  const char* fog_coordinate =
+      e->fog_stage == 1 ? "write_fog_to_texture_coordinate_1" : "write_fog_to_texture_coordinate_2";
   if (o & VSF_SCATTERING_FOG) {
     l.add("calculate_objectspace_position");
     l.p = true;
@@ -600,12 +602,15 @@ void VertexShaderBuilder::create_declaration(IDirect3DVertexDeclaration9** out,
       {0, 24, C, M, D3DDECLUSAGE_COLOR, 0},     {0, 28, F2, M, D3DDECLUSAGE_TEXCOORD, 0},
       {0, 36, F3, M, D3DDECLUSAGE_TEXCOORD, 1}, {0, 48, F3, M, D3DDECLUSAGE_TEXCOORD, 2},
       {0, 60, F3, M, D3DDECLUSAGE_TEXCOORD, 3}, D3DDECL_END()};
-  static const D3DVERTEXELEMENT9 kFormat7[] = {
-      {0, 0, F3, M, D3DDECLUSAGE_POSITION, 0},    {0, 12, F3, M, D3DDECLUSAGE_BLENDWEIGHT, 0},
-      {0, 24, F3, M, D3DDECLUSAGE_NORMAL, 0},     {0, 36, F3, M, D3DDECLUSAGE_TEXCOORD, 1},
-      {0, 48, S2, M, D3DDECLUSAGE_TEXCOORD, 2},   {0, 52, F2, M, D3DDECLUSAGE_TEXCOORD, 3},
-      {0, 60, C, M, D3DDECLUSAGE_COLOR, 0},       {0, 64, F2, M, D3DDECLUSAGE_TEXCOORD, 0},
-      D3DDECL_END()};
+  static const D3DVERTEXELEMENT9 kFormat7[] = {{0, 0, F3, M, D3DDECLUSAGE_POSITION, 0},
+                                               {0, 12, F3, M, D3DDECLUSAGE_BLENDWEIGHT, 0},
+                                               {0, 24, F3, M, D3DDECLUSAGE_NORMAL, 0},
+                                               {0, 36, F3, M, D3DDECLUSAGE_TEXCOORD, 1},
+                                               {0, 48, S2, M, D3DDECLUSAGE_TEXCOORD, 2},
+                                               {0, 52, F2, M, D3DDECLUSAGE_TEXCOORD, 3},
+                                               {0, 60, C, M, D3DDECLUSAGE_COLOR, 0},
+                                               {0, 64, F2, M, D3DDECLUSAGE_TEXCOORD, 0},
+                                               D3DDECL_END()};
   const D3DVERTEXELEMENT9* elements = nullptr;
   D3DVERTEXELEMENT9 from_fvf[MAXD3DDECLLENGTH];
   if (format->id == 5) {
@@ -678,7 +683,8 @@ void VertexShaderBuilder::map_constants(VertexShaderEntry* entry) {
     D3DXHANDLE h = table->GetConstantByName(nullptr, vertex_shader_constants[id].name);
     D3DXCONSTANT_DESC desc;
     UINT n = 1;
-    if (h && SUCCEEDED(table->GetConstantDesc(h, &desc, &n))) entry->registers[id] = i32(desc.RegisterIndex);
+    if (h && SUCCEEDED(table->GetConstantDesc(h, &desc, &n)))
+      entry->registers[id] = i32(desc.RegisterIndex);
   }
   table->Release();
 }

@@ -95,23 +95,23 @@ int compare_light_key_descending(const void* a, const void* b);
 
 class VertexShaderBuilder {
  public:
-  static constexpr const char* kFragmentRecords[11] = {
-      "DEFAULT", "FOG", "H_SKIN", "H_BLEND", "LIGHT", "SCATTER",
-      "XFORM",   "CLIP_P", "CELSHADE", "MORPH", "SM"};
+  static constexpr const char* kFragmentRecords[11] = {"DEFAULT",  "FOG",     "H_SKIN", "H_BLEND",
+                                                       "LIGHT",    "SCATTER", "XFORM",  "CLIP_P",
+                                                       "CELSHADE", "MORPH",   "SM"};
   static constexpr UINT kLinkerCache = 0x5000;
   static constexpr int kMaxFragments = 256;
 
   // Bits of `dirty`, the constant groups to send again; other modules OR
   // them in when what a group is made of changes.
-  static constexpr u32 kDirtyScattering = 0x1;    // set_scattering_params
-  static constexpr u32 kDirtyAmbient = 0x2;       // the ambient light
-  static constexpr u32 kDirtyDirectional = 0x4;   // a directional light was set
-  static constexpr u32 kDirtySpot = 0x8;          // a spot light was set
-  static constexpr u32 kDirtyPoint = 0x10;        // a point light was set
-  static constexpr u32 kDirtyView = 0x40;         // the view matrix
-  static constexpr u32 kDirtyProjection = 0x80;   // the projection
-  static constexpr u32 kDirtyWorld = 0x100;       // the world matrix
-  static constexpr u32 kDirtyFog = 0x200;         // the fog settings
+  static constexpr u32 kDirtyScattering = 0x1;   // set_scattering_params
+  static constexpr u32 kDirtyAmbient = 0x2;      // the ambient light
+  static constexpr u32 kDirtyDirectional = 0x4;  // a directional light was set
+  static constexpr u32 kDirtySpot = 0x8;         // a spot light was set
+  static constexpr u32 kDirtyPoint = 0x10;       // a point light was set
+  static constexpr u32 kDirtyView = 0x40;        // the view matrix
+  static constexpr u32 kDirtyProjection = 0x80;  // the projection
+  static constexpr u32 kDirtyWorld = 0x100;      // the world matrix
+  static constexpr u32 kDirtyFog = 0x200;        // the fog settings
 
   // Sizes the constant table and the bone palette from the owner's
   // capabilities and writes the owner's hardware bone limit.
@@ -212,11 +212,11 @@ class VertexShaderBuilder {
   static void hook_delete(VertexShaderBuilder* b);
   static void hook_reset(VertexShaderBuilder* b);
   static void hook_forget_current(VertexShaderBuilder* b);
-  static bool hook_select(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode,
-                          u32 stage_mode, i32 draw_options, u32 flags,
-                          const StageStateBlock* stages, VertexShaderChoice& out);
+  static bool hook_select(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode, u32 stage_mode,
+                          i32 draw_options, u32 flags, const StageStateBlock* stages,
+                          VertexShaderChoice& out);
   static void hook_set_constants(VertexShaderBuilder* b, const void* record);
 
-  i32 last_serial_ = 0;     // of the newest link
-  i32 constants_for_ = 0;   // serial of the entry the constant groups were last sent for
+  i32 last_serial_ = 0;    // of the newest link
+  i32 constants_for_ = 0;  // serial of the entry the constant groups were last sent for
 };

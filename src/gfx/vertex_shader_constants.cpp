@@ -163,7 +163,6 @@ void size_vertex_shader_constants(u32 vs_major, u32 bones) {
 
 namespace {
 
-
 bool skinned(const VertexShaderEntry* e) { return e->format->id == 7 || e->format->id == 8; }
 
 D3DMATRIX transposed(const D3DMATRIX& m) {
@@ -194,9 +193,15 @@ void VertexShaderBuilder::set_constant(VertexShaderEntry* entry, u32 id, i32 fir
   const UINT start = UINT(r + first);
   IDirect3DDevice9* d = owner.device;
   switch (c.kind) {
-    case 1: d->SetVertexShaderConstantB(start, static_cast<const BOOL*>(data), UINT(n)); break;
-    case 2: d->SetVertexShaderConstantI(start, static_cast<const int*>(data), UINT(n)); break;
-    default: d->SetVertexShaderConstantF(start, static_cast<const float*>(data), UINT(n)); break;
+    case 1:
+      d->SetVertexShaderConstantB(start, static_cast<const BOOL*>(data), UINT(n));
+      break;
+    case 2:
+      d->SetVertexShaderConstantI(start, static_cast<const int*>(data), UINT(n));
+      break;
+    default:
+      d->SetVertexShaderConstantF(start, static_cast<const float*>(data), UINT(n));
+      break;
   }
 }
 
@@ -218,14 +223,24 @@ void VertexShaderBuilder::apply_constants(VertexShaderEntry* entry) {
   // groups sent before is not where this one reads.
   if (entry->serial != constants_for_) {
     constants_for_ = entry->serial;
-    dirty |= kDirtyScattering | kDirtyAmbient | kDirtyDirectional | kDirtyView | kDirtyWorld |
-             kDirtyFog;
+    dirty |=
+        kDirtyScattering | kDirtyAmbient | kDirtyDirectional | kDirtyView | kDirtyWorld | kDirtyFog;
   }
   const u8 f = entry->format->id;
   if (skinned(entry)) set_clip_plane_constant(entry);
   switch (entry->shade_mode) {
-    case 9: case 14: case 15: case 16: case 17: case 18:
-    case 46: case 47: case 48: case 49: case 50: case 55: {
+    case 9:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 46:
+    case 47:
+    case 48:
+    case 49:
+    case 50:
+    case 55: {
       const float rows[12] = {0, 1, 0, 0, 0, 0, -1, 0, -1, 0, 0, 0};
       set_constant(entry, VSC_CUBE_MAPPING_TEXTURE_TRANSFORMATION, 0, 3, rows);
       break;
@@ -359,8 +374,8 @@ void VertexShaderBuilder::set_shadow_constants(VertexShaderEntry* entry) {
 }
 
 void VertexShaderBuilder::set_light_constants(VertexShaderEntry* entry) {
-  const bool gather = !entry->format->prelit &&
-                      owner.render_states.value[RenderStateBlock::kLighting] != 0;
+  const bool gather =
+      !entry->format->prelit && owner.render_states.value[RenderStateBlock::kLighting] != 0;
   if (gather) {
     D3DVECTOR object, z;
     matrix_get_translation(object, owner.world_cache);
@@ -386,8 +401,8 @@ void VertexShaderBuilder::set_light_constants(VertexShaderEntry* entry) {
       D3DLIGHT9 l;
       slot_light(u32(points[k].slot), l);
       send(entry, VSC_POINT_LIGHT_POSITION, k, l.Position.x, l.Position.y, l.Position.z, 1);
-      send(entry, VSC_POINT_LIGHT_ATTENUATION, k, l.Attenuation0, l.Attenuation1,
-           l.Attenuation2, l.Range);
+      send(entry, VSC_POINT_LIGHT_ATTENUATION, k, l.Attenuation0, l.Attenuation1, l.Attenuation2,
+           l.Range);
       send(entry, VSC_POINT_LIGHT_DIFFUSE, k, l.Diffuse.r, l.Diffuse.g, l.Diffuse.b, l.Diffuse.a);
       send(entry, VSC_POINT_LIGHT_SPECULAR, k, l.Specular.r, l.Specular.g, l.Specular.b,
            l.Specular.a);
@@ -401,16 +416,16 @@ void VertexShaderBuilder::set_light_constants(VertexShaderEntry* entry) {
       slot_light(u32(directionals[k].slot), l);
       if (dot3_share && directionals[k].slot == dot3_light_index)
         l.Diffuse.r = l.Diffuse.g = l.Diffuse.b = 0;
-      send(entry, VSC_DIRECTIONAL_LIGHT_DIRECTION, k, l.Direction.x, l.Direction.y,
-           l.Direction.z, 0);
+      send(entry, VSC_DIRECTIONAL_LIGHT_DIRECTION, k, l.Direction.x, l.Direction.y, l.Direction.z,
+           0);
       send(entry, VSC_DIRECTIONAL_LIGHT_DIFFUSE, k, l.Diffuse.r, l.Diffuse.g, l.Diffuse.b,
            l.Diffuse.a);
       send(entry, VSC_DIRECTIONAL_LIGHT_SPECULAR, k, l.Specular.r, l.Specular.g, l.Specular.b,
            l.Specular.a);
     }
     auto account = [&](u32 id, int lights, u32 capacity_id) {
-      const int loop[4] = {std::min(lights, int(vertex_shader_constants[capacity_id].count)), 0,
-                           1, 0};
+      const int loop[4] = {std::min(lights, int(vertex_shader_constants[capacity_id].count)), 0, 1,
+                           0};
       set_constant(entry, id, 0, 1, loop);
     };
     account(VSC_ACCOUNT_POINT_LIGHT, np, VSC_POINT_LIGHT_POSITION);

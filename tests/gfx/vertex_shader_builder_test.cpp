@@ -58,40 +58,79 @@ TEST_F(BuilderTest, LoadsTheArchiveOfTheVersionWithTheBonePaletteItAllows) {
 }
 
 TEST_F(BuilderTest, ArchivesDefineEveryFragmentTheBuilderSelects) {
-  std::vector<std::string> names = {
-      "calculate_skin_vertex_render_shadow_map", "calculate_blend_vertex_render_shadow_map",
-      "transform_and_write_proj_light", "transform_and_write_object_normal", "clear_smpick4",
-      "generate_rcp_proj_light", "compute_depth_and_write_smpick4_x",
-      "sub_slope_depth_bias_smpick4_x", "write_smpick4", "write_proj_light",
-      "calculate_skin_vertex_apply_shadow_map", "calculate_skin_vertex",
-      "calculate_blend_vertex_apply_shadow_map", "transform_and_write_position",
-      "write_untransformed_position", "write_vertex_psize", "clear_texture_coordinates",
-      "write_stage_scattering_texture_blend_coordinates",
-      "write_stage_scattering_lightmap_coordinates",
-      "write_stage_scattering_texture_blend_lightmap_coordinates",
-      "write_transformed_camera_pos_to_texture_coordinate_1", "write_stage_specular_coordinates",
-      "calculate_objectspace_position", "calculate_objectspace_normal",
-      "create_normalized_eye_to_vertex", "calculate_cube_mapping_texture_coordinates",
-      "write_cube_mapping_texture_coordinates_1", "write_cube_mapping_texture_coordinates_3",
-      "clear_smpick5", "compute_texture_coordinates_and_write_smpick5",
-      "compute_falloff_and_write_smpick4_y", "transform_to_eyespace", "scattering_to_shadow",
-      "scattering", "set_default_diffuse_color", "set_default_specular_color",
-      "clear_diffuse_color", "clear_specular_color", "transform_normal_to_eyespace",
-      "add_point_light", "add_directional_light", "add_spot_light",
-      "add_directional_light_special", "add_directional_light_no_specular",
-      "add_point_light_special", "add_point_light_no_specular", "add_spot_light_no_specular",
-      "calculate_dot3_light", "write_vertex_diffuse_color", "write_cel_shade_texture_coordinate",
-      "write_vertex_specular_color", "calculate_world_ambient_with_material",
-      "calculate_world_ambient_with_vertex_color_1", "calculate_world_ambient_with_vertex_color_2",
-      "clear_world_ambient", "write_diffuse_color_with_material_diffuse",
-      "write_diffuse_color_with_vertex_diffuse", "write_diffuse_color_to_T6", "write_smpick5",
-      "write_diffuse_color", "write_specular_color", "write_specular_color_with_material_specular",
-      "write_specular_color_with_vertex_specular",
-      "write_diffuse_color_with_vertex_diffuse_without_ambient", "clip_plane_fragment",
-      "write_fog_to_texture_coordinate_1", "write_fog_to_texture_coordinate_2", "scattering_fog",
-      "calculate_linear_normal_fog_factor", "write_d3d_fog_factor", "calculate_height_fog_factor",
-      "transform_normalized_eye_to_texture_space",
-      "write_texture_space_normalized_eye_to_texture_coordinates_2"};
+  std::vector<std::string> names = {"calculate_skin_vertex_render_shadow_map",
+                                    "calculate_blend_vertex_render_shadow_map",
+                                    "transform_and_write_proj_light",
+                                    "transform_and_write_object_normal",
+                                    "clear_smpick4",
+                                    "generate_rcp_proj_light",
+                                    "compute_depth_and_write_smpick4_x",
+                                    "sub_slope_depth_bias_smpick4_x",
+                                    "write_smpick4",
+                                    "write_proj_light",
+                                    "calculate_skin_vertex_apply_shadow_map",
+                                    "calculate_skin_vertex",
+                                    "calculate_blend_vertex_apply_shadow_map",
+                                    "transform_and_write_position",
+                                    "write_untransformed_position",
+                                    "write_vertex_psize",
+                                    "clear_texture_coordinates",
+                                    "write_stage_scattering_texture_blend_coordinates",
+                                    "write_stage_scattering_lightmap_coordinates",
+                                    "write_stage_scattering_texture_blend_lightmap_coordinates",
+                                    "write_transformed_camera_pos_to_texture_coordinate_1",
+                                    "write_stage_specular_coordinates",
+                                    "calculate_objectspace_position",
+                                    "calculate_objectspace_normal",
+                                    "create_normalized_eye_to_vertex",
+                                    "calculate_cube_mapping_texture_coordinates",
+                                    "write_cube_mapping_texture_coordinates_1",
+                                    "write_cube_mapping_texture_coordinates_3",
+                                    "clear_smpick5",
+                                    "compute_texture_coordinates_and_write_smpick5",
+                                    "compute_falloff_and_write_smpick4_y",
+                                    "transform_to_eyespace",
+                                    "scattering_to_shadow",
+                                    "scattering",
+                                    "set_default_diffuse_color",
+                                    "set_default_specular_color",
+                                    "clear_diffuse_color",
+                                    "clear_specular_color",
+                                    "transform_normal_to_eyespace",
+                                    "add_point_light",
+                                    "add_directional_light",
+                                    "add_spot_light",
+                                    "add_directional_light_special",
+                                    "add_directional_light_no_specular",
+                                    "add_point_light_special",
+                                    "add_point_light_no_specular",
+                                    "add_spot_light_no_specular",
+                                    "calculate_dot3_light",
+                                    "write_vertex_diffuse_color",
+                                    "write_cel_shade_texture_coordinate",
+                                    "write_vertex_specular_color",
+                                    "calculate_world_ambient_with_material",
+                                    "calculate_world_ambient_with_vertex_color_1",
+                                    "calculate_world_ambient_with_vertex_color_2",
+                                    "clear_world_ambient",
+                                    "write_diffuse_color_with_material_diffuse",
+                                    "write_diffuse_color_with_vertex_diffuse",
+                                    "write_diffuse_color_to_T6",
+                                    "write_smpick5",
+                                    "write_diffuse_color",
+                                    "write_specular_color",
+                                    "write_specular_color_with_material_specular",
+                                    "write_specular_color_with_vertex_specular",
+                                    "write_diffuse_color_with_vertex_diffuse_without_ambient",
+                                    "clip_plane_fragment",
+                                    "write_fog_to_texture_coordinate_1",
+                                    "write_fog_to_texture_coordinate_2",
+                                    "scattering_fog",
+                                    "calculate_linear_normal_fog_factor",
+                                    "write_d3d_fog_factor",
+                                    "calculate_height_fog_factor",
+                                    "transform_normalized_eye_to_texture_space",
+                                    "write_texture_space_normalized_eye_to_texture_coordinates_2"};
   for (int s = 0; s < 8; ++s) {
     names.push_back("write_default_texture_coordinate_" + std::to_string(s));
     names.push_back("write_transformed_texture_coordinate_" + std::to_string(s));
@@ -100,7 +139,8 @@ TEST_F(BuilderTest, ArchivesDefineEveryFragmentTheBuilderSelects) {
       char buf[128];
       std::snprintf(buf, sizeof buf, "write_custom_texture_coordinate_%d_from_%d", s, i);
       names.push_back(buf);
-      std::snprintf(buf, sizeof buf, "write_custom_transformed_texture_coordinate_%d_from_%d", s, i);
+      std::snprintf(buf, sizeof buf, "write_custom_transformed_texture_coordinate_%d_from_%d", s,
+                    i);
       names.push_back(buf);
     }
   }
@@ -109,7 +149,8 @@ TEST_F(BuilderTest, ArchivesDefineEveryFragmentTheBuilderSelects) {
     VertexShaderBuilder b(owner);
     b.load_fragments();
     for (const std::string& n : names)
-      EXPECT_NE(b.linker->GetFragmentHandleByName(n.c_str()), nullptr) << n << " in version " << major;
+      EXPECT_NE(b.linker->GetFragmentHandleByName(n.c_str()), nullptr)
+          << n << " in version " << major;
   }
 }
 
@@ -138,10 +179,10 @@ TEST_F(BuilderTest, SelectionsLinkInBothProfilesWithinTheirLimits) {
       {"transform_and_write_position", "write_stage_scattering_texture_blend_lightmap_coordinates",
        "clear_diffuse_color", "clear_specular_color", "calculate_objectspace_position",
        "calculate_objectspace_normal", "transform_normal_to_eyespace",
-       "create_normalized_eye_to_vertex", "add_directional_light_special", "add_point_light_special",
-       "calculate_world_ambient_with_material", "write_diffuse_color_with_material_diffuse",
-       "write_specular_color_with_material_specular", "calculate_objectspace_position",
-       "transform_to_eyespace", "scattering_fog"},
+       "create_normalized_eye_to_vertex", "add_directional_light_special",
+       "add_point_light_special", "calculate_world_ambient_with_material",
+       "write_diffuse_color_with_material_diffuse", "write_specular_color_with_material_specular",
+       "calculate_objectspace_position", "transform_to_eyespace", "scattering_fog"},
       // Shadow map drawn, colour target; skinned and blended into depth targets.
       {"transform_and_write_proj_light", "write_default_texture_coordinate_0",
        "transform_and_write_object_normal", "clear_smpick4", "generate_rcp_proj_light",
@@ -370,8 +411,7 @@ TEST_F(BuilderTest, IncludesNameRecordsExactlyAndOnlyWhileLoading) {
 
 TEST_F(BuilderTest, FaultyLibrariesAreFatalWithTheirMessage) {
   auto archive = [](const std::vector<kvtools::ResRecord>& extra, bool skip_sm) {
-    std::vector<kvtools::ResRecord> recs = {
-        {"COMMON.H", kvtools::Bytes{'/', '/', '\n'}}};
+    std::vector<kvtools::ResRecord> recs = {{"COMMON.H", kvtools::Bytes{'/', '/', '\n'}}};
     for (const char* name : VertexShaderBuilder::kFragmentRecords)
       if (!(skip_sm && std::string(name) == "SM")) recs.push_back({name, {'/', '/'}});
     for (const auto& r : extra)
@@ -414,7 +454,7 @@ TEST_F(BuilderTest, ConstantWritesStayInsideTheConstant) {
   EXPECT_EQ(read_constant(13)[3], 7.0f);
   EXPECT_EQ(read_constant(14)[0], 0.0f);  // the fifth register is cut
   b.set_constant(&e, VSC_WORLDVIEWPROJ, 4, 1, zero.data() + 4);
-  b.set_constant(&e, VSC_WORLD, 0, 1, zero.data());  // not in the shader
+  b.set_constant(&e, VSC_WORLD, 0, 1, zero.data());               // not in the shader
   b.set_constant(nullptr, VSC_WORLDVIEWPROJ, 0, 1, zero.data());  // no current entry
   EXPECT_EQ(read_constant(10)[0], 7.0f);
   // Integer constants go to the integer registers.
@@ -447,10 +487,9 @@ TEST_F(BuilderTest, ScatteringConstantsFromTheDefaultsAreSentOncePerChange) {
   own(2, 256);
   VertexShaderBuilder b(owner);
   b.load_fragments();
-  VertexShaderEntry e =
-      entry_for(b, {"transform_and_write_position", "calculate_objectspace_position",
-                    "transform_to_eyespace", "create_normalized_eye_to_vertex", "scattering",
-                    "scattering_fog"});
+  VertexShaderEntry e = entry_for(
+      b, {"transform_and_write_position", "calculate_objectspace_position", "transform_to_eyespace",
+          "create_normalized_eye_to_vertex", "scattering", "scattering_fog"});
   ASSERT_NE(e.shader, nullptr);
   auto get = [&](u32 id) {
     EXPECT_GE(e.registers[id], 0) << vertex_shader_constants[id].name;
@@ -517,14 +556,18 @@ TEST_F(BuilderTest, OnlyRunsThatNeedAShaderGetOne) {
       {0, VSF_CEL_SHADE, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "format " << int(c.format) << ", options " << std::hex
-                                    << c.options);
-    if (c.format < 10) EXPECT_EQ(b.needs_shader(c.format, 0, 0, 0, c.options, stages.s), c.shader);
+    SCOPED_TRACE(testing::Message()
+                 << "format " << int(c.format) << ", options " << std::hex << c.options);
+    if (c.format < 10) {
+      EXPECT_EQ(b.needs_shader(c.format, 0, 0, 0, c.options, stages.s), c.shader);
+    }
     VertexShaderEntry* e = b.get_shader(c.format, 0, 0, 0, c.options, stages.s);
     EXPECT_EQ(e != nullptr, c.shader);
     if (!c.shader) {
       // Nothing is linked for a run the fixed pipeline draws.
-      if (c.format == 255) EXPECT_EQ(b.linker, nullptr);
+      if (c.format == 255) {
+        EXPECT_EQ(b.linker, nullptr);
+      }
       continue;
     }
     ASSERT_NE(e, nullptr);
@@ -641,77 +684,167 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
     bool lighting, point, directional, spot;
     Stages stages;
     bool hardware_depth;
-    u8 special_lights;  // game configuration byte 183
+    u8 special_lights;    // game configuration byte 183
     u32 material_source;  // diffuse and specular material sources
     std::vector<std::string> names;
   };
   const std::vector<Case> cases = {
       {"skinned, lit by a point light",
-       7, 0, 0, 0, true, true, false, false, Stages(), false, 0, D3DMCS_COLOR1,
+       7,
+       0,
+       0,
+       0,
+       true,
+       true,
+       false,
+       false,
+       Stages(),
+       false,
+       0,
+       D3DMCS_COLOR1,
        {"calculate_skin_vertex", "write_default_texture_coordinate_0", "clear_diffuse_color",
         "clear_specular_color", "add_point_light_no_specular",
         "calculate_world_ambient_with_material", "write_diffuse_color_with_vertex_diffuse",
         "write_specular_color"}},
       {"custom, transformed and generated coordinates of three sets",
-       9, VSF_SHADER, 0, 0, false, false, false, false,
+       9,
+       VSF_SHADER,
+       0,
+       0,
+       false,
+       false,
+       false,
+       false,
        Stages().flags(1, D3DTTFF_COUNT2).tci(3, 0x30000 | 3).tci(4, 0).tci(5, 0x30000),
-       false, 0, D3DMCS_COLOR1,
+       false,
+       0,
+       D3DMCS_COLOR1,
        {"transform_and_write_position", "write_custom_texture_coordinate_4_from_0",
         "write_default_texture_coordinate_0", "write_transformed_texture_coordinate_1",
         "write_default_texture_coordinate_2", "set_default_diffuse_color",
         "set_default_specular_color", "write_diffuse_color_with_vertex_diffuse_without_ambient"}},
       {"blended in a normal pass with fog into texture set 2",
-       8, VSF_FOG_LINEAR_TEX, 0, 0, false, false, false, false, Stages(), false, 0, D3DMCS_COLOR1,
-       {"calculate_blend_vertex", "clear_texture_coordinates",
-        "write_default_texture_coordinate_0", "set_default_diffuse_color",
-        "set_default_specular_color", "write_diffuse_color_with_vertex_diffuse_without_ambient",
-        "transform_to_eyespace", "create_normalized_eye_to_vertex",
-        "calculate_linear_normal_fog_factor", "write_fog_to_texture_coordinate_2"}},
+       8,
+       VSF_FOG_LINEAR_TEX,
+       0,
+       0,
+       false,
+       false,
+       false,
+       false,
+       Stages(),
+       false,
+       0,
+       D3DMCS_COLOR1,
+       {"calculate_blend_vertex", "clear_texture_coordinates", "write_default_texture_coordinate_0",
+        "set_default_diffuse_color", "set_default_specular_color",
+        "write_diffuse_color_with_vertex_diffuse_without_ambient", "transform_to_eyespace",
+        "create_normalized_eye_to_vertex", "calculate_linear_normal_fog_factor",
+        "write_fog_to_texture_coordinate_2"}},
       {"shadow map into a depth target",
-       1, VSF_RENDER_SHADOW_MAP, 0, 0, true, true, true, true, Stages(), true, 0, D3DMCS_COLOR1,
+       1,
+       VSF_RENDER_SHADOW_MAP,
+       0,
+       0,
+       true,
+       true,
+       true,
+       true,
+       Stages(),
+       true,
+       0,
+       D3DMCS_COLOR1,
        {"transform_and_write_proj_light", "write_default_texture_coordinate_0",
         "write_proj_light"}},
       {"shadow map into a colour target, textured shade mode",
-       1, VSF_RENDER_SHADOW_MAP, 0x10, 0, false, false, false, false, Stages(), false, 0,
+       1,
+       VSF_RENDER_SHADOW_MAP,
+       0x10,
+       0,
+       false,
+       false,
+       false,
+       false,
+       Stages(),
+       false,
+       0,
        D3DMCS_COLOR1,
        {"transform_and_write_proj_light", "transform_and_write_object_normal", "clear_smpick4",
         "generate_rcp_proj_light", "compute_depth_and_write_smpick4_x",
         "sub_slope_depth_bias_smpick4_x", "write_smpick4", "write_proj_light"}},
       {"forced specular with every light kind and vertex fog",
-       1, VSF_FORCE_SPECULAR | VSF_FOG_VERTEX, 0, 0, true, true, true, true, Stages(), false, 0,
+       1,
+       VSF_FORCE_SPECULAR | VSF_FOG_VERTEX,
+       0,
+       0,
+       true,
+       true,
+       true,
+       true,
+       Stages(),
+       false,
+       0,
        D3DMCS_MATERIAL,
        {"transform_and_write_position", "write_stage_specular_coordinates", "clear_diffuse_color",
         "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
         "transform_normal_to_eyespace", "create_normalized_eye_to_vertex", "add_point_light",
         "add_directional_light", "add_spot_light", "calculate_world_ambient_with_material",
-        "write_diffuse_color_with_material_diffuse",
-        "write_specular_color_with_material_specular", "calculate_linear_normal_fog_factor",
-        "write_d3d_fog_factor"}},
+        "write_diffuse_color_with_material_diffuse", "write_specular_color_with_material_specular",
+        "calculate_linear_normal_fog_factor", "write_d3d_fog_factor"}},
       {"dot3 lighting with the lighting state off",
-       5, VSF_DOT3, 0, 0, false, false, true, false, Stages(), false, 0, D3DMCS_COLOR1,
-       {"transform_and_write_position", "write_default_texture_coordinate_0",
-        "clear_diffuse_color", "clear_specular_color", "calculate_objectspace_position",
-        "calculate_objectspace_normal", "add_directional_light_no_specular",
-        "calculate_dot3_light", "calculate_world_ambient_with_material",
-        "write_diffuse_color_with_vertex_diffuse", "write_diffuse_color_to_T6",
-        "write_specular_color", "create_normalized_eye_to_vertex",
+       5,
+       VSF_DOT3,
+       0,
+       0,
+       false,
+       false,
+       true,
+       false,
+       Stages(),
+       false,
+       0,
+       D3DMCS_COLOR1,
+       {"transform_and_write_position", "write_default_texture_coordinate_0", "clear_diffuse_color",
+        "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
+        "add_directional_light_no_specular", "calculate_dot3_light",
+        "calculate_world_ambient_with_material", "write_diffuse_color_with_vertex_diffuse",
+        "write_diffuse_color_to_T6", "write_specular_color", "create_normalized_eye_to_vertex",
         "transform_normalized_eye_to_texture_space",
         "write_texture_space_normalized_eye_to_texture_coordinates_2",
         "calculate_cube_mapping_texture_coordinates", "write_cube_mapping_texture_coordinates_3"}},
       {"scattering fog over wrapped lights, shade mode 29, ambient from colour 2",
-       1, VSF_SCATTERING_FOG, 29, 0x2000, true, true, true, false, Stages(), false, 1,
+       1,
+       VSF_SCATTERING_FOG,
+       29,
+       0x2000,
+       true,
+       true,
+       true,
+       false,
+       Stages(),
+       false,
+       1,
        D3DMCS_COLOR1,
-       {"transform_and_write_position",
-        "write_stage_scattering_texture_blend_lightmap_coordinates", "clear_diffuse_color",
-        "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
-        "transform_normal_to_eyespace", "create_normalized_eye_to_vertex",
-        "add_directional_light_special", "add_point_light_special",
-        "calculate_world_ambient_with_vertex_color_2", "write_diffuse_color_with_vertex_diffuse",
-        "write_specular_color", "calculate_objectspace_position", "transform_to_eyespace",
-        "scattering_fog"}},
+       {"transform_and_write_position", "write_stage_scattering_texture_blend_lightmap_coordinates",
+        "clear_diffuse_color", "clear_specular_color", "calculate_objectspace_position",
+        "calculate_objectspace_normal", "transform_normal_to_eyespace",
+        "create_normalized_eye_to_vertex", "add_directional_light_special",
+        "add_point_light_special", "calculate_world_ambient_with_vertex_color_2",
+        "write_diffuse_color_with_vertex_diffuse", "write_specular_color",
+        "calculate_objectspace_position", "transform_to_eyespace", "scattering_fog"}},
       {"scattering into a shadow-receiving pass, cube-map shade mode",
-       4, VSF_SCATTERING | VSF_APPLY_SHADOW_MAP, 55, 0, true, true, false, false, Stages(), false,
-       0, D3DMCS_COLOR1,
+       4,
+       VSF_SCATTERING | VSF_APPLY_SHADOW_MAP,
+       55,
+       0,
+       true,
+       true,
+       false,
+       false,
+       Stages(),
+       false,
+       0,
+       D3DMCS_COLOR1,
        {"transform_and_write_position", "transform_and_write_proj_light",
         "transform_and_write_object_normal", "write_default_texture_coordinate_0",
         "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
@@ -738,7 +871,8 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
     dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.material_source);
     dev->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, c.material_source);
     vertex_shader_scene_hooks.view_hardware_depth = nullptr;
-    if (c.hardware_depth) vertex_shader_scene_hooks.view_hardware_depth = [](const View3D*) { return true; };
+    if (c.hardware_depth)
+      vertex_shader_scene_hooks.view_hardware_depth = [](const View3D*) { return true; };
     b.shadow_view = reinterpret_cast<View3D*>(&view_tag);
     VertexShaderEntry k = key(c.format, c.options, c.shade_mode, c.ambient);
     b.find(&k);
@@ -830,10 +964,10 @@ TEST_F(BuilderTest, EverySelectionLinksWithinTheDevice) {
           for (u32 shade_mode : shade_modes) {
             if (!b.needs_shader(format, 0, shade_mode, 0, options, stages.s)) continue;
             if (major == 1 && (options & (VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP))) continue;
-            SCOPED_TRACE(testing::Message() << "version " << major << ", lighting " << lit
-                                            << ", format " << int(format) << ", options "
-                                            << std::hex << options << ", shade mode "
-                                            << std::dec << shade_mode);
+            SCOPED_TRACE(testing::Message()
+                         << "version " << major << ", lighting " << lit << ", format "
+                         << int(format) << ", options " << std::hex << options << ", shade mode "
+                         << std::dec << shade_mode);
             const i32 before = b.count;
             VertexShaderEntry* e = nullptr;
             try {
@@ -845,9 +979,9 @@ TEST_F(BuilderTest, EverySelectionLinksWithinTheDevice) {
             ASSERT_NE(e, nullptr);
             if (b.count == before) continue;
             ++links;
-            const bool heavy_skin = format == 7 &&
-                                    ((options & (VSF_SCATTERING | VSF_SCATTERING_FOG)) ||
-                                     shade_mode == 14 || shade_mode == 54);
+            const bool heavy_skin =
+                format == 7 && ((options & (VSF_SCATTERING | VSF_SCATTERING_FOG)) ||
+                                shade_mode == 14 || shade_mode == 54);
             if (major == 1 && heavy_skin) continue;
             u32 end = 0;
             for (u32 id = 0; id < VSC_COUNT; ++id)

@@ -191,8 +191,8 @@ TEST_F(ConstantsTest, DirectionalLightsAmbientAndTheEmptyPointArray) {
 TEST_F(ConstantsTest, Dot3LightFromTheSceneOrTheSlotAndTheMessageOnce) {
   own(2, 256);
   VertexShaderBuilder b(owner);
-  VertexShaderEntry e = entry_with(
-      5, {{VSC_DOT3_LIGHT_DIRECTION, 10}, {VSC_DOT3_LIGHT_DIFFUSE, 12}}, VSF_DOT3);
+  VertexShaderEntry e =
+      entry_with(5, {{VSC_DOT3_LIGHT_DIRECTION, 10}, {VSC_DOT3_LIGHT_DIFFUSE, 12}}, VSF_DOT3);
   {
     kvtest::BoxRecorder boxes;
     b.apply_constants(&e);
@@ -242,7 +242,9 @@ TEST_F(ConstantsTest, ClipPlaneOnlyWhereTheDeviceHasNone) {
   struct Case {
     DWORD user_planes, enabled;
     V4 expected;
-  } cases[] = {{0, 0x5, {1, 0, 0, -1}}, {0, 0x4, {0, 1, 0, -2}}, {0, 0, {0, 0, 0, 0}},
+  } cases[] = {{0, 0x5, {1, 0, 0, -1}},
+               {0, 0x4, {0, 1, 0, -2}},
+               {0, 0, {0, 0, 0, 0}},
                {6, 0x5, {99, 99, 99, 99}}};
   for (const Case& c : cases) {
     owner.caps.MaxUserClipPlanes = c.user_planes;
@@ -271,17 +273,18 @@ TEST_F(ConstantsTest, MatricesMaterialTextureTransformsAndStages) {
   dev->SetTransform(D3DTS_TEXTURE1, &tex);
   owner.stage_states[1].value[StageStateBlock::kTransformFlags] = D3DTTFF_COUNT2;
   owner.stage_states[2].value[StageStateBlock::kTexCoordIndex] = 0x10000;
-  VertexShaderEntry e = entry_with(1, {{VSC_WORLDVIEWPROJ, 0},
-                                       {VSC_WORLD, 4},
-                                       {VSC_MODEL_TO_WORLD, 8},
-                                       {VSC_EYE, 12},
-                                       {VSC_TEXTURE_TRANSFORM_0, 16},
-                                       {VSC_TEXTURE_TRANSFORM_1, 20},
-                                       {VSC_WORLDVIEWIT, 24},
-                                       {VSC_CONSTANT_VALUES, 32},
-                                       {VSC_MATERIAL_DIFFUSE, 33},
-                                       {VSC_MATERIAL_SPECULAR_POWER, 34},
-                                       {VSC_CUBE_MAPPING_TEXTURE_TRANSFORMATION, 36}},
+  VertexShaderEntry e = entry_with(1,
+                                   {{VSC_WORLDVIEWPROJ, 0},
+                                    {VSC_WORLD, 4},
+                                    {VSC_MODEL_TO_WORLD, 8},
+                                    {VSC_EYE, 12},
+                                    {VSC_TEXTURE_TRANSFORM_0, 16},
+                                    {VSC_TEXTURE_TRANSFORM_1, 20},
+                                    {VSC_WORLDVIEWIT, 24},
+                                    {VSC_CONSTANT_VALUES, 32},
+                                    {VSC_MATERIAL_DIFFUSE, 33},
+                                    {VSC_MATERIAL_SPECULAR_POWER, 34},
+                                    {VSC_CUBE_MAPPING_TEXTURE_TRANSFORMATION, 36}},
                                    VSF_SHADER);
   e.shade_mode = 14;
   b.apply_constants(&e);
@@ -323,8 +326,8 @@ TEST_F(ConstantsTest, MatricesMaterialTextureTransformsAndStages) {
 
   // Skinned vertices are in world space already; shade mode 54 takes the
   // stage matrix transposed.
-  VertexShaderEntry skin = entry_with(
-      7, {{VSC_WORLDVIEWPROJ, 0}, {VSC_WORLD, 4}, {VSC_TEXTURE_TRANSFORM_1, 20}}, 0, 2);
+  VertexShaderEntry skin =
+      entry_with(7, {{VSC_WORLDVIEWPROJ, 0}, {VSC_WORLD, 4}, {VSC_TEXTURE_TRANSFORM_1, 20}}, 0, 2);
   skin.shade_mode = 54;
   owner.stage_states[1].value[StageStateBlock::kTransformFlags] = D3DTTFF_COUNT2;
   b.apply_constants(&skin);
@@ -347,7 +350,9 @@ TEST_F(ConstantsTest, ShadowMapLightOfTheScene) {
   h.light_count = [](const View3D*) { return u32(lights.size()); };
   h.light_at = [](const View3D*, u32 i) { return reinterpret_cast<Light3D*>(&lights[i]); };
   h.light_record = [](const Light3D* l) { return &reinterpret_cast<const FakeLight*>(l)->record; };
-  h.renders_shadow = [](const Light3D* l) { return reinterpret_cast<const FakeLight*>(l)->renders; };
+  h.renders_shadow = [](const Light3D* l) {
+    return reinterpret_cast<const FakeLight*>(l)->renders;
+  };
   h.casts_shadow = [](const Light3D* l) { return reinterpret_cast<const FakeLight*>(l)->casts; };
   h.shadow_suppressed = [](const Light3D* l, const View3D*) {
     return reinterpret_cast<const FakeLight*>(l)->suppressed;

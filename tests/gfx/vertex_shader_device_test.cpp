@@ -62,9 +62,8 @@ TEST_F(ShaderDeviceTest, MadeWithTheDeviceAsItsCapabilitiesAllow) {
     DWORD version, constants;
     bool builder;
     i32 bones;
-  } cases[] = {{D3DVS_VERSION(1, 1), 96, true, 26},
-               {D3DVS_VERSION(2, 0), 256, true, 40},
-               {0, 0, false, 0}};
+  } cases[] = {
+      {D3DVS_VERSION(1, 1), 96, true, 26}, {D3DVS_VERSION(2, 0), 256, true, 40}, {0, 0, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.version);
     auto caps = [c](D3DCAPS9& caps) {
@@ -77,7 +76,9 @@ TEST_F(ShaderDeviceTest, MadeWithTheDeviceAsItsCapabilitiesAllow) {
     start();
     EXPECT_EQ(s.vertex_shaders != nullptr, c.builder);
     EXPECT_EQ(s.hardware_bone_limit, c.bones);
-    if (s.vertex_shaders) EXPECT_EQ(&s.vertex_shaders->owner, &s);
+    if (s.vertex_shaders) {
+      EXPECT_EQ(&s.vertex_shaders->owner, &s);
+    }
     s.deinit();
     EXPECT_EQ(s.vertex_shaders, nullptr);
   }
