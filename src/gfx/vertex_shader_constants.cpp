@@ -282,7 +282,7 @@ void VertexShaderBuilder::set_transform_constants(VertexShaderEntry* entry) {
   if (dirty & kDirtyWorld) {
     // Skinned and blended vertices arrive in world space.
     const D3DMATRIX w = skinned(entry) ? D3DMATRIX(identity_matrix) : owner.world_cache;
-    D3DMATRIX wv = v, wvp, wvi;
+    D3DMATRIX wv = v, wvp, wvi = identity_matrix;  // identity when it has no inverse
     if (!skinned(entry)) matrix_multiply(wv, w, v);
     matrix_multiply(wvp, wv, owner.projection_matrix);
     matrix_inverse(wvi, wv);
@@ -293,7 +293,7 @@ void VertexShaderBuilder::set_transform_constants(VertexShaderEntry* entry) {
     send_matrix(entry, VSC_WORLDVIEWIT, transposed(wvi), 3);
   }
   if (dirty & kDirtyView) {
-    D3DMATRIX camera;
+    D3DMATRIX camera = identity_matrix;
     matrix_inverse(camera, v);
     D3DVECTOR eye;
     matrix_get_translation(eye, camera);
