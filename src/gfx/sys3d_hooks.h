@@ -33,6 +33,7 @@ struct Sys3DHooks {
   IDirect3D9* (*create_direct3d)(UINT sdk_version);
 
   // The vertex shader builder (made when the device has vertex shaders).
+  // These start as the builder's own (VertexShaderBuilder::install_hooks).
   VertexShaderBuilder* (*new_vertex_shader_builder)(Sys3D& s);
   void (*delete_vertex_shader_builder)(VertexShaderBuilder* b);
   void (*vertex_shaders_release_device)(VertexShaderBuilder* b);  // before a reset
