@@ -9,10 +9,14 @@
 #include "core/mem.h"
 #include "gfx/sys3d_hooks.h"
 #include "platform/gfx/d3dx9.h"
+#include "platform/timer.h"
 
 constinit Sys3D sys3d;
 constinit Sys3DHooks sys3d_hooks{};
 float shadow_model_limit = 0;
+
+u32 sys_last_ms() { return sys3d_hooks.last_ms ? sys3d_hooks.last_ms() : plat::time_get_time(); }
+u32 sys_game_ms() { return sys3d_hooks.game_ms ? sys3d_hooks.game_ms() : plat::time_get_time(); }
 
 HRESULT Sys3D::init_direct3d() {
   if (level >= kDevice) return 1;
@@ -35,7 +39,7 @@ int Sys3D::init() {
     err.message("sys3de init driver error");
     return 0;
   }
-  if (sys3d_hooks.init_filter_presets) sys3d_hooks.init_filter_presets(*this);
+  init_filter_presets();
   initialised = 1;
 
   if (vs_major > 0 && sys3d_hooks.new_vertex_shader_builder)
@@ -43,13 +47,13 @@ int Sys3D::init() {
   if (ps_major > 0 && sys3d_hooks.new_pixel_shader_set)
     pixel_shaders = sys3d_hooks.new_pixel_shader_set(*this);
 
-  applied_shader = -1;
-  requested_shader = -1;
+  applied_vs_id = applied_ps_id = -1;
+  requested_vs_id = requested_ps_id = -1;
   swap_position = 0;
   lights_in_use = 0;
 
-  if (sys3d_hooks.init_material_request) sys3d_hooks.init_material_request(*this);
-  if (sys3d_hooks.reset_state_caches) sys3d_hooks.reset_state_caches(*this);
+  init_material_request();
+  reset_state_caches();
   set_default_states();
 
   if (vertex_shaders && sys3d_hooks.vertex_shaders_forget_current)
@@ -67,7 +71,7 @@ int Sys3D::init() {
 
 void Sys3D::deinit() {
   if (initialised) {
-    if (sys3d_hooks.delete_render_logs) sys3d_hooks.delete_render_logs(*this);
+    delete_render_logs();
     release_dynamic_buffers();
     release_shadow_depth_surface();
     release_render_texture();
@@ -85,6 +89,7 @@ void Sys3D::deinit() {
   // too; they must go before the device.
   release_dynamic_buffers();
   release_surfaces();
+  delete_render_logs();
   safe_release(device);
   safe_release(d3d);
   for (int i = 0; i < 2; ++i) {
@@ -129,27 +134,6 @@ void Sys3D::set_default_states() {
   }
   set_render_state(D3DRS_ALPHAREF, 128);
   set_render_state(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-}
-
-HRESULT Sys3D::set_render_state(D3DRENDERSTATETYPE state, DWORD value) {
-  if (sys3d_hooks.set_render_state) return sys3d_hooks.set_render_state(*this, state, value);
-  return device ? device->SetRenderState(state, value) : D3DERR_INVALIDCALL;
-}
-
-void Sys3D::set_sampler_state(u32 stage, D3DSAMPLERSTATETYPE type, DWORD value) {
-  if (sys3d_hooks.set_sampler_state)
-    return sys3d_hooks.set_sampler_state(*this, stage, type, value);
-  if (device) device->SetSamplerState(stage, type, value);
-}
-
-void Sys3D::set_shader_request(u8 on) {
-  if (sys3d_hooks.set_shader_request) sys3d_hooks.set_shader_request(*this, on);
-}
-
-void Sys3D::set_filter_preset_entry(u32 stage, u32 entry, u32 mag, u32 min, u32 mip,
-                                    u32 anisotropy) {
-  if (sys3d_hooks.set_filter_preset_entry)
-    sys3d_hooks.set_filter_preset_entry(*this, stage, entry, mag, min, mip, anisotropy);
 }
 
 const char* Sys3D::error_text(HRESULT result) {

@@ -158,6 +158,8 @@ int Sys3D::create_device() {
       find_display_mode(present_params.BackBufferWidth, present_params.BackBufferHeight));
   resources_head = resources_tail = nullptr;
   level = kDevice;
+  // A new device: nothing it was given before is known.
+  reset_state_caches();
 
   if (FAILED(device->GetDeviceCaps(&caps))) {
     err.message("Cannot retrieve device caps");
@@ -194,14 +196,14 @@ int Sys3D::create_device() {
   index_buffer_usage = vertex_buffer_usage;
 
   set_default_states();
-  if (sys3d_hooks.prime_material_request) sys3d_hooks.prime_material_request(*this);
+  prime_material_request();
 
   create_dynamic_buffers();
-  if (sys3d_hooks.reset_frame_stats) sys3d_hooks.reset_frame_stats(*this);
+  reset_stats();
   brightness = 0.0f;
   contrast = 1.0f;
   gamma = 1.0f;
-  if (sys3d_hooks.sync_texture_factor) sys3d_hooks.sync_texture_factor(*this);
+  sync_texture_factor();
   return 1;
 }
 
@@ -310,6 +312,8 @@ void Sys3D::create_dynamic_buffers() {
   index_fill = 0;
   last_vertex_buffer = nullptr;
   last_vertex_format = 127;
+  last_base_vertex = last_vertex_stride = last_vertex_count = 0;
+  last_first_index = last_index_count = 0;
 }
 
 void Sys3D::release_dynamic_buffers() {

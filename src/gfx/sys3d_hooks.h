@@ -1,53 +1,36 @@
 #pragma once
-// The seams between the device wrapper and the areas that later work adds:
-// the render-state caches and material request, stage and shader selection,
-// the frame counters, the two shader owners (vertex shader builder, pixel
-// shader set), the scene's high-dynamic-range chain and render targets, and
-// the application shell. Device creation, reset and release call these at
-// the points where those areas take part; the areas fill their entries when
-// they exist. Every entry is optional: a missing one leaves its step out,
-// except the two state sets, which then go straight to the device.
+// The seams between the device wrapper and the areas above it or built
+// apart from it: the two shader owners (vertex shader builder, pixel shader
+// set), the scene's high-dynamic-range chain and render targets, and the
+// application shell with its clocks. Every entry is optional: a missing one
+// leaves its step out, and a missing shader owner means "no shader", so the
+// fixed-function path draws.
 #include "platform/gfx/d3d9.h"
 
 class Sys3D;
 class VertexShaderBuilder;
 class PixelShaderSet;
+struct StageStateBlock;
+
+// The vertex shader a request needs, as the builder answers it.
+struct VertexShaderChoice {
+  const void* record = nullptr;  // the builder's record, handed back for its constants
+  i32 id = -1;                   // equal ids: the same shader
+  IDirect3DVertexShader9* shader = nullptr;
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+};
+
+// The pixel shader a request needs, as the set answers it.
+struct PixelShaderChoice {
+  const void* entry = nullptr;  // the set's entry, handed back for its constants
+  i32 id = -1;                  // equal ids: the same shader
+  IDirect3DPixelShader9* shader = nullptr;
+};
 
 struct Sys3DHooks {
   // Platform: makes the graphics object (Direct3DCreate9 when null; tests
   // put a recording one in place).
   IDirect3D9* (*create_direct3d)(UINT sdk_version);
-
-  // Render-state caches and material request.
-  HRESULT (*set_render_state)(Sys3D& s, D3DRENDERSTATETYPE state, DWORD value);
-  void (*set_sampler_state)(Sys3D& s, u32 stage, D3DSAMPLERSTATETYPE type, DWORD value);
-  // Start-up: every texture cache entry null, every kept state invalid.
-  void (*reset_state_caches)(Sys3D& s);
-  // After a reset: texture cache null, the kept states sent again, the
-  // texture factor read back.
-  void (*reapply_state_caches)(Sys3D& s);
-  // Start-up values of the request and its applied copy.
-  void (*init_material_request)(Sys3D& s);
-  // After device creation: the request left dirty so the first draw applies
-  // it in full.
-  void (*prime_material_request)(Sys3D& s);
-  // After a reset: both copies back to their start-up values with the old
-  // ones requested again, then the draw options applied.
-  void (*restore_material_request)(Sys3D& s);
-  // Reads the texture factor back into the cache and the applied colour.
-  void (*sync_texture_factor)(Sys3D& s);
-  void (*set_shader_request)(Sys3D& s, u8 on);
-  // The applied draw options, -1 before any were applied.
-  i32 (*applied_draw_options)(const Sys3D& s);
-
-  // Stage and shader selection: the sampler filter presets.
-  void (*init_filter_presets)(Sys3D& s);
-  void (*set_filter_preset_entry)(Sys3D& s, u32 stage, u32 entry, u32 mag, u32 min, u32 mip,
-                                  u32 anisotropy);
-
-  // Frame counters and render logs.
-  void (*reset_frame_stats)(Sys3D& s);
-  void (*delete_render_logs)(Sys3D& s);
 
   // The vertex shader builder (made when the device has vertex shaders).
   VertexShaderBuilder* (*new_vertex_shader_builder)(Sys3D& s);
@@ -55,11 +38,23 @@ struct Sys3DHooks {
   void (*vertex_shaders_release_device)(VertexShaderBuilder* b);  // before a reset
   void (*vertex_shaders_forget_current)(VertexShaderBuilder* b);  // after creation and reset
   void (*vertex_shaders_take_settings)(VertexShaderBuilder* b);
+  // The shader of a request; false when it is drawn with the fixed-function
+  // pipeline. `stages` are the device wrapper's eight stage blocks.
+  bool (*vertex_shaders_select)(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode,
+                                u32 stage_mode, i32 draw_options, u32 flags,
+                                const StageStateBlock* stages, VertexShaderChoice& out);
+  // The constants the chosen shader needs for the current draw.
+  void (*vertex_shaders_set_constants)(VertexShaderBuilder* b, const void* record);
+
   // The pixel shader set (made when the device has pixel shaders).
   PixelShaderSet* (*new_pixel_shader_set)(Sys3D& s);
   void (*delete_pixel_shader_set)(PixelShaderSet* p);
   void (*pixel_shaders_release)(PixelShaderSet* p);  // before a reset
   void (*pixel_shaders_take_settings)(PixelShaderSet* p);
+  bool (*pixel_shaders_select)(PixelShaderSet* p, u8 vertex_format, u32 blend_mode,
+                               u32 stage_mode, u32 flags, PixelShaderChoice& out);
+  // `tint`: material flag 0x80 is set.
+  void (*pixel_shaders_set_constants)(PixelShaderSet* p, const void* entry, bool tint);
 
   // Scene: whether the high-dynamic-range pass can run with this graphics
   // object, these capabilities and this display format; preparing its chain;
@@ -69,10 +64,19 @@ struct Sys3DHooks {
   void (*rebuild_view_targets)();
 
   // Application shell: the fast-timer switch of the system object (copy
-  // presentation without waiting for the display), and the input poll that
-  // keeps the devices fed during a long reset.
+  // presentation without waiting for the display), the input poll that
+  // keeps the devices fed during a long reset, and the system object's two
+  // clocks in milliseconds: the time stamp of the last frame and the game
+  // clock.
   bool (*fast_timer)();
   void (*poll_input)();
+  u32 (*last_ms)();
+  u32 (*game_ms)();
 };
 
 extern Sys3DHooks sys3d_hooks;
+
+// The system object's clocks; the multimedia timer stands in for both while
+// no system object is installed.
+u32 sys_last_ms();
+u32 sys_game_ms();

@@ -67,8 +67,8 @@ void Sys3D::reset_device() {
   swap_position = 0;
   lights_in_use = 0;
   set_default_states();
-  if (sys3d_hooks.restore_material_request) sys3d_hooks.restore_material_request(*this);
-  if (sys3d_hooks.reapply_state_caches) sys3d_hooks.reapply_state_caches(*this);
+  restore_material_request();
+  reapply_state_caches();
   if (vertex_shaders && sys3d_hooks.vertex_shaders_forget_current)
     sys3d_hooks.vertex_shaders_forget_current(vertex_shaders);
   mesh_word = 0;

@@ -77,7 +77,7 @@ void Sys3D::release_shadow_map_depth_buffer() {
 void Sys3D::set_mirrored(u32 flag) {
   if (flag == mirrored) return;
   mirrored = flag;
-  i32 options = sys3d_hooks.applied_draw_options ? sys3d_hooks.applied_draw_options(*this) : -1;
+  i32 options = applied.draw_options;
   if (options == -1) return;
   // Mirroring turns the faces round: the two cull directions change places.
   switch (options & 0xF) {

@@ -85,9 +85,6 @@ void on_plane_device_event(void* context, i32 event, u32) {
   static_cast<Plane*>(context)->on_device_event(u32(event));
 }
 
-// The device wrapper's list marks a linked entry with its owner.
-bool is_linked(const DeviceResource& entry) { return entry.owner != nullptr; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -285,7 +282,7 @@ void Plane::free_all() {
   free_block(triangle_materials);
   triangle_count = triangle_capacity = 0;
   clear_strips(true);
-  if (is_linked(device_link)) sys3d.remove_device_resource(&device_link);
+  if (device_link.is_linked()) sys3d.remove_device_resource(&device_link);
   release_node_set();
   node_count = 0;
   free_block(shadow_data);
@@ -322,7 +319,7 @@ void Plane::release_buffers() {
 }
 
 void Plane::link_device() {
-  if (is_linked(device_link)) return;
+  if (device_link.is_linked()) return;
   // Also for a plane that holds buffers without ever having been through
   // init: whatever holds default-pool buffers must hear of a loss.
   device_link.on_device_event = on_plane_device_event;

@@ -5,8 +5,21 @@
 
 #include "core/err.h"
 #include "core/mem.h"
+#include "gfx/texture_manager.h"
 
-constinit TextureRefHooks texture_ref_hooks;
+namespace {
+
+void manager_add_ref(Texture* t) {
+  if (t->owner)
+    t->owner->add_ref(t);
+  else
+    ++t->ref_count;
+}
+void manager_release(Texture* t) { t->release(); }
+
+}  // namespace
+
+constinit TextureRefHooks texture_ref_hooks{manager_add_ref, manager_release};
 
 namespace {
 

@@ -10,14 +10,13 @@
 // a byte image of a material (store) is never released.
 #include "gfx/color_rgba.h"
 #include "gfx/shared_colors.h"
+#include "gfx/texture.h"
 #include "platform/gfx/d3d9_types.h"
 #include "platform/types.h"
 
-class Texture;
-
-// How materials reach the texture manager's reference counts. The texture
-// manager installs both at start-up; without them stage textures are held
-// without counting (no manager, nothing to count).
+// How materials count their stage textures. By default through the owning
+// texture manager (TextureManager::add_ref, Texture::release); tests put
+// counters of their own in place. A null entry leaves that step out.
 struct TextureRefHooks {
   void (*add_ref)(Texture* texture) = nullptr;
   void (*release)(Texture* texture) = nullptr;

@@ -227,45 +227,31 @@ TEST_F(GameConfigTest, TerrainDetailRaisesWaterDetail) {
   EXPECT_EQ(refreshed, 1);
 }
 
-namespace {
-struct PresetEntry {
-  u32 stage, entry, mag, min, mip, aniso;
-};
-std::vector<PresetEntry> presets;
-}  // namespace
-
 TEST_F(GameConfigTest, TextureFilterPresets) {
-  sys3d_hooks.set_filter_preset_entry = [](Sys3D&, u32 stage, u32 entry, u32 mag, u32 min, u32 mip,
-                                           u32 aniso) {
-    presets.push_back({stage, entry, mag, min, mip, aniso});
-  };
   sys3d.caps.MaxAnisotropy = 8;
   sys3d.caps.TextureFilterCaps = D3DPTFILTERCAPS_MINFANISOTROPIC;
+  for (u32 stage = 0; stage < 8; ++stage) sys3d.set_filter_preset_entry(stage, 0, 0, 0, 0, 0);
   GameConfig c{};
   c.max_anisotropy = 3;
   c.set_texture_filter(2, 0xFFFFFFFFu, 0);  // anisotropy kept, nothing applied
   EXPECT_EQ(c.max_anisotropy, 3);
-  EXPECT_TRUE(presets.empty());
+  EXPECT_EQ(sys3d.get_filter_preset_entry(0, 0).min_filter, 0u);
   c.set_texture_filter(2, 16, 1);
   EXPECT_EQ(c.max_anisotropy, 8);
-  ASSERT_EQ(presets.size(), 8u);
-  for (u32 i = 0; i < 8; ++i) {
-    EXPECT_EQ(presets[i].stage, i);
-    EXPECT_EQ(presets[i].entry, 0u);
+  for (u32 stage = 0; stage < 8; ++stage) {
+    FilterStateBlock p = sys3d.get_filter_preset_entry(stage, 0);
+    // Magnification cannot be anisotropic on this device: linear.
+    EXPECT_EQ(p.mag_filter, u32(D3DTEXF_LINEAR)) << stage;
+    EXPECT_EQ(p.min_filter, u32(D3DTEXF_ANISOTROPIC)) << stage;
+    EXPECT_EQ(p.max_anisotropy, 8u) << stage;
   }
-  // Magnification cannot be anisotropic on this device: linear.
-  EXPECT_EQ(presets[7].mag, u32(D3DTEXF_LINEAR));
-  EXPECT_EQ(presets[7].min, u32(D3DTEXF_ANISOTROPIC));
-  EXPECT_EQ(presets[7].aniso, 8u);
 
-  presets.clear();
   c.set_texture_filter(0, 0, 1);
   EXPECT_EQ(c.max_anisotropy, 0);
-  EXPECT_EQ(presets[0].mip, u32(D3DTEXF_POINT));
-  EXPECT_EQ(presets[0].aniso, 1u);
-  presets.clear();
+  EXPECT_EQ(sys3d.get_filter_preset_entry(0, 0).mip_filter, u32(D3DTEXF_POINT));
+  EXPECT_EQ(sys3d.get_filter_preset_entry(0, 0).max_anisotropy, 1u);
   c.set_texture_filter(2, 0xFFFFFFFFu, 1);  // anisotropy at least 1
-  EXPECT_EQ(presets[0].aniso, 1u);
+  EXPECT_EQ(sys3d.get_filter_preset_entry(0, 0).max_anisotropy, 1u);
 }
 
 TEST_F(GameConfigTest, ApplyGammaByPreset) {
@@ -289,9 +275,6 @@ TEST_F(GameConfigTest, ApplyGammaByPreset) {
 }
 
 TEST_F(GameConfigTest, ApplyHdrAndShaderSwitches) {
-  static std::vector<int> requests;
-  requests.clear();
-  sys3d_hooks.set_shader_request = [](Sys3D&, u8 on) { requests.push_back(on); };
   GameConfig c{};
   c.hdr_param2_offset = 10.0f;
   c.hdr_enabled = 1;
@@ -308,14 +291,14 @@ TEST_F(GameConfigTest, ApplyHdrAndShaderSwitches) {
     int request;
   } cases[] = {{0, 0, 0, 0, 0, 0}, {1, 0, 1, 0, 1, 1}, {2, 0, 1, 1, 1, 1}, {0, 2, 0, 0, 0, 1}};
   for (const Case& k : cases) {
-    requests.clear();
+    sys3d.shader_request = 0xAA;
     c.shader_level = k.level;
     c.target_effects = k.effects;
     c.apply();
     EXPECT_EQ(c.shader_switch1, k.s1) << int(k.level);
     EXPECT_EQ(c.shader_switch2, k.s2) << int(k.level);
     EXPECT_EQ(c.shader_switch3, k.s3) << int(k.level);
-    EXPECT_EQ(requests, std::vector<int>{k.request}) << int(k.level);
+    EXPECT_EQ(sys3d.shader_request, k.request) << int(k.level);
   }
 }
 

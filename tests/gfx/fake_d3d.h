@@ -66,7 +66,44 @@ class RecordingDevice final : public IDirect3DDevice9 {
   }
   HRESULT SetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value) override {
     ++sampler_sets;
+    stage_sets.push_back({stage, u32(type), value, true});
     return inner->SetSamplerState(stage, type, value);
+  }
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
+    stage_sets.push_back({stage, u32(type), value, false});
+    return inner->SetTextureStageState(stage, type, value);
+  }
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override {
+    ++texture_sets;
+    return inner->SetTexture(stage, texture);
+  }
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override {
+    ++transform_sets;
+    if (matrix) transforms[u32(state)] = *matrix;
+    return inner->SetTransform(state, matrix);
+  }
+  HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override {
+    ++vertex_shader_sets;
+    return inner->SetVertexShader(shader);
+  }
+  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override {
+    ++pixel_shader_sets;
+    return inner->SetPixelShader(shader);
+  }
+  HRESULT SetFVF(DWORD fvf) override {
+    last_fvf = fvf;
+    return inner->SetFVF(fvf);
+  }
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) override {
+    draws.push_back({type, 0, 0, 0, start_vertex, primitive_count, false});
+    return inner->DrawPrimitive(type, start_vertex, primitive_count);
+  }
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index,
+                               UINT vertex_count, UINT start_index, UINT primitive_count) override {
+    draws.push_back(
+        {type, base_vertex, min_index, vertex_count, start_index, primitive_count, true});
+    return inner->DrawIndexedPrimitive(type, base_vertex, min_index, vertex_count, start_index,
+                                       primitive_count);
   }
 
   // What the real headless device is given for parameters made for a
@@ -85,7 +122,12 @@ class RecordingDevice final : public IDirect3DDevice9 {
   // ---- passed through ----
   HRESULT TestCooperativeLevel() override { return inner->TestCooperativeLevel(); }
   UINT GetAvailableTextureMem() override { return inner->GetAvailableTextureMem(); }
-  HRESULT GetDirect3D(IDirect3D9** d3d) override { return inner->GetDirect3D(d3d); }
+  HRESULT GetDirect3D(IDirect3D9** d3d) override {
+    if (!creator) return inner->GetDirect3D(d3d);
+    creator->AddRef();
+    *d3d = creator;
+    return D3D_OK;
+  }
   HRESULT GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode) override {
     return inner->GetDisplayMode(swap_chain, mode);
   }
@@ -170,9 +212,7 @@ class RecordingDevice final : public IDirect3DDevice9 {
   }
   HRESULT BeginScene() override { return inner->BeginScene(); }
   HRESULT EndScene() override { return inner->EndScene(); }
-  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override {
-    return inner->SetTransform(state, matrix);
-  }
+
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override {
     return inner->GetTransform(state, matrix);
   }
@@ -205,26 +245,16 @@ class RecordingDevice final : public IDirect3DDevice9 {
   HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override {
     return inner->GetTexture(stage, texture);
   }
-  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override {
-    return inner->SetTexture(stage, texture);
-  }
+
   HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override {
     return inner->GetTextureStageState(stage, type, value);
   }
-  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
-    return inner->SetTextureStageState(stage, type, value);
-  }
+
   HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override {
     return inner->GetSamplerState(sampler, type, value);
   }
-  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) override {
-    return inner->DrawPrimitive(type, start_vertex, primitive_count);
-  }
-  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index,
-                               UINT vertex_count, UINT start_index, UINT primitive_count) override {
-    return inner->DrawIndexedPrimitive(type, base_vertex, min_index, vertex_count, start_index,
-                                       primitive_count);
-  }
+
+
   HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices,
                           UINT stride) override {
     return inner->DrawPrimitiveUP(type, primitive_count, vertices, stride);
@@ -245,13 +275,9 @@ class RecordingDevice final : public IDirect3DDevice9 {
   HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) override {
     return inner->GetVertexDeclaration(decl);
   }
-  HRESULT SetFVF(DWORD fvf) override { return inner->SetFVF(fvf); }
   HRESULT GetFVF(DWORD* fvf) override { return inner->GetFVF(fvf); }
   HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) override {
     return inner->CreateVertexShader(function, shader);
-  }
-  HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override {
-    return inner->SetVertexShader(shader);
   }
   HRESULT GetVertexShader(IDirect3DVertexShader9** shader) override {
     return inner->GetVertexShader(shader);
@@ -287,9 +313,7 @@ class RecordingDevice final : public IDirect3DDevice9 {
   HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override {
     return inner->CreatePixelShader(function, shader);
   }
-  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override {
-    return inner->SetPixelShader(shader);
-  }
+
   HRESULT GetPixelShader(IDirect3DPixelShader9** shader) override {
     return inner->GetPixelShader(shader);
   }
@@ -313,6 +337,9 @@ class RecordingDevice final : public IDirect3DDevice9 {
   }
 
   IDirect3DDevice9* inner;
+  // When set, the device names this graphics object as its own, so format
+  // checks made through the device ask it (set by FakeD3D::own_devices).
+  IDirect3D9* creator = nullptr;
   u32 refs = 1;
   std::function<void(D3DCAPS9&)> edit_caps;
   u32 presents = 0, resets = 0, clears = 0, sampler_sets = 0;
@@ -322,6 +349,35 @@ class RecordingDevice final : public IDirect3DDevice9 {
   DWORD clip_planes_taken = 6;
   bool fail_reset = false;
   std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> render_states;
+
+  // Texture-stage and sampler state sets, in order.
+  struct StageSet {
+    DWORD stage;
+    u32 type;
+    DWORD value;
+    bool sampler;
+  };
+  std::vector<StageSet> stage_sets;
+  u32 texture_sets = 0, transform_sets = 0, vertex_shader_sets = 0, pixel_shader_sets = 0;
+  DWORD last_fvf = 0;
+  std::map<u32, D3DMATRIX> transforms;  // the last matrix of each transform state
+  struct Draw {
+    D3DPRIMITIVETYPE type;
+    INT base_vertex;
+    UINT min_index, vertex_count, start, primitives;
+    bool indexed;
+  };
+  std::vector<Draw> draws;
+
+  // Render, texture-stage and sampler state sets so far.
+  size_t state_calls() const { return render_states.size() + stage_sets.size(); }
+  // The last value set for a texture-stage (or sampler) state of a stage, or `none`.
+  DWORD last_stage_state(DWORD stage, u32 type, bool sampler = false,
+                         DWORD none = 0xDEADBEEF) const {
+    for (auto it = stage_sets.rbegin(); it != stage_sets.rend(); ++it)
+      if (it->stage == stage && it->type == type && it->sampler == sampler) return it->value;
+    return none;
+  }
 
   // The last value set for a render state, or `none`.
   DWORD last_render_state(D3DRENDERSTATETYPE state, DWORD none = 0xDEADBEEF) const {
@@ -427,6 +483,7 @@ class FakeD3D final : public IDirect3D9 {
     last_device = new RecordingDevice(device);
     last_device->edit_caps = edit_device_caps;
     last_device->clip_planes_taken = clip_planes_taken;
+    if (own_devices) last_device->creator = this;
     *out = last_device;
     return D3D_OK;
   }
@@ -453,6 +510,7 @@ class FakeD3D final : public IDirect3D9 {
   int create_failures = 0;
   UINT lower_back_buffers_to = 0;
   int create_calls = 0;
+  bool own_devices = false;  // devices answer GetDirect3D with this object
   DWORD last_behavior = 0;
   UINT last_adapter = 0;
   D3DPRESENT_PARAMETERS last_params{};

@@ -80,6 +80,7 @@ TEST_F(Sys3DTest, ResetRebuildsDefaultPoolObjects) {
   start();
   s.create_shadow_depth_surface(64, 32);
   u32 buffers_before = dev()->vertex_buffers_created;
+  s.vertex_fill[1] = 5;
   s.present();
   ASSERT_EQ(s.swap_position, 1u);
 
@@ -89,8 +90,10 @@ TEST_F(Sys3DTest, ResetRebuildsDefaultPoolObjects) {
   EXPECT_NE(s.back_buffer, nullptr);
   EXPECT_NE(s.depth_surface, nullptr);
   EXPECT_NE(s.vertex_buffers[1], nullptr);
-  // Made anew (the allocator may hand out the old address again).
+  // Made anew (the allocator may hand out the old address again) and
+  // filled from the front.
   EXPECT_GT(dev()->vertex_buffers_created, buffers_before);
+  EXPECT_EQ(s.vertex_fill[1], 0u);
   EXPECT_NE(s.index_buffer, nullptr);
   ASSERT_NE(s.shadow_depth_surface, nullptr);
   EXPECT_EQ(s.shadow_depth_width, 64u);
@@ -109,8 +112,6 @@ TEST_F(Sys3DTest, ResetNotifiesResourcesBackwardsThenForwards) {
   s.pixel_shaders = reinterpret_cast<PixelShaderSet*>(&shader_tag);
   sys3d_hooks.vertex_shaders_release_device = [](VertexShaderBuilder*) { events.push_back("vs-"); };
   sys3d_hooks.pixel_shaders_release = [](PixelShaderSet*) { events.push_back("ps-"); };
-  sys3d_hooks.restore_material_request = [](Sys3D&) { events.push_back("material"); };
-  sys3d_hooks.reapply_state_caches = [](Sys3D&) { events.push_back("caches"); };
   sys3d_hooks.vertex_shaders_forget_current = [](VertexShaderBuilder*) {
     events.push_back("forget");
   };
@@ -126,7 +127,7 @@ TEST_F(Sys3DTest, ResetNotifiesResourcesBackwardsThenForwards) {
   s.reset_device();
   EXPECT_EQ(events,
             (std::vector<std::string>{"3:0", "2:0", "1:0", "vs-", "ps-", "1:1", "poll", "2:1",
-                                      "poll", "3:1", "poll", "material", "caches", "forget"}));
+                                      "poll", "3:1", "poll", "forget"}));
   EXPECT_EQ(s.mesh_word, 0u);
   EXPECT_EQ(s.lights_in_use, 0u);
   // The chain is cleared black again after the reset.

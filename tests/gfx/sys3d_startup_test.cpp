@@ -17,12 +17,6 @@ std::vector<std::string> calls;
 TEST_F(Sys3DTest, StartUpBuildsTheDeviceAndCallsLaterAreasInOrder) {
   calls.clear();
   static int builder_tag, shader_tag;
-  sys3d_hooks.init_filter_presets = [](Sys3D&) { calls.push_back("filters"); };
-  sys3d_hooks.init_material_request = [](Sys3D&) { calls.push_back("material"); };
-  sys3d_hooks.reset_state_caches = [](Sys3D&) { calls.push_back("caches"); };
-  sys3d_hooks.prime_material_request = [](Sys3D&) { calls.push_back("prime"); };
-  sys3d_hooks.reset_frame_stats = [](Sys3D&) { calls.push_back("stats"); };
-  sys3d_hooks.sync_texture_factor = [](Sys3D&) { calls.push_back("factor"); };
   sys3d_hooks.new_vertex_shader_builder = [](Sys3D&) {
     calls.push_back("vs");
     return reinterpret_cast<VertexShaderBuilder*>(&builder_tag);
@@ -40,17 +34,30 @@ TEST_F(Sys3DTest, StartUpBuildsTheDeviceAndCallsLaterAreasInOrder) {
   };
   sys3d_hooks.delete_vertex_shader_builder = [](VertexShaderBuilder*) { calls.push_back("~vs"); };
   sys3d_hooks.delete_pixel_shader_set = [](PixelShaderSet*) { calls.push_back("~ps"); };
-  sys3d_hooks.delete_render_logs = [](Sys3D&) { calls.push_back("~logs"); };
 
   EXPECT_EQ(s.init_direct3d(), 1);
   EXPECT_EQ(s.level, Sys3D::kReady);
   start();
   EXPECT_EQ(s.level, Sys3D::kDevice);
   EXPECT_EQ(s.initialised, 1u);
-  EXPECT_EQ(calls, (std::vector<std::string>{"prime", "stats", "factor", "filters", "vs", "ps",
-                                             "material", "caches", "forget", "hdr"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"vs", "ps", "forget", "hdr"}));
   EXPECT_EQ(s.hdr_usable, 1);
-  EXPECT_EQ(s.applied_shader, -1);
+  EXPECT_EQ(s.applied_vs_id, -1);
+  EXPECT_EQ(s.requested_ps_id, -1);
+  // Both sides of the request hold the start-up values, which no draw
+  // asks for, and the request is dirty.
+  EXPECT_EQ(s.dirty, 1u);
+  for (const MaterialState* m : {&s.applied, &s.request}) {
+    EXPECT_EQ(m->blend_mode, 242u);
+    EXPECT_EQ(m->stage_mode, 0x3000002u);
+    EXPECT_EQ(m->filter_preset, 8u);
+    EXPECT_EQ(m->flags, 0xFF000000u);
+    EXPECT_EQ(m->vertex_format, 255);
+    EXPECT_EQ(m->draw_options, -1);
+    EXPECT_EQ(m->specular, -1);
+  }
+  EXPECT_NE(s.log_current, nullptr);
+  EXPECT_NE(s.log_previous, nullptr);
   EXPECT_FLOAT_EQ(shadow_model_limit, 1000.0f);
 
   // The headless device: shader model 2.0, eight textures, every operation.
@@ -85,7 +92,8 @@ TEST_F(Sys3DTest, StartUpBuildsTheDeviceAndCallsLaterAreasInOrder) {
 
   calls.clear();
   s.deinit();
-  EXPECT_EQ(calls, (std::vector<std::string>{"~logs", "~vs", "~ps"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"~vs", "~ps"}));
+  EXPECT_EQ(s.log_current, nullptr);
   EXPECT_EQ(s.level, Sys3D::kNothing);
   EXPECT_EQ(s.device, nullptr);
   EXPECT_EQ(s.vertex_buffers[0], nullptr);

@@ -107,10 +107,7 @@ TEST_F(Sys3DTest, RenderSurfacesAndTheirFailures) {
 
 TEST_F(Sys3DTest, MirrorFlagTurnsTheCullDirectionRound) {
   start();
-  static i32 applied_options;
-  sys3d_hooks.applied_draw_options = [](const Sys3D&) { return applied_options; };
-
-  applied_options = -1;  // no draw options applied yet: no state change
+  s.applied.draw_options = -1;  // no draw options applied yet: no state change
   size_t before = dev()->render_states.size();
   s.set_mirrored(1);
   EXPECT_EQ(s.mirrored, 1u);
@@ -123,7 +120,7 @@ TEST_F(Sys3DTest, MirrorFlagTurnsTheCullDirectionRound) {
   } cases[] = {
       {0, D3DCULL_CCW, D3DCULL_CW}, {1, D3DCULL_CW, D3DCULL_CCW}, {2, D3DCULL_NONE, D3DCULL_NONE}};
   for (const Case& c : cases) {
-    applied_options = 0x120 | c.cull_code;  // other nibbles do not matter
+    s.applied.draw_options = 0x120 | c.cull_code;  // other nibbles do not matter
     s.set_mirrored(1);
     EXPECT_EQ(dev()->last_render_state(D3DRS_CULLMODE), c.mirrored) << c.cull_code;
     before = dev()->render_states.size();

@@ -54,7 +54,8 @@ HRESULT check_requirements(IDirect3DDevice9* dev, UINT* w, UINT* h, UINT* levels
     f = s;
   }
   if (format) *format = f;
-  UINT ww = w ? *w : 256, hh = h ? *h : 256;
+  // A cube's edge comes in `w` alone.
+  UINT ww = w ? *w : 256, hh = h ? *h : (type == D3DRTYPE_CUBETEXTURE ? ww : 256);
   if (ww == 0 || ww == D3DX_DEFAULT || ww == D3DX_DEFAULT_NONPOW2) ww = 256;
   if (hh == 0 || hh == D3DX_DEFAULT || hh == D3DX_DEFAULT_NONPOW2) hh = 256;
   ww = std::min<UINT>(ww, caps.MaxTextureWidth);

@@ -1,0 +1,3 @@
+#include "gfx/tex_ctrl_res.h"
+
+constinit TexCtrlRes tex_ctrl_res;
