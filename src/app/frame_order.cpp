@@ -8,6 +8,8 @@
 #include "app/shell_hooks.h"
 #include "app/sys.h"
 #include "core/misc.h"
+#include "gfx/sys3d.h"
+#include "gfx/texture_manager.h"
 
 namespace {
 
@@ -141,7 +143,7 @@ void Sys::update_frame() {
 }
 
 void Sys::draw_frame() {
-  call(shell_hooks.begin_device_frame);
+  sys3d.begin_frame();
   if (ask(shell_hooks.video_open)) {
     if (video_start_ms == 0) {
       video_start_ms = game_ms;
@@ -189,14 +191,15 @@ void Sys::draw_frame() {
     if (view_mode == 3) call(shell_hooks.city_view_render);
     if (view_mode == 4) call(shell_hooks.place_view_render);
   }
-  if (shell_hooks.texture_purge_unused) shell_hooks.texture_purge_unused(2);
-  if (shell_hooks.texture_start_pending_reads) shell_hooks.texture_start_pending_reads(0);
+  // Texture streaming: textures no longer used go, finished reads become textures.
+  texture_manager.purge_unused(2);
+  texture_manager.finish_reads(0);
   if (view_mode == 2) {
     if (ask(shell_hooks.world_view_ready) && shell_hooks.world_view_render) shell_hooks.world_view_render(1);
     render_2d_batch();
   }
   call(shell_hooks.performance_stage_draw);
-  call(shell_hooks.end_device_frame);
+  sys3d.end_frame();
 }
 
 void Sys::pre_render() {

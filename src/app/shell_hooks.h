@@ -313,14 +313,6 @@ struct ShellHooks {
   // the load with the error text. Without it the load goes ahead.
   bool (*quick_load_check)(i32 entry);
   bool (*load_game)(i32 entry);
-
-  // ---- until the device wrapper's frame counters and the texture manager land
-  void (*begin_device_frame)();
-  void (*end_device_frame)();
-  void (*texture_manager_init)();
-  void (*texture_manager_deinit)();
-  void (*texture_purge_unused)(i32 max_age);
-  void (*texture_start_pending_reads)(u8 all);
 };
 
 extern ShellHooks shell_hooks;

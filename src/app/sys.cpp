@@ -75,6 +75,8 @@ void call(void (*hook)()) {
 void install_engine_hooks() {
   sys3d_hooks.fast_timer = [] { return sys.fast_timer != 0; };
   sys3d_hooks.poll_input = [] { sys.poll_input(); };
+  sys3d_hooks.last_ms = [] { return sys.last_ms; };
+  sys3d_hooks.game_ms = [] { return sys.game_ms; };
   game_config_hooks.set_kind_visible = [](int kind, bool visible) {
     if (kind >= 0 && kind < kKindCount) kind_visible[kind] = visible ? 1 : 0;
   };

@@ -13,6 +13,7 @@
 #include "gfx/model_dir.h"
 #include "gfx/sys3d.h"
 #include "gfx/tex_dir.h"
+#include "gfx/texture_manager.h"
 #include "gfx/video_config.h"
 
 namespace {
@@ -36,7 +37,7 @@ int SysEn::start_engine() {
 
   async_file_man.init();
   tex_dir.init();
-  call(shell_hooks.texture_manager_init);
+  texture_manager.init();
   if (sys3d.hdr_usable) call(shell_hooks.hdr_effect_init);
   call(shell_hooks.scene_init);
   if (shell_hooks.world_view_init)
@@ -68,7 +69,7 @@ void SysEn::stop_engine() {
   call(shell_hooks.world_view_deinit);
   call(shell_hooks.scene_deinit);
   call(shell_hooks.hdr_effect_deinit);
-  call(shell_hooks.texture_manager_deinit);
+  texture_manager.deinit();
   tex_dir.deinit();
   async_file_man.deinit();
   game_config.save();
