@@ -65,7 +65,13 @@ int run_game(void*) {
     video_config.multisample_level = 0;
   }
 
-  if (!sys.init(nullptr)) return 0;
+  if (!sys.init(nullptr)) {
+    // Close the window and stop what did start now, while every engine
+    // object is still there, not from the system object's destructor at
+    // exit.
+    sys.deinit();
+    return 0;
+  }
   err.set_before_report_hook(before_report);
   err.set_box_hooks(enter_dialog_mode, leave_dialog_mode);
   sys3d.create_shadow_depth_surface(kShadowDepthSize, kShadowDepthSize);

@@ -16,6 +16,7 @@
 #include "app/program_entry.h"
 #include "app/save_folder.h"
 #include "gfx/sys3d.h"
+#include "gfx/sys3d_hooks.h"
 #include "gfx/video_config.h"
 #include "lib/cursor_writer.h"
 #include "lib/set_writer.h"
@@ -64,6 +65,10 @@ class ProgramTest : public ShellTest {
     data_ = kvtest::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     write_start_up_data(data_);
     plat::input_feed::reset();
+    // Each run stands for a fresh process: the system object's loop flags
+    // start cleared.
+    sys.quit = 0;
+    sys.close_request = 0;
     ASSERT_EQ(chdir(data_.c_str()), 0);
   }
   void TearDown() override {
@@ -132,6 +137,19 @@ TEST_F(ProgramTest, AFaultInTheGameGoesToTheCrashReporterAndEndsWithZero) {
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "reported C0000005 1 1");
   shell_hooks.crash_report = nullptr;
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "Unhandled exception C0000005.*Call stack");
+}
+
+TEST_F(ProgramTest, AFailedSystemStartClosesTheWindowAndEndsWithZero) {
+  Sys3DHooks saved = sys3d_hooks;
+  sys3d_hooks.create_direct3d = [](UINT) -> IDirect3D9* { return nullptr; };
+  kvtest::BoxRecorder boxes;
+  EXPECT_EQ(run(), 0);
+  sys3d_hooks = saved;
+  ASSERT_FALSE(boxes.calls.empty());
+  EXPECT_EQ(boxes.calls[0].text, "sys3d init engine error");
+  EXPECT_EQ(sys.window, nullptr);
+  EXPECT_EQ(sys.inited, 0);
+  EXPECT_FALSE(plat::find_window(Sys::kClassName, Sys::kTitle));
 }
 
 // ---- a whole run --------------------------------------------------------------
