@@ -66,9 +66,10 @@ class ProgramTest : public ShellTest {
     write_start_up_data(data_);
     plat::input_feed::reset();
     // Each run stands for a fresh process: the system object's loop flags
-    // start cleared.
+    // and the missing-settings flag start cleared.
     sys.quit = 0;
     sys.close_request = 0;
+    config_file_missing = 0;
     ASSERT_EQ(chdir(data_.c_str()), 0);
   }
   void TearDown() override {
@@ -169,6 +170,7 @@ TEST_F(ProgramTest, StartsRunsTheRealLoopAndShutsDownOnAClose) {
   plat::delete_file(vconfig.c_str());
   game_config.music_volume = 0;
   SHELL_RECORD(apply_video_page);
+  shell_hooks.music_start = [](plat::Window*, const char*) { log("music_start"); };
   SHELL_RECORD(sound_init);
   SHELL_RECORD(sound_deinit);
   shell_hooks.font_init = [](int index, const FontSpec& font) {
@@ -205,6 +207,7 @@ TEST_F(ProgramTest, StartsRunsTheRealLoopAndShutsDownOnAClose) {
   EXPECT_FALSE(txt_zt.loaded);
 
   EXPECT_EQ(count("apply_video_page"), 1);
+  EXPECT_EQ(count("music_start"), 0);  // no MUSIC folder: no music
   EXPECT_EQ(count("font FUTURA XBLK 12 BOLD SHADOW crop 57"), 1);
   EXPECT_LT(position("sound_init"), position("sound_deinit"));
   EXPECT_TRUE(fs::is_regular_file(data_ + "/Screenshot/KV05.BMP"));
@@ -217,6 +220,32 @@ TEST_F(ProgramTest, StartsRunsTheRealLoopAndShutsDownOnAClose) {
   ASSERT_EQ(saved_config.load(), 1);
   EXPECT_EQ(saved_config.music_volume, 77);
   EXPECT_TRUE(plat::file_exists(vconfig.c_str()));
+}
+
+u32 multisample_at_start = 99;
+
+TEST_F(ProgramTest, HighDynamicRangeTurnsMultisamplingOffBeforeTheDeviceStarts) {
+  init_save_folder(nullptr);
+  game_config.reset();
+  game_config.hdr_enabled = 1;
+  ASSERT_EQ(game_config.save(), 1);
+  video_config.set_defaults();
+  video_config.windowed = 1;
+  video_config.width = 640;
+  video_config.height = 480;
+  video_config.multisample = 2;
+  video_config.multisample_level = 1;
+  ASSERT_EQ(video_config.save(), 1);
+  SHELL_RECORD(apply_video_page);
+  clock_now = 100000;
+  plat::set_wait_hook([](u32 ms) { clock_now += ms ? ms : 1; });
+  shell_hooks.panel_update[panel_step::main_menu] = [] {
+    multisample_at_start = sys3d.ms_type_requested;
+    plat::post_message(sys.window, plat::WM_CLOSE, 0, 0);
+  };
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(multisample_at_start, 0u);
+  EXPECT_EQ(count("apply_video_page"), 0);  // both settings files were there
 }
 
 }  // namespace
