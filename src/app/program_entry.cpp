@@ -39,7 +39,9 @@ void report_crash(const plat::ExceptionInfo& info) {
 
 void before_report() {}
 
-// Steps 8 to 22 of the start, inside the crash guard.
+// Everything after the single-instance checks and the developer modes,
+// inside the crash guard: the math library, the settings, the system, the
+// game and the shutdown.
 int run_game(void*) {
   if (check_math_dll() == 1) return 0;
   if (math_cpu_check() == 0) {
