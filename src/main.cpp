@@ -1,8 +1,5 @@
-// Program entry. The application shell is not built yet: the program starts,
-// reports what it is and ends.
-#include <cstdio>
+// The program entry: everything happens in program_main, so that tests can
+// run it in-process.
+#include "app/program_entry.h"
 
-int main() {
-  std::printf("Kelvora 2: the core library is built; the game window comes with the application shell.\n");
-  return 0;
-}
+int main(int argc, char** argv) { return program_main(argc, argv); }

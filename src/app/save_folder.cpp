@@ -1,16 +1,32 @@
 #include "app/save_folder.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/err.h"
 #include "platform/file_io.h"
+#include "platform/folders.h"
 
 char save_folder[kSaveFolderSize];
 
 namespace {
 std::string settings_path(const char* name) { return std::string(save_folder) + name; }
 }  // namespace
+
+void init_save_folder(plat::Window*) {
+  std::memset(save_folder, 0, sizeof save_folder);
+  std::string path = plat::documents_folder(true);
+  if (path.empty()) {
+    path = "My Documents";
+    plat::create_directory(path.c_str());
+  }
+  path += "\\My Games\\";
+  plat::create_directory(path.c_str());
+  path += "Kelvroa 2\\";
+  plat::create_directory(path.c_str());
+  std::snprintf(save_folder, sizeof save_folder, "%s", path.c_str());
+}
 
 bool settings_file_exists(const char* name) {
   plat::FileInfo info;

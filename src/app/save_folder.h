@@ -11,6 +11,15 @@
 inline constexpr int kSaveFolderSize = 261;
 extern char save_folder[kSaveFolderSize];
 
+namespace plat {
+struct Window;
+}
+// Builds save_folder as the documents folder followed by "My Games\" and
+// "Kelvroa 2\", creating each folder (one that exists is fine). Without a
+// documents folder, "My Documents" in the working folder takes its place.
+// The owner window is the one the folder lookup would ask on.
+void init_save_folder(plat::Window* owner);
+
 // Reads save_folder + name into `out` when it is a file of exactly `size`
 // bytes; otherwise leaves `out` alone and returns false.
 bool read_settings_file(const char* name, void* out, u32 size);

@@ -259,6 +259,28 @@ TEST_F(InputDevicesTest, SdlEventsBecomeRecords) {
   EXPECT_EQ(granularity.dwData, 120u);
 }
 
+TEST_F(InputDevicesTest, ThePointerMovesTheProgramMakesAreNotThePlayers) {
+  IDirectInputDevice8* mouse = open(GUID_SysMouse, c_dfDIMouse, 200);
+  plat::Window* w = plat::create_window("warp", 64, 48, false);
+  if (!w) GTEST_SKIP() << "no display";
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(w->sdl);
+  plat::input_note_warp(w, 30, 20);
+  struct Motion {
+    int x, y, xrel;
+  } motions[] = {{12, 20, 2}, {30, 20, 18}, {30, 20, 5}};  // the player's, the move's echo, the player's
+  for (const Motion& m : motions) {
+    e.motion.x = m.x, e.motion.y = m.y, e.motion.xrel = m.xrel;
+    plat::input_handle_event(e);
+  }
+  std::vector<DIDEVICEOBJECTDATA> data = read(mouse);
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(i32(data[0].dwData), 2);
+  EXPECT_EQ(i32(data[1].dwData), 5);
+  plat::destroy_window(w);
+}
+
 TEST(InputScancodes, PositionsMapToKeyNumbers) {
   struct Case {
     SDL_Scancode scancode;

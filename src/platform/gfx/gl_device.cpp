@@ -10,6 +10,7 @@
 #include "platform/gfx/gl.h"
 #include "platform/gfx/gl_cache.h"
 #include "platform/gfx/gl_device.h"
+#include "platform/input/input_system.h"
 #include "platform/window.h"
 
 namespace plat::gfx {
@@ -1000,7 +1001,14 @@ HRESULT Device::SetCursorProperties(UINT hot_x, UINT hot_y, IDirect3DSurface9* i
 }
 
 void Device::SetCursorPosition(int x, int y, DWORD) {
-  if (!pp_.Windowed && window_ && window_->sdl) SDL_WarpMouseInWindow(window_->sdl, x, y);
+  if (pp_.Windowed || !window_ || !window_->sdl) return;
+  int px = 0, py = 0;
+  if (SDL_GetMouseFocus() == window_->sdl) {
+    SDL_GetMouseState(&px, &py);
+    if (px == x && py == y) return;  // already there: no move to report
+  }
+  input_note_warp(window_, x, y);
+  SDL_WarpMouseInWindow(window_->sdl, x, y);
 }
 
 BOOL Device::ShowCursor(BOOL show) {

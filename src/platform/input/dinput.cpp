@@ -73,6 +73,10 @@ struct Hub {
   std::vector<FedController> fed;
   int next_fed_handle = 1;
   float wheel_rest = 0;
+  // The pointer move the program made last, until its motion event came.
+  bool warp_pending = false;
+  Uint32 warp_window = 0;
+  int warp_x = 0, warp_y = 0;
 };
 
 // Never destroyed: devices may be released by destructors of globals.
@@ -614,9 +618,16 @@ void input_handle_event(const SDL_Event& e) {
       if (!e.key.repeat) deliver_key(dik_from_scancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN,
                                      time_get_time());
       break;
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
+      Hub& h = hub();
+      if (h.warp_pending && e.motion.windowID == h.warp_window && e.motion.x == h.warp_x &&
+          e.motion.y == h.warp_y) {
+        h.warp_pending = false;
+        break;
+      }
       deliver_motion(e.motion.xrel, e.motion.yrel, time_get_time());
       break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int b = e.button.button == SDL_BUTTON_LEFT     ? 0
@@ -645,6 +656,14 @@ void input_handle_event(const SDL_Event& e) {
     default:
       break;
   }
+}
+
+void input_note_warp(Window* window, int x, int y) {
+  Hub& h = hub();
+  h.warp_pending = true;
+  h.warp_window = window && window->sdl ? SDL_GetWindowID(window->sdl) : 0;
+  h.warp_x = x;
+  h.warp_y = y;
 }
 
 void input_set_foreground(bool foreground) {
@@ -790,6 +809,7 @@ void reset() {
   hub().locks_override = false;
   hub().only_fed = true;
   hub().wheel_rest = 0;
+  hub().warp_pending = false;
   input_set_foreground(true);
 }
 

@@ -17,6 +17,12 @@ struct Window;
 // events need nothing here.
 void input_handle_event(const SDL_Event& event);
 
+// The program moved the pointer to (x, y) in the window's client area. The
+// motion the windowing system reports for that move is not the player's, so
+// the mouse device leaves it out, as a real mouse reports only its own
+// movement; without this the game's cursor would chase its own moves.
+void input_note_warp(Window* window, int x, int y);
+
 // Devices with a foreground cooperative level get data and can be acquired
 // only while the game is in the foreground; losing it unacquires them.
 // True until a window reports that it lost the focus.

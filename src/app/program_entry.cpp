@@ -1,0 +1,149 @@
+#include "app/program_entry.h"
+
+#include "app/dev_modes.h"
+#include "app/display_option.h"
+#include "app/game_config.h"
+#include "app/physical_memory.h"
+#include "app/save_folder.h"
+#include "app/shell_hooks.h"
+#include "app/sys.h"
+#include "app/vga_buf.h"
+#include "core/err.h"
+#include "core/misc.h"
+#include "gfx/sys3d.h"
+#include "gfx/video_config.h"
+#include "platform/crash_guard.h"
+#include "platform/math/mtk.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/window_notice.h"
+
+plat::InstanceLock instance_mutex;
+std::FILE* heap_log = nullptr;
+u8 config_file_missing = 0;
+int (*math_cpu_check)() = vertexf_check_cpu;
+
+namespace {
+
+constexpr const char* kTitle = "Kelvora 2";
+constexpr const char* kHeapFlag = "check_heap_memory.sys";
+constexpr const char* kHeapLog = "heap_memory.log";
+constexpr u32 kShadowDepthSize = 1024;
+
+void report_crash(const plat::ExceptionInfo& info) {
+  if (shell_hooks.crash_report)
+    shell_hooks.crash_report(info, 1, 1);
+  else
+    plat::write_crash_report(2, info);
+}
+
+void before_report() {}
+
+// Everything after the single-instance checks and the developer modes,
+// inside the crash guard: the math library, the settings, the system, the
+// game and the shutdown.
+int run_game(void*) {
+  if (check_math_dll() == 1) return 0;
+  if (math_cpu_check() == 0) {
+    plat::message_box(nullptr, "Mtk_87 invalid", kTitle, plat::MB_OK);
+    return 0;
+  }
+  if (Misc::file_exists(kHeapFlag)) heap_log = std::fopen(kHeapLog, "w");
+  init_save_folder(sys.window);
+
+  if (!display_option.load()) display_option.set_defaults();
+  if (!game_config.load()) {
+    config_file_missing = 1;
+    game_config.reset();
+  }
+  bool video_config_missing = false;
+  if (!video_config.load()) {
+    video_config_missing = true;
+    video_config.set_defaults();
+  }
+  // High dynamic range and multisampling do not go together.
+  if (game_config.hdr_enabled) {
+    video_config.multisample = 0;
+    video_config.multisample_level = 0;
+  }
+
+  if (!sys.init(nullptr)) {
+    // Close the window and stop what did start now, while every engine
+    // object is still there, not from the system object's destructor at
+    // exit.
+    sys.deinit();
+    return 0;
+  }
+  err.set_before_report_hook(before_report);
+  err.set_box_hooks(enter_dialog_mode, leave_dialog_mode);
+  sys3d.create_shadow_depth_surface(kShadowDepthSize, kShadowDepthSize);
+  misc.seed_from_time();
+
+  if (video_config_missing || config_file_missing) {
+    game_config.detect_hardware();
+    if (shell_hooks.apply_video_page) shell_hooks.apply_video_page();
+  }
+
+  if (shell_hooks.game_run)
+    shell_hooks.game_run();
+  else
+    sys.run(0);
+
+  sys.deinit();
+  if (Misc::file_exists(kHeapFlag) && heap_log) {
+    std::fclose(heap_log);
+    heap_log = nullptr;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int check_math_dll() {
+  // The library is part of the program and always loaded; no processor
+  // builds of it lie beside the program to be loaded and copied over it.
+  if (math_cpu_check() != 0) return 0;
+  plat::message_box(nullptr, "Mtk_87 invalid", kTitle, plat::MB_OK);
+  return 1;
+}
+
+int program_main(int argc, char** argv) {
+  // A fresh process starts with an empty message queue.
+  plat::discard_messages();
+  if (plat::InstanceLock::exists(kInstanceMutex)) return 0;
+  if (!instance_mutex.acquire(kInstanceMutex)) return 0;
+  sample_available_physical_memory();
+  if (plat::find_window(Sys::kClassName, Sys::kTitle)) {
+    plat::request_window_restore(Sys::kClassName, Sys::kTitle);
+    instance_mutex.release();
+    return 0;
+  }
+  if (shell_hooks.crash_report_init) shell_hooks.crash_report_init();
+  if (run_dev_tool(argc, argv) == 0) return 0;
+  return plat::run_guarded(run_game, nullptr, report_crash, 0);
+}
+
+void enter_dialog_mode() {
+  if (sys3d.level < Sys3D::kReady) return;
+  if (sys3d.level >= Sys3D::kDevice && back_buffer.surface) back_buffer.push_unlock();
+  sys3d.flip_to_primary();
+}
+
+void leave_dialog_mode() {
+  if (sys3d.level < Sys3D::kReady) return;
+  sys3d.restore_flip_position();
+  if (sys3d.level >= Sys3D::kDevice && back_buffer.surface) back_buffer.pop_unlock();
+}
+
+int heap_alloc_hook(int kind, const void* user_data, size_t size, int block_kind, long request,
+                    const char* file, int line) {
+  if (block_kind == 2 || size != 24 || !heap_log) return 1;
+  static const char* const kOperations[] = {"", "allocating", "re-allocating", "freeing"};
+  static const char* const kBlocks[] = {"Free", "Normal", "CRT", "Ignore", "Client"};
+  const char* operation = kind >= 0 && kind <= 3 ? kOperations[kind] : "";
+  const char* block = block_kind >= 0 && block_kind <= 4 ? kBlocks[block_kind] : "";
+  std::fprintf(heap_log, "Memory operation in %s, line %d: %s a %d-byte '%s' block (# %ld)\n", file ? file : "",
+               line, operation, int(size), block, request);
+  if (user_data) std::fprintf(heap_log, " at %llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(user_data)));
+  return 1;
+}

@@ -1,0 +1,86 @@
+// The engine start and stop lists of the engine system, in their fixed
+// order; the stop mirrors the start. Steps of subsystems not in the shell
+// go through shell_hooks.
+#include "app/game_config.h"
+#include "app/mouse.h"
+#include "app/mouse_cursor.h"
+#include "app/screen_mode.h"
+#include "app/shell_hooks.h"
+#include "app/sys_en.h"
+#include "app/vga.h"
+#include "app/vga_buf.h"
+#include "core/async_file.h"
+#include "gfx/model_dir.h"
+#include "gfx/sys3d.h"
+#include "gfx/tex_dir.h"
+#include "gfx/texture_manager.h"
+#include "gfx/video_config.h"
+
+namespace {
+constexpr const char* kPalette = "RESOURCE\\PAL_STD.RES";
+constexpr const char* kModelFolders[] = {"item", "unit", "anim", "model"};
+
+void call(void (*hook)()) {
+  if (hook) hook();
+}
+}  // namespace
+
+int SysEn::start_engine() {
+  set_screen_mode(i32(game_config.screen_mode));
+  if (!sys3d.init()) return 0;
+  vga.set_pixel_format(sys3d.device);
+  vga.load_palette(kPalette);
+  back_buffer.attach(sys3d.back_buffer);
+  if (!back_buffer.surface) return 0;
+  depth_buffer.attach(sys3d.depth_surface);
+  if (!depth_buffer.surface) return 0;
+
+  async_file_man.init();
+  tex_dir.init();
+  texture_manager.init();
+  if (sys3d.hdr_usable) call(shell_hooks.hdr_effect_init);
+  call(shell_hooks.scene_init);
+  if (shell_hooks.world_view_init)
+    shell_hooks.world_view_init(&back_buffer, &depth_buffer, screen_layout.view_x1, screen_layout.view_y1,
+                                screen_layout.view_x2, screen_layout.view_y2);
+  call(shell_hooks.view2d_init);
+  mouse.init(instance, window);
+  mouse_cursor.init(sys3d.present_params.BackBufferCount);
+  mouse_cursor.set_cursor(1);
+  mouse_cursor.move_to(mouse.x, mouse.y);
+  call(shell_hooks.emitter_man_clear);
+  call(shell_hooks.tex_effect_tables_init);
+  model_dir.init();
+  for (const char* folder : kModelFolders) model_dir.add_folder(folder, 1, nullptr);
+  model_dir.rescan(1);
+  call(shell_hooks.water_init);
+  shadow_model_limit = 500.0f;
+  return 1;
+}
+
+void SysEn::stop_engine() {
+  call(shell_hooks.water_deinit);
+  call(shell_hooks.tex_effect_tables_deinit);
+  model_dir.deinit();
+  call(shell_hooks.emitter_man_clear);
+  mouse_cursor.deinit();
+  mouse.deinit();
+  call(shell_hooks.view2d_deinit);
+  call(shell_hooks.world_view_deinit);
+  call(shell_hooks.scene_deinit);
+  call(shell_hooks.hdr_effect_deinit);
+  texture_manager.deinit();
+  tex_dir.deinit();
+  async_file_man.deinit();
+  game_config.save();
+  video_config.save();
+  if (vga.is_ready()) {
+    call(shell_hooks.world_view_deinit);
+    call(shell_hooks.scene_deinit);
+    if (back_buffer.surface && back_buffer.is_locked()) back_buffer.unlock();
+    depth_buffer.release();
+    back_buffer.release();
+    vga.release();
+  }
+  sys3d.deinit();
+}

@@ -1,0 +1,304 @@
+// The hotkeys after each drawn frame: display switches, the pop-up window's
+// priority, F11, Alt+Enter, quick save and quick load with their failures,
+// the contest key and skipping a video.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/interface_texts.h"
+#include "app/key_translate.h"
+#include "app/mouse.h"
+#include "app/save_folder.h"
+#include "core/err.h"
+#include "gfx/video_config.h"
+#include "lib/txr_writer.h"
+#include "platform/file_io.h"
+#include "platform/input/dik.h"
+#include "shell_fixture.h"
+#include "support/test_support.h"
+
+using namespace shelltest;
+
+namespace {
+
+class HotkeyTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    std::memset(kind_visible, 1, sizeof kind_visible);
+    dev_city_switch = 0;
+    shell_hooks.toggle_display_switch = [](int n) { log("switch " + std::to_string(n)); };
+    SHELL_RECORD(city_view_detect);
+    SHELL_ASK(popup_is_open);
+    SHELL_ASK(tutorial_running);
+    s.view_mode = 3;
+  }
+  void TearDown() override {
+    mouse.modifiers = 0;
+    while (mouse.next_event()) {
+    }
+    ShellTest::TearDown();
+  }
+  void press(u8 key, u16 modifiers) {
+    mouse.modifiers = modifiers;
+    mouse.push_key_event(input_kind::kKeyDown, key, 0);
+    s.process_keys();
+  }
+
+  Sys s;
+};
+
+constexpr u16 kCtrl = key_mod::kLeftCtrl;
+constexpr u16 kAlt = key_mod::kLeftAlt;
+constexpr u16 kShift = key_mod::kLeftShift;
+
+TEST_F(HotkeyTest, ControlNumbersInvertKindsAndDisplaySwitches) {
+  press(dik::N1, kCtrl);
+  EXPECT_EQ(kind_visible[40], 0);
+  EXPECT_EQ(kind_visible[41], 0);
+  EXPECT_EQ(kind_visible[39], 1);
+  press(dik::N4, kCtrl);
+  for (int k = 28; k <= 37; ++k) EXPECT_EQ(kind_visible[k], 0) << k;
+  EXPECT_EQ(kind_visible[27], 1);
+  press(dik::N1, kCtrl);
+  EXPECT_EQ(kind_visible[40], 1);
+  press(dik::N1, kCtrl | kAlt);  // Alt must not be held
+  EXPECT_EQ(kind_visible[40], 1);
+  press(dik::N6, kCtrl);
+  EXPECT_EQ(count("switch 2"), 1);
+  EXPECT_EQ(count("city_view_detect"), 5);  // every event reaches the view
+}
+
+TEST_F(HotkeyTest, AnOpenPopUpTakesEveryKey) {
+  answers["popup_is_open"] = true;
+  press(dik::N1, kCtrl);
+  press(dik::F11, 0);
+  EXPECT_EQ(kind_visible[40], 1);
+  EXPECT_EQ(dev_city_switch, 0);
+  EXPECT_EQ(count("city_view_detect"), 0);
+
+  answers["popup_is_open"] = false;
+  shell_hooks.popup_detect = [] { return 1; };  // the pop-up took this event
+  press(dik::N1, kCtrl);
+  EXPECT_EQ(kind_visible[40], 1);
+  EXPECT_EQ(count("city_view_detect"), 0);
+}
+
+TEST_F(HotkeyTest, F11TogglesTheDeveloperSwitchUnlessShiftOrATutorial) {
+  press(dik::F11, 0);
+  EXPECT_EQ(dev_city_switch, 1);
+  press(dik::F11, kShift);
+  EXPECT_EQ(dev_city_switch, 1);
+  answers["tutorial_running"] = true;
+  press(dik::F11, 0);
+  EXPECT_EQ(dev_city_switch, 1);
+  answers["tutorial_running"] = false;
+  press(dik::F11, 0);
+  EXPECT_EQ(dev_city_switch, 0);
+}
+
+TEST_F(HotkeyTest, AltEnterWithoutAScreenModeOnlyFlipsAndSavesTheWindowedByte) {
+  VideoConfig saved = video_config;
+  video_config.set_defaults();
+  video_config.width = 1000;  // no screen mode of this size
+  video_config.height = 700;
+  press(dik::RETURN, kAlt);
+  EXPECT_EQ(video_config.windowed, 1);
+  VideoConfig read{};
+  ASSERT_EQ(read.load(), 1);
+  EXPECT_EQ(read.windowed, 1);
+  EXPECT_EQ(read.width, 1000u);
+  plat::delete_file((std::string(save_folder) + "VCONFIG.DAT").c_str());
+  video_config = saved;
+}
+
+TEST_F(HotkeyTest, ContestKeyAddsToTheScoreOnlyWhereAllowed) {
+  static ContestCheat contest;
+  static i16 bonus;
+  shell_hooks.place_contest = [](ContestCheat& out) {
+    out = contest;
+    return true;
+  };
+  struct Case {
+    i32 state;
+    u8 no_cheat;
+    u16 modifiers;
+    i16 bonus;
+  } cases[] = {
+      {3, 0, kAlt | kShift, 15},
+      {2, 0, kAlt | kShift, 5},   // not in the contest's state 3
+      {3, 1, kAlt | kShift, 5},   // the contest forbids it
+      {3, 0, kAlt, 5},            // Shift is part of the key
+      {3, 0, kAlt | kShift | kCtrl, 5},
+  };
+  for (const Case& c : cases) {
+    bonus = 5;
+    contest = ContestCheat{c.state, c.no_cheat, &bonus};
+    press(dik::F, c.modifiers);
+    EXPECT_EQ(bonus, c.bonus) << c.state << " " << int(c.no_cheat) << " " << c.modifiers;
+  }
+}
+
+TEST_F(HotkeyTest, EscapeSkipsAVideoExceptDuringAFade) {
+  SHELL_ASK(video_open);
+  SHELL_ASK(fade_fading_in);
+  answers["video_open"] = true;
+  answers["fade_fading_in"] = true;
+  press(dik::ESCAPE, 0);
+  EXPECT_EQ(s.video_skip, 0);
+  answers["fade_fading_in"] = false;
+  press(dik::ESCAPE, 0);
+  EXPECT_EQ(s.video_skip, 1);
+}
+
+// ---- quick save and quick load ------------------------------------------------
+
+i32 found_entry = 0;
+i32 added_entry = 0;
+bool save_works = true;
+bool picture_works = true;
+bool load_works = true;
+bool check_works = true;
+std::string description;
+
+class QuickSaveTest : public HotkeyTest {
+ protected:
+  void SetUp() override {
+    HotkeyTest::SetUp();
+    found_entry = 0, added_entry = 0;
+    save_works = picture_works = load_works = check_works = true;
+    description.clear();
+    shell_hooks.saves_search = [](const char* name) {
+      EXPECT_STREQ(name, "SAVE\\QUICKSAV.SAV");
+      return found_entry;
+    };
+    shell_hooks.saves_add = [](const char*) {
+      log("add");
+      return found_entry = added_entry = 9;
+    };
+    shell_hooks.save_game = [](i32 e, const char* text) {
+      log("save " + std::to_string(e));
+      description = text;
+      return save_works;
+    };
+    shell_hooks.save_picture = [](i32 e, int mode) {
+      log("picture " + std::to_string(e) + " " + std::to_string(mode));
+      return picture_works;
+    };
+    shell_hooks.saves_remove = [](i32 e) {
+      log("remove " + std::to_string(e));
+      found_entry = 0;
+    };
+    shell_hooks.saves_error_text = [] { return "The disk is full."; };
+    shell_hooks.options_menu_select_save = [](i32 e) { log("select " + std::to_string(e)); };
+    shell_hooks.quick_load_check = [](i32) { return check_works; };
+    shell_hooks.load_game = [](i32 e) {
+      log("load " + std::to_string(e));
+      return load_works;
+    };
+    SHELL_RECORD(saves_scan);
+    SHELL_RECORD(game_deinit_ingame_data);
+    SHELL_RECORD(begin_wait);
+    SHELL_RECORD(end_wait);
+    SHELL_RECORD(set_game_loaded);
+    SHELL_ASK(pause_menu_can_save);
+    answers["pause_menu_can_save"] = true;
+    shell_hooks.dlg_sys_count = [] { return answer("dialogues") ? 1 : 0; };
+
+    kvtest::write_file("RESOURCE/T_ZT.TXR",
+                       kvtools::write_txr("MAIN", {{12, "SAVE", 0, "Other"}, {13, "SAVE", 1, "Quick save"}}));
+    txt_zt.init("RESOURCE\\T_ZT.TXR");
+  }
+  void TearDown() override {
+    txt_zt.deinit();
+    HotkeyTest::TearDown();
+  }
+};
+
+TEST_F(QuickSaveTest, SavesOnlyWhereTheGameAllowsIt) {
+  struct Case {
+    i8 view_mode;
+    bool can_save, dialogues;
+    bool saves;
+  } cases[] = {
+      {3, true, false, true},
+      {4, true, false, false},  // inside a place
+      {3, false, false, false},  // the pause menu forbids saving
+      {3, true, true, false},   // dialogue boxes on screen
+      {5, true, true, true},
+  };
+  for (const Case& c : cases) {
+    s.view_mode = c.view_mode;
+    answers["pause_menu_can_save"] = c.can_save;
+    answers["dialogues"] = c.dialogues;
+    EXPECT_EQ(s.quick_save_allowed(), c.saves) << int(c.view_mode);
+  }
+}
+
+TEST_F(QuickSaveTest, ANewQuickSaveIsMadeWithItsPictureAndSelected) {
+  press(dik::S, kCtrl);
+  EXPECT_EQ(calls, (std::vector<std::string>{"city_view_detect", "add", "save 9", "picture 9 3", "saves_scan",
+                                             "select 9"}));
+  EXPECT_EQ(description, "Quick save");
+}
+
+TEST_F(QuickSaveTest, AFailedSaveKeepsThePreviousQuickSave) {
+  kvtest::BoxRecorder boxes;
+  save_works = false;
+  found_entry = 4;  // the previous quick save
+  s.quick_save();
+  EXPECT_EQ(position("remove 4"), -1);
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text, "The disk is full.");
+
+  // A half-made new entry goes again.
+  found_entry = 0;
+  calls.clear();
+  s.quick_save();
+  EXPECT_EQ(calls, (std::vector<std::string>{"add", "save 9", "remove 9"}));
+
+  // The save went through but its picture did not: the save stays.
+  save_works = true;
+  picture_works = false;
+  found_entry = 4;
+  calls.clear();
+  s.quick_save();
+  EXPECT_EQ(position("remove 4"), -1);
+  EXPECT_NE(position("select 4"), -1);
+}
+
+TEST_F(QuickSaveTest, QuickLoadRunsItsStepsAndRefusesAnUnreadableSave) {
+  SHELL_RECORD(city_view_leave);
+  found_entry = 0;
+  press(dik::L, kCtrl);  // no quick save yet: nothing happens
+  EXPECT_EQ(position("begin_wait"), -1);
+
+  found_entry = 4;
+  calls.clear();
+  press(dik::L, kCtrl);
+  EXPECT_LT(position("begin_wait"), position("game_deinit_ingame_data"));
+  EXPECT_LT(position("city_view_leave"), position("game_deinit_ingame_data"));
+  EXPECT_LT(position("game_deinit_ingame_data"), position("load 4"));
+  EXPECT_LT(position("load 4"), position("set_game_loaded"));
+  EXPECT_EQ(calls.back(), "end_wait");
+  EXPECT_EQ(s.view_mode, 0);
+
+  // A save that cannot be read is refused before the game is released.
+  kvtest::BoxRecorder boxes;
+  check_works = false;
+  s.view_mode = 3;
+  calls.clear();
+  s.quick_load();
+  EXPECT_EQ(position("game_deinit_ingame_data"), -1);
+  EXPECT_EQ(s.view_mode, 3);
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text, "The disk is full.");
+
+  // Failing after the release cannot go back: fatal.
+  check_works = true;
+  load_works = false;
+  EXPECT_FATAL(s.quick_load(), "The disk is full.");
+}
+
+}  // namespace

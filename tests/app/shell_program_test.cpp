@@ -1,0 +1,251 @@
+// The program entry run in-process: a second instance, a running window,
+// developer modes, the math library check, a fault in the guard, and a
+// whole headless start, a few hundred frames of the real main loop and a
+// shutdown through a posted close message.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/game_config.h"
+#include "app/interface_texts.h"
+#include "app/mouse.h"
+#include "app/program_entry.h"
+#include "app/save_folder.h"
+#include "gfx/sys3d.h"
+#include "gfx/sys3d_hooks.h"
+#include "gfx/video_config.h"
+#include "lib/cursor_writer.h"
+#include "lib/set_writer.h"
+#include "lib/txr_writer.h"
+#include "platform/crash_guard.h"
+#include "platform/file_io.h"
+#include "platform/input/dik.h"
+#include "platform/input/input_feed.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+#include "platform/window_notice.h"
+#include "shell_fixture.h"
+#include "support/test_support.h"
+
+using namespace shelltest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The data start-up reads: palette, cursors, the standard data set and
+// the interface texts.
+void write_start_up_data(const std::string& dir) {
+  std::vector<u8> rgb(768);
+  for (int i = 0; i < 768; ++i) rgb[size_t(i)] = u8(i / 3);
+  kvtest::write_file(dir + "/RESOURCE/PAL_STD.RES", kvtools::make_palette_file(rgb));
+  std::vector<kvtools::CursorShapeImage> shapes;
+  for (int i = 1; i <= 8; ++i)
+    shapes.push_back({"S" + std::to_string(i), 1, 1, 4, 4, std::vector<u8>(16, u8(i == 8 ? 200 : 255 - i))});
+  kvtools::CursorFiles cursors = kvtools::make_cursor_files(shapes);
+  kvtest::write_file(dir + "/RESOURCE/CURSOR.RES", cursors.shapes);
+  kvtest::write_file(dir + "/RESOURCE/I_CURSOR.RES", cursors.images);
+  kvtest::write_file(dir + "/RESOURCE/STD.SET", kvtools::make_set("STD", "Standard data", {}));
+  for (const InterfaceTextFile& f : interface_text_files) {
+    std::string name = fs::path(std::string(f.path).substr(9)).string();  // after "RESOURCE\"
+    std::vector<kvtools::TxrEntry> entries;
+    if (name == "T_ZT.TXR") entries = {{13, "SAVE", 1, "Quick save"}, {20, "SHOT", 1, "Saved as "}};
+    kvtest::write_file(dir + "/RESOURCE/" + name, kvtools::write_txr(name, entries));
+  }
+}
+
+class ProgramTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    home_ = fs::current_path().string();
+    data_ = kvtest::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    write_start_up_data(data_);
+    plat::input_feed::reset();
+    // Each run stands for a fresh process: the system object's loop flags
+    // and the missing-settings flag start cleared.
+    sys.quit = 0;
+    sys.close_request = 0;
+    config_file_missing = 0;
+    ASSERT_EQ(chdir(data_.c_str()), 0);
+  }
+  void TearDown() override {
+    instance_mutex.release();
+    math_cpu_check = vertexf_check_cpu;
+    plat::set_wait_hook({});
+    plat::input_feed::reset();
+    ASSERT_EQ(chdir(home_.c_str()), 0);
+    ShellTest::TearDown();
+  }
+  int run(std::vector<std::string> words = {"kelvora"}) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    return program_main(int(argv.size()), argv.data());
+  }
+
+  std::string home_, data_;
+};
+
+TEST_F(ProgramTest, ASecondInstanceEndsAtOnce) {
+  plat::InstanceLock first;
+  ASSERT_TRUE(first.acquire(kInstanceMutex));
+  kvtest::BoxRecorder boxes;
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(sys.window, nullptr);
+  EXPECT_FALSE(plat::find_window(Sys::kClassName, Sys::kTitle));
+  EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(ProgramTest, ARunningWindowIsRestoredAndTheLockGivenBack) {
+  plat::WindowNotice running;
+  ASSERT_TRUE(running.publish(Sys::kClassName, Sys::kTitle, nullptr));
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(running.take_restore_request());
+  EXPECT_FALSE(plat::InstanceLock::exists(kInstanceMutex));
+  EXPECT_EQ(sys.window, nullptr);
+}
+
+TEST_F(ProgramTest, ADeveloperModeRunsInsteadOfTheGame) {
+  SHELL_RECORD(crash_report_init);
+  shell_hooks.convert_intro = [](int, char**) { log("intro"); };
+  EXPECT_EQ(run({"kelvora", "intro", "a", "b"}), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"crash_report_init", "intro"}));
+  EXPECT_EQ(sys.window, nullptr);
+}
+
+TEST_F(ProgramTest, AMathLibraryThatDoesNotSuitTheProcessorEndsTheStart) {
+  math_cpu_check = [] { return 0; };
+  kvtest::BoxRecorder boxes;
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text, "Mtk_87 invalid");
+  EXPECT_EQ(boxes.calls[0].title, "Kelvora 2");
+  EXPECT_EQ(sys.window, nullptr);
+}
+
+TEST_F(ProgramTest, AFaultInTheGameGoesToTheCrashReporterAndEndsWithZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  shell_hooks.crash_report = [](const plat::ExceptionInfo& info, int write_file, int second) {
+    std::fprintf(stderr, "reported %08X %d %d\n", info.exception_code, write_file, second);
+  };
+  math_cpu_check = [] {
+    volatile int* nowhere = nullptr;
+    return *nowhere;
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "reported C0000005 1 1");
+  shell_hooks.crash_report = nullptr;
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "Unhandled exception C0000005.*Call stack");
+}
+
+TEST_F(ProgramTest, AFailedSystemStartClosesTheWindowAndEndsWithZero) {
+  Sys3DHooks saved = sys3d_hooks;
+  sys3d_hooks.create_direct3d = [](UINT) -> IDirect3D9* { return nullptr; };
+  kvtest::BoxRecorder boxes;
+  EXPECT_EQ(run(), 0);
+  sys3d_hooks = saved;
+  ASSERT_FALSE(boxes.calls.empty());
+  EXPECT_EQ(boxes.calls[0].text, "sys3d init engine error");
+  EXPECT_EQ(sys.window, nullptr);
+  EXPECT_EQ(sys.inited, 0);
+  EXPECT_FALSE(plat::find_window(Sys::kClassName, Sys::kTitle));
+}
+
+// ---- a whole run --------------------------------------------------------------
+
+u32 updates = 0;
+u32 waits = 0;
+
+TEST_F(ProgramTest, StartsRunsTheRealLoopAndShutsDownOnAClose) {
+  // CONFIG.DAT is there, VCONFIG.DAT is not: the hardware is rated and the
+  // video page applied all the same.
+  init_save_folder(nullptr);
+  game_config.reset();
+  game_config.screen_mode = 0;
+  game_config.music_volume = 77;
+  ASSERT_EQ(game_config.save(), 1);
+  std::string vconfig = std::string(save_folder) + "VCONFIG.DAT";
+  plat::delete_file(vconfig.c_str());
+  game_config.music_volume = 0;
+  SHELL_RECORD(apply_video_page);
+  shell_hooks.music_start = [](plat::Window*, const char*) { log("music_start"); };
+  SHELL_RECORD(sound_init);
+  SHELL_RECORD(sound_deinit);
+  shell_hooks.font_init = [](int index, const FontSpec& font) {
+    if (index == 13) log(std::string("font ") + font.name + " " + std::to_string(font.last_char));
+  };
+
+  // Screenshots KV00 to KV04 exist already.
+  for (int n = 0; n < 5; ++n) kvtest::write_text(data_ + "/Screenshot/KV0" + std::to_string(n) + ".BMP", "x");
+
+  updates = waits = 0;
+  clock_now = 100000;
+  plat::set_wait_hook([](u32 ms) {
+    clock_now += ms ? ms : 1;
+    // A loop that never gets going must still end the test.
+    if (++waits == 200000) plat::post_quit_message(0);
+  });
+  shell_hooks.panel_update[panel_step::main_menu] = [] {
+    ++updates;
+    if (updates == 20) plat::input_feed::key(dik::SYSRQ, true, clock_now);
+    if (updates == 21) plat::input_feed::key(dik::SYSRQ, false, clock_now);
+    if (updates == 300) plat::post_message(sys.window, plat::WM_CLOSE, 0, 0);
+  };
+
+  kvtest::BoxRecorder boxes;
+  EXPECT_EQ(run(), 1);
+  EXPECT_GE(updates, 300u);
+  EXPECT_LT(updates, 400u);
+  EXPECT_LT(waits, 200000u);
+  EXPECT_GT(sys.draw_count, 100u);
+  EXPECT_EQ(sys.window, nullptr);
+  EXPECT_EQ(plat::main_window(), nullptr);
+  EXPECT_EQ(sys3d.initialised, 0u);
+  EXPECT_FALSE(plat::find_window(Sys::kClassName, Sys::kTitle));
+  EXPECT_FALSE(txt_zt.loaded);
+
+  EXPECT_EQ(count("apply_video_page"), 1);
+  EXPECT_EQ(count("music_start"), 0);  // no MUSIC folder: no music
+  EXPECT_EQ(count("font FUTURA XBLK 12 BOLD SHADOW crop 57"), 1);
+  EXPECT_LT(position("sound_init"), position("sound_deinit"));
+  EXPECT_TRUE(fs::is_regular_file(data_ + "/Screenshot/KV05.BMP"));
+  bool said = false;
+  for (const plat::MessageBoxCall& box : boxes.calls) said |= box.text == "Saved as Screenshot\\KV05.BMP.";
+  EXPECT_TRUE(said);
+
+  // Shutdown wrote both settings files with what was in force.
+  GameConfig saved_config{};
+  ASSERT_EQ(saved_config.load(), 1);
+  EXPECT_EQ(saved_config.music_volume, 77);
+  EXPECT_TRUE(plat::file_exists(vconfig.c_str()));
+}
+
+u32 multisample_at_start = 99;
+
+TEST_F(ProgramTest, HighDynamicRangeTurnsMultisamplingOffBeforeTheDeviceStarts) {
+  init_save_folder(nullptr);
+  game_config.reset();
+  game_config.hdr_enabled = 1;
+  ASSERT_EQ(game_config.save(), 1);
+  video_config.set_defaults();
+  video_config.windowed = 1;
+  video_config.width = 640;
+  video_config.height = 480;
+  video_config.multisample = 2;
+  video_config.multisample_level = 1;
+  ASSERT_EQ(video_config.save(), 1);
+  SHELL_RECORD(apply_video_page);
+  clock_now = 100000;
+  plat::set_wait_hook([](u32 ms) { clock_now += ms ? ms : 1; });
+  shell_hooks.panel_update[panel_step::main_menu] = [] {
+    multisample_at_start = sys3d.ms_type_requested;
+    plat::post_message(sys.window, plat::WM_CLOSE, 0, 0);
+  };
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(multisample_at_start, 0u);
+  EXPECT_EQ(count("apply_video_page"), 0);  // both settings files were there
+}
+
+}  // namespace
