@@ -1,6 +1,6 @@
-// The vertex shader builder's fragment library over the demo fragment
-// archives, constant writes and the scattering constants, on the headless
-// device.
+// The vertex shader builder over the demo fragment archives on the headless
+// device: the fragment library, its cache and key, fragment selection,
+// linking every state, constant writes and the scattering constants.
 #include <algorithm>
 #include <cstring>
 
