@@ -161,6 +161,7 @@ void PixelShaderSet::set_constants(const PixelShaderEntry* entry, bool tint) {
     case PSC_SHADOWED:
     case PSC_CUBE_MAP:
     case PSC_CUBE_MAP_SPECULAR:
+    case PSC_SOFT_SHADOWED:  // the same files as the shadowed cube maps
       if (e.klass == PSC_SHADOWED && (mode == 9 || in_range(mode, 46, 50))) {
         w.set_bool("bHemiLighting", false);
         float light[4];
