@@ -101,15 +101,14 @@ void read_layer_1(Script& s, TexEffect& e, int v, int l) {
     // More frames than the record keeps are read and dropped.
     const i32 kept = frames < TexEffectRes::kMaxFrames ? frames : TexEffectRes::kMaxFrames;
     float* times = static_cast<float*>(MEM_ADD(u32(sizeof(float) * kept)));
+    for (i32 i = 0; i < kept; ++i) times[i] = e.frame_duration[v][l];
     if (s.keyword("LayerSecondsPerFrameCustomBegin")) {
+      // Frames the text runs out of keep the written frame duration.
       for (i32 i = 0; i < frames && !s.at_end(); ++i) {
         float t = s.real_token();
         if (i < kept) times[i] = t;
       }
       s.token();  // the closing word
-      // Values the text ran out of stay at the written frame duration.
-    } else {
-      for (i32 i = 0; i < kept; ++i) times[i] = e.frame_duration[v][l];
     }
     e.frame_times[v][l] = times;
     e.frame_count[v][l] = kept;

@@ -307,6 +307,7 @@ void TexTranRes::read_folder(const char* folder) {
 }
 
 void TexTranRes::init() {
+  deinit();
   if (plat::file_exists(kArchiveName)) {
     ResLx archive;
     archive.open(kArchiveName, 1, 0);

@@ -163,7 +163,10 @@ TEST_F(TexEffectTest, CountsBeyondTheRecordAreReadAndDropped) {
   f1 += std::string(ops) + "FrameDuration 5\nFrameCount -3\nTexture after\n"
         "USpeed 0\nUWrap true\nVSpeed 0\nVWrap true\nBump false\nEnvMap false\nProjected false\n"
         "UOffset 0\nVOffset 0\nUScale 1\nVScale 1\n";
-  write_archive("texteff.res", {f2, f1, "Effect 1.0\nVariants 2\nName short\n"});
+  // A custom frame list cut short by the end of the text.
+  std::string cut = "Effect 1.0\nVariants 1\nName cut\nVariantKey 0\nLayers 1\nBaseAlpha 0\nVariantParam 0\n" +
+                    std::string(ops) + "FrameDuration 30\nFrameCount 4\nTexture t\nLayerSecondsPerFrameCustomBegin 7 8";
+  write_archive("texteff.res", {f2, f1, "Effect 1.0\nVariants 2\nName short\n", cut});
   tex_effect_res.init();
 
   const TexEffect* e = tex_effect_res.get(1);
@@ -188,6 +191,10 @@ TEST_F(TexEffectTest, CountsBeyondTheRecordAreReadAndDropped) {
   const TexEffect* s = tex_effect_res.get(3);
   EXPECT_STREQ(s->name, "short");
   EXPECT_EQ(s->layer_count[0], 0);
+  const TexEffect* c = tex_effect_res.get(4);
+  ASSERT_EQ(c->frame_count[0][0], 4);
+  EXPECT_FLOAT_EQ(c->frame_times[0][0][1], 8.0f);
+  EXPECT_FLOAT_EQ(c->frame_times[0][0][3], 30.0f);
 }
 
 TEST_F(TexEffectTest, NamesOfOperationsAndCurves) {
