@@ -8,22 +8,32 @@
 #include "core/err.h"
 #include "core/mem.h"
 #include "gfx/matrix4.h"
+#include "gfx/pixel_shader_set.h"
 #include "gfx/sys3d_hooks.h"
 #include "gfx/vertex_shader_builder.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/timer.h"
 
-constinit Sys3D sys3d;
-// The vertex shader builder is ours; the other areas install their own.
-constinit Sys3DHooks sys3d_hooks = [] {
+namespace {
+
+// The shader owners that live beside the device wrapper are wired in from
+// the start; tests put their own table in place.
+constexpr Sys3DHooks default_hooks() {
   Sys3DHooks h{};
   VertexShaderBuilder::install_hooks(h);
+  install_pixel_shader_hooks(h);
   return h;
-}();
+}
+
+}  // namespace
+
+constinit Sys3D sys3d;
+constinit Sys3DHooks sys3d_hooks = default_hooks();
 float shadow_model_limit = 0;
 
 u32 sys_last_ms() { return sys3d_hooks.last_ms ? sys3d_hooks.last_ms() : plat::time_get_time(); }
 u32 sys_game_ms() { return sys3d_hooks.game_ms ? sys3d_hooks.game_ms() : plat::time_get_time(); }
+u32 sys_elapsed_ms() { return sys3d_hooks.elapsed_ms ? sys3d_hooks.elapsed_ms() : 0; }
 
 HRESULT Sys3D::init_direct3d() {
   if (level >= kDevice) return 1;

@@ -66,13 +66,14 @@ struct Sys3DHooks {
 
   // Application shell: the fast-timer switch of the system object (copy
   // presentation without waiting for the display), the input poll that
-  // keeps the devices fed during a long reset, and the system object's two
-  // clocks in milliseconds: the time stamp of the last frame and the game
-  // clock.
+  // keeps the devices fed during a long reset, and the system object's
+  // clocks in milliseconds: the time stamp of the last frame, the game
+  // clock and the length of the last frame.
   bool (*fast_timer)();
   void (*poll_input)();
   u32 (*last_ms)();
   u32 (*game_ms)();
+  u32 (*elapsed_ms)();
 };
 
 extern Sys3DHooks sys3d_hooks;
@@ -81,3 +82,5 @@ extern Sys3DHooks sys3d_hooks;
 // no system object is installed.
 u32 sys_last_ms();
 u32 sys_game_ms();
+// The last frame's length; 0 while no system object is installed.
+u32 sys_elapsed_ms();

@@ -5,9 +5,18 @@
 // stage setup applies the variant's layers as texture stages and evaluates
 // the layer curves below every time it runs.
 //
-// The table stays empty until the script reader fills `effects` and
-// `count`; `get` checks every number against it, since effect numbers come
-// from mesh data.
+// `init` reads every script of the archive; `get` checks every number
+// against the table, since effect numbers come from mesh data.
+//
+// A script is text: tokens separated by blanks, commas, colons, tabs and
+// '=', lines ending in CR. It starts with a key and its format version (1.0
+// or 2.0; any other leaves the record empty). Items are mostly key-value
+// pairs whose key is not checked; optional items start with a keyword
+// (compared without regard to case). Format 1 gives each layer its combine
+// operations, flip-book frames, alpha, U and V curves, bump matrix and
+// mapping flags; format 2 only its texture, U and V curves and matrix.
+// Counts beyond the record (more than 5 variants or layers, names beyond 32
+// characters) are read and dropped so the items after them stay in step.
 #include "platform/types.h"
 
 struct TexEffect {
@@ -73,8 +82,25 @@ class TexEffectRes {
   TexEffectRes(const TexEffectRes&) = delete;
   TexEffectRes& operator=(const TexEffectRes&) = delete;
 
+  static constexpr const char* kFileName = "RESOURCE\\texteff.res";
+  static constexpr i32 kMaxFrames = 65536;  // flip-book frames kept per layer
+
+  // Reads every script of the archive (a missing archive is the fatal open
+  // report) and builds the name index.
+  void init();
+  void deinit();
+
   // The record of a 1-based effect number; null for a number outside the table.
   const TexEffect* get(i32 id) const;
+  // The effect number of a name, compared without regard to case; 0 when none.
+  i32 find_effect(const char* name) const;
+
+  // Fills a zeroed record from one script.
+  static void read_script(TexEffect& effect, const void* text, u32 size);
+  // The value of a texture operation or argument name; 0 for any other word.
+  static u32 op_value(const char* name);
+  // The curve type of a curve name; 0 for any other.
+  static i32 curve_type(const char* name);
 
   // Curve values of a layer at a time in milliseconds: the U and V shifts of
   // its texture coordinates and the change added to the variant's base

@@ -8,6 +8,7 @@ void register_shader_rules();
 void register_texture_rules();
 void register_fragment_rules();
 void register_cursor_rules();
+void register_texscript_rules();
 
 void register_content_rules() {
   register_table_rules();
@@ -16,4 +17,5 @@ void register_content_rules() {
   register_texture_rules();
   register_fragment_rules();
   register_cursor_rules();
+  register_texscript_rules();
 }

@@ -1,0 +1,402 @@
+#include "gfx/tex_tran_res.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/err.h"
+#include "core/file_txt.h"
+#include "core/mem.h"
+#include "core/res_lx.h"
+#include "gfx/tex_curve.h"
+#include "platform/file_io.h"
+
+constinit TexTranRes tex_tran_res;
+
+namespace {
+
+constexpr i32 kGrowth = 16;
+
+int compare_nocase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    int ca = (*a >= 'A' && *a <= 'Z') ? *a + 32 : u8(*a);
+    int cb = (*b >= 'A' && *b <= 'Z') ? *b + 32 : u8(*b);
+    if (ca != cb) return ca - cb;
+    if (!ca) return 0;
+  }
+}
+
+void copy_text(char* dest, size_t size, const char* text) {
+  size_t n = std::strlen(text);
+  if (n > size - 1) n = size - 1;
+  std::memcpy(dest, text, n);
+  dest[n] = 0;
+}
+
+// Grows a counted array of `T` by kGrowth zeroed elements when it is full.
+template <class T>
+void reserve_one(T*& data, i32 count, i32& capacity) {
+  if (count < capacity) return;
+  capacity += kGrowth;
+  data = static_cast<T*>(MEM_RESIZE(data, u32(sizeof(T) * capacity)));
+  std::memset(static_cast<void*>(data + count), 0, sizeof(T) * (capacity - count));
+}
+
+int compare_anims(const TexAnimUV& a, const TexAnimUV& b) {
+  int c = compare_nocase(a.name, b.name);
+  return c ? c : compare_nocase(a.sub_name, b.sub_name);
+}
+
+u32 address_mode(const char* name) {
+  static constexpr const char* kNames[] = {"WRAP", "MIRROR", "CLAMP", "BORDER", "MIRRORONCE"};
+  for (u32 i = 0; i < 5; ++i)
+    if (compare_nocase(name, kNames[i]) == 0) return i + 1;
+  return 1;
+}
+
+// The tokens of one description; reads past the end give empty tokens.
+class Description {
+ public:
+  Description(const void* text, u32 size) : f_(text, size) {}
+
+  const char* peek() { return f_.get_token(0); }
+  std::string token() {
+    const char* t = f_.get_token(1);
+    return t ? t : "";
+  }
+  std::string value() {
+    f_.get_token(1);
+    return token();
+  }
+  float real() { return float(std::strtod(token().c_str(), nullptr)); }
+  i32 integer() { return i32(std::strtol(token().c_str(), nullptr, 10)); }
+  // Frame counts and phases are milliseconds; a negative one counts as 0.
+  u32 frames() {
+    i32 v = integer();
+    return v > 0 ? u32(v) : 0;
+  }
+  // Moves to the section's first item; false when the text has no such section.
+  bool section(const char* name) {
+    f_.rewind();
+    if (!f_.find(name)) return false;
+    skip_comments();
+    return true;
+  }
+  void skip_comments() {
+    for (const char* t = peek(); t && t[0] == ';'; t = peek()) {
+      f_.get_token(1);
+      if (!f_.next_line()) break;
+    }
+  }
+  bool starts(char c) {
+    const char* t = peek();
+    return t && t[0] == c;
+  }
+  bool is(const char* text) {
+    const char* t = peek();
+    return t && std::strcmp(t, text) == 0;
+  }
+
+ private:
+  FileTxt f_;
+};
+
+TexCurve* read_curve(Description& d, const TexTranModel& m, const char* file_name) {
+  const std::string type = d.token();
+  const char* t = type.c_str();
+  TexCurve* c = nullptr;
+  if (compare_nocase(t, "CONST") == 0) {
+    float base = d.real(), value = d.real();
+    c = new TexCurveConst(base, value, 0);
+  } else if (compare_nocase(t, "CONST2") == 0) {
+    float base = d.real(), value = d.real();
+    c = new TexCurveConst(base, value, d.frames());
+  } else if (compare_nocase(t, "LINEAR") == 0) {
+    float base = d.real(), from = d.real(), to = d.real();
+    c = new TexCurveLinear(base, from, to, d.frames());
+  } else if (compare_nocase(t, "SIN") == 0 || compare_nocase(t, "COS") == 0) {
+    float base = d.real(), cycles = d.real(), amplitude = d.real();
+    u32 frames = d.frames(), phase = d.frames();
+    if (compare_nocase(t, "SIN") == 0)
+      c = new TexCurveSin(base, cycles, amplitude, frames, phase);
+    else
+      c = new TexCurveCos(base, cycles, amplitude, frames, phase);
+  } else if (compare_nocase(t, "COMPOSE") == 0) {
+    auto* compose = new TexCurveCompose;
+    // Numbers of earlier curves up to the closing brace; one that names no
+    // earlier curve is left out.
+    while (d.peek() && !d.is("}")) {
+      i32 n = d.integer();
+      if (n >= 0 && n < m.curve_count) compose->add(m.curves[n]);
+    }
+    d.token();  // "}"
+    return compose;
+  } else {
+    err.fatal("unknown token in %s", file_name);
+  }
+  d.token();  // the closing token
+  return c;
+}
+
+}  // namespace
+
+// ---- animations and models ----
+
+TexAnimUV::~TexAnimUV() {
+  for (i32 i = 0; i < entry_count; ++i) delete entries[i];
+  if (entries) MEM_DEL(entries);
+  if (material) MEM_DEL(material);
+  if (stage) MEM_DEL(stage);
+}
+
+void TexAnimUV::add_entry(TexTransform* transform, u32 material_number, u32 stage_number) {
+  if (entry_count >= entry_capacity) {
+    entry_capacity += kGrowth;
+    entries = static_cast<TexTransform**>(
+        MEM_RESIZE(entries, u32(sizeof(TexTransform*) * entry_capacity)));
+    material = static_cast<u32*>(MEM_RESIZE(material, u32(sizeof(u32) * entry_capacity)));
+    stage = static_cast<u32*>(MEM_RESIZE(stage, u32(sizeof(u32) * entry_capacity)));
+  }
+  entries[entry_count] = transform;
+  material[entry_count] = material_number;
+  stage[entry_count] = stage_number;
+  ++entry_count;
+}
+
+TexAnimUV* TexTranModel::get_anim(i16 number, const char* sub_name) const {
+  if (anim_count == 1) return (number == 0 || number == 1) ? tex_tran_res.anim(i32(anim_ids[0])) : nullptr;
+  const char* want = sub_name ? sub_name : "";
+  i32 lo = 0, hi = anim_count - 1;
+  while (lo <= hi) {
+    const i32 mid = (lo + hi) / 2;
+    TexAnimUV* a = tex_tran_res.anim(i32(anim_ids[mid]));
+    const int c = compare_nocase(a->sub_name, want);
+    if (c == 0) return a;
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return nullptr;
+}
+
+void TexTranModel::clear() {
+  if (anim_ids) MEM_DEL(anim_ids);
+  anim_ids = nullptr;
+  anim_count = anim_capacity = 0;
+  for (i32 i = 0; i < curve_count; ++i) delete curves[i];
+  if (curves) MEM_DEL(curves);
+  curves = nullptr;
+  curve_count = curve_capacity = 0;
+}
+
+// ---- the resource ----
+
+TexAnimUV* TexTranRes::new_anim(TexTranModel& m) {
+  auto* a = new TexAnimUV;
+  reserve_one(anims, anim_count, anim_capacity);
+  anims[anim_count++] = a;
+  a->index = u32(anim_count);
+  copy_text(a->name, sizeof a->name, m.name);
+  a->kind = m.kind;
+  reserve_one(m.anim_ids, m.anim_count, m.anim_capacity);
+  m.anim_ids[m.anim_count++] = a->index;
+  return a;
+}
+
+void TexTranRes::read_description(const void* text, u32 size, const char* file_name) {
+  reserve_one(models, model_count, model_capacity);
+  const i32 slot = model_count++;
+  Description d(text, size);
+
+  if (d.section("[HEADER]")) models[slot].version = float(std::strtod(d.value().c_str(), nullptr));
+  if (d.section("[MODEL]")) {
+    TexTranModel& m = models[slot];
+    copy_text(m.name, sizeof m.name, d.value().c_str());
+    d.skip_comments();
+    const std::string kind = d.value();
+    m.kind = (kind[0] == 'S' || kind[0] == 's') ? 0 : 1;
+  } else {
+    models[slot].kind = 1;
+  }
+  const bool extended = models[slot].version == 1.1f;
+
+  if (d.section("[CURVE]")) {
+    for (;;) {
+      d.skip_comments();
+      const char* t = d.peek();
+      if (!t) break;
+      if (std::strcmp(t, "[/CURVE]") == 0) break;
+      if (t[0] == '[') err.fatal("syntax error in %s", file_name);
+      d.token();  // "{"
+      TexCurve* c = read_curve(d, models[slot], file_name);
+      TexTranModel& m = models[slot];
+      reserve_one(m.curves, m.curve_count, m.curve_capacity);
+      m.curves[m.curve_count++] = c;
+    }
+  }
+
+  if (d.section("[ANIMUV]")) {
+    for (;;) {
+      d.skip_comments();
+      const char* t = d.peek();
+      if (!t || std::strcmp(t, "[/ANIMUV]") == 0) break;
+      if (t[0] == '[') err.fatal("syntax error in %s", file_name);
+      if (t[0] != '(' && t[0] != '{') break;  // anything else ends the list
+      TexAnimUV* a = new_anim(models[slot]);
+      if (t[0] == '(') {
+        d.token();
+        d.token();
+        copy_text(a->sub_name, sizeof a->sub_name, d.token().c_str());
+        d.token();
+      }
+      for (;;) {
+        d.skip_comments();
+        if (!d.starts('{')) break;
+        d.token();
+        const u32 material = u32(d.integer());
+        const u32 stage = u32(d.integer());
+        const i32 u = d.integer(), v = d.integer();
+        const TexTranModel& m = models[slot];
+        auto* tr = new TexTransform(u >= 0 && u < m.curve_count ? m.curves[u] : nullptr,
+                                    v >= 0 && v < m.curve_count ? m.curves[v] : nullptr);
+        if (extended) {
+          tr->loop_u = d.integer() > 0 ? 1 : 0;
+          tr->loop_v = d.integer() > 0 ? 1 : 0;
+          tr->address_u = address_mode(d.token().c_str());
+          tr->address_v = address_mode(d.token().c_str());
+        }
+        d.token();  // the closing token
+        a->add_entry(tr, material, stage);
+      }
+    }
+  }
+
+  TexTranModel& m = models[slot];
+  std::sort(m.anim_ids, m.anim_ids + m.anim_count,
+            [this](u32 x, u32 y) { return compare_anims(*anim(i32(x)), *anim(i32(y))) < 0; });
+  m.index = u32(model_count);
+}
+
+void TexTranRes::read_folder(const char* folder) {
+  char pattern[600];
+  plat::FindFile find;
+  plat::FileInfo info;
+  std::snprintf(pattern, sizeof pattern, "%s*%s", folder, ".TTI");
+  for (bool ok = find.first(pattern, info); ok; ok = find.next(info)) {
+    if (info.is_dir()) continue;
+    std::string path = std::string(folder) + info.name;
+    std::vector<u8> text;
+    if (!plat::read_whole_file(path.c_str(), text)) err.fatal("Error reading file %s", path.c_str());
+    read_description(text.data(), u32(text.size()), path.c_str());
+  }
+  find.close();
+  std::snprintf(pattern, sizeof pattern, "%s*", folder);
+  std::vector<std::string> subfolders;
+  for (bool ok = find.first(pattern, info); ok; ok = find.next(info))
+    if (info.is_dir() && info.name != "." && info.name != "..") subfolders.push_back(info.name);
+  find.close();
+  for (const std::string& sub : subfolders) {
+    char path[600];
+    std::snprintf(path, sizeof path, "%s%s\\", folder, sub.c_str());
+    read_folder(path);
+  }
+}
+
+void TexTranRes::init() {
+  deinit();
+  if (plat::file_exists(kArchiveName)) {
+    ResLx archive;
+    archive.open(kArchiveName, 1, 0);
+    for (i32 i = 1; i <= archive.rec_count(); ++i) {
+      // The record buffer belongs to the archive; the reader copies what it keeps.
+      if (const u8* data = archive.read(i)) read_description(data, archive.rec_size(i), kArchiveName);
+    }
+    archive.close();
+  }
+  if (plat::dir_exists(kFolder)) read_folder(kFolder);
+  build_indices();
+}
+
+void TexTranRes::build_indices() {
+  if (anim_index) MEM_DEL(anim_index);
+  if (model_index) MEM_DEL(model_index);
+  anim_index = model_index = nullptr;
+  if (anim_count) {
+    anim_index = static_cast<u32*>(MEM_ADD(u32(sizeof(u32) * anim_count)));
+    for (i32 i = 0; i < anim_count; ++i) anim_index[i] = u32(i + 1);
+    std::sort(anim_index, anim_index + anim_count,
+              [this](u32 x, u32 y) { return compare_anims(*anim(i32(x)), *anim(i32(y))) < 0; });
+  }
+  if (model_count) {
+    model_index = static_cast<u32*>(MEM_ADD(u32(sizeof(u32) * model_count)));
+    for (i32 i = 0; i < model_count; ++i) model_index[i] = u32(i + 1);
+    std::sort(model_index, model_index + model_count, [this](u32 x, u32 y) {
+      return compare_nocase(model(i32(x))->name, model(i32(y))->name) < 0;
+    });
+  }
+}
+
+void TexTranRes::deinit() {
+  for (i32 i = 0; i < anim_count; ++i) delete anims[i];
+  if (anims) MEM_DEL(anims);
+  anims = nullptr;
+  anim_count = anim_capacity = 0;
+  if (anim_index) MEM_DEL(anim_index);
+  if (model_index) MEM_DEL(model_index);
+  anim_index = model_index = nullptr;
+  for (i32 i = 0; i < model_count; ++i) models[i].clear();
+  if (models) MEM_DEL(models);
+  models = nullptr;
+  model_count = model_capacity = 0;
+}
+
+TexTranModel* TexTranRes::find_model(const char* name, i32) const {
+  if (!name) return nullptr;
+  if (!model_index) {
+    for (i32 i = 0; i < model_count; ++i)
+      if (compare_nocase(models[i].name, name) == 0) return &models[i];
+    return nullptr;
+  }
+  i32 lo = 0, hi = model_count - 1;
+  while (lo <= hi) {
+    const i32 mid = (lo + hi) / 2;
+    TexTranModel* m = model(i32(model_index[mid]));
+    const int c = compare_nocase(m->name, name);
+    if (c == 0) return m;
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return nullptr;
+}
+
+TexAnimUV* TexTranRes::find_anim(const char* name, u16, const char* sub_name) const {
+  if (!name) return nullptr;
+  if (!anim_index) {
+    for (i32 i = 0; i < anim_count; ++i) {
+      TexAnimUV* a = anims[i];
+      if (compare_nocase(a->name, name) == 0 && (!sub_name || compare_nocase(a->sub_name, sub_name) == 0))
+        return a;
+    }
+    return nullptr;
+  }
+  const char* want = sub_name ? sub_name : "";
+  i32 lo = 0, hi = anim_count - 1;
+  while (lo <= hi) {
+    const i32 mid = (lo + hi) / 2;
+    TexAnimUV* a = anim(i32(anim_index[mid]));
+    int c = compare_nocase(a->name, name);
+    if (c == 0) c = compare_nocase(a->sub_name, want);
+    if (c == 0) return a;
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return nullptr;
+}

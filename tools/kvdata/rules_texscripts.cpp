@@ -1,0 +1,33 @@
+// Content rules for the texture scripts: a folder NAME.scripts/ becomes the
+// ResLx archive NAME with one script record per file (texteff.res,
+// textctrl.res, textran.res), and each texture transform description
+// (*.TTI) is copied with CR LF line ends.
+#include <filesystem>
+#include <string>
+
+#include "lib/content_build.h"
+#include "lib/script_archive.h"
+
+namespace fs = std::filesystem;
+
+void register_texscript_rules() {
+  kvtools::register_rule({"script archive",
+                          [](const fs::path& p) {
+                            return fs::is_directory(p) &&
+                                   kvtools::ends_with_nocase(p.filename().string(), ".scripts");
+                          },
+                          [](const fs::path& p, const fs::path& out) {
+                            std::string name = p.filename().string();
+                            name.resize(name.size() - std::string(".scripts").size());
+                            kvtools::write_binary_file(out / name, kvtools::pack_script_folder(p));
+                          }});
+  kvtools::register_rule(
+      {"texture transform description",
+       [](const fs::path& p) {
+         return fs::is_regular_file(p) && kvtools::ends_with_nocase(p.filename().string(), ".TTI");
+       },
+       [](const fs::path& p, const fs::path& out) {
+         std::string text = kvtools::to_crlf(kvtools::read_text_file(p));
+         kvtools::write_binary_file(out / p.filename(), kvtools::Bytes(text.begin(), text.end()));
+       }});
+}
