@@ -126,7 +126,7 @@ TEST_F(PixelShaderConstantsTest, DotProductLightAndItsSwitches) {
   light.Diffuse = {0.25f, 0.5f, 0.75f, 0.1f};
   static int light_object;
   pixel_shader_scene.light_record = [](const Light3D*) -> const D3DLIGHT9* { return &light; };
-  VertexShaderBuilder builder(s.device, s.caps);
+  VertexShaderBuilder builder(s);
   s.vertex_shaders = &builder;
   builder.dot3_light_index = 2;
   set->set_constants(set->entries[0], false);
