@@ -164,8 +164,6 @@ struct ShellHooks {
   void (*upkeep[upkeep_step::count])();
 
   // ---- textures, shaders and effect tables (subsystem 3)
-  void (*tex_effect_tables_init)();  // texture effect, control and transform tables
-  void (*tex_effect_tables_deinit)();
 
   // ---- scene, views, lights, water, particles, video (subsystem 5)
   void (*hdr_effect_init)();

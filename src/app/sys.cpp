@@ -77,6 +77,7 @@ void install_engine_hooks() {
   sys3d_hooks.poll_input = [] { sys.poll_input(); };
   sys3d_hooks.last_ms = [] { return sys.last_ms; };
   sys3d_hooks.game_ms = [] { return sys.game_ms; };
+  sys3d_hooks.elapsed_ms = [] { return sys.elapsed_ms; };
   game_config_hooks.set_kind_visible = [](int kind, bool visible) {
     if (kind >= 0 && kind < kKindCount) kind_visible[kind] = visible ? 1 : 0;
   };

@@ -10,6 +10,9 @@
 #include "app/vga.h"
 #include "app/vga_buf.h"
 #include "core/async_file.h"
+#include "gfx/tex_ctrl_res.h"
+#include "gfx/tex_effect_res.h"
+#include "gfx/tex_tran_res.h"
 #include "gfx/model_dir.h"
 #include "gfx/sys3d.h"
 #include "gfx/tex_dir.h"
@@ -49,7 +52,9 @@ int SysEn::start_engine() {
   mouse_cursor.set_cursor(1);
   mouse_cursor.move_to(mouse.x, mouse.y);
   call(shell_hooks.emitter_man_clear);
-  call(shell_hooks.tex_effect_tables_init);
+  tex_effect_res.init();
+  tex_ctrl_res.init();
+  tex_tran_res.init();
   model_dir.init();
   for (const char* folder : kModelFolders) model_dir.add_folder(folder, 1, nullptr);
   model_dir.rescan(1);
@@ -60,7 +65,9 @@ int SysEn::start_engine() {
 
 void SysEn::stop_engine() {
   call(shell_hooks.water_deinit);
-  call(shell_hooks.tex_effect_tables_deinit);
+  tex_effect_res.deinit();
+  tex_ctrl_res.deinit();
+  tex_tran_res.deinit();
   model_dir.deinit();
   call(shell_hooks.emitter_man_clear);
   mouse_cursor.deinit();

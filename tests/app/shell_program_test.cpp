@@ -18,6 +18,7 @@
 #include "gfx/sys3d.h"
 #include "gfx/sys3d_hooks.h"
 #include "gfx/video_config.h"
+#include "lib/script_archive.h"
 #include "lib/cursor_writer.h"
 #include "lib/set_writer.h"
 #include "lib/txr_writer.h"
@@ -36,8 +37,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The data start-up reads: palette, cursors, the standard data set and
-// the interface texts.
+// The data start-up reads: palette, cursors, the texture script tables, the
+// standard data set and the interface texts.
 void write_start_up_data(const std::string& dir) {
   std::vector<u8> rgb(768);
   for (int i = 0; i < 768; ++i) rgb[size_t(i)] = u8(i / 3);
@@ -49,6 +50,8 @@ void write_start_up_data(const std::string& dir) {
   kvtest::write_file(dir + "/RESOURCE/CURSOR.RES", cursors.shapes);
   kvtest::write_file(dir + "/RESOURCE/I_CURSOR.RES", cursors.images);
   kvtest::write_file(dir + "/RESOURCE/STD.SET", kvtools::make_set("STD", "Standard data", {}));
+  for (const char* name : {"texteff.res", "textctrl.res", "textran.res"})
+    kvtest::write_file(dir + "/RESOURCE/" + name, kvtools::make_script_archive({}));
   for (const InterfaceTextFile& f : interface_text_files) {
     std::string name = fs::path(std::string(f.path).substr(9)).string();  // after "RESOURCE\"
     std::vector<kvtools::TxrEntry> entries;
