@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/com.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/gfx/shader_code.h"
 
@@ -23,26 +24,8 @@ struct Const {
   Const* parent = nullptr;
 };
 
-class Table final : public ID3DXConstantTable {
+class Table final : public Com<ID3DXConstantTable> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_INVALIDARG;
-    if (iid == IID_IUnknown) {
-      *out = static_cast<ID3DXConstantTable*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    if (--refs_ == 0) {
-      delete this;
-      return 0;
-    }
-    return refs_;
-  }
 
   bool parse(const u32* code, u32 size_bytes);
 
@@ -193,7 +176,6 @@ class Table final : public ID3DXConstantTable {
   }
 
  private:
-  u32 refs_ = 1;
   bool vertex_ = false;
   DWORD version_ = 0;
   std::string creator_;

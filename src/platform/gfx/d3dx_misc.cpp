@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/com.h"
 #include "platform/gfx/d3dx9.h"
 
 namespace plat::gfx {
@@ -15,32 +16,13 @@ bool fvf_elements(DWORD fvf, std::vector<D3DVERTEXELEMENT9>& out);  // direct3d.
 
 namespace {
 
-class Buffer final : public ID3DXBuffer {
+class Buffer final : public plat::gfx::Com<ID3DXBuffer> {
  public:
   explicit Buffer(DWORD size) : data_(size) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_INVALIDARG;
-    if (iid == IID_IUnknown) {
-      *out = static_cast<ID3DXBuffer*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    if (--refs_ == 0) {
-      delete this;
-      return 0;
-    }
-    return refs_;
-  }
   void* GetBufferPointer() override { return data_.data(); }
   DWORD GetBufferSize() override { return DWORD(data_.size()); }
 
  private:
-  u32 refs_ = 1;
   std::vector<u8> data_;
 };
 

@@ -164,16 +164,6 @@ bool is_back_buffer_format(D3DFORMAT f) {
 
 class Direct3D final : public Com<IDirect3D9> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_INVALIDARG;
-    if (iid == IID_IUnknown) {
-      *out = static_cast<IDirect3D9*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
 
   UINT GetAdapterCount() override {
     int n = SDL_GetNumVideoDisplays();

@@ -1,4 +1,5 @@
 // Gathering fragment sources and linking fragments into vertex shaders.
+#include "platform/gfx/com.h"
 #include "platform/gfx/fragment_linker.h"
 
 #include <mojoshader.h>
@@ -396,7 +397,7 @@ struct Link {
   }
 };
 
-class FragmentLinker final : public ID3DXFragmentLinker {
+class FragmentLinker final : public Com<ID3DXFragmentLinker> {
  public:
   FragmentLinker(IDirect3DDevice9* device, UINT cache_size) : device_(device), cache_limit_(cache_size) {
     device_->AddRef();
@@ -406,24 +407,6 @@ class FragmentLinker final : public ID3DXFragmentLinker {
   }
   ~FragmentLinker() override { device_->Release(); }
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_INVALIDARG;
-    if (iid == IID_IUnknown) {
-      *out = static_cast<ID3DXFragmentLinker*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    if (--refs_ == 0) {
-      delete this;
-      return 0;
-    }
-    return refs_;
-  }
 
   HRESULT GetDevice(IDirect3DDevice9** device) override {
     if (!device) return D3DERR_INVALIDCALL;
@@ -534,7 +517,6 @@ class FragmentLinker final : public ID3DXFragmentLinker {
     }
   }
 
-  u32 refs_ = 1;
   IDirect3DDevice9* device_;
   u32 cache_limit_;
   u32 float_limit_ = 256;

@@ -301,16 +301,6 @@ class Device final : public Com<IDirect3DDevice9> {
   HRESULT init(D3DPRESENT_PARAMETERS* params);
 
   // IUnknown
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_INVALIDARG;
-    if (iid == IID_IUnknown) {
-      *out = static_cast<IDirect3DDevice9*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
 
   HRESULT TestCooperativeLevel() override { return lost_ ? D3DERR_DEVICENOTRESET : D3D_OK; }
   UINT GetAvailableTextureMem() override;

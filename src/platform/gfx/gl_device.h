@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/gfx/com.h"
 #include "platform/gfx/d3d9.h"
 #include "platform/gfx/ff_shader.h"
 #include "platform/gfx/format.h"
@@ -18,23 +19,6 @@ namespace plat::gfx {
 
 class Device;
 
-// Reference counting of every interface object.
-template <class I>
-class Com : public I {
- public:
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    if (--refs_ == 0) {
-      delete this;
-      return 0;
-    }
-    return refs_;
-  }
-  u32 refs() const { return refs_; }
-
- protected:
-  u32 refs_ = 1;
-};
 
 // Objects made by a device. The device keeps a list so that it can cut them
 // loose when it goes before them.

@@ -237,15 +237,8 @@ HRESULT TextureBase::lock(u32 face, u32 level, D3DLOCKED_RECT* out, const RECT* 
 HRESULT TextureBase::unlock(u32 face, u32 level) { return unlock_store(device_, store, face, level); }
 
 HRESULT Texture::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_INVALIDARG;
-  if (iid == IID_IUnknown || iid == IID_IDirect3DResource9 || iid == IID_IDirect3DBaseTexture9 ||
-      iid == IID_IDirect3DTexture9) {
-    *out = static_cast<IDirect3DTexture9*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
+  return query_interface<IDirect3DTexture9>(this, iid, out,
+                                      {IID_IDirect3DResource9, IID_IDirect3DBaseTexture9, IID_IDirect3DTexture9});
 }
 HRESULT Texture::GetDevice(IDirect3DDevice9** d) { return get_device<Texture>(device_, d); }
 DWORD Texture::SetLOD(DWORD l) {
@@ -272,15 +265,8 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out) {
 }
 
 HRESULT CubeTexture::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_INVALIDARG;
-  if (iid == IID_IUnknown || iid == IID_IDirect3DResource9 || iid == IID_IDirect3DBaseTexture9 ||
-      iid == IID_IDirect3DCubeTexture9) {
-    *out = static_cast<IDirect3DCubeTexture9*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
+  return query_interface<IDirect3DCubeTexture9>(this, iid, out,
+                                      {IID_IDirect3DResource9, IID_IDirect3DBaseTexture9, IID_IDirect3DCubeTexture9});
 }
 HRESULT CubeTexture::GetDevice(IDirect3DDevice9** d) { return get_device<CubeTexture>(device_, d); }
 DWORD CubeTexture::SetLOD(DWORD l) {
@@ -329,14 +315,7 @@ ULONG Surface::Release() {
 }
 
 HRESULT Surface::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_INVALIDARG;
-  if (iid == IID_IUnknown || iid == IID_IDirect3DResource9 || iid == IID_IDirect3DSurface9) {
-    *out = static_cast<IDirect3DSurface9*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
+  return query_interface<IDirect3DSurface9>(this, iid, out, {IID_IDirect3DResource9, IID_IDirect3DSurface9});
 }
 
 HRESULT Surface::GetDevice(IDirect3DDevice9** d) { return get_device<Surface>(device_, d); }
@@ -475,14 +454,8 @@ void VertexBuffer::device_gone() {
 }
 
 HRESULT VertexBuffer::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_INVALIDARG;
-  if (iid == IID_IUnknown || iid == IID_IDirect3DResource9 || iid == IID_IDirect3DVertexBuffer9) {
-    *out = static_cast<IDirect3DVertexBuffer9*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
+  return query_interface<IDirect3DVertexBuffer9>(this, iid, out,
+                                      {IID_IDirect3DResource9, IID_IDirect3DVertexBuffer9});
 }
 HRESULT VertexBuffer::GetDevice(IDirect3DDevice9** d) { return get_device<VertexBuffer>(device_, d); }
 
@@ -540,14 +513,8 @@ void IndexBuffer::device_gone() {
 }
 
 HRESULT IndexBuffer::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_INVALIDARG;
-  if (iid == IID_IUnknown || iid == IID_IDirect3DResource9 || iid == IID_IDirect3DIndexBuffer9) {
-    *out = static_cast<IDirect3DIndexBuffer9*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
+  return query_interface<IDirect3DIndexBuffer9>(this, iid, out,
+                                      {IID_IDirect3DResource9, IID_IDirect3DIndexBuffer9});
 }
 HRESULT IndexBuffer::GetDevice(IDirect3DDevice9** d) { return get_device<IndexBuffer>(device_, d); }
 
@@ -576,14 +543,7 @@ HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
 // ---- declarations and shaders -------------------------------------------------
 
 HRESULT VertexDecl::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_INVALIDARG;
-  if (iid == IID_IUnknown) {
-    *out = static_cast<IDirect3DVertexDeclaration9*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
+  return query_interface<IDirect3DVertexDeclaration9>(this, iid, out);
 }
 HRESULT VertexDecl::GetDevice(IDirect3DDevice9** d) { return get_device<VertexDecl>(device_, d); }
 
@@ -624,27 +584,13 @@ static HRESULT get_function(const std::vector<u32>& code, void* data, UINT* size
 }
 
 HRESULT VertexShader::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_INVALIDARG;
-  if (iid == IID_IUnknown) {
-    *out = static_cast<IDirect3DVertexShader9*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
+  return query_interface<IDirect3DVertexShader9>(this, iid, out);
 }
 HRESULT VertexShader::GetDevice(IDirect3DDevice9** d) { return get_device<VertexShader>(device_, d); }
 HRESULT VertexShader::GetFunction(void* data, UINT* size) { return get_function(code, data, size); }
 
 HRESULT PixelShader::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_INVALIDARG;
-  if (iid == IID_IUnknown) {
-    *out = static_cast<IDirect3DPixelShader9*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
+  return query_interface<IDirect3DPixelShader9>(this, iid, out);
 }
 HRESULT PixelShader::GetDevice(IDirect3DDevice9** d) { return get_device<PixelShader>(device_, d); }
 HRESULT PixelShader::GetFunction(void* data, UINT* size) { return get_function(code, data, size); }
