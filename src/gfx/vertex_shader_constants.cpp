@@ -1,5 +1,7 @@
 #include "gfx/vertex_shader_constants.h"
 
+#include <array>
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -83,74 +85,8 @@ constexpr VertexShaderConstant kFull[VSC_COUNT] = {
 };
 }  // namespace
 
-VertexShaderConstant vertex_shader_constants[VSC_COUNT] = {
-    {0, "constant_values", 3, 1},
-    {1, "worldviewproj", 3, 4},
-    {2, "worldviewprojLight", 3, 4},
-    {3, "world", 3, 3},
-    {4, "model_to_world", 3, 3},
-    {5, "eye", 3, 1},
-    {6, "material_ambient", 3, 1},
-    {7, "material_diffuse", 3, 1},
-    {8, "worldview", 3, 3},
-    {9, "worldviewit", 3, 3},
-    {10, "material_specular", 3, 1},
-    {11, "material_emissive", 3, 1},
-    {12, "material_specular_power", 3, 1},
-    {13, "hardware_bone_matrix", 3, 120},
-    {14, "vertex_blend_matrix_0", 3, 3},
-    {15, "vertex_blend_matrix_1", 3, 3},
-    {16, "account_point_light", 2, 1},
-    {17, "account_directional_light", 2, 1},
-    {18, "account_spot_light", 2, 1},
-    {19, "fog_constant", 3, 1},
-    {20, "ambient_light_color", 3, 1},
-    {21, "point_light_position", 3, 8},
-    {22, "point_light_attenuation", 3, 8},
-    {23, "point_light_ambient", 3, 8},
-    {24, "point_light_diffuse", 3, 8},
-    {25, "point_light_specular", 3, 8},
-    {26, "directional_light_direction", 3, 4},
-    {27, "directional_light_ambient", 3, 4},
-    {28, "directional_light_diffuse", 3, 4},
-    {29, "directional_light_specular", 3, 4},
-    {30, "spot_light_position", 3, 2},
-    {31, "spot_light_direction", 3, 2},
-    {32, "spot_light_attenuation", 3, 2},
-    {33, "spot_light_ambient", 3, 2},
-    {34, "spot_light_diffuse", 3, 2},
-    {35, "spot_light_specular", 3, 2},
-    {36, "spot_light_falloff", 3, 2},
-    {37, "dot3_light_direction", 3, 2},
-    {38, "dot3_light_diffuse", 3, 2},
-    {39, "shadow_map_directional_light_diffuse", 3, 4},
-    {40, "shadow_map_directional_light_specular", 3, 4},
-    {41, "shadow_map_directional_light_direction", 3, 4},
-    {42, "sun_direction", 3, 1},
-    {43, "sun_color", 3, 1},
-    {44, "f_hg", 3, 1},
-    {45, "beta1_plus_beta2", 3, 1},
-    {46, "one_over_beta1_plus_beta2", 3, 1},
-    {47, "beta_dash_1", 3, 1},
-    {48, "beta_dash_2", 3, 1},
-    {49, "terrain_reflectance", 3, 1},
-    {50, "term_multpliers", 3, 1},
-    {51, "texture_coordinate_transformation1_1", 3, 1},
-    {52, "texture_coordinate_transformation1_2", 3, 1},
-    {53, "texture_transform_0", 3, 4},
-    {54, "texture_transform_1", 3, 4},
-    {55, "texture_transform_2", 3, 4},
-    {56, "texture_transform_3", 3, 4},
-    {57, "texture_transform_4", 3, 4},
-    {58, "texture_transform_5", 3, 4},
-    {59, "texture_transform_6", 3, 4},
-    {60, "texture_transform_7", 3, 4},
-    {61, "clip_plane", 3, 1},
-    {62, "scattering_fog_constant", 3, 1},
-    {63, "cube_mapping_texture_transformation", 3, 3},
-    {64, "constant_values2", 3, 1},
-    {65, "shadow_slope_bias", 3, 1},
-};
+// The live table starts full-size; the builder shrinks it for version-1 devices.
+std::array<VertexShaderConstant, VSC_COUNT> vertex_shader_constants = std::to_array(kFull);
 
 void size_vertex_shader_constants(u32 vs_major, u32 bones) {
   for (u32 id = VSC_POINT_LIGHT_POSITION; id <= VSC_SPOT_LIGHT_FALLOFF; ++id)

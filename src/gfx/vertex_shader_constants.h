@@ -2,6 +2,8 @@
 // The named constants of the linked vertex shaders: the fixed table of their
 // names, register kinds and register counts. An entry's `registers` array is
 // indexed by these ids.
+#include <array>
+
 #include "platform/types.h"
 
 enum VertexShaderConstantId : u32 {
@@ -83,7 +85,7 @@ struct VertexShaderConstant {
 
 // Two groups of counts follow the device (the builder sets them): the light
 // arrays and the bone palette.
-extern VertexShaderConstant vertex_shader_constants[VSC_COUNT];
+extern std::array<VertexShaderConstant, VSC_COUNT> vertex_shader_constants;
 
 // Sets the device-dependent counts: on vertex shader version 1 the light
 // arrays hold one light and the palette `bones` x 3 registers; on later
