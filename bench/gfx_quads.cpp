@@ -53,10 +53,9 @@ void BM_TexturedQuads(benchmark::State& state) {
   const u32 vb_quads = 12288 / 4;
   IDirect3DVertexBuffer9* vb = nullptr;
   IDirect3DIndexBuffer9* ib = nullptr;
-  dev->CreateVertexBuffer(vb_quads * 4 * sizeof(V), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf,
-                          D3DPOOL_DEFAULT, &vb, nullptr);
-  dev->CreateIndexBuffer(kQuadsPerBatch * 6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
-                         &ib, nullptr);
+  dev->CreateVertexBuffer(vb_quads * 4 * sizeof(V), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT, &vb,
+                          nullptr);
+  dev->CreateIndexBuffer(kQuadsPerBatch * 6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib, nullptr);
   u16* idx;
   ib->Lock(0, 0, reinterpret_cast<void**>(&idx), 0);
   for (int q = 0; q < kQuadsPerBatch; ++q) {

@@ -29,14 +29,10 @@ struct Material {
 // Opaque and alpha-tested meshes, two-layer blends, screen-space sprites
 // with and without a tint, additive and max-blended effects, an overlay.
 const Material kMaterials[] = {
-    {0x00, 0x01, 0x00, 0x0000, 0, 0, {255, 255, 255, 255}},
-    {0x01, 0x01, 0x00, 0x0000, 1, 1, {255, 255, 255, 255}},
-    {0x0D, 0x05, 0x00, 0x0001, 0, 0, {255, 255, 255, 255}},
-    {0x02, 0x00, 0x00, 0x0002, 0, 1, {255, 255, 255, 255}},
-    {0x03, 0x01, 0x80, 0x0002, 3, 1, {255, 128, 64, 255}},
-    {0x06, 0x2C, 0x00, 0x0002, 2, 0, {255, 255, 255, 255}},
-    {0x0A, 0x08, 0x0C, 0x0010, 0, 0, {255, 255, 255, 255}},
-    {0x30, 0x3E, 0x00, 0x0002, 2, 1, {255, 255, 255, 255}},
+    {0x00, 0x01, 0x00, 0x0000, 0, 0, {255, 255, 255, 255}}, {0x01, 0x01, 0x00, 0x0000, 1, 1, {255, 255, 255, 255}},
+    {0x0D, 0x05, 0x00, 0x0001, 0, 0, {255, 255, 255, 255}}, {0x02, 0x00, 0x00, 0x0002, 0, 1, {255, 255, 255, 255}},
+    {0x03, 0x01, 0x80, 0x0002, 3, 1, {255, 128, 64, 255}},  {0x06, 0x2C, 0x00, 0x0002, 2, 0, {255, 255, 255, 255}},
+    {0x0A, 0x08, 0x0C, 0x0010, 0, 0, {255, 255, 255, 255}}, {0x30, 0x3E, 0x00, 0x0002, 2, 1, {255, 255, 255, 255}},
 };
 constexpr int kMaterialCount = int(sizeof kMaterials / sizeof kMaterials[0]);
 
@@ -63,8 +59,7 @@ Setup& setup() {
     video_config.height = 480;
     if (sys3d.init() != 1) return out;
     for (int t = 0; t < 2; ++t) {
-      sys3d.device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &out.textures[t],
-                                  nullptr);
+      sys3d.device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &out.textures[t], nullptr);
       D3DLOCKED_RECT lr;
       out.textures[t]->LockRect(0, &lr, nullptr, 0);
       for (int i = 0; i < 64; ++i) static_cast<u32*>(lr.pBits)[i] = t ? 0x80C08040u : 0xFF4080C0u;

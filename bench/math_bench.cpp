@@ -56,8 +56,8 @@ static void BM_SkinDeform2000(benchmark::State& state) {
   std::vector<unsigned char> vertices(size_t(n) * 36);
   for (auto _ : state) {
     skin_deform(n, reinterpret_cast<D3DVECTOR*>(vertices.data()), 36,
-                reinterpret_cast<D3DVECTOR*>(vertices.data() + 12), 36, skin.data(),
-                int(sizeof(SkinVertex)), &nodes[0].world, int(sizeof(TransformNode)));
+                reinterpret_cast<D3DVECTOR*>(vertices.data() + 12), 36, skin.data(), int(sizeof(SkinVertex)),
+                &nodes[0].world, int(sizeof(TransformNode)));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * n);

@@ -11,6 +11,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev liblzo2-dev
   libopenal-dev libalut-dev
   fonts-dejavu-core fonts-liberation libfreetype-dev
+  clang-format
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test program headless.
+# Checks the layout of the sources, then runs every test program headless.
 set -euo pipefail
-cd "$(dirname "$0")/../build"
+cd "$(dirname "$0")/.."
+./scripts/check-format.sh
+cd build
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 ctest --output-on-failure -j "$(nproc)" "$@"

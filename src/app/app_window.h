@@ -37,8 +37,8 @@ class AppWindow {
   // ---- fields, in their order in the object ----
   void* instance = nullptr;
   plat::Window* window = nullptr;
-  u8 active = 0;      // the active application and not minimised
-  u8 inactive = 0;    // set by on_deactivate, cleared by on_activate
+  u8 active = 0;    // the active application and not minimised
+  u8 inactive = 0;  // set by on_deactivate, cleared by on_activate
   u8 inited = 0;
   u8 quit = 0;        // the main loop ends when set
   u8 redraw = 0;      // the next loop turn must draw

@@ -21,15 +21,23 @@ struct Layout {
 
 Layout layout_of(int code) {
   switch (code) {
-    case 0: return {2, {0, 5, 10}, {5, 5, 5}};
-    case 1: return {2, {0, 5, 11}, {5, 6, 5}};
-    case 2: return {2, {10, 5, 0}, {5, 5, 5}};
-    case 3: return {2, {11, 5, 0}, {5, 6, 5}};
-    case 4: return {3, {0, 8, 16}, {8, 8, 8}};
-    case 5: return {3, {16, 8, 0}, {8, 8, 8}};
+    case 0:
+      return {2, {0, 5, 10}, {5, 5, 5}};
+    case 1:
+      return {2, {0, 5, 11}, {5, 6, 5}};
+    case 2:
+      return {2, {10, 5, 0}, {5, 5, 5}};
+    case 3:
+      return {2, {11, 5, 0}, {5, 6, 5}};
+    case 4:
+      return {3, {0, 8, 16}, {8, 8, 8}};
+    case 5:
+      return {3, {16, 8, 0}, {8, 8, 8}};
     case 6:
-    case 10: return {4, {0, 8, 16}, {8, 8, 8}};
-    default: return {4, {16, 8, 0}, {8, 8, 8}};
+    case 10:
+      return {4, {0, 8, 16}, {8, 8, 8}};
+    default:
+      return {4, {16, 8, 0}, {8, 8, 8}};
   }
 }
 
@@ -79,10 +87,14 @@ bool usable(const BlitSurface& s) { return s.bits && s.width > 0 && s.height > 0
 template <class F>
 bool by_size(int bytes, F&& f) {
   switch (bytes) {
-    case 2: return f(std::integral_constant<int, 2>{});
-    case 3: return f(std::integral_constant<int, 3>{});
-    case 4: return f(std::integral_constant<int, 4>{});
-    default: return false;
+    case 2:
+      return f(std::integral_constant<int, 2>{});
+    case 3:
+      return f(std::integral_constant<int, 3>{});
+    case 4:
+      return f(std::integral_constant<int, 4>{});
+    default:
+      return false;
   }
 }
 
@@ -225,8 +237,8 @@ struct BlitKernels {
   }
 
   template <int B, bool Mirror, bool Keyed>
-  static bool image(const BlitSurface& s, int x, int y, BlitAsm::Image image, BlitRect part,
-                    const BlitMap& map, const BlitSurface* background) {
+  static bool image(const BlitSurface& s, int x, int y, BlitAsm::Image image, BlitRect part, const BlitMap& map,
+                    const BlitSurface* background) {
     int w, h;
     if (!image_size(image, 8, w, h) || !map_ready(map, B)) return false;
     if (!usable(s)) return true;
@@ -352,8 +364,15 @@ void BlitAsm::set_format(int code) {
   u32 top_red = 1u << (fields_[0].shift + fields_[0].bits - 1);
   u32 top_green = 1u << (fields_[1].shift + fields_[1].bits - 1);
   u32 top_blue = 1u << (fields_[2].shift + fields_[2].bits - 1);
-  const u32 tints[9] = {0,       0,         top_blue,           top_green,          top_blue | top_green,
-                        top_red, top_red | top_blue, top_red | top_green, top_red | top_green | top_blue};
+  const u32 tints[9] = {0,
+                        0,
+                        top_blue,
+                        top_green,
+                        top_blue | top_green,
+                        top_red,
+                        top_red | top_blue,
+                        top_red | top_green,
+                        top_red | top_green | top_blue};
   std::copy(tints, tints + 9, tint_bits_);
 }
 
@@ -511,8 +530,8 @@ void BlitAsm::move_rect(const BlitSurface& s, int x1, int y1, int x2, int y2, in
   if (sx1 > sx2 || sy1 > sy2) return;
   size_t row_bytes = size_t(sx2 - sx1 + 1) * pixel_bytes_;
   auto row = [&](i64 y) {
-    std::memmove(s.bits + (y + oy) * s.pitch + (sx1 + ox) * pixel_bytes_,
-                 s.bits + y * s.pitch + sx1 * pixel_bytes_, row_bytes);
+    std::memmove(s.bits + (y + oy) * s.pitch + (sx1 + ox) * pixel_bytes_, s.bits + y * s.pitch + sx1 * pixel_bytes_,
+                 row_bytes);
   };
   // A destination after the source in memory is copied from the last row up,
   // so no row is overwritten before it has moved.
@@ -581,16 +600,14 @@ void plot_line(const BlitSurface& s, int clip_w, int clip_h, int x1, int y1, int
 
 }  // namespace
 
-void BlitAsm::draw_line(const BlitSurface& s, int clip_w, int clip_h, int x1, int y1, int x2, int y2,
-                        u32 pixel) const {
+void BlitAsm::draw_line(const BlitSurface& s, int clip_w, int clip_h, int x1, int y1, int x2, int y2, u32 pixel) const {
   by_size(pixel_bytes_, [&](auto bytes) {
     plot_line<decltype(bytes)::value>(s, clip_w, clip_h, x1, y1, x2, y2, pixel);
     return true;
   });
 }
 
-void BlitAsm::draw_line8(const BlitSurface& s, int clip_w, int clip_h, int x1, int y1, int x2, int y2,
-                         u8 pixel) const {
+void BlitAsm::draw_line8(const BlitSurface& s, int clip_w, int clip_h, int x1, int y1, int x2, int y2, u8 pixel) const {
   plot_line<1>(s, clip_w, clip_h, x1, y1, x2, y2, pixel);
 }
 

@@ -112,11 +112,9 @@ class BlitAsm {
   bool grab_rect(const BlitSurface& s, int x1, int y1, int x2, int y2, std::span<u8> out) const;
 
   // Plots from (x1, y1) to (x2, y2) where 0 <= x < clip_w and 0 <= y < clip_h.
-  void draw_line(const BlitSurface& s, int clip_w, int clip_h, int x1, int y1, int x2, int y2,
-                 u32 pixel) const;
+  void draw_line(const BlitSurface& s, int clip_w, int clip_h, int x1, int y1, int x2, int y2, u32 pixel) const;
   // The same on a surface of one byte a pixel.
-  void draw_line8(const BlitSurface& s, int clip_w, int clip_h, int x1, int y1, int x2, int y2,
-                  u8 pixel) const;
+  void draw_line8(const BlitSurface& s, int clip_w, int clip_h, int x1, int y1, int x2, int y2, u8 pixel) const;
 
   // --- 8-bit images ---------------------------------------------------------
   // The image at (x, y); keyed draws leave index 255 untouched; mirrored
@@ -128,8 +126,7 @@ class BlitAsm {
   bool draw_image_mirrored(const BlitSurface& s, int x, int y, Image image, const BlitMap& map) const;
   bool draw_image_keyed_mirrored(const BlitSurface& s, int x, int y, Image image, const BlitMap& map) const;
   bool draw_image_part(const BlitSurface& s, int x, int y, Image image, BlitRect part, const BlitMap& map) const;
-  bool draw_image_keyed_part(const BlitSurface& s, int x, int y, Image image, BlitRect part,
-                             const BlitMap& map) const;
+  bool draw_image_keyed_part(const BlitSurface& s, int x, int y, Image image, BlitRect part, const BlitMap& map) const;
   bool draw_image_mirrored_part(const BlitSurface& s, int x, int y, Image image, BlitRect part,
                                 const BlitMap& map) const;
   bool draw_image_keyed_mirrored_part(const BlitSurface& s, int x, int y, Image image, BlitRect part,
@@ -142,8 +139,7 @@ class BlitAsm {
   // pixels right; every second row the rows start two pixels further left.
   // The part form draws only inside `clip` (surface coordinates).
   bool draw_diagonal(const BlitSurface& s, int x, int y, Image image, const BlitMap& map) const;
-  bool draw_diagonal_part(const BlitSurface& s, int x, int y, Image image, BlitRect clip,
-                          const BlitMap& map) const;
+  bool draw_diagonal_part(const BlitSurface& s, int x, int y, Image image, BlitRect clip, const BlitMap& map) const;
 
   // --- Packed images --------------------------------------------------------
   bool draw_packed(const BlitSurface& s, int x, int y, Image image, const BlitMap& map) const;
@@ -154,8 +150,7 @@ class BlitAsm {
   // 16-bit only: opaque codes are blended half and half with the pixel below.
   bool draw_packed_half(const BlitSurface& s, int x, int y, Image image, const BlitMap& map) const;
   bool draw_packed_half_mirrored(const BlitSurface& s, int x, int y, Image image, const BlitMap& map) const;
-  bool draw_packed_half_part(const BlitSurface& s, int x, int y, Image image, BlitRect part,
-                             const BlitMap& map) const;
+  bool draw_packed_half_part(const BlitSurface& s, int x, int y, Image image, BlitRect part, const BlitMap& map) const;
   bool draw_packed_half_mirrored_part(const BlitSurface& s, int x, int y, Image image, BlitRect part,
                                       const BlitMap& map) const;
   // Onto one byte a pixel: every code below 248 through the byte map.
@@ -177,15 +172,13 @@ class BlitAsm {
   // level (translucent) or the level halved (translucent2). Levels outside 0
   // to 8, and entries past the table, leave the pixel untouched.
   bool draw_translucent(const BlitSurface& s, int x, int y, Image image, std::span<const u16> table) const;
-  bool draw_translucent_mirrored(const BlitSurface& s, int x, int y, Image image,
-                                 std::span<const u16> table) const;
+  bool draw_translucent_mirrored(const BlitSurface& s, int x, int y, Image image, std::span<const u16> table) const;
   bool draw_translucent_part(const BlitSurface& s, int x, int y, Image image, BlitRect part,
                              std::span<const u16> table) const;
   bool draw_translucent_mirrored_part(const BlitSurface& s, int x, int y, Image image, BlitRect part,
                                       std::span<const u16> table) const;
   bool draw_translucent2(const BlitSurface& s, int x, int y, Image image, std::span<const u16> table) const;
-  bool draw_translucent2_mirrored(const BlitSurface& s, int x, int y, Image image,
-                                  std::span<const u16> table) const;
+  bool draw_translucent2_mirrored(const BlitSurface& s, int x, int y, Image image, std::span<const u16> table) const;
   bool draw_translucent2_part(const BlitSurface& s, int x, int y, Image image, BlitRect part,
                               std::span<const u16> table) const;
   bool draw_translucent2_mirrored_part(const BlitSurface& s, int x, int y, Image image, BlitRect part,

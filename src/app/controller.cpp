@@ -86,15 +86,33 @@ i32 ControllerState::channel_value(int k) const {
   // The hat, in hundredths of a degree clockwise from north.
   i32 h = 0, vert = 0;
   switch (v) {
-    case 0: case 36000: vert = -kHatMax; break;
-    case 4500: h = kHatMax, vert = -kHatMax; break;
-    case 9000: h = kHatMax; break;
-    case 13500: h = kHatMax, vert = kHatMax; break;
-    case 18000: vert = kHatMax; break;
-    case 22500: h = -kHatMax, vert = kHatMax; break;
-    case 27000: h = -kHatMax; break;
-    case 31500: h = -kHatMax, vert = -kHatMax; break;
-    default: break;  // centred
+    case 0:
+    case 36000:
+      vert = -kHatMax;
+      break;
+    case 4500:
+      h = kHatMax, vert = -kHatMax;
+      break;
+    case 9000:
+      h = kHatMax;
+      break;
+    case 13500:
+      h = kHatMax, vert = kHatMax;
+      break;
+    case 18000:
+      vert = kHatMax;
+      break;
+    case 22500:
+      h = -kHatMax, vert = kHatMax;
+      break;
+    case 27000:
+      h = -kHatMax;
+      break;
+    case 31500:
+      h = -kHatMax, vert = -kHatMax;
+      break;
+    default:
+      break;  // centred
   }
   return k == 4 ? h : vert;
 }
@@ -126,8 +144,7 @@ BOOL Mouse::add_controller(const DIDEVICEINSTANCE* instance, void* ref) {
   if (!slot) return DIENUM_STOP;
 
   IDirectInputDevice8* dev = nullptr;
-  if (FAILED(m.direct_input->CreateDevice(instance->guidInstance, &dev, nullptr)) || !dev)
-    return DIENUM_CONTINUE;
+  if (FAILED(m.direct_input->CreateDevice(instance->guidInstance, &dev, nullptr)) || !dev) return DIENUM_CONTINUE;
   DIDEVCAPS caps{};
   caps.dwSize = sizeof caps;
   if (SUCCEEDED(dev->SetDataFormat(&c_dfDIJoystick2)) &&

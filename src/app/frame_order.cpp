@@ -31,8 +31,7 @@ void contest_walk_step(Sys& s) {
   ContestWalk* walk = shell_hooks.contest_walk ? shell_hooks.contest_walk() : nullptr;
   if (!walk) return;
   u32 since = s.last_ms - walk->approach_ms;
-  if (walk->approach_asked && !walk->flight_started && !ask(shell_hooks.camera_moving) &&
-      since < kContestApproachMs) {
+  if (walk->approach_asked && !walk->flight_started && !ask(shell_hooks.camera_moving) && since < kContestApproachMs) {
     float target[3] = {0, 0, 0};
     if (shell_hooks.city_camera_position) shell_hooks.city_camera_position(target);
     target[2] -= kContestDescent;
@@ -119,16 +118,15 @@ void Sys::update_frame() {
   u32 now = Misc::get_time();
   if (view_mode == 3) {
     if (!ask(shell_hooks.main_menu_visible) && !ask(shell_hooks.select_campaign_visible) &&
-        !ask(shell_hooks.sandbox_visible) && !ask(shell_hooks.credits_visible) &&
-        !ask(shell_hooks.demo_screen_open) && now - city_music_ms > music_redo_ms) {
+        !ask(shell_hooks.sandbox_visible) && !ask(shell_hooks.credits_visible) && !ask(shell_hooks.demo_screen_open) &&
+        now - city_music_ms > music_redo_ms) {
       if (shell_hooks.play_music) shell_hooks.play_music(4);
       city_music_ms = now;
     }
   } else if (view_mode == 4) {
     u32* idle = shell_hooks.place_idle_music_ms ? shell_hooks.place_idle_music_ms() : nullptr;
     if (idle && !ask(shell_hooks.place_view_intro) && !ask(shell_hooks.place_view_ending) &&
-        !ask(shell_hooks.place_view_epilogue) && !ask(shell_hooks.place_has_script) &&
-        now - *idle > kPlaceMusicMs) {
+        !ask(shell_hooks.place_view_epilogue) && !ask(shell_hooks.place_has_script) && now - *idle > kPlaceMusicMs) {
       if (shell_hooks.play_music) shell_hooks.play_music(5);
       *idle = now;
     }

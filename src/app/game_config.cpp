@@ -103,8 +103,7 @@ void GameConfig::reset() {
   help_text_mode = 2;
   stored_84 = 0;
   music_switch = 1;
-  music_volume =
-      game_config_hooks.options_volume_100 ? game_config_hooks.options_volume_100() : 100;
+  music_volume = game_config_hooks.options_volume_100 ? game_config_hooks.options_volume_100() : 100;
   effects_volume = 100;
   sound_switch = 1;
   stored_91 = 100;
@@ -220,8 +219,7 @@ void GameConfig::apply_texture_filter() {
     aniso = max_anisotropy < 1 ? 1 : max_anisotropy;
   }
   // Preset 0 is the one the player's setting drives.
-  for (u32 stage = 0; stage < 8; ++stage)
-    sys3d.set_filter_preset_entry(stage, 0, mag, min, mip, aniso);
+  for (u32 stage = 0; stage < 8; ++stage) sys3d.set_filter_preset_entry(stage, 0, mag, min, mip, aniso);
 }
 
 void GameConfig::apply() {

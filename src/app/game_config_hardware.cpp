@@ -40,8 +40,7 @@ u32 adapter_model_number(const char* text, const char** stop) {
 i32 adapter_score(const char* description) {
   char lower[sizeof(HardwareFacts::description)];
   size_t n = 0;
-  for (; description[n] && n + 1 < sizeof lower; ++n)
-    lower[n] = char(Misc::to_lower(u8(description[n])));
+  for (; description[n] && n + 1 < sizeof lower; ++n) lower[n] = char(Misc::to_lower(u8(description[n])));
   lower[n] = 0;
 
   if (const char* geforce = std::strstr(lower, "geforce")) {

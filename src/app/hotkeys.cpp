@@ -54,8 +54,8 @@ void Sys::process_keys() {
   mouse.next_event();
 
   bool left_click = mouse.mouse_event && mouse.event_kind == input_kind::kLeftDown;
-  if (ask(shell_hooks.video_open) && (left_click || mouse.key_char == kEscape) &&
-      !ask(shell_hooks.fade_fading_in) && !ask(shell_hooks.fade_fading_out)) {
+  if (ask(shell_hooks.video_open) && (left_click || mouse.key_char == kEscape) && !ask(shell_hooks.fade_fading_in) &&
+      !ask(shell_hooks.fade_fading_out)) {
     video_skip = 1;
     mouse.show_cursor();
   }
@@ -89,8 +89,8 @@ void Sys::process_keys() {
   if (key_is('S', kCtrlFlags) && quick_save_allowed()) quick_save();
   if (key_is('f', key_flags::kShift | key_flags::kAlt)) {
     ContestCheat contest{};
-    if (shell_hooks.place_contest && shell_hooks.place_contest(contest) && contest.state == 3 &&
-        !contest.no_cheat && contest.score_bonus)
+    if (shell_hooks.place_contest && shell_hooks.place_contest(contest) && contest.state == 3 && !contest.no_cheat &&
+        contest.score_bonus)
       *contest.score_bonus = i16(*contest.score_bonus + 10);
   }
 }

@@ -4,10 +4,9 @@
 // them; they ask these tables by key and number.
 #include "core/txt_res.h"
 
-extern TxtRes txt_basic, txt_ckcont, txt_mess, txt_zt, txt_inter, txt_gameop, txt_help, txt_help2,
-    txt_help3, txt_idetail, txt_pdetail, txt_chefin, txt_botbar, txt_recipe, txt_sandb, txt_custin,
-    txt_advent, txt_progre, txt_error, txt_restin, txt_chefas, txt_cust4, txt_winlos, txt_tipsin,
-    txt_new, txt_new2, txt_tgame;
+extern TxtRes txt_basic, txt_ckcont, txt_mess, txt_zt, txt_inter, txt_gameop, txt_help, txt_help2, txt_help3,
+    txt_idetail, txt_pdetail, txt_chefin, txt_botbar, txt_recipe, txt_sandb, txt_custin, txt_advent, txt_progre,
+    txt_error, txt_restin, txt_chefas, txt_cust4, txt_winlos, txt_tipsin, txt_new, txt_new2, txt_tgame;
 
 struct InterfaceTextFile {
   const char* path;

@@ -72,8 +72,7 @@ constexpr std::array<KeyLayout, 256> build_layout() {
   b.pad(0x9C, 13);
   b.key(0xB3, ',');
   b.pad(0xB5, '/');
-  for (u8 k : {0xC7, 0xC8, 0xC9, 0xCB, 0xCD, 0xCF, 0xD0, 0xD1, 0xD2, 0xD3})
-    b.code(k, u16((k - 0x80) << 8));
+  for (u8 k : {0xC7, 0xC8, 0xC9, 0xCB, 0xCD, 0xCF, 0xD0, 0xD1, 0xD2, 0xD3}) b.code(k, u16((k - 0x80) << 8));
   return b.keys;
 }
 
@@ -86,18 +85,42 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {0x3B, nullptr, "F1"},        {0x3C, nullptr, "F2"},         {0x3D, nullptr, "F3"},
-    {0x3E, nullptr, "F4"},        {0x3F, nullptr, "F5"},         {0x40, nullptr, "F6"},
-    {0x41, nullptr, "F7"},        {0x42, nullptr, "F8"},         {0x43, nullptr, "F9"},
-    {0x44, nullptr, "F10"},       {0x57, nullptr, "F11"},        {0x58, nullptr, "F12"},
-    {0x47, "7", "HOME"},          {0x48, "8", "UP"},             {0x49, "9", "PAGE UP"},
-    {0x4B, "4", "LEFT"},          {0x4C, "5", "CENTER"},         {0x4D, "6", "RIGHT"},
-    {0x4F, "1", "END"},           {0x50, "2", "DOWN"},           {0x51, "3", "PAGE DOWN"},
-    {0x52, "0", "INSERT"},        {0x53, ".", "DELETE"},         {0xC7, nullptr, "HOME"},
-    {0xC8, nullptr, "UP"},        {0xC9, nullptr, "PAGE UP"},    {0xCB, nullptr, "LEFT"},
-    {0xCD, nullptr, "RIGHT"},     {0xCF, nullptr, "END"},        {0xD0, nullptr, "DOWN"},
-    {0xD1, nullptr, "PAGE DOWN"}, {0xD2, nullptr, "INSERT"},     {0xD3, nullptr, "DELETE"},
-    {0xDB, nullptr, "LEFT WINDOW"}, {0xDC, nullptr, "RIGHT WINDOW"}, {0xDD, nullptr, "APP MENU"},
+    {0x3B, nullptr, "F1"},
+    {0x3C, nullptr, "F2"},
+    {0x3D, nullptr, "F3"},
+    {0x3E, nullptr, "F4"},
+    {0x3F, nullptr, "F5"},
+    {0x40, nullptr, "F6"},
+    {0x41, nullptr, "F7"},
+    {0x42, nullptr, "F8"},
+    {0x43, nullptr, "F9"},
+    {0x44, nullptr, "F10"},
+    {0x57, nullptr, "F11"},
+    {0x58, nullptr, "F12"},
+    {0x47, "7", "HOME"},
+    {0x48, "8", "UP"},
+    {0x49, "9", "PAGE UP"},
+    {0x4B, "4", "LEFT"},
+    {0x4C, "5", "CENTER"},
+    {0x4D, "6", "RIGHT"},
+    {0x4F, "1", "END"},
+    {0x50, "2", "DOWN"},
+    {0x51, "3", "PAGE DOWN"},
+    {0x52, "0", "INSERT"},
+    {0x53, ".", "DELETE"},
+    {0xC7, nullptr, "HOME"},
+    {0xC8, nullptr, "UP"},
+    {0xC9, nullptr, "PAGE UP"},
+    {0xCB, nullptr, "LEFT"},
+    {0xCD, nullptr, "RIGHT"},
+    {0xCF, nullptr, "END"},
+    {0xD0, nullptr, "DOWN"},
+    {0xD1, nullptr, "PAGE DOWN"},
+    {0xD2, nullptr, "INSERT"},
+    {0xD3, nullptr, "DELETE"},
+    {0xDB, nullptr, "LEFT WINDOW"},
+    {0xDC, nullptr, "RIGHT WINDOW"},
+    {0xDD, nullptr, "APP MENU"},
 };
 
 const KeyLayout& layout_of(u32 key) {

@@ -23,17 +23,17 @@ constexpr u16 kAlt = 0x0030;  // 0x0020 is never set; right Alt is not part of i
 
 // translate_key flags.
 namespace key_flags {
-constexpr u32 kShift = 0x0002;         // Shift must be held (else must not be)
-constexpr u32 kCtrl = 0x0004;          // Ctrl must be held (else must not be)
-constexpr u32 kAlt = 0x0008;           // left Alt must be held (else must not be)
-constexpr u32 kKeypad = 0x0010;        // must be a keypad key (else must not be)
-constexpr u32 kLowerWanted = 0x0100;   // also accept the wanted character in lower case
-constexpr u32 kAnyShift = 0x0200;      // Shift ignored; also accept the shift value
-constexpr u32 kAnyCtrl = 0x0400;       // Ctrl ignored
-constexpr u32 kAnyAlt = 0x0800;        // Alt ignored
-constexpr u32 kUpperWanted = 0x2000;   // also accept the upper (Caps Lock) value
-constexpr u32 kAnyKeypad = 0x4000;     // keypad flag ignored
-constexpr u32 kByModifiers = 0x8000;   // character by the modifier state, else the normal value
+constexpr u32 kShift = 0x0002;        // Shift must be held (else must not be)
+constexpr u32 kCtrl = 0x0004;         // Ctrl must be held (else must not be)
+constexpr u32 kAlt = 0x0008;          // left Alt must be held (else must not be)
+constexpr u32 kKeypad = 0x0010;       // must be a keypad key (else must not be)
+constexpr u32 kLowerWanted = 0x0100;  // also accept the wanted character in lower case
+constexpr u32 kAnyShift = 0x0200;     // Shift ignored; also accept the shift value
+constexpr u32 kAnyCtrl = 0x0400;      // Ctrl ignored
+constexpr u32 kAnyAlt = 0x0800;       // Alt ignored
+constexpr u32 kUpperWanted = 0x2000;  // also accept the upper (Caps Lock) value
+constexpr u32 kAnyKeypad = 0x4000;    // keypad flag ignored
+constexpr u32 kByModifiers = 0x8000;  // character by the modifier state, else the normal value
 }  // namespace key_flags
 
 // The character (Windows-1252, below 256) or extended code (function keys:

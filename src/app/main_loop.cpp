@@ -195,10 +195,17 @@ void Sys::set_normal_speed(i8 use_previous) { set_speed(use_previous ? u16(prev_
 void Sys::set_view_mode(i8 mode, i8 normal_speed) {
   mouse_cursor.set_cursor(8);
   switch (view_mode) {
-    case 2: call(shell_hooks.free_scene_actors); break;
-    case 3: call(shell_hooks.city_view_leave); break;
-    case 4: call(shell_hooks.place_view_leave); break;
-    default: break;
+    case 2:
+      call(shell_hooks.free_scene_actors);
+      break;
+    case 3:
+      call(shell_hooks.city_view_leave);
+      break;
+    case 4:
+      call(shell_hooks.place_view_leave);
+      break;
+    default:
+      break;
   }
   if (mode != view_mode) {
     prev_view_mode = view_mode;
@@ -208,10 +215,17 @@ void Sys::set_view_mode(i8 mode, i8 normal_speed) {
     game_config.apply();
   }
   switch (view_mode) {
-    case 2: call(shell_hooks.prepare_menu_scene); break;
-    case 3: call(shell_hooks.city_view_enter); break;
-    case 4: call(shell_hooks.place_view_enter); break;
-    default: break;
+    case 2:
+      call(shell_hooks.prepare_menu_scene);
+      break;
+    case 3:
+      call(shell_hooks.city_view_enter);
+      break;
+    case 4:
+      call(shell_hooks.place_view_enter);
+      break;
+    default:
+      break;
   }
   bool restored = false;
   if (prev_view_mode == 3 && (view_mode == 4 || view_mode == 5)) call(shell_hooks.city_view_save_clock);

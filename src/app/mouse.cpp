@@ -61,10 +61,8 @@ void Mouse::init(HINSTANCE instance, HWND win, IDirectInput8* input) {
     mouse_device = nullptr;
     err.fatal("Failed creating mouse interface from DirectInput");
   }
-  DIPROPDWORD axis_mode{{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE},
-                        DIPROPAXISMODE_REL};
-  DIPROPDWORD mouse_buffer{{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE},
-                           kMouseBufferSize};
+  DIPROPDWORD axis_mode{{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE}, DIPROPAXISMODE_REL};
+  DIPROPDWORD mouse_buffer{{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE}, kMouseBufferSize};
   if (FAILED(mouse_device->SetDataFormat(&c_dfDIMouse)) ||
       FAILED(mouse_device->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND)) ||
       FAILED(mouse_device->SetProperty(DIPROP_AXISMODE, &axis_mode.diph)) ||
@@ -76,8 +74,7 @@ void Mouse::init(HINSTANCE instance, HWND win, IDirectInput8* input) {
     keyboard_device = nullptr;
     err.fatal("Failed creating keyboard interface from DirectInput");
   }
-  DIPROPDWORD key_buffer{{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE},
-                         kKeyboardBufferSize};
+  DIPROPDWORD key_buffer{{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE}, kKeyboardBufferSize};
   if (FAILED(keyboard_device->SetDataFormat(&c_dfDIKeyboard)) ||
       FAILED(keyboard_device->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND)) ||
       FAILED(keyboard_device->SetProperty(DIPROP_BUFFERSIZE, &key_buffer.diph)))
@@ -100,8 +97,7 @@ void Mouse::init(HINSTANCE instance, HWND win, IDirectInput8* input) {
   queue_read = queue_write = 0;
 
   DIPROPDWORD granularity{{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), DIMOFS_Z, DIPH_BYOFFSET}, 0};
-  if (FAILED(mouse_device->GetProperty(DIPROP_GRANULARITY, &granularity.diph)) ||
-      granularity.dwData == 0)
+  if (FAILED(mouse_device->GetProperty(DIPROP_GRANULARITY, &granularity.diph)) || granularity.dwData == 0)
     wheel_step = kDefaultWheelStep;
   else
     wheel_step = i32(granularity.dwData);
@@ -173,11 +169,9 @@ int Mouse::process_events() {
   DIDEVICEOBJECTDATA key_data[kKeyboardBufferSize];
   for (int pass = 0; pass < 2; ++pass) {
     DWORD mouse_count = kMouseBufferSize, key_count = kKeyboardBufferSize;
-    if (!use_mouse ||
-        FAILED(mouse_device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), mouse_data, &mouse_count, 0)))
+    if (!use_mouse || FAILED(mouse_device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), mouse_data, &mouse_count, 0)))
       mouse_count = 0;
-    if (!use_keyboard ||
-        FAILED(keyboard_device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), key_data, &key_count, 0)))
+    if (!use_keyboard || FAILED(keyboard_device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), key_data, &key_count, 0)))
       key_count = 0;
     if (mouse_count == 0 && key_count == 0) break;
 
@@ -288,16 +282,35 @@ bool Mouse::handle_key_datum(const DIDEVICEOBJECTDATA& d) {
 bool Mouse::handle_key(u32 key, bool pressed, u32 time) {
   u16 held_bit = 0, lock_bit = 0;
   switch (key) {
-    case dik::LSHIFT: held_bit = key_mod::kLeftShift; break;
-    case dik::RSHIFT: held_bit = key_mod::kRightShift; break;
-    case dik::LCONTROL: held_bit = key_mod::kLeftCtrl; break;
-    case dik::RCONTROL: held_bit = key_mod::kRightCtrl; break;
-    case dik::LMENU: held_bit = key_mod::kLeftAlt; break;
-    case dik::RMENU: held_bit = key_mod::kRightAlt; break;
-    case dik::CAPITAL: lock_bit = key_mod::kCapsLock; break;
-    case dik::NUMLOCK: lock_bit = key_mod::kNumLock; break;
-    case dik::SCROLL: lock_bit = key_mod::kScrollLock; break;
-    default: break;
+    case dik::LSHIFT:
+      held_bit = key_mod::kLeftShift;
+      break;
+    case dik::RSHIFT:
+      held_bit = key_mod::kRightShift;
+      break;
+    case dik::LCONTROL:
+      held_bit = key_mod::kLeftCtrl;
+      break;
+    case dik::RCONTROL:
+      held_bit = key_mod::kRightCtrl;
+      break;
+    case dik::LMENU:
+      held_bit = key_mod::kLeftAlt;
+      break;
+    case dik::RMENU:
+      held_bit = key_mod::kRightAlt;
+      break;
+    case dik::CAPITAL:
+      lock_bit = key_mod::kCapsLock;
+      break;
+    case dik::NUMLOCK:
+      lock_bit = key_mod::kNumLock;
+      break;
+    case dik::SCROLL:
+      lock_bit = key_mod::kScrollLock;
+      break;
+    default:
+      break;
   }
   bool queued = false;
   if (held_bit) {
@@ -316,8 +329,7 @@ bool Mouse::handle_key(u32 key, bool pressed, u32 time) {
     queued = true;
   }
 
-  u16 arrow = key == dik::LEFT ? 0x01 : key == dik::RIGHT ? 0x02 : key == dik::UP ? 0x04
-            : key == dik::DOWN ? 0x08 : 0;
+  u16 arrow = key == dik::LEFT ? 0x01 : key == dik::RIGHT ? 0x02 : key == dik::UP ? 0x04 : key == dik::DOWN ? 0x08 : 0;
   if (arrow) arrows = pressed ? u16(arrows | arrow) : u16(arrows & ~arrow);
   return queued;
 }
@@ -374,8 +386,7 @@ int Mouse::next_event() {
         int b = int(e.kind);
         button[1 - b].clicks = 0;
         ButtonRecord& r = button[b];
-        if (e.time - r.down_time < kDoubleClickMs &&
-            std::abs(i64(e.x) - r.down_x) < kDoubleClickDistance &&
+        if (e.time - r.down_time < kDoubleClickMs && std::abs(i64(e.x) - r.down_x) < kDoubleClickDistance &&
             std::abs(i64(e.y) - r.down_y) < kDoubleClickDistance)
           ++r.clicks;
         else

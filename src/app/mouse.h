@@ -20,8 +20,8 @@
 
 // What the input object needs of the mouse cursor. Every entry is optional.
 struct MouseHooks {
-  void (*move_cursor)(i32 x, i32 y);  // MouseCursor::move_to
-  void (*set_cursor_hidden)(u8 hidden);  // the cursor's hidden flag
+  void (*move_cursor)(i32 x, i32 y);                     // MouseCursor::move_to
+  void (*set_cursor_hidden)(u8 hidden);                  // the cursor's hidden flag
   void (*protect_area)(i32 x1, i32 y1, i32 x2, i32 y2);  // MouseCursor::protect_area
   void (*end_protect)();                                 // MouseCursor::end_protect
 };
@@ -44,10 +44,10 @@ struct InputEvent {
   u32 time = 0;  // device time stamp; the millisecond clock for controllers
   u16 modifiers = 0;
   i32 x = 0, y = 0;
-  u32 key = 0;             // key events
-  u8 slot = 0;             // controller events
-  u8 virtual_button = 0;   // controller events
-  ControllerState state;   // of the event's controller slot, else of slot 0
+  u32 key = 0;            // key events
+  u8 slot = 0;            // controller events
+  u8 virtual_button = 0;  // controller events
+  ControllerState state;  // of the event's controller slot, else of slot 0
 };
 
 struct ButtonRecord {
@@ -188,7 +188,7 @@ class Mouse {
   u8 event_button = 0;
   ControllerState event_controller_state;
 
-  u8 held[2] = {};        // follow the consumed down and up events
+  u8 held[2] = {};  // follow the consumed down and up events
   u32 held_since[2] = {};
   u32 drag_tags[2] = {};  // callers' values for held buttons
 

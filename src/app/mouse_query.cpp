@@ -8,9 +8,7 @@
 
 namespace {
 
-bool in_rect(i32 x1, i32 y1, i32 x2, i32 y2, i32 px, i32 py) {
-  return x1 <= px && px <= x2 && y1 <= py && py <= y2;
-}
+bool in_rect(i32 x1, i32 y1, i32 x2, i32 y2, i32 px, i32 py) { return x1 <= px && px <= x2 && y1 <= py && py <= y2; }
 
 constexpr u32 down_kind(int b) { return u32(b); }
 constexpr u32 up_kind(int b) { return u32(4 + b); }
@@ -24,8 +22,7 @@ int Mouse::point_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, i32
     u32 b = u32(ay - qy) * u32(bx - ax);
     return i32(a - b);
   };
-  return edge(x1, y1, x2, y2, px, py) >= 0 && edge(x2, y2, x3, y3, px, py) >= 0 &&
-                 edge(x3, y3, x1, y1, px, py) >= 0
+  return edge(x1, y1, x2, y2, px, py) >= 0 && edge(x2, y2, x3, y3, px, py) >= 0 && edge(x3, y3, x1, y1, px, py) >= 0
              ? 1
              : 0;
 }
@@ -39,9 +36,7 @@ int Mouse::select(int selector, Test test) const {
   return 0;
 }
 
-int Mouse::in_area(i32 x1, i32 y1, i32 x2, i32 y2) const {
-  return in_rect(x1, y1, x2, y2, x, y) ? 1 : 0;
-}
+int Mouse::in_area(i32 x1, i32 y1, i32 x2, i32 y2) const { return in_rect(x1, y1, x2, y2, x, y) ? 1 : 0; }
 
 int Mouse::in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3) const {
   return point_in_triangle(x1, y1, x2, y2, x3, y3, x, y);
@@ -60,13 +55,11 @@ int Mouse::single_click_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) co
   });
 }
 
-int Mouse::single_click_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3,
-                                    int selector) const {
+int Mouse::single_click_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, int selector) const {
   if (!mouse_event) return 0;
   return select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
-    return event_kind == down_kind(b) && r.clicks == 1 &&
-           point_in_triangle(x1, y1, x2, y2, x3, y3, r.down_x, r.down_y);
+    return event_kind == down_kind(b) && r.clicks == 1 && point_in_triangle(x1, y1, x2, y2, x3, y3, r.down_x, r.down_y);
   });
 }
 
@@ -78,13 +71,11 @@ int Mouse::double_click_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) co
   });
 }
 
-int Mouse::double_click_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3,
-                                    int selector) const {
+int Mouse::double_click_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, int selector) const {
   if (!mouse_event) return 0;
   return select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
-    return event_kind == down_kind(b) && r.clicks == 2 &&
-           point_in_triangle(x1, y1, x2, y2, x3, y3, r.down_x, r.down_y);
+    return event_kind == down_kind(b) && r.clicks == 2 && point_in_triangle(x1, y1, x2, y2, x3, y3, r.down_x, r.down_y);
   });
 }
 
@@ -97,21 +88,18 @@ int Mouse::click_count_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) con
   return b ? button[b - 1].clicks : 0;
 }
 
-int Mouse::click_count_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3,
-                                   int selector) const {
+int Mouse::click_count_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, int selector) const {
   if (!mouse_event) return 0;
   int b = select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
-    return event_kind == down_kind(b) && r.clicks >= 1 &&
-           point_in_triangle(x1, y1, x2, y2, x3, y3, r.down_x, r.down_y);
+    return event_kind == down_kind(b) && r.clicks >= 1 && point_in_triangle(x1, y1, x2, y2, x3, y3, r.down_x, r.down_y);
   });
   return b ? button[b - 1].clicks : 0;
 }
 
 int Mouse::click_count(int selector) const {
   if (!mouse_event) return 0;
-  int b = select(selector,
-                 [&](int b) { return event_kind == down_kind(b) && button[b].clicks >= 1; });
+  int b = select(selector, [&](int b) { return event_kind == down_kind(b) && button[b].clicks >= 1; });
   return b ? button[b - 1].clicks : 0;
 }
 
@@ -137,9 +125,7 @@ int Mouse::release_event(int selector) const {
 }
 
 namespace {
-bool quick(const ButtonRecord& r) {
-  return r.clicks == 1 && r.up_time - r.down_time <= Mouse::kQuickClickMs;
-}
+bool quick(const ButtonRecord& r) { return r.clicks == 1 && r.up_time - r.down_time <= Mouse::kQuickClickMs; }
 }  // namespace
 
 int Mouse::quick_click_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) const {
@@ -150,13 +136,11 @@ int Mouse::quick_click_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) con
   });
 }
 
-int Mouse::quick_click_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3,
-                                   int selector) const {
+int Mouse::quick_click_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, int selector) const {
   if (!mouse_event) return 0;
   return select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
-    return event_kind == up_kind(b) && point_in_triangle(x1, y1, x2, y2, x3, y3, r.up_x, r.up_y) &&
-           quick(r);
+    return event_kind == up_kind(b) && point_in_triangle(x1, y1, x2, y2, x3, y3, r.up_x, r.up_y) && quick(r);
   });
 }
 
@@ -171,8 +155,8 @@ int Mouse::long_press_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector, u32 
   u32 now = Misc::get_time();
   return select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
-    return held[b] && r.clicks >= 1 && in_rect(x1, y1, x2, y2, r.down_x, r.down_y) &&
-           in_rect(x1, y1, x2, y2, x, y) && now - r.down_time >= duration;
+    return held[b] && r.clicks >= 1 && in_rect(x1, y1, x2, y2, r.down_x, r.down_y) && in_rect(x1, y1, x2, y2, x, y) &&
+           now - r.down_time >= duration;
   });
 }
 

@@ -135,15 +135,16 @@ void leave_dialog_mode() {
   if (sys3d.level >= Sys3D::kDevice && back_buffer.surface) back_buffer.pop_unlock();
 }
 
-int heap_alloc_hook(int kind, const void* user_data, size_t size, int block_kind, long request,
-                    const char* file, int line) {
+int heap_alloc_hook(int kind, const void* user_data, size_t size, int block_kind, long request, const char* file,
+                    int line) {
   if (block_kind == 2 || size != 24 || !heap_log) return 1;
   static const char* const kOperations[] = {"", "allocating", "re-allocating", "freeing"};
   static const char* const kBlocks[] = {"Free", "Normal", "CRT", "Ignore", "Client"};
   const char* operation = kind >= 0 && kind <= 3 ? kOperations[kind] : "";
   const char* block = block_kind >= 0 && block_kind <= 4 ? kBlocks[block_kind] : "";
-  std::fprintf(heap_log, "Memory operation in %s, line %d: %s a %d-byte '%s' block (# %ld)\n", file ? file : "",
-               line, operation, int(size), block, request);
-  if (user_data) std::fprintf(heap_log, " at %llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(user_data)));
+  std::fprintf(heap_log, "Memory operation in %s, line %d: %s a %d-byte '%s' block (# %ld)\n", file ? file : "", line,
+               operation, int(size), block, request);
+  if (user_data)
+    std::fprintf(heap_log, " at %llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(user_data)));
   return 1;
 }

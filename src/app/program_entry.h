@@ -45,5 +45,5 @@ void leave_dialog_mode();
 
 // A heap-log hook for the runtime's debug allocator (nothing installs it):
 // logs 24-byte allocations other than the runtime's own. Returns 1.
-int heap_alloc_hook(int kind, const void* user_data, size_t size, int block_kind, long request,
-                    const char* file, int line);
+int heap_alloc_hook(int kind, const void* user_data, size_t size, int block_kind, long request, const char* file,
+                    int line);

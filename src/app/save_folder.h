@@ -35,9 +35,7 @@ inline void put(u8* p, u8 v) { p[0] = v; }
 inline void put(u8* p, i8 v) { p[0] = u8(v); }
 inline void put(u8* p, char v) { p[0] = u8(v); }
 inline void put(u8* p, u16 v) { p[0] = u8(v), p[1] = u8(v >> 8); }
-inline void put(u8* p, u32 v) {
-  p[0] = u8(v), p[1] = u8(v >> 8), p[2] = u8(v >> 16), p[3] = u8(v >> 24);
-}
+inline void put(u8* p, u32 v) { p[0] = u8(v), p[1] = u8(v >> 8), p[2] = u8(v >> 16), p[3] = u8(v >> 24); }
 inline void put(u8* p, i32 v) { put(p, u32(v)); }
 inline void put(u8* p, float v) {
   u32 bits;
@@ -48,9 +46,7 @@ inline void get(const u8* p, u8& v) { v = p[0]; }
 inline void get(const u8* p, i8& v) { v = i8(p[0]); }
 inline void get(const u8* p, char& v) { v = char(p[0]); }
 inline void get(const u8* p, u16& v) { v = u16(p[0] | p[1] << 8); }
-inline void get(const u8* p, u32& v) {
-  v = u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
-}
+inline void get(const u8* p, u32& v) { v = u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 inline void get(const u8* p, i32& v) {
   u32 u;
   get(p, u);

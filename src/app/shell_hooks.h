@@ -116,9 +116,9 @@ struct ContestWalk {
 
 // The cooking contest of the place the place view shows.
 struct ContestCheat {
-  i32 state;           // 3: Alt+Shift+F acts
-  u8 no_cheat;         // the definition's "contest_no_cheat"
-  i16* score_bonus;    // added into the round score the contest computes
+  i32 state;         // 3: Alt+Shift+F acts
+  u8 no_cheat;       // the definition's "contest_no_cheat"
+  i16* score_bonus;  // added into the round score the contest computes
 };
 
 struct ShellHooks {
@@ -154,11 +154,11 @@ struct ShellHooks {
   void (*help_release)();
   void (*game_clock_advance)();
   void (*game_process_script)();
-  void (*free_scene_actors)();    // leaving view mode 2
-  void (*prepare_menu_scene)();   // entering view mode 2
+  void (*free_scene_actors)();   // leaving view mode 2
+  void (*prepare_menu_scene)();  // entering view mode 2
   void (*begin_wait)();
-  void (*end_wait)();             // adds 2 to present_hold itself
-  bool (*game_suppress_switch)(); // also suppresses the end-of-month report
+  void (*end_wait)();              // adds 2 to present_hold itself
+  bool (*game_suppress_switch)();  // also suppresses the end-of-month report
   void (*set_game_loaded)();
   bool (*demo_screen_open)();
   void (*upkeep[upkeep_step::count])();
@@ -181,7 +181,7 @@ struct ShellHooks {
   void (*water_init)();
   void (*water_deinit)();
   void (*water_process)();
-  void (*light_update_city)();  // LightSys::update for the city's scene
+  void (*light_update_city)();           // LightSys::update for the city's scene
   void (*toggle_display_switch)(int n);  // the scene's and 3D view's switches 1 to 3
   // Full-screen video: open while the stream has a handle.
   bool (*video_open)();
@@ -238,16 +238,16 @@ struct ShellHooks {
   void (*city_view_far_distances)(float* first, float* second);
   void (*city_view_set_far_distance)(float distance);  // both far distances, own first parameter
   void (*city_camera_position)(float out[3]);
-  bool (*city_view_prepared)();     // the view's frame is prepared already
+  bool (*city_view_prepared)();  // the view's frame is prepared already
   void (*city_view_pre_render)();
-  void (*light_draw_sun_moon)();    // into the city's 3D view
+  void (*light_draw_sun_moon)();  // into the city's 3D view
   bool (*city_view_3d_ready)();
   void (*city_view_3d_render)();
-  bool (*camera_moving)();          // the city's camera manager
+  bool (*camera_moving)();  // the city's camera manager
   void (*camera_start_move)(const float target[3]);
   ContestWalk* (*contest_walk)();
   void (*open_contest_registration)(i32 building);  // CCRegIn::open with the building's place
-  i32 (*contest_participant_unit)();  // first unit whose contest record takes part, 0 none
+  i32 (*contest_participant_unit)();                // first unit whose contest record takes part, 0 none
   void (*set_contest_unit)(i32 building, i32 unit);
   void (*place_view_enter)();  // sets present_hold to 2 itself
   void (*place_view_leave)();

@@ -94,8 +94,8 @@ int Sys::create_window() {
   i32 width = mode->width, height = mode->height;
   i32 left = 0, top = 0;
 
-  IDirect3D9* d3d = sys3d_hooks.create_direct3d ? sys3d_hooks.create_direct3d(D3D_SDK_VERSION)
-                                                : Direct3DCreate9(D3D_SDK_VERSION);
+  IDirect3D9* d3d =
+      sys3d_hooks.create_direct3d ? sys3d_hooks.create_direct3d(D3D_SDK_VERSION) : Direct3DCreate9(D3D_SDK_VERSION);
   if (d3d) {
     D3DDISPLAYMODE desktop{};
     if (SUCCEEDED(d3d->GetAdapterDisplayMode(0, &desktop))) {

@@ -11,9 +11,7 @@
 #include "gfx/video_config.h"
 #include "platform/window.h"
 
-SysEn::SysEn() {
-  scratch_buffer = static_cast<u8*>(MEM_ADD(kScratchBufferSize));
-}
+SysEn::SysEn() { scratch_buffer = static_cast<u8*>(MEM_ADD(kScratchBufferSize)); }
 
 SysEn::~SysEn() {
   if (::scratch_buffer() == scratch_buffer) set_scratch_buffer(nullptr);

@@ -14,8 +14,7 @@
 #include "platform/video_mode_dialog.h"
 
 const D3DFORMAT kVideoModeFormats[kVideoModeFormatCount] = {
-    D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A2R10G10B10,
-    D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5,
+    D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A2R10G10B10, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5,
 };
 
 bool video_mode_of_value(IDirect3D9* d3d, u32 adapter, u32 value, D3DDISPLAYMODE& out) {
@@ -38,8 +37,7 @@ struct CountingMode {
 
 // A full-screen device can be made in this display format.
 bool device_usable(IDirect3D9* d3d, u32 adapter, D3DFORMAT format) {
-  u32 bits =
-      display_format_bits(choose_back_buffer_format(d3d, D3DDEVTYPE_HAL, adapter, format, FALSE));
+  u32 bits = display_format_bits(choose_back_buffer_format(d3d, D3DDEVTYPE_HAL, adapter, format, FALSE));
   return bits == 16 || bits == 32;
 }
 
@@ -79,8 +77,7 @@ int preselected(const std::vector<CountingMode>& modes, i32 current) {
 }
 
 std::string mode_text(const CountingMode& m) {
-  return format_text_alt("%1d x %2d x %3d %4z%4?{Hz|}", m.mode.Width, m.mode.Height, m.bits,
-                         m.mode.RefreshRate);
+  return format_text_alt("%1d x %2d x %3d %4z%4?{Hz|}", m.mode.Width, m.mode.Height, m.bits, m.mode.RefreshRate);
 }
 
 class Chooser final : public plat::VideoModeDialogHandler {

@@ -14,9 +14,7 @@ struct Window;
 // modes of that format (low 16 bits).
 inline constexpr int kVideoModeFormatCount = 6;
 extern const D3DFORMAT kVideoModeFormats[kVideoModeFormatCount];
-constexpr u32 video_mode_value(u32 format_slot, u32 mode_index) {
-  return format_slot << 16 | (mode_index & 0xFFFF);
-}
+constexpr u32 video_mode_value(u32 format_slot, u32 mode_index) { return format_slot << 16 | (mode_index & 0xFFFF); }
 // The display mode a value stands for on an adapter; false when it names none.
 bool video_mode_of_value(IDirect3D9* d3d, u32 adapter, u32 value, D3DDISPLAYMODE& out);
 

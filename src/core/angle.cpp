@@ -71,10 +71,14 @@ float ByteAngle::sin() const {
   build_tables();
   int i = value_ & 63;
   switch (value_ & 0xC0) {
-    case 0: return g_sin[value_];
-    case 64: return g_sin[64 - i];
-    case 128: return -g_sin[i];
-    default: return -g_sin[64 - i];
+    case 0:
+      return g_sin[value_];
+    case 64:
+      return g_sin[64 - i];
+    case 128:
+      return -g_sin[i];
+    default:
+      return -g_sin[64 - i];
   }
 }
 
@@ -82,10 +86,14 @@ float ByteAngle::cos() const {
   build_tables();
   int i = value_ & 63;
   switch (value_ & 0xC0) {
-    case 0: return g_sin[64 - i];
-    case 64: return -g_sin[i];
-    case 128: return -g_sin[64 - i];
-    default: return g_sin[i];
+    case 0:
+      return g_sin[64 - i];
+    case 64:
+      return -g_sin[i];
+    case 128:
+      return -g_sin[64 - i];
+    default:
+      return g_sin[i];
   }
 }
 

@@ -51,7 +51,7 @@ class ByteAngle {
 
 class Angle {
  public:
-  Angle() = default;  // unset
+  Angle() = default;          // unset
   Angle(float t) { set(t); }  // NOLINT: a fraction of a turn converts freely
   void set(float t);
   Angle& operator=(float t) {

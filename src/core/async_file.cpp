@@ -85,7 +85,7 @@ struct AsyncFileMan::State {
   plat::EventGroup signals{kGroupSize};
   plat::Event done{false, false};
   plat::Event exited{false, false};
-  i32 quit_pending = 0;  // worker thread only
+  i32 quit_pending = 0;   // worker thread only
   plat::FileHandle file;  // worker thread only
 };
 

@@ -107,7 +107,7 @@ class AsyncFile {
   // Overlapped unbuffered mode.
   plat::FileHandle ov_file_;
   u32 ov_sector_ = 0;
-  u8* ov_bounce_ = nullptr;       // the allocation
+  u8* ov_bounce_ = nullptr;        // the allocation
   u8* ov_bounce_start_ = nullptr;  // its first sector-aligned byte
   u64 ov_aligned_start_ = 0;
   u32 ov_aligned_length_ = 0;

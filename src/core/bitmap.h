@@ -52,9 +52,7 @@ class ImageBlock : public ImageHeader {
   ImageBlock() = default;
   // Pixel (x, y) of a whole-byte format; the caller keeps it inside.
   u8* at(int x, int y) { return head_ + kHeaderSize + (u64(y) * u64(width()) + u64(x)) * (kBits / 8); }
-  const u8* at(int x, int y) const {
-    return head_ + kHeaderSize + (u64(y) * u64(width()) + u64(x)) * (kBits / 8);
-  }
+  const u8* at(int x, int y) const { return head_ + kHeaderSize + (u64(y) * u64(width()) + u64(x)) * (kBits / 8); }
 };
 
 class Bitmap : public ImageBlock<Bitmap, 8> {

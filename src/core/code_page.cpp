@@ -350,37 +350,118 @@ char* w_map_text(char* p) {
 // ------------------------------------------------------------ the sets
 
 constexpr CodePage kSet0 = {
-    1,           b_get,       b_next,        b_put,        b_length,     b_length,
-    b_copy,      b_copy_n,    b_copy_n,      b_append,     b_append_n,   b_append_n,
-    b_find,      b_find_last, b_find_text,   b_compare,    b_compare_n,  b_compare_n,
-    b_compare,   b_compare_n, b_collate_nocase,            b_collate_n_nocase,
-    plat::locale_to_lower,    plat::locale_to_upper,       b_lower,      b_upper,
+    1,
+    b_get,
+    b_next,
+    b_put,
+    b_length,
+    b_length,
+    b_copy,
+    b_copy_n,
+    b_copy_n,
+    b_append,
+    b_append_n,
+    b_append_n,
+    b_find,
+    b_find_last,
+    b_find_text,
+    b_compare,
+    b_compare_n,
+    b_compare_n,
+    b_compare,
+    b_compare_n,
+    b_collate_nocase,
+    b_collate_n_nocase,
+    plat::locale_to_lower,
+    plat::locale_to_upper,
+    b_lower,
+    b_upper,
 };
 
 const CodePage kSet1 = {
-    1,              Mb1::get,        Mb1::next,           mb_put,         Mb1::length,
-    b_length,       b_copy,          m1_copy_n,           m1_copy_n_bytes, b_append,
-    m1_append_n,    m1_append_n_bytes, Mb1::find,         Mb1::find_last, Mb1::find_text,
-    m1_compare,     m1_compare_n,    m1_compare_n_bytes,  m1_compare,     m1_compare_n,
-    m1_collate_nocase, m1_collate_n_nocase, map_lower,    map_upper,      m1_map_text<map_lower>,
+    1,
+    Mb1::get,
+    Mb1::next,
+    mb_put,
+    Mb1::length,
+    b_length,
+    b_copy,
+    m1_copy_n,
+    m1_copy_n_bytes,
+    b_append,
+    m1_append_n,
+    m1_append_n_bytes,
+    Mb1::find,
+    Mb1::find_last,
+    Mb1::find_text,
+    m1_compare,
+    m1_compare_n,
+    m1_compare_n_bytes,
+    m1_compare,
+    m1_compare_n,
+    m1_collate_nocase,
+    m1_collate_n_nocase,
+    map_lower,
+    map_upper,
+    m1_map_text<map_lower>,
     m1_map_text<map_upper>,
 };
 
 const CodePage kSet2 = {
-    2,           w_get,        w_next,       w_put,          w_units,       w_byte_length,
-    w_copy,      w_copy_n,     w_copy_n_bytes, w_append,     w_append_n,    w_append_n_bytes,
-    w_find,      w_find_last,  w_find_text,  w_compare,      w_compare_n,   w_compare_n_bytes,
-    w_compare,   w_compare_n,  w_collate_nocase,             w_collate_n_nocase,
-    plat::locale_to_lower,     plat::locale_to_upper,       w_map_text<plat::locale_to_lower>,
+    2,
+    w_get,
+    w_next,
+    w_put,
+    w_units,
+    w_byte_length,
+    w_copy,
+    w_copy_n,
+    w_copy_n_bytes,
+    w_append,
+    w_append_n,
+    w_append_n_bytes,
+    w_find,
+    w_find_last,
+    w_find_text,
+    w_compare,
+    w_compare_n,
+    w_compare_n_bytes,
+    w_compare,
+    w_compare_n,
+    w_collate_nocase,
+    w_collate_n_nocase,
+    plat::locale_to_lower,
+    plat::locale_to_upper,
+    w_map_text<plat::locale_to_lower>,
     w_map_text<plat::locale_to_upper>,
 };
 
 const CodePage kSet3 = {
-    1,              Mb3::get,       Mb3::next,        mb_put,          Mb3::length,
-    b_length,       b_copy,         m3_copy_n,        b_copy_n,        b_append,
-    m3_append_n,    b_append_n,     Mb3::find,        Mb3::find_last,  b_find_text,
-    b_compare,      m3_compare_n,   b_compare_n,      m3_collate,      m3_compare_n,
-    m3_collate_nocase, m3_collate_n_nocase, m3_to_lower, m3_to_upper,  m3_map_text<m3_to_lower>,
+    1,
+    Mb3::get,
+    Mb3::next,
+    mb_put,
+    Mb3::length,
+    b_length,
+    b_copy,
+    m3_copy_n,
+    b_copy_n,
+    b_append,
+    m3_append_n,
+    b_append_n,
+    Mb3::find,
+    Mb3::find_last,
+    b_find_text,
+    b_compare,
+    m3_compare_n,
+    b_compare_n,
+    m3_collate,
+    m3_compare_n,
+    m3_collate_nocase,
+    m3_collate_n_nocase,
+    m3_to_lower,
+    m3_to_upper,
+    m3_map_text<m3_to_lower>,
     m3_map_text<m3_to_upper>,
 };
 
@@ -441,14 +522,21 @@ void set_code_page(const char* locale, u32 code_page_number, int mode, const cha
     err.message("Code Page %u not supported", code_page_number);
   }
   switch (mode) {
-    case 0: code_page = kSet0; break;
-    case 1: code_page = kSet1; break;
-    case 2: code_page = kSet2; break;
+    case 0:
+      code_page = kSet0;
+      break;
+    case 1:
+      code_page = kSet1;
+      break;
+    case 2:
+      code_page = kSet2;
+      break;
     case 3:
       code_page = kSet3;
       fill_lead_bytes(lead_bytes);
       break;
-    default: return;
+    default:
+      return;
   }
   g_mode = mode;
 }

@@ -13,31 +13,31 @@
 struct CodePage {
   // Size in bytes of one text unit and of the terminator: 2 for set 2, else 1.
   u32 unit_size;
-  u32 (*get)(const char* p);                                      // 0
-  char* (*next)(const char* p);                                   // 1
-  char* (*put)(char* p, u32 code);                                // 2
-  u32 (*length)(const char* p);                                   // 3
-  u32 (*byte_length)(const char* p);                              // 4
-  char* (*copy)(char* dest, const char* src);                     // 5
-  char* (*copy_n)(char* dest, const char* src, u32 n);            // 6
-  char* (*copy_n_bytes)(char* dest, const char* src, u32 n);      // 7
-  char* (*append)(char* dest, const char* src);                   // 8
-  char* (*append_n)(char* dest, const char* src, u32 n);          // 9
-  char* (*append_n_bytes)(char* dest, const char* src, u32 n);    // 10
-  char* (*find)(const char* p, u32 code);                         // 11
-  char* (*find_last)(const char* p, u32 code);                    // 12
-  char* (*find_text)(const char* p, const char* text);            // 13
-  int (*compare)(const char* a, const char* b);                   // 14
-  int (*compare_n)(const char* a, const char* b, u32 n);          // 15
-  int (*compare_n_bytes)(const char* a, const char* b, u32 n);    // 16
-  int (*collate)(const char* a, const char* b);                   // 17
-  int (*collate_n)(const char* a, const char* b, u32 n);          // 18
-  int (*collate_nocase)(const char* a, const char* b);            // 19
-  int (*collate_n_nocase)(const char* a, const char* b, u32 n);   // 20
-  u32 (*to_lower)(u32 code);                                      // 21
-  u32 (*to_upper)(u32 code);                                      // 22
-  char* (*lower)(char* p);                                        // 23
-  char* (*upper)(char* p);                                        // 24
+  u32 (*get)(const char* p);                                     // 0
+  char* (*next)(const char* p);                                  // 1
+  char* (*put)(char* p, u32 code);                               // 2
+  u32 (*length)(const char* p);                                  // 3
+  u32 (*byte_length)(const char* p);                             // 4
+  char* (*copy)(char* dest, const char* src);                    // 5
+  char* (*copy_n)(char* dest, const char* src, u32 n);           // 6
+  char* (*copy_n_bytes)(char* dest, const char* src, u32 n);     // 7
+  char* (*append)(char* dest, const char* src);                  // 8
+  char* (*append_n)(char* dest, const char* src, u32 n);         // 9
+  char* (*append_n_bytes)(char* dest, const char* src, u32 n);   // 10
+  char* (*find)(const char* p, u32 code);                        // 11
+  char* (*find_last)(const char* p, u32 code);                   // 12
+  char* (*find_text)(const char* p, const char* text);           // 13
+  int (*compare)(const char* a, const char* b);                  // 14
+  int (*compare_n)(const char* a, const char* b, u32 n);         // 15
+  int (*compare_n_bytes)(const char* a, const char* b, u32 n);   // 16
+  int (*collate)(const char* a, const char* b);                  // 17
+  int (*collate_n)(const char* a, const char* b, u32 n);         // 18
+  int (*collate_nocase)(const char* a, const char* b);           // 19
+  int (*collate_n_nocase)(const char* a, const char* b, u32 n);  // 20
+  u32 (*to_lower)(u32 code);                                     // 21
+  u32 (*to_upper)(u32 code);                                     // 22
+  char* (*lower)(char* p);                                       // 23
+  char* (*upper)(char* p);                                       // 24
 };
 
 // Set 0 (single bytes) until set_code_page selects another.

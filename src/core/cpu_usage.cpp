@@ -58,9 +58,7 @@ const char* const kCounterLabels[DeviceFrameCounters::kCount] = {
 
 std::string real_text(double v, int type) { return misc.format_real(v, type); }
 
-std::string share_text(u64 part, u64 whole) {
-  return real_text(whole ? double(part) * 100.0 / double(whole) : 0.0, 3);
-}
+std::string share_text(u64 part, u64 whole) { return real_text(whole ? double(part) * 100.0 / double(whole) : 0.0, 3); }
 
 }  // namespace
 
@@ -231,8 +229,8 @@ void CpuUsage::report_body(std::vector<std::string>& tree, std::vector<std::stri
                    real_text(to_ms(node->average), 1) + " ms] " + names_.get(node->section));
   });
   for (i32 s = 1; s <= count_; ++s)
-    sections.push_back(share_text(average_[s], frame_average_) + "\t[" + real_text(to_ms(average_[s]), 1) +
-                       " ms]\t" + names_.get(s));
+    sections.push_back(share_text(average_[s], frame_average_) + "\t[" + real_text(to_ms(average_[s]), 1) + " ms]\t" +
+                       names_.get(s));
   const double frame_ms = to_ms(frame_average_);
   average = "Average frame time : " + real_text(frame_ms, 1) + " ms";
   if (frame_ms >= 1.0) average += " (" + real_text(1000.0 / frame_ms, 1) + " fps)";

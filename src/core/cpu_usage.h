@@ -76,8 +76,7 @@ class CpuUsage {
   static void start_timing(ProfileNode* node, u64 now);
   // True when the node's last run closed.
   static bool stop_timing(ProfileNode* node, u64 now);
-  void report_body(std::vector<std::string>& tree, std::vector<std::string>& sections,
-                   std::string& average) const;
+  void report_body(std::vector<std::string>& tree, std::vector<std::string>& sections, std::string& average) const;
 
   i32 state_ = 0;  // 0 before init, -1 while it runs, 1 after
   i32 count_ = 0;  // the highest section number

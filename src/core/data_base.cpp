@@ -52,7 +52,8 @@ void DataBase::take_descriptors(const u8* block, u32 length) {
   descriptors_ = static_cast<u8*>(mem.add(length ? length : 1, kSource, __LINE__));
   if (length) std::memcpy(descriptors_, block, length);
   field_count_ = 0;
-  while (u32(field_count_ + 1) * kDescriptorSize <= length && descriptors_[field_count_ * kDescriptorSize] != kHeaderEnd)
+  while (u32(field_count_ + 1) * kDescriptorSize <= length &&
+         descriptors_[field_count_ * kDescriptorSize] != kHeaderEnd)
     ++field_count_;
 }
 

@@ -55,8 +55,8 @@ class DataBase : public File {
   const u8* find_descriptor(const char* field) const;
   void require_writable() const;
   const u8* record_fields(i32 n) const { return image_ + size_t(n - 1) * record_length(); }
-  int write_table(const char* name, const u8* descriptors, i32 field_count, u32 record_length,
-                  const u8* rows, i32 row_count);
+  int write_table(const char* name, const u8* descriptors, i32 field_count, u32 record_length, const u8* rows,
+                  i32 row_count);
 
   u8 header_[kHeaderSize] = {};
   u8* record_buffer_ = nullptr;

@@ -84,10 +84,14 @@ int Date::get(i32 n, char part) {
   int y, m, d;
   if (!split(n, y, m, d)) return -1;
   switch (part) {
-    case 'D': return d;
-    case 'M': return m;
-    case 'Y': return y;
-    default: return 0;
+    case 'D':
+      return d;
+    case 'M':
+      return m;
+    case 'Y':
+      return y;
+    default:
+      return 0;
   }
 }
 

@@ -251,13 +251,17 @@ int DynArray::find_field(const void* value, i32 offset, char type, int restore) 
     const u8* f = at(i) + offset;
     bool hit = false;
     switch (type) {
-      case 'C': hit = text_matches(reinterpret_cast<const char*>(f), room, static_cast<const char*>(value)); break;
+      case 'C':
+        hit = text_matches(reinterpret_cast<const char*>(f), room, static_cast<const char*>(value));
+        break;
       case 'P': {
         const char* text = static_cast<const char*>(read_pointer(f));
         hit = text && text_matches(text, size_t(-1), static_cast<const char*>(value));
         break;
       }
-      case 'c': hit = *f == *static_cast<const u8*>(value); break;
+      case 'c':
+        hit = *f == *static_cast<const u8*>(value);
+        break;
       case 'd': {
         double a, b;
         std::memcpy(&a, f, 8);
@@ -265,7 +269,9 @@ int DynArray::find_field(const void* value, i32 offset, char type, int restore) 
         hit = a == b;
         break;
       }
-      case 'i': hit = std::memcmp(f, value, 4) == 0; break;
+      case 'i':
+        hit = std::memcmp(f, value, 4) == 0;
+        break;
     }
     if (hit) {
       if (!restore) position_ = i;

@@ -34,10 +34,14 @@ void DynArrayB::release_list() {
 
 u32 DynArrayB::read_clock() const {
   switch (clock_mode_) {
-    case kClockI32: return u32(*clock_i32_);
-    case kClockU32: return *clock_u32_;
-    case kClockFnI32: return u32(clock_fn_i32_());
-    case kClockFnU32: return clock_fn_u32_();
+    case kClockI32:
+      return u32(*clock_i32_);
+    case kClockU32:
+      return *clock_u32_;
+    case kClockFnI32:
+      return u32(clock_fn_i32_());
+    case kClockFnU32:
+      return clock_fn_u32_();
   }
   return 0;
 }
@@ -95,7 +99,8 @@ void DynArrayB::remove(i32 pos) {
       read_ = 0;
     } else {
       list_capacity_ += step_;
-      list_ = static_cast<EmptySlot*>(mem.resize(list_, u32(list_capacity_) * u32(sizeof(EmptySlot)), kSource, __LINE__));
+      list_ =
+          static_cast<EmptySlot*>(mem.resize(list_, u32(list_capacity_) * u32(sizeof(EmptySlot)), kSource, __LINE__));
     }
   }
   list_[end_ - 1] = EmptySlot{u32(pos), clock_mode_ != kClockNone ? read_clock() : 0};

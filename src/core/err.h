@@ -77,7 +77,7 @@ class MsgBox {
 extern Err err;
 extern MsgBox msg_box;
 
-#define KV_ASSERT(cond)                                            \
-  do {                                                             \
-    if (!(cond)) err.assert_failed(#cond, __FILE__, __LINE__);     \
+#define KV_ASSERT(cond)                                        \
+  do {                                                         \
+    if (!(cond)) err.assert_failed(#cond, __FILE__, __LINE__); \
   } while (0)

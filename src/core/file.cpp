@@ -59,7 +59,8 @@ int File::open_rw(const char* name, u32 error_handling, u8 length_prefix) {
 }
 
 int File::create(const char* name, u32 error_handling, u8 length_prefix) {
-  if (!open_mode(name, error_handling, length_prefix, plat::OpenMode::create)) err.fatal("Error creating file %s", name_);
+  if (!open_mode(name, error_handling, length_prefix, plat::OpenMode::create))
+    err.fatal("Error creating file %s", name_);
   return 1;
 }
 
@@ -210,8 +211,8 @@ int File::write_chunk(const void* data, u32 length, const void* header8) {
   i64 start = handle_.tell();
   for (;;) {
     u16 total = u16(length + 10);
-    bool ok = handle_.write(&total, 2) == 2 && handle_.write(header8, 8) == 8 &&
-              handle_.write(data, length) == i64(length);
+    bool ok =
+        handle_.write(&total, 2) == 2 && handle_.write(header8, 8) == 8 && handle_.write(data, length) == i64(length);
     if (ok) return 1;
     if (!error_handling_) return 0;
     char text[400];

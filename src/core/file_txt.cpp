@@ -139,8 +139,7 @@ int FileTxt::read_paragraph(char* dest, int n) {
 const char* FileTxt::find(const char* what) {
   size_t n = std::strlen(what);
   for (char* p = cursor_; *p != kEnd && p < text_ + size_; ++p) {
-    if (size_t(text_ + size_ - p) >= n && std::memcmp(p, what, n) == 0 &&
-        std::memchr(p, kEnd, n) == nullptr) {
+    if (size_t(text_ + size_ - p) >= n && std::memcmp(p, what, n) == 0 && std::memchr(p, kEnd, n) == nullptr) {
       cursor_ = p + n;
       skip_separators();
       return cursor_;

@@ -171,19 +171,32 @@ bool decode_chunks(TFAnimation* a, const u8* frame, u32 size) {
     Reader r{frame + off + 6, frame + off + csize};
     bool ok = true;
     switch (type) {
-      case 4: ok = decode_colours(a, r, false); break;
-      case 11: ok = decode_colours(a, r, true); break;
-      case 7: ok = decode_word_delta(a, r); break;
-      case 12: ok = decode_byte_delta(a, r); break;
-      case 13: std::memset(a->pixels, 0, area); break;
-      case 15: ok = decode_byte_run(a, r); break;
+      case 4:
+        ok = decode_colours(a, r, false);
+        break;
+      case 11:
+        ok = decode_colours(a, r, true);
+        break;
+      case 7:
+        ok = decode_word_delta(a, r);
+        break;
+      case 12:
+        ok = decode_byte_delta(a, r);
+        break;
+      case 13:
+        std::memset(a->pixels, 0, area);
+        break;
+      case 15:
+        ok = decode_byte_run(a, r);
+        break;
       case 16: {
         const u8* src = r.take(u32(area));
         if (!src) return false;
         std::memcpy(a->pixels, src, area);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     if (!ok) return false;
     off += csize;

@@ -83,13 +83,15 @@ i32 arg_int(const FmtList& args, u32 n) {
   if (n < 1 || int(n) > args.count) return 0;
   const FmtArg& a = args.items[n - 1];
   switch (a.kind) {
-    case FmtArg::Kind::integer: return a.i;
+    case FmtArg::Kind::integer:
+      return a.i;
     case FmtArg::Kind::real:
       if (!(a.f == a.f)) return 0;
       if (a.f >= 2147483647.0) return 2147483647;
       if (a.f <= -2147483648.0) return i32(-2147483647 - 1);
       return i32(a.f);
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -355,16 +357,23 @@ const char* format_text(const char* text, FmtList args) {
     }
     if (valid) {
       switch (t) {
-        case 's': out.put_text(arg_text(args, n)); break;
-        case 'd': out.put_bytes(format_styled_int(arg_int(args, n), style)); break;
+        case 's':
+          out.put_text(arg_text(args, n));
+          break;
+        case 'd':
+          out.put_bytes(format_styled_int(arg_int(args, n), style));
+          break;
         case 'z':
           if (arg_int(args, n) != 0) out.put_bytes(format_styled_int(arg_int(args, n), style));
           break;
-        case 'f': out.put_bytes(format_styled_float(arg_real(args, n), style)); break;
+        case 'f':
+          out.put_bytes(format_styled_float(arg_real(args, n), style));
+          break;
         case 'r':
           if (arg_int(args, n) != 0) out.put_bytes(format_roman(arg_int(args, n)));
           break;
-        default: break;
+        default:
+          break;
       }
     }
     p = after_type;

@@ -27,7 +27,7 @@ struct FmtArg {
   template <std::integral T>
   constexpr FmtArg(T v) : kind(Kind::integer), i(i32(v)) {}  // NOLINT: arguments convert freely
   template <std::floating_point T>
-  constexpr FmtArg(T v) : kind(Kind::real), f(double(v)) {}  // NOLINT
+  constexpr FmtArg(T v) : kind(Kind::real), f(double(v)) {}    // NOLINT
   constexpr FmtArg(const char* t) : kind(Kind::text), s(t) {}  // NOLINT
 };
 

@@ -97,7 +97,8 @@ int LogFile::start_line(char* line, u32 flags) const {
   int n = int(flags & kBlanks);
   std::memset(line, ' ', size_t(n));
   const plat::LocalTime t = plat::local_time_now();
-  if (flags & kDate) n += std::snprintf(line + n, size_t(kLineSize - n), "%02d-%02d-%02d ", t.year % 100, t.month, t.day);
+  if (flags & kDate)
+    n += std::snprintf(line + n, size_t(kLineSize - n), "%02d-%02d-%02d ", t.year % 100, t.month, t.day);
   if (flags & kTime) n += std::snprintf(line + n, size_t(kLineSize - n), "%02d:%02d:%02d ", t.hour, t.minute, t.second);
   return n;
 }

@@ -13,8 +13,8 @@ class LogFile : public File {
   static constexpr u32 kRotateCheckMs = 60000;
   // Line flags: the low 8 bits are a number of leading blanks.
   static constexpr u32 kBlanks = 0xFF;
-  static constexpr u32 kDate = 0x100;       // "yy-mm-dd "
-  static constexpr u32 kTime = 0x200;       // "hh:mm:ss "
+  static constexpr u32 kDate = 0x100;  // "yy-mm-dd "
+  static constexpr u32 kTime = 0x200;  // "hh:mm:ss "
   static constexpr u32 kNoNewLine = 0x1000;
 
   LogFile() = default;

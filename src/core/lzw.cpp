@@ -286,7 +286,7 @@ int Lzw::compress_file(const char* name) {
 
 void Lzw::add_entry(const PackEntry& e) {
   entries_ = static_cast<PackEntry*>(entries_ ? MEM_RESIZE(entries_, u32(sizeof(PackEntry)) * (entry_count_ + 1))
-                                             : MEM_ADD(u32(sizeof(PackEntry))));
+                                              : MEM_ADD(u32(sizeof(PackEntry))));
   entries_[entry_count_++] = e;
 }
 
@@ -307,8 +307,7 @@ bool Lzw::collect(const char* folder, bool pack, std::vector<u8>* pack_data) {
       if (!collect((path + "\\").c_str(), pack, pack_data)) return false;
       continue;
     }
-    if (f.size == 0 || has_lzw_extension(f.name.c_str()) || name_equal_nocase(f.name.c_str(), "compress.exe"))
-      continue;
+    if (f.size == 0 || has_lzw_extension(f.name.c_str()) || name_equal_nocase(f.name.c_str(), "compress.exe")) continue;
     if (std::strlen(folder) >= sizeof(PackEntry::folder) || f.name.size() >= sizeof(PackEntry::name)) continue;
     PackEntry e = {};
     std::memcpy(e.folder, folder, std::strlen(folder));

@@ -10,8 +10,8 @@ constinit Mem mem;
 namespace {
 
 // Field offsets inside a header.
-constexpr size_t kMagic1 = 0, kNext = 4, kPrev = 12, kSize = 20, kPath = 24, kLine = 32,
-                 kOwner = 34, kCrc = Mem::kChecksumOffset, kAddr = 39, kMagic2 = 40;
+constexpr size_t kMagic1 = 0, kNext = 4, kPrev = 12, kSize = 20, kPath = 24, kLine = 32, kOwner = 34,
+                 kCrc = Mem::kChecksumOffset, kAddr = 39, kMagic2 = 40;
 
 template <class T>
 T get(const u8* h, size_t off) {
@@ -114,9 +114,7 @@ u8* Mem::allocate(u32 size, const char* path, int line, u8 fill) {
 
 void* Mem::add(u32 size, const char* path, int line) { return body_of(allocate(size, path, line, 0xEE)); }
 
-void* Mem::add_clear(u32 size, const char* path, int line) {
-  return body_of(allocate(size, path, line, 0x00));
-}
+void* Mem::add_clear(u32 size, const char* path, int line) { return body_of(allocate(size, path, line, 0x00)); }
 
 void* Mem::resize(void* body, u32 new_size, const char* path, int line) {
   if (new_size == 0) {

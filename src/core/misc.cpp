@@ -51,9 +51,7 @@ void put_grouped(std::string& out, const char* digits, bool group) {
   }
 }
 
-void store(char* area, size_t size, const std::string& s) {
-  std::snprintf(area, size, "%s", s.c_str());
-}
+void store(char* area, size_t size, const std::string& s) { std::snprintf(area, size, "%s", s.c_str()); }
 
 size_t bounded_copy(char* dest, size_t dest_size, const char* src, size_t n) {
   if (!dest || dest_size == 0) return 0;
@@ -104,8 +102,10 @@ const char* Misc::format_int(i32 value, i32 type) {
   std::snprintf(digits, sizeof digits, "%lld", mag);
   std::string out;
   if (type == 5 || type == 6) {
-    if (negative) out += '-';
-    else if (type == 6) out += '+';
+    if (negative)
+      out += '-';
+    else if (type == 6)
+      out += '+';
   } else if (negative) {
     out += '(';
   }
@@ -164,8 +164,8 @@ const char* Misc::guid_text(const void* guid) {
   std::memcpy(&a, g, 4);
   std::memcpy(&b, g + 4, 2);
   std::memcpy(&c, g + 6, 2);
-  std::snprintf(g_guid_text, sizeof g_guid_text, "{%08X-%04X-%04X-%02X%02X%02X%02X%02X%02X%02X%02X}", a, b,
-                c, g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
+  std::snprintf(g_guid_text, sizeof g_guid_text, "{%08X-%04X-%04X-%02X%02X%02X%02X%02X%02X%02X%02X}", a, b, c, g[8],
+                g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
   return g_guid_text;
 }
 
@@ -214,9 +214,7 @@ int Misc::field_len(const char* text, int start, int width) {
 
 // ---------------------------------------------------------------- rounding
 
-int Misc::round_to_int(double x) {
-  return x >= 0 ? int(std::floor(x + 0.5)) : -int(std::floor(-x + 0.5));
-}
+int Misc::round_to_int(double x) { return x >= 0 ? int(std::floor(x + 0.5)) : -int(std::floor(-x + 0.5)); }
 
 float Misc::round_decimals(float x, int decimals, int mode) {
   double s = 1.0;
@@ -286,10 +284,14 @@ int Misc::box_distance(int x1, int y1, int x2, int y2) {
 
 int Misc::rect_gap(int ax1, int ay1, int ax2, int ay2, int bx1, int by1, int bx2, int by2) {
   int gx = 0, gy = 0;
-  if (bx1 > ax2) gx = bx1 - ax2;
-  else if (ax1 > bx2) gx = ax1 - bx2;
-  if (by1 > ay2) gy = by1 - ay2;
-  else if (ay1 > by2) gy = ay1 - by2;
+  if (bx1 > ax2)
+    gx = bx1 - ax2;
+  else if (ax1 > bx2)
+    gx = ax1 - bx2;
+  if (by1 > ay2)
+    gy = by1 - ay2;
+  else if (ay1 > by2)
+    gy = ay1 - by2;
   return gx > gy ? gx : gy;
 }
 
@@ -306,9 +308,12 @@ void Misc::spiral_compute(int k, int& dx, int& dy) {
   if (p < 0) p += ring;
   int q = p + 1;
   int t;
-  if (q < s) t = q - 1;
-  else if (q <= 3 * s - 3) t = 2 * s - 1 - q;
-  else t = q + 3 - 4 * s;
+  if (q < s)
+    t = q - 1;
+  else if (q <= 3 * s - 3)
+    t = 2 * s - 1 - q;
+  else
+    t = q + 3 - 4 * s;
   dx = t < -r ? -r : (t > r ? r : t);
   int u = s - 1 - std::abs(t);
   int m = u < r ? u : r;
@@ -421,16 +426,20 @@ int Misc::binary_search(const void* key, const void* base, int count, int size, 
     int lo = 1, hi = count;
     while (hi - lo >= 2) {
       int mid = (lo + hi) / 2;
-      if (cmp(key, at(mid)) >= 0) lo = mid;
-      else hi = mid;
+      if (cmp(key, at(mid)) >= 0)
+        lo = mid;
+      else
+        hi = mid;
     }
     *insert_pos = cmp(key, at(hi)) == 0 ? hi + 1 : lo + 1;
   }
   int lo = 1, hi = count;
   while (hi - lo > 1) {
     int mid = (lo + hi) / 2;
-    if (cmp(key, at(mid)) > 0) lo = mid;
-    else hi = mid;
+    if (cmp(key, at(mid)) > 0)
+      lo = mid;
+    else
+      hi = mid;
   }
   if (cmp(key, at(lo)) == 0) return lo;
   if (cmp(key, at(hi)) == 0) return hi;
@@ -454,8 +463,10 @@ int Misc::binary_search_range(const void* key, const void* base, int count, int 
       hit = mid;
       break;
     }
-    if (c > 0) lo = mid + 1;
-    else hi = mid - 1;
+    if (c > 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
   }
   if (!hit) return 0;
   int first = hit, a = 1, b = hit;
@@ -740,9 +751,12 @@ void Misc::degrees_step(int degrees, int& dx, int& dy) {
   int d = degrees % 360;
   if (d < 0) d += 360;
   dx = (d >= 45 && d <= 135) ? 1 : (d >= 186 && d <= 353) ? -1 : 0;
-  if (d >= 96 && d <= 264) dy = -1;
-  else if ((d >= 85 && d <= 95) || (d >= 265 && d <= 273)) dy = 0;
-  else dy = 1;
+  if (d >= 96 && d <= 264)
+    dy = -1;
+  else if ((d >= 85 && d <= 95) || (d >= 265 && d <= 273))
+    dy = 0;
+  else
+    dy = 1;
 }
 
 void Misc::chance_start() {

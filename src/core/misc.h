@@ -71,10 +71,8 @@ class Misc {
   // Plain arrays, 1-based positions.
   static void* array_insert(void* base, int count, int size, int pos, const void* src);
   static void array_remove(void* base, int count, int size, int pos);
-  static int binary_search(const void* key, const void* base, int count, int size, Compare cmp,
-                           int* insert_pos);
-  static int binary_search_range(const void* key, const void* base, int count, int size, Compare cmp,
-                                 int* last);
+  static int binary_search(const void* key, const void* base, int count, int size, Compare cmp, int* insert_pos);
+  static int binary_search_range(const void* key, const void* base, int count, int size, Compare cmp, int* last);
   static void fill16(void* dest, u16 value, int count);
   // Fills the region except the listed ranges (n pairs of address, length).
   static void fill_gaps(u8* start, u8 value, int length, int n, const u8* const* addrs, const int* lengths);

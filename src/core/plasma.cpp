@@ -169,8 +169,7 @@ void Plasma::subdivide(int x1, int y1, int x2, int y2) {
   displace(x2, my, x2, y1, x2, y2);
   displace(mx, y2, x1, y2, x2, y2);
   displace(x1, my, x1, y1, x1, y2);
-  if (at(mx, my) == 0)
-    plot(mx, my, (at(mx, y1) + at(x2, my) + at(mx, y2) + at(x1, my) + 2) >> 2);
+  if (at(mx, my) == 0) plot(mx, my, (at(mx, y1) + at(x2, my) + at(mx, y2) + at(x1, my) + 2) >> 2);
   subdivide(x1, y1, mx, my);
   subdivide(mx, y1, x2, my);
   subdivide(mx, my, x2, y2);
@@ -193,8 +192,7 @@ void Plasma::generate_levels() {
       displace(c.x2, my, c.x2, c.y1, c.x2, c.y2);
       displace(mx, c.y2, c.x1, c.y2, c.x2, c.y2);
       displace(c.x1, my, c.x1, c.y1, c.x1, c.y2);
-      if (at(mx, my) == 0)
-        plot(mx, my, (at(mx, c.y1) + at(c.x2, my) + at(mx, c.y2) + at(c.x1, my) + 2) >> 2);
+      if (at(mx, my) == 0) plot(mx, my, (at(mx, c.y1) + at(c.x2, my) + at(mx, c.y2) + at(c.x1, my) + 2) >> 2);
       next.push_back({c.x1, c.y1, mx, my});
       next.push_back({mx, c.y1, c.x2, my});
       next.push_back({mx, my, c.x2, c.y2});
@@ -264,8 +262,7 @@ void Plasma::reshape_band(int low, int high, float factor) {
       if (!inside) continue;
       int v = at(x, y);
       float r = factor < 0 ? high + (high - v) * factor : low + (v - low) * factor;
-      for (int guard = 0; guard < 64 && (r > high || r < low); ++guard)
-        r = r > high ? 2.0f * high - r : 2.0f * low - r;
+      for (int guard = 0; guard < 64 && (r > high || r < low); ++guard) r = r > high ? 2.0f * high - r : 2.0f * low - r;
       plot(x, y, int(r));
     }
   }

@@ -9,10 +9,10 @@ constinit Profiler profiler;
 namespace {
 
 const char* const kCategories[Profiler::kCategoryCount] = {
-    "Unclassified", "Decor",          "Firm",           "Floor",         "Ingred",     "Item",
-    "Occupier",     "Recipe",         "Unit",           "Visitor",       "Actor",      "ActorDef",
-    "AnimDef",      "Plane",          "Plane materials", "Plane vertices", "Plane indices", "DynArray",
-    "Text Res",     "mem dummy1",     "mem dummy2",     "mem dummy3",    "mem dummy4",
+    "Unclassified",    "Decor",          "Firm",          "Floor",    "Ingred",   "Item",       "Occupier",
+    "Recipe",          "Unit",           "Visitor",       "Actor",    "ActorDef", "AnimDef",    "Plane",
+    "Plane materials", "Plane vertices", "Plane indices", "DynArray", "Text Res", "mem dummy1", "mem dummy2",
+    "mem dummy3",      "mem dummy4",
 };
 
 }  // namespace

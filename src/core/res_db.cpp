@@ -18,9 +18,7 @@ bool blank(const u8* p, u32 n) {
 }
 }  // namespace
 
-void ResDb::damaged(u32 offset) {
-  err.fatal("Error reading file %s: no record fits at offset %u.", name(), offset);
-}
+void ResDb::damaged(u32 offset) { err.fatal("Error reading file %s: no record fits at offset %u.", name(), offset); }
 
 void ResDb::open(const char* file_name, int preload, int shared) {
   close();

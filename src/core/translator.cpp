@@ -45,9 +45,7 @@ void Translator::init(const char* name) {
       --p;
     }
   }
-  std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
-    return std::strcmp(a.key, b.key) < 0;
-  });
+  std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return std::strcmp(a.key, b.key) < 0; });
   count = i32(pairs.size());
   pairs_ = static_cast<Pair*>(MEM_ADD(u32(sizeof(Pair)) * u32(count > 0 ? count : 1)));
   std::copy(pairs.begin(), pairs.end(), pairs_);

@@ -83,8 +83,7 @@ void TxtRes::init(const char* name) {
       bad_file(name, what);
     }
     if (bar2 - bar1 - 1 > size_t(TxtEntry::kKeyMax)) {
-      std::snprintf(what, sizeof what, "Text line %d has a key longer than %d characters.", k + 1,
-                    TxtEntry::kKeyMax);
+      std::snprintf(what, sizeof what, "Text line %d has a key longer than %d characters.", k + 1, TxtEntry::kKeyMax);
       bad_file(name, what);
     }
     fields.push_back({bar1, bar2, bar3});

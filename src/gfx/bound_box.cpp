@@ -29,13 +29,12 @@ void BoundBox::add_point(const D3DVECTOR& p) {
 }
 
 bool BoundBox::contains_point(const D3DVECTOR& p) const {
-  return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y && min.z <= p.z &&
-         p.z <= max.z;
+  return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y && min.z <= p.z && p.z <= max.z;
 }
 
 bool BoundBox::intersects(const BoundBox& o) const {
-  return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y &&
-         min.z <= o.max.z && o.min.z <= max.z;
+  return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
+         o.min.z <= max.z;
 }
 
 bool BoundSphere::contains_point(const D3DVECTOR& p) const {

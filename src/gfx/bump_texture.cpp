@@ -7,13 +7,11 @@
 namespace {
 
 bool block_compressed(D3DFORMAT f) {
-  return f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 ||
-         f == D3DFMT_DXT5;
+  return f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 || f == D3DFMT_DXT5;
 }
 
 // One level: slopes of the source heights into the V8U8 destination.
-void convert_level(const D3DLOCKED_RECT& src, u32 bytes, const D3DLOCKED_RECT& dst, u32 w, u32 h,
-                   float scale) {
+void convert_level(const D3DLOCKED_RECT& src, u32 bytes, const D3DLOCKED_RECT& dst, u32 w, u32 h, float scale) {
   auto height_at = [&](u32 x, u32 y) {
     return int(static_cast<const u8*>(src.pBits)[size_t(y) * size_t(src.Pitch) + size_t(x) * bytes]);
   };
@@ -38,8 +36,7 @@ void convert_level(const D3DLOCKED_RECT& src, u32 bytes, const D3DLOCKED_RECT& d
 }  // namespace
 
 int BumpTexture::create(u32 w, u32 h, u32 level_count, i32 pixel_format) {
-  return create_texture(w, h, level_count, 0, pixel_format_to_d3d_format(pixel_format),
-                        D3DPOOL_MANAGED, kKindBumpMade);
+  return create_texture(w, h, level_count, 0, pixel_format_to_d3d_format(pixel_format), D3DPOOL_MANAGED, kKindBumpMade);
 }
 
 void BumpTexture::make_bump_map(IDirect3DTexture9* source, IDirect3DTexture9** out) {
@@ -49,8 +46,8 @@ void BumpTexture::make_bump_map(IDirect3DTexture9* source, IDirect3DTexture9** o
   const u32 bytes = d3d_format_bytes_per_pixel(top.Format);
   if (bytes == 0 || block_compressed(top.Format)) return;
   const u32 level_count = source->GetLevelCount();
-  if (FAILED(D3DXCreateTexture(sys3d.device, top.Width, top.Height, level_count, 0, D3DFMT_V8U8,
-                               D3DPOOL_MANAGED, out)) ||
+  if (FAILED(
+          D3DXCreateTexture(sys3d.device, top.Width, top.Height, level_count, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, out)) ||
       !*out)
     return;
   IDirect3DTexture9* dest = *out;

@@ -9,8 +9,7 @@ class BumpTexture : public Texture2D {
   // Slopes are scaled by 0.7 + 0.5 x level; levels past the table use its
   // last value.
   static constexpr int kScaleCount = 10;
-  static constexpr float kScales[kScaleCount] = {0.7f, 1.2f, 1.7f, 2.2f, 2.7f,
-                                                 3.2f, 3.7f, 4.2f, 4.7f, 5.2f};
+  static constexpr float kScales[kScaleCount] = {0.7f, 1.2f, 1.7f, 2.2f, 2.7f, 3.2f, 3.7f, 4.2f, 4.7f, 5.2f};
 
   BumpTexture() = default;
 
@@ -23,7 +22,5 @@ class BumpTexture : public Texture2D {
   // null source or a source whose texels are not one-per-address (block
   // compressed), and as the creation left it when creation fails.
   static void make_bump_map(IDirect3DTexture9* source, IDirect3DTexture9** out);
-  static float scale_for_level(u32 level) {
-    return kScales[level < u32(kScaleCount) ? level : u32(kScaleCount - 1)];
-  }
+  static float scale_for_level(u32 level) { return kScales[level < u32(kScaleCount) ? level : u32(kScaleCount - 1)]; }
 };

@@ -50,12 +50,9 @@ ColorRGBA color_sub(ColorRGBA p, ColorRGBA q) {
 }
 
 ColorRGBA color_scale(float f, ColorRGBA p) {
-  return ColorRGBA(wrap_scaled(p.r, f), wrap_scaled(p.g, f), wrap_scaled(p.b, f),
-                   wrap_scaled(p.a, f));
+  return ColorRGBA(wrap_scaled(p.r, f), wrap_scaled(p.g, f), wrap_scaled(p.b, f), wrap_scaled(p.a, f));
 }
 ColorRGBA color_scale(ColorRGBA p, float f) { return color_scale(f, p); }
 
-ColorRGBA color_scale_int(i16 n, ColorRGBA p) {
-  return ColorRGBA(u8(p.r * n), u8(p.g * n), u8(p.b * n), u8(p.a * n));
-}
+ColorRGBA color_scale_int(i16 n, ColorRGBA p) { return ColorRGBA(u8(p.r * n), u8(p.g * n), u8(p.b * n), u8(p.a * n)); }
 ColorRGBA color_scale_int(ColorRGBA p, i16 n) { return color_scale_int(n, p); }

@@ -13,8 +13,7 @@ u32 CubeTexture::memory_size() {
   const u32 count = texture->GetLevelCount();
   for (u32 i = 0; i < count; ++i) {
     D3DSURFACE_DESC d;
-    if (SUCCEEDED(texture->GetLevelDesc(i, &d)))
-      total += level_memory(d.Format, d.Width, d.Height) * 6;
+    if (SUCCEEDED(texture->GetLevelDesc(i, &d))) total += level_memory(d.Format, d.Width, d.Height) * 6;
   }
   return total;
 }
@@ -25,8 +24,7 @@ i32 CubeTexture::alpha_bits() {
   if (alpha_bits_cache != kNotDetermined) return alpha_bits_cache;
   if (is_read_pending()) return alpha_bits_cache;
   D3DSURFACE_DESC d;
-  if (!is_loaded() || !texture || FAILED(texture->GetLevelDesc(0, &d)))
-    return alpha_bits_cache = kCannotDetermine;
+  if (!is_loaded() || !texture || FAILED(texture->GetLevelDesc(0, &d))) return alpha_bits_cache = kCannotDetermine;
   const i32 bits = alpha_bits_of_format(d.Format);
   if (bits >= 0) alpha_bits_cache = bits;
   return bits;
@@ -35,8 +33,8 @@ i32 CubeTexture::alpha_bits() {
 int CubeTexture::create(u32 size, u32 level_count) {
   safe_release(texture);
   drop_base();
-  const HRESULT hr = D3DXCreateCubeTexture(sys3d.device, size, level_count, 0, D3DFMT_R8G8B8,
-                                           D3DPOOL_MANAGED, &texture);
+  const HRESULT hr =
+      D3DXCreateCubeTexture(sys3d.device, size, level_count, 0, D3DFMT_R8G8B8, D3DPOOL_MANAGED, &texture);
   if (FAILED(hr) || !texture) {
     texture = nullptr;
     report_texture_creation_failure(hr);

@@ -6,15 +6,13 @@ namespace {
 
 // Formats of kinds 1 to 10; kind 0 is the back-buffer format of the moment.
 constexpr D3DFORMAT kKindFormats[DynamicTexture::kFormatKinds] = {
-    D3DFMT_UNKNOWN,      D3DFMT_A8R8G8B8,      D3DFMT_R16F,    D3DFMT_R32F,
-    D3DFMT_D24X8,        D3DFMT_A16B16G16R16F, D3DFMT_A32B32G32R32F, D3DFMT_G16R16F,
-    D3DFMT_G32R32F,      D3DFMT_A8,            D3DFMT_G16R16};
+    D3DFMT_UNKNOWN,       D3DFMT_A8R8G8B8, D3DFMT_R16F,    D3DFMT_R32F, D3DFMT_D24X8, D3DFMT_A16B16G16R16F,
+    D3DFMT_A32B32G32R32F, D3DFMT_G16R16F,  D3DFMT_G32R32F, D3DFMT_A8,   D3DFMT_G16R16};
 
 // The depth kind is made by the device itself, with one level.
 HRESULT create_depth_texture(u32 w, u32 h, IDirect3DTexture9** out) {
   if (!sys3d.device) return D3DERR_INVALIDCALL;
-  return sys3d.device->CreateTexture(w, h, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8, D3DPOOL_DEFAULT,
-                                     out, nullptr);
+  return sys3d.device->CreateTexture(w, h, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8, D3DPOOL_DEFAULT, out, nullptr);
 }
 
 // Clears level 0 of a render-target texture to opaque black, leaving the
@@ -97,9 +95,8 @@ void DynamicTexture::restore() {
   // it cannot be a render target to clear.
   const bool depth = format == D3DFMT_D24X8;
   const HRESULT hr = depth ? create_depth_texture(width, height, &texture)
-                           : D3DXCreateTexture(sys3d.device, width, height, levels,
-                                               D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT,
-                                               &texture);
+                           : D3DXCreateTexture(sys3d.device, width, height, levels, D3DUSAGE_RENDERTARGET, format,
+                                               D3DPOOL_DEFAULT, &texture);
   if (FAILED(hr) || !texture) {
     texture = nullptr;
     report_texture_creation_failure(hr);

@@ -90,9 +90,7 @@ u32 display_format_bits(D3DFORMAT format) {
   }
 }
 
-bool is_32bit_rgb_format(D3DFORMAT format) {
-  return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
-}
+bool is_32bit_rgb_format(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8; }
 
 u32 d3d_format_bytes_per_pixel(D3DFORMAT format) {
   switch (format) {

@@ -60,8 +60,7 @@ D3DMATRIX& matrix_rotation_zyx(D3DMATRIX& out, float angle_z, float angle_y, flo
   return out;
 }
 
-D3DMATRIX& matrix_orbit_camera(D3DMATRIX& out, float angle1, float angle2, float roll,
-                               float distance) {
+D3DMATRIX& matrix_orbit_camera(D3DMATRIX& out, float angle1, float angle2, float roll, float distance) {
   Matrix4 b(0, -1, 0, 0, 0, 0, -1, 0, 1, 0, 0, 0, 0, 0, 0, 1);
   Matrix4 r;
   Vector3 axis;

@@ -28,8 +28,7 @@ D3DMATRIX& matrix_rotation_zyx(D3DMATRIX& out, float angle_z, float angle_y, flo
 // Camera looking along its z row from a base where x maps to -y, y to -z and
 // z to x; turned by angle1 about world z, tilted by -angle2 about its own x
 // row, rolled about its z row, then moved back by distance along z.
-D3DMATRIX& matrix_orbit_camera(D3DMATRIX& out, float angle1, float angle2, float roll,
-                               float distance);
+D3DMATRIX& matrix_orbit_camera(D3DMATRIX& out, float angle1, float angle2, float roll, float distance);
 
 D3DVECTOR& matrix_get_x_axis(D3DVECTOR& out, const D3DMATRIX& m);
 D3DVECTOR& matrix_get_y_axis(D3DVECTOR& out, const D3DMATRIX& m);

@@ -12,10 +12,10 @@
 
 struct ModelFileEntry {
   static constexpr int kKinds = 6;
-  const char* name;      // in the directory's name pool
-  u8 present[kKinds];    // per kind 1..6 at [kind - 1]
-  u32 folder[kKinds];    // folder index of the holding archive; 0 = the kind is absent
-  u32 record[kKinds];    // 1-based record number in that archive
+  const char* name;    // in the directory's name pool
+  u8 present[kKinds];  // per kind 1..6 at [kind - 1]
+  u32 folder[kKinds];  // folder index of the holding archive; 0 = the kind is absent
+  u32 record[kKinds];  // 1-based record number in that archive
 };
 
 struct ModelFolder {
@@ -23,8 +23,8 @@ struct ModelFolder {
   char path[kMaxPath + 1];  // without trailing backslash
   ResLx* archive;           // set only for an archive holding an indexed record
   u8 scan_subfolders;
-  u8 scan_state;            // archives: 0 not scanned, 1 scanning, 2 done
-  u8 expansion_state;       // plain folders: 0 not expanded, 1 expanding, 2 done
+  u8 scan_state;       // archives: 0 not scanned, 1 scanning, 2 done
+  u8 expansion_state;  // plain folders: 0 not expanded, 1 expanding, 2 done
   u8 is_archive;
 };
 
@@ -35,7 +35,7 @@ struct ModelGroup {
   i32 entry_count, entry_capacity;
   ModelFileEntry* entries;  // sorted by name without regard to case
   i32 folder_count, folder_capacity;
-  ModelFolder* folders;     // in order of registration
+  ModelFolder* folders;  // in order of registration
 };
 
 class ModelDir {

@@ -7,7 +7,7 @@
 struct PathSplit {
   std::string folder;  // without its trailing separator ("" when none; "\" for the root)
   std::string base;
-  std::string ext;     // with its dot, "" when none
+  std::string ext;  // with its dot, "" when none
 };
 
 // Both '\' and '/' separate folders; a leading drive ("C:") belongs to the

@@ -113,8 +113,7 @@ void PixelShaderSet::dot3_light_diffuse(float out[4]) const {
   const i32 slot = b->dot3_light_index;
   if (slot < 0 || slot >= i32(Sys3D::kMaxLights) || !sys->light_slots[slot]) return;
   if (!pixel_shader_scene.light_record) return;
-  const D3DLIGHT9* light =
-      pixel_shader_scene.light_record(static_cast<const Light3D*>(sys->light_slots[slot]));
+  const D3DLIGHT9* light = pixel_shader_scene.light_record(static_cast<const Light3D*>(sys->light_slots[slot]));
   if (!light) return;
   out[0] = light->Diffuse.r, out[1] = light->Diffuse.g, out[2] = light->Diffuse.b, out[3] = 1;
 }
@@ -146,8 +145,7 @@ void PixelShaderSet::set_constants(const PixelShaderEntry* entry, bool tint) {
       break;
     }
     case PSC_HDR:
-      if (const HdrPassState* h =
-              pixel_shader_scene.hdr_state ? pixel_shader_scene.hdr_state() : nullptr)
+      if (const HdrPassState* h = pixel_shader_scene.hdr_state ? pixel_shader_scene.hdr_state() : nullptr)
         set_hdr_pass(w, *h);
       break;
     case PSC_DOT3: {
@@ -214,8 +212,8 @@ void PixelShaderSet::set_constants(const PixelShaderEntry* entry, bool tint) {
 
 void PixelShaderSet::bind_shadow_maps(const PixelShaderEntry& e) const {
   const PixelShaderSceneHooks& h = pixel_shader_scene;
-  const bool ready = h.view_is_ready && h.view_is_ready(current_view) && h.view_has_scene &&
-                     h.view_has_scene(current_view);
+  const bool ready =
+      h.view_is_ready && h.view_is_ready(current_view) && h.view_has_scene && h.view_has_scene(current_view);
   if (!ready) return;
   Sys3D& d = *sys;
 

@@ -16,8 +16,8 @@ struct HdrPassState {
   static constexpr i32 kPassCount = 16;  // pass numbers 0 to 15
   static constexpr i32 kLevels = 6;      // down-sample levels
 
-  i32 pass = 0;                   // 2 bright pass ... 10 tone mapping
-  i32 shader_ids[kPassCount];     // the pixel shader of each pass, -1 until made
+  i32 pass = 0;                // 2 bright pass ... 10 tone mapping
+  i32 shader_ids[kPassCount];  // the pixel shader of each pass, -1 until made
   u8 bloom = 0;
   float exposure = 0.6f;
   float bright_threshold = 1.0f;
@@ -26,7 +26,7 @@ struct HdrPassState {
   float hbloom_offsets[9] = {};
   float vbloom_weights[9] = {};
   float vbloom_offsets[9] = {};
-  float downsample_offsets[4][4] = {};   // also the luminance offsets
+  float downsample_offsets[4][4] = {};  // also the luminance offsets
   float downsample_offsets2[16][4] = {};
   i32 downsample_level = 0;
   float level_offsets[kLevels][9][4] = {};

@@ -22,9 +22,7 @@ constexpr const char* kFolder = "SHADER\\";
 
 bool in_range(u32 v, u32 lo, u32 hi) { return v >= lo && v <= hi; }
 
-HdrPassState* hdr_state() {
-  return pixel_shader_scene.hdr_state ? pixel_shader_scene.hdr_state() : nullptr;
-}
+HdrPassState* hdr_state() { return pixel_shader_scene.hdr_state ? pixel_shader_scene.hdr_state() : nullptr; }
 
 // The shadowed-object files by stage mode: "none.pso" unless listed; null
 // for the stage modes that have no shadowed shader.
@@ -94,8 +92,7 @@ const char* shadowed_file(u32 mode) {
     if (low <= 2 && high <= 2) return "none.pso";
     return nullptr;
   }
-  if (mode == 34 || in_range(mode, 38, 45) || in_range(mode, 51, 53) || in_range(mode, 56, 63) ||
-      mode >= 65)
+  if (mode == 34 || in_range(mode, 38, 45) || in_range(mode, 51, 53) || in_range(mode, 56, 63) || mode >= 65)
     return nullptr;
   return "none.pso";
 }
@@ -123,9 +120,9 @@ const char* soft_shadowed_file(u32 mode) {
 const char* cube_map_file(u32 mode, bool specular) {
   static constexpr const char* kPlain[5] = {"cubemap.pso", "cubemap+dye.pso", "cubemap+self.pso",
                                             "cubemap+lightmap.pso", "cubemap+self+lightmap.pso"};
-  static constexpr const char* kSpecular[5] = {
-      "cubemap+specular.pso", "cubemap+dye+specular.pso", "cubemap+self+specular.pso",
-      "cubemap+lightmap+specular.pso", "cubemap+self+lightmap+specular.pso"};
+  static constexpr const char* kSpecular[5] = {"cubemap+specular.pso", "cubemap+dye+specular.pso",
+                                               "cubemap+self+specular.pso", "cubemap+lightmap+specular.pso",
+                                               "cubemap+self+lightmap+specular.pso"};
   if (!in_range(mode, 14, 18)) return specular ? kSpecular[0] : nullptr;
   return specular ? kSpecular[mode - 14] : kPlain[mode - 14];
 }
@@ -196,11 +193,9 @@ u32 PixelShaderSet::choose_class(u8 vertex_format, u32& mode, u32 flags) const {
   }
 
   if (flags & kShadowReceiver) klass = PSC_SHADOW_RECEIVER;
-  if ((klass == PSC_NONE || klass == PSC_DOT3 || klass == PSC_CUBE_MAP ||
-       klass == PSC_CUBE_MAP_SPECULAR) &&
+  if ((klass == PSC_NONE || klass == PSC_DOT3 || klass == PSC_CUBE_MAP || klass == PSC_CUBE_MAP_SPECULAR) &&
       (flags & kShadowed)) {
-    const bool soft = game_config.quality_level >= 4 &&
-                      (klass == PSC_CUBE_MAP || klass == PSC_CUBE_MAP_SPECULAR);
+    const bool soft = game_config.quality_level >= 4 && (klass == PSC_CUBE_MAP || klass == PSC_CUBE_MAP_SPECULAR);
     klass = soft ? PSC_SOFT_SHADOWED : PSC_SHADOWED;
   }
   if (klass == PSC_NONE && (flags & kHdrPass)) klass = PSC_HDR;
@@ -247,8 +242,8 @@ bool PixelShaderSet::file_name(u32 klass, u32 mode, i32 hdr_pass, char* out, siz
     }
     case PSC_DOT3:
       if (in_range(mode, 46, 50)) {
-        static constexpr const char* kDot3[5] = {"dot3-v0.pso", "dot3-v1.pso", "dot3-v2.pso",
-                                                 "dot3-v3.pso", "dot3-v4.pso"};
+        static constexpr const char* kDot3[5] = {"dot3-v0.pso", "dot3-v1.pso", "dot3-v2.pso", "dot3-v3.pso",
+                                                 "dot3-v4.pso"};
         file = kDot3[mode - 46];
       }
       break;
@@ -307,8 +302,7 @@ PixelShaderEntry* PixelShaderSet::select(u8 vertex_format, u32, u32 stage_mode, 
   }
   for (i32 i = 0; i < count; ++i) {
     PixelShaderEntry* e = entries[i];
-    if (e->stage_mode == mode && e->klass == klass && (klass != PSC_HDR || e->id == pass_id))
-      return e;
+    if (e->stage_mode == mode && e->klass == klass && (klass != PSC_HDR || e->id == pass_id)) return e;
   }
 
   char name[kNameSize];
@@ -336,13 +330,11 @@ PixelShaderEntry* PixelShaderSet::load(u32 klass, u32 mode, i32 pass, const char
   e->id = count;
   if (count >= capacity) {
     capacity += 2;
-    entries = static_cast<PixelShaderEntry**>(
-        MEM_RESIZE(entries, u32(sizeof(PixelShaderEntry*) * capacity)));
+    entries = static_cast<PixelShaderEntry**>(MEM_RESIZE(entries, u32(sizeof(PixelShaderEntry*) * capacity)));
   }
   ShaderParamSet* params = klass == PSC_HDR ? new_hdr_pass_params(pass) : nullptr;
   if (!params) {
-    if (SUCCEEDED(D3DXGetShaderConstantTable(code, &e->table)) && e->table)
-      e->table->SetDefaults(sys->device);
+    if (SUCCEEDED(D3DXGetShaderConstantTable(code, &e->table)) && e->table) e->table->SetDefaults(sys->device);
   } else {
     e->bind_parameters(code, params, sys->device);
   }
@@ -353,8 +345,7 @@ PixelShaderEntry* PixelShaderSet::load(u32 klass, u32 mode, i32 pass, const char
   return e;
 }
 
-void PixelShaderEntry::bind_parameters(const DWORD* code, ShaderParamSet* set,
-                                       IDirect3DDevice9* device) {
+void PixelShaderEntry::bind_parameters(const DWORD* code, ShaderParamSet* set, IDirect3DDevice9* device) {
   params = set;
   if (!set) return;
   set->init();
@@ -407,8 +398,8 @@ void pixel_shaders_take_settings(PixelShaderSet* set) {
   set->sys->requested_ps_id = -1;
 }
 
-bool pixel_shaders_select(PixelShaderSet* set, u8 vertex_format, u32 blend_mode, u32 stage_mode,
-                          u32 flags, PixelShaderChoice& out) {
+bool pixel_shaders_select(PixelShaderSet* set, u8 vertex_format, u32 blend_mode, u32 stage_mode, u32 flags,
+                          PixelShaderChoice& out) {
   out = PixelShaderChoice{};
   PixelShaderEntry* e = set ? set->select(vertex_format, blend_mode, stage_mode, flags) : nullptr;
   if (!e) return false;

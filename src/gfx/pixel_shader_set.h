@@ -33,12 +33,12 @@ enum PixelShaderClass : u32 {
   PSC_DOT3 = 10,            // dot-product bump, stage modes 46 to 50
   PSC_CUBE_MAP = 11,        // stage modes 14 to 18
   PSC_CUBE_MAP_SPECULAR = 12,
-  PSC_LIGHTMAP = 13,        // stage modes 12 and 13 (no request leads here)
-  PSC_OBJECT_GLOW = 14,     // stage modes 58 and 59
-  PSC_SHADOW_ONLY = 15,     // stage mode 61
-  PSC_PAST_MOOD = 16,       // flag 0x20000
-  PSC_BLACK_WHITE = 17,     // flag 0x40000
-  PSC_SOFT_SHADOWED = 18,   // flag 0x4000 on classes 11 and 12 at shadow setting 4
+  PSC_LIGHTMAP = 13,       // stage modes 12 and 13 (no request leads here)
+  PSC_OBJECT_GLOW = 14,    // stage modes 58 and 59
+  PSC_SHADOW_ONLY = 15,    // stage mode 61
+  PSC_PAST_MOOD = 16,      // flag 0x20000
+  PSC_BLACK_WHITE = 17,    // flag 0x40000
+  PSC_SOFT_SHADOWED = 18,  // flag 0x4000 on classes 11 and 12 at shadow setting 4
 };
 
 struct PixelShaderEntry {
@@ -113,8 +113,8 @@ void pixel_shaders_release(PixelShaderSet* set);
 // The configuration's shader settings changed: every shader goes, and the
 // device wrapper forgets the id it bound, since ids restart at 0.
 void pixel_shaders_take_settings(PixelShaderSet* set);
-bool pixel_shaders_select(PixelShaderSet* set, u8 vertex_format, u32 blend_mode, u32 stage_mode,
-                          u32 flags, PixelShaderChoice& out);
+bool pixel_shaders_select(PixelShaderSet* set, u8 vertex_format, u32 blend_mode, u32 stage_mode, u32 flags,
+                          PixelShaderChoice& out);
 void pixel_shaders_set_constants(PixelShaderSet* set, const void* entry, bool tint);
 
 constexpr void install_pixel_shader_hooks(Sys3DHooks& h) {

@@ -1,7 +1,6 @@
 #include "gfx/plane_eq.h"
 
-PlaneEq& plane_from_points(PlaneEq& out, const D3DVECTOR& p1, const D3DVECTOR& p2,
-                           const D3DVECTOR& p3) {
+PlaneEq& plane_from_points(PlaneEq& out, const D3DVECTOR& p1, const D3DVECTOR& p2, const D3DVECTOR& p3) {
   return *D3DXPlaneFromPoints(&out, &p1, &p2, &p3);
 }
 

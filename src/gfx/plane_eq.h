@@ -10,8 +10,7 @@ inline float plane_dot_coord(const PlaneEq& plane, const D3DVECTOR& p) {
   return plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d;
 }
 // Through three points; unit normal (p2 - p1) x (p3 - p1).
-PlaneEq& plane_from_points(PlaneEq& out, const D3DVECTOR& p1, const D3DVECTOR& p2,
-                           const D3DVECTOR& p3);
+PlaneEq& plane_from_points(PlaneEq& out, const D3DVECTOR& p1, const D3DVECTOR& p2, const D3DVECTOR& p3);
 // Through a point with the given normal (not normalised).
 PlaneEq& plane_from_point_normal(PlaneEq& out, const D3DVECTOR& point, const D3DVECTOR& normal);
 

@@ -22,16 +22,15 @@ int RenderTexture::create(u32 w, u32 h, u32 level_count, D3DFORMAT depth_format)
 }
 
 int RenderTexture::create_by_kind(u32 w, u32 h, u32 level_count, i32 format_kind) {
-  if (format_kind < 0 || format_kind >= DynamicTexture::kFormatKinds)
-    err.fatal("Unknown depth texture format");
+  if (format_kind < 0 || format_kind >= DynamicTexture::kFormatKinds) err.fatal("Unknown depth texture format");
   return create(w, h, level_count, dynamic_kind_format(format_kind));
 }
 
 void RenderTexture::create_device_texture() {
   const D3DFORMAT f = format != D3DFMT_UNKNOWN ? format : sys3d.present_params.AutoDepthStencilFormat;
   const u32 w = width, h = height, level_count = levels;
-  const HRESULT hr = D3DXCreateTexture(sys3d.device, w, h, level_count, D3DUSAGE_DEPTHSTENCIL, f,
-                                       D3DPOOL_DEFAULT, &texture);
+  const HRESULT hr =
+      D3DXCreateTexture(sys3d.device, w, h, level_count, D3DUSAGE_DEPTHSTENCIL, f, D3DPOOL_DEFAULT, &texture);
   if (FAILED(hr) || !texture) {
     texture = nullptr;
     err.fatal("Cannot create texture");

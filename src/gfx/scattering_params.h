@@ -16,7 +16,7 @@ struct ScatteringParams {
   float beta_rayleigh[3];
   float beta_mie_1[3];
   float beta_mie_2[3];
-  float sun_direction[3];  // the way the sunlight travels
+  float sun_direction[3];   // the way the sunlight travels
   D3DCOLORVALUE sun_color;  // r, g, b and intensity
   float rayleigh_scale;
   float mie_scale;

@@ -30,17 +30,11 @@ int axis_plane_param(float& t, float a, float b, float k) {
 
 }  // namespace
 
-int segment_x_plane_param(float& t, const Segment3& s, float k) {
-  return axis_plane_param(t, s.p0.x, s.p1.x, k);
-}
+int segment_x_plane_param(float& t, const Segment3& s, float k) { return axis_plane_param(t, s.p0.x, s.p1.x, k); }
 
-int segment_y_plane_param(float& t, const Segment3& s, float k) {
-  return axis_plane_param(t, s.p0.y, s.p1.y, k);
-}
+int segment_y_plane_param(float& t, const Segment3& s, float k) { return axis_plane_param(t, s.p0.y, s.p1.y, k); }
 
-int segment_z_plane_param(float& t, const Segment3& s, float k) {
-  return axis_plane_param(t, s.p0.z, s.p1.z, k);
-}
+int segment_z_plane_param(float& t, const Segment3& s, float k) { return axis_plane_param(t, s.p0.z, s.p1.z, k); }
 
 int segment_plane_param(float& t, const Segment3& s, const PlaneEq& plane) {
   const Vector3 n(plane.a, plane.b, plane.c);
@@ -64,8 +58,7 @@ bool segment_intersects_box(const Segment3& s, const BoundBox& box) {
   // The six faces in the order min x, max x, min y, max y, min z, max z; the
   // hit point is put exactly on the face so rounding cannot push it out.
   using PlaneParam = int (*)(float&, const Segment3&, float);
-  static constexpr PlaneParam kParam[3] = {segment_x_plane_param, segment_y_plane_param,
-                                           segment_z_plane_param};
+  static constexpr PlaneParam kParam[3] = {segment_x_plane_param, segment_y_plane_param, segment_z_plane_param};
   for (int face = 0; face < 6; ++face) {
     const int axis = face / 2;
     Vector3 bound = face % 2 ? box.max : box.min;
@@ -90,8 +83,7 @@ bool segment_intersects_sphere(const Segment3& s, const BoundSphere& sphere) {
   return length_sq(vec3_sub(d, q, sphere.center)) <= r2;
 }
 
-bool segment_triangle(float& t, const Segment3& s, const Triangle3& tri, float& u, float& v,
-                      bool two_sided) {
+bool segment_triangle(float& t, const Segment3& s, const Triangle3& tri, float& u, float& v, bool two_sided) {
   constexpr float kMinDet = 0.0001f;
   Vector3 dir, e1, e2, p, tv, q;
   vec3_sub(dir, s.p1, s.p0);

@@ -41,5 +41,4 @@ bool segment_intersects_sphere(const Segment3& s, const BoundSphere& sphere);
 // side its normal (c1 - c0) x (c2 - c0) points to; a segment parallel to the
 // triangle misses. Sets t (not limited to [0, 1]; callers compare it) and
 // the barycentric u and v of the hit. With two_sided the back side hits too.
-bool segment_triangle(float& t, const Segment3& s, const Triangle3& tri, float& u, float& v,
-                      bool two_sided = false);
+bool segment_triangle(float& t, const Segment3& s, const Triangle3& tri, float& u, float& v, bool two_sided = false);

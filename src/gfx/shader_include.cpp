@@ -2,8 +2,7 @@
 
 ResLx* fragment_archive = nullptr;
 
-HRESULT ShaderInclude::open(D3DXINCLUDE_TYPE, const char* name, const void*, const void** data,
-                            UINT* bytes) {
+HRESULT ShaderInclude::open(D3DXINCLUDE_TYPE, const char* name, const void*, const void** data, UINT* bytes) {
   if (!fragment_archive || !name || !data || !bytes) return E_FAIL;
   i32 n = fragment_archive->find(name);
   if (n == 0) return E_FAIL;

@@ -12,13 +12,11 @@ class ShaderInclude final : public ID3DXInclude {
  public:
   // The record's bytes, owned by the archive; a failure result (outputs
   // untouched) without a current archive or such a record.
-  HRESULT open(D3DXINCLUDE_TYPE type, const char* name, const void* parent, const void** data,
-               UINT* bytes);
+  HRESULT open(D3DXINCLUDE_TYPE type, const char* name, const void* parent, const void** data, UINT* bytes);
   // Nothing to free.
   HRESULT close(const void* data);
 
-  HRESULT Open(D3DXINCLUDE_TYPE type, const char* name, const void* parent, const void** data,
-               UINT* bytes) override {
+  HRESULT Open(D3DXINCLUDE_TYPE type, const char* name, const void* parent, const void** data, UINT* bytes) override {
     return open(type, name, parent, data, bytes);
   }
   HRESULT Close(const void* data) override { return close(data); }

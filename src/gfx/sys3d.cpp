@@ -61,8 +61,7 @@ int Sys3D::init() {
 
   if (vs_major > 0 && sys3d_hooks.new_vertex_shader_builder)
     vertex_shaders = sys3d_hooks.new_vertex_shader_builder(*this);
-  if (ps_major > 0 && sys3d_hooks.new_pixel_shader_set)
-    pixel_shaders = sys3d_hooks.new_pixel_shader_set(*this);
+  if (ps_major > 0 && sys3d_hooks.new_pixel_shader_set) pixel_shaders = sys3d_hooks.new_pixel_shader_set(*this);
 
   applied_vs_id = applied_ps_id = -1;
   requested_vs_id = requested_ps_id = -1;
@@ -100,8 +99,7 @@ void Sys3D::deinit() {
     if (vertex_shaders && sys3d_hooks.delete_vertex_shader_builder)
       sys3d_hooks.delete_vertex_shader_builder(vertex_shaders);
     vertex_shaders = nullptr;
-    if (pixel_shaders && sys3d_hooks.delete_pixel_shader_set)
-      sys3d_hooks.delete_pixel_shader_set(pixel_shaders);
+    if (pixel_shaders && sys3d_hooks.delete_pixel_shader_set) sys3d_hooks.delete_pixel_shader_set(pixel_shaders);
     pixel_shaders = nullptr;
     initialised = 0;
   }

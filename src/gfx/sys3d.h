@@ -148,10 +148,10 @@ struct MaterialState {
   u32 filter_preset = 0;  // row of the filter presets, 8 none
   u32 flags = 0;          // material feature bits
   ColorRGBA color{0, 0, 0, 0};
-  i32 draw_options = 0;  // cull, depth bias, alpha reference, ambient source by nibbles
-  i32 tex_control = 0;   // 1-based texture control, 0 none
-  i32 specular = 0;      // shader request and object switch both on
-  i32 pass_kind = 0;     // 0 ordinary; 1 and 2 while drawing into render textures
+  i32 draw_options = 0;   // cull, depth bias, alpha reference, ambient source by nibbles
+  i32 tex_control = 0;    // 1-based texture control, 0 none
+  i32 specular = 0;       // shader request and object switch both on
+  i32 pass_kind = 0;      // 0 ordinary; 1 and 2 while drawing into render textures
   i32 overlay_stage = 0;  // -1 none
   i32 tint_stage = 0;     // -1 none
 };
@@ -184,10 +184,10 @@ struct DisplayModeChoice {
 RECT window_placement(const RECT& client, const RECT& screen, bool windowed);
 
 // Back-buffer and depth-stencil format searches (0 when nothing fits).
-D3DFORMAT choose_back_buffer_format(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapter,
-                                    D3DFORMAT adapter_format, BOOL windowed);
-D3DFORMAT choose_depth_format(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapter,
-                              D3DFORMAT adapter_format, D3DFORMAT back_buffer_format);
+D3DFORMAT choose_back_buffer_format(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapter, D3DFORMAT adapter_format,
+                                    BOOL windowed);
+D3DFORMAT choose_depth_format(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapter, D3DFORMAT adapter_format,
+                              D3DFORMAT back_buffer_format);
 
 // Lower bound of the shadow-model loader: 1000 at device start-up, lowered
 // to 500 by the engine start.
@@ -263,8 +263,7 @@ class Sys3D {
   // Index of the first screen mode of that size, or -1.
   static i32 find_display_mode(u32 width, u32 height);
   int check_display_format(UINT adapter, D3DFORMAT display_format, BOOL windowed);
-  void fill_present_parameters(UINT adapter, const D3DDISPLAYMODE& mode,
-                               const D3DDISPLAYMODE& desktop, BOOL windowed);
+  void fill_present_parameters(UINT adapter, const D3DDISPLAYMODE& mode, const D3DDISPLAYMODE& desktop, BOOL windowed);
   void place_window(const RECT& client, const RECT& screen, BOOL windowed);
   int mode_change_needed(BOOL windowed, i32 screen_mode, BOOL force) const;
   int change_display_mode(BOOL windowed, i32 screen_mode);
@@ -315,33 +314,23 @@ class Sys3D {
   void set_cull_mode(u32 v) { set_cached_render_state(RenderStateBlock::kCullMode, v); }
   void set_depth_bias(u32 v) { set_cached_render_state(RenderStateBlock::kDepthBias, v); }
   void set_alpha_ref(u32 v) { set_cached_render_state(RenderStateBlock::kAlphaRef, v); }
-  void set_alpha_blend_enable(u32 v) {
-    set_cached_render_state(RenderStateBlock::kAlphaBlendEnable, v);
-  }
-  void set_alpha_test_enable(u32 v) {
-    set_cached_render_state(RenderStateBlock::kAlphaTestEnable, v);
-  }
+  void set_alpha_blend_enable(u32 v) { set_cached_render_state(RenderStateBlock::kAlphaBlendEnable, v); }
+  void set_alpha_test_enable(u32 v) { set_cached_render_state(RenderStateBlock::kAlphaTestEnable, v); }
   void set_alpha_func(u32 v) { set_cached_render_state(RenderStateBlock::kAlphaFunc, v); }
   void set_lighting(u32 v) { set_cached_render_state(RenderStateBlock::kLighting, v); }
   void set_z_enable(u32 v) { set_cached_render_state(RenderStateBlock::kZEnable, v); }
   void set_z_write_enable(u32 v) { set_cached_render_state(RenderStateBlock::kZWriteEnable, v); }
   void set_stencil_enable(u32 v) { set_cached_render_state(RenderStateBlock::kStencilEnable, v); }
   void set_local_viewer(u32 v) { set_cached_render_state(RenderStateBlock::kLocalViewer, v); }
-  void set_specular_enable(u32 v) {
-    set_cached_render_state(RenderStateBlock::kSpecularEnable, v);
-  }
+  void set_specular_enable(u32 v) { set_cached_render_state(RenderStateBlock::kSpecularEnable, v); }
   void set_src_blend(u32 v) { set_cached_render_state(RenderStateBlock::kSrcBlend, v); }
   void set_dest_blend(u32 v) { set_cached_render_state(RenderStateBlock::kDestBlend, v); }
-  void set_ambient_material_source(u32 v) {
-    set_cached_render_state(RenderStateBlock::kAmbientMaterialSource, v);
-  }
+  void set_ambient_material_source(u32 v) { set_cached_render_state(RenderStateBlock::kAmbientMaterialSource, v); }
   void set_fog_enable(u32 v) { set_cached_render_state(RenderStateBlock::kFogEnable, v); }
   void set_fog_color(u32 v) { set_cached_render_state(RenderStateBlock::kFogColor, v); }
   void set_fog_vertex_mode(u32 v) { set_cached_render_state(RenderStateBlock::kFogVertexMode, v); }
   void set_fog_table_mode(u32 v) { set_cached_render_state(RenderStateBlock::kFogTableMode, v); }
-  void set_range_fog_enable(u32 v) {
-    set_cached_render_state(RenderStateBlock::kRangeFogEnable, v);
-  }
+  void set_range_fog_enable(u32 v) { set_cached_render_state(RenderStateBlock::kRangeFogEnable, v); }
   void set_fog_start(u32 bits) { set_cached_render_state(RenderStateBlock::kFogStart, bits); }
   void set_fog_end(u32 bits) { set_cached_render_state(RenderStateBlock::kFogEnd, bits); }
   HRESULT set_clip_plane_enable(DWORD mask) {
@@ -351,92 +340,38 @@ class Sys3D {
     set_cached_render_state(RenderStateBlock::kSeparateAlphaBlendEnable, v);
   }
   void set_src_blend_alpha(u32 v) { set_cached_render_state(RenderStateBlock::kSrcBlendAlpha, v); }
-  void set_dest_blend_alpha(u32 v) {
-    set_cached_render_state(RenderStateBlock::kDestBlendAlpha, v);
-  }
+  void set_dest_blend_alpha(u32 v) { set_cached_render_state(RenderStateBlock::kDestBlendAlpha, v); }
   void set_texture_factor(u32 v) { set_cached_render_state(RenderStateBlock::kTextureFactor, v); }
-  void set_color_write_enable(u32 v) {
-    set_cached_render_state(RenderStateBlock::kColorWriteEnable, v);
-  }
+  void set_color_write_enable(u32 v) { set_cached_render_state(RenderStateBlock::kColorWriteEnable, v); }
   void set_blend_op(u32 v) { set_cached_render_state(RenderStateBlock::kBlendOp, v); }
   void set_blend_op_alpha(u32 v) { set_cached_render_state(RenderStateBlock::kBlendOpAlpha, v); }
-  void set_normalize_normals(u32 v) {
-    set_cached_render_state(RenderStateBlock::kNormalizeNormals, v);
-  }
+  void set_normalize_normals(u32 v) { set_cached_render_state(RenderStateBlock::kNormalizeNormals, v); }
 
-  void set_texcoord_index(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kTexCoordIndex, v);
-  }
-  void set_transform_flags(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kTransformFlags, v);
-  }
-  void set_color_op(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kColorOp, v);
-  }
-  void set_color_arg1(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kColorArg1, v);
-  }
-  void set_color_arg2(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kColorArg2, v);
-  }
-  void set_color_arg0(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kColorArg0, v);
-  }
-  void set_alpha_op(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kAlphaOp, v);
-  }
-  void set_alpha_arg1(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kAlphaArg1, v);
-  }
-  void set_alpha_arg2(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kAlphaArg2, v);
-  }
-  void set_alpha_arg0(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kAlphaArg0, v);
-  }
-  void set_address_u(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kAddressU, v);
-  }
-  void set_address_v(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kAddressV, v);
-  }
-  void set_address_w(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kAddressW, v);
-  }
-  void set_result_arg(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kResultArg, v);
-  }
+  void set_texcoord_index(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kTexCoordIndex, v); }
+  void set_transform_flags(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kTransformFlags, v); }
+  void set_color_op(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kColorOp, v); }
+  void set_color_arg1(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kColorArg1, v); }
+  void set_color_arg2(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kColorArg2, v); }
+  void set_color_arg0(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kColorArg0, v); }
+  void set_alpha_op(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kAlphaOp, v); }
+  void set_alpha_arg1(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kAlphaArg1, v); }
+  void set_alpha_arg2(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kAlphaArg2, v); }
+  void set_alpha_arg0(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kAlphaArg0, v); }
+  void set_address_u(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kAddressU, v); }
+  void set_address_v(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kAddressV, v); }
+  void set_address_w(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kAddressW, v); }
+  void set_result_arg(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kResultArg, v); }
   // The bump matrix and luminance values are floats kept as their bits.
-  void set_bump_mat00(u32 stage, float v) {
-    set_float_stage_state(stage, StageStateBlock::kBumpMat00, v);
-  }
-  void set_bump_mat01(u32 stage, float v) {
-    set_float_stage_state(stage, StageStateBlock::kBumpMat01, v);
-  }
-  void set_bump_mat10(u32 stage, float v) {
-    set_float_stage_state(stage, StageStateBlock::kBumpMat10, v);
-  }
-  void set_bump_mat11(u32 stage, float v) {
-    set_float_stage_state(stage, StageStateBlock::kBumpMat11, v);
-  }
-  void set_bump_lum_scale(u32 stage, float v) {
-    set_float_stage_state(stage, StageStateBlock::kBumpLumScale, v);
-  }
-  void set_bump_lum_offset(u32 stage, float v) {
-    set_float_stage_state(stage, StageStateBlock::kBumpLumOffset, v);
-  }
-  void set_mag_filter(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kMagFilter, v);
-  }
-  void set_min_filter(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kMinFilter, v);
-  }
-  void set_mip_filter(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kMipFilter, v);
-  }
-  void set_max_anisotropy(u32 stage, u32 v) {
-    set_cached_stage_state(stage, StageStateBlock::kMaxAnisotropy, v);
-  }
+  void set_bump_mat00(u32 stage, float v) { set_float_stage_state(stage, StageStateBlock::kBumpMat00, v); }
+  void set_bump_mat01(u32 stage, float v) { set_float_stage_state(stage, StageStateBlock::kBumpMat01, v); }
+  void set_bump_mat10(u32 stage, float v) { set_float_stage_state(stage, StageStateBlock::kBumpMat10, v); }
+  void set_bump_mat11(u32 stage, float v) { set_float_stage_state(stage, StageStateBlock::kBumpMat11, v); }
+  void set_bump_lum_scale(u32 stage, float v) { set_float_stage_state(stage, StageStateBlock::kBumpLumScale, v); }
+  void set_bump_lum_offset(u32 stage, float v) { set_float_stage_state(stage, StageStateBlock::kBumpLumOffset, v); }
+  void set_mag_filter(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kMagFilter, v); }
+  void set_min_filter(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kMinFilter, v); }
+  void set_mip_filter(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kMipFilter, v); }
+  void set_max_anisotropy(u32 stage, u32 v) { set_cached_stage_state(stage, StageStateBlock::kMaxAnisotropy, v); }
 
   // Start-up and device creation: texture cache empty, every kept state invalid.
   void reset_state_caches();

@@ -14,12 +14,10 @@ constexpr u32 kIndexCapacity = Sys3D::kIndexBufferBytes / 2;
 }  // namespace
 
 void* Sys3D::lock_vertices(i8 format, u32 count) {
-  if (format < 0 || format >= kVertexFormatCount)
-    err.fatal("Cannot lock vertex buffer (format %d)", format);
+  if (format < 0 || format >= kVertexFormatCount) err.fatal("Cannot lock vertex buffer (format %d)", format);
   IDirect3DVertexBuffer9* vb = vertex_buffers[format];
   // More than a buffer holds would reach past its end.
-  if (!vb || count > kDynamicVertices)
-    err.fatal("Cannot lock vertex buffer (%s)", error_text(D3DERR_INVALIDCALL));
+  if (!vb || count > kDynamicVertices) err.fatal("Cannot lock vertex buffer (%s)", error_text(D3DERR_INVALIDCALL));
   const u32 stride = vertex_format_info(format)->stride;
   u32& fill = vertex_fill[format];
   void* data = nullptr;
@@ -61,8 +59,7 @@ void* Sys3D::lock_indices(u32 count) {
   void* data = nullptr;
   HRESULT hr;
   if (index_fill != 0 && index_fill + count <= kIndexCapacity) {
-    hr = index_buffer->Lock(index_fill * 2, count * 2, &data,
-                            D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK);
+    hr = index_buffer->Lock(index_fill * 2, count * 2, &data, D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK);
   } else {
     index_fill = 0;
     hr = index_buffer->Lock(0, count * 2, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK);
@@ -92,14 +89,12 @@ u32 Sys3D::append_indices(const u16* source, u32 count, u16 base) {
 }
 
 void Sys3D::draw_primitive(i32 type, u32 start_vertex, u32 primitive_count) {
-  device->DrawPrimitive(primitive_type_to_d3d(type), start_vertex + last_base_vertex,
-                        primitive_count);
+  device->DrawPrimitive(primitive_type_to_d3d(type), start_vertex + last_base_vertex, primitive_count);
   add_stat(0, type == 4 || type == 5 ? primitive_count : 0);
 }
 
 void Sys3D::draw_indexed_primitive(i32 type, u32 start_index, u32 primitive_count) {
-  device->DrawIndexedPrimitive(primitive_type_to_d3d(type), INT(last_base_vertex), 0,
-                               last_vertex_count, start_index + last_first_index,
-                               primitive_count);
+  device->DrawIndexedPrimitive(primitive_type_to_d3d(type), INT(last_base_vertex), 0, last_vertex_count,
+                               start_index + last_first_index, primitive_count);
   add_stat(0, type == 4 || type == 5 ? primitive_count : 0);
 }

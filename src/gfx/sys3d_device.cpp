@@ -15,39 +15,35 @@
 
 namespace {
 
-bool check_depth(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapter, D3DFORMAT adapter_format,
-                 D3DFORMAT back_buffer_format, D3DFORMAT depth) {
-  return SUCCEEDED(d3d->CheckDeviceFormat(adapter, type, adapter_format, D3DUSAGE_DEPTHSTENCIL,
-                                          D3DRTYPE_SURFACE, depth)) &&
-         SUCCEEDED(
-             d3d->CheckDepthStencilMatch(adapter, type, adapter_format, back_buffer_format, depth));
+bool check_depth(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapter, D3DFORMAT adapter_format, D3DFORMAT back_buffer_format,
+                 D3DFORMAT depth) {
+  return SUCCEEDED(
+             d3d->CheckDeviceFormat(adapter, type, adapter_format, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, depth)) &&
+         SUCCEEDED(d3d->CheckDepthStencilMatch(adapter, type, adapter_format, back_buffer_format, depth));
 }
 
 // A 256 x 256 one-level render-target texture of this format can be made as it is.
 bool render_target_fits(IDirect3DDevice9* device, D3DFORMAT format) {
   UINT w = 256, h = 256, levels = 1;
   D3DFORMAT f = format;
-  return SUCCEEDED(D3DXCheckTextureRequirements(device, &w, &h, &levels, D3DUSAGE_RENDERTARGET, &f,
-                                                D3DPOOL_DEFAULT)) &&
+  return SUCCEEDED(D3DXCheckTextureRequirements(device, &w, &h, &levels, D3DUSAGE_RENDERTARGET, &f, D3DPOOL_DEFAULT)) &&
          f == format;
 }
 
-bool contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
-}
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
-D3DFORMAT choose_depth_format(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapter,
-                              D3DFORMAT adapter_format, D3DFORMAT back_buffer_format) {
+D3DFORMAT choose_depth_format(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapter, D3DFORMAT adapter_format,
+                              D3DFORMAT back_buffer_format) {
   static constexpr D3DFORMAT kCandidates[] = {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32, D3DFMT_D16};
   for (D3DFORMAT f : kCandidates)
     if (check_depth(d3d, type, adapter, adapter_format, back_buffer_format, f)) return f;
   return D3DFMT_UNKNOWN;
 }
 
-D3DFORMAT choose_back_buffer_format(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapter,
-                                    D3DFORMAT adapter_format, BOOL windowed) {
+D3DFORMAT choose_back_buffer_format(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapter, D3DFORMAT adapter_format,
+                                    BOOL windowed) {
   D3DFORMAT list[7];
   int n = 0;
   auto add = [&](std::initializer_list<D3DFORMAT> formats) {
@@ -61,19 +57,19 @@ D3DFORMAT choose_back_buffer_format(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapt
     switch (d3d_format_bytes_per_pixel(adapter_format)) {
       case 2:
         if (adapter_format == D3DFMT_X1R5G5B5 || adapter_format == D3DFMT_A1R5G5B5)
-          add({D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8,
-               D3DFMT_X8R8G8B8, D3DFMT_R8G8B8});
+          add({D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,
+               D3DFMT_R8G8B8});
         else
-          add({D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8,
-               D3DFMT_X8R8G8B8, D3DFMT_R8G8B8});
+          add({D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,
+               D3DFMT_R8G8B8});
         break;
       case 3:
-        add({D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
-             D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8});
+        add({D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8,
+             D3DFMT_X8R8G8B8});
         break;
       case 4:
-        add({D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
-             D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4});
+        add({D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
+             D3DFMT_A4R4G4B4});
         break;
       default:
         add({adapter_format});
@@ -82,8 +78,7 @@ D3DFORMAT choose_back_buffer_format(IDirect3D9* d3d, D3DDEVTYPE type, UINT adapt
   }
   for (int i = 0; i < n; ++i) {
     D3DFORMAT f = list[i];
-    if (SUCCEEDED(d3d->CheckDeviceFormat(adapter, type, adapter_format, D3DUSAGE_RENDERTARGET,
-                                         D3DRTYPE_SURFACE, f)) &&
+    if (SUCCEEDED(d3d->CheckDeviceFormat(adapter, type, adapter_format, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, f)) &&
         SUCCEEDED(d3d->CheckDeviceType(adapter, type, adapter_format, f, windowed)) &&
         choose_depth_format(d3d, type, adapter, adapter_format, f) != D3DFMT_UNKNOWN)
       return f;
@@ -118,8 +113,7 @@ int Sys3D::create_device() {
   if (!(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)) vertex_processing = kSoftwareVP;
 
   ms_type_requested = video_config.multisample;
-  ms_quality_requested =
-      video_config.multisample_level < 0 ? 0 : u32(video_config.multisample_level);
+  ms_quality_requested = video_config.multisample_level < 0 ? 0 : u32(video_config.multisample_level);
   ms_levels = ms_quality_requested + 1;
   fill_present_parameters(choice.adapter, mode, desktop_mode, windowed);
 
@@ -138,13 +132,11 @@ int Sys3D::create_device() {
                    : vertex_processing == kMixedVP  ? D3DCREATE_MIXED_VERTEXPROCESSING
                                                     : D3DCREATE_HARDWARE_VERTEXPROCESSING;
   requested_back_buffers = present_params.BackBufferCount;
-  HRESULT hr = d3d->CreateDevice(choice.adapter, device_type, plat::main_window(), behavior,
-                                 &present_params, &device);
+  HRESULT hr = d3d->CreateDevice(choice.adapter, device_type, plat::main_window(), behavior, &present_params, &device);
   if (FAILED(hr) && present_params.BackBufferCount != requested_back_buffers) {
     // The device lowered the back-buffer count to what it takes: once more.
     requested_back_buffers = present_params.BackBufferCount;
-    hr = d3d->CreateDevice(choice.adapter, device_type, plat::main_window(), behavior,
-                           &present_params, &device);
+    hr = d3d->CreateDevice(choice.adapter, device_type, plat::main_window(), behavior, &present_params, &device);
   }
   if (FAILED(hr)) {
     device = nullptr;
@@ -154,8 +146,7 @@ int Sys3D::create_device() {
   ms_type_applied = ms_type_requested;
   ms_quality_applied = ms_quality_requested;
 
-  set_screen_mode(
-      find_display_mode(present_params.BackBufferWidth, present_params.BackBufferHeight));
+  set_screen_mode(find_display_mode(present_params.BackBufferWidth, present_params.BackBufferHeight));
   resources_head = resources_tail = nullptr;
   level = kDevice;
   // A new device: nothing it was given before is known.
@@ -225,15 +216,14 @@ void Sys3D::compute_capability_flags() {
   bool hardware_vp = vertex_processing == kHardwareVP || vertex_processing == kMixedVP;
 
   // One low-end card family reports vertex shaders it runs too slowly.
-  bool weak_card = contains(description, "mx") && contains(description, "440") &&
-                   contains(description, "geforce4");
+  bool weak_card = contains(description, "mx") && contains(description, "440") && contains(description, "geforce4");
   use_vertex_shaders = vs_major >= 1 && hardware_vp && !weak_card;
-  use_dot3_bump = use_vertex_shaders && caps.MaxSimultaneousTextures >= 4 &&
-                  (caps.TextureOpCaps & D3DTEXOPCAPS_DOTPRODUCT3);
+  use_dot3_bump =
+      use_vertex_shaders && caps.MaxSimultaneousTextures >= 4 && (caps.TextureOpCaps & D3DTEXOPCAPS_DOTPRODUCT3);
   use_hardware_skinning = vs_major >= 1 && hardware_vp && !Misc::file_exists("SOFTBONE.SYS");
 
-  shader_model_pair = (vs_major > 1 || (vs_major == 1 && vs_minor >= 1)) &&
-                      (ps_major > 1 || (ps_major == 1 && ps_minor >= 4));
+  shader_model_pair =
+      (vs_major > 1 || (vs_major == 1 && vs_minor >= 1)) && (ps_major > 1 || (ps_major == 1 && ps_minor >= 4));
   pixel_shader_2 = ps_major >= 2;
   rt_g16r16 = render_target_fits(device, D3DFMT_G16R16);
   rt_d24x8 = render_target_fits(device, D3DFMT_D24X8);
@@ -257,12 +247,10 @@ bool Sys3D::can_cube_map() const { return caps.TextureCaps & D3DPTEXTURECAPS_CUB
 bool Sys3D::can_hdr() const { return ps_major >= 2 && caps.MaxSimultaneousTextures >= 4; }
 
 bool Sys3D::can_bump_map() {
-  if (!(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP) || caps.MaxTextureBlendStages < 2 ||
-      !can_cube_map() || !device)
+  if (!(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP) || caps.MaxTextureBlendStages < 2 || !can_cube_map() || !device)
     return false;
   IDirect3DTexture9* probe = nullptr;
-  if (FAILED(D3DXCreateTexture(device, 256, 256, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &probe)))
-    return false;
+  if (FAILED(D3DXCreateTexture(device, 256, 256, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &probe))) return false;
   safe_release(probe);
   return true;
 }
@@ -294,17 +282,16 @@ void Sys3D::create_dynamic_buffers() {
     const VertexFormatInfo* info = vertex_format_info(f);
     DWORD usage = vertex_buffer_usage | (f == 6 ? D3DUSAGE_POINTS : 0);
     DWORD fvf = f == 5 ? 0 : info->fvf;
-    HRESULT hr = device->CreateVertexBuffer(info->stride * kDynamicVertices, usage, fvf,
-                                            D3DPOOL_DEFAULT, &vertex_buffers[f], nullptr);
+    HRESULT hr = device->CreateVertexBuffer(info->stride * kDynamicVertices, usage, fvf, D3DPOOL_DEFAULT,
+                                            &vertex_buffers[f], nullptr);
     if (FAILED(hr)) {
       vertex_buffers[f] = nullptr;
       err.fatal("Cannot create vertex buffer (%s)", error_text(hr));
     }
     vertex_fill[f] = 0;
   }
-  HRESULT hr =
-      device->CreateIndexBuffer(kIndexBufferBytes, index_buffer_usage, index_buffer_format(),
-                                D3DPOOL_DEFAULT, &index_buffer, nullptr);
+  HRESULT hr = device->CreateIndexBuffer(kIndexBufferBytes, index_buffer_usage, index_buffer_format(), D3DPOOL_DEFAULT,
+                                         &index_buffer, nullptr);
   if (FAILED(hr)) {
     index_buffer = nullptr;
     err.fatal("Cannot create index buffer (%s)", error_text(hr));

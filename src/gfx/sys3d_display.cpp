@@ -12,8 +12,8 @@
 namespace {
 
 // Display formats tried, in this order.
-constexpr D3DFORMAT kDisplayFormats[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5,
-                                         D3DFMT_A1R5G5B5, D3DFMT_R5G6B5};
+constexpr D3DFORMAT kDisplayFormats[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
+                                         D3DFMT_R5G6B5};
 
 }  // namespace
 
@@ -28,8 +28,7 @@ i32 Sys3D::find_display_mode(u32 width, u32 height) {
 int Sys3D::is_windowed() const { return video_config.windowed > 0 ? 1 : 0; }
 
 int Sys3D::check_display_format(UINT adapter, D3DFORMAT display_format, BOOL windowed) {
-  u32 bits = display_format_bits(
-      choose_back_buffer_format(d3d, device_type, adapter, display_format, windowed));
+  u32 bits = display_format_bits(choose_back_buffer_format(d3d, device_type, adapter, display_format, windowed));
   return bits == 16 || bits == 32;
 }
 
@@ -52,8 +51,7 @@ int Sys3D::choose_display_mode(DisplayModeChoice& out) {
       if (find_display_mode(m.Width, m.Height) < 0) continue;
       if (!check_display_format(adapter, format, windowed)) continue;
       if (m.Width == video_config.width && m.Height == video_config.height &&
-          (m.RefreshRate == video_config.refresh || m.RefreshRate == 0 ||
-           video_config.refresh == 0)) {
+          (m.RefreshRate == video_config.refresh || m.RefreshRate == 0 || video_config.refresh == 0)) {
         out = {adapter, format, i};
         return 1;
       }
@@ -64,8 +62,7 @@ int Sys3D::choose_display_mode(DisplayModeChoice& out) {
         default_choice = {adapter, format, i};
       }
       if (!have_smallest || (m.Width < smallest.Width && m.Height < smallest.Height) ||
-          (m.Width == smallest.Width && m.Height == smallest.Height &&
-           m.RefreshRate < smallest.RefreshRate)) {
+          (m.Width == smallest.Width && m.Height == smallest.Height && m.RefreshRate < smallest.RefreshRate)) {
         have_smallest = true;
         smallest = m;
         smallest_choice = {adapter, format, i};
@@ -94,13 +91,12 @@ int Sys3D::select_display_mode(DisplayModeChoice& out, D3DDISPLAYMODE& mode) {
   return SUCCEEDED(d3d->EnumAdapterModes(out.adapter, out.format, out.mode, &mode)) ? 1 : 0;
 }
 
-void Sys3D::fill_present_parameters(UINT adapter, const D3DDISPLAYMODE& mode,
-                                    const D3DDISPLAYMODE& desktop, BOOL windowed) {
+void Sys3D::fill_present_parameters(UINT adapter, const D3DDISPLAYMODE& mode, const D3DDISPLAYMODE& desktop,
+                                    BOOL windowed) {
   D3DPRESENT_PARAMETERS& pp = present_params;
   pp = D3DPRESENT_PARAMETERS{};
   pp.Windowed = windowed;
-  if (windowed && (mode.Width > desktop.Width || mode.Height > desktop.Height))
-    err.message("Unsupported Display Mode");
+  if (windowed && (mode.Width > desktop.Width || mode.Height > desktop.Height)) err.message("Unsupported Display Mode");
 
   pp.BackBufferWidth = mode.Width;
   pp.BackBufferHeight = mode.Height;
@@ -123,8 +119,7 @@ void Sys3D::fill_present_parameters(UINT adapter, const D3DDISPLAYMODE& mode,
   if (ms_type_requested != 0) pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
 
   pp.hDeviceWindow = plat::main_window();
-  pp.AutoDepthStencilFormat =
-      choose_depth_format(d3d, device_type, adapter, mode.Format, pp.BackBufferFormat);
+  pp.AutoDepthStencilFormat = choose_depth_format(d3d, device_type, adapter, mode.Format, pp.BackBufferFormat);
   pp.EnableAutoDepthStencil = pp.AutoDepthStencilFormat != D3DFMT_UNKNOWN;
   pp.Flags = 0;
   pp.FullScreen_RefreshRateInHz = windowed ? 0 : mode.RefreshRate;
@@ -166,8 +161,7 @@ int Sys3D::mode_change_needed(BOOL windowed, i32 screen_mode, BOOL force) const 
   const ScreenMode* m = screen_mode_record(screen_mode);
   if (!m) return 0;
   if ((windowed != 0) != (present_params.Windowed != 0)) return 1;
-  return u32(m->width) != present_params.BackBufferWidth ||
-         u32(m->height) != present_params.BackBufferHeight;
+  return u32(m->width) != present_params.BackBufferWidth || u32(m->height) != present_params.BackBufferHeight;
 }
 
 int Sys3D::change_display_mode(BOOL windowed, i32 screen_mode) {
@@ -194,22 +188,19 @@ int Sys3D::change_display_mode(BOOL windowed, i32 screen_mode) {
   fill_present_parameters(choice.adapter, mode, screen, windowed);
   reset_device();
 
-  place_window(
-      RECT{0, 0, i32(present_params.BackBufferWidth), i32(present_params.BackBufferHeight)},
-      RECT{0, 0, i32(screen.Width), i32(screen.Height)}, windowed);
+  place_window(RECT{0, 0, i32(present_params.BackBufferWidth), i32(present_params.BackBufferHeight)},
+               RECT{0, 0, i32(screen.Width), i32(screen.Height)}, windowed);
   if (was_windowed && !windowed) desktop_mode = current;
 
-  set_screen_mode(
-      find_display_mode(present_params.BackBufferWidth, present_params.BackBufferHeight));
+  set_screen_mode(find_display_mode(present_params.BackBufferWidth, present_params.BackBufferHeight));
   if (sys3d_hooks.rebuild_view_targets) sys3d_hooks.rebuild_view_targets();
   return 1;
 }
 
 u32 Sys3D::multisample_quality_levels(u32 type) {
   DWORD levels = 0;
-  if (!d3d || FAILED(d3d->CheckDeviceMultiSampleType(
-                  caps.AdapterOrdinal, device_type, present_params.BackBufferFormat,
-                  present_params.Windowed, D3DMULTISAMPLE_TYPE(type), &levels)))
+  if (!d3d || FAILED(d3d->CheckDeviceMultiSampleType(caps.AdapterOrdinal, device_type, present_params.BackBufferFormat,
+                                                     present_params.Windowed, D3DMULTISAMPLE_TYPE(type), &levels)))
     return 0;
   if (type != 0) ms_levels = levels;
   return levels;

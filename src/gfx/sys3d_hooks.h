@@ -41,9 +41,8 @@ struct Sys3DHooks {
   void (*vertex_shaders_take_settings)(VertexShaderBuilder* b);
   // The shader of a request; false when it is drawn with the fixed-function
   // pipeline. `stages` are the device wrapper's eight stage blocks.
-  bool (*vertex_shaders_select)(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode,
-                                u32 stage_mode, i32 draw_options, u32 flags,
-                                const StageStateBlock* stages, VertexShaderChoice& out);
+  bool (*vertex_shaders_select)(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode, u32 stage_mode,
+                                i32 draw_options, u32 flags, const StageStateBlock* stages, VertexShaderChoice& out);
   // The constants the chosen shader needs for the current draw.
   void (*vertex_shaders_set_constants)(VertexShaderBuilder* b, const void* record);
 
@@ -52,8 +51,8 @@ struct Sys3DHooks {
   void (*delete_pixel_shader_set)(PixelShaderSet* p);
   void (*pixel_shaders_release)(PixelShaderSet* p);  // before a reset
   void (*pixel_shaders_take_settings)(PixelShaderSet* p);
-  bool (*pixel_shaders_select)(PixelShaderSet* p, u8 vertex_format, u32 blend_mode,
-                               u32 stage_mode, u32 flags, PixelShaderChoice& out);
+  bool (*pixel_shaders_select)(PixelShaderSet* p, u8 vertex_format, u32 blend_mode, u32 stage_mode, u32 flags,
+                               PixelShaderChoice& out);
   // `tint`: material flag 0x80 is set.
   void (*pixel_shaders_set_constants)(PixelShaderSet* p, const void* entry, bool tint);
 

@@ -105,15 +105,7 @@ bool shaded_range(u32 mode) { return mode == 0x09 || (mode >= 0x2E && mode <= 0x
 
 enum Address : u8 { kNoAddress, kWrap0, kWrap01, kWrap02, kClamp0 };
 // What a row does besides its columns; most turn local viewer and specular off.
-enum Extra : u8 {
-  kViewerOff,
-  kStencilOff,
-  kViewerUntouched,
-  kViewerOn,
-  kNothing,
-  kMaxOp,
-  kWriteMask
-};
+enum Extra : u8 { kViewerOff, kStencilOff, kViewerUntouched, kViewerOn, kNothing, kMaxOp, kWriteMask };
 
 // -1: not set.
 struct BlendRow {
@@ -125,9 +117,9 @@ struct BlendRow {
   Extra extra;
 };
 
-constexpr u8 ZERO = D3DBLEND_ZERO, ONE = D3DBLEND_ONE, SC = D3DBLEND_SRCCOLOR,
-             ISC = D3DBLEND_INVSRCCOLOR, SA = D3DBLEND_SRCALPHA, ISA = D3DBLEND_INVSRCALPHA,
-             IDA = D3DBLEND_INVDESTALPHA, IDC = D3DBLEND_INVDESTCOLOR;
+constexpr u8 ZERO = D3DBLEND_ZERO, ONE = D3DBLEND_ONE, SC = D3DBLEND_SRCCOLOR, ISC = D3DBLEND_INVSRCCOLOR,
+             SA = D3DBLEND_SRCALPHA, ISA = D3DBLEND_INVSRCALPHA, IDA = D3DBLEND_INVDESTALPHA,
+             IDC = D3DBLEND_INVDESTCOLOR;
 
 // clang-format off
 constexpr BlendRow kBlendRows[0x33] = {
@@ -338,8 +330,7 @@ void pass2_stage_mode(Stages& st, u32 mode) {
     case 0x11:
     case 0x12:
       st.tci(0, 0), st.color(0, D3DTOP_SELECTARG1, D), st.alpha(0, D3DTOP_SELECTARG1, F);
-      for (u32 s = 1; s <= 2; ++s)
-        st.tci(s, 0), st.color(s, D3DTOP_SELECTARG1, Cur), st.alpha(s, D3DTOP_ADD, Cur, F);
+      for (u32 s = 1; s <= 2; ++s) st.tci(s, 0), st.color(s, D3DTOP_SELECTARG1, Cur), st.alpha(s, D3DTOP_ADD, Cur, F);
       st.tci(3, 0), st.color(3, D3DTOP_SELECTARG1, T), st.alpha(3, D3DTOP_MODULATE, T, Cur);
       st.off(4);
       break;
@@ -459,8 +450,7 @@ void main_stage_mode(Sys3D& d, Stages& st, u32 mode) {
         if (specular_off) {
           st.off(1);
         } else {
-          for (u32 s = 1; s <= 2; ++s)
-            st.color(s, D3DTOP_SELECTARG1, Cur), st.alpha(s, D3DTOP_SELECTARG1, Cur);
+          for (u32 s = 1; s <= 2; ++s) st.color(s, D3DTOP_SELECTARG1, Cur), st.alpha(s, D3DTOP_SELECTARG1, Cur);
           st.tci(3, 0), st.color(3, D3DTOP_MULTIPLYADD, T, F, Cur);
           st.alpha(3, D3DTOP_MODULATE, Cur, D);
           st.off(4);
@@ -634,8 +624,8 @@ void main_stage_mode(Sys3D& d, Stages& st, u32 mode) {
 void sub_family(Stages& st, u32 mode, u32 choices) {
   auto pick = [&](u32 k, bool color) {
     if (k >= choices) return;
-    static const u32 kOps[5] = {D3DTOP_MODULATE, D3DTOP_SELECTARG2, D3DTOP_SELECTARG1,
-                                D3DTOP_MODULATE2X, D3DTOP_MODULATE4X};
+    static const u32 kOps[5] = {D3DTOP_MODULATE, D3DTOP_SELECTARG2, D3DTOP_SELECTARG1, D3DTOP_MODULATE2X,
+                                D3DTOP_MODULATE4X};
     u32 a1 = k == 1 ? kKeep : T;
     u32 a2 = k == 2 ? kKeep : D;
     if (color)
@@ -814,8 +804,7 @@ void Sys3D::setup_material_stages() {
   }
   if (request.stage_mode == applied.stage_mode && request.overlay_stage == applied.overlay_stage &&
       request.tint_stage == applied.tint_stage && request.pass_kind == applied.pass_kind &&
-      requested_vs_id == applied_vs_id && requested_ps_id == applied_ps_id &&
-      request.specular == applied.specular)
+      requested_vs_id == applied_vs_id && requested_ps_id == applied_ps_id && request.specular == applied.specular)
     return;
 
   Stages st{*this};
@@ -823,8 +812,7 @@ void Sys3D::setup_material_stages() {
   const u32 old = applied.stage_mode;
   undo_stage_mode(st, old);
   for (u32 s = 0; s < 8; ++s) set_result_arg(s, D3DTA_CURRENT);
-  if (applied.pass_kind == 2 && in(old, {0x0C, 0x0D, 0x11, 0x12, 0x38}))
-    st.tci(1, 1), st.tci(2, 2), st.tci(3, 3);
+  if (applied.pass_kind == 2 && in(old, {0x0C, 0x0D, 0x11, 0x12, 0x38})) st.tci(1, 1), st.tci(2, 2), st.tci(3, 3);
 
   const u32 mode = request.stage_mode;
   if (request.pass_kind == 2) {
@@ -880,8 +868,7 @@ void Sys3D::setup_material_stages() {
   if (n != -1) {
     if (mode == 0) {
       st.color(0, D3DTOP_MODULATE, F, D), st.alpha(0, D3DTOP_MODULATE, F, D);
-    } else if (!in(mode, {0x0C, 0x0D, 0x11, 0x12, 0x26, 0x27, 0x38, 0x39}) &&
-               !(mode >= 0x2E && mode <= 0x32)) {
+    } else if (!in(mode, {0x0C, 0x0D, 0x11, 0x12, 0x26, 0x27, 0x38, 0x39}) && !(mode >= 0x2E && mode <= 0x32)) {
       st.color(u32(n), D3DTOP_MODULATE, F, Cur), st.alpha(u32(n), D3DTOP_MODULATE, F, Cur);
       st.off(u32(n) + 1);
     }

@@ -34,8 +34,7 @@ void Sys3D::reset_device() {
   release_surfaces();
   if (vertex_shaders && sys3d_hooks.vertex_shaders_release_device)
     sys3d_hooks.vertex_shaders_release_device(vertex_shaders);
-  if (pixel_shaders && sys3d_hooks.pixel_shaders_release)
-    sys3d_hooks.pixel_shaders_release(pixel_shaders);
+  if (pixel_shaders && sys3d_hooks.pixel_shaders_release) sys3d_hooks.pixel_shaders_release(pixel_shaders);
 
   if (FAILED(device->Reset(&present_params))) {
     // Stays lost with everything released; the next check answering 1 runs
@@ -46,8 +45,7 @@ void Sys3D::reset_device() {
   ms_type_applied = ms_type_requested;
   ms_quality_applied = ms_quality_requested;
 
-  if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer)))
-    back_buffer = nullptr;
+  if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) back_buffer = nullptr;
   if (FAILED(device->GetDepthStencilSurface(&depth_surface))) depth_surface = nullptr;
   create_dynamic_buffers();
   const SurfaceSize sizes[3] = {restore_sizes_[0], restore_sizes_[1], restore_sizes_[2]};
@@ -85,8 +83,7 @@ void Sys3D::present() {
 
 void Sys3D::flip_to_primary() {
   if (level < kDevice || swap_position == 0) return;
-  for (u32 n = swap_chain_length() - swap_position; n > 0; --n)
-    device->Present(nullptr, nullptr, nullptr, nullptr);
+  for (u32 n = swap_chain_length() - swap_position; n > 0; --n) device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
 void Sys3D::restore_flip_position() {

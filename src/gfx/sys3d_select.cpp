@@ -85,16 +85,14 @@ void plain_stages(u32 mode, i32& overlay, i32& tint) {
 bool select_vertex_shader(Sys3D& s, const MaterialState& m, VertexShaderChoice& out) {
   out = VertexShaderChoice{};
   return s.vertex_shaders && sys3d_hooks.vertex_shaders_select &&
-         sys3d_hooks.vertex_shaders_select(s.vertex_shaders, m.vertex_format, m.blend_mode,
-                                           m.stage_mode, m.draw_options, m.flags, s.stage_states,
-                                           out);
+         sys3d_hooks.vertex_shaders_select(s.vertex_shaders, m.vertex_format, m.blend_mode, m.stage_mode,
+                                           m.draw_options, m.flags, s.stage_states, out);
 }
 
 bool select_pixel_shader(Sys3D& s, const MaterialState& m, PixelShaderChoice& out) {
   out = PixelShaderChoice{};
   return s.pixel_shaders && sys3d_hooks.pixel_shaders_select &&
-         sys3d_hooks.pixel_shaders_select(s.pixel_shaders, m.vertex_format, m.blend_mode,
-                                          m.stage_mode, m.flags, out);
+         sys3d_hooks.pixel_shaders_select(s.pixel_shaders, m.vertex_format, m.blend_mode, m.stage_mode, m.flags, out);
 }
 
 }  // namespace
@@ -185,12 +183,10 @@ void Sys3D::apply_material() {
     const MaterialState& r = request;
     const MaterialState& a = applied;
     const bool same = r.vertex_format == a.vertex_format && r.stage_mode == a.stage_mode &&
-                      r.blend_mode == a.blend_mode && r.flags == a.flags &&
-                      r.overlay_stage == a.overlay_stage && r.tint_stage == a.tint_stage &&
-                      r.color == a.color && r.draw_options == a.draw_options &&
+                      r.blend_mode == a.blend_mode && r.flags == a.flags && r.overlay_stage == a.overlay_stage &&
+                      r.tint_stage == a.tint_stage && r.color == a.color && r.draw_options == a.draw_options &&
                       r.filter_preset == a.filter_preset && r.pass_kind == a.pass_kind &&
-                      requested_vs_id == applied_vs_id && requested_ps_id == applied_ps_id &&
-                      r.specular == a.specular;
+                      requested_vs_id == applied_vs_id && requested_ps_id == applied_ps_id && r.specular == a.specular;
     if (!same) {
       apply_blend_mode();
       setup_material_stages();
@@ -244,8 +240,7 @@ void Sys3D::apply_shaders() {
       ++vs_switches;
       applied_vs_id = vs.id;
     }
-    if (sys3d_hooks.vertex_shaders_set_constants)
-      sys3d_hooks.vertex_shaders_set_constants(vertex_shaders, vs.record);
+    if (sys3d_hooks.vertex_shaders_set_constants) sys3d_hooks.vertex_shaders_set_constants(vertex_shaders, vs.record);
     used_vertex_shader = 1;
   }
 
@@ -283,8 +278,8 @@ void Sys3D::begin_shadow_receiver() {
 }
 
 void Sys3D::begin_shadowed() {
-  set_color_write_enable(D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
-                         D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA);
+  set_color_write_enable(D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE |
+                         D3DCOLORWRITEENABLE_ALPHA);
 }
 
 void Sys3D::apply_draw_options() {
@@ -379,13 +374,12 @@ void Sys3D::init_filter_presets() {
     p[1] = {D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, 1};
     p[2] = {D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_POINT, 1};
     p[3] = {D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, 1};
-    p[4] = {device_filter(D3DTEXF_ANISOTROPIC, fc, true),
-            device_filter(D3DTEXF_ANISOTROPIC, fc, false), D3DTEXF_LINEAR,
+    p[4] = {device_filter(D3DTEXF_ANISOTROPIC, fc, true), device_filter(D3DTEXF_ANISOTROPIC, fc, false), D3DTEXF_LINEAR,
             caps.MaxSimultaneousTextures};
-    p[5] = {device_filter(D3DTEXF_PYRAMIDALQUAD, fc, true),
-            device_filter(D3DTEXF_PYRAMIDALQUAD, fc, false), D3DTEXF_LINEAR, 1};
-    p[6] = {device_filter(D3DTEXF_GAUSSIANQUAD, fc, true),
-            device_filter(D3DTEXF_GAUSSIANQUAD, fc, false), D3DTEXF_LINEAR, 1};
+    p[5] = {device_filter(D3DTEXF_PYRAMIDALQUAD, fc, true), device_filter(D3DTEXF_PYRAMIDALQUAD, fc, false),
+            D3DTEXF_LINEAR, 1};
+    p[6] = {device_filter(D3DTEXF_GAUSSIANQUAD, fc, true), device_filter(D3DTEXF_GAUSSIANQUAD, fc, false),
+            D3DTEXF_LINEAR, 1};
     p[0] = {p[1].mag_filter, p[1].min_filter, p[1].mip_filter, 1};
   }
 }
@@ -395,12 +389,10 @@ FilterStateBlock Sys3D::get_filter_preset_entry(u32 stage, u32 entry) const {
   return filter_presets[stage][entry];
 }
 
-void Sys3D::set_filter_preset_entry(u32 stage, u32 entry, u32 mag, u32 min, u32 mip,
-                                    u32 anisotropy) {
+void Sys3D::set_filter_preset_entry(u32 stage, u32 entry, u32 mag, u32 min, u32 mip, u32 anisotropy) {
   if (stage > 7 || entry > 6) return;
   const u32 fc = caps.TextureFilterCaps;
-  FilterStateBlock given{device_filter(mag, fc, true), device_filter(min, fc, false), mip,
-                         anisotropy};
+  FilterStateBlock given{device_filter(mag, fc, true), device_filter(min, fc, false), mip, anisotropy};
   FilterStateBlock& kept = filter_presets[stage][entry];
   if (kept == given) return;
   kept = given;

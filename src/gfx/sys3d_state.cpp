@@ -28,36 +28,16 @@ void request_value(T& requested, const T& applied, const T& value, u32& dirty) {
 }  // namespace
 
 const D3DRENDERSTATETYPE RenderStateBlock::kStates[kCount] = {
-    D3DRS_CULLMODE,
-    D3DRS_DEPTHBIAS,
-    D3DRS_ALPHAREF,
-    D3DRS_ALPHABLENDENABLE,
-    D3DRS_ALPHATESTENABLE,
-    D3DRS_ALPHAFUNC,
-    D3DRS_LIGHTING,
-    D3DRS_ZENABLE,
-    D3DRS_ZWRITEENABLE,
-    D3DRS_STENCILENABLE,
-    D3DRS_LOCALVIEWER,
-    D3DRS_SPECULARENABLE,
-    D3DRS_SRCBLEND,
-    D3DRS_DESTBLEND,
-    D3DRS_AMBIENTMATERIALSOURCE,
-    D3DRS_FOGENABLE,
-    D3DRS_FOGCOLOR,
-    D3DRS_FOGVERTEXMODE,
-    D3DRS_FOGTABLEMODE,
-    D3DRS_RANGEFOGENABLE,
-    D3DRS_FOGSTART,
-    D3DRS_FOGEND,
-    D3DRS_CLIPPLANEENABLE,
-    D3DRS_SEPARATEALPHABLENDENABLE,
-    D3DRS_SRCBLENDALPHA,
-    D3DRS_DESTBLENDALPHA,
-    D3DRS_TEXTUREFACTOR,
-    D3DRS_COLORWRITEENABLE,
-    D3DRS_BLENDOP,
-    D3DRS_BLENDOPALPHA,
+    D3DRS_CULLMODE,         D3DRS_DEPTHBIAS,       D3DRS_ALPHAREF,
+    D3DRS_ALPHABLENDENABLE, D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC,
+    D3DRS_LIGHTING,         D3DRS_ZENABLE,         D3DRS_ZWRITEENABLE,
+    D3DRS_STENCILENABLE,    D3DRS_LOCALVIEWER,     D3DRS_SPECULARENABLE,
+    D3DRS_SRCBLEND,         D3DRS_DESTBLEND,       D3DRS_AMBIENTMATERIALSOURCE,
+    D3DRS_FOGENABLE,        D3DRS_FOGCOLOR,        D3DRS_FOGVERTEXMODE,
+    D3DRS_FOGTABLEMODE,     D3DRS_RANGEFOGENABLE,  D3DRS_FOGSTART,
+    D3DRS_FOGEND,           D3DRS_CLIPPLANEENABLE, D3DRS_SEPARATEALPHABLENDENABLE,
+    D3DRS_SRCBLENDALPHA,    D3DRS_DESTBLENDALPHA,  D3DRS_TEXTUREFACTOR,
+    D3DRS_COLORWRITEENABLE, D3DRS_BLENDOP,         D3DRS_BLENDOPALPHA,
     D3DRS_NORMALIZENORMALS,
 };
 
@@ -72,30 +52,18 @@ int RenderStateBlock::slot_of(D3DRENDERSTATETYPE state) {
 }
 
 const StageStateBlock::SlotInfo StageStateBlock::kSlots[kCount] = {
-    {false, D3DTSS_TEXCOORDINDEX},
-    {false, D3DTSS_TEXTURETRANSFORMFLAGS},
-    {false, D3DTSS_COLOROP},
-    {false, D3DTSS_COLORARG1},
-    {false, D3DTSS_COLORARG2},
-    {false, D3DTSS_COLORARG0},
-    {false, D3DTSS_ALPHAOP},
-    {false, D3DTSS_ALPHAARG1},
-    {false, D3DTSS_ALPHAARG2},
-    {false, D3DTSS_ALPHAARG0},
-    {true, D3DSAMP_ADDRESSU},
-    {true, D3DSAMP_ADDRESSV},
-    {true, D3DSAMP_ADDRESSW},
-    {false, D3DTSS_RESULTARG},
-    {false, D3DTSS_BUMPENVMAT00},
-    {false, D3DTSS_BUMPENVMAT01},
-    {false, D3DTSS_BUMPENVMAT10},
-    {false, D3DTSS_BUMPENVMAT11},
-    {false, D3DTSS_BUMPENVLSCALE},
-    {false, D3DTSS_BUMPENVLOFFSET},
-    {true, D3DSAMP_MAGFILTER},
-    {true, D3DSAMP_MINFILTER},
-    {true, D3DSAMP_MIPFILTER},
-    {true, D3DSAMP_MAXANISOTROPY},
+    {false, D3DTSS_TEXCOORDINDEX}, {false, D3DTSS_TEXTURETRANSFORMFLAGS},
+    {false, D3DTSS_COLOROP},       {false, D3DTSS_COLORARG1},
+    {false, D3DTSS_COLORARG2},     {false, D3DTSS_COLORARG0},
+    {false, D3DTSS_ALPHAOP},       {false, D3DTSS_ALPHAARG1},
+    {false, D3DTSS_ALPHAARG2},     {false, D3DTSS_ALPHAARG0},
+    {true, D3DSAMP_ADDRESSU},      {true, D3DSAMP_ADDRESSV},
+    {true, D3DSAMP_ADDRESSW},      {false, D3DTSS_RESULTARG},
+    {false, D3DTSS_BUMPENVMAT00},  {false, D3DTSS_BUMPENVMAT01},
+    {false, D3DTSS_BUMPENVMAT10},  {false, D3DTSS_BUMPENVMAT11},
+    {false, D3DTSS_BUMPENVLSCALE}, {false, D3DTSS_BUMPENVLOFFSET},
+    {true, D3DSAMP_MAGFILTER},     {true, D3DSAMP_MINFILTER},
+    {true, D3DSAMP_MIPFILTER},     {true, D3DSAMP_MAXANISOTROPY},
 };
 
 void StageStateBlock::reset() {
@@ -196,13 +164,11 @@ void Sys3D::reapply_state_caches() {
 }
 
 void Sys3D::apply_render_states(const RenderStateBlock& block) {
-  for (int slot = 0; slot < RenderStateBlock::kCount; ++slot)
-    set_cached_render_state(slot, block.value[slot]);
+  for (int slot = 0; slot < RenderStateBlock::kCount; ++slot) set_cached_render_state(slot, block.value[slot]);
 }
 
 void Sys3D::apply_stage_states(u32 stage, const StageStateBlock& block) {
-  for (int slot = 0; slot < StageStateBlock::kMagFilter; ++slot)
-    set_cached_stage_state(stage, slot, block.value[slot]);
+  for (int slot = 0; slot < StageStateBlock::kMagFilter; ++slot) set_cached_stage_state(stage, slot, block.value[slot]);
   apply_filter_states(stage, block.filter());
 }
 
@@ -310,21 +276,15 @@ void Sys3D::set_current_vertex_format(i8 format) {
   dirty = 1;
 }
 
-void Sys3D::set_blend_mode(u32 mode) {
-  request_value(request.blend_mode, applied.blend_mode, mode, dirty);
-}
+void Sys3D::set_blend_mode(u32 mode) { request_value(request.blend_mode, applied.blend_mode, mode, dirty); }
 
-void Sys3D::set_stage_mode(u32 mode) {
-  request_value(request.stage_mode, applied.stage_mode, mode, dirty);
-}
+void Sys3D::set_stage_mode(u32 mode) { request_value(request.stage_mode, applied.stage_mode, mode, dirty); }
 
 void Sys3D::set_filter_preset(u32 preset) {
   request_value(request.filter_preset, applied.filter_preset, preset, dirty);
 }
 
-void Sys3D::set_pass_kind(i32 kind) {
-  request_value(request.pass_kind, applied.pass_kind, kind, dirty);
-}
+void Sys3D::set_pass_kind(i32 kind) { request_value(request.pass_kind, applied.pass_kind, kind, dirty); }
 
 void Sys3D::set_material_color(ColorRGBA color) {
   if (applied.color == color && request.color == color) return;
@@ -334,13 +294,9 @@ void Sys3D::set_material_color(ColorRGBA color) {
 
 void Sys3D::set_tex_control(i32 number) { request.tex_control = number; }
 
-void Sys3D::set_material_flags(u32 flags) {
-  request_value(request.flags, applied.flags, flags, dirty);
-}
+void Sys3D::set_material_flags(u32 flags) { request_value(request.flags, applied.flags, flags, dirty); }
 
-void Sys3D::set_draw_options(i32 options) {
-  request_value(request.draw_options, applied.draw_options, options, dirty);
-}
+void Sys3D::set_draw_options(i32 options) { request_value(request.draw_options, applied.draw_options, options, dirty); }
 
 void Sys3D::set_shader_request(u8 on) {
   shader_request = on;

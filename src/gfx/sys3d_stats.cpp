@@ -27,16 +27,14 @@ static_assert(sizeof(RenderLogEntry) == 40);
 
 DeviceFrameCounters averaged_counters() {
   DeviceFrameCounters c;
-  for (int i = 0; i < DeviceFrameCounters::kCount && i < Sys3D::kStatCount; ++i)
-    c.value[i] = sys3d.stats_average[i];
+  for (int i = 0; i < DeviceFrameCounters::kCount && i < Sys3D::kStatCount; ++i) c.value[i] = sys3d.stats_average[i];
   return c;
 }
 
 }  // namespace
 
 void Sys3D::reset_stats() {
-  for (int i = 0; i < kStatCount; ++i)
-    stats_current[i] = stats_last[i] = stats_sum[i] = stats_average[i] = 0;
+  for (int i = 0; i < kStatCount; ++i) stats_current[i] = stats_last[i] = stats_sum[i] = stats_average[i] = 0;
   stats_frames = 0;
   for (DynArray** log : {&log_previous, &log_current}) {
     if (*log)

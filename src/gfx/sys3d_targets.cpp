@@ -16,8 +16,8 @@ i32 clamp(i32 v, i32 low, i32 high) { return v < low ? low : v > high ? high : v
 void Sys3D::create_shadow_depth_surface(u32 width, u32 height) {
   if (!device) return;
   IDirect3DSurface9* surface = nullptr;
-  HRESULT hr = device->CreateDepthStencilSurface(width, height, depth_format, D3DMULTISAMPLE_NONE,
-                                                 0, TRUE, &surface, nullptr);
+  HRESULT hr =
+      device->CreateDepthStencilSurface(width, height, depth_format, D3DMULTISAMPLE_NONE, 0, TRUE, &surface, nullptr);
   if (FAILED(hr)) {
     err.message("CreateDepthStencilSurface fails (%s)", error_text(hr));
     return;
@@ -36,8 +36,8 @@ void Sys3D::release_shadow_depth_surface() {
 void Sys3D::create_render_texture(u32 width, u32 height) {
   if (!device) return;
   IDirect3DTexture9* texture = nullptr;
-  HRESULT hr = D3DXCreateTexture(device, width, height, 1, D3DUSAGE_RENDERTARGET,
-                                 present_params.BackBufferFormat, D3DPOOL_DEFAULT, &texture);
+  HRESULT hr = D3DXCreateTexture(device, width, height, 1, D3DUSAGE_RENDERTARGET, present_params.BackBufferFormat,
+                                 D3DPOOL_DEFAULT, &texture);
   if (FAILED(hr)) {
     err.message("CreateTexture fails (%s)", error_text(hr));
     return;
@@ -56,11 +56,10 @@ void Sys3D::release_render_texture() {
 void Sys3D::create_shadow_map_depth_buffer(u32 width, u32 height) {
   if (!device) return;
   IDirect3DSurface9* surface = nullptr;
-  HRESULT hr = device->CreateDepthStencilSurface(width, height, depth_format, D3DMULTISAMPLE_NONE,
-                                                 0, TRUE, &surface, nullptr);
+  HRESULT hr =
+      device->CreateDepthStencilSurface(width, height, depth_format, D3DMULTISAMPLE_NONE, 0, TRUE, &surface, nullptr);
   if (FAILED(hr)) {
-    err.message("CreateDepthStencilSurface fails (%s) for shadow_map_render_depth_buffer",
-                error_text(hr));
+    err.message("CreateDepthStencilSurface fails (%s) for shadow_map_render_depth_buffer", error_text(hr));
     return;
   }
   safe_release(shadow_map_depth);

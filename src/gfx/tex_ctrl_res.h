@@ -11,10 +11,10 @@
 #include "platform/types.h"
 
 struct TexCtrl {
-  u16 id;        // 1-based record number
+  u16 id;         // 1-based record number
   char name[33];  // up to 32 characters
-  i32 period;    // milliseconds
-  i32 phase;     // milliseconds added to the clock
+  i32 period;     // milliseconds
+  i32 phase;      // milliseconds added to the clock
 
   // Whether a material with this control and texture effect is drawn at the
   // game clock: hidden for the part of each period that lies beyond the

@@ -20,8 +20,7 @@ D3DMATRIX identity() {
 
 float TexCurveConst::value(u32) const { return base + value_; }
 
-TexCurveLinear::TexCurveLinear(float base_value, float start_value, float end_value,
-                               u32 duration_ms)
+TexCurveLinear::TexCurveLinear(float base_value, float start_value, float end_value, u32 duration_ms)
     : TexCurve(base_value, duration_ms),
       start(start_value),
       end(end_value),
@@ -32,8 +31,7 @@ float TexCurveLinear::value(u32 time) const {
   return base + start + float(t) * slope;
 }
 
-TexCurveSin::TexCurveSin(float base_value, float cycle_count, float amplitude_value,
-                         u32 period_ms, u32 offset_ms)
+TexCurveSin::TexCurveSin(float base_value, float cycle_count, float amplitude_value, u32 period_ms, u32 offset_ms)
     : TexCurve(base_value, period_ms),
       cycles(cycle_count),
       amplitude(amplitude_value),
@@ -84,8 +82,7 @@ void TexTransform::apply(u32 stage, u32 offset, Sys3D& device) const {
   }
   device.set_address_u(stage, address_u);
   device.set_address_v(stage, address_v);
-  if (device.device)
-    device.device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage), &m);
+  if (device.device) device.device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage), &m);
   device.set_transform_flags(stage, D3DTTFF_COUNT2);
 }
 
@@ -97,8 +94,7 @@ void TexTransform::clear(u32 stage, Sys3D& device) const {
   if (curve_v) device.set_address_v(stage, D3DTADDRESS_WRAP);
   device.set_transform_flags(stage, D3DTTFF_DISABLE);
   D3DMATRIX m = identity();
-  if (device.device)
-    device.device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage), &m);
+  if (device.device) device.device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage), &m);
 }
 
 void TexTransform::clear(u32 stage) const { clear(stage, sys3d); }

@@ -23,8 +23,7 @@ class TexCurve {
 
 class TexCurveConst : public TexCurve {
  public:
-  TexCurveConst(float base_value, float v, u32 duration_ms)
-      : TexCurve(base_value, duration_ms), value_(v) {}
+  TexCurveConst(float base_value, float v, u32 duration_ms) : TexCurve(base_value, duration_ms), value_(v) {}
   float value(u32 time) const override;
 
   float value_;
@@ -42,8 +41,7 @@ class TexCurveLinear : public TexCurve {
 class TexCurveSin : public TexCurve {
  public:
   // A period of 0 holds the value at the phase.
-  TexCurveSin(float base_value, float cycle_count, float amplitude_value, u32 period_ms,
-              u32 offset_ms);
+  TexCurveSin(float base_value, float cycle_count, float amplitude_value, u32 period_ms, u32 offset_ms);
   float value(u32 time) const override;
 
   float cycles, amplitude, phase;
@@ -52,10 +50,8 @@ class TexCurveSin : public TexCurve {
 class TexCurveCos : public TexCurveSin {
  public:
   // A sine a quarter period ahead.
-  TexCurveCos(float base_value, float cycle_count, float amplitude_value, u32 period_ms,
-              u32 offset_ms)
-      : TexCurveSin(base_value, cycle_count, amplitude_value, period_ms,
-                    offset_ms + period_ms / 4) {}
+  TexCurveCos(float base_value, float cycle_count, float amplitude_value, u32 period_ms, u32 offset_ms)
+      : TexCurveSin(base_value, cycle_count, amplitude_value, period_ms, offset_ms + period_ms / 4) {}
 };
 
 // A sequence of earlier curves, each for its duration; the parts belong to

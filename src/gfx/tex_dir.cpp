@@ -316,16 +316,15 @@ const char* TexDir::find(const char* name, u32* record, ResLx** archive, int on_
                             nullptr);
   if (hit) {
     const TexDirEntry& e = cat.files[hit - 1];
-    int n = std::snprintf(result_, sizeof result_, "%s\\%s%s", cat.folders[e.folder].path, e.name,
-                          first_ext(e.ext_mask));
+    int n =
+        std::snprintf(result_, sizeof result_, "%s\\%s%s", cat.folders[e.folder].path, e.name, first_ext(e.ext_mask));
     return n >= 0 && size_t(n) < sizeof result_ ? result_ : nullptr;
   }
 
   if (on_demand) {
     for (i32 f = 0; f < cat.folder_count; ++f) {
       const TexDirFolder& folder = cat.folders[f];
-      if (folder.on_demand && search_on_disk(s.base.c_str(), folder.path, result_, folder.recursive))
-        return result_;
+      if (folder.on_demand && search_on_disk(s.base.c_str(), folder.path, result_, folder.recursive)) return result_;
     }
   }
   return nullptr;

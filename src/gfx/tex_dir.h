@@ -96,13 +96,10 @@ class TexDir {
   i32 find_category(const char* name) const;
   // Searches `folder` (and, when recursive, its subfolders depth first) for
   // `name` with a registered extension; the path goes into `out`.
-  char* search_on_disk(const char* name, const char* folder, char* out, int recursive,
-                       size_t out_size = kResultSize);
+  char* search_on_disk(const char* name, const char* folder, char* out, int recursive, size_t out_size = kResultSize);
 
   i32 category_count() const { return category_count_; }
-  const TexDirCategory* category(i32 i) const {
-    return i >= 0 && i < category_count_ ? &categories_[i] : nullptr;
-  }
+  const TexDirCategory* category(i32 i) const { return i >= 0 && i < category_count_ ? &categories_[i] : nullptr; }
   i32 extension_count() const { return ext_count_; }
   const TexDirExt* extension(i32 i) const { return i >= 0 && i < ext_count_ ? &extensions_[i] : nullptr; }
 

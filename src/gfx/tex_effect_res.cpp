@@ -68,8 +68,7 @@ class Script {
 
 // Optional "<Type>" curve name, then "<Para>1" to "<Para>3" in order; the
 // first token that is not the next expected keyword ends the list.
-void read_curve(Script& s, const char* type_key, const char* para_key, i32& curve,
-                float params[3]) {
+void read_curve(Script& s, const char* type_key, const char* para_key, i32& curve, float params[3]) {
   if (!s.keyword(type_key)) return;
   curve = TexEffectRes::curve_type(s.token());
   for (int i = 0; i < 3; ++i) {
@@ -304,9 +303,8 @@ void TexEffectRes::init() {
   if (n) {
     name_index = static_cast<u16*>(MEM_ADD(u32(sizeof(u16) * n)));
     for (i32 i = 0; i < n; ++i) name_index[i] = u16(i + 1);
-    std::sort(name_index, name_index + n, [this](u16 a, u16 b) {
-      return compare_nocase(effects[a - 1].name, effects[b - 1].name) < 0;
-    });
+    std::sort(name_index, name_index + n,
+              [this](u16 a, u16 b) { return compare_nocase(effects[a - 1].name, effects[b - 1].name) < 0; });
   }
   loaded = 1;
 }
@@ -380,8 +378,7 @@ float curve_value(i32 type, float rate, float amplitude, i32 time) {
 }
 
 bool in_record(i32 variant, i32 layer) {
-  return variant >= 0 && variant < TexEffect::kVariants && layer >= 0 &&
-         layer < TexEffect::kLayers;
+  return variant >= 0 && variant < TexEffect::kVariants && layer >= 0 && layer < TexEffect::kLayers;
 }
 
 }  // namespace

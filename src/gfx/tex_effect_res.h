@@ -24,12 +24,12 @@ struct TexEffect {
   static constexpr int kLayers = 5;
   static constexpr int kNameSize = 33;
 
-  u16 id;                         // 1-based record number
-  char name[kNameSize];           // up to 32 characters
-  i16 variant_count;              // at most 5
-  i16 variant_key[kVariants];     // key by which callers select a variant
-  i16 layer_count[kVariants];     // texture stages of each variant, at most 5
-  i16 base_alpha[kVariants];      // 0 to 255, before the alpha curve is added
+  u16 id;                          // 1-based record number
+  char name[kNameSize];            // up to 32 characters
+  i16 variant_count;               // at most 5
+  i16 variant_key[kVariants];      // key by which callers select a variant
+  i16 layer_count[kVariants];      // texture stages of each variant, at most 5
+  i16 base_alpha[kVariants];       // 0 to 255, before the alpha curve is added
   float variant_param[kVariants];  // kept, read by nothing
 
   // Per variant and layer: Direct3D texture operations and arguments.
@@ -109,7 +109,7 @@ class TexEffectRes {
   static float v_shift(const TexEffect& effect, i32 time, i32 variant, i32 layer);
   static float alpha_change(const TexEffect& effect, i32 time, i32 variant, i32 layer);
 
-  u16* name_index = nullptr;    // effect numbers sorted by name
+  u16* name_index = nullptr;     // effect numbers sorted by name
   TexEffect* effects = nullptr;  // one per archive record, in record order
   i16 count = 0;
   u8 loaded = 0;

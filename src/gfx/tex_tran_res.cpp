@@ -155,8 +155,7 @@ TexAnimUV::~TexAnimUV() {
 void TexAnimUV::add_entry(TexTransform* transform, u32 material_number, u32 stage_number) {
   if (entry_count >= entry_capacity) {
     entry_capacity += kGrowth;
-    entries = static_cast<TexTransform**>(
-        MEM_RESIZE(entries, u32(sizeof(TexTransform*) * entry_capacity)));
+    entries = static_cast<TexTransform**>(MEM_RESIZE(entries, u32(sizeof(TexTransform*) * entry_capacity)));
     material = static_cast<u32*>(MEM_RESIZE(material, u32(sizeof(u32) * entry_capacity)));
     stage = static_cast<u32*>(MEM_RESIZE(stage, u32(sizeof(u32) * entry_capacity)));
   }
@@ -334,9 +333,8 @@ void TexTranRes::build_indices() {
   if (model_count) {
     model_index = static_cast<u32*>(MEM_ADD(u32(sizeof(u32) * model_count)));
     for (i32 i = 0; i < model_count; ++i) model_index[i] = u32(i + 1);
-    std::sort(model_index, model_index + model_count, [this](u32 x, u32 y) {
-      return compare_nocase(model(i32(x))->name, model(i32(y))->name) < 0;
-    });
+    std::sort(model_index, model_index + model_count,
+              [this](u32 x, u32 y) { return compare_nocase(model(i32(x))->name, model(i32(y))->name) < 0; });
   }
 }
 
@@ -380,8 +378,7 @@ TexAnimUV* TexTranRes::find_anim(const char* name, u16, const char* sub_name) co
   if (!anim_index) {
     for (i32 i = 0; i < anim_count; ++i) {
       TexAnimUV* a = anims[i];
-      if (compare_nocase(a->name, name) == 0 && (!sub_name || compare_nocase(a->sub_name, sub_name) == 0))
-        return a;
+      if (compare_nocase(a->name, name) == 0 && (!sub_name || compare_nocase(a->sub_name, sub_name) == 0)) return a;
     }
     return nullptr;
   }

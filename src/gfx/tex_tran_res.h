@@ -37,12 +37,12 @@ struct TexAnimUV {
 
   u32 index = 0;  // 1-based place in the resource's animations
   u32 reserved = 0;
-  char name[kNameSize] = {};  // the model's name
-  u16 kind = 0xFFFF;          // the model's kind
+  char name[kNameSize] = {};         // the model's name
+  u16 kind = 0xFFFF;                 // the model's kind
   char sub_name[kSubNameSize] = {};  // empty when unnamed
   TexTransform** entries = nullptr;
   i32 entry_count = 0;
-  i32 entry_capacity = 0;  // grows by 16
+  i32 entry_capacity = 0;   // grows by 16
   u32* material = nullptr;  // per entry: the material number it applies to
   u32* stage = nullptr;     // per entry: the texture stage
 };
@@ -55,7 +55,7 @@ struct TexTranModel {
   char name[kNameSize];
   u8 kind;  // 0 for a kind word starting with S, else 1
   u8 zero;
-  u32 index;  // 1-based place in the resource's models
+  u32 index;      // 1-based place in the resource's models
   u32* anim_ids;  // 1-based animation numbers, sorted by name, then sub-name
   i32 anim_count;
   i32 anim_capacity;

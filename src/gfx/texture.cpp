@@ -31,8 +31,7 @@ void Texture::set_name(const char* new_name) {
   name[kMaxName] = '\0';
 }
 
-void Texture::set_device_texture(IDirect3DBaseTexture9* base, u32 w, u32 h, u32 level_count,
-                                 i32 texture_kind) {
+void Texture::set_device_texture(IDirect3DBaseTexture9* base, u32 w, u32 h, u32 level_count, i32 texture_kind) {
   if (base) base->AddRef();
   drop_base();
   base_texture = base;

@@ -49,8 +49,7 @@ class Texture {
   void set_name(const char* new_name);
   // Takes one reference on `base` and records the size, levels and kind;
   // both caches start again.
-  void set_device_texture(IDirect3DBaseTexture9* base, u32 w, u32 h, u32 level_count,
-                          i32 texture_kind);
+  void set_device_texture(IDirect3DBaseTexture9* base, u32 w, u32 h, u32 level_count, i32 texture_kind);
   bool is_loaded() const;
   bool is_read_pending() const;
   int is_ready() const { return is_loaded() ? 1 : 0; }

@@ -56,8 +56,7 @@ i32 transparency_of_format(IDirect3DTexture9* texture, const D3DSURFACE_DESC& de
       return Texture::kCannotDetermine;
   }
   D3DLOCKED_RECT lr;
-  if (FAILED(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY)) || !lr.pBits)
-    return Texture::kCannotDetermine;
+  if (FAILED(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY)) || !lr.pBits) return Texture::kCannotDetermine;
   i32 result = 0;
   for (u32 y = 0; y < desc.Height && !result; ++y) {
     const u8* row = static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch);
@@ -138,8 +137,7 @@ i32 Texture2D::transparency() {
   if (transparency_cache != kNotDetermined) return transparency_cache;
   if (is_read_pending()) return transparency_cache;
   D3DSURFACE_DESC d;
-  if (!is_loaded() || !texture || FAILED(texture->GetLevelDesc(0, &d)))
-    return transparency_cache = kCannotDetermine;
+  if (!is_loaded() || !texture || FAILED(texture->GetLevelDesc(0, &d))) return transparency_cache = kCannotDetermine;
   return transparency_cache = transparency_of_format(texture, d);
 }
 
@@ -147,8 +145,7 @@ i32 Texture2D::alpha_bits() {
   if (alpha_bits_cache != kNotDetermined) return alpha_bits_cache;
   if (is_read_pending()) return alpha_bits_cache;
   D3DSURFACE_DESC d;
-  if (!is_loaded() || !texture || FAILED(texture->GetLevelDesc(0, &d)))
-    return alpha_bits_cache = kCannotDetermine;
+  if (!is_loaded() || !texture || FAILED(texture->GetLevelDesc(0, &d))) return alpha_bits_cache = kCannotDetermine;
   // Formats outside the table stay undetermined and are looked at again.
   const i32 bits = alpha_bits_of_format(d.Format);
   if (bits >= 0) alpha_bits_cache = bits;
@@ -156,12 +153,11 @@ i32 Texture2D::alpha_bits() {
 }
 
 int Texture2D::create(u32 w, u32 h, u32 level_count, i32 pixel_format, u32 pool) {
-  return create_texture(w, h, level_count, 0, pixel_format_to_d3d_format(pixel_format),
-                        D3DPOOL(pool), kKind2D);
+  return create_texture(w, h, level_count, 0, pixel_format_to_d3d_format(pixel_format), D3DPOOL(pool), kKind2D);
 }
 
-int Texture2D::create_texture(u32 w, u32 h, u32 level_count, DWORD usage, D3DFORMAT format,
-                              D3DPOOL pool, i32 texture_kind) {
+int Texture2D::create_texture(u32 w, u32 h, u32 level_count, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              i32 texture_kind) {
   drop_device_texture();
   const HRESULT hr = D3DXCreateTexture(sys3d.device, w, h, level_count, usage, format, pool, &texture);
   if (FAILED(hr) || !texture) {

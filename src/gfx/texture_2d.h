@@ -28,8 +28,7 @@ class Texture2D : public Texture {
   void drop_device_texture();
   // Creation through the extension library with the given usage, format and
   // pool; the new texture is set with `texture_kind`.
-  int create_texture(u32 w, u32 h, u32 level_count, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                     i32 texture_kind);
+  int create_texture(u32 w, u32 h, u32 level_count, DWORD usage, D3DFORMAT format, D3DPOOL pool, i32 texture_kind);
   // Takes over a texture that holds one reference for us.
   void adopt_created(u32 w, u32 h, u32 level_count, i32 texture_kind);
 };

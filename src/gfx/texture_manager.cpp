@@ -35,8 +35,7 @@ constexpr const char* kSource = "engine-source\\gx3d\\texturea";
 void make_room(TextureList& l) {
   if (l.count < l.capacity) return;
   l.capacity = l.count + TextureManager::kListGrowth;
-  l.items = static_cast<Texture**>(
-      mem.resize(l.items, u32(l.capacity) * u32(sizeof(Texture*)), kSource, __LINE__));
+  l.items = static_cast<Texture**>(mem.resize(l.items, u32(l.capacity) * u32(sizeof(Texture*)), kSource, __LINE__));
 }
 
 void insert_at(TextureList& l, i32 place, Texture* t) {
@@ -67,8 +66,7 @@ int compare_name(const void* key, const void* record) {
 
 // 1-based place of `t` in an address-sorted list, 0 when absent.
 i32 find_address(const TextureList& l, Texture* t, int* insert_place = nullptr) {
-  return Misc::binary_search(t, l.items, l.count, int(sizeof(Texture*)), compare_address,
-                             insert_place);
+  return Misc::binary_search(t, l.items, l.count, int(sizeof(Texture*)), compare_address, insert_place);
 }
 
 // Inserts `t` unless present; its place either way.
@@ -131,25 +129,23 @@ HRESULT decode(i32 kind, const char* path, const void* data, u32 size, UINT leve
   const bool cube = kind == TextureManager::kKindCube;
   if (path) {
     if (cube)
-      return levels ? D3DXCreateCubeTextureFromFileExA(dev, path, D3DX_DEFAULT, levels, 0, D3DFMT_UNKNOWN,
-                                                       D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                       nullptr, nullptr, &out.cube)
-                    : D3DXCreateCubeTextureFromFileA(dev, path, &out.cube);
-    return levels ? D3DXCreateTextureFromFileExA(dev, path, D3DX_DEFAULT, D3DX_DEFAULT, levels, 0,
-                                                 D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
-                                                 D3DX_DEFAULT, 0, nullptr, nullptr, &out.flat)
+      return levels
+                 ? D3DXCreateCubeTextureFromFileExA(dev, path, D3DX_DEFAULT, levels, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                    D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &out.cube)
+                 : D3DXCreateCubeTextureFromFileA(dev, path, &out.cube);
+    return levels ? D3DXCreateTextureFromFileExA(dev, path, D3DX_DEFAULT, D3DX_DEFAULT, levels, 0, D3DFMT_UNKNOWN,
+                                                 D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                                 &out.flat)
                   : D3DXCreateTextureFromFileA(dev, path, &out.flat);
   }
   if (cube)
-    return levels ? D3DXCreateCubeTextureFromFileInMemoryEx(dev, data, size, D3DX_DEFAULT, levels, 0,
-                                                            D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                            D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+    return levels ? D3DXCreateCubeTextureFromFileInMemoryEx(dev, data, size, D3DX_DEFAULT, levels, 0, D3DFMT_UNKNOWN,
+                                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
                                                             nullptr, &out.cube)
                   : D3DXCreateCubeTextureFromFileInMemory(dev, data, size, &out.cube);
-  return levels ? D3DXCreateTextureFromFileInMemoryEx(dev, data, size, D3DX_DEFAULT, D3DX_DEFAULT,
-                                                      levels, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                      D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
-                                                      &out.flat)
+  return levels ? D3DXCreateTextureFromFileInMemoryEx(dev, data, size, D3DX_DEFAULT, D3DX_DEFAULT, levels, 0,
+                                                      D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                      nullptr, nullptr, &out.flat)
                 : D3DXCreateTextureFromFileInMemory(dev, data, size, &out.flat);
 }
 
@@ -206,8 +202,7 @@ void TextureManager::init() {
   static constexpr const char* kRoots[3][3] = {{"TEXTUREL\\", "TEXTURE\\", "TEXTUREH\\"},
                                                {"TEXTURE\\", "TEXTUREL\\", "TEXTUREH\\"},
                                                {"TEXTUREH\\", "TEXTURE\\", "TEXTUREL\\"}};
-  static constexpr const char* kSubfolders[] = {"INTERFACE\\", "ITEM\\",     "UNIT\\",
-                                                "TERRAIN\\",   "PARTICLE\\", "MISC\\"};
+  static constexpr const char* kSubfolders[] = {"INTERFACE\\", "ITEM\\", "UNIT\\", "TERRAIN\\", "PARTICLE\\", "MISC\\"};
   const int detail = game_config.texture_detail <= 2 ? game_config.texture_detail : 1;
   for (const char* root : kRoots[detail]) {
     if (!Misc::dir_exists(root)) continue;
@@ -266,16 +261,17 @@ i32 TextureManager::release_texture(Texture* t) {
 
 void TextureManager::remove_named(Texture* t, i32* place) {
   if (place) *place = 0;
-  const i32 at = Misc::binary_search(t->name, named.items, named.count, int(sizeof(Texture*)),
-                                     compare_name, nullptr);
+  const i32 at = Misc::binary_search(t->name, named.items, named.count, int(sizeof(Texture*)), compare_name, nullptr);
   if (!at) return;
   // Among equal names the very object is searched outward from the hit.
   i32 found = 0;
   for (i32 d = 0; !found; ++d) {
     const i32 below = at - d, above = at + d;
     if (below < 1 && above > named.count) break;
-    if (below >= 1 && named.items[below - 1] == t) found = below;
-    else if (above <= named.count && named.items[above - 1] == t) found = above;
+    if (below >= 1 && named.items[below - 1] == t)
+      found = below;
+    else if (above <= named.count && named.items[above - 1] == t)
+      found = above;
   }
   if (!found) return;
   remove_at(named, found);
@@ -317,8 +313,7 @@ i32 TextureManager::rename_texture(Texture* t, const char* new_name) {
 Texture* TextureManager::find_texture(const char* texture_name) const {
   if (!texture_name) return nullptr;
   const NameKey key(texture_name);
-  const i32 at = Misc::binary_search(key.chars, named.items, named.count, int(sizeof(Texture*)),
-                                     compare_name, nullptr);
+  const i32 at = Misc::binary_search(key.chars, named.items, named.count, int(sizeof(Texture*)), compare_name, nullptr);
   return at ? named.items[at - 1] : nullptr;
 }
 
@@ -428,8 +423,7 @@ void TextureManager::finish_reads(u8 all) {
   for (Texture* t : finished) {
     AsyncFile* request = t->read_request;
     t->read_request = nullptr;
-    complete_read(t, i32(request->user()), request->buffer(), request->bytes_read(),
-                  request->succeeded());
+    complete_read(t, i32(request->user()), request->buffer(), request->bytes_read(), request->succeeded());
     delete request;
     release_texture(t);
   }

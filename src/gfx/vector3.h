@@ -41,8 +41,6 @@ inline D3DVECTOR& vec3_scale_by(D3DVECTOR& out, float s, const D3DVECTOR& v) {
 inline D3DVECTOR& vec3_add_to(D3DVECTOR& a, const D3DVECTOR& b) { return vec3_add(a, a, b); }
 inline D3DVECTOR& vec3_sub_from(D3DVECTOR& a, const D3DVECTOR& b) { return vec3_sub(a, a, b); }
 inline D3DVECTOR& vec3_scale_in_place(D3DVECTOR& v, float s) { return vec3_scale(v, v, s); }
-inline bool vec3_equal(const D3DVECTOR& a, const D3DVECTOR& b) {
-  return a.x == b.x && a.y == b.y && a.z == b.z;
-}
+inline bool vec3_equal(const D3DVECTOR& a, const D3DVECTOR& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 inline bool vec3_not_equal(const D3DVECTOR& a, const D3DVECTOR& b) { return !vec3_equal(a, b); }
 inline D3DVECTOR& vec3_normalize(D3DVECTOR& out, const D3DVECTOR& v) { return vector_normalize(out, v); }

@@ -28,9 +28,7 @@ constexpr u32 kGeneratedCoordinates = 0x70000;  // the camera-space generation b
 
 bool untransformed(u32 flags) { return flags == 0 || flags == 0xFFFFFFFFu; }
 
-bool cube_mapped(u32 shade_mode) {
-  return (shade_mode >= 14 && shade_mode <= 18) || shade_mode == 55;
-}
+bool cube_mapped(u32 shade_mode) { return (shade_mode >= 14 && shade_mode <= 18) || shade_mode == 55; }
 
 }  // namespace
 
@@ -76,15 +74,12 @@ void VertexShaderBuilder::hook_delete(VertexShaderBuilder* b) { delete b; }
 void VertexShaderBuilder::hook_reset(VertexShaderBuilder* b) { b->reset(); }
 // The device wrapper remembers the bound shader; after a device creation or
 // reset the next run binds again.
-void VertexShaderBuilder::hook_forget_current(VertexShaderBuilder* b) {
-  b->owner.applied_vs_id = -1;
-}
+void VertexShaderBuilder::hook_forget_current(VertexShaderBuilder* b) { b->owner.applied_vs_id = -1; }
 
-bool VertexShaderBuilder::hook_select(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode,
-                                      u32 stage_mode, i32 draw_options, u32 flags,
-                                      const StageStateBlock* stages, VertexShaderChoice& out) {
-  VertexShaderEntry* e =
-      b->get_shader(vertex_format, blend_mode, stage_mode, u32(draw_options), flags, stages);
+bool VertexShaderBuilder::hook_select(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode, u32 stage_mode,
+                                      i32 draw_options, u32 flags, const StageStateBlock* stages,
+                                      VertexShaderChoice& out) {
+  VertexShaderEntry* e = b->get_shader(vertex_format, blend_mode, stage_mode, u32(draw_options), flags, stages);
   if (!e) return false;
   out.record = e;
   out.id = e->serial;
@@ -99,18 +94,16 @@ void VertexShaderBuilder::hook_set_constants(VertexShaderBuilder* b, const void*
 
 // ---- the cache ----
 
-bool VertexShaderBuilder::needs_shader(u8 format, u32, u32, u32, u32 options,
-                                       const StageStateBlock*) const {
+bool VertexShaderBuilder::needs_shader(u8 format, u32, u32, u32, u32 options, const StageStateBlock*) const {
   if (options & VSF_NO_SHADER) return false;
-  constexpr u32 kShaderBits = VSF_DOT3 | VSF_FOG_LINEAR_TEX | VSF_FOG_HEIGHT_TEX | VSF_SCATTERING |
-                              VSF_SHADER | VSF_CEL_SHADE | VSF_SCATTERING_FOG | VSF_FORCE_SPECULAR |
-                              VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP;
+  constexpr u32 kShaderBits = VSF_DOT3 | VSF_FOG_LINEAR_TEX | VSF_FOG_HEIGHT_TEX | VSF_SCATTERING | VSF_SHADER |
+                              VSF_CEL_SHADE | VSF_SCATTERING_FOG | VSF_FORCE_SPECULAR | VSF_RENDER_SHADOW_MAP |
+                              VSF_APPLY_SHADOW_MAP;
   return (options & kShaderBits) != 0 || format == 7;
 }
 
-VertexShaderEntry* VertexShaderBuilder::get_shader(u8 format, u32 effect, u32 shade_mode,
-                                                   u32 ambient_source, u32 options,
-                                                   const StageStateBlock* stages) {
+VertexShaderEntry* VertexShaderBuilder::get_shader(u8 format, u32 effect, u32 shade_mode, u32 ambient_source,
+                                                   u32 options, const StageStateBlock* stages) {
   // 255 is the device wrapper's "no format yet".
   if (format >= kVertexFormatCount || !stages) return nullptr;
   const VertexFormatInfo* info = vertex_format_info(i8(format));
@@ -171,25 +164,22 @@ int VertexShaderBuilder::find(VertexShaderEntry* key) {
     }
   }
   // Version 1 palettes leave no room for these.
-  if ((f == 7 || f == 8) && ((owner.caps.VertexShaderVersion >> 8) & 0xFF) == 1)
-    spot = specular = false;
+  if ((f == 7 || f == 8) && ((owner.caps.VertexShaderVersion >> 8) & 0xFF) == 1) spot = specular = false;
   key->lighting = lighting, key->specular = specular;
   key->point = point, key->directional = directional, key->spot = spot;
 
   const bool shadow = (o & (VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP)) != 0;
   for (i32 i = 0; i < count; ++i) {
     const VertexShaderEntry* e = entries[i];
-    if ((e->ambient_source & 0xF000) != (key->ambient_source & 0xF000) ||
-        e->format != key->format || e->options != o || e->fog_stage != key->fog_stage ||
-        e->lighting != key->lighting || e->specular != key->specular ||
+    if ((e->ambient_source & 0xF000) != (key->ambient_source & 0xF000) || e->format != key->format || e->options != o ||
+        e->fog_stage != key->fog_stage || e->lighting != key->lighting || e->specular != key->specular ||
         e->directional != key->directional)
       continue;
     // An entry with lights the key does not need is usable; the light loops
     // run as often as there are lights.
     const bool lacks = (e->point != key->point && !e->point) || (e->spot != key->spot && !e->spot);
-    const bool same_stages =
-        std::memcmp(e->texcoord_index, key->texcoord_index, sizeof key->texcoord_index) == 0 &&
-        std::memcmp(e->transform_flags, key->transform_flags, sizeof key->transform_flags) == 0;
+    const bool same_stages = std::memcmp(e->texcoord_index, key->texcoord_index, sizeof key->texcoord_index) == 0 &&
+                             std::memcmp(e->transform_flags, key->transform_flags, sizeof key->transform_flags) == 0;
     if (e->shade_mode == key->shade_mode) {
       if (lacks) return -(i + 1);
       if (same_stages) return i + 1;
@@ -246,8 +236,7 @@ int VertexShaderBuilder::build(const VertexShaderEntry* key, int slot) {
     if (e->declaration) e->declaration->Release();
     delete e;
     if (errors) {
-      std::string text(static_cast<const char*>(errors->GetBufferPointer()),
-                       errors->GetBufferSize());
+      std::string text(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
       errors->Release();
       err.fatal("%s", text.c_str());
     }
@@ -287,8 +276,7 @@ struct FragmentList {
     D3DXHANDLE h = linker->GetFragmentHandleByName(name);
     if (!h) err.fatal("The vertex shader fragment %s is missing from the fragment library.", name);
     if (n >= VertexShaderBuilder::kMaxFragments - 1)
-      err.fatal("A vertex shader needs more than %d fragments.",
-                VertexShaderBuilder::kMaxFragments - 1);
+      err.fatal("A vertex shader needs more than %d fragments.", VertexShaderBuilder::kMaxFragments - 1);
     handles[n++] = h;
   }
   void position() {
@@ -374,17 +362,15 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
       const u32 t = e->texcoord_index[s];
       if ((t & kGeneratedCoordinates) || t == u32(s) || t == 0xFFFFFFFFu) continue;
       std::snprintf(name, sizeof name,
-                    untransformed(e->transform_flags[s])
-                        ? "write_custom_texture_coordinate_%d_from_%d"
-                        : "write_custom_transformed_texture_coordinate_%d_from_%d",
+                    untransformed(e->transform_flags[s]) ? "write_custom_texture_coordinate_%d_from_%d"
+                                                         : "write_custom_transformed_texture_coordinate_%d_from_%d",
                     s, int(t));
       l.add(name);
     }
     for (u32 t = 0; t < e->format->tex_coord_sets && t < 8; ++t) {
       std::snprintf(name, sizeof name,
-                    untransformed(e->transform_flags[t])
-                        ? "write_default_texture_coordinate_%u"
-                        : "write_transformed_texture_coordinate_%u",
+                    untransformed(e->transform_flags[t]) ? "write_default_texture_coordinate_%u"
+                                                         : "write_transformed_texture_coordinate_%u",
                     t);
       l.add(name);
     }
@@ -465,8 +451,7 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
           l.eye_vector();
         }
         const bool special = game_config.vertex_shader_switch && (o & VSF_SCATTERING_FOG);
-        if (e->directional)
-          l.add(special ? "add_directional_light_special" : "add_directional_light_no_specular");
+        if (e->directional) l.add(special ? "add_directional_light_special" : "add_directional_light_no_specular");
         if (e->point) l.add(special ? "add_point_light_special" : "add_point_light_no_specular");
         if (e->spot) l.add("add_spot_light_no_specular");
       }
@@ -520,8 +505,7 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
     else if (render_state(D3DRS_SPECULARMATERIALSOURCE) == D3DMCS_MATERIAL)
       l.add("write_specular_color_with_material_specular");
     else
-      l.add((fvf & kFvfSpecular) ? "write_specular_color_with_vertex_specular"
-                                 : "write_specular_color");
+      l.add((fvf & kFvfSpecular) ? "write_specular_color_with_vertex_specular" : "write_specular_color");
   } else if (sm == 54) {
     l.add("write_diffuse_color_with_vertex_diffuse_without_ambient");
     if (apply_map) smpick();
@@ -536,8 +520,7 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
   }
 
   // Skinned shaders clip themselves on devices without user clip planes.
-  if (f == 7 && owner.caps.MaxUserClipPlanes == 0 &&
-      ((owner.caps.PixelShaderVersion >> 8) & 0xFF) >= 1)
+  if (f == 7 && owner.caps.MaxUserClipPlanes == 0 && ((owner.caps.PixelShaderVersion >> 8) & 0xFF) >= 1)
     l.add("clip_plane_fragment");
 
   // Fog.
@@ -591,8 +574,7 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
 
 // ---- declarations ----
 
-void VertexShaderBuilder::create_declaration(IDirect3DVertexDeclaration9** out,
-                                             const VertexFormatInfo* format) {
+void VertexShaderBuilder::create_declaration(IDirect3DVertexDeclaration9** out, const VertexFormatInfo* format) {
   *out = nullptr;
   if (!owner.device) return;
   constexpr BYTE F2 = D3DDECLTYPE_FLOAT2, F3 = D3DDECLTYPE_FLOAT3, C = D3DDECLTYPE_D3DCOLOR;
@@ -654,11 +636,10 @@ void VertexShaderBuilder::load_fragments() {
     if (n == 0) err.fatal("Fragment record %s is missing from %s.", name, path);
     const u8* data = archive.read(n);
     ID3DXBuffer *fragments = nullptr, *errors = nullptr;
-    HRESULT hr = D3DXGatherFragments(reinterpret_cast<const char*>(data), archive.rec_size(n),
-                                     macros, &include, 0, &fragments, &errors);
+    HRESULT hr = D3DXGatherFragments(reinterpret_cast<const char*>(data), archive.rec_size(n), macros, &include, 0,
+                                     &fragments, &errors);
     if (errors) {
-      std::string text(static_cast<const char*>(errors->GetBufferPointer()),
-                       errors->GetBufferSize());
+      std::string text(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
       errors->Release();
       if (fragments) fragments->Release();
       err.fatal("%s", text.c_str());
@@ -683,8 +664,7 @@ void VertexShaderBuilder::map_constants(VertexShaderEntry* entry) {
     D3DXHANDLE h = table->GetConstantByName(nullptr, vertex_shader_constants[id].name);
     D3DXCONSTANT_DESC desc;
     UINT n = 1;
-    if (h && SUCCEEDED(table->GetConstantDesc(h, &desc, &n)))
-      entry->registers[id] = i32(desc.RegisterIndex);
+    if (h && SUCCEEDED(table->GetConstantDesc(h, &desc, &n))) entry->registers[id] = i32(desc.RegisterIndex);
   }
   table->Release();
 }

@@ -95,9 +95,8 @@ int compare_light_key_descending(const void* a, const void* b);
 
 class VertexShaderBuilder {
  public:
-  static constexpr const char* kFragmentRecords[11] = {"DEFAULT",  "FOG",     "H_SKIN", "H_BLEND",
-                                                       "LIGHT",    "SCATTER", "XFORM",  "CLIP_P",
-                                                       "CELSHADE", "MORPH",   "SM"};
+  static constexpr const char* kFragmentRecords[11] = {"DEFAULT", "FOG",    "H_SKIN",   "H_BLEND", "LIGHT", "SCATTER",
+                                                       "XFORM",   "CLIP_P", "CELSHADE", "MORPH",   "SM"};
   static constexpr UINT kLinkerCache = 0x5000;
   static constexpr int kMaxFragments = 256;
 
@@ -139,8 +138,8 @@ class VertexShaderBuilder {
   // the run is drawn with the fixed-function pipeline (no shader needed, an
   // unknown format, or a link that failed without a message). `effect` is
   // not used; `stages` are the owner's eight stage blocks.
-  VertexShaderEntry* get_shader(u8 format, u32 effect, u32 shade_mode, u32 ambient_source,
-                                u32 options, const StageStateBlock* stages);
+  VertexShaderEntry* get_shader(u8 format, u32 effect, u32 shade_mode, u32 ambient_source, u32 options,
+                                const StageStateBlock* stages);
   bool needs_shader(u8 format, u32 effect, u32 shade_mode, u32 ambient_source, u32 options,
                     const StageStateBlock* stages) const;
   // Completes the key's lighting words; then i + 1 for a usable entry i, 0
@@ -212,9 +211,8 @@ class VertexShaderBuilder {
   static void hook_delete(VertexShaderBuilder* b);
   static void hook_reset(VertexShaderBuilder* b);
   static void hook_forget_current(VertexShaderBuilder* b);
-  static bool hook_select(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode, u32 stage_mode,
-                          i32 draw_options, u32 flags, const StageStateBlock* stages,
-                          VertexShaderChoice& out);
+  static bool hook_select(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode, u32 stage_mode, i32 draw_options,
+                          u32 flags, const StageStateBlock* stages, VertexShaderChoice& out);
   static void hook_set_constants(VertexShaderBuilder* b, const void* record);
 
   i32 last_serial_ = 0;    // of the newest link

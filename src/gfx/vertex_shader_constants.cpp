@@ -114,12 +114,9 @@ int compare_light_key_ascending(const void* a, const void* b) {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
-int compare_light_key_descending(const void* a, const void* b) {
-  return compare_light_key_ascending(b, a);
-}
+int compare_light_key_descending(const void* a, const void* b) { return compare_light_key_ascending(b, a); }
 
-void VertexShaderBuilder::set_constant(VertexShaderEntry* entry, u32 id, i32 first, i32 n,
-                                       const void* data) {
+void VertexShaderBuilder::set_constant(VertexShaderEntry* entry, u32 id, i32 first, i32 n, const void* data) {
   if (!entry) entry = current;
   if (!entry || id >= VSC_COUNT || first < 0 || n <= 0 || !owner.device) return;
   const VertexShaderConstant& c = vertex_shader_constants[id];
@@ -141,15 +138,13 @@ void VertexShaderBuilder::set_constant(VertexShaderEntry* entry, u32 id, i32 fir
   }
 }
 
-void VertexShaderBuilder::send(VertexShaderEntry* entry, u32 id, i32 first, float x, float y,
-                               float z, float w) {
+void VertexShaderBuilder::send(VertexShaderEntry* entry, u32 id, i32 first, float x, float y, float z, float w) {
   const float v[4] = {x, y, z, w};
   set_constant(entry, id, first, 1, v);
 }
 
 // The first `rows` rows of an already transposed matrix.
-void VertexShaderBuilder::send_matrix(VertexShaderEntry* entry, u32 id, const D3DMATRIX& t,
-                                      i32 rows) {
+void VertexShaderBuilder::send_matrix(VertexShaderEntry* entry, u32 id, const D3DMATRIX& t, i32 rows) {
   set_constant(entry, id, 0, rows, &t.m[0][0]);
 }
 
@@ -159,8 +154,7 @@ void VertexShaderBuilder::apply_constants(VertexShaderEntry* entry) {
   // groups sent before is not where this one reads.
   if (entry->serial != constants_for_) {
     constants_for_ = entry->serial;
-    dirty |=
-        kDirtyScattering | kDirtyAmbient | kDirtyDirectional | kDirtyView | kDirtyWorld | kDirtyFog;
+    dirty |= kDirtyScattering | kDirtyAmbient | kDirtyDirectional | kDirtyView | kDirtyWorld | kDirtyFog;
   }
   const u8 f = entry->format->id;
   if (skinned(entry)) set_clip_plane_constant(entry);
@@ -195,8 +189,7 @@ void VertexShaderBuilder::apply_constants(VertexShaderEntry* entry) {
     send(entry, VSC_FOG_CONSTANT, 0, s, e, 1 / (e - s), -s / (e - s));
     dirty &= ~kDirtyFog;
   }
-  if (f == 8 && !(entry->options & (VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP)))
-    set_blend_matrices(entry);
+  if (f == 8 && !(entry->options & (VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP))) set_blend_matrices(entry);
   dirty &= ~(kDirtyView | kDirtyProjection | kDirtyWorld);
 }
 
@@ -257,8 +250,7 @@ void VertexShaderBuilder::set_shadow_constants(VertexShaderEntry* entry) {
   const VertexShaderSceneHooks& h = vertex_shader_scene_hooks;
   const u32 o = entry->options;
   if (!shadow_view || !(o & (VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP)) || !h.view_ready ||
-      !h.view_ready(shadow_view) || !h.light_count || !h.light_at || !h.shadow_matrices ||
-      !h.light_record)
+      !h.view_ready(shadow_view) || !h.light_count || !h.light_at || !h.shadow_matrices || !h.light_record)
     return;
   const D3DMATRIX b = skinned(entry) ? D3DMATRIX(identity_matrix) : owner.world_cache;
   auto light_matrix = [&](const Light3D* light, D3DMATRIX& lp) {
@@ -269,8 +261,7 @@ void VertexShaderBuilder::set_shadow_constants(VertexShaderEntry* entry) {
     send_matrix(entry, VSC_WORLDVIEWPROJLIGHT, transposed(m), 4);
   };
   auto direction = [&](const D3DLIGHT9& l) {
-    send(entry, VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_DIRECTION, 0, l.Direction.x, l.Direction.y,
-         l.Direction.z, 0);
+    send(entry, VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_DIRECTION, 0, l.Direction.x, l.Direction.y, l.Direction.z, 0);
   };
   const u32 n = h.light_count(shadow_view);
   if (o & VSF_RENDER_SHADOW_MAP) {
@@ -310,8 +301,7 @@ void VertexShaderBuilder::set_shadow_constants(VertexShaderEntry* entry) {
 }
 
 void VertexShaderBuilder::set_light_constants(VertexShaderEntry* entry) {
-  const bool gather =
-      !entry->format->prelit && owner.render_states.value[RenderStateBlock::kLighting] != 0;
+  const bool gather = !entry->format->prelit && owner.render_states.value[RenderStateBlock::kLighting] != 0;
   if (gather) {
     D3DVECTOR object, z;
     matrix_get_translation(object, owner.world_cache);
@@ -322,8 +312,7 @@ void VertexShaderBuilder::set_light_constants(VertexShaderEntry* entry) {
       D3DLIGHT9 l;
       if (!slot_light(i, l)) continue;
       if (l.Type == D3DLIGHT_POINT) {
-        const D3DVECTOR d{object.x - l.Position.x, object.y - l.Position.y,
-                          object.z - l.Position.z};
+        const D3DVECTOR d{object.x - l.Position.x, object.y - l.Position.y, object.z - l.Position.z};
         points[np++] = {i32(i), length_sq(d)};
       } else if (l.Type == D3DLIGHT_DIRECTIONAL && (dirty & (kDirtyDirectional | kDirtyView))) {
         directionals[nd++] = {i32(i), dot_product(l.Direction, z)};
@@ -337,36 +326,28 @@ void VertexShaderBuilder::set_light_constants(VertexShaderEntry* entry) {
       D3DLIGHT9 l;
       slot_light(u32(points[k].slot), l);
       send(entry, VSC_POINT_LIGHT_POSITION, k, l.Position.x, l.Position.y, l.Position.z, 1);
-      send(entry, VSC_POINT_LIGHT_ATTENUATION, k, l.Attenuation0, l.Attenuation1, l.Attenuation2,
-           l.Range);
+      send(entry, VSC_POINT_LIGHT_ATTENUATION, k, l.Attenuation0, l.Attenuation1, l.Attenuation2, l.Range);
       send(entry, VSC_POINT_LIGHT_DIFFUSE, k, l.Diffuse.r, l.Diffuse.g, l.Diffuse.b, l.Diffuse.a);
-      send(entry, VSC_POINT_LIGHT_SPECULAR, k, l.Specular.r, l.Specular.g, l.Specular.b,
-           l.Specular.a);
+      send(entry, VSC_POINT_LIGHT_SPECULAR, k, l.Specular.r, l.Specular.g, l.Specular.b, l.Specular.a);
     }
     // With the dot3 option the dot3 light's diffuse share reaches the
     // surface through the bump stages instead.
-    const bool dot3_share = game_config.shader_switch1 && (entry->options & VSF_DOT3) &&
-                            entry->format->id == 5 && dot3_light_index != -1;
+    const bool dot3_share =
+        game_config.shader_switch1 && (entry->options & VSF_DOT3) && entry->format->id == 5 && dot3_light_index != -1;
     for (int k = 0; k < nd; ++k) {
       D3DLIGHT9 l;
       slot_light(u32(directionals[k].slot), l);
-      if (dot3_share && directionals[k].slot == dot3_light_index)
-        l.Diffuse.r = l.Diffuse.g = l.Diffuse.b = 0;
-      send(entry, VSC_DIRECTIONAL_LIGHT_DIRECTION, k, l.Direction.x, l.Direction.y, l.Direction.z,
-           0);
-      send(entry, VSC_DIRECTIONAL_LIGHT_DIFFUSE, k, l.Diffuse.r, l.Diffuse.g, l.Diffuse.b,
-           l.Diffuse.a);
-      send(entry, VSC_DIRECTIONAL_LIGHT_SPECULAR, k, l.Specular.r, l.Specular.g, l.Specular.b,
-           l.Specular.a);
+      if (dot3_share && directionals[k].slot == dot3_light_index) l.Diffuse.r = l.Diffuse.g = l.Diffuse.b = 0;
+      send(entry, VSC_DIRECTIONAL_LIGHT_DIRECTION, k, l.Direction.x, l.Direction.y, l.Direction.z, 0);
+      send(entry, VSC_DIRECTIONAL_LIGHT_DIFFUSE, k, l.Diffuse.r, l.Diffuse.g, l.Diffuse.b, l.Diffuse.a);
+      send(entry, VSC_DIRECTIONAL_LIGHT_SPECULAR, k, l.Specular.r, l.Specular.g, l.Specular.b, l.Specular.a);
     }
     auto account = [&](u32 id, int lights, u32 capacity_id) {
-      const int loop[4] = {std::min(lights, int(vertex_shader_constants[capacity_id].count)), 0, 1,
-                           0};
+      const int loop[4] = {std::min(lights, int(vertex_shader_constants[capacity_id].count)), 0, 1, 0};
       set_constant(entry, id, 0, 1, loop);
     };
     account(VSC_ACCOUNT_POINT_LIGHT, np, VSC_POINT_LIGHT_POSITION);
-    if (dirty & kDirtyDirectional)
-      account(VSC_ACCOUNT_DIRECTIONAL_LIGHT, nd, VSC_DIRECTIONAL_LIGHT_DIRECTION);
+    if (dirty & kDirtyDirectional) account(VSC_ACCOUNT_DIRECTIONAL_LIGHT, nd, VSC_DIRECTIONAL_LIGHT_DIRECTION);
     account(VSC_ACCOUNT_SPOT_LIGHT, 0, VSC_SPOT_LIGHT_POSITION);
     if (np == 0) send(entry, VSC_POINT_LIGHT_ATTENUATION, 0, 0, 0, 0, 0);
   }
@@ -394,15 +375,12 @@ void VertexShaderBuilder::set_dot3_constants(VertexShaderEntry* entry) {
     }
     return;
   }
-  send(entry, VSC_DOT3_LIGHT_DIRECTION, 0, -record->Direction.x, -record->Direction.y,
-       -record->Direction.z, 0);
-  send(entry, VSC_DOT3_LIGHT_DIFFUSE, 0, record->Diffuse.r, record->Diffuse.g, record->Diffuse.b,
-       1.0f);
+  send(entry, VSC_DOT3_LIGHT_DIRECTION, 0, -record->Direction.x, -record->Direction.y, -record->Direction.z, 0);
+  send(entry, VSC_DOT3_LIGHT_DIFFUSE, 0, record->Diffuse.r, record->Diffuse.g, record->Diffuse.b, 1.0f);
 }
 
 void VertexShaderBuilder::set_clip_plane_constant(VertexShaderEntry* entry) {
-  if (owner.caps.MaxUserClipPlanes != 0 || ((owner.caps.PixelShaderVersion >> 8) & 0xFF) == 0)
-    return;
+  if (owner.caps.MaxUserClipPlanes != 0 || ((owner.caps.PixelShaderVersion >> 8) & 0xFF) == 0) return;
   const DWORD enabled = render_state(D3DRS_CLIPPLANEENABLE);
   float plane[4] = {0, 0, 0, 0};
   for (DWORD i = 0; i < 6; ++i)

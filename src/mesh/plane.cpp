@@ -81,9 +81,7 @@ void release_com(T*& p) {
   }
 }
 
-void on_plane_device_event(void* context, i32 event, u32) {
-  static_cast<Plane*>(context)->on_device_event(u32(event));
-}
+void on_plane_device_event(void* context, i32 event, u32) { static_cast<Plane*>(context)->on_device_event(u32(event)); }
 
 }  // namespace
 
@@ -153,8 +151,7 @@ void Plane::copy_from(const Plane& src, bool share) {
   }
 
   // The materials come from the plane that was passed, as far as the slots go.
-  const i32 shared_materials =
-      src.material_count < material_count ? src.material_count : material_count;
+  const i32 shared_materials = src.material_count < material_count ? src.material_count : material_count;
   for (i32 m = 0; m < shared_materials; ++m) materials[m].assign(src.materials[m]);
 
   if (owns_nodes) rebuild_node_links(origin);
@@ -204,9 +201,8 @@ void Plane::rebuild_node_links(const Plane& origin) {
   }
   // A parent inside the origin's sets becomes the copy's node at the same
   // place; one outside stays the same outside node.
-  auto map_parent = [&](const TransformNode* parent, const TransformNode* first_set,
-                        TransformNode* first_copy, const TransformNode* second_set,
-                        TransformNode* second_copy) -> TransformNode* {
+  auto map_parent = [&](const TransformNode* parent, const TransformNode* first_set, TransformNode* first_copy,
+                        const TransformNode* second_set, TransformNode* second_copy) -> TransformNode* {
     int k = index_in(first_set, n, parent);
     if (k >= 0) return &first_copy[k];
     k = index_in(second_set, n, parent);
@@ -220,14 +216,13 @@ void Plane::rebuild_node_links(const Plane& origin) {
       bones[i].update_world(true);
     }
     if (origin.bone_adjust && origin.bone_adjust[i].parent) {
-      bone_adjust[i].set_parent(map_parent(origin.bone_adjust[i].parent, origin.bone_counter,
-                                           bone_counter, nullptr, nullptr));
+      bone_adjust[i].set_parent(
+          map_parent(origin.bone_adjust[i].parent, origin.bone_counter, bone_counter, nullptr, nullptr));
       bone_adjust[i].invalidate();
       bone_adjust[i].update_world(true);
     }
     if (origin.bone_counter && origin.bone_counter[i].parent) {
-      bone_counter[i].set_parent(
-          map_parent(origin.bone_counter[i].parent, origin.bones, bones, nullptr, nullptr));
+      bone_counter[i].set_parent(map_parent(origin.bone_counter[i].parent, origin.bones, bones, nullptr, nullptr));
       bone_counter[i].invalidate();
       bone_counter[i].update_world(true);
     }
@@ -294,8 +289,7 @@ void Plane::free_all() {
       delete p;
     }
   }
-  if (in_sector && sector && plane_sector_hooks.remove_plane)
-    plane_sector_hooks.remove_plane(sector, this);
+  if (in_sector && sector && plane_sector_hooks.remove_plane) plane_sector_hooks.remove_plane(sector, this);
   tex_tran = 0;
 }
 
@@ -339,9 +333,7 @@ i32 Plane::add_vertices(i32 n, i32 extra) {
     if (shares_geometry) unshare();
     vertex_capacity = vertex_count + n + extra;
     const u32 size = plane_vertex_size(vertex_format);
-    if (size)
-      vertices[vertex_format - 1] =
-          resize_block(vertices[vertex_format - 1], size_t(vertex_capacity), size);
+    if (size) vertices[vertex_format - 1] = resize_block(vertices[vertex_format - 1], size_t(vertex_capacity), size);
   }
   const i32 first = vertex_count;
   vertex_count += n;
@@ -383,10 +375,8 @@ void Plane::init_material_slots(i32 from, i32 to) {
   if (to > 4) {
     // The words move to the heap once there are more than four, and keep
     // their values when they were in use.
-    if (!material_words)
-      material_words = static_cast<u32*>(MEM_ADD_CLEAR(u32(material_capacity) * 4));
-    if (has_material_words && from <= 4)
-      std::memcpy(material_words, material_words_inline, size_t(from) * 4);
+    if (!material_words) material_words = static_cast<u32*>(MEM_ADD_CLEAR(u32(material_capacity) * 4));
+    if (has_material_words && from <= 4) std::memcpy(material_words, material_words_inline, size_t(from) * 4);
   }
   for (i32 m = from; m < to; ++m) {
     materials[m].init();
@@ -477,13 +467,10 @@ void Plane::copy_geometry_from(const Plane& origin) {
   const u32 size = plane_vertex_size(vertex_format);
   const u8* from = size ? origin.vertices[vertex_format - 1] : nullptr;
   if (from && origin.vertex_count)
-    std::memcpy(vertices[vertex_format - 1] + size_t(vfirst) * size, from,
-                size_t(origin.vertex_count) * size);
+    std::memcpy(vertices[vertex_format - 1] + size_t(vfirst) * size, from, size_t(origin.vertex_count) * size);
   if (origin.triangle_count) {
-    std::memcpy(triangles + size_t(tfirst) * 3, origin.triangles,
-                size_t(origin.triangle_count) * 6);
-    std::memcpy(triangle_materials + tfirst, origin.triangle_materials,
-                size_t(origin.triangle_count) * 2);
+    std::memcpy(triangles + size_t(tfirst) * 3, origin.triangles, size_t(origin.triangle_count) * 6);
+    std::memcpy(triangle_materials + tfirst, origin.triangle_materials, size_t(origin.triangle_count) * 2);
   }
 }
 
@@ -492,8 +479,7 @@ void Plane::copy_strip_data(const Plane& origin) {
   free_block(strip_lengths);
   if (origin.strip_lengths && material_capacity > 0) {
     strip_lengths = static_cast<u16*>(MEM_ADD_CLEAR(u32(material_capacity) * 2));
-    const i32 n =
-        material_count < origin.material_capacity ? material_count : origin.material_capacity;
+    const i32 n = material_count < origin.material_capacity ? material_count : origin.material_capacity;
     if (n > 0) std::memcpy(strip_lengths, origin.strip_lengths, size_t(n) * 2);
   }
   strip_capacity = origin.strip_capacity;

@@ -60,8 +60,7 @@ void Plane::set_vertex_format(u8 format, Skin* skin) {
   const u32 old_size = plane_vertex_size(old);
   u8* old_array = old_size ? vertices[old - 1] : nullptr;
   const u32 size = plane_vertex_size(target);
-  u8* array =
-      vertex_capacity ? static_cast<u8*>(MEM_ADD_CLEAR(u32(vertex_capacity) * size)) : nullptr;
+  u8* array = vertex_capacity ? static_cast<u8*>(MEM_ADD_CLEAR(u32(vertex_capacity) * size)) : nullptr;
   if (vertices[target - 1]) MEM_DEL(vertices[target - 1]);
   vertices[target - 1] = array;
 
@@ -149,11 +148,9 @@ int Plane::compute_tangents() {
   for (i32 i = 0; i < n; ++i) {
     u8* v = data + size_t(i) * kSize;
     const D3DVECTOR raw = read_vec(v + 12);
-    const double len =
-        std::sqrt(double(raw.x) * raw.x + double(raw.y) * raw.y + double(raw.z) * raw.z);
+    const double len = std::sqrt(double(raw.x) * raw.x + double(raw.y) * raw.y + double(raw.z) * raw.z);
     // A zero normal stays zero rather than turning into NaN.
-    const D3DVECTOR nrm =
-        len > 0 ? D3DVECTOR{float(raw.x / len), float(raw.y / len), float(raw.z / len)} : raw;
+    const D3DVECTOR nrm = len > 0 ? D3DVECTOR{float(raw.x / len), float(raw.y / len), float(raw.z / len)} : raw;
     D3DVECTOR t = tan1[i];
     if (t.x == 0 && t.y == 0 && t.z == 0) t = {1, 1, 1};
     D3DVECTOR q;
@@ -180,8 +177,7 @@ int Plane::compute_tangents() {
 }
 
 int Plane::apply_skin_to_tangents(Skin* skin) {
-  if (!skin || !(flags & kFlagTangents) || vertex_format != 5 || (flags & kFlagSkinnedTangents))
-    return 0;
+  if (!skin || !(flags & kFlagTangents) || vertex_format != 5 || (flags & kFlagSkinnedTangents)) return 0;
   const i32 count = skin->vertices.count;
   const i32 t0 = skin->add_tangent_vertices(count);
   const i32 b0 = skin->add_binormal_vertices(count);
@@ -193,9 +189,8 @@ int Plane::apply_skin_to_tangents(Skin* skin) {
     const SkinVertex& sv = skin->vertices.records[v];
     const D3DVECTOR tangent = read_vec(data + size_t(v) * sizeof(PlaneVertex5) + 36);
     const D3DVECTOR binormal = read_vec(data + size_t(v) * sizeof(PlaneVertex5) + 60);
-    const int influences = sv.influence_count < SkinVertex::kMaxInfluences
-                               ? sv.influence_count
-                               : SkinVertex::kMaxInfluences;
+    const int influences =
+        sv.influence_count < SkinVertex::kMaxInfluences ? sv.influence_count : SkinVertex::kMaxInfluences;
     for (int i = 0; i < influences; ++i) {
       const SkinInfluence& in = sv.influences[i];
       skin->add_tangent_influence(t0 + v, in.bone, kOrigin, tangent, in.weight);

@@ -29,12 +29,10 @@ void Plane::group_triangles_by_material(bool sort) {
   }
   // Run ends are 16-bit, and every entry must name a material of the plane.
   if (triangle_count > 0xFFFF)
-    err.fatal("Mesh has %d triangle entries; at most 65535 can be grouped by material",
-              int(triangle_count));
+    err.fatal("Mesh has %d triangle entries; at most 65535 can be grouped by material", int(triangle_count));
   for (i32 t = 0; t < triangle_count; ++t)
     if (triangle_materials[t] >= material_count)
-      err.fatal("Mesh triangle %d uses material %d of %d", int(t), int(triangle_materials[t]),
-                int(material_count));
+      err.fatal("Mesh triangle %d uses material %d of %d", int(t), int(triangle_materials[t]), int(material_count));
 
   const size_t materials_n = size_t(material_count);
   if (!sort) {
@@ -69,8 +67,7 @@ void Plane::group_triangles_by_material(bool sort) {
     triangle_capacity = triangle_count;
   }
 
-  material_vertex_ranges =
-      static_cast<u16*>(MEM_RESIZE(material_vertex_ranges, u32(materials_n * 4)));
+  material_vertex_ranges = static_cast<u16*>(MEM_RESIZE(material_vertex_ranges, u32(materials_n * 4)));
   for (size_t m = 0; m < materials_n; ++m) {
     material_vertex_ranges[m * 2] = u16(vertex_count - 1);
     material_vertex_ranges[m * 2 + 1] = 0;
@@ -96,8 +93,7 @@ u32 Plane::add_strip_indices(i32 material, u16 n) {
   for (i32 m = 0; m < material; ++m) start += region_of(strip_lengths[m]);
   const u16 old = strip_lengths[material];
   if (u32(old) + n > 0xFFFF)
-    err.fatal("Mesh strip of material %d too long: %u triangles", int(material),
-              unsigned(u32(old) + n));
+    err.fatal("Mesh strip of material %d too long: %u triangles", int(material), unsigned(u32(old) + n));
   const u32 old_region = region_of(old);
   strip_lengths[material] = u16(old + n);
   strip_index_total = u16(strip_index_total + n);
@@ -112,8 +108,7 @@ u32 Plane::add_strip_indices(i32 material, u16 n) {
   // The regions of the later materials move up behind the grown one.
   const u32 tail_from = start + old_region;
   if (old_size > tail_from && new_region != old_region)
-    std::memmove(strip_indices + start + new_region, strip_indices + tail_from,
-                 size_t(old_size - tail_from) * 2);
+    std::memmove(strip_indices + start + new_region, strip_indices + tail_from, size_t(old_size - tail_from) * 2);
   return start + old;
 }
 
@@ -186,8 +181,7 @@ void Plane::upload_device_buffers() {
 
   if (vertex_buffer) {
     D3DVERTEXBUFFER_DESC desc;
-    if (FAILED(vertex_buffer->GetDesc(&desc)) || desc.Size < vertex_bytes ||
-        desc.Format != D3DFMT_VERTEXDATA)
+    if (FAILED(vertex_buffer->GetDesc(&desc)) || desc.Size < vertex_bytes || desc.Format != D3DFMT_VERTEXDATA)
       safe_release(vertex_buffer);
   }
   if (!vertex_buffer) {
@@ -195,9 +189,9 @@ void Plane::upload_device_buffers() {
     const DWORD fvf = vertex_format == 5 ? 0 : plane_vertex_fvf(vertex_format);
     const DWORD buffer_usage = usage | (vertex_format == 6 ? D3DUSAGE_POINTS : 0);
     const UINT size = vertex_bytes ? vertex_bytes : (stride ? stride : 1);
-    const HRESULT hr = device ? device->CreateVertexBuffer(size, buffer_usage, fvf, D3DPOOL_DEFAULT,
-                                                           &vertex_buffer, nullptr)
-                              : D3DERR_INVALIDCALL;
+    const HRESULT hr =
+        device ? device->CreateVertexBuffer(size, buffer_usage, fvf, D3DPOOL_DEFAULT, &vertex_buffer, nullptr)
+               : D3DERR_INVALIDCALL;
     if (FAILED(hr)) {
       vertex_buffer = nullptr;
       err.fatal("Cannot create vertex buffer (%s)", Sys3D::error_text(hr));
@@ -207,21 +201,19 @@ void Plane::upload_device_buffers() {
   void* data = nullptr;
   HRESULT hr = vertex_buffer->Lock(0, 0, &data, D3DLOCK_NOSYSLOCK);
   if (FAILED(hr)) err.fatal("Cannot lock vertex buffer (%s)", Sys3D::error_text(hr));
-  if (const u8* records = get_vertex_data(); records && vertex_bytes)
-    std::memcpy(data, records, vertex_bytes);
+  if (const u8* records = get_vertex_data(); records && vertex_bytes) std::memcpy(data, records, vertex_bytes);
   vertex_buffer->Unlock();
 
   // Always the triangle list: strips are kept for the loaders, but nothing
   // draws them.
   if (index_buffer) {
     D3DINDEXBUFFER_DESC desc;
-    if (FAILED(index_buffer->GetDesc(&desc)) || desc.Size < index_bytes ||
-        desc.Format != D3DFMT_INDEX16)
+    if (FAILED(index_buffer->GetDesc(&desc)) || desc.Size < index_bytes || desc.Format != D3DFMT_INDEX16)
       safe_release(index_buffer);
   }
   if (!index_buffer) {
-    hr = device ? device->CreateIndexBuffer(index_bytes ? index_bytes : 6, index_usage,
-                                            D3DFMT_INDEX16, D3DPOOL_DEFAULT, &index_buffer, nullptr)
+    hr = device ? device->CreateIndexBuffer(index_bytes ? index_bytes : 6, index_usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
+                                            &index_buffer, nullptr)
                 : D3DERR_INVALIDCALL;
     if (FAILED(hr)) {
       index_buffer = nullptr;

@@ -106,14 +106,12 @@ void PlaneMaterial::assign(const PlaneMaterial& src) {
 bool PlaneMaterial::equals(const PlaneMaterial& o) const {
   for (int s = 0; s < kStages; ++s)
     if (textures[s] != o.textures[s]) return false;
-  return diffuse == o.diffuse && ambient == o.ambient && specular == o.specular &&
-         emissive == o.emissive && same_bits(power, o.power) &&
-         reflection_color == o.reflection_color &&
+  return diffuse == o.diffuse && ambient == o.ambient && specular == o.specular && emissive == o.emissive &&
+         same_bits(power, o.power) && reflection_color == o.reflection_color &&
          same_bits(reflection_level, o.reflection_level) && tint == o.tint && flags == o.flags &&
-         shade_mode == o.shade_mode && effect == o.effect && effect_arg == o.effect_arg &&
-         pass == o.pass && stage_start_times == o.stage_start_times &&
-         tex_effect_id == o.tex_effect_id && transparency == o.transparency &&
-         second_texture == o.second_texture && mat_flags == o.mat_flags;
+         shade_mode == o.shade_mode && effect == o.effect && effect_arg == o.effect_arg && pass == o.pass &&
+         stage_start_times == o.stage_start_times && tex_effect_id == o.tex_effect_id &&
+         transparency == o.transparency && second_texture == o.second_texture && mat_flags == o.mat_flags;
 }
 
 void PlaneMaterial::set_texture(i32 stage, Texture* texture) {

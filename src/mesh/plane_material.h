@@ -24,10 +24,8 @@ struct TextureRefHooks {
 extern TextureRefHooks texture_ref_hooks;
 
 // The initial diffuse, ambient and specular colour (240, 240, 240, 255).
-inline constexpr ColorRGBA kDefaultMaterialColor(u8(default_material_color >> 16),
-                                                 u8(default_material_color >> 8),
-                                                 u8(default_material_color),
-                                                 u8(default_material_color >> 24));
+inline constexpr ColorRGBA kDefaultMaterialColor(u8(default_material_color >> 16), u8(default_material_color >> 8),
+                                                 u8(default_material_color), u8(default_material_color >> 24));
 inline constexpr ColorRGBA kWhiteColor(255, 255, 255, 255);
 
 struct PlaneMaterial {

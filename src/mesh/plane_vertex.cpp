@@ -24,8 +24,7 @@ void copy_each(void* dst, const void* src, i32 count, Fn fn) {
 void copy_head(void* dst, u32 dst_size, const void* src, u32 src_size, i32 count) {
   auto* d = static_cast<u8*>(dst);
   auto* s = static_cast<const u8*>(src);
-  for (i32 i = 0; i < count; ++i)
-    std::memcpy(d + size_t(i) * dst_size, s + size_t(i) * src_size, 36);
+  for (i32 i = 0; i < count; ++i) std::memcpy(d + size_t(i) * dst_size, s + size_t(i) * src_size, 36);
 }
 
 }  // namespace
@@ -37,8 +36,7 @@ u32 plane_vertex_size(int format) {
 }
 
 u32 plane_vertex_normal_offset(int format) {
-  return format >= 1 && format <= kPlaneFormatCount ? vertex_format_info(i8(format))->normal_offset
-                                                    : 0;
+  return format >= 1 && format <= kPlaneFormatCount ? vertex_format_info(i8(format))->normal_offset : 0;
 }
 
 u32 plane_vertex_fvf(int format) {
@@ -56,60 +54,54 @@ bool plane_vertex_copy(int to, void* dst, int from, const void* src, i32 count) 
       copy_head(dst, to_size, src, from_size, count);
       return true;
     case 18:
-      copy_each<PlaneVertex1, PlaneVertex8>(dst, src, count,
-                                            [](PlaneVertex1& d, const PlaneVertex8& s) {
-                                              d.position = s.position;
-                                              d.normal = s.normal;
-                                              d.color = s.color;
-                                              d.u = s.u;
-                                              d.v = s.v;
-                                            });
+      copy_each<PlaneVertex1, PlaneVertex8>(dst, src, count, [](PlaneVertex1& d, const PlaneVertex8& s) {
+        d.position = s.position;
+        d.normal = s.normal;
+        d.color = s.color;
+        d.u = s.u;
+        d.v = s.v;
+      });
       return true;
     case 21:
-      copy_each<PlaneVertex2, PlaneVertex1>(dst, src, count,
-                                            [](PlaneVertex2& d, const PlaneVertex1& s) {
-                                              d.position = s.position;
-                                              d.normal = s.normal;
-                                              d.color = s.color;
-                                              for (auto& uv : d.uv) uv[0] = s.u, uv[1] = s.v;
-                                            });
+      copy_each<PlaneVertex2, PlaneVertex1>(dst, src, count, [](PlaneVertex2& d, const PlaneVertex1& s) {
+        d.position = s.position;
+        d.normal = s.normal;
+        d.color = s.color;
+        for (auto& uv : d.uv) uv[0] = s.u, uv[1] = s.v;
+      });
       return true;
     case 25:
-      copy_each<PlaneVertex2, PlaneVertex5>(dst, src, count,
-                                            [](PlaneVertex2& d, const PlaneVertex5& s) {
-                                              d.position = s.position;
-                                              d.normal = s.normal;
-                                              d.color = s.color;
-                                              for (auto& uv : d.uv) uv[0] = s.u, uv[1] = s.v;
-                                            });
+      copy_each<PlaneVertex2, PlaneVertex5>(dst, src, count, [](PlaneVertex2& d, const PlaneVertex5& s) {
+        d.position = s.position;
+        d.normal = s.normal;
+        d.color = s.color;
+        for (auto& uv : d.uv) uv[0] = s.u, uv[1] = s.v;
+      });
       return true;
     case 41:
-      copy_each<PlaneVertex4, PlaneVertex1>(dst, src, count,
-                                            [](PlaneVertex4& d, const PlaneVertex1& s) {
-                                              d.position = s.position;
-                                              d.color = s.color;
-                                              d.u = s.u;
-                                              d.v = s.v;
-                                            });
+      copy_each<PlaneVertex4, PlaneVertex1>(dst, src, count, [](PlaneVertex4& d, const PlaneVertex1& s) {
+        d.position = s.position;
+        d.color = s.color;
+        d.u = s.u;
+        d.v = s.v;
+      });
       return true;
     case 81:
-      copy_each<PlaneVertex8, PlaneVertex1>(dst, src, count,
-                                            [](PlaneVertex8& d, const PlaneVertex1& s) {
-                                              d.position = s.position;
-                                              d.blend_weight = 1.0f;
-                                              d.normal = s.normal;
-                                              d.color = s.color;
-                                              d.u = s.u;
-                                              d.v = s.v;
-                                            });
+      copy_each<PlaneVertex8, PlaneVertex1>(dst, src, count, [](PlaneVertex8& d, const PlaneVertex1& s) {
+        d.position = s.position;
+        d.blend_weight = 1.0f;
+        d.normal = s.normal;
+        d.color = s.color;
+        d.u = s.u;
+        d.v = s.v;
+      });
       return true;
     case 91:
-      copy_each<PlaneVertex9, PlaneVertex1>(dst, src, count,
-                                            [](PlaneVertex9& d, const PlaneVertex1& s) {
-                                              std::memcpy(&d, &s, 36);
-                                              d.uvw2[0] = 1.0f, d.uvw2[1] = 0.0f, d.uvw2[2] = 0.0f;
-                                              d.uv3[0] = 0.0f, d.uv3[1] = 0.0f;
-                                            });
+      copy_each<PlaneVertex9, PlaneVertex1>(dst, src, count, [](PlaneVertex9& d, const PlaneVertex1& s) {
+        std::memcpy(&d, &s, 36);
+        d.uvw2[0] = 1.0f, d.uvw2[1] = 0.0f, d.uvw2[2] = 0.0f;
+        d.uv3[0] = 0.0f, d.uv3[1] = 0.0f;
+      });
       return true;
     default:
       return false;

@@ -35,32 +35,28 @@ Skin::~Skin() {
 }
 
 void Skin::leave_owner() {
-  if (owner && owner_level >= 1 && owner_level <= kLevels &&
-      owner->lod_skins[owner_level - 1] == this)
+  if (owner && owner_level >= 1 && owner_level <= kLevels && owner->lod_skins[owner_level - 1] == this)
     owner->lod_skins[owner_level - 1] = nullptr;
   owner = nullptr;
 }
 
-int Skin::add_to(SkinVertexSet& set, i32 record, i32 bone, const D3DVECTOR& point,
-                 const D3DVECTOR& normal, float weight) {
+int Skin::add_to(SkinVertexSet& set, i32 record, i32 bone, const D3DVECTOR& point, const D3DVECTOR& normal,
+                 float weight) {
   KV_ASSERT(record >= 0 && record < set.count);
   const int stored = set.records[record].add_bone(bone, point, normal, weight);
   if (stored && bone > highest_bone_) highest_bone_ = bone;
   return stored;
 }
 
-int Skin::add_influence(i32 record, i32 bone, const D3DVECTOR& point, const D3DVECTOR& normal,
-                        float weight) {
+int Skin::add_influence(i32 record, i32 bone, const D3DVECTOR& point, const D3DVECTOR& normal, float weight) {
   return add_to(vertices, record, bone, point, normal, weight);
 }
 
-int Skin::add_tangent_influence(i32 record, i32 bone, const D3DVECTOR& point,
-                                const D3DVECTOR& normal, float weight) {
+int Skin::add_tangent_influence(i32 record, i32 bone, const D3DVECTOR& point, const D3DVECTOR& normal, float weight) {
   return add_to(tangents, record, bone, point, normal, weight);
 }
 
-int Skin::add_binormal_influence(i32 record, i32 bone, const D3DVECTOR& point,
-                                 const D3DVECTOR& normal, float weight) {
+int Skin::add_binormal_influence(i32 record, i32 bone, const D3DVECTOR& point, const D3DVECTOR& normal, float weight) {
   return add_to(binormals, record, bone, point, normal, weight);
 }
 
@@ -84,8 +80,7 @@ void Skin::compute_bounds() {
   float reach = 0;
   for (i32 r = 0; r < vertices.count; ++r) {
     const SkinVertex& sv = vertices.records[r];
-    const int n = sv.influence_count < SkinVertex::kMaxInfluences ? sv.influence_count
-                                                                  : SkinVertex::kMaxInfluences;
+    const int n = sv.influence_count < SkinVertex::kMaxInfluences ? sv.influence_count : SkinVertex::kMaxInfluences;
     for (int i = 0; i < n; ++i) {
       const SkinInfluence& in = sv.influences[i];
       if (!(in.weight > 0)) continue;
@@ -115,27 +110,24 @@ void Skin::deform(Plane* mesh) {
   u8* data = mesh->get_vertex_data(&size);
   const u32 normal_offset = plane_vertex_normal_offset(mesh->vertex_format);
   D3DVECTOR scratch;
-  D3DVECTOR* normals =
-      normal_offset && data ? reinterpret_cast<D3DVECTOR*>(data + normal_offset) : &scratch;
+  D3DVECTOR* normals = normal_offset && data ? reinterpret_cast<D3DVECTOR*>(data + normal_offset) : &scratch;
   const int normal_stride = normal_offset ? size : 0;
   update_bones();
 
   if (highest_bone_ >= mesh->node_count)
-    err.fatal("Skin uses bone %d of a mesh with %d bones", int(highest_bone_),
-              int(mesh->node_count));
+    err.fatal("Skin uses bone %d of a mesh with %d bones", int(highest_bone_), int(mesh->node_count));
   // Never write past the mesh's vertices, whatever the record count.
   auto limit = [mesh](i32 n) { return n < mesh->vertex_count ? n : mesh->vertex_count; };
   if (data && mesh->bones) {
     const auto* bone_matrices = static_cast<const D3DMATRIX*>(&mesh->bones[0].world);
     const int bone_stride = int(sizeof(TransformNode));
-    skin_deform(limit(vertices.count), reinterpret_cast<D3DVECTOR*>(data), size, normals,
-                normal_stride, vertices.records, int(sizeof(SkinVertex)), bone_matrices,
-                bone_stride);
+    skin_deform(limit(vertices.count), reinterpret_cast<D3DVECTOR*>(data), size, normals, normal_stride,
+                vertices.records, int(sizeof(SkinVertex)), bone_matrices, bone_stride);
     if (mesh->vertex_format == 5 && tangents.count) {
-      skin_deform(limit(tangents.count), &scratch, 0, reinterpret_cast<D3DVECTOR*>(data + 36), size,
-                  tangents.records, int(sizeof(SkinVertex)), bone_matrices, bone_stride);
-      skin_deform(limit(binormals.count), &scratch, 0, reinterpret_cast<D3DVECTOR*>(data + 60),
-                  size, binormals.records, int(sizeof(SkinVertex)), bone_matrices, bone_stride);
+      skin_deform(limit(tangents.count), &scratch, 0, reinterpret_cast<D3DVECTOR*>(data + 36), size, tangents.records,
+                  int(sizeof(SkinVertex)), bone_matrices, bone_stride);
+      skin_deform(limit(binormals.count), &scratch, 0, reinterpret_cast<D3DVECTOR*>(data + 60), size, binormals.records,
+                  int(sizeof(SkinVertex)), bone_matrices, bone_stride);
     }
   }
 
@@ -194,8 +186,7 @@ i32 Skin::max_bone() const {
   i32 top = 0;
   for (i32 r = 0; r < vertices.count; ++r) {
     const SkinVertex& sv = vertices.records[r];
-    const int n = sv.influence_count < SkinVertex::kMaxInfluences ? sv.influence_count
-                                                                  : SkinVertex::kMaxInfluences;
+    const int n = sv.influence_count < SkinVertex::kMaxInfluences ? sv.influence_count : SkinVertex::kMaxInfluences;
     for (int i = 0; i < n; ++i)
       if (sv.influences[i].bone + 1 > top) top = sv.influences[i].bone + 1;
   }

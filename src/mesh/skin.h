@@ -37,12 +37,9 @@ class Skin {
   i32 add_tangent_vertices(i32 n) { return tangents.add(n); }
   i32 add_binormal_vertices(i32 n) { return binormals.add(n); }
   // One bone influence on a record; the library's result (1 stored).
-  int add_influence(i32 record, i32 bone, const D3DVECTOR& point, const D3DVECTOR& normal,
-                    float weight);
-  int add_tangent_influence(i32 record, i32 bone, const D3DVECTOR& point, const D3DVECTOR& normal,
-                            float weight);
-  int add_binormal_influence(i32 record, i32 bone, const D3DVECTOR& point, const D3DVECTOR& normal,
-                             float weight);
+  int add_influence(i32 record, i32 bone, const D3DVECTOR& point, const D3DVECTOR& normal, float weight);
+  int add_tangent_influence(i32 record, i32 bone, const D3DVECTOR& point, const D3DVECTOR& normal, float weight);
+  int add_binormal_influence(i32 record, i32 bone, const D3DVECTOR& point, const D3DVECTOR& normal, float weight);
   void normalize_vertex(i32 record);
   void normalize_tangent_vertex(i32 record);
   void normalize_binormal_vertex(i32 record);
@@ -58,9 +55,7 @@ class Skin {
   Skin* create_lod_skin(u32 level, Skin* skin);
   void delete_lod_skin(u32 level);
   void release_lod_skins();
-  Skin* lod_skin(u32 level) const {
-    return level >= 1 && level <= kLevels ? lod_skins[level - 1] : nullptr;
-  }
+  Skin* lod_skin(u32 level) const { return level >= 1 && level <= kLevels ? lod_skins[level - 1] : nullptr; }
 
   void set_flag(u8 value) { flag = value; }
   void set_shadow_skin(Skin* skin);
@@ -86,8 +81,7 @@ class Skin {
   Skin* shadow_owner = nullptr;
 
  private:
-  int add_to(SkinVertexSet& set, i32 record, i32 bone, const D3DVECTOR& point,
-             const D3DVECTOR& normal, float weight);
+  int add_to(SkinVertexSet& set, i32 record, i32 bone, const D3DVECTOR& point, const D3DVECTOR& normal, float weight);
   void leave_owner();
 
   // The largest bone number any record was given, so a deformation can

@@ -37,16 +37,23 @@ u32 exception_code_of(int sig, int code, const void* fault, u64 sp) {
       if (sp && distance < 64 * 1024) return EXCEPTION_STACK_OVERFLOW;
       return EXCEPTION_ACCESS_VIOLATION;
     }
-    case SIGBUS: return EXCEPTION_IN_PAGE_ERROR;
-    case SIGILL: return code == ILL_PRVOPC ? EXCEPTION_PRIV_INSTRUCTION : EXCEPTION_ILLEGAL_INSTRUCTION;
+    case SIGBUS:
+      return EXCEPTION_IN_PAGE_ERROR;
+    case SIGILL:
+      return code == ILL_PRVOPC ? EXCEPTION_PRIV_INSTRUCTION : EXCEPTION_ILLEGAL_INSTRUCTION;
     case SIGFPE:
       switch (code) {
-        case FPE_INTDIV: return EXCEPTION_INT_DIVIDE_BY_ZERO;
-        case FPE_INTOVF: return EXCEPTION_INT_OVERFLOW;
-        case FPE_FLTDIV: return EXCEPTION_FLT_DIVIDE_BY_ZERO;
-        default: return EXCEPTION_FLT_INVALID_OPERATION;
+        case FPE_INTDIV:
+          return EXCEPTION_INT_DIVIDE_BY_ZERO;
+        case FPE_INTOVF:
+          return EXCEPTION_INT_OVERFLOW;
+        case FPE_FLTDIV:
+          return EXCEPTION_FLT_DIVIDE_BY_ZERO;
+        default:
+          return EXCEPTION_FLT_INVALID_OPERATION;
       }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -59,11 +66,10 @@ u64 read_registers(const void* context, ExceptionInfo& info) {
   static const struct {
     const char* name;
     int index;
-  } regs[] = {{"RAX", REG_RAX}, {"RBX", REG_RBX}, {"RCX", REG_RCX}, {"RDX", REG_RDX},
-              {"RSI", REG_RSI}, {"RDI", REG_RDI}, {"RBP", REG_RBP}, {"RSP", REG_RSP},
-              {"R8", REG_R8},   {"R9", REG_R9},   {"R10", REG_R10}, {"R11", REG_R11},
-              {"R12", REG_R12}, {"R13", REG_R13}, {"R14", REG_R14}, {"R15", REG_R15},
-              {"RIP", REG_RIP}, {"EFL", REG_EFL}};
+  } regs[] = {{"RAX", REG_RAX}, {"RBX", REG_RBX}, {"RCX", REG_RCX}, {"RDX", REG_RDX}, {"RSI", REG_RSI},
+              {"RDI", REG_RDI}, {"RBP", REG_RBP}, {"RSP", REG_RSP}, {"R8", REG_R8},   {"R9", REG_R9},
+              {"R10", REG_R10}, {"R11", REG_R11}, {"R12", REG_R12}, {"R13", REG_R13}, {"R14", REG_R14},
+              {"R15", REG_R15}, {"RIP", REG_RIP}, {"EFL", REG_EFL}};
   for (const auto& r : regs) {
     if (info.register_count >= ExceptionInfo::kMaxRegisters) break;
     info.register_names[info.register_count] = r.name;
@@ -72,10 +78,9 @@ u64 read_registers(const void* context, ExceptionInfo& info) {
   sp = u64(uc->uc_mcontext.gregs[REG_RSP]);
   info.instruction = reinterpret_cast<const void*>(uc->uc_mcontext.gregs[REG_RIP]);
 #elif defined(__aarch64__)
-  static const char* const names[31] = {"X0",  "X1",  "X2",  "X3",  "X4",  "X5",  "X6",  "X7",
-                                        "X8",  "X9",  "X10", "X11", "X12", "X13", "X14", "X15",
-                                        "X16", "X17", "X18", "X19", "X20", "X21", "X22", "X23",
-                                        "X24", "X25", "X26", "X27", "X28", "FP",  "LR"};
+  static const char* const names[31] = {"X0",  "X1",  "X2",  "X3",  "X4",  "X5",  "X6",  "X7",  "X8",  "X9",  "X10",
+                                        "X11", "X12", "X13", "X14", "X15", "X16", "X17", "X18", "X19", "X20", "X21",
+                                        "X22", "X23", "X24", "X25", "X26", "X27", "X28", "FP",  "LR"};
   for (int i = 0; i < 31 && info.register_count < ExceptionInfo::kMaxRegisters - 2; ++i) {
     info.register_names[info.register_count] = names[i];
     info.registers[info.register_count++] = u64(uc->uc_mcontext.regs[i]);

@@ -16,8 +16,8 @@ struct ExceptionInfo {
   static constexpr int kMaxRegisters = 34;
 
   int signal = 0;
-  int signal_code = 0;              // si_code
-  u32 exception_code = 0;           // the original platform's code for the fault
+  int signal_code = 0;                  // si_code
+  u32 exception_code = 0;               // the original platform's code for the fault
   const void* fault_address = nullptr;  // the memory address, for access faults
   const void* instruction = nullptr;    // where it happened, when the context tells
   int register_count = 0;

@@ -25,8 +25,7 @@ void output_debug_string(const char* text) {
   }
 }
 
-std::function<void(const std::string&)> set_debug_output_capture(
-    std::function<void(const std::string&)> capture) {
+std::function<void(const std::string&)> set_debug_output_capture(std::function<void(const std::string&)> capture) {
   std::lock_guard<std::mutex> lk(g_mutex);
   auto old = std::move(g_capture);
   g_capture = std::move(capture);

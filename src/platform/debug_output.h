@@ -8,7 +8,6 @@
 namespace plat {
 
 void output_debug_string(const char* text);
-std::function<void(const std::string&)> set_debug_output_capture(
-    std::function<void(const std::string&)> capture);
+std::function<void(const std::string&)> set_debug_output_capture(std::function<void(const std::string&)> capture);
 
 }  // namespace plat

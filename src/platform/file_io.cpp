@@ -63,10 +63,18 @@ bool FileHandle::open(const char* game_path, OpenMode mode) {
   std::string p = host_path(game_path);
   int flags = O_CLOEXEC;
   switch (mode) {
-    case OpenMode::read: flags |= O_RDONLY; break;
-    case OpenMode::read_write: flags |= O_RDWR; break;
-    case OpenMode::create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case OpenMode::open_always: flags |= O_RDWR | O_CREAT; break;
+    case OpenMode::read:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::read_write:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::create:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::open_always:
+      flags |= O_RDWR | O_CREAT;
+      break;
   }
   fd_ = ::open(p.c_str(), flags, 0644);
   if (fd_ < 0) return false;

@@ -10,10 +10,10 @@
 namespace plat {
 
 enum class OpenMode {
-  read,               // existing file, read only
-  read_write,         // existing file, read and write
-  create,             // create or truncate, read and write
-  open_always,        // open or create without truncating, read and write
+  read,         // existing file, read only
+  read_write,   // existing file, read and write
+  create,       // create or truncate, read and write
+  open_always,  // open or create without truncating, read and write
 };
 
 enum SeekFrom { seek_begin = 0, seek_current = 1, seek_end = 2 };
@@ -60,7 +60,7 @@ struct FileInfo {
 };
 
 bool get_file_info(const char* game_path, FileInfo& info);
-bool file_exists(const char* game_path);   // a file or folder is there
+bool file_exists(const char* game_path);  // a file or folder is there
 bool dir_exists(const char* game_path);
 bool delete_file(const char* game_path);
 bool copy_file(const char* from, const char* to, bool fail_if_exists);
@@ -91,8 +91,8 @@ class FindFile {
 
 // File time helpers.
 u64 unix_to_file_time(i64 seconds, i64 nanoseconds);
-i32 compare_file_time(u64 a, u64 b);                 // -1, 0, 1
-u64 file_time_to_local(u64 utc);                      // applies the local zone offset
+i32 compare_file_time(u64 a, u64 b);  // -1, 0, 1
+u64 file_time_to_local(u64 utc);      // applies the local zone offset
 // DOS date (bits 9-15 year-1980, 5-8 month, 0-4 day) and time (bits 11-15
 // hours, 5-10 minutes, 0-4 seconds/2) of a file time taken as it is.
 bool file_time_to_dos(u64 file_time, u16& dos_date, u16& dos_time);

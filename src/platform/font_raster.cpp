@@ -96,8 +96,7 @@ int FontRaster::text_width(const std::string& text) const {
   return w;
 }
 
-void FontRaster::draw(Canvas& canvas, int x, int y, const std::string& text, u32 color,
-                      Rect clip) const {
+void FontRaster::draw(Canvas& canvas, int x, int y, const std::string& text, u32 color, Rect clip) const {
   if (!impl_) return;
   int pen = x;
   for (char c : text) {

@@ -13,8 +13,7 @@ std::string InstanceLock::lock_path(const char* name) {
   const char* run = std::getenv("XDG_RUNTIME_DIR");
   std::string dir = (run && *run) ? run : "/tmp";
   std::string clean;
-  for (const char* p = name; p && *p; ++p)
-    clean += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  for (const char* p = name; p && *p; ++p) clean += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
   return dir + "/" + clean + "-" + std::to_string(getuid()) + ".lock";
 }
 

@@ -78,16 +78,27 @@ void translate_event(const SDL_Event& e) {
       Window* w = window_of_sdl_id(e.window.windowID);
       if (!w) break;
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: push(w, WM_CLOSE, 0, 0); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: activate_app(w, true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: activate_app(w, false); break;
-        case SDL_WINDOWEVENT_MINIMIZED: push(w, WM_SIZE, SIZE_MINIMIZED, 0); break;
-        case SDL_WINDOWEVENT_RESTORED: push(w, WM_SIZE, SIZE_RESTORED, 0); break;
+        case SDL_WINDOWEVENT_CLOSE:
+          push(w, WM_CLOSE, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          activate_app(w, true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          activate_app(w, false);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          push(w, WM_SIZE, SIZE_MINIMIZED, 0);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          push(w, WM_SIZE, SIZE_RESTORED, 0);
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
           push(w, WM_ERASEBKGND, 0, 0);
           push(w, WM_PAINT, 0, 0);
           break;
-        default: break;
+        default:
+          break;
       }
       break;
     }
@@ -147,9 +158,7 @@ LRESULT send_message(Window* window, u32 message, WPARAM wparam, LPARAM lparam) 
   return proc ? proc(window, message, wparam, lparam) : 0;
 }
 
-void post_message(Window* window, u32 message, WPARAM wparam, LPARAM lparam) {
-  push(window, message, wparam, lparam);
-}
+void post_message(Window* window, u32 message, WPARAM wparam, LPARAM lparam) { push(window, message, wparam, lparam); }
 
 void post_quit_message(int exit_code) { push(nullptr, WM_QUIT, WPARAM(exit_code), 0); }
 

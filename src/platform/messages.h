@@ -57,7 +57,6 @@ constexpr WPARAM WMSZ_BOTTOM = 6;
 constexpr WPARAM WMSZ_BOTTOMLEFT = 7;
 constexpr WPARAM WMSZ_BOTTOMRIGHT = 8;
 
-
 struct Msg {
   Window* window = nullptr;
   u32 message = 0;

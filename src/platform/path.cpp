@@ -10,9 +10,7 @@ namespace plat {
 
 namespace {
 
-char fold(char c) {
-  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool exists(const std::string& p) {
   struct stat st;
@@ -77,8 +75,7 @@ std::string host_path(std::string_view game_path) {
   std::string in(game_path);
   for (char& c : in)
     if (c == '\\') c = '/';
-  if (in.size() >= 2 && std::isalpha(static_cast<unsigned char>(in[0])) && in[1] == ':')
-    in.erase(0, 2);
+  if (in.size() >= 2 && std::isalpha(static_cast<unsigned char>(in[0])) && in[1] == ':') in.erase(0, 2);
 
   const bool absolute = !in.empty() && in[0] == '/';
   const bool trailing = !in.empty() && in.back() == '/';

@@ -39,8 +39,7 @@ class CriticalSectionLock {
 
 class Event {
  public:
-  explicit Event(bool manual_reset = false, bool initially_set = false)
-      : manual_(manual_reset), set_(initially_set) {}
+  explicit Event(bool manual_reset = false, bool initially_set = false) : manual_(manual_reset), set_(initially_set) {}
   void set();
   void reset();
   // WAIT_OBJECT_0 when signalled (an auto-reset event is then cleared),

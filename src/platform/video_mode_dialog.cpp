@@ -86,25 +86,18 @@ VideoModeDialogView::VideoModeDialogView(VideoModeDialogBox& box, const FontRast
   keep_visible(Focus::modes);
 }
 
-DialogList& VideoModeDialogView::list(Focus which) {
-  return which == Focus::adapters ? box_.adapters : box_.modes;
-}
+DialogList& VideoModeDialogView::list(Focus which) { return which == Focus::adapters ? box_.adapters : box_.modes; }
 const DialogList& VideoModeDialogView::list(Focus which) const {
   return which == Focus::adapters ? box_.adapters : box_.modes;
 }
 
-Rect VideoModeDialogView::list_rect(Focus which) const {
-  return which == Focus::adapters ? adapter_list_ : mode_list_;
-}
+Rect VideoModeDialogView::list_rect(Focus which) const { return which == Focus::adapters ? adapter_list_ : mode_list_; }
 
-int VideoModeDialogView::visible_rows(Focus which) const {
-  return (list_rect(which).h - 2) / row_height_;
-}
+int VideoModeDialogView::visible_rows(Focus which) const { return (list_rect(which).h - 2) / row_height_; }
 
 Rect VideoModeDialogView::row_rect(Focus which, int index) const {
   int row = index - first_row(which);
-  if (index < 0 || index >= int(list(which).items.size()) || row < 0 || row >= visible_rows(which))
-    return {};
+  if (index < 0 || index >= int(list(which).items.size()) || row < 0 || row >= visible_rows(which)) return {};
   Rect r = list_rect(which);
   bool has_bar = int(list(which).items.size()) > visible_rows(which);
   return {r.x + 1, r.y + 1 + row * row_height_, r.w - 2 - (has_bar ? kScrollBar : 0), row_height_};
@@ -156,8 +149,7 @@ VideoModeDialogView::Outcome VideoModeDialogView::press(int x, int y) {
     }
     int row = (y - r.y - 1) / row_height_;
     int index = first_row(which) + row;
-    if (y > r.y && row < visible_rows(which) && index < int(list(which).items.size()))
-      choose(which, index);
+    if (y > r.y && row < visible_rows(which) && index < int(list(which).items.size())) choose(which, index);
     return Outcome::none;
   }
   if (ok_.contains(x, y) && box_.can_accept()) return Outcome::ok;
@@ -289,9 +281,8 @@ void show(SDL_Window* window, VideoModeDialogView& view, Canvas& canvas) {
   view.draw(canvas);
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (!target) return;
-  SDL_Surface* source =
-      SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels.data(), canvas.width, canvas.height, 32,
-                                         canvas.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels.data(), canvas.width, canvas.height, 32,
+                                                           canvas.width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!source) return;
   SDL_BlitSurface(source, nullptr, target, nullptr);
   SDL_FreeSurface(source);
@@ -306,9 +297,8 @@ int run_window(Window* owner, const char* title, VideoModeDialogBox& box) {
     return -1;
   }
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
-  SDL_Window* window =
-      SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       VideoModeDialogView::kWidth, VideoModeDialogView::kHeight, SDL_WINDOW_SHOWN);
+  SDL_Window* window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        VideoModeDialogView::kWidth, VideoModeDialogView::kHeight, SDL_WINDOW_SHOWN);
   if (!window) return -1;
   SDL_Window* owner_window = sdl_window_of(owner);
   if (owner_window) SDL_SetWindowModalFor(window, owner_window);
@@ -332,12 +322,10 @@ int run_window(Window* owner, const char* title, VideoModeDialogBox& box) {
         outcome = Outcome::cancel;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.windowID == id && e.window.event == SDL_WINDOWEVENT_CLOSE)
-          outcome = Outcome::cancel;
+        if (e.window.windowID == id && e.window.event == SDL_WINDOWEVENT_CLOSE) outcome = Outcome::cancel;
         break;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT)
-          outcome = view.press(e.button.x, e.button.y);
+        if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT) outcome = view.press(e.button.x, e.button.y);
         break;
       case SDL_MOUSEWHEEL:
         if (e.wheel.windowID == id) {

@@ -86,7 +86,7 @@ TEST_F(Blit, FormatsConvertColours) {
   struct Case {
     int code, bytes;
     u32 red;
-  } cases[] = {{2, 2, 0x7C00}, {3, 2, 0xF800}, {7, 4, 0x00FF0000}, {0, 2, 0x001F}, {1, 2, 0x001F},
+  } cases[] = {{2, 2, 0x7C00},   {3, 2, 0xF800},   {7, 4, 0x00FF0000}, {0, 2, 0x001F},   {1, 2, 0x001F},
                {5, 3, 0xFF0000}, {4, 3, 0x0000FF}, {6, 4, 0x0000FF},   {11, 4, 0xFF0000}};
   EXPECT_EQ(a.get_format(), -1);
   for (const Case& c : cases) {
@@ -121,9 +121,9 @@ TEST_F(Blit, TintsHalveAndAddTopBits) {
     int format, code;
     u32 before, after;
   } cases[] = {
-      {3, 244, 0x0000, 0x8000}, {3, 239, 0xFFFF, 0x7BEF}, {3, 242, 0x0000, 0x0400}, {2, 247, 0x0000, 0x4210},
-      {2, 241, 0x7FFF, 0x3DFF}, {7, 247, 0x000000, 0x808080}, {7, 245, 0xFF000000, 0x800080},
-      {3, 238, 0x1234, 0x1234},  // not a tint
+      {3, 244, 0x0000, 0x8000},       {3, 239, 0xFFFF, 0x7BEF}, {3, 242, 0x0000, 0x0400},
+      {2, 247, 0x0000, 0x4210},       {2, 241, 0x7FFF, 0x3DFF}, {7, 247, 0x000000, 0x808080},
+      {7, 245, 0xFF000000, 0x800080}, {3, 238, 0x1234, 0x1234},  // not a tint
   };
   for (const Case& c : cases) {
     a.set_format(c.format);
@@ -205,8 +205,8 @@ TEST_F(Blit, LinesStepAlongTheLongerAxisInsideTheClip) {
       {9, 9, 0, 0, 4, 2, {"11...", "..11.", "....1"}},
       {9, 9, 0, 0, 1, 2, {"1....", "1....", ".1..."}},
       {9, 9, 3, 1, 3, 1, {".....", "...1.", "....."}},
-      {3, 9, -2, 1, 7, 1, {".....", "111..", "....."}},  // clip width
-      {9, 2, 4, -3, 4, 5, {"....1", "....1", "....."}},  // clip height
+      {3, 9, -2, 1, 7, 1, {".....", "111..", "....."}},     // clip width
+      {9, 2, 4, -3, 4, 5, {"....1", "....1", "....."}},     // clip height
       {99, 99, -9, 2, 99, 2, {".....", ".....", "11111"}},  // the surface clips too
   };
   for (const Case& c : cases) {
@@ -235,15 +235,29 @@ TEST_F(Blit, ImagesKeyedMirroredAndInPart) {
       {"opaque", &BlitAsm::draw_image, nullptr, {}, 1, 1, {".....", ".1K2.", ".34K.", "....."}},
       {"keyed", &BlitAsm::draw_image_keyed, nullptr, {}, 1, 1, {".....", ".1.2.", ".34..", "....."}},
       {"mirrored", &BlitAsm::draw_image_mirrored, nullptr, {}, 1, 1, {".....", ".2K1.", ".K43.", "....."}},
-      {"keyed mirrored", &BlitAsm::draw_image_keyed_mirrored, nullptr, {}, 1, 1,
-       {".....", ".2.1.", "..43.", "....."}},
+      {"keyed mirrored", &BlitAsm::draw_image_keyed_mirrored, nullptr, {}, 1, 1, {".....", ".2.1.", "..43.", "....."}},
       {"part", nullptr, &BlitAsm::draw_image_part, {1, 1, 2, 1}, 0, 0, {".....", ".4K..", ".....", "....."}},
-      {"keyed part", nullptr, &BlitAsm::draw_image_keyed_part, {1, 0, 2, 1}, 0, 0,
+      {"keyed part",
+       nullptr,
+       &BlitAsm::draw_image_keyed_part,
+       {1, 0, 2, 1},
+       0,
+       0,
        {"..2..", ".4...", ".....", "....."}},
       // The rectangle lies in the mirrored picture.
-      {"mirrored part", nullptr, &BlitAsm::draw_image_mirrored_part, {0, 0, 0, 1}, 2, 2,
+      {"mirrored part",
+       nullptr,
+       &BlitAsm::draw_image_mirrored_part,
+       {0, 0, 0, 1},
+       2,
+       2,
        {".....", ".....", "..2..", "..K.."}},
-      {"keyed mirrored part", nullptr, &BlitAsm::draw_image_keyed_mirrored_part, {1, 0, 9, 9}, 0, 0,
+      {"keyed mirrored part",
+       nullptr,
+       &BlitAsm::draw_image_keyed_mirrored_part,
+       {1, 0, 9, 9},
+       0,
+       0,
        {"..1..", ".43..", ".....", "....."}},
       {"clipped left and top", &BlitAsm::draw_image, nullptr, {}, -1, -1, {"4K...", ".....", ".....", "....."}},
       {"clipped right and bottom", &BlitAsm::draw_image, nullptr, {}, 3, 3, {".....", ".....", ".....", "...1K"}},
@@ -315,10 +329,18 @@ TEST_F(Blit, PackedSkipsRunAcrossRows) {
     Rows rows;
   } cases[] = {
       {"whole", &BlitAsm::draw_packed_part, {0, 0, 11, 1}, 0, 0, {"555.........", ".....6666666", "............"}},
-      {"mirrored", &BlitAsm::draw_packed_mirrored_part, {0, 0, 11, 1}, 0, 1,
+      {"mirrored",
+       &BlitAsm::draw_packed_mirrored_part,
+       {0, 0, 11, 1},
+       0,
+       1,
        {"............", ".........555", "6666666....."}},
       {"part", &BlitAsm::draw_packed_part, {2, 0, 6, 1}, 0, 0, {"..5.........", ".....66.....", "............"}},
-      {"mirrored part", &BlitAsm::draw_packed_mirrored_part, {0, 1, 5, 1}, 0, 0,
+      {"mirrored part",
+       &BlitAsm::draw_packed_mirrored_part,
+       {0, 1, 5, 1},
+       0,
+       0,
        {"............", "666666......", "............"}},
       {"clipped", &BlitAsm::draw_packed_part, {0, 0, 11, 1}, -6, 1, {"............", "............", "666666......"}},
   };
@@ -342,8 +364,8 @@ TEST_F(Blit, PackedSkipsRunAcrossRows) {
 TEST_F(Blit, PackedTintsAndBlends) {
   a.set_format(3);
   // Whole rows are skipped when the rest of a skip is at least the width.
-  std::vector<u8> img = kvtools::pack_image(3, 3, {244, kPackedSkip, kPackedSkip, kPackedSkip, kPackedSkip,
-                                                   kPackedSkip, 239, 1, kPackedSkip});
+  std::vector<u8> img = kvtools::pack_image(
+      3, 3, {244, kPackedSkip, kPackedSkip, kPackedSkip, kPackedSkip, kPackedSkip, 239, 1, kPackedSkip});
   MemSurface s(3, 3, 2, 0xFFFF);
   s.set(0, 0, 0);
   EXPECT_TRUE(a.draw_packed(s.view(), 0, 0, img, maps()));
@@ -464,7 +486,7 @@ TEST_F(Blit, TranslucentLevels) {
   EXPECT_EQ(s.at(0, 0), 3u + 0x7BEF);
   EXPECT_EQ(s.at(1, 0), 0xFFFFu);  // negative level: untouched
   EXPECT_EQ(s.at(2, 0), 0xFFFFu);  // no mask for level 9
-  EXPECT_EQ(s.at(3, 0), 0x0002u);                // level 0 adds the whole pixel
+  EXPECT_EQ(s.at(3, 0), 0x0002u);  // level 0 adds the whole pixel
   EXPECT_EQ(s.at(4, 0), 3u + 0x39E7);
 
   MemSurface h(5, 1, 2, 0xFFFF);  // the halved level

@@ -196,9 +196,8 @@ TEST_F(GameConfigTest, QualityLevelIsLimitedButLodFollowsTheLevelGiven) {
     i8 max;
     u32 quality, near, far;
   } cases[] = {
-      {0, -1, 0, 0, 0},   {1, -1, 1, 10, 10}, {2, -1, 2, 20, 10},
-      {3, -1, 3, 30, 20}, {4, -1, 4, 30, 30}, {4, 2, 2, 30, 30},
-      {1, 2, 1, 10, 10},  {9, -1, 4, 30, 30}, {-3, -1, 0, 0, 0},
+      {0, -1, 0, 0, 0},  {1, -1, 1, 10, 10}, {2, -1, 2, 20, 10}, {3, -1, 3, 30, 20}, {4, -1, 4, 30, 30},
+      {4, 2, 2, 30, 30}, {1, 2, 1, 10, 10},  {9, -1, 4, 30, 30}, {-3, -1, 0, 0, 0},
   };
   GameConfig c{};
   for (const Case& k : cases) {
@@ -322,9 +321,7 @@ void install_view_hooks() {
   h.set_terrain_pass = [](bool on) { view.terrain = on; };
   h.set_extra_pass = [](bool on) { view.extra = on; };
   h.set_render_target_quality = [](int q) { view.rt_quality = q; };
-  h.set_kind_visible = [](int kind, bool on) {
-    (kind == 40 ? view.visible40 : view.visible41) = on;
-  };
+  h.set_kind_visible = [](int kind, bool on) { (kind == 40 ? view.visible40 : view.visible41) = on; };
 }
 }  // namespace
 

@@ -151,13 +151,11 @@ TEST_F(InputTest, ModifierWordAndArrowsFollowTheKeys) {
     u16 modifiers;
     u16 arrows;
   } steps[] = {
-      {dik::LSHIFT, true, 0x0241, 0},  {dik::RSHIFT, true, 0x0243, 0},
-      {dik::LSHIFT, false, 0x0242, 0}, {dik::RCONTROL, true, 0x024A, 0},
-      {dik::LMENU, true, 0x025A, 0},   {dik::RMENU, true, 0x065A, 0},
-      {dik::CAPITAL, true, 0x06DA, 0}, {dik::CAPITAL, false, 0x06DA, 0},
-      {dik::NUMLOCK, true, 0x069A, 0}, {dik::SCROLL, true, 0x079A, 0},
-      {dik::UP, true, 0x079A, 0x04},   {dik::LEFT, true, 0x079A, 0x05},
-      {dik::UP, false, 0x079A, 0x01},  {dik::DOWN, true, 0x079A, 0x09},
+      {dik::LSHIFT, true, 0x0241, 0},   {dik::RSHIFT, true, 0x0243, 0},   {dik::LSHIFT, false, 0x0242, 0},
+      {dik::RCONTROL, true, 0x024A, 0}, {dik::LMENU, true, 0x025A, 0},    {dik::RMENU, true, 0x065A, 0},
+      {dik::CAPITAL, true, 0x06DA, 0},  {dik::CAPITAL, false, 0x06DA, 0}, {dik::NUMLOCK, true, 0x069A, 0},
+      {dik::SCROLL, true, 0x079A, 0},   {dik::UP, true, 0x079A, 0x04},    {dik::LEFT, true, 0x079A, 0x05},
+      {dik::UP, false, 0x079A, 0x01},   {dik::DOWN, true, 0x079A, 0x09},
   };
   for (const Step& s : steps) {
     key(s.key, s.down);
@@ -195,10 +193,10 @@ TEST_F(InputTest, AfterReactivationHeldShiftNoLongerCounts) {
 TEST_F(InputTest, DataMergesInArrivalOrderAcrossTheSequenceWrap) {
   init();
   feed::set_next_sequence(0xFFFFFFFEu);
-  key(dik::S, true, 10);  // FFFFFFFE
+  key(dik::S, true, 10);       // FFFFFFFE
   feed::mouse_move(7, 0, 11);  // FFFFFFFF
-  press(0, 12);           // 0
-  key(dik::T, true, 13);  // 1
+  press(0, 12);                // 0
+  key(dik::T, true, 13);       // 1
   m.process_events();
   ASSERT_EQ(m.next_event(), 1);
   EXPECT_EQ(m.key_code, dik::S);
@@ -233,8 +231,8 @@ TEST_F(InputTest, FullScreenMotionIsScaledAndClamped) {
     i32 raw;
     i32 moved;
   } cases[] = {
-      {2, 3, 6}, {2, -3, -6}, {0, -1, -1}, {0, 1, 1}, {0, 7, 1},
-      {255, 3, 1},   // a speed above 127 reads as negative; the direction stays
+      {2, 3, 6},     {2, -3, -6}, {0, -1, -1},
+      {0, 1, 1},     {0, 7, 1},   {255, 3, 1},  // a speed above 127 reads as negative; the direction stays
       {255, -3, -1},
   };
   for (const Case& c : cases) {
@@ -279,7 +277,7 @@ TEST_F(InputTest, WindowedPositionFollowsTheSystemCursorInTheClientArea) {
     i32 x, y;
   } cases[] = {
       {100 + 256, 50 + 10, 512, 20},
-      {90, 50, -20, 0},             // outside the client area the position leaves the layout
+      {90, 50, -20, 0},  // outside the client area the position leaves the layout
       {100 + 600, 50 + 400, 1200, 800},
   };
   for (const Case& c : cases) {
@@ -320,8 +318,8 @@ TEST_F(InputTest, CursorHookSeesEveryMoveWithTheOrigin) {
   m.pop_origin(previous);
   EXPECT_EQ(m.x, 510);
   m.show_cursor();
-  EXPECT_EQ(cursor_calls, (std::vector<std::string>{"move 510,400", "hidden 1", "move 510,400",
-                                                    "hidden 0", "move 510,400"}));
+  EXPECT_EQ(cursor_calls,
+            (std::vector<std::string>{"move 510,400", "hidden 1", "move 510,400", "hidden 0", "move 510,400"}));
 }
 
 TEST_F(InputTest, SetBoundsNarrowsToARectangleOrADiamond) {
@@ -364,13 +362,23 @@ TEST_F(InputTest, SetBoundsNarrowsToARectangleOrADiamond) {
 // ---- start-up --------------------------------------------------------------------
 
 // Hands out the real devices but fails one chosen step.
-enum class Step { kNone, kCreateMouse, kMouseFormat, kMouseLevel, kMouseAxisMode, kMouseBuffer,
-                  kCreateKeyboard, kKeyboardFormat, kKeyboardLevel, kKeyboardBuffer, kGranularity };
+enum class Step {
+  kNone,
+  kCreateMouse,
+  kMouseFormat,
+  kMouseLevel,
+  kMouseAxisMode,
+  kMouseBuffer,
+  kCreateKeyboard,
+  kKeyboardFormat,
+  kKeyboardLevel,
+  kKeyboardBuffer,
+  kGranularity
+};
 
 class FailingDevice final : public IDirectInputDevice8 {
  public:
-  FailingDevice(IDirectInputDevice8* inner, bool mouse, Step fail)
-      : inner_(inner), mouse_(mouse), fail_(fail) {}
+  FailingDevice(IDirectInputDevice8* inner, bool mouse, Step fail) : inner_(inner), mouse_(mouse), fail_(fail) {}
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {
     ULONG r = --refs_;
@@ -411,9 +419,7 @@ class FailingDevice final : public IDirectInputDevice8 {
 
  private:
   ~FailingDevice() override = default;
-  bool fails(Step for_mouse, Step for_keyboard) const {
-    return fail_ == (mouse_ ? for_mouse : for_keyboard);
-  }
+  bool fails(Step for_mouse, Step for_keyboard) const { return fail_ == (mouse_ ? for_mouse : for_keyboard); }
   IDirectInputDevice8* inner_;
   bool mouse_;
   Step fail_;

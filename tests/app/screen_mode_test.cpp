@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 TEST(ScreenMode, RecordsOfTheSixModes) {
-  const int sizes[6][2] = {{640, 480},  {800, 600},   {1024, 768},
-                           {1280, 960}, {1280, 1024}, {1600, 1200}};
+  const int sizes[6][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1280, 1024}, {1600, 1200}};
   for (int i = 0; i < kScreenModeCount; ++i) {
     const ScreenMode* m = screen_mode_record(i);
     ASSERT_NE(m, nullptr);

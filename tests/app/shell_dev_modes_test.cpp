@@ -50,8 +50,8 @@ TEST_F(DevModeTest, TheFirstWordSelectsAModeWithoutRegardToCase) {
     std::vector<std::string> words;
     int result;
   } cases[] = {
-      {{"kelvora"}, 1},                       // one word starts the game
-      {{"kelvora", "play", "SCRIPT"}, 1},     // not a mode: the other words are ignored
+      {{"kelvora"}, 1},                    // one word starts the game
+      {{"kelvora", "play", "SCRIPT"}, 1},  // not a mode: the other words are ignored
       {{"kelvora", "script"}, 0},
       {{"kelvora", "Script_Diff"}, 0},
       {{"kelvora", "SCRIPTS"}, 1},

@@ -238,8 +238,8 @@ TEST_F(FrameOrderTest, AVideoThatEndsFadesOutClosesAndFadesIn) {
   };
   shell_hooks.video_size = [](i32* w, i32* h) { *w = 640, *h = 480; };
   shell_hooks.video_put_frame = [](i32 x1, i32 y1, i32 x2, i32 y2, u8 alpha) {
-    log("frame " + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
-        std::to_string(y2) + " " + std::to_string(alpha));
+    log("frame " + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," + std::to_string(y2) +
+        " " + std::to_string(alpha));
   };
   shell_hooks.fade_level = [] { return u8(55); };
   shell_hooks.fade_start_out = [](float s) {

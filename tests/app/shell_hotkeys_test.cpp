@@ -127,9 +127,9 @@ TEST_F(HotkeyTest, ContestKeyAddsToTheScoreOnlyWhereAllowed) {
     i16 bonus;
   } cases[] = {
       {3, 0, kAlt | kShift, 15},
-      {2, 0, kAlt | kShift, 5},   // not in the contest's state 3
-      {3, 1, kAlt | kShift, 5},   // the contest forbids it
-      {3, 0, kAlt, 5},            // Shift is part of the key
+      {2, 0, kAlt | kShift, 5},  // not in the contest's state 3
+      {3, 1, kAlt | kShift, 5},  // the contest forbids it
+      {3, 0, kAlt, 5},           // Shift is part of the key
       {3, 0, kAlt | kShift | kCtrl, 5},
   };
   for (const Case& c : cases) {
@@ -222,10 +222,9 @@ TEST_F(QuickSaveTest, SavesOnlyWhereTheGameAllowsIt) {
     bool can_save, dialogues;
     bool saves;
   } cases[] = {
-      {3, true, false, true},
-      {4, true, false, false},  // inside a place
-      {3, false, false, false},  // the pause menu forbids saving
-      {3, true, true, false},   // dialogue boxes on screen
+      {3, true, false, true},   {4, true, false, false},  // inside a place
+      {3, false, false, false},                           // the pause menu forbids saving
+      {3, true, true, false},                             // dialogue boxes on screen
       {5, true, true, true},
   };
   for (const Case& c : cases) {
@@ -238,8 +237,8 @@ TEST_F(QuickSaveTest, SavesOnlyWhereTheGameAllowsIt) {
 
 TEST_F(QuickSaveTest, ANewQuickSaveIsMadeWithItsPictureAndSelected) {
   press(dik::S, kCtrl);
-  EXPECT_EQ(calls, (std::vector<std::string>{"city_view_detect", "add", "save 9", "picture 9 3", "saves_scan",
-                                             "select 9"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"city_view_detect", "add", "save 9", "picture 9 3", "saves_scan", "select 9"}));
   EXPECT_EQ(description, "Quick save");
 }
 

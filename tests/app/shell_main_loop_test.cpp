@@ -32,10 +32,10 @@ TEST_F(MainLoopTest, ClockAndFrameFactorFollowTheElapsedTime) {
     float factor;
     u32 clock_step;
   } cases[] = {
-      {0, 1, 1.0f, 0},          // nothing elapsed
-      {100, 1, 3.0f, 100},      // thirtieths of a second
-      {50, 0, 1.5f, 0},         // paused: the factor still follows the time
-      {3000, 2, 5.0f, 2000},    // a stall: at most 1,000 ms, factor at most 5
+      {0, 1, 1.0f, 0},        // nothing elapsed
+      {100, 1, 3.0f, 100},    // thirtieths of a second
+      {50, 0, 1.5f, 0},       // paused: the factor still follows the time
+      {3000, 2, 5.0f, 2000},  // a stall: at most 1,000 ms, factor at most 5
   };
   for (const Case& c : cases) {
     Sys s;
@@ -91,14 +91,11 @@ TEST_F(MainLoopTest, FrameSkipRule) {
     u32 last_draw, game, skipped;
     bool allowed;
   } cases[] = {
-      {0, 1000, 9000, 0, true},     // paused
-      {4, 0, 9000, 0, true},        // frame skipping off
-      {4, 1000, 1000, 0, true},
-      {4, 1000, 1001, 0, false},    // game time ran ahead of the drawing
-      {4, 1000, 1100, 1, true},     // 100 ms per frame skipped since
-      {4, 1000, 1101, 1, false},
-      {4, 1000, 1201, 2, false},
-      {4, 1000, 90000, 3, true},    // too many skipped in a row
+      {0, 1000, 9000, 0, true},                              // paused
+      {4, 0, 9000, 0, true},                                 // frame skipping off
+      {4, 1000, 1000, 0, true},  {4, 1000, 1001, 0, false},  // game time ran ahead of the drawing
+      {4, 1000, 1100, 1, true},                              // 100 ms per frame skipped since
+      {4, 1000, 1101, 1, false}, {4, 1000, 1201, 2, false}, {4, 1000, 90000, 3, true},  // too many skipped in a row
   };
   for (const Case& c : cases) {
     Sys s;

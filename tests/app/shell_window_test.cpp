@@ -45,7 +45,7 @@ TEST_F(WindowMessageTest, TheCloseBoxOnlyAsksTheLoopToEnd) {
   EXPECT_EQ(s.quit, 0);
   EXPECT_EQ(s.inited, 0);
   EXPECT_EQ(send(plat::WM_SYSCOMMAND, plat::SC_KEYMENU), 1);  // no system menu from the keyboard
-  EXPECT_EQ(send(plat::WM_INPUTLANGCHANGEREQUEST), 0);       // the layout stays
+  EXPECT_EQ(send(plat::WM_INPUTLANGCHANGEREQUEST), 0);        // the layout stays
   send(plat::WM_PAINT);
   EXPECT_EQ(s.redraw, 1);
 }

@@ -68,24 +68,15 @@ class ModeListD3D final : public IDirect3D9 {
   }
   HRESULT CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT display, D3DFORMAT back, BOOL) override {
     if (!usable.count(display)) return D3DERR_NOTAVAILABLE;
-    return d3d_format_bytes_per_pixel(display) == d3d_format_bytes_per_pixel(back)
-               ? D3D_OK
-               : D3DERR_NOTAVAILABLE;
+    return d3d_format_bytes_per_pixel(display) == d3d_format_bytes_per_pixel(back) ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
-  HRESULT CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE,
-                            D3DFORMAT) override {
-    return D3D_OK;
-  }
-  HRESULT CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE,
-                                     DWORD*) override {
+  HRESULT CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT) override { return D3D_OK; }
+  HRESULT CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE, DWORD*) override {
     return D3DERR_NOTAVAILABLE;
   }
-  HRESULT CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT) override {
-    return D3D_OK;
-  }
+  HRESULT CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT) override { return D3D_OK; }
   HRESULT GetDeviceCaps(UINT, D3DDEVTYPE, D3DCAPS9*) override { return D3DERR_NOTAVAILABLE; }
-  HRESULT CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*,
-                       IDirect3DDevice9** out) override {
+  HRESULT CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*, IDirect3DDevice9** out) override {
     *out = nullptr;
     return D3DERR_NOTAVAILABLE;
   }
@@ -150,8 +141,8 @@ TEST_F(VideoModeDialogTest, ListsTheCountingModesAndPreselectsThe32BitScreenMode
   EXPECT_EQ(seen.adapter_selected, 0);
   // 640 x 480 and sizes that are no screen mode are left out; the rate and
   // "Hz" go when the rate is 0.
-  EXPECT_EQ(seen.modes, (std::vector<std::string>{"1,024 x 768 x 32 60Hz", "1,024 x 768 x 32 85Hz",
-                                                  "800 x 600 x 16 ", "1,024 x 768 x 16 60Hz"}));
+  EXPECT_EQ(seen.modes, (std::vector<std::string>{"1,024 x 768 x 32 60Hz", "1,024 x 768 x 32 85Hz", "800 x 600 x 16 ",
+                                                  "1,024 x 768 x 16 60Hz"}));
   EXPECT_EQ(seen.mode_selected, 0);
   EXPECT_EQ(adapter, 0u);
   D3DDISPLAYMODE m = mode_of(adapter, value);
@@ -168,7 +159,7 @@ TEST_F(VideoModeDialogTest, PreselectionWithoutA32BitModeOrTheScreenMode) {
     UINT width;
     D3DFORMAT format;
   } cases[] = {
-      {2, {D3DFMT_R5G6B5}, 1, 1024, D3DFMT_R5G6B5},  // the 32-bit formats cannot be used
+      {2, {D3DFMT_R5G6B5}, 1, 1024, D3DFMT_R5G6B5},                     // the 32-bit formats cannot be used
       {4, {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}, 0, 1024, D3DFMT_X8R8G8B8},  // none of 1280 x 1024
   };
   for (const Case& k : cases) {

@@ -72,8 +72,8 @@ TEST_F(CodePageTest, LeadByteListItems) {
     u8 byte;
     bool lead;
   } cases[] = {
-      {"A0", 0xA0, true},     {"A0", 0x9F, false},   {"A0", 0xA1, false},  {"1FF", 0xFF, false},
-      {"F0-1FF", 0xF0, true}, {"F0-1FF", 0xFF, true}, {"F0-1FF", 0xEF, false}, {"x1,82", 0x82, true},
+      {"A0", 0xA0, true},     {"A0", 0x9F, false},     {"A0", 0xA1, false},     {"1FF", 0xFF, false},
+      {"F0-1FF", 0xF0, true}, {"F0-1FF", 0xFF, true},  {"F0-1FF", 0xEF, false}, {"x1,82", 0x82, true},
       {"zz", 0x82, false},    {"81 - 9F", 0x81, true}, {"", 0x82, false},
   };
   for (const Case& c : cases) {

@@ -115,10 +115,8 @@ TEST(DataBase, DamagedTables) {
     u8 value;
   };
   const Case cases[] = {
-      {"header cut short", 20, 0, good[0]},
-      {"records cut short", good.size() - 10, 0, good[0]},
-      {"record count too large", good.size(), 4, 9},
-      {"header length below 32", good.size(), 8, 4},
+      {"header cut short", 20, 0, good[0]},          {"records cut short", good.size() - 10, 0, good[0]},
+      {"record count too large", good.size(), 4, 9}, {"header length below 32", good.size(), 8, 4},
       {"record length 0", good.size(), 10, 0},
   };
   for (const Case& c : cases) {

@@ -39,12 +39,10 @@ TEST(Translator, WholeTextReplacements) {
   const char* text = "Open";
   EXPECT_EQ(t.translate(text), text);
 
-  kvtest::write_file(kvtest::work_dir() + "/RESOURCE/TRANSLAT.RES",
-                     kvtools::write_translat_res({{"Open", "Offen"},
-                                                  {"Close", "Zu"},
-                                                  {"Op", "X"},
-                                                  {"\xC4pfel", "apples"},
-                                                  {"Opening", "Beginn"}}));
+  kvtest::write_file(
+      kvtest::work_dir() + "/RESOURCE/TRANSLAT.RES",
+      kvtools::write_translat_res(
+          {{"Open", "Offen"}, {"Close", "Zu"}, {"Op", "X"}, {"\xC4pfel", "apples"}, {"Opening", "Beginn"}}));
   u32 blocks = mem.block_count();
   t.init();
   EXPECT_EQ(t.loaded, 1);

@@ -192,8 +192,8 @@ TEST(DynArray, SaveImageLayoutAndRoundTrip) {
   ASSERT_EQ(bytes.size(), 34u + 34u + 2u + 18u);
   EXPECT_EQ(bytes[0], 32);
   EXPECT_EQ(bytes[1], 0);
-  EXPECT_EQ(bytes[34 + 2 + 12], 3);   // size
-  EXPECT_EQ(bytes[34 + 2 + 16], 6);   // element size
+  EXPECT_EQ(bytes[34 + 2 + 12], 3);     // size
+  EXPECT_EQ(bytes[34 + 2 + 16], 6);     // element size
   EXPECT_EQ(bytes[34 + 2 + 20], 0xFF);  // no sort key: -1
   EXPECT_EQ(bytes[68], 18);
 
@@ -228,10 +228,8 @@ TEST(DynArray, DamagedImagesAreRefused) {
     size_t keep;
   };
   const Case cases[] = {
-      {"size above capacity", 12, 200, good.size()},
-      {"negative capacity", 3, 0x80, good.size()},
-      {"zero growth step", 4, 0, good.size()},
-      {"element bytes cut short", 0, good[0], good.size() - 1},
+      {"size above capacity", 12, 200, good.size()}, {"negative capacity", 3, 0x80, good.size()},
+      {"zero growth step", 4, 0, good.size()},       {"element bytes cut short", 0, good[0], good.size() - 1},
       {"header cut short", 0, good[0], 20},
   };
   for (const Case& c : cases) {

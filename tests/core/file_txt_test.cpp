@@ -43,7 +43,9 @@ TEST(FileTxt, TokensLinesAndPeeking) {
   EXPECT_EQ(line.get_token(), nullptr);
 
   // The end byte inside a file ends the text there.
-  FileTxt stop = from(std::string("a b\x1A" "c d"));
+  FileTxt stop =
+      from(std::string("a b\x1A"
+                       "c d"));
   EXPECT_EQ(tokens(stop), "a|b|");
 }
 

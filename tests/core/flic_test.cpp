@@ -182,8 +182,8 @@ TEST_F(FlicTest, RefusedFilesAndDamagedFrames) {
     w.add_frame({kvtools::flic_chunk(type, chunk_data)});
     return w.bytes();
   };
-  Bytes run_past_line = {1, 30, 5};  // line 0: one packet repeating 30 bytes of a 20-wide line
-  Bytes delta_past_frame = {0, 0, 7, 0};  // first line 0, 7 lines of a 6-line frame
+  Bytes run_past_line = {1, 30, 5};           // line 0: one packet repeating 30 bytes of a 20-wide line
+  Bytes delta_past_frame = {0, 0, 7, 0};      // first line 0, 7 lines of a 6-line frame
   Bytes word_skip_past = {1, 0, 0xF0, 0xFF};  // skip 16 lines
   Bytes short_copy(W * H - 1, 0);
   Bytes colours_past = {1, 0, 200, 100};

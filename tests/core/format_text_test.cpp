@@ -15,9 +15,7 @@ struct Case {
   const char* expected;
 };
 
-std::string run(const Case& c) {
-  return format_text(c.text, FmtList{c.args.data(), int(c.args.size())});
-}
+std::string run(const Case& c) { return format_text(c.text, FmtList{c.args.data(), int(c.args.size())}); }
 
 }  // namespace
 
@@ -46,7 +44,8 @@ TEST(FormatText, Numbers) {
       {"%1d% sure", {7}, "7%sure"},
       {"%1d x %2d x %3d %4z%4?{Hz|}", {800, 600, 32, 75}, "800 x 600 x 32 75Hz"},
       {"%1d x %2d x %3d %4z%4?{Hz|}", {800, 600, 32, 0}, "800 x 600 x 32 "},
-      {"Please copy %1s to %2s and restart %3s", {"A.DAT", "C:\\GAME", "the game"},
+      {"Please copy %1s to %2s and restart %3s",
+       {"A.DAT", "C:\\GAME", "the game"},
        "Please copy A.DAT to C:\\GAME and restart the game"},
       {"%1d and %1z", {3}, "3 and 3"},
       {"a%0db%10dc", {1}, "abc"},
@@ -59,15 +58,12 @@ TEST(FormatText, Numbers) {
 
 TEST(FormatText, ChoiceLists) {
   const Case cases[] = {
-      {"%1p{item|items}", {0}, "item"},        {"%1p{item|items}", {1}, "item"},
-      {"%1p{item|items}", {2}, "items"},       {"%1q{none|one|many}", {0}, "none"},
-      {"%1q{none|one|many}", {1}, "one"},      {"%1q{none|one|many}", {5}, "many"},
-      {"%1j{Mon|Tue|Wed}!", {2}, "Tue!"},      {"%1j{Mon|Tue|Wed}!", {0}, "Wed!"},
-      {"%1j{Mon|Tue|Wed}!", {9}, "Wed!"},      {"%1?{yes|no}.", {3}, "yes."},
-      {"%1?{yes|no}.", {0}, "no."},            {"%1?{yes}.", {0}, "{yes}."},
-      {"%1?{yes}. a|b", {1}, "yes}. a"},       {"%1?{yes}.", {1}, "yes}."},
-      {"%1?yes", {1}, "yes"},                  {"[%0?{a|b}]", {1}, "[%0?{a|b}]"},
-      {"[%0?{a|b}] %1d", {4}, "[] 4"},         {"%1j{%2d|b}", {1}, "%2d"},
+      {"%1p{item|items}", {0}, "item"},    {"%1p{item|items}", {1}, "item"},   {"%1p{item|items}", {2}, "items"},
+      {"%1q{none|one|many}", {0}, "none"}, {"%1q{none|one|many}", {1}, "one"}, {"%1q{none|one|many}", {5}, "many"},
+      {"%1j{Mon|Tue|Wed}!", {2}, "Tue!"},  {"%1j{Mon|Tue|Wed}!", {0}, "Wed!"}, {"%1j{Mon|Tue|Wed}!", {9}, "Wed!"},
+      {"%1?{yes|no}.", {3}, "yes."},       {"%1?{yes|no}.", {0}, "no."},       {"%1?{yes}.", {0}, "{yes}."},
+      {"%1?{yes}. a|b", {1}, "yes}. a"},   {"%1?{yes}.", {1}, "yes}."},        {"%1?yes", {1}, "yes"},
+      {"[%0?{a|b}]", {1}, "[%0?{a|b}]"},   {"[%0?{a|b}] %1d", {4}, "[] 4"},    {"%1j{%2d|b}", {1}, "%2d"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c), c.expected) << c.text << " with " << c.args[0].i;
 }
@@ -81,7 +77,7 @@ TEST(FormatText, ResultRuleAndRing) {
   const char* first = format_text_alt("%1d", 1);
   for (int i = 2; i <= 8; ++i) format_text_alt("%1d", i);
   EXPECT_STREQ(first, "1");  // intact after seven further expansions
-  format_text_alt(plain);     // takes no buffer
+  format_text_alt(plain);    // takes no buffer
   const char* eighth = format_text_alt("%1d", 9);
   EXPECT_EQ(eighth, first);
   EXPECT_STREQ(first, "9");

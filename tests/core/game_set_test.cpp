@@ -36,7 +36,8 @@ class GameSetTest : public ::testing::Test {
   void put(const std::string& file, const Bytes& bytes) { kvtest::write_file(dir_ + "/RESOURCE/" + file, bytes); }
   void put_standard_pair() {
     put("STD.SET", kvtools::make_set("STD", "Standard tables", {{"UNIT", table("std unit")}}));
-    put("interfac.set", kvtools::make_set("INTERFAC", "Interface", {{"UNIT", table("if unit")}, {"BUTTON", table("b")}}));
+    put("interfac.set",
+        kvtools::make_set("INTERFAC", "Interface", {{"UNIT", table("if unit")}, {"BUTTON", table("b")}}));
   }
   std::string dir_;
 };

@@ -73,8 +73,8 @@ TEST_F(LogFileTest, LongTextsAreCutToTheLine) {
   log.write(too_long.c_str(), 4);
   log.printf(LogFile::kDate, "%s", too_long.c_str());
   log.close();
-  EXPECT_EQ(text_of(path), fits + "\r\n" + "    " + std::string(504, 'b') + "\r\n" + "24-02-29 " +
-                               std::string(500, 'b') + "\r\n");
+  EXPECT_EQ(text_of(path),
+            fits + "\r\n" + "    " + std::string(504, 'b') + "\r\n" + "24-02-29 " + std::string(500, 'b') + "\r\n");
 }
 
 TEST_F(LogFileTest, DailyFilesSwitchAtMostOnceAMinute) {

@@ -96,7 +96,7 @@ TEST(Lzw, WidthChangesAndDictionaryReset) {
   auto widen = std::find(codes.begin(), codes.end(), u32(Lzw::kWiden));
   ASSERT_NE(widen, codes.end());
   EXPECT_EQ(widen - codes.begin(), 512 - 259);  // right after the code that made 512 the next free
-  EXPECT_GT(*std::prev(codes.end(), 2), 511u);         // a later code read with 10 bits
+  EXPECT_GT(*std::prev(codes.end(), 2), 511u);  // a later code read with 10 bits
   EXPECT_EQ(expand(lzw, s), same);
 
   // Random data fills the dictionary: 258 with 15-bit codes, then 9 bits again.
@@ -138,7 +138,7 @@ TEST(Lzw, DamagedStreamsAreRefused) {
   B fine = stream({65, 66, 259, 256});
   EXPECT_EQ(lzw.expand(fine.data(), u32(fine.size()), out.data(), 4), 4);
   EXPECT_EQ(lzw.expand(fine.data(), u32(fine.size()), out.data(), 3), -1);  // output past the destination
-  B cut = stream({65, 66});  // no end code
+  B cut = stream({65, 66});                                                 // no end code
   EXPECT_EQ(lzw.expand(cut.data(), u32(cut.size()), out.data(), 100), 2);
   EXPECT_FALSE(lzw.ended());
 }

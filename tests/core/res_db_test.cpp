@@ -16,9 +16,7 @@ using kvtools::Bytes;
 namespace {
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::string as_text(const u8* p, u32 n) { return p ? std::string(reinterpret_cast<const char*>(p), n) : "<null>"; }
-std::string binary_offset(u32 v) {
-  return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-}
+std::string binary_offset(u32 v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 }  // namespace
 
 TEST(ResDb, RecordsByOffsetInEveryMode) {

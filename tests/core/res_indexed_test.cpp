@@ -42,8 +42,11 @@ TYPED_TEST_SUITE(ResIndexedTest, ArchiveKinds);
 
 TYPED_TEST(ResIndexedTest, RoundTripInEveryReadMode) {
   // Names out of order and differing only by case.
-  std::vector<ResRecord> recs = {
-      {"ZED", text("last name")}, {"HEADER", text("upper")}, {"header", text("lower")}, {"EMPTY", {}}, {"MID", text("m")}};
+  std::vector<ResRecord> recs = {{"ZED", text("last name")},
+                                 {"HEADER", text("upper")},
+                                 {"header", text("lower")},
+                                 {"EMPTY", {}},
+                                 {"MID", text("m")}};
   std::string p = write_archive("res_round", "A.RES", make<TypeParam>(recs));
   for (int mode = 0; mode < 3; ++mode) {
     TypeParam res;
@@ -178,7 +181,8 @@ TEST(ResX, SharedBufferLimitAndRedirect) {
 
 TEST(ResLx, LongNamesAndWriterLimits) {
   std::string longest(33, 'n');
-  std::string p = write_archive("reslx_long", "L.RES", kvtools::make_res_lx({{longest, text("x")}, {"b.txt", text("y")}}));
+  std::string p =
+      write_archive("reslx_long", "L.RES", kvtools::make_res_lx({{longest, text("x")}, {"b.txt", text("y")}}));
   ResLx res;
   res.open(p.c_str(), 1, 0);
   EXPECT_EQ(res.find(longest.c_str()), 1);

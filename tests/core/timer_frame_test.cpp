@@ -28,9 +28,9 @@ TEST(FrameTimer, TimeToWaitAcrossTheClockWrap) {
     u32 now;
     u32 wait;
   } cases[] = {
-      {500, 100, 100, 2},          {500, 100, 101, 1},         {500, 100, 102, 0},
-      {500, 100, 105, 0},          {500, 0xFFFFFFFFu, 0, 1},   {500, 0xFFFFFFFFu, 1, 0},
-      {30, 0xFFFFFFF0u, 0x0A, 7},  {30, 0xFFFFFFF0u, 0x11, 0}, {30, 0xFFFFFFF0u, 0xFFFFFFF0u, 33},
+      {500, 100, 100, 2},         {500, 100, 101, 1},         {500, 100, 102, 0},
+      {500, 100, 105, 0},         {500, 0xFFFFFFFFu, 0, 1},   {500, 0xFFFFFFFFu, 1, 0},
+      {30, 0xFFFFFFF0u, 0x0A, 7}, {30, 0xFFFFFFF0u, 0x11, 0}, {30, 0xFFFFFFF0u, 0xFFFFFFF0u, 33},
   };
   for (const auto& c : cases) {
     FrameTimer t;

@@ -11,7 +11,9 @@ namespace {
 // A lexer that keeps every token as "text@line"; empty tokens show as "@line".
 class Recorder : public Tokenizer {
  public:
-  void add_token(const char* text, i32 line) override { tokens.push_back(std::string(text) + "@" + std::to_string(line)); }
+  void add_token(const char* text, i32 line) override {
+    tokens.push_back(std::string(text) + "@" + std::to_string(line));
+  }
   void reset() override {
     tokens.clear();
     Tokenizer::reset();

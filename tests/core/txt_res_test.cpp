@@ -29,8 +29,8 @@ std::string written_file(const std::string& name, const std::vector<kvtools::Txr
 }  // namespace
 
 TEST(TxtRes, WorkedExample) {
-  std::string name = written_file("T_DATE.TXR", {{1, "DATE", 1, "%1d/%2d/%3d"}, {2, "DATE", 2, "Day  %1d"},
-                                                 {5, "AMPM", 1, "AM"}});
+  std::string name =
+      written_file("T_DATE.TXR", {{1, "DATE", 1, "%1d/%2d/%3d"}, {2, "DATE", 2, "Day  %1d"}, {5, "AMPM", 1, "AM"}});
   TxtRes t;
   t.init(name.c_str());
   EXPECT_EQ(t.loaded, 1);
@@ -40,7 +40,7 @@ TEST(TxtRes, WorkedExample) {
   EXPECT_STREQ(t.get_text("DATE", 2, 7), "Day 7");
   EXPECT_STREQ(t.get_text("DATE", 1, 24, 12, 1999), "24/12/1,999");
   EXPECT_EQ(t.get_text("AMPM", 1), t.get_raw("AMPM", 1));  // returned as stored
-  EXPECT_STREQ(t.get_text("date", 2, 7), "");               // keys compare exactly
+  EXPECT_STREQ(t.get_text("date", 2, 7), "");              // keys compare exactly
   EXPECT_STREQ(t.get_by_id(2, 3), "Day 3");
   EXPECT_STREQ(t.get_raw_by_id(3), "");
 

@@ -25,8 +25,7 @@ TEST(ColorRGBA, ByteOrderAndD3dColor) {
 }
 
 TEST(ColorRGBA, ArithmeticWrapsEachChannel) {
-  EXPECT_EQ(color_add(ColorRGBA(200, 0, 0, 255), ColorRGBA(100, 0, 0, 255)),
-            ColorRGBA(44, 0, 0, 254));
+  EXPECT_EQ(color_add(ColorRGBA(200, 0, 0, 255), ColorRGBA(100, 0, 0, 255)), ColorRGBA(44, 0, 0, 254));
   EXPECT_EQ(color_sub(ColorRGBA(10, 5, 0, 0), ColorRGBA(20, 5, 1, 0)), ColorRGBA(246, 0, 255, 0));
   EXPECT_EQ(color_scale(1.5f, ColorRGBA(200, 100, 2, 255)), ColorRGBA(44, 150, 3, 126));
   EXPECT_EQ(color_scale(ColorRGBA(255, 255, 255, 255), 0.5f), ColorRGBA(127, 127, 127, 127));

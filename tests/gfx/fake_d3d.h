@@ -23,9 +23,7 @@ class RecordingDevice final : public IDirect3DDevice9 {
  public:
   explicit RecordingDevice(IDirect3DDevice9* real) : inner(real) {}
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    return inner->QueryInterface(iid, out);
-  }
+  HRESULT QueryInterface(REFIID iid, void** out) override { return inner->QueryInterface(iid, out); }
   ULONG AddRef() override { return ++refs; }
   ULONG Release() override {
     if (--refs > 0) return refs;
@@ -98,12 +96,10 @@ class RecordingDevice final : public IDirect3DDevice9 {
     draws.push_back({type, 0, 0, 0, start_vertex, primitive_count, false});
     return inner->DrawPrimitive(type, start_vertex, primitive_count);
   }
-  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index,
-                               UINT vertex_count, UINT start_index, UINT primitive_count) override {
-    draws.push_back(
-        {type, base_vertex, min_index, vertex_count, start_index, primitive_count, true});
-    return inner->DrawIndexedPrimitive(type, base_vertex, min_index, vertex_count, start_index,
-                                       primitive_count);
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index, UINT vertex_count,
+                               UINT start_index, UINT primitive_count) override {
+    draws.push_back({type, base_vertex, min_index, vertex_count, start_index, primitive_count, true});
+    return inner->DrawIndexedPrimitive(type, base_vertex, min_index, vertex_count, start_index, primitive_count);
   }
 
   // What the real headless device is given for parameters made for a
@@ -137,48 +133,39 @@ class RecordingDevice final : public IDirect3DDevice9 {
   HRESULT SetCursorProperties(UINT hot_x, UINT hot_y, IDirect3DSurface9* image) override {
     return inner->SetCursorProperties(hot_x, hot_y, image);
   }
-  void SetCursorPosition(int x, int y, DWORD flags) override {
-    return inner->SetCursorPosition(x, y, flags);
-  }
+  void SetCursorPosition(int x, int y, DWORD flags) override { return inner->SetCursorPosition(x, y, flags); }
   BOOL ShowCursor(BOOL show) override { return inner->ShowCursor(show); }
-  HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type,
-                        IDirect3DSurface9** surface) override {
+  HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override {
     return inner->GetBackBuffer(swap_chain, index, type, surface);
   }
   void SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ramp) override {
     return inner->SetGammaRamp(swap_chain, flags, ramp);
   }
-  void GetGammaRamp(UINT swap_chain, D3DGAMMARAMP* ramp) override {
-    return inner->GetGammaRamp(swap_chain, ramp);
-  }
-  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                        D3DPOOL pool, IDirect3DTexture9** texture, void* shared) override {
+  void GetGammaRamp(UINT swap_chain, D3DGAMMARAMP* ramp) override { return inner->GetGammaRamp(swap_chain, ramp); }
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture9** texture, void* shared) override {
     return inner->CreateTexture(width, height, levels, usage, format, pool, texture, shared);
   }
   HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                             IDirect3DCubeTexture9** texture, void* shared) override {
     return inner->CreateCubeTexture(edge, levels, usage, format, pool, texture, shared);
   }
-  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                             IDirect3DVertexBuffer9** buffer, void* shared) override {
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                             void* shared) override {
     ++vertex_buffers_created;
     return inner->CreateVertexBuffer(length, usage, fvf, pool, buffer, shared);
   }
-  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                            IDirect3DIndexBuffer9** buffer, void* shared) override {
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
+                            void* shared) override {
     return inner->CreateIndexBuffer(length, usage, format, pool, buffer, shared);
   }
-  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
-                             DWORD ms_quality, BOOL lockable, IDirect3DSurface9** surface,
-                             void* shared) override {
-    return inner->CreateRenderTarget(width, height, format, ms, ms_quality, lockable, surface,
-                                     shared);
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD ms_quality,
+                             BOOL lockable, IDirect3DSurface9** surface, void* shared) override {
+    return inner->CreateRenderTarget(width, height, format, ms, ms_quality, lockable, surface, shared);
   }
-  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
-                                    D3DMULTISAMPLE_TYPE ms, DWORD ms_quality, BOOL discard,
-                                    IDirect3DSurface9** surface, void* shared) override {
-    return inner->CreateDepthStencilSurface(width, height, format, ms, ms_quality, discard, surface,
-                                            shared);
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD ms_quality,
+                                    BOOL discard, IDirect3DSurface9** surface, void* shared) override {
+    return inner->CreateDepthStencilSurface(width, height, format, ms, ms_quality, discard, surface, shared);
   }
   HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DSurface9** surface, void* shared) override {
@@ -191,8 +178,8 @@ class RecordingDevice final : public IDirect3DDevice9 {
   HRESULT GetRenderTargetData(IDirect3DSurface9* render_target, IDirect3DSurface9* dst) override {
     return inner->GetRenderTargetData(render_target, dst);
   }
-  HRESULT StretchRect(IDirect3DSurface9* src, const RECT* src_rect, IDirect3DSurface9* dst,
-                      const RECT* dst_rect, D3DTEXTUREFILTERTYPE filter) override {
+  HRESULT StretchRect(IDirect3DSurface9* src, const RECT* src_rect, IDirect3DSurface9* dst, const RECT* dst_rect,
+                      D3DTEXTUREFILTERTYPE filter) override {
     return inner->StretchRect(src, src_rect, dst, dst_rect, filter);
   }
   HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) override {
@@ -204,9 +191,7 @@ class RecordingDevice final : public IDirect3DDevice9 {
   HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override {
     return inner->GetRenderTarget(index, surface);
   }
-  HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override {
-    return inner->SetDepthStencilSurface(surface);
-  }
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override { return inner->SetDepthStencilSurface(surface); }
   HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override {
     return inner->GetDepthStencilSurface(surface);
   }
@@ -216,27 +201,15 @@ class RecordingDevice final : public IDirect3DDevice9 {
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override {
     return inner->GetTransform(state, matrix);
   }
-  HRESULT SetViewport(const D3DVIEWPORT9* viewport) override {
-    return inner->SetViewport(viewport);
-  }
+  HRESULT SetViewport(const D3DVIEWPORT9* viewport) override { return inner->SetViewport(viewport); }
   HRESULT GetViewport(D3DVIEWPORT9* viewport) override { return inner->GetViewport(viewport); }
-  HRESULT SetMaterial(const D3DMATERIAL9* material) override {
-    return inner->SetMaterial(material);
-  }
+  HRESULT SetMaterial(const D3DMATERIAL9* material) override { return inner->SetMaterial(material); }
   HRESULT GetMaterial(D3DMATERIAL9* material) override { return inner->GetMaterial(material); }
-  HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override {
-    return inner->SetLight(index, light);
-  }
+  HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override { return inner->SetLight(index, light); }
   HRESULT GetLight(DWORD index, D3DLIGHT9* light) override { return inner->GetLight(index, light); }
-  HRESULT LightEnable(DWORD index, BOOL enable) override {
-    return inner->LightEnable(index, enable);
-  }
-  HRESULT GetLightEnable(DWORD index, BOOL* enable) override {
-    return inner->GetLightEnable(index, enable);
-  }
-  HRESULT GetClipPlane(DWORD index, float* plane) override {
-    return inner->GetClipPlane(index, plane);
-  }
+  HRESULT LightEnable(DWORD index, BOOL enable) override { return inner->LightEnable(index, enable); }
+  HRESULT GetLightEnable(DWORD index, BOOL* enable) override { return inner->GetLightEnable(index, enable); }
+  HRESULT GetClipPlane(DWORD index, float* plane) override { return inner->GetClipPlane(index, plane); }
   HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override {
     return inner->GetRenderState(state, value);
   }
@@ -254,24 +227,19 @@ class RecordingDevice final : public IDirect3DDevice9 {
     return inner->GetSamplerState(sampler, type, value);
   }
 
-
-  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices,
-                          UINT stride) override {
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride) override {
     return inner->DrawPrimitiveUP(type, primitive_count, vertices, stride);
   }
-  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertex_count,
-                                 UINT primitive_count, const void* indices, D3DFORMAT index_format,
-                                 const void* vertices, UINT stride) override {
-    return inner->DrawIndexedPrimitiveUP(type, min_index, vertex_count, primitive_count, indices,
-                                         index_format, vertices, stride);
+  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertex_count, UINT primitive_count,
+                                 const void* indices, D3DFORMAT index_format, const void* vertices,
+                                 UINT stride) override {
+    return inner->DrawIndexedPrimitiveUP(type, min_index, vertex_count, primitive_count, indices, index_format,
+                                         vertices, stride);
   }
-  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
-                                  IDirect3DVertexDeclaration9** decl) override {
+  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** decl) override {
     return inner->CreateVertexDeclaration(elements, decl);
   }
-  HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) override {
-    return inner->SetVertexDeclaration(decl);
-  }
+  HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) override { return inner->SetVertexDeclaration(decl); }
   HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) override {
     return inner->GetVertexDeclaration(decl);
   }
@@ -279,9 +247,7 @@ class RecordingDevice final : public IDirect3DDevice9 {
   HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) override {
     return inner->CreateVertexShader(function, shader);
   }
-  HRESULT GetVertexShader(IDirect3DVertexShader9** shader) override {
-    return inner->GetVertexShader(shader);
-  }
+  HRESULT GetVertexShader(IDirect3DVertexShader9** shader) override { return inner->GetVertexShader(shader); }
   HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count) override {
     return inner->SetVertexShaderConstantF(start, data, count);
   }
@@ -300,12 +266,10 @@ class RecordingDevice final : public IDirect3DDevice9 {
   HRESULT GetVertexShaderConstantB(UINT start, BOOL* data, UINT count) override {
     return inner->GetVertexShaderConstantB(start, data, count);
   }
-  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
-                          UINT stride) override {
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override {
     return inner->SetStreamSource(stream, buffer, offset, stride);
   }
-  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
-                          UINT* stride) override {
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) override {
     return inner->GetStreamSource(stream, buffer, offset, stride);
   }
   HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override { return inner->SetIndices(buffer); }
@@ -314,9 +278,7 @@ class RecordingDevice final : public IDirect3DDevice9 {
     return inner->CreatePixelShader(function, shader);
   }
 
-  HRESULT GetPixelShader(IDirect3DPixelShader9** shader) override {
-    return inner->GetPixelShader(shader);
-  }
+  HRESULT GetPixelShader(IDirect3DPixelShader9** shader) override { return inner->GetPixelShader(shader); }
   HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override {
     return inner->SetPixelShaderConstantF(start, data, count);
   }
@@ -372,8 +334,7 @@ class RecordingDevice final : public IDirect3DDevice9 {
   // Render, texture-stage and sampler state sets so far.
   size_t state_calls() const { return render_states.size() + stage_sets.size(); }
   // The last value set for a texture-stage (or sampler) state of a stage, or `none`.
-  DWORD last_stage_state(DWORD stage, u32 type, bool sampler = false,
-                         DWORD none = 0xDEADBEEF) const {
+  DWORD last_stage_state(DWORD stage, u32 type, bool sampler = false, DWORD none = 0xDEADBEEF) const {
     for (auto it = stage_sets.rbegin(); it != stage_sets.rend(); ++it)
       if (it->stage == stage && it->type == type && it->sampler == sampler) return it->value;
     return none;
@@ -419,8 +380,7 @@ class FakeD3D final : public IDirect3D9 {
   }
   HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT f, UINT i, D3DDISPLAYMODE* out) override {
     auto it = modes.find(f);
-    if (adapter >= adapters || it == modes.end() || i >= it->second.size())
-      return D3DERR_INVALIDCALL;
+    if (adapter >= adapters || it == modes.end() || i >= it->second.size()) return D3DERR_INVALIDCALL;
     *out = it->second[i];
     out->Format = f;
     return D3D_OK;
@@ -430,15 +390,13 @@ class FakeD3D final : public IDirect3D9 {
     *mode = desktop;
     return D3D_OK;
   }
-  HRESULT CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT display, D3DFORMAT back,
-                          BOOL windowed) override {
+  HRESULT CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT display, D3DFORMAT back, BOOL windowed) override {
     if (!back_buffers.count(back)) return D3DERR_NOTAVAILABLE;
     if (!windowed && d3d_format_bytes_per_pixel(display) != d3d_format_bytes_per_pixel(back))
       return D3DERR_NOTAVAILABLE;
     return D3D_OK;
   }
-  HRESULT CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE,
-                            D3DFORMAT f) override {
+  HRESULT CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE, D3DFORMAT f) override {
     if (usage & D3DUSAGE_DEPTHSTENCIL) return depths.count(f) ? D3D_OK : D3DERR_NOTAVAILABLE;
     return back_buffers.count(f) ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
@@ -452,8 +410,7 @@ class FakeD3D final : public IDirect3D9 {
     *levels = multisample_levels;
     return multisample_levels ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
-  HRESULT CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT back,
-                                 D3DFORMAT depth) override {
+  HRESULT CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT back, D3DFORMAT depth) override {
     auto it = depth_mismatch.find(back);
     if (it != depth_mismatch.end() && it->second.count(depth)) return D3DERR_NOTAVAILABLE;
     return D3D_OK;
@@ -464,8 +421,8 @@ class FakeD3D final : public IDirect3D9 {
     if (SUCCEEDED(hr) && edit_adapter_caps) edit_adapter_caps(*caps);
     return hr;
   }
-  HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
-                       D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** out) override {
+  HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior, D3DPRESENT_PARAMETERS* params,
+                       IDirect3DDevice9** out) override {
     *out = nullptr;
     ++create_calls;
     last_behavior = behavior;
@@ -499,8 +456,7 @@ class FakeD3D final : public IDirect3D9 {
   std::map<D3DFORMAT, std::vector<D3DDISPLAYMODE>> modes;
   D3DDISPLAYMODE desktop{1280, 1024, 60, D3DFMT_X8R8G8B8};
   std::string description = "Headless test adapter";
-  std::set<D3DFORMAT> back_buffers{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
-                                   D3DFMT_A1R5G5B5};
+  std::set<D3DFORMAT> back_buffers{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5};
   std::set<D3DFORMAT> depths{D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32, D3DFMT_D16};
   std::map<D3DFORMAT, std::set<D3DFORMAT>> depth_mismatch;  // back buffer -> depths refused
   DWORD multisample_levels = 0;

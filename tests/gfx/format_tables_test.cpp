@@ -26,8 +26,7 @@ TEST(FormatTables, VertexFormatRecords) {
 TEST(FormatTables, PixelFormatCodes) {
   EXPECT_EQ(d3d_format_to_pixel_format(D3DFMT_A1R5G5B5), 2);
   EXPECT_EQ(pixel_format_to_d3d_format(2), D3DFMT_X1R5G5B5);  // not back to the alpha format
-  for (i32 code : {3, 5, 7, 8, 11})
-    EXPECT_EQ(d3d_format_to_pixel_format(pixel_format_to_d3d_format(code)), code);
+  for (i32 code : {3, 5, 7, 8, 11}) EXPECT_EQ(d3d_format_to_pixel_format(pixel_format_to_d3d_format(code)), code);
   EXPECT_EQ(d3d_format_to_pixel_format(D3DFMT_A4R4G4B4), -1);
   EXPECT_EQ(pixel_format_to_d3d_format(4), D3DFMT_UNKNOWN);
 }

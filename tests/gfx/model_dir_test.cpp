@@ -55,7 +55,7 @@ class ModelDirTest : public ::testing::Test {
 
 TEST_F(ModelDirTest, FindsArchivedFilesByPathKindAndOrder) {
   archive("model/people/A.RES", {"chef.smo", "chef.am3", "waiter.SMO", "notes.txt"});
-  archive("model/people/B.RES", {"chef.smo"});  // scanned after A.RES
+  archive("model/people/B.RES", {"chef.smo"});      // scanned after A.RES
   archive("model/people/OLD/C.RES", {"chef.smo"});  // another folder, another key
   archive("anim/MOVES.RES", {"walk.am2", "walk.amt", "wave.spr"});
   archive("unit/TEXT.RES", {"readme.txt", "chef.doc"});
@@ -101,7 +101,7 @@ TEST_F(ModelDirTest, RegistrationAndRescan) {
   archive("extra/TWO.RES", {"cup.smo"});
   start();
   EXPECT_EQ(model_dir.add_folder("MODEL\\", 0, nullptr), 3);  // already there
-  EXPECT_EQ(model_dir.add_folder("extra", 0, nullptr), 6);  // after model\\x and its archive
+  EXPECT_EQ(model_dir.add_folder("extra", 0, nullptr), 6);    // after model\\x and its archive
   EXPECT_EQ(model_dir.add_folder("x", 1, "NOGROUP"), -1);
   EXPECT_EQ(model_dir.add_folder(std::string(261, 'p').c_str(), 1, nullptr), -1);
   model_dir.rescan(0);

@@ -57,8 +57,7 @@ class PixelShaderConstantsTest : public PixelShaderTest {
   }
   // Selects (loading `file` compiled from `consts`), fills the registers
   // with kUnset and sets the constants.
-  PixelShaderEntry* apply(const char* file, const std::string& consts, u32 stage, u32 flags,
-                          bool tint) {
+  PixelShaderEntry* apply(const char* file, const std::string& consts, u32 stage, u32 flags, bool tint) {
     write_shader(file, shader_source(consts));
     PixelShaderEntry* e = set->select(1, 0, stage, flags);
     EXPECT_NE(e, nullptr) << file;
@@ -170,9 +169,9 @@ TEST_F(PixelShaderConstantsTest, HighDynamicRangePassesSetTheirParametersByHandl
   hdr.bloom = 1;
   hdr.pass = 10;
   // A tone-mapping shader without the bloom switch.
-  PixelShaderEntry* tone = apply("SHADER/hdr-tonemapping.pso",
-                                 "// @const fGaussianScalar c3 float\n// @const fExposure c2 float\n",
-                                 0, 0x8000, false);
+  PixelShaderEntry* tone =
+      apply("SHADER/hdr-tonemapping.pso", "// @const fGaussianScalar c3 float\n// @const fExposure c2 float\n", 0,
+            0x8000, false);
   ASSERT_NE(tone, nullptr);
   ASSERT_NE(tone->params, nullptr);
   EXPECT_EQ(tone->table, nullptr);
@@ -184,8 +183,8 @@ TEST_F(PixelShaderConstantsTest, HighDynamicRangePassesSetTheirParametersByHandl
 
   // Each pass has its own shader; the chain's table tells them apart.
   hdr.pass = 9;
-  PixelShaderEntry* adapt = apply("SHADER/hdr-luminance-3.pso", "// @const g_fElapsedTime c0 float\n",
-                                  0, 0x8000, false);
+  PixelShaderEntry* adapt =
+      apply("SHADER/hdr-luminance-3.pso", "// @const g_fElapsedTime c0 float\n", 0, 0x8000, false);
   ASSERT_NE(adapt, nullptr);
   EXPECT_NE(adapt, tone);
   EXPECT_NEAR(reg(0)[0], 0.2f, 1e-6f);  // no frame time yet
@@ -204,9 +203,8 @@ TEST_F(PixelShaderConstantsTest, HighDynamicRangePassesSetTheirParametersByHandl
   hdr.pass = 2;
   hdr.bright_threshold = 0.9f;
   hdr.downsample_offsets[3][0] = -0.5f;
-  apply("SHADER/hdr-brightpass-0.pso",
-        "// @const fBrightPassThreshold c0 float\n// @const tcDownSampleOffsets c1 4\n", 0, 0x8000,
-        false);
+  apply("SHADER/hdr-brightpass-0.pso", "// @const fBrightPassThreshold c0 float\n// @const tcDownSampleOffsets c1 4\n",
+        0, 0x8000, false);
   EXPECT_NEAR(reg(0)[0], 0.9f, 1e-6f);
   EXPECT_EQ(reg(4)[0], -0.5f);
 
@@ -234,9 +232,7 @@ void install_scene(bool ready) {
   h.view_light_count = [](const View3D*) { return 3; };
   h.view_light = [](const View3D*, i32 i) { return reinterpret_cast<const Light3D*>(&lights[i]); };
   h.light_casts_shadow = [](const Light3D* l) { return reinterpret_cast<const FakeLight*>(l)->casts; };
-  h.light_skip_shadow = [](const Light3D* l, const View3D*) {
-    return reinterpret_cast<const FakeLight*>(l)->skipped;
-  };
+  h.light_skip_shadow = [](const Light3D* l, const View3D*) { return reinterpret_cast<const FakeLight*>(l)->skipped; };
   h.light_shadow_texture = [](const Light3D* l, i32 which) {
     const FakeLight* f = reinterpret_cast<const FakeLight*>(l);
     return which ? f->second : f->first;

@@ -29,8 +29,8 @@ bool build_demo_shaders(const fs::path& out) {
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     if (!e.is_regular_file() || e.path().extension() != ".psh") continue;
     const fs::path rel = fs::relative(e.path(), root);
-    std::vector<u8> code = kvtools::compile_shader_source(
-        kvtools::read_text_file(e.path()), e.path().filename().string(), e.path().parent_path());
+    std::vector<u8> code = kvtools::compile_shader_source(kvtools::read_text_file(e.path()),
+                                                          e.path().filename().string(), e.path().parent_path());
     fs::path target = out / "SHADER" / rel;
     target.replace_extension(".pso");
     kvtest::write_file(target.string(), code);
@@ -140,8 +140,7 @@ TEST_F(PixelShaderTest, DemoShadersCoverEveryRequest) {
     if (it == kNames.end()) continue;
     ID3DXConstantTable* table = nullptr;
     ASSERT_EQ(D3DXGetShaderConstantTable(fn, &table), D3D_OK);
-    for (const char* constant : it->second)
-      EXPECT_NE(table->GetConstantByName(nullptr, constant), nullptr) << constant;
+    for (const char* constant : it->second) EXPECT_NE(table->GetConstantByName(nullptr, constant), nullptr) << constant;
     table->Release();
   }
 
@@ -186,8 +185,7 @@ TEST_F(Sys3DTest, DemoShaderDrawsThroughTheMaterialPipeline) {
   ASSERT_NE(s.pixel_shaders, nullptr);
 
   IDirect3DTexture9* white = nullptr;
-  ASSERT_EQ(s.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &white, nullptr),
-            D3D_OK);
+  ASSERT_EQ(s.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &white, nullptr), D3D_OK);
   D3DLOCKED_RECT lr;
   ASSERT_EQ(white->LockRect(0, &lr, nullptr, 0), D3D_OK);
   for (u32 y = 0; y < 2; ++y) std::memset(static_cast<u8*>(lr.pBits) + y * u32(lr.Pitch), 0xFF, 8);

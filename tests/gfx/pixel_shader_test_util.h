@@ -18,9 +18,7 @@
 namespace pstest {
 
 // A pixel shader that declares the given constant lines and draws c0.
-inline std::string shader_source(const std::string& consts) {
-  return "ps_2_0\n" + consts + "mov oC0, c0\n";
-}
+inline std::string shader_source(const std::string& consts) { return "ps_2_0\n" + consts + "mov oC0, c0\n"; }
 
 // Compiles `source` into the host file `path` (folders made).
 inline void write_shader(const std::string& path, const std::string& source) {

@@ -16,7 +16,7 @@ TEST(Segment3, PointsAndPlaneParameters) {
   const Segment3 s = seg(0, 0, 0, 4, 2, 0);
   Vector3 p;
   EXPECT_EQ(segment_point_at(p, s, 0.25f), Vector3(1, 0.5f, 0));
-  EXPECT_EQ(segment_closest_param(s, Vector3(5, 0, 0)), 1.0f);  // 20 / 20
+  EXPECT_EQ(segment_closest_param(s, Vector3(5, 0, 0)), 1.0f);      // 20 / 20
   EXPECT_EQ(segment_closest_param(s, Vector3(-10, -5, 3)), -2.5f);  // not clamped
 
   float t = -9;

@@ -17,9 +17,9 @@ TEST_F(Sys3DTest, VertexAppendsWrapOnlyWhenTheyDoNotFit) {
   struct Case {
     u32 fill, count, base, fill_after;
   } cases[] = {
-      {0, 10, 0, 10},            // the first append after creation starts at 0
+      {0, 10, 0, 10},              // the first append after creation starts at 0
       {12188, 100, 12188, 12288},  // exactly up to the end
-      {12200, 100, 0, 100},      // would pass the end: back to the front
+      {12200, 100, 0, 100},        // would pass the end: back to the front
   };
   for (const Case& c : cases) {
     s.vertex_fill[1] = c.fill;
@@ -35,8 +35,7 @@ TEST_F(Sys3DTest, VertexAppendsWrapOnlyWhenTheyDoNotFit) {
 
   // More than a buffer holds is refused rather than written past its end.
   std::vector<u8> big((Sys3D::kDynamicVertices + 1) * stride, 0);
-  EXPECT_FATAL(s.append_vertices(1, big.data(), Sys3D::kDynamicVertices + 1),
-               "Cannot lock vertex buffer");
+  EXPECT_FATAL(s.append_vertices(1, big.data(), Sys3D::kDynamicVertices + 1), "Cannot lock vertex buffer");
 }
 
 TEST_F(Sys3DTest, IndexAppendsAddTheirBaseIn16Bits) {
@@ -46,8 +45,7 @@ TEST_F(Sys3DTest, IndexAppendsAddTheirBaseIn16Bits) {
   EXPECT_EQ(s.append_indices(indices, 3, 10), 5u);
   EXPECT_EQ(s.index_fill, 8u);
   u16* stored = nullptr;
-  ASSERT_EQ(s.index_buffer->Lock(10, 6, reinterpret_cast<void**>(&stored), D3DLOCK_READONLY),
-            D3D_OK);
+  ASSERT_EQ(s.index_buffer->Lock(10, 6, reinterpret_cast<void**>(&stored), D3DLOCK_READONLY), D3D_OK);
   EXPECT_EQ(stored[0], 4);
   EXPECT_EQ(stored[1], 10);
   EXPECT_EQ(stored[2], 17);
@@ -191,8 +189,7 @@ TEST_F(Sys3DTest, MaterialRequestsDrawThroughTheWholePipeline) {
   sys3d_hooks.create_direct3d = nullptr;  // the platform's own device
   ASSERT_EQ(s.init(), 1);
   IDirect3DTexture9* green = nullptr;
-  ASSERT_EQ(s.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &green, nullptr),
-            D3D_OK);
+  ASSERT_EQ(s.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &green, nullptr), D3D_OK);
   D3DLOCKED_RECT lr;
   ASSERT_EQ(green->LockRect(0, &lr, nullptr, 0), D3D_OK);
   for (u32 y = 0; y < 2; ++y)

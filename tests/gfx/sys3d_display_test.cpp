@@ -20,15 +20,7 @@ struct ModeCase {
 TEST_F(Sys3DTest, DisplayModeChoiceAndFallbacks) {
   const ModeCase cases[] = {
       {"exact refresh", {{1280, 1024, 60}, {1280, 1024, 75}}, 1280, 1024, 75, 1, 1280, 1024, 75},
-      {"any refresh takes the first",
-       {{1280, 1024, 60}, {1280, 1024, 75}},
-       1280,
-       1024,
-       0,
-       0,
-       1280,
-       1024,
-       0},
+      {"any refresh takes the first", {{1280, 1024, 60}, {1280, 1024, 75}}, 1280, 1024, 0, 0, 1280, 1024, 0},
       {"mode with unknown refresh", {{1280, 1024, 0}}, 1280, 1024, 85, 0, 1280, 1024, 85},
       {"missing mode falls back to 1024x768 at its lowest refresh",
        {{800, 600, 60}, {1024, 768, 85}, {1024, 768, 70}, {1600, 1200, 60}},
@@ -48,15 +40,7 @@ TEST_F(Sys3DTest, DisplayModeChoiceAndFallbacks) {
        640,
        480,
        60},
-      {"sizes that are no screen mode are skipped",
-       {{1152, 864, 60}, {800, 600, 60}},
-       1152,
-       864,
-       60,
-       1,
-       800,
-       600,
-       60},
+      {"sizes that are no screen mode are skipped", {{1152, 864, 60}, {800, 600, 60}}, 1152, 864, 60, 1, 800, 600, 60},
   };
   ASSERT_EQ(s.init_direct3d(), 1);
   for (const ModeCase& c : cases) {

@@ -43,9 +43,7 @@ class MaterialTest : public Sys3DTest {
   }
   u32 rs(int slot) const { return s.render_states.value[slot]; }
   u32 ss(u32 stage, int slot) const { return s.stage_states[stage].value[slot]; }
-  const D3DMATRIX& texture_matrix(u32 stage) {
-    return dev()->transforms[D3DTS_TEXTURE0 + stage];
-  }
+  const D3DMATRIX& texture_matrix(u32 stage) { return dev()->transforms[D3DTS_TEXTURE0 + stage]; }
 };
 
 }  // namespace
@@ -71,8 +69,12 @@ TEST_F(MaterialTest, BlendModesSetTheirRenderStates) {
     EXPECT_EQ(rs(RS::kZEnable), c.z) << std::hex << c.mode;
     EXPECT_EQ(rs(RS::kZWriteEnable), c.z_write) << std::hex << c.mode;
     EXPECT_EQ(rs(RS::kAlphaBlendEnable), c.blend) << std::hex << c.mode;
-    if (c.src) EXPECT_EQ(rs(RS::kSrcBlend), c.src) << std::hex << c.mode;
-    if (c.dst) EXPECT_EQ(rs(RS::kDestBlend), c.dst) << std::hex << c.mode;
+    if (c.src) {
+      EXPECT_EQ(rs(RS::kSrcBlend), c.src) << std::hex << c.mode;
+    }
+    if (c.dst) {
+      EXPECT_EQ(rs(RS::kDestBlend), c.dst) << std::hex << c.mode;
+    }
     EXPECT_EQ(rs(RS::kAlphaTestEnable), c.alpha_test) << std::hex << c.mode;
     EXPECT_EQ(rs(RS::kSpecularEnable), 0u) << std::hex << c.mode;
   }

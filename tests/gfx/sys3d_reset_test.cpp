@@ -56,14 +56,11 @@ TEST_F(Sys3DTest, RealResetKeepsManagedTextures) {
   sys3d_hooks.create_direct3d = nullptr;
   ASSERT_EQ(s.init(), 1);
   IDirect3DTexture9* texture = nullptr;
-  ASSERT_EQ(
-      s.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
-      D3D_OK);
+  ASSERT_EQ(s.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
   D3DLOCKED_RECT lr;
   ASSERT_EQ(texture->LockRect(0, &lr, nullptr, 0), D3D_OK);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x)
-      std::memcpy(static_cast<u8*>(lr.pBits) + y * lr.Pitch + x * 4, "\x00\x00\xFF\xFF", 4);
+    for (int x = 0; x < 2; ++x) std::memcpy(static_cast<u8*>(lr.pBits) + y * lr.Pitch + x * 4, "\x00\x00\xFF\xFF", 4);
   texture->UnlockRect(0);
 
   plat::gfx_simulate_device_loss(s.device);
@@ -112,9 +109,7 @@ TEST_F(Sys3DTest, ResetNotifiesResourcesBackwardsThenForwards) {
   s.pixel_shaders = reinterpret_cast<PixelShaderSet*>(&shader_tag);
   sys3d_hooks.vertex_shaders_release_device = [](VertexShaderBuilder*) { events.push_back("vs-"); };
   sys3d_hooks.pixel_shaders_release = [](PixelShaderSet*) { events.push_back("ps-"); };
-  sys3d_hooks.vertex_shaders_forget_current = [](VertexShaderBuilder*) {
-    events.push_back("forget");
-  };
+  sys3d_hooks.vertex_shaders_forget_current = [](VertexShaderBuilder*) { events.push_back("forget"); };
 
   DeviceResource r[3];
   for (u32 i = 0; i < 3; ++i) {
@@ -125,9 +120,8 @@ TEST_F(Sys3DTest, ResetNotifiesResourcesBackwardsThenForwards) {
   s.mesh_word = 7;
   s.lights_in_use = 4;
   s.reset_device();
-  EXPECT_EQ(events,
-            (std::vector<std::string>{"3:0", "2:0", "1:0", "vs-", "ps-", "1:1", "poll", "2:1",
-                                      "poll", "3:1", "poll", "forget"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"3:0", "2:0", "1:0", "vs-", "ps-", "1:1", "poll", "2:1", "poll", "3:1",
+                                              "poll", "forget"}));
   EXPECT_EQ(s.mesh_word, 0u);
   EXPECT_EQ(s.lights_in_use, 0u);
   // The chain is cleared black again after the reset.
@@ -204,10 +198,7 @@ TEST(Sys3DChain, SwapChainLengthBySwapEffect) {
   struct Case {
     D3DSWAPEFFECT effect;
     u32 length;
-  } cases[] = {{D3DSWAPEFFECT_DISCARD, 3},
-               {D3DSWAPEFFECT_FLIP, 3},
-               {D3DSWAPEFFECT_COPY, 2},
-               {D3DSWAPEFFECT(0), 1}};
+  } cases[] = {{D3DSWAPEFFECT_DISCARD, 3}, {D3DSWAPEFFECT_FLIP, 3}, {D3DSWAPEFFECT_COPY, 2}, {D3DSWAPEFFECT(0), 1}};
   for (const Case& c : cases) {
     s.present_params.SwapEffect = c.effect;
     EXPECT_EQ(s.swap_chain_length(), c.length) << c.effect;

@@ -121,10 +121,8 @@ TEST_F(SelectTest, DrawOptions) {
     u32 mirrored, cull, alpha_ref, ambient;
     float bias;
   } cases[] = {
-      {0x0030, 0, D3DCULL_CW, 128, D3DMCS_MATERIAL, -0.00003f},
-      {0x1101, 0, D3DCULL_CCW, 4, D3DMCS_COLOR1, 0.0f},
-      {0x2082, 0, D3DCULL_NONE, 128, D3DMCS_COLOR2, -0.00008f},
-      {0x0000, 1, D3DCULL_CCW, 128, D3DMCS_MATERIAL, 0.0f},
+      {0x0030, 0, D3DCULL_CW, 128, D3DMCS_MATERIAL, -0.00003f}, {0x1101, 0, D3DCULL_CCW, 4, D3DMCS_COLOR1, 0.0f},
+      {0x2082, 0, D3DCULL_NONE, 128, D3DMCS_COLOR2, -0.00008f}, {0x0000, 1, D3DCULL_CCW, 128, D3DMCS_MATERIAL, 0.0f},
       {0x0001, 1, D3DCULL_CW, 128, D3DMCS_MATERIAL, 0.0f},
   };
   for (const Case& c : cases) {
@@ -135,8 +133,7 @@ TEST_F(SelectTest, DrawOptions) {
     EXPECT_EQ(rs[RenderStateBlock::kCullMode], c.cull) << std::hex << c.options;
     EXPECT_EQ(rs[RenderStateBlock::kAlphaRef], c.alpha_ref) << std::hex << c.options;
     EXPECT_EQ(rs[RenderStateBlock::kAmbientMaterialSource], c.ambient) << std::hex << c.options;
-    EXPECT_FLOAT_EQ(std::bit_cast<float>(rs[RenderStateBlock::kDepthBias]), c.bias)
-        << std::hex << c.options;
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(rs[RenderStateBlock::kDepthBias]), c.bias) << std::hex << c.options;
     s.set_draw_options(-1);
     s.apply_draw_options();
   }
@@ -145,8 +142,7 @@ TEST_F(SelectTest, DrawOptions) {
   s.apply_draw_options();
   s.set_draw_options(0x00F0);
   s.apply_draw_options();
-  EXPECT_FLOAT_EQ(std::bit_cast<float>(s.render_states.value[RenderStateBlock::kDepthBias]),
-                  -0.00003f);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(s.render_states.value[RenderStateBlock::kDepthBias]), -0.00003f);
 }
 
 namespace {
@@ -165,17 +161,14 @@ TEST_F(SelectTest, ShadersSwitchOnlyWhenTheirIdsChange) {
   shaders = FakeShaders{};
   s.vertex_shaders = reinterpret_cast<VertexShaderBuilder*>(&builder_tag);
   s.pixel_shaders = reinterpret_cast<PixelShaderSet*>(&set_tag);
-  sys3d_hooks.vertex_shaders_select = [](VertexShaderBuilder*, u8, u32, u32, i32, u32,
-                                         const StageStateBlock* stages, VertexShaderChoice& out) {
+  sys3d_hooks.vertex_shaders_select = [](VertexShaderBuilder*, u8, u32, u32, i32, u32, const StageStateBlock* stages,
+                                         VertexShaderChoice& out) {
     EXPECT_NE(stages, nullptr);
     out.id = shaders.vs_id;
     return shaders.vs_id >= 0;
   };
-  sys3d_hooks.vertex_shaders_set_constants = [](VertexShaderBuilder*, const void*) {
-    ++shaders.vs_constants;
-  };
-  sys3d_hooks.pixel_shaders_select = [](PixelShaderSet*, u8, u32, u32, u32,
-                                        PixelShaderChoice& out) {
+  sys3d_hooks.vertex_shaders_set_constants = [](VertexShaderBuilder*, const void*) { ++shaders.vs_constants; };
+  sys3d_hooks.pixel_shaders_select = [](PixelShaderSet*, u8, u32, u32, u32, PixelShaderChoice& out) {
     out.id = shaders.ps_id;
     return shaders.ps_id >= 0;
   };

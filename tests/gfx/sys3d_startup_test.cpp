@@ -25,9 +25,7 @@ TEST_F(Sys3DTest, StartUpBuildsTheDeviceAndCallsLaterAreasInOrder) {
     calls.push_back("ps");
     return reinterpret_cast<PixelShaderSet*>(&shader_tag);
   };
-  sys3d_hooks.vertex_shaders_forget_current = [](VertexShaderBuilder*) {
-    calls.push_back("forget");
-  };
+  sys3d_hooks.vertex_shaders_forget_current = [](VertexShaderBuilder*) { calls.push_back("forget"); };
   sys3d_hooks.hdr_supported = [](IDirect3D9*, const D3DCAPS9&, D3DFORMAT f) {
     calls.push_back("hdr");
     return f == D3DFMT_X8R8G8B8;
@@ -159,9 +157,7 @@ TEST_F(Sys3DTest, AdapterDescriptionOfOneWeakCardDisablesVertexShaders) {
     const char* description;
     u32 shaders;
   } cases[] = {
-      {"GeForce4 MX 440 with AGP8X", 0},
-      {"GeForce4 Ti 4200", 1},
-      {"GeForce4 440 Go", 1},  // no "mx"
+      {"GeForce4 MX 440 with AGP8X", 0}, {"GeForce4 Ti 4200", 1}, {"GeForce4 440 Go", 1},  // no "mx"
   };
   for (const Case& c : cases) {
     fake->description = c.description;

@@ -10,8 +10,8 @@ using namespace sys3dtest;
 namespace {
 
 size_t count_sets(const fake3d::RecordingDevice& d, D3DRENDERSTATETYPE state) {
-  return size_t(std::count_if(d.render_states.begin(), d.render_states.end(),
-                              [&](const auto& p) { return p.first == state; }));
+  return size_t(
+      std::count_if(d.render_states.begin(), d.render_states.end(), [&](const auto& p) { return p.first == state; }));
 }
 
 }  // namespace
@@ -24,8 +24,7 @@ TEST_F(Sys3DTest, CachedSettersDropRepeats) {
   s.set_z_enable(1);
   s.set_z_enable(1);
   EXPECT_EQ(count_sets(d, D3DRS_ZENABLE), before + 1);
-  EXPECT_EQ(s.set_clip_plane_enable(s.render_states.value[RenderStateBlock::kClipPlaneEnable]),
-            D3D_OK);
+  EXPECT_EQ(s.set_clip_plane_enable(s.render_states.value[RenderStateBlock::kClipPlaneEnable]), D3D_OK);
 
   // The device already culls clockwise; only an invalidated cache sends it again.
   before = count_sets(d, D3DRS_CULLMODE);
@@ -58,8 +57,7 @@ TEST_F(Sys3DTest, CachedSettersDropRepeats) {
   EXPECT_EQ(count_sets(d, D3DRS_VERTEXBLEND), 2u);
 
   IDirect3DTexture9* tex = nullptr;
-  ASSERT_EQ(s.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr),
-            D3D_OK);
+  ASSERT_EQ(s.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
   u32 textures = d.texture_sets;
   s.set_texture(1, tex);
   s.set_texture(1, tex);

@@ -117,8 +117,7 @@ TEST_F(Sys3DTest, MirrorFlagTurnsTheCullDirectionRound) {
   struct Case {
     i32 cull_code;
     DWORD mirrored, plain;
-  } cases[] = {
-      {0, D3DCULL_CCW, D3DCULL_CW}, {1, D3DCULL_CW, D3DCULL_CCW}, {2, D3DCULL_NONE, D3DCULL_NONE}};
+  } cases[] = {{0, D3DCULL_CCW, D3DCULL_CW}, {1, D3DCULL_CW, D3DCULL_CCW}, {2, D3DCULL_NONE, D3DCULL_NONE}};
   for (const Case& c : cases) {
     s.applied.draw_options = 0x120 | c.cull_code;  // other nibbles do not matter
     s.set_mirrored(1);

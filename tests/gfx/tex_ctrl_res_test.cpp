@@ -23,9 +23,9 @@ class TexCtrlTest : public texscript::ScriptTest {
 }  // namespace
 
 TEST_F(TexCtrlTest, ScriptsAndLookup) {
-  write_archive("textctrl.res", {"Name Blink_Fast\nPeriod 1000\nPhase 250\n",
-                                 "Name: a_control_with_a_name_over_32_chars, Period=3000, Phase=-500\n",
-                                 "Name lonely\n"});
+  write_archive("textctrl.res",
+                {"Name Blink_Fast\nPeriod 1000\nPhase 250\n",
+                 "Name: a_control_with_a_name_over_32_chars, Period=3000, Phase=-500\n", "Name lonely\n"});
   tex_ctrl_res.init();
   ASSERT_EQ(tex_ctrl_res.count, 3);
   const TexCtrl* a = tex_ctrl_res.get(1);
@@ -53,10 +53,10 @@ TEST_F(TexCtrlTest, ScriptsAndLookup) {
 
 TEST_F(TexCtrlTest, MaterialsBlinkWhileTheirEffectScrolls) {
   static TexEffect effects[3] = {};
-  effects[0].u_speed[0][0] = 2;            // Linear U at 2 a second: period 500 ms
-  effects[1].v_curve[0][0] = 1;            // Sin V ...
-  effects[1].v_params[0][0][1] = 4;        // ... at 4 a second: 250 ms
-  effects[1].v_speed[0][0] = 100;          // (not the rate of a Sin curve)
+  effects[0].u_speed[0][0] = 2;      // Linear U at 2 a second: period 500 ms
+  effects[1].v_curve[0][0] = 1;      // Sin V ...
+  effects[1].v_params[0][0][1] = 4;  // ... at 4 a second: 250 ms
+  effects[1].v_speed[0][0] = 100;    // (not the rate of a Sin curve)
   tex_effect_res.effects = effects;
   tex_effect_res.count = 3;
 
@@ -67,13 +67,12 @@ TEST_F(TexCtrlTest, MaterialsBlinkWhileTheirEffectScrolls) {
     u32 time;
     bool visible;
   } cases[] = {
-      {1, 1000, 0, 0, true},      {1, 1000, 0, 500, true},   {1, 1000, 0, 501, false},
-      {1, 1000, 0, 999, false},   {1, 1000, 0, 1000, true},  {1, 1000, 0, 1501, false},
-      {1, 1000, 600, 0, false},   {1, 1000, -600, 0, true},  // the phase moves the clock
-      {2, 1000, 0, 250, true},    {2, 1000, 0, 251, false},
-      {3, 1000, 0, 700, true},    // neither axis scrolls
-      {1, 0, 0, 700, true},       {1, -5, 0, 700, true},     // no period: nothing to hide
-      {4, 1000, 0, 0, false},     // no such effect
+      {1, 1000, 0, 0, true},    {1, 1000, 0, 500, true},  {1, 1000, 0, 501, false},
+      {1, 1000, 0, 999, false}, {1, 1000, 0, 1000, true}, {1, 1000, 0, 1501, false},
+      {1, 1000, 600, 0, false}, {1, 1000, -600, 0, true},                           // the phase moves the clock
+      {2, 1000, 0, 250, true},  {2, 1000, 0, 251, false}, {3, 1000, 0, 700, true},  // neither axis scrolls
+      {1, 0, 0, 700, true},     {1, -5, 0, 700, true},                              // no period: nothing to hide
+      {4, 1000, 0, 0, false},                                                       // no such effect
   };
   for (const Case& k : cases) {
     c.period = k.period;

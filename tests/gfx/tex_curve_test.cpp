@@ -17,9 +17,8 @@ TEST(TexCurve, ValuesOfEachKind) {
     u32 t;
     float value;
   } cases[] = {
-      {linear, 500, 0.5f}, {linear, 1000, 1.0f}, {linear, 7000, 1.0f}, {constant, 0, 2.5f},
-      {constant, 123456, 2.5f}, {sine, 0, 0.0f}, {sine, 250, 1.0f}, {cosine, 0, 1.0f},
-      {cosine, 500, -1.0f}, {flat, 100, 4.0f},
+      {linear, 500, 0.5f}, {linear, 1000, 1.0f}, {linear, 7000, 1.0f}, {constant, 0, 2.5f},  {constant, 123456, 2.5f},
+      {sine, 0, 0.0f},     {sine, 250, 1.0f},    {cosine, 0, 1.0f},    {cosine, 500, -1.0f}, {flat, 100, 4.0f},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.curve.value(c.t), c.value, 1e-5f) << c.t;
   EXPECT_EQ(constant.duration, 0u);
@@ -111,14 +110,10 @@ TEST(TexEffectRes, NumbersAreCheckedAndCurvesEvaluated) {
     i32 t, variant, layer;
     float value;
   } cases[] = {
-      {TexEffectRes::u_shift, 750, 0, 1, 0.5f},
-      {TexEffectRes::u_shift, 0, 0, 1, 0.0f},
-      {TexEffectRes::v_shift, 500, 0, 1, 2.0f},
-      {TexEffectRes::v_shift, 1000, 0, 1, 0.0f},
-      {TexEffectRes::alpha_change, 300, 0, 1, 0.0f},
-      {TexEffectRes::u_shift, 750, 0, 5, 0.0f},  // no such layer
+      {TexEffectRes::u_shift, 750, 0, 1, 0.5f},      {TexEffectRes::u_shift, 0, 0, 1, 0.0f},
+      {TexEffectRes::v_shift, 500, 0, 1, 2.0f},      {TexEffectRes::v_shift, 1000, 0, 1, 0.0f},
+      {TexEffectRes::alpha_change, 300, 0, 1, 0.0f}, {TexEffectRes::u_shift, 750, 0, 5, 0.0f},  // no such layer
       {TexEffectRes::u_shift, 750, 9, 1, 0.0f},
   };
-  for (const Case& c : cases)
-    EXPECT_NEAR(c.curve(e, c.t, c.variant, c.layer), c.value, 1e-5f) << c.t;
+  for (const Case& c : cases) EXPECT_NEAR(c.curve(e, c.t, c.variant, c.layer), c.value, 1e-5f) << c.t;
 }

@@ -66,10 +66,10 @@ TEST_F(TexDirTest, LooseFilesByFolderOrderThenExtensionOrder) {
   EXPECT_EQ(tex_dir.add_folder("TEX\\B", 0, nullptr, 0), 1);
   tex_dir.build_index(1);
 
-  for (int pass = 0; pass < 2; ++pass) {  // a second full index gives the same answers
-    EXPECT_EQ(find("wall"), "TEX\\A\\Wall.DDS");  // the extension as registered
+  for (int pass = 0; pass < 2; ++pass) {              // a second full index gives the same answers
+    EXPECT_EQ(find("wall"), "TEX\\A\\Wall.DDS");      // the extension as registered
     EXPECT_EQ(find("WALL.tga"), "TEX\\A\\Wall.DDS");  // an extension in the name is ignored
-    EXPECT_EQ(find("only"), "TEX\\A\\only.TGA");  // the first folder beats a better extension
+    EXPECT_EQ(find("only"), "TEX\\A\\only.TGA");      // the first folder beats a better extension
     EXPECT_EQ(find("other"), "TEX\\B\\other.JPG");
     EXPECT_EQ(find(std::string(64, 'n').c_str()), "TEX\\A\\" + std::string(64, 'n') + ".BMP");
     EXPECT_EQ(find(std::string(65, 'l').c_str()), "-");
@@ -155,8 +155,8 @@ TEST_F(TexDirTest, OnDemandFoldersOnlyWhenAsked) {
   EXPECT_EQ(find("KV0003"), "-");
   EXPECT_EQ(find("KV0003", 1), "SAVE\\KV0003.BMP");
   EXPECT_EQ(find("kv0001.xyz", 1), "SAVE\\OLD\\kv0001.BMP");  // depth first, preferred extension
-  EXPECT_EQ(find("KV0002", 1), "TEX\\KV0002.TGA");  // the index still comes first
-  EXPECT_EQ(find("KV0004", 1), "-");  // only a longer name matches the pattern
+  EXPECT_EQ(find("KV0002", 1), "TEX\\KV0002.TGA");            // the index still comes first
+  EXPECT_EQ(find("KV0004", 1), "-");                          // only a longer name matches the pattern
 
   char out[TexDir::kResultSize];
   EXPECT_EQ(tex_dir.search_on_disk("KV0001", "SAVE", out, 0), nullptr);  // not below without recursion
@@ -174,7 +174,7 @@ TEST_F(TexDirTest, RegistrationLimits) {
   EXPECT_STREQ(tex_dir.category(0)->folders[1].path, "\\");
   EXPECT_EQ(tex_dir.add_folder(std::string(261, 'p').c_str(), 0, nullptr, 0), -1);
 
-  tex_dir.add_extension(".dds");     // already there, in another case
+  tex_dir.add_extension(".dds");  // already there, in another case
   tex_dir.add_extension(".TOOLONG");
   for (int i = 0; i < 14; ++i) tex_dir.add_extension((".X" + std::to_string(i)).c_str());
   ASSERT_EQ(tex_dir.extension_count(), 16);

@@ -24,26 +24,26 @@ class TexEffectTest : public texscript::ScriptTest {
 }  // namespace
 
 TEST_F(TexEffectTest, FormatOneLayers) {
-  write_archive("texteff.res", {
-      "Effect 1.0\nVariants 1\nName Neon_Sign\nVariantKey 7\nLayers 2\nBaseAlpha 200\nVariantParam 1.5\n"
-      // Layer 1: every optional item but ResultArg.
-      "AlphaArg1 texture\nAlphaArg2 diffuse\nAlphaArg3 TFACTOR\nAlphaOp modulate\n"
-      "ColorArg1 complement\nColorArg2 Current\nColorOp lerp\nExtraArg temp\n"
-      "FrameDuration 40\nFrameCount 3\nTexture sign_01\n"
-      "AlphaChangeType Sin^2\nAlphaChangePara1 30\nAlphaChangePara2 4\n"
-      "UShiftType cos\nUShiftPara1 0.5\nUShiftPara2 2\nUShiftPara3 9\nUSpeed 1.5\nUWrap true\n"
-      "VSpeed 0.25\nVWrap True\n"
-      "Bump true\nM00 0.5\nM01 -0.5\nM10 0.25\nM11 1\nLScale 2\nLOffset 0.1\n"
-      "EnvMap true\nProjected no\nUOffset 0.1\nVOffset 0.2\nUScale 3\nVScale 4\n"
-      // Layer 2: its own frame times; a second alpha parameter without the
-      // first ends the list and is read as the U speed item.
-      "AlphaArg1 texture\nAlphaArg2 diffuse\nAlphaOp arg1\nColorArg1 texture\nColorArg2 diffuse\n"
-      "ColorOp bogus\nResultArg temp\nExtraArg current\n"
-      "FrameDuration 100\nFrameCount 3\nTexture flip\n"
-      "LayerSecondsPerFrameCustomBegin 0.5 1 2 End\n"
-      "AlphaChangeType Linear\nAlphaChangePara2 5\nUWrap false\n"
-      "VSpeed 0\nVWrap true\nBump false\nEnvMap false\nProjected true\n"
-      "UOffset 0\nVOffset 0\nUScale 1\nVScale 1\n"});
+  write_archive("texteff.res",
+                {"Effect 1.0\nVariants 1\nName Neon_Sign\nVariantKey 7\nLayers 2\nBaseAlpha 200\nVariantParam 1.5\n"
+                 // Layer 1: every optional item but ResultArg.
+                 "AlphaArg1 texture\nAlphaArg2 diffuse\nAlphaArg3 TFACTOR\nAlphaOp modulate\n"
+                 "ColorArg1 complement\nColorArg2 Current\nColorOp lerp\nExtraArg temp\n"
+                 "FrameDuration 40\nFrameCount 3\nTexture sign_01\n"
+                 "AlphaChangeType Sin^2\nAlphaChangePara1 30\nAlphaChangePara2 4\n"
+                 "UShiftType cos\nUShiftPara1 0.5\nUShiftPara2 2\nUShiftPara3 9\nUSpeed 1.5\nUWrap true\n"
+                 "VSpeed 0.25\nVWrap True\n"
+                 "Bump true\nM00 0.5\nM01 -0.5\nM10 0.25\nM11 1\nLScale 2\nLOffset 0.1\n"
+                 "EnvMap true\nProjected no\nUOffset 0.1\nVOffset 0.2\nUScale 3\nVScale 4\n"
+                 // Layer 2: its own frame times; a second alpha parameter without the
+                 // first ends the list and is read as the U speed item.
+                 "AlphaArg1 texture\nAlphaArg2 diffuse\nAlphaOp arg1\nColorArg1 texture\nColorArg2 diffuse\n"
+                 "ColorOp bogus\nResultArg temp\nExtraArg current\n"
+                 "FrameDuration 100\nFrameCount 3\nTexture flip\n"
+                 "LayerSecondsPerFrameCustomBegin 0.5 1 2 End\n"
+                 "AlphaChangeType Linear\nAlphaChangePara2 5\nUWrap false\n"
+                 "VSpeed 0\nVWrap true\nBump false\nEnvMap false\nProjected true\n"
+                 "UOffset 0\nVOffset 0\nUScale 1\nVScale 1\n"});
   tex_effect_res.init();
   ASSERT_EQ(tex_effect_res.count, 1);
   const TexEffect* e = tex_effect_res.get(1);
@@ -101,15 +101,17 @@ TEST_F(TexEffectTest, FormatOneLayers) {
 }
 
 TEST_F(TexEffectTest, FormatTwoOtherVersionsAndNames) {
-  write_archive("texteff.res", {
-      "Effect 2.0\nVariants 1\nName Belt\nVariantKey 3\nLayers 2\n"
-      "Layer 2\nTexture top\nUSpeed 0\nUWrap true\nVSpeed 0\nVWrap true\nUOffset 0\nVOffset 0\nUScale 1\nVScale 1\n"
-      "Layer 1\nTexture base\nUShiftType Sin\nUShiftPara1 0.1\nUShiftPara2 2\nUSpeed 0\n"
-      "UWrap true\nVShiftType Tan\nVSpeed 3\nVWrap false\nUOffset 0.5\nVOffset 0\nUScale 2\nVScale 1\n",
-      "Effect 3.0\nVariants 1\nName Future\n",
-      "Effect 1.0\nVariants 1\nName apple\nVariantKey 0\nLayers 1\nBaseAlpha 255\nVariantParam 0\n"
-      "AlphaArg1 texture\nAlphaArg2 diffuse\nAlphaOp modulate\nColorArg1 texture\nColorArg2 diffuse\n"
-      "ColorOp modulate\nExtraArg current\n" + plain_layer_tail("a")});
+  write_archive(
+      "texteff.res",
+      {"Effect 2.0\nVariants 1\nName Belt\nVariantKey 3\nLayers 2\n"
+       "Layer 2\nTexture top\nUSpeed 0\nUWrap true\nVSpeed 0\nVWrap true\nUOffset 0\nVOffset 0\nUScale 1\nVScale 1\n"
+       "Layer 1\nTexture base\nUShiftType Sin\nUShiftPara1 0.1\nUShiftPara2 2\nUSpeed 0\n"
+       "UWrap true\nVShiftType Tan\nVSpeed 3\nVWrap false\nUOffset 0.5\nVOffset 0\nUScale 2\nVScale 1\n",
+       "Effect 3.0\nVariants 1\nName Future\n",
+       "Effect 1.0\nVariants 1\nName apple\nVariantKey 0\nLayers 1\nBaseAlpha 255\nVariantParam 0\n"
+       "AlphaArg1 texture\nAlphaArg2 diffuse\nAlphaOp modulate\nColorArg1 texture\nColorArg2 diffuse\n"
+       "ColorOp modulate\nExtraArg current\n" +
+           plain_layer_tail("a")});
   tex_effect_res.init();
   ASSERT_EQ(tex_effect_res.count, 3);
 
@@ -157,10 +159,12 @@ TEST_F(TexEffectTest, CountsBeyondTheRecordAreReadAndDropped) {
   // Format 1: a flip-book longer than the record keeps, then a normal one.
   std::string f1 = "Effect 1.0\nVariants 1\nName frames\nVariantKey 0\nLayers 2\nBaseAlpha 0\nVariantParam 0\n";
   const char* ops = "A texture\nA diffuse\nA modulate\nC texture\nC diffuse\nC modulate\nX current\n";
-  f1 += std::string(ops) + "FrameDuration 5\nFrameCount 2000000000\nTexture many\n"
+  f1 += std::string(ops) +
+        "FrameDuration 5\nFrameCount 2000000000\nTexture many\n"
         "USpeed 0\nUWrap true\nVSpeed 0\nVWrap true\nBump false\nEnvMap false\nProjected false\n"
         "UOffset 0\nVOffset 0\nUScale 1\nVScale 1\n";
-  f1 += std::string(ops) + "FrameDuration 5\nFrameCount -3\nTexture after\n"
+  f1 += std::string(ops) +
+        "FrameDuration 5\nFrameCount -3\nTexture after\n"
         "USpeed 0\nUWrap true\nVSpeed 0\nVWrap true\nBump false\nEnvMap false\nProjected false\n"
         "UOffset 0\nVOffset 0\nUScale 1\nVScale 1\n";
   // A custom frame list cut short by the end of the text.
@@ -209,6 +213,4 @@ TEST_F(TexEffectTest, NamesOfOperationsAndCurves) {
   EXPECT_EQ(TexEffectRes::curve_type("sine"), 0);
 }
 
-TEST_F(TexEffectTest, AMissingArchiveIsFatal) {
-  EXPECT_FATAL(tex_effect_res.init(), "Error opening file");
-}
+TEST_F(TexEffectTest, AMissingArchiveIsFatal) { EXPECT_FATAL(tex_effect_res.init(), "Error opening file"); }

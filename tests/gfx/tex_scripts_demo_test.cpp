@@ -17,13 +17,11 @@ using TexScriptDemo = texscript::ScriptTest;
 
 TEST_F(TexScriptDemo, DemoTextureScriptsLoad) {
   const char* source = std::getenv("KV_SOURCE_DIR");
-  if (!source || !fs::is_directory(fs::path(source) / "content" / "RESOURCE"))
-    GTEST_SKIP() << "no content folder";
+  if (!source || !fs::is_directory(fs::path(source) / "content" / "RESOURCE")) GTEST_SKIP() << "no content folder";
   const fs::path content = fs::path(source) / "content";
   for (const char* name : {"texteff.res", "textctrl.res", "textran.res"})
-    kvtest::write_file(
-        std::string("RESOURCE/") + name,
-        kvtools::pack_script_folder(content / "RESOURCE" / (std::string(name) + ".scripts")));
+    kvtest::write_file(std::string("RESOURCE/") + name,
+                       kvtools::pack_script_folder(content / "RESOURCE" / (std::string(name) + ".scripts")));
   for (const auto& e : fs::recursive_directory_iterator(content / "RESOURCE"))
     if (e.is_regular_file() && kvtools::ends_with_nocase(e.path().filename().string(), ".TTI"))
       kvtest::write_text(("RESOURCE" / fs::relative(e.path(), content / "RESOURCE")).string(),
@@ -33,8 +31,7 @@ TEST_F(TexScriptDemo, DemoTextureScriptsLoad) {
   std::set<std::string> textures;
   for (const auto& e : fs::recursive_directory_iterator(content / "TEXTURE")) {
     std::string n = e.path().filename().string();
-    if (e.is_regular_file() && kvtools::ends_with_nocase(n, ".texgen"))
-      textures.insert(n.substr(0, n.find('.')));
+    if (e.is_regular_file() && kvtools::ends_with_nocase(n, ".texgen")) textures.insert(n.substr(0, n.find('.')));
   }
 
   tex_effect_res.init();
@@ -47,8 +44,7 @@ TEST_F(TexScriptDemo, DemoTextureScriptsLoad) {
     for (i32 v = 0; v < e->variant_count; ++v) {
       ASSERT_GT(e->layer_count[v], 0) << e->name;
       for (i32 l = 0; l < e->layer_count[v]; ++l) {
-        EXPECT_TRUE(textures.count(e->texture_name[v][l]))
-            << e->name << ": " << e->texture_name[v][l];
+        EXPECT_TRUE(textures.count(e->texture_name[v][l])) << e->name << ": " << e->texture_name[v][l];
         EXPECT_NE(e->u_scale[v][l], 0.0f) << e->name;  // every item read in step
       }
     }

@@ -71,8 +71,7 @@ inline void fill_level(IDirect3DTexture9* t, u32 level, const std::vector<u8>& t
   t->UnlockRect(level);
 }
 
-inline IDirect3DTexture9* make_texture(u32 w, u32 h, D3DFORMAT f, const std::vector<u8>& texels,
-                                       u32 levels = 1) {
+inline IDirect3DTexture9* make_texture(u32 w, u32 h, D3DFORMAT f, const std::vector<u8>& texels, u32 levels = 1) {
   IDirect3DTexture9* t = nullptr;
   EXPECT_EQ(sys3d.device->CreateTexture(w, h, levels, 0, f, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
   if (t && !texels.empty()) fill_level(t, 0, texels);

@@ -36,8 +36,7 @@ using Bytes = std::vector<u8>;
 
 Bytes tga(u32 w, u32 h, u32 argb = 0xFF808080) {
   std::vector<u8> rgba;
-  for (u32 i = 0; i < w * h; ++i)
-    rgba.insert(rgba.end(), {u8(argb >> 16), u8(argb >> 8), u8(argb), u8(argb >> 24)});
+  for (u32 i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {u8(argb >> 16), u8(argb >> 8), u8(argb), u8(argb >> 24)});
   return kvtools::encode_tga(w, h, rgba.data(), 32, false);
 }
 
@@ -463,8 +462,11 @@ TEST_F(TextureManagerTest, DemoTextureFolderLoads) {
     u8 background;
     u32 width, levels;
   };
-  const Case cases[] = {{"White_64x64", 1, 0, 64, 7}, {"env-reflection", 2, 0, 32, 6}, {"gradient", 1, 0, 256, 9},
-                        {"FakeShadow", 1, 1, 32, 6},  {"LFlare", 3, 1, 64, 7}};
+  const Case cases[] = {{"White_64x64", 1, 0, 64, 7},
+                        {"env-reflection", 2, 0, 32, 6},
+                        {"gradient", 1, 0, 256, 9},
+                        {"FakeShadow", 1, 1, 32, 6},
+                        {"LFlare", 3, 1, 64, 7}};
   std::vector<Texture*> textures;
   for (const Case& c : cases) textures.push_back(m.get_texture(c.name, c.kind, c.background, 0));
   m.wait_all_reads();

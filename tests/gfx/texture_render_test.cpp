@@ -58,9 +58,16 @@ D3DSURFACE_DESC level0(IDirect3DTexture9* t) {
 
 TEST_F(DynamicTextureTest, FormatKinds) {
   const D3DFORMAT formats[] = {sys3d.present_params.BackBufferFormat,
-                               D3DFMT_A8R8G8B8, D3DFMT_R16F, D3DFMT_R32F, D3DFMT_D24X8,
-                               D3DFMT_A16B16G16R16F, D3DFMT_A32B32G32R32F, D3DFMT_G16R16F,
-                               D3DFMT_G32R32F, D3DFMT_A8, D3DFMT_G16R16};
+                               D3DFMT_A8R8G8B8,
+                               D3DFMT_R16F,
+                               D3DFMT_R32F,
+                               D3DFMT_D24X8,
+                               D3DFMT_A16B16G16R16F,
+                               D3DFMT_A32B32G32R32F,
+                               D3DFMT_G16R16F,
+                               D3DFMT_G32R32F,
+                               D3DFMT_A8,
+                               D3DFMT_G16R16};
   for (i32 kind = 0; kind < 11; ++kind) {
     SCOPED_TRACE(kind);
     DynamicTexture t;

@@ -177,8 +177,7 @@ TEST_F(TextureTest, DeviceTextureScanAndCacheReset) {
 
   // A cube map counts as opaque without its texels being read.
   IDirect3DCubeTexture9* cube = nullptr;
-  ASSERT_EQ(sys3d.device->CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr),
-            D3D_OK);
+  ASSERT_EQ(sys3d.device->CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
   CubeTexture c;
   c.attach(cube, 2);
   cube->Release();
@@ -198,8 +197,8 @@ TEST_F(TextureTest, MemorySizes) {
     D3DFORMAT format;
     u32 w, h, expected;
   };
-  for (const Case& c : {Case{D3DFMT_DXT1, 4, 4, 8}, Case{D3DFMT_DXT3, 1, 1, 16},
-                        Case{D3DFMT_DXT5, 8, 4, 32}, Case{D3DFMT_R5G6B5, 8, 2, 32}}) {
+  for (const Case& c : {Case{D3DFMT_DXT1, 4, 4, 8}, Case{D3DFMT_DXT3, 1, 1, 16}, Case{D3DFMT_DXT5, 8, 4, 32},
+                        Case{D3DFMT_R5G6B5, 8, 2, 32}}) {
     IDirect3DTexture9* d = make_texture(c.w, c.h, c.format, {});
     Texture2D t;
     t.attach(d, 1);
@@ -325,8 +324,8 @@ TEST_F(TextureTest, BumpMapSlopesWrapAroundTheEdges) {
   BumpTexture::make_bump_map(spot, &out);
   ASSERT_NE(out, nullptr);
   const auto s = slopes(out, 0);
-  EXPECT_EQ(s[3].first, i8(-178));  // right end of the row: (0 - 255) x 0.7
-  EXPECT_EQ(s[1].first, i8(178));   // its right neighbour sees it on the left
+  EXPECT_EQ(s[3].first, i8(-178));    // right end of the row: (0 - 255) x 0.7
+  EXPECT_EQ(s[1].first, i8(178));     // its right neighbour sees it on the left
   EXPECT_EQ(s[12].second, i8(-178));  // bottom row: the top row is below it
   EXPECT_EQ(s[4].second, i8(178));
   EXPECT_EQ(s[5], std::make_pair(i8(0), i8(0)));

@@ -29,7 +29,7 @@ Matrix4 scale(float s) { return Matrix4(s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0
 
 TEST(TransformNode, ParentLinks) {
   TransformNode other, a, b, c, d;  // children after their parents: destroyed first
-  a.set_parent(&other);  // a root with no children but a parent of its own
+  a.set_parent(&other);             // a root with no children but a parent of its own
   b.set_parent(&a);
   c.set_parent(&a);
   d.set_parent(&a);

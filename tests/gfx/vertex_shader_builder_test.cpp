@@ -30,9 +30,8 @@ TEST_F(BuilderTest, LoadsTheArchiveOfTheVersionWithTheBonePaletteItAllows) {
     ASSERT_NE(b.linker, nullptr);
     EXPECT_EQ(fragment_archive, nullptr);  // current only while loading
     // The palette was sized by the macro, the light arrays by the archive.
-    VertexShaderEntry e =
-        entry_for(b, {"calculate_skin_vertex", "clear_diffuse_color", "add_point_light_no_specular",
-                      "clear_world_ambient", "write_diffuse_color"});
+    VertexShaderEntry e = entry_for(b, {"calculate_skin_vertex", "clear_diffuse_color", "add_point_light_no_specular",
+                                        "clear_world_ambient", "write_diffuse_color"});
     ASSERT_NE(e.shader, nullptr);
     UINT size = 0;
     e.shader->GetFunction(nullptr, &size);
@@ -139,8 +138,7 @@ TEST_F(BuilderTest, ArchivesDefineEveryFragmentTheBuilderSelects) {
       char buf[128];
       std::snprintf(buf, sizeof buf, "write_custom_texture_coordinate_%d_from_%d", s, i);
       names.push_back(buf);
-      std::snprintf(buf, sizeof buf, "write_custom_transformed_texture_coordinate_%d_from_%d", s,
-                    i);
+      std::snprintf(buf, sizeof buf, "write_custom_transformed_texture_coordinate_%d_from_%d", s, i);
       names.push_back(buf);
     }
   }
@@ -149,8 +147,7 @@ TEST_F(BuilderTest, ArchivesDefineEveryFragmentTheBuilderSelects) {
     VertexShaderBuilder b(owner);
     b.load_fragments();
     for (const std::string& n : names)
-      EXPECT_NE(b.linker->GetFragmentHandleByName(n.c_str()), nullptr)
-          << n << " in version " << major;
+      EXPECT_NE(b.linker->GetFragmentHandleByName(n.c_str()), nullptr) << n << " in version " << major;
   }
 }
 
@@ -161,115 +158,95 @@ TEST_F(BuilderTest, SelectionsLinkInBothProfilesWithinTheirLimits) {
       // Format 1, forced specular, every light kind, vertex fog.
       {"transform_and_write_position", "write_stage_specular_coordinates", "clear_diffuse_color",
        "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
-       "transform_normal_to_eyespace", "create_normalized_eye_to_vertex", "add_point_light",
-       "add_directional_light", "add_spot_light", "calculate_world_ambient_with_material",
-       "write_diffuse_color_with_material_diffuse", "write_specular_color_with_material_specular",
-       "calculate_linear_normal_fog_factor", "write_d3d_fog_factor"},
+       "transform_normal_to_eyespace", "create_normalized_eye_to_vertex", "add_point_light", "add_directional_light",
+       "add_spot_light", "calculate_world_ambient_with_material", "write_diffuse_color_with_material_diffuse",
+       "write_specular_color_with_material_specular", "calculate_linear_normal_fog_factor", "write_d3d_fog_factor"},
       // Skinned, lit without specular, vertex fog: the fullest version-1 palette.
-      {"calculate_skin_vertex", "write_default_texture_coordinate_0", "clear_diffuse_color",
-       "clear_specular_color", "add_directional_light_no_specular", "add_point_light_no_specular",
-       "calculate_world_ambient_with_material", "write_diffuse_color_with_vertex_diffuse",
-       "write_specular_color_with_material_specular", "create_normalized_eye_to_vertex",
-       "calculate_linear_normal_fog_factor", "write_d3d_fog_factor"},
+      {"calculate_skin_vertex", "write_default_texture_coordinate_0", "clear_diffuse_color", "clear_specular_color",
+       "add_directional_light_no_specular", "add_point_light_no_specular", "calculate_world_ambient_with_material",
+       "write_diffuse_color_with_vertex_diffuse", "write_specular_color_with_material_specular",
+       "create_normalized_eye_to_vertex", "calculate_linear_normal_fog_factor", "write_d3d_fog_factor"},
       // Scattering.
-      {"transform_and_write_position", "write_default_texture_coordinate_0",
-       "calculate_objectspace_position", "transform_to_eyespace", "create_normalized_eye_to_vertex",
-       "scattering"},
+      {"transform_and_write_position", "write_default_texture_coordinate_0", "calculate_objectspace_position",
+       "transform_to_eyespace", "create_normalized_eye_to_vertex", "scattering"},
       // Scattering fog over special lights, shade mode 29.
       {"transform_and_write_position", "write_stage_scattering_texture_blend_lightmap_coordinates",
-       "clear_diffuse_color", "clear_specular_color", "calculate_objectspace_position",
-       "calculate_objectspace_normal", "transform_normal_to_eyespace",
-       "create_normalized_eye_to_vertex", "add_directional_light_special",
-       "add_point_light_special", "calculate_world_ambient_with_material",
-       "write_diffuse_color_with_material_diffuse", "write_specular_color_with_material_specular",
-       "calculate_objectspace_position", "transform_to_eyespace", "scattering_fog"},
+       "clear_diffuse_color", "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
+       "transform_normal_to_eyespace", "create_normalized_eye_to_vertex", "add_directional_light_special",
+       "add_point_light_special", "calculate_world_ambient_with_material", "write_diffuse_color_with_material_diffuse",
+       "write_specular_color_with_material_specular", "calculate_objectspace_position", "transform_to_eyespace",
+       "scattering_fog"},
       // Shadow map drawn, colour target; skinned and blended into depth targets.
-      {"transform_and_write_proj_light", "write_default_texture_coordinate_0",
-       "transform_and_write_object_normal", "clear_smpick4", "generate_rcp_proj_light",
-       "compute_depth_and_write_smpick4_x", "sub_slope_depth_bias_smpick4_x", "write_smpick4",
-       "write_proj_light"},
+      {"transform_and_write_proj_light", "write_default_texture_coordinate_0", "transform_and_write_object_normal",
+       "clear_smpick4", "generate_rcp_proj_light", "compute_depth_and_write_smpick4_x",
+       "sub_slope_depth_bias_smpick4_x", "write_smpick4", "write_proj_light"},
       {"calculate_skin_vertex_render_shadow_map", "write_proj_light"},
       {"calculate_blend_vertex_render_shadow_map", "clear_smpick4", "generate_rcp_proj_light",
-       "compute_depth_and_write_smpick4_x", "sub_slope_depth_bias_smpick4_x", "write_smpick4",
-       "write_proj_light"},
+       "compute_depth_and_write_smpick4_x", "sub_slope_depth_bias_smpick4_x", "write_smpick4", "write_proj_light"},
       // Shadow map received: skinned and lit, and plain and unlit.
-      {"calculate_skin_vertex_apply_shadow_map", "write_default_texture_coordinate_0",
-       "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
-       "compute_depth_and_write_smpick4_x", "compute_texture_coordinates_and_write_smpick5",
-       "compute_falloff_and_write_smpick4_y", "clear_diffuse_color", "clear_specular_color",
-       "add_directional_light_no_specular", "calculate_world_ambient_with_vertex_color_1",
+      {"calculate_skin_vertex_apply_shadow_map", "write_default_texture_coordinate_0", "generate_rcp_proj_light",
+       "clear_smpick5", "clear_smpick4", "compute_depth_and_write_smpick4_x",
+       "compute_texture_coordinates_and_write_smpick5", "compute_falloff_and_write_smpick4_y", "clear_diffuse_color",
+       "clear_specular_color", "add_directional_light_no_specular", "calculate_world_ambient_with_vertex_color_1",
        "write_diffuse_color_with_vertex_diffuse", "write_smpick5", "write_smpick4",
        "write_specular_color_with_material_specular"},
-      {"transform_and_write_position", "transform_and_write_proj_light",
-       "transform_and_write_object_normal", "write_default_texture_coordinate_0",
-       "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
+      {"transform_and_write_position", "transform_and_write_proj_light", "transform_and_write_object_normal",
+       "write_default_texture_coordinate_0", "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
        "compute_depth_and_write_smpick4_x", "compute_texture_coordinates_and_write_smpick5",
-       "compute_falloff_and_write_smpick4_y", "set_default_diffuse_color",
-       "set_default_specular_color", "write_smpick5", "write_smpick4",
-       "write_diffuse_color_with_vertex_diffuse_without_ambient"},
-      {"calculate_blend_vertex_apply_shadow_map", "write_default_texture_coordinate_0",
-       "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
-       "compute_texture_coordinates_and_write_smpick5", "compute_falloff_and_write_smpick4_y",
-       "set_default_diffuse_color", "set_default_specular_color", "write_smpick5", "write_smpick4",
-       "write_diffuse_color_with_vertex_diffuse_without_ambient"},
+       "compute_falloff_and_write_smpick4_y", "set_default_diffuse_color", "set_default_specular_color",
+       "write_smpick5", "write_smpick4", "write_diffuse_color_with_vertex_diffuse_without_ambient"},
+      {"calculate_blend_vertex_apply_shadow_map", "write_default_texture_coordinate_0", "generate_rcp_proj_light",
+       "clear_smpick5", "clear_smpick4", "compute_texture_coordinates_and_write_smpick5",
+       "compute_falloff_and_write_smpick4_y", "set_default_diffuse_color", "set_default_specular_color",
+       "write_smpick5", "write_smpick4", "write_diffuse_color_with_vertex_diffuse_without_ambient"},
       // Scattering into a shadow-receiving pass.
-      {"transform_and_write_position", "transform_and_write_proj_light",
-       "transform_and_write_object_normal", "write_default_texture_coordinate_0",
-       "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
+      {"transform_and_write_position", "transform_and_write_proj_light", "transform_and_write_object_normal",
+       "write_default_texture_coordinate_0", "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
        "compute_depth_and_write_smpick4_x", "compute_texture_coordinates_and_write_smpick5",
-       "compute_falloff_and_write_smpick4_y", "calculate_objectspace_position",
-       "transform_to_eyespace", "create_normalized_eye_to_vertex", "scattering_to_shadow"},
+       "compute_falloff_and_write_smpick4_y", "calculate_objectspace_position", "transform_to_eyespace",
+       "create_normalized_eye_to_vertex", "scattering_to_shadow"},
       // Dot3 bump format.
       {"transform_and_write_position", "write_default_texture_coordinate_0", "clear_diffuse_color",
        "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
        "add_directional_light_no_specular", "add_spot_light_no_specular", "calculate_dot3_light",
-       "calculate_world_ambient_with_material", "write_diffuse_color_with_vertex_diffuse",
-       "write_diffuse_color_to_T6", "write_specular_color", "create_normalized_eye_to_vertex",
-       "transform_normalized_eye_to_texture_space",
-       "write_texture_space_normalized_eye_to_texture_coordinates_2",
-       "calculate_cube_mapping_texture_coordinates", "write_cube_mapping_texture_coordinates_3"},
+       "calculate_world_ambient_with_material", "write_diffuse_color_with_vertex_diffuse", "write_diffuse_color_to_T6",
+       "write_specular_color", "create_normalized_eye_to_vertex", "transform_normalized_eye_to_texture_space",
+       "write_texture_space_normalized_eye_to_texture_coordinates_2", "calculate_cube_mapping_texture_coordinates",
+       "write_cube_mapping_texture_coordinates_3"},
       // Cube map, unlit, linear fog into set 2.
-      {"transform_and_write_position", "clear_texture_coordinates",
-       "write_default_texture_coordinate_0", "set_default_diffuse_color",
-       "set_default_specular_color", "write_diffuse_color_with_vertex_diffuse_without_ambient",
-       "transform_to_eyespace", "create_normalized_eye_to_vertex",
-       "calculate_linear_normal_fog_factor", "write_fog_to_texture_coordinate_2",
-       "calculate_objectspace_position", "calculate_objectspace_normal",
-       "calculate_cube_mapping_texture_coordinates", "write_cube_mapping_texture_coordinates_1"},
+      {"transform_and_write_position", "clear_texture_coordinates", "write_default_texture_coordinate_0",
+       "set_default_diffuse_color", "set_default_specular_color",
+       "write_diffuse_color_with_vertex_diffuse_without_ambient", "transform_to_eyespace",
+       "create_normalized_eye_to_vertex", "calculate_linear_normal_fog_factor", "write_fog_to_texture_coordinate_2",
+       "calculate_objectspace_position", "calculate_objectspace_normal", "calculate_cube_mapping_texture_coordinates",
+       "write_cube_mapping_texture_coordinates_1"},
       // Cel shading with custom coordinates and height fog into set 1.
-      {"transform_and_write_position", "clear_texture_coordinates",
-       "write_custom_texture_coordinate_1_from_0",
-       "write_custom_transformed_texture_coordinate_2_from_0",
-       "write_transformed_texture_coordinate_0", "set_default_diffuse_color",
-       "set_default_specular_color", "write_vertex_diffuse_color",
-       "write_cel_shade_texture_coordinate", "transform_to_eyespace",
-       "create_normalized_eye_to_vertex", "calculate_objectspace_position",
-       "calculate_height_fog_factor", "write_fog_to_texture_coordinate_1"},
+      {"transform_and_write_position", "clear_texture_coordinates", "write_custom_texture_coordinate_1_from_0",
+       "write_custom_transformed_texture_coordinate_2_from_0", "write_transformed_texture_coordinate_0",
+       "set_default_diffuse_color", "set_default_specular_color", "write_vertex_diffuse_color",
+       "write_cel_shade_texture_coordinate", "transform_to_eyespace", "create_normalized_eye_to_vertex",
+       "calculate_objectspace_position", "calculate_height_fog_factor", "write_fog_to_texture_coordinate_1"},
       // Point sprites and pre-transformed vertices.
       {"transform_and_write_position", "write_vertex_psize", "write_vertex_diffuse_color",
        "write_vertex_specular_color"},
-      {"write_untransformed_position", "write_default_texture_coordinate_0",
-       "write_vertex_diffuse_color", "write_vertex_specular_color"},
+      {"write_untransformed_position", "write_default_texture_coordinate_0", "write_vertex_diffuse_color",
+       "write_vertex_specular_color"},
       // Skinned cube map with the clip-plane fragment; shade mode 54.
-      {"calculate_skin_vertex", "create_normalized_eye_to_vertex",
-       "calculate_cube_mapping_texture_coordinates", "write_cube_mapping_texture_coordinates_1",
-       "write_default_texture_coordinate_0", "set_default_diffuse_color",
-       "set_default_specular_color", "write_diffuse_color_with_vertex_diffuse_without_ambient",
-       "clip_plane_fragment", "calculate_cube_mapping_texture_coordinates",
-       "write_cube_mapping_texture_coordinates_1"},
+      {"calculate_skin_vertex", "create_normalized_eye_to_vertex", "calculate_cube_mapping_texture_coordinates",
+       "write_cube_mapping_texture_coordinates_1", "write_default_texture_coordinate_0", "set_default_diffuse_color",
+       "set_default_specular_color", "write_diffuse_color_with_vertex_diffuse_without_ambient", "clip_plane_fragment",
+       "calculate_cube_mapping_texture_coordinates", "write_cube_mapping_texture_coordinates_1"},
       {"transform_and_write_position", "write_default_texture_coordinate_0",
        "write_transformed_camera_pos_to_texture_coordinate_1", "set_default_diffuse_color",
        "set_default_specular_color", "write_diffuse_color_with_vertex_diffuse_without_ambient"},
       // The remaining ambient, colour and coordinate writers.
-      {"transform_and_write_position", "write_stage_scattering_texture_blend_coordinates",
-       "clear_diffuse_color", "clear_specular_color", "calculate_objectspace_position",
-       "calculate_objectspace_normal", "add_point_light_no_specular",
-       "calculate_world_ambient_with_vertex_color_2", "write_diffuse_color",
+      {"transform_and_write_position", "write_stage_scattering_texture_blend_coordinates", "clear_diffuse_color",
+       "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
+       "add_point_light_no_specular", "calculate_world_ambient_with_vertex_color_2", "write_diffuse_color",
        "write_specular_color_with_vertex_specular"},
-      {"transform_and_write_position", "write_stage_scattering_lightmap_coordinates",
-       "clear_diffuse_color", "clear_specular_color", "calculate_objectspace_position",
-       "calculate_objectspace_normal", "add_directional_light_no_specular", "clear_world_ambient",
-       "write_diffuse_color", "write_specular_color"},
+      {"transform_and_write_position", "write_stage_scattering_lightmap_coordinates", "clear_diffuse_color",
+       "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
+       "add_directional_light_no_specular", "clear_world_ambient", "write_diffuse_color", "write_specular_color"},
   };
   for (u32 major : {1u, 2u}) {
     u32 limit = major == 1 ? 96 : 256;
@@ -316,16 +293,15 @@ TEST_F(BuilderTest, SkinnedTriangleFollowsItsBoneMatrix) {
     float u, v;
   };
   static_assert(sizeof(SkinVertex) == 72);
-  const D3DVERTEXELEMENT9 elements[] = {
-      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-      {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 0},
-      {0, 24, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-      {0, 36, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
-      {0, 48, D3DDECLTYPE_SHORT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
-      {0, 52, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3},
-      {0, 60, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-      {0, 64, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-      D3DDECL_END()};
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 0},
+                                        {0, 24, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+                                        {0, 36, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+                                        {0, 48, D3DDECLTYPE_SHORT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
+                                        {0, 52, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3},
+                                        {0, 60, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+                                        {0, 64, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+                                        D3DDECL_END()};
   IDirect3DVertexDeclaration9* decl = nullptr;
   ASSERT_EQ(dev->CreateVertexDeclaration(elements, &decl), D3D_OK);
   dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -337,9 +313,8 @@ TEST_F(BuilderTest, SkinnedTriangleFollowsItsBoneMatrix) {
     VertexShaderBuilder b(owner);
     b.load_fragments();
     VertexShaderEntry e =
-        entry_for(b, {"calculate_skin_vertex", "write_default_texture_coordinate_0",
-                      "set_default_diffuse_color", "set_default_specular_color",
-                      "write_diffuse_color_with_vertex_diffuse_without_ambient"});
+        entry_for(b, {"calculate_skin_vertex", "write_default_texture_coordinate_0", "set_default_diffuse_color",
+                      "set_default_specular_color", "write_diffuse_color_with_vertex_diffuse_without_ambient"});
     ASSERT_NE(e.shader, nullptr);
     ASSERT_GE(e.registers[VSC_HARDWARE_BONE_MATRIX], 0);
     ASSERT_GE(e.registers[VSC_WORLDVIEWPROJ], 0);
@@ -487,9 +462,9 @@ TEST_F(BuilderTest, ScatteringConstantsFromTheDefaultsAreSentOncePerChange) {
   own(2, 256);
   VertexShaderBuilder b(owner);
   b.load_fragments();
-  VertexShaderEntry e = entry_for(
-      b, {"transform_and_write_position", "calculate_objectspace_position", "transform_to_eyespace",
-          "create_normalized_eye_to_vertex", "scattering", "scattering_fog"});
+  VertexShaderEntry e =
+      entry_for(b, {"transform_and_write_position", "calculate_objectspace_position", "transform_to_eyespace",
+                    "create_normalized_eye_to_vertex", "scattering", "scattering_fog"});
   ASSERT_NE(e.shader, nullptr);
   auto get = [&](u32 id) {
     EXPECT_GE(e.registers[id], 0) << vertex_shader_constants[id].name;
@@ -515,8 +490,7 @@ TEST_F(BuilderTest, ScatteringConstantsFromTheDefaultsAreSentOncePerChange) {
   expect4(VSC_BETA1_PLUS_BETA2, 1.96e-4f, 3.1e-4f, 5.93e-4f, 0, 2e-6f);
   expect4(VSC_ONE_OVER_BETA1_PLUS_BETA2, 1 / 1.96e-4f, 1 / 3.1e-4f, 1 / 5.93e-4f, 0, 40);
   expect4(VSC_BETA_DASH_1, 8.30e-6f, 1.41e-5f, 2.91e-5f, 0, 1e-7f);
-  expect4(VSC_BETA_DASH_2, 7.957747f * 0.01f * 2e-5f, 7.957747f * 0.01f * 3e-5f,
-          7.957747f * 0.01f * 4e-5f, 0, 1e-9f);
+  expect4(VSC_BETA_DASH_2, 7.957747f * 0.01f * 2e-5f, 7.957747f * 0.01f * 3e-5f, 7.957747f * 0.01f * 4e-5f, 0, 1e-9f);
   expect4(VSC_TERRAIN_REFLECTANCE, 0.0138f, 0.0113f, 0.008f, 6.95e-6f, 1e-9f);
   expect4(VSC_TERM_MULTPLIERS, 0, 0.3f, 0, 0, 0);
 
@@ -556,8 +530,7 @@ TEST_F(BuilderTest, OnlyRunsThatNeedAShaderGetOne) {
       {0, VSF_CEL_SHADE, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << "format " << int(c.format) << ", options " << std::hex << c.options);
+    SCOPED_TRACE(testing::Message() << "format " << int(c.format) << ", options " << std::hex << c.options);
     if (c.format < 10) {
       EXPECT_EQ(b.needs_shader(c.format, 0, 0, 0, c.options, stages.s), c.shader);
     }
@@ -702,10 +675,9 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
        false,
        0,
        D3DMCS_COLOR1,
-       {"calculate_skin_vertex", "write_default_texture_coordinate_0", "clear_diffuse_color",
-        "clear_specular_color", "add_point_light_no_specular",
-        "calculate_world_ambient_with_material", "write_diffuse_color_with_vertex_diffuse",
-        "write_specular_color"}},
+       {"calculate_skin_vertex", "write_default_texture_coordinate_0", "clear_diffuse_color", "clear_specular_color",
+        "add_point_light_no_specular", "calculate_world_ambient_with_material",
+        "write_diffuse_color_with_vertex_diffuse", "write_specular_color"}},
       {"custom, transformed and generated coordinates of three sets",
        9,
        VSF_SHADER,
@@ -721,8 +693,8 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
        D3DMCS_COLOR1,
        {"transform_and_write_position", "write_custom_texture_coordinate_4_from_0",
         "write_default_texture_coordinate_0", "write_transformed_texture_coordinate_1",
-        "write_default_texture_coordinate_2", "set_default_diffuse_color",
-        "set_default_specular_color", "write_diffuse_color_with_vertex_diffuse_without_ambient"}},
+        "write_default_texture_coordinate_2", "set_default_diffuse_color", "set_default_specular_color",
+        "write_diffuse_color_with_vertex_diffuse_without_ambient"}},
       {"blended in a normal pass with fog into texture set 2",
        8,
        VSF_FOG_LINEAR_TEX,
@@ -739,8 +711,7 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
        {"calculate_blend_vertex", "clear_texture_coordinates", "write_default_texture_coordinate_0",
         "set_default_diffuse_color", "set_default_specular_color",
         "write_diffuse_color_with_vertex_diffuse_without_ambient", "transform_to_eyespace",
-        "create_normalized_eye_to_vertex", "calculate_linear_normal_fog_factor",
-        "write_fog_to_texture_coordinate_2"}},
+        "create_normalized_eye_to_vertex", "calculate_linear_normal_fog_factor", "write_fog_to_texture_coordinate_2"}},
       {"shadow map into a depth target",
        1,
        VSF_RENDER_SHADOW_MAP,
@@ -754,8 +725,7 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
        true,
        0,
        D3DMCS_COLOR1,
-       {"transform_and_write_proj_light", "write_default_texture_coordinate_0",
-        "write_proj_light"}},
+       {"transform_and_write_proj_light", "write_default_texture_coordinate_0", "write_proj_light"}},
       {"shadow map into a colour target, textured shade mode",
        1,
        VSF_RENDER_SHADOW_MAP,
@@ -770,8 +740,8 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
        0,
        D3DMCS_COLOR1,
        {"transform_and_write_proj_light", "transform_and_write_object_normal", "clear_smpick4",
-        "generate_rcp_proj_light", "compute_depth_and_write_smpick4_x",
-        "sub_slope_depth_bias_smpick4_x", "write_smpick4", "write_proj_light"}},
+        "generate_rcp_proj_light", "compute_depth_and_write_smpick4_x", "sub_slope_depth_bias_smpick4_x",
+        "write_smpick4", "write_proj_light"}},
       {"forced specular with every light kind and vertex fog",
        1,
        VSF_FORCE_SPECULAR | VSF_FOG_VERTEX,
@@ -787,10 +757,9 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
        D3DMCS_MATERIAL,
        {"transform_and_write_position", "write_stage_specular_coordinates", "clear_diffuse_color",
         "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
-        "transform_normal_to_eyespace", "create_normalized_eye_to_vertex", "add_point_light",
-        "add_directional_light", "add_spot_light", "calculate_world_ambient_with_material",
-        "write_diffuse_color_with_material_diffuse", "write_specular_color_with_material_specular",
-        "calculate_linear_normal_fog_factor", "write_d3d_fog_factor"}},
+        "transform_normal_to_eyespace", "create_normalized_eye_to_vertex", "add_point_light", "add_directional_light",
+        "add_spot_light", "calculate_world_ambient_with_material", "write_diffuse_color_with_material_diffuse",
+        "write_specular_color_with_material_specular", "calculate_linear_normal_fog_factor", "write_d3d_fog_factor"}},
       {"dot3 lighting with the lighting state off",
        5,
        VSF_DOT3,
@@ -806,12 +775,11 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
        D3DMCS_COLOR1,
        {"transform_and_write_position", "write_default_texture_coordinate_0", "clear_diffuse_color",
         "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
-        "add_directional_light_no_specular", "calculate_dot3_light",
-        "calculate_world_ambient_with_material", "write_diffuse_color_with_vertex_diffuse",
-        "write_diffuse_color_to_T6", "write_specular_color", "create_normalized_eye_to_vertex",
-        "transform_normalized_eye_to_texture_space",
-        "write_texture_space_normalized_eye_to_texture_coordinates_2",
-        "calculate_cube_mapping_texture_coordinates", "write_cube_mapping_texture_coordinates_3"}},
+        "add_directional_light_no_specular", "calculate_dot3_light", "calculate_world_ambient_with_material",
+        "write_diffuse_color_with_vertex_diffuse", "write_diffuse_color_to_T6", "write_specular_color",
+        "create_normalized_eye_to_vertex", "transform_normalized_eye_to_texture_space",
+        "write_texture_space_normalized_eye_to_texture_coordinates_2", "calculate_cube_mapping_texture_coordinates",
+        "write_cube_mapping_texture_coordinates_3"}},
       {"scattering fog over wrapped lights, shade mode 29, ambient from colour 2",
        1,
        VSF_SCATTERING_FOG,
@@ -826,12 +794,11 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
        1,
        D3DMCS_COLOR1,
        {"transform_and_write_position", "write_stage_scattering_texture_blend_lightmap_coordinates",
-        "clear_diffuse_color", "clear_specular_color", "calculate_objectspace_position",
-        "calculate_objectspace_normal", "transform_normal_to_eyespace",
-        "create_normalized_eye_to_vertex", "add_directional_light_special",
+        "clear_diffuse_color", "clear_specular_color", "calculate_objectspace_position", "calculate_objectspace_normal",
+        "transform_normal_to_eyespace", "create_normalized_eye_to_vertex", "add_directional_light_special",
         "add_point_light_special", "calculate_world_ambient_with_vertex_color_2",
-        "write_diffuse_color_with_vertex_diffuse", "write_specular_color",
-        "calculate_objectspace_position", "transform_to_eyespace", "scattering_fog"}},
+        "write_diffuse_color_with_vertex_diffuse", "write_specular_color", "calculate_objectspace_position",
+        "transform_to_eyespace", "scattering_fog"}},
       {"scattering into a shadow-receiving pass, cube-map shade mode",
        4,
        VSF_SCATTERING | VSF_APPLY_SHADOW_MAP,
@@ -845,14 +812,12 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
        false,
        0,
        D3DMCS_COLOR1,
-       {"transform_and_write_position", "transform_and_write_proj_light",
-        "transform_and_write_object_normal", "write_default_texture_coordinate_0",
-        "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
+       {"transform_and_write_position", "transform_and_write_proj_light", "transform_and_write_object_normal",
+        "write_default_texture_coordinate_0", "generate_rcp_proj_light", "clear_smpick5", "clear_smpick4",
         "compute_depth_and_write_smpick4_x", "compute_texture_coordinates_and_write_smpick5",
-        "compute_falloff_and_write_smpick4_y", "calculate_objectspace_position",
-        "transform_to_eyespace", "create_normalized_eye_to_vertex", "scattering_to_shadow",
-        "calculate_objectspace_normal", "calculate_cube_mapping_texture_coordinates",
-        "write_cube_mapping_texture_coordinates_1"}},
+        "compute_falloff_and_write_smpick4_y", "calculate_objectspace_position", "transform_to_eyespace",
+        "create_normalized_eye_to_vertex", "scattering_to_shadow", "calculate_objectspace_normal",
+        "calculate_cube_mapping_texture_coordinates", "write_cube_mapping_texture_coordinates_1"}},
   };
   own(2, 256);
   VertexShaderBuilder b(owner);
@@ -871,8 +836,7 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
     dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.material_source);
     dev->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, c.material_source);
     vertex_shader_scene_hooks.view_hardware_depth = nullptr;
-    if (c.hardware_depth)
-      vertex_shader_scene_hooks.view_hardware_depth = [](const View3D*) { return true; };
+    if (c.hardware_depth) vertex_shader_scene_hooks.view_hardware_depth = [](const View3D*) { return true; };
     b.shadow_view = reinterpret_cast<View3D*>(&view_tag);
     VertexShaderEntry k = key(c.format, c.options, c.shade_mode, c.ambient);
     b.find(&k);
@@ -903,8 +867,8 @@ TEST_F(BuilderTest, LightingWordsOfTheKey) {
       {1, 1, VSF_FORCE_SPECULAR, 1, 0, 1, 1, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "version " << c.major << ", format " << int(c.format)
-                                    << ", options " << std::hex << c.options);
+    SCOPED_TRACE(testing::Message() << "version " << c.major << ", format " << int(c.format) << ", options " << std::hex
+                                    << c.options);
     own(c.major, c.major == 1 ? 96 : 256);
     VertexShaderBuilder b(owner);
     owner.render_states.value[RenderStateBlock::kLighting] = c.lighting;
@@ -965,9 +929,8 @@ TEST_F(BuilderTest, EverySelectionLinksWithinTheDevice) {
             if (!b.needs_shader(format, 0, shade_mode, 0, options, stages.s)) continue;
             if (major == 1 && (options & (VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP))) continue;
             SCOPED_TRACE(testing::Message()
-                         << "version " << major << ", lighting " << lit << ", format "
-                         << int(format) << ", options " << std::hex << options << ", shade mode "
-                         << std::dec << shade_mode);
+                         << "version " << major << ", lighting " << lit << ", format " << int(format) << ", options "
+                         << std::hex << options << ", shade mode " << std::dec << shade_mode);
             const i32 before = b.count;
             VertexShaderEntry* e = nullptr;
             try {
@@ -979,9 +942,8 @@ TEST_F(BuilderTest, EverySelectionLinksWithinTheDevice) {
             ASSERT_NE(e, nullptr);
             if (b.count == before) continue;
             ++links;
-            const bool heavy_skin =
-                format == 7 && ((options & (VSF_SCATTERING | VSF_SCATTERING_FOG)) ||
-                                shade_mode == 14 || shade_mode == 54);
+            const bool heavy_skin = format == 7 && ((options & (VSF_SCATTERING | VSF_SCATTERING_FOG)) ||
+                                                    shade_mode == 14 || shade_mode == 54);
             if (major == 1 && heavy_skin) continue;
             u32 end = 0;
             for (u32 id = 0; id < VSC_COUNT; ++id)

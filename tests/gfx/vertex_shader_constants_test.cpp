@@ -14,8 +14,8 @@ using namespace vstest;
 
 namespace {
 
-VertexShaderEntry entry_with(u8 format, std::initializer_list<std::pair<u32, i32>> regs,
-                             u32 options = 0, i32 serial = 1) {
+VertexShaderEntry entry_with(u8 format, std::initializer_list<std::pair<u32, i32>> regs, u32 options = 0,
+                             i32 serial = 1) {
   VertexShaderEntry e;
   for (i32& r : e.registers) r = -1;
   for (auto [id, r] : regs) e.registers[id] = r;
@@ -48,8 +48,7 @@ class ConstantsTest : public BuilderTest {
   // Rows r .. r + 3 applied to the point (x, y, z, 1).
   V4 through(u32 reg, float x, float y, float z) {
     V4 rows = read_constant(reg, 4), out(4);
-    for (int i = 0; i < 4; ++i)
-      out[i] = rows[i * 4] * x + rows[i * 4 + 1] * y + rows[i * 4 + 2] * z + rows[i * 4 + 3];
+    for (int i = 0; i < 4; ++i) out[i] = rows[i * 4] * x + rows[i * 4 + 1] * y + rows[i * 4 + 2] * z + rows[i * 4 + 3];
     return out;
   }
 };
@@ -191,8 +190,7 @@ TEST_F(ConstantsTest, DirectionalLightsAmbientAndTheEmptyPointArray) {
 TEST_F(ConstantsTest, Dot3LightFromTheSceneOrTheSlotAndTheMessageOnce) {
   own(2, 256);
   VertexShaderBuilder b(owner);
-  VertexShaderEntry e =
-      entry_with(5, {{VSC_DOT3_LIGHT_DIRECTION, 10}, {VSC_DOT3_LIGHT_DIFFUSE, 12}}, VSF_DOT3);
+  VertexShaderEntry e = entry_with(5, {{VSC_DOT3_LIGHT_DIRECTION, 10}, {VSC_DOT3_LIGHT_DIFFUSE, 12}}, VSF_DOT3);
   {
     kvtest::BoxRecorder boxes;
     b.apply_constants(&e);
@@ -210,12 +208,8 @@ TEST_F(ConstantsTest, Dot3LightFromTheSceneOrTheSlotAndTheMessageOnce) {
   // The shadow view's scene has a light of its own, which wins.
   static D3DLIGHT9 scene_light = light(D3DLIGHT_DIRECTIONAL, {}, {1, 0, 0});
   static int view_tag;
-  vertex_shader_scene_hooks.dot3_light = [](const View3D*) {
-    return reinterpret_cast<Light3D*>(&scene_light);
-  };
-  vertex_shader_scene_hooks.light_record = [](const Light3D* l) {
-    return reinterpret_cast<const D3DLIGHT9*>(l);
-  };
+  vertex_shader_scene_hooks.dot3_light = [](const View3D*) { return reinterpret_cast<Light3D*>(&scene_light); };
+  vertex_shader_scene_hooks.light_record = [](const Light3D* l) { return reinterpret_cast<const D3DLIGHT9*>(l); };
   b.shadow_view = reinterpret_cast<View3D*>(&view_tag);
   b.apply_constants(&e);
   EXPECT_EQ(read_constant(10)[0], -1.0f);
@@ -242,10 +236,7 @@ TEST_F(ConstantsTest, ClipPlaneOnlyWhereTheDeviceHasNone) {
   struct Case {
     DWORD user_planes, enabled;
     V4 expected;
-  } cases[] = {{0, 0x5, {1, 0, 0, -1}},
-               {0, 0x4, {0, 1, 0, -2}},
-               {0, 0, {0, 0, 0, 0}},
-               {6, 0x5, {99, 99, 99, 99}}};
+  } cases[] = {{0, 0x5, {1, 0, 0, -1}}, {0, 0x4, {0, 1, 0, -2}}, {0, 0, {0, 0, 0, 0}}, {6, 0x5, {99, 99, 99, 99}}};
   for (const Case& c : cases) {
     owner.caps.MaxUserClipPlanes = c.user_planes;
     dev->SetRenderState(D3DRS_CLIPPLANEENABLE, c.enabled);
@@ -326,8 +317,7 @@ TEST_F(ConstantsTest, MatricesMaterialTextureTransformsAndStages) {
 
   // Skinned vertices are in world space already; shade mode 54 takes the
   // stage matrix transposed.
-  VertexShaderEntry skin =
-      entry_with(7, {{VSC_WORLDVIEWPROJ, 0}, {VSC_WORLD, 4}, {VSC_TEXTURE_TRANSFORM_1, 20}}, 0, 2);
+  VertexShaderEntry skin = entry_with(7, {{VSC_WORLDVIEWPROJ, 0}, {VSC_WORLD, 4}, {VSC_TEXTURE_TRANSFORM_1, 20}}, 0, 2);
   skin.shade_mode = 54;
   owner.stage_states[1].value[StageStateBlock::kTransformFlags] = D3DTTFF_COUNT2;
   b.apply_constants(&skin);
@@ -350,9 +340,7 @@ TEST_F(ConstantsTest, ShadowMapLightOfTheScene) {
   h.light_count = [](const View3D*) { return u32(lights.size()); };
   h.light_at = [](const View3D*, u32 i) { return reinterpret_cast<Light3D*>(&lights[i]); };
   h.light_record = [](const Light3D* l) { return &reinterpret_cast<const FakeLight*>(l)->record; };
-  h.renders_shadow = [](const Light3D* l) {
-    return reinterpret_cast<const FakeLight*>(l)->renders;
-  };
+  h.renders_shadow = [](const Light3D* l) { return reinterpret_cast<const FakeLight*>(l)->renders; };
   h.casts_shadow = [](const Light3D* l) { return reinterpret_cast<const FakeLight*>(l)->casts; };
   h.shadow_suppressed = [](const Light3D* l, const View3D*) {
     return reinterpret_cast<const FakeLight*>(l)->suppressed;
@@ -377,16 +365,14 @@ TEST_F(ConstantsTest, ShadowMapLightOfTheScene) {
     l.renders = renders, l.casts = casts, l.suppressed = suppressed;
     return l;
   };
-  const std::initializer_list<std::pair<u32, i32>> regs = {
-      {VSC_WORLDVIEWPROJLIGHT, 0},
-      {VSC_SHADOW_SLOPE_BIAS, 4},
-      {VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_DIRECTION, 5},
-      {VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_DIFFUSE, 9}};
+  const std::initializer_list<std::pair<u32, i32>> regs = {{VSC_WORLDVIEWPROJLIGHT, 0},
+                                                           {VSC_SHADOW_SLOPE_BIAS, 4},
+                                                           {VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_DIRECTION, 5},
+                                                           {VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_DIFFUSE, 9}};
 
   // Drawing the map: the light flagged for it, else the last one.
   VertexShaderEntry render = entry_with(1, regs, VSF_RENDER_SHADOW_MAP, 1);
-  lights = {make(0.1f, false, true, false), make(0.2f, true, true, false),
-            make(0.3f, false, true, false)};
+  lights = {make(0.1f, false, true, false), make(0.2f, true, true, false), make(0.3f, false, true, false)};
   ready = true;
   b.apply_constants(&render);
   EXPECT_EQ(through(0, 0, 0, 0), (V4{0.5f, 0, 0, 1}));
@@ -405,8 +391,7 @@ TEST_F(ConstantsTest, ShadowMapLightOfTheScene) {
   // Receiving: every casting light that is not suppressed, the last wins.
   ready = true;
   VertexShaderEntry apply = entry_with(1, regs, VSF_APPLY_SHADOW_MAP, 2);
-  lights = {make(0.1f, false, true, false), make(0.2f, false, false, false),
-            make(0.3f, false, true, true)};
+  lights = {make(0.1f, false, true, false), make(0.2f, false, false, false), make(0.3f, false, true, true)};
   b.apply_constants(&apply);
   EXPECT_FLOAT_EQ(read_constant(9)[0], 0.1f);
   EXPECT_EQ(lights[0].refreshed, 1);

@@ -62,8 +62,7 @@ TEST_F(ShaderDeviceTest, MadeWithTheDeviceAsItsCapabilitiesAllow) {
     DWORD version, constants;
     bool builder;
     i32 bones;
-  } cases[] = {
-      {D3DVS_VERSION(1, 1), 96, true, 26}, {D3DVS_VERSION(2, 0), 256, true, 40}, {0, 0, false, 0}};
+  } cases[] = {{D3DVS_VERSION(1, 1), 96, true, 26}, {D3DVS_VERSION(2, 0), 256, true, 40}, {0, 0, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.version);
     auto caps = [c](D3DCAPS9& caps) {

@@ -20,8 +20,7 @@ namespace vstest {
 inline std::filesystem::path fragment_sources() {
   const char* src = std::getenv("KV_SOURCE_DIR");
   std::filesystem::path root =
-      src ? std::filesystem::path(src)
-          : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+      src ? std::filesystem::path(src) : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
   return root / "content" / "SHADER" / "vs.frag";
 }
 
@@ -90,8 +89,7 @@ class BuilderTest : public gfxtest::GfxTest {
     owner.light_slots[i] = &tags[i];
     if (owner.lights_in_use <= i) owner.lights_in_use = i + 1;
   }
-  static D3DLIGHT9 light(D3DLIGHTTYPE type, D3DVECTOR position = {},
-                         D3DVECTOR direction = {0, 0, 1}) {
+  static D3DLIGHT9 light(D3DLIGHTTYPE type, D3DVECTOR position = {}, D3DVECTOR direction = {0, 0, 1}) {
     D3DLIGHT9 l{};
     l.Type = type;
     l.Diffuse = {1, 1, 1, 1};
@@ -135,8 +133,7 @@ class BuilderTest : public gfxtest::GfxTest {
     }
     IDirect3DVertexShader9* vs = nullptr;
     ID3DXBuffer* errors = nullptr;
-    const char* profile =
-        owner.caps.VertexShaderVersion >= D3DVS_VERSION(2, 0) ? "vs_2_0" : "vs_1_1";
+    const char* profile = owner.caps.VertexShaderVersion >= D3DVS_VERSION(2, 0) ? "vs_2_0" : "vs_1_1";
     b.linker->LinkVertexShader(profile, 0, h.data(), UINT(h.size()), &vs, &errors);
     std::string e = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "";
     if (errors) errors->Release();

@@ -19,8 +19,7 @@ inline void fill_plane(Plane& p, int n, int triangle_count, int material_count =
     const float f = float(i);
     v[i] = PlaneVertex1{{f, 2 * f, 3 * f}, {0, 0, 1}, 0xFF102030u + u32(i), f, -f};
   }
-  for (int t = 0; t < triangle_count; ++t)
-    p.set_triangle(t, 0, u16(t % n), u16((t + 1) % n), u16((t + 2) % n));
+  for (int t = 0; t < triangle_count; ++t) p.set_triangle(t, 0, u16(t % n), u16((t + 1) % n), u16((t + 2) % n));
 }
 
 // The device wrapper's tangent-frame paths for the life of the object:
@@ -28,8 +27,7 @@ inline void fill_plane(Plane& p, int n, int triangle_count, int material_count =
 // bump path.
 class DeviceCaps {
  public:
-  DeviceCaps(bool format5, bool tangent_lighting)
-      : shaders_(sys3d.use_vertex_shaders), bump_(sys3d.use_dot3_bump) {
+  DeviceCaps(bool format5, bool tangent_lighting) : shaders_(sys3d.use_vertex_shaders), bump_(sys3d.use_dot3_bump) {
     sys3d.use_vertex_shaders = format5;
     sys3d.use_dot3_bump = tangent_lighting;
   }

@@ -45,19 +45,16 @@ class PlaneBuffers : public ::testing::Test {
     IDirect3DDevice9* d = sys3d.device;
     D3DMATRIX identity{};
     identity._11 = identity._22 = identity._33 = identity._44 = 1;
-    for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
-      d->SetTransform(t, &identity);
+    for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) d->SetTransform(t, &identity);
     d->SetRenderState(D3DRS_LIGHTING, FALSE);
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     d->SetRenderState(D3DRS_ZENABLE, FALSE);
     d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     d->BeginScene();
-    EXPECT_EQ(d->SetStreamSource(0, p.vertex_buffer, 0, plane_vertex_size(p.vertex_format)),
-              D3D_OK);
+    EXPECT_EQ(d->SetStreamSource(0, p.vertex_buffer, 0, plane_vertex_size(p.vertex_format)), D3D_OK);
     EXPECT_EQ(d->SetIndices(p.index_buffer), D3D_OK);
     d->SetFVF(plane_vertex_fvf(p.vertex_format));
-    EXPECT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(p.vertex_count), 0,
-                                      UINT(p.triangle_count)),
+    EXPECT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(p.vertex_count), 0, UINT(p.triangle_count)),
               D3D_OK);
     d->EndScene();
     d->SetStreamSource(0, nullptr, 0, 0);
@@ -68,8 +65,7 @@ class PlaneBuffers : public ::testing::Test {
     EXPECT_EQ(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
     D3DSURFACE_DESC desc;
     D3DLOCKED_RECT lr;
-    if (bb && bb->GetDesc(&desc) == D3D_OK &&
-        bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+    if (bb && bb->GetDesc(&desc) == D3D_OK && bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
       pixels.resize(size_t(desc.Width) * desc.Height);
       for (u32 y = 0; y < desc.Height; ++y)
         for (u32 x = 0; x < desc.Width; ++x) {

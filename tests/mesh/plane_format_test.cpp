@@ -71,8 +71,7 @@ TEST(PlaneFormat, RecordCopiesFillTheNewFields) {
   fill_plane(p9, 3, 1);
   p9.set_vertex_format(9, nullptr);
   const float tail[5] = {1.0f, 0, 0, 0, 0};
-  for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(std::memcmp(p9.get_vertex_data() + i * 56 + 36, tail, 20), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(std::memcmp(p9.get_vertex_data() + i * 56 + 36, tail, 20), 0);
 
   Plane p8(1, 0);
   fill_plane(p8, 3, 1);
@@ -105,14 +104,13 @@ TEST(PlaneFormat, RecordsMatchTheDeviceFormatTable) {
     int format;
     size_t size, normal;
   };
-  for (const Case& c : {Case{1, sizeof(PlaneVertex1), offsetof(PlaneVertex1, normal)},
-                        Case{2, sizeof(PlaneVertex2), offsetof(PlaneVertex2, normal)},
-                        Case{3, sizeof(PlaneVertex3), 0}, Case{4, sizeof(PlaneVertex4), 0},
-                        Case{5, sizeof(PlaneVertex5), offsetof(PlaneVertex5, normal)},
-                        Case{6, sizeof(PlaneVertex6), 0},
-                        Case{7, sizeof(PlaneVertex7), offsetof(PlaneVertex7, normal_a)},
-                        Case{8, sizeof(PlaneVertex8), offsetof(PlaneVertex8, normal)},
-                        Case{9, sizeof(PlaneVertex9), offsetof(PlaneVertex9, normal)}}) {
+  for (const Case& c :
+       {Case{1, sizeof(PlaneVertex1), offsetof(PlaneVertex1, normal)},
+        Case{2, sizeof(PlaneVertex2), offsetof(PlaneVertex2, normal)}, Case{3, sizeof(PlaneVertex3), 0},
+        Case{4, sizeof(PlaneVertex4), 0}, Case{5, sizeof(PlaneVertex5), offsetof(PlaneVertex5, normal)},
+        Case{6, sizeof(PlaneVertex6), 0}, Case{7, sizeof(PlaneVertex7), offsetof(PlaneVertex7, normal_a)},
+        Case{8, sizeof(PlaneVertex8), offsetof(PlaneVertex8, normal)},
+        Case{9, sizeof(PlaneVertex9), offsetof(PlaneVertex9, normal)}}) {
     EXPECT_EQ(plane_vertex_size(c.format), c.size) << c.format;
     EXPECT_EQ(plane_vertex_normal_offset(c.format), c.normal) << c.format;
   }

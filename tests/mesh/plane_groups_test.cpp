@@ -16,17 +16,14 @@ namespace {
 // corners (t, t + 1, t + 2).
 void plane_with_materials(Plane& p, const std::vector<u16>& materials, int material_count) {
   fill_plane(p, 8, int(materials.size()), material_count);
-  for (size_t t = 0; t < materials.size(); ++t)
-    p.set_triangle(int(t), materials[t], u16(t), u16(t + 1), u16(t + 2));
+  for (size_t t = 0; t < materials.size(); ++t) p.set_triangle(int(t), materials[t], u16(t), u16(t + 1), u16(t + 2));
 }
 
 std::vector<u16> run_ends(const Plane& p) {
   return std::vector<u16>(p.material_run_ends, p.material_run_ends + p.material_count);
 }
 
-std::vector<u16> strips(const Plane& p) {
-  return std::vector<u16>(p.strip_indices, p.strip_indices + p.strip_size);
-}
+std::vector<u16> strips(const Plane& p) { return std::vector<u16>(p.strip_indices, p.strip_indices + p.strip_size); }
 
 }  // namespace
 
@@ -44,8 +41,7 @@ TEST(PlaneGroups, SortedGroupingMakesContiguousRunsInMaterialOrder) {
   p.set_triangle(3, 0, 3, 0xFFFF, 0xFFFF);  // a point: its empty corners count for nothing
   p.group_triangles_by_material(true);
   EXPECT_EQ(run_ends(p), (std::vector<u16>{2, 4, 4}));
-  EXPECT_EQ(std::vector<u16>(p.triangle_materials, p.triangle_materials + 4),
-            (std::vector<u16>{0, 0, 1, 1}));
+  EXPECT_EQ(std::vector<u16>(p.triangle_materials, p.triangle_materials + 4), (std::vector<u16>{0, 0, 1, 1}));
   // Within a material the order is kept: entries 1, 3, 0, 2.
   EXPECT_EQ(p.triangles[0], 1);
   EXPECT_EQ(p.triangles[3], 3);
@@ -98,10 +94,8 @@ TEST(PlaneGroups, StripRegionsFollowOneAnotherInMaterialOrder) {
   EXPECT_EQ(p.add_strip_indices(1, 4), 5u);
   EXPECT_EQ(p.strip_size, 14u);
   EXPECT_EQ(p.strip_index_total, 8);
-  EXPECT_EQ(std::vector<u16>(p.strip_indices + 11, p.strip_indices + 14),
-            (std::vector<u16>{20, 21, 22}));
-  EXPECT_EQ(std::vector<u16>(p.strip_indices, p.strip_indices + 5),
-            (std::vector<u16>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(std::vector<u16>(p.strip_indices + 11, p.strip_indices + 14), (std::vector<u16>{20, 21, 22}));
+  EXPECT_EQ(std::vector<u16>(p.strip_indices, p.strip_indices + 5), (std::vector<u16>{0, 1, 2, 3, 4}));
   EXPECT_EQ(p.strip_lengths[1], 4);
   EXPECT_GE(p.strip_capacity, 14u);
 

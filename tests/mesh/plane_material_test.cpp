@@ -77,8 +77,7 @@ TEST(PlaneMaterial, AssignCopiesSettingsAndOwnStartTimes) {
   src.diffuse = {1, 0, 0, 0}, src.ambient = {2, 0, 0, 0}, src.specular = {3, 0, 0, 0};
   src.emissive = {4, 0, 0, 0}, src.power = 5;
   src.set_reflection({6, 0, 0, 0}, 0.5f);
-  src.shade_mode = 7, src.effect = 8, src.effect_arg = 9, src.pass = 2, src.flags = 10,
-  src.tint = {11, 0, 0, 0};
+  src.shade_mode = 7, src.effect = 8, src.effect_arg = 9, src.pass = 2, src.flags = 10, src.tint = {11, 0, 0, 0};
   src.tex_effect_id = 12, src.transparency = 13, src.second_texture = -1;
   src.mat_flags = 0xFF;
   src.set_stage_start_time(4, 500);

@@ -31,8 +31,7 @@ Matrix4 pose(float angle_z, float x, float y, float z) {
 // (i, 1, 0), the normal (0, 0, 1) and weight 1.
 void simple_skin(Skin& skin, int count, int bones) {
   skin.add_vertices(count);
-  for (int i = 0; i < count; ++i)
-    skin.add_influence(i, i % bones, {float(i), 1, 0}, {0, 0, 1}, 1.0f);
+  for (int i = 0; i < count; ++i) skin.add_influence(i, i % bones, {float(i), 1, 0}, {0, 0, 1}, 1.0f);
 }
 
 }  // namespace
@@ -60,8 +59,7 @@ TEST(Skin, DeformMatchesTheMathLibrary) {
   Plane mesh(1, 0);
   mesh.init(3, 1, 1, 2);
   mesh.set_triangle(0, 0, 0, 1, 2);
-  for (int i = 0; i < 3; ++i)
-    mesh.vertex_records<PlaneVertex1>()[i] = PlaneVertex1{{}, {}, 0xFF102032u, 0, 0};
+  for (int i = 0; i < 3; ++i) mesh.vertex_records<PlaneVertex1>()[i] = PlaneVertex1{{}, {}, 0xFF102032u, 0, 0};
   mesh.bones[0].local = pose(0.3f, 1, 2, 3);
   mesh.bones[1].local = pose(-1.1f, 0, 4, 0);
   mesh.bones[1].set_parent(&mesh.bones[0]);
@@ -92,10 +90,8 @@ TEST(Skin, DeformMatchesTheMathLibrary) {
   point_transform(pb, p1, world1);
   vector_transform(na, n0, mesh.bones[0].local);
   vector_transform(nb, n1, world1);
-  expect_vec(v[2].position, {0.25f * pa.x + 0.75f * pb.x, 0.25f * pa.y + 0.75f * pb.y,
-                             0.25f * pa.z + 0.75f * pb.z});
-  expect_vec(v[2].normal, {0.25f * na.x + 0.75f * nb.x, 0.25f * na.y + 0.75f * nb.y,
-                           0.25f * na.z + 0.75f * nb.z});
+  expect_vec(v[2].position, {0.25f * pa.x + 0.75f * pb.x, 0.25f * pa.y + 0.75f * pb.y, 0.25f * pa.z + 0.75f * pb.z});
+  expect_vec(v[2].normal, {0.25f * na.x + 0.75f * nb.x, 0.25f * na.y + 0.75f * nb.y, 0.25f * na.z + 0.75f * nb.z});
   EXPECT_EQ(v[2].color, 0xFF102032u);  // other fields stay
 
   EXPECT_EQ(mesh.transform_baked, 1u);

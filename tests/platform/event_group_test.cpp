@@ -53,7 +53,7 @@ TEST(DiskInfo, SectorSizeOfAVolume) {
   std::string dir = kvtest::fresh_dir("disk_info");
   u32 n = plat::bytes_per_sector(dir.c_str());
   EXPECT_GT(n, 0u);
-  EXPECT_EQ(n & (n - 1), 0u);  // a power of two
+  EXPECT_EQ(n & (n - 1), 0u);                     // a power of two
   EXPECT_GT(plat::bytes_per_sector("C:\\"), 0u);  // a drive root is this system's root
   EXPECT_EQ(plat::bytes_per_sector((dir + "/missing/deeper").c_str()), 0u);
   EXPECT_EQ(plat::bytes_per_sector(""), 0u);

@@ -49,25 +49,20 @@ TEST_F(GfxTest, AdapterModesCapsAndFormatChecks) {
       {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFMT_D24X8, false},
   };
   for (auto& c : checks)
-    EXPECT_EQ(SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, c.usage,
-                                               c.type, c.format)),
-              c.ok)
+    EXPECT_EQ(SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, c.usage, c.type, c.format)), c.ok)
         << "format " << u32(c.format);
   DWORD levels = 99;
-  EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
-                                            D3DMULTISAMPLE_NONMASKABLE, &levels),
-            D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(
+      d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_NONMASKABLE, &levels),
+      D3DERR_NOTAVAILABLE);
   EXPECT_EQ(levels, 0u);
-  EXPECT_EQ(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8,
-                                        D3DFMT_D24S8),
-            D3D_OK);
+  EXPECT_EQ(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D24S8), D3D_OK);
 }
 
 TEST_F(GfxTest, LostDeviceResetKeepsManagedResources) {
   IDirect3DTexture9* managed = solid(D3DCOLOR_XRGB(0, 200, 100));
   IDirect3DTexture9* target = nullptr;
-  ASSERT_EQ(dev->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                               &target, nullptr),
+  ASSERT_EQ(dev->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
             D3D_OK);
   dev->SetRenderState(D3DRS_TEXTUREFACTOR, 0x11223344);
   EXPECT_EQ(dev->TestCooperativeLevel(), D3D_OK);
@@ -128,8 +123,7 @@ TEST_F(GfxTest, ObjectsOutliveTheirDeviceSafely) {
 TEST_F(GfxTest, CursorGammaAndDeviceQueries) {
   // The mouse cursor's 32 x 32 image from a scratch surface.
   IDirect3DSurface9* s = nullptr;
-  ASSERT_EQ(dev->CreateOffscreenPlainSurface(32, 32, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &s, nullptr),
-            D3D_OK);
+  ASSERT_EQ(dev->CreateOffscreenPlainSurface(32, 32, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &s, nullptr), D3D_OK);
   D3DLOCKED_RECT lr;
   ASSERT_EQ(s->LockRect(&lr, nullptr, D3DLOCK_NOSYSLOCK), D3D_OK);
   for (int i = 0; i < 32 * 32; ++i) static_cast<u32*>(lr.pBits)[i] = i % 3 ? 0 : 0xFFFFFFFF;
@@ -140,8 +134,7 @@ TEST_F(GfxTest, CursorGammaAndDeviceQueries) {
   EXPECT_EQ(dev->ShowCursor(FALSE), TRUE);
   s->Release();
   // Offscreen surfaces are not render targets.
-  ASSERT_EQ(dev->CreateOffscreenPlainSurface(8, 8, D3DFMT_X8R8G8B8, D3DPOOL_SCRATCH, &s, nullptr),
-            D3D_OK);
+  ASSERT_EQ(dev->CreateOffscreenPlainSurface(8, 8, D3DFMT_X8R8G8B8, D3DPOOL_SCRATCH, &s, nullptr), D3D_OK);
   EXPECT_EQ(dev->SetRenderTarget(0, s), D3DERR_INVALIDCALL);
   s->Release();
 

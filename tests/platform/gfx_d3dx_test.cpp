@@ -35,9 +35,8 @@ TEST_F(GfxTest, TexturesFromEveryFileKindDrawTheirTexels) {
     SCOPED_TRACE(c.name);
     IDirect3DTexture9* t = nullptr;
     D3DXIMAGE_INFO info{};
-    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(dev, c.file.data(), UINT(c.file.size()),
-                                                  D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
-                                                  D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(dev, c.file.data(), UINT(c.file.size()), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                  1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                                   &info, nullptr, &t),
               D3D_OK);
     EXPECT_EQ(info.Width, c.name[0] == 'd' ? 4u : 2u);
@@ -82,8 +81,7 @@ TEST_F(GfxTest, CubeTextureFromDdsIsSampledByDirection) {
   // A 2D request of a cube file, and a cube request of a 2D file, both fail cleanly.
   IDirect3DCubeTexture9* bad = nullptr;
   std::vector<u8> flat = kvtools::encode_dds(D3DFMT_A8R8G8B8, 2, 2, 1, false, {faces[0]});
-  EXPECT_EQ(D3DXCreateCubeTextureFromFileInMemory(dev, flat.data(), UINT(flat.size()), &bad),
-            D3DXERR_INVALIDDATA);
+  EXPECT_EQ(D3DXCreateCubeTextureFromFileInMemory(dev, flat.data(), UINT(flat.size()), &bad), D3DXERR_INVALIDDATA);
   dev->SetTexture(0, cube);
   dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   // Coordinates from the camera-space normal: the square faces -z.
@@ -99,14 +97,10 @@ TEST_F(GfxTest, CubeTextureFromDdsIsSampledByDirection) {
 TEST_F(GfxTest, RequirementsAndSavedBitmap) {
   UINT w = 256, h = 256, levels = 1;
   D3DFORMAT f = D3DFMT_G16R16;
-  ASSERT_EQ(D3DXCheckTextureRequirements(dev, &w, &h, &levels, D3DUSAGE_RENDERTARGET, &f,
-                                         D3DPOOL_DEFAULT),
-            D3D_OK);
+  ASSERT_EQ(D3DXCheckTextureRequirements(dev, &w, &h, &levels, D3DUSAGE_RENDERTARGET, &f, D3DPOOL_DEFAULT), D3D_OK);
   EXPECT_EQ(f, D3DFMT_G16R16);  // a target the device takes
   f = D3DFMT_D24X8;
-  ASSERT_EQ(D3DXCheckTextureRequirements(dev, &w, &h, &levels, D3DUSAGE_RENDERTARGET, &f,
-                                         D3DPOOL_DEFAULT),
-            D3D_OK);
+  ASSERT_EQ(D3DXCheckTextureRequirements(dev, &w, &h, &levels, D3DUSAGE_RENDERTARGET, &f, D3DPOOL_DEFAULT), D3D_OK);
   EXPECT_NE(f, D3DFMT_D24X8);  // a depth format is no colour target
   IDirect3DTexture9* t = nullptr;
   ASSERT_EQ(D3DXCreateTexture(dev, 256, 256, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &t), D3D_OK);

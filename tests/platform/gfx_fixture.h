@@ -64,9 +64,7 @@ class GfxTest : public ::testing::Test {
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     params = pp;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                &pp, &dev),
-              D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
     dev->SetRenderState(D3DRS_LIGHTING, FALSE);
     dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   }
@@ -93,16 +91,13 @@ class GfxTest : public ::testing::Test {
   u32 rgb(u32 x, u32 y) { return pixel(x, y) & 0xFFFFFF; }
 
   void clear(D3DCOLOR c) {
-    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, c, 1.0f, 0),
-              D3D_OK);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, c, 1.0f, 0), D3D_OK);
   }
 
   // A screen-space quad over (x0, y0)-(x1, y1).
   void quad(float x0, float y0, float x1, float y1, D3DCOLOR c, float z = 0.5f) {
-    TlVertex v[4] = {{x0, y0, z, 1, c, 0, 0},
-                     {x1, y0, z, 1, c, 1, 0},
-                     {x0, y1, z, 1, c, 0, 1},
-                     {x1, y1, z, 1, c, 1, 1}};
+    TlVertex v[4] = {
+        {x0, y0, z, 1, c, 0, 0}, {x1, y0, z, 1, c, 1, 0}, {x0, y1, z, 1, c, 0, 1}, {x1, y1, z, 1, c, 1, 1}};
     dev->SetFVF(kTlFvf);
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
   }
@@ -127,14 +122,12 @@ class GfxTest : public ::testing::Test {
   }
 
   // A managed 2D texture of one level filled from ARGB texels.
-  IDirect3DTexture9* texture(u32 w, u32 h, const std::vector<u32>& texels,
-                             D3DFORMAT f = D3DFMT_A8R8G8B8) {
+  IDirect3DTexture9* texture(u32 w, u32 h, const std::vector<u32>& texels, D3DFORMAT f = D3DFMT_A8R8G8B8) {
     IDirect3DTexture9* t = nullptr;
     EXPECT_EQ(dev->CreateTexture(w, h, 1, 0, f, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
     D3DLOCKED_RECT lr;
     EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
-    for (u32 y = 0; y < h; ++y)
-      std::memcpy(static_cast<u8*>(lr.pBits) + y * u32(lr.Pitch), &texels[y * w], w * 4);
+    for (u32 y = 0; y < h; ++y) std::memcpy(static_cast<u8*>(lr.pBits) + y * u32(lr.Pitch), &texels[y * w], w * 4);
     t->UnlockRect(0);
     return t;
   }

@@ -43,8 +43,7 @@ class MapInclude final : public ID3DXInclude {
  public:
   std::map<std::string, std::string> files;
   int opened = 0, closed = 0;
-  HRESULT Open(D3DXINCLUDE_TYPE, const char* name, const void*, const void** data,
-               UINT* bytes) override {
+  HRESULT Open(D3DXINCLUDE_TYPE, const char* name, const void*, const void** data, UINT* bytes) override {
     auto it = files.find(name);
     if (it == files.end()) return E_FAIL;
     ++opened;
@@ -83,8 +82,7 @@ class FragmentTest : public GfxTest {
     D3DXMACRO macros[] = {{"BONES", bones}, {nullptr, nullptr}};
     ID3DXBuffer* errors = nullptr;
     *out = nullptr;
-    HRESULT hr = D3DXGatherFragments(source.data(), UINT(source.size()), macros, &include, 0, out,
-                                     &errors);
+    HRESULT hr = D3DXGatherFragments(source.data(), UINT(source.size()), macros, &include, 0, out, &errors);
     EXPECT_EQ(SUCCEEDED(hr), *out != nullptr);
     EXPECT_EQ(FAILED(hr), errors != nullptr);
     return text_of(errors);
@@ -133,8 +131,7 @@ class FragmentTest : public GfxTest {
     if (!h || FAILED(t->GetConstantDesc(h, &d, &n))) return -1;
     return int(d.RegisterIndex);
   }
-  void set_matrix(ID3DXConstantTable* t, const char* name, const D3DMATRIX& m, u32 rows = 4,
-                  u32 element = 0) {
+  void set_matrix(ID3DXConstantTable* t, const char* name, const D3DMATRIX& m, u32 rows = 4, u32 element = 0) {
     float r[16];  // transposed: each register one column of m
     for (u32 i = 0; i < 4; ++i)
       for (u32 j = 0; j < 4; ++j) r[i * 4 + j] = m.m[j][i];
@@ -195,19 +192,17 @@ TEST_F(FragmentTest, RelativeAddressingPicksTheBoneInBothProfiles) {
     float bone[2];
     D3DCOLOR color;
   };
-  const D3DVERTEXELEMENT9 elements[] = {
-      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-      {0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
-      {0, 20, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-      D3DDECL_END()};
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                        {0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
+                                        {0, 20, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+                                        D3DDECL_END()};
   IDirect3DVertexDeclaration9* decl = nullptr;
   ASSERT_EQ(dev->CreateVertexDeclaration(elements, &decl), D3D_OK);
   dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
   for (const char* profile : {"vs_1_1", "vs_2_0"}) {
     SCOPED_TRACE(profile);
-    IDirect3DVertexShader9* vs =
-        link({"skin", "write_position", "tint_color", "write_color"}, nullptr, profile);
+    IDirect3DVertexShader9* vs = link({"skin", "write_position", "tint_color", "write_color"}, nullptr, profile);
     ASSERT_TRUE(vs);
     ID3DXConstantTable* t = table_of(vs);
     // Bone 1 (registers 3 to 5 of the palette) moves the quad right by 1.
@@ -219,8 +214,7 @@ TEST_F(FragmentTest, RelativeAddressingPicksTheBoneInBothProfiles) {
     dev->SetVertexShader(vs);
     dev->SetVertexDeclaration(decl);
     const D3DCOLOR c = D3DCOLOR_XRGB(0, 255, 0);
-    SkinVertex v[4] = {{-1, 1, 3, {3, 0}, c}, {0, 1, 3, {3, 0}, c},
-                       {-1, -1, 3, {3, 0}, c}, {0, -1, 3, {3, 0}, c}};
+    SkinVertex v[4] = {{-1, 1, 3, {3, 0}, c}, {0, 1, 3, {3, 0}, c}, {-1, -1, 3, {3, 0}, c}, {0, -1, 3, {3, 0}, c}};
     clear(0);
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(SkinVertex)), D3D_OK);
     EXPECT_EQ(rgb(16, 32), 0u);  // the left half stays empty
@@ -234,8 +228,7 @@ TEST_F(FragmentTest, RelativeAddressingPicksTheBoneInBothProfiles) {
 
 TEST_F(FragmentTest, LoopsOverIntegerCountedConstants) {
   add(kFragments);
-  IDirect3DVertexShader9* vs =
-      link({"write_position", "tint_color", "add_steps", "write_color"}, nullptr);
+  IDirect3DVertexShader9* vs = link({"write_position", "tint_color", "add_steps", "write_color"}, nullptr);
   ASSERT_TRUE(vs);
   ID3DXConstantTable* t = table_of(vs);
   set_matrix(t, "wvp", ortho(2, 2, 0, 10));
@@ -277,24 +270,18 @@ TEST_F(FragmentTest, ValuesShareRegistersOnlyWhileAlive) {
          "fragment end_chain { mov $color, $w29; }\n";
   add(src);
   std::string errors;
-  IDirect3DVertexShader9* vs =
-      link({"write_position", "make", "start", "use", "write_color"}, &errors);
+  IDirect3DVertexShader9* vs = link({"write_position", "make", "start", "use", "write_color"}, &errors);
   EXPECT_TRUE(vs) << errors;
   if (vs) vs->Release();
-  EXPECT_EQ(link({"write_position", "make", "start", "one_more", "use", "write_color"}, &errors),
-            nullptr);
-  EXPECT_NE(errors.find("more than 12 temporary registers at fragment one_more"),
-            std::string::npos)
-      << errors;
+  EXPECT_EQ(link({"write_position", "make", "start", "one_more", "use", "write_color"}, &errors), nullptr);
+  EXPECT_NE(errors.find("more than 12 temporary registers at fragment one_more"), std::string::npos) << errors;
 
   std::vector<D3DXHANDLE> h = handles({"write_position"});
-  for (int i = 0; i < 30; ++i)
-    h.push_back(linker->GetFragmentHandleByName(("chain" + std::to_string(i)).c_str()));
+  for (int i = 0; i < 30; ++i) h.push_back(linker->GetFragmentHandleByName(("chain" + std::to_string(i)).c_str()));
   h.push_back(linker->GetFragmentHandleByName("end_chain"));
   h.push_back(linker->GetFragmentHandleByName("write_color"));
   ID3DXBuffer *code = nullptr, *err = nullptr;
-  EXPECT_EQ(linker->LinkShader("vs_1_1", 0, h.data(), UINT(h.size()), &code, &err), D3D_OK)
-      << text_of(err);
+  EXPECT_EQ(linker->LinkShader("vs_1_1", 0, h.data(), UINT(h.size()), &code, &err), D3D_OK) << text_of(err);
   if (code) code->Release();
 }
 
@@ -329,8 +316,7 @@ TEST_F(FragmentTest, GatheringFaultsAreReported) {
   // Without an include reader every include fails.
   const char src[] = "#include \"header\"\n";
   ID3DXBuffer *out = nullptr, *errors = nullptr;
-  EXPECT_EQ(D3DXGatherFragments(src, sizeof src - 1, nullptr, nullptr, 0, &out, &errors),
-            D3DXERR_INVALIDDATA);
+  EXPECT_EQ(D3DXGatherFragments(src, sizeof src - 1, nullptr, nullptr, 0, &out, &errors), D3DXERR_INVALIDDATA);
   EXPECT_NE(text_of(errors), "");
 }
 
@@ -381,8 +367,7 @@ TEST_F(FragmentTest, BuffersWithKnownFragmentsAreRefusedWhole) {
   ID3DXBuffer* again = nullptr;
   gather("#include \"header\"\nfragment fresh { }\nfragment write_color { }\n", &again);
   ASSERT_TRUE(again);
-  EXPECT_EQ(linker->AddFragments(static_cast<const DWORD*>(again->GetBufferPointer())),
-            D3DERR_INVALIDCALL);
+  EXPECT_EQ(linker->AddFragments(static_cast<const DWORD*>(again->GetBufferPointer())), D3DERR_INVALIDCALL);
   EXPECT_EQ(linker->GetFragmentHandleByName("fresh"), nullptr);
   again->Release();
   const DWORD junk[4] = {1, 2, 3, 4};

@@ -180,8 +180,7 @@ TEST_F(GfxTest, StencilMarksAndMasks) {
 
 TEST_F(GfxTest, RenderTargetTextureIsDrawnThenSampled) {
   IDirect3DTexture9* rt = nullptr;
-  ASSERT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                               &rt, nullptr),
+  ASSERT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr),
             D3D_OK);
   IDirect3DSurface9 *level = nullptr, *back = nullptr;
   rt->GetSurfaceLevel(0, &level);
@@ -220,11 +219,11 @@ TEST_F(GfxTest, RenderTargetTextureIsDrawnThenSampled) {
 TEST_F(GfxTest, IndexedDrawFromBuffersWithBaseVertex) {
   IDirect3DVertexBuffer9* vb = nullptr;
   IDirect3DIndexBuffer9* ib = nullptr;
-  ASSERT_EQ(dev->CreateVertexBuffer(8 * sizeof(TlVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                    kTlFvf, D3DPOOL_DEFAULT, &vb, nullptr),
+  ASSERT_EQ(dev->CreateVertexBuffer(8 * sizeof(TlVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kTlFvf,
+                                    D3DPOOL_DEFAULT, &vb, nullptr),
             D3D_OK);
-  ASSERT_EQ(dev->CreateIndexBuffer(6 * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                   D3DPOOL_DEFAULT, &ib, nullptr),
+  ASSERT_EQ(dev->CreateIndexBuffer(6 * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib,
+                                   nullptr),
             D3D_OK);
   TlVertex* v;
   ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<void**>(&v), D3DLOCK_DISCARD), D3D_OK);
@@ -251,8 +250,7 @@ TEST_F(GfxTest, IndexedDrawFromBuffersWithBaseVertex) {
   EXPECT_EQ(rgb(16, 32), 0u);
   EXPECT_EQ(rgb(48, 32), 0x00FFFFu);
   // A no-overwrite lock of part of the buffer updates just that part.
-  ASSERT_EQ(vb->Lock(4 * sizeof(TlVertex), 4 * sizeof(TlVertex), reinterpret_cast<void**>(&v),
-                     D3DLOCK_NOOVERWRITE),
+  ASSERT_EQ(vb->Lock(4 * sizeof(TlVertex), 4 * sizeof(TlVertex), reinterpret_cast<void**>(&v), D3DLOCK_NOOVERWRITE),
             D3D_OK);
   for (int i = 0; i < 4; ++i) v[i].color = D3DCOLOR_XRGB(9, 9, 9);
   vb->Unlock();

@@ -14,8 +14,8 @@ std::vector<u32> assemble(const std::string& src, const std::vector<ShaderSymbol
   return code;
 }
 
-ShaderSymbol sym(const char* name, D3DXREGISTER_SET set, u32 index, u32 count,
-                 D3DXPARAMETER_CLASS klass, u32 columns, u32 elements = 1) {
+ShaderSymbol sym(const char* name, D3DXREGISTER_SET set, u32 index, u32 count, D3DXPARAMETER_CLASS klass, u32 columns,
+                 u32 elements = 1) {
   ShaderSymbol s;
   s.name = name;
   s.register_set = set;
@@ -40,8 +40,7 @@ TEST_F(GfxTest, PixelShaderFromTextWithConstantTable) {
       "mul r0, r0, c0\n"
       "add r0.x, r0.x, c3.x\n"
       "mov oC0, r0\n",
-      {sym("tint", D3DXRS_FLOAT4, 0, 1, D3DXPC_VECTOR, 4),
-       sym("weights", D3DXRS_FLOAT4, 1, 3, D3DXPC_SCALAR, 1, 3),
+      {sym("tint", D3DXRS_FLOAT4, 0, 1, D3DXPC_VECTOR, 4), sym("weights", D3DXRS_FLOAT4, 1, 3, D3DXPC_SCALAR, 1, 3),
        sym("tex", D3DXRS_SAMPLER, 0, 1, D3DXPC_OBJECT, 1)});
   IDirect3DPixelShader9* ps = nullptr;
   ASSERT_EQ(dev->CreatePixelShader(reinterpret_cast<const DWORD*>(code.data()), &ps), D3D_OK);
@@ -141,8 +140,7 @@ TEST_F(GfxTest, BadShaderCodeIsRefused) {
   EXPECT_EQ(ps, nullptr);
   // A vertex shader's code is no pixel shader.
   std::vector<u32> vs = assemble("vs_2_0\ndcl_position v0\nmov oPos, v0\n");
-  EXPECT_EQ(dev->CreatePixelShader(reinterpret_cast<const DWORD*>(vs.data()), &ps),
-            D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev->CreatePixelShader(reinterpret_cast<const DWORD*>(vs.data()), &ps), D3DERR_INVALIDCALL);
   ID3DXConstantTable* table = nullptr;
   EXPECT_EQ(D3DXGetShaderConstantTable(reinterpret_cast<const DWORD*>(vs.data()), &table),
             D3DXERR_INVALIDDATA);  // no table in this code

@@ -13,8 +13,7 @@ struct C {
   float r, g, b, a;
 };
 C from_argb(u32 c) {
-  return {((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f,
-          (c >> 24) / 255.0f};
+  return {((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, (c >> 24) / 255.0f};
 }
 u32 to_rgb(C c) {
   auto q = [](float v) { return u32(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -48,8 +47,7 @@ TEST_F(GfxTest, EachColorOperationMatchesItsFormula) {
        each(T, D, [](float a, float b) { return 2 * a * b; })},
       {"modulate4x", D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0,
        each(T, D, [](float a, float b) { return 4 * a * b; })},
-      {"add", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0,
-       each(T, D, [](float a, float b) { return a + b; })},
+      {"add", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, each(T, D, [](float a, float b) { return a + b; })},
       {"addsigned", D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0,
        each(T, D, [](float a, float b) { return a + b - 0.5f; })},
       {"addsmooth", D3DTOP_ADDSMOOTH, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0,
@@ -70,10 +68,8 @@ TEST_F(GfxTest, EachColorOperationMatchesItsFormula) {
        C{F.r + T.r * D.r, F.g + T.g * D.g, F.b + T.b * D.b, 0}},
       {"lerp", D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_TFACTOR,
        C{F.r * T.r + (1 - F.r) * D.r, F.g * T.g + (1 - F.g) * D.g, F.b * T.b + (1 - F.b) * D.b, 0}},
-      {"complement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, 0, 0,
-       C{1 - T.r, 1 - T.g, 1 - T.b, 0}},
-      {"alphareplicate", D3DTOP_SELECTARG1, D3DTA_TFACTOR | D3DTA_ALPHAREPLICATE, 0, 0,
-       C{F.a, F.a, F.a, 0}},
+      {"complement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, 0, 0, C{1 - T.r, 1 - T.g, 1 - T.b, 0}},
+      {"alphareplicate", D3DTOP_SELECTARG1, D3DTA_TFACTOR | D3DTA_ALPHAREPLICATE, 0, 0, C{F.a, F.a, F.a, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,8 +12,8 @@ using plat::image::Image;
 namespace {
 
 // A 3x2 picture with distinct corners and a half-transparent texel.
-const u8 kRgba[3 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 128,
-                             10,  20, 30, 255, 40, 50, 60, 255, 250, 240, 230, 255};
+const u8 kRgba[3 * 2 * 4] = {255, 0,  0,  255, 0,  255, 0,  255, 0,   0,   255, 128,
+                             10,  20, 30, 255, 40, 50,  60, 255, 250, 240, 230, 255};
 
 // Texel (x, y) of a 32-bit image as R, G, B, A.
 void texel(const Image& img, u32 x, u32 y, u8 out[4]) {
@@ -131,11 +131,12 @@ TEST(ImageLoaders, DdsKeepsLevelsFacesAndBlocks) {
 }
 
 TEST(ImageLoaders, TruncatedOrLyingFilesAreRefused) {
-  std::vector<std::vector<u8>> good = {
-      kvtools::encode_tga(3, 2, kRgba, 32, false), kvtools::encode_tga(3, 2, kRgba, 24, true),
-      kvtools::encode_png(3, 2, kRgba, true),      kvtools::encode_bmp(3, 2, kRgba),
-      kvtools::encode_jpeg(3, 2, kRgba, 90),
-      kvtools::encode_dds(D3DFMT_A8R8G8B8, 2, 2, 1, false, {std::vector<u8>(16, 1)})};
+  std::vector<std::vector<u8>> good = {kvtools::encode_tga(3, 2, kRgba, 32, false),
+                                       kvtools::encode_tga(3, 2, kRgba, 24, true),
+                                       kvtools::encode_png(3, 2, kRgba, true),
+                                       kvtools::encode_bmp(3, 2, kRgba),
+                                       kvtools::encode_jpeg(3, 2, kRgba, 90),
+                                       kvtools::encode_dds(D3DFMT_A8R8G8B8, 2, 2, 1, false, {std::vector<u8>(16, 1)})};
   for (const auto& f : good) {
     // Every cut of the file either decodes or is refused; none reads beyond
     // the copy, which is exactly as long as the cut (checked under sanitizers).
@@ -150,8 +151,8 @@ TEST(ImageLoaders, TruncatedOrLyingFilesAreRefused) {
     }
   }
   // A DDS that claims more levels than it carries.
-  std::vector<u8> dds = kvtools::encode_dds(D3DFMT_A8R8G8B8, 4, 4, 3, false,
-                                            {std::vector<u8>(64), std::vector<u8>(16)});
+  std::vector<u8> dds =
+      kvtools::encode_dds(D3DFMT_A8R8G8B8, 4, 4, 3, false, {std::vector<u8>(64), std::vector<u8>(16)});
   Image img;
   std::string err;
   EXPECT_FALSE(plat::image::load_image(dds.data(), dds.size(), img, err));

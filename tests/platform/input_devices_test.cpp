@@ -34,8 +34,7 @@ class InputDevicesTest : public ::testing::Test {
   }
 
   // A device set up as the game sets up its mouse and keyboard.
-  IDirectInputDevice8* open(const GUID& guid, const DIDATAFORMAT& format, DWORD buffer,
-                            bool acquire = true) {
+  IDirectInputDevice8* open(const GUID& guid, const DIDATAFORMAT& format, DWORD buffer, bool acquire = true) {
     IDirectInputDevice8* d = nullptr;
     if (input->CreateDevice(guid, &d, nullptr) != DI_OK) {
       ADD_FAILURE() << "no device";
@@ -52,8 +51,8 @@ class InputDevicesTest : public ::testing::Test {
     return d;
   }
 
-  static std::vector<DIDEVICEOBJECTDATA> read(IDirectInputDevice8* d, HRESULT* result = nullptr,
-                                              DWORD room = 64, DWORD flags = 0) {
+  static std::vector<DIDEVICEOBJECTDATA> read(IDirectInputDevice8* d, HRESULT* result = nullptr, DWORD room = 64,
+                                              DWORD flags = 0) {
     std::vector<DIDEVICEOBJECTDATA> data(room);
     DWORD n = room;
     HRESULT r = d->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), data.data(), &n, flags);
@@ -287,14 +286,13 @@ TEST(InputScancodes, PositionsMapToKeyNumbers) {
     u8 key;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_ESCAPE, 0x01},    {SDL_SCANCODE_Z, 0x2C},          {SDL_SCANCODE_Y, 0x15},
+      {SDL_SCANCODE_ESCAPE, 0x01},         {SDL_SCANCODE_Z, 0x2C},         {SDL_SCANCODE_Y, 0x15},
       {SDL_SCANCODE_NONUSBACKSLASH, 0x56}, {SDL_SCANCODE_NONUSHASH, 0x2B}, {SDL_SCANCODE_KP_ENTER, 0x9C},
-      {SDL_SCANCODE_KP_DIVIDE, 0xB5}, {SDL_SCANCODE_RCTRL, 0x9D},      {SDL_SCANCODE_INSERT, 0xD2},
-      {SDL_SCANCODE_DELETE, 0xD3},    {SDL_SCANCODE_PAGEDOWN, 0xD1},   {SDL_SCANCODE_F12, 0x58},
-      {SDL_SCANCODE_NUMLOCKCLEAR, 0x45}, {SDL_SCANCODE_CAPSLOCK, 0x3A}, {SDL_SCANCODE_UNKNOWN, 0},
+      {SDL_SCANCODE_KP_DIVIDE, 0xB5},      {SDL_SCANCODE_RCTRL, 0x9D},     {SDL_SCANCODE_INSERT, 0xD2},
+      {SDL_SCANCODE_DELETE, 0xD3},         {SDL_SCANCODE_PAGEDOWN, 0xD1},  {SDL_SCANCODE_F12, 0x58},
+      {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},   {SDL_SCANCODE_CAPSLOCK, 0x3A},  {SDL_SCANCODE_UNKNOWN, 0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(plat::dik_from_scancode(c.scancode), c.key) << SDL_GetScancodeName(c.scancode);
+  for (const Case& c : cases) EXPECT_EQ(plat::dik_from_scancode(c.scancode), c.key) << SDL_GetScancodeName(c.scancode);
   EXPECT_EQ(plat::dik_from_scancode(-1), 0);
   EXPECT_EQ(plat::dik_from_scancode(SDL_NUM_SCANCODES), 0);
 }
@@ -352,8 +350,7 @@ TEST_F(InputDevicesTest, ControllersReportObjectsAndStateInTheExtendedJoystickLa
   if (pad < 0) GTEST_SKIP() << "no SDL joystick support";
 
   Instances found;
-  ASSERT_EQ(input->EnumDevices(DI8DEVCLASS_GAMECTRL, &Instances::add, &found, DIEDFL_ATTACHEDONLY),
-            DI_OK);
+  ASSERT_EQ(input->EnumDevices(DI8DEVCLASS_GAMECTRL, &Instances::add, &found, DIEDFL_ATTACHEDONLY), DI_OK);
   ASSERT_EQ(found.list.size(), 1u);
   EXPECT_EQ(std::string(found.list[0].tszProductName), "Pad one");
   EXPECT_EQ(found.list[0].dwDevType, DI8DEVTYPE_GAMEPAD);

@@ -8,10 +8,18 @@ TEST(Locale, NamesAndCodePages) {
     bool accepted;
     u32 code_page;
   } cases[] = {
-      {"English", true, 1252},          {"german_Germany", true, 1252}, {"Japanese_Japan.932", true, 932},
-      {"chs", true, 936},               {".949", true, 949},            {"C", true, 0},
-      {"Russian.1251", true, 1251},     {"Klingon", false, 0},          {".99999", false, 0},
-      {"English.12x", false, 0},        {"", false, 0},                 {"Englishman", false, 0},
+      {"English", true, 1252},
+      {"german_Germany", true, 1252},
+      {"Japanese_Japan.932", true, 932},
+      {"chs", true, 936},
+      {".949", true, 949},
+      {"C", true, 0},
+      {"Russian.1251", true, 1251},
+      {"Klingon", false, 0},
+      {".99999", false, 0},
+      {"English.12x", false, 0},
+      {"", false, 0},
+      {"Englishman", false, 0},
   };
   for (const Case& c : cases) {
     u32 cp = 12345;

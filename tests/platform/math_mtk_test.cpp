@@ -64,8 +64,8 @@ TEST(MathMatrix, InverseTimesMatrixIsIdentity) {
   for (int k = 0; k < 40; ++k) {
     const float a = 0.37f * k, s = 0.5f + 0.1f * (k % 7);
     const float c = std::cos(a), n = std::sin(a);
-    D3DMATRIX m = mat({c * s, n, 0.2f, 0, -n, c * s, 0.1f * k, 0, 0.3f, 0, s, k % 3 == 0 ? 0.25f : 0,
-                       0.25f * k, -2.0f, 3.0f, 1});
+    D3DMATRIX m =
+        mat({c * s, n, 0.2f, 0, -n, c * s, 0.1f * k, 0, 0.3f, 0, s, k % 3 == 0 ? 0.25f : 0, 0.25f * k, -2.0f, 3.0f, 1});
     D3DMATRIX inv, prod;
     ASSERT_TRUE(matrix_inverse(inv, m)) << k;
     expect_matrix_near(matrix_multiply(prod, inv, m), kIdentity, kEps * 10);
@@ -192,9 +192,8 @@ TEST(SkinDeform, TwoBoneVertexMatchesHandComputation) {
   // Interleaved vertex records: position at byte 0, normal at 12, 36 bytes each.
   unsigned char vertices[2][36];
   std::memset(vertices, 0, sizeof vertices);
-  skin_deform(2, reinterpret_cast<D3DVECTOR*>(vertices[0]), 36,
-              reinterpret_cast<D3DVECTOR*>(vertices[0] + 12), 36, skin, int(sizeof(SkinVertex)),
-              &bones[0].world, int(sizeof(BoneRecord)));
+  skin_deform(2, reinterpret_cast<D3DVECTOR*>(vertices[0]), 36, reinterpret_cast<D3DVECTOR*>(vertices[0] + 12), 36,
+              skin, int(sizeof(SkinVertex)), &bones[0].world, int(sizeof(BoneRecord)));
   auto at = [&](int v, int offset) {
     D3DVECTOR r;
     std::memcpy(&r, vertices[v] + offset, sizeof r);

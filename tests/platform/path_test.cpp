@@ -21,9 +21,11 @@ TEST(Path, WildcardsFollowTheOriginalRules) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.SET", "game.set", true},  {"*.SET", "game.sets", false}, {"*.*", "noext", true},
-      {"*", ".", true},             {"KV??.BMP", "kv05.bmp", true}, {"KV??.BMP", "kv5.bmp", false},
-      {"a*b*c", "aXXbYYc", true},   {"a*b*c", "aXXbYY", false},    {"name.*", "name", true},
+      {"*.SET", "game.set", true},    {"*.SET", "game.sets", false},
+      {"*.*", "noext", true},         {"*", ".", true},
+      {"KV??.BMP", "kv05.bmp", true}, {"KV??.BMP", "kv5.bmp", false},
+      {"a*b*c", "aXXbYYc", true},     {"a*b*c", "aXXbYY", false},
+      {"name.*", "name", true},
   };
   for (const Case& c : cases) EXPECT_EQ(plat::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }

@@ -166,8 +166,7 @@ TEST(CrashGuardDeathTest, FaultsAreReportedWithTheirCodeAndEndTheProcess) {
               "code C0000005 with [1-9][0-9]* frames, [1-9][0-9]* registers");
 #if defined(__x86_64__)
   int zero = 0;
-  EXPECT_EXIT(plat::run_guarded(divide_by_zero, &zero, report_code, 0), ::testing::ExitedWithCode(0),
-              "code C0000094");
+  EXPECT_EXIT(plat::run_guarded(divide_by_zero, &zero, report_code, 0), ::testing::ExitedWithCode(0), "code C0000094");
 #endif
   EXPECT_EXIT(plat::run_guarded(null_write, nullptr, nullptr, 0), ::testing::ExitedWithCode(0),
               "Unhandled exception C0000005.*address 0000000000000000.*Registers:.*Call stack:");

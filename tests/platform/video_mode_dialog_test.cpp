@@ -45,8 +45,7 @@ class RecordingHandler : public plat::VideoModeDialogHandler {
  private:
   void fill(VideoModeDialogBox& box, int adapter) {
     box.modes.clear();
-    for (int m = 0; m < modes_; ++m)
-      box.modes.add(std::to_string(800 + m) + " x 600", u32(adapter * 100 + m));
+    for (int m = 0; m < modes_; ++m) box.modes.add(std::to_string(800 + m) + " x 600", u32(adapter * 100 + m));
     if (modes_ > 0) box.modes.select(0);
   }
   int adapters_, modes_;
@@ -54,8 +53,7 @@ class RecordingHandler : public plat::VideoModeDialogHandler {
 
 class ChooserGuard {
  public:
-  explicit ChooserGuard(plat::VideoModeChooser c)
-      : old_(plat::set_video_mode_chooser(std::move(c))) {}
+  explicit ChooserGuard(plat::VideoModeChooser c) : old_(plat::set_video_mode_chooser(std::move(c))) {}
   ~ChooserGuard() { plat::set_video_mode_chooser(std::move(old_)); }
 
  private:
@@ -159,8 +157,7 @@ TEST_F(VideoModeDialogViewTest, DrawsTheListsWithTheirText) {
   EXPECT_EQ(back, 0xFF3465A4u);
   int light = 0;
   for (int y = adapter.y; y < adapter.y + adapter.h; ++y)
-    for (int x = adapter.x; x < adapter.x + adapter.w; ++x)
-      light += (canvas.at(x, y) & 0xFF) > 0xD0;
+    for (int x = adapter.x; x < adapter.x + adapter.w; ++x) light += (canvas.at(x, y) & 0xFF) > 0xD0;
   EXPECT_GT(light, 20);
 }
 
@@ -170,9 +167,7 @@ TEST_F(VideoModeDialogViewTest, MouseChoosesRowsAndButtons) {
   h.on_init(box);
   VideoModeDialogView view(box, font.is_open() ? &font : nullptr);
 
-  EXPECT_EQ(
-      view.press(cx(view.row_rect(Focus::adapters, 1)), cy(view.row_rect(Focus::adapters, 1))),
-      Outcome::none);
+  EXPECT_EQ(view.press(cx(view.row_rect(Focus::adapters, 1)), cy(view.row_rect(Focus::adapters, 1))), Outcome::none);
   EXPECT_EQ(view.focus(), Focus::adapters);
   Rect mode_row = view.row_rect(Focus::modes, 2);
   EXPECT_EQ(view.press(cx(mode_row), cy(mode_row)), Outcome::none);

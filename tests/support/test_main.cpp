@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
   unsetenv("XDG_CONFIG_HOME");
 
   Err::set_fatal_handler(Err::throwing_fatal_handler);
-  plat::set_message_box_responder(
-      [](const plat::MessageBoxCall& call) { return plat::default_answer(call.style); });
+  plat::set_message_box_responder([](const plat::MessageBoxCall& call) { return plat::default_answer(call.style); });
 
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();

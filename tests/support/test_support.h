@@ -41,12 +41,12 @@ class BoxRecorder {
 }  // namespace kvtest
 
 // Expects `statement` to end in a fatal report whose text contains `substr`.
-#define EXPECT_FATAL(statement, substr)                                            \
-  do {                                                                             \
-    try {                                                                          \
-      statement;                                                                   \
-      ADD_FAILURE() << "expected a fatal report containing: " << (substr);         \
-    } catch (const FatalError& e__) {                                              \
+#define EXPECT_FATAL(statement, substr)                                                 \
+  do {                                                                                  \
+    try {                                                                               \
+      statement;                                                                        \
+      ADD_FAILURE() << "expected a fatal report containing: " << (substr);              \
+    } catch (const FatalError& e__) {                                                   \
       EXPECT_NE(std::string(e__.what()).find(substr), std::string::npos) << e__.what(); \
-    }                                                                              \
+    }                                                                                   \
   } while (0)

@@ -91,7 +91,8 @@ TEST(TextureSource, EncodesEveryFormat) {
   ASSERT_EQ(dds.levels, 3u);  // 4x2, 2x1, 1x1
   EXPECT_EQ(dds.level(0, 0).size(), 32u);
   // Level 1 texel 0 averages the white column with a clear one: B, G, R, A.
-  EXPECT_EQ(std::vector<int>(dds.level(0, 1).begin(), dds.level(0, 1).begin() + 4), (std::vector<int>{128, 128, 128, 128}));
+  EXPECT_EQ(std::vector<int>(dds.level(0, 1).begin(), dds.level(0, 1).begin() + 4),
+            (std::vector<int>{128, 128, 128, 128}));
   EXPECT_EQ(dds.level(0, 2).size(), 4u);
 
   p.levels = 1;

@@ -13,21 +13,19 @@ namespace fs = std::filesystem;
 void register_texscript_rules() {
   kvtools::register_rule({"script archive",
                           [](const fs::path& p) {
-                            return fs::is_directory(p) &&
-                                   kvtools::ends_with_nocase(p.filename().string(), ".scripts");
+                            return fs::is_directory(p) && kvtools::ends_with_nocase(p.filename().string(), ".scripts");
                           },
                           [](const fs::path& p, const fs::path& out) {
                             std::string name = p.filename().string();
                             name.resize(name.size() - std::string(".scripts").size());
                             kvtools::write_binary_file(out / name, kvtools::pack_script_folder(p));
                           }});
-  kvtools::register_rule(
-      {"texture transform description",
-       [](const fs::path& p) {
-         return fs::is_regular_file(p) && kvtools::ends_with_nocase(p.filename().string(), ".TTI");
-       },
-       [](const fs::path& p, const fs::path& out) {
-         std::string text = kvtools::to_crlf(kvtools::read_text_file(p));
-         kvtools::write_binary_file(out / p.filename(), kvtools::Bytes(text.begin(), text.end()));
-       }});
+  kvtools::register_rule({"texture transform description",
+                          [](const fs::path& p) {
+                            return fs::is_regular_file(p) && kvtools::ends_with_nocase(p.filename().string(), ".TTI");
+                          },
+                          [](const fs::path& p, const fs::path& out) {
+                            std::string text = kvtools::to_crlf(kvtools::read_text_file(p));
+                            kvtools::write_binary_file(out / p.filename(), kvtools::Bytes(text.begin(), text.end()));
+                          }});
 }

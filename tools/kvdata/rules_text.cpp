@@ -30,12 +30,12 @@ void register_text_rules() {
                           }});
   kvtools::register_rule({"code page", [](const fs::path& p) { return is_file_named(p, "CODEPAGE.RES"); },
                           [](const fs::path& src, const fs::path& out) {
-                            kvtools::write_binary_file(
-                                out / src.filename(), kvtools::codepage_res_from_source(kvtools::read_text_file(src)));
+                            kvtools::write_binary_file(out / src.filename(),
+                                                       kvtools::codepage_res_from_source(kvtools::read_text_file(src)));
                           }});
   kvtools::register_rule({"translation table", [](const fs::path& p) { return is_file_named(p, "TRANSLAT.RES"); },
                           [](const fs::path& src, const fs::path& out) {
-                            kvtools::write_binary_file(
-                                out / src.filename(), kvtools::translat_res_from_source(kvtools::read_text_file(src)));
+                            kvtools::write_binary_file(out / src.filename(),
+                                                       kvtools::translat_res_from_source(kvtools::read_text_file(src)));
                           }});
 }

@@ -32,8 +32,10 @@ Bytes pack_archive_folder(const fs::path& dir, ArchiveKind kind) {
     records.push_back({p.filename().string(), read_binary_file(p)});
   }
   switch (kind) {
-    case ArchiveKind::res_x: return make_res_x(records);
-    case ArchiveKind::res_lx: return make_res_lx(records);
+    case ArchiveKind::res_x:
+      return make_res_x(records);
+    case ArchiveKind::res_lx:
+      return make_res_lx(records);
     case ArchiveKind::res_db: {
       ResDbWriter w;
       for (const ResRecord& r : records) w.add(r.data);

@@ -14,7 +14,8 @@ bool is_separator(char c) { return c == ' ' || c == ',' || c == ':' || c == '\t'
 void check_line(const std::string& s, size_t max, const char* what) {
   if (s.size() > max) throw std::runtime_error(std::string(what) + " over " + std::to_string(max) + " characters");
   for (char c : s)
-    if (c == '\r' || c == '\n' || c == 0x1A || c == 0) throw std::runtime_error(std::string(what) + " holds a line end");
+    if (c == '\r' || c == '\n' || c == 0x1A || c == 0)
+      throw std::runtime_error(std::string(what) + " holds a line end");
 }
 
 }  // namespace

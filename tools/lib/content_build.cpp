@@ -23,7 +23,7 @@ void walk(const fs::path& dir, const fs::path& out) {
   for (const fs::path& src : entries) {
     std::string name = src.filename().string();
     if (!name.empty() && name[0] == '.') continue;  // editor and VCS files
-    if (ends_with_nocase(name, ".md")) continue;  // notes on the sources
+    if (ends_with_nocase(name, ".md")) continue;    // notes on the sources
     bool done = false;
     for (const ContentRule& rule : rule_list()) {
       if (rule.claims(src)) {

@@ -7,7 +7,8 @@ namespace kvtools {
 namespace {
 
 void check_field(const DbfField& f) {
-  if (f.name.empty() || f.name.size() > 10) throw std::runtime_error("field name \"" + f.name + "\" must have 1 to 10 characters");
+  if (f.name.empty() || f.name.size() > 10)
+    throw std::runtime_error("field name \"" + f.name + "\" must have 1 to 10 characters");
   if (f.type < 'A' || f.type > 'Z') throw std::runtime_error("field " + f.name + ": type must be a capital letter");
   if (f.length == 0) throw std::runtime_error("field " + f.name + ": length 0");
   if (f.type == 'N' && (f.length > 255 || f.decimals >= f.length))

@@ -193,7 +193,8 @@ Bytes flic_word_delta(const Bytes& before, const Bytes& after, int width, int he
         p += run;
       } else {
         int n = 0;
-        while (p + n < pairs && n < 127 && !(a[2 * (p + n)] == b[2 * (p + n)] && a[2 * (p + n) + 1] == b[2 * (p + n) + 1]))
+        while (p + n < pairs && n < 127 &&
+               !(a[2 * (p + n)] == b[2 * (p + n)] && a[2 * (p + n) + 1] == b[2 * (p + n) + 1]))
           ++n;
         packets.push_back(static_cast<unsigned char>(n));
         packets.insert(packets.end(), a + 2 * p, a + 2 * (p + n));

@@ -79,8 +79,8 @@ std::vector<u8> encode_png(u32 w, u32 h, const u8* rgba, bool alpha) {
     throw std::runtime_error("PNG encoding failed");
   }
   png_set_write_fn(png, &out, png_write, png_flush);
-  png_set_IHDR(png, info, w, h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, w, h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   std::vector<u8> row(size_t(w) * 4);
   for (u32 y = 0; y < h; ++y) {
@@ -128,8 +128,7 @@ std::vector<u8> encode_jpeg(u32 w, u32 h, const u8* rgba, int quality) {
 
 std::vector<u8> encode_bmp(u32 w, u32 h, const u8* rgba) { return plat::image::encode_bmp24(w, h, rgba); }
 
-std::vector<u8> encode_dds(u32 format, u32 w, u32 h, u32 levels, bool cube,
-                           const std::vector<std::vector<u8>>& subs) {
+std::vector<u8> encode_dds(u32 format, u32 w, u32 h, u32 levels, bool cube, const std::vector<std::vector<u8>>& subs) {
   plat::image::Image img;
   img.format = D3DFORMAT(format);
   img.width = w;
@@ -141,8 +140,8 @@ std::vector<u8> encode_dds(u32 format, u32 w, u32 h, u32 levels, bool cube,
 }
 
 std::vector<u8> dxt1_block(u16 c0, u16 c1, u32 indices) {
-  return {u8(c0), u8(c0 >> 8), u8(c1), u8(c1 >> 8),
-          u8(indices), u8(indices >> 8), u8(indices >> 16), u8(indices >> 24)};
+  return {u8(c0),           u8(c0 >> 8),       u8(c1),           u8(c1 >> 8), u8(indices),
+          u8(indices >> 8), u8(indices >> 16), u8(indices >> 24)};
 }
 
 u16 rgb565(u8 r, u8 g, u8 b) { return u16(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }

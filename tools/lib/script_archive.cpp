@@ -22,8 +22,7 @@ Bytes pack_script_folder(const fs::path& dir) {
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(dir)) {
     if (e.path().filename().string()[0] == '.') continue;
-    if (!e.is_regular_file())
-      throw std::runtime_error(e.path().string() + ": script archives hold files only");
+    if (!e.is_regular_file()) throw std::runtime_error(e.path().string() + ": script archives hold files only");
     files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());

@@ -5,7 +5,8 @@
 namespace kvtools {
 
 DbfTable make_set_header(const std::string& code, const std::string& description) {
-  if (code.empty() || code.size() > 8) throw std::runtime_error("package code \"" + code + "\" must have 1 to 8 characters");
+  if (code.empty() || code.size() > 8)
+    throw std::runtime_error("package code \"" + code + "\" must have 1 to 8 characters");
   if (description.size() > 60) throw std::runtime_error("package description longer than 60 characters");
   DbfTable t;
   t.fields = {{"CODE", 'C', 8, 0}, {"DESC", 'C', 60, 0}};

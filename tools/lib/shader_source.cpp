@@ -15,13 +15,11 @@ namespace {
 class FolderInclude final : public ID3DXInclude {
  public:
   explicit FolderInclude(std::filesystem::path dir) : dir_(std::move(dir)) {}
-  HRESULT Open(D3DXINCLUDE_TYPE, const char* name, const void*, const void** data,
-               UINT* bytes) override {
+  HRESULT Open(D3DXINCLUDE_TYPE, const char* name, const void*, const void** data, UINT* bytes) override {
     std::filesystem::path p = dir_ / name;
     // Includes stay inside the source folder.
     std::filesystem::path rel = std::filesystem::relative(p, dir_);
-    if (rel.empty() || rel.native().rfind("..", 0) == 0 || !std::filesystem::is_regular_file(p))
-      return E_FAIL;
+    if (rel.empty() || rel.native().rfind("..", 0) == 0 || !std::filesystem::is_regular_file(p)) return E_FAIL;
     texts_.push_back(read_text_file(p));
     *data = texts_.back().data();
     *bytes = UINT(texts_.back().size());

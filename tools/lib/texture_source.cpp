@@ -265,7 +265,9 @@ std::vector<ContentRule> texture_content_rules() {
          write_binary_file(out / without_suffix(p, kArchiveSuffix), pack_texture_archive(p));
        }},
       {"texture source",
-       [](const fs::path& p) { return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kSourceSuffix); },
+       [](const fs::path& p) {
+         return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kSourceSuffix);
+       },
        [](const fs::path& p, const fs::path& out) {
          write_binary_file(out / without_suffix(p, kSourceSuffix), build_texture_source(p));
        }},

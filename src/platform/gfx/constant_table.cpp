@@ -26,7 +26,6 @@ struct Const {
 
 class Table final : public Com<ID3DXConstantTable> {
  public:
-
   bool parse(const u32* code, u32 size_bytes);
 
   void* GetBufferPointer() override { return blob_.data(); }
@@ -99,46 +98,36 @@ class Table final : public Com<ID3DXConstantTable> {
     if (!device) return D3DERR_INVALIDCALL;
     for (Const* c : top_)
       if (!c->defaults.empty())
-        write_raw(device, c, reinterpret_cast<const float*>(c->defaults.data()),
-                  UINT(c->defaults.size() / 4));
+        write_raw(device, c, reinterpret_cast<const float*>(c->defaults.data()), UINT(c->defaults.size() / 4));
     return D3D_OK;
   }
   HRESULT SetValue(IDirect3DDevice9* device, D3DXHANDLE h, const void* data, UINT bytes) override {
     Const* c = find(h);
     if (!device || !c || !data) return D3DERR_INVALIDCALL;
     if (c->desc.Type == D3DXPT_BOOL || c->desc.Type == D3DXPT_INT) {
-      return set_ints(device, c, static_cast<const INT*>(data), bytes / 4,
-                      c->desc.Type == D3DXPT_BOOL);
+      return set_ints(device, c, static_cast<const INT*>(data), bytes / 4, c->desc.Type == D3DXPT_BOOL);
     }
     return write_raw(device, c, static_cast<const float*>(data), bytes / 4);
   }
-  HRESULT SetBool(IDirect3DDevice9* d, D3DXHANDLE h, BOOL b) override {
-    return SetBoolArray(d, h, &b, 1);
-  }
+  HRESULT SetBool(IDirect3DDevice9* d, D3DXHANDLE h, BOOL b) override { return SetBoolArray(d, h, &b, 1); }
   HRESULT SetBoolArray(IDirect3DDevice9* d, D3DXHANDLE h, const BOOL* b, UINT n) override {
     Const* c = find(h);
     if (!d || !c || !b) return D3DERR_INVALIDCALL;
     return set_ints(d, c, b, n, true);
   }
-  HRESULT SetInt(IDirect3DDevice9* d, D3DXHANDLE h, INT v) override {
-    return SetIntArray(d, h, &v, 1);
-  }
+  HRESULT SetInt(IDirect3DDevice9* d, D3DXHANDLE h, INT v) override { return SetIntArray(d, h, &v, 1); }
   HRESULT SetIntArray(IDirect3DDevice9* d, D3DXHANDLE h, const INT* v, UINT n) override {
     Const* c = find(h);
     if (!d || !c || !v) return D3DERR_INVALIDCALL;
     return set_ints(d, c, v, n, false);
   }
-  HRESULT SetFloat(IDirect3DDevice9* d, D3DXHANDLE h, float f) override {
-    return SetFloatArray(d, h, &f, 1);
-  }
+  HRESULT SetFloat(IDirect3DDevice9* d, D3DXHANDLE h, float f) override { return SetFloatArray(d, h, &f, 1); }
   HRESULT SetFloatArray(IDirect3DDevice9* d, D3DXHANDLE h, const float* f, UINT n) override {
     Const* c = find(h);
     if (!d || !c || !f) return D3DERR_INVALIDCALL;
     return write_raw(d, c, f, n);
   }
-  HRESULT SetVector(IDirect3DDevice9* d, D3DXHANDLE h, const void* v) override {
-    return SetVectorArray(d, h, v, 1);
-  }
+  HRESULT SetVector(IDirect3DDevice9* d, D3DXHANDLE h, const void* v) override { return SetVectorArray(d, h, v, 1); }
   HRESULT SetVectorArray(IDirect3DDevice9* d, D3DXHANDLE h, const void* v, UINT n) override {
     Const* c = find(h);
     if (!d || !c || !v) return D3DERR_INVALIDCALL;
@@ -199,8 +188,7 @@ class Table final : public Com<ID3DXConstantTable> {
 
   HRESULT set_float_regs(IDirect3DDevice9* d, UINT start, const float* f, UINT count) {
     if (count == 0) return D3D_OK;
-    return vertex_ ? d->SetVertexShaderConstantF(start, f, count)
-                   : d->SetPixelShaderConstantF(start, f, count);
+    return vertex_ ? d->SetVertexShaderConstantF(start, f, count) : d->SetPixelShaderConstantF(start, f, count);
   }
 
   // Floats spread over the registers by the constant's shape: scalars one a
@@ -350,9 +338,7 @@ bool Table::parse(const u32* code, u32 size) {
 
 }  // namespace plat::gfx
 
-UINT D3DXGetShaderSize(const DWORD* function) {
-  return plat::gfx::shader_code_size(function, 1u << 20);
-}
+UINT D3DXGetShaderSize(const DWORD* function) { return plat::gfx::shader_code_size(function, 1u << 20); }
 
 HRESULT D3DXGetShaderConstantTable(const DWORD* function, ID3DXConstantTable** table) {
   if (!function || !table) return D3DERR_INVALIDCALL;

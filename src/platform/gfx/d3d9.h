@@ -63,10 +63,9 @@ struct IDirect3DTexture9 : IDirect3DBaseTexture9 {
 
 struct IDirect3DCubeTexture9 : IDirect3DBaseTexture9 {
   virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
-  virtual HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level,
-                                    IDirect3DSurface9** surface) = 0;
-  virtual HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked,
-                           const RECT* rect, DWORD flags) = 0;
+  virtual HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) = 0;
+  virtual HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
+                           DWORD flags) = 0;
   virtual HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) = 0;
 };
 
@@ -113,38 +112,30 @@ struct IDirect3DDevice9 : IUnknown {
   virtual BOOL ShowCursor(BOOL show) = 0;
   virtual HRESULT Reset(D3DPRESENT_PARAMETERS* params) = 0;
   virtual HRESULT Present(const RECT* src, const RECT* dst, HWND window, const void* dirty) = 0;
-  virtual HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type,
-                                IDirect3DSurface9** surface) = 0;
+  virtual HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) = 0;
   virtual void SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ramp) = 0;
   virtual void GetGammaRamp(UINT swap_chain, D3DGAMMARAMP* ramp) = 0;
 
-  virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
-                                D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture,
-                                void* shared) = 0;
-  virtual HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format,
-                                    D3DPOOL pool, IDirect3DCubeTexture9** texture,
-                                    void* shared) = 0;
-  virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                     IDirect3DVertexBuffer9** buffer, void* shared) = 0;
+  virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                IDirect3DTexture9** texture, void* shared) = 0;
+  virtual HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                    IDirect3DCubeTexture9** texture, void* shared) = 0;
+  virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                                     void* shared) = 0;
   virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                     IDirect3DIndexBuffer9** buffer, void* shared) = 0;
-  virtual HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
-                                     D3DMULTISAMPLE_TYPE ms, DWORD ms_quality, BOOL lockable,
-                                     IDirect3DSurface9** surface, void* shared) = 0;
-  virtual HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
-                                            D3DMULTISAMPLE_TYPE ms, DWORD ms_quality,
-                                            BOOL discard, IDirect3DSurface9** surface,
+  virtual HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
+                                     DWORD ms_quality, BOOL lockable, IDirect3DSurface9** surface, void* shared) = 0;
+  virtual HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
+                                            DWORD ms_quality, BOOL discard, IDirect3DSurface9** surface,
                                             void* shared) = 0;
-  virtual HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format,
-                                              D3DPOOL pool, IDirect3DSurface9** surface,
-                                              void* shared) = 0;
-  virtual HRESULT UpdateSurface(IDirect3DSurface9* src, const RECT* src_rect,
-                                IDirect3DSurface9* dst, const POINT* dst_point) = 0;
-  virtual HRESULT GetRenderTargetData(IDirect3DSurface9* render_target,
-                                      IDirect3DSurface9* dst) = 0;
-  virtual HRESULT StretchRect(IDirect3DSurface9* src, const RECT* src_rect,
-                              IDirect3DSurface9* dst, const RECT* dst_rect,
-                              D3DTEXTUREFILTERTYPE filter) = 0;
+  virtual HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                              IDirect3DSurface9** surface, void* shared) = 0;
+  virtual HRESULT UpdateSurface(IDirect3DSurface9* src, const RECT* src_rect, IDirect3DSurface9* dst,
+                                const POINT* dst_point) = 0;
+  virtual HRESULT GetRenderTargetData(IDirect3DSurface9* render_target, IDirect3DSurface9* dst) = 0;
+  virtual HRESULT StretchRect(IDirect3DSurface9* src, const RECT* src_rect, IDirect3DSurface9* dst,
+                              const RECT* dst_rect, D3DTEXTUREFILTERTYPE filter) = 0;
   virtual HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) = 0;
   virtual HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) = 0;
   virtual HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) = 0;
@@ -153,8 +144,7 @@ struct IDirect3DDevice9 : IUnknown {
 
   virtual HRESULT BeginScene() = 0;
   virtual HRESULT EndScene() = 0;
-  virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                        DWORD stencil) = 0;
+  virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
   virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) = 0;
   virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) = 0;
   virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
@@ -173,27 +163,20 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT GetScissorRect(RECT* rect) = 0;
   virtual HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) = 0;
   virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
-  virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                                       DWORD* value) = 0;
-  virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                                       DWORD value) = 0;
+  virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) = 0;
+  virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
   virtual HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) = 0;
   virtual HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) = 0;
 
-  virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex,
-                                UINT primitive_count) = 0;
-  virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index,
-                                       UINT vertex_count, UINT start_index,
-                                       UINT primitive_count) = 0;
-  virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count,
-                                  const void* vertices, UINT stride) = 0;
-  virtual HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index,
-                                         UINT vertex_count, UINT primitive_count,
-                                         const void* indices, D3DFORMAT index_format,
-                                         const void* vertices, UINT stride) = 0;
+  virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) = 0;
+  virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index, UINT vertex_count,
+                                       UINT start_index, UINT primitive_count) = 0;
+  virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride) = 0;
+  virtual HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertex_count, UINT primitive_count,
+                                         const void* indices, D3DFORMAT index_format, const void* vertices,
+                                         UINT stride) = 0;
 
-  virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
-                                          IDirect3DVertexDeclaration9** decl) = 0;
+  virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** decl) = 0;
   virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) = 0;
   virtual HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) = 0;
   virtual HRESULT SetFVF(DWORD fvf) = 0;
@@ -207,10 +190,8 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT GetVertexShaderConstantI(UINT start, int* data, UINT count) = 0;
   virtual HRESULT SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) = 0;
   virtual HRESULT GetVertexShaderConstantB(UINT start, BOOL* data, UINT count) = 0;
-  virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
-                                  UINT stride) = 0;
-  virtual HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
-                                  UINT* stride) = 0;
+  virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) = 0;
+  virtual HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) = 0;
   virtual HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) = 0;
   virtual HRESULT GetIndices(IDirect3DIndexBuffer9** buffer) = 0;
   virtual HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) = 0;
@@ -226,26 +207,21 @@ struct IDirect3DDevice9 : IUnknown {
 
 struct IDirect3D9 : IUnknown {
   virtual UINT GetAdapterCount() = 0;
-  virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags,
-                                       D3DADAPTER_IDENTIFIER9* identifier) = 0;
+  virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) = 0;
   virtual UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) = 0;
-  virtual HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode,
-                                   D3DDISPLAYMODE* out) = 0;
+  virtual HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* out) = 0;
   virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
-  virtual HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT display_format,
-                                  D3DFORMAT back_buffer_format, BOOL windowed) = 0;
-  virtual HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format,
-                                    DWORD usage, D3DRESOURCETYPE rtype, D3DFORMAT format) = 0;
-  virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT format,
-                                             BOOL windowed, D3DMULTISAMPLE_TYPE ms,
-                                             DWORD* quality_levels) = 0;
-  virtual HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type,
-                                         D3DFORMAT adapter_format, D3DFORMAT rt_format,
+  virtual HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT display_format, D3DFORMAT back_buffer_format,
+                                  BOOL windowed) = 0;
+  virtual HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format, DWORD usage,
+                                    D3DRESOURCETYPE rtype, D3DFORMAT format) = 0;
+  virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, BOOL windowed,
+                                             D3DMULTISAMPLE_TYPE ms, DWORD* quality_levels) = 0;
+  virtual HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format, D3DFORMAT rt_format,
                                          D3DFORMAT ds_format) = 0;
   virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
-  virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus_window,
-                               DWORD behavior, D3DPRESENT_PARAMETERS* params,
-                               IDirect3DDevice9** device) = 0;
+  virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus_window, DWORD behavior,
+                               D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) = 0;
 };
 
 // The graphics object; null when no display can be opened.
@@ -267,7 +243,7 @@ void gfx_simulate_device_loss(IDirect3DDevice9* device);
 // Counters of the GL work the device did (for tests and benchmarks).
 struct GfxStats {
   u64 draw_calls = 0;
-  u64 gl_state_calls = 0;   // GL state changes actually sent
+  u64 gl_state_calls = 0;  // GL state changes actually sent
   u64 program_switches = 0;
   u64 programs_built = 0;
   u64 buffer_uploads = 0;

@@ -55,59 +55,49 @@ HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer);
 
 // ---- textures --------------------------------------------------------------
 
-HRESULT D3DXCheckTextureRequirements(IDirect3DDevice9* device, UINT* width, UINT* height,
-                                     UINT* levels, DWORD usage, D3DFORMAT* format, D3DPOOL pool);
-HRESULT D3DXCheckCubeTextureRequirements(IDirect3DDevice9* device, UINT* size, UINT* levels,
-                                         DWORD usage, D3DFORMAT* format, D3DPOOL pool);
-HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels,
-                          DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                          IDirect3DTexture9** texture);
-HRESULT D3DXCreateCubeTexture(IDirect3DDevice9* device, UINT size, UINT levels, DWORD usage,
-                              D3DFORMAT format, D3DPOOL pool, IDirect3DCubeTexture9** texture);
+HRESULT D3DXCheckTextureRequirements(IDirect3DDevice9* device, UINT* width, UINT* height, UINT* levels, DWORD usage,
+                                     D3DFORMAT* format, D3DPOOL pool);
+HRESULT D3DXCheckCubeTextureRequirements(IDirect3DDevice9* device, UINT* size, UINT* levels, DWORD usage,
+                                         D3DFORMAT* format, D3DPOOL pool);
+HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                          D3DPOOL pool, IDirect3DTexture9** texture);
+HRESULT D3DXCreateCubeTexture(IDirect3DDevice9* device, UINT size, UINT levels, DWORD usage, D3DFORMAT format,
+                              D3DPOOL pool, IDirect3DCubeTexture9** texture);
 
 HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info);
 HRESULT D3DXGetImageInfoFromFileA(const char* file, D3DXIMAGE_INFO* info);
 
-HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* file,
-                                   IDirect3DTexture9** texture);
-HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* file, UINT width,
-                                     UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                                     D3DPOOL pool, DWORD filter, DWORD mip_filter,
-                                     D3DCOLOR color_key, D3DXIMAGE_INFO* info,
-                                     PALETTEENTRY* palette, IDirect3DTexture9** texture);
+HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* file, IDirect3DTexture9** texture);
+HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* file, UINT width, UINT height, UINT levels,
+                                     DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter,
+                                     D3DCOLOR color_key, D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
+                                     IDirect3DTexture9** texture);
 HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
                                           IDirect3DTexture9** texture);
-HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data,
-                                            UINT size, UINT width, UINT height, UINT levels,
-                                            DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                            DWORD filter, DWORD mip_filter, D3DCOLOR color_key,
-                                            D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
-                                            IDirect3DTexture9** texture);
-HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* device, const char* file,
-                                       IDirect3DCubeTexture9** texture);
-HRESULT D3DXCreateCubeTextureFromFileExA(IDirect3DDevice9* device, const char* file, UINT size,
-                                         UINT levels, DWORD usage, D3DFORMAT format,
-                                         D3DPOOL pool, DWORD filter, DWORD mip_filter,
-                                         D3DCOLOR color_key, D3DXIMAGE_INFO* info,
-                                         PALETTEENTRY* palette, IDirect3DCubeTexture9** texture);
-HRESULT D3DXCreateCubeTextureFromFileInMemory(IDirect3DDevice9* device, const void* data,
-                                              UINT size, IDirect3DCubeTexture9** texture);
-HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data,
-                                                UINT size, UINT edge, UINT levels, DWORD usage,
-                                                D3DFORMAT format, D3DPOOL pool, DWORD filter,
-                                                DWORD mip_filter, D3DCOLOR color_key,
-                                                D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
-                                                IDirect3DCubeTexture9** texture);
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
+                                            UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                            DWORD filter, DWORD mip_filter, D3DCOLOR color_key, D3DXIMAGE_INFO* info,
+                                            PALETTEENTRY* palette, IDirect3DTexture9** texture);
+HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* device, const char* file, IDirect3DCubeTexture9** texture);
+HRESULT D3DXCreateCubeTextureFromFileExA(IDirect3DDevice9* device, const char* file, UINT size, UINT levels,
+                                         DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter,
+                                         D3DCOLOR color_key, D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
+                                         IDirect3DCubeTexture9** texture);
+HRESULT D3DXCreateCubeTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
+                                              IDirect3DCubeTexture9** texture);
+HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT edge,
+                                                UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                                DWORD mip_filter, D3DCOLOR color_key, D3DXIMAGE_INFO* info,
+                                                PALETTEENTRY* palette, IDirect3DCubeTexture9** texture);
 
 // Writes a surface (BMP: 24-bit Windows bitmap; DDS: its own format) or a
 // texture (DDS with every level, BMP of level 0).
-HRESULT D3DXSaveSurfaceToFileA(const char* file, D3DXIMAGE_FILEFORMAT format,
-                               IDirect3DSurface9* surface, const PALETTEENTRY* palette,
-                               const RECT* rect);
-HRESULT D3DXSaveTextureToFileA(const char* file, D3DXIMAGE_FILEFORMAT format,
-                               IDirect3DBaseTexture9* texture, const PALETTEENTRY* palette);
-inline HRESULT D3DXSaveTextureToFile(const char* file, D3DXIMAGE_FILEFORMAT format,
-                                     IDirect3DBaseTexture9* texture, const PALETTEENTRY* palette) {
+HRESULT D3DXSaveSurfaceToFileA(const char* file, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
+                               const PALETTEENTRY* palette, const RECT* rect);
+HRESULT D3DXSaveTextureToFileA(const char* file, D3DXIMAGE_FILEFORMAT format, IDirect3DBaseTexture9* texture,
+                               const PALETTEENTRY* palette);
+inline HRESULT D3DXSaveTextureToFile(const char* file, D3DXIMAGE_FILEFORMAT format, IDirect3DBaseTexture9* texture,
+                                     const PALETTEENTRY* palette) {
   return D3DXSaveTextureToFileA(file, format, texture, palette);
 }
 
@@ -180,27 +170,20 @@ struct ID3DXConstantTable : IUnknown {
   virtual D3DXHANDLE GetConstantByName(D3DXHANDLE parent, const char* name) = 0;
   virtual D3DXHANDLE GetConstantElement(D3DXHANDLE constant, UINT index) = 0;
   virtual HRESULT SetDefaults(IDirect3DDevice9* device) = 0;
-  virtual HRESULT SetValue(IDirect3DDevice9* device, D3DXHANDLE constant, const void* data,
-                           UINT bytes) = 0;
+  virtual HRESULT SetValue(IDirect3DDevice9* device, D3DXHANDLE constant, const void* data, UINT bytes) = 0;
   virtual HRESULT SetBool(IDirect3DDevice9* device, D3DXHANDLE constant, BOOL b) = 0;
-  virtual HRESULT SetBoolArray(IDirect3DDevice9* device, D3DXHANDLE constant, const BOOL* b,
-                               UINT count) = 0;
+  virtual HRESULT SetBoolArray(IDirect3DDevice9* device, D3DXHANDLE constant, const BOOL* b, UINT count) = 0;
   virtual HRESULT SetInt(IDirect3DDevice9* device, D3DXHANDLE constant, INT n) = 0;
-  virtual HRESULT SetIntArray(IDirect3DDevice9* device, D3DXHANDLE constant, const INT* n,
-                              UINT count) = 0;
+  virtual HRESULT SetIntArray(IDirect3DDevice9* device, D3DXHANDLE constant, const INT* n, UINT count) = 0;
   virtual HRESULT SetFloat(IDirect3DDevice9* device, D3DXHANDLE constant, float f) = 0;
-  virtual HRESULT SetFloatArray(IDirect3DDevice9* device, D3DXHANDLE constant, const float* f,
-                                UINT count) = 0;
+  virtual HRESULT SetFloatArray(IDirect3DDevice9* device, D3DXHANDLE constant, const float* f, UINT count) = 0;
   // Vectors are four floats (the math library's vector type has this layout).
   virtual HRESULT SetVector(IDirect3DDevice9* device, D3DXHANDLE constant, const void* vector) = 0;
-  virtual HRESULT SetVectorArray(IDirect3DDevice9* device, D3DXHANDLE constant,
-                                 const void* vectors, UINT count) = 0;
-  virtual HRESULT SetMatrix(IDirect3DDevice9* device, D3DXHANDLE constant,
-                            const D3DMATRIX* matrix) = 0;
-  virtual HRESULT SetMatrixArray(IDirect3DDevice9* device, D3DXHANDLE constant,
-                                 const D3DMATRIX* matrices, UINT count) = 0;
-  virtual HRESULT SetMatrixTranspose(IDirect3DDevice9* device, D3DXHANDLE constant,
-                                     const D3DMATRIX* matrix) = 0;
+  virtual HRESULT SetVectorArray(IDirect3DDevice9* device, D3DXHANDLE constant, const void* vectors, UINT count) = 0;
+  virtual HRESULT SetMatrix(IDirect3DDevice9* device, D3DXHANDLE constant, const D3DMATRIX* matrix) = 0;
+  virtual HRESULT SetMatrixArray(IDirect3DDevice9* device, D3DXHANDLE constant, const D3DMATRIX* matrices,
+                                 UINT count) = 0;
+  virtual HRESULT SetMatrixTranspose(IDirect3DDevice9* device, D3DXHANDLE constant, const D3DMATRIX* matrix) = 0;
 };
 
 // The constant table of shader byte code; D3DXERR_INVALIDDATA when the code
@@ -219,8 +202,7 @@ struct D3DXMACRO {
 enum D3DXINCLUDE_TYPE : u32 { D3DXINC_LOCAL = 0, D3DXINC_SYSTEM = 1 };
 
 struct ID3DXInclude {
-  virtual HRESULT Open(D3DXINCLUDE_TYPE type, const char* name, const void* parent,
-                       const void** data, UINT* bytes) = 0;
+  virtual HRESULT Open(D3DXINCLUDE_TYPE type, const char* name, const void* parent, const void** data, UINT* bytes) = 0;
   virtual HRESULT Close(const void* data) = 0;
 
  protected:
@@ -229,9 +211,8 @@ struct ID3DXInclude {
 
 // Assembles shader assembly text into byte code; errors (when given) receive
 // the messages as text.
-HRESULT D3DXAssembleShader(const char* source, UINT length, const D3DXMACRO* defines,
-                           ID3DXInclude* include, DWORD flags, ID3DXBuffer** shader,
-                           ID3DXBuffer** errors);
+HRESULT D3DXAssembleShader(const char* source, UINT length, const D3DXMACRO* defines, ID3DXInclude* include,
+                           DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors);
 
 namespace plat::gfx {
 // A constant of the table written into assembled code.
@@ -246,9 +227,8 @@ struct ShaderSymbol {
 };
 // Assembles `source` and writes `symbols` as the code's constant table.
 // False with `errors` filled on failure.
-bool assemble_shader(const std::string& source, const std::string& file_name,
-                     const std::vector<ShaderSymbol>& symbols, ID3DXInclude* include,
-                     std::vector<u32>& code, std::string& errors);
+bool assemble_shader(const std::string& source, const std::string& file_name, const std::vector<ShaderSymbol>& symbols,
+                     ID3DXInclude* include, std::vector<u32>& code, std::string& errors);
 }  // namespace plat::gfx
 
 // ---- result codes ------------------------------------------------------------------

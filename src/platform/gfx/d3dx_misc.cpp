@@ -38,14 +38,13 @@ thread_local ID3DXInclude* t_include = nullptr;
 void* asm_malloc(int bytes, void*) { return std::malloc(size_t(bytes)); }
 void asm_free(void* p, void*) { std::free(p); }
 
-int asm_include_open(MOJOSHADER_includeType type, const char* name, const char* parent,
-                     const char** data, unsigned int* bytes, MOJOSHADER_malloc, MOJOSHADER_free,
-                     void*) {
+int asm_include_open(MOJOSHADER_includeType type, const char* name, const char* parent, const char** data,
+                     unsigned int* bytes, MOJOSHADER_malloc, MOJOSHADER_free, void*) {
   if (!t_include) return 0;
   const void* out = nullptr;
   UINT size = 0;
-  HRESULT hr = t_include->Open(type == MOJOSHADER_INCLUDETYPE_SYSTEM ? D3DXINC_SYSTEM : D3DXINC_LOCAL,
-                                  name, parent, &out, &size);
+  HRESULT hr = t_include->Open(type == MOJOSHADER_INCLUDETYPE_SYSTEM ? D3DXINC_SYSTEM : D3DXINC_LOCAL, name, parent,
+                               &out, &size);
   if (FAILED(hr)) return 0;
   *data = static_cast<const char*>(out);
   *bytes = size;
@@ -66,9 +65,8 @@ HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer) {
 
 namespace plat::gfx {
 
-bool assemble_shader(const std::string& source, const std::string& file_name,
-                     const std::vector<ShaderSymbol>& symbols, ID3DXInclude* include,
-                     std::vector<u32>& code, std::string& errors) {
+bool assemble_shader(const std::string& source, const std::string& file_name, const std::vector<ShaderSymbol>& symbols,
+                     ID3DXInclude* include, std::vector<u32>& code, std::string& errors) {
   std::vector<MOJOSHADER_symbol> syms(symbols.size());
   for (size_t i = 0; i < symbols.size(); ++i) {
     const ShaderSymbol& s = symbols[i];
@@ -87,10 +85,9 @@ bool assemble_shader(const std::string& source, const std::string& file_name,
   ID3DXInclude* previous = t_include;
   t_include = include;
   const MOJOSHADER_parseData* pd = MOJOSHADER_assemble(
-      file_name.empty() ? nullptr : file_name.c_str(), source.data(), unsigned(source.size()),
-      nullptr, 0, syms.empty() ? nullptr : syms.data(), unsigned(syms.size()), nullptr, 0,
-      include ? asm_include_open : nullptr, include ? asm_include_close : nullptr, asm_malloc,
-      asm_free, nullptr);
+      file_name.empty() ? nullptr : file_name.c_str(), source.data(), unsigned(source.size()), nullptr, 0,
+      syms.empty() ? nullptr : syms.data(), unsigned(syms.size()), nullptr, 0, include ? asm_include_open : nullptr,
+      include ? asm_include_close : nullptr, asm_malloc, asm_free, nullptr);
   t_include = previous;
   bool ok = pd->error_count == 0 && pd->output && pd->output_len > 0;
   errors.clear();
@@ -111,9 +108,8 @@ bool assemble_shader(const std::string& source, const std::string& file_name,
 
 }  // namespace plat::gfx
 
-HRESULT D3DXAssembleShader(const char* source, UINT length, const D3DXMACRO* defines,
-                           ID3DXInclude* include, DWORD, ID3DXBuffer** shader,
-                           ID3DXBuffer** errors) {
+HRESULT D3DXAssembleShader(const char* source, UINT length, const D3DXMACRO* defines, ID3DXInclude* include, DWORD,
+                           ID3DXBuffer** shader, ID3DXBuffer** errors) {
   if (!source || !shader) return D3DERR_INVALIDCALL;
   *shader = nullptr;
   if (errors) *errors = nullptr;
@@ -151,15 +147,20 @@ static UINT decl_type_size(u8 type) {
     case D3DDECLTYPE_USHORT2N:
     case D3DDECLTYPE_UDEC3:
     case D3DDECLTYPE_DEC3N:
-    case D3DDECLTYPE_FLOAT16_2: return 4;
+    case D3DDECLTYPE_FLOAT16_2:
+      return 4;
     case D3DDECLTYPE_FLOAT2:
     case D3DDECLTYPE_SHORT4:
     case D3DDECLTYPE_SHORT4N:
     case D3DDECLTYPE_USHORT4N:
-    case D3DDECLTYPE_FLOAT16_4: return 8;
-    case D3DDECLTYPE_FLOAT3: return 12;
-    case D3DDECLTYPE_FLOAT4: return 16;
-    default: return 0;
+    case D3DDECLTYPE_FLOAT16_4:
+      return 8;
+    case D3DDECLTYPE_FLOAT3:
+      return 12;
+    case D3DDECLTYPE_FLOAT4:
+      return 16;
+    default:
+      return 0;
   }
 }
 
@@ -167,8 +168,7 @@ UINT D3DXGetDeclVertexSize(const D3DVERTEXELEMENT9* decl, DWORD stream) {
   if (!decl) return 0;
   UINT size = 0;
   for (UINT i = 0; i < MAXD3DDECLLENGTH && decl[i].Stream != 0xFF; ++i)
-    if (decl[i].Stream == stream)
-      size = std::max<UINT>(size, decl[i].Offset + decl_type_size(decl[i].Type));
+    if (decl[i].Stream == stream) size = std::max<UINT>(size, decl[i].Offset + decl_type_size(decl[i].Type));
   return size;
 }
 

@@ -22,8 +22,7 @@ bool format_supported(IDirect3DDevice9* dev, DWORD usage, D3DRESOURCETYPE type, 
   D3DDISPLAYMODE mode;
   if (FAILED(d3d->GetAdapterDisplayMode(cp.AdapterOrdinal, &mode))) mode.Format = D3DFMT_X8R8G8B8;
   bool ok = SUCCEEDED(d3d->CheckDeviceFormat(cp.AdapterOrdinal, cp.DeviceType, mode.Format,
-                                             usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL),
-                                             type, f));
+                                             usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL), type, f));
   d3d->Release();
   return ok;
 }
@@ -41,8 +40,8 @@ D3DFORMAT substitute(D3DFORMAT f) {
   }
 }
 
-HRESULT check_requirements(IDirect3DDevice9* dev, UINT* w, UINT* h, UINT* levels, DWORD usage,
-                           D3DFORMAT* format, D3DRESOURCETYPE type) {
+HRESULT check_requirements(IDirect3DDevice9* dev, UINT* w, UINT* h, UINT* levels, DWORD usage, D3DFORMAT* format,
+                           D3DRESOURCETYPE type) {
   if (!dev) return D3DERR_INVALIDCALL;
   D3DCAPS9 caps;
   dev->GetDeviceCaps(&caps);
@@ -91,14 +90,13 @@ std::vector<u8> resize(const std::vector<u8>& src, u32 w, u32 h, u32 nw, u32 nh)
   std::vector<u8> out(size_t(nw) * nh * 4);
   for (u32 y = 0; y < nh; ++y)
     for (u32 x = 0; x < nw; ++x)
-      std::memcpy(&out[(size_t(y) * nw + x) * 4],
-                  &src[(size_t(y * h / nh) * w + x * w / nw) * 4], 4);
+      std::memcpy(&out[(size_t(y) * nw + x) * 4], &src[(size_t(y * h / nh) * w + x * w / nw) * 4], 4);
   return out;
 }
 
 // The levels of one face in format `f`, `levels` of them, `w` x `h` at the top.
-bool build_levels(const Image& img, u32 face, D3DFORMAT f, u32 w, u32 h, u32& levels,
-                  D3DCOLOR color_key, std::vector<std::vector<u8>>& out) {
+bool build_levels(const Image& img, u32 face, D3DFORMAT f, u32 w, u32 h, u32& levels, D3DCOLOR color_key,
+                  std::vector<std::vector<u8>>& out) {
   out.clear();
   bool same = f == img.format && w == img.width && h == img.height && color_key == 0;
   if (same) {
@@ -107,8 +105,7 @@ bool build_levels(const Image& img, u32 face, D3DFORMAT f, u32 w, u32 h, u32& le
   }
   // Through 8-bit R, G, B, A: conversion, colour key, scaling, new levels.
   std::vector<u8> rgba(size_t(img.width) * img.height * 4);
-  if (!plat::gfx::pixels_to_rgba8(img.format, img.level(face, 0).data(), img.width * img.height,
-                                  rgba.data())) {
+  if (!plat::gfx::pixels_to_rgba8(img.format, img.level(face, 0).data(), img.width * img.height, rgba.data())) {
     if (same) {
       levels = u32(out.size());  // keep what the file has
       return true;
@@ -136,28 +133,24 @@ bool build_levels(const Image& img, u32 face, D3DFORMAT f, u32 w, u32 h, u32& le
   return true;
 }
 
-HRESULT fill_level(IDirect3DTexture9* t, IDirect3DCubeTexture9* c, u32 face, u32 level,
-                   D3DFORMAT f, u32 w, u32 h, const std::vector<u8>& px) {
+HRESULT fill_level(IDirect3DTexture9* t, IDirect3DCubeTexture9* c, u32 face, u32 level, D3DFORMAT f, u32 w, u32 h,
+                   const std::vector<u8>& px) {
   D3DLOCKED_RECT lr;
-  HRESULT hr = t ? t->LockRect(level, &lr, nullptr, 0)
-                 : c->LockRect(D3DCUBEMAP_FACES(face), level, &lr, nullptr, 0);
+  HRESULT hr = t ? t->LockRect(level, &lr, nullptr, 0) : c->LockRect(D3DCUBEMAP_FACES(face), level, &lr, nullptr, 0);
   if (FAILED(hr)) return hr;
   u32 pitch = plat::gfx::format_pitch(f, w), rows = plat::gfx::format_rows(f, h);
   for (u32 y = 0; y < rows; ++y)
-    std::memcpy(static_cast<u8*>(lr.pBits) + size_t(y) * u32(lr.Pitch), px.data() + size_t(y) * pitch,
-                pitch);
+    std::memcpy(static_cast<u8*>(lr.pBits) + size_t(y) * u32(lr.Pitch), px.data() + size_t(y) * pitch, pitch);
   return t ? t->UnlockRect(level) : c->UnlockRect(D3DCUBEMAP_FACES(face), level);
 }
 
-HRESULT texture_from_memory(IDirect3DDevice9* dev, const void* data, UINT size, UINT width,
-                            UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                            D3DCOLOR color_key, D3DXIMAGE_INFO* info, bool cube,
-                            IDirect3DTexture9** tex_out, IDirect3DCubeTexture9** cube_out) {
+HRESULT texture_from_memory(IDirect3DDevice9* dev, const void* data, UINT size, UINT width, UINT height, UINT levels,
+                            DWORD usage, D3DFORMAT format, D3DPOOL pool, D3DCOLOR color_key, D3DXIMAGE_INFO* info,
+                            bool cube, IDirect3DTexture9** tex_out, IDirect3DCubeTexture9** cube_out) {
   if (!dev || !data || size == 0) return D3DERR_INVALIDCALL;
   Image img;
   std::string err;
-  if (!plat::image::load_image(static_cast<const u8*>(data), size, img, err))
-    return D3DXERR_INVALIDDATA;
+  if (!plat::image::load_image(static_cast<const u8*>(data), size, img, err)) return D3DXERR_INVALIDDATA;
   if (cube && img.faces != 6) return D3DXERR_INVALIDDATA;
   if (info) {
     info->Width = img.width;
@@ -176,8 +169,7 @@ HRESULT texture_from_memory(IDirect3DDevice9* dev, const void* data, UINT size, 
   if (cube) h = w;
   D3DFORMAT f = (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE) ? img.format : format;
   UINT lv = levels == D3DX_FROM_FILE ? img.levels : levels;
-  HRESULT hr = check_requirements(dev, &w, &h, &lv, usage, &f,
-                                  cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE);
+  HRESULT hr = check_requirements(dev, &w, &h, &lv, usage, &f, cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE);
   if (FAILED(hr)) return hr;
   // Compressed data cannot be scaled or given new levels here.
   if (plat::gfx::is_compressed(img.format) && (w != img.width || h != img.height)) {
@@ -196,16 +188,14 @@ HRESULT texture_from_memory(IDirect3DDevice9* dev, const void* data, UINT size, 
     if (FAILED(hr)) return hr;
     for (u32 face = 0; face < 6; ++face)
       for (u32 l = 0; l < final_levels; ++l)
-        fill_level(nullptr, c, face, l, f, plat::gfx::mip_size(w, l), plat::gfx::mip_size(w, l),
-                   faces[face][l]);
+        fill_level(nullptr, c, face, l, f, plat::gfx::mip_size(w, l), plat::gfx::mip_size(w, l), faces[face][l]);
     *cube_out = c;
   } else {
     IDirect3DTexture9* t = nullptr;
     hr = dev->CreateTexture(w, h, final_levels, usage, f, pool, &t, nullptr);
     if (FAILED(hr)) return hr;
     for (u32 l = 0; l < final_levels; ++l)
-      fill_level(t, nullptr, 0, l, f, plat::gfx::mip_size(w, l), plat::gfx::mip_size(h, l),
-                 faces[0][l]);
+      fill_level(t, nullptr, 0, l, f, plat::gfx::mip_size(w, l), plat::gfx::mip_size(h, l), faces[0][l]);
     *tex_out = t;
   }
   return D3D_OK;
@@ -217,29 +207,28 @@ bool read_file(const char* name, std::vector<u8>& data) {
 
 }  // namespace
 
-HRESULT D3DXCheckTextureRequirements(IDirect3DDevice9* dev, UINT* w, UINT* h, UINT* levels,
-                                     DWORD usage, D3DFORMAT* format, D3DPOOL) {
+HRESULT D3DXCheckTextureRequirements(IDirect3DDevice9* dev, UINT* w, UINT* h, UINT* levels, DWORD usage,
+                                     D3DFORMAT* format, D3DPOOL) {
   return check_requirements(dev, w, h, levels, usage, format, D3DRTYPE_TEXTURE);
 }
 
-HRESULT D3DXCheckCubeTextureRequirements(IDirect3DDevice9* dev, UINT* size, UINT* levels,
-                                         DWORD usage, D3DFORMAT* format, D3DPOOL) {
+HRESULT D3DXCheckCubeTextureRequirements(IDirect3DDevice9* dev, UINT* size, UINT* levels, DWORD usage,
+                                         D3DFORMAT* format, D3DPOOL) {
   return check_requirements(dev, size, nullptr, levels, usage, format, D3DRTYPE_CUBETEXTURE);
 }
 
-HRESULT D3DXCreateTexture(IDirect3DDevice9* dev, UINT w, UINT h, UINT levels, DWORD usage,
-                          D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** out) {
+HRESULT D3DXCreateTexture(IDirect3DDevice9* dev, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format,
+                          D3DPOOL pool, IDirect3DTexture9** out) {
   if (!dev || !out) return D3DERR_INVALIDCALL;
   HRESULT hr = check_requirements(dev, &w, &h, &levels, usage, &format, D3DRTYPE_TEXTURE);
   if (FAILED(hr)) return hr;
   return dev->CreateTexture(w, h, levels, usage, format, pool, out, nullptr);
 }
 
-HRESULT D3DXCreateCubeTexture(IDirect3DDevice9* dev, UINT size, UINT levels, DWORD usage,
-                              D3DFORMAT format, D3DPOOL pool, IDirect3DCubeTexture9** out) {
+HRESULT D3DXCreateCubeTexture(IDirect3DDevice9* dev, UINT size, UINT levels, DWORD usage, D3DFORMAT format,
+                              D3DPOOL pool, IDirect3DCubeTexture9** out) {
   if (!dev || !out) return D3DERR_INVALIDCALL;
-  HRESULT hr = check_requirements(dev, &size, nullptr, &levels, usage, &format,
-                                  D3DRTYPE_CUBETEXTURE);
+  HRESULT hr = check_requirements(dev, &size, nullptr, &levels, usage, &format, D3DRTYPE_CUBETEXTURE);
   if (FAILED(hr)) return hr;
   return dev->CreateCubeTexture(size, levels, usage, format, pool, out, nullptr);
 }
@@ -248,8 +237,7 @@ HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_
   if (!data || !info) return D3DERR_INVALIDCALL;
   Image img;
   std::string err;
-  if (!plat::image::load_image(static_cast<const u8*>(data), size, img, err))
-    return D3DXERR_INVALIDDATA;
+  if (!plat::image::load_image(static_cast<const u8*>(data), size, img, err)) return D3DXERR_INVALIDDATA;
   info->Width = img.width;
   info->Height = img.height;
   info->Depth = 1;
@@ -266,82 +254,68 @@ HRESULT D3DXGetImageInfoFromFileA(const char* file, D3DXIMAGE_INFO* info) {
   return D3DXGetImageInfoFromFileInMemory(data.data(), UINT(data.size()), info);
 }
 
-HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* dev, const void* data, UINT size,
-                                            UINT w, UINT h, UINT levels, DWORD usage,
-                                            D3DFORMAT format, D3DPOOL pool, DWORD, DWORD,
-                                            D3DCOLOR color_key, D3DXIMAGE_INFO* info,
-                                            PALETTEENTRY*, IDirect3DTexture9** out) {
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* dev, const void* data, UINT size, UINT w, UINT h,
+                                            UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD, DWORD,
+                                            D3DCOLOR color_key, D3DXIMAGE_INFO* info, PALETTEENTRY*,
+                                            IDirect3DTexture9** out) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  return texture_from_memory(dev, data, size, w, h, levels, usage, format, pool, color_key, info,
-                             false, out, nullptr);
+  return texture_from_memory(dev, data, size, w, h, levels, usage, format, pool, color_key, info, false, out, nullptr);
 }
 
-HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* dev, const void* data, UINT size,
-                                          IDirect3DTexture9** out) {
-  return D3DXCreateTextureFromFileInMemoryEx(dev, data, size, D3DX_DEFAULT, D3DX_DEFAULT,
-                                             D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                             D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, out);
+HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* dev, const void* data, UINT size, IDirect3DTexture9** out) {
+  return D3DXCreateTextureFromFileInMemoryEx(dev, data, size, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                             D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                             nullptr, out);
 }
 
-HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* dev, const char* file, UINT w, UINT h,
-                                     UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                     DWORD filter, DWORD mip_filter, D3DCOLOR color_key,
-                                     D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
-                                     IDirect3DTexture9** out) {
+HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* dev, const char* file, UINT w, UINT h, UINT levels, DWORD usage,
+                                     D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR color_key,
+                                     D3DXIMAGE_INFO* info, PALETTEENTRY* palette, IDirect3DTexture9** out) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   std::vector<u8> data;
   if (!read_file(file, data)) return D3DERR_NOTAVAILABLE;
-  return D3DXCreateTextureFromFileInMemoryEx(dev, data.data(), UINT(data.size()), w, h, levels,
-                                             usage, format, pool, filter, mip_filter, color_key,
-                                             info, palette, out);
+  return D3DXCreateTextureFromFileInMemoryEx(dev, data.data(), UINT(data.size()), w, h, levels, usage, format, pool,
+                                             filter, mip_filter, color_key, info, palette, out);
 }
 
-HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* dev, const char* file,
-                                   IDirect3DTexture9** out) {
-  return D3DXCreateTextureFromFileExA(dev, file, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                      D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
-                                      0, nullptr, nullptr, out);
+HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* dev, const char* file, IDirect3DTexture9** out) {
+  return D3DXCreateTextureFromFileExA(dev, file, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                      D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, out);
 }
 
-HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* dev, const void* data,
-                                                UINT size, UINT edge, UINT levels, DWORD usage,
-                                                D3DFORMAT format, D3DPOOL pool, DWORD, DWORD,
-                                                D3DCOLOR color_key, D3DXIMAGE_INFO* info,
-                                                PALETTEENTRY*, IDirect3DCubeTexture9** out) {
+HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* dev, const void* data, UINT size, UINT edge,
+                                                UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD, DWORD,
+                                                D3DCOLOR color_key, D3DXIMAGE_INFO* info, PALETTEENTRY*,
+                                                IDirect3DCubeTexture9** out) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  return texture_from_memory(dev, data, size, edge, edge, levels, usage, format, pool, color_key,
-                             info, true, nullptr, out);
+  return texture_from_memory(dev, data, size, edge, edge, levels, usage, format, pool, color_key, info, true, nullptr,
+                             out);
 }
 
 HRESULT D3DXCreateCubeTextureFromFileInMemory(IDirect3DDevice9* dev, const void* data, UINT size,
                                               IDirect3DCubeTexture9** out) {
-  return D3DXCreateCubeTextureFromFileInMemoryEx(dev, data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                 D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
-                                                 D3DX_DEFAULT, 0, nullptr, nullptr, out);
+  return D3DXCreateCubeTextureFromFileInMemoryEx(dev, data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                                 D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, out);
 }
 
-HRESULT D3DXCreateCubeTextureFromFileExA(IDirect3DDevice9* dev, const char* file, UINT size,
-                                         UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                         DWORD filter, DWORD mip_filter, D3DCOLOR color_key,
-                                         D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
+HRESULT D3DXCreateCubeTextureFromFileExA(IDirect3DDevice9* dev, const char* file, UINT size, UINT levels, DWORD usage,
+                                         D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter,
+                                         D3DCOLOR color_key, D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
                                          IDirect3DCubeTexture9** out) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   std::vector<u8> data;
   if (!read_file(file, data)) return D3DERR_NOTAVAILABLE;
-  return D3DXCreateCubeTextureFromFileInMemoryEx(dev, data.data(), UINT(data.size()), size, levels,
-                                                 usage, format, pool, filter, mip_filter,
-                                                 color_key, info, palette, out);
+  return D3DXCreateCubeTextureFromFileInMemoryEx(dev, data.data(), UINT(data.size()), size, levels, usage, format, pool,
+                                                 filter, mip_filter, color_key, info, palette, out);
 }
 
-HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* dev, const char* file,
-                                       IDirect3DCubeTexture9** out) {
-  return D3DXCreateCubeTextureFromFileExA(dev, file, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                          D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
-                                          D3DX_DEFAULT, 0, nullptr, nullptr, out);
+HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* dev, const char* file, IDirect3DCubeTexture9** out) {
+  return D3DXCreateCubeTextureFromFileExA(dev, file, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                          D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, out);
 }
 
 // ---- saving ------------------------------------------------------------------
@@ -353,8 +327,8 @@ HRESULT surface_image(IDirect3DSurface9* s, const RECT* rect, Image& img) {
   D3DSURFACE_DESC d;
   if (FAILED(s->GetDesc(&d))) return D3DERR_INVALIDCALL;
   RECT r = rect ? *rect : RECT{0, 0, i32(d.Width), i32(d.Height)};
-  if (r.left < 0 || r.top < 0 || r.right > i32(d.Width) || r.bottom > i32(d.Height) ||
-      r.left >= r.right || r.top >= r.bottom)
+  if (r.left < 0 || r.top < 0 || r.right > i32(d.Width) || r.bottom > i32(d.Height) || r.left >= r.right ||
+      r.top >= r.bottom)
     return D3DERR_INVALIDCALL;
   if (plat::gfx::is_compressed(d.Format) && rect) return D3DERR_INVALIDCALL;
   D3DLOCKED_RECT lr;
@@ -392,8 +366,8 @@ HRESULT write_dds(const char* file, const Image& img) {
 
 }  // namespace
 
-HRESULT D3DXSaveSurfaceToFileA(const char* file, D3DXIMAGE_FILEFORMAT format,
-                               IDirect3DSurface9* surface, const PALETTEENTRY*, const RECT* rect) {
+HRESULT D3DXSaveSurfaceToFileA(const char* file, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
+                               const PALETTEENTRY*, const RECT* rect) {
   if (!file || !surface) return D3DERR_INVALIDCALL;
   if (format != D3DXIFF_BMP && format != D3DXIFF_DDS) return D3DERR_INVALIDCALL;
   Image img;
@@ -402,8 +376,8 @@ HRESULT D3DXSaveSurfaceToFileA(const char* file, D3DXIMAGE_FILEFORMAT format,
   return format == D3DXIFF_BMP ? write_bmp(file, img) : write_dds(file, img);
 }
 
-HRESULT D3DXSaveTextureToFileA(const char* file, D3DXIMAGE_FILEFORMAT format,
-                               IDirect3DBaseTexture9* texture, const PALETTEENTRY*) {
+HRESULT D3DXSaveTextureToFileA(const char* file, D3DXIMAGE_FILEFORMAT format, IDirect3DBaseTexture9* texture,
+                               const PALETTEENTRY*) {
   if (!file || !texture) return D3DERR_INVALIDCALL;
   if (format != D3DXIFF_BMP && format != D3DXIFF_DDS) return D3DERR_INVALIDCALL;
   bool cube = texture->GetType() == D3DRTYPE_CUBETEXTURE;
@@ -412,8 +386,7 @@ HRESULT D3DXSaveTextureToFileA(const char* file, D3DXIMAGE_FILEFORMAT format,
   for (u32 f = 0; f < faces && (format == D3DXIFF_DDS || f == 0); ++f) {
     for (u32 l = 0; l < levels; ++l) {
       IDirect3DSurface9* s = nullptr;
-      HRESULT hr = cube ? static_cast<IDirect3DCubeTexture9*>(texture)->GetCubeMapSurface(
-                              D3DCUBEMAP_FACES(f), l, &s)
+      HRESULT hr = cube ? static_cast<IDirect3DCubeTexture9*>(texture)->GetCubeMapSurface(D3DCUBEMAP_FACES(f), l, &s)
                         : static_cast<IDirect3DTexture9*>(texture)->GetSurfaceLevel(l, &s);
       if (FAILED(hr)) return hr;
       Image one;

@@ -21,32 +21,27 @@ void fill_device_caps(D3DCAPS9& c, UINT adapter) {
   c.Caps2 = D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_DYNAMICTEXTURES;
   c.PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
   c.CursorCaps = D3DCURSORCAPS_COLOR;
-  c.DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY |
-              D3DDEVCAPS_TEXTUREVIDEOMEMORY | D3DDEVCAPS_DRAWPRIMTLVERTEX |
-              D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_DRAWPRIMITIVES2 |
-              D3DDEVCAPS_DRAWPRIMITIVES2EX | D3DDEVCAPS_HWTRANSFORMANDLIGHT |
-              D3DDEVCAPS_HWRASTERIZATION;
-  c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW |
-                        D3DPMISCCAPS_CULLCCW | D3DPMISCCAPS_COLORWRITEENABLE |
-                        D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_TSSARGTEMP | D3DPMISCCAPS_BLENDOP |
-                        D3DPMISCCAPS_SEPARATEALPHABLEND;
-  c.RasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX |
-                 D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_FOGRANGE |
-                 D3DPRASTERCAPS_ANISOTROPY | D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZFOG |
-                 D3DPRASTERCAPS_SCISSORTEST | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS |
-                 D3DPRASTERCAPS_DEPTHBIAS;
+  c.DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTUREVIDEOMEMORY |
+              D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_DRAWPRIMITIVES2 |
+              D3DDEVCAPS_DRAWPRIMITIVES2EX | D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION;
+  c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
+                        D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_TSSARGTEMP |
+                        D3DPMISCCAPS_BLENDOP | D3DPMISCCAPS_SEPARATEALPHABLEND;
+  c.RasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
+                 D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_ANISOTROPY |
+                 D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZFOG | D3DPRASTERCAPS_SCISSORTEST |
+                 D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS | D3DPRASTERCAPS_DEPTHBIAS;
   c.ZCmpCaps = c.AlphaCmpCaps = 0xFF;
   c.SrcBlendCaps = c.DestBlendCaps = 0x3FFF;
   c.ShadeCaps = 0x8 | 0x200 | 0x4000 | 0x80000;
   c.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED |
                   D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
-  c.TextureFilterCaps = c.CubeTextureFilterCaps =
-      D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MINFANISOTROPIC |
-      D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
-      D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MAGFANISOTROPIC;
+  c.TextureFilterCaps = c.CubeTextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
+                                                  D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MIPFPOINT |
+                                                  D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
+                                                  D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MAGFANISOTROPIC;
   c.TextureAddressCaps = 0x3F;
-  c.LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP |
-               D3DLINECAPS_FOG;
+  c.LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP | D3DLINECAPS_FOG;
   c.MaxTextureWidth = c.MaxTextureHeight = 4096;
   c.MaxTextureRepeat = 8192;
   c.MaxTextureAspectRatio = 4096;
@@ -59,9 +54,8 @@ void fill_device_caps(D3DCAPS9& c, UINT adapter) {
   c.TextureOpCaps = 0x3FFFFFF;  // every operation is emulated
   c.MaxTextureBlendStages = 8;
   c.MaxSimultaneousTextures = 8;
-  c.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 |
-                           D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS |
-                           D3DVTXPCAPS_LOCALVIEWER;
+  c.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
+                           D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   c.MaxActiveLights = 8;
   c.MaxUserClipPlanes = 6;
   c.MaxVertexBlendMatrices = 2;
@@ -79,8 +73,8 @@ void fill_device_caps(D3DCAPS9& c, UINT adapter) {
   c.NumberOfAdaptersInGroup = 1;
   c.DeclTypes = 0x3FF;
   c.NumSimultaneousRTs = 1;
-  c.StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
-                            D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+  c.StretchRectFilterCaps =
+      D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
   c.VS20Caps = {0, 0, 12, 4};
   c.PS20Caps = {0, 0, 12, 0, 96};
   c.MaxVShaderInstructionsExecuted = 65535;
@@ -96,10 +90,17 @@ bool fvf_elements(DWORD fvf, std::vector<D3DVERTEXELEMENT9>& out) {
   };
   DWORD pos = fvf & D3DFVF_POSITION_MASK;
   switch (pos) {
-    case 0: break;
-    case D3DFVF_XYZ: add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12); break;
-    case D3DFVF_XYZRHW: add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0, 16); break;
-    case D3DFVF_XYZW: add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0, 16); break;
+    case 0:
+      break;
+    case D3DFVF_XYZ:
+      add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12);
+      break;
+    case D3DFVF_XYZRHW:
+      add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0, 16);
+      break;
+    case D3DFVF_XYZW:
+      add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0, 16);
+      break;
     case D3DFVF_XYZB1:
     case D3DFVF_XYZB2:
     case D3DFVF_XYZB3:
@@ -109,11 +110,10 @@ bool fvf_elements(DWORD fvf, std::vector<D3DVERTEXELEMENT9>& out) {
       int betas = int((pos - D3DFVF_XYZRHW) / 2);  // XYZB1 (6) carries one
       bool last_index = fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR);
       int weights = last_index ? betas - 1 : betas;
-      if (weights > 0)
-        add(u8(D3DDECLTYPE_FLOAT1 + weights - 1), D3DDECLUSAGE_BLENDWEIGHT, 0, WORD(4 * weights));
+      if (weights > 0) add(u8(D3DDECLTYPE_FLOAT1 + weights - 1), D3DDECLUSAGE_BLENDWEIGHT, 0, WORD(4 * weights));
       if (last_index)
-        add((fvf & D3DFVF_LASTBETA_D3DCOLOR) ? D3DDECLTYPE_D3DCOLOR : D3DDECLTYPE_UBYTE4,
-            D3DDECLUSAGE_BLENDINDICES, 0, 4);
+        add((fvf & D3DFVF_LASTBETA_D3DCOLOR) ? D3DDECLTYPE_D3DCOLOR : D3DDECLTYPE_UBYTE4, D3DDECLUSAGE_BLENDINDICES, 0,
+            4);
       break;
     }
     default:
@@ -147,24 +147,24 @@ bool video_ready() {
 
 D3DFORMAT display_format_of(u32 sdl_format) {
   switch (SDL_BITSPERPIXEL(sdl_format)) {
-    case 15: return D3DFMT_X1R5G5B5;
-    case 16: return D3DFMT_R5G6B5;
-    default: return D3DFMT_X8R8G8B8;
+    case 15:
+      return D3DFMT_X1R5G5B5;
+    case 16:
+      return D3DFMT_R5G6B5;
+    default:
+      return D3DFMT_X8R8G8B8;
   }
 }
 
-bool is_display_format(D3DFORMAT f) {
-  return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5;
-}
+bool is_display_format(D3DFORMAT f) { return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5; }
 
 bool is_back_buffer_format(D3DFORMAT f) {
-  return f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8R8G8B8 || f == D3DFMT_R5G6B5 ||
-         f == D3DFMT_X1R5G5B5 || f == D3DFMT_A1R5G5B5;
+  return f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5 ||
+         f == D3DFMT_A1R5G5B5;
 }
 
 class Direct3D final : public Com<IDirect3D9> {
  public:
-
   UINT GetAdapterCount() override {
     int n = SDL_GetNumVideoDisplays();
     return n > 0 ? UINT(n) : 0;
@@ -175,22 +175,17 @@ class Direct3D final : public Com<IDirect3D9> {
     std::memset(id, 0, sizeof *id);
     std::snprintf(id->Driver, sizeof id->Driver, "OpenGL (%s)", SDL_GetCurrentVideoDriver());
     // The renderer's own name once a context exists.
-    const char* renderer = reinterpret_cast<const char*>(SDL_GL_GetCurrentContext()
-                                                             ? glGetString(GL_RENDERER)
-                                                             : nullptr);
+    const char* renderer =
+        reinterpret_cast<const char*>(SDL_GL_GetCurrentContext() ? glGetString(GL_RENDERER) : nullptr);
     const char* display = SDL_GetDisplayName(int(adapter));
-    std::snprintf(id->Description, sizeof id->Description, "%s",
-                  renderer ? renderer : "OpenGL renderer");
+    std::snprintf(id->Description, sizeof id->Description, "%s", renderer ? renderer : "OpenGL renderer");
     std::snprintf(id->DeviceName, sizeof id->DeviceName, "%s", display ? display : "display");
     return D3D_OK;
   }
 
-  UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override {
-    return UINT(modes(adapter, format).size());
-  }
+  UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override { return UINT(modes(adapter, format).size()); }
 
-  HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode,
-                           D3DDISPLAYMODE* out) override {
+  HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* out) override {
     if (!out) return D3DERR_INVALIDCALL;
     std::vector<D3DDISPLAYMODE> list = modes(adapter, format);
     if (mode >= list.size()) return D3DERR_INVALIDCALL;
@@ -209,8 +204,7 @@ class Direct3D final : public Com<IDirect3D9> {
     return D3D_OK;
   }
 
-  HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT display, D3DFORMAT back,
-                          BOOL windowed) override {
+  HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT display, D3DFORMAT back, BOOL windowed) override {
     if (adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
     if (!is_display_format(display) || !is_back_buffer_format(back)) return D3DERR_NOTAVAILABLE;
     const FormatInfo* d = format_info(display);
@@ -219,8 +213,8 @@ class Direct3D final : public Com<IDirect3D9> {
     return D3D_OK;
   }
 
-  HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format, DWORD usage,
-                            D3DRESOURCETYPE rtype, D3DFORMAT format) override {
+  HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format, DWORD usage, D3DRESOURCETYPE rtype,
+                            D3DFORMAT format) override {
     if (adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
     if (!is_display_format(adapter_format)) return D3DERR_NOTAVAILABLE;
     const FormatInfo* i = format_info(format);
@@ -237,8 +231,8 @@ class Direct3D final : public Com<IDirect3D9> {
     return D3D_OK;
   }
 
-  HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT, BOOL,
-                                     D3DMULTISAMPLE_TYPE ms, DWORD* levels) override {
+  HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE ms,
+                                     DWORD* levels) override {
     if (adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
     // The back buffer is a plain texture: no multisampling.
     if (ms == D3DMULTISAMPLE_NONE) {
@@ -249,8 +243,7 @@ class Direct3D final : public Com<IDirect3D9> {
     return D3DERR_NOTAVAILABLE;
   }
 
-  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT rt,
-                                 D3DFORMAT ds) override {
+  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT rt, D3DFORMAT ds) override {
     if (adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
     const FormatInfo* r = format_info(rt);
     const FormatInfo* d = format_info(ds);
@@ -264,8 +257,8 @@ class Direct3D final : public Com<IDirect3D9> {
     return D3D_OK;
   }
 
-  HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
-                       D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** out) override {
+  HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior, D3DPRESENT_PARAMETERS* params,
+                       IDirect3DDevice9** out) override {
     if (!out || !params || adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
@@ -292,8 +285,7 @@ class Direct3D final : public Com<IDirect3D9> {
       D3DDISPLAYMODE desk;
       int dw = 1024, dh = 768;
       if (SUCCEEDED(GetAdapterDisplayMode(adapter, &desk))) dw = int(desk.Width), dh = int(desk.Height);
-      static const int sizes[][2] = {{640, 480},   {800, 600},   {1024, 768},
-                                     {1280, 960},  {1280, 1024}, {1600, 1200}};
+      static const int sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1280, 1024}, {1600, 1200}};
       for (auto& s : sizes)
         if (s[0] <= std::max(dw, 1024) && s[1] <= std::max(dh, 768))
           list.push_back({UINT(s[0]), UINT(s[1]), 60, format});
@@ -305,8 +297,7 @@ class Direct3D final : public Com<IDirect3D9> {
     });
     list.erase(std::unique(list.begin(), list.end(),
                            [](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) {
-                             return a.Width == b.Width && a.Height == b.Height &&
-                                    a.RefreshRate == b.RefreshRate;
+                             return a.Width == b.Width && a.Height == b.Height && a.RefreshRate == b.RefreshRate;
                            }),
                list.end());
     return list;

@@ -82,19 +82,19 @@ std::string post_pixel_code(const char* c) {
        "    else if (kv_fog_mode == 4) f = (kv_fog_params.y - d) / (kv_fog_params.y - kv_fog_params.x);\n"
        "    f = clamp(f, 0.0, 1.0);\n";
   s += fmt("    %s.rgb = mix(kv_fog_color.rgb, %s.rgb, f);\n  }\n", c, c);
-  s += fmt(
-      "  if (kv_alpha_func != 8) {\n"
-      "    float a = floor(clamp(%s.a, 0.0, 1.0) * 255.0 + 0.5);\n"
-      "    bool pass = false;\n"
-      "    if (kv_alpha_func == 2) pass = a < kv_alpha_ref;\n"
-      "    else if (kv_alpha_func == 3) pass = a == kv_alpha_ref;\n"
-      "    else if (kv_alpha_func == 4) pass = a <= kv_alpha_ref;\n"
-      "    else if (kv_alpha_func == 5) pass = a > kv_alpha_ref;\n"
-      "    else if (kv_alpha_func == 6) pass = a != kv_alpha_ref;\n"
-      "    else if (kv_alpha_func == 7) pass = a >= kv_alpha_ref;\n"
-      "    if (!pass) discard;\n"
-      "  }\n",
-      c);
+  s +=
+      fmt("  if (kv_alpha_func != 8) {\n"
+          "    float a = floor(clamp(%s.a, 0.0, 1.0) * 255.0 + 0.5);\n"
+          "    bool pass = false;\n"
+          "    if (kv_alpha_func == 2) pass = a < kv_alpha_ref;\n"
+          "    else if (kv_alpha_func == 3) pass = a == kv_alpha_ref;\n"
+          "    else if (kv_alpha_func == 4) pass = a <= kv_alpha_ref;\n"
+          "    else if (kv_alpha_func == 5) pass = a > kv_alpha_ref;\n"
+          "    else if (kv_alpha_func == 6) pass = a != kv_alpha_ref;\n"
+          "    else if (kv_alpha_func == 7) pass = a >= kv_alpha_ref;\n"
+          "    if (!pass) discard;\n"
+          "  }\n",
+          c);
   return s;
 }
 
@@ -107,56 +107,50 @@ std::string ff_vertex_source(const FfVertexKey& k) {
   if (k.has_color1) s += "attribute vec4 a_color1;\n";
   if (k.has_psize) s += "attribute float a_psize;\n";
   for (int i = 0; i < k.tex_count && i < 8; ++i) s += fmt("attribute vec4 a_texcoord%d;\n", i);
-  s +=
-      "uniform mat4 u_wv, u_wv1, u_proj, u_world, u_world1, u_normal, u_normal1;\n"
-      "uniform mat4 u_texmat[8];\n"
-      "uniform vec4 u_mat_diffuse, u_mat_ambient, u_mat_specular, u_mat_emissive;\n"
-      "uniform float u_mat_power;\n"
-      "uniform vec4 u_ambient;\n"
-      "uniform vec4 u_light_pos[8], u_light_dir[8], u_light_diffuse[8], u_light_specular[8];\n"
-      "uniform vec4 u_light_ambient[8], u_light_atten[8], u_light_spot[8];\n"
-      "uniform vec4 u_viewport;\n"
-      "uniform vec4 kv_fog_vertex;\n"  // mode, start, end, density
-      "uniform int kv_fog_range;\n"
-      "uniform vec4 u_point;\n"        // size, min, max, scale enabled
-      "uniform vec4 u_point_scale;\n";  // A, B, C
+  s += "uniform mat4 u_wv, u_wv1, u_proj, u_world, u_world1, u_normal, u_normal1;\n"
+       "uniform mat4 u_texmat[8];\n"
+       "uniform vec4 u_mat_diffuse, u_mat_ambient, u_mat_specular, u_mat_emissive;\n"
+       "uniform float u_mat_power;\n"
+       "uniform vec4 u_ambient;\n"
+       "uniform vec4 u_light_pos[8], u_light_dir[8], u_light_diffuse[8], u_light_specular[8];\n"
+       "uniform vec4 u_light_ambient[8], u_light_atten[8], u_light_spot[8];\n"
+       "uniform vec4 u_viewport;\n"
+       "uniform vec4 kv_fog_vertex;\n"  // mode, start, end, density
+       "uniform int kv_fog_range;\n"
+       "uniform vec4 u_point;\n"         // size, min, max, scale enabled
+       "uniform vec4 u_point_scale;\n";  // A, B, C
   s += post_vertex_declarations();
   s += "void main() {\n";
 
   if (k.pretransformed) {
-    s +=
-        "  float rhw = a_position.w;\n"
-        "  float w = (rhw == 0.0) ? 1.0 : 1.0 / rhw;\n"
-        "  vec2 ndc = ((a_position.xy + 0.5) - u_viewport.xy) / u_viewport.zw * 2.0 - 1.0;\n"
-        "  gl_Position = vec4(ndc * w, (a_position.z * 2.0 - 1.0) * w, w);\n"
-        "  vec4 pe = vec4(a_position.xyz, 1.0);\n"
-        "  vec3 ne = vec3(0.0, 0.0, -1.0);\n"
-        "  gl_ClipVertex = vec4(a_position.xyz, 1.0);\n";
+    s += "  float rhw = a_position.w;\n"
+         "  float w = (rhw == 0.0) ? 1.0 : 1.0 / rhw;\n"
+         "  vec2 ndc = ((a_position.xy + 0.5) - u_viewport.xy) / u_viewport.zw * 2.0 - 1.0;\n"
+         "  gl_Position = vec4(ndc * w, (a_position.z * 2.0 - 1.0) * w, w);\n"
+         "  vec4 pe = vec4(a_position.xyz, 1.0);\n"
+         "  vec3 ne = vec3(0.0, 0.0, -1.0);\n"
+         "  gl_ClipVertex = vec4(a_position.xyz, 1.0);\n";
     s += k.has_psize ? "  gl_PointSize = clamp(a_psize, u_point.y, u_point.z);\n"
                      : "  gl_PointSize = clamp(u_point.x, u_point.y, u_point.z);\n";
     s += k.has_color0 ? "  gl_FrontColor = a_color0;\n" : "  gl_FrontColor = vec4(1.0);\n";
-    s += k.has_color1 ? "  gl_FrontSecondaryColor = a_color1;\n"
-                      : "  gl_FrontSecondaryColor = vec4(0.0);\n";
+    s += k.has_color1 ? "  gl_FrontSecondaryColor = a_color1;\n" : "  gl_FrontSecondaryColor = vec4(0.0);\n";
     s += k.has_color1 ? "  float fogf = a_color1.a;\n" : "  float fogf = 1.0;\n";
     s += "  gl_FogFragCoord = (kv_fog_vertex.x == 4.0) ? a_position.z : fogf;\n";
   } else {
     s += "  vec4 pos = vec4(a_position.xyz, 1.0);\n";
     if (k.blend) {
-      s +=
-          "  float bw = a_blendweight.x;\n"
-          "  vec4 pe = (u_wv * pos) * bw + (u_wv1 * pos) * (1.0 - bw);\n"
-          "  vec4 world = (u_world * pos) * bw + (u_world1 * pos) * (1.0 - bw);\n";
+      s += "  float bw = a_blendweight.x;\n"
+           "  vec4 pe = (u_wv * pos) * bw + (u_wv1 * pos) * (1.0 - bw);\n"
+           "  vec4 world = (u_world * pos) * bw + (u_world1 * pos) * (1.0 - bw);\n";
       if (k.has_normal)
         s += "  vec3 ne = (u_normal * vec4(a_normal, 0.0)).xyz * bw + "
              "(u_normal1 * vec4(a_normal, 0.0)).xyz * (1.0 - bw);\n";
       else
         s += "  vec3 ne = vec3(0.0, 0.0, -1.0);\n";
     } else {
-      s +=
-          "  vec4 pe = u_wv * pos;\n"
-          "  vec4 world = u_world * pos;\n";
-      s += k.has_normal ? "  vec3 ne = (u_normal * vec4(a_normal, 0.0)).xyz;\n"
-                        : "  vec3 ne = vec3(0.0, 0.0, -1.0);\n";
+      s += "  vec4 pe = u_wv * pos;\n"
+           "  vec4 world = u_world * pos;\n";
+      s += k.has_normal ? "  vec3 ne = (u_normal * vec4(a_normal, 0.0)).xyz;\n" : "  vec3 ne = vec3(0.0, 0.0, -1.0);\n";
     }
     if (k.normalize && k.has_normal) s += "  ne = normalize(ne);\n";
     s += "  vec4 clip = u_proj * pe;\n";
@@ -165,20 +159,17 @@ std::string ff_vertex_source(const FfVertexKey& k) {
 
     if (!k.lighting) {
       s += k.has_color0 ? "  gl_FrontColor = a_color0;\n" : "  gl_FrontColor = vec4(1.0);\n";
-      s += k.has_color1 ? "  gl_FrontSecondaryColor = a_color1;\n"
-                        : "  gl_FrontSecondaryColor = vec4(0.0);\n";
+      s += k.has_color1 ? "  gl_FrontSecondaryColor = a_color1;\n" : "  gl_FrontSecondaryColor = vec4(0.0);\n";
     } else {
       s += fmt("  vec4 m_diff = %s;\n", material_source(k.diffuse_src, "u_mat_diffuse"));
       s += fmt("  vec4 m_amb = %s;\n", material_source(k.ambient_src, "u_mat_ambient"));
       s += fmt("  vec4 m_spec = %s;\n", material_source(k.specular_src, "u_mat_specular"));
       s += fmt("  vec4 m_emis = %s;\n", material_source(k.emissive_src, "u_mat_emissive"));
-      s +=
-          "  vec3 l_amb = u_ambient.rgb;\n"
-          "  vec3 l_diff = vec3(0.0);\n"
-          "  vec3 l_spec = vec3(0.0);\n";
+      s += "  vec3 l_amb = u_ambient.rgb;\n"
+           "  vec3 l_diff = vec3(0.0);\n"
+           "  vec3 l_spec = vec3(0.0);\n";
       if (k.specular)
-        s += k.local_viewer ? "  vec3 to_eye = -normalize(pe.xyz);\n"
-                            : "  vec3 to_eye = vec3(0.0, 0.0, -1.0);\n";
+        s += k.local_viewer ? "  vec3 to_eye = -normalize(pe.xyz);\n" : "  vec3 to_eye = vec3(0.0, 0.0, -1.0);\n";
       for (int i = 0; i < 8; ++i) {
         u8 t = k.light_type[i];
         if (!t) continue;
@@ -186,65 +177,62 @@ std::string ff_vertex_source(const FfVertexKey& k) {
         if (t == 3) {
           s += fmt("    L = -u_light_dir[%d].xyz;\n", i);
         } else {
-          s += fmt(
-              "    vec3 d = u_light_pos[%d].xyz - pe.xyz;\n"
-              "    float dist = length(d);\n"
-              "    L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, -1.0);\n"
-              "    vec4 at = u_light_atten[%d];\n"
-              "    att = dist > at.w ? 0.0 : 1.0 / max(at.x + at.y * dist + at.z * dist * dist, "
-              "1e-6);\n",
-              i, i);
+          s +=
+              fmt("    vec3 d = u_light_pos[%d].xyz - pe.xyz;\n"
+                  "    float dist = length(d);\n"
+                  "    L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, -1.0);\n"
+                  "    vec4 at = u_light_atten[%d];\n"
+                  "    att = dist > at.w ? 0.0 : 1.0 / max(at.x + at.y * dist + at.z * dist * dist, "
+                  "1e-6);\n",
+                  i, i);
           if (t == 2)
-            s += fmt(
-                "    vec4 sp = u_light_spot[%d];\n"
-                "    float rho = dot(-L, u_light_dir[%d].xyz);\n"
-                "    float spot = rho > sp.x ? 1.0 : (rho <= sp.y ? 0.0 :\n"
-                "      pow(max((rho - sp.y) / max(sp.x - sp.y, 1e-6), 0.0), sp.z));\n"
-                "    att *= spot;\n",
-                i, i);
+            s +=
+                fmt("    vec4 sp = u_light_spot[%d];\n"
+                    "    float rho = dot(-L, u_light_dir[%d].xyz);\n"
+                    "    float spot = rho > sp.x ? 1.0 : (rho <= sp.y ? 0.0 :\n"
+                    "      pow(max((rho - sp.y) / max(sp.x - sp.y, 1e-6), 0.0), sp.z));\n"
+                    "    att *= spot;\n",
+                    i, i);
         }
-        s += fmt(
-            "    l_amb += u_light_ambient[%d].rgb * att;\n"
-            "    float ndl = max(dot(ne, L), 0.0);\n"
-            "    l_diff += u_light_diffuse[%d].rgb * ndl * att;\n",
-            i, i);
+        s +=
+            fmt("    l_amb += u_light_ambient[%d].rgb * att;\n"
+                "    float ndl = max(dot(ne, L), 0.0);\n"
+                "    l_diff += u_light_diffuse[%d].rgb * ndl * att;\n",
+                i, i);
         if (k.specular)
-          s += fmt(
-              "    if (ndl > 0.0) {\n"
-              "      vec3 H = normalize(L + to_eye);\n"
-              "      l_spec += u_light_specular[%d].rgb * pow(max(dot(ne, H), 0.0), u_mat_power) "
-              "* att;\n"
-              "    }\n",
-              i);
+          s +=
+              fmt("    if (ndl > 0.0) {\n"
+                  "      vec3 H = normalize(L + to_eye);\n"
+                  "      l_spec += u_light_specular[%d].rgb * pow(max(dot(ne, H), 0.0), u_mat_power) "
+                  "* att;\n"
+                  "    }\n",
+                  i);
         s += "  }\n";
       }
-      s +=
-          "  gl_FrontColor = vec4(clamp(m_emis.rgb + m_amb.rgb * l_amb + m_diff.rgb * l_diff, "
-          "0.0, 1.0), clamp(m_diff.a, 0.0, 1.0));\n";
+      s += "  gl_FrontColor = vec4(clamp(m_emis.rgb + m_amb.rgb * l_amb + m_diff.rgb * l_diff, "
+           "0.0, 1.0), clamp(m_diff.a, 0.0, 1.0));\n";
       s += k.specular ? "  gl_FrontSecondaryColor = vec4(clamp(m_spec.rgb * l_spec, 0.0, 1.0), "
                         "clamp(m_spec.a, 0.0, 1.0));\n"
                       : "  gl_FrontSecondaryColor = vec4(0.0);\n";
     }
     // Vertex fog factor, or the depth the pixel fog needs.
-    s +=
-        "  float fd = (kv_fog_range != 0) ? length(pe.xyz) : abs(pe.z);\n"
-        "  float fogf = 1.0;\n"
-        "  if (kv_fog_vertex.x == 1.0) fogf = exp(-kv_fog_vertex.w * fd);\n"
-        "  else if (kv_fog_vertex.x == 2.0) fogf = exp(-(kv_fog_vertex.w * fd) * (kv_fog_vertex.w "
-        "* fd));\n"
-        "  else if (kv_fog_vertex.x == 3.0) fogf = (kv_fog_vertex.z - fd) / (kv_fog_vertex.z - "
-        "kv_fog_vertex.y);\n"
-        "  else if (kv_fog_vertex.x == 4.0) fogf = fd;\n"
-        "  gl_FogFragCoord = fogf;\n";
+    s += "  float fd = (kv_fog_range != 0) ? length(pe.xyz) : abs(pe.z);\n"
+         "  float fogf = 1.0;\n"
+         "  if (kv_fog_vertex.x == 1.0) fogf = exp(-kv_fog_vertex.w * fd);\n"
+         "  else if (kv_fog_vertex.x == 2.0) fogf = exp(-(kv_fog_vertex.w * fd) * (kv_fog_vertex.w "
+         "* fd));\n"
+         "  else if (kv_fog_vertex.x == 3.0) fogf = (kv_fog_vertex.z - fd) / (kv_fog_vertex.z - "
+         "kv_fog_vertex.y);\n"
+         "  else if (kv_fog_vertex.x == 4.0) fogf = fd;\n"
+         "  gl_FogFragCoord = fogf;\n";
     // Point size.
     s += k.has_psize ? "  float psz = a_psize;\n" : "  float psz = u_point.x;\n";
-    s +=
-        "  if (u_point.w != 0.0) {\n"
-        "    float de = length(pe.xyz);\n"
-        "    psz = u_viewport.w * psz * sqrt(1.0 / max(u_point_scale.x + u_point_scale.y * de + "
-        "u_point_scale.z * de * de, 1e-6));\n"
-        "  }\n"
-        "  gl_PointSize = clamp(psz, u_point.y, u_point.z);\n";
+    s += "  if (u_point.w != 0.0) {\n"
+         "    float de = length(pe.xyz);\n"
+         "    psz = u_viewport.w * psz * sqrt(1.0 / max(u_point_scale.x + u_point_scale.y * de + "
+         "u_point_scale.z * de * de, 1e-6));\n"
+         "  }\n"
+         "  gl_PointSize = clamp(psz, u_point.y, u_point.z);\n";
   }
 
   // Texture coordinates, one output per stage.
@@ -270,14 +258,13 @@ std::string ff_vertex_source(const FfVertexKey& k) {
     } else if (g.gen == 2) {
       tc = "vec4(pe.xyz, 1.0)";
     } else {
-      s += fmt("  vec3 e%d = %s;\n", st,
-               k.local_viewer ? "-normalize(pe.xyz)" : "vec3(0.0, 0.0, -1.0)");
+      s += fmt("  vec3 e%d = %s;\n", st, k.local_viewer ? "-normalize(pe.xyz)" : "vec3(0.0, 0.0, -1.0)");
       s += fmt("  vec3 r%d = 2.0 * dot(e%d, ne) * ne - e%d;\n", st, st, st);
       if (g.gen == 3) {
         tc = fmt("vec4(r%d, 1.0)", st);
       } else {
-        s += fmt("  float m%d = 2.0 * sqrt(r%d.x * r%d.x + r%d.y * r%d.y + (r%d.z - 1.0) * (r%d.z - 1.0));\n",
-                 st, st, st, st, st, st, st);
+        s += fmt("  float m%d = 2.0 * sqrt(r%d.x * r%d.x + r%d.y * r%d.y + (r%d.z - 1.0) * (r%d.z - 1.0));\n", st, st,
+                 st, st, st, st, st);
         tc = fmt("vec4(r%d.x / m%d + 0.5, -r%d.y / m%d + 0.5, 1.0, 0.0)", st, st, st, st);
       }
     }
@@ -295,14 +282,30 @@ namespace {
 std::string arg_value(u8 arg, int stage) {
   std::string v;
   switch (arg & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE: v = "diffuse"; break;
-    case D3DTA_CURRENT: v = "current"; break;
-    case D3DTA_TEXTURE: v = fmt("tex%d", stage); break;
-    case D3DTA_TFACTOR: v = "kv_tfactor"; break;
-    case D3DTA_SPECULAR: v = "specular"; break;
-    case D3DTA_TEMP: v = "temp"; break;
-    case D3DTA_CONSTANT: v = fmt("kv_stage_const[%d]", stage); break;
-    default: v = "current"; break;
+    case D3DTA_DIFFUSE:
+      v = "diffuse";
+      break;
+    case D3DTA_CURRENT:
+      v = "current";
+      break;
+    case D3DTA_TEXTURE:
+      v = fmt("tex%d", stage);
+      break;
+    case D3DTA_TFACTOR:
+      v = "kv_tfactor";
+      break;
+    case D3DTA_SPECULAR:
+      v = "specular";
+      break;
+    case D3DTA_TEMP:
+      v = "temp";
+      break;
+    case D3DTA_CONSTANT:
+      v = fmt("kv_stage_const[%d]", stage);
+      break;
+    default:
+      v = "current";
+      break;
   }
   if (arg & D3DTA_ALPHAREPLICATE) v = "vec4(" + v + ".a)";
   if (arg & D3DTA_COMPLEMENT) v = "(vec4(1.0) - " + v + ")";
@@ -314,33 +317,54 @@ std::string op_expr(u8 op, const char* sw, int stage) {
   auto A = [&](int n) { return fmt("a%d%s", n, sw); };
   std::string a1 = A(1), a2 = A(2), a0 = A(0);
   switch (op) {
-    case D3DTOP_SELECTARG1: return a1;
-    case D3DTOP_SELECTARG2: return a2;
-    case D3DTOP_MODULATE: return a1 + " * " + a2;
-    case D3DTOP_MODULATE2X: return "2.0 * " + a1 + " * " + a2;
-    case D3DTOP_MODULATE4X: return "4.0 * " + a1 + " * " + a2;
-    case D3DTOP_ADD: return a1 + " + " + a2;
-    case D3DTOP_ADDSIGNED: return a1 + " + " + a2 + " - 0.5";
-    case D3DTOP_ADDSIGNED2X: return "2.0 * (" + a1 + " + " + a2 + " - 0.5)";
-    case D3DTOP_SUBTRACT: return a1 + " - " + a2;
-    case D3DTOP_ADDSMOOTH: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
-    case D3DTOP_BLENDDIFFUSEALPHA: return fmt("mix(%s, %s, diffuse.a)", a2.c_str(), a1.c_str());
+    case D3DTOP_SELECTARG1:
+      return a1;
+    case D3DTOP_SELECTARG2:
+      return a2;
+    case D3DTOP_MODULATE:
+      return a1 + " * " + a2;
+    case D3DTOP_MODULATE2X:
+      return "2.0 * " + a1 + " * " + a2;
+    case D3DTOP_MODULATE4X:
+      return "4.0 * " + a1 + " * " + a2;
+    case D3DTOP_ADD:
+      return a1 + " + " + a2;
+    case D3DTOP_ADDSIGNED:
+      return a1 + " + " + a2 + " - 0.5";
+    case D3DTOP_ADDSIGNED2X:
+      return "2.0 * (" + a1 + " + " + a2 + " - 0.5)";
+    case D3DTOP_SUBTRACT:
+      return a1 + " - " + a2;
+    case D3DTOP_ADDSMOOTH:
+      return a1 + " + " + a2 + " - " + a1 + " * " + a2;
+    case D3DTOP_BLENDDIFFUSEALPHA:
+      return fmt("mix(%s, %s, diffuse.a)", a2.c_str(), a1.c_str());
     case D3DTOP_BLENDTEXTUREALPHA:
       return fmt("mix(%s, %s, tex%d.a)", a2.c_str(), a1.c_str(), stage);
-    case D3DTOP_BLENDFACTORALPHA: return fmt("mix(%s, %s, kv_tfactor.a)", a2.c_str(), a1.c_str());
+    case D3DTOP_BLENDFACTORALPHA:
+      return fmt("mix(%s, %s, kv_tfactor.a)", a2.c_str(), a1.c_str());
     case D3DTOP_BLENDTEXTUREALPHAPM:
       return fmt("%s + %s * (1.0 - tex%d.a)", a1.c_str(), a2.c_str(), stage);
-    case D3DTOP_BLENDCURRENTALPHA: return fmt("mix(%s, %s, current.a)", a2.c_str(), a1.c_str());
-    case D3DTOP_PREMODULATE: return a1 + " * " + a2;
-    case D3DTOP_MODULATEALPHA_ADDCOLOR: return a1 + " + a1.a * " + a2;
-    case D3DTOP_MODULATECOLOR_ADDALPHA: return a1 + " * " + a2 + " + a1.a";
-    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return "(1.0 - a1.a) * " + a2 + " + " + a1;
-    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return "(1.0 - " + a1 + ") * " + a2 + " + a1.a";
+    case D3DTOP_BLENDCURRENTALPHA:
+      return fmt("mix(%s, %s, current.a)", a2.c_str(), a1.c_str());
+    case D3DTOP_PREMODULATE:
+      return a1 + " * " + a2;
+    case D3DTOP_MODULATEALPHA_ADDCOLOR:
+      return a1 + " + a1.a * " + a2;
+    case D3DTOP_MODULATECOLOR_ADDALPHA:
+      return a1 + " * " + a2 + " + a1.a";
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR:
+      return "(1.0 - a1.a) * " + a2 + " + " + a1;
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA:
+      return "(1.0 - " + a1 + ") * " + a2 + " + a1.a";
     case D3DTOP_DOTPRODUCT3:
       return "vec4(4.0 * dot(a1.rgb - 0.5, a2.rgb - 0.5))" + std::string(sw);
-    case D3DTOP_MULTIPLYADD: return a0 + " + " + a1 + " * " + a2;
-    case D3DTOP_LERP: return fmt("mix(%s, %s, %s)", a2.c_str(), a1.c_str(), a0.c_str());
-    default: return a1;
+    case D3DTOP_MULTIPLYADD:
+      return a0 + " + " + a1 + " * " + a2;
+    case D3DTOP_LERP:
+      return fmt("mix(%s, %s, %s)", a2.c_str(), a1.c_str(), a0.c_str());
+    default:
+      return a1;
   }
 }
 
@@ -353,8 +377,7 @@ bool stage_reads_texture(const FfStageKey& st) {
     return true;
   for (int i = 0; i < 3; ++i) {
     if ((st.color_arg[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE) return true;
-    if (st.alpha_op > D3DTOP_DISABLE && (st.alpha_arg[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
-      return true;
+    if (st.alpha_op > D3DTOP_DISABLE && (st.alpha_arg[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE) return true;
   }
   return false;
 }
@@ -371,20 +394,18 @@ std::string ff_pixel_source(const FfPixelKey& k) {
     else if (st.tex_type == 1)
       s += fmt("uniform sampler2D u_tex%d;\n", i);
   }
-  s +=
-      "uniform vec4 kv_tfactor;\n"
-      "uniform vec4 kv_stage_const[8];\n"
-      "uniform vec4 kv_bumpmat[8];\n"  // 00, 01, 10, 11
-      "uniform vec4 kv_bumplum[8];\n";  // scale, offset
+  s += "uniform vec4 kv_tfactor;\n"
+       "uniform vec4 kv_stage_const[8];\n"
+       "uniform vec4 kv_bumpmat[8];\n"   // 00, 01, 10, 11
+       "uniform vec4 kv_bumplum[8];\n";  // scale, offset
   s += post_pixel_declarations();
-  s +=
-      "void main() {\n"
-      "  vec4 diffuse = gl_Color;\n"
-      "  vec4 specular = gl_SecondaryColor;\n"
-      "  vec4 current = diffuse;\n"
-      "  vec4 temp = vec4(0.0);\n"
-      "  vec2 bump = vec2(0.0);\n"
-      "  float lum = 1.0;\n";
+  s += "void main() {\n"
+       "  vec4 diffuse = gl_Color;\n"
+       "  vec4 specular = gl_SecondaryColor;\n"
+       "  vec4 current = diffuse;\n"
+       "  vec4 temp = vec4(0.0);\n"
+       "  vec2 bump = vec2(0.0);\n"
+       "  float lum = 1.0;\n";
   bool prev_bump = false, prev_lum = false;
   for (int i = 0; i < 8; ++i) {
     const FfStageKey& st = k.stage[i];
@@ -393,8 +414,7 @@ std::string ff_pixel_source(const FfPixelKey& k) {
     bool is_bump = st.color_op == D3DTOP_BUMPENVMAP || st.color_op == D3DTOP_BUMPENVMAPLUMINANCE;
     // Texture lookup.
     if (st.tex_type) {
-      std::string tc = k.point_sprite ? "vec4(gl_PointCoord, 0.0, 1.0)"
-                                      : fmt("gl_TexCoord[%d]", st.coord);
+      std::string tc = k.point_sprite ? "vec4(gl_PointCoord, 0.0, 1.0)" : fmt("gl_TexCoord[%d]", st.coord);
       s += fmt("    vec4 tc = %s;\n", tc.c_str());
       if (prev_bump) s += "    tc.xy += bump;\n";
       if (st.tex_type == 2) {
@@ -411,18 +431,17 @@ std::string ff_pixel_source(const FfPixelKey& k) {
       if (prev_lum) s += fmt("    tex%d.rgb *= lum;\n", i);
     } else {
       // A stage without a texture samples opaque white.
-    s += fmt("    vec4 tex%d = vec4(1.0);\n", i);
+      s += fmt("    vec4 tex%d = vec4(1.0);\n", i);
     }
     prev_bump = prev_lum = false;
     if (is_bump) {
       // The bump stage offsets the next stage's coordinates; colour passes.
-      s += fmt(
-          "    vec4 bm = kv_bumpmat[%d];\n"
-          "    bump = vec2(bm.x * tex%d.r + bm.z * tex%d.g, bm.y * tex%d.r + bm.w * tex%d.g);\n",
-          i, i, i, i, i);
+      s +=
+          fmt("    vec4 bm = kv_bumpmat[%d];\n"
+              "    bump = vec2(bm.x * tex%d.r + bm.z * tex%d.g, bm.y * tex%d.r + bm.w * tex%d.g);\n",
+              i, i, i, i, i);
       if (st.color_op == D3DTOP_BUMPENVMAPLUMINANCE)
-        s += fmt("    lum = clamp(tex%d.b * kv_bumplum[%d].x + kv_bumplum[%d].y, 0.0, 1.0);\n", i,
-                 i, i);
+        s += fmt("    lum = clamp(tex%d.b * kv_bumplum[%d].x + kv_bumplum[%d].y, 0.0, 1.0);\n", i, i, i);
       prev_bump = true;
       prev_lum = st.color_op == D3DTOP_BUMPENVMAPLUMINANCE;
       s += "  }\n";
@@ -432,17 +451,14 @@ std::string ff_pixel_source(const FfPixelKey& k) {
     s += fmt("    vec4 a1 = %s, a2 = %s, a0 = %s;\n", arg_value(st.color_arg[1], i).c_str(),
              arg_value(st.color_arg[2], i).c_str(), arg_value(st.color_arg[0], i).c_str());
     if (st.color_op == D3DTOP_DOTPRODUCT3) {
-      s += fmt("    vec4 res = vec4(clamp(%s, 0.0, 1.0));\n",
-               op_expr(st.color_op, ".r", i).c_str());
+      s += fmt("    vec4 res = vec4(clamp(%s, 0.0, 1.0));\n", op_expr(st.color_op, ".r", i).c_str());
     } else {
-      s += fmt("    vec4 res = vec4(clamp(%s, 0.0, 1.0), current.a);\n",
-               op_expr(st.color_op, ".rgb", i).c_str());
+      s += fmt("    vec4 res = vec4(clamp(%s, 0.0, 1.0), current.a);\n", op_expr(st.color_op, ".rgb", i).c_str());
       if (st.alpha_op > D3DTOP_DISABLE) {
         s += fmt("    a1 = %s; a2 = %s; a0 = %s;\n", arg_value(st.alpha_arg[1], i).c_str(),
                  arg_value(st.alpha_arg[2], i).c_str(), arg_value(st.alpha_arg[0], i).c_str());
         u8 aop = st.alpha_op;
-        if (aop >= D3DTOP_MODULATEALPHA_ADDCOLOR && aop <= D3DTOP_BUMPENVMAPLUMINANCE)
-          aop = D3DTOP_SELECTARG1;
+        if (aop >= D3DTOP_MODULATEALPHA_ADDCOLOR && aop <= D3DTOP_BUMPENVMAPLUMINANCE) aop = D3DTOP_SELECTARG1;
         s += fmt("    res.a = clamp(%s, 0.0, 1.0);\n", op_expr(aop, ".a", i).c_str());
       }
     }

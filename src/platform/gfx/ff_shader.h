@@ -57,7 +57,7 @@ struct FfVertexKey {
 
 // One texture stage of the pixel pipeline.
 struct FfStageKey {
-  u8 color_op = 0;  // 0 = stage and the ones after it are off
+  u8 color_op = 0;       // 0 = stage and the ones after it are off
   u8 color_arg[3] = {};  // arg0, arg1, arg2
   u8 alpha_op = 0;
   u8 alpha_arg[3] = {};

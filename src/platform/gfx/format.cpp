@@ -10,8 +10,8 @@ namespace {
 
 constexpr u32 R = GL_RED, G = GL_GREEN, B = GL_BLUE, A = GL_ALPHA, Z = GL_ZERO, O = GL_ONE;
 
-FormatInfo make(D3DFORMAT f, u32 bpp, bool alpha, bool tex, bool rt, u32 internal, u32 fmt,
-                u32 type, u32 s0 = 0, u32 s1 = 0, u32 s2 = 0, u32 s3 = 0) {
+FormatInfo make(D3DFORMAT f, u32 bpp, bool alpha, bool tex, bool rt, u32 internal, u32 fmt, u32 type, u32 s0 = 0,
+                u32 s1 = 0, u32 s2 = 0, u32 s3 = 0) {
   FormatInfo i;
   i.format = f;
   i.bytes_per_pixel = bpp;
@@ -63,23 +63,17 @@ struct Table {
     add(make(D3DFMT_X8B8G8R8, 4, false, true, true, GL_RGB8, GL_RGBA, GL_UNSIGNED_BYTE));
     add(make(D3DFMT_R8G8B8, 3, false, true, false, GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE));
     add(make(D3DFMT_R5G6B5, 2, false, true, true, GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5));
-    add(make(D3DFMT_X1R5G5B5, 2, false, true, true, GL_RGB5, GL_BGRA,
-             GL_UNSIGNED_SHORT_1_5_5_5_REV));
-    add(make(D3DFMT_A1R5G5B5, 2, true, true, true, GL_RGB5_A1, GL_BGRA,
-             GL_UNSIGNED_SHORT_1_5_5_5_REV));
-    add(make(D3DFMT_A4R4G4B4, 2, true, true, true, GL_RGBA4, GL_BGRA,
-             GL_UNSIGNED_SHORT_4_4_4_4_REV));
-    add(make(D3DFMT_X4R4G4B4, 2, false, true, false, GL_RGB4, GL_BGRA,
-             GL_UNSIGNED_SHORT_4_4_4_4_REV));
-    add(make(D3DFMT_A2R10G10B10, 4, true, true, true, GL_RGB10_A2, GL_BGRA,
-             GL_UNSIGNED_INT_2_10_10_10_REV));
+    add(make(D3DFMT_X1R5G5B5, 2, false, true, true, GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV));
+    add(make(D3DFMT_A1R5G5B5, 2, true, true, true, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV));
+    add(make(D3DFMT_A4R4G4B4, 2, true, true, true, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV));
+    add(make(D3DFMT_X4R4G4B4, 2, false, true, false, GL_RGB4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV));
+    add(make(D3DFMT_A2R10G10B10, 4, true, true, true, GL_RGB10_A2, GL_BGRA, GL_UNSIGNED_INT_2_10_10_10_REV));
     add(make(D3DFMT_A8, 1, true, true, false, GL_R8, GL_RED, GL_UNSIGNED_BYTE, Z, Z, Z, R));
     add(make(D3DFMT_L8, 1, false, true, false, GL_R8, GL_RED, GL_UNSIGNED_BYTE, R, R, R, O));
     add(make(D3DFMT_A8L8, 2, true, true, false, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, R, R, R, G));
     add(make(D3DFMT_V8U8, 2, false, true, false, GL_RG8_SNORM, GL_RG, GL_BYTE, R, G, O, O));
     add(make(D3DFMT_V16U16, 4, false, true, false, GL_RG16_SNORM, GL_RG, GL_SHORT, R, G, O, O));
-    add(make(D3DFMT_G16R16, 4, false, true, true, GL_RG16, GL_RG, GL_UNSIGNED_SHORT, R, G, O,
-             O));
+    add(make(D3DFMT_G16R16, 4, false, true, true, GL_RG16, GL_RG, GL_UNSIGNED_SHORT, R, G, O, O));
     add(make(D3DFMT_A16B16G16R16, 8, true, true, true, GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT));
     add(make(D3DFMT_R16F, 2, false, true, true, GL_R16F, GL_RED, GL_HALF_FLOAT, R, O, O, O));
     add(make(D3DFMT_G16R16F, 4, false, true, true, GL_RG16F, GL_RG, GL_HALF_FLOAT, R, G, O, O));
@@ -93,20 +87,14 @@ struct Table {
     add(block(D3DFMT_DXT4, 16, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT));
     add(block(D3DFMT_DXT5, 16, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT));
     add(depth(D3DFMT_D16, 2, false, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT));
-    add(depth(D3DFMT_D16_LOCKABLE, 2, false, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT,
-              GL_UNSIGNED_SHORT));
+    add(depth(D3DFMT_D16_LOCKABLE, 2, false, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT));
     add(depth(D3DFMT_D24X8, 4, false, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT));
     add(depth(D3DFMT_D32, 4, false, GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT));
-    add(depth(D3DFMT_D24S8, 4, true, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL,
-              GL_UNSIGNED_INT_24_8));
-    add(depth(D3DFMT_D24X4S4, 4, true, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL,
-              GL_UNSIGNED_INT_24_8));
-    add(depth(D3DFMT_D15S1, 2, true, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL,
-              GL_UNSIGNED_INT_24_8));
-    add(depth(D3DFMT_D32F_LOCKABLE, 4, false, GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT,
-              GL_FLOAT));
-    add(depth(D3DFMT_D24FS8, 4, true, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL,
-              GL_UNSIGNED_INT_24_8));
+    add(depth(D3DFMT_D24S8, 4, true, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8));
+    add(depth(D3DFMT_D24X4S4, 4, true, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8));
+    add(depth(D3DFMT_D15S1, 2, true, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8));
+    add(depth(D3DFMT_D32F_LOCKABLE, 4, false, GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT));
+    add(depth(D3DFMT_D24FS8, 4, true, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8));
   }
 };
 
@@ -131,9 +119,7 @@ u32 format_pitch(D3DFORMAT format, u32 width) {
   return width * i->bytes_per_pixel;
 }
 
-u32 format_rows(D3DFORMAT format, u32 height) {
-  return is_compressed(format) ? (height + 3) / 4 : height;
-}
+u32 format_rows(D3DFORMAT format, u32 height) { return is_compressed(format) ? (height + 3) / 4 : height; }
 
 u32 format_level_size(D3DFORMAT format, u32 width, u32 height) {
   return format_pitch(format, width) * format_rows(format, height);
@@ -243,14 +229,14 @@ bool rgba8_to_pixels(D3DFORMAT format, const u8* c, u32 count, u8* d) {
         break;
       case D3DFMT_X1R5G5B5:
       case D3DFMT_A1R5G5B5:
-        wr16(d, u16(((format == D3DFMT_X1R5G5B5 || c[3] >= 128) ? 0x8000 : 0) |
-                    ((c[0] >> 3) << 10) | ((c[1] >> 3) << 5) | (c[2] >> 3)));
+        wr16(d, u16(((format == D3DFMT_X1R5G5B5 || c[3] >= 128) ? 0x8000 : 0) | ((c[0] >> 3) << 10) |
+                    ((c[1] >> 3) << 5) | (c[2] >> 3)));
         d += 2;
         break;
       case D3DFMT_A4R4G4B4:
       case D3DFMT_X4R4G4B4:
-        wr16(d, u16(((format == D3DFMT_X4R4G4B4 ? 15 : c[3] >> 4) << 12) | ((c[0] >> 4) << 8) |
-                    ((c[1] >> 4) << 4) | (c[2] >> 4)));
+        wr16(d, u16(((format == D3DFMT_X4R4G4B4 ? 15 : c[3] >> 4) << 12) | ((c[0] >> 4) << 8) | ((c[1] >> 4) << 4) |
+                    (c[2] >> 4)));
         d += 2;
         break;
       case D3DFMT_A8:

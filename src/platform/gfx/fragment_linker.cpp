@@ -39,15 +39,14 @@ void pp_free(void* p, void*) { std::free(p); }
 
 // The include reader travels as the allocator's context pointer, which the
 // preprocessor hands to the include callbacks.
-int pp_open(MOJOSHADER_includeType type, const char* name, const char* parent,
-            const char** data, unsigned int* bytes, MOJOSHADER_malloc, MOJOSHADER_free,
-            void* context) {
+int pp_open(MOJOSHADER_includeType type, const char* name, const char* parent, const char** data, unsigned int* bytes,
+            MOJOSHADER_malloc, MOJOSHADER_free, void* context) {
   auto* include = static_cast<ID3DXInclude*>(context);
   if (!include) return 0;
   const void* out = nullptr;
   UINT size = 0;
-  if (FAILED(include->Open(type == MOJOSHADER_INCLUDETYPE_SYSTEM ? D3DXINC_SYSTEM : D3DXINC_LOCAL,
-                           name, parent, &out, &size)))
+  if (FAILED(include->Open(type == MOJOSHADER_INCLUDETYPE_SYSTEM ? D3DXINC_SYSTEM : D3DXINC_LOCAL, name, parent, &out,
+                           &size)))
     return 0;
   *data = static_cast<const char*>(out);
   *bytes = size;
@@ -58,14 +57,13 @@ void pp_close(const char* data, MOJOSHADER_malloc, MOJOSHADER_free, void* contex
   if (auto* include = static_cast<ID3DXInclude*>(context)) include->Close(data);
 }
 
-bool preprocess(const char* data, UINT length, const D3DXMACRO* defines, ID3DXInclude* include,
-                std::string& out, std::string& errors) {
+bool preprocess(const char* data, UINT length, const D3DXMACRO* defines, ID3DXInclude* include, std::string& out,
+                std::string& errors) {
   std::vector<MOJOSHADER_preprocessorDefine> defs;
-  for (const D3DXMACRO* m = defines; m && m->Name; ++m)
-    defs.push_back({m->Name, m->Definition ? m->Definition : ""});
-  const MOJOSHADER_preprocessData* pd = MOJOSHADER_preprocess(
-      nullptr, data, length, defs.empty() ? nullptr : defs.data(), unsigned(defs.size()),
-      pp_open, pp_close, pp_malloc, pp_free, include);
+  for (const D3DXMACRO* m = defines; m && m->Name; ++m) defs.push_back({m->Name, m->Definition ? m->Definition : ""});
+  const MOJOSHADER_preprocessData* pd =
+      MOJOSHADER_preprocess(nullptr, data, length, defs.empty() ? nullptr : defs.data(), unsigned(defs.size()), pp_open,
+                            pp_close, pp_malloc, pp_free, include);
   bool ok = pd->error_count == 0 && pd->output;
   for (int i = 0; i < pd->error_count; ++i) {
     const MOJOSHADER_error& e = pd->errors[i];
@@ -82,8 +80,7 @@ bool preprocess(const char* data, UINT length, const D3DXMACRO* defines, ID3DXIn
 // ---- linking --------------------------------------------------------------
 
 struct Link {
-  Link(const std::vector<const Fragment*>& f, u32 m, u32 limit)
-      : frags(f), major(m), float_limit(limit) {}
+  Link(const std::vector<const Fragment*>& f, u32 m, u32 limit) : frags(f), major(m), float_limit(limit) {}
   const std::vector<const Fragment*>& frags;
   u32 major;
   u32 float_limit;
@@ -133,12 +130,10 @@ struct Link {
         for (const Operand& o : in.ops) {
           if (major < 2 && (o.kind == Kind::loop || o.index == IndexKind::aL))
             return fail("fragment " + f->name + ": vs_1_1 has no loop counter: " + in.text);
-          if (major < 2 && o.kind == Kind::constant &&
-              (o.index == IndexKind::none || o.index == IndexKind::fixed)) {
+          if (major < 2 && o.kind == Kind::constant && (o.index == IndexKind::none || o.index == IndexKind::fixed)) {
             ConstType t = f->constants.at(o.name).type;
             if (t == ConstType::int4 || t == ConstType::boolean)
-              return fail("fragment " + f->name + ": vs_1_1 has no integer or boolean constants: " +
-                          in.text);
+              return fail("fragment " + f->name + ": vs_1_1 has no integer or boolean constants: " + in.text);
           }
         }
         slots += op->slots;
@@ -164,8 +159,8 @@ struct Link {
             consts[o.name] = {d, 0, f};
             const_order.push_back(o.name);
           } else if (!(it->second.decl == d)) {
-            return fail("constant " + o.name + " is declared differently in fragments " +
-                        it->second.first->name + " and " + f->name);
+            return fail("constant " + o.name + " is declared differently in fragments " + it->second.first->name +
+                        " and " + f->name);
           }
         }
       for (const auto& [name, d] : f->values) {
@@ -174,8 +169,8 @@ struct Link {
           values[name] = d;
           value_owner[name] = f;
         } else if (!(it->second == d)) {
-          return fail("value " + name + " is declared differently in fragments " +
-                      value_owner[name]->name + " and " + f->name);
+          return fail("value " + name + " is declared differently in fragments " + value_owner[name]->name + " and " +
+                      f->name);
         }
       }
     }
@@ -252,9 +247,7 @@ struct Link {
         const ValueDecl& d = values[name];
         if (!written[name]) {
           if (order == 0) {
-            if (!d.has_input)
-              return fail("fragment " + f->name + " reads $" + name +
-                          " before any fragment writes it");
+            if (!d.has_input) return fail("fragment " + f->name + " reads $" + name + " before any fragment writes it");
             u32 v = input_reg(d.input);
             if (!writes.count(name)) {
               from_input[k][name] = v;
@@ -297,9 +290,8 @@ struct Link {
             regs[k].local_reg[o.name] = "r" + std::to_string(r);
           } else if (o.kind == Kind::value && !regs[k].value_reg.count(o.name)) {
             auto in_it = from_input[k].find(o.name);
-            regs[k].value_reg[o.name] = in_it != from_input[k].end()
-                                            ? "v" + std::to_string(in_it->second)
-                                            : "r" + std::to_string(value_reg[o.name]);
+            regs[k].value_reg[o.name] = in_it != from_input[k].end() ? "v" + std::to_string(in_it->second)
+                                                                     : "r" + std::to_string(value_reg[o.name]);
           }
         }
       for (auto& [name, input] : regs[k].init) name = regs[k].value_reg[name];
@@ -308,27 +300,37 @@ struct Link {
   }
 
   bool too_many(size_t k) {
-    return fail("the fragments need more than 12 temporary registers at fragment " +
-                frags[k]->name);
+    return fail("the fragments need more than 12 temporary registers at fragment " + frags[k]->name);
   }
 
   std::string operand_text(size_t k, const Instr& in, size_t i) {
     const Operand& o = in.ops[i];
     std::string s = o.negate ? "-" : "";
     switch (o.kind) {
-      case Kind::value: s += regs[k].value_reg[o.name]; break;
-      case Kind::local: s += regs[k].local_reg[o.name]; break;
-      case Kind::input: s += "v" + std::to_string(input_reg(o.input)); break;
+      case Kind::value:
+        s += regs[k].value_reg[o.name];
+        break;
+      case Kind::local:
+        s += regs[k].local_reg[o.name];
+        break;
+      case Kind::input:
+        s += "v" + std::to_string(input_reg(o.input));
+        break;
       case Kind::output:
       case Kind::address:
-      case Kind::loop: s += o.name; break;
+      case Kind::loop:
+        s += o.name;
+        break;
       case Kind::constant: {
         const ConstAlloc& c = consts[o.name];
         char set = c.decl.type == ConstType::int4 ? 'i' : c.decl.type == ConstType::boolean ? 'b' : 'c';
         u32 reg = c.reg + o.offset;
-        if (o.index == IndexKind::a0) s += std::string(1, set) + "[a0.x + " + std::to_string(reg) + "]";
-        else if (o.index == IndexKind::aL) s += std::string(1, set) + "[aL + " + std::to_string(reg) + "]";
-        else s += set + std::to_string(reg);
+        if (o.index == IndexKind::a0)
+          s += std::string(1, set) + "[a0.x + " + std::to_string(reg) + "]";
+        else if (o.index == IndexKind::aL)
+          s += std::string(1, set) + "[aL + " + std::to_string(reg) + "]";
+        else
+          s += set + std::to_string(reg);
         break;
       }
     }
@@ -407,7 +409,6 @@ class FragmentLinker final : public Com<ID3DXFragmentLinker> {
   }
   ~FragmentLinker() override { device_->Release(); }
 
-
   HRESULT GetDevice(IDirect3DDevice9** device) override {
     if (!device) return D3DERR_INVALIDCALL;
     device_->AddRef();
@@ -425,8 +426,7 @@ class FragmentLinker final : public Com<ID3DXFragmentLinker> {
   }
 
   HRESULT AddFragments(const DWORD* data) override {
-    if (!data || data[0] != kMagic || data[1] != kVersion || data[2] > (64u << 20))
-      return D3DERR_INVALIDCALL;
+    if (!data || data[0] != kMagic || data[1] != kVersion || data[2] > (64u << 20)) return D3DERR_INVALIDCALL;
     const char* text = reinterpret_cast<const char*>(data + 3);
     std::vector<Fragment> parsed;
     std::string error;
@@ -442,8 +442,8 @@ class FragmentLinker final : public Com<ID3DXFragmentLinker> {
     return D3D_OK;
   }
 
-  HRESULT LinkShader(const char* profile, DWORD, const D3DXHANDLE* handles, UINT count,
-                     ID3DXBuffer** out, ID3DXBuffer** errors) override {
+  HRESULT LinkShader(const char* profile, DWORD, const D3DXHANDLE* handles, UINT count, ID3DXBuffer** out,
+                     ID3DXBuffer** errors) override {
     if (errors) *errors = nullptr;
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
@@ -480,17 +480,19 @@ class FragmentLinker final : public Com<ID3DXFragmentLinker> {
       return hr;
     };
     u32 major = 0;
-    if (profile && std::strcmp(profile, "vs_1_1") == 0) major = 1;
-    else if (profile && std::strcmp(profile, "vs_2_0") == 0) major = 2;
-    else return refuse(D3DERR_INVALIDCALL, std::string("unsupported profile ") + (profile ? profile : "(none)"));
+    if (profile && std::strcmp(profile, "vs_1_1") == 0)
+      major = 1;
+    else if (profile && std::strcmp(profile, "vs_2_0") == 0)
+      major = 2;
+    else
+      return refuse(D3DERR_INVALIDCALL, std::string("unsupported profile ") + (profile ? profile : "(none)"));
     if (!handles || count == 0) return refuse(D3DERR_INVALIDCALL, "no fragments to link");
     std::vector<const Fragment*> list;
     std::string key(profile);
     for (UINT i = 0; i < count; ++i) {
       auto it = by_handle_.find(handles[i]);
       if (it == by_handle_.end())
-        return refuse(D3DERR_INVALIDCALL, "fragment handle " + std::to_string(i) +
-                                              " is no fragment of this linker");
+        return refuse(D3DERR_INVALIDCALL, "fragment handle " + std::to_string(i) + " is no fragment of this linker");
       list.push_back(it->second);
       key += "," + it->second->name;
     }
@@ -530,24 +532,21 @@ class FragmentLinker final : public Com<ID3DXFragmentLinker> {
 }  // namespace
 }  // namespace plat::gfx::frag
 
-HRESULT D3DXCreateFragmentLinker(IDirect3DDevice9* device, UINT cache_size,
-                                 ID3DXFragmentLinker** linker) {
+HRESULT D3DXCreateFragmentLinker(IDirect3DDevice9* device, UINT cache_size, ID3DXFragmentLinker** linker) {
   if (!device || !linker) return D3DERR_INVALIDCALL;
   *linker = new plat::gfx::frag::FragmentLinker(device, cache_size);
   return D3D_OK;
 }
 
-HRESULT D3DXGatherFragments(const char* data, UINT length, const D3DXMACRO* defines,
-                            ID3DXInclude* include, DWORD, ID3DXBuffer** fragments,
-                            ID3DXBuffer** errors) {
+HRESULT D3DXGatherFragments(const char* data, UINT length, const D3DXMACRO* defines, ID3DXInclude* include, DWORD,
+                            ID3DXBuffer** fragments, ID3DXBuffer** errors) {
   using namespace plat::gfx::frag;
   if (errors) *errors = nullptr;
   if (!data || !fragments) return D3DERR_INVALIDCALL;
   *fragments = nullptr;
   std::string text, messages;
   std::vector<Fragment> parsed;
-  if (!preprocess(data, length, defines, include, text, messages) ||
-      !parse_fragments(text, parsed, messages)) {
+  if (!preprocess(data, length, defines, include, text, messages) || !parse_fragments(text, parsed, messages)) {
     if (errors) *errors = text_buffer(messages);
     return D3DXERR_INVALIDDATA;
   }

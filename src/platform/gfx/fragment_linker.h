@@ -54,22 +54,19 @@ struct ID3DXFragmentLinker : IUnknown {
   virtual HRESULT AddFragments(const DWORD* fragments) = 0;
   // Links `count` fragments in order into shader byte code ("vs_1_1" or
   // "vs_2_0"); on failure `errors` (when given) receives the messages.
-  virtual HRESULT LinkShader(const char* profile, DWORD flags, const D3DXHANDLE* handles,
-                             UINT count, ID3DXBuffer** code, ID3DXBuffer** errors) = 0;
-  virtual HRESULT LinkVertexShader(const char* profile, DWORD flags, const D3DXHANDLE* handles,
-                                   UINT count, IDirect3DVertexShader9** shader,
-                                   ID3DXBuffer** errors) = 0;
+  virtual HRESULT LinkShader(const char* profile, DWORD flags, const D3DXHANDLE* handles, UINT count,
+                             ID3DXBuffer** code, ID3DXBuffer** errors) = 0;
+  virtual HRESULT LinkVertexShader(const char* profile, DWORD flags, const D3DXHANDLE* handles, UINT count,
+                                   IDirect3DVertexShader9** shader, ID3DXBuffer** errors) = 0;
   // Forgets the byte code of earlier links.
   virtual HRESULT ClearCache() = 0;
 };
 
 // A linker on `device` that keeps up to `cache_size` bytes of linked code.
-HRESULT D3DXCreateFragmentLinker(IDirect3DDevice9* device, UINT cache_size,
-                                 ID3DXFragmentLinker** linker);
+HRESULT D3DXCreateFragmentLinker(IDirect3DDevice9* device, UINT cache_size, ID3DXFragmentLinker** linker);
 
 // Reads the fragment source `data` of `length` bytes. Includes go to
 // `include` (no include reader: every include fails). On failure the result
 // is D3DXERR_INVALIDDATA and `errors` (when given) receives the messages.
-HRESULT D3DXGatherFragments(const char* data, UINT length, const D3DXMACRO* defines,
-                            ID3DXInclude* include, DWORD flags, ID3DXBuffer** fragments,
-                            ID3DXBuffer** errors);
+HRESULT D3DXGatherFragments(const char* data, UINT length, const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags,
+                            ID3DXBuffer** fragments, ID3DXBuffer** errors);

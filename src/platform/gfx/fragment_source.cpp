@@ -11,19 +11,16 @@ namespace plat::gfx::frag {
 namespace {
 
 constexpr OpInfo kOps[] = {
-    {"add", true, 2, 1, 1},     {"dp3", true, 2, 1, 1},      {"dp4", true, 2, 1, 1},
-    {"dst", true, 2, 1, 1},     {"exp", true, 1, 10, 1},     {"expp", true, 1, 1, 1},
-    {"frc", true, 1, 3, 1},     {"lit", true, 1, 3, 1},      {"log", true, 1, 10, 1},
-    {"logp", true, 1, 1, 1},    {"m3x2", true, 2, 2, 1},     {"m3x3", true, 2, 3, 1},
-    {"m3x4", true, 2, 4, 1},    {"m4x3", true, 2, 3, 1},     {"m4x4", true, 2, 4, 1},
-    {"mad", true, 3, 1, 1},     {"max", true, 2, 1, 1},      {"min", true, 2, 1, 1},
-    {"mov", true, 1, 1, 1},     {"mova", true, 1, 1, 1},     {"mul", true, 2, 1, 1},
-    {"nop", false, 0, 1, 1},    {"rcp", true, 1, 1, 1},      {"rsq", true, 1, 1, 1},
-    {"sge", true, 2, 1, 1},     {"slt", true, 2, 1, 1},      {"sub", true, 2, 1, 1},
-    {"abs", true, 1, 1, 2},     {"crs", true, 2, 2, 2},      {"lrp", true, 3, 2, 2},
-    {"nrm", true, 1, 3, 2},     {"pow", true, 2, 3, 2},      {"sgn", true, 3, 3, 2},
-    {"sincos", true, 3, 8, 2},  {"loop", false, 2, 3, 2},    {"endloop", false, 0, 2, 2},
-    {"rep", false, 1, 3, 2},    {"endrep", false, 0, 2, 2},
+    {"add", true, 2, 1, 1},  {"dp3", true, 2, 1, 1},     {"dp4", true, 2, 1, 1},   {"dst", true, 2, 1, 1},
+    {"exp", true, 1, 10, 1}, {"expp", true, 1, 1, 1},    {"frc", true, 1, 3, 1},   {"lit", true, 1, 3, 1},
+    {"log", true, 1, 10, 1}, {"logp", true, 1, 1, 1},    {"m3x2", true, 2, 2, 1},  {"m3x3", true, 2, 3, 1},
+    {"m3x4", true, 2, 4, 1}, {"m4x3", true, 2, 3, 1},    {"m4x4", true, 2, 4, 1},  {"mad", true, 3, 1, 1},
+    {"max", true, 2, 1, 1},  {"min", true, 2, 1, 1},     {"mov", true, 1, 1, 1},   {"mova", true, 1, 1, 1},
+    {"mul", true, 2, 1, 1},  {"nop", false, 0, 1, 1},    {"rcp", true, 1, 1, 1},   {"rsq", true, 1, 1, 1},
+    {"sge", true, 2, 1, 1},  {"slt", true, 2, 1, 1},     {"sub", true, 2, 1, 1},   {"abs", true, 1, 1, 2},
+    {"crs", true, 2, 2, 2},  {"lrp", true, 3, 2, 2},     {"nrm", true, 1, 3, 2},   {"pow", true, 2, 3, 2},
+    {"sgn", true, 3, 3, 2},  {"sincos", true, 3, 8, 2},  {"loop", false, 2, 3, 2}, {"endloop", false, 0, 2, 2},
+    {"rep", false, 1, 3, 2}, {"endrep", false, 0, 2, 2},
 };
 
 struct Token {
@@ -86,10 +83,14 @@ bool parse_usage(const std::string& word, Input& in) {
     u32 usage;
     u32 max_index;
   } usages[] = {
-      {"position", D3DDECLUSAGE_POSITION, 0}, {"blendweight", D3DDECLUSAGE_BLENDWEIGHT, 0},
-      {"blendindices", D3DDECLUSAGE_BLENDINDICES, 0}, {"normal", D3DDECLUSAGE_NORMAL, 0},
-      {"psize", D3DDECLUSAGE_PSIZE, 0}, {"texcoord", D3DDECLUSAGE_TEXCOORD, 7},
-      {"tangent", D3DDECLUSAGE_TANGENT, 0}, {"binormal", D3DDECLUSAGE_BINORMAL, 0},
+      {"position", D3DDECLUSAGE_POSITION, 0},
+      {"blendweight", D3DDECLUSAGE_BLENDWEIGHT, 0},
+      {"blendindices", D3DDECLUSAGE_BLENDINDICES, 0},
+      {"normal", D3DDECLUSAGE_NORMAL, 0},
+      {"psize", D3DDECLUSAGE_PSIZE, 0},
+      {"texcoord", D3DDECLUSAGE_TEXCOORD, 7},
+      {"tangent", D3DDECLUSAGE_TANGENT, 0},
+      {"binormal", D3DDECLUSAGE_BINORMAL, 0},
       {"color", D3DDECLUSAGE_COLOR, 1},
   };
   size_t d = word.size();
@@ -190,11 +191,16 @@ class Parser {
     std::string name, type;
     if (!ident(name, "a constant name") || !ident(type, "a constant type")) return false;
     ConstDecl d;
-    if (type == "float4") d.type = ConstType::float4;
-    else if (type == "float4x3") d.type = ConstType::float4x3;
-    else if (type == "float4x4") d.type = ConstType::float4x4;
-    else if (type == "int4") d.type = ConstType::int4;
-    else if (type == "bool") d.type = ConstType::boolean;
+    if (type == "float4")
+      d.type = ConstType::float4;
+    else if (type == "float4x3")
+      d.type = ConstType::float4x3;
+    else if (type == "float4x4")
+      d.type = ConstType::float4x4;
+    else if (type == "int4")
+      d.type = ConstType::int4;
+    else if (type == "bool")
+      d.type = ConstType::boolean;
     else {
       err_ = "unknown constant type '" + type + "' of " + name;
       return false;
@@ -295,8 +301,7 @@ class Parser {
       const Operand& o = in.ops[i];
       bool dest = in.has_dest && i == 0;
       if (dest) {
-        if (o.kind == Kind::constant || o.kind == Kind::input || o.kind == Kind::loop ||
-            o.negate) {
+        if (o.kind == Kind::constant || o.kind == Kind::input || o.kind == Kind::loop || o.negate) {
           err_ = "cannot write there: " + in.text;
           return false;
         }
@@ -374,9 +379,12 @@ class Parser {
     } else if (tok_.type == Token::ident) {
       o.name = tok_.text;
       text(o.name);
-      if (is_output(o.name)) o.kind = Kind::output;
-      else if (o.name == "a0") o.kind = Kind::address;
-      else if (o.name == "aL") o.kind = Kind::loop;
+      if (is_output(o.name))
+        o.kind = Kind::output;
+      else if (o.name == "a0")
+        o.kind = Kind::address;
+      else if (o.name == "aL")
+        o.kind = Kind::loop;
       else if (is_raw_register(o.name)) {
         err_ = "register " + o.name + " by number: name it ($value, %temporary, @constant, in.usage)";
         return false;
@@ -461,9 +469,8 @@ bool parse_fragments(const std::string& text, std::vector<Fragment>& out, std::s
 }
 
 std::string input_name(const Input& in) {
-  static const char* names[] = {"position", "blendweight", "blendindices", "normal",
-                                "psize",    "texcoord",    "tangent",      "binormal",
-                                "",         "",            "color"};
+  static const char* names[] = {
+      "position", "blendweight", "blendindices", "normal", "psize", "texcoord", "tangent", "binormal", "", "", "color"};
   std::string n = in.usage < 11 ? names[in.usage] : "";
   if (in.index) n += std::to_string(in.index);
   return n;

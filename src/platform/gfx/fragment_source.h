@@ -14,9 +14,7 @@ enum class ConstType : u8 { float4, float4x3, float4x4, int4, boolean };
 struct ConstDecl {
   ConstType type = ConstType::float4;
   u32 elements = 1;
-  u32 registers() const {
-    return elements * (type == ConstType::float4x3 ? 3 : type == ConstType::float4x4 ? 4 : 1);
-  }
+  u32 registers() const { return elements * (type == ConstType::float4x3 ? 3 : type == ConstType::float4x4 ? 4 : 1); }
   bool operator==(const ConstDecl&) const = default;
 };
 
@@ -24,9 +22,7 @@ struct ConstDecl {
 struct Input {
   u32 usage = 0, index = 0;
   bool operator==(const Input&) const = default;
-  bool operator<(const Input& o) const {
-    return usage != o.usage ? usage < o.usage : index < o.index;
-  }
+  bool operator<(const Input& o) const { return usage != o.usage ? usage < o.usage : index < o.index; }
 };
 
 struct ValueDecl {

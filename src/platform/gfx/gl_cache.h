@@ -71,14 +71,14 @@ class GlCache {
   void blend_color(u32 argb) {
     if (blend_color_ == argb) return;
     blend_color_ = argb, ++calls;
-    glBlendColor(((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f,
-                 (argb & 255) / 255.0f, (argb >> 24) / 255.0f);
+    glBlendColor(((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f,
+                 (argb >> 24) / 255.0f);
   }
   void color_mask(u32 mask) {
     if (color_mask_ == mask) return;
     color_mask_ = mask, ++calls;
-    glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE,
-                mask & 4 ? GL_TRUE : GL_FALSE, mask & 8 ? GL_TRUE : GL_FALSE);
+    glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+                mask & 8 ? GL_TRUE : GL_FALSE);
   }
   void stencil_func(u32 face, u32 f, u32 ref, u32 mask) {
     u32* s = face == GL_FRONT ? st_func_[0] : st_func_[1];
@@ -188,17 +188,15 @@ class GlCache {
     attr_on_[loc] = v, ++calls;
     on ? glEnableVertexAttribArray(loc) : glDisableVertexAttribArray(loc);
   }
-  void attrib_pointer(u32 loc, u32 buffer, int size, u32 type, bool norm, int stride,
-                      uintptr_t offset) {
+  void attrib_pointer(u32 loc, u32 buffer, int size, u32 type, bool norm, int stride, uintptr_t offset) {
     Attr& a = attr_[loc];
-    if (a.buffer == buffer && a.size == size && a.type == type && a.norm == u32(norm) &&
-        a.stride == stride && a.offset == offset)
+    if (a.buffer == buffer && a.size == size && a.type == type && a.norm == u32(norm) && a.stride == stride &&
+        a.offset == offset)
       return;
     bind_array_buffer(buffer);
     a.buffer = buffer, a.size = size, a.type = type, a.norm = norm, a.stride = stride;
     a.offset = offset, ++calls;
-    glVertexAttribPointer(loc, size, type, norm ? GL_TRUE : GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offset));
+    glVertexAttribPointer(loc, size, type, norm ? GL_TRUE : GL_FALSE, stride, reinterpret_cast<const void*>(offset));
   }
   u32 program() const { return program_; }
   u32 draw_fbo() const { return draw_fbo_; }
@@ -206,19 +204,25 @@ class GlCache {
  private:
   static GLenum cap_enum(Cap c) {
     switch (c) {
-      case kDepthTest: return GL_DEPTH_TEST;
-      case kBlend: return GL_BLEND;
-      case kCullFace: return GL_CULL_FACE;
-      case kStencilTest: return GL_STENCIL_TEST;
-      case kScissorTest: return GL_SCISSOR_TEST;
-      case kPolygonOffsetFill: return GL_POLYGON_OFFSET_FILL;
-      case kPointSprite: return GL_POINT_SPRITE;
-      default: return GL_CLIP_PLANE0 + (c - kClip0);
+      case kDepthTest:
+        return GL_DEPTH_TEST;
+      case kBlend:
+        return GL_BLEND;
+      case kCullFace:
+        return GL_CULL_FACE;
+      case kStencilTest:
+        return GL_STENCIL_TEST;
+      case kScissorTest:
+        return GL_SCISSOR_TEST;
+      case kPolygonOffsetFill:
+        return GL_POLYGON_OFFSET_FILL;
+      case kPointSprite:
+        return GL_POINT_SPRITE;
+      default:
+        return GL_CLIP_PLANE0 + (c - kClip0);
     }
   }
-  static u32 target_index(u32 target) {
-    return target == GL_TEXTURE_CUBE_MAP ? 1 : target == GL_TEXTURE_3D ? 2 : 0;
-  }
+  static u32 target_index(u32 target) { return target == GL_TEXTURE_CUBE_MAP ? 1 : target == GL_TEXTURE_3D ? 2 : 0; }
   struct Attr {
     u32 buffer;
     int size;

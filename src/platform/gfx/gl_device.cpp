@@ -32,8 +32,7 @@ D3DMATRIX mul(const D3DMATRIX& a, const D3DMATRIX& b) {
   D3DMATRIX r;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
-                  a.m[i][3] * b.m[3][j];
+      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
   return r;
 }
 
@@ -47,38 +46,38 @@ D3DMATRIX transpose(const D3DMATRIX& a) {
 D3DMATRIX inverse(const D3DMATRIX& mat) {
   const float* m = &mat.m[0][0];
   float inv[16];
-  inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] +
-           m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-  inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] -
-           m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-  inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] +
-           m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-  inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] -
-            m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-  inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] -
-           m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-  inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] +
-           m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-  inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] -
-           m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-  inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] +
-            m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-  inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] +
-           m[5] * m[3] * m[14] + m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-  inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] -
-           m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-  inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] +
-            m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-  inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] -
-            m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-  inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] -
-           m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-  inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] +
-           m[4] * m[3] * m[10] + m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-  inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] -
-            m[4] * m[3] * m[9] - m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-  inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] +
-            m[4] * m[2] * m[9] + m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+  inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+           m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+  inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
+           m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+  inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+           m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+  inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
+            m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+  inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
+           m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+  inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+           m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+  inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+           m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+  inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+            m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+  inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] + m[13] * m[2] * m[7] -
+           m[13] * m[3] * m[6];
+  inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+           m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+  inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+            m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+  inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+            m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+  inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] - m[9] * m[2] * m[7] +
+           m[9] * m[3] * m[6];
+  inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] + m[8] * m[2] * m[7] -
+           m[8] * m[3] * m[6];
+  inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] - m[8] * m[1] * m[7] +
+            m[8] * m[3] * m[5];
+  inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+            m[8] * m[2] * m[5];
   float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
   D3DMATRIX r;
   if (det == 0.0f) return identity();
@@ -88,8 +87,7 @@ D3DMATRIX inverse(const D3DMATRIX& mat) {
 }
 
 void transform_point(const D3DMATRIX& m, const D3DVECTOR& v, float out[4]) {
-  for (int j = 0; j < 4; ++j)
-    out[j] = v.x * m.m[0][j] + v.y * m.m[1][j] + v.z * m.m[2][j] + m.m[3][j];
+  for (int j = 0; j < 4; ++j) out[j] = v.x * m.m[0][j] + v.y * m.m[1][j] + v.z * m.m[2][j] + m.m[3][j];
 }
 
 void transform_dir(const D3DMATRIX& m, const D3DVECTOR& v, float out[4]) {
@@ -109,88 +107,139 @@ void argb_to_float4(u32 c, float out[4]) {
 
 u32 gl_compare(u32 f) {
   switch (f) {
-    case D3DCMP_NEVER: return GL_NEVER;
-    case D3DCMP_LESS: return GL_LESS;
-    case D3DCMP_EQUAL: return GL_EQUAL;
-    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
-    case D3DCMP_GREATER: return GL_GREATER;
-    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
-    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
-    default: return GL_ALWAYS;
+    case D3DCMP_NEVER:
+      return GL_NEVER;
+    case D3DCMP_LESS:
+      return GL_LESS;
+    case D3DCMP_EQUAL:
+      return GL_EQUAL;
+    case D3DCMP_LESSEQUAL:
+      return GL_LEQUAL;
+    case D3DCMP_GREATER:
+      return GL_GREATER;
+    case D3DCMP_NOTEQUAL:
+      return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL:
+      return GL_GEQUAL;
+    default:
+      return GL_ALWAYS;
   }
 }
 
 u32 gl_stencil_op(u32 op) {
   switch (op) {
-    case D3DSTENCILOP_ZERO: return GL_ZERO;
-    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
-    case D3DSTENCILOP_INCRSAT: return GL_INCR;
-    case D3DSTENCILOP_DECRSAT: return GL_DECR;
-    case D3DSTENCILOP_INVERT: return GL_INVERT;
-    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
-    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
-    default: return GL_KEEP;
+    case D3DSTENCILOP_ZERO:
+      return GL_ZERO;
+    case D3DSTENCILOP_REPLACE:
+      return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT:
+      return GL_INCR;
+    case D3DSTENCILOP_DECRSAT:
+      return GL_DECR;
+    case D3DSTENCILOP_INVERT:
+      return GL_INVERT;
+    case D3DSTENCILOP_INCR:
+      return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR:
+      return GL_DECR_WRAP;
+    default:
+      return GL_KEEP;
   }
 }
 
 u32 gl_blend(u32 b) {
   switch (b) {
-    case D3DBLEND_ZERO: return GL_ZERO;
-    case D3DBLEND_ONE: return GL_ONE;
-    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-    case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
-    case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
-    default: return GL_ONE;
+    case D3DBLEND_ZERO:
+      return GL_ZERO;
+    case D3DBLEND_ONE:
+      return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+      return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+      return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+      return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+      return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+      return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+      return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BLENDFACTOR:
+      return GL_CONSTANT_COLOR;
+    case D3DBLEND_INVBLENDFACTOR:
+      return GL_ONE_MINUS_CONSTANT_COLOR;
+    default:
+      return GL_ONE;
   }
 }
 
 u32 gl_blend_op(u32 op) {
   switch (op) {
-    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
-    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-    case D3DBLENDOP_MIN: return GL_MIN;
-    case D3DBLENDOP_MAX: return GL_MAX;
-    default: return GL_FUNC_ADD;
+    case D3DBLENDOP_SUBTRACT:
+      return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT:
+      return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN:
+      return GL_MIN;
+    case D3DBLENDOP_MAX:
+      return GL_MAX;
+    default:
+      return GL_FUNC_ADD;
   }
 }
 
 u32 gl_wrap(u32 a) {
   switch (a) {
-    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-    case D3DTADDRESS_MIRRORONCE: return GL_MIRROR_CLAMP_TO_EDGE;
-    default: return GL_REPEAT;
+    case D3DTADDRESS_MIRROR:
+      return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+      return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+      return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE:
+      return GL_MIRROR_CLAMP_TO_EDGE;
+    default:
+      return GL_REPEAT;
   }
 }
 
 u32 gl_primitive(D3DPRIMITIVETYPE t) {
   switch (t) {
-    case D3DPT_POINTLIST: return GL_POINTS;
-    case D3DPT_LINELIST: return GL_LINES;
-    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
-    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
-    default: return GL_TRIANGLES;
+    case D3DPT_POINTLIST:
+      return GL_POINTS;
+    case D3DPT_LINELIST:
+      return GL_LINES;
+    case D3DPT_LINESTRIP:
+      return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP:
+      return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+      return GL_TRIANGLE_FAN;
+    default:
+      return GL_TRIANGLES;
   }
 }
 
 u32 vertex_count(D3DPRIMITIVETYPE t, u32 prims) {
   switch (t) {
-    case D3DPT_POINTLIST: return prims;
-    case D3DPT_LINELIST: return prims * 2;
-    case D3DPT_LINESTRIP: return prims + 1;
-    case D3DPT_TRIANGLELIST: return prims * 3;
+    case D3DPT_POINTLIST:
+      return prims;
+    case D3DPT_LINELIST:
+      return prims * 2;
+    case D3DPT_LINESTRIP:
+      return prims + 1;
+    case D3DPT_TRIANGLELIST:
+      return prims * 3;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return prims + 2;
+    case D3DPT_TRIANGLEFAN:
+      return prims + 2;
   }
   return 0;
 }
@@ -199,39 +248,78 @@ u32 vertex_count(D3DPRIMITIVETYPE t, u32 prims) {
 bool decl_type(u8 type, int& size, u32& gltype, bool& norm) {
   norm = false;
   switch (type) {
-    case D3DDECLTYPE_FLOAT1: size = 1, gltype = GL_FLOAT; return true;
-    case D3DDECLTYPE_FLOAT2: size = 2, gltype = GL_FLOAT; return true;
-    case D3DDECLTYPE_FLOAT3: size = 3, gltype = GL_FLOAT; return true;
-    case D3DDECLTYPE_FLOAT4: size = 4, gltype = GL_FLOAT; return true;
-    case D3DDECLTYPE_D3DCOLOR: size = GL_BGRA, gltype = GL_UNSIGNED_BYTE, norm = true; return true;
-    case D3DDECLTYPE_UBYTE4: size = 4, gltype = GL_UNSIGNED_BYTE; return true;
-    case D3DDECLTYPE_UBYTE4N: size = 4, gltype = GL_UNSIGNED_BYTE, norm = true; return true;
-    case D3DDECLTYPE_SHORT2: size = 2, gltype = GL_SHORT; return true;
-    case D3DDECLTYPE_SHORT4: size = 4, gltype = GL_SHORT; return true;
-    case D3DDECLTYPE_SHORT2N: size = 2, gltype = GL_SHORT, norm = true; return true;
-    case D3DDECLTYPE_SHORT4N: size = 4, gltype = GL_SHORT, norm = true; return true;
-    case D3DDECLTYPE_USHORT2N: size = 2, gltype = GL_UNSIGNED_SHORT, norm = true; return true;
-    case D3DDECLTYPE_USHORT4N: size = 4, gltype = GL_UNSIGNED_SHORT, norm = true; return true;
-    case D3DDECLTYPE_UDEC3: size = 3, gltype = GL_UNSIGNED_INT_2_10_10_10_REV; return true;
-    case D3DDECLTYPE_DEC3N: size = 3, gltype = GL_INT_2_10_10_10_REV, norm = true; return true;
-    case D3DDECLTYPE_FLOAT16_2: size = 2, gltype = GL_HALF_FLOAT; return true;
-    case D3DDECLTYPE_FLOAT16_4: size = 4, gltype = GL_HALF_FLOAT; return true;
-    default: return false;
+    case D3DDECLTYPE_FLOAT1:
+      size = 1, gltype = GL_FLOAT;
+      return true;
+    case D3DDECLTYPE_FLOAT2:
+      size = 2, gltype = GL_FLOAT;
+      return true;
+    case D3DDECLTYPE_FLOAT3:
+      size = 3, gltype = GL_FLOAT;
+      return true;
+    case D3DDECLTYPE_FLOAT4:
+      size = 4, gltype = GL_FLOAT;
+      return true;
+    case D3DDECLTYPE_D3DCOLOR:
+      size = GL_BGRA, gltype = GL_UNSIGNED_BYTE, norm = true;
+      return true;
+    case D3DDECLTYPE_UBYTE4:
+      size = 4, gltype = GL_UNSIGNED_BYTE;
+      return true;
+    case D3DDECLTYPE_UBYTE4N:
+      size = 4, gltype = GL_UNSIGNED_BYTE, norm = true;
+      return true;
+    case D3DDECLTYPE_SHORT2:
+      size = 2, gltype = GL_SHORT;
+      return true;
+    case D3DDECLTYPE_SHORT4:
+      size = 4, gltype = GL_SHORT;
+      return true;
+    case D3DDECLTYPE_SHORT2N:
+      size = 2, gltype = GL_SHORT, norm = true;
+      return true;
+    case D3DDECLTYPE_SHORT4N:
+      size = 4, gltype = GL_SHORT, norm = true;
+      return true;
+    case D3DDECLTYPE_USHORT2N:
+      size = 2, gltype = GL_UNSIGNED_SHORT, norm = true;
+      return true;
+    case D3DDECLTYPE_USHORT4N:
+      size = 4, gltype = GL_UNSIGNED_SHORT, norm = true;
+      return true;
+    case D3DDECLTYPE_UDEC3:
+      size = 3, gltype = GL_UNSIGNED_INT_2_10_10_10_REV;
+      return true;
+    case D3DDECLTYPE_DEC3N:
+      size = 3, gltype = GL_INT_2_10_10_10_REV, norm = true;
+      return true;
+    case D3DDECLTYPE_FLOAT16_2:
+      size = 2, gltype = GL_HALF_FLOAT;
+      return true;
+    case D3DDECLTYPE_FLOAT16_4:
+      size = 4, gltype = GL_HALF_FLOAT;
+      return true;
+    default:
+      return false;
   }
 }
 
 int decl_components(u8 type) {
   switch (type) {
-    case D3DDECLTYPE_FLOAT1: return 1;
+    case D3DDECLTYPE_FLOAT1:
+      return 1;
     case D3DDECLTYPE_FLOAT2:
     case D3DDECLTYPE_SHORT2:
     case D3DDECLTYPE_SHORT2N:
     case D3DDECLTYPE_USHORT2N:
-    case D3DDECLTYPE_FLOAT16_2: return 2;
+    case D3DDECLTYPE_FLOAT16_2:
+      return 2;
     case D3DDECLTYPE_FLOAT3:
     case D3DDECLTYPE_UDEC3:
-    case D3DDECLTYPE_DEC3N: return 3;
-    default: return 4;
+    case D3DDECLTYPE_DEC3N:
+      return 3;
+    default:
+      return 4;
   }
 }
 
@@ -269,22 +357,20 @@ struct Program {
   ShaderObject* vs = nullptr;
   ShaderObject* ps = nullptr;
   u32 uploaded[kGroupCount];
-  int u_wv = -1, u_wv1 = -1, u_proj = -1, u_world = -1, u_world1 = -1, u_normal = -1,
-      u_normal1 = -1, u_texmat = -1;
+  int u_wv = -1, u_wv1 = -1, u_proj = -1, u_world = -1, u_world1 = -1, u_normal = -1, u_normal1 = -1, u_texmat = -1;
   int u_mat[4] = {-1, -1, -1, -1};
   int u_mat_power = -1, u_ambient = -1;
   int u_light[7] = {-1, -1, -1, -1, -1, -1, -1};
-  int u_viewport = -1, pos_adjust = -1, fog_vertex = -1, fog_range = -1, u_point = -1,
-      u_point_scale = -1;
+  int u_viewport = -1, pos_adjust = -1, fog_vertex = -1, fog_range = -1, u_point = -1, u_point_scale = -1;
   int fog_mode = -1, fog_color = -1, fog_params = -1, alpha_func = -1, alpha_ref = -1;
   int tfactor = -1, stage_const = -1, bumpmat = -1, bumplum = -1;
   int vs_f = -1, vs_i = -1, vs_b = -1, ps_f = -1, ps_i = -1, ps_b = -1;
 };
 
-const char* kAttrNames[kAttrCount] = {
-    "a_position",  "a_blendweight", "a_normal",    "a_color0",    "a_color1",    "a_psize",
-    "a_blendidx",  "a_other",       "a_texcoord0", "a_texcoord1", "a_texcoord2", "a_texcoord3",
-    "a_texcoord4", "a_texcoord5",   "a_texcoord6", "a_texcoord7"};
+const char* kAttrNames[kAttrCount] = {"a_position",  "a_blendweight", "a_normal",    "a_color0",
+                                      "a_color1",    "a_psize",       "a_blendidx",  "a_other",
+                                      "a_texcoord0", "a_texcoord1",   "a_texcoord2", "a_texcoord3",
+                                      "a_texcoord4", "a_texcoord5",   "a_texcoord6", "a_texcoord7"};
 
 constexpr u32 kMaxLights = 16;
 constexpr u32 kVsFloats = 256, kPsFloats = 224, kInts = 16, kBools = 16;
@@ -329,8 +415,7 @@ class Device final : public Com<IDirect3DDevice9> {
   BOOL ShowCursor(BOOL show) override;
   HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
   HRESULT Present(const RECT* src, const RECT* dst, HWND window, const void* dirty) override;
-  HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type,
-                        IDirect3DSurface9** surface) override;
+  HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
   void SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ramp) override;
   void GetGammaRamp(UINT, D3DGAMMARAMP* ramp) override {
     if (ramp) *ramp = gamma_;
@@ -340,23 +425,21 @@ class Device final : public Com<IDirect3DDevice9> {
                         IDirect3DTexture9** out, void* shared) override;
   HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                             IDirect3DCubeTexture9** out, void* shared) override;
-  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                             IDirect3DVertexBuffer9** out, void* shared) override;
-  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                            IDirect3DIndexBuffer9** out, void* shared) override;
-  HRESULT CreateRenderTarget(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
-                             DWORD quality, BOOL lockable, IDirect3DSurface9** out,
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out,
                              void* shared) override;
-  HRESULT CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
-                                    DWORD quality, BOOL discard, IDirect3DSurface9** out,
-                                    void* shared) override;
-  HRESULT CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT format, D3DPOOL pool,
-                                      IDirect3DSurface9** out, void* shared) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** out,
+                            void* shared) override;
+  HRESULT CreateRenderTarget(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD quality, BOOL lockable,
+                             IDirect3DSurface9** out, void* shared) override;
+  HRESULT CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD quality,
+                                    BOOL discard, IDirect3DSurface9** out, void* shared) override;
+  HRESULT CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT format, D3DPOOL pool, IDirect3DSurface9** out,
+                                      void* shared) override;
   HRESULT UpdateSurface(IDirect3DSurface9* src, const RECT* src_rect, IDirect3DSurface9* dst,
                         const POINT* dst_point) override;
   HRESULT GetRenderTargetData(IDirect3DSurface9* rt, IDirect3DSurface9* dst) override;
-  HRESULT StretchRect(IDirect3DSurface9* src, const RECT* src_rect, IDirect3DSurface9* dst,
-                      const RECT* dst_rect, D3DTEXTUREFILTERTYPE filter) override;
+  HRESULT StretchRect(IDirect3DSurface9* src, const RECT* src_rect, IDirect3DSurface9* dst, const RECT* dst_rect,
+                      D3DTEXTUREFILTERTYPE filter) override;
   HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) override;
   HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
   HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
@@ -373,8 +456,7 @@ class Device final : public Com<IDirect3DDevice9> {
     in_scene_ = false;
     return D3D_OK;
   }
-  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                DWORD stencil) override;
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
   HRESULT SetViewport(const D3DVIEWPORT9* vp) override;
@@ -419,8 +501,7 @@ class Device final : public Com<IDirect3DDevice9> {
   }
   HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;
   HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
-  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                               DWORD* value) override {
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override {
     if (!value || stage >= 8 || type >= kStageStateCount) return D3DERR_INVALIDCALL;
     *value = tss_[stage][type];
     return D3D_OK;
@@ -441,16 +522,13 @@ class Device final : public Com<IDirect3DDevice9> {
   }
 
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT prims) override;
-  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base, UINT min_index, UINT vertices,
-                               UINT start_index, UINT prims) override;
-  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT prims, const void* data,
-                          UINT stride) override;
-  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertices,
-                                 UINT prims, const void* indices, D3DFORMAT index_format,
-                                 const void* data, UINT stride) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base, UINT min_index, UINT vertices, UINT start_index,
+                               UINT prims) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT prims, const void* data, UINT stride) override;
+  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertices, UINT prims, const void* indices,
+                                 D3DFORMAT index_format, const void* data, UINT stride) override;
 
-  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
-                                  IDirect3DVertexDeclaration9** out) override;
+  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) override;
   HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) override;
   HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) override;
   HRESULT SetFVF(DWORD fvf) override;
@@ -485,10 +563,8 @@ class Device final : public Com<IDirect3DDevice9> {
   HRESULT GetVertexShaderConstantB(UINT start, BOOL* data, UINT count) override {
     return get_consts(vs_b_, kBools, 1, start, data, count);
   }
-  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
-                          UINT stride) override;
-  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
-                          UINT* stride) override;
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) override;
   HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
   HRESULT GetIndices(IDirect3DIndexBuffer9** buffer) override {
     if (!buffer) return D3DERR_INVALIDCALL;
@@ -544,8 +620,7 @@ class Device final : public Com<IDirect3DDevice9> {
 
  private:
   template <class T>
-  HRESULT set_consts(T* base, u32 regs, u32 width, UINT start, const T* data, UINT count,
-                     Group g) {
+  HRESULT set_consts(T* base, u32 regs, u32 width, UINT start, const T* data, UINT count, Group g) {
     if (!data || start >= regs || count > regs - start) return D3DERR_INVALIDCALL;
     std::memcpy(base + start * width, data, count * width * sizeof(T));
     ++version_[g];
@@ -739,8 +814,7 @@ HRESULT Device::init(D3DPRESENT_PARAMETERS* params) {
   for (u32 i = 0; i < kAttrCount; ++i) glVertexAttrib4f(i, 0, 0, 0, 1);
   glVertexAttrib4f(kAttrColor0, 1, 1, 1, 1);
   glVertexAttrib4f(kAttrColor1, 0, 0, 0, 0);
-  for (int i = 0; i < 256; ++i)
-    gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = WORD(i * 65535 / 255);
+  for (int i = 0; i < 256; ++i) gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = WORD(i * 65535 / 255);
   HRESULT hr = setup_presentation(*params);
   if (FAILED(hr)) return hr;
   reset_states();
@@ -817,8 +891,8 @@ HRESULT Device::setup_presentation(D3DPRESENT_PARAMETERS& p) {
   } else {
     back_buffer_->release_own_gl();
   }
-  HRESULT hr = back_buffer_->init_own(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat,
-                                      D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true);
+  HRESULT hr = back_buffer_->init_own(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat, D3DUSAGE_RENDERTARGET,
+                                      D3DPOOL_DEFAULT, true);
   if (FAILED(hr)) return hr;
   if (p.EnableAutoDepthStencil) {
     if (!auto_depth_) {
@@ -827,8 +901,8 @@ HRESULT Device::setup_presentation(D3DPRESENT_PARAMETERS& p) {
     } else {
       auto_depth_->release_own_gl();
     }
-    hr = auto_depth_->init_own(p.BackBufferWidth, p.BackBufferHeight, p.AutoDepthStencilFormat,
-                               D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, true);
+    hr = auto_depth_->init_own(p.BackBufferWidth, p.BackBufferHeight, p.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL,
+                               D3DPOOL_DEFAULT, true);
     if (FAILED(hr)) return hr;
   } else {
     safe_release(auto_depth_);
@@ -887,8 +961,7 @@ void Device::reset_states() {
   rs_[D3DRS_COLORWRITEENABLE] = rs_[D3DRS_COLORWRITEENABLE1] = rs_[D3DRS_COLORWRITEENABLE2] =
       rs_[D3DRS_COLORWRITEENABLE3] = 0xF;
   rs_[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
-  rs_[D3DRS_CCW_STENCILFAIL] = rs_[D3DRS_CCW_STENCILZFAIL] = rs_[D3DRS_CCW_STENCILPASS] =
-      D3DSTENCILOP_KEEP;
+  rs_[D3DRS_CCW_STENCILFAIL] = rs_[D3DRS_CCW_STENCILZFAIL] = rs_[D3DRS_CCW_STENCILPASS] = D3DSTENCILOP_KEEP;
   rs_[D3DRS_CCW_STENCILFUNC] = D3DCMP_ALWAYS;
   rs_[D3DRS_BLENDFACTOR] = 0xFFFFFFFF;
   rs_[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
@@ -906,8 +979,7 @@ void Device::reset_states() {
   }
   for (u32 s = 0; s < 16; ++s) {
     std::memset(ss_[s], 0, sizeof ss_[s]);
-    ss_[s][D3DSAMP_ADDRESSU] = ss_[s][D3DSAMP_ADDRESSV] = ss_[s][D3DSAMP_ADDRESSW] =
-        D3DTADDRESS_WRAP;
+    ss_[s][D3DSAMP_ADDRESSU] = ss_[s][D3DSAMP_ADDRESSV] = ss_[s][D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
     ss_[s][D3DSAMP_MAGFILTER] = ss_[s][D3DSAMP_MINFILTER] = D3DTEXF_POINT;
     ss_[s][D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
     ss_[s][D3DSAMP_MAXANISOTROPY] = 1;
@@ -976,8 +1048,8 @@ HRESULT Device::SetCursorProperties(UINT hot_x, UINT hot_y, IDirect3DSurface9* i
   SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, int(w), int(h), 32, SDL_PIXELFORMAT_ARGB8888);
   if (surf) {
     for (u32 y = 0; y < h; ++y)
-      std::memcpy(static_cast<u8*>(surf->pixels) + y * u32(surf->pitch),
-                  static_cast<u8*>(lr.pBits) + y * u32(lr.Pitch), w * 4);
+      std::memcpy(static_cast<u8*>(surf->pixels) + y * u32(surf->pitch), static_cast<u8*>(lr.pBits) + y * u32(lr.Pitch),
+                  w * 4);
   }
   s->UnlockRect();
   if (!surf) return D3DERR_INVALIDCALL;
@@ -1044,8 +1116,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
   SDL_GL_GetDrawableSize(window_->sdl, &dw, &dh);
   u32 bw = back_buffer_->width(), bh = back_buffer_->height();
   cache_.bind_read_fbo(read_fbo_);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                         back_buffer_->store().name, 0);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_buffer_->store().name, 0);
   cache_.bind_draw_fbo(0);
   cache_.enable(GlCache::kScissorTest, false);
   cache_.color_mask(0xF);
@@ -1058,8 +1129,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
   return D3D_OK;
 }
 
-HRESULT Device::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE,
-                              IDirect3DSurface9** out) {
+HRESULT Device::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** out) {
   if (!out || swap_chain != 0 || index >= pp_.BackBufferCount) return D3DERR_INVALIDCALL;
   *out = back_buffer_;
   back_buffer_->AddRef();
@@ -1068,8 +1138,8 @@ HRESULT Device::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE,
 
 // ---- resource creation -----------------------------------------------------------
 
-HRESULT Device::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format,
-                              D3DPOOL pool, IDirect3DTexture9** out, void*) {
+HRESULT Device::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DTexture9** out, void*) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   auto* t = new Texture(this);
@@ -1082,8 +1152,8 @@ HRESULT Device::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMA
   return D3D_OK;
 }
 
-HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format,
-                                  D3DPOOL pool, IDirect3DCubeTexture9** out, void*) {
+HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DCubeTexture9** out, void*) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   const FormatInfo* i = format_info(format);
@@ -1098,8 +1168,8 @@ HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT
   return D3D_OK;
 }
 
-HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                   IDirect3DVertexBuffer9** out, void*) {
+HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out,
+                                   void*) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   make_current();
@@ -1113,8 +1183,8 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
   return D3D_OK;
 }
 
-HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                  IDirect3DIndexBuffer9** out, void*) {
+HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** out,
+                                  void*) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   make_current();
@@ -1128,8 +1198,8 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
   return D3D_OK;
 }
 
-HRESULT Device::CreateRenderTarget(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
-                                   DWORD, BOOL, IDirect3DSurface9** out, void*) {
+HRESULT Device::CreateRenderTarget(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD, BOOL,
+                                   IDirect3DSurface9** out, void*) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   const FormatInfo* i = format_info(format);
@@ -1144,8 +1214,7 @@ HRESULT Device::CreateRenderTarget(UINT w, UINT h, D3DFORMAT format, D3DMULTISAM
   return D3D_OK;
 }
 
-HRESULT Device::CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format,
-                                          D3DMULTISAMPLE_TYPE ms, DWORD, BOOL,
+HRESULT Device::CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD, BOOL,
                                           IDirect3DSurface9** out, void*) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
@@ -1161,8 +1230,8 @@ HRESULT Device::CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format,
   return D3D_OK;
 }
 
-HRESULT Device::CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT format, D3DPOOL pool,
-                                            IDirect3DSurface9** out, void*) {
+HRESULT Device::CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT format, D3DPOOL pool, IDirect3DSurface9** out,
+                                            void*) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   const FormatInfo* i = format_info(format);
@@ -1177,8 +1246,7 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT format, D3
   return D3D_OK;
 }
 
-HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* e,
-                                        IDirect3DVertexDeclaration9** out) {
+HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* e, IDirect3DVertexDeclaration9** out) {
   if (!e || !out) return D3DERR_INVALIDCALL;
   auto* d = new VertexDecl(this);
   for (u32 i = 0; i < MAXD3DDECLLENGTH && e[i].Stream != 0xFF; ++i) {
@@ -1290,8 +1358,7 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m) {
 HRESULT Device::SetViewport(const D3DVIEWPORT9* vp) {
   if (!vp) return D3DERR_INVALIDCALL;
   Surface* rt = rt_[0];
-  if (rt && (vp->X + vp->Width > rt->width() || vp->Y + vp->Height > rt->height()))
-    return D3DERR_INVALIDCALL;
+  if (rt && (vp->X + vp->Width > rt->width() || vp->Y + vp->Height > rt->height())) return D3DERR_INVALIDCALL;
   viewport_ = *vp;
   dirty_ |= kDViewport;
   ++version_[kGViewport];
@@ -1454,8 +1521,7 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
   return D3D_OK;
 }
 
-HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
-                                UINT stride) {
+HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
   if (stream >= 16) return D3DERR_INVALIDCALL;
   Stream& s = streams_[stream];
   bind(s.buffer, static_cast<VertexBuffer*>(buffer));
@@ -1465,8 +1531,7 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UIN
   return D3D_OK;
 }
 
-HRESULT Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
-                                UINT* stride) {
+HRESULT Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) {
   if (stream >= 16 || !buffer || !offset || !stride) return D3DERR_INVALIDCALL;
   *buffer = streams_[stream].buffer;
   if (*buffer) (*buffer)->AddRef();
@@ -1536,8 +1601,7 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
   if (index == 0 && !surface) return D3DERR_INVALIDCALL;
   if (index > 0) return surface ? D3DERR_INVALIDCALL : D3D_OK;  // one target at a time
   Surface* s = as_surface(surface);
-  if (!s->gl_backed() || s->is_depth() || !(s->store().usage & D3DUSAGE_RENDERTARGET))
-    return D3DERR_INVALIDCALL;
+  if (!s->gl_backed() || s->is_depth() || !(s->store().usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
   bind(rt_[0], s);
   // A new target resets the viewport to all of it.
   viewport_ = {0, 0, s->width(), s->height(), 0.0f, 1.0f};
@@ -1580,8 +1644,7 @@ void Device::attach(u32 fbo, u32 attachment, Surface* s) {
     return;
   }
   TexStore& st = s->store();
-  u32 target = st.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + s->face()
-                                                 : GL_TEXTURE_2D;
+  u32 target = st.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + s->face() : GL_TEXTURE_2D;
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, target, st.name, GLint(s->level()));
 }
 
@@ -1603,8 +1666,7 @@ void Device::apply_fbo() {
       glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     }
     fbo_depth_stencil_ = ds_ && ds_->store().info->stencil;
-    if (ds_)
-      attach(fbo_, fbo_depth_stencil_ ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, ds_);
+    if (ds_) attach(fbo_, fbo_depth_stencil_ ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, ds_);
     fbo_depth_ = depth;
     ++cache_.calls;
   }
@@ -1616,24 +1678,22 @@ bool Device::read_pixels(TexStore& s, u32 face, u32 level, u8* dst) {
   make_current();
   cache_.bind_read_fbo(read_fbo_);
   u32 target = s.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
-  u32 attachment = s.info->depth ? (s.info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT)
-                                 : GL_COLOR_ATTACHMENT0;
+  u32 attachment =
+      s.info->depth ? (s.info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT) : GL_COLOR_ATTACHMENT0;
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, target, s.name, GLint(level));
   if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, target, 0, 0);
     return false;
   }
-  glReadPixels(0, 0, GLsizei(s.level_width(level)), GLsizei(s.level_height(level)),
-               s.info->gl_format, s.info->gl_type, dst);
+  glReadPixels(0, 0, GLsizei(s.level_width(level)), GLsizei(s.level_height(level)), s.info->gl_format, s.info->gl_type,
+               dst);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, target, 0, 0);
   return true;
 }
 
-HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                      DWORD stencil) {
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !ds_) return D3DERR_INVALIDCALL;
-  if ((flags & D3DCLEAR_STENCIL) && !(ds_ && ds_->store().info->stencil))
-    return D3DERR_INVALIDCALL;
+  if ((flags & D3DCLEAR_STENCIL) && !(ds_ && ds_->store().info->stencil)) return D3DERR_INVALIDCALL;
   make_current();
   if (dirty_ & kDFbo) apply_fbo();
   GLbitfield mask = 0;
@@ -1679,18 +1739,17 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   return D3D_OK;
 }
 
-HRESULT Device::StretchRect(IDirect3DSurface9* src_i, const RECT* src_rect,
-                            IDirect3DSurface9* dst_i, const RECT* dst_rect,
-                            D3DTEXTUREFILTERTYPE filter) {
+HRESULT Device::StretchRect(IDirect3DSurface9* src_i, const RECT* src_rect, IDirect3DSurface9* dst_i,
+                            const RECT* dst_rect, D3DTEXTUREFILTERTYPE filter) {
   if (!src_i || !dst_i || src_i == dst_i) return D3DERR_INVALIDCALL;
   Surface* src = as_surface(src_i);
   Surface* dst = as_surface(dst_i);
   if (!dst->gl_backed()) return D3DERR_INVALIDCALL;
   RECT sr = src_rect ? *src_rect : RECT{0, 0, i32(src->width()), i32(src->height())};
   RECT dr = dst_rect ? *dst_rect : RECT{0, 0, i32(dst->width()), i32(dst->height())};
-  if (sr.left < 0 || sr.top < 0 || sr.right > i32(src->width()) || sr.bottom > i32(src->height()) ||
-      dr.left < 0 || dr.top < 0 || dr.right > i32(dst->width()) || dr.bottom > i32(dst->height()) ||
-      sr.left >= sr.right || sr.top >= sr.bottom || dr.left >= dr.right || dr.top >= dr.bottom)
+  if (sr.left < 0 || sr.top < 0 || sr.right > i32(src->width()) || sr.bottom > i32(src->height()) || dr.left < 0 ||
+      dr.top < 0 || dr.right > i32(dst->width()) || dr.bottom > i32(dst->height()) || sr.left >= sr.right ||
+      sr.top >= sr.bottom || dr.left >= dr.right || dr.top >= dr.bottom)
     return D3DERR_INVALIDCALL;
   if (src->is_depth() != dst->is_depth()) return D3DERR_INVALIDCALL;
   make_current();
@@ -1706,15 +1765,14 @@ HRESULT Device::StretchRect(IDirect3DSurface9* src_i, const RECT* src_rect,
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(ss.width));
     device_bind_texture_for_update(this, ds.target, ds.name);
     u32 t = ds.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + dst->face() : ds.target;
-    glTexSubImage2D(t, GLint(dst->level()), dr.left, dr.top, sr.right - sr.left,
-                    sr.bottom - sr.top, ds.info->gl_format, ds.info->gl_type,
-                    ss.mem[0].data() + u32(sr.top) * pitch + u32(sr.left) * bpp);
+    glTexSubImage2D(t, GLint(dst->level()), dr.left, dr.top, sr.right - sr.left, sr.bottom - sr.top, ds.info->gl_format,
+                    ds.info->gl_type, ss.mem[0].data() + u32(sr.top) * pitch + u32(sr.left) * bpp);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     return D3D_OK;
   }
   bool depth = src->is_depth();
-  u32 att = depth ? (src->store().info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT)
-                  : GL_COLOR_ATTACHMENT0;
+  u32 att =
+      depth ? (src->store().info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT) : GL_COLOR_ATTACHMENT0;
   cache_.bind_read_fbo(read_fbo_);
   TexStore& ss = src->store();
   u32 st = ss.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + src->face() : GL_TEXTURE_2D;
@@ -1724,18 +1782,18 @@ HRESULT Device::StretchRect(IDirect3DSurface9* src_i, const RECT* src_rect,
   cache_.enable(GlCache::kScissorTest, false);
   cache_.color_mask(0xF);
   if (depth) cache_.depth_mask(true);
-  glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
-                    depth ? (GL_DEPTH_BUFFER_BIT | (ss.info->stencil ? GL_STENCIL_BUFFER_BIT : 0))
-                          : GL_COLOR_BUFFER_BIT,
-                    (!depth && filter >= D3DTEXF_LINEAR) ? GL_LINEAR : GL_NEAREST);
+  glBlitFramebuffer(
+      sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
+      depth ? (GL_DEPTH_BUFFER_BIT | (ss.info->stencil ? GL_STENCIL_BUFFER_BIT : 0)) : GL_COLOR_BUFFER_BIT,
+      (!depth && filter >= D3DTEXF_LINEAR) ? GL_LINEAR : GL_NEAREST);
   attach(blit_fbo_, att, nullptr);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, att, st, 0, 0);
   dirty_ |= kDFbo | kDRaster;
   return D3D_OK;
 }
 
-HRESULT Device::UpdateSurface(IDirect3DSurface9* src_i, const RECT* src_rect,
-                              IDirect3DSurface9* dst_i, const POINT* p) {
+HRESULT Device::UpdateSurface(IDirect3DSurface9* src_i, const RECT* src_rect, IDirect3DSurface9* dst_i,
+                              const POINT* p) {
   if (!src_i || !dst_i) return D3DERR_INVALIDCALL;
   Surface* src = as_surface(src_i);
   if (src->gl_backed()) return D3DERR_INVALIDCALL;
@@ -1750,19 +1808,17 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* rt_i, IDirect3DSurface9* 
   if (!rt_i || !dst_i) return D3DERR_INVALIDCALL;
   Surface* rt = as_surface(rt_i);
   Surface* dst = as_surface(dst_i);
-  if (!rt->gl_backed() || dst->gl_backed() || rt->width() != dst->width() ||
-      rt->height() != dst->height() || rt->format() != dst->format())
+  if (!rt->gl_backed() || dst->gl_backed() || rt->width() != dst->width() || rt->height() != dst->height() ||
+      rt->format() != dst->format())
     return D3DERR_INVALIDCALL;
   TexStore& d = dst->store();
-  return read_pixels(rt->store(), rt->face(), rt->level(), d.mem[0].data()) ? D3D_OK
-                                                                            : D3DERR_INVALIDCALL;
+  return read_pixels(rt->store(), rt->face(), rt->level(), d.mem[0].data()) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) {
   if (!surface) return D3DERR_INVALIDCALL;
   Surface* s = as_surface(surface);
-  if (!s->gl_backed() || s->is_depth() || !(s->store().usage & D3DUSAGE_RENDERTARGET))
-    return D3DERR_INVALIDCALL;
+  if (!s->gl_backed() || s->is_depth() || !(s->store().usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
   make_current();
   RECT r = rect ? *rect : RECT{0, 0, i32(s->width()), i32(s->height())};
   cache_.bind_draw_fbo(blit_fbo_);
@@ -1834,11 +1890,10 @@ void Device::apply_raster() {
   if (stencil) {
     u32 ref = rs_[D3DRS_STENCILREF] & 0xFF, mask = rs_[D3DRS_STENCILMASK] & 0xFF;
     c.stencil_func(GL_FRONT, gl_compare(rs_[D3DRS_STENCILFUNC]), ref, mask);
-    c.stencil_op(GL_FRONT, gl_stencil_op(rs_[D3DRS_STENCILFAIL]),
-                 gl_stencil_op(rs_[D3DRS_STENCILZFAIL]), gl_stencil_op(rs_[D3DRS_STENCILPASS]));
+    c.stencil_op(GL_FRONT, gl_stencil_op(rs_[D3DRS_STENCILFAIL]), gl_stencil_op(rs_[D3DRS_STENCILZFAIL]),
+                 gl_stencil_op(rs_[D3DRS_STENCILPASS]));
     bool two = rs_[D3DRS_TWOSIDEDSTENCILMODE] != 0;
-    c.stencil_func(GL_BACK, gl_compare(rs_[two ? D3DRS_CCW_STENCILFUNC : D3DRS_STENCILFUNC]), ref,
-                   mask);
+    c.stencil_func(GL_BACK, gl_compare(rs_[two ? D3DRS_CCW_STENCILFUNC : D3DRS_STENCILFUNC]), ref, mask);
     c.stencil_op(GL_BACK, gl_stencil_op(rs_[two ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL]),
                  gl_stencil_op(rs_[two ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL]),
                  gl_stencil_op(rs_[two ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS]));
@@ -1850,15 +1905,12 @@ void Device::apply_raster() {
   c.enable(GlCache::kPolygonOffsetFill, bias != 0.0f || slope != 0.0f);
   if (bias != 0.0f || slope != 0.0f) {
     // The bias is in depth-buffer units of 0..1; GL counts the smallest step.
-    float steps = (ds_ && ds_->store().info->gl_internal == GL_DEPTH_COMPONENT16) ? 65535.0f
-                                                                                  : 16777215.0f;
+    float steps = (ds_ && ds_->store().info->gl_internal == GL_DEPTH_COMPONENT16) ? 65535.0f : 16777215.0f;
     c.polygon_offset(slope, bias * steps);
   }
   bool sc = rs_[D3DRS_SCISSORTESTENABLE] != 0;
   c.enable(GlCache::kScissorTest, sc);
-  if (sc)
-    c.scissor(scissor_.left, scissor_.top, scissor_.right - scissor_.left,
-              scissor_.bottom - scissor_.top);
+  if (sc) c.scissor(scissor_.left, scissor_.top, scissor_.right - scissor_.left, scissor_.bottom - scissor_.top);
   c.enable(GlCache::kPointSprite, rs_[D3DRS_POINTSPRITEENABLE] != 0);
   dirty_ &= ~kDRaster;
 }
@@ -1884,7 +1936,9 @@ void Device::fill_vertex_key(FfVertexKey& k) {
   if (el) {
     for (const D3DVERTEXELEMENT9& e : *el) {
       switch (e.Usage) {
-        case D3DDECLUSAGE_POSITIONT: k.pretransformed = 1, has_pos = true; break;
+        case D3DDECLUSAGE_POSITIONT:
+          k.pretransformed = 1, has_pos = true;
+          break;
         case D3DDECLUSAGE_POSITION:
           if (e.UsageIndex == 0) has_pos = true;
           break;
@@ -1895,7 +1949,9 @@ void Device::fill_vertex_key(FfVertexKey& k) {
           if (e.UsageIndex == 0) k.has_color0 = 1;
           if (e.UsageIndex == 1) k.has_color1 = 1;
           break;
-        case D3DDECLUSAGE_PSIZE: k.has_psize = 1; break;
+        case D3DDECLUSAGE_PSIZE:
+          k.has_psize = 1;
+          break;
         case D3DDECLUSAGE_BLENDWEIGHT:
           if (e.UsageIndex == 0 && rs_[D3DRS_VERTEXBLEND] == D3DVBF_1WEIGHTS) k.blend = 1;
           break;
@@ -1965,8 +2021,7 @@ void Device::fill_pixel_key(FfPixelKey& k) {
                                 k.stage[s - 1].color_op == D3DTOP_BUMPENVMAPLUMINANCE);
     if (!after_bump && !stage_reads_texture(st)) st.tex_type = 0;
     DWORD ttf = tss_[s][D3DTSS_TEXTURETRANSFORMFLAGS];
-    if ((ttf & D3DTTFF_PROJECTED) && st.tex_type == 1)
-      st.projected = u8((ttf & 0xFF) == 0 ? 4 : (ttf & 0xFF));
+    if ((ttf & D3DTTFF_PROJECTED) && st.tex_type == 1) st.projected = u8((ttf & 0xFF) == 0 ? 4 : (ttf & 0xFF));
     if (st.projected == 2) st.projected = 0;
     // With a vertex program the stage reads the output its index names.
     st.coord = vs_ ? u8(tss_[s][D3DTSS_TEXCOORDINDEX] & 7) : u8(s);
@@ -2009,16 +2064,14 @@ void Device::select_program() {
     key.append(reinterpret_cast<const char*>(&pk), sizeof pk);
   }
   auto it = programs_.find(key);
-  Program* p = it != programs_.end() ? it->second
-                                     : build_program(key, vs_ ? nullptr : &vk, ps_ ? nullptr : &pk);
+  Program* p = it != programs_.end() ? it->second : build_program(key, vs_ ? nullptr : &vk, ps_ ? nullptr : &pk);
   if (p != program_) ++stats_.program_switches;
   program_ = p;
   fixed_vertex_ = vs_ == nullptr;
   cache_.use_program(p ? p->gl : 0);
 }
 
-Program* Device::build_program(const std::string& key, const FfVertexKey* vk,
-                               const FfPixelKey* pk) {
+Program* Device::build_program(const std::string& key, const FfVertexKey* vk, const FfPixelKey* pk) {
   u32 vsh = 0, psh = 0;
   if (vk) {
     std::string vkey(reinterpret_cast<const char*>(vk), sizeof *vk);
@@ -2084,9 +2137,8 @@ Program* Device::build_program(const std::string& key, const FfVertexKey* vk,
   p->u_mat[0] = loc("u_mat_diffuse"), p->u_mat[1] = loc("u_mat_ambient");
   p->u_mat[2] = loc("u_mat_specular"), p->u_mat[3] = loc("u_mat_emissive");
   p->u_mat_power = loc("u_mat_power"), p->u_ambient = loc("u_ambient");
-  const char* light_names[7] = {"u_light_pos",     "u_light_dir",   "u_light_diffuse",
-                                "u_light_specular", "u_light_ambient", "u_light_atten",
-                                "u_light_spot"};
+  const char* light_names[7] = {"u_light_pos",     "u_light_dir",   "u_light_diffuse", "u_light_specular",
+                                "u_light_ambient", "u_light_atten", "u_light_spot"};
   for (int i = 0; i < 7; ++i) p->u_light[i] = loc(light_names[i]);
   p->u_viewport = loc("u_viewport"), p->pos_adjust = loc("kv_pos_adjust");
   p->fog_vertex = loc("kv_fog_vertex"), p->fog_range = loc("kv_fog_range");
@@ -2146,8 +2198,7 @@ void Device::upload_uniforms(Program& p) {
   }
   if (up[kGMaterial] != version_[kGMaterial]) {
     up[kGMaterial] = version_[kGMaterial];
-    const D3DCOLORVALUE* m[4] = {&material_.Diffuse, &material_.Ambient, &material_.Specular,
-                                 &material_.Emissive};
+    const D3DCOLORVALUE* m[4] = {&material_.Diffuse, &material_.Ambient, &material_.Specular, &material_.Emissive};
     for (int i = 0; i < 4; ++i)
       if (p.u_mat[i] >= 0) glUniform4fv(p.u_mat[i], 1, &m[i]->r);
     if (p.u_mat_power >= 0) glUniform1f(p.u_mat_power, material_.Power);
@@ -2219,8 +2270,7 @@ void Device::upload_uniforms(Program& p) {
   }
   if (up[kGAlpha] != version_[kGAlpha]) {
     up[kGAlpha] = version_[kGAlpha];
-    if (p.alpha_func >= 0)
-      glUniform1i(p.alpha_func, rs_[D3DRS_ALPHATESTENABLE] ? GLint(rs_[D3DRS_ALPHAFUNC]) : 8);
+    if (p.alpha_func >= 0) glUniform1i(p.alpha_func, rs_[D3DRS_ALPHATESTENABLE] ? GLint(rs_[D3DRS_ALPHAFUNC]) : 8);
     if (p.alpha_ref >= 0) glUniform1f(p.alpha_ref, float(rs_[D3DRS_ALPHAREF] & 0xFF));
   }
   if (up[kGPixel] != version_[kGPixel]) {
@@ -2251,24 +2301,22 @@ void Device::upload_uniforms(Program& p) {
       glUniform4f(p.u_point, bits_float(rs_[D3DRS_POINTSIZE]), bits_float(rs_[D3DRS_POINTSIZE_MIN]),
                   bits_float(rs_[D3DRS_POINTSIZE_MAX]), rs_[D3DRS_POINTSCALEENABLE] ? 1.0f : 0.0f);
     if (p.u_point_scale >= 0)
-      glUniform4f(p.u_point_scale, bits_float(rs_[D3DRS_POINTSCALE_A]),
-                  bits_float(rs_[D3DRS_POINTSCALE_B]), bits_float(rs_[D3DRS_POINTSCALE_C]), 0);
+      glUniform4f(p.u_point_scale, bits_float(rs_[D3DRS_POINTSCALE_A]), bits_float(rs_[D3DRS_POINTSCALE_B]),
+                  bits_float(rs_[D3DRS_POINTSCALE_C]), 0);
   }
-  auto upload_consts = [](const ShaderCode& c, int fl, int il, int bl, const float (*f)[4],
-                          const int (*iv)[4], const BOOL* b) {
+  auto upload_consts = [](const ShaderCode& c, int fl, int il, int bl, const float(*f)[4], const int(*iv)[4],
+                          const BOOL* b) {
     if (fl >= 0 && c.float_slots) {
       std::vector<float> buf(c.float_slots * 4, 0.0f);
       for (const auto& r : c.floats)
-        for (u32 k = 0; k < r.count && r.reg + k < kVsFloats; ++k)
-          std::memcpy(&buf[(r.pos + k) * 4], f[r.reg + k], 16);
+        for (u32 k = 0; k < r.count && r.reg + k < kVsFloats; ++k) std::memcpy(&buf[(r.pos + k) * 4], f[r.reg + k], 16);
       for (const auto& d : c.float_defs) std::memcpy(&buf[d.pos * 4], d.v, 16);
       glUniform4fv(fl, GLsizei(c.float_slots), buf.data());
     }
     if (il >= 0 && c.int_slots) {
       std::vector<int> buf(c.int_slots * 4, 0);
       for (const auto& r : c.ints)
-        for (u32 k = 0; k < r.count && r.reg + k < kInts; ++k)
-          std::memcpy(&buf[(r.pos + k) * 4], iv[r.reg + k], 16);
+        for (u32 k = 0; k < r.count && r.reg + k < kInts; ++k) std::memcpy(&buf[(r.pos + k) * 4], iv[r.reg + k], 16);
       glUniform4iv(il, GLsizei(c.int_slots), buf.data());
     }
     if (bl >= 0 && c.bool_slots) {
@@ -2291,8 +2339,7 @@ void Device::upload_uniforms(Program& p) {
 void Device::apply_sampler(u32 unit, TexStore& s) {
   const DWORD* st = ss_[unit];
   u32 t = s.target;
-  u32 wrap[3] = {gl_wrap(st[D3DSAMP_ADDRESSU]), gl_wrap(st[D3DSAMP_ADDRESSV]),
-                 gl_wrap(st[D3DSAMP_ADDRESSW])};
+  u32 wrap[3] = {gl_wrap(st[D3DSAMP_ADDRESSU]), gl_wrap(st[D3DSAMP_ADDRESSV]), gl_wrap(st[D3DSAMP_ADDRESSW])};
   const u32 names[3] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R};
   for (int i = 0; i < 3; ++i) {
     if (s.gl_wrap[i] != wrap[i]) {
@@ -2438,8 +2485,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT prims) {
   return D3D_OK;
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base, UINT, UINT,
-                                     UINT start_index, UINT prims) {
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base, UINT, UINT, UINT start_index, UINT prims) {
   if (prims == 0) return D3D_OK;
   if (!indices_ || !indices_->gl) return D3DERR_INVALIDCALL;
   if (!prepare_draw()) return lost_ ? D3D_OK : D3DERR_INVALIDCALL;
@@ -2453,8 +2499,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base, UINT, UINT
   return D3D_OK;
 }
 
-HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT prims, const void* data,
-                                UINT stride) {
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT prims, const void* data, UINT stride) {
   if (!data || stride == 0) return D3DERR_INVALIDCALL;
   if (prims == 0) return D3D_OK;
   // The original unbinds stream 0 after a draw from memory.
@@ -2470,9 +2515,8 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT prims, const void* d
   return D3D_OK;
 }
 
-HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertices,
-                                       UINT prims, const void* indices, D3DFORMAT index_format,
-                                       const void* data, UINT stride) {
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertices, UINT prims,
+                                       const void* indices, D3DFORMAT index_format, const void* data, UINT stride) {
   if (!data || !indices || stride == 0) return D3DERR_INVALIDCALL;
   if (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
   if (prims == 0) return D3D_OK;
@@ -2487,8 +2531,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UI
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n) * isize, indices, GL_STREAM_DRAW);
   setup_input(0, static_cast<const u8*>(data), stride);
   dirty_ |= kDInput;
-  glDrawElements(gl_primitive(type), GLsizei(n), isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                 nullptr);
+  glDrawElements(gl_primitive(type), GLsizei(n), isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
   after_draw(prims);
   return D3D_OK;
 }

@@ -19,7 +19,6 @@ namespace plat::gfx {
 
 class Device;
 
-
 // Objects made by a device. The device keeps a list so that it can cut them
 // loose when it goes before them.
 class DeviceChild {
@@ -102,9 +101,7 @@ class Texture final : public Com<IDirect3DTexture9>, public TextureBase {
   DWORD GetLOD() override { return lod; }
   DWORD GetLevelCount() override { return store.levels; }
   void GenerateMipSubLevels() override;
-  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override {
-    return level_desc(level, desc);
-  }
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override { return level_desc(level, desc); }
   HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
   HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override {
     return lock(0, level, locked, rect, flags);
@@ -126,13 +123,9 @@ class CubeTexture final : public Com<IDirect3DCubeTexture9>, public TextureBase 
   DWORD GetLOD() override { return lod; }
   DWORD GetLevelCount() override { return store.levels; }
   void GenerateMipSubLevels() override;
-  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override {
-    return level_desc(level, desc);
-  }
-  HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level,
-                            IDirect3DSurface9** surface) override;
-  HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
-                   DWORD flags) override {
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override { return level_desc(level, desc); }
+  HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override;
+  HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override {
     return face < 6 ? lock(face, level, locked, rect, flags) : D3DERR_INVALIDCALL;
   }
   HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override {

@@ -50,8 +50,7 @@ void upload_level(TexStore& s, u32 face, u32 level, const u8* src) {
     glCompressedTexSubImage2D(t, GLint(level), 0, 0, GLsizei(w), GLsizei(h), s.info->gl_internal,
                               GLsizei(format_level_size(s.format, w, h)), src);
   } else {
-    glTexSubImage2D(t, GLint(level), 0, 0, GLsizei(w), GLsizei(h), s.info->gl_format,
-                    s.info->gl_type, src);
+    glTexSubImage2D(t, GLint(level), 0, 0, GLsizei(w), GLsizei(h), s.info->gl_format, s.info->gl_type, src);
   }
 }
 
@@ -62,8 +61,8 @@ void create_gl_texture(Device* d, TexStore& s) {
   glTexParameteri(s.target, GL_TEXTURE_MAX_LEVEL, GLint(s.levels - 1));
   s.gl_base_level = 0;
   if (s.info->swizzle[0]) {
-    GLint sw[4] = {GLint(s.info->swizzle[0]), GLint(s.info->swizzle[1]),
-                   GLint(s.info->swizzle[2]), GLint(s.info->swizzle[3])};
+    GLint sw[4] = {GLint(s.info->swizzle[0]), GLint(s.info->swizzle[1]), GLint(s.info->swizzle[2]),
+                   GLint(s.info->swizzle[3])};
     glTexParameteriv(s.target, GL_TEXTURE_SWIZZLE_RGBA, sw);
   }
   for (u32 f = 0; f < s.faces; ++f) {
@@ -78,11 +77,10 @@ void create_gl_texture(Device* d, TexStore& s) {
           zero.assign(size, 0);
           data = zero.data();
         }
-        glCompressedTexImage2D(t, GLint(l), s.info->gl_internal, GLsizei(w), GLsizei(h), 0,
-                               GLsizei(size), data);
+        glCompressedTexImage2D(t, GLint(l), s.info->gl_internal, GLsizei(w), GLsizei(h), 0, GLsizei(size), data);
       } else {
-        glTexImage2D(t, GLint(l), GLint(s.info->gl_internal), GLsizei(w), GLsizei(h), 0,
-                     s.info->gl_format, s.info->gl_type, data);
+        glTexImage2D(t, GLint(l), GLint(s.info->gl_internal), GLsizei(w), GLsizei(h), 0, s.info->gl_format,
+                     s.info->gl_type, data);
       }
     }
   }
@@ -90,15 +88,11 @@ void create_gl_texture(Device* d, TexStore& s) {
 
 // ---- textures ------------------------------------------------------------------
 
-HRESULT TextureBase::init(u32 w, u32 h, u32 levels, u32 faces, DWORD usage, D3DFORMAT format,
-                          D3DPOOL pool) {
+HRESULT TextureBase::init(u32 w, u32 h, u32 levels, u32 faces, DWORD usage, D3DFORMAT format, D3DPOOL pool) {
   const FormatInfo* info = format_info(format);
-  if (!info || !info->texture || w == 0 || h == 0 || w > 16384 || h > 16384)
-    return D3DERR_INVALIDCALL;
-  if ((usage & D3DUSAGE_RENDERTARGET) && (!info->render_target || pool != D3DPOOL_DEFAULT))
-    return D3DERR_INVALIDCALL;
-  if ((usage & D3DUSAGE_DEPTHSTENCIL) && (!info->depth || pool != D3DPOOL_DEFAULT))
-    return D3DERR_INVALIDCALL;
+  if (!info || !info->texture || w == 0 || h == 0 || w > 16384 || h > 16384) return D3DERR_INVALIDCALL;
+  if ((usage & D3DUSAGE_RENDERTARGET) && (!info->render_target || pool != D3DPOOL_DEFAULT)) return D3DERR_INVALIDCALL;
+  if ((usage & D3DUSAGE_DEPTHSTENCIL) && (!info->depth || pool != D3DPOOL_DEFAULT)) return D3DERR_INVALIDCALL;
   if (info->depth && !(usage & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
   u32 full = full_mip_count(w, h);
   if (levels == 0 || levels > full) levels = full;
@@ -119,8 +113,7 @@ HRESULT TextureBase::init(u32 w, u32 h, u32 levels, u32 faces, DWORD usage, D3DF
     store.mem.resize(faces * levels);
     for (u32 f = 0; f < faces; ++f)
       for (u32 l = 0; l < levels; ++l)
-        store.mem[store.index(f, l)].assign(
-            format_level_size(format, store.level_width(l), store.level_height(l)), 0);
+        store.mem[store.index(f, l)].assign(format_level_size(format, store.level_width(l), store.level_height(l)), 0);
   }
   if (pool != D3DPOOL_SCRATCH && pool != D3DPOOL_SYSTEMMEM) {
     store.target = faces == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
@@ -170,17 +163,16 @@ HRESULT TextureBase::level_desc(u32 level, D3DSURFACE_DESC* desc) const {
   return D3D_OK;
 }
 
-static HRESULT lock_store(Device* dev, TexStore& s, u32 face, u32 level, D3DLOCKED_RECT* out,
-                          const RECT* rect, DWORD flags) {
+static HRESULT lock_store(Device* dev, TexStore& s, u32 face, u32 level, D3DLOCKED_RECT* out, const RECT* rect,
+                          DWORD flags) {
   if (!out || face >= s.faces || level >= s.levels || !s.info) return D3DERR_INVALIDCALL;
   TexStore::Lock& lk = s.locks[s.index(face, level)];
   if (lk.active) return D3DERR_INVALIDCALL;
   u32 w = s.level_width(level), h = s.level_height(level);
-  if (s.info->depth && s.format != D3DFMT_D16_LOCKABLE && s.format != D3DFMT_D32F_LOCKABLE)
-    return D3DERR_INVALIDCALL;
+  if (s.info->depth && s.format != D3DFMT_D16_LOCKABLE && s.format != D3DFMT_D32F_LOCKABLE) return D3DERR_INVALIDCALL;
   if (rect) {
-    if (rect->left < 0 || rect->top < 0 || rect->right > i32(w) || rect->bottom > i32(h) ||
-        rect->left >= rect->right || rect->top >= rect->bottom)
+    if (rect->left < 0 || rect->top < 0 || rect->right > i32(w) || rect->bottom > i32(h) || rect->left >= rect->right ||
+        rect->top >= rect->bottom)
       return D3DERR_INVALIDCALL;
   }
   u8* base;
@@ -228,8 +220,7 @@ static HRESULT unlock_store(Device* dev, TexStore& s, u32 face, u32 level) {
   return D3D_OK;
 }
 
-HRESULT TextureBase::lock(u32 face, u32 level, D3DLOCKED_RECT* out, const RECT* rect,
-                          DWORD flags) {
+HRESULT TextureBase::lock(u32 face, u32 level, D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
   if (device_) device_make_current(device_);
   return lock_store(device_, store, face, level, out, rect, flags);
 }
@@ -238,7 +229,7 @@ HRESULT TextureBase::unlock(u32 face, u32 level) { return unlock_store(device_, 
 
 HRESULT Texture::QueryInterface(REFIID iid, void** out) {
   return query_interface<IDirect3DTexture9>(this, iid, out,
-                                      {IID_IDirect3DResource9, IID_IDirect3DBaseTexture9, IID_IDirect3DTexture9});
+                                            {IID_IDirect3DResource9, IID_IDirect3DBaseTexture9, IID_IDirect3DTexture9});
 }
 HRESULT Texture::GetDevice(IDirect3DDevice9** d) { return get_device<Texture>(device_, d); }
 DWORD Texture::SetLOD(DWORD l) {
@@ -265,8 +256,8 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out) {
 }
 
 HRESULT CubeTexture::QueryInterface(REFIID iid, void** out) {
-  return query_interface<IDirect3DCubeTexture9>(this, iid, out,
-                                      {IID_IDirect3DResource9, IID_IDirect3DBaseTexture9, IID_IDirect3DCubeTexture9});
+  return query_interface<IDirect3DCubeTexture9>(
+      this, iid, out, {IID_IDirect3DResource9, IID_IDirect3DBaseTexture9, IID_IDirect3DCubeTexture9});
 }
 HRESULT CubeTexture::GetDevice(IDirect3DDevice9** d) { return get_device<CubeTexture>(device_, d); }
 DWORD CubeTexture::SetLOD(DWORD l) {
@@ -276,8 +267,7 @@ DWORD CubeTexture::SetLOD(DWORD l) {
 }
 void CubeTexture::GenerateMipSubLevels() { generate_mips(device_, store); }
 
-HRESULT CubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level,
-                                       IDirect3DSurface9** out) {
+HRESULT CubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** out) {
   if (!out || face >= 6 || level >= store.levels) return D3DERR_INVALIDCALL;
   Surface* s = surface(this, face, level);
   s->AddRef();
@@ -287,8 +277,7 @@ HRESULT CubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level,
 
 // ---- surfaces ------------------------------------------------------------------
 
-Surface::Surface(Device* d, TextureBase* owner, IDirect3DBaseTexture9* container, u32 face,
-                 u32 level)
+Surface::Surface(Device* d, TextureBase* owner, IDirect3DBaseTexture9* container, u32 face, u32 level)
     : DeviceChild(nullptr), owner_(owner), container_(container), face_(face), level_(level) {
   device_ = d;  // level surfaces live and die with their texture
 }
@@ -320,8 +309,7 @@ HRESULT Surface::QueryInterface(REFIID iid, void** out) {
 
 HRESULT Surface::GetDevice(IDirect3DDevice9** d) { return get_device<Surface>(device_, d); }
 
-HRESULT Surface::init_own(u32 w, u32 h, D3DFORMAT format, DWORD usage, D3DPOOL pool,
-                          bool gl_backed) {
+HRESULT Surface::init_own(u32 w, u32 h, D3DFORMAT format, DWORD usage, D3DPOOL pool, bool gl_backed) {
   const FormatInfo* info = format_info(format);
   if (!info || w == 0 || h == 0 || w > 16384 || h > 16384) return D3DERR_INVALIDCALL;
   own_ = TexStore();
@@ -380,8 +368,8 @@ HRESULT Surface::UnlockRect() { return unlock_store(device_, store(), face_, lev
 
 // ---- buffers -------------------------------------------------------------------
 
-static HRESULT lock_buffer(std::vector<u8>& mem, UINT offset, UINT size, void** data,
-                           DWORD flags, u32& lo, u32& ls, u32& lf, int& depth) {
+static HRESULT lock_buffer(std::vector<u8>& mem, UINT offset, UINT size, void** data, DWORD flags, u32& lo, u32& ls,
+                           u32& lf, int& depth) {
   if (!data) return D3DERR_INVALIDCALL;
   if (offset > mem.size()) return D3DERR_INVALIDCALL;
   if (size == 0) size = UINT(mem.size()) - offset;
@@ -402,8 +390,7 @@ static HRESULT lock_buffer(std::vector<u8>& mem, UINT offset, UINT size, void** 
   return D3D_OK;
 }
 
-static void upload_buffer(Device* dev, u32 target, u32 gl, const std::vector<u8>& mem, u32 off,
-                          u32 size, u32 flags) {
+static void upload_buffer(Device* dev, u32 target, u32 gl, const std::vector<u8>& mem, u32 off, u32 size, u32 flags) {
   if (!dev || !gl || size == 0) return;
   device_make_current(dev);
   if (target == GL_ARRAY_BUFFER)
@@ -454,14 +441,12 @@ void VertexBuffer::device_gone() {
 }
 
 HRESULT VertexBuffer::QueryInterface(REFIID iid, void** out) {
-  return query_interface<IDirect3DVertexBuffer9>(this, iid, out,
-                                      {IID_IDirect3DResource9, IID_IDirect3DVertexBuffer9});
+  return query_interface<IDirect3DVertexBuffer9>(this, iid, out, {IID_IDirect3DResource9, IID_IDirect3DVertexBuffer9});
 }
 HRESULT VertexBuffer::GetDevice(IDirect3DDevice9** d) { return get_device<VertexBuffer>(device_, d); }
 
 HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
-  return lock_buffer(mem, offset, size, data, flags, lock_offset, lock_size, lock_flags,
-                     lock_depth);
+  return lock_buffer(mem, offset, size, data, flags, lock_offset, lock_size, lock_flags, lock_depth);
 }
 
 HRESULT VertexBuffer::Unlock() {
@@ -513,14 +498,12 @@ void IndexBuffer::device_gone() {
 }
 
 HRESULT IndexBuffer::QueryInterface(REFIID iid, void** out) {
-  return query_interface<IDirect3DIndexBuffer9>(this, iid, out,
-                                      {IID_IDirect3DResource9, IID_IDirect3DIndexBuffer9});
+  return query_interface<IDirect3DIndexBuffer9>(this, iid, out, {IID_IDirect3DResource9, IID_IDirect3DIndexBuffer9});
 }
 HRESULT IndexBuffer::GetDevice(IDirect3DDevice9** d) { return get_device<IndexBuffer>(device_, d); }
 
 HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
-  return lock_buffer(mem, offset, size, data, flags, lock_offset, lock_size, lock_flags,
-                     lock_depth);
+  return lock_buffer(mem, offset, size, data, flags, lock_offset, lock_size, lock_flags, lock_depth);
 }
 
 HRESULT IndexBuffer::Unlock() {

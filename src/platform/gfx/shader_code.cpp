@@ -75,8 +75,8 @@ bool translate_shader(const u32* code, u32 size, ShaderCode& out, std::string& e
     return false;
   }
   const MOJOSHADER_parseData* pd =
-      MOJOSHADER_parse(MOJOSHADER_PROFILE_GLSL120, "main", reinterpret_cast<const u8*>(code),
-                       size, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr);
+      MOJOSHADER_parse(MOJOSHADER_PROFILE_GLSL120, "main", reinterpret_cast<const u8*>(code), size, nullptr, 0, nullptr,
+                       0, nullptr, nullptr, nullptr);
   if (pd->error_count > 0 || !pd->output) {
     error = pd->error_count ? pd->errors[0].error : "shader translation failed";
     MOJOSHADER_freeParseData(pd);
@@ -102,8 +102,7 @@ bool translate_shader(const u32* code, u32 size, ShaderCode& out, std::string& e
       // Loaded once from the code's own definitions.
       for (int c = 0; c < pd->constant_count; ++c) {
         const MOJOSHADER_constant& k = pd->constants[c];
-        if (k.type == MOJOSHADER_UNIFORM_FLOAT && k.index >= u.index &&
-            k.index < u.index + int(count)) {
+        if (k.type == MOJOSHADER_UNIFORM_FLOAT && k.index >= u.index && k.index < u.index + int(count)) {
           ShaderCode::Def d;
           d.pos = *slots + u32(k.index - u.index);
           std::memcpy(d.v, k.value.f, sizeof d.v);
@@ -117,9 +116,11 @@ bool translate_shader(const u32* code, u32 size, ShaderCode& out, std::string& e
   }
   for (int i = 0; i < pd->sampler_count; ++i) {
     const MOJOSHADER_sampler& s = pd->samplers[i];
-    out.samplers.push_back(
-        {u32(s.index), u32(s.type == MOJOSHADER_SAMPLER_CUBE ? 1 : s.type == MOJOSHADER_SAMPLER_VOLUME ? 2 : 0),
-         s.name ? s.name : ""});
+    out.samplers.push_back({u32(s.index),
+                            u32(s.type == MOJOSHADER_SAMPLER_CUBE     ? 1
+                                : s.type == MOJOSHADER_SAMPLER_VOLUME ? 2
+                                                                      : 0),
+                            s.name ? s.name : ""});
   }
   if (out.vertex) {
     for (int i = 0; i < pd->attribute_count; ++i) {
@@ -150,8 +151,7 @@ bool translate_shader(const u32* code, u32 size, ShaderCode& out, std::string& e
     replace_all(text, "gl_PointSize2", "gl_PointSize");
     // The fog output becomes a plain variable that feeds the fixed varying.
     std::string fog = define_target(text, "vs_oFog");
-    if (!fog.empty() && fog.rfind("gl_", 0) != 0)
-      replace_all(text, "varying float " + fog + ";", "float " + fog + ";");
+    if (!fog.empty() && fog.rfind("gl_", 0) != 0) replace_all(text, "varying float " + fog + ";", "float " + fog + ";");
     tail << post_vertex_declarations() << "uniform vec4 kv_fog_vertex;\n"
          << "void main() {\n  kv_shader_main();\n  vec4 kv_p = gl_Position;\n"
          << "  gl_ClipVertex = kv_p;\n";

@@ -10,8 +10,8 @@ namespace plat::image {
 namespace {
 
 constexpr u32 kMipCount = 0x20000;  // header flag: the mip count is valid
-constexpr u32 kPfAlphaPixels = 0x1, kPfAlpha = 0x2, kPfFourCC = 0x4, kPfRgb = 0x40,
-              kPfLuminance = 0x20000, kPfBumpDuDv = 0x80000;
+constexpr u32 kPfAlphaPixels = 0x1, kPfAlpha = 0x2, kPfFourCC = 0x4, kPfRgb = 0x40, kPfLuminance = 0x20000,
+              kPfBumpDuDv = 0x80000;
 constexpr u32 kCaps2Cubemap = 0x200, kCaps2AllFaces = 0xFC00, kCaps2Volume = 0x200000;
 
 u32 rd32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
@@ -39,8 +39,7 @@ D3DFORMAT from_masks(const Masks& m) {
       if (m.r == 0xF800 && m.g == 0x7E0 && m.b == 0x1F) return D3DFMT_R5G6B5;
       if (m.r == 0x7C00 && m.g == 0x3E0 && m.b == 0x1F)
         return alpha && m.a == 0x8000 ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
-      if (m.r == 0xF00 && m.g == 0xF0 && m.b == 0xF)
-        return alpha && m.a == 0xF000 ? D3DFMT_A4R4G4B4 : D3DFMT_X4R4G4B4;
+      if (m.r == 0xF00 && m.g == 0xF0 && m.b == 0xF) return alpha && m.a == 0xF000 ? D3DFMT_A4R4G4B4 : D3DFMT_X4R4G4B4;
     }
   } else if (m.flags & kPfLuminance) {
     if (m.bits == 8) return D3DFMT_L8;
@@ -125,8 +124,7 @@ std::vector<u8> encode_dds(const Image& img) {
   const gfx::FormatInfo* info = gfx::format_info(img.format);
   bool compressed = info && info->block_bytes;
   wr32(v, 124);
-  wr32(v, 0x1 | 0x2 | 0x4 | 0x1000 | (img.levels > 1 ? kMipCount : 0) |
-              (compressed ? 0x80000 : 0x8));
+  wr32(v, 0x1 | 0x2 | 0x4 | 0x1000 | (img.levels > 1 ? kMipCount : 0) | (compressed ? 0x80000 : 0x8));
   wr32(v, img.height);
   wr32(v, img.width);
   wr32(v, compressed ? gfx::format_level_size(img.format, img.width, img.height)

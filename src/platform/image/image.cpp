@@ -24,12 +24,24 @@ bool load_image(const u8* data, size_t size, Image& out, std::string& error) {
   out = Image();
   bool ok = false;
   switch (detect_format(data, size)) {
-    case FileFormat::Dds: ok = load_dds(data, size, out, error); break;
-    case FileFormat::Png: ok = load_png(data, size, out, error); break;
-    case FileFormat::Jpg: ok = load_jpeg(data, size, out, error); break;
-    case FileFormat::Bmp: ok = load_bmp(data, size, out, error); break;
-    case FileFormat::Tga: ok = load_tga(data, size, out, error); break;
-    default: error = "unknown image format"; return false;
+    case FileFormat::Dds:
+      ok = load_dds(data, size, out, error);
+      break;
+    case FileFormat::Png:
+      ok = load_png(data, size, out, error);
+      break;
+    case FileFormat::Jpg:
+      ok = load_jpeg(data, size, out, error);
+      break;
+    case FileFormat::Bmp:
+      ok = load_bmp(data, size, out, error);
+      break;
+    case FileFormat::Tga:
+      ok = load_tga(data, size, out, error);
+      break;
+    default:
+      error = "unknown image format";
+      return false;
   }
   if (!ok) out = Image();
   return ok;

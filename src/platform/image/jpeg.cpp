@@ -62,7 +62,8 @@ bool load_jpeg(const u8* d, size_t n, Image& out, std::string& error) {
     JSAMPROW rp = row.data();
     jpeg_read_scanlines(&cinfo, &rp, 1);
     u8* o = &pixels[size_t(y) * w * 4];
-    for (u32 x = 0; x < w; ++x) o[x * 4] = row[x * 3 + 2], o[x * 4 + 1] = row[x * 3 + 1], o[x * 4 + 2] = row[x * 3], o[x * 4 + 3] = 255;
+    for (u32 x = 0; x < w; ++x)
+      o[x * 4] = row[x * 3 + 2], o[x * 4 + 1] = row[x * 3 + 1], o[x * 4 + 2] = row[x * 3], o[x * 4 + 3] = 255;
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);

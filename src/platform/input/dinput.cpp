@@ -46,7 +46,7 @@ const DIDATAFORMAT c_dfDIJoystick2{sizeof(DIJOYSTATE2), 2};
 namespace {
 
 constexpr DWORD kMaxBufferSize = 4096;
-constexpr int kMaxAxes = 8;      // X, Y, Z, Rx, Ry, Rz and two sliders
+constexpr int kMaxAxes = 8;  // X, Y, Z, Rx, Ry, Rz and two sliders
 constexpr int kMaxHats = 4;
 constexpr int kMaxButtons = 128;
 constexpr i32 kWheelNotch = 120;  // wheel units of one notch
@@ -99,8 +99,7 @@ GUID joystick_guid(SDL_JoystickID id) {
 }
 bool joystick_id_of(const GUID& g, SDL_JoystickID* id) {
   GUID tag = joystick_guid(0);
-  if (g.Data1 != tag.Data1 || g.Data2 || g.Data3 || std::memcmp(g.Data4, tag.Data4, 4) != 0)
-    return false;
+  if (g.Data1 != tag.Data1 || g.Data2 || g.Data3 || std::memcmp(g.Data4, tag.Data4, 4) != 0) return false;
   u32 v = 0;
   for (int i = 0; i < 4; ++i) v |= u32(g.Data4[4 + i]) << (8 * i);
   *id = SDL_JoystickID(v);
@@ -117,20 +116,28 @@ bool listed_controller(int device_index) {
 
 DWORD pov_from_hat(Uint8 hat) {
   switch (hat) {
-    case SDL_HAT_UP: return 0;
-    case SDL_HAT_RIGHTUP: return 4500;
-    case SDL_HAT_RIGHT: return 9000;
-    case SDL_HAT_RIGHTDOWN: return 13500;
-    case SDL_HAT_DOWN: return 18000;
-    case SDL_HAT_LEFTDOWN: return 22500;
-    case SDL_HAT_LEFT: return 27000;
-    case SDL_HAT_LEFTUP: return 31500;
-    default: return 0xFFFFFFFFu;
+    case SDL_HAT_UP:
+      return 0;
+    case SDL_HAT_RIGHTUP:
+      return 4500;
+    case SDL_HAT_RIGHT:
+      return 9000;
+    case SDL_HAT_RIGHTDOWN:
+      return 13500;
+    case SDL_HAT_DOWN:
+      return 18000;
+    case SDL_HAT_LEFTDOWN:
+      return 22500;
+    case SDL_HAT_LEFT:
+      return 27000;
+    case SDL_HAT_LEFTUP:
+      return 31500;
+    default:
+      return 0xFFFFFFFFu;
   }
 }
 
-DIDEVICEOBJECTINSTANCE make_object(const GUID& type_guid, DWORD offset, DWORD type, int instance,
-                                   const char* name) {
+DIDEVICEOBJECTINSTANCE make_object(const GUID& type_guid, DWORD offset, DWORD type, int instance, const char* name) {
   DIDEVICEOBJECTINSTANCE o{};
   o.dwSize = sizeof o;
   o.guidType = type_guid;
@@ -165,12 +172,15 @@ class Device final : public IDirectInputDevice8 {
       if (t & DIDFT_POV) ++caps->dwPOVs;
     }
     switch (kind_) {
-      case Kind::kMouse: caps->dwDevType = DI8DEVTYPE_MOUSE; break;
-      case Kind::kKeyboard: caps->dwDevType = DI8DEVTYPE_KEYBOARD; break;
+      case Kind::kMouse:
+        caps->dwDevType = DI8DEVTYPE_MOUSE;
+        break;
+      case Kind::kKeyboard:
+        caps->dwDevType = DI8DEVTYPE_KEYBOARD;
+        break;
       case Kind::kJoystick:
-        caps->dwDevType = SDL_JoystickGetType(joystick_) == SDL_JOYSTICK_TYPE_GAMECONTROLLER
-                              ? DI8DEVTYPE_GAMEPAD
-                              : DI8DEVTYPE_JOYSTICK;
+        caps->dwDevType = SDL_JoystickGetType(joystick_) == SDL_JOYSTICK_TYPE_GAMECONTROLLER ? DI8DEVTYPE_GAMEPAD
+                                                                                             : DI8DEVTYPE_JOYSTICK;
         caps->dwFlags = (SDL_JoystickGetAttached(joystick_) ? DIDC_ATTACHED : 0) | DIDC_POLLEDDEVICE;
         break;
     }
@@ -192,11 +202,9 @@ class Device final : public IDirectInputDevice8 {
     switch (property) {
       case DIPROP_BUFFERSIZE:
       case DIPROP_AXISMODE: {
-        if (header->dwSize != sizeof(DIPROPDWORD) || header->dwHow != DIPH_DEVICE)
-          return DIERR_INVALIDPARAM;
+        if (header->dwSize != sizeof(DIPROPDWORD) || header->dwHow != DIPH_DEVICE) return DIERR_INVALIDPARAM;
         if (property == DIPROP_AXISMODE && kind_ == Kind::kKeyboard) return DIERR_UNSUPPORTED;
-        reinterpret_cast<DIPROPDWORD*>(header)->dwData =
-            property == DIPROP_BUFFERSIZE ? buffer_size_ : axis_mode_;
+        reinterpret_cast<DIPROPDWORD*>(header)->dwData = property == DIPROP_BUFFERSIZE ? buffer_size_ : axis_mode_;
         return DI_OK;
       }
       case DIPROP_GRANULARITY: {
@@ -226,16 +234,14 @@ class Device final : public IDirectInputDevice8 {
     if (!header || header->dwHeaderSize != sizeof(DIPROPHEADER)) return DIERR_INVALIDPARAM;
     switch (property) {
       case DIPROP_BUFFERSIZE: {
-        if (header->dwSize != sizeof(DIPROPDWORD) || header->dwHow != DIPH_DEVICE)
-          return DIERR_INVALIDPARAM;
+        if (header->dwSize != sizeof(DIPROPDWORD) || header->dwHow != DIPH_DEVICE) return DIERR_INVALIDPARAM;
         if (acquired_) return DIERR_ACQUIRED;
         buffer_size_ = std::min(reinterpret_cast<const DIPROPDWORD*>(header)->dwData, kMaxBufferSize);
         buffer_.clear();
         return DI_OK;
       }
       case DIPROP_AXISMODE: {
-        if (header->dwSize != sizeof(DIPROPDWORD) || header->dwHow != DIPH_DEVICE)
-          return DIERR_INVALIDPARAM;
+        if (header->dwSize != sizeof(DIPROPDWORD) || header->dwHow != DIPH_DEVICE) return DIERR_INVALIDPARAM;
         if (kind_ == Kind::kKeyboard) return DIERR_UNSUPPORTED;
         DWORD mode = reinterpret_cast<const DIPROPDWORD*>(header)->dwData;
         if (mode != DIPROPAXISMODE_ABS && mode != DIPROPAXISMODE_REL) return DIERR_INVALIDPARAM;
@@ -300,8 +306,7 @@ class Device final : public IDirectInputDevice8 {
     return DI_OK;
   }
 
-  HRESULT GetDeviceData(DWORD object_size, DIDEVICEOBJECTDATA* data, DWORD* count,
-                        DWORD flags) override {
+  HRESULT GetDeviceData(DWORD object_size, DIDEVICEOBJECTDATA* data, DWORD* count, DWORD flags) override {
     if (object_size != sizeof(DIDEVICEOBJECTDATA) || !count) return DIERR_INVALIDPARAM;
     if (!acquired_) {
       *count = 0;
@@ -392,9 +397,12 @@ class Device final : public IDirectInputDevice8 {
 
   DWORD format_size() const {
     switch (kind_) {
-      case Kind::kMouse: return sizeof(DIMOUSESTATE);
-      case Kind::kKeyboard: return 256;
-      case Kind::kJoystick: return sizeof(DIJOYSTATE2);
+      case Kind::kMouse:
+        return sizeof(DIMOUSESTATE);
+      case Kind::kKeyboard:
+        return 256;
+      case Kind::kJoystick:
+        return sizeof(DIJOYSTATE2);
     }
     return 0;
   }
@@ -417,20 +425,16 @@ class Device final : public IDirectInputDevice8 {
           u8 k = plat::dik_from_scancode(s);
           if (!k || seen[k]) continue;
           seen[k] = true;
-          objects_.push_back(make_object(GUID_Key, k, DIDFT_PSHBUTTON, k,
-                                         SDL_GetScancodeName(SDL_Scancode(s))));
+          objects_.push_back(make_object(GUID_Key, k, DIDFT_PSHBUTTON, k, SDL_GetScancodeName(SDL_Scancode(s))));
         }
-        std::sort(objects_.begin(), objects_.end(),
-                  [](const auto& a, const auto& b) { return a.dwOfs < b.dwOfs; });
+        std::sort(objects_.begin(), objects_.end(), [](const auto& a, const auto& b) { return a.dwOfs < b.dwOfs; });
         break;
       }
       case Kind::kJoystick: {
-        static const GUID* const kAxisGuids[kMaxAxes] = {&GUID_XAxis,  &GUID_YAxis,  &GUID_ZAxis,
-                                                         &GUID_RxAxis, &GUID_RyAxis, &GUID_RzAxis,
-                                                         &GUID_Slider, &GUID_Slider};
-        static const char* const kAxisNames[kMaxAxes] = {"X-axis", "Y-axis", "Z-axis", "X-rotation",
-                                                         "Y-rotation", "Z-rotation", "Slider",
-                                                         "Slider 2"};
+        static const GUID* const kAxisGuids[kMaxAxes] = {&GUID_XAxis,  &GUID_YAxis,  &GUID_ZAxis,  &GUID_RxAxis,
+                                                         &GUID_RyAxis, &GUID_RzAxis, &GUID_Slider, &GUID_Slider};
+        static const char* const kAxisNames[kMaxAxes] = {"X-axis",     "Y-axis",     "Z-axis", "X-rotation",
+                                                         "Y-rotation", "Z-rotation", "Slider", "Slider 2"};
         int naxes = std::min(SDL_JoystickNumAxes(joystick_), kMaxAxes);
         for (int i = 0; i < naxes; ++i)
           objects_.push_back(make_object(*kAxisGuids[i], DWORD(4 * i), DIDFT_ABSAXIS, i, kAxisNames[i]));
@@ -470,8 +474,7 @@ class Device final : public IDirectInputDevice8 {
           if (u8 k = plat::dik_from_scancode(s)) keys_[k] = 0x80;
     } else if (kind_ == Kind::kMouse) {
       Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
-      static const Uint32 kMasks[4] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK,
-                                       SDL_BUTTON_X1MASK};
+      static const Uint32 kMasks[4] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK, SDL_BUTTON_X1MASK};
       mouse_state_ = DIMOUSESTATE{};
       for (int b = 0; b < 4; ++b) mouse_state_.rgbButtons[b] = (buttons & kMasks[b]) ? 0x80 : 0;
     }
@@ -548,8 +551,7 @@ class Root final : public IDirectInput8 {
     return DIERR_DEVICENOTREG;
   }
 
-  HRESULT EnumDevices(DWORD device_class, LPDIENUMDEVICESCALLBACK callback, void* ref,
-                      DWORD flags) override {
+  HRESULT EnumDevices(DWORD device_class, LPDIENUMDEVICESCALLBACK callback, void* ref, DWORD flags) override {
     (void)flags;  // every listed device is attached
     if (!callback) return DIERR_INVALIDPARAM;
     DIDEVICEINSTANCE d{};
@@ -578,9 +580,8 @@ class Root final : public IDirectInput8 {
       SDL_JoystickGUID product = SDL_JoystickGetDeviceGUID(i);
       static_assert(sizeof product == sizeof d.guidProduct);
       std::memcpy(&d.guidProduct, &product, sizeof product);
-      d.dwDevType = SDL_JoystickGetDeviceType(i) == SDL_JOYSTICK_TYPE_GAMECONTROLLER
-                        ? DI8DEVTYPE_GAMEPAD
-                        : DI8DEVTYPE_JOYSTICK;
+      d.dwDevType =
+          SDL_JoystickGetDeviceType(i) == SDL_JOYSTICK_TYPE_GAMECONTROLLER ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
       const char* name = SDL_JoystickNameForIndex(i);
       std::snprintf(d.tszInstanceName, sizeof d.tszInstanceName, "%s", name ? name : "Controller");
       std::snprintf(d.tszProductName, sizeof d.tszProductName, "%s", name ? name : "Controller");
@@ -615,13 +616,11 @@ void input_handle_event(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       // The device reports transitions; auto-repeat is the game's own business.
-      if (!e.key.repeat) deliver_key(dik_from_scancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN,
-                                     time_get_time());
+      if (!e.key.repeat) deliver_key(dik_from_scancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN, time_get_time());
       break;
     case SDL_MOUSEMOTION: {
       Hub& h = hub();
-      if (h.warp_pending && e.motion.windowID == h.warp_window && e.motion.x == h.warp_x &&
-          e.motion.y == h.warp_y) {
+      if (h.warp_pending && e.motion.windowID == h.warp_window && e.motion.x == h.warp_x && e.motion.y == h.warp_y) {
         h.warp_pending = false;
         break;
       }
@@ -790,15 +789,32 @@ void set_controller_hat(int handle, int hat, i32 direction) {
   if (!f) return;
   Uint8 bits = SDL_HAT_CENTERED;
   switch (direction) {
-    case 0: bits = SDL_HAT_UP; break;
-    case 4500: bits = SDL_HAT_RIGHTUP; break;
-    case 9000: bits = SDL_HAT_RIGHT; break;
-    case 13500: bits = SDL_HAT_RIGHTDOWN; break;
-    case 18000: bits = SDL_HAT_DOWN; break;
-    case 22500: bits = SDL_HAT_LEFTDOWN; break;
-    case 27000: bits = SDL_HAT_LEFT; break;
-    case 31500: bits = SDL_HAT_LEFTUP; break;
-    default: break;
+    case 0:
+      bits = SDL_HAT_UP;
+      break;
+    case 4500:
+      bits = SDL_HAT_RIGHTUP;
+      break;
+    case 9000:
+      bits = SDL_HAT_RIGHT;
+      break;
+    case 13500:
+      bits = SDL_HAT_RIGHTDOWN;
+      break;
+    case 18000:
+      bits = SDL_HAT_DOWN;
+      break;
+    case 22500:
+      bits = SDL_HAT_LEFTDOWN;
+      break;
+    case 27000:
+      bits = SDL_HAT_LEFT;
+      break;
+    case 31500:
+      bits = SDL_HAT_LEFTUP;
+      break;
+    default:
+      break;
   }
   SDL_JoystickSetVirtualHat(f->joystick, hat, bits);
 }

@@ -235,8 +235,7 @@ struct IDirectInputDevice8 {
   virtual HRESULT GetDeviceState(DWORD size, void* data) = 0;
   // `count` in: room in `data` (DI_INFINITE with null data empties the buffer);
   // out: the number of records taken.
-  virtual HRESULT GetDeviceData(DWORD object_size, DIDEVICEOBJECTDATA* data, DWORD* count,
-                                DWORD flags) = 0;
+  virtual HRESULT GetDeviceData(DWORD object_size, DIDEVICEOBJECTDATA* data, DWORD* count, DWORD flags) = 0;
   virtual HRESULT SetDataFormat(const DIDATAFORMAT* format) = 0;
   virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
   virtual HRESULT Poll() = 0;
@@ -249,8 +248,7 @@ struct IDirectInput8 {
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
   virtual HRESULT CreateDevice(REFGUID guid, IDirectInputDevice8** device, void* outer) = 0;
-  virtual HRESULT EnumDevices(DWORD device_class, LPDIENUMDEVICESCALLBACK callback, void* ref,
-                              DWORD flags) = 0;
+  virtual HRESULT EnumDevices(DWORD device_class, LPDIENUMDEVICESCALLBACK callback, void* ref, DWORD flags) = 0;
 
  protected:
   virtual ~IDirectInput8() = default;

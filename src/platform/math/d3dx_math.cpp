@@ -103,8 +103,7 @@ D3DXMATRIX* D3DXMatrixReflect(D3DXMATRIX* out, const D3DXPLANE* plane) {
   return out;
 }
 
-D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fov_y, float aspect, float z_near,
-                                       float z_far) {
+D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fov_y, float aspect, float z_near, float z_far) {
   const float ys = 1.0f / std::tan(fov_y * 0.5f);
   const float xs = ys / aspect;
   const float q = z_far / (z_far - z_near);
@@ -141,8 +140,7 @@ D3DXQUATERNION* D3DXQuaternionRotationMatrix(D3DXQUATERNION* out, const D3DMATRI
   return out;
 }
 
-D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* q1,
-                                    const D3DXQUATERNION* q2, float t) {
+D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* q1, const D3DXQUATERNION* q2, float t) {
   float dot = q1->x * q2->x + q1->y * q2->y + q1->z * q2->z + q1->w * q2->w;
   float sign = 1.0f;
   if (dot < 0) {  // q and -q are one rotation: take the shorter way round
@@ -170,8 +168,7 @@ void D3DXQuaternionToAxisAngle(const D3DXQUATERNION* q, D3DVECTOR* axis, float* 
   }
 }
 
-D3DXPLANE* D3DXPlaneFromPoints(D3DXPLANE* out, const D3DVECTOR* p1, const D3DVECTOR* p2,
-                               const D3DVECTOR* p3) {
+D3DXPLANE* D3DXPlaneFromPoints(D3DXPLANE* out, const D3DVECTOR* p1, const D3DVECTOR* p2, const D3DVECTOR* p3) {
   const D3DVECTOR e1{p2->x - p1->x, p2->y - p1->y, p2->z - p1->z};
   const D3DVECTOR e2{p3->x - p1->x, p3->y - p1->y, p3->z - p1->z};
   D3DVECTOR n;

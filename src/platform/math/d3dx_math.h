@@ -55,9 +55,8 @@ struct D3DXPLANE {
 
 struct D3DXMATRIX : D3DMATRIX {
   D3DXMATRIX() = default;  // left as it is, like the original type
-  constexpr D3DXMATRIX(float m11, float m12, float m13, float m14, float m21, float m22, float m23,
-                       float m24, float m31, float m32, float m33, float m34, float m41, float m42,
-                       float m43, float m44)
+  constexpr D3DXMATRIX(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24,
+                       float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44)
       : D3DMATRIX{{{m11, m12, m13, m14, m21, m22, m23, m24, m31, m32, m33, m34, m41, m42, m43, m44}}} {}
   constexpr D3DXMATRIX(const D3DMATRIX& o) : D3DMATRIX(o) {}  // NOLINT: same layout
 
@@ -87,21 +86,18 @@ D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* 
 // Mirror through a plane (normalised first).
 D3DXMATRIX* D3DXMatrixReflect(D3DXMATRIX* out, const D3DXPLANE* plane);
 // Left-handed projections: depth runs from 0 at the near plane to 1 at the far plane.
-D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fov_y, float aspect, float z_near,
-                                       float z_far);
+D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fov_y, float aspect, float z_near, float z_far);
 D3DXMATRIX* D3DXMatrixOrthoLH(D3DXMATRIX* out, float width, float height, float z_near, float z_far);
 
 // Rotation part of a matrix (upper 3 x 3, assumed orthonormal).
 D3DXQUATERNION* D3DXQuaternionRotationMatrix(D3DXQUATERNION* out, const D3DMATRIX* m);
 // Along the shorter arc; nearly equal rotations are blended linearly.
-D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* q1,
-                                    const D3DXQUATERNION* q2, float t);
+D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* q1, const D3DXQUATERNION* q2, float t);
 // Axis = (x, y, z) as stored (not normalised), angle = 2 acos(w).
 void D3DXQuaternionToAxisAngle(const D3DXQUATERNION* q, D3DVECTOR* axis, float* angle);
 
 // Plane through three points, normal = normalised (p2 - p1) x (p3 - p1).
-D3DXPLANE* D3DXPlaneFromPoints(D3DXPLANE* out, const D3DVECTOR* p1, const D3DVECTOR* p2,
-                               const D3DVECTOR* p3);
+D3DXPLANE* D3DXPlaneFromPoints(D3DXPLANE* out, const D3DVECTOR* p1, const D3DVECTOR* p2, const D3DVECTOR* p3);
 // Plane through a point with the given normal (taken as it is).
 D3DXPLANE* D3DXPlaneFromPointNormal(D3DXPLANE* out, const D3DVECTOR* point, const D3DVECTOR* normal);
 

@@ -16,8 +16,7 @@ D3DMATRIX& matrix_multiply(D3DMATRIX& out, const D3DMATRIX& a, const D3DMATRIX& 
   D3DMATRIX r;
   for (int i = 0; i < 4; ++i) {
     const float a0 = a.m[i][0], a1 = a.m[i][1], a2 = a.m[i][2], a3 = a.m[i][3];
-    for (int j = 0; j < 4; ++j)
-      r.m[i][j] = a0 * b.m[0][j] + a1 * b.m[1][j] + a2 * b.m[2][j] + a3 * b.m[3][j];
+    for (int j = 0; j < 4; ++j) r.m[i][j] = a0 * b.m[0][j] + a1 * b.m[1][j] + a2 * b.m[2][j] + a3 * b.m[3][j];
   }
   out = r;
   return out;
@@ -192,9 +191,8 @@ void SkinVertex::normalize() {
   for (int i = 0; i < n; ++i) influences[i].weight *= k;
 }
 
-void skin_deform(int count, D3DVECTOR* positions, int position_stride, D3DVECTOR* normals,
-                 int normal_stride, const SkinVertex* skin, int skin_stride, const D3DMATRIX* bones,
-                 int bone_stride) {
+void skin_deform(int count, D3DVECTOR* positions, int position_stride, D3DVECTOR* normals, int normal_stride,
+                 const SkinVertex* skin, int skin_stride, const D3DMATRIX* bones, int bone_stride) {
   // Outputs may sit at any 4-byte offset inside vertex records, so they are
   // written as bytes.
   auto* pos_out = reinterpret_cast<unsigned char*>(positions);
@@ -208,8 +206,7 @@ void skin_deform(int count, D3DVECTOR* positions, int position_stride, D3DVECTOR
     float px = 0, py = 0, pz = 0, nx = 0, ny = 0, nz = 0;
     for (int i = 0; i < n; ++i) {
       const SkinInfluence& in = sv->influences[i];
-      const auto& b =
-          *reinterpret_cast<const D3DMATRIX*>(bone_base + ptrdiff_t(in.bone) * bone_stride);
+      const auto& b = *reinterpret_cast<const D3DMATRIX*>(bone_base + ptrdiff_t(in.bone) * bone_stride);
       const float w = in.weight;
       const float x = in.point.x, y = in.point.y, z = in.point.z;
       px += w * (x * b._11 + y * b._21 + z * b._31 + b._41);

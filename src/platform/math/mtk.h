@@ -85,6 +85,5 @@ static_assert(sizeof(SkinVertex) == 132);
 // bone n's matrix is read at bones + n x bone_stride bytes, so the matrices
 // can be read in place inside larger records. Bone numbers are trusted: the
 // caller guarantees that every bone of every record has a matrix.
-void skin_deform(int count, D3DVECTOR* positions, int position_stride, D3DVECTOR* normals,
-                 int normal_stride, const SkinVertex* skin, int skin_stride, const D3DMATRIX* bones,
-                 int bone_stride);
+void skin_deform(int count, D3DVECTOR* positions, int position_stride, D3DVECTOR* normals, int normal_stride,
+                 const SkinVertex* skin, int skin_stride, const D3DMATRIX* bones, int bone_stride);

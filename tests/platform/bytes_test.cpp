@@ -1,0 +1,63 @@
+#include "platform/bytes.h"
+
+#include <gtest/gtest.h>
+
+TEST(ByteReader, TakesLittleEndianValuesAndFailsStickyPastTheEnd) {
+  const u8 data[] = {0x01, 0x02, 0x03, 0x04, 0xFE, 0xFF, 0x00, 0x00, 0x80, 0x3F, 0x7F};
+  ByteReader r(data, sizeof data);
+  EXPECT_EQ(r.take_u32(), 0x04030201u);
+  EXPECT_EQ(r.take_i16(), -2);
+  EXPECT_EQ(r.take_f32(), 1.0f);  // 00 00 80 3F
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.pos(), 10u);
+  EXPECT_EQ(r.take_u32(), 0u);  // one byte left: fails, returns zero, moves nothing
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.take_u8(), 0u);  // sticky even though a byte is left
+  EXPECT_EQ(r.remaining(), 0u);
+  u8 buf[3] = {9, 9, 9};
+  EXPECT_FALSE(r.take_bytes(buf, 3));
+  EXPECT_EQ(buf[0] | buf[1] | buf[2], 0);
+}
+
+TEST(ByteReader, CountsAreCheckedAgainstTheBytesLeft) {
+  ByteWriter w;
+  w.put_i32(3);
+  w.put_zeros(3 * 8);
+  w.put_i32(-1);
+  ByteReader r(w.data(), w.size());
+  EXPECT_EQ(r.take_count(8, 100), 3);
+  ASSERT_TRUE(r.skip(24));
+  EXPECT_EQ(r.take_count(8, 100), 0);  // negative
+  EXPECT_FALSE(r.ok());
+
+  ByteReader big(w.data(), w.size());
+  EXPECT_EQ(big.take_count(16, 100), 0);  // 3 records of 16 do not fit in 28 bytes
+  EXPECT_FALSE(big.ok());
+}
+
+TEST(ByteWriter, RoundTripsEveryWidthAndText) {
+  ByteWriter w;
+  w.put_u8(0xAB);
+  w.put_i16(-300);
+  w.put_u32(0xDEADBEEF);
+  w.put_i64(-5);
+  w.put_f32(1.5f);
+  w.put_f64(-2.25);
+  w.put_text("abcdef", 4);
+  w.put_text("ab", 4);
+  size_t at = w.size();
+  w.put_u32(0);
+  w.patch_u32(at, 77);
+  ByteReader r(w.data(), w.size());
+  EXPECT_EQ(r.take_u8(), 0xAB);
+  EXPECT_EQ(r.take_i16(), -300);
+  EXPECT_EQ(r.take_u32(), 0xDEADBEEFu);
+  EXPECT_EQ(r.take_i64(), -5);
+  EXPECT_EQ(r.take_f32(), 1.5f);
+  EXPECT_EQ(r.take_f64(), -2.25);
+  EXPECT_EQ(r.take_text(4), "abcd");
+  EXPECT_EQ(r.take_text(4), "ab");
+  EXPECT_EQ(r.take_u32(), 77u);
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.remaining(), 0u);
+}
