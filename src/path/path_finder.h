@@ -111,6 +111,7 @@ class PathFinder {
   // Inspection of the last search.
   const PathFinderNode* closed_list() const { return closed_; }
   i32 node_count() const { return node_count_; }
+  i32 expansions() const { return expansions_; }
   u32 stamp_base() const { return stamp_base_; }
   void set_stamp_base(u32 base) { stamp_base_ = base; }
 
