@@ -464,8 +464,8 @@ PathFinderNode* PathFinder::closest_node() const {
   return best;
 }
 
-PathFinderNode* PathFinder::find_in_list(i16 x, i16 y, PathFinderNode* head) {
-  for (PathFinderNode* n = head; n; n = n->next)
+const PathFinderNode* PathFinder::find_in_list(i16 x, i16 y, const PathFinderNode* head) {
+  for (const PathFinderNode* n = head; n; n = n->next)
     if (n->x == x && n->y == y) return n;
   return nullptr;
 }

@@ -91,7 +91,7 @@ class PathFinder {
 
   bool has_result() const { return result_ != nullptr; }
   const PathFinderNode* get_result() const { return result_; }
-  static PathFinderNode* find_in_list(i16 x, i16 y, PathFinderNode* head);
+  static const PathFinderNode* find_in_list(i16 x, i16 y, const PathFinderNode* head);
 
   // Direction code (0 up, then clockwise in steps of 45 degrees; y grows
   // downwards) of the eighth of the plane in which (x1, y1) lies from (x0, y0).

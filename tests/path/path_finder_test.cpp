@@ -32,11 +32,6 @@ class PathFinderTest : public ::testing::Test {
     return finder.find_path(grid, i16(sx), i16(sy), i16(gx), i16(gy), i16(gx), i16(gy), i16(gx + 1), i16(gy + 1), false,
                             false, limit, arrival);
   }
-  int closed_count() const {
-    int n = 0;
-    for (const PathFinderNode* p = finder.closed_list(); p; p = p->next) ++n;
-    return n;
-  }
 
   static void count_poll() { ++polls; }
   static inline int polls = 0;
@@ -91,6 +86,16 @@ TEST_F(PathFinderTest, PreferredDirectionWinsAmongEqualCosts) {
   TestGrid grid(8, 5);
   for (int run = 0; run < 2; ++run) {
     EXPECT_TRUE(find(grid, 1, 1, 6, 3));
+    ASSERT_TRUE(finder.has_result());
+    EXPECT_EQ(finder.get_result()->x, 6);
+    EXPECT_EQ(finder.get_result()->y, 3);
+    EXPECT_EQ(finder.get_result()->g, 5);
+    // Taken so far: the start, east along row 1, then down the diagonal.
+    const PathFinderNode* taken = PathFinder::find_in_list(4, 1, finder.closed_list());
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->g, 3);
+    EXPECT_TRUE(taken->closed);
+    EXPECT_EQ(PathFinder::find_in_list(2, 2, finder.closed_list()), nullptr);
     Fetched r = fetch(finder, buffer);
     EXPECT_EQ(r.points, (Points{{6, 3}, {4, 1}, {1, 1}}));
     EXPECT_EQ(r.count, 2u);
@@ -244,7 +249,7 @@ TEST_F(PathFinderTest, NodeLimitCountsExpansionsAndPollsInput) {
   for (const Case& c : cases) {
     polls = 0;
     EXPECT_FALSE(find(grid, 50, 50, 500, 50, c.limit)) << c.limit;
-    EXPECT_EQ(closed_count(), c.expansions) << c.limit;
+    EXPECT_EQ(finder.expansions(), c.expansions) << c.limit;
     EXPECT_EQ(polls, c.polls) << c.limit;
   }
   EXPECT_FALSE(find(grid, 50, 50, 500, 50, 1));
@@ -540,6 +545,7 @@ TEST_F(PathFinderTest, WideStoreysAndLongSearchesLeaveTheStoreyAsItWas) {
   polls = 0;
   EXPECT_FALSE(finder.find_path(open, 20, 20, 245, 185, 245, 185, 246, 186, true, true, 40000, 0));
   EXPECT_GT(finder.node_count(), 15000);
+  EXPECT_EQ(finder.expansions(), PathFinder::kMaxNodeLimit);
   EXPECT_EQ(polls, 65);
   EXPECT_EQ(open.bytes(), before);
   r = fetch(finder, buffer);
