@@ -9,8 +9,9 @@
 // the cheapest bucket, and a failed search falls back to the reachable node
 // closest to the goal. Paths come out as corner points.
 //
-// All working storage is owned by the finder and sized before a search, so
-// that a search itself never allocates.
+// All working storage is owned by the finder and sized before a search; a
+// search allocates only in the rare case that its propagation stack outgrows
+// its first 10,000 entries.
 #include <vector>
 
 #include "path/storey_grid.h"
