@@ -254,7 +254,7 @@ bool View3D::is_ready() const {
   return sys3d.check_device() == 0;
 }
 
-const Matrix4& View3D::get_camera_world_matrix() { return camera_node->world_matrix(); }
+const Matrix4& View3D::get_camera_world_matrix() { return camera_node ? camera_node->world_matrix() : identity_matrix; }
 
 const Matrix4& View3D::get_view_matrix() {
   update_matrices();

@@ -45,6 +45,23 @@ i32 occluder_planes(const Occluder& o) {
   return o.plane_count >= 1 && o.plane_count <= Occluder::kMaxPlanes ? o.plane_count : 0;
 }
 
+// True when, for some active occluder of the scene, every one of its planes
+// hides the object; a missing occluder ends the search.
+template <class Hides>
+bool hidden_by_occluder(Scene* scene, Hides hides) {
+  if (!scene) return false;
+  const i32 n = scene->get_occluder_count();
+  for (i32 i = 0; i < n; ++i) {
+    const Occluder* o = scene->get_occluder(i);
+    if (!o) return false;
+    const i32 planes = occluder_planes(*o);
+    bool hidden = planes > 0;
+    for (i32 k = 0; k < planes && hidden; ++k) hidden = hides(o->planes[k]);
+    if (hidden) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void View3D::update_frustum() {
@@ -215,32 +232,12 @@ bool View3D::build_occluder_planes(Occluder& occluder) {
 }
 
 bool View3D::sphere_occluded(const BoundSphere& sphere, float margin) {
-  if (!scene) return false;
   const float r = sphere.radius + margin;
-  const i32 n = scene->get_occluder_count();
-  for (i32 i = 0; i < n; ++i) {
-    const Occluder* o = scene->get_occluder(i);
-    if (!o) return false;
-    const i32 planes = occluder_planes(*o);
-    bool hidden = planes > 0;
-    for (i32 k = 0; k < planes && hidden; ++k) hidden = plane_dot_coord(o->planes[k], sphere.center) >= r;
-    if (hidden) return true;
-  }
-  return false;
+  return hidden_by_occluder(scene, [&](const PlaneEq& p) { return plane_dot_coord(p, sphere.center) >= r; });
 }
 
 bool View3D::box_occluded(const BoundBox& box) {
-  if (!scene) return false;
-  const i32 n = scene->get_occluder_count();
-  for (i32 i = 0; i < n; ++i) {
-    const Occluder* o = scene->get_occluder(i);
-    if (!o) return false;
-    const i32 planes = occluder_planes(*o);
-    bool hidden = planes > 0;
-    for (i32 k = 0; k < planes && hidden; ++k) hidden = plane_box_min_dist(o->planes[k], box) >= 0;
-    if (hidden) return true;
-  }
-  return false;
+  return hidden_by_occluder(scene, [&](const PlaneEq& p) { return plane_box_min_dist(p, box) >= 0; });
 }
 
 // ---- user clip planes ----

@@ -249,6 +249,16 @@ TEST_F(FogTest, HeightTableFill) {
       EXPECT_NEAR(int(texel >> 24), r.alpha[j], 1) << "z " << r.camera_z << " row " << r.row << " column " << j;
     }
   }
+  // Drawn in mode 8 the table is made again for the camera's height and bound.
+  device_fog();
+  view.set_fog_mode(FogState::kModeHeight);
+  Camera3D c;
+  c.z = 12;
+  view.set_camera(&c);
+  view.apply_fog(2);
+  EXPECT_EQ(f.table_height, 12.0f);
+  EXPECT_EQ(sys3d.textures[2], t);
+  sys3d.set_texture(2, nullptr);
 }
 
 TEST_F(FogTest, HeightFogKeepsItsBoundsUnlessTheSceneChangedMuch) {

@@ -202,6 +202,18 @@ TEST_F(LightTest, EightDeviceSlots) {
   for (auto& l : lights) l->switch_off();
 }
 
+TEST_F(LightTest, ALightTheDeviceRefusesStaysOffAndFreesItsSlot) {
+  auto l = make_light(7);  // no device light type
+  l->switch_on();
+  EXPECT_EQ(l->on_device, 0);
+  EXPECT_EQ(l->device_index, -1);
+  EXPECT_EQ(sys3d.light_slots[0], nullptr);
+  auto d = make_light(Light3D::kDirectional);
+  d->switch_on();
+  EXPECT_EQ(d->device_index, 0);  // the slot was given back
+  d->switch_off();
+}
+
 TEST_F(LightTest, TheShaderConstantsHearOfEachKind) {
   const i32 saved_limit = sys3d.hardware_bone_limit;
   VertexShaderBuilder builder(sys3d);
