@@ -142,6 +142,11 @@ TEST_F(LightTest, AmbientLightsAddUp) {
   c->switch_on();
   d->switch_on();
   EXPECT_EQ(Light3D::ambient_sum(), ColorRGBA(10, 10, 10, 255));
+  // A darkening light takes the sum down to 0, not round through 255.
+  d->intensity = -3;
+  EXPECT_EQ(Light3D::ambient_sum(), ColorRGBA(0, 0, 0, 255));
+  d->intensity = 1e30f;
+  EXPECT_EQ(Light3D::ambient_sum(), ColorRGBA(255, 255, 255, 255));
   c->switch_off();
   d->switch_off();
 }

@@ -52,6 +52,9 @@ TEST_F(ViewTest, NewViewHasTheDefaults) {
   EXPECT_EQ(v.lod_mode, 0);
   EXPECT_EQ(v.second_pass_planes, 0);
   EXPECT_FALSE(v.is_ready());  // no scene, no surfaces
+  v.set_clear(0, 1, 0x10203040u);
+  EXPECT_EQ(v.clear_colour_flag, 0);
+  EXPECT_EQ(v.clear_colour, 0x10203040u);
   // A second init starts over without leaking what the first made.
   v.set_projection(3, 4, 5);
   v.init();
@@ -136,6 +139,9 @@ TEST_F(ViewTest, ScreenAndViewportConversions) {
 TEST_F(ViewTest, ViewAndCameraMatrices) {
   const Camera3D c = camera_at(10, 20, 5, 0, 0, 100);
   view.set_camera(&c);
+  Camera3D got;
+  view.get_camera(&got);
+  EXPECT_EQ(got, c);
   ASSERT_TRUE(view.update_matrices());
   // Looking along +X from 100 units behind the target.
   EXPECT_NEAR(view.eye.x, -90, 1e-3);
@@ -180,6 +186,8 @@ TEST_F(ViewTest, ProjectingPoints) {
   EXPECT_GE(depth, 1.0f);
   // Off to the side: a pixel outside the viewport.
   EXPECT_FALSE(view.project_point(Vector3(0, -1000, 0), &vx, &vy, nullptr));
+  // The eye itself has no pixel (no finite coordinates to convert).
+  EXPECT_FALSE(view.project_point(view.eye, &vx, &vy, nullptr));
 }
 
 TEST_F(ViewTest, UnprojectedRayProjectsBackToItsPixel) {
