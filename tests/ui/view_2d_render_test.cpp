@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/game_config.h"
 #include "core/mem.h"
+#include "gfx/tex_dir.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "ui/bmp_res.h"
@@ -384,4 +386,42 @@ TEST_F(RenderTest, SteadyFramesAllocateNothing) {
   frame();
   EXPECT_EQ(mem.allocation_count(), made);
   EXPECT_EQ(mem.block_count(), blocks);
+}
+
+// A set compiled from its source: the table in the package, the atlas among
+// the interface textures, loaded by name and drawn.
+TEST_F(RenderTest, CompiledSetsDrawFromTheirAtlas) {
+  const kvtools::BmpSetBuild built = kvtools::compile_bmpset("DEMOSET",
+                                                             "image BUTTON 20 10\n"
+                                                             "  fill 255 0 0\n"
+                                                             "frame PANEL 30 30 8\n"
+                                                             "  fill 0 0 255\n"
+                                                             "  rect 8 8 7 7 0 255 0\n");
+  uitest::write_interfac({{"DEMOSET", kvtools::make_dbf(kvtools::make_bmpset_table(built.rows))}});
+  kvtest::write_file("TEXTURE/INTERFACE/DEMOSET.TGA", kvtools::encode_texture(built.atlas, ".TGA"));
+  const u8 detail = game_config.texture_detail;
+  game_config.texture_detail = 1;
+  tex_dir.init();
+  texture_manager.init();
+  Texture* atlas = texture_manager.get_texture("DEMOSET", 1, 0, 0);
+  ASSERT_NE(atlas, nullptr);
+  game_set.init();
+  set.load("DEMOSET");
+
+  EXPECT_EQ(view.put_bitmap(50, 50, "button", &set, kWhite), 1);
+  EXPECT_EQ(view.put_frame(100, 100, 199, 179, "PANEL", &set, kWhite), 9);
+  const std::vector<u32> s = draw();
+  EXPECT_EQ(coverage(s, 50, 50, 69, 59).inside, 200);
+  EXPECT_EQ(at(s, 69, 59), kRedPixel);
+  EXPECT_EQ(coverage(s, 100, 100, 199, 179).inside, 100 * 80);
+  EXPECT_EQ(coverage(s, 0, 0, 639, 479).inside, 200 + 100 * 80);
+  for (auto [x, y] : {std::pair{100, 100}, {150, 100}, {199, 179}, {190, 170}}) EXPECT_EQ(at(s, x, y), kBluePixel) << x;
+  // The centre piece's green corner, stretched.
+  EXPECT_EQ(at(s, 108, 108), kGreenPixel);
+  EXPECT_EQ(at(s, 140, 108), kGreenPixel);
+
+  texture_manager.release_texture(atlas);
+  texture_manager.deinit();
+  tex_dir.deinit();
+  game_config.texture_detail = detail;
 }
