@@ -425,3 +425,26 @@ TEST_F(RenderTest, CompiledSetsDrawFromTheirAtlas) {
   tex_dir.deinit();
   game_config.texture_detail = detail;
 }
+
+// The destination of a scaled bitmap comes from the 640 x 480 design.
+TEST_F(RenderTest, ScaledBitmapsAndTheViewMatrices) {
+  texture("PIC", 10, 10, std::vector<u32>(100, 0xFFFFFFFFu));
+  set_of({{"PIC", "PIC", -1, -1, -1, -1, 0, 10, 10}});
+  ASSERT_EQ(view.put_bitmap_scaled(100, 50, "PIC", &set, kWhite), 1);  // mode 0: as it is
+  EXPECT_FLOAT_EQ(vertex(2).position.x, 109.5f - 320);
+  view.deinit();
+  set_screen_mode(2);
+  view.init();
+  ASSERT_EQ(view.put_bitmap_scaled(100, 50, "PIC", &set, kWhite), 1);
+  // (100, 50, 109, 59) x 1.6 = (160, 80, 175, 95).
+  EXPECT_FLOAT_EQ(vertex(0).position.x, 159.5f - 512);
+  EXPECT_FLOAT_EQ(vertex(0).position.y, 79.5f - 384);
+  EXPECT_FLOAT_EQ(vertex(2).position.x, 175.5f - 512);
+  EXPECT_FLOAT_EQ(vertex(2).position.y, 95.5f - 384);
+  EXPECT_EQ(view.put_bitmap_scaled(0, 0, "NONE", &set, kWhite), 0);
+  // Interface-space meshes take their scale from these: one unit a pixel.
+  EXPECT_FLOAT_EQ(view.get_d3d_projection_matrix()._11, 2.0f / 1024);
+  EXPECT_FLOAT_EQ(view.get_d3d_projection_matrix()._22, 2.0f / 768);
+  EXPECT_NEAR(view.get_d3d_view_matrix()._22, -1.0f, 1e-6);
+  view.clear_batch();
+}
