@@ -21,10 +21,15 @@ namespace {
 
 class BmpResTest : public uitest::FolderTest {
  protected:
+  void SetUp() override {
+    uitest::FolderTest::SetUp();
+    blocks_ = mem.block_count();
+  }
   void TearDown() override {
     set.release();
     for (const char* flag : {"GENBIN.SYS", "REGENBIN.SYS"}) std::remove(flag);
     uitest::FolderTest::TearDown();
+    EXPECT_EQ(mem.block_count(), blocks_);  // sets loaded over sets leave nothing behind
   }
   // The package with the tables, and the package list read.
   void package(const std::vector<kvtools::SetTable>& tables, bool with_std = false) {
@@ -43,6 +48,7 @@ class BmpResTest : public uitest::FolderTest {
   }
 
   BmpRes set;
+  u32 blocks_ = 0;
 };
 
 const std::vector<BmpSetRow> kTopBar = {
@@ -278,6 +284,15 @@ TEST_F(BmpResTest, PackageSwitching) {
   set.load("TOPBAR");
   EXPECT_TRUE(game_set.set_open());
   EXPECT_EQ(game_set.active_set(), interfac);
+
+  // A new package list moves INTERFAC; the index found before is not used.
+  kvtools::DbfTable t{{{"V", 'C', 1, 0}}, {}};
+  kvtest::write_file("RESOURCE/ABC.SET", kvtools::make_set("ABC", "First", {{"ONE", kvtools::make_dbf(t)}}));
+  game_set.deinit();
+  game_set.init();
+  ASSERT_EQ(game_set.find_set("INTERFAC"), interfac + 1);
+  set.load("TOPBAR");
+  EXPECT_EQ(set.count, 3);
 }
 
 TEST_F(BmpResTest, MissingPackageOrTableIsFatal) {

@@ -223,11 +223,8 @@ TEST_F(RenderTest, TextModesTakeColourFromTheVertexAndAlphaFromTheTexture) {
     i16 colour_mode, alpha_mode, filter;
     u32 effect, preset;
   };
-  const Case cases[] = {{0, 0, 0, 0x10022, 2},
-                        {1, 2, 1, 0x10001, 1},
-                        {2, 1, 2, 0x10010, 0},
-                        {3, 4, 0, 0x10043, 2},
-                        {4, 3, 0, 0x10034, 2}};
+  const Case cases[] = {{0, 0, 0, 0x10022, 2}, {1, 2, 1, 0x10001, 1}, {2, 1, 2, 0x10010, 0}, {3, 4, 0, 0x10043, 2},
+                        {4, 3, 0, 0x10034, 2}, {7, -1, 9, 0x10022, 2}};  // outside the tables: as mode 0 and filter 0
   for (const Case& c : cases) {
     view.clear_batch();
     view.put_texture(0, 0, texture_manager.find_texture("GLYPH"), kWhite, c.colour_mode, c.alpha_mode, c.filter);
