@@ -8,6 +8,7 @@
 #include "core/game_set.h"
 #include "core/mem.h"
 #include "core/misc.h"
+#include "lib/archive_folder.h"
 #include "lib/dbf_writer.h"
 #include "ui/bmp_res.h"
 #include "ui_test_util.h"
@@ -304,4 +305,34 @@ TEST_F(BmpResTest, MissingPackageOrTableIsFatal) {
 
   package({bmp_table("TOPBAR", kTopBar)});
   EXPECT_FATAL(set.load("MISSING"), "Error Loading MISSING");
+}
+
+// The demo data holds every set the game loads, so loading never stops on
+// a missing table.
+TEST_F(BmpResTest, DemoPackageHoldsEveryGameSet) {
+  const char* source = std::getenv("KV_SOURCE_DIR");
+  const fs::path folder = source ? fs::path(source) / "content" / "RESOURCE" / "INTERFAC.SET.d" : fs::path();
+  if (!source || !fs::is_directory(folder)) GTEST_SKIP() << "no content folder";
+  std::vector<kvtools::OutputFile> atlases;
+  kvtest::write_file("RESOURCE/INTERFAC.SET", kvtools::pack_set_folder(folder, "INTERFAC", &atlases));
+  game_set.init();
+  const char* const sets[] = {
+      "PROGRESS", "LFLARE",   "RECIPGEN", "RECIPREV", "INGRPREV", "POPUPWIN", "FOODMENU", "GAMEOPTI", "BEVERIN",
+      "CHEFASS",  "SUPPLIST", "MAINMENU", "SELCMP",   "TOPBAR",   "BOTBAR",   "CHEF",     "CHEFHLST", "CUSTOM",
+      "RESTPANE", "MINIMAP",  "ADVENT",   "CFACE",    "CFACES",   "CHEFPORT", "ENDMONTH", "OPMENU",   "REPORT",
+      "REPOMANA", "REPOLIST", "REPOREPO", "REPOGOAL", "INTERIN",  "WINLOSIN", "BEVEPREV", "CLOSEIN",  "TIPSIN",
+      "BINGREIN", "BUILBDIN", "BUILFCIN", "BUILIPIN", "BUILRRIN", "UGEXTIN",  "MESSAGIN", "TUTORIN",  "IDETAIIN",
+      "PERFIN",   "GAMEOPEX", "DLGSYS",   "PLACEV",   "CCSTEP1",  "CCCOOKS",  "CCSCORE",  "CCWINLOS", "CCWLCHEF",
+      "CCMGAME1", "CCMGAME2", "CCMGAME3", "CCMGAME4", "CCMGAME5", "SANDBOXP", "OFFERFD",  "CUST4DLG", "CUST4SEL",
+      "CREDITS0", "DEMO",     "TILEGAME", "ITEMPREV"};
+  static_assert(sizeof sets / sizeof sets[0] == 67);
+  for (const char* name : sets) {
+    set.load(name);
+    EXPECT_TRUE(set.is_loaded()) << name;
+    // The images on the set's own texture have their atlas.
+    bool atlas = false;
+    for (const kvtools::OutputFile& a : atlases) atlas = atlas || a.name == std::string(name) + ".TGA";
+    for (i32 i = 1; i <= set.count; ++i)
+      if (std::string(set.record(i)->texture) == name) EXPECT_TRUE(atlas) << name << " " << set.record(i)->name;
+  }
 }
