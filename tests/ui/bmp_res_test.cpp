@@ -332,7 +332,10 @@ TEST_F(BmpResTest, DemoPackageHoldsEveryGameSet) {
     // The images on the set's own texture have their atlas.
     bool atlas = false;
     for (const kvtools::OutputFile& a : atlases) atlas = atlas || a.name == std::string(name) + ".TGA";
-    for (i32 i = 1; i <= set.count; ++i)
-      if (std::string(set.record(i)->texture) == name) EXPECT_TRUE(atlas) << name << " " << set.record(i)->name;
+    for (i32 i = 1; i <= set.count; ++i) {
+      if (std::string(set.record(i)->texture) == name) {
+        EXPECT_TRUE(atlas) << name << " " << set.record(i)->name;
+      }
+    }
   }
 }
