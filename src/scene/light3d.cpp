@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "gfx/dynamic_texture.h"
 #include "gfx/sys3d.h"
 #include "gfx/texture_manager.h"

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "gfx/dynamic_texture.h"
 #include "gfx/texture_manager.h"
 #include "gfx/transform_node.h"
