@@ -21,10 +21,12 @@ class ByteReader;
 class ByteWriter;
 class File;
 class FileMem;
+class FileTxt;
 class NodeStack;
 class NodeTreeCell;
 struct PathLink;
 struct PathNode;
+class WayPointList;
 
 // Route-search bookkeeping inside every node. It belongs to the search whose
 // stamp it carries; values of older searches are ignored. (The fields a
@@ -82,6 +84,8 @@ struct PathNode {
   bool precedes(const PathNode* other) const;
   // Passes this node's lowered cost on to the whole subtree below it.
   void propagate_cost();
+  // The escape search's costs (the estimate counts against the total).
+  void propagate_escape_cost();
 };
 
 struct PathLink {
@@ -133,6 +137,10 @@ class PathNodes {
   void clear();
   void deinit();
 
+  // The node and link lists (none before init or a text load).
+  const DynArray* nodes() const { return nodes_; }
+  const DynArray* links() const { return links_; }
+
   // Nodes: a new zero node (0 without a node list); the caller fills it.
   u32 add_node();
   PathNode* get_node(i32 number) const;
@@ -171,6 +179,12 @@ class PathNodes {
   // the stream only on success. A pass-through memory file reads nothing.
   int read(FileMem& file);
 
+  // The "Path" text form (path_nodes_text.cpp): appends its nodes and links,
+  // creating the lists when absent. 1 when every link was built; a link
+  // naming no node (or a node that holds kMaxLinks links) is left out and
+  // gives 0.
+  int load_text(FileTxt& text);
+
   // Lookup tree (node_tree_cell.cpp).
   void build_tree();
   void discard_tree();
@@ -198,7 +212,31 @@ class PathNodes {
   u32 search_stamp() const { return search_stamp_; }
   void set_search_stamp(u32 stamp) { search_stamp_ = stamp; }
 
+  // Escape search (escape_search.cpp): a node at least `extra_distance`
+  // farther from the threat than the mover, beyond the mover as seen from
+  // the threat. 2 found (its position written out), 1 the budget or the
+  // graph ran out (the best node's position written out), 0 nothing usable.
+  int find_escape(const D3DVECTOR& mover, const D3DVECTOR& threat, D3DVECTOR& out, float extra_distance, float radius,
+                  i32 budget);
+
+  // Way-point planner (way_point_list.cpp): a route turned into way points
+  // for a mover of radius r, spread across the corridors and smoothed from
+  // index `smooth_from`; 1 when the goal node was reached.
+  int plan_path(const D3DVECTOR& start, const D3DVECTOR& goal, WayPointList& out, float radius, i32 budget,
+                PathNode*& last, i32 smooth_from);
+  void build_way_points(const NodeStack& route, WayPointList& out, const D3DVECTOR& start, const D3DVECTOR& goal,
+                        float radius, PathNode* start_node, PathLink* start_link, PathNode* goal_node,
+                        PathLink* goal_link);
+  // How far a disc of radius r travels from p along the unit direction d,
+  // at most `length`, staying inside the discs and corridors shrunk by r.
+  float sweep(const D3DVECTOR& p, const D3DVECTOR& d, float length, float radius);
+  void add_way_point(WayPointList& list, float x, float y, float z, i32 type, u32 flags);
+
  private:
+  // Snaps both positions for a mover of the radius, keeping the corridors
+  // that matched (none for discs); false when either finds no node.
+  bool snap_ends(const D3DVECTOR& start, const D3DVECTOR& goal, float radius, PathNode*& start_node,
+                 PathNode*& goal_node, PathLink*& start_link, PathLink*& goal_link);
   NodeTreeCell* build_tree_cell(PathNode** nodes, i32 lo, i32 hi);
   bool grow_links(PathNode* node);
 

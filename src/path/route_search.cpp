@@ -7,6 +7,7 @@
 #include "path/path_memory.h"
 #include "path/path_nodes.h"
 #include "path/route_measures.h"
+#include "path/search_list.h"
 #include "platform/math/mtk.h"
 
 // ---------------------------------------------------------------- search records
@@ -55,84 +56,14 @@ bool PathNode::precedes(const PathNode* other) const {
   return route_compare(search.total, search.max_weight, other->search.total, other->search.max_weight) <= 0;
 }
 
-// Walks the subtree below `root` depth first without a stack of its own: a
-// finished node hands over to its next sibling through its parent's list.
-template <typename Update>
-static void walk_subtree(PathNode* root, Update update) {
-  PathNode* node = root;
-  i32 next_child = 0;
-  for (;;) {
-    if (next_child < node->search.child_count) {
-      PathNode* child = node->search.child_list[next_child];
-      update(node, child);
-      node = child;
-      next_child = 0;
-      continue;
-    }
-    if (node == root) return;
-    PathNode* parent = node->search.parent;
-    i32 at = 0;
-    while (at < parent->search.child_count && parent->search.child_list[at] != node) ++at;
-    node = parent;
-    next_child = at + 1;
-  }
-}
-
 void PathNode::propagate_cost() {
-  walk_subtree(this, [](PathNode* parent, PathNode* child) {
+  search_list::walk_subtree(this, [](PathNode* parent, PathNode* child) {
     SearchRecord& k = child->search;
     k.cost = route_add(parent->search.cost, route_step_cost(parent->search.ground_pos, k.ground_pos));
     k.total = route_add(k.cost, k.estimate);
     k.max_weight = parent->search.max_weight > k.weight ? parent->search.max_weight : k.weight;
   });
 }
-
-// ---------------------------------------------------------------- open list
-
-namespace {
-
-// After the first node whose successor is none or is ranked behind `node`.
-void insert_after_walk(PathNode* head, PathNode* node) {
-  PathNode* at = head;
-  while (at->search.next && !node->precedes(at->search.next)) at = at->search.next;
-  node->search.next = at->search.next;
-  at->search.next = node;
-}
-
-void insert_new(PathNode*& head, PathNode* node) {
-  if (!head || node->precedes(head)) {
-    node->search.next = head;
-    head = node;
-  } else {
-    insert_after_walk(head, node);
-  }
-}
-
-// A node whose cost dropped while open: out of the list and in again, at
-// the head when its total does not exceed the head's.
-void reinsert(PathNode*& head, PathNode* node) {
-  if (head == node) {
-    head = node->search.next;
-  } else {
-    PathNode* at = head;
-    while (at && at->search.next != node) at = at->search.next;
-    if (at) at->search.next = node->search.next;
-  }
-  node->search.next = nullptr;
-  if (!head || node->search.total <= head->search.total) {
-    node->search.next = head;
-    head = node;
-  } else {
-    insert_after_walk(head, node);
-  }
-}
-
-// Pushes the ancestors of `node` up to, not including, the start.
-void push_ancestors(NodeStack& stack, const PathNode* node) {
-  for (PathNode* at = node->search.parent; at && at->search.parent; at = at->search.parent) stack.push(at);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- searches
 
@@ -160,7 +91,7 @@ int PathNodes::search_route(PathNode* start, PathNode* goal, u32 stamp, NodeStac
     x->search.next = nullptr;
     if (x == goal) {
       stack.reset(start, goal);
-      push_ancestors(stack, goal);
+      search_list::push_ancestors(stack, goal);
       return 1;
     }
     SearchRecord& xs = x->search;
@@ -171,64 +102,38 @@ int PathNodes::search_route(PathNode* start, PathNode* goal, u32 stamp, NodeStac
       PathNode* n = x->neighbour_list[i];
       if (link->b != n || link->width < radius || n == xs.parent || n->radius < radius || !node_set_enabled(n->set))
         continue;
-      SearchRecord& ns = n->search;
-      i32 cost = route_add(xs.cost, route_step_cost(xs.ground_pos, n->is_stamped(stamp) ? ns.ground_pos : n->pos));
-      i16 heaviest = xs.max_weight > ns.weight ? xs.max_weight : ns.weight;
-      if (n->is_stamped(stamp)) {
-        i32 total = route_add(cost, ns.estimate);
-        if (route_compare(total, heaviest, ns.total, ns.max_weight) >= 0) continue;
-        n->set_parent(x);
-        ns.cost = cost;
-        ns.total = total;
-        ns.max_weight = heaviest;
-        if (!ns.closed) reinsert(open, n);
-        if (ns.child_count > 0) n->propagate_cost();
-      } else {
-        n->begin_search(stamp, x);
-        ns.cost = cost;
-        ns.estimate = route_estimate(n, goal);
-        ns.total = route_add(cost, ns.estimate);
-        ns.max_weight = heaviest;
-        insert_new(open, n);
-      }
+      search_list::relax(open, x, n, stamp, false, [goal](const PathNode* node) { return route_estimate(node, goal); });
     }
-    xs.next = closed;
-    closed = x;
-    xs.closed = 1;
+    search_list::close(closed, x);
     --budget;
   }
 
   // Out of budget or of nodes: the route toward the most promising node.
-  PathNode* best = nullptr;
-  i32 best_key = 0;
-  auto consider = [&](PathNode* list) {
-    for (PathNode* at = list; at; at = at->search.next) {
-      i32 key = route_add(at->search.estimate, at->search.cost / 16);
-      if (!best || key < best_key) {
-        best = at;
-        best_key = key;
-      }
-    }
-  };
-  consider(closed);
-  consider(open);
+  PathNode* best = search_list::pick_best(
+      closed, open, [](const PathNode* n) { return route_add(n->search.estimate, n->search.cost / 16); });
   if (best && best->search.parent) {
     stack.reset(start, best);
-    push_ancestors(stack, best);
+    search_list::push_ancestors(stack, best);
   } else {
     stack.clear();
   }
   return 0;
 }
 
+bool PathNodes::snap_ends(const D3DVECTOR& start, const D3DVECTOR& goal, float radius, PathNode*& start_node,
+                          PathNode*& goal_node, PathLink*& start_link, PathLink*& goal_link) {
+  start_link = goal_link = nullptr;
+  start_node = get_node(i32(find_nearest_node(start, radius, &start_link)));
+  goal_node = get_node(i32(find_nearest_node(goal, radius, &goal_link)));
+  return start_node && goal_node;
+}
+
 int PathNodes::find_route(const D3DVECTOR& start, const D3DVECTOR& goal, NodeStack& stack, float radius, i32 budget,
                           PathNode*& last) {
   if (!nodes_) return 0;
-  PathLink* start_link = nullptr;
-  PathLink* goal_link = nullptr;
-  PathNode* s = get_node(i32(find_nearest_node(start, radius, &start_link)));
-  PathNode* g = get_node(i32(find_nearest_node(goal, radius, &goal_link)));
-  if (!s || !g) {
+  PathNode *s, *g;
+  PathLink *start_link, *goal_link;
+  if (!snap_ends(start, goal, radius, s, g, start_link, goal_link)) {
     last = nullptr;
     return 0;
   }
