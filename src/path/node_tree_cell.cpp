@@ -144,8 +144,12 @@ void NodeTreeCell::find_nearest_spawn(const PathNodes& graph, u32 spawn_type, co
   }
   if (node && q.best_clearance >= 0) {
     for (i32 i = 0; i < node->link_count; ++i) {
+      const PathNode* neighbour = node->neighbour_list[i];
+      if (!graph.node_set_enabled(neighbour->set)) continue;
+      // A link's ends are this node and the neighbour beside it: most links
+      // touch no spawn node and need not be read at all.
+      if (node->spawn_type != spawn_type && neighbour->spawn_type != spawn_type) continue;
       PathLink* link = node->link_list[i];
-      if (!graph.node_set_enabled(node->neighbour_list[i]->set)) continue;
       bool a_spawns = link->a->spawn_type == spawn_type, b_spawns = link->b->spawn_type == spawn_type;
       if (!a_spawns && !b_spawns) continue;
       if (!consider_link(q, link, p)) continue;
