@@ -57,6 +57,10 @@ int WayPointList::load(File& file) {
   if (!file.read(image, sizeof image)) return 0;
   file.seek(at, 0);
   if (le::u32_at(image + 16) != sizeof(WayPoint)) return 0;
+  // The array takes its body size from the image: an empty body of more
+  // points than any route has is a damaged image, not a list.
+  u32 capacity = le::u32_at(image), count = le::u32_at(image + 12);
+  if (capacity > kMaxLoadedCapacity && capacity > count) return 0;
   return points_.load(file);
 }
 

@@ -23,6 +23,8 @@ static_assert(sizeof(WayPoint) == 32);
 class WayPointList {
  public:
   static constexpr i32 kStep = 30;
+  // The most room a loaded image may ask for beyond its points.
+  static constexpr u32 kMaxLoadedCapacity = 1u << 20;
 
   WayPointList();
   // Same growth step and capacity as the source.

@@ -67,12 +67,17 @@ TEST(WayPointList, SavesAsAnArrayImageAndRefusesOthers) {
   ASSERT_EQ(back.size(), 40);
   EXPECT_EQ(back.get(39)->x, 39);
   EXPECT_EQ(back.get(38)->type, 2);
-  // An image of 16-byte records, and a cut one, are refused.
+  // An image of 16-byte records, a cut one, and an empty one asking for
+  // room for 50 million points are refused.
   std::vector<u8> bytes = kvtest::read_file(path);
   std::vector<u8> other = bytes;
   le::put(other.data() + 16, u32(16));
   std::vector<u8> cut(bytes.begin(), bytes.end() - 1);
-  for (const auto& image : {other, cut}) {
+  std::vector<u8> huge(bytes.begin(), bytes.begin() + 32);
+  le::put(huge.data(), u32(50000000));
+  le::put(huge.data() + 8, u32(0));
+  le::put(huge.data() + 12, u32(0));
+  for (const auto& image : {other, cut, huge}) {
     kvtest::write_file(path, image);
     File f;
     ASSERT_TRUE(f.open(path.c_str(), 0, 0));
