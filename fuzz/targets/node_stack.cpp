@@ -19,7 +19,9 @@ void run(const u8* data, size_t size) {
   ByteReader r(data, size);
   NodeStack stack;
   if (!stack.read(r, graph())) return;
-  for (i32 i = 0; i <= stack.get_count(); ++i) stack.peek(i)->get_position();
+  // Every entry names a node; the start may be none.
+  for (i32 i = 1; i <= stack.get_count(); ++i) stack.peek(i)->get_position();
+  if (PathNode* start = stack.peek(0)) start->get_position();
 }
 
 void seeds(kvfuzz::Seeds& out) {
