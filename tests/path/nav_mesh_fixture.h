@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "lib/nav_mesh_writer.h"
 #include "path/nav_mesh.h"
+#include "platform/bytes.h"
 
 namespace navtest {
 
@@ -71,6 +73,21 @@ inline i64 twice_area(const Coords& c) {
 inline int triangulate(NavMesh& mesh, int secondary = 0) {
   messages().clear();
   return mesh.triangulate(secondary, collect);
+}
+
+// Loads a file made by the writer from memory.
+inline int load(NavMesh& mesh, const kvtools::NavMeshFile& file) {
+  std::vector<u8> bytes = kvtools::write_nav_mesh_file(file);
+  ByteReader r(bytes.data(), bytes.size());
+  return mesh.load(r);
+}
+
+// A file polygon over the given point numbers.
+inline kvtools::NavMeshFilePolygon file_polygon(std::vector<i32> vertices, i32 height_source = 0) {
+  kvtools::NavMeshFilePolygon p;
+  p.height_source = height_source;
+  p.vertices = std::move(vertices);
+  return p;
 }
 
 }  // namespace navtest
