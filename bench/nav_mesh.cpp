@@ -4,7 +4,8 @@
 // rectangle. Each reports the ratio of its time to the plain scan's.
 //
 // The mesh: a 2,000-unit square with 20 x 20 square holes, triangulated
-// (about 3,200 triangles), and the same merged into convex polygons.
+// (about 2,400 triangles), and the same merged into convex polygons (about
+// 1,100).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
