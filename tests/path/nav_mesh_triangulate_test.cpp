@@ -84,6 +84,25 @@ TEST(NavMeshTriangulate, NothingToDoFinishesNormally) {
   EXPECT_TRUE(said("Normal finish, 4 points, 0 path lines, result in 0 triangles"));
 }
 
+TEST(NavMeshTriangulate, NegativeCoordinatesGiveTheSameTriangles) {
+  const navtest::Coords outline = {{0, 0}, {500, 0}, {520, 300}, {260, 420}, {-10, 310}};
+  const navtest::Coords hole = {{200, 100}, {180, 220}, {300, 160}};
+  std::vector<std::vector<i32>> shapes[2];
+  for (int shifted = 0; shifted < 2; ++shifted) {
+    i32 dx = shifted ? -1000 : 0, dy = shifted ? -700 : 0;
+    NavMesh mesh;
+    for (const auto* c : {&outline, &hole}) {
+      navtest::Coords moved;
+      for (auto [x, y] : *c) moved.push_back({x + dx, y + dy});
+      loop(mesh, moved);
+    }
+    ASSERT_EQ(triangulate(mesh), 1);
+    for (i32 i = 1; i <= mesh.polygon_count(); ++i) shapes[shifted].push_back(corners(mesh, *mesh.polygon(i)));
+  }
+  EXPECT_EQ(shapes[0], shapes[1]);
+  EXPECT_FALSE(shapes[0].empty());
+}
+
 struct BadOutline {
   const char* name;
   void (*build)(NavMesh&);

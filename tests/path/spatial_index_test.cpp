@@ -56,6 +56,12 @@ TEST(SpatialIndex, GridSizeAndCellRanges) {
   EXPECT_EQ(query(index, 0, 0, 0, 5), std::vector<u32>{});  // in column 0, yet not overlapping
   EXPECT_EQ(query(index, -30, 0, -30, 0), std::vector<u32>{1});
 
+  EXPECT_EQ(index.cell_at(0, 0).head, n);
+  EXPECT_EQ(index.cell_at(1, 0).head, 0u);
+  EXPECT_TRUE(index[n].has_key(key(1)));
+  EXPECT_TRUE(index[n].lacks_key(key(1, 1)));
+  EXPECT_EQ(SpatialIndex::accept_all(3, 4), 1);
+
   // Degenerate sizes still give a grid.
   index.init(0, 0, 0);
   EXPECT_EQ(index.cell_size(), 1);
@@ -245,6 +251,8 @@ TEST(NavMeshSet, PlacementsAreKeptOncePerPairAndUpToTheCapacity) {
   // Removal moves the later entries down.
   set.remove(a, reinterpret_cast<NavMesh*>(uintptr_t(0x10000)));
   EXPECT_EQ(set.entries[0].origin_x, 1);
+  EXPECT_EQ(set.count, NavMeshSet::kCapacity - 1);
+  set.deinit();  // leaves the table alone
   EXPECT_EQ(set.count, NavMeshSet::kCapacity - 1);
   set.clear();
   EXPECT_EQ(set.count, 0);
