@@ -197,6 +197,22 @@ TEST(NavMeshFile, AOneWayLinkIsWrittenWithoutABackEdge) {
   EXPECT_EQ(copy.polygon(2)->edge_to(copy.polygon(1)), 0);
 }
 
+// The link count is the number of records written, also when a polygon
+// leads to one neighbour over two edges (halving the entries would not be).
+TEST(NavMeshFile, TwoEdgesToOneNeighbourReadBackAsWritten) {
+  NavMeshFile file;
+  file.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+  file.polygons = {file_polygon({1, 2, 3}), file_polygon({1, 3, 4})};
+  file.links = {{1, 1, 2, 0}, {1, 3, 2, 1}};
+  NavMesh mesh;
+  ASSERT_EQ(navtest::load(mesh, file), 1);
+  std::vector<u8> bytes = bytes_of(mesh);
+  NavMesh copy;
+  ASSERT_EQ(load_bytes(copy, bytes), 1);
+  expect_same_mesh(mesh, copy);
+  EXPECT_EQ(bytes_of(copy), bytes);
+}
+
 TEST(NavMeshFile, CornersOfBlocksAreStoredAfterThePoints) {
   NavMesh mesh;
   loop(mesh, square(0, 0, 300));

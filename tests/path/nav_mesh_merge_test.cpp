@@ -139,6 +139,20 @@ TEST(NavMeshMerge, MergedPolygonsStopAt32Corners) {
   expect_consistent(mesh);
 }
 
+TEST(NavMeshMerge, APolygonNamedItsOwnNeighbourIsNotMergedWithItself) {
+  kvtools::NavMeshFile file;
+  file.points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+  file.polygons = {navtest::file_polygon({1, 2, 3}), navtest::file_polygon({1, 3, 4})};
+  file.links = {{1, 1, 1, 2}, {1, 3, 2, 1}};
+  NavMesh mesh;
+  ASSERT_EQ(navtest::load(mesh, file), 1);
+  ASSERT_EQ(mesh.polygon(1)->neighbour(1), mesh.polygon(1));
+  EXPECT_EQ(mesh.merge_polygons(0), 1);
+  ASSERT_EQ(mesh.polygon_count(), 1);
+  // The pair's links into itself are dropped, not left to a freed polygon.
+  for (i32 k = 1; k <= 4; ++k) EXPECT_EQ(mesh.polygon(1)->neighbour(k), nullptr);
+}
+
 TEST(NavMeshMerge, AMergedMeshKeepsItsLinksAndArea) {
   NavMesh mesh;
   loop(mesh, {{0, 0}, {400, 0}, {400, 300}, {250, 300}, {250, 120}, {150, 120}, {150, 300}, {0, 300}});

@@ -84,6 +84,17 @@ TEST(NavMeshTriangulate, NothingToDoFinishesNormally) {
   EXPECT_TRUE(said("Normal finish, 4 points, 0 path lines, result in 0 triangles"));
 }
 
+// Lines keep the points they were drawn to even when a point leaves the
+// array: the outline still has four corners, though the array holds three.
+TEST(NavMeshTriangulate, LinesThroughARemovedPointStillTriangulate) {
+  NavMesh mesh;
+  loop(mesh, square(0, 0, 100));
+  mesh.remove_point(3);
+  ASSERT_EQ(triangulate(mesh), 1);
+  EXPECT_TRUE(said("Normal finish, 3 points, 4 path lines, result in 2 triangles"));
+  EXPECT_EQ(navtest::twice_area(*mesh.polygon(1)) + navtest::twice_area(*mesh.polygon(2)), 2 * 100 * 100);
+}
+
 TEST(NavMeshTriangulate, NegativeCoordinatesGiveTheSameTriangles) {
   const navtest::Coords outline = {{0, 0}, {500, 0}, {520, 300}, {260, 420}, {-10, 310}};
   const navtest::Coords hole = {{200, 100}, {180, 220}, {300, 160}};
