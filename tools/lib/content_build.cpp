@@ -81,6 +81,11 @@ std::string to_crlf(const std::string& text) {
   return out;
 }
 
+std::string name_without_suffix(const std::filesystem::path& p, const std::string& suffix) {
+  std::string name = p.filename().string();
+  return name.substr(0, name.size() - std::min(name.size(), suffix.size()));
+}
+
 bool ends_with_nocase(const std::string& name, const std::string& suffix) {
   if (suffix.size() > name.size()) return false;
   for (size_t i = 0; i < suffix.size(); ++i) {

@@ -32,5 +32,7 @@ void write_binary_file(const std::filesystem::path& p, const std::vector<unsigne
 std::string to_crlf(const std::string& text);
 // True when the name ends with `suffix` without regard to case.
 bool ends_with_nocase(const std::string& name, const std::string& suffix);
+// The file name of `p` without its last `suffix.size()` characters.
+std::string name_without_suffix(const std::filesystem::path& p, const std::string& suffix);
 
 }  // namespace kvtools

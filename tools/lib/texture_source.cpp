@@ -114,11 +114,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::string without_suffix(const fs::path& p, const char* suffix) {
-  std::string name = p.filename().string();
-  return name.substr(0, name.size() - std::string(suffix).size());
-}
-
 }  // namespace
 
 TexturePicture parse_texture_source(const std::string& text) {
@@ -233,7 +228,7 @@ Bytes encode_texture(const TexturePicture& p, const std::string& ext) {
 }
 
 Bytes build_texture_source(const fs::path& source) {
-  fs::path target = without_suffix(source, kSourceSuffix);
+  fs::path target = name_without_suffix(source, kSourceSuffix);
   return encode_texture(parse_texture_source(read_text_file(source)), target.extension().string());
 }
 
@@ -246,7 +241,7 @@ Bytes pack_texture_archive(const fs::path& dir) {
     if (!fs::is_regular_file(p)) throw std::runtime_error(p.string() + ": archives hold files only");
     try {
       if (ends_with_nocase(name, kSourceSuffix))
-        records.push_back({without_suffix(p, kSourceSuffix), build_texture_source(p)});
+        records.push_back({name_without_suffix(p, kSourceSuffix), build_texture_source(p)});
       else
         records.push_back({name, read_binary_file(p)});
     } catch (const std::runtime_error& e) {
@@ -262,14 +257,14 @@ std::vector<ContentRule> texture_content_rules() {
       {"texture archive",
        [](const fs::path& p) { return fs::is_directory(p) && ends_with_nocase(p.filename().string(), kArchiveSuffix); },
        [](const fs::path& p, const fs::path& out) {
-         write_binary_file(out / without_suffix(p, kArchiveSuffix), pack_texture_archive(p));
+         write_binary_file(out / name_without_suffix(p, kArchiveSuffix), pack_texture_archive(p));
        }},
       {"texture source",
        [](const fs::path& p) {
          return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kSourceSuffix);
        },
        [](const fs::path& p, const fs::path& out) {
-         write_binary_file(out / without_suffix(p, kSourceSuffix), build_texture_source(p));
+         write_binary_file(out / name_without_suffix(p, kSourceSuffix), build_texture_source(p));
        }},
   };
 }
