@@ -102,7 +102,7 @@ class AudioTest : public ::testing::Test {
 
   // RESOURCE\STD.SET with table SOUND, opened as the active package, and
   // the table loaded.
-  void load_sound_table(const std::vector<kvtools::SoundRow>& rows) {
+  void load_sound_table(const std::vector<kvtools::SoundTableRow>& rows) {
     put("RESOURCE/STD.SET",
         kvtools::make_set("STD", "Standard", {{"SOUND", kvtools::make_dbf(kvtools::make_sound_table(rows))}}));
     game_set.init();

@@ -37,8 +37,9 @@ TEST(SoundDeviceClosedTest, HandsOutNothing) {
   ASSERT_FALSE(sound_3d.is_open());
   EXPECT_EQ(sound_3d.new_source(), nullptr);
   EXPECT_EQ(sound_3d.new_buffer(), nullptr);
-  sound_3d.set_distance_model(2);
-  EXPECT_EQ(sound_3d.distance_model(), 0);
+  u8 model = sound_3d.distance_model();
+  sound_3d.set_distance_model(u8(model ^ 1));
+  EXPECT_EQ(sound_3d.distance_model(), model);
   EXPECT_EQ(sound_3d.listener(), nullptr);
   sound_3d.deinit();  // nothing to close
 }

@@ -21,9 +21,9 @@ std::vector<DbfField> sound_table_fields() {
           {"ANIM", 'C', 20},      {"FRAME1", 'N', 5},     {"FRAME2", 'N', 5}};
 }
 
-DbfTable make_sound_table(const std::vector<SoundRow>& rows) {
+DbfTable make_sound_table(const std::vector<SoundTableRow>& rows) {
   DbfTable table{sound_table_fields(), {}};
-  for (const SoundRow& r : rows) {
+  for (const SoundTableRow& r : rows) {
     table.records.push_back(
         {{r.code, r.file, r.variants ? std::to_string(*r.variants) : "", fixed(r.gain, 2), fixed(r.pitch_low, 2),
           fixed(r.pitch_high, 2), fixed(r.reference_distance, 1), fixed(r.max_distance, 1), fixed(r.rolloff, 2),

@@ -9,7 +9,7 @@
 
 namespace kvtools {
 
-struct SoundRow {
+struct SoundTableRow {
   std::string code;                 // up to 10 characters
   std::string file;                 // sample name template, up to 48 ("%1d" the variant, "%2d" the set)
   std::optional<int> variants = 1;  // blank when absent
@@ -30,6 +30,6 @@ struct SoundRow {
 // LOOP C1, FAST C1, OWNER C1, ANIM C20, FRAME1 N5, FRAME2 N5.
 std::vector<DbfField> sound_table_fields();
 // Throws std::runtime_error for a value that does not fit its column.
-DbfTable make_sound_table(const std::vector<SoundRow>& rows);
+DbfTable make_sound_table(const std::vector<SoundTableRow>& rows);
 
 }  // namespace kvtools

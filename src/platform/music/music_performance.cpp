@@ -85,6 +85,7 @@ class MidiVoice {
       return false;
     }
     gain_ = gain;
+    loops_ = loops;
     tag_ = tag;
     fade_total_ = fade_left_ = 0;
     return true;
@@ -129,21 +130,37 @@ class MidiVoice {
       right[i] += own_right[i] * g;
     }
     if (fade_total_ && fade_left_ == 0) stop_now();
-    // A piece that has ended lets its last notes ring out.
+    // A piece that has ended lets its last notes ring out, until they are
+    // too quiet to reach a 16-bit sample.
     if (player_ && fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
       delete_fluid_player(player_);
       player_ = nullptr;
       tag_ = nullptr;
     }
+    if (!fade_total_ && in_tail() && inaudible(own_left, own_right, frames)) stop_now();
   }
 
  private:
   bool voices_left() const { return synth_ && fluid_synth_get_active_voice_count(synth_) > 0; }
+  // Past the last event of a piece that plays once: only its notes' tails
+  // are left (the player reports the end only once they have died away).
+  bool in_tail() const {
+    if (!player_) return true;
+    int total = fluid_player_get_total_ticks(player_);
+    return loops_ == 1 && total > 0 && fluid_player_get_current_tick(player_) >= total;
+  }
+  static bool inaudible(const float* left, const float* right, u32 frames) {
+    constexpr float kQuiet = 0.5f / 32768.0f;
+    for (u32 i = 0; i < frames; ++i)
+      if (std::abs(left[i]) >= kQuiet || std::abs(right[i]) >= kQuiet) return false;
+    return true;
+  }
 
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;
   float gain_ = 1.0f;
+  i32 loops_ = 1;
   const void* tag_ = nullptr;
   u32 fade_total_ = 0;
   u32 fade_left_ = 0;
