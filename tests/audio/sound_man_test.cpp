@@ -140,7 +140,8 @@ TEST_F(ManagerTest, ChannelWhoseSoundEndedIsTakenAtOnce) {
   // Farther than every playing sound, yet channel 3 is free.
   EXPECT_EQ(sound_man.choose_channel(at(1000), 0, 0), 3);
   for (int k = 1; k <= 11; ++k) {
-    if (k != 3) EXPECT_EQ(sound_man.channel(i16(k))->source->get_state(), SoundSource::kPlaying) << k;
+    if (k == 3) continue;
+    EXPECT_EQ(sound_man.channel(i16(k))->source->get_state(), SoundSource::kPlaying) << k;
   }
 }
 
