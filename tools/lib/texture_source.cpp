@@ -233,40 +233,11 @@ Bytes build_texture_source(const fs::path& source) {
 }
 
 Bytes pack_texture_archive(const fs::path& dir) {
-  std::vector<ResRecord> records;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const fs::path& p = entry.path();
-    std::string name = p.filename().string();
-    if (name[0] == '.') continue;
-    if (!fs::is_regular_file(p)) throw std::runtime_error(p.string() + ": archives hold files only");
-    try {
-      if (ends_with_nocase(name, kSourceSuffix))
-        records.push_back({name_without_suffix(p, kSourceSuffix), build_texture_source(p)});
-      else
-        records.push_back({name, read_binary_file(p)});
-    } catch (const std::runtime_error& e) {
-      throw std::runtime_error(name + ": " + e.what());
-    }
-  }
-  std::sort(records.begin(), records.end(), [](const ResRecord& a, const ResRecord& b) { return a.name < b.name; });
-  return make_res_lx(records);
+  return pack_source_archive(dir, kSourceSuffix, build_texture_source);
 }
 
 std::vector<ContentRule> texture_content_rules() {
-  return {
-      {"texture archive",
-       [](const fs::path& p) { return fs::is_directory(p) && ends_with_nocase(p.filename().string(), kArchiveSuffix); },
-       [](const fs::path& p, const fs::path& out) {
-         write_binary_file(out / name_without_suffix(p, kArchiveSuffix), pack_texture_archive(p));
-       }},
-      {"texture source",
-       [](const fs::path& p) {
-         return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kSourceSuffix);
-       },
-       [](const fs::path& p, const fs::path& out) {
-         write_binary_file(out / name_without_suffix(p, kSourceSuffix), build_texture_source(p));
-       }},
-  };
+  return source_rules("texture", kSourceSuffix, kArchiveSuffix, build_texture_source);
 }
 
 }  // namespace kvtools

@@ -231,40 +231,10 @@ Bytes make_sample_archive(std::vector<ResRecord> records) {
   return make_res_lx(records);
 }
 
-Bytes pack_sample_archive(const fs::path& dir) {
-  std::vector<ResRecord> records;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const fs::path& p = entry.path();
-    std::string name = p.filename().string();
-    if (name[0] == '.') continue;
-    if (!fs::is_regular_file(p)) throw std::runtime_error(p.string() + ": archives hold files only");
-    try {
-      if (ends_with_nocase(name, kSourceSuffix))
-        records.push_back({name_without_suffix(p, kSourceSuffix), build_wav_source(p)});
-      else
-        records.push_back({name, read_binary_file(p)});
-    } catch (const std::runtime_error& e) {
-      throw std::runtime_error(name + ": " + e.what());
-    }
-  }
-  return make_sample_archive(std::move(records));
-}
+Bytes pack_sample_archive(const fs::path& dir) { return pack_source_archive(dir, kSourceSuffix, build_wav_source); }
 
 std::vector<ContentRule> sample_content_rules() {
-  return {
-      {"sample archive",
-       [](const fs::path& p) { return fs::is_directory(p) && ends_with_nocase(p.filename().string(), kArchiveSuffix); },
-       [](const fs::path& p, const fs::path& out) {
-         write_binary_file(out / name_without_suffix(p, kArchiveSuffix), pack_sample_archive(p));
-       }},
-      {"sample source",
-       [](const fs::path& p) {
-         return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kSourceSuffix);
-       },
-       [](const fs::path& p, const fs::path& out) {
-         write_binary_file(out / name_without_suffix(p, kSourceSuffix), build_wav_source(p));
-       }},
-  };
+  return source_rules("sample", kSourceSuffix, kArchiveSuffix, build_wav_source);
 }
 
 }  // namespace kvtools
