@@ -1,5 +1,6 @@
 #include "audio/sound_man.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -214,14 +215,16 @@ i16 SoundMan::find_object_sound(const ActorSound& a) const {
     return e->number;
   }
   if (!a.has_animation || !sound_allowed()) return 0;
-  i32 d = i32(a.clip_duration);
+  // Durations come from animation files: no float-to-integer overflow.
+  float duration = std::isfinite(a.clip_duration) ? std::clamp(a.clip_duration, 0.0f, 2147483520.0f) : 0.0f;
+  i32 d = i32(duration);
   float t = a.elapsed;
   if (a.looping && d >= 1) t = std::fmod(t, float(d));
   if (t >= float(d) || float(d) - t <= 0) return 0;
   char letter = owner_letter(a.owner_type);
   if (!letter || !a.clip_name) return 0;
   // A duration that truncates to 0 in 16 bits has no frame window.
-  u16 period = u16(u32(a.clip_duration));
+  u16 period = u16(u32(d));
   if (!period) return 0;
   u16 frame = u16((sys.game_ms - a.start_ms) % period);
   for (i16 n = 1; n <= sound_res.count(); ++n) {

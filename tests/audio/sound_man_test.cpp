@@ -208,6 +208,11 @@ TEST_F(ManagerTest, WhenAnimationSoundsAreSilent) {
   huge.clip_duration = 65536;
   huge.elapsed = 10;
   EXPECT_EQ(sound_man.find_object_sound(huge), 0);
+  for (float bad : {-5.0f, NAN, INFINITY}) {
+    ActorSound odd = a;
+    odd.clip_duration = bad;
+    EXPECT_EQ(sound_man.find_object_sound(odd), 0) << bad;
+  }
   // Names compare exactly; other owner types have no sounds.
   ActorSound other = a;
   other.clip_name = "Walk";
