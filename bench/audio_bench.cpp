@@ -55,14 +55,14 @@ double cpu_seconds() {
 class City final : public SoundViewSeam {
  public:
   bool city_shown() override { return true; }
-  bool city_camera(ListenerCamera& c, float& zoom) override {
-    c.tilt = 0.8f;
-    c.distance = 600;
+  bool city_camera(Camera3D& c, float& zoom) override {
+    c.v_dir = 0.8f;
+    c.dist = 600;
     zoom = 0;
     return true;
   }
   bool place_shown() override { return false; }
-  bool place_camera(ListenerCamera&, float&) override { return false; }
+  bool place_camera(Camera3D&, float&) override { return false; }
   bool place_script_running() override { return false; }
 };
 

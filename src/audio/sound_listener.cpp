@@ -32,16 +32,15 @@ void SoundListener::set_orientation(const float at_[3], const float up_[3]) {
   alListenerfv(AL_ORIENTATION, v);
 }
 
-void SoundListener::set_from_camera(const ListenerCamera& c) {
-  float ct = std::cos(c.turn), st = std::sin(c.turn), cp = std::cos(c.tilt), sp = std::sin(c.tilt);
+void SoundListener::set_from_camera(const Camera3D& c) {
+  float ct = std::cos(c.h_dir), st = std::sin(c.h_dir), cp = std::cos(c.v_dir), sp = std::sin(c.v_dir);
   const float forward[3] = {cp * ct, cp * st, -sp};
   const float upward[3] = {sp * ct, sp * st, cp};
   set_orientation(forward, upward);
-  set_position(c.target[0] - c.distance * forward[0], c.target[1] - c.distance * forward[1],
-               c.target[2] - c.distance * forward[2]);
+  set_position(c.x - c.dist * forward[0], c.y - c.dist * forward[1], c.z - c.dist * forward[2]);
 }
 
 void SoundListener::reset() {
   set_gain(1.0f);
-  set_from_camera(ListenerCamera{});
+  set_from_camera(Camera3D{});
 }

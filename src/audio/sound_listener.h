@@ -1,15 +1,7 @@
 #pragma once
 // The one OpenAL listener, kept at the camera. Fields cache what was sent.
 #include "platform/types.h"
-
-// The camera the listener follows: a target point, the turn about the
-// vertical z axis, the tilt (radians) and the distance from the target.
-struct ListenerCamera {
-  float target[3] = {};
-  float turn = 0;
-  float tilt = 0;
-  float distance = 100.0f;
-};
+#include "scene/camera3d.h"
 
 class SoundListener {
  public:
@@ -20,9 +12,9 @@ class SoundListener {
   void set_position(float x, float y, float z);
   void set_velocity(float x, float y, float z);
   void set_orientation(const float at_[3], const float up_[3]);
-  // Looks from the camera's eye (target − distance × forward) along
-  // forward = (cos tilt cos turn, cos tilt sin turn, −sin tilt).
-  void set_from_camera(const ListenerCamera& camera);
+  // Looks from the camera's eye (target − dist × forward) along
+  // forward = (cos v cos h, cos v sin h, −sin v) of its two angles.
+  void set_from_camera(const Camera3D& camera);
   // Gain 1 and a default camera: at (−100, 0, 0) looking along +x, +z up.
   void reset();
 

@@ -342,10 +342,10 @@ void SoundMan::free_finished() {
     stop_voice();
 }
 
-void SoundMan::place_listener(bool found, ListenerCamera camera, float zoom) {
+void SoundMan::place_listener(bool found, Camera3D camera, float zoom) {
   SoundListener* listener = sound_3d.listener();
   if (!found || !listener) return;
-  camera.distance -= zoom;
+  camera.dist -= zoom;
   listener->set_from_camera(camera);
 }
 
@@ -353,7 +353,7 @@ void SoundMan::update_sound_cityview() {
   free_finished();
   SoundViewSeam& view = sound_view_seam();
   if (!view.city_shown()) return;
-  ListenerCamera camera;
+  Camera3D camera;
   float zoom = 0;
   bool found = view.city_camera(camera, zoom);
   place_listener(found, camera, zoom);
@@ -401,7 +401,7 @@ void SoundMan::update_sound_placeview() {
   free_finished();
   SoundViewSeam& view = sound_view_seam();
   if (!view.place_shown() || !sound_allowed()) return;
-  ListenerCamera camera;
+  Camera3D camera;
   float zoom = 0;
   bool found = view.place_camera(camera, zoom);
   place_listener(found, camera, zoom);

@@ -105,7 +105,7 @@ class SoundMan {
  private:
   void free_finished();
   void run_car_ambience();
-  void place_listener(bool found, ListenerCamera camera, float zoom);
+  void place_listener(bool found, Camera3D camera, float zoom);
   SoundBuffer* new_voice_buffer();
   void start_voice();
 };

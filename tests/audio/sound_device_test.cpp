@@ -98,10 +98,10 @@ TEST_F(AudioTest, ListenerStartsBehindTheOriginLookingAlongX) {
   EXPECT_NEAR(pos[0], -100.0f, 1e-4);
 
   // Looking straight down from 500 above a target at (10, 20, 0).
-  ListenerCamera top;
-  top.target[0] = 10, top.target[1] = 20;
-  top.tilt = 3.14159265f / 2;
-  top.distance = 500;
+  Camera3D top;
+  top.x = 10, top.y = 20;
+  top.v_dir = 3.14159265f / 2;
+  top.dist = 500;
   l->set_from_camera(top);
   EXPECT_NEAR(l->position[2], 500.0f, 1e-3);
   EXPECT_NEAR(l->position[0], 10.0f, 1e-3);

@@ -30,15 +30,15 @@ Actor* fake_actor(int n) { return reinterpret_cast<Actor*>(std::uintptr_t(0x1000
 class CitySeam final : public SoundViewSeam {
  public:
   bool city_shown() override { return true; }
-  bool city_camera(ListenerCamera& c, float& z) override {
+  bool city_camera(Camera3D& c, float& z) override {
     c = camera;
     z = zoom;
     return true;
   }
   bool place_shown() override { return place; }
-  bool place_camera(ListenerCamera& c, float& z) override { return city_camera(c, z); }
+  bool place_camera(Camera3D& c, float& z) override { return city_camera(c, z); }
   bool place_script_running() override { return place; }
-  ListenerCamera camera;
+  Camera3D camera;
   float zoom = 0;
   bool place = false;
 };
@@ -285,8 +285,8 @@ TEST_F(ManagerTest, UpdateFreesFinishedSoundsAndVoice) {
 
 TEST_F(ManagerTest, ListenerFollowsTheCityCameraLessTheZoom) {
   CitySeam city;
-  city.camera.tilt = 3.14159265f / 2;
-  city.camera.distance = 800;
+  city.camera.v_dir = 3.14159265f / 2;
+  city.camera.dist = 800;
   city.zoom = 300;
   install_sound_view_seam(city);
   sound_man.update_sound_cityview();
@@ -295,8 +295,8 @@ TEST_F(ManagerTest, ListenerFollowsTheCityCameraLessTheZoom) {
 
 TEST_F(ManagerTest, CarAmbienceFadesWithHeight) {
   CitySeam city;
-  city.camera.tilt = 3.14159265f / 2;
-  city.camera.distance = 2000;  // above ambiMaxZ
+  city.camera.v_dir = 3.14159265f / 2;
+  city.camera.dist = 2000;  // above ambiMaxZ
   install_sound_view_seam(city);
   OneCar cars;
   sys.last_ms = 10000;
@@ -319,7 +319,7 @@ TEST_F(ManagerTest, CarAmbienceFadesWithHeight) {
   EXPECT_EQ(s->get_state(), SoundSource::kPlaying);
 
   // Half way between the two heights: half the gain.
-  city.camera.distance = 600;
+  city.camera.dist = 600;
   sound_man.update_sound_cityview();
   EXPECT_NEAR(s->gain, 0.4f, 1e-5);
 
@@ -327,7 +327,7 @@ TEST_F(ManagerTest, CarAmbienceFadesWithHeight) {
   sound_man.ambi_max_z = sound_man.ambi_min_z;
   sound_man.update_sound_cityview();
   EXPECT_EQ(s->gain, 0.0f);
-  city.camera.distance = 50;
+  city.camera.dist = 50;
   sound_man.update_sound_cityview();
   EXPECT_FLOAT_EQ(s->gain, 0.8f);
 }

@@ -2,16 +2,17 @@
 // What the sound manager asks of the city and place views: whether they show
 // a city or place, their cameras for the listener, and whether the place
 // runs its script.
-#include "audio/sound_listener.h"
+#include "scene/camera3d.h"
 
 class SoundViewSeam {
  public:
   virtual ~SoundViewSeam() = default;
   virtual bool city_shown() = 0;
-  // The city view's camera and zoom; false without its 3D view.
-  virtual bool city_camera(ListenerCamera& camera, float& zoom) = 0;
+  // The city view's camera (View3D::get_camera) and zoom; false without
+  // its 3D view.
+  virtual bool city_camera(Camera3D& camera, float& zoom) = 0;
   virtual bool place_shown() = 0;
-  virtual bool place_camera(ListenerCamera& camera, float& zoom) = 0;
+  virtual bool place_camera(Camera3D& camera, float& zoom) = 0;
   virtual bool place_script_running() = 0;
 };
 
@@ -19,9 +20,9 @@ class SoundViewSeam {
 class NullSoundViewSeam final : public SoundViewSeam {
  public:
   bool city_shown() override { return false; }
-  bool city_camera(ListenerCamera&, float&) override { return false; }
+  bool city_camera(Camera3D&, float&) override { return false; }
   bool place_shown() override { return false; }
-  bool place_camera(ListenerCamera&, float&) override { return false; }
+  bool place_camera(Camera3D&, float&) override { return false; }
   bool place_script_running() override { return false; }
 };
 
