@@ -5,9 +5,9 @@
 #include "core/display_option.h"
 #include "core/physical_memory.h"
 #include "core/save_folder.h"
+#include "core/seams/options_menu_seam.h"
 
 GameConfig game_config;
-GameConfigHooks game_config_hooks;
 
 namespace {
 
@@ -80,7 +80,7 @@ void GameConfig::reset() {
   help_text_mode = 2;
   stored_84 = 0;
   music_switch = 1;
-  music_volume = game_config_hooks.options_volume_100 ? game_config_hooks.options_volume_100() : 100;
+  music_volume = options_menu_seam().full_volume();
   effects_volume = 100;
   sound_switch = 1;
   stored_91 = 100;

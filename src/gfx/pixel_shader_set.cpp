@@ -8,21 +8,16 @@
 
 #include "core/game_config.h"
 #include "core/mem.h"
-#include "gfx/pixel_shader_scene.h"
 #include "gfx/shader_param_set.h"
 #include "gfx/sys3d.h"
 #include "platform/file_io.h"
 #include "platform/gfx/shader_code.h"
-
-constinit PixelShaderSceneHooks pixel_shader_scene{};
 
 namespace {
 
 constexpr const char* kFolder = "SHADER\\";
 
 bool in_range(u32 v, u32 lo, u32 hi) { return v >= lo && v <= hi; }
-
-HdrPassState* hdr_state() { return pixel_shader_scene.hdr_state ? pixel_shader_scene.hdr_state() : nullptr; }
 
 // The shadowed-object files by stage mode: "none.pso" unless listed; null
 // for the stage modes that have no shadowed shader.
@@ -134,9 +129,7 @@ float glow_scale() { return 1.0f; }
 // ---- selection ----
 
 const char* PixelShaderSet::shadow_folder() const {
-  const bool floating =
-      current_view && (sys->rt_g16r16 || (pixel_shader_scene.view_wants_float_shadow_map &&
-                                          pixel_shader_scene.view_wants_float_shadow_map(current_view)));
+  const bool floating = current_view && (sys->rt_g16r16 || current_view->float_shadow_map);
   return floating ? "shadowmf/" : "shadowmi/";
 }
 
@@ -294,7 +287,6 @@ PixelShaderEntry* PixelShaderSet::select(u8 vertex_format, u32, u32 stage_mode, 
   i32 pass = -1;
   i32 pass_id = -1;
   if (klass == PSC_HDR) {
-    const HdrPassState* hdr = hdr_state();
     // Without the chain there is no pass to draw.
     if (!hdr || hdr->pass < 0 || hdr->pass >= HdrPassState::kPassCount) return nullptr;
     pass = hdr->pass;
@@ -339,7 +331,7 @@ PixelShaderEntry* PixelShaderSet::load(u32 klass, u32 mode, i32 pass, const char
     e->bind_parameters(code, params, sys->device);
   }
   if (klass == PSC_HDR) {
-    if (HdrPassState* hdr = hdr_state()) hdr->shader_ids[pass] = e->id;
+    if (hdr) hdr->shader_ids[pass] = e->id;
   }
   entries[count++] = e;
   return e;
@@ -378,37 +370,11 @@ void PixelShaderSet::release_all() {
   entries = nullptr;
   capacity = count = 0;
   // Ids restart at 0: a pass id kept from before would name another shader.
-  if (HdrPassState* hdr = hdr_state()) hdr->forget_shaders();
+  if (hdr) hdr->forget_shaders();
 }
 
-// ---- the device wrapper's hooks ----
-
-PixelShaderSet* pixel_shaders_new(Sys3D& device) { return new PixelShaderSet(device); }
-
-void pixel_shaders_delete(PixelShaderSet* set) { delete set; }
-
-void pixel_shaders_release(PixelShaderSet* set) {
-  if (set) set->release_all();
-}
-
-void pixel_shaders_take_settings(PixelShaderSet* set) {
-  if (!set) return;
-  set->release_all();
-  set->sys->applied_ps_id = -1;
-  set->sys->requested_ps_id = -1;
-}
-
-bool pixel_shaders_select(PixelShaderSet* set, u8 vertex_format, u32 blend_mode, u32 stage_mode, u32 flags,
-                          PixelShaderChoice& out) {
-  out = PixelShaderChoice{};
-  PixelShaderEntry* e = set ? set->select(vertex_format, blend_mode, stage_mode, flags) : nullptr;
-  if (!e) return false;
-  out.entry = e;
-  out.id = e->id;
-  out.shader = e->shader;
-  return true;
-}
-
-void pixel_shaders_set_constants(PixelShaderSet* set, const void* entry, bool tint) {
-  if (set) set->set_constants(static_cast<const PixelShaderEntry*>(entry), tint);
+void PixelShaderSet::take_settings() {
+  release_all();
+  sys->applied_ps_id = -1;
+  sys->requested_ps_id = -1;
 }

@@ -7,7 +7,7 @@
 #include "core/file_txt.h"
 #include "core/mem.h"
 #include "core/res_lx.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/seams/gfx_shell_seam.h"
 #include "gfx/tex_effect_res.h"
 
 constinit TexCtrlRes tex_ctrl_res;
@@ -77,7 +77,7 @@ i32 TexCtrlRes::find(const char* name) const {
   return 0;
 }
 
-bool TexCtrl::is_visible(i32 effect_id) const { return is_visible_at(effect_id, sys_game_ms()); }
+bool TexCtrl::is_visible(i32 effect_id) const { return is_visible_at(effect_id, gfx_shell_seam().game_ms()); }
 
 bool TexCtrl::is_visible_at(i32 effect_id, u32 game_ms) const {
   const TexEffect* e = tex_effect_res.get(effect_id);

@@ -4,7 +4,7 @@
 
 #include "core/mem.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/seams/gfx_shell_seam.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ float TexCurveCompose::value(u32 time) const {
 
 void TexTransform::apply(u32 stage, u32 offset, Sys3D& device) const {
   if (stage > 7) return;
-  const u32 now = sys_game_ms() - offset;
+  const u32 now = gfx_shell_seam().game_ms() - offset;
   D3DMATRIX m = identity();
   // Each axis wraps the clock by its own curve, so a long V curve is not cut
   // short by a shorter looping U curve.

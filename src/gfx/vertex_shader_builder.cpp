@@ -16,8 +16,6 @@
 #include "gfx/shader_include.h"
 #include "gfx/sys3d.h"
 
-constinit VertexShaderSceneHooks vertex_shader_scene_hooks{};
-
 namespace {
 
 constexpr u32 kFvfPosition = 0x2;  // untransformed position
@@ -68,29 +66,6 @@ void VertexShaderBuilder::release_all() {
 }
 
 void VertexShaderBuilder::reset() { release_all(); }
-
-VertexShaderBuilder* VertexShaderBuilder::hook_new(Sys3D& s) { return new VertexShaderBuilder(s); }
-void VertexShaderBuilder::hook_delete(VertexShaderBuilder* b) { delete b; }
-void VertexShaderBuilder::hook_reset(VertexShaderBuilder* b) { b->reset(); }
-// The device wrapper remembers the bound shader; after a device creation or
-// reset the next run binds again.
-void VertexShaderBuilder::hook_forget_current(VertexShaderBuilder* b) { b->owner.applied_vs_id = -1; }
-
-bool VertexShaderBuilder::hook_select(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode, u32 stage_mode,
-                                      i32 draw_options, u32 flags, const StageStateBlock* stages,
-                                      VertexShaderChoice& out) {
-  VertexShaderEntry* e = b->get_shader(vertex_format, blend_mode, stage_mode, u32(draw_options), flags, stages);
-  if (!e) return false;
-  out.record = e;
-  out.id = e->serial;
-  out.shader = e->shader;
-  out.declaration = e->declaration;
-  return true;
-}
-
-void VertexShaderBuilder::hook_set_constants(VertexShaderBuilder* b, const void* record) {
-  b->apply_constants(static_cast<VertexShaderEntry*>(const_cast<void*>(record)));
-}
 
 // ---- the cache ----
 
@@ -305,8 +280,7 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
   const u32 sm = e->shade_mode;
   const bool apply_map = (o & VSF_APPLY_SHADOW_MAP) != 0;
   const bool dot3 = (o & VSF_DOT3) && f == 5;
-  const bool hardware_depth = shadow_view && vertex_shader_scene_hooks.view_hardware_depth &&
-                              vertex_shader_scene_hooks.view_hardware_depth(shadow_view);
+  const bool hardware_depth = shadow_view && shadow_view->hardware_depth;
   auto smpick = [&] {
     l.add("write_smpick5");
     l.add("write_smpick4");

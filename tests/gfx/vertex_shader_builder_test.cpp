@@ -649,7 +649,7 @@ TEST_F(BuilderTest, EntriesAreSharedAcrossShadeModesAndGrowInSteps) {
 
 TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
   const u8 saved_switch = game_config.vertex_shader_switch;
-  static int view_tag;
+  ShaderView view;
   struct Case {
     const char* what;
     u8 format;
@@ -826,7 +826,7 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
     SCOPED_TRACE(c.what);
     owner.render_states.value[RenderStateBlock::kLighting] = c.lighting;
     owner.lights_in_use = 0;
-    for (void*& l : owner.light_slots) l = nullptr;
+    for (const D3DLIGHT9*& l : owner.light_slots) l = nullptr;
     if (c.point) add_light(0, light(D3DLIGHT_POINT));
     if (c.directional) add_light(1, light(D3DLIGHT_DIRECTIONAL));
     if (c.spot) add_light(2, light(D3DLIGHT_SPOT));
@@ -835,9 +835,8 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
     dev->SetRenderState(D3DRS_COLORVERTEX, TRUE);
     dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.material_source);
     dev->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, c.material_source);
-    vertex_shader_scene_hooks.view_hardware_depth = nullptr;
-    if (c.hardware_depth) vertex_shader_scene_hooks.view_hardware_depth = [](const View3D*) { return true; };
-    b.shadow_view = reinterpret_cast<View3D*>(&view_tag);
+    view.hardware_depth = c.hardware_depth;
+    b.shadow_view = &view;
     VertexShaderEntry k = key(c.format, c.options, c.shade_mode, c.ambient);
     b.find(&k);
     EXPECT_EQ(names_of(b, k), c.names);

@@ -17,7 +17,6 @@ class ShaderDeviceTest : public Sys3DTest {
  protected:
   void SetUp() override {
     Sys3DTest::SetUp();
-    VertexShaderBuilder::install_hooks(sys3d_hooks);
     vstest::write_demo_archives();
   }
 
@@ -42,15 +41,16 @@ class ShaderDeviceTest : public Sys3DTest {
   }
 
   void add_light(u32 slot, D3DLIGHTTYPE type) {
-    static int tags[8];
-    D3DLIGHT9 l{};
+    static D3DLIGHT9 records[8];
+    D3DLIGHT9& l = records[slot];
+    l = D3DLIGHT9{};
     l.Type = type;
     l.Diffuse = {1, 1, 1, 1};
     l.Direction = {0, 0, 1};
     l.Range = 100;
     l.Attenuation0 = 1;
     ASSERT_EQ(s.device->SetLight(slot, &l), D3D_OK);
-    s.light_slots[slot] = &tags[slot];
+    s.light_slots[slot] = &l;
     if (s.lights_in_use <= slot) s.lights_in_use = slot + 1;
   }
 };
@@ -177,7 +177,7 @@ TEST_F(ShaderDeviceTest, RebuiltAndResetShadersAreBoundAgain) {
   run();
   ASSERT_NE(b->current, nullptr);
   EXPECT_EQ(bound_shader(), b->current->shader);
-  // The video settings take the same way.
-  sys3d_hooks.vertex_shaders_take_settings(b);
+  // The builder's own reset, as changed video settings use it, empties it too.
+  b->reset();
   EXPECT_EQ(b->count, 0);
 }
