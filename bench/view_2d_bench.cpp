@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "app/vga_buf.h"
 #include "core/mem.h"
 #include "gfx/sys3d.h"
