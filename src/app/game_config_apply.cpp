@@ -1,5 +1,7 @@
 // How the settings reach the device and the views: the texture filter, the
 // terrain detail and GameConfig::apply.
+#include <algorithm>
+
 #include "app/seams/city_view_seam.h"
 #include "app/sys.h"
 #include "core/game_config.h"
@@ -7,15 +9,6 @@
 #include "gfx/sys3d.h"
 #include "gfx/vertex_shader_builder.h"
 #include "gfx/video_config.h"
-
-namespace {
-
-template <typename T>
-T clamp(T v, T low, T high) {
-  return v < low ? low : v > high ? high : v;
-}
-
-}  // namespace
 
 void GameConfig::set_texture_filter(u8 mode, u32 anisotropy, u8 apply_now) {
   texture_filter = mode;
@@ -61,10 +54,10 @@ void GameConfig::apply() {
   }
   sys3d.set_brightness(b);
   sys3d.set_contrast(c);
-  sys3d.set_gamma(clamp(g, 0.5f, 2.0f));
+  sys3d.set_gamma(std::clamp(g, 0.5f, 2.0f));
   sys3d.apply_gamma();
 
-  hdr_param2 = clamp(0.36f + hdr_param2_offset, 0.01f, 7.2f);
+  hdr_param2 = std::clamp(0.36f + hdr_param2_offset, 0.01f, 7.2f);
   if (hdr_enabled) {
     video_config.multisample = 0;
     video_config.multisample_level = 0;

@@ -25,13 +25,6 @@ i32 clamp_i64(i64 v, i32 lo, i32 hi) {
   return v < lo ? lo : (v < hi ? i32(v) : hi);
 }
 
-template <typename T>
-void release(T*& object) {
-  if (!object) return;
-  object->Release();
-  object = nullptr;
-}
-
 }  // namespace
 
 // ---- devices ------------------------------------------------------------------
@@ -105,13 +98,13 @@ void Mouse::deinit() {
   for (Controller& c : controller) {
     if (!c.device) continue;
     c.device->Unacquire();
-    release(c.device);
+    safe_release(c.device);
   }
   if (keyboard_device) keyboard_device->Unacquire();
-  release(keyboard_device);
+  safe_release(keyboard_device);
   if (mouse_device) mouse_device->Unacquire();
-  release(mouse_device);
-  release(direct_input);
+  safe_release(mouse_device);
+  safe_release(direct_input);
 }
 
 void Mouse::release_devices() {

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool in_range(u32 v, u32 lo, u32 hi) { return v >= lo && v <= hi; }
-
 // Sets an entry's parameters: by handle through its parameter set when it
 // has one (the parameter at `index`), otherwise by name through its table.
 // A parameter the shader lacks is skipped.
@@ -157,7 +155,7 @@ void PixelShaderSet::set_constants(const PixelShaderEntry* entry, bool tint) {
     case PSC_CUBE_MAP:
     case PSC_CUBE_MAP_SPECULAR:
     case PSC_SOFT_SHADOWED:  // the same files as the shadowed cube maps
-      if (e.klass == PSC_SHADOWED && (mode == 9 || in_range(mode, 46, 50))) {
+      if (e.klass == PSC_SHADOWED && (mode == 9 || mode_in_range(mode, 46, 50))) {
         w.set_bool("bHemiLighting", false);
         float light[4];
         dot3_light_diffuse(light);
@@ -196,7 +194,7 @@ void PixelShaderSet::set_constants(const PixelShaderEntry* entry, bool tint) {
   if (!current_view) return;
   if (e.klass == PSC_SHADOW_RECEIVER || e.klass == PSC_SHADOWED || e.klass == PSC_SOFT_SHADOWED) {
     if (e.klass != PSC_SHADOW_RECEIVER) {
-      const bool own_colors = mode == 9 || in_range(mode, 12, 18) || in_range(mode, 46, 50);
+      const bool own_colors = mode == 9 || mode_in_range(mode, 12, 18) || mode_in_range(mode, 46, 50);
       if (mode == 54 || mode == 55)
         w.set_float("reflectivity", color[3]);
       else if (!own_colors)
@@ -234,7 +232,7 @@ void PixelShaderSet::bind_shadow_maps(const PixelShaderEntry& e) const {
     d.set_mag_filter(5, D3DTEXF_POINT);
     d.set_min_filter(5, D3DTEXF_POINT);
     d.set_mip_filter(5, D3DTEXF_NONE);
-    if (in_range(e.stage_mode, 12, 18)) continue;
+    if (mode_in_range(e.stage_mode, 12, 18)) continue;
     IDirect3DBaseTexture9* second = light.shadow_textures[1];
     d.set_texture(4, second ? second : shadow);
     d.set_address_u(4, D3DTADDRESS_WRAP);

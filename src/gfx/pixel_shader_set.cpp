@@ -17,8 +17,6 @@ namespace {
 
 constexpr const char* kFolder = "SHADER\\";
 
-bool in_range(u32 v, u32 lo, u32 hi) { return v >= lo && v <= hi; }
-
 // The shadowed-object files by stage mode: "none.pso" unless listed; null
 // for the stage modes that have no shadowed shader.
 const char* shadowed_file(u32 mode) {
@@ -87,7 +85,8 @@ const char* shadowed_file(u32 mode) {
     if (low <= 2 && high <= 2) return "none.pso";
     return nullptr;
   }
-  if (mode == 34 || in_range(mode, 38, 45) || in_range(mode, 51, 53) || in_range(mode, 56, 63) || mode >= 65)
+  if (mode == 34 || mode_in_range(mode, 38, 45) || mode_in_range(mode, 51, 53) || mode_in_range(mode, 56, 63) ||
+      mode >= 65)
     return nullptr;
   return "none.pso";
 }
@@ -118,7 +117,7 @@ const char* cube_map_file(u32 mode, bool specular) {
   static constexpr const char* kSpecular[5] = {"cubemap+specular.pso", "cubemap+dye+specular.pso",
                                                "cubemap+self+specular.pso", "cubemap+lightmap+specular.pso",
                                                "cubemap+self+lightmap+specular.pso"};
-  if (!in_range(mode, 14, 18)) return specular ? kSpecular[0] : nullptr;
+  if (!mode_in_range(mode, 14, 18)) return specular ? kSpecular[0] : nullptr;
   return specular ? kSpecular[mode - 14] : kPlain[mode - 14];
 }
 
@@ -147,7 +146,7 @@ u32 PixelShaderSet::choose_class(u8 vertex_format, u32& mode, u32 flags) const {
     if (cube) klass = PSC_DOT3, mode = 47;
   } else if (mode == 12 || mode == 13) {
     // no class of their own
-  } else if (in_range(mode, 14, 18)) {
+  } else if (mode_in_range(mode, 14, 18)) {
     if (!cube) {
       if (flags & kShadowed) mode = 1;
     } else {
@@ -163,13 +162,13 @@ u32 PixelShaderSet::choose_class(u8 vertex_format, u32& mode, u32 flags) const {
     klass = PSC_GLOW_BOUND;
   } else if (mode == 32) {
     klass = PSC_GLOW_CLIP;
-  } else if (in_range(mode, 34, 37)) {
+  } else if (mode_in_range(mode, 34, 37)) {
     klass = PSC_BLEND4;
   } else if (mode == 58 || mode == 59) {
     klass = PSC_OBJECT_GLOW;
   } else if (mode == 61) {
     klass = PSC_SHADOW_ONLY;
-  } else if (in_range(mode, 47, 50)) {
+  } else if (mode_in_range(mode, 47, 50)) {
     if (cube) {
       klass = PSC_DOT3;
       if (mode == 48)
@@ -234,7 +233,7 @@ bool PixelShaderSet::file_name(u32 klass, u32 mode, i32 hdr_pass, char* out, siz
       return true;
     }
     case PSC_DOT3:
-      if (in_range(mode, 46, 50)) {
+      if (mode_in_range(mode, 46, 50)) {
         static constexpr const char* kDot3[5] = {"dot3-v0.pso", "dot3-v1.pso", "dot3-v2.pso", "dot3-v3.pso",
                                                  "dot3-v4.pso"};
         file = kDot3[mode - 46];

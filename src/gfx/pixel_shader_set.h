@@ -108,5 +108,8 @@ class PixelShaderSet {
   void bind_shadow_maps(const PixelShaderEntry& entry) const;
 };
 
+// Whether a stage mode lies in lo..hi.
+constexpr bool mode_in_range(u32 v, u32 lo, u32 hi) { return v >= lo && v <= hi; }
+
 // The glow scale of the glow shader's weights; nothing changes it.
 float glow_scale();

@@ -9,19 +9,11 @@
 #include "core/res_lx.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "gfx/tex_effect_res.h"
+#include "platform/ascii_text.h"
 
 constinit TexCtrlRes tex_ctrl_res;
 
 namespace {
-
-bool equal_nocase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    int ca = (*a >= 'A' && *a <= 'Z') ? *a + 32 : u8(*a);
-    int cb = (*b >= 'A' && *b <= 'Z') ? *b + 32 : u8(*b);
-    if (ca != cb) return false;
-    if (!ca) return true;
-  }
-}
 
 // The scroll rate of an axis: the speed of a Linear curve, else the curve's
 // frequency.

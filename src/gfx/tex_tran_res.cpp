@@ -13,28 +13,13 @@
 #include "core/res_lx.h"
 #include "gfx/tex_curve.h"
 #include "platform/file_io.h"
+#include "platform/ascii_text.h"
 
 constinit TexTranRes tex_tran_res;
 
 namespace {
 
 constexpr i32 kGrowth = 16;
-
-int compare_nocase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    int ca = (*a >= 'A' && *a <= 'Z') ? *a + 32 : u8(*a);
-    int cb = (*b >= 'A' && *b <= 'Z') ? *b + 32 : u8(*b);
-    if (ca != cb) return ca - cb;
-    if (!ca) return 0;
-  }
-}
-
-void copy_text(char* dest, size_t size, const char* text) {
-  size_t n = std::strlen(text);
-  if (n > size - 1) n = size - 1;
-  std::memcpy(dest, text, n);
-  dest[n] = 0;
-}
 
 // Grows a counted array of `T` by kGrowth zeroed elements when it is full.
 template <class T>
