@@ -291,8 +291,7 @@ PixelShaderEntry* PixelShaderSet::select(u8 vertex_format, u32, u32 stage_mode, 
     pass = hdr->pass;
     pass_id = hdr->shader_ids[pass];
   }
-  for (i32 i = 0; i < count; ++i) {
-    PixelShaderEntry* e = entries[i];
+  for (PixelShaderEntry* e : entries) {
     if (e->stage_mode == mode && e->klass == klass && (klass != PSC_HDR || e->id == pass_id)) return e;
   }
 
@@ -318,11 +317,7 @@ PixelShaderEntry* PixelShaderSet::load(u32 klass, u32 mode, i32 pass, const char
   e->stage_mode = mode;
   e->klass = klass;
   e->shader = shader;
-  e->id = count;
-  if (count >= capacity) {
-    capacity += 2;
-    entries = static_cast<PixelShaderEntry**>(MEM_RESIZE(entries, u32(sizeof(PixelShaderEntry*) * capacity)));
-  }
+  e->id = entries.size();
   ShaderParamSet* params = klass == PSC_HDR ? new_hdr_pass_params(pass) : nullptr;
   if (!params) {
     if (SUCCEEDED(D3DXGetShaderConstantTable(code, &e->table)) && e->table) e->table->SetDefaults(sys->device);
@@ -332,7 +327,7 @@ PixelShaderEntry* PixelShaderSet::load(u32 klass, u32 mode, i32 pass, const char
   if (klass == PSC_HDR) {
     if (hdr) hdr->shader_ids[pass] = e->id;
   }
-  entries[count++] = e;
+  entries.push_back(e);
   return e;
 }
 
@@ -358,16 +353,13 @@ void PixelShaderEntry::bind_parameters(const DWORD* code, ShaderParamSet* set, I
 }
 
 void PixelShaderSet::release_all() {
-  for (i32 i = 0; i < count; ++i) {
-    PixelShaderEntry* e = entries[i];
+  for (PixelShaderEntry* e : entries) {
     if (e->table) e->table->Release();
     delete e->params;
     if (e->shader) e->shader->Release();
     delete e;
   }
-  if (entries) MEM_DEL(entries);
-  entries = nullptr;
-  capacity = count = 0;
+  entries.release();
   // Ids restart at 0: a pass id kept from before would name another shader.
   if (hdr) hdr->forget_shaders();
 }

@@ -11,6 +11,7 @@
 // The device wrapper makes the set when the device has pixel shaders. What
 // the constants read of the scene the scene hands down in the records of
 // shader_scene.h.
+#include "core/heap_array.h"
 #include "gfx/shader_scene.h"
 #include "platform/gfx/d3dx9.h"
 
@@ -92,9 +93,7 @@ class PixelShaderSet {
   // "shadowmf/" or "shadowmi/".
   const char* shadow_folder() const;
 
-  PixelShaderEntry** entries = nullptr;
-  i32 capacity = 0;  // grows by 2
-  i32 count = 0;
+  HeapArray<PixelShaderEntry*> entries{2};  // owned; an entry's id is its position
   // Handed down by the scene: its chain, its glow blur arrays, and the view
   // of a shadow pass.
   HdrPassState* hdr = nullptr;

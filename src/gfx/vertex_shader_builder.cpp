@@ -49,17 +49,13 @@ VertexShaderBuilder::VertexShaderBuilder(Sys3D& o) : owner(o) {
 VertexShaderBuilder::~VertexShaderBuilder() { release_all(); }
 
 void VertexShaderBuilder::release_all() {
-  for (i32 i = 0; i < count; ++i) {
-    VertexShaderEntry* e = entries[i];
+  for (VertexShaderEntry* e : entries) {
     if (!e) continue;
     if (e->shader) e->shader->Release();
     if (e->declaration) e->declaration->Release();
     delete e;
   }
-  delete[] entries;
-  entries = nullptr;
-  capacity = 0;
-  count = 0;
+  entries.release();
   current = nullptr;
   if (linker) linker->Release();
   linker = nullptr;
@@ -144,7 +140,7 @@ int VertexShaderBuilder::find(VertexShaderEntry* key) {
   key->point = point, key->directional = directional, key->spot = spot;
 
   const bool shadow = (o & (VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP)) != 0;
-  for (i32 i = 0; i < count; ++i) {
+  for (i32 i = 0; i < entries.size(); ++i) {
     const VertexShaderEntry* e = entries[i];
     if ((e->ambient_source & 0xF000) != (key->ambient_source & 0xF000) || e->format != key->format || e->options != o ||
         e->fog_stage != key->fog_stage || e->lighting != key->lighting || e->specular != key->specular ||
@@ -176,19 +172,6 @@ int VertexShaderBuilder::build(const VertexShaderEntry* key, int slot) {
   D3DXHANDLE handles[kMaxFragments];
   const int n = select_fragments(handles, key);
 
-  if (!entries || capacity <= 0) {
-    entries = new (std::nothrow) VertexShaderEntry*[8];
-    if (!entries) err.out_of_memory();
-    capacity = 8;
-    count = 0;
-  } else if (slot == 0 && count == capacity) {
-    auto** grown = new (std::nothrow) VertexShaderEntry*[capacity + 8];
-    if (!grown) err.out_of_memory();
-    for (i32 i = 0; i < count; ++i) grown[i] = entries[i];
-    delete[] entries;
-    entries = grown;
-    capacity += 8;
-  }
   auto* e = new (std::nothrow) VertexShaderEntry;
   if (!e) err.out_of_memory();
   e->format = key->format;
@@ -221,9 +204,9 @@ int VertexShaderBuilder::build(const VertexShaderEntry* key, int slot) {
   e->serial = ++last_serial_;
 
   if (slot == 0) {
-    e->index = count;
-    entries[count++] = e;
-    return count;
+    e->index = entries.size();
+    entries.push_back(e);
+    return entries.size();
   }
   VertexShaderEntry* old = entries[slot - 1];
   if (old->shader) old->shader->Release();

@@ -8,6 +8,7 @@
 // device has vertex shaders, asks it for the shader of each material run
 // and then for that shader's constants. The drawing code writes bone and
 // blend matrices with set_constant on the current entry.
+#include "core/heap_array.h"
 #include "gfx/format_tables.h"
 #include "gfx/scattering_params.h"
 #include "gfx/shader_scene.h"
@@ -142,9 +143,7 @@ class VertexShaderBuilder {
 
   // The view the scene is drawing shadows for, handed down with its lights.
   const ShaderView* shadow_view = nullptr;
-  VertexShaderEntry** entries = nullptr;
-  i32 capacity = 0;
-  i32 count = 0;
+  HeapArray<VertexShaderEntry*> entries{8};  // owned; an entry's index is its position
   u32 dirty = 0;
   VertexShaderEntry* current = nullptr;
   i32 dot3_light_index = -1;

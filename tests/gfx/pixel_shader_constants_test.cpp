@@ -278,7 +278,7 @@ TEST_F(PixelShaderConstantsTest, ShadowStagesAndColoursOfTheShadowPasses) {
   // A view that is not ready binds nothing.
   s.set_texture(4, nullptr);
   view.ready = false;
-  set->set_constants(set->entries[set->count - 1], false);
+  set->set_constants(set->entries.back(), false);
   EXPECT_EQ(s.textures[4], nullptr);
 
   s.set_texture(4, nullptr);

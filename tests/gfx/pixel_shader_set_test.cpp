@@ -169,7 +169,7 @@ TEST_F(PixelShaderTest, ShadersLoadOnceAndIdsRestartAfterARelease) {
   EXPECT_NE(bw->table, nullptr);
   EXPECT_EQ(bw->params, nullptr);
   EXPECT_EQ(set->select(1, 7, 1, 0x40000), bw);  // the blend mode plays no part
-  EXPECT_EQ(set->count, 1);
+  EXPECT_EQ(set->entries.size(), 1);
   // Another stage mode is another entry, even of the same file.
   PixelShaderEntry* bw2 = set->select(1, 0, 2, 0x40000);
   ASSERT_NE(bw2, nullptr);
@@ -178,11 +178,11 @@ TEST_F(PixelShaderTest, ShadersLoadOnceAndIdsRestartAfterARelease) {
   ASSERT_NE(glow, nullptr);
   EXPECT_EQ(glow->id, 2);
   EXPECT_EQ(glow->table, nullptr);  // code without a constant table
-  EXPECT_EQ(set->capacity, 4);
+  EXPECT_EQ(set->entries.capacity(), 4);
 
   set->release_all();
-  EXPECT_EQ(set->count, 0);
-  EXPECT_EQ(set->entries, nullptr);
+  EXPECT_EQ(set->entries.size(), 0);
+  EXPECT_EQ(set->entries.data(), nullptr);
   PixelShaderEntry* again = set->select(1, 0, 31, 0);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->id, 0);
@@ -205,7 +205,7 @@ TEST_F(PixelShaderTest, MissingOrDamagedFilesGiveNoShader) {
   std::filesystem::create_directories("SHADER/glowbnd.pso");
   EXPECT_EQ(set->select(1, 0, 31, 0), nullptr);
   std::filesystem::remove("SHADER/glowbnd.pso");
-  EXPECT_EQ(set->count, 0);
+  EXPECT_EQ(set->entries.size(), 0);
 
   // Failures are not remembered: the file is read once it is there, and a
   // tail of stray bytes after whole words is cut off.
@@ -231,7 +231,7 @@ TEST_F(PixelShaderTest, TheDeviceWrapperOwnsASetAndItsNewSettingsStartIdsAgain) 
   // forgotten, since the next shader made is numbered 0 again.
   s.applied_ps_id = 0;
   set->take_settings();
-  EXPECT_EQ(set->count, 0);
+  EXPECT_EQ(set->entries.size(), 0);
   EXPECT_EQ(s.applied_ps_id, -1);
   e = set->select(1, 0, 32, 0);
   ASSERT_NE(e, nullptr);

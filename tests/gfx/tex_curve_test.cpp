@@ -34,7 +34,7 @@ TEST(TexCurve, ComposeRunsItsPartsInTurn) {
   both.add(&first);
   both.add(&second);
   EXPECT_EQ(both.duration, 3000u);
-  EXPECT_EQ(both.part_count, 2);
+  EXPECT_EQ(both.parts.size(), 2);
   EXPECT_FLOAT_EQ(both.value(1000), 1.0f);     // still the first part
   EXPECT_FLOAT_EQ(both.value(1001), 10.001f);  // the second at 1 ms
   EXPECT_FLOAT_EQ(both.value(3000), 12.0f);

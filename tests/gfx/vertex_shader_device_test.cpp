@@ -154,13 +154,13 @@ TEST_F(ShaderDeviceTest, RebuiltAndResetShadersAreBoundAgain) {
   EXPECT_EQ(s.applied_vs_id, e->serial);
 
   // A point light rebuilds that entry in place; its new shader is bound.
-  const i32 index = e->index, count = b->count;
+  const i32 index = e->index, count = b->entries.size();
   add_light(1, D3DLIGHT_POINT);
   const u32 switches = s.vs_switches;
   run();
   e = b->current;
   EXPECT_EQ(e->index, index);
-  EXPECT_EQ(b->count, count);
+  EXPECT_EQ(b->entries.size(), count);
   EXPECT_EQ(e->point, 1);
   EXPECT_EQ(bound_shader(), e->shader);
   EXPECT_EQ(s.applied_vs_id, e->serial);
@@ -169,7 +169,7 @@ TEST_F(ShaderDeviceTest, RebuiltAndResetShadersAreBoundAgain) {
   // A device reset empties the cache and drops the library; the next run
   // links and binds again.
   s.reset_device();
-  EXPECT_EQ(b->count, 0);
+  EXPECT_EQ(b->entries.size(), 0);
   EXPECT_EQ(b->current, nullptr);
   EXPECT_EQ(b->linker, nullptr);
   EXPECT_EQ(s.applied_vs_id, -1);
@@ -179,5 +179,5 @@ TEST_F(ShaderDeviceTest, RebuiltAndResetShadersAreBoundAgain) {
   EXPECT_EQ(bound_shader(), b->current->shader);
   // The builder's own reset, as changed video settings use it, empties it too.
   b->reset();
-  EXPECT_EQ(b->count, 0);
+  EXPECT_EQ(b->entries.size(), 0);
 }
