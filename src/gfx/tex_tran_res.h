@@ -41,12 +41,12 @@ struct TexAnimUV {
 
   u32 index = 0;  // 1-based place in the resource's animations
   u32 reserved = 0;
-  char name[kNameSize] = {};         // the model's name
-  u16 kind = 0xFFFF;                 // the model's kind
-  char sub_name[kSubNameSize] = {};  // empty when unnamed
+  char name[kNameSize] = {};                         // the model's name
+  u16 kind = 0xFFFF;                                 // the model's kind
+  char sub_name[kSubNameSize] = {};                  // empty when unnamed
   HeapArray<TexTransform*> entries{kTexTranGrowth};  // owned
-  HeapArray<u32> material{kTexTranGrowth};          // per entry: the material number it applies to
-  HeapArray<u32> stage{kTexTranGrowth};             // per entry: the texture stage
+  HeapArray<u32> material{kTexTranGrowth};           // per entry: the material number it applies to
+  HeapArray<u32> stage{kTexTranGrowth};              // per entry: the texture stage
 };
 
 // A record that starts zeroed when the model array grows.

@@ -296,7 +296,8 @@ i32 TextureManager::rename_texture(Texture* t, const char* new_name) {
 Texture* TextureManager::find_texture(const char* texture_name) const {
   if (!texture_name) return nullptr;
   const NameKey key(texture_name);
-  const i32 at = Misc::binary_search(key.chars, named.data(), named.size(), int(sizeof(Texture*)), compare_name, nullptr);
+  const i32 at =
+      Misc::binary_search(key.chars, named.data(), named.size(), int(sizeof(Texture*)), compare_name, nullptr);
   return at ? named[at - 1] : nullptr;
 }
 
