@@ -38,10 +38,12 @@ void steps_through_seams(benchmark::State& state) {
   }
 }
 
-void (*volatile g_table[panel_step::count + upkeep_step::count])() = {};
+constexpr int kSteps = int(panel_step::count) + int(upkeep_step::count);
+void (*g_table[kSteps])() = {};
 
 void steps_through_table(benchmark::State& state) {
   for (auto _ : state) {
+    benchmark::DoNotOptimize(g_table);  // read the entries afresh, as a table filled elsewhere
     for (auto* step : g_table)
       if (step) step();
     benchmark::ClobberMemory();
