@@ -18,8 +18,9 @@
 //                      options, filter preset table, capability tests
 //   sys3d_buffers.cpp  dynamic vertex and index buffers and drawing
 //   sys3d_stats.cpp    frame counters and render log
-// The vertex shader builder, the pixel shader set, the scene and the
-// application shell are reached through `sys3d_hooks` (sys3d_hooks.h).
+// It owns the vertex shader builder and the pixel shader set; the graphics
+// object, the scene and the application shell are reached through the seams
+// of gfx/seams/.
 //
 // Draw code never touches the device: it sets the material request, appends
 // its vertices and indices and calls apply_material, which commits only
@@ -513,8 +514,9 @@ class Sys3D {
   StageStateBlock stage_states[8];
   RenderStateBlock render_states;
 
-  // Light slots 0 to 7: the light objects occupying the device's lights.
-  void* light_slots[kMaxLights] = {};
+  // Light slots 0 to 7: the device records of the light objects occupying
+  // the device's lights (each kept by its light object), null when free.
+  const D3DLIGHT9* light_slots[kMaxLights] = {};
 
   u32 transform_flags[8] = {};  // requested per stage, applied by apply_material
 

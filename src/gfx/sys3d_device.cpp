@@ -8,7 +8,6 @@
 #include "core/misc.h"
 #include "gfx/format_tables.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
 #include "gfx/video_config.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/window.h"

@@ -8,7 +8,8 @@
 #include "core/game_config.h"
 #include "gfx/format_tables.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/pixel_shader_set.h"
+#include "gfx/vertex_shader_builder.h"
 #include "gfx/tex_curve.h"
 #include "gfx/tex_effect_res.h"
 
@@ -82,17 +83,15 @@ void plain_stages(u32 mode, i32& overlay, i32& tint) {
   }
 }
 
-bool select_vertex_shader(Sys3D& s, const MaterialState& m, VertexShaderChoice& out) {
-  out = VertexShaderChoice{};
-  return s.vertex_shaders && sys3d_hooks.vertex_shaders_select &&
-         sys3d_hooks.vertex_shaders_select(s.vertex_shaders, m.vertex_format, m.blend_mode, m.stage_mode,
-                                           m.draw_options, m.flags, s.stage_states, out);
+VertexShaderEntry* select_vertex_shader(Sys3D& s, const MaterialState& m) {
+  if (!s.vertex_shaders) return nullptr;
+  return s.vertex_shaders->get_shader(m.vertex_format, m.blend_mode, m.stage_mode, u32(m.draw_options), m.flags,
+                                      s.stage_states);
 }
 
-bool select_pixel_shader(Sys3D& s, const MaterialState& m, PixelShaderChoice& out) {
-  out = PixelShaderChoice{};
-  return s.pixel_shaders && sys3d_hooks.pixel_shaders_select &&
-         sys3d_hooks.pixel_shaders_select(s.pixel_shaders, m.vertex_format, m.blend_mode, m.stage_mode, m.flags, out);
+PixelShaderEntry* select_pixel_shader(Sys3D& s, const MaterialState& m) {
+  if (!s.pixel_shaders) return nullptr;
+  return s.pixel_shaders->select(m.vertex_format, m.blend_mode, m.stage_mode, m.flags);
 }
 
 }  // namespace
@@ -175,10 +174,10 @@ void Sys3D::apply_material() {
       bound_transforms[s]->clear(s, *this);
       bound_transforms[s] = nullptr;
     }
-    VertexShaderChoice vs;
-    PixelShaderChoice ps;
-    requested_vs_id = select_vertex_shader(*this, request, vs) ? vs.id : -1;
-    requested_ps_id = select_pixel_shader(*this, request, ps) ? ps.id : -1;
+    const VertexShaderEntry* vs = select_vertex_shader(*this, request);
+    const PixelShaderEntry* ps = select_pixel_shader(*this, request);
+    requested_vs_id = vs ? vs->serial : -1;
+    requested_ps_id = ps ? ps->id : -1;
 
     const MaterialState& r = request;
     const MaterialState& a = applied;
@@ -221,8 +220,8 @@ void Sys3D::apply_shaders() {
   applied.vertex_format = request.vertex_format;
   applied.flags = request.flags;
 
-  VertexShaderChoice vs;
-  if (!select_vertex_shader(*this, applied, vs)) {
+  VertexShaderEntry* vs = select_vertex_shader(*this, applied);
+  if (!vs) {
     applied_vs_id = -1;
     if (device) {
       device->SetVertexShader(nullptr);
@@ -232,15 +231,15 @@ void Sys3D::apply_shaders() {
     }
     used_vertex_shader = 0;
   } else {
-    if (vs.id != applied_vs_id) {
+    if (vs->serial != applied_vs_id) {
       if (device) {
-        device->SetVertexShader(vs.shader);
-        device->SetVertexDeclaration(vs.declaration);
+        device->SetVertexShader(vs->shader);
+        device->SetVertexDeclaration(vs->declaration);
       }
       ++vs_switches;
-      applied_vs_id = vs.id;
+      applied_vs_id = vs->serial;
     }
-    if (sys3d_hooks.vertex_shaders_set_constants) sys3d_hooks.vertex_shaders_set_constants(vertex_shaders, vs.record);
+    vertex_shaders->apply_constants(vs);
     used_vertex_shader = 1;
   }
 
@@ -251,19 +250,18 @@ void Sys3D::apply_shaders() {
       set_render_state(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
   }
 
-  PixelShaderChoice ps;
-  if (!select_pixel_shader(*this, applied, ps)) {
+  const PixelShaderEntry* ps = select_pixel_shader(*this, applied);
+  if (!ps) {
     applied_ps_id = -1;
     if (device) device->SetPixelShader(nullptr);
     return;
   }
-  if (ps.id != applied_ps_id) {
+  if (ps->id != applied_ps_id) {
     ++ps_switches;
-    if (device) device->SetPixelShader(ps.shader);
-    applied_ps_id = ps.id;
+    if (device) device->SetPixelShader(ps->shader);
+    applied_ps_id = ps->id;
   }
-  if (sys3d_hooks.pixel_shaders_set_constants)
-    sys3d_hooks.pixel_shaders_set_constants(pixel_shaders, ps.entry, (applied.flags & kTint) != 0);
+  pixel_shaders->set_constants(ps, (applied.flags & kTint) != 0);
   if (applied.flags & kShadowReceiver)
     begin_shadow_receiver();
   else if (applied.flags & kShadowed)

@@ -16,8 +16,6 @@
 #include "gfx/shader_include.h"
 #include "gfx/sys3d.h"
 
-constinit VertexShaderSceneHooks vertex_shader_scene_hooks{};
-
 namespace {
 
 constexpr u32 kFvfPosition = 0x2;  // untransformed position
@@ -51,46 +49,19 @@ VertexShaderBuilder::VertexShaderBuilder(Sys3D& o) : owner(o) {
 VertexShaderBuilder::~VertexShaderBuilder() { release_all(); }
 
 void VertexShaderBuilder::release_all() {
-  for (i32 i = 0; i < count; ++i) {
-    VertexShaderEntry* e = entries[i];
+  for (VertexShaderEntry* e : entries) {
     if (!e) continue;
     if (e->shader) e->shader->Release();
     if (e->declaration) e->declaration->Release();
     delete e;
   }
-  delete[] entries;
-  entries = nullptr;
-  capacity = 0;
-  count = 0;
+  entries.release();
   current = nullptr;
   if (linker) linker->Release();
   linker = nullptr;
 }
 
 void VertexShaderBuilder::reset() { release_all(); }
-
-VertexShaderBuilder* VertexShaderBuilder::hook_new(Sys3D& s) { return new VertexShaderBuilder(s); }
-void VertexShaderBuilder::hook_delete(VertexShaderBuilder* b) { delete b; }
-void VertexShaderBuilder::hook_reset(VertexShaderBuilder* b) { b->reset(); }
-// The device wrapper remembers the bound shader; after a device creation or
-// reset the next run binds again.
-void VertexShaderBuilder::hook_forget_current(VertexShaderBuilder* b) { b->owner.applied_vs_id = -1; }
-
-bool VertexShaderBuilder::hook_select(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode, u32 stage_mode,
-                                      i32 draw_options, u32 flags, const StageStateBlock* stages,
-                                      VertexShaderChoice& out) {
-  VertexShaderEntry* e = b->get_shader(vertex_format, blend_mode, stage_mode, u32(draw_options), flags, stages);
-  if (!e) return false;
-  out.record = e;
-  out.id = e->serial;
-  out.shader = e->shader;
-  out.declaration = e->declaration;
-  return true;
-}
-
-void VertexShaderBuilder::hook_set_constants(VertexShaderBuilder* b, const void* record) {
-  b->apply_constants(static_cast<VertexShaderEntry*>(const_cast<void*>(record)));
-}
 
 // ---- the cache ----
 
@@ -169,7 +140,7 @@ int VertexShaderBuilder::find(VertexShaderEntry* key) {
   key->point = point, key->directional = directional, key->spot = spot;
 
   const bool shadow = (o & (VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP)) != 0;
-  for (i32 i = 0; i < count; ++i) {
+  for (i32 i = 0; i < entries.size(); ++i) {
     const VertexShaderEntry* e = entries[i];
     if ((e->ambient_source & 0xF000) != (key->ambient_source & 0xF000) || e->format != key->format || e->options != o ||
         e->fog_stage != key->fog_stage || e->lighting != key->lighting || e->specular != key->specular ||
@@ -201,19 +172,6 @@ int VertexShaderBuilder::build(const VertexShaderEntry* key, int slot) {
   D3DXHANDLE handles[kMaxFragments];
   const int n = select_fragments(handles, key);
 
-  if (!entries || capacity <= 0) {
-    entries = new (std::nothrow) VertexShaderEntry*[8];
-    if (!entries) err.out_of_memory();
-    capacity = 8;
-    count = 0;
-  } else if (slot == 0 && count == capacity) {
-    auto** grown = new (std::nothrow) VertexShaderEntry*[capacity + 8];
-    if (!grown) err.out_of_memory();
-    for (i32 i = 0; i < count; ++i) grown[i] = entries[i];
-    delete[] entries;
-    entries = grown;
-    capacity += 8;
-  }
   auto* e = new (std::nothrow) VertexShaderEntry;
   if (!e) err.out_of_memory();
   e->format = key->format;
@@ -246,9 +204,9 @@ int VertexShaderBuilder::build(const VertexShaderEntry* key, int slot) {
   e->serial = ++last_serial_;
 
   if (slot == 0) {
-    e->index = count;
-    entries[count++] = e;
-    return count;
+    e->index = entries.size();
+    entries.push_back(e);
+    return entries.size();
   }
   VertexShaderEntry* old = entries[slot - 1];
   if (old->shader) old->shader->Release();
@@ -305,8 +263,7 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
   const u32 sm = e->shade_mode;
   const bool apply_map = (o & VSF_APPLY_SHADOW_MAP) != 0;
   const bool dot3 = (o & VSF_DOT3) && f == 5;
-  const bool hardware_depth = shadow_view && vertex_shader_scene_hooks.view_hardware_depth &&
-                              vertex_shader_scene_hooks.view_hardware_depth(shadow_view);
+  const bool hardware_depth = shadow_view && shadow_view->hardware_depth;
   auto smpick = [&] {
     l.add("write_smpick5");
     l.add("write_smpick4");

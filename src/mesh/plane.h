@@ -26,13 +26,6 @@ class Skin;
 class SceneSector;
 class Plane;
 
-// The scene sectors' plane lists, installed by the scene code.
-struct PlaneSectorHooks {
-  void (*add_plane)(SceneSector* sector, Plane* plane) = nullptr;
-  void (*remove_plane)(SceneSector* sector, Plane* plane) = nullptr;
-};
-extern PlaneSectorHooks plane_sector_hooks;
-
 class Plane {
  public:
   // Change bits of invalidate.

@@ -9,20 +9,6 @@
 
 namespace {
 
-void manager_add_ref(Texture* t) {
-  if (t->owner)
-    t->owner->add_ref(t);
-  else
-    ++t->ref_count;
-}
-void manager_release(Texture* t) { t->release(); }
-
-}  // namespace
-
-constinit TextureRefHooks texture_ref_hooks{manager_add_ref, manager_release};
-
-namespace {
-
 void put16(u8* p, u16 v) {
   p[0] = u8(v);
   p[1] = u8(v >> 8);
@@ -42,11 +28,16 @@ D3DCOLORVALUE to_color_value(ColorRGBA c) {
   return D3DCOLORVALUE{f[0], f[1], f[2], f[3]};
 }
 
+// Through the owning texture manager, or the texture's own count.
 void add_ref(Texture* t) {
-  if (t && texture_ref_hooks.add_ref) texture_ref_hooks.add_ref(t);
+  if (!t) return;
+  if (t->owner)
+    t->owner->add_ref(t);
+  else
+    ++t->ref_count;
 }
 void drop_ref(Texture* t) {
-  if (t && texture_ref_hooks.release) texture_ref_hooks.release(t);
+  if (t) t->release();
 }
 
 }  // namespace

@@ -14,15 +14,6 @@
 #include "platform/gfx/d3d9_types.h"
 #include "platform/types.h"
 
-// How materials count their stage textures. By default through the owning
-// texture manager (TextureManager::add_ref, Texture::release); tests put
-// counters of their own in place. A null entry leaves that step out.
-struct TextureRefHooks {
-  void (*add_ref)(Texture* texture) = nullptr;
-  void (*release)(Texture* texture) = nullptr;
-};
-extern TextureRefHooks texture_ref_hooks;
-
 // The initial diffuse, ambient and specular colour (240, 240, 240, 255).
 inline constexpr ColorRGBA kDefaultMaterialColor(u8(default_material_color >> 16), u8(default_material_color >> 8),
                                                  u8(default_material_color), u8(default_material_color >> 24));
