@@ -48,8 +48,10 @@ bool make_room(T**& items, i16 count, i16& capacity, i16 growth) {
 
 // ---- tags ---------------------------------------------------------------------
 
-bool DialogTextTag::add(DialogTextEntry* entry) {
-  if (contains(entry) || !make_room(entries, count, capacity, kGrowth)) return false;
+bool DialogTextTag::add(DialogTextEntry* entry) { return !contains(entry) && append(entry); }
+
+bool DialogTextTag::append(DialogTextEntry* entry) {
+  if (!make_room(entries, count, capacity, kGrowth)) return false;
   entries[count++] = entry;
   return true;
 }
@@ -154,7 +156,9 @@ void DialogTextRes::parse(const char* file_name) {
         too_many("tags");
         return;
       }
-      tag->add(e);
+      // The entry is the newest: a repeat within this tag line is the only
+      // way it can be there already.
+      if (!tag->count || tag->entries[tag->count - 1] != e) tag->append(e);
       item = end + 1;
     }
   }

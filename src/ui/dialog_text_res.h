@@ -29,6 +29,8 @@ struct DialogTextTag {
 
   // No duplicates; false when the entry was there already or the list is full.
   bool add(DialogTextEntry* entry);
+  // Without the duplicate check; false when the list is full.
+  bool append(DialogTextEntry* entry);
   bool contains(const DialogTextEntry* entry) const;
   // The first entry of the tag with this code (ignoring the case of A to Z).
   DialogTextEntry* find(const char* code) const;
