@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +122,7 @@ void TxtRes::deinit() {
   entries = nullptr;
   count = 0;
   loaded = 0;
+  missing_logged_.clear();
 }
 
 const TxtEntry* TxtRes::find(const char* key, i32 number) const {
@@ -145,14 +145,14 @@ const TxtEntry* TxtRes::find_id(i32 id) const {
 }
 
 void TxtRes::note_missing(const char* key, i32 number) const {
-  // Once per file and entry: a missing text shows as an empty one.
-  static std::set<std::string> logged;
+  // Once per entry while the file is loaded: a missing text shows as an
+  // empty one.
   char line[kMaxPath + 64];
   if (key)
     std::snprintf(line, sizeof line, "Text missing: %s %s %d\n", path_, key, int(number));
   else
     std::snprintf(line, sizeof line, "Text missing: %s id %d\n", path_, int(number));
-  if (logged.insert(line).second) plat::output_debug_string(line);
+  if (missing_logged_.insert(line).second) plat::output_debug_string(line);
 }
 
 const char* TxtRes::get_raw(const char* key, i32 number) const {

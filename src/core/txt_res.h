@@ -6,6 +6,9 @@
 // separators and passes over a single empty line): a title line, the entry
 // count, any lines up to a header line beginning with '#', then one entry per
 // line as id|key|number|text. Two empty lines end the entries.
+#include <set>
+#include <string>
+
 #include "core/format_text.h"
 #include "platform/types.h"
 
@@ -111,4 +114,5 @@ class TxtRes {
   const TxtEntry* find_id(i32 id) const;
 
   char path_[kMaxPath + 1] = {};
+  mutable std::set<std::string> missing_logged_;
 };
