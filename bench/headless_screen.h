@@ -5,7 +5,7 @@
 // reference.
 #include <cstdlib>
 
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "app/vga_buf.h"
 #include "gfx/sys3d.h"
 #include "gfx/texture_manager.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "app/vga_buf.h"
 #include "core/mem.h"
 #include "gfx/sys3d.h"

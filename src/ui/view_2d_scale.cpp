@@ -2,7 +2,7 @@
 // the current screen.
 #include <algorithm>
 
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "core/misc.h"
 #include "ui/view_2d.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "app/vga_buf.h"
 #include "core/game_set.h"
 #include "gfx/sys3d.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "ui/seams/ui_actor_seam.h"

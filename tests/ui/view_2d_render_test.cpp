@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "core/mem.h"
 #include "gfx/tex_dir.h"
 #include "mesh/plane.h"

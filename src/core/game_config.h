@@ -3,34 +3,9 @@
 // and by the options panel. 216 bytes, byte-packed, little-endian, no header;
 // the members below are the fields in file order (the comment gives the
 // offset), stored and loaded field by field.
-#include "platform/types.h"
+#include "core/record_layout.h"
 
-class GameConfig;
-class Sys3D;
-
-// What the hardware rating reads of the graphics device.
-struct HardwareFacts {
-  char description[512];   // the adapter's description text
-  u32 texture_memory;      // bytes of available texture memory
-  i32 vs_major, vs_minor;  // vertex shader version
-  i32 ps_major, ps_minor;  // pixel shader version
-  u32 max_anisotropy;      // the device's maximum anisotropy
-  u32 multisample_levels;  // multisample quality levels the device wrapper found
-  u32 max_simultaneous_textures;
-};
-
-// Reads the facts of the device of `s`; false when it has no device.
-bool read_hardware_facts(Sys3D& s, HardwareFacts& out);
-// The model number in an adapter description from `text` on: blanks
-// skipped, then decimal digits (blanks between them skipped too) up to the
-// first other character, where *stop is left. No digits give 0.
-u32 adapter_model_number(const char* text, const char** stop = nullptr);
-// What the adapter's description adds to the rating.
-i32 adapter_score(const char* description);
-// The rating's score, with the quality-level limit the video memory allows.
-i32 hardware_score(const HardwareFacts& facts, i8* max_quality_level);
-// The video preset 0 to 3 of a score.
-u8 video_preset_of_score(i32 score);
+struct HardwareFacts;
 
 // What the settings reach in subsystems built on top of the shell. Every
 // entry is optional; a missing one leaves its step out.
@@ -168,20 +143,6 @@ class GameConfig {
   // quality_level = level, limited by max_quality_level (unless -1); the two
   // LOD distances follow the level asked for.
   void set_quality_level(i32 level);
-  // anisotropy 0xFFFFFFFF keeps max_anisotropy; with apply_now the filter
-  // presets are set at once.
-  void set_texture_filter(u8 mode, u32 anisotropy, u8 apply_now);
-  void set_terrain_detail(i8 level, u8 refresh);
-  // Hands the settings to the engine.
-  void apply();
-
-  // ---- hardware rating (game_config_hardware.cpp) ----
-  // Rates the graphics device of sys3d into video_preset and
-  // max_quality_level, records its capabilities, and takes the two details
-  // from the memory. Without a device only the memory rules run.
-  void detect_hardware();
-  // The same rating from facts already read.
-  void rate_hardware(const HardwareFacts& facts);
   // model_detail from available_physical_memory: 2 up to 256 MiB, 1 up to
   // 384 MiB, else 0.
   void detail_from_memory();
@@ -190,112 +151,123 @@ class GameConfig {
   void texture_detail_from_memory();
 
   // The record as stored and back.
-  void to_image(u8* out) const;
-  void from_image(const u8* image);
+  KV_RECORD_MEMBERS
+
+  // ---- what reaches the device and the views (app/game_config_apply.cpp) ----
+  // anisotropy 0xFFFFFFFF keeps max_anisotropy; with apply_now the filter
+  // presets are set at once.
+  void set_texture_filter(u8 mode, u32 anisotropy, u8 apply_now);
+  void set_terrain_detail(i8 level, u8 refresh);
+  // Hands the settings to the engine.
+  void apply();
+
+  // ---- hardware rating (app/game_config_hardware.cpp) ----
+  // Rates the graphics device of sys3d into video_preset and
+  // max_quality_level, records its capabilities, and takes the two details
+  // from the memory. Without a device only the memory rules run.
+  void detect_hardware();
+  // The same rating from facts already read.
+  void rate_hardware(const HardwareFacts& facts);
 
  private:
   void copy_display_option();
   void after_read();
   void apply_texture_filter();
-
- public:
-  // True when the layout below covers the 216 bytes in order without gaps.
-  static constexpr bool layout_is_packed();
 };
 
 extern GameConfig game_config;
 
 // Offset and member of every field, in file order.
-#define KV_GAME_CONFIG_LAYOUT(F) \
-  F(0, screen_width)             \
-  F(4, screen_height)            \
-  F(8, screen_bits)              \
-  F(12, screen_extra)            \
-  F(16, texture_detail)          \
-  F(17, stored_17)               \
-  F(18, menu_setting_18)         \
-  F(19, view_distance)           \
-  F(23, view_switch)             \
-  F(24, place_view_setting)      \
-  F(25, texture_filter)          \
-  F(26, stored_26)               \
-  F(27, stored_27)               \
-  F(28, camera_moves)            \
-  F(29, food_menu_setting)       \
-  F(30, minigame_bits)           \
-  F(31, minigame5_switch)        \
-  F(32, tutorial_switch)         \
-  F(33, level_value)             \
-  F(37, level_switch)            \
-  F(38, stored_38)               \
-  F(39, stored_39)               \
-  F(41, stored_41)               \
-  F(42, stored_42)               \
-  F(43, level)                   \
-  F(44, stored_44)               \
-  F(48, stored_48)               \
-  F(49, stored_49)               \
-  F(53, cleared_53)              \
-  F(56, player_name)             \
-  F(77, stored_77)               \
-  F(78, stored_78)               \
-  F(79, mouse_speed)             \
-  F(80, scroll_speed)            \
-  F(81, stored_81)               \
-  F(83, help_text_mode)          \
-  F(84, stored_84)               \
-  F(85, music_switch)            \
-  F(86, music_volume)            \
-  F(88, effects_volume)          \
-  F(90, sound_switch)            \
-  F(91, stored_91)               \
-  F(93, options_93)              \
-  F(99, stored_99)               \
-  F(103, stored_103)             \
-  F(107, stored_107)             \
-  F(111, stored_111)             \
-  F(115, screen_mode)            \
-  F(119, clock_setting)          \
-  F(123, clock_restore_switch)   \
-  F(127, stored_127)             \
-  F(129, sandbox_count)          \
-  F(131, shader_switch1)         \
-  F(132, stored_132)             \
-  F(133, shader_switch2)         \
-  F(134, shader_switch3)         \
-  F(135, load_cleared_135)       \
-  F(136, load_factors)           \
-  F(152, ps_constant_switch)     \
-  F(153, water_reflect)          \
-  F(154, water_detail)           \
-  F(155, max_anisotropy)         \
-  F(156, quality_level)          \
-  F(160, lod_near)               \
-  F(164, lod_far)                \
-  F(168, hdr_enabled)            \
-  F(169, hdr_sub_switch)         \
-  F(170, hdr_param1)             \
-  F(174, hdr_param2)             \
-  F(178, hdr_param3)             \
-  F(182, city_scene_switch)      \
-  F(183, vertex_shader_switch)   \
-  F(184, video_preset)           \
-  F(185, gamma)                  \
-  F(189, hdr_param2_offset)      \
-  F(193, video_setting_193)      \
-  F(194, video_setting_194)      \
-  F(195, city_overlay)           \
-  F(196, terrain_detail)         \
-  F(197, interior_detail)        \
-  F(198, city_detail)            \
-  F(199, interior_extras)        \
-  F(200, water_quality)          \
-  F(201, shader_level)           \
-  F(202, target_effects)         \
-  F(203, model_detail)           \
-  F(207, max_quality_level)      \
-  F(208, multisample_levels)     \
-  F(209, device_anisotropy)      \
-  F(210, shader_capability)      \
-  F(211, stage_capability)       \
+#define KV_GAME_CONFIG_LAYOUT(F, Z) \
+  F(0, screen_width)                \
+  F(4, screen_height)               \
+  F(8, screen_bits)                 \
+  F(12, screen_extra)               \
+  F(16, texture_detail)             \
+  F(17, stored_17)                  \
+  F(18, menu_setting_18)            \
+  F(19, view_distance)              \
+  F(23, view_switch)                \
+  F(24, place_view_setting)         \
+  F(25, texture_filter)             \
+  F(26, stored_26)                  \
+  F(27, stored_27)                  \
+  F(28, camera_moves)               \
+  F(29, food_menu_setting)          \
+  F(30, minigame_bits)              \
+  F(31, minigame5_switch)           \
+  F(32, tutorial_switch)            \
+  F(33, level_value)                \
+  F(37, level_switch)               \
+  F(38, stored_38)                  \
+  F(39, stored_39)                  \
+  F(41, stored_41)                  \
+  F(42, stored_42)                  \
+  F(43, level)                      \
+  F(44, stored_44)                  \
+  F(48, stored_48)                  \
+  F(49, stored_49)                  \
+  F(53, cleared_53)                 \
+  F(56, player_name)                \
+  F(77, stored_77)                  \
+  F(78, stored_78)                  \
+  F(79, mouse_speed)                \
+  F(80, scroll_speed)               \
+  F(81, stored_81)                  \
+  F(83, help_text_mode)             \
+  F(84, stored_84)                  \
+  F(85, music_switch)               \
+  F(86, music_volume)               \
+  F(88, effects_volume)             \
+  F(90, sound_switch)               \
+  F(91, stored_91)                  \
+  F(93, options_93)                 \
+  F(99, stored_99)                  \
+  F(103, stored_103)                \
+  F(107, stored_107)                \
+  F(111, stored_111)                \
+  F(115, screen_mode)               \
+  F(119, clock_setting)             \
+  F(123, clock_restore_switch)      \
+  F(127, stored_127)                \
+  F(129, sandbox_count)             \
+  F(131, shader_switch1)            \
+  F(132, stored_132)                \
+  F(133, shader_switch2)            \
+  F(134, shader_switch3)            \
+  F(135, load_cleared_135)          \
+  F(136, load_factors)              \
+  F(152, ps_constant_switch)        \
+  F(153, water_reflect)             \
+  F(154, water_detail)              \
+  F(155, max_anisotropy)            \
+  F(156, quality_level)             \
+  F(160, lod_near)                  \
+  F(164, lod_far)                   \
+  F(168, hdr_enabled)               \
+  F(169, hdr_sub_switch)            \
+  F(170, hdr_param1)                \
+  F(174, hdr_param2)                \
+  F(178, hdr_param3)                \
+  F(182, city_scene_switch)         \
+  F(183, vertex_shader_switch)      \
+  F(184, video_preset)              \
+  F(185, gamma)                     \
+  F(189, hdr_param2_offset)         \
+  F(193, video_setting_193)         \
+  F(194, video_setting_194)         \
+  F(195, city_overlay)              \
+  F(196, terrain_detail)            \
+  F(197, interior_detail)           \
+  F(198, city_detail)               \
+  F(199, interior_extras)           \
+  F(200, water_quality)             \
+  F(201, shader_level)              \
+  F(202, target_effects)            \
+  F(203, model_detail)              \
+  F(207, max_quality_level)         \
+  F(208, multisample_levels)        \
+  F(209, device_anisotropy)         \
+  F(210, shader_capability)         \
+  F(211, stage_capability)          \
   F(212, detect_count)

@@ -1,6 +1,7 @@
-#include "app/save_folder.h"
+#include "core/save_folder.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 

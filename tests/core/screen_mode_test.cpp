@@ -1,5 +1,5 @@
 // The six screen modes and the current layout.
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 
 ScreenMode screen_layout;
 

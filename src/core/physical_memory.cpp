@@ -1,4 +1,4 @@
-#include "app/physical_memory.h"
+#include "core/physical_memory.h"
 
 #include "platform/system_memory.h"
 
