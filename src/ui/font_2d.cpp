@@ -59,9 +59,16 @@ struct CellScan {
   i32 pitch;
   u32 bytes_per_pixel;
   InkTest ink;
+  bool any_byte;
 
   bool is_ink(i32 x, i32 y) const {
-    return !ink || ink(bits + size_t(y) * size_t(pitch) + size_t(x) * bytes_per_pixel);
+    const u8* p = bits + size_t(y) * size_t(pitch) + size_t(x) * bytes_per_pixel;
+    if (any_byte) {
+      for (u32 k = 0; k < bytes_per_pixel; ++k)
+        if (p[k]) return true;
+      return false;
+    }
+    return !ink || ink(p);
   }
   bool row_has_ink(i32 y, i32 left, i32 right) const {
     for (i32 x = left; x <= right; ++x)
@@ -119,11 +126,12 @@ i32 GlyphGrid::natural_height() const {
 }
 
 bool scan_glyph_grid(const u8* bits, i32 pitch, D3DFORMAT format, u32 width, u32 height, const GlyphGrid& grid,
-                     FontGlyph* glyphs, GlyphGridMetrics& metrics) {
+                     FontGlyph* glyphs, GlyphGridMetrics& metrics, bool any_byte) {
   if (grid.count() <= 0 || grid.cell_width <= 0 || grid.cell_height <= 0 || grid.gap < 0) return false;
   const InkTest ink = ink_test(format);
   const u32 bpp = d3d_format_bytes_per_pixel(format);
-  if (ink && (!bits || pitch < 0 || i64(width) * bpp > i64(pitch))) return false;
+  any_byte = any_byte && bpp > 0;
+  if ((ink || any_byte) && (!bits || pitch < 0 || i64(width) * bpp > i64(pitch))) return false;
   bool inside = true;
   walk_cells(grid, width, [&](i32, i32 cx, i32 cy) {
     inside = i64(cx) + grid.cell_width <= i64(width) && i64(cy) + grid.cell_height <= i64(height);
@@ -131,7 +139,7 @@ bool scan_glyph_grid(const u8* bits, i32 pitch, D3DFORMAT format, u32 width, u32
   });
   if (!inside) return false;
 
-  const CellScan scan{bits, pitch, bpp, ink};
+  const CellScan scan{bits, pitch, bpp, ink, any_byte};
   metrics = GlyphGridMetrics{};
   i32 highest_top = grid.cell_height - 1, lowest_bottom = 0;
   walk_cells(grid, width, [&](i32 i, i32 cx, i32 cy) {

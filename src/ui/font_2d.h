@@ -53,10 +53,11 @@ struct GlyphGrid {
 // width x height pixels of `format` (pitch bytes a row) and fills `glyphs`
 // (grid.count() records, top_offset still relative to the cell). A pixel is
 // ink when its alpha is not zero; formats without a readable alpha count
-// every pixel as ink. False, with nothing read, when a cell would lie
-// outside the level.
+// every pixel as ink. With `any_byte`, a pixel of a known size is ink when
+// any of its bytes is not zero instead (the fonts never load that way).
+// False, with nothing read, when a cell would lie outside the level.
 bool scan_glyph_grid(const u8* bits, i32 pitch, D3DFORMAT format, u32 width, u32 height, const GlyphGrid& grid,
-                     FontGlyph* glyphs, GlyphGridMetrics& metrics);
+                     FontGlyph* glyphs, GlyphGridMetrics& metrics, bool any_byte = false);
 
 class Font2D {
  public:

@@ -79,6 +79,13 @@ TEST(GlyphGridScan, InkBoxesFollowTheAlphaOfEachFormat) {
   EXPECT_EQ(g[1].tex_x1, 6);
   EXPECT_EQ(g[1].width, 4);
   EXPECT_EQ(g[1].height, 3);
+  // The scanner by bytes takes colour for ink too, whatever the format.
+  level.set(7, 2, 0x00000100);
+  ASSERT_TRUE(scan_glyph_grid(level.bytes.data(), 40, D3DFMT_X8R8G8B8, 10, 4, kTwoCells, g, m, true));
+  EXPECT_EQ(g[1].tex_x1, 7);
+  EXPECT_EQ(g[1].tex_y1, 2);
+  EXPECT_EQ(g[1].width, 1);
+  EXPECT_EQ(g[0].width, 1);  // no byte set: the empty cell's corner
 }
 
 TEST(GlyphGridScan, CellsOutsideTheLevelAreRefusedBeforeAnyRead) {
