@@ -6,16 +6,19 @@
 
 #include "app/sys.h"
 #include "audio/audio_link.h"
+#include "ui/ui_link.h"
 #include "core/seam.h"
 #include "gfx/seams/gfx_shell_seam.h"
 
 namespace {
 SysGfxShell sys_gfx_shell;
 AudioLink audio_link;
+UiLink ui_link;
 }  // namespace
 
 void install_seams() {
   install_gfx_shell_seam(sys_gfx_shell);
   install_audio_seam(audio_link);
+  install_ui_seam(ui_link);
   SeamSlotBase::verify_all();
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/game_config.h"
+#include "app/engine_fonts.h"
 #include "app/interface_texts.h"
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
@@ -41,34 +42,6 @@ constexpr i32 kProfilerSections = 22;
 constexpr const char* kHelpFile = "HELP.RES";
 constexpr const char* kStandardSet = "STD";
 constexpr const char* kMusicFolder = "MUSIC\\";
-
-// The fonts in start order: name, two sizes, a third value, the first and
-// last character, four switches.
-constexpr FontSpec kFonts[] = {
-    {"font_futura_12_bold_outline", 18, 18, 53, 33, 255, {1, 0, 0, 0}},
-    {"font_futura_14_bold", 18, 18, 53, 33, 255, {1, 0, 0, 0}},
-    {"CC_large_font", 28, 28, 53, 33, 255, {1, 0, 0, 0}},
-    {"font_verdana_10", 12, 12, 39, 33, 255, {1, 1, 0, 0}},
-    {"font_verdana_10_bold", 12, 12, 39, 33, 255, {1, 1, 0, 0}},
-    {"verdana10_reg_outline", 14, 14, 69, 33, 255, {1, 0, 0, 0}},
-    {"verdana10_bold_outline", 14, 14, 69, 33, 255, {1, 0, 0, 0}},
-    {"verdana10_reg_outline_shadow", 17, 17, 56, 33, 255, {1, 0, 0, 0}},
-    {"verdana10_bold_outline_shadow", 17, 17, 56, 33, 255, {1, 0, 0, 0}},
-    {"font_verdana_12", 14, 14, 34, 33, 255, {1, 1, 0, 0}},
-    {"font_verdana_12_bold", 14, 14, 34, 33, 255, {1, 1, 0, 0}},
-    {"verdana12_bold_outline", 16, 16, 60, 33, 255, {1, 0, 0, 0}},
-    {"verdana12_bold_outline_shadow", 19, 19, 51, 33, 255, {1, 0, 0, 0}},
-    {"FUTURA XBLK 12 BOLD SHADOW crop", 18, 18, 25, 33, 57, {1, 1, 0, 0}},
-    {"FUTURA XBLK 20 BOLD SHADOW crop", 28, 28, 25, 33, 57, {1, 1, 0, 0}},
-    {"zapf chancery 20", 28, 28, 35, 33, 255, {1, 1, 0, 0}},
-    {"square721 14", 20, 20, 48, 33, 255, {1, 1, 0, 0}},
-    {"poster bodoni 20", 28, 28, 35, 33, 255, {1, 1, 0, 0}},
-    {"impact 20", 28, 28, 35, 33, 255, {1, 1, 0, 0}},
-    {"glass gauge 14", 20, 20, 48, 33, 255, {1, 1, 0, 0}},
-    {"blacklight d 20", 28, 28, 35, 33, 255, {1, 1, 0, 0}},
-    {"baker signet 14", 20, 20, 48, 33, 255, {1, 1, 0, 0}},
-};
-static_assert(sizeof kFonts / sizeof kFonts[0] == 22);
 
 }  // namespace
 
@@ -182,7 +155,7 @@ int Sys::init_fonts() {
   audio_seam().init();
   load_code_page();
   load_interface_texts();
-  for (int i = 0; i < int(sizeof kFonts / sizeof kFonts[0]); ++i) ui_seam().init_font(i, kFonts[i]);
+  for (int i = 0; i < kEngineFontCount; ++i) ui_seam().init_font(i, engine_fonts[i]);
   game_seam().load_help(kHelpFile);
   game_set.init();
   game_set.open_set(game_set.find_set(kStandardSet));

@@ -23,7 +23,11 @@ class Sys : public SysEn {
   static constexpr const char* kQuickSave = "SAVE\\QUICKSAV.SAV";
 
   Sys() = default;
-  ~Sys() override { deinit(); }
+  // A system never started (a developer mode, a tool, a test program) has
+  // nothing to stop at exit.
+  ~Sys() override {
+    if (inited || window) deinit();
+  }
 
   // ---- window, messages, start and shutdown (sys.cpp) ----
   void deinit() override;

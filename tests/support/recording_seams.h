@@ -325,9 +325,28 @@ class RecordingTrafficSeam : public NullTrafficSeam {
   KV_SEAM_FN(void, process_cars, (), ())
 };
 
-class RecordingUiSeam : public NullUiSeam {
+// Nothing on screen, nothing takes input.
+class SilentUiSeam : public UiSeam {
  public:
-  using Base = NullUiSeam;
+  void init_view2d() override {}
+  void deinit_view2d() override {}
+  void release_view2d() override {}
+  bool view2d_can_render() override { return false; }
+  void render_view2d() override {}
+  void clear_view2d_batch() override {}
+  void put_view2d_quad(i32, i32, i32, i32, u32) override {}
+  void draw_dialogs(int) override {}
+  int dialog_count() override { return 0; }
+  int popup_detect() override { return 0; }
+  bool popup_open() override { return false; }
+  bool text_box_focus() override { return false; }
+  void init_font(int, const FontSpec&) override {}
+  void release_fonts() override {}
+};
+
+class RecordingUiSeam : public SilentUiSeam {
+ public:
+  using Base = SilentUiSeam;
   KV_SEAM_FN(void, init_view2d, (), ())
   KV_SEAM_FN(void, deinit_view2d, (), ())
   KV_SEAM_FN(void, release_view2d, (), ())

@@ -9,6 +9,8 @@ namespace kvtest {
 void install_silent_seams() {
   static SilentAudioSeam audio;
   install_audio_seam(audio);
+  static SilentUiSeam ui;
+  install_ui_seam(ui);
 }
 
 }  // namespace kvtest

@@ -33,24 +33,5 @@ class UiSeam {
   virtual void release_fonts() = 0;
 };
 
-// Until the 2D toolkit exists: nothing on screen, nothing takes input.
-class NullUiSeam : public UiSeam {
- public:
-  void init_view2d() override {}
-  void deinit_view2d() override {}
-  void release_view2d() override {}
-  bool view2d_can_render() override { return false; }
-  void render_view2d() override {}
-  void clear_view2d_batch() override {}
-  void put_view2d_quad(i32, i32, i32, i32, u32) override {}
-  void draw_dialogs(int) override {}
-  int dialog_count() override { return 0; }
-  int popup_detect() override { return 0; }
-  bool popup_open() override { return false; }
-  bool text_box_focus() override { return false; }
-  void init_font(int, const FontSpec&) override {}
-  void release_fonts() override {}
-};
-
 UiSeam& ui_seam();
 void install_ui_seam(UiSeam& seam);
