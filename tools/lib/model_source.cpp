@@ -34,11 +34,28 @@ Vec normalized(const Vec& v) {
   throw std::runtime_error("line " + std::to_string(line) + ": " + what);
 }
 
-std::vector<std::string> words(const std::string& line) {
+// Words separated by blanks; a word in double quotes may hold blanks; '#'
+// outside quotes starts a comment.
+std::vector<std::string> words(const std::string& line, size_t number) {
   std::vector<std::string> out;
-  std::istringstream in(line.substr(0, line.find('#')));
-  std::string w;
-  while (in >> w) out.push_back(w);
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t') {
+      ++i;
+    } else if (c == '#') {
+      break;
+    } else if (c == '"') {
+      const size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) fault(number, "a quoted word is not closed");
+      out.push_back(line.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else {
+      const size_t end = line.find_first_of(" \t#", i);
+      out.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
+      i = end == std::string::npos ? line.size() : end;
+    }
+  }
   return out;
 }
 
@@ -437,7 +454,7 @@ ModelSource parse_model_source(const std::string& text, const fs::path& folder) 
   Parser parser(out, folder);
   const std::vector<std::string> lines = split_lines(text);
   for (size_t n = 0; n < lines.size(); ++n) {
-    const std::vector<std::string> w = words(lines[n]);
+    const std::vector<std::string> w = words(lines[n], n + 1);
     if (!w.empty()) parser.line(n + 1, w);
   }
   parser.finish();
