@@ -68,6 +68,8 @@ int PlaneMaterial::write_chunk(File& file) const {
 bool PlaneMaterial::read_chunk(ByteReader& in, u8 background_textures) {
   const u8* image = in.take_span(kChunkSize);
   if (!image) return false;
+  // What the material held before goes back, so that no reference is lost.
+  release();
   load(image);
   for (i32 s = 0; s < kStages; ++s) {
     if (!in.has(4)) return false;
