@@ -97,7 +97,9 @@ class StaticStepReader final : public ModelStepReader {
 
   bool read_levels() override {
     const i32 kept = state_.lod_count < Plane::kLevels ? state_.lod_count : Plane::kLevels;
-    for (state_.lod = 0; state_.lod < state_.lod_count; ++state_.lod) {
+    // Without materials every set is empty, and the surplus ones hold nothing.
+    const i32 sets = st_.material_count > 0 ? state_.lod_count : kept;
+    for (state_.lod = 0; state_.lod < sets; ++state_.lod) {
       // Sets past the plane's four levels are read into a plane of their own
       // and dropped, so what follows them is read at its place.
       Plane dropped(plane_, Plane::LikeTag{});
@@ -142,6 +144,10 @@ class StaticStepReader final : public ModelStepReader {
 // Steps over version 0 and 50 level-of-detail sets, which the loader does
 // not use; false when they do not fit in the stream.
 bool skip_old_levels(ModelStream& in, i32 version, i32 lod_count, i32 material_count) {
+  // A version-0 set holds at least its two counts and a count a material;
+  // version-50 sets of a model without materials are empty.
+  if (version == 0 && !in.fits(lod_count, 8 + size_t(material_count) * 4)) return false;
+  if (version == 50 && material_count == 0) return true;
   for (i32 k = 0; k < lod_count; ++k) {
     if (version == 0) {
       const i32 uv_count = in.get_i32();

@@ -204,6 +204,20 @@ TEST_F(StaticLoader, MalformedStreamsAreRefusedWithoutReadingOrWritingOutside) {
   EXPECT_EQ(load_static(p, kvtools::write_model(d50)), 0);
 }
 
+TEST_F(StaticLoader, HugeLevelCountsOfModelsWithoutMaterialsEndAtOnce) {
+  const struct {
+    i32 version;
+    int result;
+  } cases[] = {{0, 0}, {50, 1}, {500, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    ModelDescription d = static_model(c.version, 0);
+    d.lod_count = 0x7FFFFFFF;
+    Plane p(1, 0);
+    EXPECT_EQ(load_static(p, kvtools::write_model(d)), c.result);
+  }
+}
+
 TEST_F(StaticLoader, PlanesPastSixtyFiveThousandVerticesAreRefused) {
   ModelDescription d = static_model(500, 1);
   d.materials[0].geometry.vertices.resize(40000);
