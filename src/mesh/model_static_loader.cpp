@@ -144,10 +144,11 @@ class StaticStepReader final : public ModelStepReader {
 // Steps over version 0 and 50 level-of-detail sets, which the loader does
 // not use; false when they do not fit in the stream.
 bool skip_old_levels(ModelStream& in, i32 version, i32 lod_count, i32 material_count) {
-  // A version-0 set holds at least its two counts and a count a material;
-  // version-50 sets of a model without materials are empty.
-  if (version == 0 && !in.fits(lod_count, 8 + size_t(material_count) * 4)) return false;
-  if (version == 50 && material_count == 0) return true;
+  // A version-0 set holds at least its two counts and a count a material,
+  // a version-50 set two counts a material (none without materials).
+  const size_t set_size = version == 0 ? 8 + size_t(material_count) * 4 : size_t(material_count) * 8;
+  if (set_size == 0) return true;
+  if (!in.fits(lod_count, set_size)) return false;
   for (i32 k = 0; k < lod_count; ++k) {
     if (version == 0) {
       const i32 uv_count = in.get_i32();

@@ -204,14 +204,16 @@ TEST_F(StaticLoader, MalformedStreamsAreRefusedWithoutReadingOrWritingOutside) {
   EXPECT_EQ(load_static(p, kvtools::write_model(d50)), 0);
 }
 
-TEST_F(StaticLoader, HugeLevelCountsOfModelsWithoutMaterialsEndAtOnce) {
+TEST_F(StaticLoader, HugeLevelCountsEndAtOnce) {
+  // Sets of models without materials hold nothing (versions 50 and 500);
+  // other sets must fit in the stream.
   const struct {
-    i32 version;
+    i32 version, materials;
     int result;
-  } cases[] = {{0, 0}, {50, 1}, {500, 1}};
+  } cases[] = {{0, 0, 0}, {50, 0, 1}, {500, 0, 1}, {0, 2, 0}, {50, 2, 0}, {500, 2, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
-    ModelDescription d = static_model(c.version, 0);
+    ModelDescription d = static_model(c.version, c.materials);
     d.lod_count = 0x7FFFFFFF;
     Plane p(1, 0);
     EXPECT_EQ(load_static(p, kvtools::write_model(d)), c.result);
