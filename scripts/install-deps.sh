@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need.
 # Idempotent: does nothing when every package is already present.
+# With --fuzz it also installs what `make fuzz` needs (clang, libFuzzer and
+# the sanitizer runtimes, the symbolizer).
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,9 @@ packages=(
   fonts-dejavu-core fonts-liberation libfreetype-dev
   clang-format
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,10 @@
 // What one frame runs, in its fixed order: the update (simulation and
 // interface), the drawing (including full-screen video) and the
 // preparation of the next frame's 3D drawing.
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "app/shell_hooks.h"
 #include "app/sys.h"
 #include "core/misc.h"

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
 #include "app/shell_hooks.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/game_config.h"
-#include "app/screen_mode.h"
+#include "core/game_config.h"
+#include "core/screen_mode.h"
 #include "core/err.h"
 #include "core/misc.h"
 #include "gfx/sys3d.h"

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "app/interface_texts.h"
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
-#include "app/save_folder.h"
-#include "app/screen_mode.h"
+#include "core/save_folder.h"
+#include "core/screen_mode.h"
 #include "app/shell_hooks.h"
 #include "core/code_page.h"
 #include "core/cpu_usage.h"

@@ -2,7 +2,7 @@
 
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "app/shell_hooks.h"
 #include "app/vga_buf.h"
 #include "core/mem.h"

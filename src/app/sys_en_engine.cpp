@@ -1,10 +1,10 @@
 // The engine start and stop lists of the engine system, in their fixed
 // order; the stop mirrors the start. Steps of subsystems not in the shell
 // go through shell_hooks.
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "app/shell_hooks.h"
 #include "app/sys_en.h"
 #include "app/vga.h"

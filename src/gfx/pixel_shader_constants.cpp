@@ -1,7 +1,7 @@
 // The constants of the bound pixel shader: colours and weights, the
 // dot-product light colour, the blur weights, the shadow-map stages and the
 // high-dynamic-range pass values.
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "gfx/pixel_shader_scene.h"
 #include "gfx/pixel_shader_set.h"
 #include "gfx/shader_param_set.h"

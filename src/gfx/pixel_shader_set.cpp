@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "core/mem.h"
 #include "gfx/pixel_shader_scene.h"
 #include "gfx/shader_param_set.h"

@@ -229,6 +229,10 @@ class Sys3D {
   HRESULT init_direct3d();
   // First free light slot below the count in use, else the next one; -1 at 8.
   i32 alloc_light_slot();
+  // Empties slot i (0 to 7; other numbers are ignored).
+  void release_light_slot(i32 i) {
+    if (i >= 0 && i < i32(kMaxLights)) light_slots[i] = nullptr;
+  }
   void set_default_states();
   // Buffers in the flip chain for the current swap effect.
   u32 swap_chain_length() const;

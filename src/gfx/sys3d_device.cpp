@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "core/err.h"
 #include "core/misc.h"
 #include "gfx/format_tables.h"

@@ -1,6 +1,6 @@
 // Display modes: choosing the adapter mode, the presentation parameters,
 // the window's place, changing the mode of a running device, multisampling.
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "core/err.h"
 #include "core/misc.h"
 #include "gfx/format_tables.h"

@@ -5,7 +5,7 @@
 #include <bit>
 #include <initializer_list>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "gfx/format_tables.h"
 #include "gfx/sys3d.h"
 #include "gfx/sys3d_hooks.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_config.h"
-#include "app/screen_mode.h"
+#include "core/game_config.h"
+#include "core/screen_mode.h"
 #include "core/async_file.h"
 #include "core/err.h"
 #include "core/mem.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "core/err.h"
 #include "core/res_lx.h"
 #include "gfx/shader_include.h"

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdlib>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "core/err.h"
 #include "gfx/color_rgba.h"
 #include "gfx/matrix4.h"

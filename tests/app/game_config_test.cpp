@@ -1,5 +1,5 @@
 // OPTION.DAT, CONFIG.DAT and how the settings reach the engine.
-#include "app/game_config.h"
+#include "core/game_config.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/display_option.h"
-#include "app/physical_memory.h"
-#include "app/save_folder.h"
+#include "core/display_option.h"
+#include "core/physical_memory.h"
+#include "core/save_folder.h"
 #include "gfx/sys3d.h"
 #include "gfx/sys3d_hooks.h"
 #include "gfx/video_config.h"
@@ -56,7 +56,7 @@ class GameConfigTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(GameConfigTest, OptionDatIsReadOnlyAtEighteenBytes) {
-  kvtools::OptionDat o;
+  DisplayOption o;
   o.width = 1280, o.height = 1024, o.bits = 32, o.extra = 75;
   std::vector<u8> bytes = kvtools::write_option_dat(o);
   ASSERT_EQ(bytes.size(), 18u);

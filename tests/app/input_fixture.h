@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "app/mouse.h"
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "gfx/video_config.h"
 #include "platform/input/dik.h"
 #include "platform/input/input_feed.h"

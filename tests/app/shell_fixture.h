@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "app/shell_hooks.h"
 #include "app/sys.h"
 #include "platform/timer.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/mouse_cursor.h"
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "shell_fixture.h"
 
 using namespace shelltest;

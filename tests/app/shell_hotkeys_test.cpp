@@ -9,7 +9,7 @@
 #include "app/interface_texts.h"
 #include "app/key_translate.h"
 #include "app/mouse.h"
-#include "app/save_folder.h"
+#include "core/save_folder.h"
 #include "core/err.h"
 #include "gfx/video_config.h"
 #include "lib/txr_writer.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "app/interface_texts.h"
 #include "app/mouse.h"
 #include "app/program_entry.h"
-#include "app/save_folder.h"
+#include "core/save_folder.h"
 #include "gfx/sys3d.h"
 #include "gfx/sys3d_hooks.h"
 #include "gfx/video_config.h"

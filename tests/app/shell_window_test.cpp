@@ -9,7 +9,7 @@
 
 #include "app/mouse.h"
 #include "app/program_entry.h"
-#include "app/save_folder.h"
+#include "core/save_folder.h"
 #include "gfx/sys3d.h"
 #include "platform/folders.h"
 #include "shell_fixture.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "gfx/pixel_shader_scene.h"
 #include "gfx/pixel_shader_set.h"
 #include "lib/shader_source.h"

@@ -1,6 +1,6 @@
 // Display-mode choice, presentation parameters, window placement, mode
 // change and multisampling.
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "sys3d_fixture.h"
 
 using namespace sys3dtest;

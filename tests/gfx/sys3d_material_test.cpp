@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "gfx/tex_ctrl_res.h"
 #include "gfx/tex_effect_res.h"
 #include "sys3d_fixture.h"

@@ -3,7 +3,7 @@
 // options, the filter presets and the per-stage transform curves.
 #include <bit>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "gfx/tex_curve.h"
 #include "gfx/tex_effect_res.h"
 #include "sys3d_fixture.h"

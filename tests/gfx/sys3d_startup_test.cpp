@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "gfx/format_tables.h"
 #include "sys3d_fixture.h"
 

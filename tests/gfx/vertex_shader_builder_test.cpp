@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "core/err.h"
 #include "core/res_lx.h"
 #include "gfx/shader_include.h"

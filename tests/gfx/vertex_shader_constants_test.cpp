@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "gfx/matrix4.h"
 #include "vertex_shader_fixture.h"
 
