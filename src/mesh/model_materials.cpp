@@ -1,7 +1,7 @@
 #include "mesh/model_materials.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/err.h"
 #include "gfx/sys3d.h"
@@ -387,9 +387,9 @@ void ModelSetup::block_normal_map(PlaneMaterial& m, Texture* const* table, i32 c
 
 void ModelSetup::light_map(PlaneMaterial& m) {
   if (!m.textures[0]) return;
-  char name[Texture::kMaxName + 1];
-  std::snprintf(name, sizeof name, "%s_L", m.textures[0]->name);
-  Texture* t = texture_manager.get_texture(name, TextureManager::kKind2D, 0, 0);
+  // The name with "_L", cut to the 64 characters a texture name holds.
+  const std::string name = (std::string(m.textures[0]->name) + "_L").substr(0, Texture::kMaxName);
+  Texture* t = texture_manager.get_texture(name.c_str(), TextureManager::kKind2D, 0, 0);
   if (!t) return;
   plane_.set_flag_bit4(true);
   plane_.flags2 |= kPlaneFlags2LightMap;

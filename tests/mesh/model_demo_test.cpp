@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/game_config.h"
-#include "app/screen_mode.h"
+#include "core/game_config.h"
+#include "core/screen_mode.h"
 #include "core/res_lx.h"
 #include "gfx/model_dir.h"
 #include "gfx/tex_dir.h"
