@@ -205,6 +205,25 @@ TEST_F(PlaneChunks, WritesThroughAFileWithoutLengthPrefixes) {
   m.release();
 }
 
+TEST_F(PlaneChunks, ImagesOfAFormatTheDeviceLacksAreConverted) {
+  // Tangent-frame records (72 bytes) on a device without vertex shaders
+  // become five-coordinate records (68 bytes), never read into them raw.
+  Caps caps;
+  sys3d.use_vertex_shaders = 1;
+  Plane p(1, 0);
+  make(p);
+  p.set_vertex_format(5, nullptr);
+  ASSERT_EQ(p.vertex_format, 5);
+  const Bytes bytes = image_of(p);
+  sys3d.use_vertex_shaders = 0;
+  Plane back(1, 0);
+  ASSERT_EQ(read_image(back, bytes), 1);
+  EXPECT_EQ(back.vertex_format, 2);
+  ASSERT_EQ(back.vertex_count, p.vertex_count);
+  EXPECT_EQ(back.vertex_records<PlaneVertex2>()[6].position.x, p.vertex_records<PlaneVertex5>()[6].position.x);
+  EXPECT_EQ(back.vertex_records<PlaneVertex2>()[6].uv[0][0], p.vertex_records<PlaneVertex5>()[6].u);
+}
+
 TEST(PlaneRenderFlag, IsThePlanesOwnFlagWithoutAnActor) {
   Plane p(1, 0);
   p.set_render_flag(0xFFFFFFFFu);
