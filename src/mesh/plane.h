@@ -25,6 +25,12 @@
 class Skin;
 class SceneSector;
 class Plane;
+class File;
+class FileMem;
+class ByteReader;
+class ByteWriter;
+struct StaticLoadState;
+struct SkinnedLoadState;
 
 class Plane {
  public:
@@ -126,7 +132,9 @@ class Plane {
   bool flag_bit6() const { return flags & kFlagBit6; }
   void set_surface_mode(u32 m) { surface_mode = m; }
   void set_render_flag(u32 f) { render_flag = f; }
-  u32 get_render_flag() const { return render_flag; }
+  // The plane's own flag; an actor owner answers with its second shadow
+  // flag once actors exist.
+  i32 get_render_flag() const { return i32(render_flag); }
 
   // Materials of the whole plane.
   void copy_materials(const Plane& src);
@@ -154,6 +162,36 @@ class Plane {
   void on_device_event(u32 event);
   void update_opaque_state();
   bool uses_pass(i32 pass) const;
+
+  // Model streams (".SMO" static, ".AM1" skinned), read from a memory image
+  // of the whole file at the stream's position: 1 loaded, 0 refused. The
+  // step forms go on where `state` left them, a few pieces a call under the
+  // time budget, and return -1 until the load has ended (stage 0). A
+  // refused stream leaves what was read so far; it must not be drawn.
+  int load_static(FileMem& stream, u8 background_textures);
+  int load_static_step(FileMem& stream, StaticLoadState& state, u8 background_textures);
+  int read_static_v0(FileMem& stream, u8 background_textures);
+  int read_static_v50(FileMem& stream, u8 background_textures);
+  int read_static_v100(FileMem& stream, u8 background_textures);
+  int read_static_v500(FileMem& stream, u8 background_textures, bool is_501);
+  int read_static_v500_step(FileMem& stream, StaticLoadState& state, bool is_501);
+  int load_skinned(FileMem& stream, Skin& skin, u8 allow_hardware_skinning, u8 background_textures);
+  int load_skinned_step(FileMem& stream, Skin& skin, SkinnedLoadState& state, u8 allow_hardware_skinning,
+                        u8 background_textures);
+  int read_skinned_v0(FileMem& stream, Skin& skin, u8 background_textures);
+  int read_skinned_v50(FileMem& stream, Skin& skin, u8 background_textures);
+  int read_skinned_v100(FileMem& stream, Skin& skin, u8 background_textures);
+  int read_skinned_v500(FileMem& stream, Skin& skin, u8 background_textures, bool is_501);
+  int read_skinned_v500_step(FileMem& stream, Skin& skin, SkinnedLoadState& state, bool is_501);
+
+  // The binary mesh image: node matrices, materials with their texture
+  // names, vertex records, triangles and strips between four-letter tags.
+  // Writing: 1, or 0 when the file refused a write. Reading resets the
+  // plane first; 0 for a malformed image (the plane is then to be dropped).
+  int write_chunks(File& file) const;
+  void write_chunks(ByteWriter& out) const;
+  int read_chunks(FileMem& file, u8 background_textures);
+  bool read_chunks(ByteReader& in, u8 background_textures);
 
   // Fields, in the order of the mesh record.
   TransformNode* bones = nullptr;

@@ -7,17 +7,36 @@
 #include "core/mem.h"
 #include "gfx/texture_manager.h"
 
-namespace {
+namespace le {
+// Colour fields are stored as their four bytes in memory order.
+inline void put(u8* p, ColorRGBA c) { put(p, c.value()); }
+inline void get(const u8* p, ColorRGBA& c) { c.set_value(u32_at(p)); }
+}  // namespace le
 
-void put16(u8* p, u16 v) {
-  p[0] = u8(v);
-  p[1] = u8(v >> 8);
-}
-void put32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
-}
-u16 get16(const u8* p) { return u16(p[0] | p[1] << 8); }
-u32 get32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+// The five stage slots (36) and the start-time block (72) are pointers.
+#define KV_PLANE_MATERIAL_LAYOUT(F, Z) \
+  F(0, diffuse)                        \
+  F(4, ambient)                        \
+  F(8, specular)                       \
+  F(12, emissive)                      \
+  F(16, power)                         \
+  F(20, reflection_color)              \
+  F(24, reflection_level)              \
+  F(28, tint)                          \
+  F(32, flags)                         \
+  Z(36, 20)                            \
+  F(56, shade_mode)                    \
+  F(60, effect)                        \
+  F(64, effect_arg)                    \
+  F(68, pass)                          \
+  Z(72, 4)                             \
+  F(76, tex_effect_id)                 \
+  F(78, transparency)                  \
+  F(80, second_texture)                \
+  F(82, mat_flags)
+KV_RECORD_DEFINE(PlaneMaterial, PlaneMaterial::kStoredSize, KV_PLANE_MATERIAL_LAYOUT)
+
+namespace {
 
 bool same_bits(float a, float b) { return std::bit_cast<u32>(a) == std::bit_cast<u32>(b); }
 
@@ -156,45 +175,11 @@ u32 PlaneMaterial::environment_option(bool view_environment_mapping) const {
   return shade_mode == 14 || effect == 30 || effect == 31 ? 0x1000 : 0;
 }
 
-void PlaneMaterial::store(u8* out) const {
-  std::memset(out, 0, kStoredSize);
-  put32(out + 0, diffuse.value());
-  put32(out + 4, ambient.value());
-  put32(out + 8, specular.value());
-  put32(out + 12, emissive.value());
-  put32(out + 16, std::bit_cast<u32>(power));
-  put32(out + 20, reflection_color.value());
-  put32(out + 24, std::bit_cast<u32>(reflection_level));
-  put32(out + 28, tint.value());
-  put32(out + 32, flags);
-  // 36 to 55: the five stage slots, and 72 the start-time block: left 0.
-  put32(out + 56, shade_mode);
-  put32(out + 60, effect);
-  put32(out + 64, effect_arg);
-  put32(out + 68, pass);
-  put16(out + 76, tex_effect_id);
-  put16(out + 78, transparency);
-  put16(out + 80, u16(second_texture));
-  out[82] = mat_flags;
-}
-
 void PlaneMaterial::load(const u8* in) {
   *this = PlaneMaterial{};
-  diffuse.set_value(get32(in + 0));
-  ambient.set_value(get32(in + 4));
-  specular.set_value(get32(in + 8));
-  emissive.set_value(get32(in + 12));
-  power = std::bit_cast<float>(get32(in + 16));
-  reflection_color.set_value(get32(in + 20));
-  reflection_level = std::bit_cast<float>(get32(in + 24));
-  tint.set_value(get32(in + 28));
-  flags = get32(in + 32);
-  shade_mode = get32(in + 56);
-  effect = get32(in + 60);
-  effect_arg = get32(in + 64);
-  pass = get32(in + 68);
-  tex_effect_id = get16(in + 76);
-  transparency = get16(in + 78);
-  second_texture = i16(get16(in + 80));
-  mat_flags = in[82];
+  from_image(in);
+}
+
+void PlaneMaterial::set_light_map(bool on) {
+  mat_flags = on ? u8(mat_flags | kMatFlagLightMap) : u8(mat_flags & ~kMatFlagLightMap);
 }
