@@ -36,6 +36,8 @@ struct PlaneMaterial {
   static constexpr u32 kAmbientSourceMask = 0xF000;
   // Bit 3 of `mat_flags`: the material also draws in pass 3.
   static constexpr u8 kMatFlagPass3 = 0x08;
+  // Bit 4 of `mat_flags`: a light map was found.
+  static constexpr u8 kMatFlagLightMap = 0x10;
 
   ColorRGBA diffuse;
   ColorRGBA ambient;
@@ -80,6 +82,9 @@ struct PlaneMaterial {
   void set_reflection(ColorRGBA value, float level);
   void set_tint(ColorRGBA value) { tint = value; }
   void set_mat_flag_bit3(bool on);
+  // Alpha-capable: takes part in pass 3 (bit 3 of `mat_flags`; the light-
+  // mapped shade modes 12, 13, 17 and 18 need bit 4 as well).
+  bool joins_pass3() const;
   u32 stage_start_time(i32 stage) const;
   void set_stage_start_time(i32 stage, u32 time);
 
