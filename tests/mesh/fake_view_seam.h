@@ -30,7 +30,7 @@ class FakeViewSeam : public NullMeshSceneSeam {
   FakeViewSeam() : saved_(&mesh_scene_seam()) { install_mesh_scene_seam(*this); }
   ~FakeViewSeam() override {
     install_mesh_scene_seam(*saved_);
-    for (FakeView* v : made_) delete v;
+    for (FakeView* v : made) delete v;
   }
   FakeViewSeam(const FakeViewSeam&) = delete;
   FakeViewSeam& operator=(const FakeViewSeam&) = delete;
@@ -82,7 +82,7 @@ class FakeViewSeam : public NullMeshSceneSeam {
     auto* v = new FakeView(of(from));
     v->data.camera = camera;
     v->clip_planes.clear();
-    made_.push_back(v);
+    made.push_back(v);
     calls.push_back(mirror ? "mirror view" : "texture view");
     return v->handle();
   }
@@ -124,10 +124,10 @@ class FakeViewSeam : public NullMeshSceneSeam {
   float mirror_height = 0;
   MeshCamera reflected_camera;
   void (*on_reflect)() = nullptr;
+  std::vector<FakeView*> made;  // reflection views, newest last
 
  private:
   MeshSceneSeam* saved_;
-  std::vector<FakeView*> made_;
 };
 
 }  // namespace meshtest

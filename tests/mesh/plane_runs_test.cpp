@@ -134,3 +134,20 @@ TEST_F(PlaneRuns, AnOverrideMaterialKeepsThePlanesTextures) {
   p.free_all();
   texture_manager.deinit();
 }
+
+TEST_F(PlaneRuns, QueuedBufferRunsNameThePlanesBuffers) {
+  Plane p(1, 0);
+  red_green(p, 0);
+  Plane copy(p, true);
+  for (Plane* q : {&p, &copy}) {
+    seam.runs.clear();
+    q->queue(reinterpret_cast<DrawReorder*>(0x10), view.handle(), 1);
+    ASSERT_EQ(seam.runs.size(), 2u);
+    EXPECT_EQ(seam.runs[0].kind, 'b');  // a sharing copy borrows its source's buffers
+    EXPECT_EQ(seam.runs[1].run.first, 6);
+    EXPECT_EQ(seam.runs[1].run.min_vertex, 4);
+    EXPECT_EQ(seam.runs[1].run.end_vertex, 8);
+  }
+  EXPECT_EQ(copy.vertex_count, 0);
+  EXPECT_TRUE(dev()->draws.empty());  // queueing draws nothing
+}
