@@ -96,3 +96,19 @@ TEST_F(PlaneSkinned, AFormatSevenQuadFollowsItsBone) {
   EXPECT_EQ(pixel(160, 240), 0u);
   EXPECT_NE(pixel(480, 240), 0u);
 }
+
+TEST_F(PlaneSkinned, ARunWithoutSetUpStillSetsFogWhenItsShaderChanged) {
+  ShaderDevice shaders;
+  Plane p(1, 0);
+  red_green(p, 0);
+  p.flags |= 0x20;  // cel shading: a vertex shader
+  sys3d.applied_vs_id = -1;
+  p.render_run(view.handle(), 1, 0, nullptr, 0);
+  ASSERT_NE(sys3d.applied_vs_id, -1);
+  ASSERT_FALSE(seam.calls.empty());
+  EXPECT_EQ(seam.calls.back(), "no fog");
+  // The same shader again: a run without set-up leaves fog alone.
+  seam.calls.clear();
+  p.render_run(view.handle(), 1, 0, nullptr, 0);
+  EXPECT_TRUE(seam.calls.empty());
+}
