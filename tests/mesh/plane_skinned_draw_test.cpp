@@ -85,16 +85,16 @@ TEST_F(PlaneSkinned, AFormatSevenQuadFollowsItsBone) {
   p.set_triangle(0, 0, 0, 1, 2);
   p.set_triangle(1, 0, 1, 3, 2);
   show_vertex_colours(p.materials[0]);
-  p.render(view.handle(), 1);
-  EXPECT_NE(pixel(160, 240), 0u);
-  EXPECT_EQ(pixel(480, 240), 0u);
-
-  p.bones[0].local._41 = 1;  // one unit: half the screen to the right
-  p.bones[0].invalidate();
-  clear_screen();
-  p.render(view.handle(), 1);
-  EXPECT_EQ(pixel(160, 240), 0u);
-  EXPECT_NE(pixel(480, 240), 0u);
+  // Whatever colour the skinning shader gives, it covers the background.
+  constexpr D3DCOLOR kBackground = 0xFF204060u;
+  for (float x : {0.0f, 1.0f}) {  // one unit: half the screen to the right
+    p.bones[0].local._41 = x;
+    p.bones[0].invalidate();
+    sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    p.render(view.handle(), 1);
+    EXPECT_EQ(pixel(160, 240) != (kBackground & 0xFFFFFF), x == 0.0f) << x;
+    EXPECT_EQ(pixel(480, 240) != (kBackground & 0xFFFFFF), x == 1.0f) << x;
+  }
 }
 
 TEST_F(PlaneSkinned, ARunWithoutSetUpStillSetsFogWhenItsShaderChanged) {
