@@ -6,9 +6,10 @@
 
 #include "app/sys.h"
 #include "audio/audio_link.h"
-#include "ui/ui_link.h"
 #include "core/seam.h"
 #include "gfx/seams/gfx_shell_seam.h"
+#include "scene/mesh_scene_link.h"
+#include "ui/ui_link.h"
 
 namespace {
 SysGfxShell sys_gfx_shell;
@@ -20,5 +21,6 @@ void install_seams() {
   install_gfx_shell_seam(sys_gfx_shell);
   install_audio_seam(audio_link);
   install_ui_seam(ui_link);
+  install_mesh_scene_seam(mesh_scene_link);
   SeamSlotBase::verify_all();
 }

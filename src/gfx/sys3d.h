@@ -423,6 +423,8 @@ class Sys3D {
   // The texture set a vertex shader writes a fog factor to: 1 for set 1,
   // any other value set 2. Also handed to the view's fog.
   u32 get_caps_word() const { return caps_word; }
+  // On while a reflection texture is rendered; the fog code reads it.
+  void set_reflection_pass(bool on) { reflection_pass = on ? 1 : 0; }
 
   // ---- material stage setup (sys3d_material.cpp) ----
   void apply_blend_mode();
@@ -609,6 +611,12 @@ class Sys3D {
   u32 requested_back_buffers = 0;
   D3DDISPLAYMODE desktop_mode{};
   u32 caps_word = 0;  // see get_caps_word
+  // The point the water shaders measure from (camera space, y negated).
+  float water_point[3] = {};
+  u8 reflection_pass = 0;  // set_reflection_pass
+  // User clip planes are given in clip space while a vertex shader is
+  // bound (as the platform device takes them); in world space otherwise.
+  u8 clip_planes_clip_space = 0;
 
   // Shader ids of the applied and the requested state (-1: fixed
   // function) and how often each kind was switched.

@@ -220,6 +220,7 @@ void Sys3D::compute_capability_flags() {
   use_dot3_bump =
       use_vertex_shaders && caps.MaxSimultaneousTextures >= 4 && (caps.TextureOpCaps & D3DTEXOPCAPS_DOTPRODUCT3);
   use_hardware_skinning = vs_major >= 1 && hardware_vp && !Misc::file_exists("SOFTBONE.SYS");
+  clip_planes_clip_space = use_vertex_shaders ? 1 : 0;
 
   shader_model_pair =
       (vs_major > 1 || (vs_major == 1 && vs_minor >= 1)) && (ps_major > 1 || (ps_major == 1 && ps_minor >= 4));

@@ -18,7 +18,9 @@ namespace {
 // Material flags.
 constexpr u32 kDot3 = 0x1;
 constexpr u32 kFlags0E = 0xE;
-constexpr u32 kOverlayBits = 0xC;  // 0x4 and 0x8
+// 0x4 and 0x8 together ask for the overlay stage; either alone is the
+// vertex shader's fog-to-texture request, which the overlay must not clear.
+constexpr u32 kOverlayBits = 0xC;
 constexpr u32 kBlend26 = 0x20;
 constexpr u32 kExclusive = 0x40;
 constexpr u32 kTint = 0x80;
@@ -33,6 +35,14 @@ bool in(u32 v, std::initializer_list<u32> list) {
 }
 
 bool bump_stage_mode(u32 mode) { return mode == 9 || (mode >= 46 && mode <= 50); }
+
+bool overlay_requested(u32 flags) { return (flags & kOverlayBits) == kOverlayBits; }
+
+// A refused overlay takes its request away; a fog bit stays.
+void refuse_overlay(MaterialState& r) {
+  r.overlay_stage = -1;
+  if (overlay_requested(r.flags)) r.flags &= ~kOverlayBits;
+}
 
 // Overlay and tint stage of a plain stage mode.
 void plain_stages(u32 mode, i32& overlay, i32& tint) {
@@ -112,12 +122,10 @@ bool Sys3D::normalise_request() {
   const bool bump = use_dot3_bump && r.vertex_format == 5 && (r.flags & kDot3) &&
                     (r.blend_mode == 20 || r.blend_mode == 21) && bump_stage_mode(r.stage_mode);
   if (bump) {
-    if ((r.flags & kOverlayBits) && textures_offered >= 5) {
+    if (overlay_requested(r.flags) && textures_offered >= 5)
       r.overlay_stage = 4;
-    } else {
-      r.overlay_stage = -1;
-      r.flags &= ~kOverlayBits;
-    }
+    else
+      refuse_overlay(r);
     if ((r.flags & kTint) && textures_offered >= 5) {
       r.tint_stage = 4;
     } else {
@@ -154,14 +162,10 @@ bool Sys3D::normalise_request() {
     if (mode >= 12 && mode <= 18 && !game_config.shader_switch1) r.tint_stage = -1;
   }
 
-  if ((r.flags & kOverlayBits) != kOverlayBits) r.overlay_stage = -1;
-  if (r.overlay_stage == -1) r.flags &= ~kOverlayBits;
+  if (!overlay_requested(r.flags) || r.overlay_stage == -1) refuse_overlay(r);
   if (!(r.flags & kTint)) r.tint_stage = -1;
   if (r.tint_stage == -1) r.flags &= ~kTint;
-  if (r.overlay_stage != -1 && u32(r.overlay_stage) + 1 > textures_offered) {
-    r.overlay_stage = -1;
-    r.flags &= ~kOverlayBits;
-  }
+  if (r.overlay_stage != -1 && u32(r.overlay_stage) + 1 > textures_offered) refuse_overlay(r);
   return bump;
 }
 

@@ -67,10 +67,9 @@ void VertexShaderBuilder::reset() { release_all(); }
 
 bool VertexShaderBuilder::needs_shader(u8 format, u32, u32, u32, u32 options, const StageStateBlock*) const {
   if (options & VSF_NO_SHADER) return false;
-  constexpr u32 kShaderBits = VSF_DOT3 | VSF_FOG_LINEAR_TEX | VSF_FOG_HEIGHT_TEX | VSF_SCATTERING | VSF_SHADER |
-                              VSF_CEL_SHADE | VSF_SCATTERING_FOG | VSF_FORCE_SPECULAR | VSF_RENDER_SHADOW_MAP |
-                              VSF_APPLY_SHADOW_MAP;
-  return (options & kShaderBits) != 0 || format == 7;
+  constexpr u32 kShaderBits = VSF_DOT3 | VSF_SCATTERING | VSF_SHADER | VSF_CEL_SHADE | VSF_SCATTERING_FOG |
+                              VSF_FORCE_SPECULAR | VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP;
+  return (options & kShaderBits) != 0 || fog_texture_option(options) != 0 || format == 7;
 }
 
 VertexShaderEntry* VertexShaderBuilder::get_shader(u8 format, u32 effect, u32 shade_mode, u32 ambient_source,
@@ -310,7 +309,7 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
     l.add("write_untransformed_position");
   }
   if (fvf & kFvfPointSize) l.add("write_vertex_psize");
-  if (o & (VSF_FOG_LINEAR_TEX | VSF_FOG_HEIGHT_TEX)) l.add("clear_texture_coordinates");
+  if (fog_texture_option(o)) l.add("clear_texture_coordinates");
 
   // Texture coordinates.
   auto generic = [&] {
@@ -494,12 +493,12 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
     l.eye_vector();
     l.add("calculate_linear_normal_fog_factor");
     l.add("write_d3d_fog_factor");
-  } else if (o & VSF_FOG_LINEAR_TEX) {
+  } else if (fog_texture_option(o) == VSF_FOG_LINEAR_TEX) {
     l.add("transform_to_eyespace");
     l.eye_vector();
     l.add("calculate_linear_normal_fog_factor");
     l.add(fog_coordinate);
-  } else if (o & VSF_FOG_HEIGHT_TEX) {
+  } else if (fog_texture_option(o) == VSF_FOG_HEIGHT_TEX) {
     l.add("transform_to_eyespace");
     l.eye_vector();
     l.add("calculate_objectspace_position");  // the marker stays as it was

@@ -35,6 +35,13 @@ enum : u32 {
   VSF_NO_SHADER = 0x10000,
 };
 
+// The fog-to-texture bit of an option word: 0x4 or 0x8 alone. Both together
+// are the device wrapper's overlay request, which asks for no fog.
+constexpr u32 fog_texture_option(u32 options) {
+  const u32 bits = options & (VSF_FOG_LINEAR_TEX | VSF_FOG_HEIGHT_TEX);
+  return bits == (VSF_FOG_LINEAR_TEX | VSF_FOG_HEIGHT_TEX) ? 0 : bits;
+}
+
 // One linked shader; the same layout is the cache's lookup key.
 struct VertexShaderEntry {
   const VertexFormatInfo* format = nullptr;

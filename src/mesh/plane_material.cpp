@@ -151,6 +151,12 @@ void PlaneMaterial::set_mat_flag_bit3(bool on) {
   mat_flags = on ? u8(mat_flags | kMatFlagPass3) : u8(mat_flags & ~kMatFlagPass3);
 }
 
+bool PlaneMaterial::joins_pass3() const {
+  if (!(mat_flags & kMatFlagPass3)) return false;
+  const bool light_mapped = shade_mode == 12 || shade_mode == 13 || shade_mode == 17 || shade_mode == 18;
+  return !light_mapped || (mat_flags & kMatFlagLightMap);
+}
+
 u32 PlaneMaterial::stage_start_time(i32 stage) const {
   if (!stage_start_times || stage < 0 || stage >= kStages) return 0;
   return stage_start_times[stage];

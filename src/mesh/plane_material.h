@@ -82,6 +82,9 @@ struct PlaneMaterial {
   void set_tint(ColorRGBA value) { tint = value; }
   void set_mat_flag_bit3(bool on);
   void set_light_map(bool on);
+  // Alpha-capable: takes part in pass 3 (bit 3 of `mat_flags`; the light-
+  // mapped shade modes 12, 13, 17 and 18 need bit 4 as well).
+  bool joins_pass3() const;
   u32 stage_start_time(i32 stage) const;
   void set_stage_start_time(i32 stage, u32 time);
 

@@ -60,7 +60,11 @@ TEST_F(SelectTest, StageModesChooseTheOverlayAndTintStages) {
       {14, 0x8C, 4, 0, 2, -1, 0x0C},  // cube maps off: no tint
       {4, 0x0C, 4, 1, -1, -1, 0x00},  // overlay 4 needs five textures
       {4, 0x0C, 8, 1, 4, -1, 0x0C},
-      {2, 0x04, 8, 1, -1, -1, 0x00},  // the overlay needs both bits
+      // The overlay needs both bits; either alone asks the vertex shader
+      // for fog into a texture set and stays.
+      {2, 0x04, 8, 1, -1, -1, 0x04},
+      {2, 0x08, 8, 1, -1, -1, 0x08},
+      {56, 0x0C, 8, 1, -1, -1, 0x00},  // a refused overlay takes both away
       {56, 0x8C, 8, 1, -1, 4, 0x80},
       {38, 0x00, 8, 1, -1, 2, 0x80},  // adds the tint flag
       {22, 0x4E, 8, 1, -1, -1, 0x40},

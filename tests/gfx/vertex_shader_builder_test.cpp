@@ -556,6 +556,38 @@ TEST_F(BuilderTest, OnlyRunsThatNeedAShaderGetOne) {
   EXPECT_GE(skinned->registers[VSC_HARDWARE_BONE_MATRIX], 0);
 }
 
+TEST_F(BuilderTest, FogIntoATextureSetIsNotTheOverlayRequest) {
+  own(2, 256);
+  VertexShaderBuilder b(owner);
+  auto has = [](const std::vector<std::string>& names, const char* n) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+  };
+  struct Case {
+    u32 options;
+    const char* fog;  // null: no fog fragment
+  } cases[] = {
+      {VSF_FOG_LINEAR_TEX, "calculate_linear_normal_fog_factor"},
+      {VSF_FOG_HEIGHT_TEX, "calculate_height_fog_factor"},
+      // Both bits are the device wrapper's overlay: no shader of their own,
+      // and no fog in a shader that is needed for something else.
+      {VSF_FOG_LINEAR_TEX | VSF_FOG_HEIGHT_TEX, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.options);
+    EXPECT_EQ(b.needs_shader(1, 0, 0, 0, c.options, stages.s), c.fog != nullptr);
+    VertexShaderEntry* e = b.get_shader(1, 0, 0, 0, c.options | VSF_SHADER, stages.s);
+    ASSERT_NE(e, nullptr);
+    const std::vector<std::string> names = names_of(b, *e);
+    if (c.fog) {
+      EXPECT_TRUE(has(names, c.fog));
+      EXPECT_TRUE(has(names, "write_fog_to_texture_coordinate_2"));
+    } else {
+      EXPECT_FALSE(has(names, "write_fog_to_texture_coordinate_2"));
+      EXPECT_FALSE(has(names, "calculate_linear_normal_fog_factor"));
+    }
+  }
+}
+
 TEST_F(BuilderTest, ANeededPointLightRebuildsTheEntryInPlace) {
   own(2, 256);
   owner.render_states.value[RenderStateBlock::kLighting] = 1;
