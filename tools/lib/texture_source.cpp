@@ -113,11 +113,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::string without_suffix(const fs::path& p, const char* suffix) {
-  std::string name = p.filename().string();
-  return name.substr(0, name.size() - std::string(suffix).size());
-}
-
 }  // namespace
 
 bool draw_shape(TexturePicture& p, const std::string& word, const std::vector<i64>& n, int line) {
@@ -237,45 +232,16 @@ Bytes encode_texture(const TexturePicture& p, const std::string& ext) {
 }
 
 Bytes build_texture_source(const fs::path& source) {
-  fs::path target = without_suffix(source, kSourceSuffix);
+  fs::path target = name_without_suffix(source, kSourceSuffix);
   return encode_texture(parse_texture_source(read_text_file(source)), target.extension().string());
 }
 
 Bytes pack_texture_archive(const fs::path& dir) {
-  std::vector<ResRecord> records;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const fs::path& p = entry.path();
-    std::string name = p.filename().string();
-    if (name[0] == '.') continue;
-    if (!fs::is_regular_file(p)) throw std::runtime_error(p.string() + ": archives hold files only");
-    try {
-      if (ends_with_nocase(name, kSourceSuffix))
-        records.push_back({without_suffix(p, kSourceSuffix), build_texture_source(p)});
-      else
-        records.push_back({name, read_binary_file(p)});
-    } catch (const std::runtime_error& e) {
-      throw std::runtime_error(name + ": " + e.what());
-    }
-  }
-  std::sort(records.begin(), records.end(), [](const ResRecord& a, const ResRecord& b) { return a.name < b.name; });
-  return make_res_lx(records);
+  return pack_source_archive(dir, kSourceSuffix, build_texture_source);
 }
 
 std::vector<ContentRule> texture_content_rules() {
-  return {
-      {"texture archive",
-       [](const fs::path& p) { return fs::is_directory(p) && ends_with_nocase(p.filename().string(), kArchiveSuffix); },
-       [](const fs::path& p, const fs::path& out) {
-         write_binary_file(out / without_suffix(p, kArchiveSuffix), pack_texture_archive(p));
-       }},
-      {"texture source",
-       [](const fs::path& p) {
-         return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kSourceSuffix);
-       },
-       [](const fs::path& p, const fs::path& out) {
-         write_binary_file(out / without_suffix(p, kSourceSuffix), build_texture_source(p));
-       }},
-  };
+  return source_rules("texture", kSourceSuffix, kArchiveSuffix, build_texture_source);
 }
 
 }  // namespace kvtools
