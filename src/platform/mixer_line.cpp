@@ -43,16 +43,16 @@ class OpenMixer {
 };
 
 // ALSA reports a missing card on standard error; a machine without one is
-// the normal case here, so those reports are dropped.
+// the normal case here, so those reports are dropped while a call runs.
 void quiet(const char*, int, const char*, int, const char*, ...) {}
 
-void silence_library_reports() {
-  static const bool done = [] {
-    snd_lib_error_set_handler(quiet);
-    return true;
-  }();
-  (void)done;
-}
+class QuietReports {
+ public:
+  QuietReports() { snd_lib_error_set_handler(quiet); }
+  ~QuietReports() { snd_lib_error_set_handler(nullptr); }
+  QuietReports(const QuietReports&) = delete;
+  QuietReports& operator=(const QuietReports&) = delete;
+};
 
 }  // namespace
 
@@ -62,7 +62,7 @@ MixerLine::MixerLine(const char* card, const char* element) {
 }
 
 bool MixerLine::read(Reading& out) {
-  silence_library_reports();
+  QuietReports quiet_reports;
   OpenMixer m(card_, element_);
   if (!m.element()) return false;
   long lo = 0, hi = 0, v = 0;
@@ -73,7 +73,7 @@ bool MixerLine::read(Reading& out) {
 }
 
 bool MixerLine::write(i64 value) {
-  silence_library_reports();
+  QuietReports quiet_reports;
   OpenMixer m(card_, element_);
   return m.element() && snd_mixer_selem_set_playback_volume(m.element(), SND_MIXER_SCHN_FRONT_LEFT, long(value)) >= 0;
 }
