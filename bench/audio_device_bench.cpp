@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -53,6 +54,10 @@ void ready() {
     game_config.sound_switch = 1;
     if (!sound_3d.init_loopback(kRate)) std::abort();
     audio_device.init();
+    std::atexit([] {
+      audio_device.deinit();
+      sound_3d.deinit();
+    });
     return true;
   }();
   (void)done;
