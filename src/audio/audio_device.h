@@ -173,7 +173,6 @@ class AudioDevice {
   void release_sound(SoundSlot& s);
 
   // Streams.
-  bool open_stream_file(StreamSlot& s, const char* path, WaveHeader& h);
   bool start_stream(StreamSlot& s, const WaveHeader& h, u32 block_size, i32 volume, i32 pan);
   u32 read_stream(StreamSlot& s, u8* dest, u32 size);
   bool refill(StreamSlot& s);

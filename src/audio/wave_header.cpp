@@ -44,7 +44,8 @@ bool read_wave_header(const u8* head, u32 head_size, u64 total, WaveHeader& out)
     if (std::memcmp(chunk, "data", 4) == 0) {
       const u64 start = at + 8;
       if (start > total) return false;
-      u64 bytes = std::min(size, total - start);
+      // Offsets past 4 GiB cannot be stored; such a tail is not played.
+      u64 bytes = std::min({size, total - start, u64(0xFFFFFFFFu) - start});
       bytes -= bytes % h.frame_bytes();
       if (bytes == 0) return false;
       h.data_offset = u32(start);

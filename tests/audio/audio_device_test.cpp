@@ -87,6 +87,11 @@ TEST(WaveHeaderTest, ReadsOnlyTheFirst128BytesAndStaysInTheImage) {
     EXPECT_EQ(h.data_offset, c.offset) << c.what;
     EXPECT_EQ(h.data_size, c.size) << c.what;
   }
+  // A file past 4 GiB: the data end stays a 32-bit offset.
+  const Bytes huge = kvtools::make_riff_wave({{"fmt ", pcm, {}}, {"data", Bytes(8, 1), 0xFFFFFFFFu}});
+  WaveHeader h;
+  ASSERT_TRUE(read_wave_header(huge.data(), u32(huge.size()), u64(1) << 33, h));
+  EXPECT_EQ(u64(h.data_offset) + h.data_size, 0xFFFFFFFEu);
 }
 
 TEST(WaveHeaderTest, PlayTimeFromTheByteRateOrTheSampleFormat) {
