@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/shell_hooks.h"
+#include "app/seams/game_seam.h"
 #include "app/sys.h"
 #include "audio/direct_music_player.h"
 #include "audio/seams/sound_view_seam.h"
@@ -119,9 +119,13 @@ void start_manager() {
   fx.code = "FX", fx.file = "FX.WAV", car.code = "AMB_CAR", car.file = "AMB_CAR.WAV", car.loop = true;
   write("RESOURCE/STD.SET",
         kvtools::make_set("STD", "Standard", {{"SOUND", kvtools::make_dbf(kvtools::make_sound_table({fx, car}))}}));
-  shell_hooks.gameplay_value = [](const char*, const char* key) -> const char* {
-    return std::string(key) == "ambiMaxZ" ? "1100" : "100";
-  };
+  // The gameplay constants the manager reads.
+  static struct : NullGameSeam {
+    const char* gameplay_value(const char*, const char* key) override {
+      return std::string(key) == "ambiMaxZ" ? "1100" : "100";
+    }
+  } constants;
+  install_game_seam(constants);
   sound_3d.init_loopback(44100);
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));

@@ -9,18 +9,15 @@
 // The batch's gain is the time of a QuadByQuad frame over a Batched one.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
-#include "core/screen_mode.h"
-#include "app/vga_buf.h"
 #include "core/mem.h"
 #include "gfx/sys3d.h"
 #include "gfx/texture_2d.h"
 #include "gfx/texture_manager.h"
-#include "gfx/video_config.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "ui/view_2d.h"
+
+#include "headless_screen.h"
 
 namespace {
 
@@ -36,16 +33,7 @@ struct Setup {
 Setup& setup() {
   static Setup s = [] {
     Setup out;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    video_config.set_defaults();
-    video_config.windowed = 1;
-    video_config.width = 640;
-    video_config.height = 480;
-    if (sys3d.init() != 1) return out;
-    back_buffer.attach(sys3d.back_buffer);
-    depth_buffer.attach(sys3d.depth_surface);
-    set_screen_mode(0);
-    texture_manager.parking = 0;
+    if (!start_headless_screen()) return out;
     for (int t = 0; t < 2; ++t) {
       Texture2D* tex = texture_manager.new_texture2d();
       tex->create(64, 64, 1, 11, 1);

@@ -1,9 +1,9 @@
-// The program entry: everything happens in program_main, so that tests can
-// run it in-process. The subsystems fill their entries of the shell first.
+// The program entry: the seams are wired first, then everything happens in
+// program_main, so that tests can run it in-process.
 #include "app/program_entry.h"
-#include "audio/audio_shell.h"
+#include "wiring.h"
 
 int main(int argc, char** argv) {
-  install_audio_hooks();
+  install_seams();
   return program_main(argc, argv);
 }

@@ -1,18 +1,14 @@
 // How the settings reach the device and the views: the texture filter, the
 // terrain detail and GameConfig::apply.
+#include <algorithm>
+
+#include "app/seams/city_view_seam.h"
+#include "app/sys.h"
 #include "core/game_config.h"
+#include "gfx/pixel_shader_set.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/vertex_shader_builder.h"
 #include "gfx/video_config.h"
-
-namespace {
-
-template <typename T>
-T clamp(T v, T low, T high) {
-  return v < low ? low : v > high ? high : v;
-}
-
-}  // namespace
 
 void GameConfig::set_texture_filter(u8 mode, u32 anisotropy, u8 apply_now) {
   texture_filter = mode;
@@ -28,7 +24,7 @@ void GameConfig::set_terrain_detail(i8 level_asked, u8 refresh) {
   if (u8(level_asked) == terrain_detail) return;
   terrain_detail = u8(level_asked);
   if (level_asked >= 1 && level_asked <= 3) water_detail = 2;
-  if (refresh && game_config_hooks.refresh_terrain) game_config_hooks.refresh_terrain();
+  if (refresh) city_view_seam().refresh_terrain();
 }
 
 void GameConfig::apply_texture_filter() {
@@ -46,7 +42,7 @@ void GameConfig::apply_texture_filter() {
 }
 
 void GameConfig::apply() {
-  const GameConfigHooks& h = game_config_hooks;
+  CityViewSeam& city = city_view_seam();
   apply_texture_filter();
 
   // Presets 0 and 1 are rated for darker displays.
@@ -58,10 +54,10 @@ void GameConfig::apply() {
   }
   sys3d.set_brightness(b);
   sys3d.set_contrast(c);
-  sys3d.set_gamma(clamp(g, 0.5f, 2.0f));
+  sys3d.set_gamma(std::clamp(g, 0.5f, 2.0f));
   sys3d.apply_gamma();
 
-  hdr_param2 = clamp(0.36f + hdr_param2_offset, 0.01f, 7.2f);
+  hdr_param2 = std::clamp(0.36f + hdr_param2_offset, 0.01f, 7.2f);
   if (hdr_enabled) {
     video_config.multisample = 0;
     video_config.multisample_level = 0;
@@ -80,7 +76,7 @@ void GameConfig::apply() {
   if (target_effects > 0) request = true;
   sys3d.set_shader_request(request ? 1 : 0);
 
-  bool view_3d = h.city_3d_view_exists && h.city_3d_view_exists();
+  bool view_3d = city.has_3d_view();
   bool reflection_pass = false;
   if (view_3d) {
     static constexpr u8 kReflect[4] = {0, 1, 1, 1};
@@ -89,39 +85,35 @@ void GameConfig::apply() {
     water_reflect = kReflect[q];
     water_detail = kDetail[q];
     reflection_pass = q >= 2;
-    if (h.set_water_reflection_pass) h.set_water_reflection_pass(reflection_pass);
-    int surfaces = h.rebuild_water_surfaces ? h.rebuild_water_surfaces() : 0;
-    if (surfaces > 0 && h.refresh_city_view) h.refresh_city_view();
+    city.set_water_reflection_pass(reflection_pass);
+    int surfaces = city.rebuild_water_surfaces();
+    if (surfaces > 0) city.refresh();
   }
 
-  bool in_restaurant = h.restaurant_shown && h.restaurant_shown();
+  bool in_restaurant = city.restaurant_shown();
   u8 detail = in_restaurant ? interior_detail : city_detail;
   set_quality_level(detail);
-  if (view_3d && h.set_shadow_map_size) {
+  if (view_3d) {
     static constexpr int kShadowMapSize[5] = {512, 512, 1024, 1024, 2048};
-    h.set_shadow_map_size(kShadowMapSize[detail > 4 ? 4 : detail]);
+    city.set_shadow_map_size(kShadowMapSize[detail > 4 ? 4 : detail]);
   }
 
   if (view_3d) {
     bool terrain_pass = terrain_detail >= 1 && terrain_detail <= 3;
-    if (h.set_terrain_pass) h.set_terrain_pass(terrain_pass);
+    city.set_terrain_pass(terrain_pass);
     if (terrain_pass) water_detail = 2;
     if (!reflection_pass && !terrain_pass) water_detail = 0;
   }
 
-  if (h.set_kind_visible) {
-    bool extras = in_restaurant ? interior_extras >= 1 : true;
-    h.set_kind_visible(40, extras);
-    h.set_kind_visible(41, extras);
-  }
+  // The engine start's visibility of the interior extras.
+  const u8 extras = in_restaurant ? (interior_extras >= 1 ? 1 : 0) : 1;
+  kind_visible[40] = kind_visible[41] = extras;
 
   if (view_3d) {
-    if (h.set_extra_pass) h.set_extra_pass(target_effects > 0);
-    if (h.set_render_target_quality) h.set_render_target_quality(target_effects == 2 ? 1 : 2);
+    city.set_extra_pass(target_effects > 0);
+    city.set_render_target_quality(target_effects == 2 ? 1 : 2);
   }
 
-  if (sys3d.pixel_shaders && sys3d_hooks.pixel_shaders_take_settings)
-    sys3d_hooks.pixel_shaders_take_settings(sys3d.pixel_shaders);
-  if (sys3d.vertex_shaders && sys3d_hooks.vertex_shaders_take_settings)
-    sys3d_hooks.vertex_shaders_take_settings(sys3d.vertex_shaders);
+  if (sys3d.pixel_shaders) sys3d.pixel_shaders->take_settings();
+  if (sys3d.vertex_shaders) sys3d.vertex_shaders->reset();
 }

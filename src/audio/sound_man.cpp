@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shell_hooks.h"
+#include "app/seams/game_seam.h"
+#include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "audio/direct_music_player.h"
 #include "audio/music_script.h"
@@ -62,9 +63,9 @@ void read_constant(const char* key, const char* format, T* value) {
 
 // A title-side screen takes the sound away from the world.
 bool title_screen_open() {
-  auto ask = [](bool (*query)()) { return query && query(); };
-  return ask(shell_hooks.select_campaign_visible) || ask(shell_hooks.sandbox_visible) ||
-         ask(shell_hooks.credits_visible) || ask(shell_hooks.demo_screen_open);
+  PanelSeam& panels = panel_seam();
+  return panels.visible(panel_step::select_campaign_panel) || panels.visible(panel_step::sand_box_panel) ||
+         panels.visible(panel_step::credits_screen) || game_seam().demo_screen_open();
 }
 
 void stop_and_empty(SoundSource* s) {

@@ -1,24 +1,20 @@
 #include "core/game_config.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/display_option.h"
 #include "core/physical_memory.h"
 #include "core/save_folder.h"
+#include "core/seams/options_menu_seam.h"
 
 GameConfig game_config;
-GameConfigHooks game_config_hooks;
 
 namespace {
 
 constexpr u32 kLodNear[5] = {0, 10, 20, 30, 30};
 constexpr u32 kLodFar[5] = {0, 10, 10, 20, 30};
 constexpr u32 kMiB = 1024 * 1024;
-
-template <typename T>
-T clamp(T v, T low, T high) {
-  return v < low ? low : v > high ? high : v;
-}
 
 }  // namespace
 
@@ -80,7 +76,7 @@ void GameConfig::reset() {
   help_text_mode = 2;
   stored_84 = 0;
   music_switch = 1;
-  music_volume = game_config_hooks.options_volume_100 ? game_config_hooks.options_volume_100() : 100;
+  music_volume = options_menu_seam().full_volume();
   effects_volume = 100;
   sound_switch = 1;
   stored_91 = 100;
@@ -160,7 +156,7 @@ int GameConfig::save_as(const char* name) {
 
 void GameConfig::set_quality_level(i32 level_asked) {
   // Levels run 0 to 4; the LOD tables have no other rows.
-  i32 level_given = clamp(level_asked, 0, 4);
+  i32 level_given = std::clamp(level_asked, 0, 4);
   i32 stored = level_given;
   if (max_quality_level != -1 && stored > max_quality_level) stored = max_quality_level;
   quality_level = u32(stored < 0 ? 0 : stored);

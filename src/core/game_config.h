@@ -7,30 +7,6 @@
 
 struct HardwareFacts;
 
-// What the settings reach in subsystems built on top of the shell. Every
-// entry is optional; a missing one leaves its step out.
-struct GameConfigHooks {
-  // The options menu's volume value for 100, loading the gameplay constants
-  // while it needs them; 100 is taken without it.
-  u16 (*options_volume_100)();
-
-  // The city view and its 3D view.
-  bool (*city_3d_view_exists)();
-  bool (*restaurant_shown)();  // the city view shows a restaurant
-  void (*set_water_reflection_pass)(bool on);
-  int (*rebuild_water_surfaces)();  // returns how many there were
-  void (*refresh_city_view)();
-  void (*refresh_terrain)();
-  void (*set_shadow_map_size)(int size);
-  void (*set_terrain_pass)(bool on);
-  void (*set_extra_pass)(bool on);
-  void (*set_render_target_quality)(int quality);
-
-  // The engine start's visibility table of object kinds.
-  void (*set_kind_visible)(int kind, bool visible);
-};
-extern GameConfigHooks game_config_hooks;
-
 class GameConfig {
  public:
   static constexpr u32 kFileSize = 216;

@@ -160,7 +160,7 @@ void Light3D::switch_on() {
   }
   device_index = slot;
   on_device = 1;
-  sys3d.light_slots[slot] = this;
+  sys3d.light_slots[slot] = &d3d_light;
   set_builder_dirty(type == kDirectional ? VertexShaderBuilder::kDirtyDirectional
                     : type == kSpot      ? VertexShaderBuilder::kDirtySpot
                                          : VertexShaderBuilder::kDirtyPoint);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_hooks.h"
+#include "support/recording_seams.h"
 #include "app/sys.h"
 #include "audio/direct_music_player.h"
 #include "audio/music_script.h"
@@ -57,13 +57,12 @@ class AudioTest : public ::testing::Test {
     dir_ = kvtest::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     ASSERT_TRUE(sound_3d.init_loopback(44100));
-    saved_hooks_ = shell_hooks;
     saved_running_ = sys.running, saved_quit_ = sys.quit, saved_speed_ = sys.speed;
     saved_game_ms_ = sys.game_ms, saved_last_ms_ = sys.last_ms;
     sys.running = 1, sys.quit = 0, sys.speed = 1;
     constants() = {{"ambiMinZ", "100"}, {"ambiMaxZ", "1100"},  {"hornRand", "5"},    {"hornMinC", "2"},
                    {"hornMaxC", "300"}, {"unitTmRg", "70000"}, {"cbm~Dela", "60000"}};
-    shell_hooks.gameplay_value = [](const char* section, const char* key) -> const char* {
+    game.on_gameplay_value = [](const char* section, const char* key) -> const char* {
       if (std::string(section) != "SOUND") return nullptr;
       auto it = constants().find(key);
       return it == constants().end() ? nullptr : it->second.c_str();
@@ -79,7 +78,6 @@ class AudioTest : public ::testing::Test {
     direct_music.release();
     direct_music.set_pump_thread(true);
     game_set.deinit();
-    shell_hooks = saved_hooks_;
     sys.running = saved_running_, sys.quit = saved_quit_, sys.speed = saved_speed_;
     sys.game_ms = saved_game_ms_, sys.last_ms = saved_last_ms_;
     static NullSoundViewSeam null_view;
@@ -117,9 +115,13 @@ class AudioTest : public ::testing::Test {
   }
 
   std::string dir_;
+  // The gameplay constants and the title-side screens the manager asks for.
+  RecordingGameSeam game;
+  RecordingPanelSeam panels;
 
  private:
-  ShellHooks saved_hooks_{};
+  SeamSwap<GameSeam> game_swap_{game_seam, install_game_seam, game};
+  SeamSwap<PanelSeam> panel_swap_{panel_seam, install_panel_seam, panels};
   u8 saved_running_ = 0, saved_quit_ = 0;
   i16 saved_speed_ = 0;
   u32 saved_game_ms_ = 0, saved_last_ms_ = 0;

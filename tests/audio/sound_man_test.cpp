@@ -224,7 +224,7 @@ TEST_F(ManagerTest, WhenAnimationSoundsAreSilent) {
   other.has_animation = false;
   EXPECT_EQ(sound_man.find_object_sound(other), 0);
   // Not while a title-side screen is open.
-  shell_hooks.credits_visible = [] { return true; };
+  panels.on_visible = [](int step) { return step == panel_step::credits_screen; };
   EXPECT_EQ(sound_man.find_object_sound(a), 0);
 }
 

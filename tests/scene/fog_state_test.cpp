@@ -14,15 +14,18 @@ namespace {
 // A builder that only collects dirty bits, current while alive.
 class Builder {
  public:
-  Builder() : saved_limit_(sys3d.hardware_bone_limit), builder_(sys3d) { sys3d.vertex_shaders = &builder_; }
+  Builder() : saved_limit_(sys3d.hardware_bone_limit), saved_(sys3d.vertex_shaders), builder_(sys3d) {
+    sys3d.vertex_shaders = &builder_;
+  }
   ~Builder() {
-    sys3d.vertex_shaders = nullptr;
+    sys3d.vertex_shaders = saved_;
     sys3d.hardware_bone_limit = saved_limit_;
   }
   u32 dirty() const { return builder_.dirty; }
 
  private:
   i32 saved_limit_;
+  VertexShaderBuilder* saved_;
   VertexShaderBuilder builder_;
 };
 

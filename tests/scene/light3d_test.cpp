@@ -186,7 +186,7 @@ TEST_F(LightTest, EightDeviceSlots) {
   }
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(lights[i]->device_index, i);
-    EXPECT_EQ(sys3d.light_slots[i], lights[i].get());
+    EXPECT_EQ(sys3d.light_slots[i], &lights[i]->d3d_light);
     BOOL on = FALSE;
     ASSERT_EQ(dev->GetLightEnable(DWORD(i), &on), D3D_OK);
     EXPECT_TRUE(on);
@@ -222,6 +222,7 @@ TEST_F(LightTest, ALightTheDeviceRefusesStaysOffAndFreesItsSlot) {
 TEST_F(LightTest, TheShaderConstantsHearOfEachKind) {
   const i32 saved_limit = sys3d.hardware_bone_limit;
   VertexShaderBuilder builder(sys3d);
+  VertexShaderBuilder* const device_builder = sys3d.vertex_shaders;
   sys3d.vertex_shaders = &builder;
   struct Case {
     u32 type, bit;
@@ -236,7 +237,7 @@ TEST_F(LightTest, TheShaderConstantsHearOfEachKind) {
     EXPECT_EQ(builder.dirty, c.bit) << c.type;
     l->switch_off();
   }
-  sys3d.vertex_shaders = nullptr;
+  sys3d.vertex_shaders = device_builder;
   sys3d.hardware_bone_limit = saved_limit;
 }
 

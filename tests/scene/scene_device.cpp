@@ -1,15 +1,16 @@
 #include "scene_device.h"
 
-#include "gfx/sys3d_hooks.h"
 #include "gfx/video_config.h"
 #include "scene/light3d.h"
+#include "support/recording_seams.h"
 
 namespace scenetest {
 
 namespace {
 
 fake3d::FakeD3D* fake = nullptr;
-Sys3DHooks saved_hooks{};
+RecordingDirect3DSeam fake_seam;
+Direct3DSeam* saved_seam = nullptr;
 
 IDirect3D9* make_fake(UINT) {
   fake->AddRef();
@@ -21,7 +22,7 @@ class DeviceEnvironment : public ::testing::Environment {
   void TearDown() override {
     if (!fake) return;
     sys3d.deinit();
-    sys3d_hooks = saved_hooks;
+    install_direct3d_seam(*saved_seam);
     fake->Release();
     fake = nullptr;
   }
@@ -34,9 +35,9 @@ class DeviceEnvironment : public ::testing::Environment {
 fake3d::RecordingDevice* device() {
   if (!fake) {
     fake = new fake3d::FakeD3D;
-    saved_hooks = sys3d_hooks;
-    sys3d_hooks = Sys3DHooks{};
-    sys3d_hooks.create_direct3d = make_fake;
+    saved_seam = &direct3d_seam();
+    fake_seam.on_create_direct3d = make_fake;
+    install_direct3d_seam(fake_seam);
     video_config.set_defaults();
     video_config.windowed = 1;
     video_config.width = 640;
@@ -60,9 +61,8 @@ void DeviceTest::SetUp() {
 void DeviceTest::TearDown() {
   sys3d.applied.flags = saved_flags_;
   sys3d.used_vertex_shader = 0;
-  sys3d.vertex_shaders = nullptr;
   EXPECT_EQ(Light3D::ambient_count, 0);
-  for (void* slot : sys3d.light_slots) EXPECT_EQ(slot, nullptr);
+  for (const D3DLIGHT9* slot : sys3d.light_slots) EXPECT_EQ(slot, nullptr);
   sys3d.lights_in_use = 0;
 }
 

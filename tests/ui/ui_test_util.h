@@ -13,7 +13,6 @@
 #include "app/vga_buf.h"
 #include "core/game_set.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
 #include "gfx/texture_2d.h"
 #include "gfx/texture_manager.h"
 #include "gfx/video_config.h"
@@ -69,8 +68,6 @@ struct TestClock {
 class DeviceSuite : public FolderTest {
  protected:
   static void SetUpTestSuite() {
-    saved_hooks() = sys3d_hooks;
-    sys3d_hooks = Sys3DHooks{};
     video_config.set_defaults();
     video_config.windowed = 1;
     video_config.width = 640;
@@ -83,7 +80,6 @@ class DeviceSuite : public FolderTest {
     back_buffer.release();
     depth_buffer.release();
     sys3d.deinit();
-    sys3d_hooks = saved_hooks();
   }
   void SetUp() override {
     FolderTest::SetUp();
@@ -145,10 +141,6 @@ class DeviceSuite : public FolderTest {
   }
 
  private:
-  static Sys3DHooks& saved_hooks() {
-    static Sys3DHooks hooks{};
-    return hooks;
-  }
   ScreenMode saved_layout_{};
   std::vector<Texture2D*> textures_;
 };

@@ -18,13 +18,6 @@ constexpr size_t kMaxTexture = 32;
 constexpr i64 kMaxImageSide = kMaxAtlasSide;
 constexpr u32 kGap = 1;  // between images in the atlas
 
-const char* const kFontFolders[] = {
-    "/usr/share/fonts/truetype/dejavu/",
-    "/usr/share/fonts/truetype/liberation/",
-    "/usr/share/fonts/truetype/liberation2/",
-    "/usr/share/fonts/TTF/",
-};
-
 // A picture being drawn and the images it becomes.
 struct Piece {
   std::string name;
@@ -191,13 +184,8 @@ plat::FontRaster& Compiler::font(int size, int line) {
   if (font_name_.empty()) {
     ok = f->open_default(size);
   } else {
-    for (const char* folder : kFontFolders) {
-      const std::string path = std::string(folder) + font_name_ + ".ttf";
-      if (std::filesystem::exists(path) && f->open(path.c_str(), size)) {
-        ok = true;
-        break;
-      }
-    }
+    const std::string path = plat::FontRaster::find_named(font_name_);
+    ok = !path.empty() && f->open(path.c_str(), size);
   }
   if (!ok)
     fail_at_line(line,

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/ascii_text.h"
+
 namespace kvtools {
 
 namespace fs = std::filesystem;
@@ -132,10 +134,7 @@ std::vector<ContentRule> source_rules(const std::string& what, const std::string
 bool ends_with_nocase(const std::string& name, const std::string& suffix) {
   if (suffix.size() > name.size()) return false;
   for (size_t i = 0; i < suffix.size(); ++i) {
-    char a = name[name.size() - suffix.size() + i], b = suffix[i];
-    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
-    if (a != b) return false;
+    if (plat::fold_ascii(name[name.size() - suffix.size() + i]) != plat::fold_ascii(suffix[i])) return false;
   }
   return true;
 }

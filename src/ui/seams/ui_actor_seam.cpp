@@ -1,9 +1,5 @@
 #include "ui/seams/ui_actor_seam.h"
 
-namespace {
-NullUiActorSeam null_seam;
-UiActorSeam* installed = &null_seam;
-}  // namespace
+#include "core/seam.h"
 
-UiActorSeam& ui_actor_seam() { return *installed; }
-void install_ui_actor_seam(UiActorSeam& seam) { installed = &seam; }
+KV_SEAM(UiActorSeam, ui_actor_seam, install_ui_actor_seam, NullUiActorSeam)
