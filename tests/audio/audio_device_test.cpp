@@ -402,6 +402,15 @@ TEST_F(AudioDeviceTest, StreamEndsWithTheFilesLastSample) {
   audio_device.update();
   EXPECT_EQ(s.source, nullptr);
   EXPECT_EQ(audio_device.stop_stream(id), 0);
+
+  // A chunk after the samples is not played as sound.
+  put("MUSIC/T.WAV",
+      kvtools::make_riff_wave(
+          {{"fmt ", fmt_chunk(1, 1, 44100, 16), {}}, {"data", Bytes(17384, 1), {}}, {"LIST", Bytes(2000, 'x'), {}}}));
+  ASSERT_NE(audio_device.play_stream("MUSIC\\T.WAV", 0, 0), 0);
+  render(2048);
+  audio_device.update();
+  EXPECT_EQ(audio_device.stream_slot(0).blocks[0]->size, 1000u);
 }
 
 TEST_F(AudioDeviceTest, StreamThatRanDryStartsAgainOnUpdate) {

@@ -205,3 +205,22 @@ TEST_F(SoundEffectsTest, WithoutSoundsNothingIsKept) {
   fx.deinit();
   EXPECT_EQ(fx.initialised, 0);
 }
+
+TEST_F(SoundEffectsTest, EffectNumbersStayWithin16Bits) {
+  // More records than a 16-bit effect index holds: the device's are cut off.
+  std::vector<kvtools::ResRecord> many;
+  const kvtools::Bytes tiny = pcm16_wav(2);
+  for (int i = 0; i < 32766; ++i) many.push_back({"W" + std::to_string(10000 + i) + ".WAV", tiny});
+  put("RESOURCE/A_WAVE1.RES", kvtools::make_sample_archive(std::move(many)));
+  SoundEffects fx(&audio_device);
+  fx.init();
+  EXPECT_EQ(fx.own_count, 32766);
+  EXPECT_EQ(fx.device_count, 1);
+  EXPECT_EQ(fx.effect_count, 32767);
+  EXPECT_EQ(fx.find("E.WAV"), 0);
+  fx.request(32769, 80, 0);  // not an effect
+  fx.request(32768, 80, 0);
+  fx.request(32767, 50, 0);  // the device's first record
+  fx.process();
+  EXPECT_EQ(started(), (Started{{400, -5000}}));
+}
