@@ -158,7 +158,7 @@ void Button2D::play_click() const {
 i32 Button2D::detect(u32 key1, u32 key2, i8 key_slot, u32 allow_right, u32 no_toggle, u32 repeat) {
   if (!created || !is_active() || !armed) return 0;
   const Area area = hit_area();
-  const u32 key = CharPtr::to_upper(mouse.key_char);
+  const u32 key = mouse.key_char ? CharPtr::to_upper(mouse.key_char) : 0;
   const bool key_match = key != 0 && (key == key1 || key == key2 || key == hotkey_char);
 
   i32 trigger = 0;
