@@ -29,13 +29,13 @@ i32 lay_out(const Font2D* font, const char* t, i32 width, OnLine line) {
   for (i32 i = 0; i < n; ++i) {
     const char c = t[i];
     i32 next = -1;
+    // A blank whose prefix fits is a place to break, itself included.
+    if (c == ' ' || c == '\t') last_blank = i;
     if (c == '\n') {
       next = i + 1;
     } else if (font && font->text_width(t + start, i16(i - start + 1)) > width) {
       // After the last blank; else after what fits, at least one character.
       next = last_blank >= start ? last_blank + 1 : (i > start ? i : i + 1);
-    } else if (c == ' ' || c == '\t') {
-      last_blank = i;
     }
     if (next < 0) continue;
     start = next;
