@@ -10,8 +10,8 @@
 
 namespace txttest {
 
-constexpr u32 kKeyBackspace = 0x0E, kKeySpace = 0x39, kKeyHome = 0xC7, kKeyUp = 0xC8, kKeyLeft = 0xCB,
-              kKeyRight = 0xCD, kKeyEnd = 0xCF, kKeyDown = 0xD0, kKeyDelete = 0xD3;
+constexpr u32 kKeyBackspace = 0x0E, kKeySpace = 0x39, kKeyHome = 0xC7, kKeyUp = 0xC8, kKeyLeft = 0xCB, kKeyRight = 0xCD,
+              kKeyEnd = 0xCF, kKeyDown = 0xD0, kKeyDelete = 0xD3;
 using widgettest::kKeyEnter;
 using widgettest::kKeyEscape;
 
