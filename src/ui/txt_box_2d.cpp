@@ -19,7 +19,158 @@ constexpr const char* kSource = "gx2d\\txtbox2d";
 
 }  // namespace
 
-// ---- life -------------------------------------------------------------------
+// ---- what both boxes share --------------------------------------------------
+
+void TxtBoxEdit::begin(Font2D* f, ColorRGBA c, u16 cm, u16 am, u16 filt, u8 align, u8 scaled_flag, i16 max_len) {
+  font = f;
+  colour = caret_colour = c;
+  colour_mode = cm, alpha_mode = am, filter = filt;
+  alignment = align;
+  scaled = scaled_flag;
+  selecting = 0;
+  caret = anchor = repeat_count = 0;
+  max_length = max_len < 0 ? i16(0) : max_len;
+  text = static_cast<char*>(mem.add_clear(u32(max_length) + 1, kSource, __LINE__));
+}
+
+void TxtBoxEdit::free_text() {
+  if (text) mem.del(text, kSource, __LINE__);
+  text = nullptr;
+}
+
+void TxtBoxEdit::copy_text(const char* t) {
+  const size_t n = t ? strnlen(t, size_t(max_length)) : 0;
+  std::memcpy(text, t ? t : "", n);
+  text[n] = 0;
+}
+
+i16 TxtBoxEdit::length() const { return text ? i16(std::strlen(text)) : i16(0); }
+
+void TxtBoxEdit::clamp_caret() {
+  const i16 len = length();
+  caret = caret < 0 ? i16(0) : caret > len ? len : caret;
+  anchor = anchor < 0 ? i16(0) : anchor > len ? len : anchor;
+}
+
+void TxtBoxEdit::caret_to_end() {
+  caret = length();
+  anchor = 0;
+}
+
+void TxtBoxEdit::clear_text() {
+  if (text) text[0] = 0;
+  caret = anchor = 0;
+}
+
+void TxtBoxEdit::erase(i16 lo, i16 hi) {
+  std::memmove(text + lo, text + hi, size_t(length() - hi) + 1);
+  caret = anchor = lo;
+}
+
+bool TxtBoxEdit::next_key(u32* key, u16* shift) {
+  if (mouse.key_pressed()) {
+    *key = mouse.key_char;
+    repeat_count = 1;
+    *shift = mouse.event_modifiers & 3;
+    return true;
+  }
+  // One repeat a frame, however far the input object's counter ran ahead.
+  if (mouse.key_repeat_count() > u32(repeat_count)) {
+    *key = mouse.repeat_char;
+    ++repeat_count;
+    *shift = mouse.modifiers & 3;
+    return true;
+  }
+  return false;
+}
+
+bool TxtBoxEdit::replaced(char c, std::string* out) const {
+  const i16 lo = sel_start(), hi = sel_end();
+  if (length() - (hi - lo) + 1 > max_length) return false;
+  out->assign(text, size_t(lo));
+  *out += c;
+  out->append(text + hi);
+  return true;
+}
+
+void TxtBoxEdit::take(const std::string& t) {
+  const i16 at = i16(sel_start() + 1);
+  std::memcpy(text, t.c_str(), t.size() + 1);
+  caret = anchor = at;
+}
+
+i32 TxtBoxEdit::edit_key(u32 key, u16 shift, u8 allow_escape_clear, bool* changed) {
+  const i16 len = length(), lo = sel_start(), hi = sel_end();
+  *changed = false;
+  switch (key) {
+    case txt_key::kDelete:
+    case txt_key::kBackspace:
+      if (lo < hi)
+        erase(lo, hi);
+      else if (key == txt_key::kDelete && caret < len)
+        erase(caret, i16(caret + 1));
+      else if (key == txt_key::kBackspace && caret > 0)
+        erase(i16(caret - 1), caret);
+      else
+        return i32(key);
+      *changed = true;
+      return i32(key);
+    case txt_key::kLeft:
+    case txt_key::kRight:
+    case txt_key::kEnd:
+    case txt_key::kHome:
+      if (key == txt_key::kLeft && caret > 0) --caret;
+      if (key == txt_key::kRight && caret < len) ++caret;
+      if (key == txt_key::kEnd) caret = len;
+      if (key == txt_key::kHome) caret = 0;
+      // With Shift the selection extends.
+      if (shift == 0) anchor = caret;
+      return i32(key);
+    case txt_key::kEscape:
+      if (!allow_escape_clear) return 0;
+      clear_text();
+      *changed = true;
+      return i32(key);
+    default:
+      return -1;
+  }
+}
+
+i32 TxtBoxEdit::mouse_step(i16 rx1, i16 ry1, i16 rx2, i16 ry2, PlaceCaret place, void (*focus)(TxtBoxEdit*)) {
+  if (focused && selecting) {
+    if (!mouse.button_held(0)) selecting = 0;
+    place(this, i16(mouse.x), i16(mouse.y));
+    return 1;
+  }
+  const int clicks = mouse.click_count_in_area(rx1, ry1, rx2, ry2, 0);
+  if (clicks == 0) return 0;
+  if (!focused) {
+    focus(this);
+    place(this, i16(mouse.press_x(0)), i16(mouse.press_y(0)));
+    anchor = caret;
+    selecting = 0;
+    return 1;
+  }
+  if (clicks >= 2) {
+    caret_to_end();
+    return 1;
+  }
+  place(this, i16(mouse.press_x(0)), i16(mouse.press_y(0)));
+  anchor = caret;
+  selecting = 1;
+  return 1;
+}
+
+void TxtBoxEdit::show_caret_now() { txtbox_blink_start = Misc::get_time() - kCaretHiddenMs; }
+
+bool TxtBoxEdit::caret_shown() {
+  const u32 now = Misc::get_time();
+  const u32 elapsed = now - txtbox_blink_start;
+  if (elapsed >= kBlinkPeriodMs || elapsed < 1) txtbox_blink_start = now;
+  return elapsed >= kCaretHiddenMs;
+}
+
+// ---- the single-line field ----------------------------------------------------
 
 void TxtBox2D::create(i16 rx1, i16 ry1, i16 rx2, const char* t, i16 max_len, Font2D* f, ColorRGBA c, u16 cm, u16 am,
                       u16 filt, u8 align, u8 scaled_flag) {
@@ -27,17 +178,7 @@ void TxtBox2D::create(i16 rx1, i16 ry1, i16 rx2, const char* t, i16 max_len, Fon
   destroy();
   kill_focus();
   x1 = rx1, y1 = ry1, x2 = rx2;
-  font = f;
-  colour = c;
-  colour_mode = cm, alpha_mode = am, filter = filt;
-  alignment = align;
-  scaled = scaled_flag;
-  selecting = 0;
-  caret = anchor = 0;
-  repeat_count = 0;
-  caret_colour = c;
-  max_length = max_len < 0 ? i16(0) : max_len;
-  text = static_cast<char*>(mem.add_clear(u32(max_length) + 1, kSource, __LINE__));
+  begin(f, c, cm, am, filt, align, scaled_flag, max_len);
   if (t) set_text(t);
 }
 
@@ -62,14 +203,10 @@ void TxtBox2D::create_aligned(i16 rx1, i16 ry1, i16 rx2, i16 ry2, const char* t,
 }
 
 void TxtBox2D::destroy() {
+  // The focus global must not outlive the field.
   if (txtbox_focus == this) kill_focus();
-  if (text) mem.del(text, kSource, __LINE__);
-  text = nullptr;
+  free_text();
 }
-
-// ---- text -------------------------------------------------------------------
-
-i16 TxtBox2D::length() const { return text ? i16(std::strlen(text)) : i16(0); }
 
 i16 TxtBox2D::width_of(i16 chars) const { return font && text ? font->text_width(text, chars) : i16(0); }
 
@@ -77,20 +214,8 @@ bool TxtBox2D::fits(const char* t) const { return !font || font->text_width(t) <
 
 void TxtBox2D::set_text(const char* t) {
   if (!text) return;
-  const size_t n = t ? strnlen(t, size_t(max_length)) : 0;
-  std::memcpy(text, t ? t : "", n);
-  text[n] = 0;
-  for (size_t len = n; len > 0 && !fits(text);) text[--len] = 0;
-}
-
-void TxtBox2D::clear() {
-  if (text) text[0] = 0;
-  caret = anchor = 0;
-}
-
-void TxtBox2D::caret_to_end() {
-  caret = length();
-  anchor = 0;
+  copy_text(t);
+  for (size_t len = std::strlen(text); len > 0 && !fits(text);) text[--len] = 0;
 }
 
 void TxtBox2D::set_focus() {
@@ -107,22 +232,6 @@ void TxtBox2D::deactivate() {
   disable();
   kill_focus();
 }
-
-void TxtBox2D::clamp_caret() {
-  const i16 len = length();
-  if (caret < 0) caret = 0;
-  if (caret > len) caret = len;
-  if (anchor < 0) anchor = 0;
-  if (anchor > len) anchor = len;
-}
-
-void TxtBox2D::erase(i16 lo, i16 hi) {
-  const i16 len = length();
-  std::memmove(text + lo, text + hi, size_t(len - hi) + 1);
-  caret = anchor = lo;
-}
-
-// ---- geometry ---------------------------------------------------------------
 
 i16 TxtBox2D::bottom() const { return i16(y1 + (font ? font->line_height : 0) - 1); }
 
@@ -151,108 +260,37 @@ void TxtBox2D::caret_from_x(i16 x) {
   while (caret >= 1 && x < char_x(caret)) --caret;
 }
 
-// ---- input ------------------------------------------------------------------
-
 i32 TxtBox2D::detect(u8 allow_escape_clear) {
   if (!text || !is_active()) return 0;
   clamp_caret();
   i32 r = keyboard_step(allow_escape_clear);
-  if (r == 0) r = mouse_step();
-  if (r != 0) txtbox_blink_start = Misc::get_time() - kCaretHiddenMs;
+  if (r == 0) {
+    const Rect a = screen_rect();
+    r = mouse_step(
+        a.x1, a.y1, a.x2, a.y2, [](TxtBoxEdit* b, i16 x, i16) { static_cast<TxtBox2D*>(b)->caret_from_x(x); },
+        [](TxtBoxEdit* b) { static_cast<TxtBox2D*>(b)->set_focus(); });
+  }
+  if (r != 0) show_caret_now();
   return r;
 }
 
 i32 TxtBox2D::keyboard_step(u8 allow_escape_clear) {
-  if (!focused) return 0;
   u32 key;
   u16 shift;
-  if (mouse.key_pressed()) {
-    key = mouse.key_char;
-    repeat_count = 1;
-    shift = mouse.event_modifiers & 3;
-  } else if (mouse.key_repeat_count() > u32(repeat_count)) {
-    // One repeat a frame, however far the input object's counter ran ahead.
-    key = mouse.repeat_char;
-    ++repeat_count;
-    shift = mouse.modifiers & 3;
-  } else {
-    return 0;
-  }
-
-  const i16 len = length(), lo = sel_start(), hi = sel_end();
+  if (!focused || !next_key(&key, &shift)) return 0;
   if (key >= 32 && key <= 255) {
-    if (len - (hi - lo) + 1 > max_length) return i32(key);
-    std::string next(text, size_t(lo));
-    next += char(key);
-    next.append(text + hi);
-    if (fits(next.c_str())) {
-      std::memcpy(text, next.c_str(), next.size() + 1);
-      caret = anchor = i16(lo + 1);
-    }
+    std::string next;
+    if (replaced(char(key), &next) && fits(next.c_str())) take(next);
     return i32(key);
   }
-  switch (key) {
-    case txt_key::kDelete:
-      if (lo < hi)
-        erase(lo, hi);
-      else if (caret < len)
-        erase(caret, i16(caret + 1));
-      return i32(key);
-    case txt_key::kBackspace:
-      if (lo < hi)
-        erase(lo, hi);
-      else if (caret > 0)
-        erase(i16(caret - 1), caret);
-      return i32(key);
-    case txt_key::kLeft:
-    case txt_key::kRight:
-    case txt_key::kEnd:
-    case txt_key::kHome:
-      if (key == txt_key::kLeft && caret > 0) --caret;
-      if (key == txt_key::kRight && caret < len) ++caret;
-      if (key == txt_key::kEnd) caret = len;
-      if (key == txt_key::kHome) caret = 0;
-      if (shift == 0) anchor = caret;
-      return i32(key);
-    case txt_key::kEscape:
-      if (!allow_escape_clear) return 0;
-      clear();
-      return i32(key);
-    case txt_key::kEnter:
-      kill_focus();
-      return i32(key);
-    default:
-      return 0;
+  if (key == txt_key::kEnter) {
+    kill_focus();
+    return i32(key);
   }
+  bool changed;
+  const i32 r = edit_key(key, shift, allow_escape_clear, &changed);
+  return r < 0 ? 0 : r;
 }
-
-i32 TxtBox2D::mouse_step() {
-  const Rect r = screen_rect();
-  if (focused && selecting) {
-    if (!mouse.button_held(0)) selecting = 0;
-    caret_from_x(i16(mouse.x));
-    return 1;
-  }
-  const int clicks = mouse.click_count_in_area(r.x1, r.y1, r.x2, r.y2, 0);
-  if (clicks == 0) return 0;
-  if (!focused) {
-    set_focus();
-    caret_from_x(i16(mouse.press_x(0)));
-    anchor = caret;
-    selecting = 0;
-    return 1;
-  }
-  if (clicks >= 2) {
-    caret_to_end();
-    return 1;
-  }
-  caret_from_x(i16(mouse.press_x(0)));
-  anchor = caret;
-  selecting = 1;
-  return 1;
-}
-
-// ---- drawing ----------------------------------------------------------------
 
 void TxtBox2D::paint(u8 show_text, u8 show_caret, u8 layer) {
   if (!text || !visible) return;
@@ -278,14 +316,11 @@ void TxtBox2D::paint(u8 show_text, u8 show_caret, u8 layer) {
     }
   }
   if (!(layer & 2) || !focused) return;
-
-  const u32 now = Misc::get_time();
-  const u32 elapsed = now - txtbox_blink_start;
-  if (elapsed >= kBlinkPeriodMs || elapsed < 1) txtbox_blink_start = now;
-  if (elapsed >= kCaretHiddenMs && show_caret) {
+  if (caret_shown() && show_caret) {
     const i16 cx = char_x(caret);
     if (r.x1 <= cx && cx <= r.x2) view_2d.put_line(cx, r.y1, cx, r.y2, caret_colour, caret_colour);
   }
+  // The selection is shown underlined.
   if (sel_start() < sel_end())
     view_2d.put_line(char_x(sel_start()), r.y2, char_x(sel_end()), r.y2, caret_colour, caret_colour);
 }

@@ -12,6 +12,8 @@
 // Escape, 32..255 printable) and the navigation keys as their scan code
 // shifted left by 8. The owning panel calls detect from its HandleInput and
 // paint from its Draw; the font is the owner's.
+#include <string>
+
 #include "gfx/color_rgba.h"
 #include "ui/widget_2d.h"
 
@@ -33,16 +35,85 @@ extern TxtBox2DMulti* txtbox_multi_focus;
 // the caret is hidden for the first 200 ms of each 400 ms and shown after.
 extern u32 txtbox_blink_start;
 
-class TxtBox2D : public Widget2D {
+// What both text boxes share: the owned buffer, the caret and selection,
+// the keys that edit them, the mouse's caret placing and the caret's blink.
+class TxtBoxEdit : public Widget2D {
  public:
   static constexpr u32 kCaretHiddenMs = 200;
   static constexpr u32 kBlinkPeriodMs = 400;
   static constexpr u8 kAlignLeft = 1, kAlignCentre = 2, kAlignRight = 3;
 
+  i16 sel_start() const { return caret < anchor ? caret : anchor; }
+  i16 sel_end() const { return caret > anchor ? caret : anchor; }
+  i16 sel_length() const { return i16(caret - anchor); }
+  i16 length() const;
+  void clamp_caret();
+  // Selects everything: caret at the end, anchor at 0.
+  void caret_to_end();
+  bool is_created() const { return text != nullptr; }
+
+  char* text = nullptr;  // max_length + 1 bytes, owned
+  Font2D* font = nullptr;
+  ColorRGBA colour{0, 0, 0, 255};
+  u16 colour_mode = 0, alpha_mode = 0, filter = 0;
+  u8 alignment = kAlignLeft;
+  u8 focused = 0;
+  u8 selecting = 0;
+  i16 max_length = 0;
+  i16 caret = 0;
+  ColorRGBA caret_colour{0, 0, 0, 255};
+  i16 anchor = 0;
+  i16 repeat_count = 0;
+
+ protected:
+  // Places the caret at a screen point.
+  using PlaceCaret = void (*)(TxtBoxEdit* box, i16 x, i16 y);
+
+  TxtBoxEdit() = default;
+  ~TxtBoxEdit() { free_text(); }
+  TxtBoxEdit(const TxtBoxEdit&) = delete;
+  TxtBoxEdit& operator=(const TxtBoxEdit&) = delete;
+
+  // The fields every create sets, and a cleared buffer of max_length + 1.
+  void begin(Font2D* font, ColorRGBA colour, u16 colour_mode, u16 alpha_mode, u16 filter, u8 alignment, u8 scaled,
+             i16 max_length);
+  void free_text();
+  // At most max_length characters of t.
+  void copy_text(const char* t);
+  // This frame's key for the focused box: a fresh key event, or one repeat
+  // of the held key a frame once the input object's counter is ahead.
+  bool next_key(u32* key, u16* shift);
+  // The text with the selection replaced by c; false when that would pass
+  // max_length.
+  bool replaced(char c, std::string* out) const;
+  // Stores a text made by replaced and puts caret and anchor after the
+  // new character.
+  void take(const std::string& t);
+  // Delete, Backspace, Left, Right, Home, End and Escape; -1 for any other
+  // key. *changed tells whether the text changed.
+  i32 edit_key(u32 key, u16 shift, u8 allow_escape_clear, bool* changed);
+  // The mouse over the box's screen rectangle: focus on a press, drag
+  // selection, select all on a double click; 1 when it acted. `focus` is
+  // called on the press that takes the focus.
+  i32 mouse_step(i16 x1, i16 y1, i16 x2, i16 y2, PlaceCaret place, void (*focus)(TxtBoxEdit*));
+  // Where a key or click was handled the caret shows at once.
+  static void show_caret_now();
+  // Keeps the shared blink period; true while the caret shows.
+  static bool caret_shown();
+  // Removes the characters lo..hi - 1 and leaves caret and anchor at lo.
+  void erase(i16 lo, i16 hi);
+  void clear_text();
+
+  struct Rect {
+    i16 x1, y1, x2, y2;
+    float fx, fy;
+  };
+};
+
+class TxtBox2D : public TxtBoxEdit {
+ public:
   TxtBox2D() = default;
   ~TxtBox2D() { destroy(); }
-  TxtBox2D(const TxtBox2D&) = delete;
-  TxtBox2D& operator=(const TxtBox2D&) = delete;
 
   // A created field is destroyed first. Drops the focus; the buffer holds
   // max_length characters.
@@ -57,9 +128,7 @@ class TxtBox2D : public Widget2D {
   // At most max_length characters, then cut from the end while the text is
   // as wide as the field.
   void set_text(const char* t);
-  void clear();
-  // Selects everything: caret at the end, anchor at 0.
-  void caret_to_end();
+  void clear() { clear_text(); }
   void set_focus();
   void kill_focus();
   void deactivate();
@@ -68,53 +137,26 @@ class TxtBox2D : public Widget2D {
   i32 detect(u8 allow_escape_clear);
   void paint(u8 show_text, u8 show_caret, u8 layer);
 
-  i16 sel_start() const { return caret < anchor ? caret : anchor; }
-  i16 sel_end() const { return caret > anchor ? caret : anchor; }
-  i16 sel_length() const { return i16(caret - anchor); }
   // The screen column before character i (-1 for an unknown alignment).
   i16 char_x(i16 i) const;
   void caret_from_x(i16 x);
-  void clamp_caret();
   i16 bottom() const;
-  i16 length() const;
-  bool is_created() const { return text != nullptr; }
 
   i16 x1 = 0, y1 = 0, x2 = 0;
-  char* text = nullptr;  // max_length + 1 bytes, owned
-  Font2D* font = nullptr;
-  ColorRGBA colour{0, 0, 0, 255};
-  u16 colour_mode = 0, alpha_mode = 0, filter = 0;
-  u8 alignment = kAlignLeft;
-  u8 focused = 0;
-  u8 selecting = 0;
-  i16 max_length = 0;
-  i16 caret = 0;
-  ColorRGBA caret_colour{0, 0, 0, 255};
-  i16 anchor = 0;
-  i16 repeat_count = 0;
 
  private:
-  struct Rect {
-    i16 x1, y1, x2, y2;
-    float fx, fy;
-  };
   Rect screen_rect() const;
   i16 width_of(i16 chars) const;
   bool fits(const char* t) const;
   i32 keyboard_step(u8 allow_escape_clear);
-  i32 mouse_step();
-  // Removes the characters lo..hi - 1 and leaves caret and anchor at lo.
-  void erase(i16 lo, i16 hi);
 };
 
-class TxtBox2DMulti : public Widget2D {
+class TxtBox2DMulti : public TxtBoxEdit {
  public:
   static constexpr i16 kLineGap = 2;  // pixels between lines
 
   TxtBox2DMulti() = default;
   ~TxtBox2DMulti() { destroy(); }
-  TxtBox2DMulti(const TxtBox2DMulti&) = delete;
-  TxtBox2DMulti& operator=(const TxtBox2DMulti&) = delete;
 
   // A created box is destroyed first. max_lines = the lines of
   // line height + 2 that fit in the rectangle.
@@ -125,7 +167,6 @@ class TxtBox2DMulti : public Widget2D {
   // a newline just before it).
   void set_text(const char* t);
   void clear();
-  void caret_to_end();
   void set_focus();
   void kill_focus();
   void deactivate();
@@ -133,9 +174,6 @@ class TxtBox2DMulti : public Widget2D {
   i32 detect(u8 allow_escape_clear);
   void paint(u8 show_text, u8 show_caret, u8 layer);
 
-  i16 sel_start() const { return caret < anchor ? caret : anchor; }
-  i16 sel_end() const { return caret > anchor ? caret : anchor; }
-  i16 length() const;
   // Lays the text out into lines; the line count.
   i16 break_lines();
   i16 line_count() const { return i16(line_count_); }
@@ -147,29 +185,11 @@ class TxtBox2DMulti : public Widget2D {
   // The screen point before character pos.
   void char_xy(i16 pos, i16* x, i16* y) const;
   void caret_from_xy(i16 x, i16 y);
-  void clamp_caret();
-  bool is_created() const { return text != nullptr; }
 
   i16 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  char* text = nullptr;
-  Font2D* font = nullptr;
-  ColorRGBA colour{0, 0, 0, 255};
-  u16 colour_mode = 0, alpha_mode = 0, filter = 0;
-  u8 alignment = TxtBox2D::kAlignLeft;
-  u8 focused = 0;
-  u8 selecting = 0;
-  i16 max_length = 0;
   i16 max_lines = 0;
-  i16 caret = 0;
-  ColorRGBA caret_colour{0, 0, 0, 255};
-  i16 anchor = 0;
-  i16 repeat_count = 0;
 
  private:
-  struct Rect {
-    i16 x1, y1, x2, y2;
-    float fx, fy;
-  };
   Rect screen_rect() const;
   i16 line_step() const;
   // Width of the characters from..to - 1 of the text.
@@ -181,11 +201,9 @@ class TxtBox2DMulti : public Widget2D {
   // Lines the text t would take.
   i16 lines_of(const char* t) const;
   i32 keyboard_step(u8 allow_escape_clear);
-  i32 mouse_step();
-  void erase(i16 lo, i16 hi);
   // Replaces the selection by c when the text then fits max_length and
-  // max_lines; true when it did.
-  bool replace_selection(char c);
+  // max_lines.
+  void replace_selection(char c);
 
   u16* lines_ = nullptr;  // start offsets, owned
   i32 line_count_ = 0;

@@ -6,9 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/mouse.h"
 #include "core/mem.h"
-#include "core/misc.h"
 #include "ui/font_2d.h"
 #include "ui/txt_box_2d.h"
 #include "ui/view_2d.h"
@@ -56,32 +54,21 @@ void TxtBox2DMulti::create(i16 rx1, i16 ry1, i16 rx2, i16 ry2, const char* t, i1
   destroy();
   kill_focus();
   x1 = rx1, y1 = ry1, x2 = rx2, y2 = ry2;
-  font = f;
-  colour = caret_colour = c;
-  colour_mode = cm, alpha_mode = am, filter = filt;
-  alignment = align;
-  scaled = scaled_flag;
-  selecting = 0;
-  caret = anchor = repeat_count = 0;
-  max_length = max_len < 0 ? i16(0) : max_len;
+  begin(f, c, cm, am, filt, align, scaled_flag, max_len);
   max_lines = i16((y2 - y1 + 1) / line_step());
-  text = static_cast<char*>(mem.add_clear(u32(max_length) + 1, kSource, __LINE__));
   break_lines();
   if (t) set_text(t);
 }
 
 void TxtBox2DMulti::destroy() {
   if (txtbox_multi_focus == this) kill_focus();
-  if (text) mem.del(text, kSource, __LINE__);
+  free_text();
   if (lines_) mem.del(lines_, kSource, __LINE__);
-  text = nullptr;
   lines_ = nullptr;
   line_count_ = line_capacity_ = 0;
 }
 
 // ---- text and lines ---------------------------------------------------------
-
-i16 TxtBox2DMulti::length() const { return text ? i16(std::strlen(text)) : i16(0); }
 
 i16 TxtBox2DMulti::line_step() const { return i16((font ? font->line_height : 0) + kLineGap); }
 
@@ -118,9 +105,7 @@ i16 TxtBox2DMulti::line_of(i16 pos) const {
 
 void TxtBox2DMulti::set_text(const char* t) {
   if (!text) return;
-  const size_t n = t ? strnlen(t, size_t(max_length)) : 0;
-  std::memcpy(text, t ? t : "", n);
-  text[n] = 0;
+  copy_text(t);
   if (break_lines() > max_lines) {
     i16 cut = max_lines > 0 ? line_start(max_lines) : i16(0);
     if (cut > 0 && text[cut - 1] == '\n') --cut;
@@ -130,14 +115,8 @@ void TxtBox2DMulti::set_text(const char* t) {
 }
 
 void TxtBox2DMulti::clear() {
-  if (text) text[0] = 0;
-  caret = anchor = 0;
+  clear_text();
   break_lines();
-}
-
-void TxtBox2DMulti::caret_to_end() {
-  caret = length();
-  anchor = 0;
 }
 
 void TxtBox2DMulti::set_focus() {
@@ -155,29 +134,11 @@ void TxtBox2DMulti::deactivate() {
   kill_focus();
 }
 
-void TxtBox2DMulti::clamp_caret() {
-  const i16 len = length();
-  caret = caret < 0 ? i16(0) : caret > len ? len : caret;
-  anchor = anchor < 0 ? i16(0) : anchor > len ? len : anchor;
-}
-
-void TxtBox2DMulti::erase(i16 lo, i16 hi) {
-  std::memmove(text + lo, text + hi, size_t(length() - hi) + 1);
-  caret = anchor = lo;
+void TxtBox2DMulti::replace_selection(char c) {
+  std::string next;
+  if (!replaced(c, &next) || lines_of(next.c_str()) > max_lines) return;
+  take(next);
   break_lines();
-}
-
-bool TxtBox2DMulti::replace_selection(char c) {
-  const i16 lo = sel_start(), hi = sel_end();
-  if (length() - (hi - lo) + 1 > max_length) return false;
-  std::string next(text, size_t(lo));
-  next += c;
-  next.append(text + hi);
-  if (lines_of(next.c_str()) > max_lines) return false;
-  std::memcpy(text, next.c_str(), next.size() + 1);
-  caret = anchor = i16(lo + 1);
-  break_lines();
-  return true;
 }
 
 // ---- geometry ---------------------------------------------------------------
@@ -197,8 +158,8 @@ i16 TxtBox2DMulti::x_in_line(i16 line, i16 pos) const {
   const i16 start = line_start(line);
   const i16 w = span_width(start, line_end(line));
   i16 left = r.x1;
-  if (alignment == TxtBox2D::kAlignCentre) left = i16(r.x1 + (r.x2 - r.x1 - w) / 2);
-  if (alignment == TxtBox2D::kAlignRight) left = i16(r.x2 - w);
+  if (alignment == kAlignCentre) left = i16(r.x1 + (r.x2 - r.x1 - w) / 2);
+  if (alignment == kAlignRight) left = i16(r.x2 - w);
   return i16(left + span_width(start, pos));
 }
 
@@ -224,103 +185,41 @@ i32 TxtBox2DMulti::detect(u8 allow_escape_clear) {
   if (!text || !is_active()) return 0;
   clamp_caret();
   i32 r = keyboard_step(allow_escape_clear);
-  if (r == 0) r = mouse_step();
-  if (r != 0) txtbox_blink_start = Misc::get_time() - TxtBox2D::kCaretHiddenMs;
+  if (r == 0) {
+    const Rect a = screen_rect();
+    r = mouse_step(
+        a.x1, a.y1, a.x2, a.y2,
+        [](TxtBoxEdit* b, i16 x, i16 y) { static_cast<TxtBox2DMulti*>(b)->caret_from_xy(x, y); },
+        [](TxtBoxEdit* b) { static_cast<TxtBox2DMulti*>(b)->set_focus(); });
+  }
+  if (r != 0) show_caret_now();
   return r;
 }
 
 i32 TxtBox2DMulti::keyboard_step(u8 allow_escape_clear) {
-  if (!focused) return 0;
   u32 key;
   u16 shift;
-  if (mouse.key_pressed()) {
-    key = mouse.key_char;
-    repeat_count = 1;
-    shift = mouse.event_modifiers & 3;
-  } else if (mouse.key_repeat_count() > u32(repeat_count)) {
-    key = mouse.repeat_char;
-    ++repeat_count;
-    shift = mouse.modifiers & 3;
-  } else {
-    return 0;
-  }
-
-  const i16 len = length(), lo = sel_start(), hi = sel_end();
+  if (!focused || !next_key(&key, &shift)) return 0;
   if (key >= 32 && key <= 255) {
     replace_selection(char(key));
     return i32(key);
   }
-  switch (key) {
-    case txt_key::kDelete:
-      if (lo < hi)
-        erase(lo, hi);
-      else if (caret < len)
-        erase(caret, i16(caret + 1));
-      return i32(key);
-    case txt_key::kBackspace:
-      if (lo < hi)
-        erase(lo, hi);
-      else if (caret > 0)
-        erase(i16(caret - 1), caret);
-      return i32(key);
-    case txt_key::kLeft:
-    case txt_key::kRight:
-    case txt_key::kEnd:
-    case txt_key::kHome:
-    case txt_key::kUp:
-    case txt_key::kDown: {
-      if (key == txt_key::kLeft && caret > 0) --caret;
-      if (key == txt_key::kRight && caret < len) ++caret;
-      if (key == txt_key::kEnd) caret = len;
-      if (key == txt_key::kHome) caret = 0;
-      if (key == txt_key::kUp || key == txt_key::kDown) {
-        const i16 line = line_of(caret), column = i16(caret - line_start(line));
-        const i16 to = i16(key == txt_key::kUp ? line - 1 : line + 1);
-        if (to >= 0 && to < line_count_) {
-          const i16 end = line_end(to);
-          caret = i16(line_start(to) + column);
-          if (caret > end) caret = end;
-        }
-      }
-      if (shift == 0) anchor = caret;
-      return i32(key);
-    }
-    case txt_key::kEscape:
-      if (!allow_escape_clear) return 0;
-      clear();
-      return i32(key);
-    case txt_key::kEnter:
-      if (line_count_ < max_lines - 1) replace_selection('\n');
-      return i32(key);
-    default:
-      return 0;
+  if (key == txt_key::kEnter) {
+    if (line_count_ < max_lines - 1) replace_selection('\n');
+    return i32(key);
   }
-}
-
-i32 TxtBox2DMulti::mouse_step() {
-  const Rect r = screen_rect();
-  if (focused && selecting) {
-    if (!mouse.button_held(0)) selecting = 0;
-    caret_from_xy(i16(mouse.x), i16(mouse.y));
-    return 1;
+  if (key == txt_key::kUp || key == txt_key::kDown) {
+    // To the same column of the line above or below, or its end.
+    const i16 line = line_of(caret), column = i16(caret - line_start(line));
+    const i16 to = i16(key == txt_key::kUp ? line - 1 : line + 1);
+    if (to >= 0 && to < line_count_) caret = std::min(i16(line_start(to) + column), line_end(to));
+    if (shift == 0) anchor = caret;
+    return i32(key);
   }
-  const int clicks = mouse.click_count_in_area(r.x1, r.y1, r.x2, r.y2, 0);
-  if (clicks == 0) return 0;
-  if (!focused) {
-    set_focus();
-    caret_from_xy(i16(mouse.press_x(0)), i16(mouse.press_y(0)));
-    anchor = caret;
-    selecting = 0;
-    return 1;
-  }
-  if (clicks >= 2) {
-    caret_to_end();
-    return 1;
-  }
-  caret_from_xy(i16(mouse.press_x(0)), i16(mouse.press_y(0)));
-  anchor = caret;
-  selecting = 1;
-  return 1;
+  bool changed;
+  const i32 r = edit_key(key, shift, allow_escape_clear, &changed);
+  if (changed) break_lines();
+  return r < 0 ? 0 : r;
 }
 
 // ---- drawing ----------------------------------------------------------------
@@ -341,10 +240,7 @@ void TxtBox2DMulti::paint(u8 show_text, u8 show_caret, u8 layer) {
   }
   if (!(layer & 2) || !focused) return;
 
-  const u32 now = Misc::get_time();
-  const u32 elapsed = now - txtbox_blink_start;
-  if (elapsed >= TxtBox2D::kBlinkPeriodMs || elapsed < 1) txtbox_blink_start = now;
-  if (elapsed >= TxtBox2D::kCaretHiddenMs && show_caret) {
+  if (caret_shown() && show_caret) {
     i16 cx, cy;
     char_xy(caret, &cx, &cy);
     if (r.x1 <= cx && cx <= r.x2) view_2d.put_line(cx, cy, cx, i16(cy + lh - 1), caret_colour, caret_colour);
