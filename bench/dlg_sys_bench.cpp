@@ -24,6 +24,7 @@
 #include "lib/bmpset_source.h"
 #include "lib/font_writer.h"
 #include "lib/set_writer.h"
+#include "mesh/plane.h"
 #include "platform/font_raster.h"
 #include "ui/bmp_res.h"
 #include "ui/dlg_sys.h"
@@ -156,11 +157,14 @@ void BM_DialogFrame(benchmark::State& state) {
   Setup& s = setup();
   if (!s.ok) return state.SkipWithError("no device or fonts");
   quiet_frame();
+  i32 quads = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(dialog_system.detect(0));
     dialog_system.draw(7);
+    quads = view_2d.batch()->vertex_count / 4;
     view_2d.clear_batch();
   }
+  state.counters["quads"] = double(quads);
 }
 BENCHMARK(BM_DialogFrame);
 
@@ -172,6 +176,7 @@ void BM_PlainDialog(benchmark::State& state) {
   const DlgEntry& e = *d.entry(s.entry);
   const BmpRes* set = &dialog_system_res;
   const i16 x = d.x, y = d.y, r = i16(d.x + d.w - 1), b = i16(d.y + d.h - 1);
+  i32 quads = 0;
   for (auto _ : state) {
     const i16 pieces[11][4] = {{x, y, -1, -1},
                                {i16(x + 16), y, i16(x + 16), -1},
@@ -199,8 +204,10 @@ void BM_PlainDialog(benchmark::State& state) {
       for (int twice = 0; twice < (k == 2 ? 2 : 1); ++twice)
         font_verdana_12.put_paragraph(cx1, cy1, cx2, cy2, c.text, kBlack, 4, 1, 1, 1, 2, 0, 1.0f, 1.0f, 1, 400);
     }
+    quads = view_2d.batch()->vertex_count / 4;
     view_2d.clear_batch();
   }
+  state.counters["quads"] = double(quads);
 }
 BENCHMARK(BM_PlainDialog);
 
