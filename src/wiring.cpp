@@ -7,6 +7,7 @@
 #include "app/sys.h"
 #include "audio/audio_link.h"
 #include "core/seam.h"
+#include "game/game_link.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "scene/mesh_scene_link.h"
 #include "ui/ui_link.h"
@@ -15,6 +16,7 @@ namespace {
 SysGfxShell sys_gfx_shell;
 AudioLink audio_link;
 UiLink ui_link;
+GameLink game_link;
 }  // namespace
 
 void install_seams() {
@@ -22,5 +24,6 @@ void install_seams() {
   install_audio_seam(audio_link);
   install_ui_seam(ui_link);
   install_mesh_scene_seam(mesh_scene_link);
+  install_game_seam(game_link);
   SeamSlotBase::verify_all();
 }
