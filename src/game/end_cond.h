@@ -7,11 +7,11 @@
 struct EndCond {
   static constexpr u32 kSize = 15;
 
-  u8 goal = 0;        // ECOND record number, which selects the goal type
-  float target = 0;   // the value to reach (or not to exceed, for some types)
-  i32 amount = 0;     // a second number scaled with the target
-  float points = 0;   // added to the game score while the goal is met
-  u16 restaurant = 0; // restaurant-name record number; 0 the whole company
+  u8 goal = 0;         // ECOND record number, which selects the goal type
+  float target = 0;    // the value to reach (or not to exceed, for some types)
+  i32 amount = 0;      // a second number scaled with the target
+  float points = 0;    // added to the game score while the goal is met
+  u16 restaurant = 0;  // restaurant-name record number; 0 the whole company
 
   void set(u8 goal_number, float target_value, i32 amount_value, float points_value, u16 restaurant_name) {
     goal = goal_number;

@@ -216,9 +216,10 @@ bool GameClock::skip_closed_hours() {
 }
 
 bool GameClock::fields_valid() const {
-  return month >= 1 && month <= 12 && day_of_month >= 1 && day_of_month <= u32(kLastDayOfMonth) && minute >= 0 &&
-         minute <= kDayMinutes && day_index < 30 && month_index < 30 && year_index < 30 && decade_index < 10 &&
-         half_year_index < 6 && month_of_year_index < 12 && weekday < 7;
+  return day >= u32(Date::kFirstDay) && day <= u32(Date::kLastDay) && month >= 1 && month <= 12 && day_of_month >= 1 &&
+         day_of_month <= u32(kLastDayOfMonth) && minute >= 0 && minute <= kDayMinutes && day_index < 30 &&
+         month_index < 30 && year_index < 30 && decade_index < 10 && half_year_index < 6 && month_of_year_index < 12 &&
+         weekday < 7;
 }
 
 void GameClock::write(ByteWriter& w) {

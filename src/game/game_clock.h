@@ -50,18 +50,17 @@ struct GameClockRecord {
   u32 day_of_month = 0;  // 1 at each new month, never above 30
   u32 month = 0;
   u32 year = 0;
-  u32 day_index = 0;    // mod 30, each new day
-  u32 month_index = 0;  // mod 30, each new month
-  u32 year_index = 0;   // mod 30, each new year
-  u32 decade_index = 0;  // mod 10, each new year
-  u32 half_year_index = 0;      // mod 6, each new month
-  u32 month_of_year_index = 0;  // mod 12, each new month
-  u32 real_start_time = 0;      // calendar seconds of the start or the last save or load
+  u32 day_index = 0;             // mod 30, each new day
+  u32 month_index = 0;           // mod 30, each new month
+  u32 year_index = 0;            // mod 30, each new year
+  u32 decade_index = 0;          // mod 10, each new year
+  u32 half_year_index = 0;       // mod 6, each new month
+  u32 month_of_year_index = 0;   // mod 12, each new month
+  u32 real_start_time = 0;       // calendar seconds of the start or the last save or load
   u32 real_seconds_carried = 0;  // play time before real_start_time
   u32 weekday = 0;               // day mod 7
   u32 years_passed = 0;
   u8 skipping_allowed = 0;
-
 
   KV_RECORD_MEMBERS
 };
@@ -106,14 +105,12 @@ class GameClock : public GameClockRecord {
 
   // Section 1: adds the play time since the stamp and stamps now, then the
   // 69-byte image. Reading refuses (false, the clock unchanged) an image
-  // whose calendar fields or rolling indexes are out of range, and stamps
-  // now on success.
+  // whose day, calendar fields or rolling indexes are out of range, and
+  // stamps now on success.
   void write(ByteWriter& w);
   bool read(ByteReader& r);
   // Whether the record's fields lie in their ranges.
   bool fields_valid() const;
-
 };
-
 
 extern GameClock game_clock;

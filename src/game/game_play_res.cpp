@@ -29,9 +29,8 @@ template <class Record>
 Record* find_sorted(Record* const* records, u16 count, const char* name) {
   if (!records || !name) return nullptr;
   Record* const* end = records + count;
-  Record* const* at = std::lower_bound(records, end, name, [](const Record* r, const char* n) {
-    return name_less(r->name, n);
-  });
+  Record* const* at =
+      std::lower_bound(records, end, name, [](const Record* r, const char* n) { return name_less(r->name, n); });
   return at != end && std::strcmp((*at)->name, name) == 0 ? *at : nullptr;
 }
 
@@ -61,14 +60,16 @@ GamePlayKey* GamePlaySection::add_key(const char* key_name, size_t name_length, 
 }
 
 void GamePlaySection::sort_keys() {
-  if (keys) std::stable_sort(keys, keys + key_count, [](const GamePlayKey* a, const GamePlayKey* b) {
-      return name_less(a->name, b->name);
-    });
+  if (keys)
+    std::stable_sort(keys, keys + key_count,
+                     [](const GamePlayKey* a, const GamePlayKey* b) { return name_less(a->name, b->name); });
 }
 
 // ---- the store -----------------------------------------------------------------
 
-GamePlaySection* GamePlayRes::find_section(const char* name) const { return find_sorted(sections, section_count, name); }
+GamePlaySection* GamePlayRes::find_section(const char* name) const {
+  return find_sorted(sections, section_count, name);
+}
 
 GamePlaySection* GamePlayRes::section(i32 i) const {
   return sections && i >= 1 && i <= section_count ? sections[i - 1] : nullptr;
@@ -85,9 +86,9 @@ GamePlaySection* GamePlayRes::find_or_add_section(const char* name, size_t lengt
 }
 
 void GamePlayRes::sort_sections() {
-  if (sections) std::stable_sort(sections, sections + section_count, [](const GamePlaySection* a, const GamePlaySection* b) {
-      return name_less(a->name, b->name);
-    });
+  if (sections)
+    std::stable_sort(sections, sections + section_count,
+                     [](const GamePlaySection* a, const GamePlaySection* b) { return name_less(a->name, b->name); });
 }
 
 void GamePlayRes::set_source(const char* path) {

@@ -18,35 +18,35 @@
   F(at + 273, tile_games[n].second_file) \
   F(at + 534, tile_games[n].second_flag)
 
-#define KV_GAME_LAYOUT(F, Z)        \
-  F(0, active)                      \
-  F(1, resources_loaded)            \
-  F(2, bitmaps_loaded)              \
-  F(3, ingame_ready)                \
-  F(4, result)                      \
-  F(5, script_word)                 \
-  Z(7, 4) /* win goals */           \
-  F(11, win_goal_count)             \
-  Z(12, 4) /* lose goals */         \
-  F(16, lose_goal_count)            \
-  F(17, months)                     \
-  F(21, end_day)                    \
-  F(25, start_day)                  \
-  F(29, difficulty)                 \
-  F(31, stage)                      \
-  F(33, mode_word)                  \
-  F(35, campaign)                   \
-  F(37, score_history)              \
-  F(517, script_name)               \
-  Z(778, 4) /* script */            \
-  Z(782, 4) /* script texts */      \
-  F(786, script_reload)             \
-  F(787, goal_points_base)          \
-  F(791, wait_flag)                 \
-  F(792, saved_cursor_hidden)       \
-  F(793, saved_cursor_shape)        \
-  KV_TILE_SLOT_LAYOUT(F, 0, 795)    \
-  KV_TILE_SLOT_LAYOUT(F, 1, 1330)   \
+#define KV_GAME_LAYOUT(F, Z)      \
+  F(0, active)                    \
+  F(1, resources_loaded)          \
+  F(2, bitmaps_loaded)            \
+  F(3, ingame_ready)              \
+  F(4, result)                    \
+  F(5, script_word)               \
+  Z(7, 4) /* win goals */         \
+  F(11, win_goal_count)           \
+  Z(12, 4) /* lose goals */       \
+  F(16, lose_goal_count)          \
+  F(17, months)                   \
+  F(21, end_day)                  \
+  F(25, start_day)                \
+  F(29, difficulty)               \
+  F(31, stage)                    \
+  F(33, mode_word)                \
+  F(35, campaign)                 \
+  F(37, score_history)            \
+  F(517, script_name)             \
+  Z(778, 4) /* script */          \
+  Z(782, 4) /* script texts */    \
+  F(786, script_reload)           \
+  F(787, goal_points_base)        \
+  F(791, wait_flag)               \
+  F(792, saved_cursor_hidden)     \
+  F(793, saved_cursor_shape)      \
+  KV_TILE_SLOT_LAYOUT(F, 0, 795)  \
+  KV_TILE_SLOT_LAYOUT(F, 1, 1330) \
   KV_TILE_SLOT_LAYOUT(F, 2, 1865)
 KV_RECORD_DEFINE(Game, Game::kSize, KV_GAME_LAYOUT)
 

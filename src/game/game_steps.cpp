@@ -44,7 +44,8 @@ constexpr BmpOrderStep kBitmaps[] = {KV_BMP_STEPS(KV_BMP_ENTRY_)};
 #undef KV_BMP_ENTRY_
 static_assert(std::size(kBitmaps) == 66);
 
-#define KV_LOAD_(name, owner) {R::name, "Loading " #name, O::owner}
+#define KV_LOAD_(name, owner) \
+  { R::name, "Loading " #name, O::owner }
 constexpr OrderStep<ResStep> kLoad[] = {
     KV_LOAD_(game_play_res, game),
     KV_LOAD_(script_res, script),
@@ -183,7 +184,8 @@ constexpr OrderStep<ResStep> kLoad[] = {
 };
 #undef KV_LOAD_
 
-#define KV_RELEASE_(name, owner) {R::name, kReloading, O::owner}
+#define KV_RELEASE_(name, owner) \
+  { R::name, kReloading, O::owner }
 constexpr OrderStep<ResStep> kRelease[] = {
     KV_RELEASE_(path_finder, path),
     KV_RELEASE_(performance_stage, staff),
@@ -326,7 +328,8 @@ constexpr OrderStep<ResStep> kRelease[] = {
 };
 #undef KV_RELEASE_
 
-#define KV_INGAME_(name, owner) {I::name, kInitIngame, O::owner}
+#define KV_INGAME_(name, owner) \
+  { I::name, kInitIngame, O::owner }
 constexpr OrderStep<IngameStep> kIngameInit[] = {
     KV_INGAME_(rand_cust, staff),
     KV_INGAME_(pop_rank, firm),
@@ -370,7 +373,8 @@ constexpr OrderStep<IngameStep> kIngameInit[] = {
 };
 #undef KV_INGAME_
 
-#define KV_INGAME_RELEASE_(name, owner) {I::name, kReloading, O::owner}
+#define KV_INGAME_RELEASE_(name, owner) \
+  { I::name, kReloading, O::owner }
 constexpr OrderStep<IngameStep> kIngameRelease[] = {
     KV_INGAME_RELEASE_(campaign_variables, script),
     KV_INGAME_RELEASE_(tips_manager, script),

@@ -133,9 +133,9 @@ TEST_F(GameClockTest, ANewDayRunsTheHooksOnceAndTheMonthOnce) {
   game_config.clock_setting = 0;
   game_clock.init(2002, 1, 20);
   game_clock.next_day();
-  const std::vector<std::string> expected = {"firm day 12",       "franchise day 12", "group day 12",     "firm month",
-                                             "franchise month",   "group month",      "food menus month", "visitors month",
-                                             "end of month report"};
+  const std::vector<std::string> expected = {"firm day 12",      "franchise day 12", "group day 12",
+                                             "firm month",       "franchise month",  "group month",
+                                             "food menus month", "visitors month",   "end of month report"};
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(game_clock.day, u32(Date::julian(2002, 2, 1)));
   EXPECT_EQ(game_clock.month, 2u);
@@ -285,8 +285,20 @@ TEST_F(GameClockTest, SectionOneRefusesFieldsOutOfRange) {
   struct Case {
     u32 offset;
     u32 value;
-  } cases[] = {{20, 0},  {20, 13}, {16, 0},  {16, 31}, {12, 0x44B48000 /* 1,444.0 */}, {12, 0x7FC00000 /* NaN */},
-               {28, 30}, {32, 30}, {36, 30}, {40, 10}, {44, 6},                         {48, 12},
+  } cases[] = {{8, 0},
+               {8, 0x7FFFFFFF},
+               {20, 0},
+               {20, 13},
+               {16, 0},
+               {16, 31},
+               {12, 0x44B48000 /* 1,444.0 */},
+               {12, 0x7FC00000 /* NaN */},
+               {28, 30},
+               {32, 30},
+               {36, 30},
+               {40, 10},
+               {44, 6},
+               {48, 12},
                {60, 7}};
   for (const Case& c : cases) {
     ByteWriter w;

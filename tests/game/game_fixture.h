@@ -50,8 +50,8 @@ inline void parse_demo_constants(const std::string& first = "") {
 inline void write_demo_data() {
   kvtest::write_file("RESOURCE/GAMEPLAY.RES",
                      kvtools::make_gameplay_res(kvtools::read_gameplay_folder(gameplay_folder())));
-  kvtools::DbfTable sound = kvtools::parse_table_csv(
-      kvtools::read_text_file(source_dir() / "content/RESOURCE/STD.SET.d/SOUND.csv"));
+  kvtools::DbfTable sound =
+      kvtools::parse_table_csv(kvtools::read_text_file(source_dir() / "content/RESOURCE/STD.SET.d/SOUND.csv"));
   kvtest::write_file("RESOURCE/STD.SET", kvtools::make_set("STD", "Standard", {{"SOUND", kvtools::make_dbf(sound)}}));
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));

@@ -21,8 +21,8 @@ TEST_F(GamePlayConstTest, ValuesConvertByTheirType) {
   EXPECT_FALSE(st_cele);  // empty
   EXPECT_EQ(qerand1, 12);
   EXPECT_FLOAT_EQ(ucemtr, 12.7f);
-  EXPECT_EQ(atmrc, i8(300));   // kept in 8 bits
-  EXPECT_EQ(effpatdi, 70000);  // 32 bits
+  EXPECT_EQ(atmrc, i8(300));     // kept in 8 bits
+  EXPECT_EQ(effpatdi, 70000);    // 32 bits
   EXPECT_EQ(cm_grid[1][2], 42);  // row 2, column 3
   EXPECT_EQ(l_grid[6][5], 17);
   EXPECT_EQ(t_grid[0][0], -3);

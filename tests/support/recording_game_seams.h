@@ -23,18 +23,18 @@
   R method PARAMS override { return on_##method ? on_##method ARGS : Base::method ARGS; }
 
 // The five steps every game seam begins with.
-#define KV_GAME_STEP_FNS                                                        \
-  KV_GAME_SEAM_FN(void, load, (ResStep step), (step))                           \
-  KV_GAME_SEAM_FN(void, release, (ResStep step), (step))                        \
-  KV_GAME_SEAM_FN(void, init_ingame, (IngameStep step), (step))                 \
-  KV_GAME_SEAM_FN(void, deinit_ingame, (IngameStep step), (step))               \
+#define KV_GAME_STEP_FNS                                          \
+  KV_GAME_SEAM_FN(void, load, (ResStep step), (step))             \
+  KV_GAME_SEAM_FN(void, release, (ResStep step), (step))          \
+  KV_GAME_SEAM_FN(void, init_ingame, (IngameStep step), (step))   \
+  KV_GAME_SEAM_FN(void, deinit_ingame, (IngameStep step), (step)) \
   KV_GAME_SEAM_FN(BmpRes*, bitmap_set, (BmpStep step), (step))
 
-#define KV_RECORDING_GAME_SEAM(Name)                     \
-  class Recording##Name : public Null##Name {            \
-   public:                                               \
-    using Base = Null##Name;                             \
-    KV_GAME_STEP_FNS                                     \
+#define KV_RECORDING_GAME_SEAM(Name)          \
+  class Recording##Name : public Null##Name { \
+   public:                                    \
+    using Base = Null##Name;                  \
+    KV_GAME_STEP_FNS                          \
   }
 
 KV_RECORDING_GAME_SEAM(GameCitySeam);

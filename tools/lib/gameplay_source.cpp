@@ -63,7 +63,8 @@ std::vector<Key> parse_records(const std::vector<GameplayRecord>& records) {
         Key k{section, line.substr(1, close - 1), line.substr(close + 1)};
         if (k.name.size() > kMaxName) refuse(r.name, at, "key name " + k.name + " over 8 characters");
         if (k.value.size() > kMaxValue) refuse(r.name, at, "a value over 255 characters");
-        if (!seen.insert({k.section, k.name}).second) refuse(r.name, at, "key " + k.name + " repeated in section " + section);
+        if (!seen.insert({k.section, k.name}).second)
+          refuse(r.name, at, "key " + k.name + " repeated in section " + section);
         keys.push_back(std::move(k));
         continue;
       }

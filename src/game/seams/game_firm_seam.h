@@ -7,12 +7,12 @@
 
 // The player's restaurants as the skipping of closed hours sees them.
 struct PlayerHours {
-  float earliest_open = 0;   // RESTATT EOPEN in minutes: where a business day starts
+  float earliest_open = 0;  // RESTATT EOPEN in minutes: where a business day starts
   bool any_restaurant = false;
-  bool any_player = false;   // a restaurant that belongs to no computer rival
-  bool all_closed = false;   // every player restaurant is closed for the day (state 2)
-  float first_open = 1440;   // the smallest opening minute of the player's restaurants
-  float last_close = 0;      // the largest closing minute
+  bool any_player = false;  // a restaurant that belongs to no computer rival
+  bool all_closed = false;  // every player restaurant is closed for the day (state 2)
+  float first_open = 1440;  // the smallest opening minute of the player's restaurants
+  float last_close = 0;     // the largest closing minute
 };
 
 class GameFirmSeam : public GameStepSeam {

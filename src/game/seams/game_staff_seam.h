@@ -1,5 +1,6 @@
 #pragma once
-// What the game object asks of subsystem 15: the people models, staff, opinions, performance groups and the performance stage.
+// What the game object asks of subsystem 15: the people models, staff, opinions, performance groups and the performance
+// stage.
 #include "game/seams/game_step_seam.h"
 
 class GameStaffSeam : public GameStepSeam {
