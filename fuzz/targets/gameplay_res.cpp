@@ -23,7 +23,9 @@ void run(const u8* data, size_t size) {
     }
   }
   res.release();
-  // The copied constants, from the store the game uses.
+  // The copied constants, from the store the game uses (a fatal report
+  // leaves it loaded: start from an empty one).
+  game_play_res.release();
   game_play_res.load(name.c_str(), false);
   GamePlayConst::load();
   game_play_res.release();

@@ -1,7 +1,5 @@
 #include "game/economy.h"
 
-#include <cstring>
-
 #include "core/misc.h"
 #include "game/game_play_res.h"
 #include "game/saved_image.h"

@@ -5,6 +5,7 @@
 
 #include "app/mouse_cursor.h"
 #include "game/game_link.h"
+#include "gfx/sys3d.h"
 #include "game_fixture.h"
 #include "support/recording_game_seams.h"
 #include "ui/dialog_text_res.h"
@@ -200,6 +201,16 @@ TEST_F(GameObjectTest, WaitCursorComesBackAsItWas) {
   EXPECT_EQ(present_hold, hold + 2);
   present_hold = hold;
   mouse_cursor.hidden = hidden;
+}
+
+TEST_F(GameObjectTest, NothingIsRedrawnBeforeTheDeviceCanDraw) {
+  RecordingSceneSeam scene;
+  bool asked = false;
+  scene.on_world_view_ready = [&] { return asked = true; };
+  SeamSwap<SceneSeam> swap{scene_seam, install_scene_seam, scene};
+  ASSERT_LT(sys3d.level, Sys3D::kDevice);
+  game.redraw_loading();
+  EXPECT_FALSE(asked);
 }
 
 TEST_F(GameObjectTest, BeginAndEnd) {
