@@ -206,24 +206,32 @@ bool sweep_oriented_box_faces(float& t, const OrientedBox& box, const D3DVECTOR&
   return true;
 }
 
+namespace {
+
+// The box carried into the oriented box's frame, moving by d there, against
+// the oriented box's own local box.
+bool box_in_frame(float& t, const OrientedBox& oriented, const BoundBox& box, const D3DVECTOR& d, u8 near) {
+  const BoxFrame frame(oriented);
+  OrientedBox carried;
+  OrientedBox::from_box_matrix(carried, box, frame.m);
+  return sweep_oriented_box_faces(t, carried, frame.direction(d), frame.local, near);
+}
+
+}  // namespace
+
 bool sweep_oriented_box_oriented_box(float& t, const OrientedBox& a, const D3DVECTOR& d, const OrientedBox& b) {
   u8 near;
   if (!broad_phase(near, circle_of(a), d, circle_of(b))) return false;
-  BoundBox local;
-  Matrix4 m;
-  OrientedBox carried;
-  Vector3 step;
   // A moving into B's frame, then B moving back into A's.
-  OrientedBox::local_frame(local, m, b);
-  OrientedBox::transform_to(carried, a, m);
-  vector_transform(step, d, m);
+  OrientedBox carried;
+  const BoxFrame frame_b(b);
+  OrientedBox::transform_to(carried, a, frame_b.m);
   float t1 = 2, t2 = 2;
-  const bool hit1 = sweep_oriented_box_faces(t1, carried, step, local, near);
+  const bool hit1 = sweep_oriented_box_faces(t1, carried, frame_b.direction(d), frame_b.local, near);
   if (hit1 && t1 <= 0) return t = 0, true;
-  OrientedBox::local_frame(local, m, a);
-  OrientedBox::transform_to(carried, b, m);
-  vector_transform(step, -Vector3(d), m);
-  const bool hit2 = sweep_oriented_box_faces(t2, carried, step, local, near);
+  const BoxFrame frame_a(a);
+  OrientedBox::transform_to(carried, b, frame_a.m);
+  const bool hit2 = sweep_oriented_box_faces(t2, carried, -frame_a.direction(d), frame_a.local, near);
   return earlier(t, hit1, t1, hit2, t2);
 }
 
@@ -233,14 +241,7 @@ bool sweep_oriented_box_box(float& t, const OrientedBox& box, const D3DVECTOR& d
   float t1 = 2, t2 = 2;
   const bool hit1 = sweep_oriented_box_faces(t1, box, d, target, near);
   if (hit1 && t1 <= 0) return t = 0, true;
-  BoundBox local;
-  Matrix4 m;
-  OrientedBox::local_frame(local, m, box);
-  OrientedBox carried;
-  OrientedBox::from_box_matrix(carried, target, m);
-  Vector3 step;
-  vector_transform(step, -Vector3(d), m);
-  const bool hit2 = sweep_oriented_box_faces(t2, carried, step, local, near);
+  const bool hit2 = box_in_frame(t2, box, target, -Vector3(d), near);
   return earlier(t, hit1, t1, hit2, t2);
 }
 
@@ -250,13 +251,6 @@ bool sweep_box_oriented_box(float& t, const BoundBox& box, const D3DVECTOR& d, c
   float t1 = 2, t2 = 2;
   const bool hit1 = sweep_oriented_box_faces(t1, target, -Vector3(d), box, near);
   if (hit1 && t1 <= 0) return t = 0, true;
-  BoundBox local;
-  Matrix4 m;
-  OrientedBox::local_frame(local, m, target);
-  OrientedBox carried;
-  OrientedBox::from_box_matrix(carried, box, m);
-  Vector3 step;
-  vector_transform(step, d, m);
-  const bool hit2 = sweep_oriented_box_faces(t2, carried, step, local, near);
+  const bool hit2 = box_in_frame(t2, target, box, d, near);
   return earlier(t, hit1, t1, hit2, t2);
 }

@@ -96,15 +96,18 @@ bool sweep_cylinder_box(float& t, const BoundCylinder& cylinder, const D3DVECTOR
   return true;
 }
 
+namespace {
+
+// The cylinder in the box's frame, standing along its third edge.
+BoundCylinder cylinder_in(const BoxFrame& frame, const BoundCylinder& cylinder) {
+  return BoundCylinder{frame.point(cylinder.center), cylinder.radius, cylinder.height};
+}
+
+}  // namespace
+
 bool sweep_cylinder_oriented_box(float& t, const BoundCylinder& cylinder, const D3DVECTOR& d, const OrientedBox& box) {
-  BoundBox local;
-  Matrix4 m;
-  OrientedBox::local_frame(local, m, box);
-  BoundCylinder moved = cylinder;
-  point_transform(moved.center, cylinder.center, m);
-  Vector3 dl;
-  vector_transform(dl, d, m);
-  return sweep_cylinder_box(t, moved, dl, local);
+  const BoxFrame frame(box);
+  return sweep_cylinder_box(t, cylinder_in(frame, cylinder), frame.direction(d), frame.local);
 }
 
 bool sweep_box_cylinder(float& t, const BoundBox& box, const D3DVECTOR& d, const BoundCylinder& cylinder) {
@@ -112,14 +115,8 @@ bool sweep_box_cylinder(float& t, const BoundBox& box, const D3DVECTOR& d, const
 }
 
 bool sweep_oriented_box_cylinder(float& t, const OrientedBox& box, const D3DVECTOR& d, const BoundCylinder& cylinder) {
-  BoundBox local;
-  Matrix4 m;
-  OrientedBox::local_frame(local, m, box);
-  BoundCylinder moved = cylinder;
-  point_transform(moved.center, cylinder.center, m);
-  Vector3 dl;
-  vector_transform(dl, d, m);
-  return sweep_cylinder_box(t, moved, -dl, local);
+  const BoxFrame frame(box);
+  return sweep_cylinder_box(t, cylinder_in(frame, cylinder), -frame.direction(d), frame.local);
 }
 
 bool sweep_cylinder_cylinder(float& t, const BoundCylinder& a, const D3DVECTOR& d, const BoundCylinder& b) {

@@ -124,12 +124,10 @@ bool overlap_oriented_box_box_edges(const OrientedBox& oriented, const BoundBox&
 
 bool overlap_oriented_box_box(const OrientedBox& oriented, const BoundBox& box) {
   if (overlap_oriented_box_box_edges(oriented, box)) return true;
-  BoundBox local;
-  Matrix4 m;
-  OrientedBox::local_frame(local, m, oriented);
+  const BoxFrame frame(oriented);
   OrientedBox carried;
-  OrientedBox::from_box_matrix(carried, box, m);
-  return overlap_oriented_box_box_edges(carried, local);
+  OrientedBox::from_box_matrix(carried, box, frame.m);
+  return overlap_oriented_box_box_edges(carried, frame.local);
 }
 
 bool overlap_clipped_cylinder_cylinder(const BoundCylinder& a, const PlaneEq& p1, const PlaneEq& p2,

@@ -112,25 +112,13 @@ bool sweep_sphere_box(float& t, const BoundSphere& sphere, const D3DVECTOR& d, c
 }
 
 bool sweep_sphere_oriented_box(float& t, const BoundSphere& sphere, const D3DVECTOR& d, const OrientedBox& box) {
-  BoundBox local;
-  Matrix4 m;
-  OrientedBox::local_frame(local, m, box);
-  BoundSphere s{Vector3(), sphere.radius};
-  point_transform(s.center, sphere.center, m);
-  Vector3 dl;
-  vector_transform(dl, d, m);
-  return sweep_sphere_box(t, s, dl, local);
+  const BoxFrame frame(box);
+  return sweep_sphere_box(t, BoundSphere{frame.point(sphere.center), sphere.radius}, frame.direction(d), frame.local);
 }
 
 bool sweep_oriented_box_sphere(float& t, const OrientedBox& box, const D3DVECTOR& d, const BoundSphere& sphere) {
-  BoundBox local;
-  Matrix4 m;
-  OrientedBox::local_frame(local, m, box);
-  BoundSphere s{Vector3(), sphere.radius};
-  point_transform(s.center, sphere.center, m);
-  Vector3 dl;
-  vector_transform(dl, d, m);
-  return sweep_sphere_box(t, s, -dl, local);
+  const BoxFrame frame(box);
+  return sweep_sphere_box(t, BoundSphere{frame.point(sphere.center), sphere.radius}, -frame.direction(d), frame.local);
 }
 
 bool sweep_box_sphere(float& t, const BoundBox& box, const D3DVECTOR& d, const BoundSphere& sphere) {

@@ -28,3 +28,21 @@ struct OrientedBox {
 };
 
 static_assert(sizeof(OrientedBox) == 48);
+
+// An oriented box's own frame, for carrying shapes into it.
+struct BoxFrame {
+  explicit BoxFrame(const OrientedBox& box) { OrientedBox::local_frame(local, m, box); }
+  Vector3 point(const D3DVECTOR& p) const {
+    Vector3 out;
+    point_transform(out, p, m);
+    return out;
+  }
+  Vector3 direction(const D3DVECTOR& v) const {
+    Vector3 out;
+    vector_transform(out, v, m);
+    return out;
+  }
+
+  BoundBox local;
+  Matrix4 m;
+};

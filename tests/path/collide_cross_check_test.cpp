@@ -76,12 +76,10 @@ OrientedBox grown(const OrientedBox& b, float e) {
 }
 // Whether two oriented boxes overlap, seen from the second one's frame.
 bool overlap_oriented_pair(const OrientedBox& a, const OrientedBox& b) {
-  BoundBox local;
-  Matrix4 m;
-  OrientedBox::local_frame(local, m, b);
+  const BoxFrame frame(b);
   OrientedBox carried;
-  OrientedBox::transform_to(carried, a, m);
-  return overlap_oriented_box_box(carried, local);
+  OrientedBox::transform_to(carried, a, frame.m);
+  return overlap_oriented_box_box(carried, frame.local);
 }
 
 std::string describe(std::initializer_list<float> values) {
@@ -165,12 +163,8 @@ TEST(CollideCrossCheckTest, MovingSpheres) {
     aim(rng, s.center, d, box.center, 2);
     return Trial{[=](float& t) { return sweep_sphere_oriented_box(t, s, d, box); },
                  [=](float t, float e) {
-                   BoundBox local;
-                   Matrix4 m;
-                   OrientedBox::local_frame(local, m, box);
-                   Vector3 c;
-                   point_transform(c, at(s.center, d, t), m);
-                   return overlap_sphere_box({c, s.radius + e}, local);
+                   const BoxFrame frame(box);
+                   return overlap_sphere_box({frame.point(at(s.center, d, t)), s.radius + e}, frame.local);
                  },
                  describe({s.center.x, s.center.y, s.center.z, s.radius, d.x, d.y, d.z})};
   });
