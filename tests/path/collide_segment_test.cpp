@@ -42,6 +42,9 @@ TEST(CollideSegmentTest, Plane) {
     const bool hit = segment_hits_plane(t, row.o, row.d, floor);
     expect_row(row, hit, t);
   }
+  PlaneEq set;
+  EXPECT_EQ(&set.set(0, 0, 1, 0), &set);
+  EXPECT_EQ(set, floor);
   // A plane given with a longer normal is the same plane.
   float t = -1;
   ASSERT_TRUE(segment_hits_plane(t, Vector3(0, 0, 5), Vector3(0, 0, -10), PlaneEq(0, 0, 2, 0)));
