@@ -229,7 +229,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times;
+  std::map<std::string, double> times;  // microseconds per pass over the pairs
 };
 
 }  // namespace
@@ -254,9 +254,9 @@ int main(int argc, char** argv) {
   const double base = reporter.times["sweep_box_box"];
   std::printf("\ntests per second, and time relative to sweep_box_box on the same pairs\n");
   for (const Entry& e : kTests) {
-    const double ns = reporter.times[e.name];
-    if (ns <= 0 || base <= 0) continue;
-    std::printf("  %-36s %12.0f /s  %6.2fx\n", e.name, kPairs / ns * 1e9, ns / base);
+    const double us = reporter.times[e.name];
+    if (us <= 0 || base <= 0) continue;
+    std::printf("  %-36s %12.0f /s  %6.2fx\n", e.name, kPairs / us * 1e6, us / base);
   }
   const double actor = reporter.times["sweep_actors (sphere, box)"];
   const double shape = reporter.times["  its sweep_sphere_box in box space"];

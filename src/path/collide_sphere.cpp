@@ -55,12 +55,19 @@ bool sweep_sphere_box(float& t, const BoundSphere& sphere, const D3DVECTOR& d, c
   const float* step = &d.x;
   const float* lo = &box.min.x;
   const float* hi = &box.max.x;
-  // Every part lies inside the box grown by r: a path whose bounds stay clear
-  // of it on some axis meets none of them.
-  for (int axis = 0; axis < 3; ++axis) {
-    const float a = from[axis], b = from[axis] + step[axis];
-    if (std::max(a, b) < lo[axis] - r || std::min(a, b) > hi[axis] + r) return false;
-  }
+  // The bounds of the path up to a fraction: a part the path's bounds stay
+  // clear of cannot be met. Every part lies inside the box grown by r.
+  float path_lo[3], path_hi[3];
+  auto bound_path = [&](float upto) {
+    for (int axis = 0; axis < 3; ++axis) {
+      const float a = from[axis], b = from[axis] + step[axis] * upto;
+      path_lo[axis] = std::min(a, b), path_hi[axis] = std::max(a, b);
+    }
+  };
+  auto reaches = [&](int axis, float low, float high) { return path_hi[axis] >= low && path_lo[axis] <= high; };
+  bound_path(1);
+  for (int axis = 0; axis < 3; ++axis)
+    if (!reaches(axis, lo[axis] - r, hi[axis] + r)) return false;
 
   FirstContact first;
   // Faces -x, +x, -y, +y, -z, +z pushed out by r; the contact must lie over
@@ -79,14 +86,18 @@ bool sweep_sphere_box(float& t, const BoundSphere& sphere, const D3DVECTOR& d, c
     if (at[u] >= lo[u] && at[u] <= hi[u] && at[v] >= lo[v] && at[v] <= hi[v]) first.take(tt);
   }
   if (first.settled()) return t = 0, true;
+  // Only an earlier contact counts from here on.
+  if (first.hit) bound_path(first.t);
 
   // Edges, rounded by r: four along each axis; the contact must lie along
   // the edge's own length.
   for (int axis = 2; axis >= 0; --axis) {
+    if (!reaches(axis, lo[axis], hi[axis])) continue;
     const int u = axis == 0 ? 1 : 0, v = axis == 2 ? 1 : 2;
     const float us[4] = {lo[u], hi[u], hi[u], lo[u]};
     const float vs[4] = {lo[v], lo[v], hi[v], hi[v]};
     for (int k = 0; k < 4; ++k) {
+      if (!reaches(u, us[k] - r, us[k] + r) || !reaches(v, vs[k] - r, vs[k] + r)) continue;
       float q[3] = {0, 0, 0};
       q[u] = us[k], q[v] = vs[k];
       float tt;
@@ -102,9 +113,10 @@ bool sweep_sphere_box(float& t, const BoundSphere& sphere, const D3DVECTOR& d, c
     const bool x_hi = k == 1 || k == 2 || k == 5 || k == 6;
     const bool y_hi = (k & 3) >= 2;
     const bool z_hi = k >= 4;
-    const BoundSphere corner{Vector3(x_hi ? hi[0] : lo[0], y_hi ? hi[1] : lo[1], z_hi ? hi[2] : lo[2]), r};
+    const Vector3 q(x_hi ? hi[0] : lo[0], y_hi ? hi[1] : lo[1], z_hi ? hi[2] : lo[2]);
+    if (!reaches(0, q.x - r, q.x + r) || !reaches(1, q.y - r, q.y + r) || !reaches(2, q.z - r, q.z + r)) continue;
     float tt;
-    if (segment_hits_sphere(tt, c, d, corner)) first.take(tt);
+    if (segment_hits_sphere(tt, c, d, BoundSphere{q, r})) first.take(tt);
   }
   if (!first.hit) return false;
   t = first.t;
@@ -158,6 +170,8 @@ bool sweep_sphere_cylinder(float& t, const BoundSphere& sphere, const D3DVECTOR&
       }
     }
     if (!plane_hit && !(is_top ? z > top : z < bottom)) continue;
+    // The rim can only be met after the side circle is, within rho of its level.
+    if (std::max(z, s.z + d.z) < level - rho || std::min(z, s.z + d.z) > level + rho) continue;
     float tt;
     if (sweep_point_torus(tt, s, d, Vector3(c.x, c.y, level), r, rho)) {
       t = tt;
@@ -266,6 +280,29 @@ double first_quartic_root(double a, double b, double c, double d, double e, doub
     return r;
   }
   if (!(lo < hi - 1e-6)) return none;
+  // Where the slope turns (roots of f''), to tell cheaply whether the slope
+  // can reach zero between two samples.
+  double turns[2];
+  int turn_count = 0;
+  {
+    const double qa = 12 * a, qb = 6 * b, qc = 2 * c;
+    if (qa == 0) {
+      if (qb != 0) turns[turn_count++] = -qc / qb;
+    } else {
+      const double disc = qb * qb - 4 * qa * qc;
+      if (disc >= 0) {
+        turns[turn_count++] = (-qb - std::sqrt(disc)) / (2 * qa);
+        turns[turn_count++] = (-qb + std::sqrt(disc)) / (2 * qa);
+      }
+    }
+  }
+  // Whether the slope, of sign `sign` at x0, reaches zero in [x0, x1].
+  auto slope_turns = [&](double x0, double x1, double s1, double sign) {
+    if (s1 * sign <= 0) return true;
+    for (int i = 0; i < turn_count; ++i)
+      if (turns[i] > x0 && turns[i] < x1 && quartic_slope(a, b, c, d, turns[i]) * sign <= 0) return true;
+    return false;
+  };
   constexpr int kSamples = 16;
   double x0 = lo;
   double f0 = quartic(a, b, c, d, e, x0);
@@ -278,11 +315,13 @@ double first_quartic_root(double a, double b, double c, double d, double e, doub
       if (f0 > 0 ? s0 < 0 : s0 > 0) return bracketed_root(a, b, c, d, e, x0, x1);
       return first_quartic_root(a, b, c, d, e, x0, x1);
     }
+    const double s1 = quartic_slope(a, b, c, d, x1);
     if ((f0 > 0 && f1 > 0 && s0 < 0) || (f0 < 0 && f1 < 0 && s0 > 0)) {
       // The curve may dip to zero and back between the samples: look at its
       // turning point there (only there: a turning point beyond x1 says
       // nothing of this interval).
-      const double m = first_quartic_root(0, 4 * a, 3 * b, 2 * c, d, x0, x1);
+      const double m =
+          slope_turns(x0, x1, s1, s0 < 0 ? -1 : 1) ? first_quartic_root(0, 4 * a, 3 * b, 2 * c, d, x0, x1) : x0 - 1;
       if (m >= x0 && m <= x1) {
         const double fm = quartic(a, b, c, d, e, m);
         if (fm == 0) return m;
@@ -291,8 +330,7 @@ double first_quartic_root(double a, double b, double c, double d, double e, doub
     } else if (f1 == 0) {
       return x1;
     }
-    x0 = x1, f0 = f1;
-    s0 = quartic_slope(a, b, c, d, x1);
+    x0 = x1, f0 = f1, s0 = s1;
   }
   return none;
 }
