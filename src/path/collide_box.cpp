@@ -141,11 +141,10 @@ bool sweep_oriented_box_face(float& t, const OrientedBox& box, const D3DVECTOR& 
     toward[i] = *edges[i] * (p[i] < 0 ? -0.5f : 0.5f);
   }
   if (parallel_count == 3) {
-    // A box flat in the face's plane: its largest extent along the normal
-    // stands in for the one edge that crosses it.
-    const int k = std::fabs(p[0]) >= std::fabs(p[1]) && std::fabs(p[0]) >= std::fabs(p[2]) ? 0
-                  : std::fabs(p[1]) >= std::fabs(p[2])                                     ? 1
-                                                                                           : 2;
+    // A box with no depth along the normal (an edge of length 0): its two
+    // longer edges span the side that lies on the plane.
+    const float l0 = length_sq(box.edge0), l1 = length_sq(box.edge1), l2 = length_sq(box.edge2);
+    const int k = l0 <= l1 && l0 <= l2 ? 0 : l1 <= l2 ? 1 : 2;
     parallel[k] = false;
     parallel_count = 2;
   }

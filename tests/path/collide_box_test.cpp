@@ -68,6 +68,12 @@ TEST(CollideBoxTest, OrientedBoxAgainstFaces) {
       {"beside the face", unit_oriented({0.5f, 2.5f, 0.5f}), {10, 0, 0}, 0, false, 0},
       {"near with the centre inside", unit_oriented({5.5f, 0.5f, 0.5f}), {10, 0, 0}, 1, true, 0},
       {"near with a corner inside", unit_oriented({4.8f, 1.3f, 0.5f}), {0, 10, 0}, 1, true, 0},
+      {"flat box onto +z",
+       {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 0), Vector3(4.6f, 0.2f, 3)},
+       {0, 0, -5},
+       0,
+       true,
+       0.4f},
       {"touching, moving in", unit_oriented({4.5f, 0.5f, 0.5f}), {1, 0, 0}, 0, true, 0},
       {"touching, moving away", unit_oriented({4.5f, 0.5f, 0.5f}), {-1, 0, 0}, 0, false, 0},
   };
