@@ -178,11 +178,8 @@ void AnimDef::destroy_subs() {
 }
 
 AnimDef* AnimDef::release(bool keep_headers) {
-  if (state == kEmpty) {
-    // Sub-definitions may have been added before the set itself loaded.
-    if (!keep_headers) destroy_subs();
-    return this;
-  }
+  // Everything held is freed whatever the state says, so a set whose load
+  // stopped half way is released whole.
   delete bone_tree;
   bone_tree = nullptr;
   for (i32 i = 0; tracks && i < track_count; ++i) {
@@ -193,7 +190,7 @@ AnimDef* AnimDef::release(bool keep_headers) {
   free_extra_records();
   keys_relative = 0;
   if (keep_headers) {
-    state = kHeaders;
+    if (state == kLoaded) state = kHeaders;
     return this;
   }
   free_block(tracks);
