@@ -87,6 +87,10 @@ inline ::testing::AssertionResult near_matrix(const Matrix4& a, const Matrix4& b
   return ::testing::AssertionSuccess();
 }
 
+inline bool same_point(const D3DVECTOR& a, const D3DVECTOR& b, float tolerance = 1e-5f) {
+  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
+}
+
 // A track of matrix keys at the given times.
 inline kvtools::AnimMatrixTrack matrix_track(std::initializer_list<std::pair<float, Matrix4>> keys) {
   kvtools::AnimMatrixTrack t;

@@ -81,10 +81,6 @@ class Morphs : public AnimFolderTest {
   TestClock clock;
 };
 
-bool same(const D3DVECTOR& a, const D3DVECTOR& b, float tolerance = 1e-5f) {
-  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
-}
-
 }  // namespace
 
 TEST_F(Morphs, LoadsTargetsPerSubMeshAndShowsTheFirst) {
@@ -99,13 +95,13 @@ TEST_F(Morphs, LoadsTargetsPerSubMeshAndShowsTheFirst) {
   EXPECT_EQ(m.find_target("FROWN"), 2);
   EXPECT_EQ(m.find_target("grin"), 0);
   EXPECT_EQ(m.current_target, 1);
-  EXPECT_TRUE(same(m.cur_positions[0], {1, 1, 0}));
-  EXPECT_TRUE(same(m.cur_positions[2], {0, 5, 0}));  // not listed: at rest
+  EXPECT_TRUE(same_point(m.cur_positions[0], {1, 1, 0}));
+  EXPECT_TRUE(same_point(m.cur_positions[2], {0, 5, 0}));  // not listed: at rest
   const MorphTarget& frown = m.targets[1];
-  EXPECT_TRUE(same(frown.positions[0], {1, 0, 0}));  // listed after 3: not found
-  EXPECT_TRUE(same(frown.positions[1], {3, -2, 0}));
-  EXPECT_TRUE(same(frown.position_offsets[2], {0, 1, 0}));
-  EXPECT_TRUE(same(frown.position_offsets[0], {0, 0, 0}));
+  EXPECT_TRUE(same_point(frown.positions[0], {1, 0, 0}));  // listed after 3: not found
+  EXPECT_TRUE(same_point(frown.positions[1], {3, -2, 0}));
+  EXPECT_TRUE(same_point(frown.position_offsets[2], {0, 1, 0}));
+  EXPECT_TRUE(same_point(frown.position_offsets[0], {0, 0, 0}));
 
   // With a transform: positions move, directions turn.
   Matrix4 turn = rotation_y(90, 10, 0, 0);
@@ -114,8 +110,8 @@ TEST_F(Morphs, LoadsTargetsPerSubMeshAndShowsTheFirst) {
   D3DVECTOR expect_pos, expect_dir;
   point_transform(expect_pos, D3DVECTOR{1, 1, 0}, turn);
   vector_transform(expect_dir, D3DVECTOR{-1, 1, 0}, turn);
-  EXPECT_TRUE(same(moved.cur_positions[0], expect_pos));
-  EXPECT_TRUE(same(moved.targets[0].normal_offsets[0], expect_dir));
+  EXPECT_TRUE(same_point(moved.cur_positions[0], expect_pos));
+  EXPECT_TRUE(same_point(moved.targets[0].normal_offsets[0], expect_dir));
   moved.load("other", "", "nothing", nullptr);  // loaded: nothing happens
   EXPECT_STREQ(moved.key, "face");
 }
@@ -133,7 +129,7 @@ TEST_F(Morphs, ATimedChangeMovesAThirdPerStepAndSnapsAtTheEnd) {
   const D3DVECTOR steps = m.position_steps[1];
   m.cur_positions[1].y = 50;
   m.start_transition("frown", 300);
-  EXPECT_TRUE(same(m.position_steps[1], steps));
+  EXPECT_TRUE(same_point(m.position_steps[1], steps));
   m.cur_positions[1].y = 2;
 
   const float expected[] = {2 - 4.0f / 3, 2 - 8.0f / 3};
@@ -195,10 +191,10 @@ TEST_F(Morphs, WeightedShapesAtOnceAndOverTime) {
   m.load("face", "", "face", nullptr);
   const float w[] = {0.5f, 1.0f};
   m.set_weights(w);
-  EXPECT_TRUE(same(m.cur_positions[1], {3, -1, 0}));
-  EXPECT_TRUE(same(m.cur_positions[0], {1, 0.5f, 0}));
-  EXPECT_TRUE(same(m.cur_normals[0], {0.5f, 0.5f, 0}));
-  EXPECT_TRUE(same(m.cur_positions[2], {0, 6, 0}));
+  EXPECT_TRUE(same_point(m.cur_positions[1], {3, -1, 0}));
+  EXPECT_TRUE(same_point(m.cur_positions[0], {1, 0.5f, 0}));
+  EXPECT_TRUE(same_point(m.cur_normals[0], {0.5f, 0.5f, 0}));
+  EXPECT_TRUE(same_point(m.cur_positions[2], {0, 6, 0}));
 
   Plane mesh(1, 0);
   blank(mesh, 5);
@@ -266,9 +262,9 @@ TEST_F(Morphs, WritingTheShapeIntoMeshesOfEachKind) {
   ASSERT_TRUE(mesh.shares_geometry);
   m.apply(&mesh, nullptr);
   EXPECT_FALSE(mesh.shares_geometry);
-  EXPECT_TRUE(same(position_of(mesh, 1), {1, 1, 0}));
-  EXPECT_TRUE(same(mesh.vertex_records<PlaneVertex1>()[1].normal, {0, 1, 0}));
-  EXPECT_TRUE(same(position_of(source, 1), {0, 0, 0}));
+  EXPECT_TRUE(same_point(position_of(mesh, 1), {1, 1, 0}));
+  EXPECT_TRUE(same_point(mesh.vertex_records<PlaneVertex1>()[1].normal, {0, 1, 0}));
+  EXPECT_TRUE(same_point(position_of(source, 1), {0, 0, 0}));
   EXPECT_TRUE(mesh.change_flags & Plane::kChangedTriangles);
   m.cur_positions[0].x = 7;
   m.apply(&mesh, nullptr);
@@ -283,8 +279,8 @@ TEST_F(Morphs, WritingTheShapeIntoMeshesOfEachKind) {
   clock.now += 1;  // an object writes once per clock value
   m.apply(&shader, nullptr);
   const PlaneVertex7& r = shader.vertex_records<PlaneVertex7>()[3];
-  EXPECT_TRUE(same(r.position_a, {3, 2, 0}));
-  EXPECT_TRUE(same(r.normal_a, {3 / std::sqrt(13.0f), 2 / std::sqrt(13.0f), 0}));
+  EXPECT_TRUE(same_point(r.position_a, {3, 2, 0}));
+  EXPECT_TRUE(same_point(r.normal_a, {3 / std::sqrt(13.0f), 2 / std::sqrt(13.0f), 0}));
 
   // Skinned: through the first influence's bone; bones past the nodes and
   // vertices past the skin are skipped.
@@ -298,11 +294,11 @@ TEST_F(Morphs, WritingTheShapeIntoMeshesOfEachKind) {
   skin.add_influence(3, 7, {0, 0, 0}, {0, 1, 0}, 1);
   clock.now += 1;
   m.apply(&skinned, &skin);
-  EXPECT_TRUE(same(position_of(skinned, 1), {7, 1, 10}));
+  EXPECT_TRUE(same_point(position_of(skinned, 1), {7, 1, 10}));
   const D3DVECTOR n = skinned.vertex_records<PlaneVertex1>()[1].normal;
   EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1, 1e-5f);
-  EXPECT_TRUE(same(position_of(skinned, 3), {0, 0, 0}));
-  EXPECT_TRUE(same(position_of(skinned, 4), {0, 0, 0}));
+  EXPECT_TRUE(same_point(position_of(skinned, 3), {0, 0, 0}));
+  EXPECT_TRUE(same_point(position_of(skinned, 4), {0, 0, 0}));
 
   for (Plane* p : {&skinned, &shader, &mesh, &source}) p->free_all();
 }
@@ -317,8 +313,8 @@ TEST_F(Morphs, CopiesAndAppendedObjects) {
   EXPECT_STREQ(copy.key, "face");
   EXPECT_EQ(copy.target_count, 2);
   EXPECT_EQ(copy.morph_vertex_count, 3);
-  EXPECT_TRUE(same(copy.targets[0].positions[0], {1, 101, 0}));
-  EXPECT_TRUE(same(copy.targets[0].position_offsets[0], {0, 1, 0}));
+  EXPECT_TRUE(same_point(copy.targets[0].positions[0], {1, 101, 0}));
+  EXPECT_TRUE(same_point(copy.targets[0].position_offsets[0], {0, 1, 0}));
   ASSERT_NE(copy.anim, nullptr);
   EXPECT_EQ(copy.anim_active, 1u);
   EXPECT_EQ(copy.anim_start, clock.now);
@@ -335,8 +331,8 @@ TEST_F(Morphs, CopiesAndAppendedObjects) {
   ASSERT_EQ(plain.morph_vertex_count, 6);
   EXPECT_EQ(std::vector<u32>(plain.vertex_indices, plain.vertex_indices + 6), (std::vector<u32>{1, 3, 4, 8, 10, 11}));
   EXPECT_EQ(plain.vertex_total, 14);
-  EXPECT_TRUE(same(plain.targets[1].positions[4], {3, -2, 0}));
-  EXPECT_TRUE(same(plain.cur_positions[3], {1, 1, 0}));  // shows "smile" there too
+  EXPECT_TRUE(same_point(plain.targets[1].positions[4], {3, -2, 0}));
+  EXPECT_TRUE(same_point(plain.cur_positions[3], {1, 1, 0}));  // shows "smile" there too
   plain.append_file("", "face", nullptr);
   EXPECT_EQ(plain.morph_vertex_count, 9);
   EXPECT_EQ(plain.vertex_indices[8], 18u);
@@ -393,7 +389,7 @@ TEST_F(Morphs, AnObjectWithoutTargetsShowsNothing) {
   Plane mesh(1, 0);
   blank(mesh, 5);
   m.apply(&mesh, nullptr);
-  EXPECT_TRUE(same(position_of(mesh, 1), {0, 0, 0}));
+  EXPECT_TRUE(same_point(position_of(mesh, 1), {0, 0, 0}));
   m.set_target("smile");
   m.start_transition("smile", 100);
   mesh.free_all();
