@@ -17,8 +17,7 @@ void walk(const BoneTree& tree) {
   for (i32 b = -1; b < tree.bone_count; ++b) {
     i32 steps = 0;
     for (i32 c = tree.first_child(b); c != kNoBone && steps <= tree.bone_count; c = tree.next_sibling(b, c)) ++steps;
-    for (i32 c = tree.last_child(b); c != kNoBone && steps <= 2 * tree.bone_count; c = tree.prev_sibling(b, c))
-      ++steps;
+    for (i32 c = tree.last_child(b); c != kNoBone && steps <= 2 * tree.bone_count; c = tree.prev_sibling(b, c)) ++steps;
     tree.parent(b);
     tree.bone_name(b);
     tree.find_bone(tree.name_id(b));

@@ -12,6 +12,7 @@
 #include "gfx/model_dir.h"
 #include "mesh/anim_def.h"
 #include "mesh/bone_tree.h"
+#include "mesh/model_stream.h"
 #include "platform/ascii_text.h"
 #include "platform/bytes.h"
 
@@ -106,11 +107,7 @@ Str set_path(const char* folder, const char* name, const char* ext) {
 // checked against the bytes left before anything is made for them.
 class AnimFileReader {
  public:
-  AnimFileReader(AnimDef& set, FileMem& file, const char* path) : set_(set), path_(path) {
-    const u8* image = file.image();
-    const i32 pos = file.tell();
-    if (image && pos >= 0 && pos <= file.size()) in_ = ByteReader(image + pos, size_t(file.size() - pos));
-  }
+  AnimFileReader(AnimDef& set, FileMem& file, const char* path) : set_(set), path_(path), stream_(file) {}
 
   void read_headers() {
     const i32 tracks = get_i32(), clips = get_i32();
@@ -162,12 +159,12 @@ class AnimFileReader {
   }
 
  private:
-  i32 get_i32() { return in_.has(4) ? in_.take_i32() : 0; }
-  i16 get_i16() { return in_.has(2) ? in_.take_i16() : 0; }
+  i32 get_i32() { return stream_.get_i32(); }
+  i16 get_i16() { return stream_.get_i16(); }
 
   // n records of `size` bytes must be there.
   void check(i64 n, u32 size) {
-    if (n < 0 || u64(n) > in_.remaining() / size) err.fatal(kDamaged, path_);
+    if (!stream_.fits(n, size)) err.fatal(kDamaged, path_);
   }
 
   void take_header_words() {
@@ -263,7 +260,8 @@ class AnimFileReader {
 
   AnimDef& set_;
   const char* path_;
-  ByteReader in_;
+  ModelStream stream_;
+  ByteReader& in_ = stream_.in;
 };
 
 void AnimDef::remember_source(const char* from_folder, const char* base_name) {

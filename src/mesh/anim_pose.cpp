@@ -240,7 +240,7 @@ u16 AnimDef::find_animation_number(const char* clip_name, u8 owner_type, const A
 AnimClip* AnimDef::get_animation(u32 number, u16 sub) const {
   if (sub != 0) {
     const AnimDef* s = get_sub_definition(i16(sub));
-    return s && sub <= u16(kMaxSubs) ? s->get_animation(number, 0) : nullptr;
+    return s ? s->get_animation(number, 0) : nullptr;
   }
   return clips && number >= 1 && number <= u32(clip_count) ? &clips[number - 1] : nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include "core/file.h"
 #include "core/mem.h"
+#include "mesh/model_stream.h"
 #include "platform/ascii_text.h"
 
 #define KV_BONE_RECORD_LAYOUT(F, Z) \
@@ -64,16 +65,12 @@ void BoneTree::free() {
 }
 
 int BoneTree::load(FileMem& stream) {
-  const u8* image = stream.image();
-  const i32 pos = stream.tell();
-  if (!image || pos < 0 || pos > stream.size()) {
+  ModelStream in(stream);
+  if (!in.valid()) {
     free();
     return 0;
   }
-  ByteReader in(image + pos, size_t(stream.size() - pos));
-  const int result = load(in);
-  stream.seek(pos + i32(in.pos()), 0);
-  return result;
+  return load(in.in);
 }
 
 int BoneTree::load(ByteReader& in) {

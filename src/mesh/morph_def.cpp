@@ -11,6 +11,7 @@
 #include "core/str.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "gfx/transform_node.h"
+#include "mesh/model_stream.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "mesh/skin.h"
@@ -96,14 +97,12 @@ Str file_path(const char* folder, const char* name, const char* ext) {
 // bytes left before anything is made for them.
 class MorphFileReader {
  public:
-  MorphFileReader(FileMem& file, const char* path) : path_(path) {
-    if (file.image()) in_ = ByteReader(file.image(), size_t(file.size()));
-  }
+  MorphFileReader(FileMem& file, const char* path) : path_(path), stream_(file) {}
 
-  i32 get_i32() { return in_.has(4) ? in_.take_i32() : 0; }
-  float get_f32() { return in_.has(4) ? in_.take_f32() : 0.0f; }
+  i32 get_i32() { return stream_.get_i32(); }
+  float get_f32() { return stream_.get_f32(); }
   void check(i64 n, u64 size) {
-    if (n < 0 || u64(n) > in_.remaining() / size) err.fatal(kDamaged, path_);
+    if (!stream_.fits(n, size_t(size))) err.fatal(kDamaged, path_);
   }
   void name(char* out) {
     in_.take_bytes(out, MorphTarget::kNameSize);
@@ -202,7 +201,8 @@ class MorphFileReader {
 
  private:
   const char* path_;
-  ByteReader in_;
+  ModelStream stream_;
+  ByteReader& in_ = stream_.in;
 };
 
 // ---------------------------------------------------------------------------
@@ -428,6 +428,14 @@ void MorphDef::show(i32 target) {
 void MorphDef::set_target(const char* name) { show(find_target(name)); }
 
 void MorphDef::begin_transition(u32 start, u32 length) {
+  // Towards the next target; a weighted goal has set its steps already.
+  if (next_target >= 1 && next_target <= target_count) {
+    const MorphTarget& t = targets[next_target - 1];
+    for (i32 k = 0; k < morph_vertex_count; ++k) {
+      position_steps[k] = add_scaled(t.positions[k], cur_positions[k], -1.0f);
+      normal_steps[k] = add_scaled(t.normals[k], cur_normals[k], -1.0f);
+    }
+  }
   current_target = 0;
   transition_start = start;
   transition_end = start + length;
@@ -444,11 +452,6 @@ void MorphDef::start_transition(const char* name, u32 length) {
   if (!n || n == current_target) return;
   // The same change started again in the same tick goes on as it is.
   if (current_target == 0 && next_target == n && transition_start == now && transition_length == length) return;
-  const MorphTarget& t = targets[n - 1];
-  for (i32 k = 0; k < morph_vertex_count; ++k) {
-    position_steps[k] = add_scaled(t.positions[k], cur_positions[k], -1.0f);
-    normal_steps[k] = add_scaled(t.normals[k], cur_normals[k], -1.0f);
-  }
   next_target = n;
   begin_transition(now, length);
 }
@@ -466,26 +469,22 @@ void MorphDef::start_transition_at(const char* name, u32 start, u32 length) {
   if (current_target == 0)
     advance(transition_start > last_applied ? transition_start : last_applied,
             start < transition_end ? start : transition_end);
-  const MorphTarget& t = targets[n - 1];
-  for (i32 k = 0; k < morph_vertex_count; ++k) {
-    position_steps[k] = add_scaled(t.positions[k], cur_positions[k], -1.0f);
-    normal_steps[k] = add_scaled(t.normals[k], cur_normals[k], -1.0f);
-  }
   next_target = n;
   begin_transition(start, length);
 }
 
-void MorphDef::set_weights(const float* weights) {
-  for (i32 k = 0; k < morph_vertex_count; ++k) {
-    D3DVECTOR p = base_positions[k], nrm = base_normals[k];
-    for (i32 t = 0; weights && t < target_count; ++t) {
-      if (weights[t] == 0) continue;
-      p = add_scaled(p, targets[t].position_offsets[k], weights[t]);
-      nrm = add_scaled(nrm, targets[t].normal_offsets[k], weights[t]);
-    }
-    cur_positions[k] = p;
-    cur_normals[k] = nrm;
+void MorphDef::weighted(i32 k, const float* weights, D3DVECTOR& position, D3DVECTOR& normal) const {
+  position = base_positions[k];
+  normal = base_normals[k];
+  for (i32 t = 0; weights && t < target_count; ++t) {
+    if (weights[t] == 0) continue;
+    position = add_scaled(position, targets[t].position_offsets[k], weights[t]);
+    normal = add_scaled(normal, targets[t].normal_offsets[k], weights[t]);
   }
+}
+
+void MorphDef::set_weights(const float* weights) {
+  for (i32 k = 0; k < morph_vertex_count; ++k) weighted(k, weights, cur_positions[k], cur_normals[k]);
   transition_start = transition_end = morph_clock();
   transition_length = 0;
 }
@@ -497,12 +496,8 @@ void MorphDef::start_weight_transition(const float* weights, u32 start, u32 leng
     return;
   }
   for (i32 k = 0; k < morph_vertex_count; ++k) {
-    D3DVECTOR p = base_positions[k], nrm = base_normals[k];
-    for (i32 t = 0; weights && t < target_count; ++t) {
-      if (weights[t] == 0) continue;
-      p = add_scaled(p, targets[t].position_offsets[k], weights[t]);
-      nrm = add_scaled(nrm, targets[t].normal_offsets[k], weights[t]);
-    }
+    D3DVECTOR p, nrm;
+    weighted(k, weights, p, nrm);
     position_steps[k] = add_scaled(p, cur_positions[k], -1.0f);
     normal_steps[k] = add_scaled(nrm, cur_normals[k], -1.0f);
   }

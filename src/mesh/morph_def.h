@@ -152,7 +152,11 @@ class MorphDef {
   void show(i32 target);
   // Adds the part of the running transition between `from` and `to`.
   void advance(u32 from, u32 to);
+  // Starts the change towards next_target (its steps from the current
+  // shape).
   void begin_transition(u32 start, u32 length);
+  // Morph vertex k of rest shape + the weighted offsets.
+  void weighted(i32 k, const float* weights, D3DVECTOR& position, D3DVECTOR& normal) const;
   void write_vertex(Plane& mesh, Skin* skin, i32 k, u32 vertex);
 };
 

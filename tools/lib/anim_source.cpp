@@ -208,11 +208,7 @@ void set_mtime_after(const fs::path& file, const fs::path& a, const fs::path& b)
 AnimSource parse_anim_source(const std::string& text) {
   AnimSource out;
   Parser parser(out);
-  const std::vector<std::string> lines = split_lines(text);
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const std::vector<std::string> w = split_words(lines[n], n + 1);
-    if (!w.empty()) parser.line(n + 1, w);
-  }
+  for_each_statement(text, [&](size_t number, const std::vector<std::string>& w) { parser.line(number, w); });
   parser.finish();
   return out;
 }

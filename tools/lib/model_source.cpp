@@ -412,11 +412,7 @@ std::string without_suffix(const fs::path& p, const char* suffix) {
 ModelSource parse_model_source(const std::string& text, const fs::path& folder) {
   ModelSource out;
   Parser parser(out, folder);
-  const std::vector<std::string> lines = split_lines(text);
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const std::vector<std::string> w = split_words(lines[n], n + 1);
-    if (!w.empty()) parser.line(n + 1, w);
-  }
+  for_each_statement(text, [&](size_t number, const std::vector<std::string>& w) { parser.line(number, w); });
   parser.finish();
   return out;
 }

@@ -42,6 +42,15 @@ std::vector<std::string> split_words(const std::string& line, size_t number) {
   return out;
 }
 
+void for_each_statement(const std::string& text,
+                        const std::function<void(size_t number, const std::vector<std::string>& words)>& statement) {
+  const std::vector<std::string> lines = split_lines(text);
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::vector<std::string> w = split_words(lines[n], n + 1);
+    if (!w.empty()) statement(n + 1, w);
+  }
+}
+
 bool parse_int(const std::string& word, long& out) {
   size_t used = 0;
   try {
