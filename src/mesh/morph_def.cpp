@@ -50,6 +50,7 @@ void free_block(void* block) {
 
 template <typename T>
 void grow_array(T*& array, i32 old_count, i32 n) {
+  if (n <= 0) return;
   array = static_cast<T*>(MEM_RESIZE(array, u32(old_count + n) * u32(sizeof(T))));
   std::memset(static_cast<void*>(array + old_count), 0, size_t(n) * sizeof(T));
 }
@@ -318,6 +319,7 @@ void MorphDef::load(const char* object_key, const char* folder, const char* name
 }
 
 void MorphDef::copy_from(const MorphDef& other, const D3DMATRIX* transform) {
+  if (&other == this) return;
   release();
   if (!other.state) return;
   copy_text(key, sizeof key, other.key);
