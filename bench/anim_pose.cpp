@@ -1,7 +1,8 @@
 // Pose evaluation of a person's set: 17 bone tracks of 40 keys each, posed
 // once per frame over consecutive frame times (the key window around the
 // last key found) and at random times (the interpolation search), as poses
-// per second; the ratio of the two is what the window saves.
+// per second; the ratio of the two is what the window saves. The key search
+// is also measured alone.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -76,6 +77,38 @@ void BM_PoseRandomTimes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PoseRandomTimes);
+
+// The key search alone on one such track: the window against the general
+// search.
+void BM_KeySearchWindow(benchmark::State& state) {
+  PersonSet p;
+  const BoneTrack& track = p.set.tracks[5];
+  i32 hint = -1;
+  float time = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(AnimDef::find_keys(track, time, hint));
+    time += 16.7f;
+    if (time > kLength) time -= kLength;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KeySearchWindow);
+
+void BM_KeySearchGeneral(benchmark::State& state) {
+  PersonSet p;
+  const BoneTrack& track = p.set.tracks[5];
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> any(0, kLength);
+  std::vector<float> times(4096);
+  for (float& t : times) t = any(random);
+  size_t i = 0;
+  for (auto _ : state) {
+    i32 hint = -1;
+    benchmark::DoNotOptimize(AnimDef::find_keys(track, times[i++ & 4095], hint));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KeySearchGeneral);
 
 }  // namespace
 

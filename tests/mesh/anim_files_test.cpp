@@ -355,6 +355,17 @@ TEST_F(AnimFiles, WriteCompiledThenLoadGivesTheSameSet) {
   EXPECT_EQ(first.bytes(), second.bytes());
   EXPECT_EQ(first.bytes(), kvtest::read_file(dir_ + "/walk.AMT"));
 
+  // More clips than the compiled file's 16-bit count holds: nothing written.
+  Am2File wide;
+  wide.clips.resize(0x8000);
+  put("wide.AM2", kvtools::write_am2(wide));
+  AnimDef many;
+  many.load("", "wide", false);
+  ASSERT_EQ(many.clip_count, 0x8000);
+  ByteWriter refused;
+  EXPECT_FALSE(many.write_compiled(refused));
+  EXPECT_EQ(refused.size(), 0u);
+
   // A set without material tracks or extra records ends with one tag 0.
   Am2File bare;
   bare.clips = {{"c", 0, 0, 1}};
