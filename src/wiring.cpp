@@ -6,6 +6,7 @@
 
 #include "app/sys.h"
 #include "audio/audio_link.h"
+#include "audio/ui_sound_link.h"
 #include "core/seam.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "scene/mesh_scene_link.h"
@@ -14,12 +15,14 @@
 namespace {
 SysGfxShell sys_gfx_shell;
 AudioLink audio_link;
+UiSoundLink ui_sound_link;
 UiLink ui_link;
 }  // namespace
 
 void install_seams() {
   install_gfx_shell_seam(sys_gfx_shell);
   install_audio_seam(audio_link);
+  install_ui_sound_seam(ui_sound_link);
   install_ui_seam(ui_link);
   install_mesh_scene_seam(mesh_scene_link);
   SeamSlotBase::verify_all();

@@ -28,6 +28,7 @@
 #include "gfx/seams/gfx_scene_seam.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "mesh/seams/mesh_scene_seam.h"
+#include "ui/seams/ui_sound_seam.h"
 
 #define KV_SEAM_FN(R, method, PARAMS, ARGS) \
   std::function<R PARAMS> on_##method;      \
@@ -361,6 +362,18 @@ class RecordingUiSeam : public SilentUiSeam {
   KV_SEAM_FN(bool, text_box_focus, (), ())
   KV_SEAM_FN(void, init_font, (int index, const FontSpec& font), (index, font))
   KV_SEAM_FN(void, release_fonts, (), ())
+};
+
+// No click is heard.
+class SilentUiSoundSeam : public UiSoundSeam {
+ public:
+  void play_sound(const char*) override {}
+};
+
+class RecordingUiSoundSeam : public SilentUiSoundSeam {
+ public:
+  using Base = SilentUiSoundSeam;
+  KV_SEAM_FN(void, play_sound, (const char* code), (code))
 };
 
 #undef KV_SEAM_FN_QUIET

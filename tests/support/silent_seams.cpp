@@ -11,6 +11,8 @@ void install_silent_seams() {
   install_audio_seam(audio);
   static SilentUiSeam ui;
   install_ui_seam(ui);
+  static SilentUiSoundSeam ui_sound;
+  install_ui_sound_seam(ui_sound);
 }
 
 }  // namespace kvtest
