@@ -27,6 +27,7 @@
 #include "game/seams/game_traffic_seam.h"
 #include "game/seams/game_unit_seam.h"
 #include "game/seams/game_view_seam.h"
+#include "mesh/bone_tree.h"
 #include "path/path_finder.h"
 #include "ui/bmp_res.h"
 #include "ui/dialog_text_res.h"
@@ -80,6 +81,9 @@ void Game::run_load(ResStep step) {
     case ResStep::game_play_res:
       load_gameplay_res();
       break;
+    case ResStep::bone_name_res:
+      bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
+      break;
     case ResStep::sound_res:
       sound_res.init();
       break;
@@ -110,6 +114,9 @@ void Game::run_release(ResStep step) {
       break;
     case ResStep::sound_res:
       sound_res.deinit();
+      break;
+    case ResStep::bone_name_res:
+      bone_name_res.deinit();
       break;
     case ResStep::dialog_text_res:
       dialog_text_res.unload();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "mesh/bone_tree.h"
 #include "app/seams/city_view_seam.h"
 #include "app/seams/panel_seam.h"
 #include "app/seams/place_view_seam.h"
@@ -13,6 +14,7 @@
 #include "game/game_steps.h"
 #include "game_fixture.h"
 #include "lib/bmpset_source.h"
+#include "mesh/bone_tree.h"
 #include "platform/messages.h"
 #include "support/recording_game_seams.h"
 #include "ui/bmp_res.h"
@@ -588,6 +590,7 @@ TEST_F(OrdersTest, LoadingShowsEveryStepInItsPlace) {
   EXPECT_EQ(game.bitmaps_loaded, 1);
   EXPECT_TRUE(game_play_res.is_loaded());
   EXPECT_GT(sound_res.count(), 0);
+  EXPECT_EQ(bone_name_res.count(), kBuiltInBoneNameCount);
 }
 
 TEST_F(OrdersTest, BitmapSetCodesAreThoseOfTheList) {
@@ -626,6 +629,7 @@ TEST_F(OrdersTest, ReleasingFollowsItsOwnOrder) {
   EXPECT_EQ(game.bitmaps_loaded, 0);
   EXPECT_FALSE(game_play_res.is_loaded());
   EXPECT_EQ(sound_res.count(), 0);
+  EXPECT_EQ(bone_name_res.count(), 0);
 }
 
 TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
