@@ -303,7 +303,7 @@ TEST_F(FragmentTest, GatheringFaultsAreReported) {
       {"constant c float4; constant c float4x4;", "declared twice differently"},
       {"fragment f { } fragment f { }", "defined twice"},
       {"fragment f { mov oD0, in.color0;", "missing '}'"},
-      {"#include \"missing\"\nfragment f { }", "Include callback failed"},
+      {"#include \"missing\"\nfragment f { }", "cannot open the include \"missing\""},
       {"#error stop here\n", "stop here"},
   };
   for (const Case& c : cases) {
