@@ -7,11 +7,12 @@ namespace {
 
 void exercise(DynArray& a) {
   u8 element[64] = {1, 2, 3, 4};
+  // Removes first: they shrink the body by the loaded growth step.
+  for (int k = 0; k < 4; ++k) a.remove(1);
+  a.remove(-1);
   for (int k = 0; k < 3; ++k) a.add(element);
   a.insert_at(1, element);
   a.add_zeroed(2);
-  for (int k = 0; k < 4; ++k) a.remove(1);
-  a.remove(-1);
   a.sort([](const void*, const void*) { return 0; });
   a.add_sorted(element);
   a.find_field("x", 0, 'C', 1);
