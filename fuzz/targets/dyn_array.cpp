@@ -34,11 +34,7 @@ kvfuzz::Bytes saved(const DynArray& a, u8 prefix) {
     f.create("seed.sav", 0, prefix);
     a.save(f);
   }
-  File f;
-  f.open("seed.sav", 0, 0);
-  kvfuzz::Bytes bytes(size_t(f.size()));
-  if (!bytes.empty()) f.read(bytes.data(), u32(bytes.size()));
-  return bytes;
+  return kvfuzz::read_file("seed.sav");
 }
 
 void seeds(kvfuzz::Seeds& out) {

@@ -39,14 +39,6 @@ void run(const u8* data, size_t size) {
   });
 }
 
-kvfuzz::Bytes file_bytes(const char* name) {
-  File f;
-  f.open(name, 0, 0);
-  kvfuzz::Bytes bytes(size_t(f.size()));
-  if (!bytes.empty()) f.read(bytes.data(), u32(bytes.size()));
-  return bytes;
-}
-
 void seeds(kvfuzz::Seeds& out) {
   DynArrayB a(4, 3);
   for (i32 v = 1; v <= 5; ++v) a.add(&v);
@@ -57,7 +49,7 @@ void seeds(kvfuzz::Seeds& out) {
     f.create("seed.sav", 0, 0);
     a.save(f);
   }
-  out.push_back({"slots.sav", file_bytes("seed.sav")});
+  out.push_back({"slots.sav", kvfuzz::read_file("seed.sav")});
   struct Obj {
     u8 bytes[12];
   };
@@ -73,7 +65,7 @@ void seeds(kvfuzz::Seeds& out) {
     f.create("seed.sav", 0, 0);
     o.save_objects(f, sizeof(Obj));
   }
-  out.push_back({"objects.sav", file_bytes("seed.sav")});
+  out.push_back({"objects.sav", kvfuzz::read_file("seed.sav")});
 }
 
 const int registered = kvfuzz::add_target({"dyn_array_b", run, seeds, nullptr});

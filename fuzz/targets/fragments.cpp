@@ -2,7 +2,6 @@
 // to a linker, and linked one fragment at a time and all together.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,12 +91,7 @@ void gather_and_link(const u8* data, size_t size, int profile) {
   fragments->Release();
 }
 
-void seeds(kvfuzz::Seeds& out) {
-  for (const auto& e : std::filesystem::directory_iterator(kvfuzz::source_path("content/SHADER/vs.frag"))) {
-    std::string text = kvtools::read_text_file(e.path());
-    out.push_back({e.path().filename().string(), kvfuzz::Bytes(text.begin(), text.end())});
-  }
-}
+void seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/SHADER/vs.frag", false); }
 
 const int registered = kvfuzz::add_target({"fragments", run, seeds, nullptr});
 

@@ -37,12 +37,7 @@ void seeds(kvfuzz::Seeds& out) {
   if (chdir("packing") != 0) return;
   Lzw lzw;
   lzw.pack_folder("ALL.PAK");
-  kvfuzz::Bytes bytes;
-  if (FILE* f = std::fopen("ALL.PAK", "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(u8(c));
-    std::fclose(f);
-  }
+  kvfuzz::Bytes bytes = kvfuzz::read_file("ALL.PAK");
   if (chdir(home.c_str()) != 0) return;
   out.push_back({"two.pak", bytes});
 }

@@ -1,9 +1,7 @@
 // Texture control scripts.
-#include <filesystem>
 
 #include "fuzz_target.h"
 #include "gfx/tex_ctrl_res.h"
-#include "lib/content_build.h"
 
 namespace {
 
@@ -13,13 +11,7 @@ void run(const u8* data, size_t size) {
   control.is_visible_at(1, 0xFFFFFFFFu);
 }
 
-void seeds(kvfuzz::Seeds& out) {
-  for (const auto& e :
-       std::filesystem::directory_iterator(kvfuzz::source_path("content/RESOURCE/textctrl.res.scripts"))) {
-    std::string text = kvtools::to_crlf(kvtools::read_text_file(e.path()));
-    out.push_back({e.path().filename().string(), kvfuzz::Bytes(text.begin(), text.end())});
-  }
-}
+void seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/RESOURCE/textctrl.res.scripts", true); }
 
 const int registered = kvfuzz::add_target({"tex_ctrl", run, seeds, nullptr});
 

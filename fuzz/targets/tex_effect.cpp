@@ -1,11 +1,9 @@
 // Texture effect scripts, and their curves evaluated over the whole clock.
-#include <filesystem>
 #include <memory>
 
 #include "core/mem.h"
 #include "fuzz_target.h"
 #include "gfx/tex_effect_res.h"
-#include "lib/content_build.h"
 
 namespace {
 
@@ -25,13 +23,7 @@ void run(const u8* data, size_t size) {
       if (times) MEM_DEL(times);
 }
 
-void seeds(kvfuzz::Seeds& out) {
-  for (const auto& e :
-       std::filesystem::directory_iterator(kvfuzz::source_path("content/RESOURCE/texteff.res.scripts"))) {
-    std::string text = kvtools::to_crlf(kvtools::read_text_file(e.path()));
-    out.push_back({e.path().filename().string(), kvfuzz::Bytes(text.begin(), text.end())});
-  }
-}
+void seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/RESOURCE/texteff.res.scripts", true); }
 
 const int registered = kvfuzz::add_target({"tex_effect", run, seeds, nullptr});
 

@@ -1,11 +1,9 @@
 // Texture transform descriptions (textran.res records and .TTI files), with
 // every curve they define evaluated.
-#include <filesystem>
 
 #include "fuzz_target.h"
 #include "gfx/tex_curve.h"
 #include "gfx/tex_tran_res.h"
-#include "lib/content_build.h"
 
 namespace {
 
@@ -25,13 +23,8 @@ void run(const u8* data, size_t size) {
 }
 
 void seeds(kvfuzz::Seeds& out) {
-  auto add = [&](const std::filesystem::path& p) {
-    std::string text = kvtools::to_crlf(kvtools::read_text_file(p));
-    out.push_back({p.filename().string(), kvfuzz::Bytes(text.begin(), text.end())});
-  };
-  add(kvfuzz::source_path("content/RESOURCE/TEXTRAN/fan.TTI"));
-  for (const auto& e : std::filesystem::directory_iterator(kvfuzz::source_path("content/RESOURCE/textran.res.scripts")))
-    add(e.path());
+  kvfuzz::add_folder_seeds(out, "content/RESOURCE/TEXTRAN", true);
+  kvfuzz::add_folder_seeds(out, "content/RESOURCE/textran.res.scripts", true);
 }
 
 const int registered = kvfuzz::add_target({"tex_tran", run, seeds, nullptr});
