@@ -75,9 +75,10 @@ void gather_and_link(const u8* data, size_t size, int profile) {
     for (UINT i = 0; i < linker->GetNumberOfFragments() && i < 64; ++i)
       all.push_back(linker->GetFragmentHandleByIndex(i));
     for (const char* profile : {"vs_1_1", "vs_2_0"}) {
-      for (D3DXHANDLE h : all) {
+      // The first few alone (each link assembles a shader), then all of them.
+      for (size_t i = 0; i < all.size() && i < 6; ++i) {
         ID3DXBuffer *code = nullptr, *messages = nullptr;
-        linker->LinkShader(profile, 0, &h, 1, &code, &messages);
+        linker->LinkShader(profile, 0, &all[i], 1, &code, &messages);
         if (code) code->Release();
         if (messages) messages->Release();
       }
