@@ -14,9 +14,9 @@ void run(const u8* data, size_t size) {
   tex_tran_res.deinit();
   tex_tran_res.read_description(data, u32(size), "INPUT.TTI");
   tex_tran_res.build_indices();
-  for (i32 m = 1; m <= tex_tran_res.model_count; ++m) {
+  for (i32 m = 1; m <= tex_tran_res.models.size(); ++m) {
     const TexTranModel* model = tex_tran_res.model(m);
-    for (i32 c = 0; c < model->curve_count; ++c)
+    for (i32 c = 0; c < model->curves.size(); ++c)
       for (u32 t : {0u, 1u, 500u, 1000u, 99999u, 0xFFFFFFFFu}) model->curves[c]->value(t);
     tex_tran_res.find_anim(model->name, model->kind, nullptr);
   }

@@ -113,6 +113,7 @@ u8* Mem::allocate(u32 size, const char* path, int line, u8 fill) {
   build_header(h, size, path, line, 0);
   std::memset(body_of(h), fill, size);
   link_last(h);
+  ++allocations_;
   return h;
 }
 
@@ -135,6 +136,7 @@ void* Mem::resize(void* body, u32 new_size, const char* path, int line) {
 
   u8* h = obtain(new_size);
   if (!h) err.out_of_memory();
+  ++allocations_;
   build_header(h, new_size, path, line, get<u32>(old, kOwner));
   std::memcpy(body_of(h), body_of(old), old_size < new_size ? old_size : new_size);
 

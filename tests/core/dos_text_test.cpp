@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/dos_text.h"
@@ -33,6 +34,7 @@ TEST(DosText, ConvertsToTheWesternPage) {
 }
 
 TEST(Translator, WholeTextReplacements) {
+  std::remove((kvtest::work_dir() + "/RESOURCE/TRANSLAT.RES").c_str());  // left by an earlier repeat
   Translator t;
   t.init();  // no file
   EXPECT_EQ(t.loaded, 0);

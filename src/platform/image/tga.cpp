@@ -63,7 +63,7 @@ bool load_tga(const u8* d, size_t n, Image& out, std::string& error) {
   // every 128 pixels.
   const u64 pixels = u64(w) * h;
   if (rle ? (pixels + 127) / 128 > r.remaining() / (1 + pb) : pixels * pb > r.remaining()) {
-    error = rle ? "TGA run data is short" : "TGA pixel data is short";
+    error = "TGA pixel data is short";
     return false;
   }
   // Raw pixel bytes, uncompressed.
