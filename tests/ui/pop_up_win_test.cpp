@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/sys.h"
 #include "core/mem.h"
@@ -405,6 +407,57 @@ TEST_F(PopUpTest, TheInputBoxLetsItsTextureGoTenSecondsAfterClosing) {
             std::vector<int>({224, 91, 254}));
   box.destroy();
   EXPECT_EQ(uses_of_texture(), before);
+}
+
+// ---- the handler list -----------------------------------------------------------
+
+// Writes its mark into a shared log; detect takes what the mark says.
+class Mark : public Handler {
+ public:
+  Mark(std::string* log, char c, i32 takes) : log_(log), c_(c), takes_(takes) {}
+  void paint() override { *log_ += c_; }
+  i32 detect(i32 handled) override {
+    *log_ += c_;
+    *log_ += char('0' + handled);
+    return takes_;
+  }
+
+ private:
+  std::string* log_;
+  char c_;
+  i32 takes_;
+};
+
+TEST(HandlerListTest, InsertsAroundMembersAndRunsFromTheLast) {
+  std::string log;
+  Mark a(&log, 'a', 0), b(&log, 'b', 1), c(&log, 'c', 2), stranger(&log, 'x', 0);
+  HandlerList list;
+  list.add(&a);
+  list.insert_after(&c, &a);          // a c
+  list.insert_before(&b, &c);         // a b c
+  list.insert_before(&b, &stranger);  // absent: nothing
+  list.insert_after(&stranger, &stranger);
+  EXPECT_EQ(list.count(), 3);
+  EXPECT_EQ(std::vector<i32>({list.index_of(&a), list.index_of(&b), list.index_of(&c), list.index_of(&stranger)}),
+            std::vector<i32>({1, 2, 3, 0}));
+  EXPECT_EQ(list.get(2), &b);
+  EXPECT_EQ(list.get(0), nullptr);
+  EXPECT_EQ(list.get(4), nullptr);
+
+  list.paint_all();
+  EXPECT_EQ(log, "cba");
+  log.clear();
+  // Each is told what the later ones took; the results are OR-ed.
+  EXPECT_EQ(list.dispatch(0), 3);
+  EXPECT_EQ(log, "c0b2a3");
+
+  list.remove(&b);
+  list.remove(&stranger);
+  EXPECT_EQ(list.count(), 2);
+  EXPECT_EQ(list.index_of(&c), 2);
+  list.clear();
+  EXPECT_EQ(list.count(), 0);
+  EXPECT_EQ(list.dispatch(4), 4);
 }
 
 // ---- the demo data ----------------------------------------------------------------
