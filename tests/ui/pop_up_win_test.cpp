@@ -113,6 +113,16 @@ TEST_F(PopUpTest, CreateSizesTheWindowAndPlacesItsButtons) {
   win.destroy();
   EXPECT_EQ(mem.block_count(), blocks - 1);
   EXPECT_EQ(uses_of_texture(), uses - 1);
+  // So are the input box's prompt, field buffer and texture reference.
+  box.create(0, 0, 300, 300, 20, &font, 1);
+  const u32 box_blocks = mem.block_count();
+  box.create(10, 10, 300, 300, 40, &font, 0);
+  EXPECT_EQ(mem.block_count(), box_blocks);
+  EXPECT_EQ(uses_of_texture(), uses);
+  EXPECT_FALSE(box.cancel_button.is_visible());
+  box.destroy();
+  EXPECT_EQ(mem.block_count(), blocks - 1);
+  EXPECT_EQ(uses_of_texture(), uses - 1);
 }
 
 TEST_F(PopUpTest, TheFramePiecesLandInTheirPlaces) {
