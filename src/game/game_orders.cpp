@@ -31,6 +31,8 @@
 #include "path/path_finder.h"
 #include "ui/bmp_res.h"
 #include "ui/dialog_text_res.h"
+#include "ui/dlg_sys.h"
+#include "ui/pop_up_win.h"
 
 namespace {
 
@@ -71,6 +73,20 @@ GameStepSeam* seam_of(StepOwner owner) {
   }
 }
 
+// The bitmap set of a step: through the owner's seam above the game, or the
+// 2D toolkit's own global.
+BmpRes* set_of(const BmpOrderStep& s) {
+  if (GameStepSeam* seam = seam_of(s.owner)) return seam->bitmap_set(s.step);
+  switch (s.step) {
+    case BmpStep::popup_win_res:
+      return &popup_win_res;
+    case BmpStep::dialog_system_res:
+      return &dialog_system_res;
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 // ---- the steps the game runs itself ------------------------------------------------
@@ -90,6 +106,12 @@ void Game::run_load(ResStep step) {
     case ResStep::dialog_text_res:
       dialog_text_res.load(kDialogTexts);
       break;
+    case ResStep::dialog_system:
+      dialog_system.init();
+      break;
+    case ResStep::rt_popup_window:
+      create_rt_popup_windows();
+      break;
     case ResStep::sound_man:
       sound_man.init();
       break;
@@ -108,6 +130,12 @@ void Game::run_release(ResStep step) {
       break;
     case ResStep::free_scene_actors:
       free_scene_actors();
+      break;
+    case ResStep::rt_popup_window:
+      destroy_rt_popup_windows();
+      break;
+    case ResStep::dialog_system:
+      dialog_system.deinit();
       break;
     case ResStep::sound_man:
       sound_man.deinit();
@@ -139,10 +167,7 @@ void Game::run_deinit_ingame(IngameStep step) {
 
 BmpRes* Game::bitmap_set_of(BmpStep step) {
   for (const BmpOrderStep& s : bitmap_order())
-    if (s.step == step) {
-      GameStepSeam* seam = seam_of(s.owner);
-      return seam ? seam->bitmap_set(step) : nullptr;
-    }
+    if (s.step == step) return set_of(s);
   return nullptr;
 }
 
@@ -192,8 +217,7 @@ void Game::load_interface_bitmaps() {
   for (const BmpOrderStep& s : bitmap_order()) {
     std::snprintf(text, sizeof text, "Loading %s", s.name);
     bar.step_progress(text);
-    GameStepSeam* seam = seam_of(s.owner);
-    if (BmpRes* set = seam ? seam->bitmap_set(s.step) : nullptr) set->load(s.code);
+    if (BmpRes* set = set_of(s)) set->load(s.code);
   }
   if (switched) {
     game_set.close_set();
@@ -247,8 +271,7 @@ void Game::deinit_ingame_data() {
   free_scene_actors();
   city_view_seam().leave();
   place_view_seam().leave();
-  // The dialogue boxes of the dialogue system are deleted here once it
-  // exists.
+  dialog_system.del_all_dialogs();
   free_end_conds();
   unload_script();
 

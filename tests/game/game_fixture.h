@@ -20,6 +20,7 @@
 #include "game/game_clock.h"
 #include "game/game_play_res.h"
 #include "lib/content_build.h"
+#include "lib/bmpset_source.h"
 #include "lib/dbf_writer.h"
 #include "lib/gameplay_source.h"
 #include "lib/set_writer.h"
@@ -45,9 +46,20 @@ inline void parse_demo_constants(const std::string& first = "") {
     game_play_res.parse(r->text.data(), u32(r->text.size()), r->name.c_str());
 }
 
-// RESOURCE\GAMEPLAY.RES and RESOURCE\STD.SET (its SOUND table) of the demo
-// data in the working folder; the STD package open.
+// RESOURCE\INTERFAC.SET with the given tables and the bitmap sets the game
+// loads for the 2D toolkit (the pop-up windows' and the dialogue box's),
+// whose tables must be there.
+inline void write_interface_package(std::vector<kvtools::SetTable> tables = {}) {
+  for (const char* set : {"POPUPWIN", "DLGSYS"})
+    tables.push_back({set, kvtools::make_dbf(kvtools::make_bmpset_table({}))});
+  kvtest::write_file("RESOURCE/INTERFAC.SET", kvtools::make_set("INTERFAC", "Interface", tables));
+}
+
+// RESOURCE\GAMEPLAY.RES, RESOURCE\STD.SET (its SOUND table) and the
+// interface package of the demo data in the working folder; the STD
+// package open.
 inline void write_demo_data() {
+  write_interface_package();
   kvtest::write_file("RESOURCE/GAMEPLAY.RES",
                      kvtools::make_gameplay_res(kvtools::read_gameplay_folder(gameplay_folder())));
   kvtools::DbfTable sound =

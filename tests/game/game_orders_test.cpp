@@ -18,6 +18,8 @@
 #include "platform/messages.h"
 #include "support/recording_game_seams.h"
 #include "ui/bmp_res.h"
+#include "ui/dlg_sys.h"
+#include "ui/pop_up_win.h"
 
 namespace {
 
@@ -634,10 +636,8 @@ TEST_F(OrdersTest, ReleasingFollowsItsOwnOrder) {
 
 TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   const std::vector<kvtools::BmpSetRow> rows = {{"Button", "MAINMENU", 0, 0, 31, 15, 0, 32, 16}};
-  kvtest::write_file("RESOURCE/INTERFAC.SET",
-                     kvtools::make_set("INTERFAC", "Interface",
-                                       {{"MAINMENU", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
-                                        {"PROGRESS", kvtools::make_dbf(kvtools::make_bmpset_table(rows))}}));
+  gametest::write_interface_package({{"MAINMENU", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
+                                     {"PROGRESS", kvtools::make_dbf(kvtools::make_bmpset_table(rows))}});
   game_set.deinit();
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
@@ -648,10 +648,34 @@ TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   EXPECT_TRUE(menu.is_loaded());
   EXPECT_EQ(menu.size(), 1);
   EXPECT_TRUE(progress.is_loaded());
+  // The 2D toolkit's own sets load without a seam.
+  EXPECT_TRUE(popup_win_res.is_loaded());
+  EXPECT_TRUE(dialog_system_res.is_loaded());
   EXPECT_EQ(game_set.active_set(), game_set.find_set("STD"));  // the package that was active
   game.unload_all_res();
   EXPECT_FALSE(menu.is_loaded());
   EXPECT_FALSE(progress.is_loaded());
+  EXPECT_FALSE(popup_win_res.is_loaded());
+  EXPECT_FALSE(dialog_system_res.is_loaded());
+}
+
+TEST_F(OrdersTest, TheDialogueBoxAndTheTwoPopUpsLiveWithTheResources) {
+  game.load_all_res();
+  EXPECT_TRUE(dialog_system.initialised);
+  for (const PopUpWin& w : rt_popup_window) {
+    EXPECT_NE(w.text, nullptr);
+    EXPECT_EQ(std::vector<int>({w.w, w.h, w.text_max}), std::vector<int>({311, 150, 200}));
+  }
+  // A game's end takes its dialogues away.
+  gametest::parse_demo_constants();
+  game.init_ingame_data();
+  dialog_system.add_dialog(0, "Welcome");
+  EXPECT_EQ(dialog_system.count(), 1);
+  game.deinit_ingame_data();
+  EXPECT_EQ(dialog_system.count(), 0);
+  game.unload_all_res();
+  EXPECT_FALSE(dialog_system.initialised);
+  for (const PopUpWin& w : rt_popup_window) EXPECT_EQ(w.text, nullptr);
 }
 
 TEST_F(OrdersTest, InGameDataIsBuiltOnceInItsOrder) {
