@@ -1,0 +1,31 @@
+#include "game/tips_res.h"
+
+TipsRes tips_res;
+
+void TipsRes::init() {
+  if (loaded()) return;
+  {
+    TableReader table(kTypeTable, 200);
+    types_.resize(table.count());
+    for (i32 n = 1; n <= table.count(); ++n) {
+      const TableRow row = table.row(n);
+      TipType& t = types_[n - 1];
+      t.id = i16(n);
+      row.text(t.code, 0, 8);
+      row.display_text(t.name, 136, 64);
+    }
+  }
+  load_rows(kTable, 610, [this](Tip& r, const TableRow& row, i16 id) {
+    r.id = id;
+    r.type_id = search_type(row.key(0, 8));
+    r.number = i16(row.number(8, 2));
+    row.display_text(r.text, 410, 200);
+  });
+}
+
+void TipsRes::deinit() {
+  clear_records();
+  types_.release();
+}
+
+i16 TipsRes::search_type(const char* code) const { return i16(::first_exact(types_, &TipType::code, code)); }
