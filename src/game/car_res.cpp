@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/seams/game_model_seam.h"
 #include "gfx/texture_manager.h"
 
 CarRes car_res;
@@ -37,6 +38,7 @@ void CarRes::add_variants() {
     const i32 first = count() - n + 1;
     for (i32 i = 0; i < n; ++i) {
       CarInfo copy = (*this)[first + i];
+      copy.model = nullptr;
       copy.id = i16(count() + 1);
       copy.cumulative_weight = (*this)[count()].cumulative_weight + step;
       records_.push_back(copy);
@@ -45,6 +47,10 @@ void CarRes::add_variants() {
 }
 
 void CarRes::deinit() {
+  for (CarInfo& r : records_) {
+    if (r.model) game_model_seam().delete_model(r.model);
+    r.model = nullptr;
+  }
   clear_records();
   row_count_ = 0;
 }

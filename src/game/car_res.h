@@ -5,6 +5,8 @@
 // more with an equal share of the weight.
 #include "game/table_records.h"
 
+class ActorDef;
+
 struct CarInfo {
   static constexpr int kRows = 3;
   static constexpr int kColumns = 9;
@@ -14,6 +16,7 @@ struct CarInfo {
   char names[3][33];
   i32 cumulative_weight;  // the weights of the records up to this one
   i16 numbers[kRows][kColumns];
+  ActorDef* model = nullptr;  // loaded by the traffic on demand; owned
 };
 
 class CarRes : public TableRecords<CarInfo> {
@@ -27,6 +30,7 @@ class CarRes : public TableRecords<CarInfo> {
   ~CarRes() { deinit(); }
 
   void init();
+  // Deletes the models the traffic loaded, then the records.
   void deinit();
   i16 row_count() const { return row_count_; }
   // The first record of that model name, exactly; null when none.

@@ -112,8 +112,8 @@ void ShadowRes::make_fake_shadow(ShadowHolder& holder, float /*distance*/, i32 s
     m.pass = kPass;
     m.effect = kBlendMode;
     m.effect_arg = kFilterPreset;
-    m.shade_mode = material_flags;
-    m.flags = (m.flags & ~kRasterMask) | kRasterBits;
+    m.flags = material_flags;
+    m.shade_mode = (m.shade_mode & ~kRenderMask) | kRenderBits;
   }
 
   ShadowUv uv{0, 0, 1, 1};

@@ -40,8 +40,9 @@ class ShadowRes : public TableRecords<ShadowInfo> {
   static constexpr u32 kPass = 2;
   static constexpr u32 kBlendMode = 29;
   static constexpr u32 kFilterPreset = 0;
-  static constexpr u32 kRasterBits = 0x20;  // the depth-bias step of the raster flags
-  static constexpr u32 kRasterMask = 0xF0;
+  // The render bits of the material's render mode.
+  static constexpr u32 kRenderBits = 0x20;
+  static constexpr u32 kRenderMask = 0xF0;
 
   ShadowRes() : TableRecords("ShadowRes") {}
   ~ShadowRes() { deinit(); }
@@ -62,7 +63,7 @@ class ShadowRes : public TableRecords<ShadowInfo> {
   // Appends a quad between the corners (on corner A's height) to the
   // holder's shadow mesh, made on first use, textured with the record's
   // rectangle of "FakeShadow". A colour whose alpha is below the SHADOW
-  // minAlpha constant adds nothing. `material_flags` becomes the effect
+  // minAlpha constant adds nothing. `material_flags` becomes the flags
   // word of the mesh's material. The distance does not change the quad.
   void make_fake_shadow(ShadowHolder& holder, float distance, i32 shadow_id, const Vector3& corner_a,
                         const Vector3& corner_b, ColorRGBA colour, u32 material_flags);

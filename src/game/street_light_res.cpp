@@ -1,6 +1,7 @@
 #include "game/street_light_res.h"
 
 #include "core/misc.h"
+#include "game/seams/game_model_seam.h"
 
 StreetLightRes street_light_res;
 
@@ -17,10 +18,17 @@ void StreetLightRes::init() {
     r.glow_width = float(row.real(89, 8));
     r.glow_height = float(row.real(97, 8));
     r.billboard_mode = billboard_mode_of(row.key(105, 5));
+    r.model = game_model_seam().load_model(kModelFolder, r.model_name);
   });
 }
 
-void StreetLightRes::deinit() { clear_records(); }
+void StreetLightRes::deinit() {
+  for (StreetLightInfo& r : records_) {
+    if (r.model) game_model_seam().delete_model(r.model);
+    r.model = nullptr;
+  }
+  clear_records();
+}
 
 i16 StreetLightRes::search(const char* model_name) const {
   return i16(first_nocase(&StreetLightInfo::model_name, model_name));

@@ -3,6 +3,8 @@
 // with the glow billboard it shows when lit.
 #include "game/table_records.h"
 
+class ActorDef;
+
 struct StreetLightInfo {
   // How the glow billboard turns toward the camera.
   static constexpr i32 kFacing = 0;  // "xyz": fully
@@ -17,6 +19,7 @@ struct StreetLightInfo {
   float glow_z;          // height of the glow
   float glow_width, glow_height;
   i32 billboard_mode;
+  ActorDef* model = nullptr;  // owned; null when it could not be loaded
 };
 
 class StreetLightRes : public TableRecords<StreetLightInfo> {
@@ -27,8 +30,10 @@ class StreetLightRes : public TableRecords<StreetLightInfo> {
   StreetLightRes() : TableRecords("StreetLightRes") {}
   ~StreetLightRes() { deinit(); }
 
-  // Loads only when nothing is loaded.
+  // Loads only when nothing is loaded; each record's model is loaded from
+  // kModelFolder under its model name.
   void init();
+  // Deletes the models, then the records.
   void deinit();
   // By model name without regard to case; 0 when none.
   i16 search(const char* model_name) const;

@@ -58,10 +58,17 @@ u8 TableRow::facing_of(char letter) {
 
 TableReader::TableReader(const char* table, int columns) : db_(game_set.open_db(table)) {
   const i32 length = db_->rec_data_size();
-  if (length < columns)
-    err.fatal("Error Loading %s: column %d lies beyond its records of %d characters", table, columns - 1, length);
   count_ = db_->rec_count();
-  if (count_ > kMaxRecords) err.fatal("Error Loading %s: %d records, at most %d", table, count_, kMaxRecords);
+  // The table view is shared: closed before the report, which may return
+  // to a caller that opens the next table.
+  if (length < columns) {
+    db_->close();
+    err.fatal("Error Loading %s: column %d lies beyond its records of %d characters", table, columns - 1, length);
+  }
+  if (count_ > kMaxRecords) {
+    db_->close();
+    err.fatal("Error Loading %s: %d records, at most %d", table, count_, kMaxRecords);
+  }
 }
 
 TableReader::~TableReader() { db_->close(); }

@@ -3,9 +3,12 @@
 // addressed by id.
 #include "game/table_records.h"
 
+class ActorDef;
+
 struct TrafficLightInfo {
   char name[33];
   i16 id;
+  ActorDef* model = nullptr;  // owned; null when it could not be loaded
 };
 
 class TrafficLightRes : public TableRecords<TrafficLightInfo> {
@@ -19,8 +22,15 @@ class TrafficLightRes : public TableRecords<TrafficLightInfo> {
   TrafficLightRes() : TableRecords("TrafficLightRes") {}
   ~TrafficLightRes() { deinit(); }
 
+  // Reloads when called again. Each record's model is loaded from
+  // kModelFolder with the traffic-light texture held, and every textured
+  // material of its mesh gets kMaterialFlags.
   void init();
+  // Deletes the models, then the records.
   void deinit();
+
+ private:
+  static ActorDef* load_model(const char* name);
 };
 
 extern TrafficLightRes traffic_light_res;

@@ -32,14 +32,16 @@ void UniformRes::init() {
     TableReader table(kClassTable, 22);
     for (i32 n = table.count(); n >= 1; --n) {
       const TableRow row = table.row(n);
-      if (const i16 id = search(row.key(0, 20))) (*this)[id].classes.push_back(food.search_recipe_class(row.key(20, 2)));
+      if (const i16 id = search(row.key(0, 20)))
+        (*this)[id].classes.push_back(food.search_recipe_class(row.key(20, 2)));
     }
   }
   GameStaffSeam& staff = game_staff_seam();
   TableReader table(kModelTable, 40);
   for (i32 n = table.count(); n >= 1; --n) {
     const TableRow row = table.row(n);
-    if (const i16 id = search(row.key(0, 20))) (*this)[id].models.push_back(staff.search_body_model(row.key(20, 20), 0));
+    if (const i16 id = search(row.key(0, 20)))
+      (*this)[id].models.push_back(staff.search_body_model(row.key(20, 20), 0));
   }
 }
 
