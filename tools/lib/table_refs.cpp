@@ -220,9 +220,10 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
           continue;
         }
         if (!known.count(key))
-          check.errors.push_back(ref.table + " row " + std::to_string(row + 1) + " column " + column + ": \"" +
-                                 trim_right(value) + "\" is not a " + ref.target +
-                                 (ref.target_column.empty() ? "" : " " + ref.target_column));
+          check.errors.push_back(
+              ref.table + " row " + std::to_string(row + 1) + " column " + column + ": \"" + trim_right(value) +
+              "\" is not " +
+              (ref.target_column.empty() ? "one of the " + ref.target : "a " + ref.target + " " + ref.target_column));
       }
     }
     if (!present && !unresolved.empty()) {
