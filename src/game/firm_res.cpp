@@ -5,7 +5,7 @@
 #include "game/game.h"
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_food_seam.h"
-#include "game/table_reader.h"
+#include "game/table_records.h"
 #include "game/texture_table.h"
 #include "platform/ascii_text.h"
 
@@ -35,15 +35,11 @@ i32 FirmInfo::find_value(i32 recipe_class) const {
 
 void FirmRes::init_code() {
   deinit();
-  TableReader table(kTable, kColumns);
-  records_.resize(table.count());
-  for (i32 n = 1; n <= table.count(); ++n) {
-    const TableRow row = table.row(n);
-    FirmInfo& r = records_[n - 1];
-    r.index = i16(n - 1);
+  read_records(records_, kTable, kColumns, [](FirmInfo& r, const TableRow& row, i16 id) {
+    r.index = i16(id - 1);
     row.text(r.code, 0, 8);
     row.display_text(r.name, 72, 32);
-  }
+  });
   codes_loaded_ = 1;
 }
 

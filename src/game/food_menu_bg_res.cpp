@@ -26,11 +26,9 @@ void FoodMenuBgRes::init() {
     r.id = id;
     r.colour = ColorRGBA(u8(row.number(8, 3)), u8(row.number(11, 3)), u8(row.number(14, 3)), 255);
   });
-  TableReader theme(kThemeTable, 16);
-  for (i32 n = theme.count(); n >= 1; --n) {
-    const TableRow row = theme.row(n);
+  each_row_from_last(kThemeTable, 16, [this](const TableRow& row) {
     if (const i16 id = search(row.key(0, 8))) (*this)[id].firm_types.push_back(firm_res.search(row.key(8, 8)));
-  }
+  });
 }
 
 void FoodMenuBgRes::deinit() {

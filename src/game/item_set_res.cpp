@@ -22,30 +22,22 @@ void ItemSetRes::init() {
 }
 
 void ItemSetRes::load_classes() {
-  TableReader table(kClassTable, 128);
-  classes_.resize(table.count());
-  for (i32 n = 1; n <= table.count(); ++n) {
-    const TableRow row = table.row(n);
-    SetClassInfo& r = classes_[n - 1];
-    r.id = i16(n);
+  read_records(classes_, kClassTable, 128, [](SetClassInfo& r, const TableRow& row, i16 id) {
+    r.id = id;
     row.text(r.code, 0, kCodeWidth);
     row.display_text(r.name, 96, 32);
-  }
+  });
 }
 
 void ItemSetRes::load_types() {
-  TableReader table(kTypeTable, 209);
-  types_.resize(table.count());
-  for (i32 n = 1; n <= table.count(); ++n) {
-    const TableRow row = table.row(n);
-    SetTypeInfo& r = types_[n - 1];
-    r.id = i16(n);
+  read_records(types_, kTypeTable, 209, [this](SetTypeInfo& r, const TableRow& row, i16 id) {
+    r.id = id;
     r.class_id = search_class(row.key(0, kCodeWidth));
     r.raw = row.letter(160);
     row.text(r.code, 32, kCodeWidth);
     row.display_text(r.name, 128, 32);
     for (int p = 0; p < SetTypeInfo::kPlaces; ++p) r.places[p] = row.placement(161 + p * TableRow::kPlacementWidth);
-  }
+  });
 }
 
 void ItemSetRes::load_sets() {
@@ -74,12 +66,9 @@ void ItemSetRes::load_sets() {
 }
 
 void ItemSetRes::load_themes() {
-  TableReader table(kThemeTable, 39);
-  for (i32 n = table.count(); n >= 1; --n) {
-    const TableRow row = table.row(n);
-    const i16 set = search(row.key(0, 31));
-    if (set) (*this)[set].firm_types.push_back(firm_res.search(row.key(31, 8)));
-  }
+  each_row_from_last(kThemeTable, 39, [this](const TableRow& row) {
+    if (const i16 set = search(row.key(0, 31))) (*this)[set].firm_types.push_back(firm_res.search(row.key(31, 8)));
+  });
 }
 
 void ItemSetRes::deinit() {

@@ -26,13 +26,10 @@ void SupplierRes::init() {
 
 void SupplierRes::load_ingredients() {
   GameFoodSeam& food = game_food_seam();
-  TableReader table(kIngredientTable, 104);
-  for (i32 n = table.count(); n >= 1; --n) {
-    const TableRow row = table.row(n);
+  each_row_from_last(kIngredientTable, 104, [&](const TableRow& row) {
     const i16 supplier = search(row.key(0, 8));
-    if (supplier < 1) continue;
-    SupplierInfo& s = (*this)[supplier];
-    SupplierIngredient& e = s.ingredients.emplace_back();
+    if (supplier < 1) return;
+    SupplierIngredient& e = (*this)[supplier].ingredients.emplace_back();
     e.supplier_id = supplier;
     e.ingredient = food.search_ingredient(row.key(8, 8));
     e.price = float(row.real(16, 9)) * food.ingredient_first_price(e.ingredient);
@@ -40,7 +37,7 @@ void SupplierRes::load_ingredients() {
     row.display_text(e.name, 80, 24);
     const char* own = e.name[0] ? nullptr : food.ingredient_name(e.ingredient);
     if (own) std::snprintf(e.name, sizeof e.name, "%s", own);
-  }
+  });
   for (SupplierInfo& s : records_)
     for (i32 i = 0; i < s.ingredients.size(); ++i) s.ingredients[i].position = i16(i + 1);
 }

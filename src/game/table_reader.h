@@ -84,3 +84,12 @@ class TableReader {
   DataBase* db_;
   i32 count_;
 };
+
+// Calls fn(row) for each record of `table` (see TableReader for
+// `columns`), from the last to the first: the tables that append to lists
+// read this way, so the lists end up in reverse table order.
+template <class Fn>
+void each_row_from_last(const char* table, int columns, Fn fn) {
+  TableReader reader(table, columns);
+  for (i32 n = reader.count(); n >= 1; --n) fn(reader.row(n));
+}

@@ -78,6 +78,15 @@ inline bool theme_allows(const HeapArray<i16>& list, i32 firm_type) {
   return list.empty() || firm_type == -1 || list_holds(list, i16(firm_type));
 }
 
+// One record per row of `table` (see TableReader for `columns`): fill
+// (record, row, id) for each in table order.
+template <class Record, class Fill>
+void read_records(HeapArray<Record>& records, const char* table, int columns, Fill fill) {
+  TableReader reader(table, columns);
+  records.resize(reader.count());
+  for (i32 n = 1; n <= reader.count(); ++n) fill(records[n - 1], reader.row(n), i16(n));
+}
+
 template <class Record>
 class TableRecords {
  public:
@@ -119,9 +128,7 @@ class TableRecords {
   // (record, row, id) for each in table order; then loaded.
   template <class Fill>
   void load_rows(const char* table, int columns, Fill fill) {
-    TableReader reader(table, columns);
-    records_.resize(reader.count());
-    for (i32 n = 1; n <= reader.count(); ++n) fill(records_[n - 1], reader.row(n), i16(n));
+    read_records(records_, table, columns, fill);
     loaded_ = 1;
   }
 

@@ -10,9 +10,7 @@ void TablewareRes::init() {
   deinit();
   GameFirmSeam& items = game_firm_seam();
   GameFoodSeam& food = game_food_seam();
-  TableReader table(kTable, 113);
-  for (i32 n = table.count(); n >= 1; --n) {
-    const TableRow row = table.row(n);
+  each_row_from_last(kTable, 113, [&](const TableRow& row) {
     const i16 recipe_class = food.search_recipe_class(row.key(52, 2));
     i32 at = group_place(recipe_class);
     if (at < 0) {
@@ -31,7 +29,7 @@ void TablewareRes::init() {
     e.item_type2 = items.search_item_type(row.key(61, 32));
     e.item2 = items.search_item(row.key(93, 20));
     groups_[at].entries.push_back(entries_.size() - 1);
-  }
+  });
   loaded_ = 1;
 }
 

@@ -30,12 +30,9 @@ void TextureTable::init(const char* table, const char* theme_table, const char* 
 }
 
 void TextureTable::load_themes(const char* theme_table) {
-  TableReader theme(theme_table, 40);
-  for (i32 n = theme.count(); n >= 1; --n) {
-    const TableRow row = theme.row(n);
-    const i16 id = search(row.key(0, 32));
-    if (id) (*this)[id].firm_types.push_back(firm_res.search(row.key(32, 8)));
-  }
+  each_row_from_last(theme_table, 40, [this](const TableRow& row) {
+    if (const i16 id = search(row.key(0, 32))) (*this)[id].firm_types.push_back(firm_res.search(row.key(32, 8)));
+  });
 }
 
 void TextureTable::add_user_textures(const char* folder) {

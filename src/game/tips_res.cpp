@@ -4,17 +4,11 @@ TipsRes tips_res;
 
 void TipsRes::init() {
   if (loaded()) return;
-  {
-    TableReader table(kTypeTable, 200);
-    types_.resize(table.count());
-    for (i32 n = 1; n <= table.count(); ++n) {
-      const TableRow row = table.row(n);
-      TipType& t = types_[n - 1];
-      t.id = i16(n);
-      row.text(t.code, 0, 8);
-      row.display_text(t.name, 136, 64);
-    }
-  }
+  read_records(types_, kTypeTable, 200, [](TipType& t, const TableRow& row, i16 id) {
+    t.id = id;
+    row.text(t.code, 0, 8);
+    row.display_text(t.name, 136, 64);
+  });
   load_rows(kTable, 610, [this](Tip& r, const TableRow& row, i16 id) {
     r.id = id;
     r.type_id = search_type(row.key(0, 8));

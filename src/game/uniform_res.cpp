@@ -28,21 +28,14 @@ void UniformRes::init() {
     r.unit_kind = units.search_unit(row.key(20, 8));
   });
   GameFoodSeam& food = game_food_seam();
-  {
-    TableReader table(kClassTable, 22);
-    for (i32 n = table.count(); n >= 1; --n) {
-      const TableRow row = table.row(n);
-      if (const i16 id = search(row.key(0, 20)))
-        (*this)[id].classes.push_back(food.search_recipe_class(row.key(20, 2)));
-    }
-  }
+  each_row_from_last(kClassTable, 22, [&](const TableRow& row) {
+    if (const i16 id = search(row.key(0, 20))) (*this)[id].classes.push_back(food.search_recipe_class(row.key(20, 2)));
+  });
   GameStaffSeam& staff = game_staff_seam();
-  TableReader table(kModelTable, 40);
-  for (i32 n = table.count(); n >= 1; --n) {
-    const TableRow row = table.row(n);
+  each_row_from_last(kModelTable, 40, [&](const TableRow& row) {
     if (const i16 id = search(row.key(0, 20)))
       (*this)[id].models.push_back(staff.search_body_model(row.key(20, 20), 0));
-  }
+  });
 }
 
 void UniformRes::deinit() { clear_records(); }
