@@ -234,6 +234,24 @@ TEST_F(TexturedTablesTest, CarsRepeatForEachTextureGroup) {
   EXPECT_EQ(car_res.search("car2"), nullptr);
 }
 
+TEST_F(TexturedTablesTest, FoodMenuTexturesLoadOnFirstUseAndAreReleased) {
+  write_set();
+  put_image("TEXTURE/MENUPAPR.TGA");
+  start_textures();
+  firm_res.init_code();
+  food_menu_bg_res.init();
+  FoodMenuBg& paper = food_menu_bg_res[food_menu_bg_res.search("MENUPAPR")];
+  EXPECT_EQ(paper.loaded_texture, nullptr);
+  Texture* t = paper.texture();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(paper.texture(), t);  // one reference, kept
+  const i32 with_table = texture_manager.add_ref(t);
+  food_menu_bg_res.deinit();
+  EXPECT_EQ(texture_manager.add_ref(t), with_table);  // one taken, the table's given back
+  texture_manager.release_texture(t);
+  texture_manager.release_texture(t);
+}
+
 TEST_F(TablesTest, EmptyCarTableMakesNoVariants) {
   put("CAR", csv["CAR"].substr(0, csv["CAR"].find('\n') + 1));
   car_res.init();
