@@ -68,6 +68,7 @@ TEST_F(TablesTest, TheDemoPackageLoadsThroughEveryLoader) {
   ASSERT_GT(valdor, 0);
   EXPECT_NE(unit_name_res[valdor].first_name, 0);
   EXPECT_GT(unit_name_res.search("Quillet"), 0);
+  EXPECT_STREQ(unit_name_res[unit_name_res.search("Jose")].display, "Jos\xE9");
   EXPECT_EQ(cook_cont_comp_name_res[cook_cont_comp_name_res.search("QUILLET")].model, 1);
   for (i32 id = 1; id <= firm_name_res.count(); ++id) EXPECT_GE(firm_name_res[id].firm_type, 0) << id;
   EXPECT_TRUE(fake.cook_words_reported.empty());
@@ -165,6 +166,18 @@ TEST_F(TablesTest, MissingAndShortTablesAreFatal) {
   // The table view was closed: the next table opens.
   country_res.init();
   EXPECT_EQ(country_res.count(), 2);
+}
+
+TEST_F(TablesTest, MoreRecordsThanIdsCanNumberAreFatal) {
+  // Ids are 16-bit: 32,767 records load, one more is refused.
+  std::string rows = "NAME:C:32\n";
+  for (int i = 0; i < 32767; ++i) rows += "T\n";
+  put("TLIGHT", rows);
+  traffic_light_res.init();
+  EXPECT_EQ(traffic_light_res.count(), 32767);
+  EXPECT_EQ(traffic_light_res[32767].id, 32767);
+  put("TLIGHT", rows + "T\n");
+  EXPECT_FATAL(traffic_light_res.init(), "TLIGHT: 32768 records");
 }
 
 }  // namespace

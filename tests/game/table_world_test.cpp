@@ -171,6 +171,8 @@ TEST_F(TablesTest, FakeShadowQuads) {
     EXPECT_FLOAT_EQ(v[i].u, want[i][2]) << i;
     EXPECT_FLOAT_EQ(v[i].v, want[i][3]) << i;
   }
+  const u16 want_triangles[6] = {0, 1, 2, 2, 1, 3};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(p.triangles[i], want_triangles[i]) << i;
   // A second quad joins the same mesh and material.
   shadow_res.make_fake_shadow(holder, 5, 1, {0, 0, 0}, {1, 1, 0}, ColorRGBA(0, 0, 0, 255), 0);
   EXPECT_EQ(holder.plane->vertex_count, 8);
