@@ -12,6 +12,7 @@
 #include "game/economy.h"
 #include "game/game_link.h"
 #include "game/game_steps.h"
+#include "game/table_fixture.h"
 #include "game_fixture.h"
 #include "lib/bmpset_source.h"
 #include "mesh/bone_tree.h"
@@ -593,6 +594,17 @@ TEST_F(OrdersTest, LoadingShowsEveryStepInItsPlace) {
   EXPECT_TRUE(game_play_res.is_loaded());
   EXPECT_GT(sound_res.count(), 0);
   EXPECT_EQ(bone_name_res.count(), kBuiltInBoneNameCount);
+  // The data tables at their steps, the two firm steps included.
+  EXPECT_TRUE(street_light_res.loaded() && country_res.loaded() && building_res.loaded() && s_date_res.loaded());
+  EXPECT_TRUE(beverage_res.loaded() && room_res.loaded() && shadow_res.loaded() && road_name_res.loaded());
+  EXPECT_TRUE(building_name_res.loaded() && place_name_res.loaded() && restaurant_name_res.loaded());
+  EXPECT_TRUE(firm_name_res.loaded() && item_set_res.loaded() && uniform_res.loaded() && unit_name_res.loaded());
+  EXPECT_TRUE(advent_unit_res.loaded() && city_res.loaded() && car_res.loaded() && floor_texture_res.loaded());
+  EXPECT_TRUE(wall_texture_res.loaded() && traffic_light_res.loaded() && supplier_res.loaded());
+  EXPECT_TRUE(cook_cont_name_res.loaded() && cook_cont_comp_name_res.loaded() && tips_res.loaded());
+  EXPECT_TRUE(tableware_res.loaded() && food_menu_bg_res.loaded());
+  EXPECT_TRUE(firm_res.codes_loaded() && firm_res.details_loaded());
+  EXPECT_EQ(firm_res.count(), 6);
 }
 
 TEST_F(OrdersTest, BitmapSetCodesAreThoseOfTheList) {
@@ -632,6 +644,10 @@ TEST_F(OrdersTest, ReleasingFollowsItsOwnOrder) {
   EXPECT_FALSE(game_play_res.is_loaded());
   EXPECT_EQ(sound_res.count(), 0);
   EXPECT_EQ(bone_name_res.count(), 0);
+  EXPECT_FALSE(street_light_res.loaded() || country_res.loaded() || city_res.loaded() || tips_res.loaded());
+  EXPECT_FALSE(floor_texture_res.loaded() || wall_texture_res.loaded() || food_menu_bg_res.loaded());
+  EXPECT_FALSE(firm_res.codes_loaded() || tableware_res.loaded() || supplier_res.loaded());
+  EXPECT_EQ(firm_res.count(), 0);
 }
 
 TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
