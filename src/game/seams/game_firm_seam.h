@@ -1,6 +1,6 @@
 #pragma once
-// What the game object and its clock ask of subsystem 12 (restaurants and
-// companies): its tables, settings and in-game arrays, the day, month and
+// What the game object and its clock ask of the restaurants and
+// companies: its tables, settings and in-game arrays, the day, month and
 // year hooks of restaurants, franchises and companies, and the opening
 // hours of the player's restaurants.
 #include "game/seams/game_step_seam.h"

@@ -1,5 +1,5 @@
 #pragma once
-// What the game object asks of subsystem 13 (food, recipes and supplies):
+// What the game object asks of the food, recipes and supplies:
 // its tables and in-game arrays, the food menus' month step, and the
 // recipe and ingredient lookups the game's own tables resolve codes with.
 #include "game/recipe_step.h"

@@ -1,5 +1,5 @@
 #pragma once
-// What the game object asks of subsystem 15: the people models, staff,
+// What the game object asks of the staff: the people models, staff,
 // opinions, performance groups and the performance stage, and the model
 // lookups of the game's own tables.
 #include "game/seams/game_step_seam.h"

@@ -1,5 +1,5 @@
 #pragma once
-// What the game object asks of subsystem 14: the unit kinds and the unit
+// What the game object asks of the units: the unit kinds and the unit
 // array, and the unit kind of a code for the game's own tables.
 #include "game/seams/game_step_seam.h"
 
