@@ -104,6 +104,14 @@ TEST_F(LightSysTest, ADurationOfZeroTakesTheKeyframeAtOnce) {
   sys.update();
   EXPECT_FLOAT_EQ(ambient(), 240);
   EXPECT_TRUE(std::isfinite(sys.current.lights[1].yaw));
+
+  // A duration that is no number blends nothing a light could show: the
+  // lights hold at black instead of converting it.
+  write_map("TOWN", day_keyframes(), schedule({{"night", 0, 0}, {"day", 600, std::nanf("")}}));
+  sys.load("TOWN", nullptr);
+  sys.update();
+  EXPECT_TRUE(std::isnan(ambient()));
+  EXPECT_EQ(scene_seam.lights.back()->color.value(), 0u);
 }
 
 TEST_F(LightSysTest, AfterAClockJumpEachUpdateCatchesUpFromTheDaysStart) {

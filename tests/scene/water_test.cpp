@@ -15,6 +15,8 @@
 #include "lib/script_archive.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
+#include "scene/light_sys.h"
+#include "scene/scene_link.h"
 #include "scene/seams/scene_view_seam.h"
 #include "scene/seams/water_scene_seam.h"
 #include "scene/water_surface.h"
@@ -351,6 +353,28 @@ TEST_F(WaterTest, EmittersRecordsAndSurfacesWithoutASector) {
   bare->update();
   bare->refresh();
   EXPECT_EQ(water_sys.refresh_surfaces(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WaterTest, TheShellsSeamRunsTheWaterAndTheLights) {
+  settings(0, 0);
+  WaterSurface* s = add(0, 0, 10240, 10240, 0);
+  scene_link.process_water();
+  EXPECT_EQ(s->window_active, 1);
+  scene_link.deinit_water();
+  EXPECT_EQ(water_sys.size(), 0);
+  scene_link.init_water();
+  for (int i = 0; i < WaterSys::kSlots; ++i) EXPECT_EQ(water_sys.slot(i), nullptr);
+
+  RecordingSceneClockSeam clock;
+  clock.on_time_of_day = [] { return 700.0f; };
+  SeamSwap<SceneClockSeam> swap{scene_clock_seam, install_scene_clock_seam, clock};
+  light_sys.last_time = 0;
+  scene_link.update_city_lights();
+  EXPECT_EQ(light_sys.last_time, 700.0f);
 }
 
 }  // namespace
