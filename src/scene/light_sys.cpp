@@ -113,9 +113,11 @@ void LightSys::clear(Scene* scene) {
   special_transition = LightTransition{};
   zero_scattering(special_transition.scattering);
 
-  LightSceneSeam& seam = light_scene_seam();
+  // The seam is asked only when there is something to remove, so that the
+  // global's destruction at exit needs none.
   for (Billboard** b : {&moon, &sun}) {
     if (!*b) continue;
+    LightSceneSeam& seam = light_scene_seam();
     if (scene)
       seam.remove_billboard(scene, *b);
     else
