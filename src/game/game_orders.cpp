@@ -31,6 +31,7 @@
 #include "path/path_finder.h"
 #include "ui/bmp_res.h"
 #include "ui/dialog_text_res.h"
+#include "ui/flare_link.h"
 
 namespace {
 
@@ -137,11 +138,18 @@ void Game::run_deinit_ingame(IngameStep step) {
   if (step == IngameStep::economy) economy.deinit();
 }
 
+namespace {
+
+// The sets whose globals lie below the game: it reaches them itself.
+BmpRes* own_bitmap_set(BmpStep step) { return step == BmpStep::lens_flare_res ? &lens_flare_res : nullptr; }
+
+}  // namespace
+
 BmpRes* Game::bitmap_set_of(BmpStep step) {
   for (const BmpOrderStep& s : bitmap_order())
     if (s.step == step) {
       GameStepSeam* seam = seam_of(s.owner);
-      return seam ? seam->bitmap_set(step) : nullptr;
+      return seam ? seam->bitmap_set(step) : own_bitmap_set(step);
     }
   return nullptr;
 }
@@ -192,8 +200,7 @@ void Game::load_interface_bitmaps() {
   for (const BmpOrderStep& s : bitmap_order()) {
     std::snprintf(text, sizeof text, "Loading %s", s.name);
     bar.step_progress(text);
-    GameStepSeam* seam = seam_of(s.owner);
-    if (BmpRes* set = seam ? seam->bitmap_set(s.step) : nullptr) set->load(s.code);
+    if (BmpRes* set = bitmap_set_of(s.step)) set->load(s.code);
   }
   if (switched) {
     game_set.close_set();

@@ -22,6 +22,7 @@
 #include "lib/content_build.h"
 #include "lib/dbf_writer.h"
 #include "lib/gameplay_source.h"
+#include "lib/bmpset_source.h"
 #include "lib/set_writer.h"
 #include "lib/table_csv.h"
 #include "support/test_support.h"
@@ -53,6 +54,11 @@ inline void write_demo_data() {
   kvtools::DbfTable sound =
       kvtools::parse_table_csv(kvtools::read_text_file(source_dir() / "content/RESOURCE/STD.SET.d/SOUND.csv"));
   kvtest::write_file("RESOURCE/STD.SET", kvtools::make_set("STD", "Standard", {{"SOUND", kvtools::make_dbf(sound)}}));
+  // The interface package with the one set the game loads itself, empty as
+  // in the demo data.
+  kvtest::write_file(
+      "RESOURCE/INTERFAC.SET",
+      kvtools::make_set("INTERFAC", "Interface", {{"LFLARE", kvtools::make_dbf(kvtools::make_bmpset_table({}))}}));
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
 }

@@ -18,6 +18,7 @@
 #include "platform/messages.h"
 #include "support/recording_game_seams.h"
 #include "ui/bmp_res.h"
+#include "ui/flare_link.h"
 
 namespace {
 
@@ -637,7 +638,8 @@ TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   kvtest::write_file("RESOURCE/INTERFAC.SET",
                      kvtools::make_set("INTERFAC", "Interface",
                                        {{"MAINMENU", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
-                                        {"PROGRESS", kvtools::make_dbf(kvtools::make_bmpset_table(rows))}}));
+                                        {"PROGRESS", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
+                                        {"LFLARE", kvtools::make_dbf(kvtools::make_bmpset_table(rows))}}));
   game_set.deinit();
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
@@ -648,8 +650,11 @@ TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   EXPECT_TRUE(menu.is_loaded());
   EXPECT_EQ(menu.size(), 1);
   EXPECT_TRUE(progress.is_loaded());
+  // The lens flare's set lies with the 2D layer: the game loads it itself.
+  EXPECT_EQ(lens_flare_res.size(), 1);
   EXPECT_EQ(game_set.active_set(), game_set.find_set("STD"));  // the package that was active
   game.unload_all_res();
+  EXPECT_FALSE(lens_flare_res.is_loaded());
   EXPECT_FALSE(menu.is_loaded());
   EXPECT_FALSE(progress.is_loaded());
 }
