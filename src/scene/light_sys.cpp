@@ -342,13 +342,13 @@ void LightSys::remove_all_lights(Scene* scene) {
 
 bool LightSys::line_of_sight(View3D* view, const Vector3& point) {
   if (!view) return false;
+  // The eye as the view places it: the camera's orbit about its target.
   Camera3D camera;
   view->get_camera(&camera);
-  Vector3 eye{camera.x, camera.y, camera.z};
-  if (TransformNode* node = view->get_camera_node()) {
-    Vector3 axis;
-    matrix_get_z_axis(axis, node->world_matrix());
-    eye = Vector3{eye.x - camera.dist * axis.x, eye.y - camera.dist * axis.y, eye.z - camera.dist * axis.z};
-  }
+  Matrix4 orbit;
+  matrix_orbit_camera(orbit, camera.h_dir, camera.v_dir, camera.roll, camera.dist);
+  Vector3 back;
+  matrix_get_translation(back, orbit);
+  const Vector3 eye{camera.x + back.x, camera.y + back.y, camera.z + back.z};
   return !light_scene_seam().segment_blocked(view->scene, eye, point);
 }

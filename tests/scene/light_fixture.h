@@ -4,6 +4,7 @@
 // creates and keeps count of its billboards.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,10 @@ class FakeLightScene : public NullLightSceneSeam {
   void remove_billboard(Scene*, Billboard*) override { --in_scene; }
   void move_billboard(Billboard* b, const Vector3& at) override { moved[b == sun_billboard() ? 1 : 0] = at; }
   void delete_billboard(Billboard*) override { ++deleted; }
+  bool segment_blocked(Scene*, const Vector3& from, const Vector3& to) override {
+    segment = {from, to};
+    return blocked;
+  }
   bool tint_sky_layer(Scene*, ColorRGBA colour) override {
     tints.push_back(colour);
     return true;
@@ -98,6 +103,8 @@ class FakeLightScene : public NullLightSceneSeam {
   int in_scene = 0;
   int deleted = 0;
   std::vector<ColorRGBA> tints;
+  std::pair<Vector3, Vector3> segment;
+  bool blocked = false;
   char slots[8] = {};
 };
 

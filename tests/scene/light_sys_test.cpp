@@ -209,3 +209,24 @@ TEST_F(LightSysTest, ResyncAndSpecialChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LightSysTest, TheLineOfSightRunsFromTheEyeTheCameraOrbitsTo) {
+  View3D view;
+  Camera3D c;
+  c.x = 100, c.y = 50, c.z = 0;
+  c.dist = 100;  // looking along +x from 100 units behind the target
+  view.set_camera(&c);
+  const Vector3 point{500, 50, 300};
+  EXPECT_TRUE(sys.line_of_sight(&view, point));
+  EXPECT_NEAR(scene_seam.segment.first.x, 0, 1e-3);
+  EXPECT_NEAR(scene_seam.segment.first.y, 50, 1e-3);
+  EXPECT_NEAR(scene_seam.segment.first.z, 0, 1e-3);
+  EXPECT_EQ(scene_seam.segment.second.z, 300.0f);
+  scene_seam.blocked = true;
+  EXPECT_FALSE(sys.line_of_sight(&view, point));
+  EXPECT_FALSE(sys.line_of_sight(nullptr, point));
+}
+
+}  // namespace
