@@ -321,17 +321,25 @@ void LightSys::start_special_transition(i32 n, float duration, float weight) {
   std::memcpy(t.name, target.name, sizeof t.name);
   t.light_count = target.light_count;
   // Without time to change over, the weighted share of the keyframe is
-  // taken at the next update in one step.
-  const float d = duration > 0 ? duration : 1.0f;
-  if (duration <= 0) t.remaining = 1.0f;
+  // taken at once.
+  const bool at_once = !(duration > 0);
+  const float d = at_once ? 1.0f : duration;
   for (i32 i = 0; i < target.light_count; ++i) {
-    for (int j = 0; j < 4; ++j) t.lights[i].color[j] = (target.lights[i].color[j] - current.lights[i].color[j]) / d;
+    LightRecord& c = current.lights[i];
+    for (int j = 0; j < 4; ++j) t.lights[i].color[j] = (target.lights[i].color[j] - c.color[j]) / d;
     t.lights[i].on = target.lights[i].on;
+    if (!at_once) continue;
+    for (int j = 0; j < 4; ++j) c.color[j] += weight * t.lights[i].color[j];
+    c.on = t.lights[i].on;
   }
   ScatterValues delta(t.scattering);
   ScatterValues cur(current.scattering);
   ConstScatterValues tgt(target.scattering);
   for (int i = 0; i < 8; ++i) *delta.v[i] = (*tgt.v[i] - *cur.v[i]) / d;
+  if (at_once) {
+    add_scaled(current.scattering, t.scattering, weight);
+    t.remaining = 0;
+  }
 }
 
 void LightSys::remove_all_lights(Scene* scene) {

@@ -202,6 +202,14 @@ TEST_F(LightSysTest, ResyncAndSpecialChanges) {
   EXPECT_FLOAT_EQ(sys.current.lights[0].yaw, sys.common(2).lights[0].yaw);  // no angles
   sys.start_special_transition(0, 10, 0.5f);                                // no such keyframe: no change
   EXPECT_EQ(sys.special_transition.light_count, 0);
+  // Without time to change over, the weighted share comes at once.
+  sys.current.lights[0].color[0] = 100;
+  sys.start_special_transition(1, 0, 0.5f);
+  EXPECT_FLOAT_EQ(ambient(), 100 + (30 - 100) * 0.5f);
+  sys.day_transition.remaining = 0;
+  clock.now = 390;
+  sys.update();
+  EXPECT_FLOAT_EQ(ambient(), 65);
 
   sys.remove_all_lights(nullptr);
   EXPECT_TRUE(scene_seam.lights.empty());

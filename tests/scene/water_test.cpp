@@ -321,6 +321,15 @@ TEST_F(WaterTest, TheWindowFollowsTheCameraTarget) {
   view.city = false;
   water_sys.update();
   EXPECT_EQ(alpha(s, 0), 112);
+
+  // Water of no width has no spacing to divide by: its window still holds
+  // to its two columns.
+  WaterSurface* line = add(5000, 0, 5000, 10240, 0);
+  view.city = true;
+  view.target = Vector3{9000, 5000, 0};
+  water_sys.update();
+  EXPECT_EQ(line->window_active, 1);
+  EXPECT_EQ(alpha(line, 0), 255);
 }
 
 TEST_F(WaterTest, EmittersRecordsAndSurfacesWithoutASector) {
