@@ -29,6 +29,7 @@
 #include "game/seams/game_view_seam.h"
 #include "mesh/bone_tree.h"
 #include "path/path_finder.h"
+#include "scene/particle_script_res.h"
 #include "ui/bmp_res.h"
 #include "ui/dialog_text_res.h"
 
@@ -81,6 +82,9 @@ void Game::run_load(ResStep step) {
     case ResStep::game_play_res:
       load_gameplay_res();
       break;
+    case ResStep::particle_emitter_res:
+      particle_emitter_res.init();
+      break;
     case ResStep::bone_name_res:
       bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
       break;
@@ -117,6 +121,9 @@ void Game::run_release(ResStep step) {
       break;
     case ResStep::bone_name_res:
       bone_name_res.deinit();
+      break;
+    case ResStep::particle_emitter_res:
+      particle_emitter_res.release();
       break;
     case ResStep::dialog_text_res:
       dialog_text_res.unload();

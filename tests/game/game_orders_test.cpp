@@ -12,6 +12,7 @@
 #include "game/economy.h"
 #include "game/game_link.h"
 #include "game/game_steps.h"
+#include "scene/particle_script_res.h"
 #include "game_fixture.h"
 #include "lib/bmpset_source.h"
 #include "mesh/bone_tree.h"
@@ -591,6 +592,8 @@ TEST_F(OrdersTest, LoadingShowsEveryStepInItsPlace) {
   EXPECT_TRUE(game_play_res.is_loaded());
   EXPECT_GT(sound_res.count(), 0);
   EXPECT_EQ(bone_name_res.count(), kBuiltInBoneNameCount);
+  EXPECT_TRUE(particle_emitter_res.is_loaded());  // without its archive: no effects
+  EXPECT_EQ(particle_emitter_res.find("SMOKE.TXT", true), 0);
 }
 
 TEST_F(OrdersTest, BitmapSetCodesAreThoseOfTheList) {
@@ -630,6 +633,7 @@ TEST_F(OrdersTest, ReleasingFollowsItsOwnOrder) {
   EXPECT_FALSE(game_play_res.is_loaded());
   EXPECT_EQ(sound_res.count(), 0);
   EXPECT_EQ(bone_name_res.count(), 0);
+  EXPECT_FALSE(particle_emitter_res.is_loaded());
 }
 
 TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
