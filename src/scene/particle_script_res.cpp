@@ -57,8 +57,10 @@ void ParticleScriptRes::release() {
 
 i32 ParticleScriptRes::find(const char* name, bool load_flag) {
   if (!archive_ || !archive_->opened() || !name) return 0;
-  // A copy: callers pass literals and formatted buffers.
+  // A copy: callers pass literals and formatted buffers. No record has a
+  // longer name, so one is not cut down to match another.
   char upper[ResLxEntry::kNameSize];
+  if (std::strlen(name) >= sizeof upper) return 0;
   copy_text(upper, sizeof upper, name);
   for (char* c = upper; *c; ++c) *c = char(Misc::to_upper(u8(*c)));
   const i32 recno = archive_->find(upper);

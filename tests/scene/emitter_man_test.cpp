@@ -277,3 +277,62 @@ TEST_F(EmitterTest, EngineStartAndStopEmptyTheParkList) {
   scene_link.clear_emitters();
   EXPECT_EQ(emitter_man.park_count, 0u);
 }
+
+TEST_F(ActorTest, ModelParticlesGetActorsOfTheLoadedModel) {
+  ClockScope clock(1000, 16);
+  actors.model_def = reinterpret_cast<ActorDef*>(0xDEF);
+  auto lib =
+      compiled(one_sequence("Model = \" box.SMO \"\nIsSmo = 1\nLifetime = 100\nEmitRate = 180\n"
+                            "NumParticles = 3\nOrientation = XYZ(0, 1, 0)\nOrir = 90\nInitial Size = 2"));
+  ParticleEmitter e;
+  e.init();
+  e.share_sequences(lib.get());
+  e.mode = 1;
+  e.position = e.previous_position = Vector3{5, 0, 0};
+  SceneSector* sector = reinterpret_cast<SceneSector*>(0x5EC);
+  e.actor = FakeActors::handle(actors.make());
+  actors.of(e.actor)->sector = sector;
+  e.start();
+  View3D view;
+  e.process(1.0f / 60, &view);
+  ASSERT_EQ(e.pools[0].record_count(), 3);
+  EXPECT_EQ(actors.model_requests, (std::vector<std::string>{"box.SMO"}));  // asked once
+  for (i32 i = 1; i <= 3; ++i) {
+    const Particle& p = *e.pools[0].at(i);
+    ASSERT_NE(p.model_actor, nullptr);
+    const FakeActor& a = *FakeActors::of(p.model_actor);
+    EXPECT_EQ(a.sector, sector);
+    EXPECT_EQ(a.scale, 2);
+    EXPECT_FLOAT_EQ(a.position.x, 5);  // model particles live in world space
+    EXPECT_NEAR(a.roll, 1.5707964f, 1e-5);
+  }
+  // Dying takes them out of the scene; the pool keeps them for reuse.
+  e.stop();
+  e.release(false);
+  EXPECT_EQ(actors.models_released, 0);  // the model stays with the library's sequence
+  lib.reset();
+  EXPECT_EQ(actors.models_released, 1);
+}
+
+TEST_F(ActorTest, ModelParticlesWithoutAModelMoveUndrawn) {
+  ClockScope clock(1000, 16);
+  auto e =
+      compiled(one_sequence("Model = \" none.SMO \"\nIsSmo = 1\nLifetime = 100\nEmitRate = 120\n"
+                            "NumParticles = 1\nSpawnDir = XYZ(60, 0, 0)"));
+  e->mode = 0;
+  e->start();
+  e->process(1.0f / 60, nullptr);
+  e->process(1.0f / 60, nullptr);
+  ASSERT_EQ(e->pools[0].record_count(), 1);
+  EXPECT_EQ(e->pools[0].at(1)->model_actor, nullptr);
+  EXPECT_GT(e->pools[0].at(1)->world_position.x, 0);
+  EXPECT_EQ(actors.model_requests.size(), 1u);
+}
+
+TEST_F(EmitterTest, NameLongerThanAnyRecordFindsNothing) {
+  const std::string full(33, 'N');
+  kvtest::write_file("RESOURCE/PSCRIPT.RES", kvtools::make_script_archive({{full, kPuffs}}));
+  particle_emitter_res.init();
+  EXPECT_EQ(particle_emitter_res.find(full.c_str(), false), 1);
+  EXPECT_EQ(particle_emitter_res.find((full + "X").c_str(), false), 0);
+}
