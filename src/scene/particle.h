@@ -86,6 +86,9 @@ class ParticlePool {
   i32 record_count() const { return particles.size(); }
   // 1-based; null outside the records.
   Particle* at(i32 slot) const { return static_cast<Particle*>(particles.element_ptr(slot)); }
+  // The records side by side (slot 1 first), null when there are none;
+  // valid until the next append.
+  Particle* records() const { return at(1); }
   // A zero record appended (or a freed one reused); its slot.
   i32 append();
 

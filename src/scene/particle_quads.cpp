@@ -129,8 +129,13 @@ void ParticleSequence::build_quads(Plane& plane, View3D& view, const D3DMATRIX& 
   Vector3 along_orientation[4];
   bool orientation_ready = false;
   i32 written = 0;
+  // The plane was emptied this step, so it shares nothing: its arrays are
+  // written directly.
+  u16* tri = plane.triangles + size_t(first_triangle) * 3;
+  u16* tri_material = plane.triangle_materials + first_triangle;
+  Particle* particles = pool.records();
   for (i32 slot = 1; slot <= records && written < reserved; ++slot) {
-    Particle& p = *pool.at(slot);
+    Particle& p = particles[slot - 1];
     if (!p.slot_used || !p.active) continue;
     Vector3 c[4];
     std::memcpy(c, corners, sizeof c);
@@ -172,8 +177,10 @@ void ParticleSequence::build_quads(Plane& plane, View3D& view, const D3DMATRIX& 
       v[k] = QuadVertex{at.x, at.y, at.z, colour, us[k], vs[k]};
     }
     const u16 b = u16(first_vertex + written * 4);
-    plane.set_triangle(first_triangle + written * 2, u16(material), b, u16(b + 1), u16(b + 2));
-    plane.set_triangle(first_triangle + written * 2 + 1, u16(material), u16(b + 2), u16(b + 1), u16(b + 3));
+    u16* t = tri + size_t(written) * 6;
+    t[0] = b, t[1] = u16(b + 1), t[2] = u16(b + 2);
+    t[3] = u16(b + 2), t[4] = u16(b + 1), t[5] = u16(b + 3);
+    tri_material[written * 2] = tri_material[written * 2 + 1] = u16(material);
     ++written;
   }
   plane.vertex_count -= (reserved - written) * 4;

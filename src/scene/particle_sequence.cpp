@@ -38,6 +38,8 @@ void ParticleSequence::release() {
 
 void ParticleSequence::run_events(Particle& p) {
   const i32 n = event_count();
+  ParticleEvent* const* list = event_list();
+  auto event = [list](i32 k) { return list[k - 1]; };
   i32 i = p.next_event;
   // Event timers that send the clock back and forth between each other
   // would never let the walk end: it takes at most n jumps a step.

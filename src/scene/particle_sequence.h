@@ -48,6 +48,8 @@ class ParticleSequence {
   // 1-based; null outside the list.
   ParticleEvent* event(i32 i) const { return static_cast<ParticleEvent*>(events.get_ptr(i)); }
   void add_event(ParticleEvent* e) { events.add(&e); }
+  // The event list side by side (event 1 first), null when empty.
+  ParticleEvent* const* event_list() const { return static_cast<ParticleEvent* const*>(events.element_ptr(1)); }
 
   // Simulation (particle_simulation.cpp).
   void run_events(Particle& p);

@@ -80,8 +80,9 @@ void ParticleEmitter::update_sequence(ParticleSequence& seq, const SequenceStep&
   const float angle_step = elapsed * 360 * kDegree;
   ParticleActorSeam& actors = particle_actor_seam();
 
+  Particle* records = pool.records();
   for (i32 slot = pool.record_count(); slot >= 1; --slot) {
-    Particle& p = *pool.at(slot);
+    Particle& p = records[slot - 1];
     if (!p.slot_used || !p.active) continue;
     if (!p.update(elapsed, step.position, step.movement, step.mode, heading_matrix)) {
       pool.kill(slot);
@@ -140,9 +141,9 @@ void ParticleEmitter::update_sequence(ParticleSequence& seq, const SequenceStep&
     return false;
   };
   i32 k = 0;
+  Particle* spent = pool.records();
   for (i32 slot = pool.record_count(); slot >= 1 && n > 0; --slot) {
-    Particle& p = *pool.at(slot);
-    if (p.active) continue;
+    if (spent[slot - 1].active) continue;
     seq.respawn(start_of(k++), step, pool, slot);
     --n;
     if (count_one()) return;
@@ -197,7 +198,9 @@ void ParticleSequence::start_particle(Particle& p, const Vector3& start, const S
   p.event_clock = 0;
   p.age = 0;
   i32 i = 1;
-  for (; i <= event_count() && event(i)->chosen_time <= 0; ++i) event(i)->apply(p);
+  ParticleEvent* const* list = event_list();
+  const i32 n = event_count();
+  for (; i <= n && list[i - 1]->chosen_time <= 0; ++i) list[i - 1]->apply(p);
   p.next_event = u16(i);
   if (model_particles)
     give_model_actor(p, step);

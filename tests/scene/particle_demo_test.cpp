@@ -53,8 +53,9 @@ TEST(ParticleDemo, DemoScriptsCompileRunAndCoverTheLanguage) {
   }
   particle_emitter_res.release();
   for (const ParticleKeyword& k : particle_keywords)
-    if (k.kind >= ptok::kParticleSystem && std::strcmp(k.text, "MODEL") && std::strcmp(k.text, "ISSMO"))
+    if (k.kind >= ptok::kParticleSystem && std::strcmp(k.text, "MODEL") && std::strcmp(k.text, "ISSMO")) {
       EXPECT_TRUE(words.count(k.text)) << k.text;
+    }
   for (const char* op :
        {"COLOR_MODULATE", "COLOR_VERTEX", "COLOR_TEXTURE", "ALPHA_MODULATE", "ALPHA_VERTEX", "ALPHA_TEXTURE"})
     EXPECT_TRUE(words.count(op)) << op;

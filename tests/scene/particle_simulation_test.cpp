@@ -230,7 +230,9 @@ TEST_F(ParticleQuads, ZeroOrientationTurnsNothing) {
   ASSERT_EQ(e->plane->vertex_count, 4);
   const auto* f = reinterpret_cast<const float*>(e->plane->get_vertex_data());
   for (int i = 0; i < 4 * 6; ++i)
-    if (i % 6 != 3) EXPECT_TRUE(f[i] == f[i]) << i;  // no NaN
+    if (i % 6 != 3) {
+      EXPECT_TRUE(f[i] == f[i]) << i;  // no NaN
+    }
   EXPECT_EQ(f[0], -1);
   EXPECT_EQ(f[1], 1);
 }
