@@ -336,3 +336,50 @@ TEST_F(EmitterTest, NameLongerThanAnyRecordFindsNothing) {
   EXPECT_EQ(particle_emitter_res.find(full.c_str(), false), 1);
   EXPECT_EQ(particle_emitter_res.find((full + "X").c_str(), false), 0);
 }
+
+TEST_F(ActorTest, EmitterControlsNothingInTheGameCalls) {
+  ClockScope clock(1000, 16);
+  actors.model_def = reinterpret_cast<ActorDef*>(0xDEF);
+  auto e = compiled(
+      "ParticleSystem \"m\" 1.00 {\n"
+      " EventSequence \" models \" { Model = \" box.SMO \" IsSmo = 1 Lifetime = 100 EmitRate = 120 "
+      "NumParticles = 1 }\n"
+      " EventSequence \" quads \" { Lifetime = 100 EmitRate = 120 NumParticles = 1 } }");
+  EXPECT_FALSE(e->all_model_particles());
+  SceneSector* sector = reinterpret_cast<SceneSector*>(0x5EC);
+  e->mode = 0;
+  e->start();
+  View3D view;
+  e->process(1.0f / 60, &view);
+  ASSERT_NE(e->pools[0].at(1)->model_actor, nullptr);
+  FakeActor& model = *FakeActors::of(e->pools[0].at(1)->model_actor);
+  e->clear();  // mesh emptied, pools reset and finished
+  EXPECT_EQ(e->plane->vertex_count, 0);
+  EXPECT_EQ(e->live_count(), 0);
+  EXPECT_EQ(e->pools[1].finished, 1u);
+  EXPECT_EQ(model.sector, nullptr);
+  e->restore_pool(1, sector);
+  EXPECT_EQ(model.sector, sector);
+  e->restore_pool(3, sector);  // no such pool
+  e->init_pool(2);
+  EXPECT_EQ(e->pools[1].record_count(), 0);
+  EXPECT_EQ(e->pools[1].finished, 0u);
+  e->free_plane();
+  EXPECT_EQ(e->plane, nullptr);
+  e->process(1.0f / 60, &view);  // runs without a mesh to write into
+  auto models = compiled(one_sequence("IsSmo = 1"));
+  EXPECT_TRUE(models->all_model_particles());
+}
+
+TEST_F(EmitterTest, ActivatingAgainWithoutASectorKeepsTheEffectUnplaced) {
+  ClockScope clock(1000, 16);
+  const i32 recno = add("PUFFS.TXT", 1, 0);
+  EmitterInst& inst = *emitter_man[recno];
+  emitter_man.deactivate(recno);
+  emitter_man.activate(recno);
+  EXPECT_TRUE(inst.active);
+  EXPECT_FALSE(inst.emitter.is_placed());
+  EXPECT_FALSE(inst.has_ended());
+  run(clock, 16, 16);  // placed again when it runs
+  EXPECT_TRUE(inst.emitter.is_placed());
+}
