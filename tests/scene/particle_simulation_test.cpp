@@ -246,3 +246,22 @@ TEST_F(ParticleQuads, MeshStopsShortOfSixteenBitIndices) {
   EXPECT_EQ(e->plane->vertex_count, 16383 * 4);
   EXPECT_EQ(e->plane->triangle_count, 16383 * 2);
 }
+
+TEST(ParticleSimulationFixes, RefilledPoolCountsItsLiveParticle) {
+  ClockScope clock(1000, 16);
+  // One record that dies every few steps and is refilled in the same step.
+  auto e = running("Lifetime = 0.03\nEmitRate = 120\nNumParticles = 1");
+  for (int i = 0; i < 12; ++i) {
+    e->process(kFrame, nullptr);
+    ASSERT_EQ(e->pools[0].record_count(), 1);
+    EXPECT_EQ(e->live_count(), e->pools[0].at(1)->active ? 1 : 0) << i;
+  }
+}
+
+TEST(ParticleSimulationFixes, NumbersBeyondIntegersAreHeldToTheirRange) {
+  auto e = compiled(one_sequence("NumParticles = 1e30\nLoop = -1e30\nTextureNumber = 3e9"));
+  const ParticleSequence& s = *e->sequence(1);
+  EXPECT_EQ(s.max_particles, 2147483647);
+  EXPECT_EQ(s.limited, -2147483647 - 1);
+  EXPECT_EQ(s.frame_count, 2147483647);
+}
