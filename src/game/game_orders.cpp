@@ -56,6 +56,7 @@
 #include "game/seams/game_view_seam.h"
 #include "mesh/bone_tree.h"
 #include "path/path_finder.h"
+#include "scene/particle_script_res.h"
 #include "ui/bmp_res.h"
 #include "ui/dialog_text_res.h"
 #include "ui/dlg_sys.h"
@@ -128,6 +129,9 @@ void Game::run_load(ResStep step) {
   switch (step) {
     case ResStep::game_play_res:
       load_gameplay_res();
+      break;
+    case ResStep::particle_emitter_res:
+      particle_emitter_res.init();
       break;
     case ResStep::street_light_res:
       street_light_res.init();
@@ -282,6 +286,9 @@ void Game::run_release(ResStep step) {
       break;
     case ResStep::cook_cont_comp_name_res:
       cook_cont_comp_name_res.deinit();
+      break;
+    case ResStep::particle_emitter_res:
+      particle_emitter_res.release();
       break;
     case ResStep::dialog_text_res:
       dialog_text_res.unload();

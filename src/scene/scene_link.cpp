@@ -1,5 +1,6 @@
 #include "scene/scene_link.h"
 
+#include "scene/emitter_man.h"
 #include "scene/light_sys.h"
 #include "scene/water_sys.h"
 
@@ -12,3 +13,5 @@ void SceneLink::deinit_water() { water_sys.clear(); }
 void SceneLink::process_water() { water_sys.update(); }
 
 void SceneLink::update_city_lights() { light_sys.update(); }
+
+void SceneLink::clear_emitters() { emitter_man.reset_parked(); }

@@ -12,6 +12,7 @@
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "platform/ascii_text.h"
+#include "scene/particle_script_res.h"
 #include "scene/seams/scene_view_seam.h"
 #include "scene/seams/water_scene_seam.h"
 #include "scene/water_sys.h"
@@ -68,7 +69,7 @@ void WaterSurface::init(float x1, float y1, float z1, float x2, float y2, float 
 void WaterSurface::add_emitter(const char* name) {
   if (emitter_count >= u32(kMaxEmitters)) return;
   const std::string script = std::string(name ? name : "") + ".TXT";
-  emitters[emitter_count++] = water_scene_seam().find_particle_script(script.c_str());
+  emitters[emitter_count++] = u32(particle_emitter_res.find(script.c_str(), true));
 }
 
 void WaterSurface::create_plane() {

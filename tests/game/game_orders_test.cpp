@@ -13,6 +13,7 @@
 #include "game/game_link.h"
 #include "game/game_steps.h"
 #include "game/table_fixture.h"
+#include "scene/particle_script_res.h"
 #include "game_fixture.h"
 #include "lib/bmpset_source.h"
 #include "mesh/bone_tree.h"
@@ -606,6 +607,8 @@ TEST_F(OrdersTest, LoadingShowsEveryStepInItsPlace) {
   EXPECT_TRUE(tableware_res.loaded() && food_menu_bg_res.loaded());
   EXPECT_TRUE(firm_res.codes_loaded() && firm_res.details_loaded());
   EXPECT_EQ(firm_res.count(), 6);
+  EXPECT_TRUE(particle_emitter_res.is_loaded());  // without its archive: no effects
+  EXPECT_EQ(particle_emitter_res.find("SMOKE.TXT", true), 0);
 }
 
 TEST_F(OrdersTest, BitmapSetCodesAreThoseOfTheList) {
@@ -649,6 +652,7 @@ TEST_F(OrdersTest, ReleasingFollowsItsOwnOrder) {
   EXPECT_FALSE(floor_texture_res.loaded() || wall_texture_res.loaded() || food_menu_bg_res.loaded());
   EXPECT_FALSE(firm_res.codes_loaded() || tableware_res.loaded() || supplier_res.loaded());
   EXPECT_EQ(firm_res.count(), 0);
+  EXPECT_FALSE(particle_emitter_res.is_loaded());
 }
 
 TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {

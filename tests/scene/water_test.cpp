@@ -3,7 +3,6 @@
 // see-through window, emitters, and the manager's records.
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,10 +11,12 @@
 #include "gfx/tex_effect_res.h"
 #include "gfx/texture_manager.h"
 #include "lib/content_build.h"
+#include "lib/particle_script_archive.h"
 #include "lib/script_archive.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "scene/light_sys.h"
+#include "scene/particle_script_res.h"
 #include "scene/scene_link.h"
 #include "scene/seams/scene_view_seam.h"
 #include "scene/seams/water_scene_seam.h"
@@ -29,21 +30,14 @@ using namespace scenetest;
 
 namespace {
 
-// Sectors that take the water meshes, and a particle library of two names.
+// Sectors that take the water meshes.
 class FakeWaterScene : public WaterSceneSeam {
  public:
   bool set_sector_plane(SceneSector*, Plane* plane) override {
     planes.emplace_back(plane);
     return true;
   }
-  u32 find_particle_script(const char* name) override {
-    asked.push_back(name);
-    auto it = library.find(name);
-    return it == library.end() ? 0 : it->second;
-  }
   std::vector<std::unique_ptr<Plane>> planes;
-  std::vector<std::string> asked;
-  std::map<std::string, u32> library{{"SPRAY.TXT", 4}, {"MIST.TXT", 9}};
 };
 
 class FakeView : public SceneViewSeam {
@@ -335,13 +329,19 @@ TEST_F(WaterTest, TheWindowFollowsTheCameraTarget) {
 TEST_F(WaterTest, EmittersRecordsAndSurfacesWithoutASector) {
   settings(0, 0);
   WaterSurface* s = add(0, 0, 100, 100, 0);
-  s->add_emitter("SPRAY");
+  // The particle library of two scripts numbers the emitters.
+  const char* const kScript = "ParticleSystem \"p\" 1.00 { EventSequence \" p \" { Lifetime = 0.5 } }";
+  kvtest::write_file("RESOURCE/PSCRIPT.RES",
+                     kvtools::make_particle_script_archive({{"MIST.TXT", kScript}, {"SPRAY.TXT", kScript}}));
+  particle_emitter_res.init();
+  s->add_emitter("spray");
   s->add_emitter("Fog");
   s->add_emitter("MIST");  // a third is not kept
   EXPECT_EQ(s->emitter_count, 2u);
-  EXPECT_EQ(s->emitters[0], 4u);
+  EXPECT_EQ(s->emitters[0], u32(particle_emitter_res.find("SPRAY.TXT", false)));
+  EXPECT_NE(s->emitters[0], 0u);
   EXPECT_EQ(s->emitters[1], 0u);
-  EXPECT_EQ(scene.asked, (std::vector<std::string>{"SPRAY.TXT", "Fog.TXT"}));
+  particle_emitter_res.release();
 
   WaterSurface* t = add(200, 200, 300, 300, 0);
   const i32 first = s->record;
