@@ -254,12 +254,12 @@ TEST_F(ManagerTest, FastSpeedPlaysOnlyFastAnimationSounds) {
 
 TEST_F(ManagerTest, ItemSoundIsNamedAfterItsModel) {
   struct Items final : SoundFirmSeam {
-    const char* item_model_file(const WorldObject*) override { return "knife.smo"; }
+    const char* item_model_file(const ActorOwner*) override { return "knife.smo"; }
   } items;
   install_sound_firm_seam(items);
   ActorSound a = walker(50);
   a.owner_type = 2;
-  a.owner = reinterpret_cast<const WorldObject*>(8);
+  a.owner = reinterpret_cast<const ActorOwner*>(8);
   EXPECT_EQ(sound_man.find_object_sound(a), sound_res.find("KNIFE")->number);
   a.owner = nullptr;
   EXPECT_EQ(sound_man.find_object_sound(a), 0);
