@@ -17,69 +17,12 @@
 #include "anim_test_util.h"
 #include "lib/anim_writer.h"
 #include "mesh_test_util.h"
+#include "model_files_fixture.h"
 #include "model_test_util.h"
 #include "platform/alertable.h"
 #include "support/test_support.h"
 
 using namespace modeltest;
-
-namespace modelsettest {
-
-// A static model of one quad `size` across at height `y`: material count
-// `materials`, each a quad.
-inline Bytes quad_model(float size, int materials = 1, float y = 0) {
-  ModelDescription d = static_model(500, materials);
-  for (ModelMaterial& m : d.materials) m.geometry = quad(y, size);
-  return kvtools::write_model(d);
-}
-
-class ModelSetSuite : public textest::DeviceSuite {
- protected:
-  void SetUp() override {
-    DeviceSuite::SetUp();
-    dir_ = kvtest::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0); }
-
-  static void put(const std::string& name, const Bytes& bytes) { kvtest::write_file(name, bytes); }
-
-  // Runs a background load to its end; the number of steps.
-  static int run_background(ModelSet& set) {
-    int steps = 0;
-    // A step never waits for a read: give the worker time between steps.
-    while (!set.is_idle() && steps < 20000) {
-      set.step();
-      ++steps;
-      if (!set.is_idle()) plat::sleep_ex(1, true);
-    }
-    return steps;
-  }
-
-  static std::vector<i32> levels_of(const ModelSet& set) {
-    std::vector<i32> out;
-    for (i32 level = 1; level <= Plane::kLevels; ++level)
-      if (set.main->lod(level)) out.push_back(level);
-    return out;
-  }
-
-  std::string dir_;
-};
-
-// The background reads need the file worker.
-class BackgroundSuite : public ModelSetSuite {
- protected:
-  void SetUp() override {
-    ModelSetSuite::SetUp();
-    async_file_man.init();
-  }
-  void TearDown() override {
-    async_file_man.deinit();
-    ModelSetSuite::TearDown();
-  }
-};
-
-}  // namespace modelsettest
 
 using namespace modelsettest;
 
