@@ -96,6 +96,9 @@ class RecordingDirect3DSeam : public PlatformDirect3D {
 class RecordingMeshSceneSeam : public NullMeshSceneSeam {
  public:
   using Base = NullMeshSceneSeam;
+  KV_SEAM_FN(Scene*, sector_scene, (SceneSector * sector), (sector))
+  KV_SEAM_FN(void, remove_actor_from_sector, (SceneSector * sector, Actor& actor), (sector, actor))
+  KV_SEAM_FN(bool, sector_dynamic_lights, (SceneSector * sector), (sector))
   KV_SEAM_FN(void, add_plane_to_sector, (SceneSector * sector, Plane* plane), (sector, plane))
   KV_SEAM_FN(void, remove_plane_from_sector, (SceneSector * sector, Plane* plane), (sector, plane))
 };
