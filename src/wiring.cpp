@@ -6,9 +6,11 @@
 
 #include "app/sys.h"
 #include "audio/audio_link.h"
+#include "audio/movie_sound_link.h"
 #include "core/seam.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "scene/mesh_scene_link.h"
+#include "scene/scene_link.h"
 #include "ui/ui_link.h"
 
 namespace {
@@ -22,5 +24,7 @@ void install_seams() {
   install_audio_seam(audio_link);
   install_ui_seam(ui_link);
   install_mesh_scene_seam(mesh_scene_link);
+  install_movie_sound_seam(movie_sound_link);
+  install_scene_seam(scene_link);
   SeamSlotBase::verify_all();
 }

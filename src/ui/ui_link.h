@@ -12,6 +12,8 @@ class UiLink final : public UiSeam {
   void render_view2d() override;
   void clear_view2d_batch() override;
   void put_view2d_quad(i32 x1, i32 y1, i32 x2, i32 y2, u32 colour) override;
+  void put_view2d_texture(Texture* texture, i32 sx1, i32 sy1, i32 sx2, i32 sy2, i32 x1, i32 y1, i32 x2, i32 y2,
+                          u32 colour) override;
   // The dialogue boxes, the pop-up window and the text fields are not built
   // yet: no dialogue is open and nothing of theirs takes input.
   void draw_dialogs(int layer_mask) override;

@@ -11,6 +11,7 @@ void register_cursor_rules();
 void register_texscript_rules();
 void register_model_rules();
 void register_audio_rules();
+void register_movie_rules();
 
 void register_content_rules() {
   register_table_rules();
@@ -22,4 +23,5 @@ void register_content_rules() {
   register_texscript_rules();
   register_model_rules();
   register_audio_rules();
+  register_movie_rules();
 }

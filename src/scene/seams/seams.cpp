@@ -1,0 +1,5 @@
+// The slots of the seams the scene library owns.
+#include "core/seam.h"
+#include "scene/seams/movie_sound_seam.h"
+
+KV_REQUIRED_SEAM(MovieSoundSeam, movie_sound_seam, install_movie_sound_seam)
