@@ -63,8 +63,7 @@ void VideoCap::open(const char* file_name, const char*, i32 pixel_format, i32 fr
   auto create_writer =
       runtime ? reinterpret_cast<WMCreateWriterFn>(GetProcAddress(runtime, "WMCreateWriter")) : nullptr;
   auto create_manager =
-      runtime ? reinterpret_cast<WMCreateProfileManagerFn>(GetProcAddress(runtime, "WMCreateProfileManager"))
-              : nullptr;
+      runtime ? reinterpret_cast<WMCreateProfileManagerFn>(GetProcAddress(runtime, "WMCreateProfileManager")) : nullptr;
   if (!create_writer || !create_manager) {
     err.message("%s", kMissingRuntime);
     close();
@@ -76,8 +75,8 @@ void VideoCap::open(const char* file_name, const char*, i32 pixel_format, i32 fr
     close();
     return;
   }
-  bool ok = frame_width > 0 && frame_height > 0 && frame_width <= kMaxSide && frame_height <= kMaxSide &&
-            file_name && create_writer(nullptr, &writer) == S_OK && writer;
+  bool ok = frame_width > 0 && frame_height > 0 && frame_width <= kMaxSide && frame_height <= kMaxSide && file_name &&
+            create_writer(nullptr, &writer) == S_OK && writer;
   if (ok) writer->QueryInterface(IID_IWMHeaderInfo, reinterpret_cast<void**>(&header_info));
   // The runtime's fixed profile stands where a profile file was read.
   IWMProfileManager* manager = nullptr;

@@ -87,8 +87,8 @@ void VideoStream::open(const char* file_name, SoundSource** source_slot) {
   if (!sys.movie_switch || !file_name) return;
   if (runtime_missing) return;
   if (!runtime) runtime = LoadLibraryA(kRuntime);
-  auto create = runtime ? reinterpret_cast<WMCreateSyncReaderFn>(GetProcAddress(runtime, "WMCreateSyncReader"))
-                        : nullptr;
+  auto create =
+      runtime ? reinterpret_cast<WMCreateSyncReaderFn>(GetProcAddress(runtime, "WMCreateSyncReader")) : nullptr;
   if (!create) {
     err.message("%s", kMissingRuntime);
     runtime_missing = true;
@@ -159,8 +159,8 @@ bool VideoStream::select_output(DWORD output, GUID subtype, std::vector<u64>& ty
   }
   if (!found) return false;
   IWMOutputMediaProps* now = nullptr;
-  bool ok = SUCCEEDED(reader->GetOutputProps(output, &now)) && read_type(now, type) &&
-            media_type(type)->subtype == subtype;
+  bool ok =
+      SUCCEEDED(reader->GetOutputProps(output, &now)) && read_type(now, type) && media_type(type)->subtype == subtype;
   release(now);
   return ok;
 }
@@ -250,8 +250,7 @@ void VideoStream::seek(u32 ms) {
 void VideoStream::copy_frame(INSSBuffer* sample, Texture2D* target) {
   BYTE* data = nullptr;
   DWORD length = 0;
-  if (!target || !target->texture || FAILED(sample->GetBufferAndLength(&data, &length)) || !data || length == 0)
-    return;
+  if (!target || !target->texture || FAILED(sample->GetBufferAndLength(&data, &length)) || !data || length == 0) return;
   // A target smaller than the picture takes the part that fits.
   const u32 w = std::min(width, target->width), h = std::min(height, target->height);
   const size_t row_bytes = size_t(width) * 2;

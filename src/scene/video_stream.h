@@ -70,7 +70,7 @@ class VideoStream {
   static void forget_runtime();
 
   u32 opened = 0;
-  Texture2D* frame_texture = nullptr;  // owned
+  Texture2D* frame_texture = nullptr;    // owned
   SoundSource** sound_source = nullptr;  // the caller's slot
   u16 video_stream_number = 0;
   u16 audio_stream_number = 0;
@@ -79,7 +79,7 @@ class VideoStream {
   u16 channels = 0;
   u16 bits_per_sample = 0;
   u32 samples_per_second = 0;
-  u32 start_time = 0;  // system clock of movie time 0; 0 not known
+  u32 start_time = 0;               // system clock of movie time 0; 0 not known
   IWMSyncReader* reader = nullptr;  // owned
   u32 last_video_time = 0;
   u32 last_audio_time = 0;

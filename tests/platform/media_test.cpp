@@ -14,8 +14,8 @@
 
 namespace {
 
-using kvtest::RawMovie;
-using kvtest::rgb565;
+using kvtools::RawMovie;
+using kvtools::rgb565;
 
 template <class T>
 struct Ref {
@@ -137,7 +137,7 @@ TEST_F(MediaTest, ComStartsCountPerThread) {
 
 TEST_F(MediaTest, WrittenMovieReadsBackWithItsPictureAndSound) {
   std::string name = file("MOVIE.WMV");
-  kvtest::write_raw_movie(name, {64, 48, {{rgb565(240, 40, 40), rgb565(40, 40, 240)}}, 15, 1.0});
+  kvtools::write_raw_movie(name, kvtest::raw_movie(64, 48, {{rgb565(240, 40, 40), rgb565(40, 40, 240)}}, 15, 1.0));
   ReadBack r = read_movie(name.c_str());
   EXPECT_EQ(r.video, 15);
   // Scaled to the profile's 320 x 240, bottom row (blue) first.
@@ -152,7 +152,7 @@ TEST_F(MediaTest, WrittenMovieReadsBackWithItsPictureAndSound) {
 
 TEST_F(MediaTest, ReaderListsStreamsAndOffersTheUncompressedOutputs) {
   std::string name = file("A.WMV");
-  kvtest::write_raw_movie(name, {32, 32, {{0, 0xFFFF}}, 3, 0.2});
+  kvtools::write_raw_movie(name, kvtest::raw_movie(32, 32, {{0, 0xFFFF}}, 3, 0.2));
   Ref<IWMSyncReader> reader;
   ASSERT_EQ(WMCreateSyncReader(nullptr, 0, reader.out()), S_OK);
   ASSERT_EQ(reader->Open(name.c_str()), S_OK);
@@ -210,7 +210,7 @@ TEST_F(MediaTest, ReaderListsStreamsAndOffersTheUncompressedOutputs) {
 
 TEST_F(MediaTest, StreamsWithoutSamplesAreLeftOutAndAddedStreamsAreWritten) {
   std::string silent = file("SILENT.WMV");
-  kvtest::write_raw_movie(silent, {16, 16, {{0, 0}}, 2, 0});
+  kvtools::write_raw_movie(silent, kvtest::raw_movie(16, 16, {{0, 0}}, 2));
   Ref<IWMSyncReader> reader;
   ASSERT_EQ(WMCreateSyncReader(nullptr, 0, reader.out()), S_OK);
   ASSERT_EQ(reader->Open(silent.c_str()), S_OK);
@@ -230,7 +230,7 @@ TEST_F(MediaTest, StreamsWithoutSamplesAreLeftOutAndAddedStreamsAreWritten) {
   EXPECT_EQ(copy->SetStreamNumber(64), E_INVALIDARG);
   EXPECT_EQ(profile->RemoveStreamByNumber(9), E_INVALIDARG);
   std::string twice = file("TWICE.WMV");
-  kvtest::write_raw_movie(twice, {16, 16, {{0, 0}, {0xFFFF, 0xFFFF}}, 2, 0});
+  kvtools::write_raw_movie(twice, kvtest::raw_movie(16, 16, {{0, 0}, {0xFFFF, 0xFFFF}}, 2));
   ReadBack r = read_movie(twice.c_str());
   EXPECT_EQ(r.video, 4);
   EXPECT_EQ(r.sound, 0);
@@ -304,7 +304,7 @@ TEST_F(MediaTest, ReaderFailsOnMissingAndBrokenFilesAndEndsCleanly) {
 
   // Names go through the game's path mapping.
   std::string name = file("CLIP.WMV");
-  kvtest::write_raw_movie(name, {16, 16, {{0, 0}}, 4, 0});
+  kvtools::write_raw_movie(name, kvtest::raw_movie(16, 16, {{0, 0}}, 4));
   std::string game_name = name;
   for (char& c : game_name) c = c == '/' ? '\\' : c;
   game_name.replace(game_name.size() - 8, 8, "clip.wmv");

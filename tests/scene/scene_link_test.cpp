@@ -19,7 +19,9 @@ TEST_F(MovieTest, SceneLinkShowsTheOpenMovieThroughThe2DLayer) {
   };
   std::vector<Put> puts;
   ui.on_put_view2d_texture = [&](Texture* t, i32 sx1, i32 sy1, i32 sx2, i32 sy2, i32 x1, i32 y1, i32 x2, i32 y2,
-                                 u32 colour) { puts.push_back({t, {sx1, sy1, sx2, sy2, x1, y1, x2, y2}, colour}); };
+                                 u32 colour) {
+    puts.push_back({t, {sx1, sy1, sx2, sy2, x1, y1, x2, y2}, colour});
+  };
 
   EXPECT_FALSE(scene_link.video_open());
   scene_link.put_video_frame(0, 0, 639, 479, 255);  // nothing open: nothing drawn

@@ -10,8 +10,8 @@
 #include "platform/module.h"
 #include "scene/video_cap.h"
 
-using kvtest::rgb565;
 using kvtest::rgb565_gap;
+using kvtools::rgb565;
 using scenetest::MovieTest;
 
 namespace {

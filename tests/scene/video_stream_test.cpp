@@ -13,8 +13,8 @@
 #include "platform/media/wm_objects.h"
 #include "platform/module.h"
 
-using kvtest::rgb565;
 using kvtest::rgb565_gap;
+using kvtools::rgb565;
 using scenetest::MovieTest;
 
 namespace {
@@ -92,7 +92,7 @@ TEST_F(MovieTest, WithoutSoundTheCallersTimePacesTheMovie) {
 TEST_F(MovieTest, OnlyTheFirstOfTwoVideoStreamsIsShown) {
   std::string file = path("TWO.WMV");
   u16 green = rgb565(40, 220, 40);
-  kvtest::write_raw_movie(file, {32, 32, {{kRed, kRed}, {green, green}}, 3, 0});
+  kvtools::write_raw_movie(file, kvtest::raw_movie(32, 32, {{kRed, kRed}, {green, green}}, 3));
   VideoStream v;
   v.open(file.c_str(), nullptr);
   ASSERT_TRUE(v.is_open());
@@ -187,11 +187,11 @@ TEST_F(MovieTest, StatusRunsWhilePlayingAndTellsHowTheMovieEnded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string file = path(c.name);
-    kvtest::RawMovie raw;
+    kvtools::RawMovie raw;
     raw.tone_seconds = 1.0;
     raw.frames = 15;
     if (!c.video) raw.pictures.clear();
-    kvtest::write_raw_movie(file, raw);
+    kvtools::write_raw_movie(file, raw);
     VideoStream v;
     v.open(file.c_str(), &source);
     ASSERT_TRUE(v.is_open());

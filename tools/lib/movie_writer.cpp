@@ -222,13 +222,130 @@ void write_movie(const MovieSource& m, const std::string& path) {
     for (u32 y = 0; y < m.height; ++y) {
       const u8* from = &p.rgba[size_t(m.height - 1 - y) * m.width * 4];
       u8* to = cap.sample_buffer + size_t(y) * m.width * 4;
-      for (u32 x = 0; x < m.width; ++x, from += 4, to += 4) to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = 255;
+      for (u32 x = 0; x < m.width; ++x, from += 4, to += 4)
+        to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = 255;
     }
     cap.write_frame(cap.sample_buffer, u32(u64(n) * 1000 / m.rate));
     if (!pcm.empty()) sound_until(u64(n + 1) * 1000 / m.rate);
   }
   if (!pcm.empty()) sound_until(kAll);
   cap.close();
+}
+
+namespace {
+
+template <class T>
+struct Held {
+  T* p = nullptr;
+  Held() = default;
+  Held(const Held&) = delete;
+  Held(Held&& o) noexcept : p(o.p) { o.p = nullptr; }
+  ~Held() {
+    if (p) p->Release();
+  }
+  T* operator->() const { return p; }
+};
+
+void check(HRESULT hr, const char* step) {
+  if (FAILED(hr)) throw std::runtime_error(std::string("the movie writer refused: ") + step);
+}
+
+// The writer's inputs of one kind, in order.
+std::vector<DWORD> inputs_of(IWMWriter* writer, GUID kind) {
+  std::vector<DWORD> out;
+  DWORD count = 0;
+  writer->GetInputCount(&count);
+  for (DWORD i = 0; i < count; ++i) {
+    Held<IWMInputMediaProps> props;
+    GUID type{};
+    if (SUCCEEDED(writer->GetInputProps(i, &props.p)) && SUCCEEDED(props->GetType(&type)) && type == kind)
+      out.push_back(i);
+  }
+  return out;
+}
+
+// Sets a video input to RGB565 frames of the movie's size.
+void take_rgb565(IWMWriter* writer, DWORD input, u32 w, u32 h) {
+  DWORD formats = 0;
+  writer->GetInputFormatCount(input, &formats);
+  for (DWORD k = 0; k < formats; ++k) {
+    Held<IWMInputMediaProps> f;
+    check(writer->GetInputFormat(input, k, &f.p), "an input format");
+    DWORD size = 0;
+    f->GetMediaType(nullptr, &size);
+    std::vector<u64> words((size + 7) / 8);
+    auto* t = reinterpret_cast<WM_MEDIA_TYPE*>(words.data());
+    check(f->GetMediaType(t, &size), "a media type");
+    if (!(t->subtype == WMMEDIASUBTYPE_RGB565)) continue;
+    VIDEOINFOHEADER v;
+    std::memcpy(&v, t->pbFormat, sizeof(v));
+    v.bmiHeader.biWidth = LONG(w);
+    v.bmiHeader.biHeight = LONG(h);
+    std::memcpy(t->pbFormat, &v, sizeof(v));
+    check(f->SetMediaType(t), "the frame size");
+    check(writer->SetInputProps(input, f.p), "RGB565 frames");
+    return;
+  }
+  throw std::runtime_error("the movie writer has no RGB565 input");
+}
+
+}  // namespace
+
+void write_raw_movie(const std::string& path, const RawMovie& m) {
+  Held<IWMWriter> writer;
+  Held<IWMProfileManager> manager;
+  Held<IWMProfile> profile;
+  check(WMCreateWriter(nullptr, &writer.p), "a writer");
+  check(WMCreateProfileManager(&manager.p), "a profile manager");
+  check(manager->LoadProfileByID(m.profile, &profile.p), "the profile");
+  for (size_t extra = 1; extra < m.pictures.size(); ++extra) {
+    Held<IWMStreamConfig> copy;
+    check(profile->GetStream(0, &copy.p), "a stream");
+    check(copy->SetStreamNumber(WORD(2 + extra)), "a stream number");
+    check(profile->AddStream(copy.p), "a second video stream");
+  }
+  if (m.pictures.empty()) check(profile->RemoveStreamByNumber(1), "leaving out the video");
+  check(writer->SetProfile(profile.p), "the profile");
+  check(writer->SetOutputFilename(path.c_str()), "the file name");
+  std::vector<DWORD> video = inputs_of(writer.p, WMMEDIATYPE_Video);
+  std::vector<DWORD> sound = inputs_of(writer.p, WMMEDIATYPE_Audio);
+  for (DWORD input : video) take_rgb565(writer.p, input, m.width, m.height);
+  check(writer->BeginWriting(), "starting the file");
+
+  const size_t pixels = size_t(m.width) * m.height;
+  std::vector<Held<INSSBuffer>> frames(video.size());
+  std::vector<u16> rows(pixels);
+  for (u32 n = 0; n < m.frames; ++n) {
+    for (size_t s = 0; s < video.size(); ++s) {
+      if (!frames[s].p) check(writer->AllocateSample(DWORD(pixels * 2), &frames[s].p), "a frame sample");
+      if (m.paint) {
+        m.paint(n, s, rows);
+      } else {
+        for (u32 y = 0; y < m.height; ++y)
+          std::fill_n(&rows[size_t(y) * m.width], m.width,
+                      y < m.height / 2 ? m.pictures[s].first : m.pictures[s].second);
+      }
+      BYTE* bytes = nullptr;
+      frames[s]->GetBuffer(&bytes);
+      for (u32 y = 0; y < m.height; ++y)  // bottom row first
+        std::memcpy(bytes + size_t(y) * m.width * 2, &rows[size_t(m.height - 1 - y) * m.width], m.width * 2);
+      check(writer->WriteSample(video[s], QWORD(n) * 10000000 / m.rate, 0, frames[s].p), "a frame");
+    }
+  }
+  if (m.tone_seconds > 0 && !sound.empty()) {
+    u32 count = u32(44100 * m.tone_seconds);
+    Held<INSSBuffer> pcm;
+    check(writer->AllocateSample(count * 4, &pcm.p), "a sound sample");
+    BYTE* p = nullptr;
+    pcm->GetBuffer(&p);
+    for (u32 i = 0; i < count; ++i) {
+      i16 v = i16(8000 * std::sin(2 * M_PI * 440 * i / 44100.0));
+      std::memcpy(p + i * 4, &v, 2);
+      std::memcpy(p + i * 4 + 2, &v, 2);
+    }
+    check(writer->WriteSample(sound[0], 0, 0, pcm.p), "the sound");
+  }
+  check(writer->EndWriting(), "finishing the file");
 }
 
 std::vector<ContentRule> movie_content_rules() {

@@ -40,8 +40,10 @@ constexpr GUID WMMEDIASUBTYPE_WMAudioV2{0x211};
 constexpr GUID WMFORMAT_VideoInfo{0x300};
 constexpr GUID WMFORMAT_MPEG2Video{0x301};
 constexpr GUID WMFORMAT_WaveFormatEx{0x302};
-// The one system profile: a 320 x 240 video stream and a sound stream.
+// The system profiles: a video stream of 320 x 240 (or 640 x 480) and a
+// sound stream.
 constexpr GUID WMProfile_320x240{0x400};
+constexpr GUID WMProfile_640x480{0x401};
 
 constexpr IID IID_INSSBuffer{0x500};
 constexpr IID IID_IWMMediaProps{0x501};

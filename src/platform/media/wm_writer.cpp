@@ -1,6 +1,7 @@
 // The writer over FFmpeg's encoders and its ASF muxer, and the profile
-// manager with its one profile: video of 320 x 240 encoded as WMV2 (frames
-// of another size are scaled) and 44,100 Hz stereo sound encoded as WMA 2.
+// manager with its profiles: video of 320 x 240 (or 640 x 480) encoded as
+// WMV2 (frames of another size are scaled) and 44,100 Hz stereo sound
+// encoded as WMA 2.
 // Inputs take packed RGB rows (RGB555, RGB565, RGB24, RGB32) and 8- or
 // 16-bit PCM of one or two channels at any rate.
 #include <algorithm>
@@ -27,8 +28,7 @@ namespace {
 constexpr size_t kMaxNameBytes = 259;
 constexpr int kMaxSide = 16384;
 constexpr DWORD kMaxSampleBytes = 256u << 20;
-constexpr u32 kProfileWidth = 320, kProfileHeight = 240;
-constexpr u32 kProfileVideoRate = 400000;
+constexpr u32 kProfileVideoRate = 400000;  // bits a second at 320 x 240
 constexpr u32 kProfileSoundRate = 44100;
 constexpr u16 kProfileChannels = 2;
 constexpr u32 kProfileSoundBits = 64000;
@@ -506,9 +506,10 @@ class ProfileManager final : public Com<IWMProfileManager> {
   HRESULT LoadProfileByID(REFGUID id, IWMProfile** profile) override {
     if (!profile) return E_INVALIDARG;
     *profile = nullptr;
-    if (!(id == WMProfile_320x240)) return E_INVALIDARG;
-    StreamInfo video{WMMEDIATYPE_Video, 1, kProfileVideoRate,
-                     coded_video_type(WMMEDIASUBTYPE_WMV2, kProfileWidth, kProfileHeight, kProfileVideoRate)};
+    u32 scale = id == WMProfile_640x480 ? 2 : 1;
+    if (!(id == WMProfile_320x240) && scale == 1) return E_INVALIDARG;
+    u32 rate = kProfileVideoRate * scale * scale;
+    StreamInfo video{WMMEDIATYPE_Video, 1, rate, coded_video_type(WMMEDIASUBTYPE_WMV2, 320 * scale, 240 * scale, rate)};
     StreamInfo sound{
         WMMEDIATYPE_Audio, 2, kProfileSoundBits,
         coded_audio_type(WMMEDIASUBTYPE_WMAudioV2, kProfileChannels, kProfileSoundRate, kProfileSoundBits)};
