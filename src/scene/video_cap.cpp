@@ -1,11 +1,11 @@
 #include "scene/video_cap.h"
 
 #include <cstring>
-#include <vector>
 
 #include "app/sys.h"
 #include "core/err.h"
 #include "gfx/format_tables.h"
+#include "platform/media/media_type_buffer.h"
 
 namespace {
 
@@ -34,18 +34,6 @@ GUID subtype_of(i32 pixel_format) {
       return GUID_NULL;
   }
 }
-
-// A media type in words, so that the record and its block stay aligned.
-struct TypeWords {
-  std::vector<u64> words;
-  WM_MEDIA_TYPE* type() { return reinterpret_cast<WM_MEDIA_TYPE*>(words.data()); }
-  bool read(IWMMediaProps* props) {
-    DWORD size = 0;
-    if (!props || FAILED(props->GetMediaType(nullptr, &size)) || size < sizeof(WM_MEDIA_TYPE)) return false;
-    words.assign((size + 7) / 8, 0);
-    return SUCCEEDED(props->GetMediaType(type(), &size));
-  }
-};
 
 }  // namespace
 
@@ -111,7 +99,7 @@ bool VideoCap::configure_inputs(GUID subtype) {
   writer->GetInputCount(&inputs);
   for (DWORD i = 0; i < inputs; ++i) {
     IWMInputMediaProps* props = nullptr;
-    TypeWords t;
+    MediaTypeBuffer t;
     bool read = SUCCEEDED(writer->GetInputProps(i, &props)) && t.read(props);
     release(props);
     // Sound inputs are left as they are.
@@ -128,7 +116,7 @@ bool VideoCap::set_video_input(DWORD input, GUID subtype) {
   IWMInputMediaProps* chosen = nullptr;
   for (DWORD k = 0; k < formats; ++k) {
     IWMInputMediaProps* format = nullptr;
-    TypeWords t;
+    MediaTypeBuffer t;
     if (SUCCEEDED(writer->GetInputFormat(input, k, &format)) && t.read(format) && t.type()->subtype == subtype) {
       release(chosen);  // the last match counts
       chosen = format;
@@ -136,7 +124,7 @@ bool VideoCap::set_video_input(DWORD input, GUID subtype) {
     }
     release(format);
   }
-  TypeWords t;
+  MediaTypeBuffer t;
   if (!chosen || !t.read(chosen) || !t.type()->pbFormat || t.type()->cbFormat < sizeof(VIDEOINFOHEADER)) {
     release(chosen);
     return false;

@@ -10,6 +10,7 @@
 #include "gfx/sys3d.h"
 #include "gfx/texture_2d.h"
 #include "gfx/texture_manager.h"
+#include "platform/media/media_type_buffer.h"
 #include "platform/module.h"
 #include "platform/sync.h"
 #include "scene/seams/movie_sound_seam.h"
@@ -33,16 +34,6 @@ template <class T>
 void release(T*& p) {
   if (p) p->Release();
   p = nullptr;
-}
-
-const WM_MEDIA_TYPE* media_type(std::vector<u64>& words) { return reinterpret_cast<WM_MEDIA_TYPE*>(words.data()); }
-
-// The media type of a props object into aligned words.
-bool read_type(IWMMediaProps* props, std::vector<u64>& words) {
-  DWORD size = 0;
-  if (!props || FAILED(props->GetMediaType(nullptr, &size)) || size < sizeof(WM_MEDIA_TYPE)) return false;
-  words.assign((size + 7) / 8, 0);
-  return SUCCEEDED(props->GetMediaType(reinterpret_cast<WM_MEDIA_TYPE*>(words.data()), &size));
 }
 
 u32 next_power_of_two(u32 v) {
@@ -136,40 +127,37 @@ bool VideoStream::open_streams(SoundSource** source_slot) {
   return ok;
 }
 
-bool VideoStream::select_output(DWORD output, GUID subtype, std::vector<u64>& type) {
+bool VideoStream::select_output(DWORD output, GUID subtype, MediaTypeBuffer& type) {
   IWMOutputMediaProps* props = nullptr;
-  if (FAILED(reader->GetOutputProps(output, &props)) || !read_type(props, type)) {
-    release(props);
-    return false;
-  }
+  bool read = SUCCEEDED(reader->GetOutputProps(output, &props)) && type.read(props);
   release(props);
-  if (media_type(type)->subtype == subtype) return true;
+  if (!read) return false;
+  if (type.type()->subtype == subtype) return true;
   DWORD formats = 0;
   bool found = false;
   reader->GetOutputFormatCount(output, &formats);
   for (DWORD k = 0; k < formats; ++k) {
     IWMOutputMediaProps* format = nullptr;
-    std::vector<u64> offered;
-    if (SUCCEEDED(reader->GetOutputFormat(output, k, &format)) && read_type(format, offered) &&
-        media_type(offered)->subtype == subtype) {
-      format->SetMediaType(const_cast<WM_MEDIA_TYPE*>(media_type(offered)));
+    MediaTypeBuffer offered;
+    if (SUCCEEDED(reader->GetOutputFormat(output, k, &format)) && offered.read(format) &&
+        offered.type()->subtype == subtype) {
+      format->SetMediaType(offered.type());
       found = SUCCEEDED(reader->SetOutputProps(output, format)) || found;
     }
     release(format);
   }
   if (!found) return false;
   IWMOutputMediaProps* now = nullptr;
-  bool ok =
-      SUCCEEDED(reader->GetOutputProps(output, &now)) && read_type(now, type) && media_type(type)->subtype == subtype;
+  bool ok = SUCCEEDED(reader->GetOutputProps(output, &now)) && type.read(now) && type.type()->subtype == subtype;
   release(now);
   return ok;
 }
 
 bool VideoStream::open_video(WORD number, DWORD output) {
   video_stream_number = number;
-  std::vector<u64> type;
+  MediaTypeBuffer type;
   if (!select_output(output, WMMEDIASUBTYPE_RGB565, type)) return false;
-  const WM_MEDIA_TYPE* t = media_type(type);
+  const WM_MEDIA_TYPE* t = type.type();
   bool known = t->formattype == WMFORMAT_VideoInfo || t->formattype == WMFORMAT_MPEG2Video;
   if (!known || !t->pbFormat || t->cbFormat < sizeof(VIDEOINFOHEADER)) return false;
   VIDEOINFOHEADER v;
@@ -189,9 +177,9 @@ bool VideoStream::open_video(WORD number, DWORD output) {
 
 bool VideoStream::open_audio(WORD number, DWORD output, SoundSource** source_slot) {
   audio_stream_number = number;
-  std::vector<u64> type;
+  MediaTypeBuffer type;
   if (!select_output(output, WMMEDIASUBTYPE_PCM, type)) return false;
-  const WM_MEDIA_TYPE* t = media_type(type);
+  const WM_MEDIA_TYPE* t = type.type();
   if (!(t->formattype == WMFORMAT_WaveFormatEx) || !t->pbFormat || t->cbFormat < sizeof(WAVEFORMATEX)) return false;
   WAVEFORMATEX w;
   std::memcpy(&w, t->pbFormat, sizeof(w));

@@ -8,11 +8,10 @@
 // One global, `video_stream`, which the shell's frame draw shows in place
 // of the 3D view while it is open. Opening does nothing while the system's
 // movie switch (`sys.movie_switch`) is 0.
-#include <vector>
-
 #include "platform/media/wm_interfaces.h"
 #include "platform/types.h"
 
+class MediaTypeBuffer;
 class Texture2D;
 class SoundSource;
 
@@ -89,8 +88,8 @@ class VideoStream {
   // stream when there is a source; false when a chosen stream fails.
   bool open_streams(SoundSource** source_slot);
   // Switches the output to `subtype` when it is not already; its media type
-  // into `type` (words keep the record aligned).
-  bool select_output(DWORD output, GUID subtype, std::vector<u64>& type);
+  // into `type`.
+  bool select_output(DWORD output, GUID subtype, MediaTypeBuffer& type);
   bool open_video(WORD number, DWORD output);
   bool open_audio(WORD number, DWORD output, SoundSource** source_slot);
   void release_taken();

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/media/wm_interfaces.h"
+#include "platform/media/media_type_buffer.h"
 #include "platform/module.h"
 #include "support/movie_fixture.h"
 #include "support/test_support.h"
@@ -27,16 +27,8 @@ struct Ref {
   T** out() { return &p; }
 };
 
-// A media type read into an aligned buffer.
-struct TypeBuffer {
-  std::vector<u64> words;
-  WM_MEDIA_TYPE* type() { return reinterpret_cast<WM_MEDIA_TYPE*>(words.data()); }
-  bool read(IWMMediaProps* props) {
-    DWORD size = 0;
-    if (FAILED(props->GetMediaType(nullptr, &size))) return false;
-    words.assign((size + 7) / 8, 0);
-    return SUCCEEDED(props->GetMediaType(type(), &size));
-  }
+// A media type with its format blocks.
+struct TypeBuffer : MediaTypeBuffer {
   VIDEOINFOHEADER* video() { return reinterpret_cast<VIDEOINFOHEADER*>(type()->pbFormat); }
   WAVEFORMATEX* wave() { return reinterpret_cast<WAVEFORMATEX*>(type()->pbFormat); }
 };

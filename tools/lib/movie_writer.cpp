@@ -11,6 +11,7 @@
 #include "audio/wav_reader.h"
 #include "gfx/format_tables.h"
 #include "lib/wav_source.h"
+#include "platform/media/media_type_buffer.h"
 #include "scene/video_cap.h"
 
 namespace kvtools {
@@ -24,20 +25,6 @@ constexpr u32 kMaxSide = 4096;
 constexpr u32 kMaxFrames = 36000;
 constexpr u32 kMaxRate = 60;
 constexpr double kMaxToneSeconds = 60;
-constexpr i64 kMaxNumber = 1000000;
-
-i64 whole_number(const std::string& word, int line) {
-  size_t used = 0;
-  i64 v = 0;
-  try {
-    v = std::stoll(word, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != word.size() || word.empty()) fail_at_line(line, "'" + word + "' is not a number");
-  if (v < -kMaxNumber || v > kMaxNumber) fail_at_line(line, "numbers run from -1000000 to 1000000");
-  return v;
-}
 
 double real_number(const std::string& word, int line) {
   size_t used = 0;
@@ -55,10 +42,10 @@ double real_number(const std::string& word, int line) {
 MovieSource::Value moving_value(const std::string& word, int line) {
   size_t dots = word.find("..");
   if (dots == std::string::npos) {
-    i64 v = whole_number(word, line);
+    i64 v = line_number(word, line);
     return {v, v};
   }
-  return {whole_number(word.substr(0, dots), line), whole_number(word.substr(dots + 2), line)};
+  return {line_number(word.substr(0, dots), line), line_number(word.substr(dots + 2), line)};
 }
 
 std::vector<i64> values_at(const MovieSource::Shape& s, u32 n, u32 frames) {
@@ -93,16 +80,10 @@ bool sound_input(VideoCap& cap, DWORD& input, WAVEFORMATEX& format) {
   for (DWORD i = 0; i < inputs; ++i) {
     if (i32(i) == cap.video_input) continue;
     IWMInputMediaProps* props = nullptr;
-    if (FAILED(cap.writer->GetInputProps(i, &props))) continue;
-    DWORD size = 0;
-    std::vector<u64> words;
-    bool ok = SUCCEEDED(props->GetMediaType(nullptr, &size)) && size >= sizeof(WM_MEDIA_TYPE);
-    if (ok) {
-      words.assign((size + 7) / 8, 0);
-      ok = SUCCEEDED(props->GetMediaType(reinterpret_cast<WM_MEDIA_TYPE*>(words.data()), &size));
-    }
-    props->Release();
-    auto* type = reinterpret_cast<WM_MEDIA_TYPE*>(words.data());
+    MediaTypeBuffer buffer;
+    bool ok = SUCCEEDED(cap.writer->GetInputProps(i, &props)) && buffer.read(props);
+    if (props) props->Release();
+    const WM_MEDIA_TYPE* type = buffer.type();
     if (!ok || !(type->majortype == WMMEDIATYPE_Audio) || type->cbFormat < sizeof(WAVEFORMATEX)) continue;
     std::memcpy(&format, type->pbFormat, sizeof(format));
     input = i;
@@ -143,12 +124,12 @@ MovieSource parse_movie_source(const std::string& text) {
     if (word == "size") {
       if (args.size() != 2) fail_at_line(line, "usage: size WIDTH HEIGHT");
       if (drawn) fail_at_line(line, "size comes before the shapes");
-      i64 w = whole_number(args[0], line), h = whole_number(args[1], line);
+      i64 w = line_number(args[0], line), h = line_number(args[1], line);
       if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) fail_at_line(line, "the size runs from 1 to 4096");
       m.width = u32(w), m.height = u32(h);
     } else if (word == "frames") {
       if (args.size() != 2) fail_at_line(line, "usage: frames COUNT RATE");
-      i64 count = whole_number(args[0], line), rate = whole_number(args[1], line);
+      i64 count = line_number(args[0], line), rate = line_number(args[1], line);
       if (count < 1 || count > kMaxFrames) fail_at_line(line, "the frame count runs from 1 to 36000");
       if (rate < 1 || rate > kMaxRate) fail_at_line(line, "the rate runs from 1 to 60 frames a second");
       m.frames = u32(count), m.rate = u32(rate);
@@ -271,11 +252,9 @@ void take_rgb565(IWMWriter* writer, DWORD input, u32 w, u32 h) {
   for (DWORD k = 0; k < formats; ++k) {
     Held<IWMInputMediaProps> f;
     check(writer->GetInputFormat(input, k, &f.p), "an input format");
-    DWORD size = 0;
-    f->GetMediaType(nullptr, &size);
-    std::vector<u64> words((size + 7) / 8);
-    auto* t = reinterpret_cast<WM_MEDIA_TYPE*>(words.data());
-    check(f->GetMediaType(t, &size), "a media type");
+    MediaTypeBuffer buffer;
+    if (!buffer.read(f.p)) throw std::runtime_error("the movie writer gave no media type");
+    WM_MEDIA_TYPE* t = buffer.type();
     if (!(t->subtype == WMMEDIASUBTYPE_RGB565)) continue;
     VIDEOINFOHEADER v;
     std::memcpy(&v, t->pbFormat, sizeof(v));

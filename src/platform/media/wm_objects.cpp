@@ -1,5 +1,7 @@
 #include "platform/media/wm_objects.h"
 
+#include "platform/media/media_type_buffer.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -132,13 +134,8 @@ MediaTypeData coded_audio_type(GUID subtype, u16 channels, u32 rate, u32 bit_rat
 }
 
 bool media_type_of(IWMMediaProps* props, MediaTypeData& out) {
-  DWORD size = 0;
-  if (!props || FAILED(props->GetMediaType(nullptr, &size)) || size < sizeof(WM_MEDIA_TYPE)) return false;
-  // Aligned for the record and its block.
-  std::vector<u64> buffer((size + 7) / 8);
-  auto* type = reinterpret_cast<WM_MEDIA_TYPE*>(buffer.data());
-  if (FAILED(props->GetMediaType(type, &size))) return false;
-  return SUCCEEDED(out.set(type));
+  MediaTypeBuffer buffer;
+  return buffer.read(props) && SUCCEEDED(out.set(buffer.type()));
 }
 
 HRESULT SampleBuffer::GetLength(DWORD* out) {
