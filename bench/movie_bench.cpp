@@ -40,8 +40,8 @@ Setup& setup() {
     sys.movie_switch = 1;
     fs::path dir = fs::temp_directory_path() / ("kv-movie-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    out.intro = kvtools::parse_movie_source(
-        kvtools::read_text_file(fs::path(KV_SOURCE_DIR) / "content/MOVIE/INTRO.WMV.movie"));
+    out.intro =
+        kvtools::parse_movie_source(kvtools::read_text_file(fs::path(KV_SOURCE_DIR) / "content/MOVIE/INTRO.WMV.movie"));
     out.intro_file = (dir / "INTRO.WMV").string();
     kvtools::write_movie(out.intro, out.intro_file);
     out.intro_seconds = double(out.intro.frames) / out.intro.rate;
@@ -105,8 +105,8 @@ void BM_WriteIntro(benchmark::State& state) {
   if (!s.ok) return state.SkipWithError("no device");
   std::string file = s.intro_file + ".out";
   for (auto _ : state) kvtools::write_movie(s.intro, file);
-  state.counters["frames"] = benchmark::Counter(double(s.intro.frames) * double(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+  state.counters["frames"] =
+      benchmark::Counter(double(s.intro.frames) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WriteIntro)->Unit(benchmark::kMillisecond)->UseRealTime();
 
