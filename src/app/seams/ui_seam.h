@@ -26,8 +26,8 @@ class UiSeam {
   virtual void put_view2d_quad(i32 x1, i32 y1, i32 x2, i32 y2, u32 colour) = 0;
   // The texels (sx1, sy1)-(sx2, sy2) of a texture stretched over the
   // rectangle, tinted by a 0xAARRGGBB colour, filtered.
-  virtual void put_view2d_texture(Texture* texture, i32 sx1, i32 sy1, i32 sx2, i32 sy2, i32 x1, i32 y1, i32 x2,
-                                  i32 y2, u32 colour) = 0;
+  virtual void put_view2d_texture(Texture* texture, i32 sx1, i32 sy1, i32 sx2, i32 sy2, i32 x1, i32 y1, i32 x2, i32 y2,
+                                  u32 colour) = 0;
   virtual void draw_dialogs(int layer_mask) = 0;
   virtual int dialog_count() = 0;
   // Non-zero when the pop-up window took the event.
