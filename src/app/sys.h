@@ -93,6 +93,8 @@ class Sys : public SysEn {
   // The movie switch: while 0, movies neither open nor record. Nothing in
   // the game sets it; tools and tests switch it on for themselves.
   u8 movie_switch = 0;
+  // The music track player tries the CD before the wave files; nothing sets it.
+  u8 cd_music_first = 0;
 
   // Kept by the main loop across calls.
   u32 last_tick_ms = 0;

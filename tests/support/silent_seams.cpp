@@ -13,6 +13,10 @@ void install_silent_seams() {
   install_ui_seam(ui);
   static SilentMovieSoundSeam movie_sound;
   install_movie_sound_seam(movie_sound);
+  static SilentGameSeam game;
+  install_game_seam(game);
+  static SilentUiSoundSeam ui_sound;
+  install_ui_sound_seam(ui_sound);
 }
 
 }  // namespace kvtest
