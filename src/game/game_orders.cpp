@@ -57,6 +57,7 @@
 #include "mesh/bone_tree.h"
 #include "path/path_finder.h"
 #include "scene/particle_script_res.h"
+#include "scene/video_stream.h"
 #include "ui/bmp_res.h"
 #include "ui/dialog_text_res.h"
 #include "ui/dlg_sys.h"
@@ -277,6 +278,9 @@ void Game::run_release(ResStep step) {
       break;
     case ResStep::advent_unit_res:
       advent_unit_res.deinit();
+      break;
+    case ResStep::video_stream:
+      video_stream.close();
       break;
     case ResStep::sound_res:
       sound_res.deinit();

@@ -2,12 +2,16 @@
 //   kvdata build <content folder> <data folder>
 //   kvdata check <content folder> <data folder>: the references between the
 //     standard data tables, and the models and textures they name
+//   kvdata animconvert [options] [pattern | am2-archive am3-archive]
+//     brings the compiled copies of animation sets up to date (see
+//     src/scene/anim_convert.h)
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
 #include "lib/content_build.h"
 #include "lib/table_refs.h"
+#include "scene/anim_convert.h"
 
 void register_content_rules();
 
@@ -33,6 +37,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::fprintf(stderr, "usage: kvdata build|check <content folder> <data folder>\n");
+  if (argc >= 2 && std::strcmp(argv[1], "animconvert") == 0) return AnimConvert::main(argc - 1, argv + 1);
+  std::fprintf(stderr,
+               "usage: kvdata build|check <content folder> <data folder>\n"
+               "       kvdata animconvert [-s] [pattern] | -L <am2 archive> <am3 archive>\n");
   return 2;
 }
