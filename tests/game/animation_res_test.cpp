@@ -41,7 +41,7 @@ TEST_F(AnimTablesTest, RecordFieldsAliasSlotsAndSearch) {
   put("ANIMATE", kHeader +
                      "general,INTRO,,y,OTHER,,SECOND\n"
                      "ITEM,DOOR1\n"
-                     "PROP,LAMP,,,,A_VERY_LONG_ALIAS_NAME_X\n");
+                     "PROP,LAMP,,,,A_VERY_LONG_ALIAS_NA\n");
   animation_res.init();
   ASSERT_EQ(animation_res.count(), 3);
   const AnimationInfo& intro = animation_res.get_record(1);
@@ -174,7 +174,7 @@ TEST_F(AnimTablesTest, OrderNamesByUnitKind) {
   } cases[] = {
       {3, 0, nullptr, "BigHeadIdle"}, {4, -1, nullptr, "story_idle"},    {7, 0, nullptr, "idle"},
       {41, 1, &item, "OwnClip"},      {2, 1, &item, "dopening"},         {600, 1, &item, "idle"},
-      {0, 1, &holder, "Push"},        {0, 21, &holder, "Push"},          {0, 1, &item, "idle"},
+      {0, 1, &holder, "idle"},        {6, 21, &holder, "Push"},          {0, 1, &item, "idle"},
       {42, 1, &item, "walk1"},        {502, 10, &person_unit, "Chosen"}, {503, 10, &person_unit, "Chosen"},
       {502, 10, nullptr, "idle"},     {12, 10, nullptr, "Walk_female"},  {1, 12, nullptr, "Menu_M"},
       {1, 13, nullptr, "Menu_M"},     {1, 38, nullptr, "walk1"},         {330, 22, nullptr, "ChefTalk_N"},

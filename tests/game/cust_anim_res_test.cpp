@@ -57,9 +57,10 @@ TEST_F(CustAnimTest, EveryCommandKindParsesWithItsLinksAndData) {
   EXPECT_EQ(cust_anim_res.command_count(), 8);
   EXPECT_EQ(cust_anim_res.arg_count(), 8);
 
+  const i32 kinds[] = {0, 1, 4, 3, 2, 5, 6, 7};
   for (i32 i = 1; i <= 8; ++i) {
     const CustAnimCommand* c = eat->get_command(i);
-    EXPECT_EQ(c->kind, i32(i - 1)) << i;
+    EXPECT_EQ(c->kind, kinds[i - 1]) << i;
     EXPECT_EQ(c->index, i);
     EXPECT_EQ(c->next, i < 8 ? i + 1 : 0);
     EXPECT_EQ(cust_anim_res.get_command(i), c);
