@@ -150,6 +150,28 @@ TEST_F(DemoAnimTest, TouchedClipsTakeTheFrameTime) {
   game.unregister_anim_clip(1, nullptr);
 }
 
+TEST_F(DemoAnimTest, EveryDemoRowLoadsWithEveryAlias) {
+  // With the player's head-and-body file the marked row is there too.
+  fake.staff.on_user_file_present = [] { return true; };
+  animation_res.deinit();
+  animation_res.init();
+  ASSERT_EQ(animation_res.count(), 4);
+  for (i32 id = 1; id <= animation_res.count(); ++id) {
+    const AnimationInfo& r = animation_res.get_record(id);
+    AnimDef* def = animation_res(id);
+    ASSERT_NE(def, nullptr) << r.name;
+    EXPECT_EQ(def->state, AnimDef::kLoaded) << r.name;
+    EXPECT_GT(def->clip_count, 0) << r.name;
+    i32 filled = 0;
+    for (i32 slot = 1; slot <= AnimationInfo::kAliasCount; ++slot) filled += *r.alias(slot) ? 1 : 0;
+    EXPECT_EQ(def->subdef_count, filled) << r.name;
+  }
+  // INTRO's one alias stands in its second column and still loads with the set.
+  const i16 intro = animation_res.search("INTRO");
+  EXPECT_EQ(animation_res.get_record(intro).keep, 1);
+  EXPECT_STREQ(animation_res(intro)->get_sub_definition(1)->name, "INTRO_END");
+}
+
 TEST_F(DemoAnimTest, TheOrdersOfPeopleAtTableAndInTheKitchenResolve) {
   AnimDef* def = animation_res(person);
   for (i32 order : {0, 10, 11, 17, 22, 30, 35, 72, 127, 130, 182, 214}) {
