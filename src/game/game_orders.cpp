@@ -12,14 +12,18 @@
 #include "core/game_config.h"
 #include "core/game_set.h"
 #include "game/advent_unit_res.h"
+#include "game/animation_res.h"
+#include "game/award_res.h"
 #include "game/beverage_res.h"
 #include "game/building_name_res.h"
 #include "game/building_res.h"
+#include "game/campaign_res.h"
 #include "game/car_res.h"
 #include "game/city_res.h"
 #include "game/cook_cont_comp_name_res.h"
 #include "game/cook_cont_name_res.h"
 #include "game/country_res.h"
+#include "game/cust_anim_res.h"
 #include "game/economy.h"
 #include "game/firm_name_res.h"
 #include "game/firm_res.h"
@@ -230,6 +234,18 @@ void Game::run_load(ResStep step) {
     case ResStep::tips_res:
       tips_res.init();
       break;
+    case ResStep::animation_res:
+      animation_res.init();
+      break;
+    case ResStep::cust_anim_res:
+      cust_anim_res.init();
+      break;
+    case ResStep::campaign_res:
+      campaign_res.init();
+      break;
+    case ResStep::award_res:
+      award_res.init();
+      break;
     case ResStep::tableware_res:
       tableware_res.init();
       break;
@@ -357,6 +373,18 @@ void Game::run_release(ResStep step) {
     case ResStep::tips_res:
       tips_res.deinit();
       break;
+    case ResStep::animation_res:
+      animation_res.deinit();
+      break;
+    case ResStep::cust_anim_res:
+      cust_anim_res.deinit();
+      break;
+    case ResStep::campaign_res:
+      campaign_res.deinit();
+      break;
+    case ResStep::award_res:
+      award_res.deinit();
+      break;
     case ResStep::tableware_res:
       tableware_res.deinit();
       break;
@@ -373,10 +401,12 @@ void Game::run_release(ResStep step) {
 
 void Game::run_init_ingame(IngameStep step) {
   if (step == IngameStep::economy) economy.init();
+  if (step == IngameStep::award_array) award_array.init_game();
 }
 
 void Game::run_deinit_ingame(IngameStep step) {
   if (step == IngameStep::economy) economy.deinit();
+  if (step == IngameStep::award_array) award_array.clear();
 }
 
 BmpRes* Game::bitmap_set_of(BmpStep step) {

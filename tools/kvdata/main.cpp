@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "lib/content_build.h"
+#include "lib/story_refs.h"
 #include "lib/table_refs.h"
 #include "scene/anim_convert.h"
 
@@ -28,7 +29,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 4 && std::strcmp(argv[1], "check") == 0) {
     try {
-      const kvtools::TableCheck check = kvtools::check_content(argv[2], argv[3]);
+      kvtools::TableCheck check = kvtools::check_content(argv[2], argv[3]);
+      const kvtools::TableCheck story = kvtools::check_story_content(argv[2], argv[3]);
+      check.errors.insert(check.errors.end(), story.errors.begin(), story.errors.end());
+      check.pending.insert(check.pending.end(), story.pending.begin(), story.pending.end());
       for (const std::string& p : check.pending) std::printf("pending: %s\n", p.c_str());
       for (const std::string& e : check.errors) std::fprintf(stderr, "kvdata check: %s\n", e.c_str());
       return check.ok() ? 0 : 1;
