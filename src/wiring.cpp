@@ -11,6 +11,7 @@
 #include "game/game_link.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "scene/mesh_scene_link.h"
+#include "scene/scene_shell_link.h"
 #include "ui/ui_link.h"
 
 namespace {
@@ -27,6 +28,7 @@ void install_seams() {
   install_ui_sound_seam(ui_sound_link);
   install_ui_seam(ui_link);
   install_mesh_scene_seam(mesh_scene_link);
+  install_scene_seam(scene_shell_link);
   install_game_seam(game_link);
   SeamSlotBase::verify_all();
 }
