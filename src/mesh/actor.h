@@ -206,6 +206,10 @@ class Actor {
   i8 shadow_level = 0;
   u8 second_shadow_level = 0;
   u16 draw_order = 0;
+  // The collision shape in model space (path/collide_shape.h gives the
+  // kinds and parameters); none from construction.
+  u8 collide_kind = 0;
+  float collide_params[6] = {};
 
  private:
   void init_single();
