@@ -329,29 +329,30 @@ void Scene::restore_lights() {
   }
 }
 
-Light3D* Scene::find_main_light(View3D& view) {
-  main_light = MainLightRecord{};
+Light3D* choose_main_light(const HeapArray<Light3D*>& list, View3D& view, MainLightRecord& record) {
+  record = MainLightRecord{};
   Vector3 forward;
   matrix_get_z_axis(forward, view.get_camera_world_matrix());
   Light3D* best = nullptr;
-  for (Light3D* l : lights) {
+  for (Light3D* l : list) {
     if (l->type != Light3D::kDirectional || !l->is_active()) continue;
     l->update();
     const D3DVECTOR& d = l->d3d_light.Direction;
     const float dot = std::floor(d.x * forward.x + d.y * forward.y + d.z * forward.z);
-    ++main_light.count;
-    if (dot < main_light.best) {
-      if (best && main_light.second_count < 2) ++main_light.second_count;
-      main_light.second_best = main_light.best;
-      main_light.best = dot;
-      main_light.direction = Vector3(d.x, d.y, d.z);
-      const ColorRGBA c = l->color;
-      main_light.color[0] = c.r, main_light.color[1] = c.g, main_light.color[2] = c.b, main_light.color[3] = c.a;
-      best = l;
-    }
+    ++record.count;
+    if (!(dot < record.best)) continue;
+    if (best && record.second_count < 2) ++record.second_count;
+    record.second_best = record.best;
+    record.best = dot;
+    record.direction = Vector3(d.x, d.y, d.z);
+    const ColorRGBA c = l->color;
+    record.color[0] = c.r, record.color[1] = c.g, record.color[2] = c.b, record.color[3] = c.a;
+    best = l;
   }
   return best;
 }
+
+Light3D* Scene::find_main_light(View3D& view) { return choose_main_light(lights, view, main_light); }
 
 void Scene::fill_shader_lights(ShaderView& out) {
   out.lights.clear();

@@ -239,5 +239,9 @@ class Scene {
   void delete_sky(SkyBox*& slot, SkyBox* replacement);
 };
 
+// The active directional light of the list least aligned with the view's
+// forward axis (floored dot product), written into the record.
+Light3D* choose_main_light(const HeapArray<Light3D*>& list, View3D& view, MainLightRecord& record);
+
 // The scene of the city or place being played.
 extern Scene world_scene;

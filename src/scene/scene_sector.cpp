@@ -398,6 +398,8 @@ void SceneSector::render(View3D& view, i32 pass, i32 group, u32 selector, bool c
   if (pass == 3 && group == 1) render_actors_pass1(view, 3, false);
 }
 
+Light3D* SceneSector::find_main_light(View3D& view) { return choose_main_light(lights, view, world_scene.main_light); }
+
 void SceneSector::render_plain(View3D& view, i32 pass) {
   if (pass == 1 && view.reorder) return;
   lights_on();

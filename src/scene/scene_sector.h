@@ -138,6 +138,9 @@ class SceneSector {
   void render(View3D& view, i32 pass, i32 group, u32 selector, bool counting);
   // The older pass-1 drawer: own lights, main and second mesh, own actor.
   void render_plain(View3D& view, i32 pass);
+  // The sector's version of Scene::find_main_light, kept in the world
+  // scene's record.
+  Light3D* find_main_light(View3D& view);
   // The alpha of the distance fade at d units (255 plain, -1 not drawn).
   static i32 fade_alpha(float d);
 

@@ -16,6 +16,9 @@
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "scene/sky_box.h"
+#include "scene_device.h"
+
+using namespace scenetest;
 
 namespace {
 
@@ -261,4 +264,34 @@ TEST_F(SceneTest, SixHundredLightsKeepTheirFlagsThroughOffAndRestore) {
   s.disable_lights();
   s.remove_light(s.get_light(0));
   EXPECT_EQ(s.get_light_count(), 599);
+}
+
+TEST_F(ViewTest, VisibleSectorsAndTheMainLight) {
+  SeamSwap<MeshSceneSeam> link(mesh_scene_seam, install_mesh_scene_seam, mesh_scene_link);
+  Camera3D c;
+  c.x = 0, c.y = 0, c.z = 0, c.h_dir = 0, c.v_dir = 0, c.dist = 100;  // looking along +X
+  view.set_camera(&c);
+  SceneSector* ahead = add_sector(scene, box_of(50, -10, -10, 70, 10, 10));
+  SceneSector* behind = add_sector(scene, box_of(-400, -10, -10, -300, 10, 10));
+  SceneSector* hidden = add_sector(scene, box_of(150, -10, -10, 170, 10, 10));
+  hidden->set_enabled(0);
+  (void)behind;
+  i32 n = 0;
+  SceneSector** seen = scene.collect_visible_sectors(view, &n);
+  EXPECT_EQ(std::set<SceneSector*>(seen, seen + n), std::set<SceneSector*>{ahead});
+
+  // Of two active directional lights the one shining against the camera's
+  // forward axis is the main light.
+  Light3D* along = scene.add_light();
+  Light3D* against = scene.add_light();
+  along->set_type(Light3D::kDirectional), against->set_type(Light3D::kDirectional);
+  along->pitch = 0, along->yaw = 0;                // along +X
+  against->pitch = 0, against->yaw = 3.14159265f;  // along -X
+  along->invalidate(), against->invalidate();
+  EXPECT_EQ(scene.find_main_light(view), against);
+  EXPECT_EQ(scene.main_light.count, 2);
+  EXPECT_EQ(scene.main_light.best, -1.0f);
+  against->set_enabled(0);
+  EXPECT_EQ(scene.find_main_light(view), along);
+  scene.remove_all_lights();
 }
