@@ -316,7 +316,8 @@ void Scene::enable_lights() {
 void Scene::enable_lights_within(View3D*, i32 level) {
   save_light_flags();
   for (Light3D* l : lights) l->switch_off();
-  const bool all = level == 0 || level > game_config.lod_near;
+  // The same detail word the lights test their shadow level against.
+  const bool all = level == 0 || i64(level) > i64(game_config.lod_near);
   for (Light3D* l : lights)
     if (l->is_active() || all) l->switch_on();
 }

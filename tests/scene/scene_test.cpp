@@ -10,6 +10,7 @@
 #include "mesh/plane.h"
 #include "mesh/seams/mesh_scene_seam.h"
 #include "support/recording_seams.h"
+#include "gfx/shader_scene.h"
 #include "scene/billboard.h"
 #include "scene/light3d.h"
 #include "scene/mesh_scene_link.h"
@@ -294,4 +295,29 @@ TEST_F(ViewTest, VisibleSectorsAndTheMainLight) {
   against->set_enabled(0);
   EXPECT_EQ(scene.find_main_light(view), along);
   scene.remove_all_lights();
+}
+
+TEST_F(SceneTest, ShaderLightsAndLightsWithinADetailLevel) {
+  Scene s;
+  s.init();
+  Light3D* sun = s.add_light();
+  sun->set_type(Light3D::kDirectional);
+  Light3D* lamp = s.add_light();
+  lamp->set_type(Light3D::kAmbient);
+  lamp->set_enabled(0);
+  ShaderView v;
+  s.fill_shader_lights(v);
+  ASSERT_EQ(v.lights.size(), 2u);
+  EXPECT_EQ(v.lights[0].record.Type, D3DLIGHT_DIRECTIONAL);
+  EXPECT_TRUE(v.lights[0].casts_shadow);
+  EXPECT_FALSE(v.has_dot3_light);
+
+  // Level 0 switches on an inactive light too; a level within the detail
+  // setting only the active ones.
+  s.enable_lights_within(nullptr, 0);
+  EXPECT_EQ(lamp->on_device, 1);
+  s.disable_lights();
+  s.enable_lights_within(nullptr, -5);
+  EXPECT_EQ(lamp->on_device, 0);
+  s.disable_lights();
 }
