@@ -75,8 +75,6 @@ void BM_FindSectorsTree(benchmark::State& state) {
     }
   benchmark::DoNotOptimize(found);
   state.SetItemsProcessed(state.iterations() * kQueries);
-  state.counters["queries_per_ms"] =
-      benchmark::Counter(double(state.iterations()) * kQueries / 1000.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FindSectorsTree);
 
@@ -95,8 +93,6 @@ void BM_FindSectorsPlainScan(benchmark::State& state) {
       benchmark::DoNotOptimize(hits.data());
     }
   state.SetItemsProcessed(state.iterations() * kQueries);
-  state.counters["queries_per_ms"] =
-      benchmark::Counter(double(state.iterations()) * kQueries / 1000.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FindSectorsPlainScan);
 
@@ -138,8 +134,6 @@ void BM_LightPlane(benchmark::State& state) {
   LitMesh m(state.range(0) != 0);
   for (auto _ : state) m.sector.light_plane(&m.plane, 0x00303030);
   state.SetItemsProcessed(state.iterations() * kVertices);
-  state.counters["vertices_per_ms"] =
-      benchmark::Counter(double(state.iterations()) * kVertices / 1000.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LightPlane)->Arg(8)->Arg(0);
 
