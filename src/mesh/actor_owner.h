@@ -20,7 +20,7 @@ class ActorOwner {
 
   // The owner's type word: -1 runs the actor's animation on the real-time
   // clock, 10 counts it among the view's persons; 0 is no type.
-  virtual i32 owner_type() const = 0;
+  i32 owner_type() const { return type_word; }
 
   // The angles split from a matrix the actor was given, radians.
   virtual void set_heading(float radians) = 0;
@@ -35,6 +35,8 @@ class ActorOwner {
   virtual i32 filter_visibility(i32 result) = 0;
   // False hides the actor (the test passes `arg` 1).
   virtual bool pre_test(View3D* view, i32 arg) = 0;
+
+  i32 type_word = 0;
 };
 
 class ActorAnchor {

@@ -89,7 +89,12 @@ void Actor::get_angles(float& out_heading, float& out_pitch, float& out_roll) co
 void Actor::rebuild_rotation() {
   if (!node) return;
   Matrix4 r;
-  matrix_rotation_zyx(r, heading, pitch, roll);
+  // Most objects only turn about z: the same matrix without the two axis
+  // rotations by 0.
+  if (pitch == 0 && roll == 0)
+    matrix_rotation_z(r, heading);
+  else
+    matrix_rotation_zyx(r, heading, pitch, roll);
   matrix_set_rotation(node->local, r);
   node->invalidate();
   pose_time = 0;

@@ -200,8 +200,7 @@ class SpriteDef::Parser {
     }
     if (f.direction > kMaxDirection) {
       // The slots hold 16 directions.
-      if (!direction_reported_)
-        err.message("sprite %s frame direction %d out of range", def_.name, int(f.direction));
+      if (!direction_reported_) err.message("sprite %s frame direction %d out of range", def_.name, int(f.direction));
       direction_reported_ = true;
     } else if (!dropped && def_.frames.size() < kMaxRecords) {
       def_.frames.push_back(f);
@@ -426,8 +425,7 @@ i32 SpriteDef::find_frames(i16 anim_index, i8 direction, u32 t, u8* mirrored, u1
   return lo;
 }
 
-i32 SpriteDef::find_frames_by_name(const char* anim_name, i8 direction, u32 time_ms, u8* mirrored,
-                                   u16* count) const {
+i32 SpriteDef::find_frames_by_name(const char* anim_name, i8 direction, u32 time_ms, u8* mirrored, u16* count) const {
   return find_frames(i16(find_animation(anim_name)), direction, time_ms, mirrored, count);
 }
 
@@ -449,6 +447,8 @@ void SpriteDef::build_quads(Plane* mesh, i16 first_frame, i16 count, const Matri
   for (i32 k = 0; k < count; ++k) {
     const i32 index = first_frame + k;
     if (index < 0 || index >= frames.size()) break;
+    // Layers past what 16-bit vertex numbers reach are left out.
+    if (mesh->vertex_count + 4 > Plane::kMaxVertices) break;
     const SpriteFrame& f = frames[index];
     Texture* tex = texture(i16(f.texture));
     if (tex && !tex->is_loaded()) continue;

@@ -41,10 +41,10 @@ struct SpriteFrame {
   u16 anim;  // the animation's number
   u8 direction;
   u8 subframe;
-  u32 time;           // ms within the animation; kNoTime when not given
-  i16 linear_frame;   // -1 when not given
-  u16 texture;        // index into the textures
-  i16 x, y, w, h;     // rectangle in texture pixels
+  u32 time;                // ms within the animation; kNoTime when not given
+  i16 linear_frame;        // -1 when not given
+  u16 texture;             // index into the textures
+  i16 x, y, w, h;          // rectangle in texture pixels
   i16 offset_x, offset_y;  // its top-left corner from the sprite's origin
   u8 color_op;
   u8 alpha_op;

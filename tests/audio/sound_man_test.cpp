@@ -405,7 +405,7 @@ TEST_F(ManagerTest, ClosedDeviceMakesEveryCallQuiet) {
 
 TEST(ActorSoundTest, WhatTheSoundsReadIsTakenFromThePlacedActor) {
   struct Owner final : ActorOwner {
-    i32 owner_type() const override { return 10; }
+    Owner() { type_word = 10; }
     void set_heading(float) override {}
     void set_pitch(float) override {}
     void set_roll(float) override {}

@@ -91,6 +91,20 @@ TEST_F(DemoActors, TheTreeSpriteAndThePlateLoad) {
   ASSERT_NE(tree.model->main, nullptr);
   EXPECT_EQ(tree.model->main->vertex_count, 8);
 
+  // The textures are counted by user: the model set is the first.
+  SpriteDef& counted = *tree.model->sprite;
+  EXPECT_EQ(counted.texture_users, 1);
+  counted.load_textures(0);
+  Texture* picture = counted.texture(0);
+  counted.release_textures();
+  EXPECT_EQ(counted.texture(0), picture);
+  counted.release_textures();
+  EXPECT_EQ(counted.texture(0), nullptr);
+  EXPECT_EQ(counted.texture(-1), nullptr);
+  EXPECT_EQ(counted.texture(1), nullptr);
+  counted.release_textures();  // no user left: nothing
+  EXPECT_EQ(counted.texture_users, 0);
+
   ActorDef plate;
   plate.load("MODEL\\INTERIOR\\ITEM\\", "PLATE1", 0, nullptr, nullptr, 0);
   ASSERT_NE(plate.model->main, nullptr);

@@ -98,6 +98,14 @@ TEST_F(ActorPlace, AMatrixIsSplitIntoAnglesForTheOwner) {
   actor.get_matrix(m);
   for (int i = 0; i < 12; ++i) EXPECT_NEAR(m.m[i / 4][i % 4], all.m[i / 4][i % 4], 1e-5) << i;
   EXPECT_EQ(owner.calls.size(), 6u);  // the setters do not call the owner
+
+  // A turn about z alone is the same matrix as the three-angle builder's.
+  for (const float h : {0.7f, -2.5f, 3.14159f}) {
+    actor.set_angles(h, 0, 0);
+    actor.get_matrix(m);
+    matrix_rotation_zyx(all, h, 0, 0);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(m.m[i / 4][i % 4], all.m[i / 4][i % 4]) << h << " " << i;
+  }
 }
 
 TEST_F(ActorPlace, TheScaleNodeStandsBetweenTheActorAndItsBonesOnlyWhileNeeded) {

@@ -40,8 +40,7 @@ inline void define(ActorDef& def, const BoundSphere& sphere, u8 nodes = 1) {
 // Answers with its type and records every call by name.
 class RecordingOwner final : public ActorOwner {
  public:
-  explicit RecordingOwner(i32 type = 3) : type_(type) {}
-  i32 owner_type() const override { return type_; }
+  explicit RecordingOwner(i32 type = 3) { type_word = type; }
   void set_heading(float a) override { calls.push_back("heading " + std::to_string(a)); }
   void set_pitch(float a) override { calls.push_back("pitch " + std::to_string(a)); }
   void set_roll(float a) override { calls.push_back("roll " + std::to_string(a)); }
@@ -52,9 +51,6 @@ class RecordingOwner final : public ActorOwner {
   bool pre_test(View3D*, i32) override { return true; }
 
   std::vector<std::string> calls;
-
- private:
-  i32 type_;
 };
 
 }  // namespace actortest

@@ -377,6 +377,17 @@ TEST_F(SpriteQuads, AFrameWhoseTextureIsStillLoadingIsLeftOut) {
   d->build_quads(&mesh, 0, 2, identity_matrix, 0, 1.0f, nullptr, 0);
   EXPECT_EQ(mesh.vertex_count, 8);
   EXPECT_EQ(mesh.vertex_records<PlaneVertex1>()[3].u, 0);
+  // A moment of more layers than 16-bit vertex numbers reach draws those
+  // that fit.
+  std::string text = "sprite MANY {\r\nbitmap_dir 1\r\n}\r\n";
+  for (int i = 0; i < 16400; ++i) text += "frame {\r\nrect 0 0 1 1\r\n}\r\n";
+  FileTxt file(text.data(), u32(text.size()));
+  const std::unique_ptr<SpriteDef> many(SpriteDef::parse(file));
+  u16 count = 0;
+  ASSERT_EQ(many->find_frames(0, 0, 0, nullptr, &count), 0);
+  EXPECT_EQ(count, 16400);
+  many->build_quads(&mesh, 0, i16(count), identity_matrix, 0, 1.0f, nullptr, 0);
+  EXPECT_EQ(mesh.vertex_count, 65532);
   // A run past the frames stops at the last one.
   d->build_quads(&mesh, 1, 30, identity_matrix, 0, 1.0f, nullptr, 0);
   EXPECT_EQ(mesh.vertex_count, 4);

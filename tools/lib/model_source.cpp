@@ -470,7 +470,9 @@ Bytes pack_model_archive(const fs::path& dir) {
 std::vector<ContentRule> model_content_rules() {
   return {
       {"sprite text",
-       [](const fs::path& p) { return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kSpriteSuffix); },
+       [](const fs::path& p) {
+         return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kSpriteSuffix);
+       },
        [](const fs::path& p, const fs::path& out) { write_binary_file(out / p.filename(), sprite_text(p)); }},
       {"model archive",
        [](const fs::path& p) { return fs::is_directory(p) && ends_with_nocase(p.filename().string(), kArchiveSuffix); },
