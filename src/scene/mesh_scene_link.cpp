@@ -80,6 +80,14 @@ void MeshSceneLink::remove_actor_from_sector(SceneSector* sector, Actor& actor) 
 
 bool MeshSceneLink::sector_dynamic_lights(SceneSector* sector) { return sector && sector->dynamic_lights(); }
 
+i32 MeshSceneLink::sector_light_count(SceneSector* sector) { return sector ? sector->get_light_count() : 0; }
+
+Light3D* MeshSceneLink::sector_light(SceneSector* sector, i32 n) { return sector ? sector->get_light(n) : nullptr; }
+
+void MeshSceneLink::sector_lights_off(SceneSector* sector) {
+  if (sector) sector->lights_off();
+}
+
 void MeshSceneLink::add_plane_to_sector(SceneSector* sector, Plane* plane) {
   if (sector) sector->add_reflector(plane);
 }

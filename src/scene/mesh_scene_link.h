@@ -23,6 +23,9 @@ class MeshSceneLink final : public NullMeshSceneSeam {
   Scene* sector_scene(SceneSector* sector) override;
   void remove_actor_from_sector(SceneSector* sector, Actor& actor) override;
   bool sector_dynamic_lights(SceneSector* sector) override;
+  i32 sector_light_count(SceneSector* sector) override;
+  Light3D* sector_light(SceneSector* sector, i32 n) override;
+  void sector_lights_off(SceneSector* sector) override;
   void add_plane_to_sector(SceneSector* sector, Plane* plane) override;
   void remove_plane_from_sector(SceneSector* sector, Plane* plane) override;
   void suspend_lights(View3D* view) override;

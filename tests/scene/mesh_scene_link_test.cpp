@@ -173,6 +173,16 @@ TEST_F(ViewTest, MeshLinkAsksTheViewsSceneAndTheSectors) {
   EXPECT_FALSE(l.sector_dynamic_lights(s));
   s->set_dynamic_lights(1);
   EXPECT_TRUE(l.sector_dynamic_lights(s));
+  Light3D* own = s->add_light();
+  own->set_type(Light3D::kAmbient);
+  EXPECT_EQ(l.sector_light_count(s), 1);
+  EXPECT_EQ(l.sector_light(s, 0), own);
+  EXPECT_EQ(l.sector_light(s, 1), nullptr);
+  EXPECT_EQ(l.sector_light_count(nullptr), 0);
+  s->lights_on();
+  EXPECT_EQ(own->on_device, 1);
+  l.sector_lights_off(s);
+  EXPECT_EQ(own->on_device, 0);
   Plane p(1, 0);
   l.add_plane_to_sector(s, &p);
   EXPECT_EQ(s->get_reflector(0), &p);
