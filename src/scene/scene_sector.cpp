@@ -62,18 +62,22 @@ void SceneSector::deinit() {
   main_plane = nullptr;
   delete second_plane;
   second_plane = nullptr;
-  if (own_actor) {
-    ActorDef* def = own_actor->def;
-    delete own_actor;
-    delete def;
-    own_actor = nullptr;
-  }
+  delete_own_actor();
   // A portal also sits in the list of the sector on its other side: it goes
   // with this sector, so that no list keeps a portal into a deleted sector.
   while (portals.size() > 0) remove_portal(portals.back());
   portals.release();
   clip_plane_count = 0;
   reflectors.release();
+}
+
+void SceneSector::delete_own_actor() {
+  if (!own_actor) return;
+  // An actor that owns its definition releases it itself.
+  ActorDef* shared = own_actor->def_mode == Actor::kSharedDef ? own_actor->def : nullptr;
+  delete own_actor;
+  delete shared;
+  own_actor = nullptr;
 }
 
 void SceneSector::init(const float* bounds) {
@@ -104,11 +108,7 @@ void SceneSector::set_second_plane(Plane* plane) {
 
 void SceneSector::set_own_actor(Actor* actor) {
   if (actor == own_actor) return;
-  if (own_actor) {
-    ActorDef* def = own_actor->def;
-    delete own_actor;
-    delete def;
-  }
+  delete_own_actor();
   own_actor = actor;
 }
 

@@ -170,6 +170,8 @@ class SceneSector {
   HeapArray<Plane*> reflectors{kReflectorGrowth};
 
  private:
+  // The own actor with its definition.
+  void delete_own_actor();
   void unlink(Actor* actor);
   void render_fading(View3D& view, i32 pass);
   void render_actors_pass1(View3D& view, i32 pass, bool stamp);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "scene/billboard.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "mesh/seams/mesh_scene_seam.h"
@@ -316,4 +318,23 @@ TEST_F(SectorViewTest, ActorsDrawInOrderAndHiddenOnesLoseTheirSequence) {
   const u16 before = a.draw_order;
   sector->render(view, 3, 1, 0, false);
   EXPECT_EQ(a.draw_order, before);
+}
+
+TEST_F(SectorTest, OwnActorGoesWithItsDefinitionOnce) {
+  // Shared (mode 0): the sector deletes the definition after the actor.
+  // Owned (modes 1 to 3): the actor deletes it, and a mode-1 actor its
+  // billboard; the sector must not delete the definition again.
+  for (i32 mode : {Actor::kSharedDef, Actor::kOwnDef, Actor::kOwnDefBillboard}) {
+    SceneSector s;
+    s.init(kUnitBox);
+    auto* a = new Actor;
+    a->def = new ActorDef;
+    a->def_mode = mode;
+    if (mode == Actor::kOwnDefBillboard) a->anchor = new Billboard;
+    s.set_own_actor(a);
+    s.set_own_actor(a);  // the same actor stays
+    EXPECT_EQ(s.own_actor, a);
+    s.deinit();
+    EXPECT_EQ(s.own_actor, nullptr) << mode;
+  }
 }
