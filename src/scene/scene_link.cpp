@@ -4,10 +4,15 @@
 #include "gfx/texture_2d.h"
 #include "scene/emitter_man.h"
 #include "scene/light_sys.h"
+#include "scene/scene.h"
 #include "scene/video_stream.h"
 #include "scene/water_sys.h"
 
 SceneLink scene_link;
+
+void SceneLink::init() { world_scene.init(); }
+
+void SceneLink::deinit() { world_scene.deinit(); }
 
 void SceneLink::init_water() { water_sys.reset_reflections(); }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The scene side of the shell's seam: the light system's frame update, the
+// The scene side of the shell's seam: the engine's start and stop
+// initialise and release the world scene; the light system's frame update, the
 // water's start, stop and frame step, emptying the park list of placed
 // particle effects at the engine's start and stop, and the full-screen movie
 // of `video_stream`. The rest keeps the defaults of NullSceneSeam until its
@@ -8,6 +9,8 @@
 
 class SceneLink final : public NullSceneSeam {
  public:
+  void init() override;
+  void deinit() override;
   void init_water() override;
   void deinit_water() override;
   void process_water() override;

@@ -100,6 +100,9 @@ class RecordingMeshSceneSeam : public NullMeshSceneSeam {
   KV_SEAM_FN(Scene*, sector_scene, (SceneSector * sector), (sector))
   KV_SEAM_FN(void, remove_actor_from_sector, (SceneSector * sector, Actor& actor), (sector, actor))
   KV_SEAM_FN(bool, sector_dynamic_lights, (SceneSector * sector), (sector))
+  KV_SEAM_FN(i32, sector_light_count, (SceneSector * sector), (sector))
+  KV_SEAM_FN(Light3D*, sector_light, (SceneSector * sector, i32 n), (sector, n))
+  KV_SEAM_FN(void, sector_lights_off, (SceneSector * sector), (sector))
   KV_SEAM_FN(void, add_plane_to_sector, (SceneSector * sector, Plane* plane), (sector, plane))
   KV_SEAM_FN(void, remove_plane_from_sector, (SceneSector * sector, Plane* plane), (sector, plane))
 };
