@@ -60,6 +60,7 @@
 #include "ui/dialog_text_res.h"
 #include "ui/dlg_sys.h"
 #include "ui/pop_up_win.h"
+#include "ui/flare_link.h"
 
 namespace {
 
@@ -111,6 +112,8 @@ BmpRes* set_of(const BmpOrderStep& s) {
       return &popup_win_res;
     case BmpStep::dialog_system_res:
       return &dialog_system_res;
+    case BmpStep::lens_flare_res:
+      return &lens_flare_res;
     default:
       return nullptr;
   }

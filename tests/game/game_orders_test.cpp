@@ -21,6 +21,7 @@
 #include "ui/bmp_res.h"
 #include "ui/dlg_sys.h"
 #include "ui/pop_up_win.h"
+#include "ui/flare_link.h"
 
 namespace {
 
@@ -653,7 +654,8 @@ TEST_F(OrdersTest, ReleasingFollowsItsOwnOrder) {
 TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   const std::vector<kvtools::BmpSetRow> rows = {{"Button", "MAINMENU", 0, 0, 31, 15, 0, 32, 16}};
   gametest::write_interface_package({{"MAINMENU", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
-                                     {"PROGRESS", kvtools::make_dbf(kvtools::make_bmpset_table(rows))}});
+                                     {"PROGRESS", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
+                                     {"LFLARE", kvtools::make_dbf(kvtools::make_bmpset_table(rows))}});
   game_set.deinit();
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
@@ -667,8 +669,11 @@ TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   // The 2D toolkit's own sets load without a seam.
   EXPECT_TRUE(popup_win_res.is_loaded());
   EXPECT_TRUE(dialog_system_res.is_loaded());
+  // The lens flare's set lies with the 2D layer: the game loads it itself.
+  EXPECT_EQ(lens_flare_res.size(), 1);
   EXPECT_EQ(game_set.active_set(), game_set.find_set("STD"));  // the package that was active
   game.unload_all_res();
+  EXPECT_FALSE(lens_flare_res.is_loaded());
   EXPECT_FALSE(menu.is_loaded());
   EXPECT_FALSE(progress.is_loaded());
   EXPECT_FALSE(popup_win_res.is_loaded());

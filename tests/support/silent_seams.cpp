@@ -15,6 +15,10 @@ void install_silent_seams() {
   install_game_seam(game);
   static SilentUiSoundSeam ui_sound;
   install_ui_sound_seam(ui_sound);
+  static SilentSceneClockSeam scene_clock;
+  install_scene_clock_seam(scene_clock);
+  static SilentFlare2dSeam flare_2d;
+  install_flare_2d_seam(flare_2d);
 }
 
 }  // namespace kvtest
