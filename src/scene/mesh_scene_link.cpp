@@ -64,6 +64,16 @@ bool MeshSceneLink::camera_matrix(View3D* view, Matrix4& out) {
   return true;
 }
 
+bool MeshSceneLink::sphere_outside(View3D* view, const BoundSphere& sphere) {
+  return view && view->test_sphere(sphere.center, sphere.radius) == View3D::kOutside;
+}
+
+bool MeshSceneLink::sphere_occluded(View3D* view, const BoundSphere& sphere) {
+  return view && view->sphere_occluded(sphere, 0);
+}
+
+float MeshSceneLink::point_depth(View3D* view, const Vector3& point) { return view ? view->frustum_depth(point) : 0; }
+
 View3D* MeshSceneLink::make_reflection_view(View3D* from, const MeshCamera& camera, bool mirror) {
   if (!from) return nullptr;
   auto* v = new View3D;

@@ -3,7 +3,8 @@
 // The view's values, its counters, fog, user clip planes and matrices come
 // from View3D; the temporary view of a reflection is a View3D made here.
 // Still the defaults of NullMeshSceneSeam until their owners exist: the
-// sectors' plane lists, the scene's light suspension and stencil settings,
+// sectors' plane lists and lights, the view's shadow, layer and depth-limit
+// settings and actor counters, the scene's light suspension and stencil settings,
 // rendering a reflection view's scene, render targets and the draw-order
 // queue, and the interface view's scale (the 2D layer, whose View2D lives
 // above the scene).
@@ -19,6 +20,9 @@ class MeshSceneLink final : public NullMeshSceneSeam {
   bool view_matrix(View3D* view, Matrix4& out) override;
   bool projection_matrix(View3D* view, Matrix4& out) override;
   bool camera_matrix(View3D* view, Matrix4& out) override;
+  bool sphere_outside(View3D* view, const BoundSphere& sphere) override;
+  bool sphere_occluded(View3D* view, const BoundSphere& sphere) override;
+  float point_depth(View3D* view, const Vector3& point) override;
 
   View3D* make_reflection_view(View3D* from, const MeshCamera& camera, bool mirror) override;
   void add_clip_plane(View3D* view, const PlaneEq& plane) override;
