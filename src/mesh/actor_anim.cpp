@@ -33,17 +33,14 @@ Skin* skin_for(const ActorDef* d, i32 level) {
   return s->lod_skin(u32(level));
 }
 
-// The direction of a sprite as the camera sees it: rounded, wrapped into
-// 0..D-1; a definition without directions draws direction 0.
-i8 sprite_direction(const SpriteDef& sprite, float camera_heading, float heading) {
-  const i32 d = sprite.sprite_dir;
-  if (d <= 0) return 0;
-  i32 dir = i32(std::floor((camera_heading - heading) / kTwoPi * float(d) + 0.5f)) % d;
-  if (dir < 0) dir += d;
+}  // namespace
+
+i8 sprite_view_direction(i32 directions, float camera_heading, float heading) {
+  if (directions <= 0) return 0;
+  i32 dir = i32(std::floor((camera_heading - heading) / kTwoPi * float(directions) + 0.5f)) % directions;
+  if (dir < 0) dir += directions;
   return i8(dir);
 }
-
-}  // namespace
 
 u32 Actor::clock_now() const {
   return owner_type() == kRealTimeOwner ? gfx_shell_seam().last_ms() : gfx_shell_seam().game_ms();
@@ -168,7 +165,7 @@ void Actor::prepare_draw(View3D* view, i32 pass, Plane*** list, i32* count, Tran
       if (const SpriteDef* sprite = sprite_of(def)) {
         MeshViewData data;
         mesh_scene_seam().view_data(view, data);
-        const i8 dir = sprite_direction(*sprite, data.camera.yaw, heading);
+        const i8 dir = sprite_view_direction(sprite->sprite_dir, data.camera.yaw, heading);
         step_clock(now);
         u8 mirrored = 0;
         u16 frames = 0;
@@ -209,7 +206,7 @@ void Actor::prepare_draw(View3D* view, i32 pass, Plane*** list, i32* count, Tran
       Plane* part = part_planes[slot];
       if (!part) continue;
       if (const SpriteDef* sprite = sprite_of(part_defs[slot])) {
-        const i8 dir = sprite_direction(*sprite, data.camera.yaw, heading);
+        const i8 dir = sprite_view_direction(sprite->sprite_dir, data.camera.yaw, heading);
         step_clock(now);
         u8 mirrored = 0;
         u16 frames = 0;

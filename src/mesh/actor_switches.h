@@ -12,3 +12,7 @@ extern u8 batch_skinned_models;   // off
 struct PlaneMaterial;
 // Bit 3 of mat_flags, and for shade modes 12, 13, 17 and 18 bit 4 as well.
 bool alpha_capable_material(const PlaneMaterial& m);
+
+// The direction a sprite of `directions` directions shows to a camera of
+// that heading: rounded, wrapped into 0..directions-1; 0 without directions.
+i8 sprite_view_direction(i32 directions, float camera_heading, float heading);

@@ -165,6 +165,24 @@ TEST_F(ActorShow, BlendedStartWithoutBonesStartsUnblended) {
   EXPECT_EQ(actor.blend_time, 300u);
 }
 
+TEST(SpriteDirection, RoundsHalfStepsUpAndWrapsNegativeRemainders) {
+  constexpr float kStep = 6.28318530717958647692f / 8;
+  struct Case {
+    i32 directions;
+    float camera, heading;
+    i32 expected;
+  } cases[] = {
+      {8, 0.5f * kStep, 0, 1},   // half a step rounds to the next direction
+      {8, 0.4f * kStep, 0, 0},   //
+      {8, -0.6f * kStep, 0, 7},  // a negative remainder wraps to D - 1
+      {8, 0, 3 * kStep, 5},      // the actor's own heading turns the other way
+      {8, 9 * kStep, 0, 1},      // beyond a full turn
+      {0, kStep, 0, 0},          // no directions: direction 0
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sprite_view_direction(c.directions, c.camera, c.heading), c.expected) << c.camera << " " << c.heading;
+}
+
 // ---- appearance ----
 
 TEST_F(ActorShow, AlphaFactorsMultiplyAndRestoreTheDefinition) {
