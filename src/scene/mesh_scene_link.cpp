@@ -27,6 +27,20 @@ void MeshSceneLink::view_data(const View3D* view, MeshViewData& out) {
   out.render_options = v.feature_flags();
   out.layer_thresholds[0] = v.layer_thresholds[0];
   out.layer_thresholds[1] = v.layer_thresholds[1];
+  out.layer_filter = v.layer_filter;
+  out.shadow_view = v.shadow_view;
+  out.shadow_distance = v.shadow_distance;
+  out.depth_limit_on = v.depth_limit_enabled;
+  out.depth_limit = v.depth_limit;
+  out.zoom = v.zoom;
+}
+
+void MeshSceneLink::count_person_drawn(View3D* view) {
+  if (view) ++view->type10_drawn;
+}
+
+void MeshSceneLink::count_deferred_draw(View3D* view) {
+  if (view) ++view->deferred_pass3;
 }
 
 void MeshSceneLink::add_second_pass_plane(View3D* view) {

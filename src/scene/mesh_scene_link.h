@@ -3,11 +3,10 @@
 // The view's values, its counters, fog, user clip planes and matrices come
 // from View3D; the temporary view of a reflection is a View3D made here.
 // Still the defaults of NullMeshSceneSeam until their owners exist: the
-// sectors' plane lists and lights, the view's shadow, layer and depth-limit
-// settings and actor counters, the scene's light suspension and stencil settings,
-// rendering a reflection view's scene, render targets and the draw-order
-// queue, and the interface view's scale (the 2D layer, whose View2D lives
-// above the scene).
+// sectors' plane lists and lights, the scene's light suspension and
+// stencil settings, rendering a reflection view's scene, render targets and
+// the draw-order queue, and the interface view's scale (the 2D layer, whose
+// View2D lives above the scene).
 #include "mesh/seams/mesh_scene_seam.h"
 
 class MeshSceneLink final : public NullMeshSceneSeam {
@@ -23,6 +22,8 @@ class MeshSceneLink final : public NullMeshSceneSeam {
   bool sphere_outside(View3D* view, const BoundSphere& sphere) override;
   bool sphere_occluded(View3D* view, const BoundSphere& sphere) override;
   float point_depth(View3D* view, const Vector3& point) override;
+  void count_person_drawn(View3D* view) override;
+  void count_deferred_draw(View3D* view) override;
 
   View3D* make_reflection_view(View3D* from, const MeshCamera& camera, bool mirror) override;
   void add_clip_plane(View3D* view, const PlaneEq& plane) override;
