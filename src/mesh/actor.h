@@ -28,6 +28,7 @@
 #include "platform/types.h"
 
 class ActorDef;
+class DrawReorder;
 class AnimDef;
 class MorphDef;
 class Plane;
@@ -123,6 +124,62 @@ class Actor {
   // except for sprites).
   BoundSphere& get_bounding_sphere(BoundSphere& out, u8 world) const;
 
+  // ---- animation and draw preparation (actor_anim.cpp) ----
+  // Starts the named clip of the set (sprites: of their own definition).
+  void play_animation(AnimDef* set, const char* name, u32 start, u8 loop, u8 blend, u32 blend_time_ms);
+  // Without blending; part -1 is the whole actor.
+  void play_animation_number(i32 number, i32 sub, i32 part, u32 start, u8 loop);
+  void set_anim_speed(float speed);
+  float get_anim_speed() const { return anim_speed; }
+  // The clock of this actor: real time for a real-time owner, else the game's.
+  u32 clock_now() const;
+  // Advances anim_elapsed to now at anim_speed.
+  void step_clock(u32 now);
+  // The level of detail the view draws the plane at (0: the plane itself).
+  static i32 view_lod(const Plane& p, const View3D* view, Plane** chosen);
+  void prepare_draw(View3D* view, i32 pass, Plane*** list, i32* count, TransformNode** node_slot);
+  void select_texture_transform(const char* name);
+  void reset_texture_transform();
+  // The morph objects, drawn after the pose (tagged heap list, owned).
+  MorphDef* add_morph(const char* key, const char* folder, const char* name);
+  MorphDef* add_morph_copy(const MorphDef& other);
+  MorphDef* find_morph(const char* key) const;
+  i32 get_morph_count() const { return morph_count; }
+  bool show_morph_target(const char* key, const char* target);
+  bool move_morph_to(const char* key, const char* target, u32 length);
+  bool start_morph_animation(const char* key, const char* folder, const char* name);
+
+  // ---- appearance overrides (actor_look.cpp) ----
+  // kind 0 the third factor, 1 the second, any other the first.
+  void set_alpha_factor(u8 value, u8 factor_kind);
+  u8 combined_alpha() const;
+  void restore_materials();
+  void update_fade_in(View3D* view);
+  void set_see_through(u8 on, u32 colour_bgra);
+  void enable_alpha_override(u8 on, i32 part);
+  void set_alpha_override(u8 value);
+  void enable_brightness_override(u8 on);
+  void set_brightness_override(u8 value);
+  u8 get_alpha_override() const { return alpha_override; }
+  u8 get_brightness_override() const { return brightness_override; }
+  void set_view_layer(i32 index, i32 value, u8 clear);
+  void set_texture_transform(u32 number, i32 part);
+  u32 get_texture_transform() const;
+  // The plane of the first present part (multi part) or the plane.
+  Plane* first_plane() const;
+
+  // ---- visibility and drawing (actor_draw.cpp) ----
+  // 1 full test, 2 and others the last result, 3 the last result checked
+  // against render-target mode 2.
+  i32 test_visible(View3D* view, i32 mode);
+  // The drawing switch, the owner's may-draw, shown and a renderable plane.
+  bool is_drawable() const;
+  void render(View3D* view, i32 pass);
+  void queue(DrawReorder* queue, View3D* view, i32 pass);
+  void choose_lights();
+  void set_plane_shadow(View3D* view, Plane* p);
+  void render_parts(View3D* view, i32 pass, Plane** planes, i32 count);
+
   // Fields, in the order of the actor record.
   ActorDef* def = nullptr;
   AnimDef* anim_def = nullptr;
@@ -210,6 +267,8 @@ class Actor {
   // kinds and parameters); none from construction.
   u8 collide_kind = 0;
   float collide_params[6] = {};
+  // The set the pose hints were found in.
+  const AnimDef* pose_hint_set = nullptr;
 
  private:
   void init_single();

@@ -17,6 +17,16 @@
 #include "platform/types.h"
 
 class Actor;
+class ActorDef;
+class TransformNode;
+class View3D;
+
+// The definitions holding queued actors, in queueing order; the caller owns
+// the list.
+struct ActorBatchList {
+  ActorDef* first = nullptr;
+  ActorDef* last = nullptr;
+};
 class AnimDef;
 class AsyncFile;
 class FileMem;
@@ -82,16 +92,27 @@ class ActorDef {
   float* batch_matrices = nullptr;  // kBatchLevels x kBatchSlots matrices, tagged heap
   Actor* batch_actors[kBatchLevels][kBatchSlots] = {};
   Plane* batch_planes[kBatchLevels] = {};
-  u32 batch_nodes[3][kBatchLevels][kBatchSlots] = {};
+  // The queued actors' bones, bone_adjust and bone_counter arrays.
+  TransformNode* batch_nodes[3][kBatchLevels][kBatchSlots] = {};
   void* batch_list = nullptr;
   ActorDef* batch_next = nullptr;
   ActorDef* batch_prev = nullptr;
   i32 tex_tran_record = 0;  // 0 not looked up, -1 none
 
+  // ---- batched drawing of the model's actors (actor_batch.cpp) ----
+  void build_batches();
+  // 1: handled (queued, or nothing to draw in this pass); 0: the caller
+  // draws the actor itself.
+  i32 queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* list);
+  // level 0..4, or -1 for every level and leaving the list.
+  void flush(View3D* view, i32 pass, i32 level);
+
   // The bone count `bone_map` was made for.
   i32 bone_map_count = 0;
 
  private:
+  // Leaves the batch list the definition is in.
+  void unlink_batch();
   // The path and kind a load asks for.
   static u16 kind_of(const char* ext);
   // The set's own tree as the model's, when its keys are relative.

@@ -1,7 +1,9 @@
 #include "scene/mesh_scene_link.h"
 
 #include "mesh/actor.h"
+#include "gfx/transform_node.h"
 #include "scene/fog_state.h"
+#include "scene/light3d.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
@@ -30,6 +32,20 @@ void MeshSceneLink::view_data(const View3D* view, MeshViewData& out) {
   out.render_options = v.feature_flags();
   out.layer_thresholds[0] = v.layer_thresholds[0];
   out.layer_thresholds[1] = v.layer_thresholds[1];
+  out.layer_filter = v.layer_filter;
+  out.shadow_view = v.shadow_view;
+  out.shadow_distance = v.shadow_distance;
+  out.depth_limit_on = v.depth_limit_enabled;
+  out.depth_limit = v.depth_limit;
+  out.zoom = v.zoom;
+}
+
+void MeshSceneLink::count_person_drawn(View3D* view) {
+  if (view) ++view->type10_drawn;
+}
+
+void MeshSceneLink::count_deferred_draw(View3D* view) {
+  if (view) ++view->deferred_pass3;
 }
 
 void MeshSceneLink::add_second_pass_plane(View3D* view) {
@@ -88,6 +104,22 @@ void MeshSceneLink::sector_lights_off(SceneSector* sector) {
   if (sector) sector->lights_off();
 }
 
+bool MeshSceneLink::light_available(Light3D* light) { return light && light->is_active(); }
+
+void MeshSceneLink::light_switch_on(Light3D* light) {
+  if (light) light->switch_on();
+}
+
+// Where the light's node puts it in the world.
+bool MeshSceneLink::light_position(Light3D* light, Vector3& out) {
+  if (!light || !light->node) return false;
+  const Matrix4& m = light->node->world_matrix();
+  out = Vector3{m._41, m._42, m._43};
+  return true;
+}
+
+u8 MeshSceneLink::light_type(Light3D* light) { return light ? u8(light->type) : 0; }
+
 void MeshSceneLink::add_plane_to_sector(SceneSector* sector, Plane* plane) {
   if (sector) sector->add_reflector(plane);
 }
@@ -111,6 +143,16 @@ bool MeshSceneLink::stencil_switch(View3D* view) { return stencil_marking(view);
 void MeshSceneLink::set_stencil_switch(View3D* view, bool on) {
   if (view && view->scene) view->scene->set_stencil_enabled(on);
 }
+
+bool MeshSceneLink::sphere_outside(View3D* view, const BoundSphere& sphere) {
+  return view && view->test_sphere(sphere.center, sphere.radius) == View3D::kOutside;
+}
+
+bool MeshSceneLink::sphere_occluded(View3D* view, const BoundSphere& sphere) {
+  return view && view->sphere_occluded(sphere, 0);
+}
+
+float MeshSceneLink::point_depth(View3D* view, const Vector3& point) { return view ? view->frustum_depth(point) : 0; }
 
 View3D* MeshSceneLink::make_reflection_view(View3D* from, const MeshCamera& camera, bool mirror) {
   if (!from) return nullptr;

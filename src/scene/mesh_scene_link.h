@@ -19,6 +19,11 @@ class MeshSceneLink final : public NullMeshSceneSeam {
   bool view_matrix(View3D* view, Matrix4& out) override;
   bool projection_matrix(View3D* view, Matrix4& out) override;
   bool camera_matrix(View3D* view, Matrix4& out) override;
+  bool sphere_outside(View3D* view, const BoundSphere& sphere) override;
+  bool sphere_occluded(View3D* view, const BoundSphere& sphere) override;
+  float point_depth(View3D* view, const Vector3& point) override;
+  void count_person_drawn(View3D* view) override;
+  void count_deferred_draw(View3D* view) override;
 
   Scene* sector_scene(SceneSector* sector) override;
   void remove_actor_from_sector(SceneSector* sector, Actor& actor) override;
@@ -26,6 +31,10 @@ class MeshSceneLink final : public NullMeshSceneSeam {
   i32 sector_light_count(SceneSector* sector) override;
   Light3D* sector_light(SceneSector* sector, i32 n) override;
   void sector_lights_off(SceneSector* sector) override;
+  bool light_available(Light3D* light) override;
+  void light_switch_on(Light3D* light) override;
+  bool light_position(Light3D* light, Vector3& out) override;
+  u8 light_type(Light3D* light) override;
   void add_plane_to_sector(SceneSector* sector, Plane* plane) override;
   void remove_plane_from_sector(SceneSector* sector, Plane* plane) override;
   void suspend_lights(View3D* view) override;

@@ -70,17 +70,45 @@ void MeshDeviceSuite::TearDown() {
   sys3d.set_color_write_enable(0xF);
 }
 
-u32 MeshDeviceSuite::pixel(i32 x, i32 y) {
+u32 MeshDeviceSuite::pixel(i32 x, i32 y) { return back_buffer_pixel(x, y); }
+
+namespace {
+
+// Calls read(bits, pitch, width, height) on the locked back buffer.
+template <class Read>
+void read_back_buffer(Read read) {
   IDirect3DSurface9* bb = nullptr;
-  u32 v = 0;
-  if (sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return 0;
+  if (!sys3d.device || sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return;
+  D3DSURFACE_DESC desc{};
+  bb->GetDesc(&desc);
   D3DLOCKED_RECT lr{};
   if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-    std::memcpy(&v, static_cast<u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch) + size_t(x) * 4, 4);
+    read(static_cast<const u8*>(lr.pBits), size_t(lr.Pitch), desc.Width, desc.Height);
     bb->UnlockRect();
   }
   bb->Release();
+}
+
+}  // namespace
+
+u32 back_buffer_pixel(i32 x, i32 y) {
+  u32 v = 0;
+  read_back_buffer(
+      [&](const u8* bits, size_t pitch, u32, u32) { std::memcpy(&v, bits + size_t(y) * pitch + size_t(x) * 4, 4); });
   return v & 0xFFFFFF;
+}
+
+std::vector<u32> back_buffer_pixels() {
+  std::vector<u32> out;
+  read_back_buffer([&](const u8* bits, size_t pitch, u32 w, u32 h) {
+    out.resize(size_t(w) * h);
+    for (u32 y = 0; y < h; ++y)
+      for (u32 x = 0; x < w; ++x) {
+        std::memcpy(&out[size_t(y) * w + x], bits + y * pitch + size_t(x) * 4, 4);
+        out[size_t(y) * w + x] &= 0xFFFFFF;
+      }
+  });
+  return out;
 }
 
 void MeshDeviceSuite::clear_screen() {

@@ -6,6 +6,8 @@
 // projection, a black screen and a fake view behind the mesh scene seam.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fake_view_seam.h"
 #include "gfx/fake_d3d.h"
 #include "gfx/sys3d.h"
@@ -29,6 +31,11 @@ class MeshDeviceSuite : public ::testing::Test {
   FakeViewSeam seam;
   FakeView view;
 };
+
+// The back buffer of the global device at (x, y) as 0xRRGGBB (0 when it
+// cannot be read), and all of it row by row.
+u32 back_buffer_pixel(i32 x, i32 y);
+std::vector<u32> back_buffer_pixels();
 
 // Unlit materials that show their vertex colours, drawn from both sides:
 // blend mode 14, stage mode 0 (the diffuse colour), cull code 2.

@@ -44,6 +44,8 @@ TEST_F(ViewTest, MeshLinkReadsTheViewsValues) {
   view.environment_mapping = 1;
   view.shadow_caster_pass = 1, view.shadow_receiver_pass = 0;
   view.layer_thresholds[0] = 2, view.layer_thresholds[1] = 5;
+  view.layer_filter = 1, view.shadow_view = 1, view.shadow_distance = 300;
+  view.depth_limit_enabled = 1, view.depth_limit = 70, view.zoom = 12;
   view.enable_fog(1);
   view.set_fog_mode(FogState::kModeDevice);
   view.enable_reflections(1);
@@ -67,9 +69,25 @@ TEST_F(ViewTest, MeshLinkReadsTheViewsValues) {
   EXPECT_EQ(d.shadow_receive_pass, 0);
   EXPECT_EQ(d.render_options, u32(FogState::kModeDevice) | View3D::kFeatureReflections);
   EXPECT_EQ(d.layer_thresholds[1], 5);
+  EXPECT_EQ(d.layer_filter, 1);
+  EXPECT_EQ(d.shadow_view, 1);
+  EXPECT_EQ(d.shadow_distance, 300);
+  EXPECT_EQ(d.depth_limit_on, 1);
+  EXPECT_EQ(d.depth_limit, 70.0f);
+  EXPECT_EQ(d.zoom, 12.0f);
 
   l.add_second_pass_plane(&view);
   EXPECT_EQ(view.second_pass_planes, 1);
+  l.count_person_drawn(&view);
+  l.count_deferred_draw(&view);
+  EXPECT_EQ(view.type10_drawn, 1u);
+  EXPECT_EQ(view.deferred_pass3, 1);
+  // The sphere tests ask the view: behind the camera is outside.
+  const float depth = l.point_depth(&view, Vector3(100, 200, 0));
+  EXPECT_EQ(depth, view.frustum_depth(Vector3(100, 200, 0)));
+  EXPECT_EQ(l.sphere_outside(&view, BoundSphere{view.eye - (Vector3(100, 200, 0) - view.eye), 1}), true);
+  EXPECT_EQ(l.sphere_outside(&view, BoundSphere{{100, 200, 0}, 1}), false);
+  EXPECT_EQ(l.sphere_occluded(&view, BoundSphere{{100, 200, 0}, 1}), false);
   Matrix4 m;
   EXPECT_TRUE(l.view_matrix(&view, m));
   EXPECT_EQ(m, view.get_d3d_view_matrix());

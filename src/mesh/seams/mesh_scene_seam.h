@@ -8,6 +8,7 @@
 // NullMeshSceneSeam gives every default answer (no view data: level 0, no
 // fog, no clip planes, no reflection drawn) until the scene installs its
 // own; tests install fakes derived from it.
+#include "gfx/bound_box.h"
 #include "gfx/matrix4.h"
 #include "gfx/plane_eq.h"
 #include "platform/gfx/d3d9.h"
@@ -53,6 +54,13 @@ struct MeshViewData {
   i32 target_pass = 0;         // 0 none, 1 to 6 while a render target draws
   u32 render_options = 0;      // the view's own feature bits
   i32 layer_thresholds[2] = {};
+  // What the actors' visibility test reads.
+  u8 layer_filter = 0;
+  u8 shadow_view = 0;  // drawing a shadow view
+  i32 shadow_distance = 0;
+  u8 depth_limit_on = 0;
+  float depth_limit = 0;
+  float zoom = 0;
 };
 
 // One item of the draw-order queue: what its bucket is sorted by.
@@ -102,6 +110,14 @@ class MeshSceneSeam {
   virtual bool view_matrix(View3D* view, Matrix4& out) = 0;
   virtual bool projection_matrix(View3D* view, Matrix4& out) = 0;
   virtual bool camera_matrix(View3D* view, Matrix4& out) = 0;
+  // The sphere tests of the actors: outside the frustum, wholly behind an
+  // occluder; and the distance of a point along the first frustum plane.
+  virtual bool sphere_outside(View3D* view, const BoundSphere& sphere) = 0;
+  virtual bool sphere_occluded(View3D* view, const BoundSphere& sphere) = 0;
+  virtual float point_depth(View3D* view, const Vector3& point) = 0;
+  // Counters: drawn actors of persons, deferred draws of the third pass.
+  virtual void count_person_drawn(View3D* view) = 0;
+  virtual void count_deferred_draw(View3D* view) = 0;
 
   // ---- the view's scene and its sectors ----
   // The scene a sector belongs to.
@@ -117,6 +133,11 @@ class MeshSceneSeam {
   virtual i32 sector_light_count(SceneSector* sector) = 0;
   virtual Light3D* sector_light(SceneSector* sector, i32 n) = 0;
   virtual void sector_lights_off(SceneSector* sector) = 0;
+  virtual bool light_available(Light3D* light) = 0;
+  virtual void light_switch_on(Light3D* light) = 0;
+  // False for a light without a node.
+  virtual bool light_position(Light3D* light, Vector3& out) = 0;
+  virtual u8 light_type(Light3D* light) = 0;
   virtual void add_plane_to_sector(SceneSector* sector, Plane* plane) = 0;
   virtual void remove_plane_from_sector(SceneSector* sector, Plane* plane) = 0;
   virtual void suspend_lights(View3D* view) = 0;
@@ -174,6 +195,11 @@ class NullMeshSceneSeam : public MeshSceneSeam {
   bool view_matrix(View3D*, Matrix4& out) override { return identity(out); }
   bool projection_matrix(View3D*, Matrix4& out) override { return identity(out); }
   bool camera_matrix(View3D*, Matrix4& out) override { return identity(out); }
+  bool sphere_outside(View3D*, const BoundSphere&) override { return false; }
+  bool sphere_occluded(View3D*, const BoundSphere&) override { return false; }
+  float point_depth(View3D*, const Vector3&) override { return 0; }
+  void count_person_drawn(View3D*) override {}
+  void count_deferred_draw(View3D*) override {}
 
   Scene* sector_scene(SceneSector*) override { return nullptr; }
   // Without sector lists the actor's own links are all there is to undo.
@@ -182,6 +208,10 @@ class NullMeshSceneSeam : public MeshSceneSeam {
   i32 sector_light_count(SceneSector*) override { return 0; }
   Light3D* sector_light(SceneSector*, i32) override { return nullptr; }
   void sector_lights_off(SceneSector*) override {}
+  bool light_available(Light3D*) override { return false; }
+  void light_switch_on(Light3D*) override {}
+  bool light_position(Light3D*, Vector3&) override { return false; }
+  u8 light_type(Light3D*) override { return 0; }
   void add_plane_to_sector(SceneSector*, Plane*) override {}
   void remove_plane_from_sector(SceneSector*, Plane*) override {}
   void suspend_lights(View3D*) override {}

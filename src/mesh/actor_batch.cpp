@@ -1,0 +1,281 @@
+// Batched drawing of the actors of one definition: a sector's identical
+// chairs or walkers wait per level of detail (16 at most) and are drawn
+// together. Static models draw one material at a time for every waiting
+// actor, changing only the transform; skinned models deform each actor into
+// its own block of one merged mesh and draw it once.
+#include <cstring>
+
+#include "core/mem.h"
+#include "gfx/transform_node.h"
+#include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "mesh/actor_switches.h"
+#include "mesh/anim_def.h"
+#include "mesh/model_set.h"
+#include "mesh/plane.h"
+#include "mesh/seams/mesh_scene_seam.h"
+#include "mesh/skin.h"
+
+u8 batch_static_models = 1;
+u8 batch_skinned_format7 = 0;
+u8 batch_skinned_models = 0;
+
+namespace {
+
+constexpr i32 kMaxBatchVertices = 12288;
+constexpr i32 kMaxBatchIndices = 16384;
+constexpr u8 kCopiedFlags = 0x08 | 0x20;
+
+Plane* level_plane(Plane* p, i32 level) { return !p ? nullptr : level == 0 ? p : p->lod(level); }
+
+i32 capacity_of(const Plane& p) {
+  const i32 by_vertices = p.vertex_count > 0 ? kMaxBatchVertices / p.vertex_count : 16;
+  const i32 by_indices = p.triangle_count > 0 ? kMaxBatchIndices / (3 * p.triangle_count) : 16;
+  i32 c = by_vertices < by_indices ? by_vertices : by_indices;
+  return c < 16 ? c : 16;
+}
+
+void count_person(Actor* a, View3D* view, i32 pass) {
+  if (pass == 1 && a && a->owner_type() == Actor::kPersonOwner && a->fade_grace == 10)
+    mesh_scene_seam().count_person_drawn(view);
+}
+
+}  // namespace
+
+void ActorDef::build_batches() {
+  if (batch_ready) return;
+  batch_ready = 1;
+  for (i32 l = 0; l < kBatchLevels; ++l) {
+    delete batch_planes[l];
+    batch_planes[l] = nullptr;
+    batch_capacity[l] = batch_prepared[l] = batch_count[l] = 0;
+  }
+  if (batch_matrices) MEM_DEL(batch_matrices);
+  batch_matrices = nullptr;
+  Plane* s = model ? model->main : nullptr;
+  if (!s) return;
+  if (model->kind == ModelSet::kSkinned && s->vertex_format != 7) {
+    for (i32 l = 0; l < kBatchLevels; ++l) {
+      const Plane* lp = level_plane(s, l);
+      const i32 capacity = lp ? capacity_of(*lp) : 0;
+      batch_capacity[l] = u8(capacity);
+      if (capacity <= 1 || lp->material_count != 1 || lp->materials[0].pass != 1 || lp->vertex_format == 7) continue;
+      auto* b = new Plane(s->vertex_format, 1);
+      b->init(0, 0, 0, s->node_count);
+      b->flags = u8((b->flags & ~kCopiedFlags) | (s->flags & kCopiedFlags));
+      b->flags2 = u8((b->flags2 & ~Plane::kFlags2SecondPass) | (s->flags2 & Plane::kFlags2SecondPass));
+      b->tex_tran = s->tex_tran;
+      batch_planes[l] = b;
+    }
+  } else if (model->kind == ModelSet::kSkinned || model->kind == ModelSet::kStatic) {
+    const bool skinned = model->kind == ModelSet::kSkinned;
+    for (i32 l = 0; l < kBatchLevels; ++l) {
+      Plane* lp = level_plane(s, l);
+      if (!lp || (!skinned && lp->vertex_format == 7)) continue;
+      batch_planes[l] = new Plane(*lp, true);
+      batch_capacity[l] = batch_prepared[l] = kBatchSlots;
+    }
+    if (!skinned) batch_matrices = static_cast<float*>(MEM_ADD_CLEAR(kBatchLevels * kBatchSlots * 16 * sizeof(float)));
+  }
+}
+
+i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* list) {
+  if (!actor) return 1;
+  if (actor->see_through || actor->faded) return actor->alpha_factor[0] == 0 ? 1 : 0;
+  if (actor->multi_part || !actor->plane || !model || !model->main) return 0;
+  const bool format7 = model->main->vertex_format == 7;
+  const u8 on = model->kind == ModelSet::kStatic    ? batch_static_models
+                : model->kind == ModelSet::kSkinned ? (format7 ? batch_skinned_format7 : batch_skinned_models)
+                                                    : 0;
+  if (actor->special_mode || !on || actor->plane->geometry_dirty || actor->fade_in_rate != 0 || actor->morph_count > 0)
+    return 0;
+  build_batches();
+
+  Plane* p = actor->plane;
+  const i32 level = Actor::view_lod(*actor->plane, view, &p);
+  Plane* b = batch_planes[level];
+  if (!b || batch_capacity[level] == 0) return 0;
+  Plane* base = model->base_plane();
+  Plane* m = level_plane(base, level);
+  if (!m) m = base;
+  const bool is_static = model->kind == ModelSet::kStatic;
+  if (is_static && !p->uses_pass(pass)) {
+    if (p->uses_pass(3)) mesh_scene_seam().count_deferred_draw(view);
+    return 1;
+  }
+  if (batch_count[level] >= batch_capacity[level]) flush(view, pass, level);
+  const bool merged = !is_static && !format7;
+  if (merged && batch_count[level] >= batch_prepared[level]) {
+    // A copy that would pass the 16-bit vertex limit is drawn by the actor.
+    if (!b->merge(*m, true, 2)) return 0;
+    b->copy_strips(*m);
+    batch_regroup = u8(batch_regroup | (1u << level));
+    ++batch_prepared[level];
+  }
+  const i32 slot = batch_count[level];
+  const u32 now = actor->clock_now();
+  auto pose = [&] {
+    if (!actor->anim_def || now == actor->pose_time) return;
+    actor->step_clock(now);
+    actor->anim_def->evaluate_pose(p, u32(actor->anim_index), i16(actor->anim_sub), float(actor->anim_elapsed),
+                                   actor->anim_loop != 0, bone_map, actor->blend_on ? actor->blend_keys : nullptr,
+                                   float(actor->blend_time), &actor->pose_hint_set,
+                                   reinterpret_cast<i32*>(actor->pose_hints));
+    actor->pose_time = now;
+  };
+  if (merged) {
+    if (pass == 1) pose();
+    Skin* skin = model->skin ? (level == 0 ? model->skin : model->skin->lod_skin(u32(level))) : nullptr;
+    i32 record = 0;
+    p->get_vertex_data(&record);
+    const u8 fmt = b->vertex_format;
+    if (skin && record > 0 && fmt >= 1 && fmt <= 9 && b->vertices[fmt - 1]) {
+      // A window over this slot's block; restored on every path.
+      TransformNode* nodes[3] = {b->bones, b->bone_adjust, b->bone_counter};
+      const u8 node_count = b->node_count;
+      u8* const vertex_array = b->vertices[fmt - 1];
+      const i32 vertex_count = b->vertex_count;
+      b->bones = p->bones;
+      b->bone_adjust = p->bone_adjust;
+      b->bone_counter = p->bone_counter;
+      b->node_count = p->node_count;
+      b->vertices[fmt - 1] = vertex_array + size_t(slot) * size_t(p->vertex_count) * size_t(record);
+      b->vertex_count = p->vertex_count;
+      skin->deform(b);
+      b->vertices[fmt - 1] = vertex_array;
+      b->vertex_count = vertex_count;
+      b->bones = nodes[0];
+      b->bone_adjust = nodes[1];
+      b->bone_counter = nodes[2];
+      b->node_count = node_count;
+      b->invalidate(Plane::kChangedAll);
+    }
+  } else if (!is_static) {
+    if (pass == 1) {
+      pose();
+      if (actor->on_draw) {
+        Plane** none = nullptr;
+        i32 count = 0;
+        TransformNode* node_slot = nullptr;
+        actor->on_draw(actor, view, 1, none, &count, &node_slot);
+      }
+    }
+    batch_nodes[0][level][slot] = p->bones;
+    batch_nodes[1][level][slot] = p->bone_adjust;
+    batch_nodes[2][level][slot] = p->bone_counter;
+  } else {
+    Matrix4 world = identity_matrix;
+    if (!p->transform_baked && actor->node) world = actor->node->world_matrix();
+    std::memcpy(batch_matrices + (level * kBatchSlots + slot) * 16, &world, sizeof world);
+    if (actor->on_draw) {
+      i32 count = 0;
+      TransformNode* node_slot = nullptr;
+      actor->on_draw(actor, view, pass, nullptr, &count, &node_slot);
+    }
+  }
+  batch_actors[level][slot] = actor;
+  ++batch_count[level];
+  if (list && batch_list != list) {
+    if (batch_list) unlink_batch();
+    batch_list = list;
+    batch_prev = list->last;
+    batch_next = nullptr;
+    if (list->last)
+      list->last->batch_next = this;
+    else
+      list->first = this;
+    list->last = this;
+  }
+  if (batch_count[level] >= batch_capacity[level]) flush(view, pass, level);
+  actor->drawn_plane = b;
+  if (actor->owner) actor->owner->drawn();
+  return 1;
+}
+
+void ActorDef::unlink_batch() {
+  auto* list = static_cast<ActorBatchList*>(batch_list);
+  if (!list) return;
+  (batch_prev ? batch_prev->batch_next : list->first) = batch_next;
+  (batch_next ? batch_next->batch_prev : list->last) = batch_prev;
+  batch_list = nullptr;
+  batch_prev = batch_next = nullptr;
+}
+
+void ActorDef::flush(View3D* view, i32 pass, i32 level) {
+  for (i32 l = 0; l < kBatchLevels; ++l) {
+    Plane* b = batch_planes[l];
+    if (!b || (level != -1 && level != l)) continue;
+    if (batch_regroup & (1u << l)) {
+      b->group_triangles_by_material(true);
+      batch_regroup = u8(batch_regroup & ~(1u << l));
+    }
+    const i32 n = batch_count[l];
+    Actor* a0 = batch_actors[l][0];
+    if (n > 0 && a0) {
+      const bool format7 = b->vertex_format == 7;
+      if (model && model->kind == ModelSet::kSkinned && !format7) {
+        const Plane* lp = level_plane(model->base_plane(), l);
+        const i32 vertex_count = b->vertex_count, triangle_count = b->triangle_count;
+        if (lp) {
+          b->vertex_count = n * lp->vertex_count;
+          b->triangle_count = n * lp->triangle_count;
+        }
+        a0->choose_lights();
+        b->owner_kind = 4;
+        b->set_owner(a0);
+        a0->set_plane_shadow(view, b);
+        b->render(view, pass, 0, nullptr);
+        b->owner_kind = 0;
+        b->set_owner(nullptr);
+        b->vertex_count = vertex_count;
+        b->triangle_count = triangle_count;
+        count_person(a0, view, pass);
+      } else if (model && model->kind == ModelSet::kSkinned) {
+        TransformNode* nodes[3] = {b->bones, b->bone_adjust, b->bone_counter};
+        b->owner_kind = 4;
+        for (i32 i = 0; i < n; ++i) {
+          Actor* a = batch_actors[l][i];
+          a->choose_lights();
+          b->set_owner(a);
+          b->bones = batch_nodes[0][l][i];
+          b->bone_adjust = batch_nodes[1][l][i];
+          b->bone_counter = batch_nodes[2][l][i];
+          a->set_plane_shadow(view, b);
+          if (i == 0 || b->material_count > 1)
+            b->render(view, pass, 0, a->plane ? &a->plane->materials : nullptr);
+          else
+            b->redraw(view, pass, i32(a->effect_id));
+          count_person(a, view, pass);
+        }
+        b->owner_kind = 0;
+        b->set_owner(nullptr);
+        b->bones = nodes[0];
+        b->bone_adjust = nodes[1];
+        b->bone_counter = nodes[2];
+      } else if (b->bones) {
+        b->owner_kind = 4;
+        Plane* level_model = level_plane(model ? model->main : nullptr, l);
+        for (i32 m = 0; m < b->material_count; ++m)
+          for (i32 i = 0; i < n; ++i) {
+            Actor* a = batch_actors[l][i];
+            a->choose_lights();
+            b->set_owner(a);
+            std::memcpy(&b->bones[0].local, batch_matrices + (l * kBatchSlots + i) * 16, sizeof(Matrix4));
+            b->bones[0].invalidate();
+            a->set_plane_shadow(view, b);
+            if (i == 0) {
+              Plane* source = l == 0 ? a0->plane : level_model;
+              if (source && m < source->material_count) b->render_run(view, pass, m, &source->materials[m], 1);
+            } else if (a->plane && m < a->plane->material_count) {
+              b->redraw_run(view, pass, m, &a->plane->materials[m], i32(a->effect_id));
+            }
+            if (m == 0) count_person(a, view, pass);
+          }
+        b->owner_kind = 0;
+        b->set_owner(nullptr);
+      }
+    }
+    batch_count[l] = 0;
+  }
+  if (level == -1) unlink_batch();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Engine switches of the actors' drawing. 0 in actor_drawing hides every
+// actor; the batching switches say which model kinds a definition batches
+// (sprites never).
+#include "platform/types.h"
+
+extern u8 actor_drawing;
+extern u8 batch_static_models;    // on
+extern u8 batch_skinned_format7;  // off
+extern u8 batch_skinned_models;   // off
+
+struct PlaneMaterial;
+// Bit 3 of mat_flags, and for shade modes 12, 13, 17 and 18 bit 4 as well.
+bool alpha_capable_material(const PlaneMaterial& m);
+
+// The direction a sprite of `directions` directions shows to a camera of
+// that heading: rounded, wrapped into 0..directions-1; 0 without directions.
+i8 sprite_view_direction(i32 directions, float camera_heading, float heading);
