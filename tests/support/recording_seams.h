@@ -28,7 +28,10 @@
 #include "gfx/seams/gfx_scene_seam.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "mesh/seams/mesh_scene_seam.h"
+#include "ui/seams/ui_options_seam.h"
 #include "ui/seams/ui_sound_seam.h"
+#include "ui/seams/ui_unit_seam.h"
+#include "ui/seams/ui_view_seam.h"
 
 #define KV_SEAM_FN(R, method, PARAMS, ARGS) \
   std::function<R PARAMS> on_##method;      \
@@ -407,6 +410,24 @@ class RecordingUiSoundSeam : public SilentUiSoundSeam {
  public:
   using Base = SilentUiSoundSeam;
   KV_SEAM_FN(void, play_sound, (const char* code), (code))
+};
+
+class RecordingUiOptionsSeam : public NullUiOptionsSeam {
+ public:
+  using Base = NullUiOptionsSeam;
+  KV_SEAM_FN(bool, option_menu_visible, (), ())
+};
+
+class RecordingUiUnitSeam : public NullUiUnitSeam {
+ public:
+  using Base = NullUiUnitSeam;
+  KV_SEAM_FN(const char*, speaker_name, (i32 unit), (unit))
+};
+
+class RecordingUiViewSeam : public NullUiViewSeam {
+ public:
+  using Base = NullUiViewSeam;
+  KV_SEAM_FN(void, close_city_interfaces, (u8 a, u8 b, u8 close_dialogues), (a, b, close_dialogues))
 };
 
 #undef KV_SEAM_FN_QUIET

@@ -1,10 +1,13 @@
 // kvdata: builds the demo data set and writes single data files.
 //   kvdata build <content folder> <data folder>
+//   kvdata check <content folder> <data folder>: the references between the
+//     standard data tables, and the models and textures they name
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
 #include "lib/content_build.h"
+#include "lib/table_refs.h"
 
 void register_content_rules();
 
@@ -19,6 +22,17 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: kvdata build <content folder> <data folder>\n");
+  if (argc == 4 && std::strcmp(argv[1], "check") == 0) {
+    try {
+      const kvtools::TableCheck check = kvtools::check_content(argv[2], argv[3]);
+      for (const std::string& p : check.pending) std::printf("pending: %s\n", p.c_str());
+      for (const std::string& e : check.errors) std::fprintf(stderr, "kvdata check: %s\n", e.c_str());
+      return check.ok() ? 0 : 1;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "kvdata: %s\n", e.what());
+      return 1;
+    }
+  }
+  std::fprintf(stderr, "usage: kvdata build|check <content folder> <data folder>\n");
   return 2;
 }

@@ -1,6 +1,5 @@
 #pragma once
-// What the shell asks of the 2D layer, dialogue boxes, pop-ups and fonts
-// (subsystem 6).
+// What the shell asks of the 2D layer, dialogue boxes, pop-ups and fonts.
 #include "platform/types.h"
 
 // One font of the engine start: the name and the nine values Font2D::init takes.

@@ -1,5 +1,5 @@
 #pragma once
-// What the game object asks of subsystem 17 (event scripts): the script
+// What the game object asks of the event scripts: the script
 // archives, the tutorial, tips and campaign variables, and its event
 // script: the text by name, compiling it, running it and freeing it.
 #include <cstddef>

@@ -1,5 +1,5 @@
 #pragma once
-// What the game object asks of subsystem 16 (city and place views) beyond
+// What the game object asks of the city and place views beyond
 // what the shell's view seams offer: its globals and settings, closing the
 // views' interfaces and the second way of leaving the city view.
 #include "game/seams/game_step_seam.h"
