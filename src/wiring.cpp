@@ -9,6 +9,7 @@
 #include "audio/ui_sound_link.h"
 #include "core/seam.h"
 #include "game/game_link.h"
+#include "game/ui_help_link.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "scene/mesh_scene_link.h"
 #include "ui/ui_link.h"
@@ -19,6 +20,7 @@ AudioLink audio_link;
 UiSoundLink ui_sound_link;
 UiLink ui_link;
 GameLink game_link;
+UiHelpLink ui_help_link;
 }  // namespace
 
 void install_seams() {
@@ -28,5 +30,6 @@ void install_seams() {
   install_ui_seam(ui_link);
   install_mesh_scene_seam(mesh_scene_link);
   install_game_seam(game_link);
+  install_ui_help_seam(ui_help_link);
   SeamSlotBase::verify_all();
 }

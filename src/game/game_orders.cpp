@@ -24,6 +24,7 @@
 #include "game/firm_name_res.h"
 #include "game/firm_res.h"
 #include "game/food_menu_bg_res.h"
+#include "game/demo_screen.h"
 #include "game/game.h"
 #include "game/game_play_const.h"
 #include "game/game_play_res.h"
@@ -111,6 +112,8 @@ BmpRes* set_of(const BmpOrderStep& s) {
       return &popup_win_res;
     case BmpStep::dialog_system_res:
       return &dialog_system_res;
+    case BmpStep::demo_screen_res:
+      return &demo_screen_res;
     default:
       return nullptr;
   }
@@ -231,6 +234,9 @@ void Game::run_load(ResStep step) {
     case ResStep::sound_man:
       sound_man.init();
       break;
+    case ResStep::demo_screen:
+      demo_screen.init();
+      break;
     case ResStep::path_finder:
       path_finder.init();
       break;
@@ -241,6 +247,9 @@ void Game::run_load(ResStep step) {
 
 void Game::run_release(ResStep step) {
   switch (step) {
+    case ResStep::demo_screen:
+      demo_screen.deinit();
+      break;
     case ResStep::path_finder:
       path_finder.deinit();
       break;

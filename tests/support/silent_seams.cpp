@@ -15,6 +15,8 @@ void install_silent_seams() {
   install_game_seam(game);
   static SilentUiSoundSeam ui_sound;
   install_ui_sound_seam(ui_sound);
+  static SilentUiHelpSeam ui_help;
+  install_ui_help_seam(ui_help);
 }
 
 }  // namespace kvtest

@@ -10,6 +10,7 @@
 #include "mesh/plane_vertex.h"
 #include "platform/font_raster.h"
 #include "ui/font_2d.h"
+#include "support/recording_seams.h"
 #include "ui/seams/ui_help_seam.h"
 #include "ui/view_2d.h"
 #include "ui_test_util.h"
@@ -106,7 +107,7 @@ class FontSuite : public uitest::DeviceSuite {
   RecordingHelp help;
 
  private:
-  NullUiHelpSeam null_help_;
+  SilentUiHelpSeam null_help_;
 };
 
 }  // namespace fonttest
