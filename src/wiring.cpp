@@ -10,8 +10,11 @@
 #include "core/seam.h"
 #include "game/game_link.h"
 #include "game/ui_help_link.h"
+#include "game/scene_clock_link.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "scene/mesh_scene_link.h"
+#include "scene/scene_link.h"
+#include "ui/flare_link.h"
 #include "ui/ui_link.h"
 
 namespace {
@@ -21,6 +24,8 @@ UiSoundLink ui_sound_link;
 UiLink ui_link;
 GameLink game_link;
 UiHelpLink ui_help_link;
+SceneClockLink scene_clock_link;
+FlareLink flare_link;
 }  // namespace
 
 void install_seams() {
@@ -29,7 +34,10 @@ void install_seams() {
   install_ui_sound_seam(ui_sound_link);
   install_ui_seam(ui_link);
   install_mesh_scene_seam(mesh_scene_link);
+  install_scene_seam(scene_link);
   install_game_seam(game_link);
   install_ui_help_seam(ui_help_link);
+  install_scene_clock_seam(scene_clock_link);
+  install_flare_2d_seam(flare_link);
   SeamSlotBase::verify_all();
 }

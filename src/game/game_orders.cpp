@@ -57,10 +57,12 @@
 #include "game/seams/game_view_seam.h"
 #include "mesh/bone_tree.h"
 #include "path/path_finder.h"
+#include "scene/particle_script_res.h"
 #include "ui/bmp_res.h"
 #include "ui/dialog_text_res.h"
 #include "ui/dlg_sys.h"
 #include "ui/pop_up_win.h"
+#include "ui/flare_link.h"
 
 namespace {
 
@@ -112,8 +114,13 @@ BmpRes* set_of(const BmpOrderStep& s) {
       return &popup_win_res;
     case BmpStep::dialog_system_res:
       return &dialog_system_res;
+<<<<<<< HEAD
     case BmpStep::demo_screen_res:
       return &demo_screen_res;
+=======
+    case BmpStep::lens_flare_res:
+      return &lens_flare_res;
+>>>>>>> main
     default:
       return nullptr;
   }
@@ -128,6 +135,9 @@ void Game::run_load(ResStep step) {
   switch (step) {
     case ResStep::game_play_res:
       load_gameplay_res();
+      break;
+    case ResStep::particle_emitter_res:
+      particle_emitter_res.init();
       break;
     case ResStep::street_light_res:
       street_light_res.init();
@@ -288,6 +298,9 @@ void Game::run_release(ResStep step) {
       break;
     case ResStep::cook_cont_comp_name_res:
       cook_cont_comp_name_res.deinit();
+      break;
+    case ResStep::particle_emitter_res:
+      particle_emitter_res.release();
       break;
     case ResStep::dialog_text_res:
       dialog_text_res.unload();

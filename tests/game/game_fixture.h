@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,7 @@
 #include "lib/bmpset_source.h"
 #include "lib/dbf_writer.h"
 #include "lib/gameplay_source.h"
+#include "lib/bmpset_source.h"
 #include "lib/set_writer.h"
 #include "lib/table_csv.h"
 #include "support/test_support.h"
@@ -47,12 +49,13 @@ inline void parse_demo_constants(const std::string& first = "") {
     game_play_res.parse(r->text.data(), u32(r->text.size()), r->name.c_str());
 }
 
-// RESOURCE\INTERFAC.SET with the given tables and the bitmap sets the game
-// loads for the 2D toolkit (the pop-up windows' and the dialogue box's),
-// whose tables must be there.
+// RESOURCE\INTERFAC.SET with the given tables and, empty where not given,
+// the bitmap sets the game loads itself (the pop-up windows', the dialogue
+// box's and the lens flare's), whose tables must be there.
 inline void write_interface_package(std::vector<kvtools::SetTable> tables = {}) {
-  for (const char* set : {"POPUPWIN", "DLGSYS"})
-    tables.push_back({set, kvtools::make_dbf(kvtools::make_bmpset_table({}))});
+  for (const char* set : {"POPUPWIN", "DLGSYS", "LFLARE"})
+    if (std::none_of(tables.begin(), tables.end(), [&](const kvtools::SetTable& t) { return t.name == set; }))
+      tables.push_back({set, kvtools::make_dbf(kvtools::make_bmpset_table({}))});
   kvtest::write_file("RESOURCE/INTERFAC.SET", kvtools::make_set("INTERFAC", "Interface", tables));
 }
 

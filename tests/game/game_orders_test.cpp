@@ -13,6 +13,7 @@
 #include "game/game_link.h"
 #include "game/game_steps.h"
 #include "game/table_fixture.h"
+#include "scene/particle_script_res.h"
 #include "game_fixture.h"
 #include "lib/bmpset_source.h"
 #include "mesh/bone_tree.h"
@@ -21,6 +22,7 @@
 #include "ui/bmp_res.h"
 #include "ui/dlg_sys.h"
 #include "ui/pop_up_win.h"
+#include "ui/flare_link.h"
 
 namespace {
 
@@ -605,6 +607,8 @@ TEST_F(OrdersTest, LoadingShowsEveryStepInItsPlace) {
   EXPECT_TRUE(tableware_res.loaded() && food_menu_bg_res.loaded());
   EXPECT_TRUE(firm_res.codes_loaded() && firm_res.details_loaded());
   EXPECT_EQ(firm_res.count(), 6);
+  EXPECT_TRUE(particle_emitter_res.is_loaded());  // without its archive: no effects
+  EXPECT_EQ(particle_emitter_res.find("SMOKE.TXT", true), 0);
 }
 
 TEST_F(OrdersTest, BitmapSetCodesAreThoseOfTheList) {
@@ -648,12 +652,14 @@ TEST_F(OrdersTest, ReleasingFollowsItsOwnOrder) {
   EXPECT_FALSE(floor_texture_res.loaded() || wall_texture_res.loaded() || food_menu_bg_res.loaded());
   EXPECT_FALSE(firm_res.codes_loaded() || tableware_res.loaded() || supplier_res.loaded());
   EXPECT_EQ(firm_res.count(), 0);
+  EXPECT_FALSE(particle_emitter_res.is_loaded());
 }
 
 TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   const std::vector<kvtools::BmpSetRow> rows = {{"Button", "MAINMENU", 0, 0, 31, 15, 0, 32, 16}};
   gametest::write_interface_package({{"MAINMENU", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
-                                     {"PROGRESS", kvtools::make_dbf(kvtools::make_bmpset_table(rows))}});
+                                     {"PROGRESS", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
+                                     {"LFLARE", kvtools::make_dbf(kvtools::make_bmpset_table(rows))}});
   game_set.deinit();
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
@@ -667,8 +673,11 @@ TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   // The 2D toolkit's own sets load without a seam.
   EXPECT_TRUE(popup_win_res.is_loaded());
   EXPECT_TRUE(dialog_system_res.is_loaded());
+  // The lens flare's set lies with the 2D layer: the game loads it itself.
+  EXPECT_EQ(lens_flare_res.size(), 1);
   EXPECT_EQ(game_set.active_set(), game_set.find_set("STD"));  // the package that was active
   game.unload_all_res();
+  EXPECT_FALSE(lens_flare_res.is_loaded());
   EXPECT_FALSE(menu.is_loaded());
   EXPECT_FALSE(progress.is_loaded());
   EXPECT_FALSE(popup_win_res.is_loaded());

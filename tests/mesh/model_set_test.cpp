@@ -219,6 +219,12 @@ TEST_F(ModelSetSuite, PlaneMadeSetsAndBoneTrees) {
   EXPECT_NE(copy.main, wrapped);
   EXPECT_EQ(copy.base_plane(), wrapped);  // sharing the geometry
   EXPECT_FLOAT_EQ(copy.radius, around.radius);
+  // A plane carries no skin: a skinned copy measures its mesh as well.
+  ModelSet skinned;
+  skinned.clone_from_plane("walker.AM1", ModelSet::kSkinned, *wrapped, false);
+  EXPECT_EQ(skinned.kind, ModelSet::kSkinned);
+  EXPECT_EQ(skinned.base_plane(), skinned.main);
+  EXPECT_FLOAT_EQ(skinned.radius, around.radius);
 
   // Bone trees: a copy must match the node count; links hang the nodes as
   // the tree says, once.
@@ -242,6 +248,24 @@ TEST_F(ModelSetSuite, PlaneMadeSetsAndBoneTrees) {
   boned->bones[2].detach();
   EXPECT_EQ(rig.link_bones(), 1);  // already linked: left alone
   EXPECT_EQ(boned->bones[2].parent, nullptr);
+
+  // A tree whose links run in a circle leaves the nodes without one (a
+  // world-matrix update would never end).
+  Plane* looped = new Plane(1, 0);
+  looped->init(0, 0, 1, 2);
+  ModelSet ring;
+  ring.init_from_plane(looped, nullptr);
+  BoneTree circle;
+  circle.create(2);
+  circle.set_parent(0, 1);
+  circle.set_parent(1, 0);
+  ASSERT_EQ(ring.copy_bone_tree(circle), 1);
+  ring.link_bones();
+  for (i32 b = 0; b < 2; ++b) {
+    int depth = 0;
+    for (const TransformNode* n = &looped->bones[b]; n && depth < 5; n = n->parent) ++depth;
+    EXPECT_LT(depth, 5) << b;
+  }
 
   EXPECT_EQ(rig.load_bone_tree("absent.AM3"), 0);
   put("bad.AM3", Bytes{0xFF, 0xFF});

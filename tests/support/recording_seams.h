@@ -30,6 +30,9 @@
 #include "mesh/seams/mesh_scene_seam.h"
 #include "ui/seams/ui_help_seam.h"
 #include "ui/seams/ui_options_seam.h"
+#include "scene/seams/flare_2d_seam.h"
+#include "scene/seams/light_scene_seam.h"
+#include "scene/seams/scene_clock_seam.h"
 #include "ui/seams/ui_sound_seam.h"
 #include "ui/seams/ui_unit_seam.h"
 #include "ui/seams/ui_view_seam.h"
@@ -435,6 +438,35 @@ class RecordingUiViewSeam : public NullUiViewSeam {
  public:
   using Base = NullUiViewSeam;
   KV_SEAM_FN(void, close_city_interfaces, (u8 a, u8 b, u8 close_dialogues), (a, b, close_dialogues))
+};
+
+// The clock stands at midnight.
+class SilentSceneClockSeam : public SceneClockSeam {
+ public:
+  float time_of_day() override { return 0; }
+  float minutes_since(float m) override { return m > 0 ? 1440 - m : -m; }
+};
+
+class RecordingSceneClockSeam : public SilentSceneClockSeam {
+ public:
+  using Base = SilentSceneClockSeam;
+  KV_SEAM_FN(float, time_of_day, (), ())
+  KV_SEAM_FN(float, minutes_since, (float m), (m))
+};
+
+// A screen of no pixels: nothing is drawn.
+class SilentFlare2dSeam : public Flare2dSeam {
+ public:
+  void screen_size(i32* width, i32* height) override { *width = *height = 0; }
+  void put_flare_image(i32, i32, i32, i32, const char*, ColorRGBA) override {}
+};
+
+class RecordingFlare2dSeam : public SilentFlare2dSeam {
+ public:
+  using Base = SilentFlare2dSeam;
+  KV_SEAM_FN(void, screen_size, (i32 * width, i32* height), (width, height))
+  KV_SEAM_FN(void, put_flare_image, (i32 x1, i32 y1, i32 x2, i32 y2, const char* name, ColorRGBA colour),
+             (x1, y1, x2, y2, name, colour))
 };
 
 #undef KV_SEAM_FN_QUIET

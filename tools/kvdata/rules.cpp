@@ -13,6 +13,7 @@ void register_model_rules();
 void register_anim_rules();
 void register_audio_rules();
 void register_gameplay_rules();
+void register_light_rules();
 
 void register_content_rules() {
   register_table_rules();
@@ -26,4 +27,5 @@ void register_content_rules() {
   register_anim_rules();
   register_audio_rules();
   register_gameplay_rules();
+  register_light_rules();
 }
