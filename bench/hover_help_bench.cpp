@@ -17,7 +17,9 @@ namespace {
 
 constexpr int kButtons = 64;
 
-Rect button_rect(int i) { return Rect{i16((i % 8) * 60), i16((i / 8) * 40), i16((i % 8) * 60 + 49), i16((i / 8) * 40 + 29)}; }
+Rect button_rect(int i) {
+  return Rect{i16((i % 8) * 60), i16((i / 8) * 40), i16((i % 8) * 60 + 49), i16((i / 8) * 40 + 29)};
+}
 
 void BM_HelpFrame(benchmark::State& state) {
   game_config.help_text_mode = 2;

@@ -114,13 +114,10 @@ BmpRes* set_of(const BmpOrderStep& s) {
       return &popup_win_res;
     case BmpStep::dialog_system_res:
       return &dialog_system_res;
-<<<<<<< HEAD
     case BmpStep::demo_screen_res:
       return &demo_screen_res;
-=======
     case BmpStep::lens_flare_res:
       return &lens_flare_res;
->>>>>>> main
     default:
       return nullptr;
   }

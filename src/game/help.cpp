@@ -188,7 +188,9 @@ void Help::show_box(int flags, const char* title, const char* text) {
   Font2D& xf = text_font();
   // A box is as wide as its text, at most 390, plus the margins; its lines
   // wrap at width - 11.
-  auto box_width = [](Font2D& font, const char* s) { return i16(std::min<i32>(font.text_width(s), kMaxBoxWidth) + 10); };
+  auto box_width = [](Font2D& font, const char* s) {
+    return i16(std::min<i32>(font.text_width(s), kMaxBoxWidth) + 10);
+  };
   auto box_height = [](Font2D& font, const char* s, i16 width) {
     font.text_width(s, -1, i16(width - 11));
     return i16(std::max<i32>(measured_line_count, 1) * (font.height(1.0f) + kLineGap) + 5);

@@ -36,8 +36,7 @@ class Help {
   // A rectangle x1..x2 × y1..y2 when x3 is -1, else the triangle of the
   // three points; registered only while the mouse is inside.
   void set_help_code(i16 x1, i16 y1, i16 x2, i16 y2, const char* code, i16 x3 = -1, i16 y3 = -1);
-  void set_help_text(i16 x1, i16 y1, i16 x2, i16 y2, const char* title, const char* text, i16 x3 = -1,
-                     i16 y3 = -1);
+  void set_help_text(i16 x1, i16 y1, i16 x2, i16 y2, const char* title, const char* text, i16 x3 = -1, i16 y3 = -1);
 
   // Whether a box shows this frame; sets the stage.
   bool detect();

@@ -92,8 +92,7 @@ TEST_F(DemoScreenTest, ButtonsSitAboveTheBottomEdge) {
 }
 
 TEST_F(DemoScreenTest, PagesButtonsAndBand) {
-  EXPECT_TRUE(drawn() == drawn());  // inactive: nothing at all
-  EXPECT_EQ(uitest::DeviceSuite::lit(drawn(), 0), 0);
+  EXPECT_EQ(lit(drawn(), 0), 0);  // inactive: nothing at all
   GameLink link;
   EXPECT_FALSE(link.demo_screen_open());
   std::vector<bool> bars;
