@@ -112,9 +112,10 @@ TEST_F(DemoScreenTest, PagesButtonsAndBand) {
   for (int page = 1; page <= 6; ++page) {
     SCOPED_TRACE(page);
     s = drawn();
-    u32 band = at(s, 10, 470);
-    EXPECT_NEAR(int(band & 255), 255 - 160, 2);  // white under black at alpha 160
-    EXPECT_EQ(at(s, 10, 480 - 66), 0xFFFFFFu);   // the row above the band
+    if (page < 6) {                                          // demo6 is missing: its page is checked below
+      EXPECT_NEAR(int(at(s, 10, 470) & 255), 255 - 160, 2);  // white under black at alpha 160
+      EXPECT_EQ(at(s, 10, 480 - 66), 0xFFFFFFu);             // the row above the band
+    }
     EXPECT_EQ(at(s, quit_x(), button_y()), kQuitColour & 0xFFFFFF);
     EXPECT_EQ(at(s, next_x(), button_y()) == (kNextColour & 0xFFFFFF), page < 6);
     bool took = click(next_x(), button_y());
@@ -124,6 +125,7 @@ TEST_F(DemoScreenTest, PagesButtonsAndBand) {
   // demo6 is missing: the band and Quit over what was there.
   s = drawn(0xFFFFFFFFu);
   EXPECT_NEAR(int(at(s, 10, 470) & 255), 255 - 160, 2);
+  EXPECT_EQ(at(s, 10, 480 - 66), 0xFFFFFFu);
   EXPECT_EQ(at(s, quit_x(), button_y()), kQuitColour & 0xFFFFFF);
 }
 

@@ -72,7 +72,7 @@ TEST_F(HelpFile, EntriesAreReadByCodeTitleAndText) {
   const HelpEntry* cut = help.find_entry("LongCode");  // codes are cut at 8
   ASSERT_NE(cut, nullptr);
   EXPECT_EQ(std::string(cut->title), std::string(60, 'T'));
-  EXPECT_STREQ(help.entry_text(*cut), " many blanks ");
+  EXPECT_STREQ(help.entry_text(*cut), "many blanks ");  // the reader skips leading blanks
   EXPECT_STREQ(help.entry_text(*help.find_entry("Other")), "");
 
   help.load("OTHER.RES");  // loaded once: a second load reads nothing
@@ -108,7 +108,8 @@ TEST(HelpWriter, SourceRulesAndRefusals) {
   std::string s(bytes.begin(), bytes.end());
   EXPECT_EQ(s, "A1\r\nTitle\r\nline one\r\nline two\vafter~\r\n9x\r\nT2\r\n~\r\n\x1A");
   EXPECT_THROW(kvtools::parse_help_source("A\nT\nno end\n"), std::runtime_error);
-  EXPECT_THROW(kvtools::parse_help_source("A\n" + std::string(61, 't') + "\nx~\n"), std::runtime_error);
+  EXPECT_THROW(kvtools::write_help(kvtools::parse_help_source("A\n" + std::string(61, 't') + "\nx~\n")),
+               std::runtime_error);
   EXPECT_THROW(kvtools::write_help({{"A", "T", "a~b"}}), std::runtime_error);
 }
 
@@ -206,7 +207,7 @@ class HelpBox : public fonttest::FontSuite {
     game_config.help_text_mode = 2;
     mouse_cursor.height = 20;
     write_help_file({{"Wide", "Title", "Some text for the box below the title."}});
-    help.load("HELP.RES");
+    ::help.load("HELP.RES");
   }
   void TearDown() override {
     font_verdana_10.release();
@@ -218,13 +219,13 @@ class HelpBox : public fonttest::FontSuite {
   void rest(i32 x, i32 y, u32 ms, int flags = 7) {
     mouse.x = x, mouse.y = y;
     clock_.now = 1000;
-    help.set_help_code(i16(x - 2), i16(y - 2), i16(x + 2), i16(y + 2), "Wide");
-    help.draw(flags);
+    ::help.set_help_code(i16(x - 2), i16(y - 2), i16(x + 2), i16(y + 2), "Wide");
+    ::help.draw(flags);
     clock_.now = 1000 + ms;
-    help.set_help_code(i16(x - 2), i16(y - 2), i16(x + 2), i16(y + 2), "Wide");
+    ::help.set_help_code(i16(x - 2), i16(y - 2), i16(x + 2), i16(y + 2), "Wide");
     view_2d.clear_batch();
     clear_screen(0xFF000000u);
-    help.draw(flags);
+    ::help.draw(flags);
   }
   HelpState state_;
   uitest::TestClock clock_;
@@ -232,7 +233,7 @@ class HelpBox : public fonttest::FontSuite {
 
 TEST_F(HelpBox, PlacedBelowTheCursorOrAboveNearTheBottomAndShiftedLeft) {
   rest(100, 100, 900);
-  const Help::Layout& l = help.last_layout();
+  const Help::Layout& l = ::help.last_layout();
   EXPECT_EQ(l.x, 100);
   EXPECT_EQ(l.title_y, 120);
   EXPECT_EQ(l.text_y, 120 + l.title_height);
@@ -248,13 +249,13 @@ TEST_F(HelpBox, PlacedBelowTheCursorOrAboveNearTheBottomAndShiftedLeft) {
 
   rest(100, 100, 300);  // the title alone
   EXPECT_EQ(l.text_height, 0);
-  EXPECT_STREQ(help.help_code, "");  // bit 2 cleared the registration
+  EXPECT_STREQ(::help.help_code, "");  // bit 2 cleared the registration
 }
 
 TEST_F(HelpBox, BackgroundColoursOnTheScreen) {
   rest(100, 100, 900);
   view_2d.render();
-  const Help::Layout& l = help.last_layout();
+  const Help::Layout& l = ::help.last_layout();
   std::vector<u32> s = screen();
   // The right margins hold no ink: the box colours at alpha 204 over black.
   u32 title = at(s, l.x + l.width - 2, l.title_y + 1);

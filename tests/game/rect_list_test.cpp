@@ -94,7 +94,8 @@ TEST(RectList, EqualityComparesCellSequences) {
   rows.append(0, 0, 1, 0);
   rows.append(0, 1, 1, 1);
   EXPECT_EQ(split.area(), whole.area());
-  EXPECT_TRUE(split != whole);
+  EXPECT_TRUE(split == whole);  // expanded column by column, as the whole one
+  EXPECT_TRUE(rows != whole);   // the same cells row by row
   EXPECT_TRUE(rows != split);
   EXPECT_TRUE(RectList(Rect{0, 0, 0, 0}) != RectList(Rect{1, 1, 1, 1}));
   EXPECT_TRUE(RectList() == RectList());

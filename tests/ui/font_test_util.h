@@ -10,7 +10,6 @@
 #include "mesh/plane_vertex.h"
 #include "platform/font_raster.h"
 #include "ui/font_2d.h"
-#include "support/recording_seams.h"
 #include "ui/seams/ui_help_seam.h"
 #include "ui/view_2d.h"
 #include "ui_test_util.h"
@@ -73,12 +72,13 @@ class FontSuite : public uitest::DeviceSuite {
   void SetUp() override {
     DeviceSuite::SetUp();
     ASSERT_TRUE(view_2d.init());
+    before_help_ = &ui_help_seam();
     install_ui_help_seam(help);
     load(font, "testfont", kLayout, 1);
   }
   void TearDown() override {
     font.release();
-    install_ui_help_seam(null_help_);
+    install_ui_help_seam(*before_help_);  // the stand-in outlives the suite
     view_2d.deinit();
     DeviceSuite::TearDown();
   }
@@ -107,7 +107,7 @@ class FontSuite : public uitest::DeviceSuite {
   RecordingHelp help;
 
  private:
-  SilentUiHelpSeam null_help_;
+  UiHelpSeam* before_help_ = nullptr;
 };
 
 }  // namespace fonttest
