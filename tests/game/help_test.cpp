@@ -10,6 +10,8 @@
 #include "core/err.h"
 #include "core/game_config.h"
 #include "game/help.h"
+#include "game_fixture.h"
+#include "lib/content_build.h"
 #include "lib/help_writer.h"
 #include "support/test_support.h"
 #include "ui/font_test_util.h"
@@ -271,6 +273,27 @@ TEST_F(HelpBox, BackgroundColoursOnTheScreen) {
   rest(100, 100, 900, 3);
   view_2d.render();
   EXPECT_EQ(at(screen(), l.x + l.width - 2, l.title_y + 1), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo help file has an entry for every code the toolkit's widgets
+// register, a line break, an entry without a code and a text that wraps.
+TEST_F(HelpFile, DemoFileCoversTheWidgetsCodes) {
+  std::string source = kvtools::read_text_file(gametest::source_dir() / "content/RESOURCE/HELP.RES.help");
+  write_help_file(kvtools::parse_help_source(source));
+  help.load("HELP.RES");
+  for (const char* code : {"PopUpOk", "PopUpCan", "okD", "cancelD"}) EXPECT_NE(help.find_entry(code), nullptr) << code;
+  bool line_break = false, no_code = false, long_text = false;
+  for (i32 i = 0; i < help.entry_count(); ++i) {
+    std::string text = help.entry_text(help.entry(i));
+    line_break |= text.find('\n') != std::string::npos;
+    no_code |= help.entry(i).code[0] == 0;
+    long_text |= text.size() > 200;
+  }
+  EXPECT_TRUE(line_break && no_code && long_text);
 }
 
 }  // namespace

@@ -70,15 +70,16 @@ class RecordingHelp final : public UiHelpSeam {
 class FontSuite : public uitest::DeviceSuite {
  protected:
   void SetUp() override {
+    before_help_ = &ui_help_seam();
     DeviceSuite::SetUp();
     ASSERT_TRUE(view_2d.init());
-    before_help_ = &ui_help_seam();
     install_ui_help_seam(help);
     load(font, "testfont", kLayout, 1);
   }
   void TearDown() override {
     font.release();
-    install_ui_help_seam(*before_help_);  // the stand-in outlives the suite
+    // The stand-in outlives the suite, the recorder does not.
+    if (before_help_) install_ui_help_seam(*before_help_);
     view_2d.deinit();
     DeviceSuite::TearDown();
   }
