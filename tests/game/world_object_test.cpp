@@ -7,7 +7,10 @@
 
 #include "core/file.h"
 #include "game/world_object.h"
+#include "gfx/matrix4.h"
 #include "mesh/actor_owner.h"
+#include "mesh/actor_test_util.h"
+#include "platform/math/mtk.h"
 #include "scene/display_switch.h"
 #include "scene/view3d.h"
 #include "support/test_support.h"
@@ -161,6 +164,27 @@ TEST(WorldObject, TheActorsCallsReachTheOperations) {
   EXPECT_EQ(owner.filter_visibility(1), 2);
   EXPECT_FALSE(owner.pre_test(&view, 1));
   EXPECT_EQ(w.log, "pitch shown update highlight visible1");
+}
+
+// A placed actor given a turn hands its angles to the object that owns it.
+TEST(WorldObject, APlacedActorTurnsItsOwner) {
+  ActorDef def;
+  actortest::define(def, BoundSphere{{0, 0, 0}, 1}, 1);
+  Actor actor;
+  actor.def = &def;
+  actor.init();
+  WorldObject o;
+  o.set_type(10);
+  actor.owner = &o;
+  Matrix4 m;
+  matrix_rotation_zyx(m, 0.4f, -0.3f, 0.2f);
+  actor.set_matrix(m);
+  EXPECT_NEAR(o.get_angle_x(), 0.4f, 1e-5);
+  EXPECT_NEAR(o.get_angle_y(), -0.3f, 1e-5);
+  EXPECT_NEAR(o.get_angle_z(), 0.2f, 1e-5);
+  EXPECT_EQ(actor.owner_type(), 10);
+  actor.owner = nullptr;
+  actor.deinit();
 }
 
 }  // namespace
