@@ -85,3 +85,4 @@ void BM_AreaScan(benchmark::State& state) {
 BENCHMARK(BM_AreaScan);
 
 }  // namespace
+BENCHMARK_MAIN();
