@@ -6,6 +6,7 @@
 
 #include "app/sys.h"
 #include "audio/audio_link.h"
+#include "audio/movie_sound_link.h"
 #include "audio/ui_sound_link.h"
 #include "core/seam.h"
 #include "game/game_link.h"
@@ -34,6 +35,7 @@ void install_seams() {
   install_ui_sound_seam(ui_sound_link);
   install_ui_seam(ui_link);
   install_mesh_scene_seam(mesh_scene_link);
+  install_movie_sound_seam(movie_sound_link);
   install_scene_seam(scene_link);
   install_game_seam(game_link);
   install_ui_help_seam(ui_help_link);

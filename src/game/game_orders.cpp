@@ -12,14 +12,18 @@
 #include "core/game_config.h"
 #include "core/game_set.h"
 #include "game/advent_unit_res.h"
+#include "game/animation_res.h"
+#include "game/award_res.h"
 #include "game/beverage_res.h"
 #include "game/building_name_res.h"
 #include "game/building_res.h"
+#include "game/campaign_res.h"
 #include "game/car_res.h"
 #include "game/city_res.h"
 #include "game/cook_cont_comp_name_res.h"
 #include "game/cook_cont_name_res.h"
 #include "game/country_res.h"
+#include "game/cust_anim_res.h"
 #include "game/economy.h"
 #include "game/firm_name_res.h"
 #include "game/firm_res.h"
@@ -58,6 +62,7 @@
 #include "mesh/bone_tree.h"
 #include "path/path_finder.h"
 #include "scene/particle_script_res.h"
+#include "scene/video_stream.h"
 #include "ui/bmp_res.h"
 #include "ui/dialog_text_res.h"
 #include "ui/dlg_sys.h"
@@ -232,6 +237,18 @@ void Game::run_load(ResStep step) {
     case ResStep::tips_res:
       tips_res.init();
       break;
+    case ResStep::animation_res:
+      animation_res.init();
+      break;
+    case ResStep::cust_anim_res:
+      cust_anim_res.init();
+      break;
+    case ResStep::campaign_res:
+      campaign_res.init();
+      break;
+    case ResStep::award_res:
+      award_res.init();
+      break;
     case ResStep::tableware_res:
       tableware_res.init();
       break;
@@ -286,6 +303,9 @@ void Game::run_release(ResStep step) {
       break;
     case ResStep::advent_unit_res:
       advent_unit_res.deinit();
+      break;
+    case ResStep::video_stream:
+      video_stream.close();
       break;
     case ResStep::sound_res:
       sound_res.deinit();
@@ -362,6 +382,18 @@ void Game::run_release(ResStep step) {
     case ResStep::tips_res:
       tips_res.deinit();
       break;
+    case ResStep::animation_res:
+      animation_res.deinit();
+      break;
+    case ResStep::cust_anim_res:
+      cust_anim_res.deinit();
+      break;
+    case ResStep::campaign_res:
+      campaign_res.deinit();
+      break;
+    case ResStep::award_res:
+      award_res.deinit();
+      break;
     case ResStep::tableware_res:
       tableware_res.deinit();
       break;
@@ -378,10 +410,12 @@ void Game::run_release(ResStep step) {
 
 void Game::run_init_ingame(IngameStep step) {
   if (step == IngameStep::economy) economy.init();
+  if (step == IngameStep::award_array) award_array.init_game();
 }
 
 void Game::run_deinit_ingame(IngameStep step) {
   if (step == IngameStep::economy) economy.deinit();
+  if (step == IngameStep::award_array) award_array.clear();
 }
 
 BmpRes* Game::bitmap_set_of(BmpStep step) {

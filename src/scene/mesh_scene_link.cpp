@@ -1,6 +1,9 @@
 #include "scene/mesh_scene_link.h"
 
+#include "mesh/actor.h"
 #include "scene/fog_state.h"
+#include "scene/scene.h"
+#include "scene/scene_sector.h"
 #include "scene/view3d.h"
 
 MeshSceneLink mesh_scene_link;
@@ -62,6 +65,51 @@ bool MeshSceneLink::camera_matrix(View3D* view, Matrix4& out) {
   if (!view) return identity(out);
   out = view->get_view_matrix();
   return true;
+}
+
+Scene* MeshSceneLink::sector_scene(SceneSector* sector) { return sector ? sector->scene : nullptr; }
+
+void MeshSceneLink::remove_actor_from_sector(SceneSector* sector, Actor& actor) {
+  if (sector) {
+    sector->remove_actor(&actor);
+    return;
+  }
+  actor.next_in_sector = actor.prev_in_sector = nullptr;
+  actor.set_sector(nullptr);
+}
+
+bool MeshSceneLink::sector_dynamic_lights(SceneSector* sector) { return sector && sector->dynamic_lights(); }
+
+i32 MeshSceneLink::sector_light_count(SceneSector* sector) { return sector ? sector->get_light_count() : 0; }
+
+Light3D* MeshSceneLink::sector_light(SceneSector* sector, i32 n) { return sector ? sector->get_light(n) : nullptr; }
+
+void MeshSceneLink::sector_lights_off(SceneSector* sector) {
+  if (sector) sector->lights_off();
+}
+
+void MeshSceneLink::add_plane_to_sector(SceneSector* sector, Plane* plane) {
+  if (sector) sector->add_reflector(plane);
+}
+
+void MeshSceneLink::remove_plane_from_sector(SceneSector* sector, Plane* plane) {
+  if (sector) sector->remove_reflector(plane);
+}
+
+void MeshSceneLink::suspend_lights(View3D* view) {
+  if (view && view->scene) view->scene->disable_lights();
+}
+
+void MeshSceneLink::resume_lights(View3D* view) {
+  if (view && view->scene) view->scene->restore_lights();
+}
+
+bool MeshSceneLink::stencil_marking(View3D* view) { return view && view->scene && view->scene->stencil_enabled(); }
+
+bool MeshSceneLink::stencil_switch(View3D* view) { return stencil_marking(view); }
+
+void MeshSceneLink::set_stencil_switch(View3D* view, bool on) {
+  if (view && view->scene) view->scene->set_stencil_enabled(on);
 }
 
 View3D* MeshSceneLink::make_reflection_view(View3D* from, const MeshCamera& camera, bool mirror) {

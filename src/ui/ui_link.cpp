@@ -21,6 +21,16 @@ void UiLink::put_view2d_quad(i32 x1, i32 y1, i32 x2, i32 y2, u32 colour) {
   view_2d.put_quad(i16(x1), i16(y1), i16(x2), i16(y2), c);
 }
 
+// Colour from the texture, alpha from the colour (a texture without alpha
+// counts as opaque), bilinear filtering for the stretch.
+void UiLink::put_view2d_texture(Texture* texture, i32 sx1, i32 sy1, i32 sx2, i32 sy2, i32 x1, i32 y1, i32 x2, i32 y2,
+                                u32 colour) {
+  ColorRGBA c;
+  c.from_dword(colour);
+  view_2d.put_texture(i16(x1), i16(y1), texture, c, 0, 2, 1, i16(sx1), i16(sy1), i16(sx2), i16(sy2), 0, i16(x2),
+                      i16(y2));
+}
+
 void UiLink::draw_dialogs(int layer_mask) { dialog_system.draw(u8(layer_mask)); }
 int UiLink::dialog_count() { return dialog_system.count(); }
 int UiLink::popup_detect() { return rt_popup_window[0].detect(); }

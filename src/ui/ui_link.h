@@ -13,6 +13,8 @@ class UiLink final : public UiSeam {
   void render_view2d() override;
   void clear_view2d_batch() override;
   void put_view2d_quad(i32 x1, i32 y1, i32 x2, i32 y2, u32 colour) override;
+  void put_view2d_texture(Texture* texture, i32 sx1, i32 sy1, i32 sx2, i32 sy2, i32 x1, i32 y1, i32 x2, i32 y2,
+                          u32 colour) override;
   void draw_dialogs(int layer_mask) override;
   int dialog_count() override;
   int popup_detect() override;

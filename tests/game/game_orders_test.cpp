@@ -16,9 +16,12 @@
 #include "game/table_fixture.h"
 #include "scene/particle_script_res.h"
 #include "game_fixture.h"
+#include "audio/sound_source.h"
 #include "lib/bmpset_source.h"
+#include "lib/movie_writer.h"
 #include "mesh/bone_tree.h"
 #include "platform/messages.h"
+#include "scene/video_stream.h"
 #include "support/recording_game_seams.h"
 #include "ui/bmp_res.h"
 #include "ui/dlg_sys.h"
@@ -654,6 +657,25 @@ TEST_F(OrdersTest, ReleasingFollowsItsOwnOrder) {
   EXPECT_FALSE(firm_res.codes_loaded() || tableware_res.loaded() || supplier_res.loaded());
   EXPECT_EQ(firm_res.count(), 0);
   EXPECT_FALSE(particle_emitter_res.is_loaded());
+}
+
+TEST_F(OrdersTest, ReleasingClosesAnOpenMovie) {
+  // A movie of sound alone needs no device; the sound itself goes nowhere.
+  kvtools::RawMovie movie;
+  movie.pictures.clear();
+  movie.tone_seconds = 0.2;
+  kvtools::write_raw_movie("CLIP.WMV", movie);
+  game.load_all_res();
+  SoundSource source;
+  SoundSource* slot = &source;
+  u8 saved = sys.movie_switch;
+  sys.movie_switch = 1;
+  video_stream.open("CLIP.WMV", &slot);
+  sys.movie_switch = saved;
+  ASSERT_TRUE(video_stream.is_open());
+  game.unload_all_res();
+  EXPECT_FALSE(video_stream.is_open());
+  EXPECT_EQ(video_stream.reader, nullptr);
 }
 
 TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {

@@ -2,7 +2,11 @@
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "scene/fog_state.h"
+#include "scene/light3d.h"
 #include "scene/mesh_scene_link.h"
+#include "scene/scene_sector.h"
+#include "scene/scene_link.h"
+#include "support/recording_seams.h"
 #include "scene_device.h"
 
 using namespace scenetest;
@@ -139,4 +143,60 @@ TEST_F(ViewTest, PlanesChooseTheirLevelOfDetailFromTheView) {
   EXPECT_EQ(p.select_lod(view), 2);
   view.layer_thresholds[0] = 1;
   EXPECT_TRUE(p.in_view_layers(view));
+}
+
+TEST_F(ViewTest, MeshLinkAsksTheViewsSceneAndTheSectors) {
+  MeshSceneLink& l = mesh_scene_link;
+  l.set_stencil_switch(&view, true);
+  EXPECT_TRUE(scene.stencil_enabled());
+  EXPECT_TRUE(l.stencil_marking(&view));
+  EXPECT_TRUE(l.stencil_switch(&view));
+  l.set_stencil_switch(&view, false);
+  EXPECT_FALSE(l.stencil_marking(&view));
+  EXPECT_FALSE(l.stencil_switch(nullptr));
+
+  // Suspending remembers which lights were on; resuming puts them back.
+  Light3D* on = scene.add_light();
+  Light3D* off = scene.add_light();
+  on->set_type(Light3D::kAmbient), off->set_type(Light3D::kAmbient);
+  on->switch_on();
+  l.suspend_lights(&view);
+  EXPECT_EQ(on->on_device, 0);
+  l.resume_lights(&view);
+  EXPECT_EQ(on->on_device, 1);
+  EXPECT_EQ(off->on_device, 0);
+  scene.remove_all_lights();
+
+  SceneSector* s = scene.add_sector();
+  EXPECT_EQ(l.sector_scene(s), &scene);
+  EXPECT_EQ(l.sector_scene(nullptr), nullptr);
+  EXPECT_FALSE(l.sector_dynamic_lights(s));
+  s->set_dynamic_lights(1);
+  EXPECT_TRUE(l.sector_dynamic_lights(s));
+  Light3D* own = s->add_light();
+  own->set_type(Light3D::kAmbient);
+  EXPECT_EQ(l.sector_light_count(s), 1);
+  EXPECT_EQ(l.sector_light(s, 0), own);
+  EXPECT_EQ(l.sector_light(s, 1), nullptr);
+  EXPECT_EQ(l.sector_light_count(nullptr), 0);
+  s->lights_on();
+  EXPECT_EQ(own->on_device, 1);
+  l.sector_lights_off(s);
+  EXPECT_EQ(own->on_device, 0);
+  Plane p(1, 0);
+  l.add_plane_to_sector(s, &p);
+  EXPECT_EQ(s->get_reflector(0), &p);
+  l.remove_plane_from_sector(s, &p);
+  EXPECT_FALSE(s->has_reflectors());
+  scene.remove_sector(s);
+}
+
+TEST(SceneLinkTest, EngineStartAndStopRunTheWorldScene) {
+  SeamSwap<SceneSeam> swap(scene_seam, install_scene_seam, scene_link);
+  scene_seam().init();
+  EXPECT_NE(world_scene.billboard_chain, nullptr);
+  world_scene.add_sector();
+  scene_seam().deinit();
+  EXPECT_EQ(world_scene.billboard_chain, nullptr);
+  EXPECT_EQ(world_scene.get_sector_count(), 0);
 }

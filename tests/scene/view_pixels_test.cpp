@@ -1,6 +1,10 @@
 // What the device makes of the view's fog and of a scene light, read back
 // from the headless back buffer.
 #include "light_fixture.h"
+#include "mesh/plane.h"
+#include "mesh/plane_vertex.h"
+#include "platform/math/mtk.h"
+#include "scene/billboard.h"
 #include "scene/light3d.h"
 #include "scene_device.h"
 
@@ -141,4 +145,69 @@ TEST_F(PixelTest, TheLightSystemsNightIsDarkerThanItsDay) {
   EXPECT_GT(channel(night, 0), 0);
   sys.clear(nullptr);
   sys3d.set_lighting(0);
+}
+
+TEST_F(PixelTest, CameraFacingBillboardCoversItsScreenRectangle) {
+  // A 40 x 20 billboard at the camera's target, seen from two directions:
+  // it faces the camera, so it covers the same upright rectangle around
+  // the centre of the frame each time.
+  Billboard b;
+  b.create(Vector3(30, -20, 10), 40, 20, nullptr, 0, 0xFFFFFFFFu, 0, 0, 0, 0, 0, Billboard::MaterialWords{});
+  sys3d.set_lighting(0);
+  view.enable_fog(0);
+  view.apply_fog(-1);
+  for (float h : {0.0f, 2.1f}) {
+    Camera3D c;
+    c.x = 30, c.y = -20, c.z = 10, c.h_dir = h, c.v_dir = h * 0.3f, c.dist = 120;
+    view.set_camera(&c);
+    view.update_matrices();
+    b.update_matrix(view);
+    const Matrix4& world = b.get_plane()->bones[0].world_matrix();
+    const auto* q = reinterpret_cast<const PlaneVertex4*>(b.get_plane()->get_vertex_data());
+    Vertex v[4];
+    i32 sx[4], sy[4];
+    for (int i = 0; i < 4; ++i) {
+      Vector3 w;
+      point_transform(w, q[i].position, world);
+      v[i] = Vertex{w.x, w.y, w.z, 0, 0, 0, 0xFFFFFFFFu};
+      float depth;
+      ASSERT_TRUE(view.project_point(w, &sx[i], &sy[i], &depth));
+    }
+    // Corner 0 top left, 1 bottom left, 2 top right, 3 bottom right.
+    EXPECT_NEAR(sx[0], sx[1], 1) << h;
+    EXPECT_NEAR(sx[2], sx[3], 1) << h;
+    EXPECT_NEAR(sy[0], sy[2], 1) << h;
+    EXPECT_NEAR(sy[1], sy[3], 1) << h;
+    EXPECT_LT(sx[0], 320);
+    EXPECT_GT(sx[2], 320);
+    EXPECT_LT(sy[0], 240);
+    EXPECT_GT(sy[1], 240);
+    EXPECT_NEAR(float(sx[2] - sx[0]) / float(sy[1] - sy[0]), 2.0f, 0.05f) << h;  // 40 by 20
+
+    sys3d.set_texture(0, nullptr);
+    sys3d.set_color_op(0, D3DTOP_SELECTARG2);
+    sys3d.set_color_arg2(0, D3DTA_DIFFUSE);
+    sys3d.set_color_op(1, D3DTOP_DISABLE);
+    sys3d.set_cull_mode(D3DCULL_NONE);
+    sys3d.set_alpha_blend_enable(0);
+    sys3d.set_alpha_test_enable(0);
+    sys3d.set_z_enable(0);
+    const Matrix4 identity = identity_matrix;
+    dev->SetTransform(D3DTS_WORLD, &identity);
+    dev->SetTransform(D3DTS_VIEW, &view.get_d3d_view_matrix());
+    dev->SetTransform(D3DTS_PROJECTION, &view.get_d3d_projection_matrix());
+    dev->SetViewport(&view.viewport);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    dev->SetVertexShader(nullptr);
+    dev->SetPixelShader(nullptr);
+    dev->SetFVF(kFvf);
+    EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
+    dev->EndScene();
+    EXPECT_EQ(back_buffer_rgb(320, 240), 0xFFFFFFu) << h;
+    EXPECT_EQ(back_buffer_rgb(sx[0] + 3, sy[0] + 3), 0xFFFFFFu) << h;
+    EXPECT_EQ(back_buffer_rgb(sx[3] - 3, sy[3] - 3), 0xFFFFFFu) << h;
+    EXPECT_EQ(back_buffer_rgb(sx[0] - 4, 240), 0u) << h;
+    EXPECT_EQ(back_buffer_rgb(320, sy[1] + 4), 0u) << h;
+  }
 }

@@ -46,6 +46,7 @@ class RecordingGameUnitSeam : public NullGameUnitSeam {
   using Base = NullGameUnitSeam;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(i16, search_unit, (const char* code), (code))
+  KV_GAME_SEAM_FN(const char*, chosen_clip_name, (const void* unit), (unit))
 };
 
 class RecordingGameTrafficSeam : public NullGameTrafficSeam {
@@ -89,6 +90,8 @@ class RecordingGameFirmSeam : public NullGameFirmSeam {
   KV_GAME_SEAM_FN(i16, search_item, (const char* name), (name))
   KV_GAME_SEAM_FN(i16, search_item_type, (const char* code), (code))
   KV_GAME_SEAM_FN(float, item_price, (i32 item), (item))
+  KV_GAME_SEAM_FN(ItemAnimFields, item_anim_fields, (i32 unit_kind, const void* owner), (unit_kind, owner))
+  KV_GAME_SEAM_FN(const char*, placed_item_clip, (const void* owner), (owner))
 };
 
 class RecordingGameStaffSeam : public NullGameStaffSeam {
@@ -99,6 +102,7 @@ class RecordingGameStaffSeam : public NullGameStaffSeam {
   KV_GAME_SEAM_FN(i16, search_unique_model, (const char* name, i32 model_class), (name, model_class))
   KV_GAME_SEAM_FN(i16, search_body_model, (const char* name, i32 model_class), (name, model_class))
   KV_GAME_SEAM_FN(i32, model_gender, (i32 model), (model))
+  KV_GAME_SEAM_FN(bool, user_file_present, (), ())
 };
 
 class RecordingGameViewSeam : public NullGameViewSeam {
@@ -108,6 +112,7 @@ class RecordingGameViewSeam : public NullGameViewSeam {
   KV_GAME_SEAM_FN(void, close_city_view_interfaces, (), ())
   KV_GAME_SEAM_FN(void, close_place_view_interfaces, (), ())
   KV_GAME_SEAM_FN(void, leave_city_view_again, (), ())
+  KV_GAME_SEAM_FN(bool, restaurant_viewed, (), ())
 };
 
 class RecordingGameScriptSeam : public NullGameScriptSeam {
@@ -120,6 +125,12 @@ class RecordingGameScriptSeam : public NullGameScriptSeam {
   KV_GAME_SEAM_FN(void, execute_script, (ScriptStatementCompile * root, int phase, Game& game), (root, phase, game))
   KV_GAME_SEAM_FN(void, release_script, (ScriptStatementCompile * root), (root))
   KV_GAME_SEAM_FN(void, finish_tutorial, (), ())
+  KV_GAME_SEAM_FN(i32, cust_anim_count, (), ())
+  KV_GAME_SEAM_FN(const u8*, get_cust_anim_script, (i32 n, u32& size), (n, size))
+  KV_GAME_SEAM_FN(void, load_campaign, (i32 n, const char* archive), (n, archive))
+  KV_GAME_SEAM_FN(void, unload_campaign, (i32 n), (n))
+  KV_GAME_SEAM_FN(i32, scenario_count, (i32 n), (n))
+  KV_GAME_SEAM_FN(const ScenarioDef*, scenario, (i32 n, i32 i), (n, i))
 };
 
 class RecordingGamePanelsSeam : public NullGamePanelsSeam {

@@ -33,6 +33,7 @@
 #include "scene/seams/flare_2d_seam.h"
 #include "scene/seams/light_scene_seam.h"
 #include "scene/seams/scene_clock_seam.h"
+#include "scene/seams/movie_sound_seam.h"
 #include "ui/seams/ui_sound_seam.h"
 #include "ui/seams/ui_unit_seam.h"
 #include "ui/seams/ui_view_seam.h"
@@ -100,6 +101,9 @@ class RecordingMeshSceneSeam : public NullMeshSceneSeam {
   KV_SEAM_FN(Scene*, sector_scene, (SceneSector * sector), (sector))
   KV_SEAM_FN(void, remove_actor_from_sector, (SceneSector * sector, Actor& actor), (sector, actor))
   KV_SEAM_FN(bool, sector_dynamic_lights, (SceneSector * sector), (sector))
+  KV_SEAM_FN(i32, sector_light_count, (SceneSector * sector), (sector))
+  KV_SEAM_FN(Light3D*, sector_light, (SceneSector * sector, i32 n), (sector, n))
+  KV_SEAM_FN(void, sector_lights_off, (SceneSector * sector), (sector))
   KV_SEAM_FN(void, add_plane_to_sector, (SceneSector * sector, Plane* plane), (sector, plane))
   KV_SEAM_FN(void, remove_plane_from_sector, (SceneSector * sector, Plane* plane), (sector, plane))
 };
@@ -376,6 +380,7 @@ class SilentUiSeam : public UiSeam {
   void render_view2d() override {}
   void clear_view2d_batch() override {}
   void put_view2d_quad(i32, i32, i32, i32, u32) override {}
+  void put_view2d_texture(Texture*, i32, i32, i32, i32, i32, i32, i32, i32, u32) override {}
   void draw_dialogs(int) override {}
   int dialog_count() override { return 0; }
   int popup_detect() override { return 0; }
@@ -395,6 +400,9 @@ class RecordingUiSeam : public SilentUiSeam {
   KV_SEAM_FN(void, render_view2d, (), ())
   KV_SEAM_FN(void, clear_view2d_batch, (), ())
   KV_SEAM_FN(void, put_view2d_quad, (i32 x1, i32 y1, i32 x2, i32 y2, u32 colour), (x1, y1, x2, y2, colour))
+  KV_SEAM_FN(void, put_view2d_texture,
+             (Texture * texture, i32 sx1, i32 sy1, i32 sx2, i32 sy2, i32 x1, i32 y1, i32 x2, i32 y2, u32 colour),
+             (texture, sx1, sy1, sx2, sy2, x1, y1, x2, y2, colour))
   KV_SEAM_FN(void, draw_dialogs, (int layer_mask), (layer_mask))
   KV_SEAM_FN(int, dialog_count, (), ())
   KV_SEAM_FN(int, popup_detect, (), ())
@@ -402,6 +410,21 @@ class RecordingUiSeam : public SilentUiSeam {
   KV_SEAM_FN(bool, text_box_focus, (), ())
   KV_SEAM_FN(void, init_font, (int index, const FontSpec& font), (index, font))
   KV_SEAM_FN(void, release_fonts, (), ())
+};
+
+// No sound device: no buffers, sources never play.
+class SilentMovieSoundSeam : public MovieSoundSeam {
+ public:
+  SoundBuffer* new_buffer() override { return nullptr; }
+  void set_data(SoundBuffer*, const void*, u32, u16, u32, u16) override {}
+  void set_auto_release(SoundBuffer*, u8) override {}
+  void queue(SoundSource*, SoundBuffer*) override {}
+  void unqueue(SoundSource*, i32) override {}
+  void play(SoundSource*) override {}
+  void stop(SoundSource*) override {}
+  void set_looping(SoundSource*, u8) override {}
+  i32 processed_count(SoundSource*) override { return 0; }
+  i32 state(SoundSource*) override { return 0; }
 };
 
 // No click is heard.

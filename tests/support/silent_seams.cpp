@@ -11,6 +11,8 @@ void install_silent_seams() {
   install_audio_seam(audio);
   static SilentUiSeam ui;
   install_ui_seam(ui);
+  static SilentMovieSoundSeam movie_sound;
+  install_movie_sound_seam(movie_sound);
   static SilentGameSeam game;
   install_game_seam(game);
   static SilentUiSoundSeam ui_sound;

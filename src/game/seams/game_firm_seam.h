@@ -5,6 +5,11 @@
 // hours of the player's restaurants.
 #include "game/seams/game_step_seam.h"
 
+struct ItemAnimFields {
+  i16 first = 0;
+  i16 second = 0;
+};
+
 // The player's restaurants as the skipping of closed hours sees them.
 struct PlayerHours {
   float earliest_open = 0;  // RESTATT EOPEN in minutes: where a business day starts
@@ -37,6 +42,12 @@ class GameFirmSeam : public GameStepSeam {
   virtual i16 search_item(const char* name) = 0;
   virtual i16 search_item_type(const char* code) = 0;
   virtual float item_price(i32 item) = 0;
+  // For the animation names of items: the first two 16-bit fields of the
+  // item record behind `owner` (the placed item of a unit of kind 1, the
+  // item a unit of kind 21 holds), and the clip name the placed item keeps
+  // for itself (null when none).
+  virtual ItemAnimFields item_anim_fields(i32 unit_kind, const void* owner) = 0;
+  virtual const char* placed_item_clip(const void* owner) = 0;
 };
 
 // Until the subsystem exists: no restaurant, so no hours are skipped.
@@ -56,6 +67,8 @@ class NullGameFirmSeam : public NullGameSteps<GameFirmSeam> {
   i16 search_item(const char*) override { return 0; }
   i16 search_item_type(const char*) override { return 0; }
   float item_price(i32) override { return 0; }
+  ItemAnimFields item_anim_fields(i32, const void*) override { return {}; }
+  const char* placed_item_clip(const void*) override { return nullptr; }
 };
 
 GameFirmSeam& game_firm_seam();

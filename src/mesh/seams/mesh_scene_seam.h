@@ -15,6 +15,7 @@
 
 class Actor;
 class DrawReorder;
+class Light3D;
 class Plane;
 class Scene;
 class SceneSector;
@@ -111,6 +112,11 @@ class MeshSceneSeam {
   // The sector's dynamic-lights switch: its actors choose their lights again
   // when they move.
   virtual bool sector_dynamic_lights(SceneSector* sector) = 0;
+  // The sector's own lights (0-based; null outside), and all of its usable
+  // ones switched off before an actor switches on its own choice.
+  virtual i32 sector_light_count(SceneSector* sector) = 0;
+  virtual Light3D* sector_light(SceneSector* sector, i32 n) = 0;
+  virtual void sector_lights_off(SceneSector* sector) = 0;
   virtual void add_plane_to_sector(SceneSector* sector, Plane* plane) = 0;
   virtual void remove_plane_from_sector(SceneSector* sector, Plane* plane) = 0;
   virtual void suspend_lights(View3D* view) = 0;
@@ -173,6 +179,9 @@ class NullMeshSceneSeam : public MeshSceneSeam {
   // Without sector lists the actor's own links are all there is to undo.
   void remove_actor_from_sector(SceneSector* sector, Actor& actor) override;
   bool sector_dynamic_lights(SceneSector*) override { return false; }
+  i32 sector_light_count(SceneSector*) override { return 0; }
+  Light3D* sector_light(SceneSector*, i32) override { return nullptr; }
+  void sector_lights_off(SceneSector*) override {}
   void add_plane_to_sector(SceneSector*, Plane*) override {}
   void remove_plane_from_sector(SceneSector*, Plane*) override {}
   void suspend_lights(View3D*) override {}

@@ -214,6 +214,17 @@ struct ID3DXInclude {
 HRESULT D3DXAssembleShader(const char* source, UINT length, const D3DXMACRO* defines, ID3DXInclude* include,
                            DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors);
 
+// ---- effects -----------------------------------------------------------------
+
+// A compiled effect. The layer has no effect compiler, so none is ever made.
+struct ID3DXEffect : IUnknown {};
+struct ID3DXEffectPool : IUnknown {};
+
+// Always fails with E_NOTIMPL and leaves *effect (and *errors) null.
+HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, const char* file, const D3DXMACRO* defines,
+                                  ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool, ID3DXEffect** effect,
+                                  ID3DXBuffer** errors);
+
 namespace plat::gfx {
 // A constant of the table written into assembled code.
 struct ShaderSymbol {

@@ -219,3 +219,10 @@ const char* DXGetErrorString9A(HRESULT hr) {
     if (n.hr == hr) return n.text;
   return nullptr;
 }
+
+HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9*, const char*, const D3DXMACRO*, ID3DXInclude*, DWORD,
+                                  ID3DXEffectPool*, ID3DXEffect** effect, ID3DXBuffer** errors) {
+  if (effect) *effect = nullptr;
+  if (errors) *errors = nullptr;
+  return E_NOTIMPL;
+}

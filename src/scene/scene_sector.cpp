@@ -1,0 +1,411 @@
+#include "scene/scene_sector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "gfx/transform_node.h"
+#include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "mesh/plane.h"
+#include "scene/light3d.h"
+#include "scene/scene.h"
+#include "scene/scene_portal.h"
+#include "scene/scene_render_state.h"
+#include "scene/view3d.h"
+
+// ---------------------------------------------------------------------------
+// What the drawing asks of an actor
+
+namespace {
+
+// The answers the actor record gives today: visible when shown, drawable and
+// its world sphere is not outside the view; drawn through its mesh; one
+// draw group; no batches.
+class PlainActorDrawing final : public SectorActorDrawing {
+ public:
+  bool test_visible(Actor& actor, View3D& view, i32) override {
+    if (!actor.shown || !is_drawable(actor)) return false;
+    BoundSphere s;
+    actor.get_bounding_sphere(s, 1);
+    return view.test_sphere_margin(s, 0) != View3D::kOutside;
+  }
+  void render(Actor& actor, View3D& view, i32 pass) override {
+    if (actor.plane) actor.plane->render(&view, pass, i32(actor.effect_id));
+  }
+  i32 draw_group(const Actor&) override { return 1; }
+  i32 sort_group(const Actor&) override { return 0; }
+  float camera_distance(const Actor& actor) override { return actor.view_depth; }
+  bool draws_alone(const Actor& actor) override { return actor.special_mode != 0; }
+  bool has_pass(const Actor& actor, i32 pass) override { return actor.plane && actor.plane->uses_pass(pass); }
+  bool batch_add(Actor&, View3D&, i32) override { return false; }
+  void batch_flush(ActorDef*, View3D&, i32) override {}
+  bool is_drawable(const Actor& actor) override { return actor.plane && actor.plane->is_renderable(); }
+};
+
+PlainActorDrawing plain_actor_drawing;
+SectorActorDrawing* installed_drawing = &plain_actor_drawing;
+
+}  // namespace
+
+SectorActorDrawing& sector_actor_drawing() { return *installed_drawing; }
+void install_sector_actor_drawing(SectorActorDrawing& drawing) { installed_drawing = &drawing; }
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+void SceneSector::deinit() {
+  remove_all_actors();
+  remove_all_lights();
+  lights.release();
+  delete main_plane;
+  main_plane = nullptr;
+  delete second_plane;
+  second_plane = nullptr;
+  delete_own_actor();
+  // A portal also sits in the list of the sector on its other side: it goes
+  // with this sector, so that no list keeps a portal into a deleted sector.
+  while (portals.size() > 0) remove_portal(portals.back());
+  portals.release();
+  clip_plane_count = 0;
+  reflectors.release();
+}
+
+void SceneSector::delete_own_actor() {
+  if (!own_actor) return;
+  // An actor that owns its definition releases it itself.
+  ActorDef* shared = own_actor->def_mode == Actor::kSharedDef ? own_actor->def : nullptr;
+  delete own_actor;
+  delete shared;
+  own_actor = nullptr;
+}
+
+void SceneSector::init(const float* bounds) {
+  deinit();
+  box.min = Vector3(bounds[0], bounds[1], bounds[2]);
+  box.max = Vector3(bounds[3], bounds[4], bounds[5]);
+  main_plane = second_plane = nullptr;
+  own_actor = nullptr;
+  unlit = 0;
+  enabled = 1;
+  dynamic_light_switch = 0;
+}
+
+void SceneSector::set_plane(Plane* plane, const float* new_sphere) {
+  if (plane == main_plane) return;
+  delete main_plane;
+  main_plane = plane;
+  if (new_sphere) std::memcpy(sphere, new_sphere, sizeof sphere);
+  if (plane) plane->set_sector(this);
+}
+
+void SceneSector::set_second_plane(Plane* plane) {
+  if (plane == second_plane) return;
+  delete second_plane;
+  second_plane = plane;
+  if (plane) plane->set_sector(this);
+}
+
+void SceneSector::set_own_actor(Actor* actor) {
+  if (actor == own_actor) return;
+  delete_own_actor();
+  own_actor = actor;
+}
+
+// ---------------------------------------------------------------------------
+// Actors
+
+void SceneSector::unlink(Actor* actor) {
+  Actor* newer = actor->next_in_sector;
+  Actor* older = actor->prev_in_sector;
+  if (older)
+    older->next_in_sector = newer;
+  else if (last_actor == actor)
+    last_actor = newer;
+  if (newer)
+    newer->prev_in_sector = older;
+  else if (first_actor == actor)
+    first_actor = older;
+  actor->next_in_sector = actor->prev_in_sector = nullptr;
+}
+
+void SceneSector::add_actor(Actor* actor) {
+  if (!actor) return;
+  if (actor->sector != this) {
+    if (actor->sector) actor->sector->unlink(actor);
+    actor->prev_in_sector = first_actor;
+    actor->next_in_sector = nullptr;
+    if (first_actor)
+      first_actor->next_in_sector = actor;
+    else
+      last_actor = actor;
+    first_actor = actor;
+  }
+  actor->set_sector(this);
+}
+
+void SceneSector::remove_actor(Actor* actor) {
+  if (!actor) return;
+  if (actor->sector) actor->sector->unlink(actor);
+  actor->set_sector(nullptr);
+}
+
+void SceneSector::remove_all_actors() {
+  Actor* a = first_actor;
+  while (a) {
+    Actor* older = a->prev_in_sector;
+    a->next_in_sector = a->prev_in_sector = nullptr;
+    a->set_sector(nullptr);
+    a = older;
+  }
+  first_actor = last_actor = nullptr;
+}
+
+i32 SceneSector::actor_count() const {
+  i32 n = 0;
+  for (Actor* a = last_actor; a; a = a->next_in_sector) ++n;
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// Own lights
+
+Light3D* SceneSector::add_light() {
+  auto* l = new Light3D;
+  lights.push_back(l);
+  return l;
+}
+
+void SceneSector::remove_light(Light3D* light) {
+  for (i32 i = 0; i < lights.size(); ++i)
+    if (lights[i] == light) {
+      lights.erase(i);
+      delete light;
+      return;
+    }
+}
+
+void SceneSector::remove_all_lights() {
+  for (i32 i = lights.size() - 1; i >= 0; --i) delete lights[i];
+  lights.clear();
+}
+
+void SceneSector::lights_on() {
+  for (Light3D* l : lights)
+    if (l->is_active()) l->switch_on();
+}
+
+void SceneSector::lights_off() {
+  for (i32 i = lights.size() - 1; i >= 0; --i)
+    if (lights[i]->is_active()) lights[i]->switch_off();
+}
+
+// ---------------------------------------------------------------------------
+// Portals and reflective meshes
+
+void SceneSector::add_portal(ScenePortal* portal) {
+  if (portal) portals.push_back(portal);
+}
+
+void SceneSector::remove_portal(ScenePortal* portal) {
+  bool listed = false;
+  for (i32 i = portals.size() - 1; i >= 0; --i)
+    if (portals[i] == portal) portals.erase(i), listed = true;
+  if (!listed) return;
+  for (SceneSector* other : {portal->front, portal->back})
+    if (other && other != this)
+      for (i32 i = other->portals.size() - 1; i >= 0; --i)
+        if (other->portals[i] == portal) other->portals.erase(i);
+  delete portal;
+}
+
+void SceneSector::add_reflector(Plane* plane) { reflectors.push_back(plane); }
+
+void SceneSector::remove_reflector(Plane* plane) {
+  for (i32 i = reflectors.size() - 1; i >= 0; --i) {
+    if (reflectors[i] != plane) continue;
+    reflectors[i] = reflectors.back();
+    reflectors.erase(reflectors.size() - 1);
+    return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Visibility and drawing
+
+void SceneSector::clear_group_counts() { std::memset(group_counts, 0, sizeof group_counts); }
+
+i32 SceneSector::actor_group(const Actor& actor) const {
+  return actor.def ? sector_actor_drawing().draw_group(actor) : 1;
+}
+
+bool SceneSector::plane_visible(View3D& view) {
+  if (!main_plane || !main_plane->is_renderable()) return false;
+  if (main_plane->owner_kind == 10 && !scene_render_state.kind10_planes) return false;
+  if (main_plane->owner_kind == 3 && !scene_render_state.kind3_planes) return false;
+  if (view.reflection_mode && !main_plane->in_view_layers(view)) return false;
+  if (scene_render_state.target_pass == 2 && !main_plane->flags2_bit0()) return false;
+  if (sphere[3] == 0) return true;
+  const BoundSphere s{Vector3(sphere[0], sphere[1], sphere[2]), sphere[3]};
+  return view.test_sphere_margin(s, 0) != View3D::kOutside && !view.sphere_occluded(s, 0);
+}
+
+i32 SceneSector::fade_alpha(float d) {
+  if (d < kFadeStart) return 255;
+  if (!(d <= kFadeEnd)) return -1;
+  return i32(255.0f - 255.0f * (d - kFadeStart) / (kFadeEnd - kFadeStart));
+}
+
+namespace {
+
+// Draws the plane plain or faded to the alpha; false when too far.
+bool apply_fade(Plane& p, i32 alpha) {
+  if (alpha < 0) return false;
+  if (alpha == 255) {
+    p.set_flag_bit4(false);
+    return true;
+  }
+  p.set_flag_bit4(true);
+  p.set_color(ColorRGBA(255, 255, 255, u8(alpha)));
+  for (i32 m = 0; m < p.material_count; ++m) p.materials[m].flags &= ~0xF00u;
+  return true;
+}
+
+}  // namespace
+
+void SceneSector::render_fading(View3D& view, i32 pass) {
+  Vector3 c;
+  box.center(c);
+  const float dx = view.eye.x - c.x, dy = view.eye.y - c.y;
+  const i32 alpha = fade_alpha(std::sqrt(dx * dx + dy * dy));
+  if (second_plane && apply_fade(*second_plane, alpha)) second_plane->render(&view, pass);
+  if (own_actor && sector_actor_drawing().is_drawable(*own_actor)) {
+    if (!own_actor->plane || apply_fade(*own_actor->plane, alpha))
+      sector_actor_drawing().render(*own_actor, view, pass);
+  }
+}
+
+namespace {
+
+// The definitions whose batches a pass opened, flushed at its end.
+struct OpenBatches {
+  HeapArray<ActorDef*> defs{8};
+  void note(ActorDef* def) {
+    for (ActorDef* d : defs)
+      if (d == def) return;
+    defs.push_back(def);
+  }
+  void flush_all(View3D& view, i32 pass) {
+    for (ActorDef* d : defs) sector_actor_drawing().batch_flush(d, view, pass);
+    defs.clear();
+  }
+};
+
+}  // namespace
+
+void SceneSector::render_actors_pass1(View3D& view, i32 pass, bool stamp) {
+  SectorActorDrawing& d = sector_actor_drawing();
+  i32 count = 0;
+  for (Actor* a = last_actor; a; a = a->next_in_sector) ++count;
+  Actor** list = scene->sort_scratch(count);
+  i32 n = 0;
+  for (Actor* a = last_actor; a; a = a->next_in_sector) {
+    if (d.test_visible(*a, view, pass))
+      list[n++] = a;
+    else if (stamp)
+      a->draw_order = 0;
+  }
+  if (view.sector_hook) {
+    view.sector_hook(pass, &view, list, n);
+  } else {
+    std::sort(list, list + n, [&d](Actor* a, Actor* b) {
+      const i32 ga = d.sort_group(*a), gb = d.sort_group(*b);
+      if (ga != gb) return ga < gb;
+      return d.camera_distance(*a) < d.camera_distance(*b);
+    });
+  }
+  OpenBatches batches;
+  for (i32 i = 0; i < n; ++i) {
+    Actor* a = list[i];
+    if (d.draws_alone(*a) || !d.batch_add(*a, view, pass))
+      d.render(*a, view, pass);
+    else
+      batches.note(a->def);
+    if (stamp) a->draw_order = scene->draw_sequence++;
+  }
+  batches.flush_all(view, pass);
+}
+
+void SceneSector::render_actors_pass2(View3D& view, i32 group, bool counting) {
+  SectorActorDrawing& d = sector_actor_drawing();
+  i32 count = 0;
+  for (Actor* a = last_actor; a; a = a->next_in_sector) ++count;
+  Actor** list = scene->sort_scratch(count);
+  i32 n = 0;
+  for (Actor* a = last_actor; a; a = a->next_in_sector) {
+    const i32 g = actor_group(*a);
+    // Only the three groups have counters; another group is drawn uncounted.
+    if (counting && g >= 1 && g <= kGroups) ++group_counts[g - 1];
+    if (g == group && d.test_visible(*a, view, 2)) list[n++] = a;
+  }
+  if (view.sector_hook) {
+    view.sector_hook(2, &view, list, n);
+  } else {
+    std::sort(list, list + n, [this, &d](Actor* a, Actor* b) {
+      const i32 ga = actor_group(*a), gb = actor_group(*b);
+      if (ga != gb) return ga < gb;
+      return d.camera_distance(*a) > d.camera_distance(*b);
+    });
+  }
+  ActorDef* open = nullptr;
+  bool any_open = false;
+  OpenBatches batches;
+  for (i32 i = 0; i < n; ++i) {
+    Actor* a = list[i];
+    if (!any_open || a->def != open) {
+      if (!d.has_pass(*a, 2)) continue;
+      if (any_open) d.batch_flush(open, view, 2);
+      any_open = false;
+      if (d.draws_alone(*a) || !d.batch_add(*a, view, 2)) {
+        d.render(*a, view, 2);
+      } else {
+        open = a->def, any_open = true;
+        batches.note(open);
+      }
+    } else if (d.draws_alone(*a) || !d.batch_add(*a, view, 2)) {
+      d.batch_flush(open, view, 2);
+      any_open = false;
+      d.render(*a, view, 2);
+    }
+    a->draw_order = scene->draw_sequence++;
+  }
+  batches.flush_all(view, 2);
+}
+
+void SceneSector::render(View3D& view, i32 pass, i32 group, u32 selector, bool counting) {
+  if (group == 0) {
+    if (pass == 1 && view.reorder) return;
+    if (selector) {
+      if (plane_visible(view)) main_plane->render_filtered(&view, pass, selector);
+    } else {
+      render_fading(view, pass);
+    }
+    return;
+  }
+  if (!scene) return;
+  if (pass == 1 && group == 1) render_actors_pass1(view, 1, true);
+  if (pass == 2) render_actors_pass2(view, group, counting);
+  if (pass == 3 && group == 1) render_actors_pass1(view, 3, false);
+}
+
+Light3D* SceneSector::find_main_light(View3D& view) { return choose_main_light(lights, view, world_scene.main_light); }
+
+void SceneSector::render_plain(View3D& view, i32 pass) {
+  if (pass == 1 && view.reorder) return;
+  lights_on();
+  if (plane_visible(view)) main_plane->render(&view, pass);
+  if (second_plane && second_plane->is_renderable()) second_plane->render(&view, pass);
+  if (own_actor && sector_actor_drawing().is_drawable(*own_actor))
+    sector_actor_drawing().render(*own_actor, view, pass);
+  lights_off();
+}
