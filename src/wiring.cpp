@@ -10,6 +10,7 @@
 #include "audio/ui_sound_link.h"
 #include "core/seam.h"
 #include "game/game_link.h"
+#include "game/ui_help_link.h"
 #include "game/scene_clock_link.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "scene/mesh_scene_link.h"
@@ -23,6 +24,7 @@ AudioLink audio_link;
 UiSoundLink ui_sound_link;
 UiLink ui_link;
 GameLink game_link;
+UiHelpLink ui_help_link;
 SceneClockLink scene_clock_link;
 FlareLink flare_link;
 }  // namespace
@@ -36,6 +38,7 @@ void install_seams() {
   install_movie_sound_seam(movie_sound_link);
   install_scene_seam(scene_link);
   install_game_seam(game_link);
+  install_ui_help_seam(ui_help_link);
   install_scene_clock_seam(scene_clock_link);
   install_flare_2d_seam(flare_link);
   SeamSlotBase::verify_all();

@@ -2,9 +2,11 @@
 
 #include "audio/sound_res.h"
 #include "game/animation_res.h"
+#include "game/demo_screen.h"
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "game/game_play_res.h"
+#include "game/help.h"
 
 const char* GameLink::gameplay_value(const char* section, const char* key) {
   return game_play_res.find_value(section, key);
@@ -23,12 +25,13 @@ void GameLink::deinit_ingame_data() { game.deinit_ingame_data(); }
 void GameLink::unload_all_res() { game.unload_all_res(); }
 void GameLink::deinit() { game.end(); }
 
-// The help texts and the menu scene belong to the game object's later
-// parts; until they exist there is nothing to load or build.
-void GameLink::load_help(const char*) {}
-void GameLink::release_help() {}
+void GameLink::load_help(const char* file_name) { help.load(file_name); }
+void GameLink::release_help() { help.release(); }
+bool GameLink::demo_screen_open() { return demo_screen.active != 0; }
+
+// The menu scene belongs to the game object's later parts; until it exists
+// there is nothing to build.
 void GameLink::prepare_menu_scene() {}
-bool GameLink::demo_screen_open() { return false; }
 
 void GameLink::advance_clock() { game_clock.advance(); }
 void GameLink::process_script() { game.process_script(); }

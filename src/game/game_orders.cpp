@@ -28,6 +28,7 @@
 #include "game/firm_name_res.h"
 #include "game/firm_res.h"
 #include "game/food_menu_bg_res.h"
+#include "game/demo_screen.h"
 #include "game/game.h"
 #include "game/game_play_const.h"
 #include "game/game_play_res.h"
@@ -118,6 +119,8 @@ BmpRes* set_of(const BmpOrderStep& s) {
       return &popup_win_res;
     case BmpStep::dialog_system_res:
       return &dialog_system_res;
+    case BmpStep::demo_screen_res:
+      return &demo_screen_res;
     case BmpStep::lens_flare_res:
       return &lens_flare_res;
     default:
@@ -255,6 +258,9 @@ void Game::run_load(ResStep step) {
     case ResStep::sound_man:
       sound_man.init();
       break;
+    case ResStep::demo_screen:
+      demo_screen.init();
+      break;
     case ResStep::path_finder:
       path_finder.init();
       break;
@@ -265,6 +271,9 @@ void Game::run_load(ResStep step) {
 
 void Game::run_release(ResStep step) {
   switch (step) {
+    case ResStep::demo_screen:
+      demo_screen.deinit();
+      break;
     case ResStep::path_finder:
       path_finder.deinit();
       break;

@@ -51,9 +51,9 @@ inline void parse_demo_constants(const std::string& first = "") {
 
 // RESOURCE\INTERFAC.SET with the given tables and, empty where not given,
 // the bitmap sets the game loads itself (the pop-up windows', the dialogue
-// box's and the lens flare's), whose tables must be there.
+// box's, the lens flare's and the demo screen's), whose tables must be there.
 inline void write_interface_package(std::vector<kvtools::SetTable> tables = {}) {
-  for (const char* set : {"POPUPWIN", "DLGSYS", "LFLARE"})
+  for (const char* set : {"POPUPWIN", "DLGSYS", "LFLARE", "DEMO"})
     if (std::none_of(tables.begin(), tables.end(), [&](const kvtools::SetTable& t) { return t.name == set; }))
       tables.push_back({set, kvtools::make_dbf(kvtools::make_bmpset_table({}))});
   kvtest::write_file("RESOURCE/INTERFAC.SET", kvtools::make_set("INTERFAC", "Interface", tables));

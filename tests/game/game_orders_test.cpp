@@ -9,6 +9,7 @@
 #include "app/seams/city_view_seam.h"
 #include "app/seams/panel_seam.h"
 #include "app/seams/place_view_seam.h"
+#include "game/demo_screen.h"
 #include "game/economy.h"
 #include "game/game_link.h"
 #include "game/game_steps.h"
@@ -679,9 +680,12 @@ TEST_F(OrdersTest, ReleasingClosesAnOpenMovie) {
 
 TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   const std::vector<kvtools::BmpSetRow> rows = {{"Button", "MAINMENU", 0, 0, 31, 15, 0, 32, 16}};
+  const std::vector<kvtools::BmpSetRow> demo_rows = {{"demoNx_u", "DEMO", 0, 0, 45, 23, 0, 46, 24},
+                                                     {"demoCl_u", "DEMO", 0, 24, 45, 47, 0, 46, 24}};
   gametest::write_interface_package({{"MAINMENU", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
                                      {"PROGRESS", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
-                                     {"LFLARE", kvtools::make_dbf(kvtools::make_bmpset_table(rows))}});
+                                     {"LFLARE", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
+                                     {"DEMO", kvtools::make_dbf(kvtools::make_bmpset_table(demo_rows))}});
   game_set.deinit();
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
@@ -697,9 +701,14 @@ TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   EXPECT_TRUE(dialog_system_res.is_loaded());
   // The lens flare's set lies with the 2D layer: the game loads it itself.
   EXPECT_EQ(lens_flare_res.size(), 1);
+  // So does the demo screen's, whose buttons are made from it.
+  EXPECT_EQ(demo_screen_res.size(), 2);
+  EXPECT_TRUE(demo_screen.next_button.created && demo_screen.quit_button.created);
   EXPECT_EQ(game_set.active_set(), game_set.find_set("STD"));  // the package that was active
   game.unload_all_res();
   EXPECT_FALSE(lens_flare_res.is_loaded());
+  EXPECT_FALSE(demo_screen_res.is_loaded());
+  EXPECT_FALSE(demo_screen.next_button.created || demo_screen.saved_camera);
   EXPECT_FALSE(menu.is_loaded());
   EXPECT_FALSE(progress.is_loaded());
   EXPECT_FALSE(popup_win_res.is_loaded());

@@ -139,6 +139,8 @@ class RecordingGamePanelsSeam : public NullGamePanelsSeam {
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, open_end_month_report, (), ())
   KV_GAME_SEAM_FN(void, show_win_lose, (int result, int mode), (result, mode))
+  KV_GAME_SEAM_FN(void, set_menu_bars_visible, (bool visible), (visible))
+  KV_GAME_SEAM_FN(void, show_main_menu, (), ())
 };
 
 class RecordingGameMinigameSeam : public NullGameMinigameSeam {

@@ -28,6 +28,7 @@
 #include "gfx/seams/gfx_scene_seam.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "mesh/seams/mesh_scene_seam.h"
+#include "ui/seams/ui_help_seam.h"
 #include "ui/seams/ui_options_seam.h"
 #include "scene/seams/flare_2d_seam.h"
 #include "scene/seams/light_scene_seam.h"
@@ -427,6 +428,12 @@ class SilentMovieSoundSeam : public MovieSoundSeam {
 };
 
 // No click is heard.
+class SilentUiHelpSeam : public UiHelpSeam {
+ public:
+  void set_help_code(i16, i16, i16, i16, const char*, i16, i16) override {}
+  void set_help_text(i16, i16, i16, i16, const char*, const char*, i16, i16) override {}
+};
+
 class SilentUiSoundSeam : public UiSoundSeam {
  public:
   void play_sound(const char*) override {}

@@ -17,6 +17,8 @@ void install_silent_seams() {
   install_game_seam(game);
   static SilentUiSoundSeam ui_sound;
   install_ui_sound_seam(ui_sound);
+  static SilentUiHelpSeam ui_help;
+  install_ui_help_seam(ui_help);
   static SilentSceneClockSeam scene_clock;
   install_scene_clock_seam(scene_clock);
   static SilentFlare2dSeam flare_2d;

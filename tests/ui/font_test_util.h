@@ -70,6 +70,7 @@ class RecordingHelp final : public UiHelpSeam {
 class FontSuite : public uitest::DeviceSuite {
  protected:
   void SetUp() override {
+    before_help_ = &ui_help_seam();
     DeviceSuite::SetUp();
     ASSERT_TRUE(view_2d.init());
     install_ui_help_seam(help);
@@ -77,7 +78,8 @@ class FontSuite : public uitest::DeviceSuite {
   }
   void TearDown() override {
     font.release();
-    install_ui_help_seam(null_help_);
+    // The stand-in outlives the suite, the recorder does not.
+    if (before_help_) install_ui_help_seam(*before_help_);
     view_2d.deinit();
     DeviceSuite::TearDown();
   }
@@ -106,7 +108,7 @@ class FontSuite : public uitest::DeviceSuite {
   RecordingHelp help;
 
  private:
-  NullUiHelpSeam null_help_;
+  UiHelpSeam* before_help_ = nullptr;
 };
 
 }  // namespace fonttest

@@ -7,6 +7,7 @@
 #include "lib/code_page_writer.h"
 #include "lib/content_build.h"
 #include "lib/dialog_text_writer.h"
+#include "lib/help_writer.h"
 #include "lib/translat_writer.h"
 #include "lib/txr_writer.h"
 
@@ -22,6 +23,15 @@ bool is_file_named(const fs::path& p, const char* name) {
 }  // namespace
 
 void register_text_rules() {
+  kvtools::register_rule({"help texts",
+                          [](const fs::path& p) {
+                            return fs::is_regular_file(p) && kvtools::ends_with_nocase(p.filename().string(), ".help");
+                          },
+                          [](const fs::path& src, const fs::path& out) {
+                            kvtools::write_binary_file(
+                                out / kvtools::name_without_suffix(src, ".help"),
+                                kvtools::write_help(kvtools::parse_help_source(kvtools::read_text_file(src))));
+                          }});
   kvtools::register_rule({"interface texts",
                           [](const fs::path& p) {
                             return fs::is_regular_file(p) && kvtools::ends_with_nocase(p.filename().string(), ".TXR");

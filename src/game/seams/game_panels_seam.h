@@ -11,6 +11,10 @@ class GamePanelsSeam : public GameStepSeam {
   virtual void open_end_month_report() = 0;
   // WinLosIn::show_result.
   virtual void show_win_lose(int result, int mode) = 0;
+  // The visible flags of the top and bottom menu bars.
+  virtual void set_menu_bars_visible(bool visible) = 0;
+  // MainMenu::load_bitmaps, then MainMenu::show.
+  virtual void show_main_menu() = 0;
 };
 
 // Until the panels exist.
@@ -18,6 +22,8 @@ class NullGamePanelsSeam : public NullGameSteps<GamePanelsSeam> {
  public:
   void open_end_month_report() override {}
   void show_win_lose(int, int) override {}
+  void set_menu_bars_visible(bool) override {}
+  void show_main_menu() override {}
 };
 
 GamePanelsSeam& game_panels_seam();

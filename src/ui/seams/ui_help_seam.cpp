@@ -2,4 +2,4 @@
 
 #include "core/seam.h"
 
-KV_SEAM(UiHelpSeam, ui_help_seam, install_ui_help_seam, NullUiHelpSeam)
+KV_REQUIRED_SEAM(UiHelpSeam, ui_help_seam, install_ui_help_seam)
