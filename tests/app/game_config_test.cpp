@@ -30,6 +30,7 @@ class GameConfigTest : public ::testing::Test {
     game_config_hooks = GameConfigHooks{};
     sys3d_hooks = Sys3DHooks{};
     display_option.set_defaults();
+    available_physical_memory = 0;  // the detail rules read it on load
   }
   void TearDown() override {
     save_folder[0] = 0;

@@ -13,6 +13,7 @@
 #include "app/game_config.h"
 #include "app/interface_texts.h"
 #include "app/mouse.h"
+#include "app/physical_memory.h"
 #include "app/program_entry.h"
 #include "app/save_folder.h"
 #include "gfx/sys3d.h"
@@ -73,6 +74,7 @@ class ProgramTest : public ShellTest {
     sys.quit = 0;
     sys.close_request = 0;
     config_file_missing = 0;
+    saved_memory_ = available_physical_memory;  // program entry samples it
     ASSERT_EQ(chdir(data_.c_str()), 0);
   }
   void TearDown() override {
@@ -80,6 +82,7 @@ class ProgramTest : public ShellTest {
     math_cpu_check = vertexf_check_cpu;
     plat::set_wait_hook({});
     plat::input_feed::reset();
+    available_physical_memory = saved_memory_;
     ASSERT_EQ(chdir(home_.c_str()), 0);
     ShellTest::TearDown();
   }
@@ -90,6 +93,7 @@ class ProgramTest : public ShellTest {
   }
 
   std::string home_, data_;
+  u32 saved_memory_ = 0;
 };
 
 TEST_F(ProgramTest, ASecondInstanceEndsAtOnce) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/dos_text.h"
@@ -33,6 +34,7 @@ TEST(DosText, ConvertsToTheWesternPage) {
 }
 
 TEST(Translator, WholeTextReplacements) {
+  std::filesystem::remove(kvtest::work_dir() + "/RESOURCE/TRANSLAT.RES");
   Translator t;
   t.init();  // no file
   EXPECT_EQ(t.loaded, 0);
@@ -64,4 +66,5 @@ TEST(Translator, WholeTextReplacements) {
   EXPECT_STREQ(t.translate("c"), "d");
   EXPECT_STREQ(t.translate("broken"), "broken");
   EXPECT_THROW(kvtools::write_translat_res({{"a|b", "c"}}), std::runtime_error);
+  std::filesystem::remove(kvtest::work_dir() + "/RESOURCE/TRANSLAT.RES");
 }

@@ -50,17 +50,17 @@ struct Stages {
   }
 };
 
-class BuilderTest : public gfxtest::GfxTest {
+class BuilderTest : public gfxtest::SharedGfxTest {
  protected:
   void SetUp() override {
-    GfxTest::SetUp();
+    SharedGfxTest::SetUp();
     write_demo_archives();
     VertexShaderBuilder::dot3_message_shown = false;
   }
   void TearDown() override {
     vertex_shader_scene_hooks = VertexShaderSceneHooks{};
     owner.deinit();  // gives back its device reference
-    GfxTest::TearDown();
+    SharedGfxTest::TearDown();
   }
 
   // The owner as a device of this vertex shader version and constant count

@@ -59,8 +59,8 @@ TEST_F(MessageTest, PostedMessagesReachTheProcedureInOrderAndQuitEndsTheLoop) {
 }
 
 TEST_F(MessageTest, WaitTimesOutThroughTheHookOrRunsCompletions) {
-  static u32 waited = 0;
-  plat::set_wait_hook([](u32 ms) { waited += ms; });
+  u32 waited = 0;
+  plat::set_wait_hook([&waited](u32 ms) { waited += ms; });
   EXPECT_EQ(plat::wait_for_input(2, true), plat::WAIT_TIMEOUT);
   EXPECT_EQ(waited, 2u);
 
