@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: all deps build test data run bench clean
+.PHONY: all deps build test data run bench sanitize clean
 
 all: build
 
@@ -21,5 +21,8 @@ run: data
 bench: deps
 	@./scripts/bench.sh
 
+sanitize: deps
+	@./scripts/sanitize.sh
+
 clean:
-	rm -rf build
+	rm -rf build build-bench build-asan build-tsan
