@@ -1,5 +1,7 @@
 // The graphics object's adapter, modes, capabilities and format checks, and
 // the lost-device reset.
+#include <SDL.h>
+
 #include "gfx_fixture.h"
 #include "platform/window.h"
 
@@ -176,4 +178,13 @@ TEST_F(GfxTest, RefusedDevicesSayWhyAndEveryContextIsCounted) {
   EXPECT_EQ(plat::gfx_contexts_made(), before + 1);
   EXPECT_EQ(first->Release(), 0u);
   plat::destroy_window(w);
+}
+
+TEST(GlLibrary, StaysLoadedAfterTheLastWindow) {
+  plat::Window* w = plat::create_window("gl", 16, 16, false);
+  if (!w) GTEST_SKIP() << "no display";
+  plat::destroy_window(w);
+  // Loaded anew for every window, the software driver leaks and after about
+  // a thousand loads refuses contexts.
+  EXPECT_NE(SDL_GL_GetProcAddress("glGetString"), nullptr) << SDL_GetError();
 }

@@ -146,8 +146,7 @@ class GfxTest : public ::testing::Test {
 
 // One device for all tests of a suite, reset before each test (a reset
 // gives every state its default), for tests that use a device without
-// testing its creation, loss or end. The driver allows only about a
-// thousand devices in one process.
+// testing its creation, loss or end: a device takes long to make.
 class SharedGfxTest : public GfxTest {
  protected:
   static void SetUpTestSuite() { open_device(shared_d3d, shared_dev, shared_params); }

@@ -4,41 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "core/err.h"
-#include "platform/gfx/d3d9.h"
 #include "platform/message_box.h"
 
 namespace kvtest {
 void set_work_dir(const std::string& dir);
 }
-
-namespace {
-
-// The GL driver refuses new contexts after about 1,020 in one process, so a
-// program whose tests each make a device fails when its tests are repeated.
-// Suites share a device where a test does not need a fresh one.
-class ContextBudget : public ::testing::Environment {
- public:
-  static constexpr u32 kPerRun = 250;
-  void TearDown() override {
-    // Set up once for all repeats unless the environments are made anew.
-    const int runs = GTEST_FLAG_GET(recreate_environments_when_repeating) ? 1 : GTEST_FLAG_GET(repeat);
-    const u32 made = plat::gfx_contexts_made() - first_;
-    first_ = plat::gfx_contexts_made();
-    EXPECT_LE(made, kPerRun * u32(std::max(runs, 1))) << "a run of these tests made " << made / u32(std::max(runs, 1))
-                                                      << " GL contexts; share a device across the tests of a suite";
-  }
-
- private:
-  u32 first_ = 0;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -58,7 +33,6 @@ int main(int argc, char** argv) {
   plat::set_message_box_responder([](const plat::MessageBoxCall& call) { return plat::default_answer(call.style); });
 
   ::testing::InitGoogleTest(&argc, argv);
-  ::testing::AddGlobalTestEnvironment(new ContextBudget);
   int result = RUN_ALL_TESTS();
 
   if (chdir("/") == 0) {

@@ -249,8 +249,7 @@ struct GfxStats {
   u64 buffer_uploads = 0;
 };
 GfxStats gfx_stats(IDirect3DDevice9* device);
-// GL contexts this process has made. The driver refuses new ones after about
-// a thousand windows drawn through in one process, so test programs watch it.
+// GL contexts this process has made (a refused one names the count).
 u32 gfx_contexts_made();
 // Why the last device creation failed below the interface (the driver's own
 // words), or empty after one that succeeded.
