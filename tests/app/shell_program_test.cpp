@@ -138,7 +138,8 @@ TEST_F(ProgramTest, AFaultInTheGameGoesToTheCrashReporterAndEndsWithZero) {
   shell_hooks.crash_report = [](const plat::ExceptionInfo& info, int write_file, int second) {
     std::fprintf(stderr, "reported %08X %d %d\n", info.exception_code, write_file, second);
   };
-  math_cpu_check = [] {
+  // A real fault: the undefined-behaviour sanitizer would stop the process first.
+  math_cpu_check = []() __attribute__((no_sanitize("undefined"))) {
     volatile int* nowhere = nullptr;
     return *nowhere;
   };
