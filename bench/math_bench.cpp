@@ -28,60 +28,67 @@ void multiply_plain(D3DMATRIX& out, const D3DMATRIX& a, const D3DMATRIX& b) {
 
 }  // namespace
 
-static void BM_MatrixMultiply(benchmark::State& state) {
+// Two placement matrices, as a node's local and its parent's world.
+struct Factors {
+  Factors() {
+    matrix_rotation_zyx(a, 0.3f, 0.2f, 0.1f);
+    matrix_rotation_zyx(b, -0.5f, 0.4f, 0.7f);
+    matrix_set_translation(b, Vector3(1, 2, 3));
+  }
   Matrix4 a, b, out;
-  matrix_rotation_zyx(a, 0.3f, 0.2f, 0.1f);
-  matrix_rotation_zyx(b, -0.5f, 0.4f, 0.7f);
-  matrix_set_translation(b, Vector3(1, 2, 3));
+};
+
+static void BM_MatrixMultiply(benchmark::State& state) {
+  Factors f;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(matrix_multiply(out, a, b));
+    benchmark::DoNotOptimize(matrix_multiply(f.out, f.a, f.b));
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_MatrixMultiply);
 
 static void BM_MatrixMultiplyPlain(benchmark::State& state) {
-  Matrix4 a, b, out;
-  matrix_rotation_zyx(a, 0.3f, 0.2f, 0.1f);
-  matrix_rotation_zyx(b, -0.5f, 0.4f, 0.7f);
-  matrix_set_translation(b, Vector3(1, 2, 3));
+  Factors f;
   for (auto _ : state) {
-    multiply_plain(out, a, b);
-    benchmark::DoNotOptimize(out);
+    multiply_plain(f.out, f.a, f.b);
+    benchmark::DoNotOptimize(f.out);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_MatrixMultiplyPlain);
 
-static void BM_PointTransform100k(benchmark::State& state) {
-  const int n = 100000;
-  std::vector<D3DVECTOR> in(n), out(n);
-  for (int i = 0; i < n; ++i) in[i] = D3DVECTOR{float(i % 97), float(i % 89), float(i % 83)};
+// 100,000 points and a placement matrix.
+struct Points {
+  static constexpr int kCount = 100000;
+  Points() : in(kCount) {
+    for (int i = 0; i < kCount; ++i) in[i] = D3DVECTOR{float(i % 97), float(i % 89), float(i % 83)};
+    matrix_rotation_zyx(m, 0.3f, 0.2f, 0.1f);
+    matrix_set_translation(m, Vector3(10, 20, 30));
+  }
+  std::vector<D3DVECTOR> in;
   Matrix4 m;
-  matrix_rotation_zyx(m, 0.3f, 0.2f, 0.1f);
-  matrix_set_translation(m, Vector3(10, 20, 30));
+};
+
+static void BM_PointTransform100k(benchmark::State& state) {
+  Points p;
+  std::vector<D3DVECTOR> out(Points::kCount);
   for (auto _ : state) {
-    for (int i = 0; i < n; ++i) point_transform(out[i], in[i], m);
+    for (int i = 0; i < Points::kCount; ++i) point_transform(out[i], p.in[i], p.m);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * n);
+  state.SetItemsProcessed(state.iterations() * Points::kCount);
 }
 BENCHMARK(BM_PointTransform100k);
 
 // The general transform of a point: the full row vector and the divide by w.
 static void BM_PointTransform100kPlain(benchmark::State& state) {
-  const int n = 100000;
-  std::vector<D3DXVECTOR3> out(n);
-  std::vector<D3DVECTOR> in(n);
-  for (int i = 0; i < n; ++i) in[i] = D3DVECTOR{float(i % 97), float(i % 89), float(i % 83)};
-  Matrix4 m;
-  matrix_rotation_zyx(m, 0.3f, 0.2f, 0.1f);
-  matrix_set_translation(m, Vector3(10, 20, 30));
+  Points p;
+  std::vector<D3DXVECTOR3> out(Points::kCount);
   for (auto _ : state) {
-    for (int i = 0; i < n; ++i) D3DXVec3TransformCoord(&out[i], &in[i], &m);
+    for (int i = 0; i < Points::kCount; ++i) D3DXVec3TransformCoord(&out[i], &p.in[i], &p.m);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * n);
+  state.SetItemsProcessed(state.iterations() * Points::kCount);
 }
 BENCHMARK(BM_PointTransform100kPlain);
 

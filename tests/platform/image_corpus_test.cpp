@@ -23,17 +23,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A suite file of the corpus as the readers took it.
+struct Loaded {
+  fs::path path;
+  std::string name;  // after the suite's prefix, without extension
+  bool ok = false;
+  Image img;
+  std::string err;
+};
+
 // The suite files of one folder of the corpus whose names start with
-// `prefix`, in name order, each with the part of its name after the prefix.
-std::vector<std::pair<fs::path, std::string>> suite_files(const std::string& folder, const std::string& prefix) {
-  std::vector<std::pair<fs::path, std::string>> out;
+// `prefix`, in name order, each through the image readers.
+std::vector<Loaded> load_suite(const std::string& folder, const std::string& prefix) {
+  std::vector<Loaded> out;
   const std::string corpus = kvtest::corpus_dir();
   if (corpus.empty() || !fs::is_directory(corpus + "/" + folder)) return out;
   for (const fs::directory_entry& e : fs::directory_iterator(corpus + "/" + folder)) {
-    const std::string name = e.path().filename().string();
-    if (name.rfind(prefix, 0) == 0) out.emplace_back(e.path(), e.path().stem().string().substr(prefix.size()));
+    if (e.path().filename().string().rfind(prefix, 0) != 0) continue;
+    Loaded l;
+    l.path = e.path();
+    l.name = e.path().stem().string().substr(prefix.size());
+    const std::vector<u8> bytes = kvtest::read_file(l.path.string());
+    l.ok = plat::image::load_image(bytes.data(), bytes.size(), l.img, l.err);
+    out.push_back(std::move(l));
   }
-  std::sort(out.begin(), out.end());
+  std::sort(out.begin(), out.end(), [](const Loaded& a, const Loaded& b) { return a.name < b.name; });
   return out;
 }
 
@@ -42,11 +56,6 @@ using Rgba = std::array<u8, 4>;
 Rgba pixel(const Image& img, u32 x, u32 y) {
   const u8* p = img.data[0].data() + (size_t(y) * img.width + x) * 4;
   return {p[2], p[1], p[0], p[3]};
-}
-
-bool load(const fs::path& path, Image& img, std::string& err) {
-  const std::vector<u8> bytes = kvtest::read_file(path.string());
-  return plat::image::load_image(bytes.data(), bytes.size(), img, err);
 }
 
 // Every cut of the file decodes or is refused with a message.
@@ -122,14 +131,11 @@ void expect_samples(const Image& img, const std::vector<Sample>& samples) {
 }  // namespace
 
 TEST(ImageCorpus, BmpSuite) {
-  const auto files = suite_files("bmp", "bmpsuite_");
+  const std::vector<Loaded> files = load_suite("bmp", "bmpsuite_");
   if (files.empty()) GTEST_SKIP() << "no BMP suite in the corpus";
   std::map<std::string, Image> decoded;
-  for (const auto& [path, name] : files) {
+  for (const auto& [path, name, ok, img, err] : files) {
     SCOPED_TRACE(name);
-    Image img;
-    std::string err;
-    const bool ok = load(path, img, err);
     const char kind = name[0];  // g: good, q: questionable, b: bad
     if (kind == 'b') {
       EXPECT_FALSE(ok);
@@ -171,14 +177,11 @@ TEST(ImageCorpus, BmpSuite) {
 }
 
 TEST(ImageCorpus, PngSuite) {
-  const auto files = suite_files("png", "pngsuite_");
+  const std::vector<Loaded> files = load_suite("png", "pngsuite_");
   if (files.empty()) GTEST_SKIP() << "no PNG suite in the corpus";
   std::map<std::string, Image> decoded;
-  for (const auto& [path, name] : files) {
+  for (const auto& [path, name, ok, img, err] : files) {
     SCOPED_TRACE(name);
-    Image img;
-    std::string err;
-    const bool ok = load(path, img, err);
     if (name[0] == 'x') {  // the suite's corrupted files
       EXPECT_FALSE(ok);
       EXPECT_FALSE(err.empty());
