@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need.
 # Idempotent: does nothing when every package is already present.
+# With --fuzz it also installs what `make fuzz` needs (clang, libFuzzer and
+# the sanitizer runtimes, the symbolizer).
 set -euo pipefail
 
 packages=(
@@ -9,10 +11,13 @@ packages=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev
   libmojoshader-dev
   zlib1g-dev libpng-dev libjpeg-dev liblzo2-dev
-  libopenal-dev libalut-dev
+  libopenal-dev libalut-dev libfluidsynth-dev timgm6mb-soundfont
   fonts-dejavu-core fonts-liberation libfreetype-dev
   clang-format
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

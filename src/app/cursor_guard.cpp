@@ -1,30 +1,14 @@
 #include "app/cursor_guard.h"
 
-#include "app/mouse.h"
-
 #include <optional>
 
 #include "app/mouse_cursor.h"
+#include "app/seams/input_seam.h"
 #include "app/vga_buf.h"
 #include "core/err.h"
 #include "gfx/sys3d.h"
 #include "platform/system_cursor.h"
 #include "platform/window.h"
-
-// The input object by default; tests put their own recorders in.
-constinit CursorGuardHooks cursor_guard_hooks{
-    [](i32* x, i32* y) {
-      *x = mouse.x;
-      *y = mouse.y;
-    },
-    [](i32 x, i32 y) {
-      mouse.x = x;
-      mouse.y = y;
-    },
-    [] { mouse.hide_cursor(); },
-    [] { mouse.show_cursor(); },
-    [] { return mouse.next_event(); },
-};
 
 namespace {
 
@@ -52,32 +36,26 @@ bool back_buffer_in_use() { return sys3d.level >= Sys3D::kDevice && back_buffer.
 void CursorGuard::install() { MsgBox::set_guard_hooks(enter_box, leave_box); }
 
 void CursorGuard::enter() {
-  const CursorGuardHooks& h = cursor_guard_hooks;
-  if (h.get_mouse_position) {
-    i32 x = 0, y = 0;
-    h.get_mouse_position(&x, &y);
-    plat::set_cursor_pos(x, y);
-  }
+  InputSeam& input = input_seam();
+  i32 x = 0, y = 0;
+  input.pointer_position(&x, &y);
+  plat::set_cursor_pos(x, y);
   was_hidden = mouse_cursor.hidden;
-  if (!was_hidden && h.hide_cursor) h.hide_cursor();
+  if (!was_hidden) input.hide_cursor();
   if (sys3d.level >= Sys3D::kReady) sys3d.flip_to_primary();
   if (back_buffer_in_use()) back_buffer.push_unlock();
   plat::show_cursor(true);
 }
 
 void CursorGuard::leave() {
-  const CursorGuardHooks& h = cursor_guard_hooks;
-  if (h.set_mouse_position) {
-    int x = 0, y = 0;
-    plat::get_cursor_pos(&x, &y);
-    h.set_mouse_position(x, y);
-  }
+  InputSeam& input = input_seam();
+  int x = 0, y = 0;
+  plat::get_cursor_pos(&x, &y);
+  input.set_pointer_position(x, y);
   plat::show_cursor(false);
   if (sys3d.level >= Sys3D::kReady) sys3d.restore_flip_position();
   if (back_buffer_in_use()) back_buffer.pop_unlock();
-  if (!was_hidden && h.show_cursor) h.show_cursor();
-  if (h.next_event) {
-    h.next_event();
-    h.next_event();
-  }
+  if (!was_hidden) input.show_cursor();
+  input.next_event();
+  input.next_event();
 }

@@ -6,21 +6,8 @@
 // leave it takes the pointer position back from the system cursor and undoes
 // the rest, then drops up to two input events made while the box was up.
 //
-// The input object is reached through `cursor_guard_hooks`; a missing entry
-// leaves its step out.
+// The input object is reached through input_seam().
 #include "platform/types.h"
-
-struct CursorGuardHooks {
-  // The input object's pointer position (read on entry as desktop
-  // coordinates, written on leave).
-  void (*get_mouse_position)(i32* x, i32* y);
-  void (*set_mouse_position)(i32 x, i32 y);
-  // Mouse::hide_cursor, Mouse::show_cursor and Mouse::next_event.
-  void (*hide_cursor)();
-  void (*show_cursor)();
-  int (*next_event)();
-};
-extern CursorGuardHooks cursor_guard_hooks;
 
 class CursorGuard {
  public:

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell_hooks.h"
+#include "app/seams/dev_tools_seam.h"
 #include "core/err.h"
 #include "core/file.h"
 #include "core/file_finder.h"
@@ -35,13 +35,11 @@ void create_log(File& log, const char* name) {
 void log_text(File& log, const std::string& text) { log.write(text.data(), u32(text.size())); }
 
 const char* script_text_of(const char* file_name) {
-  const char* text = shell_hooks.script_text ? shell_hooks.script_text(file_name) : nullptr;
+  const char* text = dev_tools_seam().script_text(file_name);
   return text ? text : "";
 }
 
-bool compile(const char* text, void* texts, File* log) {
-  return shell_hooks.compile_script && shell_hooks.compile_script(text, texts, log);
-}
+bool compile(const char* text, void* texts, File* log) { return dev_tools_seam().compile_script(text, texts, log); }
 
 void script_mode() {
   if (!script_folders(true)) return;
@@ -55,8 +53,8 @@ void script_mode() {
   File out;
   out.create(temp.c_str());
   out.close();
-  if (shell_hooks.script_res_init) shell_hooks.script_res_init();
-  if (shell_hooks.script_res_release) shell_hooks.script_res_release();
+  dev_tools_seam().init_script_res();
+  dev_tools_seam().release_script_res();
   log.close();
   err.message("Extraction Completed~!");
 }
@@ -65,13 +63,13 @@ void script_diff_mode() {
   if (!script_folders(true)) return;
   auto load = [](const char* name) -> void* {
     std::string path = std::string(kExtractedFolder) + name;
-    return shell_hooks.dialog_text_load ? shell_hooks.dialog_text_load(path.c_str()) : nullptr;
+    return dev_tools_seam().load_dialog_texts(path.c_str());
   };
   void* first = load("extracted_script_1.res");
   void* second = load("extracted_script_2.res");
   bool both = first && second;
   for (void* texts : {first, second})
-    if (texts && shell_hooks.dialog_text_unload) shell_hooks.dialog_text_unload(texts);
+    if (texts) dev_tools_seam().unload_dialog_texts(texts);
   if (both) err.message("Extraction Completed~!");
 }
 
@@ -82,13 +80,13 @@ void check_localize_mode() {
   File log;
   create_log(log, "localized script.log");
   std::string table = std::string(kExtractedFolder) + "extracted_script.res";
-  void* texts = shell_hooks.dialog_text_load ? shell_hooks.dialog_text_load(table.c_str()) : nullptr;
+  void* texts = dev_tools_seam().load_dialog_texts(table.c_str());
   for (i32 i = files.size(); i >= 1; --i) {
     const char* name = files[i]->name;
     if (!compile(script_text_of(name), texts, &log))
       log_text(log, std::string(name) + "\t\t: Complie Script Error\r\n");
   }
-  if (texts && shell_hooks.dialog_text_unload) shell_hooks.dialog_text_unload(texts);
+  if (texts) dev_tools_seam().unload_dialog_texts(texts);
   log.close();
   err.message("Checking Completed~!");
 }
@@ -109,9 +107,9 @@ int run_dev_tool(int argc, char** argv) {
   if (argc < 2 || !argv[1]) return 1;
   const char* word = argv[1];
   if (plat::names_equal_nocase(word, "INTRO")) {
-    if (shell_hooks.convert_intro) shell_hooks.convert_intro(argc - 2, argv + 2);
+    dev_tools_seam().convert_intro(argc - 2, argv + 2);
   } else if (plat::names_equal_nocase(word, "OPINION")) {
-    if (shell_hooks.opinion_compile) shell_hooks.opinion_compile(argc, argv);
+    dev_tools_seam().compile_opinions(argc, argv);
   } else if (plat::names_equal_nocase(word, "SCRIPT")) {
     script_mode();
   } else if (plat::names_equal_nocase(word, "SCRIPT_DIFF")) {

@@ -3,7 +3,7 @@
 // the first word of the command line (compared without regard to case):
 // INTRO, OPINION, SCRIPT, SCRIPT_DIFF, CHECKLOCALIZE, TESTSCRIPT. The
 // tools' bodies belong to their subsystems and are reached through
-// shell_hooks; this file keeps the command line, the folders, the log
+// dev_tools_seam(); this file keeps the command line, the folders, the log
 // files, the messages and the order of each mode.
 
 // 1 when no mode was selected (the game starts), 0 when a mode ran or

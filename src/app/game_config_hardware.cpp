@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/game_config.h"
-#include "app/physical_memory.h"
+#include "app/hardware_rating.h"
+#include "core/physical_memory.h"
 #include "core/misc.h"
 #include "gfx/sys3d.h"
 
@@ -146,14 +146,4 @@ void GameConfig::rate_hardware(const HardwareFacts& facts) {
   u32 textures = facts.max_simultaneous_textures;
   stage_capability = textures <= 2 ? 1 : textures == 3 ? 2 : 3;
   ++detect_count;
-}
-
-void GameConfig::detail_from_memory() {
-  u32 memory = available_physical_memory;
-  model_detail = memory <= 256 * kMiB ? 2 : memory <= 384 * kMiB ? 1 : 0;
-}
-
-void GameConfig::texture_detail_from_memory() {
-  u32 memory = available_physical_memory;
-  texture_detail = memory <= 300 * kMiB ? 0 : memory <= 512 * kMiB ? 1 : 2;
 }

@@ -6,7 +6,15 @@
 #include "app/key_translate.h"
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
-#include "app/shell_hooks.h"
+#include "app/seams/audio_seam.h"
+#include "app/seams/city_view_seam.h"
+#include "app/seams/game_seam.h"
+#include "app/seams/panel_seam.h"
+#include "app/seams/place_view_seam.h"
+#include "app/seams/save_seam.h"
+#include "app/seams/scene_seam.h"
+#include "app/seams/script_seam.h"
+#include "app/seams/ui_seam.h"
 #include "app/sys.h"
 #include "app/vga_buf.h"
 #include "core/err.h"
@@ -29,11 +37,6 @@ constexpr const char* kCaptureInterface = "capture_interface.sys";
 constexpr const char* kScreenshotSaved = "Aktueller Bildschirminhalt wurde gespeichert in Datei ";
 constexpr i32 kQuickSaveText = 13;  // of T_ZT.TXR
 
-void call(void (*hook)()) {
-  if (hook) hook();
-}
-bool ask(bool (*hook)()) { return hook && hook(); }
-
 void invert(u8& b) { b = b == 0 ? 1 : 0; }
 
 bool key_is(u16 wanted, u32 flags) {
@@ -41,27 +44,27 @@ bool key_is(u16 wanted, u32 flags) {
 }
 
 const char* saves_error() {
-  const char* text = shell_hooks.saves_error_text ? shell_hooks.saves_error_text() : nullptr;
+  const char* text = save_seam().error_text();
   return text ? text : "";
 }
 
 }  // namespace
 
 void Sys::process_keys() {
-  ContestWalk* walk = shell_hooks.contest_walk ? shell_hooks.contest_walk() : nullptr;
+  ContestWalk* walk = city_view_seam().contest_walk();
   if (walk && walk->arrival && mouse_cursor.shape == 8) mouse_cursor.set_cursor(1);
 
   mouse.next_event();
 
   bool left_click = mouse.mouse_event && mouse.event_kind == input_kind::kLeftDown;
-  if (ask(shell_hooks.video_open) && (left_click || mouse.key_char == kEscape) && !ask(shell_hooks.fade_fading_in) &&
-      !ask(shell_hooks.fade_fading_out)) {
+  if (scene_seam().video_open() && (left_click || mouse.key_char == kEscape) && !panel_seam().fading_in() &&
+      !panel_seam().fading_out()) {
     video_skip = 1;
     mouse.show_cursor();
   }
 
-  if (shell_hooks.popup_detect && shell_hooks.popup_detect()) return;
-  if (ask(shell_hooks.popup_is_open)) return;
+  if (ui_seam().popup_detect()) return;
+  if (ui_seam().popup_open()) return;
 
   if (key_is(13, kAltFlags)) {
     video_config.windowed = video_config.windowed == 0 ? 1 : 0;
@@ -77,97 +80,99 @@ void Sys::process_keys() {
   if (key_is('4', kCtrlFlags))
     for (int k = 28; k <= 37; ++k) invert(kind_visible[k]);
   for (int n = 1; n <= 3; ++n)
-    if (key_is(u16('4' + n), kCtrlFlags) && shell_hooks.toggle_display_switch) shell_hooks.toggle_display_switch(n);
+    if (key_is(u16('4' + n), kCtrlFlags)) scene_seam().toggle_display_switch(n);
 
-  if (view_mode == 3) call(shell_hooks.city_view_detect);
-  if (view_mode == 4) call(shell_hooks.place_view_detect);
+  if (view_mode == 3) city_view_seam().detect();
+  if (view_mode == 4) place_view_seam().detect();
 
-  if (ask(shell_hooks.tutorial_running) || ask(shell_hooks.text_box_focus)) return;
+  if (script_seam().tutorial_running() || ui_seam().text_box_focus()) return;
 
   if (mouse.key_char == kF11 && !(mouse.event_modifiers & key_mod::kShift)) invert(dev_city_switch);
   if (key_is('L', kCtrlFlags) && quick_load_allowed()) quick_load();
   if (key_is('S', kCtrlFlags) && quick_save_allowed()) quick_save();
   if (key_is('f', key_flags::kShift | key_flags::kAlt)) {
     ContestCheat contest{};
-    if (shell_hooks.place_contest && shell_hooks.place_contest(contest) && contest.state == 3 && !contest.no_cheat &&
-        contest.score_bonus)
+    if (place_view_seam().contest(contest) && contest.state == 3 && !contest.no_cheat && contest.score_bonus)
       *contest.score_bonus = i16(*contest.score_bonus + 10);
   }
 }
 
 bool Sys::quick_load_allowed() {
-  return !ask(shell_hooks.select_campaign_visible) && !ask(shell_hooks.sandbox_visible) &&
-         !ask(shell_hooks.credits_visible) && !ask(shell_hooks.demo_screen_open) &&
-         !ask(shell_hooks.game_suppress_switch) && !ask(shell_hooks.end_of_month_visible) &&
-         !ask(shell_hooks.place_view_intro);
+  PanelSeam& panels = panel_seam();
+  return !panels.visible(panel_step::select_campaign_panel) && !panels.visible(panel_step::sand_box_panel) &&
+         !panels.visible(panel_step::credits_screen) && !game_seam().demo_screen_open() &&
+         !game_seam().suppress_switch() && !panels.visible(panel_step::end_of_month_report) &&
+         !place_view_seam().intro();
 }
 
 bool Sys::quick_save_allowed() {
-  if (!ask(shell_hooks.pause_menu_can_save)) return false;
-  if (ask(shell_hooks.main_menu_visible) || ask(shell_hooks.select_campaign_visible) ||
-      ask(shell_hooks.tutorial_running) || ask(shell_hooks.sandbox_visible) || ask(shell_hooks.credits_visible) ||
-      ask(shell_hooks.demo_screen_open) || ask(shell_hooks.game_suppress_switch) ||
-      ask(shell_hooks.end_of_month_visible))
+  PanelSeam& panels = panel_seam();
+  if (!panels.pause_menu_can_save()) return false;
+  if (panels.visible(panel_step::main_menu) || panels.visible(panel_step::select_campaign_panel) ||
+      script_seam().tutorial_running() || panels.visible(panel_step::sand_box_panel) ||
+      panels.visible(panel_step::credits_screen) || game_seam().demo_screen_open() || game_seam().suppress_switch() ||
+      panels.visible(panel_step::end_of_month_report))
     return false;
   if (view_mode == 4) return false;
-  if (view_mode == 3 && shell_hooks.dlg_sys_count && shell_hooks.dlg_sys_count() > 0) return false;
+  if (view_mode == 3 && ui_seam().dialog_count() > 0) return false;
   return true;
 }
 
 void Sys::quick_load() {
-  i32 entry = shell_hooks.saves_search ? shell_hooks.saves_search(kQuickSave) : 0;
+  SaveSeam& saves = save_seam();
+  PanelSeam& panels = panel_seam();
+  i32 entry = saves.find(kQuickSave);
   if (entry == 0) return;
   // A save that cannot be read is refused while the running game is still
   // whole; only a failure after the release below is fatal.
-  if (shell_hooks.quick_load_check && !shell_hooks.quick_load_check(entry)) {
+  if (!saves.check_quick_load(entry)) {
     err.message("%s", saves_error());
     return;
   }
-  call(shell_hooks.begin_wait);
-  if (shell_hooks.progress_begin) shell_hooks.progress_begin(2);
-  for (int i = 0; i < 2; ++i)
-    if (shell_hooks.progress_step) shell_hooks.progress_step("LoadGame");
+  game_seam().begin_wait();
+  panels.begin_progress(2);
+  for (int i = 0; i < 2; ++i) panels.step_progress("LoadGame");
   int cue = 1;
-  if (ask(shell_hooks.main_menu_visible)) {
-    call(shell_hooks.main_menu_hide);
+  if (panels.visible(panel_step::main_menu)) {
+    panels.hide(panel_step::main_menu);
     cue = 2;
   }
-  if (shell_hooks.play_music) shell_hooks.play_music(cue);
-  if (shell_hooks.stop_all_sounds) shell_hooks.stop_all_sounds(1, 1);
+  audio_seam().play_music(cue);
+  audio_seam().stop_all_sounds(1, 1);
   set_view_mode(0, 0);
-  call(shell_hooks.game_deinit_ingame_data);
-  if (!shell_hooks.load_game || !shell_hooks.load_game(entry)) err.fatal("%s", saves_error());
-  call(shell_hooks.set_game_loaded);
-  call(shell_hooks.clear_title_start);
-  call(shell_hooks.tutor_hide);
-  call(shell_hooks.options_menu_close);
-  call(shell_hooks.progress_finish);
-  call(shell_hooks.end_wait);
+  game_seam().deinit_ingame_data();
+  if (!saves.load_game(entry)) err.fatal("%s", saves_error());
+  game_seam().set_game_loaded();
+  panels.clear_title_start();
+  panels.hide_tutor();
+  panels.close_options_menu();
+  panels.finish_progress();
+  game_seam().end_wait();
 }
 
 void Sys::quick_save() {
-  if (!shell_hooks.saves_search) return;
-  i32 entry = shell_hooks.saves_search(kQuickSave);
+  SaveSeam& saves = save_seam();
+  i32 entry = saves.find(kQuickSave);
   // Only an entry made here is taken away again on failure: the previous
   // quick save stays when this one cannot be written.
   bool made_here = false;
   if (entry == 0) {
-    entry = shell_hooks.saves_add ? shell_hooks.saves_add(kQuickSave) : 0;
+    entry = saves.add(kQuickSave);
     if (entry == 0) return;
     made_here = true;
   }
   const char* description = txt_zt.loaded ? txt_zt.get_by_id(kQuickSaveText) : "";
-  if (!shell_hooks.save_game || !shell_hooks.save_game(entry, description)) {
+  if (!saves.save_game(entry, description)) {
     err.message("%s", saves_error());
-    if (made_here && shell_hooks.saves_remove) shell_hooks.saves_remove(entry);
+    if (made_here) saves.remove(entry);
     return;
   }
-  if (!shell_hooks.save_picture || !shell_hooks.save_picture(entry, view_mode)) {
-    if (made_here && shell_hooks.saves_remove) shell_hooks.saves_remove(entry);
+  if (!saves.save_picture(entry, view_mode)) {
+    if (made_here) saves.remove(entry);
   }
-  call(shell_hooks.saves_scan);
-  i32 found = shell_hooks.saves_search(kQuickSave);
-  if (shell_hooks.options_menu_select_save) shell_hooks.options_menu_select_save(found);
+  saves.scan();
+  i32 found = saves.find(kQuickSave);
+  panel_seam().select_save_in_options(found);
 }
 
 void SysEn::save_screenshot() {
@@ -183,12 +188,13 @@ void SysEn::save_screenshot() {
 
   if (!Misc::file_exists(kCaptureInterface)) {
     // The 3D view again, without the interface.
-    if (sys.view_mode == 3 && ask(shell_hooks.city_view_3d_exists)) {
-      if (!ask(shell_hooks.city_view_prepared)) call(shell_hooks.city_view_pre_render);
-      call(shell_hooks.light_draw_sun_moon);
-      if (ask(shell_hooks.city_view_3d_ready)) call(shell_hooks.city_view_3d_render);
+    CityViewSeam& city = city_view_seam();
+    if (sys.view_mode == 3 && city.has_3d_view()) {
+      if (!city.frame_prepared()) city.pre_render();
+      city.draw_sun_and_moon();
+      if (city.view_3d_ready()) city.render_3d();
     } else if (sys.view_mode == 4) {
-      call(shell_hooks.place_view_render);
+      place_view_seam().render();
     }
   }
   if (FAILED(D3DXSaveSurfaceToFileA(name, D3DXIFF_BMP, back_buffer.surface, nullptr, nullptr))) return;

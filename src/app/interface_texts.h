@@ -1,7 +1,6 @@
 #pragma once
 // The 27 interface text tables the engine start loads from RESOURCE\, each
-// a global of its own. The texts' accessors belong to the code that shows
-// them; they ask these tables by key and number.
+// a global of its own, read through TxtRes's accessors.
 #include "core/txt_res.h"
 
 extern TxtRes txt_basic, txt_ckcont, txt_mess, txt_zt, txt_inter, txt_gameop, txt_help, txt_help2, txt_help3,
@@ -11,6 +10,7 @@ extern TxtRes txt_basic, txt_ckcont, txt_mess, txt_zt, txt_inter, txt_gameop, tx
 struct InterfaceTextFile {
   const char* path;
   TxtRes* table;
+  void (TxtRes::*load)();  // the table's loader, which reads `path`
 };
 inline constexpr int kInterfaceTextCount = 27;
 // In load order.

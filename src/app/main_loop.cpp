@@ -3,21 +3,22 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
-#include "app/shell_hooks.h"
+#include "app/seams/audio_seam.h"
+#include "app/seams/city_view_seam.h"
+#include "app/seams/game_seam.h"
+#include "app/seams/panel_seam.h"
+#include "app/seams/place_view_seam.h"
 #include "app/sys.h"
 #include "core/cpu_usage.h"
 #include "core/frame_timer.h"
 #include "core/misc.h"
 #include "platform/messages.h"
 
-ShellHooks shell_hooks;
-
 bool read_gameplay_value(const char* section, const char* key, const char* format, ...) {
-  if (!shell_hooks.gameplay_value) return false;
-  const char* text = shell_hooks.gameplay_value(section, key);
+  const char* text = game_seam().gameplay_value(section, key);
   if (!text) return false;
   va_list args;
   va_start(args, format);
@@ -26,16 +27,10 @@ bool read_gameplay_value(const char* section, const char* key, const char* forma
   return n > 0;
 }
 
-namespace {
-void call(void (*hook)()) {
-  if (hook) hook();
-}
-}  // namespace
-
 void Sys::run(i32 first_run) {
   if (first_run == 0) {
     set_view_mode(3, 1);
-    call(shell_hooks.progress_finish);
+    panel_seam().finish_progress();
     mouse.flush_events();
     redraw = 1;
   }
@@ -196,13 +191,13 @@ void Sys::set_view_mode(i8 mode, i8 normal_speed) {
   mouse_cursor.set_cursor(8);
   switch (view_mode) {
     case 2:
-      call(shell_hooks.free_scene_actors);
+      game_seam().free_scene_actors();
       break;
     case 3:
-      call(shell_hooks.city_view_leave);
+      city_view_seam().leave();
       break;
     case 4:
-      call(shell_hooks.place_view_leave);
+      place_view_seam().leave();
       break;
     default:
       break;
@@ -210,27 +205,26 @@ void Sys::set_view_mode(i8 mode, i8 normal_speed) {
   if (mode != view_mode) {
     prev_view_mode = view_mode;
     view_mode = mode;
-    if (mode != 0 && shell_hooks.play_music) shell_hooks.play_music(1);
-    if (shell_hooks.stop_all_sounds) shell_hooks.stop_all_sounds(1, 1);
+    if (mode != 0) audio_seam().play_music(1);
+    audio_seam().stop_all_sounds(1, 1);
     game_config.apply();
   }
   switch (view_mode) {
     case 2:
-      call(shell_hooks.prepare_menu_scene);
+      game_seam().prepare_menu_scene();
       break;
     case 3:
-      call(shell_hooks.city_view_enter);
+      city_view_seam().enter();
       break;
     case 4:
-      call(shell_hooks.place_view_enter);
+      place_view_seam().enter();
       break;
     default:
       break;
   }
   bool restored = false;
-  if (prev_view_mode == 3 && (view_mode == 4 || view_mode == 5)) call(shell_hooks.city_view_save_clock);
-  if (view_mode == 3 && (prev_view_mode == 4 || prev_view_mode == 5) && shell_hooks.city_view_restore_clock)
-    restored = shell_hooks.city_view_restore_clock();
+  if (prev_view_mode == 3 && (view_mode == 4 || view_mode == 5)) city_view_seam().save_clock();
+  if (view_mode == 3 && (prev_view_mode == 4 || prev_view_mode == 5)) restored = city_view_seam().restore_clock();
   if (normal_speed && !restored) set_normal_speed(0);
 }
 

@@ -1,12 +1,13 @@
 #include "app/mouse.h"
 
 #include "app/mouse_cursor.h"
+#include "app/seams/pointer_seam.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/game_config.h"
-#include "app/screen_mode.h"
+#include "core/game_config.h"
+#include "core/screen_mode.h"
 #include "core/err.h"
 #include "core/misc.h"
 #include "gfx/sys3d.h"
@@ -14,14 +15,6 @@
 #include "platform/input/input_system.h"
 
 constinit Mouse mouse;
-// The real cursor by default; tests put their own recorders in.
-constinit MouseHooks mouse_hooks{
-    [](i32 x, i32 y) { mouse_cursor.move_to(x, y); },
-    [](u8 hidden) { mouse_cursor.hidden = hidden; },
-    [](i32 x1, i32 y1, i32 x2, i32 y2) { mouse_cursor.protect_area(x1, y1, x2, y2); },
-    [] { mouse_cursor.end_protect(); },
-};
-
 namespace {
 
 constexpr u32 kDataDown = 0x80;
@@ -30,13 +23,6 @@ constexpr i32 kDefaultWheelStep = 120;
 i32 clamp_i64(i64 v, i32 lo, i32 hi) {
   // The lower bound wins when the bounds cross (the diamond's narrow ends).
   return v < lo ? lo : (v < hi ? i32(v) : hi);
-}
-
-template <typename T>
-void release(T*& object) {
-  if (!object) return;
-  object->Release();
-  object = nullptr;
 }
 
 }  // namespace
@@ -112,13 +98,13 @@ void Mouse::deinit() {
   for (Controller& c : controller) {
     if (!c.device) continue;
     c.device->Unacquire();
-    release(c.device);
+    safe_release(c.device);
   }
   if (keyboard_device) keyboard_device->Unacquire();
-  release(keyboard_device);
+  safe_release(keyboard_device);
   if (mouse_device) mouse_device->Unacquire();
-  release(mouse_device);
-  release(direct_input);
+  safe_release(mouse_device);
+  safe_release(direct_input);
 }
 
 void Mouse::release_devices() {
@@ -510,27 +496,21 @@ void Mouse::set_bounds(i32 x1, i32 y1, i32 x2, i32 y2, i32 mode) {
   if (x != old_x || y != old_y) move_cursor();
 }
 
-void Mouse::move_cursor() const {
-  if (mouse_hooks.move_cursor) mouse_hooks.move_cursor(x + origin_x, y + origin_y);
-}
+void Mouse::move_cursor() const { pointer_seam().move_to(x + origin_x, y + origin_y); }
 
 void Mouse::hide_cursor() {
-  if (mouse_hooks.set_cursor_hidden) mouse_hooks.set_cursor_hidden(1);
+  pointer_seam().set_hidden(1);
   move_cursor();
 }
 
 void Mouse::show_cursor() {
-  if (mouse_hooks.set_cursor_hidden) mouse_hooks.set_cursor_hidden(0);
+  pointer_seam().set_hidden(0);
   move_cursor();
 }
 
-void Mouse::protect_area(i32 x1, i32 y1, i32 x2, i32 y2) {
-  if (mouse_hooks.protect_area) mouse_hooks.protect_area(x1, y1, x2, y2);
-}
+void Mouse::protect_area(i32 x1, i32 y1, i32 x2, i32 y2) { pointer_seam().protect_area(x1, y1, x2, y2); }
 
-void Mouse::end_protect() {
-  if (mouse_hooks.end_protect) mouse_hooks.end_protect();
-}
+void Mouse::end_protect() { pointer_seam().end_protect(); }
 
 void Mouse::end_frame_motion() {
   prev_dx = dx, prev_dy = dy, prev_dz = dz;

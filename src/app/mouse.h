@@ -18,15 +18,6 @@
 #include "platform/input/dinput.h"
 #include "platform/types.h"
 
-// What the input object needs of the mouse cursor. Every entry is optional.
-struct MouseHooks {
-  void (*move_cursor)(i32 x, i32 y);                     // MouseCursor::move_to
-  void (*set_cursor_hidden)(u8 hidden);                  // the cursor's hidden flag
-  void (*protect_area)(i32 x1, i32 y1, i32 x2, i32 y2);  // MouseCursor::protect_area
-  void (*end_protect)();                                 // MouseCursor::end_protect
-};
-extern MouseHooks mouse_hooks;
-
 // Event kinds.
 namespace input_kind {
 constexpr u32 kLeftDown = 0;

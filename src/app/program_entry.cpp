@@ -1,11 +1,13 @@
 #include "app/program_entry.h"
 
 #include "app/dev_modes.h"
-#include "app/display_option.h"
-#include "app/game_config.h"
-#include "app/physical_memory.h"
-#include "app/save_folder.h"
-#include "app/shell_hooks.h"
+#include "core/display_option.h"
+#include "core/game_config.h"
+#include "core/physical_memory.h"
+#include "core/save_folder.h"
+#include "app/seams/crash_seam.h"
+#include "app/seams/game_seam.h"
+#include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "app/vga_buf.h"
 #include "core/err.h"
@@ -30,12 +32,7 @@ constexpr const char* kHeapFlag = "check_heap_memory.sys";
 constexpr const char* kHeapLog = "heap_memory.log";
 constexpr u32 kShadowDepthSize = 1024;
 
-void report_crash(const plat::ExceptionInfo& info) {
-  if (shell_hooks.crash_report)
-    shell_hooks.crash_report(info, 1, 1);
-  else
-    plat::write_crash_report(2, info);
-}
+void report_crash(const plat::ExceptionInfo& info) { crash_seam().report(info, 1, 1); }
 
 void before_report() {}
 
@@ -81,13 +78,10 @@ int run_game(void*) {
 
   if (video_config_missing || config_file_missing) {
     game_config.detect_hardware();
-    if (shell_hooks.apply_video_page) shell_hooks.apply_video_page();
+    panel_seam().apply_video_page();
   }
 
-  if (shell_hooks.game_run)
-    shell_hooks.game_run();
-  else
-    sys.run(0);
+  game_seam().run();
 
   sys.deinit();
   if (Misc::file_exists(kHeapFlag) && heap_log) {
@@ -118,7 +112,7 @@ int program_main(int argc, char** argv) {
     instance_mutex.release();
     return 0;
   }
-  if (shell_hooks.crash_report_init) shell_hooks.crash_report_init();
+  crash_seam().init();
   if (run_dev_tool(argc, argv) == 0) return 0;
   return plat::run_guarded(run_game, nullptr, report_crash, 0);
 }

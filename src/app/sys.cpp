@@ -8,20 +8,24 @@
 #include <filesystem>
 #include <string>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
+#include "app/engine_fonts.h"
 #include "app/interface_texts.h"
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
-#include "app/save_folder.h"
-#include "app/screen_mode.h"
-#include "app/shell_hooks.h"
+#include "core/save_folder.h"
+#include "core/screen_mode.h"
+#include "app/seams/audio_seam.h"
+#include "app/seams/city_view_seam.h"
+#include "app/seams/game_seam.h"
+#include "app/seams/ui_seam.h"
 #include "core/code_page.h"
 #include "core/cpu_usage.h"
 #include "core/game_set.h"
 #include "core/misc.h"
 #include "core/profiler.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/seams/direct3d_seam.h"
 #include "gfx/tex_dir.h"
 #include "platform/clipboard.h"
 #include "platform/gfx/d3d9.h"
@@ -39,52 +43,13 @@ constexpr const char* kHelpFile = "HELP.RES";
 constexpr const char* kStandardSet = "STD";
 constexpr const char* kMusicFolder = "MUSIC\\";
 
-// The fonts in start order: name, two sizes, a third value, the first and
-// last character, four switches.
-constexpr FontSpec kFonts[] = {
-    {"font_futura_12_bold_outline", 18, 18, 53, 33, 255, {1, 0, 0, 0}},
-    {"font_futura_14_bold", 18, 18, 53, 33, 255, {1, 0, 0, 0}},
-    {"CC_large_font", 28, 28, 53, 33, 255, {1, 0, 0, 0}},
-    {"font_verdana_10", 12, 12, 39, 33, 255, {1, 1, 0, 0}},
-    {"font_verdana_10_bold", 12, 12, 39, 33, 255, {1, 1, 0, 0}},
-    {"verdana10_reg_outline", 14, 14, 69, 33, 255, {1, 0, 0, 0}},
-    {"verdana10_bold_outline", 14, 14, 69, 33, 255, {1, 0, 0, 0}},
-    {"verdana10_reg_outline_shadow", 17, 17, 56, 33, 255, {1, 0, 0, 0}},
-    {"verdana10_bold_outline_shadow", 17, 17, 56, 33, 255, {1, 0, 0, 0}},
-    {"font_verdana_12", 14, 14, 34, 33, 255, {1, 1, 0, 0}},
-    {"font_verdana_12_bold", 14, 14, 34, 33, 255, {1, 1, 0, 0}},
-    {"verdana12_bold_outline", 16, 16, 60, 33, 255, {1, 0, 0, 0}},
-    {"verdana12_bold_outline_shadow", 19, 19, 51, 33, 255, {1, 0, 0, 0}},
-    {"FUTURA XBLK 12 BOLD SHADOW crop", 18, 18, 25, 33, 57, {1, 1, 0, 0}},
-    {"FUTURA XBLK 20 BOLD SHADOW crop", 28, 28, 25, 33, 57, {1, 1, 0, 0}},
-    {"zapf chancery 20", 28, 28, 35, 33, 255, {1, 1, 0, 0}},
-    {"square721 14", 20, 20, 48, 33, 255, {1, 1, 0, 0}},
-    {"poster bodoni 20", 28, 28, 35, 33, 255, {1, 1, 0, 0}},
-    {"impact 20", 28, 28, 35, 33, 255, {1, 1, 0, 0}},
-    {"glass gauge 14", 20, 20, 48, 33, 255, {1, 1, 0, 0}},
-    {"blacklight d 20", 28, 28, 35, 33, 255, {1, 1, 0, 0}},
-    {"baker signet 14", 20, 20, 48, 33, 255, {1, 1, 0, 0}},
-};
-static_assert(sizeof kFonts / sizeof kFonts[0] == 22);
-
-void call(void (*hook)()) {
-  if (hook) hook();
-}
-
-// What the engine objects below the shell ask of it.
-void install_engine_hooks() {
-  sys3d_hooks.fast_timer = [] { return sys.fast_timer != 0; };
-  sys3d_hooks.poll_input = [] { sys.poll_input(); };
-  sys3d_hooks.last_ms = [] { return sys.last_ms; };
-  sys3d_hooks.game_ms = [] { return sys.game_ms; };
-  sys3d_hooks.elapsed_ms = [] { return sys.elapsed_ms; };
-  game_config_hooks.set_kind_visible = [](int kind, bool visible) {
-    if (kind >= 0 && kind < kKindCount) kind_visible[kind] = visible ? 1 : 0;
-  };
-  CpuUsage::set_frame_clock([] { return u64(sys.last_ms); });
-}
-
 }  // namespace
+
+bool SysGfxShell::fast_timer() { return sys.fast_timer != 0; }
+void SysGfxShell::poll_input() { sys.poll_input(); }
+u32 SysGfxShell::last_ms() { return sys.last_ms; }
+u32 SysGfxShell::game_ms() { return sys.game_ms; }
+u32 SysGfxShell::elapsed_ms() { return sys.elapsed_ms; }
 
 // ---- window ----------------------------------------------------------------
 
@@ -94,8 +59,7 @@ int Sys::create_window() {
   i32 width = mode->width, height = mode->height;
   i32 left = 0, top = 0;
 
-  IDirect3D9* d3d =
-      sys3d_hooks.create_direct3d ? sys3d_hooks.create_direct3d(D3D_SDK_VERSION) : Direct3DCreate9(D3D_SDK_VERSION);
+  IDirect3D9* d3d = direct3d_seam().create_direct3d(D3D_SDK_VERSION);
   if (d3d) {
     D3DDISPLAYMODE desktop{};
     if (SUCCEEDED(d3d->GetAdapterDisplayMode(0, &desktop))) {
@@ -156,25 +120,25 @@ plat::LRESULT Sys::window_proc(u32 message, plat::WPARAM wparam, plat::LPARAM lp
 
 void Sys::on_deactivate() {
   SysEn::on_deactivate();
-  if (shell_hooks.stop_all_sounds) shell_hooks.stop_all_sounds(0, 1);
+  audio_seam().stop_all_sounds(0, 1);
   // The next update sets the music volume again.
-  if (shell_hooks.set_music_volume) shell_hooks.set_music_volume(0);
+  audio_seam().set_music_volume(0);
 }
 
 // ---- start and shutdown ----------------------------------------------------
 
 int Sys::init(void* instance_handle) {
-  install_engine_hooks();
+  CpuUsage::set_frame_clock([] { return u64(sys.last_ms); });
   profiler.start(kProfilerSections);
   if (!SysEn::init(instance_handle)) return 0;
   mouse_cursor.set_cursor(8);
   if (!init_fonts()) return 0;
 
   std::snprintf(music_path, sizeof music_path, "%s", kMusicFolder);
-  if (Misc::dir_exists(music_path) && shell_hooks.music_start) {
+  if (Misc::dir_exists(music_path)) {
     std::error_code ec;
     std::string folder = std::filesystem::current_path(ec).string() + "\\" + kMusicFolder;
-    shell_hooks.music_start(window, folder.c_str());
+    audio_seam().start_music(window, folder.c_str());
   }
 
   frame_factor = 1.0f;
@@ -188,12 +152,11 @@ int Sys::init(void* instance_handle) {
 }
 
 int Sys::init_fonts() {
-  call(shell_hooks.sound_init);
+  audio_seam().init();
   load_code_page();
   load_interface_texts();
-  if (shell_hooks.font_init)
-    for (int i = 0; i < int(sizeof kFonts / sizeof kFonts[0]); ++i) shell_hooks.font_init(i, kFonts[i]);
-  if (shell_hooks.help_load) shell_hooks.help_load(kHelpFile);
+  for (int i = 0; i < kEngineFontCount; ++i) ui_seam().init_font(i, engine_fonts[i]);
+  game_seam().load_help(kHelpFile);
   game_set.init();
   game_set.open_set(game_set.find_set(kStandardSet));
   std::memset(kind_visible, 1, sizeof kind_visible);
@@ -201,16 +164,16 @@ int Sys::init_fonts() {
 }
 
 void Sys::release_fonts() {
-  call(shell_hooks.sound_deinit);
+  audio_seam().deinit();
   game_set.deinit();
-  call(shell_hooks.help_release);
-  call(shell_hooks.fonts_release);
+  game_seam().release_help();
+  ui_seam().release_fonts();
   release_interface_texts();
   game_config.save();
 }
 
 void Sys::deinit() {
-  if (shell_hooks.music_script_loaded && shell_hooks.music_script_loaded()) call(shell_hooks.music_script_destroy);
+  if (audio_seam().music_script_loaded()) audio_seam().destroy_music_script();
   if (!in_destroy) {
     close_window();
     return;
@@ -218,9 +181,9 @@ void Sys::deinit() {
   if (!inited) return;
   quit = 1;
   // Game::run released all this before; these find nothing left.
-  call(shell_hooks.game_deinit_ingame_data);
-  call(shell_hooks.game_unload_all_res);
-  call(shell_hooks.game_deinit);
+  game_seam().deinit_ingame_data();
+  game_seam().unload_all_res();
+  game_seam().deinit();
   release_fonts();
   SysEn::deinit();
   profiler.stop();
@@ -232,9 +195,7 @@ float game_view_skip_distance_sq() { return 25000000.0f; }
 
 void game_water_viewer_position(float out[3]) {
   out[0] = out[1] = out[2] = 0.0f;
-  if (sys.view_mode == 3 && shell_hooks.city_view_3d_exists && shell_hooks.city_view_3d_exists() &&
-      shell_hooks.city_camera_position)
-    shell_hooks.city_camera_position(out);
+  if (sys.view_mode == 3 && city_view_seam().has_3d_view()) city_view_seam().camera_position(out);
 }
 
 u32 game_particle_effect_handle() { return 0; }

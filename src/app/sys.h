@@ -10,6 +10,7 @@
 // frame_order.cpp  the per-frame update, draw and pre-render
 // hotkeys.cpp      hotkeys, quick save and load, screenshots
 #include "app/sys_en.h"
+#include "gfx/seams/gfx_shell_seam.h"
 #include "platform/types.h"
 
 class Sys : public SysEn {
@@ -22,7 +23,11 @@ class Sys : public SysEn {
   static constexpr const char* kQuickSave = "SAVE\\QUICKSAV.SAV";
 
   Sys() = default;
-  ~Sys() override { deinit(); }
+  // A system never started (a developer mode, a tool, a test program) has
+  // nothing to stop at exit.
+  ~Sys() override {
+    if (inited || window) deinit();
+  }
 
   // ---- window, messages, start and shutdown (sys.cpp) ----
   void deinit() override;
@@ -110,6 +115,17 @@ class Sys : public SysEn {
 };
 
 extern Sys sys;
+
+// What the device wrapper asks of the system object; src/wiring.cpp
+// installs it.
+class SysGfxShell final : public GfxShellSeam {
+ public:
+  bool fast_timer() override;
+  void poll_input() override;
+  u32 last_ms() override;
+  u32 game_ms() override;
+  u32 elapsed_ms() override;
+};
 
 // Ticks to come whose frame is drawn but not presented; other code raises
 // it after long operations, the main loop lowers it each active tick.

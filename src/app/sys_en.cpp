@@ -2,8 +2,10 @@
 
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
-#include "app/screen_mode.h"
-#include "app/shell_hooks.h"
+#include "core/screen_mode.h"
+#include "app/seams/city_view_seam.h"
+#include "app/seams/place_view_seam.h"
+#include "app/seams/ui_seam.h"
 #include "app/vga_buf.h"
 #include "core/mem.h"
 #include "core/scratch_buffer.h"
@@ -134,14 +136,14 @@ void SysEn::change_display_mode(u8 windowed_switch, i32 screen_mode, u8 force) {
   if (!sys3d.mode_change_needed(windowed_switch, screen_mode, force)) return;
   back_buffer.release();
   depth_buffer.release();
-  if (shell_hooks.view2d_release) shell_hooks.view2d_release();
+  ui_seam().release_view2d();
   sys3d.change_display_mode(windowed_switch, screen_mode);
   if (sys3d.back_buffer) back_buffer.replace(sys3d.back_buffer);
   if (sys3d.depth_surface) depth_buffer.replace(sys3d.depth_surface);
-  if (shell_hooks.views_set_viewport)
-    shell_hooks.views_set_viewport(&back_buffer, &depth_buffer, screen_layout.view_x1, screen_layout.view_y1,
-                                   screen_layout.view_x2, screen_layout.view_y2);
-  if (shell_hooks.view2d_init) shell_hooks.view2d_init();
+  const ScreenMode& l = screen_layout;
+  city_view_seam().set_viewport(&back_buffer, &depth_buffer, l.view_x1, l.view_y1, l.view_x2, l.view_y2);
+  place_view_seam().set_viewport(&back_buffer, &depth_buffer, l.view_x1, l.view_y1, l.view_x2, l.view_y2);
+  ui_seam().init_view2d();
   mouse.deinit();
   mouse.init(instance, window);
   if (sys3d.initialised && sys3d.present_params.BackBufferCount != 0) {

@@ -1,11 +1,12 @@
 // The engine start and stop lists of the engine system, in their fixed
 // order; the stop mirrors the start. Steps of subsystems not in the shell
-// go through shell_hooks.
-#include "app/game_config.h"
+// go through their seams.
+#include "core/game_config.h"
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
-#include "app/screen_mode.h"
-#include "app/shell_hooks.h"
+#include "core/screen_mode.h"
+#include "app/seams/scene_seam.h"
+#include "app/seams/ui_seam.h"
 #include "app/sys_en.h"
 #include "app/vga.h"
 #include "app/vga_buf.h"
@@ -22,10 +23,6 @@
 namespace {
 constexpr const char* kPalette = "RESOURCE\\PAL_STD.RES";
 constexpr const char* kModelFolders[] = {"item", "unit", "anim", "model"};
-
-void call(void (*hook)()) {
-  if (hook) hook();
-}
 }  // namespace
 
 int SysEn::start_engine() {
@@ -41,49 +38,48 @@ int SysEn::start_engine() {
   async_file_man.init();
   tex_dir.init();
   texture_manager.init();
-  if (sys3d.hdr_usable) call(shell_hooks.hdr_effect_init);
-  call(shell_hooks.scene_init);
-  if (shell_hooks.world_view_init)
-    shell_hooks.world_view_init(&back_buffer, &depth_buffer, screen_layout.view_x1, screen_layout.view_y1,
-                                screen_layout.view_x2, screen_layout.view_y2);
-  call(shell_hooks.view2d_init);
+  if (sys3d.hdr_usable) scene_seam().init_hdr_effect();
+  scene_seam().init();
+  scene_seam().init_world_view(&back_buffer, &depth_buffer, screen_layout.view_x1, screen_layout.view_y1,
+                               screen_layout.view_x2, screen_layout.view_y2);
+  ui_seam().init_view2d();
   mouse.init(instance, window);
   mouse_cursor.init(sys3d.present_params.BackBufferCount);
   mouse_cursor.set_cursor(1);
   mouse_cursor.move_to(mouse.x, mouse.y);
-  call(shell_hooks.emitter_man_clear);
+  scene_seam().clear_emitters();
   tex_effect_res.init();
   tex_ctrl_res.init();
   tex_tran_res.init();
   model_dir.init();
   for (const char* folder : kModelFolders) model_dir.add_folder(folder, 1, nullptr);
   model_dir.rescan(1);
-  call(shell_hooks.water_init);
+  scene_seam().init_water();
   shadow_model_limit = 500.0f;
   return 1;
 }
 
 void SysEn::stop_engine() {
-  call(shell_hooks.water_deinit);
+  scene_seam().deinit_water();
   tex_effect_res.deinit();
   tex_ctrl_res.deinit();
   tex_tran_res.deinit();
   model_dir.deinit();
-  call(shell_hooks.emitter_man_clear);
+  scene_seam().clear_emitters();
   mouse_cursor.deinit();
   mouse.deinit();
-  call(shell_hooks.view2d_deinit);
-  call(shell_hooks.world_view_deinit);
-  call(shell_hooks.scene_deinit);
-  call(shell_hooks.hdr_effect_deinit);
+  ui_seam().deinit_view2d();
+  scene_seam().deinit_world_view();
+  scene_seam().deinit();
+  scene_seam().deinit_hdr_effect();
   texture_manager.deinit();
   tex_dir.deinit();
   async_file_man.deinit();
   game_config.save();
   video_config.save();
   if (vga.is_ready()) {
-    call(shell_hooks.world_view_deinit);
-    call(shell_hooks.scene_deinit);
+    scene_seam().deinit_world_view();
+    scene_seam().deinit();
     if (back_buffer.surface && back_buffer.is_locked()) back_buffer.unlock();
     depth_buffer.release();
     back_buffer.release();

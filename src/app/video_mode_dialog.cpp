@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/display_option.h"
-#include "app/game_config.h"
-#include "app/save_folder.h"
+#include "core/display_option.h"
+#include "core/game_config.h"
+#include "core/save_folder.h"
 #include "core/format_text.h"
 #include "gfx/format_tables.h"
 #include "gfx/sys3d.h"

@@ -11,6 +11,7 @@
 #include "platform/disk_info.h"
 #include "platform/event_group.h"
 #include "platform/sync.h"
+#include "platform/ascii_text.h"
 
 constinit AsyncFileMan async_file_man;
 
@@ -28,13 +29,6 @@ constexpr u32 kErrorHandleEof = 38;
 
 // The worker's group of events; `done` and `exited` are waited on alone.
 enum : u32 { kWork = 0, kWake = 1, kQuit = 2, kGroupSize = 3 };
-
-void copy_name(char* dest, const char* src) {
-  size_t n = src ? std::strlen(src) : 0;
-  if (n > size_t(AsyncFile::kMaxName)) n = AsyncFile::kMaxName;
-  if (n) std::memcpy(dest, src, n);
-  dest[n] = 0;
-}
 
 // Why an open failed: a missing file, a missing folder on the way, or
 // something that is there but cannot be read.
@@ -99,7 +93,7 @@ AsyncFile::~AsyncFile() {
 }
 
 int AsyncFile::file_open(const char* path, int no_check) {
-  copy_name(name_, path);
+  copy_text(name_, sizeof name_, path);
   if (!no_check && !Misc::file_exists(name_)) {
     err.message("Cannot open %s", name_);
     return 0;
@@ -117,7 +111,7 @@ int AsyncFile::file_open_from_res_index(ResLx* res, i32 n) {
   }
   const ResLxEntry* entry = res->index_entry(n);
   if (!entry) return 0;  // no such record
-  copy_name(name_, res->name());
+  copy_text(name_, sizeof name_, res->name());
   source_ = 1;
   record_offset_ = entry->offset;
   record_size_ = res->rec_size(n);
@@ -133,7 +127,7 @@ int AsyncFile::file_open_from_res_name(const char* res_path, const char* rec_nam
   res.open(res_path, 0, 0);
   const i32 n = res.find(rec_name);
   if (!n) return 0;
-  copy_name(name_, res_path);
+  copy_text(name_, sizeof name_, res_path);
   source_ = 1;
   record_offset_ = res.index_entry(n)->offset;
   record_size_ = res.rec_size(n);

@@ -103,7 +103,7 @@ bool File::read_once(void* dest, u32 n) {
   std::vector<u8> tmp(amount);
   if (amount && !read_raw(tmp.data(), amount)) return false;
   if (amount < stored && !skip(stored - amount)) return false;
-  if (amount) std::memcpy(dest, tmp.data(), amount);
+  if (amount) std::memcpy(dest, tmp.data(), amount);  // an empty scratch copy has no address
   if (amount < n) std::memset(static_cast<u8*>(dest) + amount, 0, n - amount);
   return true;
 }

@@ -93,6 +93,7 @@ class FileMem {
   int read_chunk(void* data, void* header8);
 
   const char* name() const { return name_; }
+  u8 length_prefix() const { return length_prefix_; }
   // The whole image (null in pass-through mode).
   const u8* image() const { return image_; }
 

@@ -3,19 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii_text.h"
 #include "platform/file_io.h"
 
 namespace {
 
-int fold(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
 int compare_names(const void* a, const void* b) {
-  const u8* x = reinterpret_cast<const u8*>(static_cast<const FileFinderEntry*>(a)->name);
-  const u8* y = reinterpret_cast<const u8*>(static_cast<const FileFinderEntry*>(b)->name);
-  for (;; ++x, ++y) {
-    int c = fold(*x) - fold(*y);
-    if (c || !*x) return c;
-  }
+  return compare_nocase(static_cast<const FileFinderEntry*>(a)->name, static_cast<const FileFinderEntry*>(b)->name);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/code_page.h"
 #include "core/err.h"
 #include "core/mem.h"
+#include "platform/ascii_text.h"
 
 // The text is followed by the end byte and two zero bytes, so that a
 // double-byte step from a damaged last character still stays in the block.
@@ -174,12 +175,7 @@ int FileTxt::count_lines(u32& offset) const {
 bool FileTxt::match_token(const char* text) {
   const char* t = get_token(0);
   if (!t) return false;
-  for (const char *a = t, *b = text;; ++a, ++b) {
-    int ca = (*a >= 'A' && *a <= 'Z') ? *a + 32 : *a;
-    int cb = (*b >= 'A' && *b <= 'Z') ? *b + 32 : *b;
-    if (ca != cb) return false;
-    if (!ca) break;
-  }
+  if (!equal_nocase(t, text)) return false;
   get_token(1);
   return true;
 }

@@ -25,6 +25,7 @@ void put(u8* h, size_t off, T v) {
   std::memcpy(h + off, &v, sizeof v);
 }
 
+#ifndef KV_PLAIN_HEAP
 u8* next_of(const u8* h) { return get<u8*>(h, kNext); }
 u8* prev_of(const u8* h) { return get<u8*>(h, kPrev); }
 u32 size_of(const u8* h) { return get<u32>(h, kSize); }
@@ -67,6 +68,7 @@ u8* obtain(u32 size) {
   if (size_t(size) > size_t(0xFFFFFFFFu) - Mem::kOverhead) return nullptr;
   return static_cast<u8*>(std::malloc(size_t(size) + Mem::kOverhead));
 }
+#endif
 
 }  // namespace
 
@@ -84,6 +86,8 @@ u8 mem_crc8(const void* data, u32 length) {
   shift_in(0);
   return u8(rem);
 }
+
+#ifndef KV_PLAIN_HEAP
 
 void Mem::link_last(u8* h) {
   put<u8*>(h, kPrev, last_);
@@ -109,6 +113,7 @@ u8* Mem::allocate(u32 size, const char* path, int line, u8 fill) {
   build_header(h, size, path, line, 0);
   std::memset(body_of(h), fill, size);
   link_last(h);
+  ++allocations_;
   return h;
 }
 
@@ -131,6 +136,7 @@ void* Mem::resize(void* body, u32 new_size, const char* path, int line) {
 
   u8* h = obtain(new_size);
   if (!h) err.out_of_memory();
+  ++allocations_;
   build_header(h, new_size, path, line, get<u32>(old, kOwner));
   std::memcpy(body_of(h), body_of(old), old_size < new_size ? old_size : new_size);
 
@@ -224,3 +230,73 @@ void* Mem::resize_keep(void* body, u32 old_size, u32 new_size, const char* path,
   std::free(tmp);
   return moved;
 }
+
+#else  // KV_PLAIN_HEAP
+
+// Sanitizer builds: every block is a plain allocation that ends where its body
+// ends, so that an overrun of even one byte is reported where it happens
+// instead of landing in a guard word that is checked only at release. The
+// size sits in a small header before the body.
+namespace {
+constexpr size_t kPlainHeader = 16;
+constexpr u32 kPlainMagic = 0x504C4E48;
+
+u8* plain_header(void* body, const char* path, int line) {
+  u8* h = static_cast<u8*>(body) - kPlainHeader;
+  if (get<u32>(h, 4) != kPlainMagic) err.fatal("Mem - not a heap block, File name:%s, line no.:%d\n", path, line);
+  return h;
+}
+}  // namespace
+
+u8* Mem::allocate(u32 size, const char*, int, u8 fill) {
+  u8* h = static_cast<u8*>(std::malloc(kPlainHeader + size));
+  if (!h) err.out_of_memory();
+  put<u32>(h, 0, size);
+  put<u32>(h, 4, kPlainMagic);
+  std::memset(h + kPlainHeader, fill, size);
+  ++count_;
+  return h + kPlainHeader;
+}
+
+void Mem::link_last(u8*) {}
+
+void* Mem::add(u32 size, const char* path, int line) { return allocate(size, path, line, 0xEE); }
+
+void* Mem::add_clear(u32 size, const char* path, int line) { return allocate(size, path, line, 0x00); }
+
+void* Mem::resize(void* body, u32 new_size, const char* path, int line) {
+  if (new_size == 0) {
+    if (body) del(body, path, line);
+    return nullptr;
+  }
+  if (!body) return add(new_size, path, line);
+  u32 old_size = get<u32>(plain_header(body, path, line), 0);
+  if (new_size == old_size) return body;
+  u8* moved = allocate(new_size, path, line, 0xEE);
+  std::memcpy(moved, body, old_size < new_size ? old_size : new_size);
+  del(body, path, line);
+  return moved;
+}
+
+void Mem::del(void* body, const char* path, int line) {
+  if (!body) err.fatal("Mem::del - Free value not found, File name:%s, line no.:%d\n", path, line);
+  u8* h = plain_header(body, path, line);
+  put<u32>(h, 4, 0);
+  std::free(h);
+  --count_;
+}
+
+u32 Mem::get_mem_size(void* body) {
+  if (!body) err.fatal("Error: Mem::get_mem_size().");
+  return get<u32>(plain_header(body, "", 0), 0);
+}
+
+void Mem::set_host_obj(void* body, u32, const char* path, int line) {
+  if (body) plain_header(body, path, line);
+}
+
+void* Mem::resize_keep(void* body, u32, u32 new_size, const char* path, int line) {
+  return resize(body, new_size, path, line);
+}
+
+#endif  // KV_PLAIN_HEAP

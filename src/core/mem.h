@@ -32,12 +32,16 @@ class Mem {
   void* resize_keep(void* body, u32 old_size, u32 new_size, const char* path, int line);
 
   u32 block_count() const { return count_; }
+  // Blocks made so far, by add, add_clear and every resize that moves a
+  // block (for measuring what a piece of code allocates).
+  u64 allocation_count() const { return allocations_; }
 
  private:
   u8* allocate(u32 size, const char* path, int line, u8 fill);
   void link_last(u8* header);
 
   u32 count_ = 0;
+  u64 allocations_ = 0;
   u8* first_ = nullptr;
   u8* last_ = nullptr;
 };

@@ -1,7 +1,5 @@
 #include "core/misc.h"
 
-#include <sys/sysinfo.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 
 #include "core/str.h"
 #include "platform/file_io.h"
+#include "platform/system_memory.h"
 #include "platform/timer.h"
 
 constinit Misc misc;
@@ -381,11 +380,7 @@ char* Misc::replace_extension(char* dest, size_t dest_size, const char* text, co
   return dest;
 }
 
-u64 Misc::avail_phys_memory() {
-  struct sysinfo si;
-  if (sysinfo(&si) != 0) return 0;
-  return u64(si.freeram) * si.mem_unit;
-}
+u64 Misc::avail_phys_memory() { return plat::available_memory_bytes(); }
 
 void Misc::wait_seconds(int seconds) {
   u32 start = get_time();

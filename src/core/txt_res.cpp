@@ -1,15 +1,19 @@
 #include "core/txt_res.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/date.h"
 #include "core/err.h"
 #include "core/file_txt.h"
 #include "core/mem.h"
 #include "core/misc.h"
+#include "platform/debug_output.h"
 
 namespace {
 
@@ -23,6 +27,7 @@ constexpr int kNumberFieldMax = 11;
 
 void TxtRes::init(const char* name) {
   deinit();
+  std::snprintf(path_, sizeof path_, "%s", name);
   FileTxt txt(name);
   char line[kLineMax + 2];
   txt.read_line(line, 10);
@@ -117,6 +122,7 @@ void TxtRes::deinit() {
   entries = nullptr;
   count = 0;
   loaded = 0;
+  missing_logged_.clear();
 }
 
 const TxtEntry* TxtRes::find(const char* key, i32 number) const {
@@ -138,13 +144,26 @@ const TxtEntry* TxtRes::find_id(i32 id) const {
   return nullptr;
 }
 
+void TxtRes::note_missing(const char* key, i32 number) const {
+  // Once per entry while the file is loaded: a missing text shows as an
+  // empty one.
+  char line[kMaxPath + 64];
+  if (key)
+    std::snprintf(line, sizeof line, "Text missing: %s %s %d\n", path_, key, int(number));
+  else
+    std::snprintf(line, sizeof line, "Text missing: %s id %d\n", path_, int(number));
+  if (missing_logged_.insert(line).second) plat::output_debug_string(line);
+}
+
 const char* TxtRes::get_raw(const char* key, i32 number) const {
   const TxtEntry* e = key ? find(key, number) : nullptr;
+  if (!e) note_missing(key ? key : "", number);
   return e ? e->text : "";
 }
 
 const char* TxtRes::get_raw_by_id(i32 id) const {
   const TxtEntry* e = find_id(id);
+  if (!e) note_missing(nullptr, id);
   return e ? e->text : "";
 }
 
@@ -153,3 +172,54 @@ const char* TxtRes::get_text_v(const char* key, i32 number, FmtList args) {
 }
 
 const char* TxtRes::get_by_id_v(i32 id, FmtList args) { return format_text(get_raw_by_id(id), args); }
+
+// ---- choosers and spans -------------------------------------------------------
+
+const char* TxtRes::date_text(FmtArg a, bool flag1, bool flag2) {
+  const i32 n = flag1 ? (flag2 ? 7 : 3) : (flag2 ? 8 : 4);
+  return get_text("DATE", n, a);
+}
+
+const char* TxtRes::hours_minutes_text(i32 h, i32 m, i32 s, u8 short_form, u8 variant, u8 no_seconds) {
+  const char* const full = variant == 1 ? "T" : "T-A";
+  const char* const brief = variant == 1 ? "TS" : "TSA";
+  if (!short_form) return no_seconds ? get_text(full, 1, h, m) : get_text(full, 1, h, m, s);
+  if (!no_seconds) return get_text(brief, h > 0 ? 3 : (m > 0 ? 2 : 1), h, m, s);
+  if (h > 0) return get_text(brief, 3, h, m);
+  return variant == 1 ? get_text(brief, 2, h, m) : get_text(brief, 4, m);
+}
+
+const char* TxtRes::years_months_days_text(i32 d, i32 m, i32 y, u8 short_form, u8 variant) {
+  if (!short_form) return get_text(variant == 1 ? "D" : "D-A", 1, y, m, d);
+  return get_text(variant == 1 ? "DS" : "DSA", y > 0 ? 3 : (m > 0 ? 2 : 1), y, m, d);
+}
+
+const char* TxtRes::time_span_text(double a, double b, u8 short_form, u8 variant, u8 no_seconds) {
+  const double t = std::fabs(a - b);
+  const i32 whole = i32(t);
+  const i32 h = whole / 60;
+  const i32 m = whole - 60 * h;
+  const i32 s = i32((t - 60.0 * h - m) * 60.0);
+  return hours_minutes_text(h, m, s, short_form, variant, no_seconds);
+}
+
+const char* TxtRes::date_span_text(i32 a, i32 b, u8 short_form, u8 variant) {
+  if (a > b) std::swap(a, b);
+  i32 days = Date::get_day(b) - Date::get_day(a);
+  i32 months = Date::get_month(b) - Date::get_month(a);
+  i32 years = Date::get_year(b) - Date::get_year(a);
+  if (months < 0) {
+    months += 12;
+    --years;
+  }
+  if (days < 0) {
+    // The borrowed month is a's own.
+    const int ya = Date::get_year(a), ma = Date::get_month(a);
+    days += Date::julian(ma == 12 ? ya + 1 : ya, ma == 12 ? 1 : ma + 1, 1) - Date::julian(ya, ma, 1);
+    if (--months < 0) {
+      months += 12;
+      --years;
+    }
+  }
+  return years_months_days_text(days, months, years, short_form, variant);
+}

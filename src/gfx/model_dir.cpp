@@ -13,16 +13,6 @@ constinit ModelDir model_dir;
 
 namespace {
 
-constexpr const char* kSource = "engine-source\\uti3d\\modeldir";
-constexpr int kGrowth = 8;
-
-template <class T>
-void reserve(T*& array, i32& capacity, i32 needed) {
-  if (needed <= capacity) return;
-  capacity = needed + kGrowth;
-  array = static_cast<T*>(mem.resize(array, u32(capacity) * u32(sizeof(T)), kSource, __LINE__));
-}
-
 int compare_entry(const void* key, const void* entry) {
   return compare_nocase(static_cast<const char*>(key), static_cast<const ModelFileEntry*>(entry)->name);
 }
@@ -42,15 +32,9 @@ void ModelDir::init() {
 void ModelDir::deinit() {
   if (!initialised_) return;
   ext_count_ = 0;
-  for (i32 g = 0; g < group_count_; ++g) {
-    ModelGroup& group = groups_[g];
-    if (group.entries) mem.del(group.entries, kSource, __LINE__);
-    for (i32 f = 0; f < group.folder_count; ++f) delete group.folders[f].archive;
-    if (group.folders) mem.del(group.folders, kSource, __LINE__);
-  }
-  if (groups_) mem.del(groups_, kSource, __LINE__);
-  groups_ = nullptr;
-  group_count_ = group_capacity_ = 0;
+  for (ModelGroup& group : groups_)
+    for (ModelFolder& f : group.folders) delete f.archive;
+  groups_.release();
   delete name_pool_;
   name_pool_ = nullptr;
   initialised_ = 0;
@@ -71,24 +55,22 @@ int ModelDir::find_extension(const char* ext) const {
 
 void ModelDir::add_group(const char* name) {
   if (!name || std::strlen(name) > size_t(ModelGroup::kMaxName) || find_group(name) >= 0) return;
-  reserve(groups_, group_capacity_, group_count_ + 1);
-  ModelGroup& g = groups_[group_count_];
-  std::memset(&g, 0, sizeof g);
-  g.index = u32(group_count_);
+  const i32 index = groups_.size();
+  ModelGroup& g = groups_.emplace_back();
+  g.index = u32(index);
   std::strcpy(g.name, name);
-  ++group_count_;
 }
 
 i32 ModelDir::find_group(const char* name) const {
   if (!name) return -1;
-  for (i32 i = 0; i < group_count_; ++i)
+  for (i32 i = 0; i < groups_.size(); ++i)
     if (compare_nocase(groups_[i].name, name) == 0) return i;
   return -1;
 }
 
 i32 ModelDir::add_folder(const char* path, u8 scan_subfolders, const char* group) {
   if (!path) return -1;
-  i32 g = group ? find_group(group) : (group_count_ > 0 ? 0 : -1);
+  i32 g = group ? find_group(group) : (groups_.empty() ? -1 : 0);
   if (g < 0) return -1;
   std::string p = path;
   if (p.size() >= 2 && p.back() == '\\') p.pop_back();
@@ -97,33 +79,30 @@ i32 ModelDir::add_folder(const char* path, u8 scan_subfolders, const char* group
 
 i32 ModelDir::add_folder_record(const char* path, u8 scan_subfolders, i32 g, u8 is_archive) {
   if (std::strlen(path) > size_t(ModelFolder::kMaxPath)) return -1;
-  ModelGroup& group = groups_[g];
-  for (i32 i = 0; i < group.folder_count; ++i) {
-    if (compare_nocase(group.folders[i].path, path) == 0) {
-      group.folders[i].scan_subfolders |= scan_subfolders;
+  HeapArray<ModelFolder>& folders = groups_[g].folders;
+  for (i32 i = 0; i < folders.size(); ++i) {
+    if (compare_nocase(folders[i].path, path) == 0) {
+      folders[i].scan_subfolders |= scan_subfolders;
       return i;
     }
   }
-  reserve(group.folders, group.folder_capacity, group.folder_count + 1);
-  ModelFolder& f = group.folders[group.folder_count];
-  std::memset(&f, 0, sizeof f);
+  ModelFolder& f = folders.emplace_back();
   std::strcpy(f.path, path);
   f.scan_subfolders = scan_subfolders;
   f.is_archive = is_archive;
-  return group.folder_count++;
+  return folders.size() - 1;
 }
 
 void ModelDir::rescan(int reset) {
   if (reset) {
-    for (i32 g = 0; g < group_count_; ++g) {
-      ModelGroup& group = groups_[g];
-      for (i32 f = 0; f < group.folder_count; ++f) group.folders[f].scan_state = group.folders[f].expansion_state = 0;
-      group.entry_count = 0;
+    for (ModelGroup& group : groups_) {
+      for (ModelFolder& f : group.folders) f.scan_state = f.expansion_state = 0;
+      group.entries.clear();
     }
     if (name_pool_) name_pool_->reset();
   }
-  for (i32 g = 0; g < group_count_; ++g)
-    for (i32 f = 0; f < groups_[g].folder_count; ++f) scan_folder(g, f);
+  for (i32 g = 0; g < groups_.size(); ++g)
+    for (i32 f = 0; f < groups_[g].folders.size(); ++f) scan_folder(g, f);
 }
 
 void ModelDir::scan_folder(i32 g, i32 f) {
@@ -194,16 +173,13 @@ void ModelDir::scan_archive(i32 g, i32 f) {
   ModelGroup& group = groups_[g];
   for (const Indexed& r : records) {
     int pos = 0;
-    int hit = Misc::binary_search(r.key.c_str(), group.entries, group.entry_count, sizeof(ModelFileEntry),
+    int hit = Misc::binary_search(r.key.c_str(), group.entries.data(), group.entries.size(), sizeof(ModelFileEntry),
                                   compare_entry, &pos);
     ModelFileEntry* e;
     if (hit) {
       e = &group.entries[hit - 1];
     } else {
-      reserve(group.entries, group.entry_capacity, group.entry_count + 1);
-      e = static_cast<ModelFileEntry*>(
-          Misc::array_insert(group.entries, group.entry_count, sizeof(ModelFileEntry), pos, nullptr));
-      ++group.entry_count;
+      e = &group.entries.insert(pos - 1, ModelFileEntry{});  // the search gives 1-based positions
       e->name = name_pool_->add(r.key.c_str());
     }
     // A later archive overwrites an earlier one for the same key and kind.
@@ -215,7 +191,7 @@ void ModelDir::scan_archive(i32 g, i32 f) {
 }
 
 const ModelFileEntry* ModelDir::find_file(const char* path) const {
-  if (!path || group_count_ == 0) return nullptr;
+  if (!path || groups_.empty()) return nullptr;
   PathSplit s = split_path(path);
   int kind = 0;
   if (!s.ext.empty()) {
@@ -224,8 +200,8 @@ const ModelFileEntry* ModelDir::find_file(const char* path) const {
   }
   const ModelGroup& group = groups_[0];
   std::string key = entry_key(s.folder, s.base);
-  int hit = Misc::binary_search(key.c_str(), group.entries, group.entry_count, sizeof(ModelFileEntry), compare_entry,
-                                nullptr);
+  int hit = Misc::binary_search(key.c_str(), group.entries.data(), group.entries.size(), sizeof(ModelFileEntry),
+                                compare_entry, nullptr);
   if (!hit) return nullptr;
   const ModelFileEntry* e = &group.entries[hit - 1];
   if (kind == 0) return e;
@@ -233,7 +209,7 @@ const ModelFileEntry* ModelDir::find_file(const char* path) const {
 }
 
 ResLx* ModelDir::folder_archive(i32 folder) const {
-  if (group_count_ == 0 || folder < 0 || folder >= groups_[0].folder_count) return nullptr;
+  if (groups_.empty() || folder < 0 || folder >= groups_[0].folders.size()) return nullptr;
   const ModelFolder& f = groups_[0].folders[folder];
   return f.is_archive ? f.archive : nullptr;
 }

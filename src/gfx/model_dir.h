@@ -6,9 +6,14 @@
 // path, a backslash and the record's base name, compared without regard to
 // case; each entry tells, per file kind, which archive folder and record
 // hold it.
+#include "core/heap_array.h"
 #include "core/res_lx.h"
 #include "core/str_pool.h"
 #include "platform/types.h"
+
+// The source name the directory's heap blocks carry, and their growth step.
+inline constexpr const char* kModelDirSource = "engine-source\\uti3d\\modeldir";
+inline constexpr i32 kModelDirGrowth = 8;
 
 struct ModelFileEntry {
   static constexpr int kKinds = 6;
@@ -30,12 +35,12 @@ struct ModelFolder {
 
 struct ModelGroup {
   static constexpr int kMaxName = 256;
-  u32 index;
-  char name[kMaxName + 1];
-  i32 entry_count, entry_capacity;
-  ModelFileEntry* entries;  // sorted by name without regard to case
-  i32 folder_count, folder_capacity;
-  ModelFolder* folders;  // in order of registration
+  u32 index = 0;
+  char name[kMaxName + 1] = {};
+  // Sorted by name without regard to case.
+  HeapArray<ModelFileEntry> entries{kModelDirGrowth, kModelDirSource};
+  // In order of registration.
+  HeapArray<ModelFolder> folders{kModelDirGrowth, kModelDirSource};
 };
 
 class ModelDir {
@@ -76,8 +81,8 @@ class ModelDir {
   // The kind (1-based) of a registered extension, 0 when not registered.
   int find_extension(const char* ext) const;
 
-  i32 group_count() const { return group_count_; }
-  const ModelGroup* group(i32 i) const { return i >= 0 && i < group_count_ ? &groups_[i] : nullptr; }
+  i32 group_count() const { return groups_.size(); }
+  const ModelGroup* group(i32 i) const { return i >= 0 && i < groups_.size() ? &groups_[i] : nullptr; }
 
  private:
   i32 add_folder_record(const char* path, u8 scan_subfolders, i32 group, u8 is_archive);
@@ -85,9 +90,7 @@ class ModelDir {
   void scan_archive(i32 group, i32 folder);
 
   u32 initialised_ = 0;
-  i32 group_count_ = 0;
-  i32 group_capacity_ = 0;
-  ModelGroup* groups_ = nullptr;
+  HeapArray<ModelGroup> groups_{kModelDirGrowth, kModelDirSource};
   i32 ext_count_ = 0;
   char extensions_[ModelFileEntry::kKinds][kMaxExtLen + 1] = {};
   StrPool* name_pool_ = nullptr;

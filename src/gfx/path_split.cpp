@@ -22,13 +22,3 @@ PathSplit split_path(const char* path) {
   }
   return out;
 }
-
-int compare_nocase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    int ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-    if (ca >= 'A' && ca <= 'Z') ca += 32;
-    if (cb >= 'A' && cb <= 'Z') cb += 32;
-    if (ca != cb) return ca - cb;
-    if (!ca) return 0;
-  }
-}

@@ -1,8 +1,9 @@
 #pragma once
 // Splitting a game path into folder, base name and extension, as the
-// directories of textures and models need it, and the case-insensitive name
-// order they sort by.
+// directories of textures and models need it; they sort by compare_nocase.
 #include <string>
+
+#include "platform/ascii_text.h"
 
 struct PathSplit {
   std::string folder;  // without its trailing separator ("" when none; "\" for the root)
@@ -13,7 +14,3 @@ struct PathSplit {
 // Both '\' and '/' separate folders; a leading drive ("C:") belongs to the
 // folder part. The extension starts at the last dot of the last component.
 PathSplit split_path(const char* path);
-
-// Comparison without regard to case: ASCII letters fold to lower case, other
-// bytes compare as unsigned values.
-int compare_nocase(const char* a, const char* b);

@@ -1,16 +1,14 @@
 // The constants of the bound pixel shader: colours and weights, the
 // dot-product light colour, the blur weights, the shadow-map stages and the
 // high-dynamic-range pass values.
-#include "app/game_config.h"
-#include "gfx/pixel_shader_scene.h"
+#include "core/game_config.h"
 #include "gfx/pixel_shader_set.h"
+#include "gfx/seams/gfx_shell_seam.h"
 #include "gfx/shader_param_set.h"
 #include "gfx/sys3d.h"
 #include "gfx/vertex_shader_builder.h"
 
 namespace {
-
-bool in_range(u32 v, u32 lo, u32 hi) { return v >= lo && v <= hi; }
 
 // Sets an entry's parameters: by handle through its parameter set when it
 // has one (the parameter at `index`), otherwise by name through its table.
@@ -90,7 +88,7 @@ void set_hdr_pass(ParamWriter& w, const HdrPassState& h) {
         w.set_vectors(0, "tcDSOffsets", &h.level_offsets[h.downsample_level][0][0], 9);
       break;
     case 9: {
-      const u32 elapsed = sys_elapsed_ms();
+      const u32 elapsed = gfx_shell_seam().elapsed_ms();
       w.set_float(0, "g_fElapsedTime", elapsed ? float(elapsed) / 1000.0f : 0.2f);
       break;
     }
@@ -112,9 +110,7 @@ void PixelShaderSet::dot3_light_diffuse(float out[4]) const {
   if (!b) return;
   const i32 slot = b->dot3_light_index;
   if (slot < 0 || slot >= i32(Sys3D::kMaxLights) || !sys->light_slots[slot]) return;
-  if (!pixel_shader_scene.light_record) return;
-  const D3DLIGHT9* light = pixel_shader_scene.light_record(static_cast<const Light3D*>(sys->light_slots[slot]));
-  if (!light) return;
+  const D3DLIGHT9* light = sys->light_slots[slot];
   out[0] = light->Diffuse.r, out[1] = light->Diffuse.g, out[2] = light->Diffuse.b, out[3] = 1;
 }
 
@@ -145,8 +141,7 @@ void PixelShaderSet::set_constants(const PixelShaderEntry* entry, bool tint) {
       break;
     }
     case PSC_HDR:
-      if (const HdrPassState* h = pixel_shader_scene.hdr_state ? pixel_shader_scene.hdr_state() : nullptr)
-        set_hdr_pass(w, *h);
+      if (hdr) set_hdr_pass(w, *hdr);
       break;
     case PSC_DOT3: {
       w.set_bool("bHemiLighting", false);
@@ -160,7 +155,7 @@ void PixelShaderSet::set_constants(const PixelShaderEntry* entry, bool tint) {
     case PSC_CUBE_MAP:
     case PSC_CUBE_MAP_SPECULAR:
     case PSC_SOFT_SHADOWED:  // the same files as the shadowed cube maps
-      if (e.klass == PSC_SHADOWED && (mode == 9 || in_range(mode, 46, 50))) {
+      if (e.klass == PSC_SHADOWED && (mode == 9 || mode_in_range(mode, 46, 50))) {
         w.set_bool("bHemiLighting", false);
         float light[4];
         dot3_light_diffuse(light);
@@ -182,8 +177,7 @@ void PixelShaderSet::set_constants(const PixelShaderEntry* entry, bool tint) {
       if (mode == 12 || mode == 13) w.set_vector("lightMapBlendColor", color);
       break;
     case PSC_OBJECT_GLOW:
-      if (const GlowBlurArrays* g =
-              pixel_shader_scene.glow_blur_arrays ? pixel_shader_scene.glow_blur_arrays() : nullptr) {
+      if (const GlowBlurArrays* g = glow) {
         if (mode == 58) {
           w.set_floats("HBloomWeights", g->h_weights, 9);
           w.set_floats("HBloomOffsets", g->h_offsets, 9);
@@ -200,7 +194,7 @@ void PixelShaderSet::set_constants(const PixelShaderEntry* entry, bool tint) {
   if (!current_view) return;
   if (e.klass == PSC_SHADOW_RECEIVER || e.klass == PSC_SHADOWED || e.klass == PSC_SOFT_SHADOWED) {
     if (e.klass != PSC_SHADOW_RECEIVER) {
-      const bool own_colors = mode == 9 || in_range(mode, 12, 18) || in_range(mode, 46, 50);
+      const bool own_colors = mode == 9 || mode_in_range(mode, 12, 18) || mode_in_range(mode, 46, 50);
       if (mode == 54 || mode == 55)
         w.set_float("reflectivity", color[3]);
       else if (!own_colors)
@@ -211,16 +205,14 @@ void PixelShaderSet::set_constants(const PixelShaderEntry* entry, bool tint) {
 }
 
 void PixelShaderSet::bind_shadow_maps(const PixelShaderEntry& e) const {
-  const PixelShaderSceneHooks& h = pixel_shader_scene;
-  const bool ready =
-      h.view_is_ready && h.view_is_ready(current_view) && h.view_has_scene && h.view_has_scene(current_view);
-  if (!ready) return;
+  const ShaderView& view = *current_view;
+  if (!view.ready) return;
   Sys3D& d = *sys;
 
   if (e.klass == PSC_SHADOW_RECEIVER) {
-    if (!h.shadow_map_mode || h.shadow_map_mode() != 3) return;
+    if (view.shadow_map_mode != 3) return;
     d.set_transform_flags(4, D3DTTFF_PROJECTED);
-    d.set_texture(4, h.shadow_map_texture ? h.shadow_map_texture() : nullptr);
+    d.set_texture(4, view.shadow_map_texture);
     d.set_mag_filter(4, D3DTEXF_POINT);
     d.set_min_filter(4, D3DTEXF_POINT);
     d.set_mip_filter(4, D3DTEXF_NONE);
@@ -229,14 +221,9 @@ void PixelShaderSet::bind_shadow_maps(const PixelShaderEntry& e) const {
     return;
   }
 
-  if (!h.view_light_count || !h.view_light || !h.light_shadow_texture) return;
-  const i32 n = h.view_light_count(current_view);
-  for (i32 i = 0; i < n; ++i) {
-    const Light3D* light = h.view_light(current_view, i);
-    if (!light) continue;
-    if (!h.light_casts_shadow || !h.light_casts_shadow(light)) continue;
-    if (h.light_skip_shadow && h.light_skip_shadow(light, current_view)) continue;
-    IDirect3DBaseTexture9* shadow = h.light_shadow_texture(light, 0);
+  for (const ShaderLight& light : view.lights) {
+    if (!light.casts_shadow || light.skip_shadow) continue;
+    IDirect3DBaseTexture9* shadow = light.shadow_textures[0];
     if (!shadow) continue;
     // A later light overwrites the stages of an earlier one.
     d.set_texture(5, shadow);
@@ -245,8 +232,8 @@ void PixelShaderSet::bind_shadow_maps(const PixelShaderEntry& e) const {
     d.set_mag_filter(5, D3DTEXF_POINT);
     d.set_min_filter(5, D3DTEXF_POINT);
     d.set_mip_filter(5, D3DTEXF_NONE);
-    if (in_range(e.stage_mode, 12, 18)) continue;
-    IDirect3DBaseTexture9* second = h.light_shadow_texture(light, 1);
+    if (mode_in_range(e.stage_mode, 12, 18)) continue;
+    IDirect3DBaseTexture9* second = light.shadow_textures[1];
     d.set_texture(4, second ? second : shadow);
     d.set_address_u(4, D3DTADDRESS_WRAP);
     d.set_address_v(4, D3DTADDRESS_WRAP);

@@ -6,23 +6,16 @@
 #include <cstring>
 #include <vector>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "core/mem.h"
-#include "gfx/pixel_shader_scene.h"
 #include "gfx/shader_param_set.h"
 #include "gfx/sys3d.h"
 #include "platform/file_io.h"
 #include "platform/gfx/shader_code.h"
 
-constinit PixelShaderSceneHooks pixel_shader_scene{};
-
 namespace {
 
 constexpr const char* kFolder = "SHADER\\";
-
-bool in_range(u32 v, u32 lo, u32 hi) { return v >= lo && v <= hi; }
-
-HdrPassState* hdr_state() { return pixel_shader_scene.hdr_state ? pixel_shader_scene.hdr_state() : nullptr; }
 
 // The shadowed-object files by stage mode: "none.pso" unless listed; null
 // for the stage modes that have no shadowed shader.
@@ -92,7 +85,8 @@ const char* shadowed_file(u32 mode) {
     if (low <= 2 && high <= 2) return "none.pso";
     return nullptr;
   }
-  if (mode == 34 || in_range(mode, 38, 45) || in_range(mode, 51, 53) || in_range(mode, 56, 63) || mode >= 65)
+  if (mode == 34 || mode_in_range(mode, 38, 45) || mode_in_range(mode, 51, 53) || mode_in_range(mode, 56, 63) ||
+      mode >= 65)
     return nullptr;
   return "none.pso";
 }
@@ -123,7 +117,7 @@ const char* cube_map_file(u32 mode, bool specular) {
   static constexpr const char* kSpecular[5] = {"cubemap+specular.pso", "cubemap+dye+specular.pso",
                                                "cubemap+self+specular.pso", "cubemap+lightmap+specular.pso",
                                                "cubemap+self+lightmap+specular.pso"};
-  if (!in_range(mode, 14, 18)) return specular ? kSpecular[0] : nullptr;
+  if (!mode_in_range(mode, 14, 18)) return specular ? kSpecular[0] : nullptr;
   return specular ? kSpecular[mode - 14] : kPlain[mode - 14];
 }
 
@@ -134,9 +128,7 @@ float glow_scale() { return 1.0f; }
 // ---- selection ----
 
 const char* PixelShaderSet::shadow_folder() const {
-  const bool floating =
-      current_view && (sys->rt_g16r16 || (pixel_shader_scene.view_wants_float_shadow_map &&
-                                          pixel_shader_scene.view_wants_float_shadow_map(current_view)));
+  const bool floating = current_view && (sys->rt_g16r16 || current_view->float_shadow_map);
   return floating ? "shadowmf/" : "shadowmi/";
 }
 
@@ -154,7 +146,7 @@ u32 PixelShaderSet::choose_class(u8 vertex_format, u32& mode, u32 flags) const {
     if (cube) klass = PSC_DOT3, mode = 47;
   } else if (mode == 12 || mode == 13) {
     // no class of their own
-  } else if (in_range(mode, 14, 18)) {
+  } else if (mode_in_range(mode, 14, 18)) {
     if (!cube) {
       if (flags & kShadowed) mode = 1;
     } else {
@@ -170,13 +162,13 @@ u32 PixelShaderSet::choose_class(u8 vertex_format, u32& mode, u32 flags) const {
     klass = PSC_GLOW_BOUND;
   } else if (mode == 32) {
     klass = PSC_GLOW_CLIP;
-  } else if (in_range(mode, 34, 37)) {
+  } else if (mode_in_range(mode, 34, 37)) {
     klass = PSC_BLEND4;
   } else if (mode == 58 || mode == 59) {
     klass = PSC_OBJECT_GLOW;
   } else if (mode == 61) {
     klass = PSC_SHADOW_ONLY;
-  } else if (in_range(mode, 47, 50)) {
+  } else if (mode_in_range(mode, 47, 50)) {
     if (cube) {
       klass = PSC_DOT3;
       if (mode == 48)
@@ -241,7 +233,7 @@ bool PixelShaderSet::file_name(u32 klass, u32 mode, i32 hdr_pass, char* out, siz
       return true;
     }
     case PSC_DOT3:
-      if (in_range(mode, 46, 50)) {
+      if (mode_in_range(mode, 46, 50)) {
         static constexpr const char* kDot3[5] = {"dot3-v0.pso", "dot3-v1.pso", "dot3-v2.pso", "dot3-v3.pso",
                                                  "dot3-v4.pso"};
         file = kDot3[mode - 46];
@@ -294,14 +286,12 @@ PixelShaderEntry* PixelShaderSet::select(u8 vertex_format, u32, u32 stage_mode, 
   i32 pass = -1;
   i32 pass_id = -1;
   if (klass == PSC_HDR) {
-    const HdrPassState* hdr = hdr_state();
     // Without the chain there is no pass to draw.
     if (!hdr || hdr->pass < 0 || hdr->pass >= HdrPassState::kPassCount) return nullptr;
     pass = hdr->pass;
     pass_id = hdr->shader_ids[pass];
   }
-  for (i32 i = 0; i < count; ++i) {
-    PixelShaderEntry* e = entries[i];
+  for (PixelShaderEntry* e : entries) {
     if (e->stage_mode == mode && e->klass == klass && (klass != PSC_HDR || e->id == pass_id)) return e;
   }
 
@@ -327,11 +317,7 @@ PixelShaderEntry* PixelShaderSet::load(u32 klass, u32 mode, i32 pass, const char
   e->stage_mode = mode;
   e->klass = klass;
   e->shader = shader;
-  e->id = count;
-  if (count >= capacity) {
-    capacity += 2;
-    entries = static_cast<PixelShaderEntry**>(MEM_RESIZE(entries, u32(sizeof(PixelShaderEntry*) * capacity)));
-  }
+  e->id = entries.size();
   ShaderParamSet* params = klass == PSC_HDR ? new_hdr_pass_params(pass) : nullptr;
   if (!params) {
     if (SUCCEEDED(D3DXGetShaderConstantTable(code, &e->table)) && e->table) e->table->SetDefaults(sys->device);
@@ -339,9 +325,9 @@ PixelShaderEntry* PixelShaderSet::load(u32 klass, u32 mode, i32 pass, const char
     e->bind_parameters(code, params, sys->device);
   }
   if (klass == PSC_HDR) {
-    if (HdrPassState* hdr = hdr_state()) hdr->shader_ids[pass] = e->id;
+    if (hdr) hdr->shader_ids[pass] = e->id;
   }
-  entries[count++] = e;
+  entries.push_back(e);
   return e;
 }
 
@@ -367,48 +353,19 @@ void PixelShaderEntry::bind_parameters(const DWORD* code, ShaderParamSet* set, I
 }
 
 void PixelShaderSet::release_all() {
-  for (i32 i = 0; i < count; ++i) {
-    PixelShaderEntry* e = entries[i];
+  for (PixelShaderEntry* e : entries) {
     if (e->table) e->table->Release();
     delete e->params;
     if (e->shader) e->shader->Release();
     delete e;
   }
-  if (entries) MEM_DEL(entries);
-  entries = nullptr;
-  capacity = count = 0;
+  entries.release();
   // Ids restart at 0: a pass id kept from before would name another shader.
-  if (HdrPassState* hdr = hdr_state()) hdr->forget_shaders();
+  if (hdr) hdr->forget_shaders();
 }
 
-// ---- the device wrapper's hooks ----
-
-PixelShaderSet* pixel_shaders_new(Sys3D& device) { return new PixelShaderSet(device); }
-
-void pixel_shaders_delete(PixelShaderSet* set) { delete set; }
-
-void pixel_shaders_release(PixelShaderSet* set) {
-  if (set) set->release_all();
-}
-
-void pixel_shaders_take_settings(PixelShaderSet* set) {
-  if (!set) return;
-  set->release_all();
-  set->sys->applied_ps_id = -1;
-  set->sys->requested_ps_id = -1;
-}
-
-bool pixel_shaders_select(PixelShaderSet* set, u8 vertex_format, u32 blend_mode, u32 stage_mode, u32 flags,
-                          PixelShaderChoice& out) {
-  out = PixelShaderChoice{};
-  PixelShaderEntry* e = set ? set->select(vertex_format, blend_mode, stage_mode, flags) : nullptr;
-  if (!e) return false;
-  out.entry = e;
-  out.id = e->id;
-  out.shader = e->shader;
-  return true;
-}
-
-void pixel_shaders_set_constants(PixelShaderSet* set, const void* entry, bool tint) {
-  if (set) set->set_constants(static_cast<const PixelShaderEntry*>(entry), tint);
+void PixelShaderSet::take_settings() {
+  release_all();
+  sys->applied_ps_id = -1;
+  sys->requested_ps_id = -1;
 }

@@ -8,15 +8,14 @@
 // a shader, set_constants feeds it its colours, weights, light colour,
 // shadow textures and the high-dynamic-range pass values.
 //
-// The device wrapper reaches the set through its hooks; install_pixel_
-// shader_hooks puts the set's entries there (the default hook table has
-// them). What the constants read of the scene comes through
-// `pixel_shader_scene` (pixel_shader_scene.h).
-#include "gfx/sys3d_hooks.h"
+// The device wrapper makes the set when the device has pixel shaders. What
+// the constants read of the scene the scene hands down in the records of
+// shader_scene.h.
+#include "core/heap_array.h"
+#include "gfx/shader_scene.h"
 #include "platform/gfx/d3dx9.h"
 
 class Sys3D;
-class View3D;
 class ShaderParamSet;
 
 // Shader classes: which family of files a request needs.
@@ -78,6 +77,9 @@ class PixelShaderSet {
   // Releases every entry; ids start at 0 again. The chain's table of pass
   // shaders is forgotten with them.
   void release_all();
+  // The configuration's shader settings changed: every shader goes, and the
+  // device wrapper forgets the id it bound, since ids restart at 0.
+  void take_settings();
   // The constants of the entry's shader for the current draw (pixel_shader_
   // constants.cpp); `tint` is material flag 0x80. A null entry does nothing.
   void set_constants(const PixelShaderEntry* entry, bool tint);
@@ -91,10 +93,12 @@ class PixelShaderSet {
   // "shadowmf/" or "shadowmi/".
   const char* shadow_folder() const;
 
-  PixelShaderEntry** entries = nullptr;
-  i32 capacity = 0;  // grows by 2
-  i32 count = 0;
-  View3D* current_view = nullptr;  // set by the scene for a shadow pass
+  HeapArray<PixelShaderEntry*> entries{2};  // owned; an entry's id is its position
+  // Handed down by the scene: its chain, its glow blur arrays, and the view
+  // of a shadow pass.
+  HdrPassState* hdr = nullptr;
+  const GlowBlurArrays* glow = nullptr;
+  const ShaderView* current_view = nullptr;
   Sys3D* sys;
 
  private:
@@ -103,25 +107,8 @@ class PixelShaderSet {
   void bind_shadow_maps(const PixelShaderEntry& entry) const;
 };
 
+// Whether a stage mode lies in lo..hi.
+constexpr bool mode_in_range(u32 v, u32 lo, u32 hi) { return v >= lo && v <= hi; }
+
 // The glow scale of the glow shader's weights; nothing changes it.
 float glow_scale();
-
-// The device wrapper's entries into the set.
-PixelShaderSet* pixel_shaders_new(Sys3D& device);
-void pixel_shaders_delete(PixelShaderSet* set);
-void pixel_shaders_release(PixelShaderSet* set);
-// The configuration's shader settings changed: every shader goes, and the
-// device wrapper forgets the id it bound, since ids restart at 0.
-void pixel_shaders_take_settings(PixelShaderSet* set);
-bool pixel_shaders_select(PixelShaderSet* set, u8 vertex_format, u32 blend_mode, u32 stage_mode, u32 flags,
-                          PixelShaderChoice& out);
-void pixel_shaders_set_constants(PixelShaderSet* set, const void* entry, bool tint);
-
-constexpr void install_pixel_shader_hooks(Sys3DHooks& h) {
-  h.new_pixel_shader_set = pixel_shaders_new;
-  h.delete_pixel_shader_set = pixel_shaders_delete;
-  h.pixel_shaders_release = pixel_shaders_release;
-  h.pixel_shaders_take_settings = pixel_shaders_take_settings;
-  h.pixel_shaders_select = pixel_shaders_select;
-  h.pixel_shaders_set_constants = pixel_shaders_set_constants;
-}

@@ -9,37 +9,19 @@
 #include "core/mem.h"
 #include "gfx/matrix4.h"
 #include "gfx/pixel_shader_set.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/seams/direct3d_seam.h"
+#include "gfx/seams/gfx_scene_seam.h"
 #include "gfx/vertex_shader_builder.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/timer.h"
 
-namespace {
-
-// The shader owners that live beside the device wrapper are wired in from
-// the start; tests put their own table in place.
-constexpr Sys3DHooks default_hooks() {
-  Sys3DHooks h{};
-  VertexShaderBuilder::install_hooks(h);
-  install_pixel_shader_hooks(h);
-  return h;
-}
-
-}  // namespace
-
 constinit Sys3D sys3d;
-constinit Sys3DHooks sys3d_hooks = default_hooks();
 float shadow_model_limit = 0;
-
-u32 sys_last_ms() { return sys3d_hooks.last_ms ? sys3d_hooks.last_ms() : plat::time_get_time(); }
-u32 sys_game_ms() { return sys3d_hooks.game_ms ? sys3d_hooks.game_ms() : plat::time_get_time(); }
-u32 sys_elapsed_ms() { return sys3d_hooks.elapsed_ms ? sys3d_hooks.elapsed_ms() : 0; }
 
 HRESULT Sys3D::init_direct3d() {
   if (level >= kDevice) return 1;
   if (level < kDirect3D) {
-    auto create = sys3d_hooks.create_direct3d ? sys3d_hooks.create_direct3d : Direct3DCreate9;
-    d3d = create(D3D_SDK_VERSION);
+    d3d = direct3d_seam().create_direct3d(D3D_SDK_VERSION);
     if (!d3d) return E_FAIL;
     level = kDirect3D;
   }
@@ -59,9 +41,8 @@ int Sys3D::init() {
   init_filter_presets();
   initialised = 1;
 
-  if (vs_major > 0 && sys3d_hooks.new_vertex_shader_builder)
-    vertex_shaders = sys3d_hooks.new_vertex_shader_builder(*this);
-  if (ps_major > 0 && sys3d_hooks.new_pixel_shader_set) pixel_shaders = sys3d_hooks.new_pixel_shader_set(*this);
+  if (vs_major > 0) vertex_shaders = new VertexShaderBuilder(*this);
+  if (ps_major > 0) pixel_shaders = new PixelShaderSet(*this);
 
   applied_vs_id = applied_ps_id = -1;
   requested_vs_id = requested_ps_id = -1;
@@ -75,13 +56,11 @@ int Sys3D::init() {
   reset_state_caches();
   set_default_states();
 
-  if (vertex_shaders && sys3d_hooks.vertex_shaders_forget_current)
-    sys3d_hooks.vertex_shaders_forget_current(vertex_shaders);
   mesh_word = 0;
 
   D3DDISPLAYMODE display{};
   device->GetDisplayMode(0, &display);
-  hdr_usable = sys3d_hooks.hdr_supported && sys3d_hooks.hdr_supported(d3d, caps, display.Format);
+  hdr_usable = gfx_scene_seam().hdr_supported(d3d, caps, display.Format);
 
   shadow_model_limit = 1000.0f;
   ps20_path = can_hdr() ? 1 : 0;
@@ -96,10 +75,9 @@ void Sys3D::deinit() {
     release_render_texture();
     release_shadow_map_depth_buffer();
     release_surfaces();
-    if (vertex_shaders && sys3d_hooks.delete_vertex_shader_builder)
-      sys3d_hooks.delete_vertex_shader_builder(vertex_shaders);
+    delete vertex_shaders;
     vertex_shaders = nullptr;
-    if (pixel_shaders && sys3d_hooks.delete_pixel_shader_set) sys3d_hooks.delete_pixel_shader_set(pixel_shaders);
+    delete pixel_shaders;
     pixel_shaders = nullptr;
     initialised = 0;
   }

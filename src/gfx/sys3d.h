@@ -18,8 +18,9 @@
 //                      options, filter preset table, capability tests
 //   sys3d_buffers.cpp  dynamic vertex and index buffers and drawing
 //   sys3d_stats.cpp    frame counters and render log
-// The vertex shader builder, the pixel shader set, the scene and the
-// application shell are reached through `sys3d_hooks` (sys3d_hooks.h).
+// It owns the vertex shader builder and the pixel shader set; the graphics
+// object, the scene and the application shell are reached through the seams
+// of gfx/seams/.
 //
 // Draw code never touches the device: it sets the material request, appends
 // its vertices and indices and calls apply_material, which commits only
@@ -229,6 +230,10 @@ class Sys3D {
   HRESULT init_direct3d();
   // First free light slot below the count in use, else the next one; -1 at 8.
   i32 alloc_light_slot();
+  // Empties slot i (0 to 7; other numbers are ignored).
+  void release_light_slot(i32 i) {
+    if (i >= 0 && i < i32(kMaxLights)) light_slots[i] = nullptr;
+  }
   void set_default_states();
   // Buffers in the flip chain for the current swap effect.
   u32 swap_chain_length() const;
@@ -418,6 +423,8 @@ class Sys3D {
   // The texture set a vertex shader writes a fog factor to: 1 for set 1,
   // any other value set 2. Also handed to the view's fog.
   u32 get_caps_word() const { return caps_word; }
+  // On while a reflection texture is rendered; the fog code reads it.
+  void set_reflection_pass(bool on) { reflection_pass = on ? 1 : 0; }
 
   // ---- material stage setup (sys3d_material.cpp) ----
   void apply_blend_mode();
@@ -509,8 +516,9 @@ class Sys3D {
   StageStateBlock stage_states[8];
   RenderStateBlock render_states;
 
-  // Light slots 0 to 7: the light objects occupying the device's lights.
-  void* light_slots[kMaxLights] = {};
+  // Light slots 0 to 7: the device records of the light objects occupying
+  // the device's lights (each kept by its light object), null when free.
+  const D3DLIGHT9* light_slots[kMaxLights] = {};
 
   u32 transform_flags[8] = {};  // requested per stage, applied by apply_material
 
@@ -603,6 +611,12 @@ class Sys3D {
   u32 requested_back_buffers = 0;
   D3DDISPLAYMODE desktop_mode{};
   u32 caps_word = 0;  // see get_caps_word
+  // The point the water shaders measure from (camera space, y negated).
+  float water_point[3] = {};
+  u8 reflection_pass = 0;  // set_reflection_pass
+  // User clip planes are given in clip space while a vertex shader is
+  // bound (as the platform device takes them); in world space otherwise.
+  u8 clip_planes_clip_space = 0;
 
   // Shader ids of the applied and the requested state (-1: fixed
   // function) and how often each kind was switched.

@@ -3,12 +3,11 @@
 #include <cctype>
 #include <string>
 
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "core/err.h"
 #include "core/misc.h"
 #include "gfx/format_tables.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
 #include "gfx/video_config.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/window.h"
@@ -221,6 +220,7 @@ void Sys3D::compute_capability_flags() {
   use_dot3_bump =
       use_vertex_shaders && caps.MaxSimultaneousTextures >= 4 && (caps.TextureOpCaps & D3DTEXOPCAPS_DOTPRODUCT3);
   use_hardware_skinning = vs_major >= 1 && hardware_vp && !Misc::file_exists("SOFTBONE.SYS");
+  clip_planes_clip_space = use_vertex_shaders ? 1 : 0;
 
   shader_model_pair =
       (vs_major > 1 || (vs_major == 1 && vs_minor >= 1)) && (ps_major > 1 || (ps_major == 1 && ps_minor >= 4));

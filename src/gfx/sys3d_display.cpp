@@ -1,11 +1,12 @@
 // Display modes: choosing the adapter mode, the presentation parameters,
 // the window's place, changing the mode of a running device, multisampling.
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "core/err.h"
 #include "core/misc.h"
 #include "gfx/format_tables.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/seams/gfx_scene_seam.h"
+#include "gfx/seams/gfx_shell_seam.h"
 #include "gfx/video_config.h"
 #include "platform/window.h"
 
@@ -109,7 +110,7 @@ void Sys3D::fill_present_parameters(UINT adapter, const D3DDISPLAYMODE& mode, co
     u32 count = ms_quality_requested < 1 ? 1 : ms_quality_requested;
     pp.BackBufferCount = count > kMaxBackBuffers ? kMaxBackBuffers : count;
   }
-  if (sys3d_hooks.fast_timer && sys3d_hooks.fast_timer()) {
+  if (gfx_shell_seam().fast_timer()) {
     pp.SwapEffect = D3DSWAPEFFECT_COPY;
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
   } else {
@@ -193,7 +194,7 @@ int Sys3D::change_display_mode(BOOL windowed, i32 screen_mode) {
   if (was_windowed && !windowed) desktop_mode = current;
 
   set_screen_mode(find_display_mode(present_params.BackBufferWidth, present_params.BackBufferHeight));
-  if (sys3d_hooks.rebuild_view_targets) sys3d_hooks.rebuild_view_targets();
+  gfx_scene_seam().rebuild_view_targets();
   return 1;
 }
 
@@ -227,6 +228,6 @@ bool Sys3D::set_multisample(u32 quality, u32 type) {
 
 void Sys3D::enable_hdr() {
   hdr_on = 1;
-  if (sys3d_hooks.hdr_prepare_chain) sys3d_hooks.hdr_prepare_chain();
+  gfx_scene_seam().prepare_hdr_chain();
   multisample_off();
 }

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "gfx/format_tables.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/seams/gfx_shell_seam.h"
 #include "gfx/tex_ctrl_res.h"
 #include "gfx/tex_effect_res.h"
 #include "platform/math/mtk.h"
@@ -646,7 +646,7 @@ void texture_effect(Sys3D& d, Stages& st, u32 mode) {
     st.off(0);
     return;
   }
-  u32 t = sys_last_ms();
+  u32 t = gfx_shell_seam().last_ms();
   if (d.request.tex_control != 0) {
     if (const TexCtrl* ctrl = tex_ctrl_res.get(d.request.tex_control & 0xFFFF)) {
       t += u32(ctrl->phase);

@@ -2,7 +2,9 @@
 // and the list of objects that hold default-pool resources.
 #include "core/err.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/pixel_shader_set.h"
+#include "gfx/seams/gfx_shell_seam.h"
+#include "gfx/vertex_shader_builder.h"
 
 i32 Sys3D::check_device() {
   if (!device) return -1;
@@ -32,9 +34,8 @@ void Sys3D::reset_device() {
   release_shadow_depth_surface();
   release_render_texture();
   release_surfaces();
-  if (vertex_shaders && sys3d_hooks.vertex_shaders_release_device)
-    sys3d_hooks.vertex_shaders_release_device(vertex_shaders);
-  if (pixel_shaders && sys3d_hooks.pixel_shaders_release) sys3d_hooks.pixel_shaders_release(pixel_shaders);
+  if (vertex_shaders) vertex_shaders->reset();
+  if (pixel_shaders) pixel_shaders->release_all();
 
   if (FAILED(device->Reset(&present_params))) {
     // Stays lost with everything released; the next check answering 1 runs
@@ -58,7 +59,7 @@ void Sys3D::reset_device() {
   for (DeviceResource* r = resources_head; r;) {
     DeviceResource* next = r->next;
     if (r->on_device_event) r->on_device_event(r->context, DeviceResource::kRestored, r->argument);
-    if (sys3d_hooks.poll_input) sys3d_hooks.poll_input();
+    gfx_shell_seam().poll_input();
     r = next;
   }
 
@@ -67,8 +68,8 @@ void Sys3D::reset_device() {
   set_default_states();
   restore_material_request();
   reapply_state_caches();
-  if (vertex_shaders && sys3d_hooks.vertex_shaders_forget_current)
-    sys3d_hooks.vertex_shaders_forget_current(vertex_shaders);
+  // The builder's shaders went with the device: the next run binds again.
+  if (vertex_shaders) applied_vs_id = -1;
   mesh_word = 0;
   clear_and_present_chain();
 }

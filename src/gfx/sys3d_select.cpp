@@ -5,10 +5,11 @@
 #include <bit>
 #include <initializer_list>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "gfx/format_tables.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/pixel_shader_set.h"
+#include "gfx/vertex_shader_builder.h"
 #include "gfx/tex_curve.h"
 #include "gfx/tex_effect_res.h"
 
@@ -17,7 +18,9 @@ namespace {
 // Material flags.
 constexpr u32 kDot3 = 0x1;
 constexpr u32 kFlags0E = 0xE;
-constexpr u32 kOverlayBits = 0xC;  // 0x4 and 0x8
+// 0x4 and 0x8 together ask for the overlay stage; either alone is the
+// vertex shader's fog-to-texture request, which the overlay must not clear.
+constexpr u32 kOverlayBits = 0xC;
 constexpr u32 kBlend26 = 0x20;
 constexpr u32 kExclusive = 0x40;
 constexpr u32 kTint = 0x80;
@@ -32,6 +35,14 @@ bool in(u32 v, std::initializer_list<u32> list) {
 }
 
 bool bump_stage_mode(u32 mode) { return mode == 9 || (mode >= 46 && mode <= 50); }
+
+bool overlay_requested(u32 flags) { return (flags & kOverlayBits) == kOverlayBits; }
+
+// A refused overlay takes its request away; a fog bit stays.
+void refuse_overlay(MaterialState& r) {
+  r.overlay_stage = -1;
+  if (overlay_requested(r.flags)) r.flags &= ~kOverlayBits;
+}
 
 // Overlay and tint stage of a plain stage mode.
 void plain_stages(u32 mode, i32& overlay, i32& tint) {
@@ -82,17 +93,15 @@ void plain_stages(u32 mode, i32& overlay, i32& tint) {
   }
 }
 
-bool select_vertex_shader(Sys3D& s, const MaterialState& m, VertexShaderChoice& out) {
-  out = VertexShaderChoice{};
-  return s.vertex_shaders && sys3d_hooks.vertex_shaders_select &&
-         sys3d_hooks.vertex_shaders_select(s.vertex_shaders, m.vertex_format, m.blend_mode, m.stage_mode,
-                                           m.draw_options, m.flags, s.stage_states, out);
+VertexShaderEntry* select_vertex_shader(Sys3D& s, const MaterialState& m) {
+  if (!s.vertex_shaders) return nullptr;
+  return s.vertex_shaders->get_shader(m.vertex_format, m.blend_mode, m.stage_mode, u32(m.draw_options), m.flags,
+                                      s.stage_states);
 }
 
-bool select_pixel_shader(Sys3D& s, const MaterialState& m, PixelShaderChoice& out) {
-  out = PixelShaderChoice{};
-  return s.pixel_shaders && sys3d_hooks.pixel_shaders_select &&
-         sys3d_hooks.pixel_shaders_select(s.pixel_shaders, m.vertex_format, m.blend_mode, m.stage_mode, m.flags, out);
+PixelShaderEntry* select_pixel_shader(Sys3D& s, const MaterialState& m) {
+  if (!s.pixel_shaders) return nullptr;
+  return s.pixel_shaders->select(m.vertex_format, m.blend_mode, m.stage_mode, m.flags);
 }
 
 }  // namespace
@@ -113,12 +122,10 @@ bool Sys3D::normalise_request() {
   const bool bump = use_dot3_bump && r.vertex_format == 5 && (r.flags & kDot3) &&
                     (r.blend_mode == 20 || r.blend_mode == 21) && bump_stage_mode(r.stage_mode);
   if (bump) {
-    if ((r.flags & kOverlayBits) && textures_offered >= 5) {
+    if (overlay_requested(r.flags) && textures_offered >= 5)
       r.overlay_stage = 4;
-    } else {
-      r.overlay_stage = -1;
-      r.flags &= ~kOverlayBits;
-    }
+    else
+      refuse_overlay(r);
     if ((r.flags & kTint) && textures_offered >= 5) {
       r.tint_stage = 4;
     } else {
@@ -155,14 +162,10 @@ bool Sys3D::normalise_request() {
     if (mode >= 12 && mode <= 18 && !game_config.shader_switch1) r.tint_stage = -1;
   }
 
-  if ((r.flags & kOverlayBits) != kOverlayBits) r.overlay_stage = -1;
-  if (r.overlay_stage == -1) r.flags &= ~kOverlayBits;
+  if (!overlay_requested(r.flags) || r.overlay_stage == -1) refuse_overlay(r);
   if (!(r.flags & kTint)) r.tint_stage = -1;
   if (r.tint_stage == -1) r.flags &= ~kTint;
-  if (r.overlay_stage != -1 && u32(r.overlay_stage) + 1 > textures_offered) {
-    r.overlay_stage = -1;
-    r.flags &= ~kOverlayBits;
-  }
+  if (r.overlay_stage != -1 && u32(r.overlay_stage) + 1 > textures_offered) refuse_overlay(r);
   return bump;
 }
 
@@ -175,10 +178,10 @@ void Sys3D::apply_material() {
       bound_transforms[s]->clear(s, *this);
       bound_transforms[s] = nullptr;
     }
-    VertexShaderChoice vs;
-    PixelShaderChoice ps;
-    requested_vs_id = select_vertex_shader(*this, request, vs) ? vs.id : -1;
-    requested_ps_id = select_pixel_shader(*this, request, ps) ? ps.id : -1;
+    const VertexShaderEntry* vs = select_vertex_shader(*this, request);
+    const PixelShaderEntry* ps = select_pixel_shader(*this, request);
+    requested_vs_id = vs ? vs->serial : -1;
+    requested_ps_id = ps ? ps->id : -1;
 
     const MaterialState& r = request;
     const MaterialState& a = applied;
@@ -221,8 +224,8 @@ void Sys3D::apply_shaders() {
   applied.vertex_format = request.vertex_format;
   applied.flags = request.flags;
 
-  VertexShaderChoice vs;
-  if (!select_vertex_shader(*this, applied, vs)) {
+  VertexShaderEntry* vs = select_vertex_shader(*this, applied);
+  if (!vs) {
     applied_vs_id = -1;
     if (device) {
       device->SetVertexShader(nullptr);
@@ -232,15 +235,15 @@ void Sys3D::apply_shaders() {
     }
     used_vertex_shader = 0;
   } else {
-    if (vs.id != applied_vs_id) {
+    if (vs->serial != applied_vs_id) {
       if (device) {
-        device->SetVertexShader(vs.shader);
-        device->SetVertexDeclaration(vs.declaration);
+        device->SetVertexShader(vs->shader);
+        device->SetVertexDeclaration(vs->declaration);
       }
       ++vs_switches;
-      applied_vs_id = vs.id;
+      applied_vs_id = vs->serial;
     }
-    if (sys3d_hooks.vertex_shaders_set_constants) sys3d_hooks.vertex_shaders_set_constants(vertex_shaders, vs.record);
+    vertex_shaders->apply_constants(vs);
     used_vertex_shader = 1;
   }
 
@@ -251,19 +254,18 @@ void Sys3D::apply_shaders() {
       set_render_state(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
   }
 
-  PixelShaderChoice ps;
-  if (!select_pixel_shader(*this, applied, ps)) {
+  const PixelShaderEntry* ps = select_pixel_shader(*this, applied);
+  if (!ps) {
     applied_ps_id = -1;
     if (device) device->SetPixelShader(nullptr);
     return;
   }
-  if (ps.id != applied_ps_id) {
+  if (ps->id != applied_ps_id) {
     ++ps_switches;
-    if (device) device->SetPixelShader(ps.shader);
-    applied_ps_id = ps.id;
+    if (device) device->SetPixelShader(ps->shader);
+    applied_ps_id = ps->id;
   }
-  if (sys3d_hooks.pixel_shaders_set_constants)
-    sys3d_hooks.pixel_shaders_set_constants(pixel_shaders, ps.entry, (applied.flags & kTint) != 0);
+  pixel_shaders->set_constants(ps, (applied.flags & kTint) != 0);
   if (applied.flags & kShadowReceiver)
     begin_shadow_receiver();
   else if (applied.flags & kShadowed)

@@ -8,7 +8,7 @@
 #include "core/dyn_array.h"
 #include "core/file.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/seams/gfx_shell_seam.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void Sys3D::end_frame() {
     stats_sum[i] += stats_last[i];
   }
   ++stats_frames;
-  const u32 now = sys_last_ms();
+  const u32 now = gfx_shell_seam().last_ms();
   if (now - stats_time >= kAveragingMs) {
     for (int i = 0; i < kStatCount; ++i) {
       stats_average[i] = stats_sum[i] / stats_frames;

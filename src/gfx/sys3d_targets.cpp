@@ -3,7 +3,6 @@
 
 #include "core/err.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
 #include "platform/gfx/d3dx9.h"
 
 namespace {

@@ -7,21 +7,13 @@
 #include "core/file_txt.h"
 #include "core/mem.h"
 #include "core/res_lx.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/seams/gfx_shell_seam.h"
 #include "gfx/tex_effect_res.h"
+#include "platform/ascii_text.h"
 
 constinit TexCtrlRes tex_ctrl_res;
 
 namespace {
-
-bool equal_nocase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    int ca = (*a >= 'A' && *a <= 'Z') ? *a + 32 : u8(*a);
-    int cb = (*b >= 'A' && *b <= 'Z') ? *b + 32 : u8(*b);
-    if (ca != cb) return false;
-    if (!ca) return true;
-  }
-}
 
 // The scroll rate of an axis: the speed of a Linear curve, else the curve's
 // frequency.
@@ -77,7 +69,7 @@ i32 TexCtrlRes::find(const char* name) const {
   return 0;
 }
 
-bool TexCtrl::is_visible(i32 effect_id) const { return is_visible_at(effect_id, sys_game_ms()); }
+bool TexCtrl::is_visible(i32 effect_id) const { return is_visible_at(effect_id, gfx_shell_seam().game_ms()); }
 
 bool TexCtrl::is_visible_at(i32 effect_id, u32 game_ms) const {
   const TexEffect* e = tex_effect_res.get(effect_id);

@@ -4,7 +4,7 @@
 
 #include "core/mem.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/seams/gfx_shell_seam.h"
 
 namespace {
 
@@ -43,30 +43,25 @@ float TexCurveSin::value(u32 time) const {
   return base + amplitude * std::sin(float(t) * cycles * kTwoPi / float(duration) + phase);
 }
 
-TexCurveCompose::~TexCurveCompose() {
-  if (parts) MEM_DEL(parts);
-}
-
 void TexCurveCompose::add(TexCurve* curve) {
   if (!curve) return;
-  parts = static_cast<TexCurve**>(MEM_RESIZE(parts, sizeof(TexCurve*) * (part_count + 1)));
-  parts[part_count++] = curve;
+  parts.push_back(curve);
   duration += curve->duration;
 }
 
 float TexCurveCompose::value(u32 time) const {
-  if (part_count == 0) return 0.0f;
+  if (parts.empty()) return 0.0f;
   u32 t = time < duration ? time : duration;
-  for (i32 i = 0; i < part_count; ++i) {
-    if (t <= parts[i]->duration) return parts[i]->value(t);
-    t -= parts[i]->duration;
+  for (const TexCurve* part : parts) {
+    if (t <= part->duration) return part->value(t);
+    t -= part->duration;
   }
   return 0.0f;
 }
 
 void TexTransform::apply(u32 stage, u32 offset, Sys3D& device) const {
   if (stage > 7) return;
-  const u32 now = sys_game_ms() - offset;
+  const u32 now = gfx_shell_seam().game_ms() - offset;
   D3DMATRIX m = identity();
   // Each axis wraps the clock by its own curve, so a long V curve is not cut
   // short by a shorter looping U curve.

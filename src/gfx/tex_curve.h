@@ -5,6 +5,7 @@
 // into a texture stage as a translating texture matrix. The texture
 // transform resource builds and owns them; the device wrapper applies and
 // clears them per stage.
+#include "core/heap_array.h"
 #include "platform/types.h"
 
 class Sys3D;
@@ -59,15 +60,13 @@ class TexCurveCos : public TexCurveSin {
 class TexCurveCompose : public TexCurve {
  public:
   TexCurveCompose() : TexCurve(0, 0) {}
-  ~TexCurveCompose() override;
   TexCurveCompose(const TexCurveCompose&) = delete;
   TexCurveCompose& operator=(const TexCurveCompose&) = delete;
 
   void add(TexCurve* curve);
   float value(u32 time) const override;
 
-  TexCurve** parts = nullptr;
-  i32 part_count = 0;
+  HeapArray<TexCurve*> parts{1};
 };
 
 class TexTransform {

@@ -14,17 +14,6 @@ constinit TexDir tex_dir;
 
 namespace {
 
-constexpr const char* kSource = "engine-source\\gx3d\\texdir";
-constexpr int kGrowth = 4;
-
-// Makes room for `needed` elements, growing to needed + 4.
-template <class T>
-void reserve(T*& array, i32& capacity, i32 needed) {
-  if (needed <= capacity) return;
-  capacity = needed + kGrowth;
-  array = static_cast<T*>(mem.resize(array, u32(capacity) * u32(sizeof(T)), kSource, __LINE__));
-}
-
 // A folder's listing; "." and ".." are left out.
 std::vector<plat::FileInfo> list_folder(const std::string& pattern) {
   std::vector<plat::FileInfo> out;
@@ -52,55 +41,45 @@ void TexDir::init() {
 
 void TexDir::deinit() {
   if (!inited_) return;
-  if (extensions_) mem.del(extensions_, kSource, __LINE__);
-  extensions_ = nullptr;
-  ext_count_ = ext_capacity_ = 0;
-  for (i32 c = category_count_ - 1; c >= 0; --c) {
-    TexDirCategory& cat = categories_[c];
-    for (i32 f = cat.folder_count - 1; f >= 0; --f) {
-      delete cat.folders[f].archive;
-      cat.folders[f].archive = nullptr;
+  extensions_.release();
+  for (i32 c = categories_.size() - 1; c >= 0; --c) {
+    HeapArray<TexDirFolder>& folders = categories_[c].folders;
+    for (i32 f = folders.size() - 1; f >= 0; --f) {
+      delete folders[f].archive;
+      folders[f].archive = nullptr;
     }
-    if (cat.files) mem.del(cat.files, kSource, __LINE__);
-    if (cat.archives) mem.del(cat.archives, kSource, __LINE__);
-    if (cat.folders) mem.del(cat.folders, kSource, __LINE__);
   }
-  if (categories_) mem.del(categories_, kSource, __LINE__);
-  categories_ = nullptr;
-  category_count_ = category_capacity_ = 0;
+  categories_.release();
   inited_ = 0;
 }
 
 void TexDir::add_extension(const char* ext) {
   if (!ext || std::strlen(ext) > size_t(TexDirExt::kMaxLen) || ext_bit(ext)) return;
-  if (ext_count_ >= kMaxExtensions) return;  // no bit left for it
-  reserve(extensions_, ext_capacity_, ext_count_ + 1);
-  TexDirExt& e = extensions_[ext_count_];
+  if (extensions_.size() >= kMaxExtensions) return;  // no bit left for it
+  TexDirExt e{};
   std::strcpy(e.ext, ext);
-  e.bit = u16(1u << ext_count_);
-  ++ext_count_;
+  e.bit = u16(1u << extensions_.size());
+  extensions_.push_back(e);
 }
 
 void TexDir::add_category(const char* name) {
   if (!name || std::strlen(name) > size_t(TexDirCategory::kMaxName) || find_category(name) >= 0) return;
-  reserve(categories_, category_capacity_, category_count_ + 1);
-  TexDirCategory& c = categories_[category_count_];
-  std::memset(&c, 0, sizeof c);
-  c.index = u32(category_count_);
+  const i32 index = categories_.size();
+  TexDirCategory& c = categories_.emplace_back();
+  c.index = u32(index);
   std::strcpy(c.name, name);
-  ++category_count_;
 }
 
 i32 TexDir::find_category(const char* name) const {
   if (!name) return -1;
-  for (i32 i = 0; i < category_count_; ++i)
+  for (i32 i = 0; i < categories_.size(); ++i)
     if (compare_nocase(categories_[i].name, name) == 0) return i;
   return -1;
 }
 
 i32 TexDir::add_folder(const char* path, int recursive, const char* category, int on_demand) {
   if (!path) return -1;
-  i32 c = category ? find_category(category) : (category_count_ > 0 ? 0 : -1);
+  i32 c = category ? find_category(category) : (categories_.empty() ? -1 : 0);
   if (c < 0) return -1;
   std::string p = path;
   if (p.size() >= 2 && p.back() == '\\') p.pop_back();
@@ -108,58 +87,50 @@ i32 TexDir::add_folder(const char* path, int recursive, const char* category, in
 }
 
 i32 TexDir::add_folder_record(const char* path, int recursive, i32 category, int on_demand, int is_archive) {
-  if (!path || category < 0 || category >= category_count_) return -1;
+  if (!path || category < 0 || category >= categories_.size()) return -1;
   if (std::strlen(path) > size_t(TexDirFolder::kMaxPath)) return -1;
-  TexDirCategory& cat = categories_[category];
-  for (i32 i = 0; i < cat.folder_count; ++i) {
-    if (compare_nocase(cat.folders[i].path, path) == 0) {
-      cat.folders[i].recursive |= u8(recursive != 0);
+  HeapArray<TexDirFolder>& folders = categories_[category].folders;
+  for (i32 i = 0; i < folders.size(); ++i) {
+    if (compare_nocase(folders[i].path, path) == 0) {
+      folders[i].recursive |= u8(recursive != 0);
       return i;
     }
   }
-  reserve(cat.folders, cat.folder_capacity, cat.folder_count + 1);
-  TexDirFolder& f = cat.folders[cat.folder_count];
-  std::memset(&f, 0, sizeof f);
+  TexDirFolder& f = folders.emplace_back();
   std::strcpy(f.path, path);
   f.recursive = u8(recursive != 0);
   f.on_demand = u8(on_demand != 0);
   f.is_archive = u8(is_archive != 0);
-  return cat.folder_count++;
+  return folders.size() - 1;
 }
 
 u16 TexDir::ext_bit(const char* ext) const {
-  for (i32 i = 0; i < ext_count_; ++i)
-    if (compare_nocase(extensions_[i].ext, ext) == 0) return extensions_[i].bit;
+  for (const TexDirExt& e : extensions_)
+    if (compare_nocase(e.ext, ext) == 0) return e.bit;
   return 0;
 }
 
 const char* TexDir::first_ext(u16 mask) const {
-  for (i32 i = 0; i < ext_count_; ++i)
-    if (mask & extensions_[i].bit) return extensions_[i].ext;
+  for (const TexDirExt& e : extensions_)
+    if (mask & e.bit) return e.ext;
   return "";
 }
 
-TexDirEntry* TexDir::insert_entry(TexDirEntry*& array, i32& count, i32& capacity, i32 pos, const TexDirEntry& e) {
-  reserve(array, capacity, count + 1);
-  auto* slot = static_cast<TexDirEntry*>(Misc::array_insert(array, count, sizeof(TexDirEntry), pos, &e));
-  ++count;
-  return slot;
-}
-
 void TexDir::build_index(int reset) {
-  for (i32 c = 0; c < category_count_; ++c) {
+  for (i32 c = 0; c < categories_.size(); ++c) {
     if (reset) {
       TexDirCategory& cat = categories_[c];
-      for (i32 f = 0; f < cat.folder_count; ++f) cat.folders[f].file_scan = cat.folders[f].sub_scan = 0;
-      cat.file_count = cat.archive_count = 0;
+      for (TexDirFolder& f : cat.folders) f.file_scan = f.sub_scan = 0;
+      cat.files.clear();
+      cat.archives.clear();
     }
     // Folders found during the scan are appended and met here in turn.
-    for (i32 f = 0; f < categories_[c].folder_count; ++f) scan_folder(c, f);
+    for (i32 f = 0; f < categories_[c].folders.size(); ++f) scan_folder(c, f);
   }
 }
 
 void TexDir::scan_folder(i32 c, i32 f) {
-  if (c < 0 || c >= category_count_ || f < 0 || f >= categories_[c].folder_count) return;
+  if (c < 0 || c >= categories_.size() || f < 0 || f >= categories_[c].folders.size()) return;
   // The category's folder array may move while subfolders are registered,
   // so the folder is always reached through its index.
   auto folder = [&]() -> TexDirFolder& { return categories_[c].folders[f]; };
@@ -196,10 +167,10 @@ void TexDir::scan_folder(i32 c, i32 f) {
     if (!files.empty()) {
       folder().file_scan = 1;
       TexDirCategory& cat = categories_[c];
-      reserve(cat.files, cat.file_capacity, cat.file_count + i32(files.size()));
+      cat.files.reserve(cat.files.size() + i32(files.size()));
       for (const Indexable& file : files) {
         int pos = 0;
-        int hit = Misc::binary_search(file.base.c_str(), cat.files, cat.file_count, sizeof(TexDirEntry),
+        int hit = Misc::binary_search(file.base.c_str(), cat.files.data(), cat.files.size(), sizeof(TexDirEntry),
                                       tex_dir_compare_names, &pos);
         if (hit) {
           TexDirEntry& e = cat.files[hit - 1];
@@ -214,7 +185,7 @@ void TexDir::scan_folder(i32 c, i32 f) {
           std::strcpy(e.name, file.base.c_str());
           e.ext_mask = file.bit;
           e.folder = u32(f);
-          insert_entry(cat.files, cat.file_count, cat.file_capacity, pos, e);
+          cat.files.insert(pos - 1, e);  // the search gives 1-based positions
         }
       }
     }
@@ -238,7 +209,7 @@ void TexDir::scan_folder(i32 c, i32 f) {
 }
 
 void TexDir::scan_archive(i32 c, i32 f) {
-  if (c < 0 || c >= category_count_ || f < 0 || f >= categories_[c].folder_count) return;
+  if (c < 0 || c >= categories_.size() || f < 0 || f >= categories_[c].folders.size()) return;
   TexDirFolder* folder = &categories_[c].folders[f];
   if (folder->file_scan != 0 || folder->on_demand) return;
   delete folder->archive;  // from an earlier index
@@ -265,10 +236,10 @@ void TexDir::scan_archive(i32 c, i32 f) {
   }
   folder->file_scan = 1;
   TexDirCategory& cat = categories_[c];
-  reserve(cat.archives, cat.archive_capacity, cat.archive_count + i32(records.size()));
+  cat.archives.reserve(cat.archives.size() + i32(records.size()));
   for (const Indexable& r : records) {
     int pos = 0;
-    int hit = Misc::binary_search(r.base.c_str(), cat.archives, cat.archive_count, sizeof(TexDirEntry),
+    int hit = Misc::binary_search(r.base.c_str(), cat.archives.data(), cat.archives.size(), sizeof(TexDirEntry),
                                   tex_dir_compare_names, &pos);
     if (hit) {
       TexDirEntry& e = cat.archives[hit - 1];
@@ -288,7 +259,7 @@ void TexDir::scan_archive(i32 c, i32 f) {
       e.ext_mask = r.bit;
       e.folder = u32(f);
       e.record = u32(r.record);
-      insert_entry(cat.archives, cat.archive_count, cat.archive_capacity, pos, e);
+      cat.archives.insert(pos - 1, e);
     }
   }
   cat.folders[f].file_scan = 2;
@@ -301,7 +272,7 @@ const char* TexDir::find(const char* name, u32* record, ResLx** archive, int on_
   if (c < 0) return nullptr;
   const TexDirCategory& cat = categories_[c];
 
-  int hit = Misc::binary_search(s.base.c_str(), cat.archives, cat.archive_count, sizeof(TexDirEntry),
+  int hit = Misc::binary_search(s.base.c_str(), cat.archives.data(), cat.archives.size(), sizeof(TexDirEntry),
                                 tex_dir_compare_names, nullptr);
   if (hit) {
     const TexDirEntry& e = cat.archives[hit - 1];
@@ -312,8 +283,8 @@ const char* TexDir::find(const char* name, u32* record, ResLx** archive, int on_
     return result_;
   }
 
-  hit = Misc::binary_search(s.base.c_str(), cat.files, cat.file_count, sizeof(TexDirEntry), tex_dir_compare_names,
-                            nullptr);
+  hit = Misc::binary_search(s.base.c_str(), cat.files.data(), cat.files.size(), sizeof(TexDirEntry),
+                            tex_dir_compare_names, nullptr);
   if (hit) {
     const TexDirEntry& e = cat.files[hit - 1];
     int n =
@@ -322,8 +293,7 @@ const char* TexDir::find(const char* name, u32* record, ResLx** archive, int on_
   }
 
   if (on_demand) {
-    for (i32 f = 0; f < cat.folder_count; ++f) {
-      const TexDirFolder& folder = cat.folders[f];
+    for (const TexDirFolder& folder : cat.folders) {
       if (folder.on_demand && search_on_disk(s.base.c_str(), folder.path, result_, folder.recursive)) return result_;
     }
   }

@@ -14,8 +14,13 @@
 // wins, and within one archive the record whose extension was registered
 // first; among loose files the folder registered first wins, and within it
 // the first registered extension present; on-demand folders come last.
+#include "core/heap_array.h"
 #include "core/res_lx.h"
 #include "platform/types.h"
+
+// The source name the directory's heap blocks carry, and their growth step.
+inline constexpr const char* kTexDirSource = "engine-source\\gx3d\\texdir";
+inline constexpr i32 kTexDirGrowth = 4;
 
 struct TexDirExt {
   static constexpr int kMaxLen = 5;
@@ -44,14 +49,14 @@ struct TexDirFolder {
 
 struct TexDirCategory {
   static constexpr int kMaxName = 64;
-  u32 index;
-  char name[kMaxName + 1];
-  i32 file_count, file_capacity;
-  TexDirEntry* files;  // loose files of all folders, sorted by name
-  i32 archive_count, archive_capacity;
-  TexDirEntry* archives;  // archive records of all archives, sorted by name
-  i32 folder_count, folder_capacity;
-  TexDirFolder* folders;  // in registration order; the position is the folder index
+  u32 index = 0;
+  char name[kMaxName + 1] = {};
+  // Loose files of all folders, sorted by name.
+  HeapArray<TexDirEntry> files{kTexDirGrowth, kTexDirSource};
+  // Archive records of all archives, sorted by name.
+  HeapArray<TexDirEntry> archives{kTexDirGrowth, kTexDirSource};
+  // In registration order; the position is the folder index.
+  HeapArray<TexDirFolder> folders{kTexDirGrowth, kTexDirSource};
 };
 
 class TexDir {
@@ -98,25 +103,20 @@ class TexDir {
   // `name` with a registered extension; the path goes into `out`.
   char* search_on_disk(const char* name, const char* folder, char* out, int recursive, size_t out_size = kResultSize);
 
-  i32 category_count() const { return category_count_; }
-  const TexDirCategory* category(i32 i) const { return i >= 0 && i < category_count_ ? &categories_[i] : nullptr; }
-  i32 extension_count() const { return ext_count_; }
-  const TexDirExt* extension(i32 i) const { return i >= 0 && i < ext_count_ ? &extensions_[i] : nullptr; }
+  i32 category_count() const { return categories_.size(); }
+  const TexDirCategory* category(i32 i) const { return i >= 0 && i < categories_.size() ? &categories_[i] : nullptr; }
+  i32 extension_count() const { return extensions_.size(); }
+  const TexDirExt* extension(i32 i) const { return i >= 0 && i < extensions_.size() ? &extensions_[i] : nullptr; }
 
  private:
   // The bit of a registered extension (compared without regard to case), 0
   // when it is not registered.
   u16 ext_bit(const char* ext) const;
   const char* first_ext(u16 mask) const;
-  TexDirEntry* insert_entry(TexDirEntry*& array, i32& count, i32& capacity, i32 pos, const TexDirEntry& e);
 
   u32 inited_ = 0;
-  i32 category_count_ = 0;
-  i32 category_capacity_ = 0;
-  TexDirCategory* categories_ = nullptr;
-  i32 ext_count_ = 0;
-  i32 ext_capacity_ = 0;
-  TexDirExt* extensions_ = nullptr;
+  HeapArray<TexDirCategory> categories_{kTexDirGrowth, kTexDirSource};
+  HeapArray<TexDirExt> extensions_{kTexDirGrowth, kTexDirSource};
   char result_[kResultSize] = {};
 };
 

@@ -10,6 +10,7 @@
 #include "core/file_txt.h"
 #include "core/mem.h"
 #include "core/res_lx.h"
+#include "platform/ascii_text.h"
 
 constinit TexEffectRes tex_effect_res;
 
@@ -21,22 +22,6 @@ const TexEffect* TexEffectRes::get(i32 id) const {
 // ---- script reading ----
 
 namespace {
-
-int compare_nocase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    int ca = (*a >= 'A' && *a <= 'Z') ? *a + 32 : u8(*a);
-    int cb = (*b >= 'A' && *b <= 'Z') ? *b + 32 : u8(*b);
-    if (ca != cb) return ca - cb;
-    if (!ca) return 0;
-  }
-}
-
-void copy_name(char* dest, const char* text) {
-  size_t n = std::strlen(text);
-  if (n > size_t(TexEffect::kNameSize - 1)) n = TexEffect::kNameSize - 1;
-  std::memcpy(dest, text, n);
-  dest[n] = 0;
-}
 
 // The tokens of one script. Every read past the end gives an empty token, so
 // a short script leaves the remaining fields at zero.
@@ -95,7 +80,7 @@ void read_layer_1(Script& s, TexEffect& e, int v, int l) {
 
   e.frame_duration[v][l] = s.real_value();
   const i32 frames = s.int_value();
-  copy_name(e.texture_name[v][l], s.value());
+  copy_text(e.texture_name[v][l], sizeof e.texture_name[v][l], s.value());
   if (frames > 0) {
     // More frames than the record keeps are read and dropped.
     const i32 kept = frames < TexEffectRes::kMaxFrames ? frames : TexEffectRes::kMaxFrames;
@@ -139,7 +124,7 @@ void read_layer_1(Script& s, TexEffect& e, int v, int l) {
 }
 
 void read_layer_2(Script& s, TexEffect& e, int v, int l) {
-  copy_name(e.texture_name[v][l], s.value());
+  copy_text(e.texture_name[v][l], sizeof e.texture_name[v][l], s.value());
   read_curve(s, "UShiftType", "UShiftPara", e.u_curve[v][l], e.u_params[v][l]);
   e.u_speed[v][l] = s.real_value();
   e.u_address[v][l] = address_value(s);
@@ -250,7 +235,7 @@ void TexEffectRes::read_script(TexEffect& e, const void* text, u32 size) {
   Scratch scratch;
   const i32 variants = s.int_value();
   e.variant_count = i16(clamp_count(variants, TexEffect::kVariants));
-  copy_name(e.name, s.value());
+  copy_text(e.name, sizeof e.name, s.value());
 
   for (i32 v = 0; v < variants && !s.at_end(); ++v) {
     const bool kept = v < TexEffect::kVariants;

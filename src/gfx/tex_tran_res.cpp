@@ -13,37 +13,11 @@
 #include "core/res_lx.h"
 #include "gfx/tex_curve.h"
 #include "platform/file_io.h"
+#include "platform/ascii_text.h"
 
 constinit TexTranRes tex_tran_res;
 
 namespace {
-
-constexpr i32 kGrowth = 16;
-
-int compare_nocase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    int ca = (*a >= 'A' && *a <= 'Z') ? *a + 32 : u8(*a);
-    int cb = (*b >= 'A' && *b <= 'Z') ? *b + 32 : u8(*b);
-    if (ca != cb) return ca - cb;
-    if (!ca) return 0;
-  }
-}
-
-void copy_text(char* dest, size_t size, const char* text) {
-  size_t n = std::strlen(text);
-  if (n > size - 1) n = size - 1;
-  std::memcpy(dest, text, n);
-  dest[n] = 0;
-}
-
-// Grows a counted array of `T` by kGrowth zeroed elements when it is full.
-template <class T>
-void reserve_one(T*& data, i32 count, i32& capacity) {
-  if (count < capacity) return;
-  capacity += kGrowth;
-  data = static_cast<T*>(MEM_RESIZE(data, u32(sizeof(T) * capacity)));
-  std::memset(static_cast<void*>(data + count), 0, sizeof(T) * (capacity - count));
-}
 
 int compare_anims(const TexAnimUV& a, const TexAnimUV& b) {
   int c = compare_nocase(a.name, b.name);
@@ -130,7 +104,7 @@ TexCurve* read_curve(Description& d, const TexTranModel& m, const char* file_nam
     // earlier curve is left out.
     while (d.peek() && !d.is("}")) {
       i32 n = d.integer();
-      if (n >= 0 && n < m.curve_count) compose->add(m.curves[n]);
+      if (n >= 0 && n < m.curves.size()) compose->add(m.curves[n]);
     }
     d.token();  // "}"
     return compose;
@@ -146,29 +120,19 @@ TexCurve* read_curve(Description& d, const TexTranModel& m, const char* file_nam
 // ---- animations and models ----
 
 TexAnimUV::~TexAnimUV() {
-  for (i32 i = 0; i < entry_count; ++i) delete entries[i];
-  if (entries) MEM_DEL(entries);
-  if (material) MEM_DEL(material);
-  if (stage) MEM_DEL(stage);
+  for (TexTransform* t : entries) delete t;
 }
 
 void TexAnimUV::add_entry(TexTransform* transform, u32 material_number, u32 stage_number) {
-  if (entry_count >= entry_capacity) {
-    entry_capacity += kGrowth;
-    entries = static_cast<TexTransform**>(MEM_RESIZE(entries, u32(sizeof(TexTransform*) * entry_capacity)));
-    material = static_cast<u32*>(MEM_RESIZE(material, u32(sizeof(u32) * entry_capacity)));
-    stage = static_cast<u32*>(MEM_RESIZE(stage, u32(sizeof(u32) * entry_capacity)));
-  }
-  entries[entry_count] = transform;
-  material[entry_count] = material_number;
-  stage[entry_count] = stage_number;
-  ++entry_count;
+  entries.push_back(transform);
+  material.push_back(material_number);
+  stage.push_back(stage_number);
 }
 
 TexAnimUV* TexTranModel::get_anim(i16 number, const char* sub_name) const {
-  if (anim_count == 1) return (number == 0 || number == 1) ? tex_tran_res.anim(i32(anim_ids[0])) : nullptr;
+  if (anim_ids.size() == 1) return (number == 0 || number == 1) ? tex_tran_res.anim(i32(anim_ids[0])) : nullptr;
   const char* want = sub_name ? sub_name : "";
-  i32 lo = 0, hi = anim_count - 1;
+  i32 lo = 0, hi = anim_ids.size() - 1;
   while (lo <= hi) {
     const i32 mid = (lo + hi) / 2;
     TexAnimUV* a = tex_tran_res.anim(i32(anim_ids[mid]));
@@ -183,32 +147,26 @@ TexAnimUV* TexTranModel::get_anim(i16 number, const char* sub_name) const {
 }
 
 void TexTranModel::clear() {
-  if (anim_ids) MEM_DEL(anim_ids);
-  anim_ids = nullptr;
-  anim_count = anim_capacity = 0;
-  for (i32 i = 0; i < curve_count; ++i) delete curves[i];
-  if (curves) MEM_DEL(curves);
-  curves = nullptr;
-  curve_count = curve_capacity = 0;
+  anim_ids.release();
+  for (TexCurve* c : curves) delete c;
+  curves.release();
 }
 
 // ---- the resource ----
 
 TexAnimUV* TexTranRes::new_anim(TexTranModel& m) {
   auto* a = new TexAnimUV;
-  reserve_one(anims, anim_count, anim_capacity);
-  anims[anim_count++] = a;
-  a->index = u32(anim_count);
+  anims.push_back(a);
+  a->index = u32(anims.size());
   copy_text(a->name, sizeof a->name, m.name);
   a->kind = m.kind;
-  reserve_one(m.anim_ids, m.anim_count, m.anim_capacity);
-  m.anim_ids[m.anim_count++] = a->index;
+  m.anim_ids.push_back(a->index);
   return a;
 }
 
 void TexTranRes::read_description(const void* text, u32 size, const char* file_name) {
-  reserve_one(models, model_count, model_capacity);
-  const i32 slot = model_count++;
+  models.emplace_back();
+  const i32 slot = models.size() - 1;
   Description d(text, size);
 
   if (d.section("[HEADER]")) models[slot].version = float(std::strtod(d.value().c_str(), nullptr));
@@ -233,8 +191,7 @@ void TexTranRes::read_description(const void* text, u32 size, const char* file_n
       d.token();  // "{"
       TexCurve* c = read_curve(d, models[slot], file_name);
       TexTranModel& m = models[slot];
-      reserve_one(m.curves, m.curve_count, m.curve_capacity);
-      m.curves[m.curve_count++] = c;
+      m.curves.push_back(c);
     }
   }
 
@@ -260,8 +217,8 @@ void TexTranRes::read_description(const void* text, u32 size, const char* file_n
         const u32 stage = u32(d.integer());
         const i32 u = d.integer(), v = d.integer();
         const TexTranModel& m = models[slot];
-        auto* tr = new TexTransform(u >= 0 && u < m.curve_count ? m.curves[u] : nullptr,
-                                    v >= 0 && v < m.curve_count ? m.curves[v] : nullptr);
+        auto* tr = new TexTransform(u >= 0 && u < m.curves.size() ? m.curves[u] : nullptr,
+                                    v >= 0 && v < m.curves.size() ? m.curves[v] : nullptr);
         if (extended) {
           tr->loop_u = d.integer() > 0 ? 1 : 0;
           tr->loop_v = d.integer() > 0 ? 1 : 0;
@@ -275,9 +232,9 @@ void TexTranRes::read_description(const void* text, u32 size, const char* file_n
   }
 
   TexTranModel& m = models[slot];
-  std::sort(m.anim_ids, m.anim_ids + m.anim_count,
+  std::sort(m.anim_ids.begin(), m.anim_ids.end(),
             [this](u32 x, u32 y) { return compare_anims(*anim(i32(x)), *anim(i32(y))) < 0; });
-  m.index = u32(model_count);
+  m.index = u32(models.size());
 }
 
 void TexTranRes::read_folder(const char* folder) {
@@ -324,6 +281,7 @@ void TexTranRes::build_indices() {
   if (anim_index) MEM_DEL(anim_index);
   if (model_index) MEM_DEL(model_index);
   anim_index = model_index = nullptr;
+  const i32 anim_count = anims.size(), model_count = models.size();
   if (anim_count) {
     anim_index = static_cast<u32*>(MEM_ADD(u32(sizeof(u32) * anim_count)));
     for (i32 i = 0; i < anim_count; ++i) anim_index[i] = u32(i + 1);
@@ -339,27 +297,23 @@ void TexTranRes::build_indices() {
 }
 
 void TexTranRes::deinit() {
-  for (i32 i = 0; i < anim_count; ++i) delete anims[i];
-  if (anims) MEM_DEL(anims);
-  anims = nullptr;
-  anim_count = anim_capacity = 0;
+  for (TexAnimUV* a : anims) delete a;
+  anims.release();
   if (anim_index) MEM_DEL(anim_index);
   if (model_index) MEM_DEL(model_index);
   anim_index = model_index = nullptr;
-  for (i32 i = 0; i < model_count; ++i) models[i].clear();
-  if (models) MEM_DEL(models);
-  models = nullptr;
-  model_count = model_capacity = 0;
+  for (TexTranModel& m : models) m.clear();
+  models.release();
 }
 
 TexTranModel* TexTranRes::find_model(const char* name, i32) const {
   if (!name) return nullptr;
   if (!model_index) {
-    for (i32 i = 0; i < model_count; ++i)
-      if (compare_nocase(models[i].name, name) == 0) return &models[i];
+    for (i32 i = 1; i <= models.size(); ++i)
+      if (compare_nocase(model(i)->name, name) == 0) return model(i);
     return nullptr;
   }
-  i32 lo = 0, hi = model_count - 1;
+  i32 lo = 0, hi = models.size() - 1;
   while (lo <= hi) {
     const i32 mid = (lo + hi) / 2;
     TexTranModel* m = model(i32(model_index[mid]));
@@ -376,14 +330,13 @@ TexTranModel* TexTranRes::find_model(const char* name, i32) const {
 TexAnimUV* TexTranRes::find_anim(const char* name, u16, const char* sub_name) const {
   if (!name) return nullptr;
   if (!anim_index) {
-    for (i32 i = 0; i < anim_count; ++i) {
-      TexAnimUV* a = anims[i];
+    for (TexAnimUV* a : anims) {
       if (compare_nocase(a->name, name) == 0 && (!sub_name || compare_nocase(a->sub_name, sub_name) == 0)) return a;
     }
     return nullptr;
   }
   const char* want = sub_name ? sub_name : "";
-  i32 lo = 0, hi = anim_count - 1;
+  i32 lo = 0, hi = anims.size() - 1;
   while (lo <= hi) {
     const i32 mid = (lo + hi) / 2;
     TexAnimUV* a = anim(i32(anim_index[mid]));

@@ -18,10 +18,14 @@
 //   [ANIMUV]  animations up to [/ANIMUV]: an optional named header
 //             "( word sub-name )", then entries "{ material stage ucurve
 //             vcurve [uloop vloop UADDRESS VADDRESS] }"
+#include "core/heap_array.h"
 #include "platform/types.h"
 
 class TexCurve;
 class TexTransform;
+
+// Every counted array of the resource grows by 16 entries.
+inline constexpr i32 kTexTranGrowth = 16;
 
 struct TexAnimUV {
   static constexpr int kNameSize = 33;
@@ -37,31 +41,26 @@ struct TexAnimUV {
 
   u32 index = 0;  // 1-based place in the resource's animations
   u32 reserved = 0;
-  char name[kNameSize] = {};         // the model's name
-  u16 kind = 0xFFFF;                 // the model's kind
-  char sub_name[kSubNameSize] = {};  // empty when unnamed
-  TexTransform** entries = nullptr;
-  i32 entry_count = 0;
-  i32 entry_capacity = 0;   // grows by 16
-  u32* material = nullptr;  // per entry: the material number it applies to
-  u32* stage = nullptr;     // per entry: the texture stage
+  char name[kNameSize] = {};                         // the model's name
+  u16 kind = 0xFFFF;                                 // the model's kind
+  char sub_name[kSubNameSize] = {};                  // empty when unnamed
+  HeapArray<TexTransform*> entries{kTexTranGrowth};  // owned
+  HeapArray<u32> material{kTexTranGrowth};           // per entry: the material number it applies to
+  HeapArray<u32> stage{kTexTranGrowth};              // per entry: the texture stage
 };
 
-// A plain record, zero-filled when the model array grows.
+// A record that starts zeroed when the model array grows.
 struct TexTranModel {
   static constexpr int kNameSize = 33;
 
-  float version;
-  char name[kNameSize];
-  u8 kind;  // 0 for a kind word starting with S, else 1
-  u8 zero;
-  u32 index;      // 1-based place in the resource's models
-  u32* anim_ids;  // 1-based animation numbers, sorted by name, then sub-name
-  i32 anim_count;
-  i32 anim_capacity;
-  TexCurve** curves;  // in file order, owned
-  i32 curve_count;
-  i32 curve_capacity;
+  float version = 0;
+  char name[kNameSize] = {};
+  u8 kind = 0;  // 0 for a kind word starting with S, else 1
+  u8 zero = 0;
+  u32 index = 0;  // 1-based place in the resource's models
+  // 1-based animation numbers, sorted by name, then sub-name.
+  HeapArray<u32> anim_ids{kTexTranGrowth};
+  HeapArray<TexCurve*> curves{kTexTranGrowth};  // in file order, owned
 
   // With exactly one animation: that one for number 0 or 1, else null.
   // Otherwise the animation of that sub-name (null: the unnamed one); the
@@ -92,19 +91,15 @@ class TexTranRes {
   // The kind is accepted and not compared.
   TexTranModel* find_model(const char* name, i32 kind) const;
   // Unchecked 1-based access, as the callers keep valid numbers.
-  TexTranModel* model(i32 index) const { return &models[index - 1]; }
+  TexTranModel* model(i32 index) const { return const_cast<TexTranModel*>(&models[index - 1]); }
   TexAnimUV* anim(i32 index) const { return anims[index - 1]; }
   // The animation of a model name and sub-name (null: the unnamed one).
   TexAnimUV* find_anim(const char* name, u16 kind, const char* sub_name) const;
 
   u32* anim_index = nullptr;   // animation numbers by name, then sub-name
   u32* model_index = nullptr;  // model numbers by name
-  TexTranModel* models = nullptr;
-  i32 model_count = 0;
-  i32 model_capacity = 0;  // grows by 16
-  TexAnimUV** anims = nullptr;
-  i32 anim_count = 0;
-  i32 anim_capacity = 0;  // grows by 16
+  HeapArray<TexTranModel> models{kTexTranGrowth};
+  HeapArray<TexAnimUV*> anims{kTexTranGrowth};  // owned
 
  private:
   void read_folder(const char* folder);

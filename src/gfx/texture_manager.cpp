@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_config.h"
-#include "app/screen_mode.h"
+#include "core/game_config.h"
+#include "core/screen_mode.h"
 #include "core/async_file.h"
 #include "core/err.h"
 #include "core/mem.h"
@@ -28,31 +28,14 @@ constinit TextureManager texture_manager;
 
 namespace {
 
-constexpr const char* kSource = "engine-source\\gx3d\\texturea";
-
 // ---- the sorted lists ----------------------------------------------------------
 
-void make_room(TextureList& l) {
-  if (l.count < l.capacity) return;
-  l.capacity = l.count + TextureManager::kListGrowth;
-  l.items = static_cast<Texture**>(mem.resize(l.items, u32(l.capacity) * u32(sizeof(Texture*)), kSource, __LINE__));
-}
+// Places are 1-based, as the binary search gives them.
+void insert_at(TextureList& l, i32 place, Texture* t) { l.insert(place - 1, t); }
 
-void insert_at(TextureList& l, i32 place, Texture* t) {
-  make_room(l);
-  Misc::array_insert(l.items, l.count, int(sizeof(Texture*)), place, &t);
-  ++l.count;
-}
+void remove_at(TextureList& l, i32 place) { l.erase(place - 1); }
 
-void remove_at(TextureList& l, i32 place) {
-  Misc::array_remove(l.items, l.count, int(sizeof(Texture*)), place);
-  --l.count;
-}
-
-void free_list(TextureList& l) {
-  if (l.items) mem.del(l.items, kSource, __LINE__);
-  l = TextureList{};
-}
+void free_list(TextureList& l) { l.release(); }
 
 int compare_address(const void* key, const void* record) {
   const auto a = reinterpret_cast<std::uintptr_t>(key);
@@ -66,7 +49,7 @@ int compare_name(const void* key, const void* record) {
 
 // 1-based place of `t` in an address-sorted list, 0 when absent.
 i32 find_address(const TextureList& l, Texture* t, int* insert_place = nullptr) {
-  return Misc::binary_search(t, l.items, l.count, int(sizeof(Texture*)), compare_address, insert_place);
+  return Misc::binary_search(t, l.data(), l.size(), int(sizeof(Texture*)), compare_address, insert_place);
 }
 
 // Inserts `t` unless present; its place either way.
@@ -216,13 +199,13 @@ void TextureManager::init() {
 }
 
 void TextureManager::deinit() {
-  if (parked.count) purge_unused(0);
+  if (parked.size()) purge_unused(0);
   parking = 0;
   // Each list from its end: a texture destroyed on the way leaves only the
   // places already passed.
   for (TextureList* l : {&pending, &unnamed, &named})
-    for (i32 i = l->count - 1; i >= 0; --i)
-      if (i < l->count) release_texture(l->items[i]);
+    for (i32 i = l->size() - 1; i >= 0; --i)
+      if (i < l->size()) release_texture((*l)[i]);
   free_list(pending);
   free_list(unnamed);
   free_list(named);
@@ -261,16 +244,16 @@ i32 TextureManager::release_texture(Texture* t) {
 
 void TextureManager::remove_named(Texture* t, i32* place) {
   if (place) *place = 0;
-  const i32 at = Misc::binary_search(t->name, named.items, named.count, int(sizeof(Texture*)), compare_name, nullptr);
+  const i32 at = Misc::binary_search(t->name, named.data(), named.size(), int(sizeof(Texture*)), compare_name, nullptr);
   if (!at) return;
   // Among equal names the very object is searched outward from the hit.
   i32 found = 0;
   for (i32 d = 0; !found; ++d) {
     const i32 below = at - d, above = at + d;
-    if (below < 1 && above > named.count) break;
-    if (below >= 1 && named.items[below - 1] == t)
+    if (below < 1 && above > named.size()) break;
+    if (below >= 1 && named[below - 1] == t)
       found = below;
-    else if (above <= named.count && named.items[above - 1] == t)
+    else if (above <= named.size() && named[above - 1] == t)
       found = above;
   }
   if (!found) return;
@@ -303,7 +286,7 @@ i32 TextureManager::rename_texture(Texture* t, const char* new_name) {
     remove_named(t, nullptr);
   if (new_empty) return insert_address(unnamed, t);
   int place = 0;
-  Misc::binary_search(key.chars, named.items, named.count, int(sizeof(Texture*)), compare_name, &place);
+  Misc::binary_search(key.chars, named.data(), named.size(), int(sizeof(Texture*)), compare_name, &place);
   insert_at(named, place, t);
   return place;
 }
@@ -313,8 +296,9 @@ i32 TextureManager::rename_texture(Texture* t, const char* new_name) {
 Texture* TextureManager::find_texture(const char* texture_name) const {
   if (!texture_name) return nullptr;
   const NameKey key(texture_name);
-  const i32 at = Misc::binary_search(key.chars, named.items, named.count, int(sizeof(Texture*)), compare_name, nullptr);
-  return at ? named.items[at - 1] : nullptr;
+  const i32 at =
+      Misc::binary_search(key.chars, named.data(), named.size(), int(sizeof(Texture*)), compare_name, nullptr);
+  return at ? named[at - 1] : nullptr;
 }
 
 Texture* TextureManager::get_texture(const char* texture_name, i32 kind, u8 background, u8 on_demand) {
@@ -396,9 +380,9 @@ void TextureManager::complete_read(Texture* t, i32 kind, const void* data, i32 s
 }
 
 void TextureManager::finish_reads(u8 all) {
-  const i32 budget = all ? pending.count + 10 : kReadsPerFrame;
+  const i32 budget = all ? pending.size() + 10 : kReadsPerFrame;
   i32 urgent = 0, others = 0;
-  for (i32 i = 0; i < pending.count; ++i) (pending.items[i]->read_urgency > 0 ? urgent : others)++;
+  for (i32 i = 0; i < pending.size(); ++i) (pending[i]->read_urgency > 0 ? urgent : others)++;
   i32 serve_urgent = std::min(urgent, budget);
   i32 serve_others = urgent >= budget ? 0 : std::min(others, budget - urgent);
 
@@ -407,8 +391,8 @@ void TextureManager::finish_reads(u8 all) {
   // then is no longer in the list being walked.
   std::vector<Texture*> finished;
   i32 kept = 0;
-  for (i32 i = 0; i < pending.count; ++i) {
-    Texture* t = pending.items[i];
+  for (i32 i = 0; i < pending.size(); ++i) {
+    Texture* t = pending[i];
     i32& left = t->read_urgency > 0 ? serve_urgent : serve_others;
     if (left > 0 && t->read_request && t->read_request->is_done()) {
       --left;
@@ -416,9 +400,9 @@ void TextureManager::finish_reads(u8 all) {
       continue;
     }
     if (t->read_urgency > 0) --t->read_urgency;
-    pending.items[kept++] = t;
+    pending[kept++] = t;
   }
-  pending.count = kept;
+  pending.resize(kept);
 
   for (Texture* t : finished) {
     AsyncFile* request = t->read_request;
@@ -433,8 +417,8 @@ void TextureManager::wait_all_reads() {
   for (;;) {
     u32 in_progress = 0;
     for (const TextureList* l : {&named, &unnamed})
-      for (i32 i = 0; i < l->count; ++i)
-        if (l->items[i]->is_read_pending()) ++in_progress;
+      for (i32 i = 0; i < l->size(); ++i)
+        if ((*l)[i]->is_read_pending()) ++in_progress;
     if (in_progress) plat::sleep_ex(in_progress * 10, true);
     finish_reads(1);
     if (!in_progress) break;
@@ -446,16 +430,16 @@ void TextureManager::purge_unused(i32 max_age) {
   parking = 0;
   std::vector<Texture*> expired;
   i32 kept = 0;
-  for (i32 i = 0; i < parked.count; ++i) {
-    Texture* t = parked.items[i];
+  for (i32 i = 0; i < parked.size(); ++i) {
+    Texture* t = parked[i];
     if (max_age == 0 || t->last_use > max_age) {
       expired.push_back(t);
     } else {
       ++t->last_use;
-      parked.items[kept++] = t;
+      parked[kept++] = t;
     }
   }
-  parked.count = kept;
+  parked.resize(kept);
   for (Texture* t : expired) release_texture(t);
   parking = saved;
 }
@@ -463,6 +447,6 @@ void TextureManager::purge_unused(i32 max_age) {
 u32 TextureManager::total_memory() const {
   u32 total = 0;
   for (const TextureList* l : {&named, &unnamed})
-    for (i32 i = 0; i < l->count; ++i) total += l->items[i]->memory_size();
+    for (i32 i = 0; i < l->size(); ++i) total += (*l)[i]->memory_size();
   return total;
 }

@@ -14,6 +14,7 @@
 //
 // Every list is sorted: `named` by name without regard to case (equal names
 // may occur), the others by object address.
+#include "core/heap_array.h"
 #include "gfx/texture.h"
 
 class Texture2D;
@@ -23,11 +24,10 @@ class DynamicTexture;
 class RenderTexture;
 class ResLx;
 
-struct TextureList {
-  i32 count = 0;
-  i32 capacity = 0;
-  Texture** items = nullptr;
-};
+// The source name the manager's heap blocks carry.
+inline constexpr const char* kTextureManagerSource = "engine-source\\gx3d\\texturea";
+
+using TextureList = HeapArray<Texture*>;
 
 class TextureManager {
  public:
@@ -86,10 +86,10 @@ class TextureManager {
   // Sum of Texture::memory_size over the named and unnamed textures.
   u32 total_memory() const;
 
-  TextureList named;
-  TextureList unnamed;
-  TextureList parked;
-  TextureList pending;
+  TextureList named{kListGrowth, kTextureManagerSource};
+  TextureList unnamed{kListGrowth, kTextureManagerSource};
+  TextureList parked{kListGrowth, kTextureManagerSource};
+  TextureList pending{kListGrowth, kTextureManagerSource};
   // Levels to create when loading; 0 takes them from the file.
   i32 mip_levels = 0;
   // 1: a texture whose last outside reference goes is parked.

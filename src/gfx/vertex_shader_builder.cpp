@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "core/err.h"
 #include "core/res_lx.h"
 #include "gfx/shader_include.h"
 #include "gfx/sys3d.h"
-
-constinit VertexShaderSceneHooks vertex_shader_scene_hooks{};
 
 namespace {
 
@@ -51,17 +49,13 @@ VertexShaderBuilder::VertexShaderBuilder(Sys3D& o) : owner(o) {
 VertexShaderBuilder::~VertexShaderBuilder() { release_all(); }
 
 void VertexShaderBuilder::release_all() {
-  for (i32 i = 0; i < count; ++i) {
-    VertexShaderEntry* e = entries[i];
+  for (VertexShaderEntry* e : entries) {
     if (!e) continue;
     if (e->shader) e->shader->Release();
     if (e->declaration) e->declaration->Release();
     delete e;
   }
-  delete[] entries;
-  entries = nullptr;
-  capacity = 0;
-  count = 0;
+  entries.release();
   current = nullptr;
   if (linker) linker->Release();
   linker = nullptr;
@@ -69,37 +63,13 @@ void VertexShaderBuilder::release_all() {
 
 void VertexShaderBuilder::reset() { release_all(); }
 
-VertexShaderBuilder* VertexShaderBuilder::hook_new(Sys3D& s) { return new VertexShaderBuilder(s); }
-void VertexShaderBuilder::hook_delete(VertexShaderBuilder* b) { delete b; }
-void VertexShaderBuilder::hook_reset(VertexShaderBuilder* b) { b->reset(); }
-// The device wrapper remembers the bound shader; after a device creation or
-// reset the next run binds again.
-void VertexShaderBuilder::hook_forget_current(VertexShaderBuilder* b) { b->owner.applied_vs_id = -1; }
-
-bool VertexShaderBuilder::hook_select(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode, u32 stage_mode,
-                                      i32 draw_options, u32 flags, const StageStateBlock* stages,
-                                      VertexShaderChoice& out) {
-  VertexShaderEntry* e = b->get_shader(vertex_format, blend_mode, stage_mode, u32(draw_options), flags, stages);
-  if (!e) return false;
-  out.record = e;
-  out.id = e->serial;
-  out.shader = e->shader;
-  out.declaration = e->declaration;
-  return true;
-}
-
-void VertexShaderBuilder::hook_set_constants(VertexShaderBuilder* b, const void* record) {
-  b->apply_constants(static_cast<VertexShaderEntry*>(const_cast<void*>(record)));
-}
-
 // ---- the cache ----
 
 bool VertexShaderBuilder::needs_shader(u8 format, u32, u32, u32, u32 options, const StageStateBlock*) const {
   if (options & VSF_NO_SHADER) return false;
-  constexpr u32 kShaderBits = VSF_DOT3 | VSF_FOG_LINEAR_TEX | VSF_FOG_HEIGHT_TEX | VSF_SCATTERING | VSF_SHADER |
-                              VSF_CEL_SHADE | VSF_SCATTERING_FOG | VSF_FORCE_SPECULAR | VSF_RENDER_SHADOW_MAP |
-                              VSF_APPLY_SHADOW_MAP;
-  return (options & kShaderBits) != 0 || format == 7;
+  constexpr u32 kShaderBits = VSF_DOT3 | VSF_SCATTERING | VSF_SHADER | VSF_CEL_SHADE | VSF_SCATTERING_FOG |
+                              VSF_FORCE_SPECULAR | VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP;
+  return (options & kShaderBits) != 0 || fog_texture_option(options) != 0 || format == 7;
 }
 
 VertexShaderEntry* VertexShaderBuilder::get_shader(u8 format, u32 effect, u32 shade_mode, u32 ambient_source,
@@ -169,7 +139,7 @@ int VertexShaderBuilder::find(VertexShaderEntry* key) {
   key->point = point, key->directional = directional, key->spot = spot;
 
   const bool shadow = (o & (VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP)) != 0;
-  for (i32 i = 0; i < count; ++i) {
+  for (i32 i = 0; i < entries.size(); ++i) {
     const VertexShaderEntry* e = entries[i];
     if ((e->ambient_source & 0xF000) != (key->ambient_source & 0xF000) || e->format != key->format || e->options != o ||
         e->fog_stage != key->fog_stage || e->lighting != key->lighting || e->specular != key->specular ||
@@ -201,19 +171,6 @@ int VertexShaderBuilder::build(const VertexShaderEntry* key, int slot) {
   D3DXHANDLE handles[kMaxFragments];
   const int n = select_fragments(handles, key);
 
-  if (!entries || capacity <= 0) {
-    entries = new (std::nothrow) VertexShaderEntry*[8];
-    if (!entries) err.out_of_memory();
-    capacity = 8;
-    count = 0;
-  } else if (slot == 0 && count == capacity) {
-    auto** grown = new (std::nothrow) VertexShaderEntry*[capacity + 8];
-    if (!grown) err.out_of_memory();
-    for (i32 i = 0; i < count; ++i) grown[i] = entries[i];
-    delete[] entries;
-    entries = grown;
-    capacity += 8;
-  }
   auto* e = new (std::nothrow) VertexShaderEntry;
   if (!e) err.out_of_memory();
   e->format = key->format;
@@ -246,9 +203,9 @@ int VertexShaderBuilder::build(const VertexShaderEntry* key, int slot) {
   e->serial = ++last_serial_;
 
   if (slot == 0) {
-    e->index = count;
-    entries[count++] = e;
-    return count;
+    e->index = entries.size();
+    entries.push_back(e);
+    return entries.size();
   }
   VertexShaderEntry* old = entries[slot - 1];
   if (old->shader) old->shader->Release();
@@ -305,8 +262,7 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
   const u32 sm = e->shade_mode;
   const bool apply_map = (o & VSF_APPLY_SHADOW_MAP) != 0;
   const bool dot3 = (o & VSF_DOT3) && f == 5;
-  const bool hardware_depth = shadow_view && vertex_shader_scene_hooks.view_hardware_depth &&
-                              vertex_shader_scene_hooks.view_hardware_depth(shadow_view);
+  const bool hardware_depth = shadow_view && shadow_view->hardware_depth;
   auto smpick = [&] {
     l.add("write_smpick5");
     l.add("write_smpick4");
@@ -353,7 +309,7 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
     l.add("write_untransformed_position");
   }
   if (fvf & kFvfPointSize) l.add("write_vertex_psize");
-  if (o & (VSF_FOG_LINEAR_TEX | VSF_FOG_HEIGHT_TEX)) l.add("clear_texture_coordinates");
+  if (fog_texture_option(o)) l.add("clear_texture_coordinates");
 
   // Texture coordinates.
   auto generic = [&] {
@@ -537,12 +493,12 @@ int VertexShaderBuilder::select_fragments(D3DXHANDLE* handles, const VertexShade
     l.eye_vector();
     l.add("calculate_linear_normal_fog_factor");
     l.add("write_d3d_fog_factor");
-  } else if (o & VSF_FOG_LINEAR_TEX) {
+  } else if (fog_texture_option(o) == VSF_FOG_LINEAR_TEX) {
     l.add("transform_to_eyespace");
     l.eye_vector();
     l.add("calculate_linear_normal_fog_factor");
     l.add(fog_coordinate);
-  } else if (o & VSF_FOG_HEIGHT_TEX) {
+  } else if (fog_texture_option(o) == VSF_FOG_HEIGHT_TEX) {
     l.add("transform_to_eyespace");
     l.eye_vector();
     l.add("calculate_objectspace_position");  // the marker stays as it was

@@ -4,20 +4,18 @@
 // coordinate, cel shading), linked from named fragments of the fragment
 // archive and cached with their declarations and constant registers.
 //
-// One builder exists, owned by the device wrapper: Sys3D makes it through
-// its hooks when the device has vertex shaders (install_hooks puts the
-// builder's operations there), asks it for the shader of each material run
+// One builder exists, owned by the device wrapper: Sys3D makes it when the
+// device has vertex shaders, asks it for the shader of each material run
 // and then for that shader's constants. The drawing code writes bone and
 // blend matrices with set_constant on the current entry.
+#include "core/heap_array.h"
 #include "gfx/format_tables.h"
 #include "gfx/scattering_params.h"
-#include "gfx/sys3d_hooks.h"
+#include "gfx/shader_scene.h"
 #include "gfx/vertex_shader_constants.h"
 #include "platform/gfx/fragment_linker.h"
 
 class Sys3D;
-class View3D;
-class Light3D;
 struct StageStateBlock;
 extern Sys3D sys3d;
 
@@ -36,6 +34,13 @@ enum : u32 {
   VSF_APPLY_SHADOW_MAP = 0x4000,
   VSF_NO_SHADER = 0x10000,
 };
+
+// The fog-to-texture bit of an option word: 0x4 or 0x8 alone. Both together
+// are the device wrapper's overlay request, which asks for no fog.
+constexpr u32 fog_texture_option(u32 options) {
+  const u32 bits = options & (VSF_FOG_LINEAR_TEX | VSF_FOG_HEIGHT_TEX);
+  return bits == (VSF_FOG_LINEAR_TEX | VSF_FOG_HEIGHT_TEX) ? 0 : bits;
+}
 
 // One linked shader; the same layout is the cache's lookup key.
 struct VertexShaderEntry {
@@ -56,33 +61,6 @@ struct VertexShaderEntry {
   // it changes.
   i32 serial = 0;
 };
-
-// What the shadow-map and dot3 constants read of the scene code's views
-// and lights. Each entry is optional; without one the step it serves is
-// left out (no hardware depth, no scene lights).
-struct VertexShaderSceneHooks {
-  // The view's shadow map is a hardware depth target.
-  bool (*view_hardware_depth)(const View3D* view);
-  // The view is ready to draw and has a scene.
-  bool (*view_ready)(const View3D* view);
-  // The lights of the view's scene, in order.
-  u32 (*light_count)(const View3D* view);
-  Light3D* (*light_at)(const View3D* view, u32 index);
-  // The scene's own dot3 light, or null.
-  Light3D* (*dot3_light)(const View3D* view);
-  // A light's device record.
-  const D3DLIGHT9* (*light_record)(const Light3D* light);
-  // The light is the one whose shadow map is being drawn.
-  bool (*renders_shadow)(const Light3D* light);
-  bool (*casts_shadow)(const Light3D* light);
-  bool (*shadow_suppressed)(const Light3D* light, const View3D* view);
-  void (*refresh)(Light3D* light);
-  // The light's shadow view and projection, and its map's width in texels.
-  void (*shadow_matrices)(const Light3D* light, D3DMATRIX& view, D3DMATRIX& projection);
-  u32 (*shadow_map_width)(const Light3D* light);
-};
-
-extern VertexShaderSceneHooks vertex_shader_scene_hooks;
 
 // The light ordering records of the light constants and their orders for
 // the standard quick sort.
@@ -118,17 +96,6 @@ class VertexShaderBuilder {
   ~VertexShaderBuilder();
   VertexShaderBuilder(const VertexShaderBuilder&) = delete;
   VertexShaderBuilder& operator=(const VertexShaderBuilder&) = delete;
-
-  // Puts the builder's operations into the device wrapper's hooks.
-  static constexpr void install_hooks(Sys3DHooks& h) {
-    h.new_vertex_shader_builder = hook_new;
-    h.delete_vertex_shader_builder = hook_delete;
-    h.vertex_shaders_release_device = hook_reset;
-    h.vertex_shaders_forget_current = hook_forget_current;
-    h.vertex_shaders_take_settings = hook_reset;
-    h.vertex_shaders_select = hook_select;
-    h.vertex_shaders_set_constants = hook_set_constants;
-  }
 
   // Releases every shader, declaration and entry and the linker; the next
   // build loads the fragment library again.
@@ -181,10 +148,9 @@ class VertexShaderBuilder {
   // Sends the scattering constants when the block changed.
   void set_scattering_constants(VertexShaderEntry* entry);
 
-  View3D* shadow_view = nullptr;
-  VertexShaderEntry** entries = nullptr;
-  i32 capacity = 0;
-  i32 count = 0;
+  // The view the scene is drawing shadows for, handed down with its lights.
+  const ShaderView* shadow_view = nullptr;
+  HeapArray<VertexShaderEntry*> entries{8};  // owned; an entry's index is its position
   u32 dirty = 0;
   VertexShaderEntry* current = nullptr;
   i32 dot3_light_index = -1;
@@ -206,14 +172,6 @@ class VertexShaderBuilder {
   // The device record of the light in a slot of the owner's light table.
   bool slot_light(u32 slot, D3DLIGHT9& out) const;
   DWORD render_state(D3DRENDERSTATETYPE state) const;
-
-  static VertexShaderBuilder* hook_new(Sys3D& s);
-  static void hook_delete(VertexShaderBuilder* b);
-  static void hook_reset(VertexShaderBuilder* b);
-  static void hook_forget_current(VertexShaderBuilder* b);
-  static bool hook_select(VertexShaderBuilder* b, u8 vertex_format, u32 blend_mode, u32 stage_mode, i32 draw_options,
-                          u32 flags, const StageStateBlock* stages, VertexShaderChoice& out);
-  static void hook_set_constants(VertexShaderBuilder* b, const void* record);
 
   i32 last_serial_ = 0;    // of the newest link
   i32 constants_for_ = 0;  // serial of the entry the constant groups were last sent for

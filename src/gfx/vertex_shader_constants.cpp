@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdlib>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "core/err.h"
 #include "gfx/color_rgba.h"
 #include "gfx/matrix4.h"
@@ -247,56 +247,44 @@ void VertexShaderBuilder::set_transform_constants(VertexShaderEntry* entry) {
 }
 
 void VertexShaderBuilder::set_shadow_constants(VertexShaderEntry* entry) {
-  const VertexShaderSceneHooks& h = vertex_shader_scene_hooks;
   const u32 o = entry->options;
-  if (!shadow_view || !(o & (VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP)) || !h.view_ready ||
-      !h.view_ready(shadow_view) || !h.light_count || !h.light_at || !h.shadow_matrices || !h.light_record)
-    return;
+  if (!shadow_view || !(o & (VSF_RENDER_SHADOW_MAP | VSF_APPLY_SHADOW_MAP)) || !shadow_view->ready) return;
   const D3DMATRIX b = skinned(entry) ? D3DMATRIX(identity_matrix) : owner.world_cache;
-  auto light_matrix = [&](const Light3D* light, D3DMATRIX& lp) {
-    D3DMATRIX lv, m;
-    h.shadow_matrices(light, lv, lp);
-    matrix_multiply(m, b, lv);
-    matrix_multiply(m, lp);
+  auto light_matrix = [&](const ShaderLight& light) {
+    D3DMATRIX m;
+    matrix_multiply(m, b, light.shadow_view);
+    matrix_multiply(m, light.shadow_projection);
     send_matrix(entry, VSC_WORLDVIEWPROJLIGHT, transposed(m), 4);
   };
   auto direction = [&](const D3DLIGHT9& l) {
     send(entry, VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_DIRECTION, 0, l.Direction.x, l.Direction.y, l.Direction.z, 0);
   };
-  const u32 n = h.light_count(shadow_view);
+  const std::vector<ShaderLight>& lights = shadow_view->lights;
   if (o & VSF_RENDER_SHADOW_MAP) {
-    if (n == 0) return;
-    Light3D* light = h.light_at(shadow_view, n - 1);
-    for (u32 i = 0; i < n; ++i) {
-      Light3D* l = h.light_at(shadow_view, i);
-      if (l && h.renders_shadow && h.renders_shadow(l)) {
-        light = l;
+    if (lights.empty()) return;
+    const ShaderLight* light = &lights.back();
+    for (const ShaderLight& l : lights) {
+      if (l.renders_shadow) {
+        light = &l;
         break;
       }
     }
-    if (!light) return;
-    D3DMATRIX lp;
-    light_matrix(light, lp);
-    const u32 width = h.shadow_map_width ? h.shadow_map_width(light) : 0;
+    light_matrix(*light);
+    const D3DMATRIX& lp = light->shadow_projection;
+    const u32 width = light->shadow_map_width;
     const float bias = width ? (2 / lp._11) / float(width) * lp._33 : 0.0f;
     send(entry, VSC_SHADOW_SLOPE_BIAS, 0, bias, bias, 0.001f, 0);
-    if (const D3DLIGHT9* r = h.light_record(light)) direction(*r);
+    direction(light->record);
     return;
   }
-  for (u32 i = 0; i < n; ++i) {
-    Light3D* light = h.light_at(shadow_view, i);
-    if (!light || !h.casts_shadow || !h.casts_shadow(light)) continue;
-    if (h.shadow_suppressed && h.shadow_suppressed(light, shadow_view)) continue;
-    D3DMATRIX lp;
-    light_matrix(light, lp);
-    if (h.refresh) h.refresh(light);
-    const D3DLIGHT9* r = h.light_record(light);
-    if (!r) continue;
-    const D3DCOLORVALUE& d = r->Diffuse;
-    const D3DCOLORVALUE& s = r->Specular;
+  for (const ShaderLight& light : lights) {
+    if (!light.casts_shadow || light.skip_shadow) continue;
+    light_matrix(light);
+    const D3DCOLORVALUE& d = light.record.Diffuse;
+    const D3DCOLORVALUE& s = light.record.Specular;
     send(entry, VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_DIFFUSE, 0, d.r, d.g, d.b, d.a);
     send(entry, VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_SPECULAR, 0, s.r, s.g, s.b, s.a);
-    direction(*r);
+    direction(light.record);
   }
 }
 
@@ -363,10 +351,8 @@ void VertexShaderBuilder::set_light_constants(VertexShaderEntry* entry) {
 
 void VertexShaderBuilder::set_dot3_constants(VertexShaderEntry* entry) {
   D3DLIGHT9 l;
-  const VertexShaderSceneHooks& h = vertex_shader_scene_hooks;
   const D3DLIGHT9* record = nullptr;
-  if (shadow_view && h.dot3_light && h.light_record)
-    if (const Light3D* light = h.dot3_light(shadow_view)) record = h.light_record(light);
+  if (shadow_view && shadow_view->has_dot3_light) record = &shadow_view->dot3_light;
   if (!record && dot3_light_index >= 0 && slot_light(u32(dot3_light_index), l)) record = &l;
   if (!record) {
     if (!dot3_message_shown) {

@@ -1,6 +1,6 @@
 #include "gfx/video_config.h"
 
-#include "app/save_folder.h"
+#include "core/save_folder.h"
 
 VideoConfig video_config;
 
@@ -15,27 +15,7 @@ void VideoConfig::set_defaults() {
   windowed = 0;
 }
 
-void VideoConfig::to_image(u8* out) const {
-  le::put(out + 0, adapter);
-  le::put(out + 4, width);
-  le::put(out + 8, height);
-  le::put(out + 12, bits);
-  le::put(out + 16, refresh);
-  le::put(out + 20, multisample);
-  le::put(out + 24, multisample_level);
-  le::put(out + 28, windowed);
-}
-
-void VideoConfig::from_image(const u8* image) {
-  le::get(image + 0, adapter);
-  le::get(image + 4, width);
-  le::get(image + 8, height);
-  le::get(image + 12, bits);
-  le::get(image + 16, refresh);
-  le::get(image + 20, multisample);
-  le::get(image + 24, multisample_level);
-  le::get(image + 28, windowed);
-}
+KV_RECORD_DEFINE(VideoConfig, VideoConfig::kFileSize, KV_VIDEO_CONFIG_LAYOUT)
 
 int VideoConfig::load(const char* name) {
   u8 image[kFileSize];

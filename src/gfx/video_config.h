@@ -2,7 +2,7 @@
 // VCONFIG.DAT: the display settings that survive between runs (adapter,
 // resolution, colour depth, refresh rate, antialiasing, windowed mode).
 // 29 bytes, little-endian, no header.
-#include "platform/types.h"
+#include "core/record_layout.h"
 
 class VideoConfig {
  public:
@@ -27,8 +27,17 @@ class VideoConfig {
   int save_as(const char* name);
   int save() { return save_as(kFileName); }
 
-  void to_image(u8* out) const;
-  void from_image(const u8* image);
+  KV_RECORD_MEMBERS
 };
 
 extern VideoConfig video_config;
+
+#define KV_VIDEO_CONFIG_LAYOUT(F, Z) \
+  F(0, adapter)                      \
+  F(4, width)                        \
+  F(8, height)                       \
+  F(12, bits)                        \
+  F(16, refresh)                     \
+  F(20, multisample)                 \
+  F(24, multisample_level)           \
+  F(28, windowed)

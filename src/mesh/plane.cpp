@@ -6,8 +6,7 @@
 #include "core/err.h"
 #include "core/mem.h"
 #include "mesh/plane_vertex.h"
-
-PlaneSectorHooks plane_sector_hooks;
+#include "mesh/seams/mesh_scene_seam.h"
 
 namespace {
 
@@ -289,7 +288,7 @@ void Plane::free_all() {
       delete p;
     }
   }
-  if (in_sector && sector && plane_sector_hooks.remove_plane) plane_sector_hooks.remove_plane(sector, this);
+  if (in_sector && sector) mesh_scene_seam().remove_plane_from_sector(sector, this);
   tex_tran = 0;
 }
 
@@ -586,13 +585,13 @@ void Plane::set_attached_b(Plane* p) {
 void Plane::register_in_sector() {
   if (!sector || in_sector) return;
   in_sector = 1;
-  if (plane_sector_hooks.add_plane) plane_sector_hooks.add_plane(sector, this);
+  mesh_scene_seam().add_plane_to_sector(sector, this);
 }
 
 void Plane::unregister_from_sector() {
   if (!sector || !in_sector) return;
   in_sector = 0;
-  if (plane_sector_hooks.remove_plane) plane_sector_hooks.remove_plane(sector, this);
+  mesh_scene_seam().remove_plane_from_sector(sector, this);
 }
 
 void Plane::set_tangent_lighting(bool on) {

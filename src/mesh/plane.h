@@ -22,16 +22,23 @@
 #include "platform/gfx/d3d9.h"
 #include "platform/types.h"
 
+class DrawReorder;
+class RenderTarget;
 class Skin;
 class SceneSector;
 class Plane;
+class File;
+class FileMem;
+class ByteReader;
+class ByteWriter;
+struct StaticLoadState;
+struct SkinnedLoadState;
+class View3D;
+struct MeshViewData;
 
-// The scene sectors' plane lists, installed by the scene code.
-struct PlaneSectorHooks {
-  void (*add_plane)(SceneSector* sector, Plane* plane) = nullptr;
-  void (*remove_plane)(SceneSector* sector, Plane* plane) = nullptr;
-};
-extern PlaneSectorHooks plane_sector_hooks;
+// The arc sine of a float, its argument held to [-1, 1]; the absolute value.
+float float_asin(float x);
+float float_abs(float x);
 
 class Plane {
  public:
@@ -56,6 +63,9 @@ class Plane {
   static constexpr u8 kFlagTangentLighting = 0x04;
   static constexpr u8 kFlagBit4 = 0x10;
   static constexpr u8 kFlagBit6 = 0x40;
+  // `flags2` bits.
+  static constexpr u8 kFlags2SecondPass = 0x01;  // a render target's second pass; alpha override allowed
+  static constexpr u8 kFlags2LightMap = 0x02;
 
   struct LikeTag {};
 
@@ -133,7 +143,9 @@ class Plane {
   bool flag_bit6() const { return flags & kFlagBit6; }
   void set_surface_mode(u32 m) { surface_mode = m; }
   void set_render_flag(u32 f) { render_flag = f; }
-  u32 get_render_flag() const { return render_flag; }
+  // The plane's own flag; an actor owner answers with its second shadow
+  // flag once actors exist.
+  i32 get_render_flag() const { return i32(render_flag); }
 
   // Materials of the whole plane.
   void copy_materials(const Plane& src);
@@ -161,6 +173,95 @@ class Plane {
   void on_device_event(u32 event);
   void update_opaque_state();
   bool uses_pass(i32 pass) const;
+
+  // Model streams (".SMO" static, ".AM1" skinned), read from a memory image
+  // of the whole file at the stream's position: 1 loaded, 0 refused. The
+  // step forms go on where `state` left them, a few pieces a call under the
+  // time budget, and return -1 until the load has ended (stage 0). A
+  // refused stream leaves what was read so far; it must not be drawn.
+  int load_static(FileMem& stream, u8 background_textures);
+  int load_static_step(FileMem& stream, StaticLoadState& state, u8 background_textures);
+  int read_static_v0(FileMem& stream, u8 background_textures);
+  int read_static_v50(FileMem& stream, u8 background_textures);
+  int read_static_v100(FileMem& stream, u8 background_textures);
+  int read_static_v500(FileMem& stream, u8 background_textures, bool is_501);
+  int read_static_v500_step(FileMem& stream, StaticLoadState& state, bool is_501);
+  int load_skinned(FileMem& stream, Skin& skin, u8 allow_hardware_skinning, u8 background_textures);
+  int load_skinned_step(FileMem& stream, Skin& skin, SkinnedLoadState& state, u8 allow_hardware_skinning,
+                        u8 background_textures);
+  int read_skinned_v0(FileMem& stream, Skin& skin, u8 background_textures);
+  int read_skinned_v50(FileMem& stream, Skin& skin, u8 background_textures);
+  int read_skinned_v100(FileMem& stream, Skin& skin, u8 background_textures);
+  int read_skinned_v500(FileMem& stream, Skin& skin, u8 background_textures, bool is_501);
+  int read_skinned_v500_step(FileMem& stream, Skin& skin, SkinnedLoadState& state, bool is_501);
+
+  // The binary mesh image: node matrices, materials with their texture
+  // names, vertex records, triangles and strips between four-letter tags.
+  // Writing: 1, or 0 when the file refused a write. Reading resets the
+  // plane first; 0 for a malformed image (the plane is then to be dropped).
+  int write_chunks(File& file) const;
+  void write_chunks(ByteWriter& out) const;
+  int read_chunks(FileMem& file, u8 background_textures);
+  bool read_chunks(ByteReader& in, u8 background_textures);
+  // ---- queries, merging and level of detail (plane_queries.cpp) ----
+  // The segment is six floats (start, end) in world space. The 1-based
+  // number of the nearest triangle entry it hits, with its parameter in
+  // *t_out; 0 for none.
+  i32 intersect_ray(float* t_out, const float* segment, bool two_sided) const;
+  // Appends src's geometry and materials (material_mode 0: always new
+  // materials; 1: reuse an equal one that existed before; 2: reuse any
+  // equal one). False, with the plane unchanged, when the vertices would
+  // not fit 16-bit indices.
+  bool merge(const Plane& src, bool keep_coordinates, i32 material_mode);
+  // 0 for the plane itself, 1 to 4 for a sub-plane.
+  i32 select_lod(const View3D& view) const;
+  i32 select_lod(const MeshViewData& view) const;
+  // The sub-plane of *level; with nearest_existing, the next lower present
+  // one (the level is updated). Null: draw the plane itself.
+  Plane* find_lod(i32* level, bool nearest_existing) const;
+  bool is_renderable() const;
+  bool in_view_layers(const View3D& view) const;
+  void set_view_layer(i32 layer, u32 value, bool clear_first);
+  void set_reflection_layer(i32 layer, u32 value, bool clear_first);
+  // The option bits the drawing feeds into its state selection.
+  u32 render_options(const View3D& view) const;
+  u32 render_options(const MeshViewData& view) const;
+  bool flags2_bit0() const { return flags2 & kFlags2SecondPass; }
+  // Puts the first bone's placement into the vertices of the plane, its
+  // sub-planes and attached_a, once.
+  void bake_node_transform();
+
+  // ---- bone adjustment and material modes (plane_bones.cpp) ----
+  // Bone numbers outside the nodes are ignored.
+  void set_bone_scale(i32 bone, float sx, float sy, float sz, bool counter);
+  void set_bone_translation(i32 bone, float x, float y, float z);
+  void set_bone_rotation(i32 bone, float rx, float ry, float rz);
+  void upload_bone_matrices();
+  void find_tex_tran(const char* name, i8 kind);
+  void apply_tex_tran(i32 pass);
+  void make_translucent(u8 alpha);
+  void copy_material_modes(const Plane& src, bool flag);
+  void set_reflection_textures(const char* name);
+
+  // ---- reflections (plane_reflect.cpp) ----
+  bool has_reflective_material() const;
+  void render_mirror(View3D& view);
+  // Renders the mirrored scene into the target's texture; the matrix maps
+  // camera-space positions into it. False when nothing was rendered.
+  bool render_reflection_texture(i32 material, View3D& view, RenderTarget& target, D3DMATRIX* texture_matrix);
+
+  // ---- drawing (plane_render.cpp, plane_render_runs.cpp) ----
+  // Blend pass 1 opaque, 2 blended, 3 a render target's second pass. The
+  // effect slot is overwritten per run. `materials`: the address of another
+  // material array to draw with, null for the plane's own.
+  void render(View3D* view, int blend_pass, int effect_slot = 0, PlaneMaterial** materials = nullptr);
+  void render_run(View3D* view, int blend_pass, int run, PlaneMaterial* material, int setup);
+  void render_filtered(View3D* view, int blend_pass, u32 filter, int effect_slot = 0);
+  void redraw(View3D* view, int blend_pass, int effect_id);
+  void redraw_run(View3D* view, int blend_pass, int run, PlaneMaterial* material, int effect_id);
+  void render_run_textures(View3D* view, int blend_pass, int run, int bind_buffers, int unused = 0);
+  // Hands the runs to the draw-order queue instead of drawing them.
+  void queue(DrawReorder* queue, View3D* view, int blend_pass);
 
   // Fields, in the order of the mesh record.
   TransformNode* bones = nullptr;
@@ -234,6 +335,7 @@ class Plane {
   u16 in_sector = 0;
 
  private:
+  friend class PlaneDrawCall;  // links borrowed buffers to the device
   void set_flag(u8 bit, bool on) { flags = on ? u8(flags | bit) : u8(flags & ~bit); }
   void copy_from(const Plane& src, bool share);
   void init_material_slots(i32 from, i32 to);

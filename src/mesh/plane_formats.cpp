@@ -178,7 +178,7 @@ int Plane::compute_tangents() {
 
 int Plane::apply_skin_to_tangents(Skin* skin) {
   if (!skin || !(flags & kFlagTangents) || vertex_format != 5 || (flags & kFlagSkinnedTangents)) return 0;
-  const i32 count = skin->vertices.count;
+  const i32 count = skin->vertices.size();
   const i32 t0 = skin->add_tangent_vertices(count);
   const i32 b0 = skin->add_binormal_vertices(count);
   const u8* data = get_vertex_data();
@@ -186,7 +186,7 @@ int Plane::apply_skin_to_tangents(Skin* skin) {
   // Skin records past the mesh's vertices have no frame to register.
   const i32 n = count < vertex_count ? count : vertex_count;
   for (i32 v = 0; v < n; ++v) {
-    const SkinVertex& sv = skin->vertices.records[v];
+    const SkinVertex& sv = skin->vertices[v];
     const D3DVECTOR tangent = read_vec(data + size_t(v) * sizeof(PlaneVertex5) + 36);
     const D3DVECTOR binormal = read_vec(data + size_t(v) * sizeof(PlaneVertex5) + 60);
     const int influences =

@@ -7,31 +7,36 @@
 #include "core/mem.h"
 #include "gfx/texture_manager.h"
 
+namespace le {
+// Colour fields are stored as their four bytes in memory order.
+inline void put(u8* p, ColorRGBA c) { put(p, c.value()); }
+inline void get(const u8* p, ColorRGBA& c) { c.set_value(u32_at(p)); }
+}  // namespace le
+
+// The five stage slots (36) and the start-time block (72) are pointers.
+#define KV_PLANE_MATERIAL_LAYOUT(F, Z) \
+  F(0, diffuse)                        \
+  F(4, ambient)                        \
+  F(8, specular)                       \
+  F(12, emissive)                      \
+  F(16, power)                         \
+  F(20, reflection_color)              \
+  F(24, reflection_level)              \
+  F(28, tint)                          \
+  F(32, flags)                         \
+  Z(36, 20)                            \
+  F(56, shade_mode)                    \
+  F(60, effect)                        \
+  F(64, effect_arg)                    \
+  F(68, pass)                          \
+  Z(72, 4)                             \
+  F(76, tex_effect_id)                 \
+  F(78, transparency)                  \
+  F(80, second_texture)                \
+  F(82, mat_flags)
+KV_RECORD_DEFINE(PlaneMaterial, PlaneMaterial::kStoredSize, KV_PLANE_MATERIAL_LAYOUT)
+
 namespace {
-
-void manager_add_ref(Texture* t) {
-  if (t->owner)
-    t->owner->add_ref(t);
-  else
-    ++t->ref_count;
-}
-void manager_release(Texture* t) { t->release(); }
-
-}  // namespace
-
-constinit TextureRefHooks texture_ref_hooks{manager_add_ref, manager_release};
-
-namespace {
-
-void put16(u8* p, u16 v) {
-  p[0] = u8(v);
-  p[1] = u8(v >> 8);
-}
-void put32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
-}
-u16 get16(const u8* p) { return u16(p[0] | p[1] << 8); }
-u32 get32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 bool same_bits(float a, float b) { return std::bit_cast<u32>(a) == std::bit_cast<u32>(b); }
 
@@ -42,11 +47,16 @@ D3DCOLORVALUE to_color_value(ColorRGBA c) {
   return D3DCOLORVALUE{f[0], f[1], f[2], f[3]};
 }
 
+// Through the owning texture manager, or the texture's own count.
 void add_ref(Texture* t) {
-  if (t && texture_ref_hooks.add_ref) texture_ref_hooks.add_ref(t);
+  if (!t) return;
+  if (t->owner)
+    t->owner->add_ref(t);
+  else
+    ++t->ref_count;
 }
 void drop_ref(Texture* t) {
-  if (t && texture_ref_hooks.release) texture_ref_hooks.release(t);
+  if (t) t->release();
 }
 
 }  // namespace
@@ -141,6 +151,12 @@ void PlaneMaterial::set_mat_flag_bit3(bool on) {
   mat_flags = on ? u8(mat_flags | kMatFlagPass3) : u8(mat_flags & ~kMatFlagPass3);
 }
 
+bool PlaneMaterial::joins_pass3() const {
+  if (!(mat_flags & kMatFlagPass3)) return false;
+  const bool light_mapped = shade_mode == 12 || shade_mode == 13 || shade_mode == 17 || shade_mode == 18;
+  return !light_mapped || (mat_flags & kMatFlagLightMap);
+}
+
 u32 PlaneMaterial::stage_start_time(i32 stage) const {
   if (!stage_start_times || stage < 0 || stage >= kStages) return 0;
   return stage_start_times[stage];
@@ -165,45 +181,11 @@ u32 PlaneMaterial::environment_option(bool view_environment_mapping) const {
   return shade_mode == 14 || effect == 30 || effect == 31 ? 0x1000 : 0;
 }
 
-void PlaneMaterial::store(u8* out) const {
-  std::memset(out, 0, kStoredSize);
-  put32(out + 0, diffuse.value());
-  put32(out + 4, ambient.value());
-  put32(out + 8, specular.value());
-  put32(out + 12, emissive.value());
-  put32(out + 16, std::bit_cast<u32>(power));
-  put32(out + 20, reflection_color.value());
-  put32(out + 24, std::bit_cast<u32>(reflection_level));
-  put32(out + 28, tint.value());
-  put32(out + 32, flags);
-  // 36 to 55: the five stage slots, and 72 the start-time block: left 0.
-  put32(out + 56, shade_mode);
-  put32(out + 60, effect);
-  put32(out + 64, effect_arg);
-  put32(out + 68, pass);
-  put16(out + 76, tex_effect_id);
-  put16(out + 78, transparency);
-  put16(out + 80, u16(second_texture));
-  out[82] = mat_flags;
-}
-
 void PlaneMaterial::load(const u8* in) {
   *this = PlaneMaterial{};
-  diffuse.set_value(get32(in + 0));
-  ambient.set_value(get32(in + 4));
-  specular.set_value(get32(in + 8));
-  emissive.set_value(get32(in + 12));
-  power = std::bit_cast<float>(get32(in + 16));
-  reflection_color.set_value(get32(in + 20));
-  reflection_level = std::bit_cast<float>(get32(in + 24));
-  tint.set_value(get32(in + 28));
-  flags = get32(in + 32);
-  shade_mode = get32(in + 56);
-  effect = get32(in + 60);
-  effect_arg = get32(in + 64);
-  pass = get32(in + 68);
-  tex_effect_id = get16(in + 76);
-  transparency = get16(in + 78);
-  second_texture = i16(get16(in + 80));
-  mat_flags = in[82];
+  from_image(in);
+}
+
+void PlaneMaterial::set_light_map(bool on) {
+  mat_flags = on ? u8(mat_flags | kMatFlagLightMap) : u8(mat_flags & ~kMatFlagLightMap);
 }

@@ -10,18 +10,13 @@
 // a byte image of a material (store) is never released.
 #include "gfx/color_rgba.h"
 #include "gfx/shared_colors.h"
+#include "core/record_layout.h"
 #include "gfx/texture.h"
 #include "platform/gfx/d3d9_types.h"
 #include "platform/types.h"
 
-// How materials count their stage textures. By default through the owning
-// texture manager (TextureManager::add_ref, Texture::release); tests put
-// counters of their own in place. A null entry leaves that step out.
-struct TextureRefHooks {
-  void (*add_ref)(Texture* texture) = nullptr;
-  void (*release)(Texture* texture) = nullptr;
-};
-extern TextureRefHooks texture_ref_hooks;
+class File;
+class FileMem;
 
 // The initial diffuse, ambient and specular colour (240, 240, 240, 255).
 inline constexpr ColorRGBA kDefaultMaterialColor(u8(default_material_color >> 16), u8(default_material_color >> 8),
@@ -36,6 +31,12 @@ struct PlaneMaterial {
   static constexpr u32 kAmbientSourceMask = 0xF000;
   // Bit 3 of `mat_flags`: the material also draws in pass 3.
   static constexpr u8 kMatFlagPass3 = 0x08;
+  // Bit 4 of `mat_flags`: a light map was found for the material.
+  static constexpr u8 kMatFlagLightMap = 0x10;
+  // A material record of the binary mesh image: the stored record and five
+  // bytes of no meaning, then one stage record per stage.
+  static constexpr u32 kChunkSize = 88;
+  static constexpr u32 kChunkNameSize = 65;
 
   ColorRGBA diffuse;
   ColorRGBA ambient;
@@ -80,6 +81,10 @@ struct PlaneMaterial {
   void set_reflection(ColorRGBA value, float level);
   void set_tint(ColorRGBA value) { tint = value; }
   void set_mat_flag_bit3(bool on);
+  void set_light_map(bool on);
+  // Alpha-capable: takes part in pass 3 (bit 3 of `mat_flags`; the light-
+  // mapped shade modes 12, 13, 17 and 18 need bit 4 as well).
+  bool joins_pass3() const;
   u32 stage_start_time(i32 stage) const;
   void set_stage_start_time(i32 stage, u32 time);
 
@@ -88,10 +93,21 @@ struct PlaneMaterial {
   // passes its view's environment-mapping switch.
   u32 environment_option(bool view_environment_mapping) const;
 
-  // The 83-byte little-endian image of the record. Pointer slots are
-  // written as 0: they mean nothing outside this process.
-  void store(u8* out) const;
+  // The 83-byte little-endian image of the record (to_image, write).
+  // Pointer slots are written as 0: they mean nothing outside this process,
+  // and from_image and read leave them as they are.
+  KV_RECORD_MEMBERS
+  void store(u8* out) const { to_image(out); }
   // Fills the fields from such an image without touching references: the
   // stages and the start-time block come out empty.
   void load(const u8* in);
+
+  // The material record of the binary mesh image. Writing: 1, or 0 when a
+  // byte block could not be written. Reading: the stage textures come from
+  // the texture manager by name (read in the background with
+  // `background_textures`); 0 when the record is cut short.
+  int write_chunk(File& file) const;
+  void write_chunk(ByteWriter& out) const;
+  int read_chunk(FileMem& file, u8 background_textures);
+  bool read_chunk(ByteReader& in, u8 background_textures);
 };

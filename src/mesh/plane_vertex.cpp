@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gfx/format_tables.h"
+#include "platform/math/mtk.h"
 
 namespace {
 
@@ -105,5 +106,23 @@ bool plane_vertex_copy(int to, void* dst, int from, const void* src, i32 count) 
       return true;
     default:
       return false;
+  }
+}
+
+void transform_vertex_records(u8* records, i32 count, int format, const D3DMATRIX& m) {
+  const u32 stride = plane_vertex_size(format);
+  if (!stride || format == 7 || !records) return;
+  const u32 normal = plane_vertex_normal_offset(format);
+  for (i32 i = 0; i < count; ++i) {
+    u8* r = records + size_t(i) * stride;
+    D3DVECTOR v;
+    std::memcpy(&v, r, sizeof v);
+    point_transform(v, m);
+    std::memcpy(r, &v, sizeof v);
+    if (normal) {
+      std::memcpy(&v, r + normal, sizeof v);
+      vector_transform(v, m);
+      std::memcpy(r + normal, &v, sizeof v);
+    }
   }
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/d3d_types.h"
+#include "platform/math/d3dx_math.h"
 #include "platform/types.h"
 
 // 1: lit vertex with one coordinate pair.
@@ -111,3 +112,8 @@ u32 plane_vertex_fvf(int format);
 // copy of that pair. Fields that the copy does not name are left as they
 // are. False (nothing written) for a pair without a copy.
 bool plane_vertex_copy(int to, void* dst, int from, const void* src, i32 count);
+
+// Moves count records of a one-position format by m: the position as a
+// point and, where the format has one, the normal as a direction. Format 7
+// (positions in two bone spaces) and formats outside 1 to 9 are left alone.
+void transform_vertex_records(u8* records, i32 count, int format, const D3DMATRIX& m);

@@ -9,21 +9,16 @@
 
 i32 SkinVertexSet::add(i32 n) {
   KV_ASSERT(n >= 0);
-  if (count + n > capacity) {
-    capacity = count + n + Skin::kGrowth;
-    records = static_cast<SkinVertex*>(MEM_RESIZE(records, u32(capacity) * sizeof(SkinVertex)));
-  }
-  const i32 first = count;
-  for (i32 i = 0; i < n; ++i) records[first + i].init();
-  count += n;
+  const i32 first = size();
+  if (first + n > capacity()) reserve(first + n + Skin::kGrowth);
+  resize(first + n);
+  for (i32 i = first; i < first + n; ++i) (*this)[i].init();
   return first;
 }
 
 void SkinVertexSet::free() {
-  for (i32 i = count - 1; i >= 0; --i) records[i].deinit();
-  if (records) MEM_DEL(records);
-  records = nullptr;
-  count = capacity = 0;
+  for (i32 i = size() - 1; i >= 0; --i) (*this)[i].deinit();
+  release();
 }
 
 Skin::~Skin() {
@@ -42,8 +37,8 @@ void Skin::leave_owner() {
 
 int Skin::add_to(SkinVertexSet& set, i32 record, i32 bone, const D3DVECTOR& point, const D3DVECTOR& normal,
                  float weight) {
-  KV_ASSERT(record >= 0 && record < set.count);
-  const int stored = set.records[record].add_bone(bone, point, normal, weight);
+  KV_ASSERT(record >= 0 && record < set.size());
+  const int stored = set[record].add_bone(bone, point, normal, weight);
   if (stored && bone > highest_bone_) highest_bone_ = bone;
   return stored;
 }
@@ -61,25 +56,25 @@ int Skin::add_binormal_influence(i32 record, i32 bone, const D3DVECTOR& point, c
 }
 
 void Skin::normalize_vertex(i32 record) {
-  KV_ASSERT(record >= 0 && record < vertices.count);
-  vertices.records[record].normalize();
+  KV_ASSERT(record >= 0 && record < vertices.size());
+  vertices[record].normalize();
 }
 
 void Skin::normalize_tangent_vertex(i32 record) {
-  KV_ASSERT(record >= 0 && record < tangents.count);
-  tangents.records[record].normalize();
+  KV_ASSERT(record >= 0 && record < tangents.size());
+  tangents[record].normalize();
 }
 
 void Skin::normalize_binormal_vertex(i32 record) {
-  KV_ASSERT(record >= 0 && record < binormals.count);
-  binormals.records[record].normalize();
+  KV_ASSERT(record >= 0 && record < binormals.size());
+  binormals[record].normalize();
 }
 
 void Skin::compute_bounds() {
   i32 top_bone = 0;
   float reach = 0;
-  for (i32 r = 0; r < vertices.count; ++r) {
-    const SkinVertex& sv = vertices.records[r];
+  for (i32 r = 0; r < vertices.size(); ++r) {
+    const SkinVertex& sv = vertices[r];
     const int n = sv.influence_count < SkinVertex::kMaxInfluences ? sv.influence_count : SkinVertex::kMaxInfluences;
     for (int i = 0; i < n; ++i) {
       const SkinInfluence& in = sv.influences[i];
@@ -121,12 +116,12 @@ void Skin::deform(Plane* mesh) {
   if (data && mesh->bones) {
     const auto* bone_matrices = static_cast<const D3DMATRIX*>(&mesh->bones[0].world);
     const int bone_stride = int(sizeof(TransformNode));
-    skin_deform(limit(vertices.count), reinterpret_cast<D3DVECTOR*>(data), size, normals, normal_stride,
-                vertices.records, int(sizeof(SkinVertex)), bone_matrices, bone_stride);
-    if (mesh->vertex_format == 5 && tangents.count) {
-      skin_deform(limit(tangents.count), &scratch, 0, reinterpret_cast<D3DVECTOR*>(data + 36), size, tangents.records,
+    skin_deform(limit(vertices.size()), reinterpret_cast<D3DVECTOR*>(data), size, normals, normal_stride,
+                vertices.data(), int(sizeof(SkinVertex)), bone_matrices, bone_stride);
+    if (mesh->vertex_format == 5 && tangents.size()) {
+      skin_deform(limit(tangents.size()), &scratch, 0, reinterpret_cast<D3DVECTOR*>(data + 36), size, tangents.data(),
                   int(sizeof(SkinVertex)), bone_matrices, bone_stride);
-      skin_deform(limit(binormals.count), &scratch, 0, reinterpret_cast<D3DVECTOR*>(data + 60), size, binormals.records,
+      skin_deform(limit(binormals.size()), &scratch, 0, reinterpret_cast<D3DVECTOR*>(data + 60), size, binormals.data(),
                   int(sizeof(SkinVertex)), bone_matrices, bone_stride);
     }
   }
@@ -184,8 +179,8 @@ void Skin::clear() {
 
 i32 Skin::max_bone() const {
   i32 top = 0;
-  for (i32 r = 0; r < vertices.count; ++r) {
-    const SkinVertex& sv = vertices.records[r];
+  for (i32 r = 0; r < vertices.size(); ++r) {
+    const SkinVertex& sv = vertices[r];
     const int n = sv.influence_count < SkinVertex::kMaxInfluences ? sv.influence_count : SkinVertex::kMaxInfluences;
     for (int i = 0; i < n; ++i)
       if (sv.influences[i].bone + 1 > top) top = sv.influences[i].bone + 1;
@@ -195,7 +190,7 @@ i32 Skin::max_bone() const {
 
 i32 Skin::max_influences() const {
   i32 top = 0;
-  for (i32 r = 0; r < vertices.count; ++r)
-    if (vertices.records[r].influence_count > top) top = vertices.records[r].influence_count;
+  for (i32 r = 0; r < vertices.size(); ++r)
+    if (vertices[r].influence_count > top) top = vertices[r].influence_count;
   return top;
 }

@@ -5,18 +5,16 @@
 // bone's space and a weight), plus record sets for the tangent frames of
 // vertex format 5. A skin owns one skin per level of detail of its mesh and
 // one for the model's shadow mesh.
+#include "core/heap_array.h"
 #include "platform/math/mtk.h"
 #include "platform/types.h"
 
 class Plane;
 
 // A growable array of skin vertex records on the tagged heap.
-struct SkinVertexSet {
-  i32 count = 0;
-  i32 capacity = 0;
-  SkinVertex* records = nullptr;
-
-  // Appends n initialised records; the index of the first.
+struct SkinVertexSet : HeapArray<SkinVertex> {
+  // Appends n initialised records, growing to hold 32 more besides; the
+  // index of the first.
   i32 add(i32 n);
   // Deinitialises the records, last to first, and frees them.
   void free();

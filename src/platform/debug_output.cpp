@@ -25,6 +25,19 @@ void output_debug_string(const char* text) {
   }
 }
 
+void log_line(const char* text) {
+  if (!text) return;
+  std::string line = std::string(text) + "\n";
+  std::function<void(const std::string&)> capture;
+  {
+    std::lock_guard<std::mutex> lk(g_mutex);
+    capture = g_capture;
+  }
+  if (capture) capture(line);
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
 std::function<void(const std::string&)> set_debug_output_capture(std::function<void(const std::string&)> capture) {
   std::lock_guard<std::mutex> lk(g_mutex);
   auto old = std::move(g_capture);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/ascii_text.h"
 #include "platform/path.h"
 
 namespace plat {
@@ -30,12 +31,10 @@ void fill_info(const struct stat& st, FileInfo& info) {
   info.creation_time = unix_to_file_time(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
 }
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 bool less_nocase(const std::string& a, const std::string& b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    unsigned char x = fold(a[i]), y = fold(b[i]);
+    unsigned char x = fold_ascii(a[i]), y = fold_ascii(b[i]);
     if (x != y) return x < y;
   }
   if (a.size() != b.size()) return a.size() < b.size();

@@ -3,19 +3,32 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdio>
 #include <vector>
 
 namespace plat {
 
 namespace {
 
-struct Glyph {
-  bool loaded = false;
-  int width = 0, rows = 0;
-  int left = 0, top = 0;  // bitmap offset from the pen and from the baseline
-  int advance = 0;
-  std::vector<u8> coverage;
-};
+// The glyph of the character at `index` in the face; false when it cannot
+// be loaded. A glyph without a grey bitmap (a blank) keeps its advance.
+bool render_glyph(FT_Face face, FT_UInt index, FontRaster::Glyph& out) {
+  out = FontRaster::Glyph{};
+  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) return false;
+  const FT_GlyphSlot slot = face->glyph;
+  const FT_Bitmap& bm = slot->bitmap;
+  out.advance = int(slot->advance.x >> 6);
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return true;
+  out.width = int(bm.width);
+  out.rows = int(bm.rows);
+  out.left = slot->bitmap_left;
+  out.top = slot->bitmap_top;
+  out.coverage.resize(size_t(out.width) * size_t(out.rows));
+  for (int y = 0; y < out.rows; ++y)
+    for (int x = 0; x < out.width; ++x)
+      out.coverage[size_t(y) * size_t(out.width) + size_t(x)] = bm.buffer[y * bm.pitch + x];
+  return true;
+}
 
 }  // namespace
 
@@ -24,29 +37,20 @@ struct FontRaster::Impl {
   FT_Face face = nullptr;
   int ascent = 0, line_height = 0;
   mutable Glyph glyphs[256];
+  mutable bool loaded[256] = {};
 
   ~Impl() {
     if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
   }
 
+  // Bytes are taken as Latin-1 characters.
   const Glyph& glyph(u8 code) const {
     Glyph& g = glyphs[code];
-    if (g.loaded) return g;
-    g.loaded = true;
-    if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) return g;
-    FT_GlyphSlot slot = face->glyph;
-    const FT_Bitmap& bm = slot->bitmap;
-    g.advance = int(slot->advance.x >> 6);
-    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return g;
-    g.width = int(bm.width);
-    g.rows = int(bm.rows);
-    g.left = slot->bitmap_left;
-    g.top = slot->bitmap_top;
-    g.coverage.resize(size_t(g.width) * size_t(g.rows));
-    for (int y = 0; y < g.rows; ++y)
-      for (int x = 0; x < g.width; ++x)
-        g.coverage[size_t(y) * size_t(g.width) + size_t(x)] = bm.buffer[y * bm.pitch + x];
+    if (!loaded[code]) {
+      loaded[code] = true;
+      render_glyph(face, FT_Get_Char_Index(face, code), g);
+    }
     return g;
   }
 };
@@ -83,6 +87,31 @@ bool FontRaster::open_default(int pixel_size) {
   for (const char* const* p = default_paths(); *p; ++p)
     if (open(*p, pixel_size)) return true;
   return false;
+}
+
+std::string FontRaster::find_named(const std::string& name) {
+  static const char* const folders[] = {
+      "/usr/share/fonts/truetype/dejavu/",
+      "/usr/share/fonts/truetype/liberation/",
+      "/usr/share/fonts/truetype/liberation2/",
+      "/usr/share/fonts/TTF/",
+  };
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  for (const char* folder : folders) {
+    const std::string path = std::string(folder) + name + ".ttf";
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      std::fclose(f);
+      return path;
+    }
+  }
+  return {};
+}
+
+bool FontRaster::render_char(u32 code_point, Glyph& out) const {
+  out = Glyph{};
+  if (!impl_) return false;
+  const FT_UInt index = FT_Get_Char_Index(impl_->face, code_point);
+  return index != 0 && render_glyph(impl_->face, index, out);
 }
 
 bool FontRaster::is_open() const { return impl_ != nullptr; }

@@ -6,11 +6,11 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/ascii_text.h"
+
 namespace plat {
 
 namespace {
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool exists(const std::string& p) {
   struct stat st;
@@ -38,7 +38,7 @@ std::string find_in_dir(const std::string& dir, const std::string& name) {
 bool names_equal_nocase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
   return true;
 }
 
@@ -47,7 +47,7 @@ bool wildcard_match(std::string_view pat, std::string_view name) {
   // Iterative matcher with backtracking on the last '*'.
   size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
   while (n < name.size()) {
-    if (p < pat.size() && (pat[p] == '?' || fold(pat[p]) == fold(name[n]))) {
+    if (p < pat.size() && (pat[p] == '?' || fold_ascii(pat[p]) == fold_ascii(name[n]))) {
       ++p;
       ++n;
     } else if (p < pat.size() && pat[p] == '*') {

@@ -298,7 +298,6 @@ class DisplayTest : public ::testing::Test {
     depth_buffer.release();
     vga.release();
     vga.format = -1;
-    cursor_guard_hooks = CursorGuardHooks{};
     sys3d.device = nullptr;
     sys3d.level = Sys3D::kNothing;
     sys3d.caps = D3DCAPS9{};

@@ -1,5 +1,5 @@
 // OPTION.DAT, CONFIG.DAT and how the settings reach the engine.
-#include "app/game_config.h"
+#include "core/game_config.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/display_option.h"
-#include "app/physical_memory.h"
-#include "app/save_folder.h"
+#include "core/display_option.h"
+#include "core/physical_memory.h"
+#include "core/save_folder.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
+#include "app/sys.h"
 #include "gfx/video_config.h"
 #include "lib/option_dat_writer.h"
+#include "support/recording_seams.h"
 #include "support/test_support.h"
 
 namespace {
@@ -25,18 +26,12 @@ class GameConfigTest : public ::testing::Test {
   void SetUp() override {
     dir = kvtest::fresh_dir("config") + "/";
     std::snprintf(save_folder, sizeof save_folder, "%s", dir.c_str());
-    saved_config_hooks = game_config_hooks;
-    saved_sys3d_hooks = sys3d_hooks;
-    game_config_hooks = GameConfigHooks{};
-    sys3d_hooks = Sys3DHooks{};
     display_option.set_defaults();
     available_physical_memory = 0;  // the detail rules read it on load
   }
   void TearDown() override {
     save_folder[0] = 0;
     available_physical_memory = 0;
-    game_config_hooks = saved_config_hooks;
-    sys3d_hooks = saved_sys3d_hooks;
     sys3d.caps = D3DCAPS9{};
   }
 
@@ -50,14 +45,16 @@ class GameConfigTest : public ::testing::Test {
   }
 
   std::string dir;
-  GameConfigHooks saved_config_hooks{};
-  Sys3DHooks saved_sys3d_hooks{};
+  RecordingOptionsMenuSeam options;
+  RecordingCityViewSeam city;
+  SeamSwap<OptionsMenuSeam> options_swap{options_menu_seam, install_options_menu_seam, options};
+  SeamSwap<CityViewSeam> city_swap{city_view_seam, install_city_view_seam, city};
 };
 
 }  // namespace
 
 TEST_F(GameConfigTest, OptionDatIsReadOnlyAtEighteenBytes) {
-  kvtools::OptionDat o;
+  DisplayOption o;
   o.width = 1280, o.height = 1024, o.bits = 32, o.extra = 75;
   std::vector<u8> bytes = kvtools::write_option_dat(o);
   ASSERT_EQ(bytes.size(), 18u);
@@ -143,8 +140,8 @@ TEST_F(GameConfigTest, WrongSizesAreIgnored) {
   EXPECT_EQ(c.model_detail, 9u);
 }
 
-TEST_F(GameConfigTest, ResetValuesWithOptionDatAndTheHooks) {
-  game_config_hooks.options_volume_100 = [] { return u16(80); };
+TEST_F(GameConfigTest, ResetValuesWithOptionDatAndTheOptionsMenu) {
+  options.on_full_volume = [] { return u16(80); };
   available_physical_memory = 384u * kMiB;  // model detail 1, texture detail 1
   GameConfig c{};
   c.reset();
@@ -213,7 +210,7 @@ TEST_F(GameConfigTest, QualityLevelIsLimitedButLodFollowsTheLevelGiven) {
 TEST_F(GameConfigTest, TerrainDetailRaisesWaterDetail) {
   static int refreshed;
   refreshed = 0;
-  game_config_hooks.refresh_terrain = [] { ++refreshed; };
+  city.on_refresh_terrain = [] { ++refreshed; };
   GameConfig c{};
   c.set_terrain_detail(0, 1);  // unchanged: nothing
   EXPECT_EQ(refreshed, 0);
@@ -307,27 +304,25 @@ struct ViewState {
   bool exists = true, restaurant = false;
   int reflection = -1, terrain = -1, extra = -1, rt_quality = -1, shadow = -1;
   int surfaces = 0, rebuilt = 0, refreshed = 0;
-  int visible40 = -1, visible41 = -1;
 };
 ViewState view;
 
-void install_view_hooks() {
-  GameConfigHooks& h = game_config_hooks;
-  h.city_3d_view_exists = [] { return view.exists; };
-  h.restaurant_shown = [] { return view.restaurant; };
-  h.set_water_reflection_pass = [](bool on) { view.reflection = on; };
-  h.rebuild_water_surfaces = [] { return ++view.rebuilt, view.surfaces; };
-  h.refresh_city_view = [] { ++view.refreshed; };
-  h.set_shadow_map_size = [](int size) { view.shadow = size; };
-  h.set_terrain_pass = [](bool on) { view.terrain = on; };
-  h.set_extra_pass = [](bool on) { view.extra = on; };
-  h.set_render_target_quality = [](int q) { view.rt_quality = q; };
-  h.set_kind_visible = [](int kind, bool on) { (kind == 40 ? view.visible40 : view.visible41) = on; };
+void install_view(RecordingCityViewSeam& h) {
+  h.on_has_3d_view = [] { return view.exists; };
+  h.on_restaurant_shown = [] { return view.restaurant; };
+  h.on_set_water_reflection_pass = [](bool on) { view.reflection = on; };
+  h.on_rebuild_water_surfaces = [] { return ++view.rebuilt, view.surfaces; };
+  h.on_refresh = [] { ++view.refreshed; };
+  h.on_set_shadow_map_size = [](int size) { view.shadow = size; };
+  h.on_set_terrain_pass = [](bool on) { view.terrain = on; };
+  h.on_set_extra_pass = [](bool on) { view.extra = on; };
+  h.on_set_render_target_quality = [](int q) { view.rt_quality = q; };
 }
 }  // namespace
 
 TEST_F(GameConfigTest, ApplyReachesTheCityView) {
-  install_view_hooks();
+  install_view(city);
+  const u8 saved_visible[2] = {kind_visible[40], kind_visible[41]};
   struct Case {
     u8 water, terrain;
     u8 reflect, detail;
@@ -362,8 +357,8 @@ TEST_F(GameConfigTest, ApplyReachesTheCityView) {
   EXPECT_EQ(view.refreshed, 1);
   EXPECT_EQ(c.quality_level, 4u);
   EXPECT_EQ(view.shadow, 2048);
-  EXPECT_EQ(view.visible40, 0);
-  EXPECT_EQ(view.visible41, 0);
+  EXPECT_EQ(kind_visible[40], 0);
+  EXPECT_EQ(kind_visible[41], 0);
   EXPECT_EQ(view.extra, 1);
   EXPECT_EQ(view.rt_quality, 1);
 
@@ -374,8 +369,10 @@ TEST_F(GameConfigTest, ApplyReachesTheCityView) {
   c.apply();
   EXPECT_EQ(c.quality_level, 1u);
   EXPECT_EQ(view.shadow, -1);
-  EXPECT_EQ(view.visible40, 1);
+  EXPECT_EQ(kind_visible[40], 1);
   EXPECT_EQ(view.extra, -1);
   EXPECT_EQ(view.rebuilt, 0);
   EXPECT_EQ(c.water_detail, 3);  // untouched without the view
+  kind_visible[40] = saved_visible[0];
+  kind_visible[41] = saved_visible[1];
 }

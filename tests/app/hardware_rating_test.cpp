@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "app/game_config.h"
-#include "app/physical_memory.h"
+#include "app/hardware_rating.h"
+#include "core/physical_memory.h"
 #include "gfx/sys3d_fixture.h"
 
 namespace {

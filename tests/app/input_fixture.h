@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "app/mouse.h"
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "gfx/video_config.h"
 #include "platform/input/dik.h"
 #include "platform/input/input_feed.h"
 #include "platform/timer.h"
+#include "support/recording_seams.h"
 #include "platform/window.h"
 
 namespace inputtest {
@@ -33,15 +34,12 @@ class InputTest : public ::testing::Test {
     video_config.windowed = 0;
     saved_speed = game_config.mouse_speed;
     game_config.mouse_speed = 1;
-    saved_hooks = mouse_hooks;
-    mouse_hooks = MouseHooks{};
     clock_now = 100000;
     plat::set_time_source([] { return clock_now; });
   }
   void TearDown() override {
     m.deinit();
     plat::set_time_source({});
-    mouse_hooks = saved_hooks;
     game_config.mouse_speed = saved_speed;
     video_config.windowed = saved_windowed;
     feed::reset();
@@ -68,7 +66,9 @@ class InputTest : public ::testing::Test {
   Mouse m;
   u8 saved_windowed = 0;
   u8 saved_speed = 0;
-  MouseHooks saved_hooks{};
+  // The pointer of the input object under test records nothing unless asked.
+  RecordingPointerSeam pointer;
+  SeamSwap<PointerSeam> pointer_swap{pointer_seam, install_pointer_seam, pointer};
 };
 
 }  // namespace inputtest

@@ -302,10 +302,10 @@ std::vector<std::string> cursor_calls;
 
 TEST_F(InputTest, CursorHookSeesEveryMoveWithTheOrigin) {
   cursor_calls.clear();
-  mouse_hooks.move_cursor = [](i32 x, i32 y) {
+  pointer.on_move_to = [](i32 x, i32 y) {
     cursor_calls.push_back("move " + std::to_string(x) + "," + std::to_string(y));
   };
-  mouse_hooks.set_cursor_hidden = [](u8 h) { cursor_calls.push_back("hidden " + std::to_string(h)); };
+  pointer.on_set_hidden = [](u8 h) { cursor_calls.push_back("hidden " + std::to_string(h)); };
   init();
   feed::mouse_move(10, 0, 0);
   m.process_events();

@@ -65,11 +65,11 @@ TEST_F(DevModeTest, TheFirstWordSelectsAModeWithoutRegardToCase) {
 
 TEST_F(DevModeTest, ToolsGetTheirWords) {
   static std::vector<std::string> got;
-  shell_hooks.convert_intro = [](int n, char** w) {
+  seams().dev_tools.on_convert_intro = [](int n, char** w) {
     got.assign(w, w + n);
     got.insert(got.begin(), "intro");
   };
-  shell_hooks.opinion_compile = [](int n, char** w) {
+  seams().dev_tools.on_compile_opinions = [](int n, char** w) {
     got.assign(w, w + n);
     return 1;  // after its own error box: the program still ends with 0
   };
@@ -81,14 +81,14 @@ TEST_F(DevModeTest, ToolsGetTheirWords) {
 
 TEST_F(DevModeTest, ScriptModeCountsTheSourcesAndLogs) {
   make_scripts();
-  SHELL_RECORD(script_res_init);
-  SHELL_RECORD(script_res_release);
+  SHELL_RECORD(dev_tools, init_script_res);
+  SHELL_RECORD(dev_tools, release_script_res);
   kvtest::BoxRecorder boxes;
   EXPECT_EQ(run({"kelvora", "SCRIPT"}), 0);
   EXPECT_EQ(text_of("Extracted Script.log"), "3 txt file(s) in the directory.\r\n");
   EXPECT_TRUE(std::filesystem::is_regular_file("SCRIPT/EXTRACTED/temp.res"));
   EXPECT_EQ(std::filesystem::file_size("SCRIPT/EXTRACTED/temp.res"), 0u);
-  EXPECT_EQ(calls, (std::vector<std::string>{"script_res_init", "script_res_release"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"dev_tools.init_script_res", "dev_tools.release_script_res"}));
   ASSERT_EQ(boxes.calls.size(), 1u);
   EXPECT_EQ(boxes.calls[0].text, "Extraction Completed~!");
 }
@@ -98,8 +98,8 @@ TEST_F(DevModeTest, TestScriptReportsEachFailureAfterCompilingFromTheLast) {
   static kvtest::BoxRecorder* boxes = nullptr;
   kvtest::BoxRecorder recorder;
   boxes = &recorder;
-  shell_hooks.script_text = [](const char* name) { return name; };  // the text is the file's name
-  shell_hooks.compile_script = [](const char* text, void* texts, File* log_file) {
+  seams().dev_tools.on_script_text = [](const char* name) { return name; };  // the text is the file's name
+  seams().dev_tools.on_compile_script = [](const char* text, void* texts, File* log_file) {
     EXPECT_EQ(texts, nullptr);
     EXPECT_EQ(log_file, nullptr);
     log("compile " + std::string(text) + " after " + std::to_string(boxes->calls.size()) + " boxes");
@@ -121,16 +121,16 @@ TEST_F(DevModeTest, TestScriptReportsEachFailureAfterCompilingFromTheLast) {
 TEST_F(DevModeTest, CheckLocalizeLogsCompileErrorsAndChecksTheRest) {
   make_scripts();
   static int table;
-  shell_hooks.dialog_text_load = [](const char* path) -> void* {
+  seams().dev_tools.on_load_dialog_texts = [](const char* path) -> void* {
     log(std::string("load ") + path);
     return &table;
   };
-  shell_hooks.dialog_text_unload = [](void* t) {
+  seams().dev_tools.on_unload_dialog_texts = [](void* t) {
     EXPECT_EQ(t, &table);
     log("unload");
   };
-  shell_hooks.script_text = [](const char* name) { return name; };
-  shell_hooks.compile_script = [](const char* text, void* texts, File* log_file) {
+  seams().dev_tools.on_script_text = [](const char* name) { return name; };
+  seams().dev_tools.on_compile_script = [](const char* text, void* texts, File* log_file) {
     EXPECT_EQ(texts, &table);
     if (std::string(text) == "c.txt") return false;
     std::string finding = std::string(text) + " checked\r\n";

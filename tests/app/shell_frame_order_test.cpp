@@ -5,54 +5,36 @@
 
 #include <string>
 #include <tuple>
-#include <utility>
 
 #include "app/mouse_cursor.h"
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "shell_fixture.h"
 
 using namespace shelltest;
 
 namespace {
 
-template <int N>
-void panel_step_called() {
-  log("panel " + std::to_string(N));
-}
-template <int N>
-void upkeep_step_called() {
-  log("upkeep " + std::to_string(N));
-}
-template <int... N>
-void install_panels(std::integer_sequence<int, N...>) {
-  ((shell_hooks.panel_update[N] = panel_step_called<N>), ...);
-}
-template <int... N>
-void install_upkeep(std::integer_sequence<int, N...>) {
-  ((shell_hooks.upkeep[N] = upkeep_step_called<N>), ...);
-}
-
 class FrameOrderTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    install_panels(std::make_integer_sequence<int, panel_step::count>{});
-    install_upkeep(std::make_integer_sequence<int, upkeep_step::count>{});
-    SHELL_RECORD(game_clock_advance);
-    SHELL_RECORD(game_process_script);
-    SHELL_RECORD(city_view_process);
-    SHELL_RECORD(place_view_process);
-    SHELL_RECORD(light_update_city);
-    SHELL_RECORD(water_process);
-    SHELL_RECORD(performance_stage_update);
-    SHELL_RECORD(city_view_record_viewed_firm);
-    SHELL_RECORD(tips_update);
-    SHELL_RECORD(cars_process);
-    SHELL_ASK(city_view_3d_exists);
-    SHELL_ASK(tutorial_running);
-    shell_hooks.set_music_volume = [](i16 v) { log("music volume " + std::to_string(v)); };
-    shell_hooks.set_effects_volume = [](i16 v) { log("effects volume " + std::to_string(v)); };
-    shell_hooks.play_music = [](int cue) { log("music " + std::to_string(cue)); };
+    seams().panels.on_update = [](int step) { log("panel " + std::to_string(step)); };
+    seams().game.on_upkeep = [](int step) { log("upkeep " + std::to_string(step)); };
+    SHELL_RECORD(game, advance_clock);
+    SHELL_RECORD(game, process_script);
+    SHELL_RECORD(city_view, process);
+    SHELL_RECORD(place_view, process);
+    SHELL_RECORD(scene, update_city_lights);
+    SHELL_RECORD(scene, process_water);
+    SHELL_RECORD(staff, update_performance_stage);
+    SHELL_RECORD(city_view, record_viewed_firm);
+    SHELL_RECORD(script, update_tips);
+    SHELL_RECORD(traffic, process_cars);
+    SHELL_ASK(city_view, has_3d_view);
+    SHELL_ASK(script, tutorial_running);
+    seams().audio.on_set_music_volume = [](i16 v) { log("music volume " + std::to_string(v)); };
+    seams().audio.on_set_effects_volume = [](i16 v) { log("effects volume " + std::to_string(v)); };
+    seams().audio.on_play_music = [](int cue) { log("music " + std::to_string(cue)); };
   }
 };
 
@@ -61,18 +43,18 @@ TEST_F(FrameOrderTest, UpdateRunsItsStepsInOrderAndEndsTheLoopLast) {
   start_running(s);
   s.view_mode = 3;
   s.close_request = 1;
-  answers["city_view_3d_exists"] = true;
+  answers["city_view.has_3d_view"] = true;
   game_config.music_volume = 81;
   game_config.effects_volume = 70;
   s.update_frame();
 
-  std::vector<std::string> expected = {"game_clock_advance", "game_process_script", "city_view_process",
-                                       "light_update_city", "water_process"};
+  std::vector<std::string> expected = {"game.advance_clock", "game.process_script", "city_view.process",
+                                       "scene.update_city_lights", "scene.process_water"};
   for (int i = 0; i < panel_step::count; ++i) expected.push_back("panel " + std::to_string(i));
-  expected.push_back("performance_stage_update");
+  expected.push_back("staff.update_performance_stage");
   for (int i = 0; i < upkeep_step::count; ++i) expected.push_back("upkeep " + std::to_string(i));
-  for (const char* tail : {"music volume 81", "effects volume 70", "music 4", "city_view_record_viewed_firm",
-                           "tips_update", "cars_process"})
+  for (const char* tail : {"music volume 81", "effects volume 70", "music 4", "city_view.record_viewed_firm",
+                           "script.update_tips", "traffic.process_cars"})
     expected.push_back(tail);
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(s.quit, 1);  // the close request, after the whole update
@@ -81,21 +63,21 @@ TEST_F(FrameOrderTest, UpdateRunsItsStepsInOrderAndEndsTheLoopLast) {
   calls.clear();
   s.speed = 0;
   s.view_mode = 4;
-  answers["tutorial_running"] = true;
+  answers["script.tutorial_running"] = true;
   s.update_frame();
-  EXPECT_EQ(position("game_process_script"), -1);
-  EXPECT_EQ(position("place_view_process"), -1);
-  EXPECT_EQ(position("game_clock_advance"), 0);
+  EXPECT_EQ(position("game.process_script"), -1);
+  EXPECT_EQ(position("place_view.process"), -1);
+  EXPECT_EQ(position("game.advance_clock"), 0);
   EXPECT_NE(position("panel 0"), -1);
-  EXPECT_NE(position("cars_process"), -1);
+  EXPECT_NE(position("traffic.process_cars"), -1);
   EXPECT_NE(position("music volume 40"), -1);  // half during a tutorial
 }
 
 TEST_F(FrameOrderTest, ViewDistanceFollowsTheConfiguration) {
   static float far[2];
-  shell_hooks.city_view_far_distances = [](float* a, float* b) { *a = far[0], *b = far[1]; };
-  shell_hooks.city_view_set_far_distance = [](float d) { log("far " + std::to_string(int(d))); };
-  answers["city_view_3d_exists"] = true;
+  seams().city_view.on_far_distances = [](float* a, float* b) { *a = far[0], *b = far[1]; };
+  seams().city_view.on_set_far_distance = [](float d) { log("far " + std::to_string(int(d))); };
+  answers["city_view.has_3d_view"] = true;
   game_config.view_distance = 10923;
   Sys s;
   s.view_mode = 3;
@@ -110,9 +92,8 @@ TEST_F(FrameOrderTest, ViewDistanceFollowsTheConfiguration) {
 TEST_F(FrameOrderTest, CityAndPlaceMusicComeBackAfterTheirPauses) {
   constants["SOUND/cbm~Dela"] = "5000";
   static u32 idle = 0;
-  shell_hooks.place_idle_music_ms = [] { return &idle; };
-  SHELL_ASK(main_menu_visible);
-  SHELL_ASK(place_has_script);
+  seams().place_view.on_idle_music_ms = [] { return &idle; };
+  SHELL_ASK(place_view, has_script);
   Sys s;
   s.view_mode = 3;
   s.city_music_ms = clock_now;
@@ -123,7 +104,7 @@ TEST_F(FrameOrderTest, CityAndPlaceMusicComeBackAfterTheirPauses) {
   } steps[] = {{5000, false, false}, {1, true, false}, {1, false, true}, {4000, false, false}};
   for (const Step& st : steps) {
     clock_now += st.advance;
-    answers["main_menu_visible"] = st.menu;
+    answers[visible(panel_step::main_menu)] = st.menu;
     calls.clear();
     s.update_frame();
     EXPECT_EQ(position("music 4") != -1, st.plays) << st.advance;
@@ -132,11 +113,11 @@ TEST_F(FrameOrderTest, CityAndPlaceMusicComeBackAfterTheirPauses) {
   s.view_mode = 4;
   idle = clock_now;
   clock_now += 180001;
-  answers["place_has_script"] = true;  // a scripted place keeps its own music
+  answers["place_view.has_script"] = true;  // a scripted place keeps its own music
   calls.clear();
   s.update_frame();
   EXPECT_EQ(position("music 5"), -1);
-  answers["place_has_script"] = false;
+  answers["place_view.has_script"] = false;
   s.update_frame();
   EXPECT_NE(position("music 5"), -1);
   EXPECT_EQ(idle, clock_now);
@@ -151,17 +132,17 @@ TEST_F(FrameOrderTest, WalkIntoACookingContest) {
   static bool moving = false;
   static i32 participant = 0;
   static float moved_to[3];
-  shell_hooks.contest_walk = [] { return &walk; };
-  shell_hooks.camera_moving = [] { return moving; };
-  shell_hooks.city_camera_position = [](float out[3]) { out[0] = 1, out[1] = 2, out[2] = 500; };
-  shell_hooks.camera_start_move = [](const float t[3]) {
+  seams().city_view.on_contest_walk = [] { return &walk; };
+  seams().city_view.on_camera_moving = [] { return moving; };
+  seams().city_view.on_camera_position = [](float out[3]) { out[0] = 1, out[1] = 2, out[2] = 500; };
+  seams().city_view.on_start_camera_move = [](const float t[3]) {
     log("move");
     for (int i = 0; i < 3; ++i) moved_to[i] = t[i];
   };
-  shell_hooks.open_contest_registration = [](i32 b) { log("register " + std::to_string(b)); };
-  shell_hooks.contest_participant_unit = [] { return participant; };
-  shell_hooks.set_contest_unit = [](i32, i32 u) { contest_unit = u; };
-  SHELL_RECORD(place_view_enter);
+  seams().panels.on_open_contest_registration = [](i32 b) { log("register " + std::to_string(b)); };
+  seams().city_view.on_contest_participant_unit = [] { return participant; };
+  seams().city_view.on_set_contest_unit = [](i32, i32 u) { contest_unit = u; };
+  SHELL_RECORD(place_view, enter);
 
   Sys s;
   s.view_mode = 3;
@@ -231,29 +212,29 @@ u32 video_times = 0;
 TEST_F(FrameOrderTest, AVideoThatEndsFadesOutClosesAndFadesIn) {
   video_is_open = true;
   fade_out_frames = 0;
-  shell_hooks.video_open = [] { return video_is_open; };
-  shell_hooks.video_update = [](u32 ms) {
+  seams().scene.on_video_open = [] { return video_is_open; };
+  seams().scene.on_update_video = [](u32 ms) {
     video_times = ms;
     return ms >= 40 ? 3 : 0;  // the stream ends after 40 ms
   };
-  shell_hooks.video_size = [](i32* w, i32* h) { *w = 640, *h = 480; };
-  shell_hooks.video_put_frame = [](i32 x1, i32 y1, i32 x2, i32 y2, u8 alpha) {
+  seams().scene.on_video_size = [](i32* w, i32* h) { *w = 640, *h = 480; };
+  seams().scene.on_put_video_frame = [](i32 x1, i32 y1, i32 x2, i32 y2, u8 alpha) {
     log("frame " + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," + std::to_string(y2) +
         " " + std::to_string(alpha));
   };
-  shell_hooks.fade_level = [] { return u8(55); };
-  shell_hooks.fade_start_out = [](float s) {
+  seams().panels.on_fade_level = [] { return u8(55); };
+  seams().panels.on_start_fade_out = [](float s) {
     log("fade out " + std::to_string(int(s * 1000)));
     fade_out_frames = 3;
   };
-  shell_hooks.fade_start_in = [](float s) { log("fade in " + std::to_string(int(s * 1000))); };
-  shell_hooks.fade_fading_out = [] { return fade_out_frames-- > 0; };
-  shell_hooks.video_close = [] {
+  seams().panels.on_start_fade_in = [](float s) { log("fade in " + std::to_string(int(s * 1000))); };
+  seams().panels.on_fading_out = [] { return fade_out_frames-- > 0; };
+  seams().scene.on_close_video = [] {
     log("close");
     video_is_open = false;
   };
-  SHELL_RECORD(place_view_exit);
-  SHELL_RECORD(place_view_render);
+  SHELL_RECORD(place_view, end_cinematic);
+  SHELL_RECORD(place_view, render);
   set_screen_mode(4);  // 1280 x 1024
   mouse_cursor.hidden = 1;
 
@@ -274,13 +255,13 @@ TEST_F(FrameOrderTest, AVideoThatEndsFadesOutClosesAndFadesIn) {
   EXPECT_EQ(count("close"), 1);
   EXPECT_LT(position("fade out 1000"), position("close"));
   EXPECT_LT(position("close"), position("fade in 1000"));
-  EXPECT_EQ(count("place_view_exit"), 1);
+  EXPECT_EQ(count("place_view.end_cinematic"), 1);
   EXPECT_EQ(s.video_start_ms, 0u);
   EXPECT_EQ(mouse_cursor.hidden, 0);  // the cursor shows again
 
   calls.clear();
   s.draw_frame();  // no video: the view draws again
-  EXPECT_EQ(calls, std::vector<std::string>{"place_view_render"});
+  EXPECT_EQ(calls, std::vector<std::string>{"place_view.render"});
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "app/interface_texts.h"
 #include "app/key_translate.h"
 #include "app/mouse.h"
-#include "app/save_folder.h"
+#include "core/save_folder.h"
 #include "core/err.h"
 #include "gfx/video_config.h"
 #include "lib/txr_writer.h"
@@ -28,10 +28,10 @@ class HotkeyTest : public ShellTest {
     ShellTest::SetUp();
     std::memset(kind_visible, 1, sizeof kind_visible);
     dev_city_switch = 0;
-    shell_hooks.toggle_display_switch = [](int n) { log("switch " + std::to_string(n)); };
-    SHELL_RECORD(city_view_detect);
-    SHELL_ASK(popup_is_open);
-    SHELL_ASK(tutorial_running);
+    seams().scene.on_toggle_display_switch = [](int n) { log("switch " + std::to_string(n)); };
+    SHELL_RECORD(city_view, detect);
+    SHELL_ASK(ui, popup_open);
+    SHELL_ASK(script, tutorial_running);
     s.view_mode = 3;
   }
   void TearDown() override {
@@ -67,22 +67,22 @@ TEST_F(HotkeyTest, ControlNumbersInvertKindsAndDisplaySwitches) {
   EXPECT_EQ(kind_visible[40], 1);
   press(dik::N6, kCtrl);
   EXPECT_EQ(count("switch 2"), 1);
-  EXPECT_EQ(count("city_view_detect"), 5);  // every event reaches the view
+  EXPECT_EQ(count("city_view.detect"), 5);  // every event reaches the view
 }
 
 TEST_F(HotkeyTest, AnOpenPopUpTakesEveryKey) {
-  answers["popup_is_open"] = true;
+  answers["ui.popup_open"] = true;
   press(dik::N1, kCtrl);
   press(dik::F11, 0);
   EXPECT_EQ(kind_visible[40], 1);
   EXPECT_EQ(dev_city_switch, 0);
-  EXPECT_EQ(count("city_view_detect"), 0);
+  EXPECT_EQ(count("city_view.detect"), 0);
 
-  answers["popup_is_open"] = false;
-  shell_hooks.popup_detect = [] { return 1; };  // the pop-up took this event
+  answers["ui.popup_open"] = false;
+  seams().ui.on_popup_detect = [] { return 1; };  // the pop-up took this event
   press(dik::N1, kCtrl);
   EXPECT_EQ(kind_visible[40], 1);
-  EXPECT_EQ(count("city_view_detect"), 0);
+  EXPECT_EQ(count("city_view.detect"), 0);
 }
 
 TEST_F(HotkeyTest, F11TogglesTheDeveloperSwitchUnlessShiftOrATutorial) {
@@ -90,10 +90,10 @@ TEST_F(HotkeyTest, F11TogglesTheDeveloperSwitchUnlessShiftOrATutorial) {
   EXPECT_EQ(dev_city_switch, 1);
   press(dik::F11, kShift);
   EXPECT_EQ(dev_city_switch, 1);
-  answers["tutorial_running"] = true;
+  answers["script.tutorial_running"] = true;
   press(dik::F11, 0);
   EXPECT_EQ(dev_city_switch, 1);
-  answers["tutorial_running"] = false;
+  answers["script.tutorial_running"] = false;
   press(dik::F11, 0);
   EXPECT_EQ(dev_city_switch, 0);
 }
@@ -116,7 +116,7 @@ TEST_F(HotkeyTest, AltEnterWithoutAScreenModeOnlyFlipsAndSavesTheWindowedByte) {
 TEST_F(HotkeyTest, ContestKeyAddsToTheScoreOnlyWhereAllowed) {
   static ContestCheat contest;
   static i16 bonus;
-  shell_hooks.place_contest = [](ContestCheat& out) {
+  seams().place_view.on_contest = [](ContestCheat& out) {
     out = contest;
     return true;
   };
@@ -141,13 +141,13 @@ TEST_F(HotkeyTest, ContestKeyAddsToTheScoreOnlyWhereAllowed) {
 }
 
 TEST_F(HotkeyTest, EscapeSkipsAVideoExceptDuringAFade) {
-  SHELL_ASK(video_open);
-  SHELL_ASK(fade_fading_in);
-  answers["video_open"] = true;
-  answers["fade_fading_in"] = true;
+  SHELL_ASK(scene, video_open);
+  SHELL_ASK(panels, fading_in);
+  answers["scene.video_open"] = true;
+  answers["panels.fading_in"] = true;
   press(dik::ESCAPE, 0);
   EXPECT_EQ(s.video_skip, 0);
-  answers["fade_fading_in"] = false;
+  answers["panels.fading_in"] = false;
   press(dik::ESCAPE, 0);
   EXPECT_EQ(s.video_skip, 1);
 }
@@ -169,42 +169,42 @@ class QuickSaveTest : public HotkeyTest {
     found_entry = 0, added_entry = 0;
     save_works = picture_works = load_works = check_works = true;
     description.clear();
-    shell_hooks.saves_search = [](const char* name) {
+    seams().saves.on_find = [](const char* name) {
       EXPECT_STREQ(name, "SAVE\\QUICKSAV.SAV");
       return found_entry;
     };
-    shell_hooks.saves_add = [](const char*) {
+    seams().saves.on_add = [](const char*) {
       log("add");
       return found_entry = added_entry = 9;
     };
-    shell_hooks.save_game = [](i32 e, const char* text) {
+    seams().saves.on_save_game = [](i32 e, const char* text) {
       log("save " + std::to_string(e));
       description = text;
       return save_works;
     };
-    shell_hooks.save_picture = [](i32 e, int mode) {
+    seams().saves.on_save_picture = [](i32 e, int mode) {
       log("picture " + std::to_string(e) + " " + std::to_string(mode));
       return picture_works;
     };
-    shell_hooks.saves_remove = [](i32 e) {
+    seams().saves.on_remove = [](i32 e) {
       log("remove " + std::to_string(e));
       found_entry = 0;
     };
-    shell_hooks.saves_error_text = [] { return "The disk is full."; };
-    shell_hooks.options_menu_select_save = [](i32 e) { log("select " + std::to_string(e)); };
-    shell_hooks.quick_load_check = [](i32) { return check_works; };
-    shell_hooks.load_game = [](i32 e) {
+    seams().saves.on_error_text = [] { return "The disk is full."; };
+    seams().panels.on_select_save_in_options = [](i32 e) { log("select " + std::to_string(e)); };
+    seams().saves.on_check_quick_load = [](i32) { return check_works; };
+    seams().saves.on_load_game = [](i32 e) {
       log("load " + std::to_string(e));
       return load_works;
     };
-    SHELL_RECORD(saves_scan);
-    SHELL_RECORD(game_deinit_ingame_data);
-    SHELL_RECORD(begin_wait);
-    SHELL_RECORD(end_wait);
-    SHELL_RECORD(set_game_loaded);
-    SHELL_ASK(pause_menu_can_save);
-    answers["pause_menu_can_save"] = true;
-    shell_hooks.dlg_sys_count = [] { return answer("dialogues") ? 1 : 0; };
+    SHELL_RECORD(saves, scan);
+    SHELL_RECORD(game, deinit_ingame_data);
+    SHELL_RECORD(game, begin_wait);
+    SHELL_RECORD(game, end_wait);
+    SHELL_RECORD(game, set_game_loaded);
+    SHELL_ASK(panels, pause_menu_can_save);
+    answers["panels.pause_menu_can_save"] = true;
+    seams().ui.on_dialog_count = [] { return answer("dialogues") ? 1 : 0; };
 
     kvtest::write_file("RESOURCE/T_ZT.TXR",
                        kvtools::write_txr("MAIN", {{12, "SAVE", 0, "Other"}, {13, "SAVE", 1, "Quick save"}}));
@@ -229,7 +229,7 @@ TEST_F(QuickSaveTest, SavesOnlyWhereTheGameAllowsIt) {
   };
   for (const Case& c : cases) {
     s.view_mode = c.view_mode;
-    answers["pause_menu_can_save"] = c.can_save;
+    answers["panels.pause_menu_can_save"] = c.can_save;
     answers["dialogues"] = c.dialogues;
     EXPECT_EQ(s.quick_save_allowed(), c.saves) << int(c.view_mode);
   }
@@ -238,7 +238,7 @@ TEST_F(QuickSaveTest, SavesOnlyWhereTheGameAllowsIt) {
 TEST_F(QuickSaveTest, ANewQuickSaveIsMadeWithItsPictureAndSelected) {
   press(dik::S, kCtrl);
   EXPECT_EQ(calls,
-            (std::vector<std::string>{"city_view_detect", "add", "save 9", "picture 9 3", "saves_scan", "select 9"}));
+            (std::vector<std::string>{"city_view.detect", "add", "save 9", "picture 9 3", "saves.scan", "select 9"}));
   EXPECT_EQ(description, "Quick save");
 }
 
@@ -268,19 +268,19 @@ TEST_F(QuickSaveTest, AFailedSaveKeepsThePreviousQuickSave) {
 }
 
 TEST_F(QuickSaveTest, QuickLoadRunsItsStepsAndRefusesAnUnreadableSave) {
-  SHELL_RECORD(city_view_leave);
+  SHELL_RECORD(city_view, leave);
   found_entry = 0;
   press(dik::L, kCtrl);  // no quick save yet: nothing happens
-  EXPECT_EQ(position("begin_wait"), -1);
+  EXPECT_EQ(position("game.begin_wait"), -1);
 
   found_entry = 4;
   calls.clear();
   press(dik::L, kCtrl);
-  EXPECT_LT(position("begin_wait"), position("game_deinit_ingame_data"));
-  EXPECT_LT(position("city_view_leave"), position("game_deinit_ingame_data"));
-  EXPECT_LT(position("game_deinit_ingame_data"), position("load 4"));
-  EXPECT_LT(position("load 4"), position("set_game_loaded"));
-  EXPECT_EQ(calls.back(), "end_wait");
+  EXPECT_LT(position("game.begin_wait"), position("game.deinit_ingame_data"));
+  EXPECT_LT(position("city_view.leave"), position("game.deinit_ingame_data"));
+  EXPECT_LT(position("game.deinit_ingame_data"), position("load 4"));
+  EXPECT_LT(position("load 4"), position("game.set_game_loaded"));
+  EXPECT_EQ(calls.back(), "game.end_wait");
   EXPECT_EQ(s.view_mode, 0);
 
   // A save that cannot be read is refused before the game is released.
@@ -289,7 +289,7 @@ TEST_F(QuickSaveTest, QuickLoadRunsItsStepsAndRefusesAnUnreadableSave) {
   s.view_mode = 3;
   calls.clear();
   s.quick_load();
-  EXPECT_EQ(position("game_deinit_ingame_data"), -1);
+  EXPECT_EQ(position("game.deinit_ingame_data"), -1);
   EXPECT_EQ(s.view_mode, 3);
   ASSERT_EQ(boxes.calls.size(), 1u);
   EXPECT_EQ(boxes.calls[0].text, "The disk is full.");

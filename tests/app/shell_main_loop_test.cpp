@@ -150,40 +150,40 @@ TEST_F(MainLoopTest, PauseResumeAndSpeedChanges) {
 }
 
 TEST_F(MainLoopTest, ViewModesLeaveEnterAndKeepTheClock) {
-  SHELL_RECORD(city_view_enter);
-  SHELL_RECORD(city_view_leave);
-  SHELL_RECORD(place_view_enter);
-  SHELL_RECORD(place_view_leave);
-  SHELL_RECORD(city_view_save_clock);
-  shell_hooks.city_view_restore_clock = [] {
-    log("city_view_restore_clock");
+  SHELL_RECORD(city_view, enter);
+  SHELL_RECORD(city_view, leave);
+  SHELL_RECORD(place_view, enter);
+  SHELL_RECORD(place_view, leave);
+  SHELL_RECORD(city_view, save_clock);
+  seams().city_view.on_restore_clock = [] {
+    log("city_view.restore_clock");
     return answer("restored");
   };
-  shell_hooks.play_music = [](int cue) { log("music " + std::to_string(cue)); };
-  shell_hooks.stop_all_sounds = [](int a, int b) { log("stop " + std::to_string(a) + std::to_string(b)); };
+  seams().audio.on_play_music = [](int cue) { log("music " + std::to_string(cue)); };
+  seams().audio.on_stop_all_sounds = [](int a, int b) { log("stop " + std::to_string(a) + std::to_string(b)); };
 
   Sys s;
   s.speed = 4;
   s.running = 1;
   s.set_view_mode(3, 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"music 1", "stop 11", "city_view_enter"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"music 1", "stop 11", "city_view.enter"}));
   EXPECT_EQ(s.speed, 1);  // normal speed
 
   calls.clear();
   s.set_view_mode(3, 0);  // the same mode: out and in again, nothing else
-  EXPECT_EQ(calls, (std::vector<std::string>{"city_view_leave", "city_view_enter"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"city_view.leave", "city_view.enter"}));
 
   calls.clear();
   s.set_view_mode(4, 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"city_view_leave", "music 1", "stop 11", "place_view_enter",
-                                             "city_view_save_clock"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"city_view.leave", "music 1", "stop 11", "place_view.enter",
+                                             "city_view.save_clock"}));
   EXPECT_EQ(s.prev_view_mode, 3);
 
   calls.clear();
   s.speed = 6;
   answers["restored"] = true;
   s.set_view_mode(3, 1);  // a restored clock keeps its speed
-  EXPECT_EQ(position("city_view_restore_clock"), 4);
+  EXPECT_EQ(position("city_view.restore_clock"), 4);
   EXPECT_EQ(s.speed, 6);
   answers["restored"] = false;
   s.set_view_mode(4, 0);

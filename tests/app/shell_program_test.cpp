@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "app/interface_texts.h"
 #include "app/mouse.h"
-#include "app/physical_memory.h"
+#include "core/physical_memory.h"
 #include "app/program_entry.h"
-#include "app/save_folder.h"
+#include "core/save_folder.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
 #include "gfx/video_config.h"
 #include "lib/script_archive.h"
 #include "lib/cursor_writer.h"
@@ -116,10 +115,10 @@ TEST_F(ProgramTest, ARunningWindowIsRestoredAndTheLockGivenBack) {
 }
 
 TEST_F(ProgramTest, ADeveloperModeRunsInsteadOfTheGame) {
-  SHELL_RECORD(crash_report_init);
-  shell_hooks.convert_intro = [](int, char**) { log("intro"); };
+  SHELL_RECORD(crash, init);
+  seams().dev_tools.on_convert_intro = [](int, char**) { log("intro"); };
   EXPECT_EQ(run({"kelvora", "intro", "a", "b"}), 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"crash_report_init", "intro"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"crash.init", "intro"}));
   EXPECT_EQ(sys.window, nullptr);
 }
 
@@ -135,7 +134,7 @@ TEST_F(ProgramTest, AMathLibraryThatDoesNotSuitTheProcessorEndsTheStart) {
 
 TEST_F(ProgramTest, AFaultInTheGameGoesToTheCrashReporterAndEndsWithZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  shell_hooks.crash_report = [](const plat::ExceptionInfo& info, int write_file, int second) {
+  seams().crash.on_report = [](const plat::ExceptionInfo& info, int write_file, int second) {
     std::fprintf(stderr, "reported %08X %d %d\n", info.exception_code, write_file, second);
   };
   // A real fault: the undefined-behaviour sanitizer would stop the process first.
@@ -144,16 +143,18 @@ TEST_F(ProgramTest, AFaultInTheGameGoesToTheCrashReporterAndEndsWithZero) {
     return *nowhere;
   };
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "reported C0000005 1 1");
-  shell_hooks.crash_report = nullptr;
+  seams().crash.on_report = nullptr;
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "Unhandled exception C0000005.*Call stack");
 }
 
 TEST_F(ProgramTest, AFailedSystemStartClosesTheWindowAndEndsWithZero) {
-  Sys3DHooks saved = sys3d_hooks;
-  sys3d_hooks.create_direct3d = [](UINT) -> IDirect3D9* { return nullptr; };
+  RecordingDirect3DSeam no_graphics;
+  no_graphics.on_create_direct3d = [](UINT) -> IDirect3D9* { return nullptr; };
   kvtest::BoxRecorder boxes;
-  EXPECT_EQ(run(), 0);
-  sys3d_hooks = saved;
+  {
+    SeamSwap<Direct3DSeam> swap(direct3d_seam, install_direct3d_seam, no_graphics);
+    EXPECT_EQ(run(), 0);
+  }
   ASSERT_FALSE(boxes.calls.empty());
   EXPECT_EQ(boxes.calls[0].text, "sys3d init engine error");
   EXPECT_EQ(sys.window, nullptr);
@@ -177,11 +178,11 @@ TEST_F(ProgramTest, StartsRunsTheRealLoopAndShutsDownOnAClose) {
   std::string vconfig = std::string(save_folder) + "VCONFIG.DAT";
   plat::delete_file(vconfig.c_str());
   game_config.music_volume = 0;
-  SHELL_RECORD(apply_video_page);
-  shell_hooks.music_start = [](plat::Window*, const char*) { log("music_start"); };
-  SHELL_RECORD(sound_init);
-  SHELL_RECORD(sound_deinit);
-  shell_hooks.font_init = [](int index, const FontSpec& font) {
+  SHELL_RECORD(panels, apply_video_page);
+  seams().audio.on_start_music = [](plat::Window*, const char*) { log("audio.start_music"); };
+  SHELL_RECORD(audio, init);
+  SHELL_RECORD(audio, deinit);
+  seams().ui.on_init_font = [](int index, const FontSpec& font) {
     if (index == 13) log(std::string("font ") + font.name + " " + std::to_string(font.last_char));
   };
 
@@ -195,7 +196,8 @@ TEST_F(ProgramTest, StartsRunsTheRealLoopAndShutsDownOnAClose) {
     // A loop that never gets going must still end the test.
     if (++waits == 200000) plat::post_quit_message(0);
   });
-  shell_hooks.panel_update[panel_step::main_menu] = [] {
+  seams().panels.on_update = [](int step) {
+    if (step != panel_step::main_menu) return;
     ++updates;
     if (updates == 20) plat::input_feed::key(dik::SYSRQ, true, clock_now);
     if (updates == 21) plat::input_feed::key(dik::SYSRQ, false, clock_now);
@@ -214,10 +216,10 @@ TEST_F(ProgramTest, StartsRunsTheRealLoopAndShutsDownOnAClose) {
   EXPECT_FALSE(plat::find_window(Sys::kClassName, Sys::kTitle));
   EXPECT_FALSE(txt_zt.loaded);
 
-  EXPECT_EQ(count("apply_video_page"), 1);
-  EXPECT_EQ(count("music_start"), 0);  // no MUSIC folder: no music
+  EXPECT_EQ(count("panels.apply_video_page"), 1);
+  EXPECT_EQ(count("audio.start_music"), 0);  // no MUSIC folder: no music
   EXPECT_EQ(count("font FUTURA XBLK 12 BOLD SHADOW crop 57"), 1);
-  EXPECT_LT(position("sound_init"), position("sound_deinit"));
+  EXPECT_LT(position("audio.init"), position("audio.deinit"));
   EXPECT_TRUE(fs::is_regular_file(data_ + "/Screenshot/KV05.BMP"));
   bool said = false;
   for (const plat::MessageBoxCall& box : boxes.calls) said |= box.text == "Saved as Screenshot\\KV05.BMP.";
@@ -244,16 +246,17 @@ TEST_F(ProgramTest, HighDynamicRangeTurnsMultisamplingOffBeforeTheDeviceStarts) 
   video_config.multisample = 2;
   video_config.multisample_level = 1;
   ASSERT_EQ(video_config.save(), 1);
-  SHELL_RECORD(apply_video_page);
+  SHELL_RECORD(panels, apply_video_page);
   clock_now = 100000;
   plat::set_wait_hook([](u32 ms) { clock_now += ms ? ms : 1; });
-  shell_hooks.panel_update[panel_step::main_menu] = [] {
+  seams().panels.on_update = [](int step) {
+    if (step != panel_step::main_menu) return;
     multisample_at_start = sys3d.ms_type_requested;
     plat::post_message(sys.window, plat::WM_CLOSE, 0, 0);
   };
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(multisample_at_start, 0u);
-  EXPECT_EQ(count("apply_video_page"), 0);  // both settings files were there
+  EXPECT_EQ(count("panels.apply_video_page"), 0);  // both settings files were there
 }
 
 }  // namespace

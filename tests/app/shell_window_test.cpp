@@ -9,7 +9,7 @@
 
 #include "app/mouse.h"
 #include "app/program_entry.h"
-#include "app/save_folder.h"
+#include "core/save_folder.h"
 #include "gfx/sys3d.h"
 #include "platform/folders.h"
 #include "shell_fixture.h"
@@ -24,8 +24,8 @@ class WindowMessageTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     saved_windowed_ = sys3d.present_params.Windowed;
-    shell_hooks.stop_all_sounds = [](int a, int b) { log("stop " + std::to_string(a) + std::to_string(b)); };
-    shell_hooks.set_music_volume = [](i16 v) { log("music volume " + std::to_string(v)); };
+    seams().audio.on_stop_all_sounds = [](int a, int b) { log("stop " + std::to_string(a) + std::to_string(b)); };
+    seams().audio.on_set_music_volume = [](i16 v) { log("music volume " + std::to_string(v)); };
   }
   void TearDown() override {
     sys3d.present_params.Windowed = saved_windowed_;

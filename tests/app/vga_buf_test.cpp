@@ -10,6 +10,7 @@
 #include "core/mem.h"
 #include "display_stub.h"
 #include "lib/blit_images.h"
+#include "platform/bytes.h"
 #include "support/test_support.h"
 
 using namespace displaytest;
@@ -27,10 +28,9 @@ std::vector<u8> ramp_palette() {
   return rgb;
 }
 
-u32 le(const std::vector<unsigned char>& b, size_t at, int n) {
-  u32 v = 0;
-  for (int i = 0; i < n; ++i) v |= u32(b[at + i]) << (8 * i);
-  return v;
+// A little-endian field of `n` bytes (2 or 4) of the file.
+u32 field(const std::vector<unsigned char>& b, size_t at, int n) {
+  return n == 2 ? le::u16_at(b.data() + at) : le::u32_at(b.data() + at);
 }
 
 }  // namespace
@@ -287,14 +287,14 @@ TEST_F(DisplayTest, BitmapFileRowsBottomUpThroughTheGammaRamp) {
   ASSERT_EQ(f.size(), 54u + 2 * 12);  // 9-byte rows padded to 12
   EXPECT_EQ(f[0], 'B');
   EXPECT_EQ(f[1], 'M');
-  EXPECT_EQ(le(f, 2, 4), 78u);
-  EXPECT_EQ(le(f, 10, 4), 54u);
-  EXPECT_EQ(le(f, 14, 4), 40u);
-  EXPECT_EQ(le(f, 18, 4), 3u);
-  EXPECT_EQ(le(f, 22, 4), 2u);
-  EXPECT_EQ(le(f, 26, 2), 1u);
-  EXPECT_EQ(le(f, 28, 2), 24u);
-  EXPECT_EQ(le(f, 34, 4), 24u);
+  EXPECT_EQ(field(f, 2, 4), 78u);
+  EXPECT_EQ(field(f, 10, 4), 54u);
+  EXPECT_EQ(field(f, 14, 4), 40u);
+  EXPECT_EQ(field(f, 18, 4), 3u);
+  EXPECT_EQ(field(f, 22, 4), 2u);
+  EXPECT_EQ(field(f, 26, 2), 1u);
+  EXPECT_EQ(field(f, 28, 2), 24u);
+  EXPECT_EQ(field(f, 34, 4), 24u);
   // First stored row is the bottom one: its last pixel blue, green, red.
   const std::vector<unsigned char> bottom = {0, 0, 0, 0, 0, 0, 127, 64, 0, 0, 0, 0};
   const std::vector<unsigned char> top = {0, 0, 127, 0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/system_cursor.h"
 #include "platform/window.h"
+#include "support/recording_seams.h"
 #include "support/test_support.h"
 
 using namespace displaytest;
@@ -118,23 +119,23 @@ class CursorGuardTest : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     fake_mouse = FakeMouse{};
-    cursor_guard_hooks.get_mouse_position = [](i32* x, i32* y) {
+    input.on_pointer_position = [](i32* x, i32* y) {
       *x = fake_mouse.x;
       *y = fake_mouse.y;
     };
-    cursor_guard_hooks.set_mouse_position = [](i32 x, i32 y) {
+    input.on_set_pointer_position = [](i32 x, i32 y) {
       fake_mouse.x = x;
       fake_mouse.y = y;
     };
-    cursor_guard_hooks.hide_cursor = [] {
+    input.on_hide_cursor = [] {
       ++fake_mouse.hides;
       mouse_cursor.hidden = 1;
     };
-    cursor_guard_hooks.show_cursor = [] {
+    input.on_show_cursor = [] {
       ++fake_mouse.shows;
       mouse_cursor.hidden = 0;
     };
-    cursor_guard_hooks.next_event = [] {
+    input.on_next_event = [] {
       ++fake_mouse.events;
       return 0;
     };
@@ -172,6 +173,8 @@ class CursorGuardTest : public DisplayTest {
     u8 hidden = 0;
   } seen;
   MemSurface back{8, 8, D3DFMT_X8R8G8B8};
+  RecordingInputSeam input;
+  SeamSwap<InputSeam> input_swap{input_seam, install_input_seam, input};
   plat::MessageBoxResponder previous;
 };
 

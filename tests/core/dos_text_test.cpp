@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdio>
 #include <string>
 
 #include "core/dos_text.h"
@@ -34,7 +34,7 @@ TEST(DosText, ConvertsToTheWesternPage) {
 }
 
 TEST(Translator, WholeTextReplacements) {
-  std::filesystem::remove(kvtest::work_dir() + "/RESOURCE/TRANSLAT.RES");
+  std::remove((kvtest::work_dir() + "/RESOURCE/TRANSLAT.RES").c_str());  // left by an earlier repeat
   Translator t;
   t.init();  // no file
   EXPECT_EQ(t.loaded, 0);
@@ -66,5 +66,4 @@ TEST(Translator, WholeTextReplacements) {
   EXPECT_STREQ(t.translate("c"), "d");
   EXPECT_STREQ(t.translate("broken"), "broken");
   EXPECT_THROW(kvtools::write_translat_res({{"a|b", "c"}}), std::runtime_error);
-  std::filesystem::remove(kvtest::work_dir() + "/RESOURCE/TRANSLAT.RES");
 }

@@ -87,13 +87,13 @@ TEST_F(ModelDirTest, FindsArchivedFilesByPathKindAndOrder) {
   // The archive of unregistered records was closed again.
   const ModelGroup* g = model_dir.group(0);
   ASSERT_NE(g, nullptr);
-  for (i32 i = 0; i < g->folder_count; ++i) {
+  for (i32 i = 0; i < g->folders.size(); ++i) {
     const ModelFolder& f = g->folders[i];
     EXPECT_EQ(f.archive != nullptr, std::string(f.path) != "unit\\TEXT.RES" && f.is_archive) << f.path;
     EXPECT_EQ(model_dir.folder_archive(i), f.archive);
   }
   EXPECT_EQ(model_dir.folder_archive(0), nullptr);  // "item": a plain folder
-  EXPECT_EQ(model_dir.folder_archive(g->folder_count), nullptr);
+  EXPECT_EQ(model_dir.folder_archive(g->folders.size()), nullptr);
 }
 
 TEST_F(ModelDirTest, RegistrationAndRescan) {
@@ -115,7 +115,7 @@ TEST_F(ModelDirTest, RegistrationAndRescan) {
   model_dir.rescan(1);  // from scratch: archives are opened again
   EXPECT_EQ(holder("model\\x\\box.am1"), "model\\x\\ONE.RES:box.am1");
   EXPECT_EQ(holder("model\\x\\box.smo"), "model\\x\\ONE.RES:box.smo");
-  EXPECT_EQ(model_dir.group(0)->entry_count, 2);
+  EXPECT_EQ(model_dir.group(0)->entries.size(), 2);
 
   model_dir.add_group("Named");
   model_dir.add_group("NAMED");
@@ -126,7 +126,7 @@ TEST_F(ModelDirTest, RegistrationAndRescan) {
   EXPECT_EQ(model_dir.find_extension(".xyz"), 0);
 
   model_dir.init();  // a second start begins empty
-  EXPECT_EQ(model_dir.group(0)->folder_count, 0);
+  EXPECT_EQ(model_dir.group(0)->folders.size(), 0);
   EXPECT_EQ(model_dir.find_file("model\\x\\box.smo"), nullptr);
 }
 

@@ -46,14 +46,9 @@ class PixelShaderConstantsTest : public PixelShaderTest {
     game_config.shader_switch1 = 1;
     hdr = HdrPassState{};
     elapsed = 0;
-    saved_elapsed = sys3d_hooks.elapsed_ms;
-    sys3d_hooks.elapsed_ms = [] { return elapsed; };
-    pixel_shader_scene.hdr_state = [] { return &hdr; };
-    pixel_shader_scene.glow_blur_arrays = []() -> const GlowBlurArrays* { return &glow; };
-  }
-  void TearDown() override {
-    sys3d_hooks.elapsed_ms = saved_elapsed;
-    PixelShaderTest::TearDown();
+    shell.on_elapsed_ms = [] { return elapsed; };
+    set->hdr = &hdr;
+    set->glow = &glow;
   }
   // Selects (loading `file` compiled from `consts`), fills the registers
   // with kUnset and sets the constants.
@@ -67,7 +62,6 @@ class PixelShaderConstantsTest : public PixelShaderTest {
     set->set_constants(e, tint);
     return e;
   }
-  u32 (*saved_elapsed)() = nullptr;
 };
 
 TEST_F(PixelShaderConstantsTest, FixedRegistersOfTheClipAndGlowShaders) {
@@ -121,16 +115,14 @@ TEST_F(PixelShaderConstantsTest, DotProductLightAndItsSwitches) {
   EXPECT_EQ(reg(6)[0], 1.0f);  // bUseWhiteSpecular follows the flag
 
   // The light in the builder's slot gives its diffuse colour.
-  static D3DLIGHT9 light{};
+  D3DLIGHT9 light{};
   light.Diffuse = {0.25f, 0.5f, 0.75f, 0.1f};
-  static int light_object;
-  pixel_shader_scene.light_record = [](const Light3D*) -> const D3DLIGHT9* { return &light; };
-  VertexShaderBuilder builder(s);
-  s.vertex_shaders = &builder;
+  ASSERT_NE(s.vertex_shaders, nullptr);
+  VertexShaderBuilder& builder = *s.vertex_shaders;
   builder.dot3_light_index = 2;
   set->set_constants(set->entries[0], false);
   expect_reg(reg(4), 1, 0, 0, 1, "the slot holds no light");
-  s.light_slots[2] = &light_object;
+  s.light_slots[2] = &light;
   set->set_constants(set->entries[0], false);
   expect_reg(reg(4), 0.25f, 0.5f, 0.75f, 1, "the slot's light");
   EXPECT_EQ(reg(6)[0], 0.0f);
@@ -142,7 +134,7 @@ TEST_F(PixelShaderConstantsTest, DotProductLightAndItsSwitches) {
   EXPECT_EQ(reg(7)[0], 1.0f);
   EXPECT_EQ(reg(6)[0], 1.0f);
   s.light_slots[2] = nullptr;
-  s.vertex_shaders = nullptr;
+  builder.dot3_light_index = -1;
 }
 
 TEST_F(PixelShaderConstantsTest, BlurArraysOfTheObjectGlow) {
@@ -215,28 +207,14 @@ TEST_F(PixelShaderConstantsTest, HighDynamicRangePassesSetTheirParametersByHandl
 
 namespace {
 
-struct FakeLight {
-  bool casts, skipped;
-  IDirect3DBaseTexture9* first;
-  IDirect3DBaseTexture9* second;
-};
-FakeLight lights[3];
-View3D* const kView = reinterpret_cast<View3D*>(0x2000);
-
-void install_scene(bool ready) {
-  static bool is_ready;
-  is_ready = ready;
-  PixelShaderSceneHooks& h = pixel_shader_scene;
-  h.view_is_ready = [](const View3D* v) { return v == kView && is_ready; };
-  h.view_has_scene = [](const View3D*) { return true; };
-  h.view_light_count = [](const View3D*) { return 3; };
-  h.view_light = [](const View3D*, i32 i) { return reinterpret_cast<const Light3D*>(&lights[i]); };
-  h.light_casts_shadow = [](const Light3D* l) { return reinterpret_cast<const FakeLight*>(l)->casts; };
-  h.light_skip_shadow = [](const Light3D* l, const View3D*) { return reinterpret_cast<const FakeLight*>(l)->skipped; };
-  h.light_shadow_texture = [](const Light3D* l, i32 which) {
-    const FakeLight* f = reinterpret_cast<const FakeLight*>(l);
-    return which ? f->second : f->first;
-  };
+// A light of the view: casts a shadow, skipped for the view, its textures.
+ShaderLight shadow_light(bool casts, bool skipped, IDirect3DBaseTexture9* first, IDirect3DBaseTexture9* second) {
+  ShaderLight l;
+  l.casts_shadow = casts;
+  l.skip_shadow = skipped;
+  l.shadow_textures[0] = first;
+  l.shadow_textures[1] = second;
+  return l;
 }
 
 }  // namespace
@@ -245,16 +223,14 @@ TEST_F(PixelShaderConstantsTest, ShadowStagesAndColoursOfTheShadowPasses) {
   IDirect3DTexture9 *a = nullptr, *b = nullptr, *c = nullptr, *map = nullptr;
   for (IDirect3DTexture9** t : {&a, &b, &c, &map})
     ASSERT_EQ(s.device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, t, nullptr), D3D_OK);
-  static IDirect3DBaseTexture9* shadow_map;
-  shadow_map = map;
-  pixel_shader_scene.shadow_map_mode = [] { return 3; };
-  pixel_shader_scene.shadow_map_texture = [] { return shadow_map; };
-  install_scene(true);
+  ShaderView view;
+  view.ready = true;
+  view.shadow_map_mode = 3;
+  view.shadow_map_texture = map;
   // Only the last light that casts, is not skipped and has a texture counts;
   // it has no second texture, so stage 4 gets its first.
-  lights[0] = {true, false, a, b};
-  lights[1] = {true, true, b, nullptr};
-  lights[2] = {true, false, c, nullptr};
+  view.lights = {shadow_light(true, false, a, b), shadow_light(true, true, b, nullptr),
+                 shadow_light(true, false, c, nullptr)};
   const StageStateBlock& st4 = s.stage_states[4];
   const StageStateBlock& st5 = s.stage_states[5];
 
@@ -263,7 +239,7 @@ TEST_F(PixelShaderConstantsTest, ShadowStagesAndColoursOfTheShadowPasses) {
   expect_reg(reg(0), kUnset, kUnset, kUnset, kUnset, "no view: no tint");
   EXPECT_EQ(s.textures[5], nullptr);
 
-  set->current_view = kView;
+  set->current_view = &view;
   set->set_constants(set->entries[0], true);
   expect_reg(reg(0), 0.2f, 0.4f, 0.8f, 1, "shadowed tint");
   EXPECT_EQ(s.textures[5], c);
@@ -275,7 +251,7 @@ TEST_F(PixelShaderConstantsTest, ShadowStagesAndColoursOfTheShadowPasses) {
   set->set_constants(set->entries[0], false);
   expect_reg(reg(0), 1, 1, 1, 1, "shadowed, no tint");
 
-  lights[2].casts = false;  // now the first light is the last that counts
+  view.lights[2].casts_shadow = false;  // now the first light is the last that counts
   set->set_constants(set->entries[0], false);
   EXPECT_EQ(s.textures[5], a);
   EXPECT_EQ(s.textures[4], b);
@@ -301,11 +277,12 @@ TEST_F(PixelShaderConstantsTest, ShadowStagesAndColoursOfTheShadowPasses) {
 
   // A view that is not ready binds nothing.
   s.set_texture(4, nullptr);
-  install_scene(false);
-  set->set_constants(set->entries[set->count - 1], false);
+  view.ready = false;
+  set->set_constants(set->entries.back(), false);
   EXPECT_EQ(s.textures[4], nullptr);
 
   s.set_texture(4, nullptr);
   s.set_texture(5, nullptr);
+  set->current_view = nullptr;
   for (IDirect3DTexture9* t : {a, b, c, map}) t->Release();
 }

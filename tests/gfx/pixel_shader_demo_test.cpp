@@ -39,8 +39,7 @@ bool build_demo_shaders(const fs::path& out) {
 }
 
 HdrPassState hdr;
-bool floating = false;
-View3D* const kView = reinterpret_cast<View3D*>(0x3000);
+ShaderView demo_view;
 
 // The names the constants step sets by name in each file (by its base name).
 const std::map<std::string, std::vector<const char*>> kNames = {
@@ -74,8 +73,7 @@ const std::map<std::string, std::vector<const char*>> kNames = {
 
 TEST_F(PixelShaderTest, DemoShadersCoverEveryRequest) {
   if (!build_demo_shaders(".")) GTEST_SKIP() << "no content folder";
-  pixel_shader_scene.hdr_state = [] { return &hdr; };
-  pixel_shader_scene.view_wants_float_shadow_map = [](const View3D*) { return floating; };
+  set->hdr = &hdr;
 
   // Every file some request leads to, over the switches, flags, clip
   // planes, shadow maps and the chain's passes.
@@ -98,8 +96,8 @@ TEST_F(PixelShaderTest, DemoShadersCoverEveryRequest) {
       s.device->SetRenderState(D3DRS_CLIPPLANEENABLE, clip ? 1 : 0);
       s.clip_planes = clip == 2 ? 0 : 6;
       for (int view = 0; view < 3; ++view) {
-        set->current_view = view ? kView : nullptr;
-        floating = view == 2;
+        demo_view.float_shadow_map = view == 2;
+        set->current_view = view ? &demo_view : nullptr;
         for (u32 flags : {0x0u, 0x2000u, 0x4000u, 0x8000u, 0x20000u, 0x40000u}) {
           for (i32 pass = 0; pass <= (flags == 0x8000 ? 10 : 0); ++pass) {
             for (u32 stage : modes) {
@@ -177,10 +175,9 @@ TEST_F(Sys3DTest, DemoShaderDrawsThroughTheMaterialPipeline) {
   if (!build_demo_shaders(dir)) GTEST_SKIP() << "no content folder";
   ASSERT_EQ(chdir(dir.c_str()), 0);
 
-  // The device wrapper as the game starts it: the default hooks make the
-  // pixel shader set.
-  sys3d_hooks = saved_hooks;
-  sys3d_hooks.create_direct3d = nullptr;
+  // The device wrapper as the game starts it, on the platform's own device:
+  // it makes the pixel shader set.
+  d3d_seam.on_create_direct3d = nullptr;
   ASSERT_EQ(s.init(), 1);
   ASSERT_NE(s.pixel_shaders, nullptr);
 

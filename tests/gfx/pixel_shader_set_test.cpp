@@ -1,6 +1,6 @@
 // The pixel shader set: which file a request needs, loading each shader
 // once, failures that fall back to the fixed-function pipeline, ids after a
-// release, and the device wrapper's hooks.
+// release, and the set the device wrapper owns.
 #include <array>
 #include <vector>
 
@@ -12,8 +12,7 @@ using namespace pstest;
 namespace {
 
 HdrPassState hdr_state_value;
-bool float_map_wanted = false;
-View3D* const kView = reinterpret_cast<View3D*>(0x1000);
+ShaderView request_view;
 
 struct Request {
   const char* what;
@@ -42,8 +41,8 @@ class PixelShaderSelectTest : public PixelShaderTest {
     s.shader_request = s.object_switch = r.device_specular ? 1 : 0;
     s.device->SetRenderState(D3DRS_CLIPPLANEENABLE, r.clip);
     s.clip_planes = r.planes;
-    set->current_view = r.view ? kView : nullptr;
-    float_map_wanted = r.float_map;
+    request_view.float_shadow_map = r.float_map;
+    set->current_view = r.view ? &request_view : nullptr;
     hdr_state_value.pass = r.hdr_pass;
     u32 mode = r.stage;
     u32 klass = set->choose_class(r.format, mode, r.flags);
@@ -54,8 +53,7 @@ class PixelShaderSelectTest : public PixelShaderTest {
 };
 
 TEST_F(PixelShaderSelectTest, RequestsChooseTheirFiles) {
-  pixel_shader_scene.hdr_state = [] { return &hdr_state_value; };
-  pixel_shader_scene.view_wants_float_shadow_map = [](const View3D*) { return float_map_wanted; };
+  set->hdr = &hdr_state_value;
   const Request cases[] = {
       {.what = "plain texture", .stage = 1},
       {.what = "cube map", .stage = 14, .file = "SHADER\\cubemap.pso"},
@@ -171,7 +169,7 @@ TEST_F(PixelShaderTest, ShadersLoadOnceAndIdsRestartAfterARelease) {
   EXPECT_NE(bw->table, nullptr);
   EXPECT_EQ(bw->params, nullptr);
   EXPECT_EQ(set->select(1, 7, 1, 0x40000), bw);  // the blend mode plays no part
-  EXPECT_EQ(set->count, 1);
+  EXPECT_EQ(set->entries.size(), 1);
   // Another stage mode is another entry, even of the same file.
   PixelShaderEntry* bw2 = set->select(1, 0, 2, 0x40000);
   ASSERT_NE(bw2, nullptr);
@@ -180,11 +178,11 @@ TEST_F(PixelShaderTest, ShadersLoadOnceAndIdsRestartAfterARelease) {
   ASSERT_NE(glow, nullptr);
   EXPECT_EQ(glow->id, 2);
   EXPECT_EQ(glow->table, nullptr);  // code without a constant table
-  EXPECT_EQ(set->capacity, 4);
+  EXPECT_EQ(set->entries.capacity(), 4);
 
   set->release_all();
-  EXPECT_EQ(set->count, 0);
-  EXPECT_EQ(set->entries, nullptr);
+  EXPECT_EQ(set->entries.size(), 0);
+  EXPECT_EQ(set->entries.data(), nullptr);
   PixelShaderEntry* again = set->select(1, 0, 31, 0);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->id, 0);
@@ -207,7 +205,7 @@ TEST_F(PixelShaderTest, MissingOrDamagedFilesGiveNoShader) {
   std::filesystem::create_directories("SHADER/glowbnd.pso");
   EXPECT_EQ(set->select(1, 0, 31, 0), nullptr);
   std::filesystem::remove("SHADER/glowbnd.pso");
-  EXPECT_EQ(set->count, 0);
+  EXPECT_EQ(set->entries.size(), 0);
 
   // Failures are not remembered: the file is read once it is there, and a
   // tail of stray bytes after whole words is cut off.
@@ -216,35 +214,29 @@ TEST_F(PixelShaderTest, MissingOrDamagedFilesGiveNoShader) {
   EXPECT_NE(set->select(1, 0, 31, 0), nullptr);
 }
 
-TEST_F(PixelShaderTest, TheDeviceWrapperReachesTheSetThroughItsDefaultHooks) {
-  // The table in use before the fixture put its own in place.
-  const Sys3DHooks& d = saved_hooks;
-  EXPECT_EQ(d.new_pixel_shader_set, &pixel_shaders_new);
-  EXPECT_EQ(d.pixel_shaders_select, &pixel_shaders_select);
-  EXPECT_EQ(d.pixel_shaders_set_constants, &pixel_shaders_set_constants);
-  EXPECT_EQ(d.pixel_shaders_release, &pixel_shaders_release);
-  EXPECT_EQ(d.pixel_shaders_take_settings, &pixel_shaders_take_settings);
-  EXPECT_EQ(d.delete_pixel_shader_set, &pixel_shaders_delete);
+TEST_F(PixelShaderTest, TheDeviceWrapperOwnsASetAndItsNewSettingsStartIdsAgain) {
+  // The device wrapper made its own set at start-up, over its device.
+  ASSERT_NE(s.pixel_shaders, nullptr);
+  EXPECT_EQ(s.pixel_shaders->sys, &s);
 
   write_shader("SHADER/glowbnd.pso", shader_source(""));
   write_shader("SHADER/glowclip.pso", shader_source(""));
-  PixelShaderChoice choice;
-  ASSERT_TRUE(pixel_shaders_select(set, 1, 0, 31, 0, choice));
-  EXPECT_EQ(choice.id, 0);
-  EXPECT_EQ(choice.entry, set->entries[0]);
-  EXPECT_EQ(choice.shader, set->entries[0]->shader);
-  EXPECT_FALSE(pixel_shaders_select(set, 1, 0, 1, 0, choice));
-  EXPECT_EQ(choice.id, -1);
+  const PixelShaderEntry* e = set->select(1, 0, 31, 0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->id, 0);
+  EXPECT_EQ(e, set->entries[0]);
+  EXPECT_EQ(set->select(1, 0, 1, 0), nullptr);
 
   // New settings: every shader goes, and the id the device wrapper bound is
   // forgotten, since the next shader made is numbered 0 again.
   s.applied_ps_id = 0;
-  pixel_shaders_take_settings(set);
-  EXPECT_EQ(set->count, 0);
+  set->take_settings();
+  EXPECT_EQ(set->entries.size(), 0);
   EXPECT_EQ(s.applied_ps_id, -1);
-  ASSERT_TRUE(pixel_shaders_select(set, 1, 0, 32, 0, choice));
-  EXPECT_EQ(choice.id, 0);
-  EXPECT_NE(choice.id, s.applied_ps_id);
+  e = set->select(1, 0, 32, 0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->id, 0);
+  EXPECT_NE(e->id, s.applied_ps_id);
 }
 
 TEST(ShaderParamSet, RecordsByIndexAndByExactName) {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/game_config.h"
-#include "gfx/pixel_shader_scene.h"
+#include "core/game_config.h"
+#include "gfx/shader_scene.h"
 #include "gfx/pixel_shader_set.h"
 #include "lib/shader_source.h"
 #include "support/test_support.h"
@@ -30,8 +30,6 @@ class PixelShaderTest : public sys3dtest::Sys3DTest {
   void SetUp() override {
     Sys3DTest::SetUp();
     saved_config = game_config;
-    saved_scene = pixel_shader_scene;
-    pixel_shader_scene = PixelShaderSceneHooks{};
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     home = cwd;
@@ -45,7 +43,6 @@ class PixelShaderTest : public sys3dtest::Sys3DTest {
     delete set;
     Sys3DTest::TearDown();
     game_config = saved_config;
-    pixel_shader_scene = saved_scene;
     ASSERT_EQ(chdir(home.c_str()), 0);
   }
 
@@ -58,7 +55,6 @@ class PixelShaderTest : public sys3dtest::Sys3DTest {
 
   PixelShaderSet* set = nullptr;
   GameConfig saved_config{};
-  PixelShaderSceneHooks saved_scene{};
   std::string home, dir;
 };
 

@@ -94,8 +94,9 @@ TEST_F(Sys3DTest, DrawsUseTheLatestAppendsAndCountTriangles) {
 
 TEST(Sys3DStats, FramesAverageOverThreeSeconds) {
   static u32 now;
-  Sys3DHooks saved = sys3d_hooks;
-  sys3d_hooks.last_ms = [] { return now; };
+  RecordingGfxShellSeam shell;
+  shell.on_last_ms = [] { return now; };
+  SeamSwap<GfxShellSeam> swap(gfx_shell_seam, install_gfx_shell_seam, shell);
   Sys3D s;
   s.reset_stats();
   const u32 triangles[4] = {10, 20, 30, 8};
@@ -117,7 +118,6 @@ TEST(Sys3DStats, FramesAverageOverThreeSeconds) {
   EXPECT_EQ(s.stats_frames, 1u);
   EXPECT_EQ(s.stats_sum[0], 8u);
   s.delete_render_logs();
-  sys3d_hooks = saved;
 }
 
 namespace {
@@ -186,7 +186,7 @@ u32 screen_pixel(IDirect3DDevice9* device, u32 x, u32 y) {
 }  // namespace
 
 TEST_F(Sys3DTest, MaterialRequestsDrawThroughTheWholePipeline) {
-  sys3d_hooks.create_direct3d = nullptr;  // the platform's own device
+  d3d_seam.on_create_direct3d = nullptr;  // the platform's own device
   ASSERT_EQ(s.init(), 1);
   IDirect3DTexture9* green = nullptr;
   ASSERT_EQ(s.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &green, nullptr), D3D_OK);

@@ -1,6 +1,6 @@
 // Display-mode choice, presentation parameters, window placement, mode
 // change and multisampling.
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "sys3d_fixture.h"
 
 using namespace sys3dtest;
@@ -99,7 +99,7 @@ TEST_F(Sys3DTest, PresentParametersFromTheChosenMode) {
   EXPECT_EQ(pp.FullScreen_RefreshRateInHz, 0u);
 
   D3DDISPLAYMODE mode{1024, 768, 75, D3DFMT_X8R8G8B8};
-  sys3d_hooks.fast_timer = [] { return true; };
+  shell.on_fast_timer = [] { return true; };
   s.fill_present_parameters(0, mode, fake->desktop, FALSE);
   EXPECT_EQ(s.present_params.SwapEffect, D3DSWAPEFFECT_COPY);
   EXPECT_EQ(s.present_params.PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
@@ -161,7 +161,7 @@ TEST_F(Sys3DTest, ChangeDisplayModeResetsTheDeviceAtTheNewSize) {
   start();
   static int rebuilt;
   rebuilt = 0;
-  sys3d_hooks.rebuild_view_targets = [] { ++rebuilt; };
+  scene.on_rebuild_view_targets = [] { ++rebuilt; };
   EXPECT_EQ(s.change_display_mode(TRUE, 7), 0);
   EXPECT_EQ(s.change_display_mode(TRUE, 1), 1);
   EXPECT_EQ(dev()->resets, 1u);
@@ -195,7 +195,7 @@ TEST_F(Sys3DTest, MultisampleRequestsAndTheHdrExclusion) {
   // Multisampling on turns high-dynamic-range rendering off, and back.
   static int prepared;
   prepared = 0;
-  sys3d_hooks.hdr_prepare_chain = [] { ++prepared; };
+  scene.on_prepare_hdr_chain = [] { ++prepared; };
   s.enable_hdr();
   EXPECT_EQ(s.hdr_on, 1);
   EXPECT_EQ(prepared, 1);

@@ -1,6 +1,7 @@
 #pragma once
 // A device wrapper under test with a recording graphics object in place of
-// the real one (real headless devices underneath), and its own hooks.
+// the real one (real headless devices underneath), and recording seams to
+// the scene and the shell.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,9 +11,9 @@
 
 #include "fake_d3d.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
 #include "gfx/video_config.h"
 #include "platform/gfx/d3d9.h"
+#include "support/recording_seams.h"
 #include "support/test_support.h"
 
 namespace sys3dtest {
@@ -43,9 +44,7 @@ class Sys3DTest : public ::testing::Test {
     fake = new fake3d::FakeD3D;
     ASSERT_NE(fake->real, nullptr);
     current_fake() = fake;
-    saved_hooks = sys3d_hooks;
-    sys3d_hooks = Sys3DHooks{};
-    sys3d_hooks.create_direct3d = make_fake;
+    d3d_seam.on_create_direct3d = make_fake;
     video_config.set_defaults();
     video_config.windowed = 1;
     video_config.width = 640;
@@ -54,7 +53,6 @@ class Sys3DTest : public ::testing::Test {
   }
   void TearDown() override {
     s.deinit();
-    sys3d_hooks = saved_hooks;
     fake->Release();
     current_fake() = nullptr;
   }
@@ -69,7 +67,12 @@ class Sys3DTest : public ::testing::Test {
 
   Sys3D s;
   fake3d::FakeD3D* fake = nullptr;
-  Sys3DHooks saved_hooks{};
+  RecordingDirect3DSeam d3d_seam;
+  RecordingGfxSceneSeam scene;
+  RecordingGfxShellSeam shell;
+  SeamSwap<Direct3DSeam> d3d_swap{direct3d_seam, install_direct3d_seam, d3d_seam};
+  SeamSwap<GfxSceneSeam> scene_swap{gfx_scene_seam, install_gfx_scene_seam, scene};
+  SeamSwap<GfxShellSeam> shell_swap{gfx_shell_seam, install_gfx_shell_seam, shell};
 };
 
 }  // namespace sys3dtest

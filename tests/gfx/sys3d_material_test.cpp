@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "gfx/tex_ctrl_res.h"
 #include "gfx/tex_effect_res.h"
 #include "sys3d_fixture.h"
@@ -201,7 +201,7 @@ TEST_F(MaterialTest, TextureEffectLayersScrollAndTint) {
   TexCtrl control{1, "blink", 1000, 250};
   tex_ctrl_res.controls = &control;
   tex_ctrl_res.count = 1;
-  sys3d_hooks.last_ms = [] { return 1000u; };
+  shell.on_last_ms = [] { return 1000u; };
 
   s.request.tex_control = 1;
   stages(0x01000000 + (1 << 16) + 2);
@@ -225,7 +225,7 @@ TEST_F(MaterialTest, TextureEffectLayersScrollAndTint) {
     stages(mode);
     EXPECT_EQ(ss(0, SS::kColorOp), u32(D3DTOP_DISABLE)) << std::hex << mode;
   }
-  sys3d_hooks.last_ms = nullptr;
+  shell.on_last_ms = nullptr;
 }
 
 TEST_F(MaterialTest, ShiftedTapsMoveByOneTexel) {

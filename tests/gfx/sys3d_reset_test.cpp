@@ -2,6 +2,8 @@
 #include <cstring>
 #include <string>
 
+#include "gfx/pixel_shader_set.h"
+#include "gfx/vertex_shader_builder.h"
 #include "sys3d_fixture.h"
 
 using namespace sys3dtest;
@@ -53,7 +55,7 @@ void draw_textured_screen(IDirect3DDevice9* device, IDirect3DBaseTexture9* textu
 
 TEST_F(Sys3DTest, RealResetKeepsManagedTextures) {
   // The platform's own graphics object and device, nothing recorded.
-  sys3d_hooks.create_direct3d = nullptr;
+  d3d_seam.on_create_direct3d = nullptr;
   ASSERT_EQ(s.init(), 1);
   IDirect3DTexture9* texture = nullptr;
   ASSERT_EQ(s.device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
@@ -100,34 +102,50 @@ TEST_F(Sys3DTest, ResetRebuildsDefaultPoolObjects) {
   EXPECT_EQ(s.shadow_map_depth, nullptr);
 }
 
+HdrPassState reset_chain;
+
+// The event, then whether the shader owners have let their shaders go yet
+// and whether the bound vertex shader is forgotten.
+void record_shader_state(void* context, i32 event, u32 argument) {
+  record_event(context, event, argument);
+  const Sys3D& s = *static_cast<const Sys3D*>(context);
+  const bool released = !s.vertex_shaders->current && reset_chain.shader_ids[2] == -1;
+  events.push_back(released ? "released" : "held");
+  if (s.applied_vs_id == -1) events.push_back("forgotten");
+}
+
 TEST_F(Sys3DTest, ResetNotifiesResourcesBackwardsThenForwards) {
   start();
   events.clear();
-  sys3d_hooks.poll_input = [] { events.push_back("poll"); };
-  static int builder_tag, shader_tag;
-  s.vertex_shaders = reinterpret_cast<VertexShaderBuilder*>(&builder_tag);
-  s.pixel_shaders = reinterpret_cast<PixelShaderSet*>(&shader_tag);
-  sys3d_hooks.vertex_shaders_release_device = [](VertexShaderBuilder*) { events.push_back("vs-"); };
-  sys3d_hooks.pixel_shaders_release = [](PixelShaderSet*) { events.push_back("ps-"); };
-  sys3d_hooks.vertex_shaders_forget_current = [](VertexShaderBuilder*) { events.push_back("forget"); };
+  shell.on_poll_input = [] { events.push_back("poll"); };
+  VertexShaderEntry bound;
+  ASSERT_NE(s.vertex_shaders, nullptr);
+  ASSERT_NE(s.pixel_shaders, nullptr);
+  s.vertex_shaders->current = &bound;
+  reset_chain.shader_ids[2] = 5;
+  s.pixel_shaders->hdr = &reset_chain;
+  s.applied_vs_id = 3;
 
   DeviceResource r[3];
   for (u32 i = 0; i < 3; ++i) {
-    r[i].on_device_event = record_event;
+    r[i].on_device_event = record_shader_state;
+    r[i].context = &s;
     r[i].argument = i + 1;
     s.add_device_resource(&r[i]);
   }
   s.mesh_word = 7;
   s.lights_in_use = 4;
   s.reset_device();
-  EXPECT_EQ(events, (std::vector<std::string>{"3:0", "2:0", "1:0", "vs-", "ps-", "1:1", "poll", "2:1", "poll", "3:1",
-                                              "poll", "forget"}));
+  // The shaders go after the last lost event; the bound one is forgotten
+  // after the last restore.
+  EXPECT_EQ(events, (std::vector<std::string>{"3:0", "held", "2:0", "held", "1:0", "held", "1:1", "released", "poll",
+                                              "2:1", "released", "poll", "3:1", "released", "poll"}));
+  EXPECT_EQ(s.applied_vs_id, -1);
   EXPECT_EQ(s.mesh_word, 0u);
   EXPECT_EQ(s.lights_in_use, 0u);
   // The chain is cleared black again after the reset.
   EXPECT_EQ(dev()->last_clear_color, 0xFF000000u);
-  s.vertex_shaders = nullptr;
-  s.pixel_shaders = nullptr;
+  s.pixel_shaders->hdr = nullptr;
 }
 
 TEST_F(Sys3DTest, FailedResetReportsAndRestoresNothing) {

@@ -1,12 +1,18 @@
 // Stage and shader selection: the normalised request, the one comparison
-// that decides whether anything is applied, the shader seams, the draw
+// that decides whether anything is applied, the shader owners, the draw
 // options, the filter presets and the per-stage transform curves.
-#include <bit>
+#include <unistd.h>
 
-#include "app/game_config.h"
+#include <bit>
+#include <climits>
+
+#include "core/game_config.h"
 #include "gfx/tex_curve.h"
 #include "gfx/tex_effect_res.h"
+#include "gfx/pixel_shader_set.h"
+#include "lib/shader_source.h"
 #include "sys3d_fixture.h"
+#include "vertex_shader_fixture.h"
 
 using namespace sys3dtest;
 
@@ -16,6 +22,9 @@ class SelectTest : public Sys3DTest {
  protected:
   void SetUp() override {
     Sys3DTest::SetUp();
+    // The vertex shader builder links what a request needs from the demo
+    // fragment archives.
+    vstest::write_demo_archives();
     start();
     game_config.shader_switch1 = 1;
   }
@@ -23,8 +32,6 @@ class SelectTest : public Sys3DTest {
     game_config.shader_switch1 = 0;
     tex_effect_res.effects = nullptr;
     tex_effect_res.count = 0;
-    s.vertex_shaders = nullptr;
-    s.pixel_shaders = nullptr;
     Sys3DTest::TearDown();
   }
   void request(u32 blend, u32 stage, u32 flags, i8 format = 0) {
@@ -53,7 +60,11 @@ TEST_F(SelectTest, StageModesChooseTheOverlayAndTintStages) {
       {14, 0x8C, 4, 0, 2, -1, 0x0C},  // cube maps off: no tint
       {4, 0x0C, 4, 1, -1, -1, 0x00},  // overlay 4 needs five textures
       {4, 0x0C, 8, 1, 4, -1, 0x0C},
-      {2, 0x04, 8, 1, -1, -1, 0x00},  // the overlay needs both bits
+      // The overlay needs both bits; either alone asks the vertex shader
+      // for fog into a texture set and stays.
+      {2, 0x04, 8, 1, -1, -1, 0x04},
+      {2, 0x08, 8, 1, -1, -1, 0x08},
+      {56, 0x0C, 8, 1, -1, -1, 0x00},  // a refused overlay takes both away
       {56, 0x8C, 8, 1, -1, 4, 0x80},
       {38, 0x00, 8, 1, -1, 2, 0x80},  // adds the tint flag
       {22, 0x4E, 8, 1, -1, -1, 0x40},
@@ -76,6 +87,14 @@ TEST_F(SelectTest, StageModesChooseTheOverlayAndTintStages) {
 }
 
 TEST_F(SelectTest, BumpRequestsNeedTheDevice) {
+  // A device without vertex shaders: no shader takes the stages over, so
+  // the applied stage mode stays what the selection made it.
+  s.deinit();
+  auto no_vertex_shaders = [](D3DCAPS9& caps) { caps.VertexShaderVersion = 0; };
+  fake->edit_adapter_caps = no_vertex_shaders;
+  fake->edit_device_caps = no_vertex_shaders;
+  start();
+  ASSERT_EQ(s.vertex_shaders, nullptr);
   s.use_dot3_bump = 0;
   request(21, 47, 0x1, 5);
   s.apply_material();
@@ -145,63 +164,49 @@ TEST_F(SelectTest, DrawOptions) {
   EXPECT_FLOAT_EQ(std::bit_cast<float>(s.render_states.value[RenderStateBlock::kDepthBias]), -0.00003f);
 }
 
-namespace {
-
-struct FakeShaders {
-  i32 vs_id = -1, ps_id = -1;
-  int vs_constants = 0, ps_constants = 0;
-  bool last_tint = false;
-};
-FakeShaders shaders;
-
-}  // namespace
-
 TEST_F(SelectTest, ShadersSwitchOnlyWhenTheirIdsChange) {
-  static int builder_tag, set_tag;
-  shaders = FakeShaders{};
-  s.vertex_shaders = reinterpret_cast<VertexShaderBuilder*>(&builder_tag);
-  s.pixel_shaders = reinterpret_cast<PixelShaderSet*>(&set_tag);
-  sys3d_hooks.vertex_shaders_select = [](VertexShaderBuilder*, u8, u32, u32, i32, u32, const StageStateBlock* stages,
-                                         VertexShaderChoice& out) {
-    EXPECT_NE(stages, nullptr);
-    out.id = shaders.vs_id;
-    return shaders.vs_id >= 0;
-  };
-  sys3d_hooks.vertex_shaders_set_constants = [](VertexShaderBuilder*, const void*) { ++shaders.vs_constants; };
-  sys3d_hooks.pixel_shaders_select = [](PixelShaderSet*, u8, u32, u32, u32, PixelShaderChoice& out) {
-    out.id = shaders.ps_id;
-    return shaders.ps_id >= 0;
-  };
-  sys3d_hooks.pixel_shaders_set_constants = [](PixelShaderSet*, const void*, bool tint) {
-    ++shaders.ps_constants;
-    shaders.last_tint = tint;
-  };
+  // Two pixel shaders in a folder of this test, beside the demo fragment
+  // archives.
+  char home[PATH_MAX];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(kvtest::fresh_dir("select_shaders").c_str()), 0);
+  vstest::write_demo_archives();
+  for (const char* file : {"SHADER/pastmood.pso", "SHADER/shadowmi/shmfr.pso"})
+    kvtest::write_file(file, kvtools::compile_shader_source("ps_2_0\nmov oC0, c0\n", "test.psh", "."));
+  ASSERT_NE(s.vertex_shaders, nullptr);
+  ASSERT_NE(s.pixel_shaders, nullptr);
 
-  shaders.vs_id = 3;
-  shaders.ps_id = 0;
-  request(2, 2, 0x80);
+  // A vertex shader the request asks for and the past-mood pixel shader.
+  request(2, 2, 0x80 | VSF_SHADER | PixelShaderSet::kPastMood);
   s.apply_material();
   s.apply_material();
-  EXPECT_EQ(s.applied_vs_id, 3);
-  EXPECT_EQ(s.applied_ps_id, 0);
+  // The ids are those of the entries the owners give for the applied state.
+  auto pixel_id = [&] {
+    const PixelShaderEntry* e =
+        s.pixel_shaders->select(s.applied.vertex_format, 0, s.applied.stage_mode, s.applied.flags);
+    return e ? e->id : -1;
+  };
+  ASSERT_NE(s.vertex_shaders->current, nullptr);
+  EXPECT_EQ(s.applied_vs_id, s.vertex_shaders->current->serial);
+  const i32 past_mood = pixel_id();
+  EXPECT_NE(past_mood, -1);
+  EXPECT_EQ(s.applied_ps_id, past_mood);
   EXPECT_EQ(s.vs_switches, 1u);
   EXPECT_EQ(s.ps_switches, 1u);
-  EXPECT_EQ(shaders.vs_constants, 2);
-  EXPECT_EQ(shaders.ps_constants, 2);
-  EXPECT_TRUE(shaders.last_tint);
   EXPECT_EQ(s.used_vertex_shader, 1);
 
   // The shadow-receiver pass draws with z and without blending.
-  shaders.ps_id = 1;
   s.set_alpha_blend_enable(1);
   request(2, 2, 0x2000);
   s.apply_material();
+  EXPECT_EQ(s.applied_ps_id, pixel_id());
+  EXPECT_NE(s.applied_ps_id, past_mood);
   EXPECT_EQ(s.ps_switches, 2u);
   EXPECT_EQ(s.render_states.value[RenderStateBlock::kZWriteEnable], 1u);
   EXPECT_EQ(s.render_states.value[RenderStateBlock::kAlphaBlendEnable], 0u);
+  ASSERT_EQ(chdir(home), 0);
 
   // No shader: the fixed-function path with the format's vertex description.
-  shaders.vs_id = shaders.ps_id = -1;
   request(2, 2, 0, 1);
   s.apply_material();
   EXPECT_EQ(s.applied_vs_id, -1);
@@ -258,7 +263,7 @@ TEST_F(SelectTest, MaterialFlagFilter) {
 }
 
 TEST_F(SelectTest, StageTransformCurvesAreBoundAndCleared) {
-  sys3d_hooks.game_ms = [] { return 700u; };
+  shell.on_game_ms = [] { return 700u; };
   TexCurveLinear curve(0, 0, 1, 1000);
   TexTransform scroll(&curve, nullptr);
   scroll.address_u = D3DTADDRESS_MIRROR;
@@ -283,5 +288,4 @@ TEST_F(SelectTest, StageTransformCurvesAreBoundAndCleared) {
   EXPECT_EQ(s.stage_states[1].value[StageStateBlock::kAddressU], u32(D3DTADDRESS_WRAP));
   EXPECT_EQ(s.stage_states[1].value[StageStateBlock::kTransformFlags], u32(D3DTTFF_DISABLE));
   EXPECT_FLOAT_EQ(dev()->transforms[D3DTS_TEXTURE0 + 1]._31, 0.0f);
-  sys3d_hooks.game_ms = nullptr;
 }

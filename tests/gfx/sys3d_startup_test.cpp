@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "gfx/format_tables.h"
+#include "gfx/pixel_shader_set.h"
+#include "gfx/vertex_shader_builder.h"
 #include "sys3d_fixture.h"
 
 using namespace sys3dtest;
@@ -16,29 +18,23 @@ std::vector<std::string> calls;
 
 TEST_F(Sys3DTest, StartUpBuildsTheDeviceAndCallsLaterAreasInOrder) {
   calls.clear();
-  static int builder_tag, shader_tag;
-  sys3d_hooks.new_vertex_shader_builder = [](Sys3D&) {
-    calls.push_back("vs");
-    return reinterpret_cast<VertexShaderBuilder*>(&builder_tag);
-  };
-  sys3d_hooks.new_pixel_shader_set = [](Sys3D&) {
-    calls.push_back("ps");
-    return reinterpret_cast<PixelShaderSet*>(&shader_tag);
-  };
-  sys3d_hooks.vertex_shaders_forget_current = [](VertexShaderBuilder*) { calls.push_back("forget"); };
-  sys3d_hooks.hdr_supported = [](IDirect3D9*, const D3DCAPS9&, D3DFORMAT f) {
+  scene.on_hdr_supported = [](IDirect3D9*, const D3DCAPS9&, D3DFORMAT f) {
     calls.push_back("hdr");
     return f == D3DFMT_X8R8G8B8;
   };
-  sys3d_hooks.delete_vertex_shader_builder = [](VertexShaderBuilder*) { calls.push_back("~vs"); };
-  sys3d_hooks.delete_pixel_shader_set = [](PixelShaderSet*) { calls.push_back("~ps"); };
 
   EXPECT_EQ(s.init_direct3d(), 1);
   EXPECT_EQ(s.level, Sys3D::kReady);
   start();
   EXPECT_EQ(s.level, Sys3D::kDevice);
   EXPECT_EQ(s.initialised, 1u);
-  EXPECT_EQ(calls, (std::vector<std::string>{"vs", "ps", "forget", "hdr"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"hdr"}));
+  // The shader owners, made as the device has vertex and pixel shaders.
+  ASSERT_NE(s.vertex_shaders, nullptr);
+  EXPECT_EQ(&s.vertex_shaders->owner, &s);
+  EXPECT_GT(s.hardware_bone_limit, 0);
+  ASSERT_NE(s.pixel_shaders, nullptr);
+  EXPECT_EQ(s.pixel_shaders->sys, &s);
   EXPECT_EQ(s.hdr_usable, 1);
   EXPECT_EQ(s.applied_vs_id, -1);
   EXPECT_EQ(s.requested_ps_id, -1);
@@ -88,9 +84,9 @@ TEST_F(Sys3DTest, StartUpBuildsTheDeviceAndCallsLaterAreasInOrder) {
   EXPECT_EQ(dev()->last_render_state(D3DRS_ALPHAREF), 128u);
   EXPECT_EQ(dev()->last_render_state(D3DRS_ALPHAFUNC), DWORD(D3DCMP_GREATEREQUAL));
 
-  calls.clear();
   s.deinit();
-  EXPECT_EQ(calls, (std::vector<std::string>{"~vs", "~ps"}));
+  EXPECT_EQ(s.vertex_shaders, nullptr);
+  EXPECT_EQ(s.pixel_shaders, nullptr);
   EXPECT_EQ(s.log_current, nullptr);
   EXPECT_EQ(s.level, Sys3D::kNothing);
   EXPECT_EQ(s.device, nullptr);
@@ -244,7 +240,7 @@ TEST_F(Sys3DTest, ClipPlanesAreCountedWhenTheDeviceDoesNotSay) {
 
 TEST_F(Sys3DTest, MissingGraphicsObjectFailsWithItsMessage) {
   kvtest::BoxRecorder boxes;
-  sys3d_hooks.create_direct3d = [](UINT) -> IDirect3D9* { return nullptr; };
+  d3d_seam.on_create_direct3d = [](UINT) -> IDirect3D9* { return nullptr; };
   EXPECT_EQ(s.init_direct3d(), E_FAIL);
   EXPECT_EQ(s.init(), 0);
   ASSERT_EQ(boxes.calls.size(), 1u);
@@ -311,7 +307,7 @@ TEST_F(FormatSearchTest, DepthCandidatesInOrder) {
 }
 
 TEST_F(Sys3DTest, LightSlotsFillGapsBelowTheCountFirst) {
-  int light;
+  D3DLIGHT9 light{};
   for (i32 i = 0; i < 8; ++i) {
     ASSERT_EQ(s.alloc_light_slot(), i);
     s.light_slots[i] = &light;

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/err.h"
-#include "gfx/sys3d_hooks.h"
+#include "support/recording_seams.h"
 #include "gfx/tex_ctrl_res.h"
 #include "gfx/tex_effect_res.h"
 #include "tex_script_fixture.h"
@@ -83,13 +83,13 @@ TEST_F(TexCtrlTest, MaterialsBlinkWhileTheirEffectScrolls) {
 
   // The game clock of the system object.
   static u32 now;
-  u32 (*saved)() = sys3d_hooks.game_ms;
-  sys3d_hooks.game_ms = [] { return now; };
+  RecordingGfxShellSeam shell;
+  shell.on_game_ms = [] { return now; };
+  SeamSwap<GfxShellSeam> swap(gfx_shell_seam, install_gfx_shell_seam, shell);
   c.period = 1000;
   c.phase = 0;
   now = 2700;
   EXPECT_FALSE(c.is_visible(1));
   now = 2300;
   EXPECT_TRUE(c.is_visible(1));
-  sys3d_hooks.game_ms = saved;
 }

@@ -34,7 +34,7 @@ TEST(TexCurve, ComposeRunsItsPartsInTurn) {
   both.add(&first);
   both.add(&second);
   EXPECT_EQ(both.duration, 3000u);
-  EXPECT_EQ(both.part_count, 2);
+  EXPECT_EQ(both.parts.size(), 2);
   EXPECT_FLOAT_EQ(both.value(1000), 1.0f);     // still the first part
   EXPECT_FLOAT_EQ(both.value(1001), 10.001f);  // the second at 1 ms
   EXPECT_FLOAT_EQ(both.value(3000), 12.0f);
@@ -44,7 +44,7 @@ TEST(TexCurve, ComposeRunsItsPartsInTurn) {
 TEST_F(Sys3DTest, TransformsWrapEachAxisByItsOwnCurve) {
   start();
   static u32 now;
-  sys3d_hooks.game_ms = [] { return now; };
+  shell.on_game_ms = [] { return now; };
   TexCurveLinear u(0, 0, 1, 1000);
   TexCurveLinear v(0, 0, 3, 3000);
   TexTransform t(&u, &v);
@@ -86,7 +86,6 @@ TEST_F(Sys3DTest, TransformsWrapEachAxisByItsOwnCurve) {
   EXPECT_EQ(s.stage_states[2].value[StageStateBlock::kTransformFlags], u32(D3DTTFF_DISABLE));
   EXPECT_FLOAT_EQ(m._31, 0.0f);
   EXPECT_FLOAT_EQ(m._11, 1.0f);
-  sys3d_hooks.game_ms = nullptr;
 }
 
 TEST(TexEffectRes, NumbersAreCheckedAndCurvesEvaluated) {

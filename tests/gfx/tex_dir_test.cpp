@@ -75,7 +75,7 @@ TEST_F(TexDirTest, LooseFilesByFolderOrderThenExtensionOrder) {
     EXPECT_EQ(find(std::string(65, 'l').c_str()), "-");
     EXPECT_EQ(find("notes"), "-");
     EXPECT_EQ(find("missing"), "-");
-    EXPECT_EQ(tex_dir.category(0)->file_count, 4);
+    EXPECT_EQ(tex_dir.category(0)->files.size(), 4);
     tex_dir.build_index(1);
   }
 }
@@ -109,7 +109,7 @@ TEST_F(TexDirTest, ArchiveRecordsBeatLooseFiles) {
   // texture record was closed again.
   const TexDirCategory* cat = tex_dir.category(0);
   std::vector<std::string> paths;
-  for (i32 i = 0; i < cat->folder_count; ++i) paths.push_back(cat->folders[i].path);
+  for (i32 i = 0; i < cat->folders.size(); ++i) paths.push_back(cat->folders[i].path);
   EXPECT_EQ(paths, (std::vector<std::string>{"LOOSE", "ROOT", "ROOT\\PACK.RES", "ROOT\\SUB", "ROOT\\SUB\\LATER.RES",
                                              "ROOT\\SUB\\TEXT.res"}));
   EXPECT_NE(cat->folders[2].archive, nullptr);
@@ -150,7 +150,7 @@ TEST_F(TexDirTest, OnDemandFoldersOnlyWhenAsked) {
   // Registered after the index was built, as the system object does.
   ASSERT_EQ(tex_dir.add_folder("SAVE\\", 1, nullptr, 1), 1);
   tex_dir.build_index(0);
-  EXPECT_EQ(tex_dir.category(0)->file_count, 1);  // never indexed
+  EXPECT_EQ(tex_dir.category(0)->files.size(), 1);  // never indexed
 
   EXPECT_EQ(find("KV0003"), "-");
   EXPECT_EQ(find("KV0003", 1), "SAVE\\KV0003.BMP");

@@ -64,10 +64,10 @@ TEST_F(TexScriptDemo, DemoTextureScriptsLoad) {
   EXPECT_NE(belt->get_anim(0, "stop"), nullptr);
   TexTranModel* fan = tex_tran_res.find_model("ceiling_fan", 0);
   ASSERT_NE(fan, nullptr);
-  EXPECT_EQ(fan->curve_count, 5);
+  EXPECT_EQ(fan->curves.size(), 5);
   TexAnimUV* sweep = fan->get_anim(1, nullptr);
   ASSERT_NE(sweep, nullptr);
-  EXPECT_EQ(sweep->entry_count, 2);
+  EXPECT_EQ(sweep->entries.size(), 2);
   EXPECT_EQ(sweep->entries[0]->address_v, 2u);
 
   tex_tran_res.deinit();

@@ -58,7 +58,7 @@ TEST_F(TexTranTest, DescriptionsFromTheArchiveAndTheFolders) {
   tex_tran_res.init();
 
   // The archive's records, then the folder's files, then its subfolders.
-  ASSERT_EQ(tex_tran_res.model_count, 4);
+  ASSERT_EQ(tex_tran_res.models.size(), 4);
   TexTranModel* fan = tex_tran_res.model(1);
   EXPECT_STREQ(fan->name, "Fan");
   EXPECT_EQ(fan->kind, 0);
@@ -70,7 +70,7 @@ TEST_F(TexTranTest, DescriptionsFromTheArchiveAndTheFolders) {
   EXPECT_EQ(tex_tran_res.model(4)->index, 4u);
 
   // Curves in file order, with their arguments.
-  ASSERT_EQ(fan->curve_count, 6);
+  ASSERT_EQ(fan->curves.size(), 6);
   EXPECT_FLOAT_EQ(fan->curves[0]->value(123), 0.75f);
   EXPECT_EQ(fan->curves[0]->duration, 0u);
   EXPECT_EQ(fan->curves[1]->duration, 400u);
@@ -79,11 +79,11 @@ TEST_F(TexTranTest, DescriptionsFromTheArchiveAndTheFolders) {
   EXPECT_NEAR(fan->curves[4]->value(0), 1.0f, 1e-5f);
   auto* compose = dynamic_cast<TexCurveCompose*>(fan->curves[5]);
   ASSERT_NE(compose, nullptr);
-  EXPECT_EQ(compose->part_count, 2);  // 9 and -1 name no earlier curve
+  EXPECT_EQ(compose->parts.size(), 2);  // 9 and -1 name no earlier curve
   EXPECT_EQ(compose->duration, 2000u);
 
   // Animations: sorted by sub-name within the model.
-  ASSERT_EQ(fan->anim_count, 2);
+  ASSERT_EQ(fan->anim_ids.size(), 2);
   TexAnimUV* walk = fan->get_anim(5, "WALK");
   TexAnimUV* run = fan->get_anim(0, "run");
   ASSERT_NE(walk, nullptr);
@@ -94,7 +94,7 @@ TEST_F(TexTranTest, DescriptionsFromTheArchiveAndTheFolders) {
   EXPECT_STREQ(walk->name, "Fan");
   EXPECT_EQ(walk->kind, 0);
   EXPECT_EQ(fan->get_anim(0, nullptr), nullptr);
-  ASSERT_EQ(walk->entry_count, 2);
+  ASSERT_EQ(walk->entries.size(), 2);
   EXPECT_EQ(walk->material[0], 1u);
   EXPECT_EQ(walk->stage[1], 1u);
   const TexTransform* t0 = walk->entries[0];
@@ -115,12 +115,12 @@ TEST_F(TexTranTest, DescriptionsFromTheArchiveAndTheFolders) {
   // no curve.
   TexTranModel* belt = tex_tran_res.model(2);
   EXPECT_EQ(belt->kind, 1);
-  ASSERT_EQ(belt->anim_count, 1);
+  ASSERT_EQ(belt->anim_ids.size(), 1);
   TexAnimUV* only = belt->get_anim(1, "anything");
   ASSERT_NE(only, nullptr);
   EXPECT_EQ(belt->get_anim(0, nullptr), only);
   EXPECT_EQ(belt->get_anim(2, nullptr), nullptr);
-  ASSERT_EQ(only->entry_count, 2);
+  ASSERT_EQ(only->entries.size(), 2);
   EXPECT_STREQ(only->sub_name, "");
   EXPECT_EQ(only->entries[0]->curve_v, nullptr);
   EXPECT_EQ(only->entries[0]->loop_u, 1);
@@ -137,8 +137,8 @@ TEST_F(TexTranTest, DescriptionsFromTheArchiveAndTheFolders) {
   EXPECT_EQ(tex_tran_res.find_anim("belt", 0, "run"), nullptr);
 
   tex_tran_res.deinit();
-  EXPECT_EQ(tex_tran_res.model_count, 0);
-  EXPECT_EQ(tex_tran_res.anim_count, 0);
+  EXPECT_EQ(tex_tran_res.models.size(), 0);
+  EXPECT_EQ(tex_tran_res.anims.size(), 0);
   EXPECT_EQ(tex_tran_res.find_model("fan", 0), nullptr);
 }
 
@@ -149,11 +149,11 @@ TEST_F(TexTranTest, ExtraFieldsInAVersionOneFileEndTheAnimations) {
                      "[ANIMUV]\r\n( a one )\r\n{ 1 0 0 0 1 1 WRAP WRAP }\r\n{ 2 0 0 0 }\r\n"
                      "( a two )\r\n{ 3 0 0 0 }\r\n[/ANIMUV]\r\n");
   tex_tran_res.init();
-  ASSERT_EQ(tex_tran_res.model_count, 1);
+  ASSERT_EQ(tex_tran_res.models.size(), 1);
   // "1" closes the first entry; the next "1" starts neither an entry nor an
   // animation, so the list ends there.
-  ASSERT_EQ(tex_tran_res.anim_count, 1);
-  EXPECT_EQ(tex_tran_res.anim(1)->entry_count, 1);
+  ASSERT_EQ(tex_tran_res.anims.size(), 1);
+  EXPECT_EQ(tex_tran_res.anim(1)->entries.size(), 1);
   EXPECT_STREQ(tex_tran_res.anim(1)->sub_name, "one");
 }
 
@@ -175,6 +175,6 @@ TEST_F(TexTranTest, BadDescriptionsAreFatal) {
   // Neither the archive nor any description: nothing to load, no error.
   std::remove("RESOURCE/bad.TTI");
   tex_tran_res.init();
-  EXPECT_EQ(tex_tran_res.model_count, 0);
+  EXPECT_EQ(tex_tran_res.models.size(), 0);
   EXPECT_EQ(tex_tran_res.find_model("m", 0), nullptr);
 }

@@ -7,23 +7,27 @@
 #include <vector>
 
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
 #include "gfx/video_config.h"
 #include "platform/gfx/d3d9.h"
+#include "support/recording_seams.h"
 
 namespace textest {
 
-inline Sys3DHooks& saved_hooks() {
-  static Sys3DHooks hooks{};
-  return hooks;
+inline RecordingDirect3DSeam& suite_direct3d() {
+  static RecordingDirect3DSeam seam;
+  return seam;
+}
+inline Direct3DSeam*& saved_direct3d() {
+  static Direct3DSeam* seam = nullptr;
+  return seam;
 }
 
 // Starts `sys3d` in a 640 x 480 window with `make_d3d` making the graphics
 // object (null: the platform's own).
 inline void start_device(IDirect3D9* (*make_d3d)(UINT)) {
-  saved_hooks() = sys3d_hooks;
-  sys3d_hooks = Sys3DHooks{};
-  sys3d_hooks.create_direct3d = make_d3d;
+  saved_direct3d() = &direct3d_seam();
+  suite_direct3d().on_create_direct3d = make_d3d;
+  install_direct3d_seam(suite_direct3d());
   video_config.set_defaults();
   video_config.windowed = 1;
   video_config.width = 640;
@@ -33,7 +37,7 @@ inline void start_device(IDirect3D9* (*make_d3d)(UINT)) {
 
 inline void stop_device() {
   sys3d.deinit();
-  sys3d_hooks = saved_hooks();
+  install_direct3d_seam(*saved_direct3d());
 }
 
 class DeviceSuite : public ::testing::Test {

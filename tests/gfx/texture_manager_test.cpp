@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_config.h"
-#include "app/screen_mode.h"
+#include "core/game_config.h"
+#include "core/screen_mode.h"
 #include "core/async_file.h"
 #include "core/err.h"
 #include "core/mem.h"
@@ -112,8 +112,8 @@ TEST_F(TextureManagerTest, OneObjectPerNameWhateverTheCaseOrKind) {
   EXPECT_EQ(m.get_texture("nothing", 1, 0, 0), nullptr);
   EXPECT_EQ(m.get_texture(nullptr, 1, 0, 0), nullptr);
   EXPECT_EQ(m.get_texture("floor", 4, 0, 0), nullptr);
-  EXPECT_EQ(m.named.count, 1);
-  EXPECT_EQ(m.unnamed.count, 0);
+  EXPECT_EQ(m.named.size(), 1);
+  EXPECT_EQ(m.unnamed.size(), 0);
   a->release();
   a->release();
 }
@@ -131,7 +131,7 @@ TEST_F(TextureManagerTest, NameWithExtensionLoadsThePreferredFile) {
   Texture* u = m.get_texture("wall", 1, 0, 0);
   EXPECT_NE(u, t);
   EXPECT_EQ(u->width, 8u);
-  EXPECT_EQ(m.named.count, 2);
+  EXPECT_EQ(m.named.size(), 2);
 }
 
 TEST_F(TextureManagerTest, ArchiveRecordsReadNowAndInTheBackground) {
@@ -146,13 +146,13 @@ TEST_F(TextureManagerTest, ArchiveRecordsReadNowAndInTheBackground) {
   ASSERT_NE(barrel, nullptr);
   EXPECT_FALSE(barrel->is_loaded());
   EXPECT_EQ(barrel->ref_count, 2);  // the caller's and the read's
-  EXPECT_EQ(m.pending.count, 1);
+  EXPECT_EQ(m.pending.size(), 1);
   m.finish_reads(0);
   EXPECT_TRUE(barrel->is_loaded());
   EXPECT_EQ(barrel->read_request, nullptr);
   EXPECT_EQ(barrel->ref_count, 1);
   EXPECT_EQ(level_count(barrel), 2u);
-  EXPECT_EQ(m.pending.count, 0);
+  EXPECT_EQ(m.pending.size(), 0);
 }
 
 // Level counts: the manager's setting when not 0, else a DDS header's count
@@ -247,7 +247,7 @@ TEST_F(TextureManagerTest, FailedBackgroundReads) {
   EXPECT_EQ(boxes.calls.size(), 1u);
   EXPECT_EQ(gone->read_request, nullptr);
   EXPECT_EQ(gone->ref_count, 1);
-  EXPECT_EQ(m.pending.count, 0);
+  EXPECT_EQ(m.pending.size(), 0);
   EXPECT_EQ(log.size(), 4u);
   plat::set_debug_output_capture(previous);
 
@@ -259,14 +259,14 @@ TEST_F(TextureManagerTest, FinishReadsTwoPerFrameUrgentFirst) {
   start();
   std::vector<Texture*> asked;
   for (int i = 0; i < 10; ++i) asked.push_back(m.get_texture(("t" + std::to_string(i)).c_str(), 1, 1, 0));
-  ASSERT_EQ(m.pending.count, 10);  // every read is done already (no reader thread)
-  const std::vector<Texture*> order(m.pending.items, m.pending.items + 10);
+  ASSERT_EQ(m.pending.size(), 10);  // every read is done already (no reader thread)
+  const std::vector<Texture*> order(m.pending.data(), m.pending.data() + 10);
 
   m.finish_reads(0);
   EXPECT_TRUE(order[0]->is_loaded());
   EXPECT_TRUE(order[1]->is_loaded());
-  ASSERT_EQ(m.pending.count, 8);
-  EXPECT_EQ(std::vector<Texture*>(m.pending.items, m.pending.items + 8),
+  ASSERT_EQ(m.pending.size(), 8);
+  EXPECT_EQ(std::vector<Texture*>(m.pending.data(), m.pending.data() + 8),
             std::vector<Texture*>(order.begin() + 2, order.end()));
 
   // Three urgent ones at the end: two are served and nothing else; the one
@@ -277,10 +277,10 @@ TEST_F(TextureManagerTest, FinishReadsTwoPerFrameUrgentFirst) {
   EXPECT_TRUE(order[8]->is_loaded());
   EXPECT_FALSE(order[2]->is_loaded());
   EXPECT_EQ(order[9]->read_urgency, 1);
-  EXPECT_EQ(m.pending.count, 6);
+  EXPECT_EQ(m.pending.size(), 6);
 
   m.wait_all_reads();
-  EXPECT_EQ(m.pending.count, 0);
+  EXPECT_EQ(m.pending.size(), 0);
   for (Texture* t : asked) {
     EXPECT_TRUE(t->is_loaded());
     EXPECT_EQ(t->ref_count, 1);
@@ -312,13 +312,13 @@ TEST_F(TextureManagerTest, ParkingAndPurging) {
   EXPECT_EQ(m.release_texture(t), 0);
   EXPECT_EQ(m.find_texture("wall"), t);
   EXPECT_EQ(t->ref_count, 1);
-  EXPECT_EQ(m.parked.count, 1);
+  EXPECT_EQ(m.parked.size(), 1);
   m.purge_unused(2);
   m.purge_unused(2);
   EXPECT_EQ(m.find_texture("wall"), t);
   m.purge_unused(2);
   EXPECT_EQ(m.find_texture("wall"), nullptr);
-  EXPECT_EQ(m.parked.count, 0);
+  EXPECT_EQ(m.parked.size(), 0);
 
   t = m.get_texture("wall", 1, 0, 0);
   m.use_stamp = -5000;
@@ -338,9 +338,9 @@ TEST_F(TextureManagerTest, ParkingAndPurging) {
   EXPECT_EQ(t->ref_count, 2);
   for (int i = 0; i < 3; ++i) m.purge_unused(2);
   EXPECT_EQ(t->ref_count, 1);
-  EXPECT_EQ(m.parked.count, 0);
+  EXPECT_EQ(m.parked.size(), 0);
   m.release_texture(t);
-  EXPECT_EQ(m.parked.count, 1);
+  EXPECT_EQ(m.parked.size(), 1);
 
   // Purging with 0 frees every parked texture nobody else holds.
   Texture* floor = m.get_texture("floor", 1, 0, 0);
@@ -357,7 +357,7 @@ TEST_F(TextureManagerTest, ParkingAndPurging) {
   // With parking off the last release frees at once.
   m.parking = 0;
   EXPECT_EQ(m.release_texture(roof), 1);
-  EXPECT_EQ(m.named.count, 0);
+  EXPECT_EQ(m.named.size(), 0);
 }
 
 TEST_F(TextureManagerTest, EqualNamesAndRenaming) {
@@ -372,28 +372,28 @@ TEST_F(TextureManagerTest, EqualNamesAndRenaming) {
   Texture* z = named("zzz");
   Texture* dup2 = named("DUP");
   Texture* dup3 = named("dup");
-  ASSERT_EQ(m.named.count, 5);
+  ASSERT_EQ(m.named.size(), 5);
   EXPECT_EQ(m.find_texture("dup"), dup1);
   m.release_texture(dup2);
-  EXPECT_EQ(m.named.count, 4);
+  EXPECT_EQ(m.named.size(), 4);
   EXPECT_EQ(m.find_texture("dup"), dup1);
   m.release_texture(dup1);
   EXPECT_EQ(m.find_texture("dup"), dup3);
   m.release_texture(dup3);
   EXPECT_EQ(m.find_texture("dup"), nullptr);
-  EXPECT_EQ(m.named.count, 2);
+  EXPECT_EQ(m.named.size(), 2);
 
   // Names move a texture between the two lists.
   Texture* r = m.new_texture2d();
-  EXPECT_EQ(m.unnamed.count, 1);
+  EXPECT_EQ(m.unnamed.size(), 1);
   r->set_name("mmm");
-  EXPECT_EQ(m.unnamed.count, 0);
-  EXPECT_EQ(m.named.items[1], r);
+  EXPECT_EQ(m.unnamed.size(), 0);
+  EXPECT_EQ(m.named.data()[1], r);
   r->set_name("");
-  EXPECT_EQ(m.unnamed.count, 1);
-  EXPECT_EQ(m.named.count, 2);
+  EXPECT_EQ(m.unnamed.size(), 1);
+  EXPECT_EQ(m.named.size(), 2);
   m.release_texture(r);
-  EXPECT_EQ(m.unnamed.count, 0);
+  EXPECT_EQ(m.unnamed.size(), 0);
   m.release_texture(a);
   m.release_texture(z);
 }
@@ -410,8 +410,8 @@ TEST_F(TextureManagerTest, DeinitDropsOneReferencePerEntry) {
   // Two loaded 2 x 2 chains of 32-bit texels; the pending one has nothing yet.
   EXPECT_EQ(m.total_memory(), 2u * (2u * 2u + 1u) * 4u);
   m.deinit();
-  EXPECT_EQ(m.named.count, 0);
-  EXPECT_EQ(m.pending.count, 0);
+  EXPECT_EQ(m.named.size(), 0);
+  EXPECT_EQ(m.pending.size(), 0);
   EXPECT_EQ(held->ref_count, 1);
   EXPECT_EQ(held->owner, &m);
   held->release();

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "core/err.h"
 #include "core/res_lx.h"
 #include "gfx/shader_include.h"
@@ -556,6 +556,38 @@ TEST_F(BuilderTest, OnlyRunsThatNeedAShaderGetOne) {
   EXPECT_GE(skinned->registers[VSC_HARDWARE_BONE_MATRIX], 0);
 }
 
+TEST_F(BuilderTest, FogIntoATextureSetIsNotTheOverlayRequest) {
+  own(2, 256);
+  VertexShaderBuilder b(owner);
+  auto has = [](const std::vector<std::string>& names, const char* n) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+  };
+  struct Case {
+    u32 options;
+    const char* fog;  // null: no fog fragment
+  } cases[] = {
+      {VSF_FOG_LINEAR_TEX, "calculate_linear_normal_fog_factor"},
+      {VSF_FOG_HEIGHT_TEX, "calculate_height_fog_factor"},
+      // Both bits are the device wrapper's overlay: no shader of their own,
+      // and no fog in a shader that is needed for something else.
+      {VSF_FOG_LINEAR_TEX | VSF_FOG_HEIGHT_TEX, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.options);
+    EXPECT_EQ(b.needs_shader(1, 0, 0, 0, c.options, stages.s), c.fog != nullptr);
+    VertexShaderEntry* e = b.get_shader(1, 0, 0, 0, c.options | VSF_SHADER, stages.s);
+    ASSERT_NE(e, nullptr);
+    const std::vector<std::string> names = names_of(b, *e);
+    if (c.fog) {
+      EXPECT_TRUE(has(names, c.fog));
+      EXPECT_TRUE(has(names, "write_fog_to_texture_coordinate_2"));
+    } else {
+      EXPECT_FALSE(has(names, "write_fog_to_texture_coordinate_2"));
+      EXPECT_FALSE(has(names, "calculate_linear_normal_fog_factor"));
+    }
+  }
+}
+
 TEST_F(BuilderTest, ANeededPointLightRebuildsTheEntryInPlace) {
   own(2, 256);
   owner.render_states.value[RenderStateBlock::kLighting] = 1;
@@ -563,7 +595,7 @@ TEST_F(BuilderTest, ANeededPointLightRebuildsTheEntryInPlace) {
   VertexShaderBuilder b(owner);
   VertexShaderEntry* first = b.get_shader(1, 0, 0, 0, VSF_SHADER, stages.s);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(b.count, 1);
+  EXPECT_EQ(b.entries.size(), 1);
   EXPECT_EQ(first->index, 0);
   EXPECT_EQ(first->directional, 1);
   EXPECT_EQ(first->point, 0);
@@ -575,7 +607,7 @@ TEST_F(BuilderTest, ANeededPointLightRebuildsTheEntryInPlace) {
   EXPECT_EQ(k.point, 1);
   VertexShaderEntry* second = b.get_shader(1, 0, 0, 0, VSF_SHADER, stages.s);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(b.count, 1);
+  EXPECT_EQ(b.entries.size(), 1);
   EXPECT_EQ(second->index, 0);
   EXPECT_EQ(b.entries[0], second);
   EXPECT_EQ(second->point, 1);
@@ -594,7 +626,7 @@ TEST_F(BuilderTest, ANeededPointLightRebuildsTheEntryInPlace) {
   VertexShaderEntry* unlit = b.get_shader(1, 0, 0, 0, VSF_SHADER, stages.s);
   EXPECT_NE(unlit, second);
   EXPECT_EQ(unlit->index, 1);
-  EXPECT_EQ(b.count, 2);
+  EXPECT_EQ(b.entries.size(), 2);
 }
 
 TEST_F(BuilderTest, EntriesAreSharedAcrossShadeModesAndGrowInSteps) {
@@ -630,13 +662,13 @@ TEST_F(BuilderTest, EntriesAreSharedAcrossShadeModesAndGrowInSteps) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->index, expected++);
   }
-  EXPECT_EQ(b.count, expected);
-  EXPECT_EQ(b.capacity, 16);
-  for (i32 i = 0; i < b.count; ++i) EXPECT_EQ(b.entries[i]->index, i);
+  EXPECT_EQ(b.entries.size(), expected);
+  EXPECT_EQ(b.entries.capacity(), 16);
+  for (i32 i = 0; i < b.entries.size(); ++i) EXPECT_EQ(b.entries[i]->index, i);
   // A reset empties the cache; numbering starts again, serials do not.
-  const i32 last = b.entries[b.count - 1]->serial;
+  const i32 last = b.entries[b.entries.size() - 1]->serial;
   b.reset();
-  EXPECT_EQ(b.count, 0);
+  EXPECT_EQ(b.entries.size(), 0);
   EXPECT_EQ(b.current, nullptr);
   EXPECT_EQ(b.linker, nullptr);
   VertexShaderEntry* again = b.get_shader(1, 0, 0, 0, VSF_SHADER, stages.s);
@@ -649,7 +681,7 @@ TEST_F(BuilderTest, EntriesAreSharedAcrossShadeModesAndGrowInSteps) {
 
 TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
   const u8 saved_switch = game_config.vertex_shader_switch;
-  static int view_tag;
+  ShaderView view;
   struct Case {
     const char* what;
     u8 format;
@@ -826,7 +858,7 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
     SCOPED_TRACE(c.what);
     owner.render_states.value[RenderStateBlock::kLighting] = c.lighting;
     owner.lights_in_use = 0;
-    for (void*& l : owner.light_slots) l = nullptr;
+    for (const D3DLIGHT9*& l : owner.light_slots) l = nullptr;
     if (c.point) add_light(0, light(D3DLIGHT_POINT));
     if (c.directional) add_light(1, light(D3DLIGHT_DIRECTIONAL));
     if (c.spot) add_light(2, light(D3DLIGHT_SPOT));
@@ -835,9 +867,8 @@ TEST_F(BuilderTest, SelectionFollowsTheDecisionList) {
     dev->SetRenderState(D3DRS_COLORVERTEX, TRUE);
     dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.material_source);
     dev->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, c.material_source);
-    vertex_shader_scene_hooks.view_hardware_depth = nullptr;
-    if (c.hardware_depth) vertex_shader_scene_hooks.view_hardware_depth = [](const View3D*) { return true; };
-    b.shadow_view = reinterpret_cast<View3D*>(&view_tag);
+    view.hardware_depth = c.hardware_depth;
+    b.shadow_view = &view;
     VertexShaderEntry k = key(c.format, c.options, c.shade_mode, c.ambient);
     b.find(&k);
     EXPECT_EQ(names_of(b, k), c.names);
@@ -931,7 +962,7 @@ TEST_F(BuilderTest, EverySelectionLinksWithinTheDevice) {
             SCOPED_TRACE(testing::Message()
                          << "version " << major << ", lighting " << lit << ", format " << int(format) << ", options "
                          << std::hex << options << ", shade mode " << std::dec << shade_mode);
-            const i32 before = b.count;
+            const i32 before = b.entries.size();
             VertexShaderEntry* e = nullptr;
             try {
               e = b.get_shader(format, 0, shade_mode, 0, options, stages.s);
@@ -940,7 +971,7 @@ TEST_F(BuilderTest, EverySelectionLinksWithinTheDevice) {
               continue;
             }
             ASSERT_NE(e, nullptr);
-            if (b.count == before) continue;
+            if (b.entries.size() == before) continue;
             ++links;
             const bool heavy_skin = format == 7 && ((options & (VSF_SCATTERING | VSF_SCATTERING_FOG)) ||
                                                     shade_mode == 14 || shade_mode == 54);

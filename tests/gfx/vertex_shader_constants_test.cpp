@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "app/game_config.h"
+#include "core/game_config.h"
 #include "gfx/matrix4.h"
 #include "vertex_shader_fixture.h"
 
@@ -206,11 +206,10 @@ TEST_F(ConstantsTest, Dot3LightFromTheSceneOrTheSlotAndTheMessageOnce) {
   EXPECT_EQ(read_constant(10), (V4{-0.0f, -0.0f, -1, 0}));
   EXPECT_EQ(read_constant(12), (V4{0.5f, 0.25f, 1, 1}));
   // The shadow view's scene has a light of its own, which wins.
-  static D3DLIGHT9 scene_light = light(D3DLIGHT_DIRECTIONAL, {}, {1, 0, 0});
-  static int view_tag;
-  vertex_shader_scene_hooks.dot3_light = [](const View3D*) { return reinterpret_cast<Light3D*>(&scene_light); };
-  vertex_shader_scene_hooks.light_record = [](const Light3D* l) { return reinterpret_cast<const D3DLIGHT9*>(l); };
-  b.shadow_view = reinterpret_cast<View3D*>(&view_tag);
+  ShaderView view;
+  view.has_dot3_light = true;
+  view.dot3_light = light(D3DLIGHT_DIRECTIONAL, {}, {1, 0, 0});
+  b.shadow_view = &view;
   b.apply_constants(&e);
   EXPECT_EQ(read_constant(10)[0], -1.0f);
 
@@ -327,42 +326,21 @@ TEST_F(ConstantsTest, MatricesMaterialTextureTransformsAndStages) {
 }
 
 TEST_F(ConstantsTest, ShadowMapLightOfTheScene) {
-  struct FakeLight {
-    D3DLIGHT9 record;
-    bool renders, casts, suppressed;
-    int refreshed;
-  };
-  static std::vector<FakeLight> lights;
-  static bool ready;
-  static int view_tag;
-  VertexShaderSceneHooks& h = vertex_shader_scene_hooks;
-  h.view_ready = [](const View3D*) { return ready; };
-  h.light_count = [](const View3D*) { return u32(lights.size()); };
-  h.light_at = [](const View3D*, u32 i) { return reinterpret_cast<Light3D*>(&lights[i]); };
-  h.light_record = [](const Light3D* l) { return &reinterpret_cast<const FakeLight*>(l)->record; };
-  h.renders_shadow = [](const Light3D* l) { return reinterpret_cast<const FakeLight*>(l)->renders; };
-  h.casts_shadow = [](const Light3D* l) { return reinterpret_cast<const FakeLight*>(l)->casts; };
-  h.shadow_suppressed = [](const Light3D* l, const View3D*) {
-    return reinterpret_cast<const FakeLight*>(l)->suppressed;
-  };
-  h.refresh = [](Light3D* l) { ++reinterpret_cast<FakeLight*>(l)->refreshed; };
-  h.shadow_matrices = [](const Light3D*, D3DMATRIX& view, D3DMATRIX& projection) {
-    view = identity_matrix;
-    projection = identity_matrix;
-    projection._11 = projection._22 = 0.5f;
-    projection._33 = 0.25f;
-  };
-  h.shadow_map_width = [](const Light3D*) { return 256u; };
-
+  ShaderView view;
   own(2, 256);
   VertexShaderBuilder b(owner);
-  b.shadow_view = reinterpret_cast<View3D*>(&view_tag);
+  b.shadow_view = &view;
   owner.world_cache = translation(1, 0, 0);
   auto make = [](float dir_x, bool renders, bool casts, bool suppressed) {
-    FakeLight l{};
+    ShaderLight l;
     l.record = light(D3DLIGHT_DIRECTIONAL, {}, {dir_x, 0, 0});
     l.record.Diffuse = {dir_x, 0, 0, 1};
-    l.renders = renders, l.casts = casts, l.suppressed = suppressed;
+    l.renders_shadow = renders, l.casts_shadow = casts, l.skip_shadow = suppressed;
+    l.shadow_view = identity_matrix;
+    l.shadow_projection = identity_matrix;
+    l.shadow_projection._11 = l.shadow_projection._22 = 0.5f;
+    l.shadow_projection._33 = 0.25f;
+    l.shadow_map_width = 256;
     return l;
   };
   const std::initializer_list<std::pair<u32, i32>> regs = {{VSC_WORLDVIEWPROJLIGHT, 0},
@@ -372,30 +350,28 @@ TEST_F(ConstantsTest, ShadowMapLightOfTheScene) {
 
   // Drawing the map: the light flagged for it, else the last one.
   VertexShaderEntry render = entry_with(1, regs, VSF_RENDER_SHADOW_MAP, 1);
-  lights = {make(0.1f, false, true, false), make(0.2f, true, true, false), make(0.3f, false, true, false)};
-  ready = true;
+  view.lights = {make(0.1f, false, true, false), make(0.2f, true, true, false), make(0.3f, false, true, false)};
+  view.ready = true;
   b.apply_constants(&render);
   EXPECT_EQ(through(0, 0, 0, 0), (V4{0.5f, 0, 0, 1}));
   EXPECT_FLOAT_EQ(read_constant(4)[0], (2 / 0.5f) / 256 * 0.25f);
   EXPECT_FLOAT_EQ(read_constant(4)[2], 0.001f);
   EXPECT_FLOAT_EQ(read_constant(5)[0], 0.2f);
-  lights[1].renders = false;
+  view.lights[1].renders_shadow = false;
   b.apply_constants(&render);
   EXPECT_FLOAT_EQ(read_constant(5)[0], 0.3f);
   // Not while the view cannot draw.
-  ready = false;
+  view.ready = false;
   junk(5);
   b.apply_constants(&render);
   EXPECT_EQ(read_constant(5)[0], 99.0f);
 
   // Receiving: every casting light that is not suppressed, the last wins.
-  ready = true;
+  view.ready = true;
   VertexShaderEntry apply = entry_with(1, regs, VSF_APPLY_SHADOW_MAP, 2);
-  lights = {make(0.1f, false, true, false), make(0.2f, false, false, false), make(0.3f, false, true, true)};
+  view.lights = {make(0.1f, false, true, false), make(0.2f, false, false, false), make(0.3f, false, true, true)};
   b.apply_constants(&apply);
   EXPECT_FLOAT_EQ(read_constant(9)[0], 0.1f);
-  EXPECT_EQ(lights[0].refreshed, 1);
-  EXPECT_EQ(lights[2].refreshed, 0);
   // Skinned vertices are in world space: no world matrix in the product.
   VertexShaderEntry skin = entry_with(7, regs, VSF_APPLY_SHADOW_MAP, 3);
   b.apply_constants(&skin);

@@ -17,7 +17,6 @@ class ShaderDeviceTest : public Sys3DTest {
  protected:
   void SetUp() override {
     Sys3DTest::SetUp();
-    VertexShaderBuilder::install_hooks(sys3d_hooks);
     vstest::write_demo_archives();
   }
 
@@ -42,15 +41,16 @@ class ShaderDeviceTest : public Sys3DTest {
   }
 
   void add_light(u32 slot, D3DLIGHTTYPE type) {
-    static int tags[8];
-    D3DLIGHT9 l{};
+    static D3DLIGHT9 records[8];
+    D3DLIGHT9& l = records[slot];
+    l = D3DLIGHT9{};
     l.Type = type;
     l.Diffuse = {1, 1, 1, 1};
     l.Direction = {0, 0, 1};
     l.Range = 100;
     l.Attenuation0 = 1;
     ASSERT_EQ(s.device->SetLight(slot, &l), D3D_OK);
-    s.light_slots[slot] = &tags[slot];
+    s.light_slots[slot] = &l;
     if (s.lights_in_use <= slot) s.lights_in_use = slot + 1;
   }
 };
@@ -154,13 +154,13 @@ TEST_F(ShaderDeviceTest, RebuiltAndResetShadersAreBoundAgain) {
   EXPECT_EQ(s.applied_vs_id, e->serial);
 
   // A point light rebuilds that entry in place; its new shader is bound.
-  const i32 index = e->index, count = b->count;
+  const i32 index = e->index, count = b->entries.size();
   add_light(1, D3DLIGHT_POINT);
   const u32 switches = s.vs_switches;
   run();
   e = b->current;
   EXPECT_EQ(e->index, index);
-  EXPECT_EQ(b->count, count);
+  EXPECT_EQ(b->entries.size(), count);
   EXPECT_EQ(e->point, 1);
   EXPECT_EQ(bound_shader(), e->shader);
   EXPECT_EQ(s.applied_vs_id, e->serial);
@@ -169,7 +169,7 @@ TEST_F(ShaderDeviceTest, RebuiltAndResetShadersAreBoundAgain) {
   // A device reset empties the cache and drops the library; the next run
   // links and binds again.
   s.reset_device();
-  EXPECT_EQ(b->count, 0);
+  EXPECT_EQ(b->entries.size(), 0);
   EXPECT_EQ(b->current, nullptr);
   EXPECT_EQ(b->linker, nullptr);
   EXPECT_EQ(s.applied_vs_id, -1);
@@ -177,7 +177,7 @@ TEST_F(ShaderDeviceTest, RebuiltAndResetShadersAreBoundAgain) {
   run();
   ASSERT_NE(b->current, nullptr);
   EXPECT_EQ(bound_shader(), b->current->shader);
-  // The video settings take the same way.
-  sys3d_hooks.vertex_shaders_take_settings(b);
-  EXPECT_EQ(b->count, 0);
+  // The builder's own reset, as changed video settings use it, empties it too.
+  b->reset();
+  EXPECT_EQ(b->entries.size(), 0);
 }

@@ -58,7 +58,6 @@ class BuilderTest : public gfxtest::SharedGfxTest {
     VertexShaderBuilder::dot3_message_shown = false;
   }
   void TearDown() override {
-    vertex_shader_scene_hooks = VertexShaderSceneHooks{};
     owner.deinit();  // gives back its device reference
     SharedGfxTest::TearDown();
   }
@@ -79,14 +78,15 @@ class BuilderTest : public gfxtest::SharedGfxTest {
     owner.render_states.value[RenderStateBlock::kLighting] = 0;
     owner.render_states.value[RenderStateBlock::kSpecularEnable] = 0;
     owner.lights_in_use = 0;
-    for (void*& l : owner.light_slots) l = nullptr;
+    for (const D3DLIGHT9*& l : owner.light_slots) l = nullptr;
   }
 
   // Puts a light into slot i of the owner and onto the device.
   void add_light(u32 i, const D3DLIGHT9& l) {
-    static int tags[8];
+    static D3DLIGHT9 records[8];
+    records[i] = l;
     ASSERT_EQ(dev->SetLight(i, &l), D3D_OK);
-    owner.light_slots[i] = &tags[i];
+    owner.light_slots[i] = &records[i];
     if (owner.lights_in_use <= i) owner.lights_in_use = i + 1;
   }
   static D3DLIGHT9 light(D3DLIGHTTYPE type, D3DVECTOR position = {}, D3DVECTOR direction = {0, 0, 1}) {

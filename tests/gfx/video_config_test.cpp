@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/save_folder.h"
+#include "core/save_folder.h"
 #include "support/test_support.h"
 
 namespace {

@@ -42,30 +42,23 @@ class DeviceCaps {
   u32 shaders_, bump_;
 };
 
-// Stand-in textures: addresses that are never dereferenced, with the
-// reference counts the hooks keep.
+// Textures of no manager, each holding one reference of the counter's own,
+// and the references the materials took on them.
 class TextureCounter {
  public:
-  TextureCounter() {
-    saved_ = texture_ref_hooks;
-    active_ = this;
-    texture_ref_hooks.add_ref = [](Texture* t) { ++active_->refs[t]; };
-    texture_ref_hooks.release = [](Texture* t) { --active_->refs[t]; };
-  }
-  ~TextureCounter() {
-    texture_ref_hooks = saved_;
-    active_ = nullptr;
-  }
+  TextureCounter() = default;
   TextureCounter(const TextureCounter&) = delete;
   TextureCounter& operator=(const TextureCounter&) = delete;
 
-  Texture* texture(int i) { return reinterpret_cast<Texture*>(&slots_[i]); }
-  std::map<Texture*, int> refs;
+  Texture* texture(int i) { return &textures_[i]; }
+
+  // refs[t]: the references taken beyond the counter's own.
+  struct Refs {
+    int operator[](const Texture* t) const { return t->ref_count - 1; }
+  } refs;
 
  private:
-  static inline TextureCounter* active_ = nullptr;
-  TextureRefHooks saved_;
-  char slots_[8] = {};
+  Texture textures_[8];
 };
 
 // A device buffer that only counts its references; with a size it describes

@@ -7,7 +7,6 @@
 
 #include "core/err.h"
 #include "gfx/sys3d.h"
-#include "gfx/sys3d_hooks.h"
 #include "gfx/video_config.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
@@ -24,8 +23,6 @@ constexpr D3DCOLOR kGreen = 0xFF00FF00u;
 class PlaneBuffers : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_hooks_ = sys3d_hooks;
-    sys3d_hooks = Sys3DHooks{};
     video_config.set_defaults();
     video_config.windowed = 1;
     video_config.width = 640;
@@ -37,7 +34,6 @@ class PlaneBuffers : public ::testing::Test {
     // Capability flags outlive the device; later tests choose their own.
     sys3d.use_vertex_shaders = 0;
     sys3d.use_dot3_bump = 0;
-    sys3d_hooks = saved_hooks_;
   }
 
   // Draws the plane from its buffers with identity transforms, unlit,
@@ -79,9 +75,6 @@ class PlaneBuffers : public ::testing::Test {
     if (bb) bb->Release();
     return pixels;
   }
-
- private:
-  Sys3DHooks saved_hooks_{};
 };
 
 // The left half of the view red and the right half green: two quads of two

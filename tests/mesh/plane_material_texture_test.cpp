@@ -24,5 +24,5 @@ TEST(PlaneMaterialTextures, StagesHoldManagerReferences) {
   // The last reference goes back through the manager, which frees it.
   m.release_texture(t);
   EXPECT_EQ(m.find_texture("stone"), nullptr);
-  EXPECT_EQ(m.named.count, 0);
+  EXPECT_EQ(m.named.size(), 0);
 }

@@ -8,6 +8,7 @@
 #include "core/err.h"
 #include "core/mem.h"
 #include "mesh_test_util.h"
+#include "support/recording_seams.h"
 #include "support/test_support.h"
 
 using meshtest::fill_plane;
@@ -282,12 +283,13 @@ TEST(Plane, MaterialWordsMoveToTheHeapPastFourMaterials) {
   EXPECT_EQ(p.material_words[5], 0u);
 }
 
-TEST(Plane, SectorMembershipGoesThroughTheHooks) {
+TEST(Plane, SectorMembershipGoesThroughTheSceneSeam) {
   static std::vector<std::pair<char, Plane*>> calls;
   calls.clear();
-  const PlaneSectorHooks saved = plane_sector_hooks;
-  plane_sector_hooks.add_plane = [](SceneSector*, Plane* p) { calls.push_back({'+', p}); };
-  plane_sector_hooks.remove_plane = [](SceneSector*, Plane* p) { calls.push_back({'-', p}); };
+  RecordingMeshSceneSeam scene;
+  scene.on_add_plane_to_sector = [](SceneSector*, Plane* p) { calls.push_back({'+', p}); };
+  scene.on_remove_plane_from_sector = [](SceneSector*, Plane* p) { calls.push_back({'-', p}); };
+  SeamSwap<MeshSceneSeam> swap(mesh_scene_seam, install_mesh_scene_seam, scene);
   {
     Plane p(1, 0);
     p.init(0, 0, 0, 1);
@@ -304,5 +306,4 @@ TEST(Plane, SectorMembershipGoesThroughTheHooks) {
     calls.clear();
   }
   EXPECT_EQ(calls.size(), 1u);  // freed planes leave their sector
-  plane_sector_hooks = saved;
 }

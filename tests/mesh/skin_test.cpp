@@ -40,18 +40,18 @@ TEST(Skin, RecordSetsGrowInSteps) {
   const u32 blocks = mem.block_count();
   Skin skin;
   EXPECT_EQ(skin.add_vertices(1), 0);
-  EXPECT_EQ(skin.vertices.capacity, 33);
-  EXPECT_EQ(skin.vertices.records[0].influence_count, 0);
+  EXPECT_EQ(skin.vertices.capacity(), 33);
+  EXPECT_EQ(skin.vertices[0].influence_count, 0);
   EXPECT_EQ(skin.add_vertices(32), 1);
-  EXPECT_EQ(skin.vertices.capacity, 33);
+  EXPECT_EQ(skin.vertices.capacity(), 33);
   EXPECT_EQ(skin.add_vertices(1), 33);
-  EXPECT_EQ(skin.vertices.capacity, 66);
+  EXPECT_EQ(skin.vertices.capacity(), 66);
   EXPECT_EQ(skin.add_tangent_vertices(2), 0);
   EXPECT_EQ(skin.add_binormal_vertices(2), 0);
   EXPECT_EQ(skin.lod_skin(2), nullptr);
   EXPECT_EQ(skin.lod_skin(9), nullptr);
   skin.clear();
-  EXPECT_EQ(skin.vertices.count, 0);
+  EXPECT_EQ(skin.vertices.size(), 0);
   EXPECT_EQ(mem.block_count(), blocks);
 }
 
@@ -165,8 +165,8 @@ TEST(Skin, TwoBoneMeshBecomesTangentFramesDeformedWithTheSkin) {
   ASSERT_EQ(mesh.vertex_format, 5);
   EXPECT_EQ(mesh.vertices[6], nullptr);
   EXPECT_TRUE(mesh.flags & Plane::kFlagSkinnedTangents);
-  EXPECT_EQ(skin.tangents.count, 3);
-  EXPECT_EQ(skin.binormals.count, 3);
+  EXPECT_EQ(skin.tangents.size(), 3);
+  EXPECT_EQ(skin.binormals.size(), 3);
   const auto* v5 = mesh.vertex_records<PlaneVertex5>();
   expect_vec(v5[1].position, {11, 0, 0});
   expect_vec(v5[2].normal, {0, 0, 1});

@@ -180,4 +180,14 @@ TEST(ImageLoaders, TruncatedOrLyingFilesAreRefused) {
   std::vector<u8> tga = kvtools::encode_tga(2, 1, kRgba, 24, true);
   tga[18] = 0x80 | 100;
   EXPECT_FALSE(plat::image::load_image(tga.data(), tga.size(), img, err));
+  // A TGA whose size asks for far more pixels than it carries is refused
+  // before room is made for them, compressed or not; so is one over 16,384.
+  for (bool rle : {false, true}) {
+    tga = kvtools::encode_tga(2, 1, kRgba, 32, rle);
+    tga[12] = tga[13] = tga[14] = 0x3F;  // 16,191 x 16,191
+    EXPECT_FALSE(plat::image::load_image(tga.data(), tga.size(), img, err));
+    EXPECT_EQ(err, "TGA pixel data is short");
+    tga[12] = tga[13] = 0xFF;
+    EXPECT_FALSE(plat::image::load_image(tga.data(), tga.size(), img, err));
+  }
 }

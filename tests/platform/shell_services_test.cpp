@@ -59,8 +59,9 @@ TEST_F(MessageTest, PostedMessagesReachTheProcedureInOrderAndQuitEndsTheLoop) {
 }
 
 TEST_F(MessageTest, WaitTimesOutThroughTheHookOrRunsCompletions) {
-  u32 waited = 0;
-  plat::set_wait_hook([&waited](u32 ms) { waited += ms; });
+  static u32 waited;
+  waited = 0;  // also when the test runs again
+  plat::set_wait_hook([](u32 ms) { waited += ms; });
   EXPECT_EQ(plat::wait_for_input(2, true), plat::WAIT_TIMEOUT);
   EXPECT_EQ(waited, 2u);
 
@@ -149,15 +150,13 @@ void report_code(const plat::ExceptionInfo& info) {
                info.register_count);
 }
 
-// Real faults for the guard: the undefined-behaviour sanitizer would stop
-// the process before the processor faults.
-__attribute__((no_sanitize("undefined"))) int null_write(void*) {
+int null_write(void*) {
   volatile int* nowhere = nullptr;
   *nowhere = 1;
   return 1;
 }
 
-__attribute__((no_sanitize("undefined"))) int divide_by_zero(void* context) {
+int divide_by_zero(void* context) {
   volatile int zero = *static_cast<int*>(context);
   return 10 / zero;
 }

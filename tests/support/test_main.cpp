@@ -13,7 +13,8 @@
 
 namespace kvtest {
 void set_work_dir(const std::string& dir);
-}
+void install_silent_seams();
+}  // namespace kvtest
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   Err::set_fatal_handler(Err::throwing_fatal_handler);
   plat::set_message_box_responder([](const plat::MessageBoxCall& call) { return plat::default_answer(call.style); });
 
+  kvtest::install_silent_seams();
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();
 

@@ -9,6 +9,8 @@ void register_texture_rules();
 void register_fragment_rules();
 void register_cursor_rules();
 void register_texscript_rules();
+void register_model_rules();
+void register_audio_rules();
 
 void register_content_rules() {
   register_table_rules();
@@ -18,4 +20,6 @@ void register_content_rules() {
   register_fragment_rules();
   register_cursor_rules();
   register_texscript_rules();
+  register_model_rules();
+  register_audio_rules();
 }

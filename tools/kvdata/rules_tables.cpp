@@ -1,5 +1,6 @@
 // Content rules for tables and archives:
-//   NAME.SET.d/   a data-table package NAME.SET with code NAME
+//   NAME.SET.d/   a data-table package NAME.SET with code NAME; the atlases
+//                 of its bitmap sets go to TEXTURE/INTERFACE/ of the data
 //   NAME.resx/    a ResX archive NAME (NAME.reslx/: ResLx, NAME.resdb/: ResDb)
 //   NAME.DBF.csv  a loose dBASE table NAME.DBF
 #include <filesystem>
@@ -38,7 +39,11 @@ void register_table_rules() {
        [](const fs::path& p, const fs::path& out) {
          std::string file = without_suffix(p, 2);  // NAME.SET
          std::string code = file.substr(0, file.size() - 4);
-         kvtools::write_binary_file(out / file, kvtools::pack_set_folder(p, code));
+         std::vector<kvtools::OutputFile> atlases;
+         kvtools::write_binary_file(out / file, kvtools::pack_set_folder(p, code, &atlases));
+         // The package lies in RESOURCE/; the textures in TEXTURE/INTERFACE/ beside it.
+         for (const kvtools::OutputFile& a : atlases)
+           kvtools::write_binary_file(out.parent_path() / "TEXTURE" / "INTERFACE" / a.name, a.bytes);
        }});
   register_archive(".resx", kvtools::ArchiveKind::res_x);
   register_archive(".reslx", kvtools::ArchiveKind::res_lx);

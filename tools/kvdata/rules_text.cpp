@@ -1,10 +1,12 @@
 // Content rules for the text resources: readable interface text sources
-// (*.TXR), the code-page file and the translation table, each compiled into
-// the exact bytes their readers expect.
+// (*.TXR), the code-page file, the translation table and the dialogue texts
+// (SCRIPT/EXTRACTED/*.res), each compiled into the exact bytes their readers
+// expect.
 #include <filesystem>
 
 #include "lib/code_page_writer.h"
 #include "lib/content_build.h"
+#include "lib/dialog_text_writer.h"
 #include "lib/translat_writer.h"
 #include "lib/txr_writer.h"
 
@@ -32,6 +34,16 @@ void register_text_rules() {
                           [](const fs::path& src, const fs::path& out) {
                             kvtools::write_binary_file(out / src.filename(),
                                                        kvtools::codepage_res_from_source(kvtools::read_text_file(src)));
+                          }});
+  kvtools::register_rule({"dialogue texts",
+                          [](const fs::path& p) {
+                            return fs::is_regular_file(p) && kvtools::ends_with_nocase(p.filename().string(), ".res") &&
+                                   kvtools::ends_with_nocase(p.parent_path().filename().string(), "EXTRACTED") &&
+                                   p.parent_path().filename().string().size() == 9;
+                          },
+                          [](const fs::path& src, const fs::path& out) {
+                            kvtools::write_binary_file(out / src.filename(),
+                                                       kvtools::dialog_texts_from_source(kvtools::read_text_file(src)));
                           }});
   kvtools::register_rule({"translation table", [](const fs::path& p) { return is_file_named(p, "TRANSLAT.RES"); },
                           [](const fs::path& src, const fs::path& out) {

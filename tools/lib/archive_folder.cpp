@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "lib/bmpset_source.h"
 #include "lib/content_build.h"
 #include "lib/set_writer.h"
 #include "lib/table_csv.h"
@@ -45,7 +46,7 @@ Bytes pack_archive_folder(const fs::path& dir, ArchiveKind kind) {
   return {};
 }
 
-Bytes pack_set_folder(const fs::path& dir, const std::string& code) {
+Bytes pack_set_folder(const fs::path& dir, const std::string& code, std::vector<OutputFile>* atlases) {
   std::string description;
   std::vector<SetTable> tables;
   for (const fs::path& p : entries(dir)) {
@@ -57,6 +58,14 @@ Bytes pack_set_folder(const fs::path& dir, const std::string& code) {
     } else if (ends_with_nocase(name, ".csv")) {
       try {
         tables.push_back({stem, make_dbf(parse_table_csv(read_text_file(p)))});
+      } catch (const std::runtime_error& e) {
+        throw std::runtime_error(name + ": " + e.what());
+      }
+    } else if (ends_with_nocase(name, ".bmpset")) {
+      try {
+        BmpSetBuild set = compile_bmpset(stem, read_text_file(p));
+        tables.push_back({stem, make_dbf(make_bmpset_table(set.rows))});
+        if (set.atlas.width && atlases) atlases->push_back({stem + ".TGA", encode_texture(set.atlas, ".TGA")});
       } catch (const std::runtime_error& e) {
         throw std::runtime_error(name + ": " + e.what());
       }

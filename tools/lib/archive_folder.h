@@ -2,6 +2,7 @@
 // Folders of the demo content packed into archives and data-table packages.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "lib/res_writer.h"
 
@@ -14,9 +15,17 @@ enum class ArchiveKind { res_x, res_lx, res_db };
 // each taking 4 + its size bytes.
 Bytes pack_archive_folder(const std::filesystem::path& dir, ArchiveKind kind);
 
+struct OutputFile {
+  std::string name;
+  Bytes bytes;
+};
+
 // A data-table package with the given code: every NAME.csv (see
-// table_csv.h) and NAME.dbf of the folder becomes table NAME, and the first
-// line of an optional description.txt is the package description.
-Bytes pack_set_folder(const std::filesystem::path& dir, const std::string& code);
+// table_csv.h), NAME.dbf and NAME.bmpset (an interface bitmap set, see
+// bmpset_source.h) of the folder becomes table NAME, and the first line of
+// an optional description.txt is the package description. The atlas of a
+// bitmap set with images, NAME.TGA, goes to `atlases` when given.
+Bytes pack_set_folder(const std::filesystem::path& dir, const std::string& code,
+                      std::vector<OutputFile>* atlases = nullptr);
 
 }  // namespace kvtools

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/ascii_text.h"
+
 namespace kvtools {
 
 namespace fs = std::filesystem;
@@ -81,13 +83,58 @@ std::string to_crlf(const std::string& text) {
   return out;
 }
 
+std::string name_without_suffix(const std::filesystem::path& p, const std::string& suffix) {
+  std::string name = p.filename().string();
+  return name.substr(0, name.size() - std::min(name.size(), suffix.size()));
+}
+
+Bytes pack_source_archive(const std::filesystem::path& dir, const std::string& source_suffix,
+                          const SourceBuild& build) {
+  namespace fs = std::filesystem;
+  std::vector<ResRecord> records;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const fs::path& p = entry.path();
+    std::string name = p.filename().string();
+    if (name[0] == '.') continue;
+    if (!fs::is_regular_file(p)) throw std::runtime_error(p.string() + ": archives hold files only");
+    try {
+      if (ends_with_nocase(name, source_suffix))
+        records.push_back({name_without_suffix(p, source_suffix), build(p)});
+      else
+        records.push_back({name, read_binary_file(p)});
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(name + ": " + e.what());
+    }
+  }
+  std::sort(records.begin(), records.end(), [](const ResRecord& a, const ResRecord& b) { return a.name < b.name; });
+  return make_res_lx(records);
+}
+
+std::vector<ContentRule> source_rules(const std::string& what, const std::string& source_suffix,
+                                      const std::string& archive_suffix, SourceBuild build) {
+  namespace fs = std::filesystem;
+  return {
+      {what + " archive",
+       [archive_suffix](const fs::path& p) {
+         return fs::is_directory(p) && ends_with_nocase(p.filename().string(), archive_suffix);
+       },
+       [source_suffix, archive_suffix, build](const fs::path& p, const fs::path& out) {
+         write_binary_file(out / name_without_suffix(p, archive_suffix), pack_source_archive(p, source_suffix, build));
+       }},
+      {what + " source",
+       [source_suffix](const fs::path& p) {
+         return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), source_suffix);
+       },
+       [source_suffix, build](const fs::path& p, const fs::path& out) {
+         write_binary_file(out / name_without_suffix(p, source_suffix), build(p));
+       }},
+  };
+}
+
 bool ends_with_nocase(const std::string& name, const std::string& suffix) {
   if (suffix.size() > name.size()) return false;
   for (size_t i = 0; i < suffix.size(); ++i) {
-    char a = name[name.size() - suffix.size() + i], b = suffix[i];
-    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
-    if (a != b) return false;
+    if (plat::fold_ascii(name[name.size() - suffix.size() + i]) != plat::fold_ascii(suffix[i])) return false;
   }
   return true;
 }

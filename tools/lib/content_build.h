@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/res_writer.h"
+
 namespace kvtools {
 
 struct ContentRule {
@@ -32,5 +34,19 @@ void write_binary_file(const std::filesystem::path& p, const std::vector<unsigne
 std::string to_crlf(const std::string& text);
 // True when the name ends with `suffix` without regard to case.
 bool ends_with_nocase(const std::string& name, const std::string& suffix);
+// The file name of `p` without its last `suffix.size()` characters.
+std::string name_without_suffix(const std::filesystem::path& p, const std::string& suffix);
+
+// Readable sources that a build turns into data files.
+using SourceBuild = std::function<Bytes(const std::filesystem::path& source)>;
+// A ResLx archive of a folder, records in name order: every
+// NAME`source_suffix` file becomes the record NAME holding build(file),
+// other files are stored as they are.
+Bytes pack_source_archive(const std::filesystem::path& dir, const std::string& source_suffix, const SourceBuild& build);
+// The two rules of one kind of source: NAME`archive_suffix`/ folders become
+// the archive NAME (pack_source_archive), NAME`source_suffix` files the file
+// NAME.
+std::vector<ContentRule> source_rules(const std::string& what, const std::string& source_suffix,
+                                      const std::string& archive_suffix, SourceBuild build);
 
 }  // namespace kvtools

@@ -4,23 +4,14 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "lib/res_writer.h"
+#include "platform/bytes.h"
+
 namespace kvtools {
 
 namespace {
 
-void put16(Bytes& b, unsigned v) {
-  b.push_back(static_cast<unsigned char>(v & 0xFF));
-  b.push_back(static_cast<unsigned char>(v >> 8 & 0xFF));
-}
-
-void put32(Bytes& b, std::uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
-}
-
-void set32(Bytes& b, size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) b[at + size_t(k)] = static_cast<unsigned char>(v >> (8 * k));
-}
+void set32(Bytes& b, size_t at, std::uint32_t v) { le::put(b.data() + at, u32(v)); }
 
 void check_picture(const Bytes& pixels, int width, int height) {
   if (width < 0 || height < 0 || pixels.size() != size_t(width) * size_t(height))
@@ -65,8 +56,8 @@ int line_packets(const unsigned char* before, const unsigned char* after, int wi
 
 Bytes flic_chunk(std::uint16_t type, const Bytes& data) {
   Bytes b;
-  put32(b, std::uint32_t(data.size() + 6));
-  put16(b, type);
+  put_u32(b, std::uint32_t(data.size() + 6));
+  put_u16(b, type);
   b.insert(b.end(), data.begin(), data.end());
   return b;
 }
@@ -75,7 +66,7 @@ Bytes flic_colour_packet(std::uint16_t type, int skip, const Bytes& rgb) {
   if (rgb.empty() || rgb.size() % 3 || rgb.size() > 768 || skip < 0 || skip > 255)
     throw std::runtime_error("bad colour packet");
   Bytes d;
-  put16(d, 1);
+  put_u16(d, 1);
   d.push_back(static_cast<unsigned char>(skip));
   d.push_back(static_cast<unsigned char>((rgb.size() / 3) & 0xFF));  // 256 is stored as 0
   for (unsigned char v : rgb) {
@@ -134,12 +125,12 @@ Bytes flic_byte_delta(const Bytes& before, const Bytes& after, int width, int he
   while (last >= first && same(last)) --last;
   Bytes d;
   if (first > last) {
-    put16(d, 0);
-    put16(d, 0);
+    put_u16(d, 0);
+    put_u16(d, 0);
     return flic_chunk(kFlicByteDelta, d);
   }
-  put16(d, unsigned(first));
-  put16(d, unsigned(last - first + 1));
+  put_u16(d, unsigned(first));
+  put_u16(d, unsigned(last - first + 1));
   for (int y = first; y <= last; ++y) {
     Bytes packets;
     int n = line_packets(before.data() + y * width, after.data() + y * width, width, packets);
@@ -156,7 +147,7 @@ Bytes flic_word_delta(const Bytes& before, const Bytes& after, int width, int he
   check_picture(after, width, height);
   if (width % 2) throw std::runtime_error("the word delta needs an even width");
   Bytes d;
-  put16(d, 0);  // line count, set below
+  put_u16(d, 0);  // line count, set below
   int lines = 0, skip = 0;
   int pairs = width / 2;
   for (int y = 0; y < height; ++y) {
@@ -167,7 +158,7 @@ Bytes flic_word_delta(const Bytes& before, const Bytes& after, int width, int he
       continue;
     }
     if (skip) {
-      put16(d, unsigned(-skip & 0xFFFF));
+      put_u16(d, unsigned(-skip & 0xFFFF));
       skip = 0;
     }
     Bytes packets;
@@ -202,7 +193,7 @@ Bytes flic_word_delta(const Bytes& before, const Bytes& after, int width, int he
       }
       ++count;
     }
-    put16(d, unsigned(count));
+    put_u16(d, unsigned(count));
     d.insert(d.end(), packets.begin(), packets.end());
     ++lines;
   }
@@ -216,9 +207,9 @@ FlicWriter::FlicWriter(int width, int height, int depth, std::uint16_t magic)
 
 void FlicWriter::add_frame(const std::vector<Bytes>& chunks) {
   Bytes f;
-  put32(f, 0);
-  put16(f, 0xF1FA);
-  put16(f, unsigned(chunks.size()));
+  put_u32(f, 0);
+  put_u16(f, 0xF1FA);
+  put_u16(f, unsigned(chunks.size()));
   f.insert(f.end(), 8, 0);
   for (const Bytes& c : chunks) f.insert(f.end(), c.begin(), c.end());
   set32(f, 0, std::uint32_t(f.size()));
@@ -228,8 +219,8 @@ void FlicWriter::add_frame(const std::vector<Bytes>& chunks) {
 
 void FlicWriter::add_block(std::uint16_t type, const Bytes& data) {
   Bytes f;
-  put32(f, std::uint32_t(data.size() + 6));
-  put16(f, type);
+  put_u32(f, std::uint32_t(data.size() + 6));
+  put_u16(f, type);
   f.insert(f.end(), data.begin(), data.end());
   body_.insert(body_.end(), f.begin(), f.end());
   ++blocks_;
@@ -237,14 +228,14 @@ void FlicWriter::add_block(std::uint16_t type, const Bytes& data) {
 
 Bytes FlicWriter::bytes() const {
   Bytes h;
-  put32(h, 0);
-  put16(h, magic_);
-  put16(h, unsigned(frame_count_ >= 0 ? frame_count_ : blocks_));
-  put16(h, unsigned(width_));
-  put16(h, unsigned(height_));
-  put16(h, unsigned(depth_));
-  put16(h, 0);   // flags
-  put32(h, 70);  // speed
+  put_u32(h, 0);
+  put_u16(h, magic_);
+  put_u16(h, unsigned(frame_count_ >= 0 ? frame_count_ : blocks_));
+  put_u16(h, unsigned(width_));
+  put_u16(h, unsigned(height_));
+  put_u16(h, unsigned(depth_));
+  put_u16(h, 0);   // flags
+  put_u32(h, 70);  // speed
   h.resize(128, 0);
   h.insert(h.end(), body_.begin(), body_.end());
   set32(h, 0, std::uint32_t(h.size()));

@@ -3,6 +3,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/bytes.h"
+
 namespace kvtools {
 
 namespace {
@@ -39,13 +41,13 @@ Bytes make_indexed(const std::vector<ResRecord>& records, size_t name_size, size
 }  // namespace
 
 void put_u16(Bytes& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
+  out.resize(out.size() + 2);
+  le::put(out.data() + out.size() - 2, u16(v));
 }
 
 void put_u32(Bytes& out, uint32_t v) {
-  put_u16(out, v & 0xFFFF);
-  put_u16(out, v >> 16);
+  out.resize(out.size() + 4);
+  le::put(out.data() + out.size() - 4, u32(v));
 }
 
 Bytes make_res_x(const std::vector<ResRecord>& records) { return make_indexed(records, 9, 2, 0x7FFF); }

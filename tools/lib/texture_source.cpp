@@ -18,14 +18,10 @@ constexpr i64 kMaxNumber = 1000000;
 constexpr const char* kSourceSuffix = ".texgen";
 constexpr const char* kArchiveSuffix = ".texres";
 
-struct Color {
-  u8 r, g, b, a;
-};
-
 class Canvas {
  public:
   explicit Canvas(TexturePicture& p) : p_(p) {}
-  void put(i64 x, i64 y, Color c) {
+  void put(i64 x, i64 y, PictureColor c) {
     if (x < 0 || y < 0 || x >= i64(p_.width) || y >= i64(p_.height)) return;
     u8* px = &p_.rgba[(size_t(y) * p_.width + size_t(x)) * 4];
     px[0] = c.r, px[1] = c.g, px[2] = c.b, px[3] = c.a;
@@ -35,12 +31,13 @@ class Canvas {
   TexturePicture& p_;
 };
 
-[[noreturn]] void fail(int line, const std::string& what) {
+}  // namespace
+
+void fail_at_line(int line, const std::string& what) {
   throw std::runtime_error("line " + std::to_string(line) + ": " + what);
 }
 
-// The numbers of a line after its command word.
-std::vector<i64> numbers(std::istringstream& in, int line) {
+std::vector<i64> line_numbers(std::istringstream& in, int line) {
   std::vector<i64> out;
   std::string word;
   while (in >> word) {
@@ -51,24 +48,26 @@ std::vector<i64> numbers(std::istringstream& in, int line) {
     } catch (const std::exception&) {
       used = 0;
     }
-    if (used != word.size()) fail(line, "'" + word + "' is not a number");
-    if (v < -kMaxNumber || v > kMaxNumber) fail(line, "numbers run from -1000000 to 1000000");
+    if (used != word.size()) fail_at_line(line, "'" + word + "' is not a number");
+    if (v < -kMaxNumber || v > kMaxNumber) fail_at_line(line, "numbers run from -1000000 to 1000000");
     out.push_back(v);
   }
   return out;
 }
 
-Color color_at(const std::vector<i64>& n, size_t first, int line) {
+PictureColor line_color(const std::vector<i64>& n, size_t first, int line) {
   size_t count = n.size() - first;
-  if (count != 3 && count != 4) fail(line, "a colour is R G B or R G B A");
+  if (count != 3 && count != 4) fail_at_line(line, "a colour is R G B or R G B A");
   for (size_t i = first; i < n.size(); ++i)
-    if (n[i] < 0 || n[i] > 255) fail(line, "colour values run from 0 to 255");
+    if (n[i] < 0 || n[i] > 255) fail_at_line(line, "colour values run from 0 to 255");
   return {u8(n[first]), u8(n[first + 1]), u8(n[first + 2]), u8(count == 4 ? n[first + 3] : 255)};
 }
 
-void need(const std::vector<i64>& n, size_t lo, size_t hi, int line, const char* usage) {
-  if (n.size() < lo || n.size() > hi) fail(line, std::string("usage: ") + usage);
+void need_numbers(const std::vector<i64>& n, size_t lo, size_t hi, int line, const char* usage) {
+  if (n.size() < lo || n.size() > hi) fail_at_line(line, std::string("usage: ") + usage);
 }
+
+namespace {
 
 u32 full_chain(u32 w, u32 h) {
   u32 n = 1;
@@ -114,12 +113,54 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::string without_suffix(const fs::path& p, const char* suffix) {
-  std::string name = p.filename().string();
-  return name.substr(0, name.size() - std::string(suffix).size());
-}
-
 }  // namespace
+
+bool draw_shape(TexturePicture& p, const std::string& word, const std::vector<i64>& n, int line) {
+  Canvas canvas(p);
+  const i64 w = p.width, h = p.height;
+  if (word == "fill") {
+    need_numbers(n, 3, 4, line, "fill R G B [A]");
+    PictureColor c = line_color(n, 0, line);
+    for (i64 y = 0; y < h; ++y)
+      for (i64 x = 0; x < w; ++x) canvas.put(x, y, c);
+  } else if (word == "rect") {
+    need_numbers(n, 7, 8, line, "rect X Y WIDTH HEIGHT R G B [A]");
+    PictureColor c = line_color(n, 4, line);
+    for (i64 y = std::max<i64>(n[1], 0); y < std::min(n[1] + n[3], h); ++y)
+      for (i64 x = std::max<i64>(n[0], 0); x < std::min(n[0] + n[2], w); ++x) canvas.put(x, y, c);
+  } else if (word == "frame") {
+    need_numbers(n, 4, 5, line, "frame WIDTH R G B [A]");
+    PictureColor c = line_color(n, 1, line);
+    for (i64 y = 0; y < h; ++y)
+      for (i64 x = 0; x < w; ++x)
+        if (x < n[0] || y < n[0] || x >= w - n[0] || y >= h - n[0]) canvas.put(x, y, c);
+  } else if (word == "checker") {
+    need_numbers(n, 4, 5, line, "checker CELL R G B [A]");
+    if (n[0] < 1) fail_at_line(line, "the cell is at least 1 pixel");
+    PictureColor c = line_color(n, 1, line);
+    for (i64 y = 0; y < h; ++y)
+      for (i64 x = 0; x < w; ++x)
+        if ((x / n[0] + y / n[0]) % 2) canvas.put(x, y, c);
+  } else if (word == "vgradient") {
+    need_numbers(n, 8, 8, line, "vgradient R G B A R G B A (top to bottom)");
+    PictureColor top = line_color({n[0], n[1], n[2], n[3]}, 0, line);
+    PictureColor bottom = line_color({n[4], n[5], n[6], n[7]}, 0, line);
+    for (i64 y = 0; y < h; ++y) {
+      auto mix = [&](u8 a, u8 b) { return u8(h == 1 ? a : (a * (h - 1 - y) + b * y + (h - 1) / 2) / (h - 1)); };
+      PictureColor c{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), mix(top.a, bottom.a)};
+      for (i64 x = 0; x < w; ++x) canvas.put(x, y, c);
+    }
+  } else if (word == "disc") {
+    need_numbers(n, 6, 7, line, "disc CX CY RADIUS R G B [A]");
+    PictureColor c = line_color(n, 3, line);
+    for (i64 y = std::max<i64>(n[1] - n[2], 0); y <= std::min(n[1] + n[2], h - 1); ++y)
+      for (i64 x = std::max<i64>(n[0] - n[2], 0); x <= std::min(n[0] + n[2], w - 1); ++x)
+        if ((x - n[0]) * (x - n[0]) + (y - n[1]) * (y - n[1]) <= n[2] * n[2]) canvas.put(x, y, c);
+  } else {
+    return false;
+  }
+  return true;
+}
 
 TexturePicture parse_texture_source(const std::string& text) {
   TexturePicture p;
@@ -132,83 +173,41 @@ TexturePicture parse_texture_source(const std::string& text) {
     std::istringstream in(raw);
     std::string word;
     if (!(in >> word)) continue;
-    std::vector<i64> n = numbers(in, line);
+    std::vector<i64> n = line_numbers(in, line);
     if (word == "size") {
-      need(n, 2, 2, line, "size WIDTH HEIGHT");
-      if (p.width) fail(line, "the size is given twice");
-      if (n[0] < 1 || n[1] < 1 || n[0] > kMaxSide || n[1] > kMaxSide) fail(line, "sides run from 1 to 4096");
+      need_numbers(n, 2, 2, line, "size WIDTH HEIGHT");
+      if (p.width) fail_at_line(line, "the size is given twice");
+      if (n[0] < 1 || n[1] < 1 || n[0] > kMaxSide || n[1] > kMaxSide) fail_at_line(line, "sides run from 1 to 4096");
       p.width = u32(n[0]), p.height = u32(n[1]);
       p.rgba.assign(size_t(p.width) * p.height * 4, 0);
       for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
       continue;
     }
     if (word == "levels") {
-      need(n, 1, 1, line, "levels COUNT (0: the full chain)");
-      if (n[0] < 0 || n[0] > 13) fail(line, "levels run from 0 to 13");
+      need_numbers(n, 1, 1, line, "levels COUNT (0: the full chain)");
+      if (n[0] < 0 || n[0] > 13) fail_at_line(line, "levels run from 0 to 13");
       p.levels = u32(n[0]);
       continue;
     }
     if (word == "cube") {
-      need(n, 0, 0, line, "cube");
+      need_numbers(n, 0, 0, line, "cube");
       p.cube = true;
       continue;
     }
     if (word == "quality") {
-      need(n, 1, 1, line, "quality 1-100");
-      if (n[0] < 1 || n[0] > 100) fail(line, "quality runs from 1 to 100");
+      need_numbers(n, 1, 1, line, "quality 1-100");
+      if (n[0] < 1 || n[0] > 100) fail_at_line(line, "quality runs from 1 to 100");
       p.quality = int(n[0]);
       continue;
     }
     if (word == "bits") {
-      need(n, 1, 1, line, "bits 24|32");
-      if (n[0] != 24 && n[0] != 32) fail(line, "bits is 24 or 32");
+      need_numbers(n, 1, 1, line, "bits 24|32");
+      if (n[0] != 24 && n[0] != 32) fail_at_line(line, "bits is 24 or 32");
       p.bits = int(n[0]);
       continue;
     }
-    if (!p.width) fail(line, "'size' must come before drawing");
-    Canvas canvas(p);
-    const i64 w = p.width, h = p.height;
-    if (word == "fill") {
-      need(n, 3, 4, line, "fill R G B [A]");
-      Color c = color_at(n, 0, line);
-      for (i64 y = 0; y < h; ++y)
-        for (i64 x = 0; x < w; ++x) canvas.put(x, y, c);
-    } else if (word == "rect") {
-      need(n, 7, 8, line, "rect X Y WIDTH HEIGHT R G B [A]");
-      Color c = color_at(n, 4, line);
-      for (i64 y = std::max<i64>(n[1], 0); y < std::min(n[1] + n[3], h); ++y)
-        for (i64 x = std::max<i64>(n[0], 0); x < std::min(n[0] + n[2], w); ++x) canvas.put(x, y, c);
-    } else if (word == "frame") {
-      need(n, 4, 5, line, "frame WIDTH R G B [A]");
-      Color c = color_at(n, 1, line);
-      for (i64 y = 0; y < h; ++y)
-        for (i64 x = 0; x < w; ++x)
-          if (x < n[0] || y < n[0] || x >= w - n[0] || y >= h - n[0]) canvas.put(x, y, c);
-    } else if (word == "checker") {
-      need(n, 4, 5, line, "checker CELL R G B [A]");
-      if (n[0] < 1) fail(line, "the cell is at least 1 pixel");
-      Color c = color_at(n, 1, line);
-      for (i64 y = 0; y < h; ++y)
-        for (i64 x = 0; x < w; ++x)
-          if ((x / n[0] + y / n[0]) % 2) canvas.put(x, y, c);
-    } else if (word == "vgradient") {
-      need(n, 8, 8, line, "vgradient R G B A R G B A (top to bottom)");
-      Color top = color_at({n[0], n[1], n[2], n[3]}, 0, line);
-      Color bottom = color_at({n[4], n[5], n[6], n[7]}, 0, line);
-      for (i64 y = 0; y < h; ++y) {
-        auto mix = [&](u8 a, u8 b) { return u8(h == 1 ? a : (a * (h - 1 - y) + b * y + (h - 1) / 2) / (h - 1)); };
-        Color c{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), mix(top.a, bottom.a)};
-        for (i64 x = 0; x < w; ++x) canvas.put(x, y, c);
-      }
-    } else if (word == "disc") {
-      need(n, 6, 7, line, "disc CX CY RADIUS R G B [A]");
-      Color c = color_at(n, 3, line);
-      for (i64 y = std::max<i64>(n[1] - n[2], 0); y <= std::min(n[1] + n[2], h - 1); ++y)
-        for (i64 x = std::max<i64>(n[0] - n[2], 0); x <= std::min(n[0] + n[2], w - 1); ++x)
-          if ((x - n[0]) * (x - n[0]) + (y - n[1]) * (y - n[1]) <= n[2] * n[2]) canvas.put(x, y, c);
-    } else {
-      fail(line, "unknown command '" + word + "'");
-    }
+    if (!p.width) fail_at_line(line, "'size' must come before drawing");
+    if (!draw_shape(p, word, n, line)) fail_at_line(line, "unknown command '" + word + "'");
   }
   if (!p.width) throw std::runtime_error("no 'size' line");
   return p;
@@ -233,45 +232,16 @@ Bytes encode_texture(const TexturePicture& p, const std::string& ext) {
 }
 
 Bytes build_texture_source(const fs::path& source) {
-  fs::path target = without_suffix(source, kSourceSuffix);
+  fs::path target = name_without_suffix(source, kSourceSuffix);
   return encode_texture(parse_texture_source(read_text_file(source)), target.extension().string());
 }
 
 Bytes pack_texture_archive(const fs::path& dir) {
-  std::vector<ResRecord> records;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const fs::path& p = entry.path();
-    std::string name = p.filename().string();
-    if (name[0] == '.') continue;
-    if (!fs::is_regular_file(p)) throw std::runtime_error(p.string() + ": archives hold files only");
-    try {
-      if (ends_with_nocase(name, kSourceSuffix))
-        records.push_back({without_suffix(p, kSourceSuffix), build_texture_source(p)});
-      else
-        records.push_back({name, read_binary_file(p)});
-    } catch (const std::runtime_error& e) {
-      throw std::runtime_error(name + ": " + e.what());
-    }
-  }
-  std::sort(records.begin(), records.end(), [](const ResRecord& a, const ResRecord& b) { return a.name < b.name; });
-  return make_res_lx(records);
+  return pack_source_archive(dir, kSourceSuffix, build_texture_source);
 }
 
 std::vector<ContentRule> texture_content_rules() {
-  return {
-      {"texture archive",
-       [](const fs::path& p) { return fs::is_directory(p) && ends_with_nocase(p.filename().string(), kArchiveSuffix); },
-       [](const fs::path& p, const fs::path& out) {
-         write_binary_file(out / without_suffix(p, kArchiveSuffix), pack_texture_archive(p));
-       }},
-      {"texture source",
-       [](const fs::path& p) {
-         return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kSourceSuffix);
-       },
-       [](const fs::path& p, const fs::path& out) {
-         write_binary_file(out / without_suffix(p, kSourceSuffix), build_texture_source(p));
-       }},
-  };
+  return source_rules("texture", kSourceSuffix, kArchiveSuffix, build_texture_source);
 }
 
 }  // namespace kvtools

@@ -3,6 +3,7 @@
 // flat shapes (see content/README.md, "Textures"), encoded as the image file
 // the game reads, and folders of them packed into texture archives.
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,22 @@ struct TexturePicture {
 
 // Throws std::runtime_error naming the line of a fault.
 TexturePicture parse_texture_source(const std::string& text);
+
+// The pieces of the source language that other picture sources share.
+struct PictureColor {
+  u8 r, g, b, a;
+};
+// Throws std::runtime_error "line N: what".
+[[noreturn]] void fail_at_line(int line, const std::string& what);
+// The numbers left on a line (-1000000 to 1000000).
+std::vector<i64> line_numbers(std::istringstream& in, int line);
+// R G B or R G B A from n[first] to the end (alpha 255 when left out).
+PictureColor line_color(const std::vector<i64>& n, size_t first, int line);
+// Between lo and hi numbers, else a fault quoting the usage.
+void need_numbers(const std::vector<i64>& n, size_t lo, size_t hi, int line, const char* usage);
+// Draws one shape command (fill, rect, frame, checker, vgradient, disc) on
+// the picture; false when the word names none.
+bool draw_shape(TexturePicture& p, const std::string& word, const std::vector<i64>& n, int line);
 
 // The picture as an image file of the given extension (".DDS", ".TGA",
 // ".BMP", ".JPG" or ".PNG", any case). DDS files are A8R8G8B8, each mip

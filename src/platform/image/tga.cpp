@@ -33,7 +33,7 @@ bool load_tga(const u8* d, size_t n, Image& out, std::string& error) {
   u8 bpp = d[16], desc = d[17];
   bool rle = type >= 9;
   u8 base = rle ? u8(type - 8) : type;
-  if (w == 0 || h == 0 || (base != 1 && base != 2 && base != 3)) {
+  if (w == 0 || h == 0 || w > 16384 || h > 16384 || (base != 1 && base != 2 && base != 3)) {
     error = "unsupported TGA image";
     return false;
   }
@@ -71,6 +71,13 @@ bool load_tga(const u8* d, size_t n, Image& out, std::string& error) {
     }
   }
   u32 pb = (bpp + 7) / 8;
+  // The pixels must be there before room is made for them: a run packet of
+  // 1 + pb bytes gives at most 128 pixels.
+  const size_t left = n - r.pos;
+  if ((!rle && size_t(w) * h * pb > left) || (rle && size_t(w) * h > left / (1 + pb) * 128 + 128)) {
+    error = "TGA pixel data is short";
+    return false;
+  }
   // Raw pixel bytes, uncompressed.
   std::vector<u8> raw(size_t(w) * h * pb);
   if (!rle) {

@@ -3,12 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-constexpr D3DMATRIX kIdentity{{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
-
-}  // namespace
-
 D3DMATRIX& matrix_multiply(D3DMATRIX& a, const D3DMATRIX& b) { return matrix_multiply(a, a, b); }
 
 D3DMATRIX& matrix_multiply(D3DMATRIX& out, const D3DMATRIX& a, const D3DMATRIX& b) {
@@ -41,7 +35,7 @@ bool matrix_inverse(D3DMATRIX& out, const D3DMATRIX& m) {
   const double c0 = a[8] * a[13] - a[12] * a[9];
   const double det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
   if (det == 0.0 || !std::isfinite(det)) {
-    out = kIdentity;
+    out = kIdentityMatrix;
     return false;
   }
   const double k = 1.0 / det;

@@ -8,6 +8,8 @@
 // of the inputs.
 #include "platform/d3d_types.h"
 
+inline constexpr D3DMATRIX kIdentityMatrix{{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+
 // a = a x b
 D3DMATRIX& matrix_multiply(D3DMATRIX& a, const D3DMATRIX& b);
 // out = a x b

@@ -1,0 +1,26 @@
+#pragma once
+// The screen of the 2D benchmarks: the device in a 640 x 480 window on SDL's
+// offscreen driver, the screen surfaces over its back buffer and depth
+// surface, the layout of mode 0, and textures destroyed with their last
+// reference.
+#include <cstdlib>
+
+#include "core/screen_mode.h"
+#include "app/vga_buf.h"
+#include "gfx/sys3d.h"
+#include "gfx/texture_manager.h"
+#include "gfx/video_config.h"
+
+inline bool start_headless_screen() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  video_config.set_defaults();
+  video_config.windowed = 1;
+  video_config.width = 640;
+  video_config.height = 480;
+  if (sys3d.init() != 1) return false;
+  back_buffer.attach(sys3d.back_buffer);
+  depth_buffer.attach(sys3d.depth_surface);
+  set_screen_mode(0);
+  texture_manager.parking = 0;
+  return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// One fuzz target per reader of a user-replaceable file: its entry function,
+// which hands one input to the reader, and its seeds, made by the project's
+// own writers. A target registers itself from its source file:
+//
+//   namespace {
+//   void run(const u8* data, size_t size) { ... }
+//   void seeds(kvfuzz::Seeds& out) { out.push_back({"plain.bmp", ...}); }
+//   const int registered = kvfuzz::add_target({"bmp", run, seeds, "bmp"});
+//   }
+//
+// A fatal report (FatalError in these builds) is a correct outcome of `run`;
+// anything else that escapes it, or a sanitizer report, is a finding.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace kvfuzz {
+
+using Bytes = std::vector<u8>;
+
+struct Seed {
+  std::string name;
+  Bytes bytes;
+};
+using Seeds = std::vector<Seed>;
+
+struct Target {
+  const char* name;
+  void (*run)(const u8* data, size_t size);
+  void (*seeds)(Seeds& out);
+  // Subfolder of the shared corpus whose real files are inputs too (may be null).
+  const char* corpus;
+};
+
+int add_target(const Target& target);
+const std::vector<Target>& targets();
+const Target* find_target(const std::string& name);
+
+// Headless, quiet process state for running readers: a private temporary
+// working folder, fatal reports that throw, message boxes that take their
+// default answer without printing.
+void init_environment();
+
+// Runs one input; true when it ended in a fatal report.
+bool run_input(const Target& target, const u8* data, size_t size);
+
+// Writes the input as a file in the working folder, for readers that take a
+// file name; gives the name.
+std::string write_input(const std::string& name, const u8* data, size_t size);
+
+// A file of the project's source tree (content sources that seeds start from).
+std::string source_path(const std::string& relative);
+
+}  // namespace kvfuzz

@@ -1,0 +1,72 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/err.h"
+#include "fuzz_target.h"
+#include "platform/message_box.h"
+
+namespace kvfuzz {
+
+namespace {
+std::vector<Target>& registry() {
+  static std::vector<Target> list;
+  return list;
+}
+}  // namespace
+
+int add_target(const Target& target) {
+  registry().push_back(target);
+  return int(registry().size());
+}
+
+const std::vector<Target>& targets() { return registry(); }
+
+const Target* find_target(const std::string& name) {
+  for (const Target& t : registry())
+    if (name == t.name) return &t;
+  return nullptr;
+}
+
+void init_environment() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  unsetenv("KELVORA_DEBUG_OUTPUT");
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kvfuzz-XXXXXX").string();
+  if (!mkdtemp(tmpl.data()) || chdir(tmpl.c_str()) != 0) std::abort();
+  setenv("HOME", tmpl.c_str(), 1);
+  // The folder goes when the process ends normally.
+  static const std::string dir = tmpl;
+  std::atexit([] {
+    if (chdir("/") == 0) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  });
+  Err::set_fatal_handler(Err::throwing_fatal_handler);
+  plat::set_message_box_responder([](const plat::MessageBoxCall& call) { return plat::default_answer(call.style); });
+}
+
+bool run_input(const Target& target, const u8* data, size_t size) {
+  try {
+    target.run(data, size);
+  } catch (const FatalError&) {
+    return true;
+  }
+  return false;
+}
+
+std::string write_input(const std::string& name, const u8* data, size_t size) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  return name;
+}
+
+std::string source_path(const std::string& relative) { return std::string(KV_FUZZ_SOURCE_DIR) + "/" + relative; }
+
+}  // namespace kvfuzz

@@ -1,0 +1,103 @@
+#pragma once
+// What the shell and the settings ask of the city view, its 3D view and its
+// camera (subsystem 16).
+#include "platform/types.h"
+
+class VgaBuf;
+
+// The city view's fields for the walk into a cooking contest; the city view
+// owns them and hands out their address.
+struct ContestWalk {
+  u8 approach_asked;        // the approach was asked for
+  u8 flight_started;        // its camera flight has begun
+  u8 arrival;               // set when the walk has arrived
+  u8 registration_waiting;  // a contest building waits for registration
+  u32 approach_ms;          // last_ms when the approach was asked for
+  i32 contest_building;     // the building whose contest waits, 0 none
+};
+
+class CityViewSeam {
+ public:
+  virtual ~CityViewSeam() = default;
+  // Its 3D view, when it exists, takes new targets and viewport after a
+  // display-mode change.
+  virtual void set_viewport(VgaBuf* back, VgaBuf* depth, i32 x1, i32 y1, i32 x2, i32 y2) = 0;
+  virtual void enter() = 0;
+  virtual void leave() = 0;  // CityView::leave (0, 0)
+  virtual void process() = 0;
+  virtual void render() = 0;
+  virtual void render_ordered() = 0;
+  virtual void detect() = 0;
+  virtual void save_clock() = 0;
+  virtual bool restore_clock() = 0;  // true when restored
+  virtual void record_viewed_firm() = 0;
+  virtual bool has_3d_view() = 0;
+  virtual bool restaurant_shown() = 0;
+  virtual void far_distances(float* first, float* second) = 0;
+  // Both far distances, its own first parameter.
+  virtual void set_far_distance(float distance) = 0;
+  virtual void camera_position(float out[3]) = 0;
+  virtual bool frame_prepared() = 0;
+  virtual void pre_render() = 0;
+  // The light system draws the sun and moon into the 3D view.
+  virtual void draw_sun_and_moon() = 0;
+  virtual bool view_3d_ready() = 0;
+  virtual void render_3d() = 0;
+  // The camera manager.
+  virtual bool camera_moving() = 0;
+  virtual void start_camera_move(const float target[3]) = 0;
+  virtual ContestWalk* contest_walk() = 0;
+  // The first unit whose contest record takes part, 0 none.
+  virtual i32 contest_participant_unit() = 0;
+  virtual void set_contest_unit(i32 building, i32 unit) = 0;
+  // What the settings change in the 3D view.
+  virtual void set_water_reflection_pass(bool on) = 0;
+  virtual int rebuild_water_surfaces() = 0;  // how many there were
+  virtual void refresh() = 0;
+  virtual void refresh_terrain() = 0;
+  virtual void set_shadow_map_size(int size) = 0;
+  virtual void set_terrain_pass(bool on) = 0;
+  virtual void set_extra_pass(bool on) = 0;
+  virtual void set_render_target_quality(int quality) = 0;
+};
+
+// Until the city view exists: no view, no camera, no contest walk.
+class NullCityViewSeam : public CityViewSeam {
+ public:
+  void set_viewport(VgaBuf*, VgaBuf*, i32, i32, i32, i32) override {}
+  void enter() override {}
+  void leave() override {}
+  void process() override {}
+  void render() override {}
+  void render_ordered() override {}
+  void detect() override {}
+  void save_clock() override {}
+  bool restore_clock() override { return false; }
+  void record_viewed_firm() override {}
+  bool has_3d_view() override { return false; }
+  bool restaurant_shown() override { return false; }
+  void far_distances(float*, float*) override {}
+  void set_far_distance(float) override {}
+  void camera_position(float[3]) override {}
+  bool frame_prepared() override { return false; }
+  void pre_render() override {}
+  void draw_sun_and_moon() override {}
+  bool view_3d_ready() override { return false; }
+  void render_3d() override {}
+  bool camera_moving() override { return false; }
+  void start_camera_move(const float[3]) override {}
+  ContestWalk* contest_walk() override { return nullptr; }
+  i32 contest_participant_unit() override { return 0; }
+  void set_contest_unit(i32, i32) override {}
+  void set_water_reflection_pass(bool) override {}
+  int rebuild_water_surfaces() override { return 0; }
+  void refresh() override {}
+  void refresh_terrain() override {}
+  void set_shadow_map_size(int) override {}
+  void set_terrain_pass(bool) override {}
+  void set_extra_pass(bool) override {}
+  void set_render_target_quality(int) override {}
+};
+
+CityViewSeam& city_view_seam();
+void install_city_view_seam(CityViewSeam& seam);

@@ -1,0 +1,39 @@
+#pragma once
+// What the developer modes of the command line ask of the subsystems whose
+// tools they run: the intro converter (6), the opinion compiler (14, 15) and
+// the script tools (17).
+class File;
+
+class DevToolsSeam {
+ public:
+  virtual ~DevToolsSeam() = default;
+  virtual void convert_intro(int count, char** words) = 0;
+  // 0 done, 1 after its error box.
+  virtual int compile_opinions(int count, char** words) = 0;
+  virtual void init_script_res() = 0;
+  virtual void release_script_res() = 0;
+  // The script archive's text of a file; null when it has none.
+  virtual const char* script_text(const char* file_name) = 0;
+  // Compiles a script in a compiler of its own; with `texts` and `log` it
+  // then runs the localisation check. True when it compiled.
+  virtual bool compile_script(const char* text, void* texts, File* log) = 0;
+  // A table of dialogue texts; null when not loaded.
+  virtual void* load_dialog_texts(const char* path) = 0;
+  virtual void unload_dialog_texts(void* texts) = 0;
+};
+
+// Until the tools exist: the modes run and do nothing of their own.
+class NullDevToolsSeam : public DevToolsSeam {
+ public:
+  void convert_intro(int, char**) override {}
+  int compile_opinions(int, char**) override { return 0; }
+  void init_script_res() override {}
+  void release_script_res() override {}
+  const char* script_text(const char*) override { return nullptr; }
+  bool compile_script(const char*, void*, File*) override { return false; }
+  void* load_dialog_texts(const char*) override { return nullptr; }
+  void unload_dialog_texts(void*) override {}
+};
+
+DevToolsSeam& dev_tools_seam();
+void install_dev_tools_seam(DevToolsSeam& seam);

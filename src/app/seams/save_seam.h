@@ -1,0 +1,38 @@
+#pragma once
+// What the shell's quick save and quick load ask of the saved games
+// (subsystem 18). Entries are 1-based, 0 none.
+#include "platform/types.h"
+
+class SaveSeam {
+ public:
+  virtual ~SaveSeam() = default;
+  virtual i32 find(const char* file_name) = 0;
+  virtual i32 add(const char* file_name) = 0;
+  virtual bool save_game(i32 entry, const char* description) = 0;
+  virtual bool save_picture(i32 entry, int view_mode) = 0;
+  virtual void remove(i32 entry) = 0;
+  // The text of the last failure; null for none.
+  virtual const char* error_text() = 0;
+  virtual void scan() = 0;
+  // Reads the save's header before anything is released; false refuses the
+  // load with the error text.
+  virtual bool check_quick_load(i32 entry) = 0;
+  virtual bool load_game(i32 entry) = 0;
+};
+
+// Until saved games exist: there is no save to find and none can be made.
+class NullSaveSeam : public SaveSeam {
+ public:
+  i32 find(const char*) override { return 0; }
+  i32 add(const char*) override { return 0; }
+  bool save_game(i32, const char*) override { return false; }
+  bool save_picture(i32, int) override { return false; }
+  void remove(i32) override {}
+  const char* error_text() override { return nullptr; }
+  void scan() override {}
+  bool check_quick_load(i32) override { return true; }
+  bool load_game(i32) override { return false; }
+};
+
+SaveSeam& save_seam();
+void install_save_seam(SaveSeam& seam);

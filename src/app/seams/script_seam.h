@@ -1,0 +1,18 @@
+#pragma once
+// What the shell asks of the event scripts (subsystem 17): the tips and the
+// tutorial.
+class ScriptSeam {
+ public:
+  virtual ~ScriptSeam() = default;
+  virtual void update_tips() = 0;
+  virtual bool tutorial_running() = 0;
+};
+
+class NullScriptSeam : public ScriptSeam {
+ public:
+  void update_tips() override {}
+  bool tutorial_running() override { return false; }
+};
+
+ScriptSeam& script_seam();
+void install_script_seam(ScriptSeam& seam);

@@ -1,0 +1,18 @@
+#pragma once
+// What the shell asks of the staff (subsystem 15): the performance stage.
+class StaffSeam {
+ public:
+  virtual ~StaffSeam() = default;
+  virtual void update_performance_stage() = 0;
+  // Draws when a performance shows.
+  virtual void draw_performance_stage() = 0;
+};
+
+class NullStaffSeam : public StaffSeam {
+ public:
+  void update_performance_stage() override {}
+  void draw_performance_stage() override {}
+};
+
+StaffSeam& staff_seam();
+void install_staff_seam(StaffSeam& seam);

@@ -1,0 +1,15 @@
+#pragma once
+// What the shell asks of the roads and their cars (subsystem 11).
+class TrafficSeam {
+ public:
+  virtual ~TrafficSeam() = default;
+  virtual void process_cars() = 0;
+};
+
+class NullTrafficSeam : public TrafficSeam {
+ public:
+  void process_cars() override {}
+};
+
+TrafficSeam& traffic_seam();
+void install_traffic_seam(TrafficSeam& seam);

@@ -1,0 +1,23 @@
+#pragma once
+// What people's sounds ask of the units: the gender (1 or 2) of a unit's
+// model class and of a walker's, which picks the sample set.
+#include "platform/types.h"
+
+class WorldObject;
+
+class SoundUnitSeam {
+ public:
+  virtual ~SoundUnitSeam() = default;
+  virtual i32 unit_gender(const WorldObject* unit) = 0;
+  virtual i32 walker_gender(const WorldObject* walker) = 0;
+};
+
+// Until units exist: nobody has a gender (the first set plays).
+class NullSoundUnitSeam final : public SoundUnitSeam {
+ public:
+  i32 unit_gender(const WorldObject*) override { return 0; }
+  i32 walker_gender(const WorldObject*) override { return 0; }
+};
+
+SoundUnitSeam& sound_unit_seam();
+void install_sound_unit_seam(SoundUnitSeam& seam);

@@ -1,0 +1,49 @@
+#pragma once
+// The array of one kind of game object, over DynArrayB: it holds the
+// objects' addresses under 1-based record numbers that stay the same for
+// an object's life. Removing an object leaves its slot empty (null) and
+// queues it; a later add takes the queued slot (after the reuse delay, when
+// the array has a clock), so record numbers stay small. The array does not
+// own the objects. The DynArrayB underneath (slots()) saves and loads the
+// slots with the rest of a saved game.
+#include "core/dyn_array_b.h"
+
+template <typename T>
+class ObjectArray {
+ public:
+  explicit ObjectArray(i32 growth_step, i32 reuse_delay = 0) : slots_(sizeof(T*), growth_step, reuse_delay) {}
+
+  // The record number the object is filed under.
+  i32 add(T* object) {
+    slots_.add(&object);
+    return slots_.get_position();
+  }
+  // Empties the slot. An empty slot or a number outside 1..size() does
+  // nothing: a slot queued twice would be handed to two objects.
+  void remove(i32 recno) {
+    if (get(recno)) slots_.remove(recno);
+  }
+  // The object of a record number; null for an empty slot or a number
+  // outside 1..size().
+  T* get(i32 recno) const { return recno >= 1 && recno <= size() ? static_cast<T*>(slots_.get_ptr(recno)) : nullptr; }
+  T* operator[](i32 recno) const { return get(recno); }
+  bool is_deleted(i32 recno) const { return get(recno) == nullptr; }
+
+  // Slots, empty ones included; the highest record number.
+  i32 size() const { return slots_.size(); }
+  // Objects filed, empty slots left out.
+  i32 live_count() const { return slots_.size() - slots_.empty_count(); }
+
+  // Calls fn(recno, object) for every object, lowest record number first.
+  template <typename Fn>
+  void for_each(Fn&& fn) const {
+    for (i32 recno = 1; recno <= size(); ++recno)
+      if (T* object = get(recno)) fn(recno, *object);
+  }
+
+  DynArrayB& slots() { return slots_; }
+  const DynArrayB& slots() const { return slots_; }
+
+ private:
+  DynArrayB slots_;
+};

@@ -1,0 +1,203 @@
+#pragma once
+// What the mesh object and its drawing ask of the 3D view, its scene and sectors, the draw-order
+// queue, render targets and the interface view, all of which sit above the
+// mesh code. The mesh code holds views, scenes, queues and targets only as
+// opaque handles and hands them back here. Data comes down as plain
+// records; the view's values are read once per draw.
+//
+// NullMeshSceneSeam gives every default answer (no view data: level 0, no
+// fog, no clip planes, no reflection drawn) until the scene installs its
+// own; tests install fakes derived from it.
+#include "gfx/matrix4.h"
+#include "gfx/plane_eq.h"
+#include "platform/gfx/d3d9.h"
+#include "platform/types.h"
+
+class DrawReorder;
+class Plane;
+class SceneSector;
+class RenderTarget;
+class TransformNode;
+class View3D;
+struct PlaneMaterial;
+
+// The camera record of a view as the reflections read and write it: the
+// point the camera orbits, its two angles and roll in radians, and the
+// distance of the eye behind the point.
+struct MeshCamera {
+  float x = 0, y = 0, z = 0;
+  float yaw = 0;
+  float pitch = 0;
+  float roll = 0;
+  float distance = 0;
+};
+
+// The view's values the drawing reads.
+struct MeshViewData {
+  // Level of detail: mode 0 by distance, 1 the fixed level, anything else
+  // none.
+  i16 lod_mode = 2;
+  i16 lod_level = 0;
+  Vector3 eye{0, 0, 0};  // the camera position in the world
+  MeshCamera camera;
+  float near_distance = 0;
+  float far_distance = 0;
+  u8 has_scene = 0;
+  u8 detail_switches[2] = {};
+  u8 environment_mapping = 0;
+  u8 shadow_map_pass = 0;      // drawing a light's shadow map
+  u8 shadow_receive_pass = 0;  // the main pass after the shadow maps
+  i32 target_pass = 0;         // 0 none, 1 to 6 while a render target draws
+  u32 render_options = 0;      // the view's own feature bits
+  i32 layer_thresholds[2] = {};
+};
+
+// One item of the draw-order queue: what its bucket is sorted by.
+struct MeshQueueItem {
+  u8 vertex_format = 0;
+  u32 options = 0;
+  u32 material_handle = 0;
+  u32 primitive_type = 0;  // 1 points, 2 lines, 4 triangles
+};
+
+// One draw record handed to the queue. The vertex range is (minimum,
+// maximum + 1); a minimum above the maximum asks the queue to work it out
+// from the indices. Points use first and end as vertex numbers.
+struct MeshQueueRun {
+  i32 vertex_count = 0;
+  i32 min_vertex = 0;
+  i32 end_vertex = 0;
+  i32 first = 0;
+  i32 end = 0;
+  i32 primitive_count = 0;
+  TransformNode* bones = nullptr;
+  i32 node_count = 0;
+};
+
+// What a render target offers a reflection: its size and its texture.
+struct MeshRenderTarget {
+  u32 width = 0;
+  u32 height = 0;
+  IDirect3DTexture9* texture = nullptr;
+};
+
+class MeshSceneSeam {
+ public:
+  virtual ~MeshSceneSeam() = default;
+
+  // ---- the view ----
+  virtual void view_data(const View3D* view, MeshViewData& out) = 0;
+  // One more plane with a material of a render target's second pass.
+  virtual void add_second_pass_plane(View3D* view) = 0;
+  // Device fog from the view's fog state; `caps_word` says which texture
+  // set a shader writes the fog factor to.
+  virtual void apply_fog(View3D* view, u32 caps_word) = 0;
+  virtual void disable_fog(View3D* view) = 0;
+  virtual void apply_clip_planes(View3D* view) = 0;
+  // The matrices the device is given (false: none, out is the identity),
+  // and the view's world-to-camera matrix.
+  virtual bool view_matrix(View3D* view, Matrix4& out) = 0;
+  virtual bool projection_matrix(View3D* view, Matrix4& out) = 0;
+  virtual bool camera_matrix(View3D* view, Matrix4& out) = 0;
+
+  // ---- the view's scene and its sectors ----
+  virtual void add_plane_to_sector(SceneSector* sector, Plane* plane) = 0;
+  virtual void remove_plane_from_sector(SceneSector* sector, Plane* plane) = 0;
+  virtual void suspend_lights(View3D* view) = 0;
+  virtual void resume_lights(View3D* view) = 0;
+  // The scene wants flagged planes written into the stencil buffer.
+  virtual bool stencil_marking(View3D* view) = 0;
+  virtual bool stencil_switch(View3D* view) = 0;
+  virtual void set_stencil_switch(View3D* view, bool on) = 0;
+
+  // ---- the interface view and render targets ----
+  // Projection _11 and _22 and view _22 of the interface view.
+  virtual void interface_scale(float& projection11, float& projection22, float& view22) = 0;
+  // 1 while a render target is drawn, 2 in other passes that ask for it.
+  virtual i32 render_target_mode() = 0;
+  virtual bool render_target(RenderTarget* target, MeshRenderTarget& out) = 0;
+
+  // ---- the draw-order queue ----
+  virtual void queue_begin_group(DrawReorder* queue, i32 kind) = 0;
+  // The handle of a stored copy equal to the material (the previous handle
+  // while it still matches).
+  virtual u32 queue_intern_material(DrawReorder* queue, u32 previous, const PlaneMaterial& material) = 0;
+  virtual void queue_commit_item(DrawReorder* queue, const MeshQueueItem& item) = 0;
+  virtual void queue_add_buffer_run(DrawReorder* queue, IDirect3DVertexBuffer9* vertices,
+                                    IDirect3DIndexBuffer9* indices, const MeshQueueRun& run) = 0;
+  virtual void queue_add_memory_run(DrawReorder* queue, const void* vertices, const u16* indices,
+                                    const MeshQueueRun& run) = 0;
+  virtual void queue_add_points(DrawReorder* queue, const void* vertices, const MeshQueueRun& run) = 0;
+
+  // ---- the temporary view of a reflection ----
+  // A view with the given view's viewport, projection and scene, looking
+  // through `camera`: a mirror view also takes the fog settings and clears
+  // depth only; a texture view takes the clear settings. Null: no
+  // reflection can be drawn.
+  virtual View3D* make_reflection_view(View3D* from, const MeshCamera& camera, bool mirror) = 0;
+  virtual void add_clip_plane(View3D* view, const PlaneEq& plane) = 0;
+  virtual void set_user_clip_plane(View3D* view, i32 index, bool enable, const PlaneEq& world,
+                                   const PlaneEq& device) = 0;
+  // Device fog off for a reflection texture; the answer goes back to
+  // restore_fog.
+  virtual u32 suspend_fog(View3D* view) = 0;
+  virtual void restore_fog(View3D* view, u32 saved) = 0;
+  // Renders the view's scene with its reflection switch on, the mirror
+  // height and, when given, the two reflection layers as its filter.
+  virtual void render_reflection(View3D* view, float mirror_height, const u32* layers) = 0;
+  virtual void destroy_reflection_view(View3D* view) = 0;
+};
+
+class NullMeshSceneSeam : public MeshSceneSeam {
+ public:
+  void view_data(const View3D*, MeshViewData& out) override { out = MeshViewData{}; }
+  void add_second_pass_plane(View3D*) override {}
+  void apply_fog(View3D*, u32) override {}
+  void disable_fog(View3D*) override {}
+  void apply_clip_planes(View3D*) override {}
+  bool view_matrix(View3D*, Matrix4& out) override { return identity(out); }
+  bool projection_matrix(View3D*, Matrix4& out) override { return identity(out); }
+  bool camera_matrix(View3D*, Matrix4& out) override { return identity(out); }
+
+  void add_plane_to_sector(SceneSector*, Plane*) override {}
+  void remove_plane_from_sector(SceneSector*, Plane*) override {}
+  void suspend_lights(View3D*) override {}
+  void resume_lights(View3D*) override {}
+  bool stencil_marking(View3D*) override { return false; }
+  bool stencil_switch(View3D*) override { return false; }
+  void set_stencil_switch(View3D*, bool) override {}
+
+  void interface_scale(float& projection11, float& projection22, float& view22) override {
+    projection11 = projection22 = view22 = 1.0f;
+  }
+  i32 render_target_mode() override { return 0; }
+  bool render_target(RenderTarget*, MeshRenderTarget& out) override {
+    out = MeshRenderTarget{};
+    return false;
+  }
+
+  void queue_begin_group(DrawReorder*, i32) override {}
+  u32 queue_intern_material(DrawReorder*, u32, const PlaneMaterial&) override { return 0; }
+  void queue_commit_item(DrawReorder*, const MeshQueueItem&) override {}
+  void queue_add_buffer_run(DrawReorder*, IDirect3DVertexBuffer9*, IDirect3DIndexBuffer9*,
+                            const MeshQueueRun&) override {}
+  void queue_add_memory_run(DrawReorder*, const void*, const u16*, const MeshQueueRun&) override {}
+  void queue_add_points(DrawReorder*, const void*, const MeshQueueRun&) override {}
+
+  View3D* make_reflection_view(View3D*, const MeshCamera&, bool) override { return nullptr; }
+  void add_clip_plane(View3D*, const PlaneEq&) override {}
+  void set_user_clip_plane(View3D*, i32, bool, const PlaneEq&, const PlaneEq&) override {}
+  u32 suspend_fog(View3D*) override { return 0; }
+  void restore_fog(View3D*, u32) override {}
+  void render_reflection(View3D*, float, const u32*) override {}
+  void destroy_reflection_view(View3D*) override {}
+
+ protected:
+  static bool identity(Matrix4& out) {
+    out = identity_matrix;
+    return false;
+  }
+};
+
+MeshSceneSeam& mesh_scene_seam();
+void install_mesh_scene_seam(MeshSceneSeam& seam);

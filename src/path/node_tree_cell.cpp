@@ -1,0 +1,285 @@
+#include "path/node_tree_cell.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "core/dyn_array.h"
+#include "path/path_nodes.h"
+
+namespace {
+
+float coord(const D3DVECTOR& v, u32 axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+float& coord(D3DVECTOR& v, u32 axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+float distance_sq(const D3DVECTOR& a, const D3DVECTOR& b) {
+  float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+void accept(NearestQuery& q, PathNode* node, float distance, float clearance) {
+  q.best_node = node;
+  q.best_distance = distance;
+  q.best_clearance = clearance;
+  q.best_link = nullptr;
+}
+
+// A disc that does not hold p, ranked by clearance, then distance.
+void consider_outside(NearestQuery& q, PathNode* node, float d) {
+  float k = std::sqrt(d) - node->radius;
+  if (!q.best_node || k < q.best_clearance || (k == q.best_clearance && d < q.best_distance)) accept(q, node, d, k);
+}
+
+// A disc that holds p: the nearest centre among such discs.
+void consider_inside(NearestQuery& q, PathNode* node, float d) {
+  if (q.best_node && q.best_clearance < 0 && d >= q.best_distance) return;
+  accept(q, node, d, -1);
+}
+
+// A corridor; on acceptance the caller picks the end node.
+bool consider_link(NearestQuery& q, PathLink* link, const D3DVECTOR& p) {
+  float s = segment_distance_sq_2d(link->a->pos.x, link->a->pos.y, link->b->pos.x, link->b->pos.y, p.x, p.y);
+  float clearance;
+  if (link->width * link->width > s) {
+    if (q.best_node && q.best_clearance <= 0 && s >= q.best_distance) return false;
+    clearance = 0;
+  } else {
+    clearance = std::sqrt(s) - link->width;
+    if (q.best_node && !(clearance < q.best_clearance || (clearance == q.best_clearance && s < q.best_distance)))
+      return false;
+  }
+  q.best_link = link;
+  q.best_distance = s;
+  q.best_clearance = clearance;
+  return true;
+}
+
+PathNode* nearer_end(const PathLink* link, const D3DVECTOR& p) {
+  return distance_sq(p, link->a->pos) < distance_sq(p, link->b->pos) ? link->a : link->b;
+}
+
+bool pruned(const NodeTreeCell& cell, const D3DVECTOR& p, const NearestQuery& q) {
+  float e = box_distance_sq(p, cell.box);
+  return e > q.best_distance && (q.best_clearance < 0 || q.best_clearance * q.best_clearance < e);
+}
+
+// Nearer child first (the left one on a tie), so the bounds shrink early.
+template <typename Visit>
+void visit_children(const NodeTreeCell& cell, const D3DVECTOR& p, Visit visit) {
+  if (cell.left && cell.right) {
+    bool left_first = box_distance_sq(p, cell.left->box) <= box_distance_sq(p, cell.right->box);
+    visit(left_first ? cell.left : cell.right);
+    visit(left_first ? cell.right : cell.left);
+  } else if (cell.left) {
+    visit(cell.left);
+  } else if (cell.right) {
+    visit(cell.right);
+  }
+}
+
+}  // namespace
+
+float box_distance_sq(const D3DVECTOR& p, const BoundBox& box) {
+  float sum = 0;
+  for (u32 axis = 0; axis < 3; ++axis) {
+    float v = coord(p, axis), lo = coord(box.min, axis), hi = coord(box.max, axis);
+    float excess = v < lo ? lo - v : v > hi ? v - hi : 0;
+    sum += excess * excess;
+  }
+  return sum;
+}
+
+float segment_distance_sq_2d(float ax, float ay, float bx, float by, float px, float py) {
+  float dx = bx - ax, dy = by - ay, vx = px - ax, vy = py - ay;
+  float dd = dx * dx + dy * dy;
+  if (dd == 0) return vx * vx + vy * vy;
+  float t = vx * dx + vy * dy;
+  if (t >= 0 && t <= dd) {
+    float cross = vx * dy - vy * dx;
+    return cross * cross / dd;
+  }
+  float wx = px - bx, wy = py - by;
+  float to_a = vx * vx + vy * vy, to_b = wx * wx + wy * wy;
+  return to_a < to_b ? to_a : to_b;
+}
+
+void NodeTreeCell::find_nearest(const PathNodes& graph, const D3DVECTOR& p, float r, NearestQuery& q) const {
+  if (pruned(*this, p, q)) return;
+  if (node && graph.node_set_enabled(node->set) && std::fabs(p.z - node->pos.z) < kHeightReach) {
+    float d = distance_sq(p, node->pos);
+    if (node->radius * node->radius > d) {
+      if (r != 0 && std::sqrt(d) + r < node->radius) {
+        // The mover fits inside: the nearest such centre wins outright.
+        if (!(q.best_node && q.best_distance <= 0 && distance_sq(p, q.best_node->pos) <= d)) accept(q, node, 0, -1);
+      } else {
+        consider_inside(q, node, d);
+      }
+    } else {
+      consider_outside(q, node, d);
+    }
+  }
+  if (node && q.best_clearance >= 0) {
+    for (i32 i = 0; i < node->link_count; ++i) {
+      PathLink* link = node->link_list[i];
+      if (!graph.node_set_enabled(node->neighbour_list[i]->set)) continue;
+      float lo = link->a->pos.z, hi = link->b->pos.z;
+      if (lo > hi) std::swap(lo, hi);
+      if (p.z < lo - kHeightReach || p.z > hi + kHeightReach) continue;
+      if (consider_link(q, link, p)) q.best_node = nearer_end(link, p);
+    }
+  }
+  visit_children(*this, p, [&](const NodeTreeCell* child) { child->find_nearest(graph, p, r, q); });
+}
+
+void NodeTreeCell::find_nearest_spawn(const PathNodes& graph, u32 spawn_type, const D3DVECTOR& p,
+                                      NearestQuery& q) const {
+  if (pruned(*this, p, q)) return;
+  if (node && node->spawn_type == spawn_type && graph.node_set_enabled(node->set)) {
+    float d = distance_sq(p, node->pos);
+    if (node->radius * node->radius > d)
+      consider_inside(q, node, d);
+    else
+      consider_outside(q, node, d);
+  }
+  if (node && q.best_clearance >= 0) {
+    for (i32 i = 0; i < node->link_count; ++i) {
+      const PathNode* neighbour = node->neighbour_list[i];
+      if (!graph.node_set_enabled(neighbour->set)) continue;
+      // A link's ends are this node and the neighbour beside it: most links
+      // touch no spawn node and need not be read at all.
+      if (node->spawn_type != spawn_type && neighbour->spawn_type != spawn_type) continue;
+      PathLink* link = node->link_list[i];
+      bool a_spawns = link->a->spawn_type == spawn_type, b_spawns = link->b->spawn_type == spawn_type;
+      if (!a_spawns && !b_spawns) continue;
+      if (!consider_link(q, link, p)) continue;
+      q.best_node = a_spawns && b_spawns ? nearer_end(link, p) : a_spawns ? link->a : link->b;
+    }
+  }
+  visit_children(*this, p, [&](const NodeTreeCell* child) { child->find_nearest_spawn(graph, spawn_type, p, q); });
+}
+
+void NodeTreeCell::collect_in_box(const PathNodes& graph, const BoundBox& query, DynArray& out) const {
+  if (node && box.intersects(query) && graph.node_set_enabled(node->set)) {
+    PathNode* found = node;
+    out.add(&found);
+  }
+  if (left) left->collect_in_box(graph, query, out);
+  if (right) right->collect_in_box(graph, query, out);
+}
+
+// ---------------------------------------------------------------- the graph's side
+
+NodeTreeCell* PathNodes::tree_root() const {
+  return tree_ && tree_->get_count() > 0 ? tree_->get_as<NodeTreeCell>(1) : nullptr;
+}
+
+void PathNodes::discard_tree() {
+  if (tree_ && tree_->get_count() > 0) tree_->clear();
+}
+
+void PathNodes::build_tree() {
+  if (tree_ && tree_->get_count() > 0) return;
+  i32 count = get_node_count();
+  if (count == 0) return;
+  if (!tree_) tree_ = std::make_unique<BlockArrayB>(u32(sizeof(NodeTreeCell)), NodeTreeCell::kCellsPerBlock);
+  tree_->clear();
+  std::vector<PathNode*> order(static_cast<size_t>(count));
+  for (i32 i = 0; i < count; ++i) order[size_t(i)] = get_node(i + 1);
+  build_tree_cell(order.data(), 0, count);
+}
+
+NodeTreeCell* PathNodes::build_tree_cell(PathNode** nodes, i32 lo, i32 hi) {
+  if (lo >= hi) return nullptr;
+  D3DVECTOR low = nodes[lo]->pos, high = nodes[lo]->pos;
+  BoundBox boxes;
+  for (i32 i = lo; i < hi; ++i) {
+    const PathNode* n = nodes[i];
+    for (u32 axis = 0; axis < 3; ++axis) {
+      float v = coord(n->pos, axis);
+      if (v < coord(low, axis)) coord(low, axis) = v;
+      if (v > coord(high, axis)) coord(high, axis) = v;
+    }
+    boxes.merge(n->box);
+  }
+  D3DVECTOR extent{high.x - low.x, high.y - low.y, high.z - low.z};
+  D3DVECTOR centre{(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
+  u32 axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
+
+  NodeTreeCell* cell = tree_->get_as<NodeTreeCell>(tree_->alloc());
+  cell->axis = axis;
+  cell->box = boxes;
+  cell->centre = centre;
+  if (hi - lo == 1) {
+    cell->node = nodes[lo];
+    return cell;
+  }
+
+  i32 split;
+  if (extent.x == 0 && extent.y == 0 && extent.z == 0) {
+    split = (lo + hi) / 2;
+  } else {
+    float c = coord(centre, axis);
+    i32 i = lo, end = hi;
+    while (i < end) {
+      if (coord(nodes[i]->pos, axis) < c)
+        ++i;
+      else
+        std::swap(nodes[i], nodes[--end]);
+    }
+    split = i;
+    // Neighbouring floats (whose mean rounds onto one of them) or positions
+    // that are not numbers leave one side empty: split by index instead, so
+    // the build always ends.
+    if (split == lo || split == hi) split = (lo + hi) / 2;
+  }
+  float m = (coord(nodes[split - 1]->pos, axis) + coord(nodes[split]->pos, axis)) / 2;
+
+  // Each child's box reaches across its half of this cell up to the split.
+  auto attach = [&](NodeTreeCell* child, bool below) {
+    if (!child) return child;
+    child->parent = cell;
+    BoundBox half = cell->box;
+    coord(below ? half.max : half.min, axis) = m;
+    child->box.merge(half);
+    return child;
+  };
+  cell->left = attach(build_tree_cell(nodes, lo, split), true);
+  cell->right = attach(build_tree_cell(nodes, split, hi), false);
+  return cell;
+}
+
+u32 PathNodes::find_nearest_node(const D3DVECTOR& p, float radius, PathLink** best_link) {
+  if (!nodes_) return 0;
+  build_tree();
+  const NodeTreeCell* root = tree_root();
+  if (!root) return 0;
+  NearestQuery q{1000000.0f, 1000.0f, nullptr, nullptr};
+  root->find_nearest(*this, p, radius, q);
+  if (!q.best_node) return 0;
+  if (best_link) *best_link = q.best_link;
+  return q.best_node->number;
+}
+
+u32 PathNodes::find_nearest_node_within(const D3DVECTOR& p, float best_distance, float radius) {
+  if (!nodes_) return 0;
+  build_tree();
+  const NodeTreeCell* root = tree_root();
+  if (!root) return 0;
+  NearestQuery q{best_distance, 1e9f, nullptr, nullptr};
+  root->find_nearest(*this, p, radius, q);
+  return q.best_node ? q.best_node->number : 0;
+}
+
+void PathNodes::find_nearest_spawn_node(u32 spawn_type, const D3DVECTOR& p, float& best_distance, float& best_clearance,
+                                        PathNode*& best_node, PathLink** best_link) {
+  build_tree();
+  const NodeTreeCell* root = tree_root();
+  if (!root) return;
+  NearestQuery q{best_distance, best_clearance, best_node, best_link ? *best_link : nullptr};
+  root->find_nearest_spawn(*this, spawn_type, p, q);
+  best_distance = q.best_distance;
+  best_clearance = q.best_clearance;
+  best_node = q.best_node;
+  if (best_link) *best_link = q.best_link;
+}

@@ -1,0 +1,166 @@
+// The bounded best-first route search of the waypoint graph. Its bookkeeping
+// lives in the nodes (told apart by the search stamp), and the open list is a
+// sorted list threaded through them, so a search allocates nothing beyond a
+// node's child list growing once.
+#include "core/mem.h"
+#include "path/node_stack.h"
+#include "path/path_memory.h"
+#include "path/path_nodes.h"
+#include "path/route_measures.h"
+#include "path/search_list.h"
+#include "platform/math/mtk.h"
+
+// ---------------------------------------------------------------- search records
+
+void PathNode::begin_search(u32 stamp, PathNode* new_parent) {
+  search.stamp = stamp;
+  search.parent = nullptr;
+  search.next = nullptr;
+  search.ground_pos = pos;
+  if (link_count > search.child_capacity) {
+    path_free(search.child_list);
+    search.child_list = static_cast<PathNode**>(path_resize(nullptr, size_t(link_count) * sizeof(PathNode*)));
+    search.child_capacity = link_count;
+  }
+  search.child_count = 0;
+  search.closed = 0;
+  set_parent(new_parent);
+}
+
+void PathNode::set_parent(PathNode* new_parent) {
+  PathNode* old = search.parent;
+  if (new_parent == old) return;
+  if (old) {
+    SearchRecord& s = old->search;
+    for (i32 i = s.child_count - 1; i >= 0; --i) {
+      if (s.child_list[i] != this) continue;
+      for (i32 j = i + 1; j < s.child_count; ++j) s.child_list[j - 1] = s.child_list[j];
+      --s.child_count;
+      break;
+    }
+  }
+  search.parent = new_parent;
+  if (!new_parent) return;
+  SearchRecord& s = new_parent->search;
+  // A node's children are distinct neighbours, so its link count bounds
+  // them; the list grows only if links were added after it was sized.
+  if (s.child_count >= s.child_capacity) {
+    i32 capacity = s.child_capacity + 8;
+    s.child_list = static_cast<PathNode**>(path_resize(s.child_list, size_t(capacity) * sizeof(PathNode*)));
+    s.child_capacity = i16(capacity > 0x7FFF ? 0x7FFF : capacity);
+  }
+  s.child_list[s.child_count++] = this;
+}
+
+bool PathNode::precedes(const PathNode* other) const {
+  return route_compare(search.total, search.max_weight, other->search.total, other->search.max_weight) <= 0;
+}
+
+void PathNode::propagate_cost() {
+  search_list::walk_subtree(this, [](PathNode* parent, PathNode* child) {
+    SearchRecord& k = child->search;
+    k.cost = route_add(parent->search.cost, route_step_cost(parent->search.ground_pos, k.ground_pos));
+    k.total = route_add(k.cost, k.estimate);
+    k.max_weight = parent->search.max_weight > k.weight ? parent->search.max_weight : k.weight;
+  });
+}
+
+// ---------------------------------------------------------------- searches
+
+u32 PathNodes::take_search_stamp() {
+  if (search_stamp_ == 0) {
+    for (i32 n = get_node_count(); n >= 1; --n) get_node(n)->search.stamp = 0;
+    search_stamp_ = 1;
+  }
+  return search_stamp_++;
+}
+
+int PathNodes::search_route(PathNode* start, PathNode* goal, u32 stamp, NodeStack& stack, float radius, i32 budget) {
+  SearchRecord& s = start->search;
+  start->begin_search(stamp, nullptr);
+  s.cost = 0;
+  s.estimate = route_estimate(start, goal);
+  s.total = s.cost + s.estimate;
+  s.max_weight = s.weight > 0 ? s.weight : 0;
+  PathNode* open = start;
+  PathNode* closed = nullptr;
+
+  while (open && budget > 0) {
+    PathNode* x = open;
+    open = x->search.next;
+    x->search.next = nullptr;
+    if (x == goal) {
+      stack.reset(start, goal);
+      search_list::push_ancestors(stack, goal);
+      return 1;
+    }
+    SearchRecord& xs = x->search;
+    for (i32 i = 0; i < x->link_count; ++i) {
+      // The link first: half the entries are links into x.
+      const PathLink* link = x->link_list[i];
+      if (link->a != x) continue;
+      PathNode* n = x->neighbour_list[i];
+      if (link->b != n || link->width < radius || n == xs.parent || n->radius < radius || !node_set_enabled(n->set))
+        continue;
+      search_list::relax(open, x, n, stamp, false, [goal](const PathNode* node) { return route_estimate(node, goal); });
+    }
+    search_list::close(closed, x);
+    --budget;
+  }
+
+  // Out of budget or of nodes: the route toward the most promising node.
+  PathNode* best = search_list::pick_best(
+      closed, open, [](const PathNode* n) { return route_add(n->search.estimate, n->search.cost / 16); });
+  if (best && best->search.parent) {
+    stack.reset(start, best);
+    search_list::push_ancestors(stack, best);
+  } else {
+    stack.clear();
+  }
+  return 0;
+}
+
+bool PathNodes::snap_ends(const D3DVECTOR& start, const D3DVECTOR& goal, float radius, PathNode*& start_node,
+                          PathNode*& goal_node, PathLink*& start_link, PathLink*& goal_link) {
+  start_link = goal_link = nullptr;
+  start_node = get_node(i32(find_nearest_node(start, radius, &start_link)));
+  goal_node = get_node(i32(find_nearest_node(goal, radius, &goal_link)));
+  return start_node && goal_node;
+}
+
+int PathNodes::find_route(const D3DVECTOR& start, const D3DVECTOR& goal, NodeStack& stack, float radius, i32 budget,
+                          PathNode*& last) {
+  if (!nodes_) return 0;
+  PathNode *s, *g;
+  PathLink *start_link, *goal_link;
+  if (!snap_ends(start, goal, radius, s, g, start_link, goal_link)) {
+    last = nullptr;
+    return 0;
+  }
+  auto inside = [](const D3DVECTOR& p, const PathNode* node) {
+    D3DVECTOR d{p.x - node->pos.x, p.y - node->pos.y, p.z - node->pos.z};
+    return length(d) < node->radius;
+  };
+  PathNode* single = s == g ? s : inside(start, g) ? g : inside(goal, s) ? s : nullptr;
+  if (single) {
+    stack.push(single);
+    last = single;
+    return 1;
+  }
+
+  u32 stamp = take_search_stamp();
+  if (search_route(s, g, stamp, stack, radius, budget)) {
+    i32 n = stack.get_count();
+    PathNode* prev = stack.peek(n - 1);
+    PathNode* bottom = stack.peek(n);
+    // A goal in the corridor of a link kept to by its type: the walker
+    // finishes along the link instead of visiting the goal node.
+    if (goal_link && goal_link->a->type == goal_link->b->type && goal_link->a->type != 0 &&
+        (goal_link->a == prev || goal_link->b == bottom))
+      stack.remove(n);
+    last = stack.peek(stack.get_count());
+    return 1;
+  }
+  last = stack.get_count() > 0 ? stack.peek(stack.get_count()) : nullptr;
+  return 0;
+}

@@ -1,0 +1,142 @@
+// The scene side of the mesh drawing's seam answers from a View3D.
+#include "mesh/plane.h"
+#include "mesh/plane_vertex.h"
+#include "scene/fog_state.h"
+#include "scene/mesh_scene_link.h"
+#include "scene_device.h"
+
+using namespace scenetest;
+
+namespace {
+
+// Installs the link for the life of the object.
+class Linked {
+ public:
+  Linked() : saved_(&mesh_scene_seam()) { install_mesh_scene_seam(mesh_scene_link); }
+  ~Linked() { install_mesh_scene_seam(*saved_); }
+  Linked(const Linked&) = delete;
+  Linked& operator=(const Linked&) = delete;
+
+ private:
+  MeshSceneSeam* saved_;
+};
+
+Camera3D looking_down(float x, float y, float z) {
+  Camera3D c;
+  c.x = x, c.y = y, c.z = z;
+  c.h_dir = 0.5f, c.v_dir = 0.7f, c.roll = 0, c.dist = 40;
+  return c;
+}
+
+}  // namespace
+
+TEST_F(ViewTest, MeshLinkReadsTheViewsValues) {
+  Linked link;
+  MeshSceneLink& l = mesh_scene_link;
+  const Camera3D camera = looking_down(100, 200, 0);
+  view.set_camera(&camera);
+  view.lod_mode = 1, view.lod_level = 3;
+  view.detail_switches[0] = 1, view.detail_switches[1] = 0;
+  view.environment_mapping = 1;
+  view.shadow_caster_pass = 1, view.shadow_receiver_pass = 0;
+  view.layer_thresholds[0] = 2, view.layer_thresholds[1] = 5;
+  view.enable_fog(1);
+  view.set_fog_mode(FogState::kModeDevice);
+  view.enable_reflections(1);
+
+  MeshViewData d;
+  l.view_data(&view, d);
+  EXPECT_EQ(d.lod_mode, 1);
+  EXPECT_EQ(d.lod_level, 3);
+  EXPECT_EQ(d.eye, view.eye);  // brought up to date with the camera
+  EXPECT_NE(d.eye, Vector3(0, 0, 0));
+  EXPECT_EQ(d.camera.x, 100.0f);
+  EXPECT_EQ(d.camera.yaw, 0.5f);
+  EXPECT_EQ(d.camera.pitch, 0.7f);
+  EXPECT_EQ(d.camera.distance, 40.0f);
+  EXPECT_EQ(d.near_distance, view.near);
+  EXPECT_EQ(d.far_distance, view.far);
+  EXPECT_EQ(d.has_scene, 1);
+  EXPECT_EQ(d.detail_switches[0], 1);
+  EXPECT_EQ(d.environment_mapping, 1);
+  EXPECT_EQ(d.shadow_map_pass, 1);
+  EXPECT_EQ(d.shadow_receive_pass, 0);
+  EXPECT_EQ(d.render_options, u32(FogState::kModeDevice) | View3D::kFeatureReflections);
+  EXPECT_EQ(d.layer_thresholds[1], 5);
+
+  l.add_second_pass_plane(&view);
+  EXPECT_EQ(view.second_pass_planes, 1);
+  Matrix4 m;
+  EXPECT_TRUE(l.view_matrix(&view, m));
+  EXPECT_EQ(m, view.get_d3d_view_matrix());
+  EXPECT_TRUE(l.projection_matrix(&view, m));
+  EXPECT_EQ(m, view.get_d3d_projection_matrix());
+  EXPECT_TRUE(l.camera_matrix(&view, m));
+  EXPECT_EQ(m, view.get_view_matrix());
+
+  // Without a view: the defaults.
+  l.view_data(nullptr, d);
+  EXPECT_EQ(d.lod_mode, MeshViewData{}.lod_mode);
+  EXPECT_FALSE(l.view_matrix(nullptr, m));
+  EXPECT_EQ(m, identity_matrix);
+}
+
+TEST_F(ViewTest, MeshLinkMakesReflectionViewsFromAView) {
+  MeshSceneLink& l = mesh_scene_link;
+  const Camera3D camera = looking_down(0, 0, 50);
+  view.set_camera(&camera);
+  view.set_projection(2, 3000, 6000);
+  view.enable_fog(1);
+  view.set_fog_mode(FogState::kModeDevice);
+  view.set_fog_range(10, 900);
+  view.set_clear(1, 1, 0xFF102030u);
+
+  const MeshCamera mirrored{0, 0, -50, 0.5f, -0.7f, 0, 40};
+  View3D* m = l.make_reflection_view(&view, mirrored, true);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->x2, view.x2);
+  EXPECT_EQ(m->near, 2.0f);
+  EXPECT_EQ(m->far_perspective, 3000.0f);
+  EXPECT_EQ(m->scene, view.scene);
+  EXPECT_EQ(m->fog_on, 1);
+  EXPECT_EQ(m->fog_end, 900.0f);
+  EXPECT_EQ(m->clear_colour_flag, 0);  // a mirror clears depth only
+  EXPECT_EQ(m->clear_depth_flag, 1);
+  EXPECT_EQ(m->clear_colour, 0xFF102030u);
+  EXPECT_EQ(m->camera.z, -50.0f);
+  EXPECT_EQ(m->camera.v_dir, -0.7f);
+  EXPECT_EQ(m->dirty, 0);  // matrices made
+  l.add_clip_plane(m, PlaneEq(0, 0, 1, 0));
+  EXPECT_EQ(m->clip_plane_count(), 1);
+  l.set_user_clip_plane(m, 0, true, PlaneEq(0, 0, 1, 0), PlaneEq(0, 0, 2, 0));
+  EXPECT_EQ(m->user_plane_mask, 1u);
+  l.destroy_reflection_view(m);
+
+  View3D* t = l.make_reflection_view(&view, mirrored, false);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->fog_on, 0);
+  EXPECT_EQ(t->clear_colour_flag, 1);
+  l.destroy_reflection_view(t);
+
+  // Fog off for a reflection texture and back.
+  const u32 saved = l.suspend_fog(&view);
+  EXPECT_EQ(view.fog_on, 0);
+  l.restore_fog(&view, saved);
+  EXPECT_EQ(view.fog_on, 1);
+}
+
+TEST_F(ViewTest, PlanesChooseTheirLevelOfDetailFromTheView) {
+  Linked link;
+  Plane p(1, 1);
+  p.init(3, 1, 1, 1);
+  p.set_triangle(0, 0, 0, 1, 2);
+  p.create_lod(2, nullptr);
+  p.set_lod_info(1, 9);  // levels from 9, 18, 36 and 72 units
+  const Camera3D camera = looking_down(0, 0, 0);
+  view.set_camera(&camera);  // the eye 40 units from the plane's centre
+  EXPECT_EQ(p.select_lod(view), 3);
+  view.lod_mode = 1, view.lod_level = 2;
+  EXPECT_EQ(p.select_lod(view), 2);
+  view.layer_thresholds[0] = 1;
+  EXPECT_TRUE(p.in_view_layers(view));
+}

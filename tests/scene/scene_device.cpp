@@ -1,0 +1,104 @@
+#include "scene_device.h"
+
+#include "gfx/video_config.h"
+#include "scene/light3d.h"
+#include "support/recording_seams.h"
+
+namespace scenetest {
+
+namespace {
+
+fake3d::FakeD3D* fake = nullptr;
+RecordingDirect3DSeam fake_seam;
+Direct3DSeam* saved_seam = nullptr;
+
+IDirect3D9* make_fake(UINT) {
+  fake->AddRef();
+  return fake;
+}
+
+class DeviceEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (!fake) return;
+    sys3d.deinit();
+    install_direct3d_seam(*saved_seam);
+    fake->Release();
+    fake = nullptr;
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new DeviceEnvironment);
+
+}  // namespace
+
+fake3d::RecordingDevice* device() {
+  if (!fake) {
+    fake = new fake3d::FakeD3D;
+    saved_seam = &direct3d_seam();
+    fake_seam.on_create_direct3d = make_fake;
+    install_direct3d_seam(fake_seam);
+    video_config.set_defaults();
+    video_config.windowed = 1;
+    video_config.width = 640;
+    video_config.height = 480;
+    fake->offer(D3DFMT_X8R8G8B8, {{640, 480, 60}});
+    EXPECT_EQ(sys3d.init(), 1);
+  }
+  return fake->last_device;
+}
+
+void DeviceTest::SetUp() {
+  dev = device();
+  ASSERT_NE(dev, nullptr);
+  dev->render_states.clear();
+  dev->stage_sets.clear();
+  dev->texture_sets = 0;
+  sys3d.reset_state_caches();
+  saved_flags_ = sys3d.applied.flags;
+}
+
+void DeviceTest::TearDown() {
+  sys3d.applied.flags = saved_flags_;
+  sys3d.used_vertex_shader = 0;
+  EXPECT_EQ(Light3D::ambient_count, 0);
+  for (const D3DLIGHT9* slot : sys3d.light_slots) EXPECT_EQ(slot, nullptr);
+  sys3d.lights_in_use = 0;
+}
+
+void ViewTest::SetUp() {
+  DeviceTest::SetUp();
+  colour.attach(sys3d.back_buffer);
+  depth.attach(sys3d.depth_surface);
+  view.init();
+  view.set_viewport(&colour, &depth, 0, 0, 639, 479);
+  view.set_scene(&scene);
+}
+
+void ViewTest::TearDown() {
+  view.deinit();
+  colour.release();
+  depth.release();
+  DeviceTest::TearDown();
+}
+
+u32 ViewTest::back_buffer_rgb(i32 x, i32 y) {
+  IDirect3DSurface9* bb = nullptr;
+  u32 v = 0;
+  if (dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return 0;
+  D3DLOCKED_RECT lr{};
+  if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+    std::memcpy(&v, static_cast<u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch) + size_t(x) * 4, 4);
+    bb->UnlockRect();
+  }
+  bb->Release();
+  return v & 0xFFFFFF;
+}
+
+size_t count_sets(const fake3d::RecordingDevice* d, D3DRENDERSTATETYPE state) {
+  size_t n = 0;
+  for (const auto& [s, v] : d->render_states) n += s == state;
+  return n;
+}
+
+}  // namespace scenetest

@@ -1,0 +1,53 @@
+#pragma once
+// The scene tests share one device: the global device wrapper started on a
+// recording device the first time a test asks (the driver refuses new
+// contexts after about a thousand in one process), released when the
+// program ends. Each test starts with empty recordings and every cached
+// state invalid, so the states it sets reach the device.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/vga_buf.h"
+#include "gfx/fake_d3d.h"
+#include "gfx/sys3d.h"
+#include "scene/scene.h"
+#include "scene/view3d.h"
+
+namespace scenetest {
+
+// The recording device of the started global device wrapper.
+fake3d::RecordingDevice* device();
+
+class DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Puts back the device wrapper fields tests set by hand and checks that
+  // no light was left on the device.
+  void TearDown() override;
+
+  fake3d::RecordingDevice* dev = nullptr;
+
+ private:
+  u32 saved_flags_ = 0;
+};
+
+// An initialised view over the back and depth buffer of the device: the
+// 640 x 480 viewport, a scene, and the default camera.
+class ViewTest : public DeviceTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The colour of the back buffer at (x, y) as 0xRRGGBB.
+  u32 back_buffer_rgb(i32 x, i32 y);
+
+  VgaBuf colour, depth;
+  Scene scene;
+  View3D view;
+};
+
+// How many times a render state was set since the test began.
+size_t count_sets(const fake3d::RecordingDevice* d, D3DRENDERSTATETYPE state);
+
+}  // namespace scenetest

@@ -1,0 +1,105 @@
+// What the device makes of the view's fog and of a scene light, read back
+// from the headless back buffer.
+#include "scene/light3d.h"
+#include "scene_device.h"
+
+using namespace scenetest;
+
+namespace {
+
+struct Vertex {
+  float x, y, z;
+  float nx, ny, nz;
+  D3DCOLOR colour;
+};
+constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
+
+// The byte of one channel of a 0xRRGGBB value.
+int channel(u32 rgb, int shift) { return int((rgb >> shift) & 0xFF); }
+
+class PixelTest : public ViewTest {
+ protected:
+  // A square across the view axis at x = 0, half-size `half`, its normal
+  // along ±X, drawn through the view's transforms into a black frame with
+  // the vertex colour as the stage's colour.
+  void draw_square(float half, float normal_x, D3DCOLOR colour) {
+    const Vertex v[4] = {{0, -half, half, normal_x, 0, 0, colour},
+                         {0, half, half, normal_x, 0, 0, colour},
+                         {0, -half, -half, normal_x, 0, 0, colour},
+                         {0, half, -half, normal_x, 0, 0, colour}};
+    sys3d.set_texture(0, nullptr);
+    sys3d.set_color_op(0, D3DTOP_SELECTARG2);
+    sys3d.set_color_arg2(0, D3DTA_DIFFUSE);
+    sys3d.set_alpha_op(0, D3DTOP_SELECTARG2);
+    sys3d.set_alpha_arg2(0, D3DTA_DIFFUSE);
+    sys3d.set_color_op(1, D3DTOP_DISABLE);
+    sys3d.set_cull_mode(D3DCULL_NONE);
+    sys3d.set_alpha_blend_enable(0);
+    sys3d.set_alpha_test_enable(0);
+    sys3d.set_specular_enable(0);
+    sys3d.set_z_enable(1);
+    const Matrix4 world = identity_matrix;
+    dev->SetTransform(D3DTS_WORLD, &world);
+    dev->SetTransform(D3DTS_VIEW, &view.get_d3d_view_matrix());
+    dev->SetTransform(D3DTS_PROJECTION, &view.get_d3d_projection_matrix());
+    dev->SetViewport(&view.viewport);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    dev->SetVertexShader(nullptr);
+    dev->SetPixelShader(nullptr);
+    dev->SetFVF(kFvf);
+    EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
+    dev->EndScene();
+  }
+};
+
+}  // namespace
+
+TEST_F(PixelTest, LinearFogTintsHalfWayAtTheMiddleOfItsRange) {
+  Camera3D c;
+  c.dist = 10500;  // the square is 10,500 units ahead
+  view.set_camera(&c);
+  view.set_projection(1, 16000, 0);
+  view.set_fog_mode(2);
+  view.enable_fog(1);
+  view.set_fog_range(7000, 14000);
+  // White; an alpha of 0 keeps the colour apart from the invalid value the
+  // device wrapper's caches start from.
+  view.set_fog_color(ColorRGBA(255, 255, 255, 0));
+  sys3d.set_lighting(0);
+  sys3d.applied.flags = View3D::kFeatureDeviceFog;
+  view.apply_fog(-1);
+  draw_square(100, -1, 0xFF000000u);
+  const u32 fogged = back_buffer_rgb(320, 240);
+  for (int shift : {0, 8, 16}) EXPECT_NEAR(channel(fogged, shift), 127, 4) << std::hex << fogged;
+
+  // Fog switched off for the next draw: the square's own black.
+  view.enable_fog(0);
+  view.apply_fog(-1);
+  draw_square(100, -1, 0xFF000000u);
+  EXPECT_EQ(back_buffer_rgb(320, 240), 0u);
+}
+
+TEST_F(PixelTest, DirectionalLightLightsTheSquareFacingIt) {
+  // The light travels along +X (yaw and pitch 0), the camera looks the same
+  // way: the square facing the camera faces the light.
+  Light3D light;
+  light.set_type(Light3D::kDirectional);
+  light.pitch = 0;
+  light.switch_on();
+  ASSERT_EQ(light.on_device, 1);
+  sys3d.set_lighting(1);
+  sys3d.set_render_state(D3DRS_AMBIENT, 0);
+  view.enable_fog(0);
+  view.apply_fog(-1);
+
+  draw_square(10, -1, 0xFFFFFFFFu);
+  const u32 lit = back_buffer_rgb(320, 240);
+  for (int shift : {0, 8, 16}) EXPECT_NEAR(channel(lit, shift), 240, 3) << std::hex << lit;
+
+  draw_square(10, 1, 0xFFFFFFFFu);
+  EXPECT_EQ(back_buffer_rgb(320, 240), 0u);
+
+  light.switch_off();
+  sys3d.set_lighting(0);
+}

@@ -1,0 +1,16 @@
+// Seams whose subsystem exists have no Null… default in the program: the
+// program's wiring installs the real one. Test programs start with silent
+// stand-ins instead, so that a test that does not care about a subsystem
+// does not need it; tests that do care swap in recording or real ones.
+#include "support/recording_seams.h"
+
+namespace kvtest {
+
+void install_silent_seams() {
+  static SilentAudioSeam audio;
+  install_audio_seam(audio);
+  static SilentUiSeam ui;
+  install_ui_seam(ui);
+}
+
+}  // namespace kvtest

@@ -1,0 +1,200 @@
+// The bitmap-set compiler: images and nine-piece frames drawn and packed
+// into one atlas, the table rows that point into it, labels, faults, and
+// the package folder that builds both.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/data_base.h"
+#include "core/res_x.h"
+#include "lib/archive_folder.h"
+#include "lib/bmpset_source.h"
+#include "support/test_support.h"
+
+using kvtools::BmpSetBuild;
+using kvtools::BmpSetRow;
+using kvtools::compile_bmpset;
+
+namespace {
+
+struct Rgba {
+  u8 r, g, b, a;
+  friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+Rgba at(const kvtools::TexturePicture& p, int x, int y) {
+  const u8* px = &p.rgba[(size_t(y) * p.width + size_t(x)) * 4];
+  return {px[0], px[1], px[2], px[3]};
+}
+void PrintTo(const Rgba& c, std::ostream* os) {
+  *os << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a);
+}
+
+const BmpSetRow* row(const BmpSetBuild& b, const std::string& name) {
+  for (const BmpSetRow& r : b.rows)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+// The atlas pixel at (x, y) of an image.
+Rgba image_at(const BmpSetBuild& b, const std::string& name, int x, int y) {
+  const BmpSetRow* r = row(b, name);
+  return r ? at(b.atlas, r->left + x, r->top + y) : Rgba{1, 2, 3, 4};
+}
+
+}  // namespace
+
+TEST(BmpSetSource, ImagesAndFramesPackedIntoOneAtlas) {
+  const BmpSetBuild b = compile_bmpset("TOPBAR",
+                                       "# the bar\n"
+                                       "image Close 16 12\n"
+                                       "  fill 200 0 0\n"
+                                       "  bevel 2 255 255 255 0 0 0\n"
+                                       "frame PANE 20 30 6   # nine pieces\n"
+                                       "  fill 0 0 255\n"
+                                       "  rect 6 6 3 12 0 255 0\n"
+                                       "image Arrow 9 9\n"
+                                       "  arrow right 0 0 9 9 255 255 0\n");
+  ASSERT_EQ(b.rows.size(), 11u);
+  EXPECT_EQ(b.rows[0].name, "Close");
+  EXPECT_EQ(b.rows[1].name, "PANE0");
+  EXPECT_EQ(b.rows[10].name, "Arrow");
+  EXPECT_EQ(b.atlas.width % 16, 0u);
+  for (const BmpSetRow& r : b.rows) {
+    EXPECT_EQ(r.texture, "TOPBAR");
+    EXPECT_EQ(r.rotation, 0);
+    EXPECT_EQ(r.right - r.left + 1, r.width) << r.name;
+    EXPECT_EQ(r.bottom - r.top + 1, r.height) << r.name;
+    EXPECT_LT(u32(r.right), b.atlas.width);
+    EXPECT_LT(u32(r.bottom), b.atlas.height);
+  }
+  // Corners CORNER square, edges and centre between them.
+  const int sizes[9][2] = {{6, 6}, {8, 6}, {6, 6}, {6, 18}, {8, 18}, {6, 18}, {6, 6}, {8, 6}, {6, 6}};
+  for (int i = 0; i < 9; ++i) {
+    const BmpSetRow* r = row(b, "PANE" + std::to_string(i));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->width, sizes[i][0]) << i;
+    EXPECT_EQ(r->height, sizes[i][1]) << i;
+  }
+  EXPECT_EQ(row(b, "PANE1")->left, row(b, "PANE0")->right + 1);  // one picture, cut
+  EXPECT_EQ(image_at(b, "PANE4", 0, 0), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(image_at(b, "PANE4", 3, 0), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(image_at(b, "PANE8", 5, 5), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(image_at(b, "Close", 0, 0), (Rgba{255, 255, 255, 255}));
+  EXPECT_EQ(image_at(b, "Close", 15, 11), (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(image_at(b, "Close", 8, 6), (Rgba{200, 0, 0, 255}));
+  // The arrow's point on the right, its base on the left, clear around it.
+  EXPECT_EQ(image_at(b, "Arrow", 0, 0), (Rgba{255, 255, 0, 255}));
+  EXPECT_EQ(image_at(b, "Arrow", 8, 4), (Rgba{255, 255, 0, 255}));
+  EXPECT_EQ(image_at(b, "Arrow", 8, 0).a, 0);
+}
+
+TEST(BmpSetSource, LabelsLayTheirColourOnTheGlyphs) {
+  const BmpSetBuild b = compile_bmpset("LABELS",
+                                       "image OK 40 20\n"
+                                       "  text -1 -1 14 255 255 255 \"OK # not a comment\"\n"
+                                       "image BOLD 40 20\n"
+                                       "  fill 0 0 128\n"
+                                       "  font DejaVuSans-Bold\n"
+                                       "  text 2 2 12 255 0 0 \"Go\"\n");
+  int opaque = 0, partial = 0;
+  const BmpSetRow* ok = row(b, "OK");
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const Rgba c = at(b.atlas, ok->left + x, ok->top + y);
+      if (c.a == 255) ++opaque;
+      if (c.a > 0 && c.a < 255) ++partial;
+      if (c.a > 0) {
+        EXPECT_EQ(c.r, 255);
+      }
+    }
+  EXPECT_GT(opaque, 5);
+  EXPECT_GT(partial, 0);
+  EXPECT_EQ(image_at(b, "OK", 0, 0).a, 0);
+  // On an opaque ground the label mixes into it and stays opaque.
+  int red = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const Rgba c = image_at(b, "BOLD", x, y);
+      EXPECT_EQ(c.a, 255);
+      red += c.r > 128;
+    }
+  EXPECT_GT(red, 10);
+}
+
+TEST(BmpSetSource, EmptySetsHaveNoAtlas) {
+  const BmpSetBuild b = compile_bmpset("DEMO", "# nothing yet\n\n");
+  EXPECT_TRUE(b.rows.empty());
+  EXPECT_EQ(b.atlas.width, 0u);
+}
+
+TEST(BmpSetSource, FaultsNameTheirLineOrSet) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fill 1 2 3\n", "line 1: 'fill' before any image"},
+      {"image TOOLONGNAME 4 4\n", "names have 1 to 8"},
+      {"image A 4 4\nimage a 2 2\n", "line 2: the image a is named twice"},
+      {"frame BASE 4 4 2\n", "more than twice its corner"},
+      {"frame LONGBASE 9 9 2\n", "names have 1 to 8"},
+      {"frame F 9 9 2\nimage F4 2 2\n", "named twice"},
+      {"image A 0 4\n", "sides run from 1 to 2048"},
+      {"image A 4 4\nsparkle 1\n", "line 2: unknown command 'sparkle'"},
+      {"image A 4 4\narrow sideways 0 0 4 4 1 2 3\n", "left, right, up or down"},
+      {"image A 4 4\ntext 0 0 12 1 2 3 no quotes\n", "double quotes"},
+      {"image A 4 4\nfont NoSuchFont\ntext 0 0 12 1 2 3 \"x\"\n", "line 3: the font NoSuchFont"},
+      {"image A 4 4\nbevel 1 2 3\n", "usage: bevel"},
+      {"image A 2048 2048\nimage B 1 1\n", "the set WIDE does not fit in 2048 x 2048"},
+  };
+  for (const Case& c : cases) {
+    try {
+      compile_bmpset("WIDE", c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(compile_bmpset("", ""), std::runtime_error);
+  EXPECT_THROW(compile_bmpset("NINECHARS", ""), std::runtime_error);
+  // A set that just fits.
+  EXPECT_EQ(compile_bmpset("FULL", "image A 2048 2048\n").atlas.width, 2048u);
+}
+
+// The table's fields lie where the game reads them.
+TEST(BmpSetSource, TableFieldPositions) {
+  kvtools::Bytes image = kvtools::make_dbf(kvtools::make_bmpset_table({{"Name", "TEX", -1, 2, 300, 4000, 1, 55, 6}}));
+  DataBase db;
+  ASSERT_TRUE(db.open_mem(image.data(), u32(image.size()), 1));
+  EXPECT_EQ(db.rec_data_size(), 65);
+  const u8* rec = db.read(1);
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec), 65),
+            "Name    TEX                               -1   2 30040001  55   6");
+  EXPECT_THROW(kvtools::make_bmpset_table({{"NINECHARS", "T"}}), std::runtime_error);
+}
+
+TEST(BmpSetSource, PackageFolderBuildsTablesAndAtlases) {
+  const std::string dir = kvtest::fresh_dir("bmpset_package") + "/INTERFAC.SET.d";
+  kvtest::write_text(dir + "/TOPBAR.bmpset", "image A 3 3\nfill 1 2 3\n");
+  kvtest::write_text(dir + "/EMPTY.bmpset", "");
+  kvtest::write_text(dir + "/HAND.csv", "NAME:C:8\nx\n");
+  std::vector<kvtools::OutputFile> atlases;
+  const kvtools::Bytes package = kvtools::pack_set_folder(dir, "INTERFAC", &atlases);
+  ASSERT_EQ(atlases.size(), 1u);
+  EXPECT_EQ(atlases[0].name, "TOPBAR.TGA");
+  EXPECT_GT(atlases[0].bytes.size(), 18u);
+  kvtest::write_file(dir + "/../INTERFAC.SET", package);
+  ResX res;
+  res.open((dir + "/../INTERFAC.SET").c_str(), 0, 0);
+  for (const char* table : {"TOPBAR", "EMPTY", "HAND", "HEADER"}) EXPECT_NE(res.find(table), 0) << table;
+
+  kvtest::write_text(dir + "/BAD.bmpset", "nonsense\n");
+  try {
+    kvtools::pack_set_folder(dir, "INTERFAC", &atlases);
+    ADD_FAILURE();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("BAD.bmpset: line 1"), std::string::npos) << e.what();
+  }
+}
