@@ -62,6 +62,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::AddCustomContext(
+      "measures",
+      "the shell's per-frame update through the Null seams, and 63 panel and upkeep steps through the seams against a "
+      "table of unset function pointers (ratio printed at the end)");
   benchmark::RegisterBenchmark("shell/update_frame", update_frame)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("steps/seams", steps_through_seams)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("steps/table", steps_through_table)->Unit(benchmark::kNanosecond);
