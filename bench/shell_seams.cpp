@@ -1,5 +1,6 @@
 // What the seams cost the shell each frame. The whole per-frame update
-// (Sys::update_frame) runs through the Null implementations of every seam;
+// (Sys::update_frame) runs through the seams the program installs (Null
+// implementations where a subsystem is not built yet);
 // beside it, the 63 panel and upkeep steps of one update go once through
 // the panel and game seams and once through a table of 63 unset nullable
 // function pointers, the shape the seams replaced. The ratio of those two
@@ -13,6 +14,7 @@
 #include "app/seams/game_seam.h"
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
+#include "wiring.h"
 
 namespace {
 
@@ -62,10 +64,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::AddCustomContext(
-      "measures",
-      "the shell's per-frame update through the Null seams, and 63 panel and upkeep steps through the seams against a "
-      "table of unset function pointers (ratio printed at the end)");
+  install_seams();
+  benchmark::AddCustomContext("measures",
+                              "the shell's per-frame update through the program's seams, and 63 panel and upkeep steps "
+                              "through the seams against a "
+                              "table of unset function pointers (ratio printed at the end)");
   benchmark::RegisterBenchmark("shell/update_frame", update_frame)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("steps/seams", steps_through_seams)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("steps/table", steps_through_table)->Unit(benchmark::kNanosecond);
