@@ -121,10 +121,28 @@ void start_manager() {
   write("RESOURCE/STD.SET",
         kvtools::make_set("STD", "Standard", {{"SOUND", kvtools::make_dbf(kvtools::make_sound_table({fx, car}))}}));
   // The gameplay constants the manager reads.
-  static struct : NullGameSeam {
+  static struct : GameSeam {
     const char* gameplay_value(const char*, const char* key) override {
       return std::string(key) == "ambiMaxZ" ? "1100" : "100";
     }
+    bool load_gameplay_constants() override { return false; }
+    void unload_gameplay_constants() override {}
+    void run() override {}
+    void deinit_ingame_data() override {}
+    void unload_all_res() override {}
+    void deinit() override {}
+    void load_help(const char*) override {}
+    void release_help() override {}
+    void advance_clock() override {}
+    void process_script() override {}
+    void free_scene_actors() override {}
+    void prepare_menu_scene() override {}
+    void begin_wait() override {}
+    void end_wait() override {}
+    bool suppress_switch() override { return false; }
+    void set_game_loaded() override {}
+    bool demo_screen_open() override { return false; }
+    void upkeep(int) override {}
   } constants;
   install_game_seam(constants);
   sound_3d.init_loopback(44100);

@@ -1,6 +1,6 @@
 // What the seams cost the shell each frame. The whole per-frame update
-// (Sys::update_frame) runs through the seams the program installs (Null
-// implementations where a subsystem is not built yet);
+// (Sys::update_frame) runs through the links of the subsystems that exist
+// and the Null implementations of every other seam;
 // beside it, the 63 panel and upkeep steps of one update go once through
 // the panel and game seams and once through a table of 63 unset nullable
 // function pointers, the shape the seams replaced. The ratio of those two
@@ -14,7 +14,9 @@
 #include "app/seams/game_seam.h"
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
-#include "wiring.h"
+#include "audio/audio_link.h"
+#include "game/game_link.h"
+#include "ui/ui_link.h"
 
 namespace {
 
@@ -64,11 +66,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  install_seams();
   benchmark::AddCustomContext("measures",
-                              "the shell's per-frame update through the program's seams, and 63 panel and upkeep steps "
-                              "through the seams against a "
-                              "table of unset function pointers (ratio printed at the end)");
+                              "the shell's per-frame update through the seams, and 63 panel and upkeep steps through "
+                              "the seams against a table of unset function pointers (ratio printed at the end)");
+  // The subsystems that exist answer through their own links.
+  static AudioLink audio;
+  static UiLink ui;
+  static GameLink game;
+  install_audio_seam(audio);
+  install_ui_seam(ui);
+  install_game_seam(game);
   benchmark::RegisterBenchmark("shell/update_frame", update_frame)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("steps/seams", steps_through_seams)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("steps/table", steps_through_table)->Unit(benchmark::kNanosecond);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a folder of src/ includes a header of a folder later in the
 # order of KV_FOLDERS (CMakeLists.txt), or when a header of the system
-# layers (SDL, OpenGL, OpenAL, MojoShader, POSIX) is included outside
+# layers (SDL, OpenGL, OpenAL, MojoShader, ALSA, Linux, POSIX) is included outside
 # src/platform/ (OpenAL and freealut also in src/audio/). src/main.cpp and
 # src/wiring.cpp, tests/, tools/, bench/ and fuzz/ may include anything.
 # Usage: check-layers.sh [source root]
@@ -22,7 +22,7 @@ done
 
 system_posix='unistd\.h|sys/|pthread\.h|dlfcn\.h|fcntl\.h|dirent\.h|signal\.h|ucontext\.h|execinfo\.h|poll\.h'
 system_posix+='|netinet/|arpa/|netdb\.h|termios\.h|semaphore\.h|sched\.h|spawn\.h|strings\.h|glob\.h|pwd\.h'
-system_any="SDL|GL/|GLES|EGL/|mojoshader|$system_posix"
+system_any="SDL|GL/|GLES|EGL/|mojoshader|alsa/|linux/|$system_posix"
 system_audio='AL/|alut\.h'
 
 status=0

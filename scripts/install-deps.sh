@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev
   libmojoshader-dev
   zlib1g-dev libpng-dev libjpeg-dev liblzo2-dev
-  libopenal-dev libalut-dev libfluidsynth-dev timgm6mb-soundfont
+  libopenal-dev libalut-dev libfluidsynth-dev timgm6mb-soundfont libasound2-dev
   fonts-dejavu-core fonts-liberation libfreetype-dev
   clang-format
 )

@@ -6,7 +6,9 @@
 
 #include "app/sys.h"
 #include "audio/audio_link.h"
+#include "audio/ui_sound_link.h"
 #include "core/seam.h"
+#include "game/game_link.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "scene/mesh_scene_link.h"
 #include "ui/ui_link.h"
@@ -14,13 +16,17 @@
 namespace {
 SysGfxShell sys_gfx_shell;
 AudioLink audio_link;
+UiSoundLink ui_sound_link;
 UiLink ui_link;
+GameLink game_link;
 }  // namespace
 
 void install_seams() {
   install_gfx_shell_seam(sys_gfx_shell);
   install_audio_seam(audio_link);
+  install_ui_sound_seam(ui_sound_link);
   install_ui_seam(ui_link);
   install_mesh_scene_seam(mesh_scene_link);
+  install_game_seam(game_link);
   SeamSlotBase::verify_all();
 }

@@ -51,7 +51,10 @@ int run_game(void*) {
   if (!display_option.load()) display_option.set_defaults();
   if (!game_config.load()) {
     config_file_missing = 1;
+    // The defaults read a gameplay constant (the options menu's volume).
+    const bool loaded_constants = game_seam().load_gameplay_constants();
     game_config.reset();
+    if (loaded_constants) game_seam().unload_gameplay_constants();
   }
   bool video_config_missing = false;
   if (!video_config.load()) {

@@ -90,6 +90,8 @@ class Sys : public SysEn {
   u32 saved_last_draw_ms = 0;
   char music_path[261] = {};
   u8 close_request = 0;
+  // The music track player tries the CD before the wave files; nothing sets it.
+  u8 cd_music_first = 0;
 
   // Kept by the main loop across calls.
   u32 last_tick_ms = 0;

@@ -91,19 +91,24 @@ float Plasma::get_height(float x, float y, int split) const {
   return 0;
 }
 
+// The one-sided formulas need three samples; a span of one cell has two,
+// and its slope is their difference.
 float Plasma::slope_x(int x, int y) const {
+  if (w_ < 2) return float(at(1, y) - at(0, y));
   if (x < 1) return (4.0f * at(x + 1, y) - at(x + 2, y) - 3.0f * at(x, y)) / 2;
   if (x >= w_) return (float(at(x - 2, y)) - 4.0f * at(x - 1, y) + 3.0f * at(x, y)) / 2;
   return float(at(x + 1, y) - at(x - 1, y)) / 2;
 }
 
 float Plasma::slope_y(int x, int y) const {
+  if (h_ < 2) return float(at(x, 1) - at(x, 0));
   if (y < 1) return (4.0f * at(x, y + 1) - at(x, y + 2) - 3.0f * at(x, y)) / 2;
   if (y >= h_) return (float(at(x, y - 2)) - 4.0f * at(x, y - 1) + 3.0f * at(x, y)) / 2;
   return float(at(x, y + 1) - at(x, y - 1)) / 2;
 }
 
 float Plasma::cross_slope(int x, int y) const {
+  if (h_ < 2) return slope_x(x, 1) - slope_x(x, 0);
   if (y < 1) return (4.0f * slope_x(x, y + 1) - slope_x(x, y + 2) - 3.0f * slope_x(x, y)) / 2;
   if (y >= h_) return (slope_x(x, y - 2) - 4.0f * slope_x(x, y - 1) + 3.0f * slope_x(x, y)) / 2;
   return (slope_x(x, y + 1) - slope_x(x, y - 1)) / 2;

@@ -29,3 +29,24 @@ bool take_prefixed_field(ByteReader& r, T& v, bool prefixed) {
   le::get(bytes, v);
   return p != nullptr;
 }
+
+// A block of `size` bytes behind its u16 length (0 when the block is 65536
+// bytes or longer).
+inline void put_prefixed_block(ByteWriter& w, const void* data, u32 size) {
+  w.put_u16(size >= 65536 ? 0 : u16(size));
+  w.put_bytes(data, size);
+}
+
+// Reads a block stored as above into `out` (`size` bytes) by the same rule
+// as a field: a shorter stored block is zero-filled, a longer one's excess
+// skipped. False (reader failed) when the stream ends inside it.
+inline bool take_prefixed_block(ByteReader& r, void* out, u32 size) {
+  u32 stored = r.take_u16();
+  u32 amount = stored != 0 && stored < size ? stored : size;
+  u32 need = stored > amount ? stored : amount;
+  const u8* p = r.take_span(need);
+  if (!p) amount = 0;
+  if (amount) std::memcpy(out, p, amount);
+  if (amount < size) std::memset(static_cast<u8*>(out) + amount, 0, size - amount);
+  return p != nullptr;
+}

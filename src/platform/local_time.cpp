@@ -8,6 +8,7 @@ namespace plat {
 namespace {
 std::mutex g_mutex;
 std::function<LocalTime()> g_source;
+std::function<u32()> g_seconds_source;
 }  // namespace
 
 LocalTime local_time_now() {
@@ -31,6 +32,19 @@ LocalTime local_time_now() {
 void set_local_time_source(std::function<LocalTime()> source) {
   std::lock_guard<std::mutex> lk(g_mutex);
   g_source = std::move(source);
+}
+
+u32 calendar_seconds() {
+  {
+    std::lock_guard<std::mutex> lk(g_mutex);
+    if (g_seconds_source) return g_seconds_source();
+  }
+  return u32(std::time(nullptr));
+}
+
+void set_calendar_seconds_source(std::function<u32()> source) {
+  std::lock_guard<std::mutex> lk(g_mutex);
+  g_seconds_source = std::move(source);
 }
 
 }  // namespace plat

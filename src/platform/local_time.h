@@ -21,4 +21,9 @@ LocalTime local_time_now();
 // An empty function restores the real clock.
 void set_local_time_source(std::function<LocalTime()> source);
 
+// The calendar clock in whole seconds (the C library's time, cut to 32
+// bits), with its own replaceable source.
+u32 calendar_seconds();
+void set_calendar_seconds_source(std::function<u32()> source);
+
 }  // namespace plat

@@ -74,6 +74,8 @@ class ProgramTest : public ShellTest {
     sys.close_request = 0;
     config_file_missing = 0;
     saved_memory_ = available_physical_memory;  // program entry samples it
+    // The game's run at its simplest: the main loop.
+    seams().game.on_run = [] { sys.run(0); };
     ASSERT_EQ(chdir(data_.c_str()), 0);
   }
   void TearDown() override {
@@ -160,6 +162,27 @@ TEST_F(ProgramTest, AFailedSystemStartClosesTheWindowAndEndsWithZero) {
   EXPECT_EQ(sys.window, nullptr);
   EXPECT_EQ(sys.inited, 0);
   EXPECT_FALSE(plat::find_window(Sys::kClassName, Sys::kTitle));
+}
+
+TEST_F(ProgramTest, MissingSettingsTakeTheirDefaultsWithTheConstantsLoaded) {
+  init_save_folder(nullptr);
+  std::string config = std::string(save_folder) + "CONFIG.DAT";
+  plat::delete_file(config.c_str());
+  seams().game.on_load_gameplay_constants = [] {
+    log("game.load_gameplay_constants");
+    return true;
+  };
+  SHELL_RECORD(game, unload_gameplay_constants);
+  RecordingDirect3DSeam no_graphics;
+  no_graphics.on_create_direct3d = [](UINT) -> IDirect3D9* { return nullptr; };
+  kvtest::BoxRecorder boxes;
+  {
+    SeamSwap<Direct3DSeam> swap(direct3d_seam, install_direct3d_seam, no_graphics);
+    EXPECT_EQ(run(), 0);
+  }
+  EXPECT_EQ(config_file_missing, 1);
+  EXPECT_EQ(count("game.load_gameplay_constants"), 1);
+  EXPECT_LT(position("game.load_gameplay_constants"), position("game.unload_gameplay_constants"));
 }
 
 // ---- a whole run --------------------------------------------------------------

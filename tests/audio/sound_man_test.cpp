@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "audio/ui_sound_link.h"
 #include "audio_fixture.h"
 #include "core/err.h"
 
@@ -157,6 +158,17 @@ TEST_F(ManagerTest, EffectPlaysWithTheEntrysSettings) {
   EXPECT_EQ(sound_man.play_sound("NOPE", 0, 0, 0), 0);
   EXPECT_EQ(sound_man.play_sound("CLICK", 1, 2, 3), 2);
   EXPECT_FLOAT_EQ(sound_man.channel(2)->source->position[2], 3.0f);
+}
+
+// A button click, through the seam the toolkit calls: at the listener.
+TEST_F(ManagerTest, ToolkitClickPlaysAtTheListener) {
+  UiSoundLink link;
+  link.play_sound("CLICK");
+  SoundSource* s = sound_man.channel(1)->source;
+  EXPECT_EQ(s->get_state(), SoundSource::kPlaying);
+  EXPECT_FLOAT_EQ(s->position[0], -100.0f);
+  link.play_sound("NOPE");
+  EXPECT_NE(sound_man.channel(2)->source->get_state(), SoundSource::kPlaying);
 }
 
 TEST_F(ManagerTest, WalkSoundStartsOnceInItsWindowAndFollows) {

@@ -47,6 +47,26 @@ TEST(Plasma, SlopesAtEdgesAndFlatFields) {
   EXPECT_FLOAT_EQ(q.slope_x(2, 0), 4);
 }
 
+// One cell across or down: the slopes stay inside the two samples of the
+// span (the three-sample formulas would read beyond the row or the grid).
+TEST(Plasma, SlopesOfAOneCellSpan) {
+  Plasma p;
+  p.init(1, 1, 0);
+  p.plot(1, 0, 6);
+  p.plot(0, 1, 10);
+  p.plot(1, 1, 16);
+  for (int c = 0; c <= 1; ++c) {
+    EXPECT_FLOAT_EQ(p.slope_x(c, 0), 6);
+    EXPECT_FLOAT_EQ(p.slope_x(c, 1), 6);
+    EXPECT_FLOAT_EQ(p.slope_y(0, c), 10);
+    EXPECT_FLOAT_EQ(p.cross_slope(c, c), 0);
+  }
+  float sx = 0, sy = 0;
+  EXPECT_FLOAT_EQ(p.get_height_slope(0.5f, 0.5f, &sx, &sy), 8);
+  EXPECT_FLOAT_EQ(sx, 6);
+  EXPECT_FLOAT_EQ(sy, 10);
+}
+
 TEST(Plasma, PlotWritesOneSampleAndMemoryIsReleased) {
   u32 blocks = mem.block_count();
   {

@@ -28,6 +28,7 @@
 #include "gfx/seams/gfx_scene_seam.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "mesh/seams/mesh_scene_seam.h"
+#include "ui/seams/ui_sound_seam.h"
 
 #define KV_SEAM_FN(R, method, PARAMS, ARGS) \
   std::function<R PARAMS> on_##method;      \
@@ -180,10 +181,36 @@ class RecordingDevToolsSeam : public NullDevToolsSeam {
   KV_SEAM_FN(void, unload_dialog_texts, (void* texts), (texts))
 };
 
-class RecordingGameSeam : public NullGameSeam {
+// No game: no constants, nothing to run or release.
+class SilentGameSeam : public GameSeam {
  public:
-  using Base = NullGameSeam;
+  const char* gameplay_value(const char*, const char*) override { return nullptr; }
+  bool load_gameplay_constants() override { return false; }
+  void unload_gameplay_constants() override {}
+  void run() override {}
+  void deinit_ingame_data() override {}
+  void unload_all_res() override {}
+  void deinit() override {}
+  void load_help(const char*) override {}
+  void release_help() override {}
+  void advance_clock() override {}
+  void process_script() override {}
+  void free_scene_actors() override {}
+  void prepare_menu_scene() override {}
+  void begin_wait() override {}
+  void end_wait() override {}
+  bool suppress_switch() override { return false; }
+  void set_game_loaded() override {}
+  bool demo_screen_open() override { return false; }
+  void upkeep(int) override {}
+};
+
+class RecordingGameSeam : public SilentGameSeam {
+ public:
+  using Base = SilentGameSeam;
   KV_SEAM_FN(const char*, gameplay_value, (const char* section, const char* key), (section, key))
+  KV_SEAM_FN(bool, load_gameplay_constants, (), ())
+  KV_SEAM_FN(void, unload_gameplay_constants, (), ())
   KV_SEAM_FN(void, run, (), ())
   KV_SEAM_FN(void, deinit_ingame_data, (), ())
   KV_SEAM_FN(void, unload_all_res, (), ())
@@ -222,6 +249,10 @@ class RecordingPanelSeam : public NullPanelSeam {
   KV_SEAM_FN(void, begin_progress, (int kind), (kind))
   KV_SEAM_FN(void, step_progress, (const char* label), (label))
   KV_SEAM_FN(void, finish_progress, (), ())
+  KV_SEAM_FN(void, create_progress, (), ())
+  KV_SEAM_FN(void, destroy_progress, (), ())
+  KV_SEAM_FN(void, next_progress_counter, (), ())
+  KV_SEAM_FN(BmpRes*, progress_bitmap_set, (), ())
   KV_SEAM_FN(void, hide_tutor, (), ())
   KV_SEAM_FN(void, close_options_menu, (), ())
   KV_SEAM_FN(void, select_save_in_options, (i32 entry), (entry))
@@ -361,6 +392,18 @@ class RecordingUiSeam : public SilentUiSeam {
   KV_SEAM_FN(bool, text_box_focus, (), ())
   KV_SEAM_FN(void, init_font, (int index, const FontSpec& font), (index, font))
   KV_SEAM_FN(void, release_fonts, (), ())
+};
+
+// No click is heard.
+class SilentUiSoundSeam : public UiSoundSeam {
+ public:
+  void play_sound(const char*) override {}
+};
+
+class RecordingUiSoundSeam : public SilentUiSoundSeam {
+ public:
+  using Base = SilentUiSoundSeam;
+  KV_SEAM_FN(void, play_sound, (const char* code), (code))
 };
 
 #undef KV_SEAM_FN_QUIET

@@ -11,6 +11,10 @@ void install_silent_seams() {
   install_audio_seam(audio);
   static SilentUiSeam ui;
   install_ui_seam(ui);
+  static SilentGameSeam game;
+  install_game_seam(game);
+  static SilentUiSoundSeam ui_sound;
+  install_ui_sound_seam(ui_sound);
 }
 
 }  // namespace kvtest

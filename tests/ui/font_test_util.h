@@ -45,18 +45,24 @@ struct Quad {
   u32 colour;  // as the vertex holds it: bytes blue, green, red, alpha
 };
 
-// One hover-help registration.
+// One hover-help registration: a title and text, or a help code.
 struct HelpCall {
   int x1, y1, x2, y2;
   std::string title, text;
+  std::string code;
+  int x3 = -1, y3 = -1;
 };
 
 class RecordingHelp final : public UiHelpSeam {
  public:
-  void set_help_text(i16 x1, i16 y1, i16 x2, i16 y2, const char* title, const char* text, i16, i16) override {
-    calls.push_back({x1, y1, x2, y2, title, text});
+  void set_help_code(i16 x1, i16 y1, i16 x2, i16 y2, const char* code, i16 x3, i16 y3) override {
+    code_calls.push_back({x1, y1, x2, y2, "", "", code ? code : "", x3, y3});
+  }
+  void set_help_text(i16 x1, i16 y1, i16 x2, i16 y2, const char* title, const char* text, i16 x3, i16 y3) override {
+    calls.push_back({x1, y1, x2, y2, title, text, "", x3, y3});
   }
   std::vector<HelpCall> calls;
+  std::vector<HelpCall> code_calls;
 };
 
 // A device suite with the global 2D view started, the test font loaded as

@@ -10,7 +10,9 @@ void register_fragment_rules();
 void register_cursor_rules();
 void register_texscript_rules();
 void register_model_rules();
+void register_anim_rules();
 void register_audio_rules();
+void register_gameplay_rules();
 
 void register_content_rules() {
   register_table_rules();
@@ -21,5 +23,7 @@ void register_content_rules() {
   register_cursor_rules();
   register_texscript_rules();
   register_model_rules();
+  register_anim_rules();
   register_audio_rules();
+  register_gameplay_rules();
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "lib/anim_writer.h"
 #include "lib/text_lines.h"
 #include "lib/texture_source.h"
 
@@ -32,41 +33,6 @@ Vec normalized(const Vec& v) {
 
 [[noreturn]] void fault(size_t line, const std::string& what) {
   throw std::runtime_error("line " + std::to_string(line) + ": " + what);
-}
-
-// Words separated by blanks; a word in double quotes may hold blanks; '#'
-// outside quotes starts a comment.
-std::vector<std::string> words(const std::string& line, size_t number) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    const char c = line[i];
-    if (c == ' ' || c == '\t') {
-      ++i;
-    } else if (c == '#') {
-      break;
-    } else if (c == '"') {
-      const size_t end = line.find('"', i + 1);
-      if (end == std::string::npos) fault(number, "a quoted word is not closed");
-      out.push_back(line.substr(i + 1, end - i - 1));
-      i = end + 1;
-    } else {
-      const size_t end = line.find_first_of(" \t#", i);
-      out.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
-      i = end == std::string::npos ? line.size() : end;
-    }
-  }
-  return out;
-}
-
-bool parse_int(const std::string& w, long& out) {
-  size_t used = 0;
-  try {
-    out = std::stol(w, &used);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return used == w.size();
 }
 
 class Parser {
@@ -145,14 +111,8 @@ class Parser {
     return i32(v);
   }
   float real(size_t i) const {
-    size_t used = 0;
     float v = 0;
-    try {
-      v = std::stof((*w_)[i], &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used != (*w_)[i].size()) fault(ln_, "\"" + (*w_)[i] + "\" is not a number");
+    if (!parse_real((*w_)[i], v)) fault(ln_, "\"" + (*w_)[i] + "\" is not a number");
     return v;
   }
   Vec point(size_t i) const { return {real(i), real(i + 1), real(i + 2)}; }
@@ -452,22 +412,32 @@ std::string without_suffix(const fs::path& p, const char* suffix) {
 ModelSource parse_model_source(const std::string& text, const fs::path& folder) {
   ModelSource out;
   Parser parser(out, folder);
-  const std::vector<std::string> lines = split_lines(text);
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const std::vector<std::string> w = words(lines[n], n + 1);
-    if (!w.empty()) parser.line(n + 1, w);
-  }
+  for_each_statement(text, [&](size_t number, const std::vector<std::string>& w) { parser.line(number, w); });
   parser.finish();
   return out;
 }
 
-Bytes build_model_source(const fs::path& source) {
+ModelSource read_model_source(const fs::path& source) {
   try {
-    return write_model(parse_model_source(read_text_file(source), source.parent_path()).model);
+    return parse_model_source(read_text_file(source), source.parent_path());
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(source.string() + ": " + e.what());
   }
 }
+
+Bytes build_model_source(const fs::path& source) { return write_model(read_model_source(source).model); }
+
+std::optional<Bytes> model_bone_tree(const ModelSource& source) {
+  if (source.model.kind != ModelKind::skinned || source.bone_names.empty()) return std::nullopt;
+  return write_am3(bone_tree_file(source.bone_names, source.bone_parents));
+}
+
+namespace {
+
+// X.AM1 of "X.AM1.model" becomes X.AM3.
+std::string tree_name(const std::string& model_name) { return model_name.substr(0, model_name.size() - 4) + ".AM3"; }
+
+}  // namespace
 
 Bytes pack_model_archive(const fs::path& dir) {
   std::vector<fs::path> files;
@@ -477,9 +447,12 @@ Bytes pack_model_archive(const fs::path& dir) {
   std::vector<ResRecord> records;
   for (const fs::path& p : files) {
     const std::string name = p.filename().string();
-    if (ends_with_nocase(name, kSourceSuffix))
-      records.push_back({without_suffix(p, kSourceSuffix), build_model_source(p)});
-    else
+    if (ends_with_nocase(name, kSourceSuffix)) {
+      const ModelSource source = read_model_source(p);
+      const std::string model_name = without_suffix(p, kSourceSuffix);
+      records.push_back({model_name, write_model(source.model)});
+      if (std::optional<Bytes> tree = model_bone_tree(source)) records.push_back({tree_name(model_name), *tree});
+    } else
       records.push_back({name, read_binary_file(p)});
   }
   return make_res_lx(records);
@@ -497,7 +470,11 @@ std::vector<ContentRule> model_content_rules() {
          return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kSourceSuffix);
        },
        [](const fs::path& p, const fs::path& out) {
-         write_binary_file(out / without_suffix(p, kSourceSuffix), build_model_source(p));
+         const ModelSource source = read_model_source(p);
+         const std::string model_name = without_suffix(p, kSourceSuffix);
+         write_binary_file(out / model_name, write_model(source.model));
+         // A skinned model's own tree, which model definitions read.
+         if (std::optional<Bytes> tree = model_bone_tree(source)) write_binary_file(out / tree_name(model_name), *tree);
        }},
   };
 }

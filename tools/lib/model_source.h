@@ -3,6 +3,7 @@
 // skinned model (see content/README.md, "Models") compiled into the model
 // stream the game reads, and folders of them packed into model archives.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,15 @@ ModelSource parse_model_source(const std::string& text, const std::filesystem::p
 // "NAME.SMO.model" or "NAME.AM1.model" becomes the stream of NAME.SMO or
 // NAME.AM1.
 Bytes build_model_source(const std::filesystem::path& source);
+ModelSource read_model_source(const std::filesystem::path& source);
+
+// The ".AM3" bone tree of a skinned model's bones; none for a model
+// without bones.
+std::optional<Bytes> model_bone_tree(const ModelSource& source);
 
 // A ResLx archive of a folder: every X.SMO.model (X.AM1.model) becomes the
-// record X.SMO (X.AM1); other files are stored as they are.
+// record X.SMO (X.AM1), a skinned model with bones also X.AM3; other files
+// are stored as they are.
 Bytes pack_model_archive(const std::filesystem::path& dir);
 
 // The content rules for model sources (*.model) and model archive folders

@@ -26,6 +26,10 @@ class GameSeam {
   virtual ~GameSeam() = default;
   // The value text after a key of the gameplay constants, null when absent.
   virtual const char* gameplay_value(const char* section, const char* key) = 0;
+  // Loads the gameplay constants when they are not loaded; true when it
+  // loaded them (and the caller unloads them again when done).
+  virtual bool load_gameplay_constants() = 0;
+  virtual void unload_gameplay_constants() = 0;
   // Loads everything, starts a new game, runs Sys::run(0) and releases the
   // game.
   virtual void run() = 0;
@@ -46,29 +50,6 @@ class GameSeam {
   virtual bool demo_screen_open() = 0;
   // One step of upkeep_step.
   virtual void upkeep(int step) = 0;
-};
-
-// Until the game object exists: no constants, no game; the shell runs its
-// own loop.
-class NullGameSeam : public GameSeam {
- public:
-  const char* gameplay_value(const char*, const char*) override { return nullptr; }
-  void run() override;
-  void deinit_ingame_data() override {}
-  void unload_all_res() override {}
-  void deinit() override {}
-  void load_help(const char*) override {}
-  void release_help() override {}
-  void advance_clock() override {}
-  void process_script() override {}
-  void free_scene_actors() override {}
-  void prepare_menu_scene() override {}
-  void begin_wait() override {}
-  void end_wait() override {}
-  bool suppress_switch() override { return false; }
-  void set_game_loaded() override {}
-  bool demo_screen_open() override { return false; }
-  void upkeep(int) override {}
 };
 
 GameSeam& game_seam();

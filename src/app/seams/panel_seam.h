@@ -4,6 +4,8 @@
 // shell drives itself (menus, the loading bar, the screen fade).
 #include "platform/types.h"
 
+class BmpRes;
+
 // The panels' per-frame steps, in the order the update runs them.
 namespace panel_step {
 enum : int {
@@ -79,6 +81,14 @@ class PanelSeam {
   virtual void begin_progress(int kind) = 0;
   virtual void step_progress(const char* label) = 0;
   virtual void finish_progress() = 0;
+  // ProgressIn::create (the loading screen of the game's loading),
+  // ProgressIn::destroy and ProgressIn::next_counter.
+  virtual void create_progress() = 0;
+  virtual void destroy_progress() = 0;
+  virtual void next_progress_counter() = 0;
+  // The bar's bitmap set "PROGRESS", which the game loads and releases;
+  // null while there is none.
+  virtual BmpRes* progress_bitmap_set() = 0;
   virtual void hide_tutor() = 0;
   virtual void close_options_menu() = 0;
   // Refreshes the options menu's save list, then selects the entry.
@@ -109,6 +119,10 @@ class NullPanelSeam : public PanelSeam {
   void begin_progress(int) override {}
   void step_progress(const char*) override {}
   void finish_progress() override {}
+  void create_progress() override {}
+  void destroy_progress() override {}
+  void next_progress_counter() override {}
+  BmpRes* progress_bitmap_set() override { return nullptr; }
   void hide_tutor() override {}
   void close_options_menu() override {}
   void select_save_in_options(i32) override {}

@@ -23,8 +23,6 @@
 
 void NullCrashSeam::report(const plat::ExceptionInfo& info, int, int) { plat::write_crash_report(2, info); }
 
-void NullGameSeam::run() { sys.run(0); }
-
 void MouseCursorPointer::move_to(i32 x, i32 y) { mouse_cursor.move_to(x, y); }
 void MouseCursorPointer::set_hidden(u8 hidden) { mouse_cursor.hidden = hidden; }
 void MouseCursorPointer::protect_area(i32 x1, i32 y1, i32 x2, i32 y2) { mouse_cursor.protect_area(x1, y1, x2, y2); }
@@ -44,7 +42,7 @@ int MouseInput::next_event() { return mouse.next_event(); }
 
 KV_SEAM(CrashSeam, crash_seam, install_crash_seam, NullCrashSeam)
 KV_SEAM(DevToolsSeam, dev_tools_seam, install_dev_tools_seam, NullDevToolsSeam)
-KV_SEAM(GameSeam, game_seam, install_game_seam, NullGameSeam)
+KV_REQUIRED_SEAM(GameSeam, game_seam, install_game_seam)
 KV_SEAM(SceneSeam, scene_seam, install_scene_seam, NullSceneSeam)
 KV_REQUIRED_SEAM(UiSeam, ui_seam, install_ui_seam)
 KV_REQUIRED_SEAM(AudioSeam, audio_seam, install_audio_seam)

@@ -50,6 +50,11 @@ struct D3DXPLANE {
   D3DXPLANE() = default;
   constexpr D3DXPLANE(float pa, float pb, float pc, float pd) : a(pa), b(pb), c(pc), d(pd) {}
   bool operator==(const D3DXPLANE& p) const { return a == p.a && b == p.b && c == p.c && d == p.d; }
+  // Stores the four numbers; the collision tests build their planes with it.
+  D3DXPLANE& set(float pa, float pb, float pc, float pd) {
+    a = pa, b = pb, c = pc, d = pd;
+    return *this;
+  }
   float a, b, c, d;
 };
 

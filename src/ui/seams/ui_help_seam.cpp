@@ -1,9 +1,5 @@
 #include "ui/seams/ui_help_seam.h"
 
-namespace {
-NullUiHelpSeam null_seam;
-UiHelpSeam* installed = &null_seam;
-}  // namespace
+#include "core/seam.h"
 
-UiHelpSeam& ui_help_seam() { return *installed; }
-void install_ui_help_seam(UiHelpSeam& seam) { installed = &seam; }
+KV_SEAM(UiHelpSeam, ui_help_seam, install_ui_help_seam, NullUiHelpSeam)

@@ -1,0 +1,9 @@
+#pragma once
+// Square root and arc tangent of floats, worked out in double precision and
+// rounded once, so that every caller gets the same float for the same input.
+#include <cmath>
+
+inline float float_sqrt(float v) { return float(std::sqrt(double(v))); }
+
+// The angle of (x, y) in radians, y first; the quadrant follows both signs.
+inline float float_atan2(float y, float x) { return float(std::atan2(double(y), double(x))); }

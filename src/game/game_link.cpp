@@ -1,0 +1,51 @@
+#include "game/game_link.h"
+
+#include "audio/sound_res.h"
+#include "game/game.h"
+#include "game/game_clock.h"
+#include "game/game_play_res.h"
+
+const char* GameLink::gameplay_value(const char* section, const char* key) {
+  return game_play_res.find_value(section, key);
+}
+
+bool GameLink::load_gameplay_constants() {
+  if (game_play_res.is_loaded()) return false;
+  game_play_res.load(GamePlayRes::kFile, false);
+  return true;
+}
+
+void GameLink::unload_gameplay_constants() { game_play_res.release(); }
+
+void GameLink::run() { game.run(); }
+void GameLink::deinit_ingame_data() { game.deinit_ingame_data(); }
+void GameLink::unload_all_res() { game.unload_all_res(); }
+void GameLink::deinit() { game.end(); }
+
+// The help texts and the menu scene belong to the game object's later
+// parts; until they exist there is nothing to load or build.
+void GameLink::load_help(const char*) {}
+void GameLink::release_help() {}
+void GameLink::prepare_menu_scene() {}
+bool GameLink::demo_screen_open() { return false; }
+
+void GameLink::advance_clock() { game_clock.advance(); }
+void GameLink::process_script() { game.process_script(); }
+void GameLink::free_scene_actors() { game.free_scene_actors(); }
+void GameLink::begin_wait() { game.begin_wait(); }
+void GameLink::end_wait() { game.end_wait(); }
+bool GameLink::suppress_switch() { return game.result != 0; }
+void GameLink::set_game_loaded() { game.ingame_ready = 1; }
+
+void GameLink::upkeep(int step) {
+  switch (step) {
+    case upkeep_step::anim_clips:
+      game.reload_anim_clips();
+      break;
+    case upkeep_step::sound_res:
+      sound_res.process();
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// What the game object and its clock ask of subsystem 12 (restaurants and
+// companies): its tables, settings and in-game arrays, the day, month and
+// year hooks of restaurants, franchises and companies, and the opening
+// hours of the player's restaurants.
+#include "game/seams/game_step_seam.h"
+
+// The player's restaurants as the skipping of closed hours sees them.
+struct PlayerHours {
+  float earliest_open = 0;  // RESTATT EOPEN in minutes: where a business day starts
+  bool any_restaurant = false;
+  bool any_player = false;  // a restaurant that belongs to no computer rival
+  bool all_closed = false;  // every player restaurant is closed for the day (state 2)
+  float first_open = 1440;  // the smallest opening minute of the player's restaurants
+  float last_close = 0;     // the largest closing minute
+};
+
+class GameFirmSeam : public GameStepSeam {
+ public:
+  // FirmArray::load_constants: the restaurant constants, read right after
+  // GAMEPLAY.RES.
+  virtual void load_constants() = 0;
+  // The hooks run with the number of days one roll-over covers.
+  virtual void firm_next_day(i32 days) = 0;
+  virtual void franchise_next_day(i32 days) = 0;
+  virtual void group_next_day(i32 days) = 0;
+  virtual void firm_next_month() = 0;
+  virtual void franchise_next_month() = 0;
+  virtual void group_next_month() = 0;
+  virtual void firm_next_year() = 0;
+  virtual void franchise_next_year() = 0;
+  virtual void group_next_year() = 0;
+  virtual PlayerHours player_hours() = 0;
+};
+
+// Until the subsystem exists: no restaurant, so no hours are skipped.
+class NullGameFirmSeam : public NullGameSteps<GameFirmSeam> {
+ public:
+  void load_constants() override {}
+  void firm_next_day(i32) override {}
+  void franchise_next_day(i32) override {}
+  void group_next_day(i32) override {}
+  void firm_next_month() override {}
+  void franchise_next_month() override {}
+  void group_next_month() override {}
+  void firm_next_year() override {}
+  void franchise_next_year() override {}
+  void group_next_year() override {}
+  PlayerHours player_hours() override { return {}; }
+};
+
+GameFirmSeam& game_firm_seam();
+void install_game_firm_seam(GameFirmSeam& seam);

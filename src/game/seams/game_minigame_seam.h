@@ -1,0 +1,20 @@
+#pragma once
+// What the game object asks of subsystem 24 (cooking contests and
+// mini-games): their panels, bitmap sets and level table, and opening the
+// tile game on a level.
+#include "game/seams/game_step_seam.h"
+
+class GameMinigameSeam : public GameStepSeam {
+ public:
+  // TileGameIn::start.
+  virtual void start_tile_game(const char* level_file, i32 slot, i32 attempts, u8 flag) = 0;
+};
+
+// Until the subsystem exists.
+class NullGameMinigameSeam : public NullGameSteps<GameMinigameSeam> {
+ public:
+  void start_tile_game(const char*, i32, i32, u8) override {}
+};
+
+GameMinigameSeam& game_minigame_seam();
+void install_game_minigame_seam(GameMinigameSeam& seam);

@@ -1,0 +1,24 @@
+#pragma once
+// What the game object and its clock ask of subsystems 19 to 23 (the
+// panels and screens): their globals and bitmap sets, the end-of-month
+// report and the win/lose screen. The loading bar and the title screens'
+// tests are the shell's panel seam's.
+#include "game/seams/game_step_seam.h"
+
+class GamePanelsSeam : public GameStepSeam {
+ public:
+  // EndMonthIn::prepare, then EndMonthIn::open.
+  virtual void open_end_month_report() = 0;
+  // WinLosIn::show_result.
+  virtual void show_win_lose(int result, int mode) = 0;
+};
+
+// Until the panels exist.
+class NullGamePanelsSeam : public NullGameSteps<GamePanelsSeam> {
+ public:
+  void open_end_month_report() override {}
+  void show_win_lose(int, int) override {}
+};
+
+GamePanelsSeam& game_panels_seam();
+void install_game_panels_seam(GamePanelsSeam& seam);

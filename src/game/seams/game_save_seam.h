@@ -1,0 +1,11 @@
+#pragma once
+// What the game object asks of subsystem 18: the list of saved games.
+#include "game/seams/game_step_seam.h"
+
+class GameSaveSeam : public GameStepSeam {};
+
+// Until the subsystem exists.
+class NullGameSaveSeam : public NullGameSteps<GameSaveSeam> {};
+
+GameSaveSeam& game_save_seam();
+void install_game_save_seam(GameSaveSeam& seam);
