@@ -54,4 +54,11 @@ std::string write_input(const std::string& name, const u8* data, size_t size);
 // A file of the project's source tree (content sources that seeds start from).
 std::string source_path(const std::string& relative);
 
+// Every file of a folder of the source tree as a seed named after it, with
+// CR LF line ends when `crlf` (as the content rules write text).
+void add_folder_seeds(Seeds& out, const std::string& relative, bool crlf);
+
+// The bytes of a file (of the working folder, say, after a writer made it).
+Bytes read_file(const std::string& name);
+
 }  // namespace kvfuzz

@@ -10,8 +10,12 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 export CCACHE_BASEDIR="$PWD"
-if [ ! -f build-fuzz/build.ninja ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKV_FUZZ=ON
+# Clang 16: the sources use std::source_location, which libstdc++ gives
+# clang only from version 15 on.
+cxx=clang++-16
+if [ ! -f build-fuzz/build.ninja ] || ! grep -q "CMAKE_CXX_COMPILER:[A-Z]*=.*$cxx\$" build-fuzz/CMakeCache.txt; then
+  rm -rf build-fuzz/CMakeCache.txt build-fuzz/CMakeFiles
+  cmake -S . -B build-fuzz -G Ninja -DKV_FUZZ=ON -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER="$cxx"
 fi
 cmake --build build-fuzz -j "${KV_JOBS:-$(nproc)}" --target kv_fuzz fuzz_replay
 bin=build-fuzz/fuzz
@@ -22,6 +26,7 @@ if [ ${#targets[@]} -eq 0 ]; then mapfile -t targets < <("$bin/fuzz_replay" --li
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 # A fatal report ends the game, so blocks still held then are not leaks.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:symbolize=1"
+export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 corpus_root="$(realpath -m "${KV_CORPUS_DIR:-$PWD/../shared/corpus}")"
 failed=()

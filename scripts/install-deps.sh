@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need.
 # Idempotent: does nothing when every package is already present.
-# With --fuzz it also installs what `make fuzz` needs (clang, libFuzzer and
-# the sanitizer runtimes, the symbolizer).
+# With --fuzz it also installs what `make fuzz` needs (clang 16, libFuzzer
+# and the sanitizer runtimes, the symbolizer).
 set -euo pipefail
 
 packages=(
@@ -16,7 +16,7 @@ packages=(
   clang-format
 )
 if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-dev llvm)
+  packages+=(clang-16 libclang-rt-16-dev llvm-16)
 fi
 
 missing=()

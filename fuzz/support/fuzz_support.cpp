@@ -1,10 +1,12 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "core/err.h"
+#include "lib/content_build.h"
 #include "fuzz_target.h"
 #include "platform/message_box.h"
 
@@ -68,5 +70,22 @@ std::string write_input(const std::string& name, const u8* data, size_t size) {
 }
 
 std::string source_path(const std::string& relative) { return std::string(KV_FUZZ_SOURCE_DIR) + "/" + relative; }
+
+void add_folder_seeds(Seeds& out, const std::string& relative, bool crlf) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(source_path(relative)))
+    if (e.is_regular_file()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& p : files) {
+    std::string text = kvtools::read_text_file(p);
+    if (crlf) text = kvtools::to_crlf(text);
+    out.push_back({p.filename().string(), Bytes(text.begin(), text.end())});
+  }
+}
+
+Bytes read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 }  // namespace kvfuzz

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "core/bitmap.h"
+#include "platform/bytes.h"
 
 constinit BlitAsm blit_asm;
 
@@ -50,7 +51,7 @@ inline u32 load(const u8* p) {
     std::memcpy(&v, p, 2);
     return v;
   } else if constexpr (B == 3) {
-    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16;
+    return u32(le::u16_at(p)) | u32(p[2]) << 16;
   } else {
     u32 v;
     std::memcpy(&v, p, 4);
@@ -66,15 +67,14 @@ inline void store(u8* p, u32 v) {
     u16 w = u16(v);
     std::memcpy(p, &w, 2);
   } else if constexpr (B == 3) {
-    p[0] = u8(v);
-    p[1] = u8(v >> 8);
+    le::put(p, u16(v));
     p[2] = u8(v >> 16);
   } else {
     std::memcpy(p, &v, 4);
   }
 }
 
-inline u16 read16(const u8* p) { return u16(p[0] | p[1] << 8); }
+inline u16 read16(const u8* p) { return le::u16_at(p); }
 
 template <int B>
 inline u8* address(const BlitSurface& s, i64 x, i64 y) {

@@ -199,8 +199,7 @@ void SysEn::save_screenshot() {
   }
   if (FAILED(D3DXSaveSurfaceToFileA(name, D3DXIFF_BMP, back_buffer.surface, nullptr, nullptr))) return;
 
-  const char* said = txt_zt.loaded ? txt_zt.get_raw("SHOT", 1) : "";
   char text[300];
-  std::snprintf(text, sizeof text, "%s%s.", (said && *said) ? said : kScreenshotSaved, name);
+  std::snprintf(text, sizeof text, "%s%s.", kScreenshotSaved, name);
   msg_box.show(text);
 }

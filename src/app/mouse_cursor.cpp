@@ -10,6 +10,7 @@
 #include "core/misc.h"
 #include "gfx/format_tables.h"
 #include "gfx/sys3d.h"
+#include "platform/bytes.h"
 #include "platform/window.h"
 
 MouseCursor mouse_cursor;
@@ -17,8 +18,6 @@ MouseCursor mouse_cursor;
 namespace {
 
 constexpr const char* kSource = "ilib\\mousecr";
-
-u32 get32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 }  // namespace
 
@@ -86,10 +85,10 @@ void MouseCursor::load_shapes() {
     CursorShape& s = shapes[n - 1];
     s.hot_x = i16(misc.field_to_int(reinterpret_cast<const char*>(rec + kHotXOffset), kFieldWidth));
     s.hot_y = i16(misc.field_to_int(reinterpret_cast<const char*>(rec + kHotYOffset), kFieldWidth));
-    const u8* image_rec = images.read(get32(rec + kImageOffset));
+    const u8* image_rec = images.read(le::u32_at(rec + kImageOffset));
     // The record's own byte count lies just before it in the loaded file.
-    u32 size = image_rec ? get32(image_rec - 4) : 0;
-    u64 pixels = size >= 4 ? u64(image_rec[0] | image_rec[1] << 8) * u64(image_rec[2] | image_rec[3] << 8) : 0;
+    u32 size = image_rec ? le::u32_at(image_rec - 4) : 0;
+    u64 pixels = size >= 4 ? u64(le::u16_at(image_rec)) * le::u16_at(image_rec + 2) : 0;
     if (size < 4 || pixels + 4 > size)
       err.fatal("Error reading file %s: cursor shape %d does not fit its record.", kImageFile, int(n));
     s.image = image_rec;
@@ -145,6 +144,9 @@ bool MouseCursor::visible() const {
   if (hidden) return false;
   return !(protect_active && overlaps(protect_x1, protect_y1, protect_x2, protect_y2));
 }
+
+i32 MouseCursor::image_width(Image image) { return image.size() >= 4 ? le::u16_at(image.data()) : 0; }
+i32 MouseCursor::image_height(Image image) { return image.size() >= 4 ? le::u16_at(image.data() + 2) : 0; }
 
 void MouseCursor::set_cursor(i32 number) {
   if (!inited) return;

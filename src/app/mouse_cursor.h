@@ -70,8 +70,9 @@ class MouseCursor {
   int overlaps(i32 x1, i32 y1, i32 x2, i32 y2) const;
   void show_hardware();
   void hide_hardware();
-  static i32 image_width(Image image) { return image.size() >= 4 ? image[0] | image[1] << 8 : 0; }
-  static i32 image_height(Image image) { return image.size() >= 4 ? image[2] | image[3] << 8 : 0; }
+  // The size in an image's header (0 without one).
+  static i32 image_width(Image image);
+  static i32 image_height(Image image);
 
   // Screen-buffer cursor operations: nothing to do here.
   void protect_area(i32, i32, i32, i32) {}

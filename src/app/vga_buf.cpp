@@ -257,8 +257,8 @@ bool VgaBuf::draw(Draw kind, i32 x, i32 y, Image image, const BlitRect* part, co
   if (!map.map16 && !map.map32) return false;
 
   if (is_screen) {
-    int w = image.size() >= 4 ? image[0] | image[1] << 8 : 0;
-    int h = image.size() >= 4 ? image[2] | image[3] << 8 : 0;
+    int w = MouseCursor::image_width(image);
+    int h = MouseCursor::image_height(image);
     mouse_cursor.protect_area(x, y, x + w - 1, y + h - 1);
   }
   bool done = false;

@@ -7,6 +7,7 @@
 
 #include "core/err.h"
 #include "core/misc.h"
+#include "platform/bytes.h"
 #include "platform/alertable.h"
 #include "platform/disk_info.h"
 #include "platform/event_group.h"
@@ -267,7 +268,7 @@ int AsyncFile::read_block(plat::FileHandle& fh) {
     return 0;
   }
   if (r != 2) return 0;
-  const u16 length = u16(head[0] | head[1] << 8);
+  const u16 length = le::u16_at(head);
   // The length counts itself and the 8 bytes after it.
   if (length < 10) {
     finish(kFailed);

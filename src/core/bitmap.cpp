@@ -2,6 +2,7 @@
 
 #include "core/err.h"
 #include "core/mem.h"
+#include "platform/bytes.h"
 
 namespace {
 Bitmap::PixelReader pixel_reader = nullptr;
@@ -9,12 +10,13 @@ Bitmap::PixelReader pixel_reader = nullptr;
 
 void ImageHeader::check_size(int w, int h) { KV_ASSERT(w >= 0 && w <= 0xFFFF && h >= 0 && h <= 0xFFFF); }
 
+int ImageHeader::width() const { return le::u16_at(head_); }
+int ImageHeader::height() const { return le::u16_at(head_ + 2); }
+
 void ImageHeader::init(int w, int h) {
   check_size(w, h);
-  head_[0] = u8(w);
-  head_[1] = u8(w >> 8);
-  head_[2] = u8(h);
-  head_[3] = u8(h >> 8);
+  le::put(head_, u16(w));
+  le::put(head_ + 2, u16(h));
 }
 
 void* ImageHeader::allocate(u64 size, const char* source, int line) {

@@ -14,8 +14,8 @@
 
 class ImageHeader {
  public:
-  int width() const { return head_[0] | head_[1] << 8; }
-  int height() const { return head_[2] | head_[3] << 8; }
+  int width() const;
+  int height() const;
   // Writes the header; both sizes must fit 16 bits.
   void init(int w, int h);
   static void check_size(int w, int h);

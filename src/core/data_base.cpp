@@ -5,22 +5,11 @@
 
 #include "core/err.h"
 #include "core/mem.h"
+#include "platform/bytes.h"
 
 namespace {
 
 constexpr const char* kSource = "ilib\\db";
-
-u32 get32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-void put32(u8* p, u32 v) {
-  p[0] = u8(v);
-  p[1] = u8(v >> 8);
-  p[2] = u8(v >> 16);
-  p[3] = u8(v >> 24);
-}
-void put16(u8* p, u32 v) {
-  p[0] = u8(v);
-  p[1] = u8(v >> 8);
-}
 
 int fold(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
@@ -104,7 +93,9 @@ int DataBase::open_mem(const void* image, u32 size, int descriptors) {
   return 1;
 }
 
-i32 DataBase::rec_count() const { return i32(get32(header_ + 4)); }
+i32 DataBase::rec_count() const { return le::i32_at(header_ + 4); }
+u32 DataBase::header_length() const { return le::u16_at(header_ + 8); }
+u32 DataBase::record_length() const { return le::u16_at(header_ + 10); }
 
 u8* DataBase::read(i32 n) {
   if (n < 1) n = current_;
@@ -160,13 +151,14 @@ int DataBase::field_type(const char* field) const {
 
 i32 DataBase::field_offset(const char* field) const {
   const u8* d = find_descriptor(field);
-  return d ? i32(get32(d + 12)) - 1 : -1;
+  // In unsigned arithmetic: a stored 0 gives -1, as no field does.
+  return d ? i32(le::u32_at(d + 12) - 1u) : -1;
 }
 
 i32 DataBase::field_length(const char* field) const {
   const u8* d = find_descriptor(field);
   if (!d) return -1;
-  return d[11] == 'N' ? d[16] : i32(u32(d[16]) | u32(d[17]) << 8);
+  return d[11] == 'N' ? d[16] : i32(le::u16_at(d + 16));
 }
 
 i32 DataBase::field_decimals(const char* field) const {
@@ -179,18 +171,22 @@ void DataBase::require_writable() const {
 }
 
 int DataBase::write_table(const char* file_name, const u8* descriptors, i32 field_count, u32 record_length,
-                          const u8* rows, i32 row_count) {
+                          const std::vector<u8>& rows, i32 row_count) {
   std::vector<u8> out(kHeaderSize);
   std::memcpy(out.data(), header_, kHeaderSize);
-  put32(&out[4], u32(row_count));
-  put16(&out[8], kDescriptorSize * u32(field_count) + kHeaderSize + 1);
-  put16(&out[10], record_length);
-  out.insert(out.end(), descriptors, descriptors + size_t(field_count) * kDescriptorSize);
+  le::put(&out[4], u32(row_count));
+  le::put(&out[8], u16(kDescriptorSize * u32(field_count) + kHeaderSize + 1));
+  le::put(&out[10], u16(record_length));
+  if (field_count > 0) out.insert(out.end(), descriptors, descriptors + size_t(field_count) * kDescriptorSize);
   out.push_back(kHeaderEnd);
+  // Rows of record_length - 1 field bytes, back to back (none at all in a
+  // table without field bytes): each gets its deletion flag.
+  const size_t width = record_length - 1;
   for (i32 i = 0; i < row_count; ++i) {
     out.push_back(' ');
-    const u8* row = rows + size_t(i) * (record_length - 1);
-    out.insert(out.end(), row, row + record_length - 1);
+    const size_t at = size_t(i) * width;
+    if (width && at + width <= rows.size())
+      out.insert(out.end(), rows.begin() + std::ptrdiff_t(at), rows.begin() + std::ptrdiff_t(at + width));
   }
   out.push_back(kFileEnd);
   File f;
@@ -203,7 +199,7 @@ int DataBase::save(const char* file_name) {
   const u32 r = record_length();
   std::vector<u8> rows;
   for (i32 n = 1; n <= rec_count(); ++n) rows.insert(rows.end(), record_fields(n), record_fields(n) + r - 1);
-  return write_table(file_name, descriptors_, field_count_, r, rows.data(), rec_count());
+  return write_table(file_name, descriptors_, field_count_, r, rows, rec_count());
 }
 
 int DataBase::save_append(const void* record, const char* file_name) {
@@ -216,7 +212,7 @@ int DataBase::save_append(const void* record, const char* file_name) {
     rows.insert(rows.end(), add, add + r - 1);
   else
     rows.insert(rows.end(), r - 1, ' ');
-  return write_table(file_name, descriptors_, field_count_, r, rows.data(), rec_count() + 1);
+  return write_table(file_name, descriptors_, field_count_, r, rows, rec_count() + 1);
 }
 
 int DataBase::save_without(i32 skip, const char* file_name) {
@@ -226,7 +222,7 @@ int DataBase::save_without(i32 skip, const char* file_name) {
   std::vector<u8> rows;
   for (i32 n = 1; n <= rec_count(); ++n)
     if (n != skip) rows.insert(rows.end(), record_fields(n), record_fields(n) + r - 1);
-  return write_table(file_name, descriptors_, field_count_, r, rows.data(), rec_count() - 1);
+  return write_table(file_name, descriptors_, field_count_, r, rows, rec_count() - 1);
 }
 
 int DataBase::add_field(const char* field, char type, u16 length, const char* file_name) {
@@ -237,15 +233,15 @@ int DataBase::add_field(const char* field, char type, u16 length, const char* fi
   u8 d[kDescriptorSize] = {};
   std::strncpy(reinterpret_cast<char*>(d), field, 11);
   d[11] = u8(type);
-  put32(d + 12, r);  // after the old last field
-  put16(d + 16, length);
+  le::put(d + 12, r);  // after the old last field
+  le::put(d + 16, length);
   descs.insert(descs.end(), d, d + kDescriptorSize);
   std::vector<u8> rows;
   for (i32 n = 1; n <= rec_count(); ++n) {
     rows.insert(rows.end(), record_fields(n), record_fields(n) + r - 1);
     rows.insert(rows.end(), length, ' ');
   }
-  return write_table(file_name, descs.data(), field_count_ + 1, r + length, rows.data(), rec_count());
+  return write_table(file_name, descs.data(), field_count_ + 1, r + length, rows, rec_count());
 }
 
 int DataBase::save_without_field(const char* field, const char* file_name) {
@@ -253,9 +249,9 @@ int DataBase::save_without_field(const char* field, const char* file_name) {
   const u8* gone = find_descriptor(field);
   if (!gone) return 0;
   const u32 r = record_length();
-  const u32 start = get32(gone + 12) - 1;
+  const u32 start = le::u32_at(gone + 12) - 1;
   const u32 length = u32(field_length(field));
-  if (get32(gone + 12) < 1 || u64(start) + length > r - 1) return 0;
+  if (le::u32_at(gone + 12) < 1 || u64(start) + length > r - 1) return 0;
   std::vector<u8> descs;
   for (i32 i = 0; i < field_count_; ++i) {
     const u8* d = descriptor(i);
@@ -263,7 +259,7 @@ int DataBase::save_without_field(const char* field, const char* file_name) {
     descs.insert(descs.end(), d, d + kDescriptorSize);
     // Fields after the removed one move forward by its length.
     u8* copy = &descs[descs.size() - kDescriptorSize];
-    if (get32(copy + 12) > start + 1) put32(copy + 12, get32(copy + 12) - length);
+    if (le::u32_at(copy + 12) > start + 1) le::put(copy + 12, le::u32_at(copy + 12) - length);
   }
   std::vector<u8> rows;
   for (i32 n = 1; n <= rec_count(); ++n) {
@@ -271,5 +267,5 @@ int DataBase::save_without_field(const char* field, const char* file_name) {
     rows.insert(rows.end(), f, f + start);
     rows.insert(rows.end(), f + start + length, f + r - 1);
   }
-  return write_table(file_name, descs.data(), field_count_ - 1, r - length, rows.data(), rec_count());
+  return write_table(file_name, descs.data(), field_count_ - 1, r - length, rows, rec_count());
 }

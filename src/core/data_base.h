@@ -4,6 +4,8 @@
 // handed out raw: the address of the byte after the deletion flag, valid
 // until the next read of another record (one-record mode) or until the
 // table or its image goes away. The deletion flag is never tested.
+#include <vector>
+
 #include "core/file.h"
 #include "platform/types.h"
 
@@ -28,8 +30,8 @@ class DataBase : public File {
   i32 rec_count() const;
   void close();
 
-  u32 header_length() const { return u32(header_[8]) | u32(header_[9]) << 8; }
-  u32 record_length() const { return u32(header_[10]) | u32(header_[11]) << 8; }
+  u32 header_length() const;
+  u32 record_length() const;
   const u8* header() const { return header_; }
 
   i32 rec_data_size() const { return i32(record_length()) - 1; }
@@ -55,8 +57,8 @@ class DataBase : public File {
   const u8* find_descriptor(const char* field) const;
   void require_writable() const;
   const u8* record_fields(i32 n) const { return image_ + size_t(n - 1) * record_length(); }
-  int write_table(const char* name, const u8* descriptors, i32 field_count, u32 record_length, const u8* rows,
-                  i32 row_count);
+  int write_table(const char* name, const u8* descriptors, i32 field_count, u32 record_length,
+                  const std::vector<u8>& rows, i32 row_count);
 
   u8 header_[kHeaderSize] = {};
   u8* record_buffer_ = nullptr;

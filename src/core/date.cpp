@@ -205,7 +205,7 @@ u32 cpu_features() {
 #endif
 }
 
-u32 cpu_clock_mhz() {
+u32 CpuClock() {
 #if defined(__x86_64__) || defined(__i386__)
   if (!(cpu_features() & 0x10)) return 0xFFFFFFFFu;
   u32 t0 = plat::time_get_time();

@@ -48,8 +48,12 @@ class Date {
   static bool split(i32 n, int& year, int& month, int& day);
 };
 
-// Processor clock in MHz, or 0xFFFFFFFF without a time-stamp counter.
-u32 cpu_clock_mhz();
+// The processor clock in MHz, measured with the time-stamp counter over a
+// busy wait of 1,000 ms on the millisecond clock; 0xFFFFFFFF (-1) when the
+// processor has no time-stamp counter.
+u32 CpuClock();
+// The processor's feature bits (the EDX word of CPUID function 1); bit 4 is
+// the time-stamp counter.
 u32 cpu_features();
 
 extern Date date;

@@ -6,19 +6,11 @@
 #include "core/err.h"
 #include "core/file.h"
 #include "core/mem.h"
+#include "platform/bytes.h"
 
 namespace {
 
 constexpr const char* kSource = "engine-source\\ilib\\dynarr";
-
-void put32(u8* p, u32 v) {
-  p[0] = u8(v);
-  p[1] = u8(v >> 8);
-  p[2] = u8(v >> 16);
-  p[3] = u8(v >> 24);
-}
-
-u32 get32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 const void* read_pointer(const u8* p) {
   const void* v;
@@ -170,7 +162,7 @@ void DynArray::remove(i32 pos) {
   if (pos < size_) std::memmove(at(pos), at(pos + 1), size_t(size_ - pos) * element_size_);
   --size_;
   if (position_ > size_) position_ = size_;
-  if (size_ < capacity_ - 2 * step_) resize_body(capacity_ - step_);
+  if (i64(size_) < i64(capacity_) - 2 * i64(step_)) resize_body(capacity_ - step_);
 }
 
 void DynArray::clear(int shrink) {
@@ -184,16 +176,16 @@ void DynArray::sort(Compare compare) {
 }
 
 int DynArray::save(File& file) const {
-  u8 image[kImageSize];
-  put32(image + 0, u32(capacity_));
-  put32(image + 4, u32(step_));
-  put32(image + 8, u32(position_));
-  put32(image + 12, u32(size_));
-  put32(image + 16, element_size_);
-  put32(image + 20, u32(sort_offset_));
-  put32(image + 24, u32(sort_type_));
-  put32(image + 28, 0);  // the body address means nothing in a file
-  if (!file.write(image, kImageSize)) return 0;
+  ByteWriter w;
+  w.put_i32(capacity_);
+  w.put_i32(step_);
+  w.put_i32(position_);
+  w.put_i32(size_);
+  w.put_u32(element_size_);
+  w.put_i32(sort_offset_);
+  w.put_i32(sort_type_);
+  w.put_u32(0);  // the body address means nothing in a file
+  if (!file.write(w.data(), kImageSize)) return 0;
   if (size_ >= 1 && !file.write(body_, u32(size_) * element_size_)) return 0;
   return 1;
 }
@@ -208,18 +200,21 @@ bool DynArray::key_fits(i32 offset, i32 type, u32 element_size) const {
 int DynArray::load(File& file) {
   u8 image[kImageSize];
   if (!file.read(image, kImageSize)) return 0;
-  i32 capacity = i32(get32(image + 0));
-  i32 step = i32(get32(image + 4));
-  i32 size = i32(get32(image + 12));
-  u32 element_size = get32(image + 16);
-  i32 sort_offset = i32(get32(image + 20));
-  i32 sort_type = i32(get32(image + 24));
-  // A damaged image is refused before anything changes.
+  ByteReader r(image, kImageSize);
+  i32 capacity = r.take_i32();
+  i32 step = r.take_i32();
+  r.skip(4);  // the position restarts at the first element
+  i32 size = r.take_i32();
+  u32 element_size = r.take_u32();
+  i32 sort_offset = r.take_i32();
+  i32 sort_type = r.take_i32();
+  // A damaged image is refused before anything changes: the elements must be
+  // in the file, and the body and the growth step within the limits.
   u64 data = u64(size < 0 ? 0 : size) * element_size;
   i64 left = i64(file.size()) - i64(file.tell());
-  if (capacity < 0 || step < 1 || size < 0 || size > capacity || element_size == 0 ||
-      u64(capacity) * element_size > 0x7FFFFFFFull || i64(data) > left || sort_offset < -1 ||
-      !key_fits(sort_offset, sort_type, element_size))
+  if (capacity < 0 || step < 1 || size < 0 || size > capacity || element_size == 0 || step > kMaxImageStep ||
+      u64(capacity) * element_size > kMaxImageBody || u64(step) * element_size > kMaxImageBody || i64(data) > left ||
+      sort_offset < -1 || !key_fits(sort_offset, sort_type, element_size))
     return 0;
 
   step_ = step;

@@ -19,6 +19,10 @@ class DynArray {
   static constexpr i32 kKeyTextPtr = 4;
   static constexpr i32 kKeyText = 5;
   static constexpr u32 kImageSize = 32;
+  // Limits of a loaded save image, far above anything the game saves: the
+  // body's bytes, and the growth step in elements and in bytes.
+  static constexpr u64 kMaxImageBody = u64(64) << 20;
+  static constexpr i32 kMaxImageStep = 1 << 20;
 
   using Compare = int (*)(const void* a, const void* b);
 

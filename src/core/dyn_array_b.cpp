@@ -4,18 +4,12 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/err.h"
 #include "core/mem.h"
+#include "platform/bytes.h"
 
 namespace {
 constexpr const char* kSource = "engine-source\\ilib\\dynarrb";
-
-void put32(u8* p, u32 v) {
-  p[0] = u8(v);
-  p[1] = u8(v >> 8);
-  p[2] = u8(v >> 16);
-  p[3] = u8(v >> 24);
-}
-u32 get32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 i64 bytes_left(const File& f) { return i64(f.size()) - i64(f.tell()); }
 }  // namespace
@@ -98,9 +92,12 @@ void DynArrayB::remove(i32 pos) {
       end_ -= read_;
       read_ = 0;
     } else {
-      list_capacity_ += step_;
-      list_ =
-          static_cast<EmptySlot*>(mem.resize(list_, u32(list_capacity_) * u32(sizeof(EmptySlot)), kSource, __LINE__));
+      // Sized in 64 bits: a list the heap cannot hold is an out-of-memory
+      // report, never a wrapped small block.
+      u64 capacity = u64(list_capacity_) + u64(step_);
+      if (capacity * kEmptySlotSize > 0x7FFFFFFFu) err.out_of_memory();
+      list_ = static_cast<EmptySlot*>(mem.resize(list_, u32(capacity * kEmptySlotSize), kSource, __LINE__));
+      list_capacity_ = i32(capacity);
     }
   }
   list_[end_ - 1] = EmptySlot{u32(pos), clock_mode_ != kClockNone ? read_clock() : 0};
@@ -116,12 +113,12 @@ int DynArrayB::save_empty_slots(File& file) const {
   i32 n = end_ - read_;
   if (!file.write_i32(n)) return 0;
   if (n <= 0) return 1;
-  std::vector<u8> image(size_t(n) * kEmptySlotSize);
+  ByteWriter w;
   for (i32 i = 0; i < n; ++i) {
-    put32(&image[size_t(i) * 8], list_[read_ + i].slot);
-    put32(&image[size_t(i) * 8 + 4], list_[read_ + i].deleted_at);
+    w.put_u32(list_[read_ + i].slot);
+    w.put_u32(list_[read_ + i].deleted_at);
   }
-  return file.write(image.data(), u32(image.size()));
+  return file.write(w.data(), u32(w.size()));
 }
 
 int DynArrayB::load_empty_slots(File& file) {
@@ -131,7 +128,7 @@ int DynArrayB::load_empty_slots(File& file) {
   std::vector<u8> image(size_t(n) * kEmptySlotSize);
   if (n > 0 && !file.read(image.data(), u32(image.size()))) return 0;
   for (u32 i = 0; i < n; ++i) {
-    u32 slot = get32(&image[size_t(i) * 8]);
+    u32 slot = le::u32_at(&image[size_t(i) * 8]);
     if (slot < 1 || slot > u32(size_)) return 0;
   }
   if (n == 0) {
@@ -139,7 +136,8 @@ int DynArrayB::load_empty_slots(File& file) {
     return 1;
   }
   list_ = static_cast<EmptySlot*>(mem.resize(list_, n * u32(sizeof(EmptySlot)), kSource, __LINE__));
-  for (u32 i = 0; i < n; ++i) list_[i] = EmptySlot{get32(&image[size_t(i) * 8]), get32(&image[size_t(i) * 8 + 4])};
+  for (u32 i = 0; i < n; ++i)
+    list_[i] = EmptySlot{le::u32_at(&image[size_t(i) * 8]), le::u32_at(&image[size_t(i) * 8 + 4])};
   read_ = 0;
   end_ = i32(n);
   list_capacity_ = i32(n);

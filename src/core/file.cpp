@@ -6,6 +6,7 @@
 
 #include "core/err.h"
 #include "core/mem.h"
+#include "platform/bytes.h"
 
 namespace {
 
@@ -83,10 +84,23 @@ bool File::read_raw(void* dest, u32 n) { return handle_.read(dest, n) == i64(n);
 
 bool File::skip(u32 n) { return n == 0 || handle_.seek(n, plat::seek_current) >= 0; }
 
+int File::write_u16(u16 v) {
+  u8 b[2];
+  le::put(b, v);
+  return write_raw(b, 2) ? 1 : 0;
+}
+
+int File::write_i32(i32 v) {
+  u8 b[4];
+  le::put(b, v);
+  return write_raw(b, 4) ? 1 : 0;
+}
+
 int File::write(const void* data, u32 n) {
   if (length_prefix_) {
-    u16 prefix = n >= 65536 ? 0 : u16(n);
-    if (!write_raw(&prefix, 2)) return 0;
+    u8 prefix[2];
+    le::put(prefix, u16(n >= 65536 ? 0 : n));
+    if (!write_raw(prefix, 2)) return 0;
   }
   return write_raw(data, n) ? 1 : 0;
 }
@@ -94,9 +108,9 @@ int File::write(const void* data, u32 n) {
 bool File::read_once(void* dest, u32 n) {
   u32 amount = n, stored = 0;
   if (length_prefix_) {
-    u16 s;
-    if (!read_raw(&s, 2)) return false;
-    stored = s;
+    u8 s[2];
+    if (!read_raw(s, 2)) return false;
+    stored = le::u16_at(s);
     if (stored != 0 && stored < amount) amount = stored;
   }
   // Read into a scratch copy so a failed read leaves the destination alone.
@@ -119,26 +133,28 @@ int File::read(void* dest, u32 n) {
 
 int File::write_array(const void* records, u32 count, u32 size) {
   if (!length_prefix_) return write(records, count * size);
+  u8 head[12] = {};
+  u32 head_size = 4;
   if (count >= 65536 || size >= 65536 || (count == 0 && size == 0)) {
-    u16 zero[2] = {0, 0};
-    u32 wide[2] = {count, size};
-    if (!write_raw(zero, 4) || !write_raw(wide, 8)) return 0;
+    le::put(head + 4, count);
+    le::put(head + 8, size);
+    head_size = 12;
   } else {
-    u16 head[2] = {u16(count), u16(size)};
-    if (!write_raw(head, 4)) return 0;
+    le::put(head, u16(count));
+    le::put(head + 2, u16(size));
   }
+  if (!write_raw(head, head_size)) return 0;
   return write_raw(records, count * size) ? 1 : 0;
 }
 
 bool File::read_array_once(u8* dest, u32 count, u32 z) {
-  u16 head[2];
+  u8 head[8];
   if (!read_raw(head, 4)) return false;
-  u32 k = head[0], y = head[1];
+  u32 k = le::u16_at(head), y = le::u16_at(head + 2);
   if (k == 0 && y == 0) {
-    u32 wide[2];
-    if (!read_raw(wide, 8)) return false;
-    k = wide[0];
-    y = wide[1];
+    if (!read_raw(head, 8)) return false;
+    k = le::u32_at(head);
+    y = le::u32_at(head + 4);
   }
   u32 n = count < k ? count : k;
   if (y && u64(count) * z < u64(n) * y) n = u32(u64(count) * z / y);
@@ -169,31 +185,29 @@ int File::read_array(void* records, u32 count, u32 size) {
   }
 }
 
+bool File::read_word(u8* bytes, u32 n) {
+  if (read_raw(bytes, n)) return true;
+  if (error_handling_) err.fatal("Error reading file %s", name_);
+  std::memset(bytes, 0, n);
+  return false;
+}
+
 i16 File::read_i16() {
-  i16 v = 0;
-  if (!read_raw(&v, 2)) {
-    if (error_handling_) err.fatal("Error reading file %s", name_);
-    return 0;
-  }
-  return v;
+  u8 b[2];
+  read_word(b, 2);
+  return le::i16_at(b);
 }
 
 u16 File::read_u16() {
-  u16 v = 0;
-  if (!read_raw(&v, 2)) {
-    if (error_handling_) err.fatal("Error reading file %s", name_);
-    return 0;
-  }
-  return v;
+  u8 b[2];
+  read_word(b, 2);
+  return le::u16_at(b);
 }
 
 i32 File::read_i32() {
-  i32 v = 0;
-  if (!read_raw(&v, 4)) {
-    if (error_handling_) err.fatal("Error reading file %s", name_);
-    return 0;
-  }
-  return v;
+  u8 b[4];
+  read_word(b, 4);
+  return le::i32_at(b);
 }
 
 i32 File::seek(i32 offset, int origin) {
@@ -209,10 +223,11 @@ int File::remove(const char* name) { return plat::delete_file(name) ? 1 : 0; }
 int File::write_chunk(const void* data, u32 length, const void* header8) {
   if (length >= 65526) return 0;
   i64 start = handle_.tell();
+  u8 total[2];
+  le::put(total, u16(length + 10));
   for (;;) {
-    u16 total = u16(length + 10);
     bool ok =
-        handle_.write(&total, 2) == 2 && handle_.write(header8, 8) == 8 && handle_.write(data, length) == i64(length);
+        handle_.write(total, 2) == 2 && handle_.write(header8, 8) == 8 && handle_.write(data, length) == i64(length);
     if (ok) return 1;
     if (!error_handling_) return 0;
     char text[400];
@@ -224,8 +239,9 @@ int File::write_chunk(const void* data, u32 length, const void* header8) {
 
 int File::read_chunk(void* data, void* header8) {
   i64 start = handle_.tell();
-  u16 total;
-  if (!read_raw(&total, 2) || total < 10) {
+  u8 total_bytes[2];
+  u16 total = read_raw(total_bytes, 2) ? le::u16_at(total_bytes) : 0;
+  if (total < 10) {
     handle_.seek(start, plat::seek_begin);
     return 0;
   }
@@ -366,12 +382,12 @@ int FileMem::read(void* dest, u32 n) {
   u8* start = cursor_;
   u32 amount = n, stored = 0;
   if (length_prefix_) {
-    u16 s;
-    if (!take(&s, 2)) {
+    u8 s[2];
+    if (!take(s, 2)) {
       cursor_ = start;
       return read_fail();
     }
-    stored = s;
+    stored = le::u16_at(s);
     if (stored != 0 && stored < amount) amount = stored;
   }
   u32 need = stored > amount ? stored : amount;
@@ -394,14 +410,13 @@ int FileMem::read_array(void* records, u32 count, u32 z) {
     cursor_ = start;
     return read_fail() ? 1 : 0;
   };
-  u16 head[2];
+  u8 head[8];
   if (!take(head, 4)) return fail();
-  u32 k = head[0], y = head[1];
+  u32 k = le::u16_at(head), y = le::u16_at(head + 2);
   if (k == 0 && y == 0) {
-    u32 wide[2];
-    if (!take(wide, 8)) return fail();
-    k = wide[0];
-    y = wide[1];
+    if (!take(head, 8)) return fail();
+    k = le::u32_at(head);
+    y = le::u32_at(head + 4);
   }
   if (u64(k) * y > remaining()) return fail();
   u32 n = count < k ? count : k;
@@ -422,25 +437,31 @@ int FileMem::read_array(void* records, u32 count, u32 z) {
   return 1;
 }
 
+bool FileMem::take_word(u8* bytes, u32 n) {
+  if (take(bytes, n)) return true;
+  std::memset(bytes, 0, n);
+  return read_fail();
+}
+
 i16 FileMem::read_i16() {
   if (!cursor_) return source_file_ ? source_file_->read_i16() : 0;
-  i16 v = 0;
-  if (!take(&v, 2)) read_fail();
-  return v;
+  u8 b[2];
+  take_word(b, 2);
+  return le::i16_at(b);
 }
 
 u16 FileMem::read_u16() {
   if (!cursor_) return source_file_ ? source_file_->read_u16() : 0;
-  u16 v = 0;
-  if (!take(&v, 2)) read_fail();
-  return v;
+  u8 b[2];
+  take_word(b, 2);
+  return le::u16_at(b);
 }
 
 i32 FileMem::read_i32() {
   if (!cursor_) return source_file_ ? source_file_->read_i32() : 0;
-  i32 v = 0;
-  if (!take(&v, 4)) read_fail();
-  return v;
+  u8 b[4];
+  take_word(b, 4);
+  return le::i32_at(b);
 }
 
 i32 FileMem::seek(i32 offset, int origin) {
@@ -467,8 +488,9 @@ i32 FileMem::size() const {
 int FileMem::read_chunk(void* data, void* header8) {
   if (!cursor_) return source_file_ ? source_file_->read_chunk(data, header8) : 0;
   u8* start = cursor_;
-  u16 total;
-  if (!take(&total, 2) || total < 10) {
+  u8 total_bytes[2];
+  u16 total = take(total_bytes, 2) ? le::u16_at(total_bytes) : 0;
+  if (total < 10) {
     cursor_ = start;
     return 0;
   }

@@ -30,9 +30,9 @@ class File {
   int write_array(const void* records, u32 count, u32 size);
   int read_array(void* records, u32 count, u32 size);
 
-  int write_i16(i16 v) { return write_raw(&v, 2) ? 1 : 0; }
-  int write_u16(u16 v) { return write_raw(&v, 2) ? 1 : 0; }
-  int write_i32(i32 v) { return write_raw(&v, 4) ? 1 : 0; }
+  int write_i16(i16 v) { return write_u16(u16(v)); }
+  int write_u16(u16 v);
+  int write_i32(i32 v);
   i16 read_i16();
   u16 read_u16();
   i32 read_i32();
@@ -61,6 +61,9 @@ class File {
   bool skip(u32 n);
   bool read_once(void* dest, u32 n);
   bool read_array_once(u8* dest, u32 count, u32 size);
+  // A little-endian word: zeros (and a fatal report with error handling on)
+  // when the file ends first.
+  bool read_word(u8* bytes, u32 n);
 
   char name_[kMaxName + 1] = {};
   plat::FileHandle handle_;
@@ -102,6 +105,7 @@ class FileMem {
   bool take(void* dest, u32 n);
   bool skip(u32 n);
   bool read_fail();
+  bool take_word(u8* bytes, u32 n);
   u32 remaining() const { return u32(image_ + size_ - cursor_); }
 
   char name_[File::kMaxName + 1] = {};

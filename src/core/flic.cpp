@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/mem.h"
+#include "platform/bytes.h"
 #include "platform/file_io.h"
 
 namespace {
@@ -15,9 +16,6 @@ TFErrorFunction g_error = nullptr;
 void report(const char* message) {
   if (g_error) g_error(message);
 }
-
-u16 le16(const u8* p) { return u16(p[0] | p[1] << 8); }
-u32 le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 // Bounded reading of one chunk's data.
 struct Reader {
@@ -32,7 +30,7 @@ struct Reader {
   i8 sbyte() { return i8(byte()); }
   u16 word() {
     if (!has(2)) return 0;
-    u16 v = le16(p);
+    u16 v = le::u16_at(p);
     p += 2;
     return v;
   }
@@ -160,13 +158,13 @@ bool decode_word_delta(TFAnimation* a, Reader& r) {
 }
 
 bool decode_chunks(TFAnimation* a, const u8* frame, u32 size) {
-  u32 chunks = le16(frame + 6);
+  u32 chunks = le::u16_at(frame + 6);
   u32 off = 16;
   size_t area = size_t(a->width) * a->height;
   for (u32 k = 0; k < chunks; ++k) {
     if (off > size || size - off < 6) return false;
-    u32 csize = le32(frame + off);
-    u16 type = le16(frame + off + 4);
+    u32 csize = le::u32_at(frame + off);
+    u16 type = le::u16_at(frame + off + 4);
     if (csize < 6 || csize > size - off) return false;
     Reader r{frame + off + 6, frame + off + csize};
     bool ok = true;
@@ -204,13 +202,18 @@ bool decode_chunks(TFAnimation* a, const u8* frame, u32 size) {
   return true;
 }
 
+// 8 bits a pixel, and a frame within the limit.
+bool header_fits(const u8* header) {
+  return le::u16_at(header + 12) == 8 && u32(le::u16_at(header + 8)) * le::u16_at(header + 10) <= kFlicMaxArea;
+}
+
 TFAnimation* make(const u8* header, u16 source) {
   TFAnimation* a = new (std::nothrow) TFAnimation{};
   if (!a) return nullptr;
   a->source = source;
-  a->frames = le16(header + 6);
-  a->width = le16(header + 8);
-  a->height = le16(header + 10);
+  a->frames = le::u16_at(header + 6);
+  a->width = le::u16_at(header + 8);
+  a->height = le::u16_at(header + 10);
   a->next = g_first;
   if (g_first) g_first->prev = a;
   g_first = a;
@@ -226,7 +229,7 @@ TFAnimation* open_stream(plat::FileHandle* file, u16 source, const char* fn) {
     report(message);
     return nullptr;
   }
-  if (le16(header + 12) != 8) {
+  if (!header_fits(header)) {
     std::snprintf(message, sizeof message, "Animation format error in %s\n", fn);
     report(message);
     return nullptr;
@@ -278,7 +281,7 @@ TFAnimation* TFAnimation_NewHandle(plat::FileHandle* file) {
 
 TFAnimation* TFAnimation_NewMem(const void* image, u32 size) {
   const u8* bytes = static_cast<const u8*>(image);
-  if (!bytes || size < kFlicHeaderSize || le16(bytes + 12) != 8) {
+  if (!bytes || size < kFlicHeaderSize || !header_fits(bytes)) {
     report("Animation format error in TFAnimation_NewMem()\n");
     return nullptr;
   }
@@ -401,8 +404,8 @@ bool TFFrame_Decode(TFAnimation* a) {
     a->file->seek(pos, plat::seek_begin);
     remaining = u32(end - pos > 0xFFFFFFFF ? 0xFFFFFFFF : end - pos);
   }
-  u32 size = le32(head);
-  u16 type = le16(head + 4);
+  u32 size = le::u32_at(head);
+  u16 type = le::u16_at(head + 4);
   if (size < 6 || size > remaining || (type == kFlicFrameType && size < 16)) {
     report("Frame data error in TFFrame_Decode()\n");
     return false;
@@ -441,6 +444,12 @@ bool TFFrame_Decode(TFAnimation* a) {
 }
 
 bool TFFrame_Seek(TFAnimation* a, u16 n) {
+  // A frame past the last is never reached: a looping animation would go
+  // round for ever.
+  if (n > a->frames) {
+    report("Decoding error in TFFrame_Seek()\n");
+    return false;
+  }
   if (n < a->current) TFFrame_Reset(a);
   while (a->current < n) {
     if (!TFFrame_Decode(a)) {

@@ -45,6 +45,9 @@ struct TFAnimation {
 
 constexpr u16 kFlicFrameType = 0xF1FA;
 constexpr u32 kFlicHeaderSize = 128;
+// The largest frame (width x height bytes) an animation may declare: its
+// header alone decides the buffers' size.
+constexpr u32 kFlicMaxArea = 1u << 26;
 
 TFAnimation* TFAnimation_NewFile(const char* path);
 // The caller's open file, from its current position; it must stay open.

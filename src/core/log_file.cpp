@@ -133,14 +133,46 @@ int LogFile::write(const char* text, u32 flags) {
   return put_line(line, n, flags);
 }
 
-// The row formats for a server's SQL log tables (flags 0x2000 to 0x20000)
-// have no caller in this program and are not built; those flags are ignored.
+namespace {
+
+struct SqlTable {
+  u32 flag;
+  bool time_column;
+  const char* head;
+};
+
+constexpr SqlTable kSqlTables[] = {
+    {LogFile::kSqlEvents, true, "INSERT INTO server_events (event_time, text) VALUES\r\n"},
+    {LogFile::kSqlConnections, true,
+     "INSERT INTO user_connections (event_time, user_name, address, action) VALUES\r\n"},
+    {LogFile::kSqlCheats, true, "INSERT INTO cheat_reports (event_time, user_name, report) VALUES\r\n"},
+    {LogFile::kSqlTrades, true, "INSERT INTO trades (event_time, seller, buyer, item, price) VALUES\r\n"},
+    {LogFile::kSqlPoints, false, "INSERT INTO points (user_name, points) VALUES\r\n"},
+};
+
+}  // namespace
+
+int LogFile::sql_parts(char* line, int n, u32 flags) {
+  for (const SqlTable& table : kSqlTables) {
+    if (!(flags & table.flag)) continue;
+    const char* lead = File::size() == 0 ? table.head : ",\r\n";
+    n += std::snprintf(line + n, size_t(kLineSize - n), "%s", lead);
+    if (table.time_column) {
+      const plat::LocalTime t = plat::local_time_now();
+      n += std::snprintf(line + n, size_t(kLineSize - n), "(\"%02d-%02d-%02d %02d:%02d:%02d\",", t.year, t.month, t.day,
+                         t.hour, t.minute, t.second);
+    }
+    break;  // one row a line
+  }
+  return n;
+}
+
 int LogFile::printf(u32 flags, const char* format, ...) {
   if (!open_) return 0;
   plat::CriticalSectionLock lock(lock_);
   rotate_if_due();
   char line[kLineSize];
-  int n = start_line(line, flags);
+  int n = sql_parts(line, start_line(line, flags), flags);
   const int room = kLineSize - 3 - n;  // at most 509 - used characters
   va_list args;
   va_start(args, format);

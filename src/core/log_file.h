@@ -16,6 +16,15 @@ class LogFile : public File {
   static constexpr u32 kDate = 0x100;  // "yy-mm-dd "
   static constexpr u32 kTime = 0x200;  // "hh:mm:ss "
   static constexpr u32 kNoNewLine = 0x1000;
+  // Flags of printf that make the line one value row of an SQL INSERT for
+  // the log tables of a server: the first row of a file comes after the
+  // statement head, the others after ",\r\n"; the kinds with a time column
+  // open the row with the local time, and the text gives the rest of it.
+  static constexpr u32 kSqlEvents = 0x2000;       // server events (time column)
+  static constexpr u32 kSqlConnections = 0x4000;  // user connections (time column)
+  static constexpr u32 kSqlCheats = 0x8000;       // cheat reports (time column)
+  static constexpr u32 kSqlTrades = 0x10000;      // trades (time column)
+  static constexpr u32 kSqlPoints = 0x20000;      // points
 
   LogFile() = default;
   ~LogFile() { close(); }
@@ -39,6 +48,7 @@ class LogFile : public File {
   void open_current(bool new_day_folder);
   void rotate_if_due();
   int start_line(char* line, u32 flags) const;
+  int sql_parts(char* line, int n, u32 flags);
   int put_line(char* line, int n, u32 flags);
 
   u32 open_ = 0;

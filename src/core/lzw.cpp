@@ -7,6 +7,7 @@
 #include "core/file.h"
 #include "core/mem.h"
 #include "core/misc.h"
+#include "platform/bytes.h"
 #include "platform/file_io.h"
 #include "platform/path.h"
 
@@ -82,17 +83,11 @@ bool safe_component_path(const char* text, bool allow_separators) {
   return true;
 }
 
-void write_u32(std::vector<u8>& out, u32 v) {
-  for (int k = 0; k < 4; ++k) out.push_back(u8(v >> (8 * k)));
-}
-
-u32 read_u32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
-void write_entry(std::vector<u8>& out, const Lzw::PackEntry& e) {
-  out.insert(out.end(), e.folder, e.folder + sizeof e.folder);
-  out.insert(out.end(), e.name, e.name + sizeof e.name);
-  write_u32(out, e.offset);
-  write_u32(out, e.size);
+void write_entry(ByteWriter& out, const Lzw::PackEntry& e) {
+  out.put_bytes(e.folder, sizeof e.folder);
+  out.put_bytes(e.name, sizeof e.name);
+  out.put_u32(e.offset);
+  out.put_u32(e.size);
 }
 
 }  // namespace
@@ -239,15 +234,16 @@ int Lzw::expand_file(const char* name) {
   u32 size = 0;
   u8* data = read_whole(name, size);
   if (!data) return 0;
+  // A stream without its end code decodes to the end of its input.
   i32 n = expand(data, size, nullptr, 0);
-  if (n < 0 || !ended_) {
+  if (n < 0) {
     MEM_DEL(data);
     return 0;
   }
   u8* result = static_cast<u8*>(MEM_ADD(u32(n) + 5));
   i32 m = expand(data, size, result, u32(n));
   MEM_DEL(data);
-  if (m != n || !ended_) {
+  if (m != n) {
     MEM_DEL(result);
     return 0;
   }
@@ -341,8 +337,8 @@ bool Lzw::collect(const char* folder, bool pack, std::vector<u8>* pack_data) {
 int Lzw::compress_folder(const char* table_name) {
   entry_count_ = 0;
   collect("", false, nullptr);
-  std::vector<u8> out;
-  write_u32(out, entry_count_);
+  ByteWriter out;
+  out.put_u32(entry_count_);
   for (u32 k = 0; k < entry_count_; ++k) write_entry(out, entries_[k]);
   return plat::write_file_atomic(table_name, out.data(), out.size()) ? 1 : 0;
 }
@@ -364,15 +360,15 @@ int Lzw::pack_folder(const char* pack_name) {
     list.push_back(e);
     ++kept;
   }
-  std::vector<u8> out;
-  write_u32(out, kept);
+  ByteWriter out;
+  out.put_u32(kept);
   u32 offset = 4 + kept * kPackEntrySize;
   for (PackEntry& e : list) {
     e.offset = offset;
     offset += e.size;
     write_entry(out, e);
   }
-  out.insert(out.end(), streams.begin(), streams.end());
+  out.put_bytes(streams.data(), streams.size());
   return plat::write_file_atomic(pack_name, out.data(), out.size()) ? 1 : 0;
 }
 
@@ -381,15 +377,15 @@ int Lzw::unpack(const char* pack_name) {
   u8* data = read_whole(pack_name, size);
   if (!data) return 0;
   int ok = 1;
-  u32 count = size >= 4 ? read_u32(data) : 0;
+  u32 count = size >= 4 ? le::u32_at(data) : 0;
   if (size < 4 || count > (size - 4) / kPackEntrySize) ok = 0;
   for (u32 k = 0; ok && k < count; ++k) {
     const u8* rec = data + 4 + size_t(k) * kPackEntrySize;
     PackEntry e = {};
     std::memcpy(e.folder, rec, sizeof e.folder - 1);
     std::memcpy(e.name, rec + 100, sizeof e.name - 1);
-    e.offset = read_u32(rec + 150);
-    e.size = read_u32(rec + 154);
+    e.offset = le::u32_at(rec + 150);
+    e.size = le::u32_at(rec + 154);
     if (e.offset > size || e.size > size - e.offset || !e.name[0] || !safe_component_path(e.folder, true) ||
         !safe_component_path(e.name, false)) {
       ok = 0;

@@ -37,8 +37,9 @@ class Lzw {
   // whether the end code was met.
   i32 expand(const u8* data, u32 size, u8* dest, u32 dest_size);
   bool ended() const { return ended_; }
-  // Decodes X.SAV.LZW into X.SAV, or X.SAV in place. 0, leaving every file as
-  // it was, when the file cannot be read or its stream is damaged or cut.
+  // Decodes X.SAV.LZW into X.SAV, or X.SAV in place; a stream without its
+  // end code is decoded to the end of the file. 0, leaving every file as it
+  // was, when the file cannot be read or its stream is damaged.
   int expand_file(const char* name);
 
   // Encodes n bytes; gives the number of bits (a null dest only counts). The

@@ -249,6 +249,8 @@ u8* plain_header(void* body, const char* path, int line) {
 }  // namespace
 
 u8* Mem::allocate(u32 size, const char*, int, u8 fill) {
+  // The same sizes as the guarded heap's are refused.
+  if (size_t(size) > size_t(0xFFFFFFFFu) - Mem::kOverhead) err.out_of_memory();
   u8* h = static_cast<u8*>(std::malloc(kPlainHeader + size));
   if (!h) err.out_of_memory();
   put<u32>(h, 0, size);

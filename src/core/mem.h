@@ -20,6 +20,12 @@ class Mem {
   static constexpr size_t kHeaderSize = 48;
   static constexpr size_t kChecksumOffset = 38;
   static constexpr size_t kOverhead = kHeaderSize + 4;
+#ifdef KV_PLAIN_HEAP
+  // Sanitizer builds: plain blocks without the header and guards above.
+  static constexpr bool kGuarded = false;
+#else
+  static constexpr bool kGuarded = true;
+#endif
 
   constexpr Mem() = default;
 

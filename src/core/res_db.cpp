@@ -6,11 +6,11 @@
 #include "core/err.h"
 #include "core/mem.h"
 #include "core/scratch_buffer.h"
+#include "platform/bytes.h"
 
 namespace {
 constexpr const char* kSource = "ilib\\resdb";
 
-u32 get32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 bool blank(const u8* p, u32 n) {
   for (u32 i = 0; i < n; ++i)
     if (p[i] != ' ') return false;
@@ -43,12 +43,12 @@ u8* ResDb::read(u32 offset) {
   if (!open_) return nullptr;
   if (u64(offset) + 4 > file_size_) damaged(offset);
   if (preload_) {
-    if (u64(offset) + 4 + get32(data_ + offset) > file_size_) damaged(offset);
+    if (u64(offset) + 4 + le::u32_at(data_ + offset) > file_size_) damaged(offset);
     return data_ + offset + 4;
   }
   u8 count[4];
   if (File::seek(i32(offset), 0) < 0 || !File::read(count, 4)) return nullptr;
-  u32 size = get32(count);
+  u32 size = le::u32_at(count);
   if (u64(offset) + 4 + size > file_size_) damaged(offset);
   u8* dest;
   if (shared_) {
@@ -86,7 +86,7 @@ u8* ResDb::read_rec(i32 n) {
   const u8* rec = index_->read(n);
   if (!rec || u64(field_offset_) + 4 > u64(index_->rec_data_size() < 0 ? 0 : index_->rec_data_size())) return nullptr;
   if (blank(rec + field_offset_, 4)) return nullptr;
-  return read(get32(rec + field_offset_));
+  return read(le::u32_at(rec + field_offset_));
 }
 
 int ResDb::seek_current() {
@@ -94,7 +94,7 @@ int ResDb::seek_current() {
   const u8* rec = index_->read(0);
   if (!rec || u64(field_offset_) + 8 > u64(index_->rec_data_size() < 0 ? 0 : index_->rec_data_size())) return 0;
   if (blank(rec + field_offset_, 8)) return 0;
-  u32 offset = get32(rec + field_offset_);
+  u32 offset = le::u32_at(rec + field_offset_);
   if (u64(offset) + 4 > file_size_) damaged(offset);
   return File::seek(i32(offset + 4), 0) >= 0 ? 1 : 0;
 }

@@ -7,10 +7,9 @@
 #include "core/err.h"
 #include "core/mem.h"
 #include "core/scratch_buffer.h"
+#include "platform/bytes.h"
 
 namespace {
-
-u32 get32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 template <class Entry>
 int compare_entries(const void* a, const void* b) {
@@ -51,7 +50,7 @@ void ResIndexed<Entry>::open(const char* file_name, int preload, int shared) {
     const u8* e = &raw[size_t(i) * Entry::kDiskSize];
     std::memcpy(index_[i].name, e, Entry::kNameSize);
     index_[i].name[Entry::kNameSize - 1] = 0;  // a full-width name still ends
-    index_[i].offset = get32(e + Entry::kNameSize);
+    index_[i].offset = le::u32_at(e + Entry::kNameSize);
   }
   count_ = i32(n);
   // Records lie back to back after the index and within the file.

@@ -93,3 +93,10 @@ void TexTransform::clear(u32 stage, Sys3D& device) const {
 }
 
 void TexTransform::clear(u32 stage) const { clear(stage, sys3d); }
+
+TexCurvePrototypes::TexCurvePrototypes()
+    : linear{{0, 0, 1, 1000}, {0, 0, 1, 2000}, {0, 0, 1, 3000}},
+      sine{{0, 1, 1, 1000, 0}, {0, 1, 1, 2000, 0}, {0, 1, 1, 3000, 0}},
+      transforms{{&linear[1], nullptr}, {&sine[1], nullptr}, {&sine[2], nullptr}} {}
+
+const TexCurvePrototypes tex_curve_prototypes;

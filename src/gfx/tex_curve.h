@@ -89,3 +89,16 @@ class TexTransform {
   u8 loop_u = 1, loop_v = 1;
   u32 address_u = 1, address_v = 1;  // D3DTEXTUREADDRESS, 1 wrap
 };
+
+// The prototypes built at program start and kept to its exit: linear curves
+// from 0 to 1 over 1,000, 2,000 and 3,000 ms, one-cycle sines of amplitude 1
+// with those periods, and transforms whose U curves are the 2,000 ms line
+// and the 2,000 and 3,000 ms sines (no V curve). Nothing refers to them.
+struct TexCurvePrototypes {
+  TexCurvePrototypes();
+  TexCurveLinear linear[3];
+  TexCurveSin sine[3];
+  TexTransform transforms[3];
+};
+
+extern const TexCurvePrototypes tex_curve_prototypes;

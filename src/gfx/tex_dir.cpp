@@ -33,6 +33,14 @@ int tex_dir_compare_names(const void* key, const void* entry) {
   return compare_nocase(static_cast<const char*>(key), static_cast<const TexDirEntry*>(entry)->name);
 }
 
+int tex_dir_compare_name_record(const void* key, const void* entry) {
+  const TexDirRecordKey* k = static_cast<const TexDirRecordKey*>(key);
+  const TexDirEntry* e = static_cast<const TexDirEntry*>(entry);
+  int c = compare_nocase(k->name, e->name);
+  if (c != 0) return c;
+  return k->record < e->record ? 1 : 0;
+}
+
 void TexDir::init() {
   deinit();
   inited_ = 1;

@@ -124,4 +124,13 @@ class TexDir {
 // order of every binary search and sorted insertion of entries.
 int tex_dir_compare_names(const void* key, const void* entry);
 
+// The key of the second comparison: a name and a second word.
+struct TexDirRecordKey {
+  const char* name;
+  u32 record;
+};
+// As tex_dir_compare_names for different names; for equal names 1 when the
+// key's second word is below the entry's record, else 0. Nothing calls it.
+int tex_dir_compare_name_record(const void* key, const void* entry);
+
 extern TexDir tex_dir;

@@ -331,11 +331,14 @@ constexpr float kPi = 3.14159265f;
 
 // One period of rate k (per second) runs x from 0 towards 1.
 float curve_value(i32 type, float rate, float amplitude, i32 time) {
-  if (rate == 0.0f) return 0.0f;
-  i32 period = i32(1000.0f / rate);
+  // A rate from a file may be anything: no rate (0 or not a number) stands
+  // still, and a period longer than any clock value never wraps it.
+  if (rate == 0.0f || std::isnan(rate)) return 0.0f;
+  const float p = 1000.0f / rate;
+  const i64 period = std::fabs(p) < 4e9f ? i64(p) : p < 0 ? -(i64(1) << 32) : i64(1) << 32;
   // A rate above 1000 per second has no whole-millisecond period.
   if (period == 0) return 0.0f;
-  float x = float(time % period) * rate / 1000.0f;
+  float x = float(i64(time) % period) * rate / 1000.0f;
   switch (type) {
     case 0:
       return x;

@@ -21,6 +21,7 @@
 #include "gfx/tex_dir.h"
 #include "gfx/texture_2d.h"
 #include "platform/alertable.h"
+#include "platform/bytes.h"
 #include "platform/file_io.h"
 #include "platform/gfx/d3dx9.h"
 
@@ -83,7 +84,7 @@ struct NameKey {
 UINT dds_levels(const void* data, size_t size) {
   const u8* p = static_cast<const u8*>(data);
   if (!p || size < 32 || std::memcmp(p, "DDS ", 4) != 0) return 0;
-  const u32 n = u32(p[28]) | u32(p[29]) << 8 | u32(p[30]) << 16 | u32(p[31]) << 24;
+  const u32 n = le::u32_at(p + 28);
   return n ? n : 1;
 }
 

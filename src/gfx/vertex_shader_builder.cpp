@@ -598,7 +598,7 @@ void VertexShaderBuilder::load_fragments() {
       std::string text(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
       errors->Release();
       if (fragments) fragments->Release();
-      err.fatal("%s", text.c_str());
+      err.fatal("Error in %s, record %s:\n%s", path, name, text.c_str());
     }
     if (FAILED(hr) || !fragments) continue;
     linker->AddFragments(static_cast<const DWORD*>(fragments->GetBufferPointer()));

@@ -40,6 +40,11 @@ struct MeshViewData;
 float float_asin(float x);
 float float_abs(float x);
 
+// The engine's strip-drawing switch: with it on, a plane that uses strips
+// fills its index buffer with the strip indices instead of the triangle
+// list. Nothing in the program turns it on.
+extern bool plane_strip_drawing;
+
 class Plane {
  public:
   // Change bits of invalidate.

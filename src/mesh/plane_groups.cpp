@@ -169,13 +169,16 @@ bool Plane::update_hardware_buffers() {
   return true;
 }
 
+bool plane_strip_drawing = false;
+
 void Plane::upload_device_buffers() {
   IDirect3DDevice9* device = sys3d.device;
   // The device refuses empty buffers, and an emptied plane may still be
   // drawn: it gets buffers of one record and one entry.
   const u32 stride = plane_vertex_size(vertex_format);
   const u32 vertex_bytes = u32(vertex_count) * stride;
-  const u32 index_bytes = u32(triangle_count) * 6;
+  const bool strips = use_strips && plane_strip_drawing && strip_indices;
+  const u32 index_bytes = strips ? u32(strip_size) * 2 : u32(triangle_count) * 6;
   const DWORD usage = sys3d.vertex_buffer_usage & ~DWORD(D3DUSAGE_DYNAMIC);
   const DWORD index_usage = sys3d.index_buffer_usage & ~DWORD(D3DUSAGE_DYNAMIC);
 
@@ -204,8 +207,7 @@ void Plane::upload_device_buffers() {
   if (const u8* records = get_vertex_data(); records && vertex_bytes) std::memcpy(data, records, vertex_bytes);
   vertex_buffer->Unlock();
 
-  // Always the triangle list: strips are kept for the loaders, but nothing
-  // draws them.
+  // The triangle list, unless the strip-drawing switch is on.
   if (index_buffer) {
     D3DINDEXBUFFER_DESC desc;
     if (FAILED(index_buffer->GetDesc(&desc)) || desc.Size < index_bytes || desc.Format != D3DFMT_INDEX16)
@@ -223,7 +225,7 @@ void Plane::upload_device_buffers() {
   }
   hr = index_buffer->Lock(0, 0, &data, D3DLOCK_NOSYSLOCK);
   if (FAILED(hr)) err.fatal("Cannot lock index buffer (%s)", Sys3D::error_text(hr));
-  if (index_bytes) std::memcpy(data, triangles, index_bytes);
+  if (index_bytes) std::memcpy(data, strips ? static_cast<const void*>(strip_indices) : triangles, index_bytes);
   index_buffer->Unlock();
 }
 

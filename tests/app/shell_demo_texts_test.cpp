@@ -37,5 +37,4 @@ TEST(DemoTexts, EveryTextFileOfTheStartLoads) {
   TxtRes main_texts;
   main_texts.init((dir + "/T_ZT.TXR").c_str());
   EXPECT_STREQ(main_texts.get_by_id(13), "Quick save");
-  EXPECT_STREQ(main_texts.get_raw("SHOT", 1), "The current screen was saved in the file ");
 }

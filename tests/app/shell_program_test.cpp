@@ -55,7 +55,7 @@ void write_start_up_data(const std::string& dir) {
   for (const InterfaceTextFile& f : interface_text_files) {
     std::string name = fs::path(std::string(f.path).substr(9)).string();  // after "RESOURCE\"
     std::vector<kvtools::TxrEntry> entries;
-    if (name == "T_ZT.TXR") entries = {{13, "SAVE", 1, "Quick save"}, {20, "SHOT", 1, "Saved as "}};
+    if (name == "T_ZT.TXR") entries = {{13, "SAVE", 1, "Quick save"}};
     kvtest::write_file(dir + "/RESOURCE/" + name, kvtools::write_txr(name, entries));
   }
 }
@@ -245,7 +245,8 @@ TEST_F(ProgramTest, StartsRunsTheRealLoopAndShutsDownOnAClose) {
   EXPECT_LT(position("audio.init"), position("audio.deinit"));
   EXPECT_TRUE(fs::is_regular_file(data_ + "/Screenshot/KV05.BMP"));
   bool said = false;
-  for (const plat::MessageBoxCall& box : boxes.calls) said |= box.text == "Saved as Screenshot\\KV05.BMP.";
+  for (const plat::MessageBoxCall& box : boxes.calls)
+    said |= box.text == "Aktueller Bildschirminhalt wurde gespeichert in Datei Screenshot\\KV05.BMP.";
   EXPECT_TRUE(said);
 
   // Shutdown wrote both settings files with what was in force.

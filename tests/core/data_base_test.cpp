@@ -220,3 +220,39 @@ TEST(DataBase, CorpusTables) {
     EXPECT_EQ(db.field_offset("BIRTHDATE"), 16);
   }
 }
+
+TEST(DataBase, StrangeButReadableTablesAreRewrittenInBounds) {
+  std::string dir = kvtest::fresh_dir("db_strange");
+  // Records without field bytes: every row is its deletion flag alone.
+  DbfTable t;
+  t.fields = {{"A", 'C', 1, 0}};
+  t.records = {{{"x"}, false}, {{"y"}, false}, {{"z"}, false}};
+  Bytes bytes = kvtools::make_dbf(t);
+  bytes[10] = 1, bytes[11] = 0;  // record length 1
+  std::string src = dir + "/FLAGS.DBF";
+  kvtest::write_file(src, bytes);
+  DataBase flags(src.c_str(), 1, 1);
+  ASSERT_TRUE(flags.save((dir + "/FLAGS2.DBF").c_str()));
+  DataBase saved((dir + "/FLAGS2.DBF").c_str(), 1, 1);
+  EXPECT_EQ(saved.rec_count(), 3);
+  EXPECT_EQ(saved.record_length(), 1u);
+
+  // A field offset of 2^31 is no negative offset.
+  bytes = kvtools::make_dbf(t);
+  bytes[32 + 12] = 0, bytes[32 + 13] = 0, bytes[32 + 14] = 0, bytes[32 + 15] = 0x80;
+  src = dir + "/FAR.DBF";
+  kvtest::write_file(src, bytes);
+  DataBase far(src.c_str(), 1, 1);
+  EXPECT_EQ(far.field_offset("A"), 0x7FFFFFFF);
+
+  // The only field of an empty table taken away.
+  t.records.clear();
+  src = dir + "/EMPTY.DBF";
+  kvtest::write_file(src, kvtools::make_dbf(t));
+  DataBase empty(src.c_str(), 1, 1);
+  ASSERT_TRUE(empty.save_without_field("A", (dir + "/NONE.DBF").c_str()));
+  EXPECT_EQ(empty.save_without(1, (dir + "/NONE.DBF").c_str()), 0);
+  DataBase none((dir + "/NONE.DBF").c_str(), 1, 1);
+  EXPECT_EQ(none.rec_count(), 0);
+  EXPECT_EQ(none.field_count(), 0);
+}

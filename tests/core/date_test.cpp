@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/date.h"
+#include "platform/timer.h"
 
 TEST(Date, JulianDays) {
   EXPECT_EQ(Date::julian(1, 1, 1), 1721426);
@@ -65,4 +66,19 @@ TEST(Date, DateTextUsesTheInterfaceTexts) {
   EXPECT_STREQ(date.date_text(n, false, 2), "3/1/2004 (S1)");
   EXPECT_STREQ(date.date_text(9999999, false, 0), "");
   Date::texts = DateTexts{};
+}
+
+TEST(CpuClock, CountsTheProcessorClockOverOneSecond) {
+  const bool counter = (cpu_features() & 0x10) != 0;
+  const u32 start = plat::time_get_time();
+  const u32 mhz = CpuClock();
+  const u32 spent = plat::time_get_time() - start;
+  if (!counter) {
+    EXPECT_EQ(mhz, 0xFFFFFFFFu);
+    return;
+  }
+  // At least the 1,000 ms of counting (after the clock's next tick).
+  EXPECT_GE(spent, 1000u);
+  EXPECT_GT(mhz, 10u);
+  EXPECT_LT(mhz, 100000u);
 }

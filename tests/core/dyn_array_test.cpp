@@ -6,6 +6,7 @@
 
 #include "core/dyn_array.h"
 #include "core/dyn_array_b.h"
+#include "core/err.h"
 #include "core/file.h"
 #include "core/mem.h"
 #include "support/test_support.h"
@@ -228,9 +229,13 @@ TEST(DynArray, DamagedImagesAreRefused) {
     size_t keep;
   };
   const Case cases[] = {
-      {"size above capacity", 12, 200, good.size()}, {"negative capacity", 3, 0x80, good.size()},
-      {"zero growth step", 4, 0, good.size()},       {"element bytes cut short", 0, good[0], good.size() - 1},
+      {"size above capacity", 12, 200, good.size()},
+      {"negative capacity", 3, 0x80, good.size()},
+      {"zero growth step", 4, 0, good.size()},
+      {"element bytes cut short", 0, good[0], good.size() - 1},
       {"header cut short", 0, good[0], 20},
+      {"body past the limit", 3, 0x04, good.size()},
+      {"growth step past the limit", 6, 0x20, good.size()},
   };
   for (const Case& c : cases) {
     auto bytes = good;
@@ -332,6 +337,14 @@ TEST(DynArrayB, SaveImagesRoundTrip) {
   EXPECT_EQ(b.get_position(), 4);
   b.add(nullptr);
   EXPECT_EQ(b.get_position(), 2);
+}
+
+TEST(DynArrayB, ASlotListTooLargeIsOutOfMemoryNotAWrappedBlock) {
+  // 2^29 slots of 8 bytes pass the 32-bit range: never a block of 0 bytes.
+  DynArrayB a(4, 0x20000000, 0, 1);
+  i32 v = 1;
+  a.add(&v);
+  EXPECT_FATAL(a.remove(1), "Insufficient Memory");
 }
 
 TEST(DynArrayB, EmptySlotImageNamingAMissingSlotIsRefused) {

@@ -114,6 +114,9 @@ TEST_F(FlicTest, FramesLoopingAndSeeking) {
   EXPECT_EQ(Bytes(info.pixels, info.pixels + W * H), picture(2));
   ASSERT_TRUE(TFFrame_Seek(a, 2));
   EXPECT_EQ(Bytes(info.pixels, info.pixels + W * H), picture(1));
+  // Past the last frame a looping animation never arrives: refused.
+  EXPECT_FALSE(TFFrame_Seek(a, 4));
+  EXPECT_EQ(g_errors.back(), "Decoding error in TFFrame_Seek()\n");
   EXPECT_TRUE(TFBuffers_Free(a));
   EXPECT_TRUE(TFAnimation_Delete(a));
 }
@@ -140,6 +143,45 @@ TEST_F(FlicTest, ColourPacketOfCountZeroSetsAllEntries) {
   pal[250 * 3 + 1] = 2;
   pal[250 * 3 + 2] = 3;
   EXPECT_EQ(got, pal);
+}
+
+TEST_F(FlicTest, ColourPacketsSkipFromTheEndOfTheOneBefore) {
+  Bytes pal = palette(3);
+  kvtools::FlicWriter w(W, H);
+  w.add_frame(
+      {kvtools::flic_colour256(pal),
+       kvtools::flic_colour_packets(kvtools::kFlicColour256, {{2, {10, 11, 12, 13, 14, 15}}, {5, {20, 21, 22}}})});
+  Bytes file = w.bytes();
+  FlicPlayer p;
+  ASSERT_EQ(p.open_mem(file.data(), u32(file.size())), 1);
+  ASSERT_TRUE(p.next_frame());
+  // Entries 2 and 3, then 5 on from 4: entry 9.
+  const Bytes set = {10, 11, 12, 13, 14, 15};
+  std::copy(set.begin(), set.end(), pal.begin() + 2 * 3);
+  pal[9 * 3] = 20, pal[9 * 3 + 1] = 21, pal[9 * 3 + 2] = 22;
+  EXPECT_EQ(Bytes(p.palette(), p.palette() + 768), pal);
+}
+
+TEST_F(FlicTest, WordDeltaLiteralPairsRunsAndSkips) {
+  Bytes before(W * H, 0), after = before;
+  // Row 2: distinct pairs from x = 4 (written as they are), then a run.
+  for (int x = 4; x < 10; ++x) after[2 * W + x] = u8(x + 1);
+  for (int x = 12; x < 18; ++x) after[2 * W + x] = 7;
+  after[4 * W + 0] = 9, after[4 * W + 1] = 8;  // a pair at the start of row 4
+  Bytes chunk = kvtools::flic_word_delta(before, after, W, H);
+  // The first packet of row 2 holds three pairs as they are.
+  ASSERT_EQ(chunk[6 + 2], u8(-2));  // two rows skipped
+  ASSERT_EQ(chunk[6 + 6], 4);       // from column 4
+  ASSERT_EQ(chunk[6 + 7], 3);       // three pairs written as they are
+  kvtools::FlicWriter w(W, H);
+  w.add_frame({kvtools::flic_copy(before)});
+  w.add_frame({chunk});
+  Bytes file = w.bytes();
+  FlicPlayer p;
+  ASSERT_EQ(p.open_mem(file.data(), u32(file.size())), 1);
+  ASSERT_TRUE(p.next_frame());
+  ASSERT_TRUE(p.next_frame()) << (g_errors.empty() ? "" : g_errors.back());
+  EXPECT_EQ(frame_pixels(p), after);
 }
 
 TEST_F(FlicTest, CopyRect) {
@@ -175,6 +217,13 @@ TEST_F(FlicTest, RefusedFilesAndDamagedFrames) {
   EXPECT_EQ(p.open_file((dir + "/NONE.FLR").c_str()), 0);
   EXPECT_EQ(g_errors.back(), "Error opening file in TFAnimation_NewFile()\n");
   EXPECT_EQ(TFAnimation_NewMem(file.data(), 100), nullptr);
+  // A frame of 65,535 x 65,535 bytes asks for 4 GiB of buffer: refused.
+  kvtools::FlicWriter huge(W, H);
+  huge.add_frame({kvtools::flic_black()});
+  Bytes big = huge.bytes();
+  big[8] = big[9] = big[10] = big[11] = 0xFF;
+  EXPECT_EQ(TFAnimation_NewMem(big.data(), u32(big.size())), nullptr);
+  EXPECT_EQ(g_errors.back(), "Animation format error in TFAnimation_NewMem()\n");
 
   Bytes a = picture(1);
   auto bad_frame = [&](const Bytes& chunk_data, std::uint16_t type) {

@@ -77,6 +77,41 @@ TEST_F(LogFileTest, LongTextsAreCutToTheLine) {
             fits + "\r\n" + "    " + std::string(504, 'b') + "\r\n" + "24-02-29 " + std::string(500, 'b') + "\r\n");
 }
 
+TEST_F(LogFileTest, SqlRowsFollowTheirStatementHead) {
+  const std::string dir = kvtest::fresh_dir("log_sql");
+  struct Case {
+    u32 flag;
+    const char* head;
+    bool time_column;
+  } cases[] = {
+      {LogFile::kSqlEvents, "INSERT INTO server_events (event_time, text) VALUES\r\n", true},
+      {LogFile::kSqlConnections, "INSERT INTO user_connections (event_time, user_name, address, action) VALUES\r\n",
+       true},
+      {LogFile::kSqlCheats, "INSERT INTO cheat_reports (event_time, user_name, report) VALUES\r\n", true},
+      {LogFile::kSqlTrades, "INSERT INTO trades (event_time, seller, buyer, item, price) VALUES\r\n", true},
+      {LogFile::kSqlPoints, "INSERT INTO points (user_name, points) VALUES\r\n", false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + std::to_string(c.flag) + ".SQL";
+    LogFile log;
+    log.open(path.c_str());
+    log.printf(c.flag | LogFile::kNoNewLine, "'%s', %d)", "anna", 5);
+    log.printf(c.flag | LogFile::kNoNewLine, "'%s', %d)", "ben", 7);
+    log.printf(c.flag, ";");
+    log.close();
+    const std::string stamp = c.time_column ? "(\"2024-02-29 23:58:07\"," : "";
+    EXPECT_EQ(text_of(path), c.head + stamp + "'anna', 5),\r\n" + stamp + "'ben', 7),\r\n" + stamp + ";\r\n") << c.head;
+  }
+  // A file that already holds rows goes on with the separator.
+  const std::string path = dir + "/MORE.SQL";
+  kvtest::write_text(path, "INSERT INTO points (user_name, points) VALUES\r\n('x', 1)");
+  LogFile log;
+  log.open(path.c_str());
+  log.printf(LogFile::kSqlPoints | LogFile::kNoNewLine, "('y', %d)", 2);
+  log.close();
+  EXPECT_EQ(text_of(path), "INSERT INTO points (user_name, points) VALUES\r\n('x', 1),\r\n('y', 2)");
+}
+
 TEST_F(LogFileTest, DailyFilesSwitchAtMostOnceAMinute) {
   // Relative to the working folder: prefixes are short.
   std::string dir = kvtest::fresh_dir("log_daily");

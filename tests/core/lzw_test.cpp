@@ -162,11 +162,21 @@ TEST(Lzw, Files) {
   EXPECT_EQ(lzw.expand_file((dir + "/GAME2.SAV").c_str()), 1);
   EXPECT_EQ(kvtest::read_file(dir + "/GAME2.SAV"), data);
 
-  // A damaged or cut stream leaves the file as it was.
+  // A stream cut short (no end code) gives what it holds.
   B cut(packed.begin(), packed.begin() + long(packed.size() / 2));
   kvtest::write_file(dir + "/GAME3.SAV", cut);
-  EXPECT_EQ(lzw.expand_file((dir + "/GAME3.SAV").c_str()), 0);
-  EXPECT_EQ(kvtest::read_file(dir + "/GAME3.SAV"), cut);
+  EXPECT_EQ(lzw.expand_file((dir + "/GAME3.SAV").c_str()), 1);
+  B head = kvtest::read_file(dir + "/GAME3.SAV");
+  ASSERT_GT(head.size(), 1000u);
+  ASSERT_LT(head.size(), data.size());
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), data.begin()));
+  // A damaged stream leaves the file as it was.
+  CodeWriter w;
+  for (u32 c : {65u, 300u, 256u}) w.put(c);  // a code beyond the next free one
+  B damaged = w.bytes;
+  kvtest::write_file(dir + "/GAME4.SAV", damaged);
+  EXPECT_EQ(lzw.expand_file((dir + "/GAME4.SAV").c_str()), 0);
+  EXPECT_EQ(kvtest::read_file(dir + "/GAME4.SAV"), damaged);
   EXPECT_EQ(lzw.expand_file((dir + "/MISSING.SAV").c_str()), 0);
 
   kvtest::write_file(dir + "/EMPTY.DAT", {});

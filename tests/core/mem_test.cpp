@@ -54,6 +54,7 @@ TEST(Mem, ResizeOfTheOnlyBlockReplacesFirstAndLast) {
 }
 
 TEST(Mem, DamageIsReportedWithTheCallersPlace) {
+  if (!Mem::kGuarded) GTEST_SKIP() << "plain heap blocks carry no guards";
   auto* a = static_cast<u8*>(MEM_ADD(8));
   a[8] = 0;  // one byte past the end
   EXPECT_FATAL(mem.del(a, "over.cpp", 12), "Mem::del - Memory Overwritten, File name:over.cpp, line no.:12");
@@ -69,6 +70,7 @@ TEST(Mem, DamageIsReportedWithTheCallersPlace) {
 }
 
 TEST(Mem, CopiedHeaderFailsTheAddressCheck) {
+  if (!Mem::kGuarded) GTEST_SKIP() << "plain heap blocks carry no header";
   auto* a = static_cast<u8*>(MEM_ADD(16));
   const u8* original = a - Mem::kHeaderSize;
   auto* room = static_cast<u8*>(MEM_ADD(16 + Mem::kOverhead + 16));

@@ -1,6 +1,8 @@
 // Texture transform curves and transforms, and the texture-effect layer curves.
 #include "gfx/tex_curve.h"
 
+#include <limits>
+
 #include "gfx/tex_effect_res.h"
 #include "sys3d_fixture.h"
 
@@ -88,6 +90,25 @@ TEST_F(Sys3DTest, TransformsWrapEachAxisByItsOwnCurve) {
   EXPECT_FLOAT_EQ(m._11, 1.0f);
 }
 
+TEST(TexCurve, PrototypesStandFromProgramStart) {
+  const TexCurvePrototypes& p = tex_curve_prototypes;
+  for (int i = 0; i < 3; ++i) {
+    const u32 period = 1000 * u32(i + 1);
+    EXPECT_EQ(p.linear[i].duration, period);
+    EXPECT_FLOAT_EQ(p.linear[i].value(period / 2), 0.5f);
+    EXPECT_FLOAT_EQ(p.linear[i].value(period * 2), 1.0f);
+    EXPECT_EQ(p.sine[i].duration, period);
+    EXPECT_NEAR(p.sine[i].value(period / 4), 1.0f, 1e-5f);
+  }
+  const TexCurve* u_curves[3] = {&p.linear[1], &p.sine[1], &p.sine[2]};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(p.transforms[i].curve_u, u_curves[i]);
+    EXPECT_EQ(p.transforms[i].curve_v, nullptr);
+    EXPECT_EQ(p.transforms[i].loop_u, 1);
+    EXPECT_EQ(p.transforms[i].address_u, 1u);
+  }
+}
+
 TEST(TexEffectRes, NumbersAreCheckedAndCurvesEvaluated) {
   TexEffect effects[2] = {};
   TexEffectRes res;
@@ -104,15 +125,23 @@ TEST(TexEffectRes, NumbersAreCheckedAndCurvesEvaluated) {
   e.v_params[0][1][0] = 2;
   e.v_params[0][1][1] = 1;
   e.alpha_params[0][1][0] = 2000;  // a rate past 1,000 a second has no period
+  // Rates a file may hold: a period past any clock value, a period of -1
+  // (with a clock past 2^31 ms), no number, an endless one.
+  e.u_speed[0][2] = 1e-30f;
+  e.u_speed[0][3] = -1000;
+  e.u_speed[0][4] = std::numeric_limits<float>::quiet_NaN();
+  e.u_speed[1][0] = std::numeric_limits<float>::infinity();
   struct Case {
     float (*curve)(const TexEffect&, i32, i32, i32);
     i32 t, variant, layer;
     float value;
   } cases[] = {
-      {TexEffectRes::u_shift, 750, 0, 1, 0.5f},      {TexEffectRes::u_shift, 0, 0, 1, 0.0f},
-      {TexEffectRes::v_shift, 500, 0, 1, 2.0f},      {TexEffectRes::v_shift, 1000, 0, 1, 0.0f},
-      {TexEffectRes::alpha_change, 300, 0, 1, 0.0f}, {TexEffectRes::u_shift, 750, 0, 5, 0.0f},  // no such layer
-      {TexEffectRes::u_shift, 750, 9, 1, 0.0f},
+      {TexEffectRes::u_shift, 750, 0, 1, 0.5f},       {TexEffectRes::u_shift, 0, 0, 1, 0.0f},
+      {TexEffectRes::v_shift, 500, 0, 1, 2.0f},       {TexEffectRes::v_shift, 1000, 0, 1, 0.0f},
+      {TexEffectRes::alpha_change, 300, 0, 1, 0.0f},  {TexEffectRes::u_shift, 750, 0, 5, 0.0f},  // no such layer
+      {TexEffectRes::u_shift, 750, 9, 1, 0.0f},       {TexEffectRes::u_shift, 1000, 0, 2, 0.0f},
+      {TexEffectRes::u_shift, INT32_MIN, 0, 3, 0.0f}, {TexEffectRes::u_shift, 1000, 0, 4, 0.0f},
+      {TexEffectRes::u_shift, INT32_MAX, 1, 0, 0.0f},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.curve(e, c.t, c.variant, c.layer), c.value, 1e-5f) << c.t;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -196,3 +197,21 @@ TEST_F(TexDirTest, DamagedArchiveIsReported) {
 }
 
 }  // namespace
+
+TEST(TexDirCompare, NamesWithoutRegardToCaseThenTheSecondWord) {
+  TexDirEntry e{};
+  std::snprintf(e.name, sizeof e.name, "%s", "Wall");
+  e.record = 5;
+  EXPECT_EQ(tex_dir_compare_names("WALL", &e), 0);
+  EXPECT_LT(tex_dir_compare_names("door", &e), 0);
+  const struct {
+    const char* name;
+    u32 record;
+    int expected;
+  } cases[] = {{"wall", 4, 1}, {"wall", 5, 0}, {"WALL", 6, 0}, {"door", 1, -1}, {"window", 9, 1}};
+  for (const auto& c : cases) {
+    TexDirRecordKey key{c.name, c.record};
+    int r = tex_dir_compare_name_record(&key, &e);
+    EXPECT_EQ(r < 0 ? -1 : r > 0 ? 1 : 0, c.expected) << c.name << " " << c.record;
+  }
+}

@@ -408,7 +408,10 @@ TEST_F(BuilderTest, FaultyLibrariesAreFatalWithTheirMessage) {
   EXPECT_FATAL(b.load_fragments(), "undeclared constant @nowhere");
   // An include spelled in another case does not find its record.
   archive({{"LIGHT", bytes("#include \"common.h\"\n")}}, false);
-  EXPECT_FATAL(b.load_fragments(), "Include");
+  EXPECT_FATAL(b.load_fragments(), "SHADER\\vs20.res, record LIGHT:\nsource(1): cannot open the include \"common.h\"");
+  // A malformed directive is refused with the file named, not handed on.
+  archive({{"FOG", bytes("#defineH(p,)")}}, false);
+  EXPECT_FATAL(b.load_fragments(), "SHADER\\vs20.res, record FOG:\nsource(1): unknown directive #defineH");
   // The bone count reaches the sources as a macro.
   archive({{"H_SKIN", bytes("#if MAX_BONE_COUNT != 40\n#error wrong bones\n#endif\n")}}, false);
   b.load_fragments();

@@ -248,3 +248,42 @@ TEST(PlaneBufferFailures, CreationAndLockingFailuresAreFatal) {
     EXPECT_EQ(vb.refs, 1u);
   }
 }
+
+TEST_F(PlaneBuffers, StripIndicesOnlyWithTheStripSwitch) {
+  Plane p(1, 0);
+  two_colour_screen(p);
+  // One strip of two triangles for material 0: four indices.
+  const u32 at = p.add_strip_indices(0, 2);
+  const u16 strip[4] = {0, 1, 2, 3};
+  std::memcpy(p.strip_indices + at, strip, sizeof strip);
+  p.set_use_strips(true);
+  ASSERT_EQ(p.use_strips, 1);
+  auto index_words = [&](u32 count) {
+    std::vector<u16> words(count);
+    void* data = nullptr;
+    if (p.index_buffer->Lock(0, 0, &data, D3DLOCK_READONLY) == D3D_OK) {
+      std::memcpy(words.data(), data, count * 2);
+      p.index_buffer->Unlock();
+    }
+    return words;
+  };
+  D3DINDEXBUFFER_DESC desc;
+
+  // Off (as the program leaves it): the triangle list.
+  ASSERT_TRUE(p.update_hardware_buffers());
+  ASSERT_EQ(p.index_buffer->GetDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.Size, 4u * 6);
+  EXPECT_EQ(index_words(12), std::vector<u16>(p.triangles, p.triangles + 12));
+
+  struct Switch {
+    Switch() { plane_strip_drawing = true; }
+    ~Switch() { plane_strip_drawing = false; }
+  } on;
+  p.invalidate(Plane::kChangedGrouping);
+  ASSERT_TRUE(p.update_hardware_buffers());
+  EXPECT_EQ(index_words(4), std::vector<u16>(strip, strip + 4));
+  // Without use_strips the switch changes nothing.
+  p.set_use_strips(false);
+  ASSERT_TRUE(p.update_hardware_buffers());
+  EXPECT_EQ(index_words(12), std::vector<u16>(p.triangles, p.triangles + 12));
+}

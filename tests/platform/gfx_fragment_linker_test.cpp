@@ -298,12 +298,14 @@ TEST_F(FragmentTest, GatheringFaultsAreReported) {
       {"fragment f { mov oD0; }", "mov takes 2 operands"},
       {"fragment f { mov in.color, in.normal; }", "cannot write there"},
       {"fragment f { mov oD0, in.texcoord9; }", "unknown input usage 'texcoord9'"},
+      {"fragment f { mov oD0, in.texcoord99999999999999999999; }",
+       "unknown input usage 'texcoord99999999999999999999'"},
       {"fragment f { mov oD0.q, in.color; }", "bad swizzle"},
       {"constant c float4 2; fragment f { mov oD0, @c[2]; }", "past the end of @c"},
       {"constant c float4; constant c float4x4;", "declared twice differently"},
       {"fragment f { } fragment f { }", "defined twice"},
       {"fragment f { mov oD0, in.color0;", "missing '}'"},
-      {"#include \"missing\"\nfragment f { }", "Include callback failed"},
+      {"#include \"missing\"\nfragment f { }", "cannot open the include \"missing\""},
       {"#error stop here\n", "stop here"},
   };
   for (const Case& c : cases) {

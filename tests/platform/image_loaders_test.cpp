@@ -191,3 +191,65 @@ TEST(ImageLoaders, TruncatedOrLyingFilesAreRefused) {
     EXPECT_FALSE(plat::image::load_image(tga.data(), tga.size(), img, err));
   }
 }
+
+TEST(ImageLoaders, RunCodedBitmapsWithDeltaEscapes) {
+  // 4 x 3, bottom row first: a run of two 1s, a delta of one column and one
+  // row, a 2, a line end, three pixels written as they are, the end.
+  const std::vector<u8> palette = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  const std::vector<u8> coded = {2, 1, 0, 2, 1, 1, 1, 2, 0, 0, 0, 3, 3, 1, 2, 0, 0, 1};
+  std::vector<u8> f = kvtools::encode_bmp_rle8(4, 3, palette, coded);
+  Image img;
+  std::string err;
+  ASSERT_TRUE(plat::image::load_image(f.data(), f.size(), img, err)) << err;
+  // Palette indices by row, top row first; skipped pixels keep index 0.
+  const u8 expected[3][4] = {{3, 1, 2, 0}, {0, 0, 0, 2}, {1, 1, 0, 0}};
+  for (u32 y = 0; y < 3; ++y)
+    for (u32 x = 0; x < 4; ++x) {
+      u8 t[4];
+      texel(img, x, y, t);
+      const u8* rgb = &palette[expected[y][x] * 3];
+      EXPECT_EQ(std::vector<u8>(t, t + 3), std::vector<u8>(rgb, rgb + 3)) << x << "," << y;
+    }
+}
+
+TEST(ImageLoaders, DdsMipCountCountsOnlyWithItsFlag) {
+  std::vector<std::vector<u8>> chain = {std::vector<u8>(4 * 4 * 4, 1), std::vector<u8>(2 * 2 * 4, 2),
+                                        std::vector<u8>(4, 3)};
+  std::vector<u8> f = kvtools::encode_dds(D3DFMT_A8R8G8B8, 4, 4, 3, false, chain);
+  f[4 + 4 + 2] &= u8(~0x02);  // the flags lose 0x20000; the count of 3 stays
+  ASSERT_EQ(f[4 + 24], 3);
+  Image img;
+  std::string err;
+  ASSERT_TRUE(plat::image::load_image(f.data(), f.size(), img, err)) << err;
+  EXPECT_EQ(img.levels, 1u);
+  ASSERT_EQ(img.data.size(), 1u);
+  EXPECT_EQ(img.data[0], chain[0]);
+}
+
+TEST(ImageLoaders, HeadersAskingTooMuchAreRefusedBeforeAnythingIsMade) {
+  std::vector<u8> bmp = kvtools::encode_bmp(1, 1, kRgba);
+  std::vector<u8> bmp_min = bmp;
+  bmp_min[22] = bmp_min[23] = bmp_min[24] = 0, bmp_min[25] = 0x80;  // height -2^31
+  std::vector<u8> rle = kvtools::encode_bmp_rle8(16384, 16384, {0, 0, 0}, {0, 1});
+  std::vector<u8> tga(18 + 16, 0);
+  tga[2] = 2, tga[12] = tga[13] = tga[14] = tga[15] = 0xFF, tga[16] = 32;  // 65535 x 65535, no pixels
+  std::vector<u8> tga_rle = tga;
+  tga_rle[2] = 10, tga_rle[13] = tga_rle[15] = 0x10;  // 4351 x 4351 in 16 bytes of runs
+  std::vector<u8> dds = kvtools::encode_dds(D3DFMT_A32B32G32R32F, 1, 1, 1, false, {std::vector<u8>(16)});
+  dds[12] = dds[16] = 0, dds[13] = dds[17] = 0x40;  // 16384 x 16384 of 16 bytes: 2^32
+  dds.resize(128);
+  const struct {
+    std::vector<u8> file;
+    const char* error;
+  } cases[] = {{bmp_min, "bad BMP size"},
+               {rle, "bad BMP size"},
+               {tga, "unsupported TGA image"},
+               {tga_rle, "TGA pixel data is short"},
+               {dds, "bad DDS size"}};
+  for (const auto& c : cases) {
+    Image img;
+    std::string err;
+    EXPECT_FALSE(plat::image::load_image(c.file.data(), c.file.size(), img, err)) << c.error;
+    EXPECT_EQ(err, c.error);
+  }
+}

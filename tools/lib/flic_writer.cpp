@@ -62,18 +62,24 @@ Bytes flic_chunk(std::uint16_t type, const Bytes& data) {
   return b;
 }
 
-Bytes flic_colour_packet(std::uint16_t type, int skip, const Bytes& rgb) {
-  if (rgb.empty() || rgb.size() % 3 || rgb.size() > 768 || skip < 0 || skip > 255)
-    throw std::runtime_error("bad colour packet");
+Bytes flic_colour_packets(std::uint16_t type, const std::vector<std::pair<int, Bytes>>& packets) {
   Bytes d;
-  put_u16(d, 1);
-  d.push_back(static_cast<unsigned char>(skip));
-  d.push_back(static_cast<unsigned char>((rgb.size() / 3) & 0xFF));  // 256 is stored as 0
-  for (unsigned char v : rgb) {
-    if (v > 63) throw std::runtime_error("palette values are 0 to 63");
-    d.push_back(type == kFlicColour256 ? static_cast<unsigned char>(v << 2) : v);
+  put_u16(d, unsigned(packets.size()));
+  for (const auto& [skip, rgb] : packets) {
+    if (rgb.empty() || rgb.size() % 3 || rgb.size() > 768 || skip < 0 || skip > 255)
+      throw std::runtime_error("bad colour packet");
+    d.push_back(static_cast<unsigned char>(skip));
+    d.push_back(static_cast<unsigned char>((rgb.size() / 3) & 0xFF));  // 256 is stored as 0
+    for (unsigned char v : rgb) {
+      if (v > 63) throw std::runtime_error("palette values are 0 to 63");
+      d.push_back(type == kFlicColour256 ? static_cast<unsigned char>(v << 2) : v);
+    }
   }
   return flic_chunk(type, d);
+}
+
+Bytes flic_colour_packet(std::uint16_t type, int skip, const Bytes& rgb) {
+  return flic_colour_packets(type, {{skip, rgb}});
 }
 
 Bytes flic_colour256(const Bytes& palette) { return flic_colour_packet(kFlicColour256, 0, palette); }

@@ -5,6 +5,7 @@
 // entries of red, green, blue, each 0 to 63.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvtools {
@@ -29,6 +30,9 @@ Bytes flic_colour256(const Bytes& palette);
 Bytes flic_colour64(const Bytes& palette);
 // Palette chunk of one packet: skip entries, then set `count` (1 to 256).
 Bytes flic_colour_packet(std::uint16_t type, int skip, const Bytes& rgb);
+// Several packets in one chunk: each skips entries after the end of the one
+// before it, then sets its colours.
+Bytes flic_colour_packets(std::uint16_t type, const std::vector<std::pair<int, Bytes>>& packets);
 Bytes flic_black();
 Bytes flic_copy(const Bytes& pixels);
 Bytes flic_byte_run(const Bytes& pixels, int width, int height);

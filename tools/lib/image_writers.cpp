@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/bytes.h"
+
 namespace kvtools {
 
 std::vector<u8> encode_tga(u32 w, u32 h, const u8* rgba, int bits, bool rle) {
@@ -127,6 +129,53 @@ std::vector<u8> encode_jpeg(u32 w, u32 h, const u8* rgba, int quality) {
 }
 
 std::vector<u8> encode_bmp(u32 w, u32 h, const u8* rgba) { return plat::image::encode_bmp24(w, h, rgba); }
+
+namespace {
+
+// File and info headers of an 8-bit bitmap (bottom-up rows), its palette,
+// then `pixels` as stored.
+std::vector<u8> bmp8_file(u32 w, u32 h, const std::vector<u8>& palette_rgb, u32 compression,
+                          const std::vector<u8>& pixels) {
+  if (palette_rgb.size() % 3 || palette_rgb.size() > 256 * 3) throw std::runtime_error("bad BMP palette");
+  u32 colours = u32(palette_rgb.size() / 3);
+  u32 offset = 14 + 40 + colours * 4;
+  ByteWriter v;
+  v.put_bytes("BM", 2);
+  v.put_u32(offset + u32(pixels.size()));
+  v.put_u32(0);
+  v.put_u32(offset);
+  v.put_u32(40);
+  v.put_i32(i32(w));
+  v.put_i32(i32(h));
+  v.put_u16(1);
+  v.put_u16(8);
+  v.put_u32(compression);
+  v.put_u32(u32(pixels.size()));
+  v.put_u32(2835);
+  v.put_u32(2835);
+  v.put_u32(colours);
+  v.put_u32(0);
+  for (u32 i = 0; i < colours; ++i) {
+    const u8* c = &palette_rgb[i * 3];
+    v.put_u8(c[2]), v.put_u8(c[1]), v.put_u8(c[0]), v.put_u8(0);
+  }
+  v.put_bytes(pixels.data(), pixels.size());
+  return v.take();
+}
+
+}  // namespace
+
+std::vector<u8> encode_bmp8(u32 w, u32 h, const std::vector<u8>& palette_rgb, const std::vector<u8>& indices) {
+  if (indices.size() != size_t(w) * h) throw std::runtime_error("BMP indices do not match the size");
+  u32 stride = (w + 3) & ~3u;
+  std::vector<u8> rows(size_t(stride) * h, 0);
+  for (u32 y = 0; y < h; ++y) std::memcpy(&rows[size_t(h - 1 - y) * stride], &indices[size_t(y) * w], w);
+  return bmp8_file(w, h, palette_rgb, 0, rows);
+}
+
+std::vector<u8> encode_bmp_rle8(u32 w, u32 h, const std::vector<u8>& palette_rgb, const std::vector<u8>& coded) {
+  return bmp8_file(w, h, palette_rgb, 1, coded);
+}
 
 std::vector<u8> encode_dds(u32 format, u32 w, u32 h, u32 levels, bool cube, const std::vector<std::vector<u8>>& subs) {
   plat::image::Image img;

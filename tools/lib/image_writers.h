@@ -14,6 +14,12 @@ std::vector<u8> encode_tga(u32 width, u32 height, const u8* rgba, int bits, bool
 std::vector<u8> encode_png(u32 width, u32 height, const u8* rgba, bool alpha);
 std::vector<u8> encode_jpeg(u32 width, u32 height, const u8* rgba, int quality);
 std::vector<u8> encode_bmp(u32 width, u32 height, const u8* rgba);
+// 8-bit bitmaps with a palette of R, G, B triples: plain rows of indices
+// (top row first), or a run-coded (RLE8) stream given as it is stored
+// (count/index pairs, 0 0 line end, 0 1 end, 0 2 dx dy delta, 0 n absolute).
+std::vector<u8> encode_bmp8(u32 width, u32 height, const std::vector<u8>& palette_rgb, const std::vector<u8>& indices);
+std::vector<u8> encode_bmp_rle8(u32 width, u32 height, const std::vector<u8>& palette_rgb,
+                                const std::vector<u8>& coded);
 
 // A DDS file of one face and `levels` levels whose data is given already in
 // the format (pitch packed), or of six faces for a cube map.

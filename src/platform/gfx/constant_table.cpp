@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/gfx/com.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/gfx/shader_code.h"
@@ -252,6 +253,12 @@ class Table final : public Com<ID3DXConstantTable> {
   }
 };
 
+// True when `length` bytes at `offset` lie inside the blob (no sum that
+// could wrap).
+bool in_blob(const std::vector<u8>& b, u32 offset, u64 length) {
+  return offset <= b.size() && length <= b.size() - offset;
+}
+
 // Reads a zero-terminated text inside the blob.
 bool blob_text(const std::vector<u8>& b, u32 off, std::string& out) {
   if (off >= b.size()) return false;
@@ -261,11 +268,6 @@ bool blob_text(const std::vector<u8>& b, u32 off, std::string& out) {
   out.assign(reinterpret_cast<const char*>(p), size_t(e - p));
   return true;
 }
-
-u32 rd32(const std::vector<u8>& b, u32 off) {
-  return u32(b[off]) | (u32(b[off + 1]) << 8) | (u32(b[off + 2]) << 16) | (u32(b[off + 3]) << 24);
-}
-u16 rd16(const std::vector<u8>& b, u32 off) { return u16(b[off] | (b[off + 1] << 8)); }
 
 bool Table::parse(const u32* code, u32 size) {
   u32 words = size / 4;
@@ -277,7 +279,7 @@ bool Table::parse(const u32* code, u32 size) {
     if (tok == 0x0000FFFFu) break;
     if ((tok & 0xFFFF) == 0xFFFE) {
       u32 len = (tok >> 16) & 0x7FFF;
-      if (i + 1 + len > words) return false;
+      if (u64(i) + 1 + len > words) return false;
       if (len >= 1 && code[i + 1] == kCtab) {
         const u8* p = reinterpret_cast<const u8*>(code + i + 2);
         blob_.assign(p, p + (len - 1) * 4);
@@ -291,40 +293,46 @@ bool Table::parse(const u32* code, u32 size) {
   }
   const std::vector<u8>& b = blob_;
   if (b.size() < 28) return false;
-  if (rd32(b, 0) < 28) return false;
-  if (!blob_text(b, rd32(b, 4), creator_)) creator_.clear();
-  version_ = rd32(b, 8);
-  u32 count = rd32(b, 12), info = rd32(b, 16);
-  if (count > 4096 || info > b.size() || u64(count) * 20 > b.size() - info) return false;
+  const u8* head = b.data();
+  if (le::u32_at(head) < 28) return false;
+  if (!blob_text(b, le::u32_at(head + 4), creator_)) creator_.clear();
+  version_ = le::u32_at(head + 8);
+  u32 count = le::u32_at(head + 12), info = le::u32_at(head + 16);
+  if (count > 4096 || !in_blob(b, info, u64(count) * 20)) return false;
   for (u32 n = 0; n < count; ++n) {
-    u32 o = info + n * 20;
+    const u8* o = b.data() + info + n * 20;
     items_.emplace_back();
     Const& c = items_.back();
-    if (!blob_text(b, rd32(b, o), c.name)) return false;
+    if (!blob_text(b, le::u32_at(o), c.name)) return false;
     D3DXCONSTANT_DESC& d = c.desc;
-    d.RegisterSet = D3DXREGISTER_SET(rd16(b, o + 4));
-    d.RegisterIndex = rd16(b, o + 6);
-    d.RegisterCount = rd16(b, o + 8);
+    d.RegisterSet = D3DXREGISTER_SET(le::u16_at(o + 4));
+    d.RegisterIndex = le::u16_at(o + 6);
+    d.RegisterCount = le::u16_at(o + 8);
     if (d.RegisterSet > D3DXRS_SAMPLER) return false;
-    u32 ti = rd32(b, o + 12), dv = rd32(b, o + 16);
-    if (ti && ti + 16 <= b.size()) {
-      d.Class = D3DXPARAMETER_CLASS(rd16(b, ti));
-      d.Type = D3DXPARAMETER_TYPE(rd16(b, ti + 2));
-      d.Rows = rd16(b, ti + 4);
-      d.Columns = rd16(b, ti + 6);
-      d.Elements = rd16(b, ti + 8);
-      d.StructMembers = rd16(b, ti + 10);
+    u32 ti = le::u32_at(o + 12), dv = le::u32_at(o + 16);
+    if (ti && in_blob(b, ti, 16)) {
+      const u8* t = b.data() + ti;
+      d.Class = D3DXPARAMETER_CLASS(le::u16_at(t));
+      d.Type = D3DXPARAMETER_TYPE(le::u16_at(t + 2));
+      d.Rows = le::u16_at(t + 4);
+      d.Columns = le::u16_at(t + 6);
+      d.Elements = le::u16_at(t + 8);
+      d.StructMembers = le::u16_at(t + 10);
     } else {
       d.Class = D3DXPC_VECTOR;
       d.Type = d.RegisterSet == D3DXRS_SAMPLER ? D3DXPT_SAMPLER2D : D3DXPT_FLOAT;
       d.Rows = 1, d.Columns = 4, d.Elements = 1;
     }
     if (d.Elements == 0) d.Elements = 1;
-    d.Bytes = 4 * std::max<UINT>(1, d.Rows) * std::max<UINT>(1, d.Columns) * d.Elements;
+    u64 bytes = 4 * u64(std::max<UINT>(1, d.Rows)) * std::max<UINT>(1, d.Columns) * d.Elements;
     if (dv && d.RegisterSet != D3DXRS_SAMPLER) {
-      u32 bytes = d.RegisterCount * 16;
-      if (dv <= b.size() && bytes <= b.size() - dv) c.defaults.assign(b.begin() + dv, b.begin() + dv + bytes);
+      u32 stored = d.RegisterCount * 16;
+      if (in_blob(b, dv, stored)) c.defaults.assign(b.begin() + dv, b.begin() + dv + stored);
     }
+    // A default value covers only the registers the constant takes: the size
+    // reported with it is never more than it holds.
+    if (!c.defaults.empty()) bytes = std::min<u64>(bytes, c.defaults.size());
+    d.Bytes = UINT(std::min<u64>(bytes, 0xFFFFFFFFu));
     top_.push_back(&c);
   }
   for (Const* c : top_) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/gfx/gl.h"
 
 namespace plat::gfx {
@@ -121,8 +122,8 @@ u32 format_pitch(D3DFORMAT format, u32 width) {
 
 u32 format_rows(D3DFORMAT format, u32 height) { return is_compressed(format) ? (height + 3) / 4 : height; }
 
-u32 format_level_size(D3DFORMAT format, u32 width, u32 height) {
-  return format_pitch(format, width) * format_rows(format, height);
+u64 format_level_size(D3DFORMAT format, u32 width, u32 height) {
+  return u64(format_pitch(format, width)) * format_rows(format, height);
 }
 
 u32 full_mip_count(u32 width, u32 height) {
@@ -140,11 +141,6 @@ inline u8 expand(u32 v, u32 bits) {
   if (bits == 0) return 0;
   u32 max = (1u << bits) - 1;
   return u8((v * 255 + max / 2) / max);
-}
-inline u16 rd16(const u8* p) { return u16(p[0] | (p[1] << 8)); }
-inline void wr16(u8* p, u16 v) {
-  p[0] = u8(v);
-  p[1] = u8(v >> 8);
 }
 }  // namespace
 
@@ -167,7 +163,7 @@ bool pixels_to_rgba8(D3DFORMAT format, const u8* s, u32 count, u8* o) {
         o[0] = s[2], o[1] = s[1], o[2] = s[0], o[3] = 255, s += 3;
         break;
       case D3DFMT_R5G6B5: {
-        u16 v = rd16(s);
+        u16 v = le::u16_at(s);
         s += 2;
         o[0] = expand(v >> 11, 5), o[1] = expand((v >> 5) & 63, 6), o[2] = expand(v & 31, 5);
         o[3] = 255;
@@ -175,7 +171,7 @@ bool pixels_to_rgba8(D3DFORMAT format, const u8* s, u32 count, u8* o) {
       }
       case D3DFMT_X1R5G5B5:
       case D3DFMT_A1R5G5B5: {
-        u16 v = rd16(s);
+        u16 v = le::u16_at(s);
         s += 2;
         o[0] = expand((v >> 10) & 31, 5), o[1] = expand((v >> 5) & 31, 5);
         o[2] = expand(v & 31, 5);
@@ -184,7 +180,7 @@ bool pixels_to_rgba8(D3DFORMAT format, const u8* s, u32 count, u8* o) {
       }
       case D3DFMT_A4R4G4B4:
       case D3DFMT_X4R4G4B4: {
-        u16 v = rd16(s);
+        u16 v = le::u16_at(s);
         s += 2;
         o[0] = expand((v >> 8) & 15, 4), o[1] = expand((v >> 4) & 15, 4);
         o[2] = expand(v & 15, 4);
@@ -224,19 +220,19 @@ bool rgba8_to_pixels(D3DFORMAT format, const u8* c, u32 count, u8* d) {
         d[0] = c[2], d[1] = c[1], d[2] = c[0], d += 3;
         break;
       case D3DFMT_R5G6B5:
-        wr16(d, u16(((c[0] >> 3) << 11) | ((c[1] >> 2) << 5) | (c[2] >> 3)));
+        le::put(d, u16(((c[0] >> 3) << 11) | ((c[1] >> 2) << 5) | (c[2] >> 3)));
         d += 2;
         break;
       case D3DFMT_X1R5G5B5:
       case D3DFMT_A1R5G5B5:
-        wr16(d, u16(((format == D3DFMT_X1R5G5B5 || c[3] >= 128) ? 0x8000 : 0) | ((c[0] >> 3) << 10) |
-                    ((c[1] >> 3) << 5) | (c[2] >> 3)));
+        le::put(d, u16(((format == D3DFMT_X1R5G5B5 || c[3] >= 128) ? 0x8000 : 0) | ((c[0] >> 3) << 10) |
+                       ((c[1] >> 3) << 5) | (c[2] >> 3)));
         d += 2;
         break;
       case D3DFMT_A4R4G4B4:
       case D3DFMT_X4R4G4B4:
-        wr16(d, u16(((format == D3DFMT_X4R4G4B4 ? 15 : c[3] >> 4) << 12) | ((c[0] >> 4) << 8) | ((c[1] >> 4) << 4) |
-                    (c[2] >> 4)));
+        le::put(d, u16(((format == D3DFMT_X4R4G4B4 ? 15 : c[3] >> 4) << 12) | ((c[0] >> 4) << 8) | ((c[1] >> 4) << 4) |
+                       (c[2] >> 4)));
         d += 2;
         break;
       case D3DFMT_A8:

@@ -35,8 +35,8 @@ inline bool is_compressed(D3DFORMAT f) {
 u32 format_pitch(D3DFORMAT format, u32 width);
 // Number of rows in memory (block rows for compressed).
 u32 format_rows(D3DFORMAT format, u32 height);
-// Bytes of one level.
-u32 format_level_size(D3DFORMAT format, u32 width, u32 height);
+// Bytes of one level (in 64 bits: the largest levels pass 4 GiB).
+u64 format_level_size(D3DFORMAT format, u32 width, u32 height);
 
 // Size of mip level `level` of an edge `size`.
 inline u32 mip_size(u32 size, u32 level) {

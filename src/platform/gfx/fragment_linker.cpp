@@ -2,8 +2,6 @@
 #include "platform/gfx/com.h"
 #include "platform/gfx/fragment_linker.h"
 
-#include <mojoshader.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gfx/fragment_preprocessor.h"
 #include "platform/gfx/fragment_source.h"
 
 namespace plat::gfx::frag {
@@ -30,51 +29,6 @@ ID3DXBuffer* text_buffer(const std::string& text) {
   D3DXCreateBuffer(DWORD(text.size() + 1), &b);
   std::memcpy(b->GetBufferPointer(), text.c_str(), text.size() + 1);
   return b;
-}
-
-// ---- gathering ------------------------------------------------------------
-
-void* pp_malloc(int bytes, void*) { return std::malloc(size_t(bytes)); }
-void pp_free(void* p, void*) { std::free(p); }
-
-// The include reader travels as the allocator's context pointer, which the
-// preprocessor hands to the include callbacks.
-int pp_open(MOJOSHADER_includeType type, const char* name, const char* parent, const char** data, unsigned int* bytes,
-            MOJOSHADER_malloc, MOJOSHADER_free, void* context) {
-  auto* include = static_cast<ID3DXInclude*>(context);
-  if (!include) return 0;
-  const void* out = nullptr;
-  UINT size = 0;
-  if (FAILED(include->Open(type == MOJOSHADER_INCLUDETYPE_SYSTEM ? D3DXINC_SYSTEM : D3DXINC_LOCAL, name, parent, &out,
-                           &size)))
-    return 0;
-  *data = static_cast<const char*>(out);
-  *bytes = size;
-  return 1;
-}
-
-void pp_close(const char* data, MOJOSHADER_malloc, MOJOSHADER_free, void* context) {
-  if (auto* include = static_cast<ID3DXInclude*>(context)) include->Close(data);
-}
-
-bool preprocess(const char* data, UINT length, const D3DXMACRO* defines, ID3DXInclude* include, std::string& out,
-                std::string& errors) {
-  std::vector<MOJOSHADER_preprocessorDefine> defs;
-  for (const D3DXMACRO* m = defines; m && m->Name; ++m) defs.push_back({m->Name, m->Definition ? m->Definition : ""});
-  const MOJOSHADER_preprocessData* pd =
-      MOJOSHADER_preprocess(nullptr, data, length, defs.empty() ? nullptr : defs.data(), unsigned(defs.size()), pp_open,
-                            pp_close, pp_malloc, pp_free, include);
-  bool ok = pd->error_count == 0 && pd->output;
-  for (int i = 0; i < pd->error_count; ++i) {
-    const MOJOSHADER_error& e = pd->errors[i];
-    if (e.filename) errors += std::string(e.filename) + ":";
-    if (e.error_position >= 0) errors += "line " + std::to_string(e.error_position) + ": ";
-    errors += e.error ? e.error : "error";
-    errors += "\n";
-  }
-  if (ok) out.assign(pd->output, size_t(pd->output_len));
-  MOJOSHADER_freePreprocessData(pd);
-  return ok;
 }
 
 // ---- linking --------------------------------------------------------------
@@ -546,7 +500,11 @@ HRESULT D3DXGatherFragments(const char* data, UINT length, const D3DXMACRO* defi
   *fragments = nullptr;
   std::string text, messages;
   std::vector<Fragment> parsed;
-  if (!preprocess(data, length, defines, include, text, messages) || !parse_fragments(text, parsed, messages)) {
+  std::vector<std::pair<std::string, std::string>> macros;
+  for (const D3DXMACRO* m = defines; m && m->Name; ++m)
+    macros.emplace_back(m->Name, m->Definition ? m->Definition : "");
+  if (!preprocess_fragments(std::string_view(data, length), macros, include, text, messages) ||
+      !parse_fragments(text, parsed, messages)) {
     if (errors) *errors = text_buffer(messages);
     return D3DXERR_INVALIDDATA;
   }

@@ -3,10 +3,10 @@
 // fragment sources are gathered into a fragments buffer, added to a linker,
 // picked by handle and linked in the given order into one vertex shader.
 //
-// Fragment language. A fragment source is run through the shader
+// Fragment language. A fragment source is run through our bounded
 // preprocessor first (#include, #define, #if; the macros and the include
-// reader of the gathering call apply), then read as statements ending in
-// ';' (comments are // or /* */):
+// reader of the gathering call apply; see fragment_preprocessor.h), then
+// read as statements ending in ';' (comments are // or /* */):
 //
 //   constant NAME TYPE [COUNT];   a named shader constant; TYPE is float4
 //                                 (one register), float4x3 (three),

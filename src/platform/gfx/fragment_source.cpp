@@ -95,8 +95,10 @@ bool parse_usage(const std::string& word, Input& in) {
   };
   size_t d = word.size();
   while (d > 0 && std::isdigit(u8(word[d - 1]))) --d;
+  // One digit at most: a long run of them is no index (and no number to convert).
+  if (word.size() - d > 1) return false;
   std::string base = word.substr(0, d);
-  u32 index = d < word.size() ? u32(std::stoul(word.substr(d))) : 0;
+  u32 index = d < word.size() ? u32(word[d] - '0') : 0;
   for (const auto& u : usages) {
     if (base == u.name) {
       if (index > u.max_index || word.size() - d > 1) return false;

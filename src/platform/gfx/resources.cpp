@@ -71,7 +71,7 @@ void create_gl_texture(Device* d, TexStore& s) {
       const u8* data = s.mem.empty() ? nullptr : s.mem[s.index(f, l)].data();
       u32 t = face_target(s, f);
       if (s.info->block_bytes) {
-        u32 size = format_level_size(s.format, w, h);
+        size_t size = format_level_size(s.format, w, h);
         std::vector<u8> zero;
         if (!data) {
           zero.assign(size, 0);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/bytes.h"
 #include "platform/gfx/ff_shader.h"
 
 namespace plat::gfx {
@@ -37,6 +38,49 @@ u32 shader_code_size(const u32* code, u32 limit) {
 
 namespace {
 
+// The constant table of a comment: every offset the translator follows lies
+// inside it (names ending inside it, type descriptions, struct members to a
+// bounded depth).
+class TableCheck {
+ public:
+  TableCheck(const u8* blob, u32 size) : b_(blob), n_(size) {}
+
+  bool check(std::string& error) {
+    if (n_ < 28 || le::u32_at(b_) != 28) return bad(error, "constant table header");
+    if (!text(le::u32_at(b_ + 4)) || !text(le::u32_at(b_ + 24))) return bad(error, "constant table text");
+    u32 count = le::u32_at(b_ + 12), info = le::u32_at(b_ + 16);
+    if (count > 4096 || !fits(info, u64(count) * 20)) return bad(error, "constant table entries");
+    for (u32 i = 0; i < count; ++i) {
+      const u8* c = b_ + info + i * 20;
+      if (!text(le::u32_at(c)) || !type(le::u32_at(c + 12), 0)) return bad(error, "constant table entry");
+    }
+    return true;
+  }
+
+ private:
+  static bool bad(std::string& error, const char* what) {
+    error = std::string("damaged ") + what;
+    return false;
+  }
+  bool fits(u32 offset, u64 length) const { return offset <= n_ && length <= n_ - offset; }
+  bool text(u32 offset) const { return offset < n_ && std::memchr(b_ + offset, 0, n_ - offset); }
+  bool type(u32 offset, int depth) const {
+    if (depth > 8 || !fits(offset, 16)) return false;
+    const u8* t = b_ + offset;
+    u32 members = le::u16_at(t + 10), list = le::u32_at(t + 12);
+    if (members == 0) return true;
+    if (!fits(list, u64(members) * 8)) return false;
+    for (u32 m = 0; m < members; ++m) {
+      const u8* e = b_ + list + m * 8;
+      if (!text(le::u32_at(e)) || !type(le::u32_at(e + 4), depth + 1)) return false;
+    }
+    return true;
+  }
+
+  const u8* b_;
+  u32 n_;
+};
+
 // Finds "uniform <type> <name>[<n>];" and returns the name.
 std::string find_array(const std::string& text, const char* type) {
   std::string key = std::string("uniform ") + type + " ";
@@ -68,10 +112,35 @@ std::string define_target(const std::string& text, const std::string& macro) {
 
 }  // namespace
 
+bool check_shader_code(const u32* code, u32 size, std::string& error) {
+  u32 end = shader_code_size(code, size);
+  if (end == 0) {
+    error = "malformed shader code";
+    return false;
+  }
+  u32 major = (code[0] >> 8) & 0xFF;
+  if (major < 1 || major > 3) {
+    error = "unsupported shader version";
+    return false;
+  }
+  // The comments of the code: a constant table must hold together.
+  for (u32 i = 1; i + 1 < end / 4;) {
+    u32 tok = code[i];
+    if ((tok & 0xFFFF) != 0xFFFE) break;  // comments come before the first instruction
+    u32 len = (tok >> 16) & 0x7FFF;
+    if (len >= 1 && code[i + 1] == 0x42415443u) {  // "CTAB"
+      TableCheck table(reinterpret_cast<const u8*>(code + i + 2), (len - 1) * 4);
+      if (!table.check(error)) return false;
+    }
+    i += 1 + len;
+  }
+  return true;
+}
+
 bool translate_shader(const u32* code, u32 size, ShaderCode& out, std::string& error) {
   if (size == 0) size = shader_code_size(code, 1u << 20);
-  if (size == 0) {
-    error = "malformed shader code";
+  if (size == 0 || !check_shader_code(code, size, error)) {
+    if (error.empty()) error = "malformed shader code";
     return false;
   }
   const MOJOSHADER_parseData* pd =

@@ -49,4 +49,9 @@ bool translate_shader(const u32* code, u32 size, ShaderCode& out, std::string& e
 // token; 0 when the code is malformed within `limit` bytes.
 u32 shader_code_size(const u32* code, u32 limit);
 
+// Checks byte code of `size` bytes before anything translates it: a version
+// the translator knows, instructions within the code, the end token, and a
+// constant table whose offsets all lie inside it. False with `error` set.
+bool check_shader_code(const u32* code, u32 size, std::string& error);
+
 }  // namespace plat::gfx

@@ -2,14 +2,12 @@
 // either row order; and the 24-bit writer for saved surfaces.
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/image/image.h"
 
 namespace plat::image {
 
 namespace {
-
-u32 rd32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
-u16 rd16(const u8* p) { return u16(p[0] | (p[1] << 8)); }
 
 // Value of a channel under a bit mask, scaled to 8 bits.
 u8 channel(u32 v, u32 mask) {
@@ -28,28 +26,29 @@ bool load_bmp(const u8* d, size_t n, Image& out, std::string& error) {
     error = "bad BMP header";
     return false;
   }
-  u32 off = rd32(d + 10), hs = rd32(d + 14);
+  u32 off = le::u32_at(d + 10), hs = le::u32_at(d + 14);
   if (hs < 12 || hs > n - 14) {
     error = "bad BMP header";
     return false;
   }
   const u8* ih = d + 14;
-  i32 w, h;
+  // Sizes in 64 bits: a stored height of -2^31 has no 32-bit magnitude.
+  i64 w, h;
   u32 bpp, comp = 0, colors = 0;
   bool core = hs == 12;
   if (core) {
-    w = rd16(ih + 4), h = i16(rd16(ih + 6)), bpp = rd16(ih + 10);
+    w = le::u16_at(ih + 4), h = le::i16_at(ih + 6), bpp = le::u16_at(ih + 10);
   } else {
     if (hs < 40) {
       error = "bad BMP header";
       return false;
     }
-    w = i32(rd32(ih + 4)), h = i32(rd32(ih + 8)), bpp = rd16(ih + 14);
-    comp = rd32(ih + 16), colors = rd32(ih + 32);
+    w = le::i32_at(ih + 4), h = le::i32_at(ih + 8), bpp = le::u16_at(ih + 14);
+    comp = le::u32_at(ih + 16), colors = le::u32_at(ih + 32);
   }
   bool top_down = h < 0;
   if (h < 0) h = -h;
-  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide || u64(w) * u64(h) > kMaxImagePixels) {
     error = "bad BMP size";
     return false;
   }
@@ -63,8 +62,8 @@ bool load_bmp(const u8* d, size_t n, Image& out, std::string& error) {
       error = "bad BMP masks";
       return false;
     }
-    rm = rd32(mp), gm = rd32(mp + 4), bm = rd32(mp + 8);
-    if (comp == 6 || hs >= 56) am = rd32(mp + 12);
+    rm = le::u32_at(mp), gm = le::u32_at(mp + 4), bm = le::u32_at(mp + 8);
+    if (comp == 6 || hs >= 56) am = le::u32_at(mp + 12);
   } else if (comp != 0 && !(comp == 1 && bpp == 8)) {
     error = "unsupported BMP compression";
     return false;
@@ -139,7 +138,8 @@ bool load_bmp(const u8* d, size_t n, Image& out, std::string& error) {
   size_t stride = ((size_t(W) * bpp + 31) / 32) * 4;
   for (u32 y = 0; y < H; ++y) {
     u32 sy = top_down ? y : H - 1 - y;
-    const u8* row = d + off + stride * sy;
+    // Run-coded pixels were decoded into idx; only plain rows are in the file.
+    const u8* row = comp == 1 ? nullptr : d + off + stride * sy;
     u8* o = out.data[0].data() + size_t(y) * W * 4;
     for (u32 x = 0; x < W; ++x, o += 4) {
       u8 r, g, b, a = 255;
@@ -157,11 +157,11 @@ bool load_bmp(const u8* d, size_t n, Image& out, std::string& error) {
       } else {
         u32 v;
         if (bpp == 16)
-          v = rd16(row + x * 2);
+          v = le::u16_at(row + x * 2);
         else if (bpp == 24)
-          v = u32(row[x * 3]) | (u32(row[x * 3 + 1]) << 8) | (u32(row[x * 3 + 2]) << 16);
+          v = le::u16_at(row + x * 3) | u32(row[x * 3 + 2]) << 16;
         else
-          v = rd32(row + x * 4);
+          v = le::u32_at(row + x * 4);
         r = channel(v, rm), g = channel(v, gm), b = channel(v, bm);
         if (alpha) a = channel(v, am);
       }
@@ -175,19 +175,15 @@ std::vector<u8> encode_bmp24(u32 w, u32 h, const u8* rgba) {
   u32 stride = (w * 3 + 3) & ~3u;
   u32 image = stride * h, file = 54 + image;
   std::vector<u8> v(file, 0);
-  auto w16 = [&](u32 o, u32 x) { v[o] = u8(x), v[o + 1] = u8(x >> 8); };
-  auto w32 = [&](u32 o, u32 x) {
-    for (int i = 0; i < 4; ++i) v[o + i] = u8(x >> (8 * i));
-  };
   v[0] = 'B', v[1] = 'M';
-  w32(2, file);
-  w32(10, 54);
-  w32(14, 40);
-  w32(18, w);
-  w32(22, h);
-  w16(26, 1);
-  w16(28, 24);
-  w32(34, image);
+  le::put(&v[2], file);
+  le::put(&v[10], u32(54));
+  le::put(&v[14], u32(40));
+  le::put(&v[18], w);
+  le::put(&v[22], h);
+  le::put(&v[26], u16(1));
+  le::put(&v[28], u16(24));
+  le::put(&v[34], image);
   for (u32 y = 0; y < h; ++y) {
     const u8* s = rgba + size_t(h - 1 - y) * w * 4;
     u8* o = v.data() + 54 + size_t(y) * stride;

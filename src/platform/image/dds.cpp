@@ -2,6 +2,7 @@
 // description), then every level of every face.
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/gfx/format.h"
 #include "platform/image/image.h"
 
@@ -13,11 +14,6 @@ constexpr u32 kMipCount = 0x20000;  // header flag: the mip count is valid
 constexpr u32 kPfAlphaPixels = 0x1, kPfAlpha = 0x2, kPfFourCC = 0x4, kPfRgb = 0x40, kPfLuminance = 0x20000,
               kPfBumpDuDv = 0x80000;
 constexpr u32 kCaps2Cubemap = 0x200, kCaps2AllFaces = 0xFC00, kCaps2Volume = 0x200000;
-
-u32 rd32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
-void wr32(std::vector<u8>& v, u32 x) {
-  for (int i = 0; i < 4; ++i) v.push_back(u8(x >> (8 * i)));
-}
 
 struct Masks {
   u32 flags, bits, r, g, b, a;
@@ -56,17 +52,19 @@ D3DFORMAT from_masks(const Masks& m) {
 }  // namespace
 
 bool load_dds(const u8* d, size_t n, Image& out, std::string& error) {
-  if (n < 128 || std::memcmp(d, "DDS ", 4) != 0 || rd32(d + 4) != 124) {
+  if (n < 128 || std::memcmp(d, "DDS ", 4) != 0 || le::u32_at(d + 4) != 124) {
     error = "bad DDS header";
     return false;
   }
   const u8* h = d + 4;
-  u32 flags = rd32(h + 4), height = rd32(h + 8), width = rd32(h + 12);
-  u32 mips = (flags & kMipCount) ? rd32(h + 24) : 1;
-  Masks m{rd32(h + 76), rd32(h + 84), rd32(h + 88), rd32(h + 92), rd32(h + 96), rd32(h + 100)};
-  u32 fourcc = rd32(h + 80);
-  u32 caps2 = rd32(h + 108);
-  if (width == 0 || height == 0 || width > 16384 || height > 16384) {
+  u32 flags = le::u32_at(h + 4), height = le::u32_at(h + 8), width = le::u32_at(h + 12);
+  u32 mips = (flags & kMipCount) ? le::u32_at(h + 24) : 1;
+  Masks m{le::u32_at(h + 76), le::u32_at(h + 84), le::u32_at(h + 88),
+          le::u32_at(h + 92), le::u32_at(h + 96), le::u32_at(h + 100)};
+  u32 fourcc = le::u32_at(h + 80);
+  u32 caps2 = le::u32_at(h + 108);
+  if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide ||
+      u64(width) * height > kMaxImagePixels) {
     error = "bad DDS size";
     return false;
   }
@@ -106,8 +104,8 @@ bool load_dds(const u8* d, size_t n, Image& out, std::string& error) {
   size_t pos = 128;
   for (u32 face = 0; face < faces; ++face) {
     for (u32 l = 0; l < mips; ++l) {
-      u32 size = gfx::format_level_size(f, gfx::mip_size(width, l), gfx::mip_size(height, l));
-      if (size > n - pos) {
+      u64 size = gfx::format_level_size(f, gfx::mip_size(width, l), gfx::mip_size(height, l));
+      if (size == 0 || size > n - pos) {
         error = "DDS file is shorter than its levels";
         return false;
       }
@@ -119,19 +117,19 @@ bool load_dds(const u8* d, size_t n, Image& out, std::string& error) {
 }
 
 std::vector<u8> encode_dds(const Image& img) {
-  std::vector<u8> v;
-  v.insert(v.end(), {'D', 'D', 'S', ' '});
+  ByteWriter v;
+  v.put_bytes("DDS ", 4);
   const gfx::FormatInfo* info = gfx::format_info(img.format);
   bool compressed = info && info->block_bytes;
-  wr32(v, 124);
-  wr32(v, 0x1 | 0x2 | 0x4 | 0x1000 | (img.levels > 1 ? kMipCount : 0) | (compressed ? 0x80000 : 0x8));
-  wr32(v, img.height);
-  wr32(v, img.width);
-  wr32(v, compressed ? gfx::format_level_size(img.format, img.width, img.height)
-                     : gfx::format_pitch(img.format, img.width));
-  wr32(v, 0);
-  wr32(v, img.levels);
-  for (int i = 0; i < 11; ++i) wr32(v, 0);
+  v.put_u32(124);
+  v.put_u32(0x1 | 0x2 | 0x4 | 0x1000 | (img.levels > 1 ? kMipCount : 0) | (compressed ? 0x80000 : 0x8));
+  v.put_u32(img.height);
+  v.put_u32(img.width);
+  v.put_u32(compressed ? u32(gfx::format_level_size(img.format, img.width, img.height))
+                       : gfx::format_pitch(img.format, img.width));
+  v.put_u32(0);
+  v.put_u32(img.levels);
+  for (int i = 0; i < 11; ++i) v.put_u32(0);
   // Pixel format: masks for the common layouts, the format number otherwise.
   struct M {
     D3DFORMAT f;
@@ -153,27 +151,27 @@ std::vector<u8> encode_dds(const Image& img) {
   const M* found = nullptr;
   for (const M& m : masks)
     if (m.f == img.format) found = &m;
-  wr32(v, 32);
+  v.put_u32(32);
   if (found) {
-    wr32(v, found->flags);
-    wr32(v, 0);
-    wr32(v, found->bits);
-    wr32(v, found->r);
-    wr32(v, found->g);
-    wr32(v, found->b);
-    wr32(v, found->a);
+    v.put_u32(found->flags);
+    v.put_u32(0);
+    v.put_u32(found->bits);
+    v.put_u32(found->r);
+    v.put_u32(found->g);
+    v.put_u32(found->b);
+    v.put_u32(found->a);
   } else {
-    wr32(v, kPfFourCC);
-    wr32(v, u32(img.format));
-    for (int i = 0; i < 5; ++i) wr32(v, 0);
+    v.put_u32(kPfFourCC);
+    v.put_u32(u32(img.format));
+    for (int i = 0; i < 5; ++i) v.put_u32(0);
   }
-  wr32(v, 0x1000 | (img.levels > 1 ? 0x400008 : 0) | (img.faces == 6 ? 0x8 : 0));
-  wr32(v, img.faces == 6 ? kCaps2Cubemap | kCaps2AllFaces : 0);
-  wr32(v, 0);
-  wr32(v, 0);
-  wr32(v, 0);
-  for (const auto& level : img.data) v.insert(v.end(), level.begin(), level.end());
-  return v;
+  v.put_u32(0x1000 | (img.levels > 1 ? 0x400008 : 0) | (img.faces == 6 ? 0x8 : 0));
+  v.put_u32(img.faces == 6 ? kCaps2Cubemap | kCaps2AllFaces : 0);
+  v.put_u32(0);
+  v.put_u32(0);
+  v.put_u32(0);
+  for (const auto& level : img.data) v.put_bytes(level.data(), level.size());
+  return v.take();
 }
 
 }  // namespace plat::image

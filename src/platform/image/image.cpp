@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/bytes.h"
+
 namespace plat::image {
 
 FileFormat detect_format(const u8* d, size_t n) {
@@ -12,7 +14,7 @@ FileFormat detect_format(const u8* d, size_t n) {
   if (d[0] == 'B' && d[1] == 'M') return FileFormat::Bmp;
   if (n >= 18) {
     u8 cmap = d[1], type = d[2], bpp = d[16];
-    u16 w = u16(d[12] | (d[13] << 8)), h = u16(d[14] | (d[15] << 8));
+    u16 w = le::u16_at(d + 12), h = le::u16_at(d + 14);
     bool type_ok = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
     bool bpp_ok = bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32;
     if (cmap <= 1 && type_ok && bpp_ok && w && h) return FileFormat::Tga;

@@ -12,6 +12,12 @@ namespace plat::image {
 
 enum class FileFormat { Bmp = 0, Jpg = 1, Tga = 2, Png = 3, Dds = 4, Unknown = -1 };
 
+// The largest width and height any reader accepts, and the most pixels
+// (256 MiB at 32 bits): a run-coded bitmap of a few bytes may declare any
+// size it likes.
+constexpr u32 kMaxImageSide = 16384;
+constexpr u64 kMaxImagePixels = u64(1) << 26;
+
 struct Image {
   D3DFORMAT format = D3DFMT_UNKNOWN;
   u32 width = 0, height = 0;

@@ -43,10 +43,15 @@ Decoded decode(jpeg_decompress_struct& cinfo, ErrorMgr& err, const u8* d, size_t
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, const_cast<unsigned char*>(d), static_cast<unsigned long>(n));
   jpeg_read_header(&cinfo, 1);
+  // The size is checked before the decoder makes anything for it.
+  if (u64(cinfo.image_width) * cinfo.image_height > kMaxImagePixels) {
+    jpeg_destroy_decompress(&cinfo);
+    return Decoded::Unsupported;
+  }
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
   w = cinfo.output_width, h = cinfo.output_height;
-  if (w == 0 || h == 0 || w > 16384 || h > 16384 || cinfo.output_components != 3) {
+  if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide || cinfo.output_components != 3) {
     jpeg_destroy_decompress(&cinfo);
     return Decoded::Unsupported;
   }

@@ -47,7 +47,8 @@ bool load_png(const u8* d, size_t n, Image& out, std::string& error) {
   png_read_info(png, info);
   u32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
   int type = png_get_color_type(png, info);
-  if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "bad size");
+  if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide || u64(w) * h > kMaxImagePixels)
+    png_error(png, "bad size");
   bool alpha = (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
   png_set_expand(png);
   png_set_strip_16(png);

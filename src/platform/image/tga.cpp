@@ -2,24 +2,10 @@
 // run-length coded, either row order.
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/image/image.h"
 
 namespace plat::image {
-
-namespace {
-
-struct Reader {
-  const u8* p;
-  size_t n, pos;
-  bool take(size_t k, const u8*& out) {
-    if (k > n - pos) return false;
-    out = p + pos;
-    pos += k;
-    return true;
-  }
-};
-
-}  // namespace
 
 bool load_tga(const u8* d, size_t n, Image& out, std::string& error) {
   if (n < 18) {
@@ -27,13 +13,14 @@ bool load_tga(const u8* d, size_t n, Image& out, std::string& error) {
     return false;
   }
   u8 id_len = d[0], cmap_type = d[1], type = d[2];
-  u16 cmap_first = u16(d[3] | (d[4] << 8)), cmap_len = u16(d[5] | (d[6] << 8));
+  u16 cmap_first = le::u16_at(d + 3), cmap_len = le::u16_at(d + 5);
   u8 cmap_bits = d[7];
-  u32 w = u32(d[12] | (d[13] << 8)), h = u32(d[14] | (d[15] << 8));
+  u32 w = le::u16_at(d + 12), h = le::u16_at(d + 14);
   u8 bpp = d[16], desc = d[17];
   bool rle = type >= 9;
   u8 base = rle ? u8(type - 8) : type;
-  if (w == 0 || h == 0 || w > 16384 || h > 16384 || (base != 1 && base != 2 && base != 3)) {
+  if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide || u64(w) * h > kMaxImagePixels ||
+      (base != 1 && base != 2 && base != 3)) {
     error = "unsupported TGA image";
     return false;
   }
@@ -42,9 +29,9 @@ bool load_tga(const u8* d, size_t n, Image& out, std::string& error) {
     error = "unsupported TGA pixel depth";
     return false;
   }
-  Reader r{d, n, 18};
-  const u8* skip;
-  if (!r.take(id_len, skip)) {
+  ByteReader r(d, n);
+  r.skip(18);
+  if (!r.skip(id_len)) {
     error = "TGA file too short";
     return false;
   }
@@ -52,8 +39,8 @@ bool load_tga(const u8* d, size_t n, Image& out, std::string& error) {
   std::vector<u8> cmap;
   if (cmap_type == 1) {
     u32 eb = (cmap_bits + 7) / 8;
-    const u8* m;
-    if (eb < 2 || eb > 4 || !r.take(size_t(cmap_len) * eb, m)) {
+    const u8* m = eb < 2 || eb > 4 ? nullptr : r.take_span(size_t(cmap_len) * eb);
+    if (!m) {
       error = "bad TGA colour map";
       return false;
     }
@@ -62,7 +49,7 @@ bool load_tga(const u8* d, size_t n, Image& out, std::string& error) {
       u8* c = &cmap[(cmap_first + i) * 4];
       const u8* s = m + i * eb;
       if (eb == 2) {
-        u16 v = u16(s[0] | (s[1] << 8));
+        u16 v = le::u16_at(s);
         c[0] = u8(((v >> 10) & 31) * 255 / 31), c[1] = u8(((v >> 5) & 31) * 255 / 31);
         c[2] = u8((v & 31) * 255 / 31), c[3] = 255;
       } else {
@@ -71,27 +58,23 @@ bool load_tga(const u8* d, size_t n, Image& out, std::string& error) {
     }
   }
   u32 pb = (bpp + 7) / 8;
-  // The pixels must be there before room is made for them: a run packet of
-  // 1 + pb bytes gives at most 128 pixels.
-  const size_t left = n - r.pos;
-  if ((!rle && size_t(w) * h * pb > left) || (rle && size_t(w) * h > left / (1 + pb) * 128 + 128)) {
+  // The pixels must be there before anything is made for them: plain data
+  // byte for byte, run data at least one packet (a header and one pixel) for
+  // every 128 pixels.
+  const u64 pixels = u64(w) * h;
+  if (rle ? (pixels + 127) / 128 > r.remaining() / (1 + pb) : pixels * pb > r.remaining()) {
     error = "TGA pixel data is short";
     return false;
   }
   // Raw pixel bytes, uncompressed.
-  std::vector<u8> raw(size_t(w) * h * pb);
+  std::vector<u8> raw(size_t(pixels) * pb);
   if (!rle) {
-    const u8* p;
-    if (!r.take(raw.size(), p)) {
-      error = "TGA pixel data is short";
-      return false;
-    }
-    std::memcpy(raw.data(), p, raw.size());
+    r.take_bytes(raw.data(), raw.size());
   } else {
     size_t o = 0;
     while (o < raw.size()) {
-      const u8* hd;
-      if (!r.take(1, hd)) {
+      const u8* hd = r.take_span(1);
+      if (!hd) {
         error = "TGA run data is short";
         return false;
       }
@@ -102,13 +85,13 @@ bool load_tga(const u8* d, size_t n, Image& out, std::string& error) {
       }
       const u8* p;
       if (hd[0] & 0x80) {
-        if (!r.take(pb, p)) {
+        if (!(p = r.take_span(pb))) {
           error = "TGA run data is short";
           return false;
         }
         for (u32 i = 0; i < count; ++i, o += pb) std::memcpy(&raw[o], p, pb);
       } else {
-        if (!r.take(size_t(count) * pb, p)) {
+        if (!(p = r.take_span(size_t(count) * pb))) {
           error = "TGA run data is short";
           return false;
         }
@@ -145,9 +128,9 @@ bool load_tga(const u8* d, size_t n, Image& out, std::string& error) {
       if (base == 3) {
         o[0] = s[0];
       } else if (ob == 2) {
-        u16 v = u16(s[0] | (s[1] << 8));
+        u16 v = le::u16_at(s);
         if (f == D3DFMT_X1R5G5B5) v |= 0x8000;
-        o[0] = u8(v), o[1] = u8(v >> 8);
+        le::put(o, v);
       } else if (base == 1) {
         size_t i = size_t(s[0]) * 4;
         if (i + 4 > cmap.size()) {

@@ -1,0 +1,18 @@
+// Texture control scripts.
+
+#include "fuzz_target.h"
+#include "gfx/tex_ctrl_res.h"
+
+namespace {
+
+void run(const u8* data, size_t size) {
+  TexCtrl control{};
+  TexCtrlRes::read_script(control, data, u32(size));
+  control.is_visible_at(1, 0xFFFFFFFFu);
+}
+
+void seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/RESOURCE/textctrl.res.scripts", true); }
+
+const int registered = kvfuzz::add_target({"tex_ctrl", run, seeds, nullptr});
+
+}  // namespace
