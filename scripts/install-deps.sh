@@ -12,6 +12,7 @@ packages=(
   libmojoshader-dev
   zlib1g-dev libpng-dev libjpeg-dev liblzo2-dev
   libopenal-dev libalut-dev libfluidsynth-dev timgm6mb-soundfont libasound2-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   fonts-dejavu-core fonts-liberation libfreetype-dev
   clang-format
 )

@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 mkdir -p build/data
 if [ -x build/kvdata ]; then
   build/kvdata build content build/data
+  build/kvdata check content build/data
 fi

@@ -6,11 +6,15 @@
 
 #include "app/sys.h"
 #include "audio/audio_link.h"
+#include "audio/movie_sound_link.h"
 #include "audio/ui_sound_link.h"
 #include "core/seam.h"
 #include "game/game_link.h"
+#include "game/scene_clock_link.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "scene/mesh_scene_link.h"
+#include "scene/scene_link.h"
+#include "ui/flare_link.h"
 #include "ui/ui_link.h"
 
 namespace {
@@ -19,6 +23,8 @@ AudioLink audio_link;
 UiSoundLink ui_sound_link;
 UiLink ui_link;
 GameLink game_link;
+SceneClockLink scene_clock_link;
+FlareLink flare_link;
 }  // namespace
 
 void install_seams() {
@@ -27,6 +33,10 @@ void install_seams() {
   install_ui_sound_seam(ui_sound_link);
   install_ui_seam(ui_link);
   install_mesh_scene_seam(mesh_scene_link);
+  install_movie_sound_seam(movie_sound_link);
+  install_scene_seam(scene_link);
   install_game_seam(game_link);
+  install_scene_clock_seam(scene_clock_link);
+  install_flare_2d_seam(flare_link);
   SeamSlotBase::verify_all();
 }

@@ -17,6 +17,8 @@
 #include "audio/sound_res.h"
 #include "core/err.h"
 #include "core/misc.h"
+#include "mesh/actor.h"
+#include "mesh/anim_def.h"
 
 SoundMan sound_man;
 
@@ -269,6 +271,31 @@ void SoundMan::start_object_sound(i16 number, i16 ch, const ActorSound& a) {
   s->set_rolloff_factor(e->rolloff);
   s->play();
   c->owner = a.actor;
+}
+
+ActorSound SoundMan::actor_sound(Actor& actor) {
+  ActorSound a;
+  a.actor = &actor;
+  BoundSphere sphere;
+  actor.get_bounding_sphere(sphere, 1);
+  a.centre[0] = sphere.center.x, a.centre[1] = sphere.center.y, a.centre[2] = sphere.center.z;
+  a.owner_type = actor.owner_type();
+  a.owner = actor.owner;
+  a.has_animation = actor.anim_def != nullptr;
+  if (actor.anim_def) {
+    if (const AnimClip* clip = actor.anim_def->get_animation(u32(actor.anim_index), u16(actor.anim_sub))) {
+      a.clip_name = clip->name;
+      a.clip_duration = clip->get_duration();
+    }
+  }
+  a.elapsed = float(actor.anim_elapsed);
+  a.looping = actor.anim_loop != 0;
+  a.start_ms = actor.anim_start;
+  return a;
+}
+
+void SoundMan::play_object_sound(Actor* actor) {
+  if (actor) play_object_sound(actor_sound(*actor));
 }
 
 void SoundMan::play_object_sound(const ActorSound& a) {

@@ -8,9 +8,9 @@
 #include "platform/types.h"
 
 class Actor;
+class ActorOwner;
 class SoundBuffer;
 class SoundSource;
-class WorldObject;
 struct SoundInfo;
 
 struct SoundChannel {
@@ -21,13 +21,12 @@ struct SoundChannel {
   Actor* owner = nullptr;  // whose animation sound plays here; null for a plain effect
 };
 
-// What the animation sounds read of an actor; its caller fills it from the
-// actor each frame.
+// What the animation sounds read of an actor, filled from it each frame.
 struct ActorSound {
   Actor* actor = nullptr;  // the channel owner
   float centre[3] = {};    // bounding-sphere centre, world space
   i32 owner_type = 0;      // the owning object's type word, 0 without owner
-  const WorldObject* owner = nullptr;
+  const ActorOwner* owner = nullptr;
   bool has_animation = false;       // the actor has an animation definition
   const char* clip_name = nullptr;  // the current clip, null for none
   float clip_duration = 0;          // its duration
@@ -58,7 +57,12 @@ class SoundMan {
   // A plain effect at (x, y, z), or at the listener for the origin: the
   // channel number, 0 when nothing plays.
   i16 play_sound(const char* code, float x, float y, float z);
+  // The actor's animation sound: started when its clip enters a sound's
+  // frame window, moved with the actor while it plays.
+  void play_object_sound(Actor* actor);
   void play_object_sound(const ActorSound& actor);
+  // What play_object_sound reads of the actor.
+  static ActorSound actor_sound(Actor& actor);
   void stop_object_sound(Actor* actor);
   void play_voice(const char* archive, const char* record, bool long_names);
   void play_wav_file(const char* path);

@@ -9,7 +9,7 @@
 #include "platform/types.h"
 
 class SoundBuffer;
-class WorldObject;
+class ActorOwner;
 
 // One row of table SOUND as stored: fixed-width text columns after the
 // deletion flag.
@@ -41,8 +41,8 @@ struct SoundInfo {
   // use; null for numbers out of range or when no buffer is free.
   SoundBuffer* get_sample(i32 variant, i32 set);
   // A random variant, set 1 for a person of gender 1.
-  SoundBuffer* get_unit_sample(const WorldObject* unit);
-  SoundBuffer* get_walker_sample(const WorldObject* walker);
+  SoundBuffer* get_unit_sample(const ActorOwner* unit);
+  SoundBuffer* get_walker_sample(const ActorOwner* walker);
   void release_sample(i32 variant, i32 set);
   void release_all();
   // The expanded sample name (argument 1 the variant, 2 the set); valid

@@ -137,6 +137,8 @@ int GameConfig::load(const char* name) {
   int result = 0;
   if (read_settings_file(name ? name : kFileName, image, kFileSize)) {
     from_image(image);
+    // The name is used as a C string; a file without its terminator keeps 20 characters.
+    player_name[sizeof player_name - 1] = 0;
     load_cleared_135 = 0;
     for (float& f : load_factors) f = 1.0f;
     result = 1;

@@ -12,11 +12,13 @@
 #include "core/err.h"
 #include "core/mem.h"
 #include "core/misc.h"
+#include "game/animation_res.h"
 #include "game/end_cond.h"
 #include "game/game_clock.h"
 #include "game/seams/game_minigame_seam.h"
 #include "game/seams/game_script_seam.h"
 #include "gfx/sys3d.h"
+#include "mesh/anim_def.h"
 #include "ui/dialog_text_res.h"
 #include "ui/view_2d.h"
 
@@ -187,8 +189,10 @@ void Game::reload_anim_clips() {
   for (AnimClip* clip : anim_clips_) refresh_anim_clip(clip);
 }
 
-void Game::refresh_anim_clip(AnimClip*) {
-  // The animation table stamps the clip's use time here.
+void Game::refresh_anim_clip(AnimClip* clip) {
+  if (!clip) return;
+  i32 record = 0, index = 0;
+  if (animation_res.find_anim(clip->name, record, index, false) && record) animation_res.touch_clip(record, index);
 }
 
 // ---- tile games ----------------------------------------------------------------

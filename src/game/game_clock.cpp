@@ -4,7 +4,6 @@
 
 #include "app/seams/game_seam.h"
 #include "app/seams/panel_seam.h"
-#include "app/seams/scene_seam.h"
 #include "app/seams/script_seam.h"
 #include "app/sys.h"
 #include "core/date.h"
@@ -18,6 +17,7 @@
 #include "game/seams/game_panels_seam.h"
 #include "game/seams/game_traffic_seam.h"
 #include "platform/local_time.h"
+#include "scene/light_sys.h"
 
 GameClock game_clock;
 ClockSettings clock_settings;
@@ -143,7 +143,7 @@ void GameClock::add_day() {
   ++day;
   weekday = day % 7;
   day_index = (day_index + 1) % 30;
-  // The light system's daily step belongs here.
+  light_sys.new_day();
   if (u32(Date::get_month(i32(day))) != month) next_month();
   if (u32(Date::get_year(i32(day))) != year) next_year();
 }
@@ -208,10 +208,12 @@ bool GameClock::skip_closed_hours() {
     return true;
   }
   minute = wake;
-  // The lighting jumps with the clock (the light system's time is reset
-  // first once it exists).
-  scene_seam().update_city_lights();
-  scene_seam().update_city_lights();
+  // The lighting jumps with the clock: each update catches up from the
+  // start of the day.
+  for (int i = 0; i < 2; ++i) {
+    light_sys.last_time = -1;
+    light_sys.update();
+  }
   return true;
 }
 

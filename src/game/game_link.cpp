@@ -1,6 +1,7 @@
 #include "game/game_link.h"
 
 #include "audio/sound_res.h"
+#include "game/animation_res.h"
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "game/game_play_res.h"
@@ -41,6 +42,9 @@ void GameLink::upkeep(int step) {
   switch (step) {
     case upkeep_step::anim_clips:
       game.reload_anim_clips();
+      break;
+    case upkeep_step::animation_res:
+      animation_res.idle_step();
       break;
     case upkeep_step::sound_res:
       sound_res.process();

@@ -11,11 +11,42 @@
 #include "audio/sound_res.h"
 #include "core/game_config.h"
 #include "core/game_set.h"
+#include "game/advent_unit_res.h"
+#include "game/animation_res.h"
+#include "game/award_res.h"
+#include "game/beverage_res.h"
+#include "game/building_name_res.h"
+#include "game/building_res.h"
+#include "game/campaign_res.h"
+#include "game/car_res.h"
+#include "game/city_res.h"
+#include "game/cook_cont_comp_name_res.h"
+#include "game/cook_cont_name_res.h"
+#include "game/country_res.h"
+#include "game/cust_anim_res.h"
 #include "game/economy.h"
+#include "game/firm_name_res.h"
+#include "game/firm_res.h"
+#include "game/food_menu_bg_res.h"
 #include "game/game.h"
 #include "game/game_play_const.h"
 #include "game/game_play_res.h"
 #include "game/game_steps.h"
+#include "game/item_set_res.h"
+#include "game/place_name_res.h"
+#include "game/restaurant_name_res.h"
+#include "game/road_name_res.h"
+#include "game/room_res.h"
+#include "game/s_date_res.h"
+#include "game/shadow_res.h"
+#include "game/street_light_res.h"
+#include "game/supplier_res.h"
+#include "game/tableware_res.h"
+#include "game/texture_table.h"
+#include "game/tips_res.h"
+#include "game/traffic_light_res.h"
+#include "game/uniform_res.h"
+#include "game/unit_name_res.h"
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_food_seam.h"
@@ -29,8 +60,13 @@
 #include "game/seams/game_view_seam.h"
 #include "mesh/bone_tree.h"
 #include "path/path_finder.h"
+#include "scene/particle_script_res.h"
+#include "scene/video_stream.h"
 #include "ui/bmp_res.h"
 #include "ui/dialog_text_res.h"
+#include "ui/dlg_sys.h"
+#include "ui/pop_up_win.h"
+#include "ui/flare_link.h"
 
 namespace {
 
@@ -39,6 +75,8 @@ constexpr const char* kProgressSet = "PROGRESS";
 constexpr const char* kInitIngame = "init ingame data...";
 constexpr const char* kDialogTexts = "SCRIPT\\EXTRACTED\\extracted_script.res";
 constexpr i8 kStopMusic = 1;
+constexpr const char* kFloorUserFolder = "USERDATA\\FLOOR_T\\";
+constexpr const char* kWallUserFolder = "USERDATA\\WALL_T\\";
 
 // The seam of an owner above the game; null for the game itself and the
 // subsystems below it, whose globals are called directly.
@@ -71,6 +109,22 @@ GameStepSeam* seam_of(StepOwner owner) {
   }
 }
 
+// The bitmap set of a step: through the owner's seam above the game, or the
+// 2D toolkit's own global.
+BmpRes* set_of(const BmpOrderStep& s) {
+  if (GameStepSeam* seam = seam_of(s.owner)) return seam->bitmap_set(s.step);
+  switch (s.step) {
+    case BmpStep::popup_win_res:
+      return &popup_win_res;
+    case BmpStep::dialog_system_res:
+      return &dialog_system_res;
+    case BmpStep::lens_flare_res:
+      return &lens_flare_res;
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 // ---- the steps the game runs itself ------------------------------------------------
@@ -81,14 +135,122 @@ void Game::run_load(ResStep step) {
     case ResStep::game_play_res:
       load_gameplay_res();
       break;
+    case ResStep::particle_emitter_res:
+      particle_emitter_res.init();
+      break;
+    case ResStep::street_light_res:
+      street_light_res.init();
+      break;
     case ResStep::bone_name_res:
       bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
+      break;
+    case ResStep::country_res:
+      country_res.init();
+      break;
+    case ResStep::firm_res_code:
+      firm_res.init_code();
+      break;
+    case ResStep::building_res:
+      building_res.init();
+      break;
+    case ResStep::s_date_res:
+      s_date_res.init();
+      break;
+    case ResStep::beverage_res:
+      beverage_res.init();
+      break;
+    case ResStep::room_res:
+      room_res.init();
+      break;
+    case ResStep::shadow_res:
+      shadow_res.init();
+      break;
+    case ResStep::road_name_res:
+      road_name_res.init();
+      break;
+    case ResStep::building_name_res:
+      building_name_res.init();
+      break;
+    case ResStep::place_name_res:
+      place_name_res.init();
+      break;
+    case ResStep::restaurant_name_res:
+      restaurant_name_res.init();
+      break;
+    case ResStep::firm_name_res:
+      firm_name_res.init();
+      break;
+    case ResStep::item_set_res:
+      item_set_res.init();
+      break;
+    case ResStep::uniform_res:
+      uniform_res.init();
+      break;
+    case ResStep::unit_name_res:
+      unit_name_res.init();
+      break;
+    case ResStep::advent_unit_res:
+      advent_unit_res.init();
+      break;
+    case ResStep::city_res:
+      city_res.init();
+      break;
+    case ResStep::car_res:
+      car_res.init();
+      break;
+    case ResStep::floor_texture_res:
+      floor_texture_res.init("FLOOR_T", "FLOORTHM", kFloorUserFolder);
+      break;
+    case ResStep::wall_texture_res:
+      wall_texture_res.init("WALL_T", "WALLTHM", kWallUserFolder);
+      break;
+    case ResStep::traffic_light_res:
+      traffic_light_res.init();
+      break;
+    case ResStep::supplier_res:
+      supplier_res.init();
+      break;
+    case ResStep::firm_res_info:
+      firm_res.init_info();
       break;
     case ResStep::sound_res:
       sound_res.init();
       break;
+    case ResStep::cook_cont_name_res:
+      cook_cont_name_res.init();
+      break;
+    case ResStep::cook_cont_comp_name_res:
+      cook_cont_comp_name_res.init();
+      break;
     case ResStep::dialog_text_res:
       dialog_text_res.load(kDialogTexts);
+      break;
+    case ResStep::dialog_system:
+      dialog_system.init();
+      break;
+    case ResStep::rt_popup_window:
+      create_rt_popup_windows();
+      break;
+    case ResStep::tips_res:
+      tips_res.init();
+      break;
+    case ResStep::animation_res:
+      animation_res.init();
+      break;
+    case ResStep::cust_anim_res:
+      cust_anim_res.init();
+      break;
+    case ResStep::campaign_res:
+      campaign_res.init();
+      break;
+    case ResStep::award_res:
+      award_res.init();
+      break;
+    case ResStep::tableware_res:
+      tableware_res.init();
+      break;
+    case ResStep::food_menu_bg_res:
+      food_menu_bg_res.init();
       break;
     case ResStep::sound_man:
       sound_man.init();
@@ -109,17 +271,125 @@ void Game::run_release(ResStep step) {
     case ResStep::free_scene_actors:
       free_scene_actors();
       break;
+    case ResStep::rt_popup_window:
+      destroy_rt_popup_windows();
+      break;
+    case ResStep::dialog_system:
+      dialog_system.deinit();
+      break;
     case ResStep::sound_man:
       sound_man.deinit();
+      break;
+    case ResStep::uniform_res:
+      uniform_res.deinit();
+      break;
+    case ResStep::item_set_res:
+      item_set_res.deinit();
+      break;
+    case ResStep::room_res:
+      room_res.deinit();
+      break;
+    case ResStep::beverage_res:
+      beverage_res.deinit();
+      break;
+    case ResStep::advent_unit_res:
+      advent_unit_res.deinit();
+      break;
+    case ResStep::video_stream:
+      video_stream.close();
       break;
     case ResStep::sound_res:
       sound_res.deinit();
       break;
-    case ResStep::bone_name_res:
-      bone_name_res.deinit();
+    case ResStep::cook_cont_name_res:
+      cook_cont_name_res.deinit();
+      break;
+    case ResStep::cook_cont_comp_name_res:
+      cook_cont_comp_name_res.deinit();
+      break;
+    case ResStep::particle_emitter_res:
+      particle_emitter_res.release();
       break;
     case ResStep::dialog_text_res:
       dialog_text_res.unload();
+      break;
+    case ResStep::city_res:
+      city_res.deinit();
+      break;
+    case ResStep::s_date_res:
+      s_date_res.deinit();
+      break;
+    case ResStep::building_res:
+      building_res.deinit();
+      break;
+    case ResStep::country_res:
+      country_res.deinit();
+      break;
+    case ResStep::car_res:
+      car_res.deinit();
+      break;
+    case ResStep::floor_texture_res:
+      floor_texture_res.deinit();
+      break;
+    case ResStep::wall_texture_res:
+      wall_texture_res.deinit();
+      break;
+    case ResStep::street_light_res:
+      street_light_res.deinit();
+      break;
+    case ResStep::traffic_light_res:
+      traffic_light_res.deinit();
+      break;
+    case ResStep::bone_name_res:
+      bone_name_res.deinit();
+      break;
+    case ResStep::supplier_res:
+      supplier_res.deinit();
+      break;
+    case ResStep::road_name_res:
+      road_name_res.deinit();
+      break;
+    case ResStep::building_name_res:
+      building_name_res.deinit();
+      break;
+    case ResStep::place_name_res:
+      place_name_res.deinit();
+      break;
+    case ResStep::restaurant_name_res:
+      restaurant_name_res.deinit();
+      break;
+    case ResStep::firm_name_res:
+      firm_name_res.deinit();
+      break;
+    case ResStep::shadow_res:
+      shadow_res.deinit();
+      break;
+    case ResStep::firm_res:
+      firm_res.deinit();
+      break;
+    case ResStep::unit_name_res:
+      unit_name_res.deinit();
+      break;
+    case ResStep::tips_res:
+      tips_res.deinit();
+      break;
+    case ResStep::animation_res:
+      animation_res.deinit();
+      break;
+    case ResStep::cust_anim_res:
+      cust_anim_res.deinit();
+      break;
+    case ResStep::campaign_res:
+      campaign_res.deinit();
+      break;
+    case ResStep::award_res:
+      award_res.deinit();
+      break;
+    case ResStep::tableware_res:
+      tableware_res.deinit();
+      break;
+    case ResStep::food_menu_bg_res:
+      food_menu_bg_res.deinit();
       break;
     case ResStep::game_play_res:
       unload_gameplay_res();
@@ -131,18 +401,17 @@ void Game::run_release(ResStep step) {
 
 void Game::run_init_ingame(IngameStep step) {
   if (step == IngameStep::economy) economy.init();
+  if (step == IngameStep::award_array) award_array.init_game();
 }
 
 void Game::run_deinit_ingame(IngameStep step) {
   if (step == IngameStep::economy) economy.deinit();
+  if (step == IngameStep::award_array) award_array.clear();
 }
 
 BmpRes* Game::bitmap_set_of(BmpStep step) {
   for (const BmpOrderStep& s : bitmap_order())
-    if (s.step == step) {
-      GameStepSeam* seam = seam_of(s.owner);
-      return seam ? seam->bitmap_set(step) : nullptr;
-    }
+    if (s.step == step) return set_of(s);
   return nullptr;
 }
 
@@ -192,8 +461,7 @@ void Game::load_interface_bitmaps() {
   for (const BmpOrderStep& s : bitmap_order()) {
     std::snprintf(text, sizeof text, "Loading %s", s.name);
     bar.step_progress(text);
-    GameStepSeam* seam = seam_of(s.owner);
-    if (BmpRes* set = seam ? seam->bitmap_set(s.step) : nullptr) set->load(s.code);
+    if (BmpRes* set = set_of(s)) set->load(s.code);
   }
   if (switched) {
     game_set.close_set();
@@ -247,8 +515,7 @@ void Game::deinit_ingame_data() {
   free_scene_actors();
   city_view_seam().leave();
   place_view_seam().leave();
-  // The dialogue boxes of the dialogue system are deleted here once it
-  // exists.
+  dialog_system.del_all_dialogs();
   free_end_conds();
   unload_script();
 

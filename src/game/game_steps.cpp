@@ -13,8 +13,7 @@ constexpr const char* kInitIngame = "init ingame data...";
 // Bitmap sets drawn by the game itself or by subsystems below it.
 constexpr O bitmap_owner(BmpStep s) {
   switch (s) {
-    case BmpStep::lens_flare_res:
-      return O::scene;
+    case BmpStep::lens_flare_res:  // the lens flare draws through the 2D layer, which keeps the set
     case BmpStep::popup_win_res:
     case BmpStep::dialog_system_res:
       return O::ui;

@@ -17,7 +17,7 @@ HRESULT create_depth_texture(u32 w, u32 h, IDirect3DTexture9** out) {
 
 // Clears level 0 of a render-target texture to opaque black, leaving the
 // device's render target and depth surface as they were.
-void clear_to_black(IDirect3DTexture9* texture) {
+void clear_texture_to_black(IDirect3DTexture9* texture) {
   IDirect3DDevice9* dev = sys3d.device;
   if (!dev || !texture) return;
   IDirect3DSurface9* old_target = nullptr;
@@ -102,7 +102,11 @@ void DynamicTexture::restore() {
     report_texture_creation_failure(hr);
   }
   adopt_created(width, height, levels, kKindDynamic);
-  if (!depth) clear_to_black(texture);
+  if (!depth) clear_to_black();
+}
+
+void DynamicTexture::clear_to_black() {
+  if (format != D3DFMT_D24X8) clear_texture_to_black(texture);
 }
 
 void DynamicTexture::attach(IDirect3DTexture9* loaded, i32 texture_kind) {

@@ -24,6 +24,9 @@ class DynamicTexture : public Texture2D {
   int create(u32 w, u32 h, u32 level_count, i32 format_kind);
   // Builds the device texture again from the stored size, levels and format.
   void restore();
+  // Clears level 0 to opaque black, leaving the device's render target and
+  // depth surface as they were; nothing for a depth texture.
+  void clear_to_black();
   // As Texture2D::attach, then linked for device resets; `format` is unset.
   void attach(IDirect3DTexture9* loaded, i32 texture_kind);
   // The device-resource handler: 0 drops the device texture, 1 restores it.

@@ -499,17 +499,19 @@ void Plane::copy_derived_tables(const Plane& origin) {
 // Node set
 
 void Plane::release_node_set() {
-  if (owns_nodes) {
-    const int n = node_count;
-    unlink_nodes(bone_adjust, n);
-    unlink_nodes(bone_counter, n);
-    unlink_nodes(bones, n);
-    delete_nodes(bone_counter, n);
-    delete_nodes(bone_adjust, n);
-    delete_nodes(bones, n);
-  }
+  if (owns_nodes) delete_node_set(bones, bone_adjust, bone_counter, node_count);
   bones = bone_adjust = bone_counter = nullptr;
   owns_nodes = 0;
+}
+
+void Plane::delete_node_set(TransformNode*& bone_nodes, TransformNode*& adjust_nodes, TransformNode*& counter_nodes,
+                            int n) {
+  unlink_nodes(adjust_nodes, n);
+  unlink_nodes(counter_nodes, n);
+  unlink_nodes(bone_nodes, n);
+  delete_nodes(counter_nodes, n);
+  delete_nodes(adjust_nodes, n);
+  delete_nodes(bone_nodes, n);
 }
 
 void Plane::assign_node_set(const Plane* other) {

@@ -22,6 +22,7 @@
 #include "platform/gfx/d3d9.h"
 #include "platform/types.h"
 
+class Actor;
 class DrawReorder;
 class RenderTarget;
 class Skin;
@@ -117,6 +118,10 @@ class Plane {
 
   void release_node_set();
   void assign_node_set(const Plane* other);
+  // Unlinks and deletes a node set of n nodes made by init (also one whose
+  // plane gave it up) and clears the three pointers.
+  static void delete_node_set(TransformNode*& bone_nodes, TransformNode*& adjust_nodes, TransformNode*& counter_nodes,
+                              int n);
 
   // Levels of detail 1 to 4.
   Plane* create_lod(i32 level, Plane* plane);
@@ -129,6 +134,8 @@ class Plane {
   }
   Plane* lod(i32 level) const { return level >= 1 && level <= kLevels ? lods[level - 1] : nullptr; }
   void set_owner(void* owner_object);
+  // The owning actor (owner kind 4), or null.
+  Actor* owner_actor() const { return owner_kind == 4 ? static_cast<Actor*>(owner) : nullptr; }
 
   void set_attached_a(Plane* p);
   void set_attached_b(Plane* p);
@@ -148,9 +155,9 @@ class Plane {
   bool flag_bit6() const { return flags & kFlagBit6; }
   void set_surface_mode(u32 m) { surface_mode = m; }
   void set_render_flag(u32 f) { render_flag = f; }
-  // The plane's own flag; an actor owner answers with its second shadow
-  // flag once actors exist.
-  i32 get_render_flag() const { return i32(render_flag); }
+  // The plane's own flag; a plane of an actor answers with the actor's
+  // second shadow flag.
+  i32 get_render_flag() const;
 
   // Materials of the whole plane.
   void copy_materials(const Plane& src);

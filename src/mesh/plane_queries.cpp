@@ -6,6 +6,7 @@
 #include "core/game_config.h"
 #include "gfx/segment3.h"
 #include "gfx/tex_ctrl_res.h"
+#include "mesh/actor.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "mesh/seams/mesh_scene_seam.h"
@@ -171,9 +172,12 @@ i32 Plane::select_lod(const View3D& view) const {
 i32 Plane::select_lod(const MeshViewData& view) const {
   if (lod_count == 0) return 0;
   if (view.lod_mode == 1) return view.lod_level;
-  // An actor's plane will measure from the actor's world sphere; until
-  // actors place their planes, from the plane's centre.
-  const Vector3 reference(center[0], center[1], center[2]);
+  // An actor's plane measures from where the actor stands.
+  Vector3 reference(center[0], center[1], center[2]);
+  if (const Actor* a = owner_actor()) {
+    BoundSphere sphere;
+    reference = a->get_bounding_sphere(sphere, 1).center;
+  }
   const Vector3 d = view.eye - reference;
   const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
   float threshold = 8.0f * lod_distance;
@@ -183,6 +187,11 @@ i32 Plane::select_lod(const MeshViewData& view) const {
     threshold /= 4.0f;
   }
   return 0;
+}
+
+i32 Plane::get_render_flag() const {
+  if (const Actor* a = owner_actor()) return i32(i8(a->second_shadow_flag));
+  return i32(render_flag);
 }
 
 Plane* Plane::find_lod(i32* level, bool nearest_existing) const {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/mem.h"
+#include "mesh/actor.h"
 #include "mesh/plane_draw.h"
 
 namespace {
@@ -47,9 +48,10 @@ void Plane::queue(DrawReorder* reorder, View3D* view, int blend_pass) {
   // Baked vertices are already in the world.
   run.bones = transform_baked ? nullptr : bones;
   run.node_count = transform_baked ? 0 : node_count;
-  // Planes of actors will be queued by their owner's type; until actors
-  // exist, by the plane's owner kind.
-  call.seam.queue_begin_group(reorder, i32(owner_kind));
+  // Planes of actors that belong to a game object go by the owner's type.
+  const Actor* actor = owner_actor();
+  const i32 owner_type = actor ? actor->owner_type() : 0;
+  call.seam.queue_begin_group(reorder, owner_type > 0 ? owner_type + 11 : i32(owner_kind));
   MeshQueueItem item;
   item.vertex_format = vertex_format;
   item.options = render_options(call.data);

@@ -120,6 +120,12 @@ TEST_F(GameConfigTest, FieldsAreStoredAtTheirOffsets) {
   c.load_cleared_135 = 0;
   for (float& f : c.load_factors) f = 1.0f;
   EXPECT_EQ(image(r), image(c));
+
+  // A name that fills its field without a terminator keeps 20 characters.
+  std::memset(b.data() + 56, 'x', 21);
+  kvtest::write_file(dir + "CONFIG.DAT", b);
+  ASSERT_EQ(r.load(), 1);
+  EXPECT_EQ(std::string(r.player_name), std::string(20, 'x'));
 }
 
 TEST_F(GameConfigTest, WrongSizesAreIgnored) {

@@ -6,6 +6,10 @@
 #include "audio/ui_sound_link.h"
 #include "audio_fixture.h"
 #include "core/err.h"
+#include "gfx/bound_box.h"
+#include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "mesh/plane.h"
 
 using kvtools::SoundTableRow;
 
@@ -254,12 +258,12 @@ TEST_F(ManagerTest, FastSpeedPlaysOnlyFastAnimationSounds) {
 
 TEST_F(ManagerTest, ItemSoundIsNamedAfterItsModel) {
   struct Items final : SoundFirmSeam {
-    const char* item_model_file(const WorldObject*) override { return "knife.smo"; }
+    const char* item_model_file(const ActorOwner*) override { return "knife.smo"; }
   } items;
   install_sound_firm_seam(items);
   ActorSound a = walker(50);
   a.owner_type = 2;
-  a.owner = reinterpret_cast<const WorldObject*>(8);
+  a.owner = reinterpret_cast<const ActorOwner*>(8);
   EXPECT_EQ(sound_man.find_object_sound(a), sound_res.find("KNIFE")->number);
   a.owner = nullptr;
   EXPECT_EQ(sound_man.find_object_sound(a), 0);
@@ -397,4 +401,37 @@ TEST_F(ManagerTest, ClosedDeviceMakesEveryCallQuiet) {
   sound_man.set_effects_volume(50);
   sound_man.set_music_volume(50);
   sound_man.play_music(3);
+}
+
+TEST(ActorSoundTest, WhatTheSoundsReadIsTakenFromThePlacedActor) {
+  struct Owner final : ActorOwner {
+    Owner() { type_word = 10; }
+    void set_heading(float) override {}
+    void set_pitch(float) override {}
+    void set_roll(float) override {}
+    bool fade_distance(View3D*, float*) override { return false; }
+    bool may_draw() override { return true; }
+    void drawn() override {}
+    i32 filter_visibility(i32 r) override { return r; }
+    bool pre_test(View3D*, i32) override { return true; }
+  } owner;
+  ActorDef def;
+  const BoundSphere sphere{{0, 2, 0}, 1};
+  def.create_from_plane(new Plane(1, 1), &sphere);
+  Actor actor;
+  actor.def = &def;
+  actor.init();
+  actor.owner = &owner;
+  actor.set_position_xyz(4, 0, 6);
+  actor.anim_start = 123;
+  const ActorSound a = SoundMan::actor_sound(actor);
+  EXPECT_EQ(a.actor, &actor);
+  EXPECT_EQ(a.centre[0], 4);
+  EXPECT_EQ(a.centre[1], 2);
+  EXPECT_EQ(a.centre[2], 6);
+  EXPECT_EQ(a.owner_type, 10);
+  EXPECT_EQ(a.owner, &owner);
+  EXPECT_FALSE(a.has_animation);
+  EXPECT_EQ(a.clip_name, nullptr);
+  EXPECT_EQ(a.start_ms, 123u);
 }

@@ -19,8 +19,8 @@ SoundTableRow row(const std::string& code, const std::string& file, std::optiona
 // Answers gender 1 for the object at address 1.
 class GenderSeam final : public SoundUnitSeam {
  public:
-  i32 unit_gender(const WorldObject* u) override { return u == reinterpret_cast<const WorldObject*>(1) ? 1 : 2; }
-  i32 walker_gender(const WorldObject* w) override { return unit_gender(w); }
+  i32 unit_gender(const ActorOwner* u) override { return u == reinterpret_cast<const ActorOwner*>(1) ? 1 : 2; }
+  i32 walker_gender(const ActorOwner* w) override { return unit_gender(w); }
 };
 
 }  // namespace
@@ -118,8 +118,8 @@ TEST_F(AudioTest, PeopleSamplesFollowGender) {
   put_samples({{"V1_0.WAV", audiotest::tone_wav()}, {"V1_1.WAV", audiotest::tone_wav()}});
   load_sound_table({row("VOICE", "V%1d_%2d.WAV", 1)});
   SoundInfo* v = sound_res.find("VOICE");
-  EXPECT_EQ(v->get_unit_sample(reinterpret_cast<const WorldObject*>(1)), v->samples[1]);
-  EXPECT_EQ(v->get_walker_sample(reinterpret_cast<const WorldObject*>(2)), v->samples[0]);
+  EXPECT_EQ(v->get_unit_sample(reinterpret_cast<const ActorOwner*>(1)), v->samples[1]);
+  EXPECT_EQ(v->get_walker_sample(reinterpret_cast<const ActorOwner*>(2)), v->samples[0]);
   EXPECT_NE(v->samples[0], v->samples[1]);
 }
 

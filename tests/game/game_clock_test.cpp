@@ -38,7 +38,10 @@ class GameClockTest : public GameTest {
     panels.on_show_win_lose = [this](int result, int mode) {
       log("win/lose " + std::to_string(result) + " " + std::to_string(mode));
     };
-    scene.on_update_city_lights = [this] { log("lights"); };
+    light_clock.on_minutes_since = [this](float m) {
+      log(m == -1.0f ? "lights from the day's start" : "lights");
+      return 0.0f;
+    };
   }
   void log(const std::string& what) { calls.push_back(what); }
   int count(const std::string& what) const { return int(std::count(calls.begin(), calls.end(), what)); }
@@ -48,14 +51,14 @@ class GameClockTest : public GameTest {
   RecordingGameFoodSeam food;
   RecordingGameTrafficSeam traffic;
   RecordingGamePanelsSeam panels;
-  RecordingSceneSeam scene;
+  RecordingSceneClockSeam light_clock;
   RecordingPanelSeam shell_panels;
   RecordingScriptSeam scripts;
   SeamSwap<GameFirmSeam> firms_swap{game_firm_seam, install_game_firm_seam, firms};
   SeamSwap<GameFoodSeam> food_swap{game_food_seam, install_game_food_seam, food};
   SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
   SeamSwap<GamePanelsSeam> panels_swap{game_panels_seam, install_game_panels_seam, panels};
-  SeamSwap<SceneSeam> scene_swap{scene_seam, install_scene_seam, scene};
+  SeamSwap<SceneClockSeam> light_clock_swap{scene_clock_seam, install_scene_clock_seam, light_clock};
   SeamSwap<PanelSeam> shell_panels_swap{panel_seam, install_panel_seam, shell_panels};
   SeamSwap<ScriptSeam> scripts_swap{script_seam, install_script_seam, scripts};
 };
@@ -228,12 +231,14 @@ TEST_F(GameClockTest, ClosedHoursAreSkipped) {
     EXPECT_EQ(game_clock.skip_closed_hours(), c.skipped) << c.what;
     EXPECT_FLOAT_EQ(game_clock.minute, c.to) << c.what;
   }
-  EXPECT_EQ(count("lights"), 0);
-  // The jump to the morning moves the lighting with it.
+  EXPECT_EQ(count("lights from the day's start"), 0);
+  // The jump to the morning moves the lighting with it: two updates, each
+  // catching up from the start of the day.
   firms.on_player_hours = [&] { return all_closed; };
   game_clock.minute = 200;
   game_clock.skip_closed_hours();
-  EXPECT_EQ(count("lights"), 2);
+  EXPECT_EQ(count("lights from the day's start"), 2);
+  EXPECT_EQ(count("lights"), 0);
 }
 
 TEST_F(GameClockTest, NothingIsSkippedWhileNotAllowedOrOnATitleScreen) {

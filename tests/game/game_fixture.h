@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,9 +20,12 @@
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "game/game_play_res.h"
+#include "lib/archive_folder.h"
 #include "lib/content_build.h"
+#include "lib/bmpset_source.h"
 #include "lib/dbf_writer.h"
 #include "lib/gameplay_source.h"
+#include "lib/bmpset_source.h"
 #include "lib/set_writer.h"
 #include "lib/table_csv.h"
 #include "support/test_support.h"
@@ -42,14 +46,24 @@ inline void parse_demo_constants(const std::string& first = "") {
     game_play_res.parse(r->text.data(), u32(r->text.size()), r->name.c_str());
 }
 
-// RESOURCE\GAMEPLAY.RES and RESOURCE\STD.SET (its SOUND table) of the demo
-// data in the working folder; the STD package open.
+// RESOURCE\INTERFAC.SET with the given tables and, empty where not given,
+// the bitmap sets the game loads itself (the pop-up windows', the dialogue
+// box's and the lens flare's), whose tables must be there.
+inline void write_interface_package(std::vector<kvtools::SetTable> tables = {}) {
+  for (const char* set : {"POPUPWIN", "DLGSYS", "LFLARE"})
+    if (std::none_of(tables.begin(), tables.end(), [&](const kvtools::SetTable& t) { return t.name == set; }))
+      tables.push_back({set, kvtools::make_dbf(kvtools::make_bmpset_table({}))});
+  kvtest::write_file("RESOURCE/INTERFAC.SET", kvtools::make_set("INTERFAC", "Interface", tables));
+}
+
+// RESOURCE\GAMEPLAY.RES, RESOURCE\STD.SET (every table the resource
+// loading reads) and the interface package of the demo data in the working
+// folder; the STD package open.
 inline void write_demo_data() {
+  write_interface_package();
   kvtest::write_file("RESOURCE/GAMEPLAY.RES",
                      kvtools::make_gameplay_res(kvtools::read_gameplay_folder(gameplay_folder())));
-  kvtools::DbfTable sound =
-      kvtools::parse_table_csv(kvtools::read_text_file(source_dir() / "content/RESOURCE/STD.SET.d/SOUND.csv"));
-  kvtest::write_file("RESOURCE/STD.SET", kvtools::make_set("STD", "Standard", {{"SOUND", kvtools::make_dbf(sound)}}));
+  kvtest::write_file("RESOURCE/STD.SET", kvtools::pack_set_folder(source_dir() / "content/RESOURCE/STD.SET.d", "STD"));
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
 }

@@ -12,12 +12,20 @@
 #include "game/economy.h"
 #include "game/game_link.h"
 #include "game/game_steps.h"
+#include "game/table_fixture.h"
+#include "scene/particle_script_res.h"
 #include "game_fixture.h"
+#include "audio/sound_source.h"
 #include "lib/bmpset_source.h"
+#include "lib/movie_writer.h"
 #include "mesh/bone_tree.h"
 #include "platform/messages.h"
+#include "scene/video_stream.h"
 #include "support/recording_game_seams.h"
 #include "ui/bmp_res.h"
+#include "ui/dlg_sys.h"
+#include "ui/pop_up_win.h"
+#include "ui/flare_link.h"
 
 namespace {
 
@@ -591,6 +599,19 @@ TEST_F(OrdersTest, LoadingShowsEveryStepInItsPlace) {
   EXPECT_TRUE(game_play_res.is_loaded());
   EXPECT_GT(sound_res.count(), 0);
   EXPECT_EQ(bone_name_res.count(), kBuiltInBoneNameCount);
+  // The data tables at their steps, the two firm steps included.
+  EXPECT_TRUE(street_light_res.loaded() && country_res.loaded() && building_res.loaded() && s_date_res.loaded());
+  EXPECT_TRUE(beverage_res.loaded() && room_res.loaded() && shadow_res.loaded() && road_name_res.loaded());
+  EXPECT_TRUE(building_name_res.loaded() && place_name_res.loaded() && restaurant_name_res.loaded());
+  EXPECT_TRUE(firm_name_res.loaded() && item_set_res.loaded() && uniform_res.loaded() && unit_name_res.loaded());
+  EXPECT_TRUE(advent_unit_res.loaded() && city_res.loaded() && car_res.loaded() && floor_texture_res.loaded());
+  EXPECT_TRUE(wall_texture_res.loaded() && traffic_light_res.loaded() && supplier_res.loaded());
+  EXPECT_TRUE(cook_cont_name_res.loaded() && cook_cont_comp_name_res.loaded() && tips_res.loaded());
+  EXPECT_TRUE(tableware_res.loaded() && food_menu_bg_res.loaded());
+  EXPECT_TRUE(firm_res.codes_loaded() && firm_res.details_loaded());
+  EXPECT_EQ(firm_res.count(), 6);
+  EXPECT_TRUE(particle_emitter_res.is_loaded());  // without its archive: no effects
+  EXPECT_EQ(particle_emitter_res.find("SMOKE.TXT", true), 0);
 }
 
 TEST_F(OrdersTest, BitmapSetCodesAreThoseOfTheList) {
@@ -630,14 +651,37 @@ TEST_F(OrdersTest, ReleasingFollowsItsOwnOrder) {
   EXPECT_FALSE(game_play_res.is_loaded());
   EXPECT_EQ(sound_res.count(), 0);
   EXPECT_EQ(bone_name_res.count(), 0);
+  EXPECT_FALSE(street_light_res.loaded() || country_res.loaded() || city_res.loaded() || tips_res.loaded());
+  EXPECT_FALSE(floor_texture_res.loaded() || wall_texture_res.loaded() || food_menu_bg_res.loaded());
+  EXPECT_FALSE(firm_res.codes_loaded() || tableware_res.loaded() || supplier_res.loaded());
+  EXPECT_EQ(firm_res.count(), 0);
+  EXPECT_FALSE(particle_emitter_res.is_loaded());
+}
+
+TEST_F(OrdersTest, ReleasingClosesAnOpenMovie) {
+  // A movie of sound alone needs no device; the sound itself goes nowhere.
+  kvtools::RawMovie movie;
+  movie.pictures.clear();
+  movie.tone_seconds = 0.2;
+  kvtools::write_raw_movie("CLIP.WMV", movie);
+  game.load_all_res();
+  SoundSource source;
+  SoundSource* slot = &source;
+  u8 saved = sys.movie_switch;
+  sys.movie_switch = 1;
+  video_stream.open("CLIP.WMV", &slot);
+  sys.movie_switch = saved;
+  ASSERT_TRUE(video_stream.is_open());
+  game.unload_all_res();
+  EXPECT_FALSE(video_stream.is_open());
+  EXPECT_EQ(video_stream.reader, nullptr);
 }
 
 TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   const std::vector<kvtools::BmpSetRow> rows = {{"Button", "MAINMENU", 0, 0, 31, 15, 0, 32, 16}};
-  kvtest::write_file("RESOURCE/INTERFAC.SET",
-                     kvtools::make_set("INTERFAC", "Interface",
-                                       {{"MAINMENU", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
-                                        {"PROGRESS", kvtools::make_dbf(kvtools::make_bmpset_table(rows))}}));
+  gametest::write_interface_package({{"MAINMENU", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
+                                     {"PROGRESS", kvtools::make_dbf(kvtools::make_bmpset_table(rows))},
+                                     {"LFLARE", kvtools::make_dbf(kvtools::make_bmpset_table(rows))}});
   game_set.deinit();
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
@@ -648,10 +692,37 @@ TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   EXPECT_TRUE(menu.is_loaded());
   EXPECT_EQ(menu.size(), 1);
   EXPECT_TRUE(progress.is_loaded());
+  // The 2D toolkit's own sets load without a seam.
+  EXPECT_TRUE(popup_win_res.is_loaded());
+  EXPECT_TRUE(dialog_system_res.is_loaded());
+  // The lens flare's set lies with the 2D layer: the game loads it itself.
+  EXPECT_EQ(lens_flare_res.size(), 1);
   EXPECT_EQ(game_set.active_set(), game_set.find_set("STD"));  // the package that was active
   game.unload_all_res();
+  EXPECT_FALSE(lens_flare_res.is_loaded());
   EXPECT_FALSE(menu.is_loaded());
   EXPECT_FALSE(progress.is_loaded());
+  EXPECT_FALSE(popup_win_res.is_loaded());
+  EXPECT_FALSE(dialog_system_res.is_loaded());
+}
+
+TEST_F(OrdersTest, TheDialogueBoxAndTheTwoPopUpsLiveWithTheResources) {
+  game.load_all_res();
+  EXPECT_TRUE(dialog_system.initialised);
+  for (const PopUpWin& w : rt_popup_window) {
+    EXPECT_NE(w.text, nullptr);
+    EXPECT_EQ(std::vector<int>({w.w, w.h, w.text_max}), std::vector<int>({311, 150, 200}));
+  }
+  // A game's end takes its dialogues away.
+  gametest::parse_demo_constants();
+  game.init_ingame_data();
+  dialog_system.add_dialog(0, "Welcome");
+  EXPECT_EQ(dialog_system.count(), 1);
+  game.deinit_ingame_data();
+  EXPECT_EQ(dialog_system.count(), 0);
+  game.unload_all_res();
+  EXPECT_FALSE(dialog_system.initialised);
+  for (const PopUpWin& w : rt_popup_window) EXPECT_EQ(w.text, nullptr);
 }
 
 TEST_F(OrdersTest, InGameDataIsBuiltOnceInItsOrder) {

@@ -42,9 +42,9 @@ TEST(TexDirDemo, DemoTexturesAreFoundAndDecode) {
     u32 width, height, levels, faces;
   };
   const Case cases[] = {
-      {"White_64x64", 64, 64, 7, 1}, {"env-reflection", 32, 32, 6, 6},    {"lightmap_default", 16, 16, 1, 1},
-      {"LFlare", 64, 64, 1, 1},      {"waterpool", 64, 64, 1, 1},         {"gradient", 256, 256, 1, 1},
-      {"FakeShadow", 32, 32, 1, 1},  {"shadowmap_falloff", 16, 64, 1, 1}, {"celshade", 16, 4, 1, 1},
+      {"White_64x64", 64, 64, 7, 1},  {"env-reflection", 32, 32, 6, 6},    {"lightmap_default", 16, 16, 1, 1},
+      {"LFlare", 64, 64, 1, 1},       {"waterpool", 64, 64, 1, 1},         {"gradient", 256, 256, 1, 1},
+      {"FakeShadow", 256, 256, 1, 1}, {"shadowmap_falloff", 16, 64, 1, 1}, {"celshade", 16, 4, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -36,8 +36,9 @@ TEST_F(TexScriptDemo, DemoTextureScriptsLoad) {
   }
 
   tex_effect_res.init();
-  EXPECT_EQ(tex_effect_res.count, 5);
-  for (const char* name : {"water_scroll", "sign_blink", "neon_frames", "conveyor", "glass"})
+  EXPECT_EQ(tex_effect_res.count, 10);
+  for (const char* name : {"water_scroll", "sign_blink", "neon_frames", "conveyor", "glass", "tower_glow",
+                           "WaterNormal", "WaterBump", "WaterBumpR", "WaterBumpRH"})
     EXPECT_NE(tex_effect_res.find_effect(name), 0) << name;
   for (i32 id = 1; id <= tex_effect_res.count; ++id) {
     const TexEffect* e = tex_effect_res.get(id);

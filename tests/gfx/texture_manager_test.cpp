@@ -465,7 +465,7 @@ TEST_F(TextureManagerTest, DemoTextureFolderLoads) {
   const Case cases[] = {{"White_64x64", 1, 0, 64, 7},
                         {"env-reflection", 2, 0, 32, 6},
                         {"gradient", 1, 0, 256, 9},
-                        {"FakeShadow", 1, 1, 32, 6},
+                        {"FakeShadow", 1, 1, 256, 9},
                         {"LFlare", 3, 1, 64, 7}};
   std::vector<Texture*> textures;
   for (const Case& c : cases) textures.push_back(m.get_texture(c.name, c.kind, c.background, 0));

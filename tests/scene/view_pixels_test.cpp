@@ -1,5 +1,6 @@
 // What the device makes of the view's fog and of a scene light, read back
 // from the headless back buffer.
+#include "light_fixture.h"
 #include "scene/light3d.h"
 #include "scene_device.h"
 
@@ -101,5 +102,43 @@ TEST_F(PixelTest, DirectionalLightLightsTheSquareFacingIt) {
   EXPECT_EQ(back_buffer_rgb(320, 240), 0u);
 
   light.switch_off();
+  sys3d.set_lighting(0);
+}
+
+TEST_F(PixelTest, TheLightSystemsNightIsDarkerThanItsDay) {
+  lighttest::FakeLightScene scene_lights;
+  lighttest::TestClock clock;
+  SeamSwap<LightSceneSeam> scene_swap{light_scene_seam, install_light_scene_seam, scene_lights};
+  SeamSwap<SceneClockSeam> clock_swap{scene_clock_seam, install_scene_clock_seam, clock};
+  // An ambient light and a sun travelling along +X, towards the square's
+  // lit face.
+  kvtools::LightFileSpec spec;
+  for (auto [name, level] : {std::pair{"night", 30}, std::pair{"day", 200}}) {
+    kvtools::KeyframeSpec k = lighttest::keyframe(name, level, 0);
+    k.lights[1].pitch = 0;
+    spec.keyframes.push_back(k);
+  }
+  lighttest::write_map("PIX", spec, lighttest::schedule({{"night", 0, 0}, {"day", 600, 0}}));
+  LightSys sys;
+  sys3d.set_lighting(1);
+  view.enable_fog(0);
+  view.apply_fog(-1);
+  auto draw_lit = [&] {
+    sys.update();
+    for (auto& l : scene_lights.lights) l->switch_on();
+    draw_square(10, -1, 0xFFFFFFFFu);
+    for (auto& l : scene_lights.lights) l->switch_off();
+    return back_buffer_rgb(320, 240);
+  };
+  clock.now = 100;
+  sys.load("PIX", nullptr);
+  const u32 night = draw_lit();
+  clock.now = 700;
+  sys.update();  // the day's entry starts; its keyframe shows from the next update
+  const u32 day = draw_lit();
+  for (int shift : {0, 8, 16})
+    EXPECT_LT(channel(night, shift) + 60, channel(day, shift)) << std::hex << night << " " << day;
+  EXPECT_GT(channel(night, 0), 0);
+  sys.clear(nullptr);
   sys3d.set_lighting(0);
 }

@@ -9,6 +9,7 @@
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_food_seam.h"
 #include "game/seams/game_minigame_seam.h"
+#include "game/seams/game_model_seam.h"
 #include "game/seams/game_panels_seam.h"
 #include "game/seams/game_save_seam.h"
 #include "game/seams/game_script_seam.h"
@@ -38,8 +39,15 @@
   }
 
 KV_RECORDING_GAME_SEAM(GameCitySeam);
-KV_RECORDING_GAME_SEAM(GameUnitSeam);
 KV_RECORDING_GAME_SEAM(GameSaveSeam);
+
+class RecordingGameUnitSeam : public NullGameUnitSeam {
+ public:
+  using Base = NullGameUnitSeam;
+  KV_GAME_STEP_FNS
+  KV_GAME_SEAM_FN(i16, search_unit, (const char* code), (code))
+  KV_GAME_SEAM_FN(const char*, chosen_clip_name, (const void* unit), (unit))
+};
 
 class RecordingGameTrafficSeam : public NullGameTrafficSeam {
  public:
@@ -53,6 +61,15 @@ class RecordingGameFoodSeam : public NullGameFoodSeam {
   using Base = NullGameFoodSeam;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, food_menu_next_month, (), ())
+  KV_GAME_SEAM_FN(i16, search_recipe_class, (const char* code), (code))
+  KV_GAME_SEAM_FN(i32, recipe_class_count, (), ())
+  KV_GAME_SEAM_FN(i16, search_recipe_type, (const char* code), (code))
+  KV_GAME_SEAM_FN(i16, search_ingredient, (const char* code), (code))
+  KV_GAME_SEAM_FN(const char*, ingredient_name, (i32 ingredient), (ingredient))
+  KV_GAME_SEAM_FN(float, ingredient_first_price, (i32 ingredient), (ingredient))
+  KV_GAME_SEAM_FN(float, ingredient_second_price, (i32 ingredient), (ingredient))
+  KV_GAME_SEAM_FN(void, cook_method_code, (const char* word, RecipeStep& step), (word, step))
+  KV_GAME_SEAM_FN(void, tableware_code, (const char* word, EatingMethod& method, bool strict), (word, method, strict))
 };
 
 class RecordingGameFirmSeam : public NullGameFirmSeam {
@@ -70,6 +87,11 @@ class RecordingGameFirmSeam : public NullGameFirmSeam {
   KV_GAME_SEAM_FN(void, franchise_next_year, (), ())
   KV_GAME_SEAM_FN(void, group_next_year, (), ())
   KV_GAME_SEAM_FN(PlayerHours, player_hours, (), ())
+  KV_GAME_SEAM_FN(i16, search_item, (const char* name), (name))
+  KV_GAME_SEAM_FN(i16, search_item_type, (const char* code), (code))
+  KV_GAME_SEAM_FN(float, item_price, (i32 item), (item))
+  KV_GAME_SEAM_FN(ItemAnimFields, item_anim_fields, (i32 unit_kind, const void* owner), (unit_kind, owner))
+  KV_GAME_SEAM_FN(const char*, placed_item_clip, (const void* owner), (owner))
 };
 
 class RecordingGameStaffSeam : public NullGameStaffSeam {
@@ -77,6 +99,10 @@ class RecordingGameStaffSeam : public NullGameStaffSeam {
   using Base = NullGameStaffSeam;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, load_attributes, (), ())
+  KV_GAME_SEAM_FN(i16, search_unique_model, (const char* name, i32 model_class), (name, model_class))
+  KV_GAME_SEAM_FN(i16, search_body_model, (const char* name, i32 model_class), (name, model_class))
+  KV_GAME_SEAM_FN(i32, model_gender, (i32 model), (model))
+  KV_GAME_SEAM_FN(bool, user_file_present, (), ())
 };
 
 class RecordingGameViewSeam : public NullGameViewSeam {
@@ -86,6 +112,7 @@ class RecordingGameViewSeam : public NullGameViewSeam {
   KV_GAME_SEAM_FN(void, close_city_view_interfaces, (), ())
   KV_GAME_SEAM_FN(void, close_place_view_interfaces, (), ())
   KV_GAME_SEAM_FN(void, leave_city_view_again, (), ())
+  KV_GAME_SEAM_FN(bool, restaurant_viewed, (), ())
 };
 
 class RecordingGameScriptSeam : public NullGameScriptSeam {
@@ -98,6 +125,12 @@ class RecordingGameScriptSeam : public NullGameScriptSeam {
   KV_GAME_SEAM_FN(void, execute_script, (ScriptStatementCompile * root, int phase, Game& game), (root, phase, game))
   KV_GAME_SEAM_FN(void, release_script, (ScriptStatementCompile * root), (root))
   KV_GAME_SEAM_FN(void, finish_tutorial, (), ())
+  KV_GAME_SEAM_FN(i32, cust_anim_count, (), ())
+  KV_GAME_SEAM_FN(const u8*, get_cust_anim_script, (i32 n, u32& size), (n, size))
+  KV_GAME_SEAM_FN(void, load_campaign, (i32 n, const char* archive), (n, archive))
+  KV_GAME_SEAM_FN(void, unload_campaign, (i32 n), (n))
+  KV_GAME_SEAM_FN(i32, scenario_count, (i32 n), (n))
+  KV_GAME_SEAM_FN(const ScenarioDef*, scenario, (i32 n, i32 i), (n, i))
 };
 
 class RecordingGamePanelsSeam : public NullGamePanelsSeam {
@@ -114,6 +147,14 @@ class RecordingGameMinigameSeam : public NullGameMinigameSeam {
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, start_tile_game, (const char* level_file, i32 slot, i32 attempts, u8 flag),
                   (level_file, slot, attempts, flag))
+};
+
+class RecordingGameModelSeam : public NullGameModelSeam {
+ public:
+  using Base = NullGameModelSeam;
+  KV_GAME_SEAM_FN(ActorDef*, load_model, (const char* folder, const char* name), (folder, name))
+  KV_GAME_SEAM_FN(void, delete_model, (ActorDef * def), (def))
+  KV_GAME_SEAM_FN(Plane*, model_mesh, (ActorDef * def), (def))
 };
 
 #undef KV_RECORDING_GAME_SEAM

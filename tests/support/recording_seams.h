@@ -28,7 +28,14 @@
 #include "gfx/seams/gfx_scene_seam.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "mesh/seams/mesh_scene_seam.h"
+#include "ui/seams/ui_options_seam.h"
+#include "scene/seams/flare_2d_seam.h"
+#include "scene/seams/light_scene_seam.h"
+#include "scene/seams/scene_clock_seam.h"
+#include "scene/seams/movie_sound_seam.h"
 #include "ui/seams/ui_sound_seam.h"
+#include "ui/seams/ui_unit_seam.h"
+#include "ui/seams/ui_view_seam.h"
 
 #define KV_SEAM_FN(R, method, PARAMS, ARGS) \
   std::function<R PARAMS> on_##method;      \
@@ -90,6 +97,9 @@ class RecordingDirect3DSeam : public PlatformDirect3D {
 class RecordingMeshSceneSeam : public NullMeshSceneSeam {
  public:
   using Base = NullMeshSceneSeam;
+  KV_SEAM_FN(Scene*, sector_scene, (SceneSector * sector), (sector))
+  KV_SEAM_FN(void, remove_actor_from_sector, (SceneSector * sector, Actor& actor), (sector, actor))
+  KV_SEAM_FN(bool, sector_dynamic_lights, (SceneSector * sector), (sector))
   KV_SEAM_FN(void, add_plane_to_sector, (SceneSector * sector, Plane* plane), (sector, plane))
   KV_SEAM_FN(void, remove_plane_from_sector, (SceneSector * sector, Plane* plane), (sector, plane))
 };
@@ -366,6 +376,7 @@ class SilentUiSeam : public UiSeam {
   void render_view2d() override {}
   void clear_view2d_batch() override {}
   void put_view2d_quad(i32, i32, i32, i32, u32) override {}
+  void put_view2d_texture(Texture*, i32, i32, i32, i32, i32, i32, i32, i32, u32) override {}
   void draw_dialogs(int) override {}
   int dialog_count() override { return 0; }
   int popup_detect() override { return 0; }
@@ -385,6 +396,9 @@ class RecordingUiSeam : public SilentUiSeam {
   KV_SEAM_FN(void, render_view2d, (), ())
   KV_SEAM_FN(void, clear_view2d_batch, (), ())
   KV_SEAM_FN(void, put_view2d_quad, (i32 x1, i32 y1, i32 x2, i32 y2, u32 colour), (x1, y1, x2, y2, colour))
+  KV_SEAM_FN(void, put_view2d_texture,
+             (Texture * texture, i32 sx1, i32 sy1, i32 sx2, i32 sy2, i32 x1, i32 y1, i32 x2, i32 y2, u32 colour),
+             (texture, sx1, sy1, sx2, sy2, x1, y1, x2, y2, colour))
   KV_SEAM_FN(void, draw_dialogs, (int layer_mask), (layer_mask))
   KV_SEAM_FN(int, dialog_count, (), ())
   KV_SEAM_FN(int, popup_detect, (), ())
@@ -392,6 +406,21 @@ class RecordingUiSeam : public SilentUiSeam {
   KV_SEAM_FN(bool, text_box_focus, (), ())
   KV_SEAM_FN(void, init_font, (int index, const FontSpec& font), (index, font))
   KV_SEAM_FN(void, release_fonts, (), ())
+};
+
+// No sound device: no buffers, sources never play.
+class SilentMovieSoundSeam : public MovieSoundSeam {
+ public:
+  SoundBuffer* new_buffer() override { return nullptr; }
+  void set_data(SoundBuffer*, const void*, u32, u16, u32, u16) override {}
+  void set_auto_release(SoundBuffer*, u8) override {}
+  void queue(SoundSource*, SoundBuffer*) override {}
+  void unqueue(SoundSource*, i32) override {}
+  void play(SoundSource*) override {}
+  void stop(SoundSource*) override {}
+  void set_looping(SoundSource*, u8) override {}
+  i32 processed_count(SoundSource*) override { return 0; }
+  i32 state(SoundSource*) override { return 0; }
 };
 
 // No click is heard.
@@ -404,6 +433,53 @@ class RecordingUiSoundSeam : public SilentUiSoundSeam {
  public:
   using Base = SilentUiSoundSeam;
   KV_SEAM_FN(void, play_sound, (const char* code), (code))
+};
+
+class RecordingUiOptionsSeam : public NullUiOptionsSeam {
+ public:
+  using Base = NullUiOptionsSeam;
+  KV_SEAM_FN(bool, option_menu_visible, (), ())
+};
+
+class RecordingUiUnitSeam : public NullUiUnitSeam {
+ public:
+  using Base = NullUiUnitSeam;
+  KV_SEAM_FN(const char*, speaker_name, (i32 unit), (unit))
+};
+
+class RecordingUiViewSeam : public NullUiViewSeam {
+ public:
+  using Base = NullUiViewSeam;
+  KV_SEAM_FN(void, close_city_interfaces, (u8 a, u8 b, u8 close_dialogues), (a, b, close_dialogues))
+};
+
+// The clock stands at midnight.
+class SilentSceneClockSeam : public SceneClockSeam {
+ public:
+  float time_of_day() override { return 0; }
+  float minutes_since(float m) override { return m > 0 ? 1440 - m : -m; }
+};
+
+class RecordingSceneClockSeam : public SilentSceneClockSeam {
+ public:
+  using Base = SilentSceneClockSeam;
+  KV_SEAM_FN(float, time_of_day, (), ())
+  KV_SEAM_FN(float, minutes_since, (float m), (m))
+};
+
+// A screen of no pixels: nothing is drawn.
+class SilentFlare2dSeam : public Flare2dSeam {
+ public:
+  void screen_size(i32* width, i32* height) override { *width = *height = 0; }
+  void put_flare_image(i32, i32, i32, i32, const char*, ColorRGBA) override {}
+};
+
+class RecordingFlare2dSeam : public SilentFlare2dSeam {
+ public:
+  using Base = SilentFlare2dSeam;
+  KV_SEAM_FN(void, screen_size, (i32 * width, i32* height), (width, height))
+  KV_SEAM_FN(void, put_flare_image, (i32 x1, i32 y1, i32 x2, i32 y2, const char* name, ColorRGBA colour),
+             (x1, y1, x2, y2, name, colour))
 };
 
 #undef KV_SEAM_FN_QUIET

@@ -11,10 +11,16 @@ void install_silent_seams() {
   install_audio_seam(audio);
   static SilentUiSeam ui;
   install_ui_seam(ui);
+  static SilentMovieSoundSeam movie_sound;
+  install_movie_sound_seam(movie_sound);
   static SilentGameSeam game;
   install_game_seam(game);
   static SilentUiSoundSeam ui_sound;
   install_ui_sound_seam(ui_sound);
+  static SilentSceneClockSeam scene_clock;
+  install_scene_clock_seam(scene_clock);
+  static SilentFlare2dSeam flare_2d;
+  install_flare_2d_seam(flare_2d);
 }
 
 }  // namespace kvtest

@@ -12,7 +12,9 @@ void register_texscript_rules();
 void register_model_rules();
 void register_anim_rules();
 void register_audio_rules();
+void register_movie_rules();
 void register_gameplay_rules();
+void register_light_rules();
 
 void register_content_rules() {
   register_table_rules();
@@ -25,5 +27,7 @@ void register_content_rules() {
   register_model_rules();
   register_anim_rules();
   register_audio_rules();
+  register_movie_rules();
   register_gameplay_rules();
+  register_light_rules();
 }

@@ -1,16 +1,27 @@
 // Content rules for the texture scripts: a folder NAME.scripts/ becomes the
 // ResLx archive NAME with one script record per file (texteff.res,
 // textctrl.res, textran.res), and each texture transform description
-// (*.TTI) is copied with CR LF line ends.
+// (*.TTI) is copied with CR LF line ends. A folder NAME.pscripts/ becomes
+// the particle script archive NAME, every script compiled first.
 #include <filesystem>
 #include <string>
 
 #include "lib/content_build.h"
+#include "lib/particle_script_archive.h"
 #include "lib/script_archive.h"
 
 namespace fs = std::filesystem;
 
 void register_texscript_rules() {
+  kvtools::register_rule({"particle script archive",
+                          [](const fs::path& p) {
+                            return fs::is_directory(p) && kvtools::ends_with_nocase(p.filename().string(), ".pscripts");
+                          },
+                          [](const fs::path& p, const fs::path& out) {
+                            std::string name = p.filename().string();
+                            name.resize(name.size() - std::string(".pscripts").size());
+                            kvtools::write_binary_file(out / name, kvtools::pack_particle_script_folder(p));
+                          }});
   kvtools::register_rule({"script archive",
                           [](const fs::path& p) {
                             return fs::is_directory(p) && kvtools::ends_with_nocase(p.filename().string(), ".scripts");

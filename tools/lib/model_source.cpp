@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kSourceSuffix = ".model";
 constexpr const char* kArchiveSuffix = ".models";
+constexpr const char* kSpriteSuffix = ".SPR";
 constexpr float kPi = 3.14159265358979f;
 
 using Vec = std::array<float, 3>;
@@ -437,6 +438,12 @@ namespace {
 // X.AM1 of "X.AM1.model" becomes X.AM3.
 std::string tree_name(const std::string& model_name) { return model_name.substr(0, model_name.size() - 4) + ".AM3"; }
 
+// A sprite text is its own source; the game's reader ends lines at CR.
+Bytes sprite_text(const fs::path& p) {
+  const std::string text = to_crlf(read_text_file(p));
+  return Bytes(text.begin(), text.end());
+}
+
 }  // namespace
 
 Bytes pack_model_archive(const fs::path& dir) {
@@ -452,6 +459,8 @@ Bytes pack_model_archive(const fs::path& dir) {
       const std::string model_name = without_suffix(p, kSourceSuffix);
       records.push_back({model_name, write_model(source.model)});
       if (std::optional<Bytes> tree = model_bone_tree(source)) records.push_back({tree_name(model_name), *tree});
+    } else if (ends_with_nocase(name, kSpriteSuffix)) {
+      records.push_back({name, sprite_text(p)});
     } else
       records.push_back({name, read_binary_file(p)});
   }
@@ -460,6 +469,11 @@ Bytes pack_model_archive(const fs::path& dir) {
 
 std::vector<ContentRule> model_content_rules() {
   return {
+      {"sprite text",
+       [](const fs::path& p) {
+         return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kSpriteSuffix);
+       },
+       [](const fs::path& p, const fs::path& out) { write_binary_file(out / p.filename(), sprite_text(p)); }},
       {"model archive",
        [](const fs::path& p) { return fs::is_directory(p) && ends_with_nocase(p.filename().string(), kArchiveSuffix); },
        [](const fs::path& p, const fs::path& out) {

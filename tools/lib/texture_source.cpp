@@ -37,21 +37,22 @@ void fail_at_line(int line, const std::string& what) {
   throw std::runtime_error("line " + std::to_string(line) + ": " + what);
 }
 
+i64 line_number(const std::string& word, int line) {
+  size_t used = 0;
+  i64 v = 0;
+  try {
+    v = std::stoll(word, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != word.size() || word.empty()) fail_at_line(line, "'" + word + "' is not a number");
+  if (v < -kMaxNumber || v > kMaxNumber) fail_at_line(line, "numbers run from -1000000 to 1000000");
+  return v;
+}
+
 std::vector<i64> line_numbers(std::istringstream& in, int line) {
   std::vector<i64> out;
-  std::string word;
-  while (in >> word) {
-    size_t used = 0;
-    i64 v = 0;
-    try {
-      v = std::stoll(word, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used != word.size()) fail_at_line(line, "'" + word + "' is not a number");
-    if (v < -kMaxNumber || v > kMaxNumber) fail_at_line(line, "numbers run from -1000000 to 1000000");
-    out.push_back(v);
-  }
+  for (std::string word; in >> word;) out.push_back(line_number(word, line));
   return out;
 }
 

@@ -33,7 +33,9 @@ struct PictureColor {
 };
 // Throws std::runtime_error "line N: what".
 [[noreturn]] void fail_at_line(int line, const std::string& what);
-// The numbers left on a line (-1000000 to 1000000).
+// One number of a line (-1000000 to 1000000).
+i64 line_number(const std::string& word, int line);
+// The numbers left on a line.
 std::vector<i64> line_numbers(std::istringstream& in, int line);
 // R G B or R G B A from n[first] to the end (alpha 255 when left out).
 PictureColor line_color(const std::vector<i64>& n, size_t first, int line);

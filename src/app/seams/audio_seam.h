@@ -1,5 +1,5 @@
 #pragma once
-// What the shell asks of sound and music (subsystem 7).
+// What the shell asks of sound and music.
 #include "platform/types.h"
 
 namespace plat {

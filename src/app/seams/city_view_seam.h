@@ -1,6 +1,6 @@
 #pragma once
 // What the shell and the settings ask of the city view, its 3D view and its
-// camera (subsystem 16).
+// camera.
 #include "platform/types.h"
 
 class VgaBuf;

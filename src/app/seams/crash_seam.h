@@ -1,5 +1,5 @@
 #pragma once
-// What the program entry asks of the crash reporter (subsystem 25).
+// What the program entry asks of the crash reporter.
 namespace plat {
 struct ExceptionInfo;
 }

@@ -1,6 +1,5 @@
 #pragma once
-// What the shell asks of the game object, its clock and its data tables
-// (subsystem 8).
+// What the shell asks of the game object, its clock and its data tables.
 #include "platform/types.h"
 
 // The per-frame upkeep of shared resources, in order: each visits a few

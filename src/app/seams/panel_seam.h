@@ -1,5 +1,5 @@
 #pragma once
-// What the shell asks of the panels and screens (subsystems 19 to 24): each
+// What the shell asks of the panels and screens: each
 // panel's per-frame step, whether a screen shows, and the few panels the
 // shell drives itself (menus, the loading bar, the screen fade).
 #include "platform/types.h"

@@ -1,5 +1,5 @@
 #pragma once
-// What the shell asks of the place view (subsystem 16): the inside of the
+// What the shell asks of the place view: the inside of the
 // place shown, its cinematics and its cooking contest.
 #include "platform/types.h"
 

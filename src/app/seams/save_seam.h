@@ -1,6 +1,6 @@
 #pragma once
-// What the shell's quick save and quick load ask of the saved games
-// (subsystem 18). Entries are 1-based, 0 none.
+// What the shell's quick save and quick load ask of the saved games.
+// Entries are 1-based, 0 none.
 #include "platform/types.h"
 
 class SaveSeam {

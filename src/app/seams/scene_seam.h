@@ -1,6 +1,6 @@
 #pragma once
 // What the shell asks of the scene, its views, lights, water, particles and
-// full-screen video (subsystem 5).
+// full-screen video.
 #include "platform/types.h"
 
 class VgaBuf;

@@ -1,5 +1,5 @@
 #pragma once
-// What the shell asks of the event scripts (subsystem 17): the tips and the
+// What the shell asks of the event scripts: the tips and the
 // tutorial.
 class ScriptSeam {
  public:

@@ -1,5 +1,5 @@
 #pragma once
-// What the shell asks of the staff (subsystem 15): the performance stage.
+// What the shell asks of the staff: the performance stage.
 class StaffSeam {
  public:
   virtual ~StaffSeam() = default;

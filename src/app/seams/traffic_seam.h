@@ -1,5 +1,5 @@
 #pragma once
-// What the shell asks of the roads and their cars (subsystem 11).
+// What the shell asks of the roads and their cars.
 class TrafficSeam {
  public:
   virtual ~TrafficSeam() = default;

@@ -1,19 +1,19 @@
 #pragma once
 // What a machine's sound asks of the restaurants: the model file of a placed
 // furniture item, whose name is its sound code.
-class WorldObject;
+class ActorOwner;
 
 class SoundFirmSeam {
  public:
   virtual ~SoundFirmSeam() = default;
   // The model file name of the item's type; null when unknown.
-  virtual const char* item_model_file(const WorldObject* item) = 0;
+  virtual const char* item_model_file(const ActorOwner* item) = 0;
 };
 
 // Until restaurants exist: no item has a model.
 class NullSoundFirmSeam final : public SoundFirmSeam {
  public:
-  const char* item_model_file(const WorldObject*) override { return nullptr; }
+  const char* item_model_file(const ActorOwner*) override { return nullptr; }
 };
 
 SoundFirmSeam& sound_firm_seam();

@@ -3,20 +3,20 @@
 // model class and of a walker's, which picks the sample set.
 #include "platform/types.h"
 
-class WorldObject;
+class ActorOwner;
 
 class SoundUnitSeam {
  public:
   virtual ~SoundUnitSeam() = default;
-  virtual i32 unit_gender(const WorldObject* unit) = 0;
-  virtual i32 walker_gender(const WorldObject* walker) = 0;
+  virtual i32 unit_gender(const ActorOwner* unit) = 0;
+  virtual i32 walker_gender(const ActorOwner* walker) = 0;
 };
 
 // Until units exist: nobody has a gender (the first set plays).
 class NullSoundUnitSeam final : public SoundUnitSeam {
  public:
-  i32 unit_gender(const WorldObject*) override { return 0; }
-  i32 walker_gender(const WorldObject*) override { return 0; }
+  i32 unit_gender(const ActorOwner*) override { return 0; }
+  i32 walker_gender(const ActorOwner*) override { return 0; }
 };
 
 SoundUnitSeam& sound_unit_seam();

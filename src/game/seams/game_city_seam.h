@@ -1,5 +1,5 @@
 #pragma once
-// What the game object asks of subsystem 9: the cities, their map items and the city editor menus.
+// What the game object asks of the city: the cities, their map items and the city editor menus.
 #include "game/seams/game_step_seam.h"
 
 class GameCitySeam : public GameStepSeam {};

@@ -1,6 +1,6 @@
 #pragma once
-// What the game object asks of subsystem 24 (cooking contests and
-// mini-games): their panels, bitmap sets and level table, and opening the
+// What the game object asks of the cooking contests and
+// mini-games: their panels, bitmap sets and level table, and opening the
 // tile game on a level.
 #include "game/seams/game_step_seam.h"
 

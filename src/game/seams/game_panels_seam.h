@@ -1,5 +1,5 @@
 #pragma once
-// What the game object and its clock ask of subsystems 19 to 23 (the
+// What the game object and its clock ask of the panels (the
 // panels and screens): their globals and bitmap sets, the end-of-month
 // report and the win/lose screen. The loading bar and the title screens'
 // tests are the shell's panel seam's.

@@ -1,5 +1,5 @@
 #pragma once
-// What the game object asks of subsystem 18: the list of saved games.
+// What the game object asks of the saved games: their list.
 #include "game/seams/game_step_seam.h"
 
 class GameSaveSeam : public GameStepSeam {};

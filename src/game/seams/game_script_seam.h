@@ -1,9 +1,10 @@
 #pragma once
-// What the game object asks of subsystem 17 (event scripts): the script
+// What the game object asks of the event scripts: the script
 // archives, the tutorial, tips and campaign variables, and its event
 // script: the text by name, compiling it, running it and freeing it.
 #include <cstddef>
 
+#include "game/scenario_def.h"
 #include "game/seams/game_step_seam.h"
 
 class Game;
@@ -21,6 +22,20 @@ class GameScriptSeam : public GameStepSeam {
   virtual void release_script(ScriptStatementCompile* root) = 0;
   // Marks the tutorial finished and stops it.
   virtual void finish_tutorial() = 0;
+
+  // The customer-animation archive CANIM.RES: its record count, and the
+  // bytes and size of record n (1-based); null (after the archive's
+  // message) outside 1 .. count.
+  virtual i32 cust_anim_count() = 0;
+  virtual const u8* get_cust_anim_script(i32 n, u32& size) = 0;
+
+  // The scenario table of campaign n (1 or 2), read once from its archive
+  // (ScenaRes::load_once), its scenario count, and scenario i (1-based,
+  // null outside 1 .. count); unload frees it.
+  virtual void load_campaign(i32 n, const char* archive) = 0;
+  virtual void unload_campaign(i32 n) = 0;
+  virtual i32 scenario_count(i32 n) = 0;
+  virtual const ScenarioDef* scenario(i32 n, i32 i) = 0;
 };
 
 // Until the subsystem exists: no scripts.
@@ -34,6 +49,15 @@ class NullGameScriptSeam : public NullGameSteps<GameScriptSeam> {
   void execute_script(ScriptStatementCompile*, int, Game&) override {}
   void release_script(ScriptStatementCompile*) override {}
   void finish_tutorial() override {}
+  i32 cust_anim_count() override { return 0; }
+  const u8* get_cust_anim_script(i32, u32& size) override {
+    size = 0;
+    return nullptr;
+  }
+  void load_campaign(i32, const char*) override {}
+  void unload_campaign(i32) override {}
+  i32 scenario_count(i32) override { return 0; }
+  const ScenarioDef* scenario(i32, i32) override { return nullptr; }
 };
 
 GameScriptSeam& game_script_seam();

@@ -1,6 +1,6 @@
 #pragma once
-// What the game object asks of subsystem 11 (roads, traffic and
-// pedestrians): its tables and in-game arrays, and the visitors' month step.
+// What the game object asks of the roads, traffic and
+// pedestrians: its tables and in-game arrays, and the visitors' month step.
 #include "game/seams/game_step_seam.h"
 
 class GameTrafficSeam : public GameStepSeam {

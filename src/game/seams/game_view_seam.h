@@ -1,5 +1,5 @@
 #pragma once
-// What the game object asks of subsystem 16 (city and place views) beyond
+// What the game object asks of the city and place views beyond
 // what the shell's view seams offer: its globals and settings, closing the
 // views' interfaces and the second way of leaving the city view.
 #include "game/seams/game_step_seam.h"
@@ -10,6 +10,8 @@ class GameViewSeam : public GameStepSeam {
   virtual void close_place_view_interfaces() = 0;
   // CityView::leave with the flags of the in-game release's last step.
   virtual void leave_city_view_again() = 0;
+  // Whether the city view shows a restaurant's interior.
+  virtual bool restaurant_viewed() = 0;
 };
 
 // Until the subsystem exists.
@@ -18,6 +20,7 @@ class NullGameViewSeam : public NullGameSteps<GameViewSeam> {
   void close_city_view_interfaces() override {}
   void close_place_view_interfaces() override {}
   void leave_city_view_again() override {}
+  bool restaurant_viewed() override { return false; }
 };
 
 GameViewSeam& game_view_seam();

@@ -1,5 +1,5 @@
 #pragma once
-// What the device wrapper asks of the scene (subsystem 5): its
+// What the device wrapper asks of the scene: its
 // high-dynamic-range chain and the render targets that depend on the view.
 #include "platform/gfx/d3d9.h"
 

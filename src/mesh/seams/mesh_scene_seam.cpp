@@ -1,9 +1,10 @@
+// The default answers of the mesh scene seam that need the actor record.
+// (The seam's slot is in seams.cpp.)
 #include "mesh/seams/mesh_scene_seam.h"
 
-namespace {
-NullMeshSceneSeam null_seam;
-MeshSceneSeam* installed = &null_seam;
-}  // namespace
+#include "mesh/actor.h"
 
-MeshSceneSeam& mesh_scene_seam() { return *installed; }
-void install_mesh_scene_seam(MeshSceneSeam& seam) { installed = &seam; }
+void NullMeshSceneSeam::remove_actor_from_sector(SceneSector*, Actor& actor) {
+  actor.next_in_sector = actor.prev_in_sector = nullptr;
+  actor.set_sector(nullptr);
+}

@@ -13,8 +13,10 @@
 #include "platform/gfx/d3d9.h"
 #include "platform/types.h"
 
+class Actor;
 class DrawReorder;
 class Plane;
+class Scene;
 class SceneSector;
 class RenderTarget;
 class TransformNode;
@@ -101,6 +103,14 @@ class MeshSceneSeam {
   virtual bool camera_matrix(View3D* view, Matrix4& out) = 0;
 
   // ---- the view's scene and its sectors ----
+  // The scene a sector belongs to.
+  virtual Scene* sector_scene(SceneSector* sector) = 0;
+  // The sector unlinks the actor from its actor list and ends with
+  // Actor::set_sector(nullptr).
+  virtual void remove_actor_from_sector(SceneSector* sector, Actor& actor) = 0;
+  // The sector's dynamic-lights switch: its actors choose their lights again
+  // when they move.
+  virtual bool sector_dynamic_lights(SceneSector* sector) = 0;
   virtual void add_plane_to_sector(SceneSector* sector, Plane* plane) = 0;
   virtual void remove_plane_from_sector(SceneSector* sector, Plane* plane) = 0;
   virtual void suspend_lights(View3D* view) = 0;
@@ -159,6 +169,10 @@ class NullMeshSceneSeam : public MeshSceneSeam {
   bool projection_matrix(View3D*, Matrix4& out) override { return identity(out); }
   bool camera_matrix(View3D*, Matrix4& out) override { return identity(out); }
 
+  Scene* sector_scene(SceneSector*) override { return nullptr; }
+  // Without sector lists the actor's own links are all there is to undo.
+  void remove_actor_from_sector(SceneSector* sector, Actor& actor) override;
+  bool sector_dynamic_lights(SceneSector*) override { return false; }
   void add_plane_to_sector(SceneSector*, Plane*) override {}
   void remove_plane_from_sector(SceneSector*, Plane*) override {}
   void suspend_lights(View3D*) override {}

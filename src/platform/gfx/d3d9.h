@@ -4,15 +4,9 @@
 // the game's device code is written against. They are abstract, so tests of
 // the layers above can put a recording fake in place of the real device; the
 // real one (Direct3DCreate9) draws with OpenGL.
+#include "platform/com.h"
 #include "platform/gfx/d3d9_types.h"
 
-// Interface identities for QueryInterface.
-struct IID {
-  u32 value;
-  bool operator==(const IID& o) const { return value == o.value; }
-};
-using REFIID = const IID&;
-constexpr IID IID_IUnknown{1};
 constexpr IID IID_IDirect3DResource9{2};
 constexpr IID IID_IDirect3DBaseTexture9{3};
 constexpr IID IID_IDirect3DTexture9{4};
@@ -20,16 +14,6 @@ constexpr IID IID_IDirect3DCubeTexture9{5};
 constexpr IID IID_IDirect3DSurface9{6};
 constexpr IID IID_IDirect3DVertexBuffer9{7};
 constexpr IID IID_IDirect3DIndexBuffer9{8};
-constexpr HRESULT E_NOINTERFACE = HRESULT(0x80004002u);
-
-struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-
- protected:
-  virtual ~IUnknown() = default;
-};
 
 struct IDirect3DDevice9;
 

@@ -1,0 +1,211 @@
+// The static data tables of the standard data set: the input's first byte
+// picks a table, the rest is that table's dBASE image; it replaces the demo
+// table in RESOURCE\STD.SET, every table loads in the game's order (the
+// lookups of later subsystems answer 0), and the lookups run over what
+// loaded.
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "core/game_set.h"
+#include "fuzz_target.h"
+#include "game/advent_unit_res.h"
+#include "game/beverage_res.h"
+#include "game/building_name_res.h"
+#include "game/building_res.h"
+#include "game/car_res.h"
+#include "game/city_res.h"
+#include "game/cook_cont_comp_name_res.h"
+#include "game/cook_cont_name_res.h"
+#include "game/country_res.h"
+#include "game/firm_name_res.h"
+#include "game/firm_res.h"
+#include "game/food_menu_bg_res.h"
+#include "game/ingredient.h"
+#include "game/item_set_res.h"
+#include "game/place_name_res.h"
+#include "game/restaurant_name_res.h"
+#include "game/road_name_res.h"
+#include "game/room_res.h"
+#include "game/s_date_res.h"
+#include "game/shadow_res.h"
+#include "game/street_light_res.h"
+#include "game/supplier_res.h"
+#include "game/tableware_res.h"
+#include "game/texture_table.h"
+#include "game/tips_res.h"
+#include "game/traffic_light_res.h"
+#include "game/uniform_res.h"
+#include "game/unit_name_res.h"
+#include "lib/content_build.h"
+#include "lib/set_writer.h"
+#include "lib/table_csv.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The demo package's tables by name, as dBASE images.
+const std::map<std::string, kvtools::Bytes>& demo_tables() {
+  static const std::map<std::string, kvtools::Bytes> tables = [] {
+    std::map<std::string, kvtools::Bytes> t;
+    for (const auto& e : fs::directory_iterator(kvfuzz::source_path("content/RESOURCE/STD.SET.d")))
+      if (e.path().extension() == ".csv")
+        t[e.path().stem().string()] = kvtools::make_dbf(kvtools::parse_table_csv(kvtools::read_text_file(e.path())));
+    return t;
+  }();
+  return tables;
+}
+
+void release() {
+  food_menu_bg_res.deinit();
+  tableware_res.deinit();
+  tips_res.deinit();
+  cook_cont_comp_name_res.deinit();
+  cook_cont_name_res.deinit();
+  supplier_res.deinit();
+  traffic_light_res.deinit();
+  wall_texture_res.deinit();
+  floor_texture_res.deinit();
+  car_res.deinit();
+  city_res.deinit();
+  advent_unit_res.deinit();
+  unit_name_res.deinit();
+  uniform_res.deinit();
+  item_set_res.deinit();
+  firm_name_res.deinit();
+  restaurant_name_res.deinit();
+  place_name_res.deinit();
+  building_name_res.deinit();
+  road_name_res.deinit();
+  shadow_res.deinit();
+  room_res.deinit();
+  beverage_res.deinit();
+  s_date_res.deinit();
+  building_res.deinit();
+  firm_res.deinit();
+  country_res.deinit();
+  street_light_res.deinit();
+  game_set.deinit();
+}
+
+void load() {
+  street_light_res.init();
+  country_res.init();
+  firm_res.init_code();
+  building_res.init();
+  s_date_res.init();
+  beverage_res.init();
+  room_res.init();
+  shadow_res.init();
+  road_name_res.init();
+  building_name_res.init();
+  place_name_res.init();
+  restaurant_name_res.init();
+  firm_name_res.init();
+  item_set_res.init();
+  uniform_res.init();
+  unit_name_res.init();
+  advent_unit_res.init();
+  city_res.init();
+  car_res.init();
+  floor_texture_res.init("FLOOR_T", "FLOORTHM", nullptr);
+  wall_texture_res.init("WALL_T", "WALLTHM", nullptr);
+  traffic_light_res.init();
+  supplier_res.init();
+  firm_res.init_info();
+  cook_cont_name_res.init();
+  cook_cont_comp_name_res.init();
+  tips_res.init();
+  tableware_res.init();
+  food_menu_bg_res.init();
+}
+
+// Every lookup, with the keys and ids the tables hold.
+void use() {
+  for (i32 i = 0; i < firm_res.count(); ++i) {
+    const FirmInfo& f = firm_res[i];
+    firm_res.search(f.code);
+    for (i32 c = 1; c <= f.recipe_classes.size(); ++c) f.find_value(f.get_recipe_class(c));
+  }
+  for (i32 id = 1; id <= city_res.count(); ++id) city_res.search_prefix(city_res[id].name);
+  for (i32 id = 1; id <= building_res.count(); ++id) {
+    const BuildingInfo& b = building_res[id];
+    building_res.search(b.firm_type, b.width, b.height);
+  }
+  for (i32 id = 1; id <= shadow_res.count(); ++id) {
+    const ShadowInfo& s = shadow_res[id];
+    shadow_res.best_match(s.width, s.depth, s.kind);
+    ShadowRes::uv_of(s, 256, 256);
+  }
+  for (i32 id = 1; id <= item_set_res.count(); ++id) {
+    item_set_res.allowed(id, id % 5 - 1, id % 3 - 1);
+    item_set_res.price_of(id);
+    item_set_res.size_along(id, id % 8);
+  }
+  for (TextureTable* t : {&floor_texture_res, &wall_texture_res})
+    for (i32 id = 1; id <= t->count(); ++id) {
+      const TextureInfo& r = (*t)[id];
+      t->find_sized(r.name, r.height, r.width, false);
+      t->next_allowed(id % 5 - 1, id % 20 - 1, id);
+    }
+  for (i32 id = 1; id <= supplier_res.count(); ++id) {
+    const SupplierInfo& s = supplier_res[id];
+    supplier_res.search(s.code);
+    for (i32 i = 1; i <= s.ingredients.size(); ++i) {
+      const SupplierIngredient& e = s.get_ingredient(i);
+      supplier_res.find_super_ingredient(e.ingredient, float(e.quality));
+      Ingredient in;
+      in.set(u16(e.ingredient), 60, 1.0f, 1, u16(id));
+      in.cost(1);
+      in.cost(2);
+    }
+  }
+  for (i32 id = 1; id <= beverage_res.count(); ++id) beverage_res.search(beverage_res[id].code);
+  for (i32 c = 0; c < tableware_res.entry_count(); ++c) tableware_res.find(c, c % 4);
+  HeapArray<i16> list;
+  uniform_res.collect(list, 0, 0);
+  for (i32 id = 1; id <= uniform_res.count(); ++id) uniform_res[id].find_model_for_gender(1);
+  for (i32 id = 1; id <= food_menu_bg_res.count(); ++id) food_menu_bg_res.allows_firm_type(id, id % 20 - 1);
+  for (i32 id = 1; id <= advent_unit_res.count(); ++id)
+    advent_unit_res.search(advent_unit_res[id].key1, advent_unit_res[id].key2);
+  for (i32 id = 1; id <= tips_res.count(); ++id) tips_res.search_type(tips_res[id].number ? "BASIC" : "");
+  for (i32 id = 1; id <= car_res.count(); ++id) car_res.search(car_res[id].model_name);
+}
+
+void run(const u8* data, size_t size) {
+  if (size == 0) return;
+  const auto& demo = demo_tables();
+  auto picked = demo.begin();
+  std::advance(picked, data[0] % demo.size());
+  std::vector<kvtools::SetTable> tables;
+  for (const auto& [name, image] : demo)
+    tables.push_back({name, name == picked->first ? kvtools::Bytes(data + 1, data + size) : image});
+  const kvtools::Bytes set = kvtools::make_set("STD", "Standard", tables);
+  fs::create_directories("RESOURCE");
+  kvfuzz::write_input("RESOURCE/STD.SET", set.data(), set.size());
+  release();
+  game_set.init();
+  game_set.open_set(game_set.find_set("STD"));
+  try {
+    load();
+    use();
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+}
+
+void seeds(kvfuzz::Seeds& out) {
+  u8 index = 0;
+  for (const auto& [name, image] : demo_tables()) {
+    kvfuzz::Bytes seed{index++};
+    seed.insert(seed.end(), image.begin(), image.end());
+    out.push_back({name + ".dbf", seed});
+  }
+}
+
+const int registered = kvfuzz::add_target({"data_tables", run, seeds, nullptr});
+
+}  // namespace

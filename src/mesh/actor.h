@@ -1,0 +1,226 @@
+#pragma once
+// A placed instance of a model definition in a 3D scene: every person, car,
+// piece of furniture, dish and decoration the game shows in 3D. The
+// definition is shared by the actors of one model; the actor owns its copy
+// of the mesh (sharing the geometry until it edits it; a sprite's copy owns
+// its geometry, since the frames are written into it), its transform node,
+// and its animation, fade and appearance state.
+//
+// A multi-part actor is built from up to ten part definitions that share the
+// first part's bone nodes (a body of head, trunk and clothes); the actor
+// owns that node set.
+//
+// Lifecycle: construct (zero record), store the definition (or multi_part
+// and part_defs), def_mode and anchor when the actor is to own them, init,
+// then place it, store its owner and set its flags; deinit releases what it
+// owns (the record may be initialised again). A scene sector keeps the
+// list links; the actor asks the scene through the mesh scene seam.
+//
+// Placement (actor_place.cpp): the position and rotation are node's local
+// matrix; the angles are stored beside it; a scale other than +-1 inserts
+// scale_node between node and everything hanging from the actor.
+//
+// Main thread only. Every operation tests plane, node and the part
+// pointers: an actor of an empty definition has no plane.
+#include "gfx/bound_box.h"
+#include "gfx/matrix4.h"
+#include "mesh/actor_owner.h"
+#include "platform/types.h"
+
+class ActorDef;
+class AnimDef;
+class MorphDef;
+class Plane;
+class Scene;
+class SceneSector;
+class TransformNode;
+class View3D;
+struct BoneKey;
+struct SpriteColour;
+
+// One of the eight lights chosen for an actor.
+struct ActorLight {
+  i32 light;        // number in the sector
+  float distance2;  // squared, from the bounding-sphere centre
+  u8 usable;
+  u8 type;
+};
+
+class Actor {
+ public:
+  static constexpr i32 kParts = 10;
+  static constexpr i32 kLights = 8;
+  // Values of `def_mode`.
+  static constexpr i32 kSharedDef = 0;
+  static constexpr i32 kOwnDefBillboard = 1;  // anchor: an owned billboard
+  static constexpr i32 kOwnDefItem = 2;       // anchor: a borrowed item
+  static constexpr i32 kOwnDef = 3;
+  // Owner types the mesh code tests.
+  static constexpr i32 kRealTimeOwner = -1;
+  static constexpr i32 kPersonOwner = 10;
+  // Scales this close to +-1 count as none.
+  static constexpr float kScaleTolerance = 0.0001f;
+
+  using DrawCallback = void (*)(Actor* actor, View3D* view, i32 pass, Plane** planes, i32* plane_count,
+                                TransformNode** node_slot);
+  using ReleaseCallback = void (*)(Actor* actor);
+  using PlayCallback = void (*)(Actor* actor, AnimDef* anim, i32 number, i32 sub);
+  using PoseCallback = void (*)(Actor* actor, View3D* view);
+
+  Actor() = default;
+  ~Actor() { deinit(); }
+  Actor(const Actor&) = delete;
+  Actor& operator=(const Actor&) = delete;
+
+  // ---- record and lifecycle (actor.cpp) ----
+  void init();
+  void deinit();
+  // Called by the sector after it linked or unlinked the actor.
+  void set_sector(SceneSector* s);
+  // Called by a scene that adds or removes the actor.
+  void set_scene(Scene* s);
+  ActorDef* get_actor_def() const { return def; }
+  TransformNode* get_node() const { return node; }
+  i32 owner_type() const { return owner ? owner->owner_type() : 0; }
+  Actor* get_prev_in_sector() const { return prev_in_sector; }
+  void set_shown(u8 on) { shown = on; }
+  void set_draw_callback(DrawCallback callback) { on_draw = callback; }
+  void set_release_callback(ReleaseCallback callback) { on_release = callback; }
+  void set_play_callback(PlayCallback callback) { on_play = callback; }
+  void set_pose_callback(PoseCallback callback) { on_pose = callback; }
+  void set_second_shadow_flag(u8 on) { second_shadow_flag = on; }
+  void set_casts_shadow(u8 on) { casts_shadow = on; }
+  u8 get_second_shadow_flag() const { return second_shadow_flag; }
+  u8 get_casts_shadow() const { return casts_shadow; }
+  // The colour overrides of a part's sprite drawing: the table gets `count`
+  // entries (new ones zero), then entries are set one by one. False for a
+  // part or entry outside the tables.
+  bool set_part_colour_count(i32 part, i32 count);
+  bool set_part_colour(i32 part, i32 index, const SpriteColour& colour);
+  // The model-space sphere of the model (single part) or of the parts.
+  BoundSphere model_sphere() const;
+
+  // ---- placement, scale and bounds (actor_place.cpp) ----
+  void get_position(Vector3& out) const;
+  // The rotation of the local matrix, without translation.
+  void get_matrix(Matrix4& out) const;
+  void set_position(const Vector3& p);
+  void set_position_xyz(float x, float y, float z);
+  // Takes the rotation (the position stays) and, with an owner, hands the
+  // angles split from it to the owner's heading, pitch and roll setters.
+  void set_matrix(const Matrix4& m);
+  void set_heading(float angle);
+  void set_pitch(float angle);
+  void set_roll(float angle);
+  void set_angles(float new_heading, float new_pitch, float new_roll);
+  float get_heading() const { return heading; }
+  float get_pitch() const { return pitch; }
+  float get_roll() const { return roll; }
+  void get_angles(float& out_heading, float& out_pitch, float& out_roll) const;
+  void set_scale(float s);
+  Matrix4& get_world_matrix(Matrix4& out) const;
+  // Model space, or with `world` placed where the actor stands (scaled,
+  // except for sprites).
+  BoundSphere& get_bounding_sphere(BoundSphere& out, u8 world) const;
+
+  // Fields, in the order of the actor record.
+  ActorDef* def = nullptr;
+  AnimDef* anim_def = nullptr;
+  ActorOwner* owner = nullptr;
+  i32 def_mode = kSharedDef;
+  ActorAnchor* anchor = nullptr;
+  u8 kind = 0;
+  SceneSector* sector = nullptr;
+  Scene* scene = nullptr;
+  Actor* next_in_sector = nullptr;
+  Actor* prev_in_sector = nullptr;
+  float scale = 1.0f;
+  u32 effect_id = 0;
+  float fade_in_rate = 0;
+  u32 fade_in_start = 0;
+  u32 material_tag = 0;
+  i32 anim_index = 0;
+  i32 part_anim_index[kParts] = {};
+  i32 anim_sub = 0;
+  u32 anim_start = 0;
+  u32 anim_last = 0;
+  u32 anim_elapsed = 0;
+  float anim_speed = 1.0f;
+  u32 pose_time = 0;
+  u32 shadow_pose_time = 0;
+  BoneKey* blend_keys = nullptr;  // one per bone, tagged heap
+  u32 blend_time = 0;
+  u32 blend_state = 0;
+  u32* pose_hints = nullptr;  // one per bone of a skinned model, tagged heap
+  TransformNode* node = nullptr;
+  TransformNode* scale_node = nullptr;
+  Plane* plane = nullptr;
+  Plane* drawn_plane = nullptr;
+  i8 pose_lod = 0;
+  u8 fade_in_alpha0 = 0;
+  u8 anim_loop = 0;
+  u8 blend_on = 0;
+  u8 glow_mode = 0;
+  u8 special_mode = 0;
+  u8 visible = 0;
+  float view_depth = 0;
+  i16 morph_capacity = 0;
+  i16 morph_count = 0;
+  MorphDef** morphs = nullptr;  // tagged heap
+  u8 see_through = 0;
+  u8 faded = 0;
+  u8 second_shadow_flag = 0;
+  u8 casts_shadow = 0;
+  ActorLight* light_table = nullptr;  // kLights entries, tagged heap
+  u8 part_glow[kParts] = {};
+  i32 fade_grace = 0;
+  u8 alpha_factor[3] = {};
+  u8 multi_part = 0;
+  u8 reverse_parts = 0;
+  ActorDef* part_defs[kParts] = {};
+  Plane* part_planes[kParts] = {};
+  // The first part's bones, bone_adjust and bone_counter arrays.
+  TransformNode* shared_nodes[3] = {};
+  u8 bone_overrides_ready = 0;
+  u8 light_count_seen = 0;
+  u8 bone_count = 0;  // of the shared nodes, up to 255
+  float centre[3] = {};
+  float radius = 0;
+  float box[6] = {};  // minimum x, y, z, then maximum
+  Plane* draw_list[kParts] = {};
+  DrawCallback on_draw = nullptr;
+  ReleaseCallback on_release = nullptr;
+  PlayCallback on_play = nullptr;
+  PoseCallback on_pose = nullptr;
+  SpriteColour* part_colours[kParts] = {};  // tagged heap
+  i32 part_colour_count[kParts] = {};
+  u8 brightness_override = 0;
+  u8 alpha_override = 0;
+  u8 brightness = 0;
+  u8 alpha = 0;
+  u8 lights_dirty = 0;
+  float heading = 0, pitch = 0, roll = 0;
+  u8 shown = 1;
+  u8 fade_state = 0;
+  u32 fade_stamp = 0;
+  i8 shadow_level = 0;
+  u8 second_shadow_level = 0;
+  u16 draw_order = 0;
+  // The collision shape in model space (path/collide_shape.h gives the
+  // kinds and parameters); none from construction.
+  u8 collide_kind = 0;
+  float collide_params[6] = {};
+
+ private:
+  void init_single();
+  void init_parts();
+  // A copy of a model's main mesh, owned by this actor.
+  Plane* copy_plane(const Plane& model_plane, bool share);
+  void hang_root_bones(TransformNode* bones, TransformNode* adjust, i32 count);
+  void take_overrides(const Plane& p);
+  void release_parts();
+  void release_nodes();
+  // After a change of the local matrix.
+  void placed();
+  void rebuild_rotation();
+};

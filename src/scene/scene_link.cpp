@@ -1,0 +1,39 @@
+#include "scene/scene_link.h"
+
+#include "app/seams/ui_seam.h"
+#include "gfx/texture_2d.h"
+#include "scene/emitter_man.h"
+#include "scene/light_sys.h"
+#include "scene/video_stream.h"
+#include "scene/water_sys.h"
+
+SceneLink scene_link;
+
+void SceneLink::init_water() { water_sys.reset_reflections(); }
+
+void SceneLink::deinit_water() { water_sys.clear(); }
+
+void SceneLink::process_water() { water_sys.update(); }
+
+void SceneLink::update_city_lights() { light_sys.update(); }
+
+void SceneLink::clear_emitters() { emitter_man.reset_parked(); }
+
+bool SceneLink::video_open() { return video_stream.is_open(); }
+
+int SceneLink::update_video(u32 ms) { return video_stream.update(ms); }
+
+void SceneLink::video_size(i32* width, i32* height) {
+  if (width) *width = i32(video_stream.width);
+  if (height) *height = i32(video_stream.height);
+}
+
+void SceneLink::put_video_frame(i32 x1, i32 y1, i32 x2, i32 y2, u8 alpha) {
+  Texture2D* frame = video_stream.frame_texture;
+  if (!video_stream.has_frame_texture() || !frame->base_texture) return;
+  ui_seam().put_view2d_texture(frame, 0, 0, i32(video_stream.width) - 1, i32(video_stream.height) - 1, x1, y1, x2, y2,
+                               (u32(alpha) << 24) | 0xFFFFFFu);
+  frame->base_texture->PreLoad();
+}
+
+void SceneLink::close_video() { video_stream.close(); }

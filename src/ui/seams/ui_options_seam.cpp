@@ -1,0 +1,5 @@
+#include "ui/seams/ui_options_seam.h"
+
+#include "core/seam.h"
+
+KV_SEAM(UiOptionsSeam, ui_options_seam, install_ui_options_seam, NullUiOptionsSeam)

@@ -1,0 +1,21 @@
+#pragma once
+// What the dialogue box asks of the units: the name shown over a speaker's
+// line. Until the units exist, NullUiUnitSeam knows no unit.
+#include "platform/types.h"
+
+class UiUnitSeam {
+ public:
+  virtual ~UiUnitSeam() = default;
+  // The display name of the live unit of that record number (a player
+  // character's own name, a customer's or a staff member's); null when the
+  // number names no live unit.
+  virtual const char* speaker_name(i32 unit) = 0;
+};
+
+class NullUiUnitSeam : public UiUnitSeam {
+ public:
+  const char* speaker_name(i32) override { return nullptr; }
+};
+
+UiUnitSeam& ui_unit_seam();
+void install_ui_unit_seam(UiUnitSeam& seam);

@@ -1,0 +1,293 @@
+#pragma once
+// What the data-table tests share: the demo STD package's tables as CSV
+// (each test may replace or add tables before writing the package), fake
+// lookups of the later subsystems' tables with a few codes, and a fixture
+// that runs each test in a fresh folder and releases every table global.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/game_config.h"
+#include "core/game_set.h"
+#include "core/screen_mode.h"
+#include "game/game_fixture.h"
+#include "game/advent_unit_res.h"
+#include "game/beverage_res.h"
+#include "game/building_name_res.h"
+#include "game/building_res.h"
+#include "game/car_res.h"
+#include "game/city_res.h"
+#include "game/cook_cont_comp_name_res.h"
+#include "game/cook_cont_name_res.h"
+#include "game/country_res.h"
+#include "game/firm_name_res.h"
+#include "game/firm_res.h"
+#include "game/food_menu_bg_res.h"
+#include "game/item_set_res.h"
+#include "game/place_name_res.h"
+#include "game/restaurant_name_res.h"
+#include "game/road_name_res.h"
+#include "game/room_res.h"
+#include "game/s_date_res.h"
+#include "game/shadow_res.h"
+#include "game/street_light_res.h"
+#include "game/supplier_res.h"
+#include "game/tableware_res.h"
+#include "game/texture_table.h"
+#include "game/tips_res.h"
+#include "game/traffic_light_res.h"
+#include "game/uniform_res.h"
+#include "game/unit_name_res.h"
+#include "gfx/tex_dir.h"
+#include "gfx/texture_fixture.h"
+#include "gfx/texture_manager.h"
+#include "lib/content_build.h"
+#include "lib/image_writers.h"
+#include "lib/dbf_writer.h"
+#include "lib/set_writer.h"
+#include "lib/table_csv.h"
+#include "support/recording_game_seams.h"
+#include "support/test_support.h"
+
+namespace tabletest {
+
+inline std::filesystem::path demo_tables() { return gametest::source_dir() / "content/RESOURCE/STD.SET.d"; }
+
+// Every CSV table of the demo package, by table name.
+inline std::map<std::string, std::string> demo_csv() {
+  std::map<std::string, std::string> tables;
+  for (const auto& e : std::filesystem::directory_iterator(demo_tables()))
+    if (e.path().extension() == ".csv") tables[e.path().stem().string()] = kvtools::read_text_file(e.path());
+  return tables;
+}
+
+// The 1-based place of a name in a list (without regard to case), 0.
+inline i16 place_of(const std::vector<std::string>& names, const char* text) {
+  std::string s = text ? text : "";
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == s) return i16(i + 1);
+  return 0;
+}
+
+// The lookups of items, recipes, ingredients, unit kinds and models, each
+// answering from a short list of the demo codes.
+struct FakeLookups {
+  std::vector<std::string> items{"DOOR1", "WINDOW1", "TABLE1", "CHAIR1", "PLATE1",
+                                 "FORK1", "KNIFE1",  "GLASS1", "STOVE1", "COFFEE_PL"};
+  std::vector<std::string> item_types{"DOOR", "WINDOW", "TABLE", "CHAIR", "PLATE", "FORK", "KNIFE", "GLASS", "STOVE"};
+  std::vector<std::string> classes{"ST", "GR", "FR", "DS", "DR", "SN", "SF", "IT"};
+  std::vector<std::string> recipe_types{"DRINK", "HOTDRINK"};
+  std::vector<std::string> ingredients{"BEEF",   "TOMATO",  "CREAM",   "FLOUR", "SALMON",  "PRAWN", "COD",  "BASIL",
+                                       "CHEESE", "COFFEEB", "TEALEAF", "SUGAR", "TRUFFLE", "HOPS",  "GRAPE"};
+  std::vector<std::string> units{"UCHEF", "UCAPTAIN", "USERVER", "UPORTER", "URECEPT"};
+  std::vector<std::string> bodies{"BODY_CHEF_M", "BODY_CHEF_F",  "BODY_COAT_M", "BODY_VEST_M",
+                                  "BODY_VEST_F", "BODY_APRON_M", "BODY_SUIT_F"};
+  std::vector<std::string> uniques{"UNIQ_QUILLET", "UNIQ_ROSSA"};
+  std::vector<std::string> cook_words_reported, eat_words_reported;
+  std::string ingredient_name;
+
+  RecordingGameFirmSeam firm;
+  RecordingGameFoodSeam food;
+  RecordingGameUnitSeam unit;
+  RecordingGameStaffSeam staff;
+
+  FakeLookups() {
+    firm.on_search_item = [this](const char* n) { return place_of(items, n); };
+    firm.on_search_item_type = [this](const char* n) { return place_of(item_types, n); };
+    firm.on_item_price = [](i32 item) { return float(item) * 10.0f; };
+    food.on_search_recipe_class = [this](const char* c) { return place_of(classes, c); };
+    food.on_recipe_class_count = [this] { return i32(classes.size()); };
+    food.on_search_recipe_type = [this](const char* c) { return place_of(recipe_types, c); };
+    food.on_search_ingredient = [this](const char* c) { return place_of(ingredients, c); };
+    // Ingredient i costs i (first price) and 2i (second), and is named after its code.
+    food.on_ingredient_name = [this](i32 i) {
+      ingredient_name = i >= 1 && i <= i32(ingredients.size()) ? ingredients[i - 1] : "";
+      return ingredient_name.c_str();
+    };
+    food.on_ingredient_first_price = [](i32 i) { return float(i); };
+    food.on_ingredient_second_price = [](i32 i) { return float(2 * i); };
+    food.on_cook_method_code = [this](const char* word, RecipeStep& step) {
+      const std::string w = word;
+      if (w == "heat") {
+        step.order = 30;
+        step.tool = 21;
+      } else if (w == "pour") {
+        step.order = 31;
+        step.tool = 22;
+      } else if (!w.empty()) {
+        cook_words_reported.push_back(w);
+      }
+    };
+    food.on_tableware_code = [this](const char* word, EatingMethod& m, bool) {
+      static const std::map<std::string, i16> codes{{"d_hot_1", 115}, {"d_lat", 118}, {"d_mug", 119}, {"d_str", 121}};
+      const auto it = codes.find(word);
+      if (it != codes.end()) {
+        m.code = it->second;
+        return;
+      }
+      m.code = 17;
+      m.amount = 2;
+      if (*word) eat_words_reported.push_back(word);
+    };
+    unit.on_search_unit = [this](const char* c) { return place_of(units, c); };
+    staff.on_search_body_model = [this](const char* n, i32) { return place_of(bodies, n); };
+    staff.on_search_unique_model = [this](const char* n, i32) { return place_of(uniques, n); };
+    // Bodies whose name ends in "_F" are female.
+    staff.on_model_gender = [this](i32 m) {
+      if (m < 1 || m > i32(bodies.size())) return 0;
+      return bodies[m - 1].back() == 'F' ? 2 : 1;
+    };
+  }
+};
+
+// Every table of the package, in the order the game loads them.
+inline void load_data_tables() {
+  street_light_res.init();
+  country_res.init();
+  firm_res.init_code();
+  building_res.init();
+  s_date_res.init();
+  beverage_res.init();
+  room_res.init();
+  shadow_res.init();
+  road_name_res.init();
+  building_name_res.init();
+  place_name_res.init();
+  restaurant_name_res.init();
+  firm_name_res.init();
+  item_set_res.init();
+  uniform_res.init();
+  unit_name_res.init();
+  advent_unit_res.init();
+  city_res.init();
+  car_res.init();
+  floor_texture_res.init("FLOOR_T", "FLOORTHM", "USERDATA\\FLOOR_T\\");
+  wall_texture_res.init("WALL_T", "WALLTHM", "USERDATA\\WALL_T\\");
+  traffic_light_res.init();
+  supplier_res.init();
+  firm_res.init_info();
+  cook_cont_name_res.init();
+  cook_cont_comp_name_res.init();
+  tips_res.init();
+  tableware_res.init();
+  food_menu_bg_res.init();
+}
+
+inline void release_data_tables() {
+  food_menu_bg_res.deinit();
+  tableware_res.deinit();
+  tips_res.deinit();
+  cook_cont_comp_name_res.deinit();
+  cook_cont_name_res.deinit();
+  supplier_res.deinit();
+  traffic_light_res.deinit();
+  wall_texture_res.deinit();
+  floor_texture_res.deinit();
+  car_res.deinit();
+  city_res.deinit();
+  advent_unit_res.deinit();
+  unit_name_res.deinit();
+  uniform_res.deinit();
+  item_set_res.deinit();
+  firm_name_res.deinit();
+  restaurant_name_res.deinit();
+  place_name_res.deinit();
+  building_name_res.deinit();
+  road_name_res.deinit();
+  shadow_res.deinit();
+  room_res.deinit();
+  beverage_res.deinit();
+  s_date_res.deinit();
+  building_res.deinit();
+  firm_res.deinit();
+  country_res.deinit();
+  street_light_res.deinit();
+}
+
+class TablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = kvtest::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    csv = demo_csv();
+  }
+  void TearDown() override {
+    release_data_tables();
+    game_set.deinit();
+    ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+  }
+
+  // RESOURCE\STD.SET from `csv`, opened as the active package.
+  void write_set() {
+    std::vector<kvtools::SetTable> tables;
+    for (const auto& [name, text] : csv) tables.push_back({name, kvtools::make_dbf(kvtools::parse_table_csv(text))});
+    kvtest::write_file("RESOURCE/STD.SET", kvtools::make_set("STD", "Standard", tables));
+    game_set.deinit();
+    game_set.init();
+    game_set.open_set(game_set.find_set("STD"));
+  }
+  // Replaces table `name` and writes the package again.
+  void put(const std::string& name, const std::string& text) {
+    csv[name] = text;
+    write_set();
+  }
+
+  std::map<std::string, std::string> csv;
+  FakeLookups fake;
+  SeamSwap<GameFirmSeam> firm_swap{game_firm_seam, install_game_firm_seam, fake.firm};
+  SeamSwap<GameFoodSeam> food_swap{game_food_seam, install_game_food_seam, fake.food};
+  SeamSwap<GameUnitSeam> unit_swap{game_unit_seam, install_game_unit_seam, fake.unit};
+  SeamSwap<GameStaffSeam> staff_swap{game_staff_seam, install_game_staff_seam, fake.staff};
+
+ private:
+  std::string dir_;
+};
+
+// With the device and the texture manager, over the textures the test
+// writes under TEXTURE\ (and user folders) before `start_textures`.
+class TexturedTablesTest : public TablesTest {
+ protected:
+  static void SetUpTestSuite() { textest::start_device(nullptr); }
+  static void TearDownTestSuite() { textest::stop_device(); }
+  void TearDown() override {
+    release_data_tables();
+    if (started_) {
+      texture_manager.deinit();
+      tex_dir.deinit();
+      screen_layout = saved_layout_;
+      game_config.texture_detail = saved_detail_;
+    }
+    TablesTest::TearDown();
+  }
+  // A small image file at `path`: a TGA, or a BMP when it ends in ".bmp".
+  static void put_image(const std::string& path) {
+    const std::vector<u8> rgba(4 * 4 * 4, 200);
+    const bool bmp =
+        path.size() > 4 && (path.substr(path.size() - 4) == ".bmp" || path.substr(path.size() - 4) == ".BMP");
+    kvtest::write_file(
+        path, bmp ? kvtools::encode_bmp(4, 4, rgba.data()) : kvtools::encode_tga(4, 4, rgba.data(), 32, false));
+  }
+  void start_textures() {
+    saved_layout_ = screen_layout;
+    saved_detail_ = game_config.texture_detail;
+    set_screen_mode(0);
+    game_config.texture_detail = 1;
+    tex_dir.init();
+    texture_manager.init();
+    started_ = true;
+  }
+
+ private:
+  bool started_ = false;
+  ScreenMode saved_layout_{};
+  u8 saved_detail_ = 0;
+};
+
+}  // namespace tabletest

@@ -1,0 +1,353 @@
+// The firm, supplier, beverage, tableware, uniform, food-menu, car,
+// adventure, date and tips tables, and the ingredient values.
+#include <cstring>
+
+#include "game/game.h"
+#include "game/ingredient.h"
+#include "game/table_fixture.h"
+#include "platform/bytes.h"
+
+namespace {
+
+using tabletest::TablesTest;
+
+constexpr const char* kFirmHeader =
+    "CODE:C:8,SKIP1:C:64,NAME:C:32,CLASS1:C:2,CLASS2:C:2,CLASS3:C:2,CLASS4:C:2,ITEM1:C:20,ITEM2:C:20,WALL1:C:32,"
+    "FLOOR1:C:32,WALL2:C:32,FLOOR2:C:32,WALL3:C:32,FLOOR3:C:32,FLOOR4:C:32,COSTFACT:N:6:2,CITY:C:24\n";
+
+TEST_F(TablesTest, FirmDetailsResolveClassesTexturesAndActivities) {
+  write_set();
+  put("FIRM", std::string(kFirmHeader) +
+                  "STEAK,,Steak,ST,GR,,,door1,NOSUCH,BRICKWAL,OAKFLOOR,,TILEFLR,,,PARQUET,1.50,Millbrook\n"
+                  "CAFE,,Cafe,DR,XX,,SN,,,,,,,,,,0.90,\n");
+  put("FIRMUACT",
+      "FIRM:C:8,A1:N:5,A2:N:5,A3:N:5,A4:N:5,A5:N:5,A6:N:2,A7:N:2,A8:N:5,A9:N:2,A10:N:2,A11:N:5,A12:N:2,A13:N:2,"
+      "A14:N:5\nSTEAK,1,2,3,4,5,6,7,8,9,10,11,12,13,14\nNOSUCH,1\nsteak,9.9,2\n");
+  tabletest::load_data_tables();
+  ASSERT_EQ(firm_res.count(), 2);
+  const FirmInfo& steak = firm_res[0];
+  EXPECT_EQ(steak.index, 0);
+  EXPECT_EQ(steak.recipe_classes.size(), 2);
+  EXPECT_EQ(steak.get_recipe_class(2), 2);
+  EXPECT_EQ(steak.find_value(2), 2);
+  EXPECT_EQ(steak.find_value(3), 0);
+  EXPECT_EQ(steak.items[0], 1);
+  EXPECT_EQ(steak.items[1], 0);
+  EXPECT_EQ(steak.textures[0], wall_texture_res.search("BRICKWAL"));
+  EXPECT_EQ(steak.textures[1], floor_texture_res.search("OAKFLOOR"));
+  EXPECT_EQ(steak.textures[2], 0);
+  EXPECT_EQ(steak.textures[3], floor_texture_res.search("TILEFLR"));
+  EXPECT_EQ(steak.textures[6], floor_texture_res.search("PARQUET"));
+  EXPECT_FLOAT_EQ(steak.cost_factor, 1.5f);
+  EXPECT_EQ(steak.city_id, 2);
+  // The later row for a firm replaces the earlier one; numbers are truncated.
+  ASSERT_NE(steak.activity, nullptr);
+  EXPECT_EQ(steak.activity->values[0], 0);
+  EXPECT_EQ(steak.activity->values[1], 9);
+  EXPECT_EQ(steak.activity->values[2], 2);
+  EXPECT_EQ(steak.activity->values[14], 0);
+  const FirmInfo& cafe = firm_res[1];
+  EXPECT_EQ(cafe.recipe_classes.size(), 2);  // XX adds nothing
+  EXPECT_EQ(cafe.get_recipe_class(2), 6);
+  EXPECT_EQ(cafe.city_id, 0);
+  EXPECT_EQ(cafe.activity, nullptr);
+  EXPECT_EQ(firm_res.search("cafe"), 1);
+  EXPECT_EQ(firm_res.search("NONE"), -1);
+  // Classes beyond the recipe table's count are left out.
+  fake.classes.resize(1);
+  firm_res.init_info();
+  EXPECT_EQ(firm_res[0].recipe_classes.size(), 1);
+}
+
+TEST(FirmResTest, LevelsAndPlayableTypes) {
+  EXPECT_EQ(FirmRes::parse_level("high"), 0);
+  EXPECT_EQ(FirmRes::parse_level("Medium"), 1);
+  EXPECT_EQ(FirmRes::parse_level("LOW"), 2);
+  EXPECT_EQ(FirmRes::parse_level("other"), 1);
+  const i8 campaign = game.campaign;
+  game.campaign = 1;
+  EXPECT_TRUE(firm_res.is_playable_type(4));
+  EXPECT_FALSE(firm_res.is_playable_type(5));
+  game.campaign = 2;
+  EXPECT_TRUE(firm_res.is_playable_type(15));
+  EXPECT_FALSE(firm_res.is_playable_type(16));
+  game.campaign = campaign;
+}
+
+TEST_F(TablesTest, SuppliersAreSortedAndListTheirIngredients) {
+  write_set();
+  supplier_res.init();
+  // Sorted by code: COASTFSH, MARKETHL, VALEFARM, ZZSUPER.
+  EXPECT_EQ(supplier_res.search("COASTFSH"), 1);
+  EXPECT_EQ(supplier_res.search("ZZSUPER"), 4);
+  EXPECT_EQ(supplier_res.search("zzsuper"), -1);
+  EXPECT_EQ(supplier_res.search("AAA"), -1);
+  const SupplierInfo& vale = supplier_res[supplier_res.search("VALEFARM")];
+  EXPECT_EQ(vale.t_flag, 1);
+  ASSERT_EQ(vale.ingredients.size(), 4);
+  // Read from the last row: the list is in reverse table order.
+  const SupplierIngredient& flour = vale.get_ingredient(1);
+  EXPECT_EQ(flour.ingredient, 4);
+  EXPECT_EQ(flour.position, 1);
+  EXPECT_STREQ(flour.name, "FLOUR");  // empty name: the ingredient's own
+  EXPECT_FLOAT_EQ(flour.price, 0.8f * 4);
+  EXPECT_EQ(vale.find_ingredient(1), 4);
+  EXPECT_STREQ(vale.get_ingredient(4).name, "Vale beef");
+  EXPECT_EQ(vale.get_ingredient(4).quality, 70);
+  EXPECT_EQ(vale.find_ingredient(5), 0);
+
+  EXPECT_STREQ(supplier_res.find_super_ingredient(1, 100.0f), "Prize beef");
+  EXPECT_EQ(supplier_res.find_super_ingredient(1, 99.0f), nullptr);
+  EXPECT_STREQ(supplier_res.find_super_ingredient(13, 100.0f), "TRUFFLE");
+  EXPECT_EQ(supplier_res.find_super_ingredient(2, 100.0f), nullptr);
+}
+
+TEST_F(TablesTest, BeveragesAreSortedWithTheirStepsAndServings) {
+  write_set();
+  std::string bev = csv["BEVERAGE"];
+  bev += "ALE,,Ale,DRINK,1.00,2.00,N,HOPS,,,GLASS,stir,2,sip,3\n";
+  put("BEVERAGE", bev);
+  beverage_res.init();
+  ASSERT_EQ(beverage_res.count(), 7);
+  for (i32 id = 2; id <= beverage_res.count(); ++id)
+    EXPECT_LT(std::strcmp(beverage_res[id - 1].code, beverage_res[id].code), 0);
+  EXPECT_EQ(beverage_res.search("ALE"), 1);
+  EXPECT_EQ(beverage_res.search("WINE"), -1);
+  const BeverageInfo& ale = beverage_res[1];
+  EXPECT_EQ(ale.id, 1);
+  EXPECT_EQ(ale.serving, 0);
+  EXPECT_FLOAT_EQ(ale.price, 2.0f);
+  EXPECT_EQ(ale.steps.count, 1);
+  EXPECT_EQ(ale.steps.steps[0].order, 27);
+  EXPECT_EQ(ale.steps.steps[0].tool, 20);
+  EXPECT_EQ(ale.steps.steps[0].duration, 5);
+  EXPECT_EQ(ale.eating_method.code, 17);
+  EXPECT_EQ(ale.eating_method.amount, 2);
+  EXPECT_EQ(fake.cook_words_reported, std::vector<std::string>{"stir"});
+
+  const BeverageInfo& coffee = beverage_res[beverage_res.search("COFFEE")];
+  EXPECT_EQ(coffee.serving, BeverageInfo::kCup);
+  EXPECT_EQ(coffee.recipe_type, 2);
+  EXPECT_FLOAT_EQ(coffee.price, 1.5f);
+  EXPECT_EQ(coffee.steps.steps[0].order, 30);
+  EXPECT_EQ(coffee.steps.steps[0].duration, 3);
+  EXPECT_EQ(coffee.eating_method.code, 115);
+  EXPECT_EQ(coffee.eating_method.amount, 5);
+  EXPECT_EQ(coffee.ingredients[0], 10);
+  EXPECT_EQ(coffee.flag, 0);
+  EXPECT_EQ(beverage_res[beverage_res.search("BEER")].flag, 1);
+  EXPECT_EQ(coffee.get_item(3), 10);  // COFFEE_PL
+  EXPECT_EQ(coffee.get_item(1), 0);
+  EXPECT_EQ(BeverageRes::serving_of("bottle"), BeverageInfo::kBottle);
+}
+
+TEST_F(TablesTest, TablewareGroupsByRecipeClass) {
+  write_set();
+  put("TABLWARE",
+      "ITEMTYPE:C:32,ITEM:C:20,CLASS:C:2,X:N:2,Y:N:2,FACE:C:1,FLAG1:C:1,FLAG2:C:1,ITEMTYPE2:C:32,ITEM2:C:20\n"
+      "PLATE,PLATE1,ST,1,2,E,Y,n,,\nFORK,FORK1,ST,0,1,W,N,y,KNIFE,KNIFE1\nPLATE,GLASS1,ST,0,0,N,,,,\n"
+      "GLASS,GLASS1,FR,1,0,S,N,Y,,\n");
+  tableware_res.init();
+  EXPECT_EQ(tableware_res.group_count(), 2);
+  EXPECT_EQ(tableware_res.entry_count(), 4);
+  const TablewareGroup* st = tableware_res.find_entry(1);
+  ASSERT_NE(st, nullptr);
+  ASSERT_EQ(st->entries.size(), 3);
+  // Rows read from the last: the first row is the group's last entry, and
+  // of two entries of one item type the one met last in the group wins.
+  const TablewareEntry& plate = tableware_res.get_entry(*st, 3);
+  EXPECT_EQ(plate.item, 5);
+  EXPECT_EQ(plate.x, 1);
+  EXPECT_EQ(plate.y, 2);
+  EXPECT_EQ(plate.facing, 2);
+  EXPECT_EQ(plate.flag1, 1);
+  EXPECT_EQ(plate.flag2, 0);
+  EXPECT_EQ(tableware_res.find(5, 1), &plate);
+  const TablewareEntry* fork = tableware_res.find(6, 1);
+  ASSERT_NE(fork, nullptr);
+  EXPECT_EQ(fork->item_type2, 7);
+  EXPECT_EQ(fork->item2, 7);
+  EXPECT_EQ(fork->flag2, 1);
+  EXPECT_EQ(tableware_res.find(8, 1), nullptr);
+  EXPECT_EQ(tableware_res.find(8, 3)->facing, 4);
+  EXPECT_EQ(tableware_res.find_entry(2), nullptr);
+}
+
+TEST_F(TablesTest, UniformsCollectByKindAndClassAndPickModelsByGender) {
+  write_set();
+  uniform_res.init();
+  const i16 chef = uniform_res.search("chef whites");
+  ASSERT_GT(chef, 0);
+  const UniformInfo& u = uniform_res[chef];
+  EXPECT_EQ(u.unit_kind, 1);
+  EXPECT_GT(u.has_class(1), 0);
+  EXPECT_EQ(u.has_class(2), 0);
+  EXPECT_EQ(u.find_model_for_gender(1), 1);
+  EXPECT_EQ(u.find_model_for_gender(2), 2);
+  EXPECT_EQ(uniform_res[uniform_res.search("Porter apron")].find_model_for_gender(2), 0);
+  HeapArray<i16> list;
+  uniform_res.collect(list, 0, 3);  // class FR: chef whites and captain coat, from the last
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(list[0], uniform_res.search("Captain coat"));
+  EXPECT_EQ(list[1], chef);
+  list.clear();
+  uniform_res.collect(list, 0, 0);
+  EXPECT_EQ(list.size(), 5);
+  list.clear();
+  uniform_res.collect(list, 3, 0);
+  EXPECT_EQ(list.size(), 1);
+}
+
+TEST_F(TablesTest, FoodMenuBackgroundsAndTheirFirmTypes) {
+  write_set();
+  firm_res.init_code();
+  food_menu_bg_res.init();
+  const i16 paper = food_menu_bg_res.search("menupapr");
+  ASSERT_GT(paper, 0);
+  const FoodMenuBg& r = food_menu_bg_res[paper];
+  EXPECT_EQ(r.colour, ColorRGBA(240, 230, 200, 255));
+  EXPECT_FALSE(r.firm_types.empty());
+  EXPECT_TRUE(food_menu_bg_res.allows_firm_type(paper, -1));
+  EXPECT_TRUE(food_menu_bg_res.allows_firm_type(paper, r.firm_types[0]));
+}
+
+using tabletest::TexturedTablesTest;
+
+TEST_F(TexturedTablesTest, CarsRepeatForEachTextureGroup) {
+  std::string cars = csv["CAR"].substr(0, csv["CAR"].find('\n') + 1);
+  for (int i = 1; i <= 10; ++i) cars += "CAR" + std::to_string(i) + ",,,," + std::to_string(i) + "\n";
+  put("CAR", cars);
+  // Textures of groups 2 and 3 only.
+  for (const char* group : {"CAR_GROUPED2", "CAR_GROUPED3"}) put_image(std::string("TEXTURE/") + group + ".TGA");
+  start_textures();
+  car_res.init();
+  EXPECT_EQ(car_res.row_count(), 10);
+  ASSERT_EQ(car_res.count(), 30);
+  EXPECT_EQ(car_res[10].cumulative_weight, 55);
+  // Step 55 / 10 + 1 = 6 for every copy.
+  for (i32 id = 11; id <= 30; ++id) {
+    EXPECT_EQ(car_res[id].id, id);
+    EXPECT_EQ(car_res[id].cumulative_weight, 55 + 6 * (id - 10)) << id;
+  }
+  EXPECT_STREQ(car_res[21].model_name, "CAR1");
+  EXPECT_EQ(car_res.search("CAR2"), &car_res[2]);
+  EXPECT_EQ(car_res.search("car2"), nullptr);
+}
+
+TEST_F(TexturedTablesTest, FoodMenuTexturesLoadOnFirstUseAndAreReleased) {
+  write_set();
+  put_image("TEXTURE/MENUPAPR.TGA");
+  start_textures();
+  firm_res.init_code();
+  food_menu_bg_res.init();
+  FoodMenuBg& paper = food_menu_bg_res[food_menu_bg_res.search("MENUPAPR")];
+  EXPECT_EQ(paper.loaded_texture, nullptr);
+  Texture* t = paper.texture();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(paper.texture(), t);  // one reference, kept
+  const i32 with_table = texture_manager.add_ref(t);
+  food_menu_bg_res.deinit();
+  EXPECT_EQ(texture_manager.add_ref(t), with_table);  // one taken, the table's given back
+  texture_manager.release_texture(t);
+  texture_manager.release_texture(t);
+}
+
+TEST_F(TablesTest, EmptyCarTableMakesNoVariants) {
+  put("CAR", csv["CAR"].substr(0, csv["CAR"].find('\n') + 1));
+  car_res.init();
+  EXPECT_EQ(car_res.count(), 0);
+}
+
+TEST_F(TablesTest, AdventureTipsAndCompetitors) {
+  write_set();
+  unit_name_res.init();
+  advent_unit_res.init();
+  tips_res.init();
+  cook_cont_comp_name_res.init();
+  ASSERT_GT(advent_unit_res.count(), 0);
+  const AdventUnit& a = advent_unit_res[1];
+  EXPECT_EQ(advent_unit_res.search(a.key1, a.key2), 1);
+  EXPECT_EQ(advent_unit_res.search(a.key1, "nosuch"), 0);
+  EXPECT_GT(a.first_name, 0);
+  EXPECT_GT(a.family_name, 0);
+  for (i32 id = 1; id <= tips_res.count(); ++id) EXPECT_GT(tips_res[id].type_id, 0) << id;
+  EXPECT_EQ(tips_res.search_type(tips_res.get_type(2).code), 2);
+  const i32 tips = tips_res.count();
+  put("TIPS", "TYPE:C:8,NUM1:N:2,SKIP1:C:200,SKIP2:C:200,TEXT:C:200\n");
+  tips_res.init();  // loads only when empty
+  EXPECT_EQ(tips_res.count(), tips);
+  EXPECT_EQ(cook_cont_comp_name_res[2].model, 2);
+}
+
+struct IngredientCase {
+  const char* what;
+  u16 supplier;
+  i32 quality;
+  i32 mode;
+  float value;
+};
+
+TEST_F(TablesTest, IngredientValues) {
+  write_set();
+  supplier_res.init();
+  const u16 vale = u16(supplier_res.search("VALEFARM"));
+  // Ingredient 1 (BEEF): prices 1 and 2; VALEFARM sells it at 1.00 x 1, quality 70.
+  const IngredientCase cases[] = {
+      {"quality 60, no supplier", 0, 60, 1, 1.0f},
+      {"quality 100, no supplier", 0, 100, 1, 5.0f / 3.0f},
+      {"second price", 0, 60, 2, 2.0f},
+      {"mode 3", 0, 60, 3, 0.0f},
+      {"from the supplier", vale, 10, 1, 1.0f},
+      {"supplier, second price", vale, 10, 2, 2.0f},
+      {"supplier without the ingredient", u16(supplier_res.search("COASTFSH")), 60, 1, 1.0f},
+      {"supplier outside the table", 99, 100, 1, 5.0f / 3.0f},
+  };
+  for (const IngredientCase& c : cases) {
+    Ingredient in;
+    in.set(1, c.quality, 1.0f, 1, c.supplier);
+    EXPECT_FLOAT_EQ(in.value(c.mode), c.value) << c.what;
+  }
+  Ingredient in;
+  in.set(1, 40, 1.0f, 1, vale);
+  EXPECT_EQ(in.quality_percent(), 70);
+  in.set(1, 40, 1.0f, 1, 0);
+  EXPECT_EQ(in.quality_percent(), 40);
+  // The supplier's price 1 x 2.126 is cut to whole cents, away from zero
+  // on both sides.
+  in.set(1, 60, 2.126f, 1, vale);
+  EXPECT_FLOAT_EQ(in.cost(1), 2.13f);
+  in.set(1, 60, 2.123f, 1, vale);
+  EXPECT_FLOAT_EQ(in.cost(1), 2.12f);
+  in.set(1, 60, -2.126f, 1, vale);
+  EXPECT_FLOAT_EQ(in.cost(1), -2.13f);
+  // A first price of 0 takes the ratio as 1.
+  fake.food.on_ingredient_first_price = [](i32) { return 0.0f; };
+  in.set(1, 60, 1.0f, 1, vale);
+  EXPECT_FLOAT_EQ(in.base_price(2), in.base_price(1));
+}
+
+TEST(IngredientTest, TheRecordIsItsSeventeenBytes) {
+  Ingredient in;
+  in.set(0x0102, -5, 1.5f, 1, 0x0304);
+  in.record = 0x0A0B0C0D;
+  ByteWriter w;
+  in.write(w);
+  const std::vector<u8>& bytes = w.bytes();
+  ASSERT_EQ(bytes.size(), Ingredient::kSize);
+  EXPECT_EQ(bytes[0], 0x02);
+  EXPECT_EQ(bytes[2], 0x0D);
+  EXPECT_EQ(bytes[6], 0xFB);
+  EXPECT_EQ(bytes[14], 0x04);
+  EXPECT_EQ(bytes[16], 1);
+  Ingredient back;
+  ByteReader r(bytes.data(), bytes.size());
+  ASSERT_TRUE(back.read(r));
+  EXPECT_EQ(back.ingredient, 0x0102);
+  EXPECT_EQ(back.record, 0x0A0B0C0Du);
+  EXPECT_EQ(back.quality, -5);
+  EXPECT_FLOAT_EQ(back.price_factor, 1.5f);
+  EXPECT_EQ(back.supplier, 0x0304);
+  EXPECT_EQ(back.costed, 1);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Placed actors tested against each other through their own shapes.
+#include "path/actor_collide.h"
+
+#include <gtest/gtest.h>
+
+#include "gfx/bound_box.h"
+#include "mesh/actor_def.h"
+#include "mesh/plane.h"
+
+namespace {
+
+// An actor of an empty-mesh definition carrying a shape.
+struct Placed {
+  Placed(u8 kind, std::initializer_list<float> params, Vector3 at, float scale = 1) {
+    const BoundSphere sphere{{0, 0, 0}, 1};
+    def.create_from_plane(new Plane(1, 1), &sphere);
+    actor.def = &def;
+    actor.init();
+    actor.collide_kind = kind;
+    int i = 0;
+    for (float p : params) actor.collide_params[i++] = p;
+    actor.set_position(at);
+    actor.set_scale(scale);
+  }
+  ActorDef def;
+  Actor actor;
+};
+
+}  // namespace
+
+TEST(ActorCollide, ActorsMeetWhereTheirPlacedShapesMeet) {
+  Placed a(COLLIDE_SPHERE, {0, 0, 0, 1}, Vector3(0, 0, 0));
+  Placed b(COLLIDE_SPHERE, {0, 0, 0, 1}, Vector3(5, 0, 0));
+  ActorCollide ca(a.actor), cb(b.actor);
+  float t = -1;
+  ASSERT_TRUE(CollideShape::sweep_actors(t, ca, D3DVECTOR{4, 0, 0}, cb, D3DVECTOR{-4, 0, 0}));
+  EXPECT_NEAR(t, 0.375f, 1e-4);
+  EXPECT_FALSE(CollideShape::overlap_actors(ca, cb));
+
+  // Scale 2 on both: the sphere of radius 2 reaches the box (8..12 in x)
+  // after 6 of its 10 units.
+  Placed s(COLLIDE_SPHERE, {0, 0, 0, 1}, Vector3(0, 0, 0), 2);
+  Placed box(COLLIDE_BOX, {-1, -1, -1, 1, 1, 1}, Vector3(10, 0, 0), 2);
+  ActorCollide cs(s.actor), cbox(box.actor);
+  ASSERT_TRUE(CollideShape::sweep_actors(t, cs, D3DVECTOR{10, 0, 0}, cbox, D3DVECTOR{0, 0, 0}));
+  EXPECT_NEAR(t, 0.6f, 1e-4);
+  s.actor.set_position_xyz(7, 0, 0);
+  EXPECT_TRUE(CollideShape::overlap_actors(cs, cbox));
+
+  // No shape, or no node: no test.
+  b.actor.collide_kind = COLLIDE_NONE;
+  EXPECT_FALSE(CollideShape::sweep_actors(t, ca, D3DVECTOR{4, 0, 0}, cb, D3DVECTOR{-4, 0, 0}));
+  Actor bare;
+  bare.collide_kind = COLLIDE_SPHERE;
+  ActorCollide cbare(bare);
+  EXPECT_FALSE(CollideShape::overlap_actors(ca, cbare));
+}

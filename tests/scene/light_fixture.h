@@ -1,0 +1,136 @@
+#pragma once
+// Light files made with the project's writer in the working folder, a clock
+// the test sets, and a scene stand-in that owns the lights the light system
+// creates and keeps count of its billboards.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/err.h"
+#include "lib/light_file_writer.h"
+#include "lib/res_writer.h"
+#include "scene/light3d.h"
+#include "scene/light_sys.h"
+#include "scene/view3d.h"
+#include "scene/seams/light_scene_seam.h"
+#include "support/recording_seams.h"
+#include "support/test_support.h"
+
+namespace lighttest {
+
+// A keyframe of one ambient light of grey `level` and one directional light
+// of level / 2, named `name`, with the sun angle.
+inline kvtools::KeyframeSpec keyframe(const std::string& name, int level, float sun_angle, float yaw = 0) {
+  kvtools::KeyframeSpec k;
+  kvtools::LightSpec ambient{true, name, 0, {level, level, level, 255}, yaw, 90};
+  kvtools::LightSpec sun{true, name, 1, {level / 2, level / 2, level / 2, 255}, yaw, 45};
+  k.lights = {ambient, sun};
+  k.scatter.title = name;
+  k.scatter.sun_angle = sun_angle;
+  k.scatter.rayleigh = float(level) / 100;
+  return k;
+}
+
+inline kvtools::DaySpec schedule(const std::vector<kvtools::DayEntrySpec>& entries) {
+  kvtools::DaySpec d;
+  d.entries = entries;
+  return d;
+}
+
+// MAP\<name>.lgt and .sca.
+inline void write_keyframes(const std::string& name, const kvtools::LightFileSpec& spec, bool special = false) {
+  kvtest::write_file("MAP/" + name + ".lgt", kvtools::write_light_lgt(spec, special));
+  kvtest::write_file("MAP/" + name + ".sca", kvtools::write_light_sca(spec));
+}
+
+// The scene archive MAP\<map>\<map>_<map>.res holding `records`.
+inline void write_archive(const std::string& map, const std::vector<kvtools::ResRecord>& records) {
+  kvtest::write_file("MAP/" + map + "/" + map + "_" + map + ".res", kvtools::make_res_lx(records));
+}
+
+inline void write_day(const std::string& map, const kvtools::DaySpec& day) {
+  write_archive(map, {{map + ".DAY", kvtools::write_day_schedule(day)}});
+}
+
+// Common keyframes, one special keyframe and the map's schedule.
+inline void write_map(const std::string& map, const kvtools::LightFileSpec& common, const kvtools::DaySpec& day) {
+  write_keyframes("common", common);
+  kvtools::LightFileSpec special;
+  special.keyframes = {keyframe("storm", 30, 0)};
+  write_keyframes("special", special, true);
+  write_day(map, day);
+}
+
+class FakeLightScene : public NullLightSceneSeam {
+ public:
+  Light3D* add_light(Scene*) override {
+    lights.push_back(std::make_unique<Light3D>());
+    return lights.back().get();
+  }
+  void set_shadow_light(Scene*, Light3D* light) override { shadow_light = light; }
+  void remove_all_lights(Scene*) override { lights.clear(); }
+  Billboard* create_sky_billboard(const Vector3& at, float size, const char* texture) override {
+    created.push_back({texture, size, at});
+    return reinterpret_cast<Billboard*>(&slots[created.size() - 1]);
+  }
+  void add_billboard(Scene*, Billboard*) override { ++in_scene; }
+  void remove_billboard(Scene*, Billboard*) override { --in_scene; }
+  void move_billboard(Billboard* b, const Vector3& at) override { moved[b == sun_billboard() ? 1 : 0] = at; }
+  void delete_billboard(Billboard*) override { ++deleted; }
+  bool segment_blocked(Scene*, const Vector3& from, const Vector3& to) override {
+    segment = {from, to};
+    return blocked;
+  }
+  bool tint_sky_layer(Scene*, ColorRGBA colour) override {
+    tints.push_back(colour);
+    return true;
+  }
+
+  Billboard* sun_billboard() { return created.size() > 1 ? reinterpret_cast<Billboard*>(&slots[1]) : nullptr; }
+
+  struct Made {
+    std::string texture;
+    float size;
+    Vector3 at;
+  };
+  std::vector<std::unique_ptr<Light3D>> lights;
+  Light3D* shadow_light = nullptr;
+  std::vector<Made> created;
+  Vector3 moved[2] = {};  // moon, sun
+  int in_scene = 0;
+  int deleted = 0;
+  std::vector<ColorRGBA> tints;
+  std::pair<Vector3, Vector3> segment;
+  bool blocked = false;
+  char slots[8] = {};
+};
+
+// The clock at `now`; minutes since as the game clock counts them.
+class TestClock : public SilentSceneClockSeam {
+ public:
+  float time_of_day() override { return now; }
+  float minutes_since(float m) override {
+    const float d = now - m;
+    return d < 0 ? d + 1440 : d;
+  }
+  float now = 0;
+};
+
+class LightSysTest : public ::testing::Test {
+ protected:
+  void TearDown() override { sys.clear(nullptr); }
+
+  // The ambient light's red value now.
+  float ambient() const { return sys.current.lights[0].color[0]; }
+
+  FakeLightScene scene_seam;
+  TestClock clock;
+  SeamSwap<LightSceneSeam> scene_swap{light_scene_seam, install_light_scene_seam, scene_seam};
+  SeamSwap<SceneClockSeam> clock_swap{scene_clock_seam, install_scene_clock_seam, clock};
+  LightSys sys;
+};
+
+}  // namespace lighttest

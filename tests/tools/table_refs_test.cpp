@@ -1,0 +1,98 @@
+// The consistency check of the standard data tables.
+#include "lib/table_refs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "lib/content_build.h"
+#include "lib/model_source.h"
+#include "lib/table_csv.h"
+#include "lib/texture_source.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path content() { return fs::path(kvtest::source_dir()) / "content"; }
+
+std::map<std::string, kvtools::DbfTable> demo_tables() {
+  std::map<std::string, kvtools::DbfTable> tables;
+  for (const auto& e : fs::directory_iterator(content() / "RESOURCE" / "STD.SET.d"))
+    if (e.path().extension() == ".csv")
+      tables[e.path().stem().string()] = kvtools::parse_table_csv(kvtools::read_text_file(e.path()));
+  return tables;
+}
+
+bool any_contains(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// Every model and texture is there.
+bool all_there(kvtools::AssetKind, const std::string&, const std::string&) { return true; }
+
+TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
+  const fs::path data = fs::path(kvtest::fresh_dir("table_refs_demo"));
+  for (kvtools::ContentRule& rule : kvtools::texture_content_rules()) kvtools::register_rule(std::move(rule));
+  for (kvtools::ContentRule& rule : kvtools::model_content_rules()) kvtools::register_rule(std::move(rule));
+  kvtools::build_content(content() / "TEXTURE", data / "TEXTURE");
+  kvtools::build_content(content() / "MODEL" / "EXTERIOR", data / "MODEL" / "EXTERIOR");
+  const kvtools::TableCheck check = kvtools::check_content(content(), data);
+  for (const std::string& e : check.errors) ADD_FAILURE() << e;
+  // Items, recipes, ingredients, unit kinds and models come with later tables.
+  EXPECT_TRUE(any_contains(check.pending, "TABLWARE -> ITEM NAME"));
+  EXPECT_TRUE(any_contains(check.pending, "UNIFORM -> UNIT CODE"));
+
+  // Without the built models and textures the names are reported.
+  const kvtools::TableCheck bare = kvtools::check_content(content(), data / "nothing");
+  EXPECT_TRUE(any_contains(bare.errors, "SLIGHT row 1 column MODEL: model MODEL/EXTERIOR/SLIGHT/LAMP1.SMO"));
+  EXPECT_TRUE(any_contains(bare.errors, "texture OAKFLOOR-s is not in the data"));
+  EXPECT_TRUE(any_contains(bare.errors, "texture Ttrafficlight01"));
+}
+
+TEST(TableRefs, BrokenReferencesNameTableRowColumnAndCode) {
+  auto tables = demo_tables();
+  tables["BUILDING"].records[2].values[0] = "NOSUCH";
+  tables["SETTYPE"].records[0].values[5] = "ATTIC";
+  tables["BEVERAGE"].records[1].values[11] = "stir";
+  tables["FIRMUACT"].records[0].values[0] = "steak";  // matches without regard to case
+  const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
+  EXPECT_EQ(check.errors.size(), 3u);
+  EXPECT_TRUE(any_contains(check.errors, "BUILDING row 3 column FIRM: \"NOSUCH\" is not a FIRM CODE"));
+  EXPECT_TRUE(any_contains(check.errors, "SETTYPE row 1 column PLACE1: \"ATTIC\" is not a ROOM CODE"));
+  EXPECT_TRUE(any_contains(check.errors, "BEVERAGE row 2 column COOKMETH: \"stir\" is not one of the cooking methods"));
+}
+
+TEST(TableRefs, PendingTablesAreCheckedOnceTheyArrive) {
+  auto tables = demo_tables();
+  kvtools::DbfTable units;
+  units.fields = {{"CODE", 'C', 8, 0}};
+  for (const char* code : {"UCHEF", "UCAPTAIN", "USERVER", "UPORTER"}) units.records.push_back({{code}, false});
+  tables["UNIT"] = units;
+  const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
+  EXPECT_FALSE(any_contains(check.pending, "UNIFORM -> UNIT"));
+  ASSERT_EQ(check.errors.size(), 1u);
+  EXPECT_TRUE(any_contains(check.errors, "UNIFORM row 5 column UNITKIND: \"URECEPT\""));
+}
+
+TEST(TableRefs, RecordWidthsAndMissingTables) {
+  auto tables = demo_tables();
+  tables["CITY"].fields.back().length = 7;
+  tables.erase("TIPS");
+  const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
+  EXPECT_TRUE(any_contains(check.errors, "CITY: records of 313 characters, the loaders read 314"));
+  EXPECT_TRUE(any_contains(check.errors, "TIPS: the table is missing"));
+  // The widths the loaders read, for the tables the game checks most.
+  const std::map<std::string, uint32_t> want{{"COUNTRY", 68},   {"CITY", 314}, {"SET", 411}, {"FIRM", 406},
+                                             {"BEVERAGE", 149}, {"CAR", 240},  {"TIPS", 610}};
+  for (const kvtools::TableWidth& w : kvtools::table_widths())
+    if (want.count(w.table)) EXPECT_EQ(w.width, want.at(w.table)) << w.table;
+}
+
+}  // namespace

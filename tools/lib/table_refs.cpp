@@ -1,0 +1,306 @@
+#include "lib/table_refs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <stdexcept>
+
+#include "core/res_lx.h"
+#include "lib/content_build.h"
+#include "lib/table_csv.h"
+
+namespace kvtools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kPlaceWords{"ANY", "FLOOR", "GROUND"};
+
+std::vector<std::string> numbered(const std::string& stem, int first, int last) {
+  std::vector<std::string> out;
+  for (int i = first; i <= last; ++i) out.push_back(stem + std::to_string(i));
+  return out;
+}
+
+std::string upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  return s;
+}
+
+std::string trim_right(const std::string& s) {
+  size_t n = s.size();
+  while (n && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
+std::string trim_both(const std::string& s) {
+  std::string t = trim_right(s);
+  size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  return t.substr(i);
+}
+
+// A value as the match compares it.
+std::string key_of(const std::string& value, RefMatch match) {
+  switch (match) {
+    case RefMatch::nocase:
+      return upper(trim_right(value));
+    case RefMatch::trimmed:
+      return trim_both(value);
+    case RefMatch::exact:
+    default:
+      return trim_right(value);
+  }
+}
+
+int column_of(const DbfTable& t, const std::string& name) {
+  for (size_t i = 0; i < t.fields.size(); ++i)
+    if (t.fields[i].name == name) return int(i);
+  return -1;
+}
+
+// The value of a record's field, cut to the field's width as the table stores it.
+std::string value_of(const DbfTable& t, const DbfRecord& r, int column) {
+  if (column < 0 || size_t(column) >= r.values.size()) return "";
+  return r.values[size_t(column)].substr(0, t.fields[size_t(column)].length);
+}
+
+}  // namespace
+
+const std::vector<TableRef>& table_ref_map() {
+  using M = RefMatch;
+  static const std::vector<TableRef> map = [] {
+    std::vector<TableRef> m{
+        {"NAME", {"COUNTRY"}, "COUNTRY", "CODE", M::nocase, {}},
+        {"CITY", {"COUNTRY"}, "COUNTRY", "CODE", M::nocase, {}},
+        {"BUILDING", {"FIRM"}, "FIRM", "CODE", M::nocase, {}},
+        {"SETTHM", {"FIRM"}, "FIRM", "CODE", M::nocase, {}},
+        {"FLOORTHM", {"FIRM"}, "FIRM", "CODE", M::nocase, {}},
+        {"WALLTHM", {"FIRM"}, "FIRM", "CODE", M::nocase, {}},
+        {"FDMNBTHM", {"FIRM"}, "FIRM", "CODE", M::nocase, {}},
+        {"FIRMNAME", {"FIRM"}, "FIRM", "CODE", M::nocase, {}},
+        {"FIRMUACT", {"FIRM"}, "FIRM", "CODE", M::nocase, {}},
+        {"SETTYPE", {"CLASS"}, "SETCLASS", "CODE", M::nocase, {}},
+        {"SET", {"CLASS"}, "SETCLASS", "CODE", M::nocase, {}},
+        {"SET", {"TYPE"}, "SETTYPE", "CODE", M::nocase, {}},
+        {"SETTYPE", numbered("PLACE", 1, 6), "ROOM", "CODE", M::exact, kPlaceWords},
+        {"FLOOR_T", numbered("PLACE", 1, 6), "ROOM", "CODE", M::exact, kPlaceWords},
+        {"WALL_T", numbered("PLACE", 1, 6), "ROOM", "CODE", M::exact, kPlaceWords},
+        {"SETTHM", {"SET"}, "SET", "CODE", M::nocase, {}},
+        {"FLOORTHM", {"TEXTURE"}, "FLOOR_T", "NAME", M::nocase, {}},
+        {"WALLTHM", {"TEXTURE"}, "WALL_T", "NAME", M::nocase, {}},
+        {"FDMNBTHM", {"BACKGROUND"}, "FDMNBG", "NAME", M::nocase, {}},
+        {"FIRM", {"WALL1", "WALL2", "WALL3"}, "WALL_T", "NAME", M::nocase, {}},
+        {"FIRM", {"FLOOR1", "FLOOR2", "FLOOR3", "FLOOR4"}, "FLOOR_T", "NAME", M::nocase, {}},
+        {"FIRM", {"CITY"}, "CITY", "NAME", M::exact, {}},
+        {"SUPPINGR", {"SUPPLIER"}, "SUPPLIER", "CODE", M::exact, {}},
+        {"UNIFTCLS", {"UNIFORM"}, "UNIFORM", "NAME", M::nocase, {}},
+        {"UNIFTMDL", {"UNIFORM"}, "UNIFORM", "NAME", M::nocase, {}},
+        {"ADVTUNIT", {"FIRSTNAME", "FAMILYNAME"}, "NAME", "KEY", M::exact, {}},
+        {"TIPS", {"TYPE"}, "TIPSTYPE", "CODE", M::exact, {}},
+        {"BEVERAGE", {"COOKMETH"}, "cooking methods", "", M::nocase, {}},
+        {"BEVERAGE", {"EATMETH"}, "eating methods", "", M::nocase, {}},
+        // Tables of later subsystems.
+        {"FIRM", {"ITEM1", "ITEM2"}, "ITEM", "NAME", M::nocase, {}},
+        {"TABLWARE", {"ITEM", "ITEM2"}, "ITEM", "NAME", M::nocase, {}},
+        {"TABLWARE", {"ITEMTYPE", "ITEMTYPE2"}, "ITEMTYPE", "CODE", M::nocase, {}},
+        {"FIRM", {"CLASS1", "CLASS2", "CLASS3", "CLASS4"}, "RECIPCLS", "CODE", M::exact, {}},
+        {"TABLWARE", {"CLASS"}, "RECIPCLS", "CODE", M::exact, {}},
+        {"UNIFTCLS", {"CLASS"}, "RECIPCLS", "CODE", M::exact, {}},
+        {"BEVERAGE", {"RECTYPE"}, "RECIPTYP", "CODE", M::exact, {}},
+        {"BEVERAGE", {"INGRED1", "INGRED2", "INGRED3"}, "INGRED", "CODE", M::exact, {}},
+        {"SUPPINGR", {"INGRED"}, "INGRED", "CODE", M::exact, {}},
+        {"UNIFORM", {"UNITKIND"}, "UNIT", "CODE", M::exact, {}},
+        {"UNIFTMDL", {"MODEL"}, "M_BODY", "NAME", M::nocase, {}},
+        {"CCCOMNAM", {"MODEL"}, "M_UNIQ", "NAME", M::nocase, {}},
+    };
+    std::vector<std::string> items;
+    for (int i = 1; i <= 8; ++i) items.push_back("ITEM" + std::to_string(i));
+    m.push_back({"SET", items, "ITEM", "NAME", M::nocase, {}});
+    return m;
+  }();
+  return map;
+}
+
+const std::vector<AssetRef>& asset_refs() {
+  static const std::vector<AssetRef> refs{
+      {"SLIGHT", "MODEL", AssetKind::model, "MODEL/EXTERIOR/SLIGHT", ""},
+      {"SLIGHT", "GLOW", AssetKind::texture, "", ""},
+      {"TLIGHT", "NAME", AssetKind::model, "MODEL/EXTERIOR/TLIGHT", ""},
+      {"FLOOR_T", "NAME", AssetKind::texture, "", ""},
+      {"FLOOR_T", "NAME", AssetKind::texture, "", "-s"},
+      {"WALL_T", "NAME", AssetKind::texture, "", ""},
+      {"WALL_T", "NAME", AssetKind::texture, "", "-s"},
+      {"FDMNBG", "NAME", AssetKind::texture, "", ""},
+  };
+  return refs;
+}
+
+const std::vector<TableWidth>& table_widths() {
+  static const std::vector<TableWidth> widths{
+      {"COUNTRY", 68},   {"NAME", 41},      {"ROADNAME", 72},  {"PLACNAME", 231}, {"RESTNAME", 96}, {"CCNAME", 309},
+      {"CCCOMNAM", 128}, {"FIRMNAME", 64},  {"BUILDING", 49},  {"ROOM", 100},     {"CITY", 314},    {"SLIGHT", 110},
+      {"TLIGHT", 32},    {"SHADOW", 65},    {"SETCLASS", 128}, {"SETTYPE", 209},  {"SET", 411},     {"SETTHM", 39},
+      {"FLOOR_T", 183},  {"WALL_T", 183},   {"FLOORTHM", 40},  {"WALLTHM", 40},   {"FIRM", 406},    {"FIRMUACT", 60},
+      {"SUPPLIER", 129}, {"SUPPINGR", 104}, {"BEVERAGE", 149}, {"TABLWARE", 113}, {"UNIFORM", 28},  {"UNIFTCLS", 22},
+      {"UNIFTMDL", 40},  {"FDMNBG", 17},    {"FDMNBTHM", 16},  {"CAR", 240},      {"ADVTUNIT", 94}, {"SDATE", 41},
+      {"TIPSTYPE", 200}, {"TIPS", 610},
+  };
+  return widths;
+}
+
+const std::map<std::string, std::vector<std::string>>& word_lists() {
+  static const std::map<std::string, std::vector<std::string>> lists{
+      {"cooking methods", {"boil",    "bake",  "fry",      "mix",      "blender", "chop",     "sprinkle", "pour",
+                           "heat",    "grill", "icecream", "blend_n",  "make_t",  "make_i",   "make_c",   "sandwich",
+                           "deco_cf", "mold",  "knead",    "mix_cake", "mix_d",   "freeze_p", "bake_c",   "bake_d"}},
+      {"eating methods",
+       {"kniffork", "fork", "soup", "spoon", "d_hot_1", "d_hot_2", "d_ice", "d_lat", "d_mug", "d_spz", "d_str"}},
+  };
+  return lists;
+}
+
+const std::vector<std::string>& fixed_textures() {
+  static const std::vector<std::string> names{"Ttrafficlight01", "FakeShadow"};
+  return names;
+}
+
+TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const AssetLookup& assets) {
+  TableCheck check;
+  for (const TableWidth& w : table_widths()) {
+    const auto it = tables.find(w.table);
+    if (it == tables.end()) {
+      check.errors.push_back(w.table + ": the table is missing");
+      continue;
+    }
+    const uint32_t width = dbf_record_length(it->second.fields) - 1;
+    if (width != w.width)
+      check.errors.push_back(w.table + ": records of " + std::to_string(width) + " characters, the loaders read " +
+                             std::to_string(w.width));
+  }
+
+  for (const TableRef& ref : table_ref_map()) {
+    const auto source = tables.find(ref.table);
+    if (source == tables.end()) continue;  // reported with the widths
+    const DbfTable& t = source->second;
+    // The codes the target holds.
+    std::set<std::string> known;
+    bool present = true;
+    const auto words = word_lists().find(ref.target);
+    if (words != word_lists().end()) {
+      for (const std::string& w : words->second) known.insert(key_of(w, ref.match));
+    } else {
+      const auto target = tables.find(ref.target);
+      present = target != tables.end();
+      if (present) {
+        const int col = column_of(target->second, ref.target_column);
+        if (col < 0) {
+          check.errors.push_back(ref.target + ": no column " + ref.target_column);
+          continue;
+        }
+        for (const DbfRecord& r : target->second.records)
+          known.insert(key_of(value_of(target->second, r, col), ref.match));
+      }
+    }
+    std::vector<std::string> unresolved;
+    for (const std::string& column : ref.columns) {
+      const int col = column_of(t, column);
+      if (col < 0) {
+        check.errors.push_back(ref.table + ": no column " + column);
+        continue;
+      }
+      for (size_t row = 0; row < t.records.size(); ++row) {
+        const std::string value = value_of(t, t.records[row], col);
+        const std::string key = key_of(value, ref.match);
+        if (trim_both(value).empty()) continue;
+        if (std::find(ref.specials.begin(), ref.specials.end(), trim_right(value)) != ref.specials.end()) continue;
+        if (!present) {
+          if (std::find(unresolved.begin(), unresolved.end(), key) == unresolved.end()) unresolved.push_back(key);
+          continue;
+        }
+        if (!known.count(key))
+          check.errors.push_back(
+              ref.table + " row " + std::to_string(row + 1) + " column " + column + ": \"" + trim_right(value) +
+              "\" is not " +
+              (ref.target_column.empty() ? "one of the " + ref.target : "a " + ref.target + " " + ref.target_column));
+      }
+    }
+    if (!present && !unresolved.empty()) {
+      std::string list;
+      for (const std::string& k : unresolved) list += (list.empty() ? "" : ", ") + k;
+      check.pending.push_back(ref.table + " -> " + ref.target + " " + ref.target_column + ": " + list);
+    }
+  }
+
+  for (const AssetRef& a : asset_refs()) {
+    const auto source = tables.find(a.table);
+    if (source == tables.end()) continue;
+    const int col = column_of(source->second, a.column);
+    if (col < 0) {
+      check.errors.push_back(a.table + ": no column " + a.column);
+      continue;
+    }
+    for (size_t row = 0; row < source->second.records.size(); ++row) {
+      const std::string name = trim_right(value_of(source->second, source->second.records[row], col));
+      if (name.empty()) continue;
+      if (!assets(a.kind, a.folder, name + a.suffix))
+        check.errors.push_back(a.table + " row " + std::to_string(row + 1) + " column " + a.column + ": " +
+                               (a.kind == AssetKind::model ? "model " + a.folder + "/" : "texture ") + name + a.suffix +
+                               " is not in the data");
+    }
+  }
+  for (const std::string& name : fixed_textures())
+    if (!assets(AssetKind::texture, "", name)) check.errors.push_back("texture " + name + " is not in the data");
+  return check;
+}
+
+namespace {
+
+// Base names (upper case) of the textures under the data's texture trees:
+// loose image files and the records of texture archives.
+std::set<std::string> texture_names(const fs::path& data) {
+  std::set<std::string> names;
+  for (const char* tree : {"TEXTURE", "TEXTUREL", "TEXTUREH"}) {
+    const fs::path root = data / tree;
+    if (!fs::is_directory(root)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      if (!e.is_regular_file()) continue;
+      const std::string file = e.path().filename().string();
+      if (upper(e.path().extension().string()) == ".RES") {
+        ResLx archive;
+        archive.open(e.path().string().c_str(), 0, 0);
+        for (i32 i = 1; archive.opened() && i <= archive.rec_count(); ++i) {
+          const std::string record = archive.index_entry(i)->name;
+          names.insert(upper(record.substr(0, record.find('.'))));
+        }
+        archive.close();
+        continue;
+      }
+      names.insert(upper(e.path().stem().string()));
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+TableCheck check_content(const fs::path& content, const fs::path& data) {
+  const fs::path folder = content / "RESOURCE" / "STD.SET.d";
+  std::map<std::string, DbfTable> tables;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.path().extension() != ".csv") continue;
+    try {
+      tables[e.path().stem().string()] = parse_table_csv(read_text_file(e.path()));
+    } catch (const std::exception& ex) {
+      throw std::runtime_error(e.path().string() + ": " + ex.what());
+    }
+  }
+  const std::set<std::string> textures = texture_names(data);
+  return check_tables(tables, [&](AssetKind kind, const std::string& dir, const std::string& name) {
+    if (kind == AssetKind::texture) return textures.count(upper(name)) != 0;
+    return fs::is_regular_file(data / dir / name);
+  });
+}
+
+}  // namespace kvtools
