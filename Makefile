@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: all deps build test data run bench fuzz clean
+.PHONY: all deps build test data run bench sanitize fuzz clean
 
 all: build
 
@@ -21,10 +21,13 @@ run: data
 bench: deps
 	@./scripts/bench.sh
 
+sanitize: deps
+	@./scripts/sanitize.sh
+
 # Fuzzes every target (or FUZZ_TARGETS) for FUZZ_SECONDS each; see fuzz/README.md.
 FUZZ_SECONDS ?= 60
 fuzz:
 	@./scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
-	rm -rf build
+	rm -rf build build-bench build-asan build-tsan build-fuzz

@@ -17,6 +17,7 @@
 #include "mesh/model_set.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -105,4 +106,6 @@ BENCHMARK(BM_ActorPlaceScaled);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN(
+    "actors placed, turned and asked for their world bounding sphere a second, against the plain arithmetic of the "
+    "same answer (BM_PlainPlaceAndBounds)");

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/file.h"
 #include "gfx/matrix4.h"
 #include "lib/anim_writer.h"
@@ -112,4 +113,6 @@ BENCHMARK(BM_KeySearchGeneral);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN(
+    "poses a second of a 17-bone set at consecutive frame times against random times (what the key window saves), and "
+    "the key search alone");

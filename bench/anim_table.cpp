@@ -78,6 +78,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::AddCustomContext("measures",
+                              "the clip name of a person's order and a customer-animation group's step, each against a "
+                              "plain table index or vector walk (ratios printed at the end)");
   benchmark::RegisterBenchmark("anim/order_name", order_name);
   benchmark::RegisterBenchmark("anim/plain_order_name", plain_order_name);
   benchmark::RegisterBenchmark("anim/step_script", step_script);

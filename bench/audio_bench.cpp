@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench_main.h"
 #include "app/seams/game_seam.h"
 #include "app/sys.h"
 #include "audio/direct_music_player.h"
@@ -179,4 +180,6 @@ static void BM_PlainChannelScan(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainChannelScan);
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN(
+    "CPU seconds per second of music from the synthesiser, and the sound manager's per-frame update against a plain "
+    "scan of the same channels (BM_PlainChannelScan)");

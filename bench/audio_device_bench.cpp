@@ -16,6 +16,7 @@
 #include <fstream>
 #include <vector>
 
+#include "bench_main.h"
 #include "audio/audio_device.h"
 #include "audio/sound_3d.h"
 #include "audio/sound_effects.h"
@@ -189,4 +190,6 @@ BENCHMARK(BM_PlainLoopingBuffers);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN(
+    "the older sound layer's per-frame work (effect arbiter, stream update, mixing), each against a plain alternative "
+    "doing the same job");

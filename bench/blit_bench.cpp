@@ -1,12 +1,14 @@
 // Throughput of the main software blitters on a 1024 x 768 surface in 16-bit
 // (565) and 32-bit formats: full-surface images, reported in megapixels a
-// second.
+// second, beside a plain copy of a whole surface of the same format.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "app/blit_asm.h"
+#include "bench_main.h"
 #include "lib/blit_images.h"
 
 namespace {
@@ -108,6 +110,17 @@ void BM_Fill(benchmark::State& state) {
   report(state);
 }
 
+// What no blitter can beat: the surface copied from memory of its own format.
+void BM_Copy(benchmark::State& state) {
+  Scene sc(int(state.range(0)));
+  const std::vector<u8> source(sc.memory.size(), 0x5A);
+  for (auto _ : state) {
+    std::memcpy(sc.memory.data(), source.data(), source.size());
+    benchmark::ClobberMemory();
+  }
+  report(state);
+}
+
 }  // namespace
 
 // Argument: the pixel-format code (3: 16-bit 565, 7: 32-bit).
@@ -116,5 +129,8 @@ BENCHMARK(BM_Transparent)->Arg(3)->Arg(7);
 BENCHMARK(BM_Packed)->Arg(3)->Arg(7);
 BENCHMARK(BM_Tinted)->Arg(3)->Arg(7);
 BENCHMARK(BM_Fill)->Arg(3)->Arg(7);
+BENCHMARK(BM_Copy)->Arg(3)->Arg(7);
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN(
+    "the software blitters in megapixels a second on a 1024 x 768 surface, 16- and 32-bit, against BM_Copy: "
+    "a plain copy of the whole surface");

@@ -235,6 +235,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::AddCustomContext("measures",
+                              "collision tests per moving body over 10,000 random pairs, each as a ratio to the plain "
+                              "slab test of the two bounding boxes");
   for (const Entry& e : kTests) benchmark::RegisterBenchmark(e.name, run, e.test)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

@@ -204,6 +204,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::AddCustomContext("measures",
+                              "the daylight and water updates per frame, against the lights set straight from a "
+                              "keyframe and the whole water mesh redrawn (ratios printed at the end)");
   benchmark::RegisterBenchmark("light/update", light_update)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("light/plain_copy", light_plain_copy)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("water/update", water_update)->Unit(benchmark::kMicrosecond);

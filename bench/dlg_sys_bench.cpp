@@ -33,6 +33,7 @@
 #include "ui/view_2d.h"
 
 #include "headless_screen.h"
+#include "bench_main.h"
 
 namespace fs = std::filesystem;
 
@@ -239,4 +240,6 @@ BENCHMARK(BM_PlainField);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN(
+    "the dialogue box and a text field per frame (input step and draw), against the same pictures and texts put into "
+    "the 2D batch directly (BM_PlainDialog, BM_PlainField)");

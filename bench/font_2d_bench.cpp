@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "bench_main.h"
 #include "gfx/texture_2d.h"
 #include "gfx/texture_manager.h"
 #include "lib/font_writer.h"
@@ -143,4 +144,4 @@ BENCHMARK(BM_TextWidth);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN("text laid out into the 2D batch in glyphs a second, against the batch's own quad rate (BM_PutQuad)");

@@ -63,6 +63,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::AddCustomContext("measures",
+                              "GameClock::advance in the city view through its seams, against the plain arithmetic of "
+                              "the same step (ratio printed at the end)");
   benchmark::RegisterBenchmark("clock/advance", advance)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("clock/plain_step", plain_step)->Unit(benchmark::kNanosecond);
   benchmark::Initialize(&argc, argv);

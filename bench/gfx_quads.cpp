@@ -1,12 +1,16 @@
 // Frames per second of the graphics layer on the software renderer:
-// 10,000 textured quads a frame in 1,000 batches, each batch appended to a
-// dynamic vertex buffer without overwriting and drawn with one indexed call,
-// alternating between two textures.
+// 10,000 textured quads a frame in batches, each batch appended to a dynamic
+// vertex buffer without overwriting and drawn with one indexed call,
+// alternating between two textures. The argument is the quads per batch:
+// 1,000 batches of 10 as the game draws small objects, against 10 batches of
+// 1,000, where the draw calls cost next to nothing.
 #include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "bench_main.h"
 #include "platform/gfx/d3d9.h"
 
 namespace {
@@ -17,10 +21,11 @@ struct V {
   float u, v;
 };
 constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-constexpr int kBatches = 1000, kQuadsPerBatch = 10;
+constexpr int kQuadsPerFrame = 10000;
 constexpr u32 kWidth = 640, kHeight = 480;
 
 void BM_TexturedQuads(benchmark::State& state) {
+  const int quads_per_batch = int(state.range(0)), batches = kQuadsPerFrame / quads_per_batch;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
   if (!d3d) {
@@ -55,10 +60,11 @@ void BM_TexturedQuads(benchmark::State& state) {
   IDirect3DIndexBuffer9* ib = nullptr;
   dev->CreateVertexBuffer(vb_quads * 4 * sizeof(V), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT, &vb,
                           nullptr);
-  dev->CreateIndexBuffer(kQuadsPerBatch * 6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib, nullptr);
+  dev->CreateIndexBuffer(UINT(quads_per_batch) * 6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib,
+                         nullptr);
   u16* idx;
   ib->Lock(0, 0, reinterpret_cast<void**>(&idx), 0);
-  for (int q = 0; q < kQuadsPerBatch; ++q) {
+  for (int q = 0; q < quads_per_batch; ++q) {
     const u16 base = u16(q * 4);
     const u16 tri[6] = {base, u16(base + 1), u16(base + 2), u16(base + 2), u16(base + 1), u16(base + 3)};
     std::memcpy(idx + q * 6, tri, sizeof tri);
@@ -75,14 +81,14 @@ void BM_TexturedQuads(benchmark::State& state) {
   for (auto _ : state) {
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);
     dev->BeginScene();
-    for (int b = 0; b < kBatches; ++b) {
-      u32 n = kQuadsPerBatch * 4;
+    for (int b = 0; b < batches; ++b) {
+      u32 n = u32(quads_per_batch) * 4;
       DWORD flags = D3DLOCK_NOOVERWRITE;
       if (fill + n > vb_quads * 4) fill = 0, flags = D3DLOCK_DISCARD;
       V* v;
       vb->Lock(fill * sizeof(V), n * sizeof(V), reinterpret_cast<void**>(&v), flags);
-      for (int q = 0; q < kQuadsPerBatch; ++q) {
-        int k = b * kQuadsPerBatch + q;
+      for (int q = 0; q < quads_per_batch; ++q) {
+        int k = b * quads_per_batch + q;
         float x = float((k * 7) % (kWidth - 8)), y = float((k * 13) % (kHeight - 8));
         v[q * 4 + 0] = {x, y, 0.5f, 1, 0xFFFFFFFF, 0, 0};
         v[q * 4 + 1] = {x + 8, y, 0.5f, 1, 0xFFFFFFFF, 1, 0};
@@ -91,7 +97,7 @@ void BM_TexturedQuads(benchmark::State& state) {
       }
       vb->Unlock();
       dev->SetTexture(0, tex[b & 1]);
-      dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, INT(fill), 0, n, 0, kQuadsPerBatch * 2);
+      dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, INT(fill), 0, n, 0, UINT(quads_per_batch) * 2);
       fill += n;
     }
     dev->EndScene();
@@ -111,8 +117,16 @@ void BM_TexturedQuads(benchmark::State& state) {
   dev->Release();
   d3d->Release();
 }
-BENCHMARK(BM_TexturedQuads)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_TexturedQuads)
+    ->ArgName("quads_per_batch")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN(
+    "frames a second of 10,000 textured quads through the device on the software renderer, 1,000 batches of 10 "
+    "against 10 batches of 1,000 (the cost of the draw calls)");

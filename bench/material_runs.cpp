@@ -140,16 +140,26 @@ BENCHMARK(BM_MaterialRuns)->ArgName("draw")->Arg(1)->Arg(0)->Unit(benchmark::kMi
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::AddCustomContext("measures",
+                              "material runs through the device wrapper: runs a second and device state calls per run "
+                              "with the state caches, against uncached_calls_per_run: the same runs with every cache "
+                              "invalidated before each run");
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   Setup& s = setup();
   if (s.ok) {
-    sys3d.device = s.real;
-    delete s.counter;
     for (IDirect3DTexture9* t : s.textures)
       if (t) t->Release();
   }
+  // The wrapper's parts (the shader linker among them) give back their
+  // references to the counting device as it stops, so it goes after them,
+  // and the real device with the reference the wrapper took at its start.
   sys3d.deinit();
+  if (s.ok) {
+    delete s.counter;
+    s.real->Release();
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -5,6 +5,7 @@
 // forms' throughput is reported against the blocking one as a ratio.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
 #include "core/file.h"
 #include "lib/model_writer.h"
 #include "mesh/model_load_state.h"
@@ -89,4 +90,5 @@ void BM_StaticSteps(benchmark::State& state) {
 BENCHMARK(BM_StaticBlocking)->Unit(benchmark::kMillisecond);
 // 5: the game's budget; -1: a stop after every piece (15 pieces and more).
 BENCHMARK(BM_StaticSteps)->ArgName("budget_ms")->Arg(5)->Arg(-1)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN(
+    "static model loading of 20,000 vertices in MB/s, the step forms against the blocking loader as a ratio");

@@ -18,6 +18,7 @@
 #include "scene/video_stream.h"
 
 #include "headless_screen.h"
+#include "bench_main.h"
 
 namespace fs = std::filesystem;
 
@@ -112,4 +113,6 @@ BENCHMARK(BM_WriteIntro)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN(
+    "movie playback as seconds of movie per second of work (above 1 plays in time), and the demo intro written through "
+    "the video writer in frames a second");

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/dyn_array.h"
 #include "path/nav_mesh.h"
 #include "path/spatial_index.h"
@@ -227,4 +228,6 @@ BENCHMARK(BM_SpatialFindNearest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN(
+    "navigation-mesh point location, nearest polygon and spatial-index queries, each against a scan of every polygon "
+    "or rectangle as a ratio");

@@ -122,6 +122,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::AddCustomContext("measures",
+                              "particles stepped and built into quads per frame, visible and out of sight, against a "
+                              "plain loop over a flat array (ratios printed at the end)");
   benchmark::RegisterBenchmark("particles/visible_step", visible_step)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("particles/invisible_step", invisible_step)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("particles/plain_step", plain_step)->Unit(benchmark::kMicrosecond);

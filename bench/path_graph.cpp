@@ -11,6 +11,7 @@
 #include <queue>
 #include <vector>
 
+#include "bench_main.h"
 #include "path/node_stack.h"
 #include "path/path_nodes.h"
 #include "path/route_measures.h"
@@ -270,4 +271,6 @@ BENCHMARK(BM_LargeCityFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN(
+    "routes, searches, lookups and the tree build of the waypoint graph on a 19,881-node city, complete searches "
+    "against a plain A*");

@@ -242,6 +242,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::AddCustomContext("measures",
+                              "grid path finding on a 256 x 200 storey for a 2 x 2 mover, against a plain 8-neighbour "
+                              "A* (ratio printed at the end)");
   path_finder.init();
   for (const Case& c : kCases) {
     const std::string name = c.name;

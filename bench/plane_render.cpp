@@ -159,6 +159,9 @@ BENCHMARK(BM_PlaneRenderUncached)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::AddCustomContext("measures",
+                              "Plane::render of 200 planes through the device wrapper: runs a second and state calls "
+                              "per run with the caches, against the same planes with every cache invalidated");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   Setup& s = setup();
@@ -173,10 +176,15 @@ int main(int argc, char** argv) {
       if (t.base_texture) t.base_texture->Release();
       t.base_texture = nullptr;
     }
-    sys3d.device = s.real;
-    delete s.counter;
   }
+  // The wrapper's parts give back their references to the counting device
+  // as it stops, so it goes after them, and the real device with the
+  // reference the wrapper took at its start.
   sys3d.deinit();
+  if (s.ok) {
+    delete s.counter;
+    s.real->Release();
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -66,6 +66,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::AddCustomContext("measures",
+                              "the shell's per-frame update through the seams, and 63 panel and upkeep steps through "
+                              "the seams against a table of unset function pointers (ratio printed at the end)");
   // The subsystems that exist answer through their own links.
   static AudioLink audio;
   static UiLink ui;

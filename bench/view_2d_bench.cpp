@@ -9,6 +9,7 @@
 // The batch's gain is the time of a QuadByQuad frame over a Batched one.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
 #include "core/mem.h"
 #include "gfx/sys3d.h"
 #include "gfx/texture_2d.h"
@@ -156,4 +157,6 @@ BENCHMARK(BM_QuadByQuadFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseR
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN(
+    "the 2D batch per frame on the software renderer, batched frames against the same quads drawn one call each "
+    "(BM_QuadByQuadFrame)");

@@ -97,6 +97,9 @@ class FigureReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::AddCustomContext("measures",
+                              "the 3D view's sphere and box tests on a clean view, against the sphere test on a view "
+                              "made dirty before each query (ratio printed at the end)");
   benchmark::RegisterBenchmark("view/test_sphere/clean", sphere_clean)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("view/test_box/clean", box_clean)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("view/test_sphere/dirty", sphere_dirty)->Unit(benchmark::kMicrosecond);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "app/mouse.h"
 #include "core/game_set.h"
 #include "gfx/texture_2d.h"
@@ -177,4 +178,6 @@ BENCHMARK(BM_PlainBitmaps);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN(
+    "a panel's input dispatch and button painting per frame, against plain hit tests and plain bitmaps "
+    "(BM_PlainHitTests, BM_PlainBitmaps)");

@@ -1,12 +1,31 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in a separate optimised tree and runs them.
+# Builds the benchmarks and the demo data in a separate optimised tree and
+# runs each benchmark with the data folder as its working folder, as the
+# game runs. Arguments go to every benchmark (e.g. --benchmark_filter=...).
+# KV_JOBS limits the parallel build jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root="$PWD"
+export CCACHE_BASEDIR="$root"
 if [ ! -f build-bench/build.ninja ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON
 fi
-cmake --build build-bench -j "$(nproc)"
-export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
-for b in build-bench/bench_*; do
-  [ -x "$b" ] && "$b" "$@"
+benches=()
+for src in bench/*.cpp; do
+  benches+=("bench_$(basename "$src" .cpp)")
 done
+cmake --build build-bench -j "${KV_JOBS:-$(nproc)}" --target kvdata "${benches[@]}"
+rm -rf build-bench/data
+build-bench/kvdata build content build-bench/data
+
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+status=0
+for b in "${benches[@]}"; do
+  echo
+  echo "== $b"
+  (cd build-bench/data && "$root/build-bench/$b" "$@") || {
+    echo "bench: $b failed" >&2
+    status=1
+  }
+done
+exit "$status"

@@ -11,8 +11,14 @@ Window* g_main_window = nullptr;
 std::atomic<int> g_cursor_count{0};
 
 bool init_video() {
-  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // The GL library stays loaded for the life of the process. SDL would
+  // unload it with the last GL window, and the software driver, loaded anew
+  // for the next one, leaks a little each time and refuses new contexts
+  // after about a thousand loads.
+  static const bool gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)gl_loaded;
+  return true;
 }
 }  // namespace
 

@@ -27,6 +27,7 @@ class GameConfigTest : public ::testing::Test {
     dir = kvtest::fresh_dir("config") + "/";
     std::snprintf(save_folder, sizeof save_folder, "%s", dir.c_str());
     display_option.set_defaults();
+    available_physical_memory = 0;  // the detail rules read it on load
   }
   void TearDown() override {
     save_folder[0] = 0;

@@ -19,8 +19,8 @@
 namespace fs = std::filesystem;
 
 TEST(MouseCursorDemo, DemoShapesShowOnARealDevice) {
-  const char* source = std::getenv("KV_SOURCE_DIR");
-  if (!source || !fs::is_directory(fs::path(source) / "content" / "RESOURCE")) GTEST_SKIP() << "no content folder";
+  const std::string source = kvtest::source_dir();
+  if (!fs::is_directory(fs::path(source) / "content" / "RESOURCE")) GTEST_SKIP() << "no content folder";
   std::string dir = kvtest::fresh_dir("demo_cursors");
   for (kvtools::ContentRule& rule : kvtools::cursor_content_rules()) kvtools::register_rule(std::move(rule));
   kvtools::build_content(fs::path(source) / "content" / "RESOURCE", fs::path(dir) / "RESOURCE");

@@ -265,6 +265,7 @@ TEST_F(DisplayTest, MissingOrDamagedCursorFilesAreFatal) {
       {"records too short", narrow, good.images, pal, "hold no cursor shape"},
   };
   kvtest::BoxRecorder boxes;
+  const u32 blocks = mem.block_count();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string dir = kvtest::fresh_dir(std::string("damaged_") + std::to_string(&c - cases));
@@ -279,4 +280,11 @@ TEST_F(DisplayTest, MissingOrDamagedCursorFilesAreFatal) {
     EXPECT_EQ(mouse_cursor.inited, 0);
     ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
   }
+  // The next start frees what the failed ones left behind.
+  ASSERT_EQ(chdir(kvtest::fresh_dir("damaged_then_good").c_str()), 0);
+  write_cursor_files({shape("A", 0, 0, 2, 2)});
+  mouse_cursor.init(1);
+  mouse_cursor.deinit();
+  EXPECT_EQ(mem.block_count(), blocks);
+  ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
 }

@@ -15,8 +15,8 @@
 namespace fs = std::filesystem;
 
 TEST(DemoTexts, EveryTextFileOfTheStartLoads) {
-  const char* source = std::getenv("KV_SOURCE_DIR");
-  if (!source || !fs::is_directory(fs::path(source) / "content" / "RESOURCE")) GTEST_SKIP() << "no content folder";
+  const std::string source = kvtest::source_dir();
+  if (!fs::is_directory(fs::path(source) / "content" / "RESOURCE")) GTEST_SKIP() << "no content folder";
   std::string dir = kvtest::fresh_dir("demo_texts");
   for (const InterfaceTextFile& f : interface_text_files) {
     std::string name = std::string(f.path).substr(9);  // after "RESOURCE\"

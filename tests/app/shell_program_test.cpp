@@ -13,6 +13,7 @@
 #include "core/game_config.h"
 #include "app/interface_texts.h"
 #include "app/mouse.h"
+#include "core/physical_memory.h"
 #include "app/program_entry.h"
 #include "core/save_folder.h"
 #include "gfx/sys3d.h"
@@ -72,6 +73,7 @@ class ProgramTest : public ShellTest {
     sys.quit = 0;
     sys.close_request = 0;
     config_file_missing = 0;
+    saved_memory_ = available_physical_memory;  // program entry samples it
     // The game's run at its simplest: the main loop.
     seams().game.on_run = [] { sys.run(0); };
     ASSERT_EQ(chdir(data_.c_str()), 0);
@@ -81,6 +83,7 @@ class ProgramTest : public ShellTest {
     math_cpu_check = vertexf_check_cpu;
     plat::set_wait_hook({});
     plat::input_feed::reset();
+    available_physical_memory = saved_memory_;
     ASSERT_EQ(chdir(home_.c_str()), 0);
     ShellTest::TearDown();
   }
@@ -91,6 +94,7 @@ class ProgramTest : public ShellTest {
   }
 
   std::string home_, data_;
+  u32 saved_memory_ = 0;
 };
 
 TEST_F(ProgramTest, ASecondInstanceEndsAtOnce) {
@@ -135,7 +139,8 @@ TEST_F(ProgramTest, AFaultInTheGameGoesToTheCrashReporterAndEndsWithZero) {
   seams().crash.on_report = [](const plat::ExceptionInfo& info, int write_file, int second) {
     std::fprintf(stderr, "reported %08X %d %d\n", info.exception_code, write_file, second);
   };
-  math_cpu_check = [] {
+  // A real fault: the undefined-behaviour sanitizer would stop the process first.
+  math_cpu_check = []() __attribute__((no_sanitize("undefined"))) {
     volatile int* nowhere = nullptr;
     return *nowhere;
   };

@@ -8,13 +8,11 @@
 #include "lib/midi_writer.h"
 #include "lib/table_csv.h"
 #include "platform/music/music_files.h"
+#include "support/test_support.h"
 
 namespace {
 
-std::filesystem::path content() {
-  const char* dir = std::getenv("KV_SOURCE_DIR");
-  return std::filesystem::path(dir ? dir : "..") / "content";
-}
+std::filesystem::path content() { return std::filesystem::path(kvtest::source_dir()) / "content"; }
 
 }  // namespace
 

@@ -548,8 +548,8 @@ TEST_F(Accessors, DateSpans) {
 }
 
 TEST_F(Accessors, DemoFilesHoldEveryEntryWithItsArguments) {
-  const char* source = std::getenv("KV_SOURCE_DIR");
-  if (!source || !fs::is_directory(fs::path(source) / "content" / "RESOURCE")) GTEST_SKIP() << "no content folder";
+  const std::string source = kvtest::source_dir();
+  if (!fs::is_directory(fs::path(source) / "content" / "RESOURCE")) GTEST_SKIP() << "no content folder";
   capture();
   std::map<std::string, TxtRes> files;
   for (const Loader& l : loaders) {

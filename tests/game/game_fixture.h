@@ -32,10 +32,7 @@
 
 namespace gametest {
 
-inline std::filesystem::path source_dir() {
-  const char* dir = std::getenv("KV_SOURCE_DIR");
-  return dir ? dir : KV_TEST_SOURCE_DIR;
-}
+inline std::filesystem::path source_dir() { return kvtest::source_dir(); }
 inline std::filesystem::path gameplay_folder() { return source_dir() / "content/RESOURCE/GAMEPLAY.RES.gameplay"; }
 inline std::string key_list() { return kvtools::read_text_file(source_dir() / "tools/kvdata/gameplay_keys.txt"); }
 

@@ -12,6 +12,7 @@
 #include "lib/content_build.h"
 #include "pixel_shader_test_util.h"
 #include "platform/file_io.h"
+#include "support/test_support.h"
 
 using namespace pstest;
 using sys3dtest::Sys3DTest;
@@ -22,8 +23,7 @@ namespace {
 // Compiles every .psh under the content's SHADER folder into `out`/SHADER
 // as the data build does; false without a content folder.
 bool build_demo_shaders(const fs::path& out) {
-  const char* source = std::getenv("KV_SOURCE_DIR");
-  if (!source) return false;
+  const std::string source = kvtest::source_dir();
   const fs::path root = fs::path(source) / "content" / "SHADER";
   if (!fs::is_directory(root)) return false;
   for (const auto& e : fs::recursive_directory_iterator(root)) {

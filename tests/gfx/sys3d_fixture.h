@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fake_d3d.h"
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
+#include "platform/gfx/d3d9.h"
 #include "support/recording_seams.h"
 #include "support/test_support.h"
 
@@ -55,10 +57,11 @@ class Sys3DTest : public ::testing::Test {
     current_fake() = nullptr;
   }
 
-  // The device wrapper started with the fake; fails the test when it does not start.
+  // The device wrapper started with the fake. A start that fails ends the
+  // test at once (an assertion here would only end this helper).
   void start() {
-    ASSERT_EQ(s.init(), 1);
-    ASSERT_NE(dev(), nullptr);
+    if (s.init() == 1 && dev()) return;
+    throw std::runtime_error(std::string("the device wrapper did not start: ") + plat::gfx_last_device_error());
   }
   fake3d::RecordingDevice* dev() { return fake->last_device; }
 

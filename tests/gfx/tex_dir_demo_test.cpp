@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 // texture manager sets the directory up for the medium detail level: every
 // texture it names is found and decodes.
 TEST(TexDirDemo, DemoTexturesAreFoundAndDecode) {
-  const char* source = std::getenv("KV_SOURCE_DIR");
-  if (!source || !fs::is_directory(fs::path(source) / "content" / "TEXTURE")) GTEST_SKIP() << "no content folder";
+  const std::string source = kvtest::source_dir();
+  if (!fs::is_directory(fs::path(source) / "content" / "TEXTURE")) GTEST_SKIP() << "no content folder";
   std::string dir = kvtest::fresh_dir("demo_textures");
   for (kvtools::ContentRule& rule : kvtools::texture_content_rules()) kvtools::register_rule(std::move(rule));
   kvtools::build_content(fs::path(source) / "content" / "TEXTURE", fs::path(dir) / "TEXTURE");

@@ -10,14 +10,15 @@
 #include "gfx/tex_tran_res.h"
 #include "lib/content_build.h"
 #include "tex_script_fixture.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
 using TexScriptDemo = texscript::ScriptTest;
 
 TEST_F(TexScriptDemo, DemoTextureScriptsLoad) {
-  const char* source = std::getenv("KV_SOURCE_DIR");
-  if (!source || !fs::is_directory(fs::path(source) / "content" / "RESOURCE")) GTEST_SKIP() << "no content folder";
+  const std::string source = kvtest::source_dir();
+  if (!fs::is_directory(fs::path(source) / "content" / "RESOURCE")) GTEST_SKIP() << "no content folder";
   const fs::path content = fs::path(source) / "content";
   for (const char* name : {"texteff.res", "textctrl.res", "textran.res"})
     kvtest::write_file(std::string("RESOURCE/") + name,

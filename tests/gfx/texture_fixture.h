@@ -44,7 +44,9 @@ class DeviceSuite : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { start_device(nullptr); }
   static void TearDownTestSuite() { stop_device(); }
-  void SetUp() override { ASSERT_NE(sys3d.device, nullptr) << "the device did not start"; }
+  void SetUp() override {
+    ASSERT_NE(sys3d.device, nullptr) << "the device did not start: " << plat::gfx_last_device_error();
+  }
 };
 
 // Bytes per texel of the uncompressed formats the tests fill.

@@ -451,8 +451,8 @@ TEST_F(TextureManagerTest, FoldersByScreenModeAndDetail) {
 
 // What `make data` puts in TEXTURE\ loads through the manager.
 TEST_F(TextureManagerTest, DemoTextureFolderLoads) {
-  const char* source = std::getenv("KV_SOURCE_DIR");
-  if (!source || !fs::is_directory(fs::path(source) / "content" / "TEXTURE")) GTEST_SKIP() << "no content folder";
+  const std::string source = kvtest::source_dir();
+  if (!fs::is_directory(fs::path(source) / "content" / "TEXTURE")) GTEST_SKIP() << "no content folder";
   for (kvtools::ContentRule& rule : kvtools::texture_content_rules()) kvtools::register_rule(std::move(rule));
   kvtools::build_content(fs::path(source) / "content" / "TEXTURE", fs::path(dir_) / "TEXTURE");
   start();

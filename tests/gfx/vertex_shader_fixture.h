@@ -18,10 +18,7 @@
 namespace vstest {
 
 inline std::filesystem::path fragment_sources() {
-  const char* src = std::getenv("KV_SOURCE_DIR");
-  std::filesystem::path root =
-      src ? std::filesystem::path(src) : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-  return root / "content" / "SHADER" / "vs.frag";
+  return std::filesystem::path(kvtest::source_dir()) / "content" / "SHADER" / "vs.frag";
 }
 
 // The demo archives, as `make data` builds them, in the working folder.
@@ -50,16 +47,16 @@ struct Stages {
   }
 };
 
-class BuilderTest : public gfxtest::GfxTest {
+class BuilderTest : public gfxtest::SharedGfxTest {
  protected:
   void SetUp() override {
-    GfxTest::SetUp();
+    SharedGfxTest::SetUp();
     write_demo_archives();
     VertexShaderBuilder::dot3_message_shown = false;
   }
   void TearDown() override {
     owner.deinit();  // gives back its device reference
-    GfxTest::TearDown();
+    SharedGfxTest::TearDown();
   }
 
   // The owner as a device of this vertex shader version and constant count

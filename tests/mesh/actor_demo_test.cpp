@@ -17,6 +17,7 @@
 #include "mesh/model_set.h"
 #include "mesh/plane.h"
 #include "mesh/sprite_def.h"
+#include "support/test_support.h"
 
 using meshtest::DemoModels;
 
@@ -112,7 +113,7 @@ TEST_F(DemoActors, TheTreeSpriteAndThePlateLoad) {
 }
 
 TEST_F(DemoActors, TheFanFindsItsTextureTransformRecord) {
-  const char* source = std::getenv("KV_SOURCE_DIR");
+  const std::string source = kvtest::source_dir();
   std::vector<unsigned char> text;
   for (unsigned char c : kvtest::read_file(std::string(source) + "/content/RESOURCE/TEXTRAN/fan.TTI")) {
     if (c == '\n') text.push_back('\r');

@@ -19,6 +19,7 @@
 #include "mesh/anim_def.h"
 #include "mesh/bone_tree.h"
 #include "mesh/plane.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 using namespace animtest;
@@ -28,8 +29,8 @@ namespace {
 class DemoAnims : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    if (!source || !fs::is_directory(fs::path(source) / "content" / "ANIM")) GTEST_SKIP() << "no content folder";
+    const std::string source = kvtest::source_dir();
+    if (!fs::is_directory(fs::path(source) / "content" / "ANIM")) GTEST_SKIP() << "no content folder";
     dir_ = kvtest::fresh_dir("demo_anims");
     for (kvtools::ContentRule& rule : kvtools::model_content_rules()) kvtools::register_rule(std::move(rule));
     for (kvtools::ContentRule& rule : kvtools::anim_content_rules()) kvtools::register_rule(std::move(rule));

@@ -28,8 +28,8 @@ class DemoModels : public textest::DeviceSuite {
  protected:
   void SetUp() override {
     DeviceSuite::SetUp();
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    if (!source || !fs::is_directory(fs::path(source) / "content" / "MODEL")) GTEST_SKIP() << "no content folder";
+    const std::string source = kvtest::source_dir();
+    if (!fs::is_directory(fs::path(source) / "content" / "MODEL")) GTEST_SKIP() << "no content folder";
     dir_ = kvtest::fresh_dir("demo_models");
     for (kvtools::ContentRule& rule : kvtools::texture_content_rules()) kvtools::register_rule(std::move(rule));
     for (kvtools::ContentRule& rule : kvtools::model_content_rules()) kvtools::register_rule(std::move(rule));

@@ -10,6 +10,7 @@
 #include "gfx/video_config.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
+#include "platform/gfx/d3d9.h"
 #include "mesh_test_util.h"
 #include "support/test_support.h"
 
@@ -26,7 +27,7 @@ class PlaneBuffers : public ::testing::Test {
     video_config.windowed = 1;
     video_config.width = 640;
     video_config.height = 480;
-    ASSERT_EQ(sys3d.init(), 1);
+    ASSERT_EQ(sys3d.init(), 1) << plat::gfx_last_device_error();
   }
   void TearDown() override {
     sys3d.deinit();

@@ -11,10 +11,11 @@ using namespace meshtest;
 namespace {
 
 // A vertex shader builder of version 2 on the suite's device for the life
-// of the object, with the demo fragment archives in the working folder.
+// of the object (in place of the device's own), with the demo fragment
+// archives in the working folder.
 class ShaderDevice {
  public:
-  ShaderDevice() : caps_(sys3d.caps) {
+  ShaderDevice() : caps_(sys3d.caps), own_(sys3d.vertex_shaders) {
     vstest::write_demo_archives();
     sys3d.caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
     sys3d.caps.MaxVertexShaderConst = 256;
@@ -23,7 +24,7 @@ class ShaderDevice {
   ~ShaderDevice() {
     sys3d.device->SetVertexShader(nullptr);
     delete sys3d.vertex_shaders;
-    sys3d.vertex_shaders = nullptr;
+    sys3d.vertex_shaders = own_;
     sys3d.applied_vs_id = -1;
     sys3d.caps = caps_;
   }
@@ -32,6 +33,7 @@ class ShaderDevice {
 
  private:
   D3DCAPS9 caps_;
+  VertexShaderBuilder* own_;
 };
 
 class PlaneSkinned : public MeshDeviceSuite {};

@@ -185,8 +185,8 @@ TEST_F(TexEffectStepping, ClockSteppingKeepsStagesInStep) {
 }
 
 TEST(TexEffectDemo, NeonFramesStepThroughTheDemoFrameTextures) {
-  const char* source = std::getenv("KV_SOURCE_DIR");
-  if (!source || !fs::is_directory(fs::path(source) / "content")) GTEST_SKIP() << "no content folder";
+  const std::string source = kvtest::source_dir();
+  if (!fs::is_directory(fs::path(source) / "content")) GTEST_SKIP() << "no content folder";
   const fs::path root(source);
 
   // The frame textures are built from the demo sources, three flat colours.

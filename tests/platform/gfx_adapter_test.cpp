@@ -1,6 +1,9 @@
 // The graphics object's adapter, modes, capabilities and format checks, and
 // the lost-device reset.
+#include <SDL.h>
+
 #include "gfx_fixture.h"
+#include "platform/window.h"
 
 using namespace gfxtest;
 
@@ -155,4 +158,33 @@ TEST_F(GfxTest, CursorGammaAndDeviceQueries) {
   EXPECT_EQ(dev->BeginScene(), D3D_OK);
   EXPECT_EQ(dev->BeginScene(), D3DERR_INVALIDCALL);  // scenes do not nest
   EXPECT_EQ(dev->EndScene(), D3D_OK);
+}
+
+TEST_F(GfxTest, RefusedDevicesSayWhyAndEveryContextIsCounted) {
+  plat::Window* w = plat::create_window("device", 32, 32, false);
+  ASSERT_NE(w, nullptr);
+  D3DPRESENT_PARAMETERS pp = params;
+  pp.hDeviceWindow = w;
+  const u32 before = plat::gfx_contexts_made();
+  IDirect3DDevice9* first = nullptr;
+  IDirect3DDevice9* second = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, w, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &first), D3D_OK);
+  EXPECT_STREQ(plat::gfx_last_device_error(), "");
+  EXPECT_EQ(plat::gfx_contexts_made(), before + 1);
+  EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, w, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &second),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_STREQ(plat::gfx_last_device_error(), "the window has a device already");
+  EXPECT_EQ(plat::gfx_contexts_made(), before + 1);
+  EXPECT_EQ(first->Release(), 0u);
+  plat::destroy_window(w);
+}
+
+TEST(GlLibrary, StaysLoadedAfterTheLastWindow) {
+  plat::Window* w = plat::create_window("gl", 16, 16, false);
+  if (!w) GTEST_SKIP() << "no display";
+  plat::destroy_window(w);
+  // Loaded anew for every window, the software driver leaks and after about
+  // a thousand loads refuses contexts.
+  EXPECT_NE(SDL_GL_GetProcAddress("glGetString"), nullptr) << SDL_GetError();
 }

@@ -51,8 +51,21 @@ inline D3DMATRIX perspective(float fovy, float aspect, float zn, float zf) {
 class GfxTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(open_device(d3d, dev, params));
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  }
+  void TearDown() override {
+    if (dev) {
+      EXPECT_EQ(dev->Release(), 0u);
+    }
+    if (d3d) d3d->Release();
+  }
+
+  // A kSize x kSize headless device with a depth and stencil buffer.
+  static void open_device(IDirect3D9*& d3d, IDirect3DDevice9*& dev, D3DPRESENT_PARAMETERS& params) {
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
+    ASSERT_NE(d3d, nullptr) << "no display";
     D3DPRESENT_PARAMETERS pp{};
     pp.BackBufferWidth = kSize;
     pp.BackBufferHeight = kSize;
@@ -64,15 +77,8 @@ class GfxTest : public ::testing::Test {
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     params = pp;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
-    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
-    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  }
-  void TearDown() override {
-    if (dev) {
-      EXPECT_EQ(dev->Release(), 0u);
-    }
-    if (d3d) d3d->Release();
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK)
+        << "no device: " << plat::gfx_last_device_error();
   }
 
   // The back buffer's pixel (x, y) as 0xAARRGGBB.
@@ -136,6 +142,44 @@ class GfxTest : public ::testing::Test {
   IDirect3D9* d3d = nullptr;
   IDirect3DDevice9* dev = nullptr;
   D3DPRESENT_PARAMETERS params{};
+};
+
+// One device for all tests of a suite, reset before each test (a reset
+// gives every state its default), for tests that use a device without
+// testing its creation, loss or end: a device takes long to make.
+class SharedGfxTest : public GfxTest {
+ protected:
+  static void SetUpTestSuite() { open_device(shared_d3d, shared_dev, shared_params); }
+  static void TearDownTestSuite() {
+    if (shared_dev) {
+      EXPECT_EQ(shared_dev->Release(), 0u);
+    }
+    if (shared_d3d) shared_d3d->Release();
+    shared_dev = nullptr;
+    shared_d3d = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(shared_dev, nullptr) << "no device: " << plat::gfx_last_device_error();
+    d3d = shared_d3d;
+    dev = shared_dev;
+    params = shared_params;
+    ASSERT_EQ(dev->Reset(&params), D3D_OK) << "a default-pool object of the last test is still alive";
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  }
+  void TearDown() override {
+    // Every reference the test took is given back.
+    if (dev) {
+      dev->AddRef();
+      EXPECT_EQ(dev->Release(), 1u);
+    }
+    d3d = nullptr;
+    dev = nullptr;
+  }
+
+  static inline IDirect3D9* shared_d3d = nullptr;
+  static inline IDirect3DDevice9* shared_dev = nullptr;
+  static inline D3DPRESENT_PARAMETERS shared_params{};
 };
 
 // Channel closeness for values that pass through filtering or arithmetic.

@@ -63,10 +63,10 @@ std::string text_of(ID3DXBuffer* b) {
   return s;
 }
 
-class FragmentTest : public GfxTest {
+class FragmentTest : public SharedGfxTest {
  protected:
   void SetUp() override {
-    GfxTest::SetUp();
+    SharedGfxTest::SetUp();
     include.files["header"] = kHeader;
     ASSERT_EQ(D3DXCreateFragmentLinker(dev, 0x5000, &linker), D3D_OK);
   }
@@ -74,7 +74,7 @@ class FragmentTest : public GfxTest {
     if (linker) {
       EXPECT_EQ(linker->Release(), 0u);
     }
-    GfxTest::TearDown();
+    SharedGfxTest::TearDown();
   }
 
   // Gathers `source` with BONES defined; the messages on failure.

@@ -130,6 +130,25 @@ TEST(ImageLoaders, DdsKeepsLevelsFacesAndBlocks) {
   EXPECT_EQ(img.format, D3DFMT_A8R8G8B8);
 }
 
+TEST(ImageLoaders, JpegFailingAfterItsRowsIsRefused) {
+  // A second frame header after the scan: the library gives up as it
+  // finishes, when every row is decoded and the row buffers exist (a leak
+  // under the sanitizers if the failure skipped their release).
+  std::vector<u8> rgba(16 * 16 * 4, 90);
+  std::vector<u8> f = kvtools::encode_jpeg(16, 16, rgba.data(), 90);
+  size_t sof = 2;
+  while (sof + 4 < f.size() && !(f[sof] == 0xFF && f[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 4, f.size());
+  const size_t length = size_t(f[sof + 2]) << 8 | f[sof + 3];
+  std::vector<u8> frame(f.begin() + long(sof), f.begin() + long(sof + 2 + length));
+  f.insert(f.end() - 2, frame.begin(), frame.end());
+  Image img;
+  std::string err;
+  EXPECT_FALSE(plat::image::load_image(f.data(), f.size(), img, err));
+  EXPECT_EQ(err.rfind("bad JPEG data: ", 0), 0u) << err;
+  EXPECT_TRUE(img.data.empty());
+}
+
 TEST(ImageLoaders, TruncatedOrLyingFilesAreRefused) {
   std::vector<std::vector<u8>> good = {kvtools::encode_tga(3, 2, kRgba, 32, false),
                                        kvtools::encode_tga(3, 2, kRgba, 24, true),

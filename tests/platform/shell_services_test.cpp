@@ -150,13 +150,15 @@ void report_code(const plat::ExceptionInfo& info) {
                info.register_count);
 }
 
-int null_write(void*) {
+// Real faults for the guard: the undefined-behaviour sanitizer would stop
+// the process before the processor faults.
+__attribute__((no_sanitize("undefined"))) int null_write(void*) {
   volatile int* nowhere = nullptr;
   *nowhere = 1;
   return 1;
 }
 
-int divide_by_zero(void* context) {
+__attribute__((no_sanitize("undefined"))) int divide_by_zero(void* context) {
   volatile int zero = *static_cast<int*>(context);
   return 10 / zero;
 }

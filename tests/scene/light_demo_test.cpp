@@ -6,15 +6,13 @@
 
 #include "lib/content_build.h"
 #include "light_fixture.h"
+#include "support/test_support.h"
 
 using namespace lighttest;
 
 namespace {
 
-std::filesystem::path content_dir() {
-  const char* dir = std::getenv("KV_SOURCE_DIR");
-  return std::filesystem::path(dir ? dir : KV_TEST_SOURCE_DIR) / "content";
-}
+std::filesystem::path content_dir() { return std::filesystem::path(kvtest::source_dir()) / "content"; }
 
 using LightDemoTest = LightSysTest;
 

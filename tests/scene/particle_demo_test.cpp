@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 using namespace particletest;
 
 TEST(ParticleDemo, DemoScriptsCompileRunAndCoverTheLanguage) {
-  const char* source = std::getenv("KV_SOURCE_DIR");
-  const fs::path dir = source ? fs::path(source) / "content/RESOURCE/PSCRIPT.RES.pscripts" : fs::path();
-  if (!source || !fs::is_directory(dir)) GTEST_SKIP() << "no content folder";
+  const std::string source = kvtest::source_dir();
+  const fs::path dir = fs::path(source) / "content/RESOURCE/PSCRIPT.RES.pscripts";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no content folder";
   kvtest::write_file("RESOURCE/PSCRIPT.RES", kvtools::pack_particle_script_folder(dir));
   particle_emitter_res.init();
   ClockScope clock(1000, 16);

@@ -6,15 +6,13 @@
 #include <filesystem>
 
 #include "movie_fixture.h"
+#include "support/test_support.h"
 
 using scenetest::MovieTest;
 
 namespace {
 
-std::filesystem::path content() {
-  const char* dir = std::getenv("KV_SOURCE_DIR");
-  return std::filesystem::path(dir ? dir : "..") / "content";
-}
+std::filesystem::path content() { return std::filesystem::path(kvtest::source_dir()) / "content"; }
 
 TEST_F(MovieTest, DemoMoviesPlayToTheirEnd) {
   if (!std::filesystem::exists(content() / "MOVIE")) GTEST_SKIP() << "no content folder";

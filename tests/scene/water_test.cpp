@@ -57,10 +57,9 @@ class WaterTest : public DeviceTest {
     DeviceTest::SetUp();
     saved_detail_ = game_config.water_detail;
     saved_reflect_ = game_config.water_reflect;
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    kvtest::write_file("RESOURCE/texteff.res",
-                       kvtools::pack_script_folder(std::filesystem::path(source ? source : KV_TEST_SOURCE_DIR) /
-                                                   "content/RESOURCE/texteff.res.scripts"));
+    const std::string source = kvtest::source_dir();
+    kvtest::write_file("RESOURCE/texteff.res", kvtools::pack_script_folder(std::filesystem::path(source) /
+                                                                           "content/RESOURCE/texteff.res.scripts"));
     tex_effect_res.init();
     water_sys.reset_reflections();
   }

@@ -23,9 +23,14 @@ std::string fresh_dir(const std::string& name) {
   return p.string();
 }
 
+std::string source_dir() {
+  const char* env = std::getenv("KV_SOURCE_DIR");
+  return env && *env ? env : KV_TEST_SOURCE_DIR;
+}
+
 std::string corpus_dir() {
   const char* env = std::getenv("KV_CORPUS_DIR");
-  std::string dir = env ? env : "";
+  std::string dir = env && *env ? env : KV_TEST_CORPUS_DIR;
   struct stat st;
   if (dir.empty() || stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   return dir;

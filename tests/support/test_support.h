@@ -14,8 +14,13 @@ const std::string& work_dir();
 // A fresh empty folder under the working folder, named after the test.
 std::string fresh_dir(const std::string& name);
 
-// The folder of real sample files beside the checkout, or empty when it is
-// not there (tests using it skip).
+// The source checkout (content/, scripts/): KV_SOURCE_DIR, else the one the
+// program was built from.
+std::string source_dir();
+
+// The folder of real sample files beside the checkout (KV_CORPUS_DIR, else
+// the one beside the checkout the program was built from), or empty when it
+// is not there (tests using it skip).
 std::string corpus_dir();
 
 // Writes bytes to a file (host path), creating folders.

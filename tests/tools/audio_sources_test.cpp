@@ -6,6 +6,7 @@
 #include "lib/sound_table.h"
 #include "lib/table_csv.h"
 #include "lib/wav_source.h"
+#include "support/test_support.h"
 
 using kvtools::Bytes;
 
@@ -108,8 +109,7 @@ TEST(AudioSourcesTest, TuneBecomesAFormat1MidiFile) {
 
 TEST(AudioSourcesTest, SoundTableMatchesTheDemoColumns) {
   // The demo SOUND.csv declares the columns the writer makes.
-  std::string csv = std::string(std::getenv("KV_SOURCE_DIR") ? std::getenv("KV_SOURCE_DIR") : "..") +
-                    "/content/RESOURCE/STD.SET.d/SOUND.csv";
+  std::string csv = kvtest::source_dir() + "/content/RESOURCE/STD.SET.d/SOUND.csv";
   kvtools::DbfTable demo = kvtools::parse_table_csv(kvtools::read_text_file(csv));
   std::vector<kvtools::DbfField> fields = kvtools::sound_table_fields();
   ASSERT_EQ(demo.fields.size(), fields.size());

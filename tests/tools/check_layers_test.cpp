@@ -15,8 +15,8 @@ namespace {
 class CheckLayersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    if (!source || !fs::exists(fs::path(source) / "scripts" / "check-layers.sh")) GTEST_SKIP() << "no source folder";
+    const std::string source = kvtest::source_dir();
+    if (!fs::exists(fs::path(source) / "scripts" / "check-layers.sh")) GTEST_SKIP() << "no source folder";
     script = (fs::path(source) / "scripts" / "check-layers.sh").string();
     root = kvtest::fresh_dir("layers");
     kvtest::write_text(root + "/CMakeLists.txt", "set(KV_FOLDERS\n  platform core gfx\n  app audio)\n");

@@ -17,10 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path content() {
-  const char* dir = std::getenv("KV_SOURCE_DIR");
-  return fs::path(dir ? dir : KV_TEST_SOURCE_DIR) / "content";
-}
+fs::path content() { return fs::path(kvtest::source_dir()) / "content"; }
 
 bool any_contains(const std::vector<std::string>& lines, const std::string& text) {
   return std::any_of(lines.begin(), lines.end(),

@@ -19,10 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path content() {
-  const char* dir = std::getenv("KV_SOURCE_DIR");
-  return fs::path(dir ? dir : KV_TEST_SOURCE_DIR) / "content";
-}
+fs::path content() { return fs::path(kvtest::source_dir()) / "content"; }
 
 std::map<std::string, kvtools::DbfTable> demo_tables() {
   std::map<std::string, kvtools::DbfTable> tables;

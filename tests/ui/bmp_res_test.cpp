@@ -12,6 +12,7 @@
 #include "lib/dbf_writer.h"
 #include "ui/bmp_res.h"
 #include "ui_test_util.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 using kvtools::BmpSetRow;
@@ -310,9 +311,9 @@ TEST_F(BmpResTest, MissingPackageOrTableIsFatal) {
 // The demo data holds every set the game loads, so loading never stops on
 // a missing table.
 TEST_F(BmpResTest, DemoPackageHoldsEveryGameSet) {
-  const char* source = std::getenv("KV_SOURCE_DIR");
-  const fs::path folder = source ? fs::path(source) / "content" / "RESOURCE" / "INTERFAC.SET.d" : fs::path();
-  if (!source || !fs::is_directory(folder)) GTEST_SKIP() << "no content folder";
+  const std::string source = kvtest::source_dir();
+  const fs::path folder = fs::path(source) / "content" / "RESOURCE" / "INTERFAC.SET.d";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no content folder";
   std::vector<kvtools::OutputFile> atlases;
   kvtest::write_file("RESOURCE/INTERFAC.SET", kvtools::pack_set_folder(folder, "INTERFAC", &atlases));
   game_set.init();

@@ -9,6 +9,7 @@
 #include "lib/dialog_text_writer.h"
 #include "ui/dialog_text_res.h"
 #include "ui_test_util.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -175,10 +176,9 @@ TEST_F(DialogTextTest, CountsStopAtTheirLimit) {
 }
 
 TEST_F(DialogTextTest, TheDemoFileReadsBack) {
-  const char* source = std::getenv("KV_SOURCE_DIR");
-  const std::filesystem::path src =
-      std::filesystem::path(source ? source : "") / "content/SCRIPT/EXTRACTED/extracted_script.res";
-  if (!source || !std::filesystem::is_regular_file(src)) GTEST_SKIP() << "no content folder";
+  const std::string source = kvtest::source_dir();
+  const std::filesystem::path src = std::filesystem::path(source) / "content/SCRIPT/EXTRACTED/extracted_script.res";
+  if (!std::filesystem::is_regular_file(src)) GTEST_SKIP() << "no content folder";
   kvtest::write_file("SCRIPT/EXTRACTED/extracted_script.res",
                      kvtools::dialog_texts_from_source(kvtools::read_text_file(src)));
   ASSERT_EQ(texts.load("SCRIPT\\EXTRACTED\\extracted_script.res"), 1);

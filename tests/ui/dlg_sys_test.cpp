@@ -18,6 +18,7 @@
 #include "ui/pop_up_win.h"
 #include "ui/txt_box_2d.h"
 #include "ui/ui_link.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -483,10 +484,9 @@ TEST_F(DlgSysTest, TheShellAsksTheGlobalBoxAndTheFirstPopUp) {
 }
 
 TEST(DlgSysDemoSet, HoldsEveryImageTheBoxDraws) {
-  const char* root = std::getenv("KV_SOURCE_DIR");
-  const std::filesystem::path path =
-      root ? std::filesystem::path(root) / "content/RESOURCE/INTERFAC.SET.d/DLGSYS.bmpset" : "";
-  if (!root || !std::filesystem::exists(path)) GTEST_SKIP() << "no content folder";
+  const std::string root = kvtest::source_dir();
+  const std::filesystem::path path = std::filesystem::path(root) / "content/RESOURCE/INTERFAC.SET.d/DLGSYS.bmpset";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no content folder";
   std::ifstream f(path);
   std::stringstream text;
   text << f.rdbuf();

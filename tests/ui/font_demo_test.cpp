@@ -10,6 +10,7 @@
 #include "gfx/tex_dir.h"
 #include "gfx/texture_manager.h"
 #include "lib/content_build.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ class DemoFontTest : public fonttest::FontSuite {
   void SetUp() override {
     uitest::DeviceSuite::SetUp();
     ASSERT_TRUE(view_2d.init());
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    const fs::path src = fs::path(source ? source : "") / "content/TEXTURE/INTERFACE/fonts.fontgen";
-    if (!source || !fs::is_regular_file(src)) GTEST_SKIP() << "no content folder";
+    const std::string source = kvtest::source_dir();
+    const fs::path src = fs::path(source) / "content/TEXTURE/INTERFACE/fonts.fontgen";
+    if (!fs::is_regular_file(src)) GTEST_SKIP() << "no content folder";
     for (const kvtools::FontFile& f :
          kvtools::fonts_from_source(kvtools::read_text_file(src), kvtools::game_font_layout))
       kvtest::write_file("TEXTURE/INTERFACE/" + f.texture + ".TGA", f.tga);

@@ -17,6 +17,7 @@
 #include "support/recording_seams.h"
 #include "ui/input_box.h"
 #include "ui/pop_up_win.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -473,10 +474,9 @@ TEST(HandlerListTest, InsertsAroundMembersAndRunsFromTheLast) {
 // ---- the demo data ----------------------------------------------------------------
 
 TEST(PopUpDemoSet, HoldsEveryImageTheWindowsDraw) {
-  const char* root = std::getenv("KV_SOURCE_DIR");
-  const std::filesystem::path path =
-      root ? std::filesystem::path(root) / "content/RESOURCE/INTERFAC.SET.d/POPUPWIN.bmpset" : "";
-  if (!root || !std::filesystem::exists(path)) GTEST_SKIP() << "no content folder";
+  const std::string root = kvtest::source_dir();
+  const std::filesystem::path path = std::filesystem::path(root) / "content/RESOURCE/INTERFAC.SET.d/POPUPWIN.bmpset";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no content folder";
   std::ifstream f(path);
   std::stringstream text;
   text << f.rdbuf();

@@ -233,4 +233,9 @@ struct GfxStats {
   u64 buffer_uploads = 0;
 };
 GfxStats gfx_stats(IDirect3DDevice9* device);
+// GL contexts this process has made (a refused one names the count).
+u32 gfx_contexts_made();
+// Why the last device creation failed below the interface (the driver's own
+// words), or empty after one that succeeded.
+const char* gfx_last_device_error();
 }  // namespace plat

@@ -114,11 +114,18 @@ u64 device_next_id(Device* d) { return d ? d->next_id() : 0; }
 
 // ---- creation and teardown --------------------------------------------------------
 
+namespace {
+u32 contexts_made = 0;
+std::string device_error;
+}  // namespace
+
 IDirect3DDevice9* create_device(IDirect3D9* d3d, UINT adapter, HWND window, DWORD behavior,
                                 D3DPRESENT_PARAMETERS* params, HRESULT* result) {
+  device_error.clear();
   Device* d = new Device(d3d, adapter, window, behavior);
   HRESULT hr = d->init(params);
   if (FAILED(hr)) {
+    if (device_error.empty()) device_error = "device parameters refused";
     d->Release();
     *result = hr;
     return nullptr;
@@ -134,19 +141,33 @@ HRESULT Device::init(D3DPRESENT_PARAMETERS* params) {
   int h = int(params->BackBufferHeight ? params->BackBufferHeight : 480);
   if (!window_ || !window_->sdl) {
     own_window_ = create_window("", w, h, false);
-    if (!own_window_) return D3DERR_NOTAVAILABLE;
+    if (!own_window_) {
+      device_error = std::string("no window for the device: ") + SDL_GetError();
+      return D3DERR_NOTAVAILABLE;
+    }
     window_ = own_window_;
   }
-  if (window_->gl_context) return D3DERR_INVALIDCALL;  // one device per window
+  if (window_->gl_context) {
+    device_error = "the window has a device already";
+    return D3DERR_INVALIDCALL;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   context_ = SDL_GL_CreateContext(window_->sdl);
-  if (!context_) return D3DERR_NOTAVAILABLE;
+  if (!context_) {
+    device_error = "the driver refused a GL context after " + std::to_string(contexts_made) +
+                   " in this process: " + SDL_GetError();
+    return D3DERR_NOTAVAILABLE;
+  }
+  ++contexts_made;
   window_->gl_context = context_;
   make_current();
   GLint major = 0, minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
-  if (major * 10 + minor < 32) return D3DERR_NOTAVAILABLE;
+  if (major * 10 + minor < 32) {
+    device_error = "GL " + std::to_string(major) + "." + std::to_string(minor) + " is below 3.2";
+    return D3DERR_NOTAVAILABLE;
+  }
   cache_.invalidate();
   glGenFramebuffers(1, &fbo_);
   glGenFramebuffers(1, &read_fbo_);
@@ -490,6 +511,9 @@ namespace plat {
 void gfx_simulate_device_loss(IDirect3DDevice9* device) {
   if (device) static_cast<gfx::Device*>(device)->simulate_loss();
 }
+
+u32 gfx_contexts_made() { return gfx::contexts_made; }
+const char* gfx_last_device_error() { return gfx::device_error.c_str(); }
 
 GfxStats gfx_stats(IDirect3DDevice9* device) {
   return device ? static_cast<gfx::Device*>(device)->stats() : GfxStats{};
