@@ -355,8 +355,8 @@ TEST_F(WaterTest, EmittersRecordsAndSurfacesWithoutASector) {
 
   // Without a sector to take the mesh the surface keeps none and does
   // nothing.
-  WaterSurface* bare =
-      water_sys[water_sys.add(0, 0, 0, 100, 100, 0, 0, nullptr, 0, 0, 1, 0, 0, "spheremap", "WaterBump", 1024, 1024, 77)];
+  WaterSurface* bare = water_sys[water_sys.add(0, 0, 0, 100, 100, 0, 0, nullptr, 0, 0, 1, 0, 0, "spheremap",
+                                               "WaterBump", 1024, 1024, 77)];
   EXPECT_EQ(bare->plane, nullptr);
   EXPECT_EQ(bare->material, -1);
   bare->update();
