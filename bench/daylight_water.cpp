@@ -200,8 +200,8 @@ int main(int argc, char** argv) {
     std::printf("water update %.1f us, whole-mesh alpha %.1f us, update / whole mesh %.2f\n", t["water/update"],
                 t["water/whole_mesh"], t["water/update"] / t["water/whole_mesh"]);
   water_sys.clear();
-  bench_water.planes.clear();
-  light_sys.clear(nullptr);
+  light_sys.clear(&bench_scene);
+  bench_scene.deinit();
   benchmark::Shutdown();
   return 0;
 }
