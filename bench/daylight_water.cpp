@@ -33,10 +33,10 @@
 #include "mesh/plane_vertex.h"
 #include "scene/light3d.h"
 #include "scene/light_sys.h"
-#include "scene/seams/light_scene_seam.h"
+#include "scene/scene.h"
+#include "scene/scene_sector.h"
 #include "scene/seams/scene_clock_seam.h"
 #include "scene/seams/scene_view_seam.h"
-#include "scene/seams/water_scene_seam.h"
 #include "scene/water_surface.h"
 #include "scene/water_sys.h"
 
@@ -54,24 +54,6 @@ class BenchClock : public SceneClockSeam {
   float now = 400;
 };
 
-class BenchScene : public NullLightSceneSeam {
- public:
-  Light3D* add_light(Scene*) override {
-    lights.push_back(std::make_unique<Light3D>());
-    return lights.back().get();
-  }
-  std::vector<std::unique_ptr<Light3D>> lights;
-};
-
-class BenchWaterScene : public NullWaterSceneSeam {
- public:
-  bool set_sector_plane(SceneSector*, Plane* plane) override {
-    planes.emplace_back(plane);
-    return true;
-  }
-  std::vector<std::unique_ptr<Plane>> planes;
-};
-
 class BenchView : public SceneViewSeam {
  public:
   bool city_camera_target(Vector3& out) override {
@@ -82,8 +64,8 @@ class BenchView : public SceneViewSeam {
 };
 
 BenchClock bench_clock;
-BenchScene bench_scene;
-BenchWaterScene bench_water;
+// Takes the light system's lights and the water meshes.
+Scene bench_scene;
 BenchView bench_view;
 
 void write(const fs::path& p, const std::vector<u8>& bytes) {
@@ -95,7 +77,6 @@ void write(const fs::path& p, const std::vector<u8>& bytes) {
 void load_demo_lights() {
   static bool loaded = false;
   install_scene_clock_seam(bench_clock);
-  install_light_scene_seam(bench_scene);
   if (loaded) return;
   const fs::path content = fs::path(KV_SOURCE_DIR) / "content/MAP";
   char dir_template[] = "/tmp/kv_bench_lightsXXXXXX";
@@ -110,7 +91,7 @@ void load_demo_lights() {
   write("MAP/special.sca", kvtools::write_light_sca(special));
   write("MAP/DEMO/DEMO_DEMO.res", kvtools::make_res_lx({{"DEMO.DAY", kvtools::write_day_schedule(day)}}));
   bench_clock.now = 400;
-  light_sys.load("DEMO", nullptr);
+  light_sys.load("DEMO", &bench_scene);
   loaded = true;
 }
 
@@ -147,16 +128,16 @@ void light_plain_copy(benchmark::State& state) {
 }
 
 void make_water() {
-  install_water_scene_seam(bench_water);
   install_scene_view_seam(bench_view);
   if (water_sys.size() > 0) return;
   game_config.water_detail = 0;
   game_config.water_reflect = 0;
-  static char sector = 0;
   for (int i = 0; i < 4; ++i) {
     const float x = float(i) * 30000;
-    water_sys.add(x, 0, 0, x + 20480, 20480, 0, 0, reinterpret_cast<SceneSector*>(&sector), 0, 0, 0, 0, 0, "none",
-                  "none", 1024, 1024, 0);
+    SceneSector* sector = bench_scene.add_sector();
+    const float box[6] = {x, 0, -100, x + 20480, 20480, 100};
+    sector->init(box);
+    water_sys.add(x, 0, 0, x + 20480, 20480, 0, 0, sector, 0, 0, 0, 0, 0, "none", "none", 1024, 1024, 0);
   }
 }
 
@@ -222,8 +203,8 @@ int main(int argc, char** argv) {
     std::printf("water update %.1f us, whole-mesh alpha %.1f us, update / whole mesh %.2f\n", t["water/update"],
                 t["water/whole_mesh"], t["water/update"] / t["water/whole_mesh"]);
   water_sys.clear();
-  bench_water.planes.clear();
-  light_sys.clear(nullptr);
+  light_sys.clear(&bench_scene);
+  bench_scene.deinit();
   benchmark::Shutdown();
   return 0;
 }

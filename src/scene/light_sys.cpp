@@ -9,7 +9,9 @@
 #include "gfx/transform_node.h"
 #include "gfx/vertex_shader_builder.h"
 #include "scene/light3d.h"
-#include "scene/seams/light_scene_seam.h"
+#include "scene/billboard.h"
+#include "scene/scene.h"
+#include "scene/sky_box.h"
 #include "scene/seams/scene_clock_seam.h"
 #include "scene/view3d.h"
 
@@ -73,16 +75,15 @@ void LightSys::load(const char* map_name, Scene* scene, const char* archive_map)
   current_entry = i16(k);
   set_current_keyframe(entry(k == 1 ? count : k - 1).keyframe);
 
-  LightSceneSeam& seam = light_scene_seam();
   for (i32 i = 0; i < current.light_count; ++i) {
-    Light3D* light = seam.add_light(scene);
+    Light3D* light = scene ? scene->add_light() : nullptr;
     lights[i] = light;
     if (!light) continue;
     const LightRecord& r = current.lights[i];
     if (r.type_code == 1) {
       light->set_type(Light3D::kDirectional);
       light->set_sun(1);
-      seam.set_shadow_light(scene, light);
+      scene->set_shadow_light(light);
     } else {
       light->set_type(Light3D::kAmbient);
     }
@@ -113,16 +114,13 @@ void LightSys::clear(Scene* scene) {
   special_transition = LightTransition{};
   zero_scattering(special_transition.scattering);
 
-  // The seam is asked only when there is something to remove, so that the
-  // global's destruction at exit needs none.
   for (Billboard** b : {&moon, &sun}) {
     if (!*b) continue;
-    LightSceneSeam& seam = light_scene_seam();
     if (scene)
-      seam.remove_billboard(scene, *b);
+      scene->remove_billboard(*b);
     else
       err.message("LightSys remove billboard without scene");
-    seam.delete_billboard(*b);
+    delete *b;
     *b = nullptr;
   }
 }
@@ -268,26 +266,32 @@ void LightSys::update_sky(View3D* view) {
   const Vector3 moon_at{camera.x + kSkyDistance * d.x, camera.y + kSkyDistance * d.y, camera.z + kSkyDistance * d.z};
   const Vector3 sun_at{camera.x - kSkyDistance * d.x, camera.y - kSkyDistance * d.y, camera.z - kSkyDistance * d.z};
 
-  LightSceneSeam& seam = light_scene_seam();
   Scene* scene = view->scene;
-  if (!moon) {
-    moon = seam.create_sky_billboard(moon_at, kMoonSize, "moon01");
-    if (moon) seam.add_billboard(scene, moon);
-  }
-  if (moon) seam.move_billboard(moon, moon_at);
+  if (!moon) moon = add_sky_billboard(scene, moon_at, kMoonSize, "moon01");
+  moon->set_position(moon_at);
 
-  if (scene) {
+  if (scene && scene->sky_layer) {
     const float a = current.scattering.spare;
-    if (a > 90) seam.tint_sky_layer(scene, ColorRGBA(255, 255, 255, sky_layer_alpha(a)));
+    if (a > 90) scene->sky_layer->set_color(ColorRGBA(255, 255, 255, sky_layer_alpha(a)));
   }
 
-  if (!sun) {
-    sun = seam.create_sky_billboard(sun_at, kSunSize, "sun01");
-    if (sun) seam.add_billboard(scene, sun);
-  }
-  if (sun) seam.move_billboard(sun, sun_at);
+  if (!sun) sun = add_sky_billboard(scene, sun_at, kSunSize, "sun01");
+  sun->set_position(sun_at);
 
   if (VertexShaderBuilder* builder = sys3d.vertex_shaders) builder->set_scattering_params(&current.scattering);
+}
+
+Billboard* LightSys::add_sky_billboard(Scene* scene, const Vector3& at, float size, const char* texture) {
+  auto* b = new Billboard;
+  Billboard::MaterialWords words;
+  words.blend_mode = 27;
+  words.effect = 65554;
+  words.pass = 1;
+  words.raster_flags = 0;
+  b->create(at, size, size, texture, 0, 0, 0, 0, 0, 0, 0, words);
+  b->kind = Billboard::kSkyKind;
+  if (scene) scene->add_billboard(b);
+  return b;
 }
 
 u8 LightSys::sky_layer_alpha(float a) {
@@ -343,7 +347,7 @@ void LightSys::start_special_transition(i32 n, float duration, float weight) {
 }
 
 void LightSys::remove_all_lights(Scene* scene) {
-  light_scene_seam().remove_all_lights(scene);
+  if (scene) scene->remove_all_lights();
   // The scene deleted them.
   std::fill(std::begin(lights), std::end(lights), nullptr);
 }
@@ -358,5 +362,5 @@ bool LightSys::line_of_sight(View3D* view, const Vector3& point) {
   Vector3 back;
   matrix_get_translation(back, orbit);
   const Vector3 eye{camera.x + back.x, camera.y + back.y, camera.z + back.z};
-  return !light_scene_seam().segment_blocked(view->scene, eye, point);
+  return !view->scene || !view->scene->segment_blocked(eye, point);
 }

@@ -8,9 +8,8 @@
 // draws, update_sky places the sun and moon, fades the sky layer by the sun
 // angle and hands the scattering block to the vertex-shader builder.
 //
-// What the light system asks of the scene (lights, billboards, the sky
-// layer) goes through LightSceneSeam and the time of day through
-// SceneClockSeam.
+// The lights, the sun and moon billboards and the sky layer belong to the
+// scene it is given; the time of day comes through SceneClockSeam.
 #include "core/heap_array.h"
 #include "gfx/vector3.h"
 #include "scene/l_flare.h"
@@ -112,6 +111,8 @@ class LightSys {
   // The sky layer's alpha for a sun angle above 90 degrees: rising from 90
   // to 100, full to 270, falling to 280.
   static u8 sky_layer_alpha(float sun_angle);
+  // A billboard drawn with the sky, added to the scene when there is one.
+  static Billboard* add_sky_billboard(Scene* scene, const Vector3& at, float size, const char* texture);
 
   i32 common_count() const { return common_keyframes.size(); }
   i32 special_count() const { return special_keyframes.size(); }

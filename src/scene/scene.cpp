@@ -253,6 +253,25 @@ SceneSector** Scene::segment_sectors(const Vector3& from, const Vector3& to, i32
   return sector_results.data();
 }
 
+bool Scene::segment_blocked(const Vector3& from, const Vector3& to) {
+  constexpr u32 kSeeThroughBlend = 10;
+  i32 count = 0;
+  SceneSector** found = segment_sectors(from, to, &count);
+  const float segment[6] = {from.x, from.y, from.z, to.x, to.y, to.z};
+  for (i32 i = 0; i < count; ++i) {
+    const Plane* p = found[i]->main_plane;
+    if (!p) continue;
+    float t = 0;
+    const i32 hit = p->intersect_ray(&t, segment, true);
+    if (hit == 0) continue;
+    const Plane& g = p->shares_geometry && p->geometry_source ? *p->geometry_source : *p;
+    const u16 m = g.triangle_materials ? g.triangle_materials[hit - 1] : 0;
+    if (m < p->material_count && p->materials[m].shade_mode == kSeeThroughBlend) continue;
+    return true;
+  }
+  return false;
+}
+
 SceneSector** Scene::collect_visible_sectors(View3D& view, i32* out_count) {
   if (out_count) *out_count = 0;
   if (sectors.size() == 0) return nullptr;

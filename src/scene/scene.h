@@ -123,6 +123,9 @@ class Scene {
   SceneSector** find_sectors_at(const BoundBox& box, i32* out_count);
   // The sectors whose boxes a segment from `from` to `to` crosses.
   SceneSector** segment_sectors(const Vector3& from, const Vector3& to, i32* out_count);
+  // True when the segment meets the main mesh of a sector it passes; the
+  // nearest hit on a material of blend mode 10 does not block.
+  bool segment_blocked(const Vector3& from, const Vector3& to);
   // The enabled sectors of the tree that the view can see (frustum and
   // active occluders).
   SceneSector** collect_visible_sectors(View3D& view, i32* out_count);

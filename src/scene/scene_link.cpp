@@ -12,7 +12,11 @@ SceneLink scene_link;
 
 void SceneLink::init() { world_scene.init(); }
 
-void SceneLink::deinit() { world_scene.deinit(); }
+void SceneLink::deinit() {
+  // The sun and moon leave the scene before it deletes its billboards.
+  light_sys.clear(&world_scene);
+  world_scene.deinit();
+}
 
 void SceneLink::init_water() { water_sys.reset_reflections(); }
 

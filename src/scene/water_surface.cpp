@@ -14,7 +14,7 @@
 #include "platform/ascii_text.h"
 #include "scene/particle_script_res.h"
 #include "scene/seams/scene_view_seam.h"
-#include "scene/seams/water_scene_seam.h"
+#include "scene/scene_sector.h"
 #include "scene/water_sys.h"
 
 namespace {
@@ -82,11 +82,15 @@ void WaterSurface::create_plane() {
   p->center[1] = (box_min.y + box_max.y) / 2;
   p->center[2] = (box_min.z + box_max.z) / 2;
   p->set_sector(sector);
-  if (!sector || !water_scene_seam().set_sector_plane(sector, p)) {
+  if (!sector) {
     delete p;
     material = -1;
     return;
   }
+  // The sector owns and draws the mesh from now on; radius 0 keeps it in
+  // every frustum.
+  const float no_sphere[4] = {0, 0, 0, 0};
+  sector->set_plane(p, no_sphere);
   plane = p;
   setup_material();
   build_mesh();

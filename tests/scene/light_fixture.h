@@ -1,7 +1,7 @@
 #pragma once
 // Light files made with the project's writer in the working folder, a clock
-// the test sets, and a scene stand-in that owns the lights the light system
-// creates and keeps count of its billboards.
+// the test sets, and a scene that takes the lights and billboards the light
+// system creates.
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,7 +15,7 @@
 #include "scene/light3d.h"
 #include "scene/light_sys.h"
 #include "scene/view3d.h"
-#include "scene/seams/light_scene_seam.h"
+#include "scene/scene.h"
 #include "support/recording_seams.h"
 #include "support/test_support.h"
 
@@ -64,50 +64,6 @@ inline void write_map(const std::string& map, const kvtools::LightFileSpec& comm
   write_day(map, day);
 }
 
-class FakeLightScene : public NullLightSceneSeam {
- public:
-  Light3D* add_light(Scene*) override {
-    lights.push_back(std::make_unique<Light3D>());
-    return lights.back().get();
-  }
-  void set_shadow_light(Scene*, Light3D* light) override { shadow_light = light; }
-  void remove_all_lights(Scene*) override { lights.clear(); }
-  Billboard* create_sky_billboard(const Vector3& at, float size, const char* texture) override {
-    created.push_back({texture, size, at});
-    return reinterpret_cast<Billboard*>(&slots[created.size() - 1]);
-  }
-  void add_billboard(Scene*, Billboard*) override { ++in_scene; }
-  void remove_billboard(Scene*, Billboard*) override { --in_scene; }
-  void move_billboard(Billboard* b, const Vector3& at) override { moved[b == sun_billboard() ? 1 : 0] = at; }
-  void delete_billboard(Billboard*) override { ++deleted; }
-  bool segment_blocked(Scene*, const Vector3& from, const Vector3& to) override {
-    segment = {from, to};
-    return blocked;
-  }
-  bool tint_sky_layer(Scene*, ColorRGBA colour) override {
-    tints.push_back(colour);
-    return true;
-  }
-
-  Billboard* sun_billboard() { return created.size() > 1 ? reinterpret_cast<Billboard*>(&slots[1]) : nullptr; }
-
-  struct Made {
-    std::string texture;
-    float size;
-    Vector3 at;
-  };
-  std::vector<std::unique_ptr<Light3D>> lights;
-  Light3D* shadow_light = nullptr;
-  std::vector<Made> created;
-  Vector3 moved[2] = {};  // moon, sun
-  int in_scene = 0;
-  int deleted = 0;
-  std::vector<ColorRGBA> tints;
-  std::pair<Vector3, Vector3> segment;
-  bool blocked = false;
-  char slots[8] = {};
-};
-
 // The clock at `now`; minutes since as the game clock counts them.
 class TestClock : public SilentSceneClockSeam {
  public:
@@ -121,14 +77,14 @@ class TestClock : public SilentSceneClockSeam {
 
 class LightSysTest : public ::testing::Test {
  protected:
-  void TearDown() override { sys.clear(nullptr); }
+  void SetUp() override { scene.init(); }
+  void TearDown() override { sys.clear(&scene); }
 
   // The ambient light's red value now.
   float ambient() const { return sys.current.lights[0].color[0]; }
 
-  FakeLightScene scene_seam;
+  Scene scene;
   TestClock clock;
-  SeamSwap<LightSceneSeam> scene_swap{light_scene_seam, install_light_scene_seam, scene_seam};
   SeamSwap<SceneClockSeam> clock_swap{scene_clock_seam, install_scene_clock_seam, clock};
   LightSys sys;
 };

@@ -3,10 +3,12 @@
 #include "mesh/plane_vertex.h"
 #include "scene/fog_state.h"
 #include "scene/light3d.h"
+#include "scene/light_sys.h"
 #include "scene/mesh_scene_link.h"
 #include "scene/scene_sector.h"
 #include "scene/scene_link.h"
 #include "support/recording_seams.h"
+#include "support/test_support.h"
 #include "scene_device.h"
 
 using namespace scenetest;
@@ -217,4 +219,20 @@ TEST(SceneLinkTest, EngineStartAndStopRunTheWorldScene) {
   scene_seam().deinit();
   EXPECT_EQ(world_scene.billboard_chain, nullptr);
   EXPECT_EQ(world_scene.get_sector_count(), 0);
+}
+
+TEST(SceneLinkTest, EngineStopTakesTheSunAndMoonOutBeforeTheWorldSceneGoes) {
+  SeamSwap<SceneSeam> swap(scene_seam, install_scene_seam, scene_link);
+  scene_seam().init();
+  View3D view;
+  view.scene = &world_scene;
+  light_sys.update_sky(&view);
+  ASSERT_EQ(world_scene.get_billboard_count(), 2);
+  kvtest::BoxRecorder boxes;
+  scene_seam().deinit();
+  // Deleted once, by the light system, which no longer holds them.
+  EXPECT_TRUE(boxes.calls.empty());
+  EXPECT_EQ(light_sys.sun, nullptr);
+  EXPECT_EQ(light_sys.moon, nullptr);
+  EXPECT_EQ(world_scene.get_billboard_count(), 0);
 }

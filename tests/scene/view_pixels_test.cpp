@@ -110,9 +110,9 @@ TEST_F(PixelTest, DirectionalLightLightsTheSquareFacingIt) {
 }
 
 TEST_F(PixelTest, TheLightSystemsNightIsDarkerThanItsDay) {
-  lighttest::FakeLightScene scene_lights;
+  Scene scene;
+  scene.init();
   lighttest::TestClock clock;
-  SeamSwap<LightSceneSeam> scene_swap{light_scene_seam, install_light_scene_seam, scene_lights};
   SeamSwap<SceneClockSeam> clock_swap{scene_clock_seam, install_scene_clock_seam, clock};
   // An ambient light and a sun travelling along +X, towards the square's
   // lit face.
@@ -129,13 +129,13 @@ TEST_F(PixelTest, TheLightSystemsNightIsDarkerThanItsDay) {
   view.apply_fog(-1);
   auto draw_lit = [&] {
     sys.update();
-    for (auto& l : scene_lights.lights) l->switch_on();
+    for (i32 i = 0; i < scene.get_light_count(); ++i) scene.get_light(i)->switch_on();
     draw_square(10, -1, 0xFFFFFFFFu);
-    for (auto& l : scene_lights.lights) l->switch_off();
+    for (i32 i = 0; i < scene.get_light_count(); ++i) scene.get_light(i)->switch_off();
     return back_buffer_rgb(320, 240);
   };
   clock.now = 100;
-  sys.load("PIX", nullptr);
+  sys.load("PIX", &scene);
   const u32 night = draw_lit();
   clock.now = 700;
   sys.update();  // the day's entry starts; its keyframe shows from the next update
@@ -143,7 +143,7 @@ TEST_F(PixelTest, TheLightSystemsNightIsDarkerThanItsDay) {
   for (int shift : {0, 8, 16})
     EXPECT_LT(channel(night, shift) + 60, channel(day, shift)) << std::hex << night << " " << day;
   EXPECT_GT(channel(night, 0), 0);
-  sys.clear(nullptr);
+  sys.clear(&scene);
   sys3d.set_lighting(0);
 }
 

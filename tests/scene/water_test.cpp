@@ -17,9 +17,10 @@
 #include "mesh/plane_vertex.h"
 #include "scene/light_sys.h"
 #include "scene/particle_script_res.h"
+#include "scene/scene.h"
 #include "scene/scene_link.h"
+#include "scene/scene_sector.h"
 #include "scene/seams/scene_view_seam.h"
-#include "scene/seams/water_scene_seam.h"
 #include "scene/water_surface.h"
 #include "scene/water_sys.h"
 #include "scene_device.h"
@@ -29,16 +30,6 @@
 using namespace scenetest;
 
 namespace {
-
-// Sectors that take the water meshes.
-class FakeWaterScene : public WaterSceneSeam {
- public:
-  bool set_sector_plane(SceneSector*, Plane* plane) override {
-    planes.emplace_back(plane);
-    return true;
-  }
-  std::vector<std::unique_ptr<Plane>> planes;
-};
 
 class FakeView : public SceneViewSeam {
  public:
@@ -62,10 +53,11 @@ class WaterTest : public DeviceTest {
                                                                            "content/RESOURCE/texteff.res.scripts"));
     tex_effect_res.init();
     water_sys.reset_reflections();
+    scene.init();
   }
   void TearDown() override {
     water_sys.clear();
-    scene.planes.clear();
+    scene.deinit();  // with the water meshes its sectors own
     tex_effect_res.deinit();
     game_config.water_detail = saved_detail_;
     game_config.water_reflect = saved_reflect_;
@@ -82,21 +74,25 @@ class WaterTest : public DeviceTest {
     const i32 r = water_sys.add(x1, y1, z, x2, y2, z, 0, sector(), 0, 0, 1, 0, 0, env, bump, tile, tile, 77);
     return water_sys[r];
   }
-  SceneSector* sector() { return reinterpret_cast<SceneSector*>(&sector_token_); }
+  // A sector of its own for every surface: a sector holds one main mesh.
+  SceneSector* sector() {
+    SceneSector* s = scene.add_sector();
+    const float box[6] = {-10000, -10000, -1000, 10000, 10000, 1000};
+    s->init(box);
+    return s;
+  }
   static u32 effect(const char* name) { return u32(tex_effect_res.find_effect(name)) | WaterSurface::kEffectWord; }
   static PlaneMaterial& material(WaterSurface* s) { return s->plane->materials[s->material]; }
   static u8 alpha(WaterSurface* s, i32 vertex) {
     return u8(s->plane->vertex_records<PlaneVertex2>()[vertex].color >> 24);
   }
 
-  FakeWaterScene scene;
+  Scene scene;
   FakeView view;
-  SeamSwap<WaterSceneSeam> scene_swap{water_scene_seam, install_water_scene_seam, scene};
   SeamSwap<SceneViewSeam> view_swap{scene_view_seam, install_scene_view_seam, view};
 
  private:
   u8 saved_detail_ = 0, saved_reflect_ = 0;
-  char sector_token_ = 0;
 };
 
 TEST_F(WaterTest, TheGridHasOneLineMoreThanWhole512UnitCellsFit) {
@@ -112,6 +108,10 @@ TEST_F(WaterTest, TheGridHasOneLineMoreThanWhole512UnitCellsFit) {
   };
   for (const Case& c : cases) {
     WaterSurface* s = add(c.x1, c.y1, c.x2, c.y2, 50, "none", "env", 256);
+    // The sector owns the mesh, with radius 0: never culled by the frustum.
+    ASSERT_NE(s->sector, nullptr);
+    EXPECT_EQ(s->sector->main_plane, s->plane);
+    EXPECT_EQ(s->sector->sphere[3], 0.0f);
     const WaterSurface::Grid g = s->grid();
     EXPECT_EQ(g.cols, c.cols) << c.x2;
     EXPECT_EQ(g.rows, c.rows) << c.x2;
@@ -352,10 +352,10 @@ TEST_F(WaterTest, EmittersRecordsAndSurfacesWithoutASector) {
   EXPECT_EQ(water_sys.find_at(200, 250, 1), t);
   EXPECT_EQ(add(0, 0, 50, 50, 0)->record, first);  // the freed slot is taken again
 
-  // The scene cannot take the mesh: the surface keeps none and does nothing.
-  NullWaterSceneSeam none;
-  SeamSwap<WaterSceneSeam> swap{water_scene_seam, install_water_scene_seam, none};
-  WaterSurface* bare = add(0, 0, 100, 100, 0);
+  // Without a sector to take the mesh the surface keeps none and does
+  // nothing.
+  WaterSurface* bare = water_sys[water_sys.add(0, 0, 0, 100, 100, 0, 0, nullptr, 0, 0, 1, 0, 0, "spheremap",
+                                               "WaterBump", 1024, 1024, 77)];
   EXPECT_EQ(bare->plane, nullptr);
   EXPECT_EQ(bare->material, -1);
   bare->update();

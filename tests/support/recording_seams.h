@@ -31,7 +31,6 @@
 #include "ui/seams/ui_help_seam.h"
 #include "ui/seams/ui_options_seam.h"
 #include "scene/seams/flare_2d_seam.h"
-#include "scene/seams/light_scene_seam.h"
 #include "scene/seams/scene_clock_seam.h"
 #include "scene/seams/movie_sound_seam.h"
 #include "ui/seams/ui_sound_seam.h"
