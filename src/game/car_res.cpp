@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/seams/game_model_seam.h"
+#include "game/table_model.h"
 #include "gfx/texture_manager.h"
 
 CarRes car_res;
@@ -48,7 +48,7 @@ void CarRes::add_variants() {
 
 void CarRes::deinit() {
   for (CarInfo& r : records_) {
-    if (r.model) game_model_seam().delete_model(r.model);
+    table_model::release(r.model);
     r.model = nullptr;
   }
   clear_records();

@@ -1,7 +1,7 @@
 #include "game/street_light_res.h"
 
 #include "core/misc.h"
-#include "game/seams/game_model_seam.h"
+#include "game/table_model.h"
 
 StreetLightRes street_light_res;
 
@@ -18,13 +18,13 @@ void StreetLightRes::init() {
     r.glow_width = float(row.real(89, 8));
     r.glow_height = float(row.real(97, 8));
     r.billboard_mode = billboard_mode_of(row.key(105, 5));
-    r.model = game_model_seam().load_model(kModelFolder, r.model_name);
+    r.model = table_model::load(kModelFolder, r.model_name);
   });
 }
 
 void StreetLightRes::deinit() {
   for (StreetLightInfo& r : records_) {
-    if (r.model) game_model_seam().delete_model(r.model);
+    table_model::release(r.model);
     r.model = nullptr;
   }
   clear_records();

@@ -1,6 +1,6 @@
 #include "game/traffic_light_res.h"
 
-#include "game/seams/game_model_seam.h"
+#include "game/table_model.h"
 #include "gfx/texture_manager.h"
 #include "mesh/plane.h"
 
@@ -21,9 +21,8 @@ ActorDef* TrafficLightRes::load_model(const char* name) {
   Texture* shared = texture_manager.get_texture(kTexture, TextureManager::kKind2D, 1, 0);
   texture_manager.wait_all_reads();
   texture_manager.finish_reads(1);
-  GameModelSeam& models = game_model_seam();
-  ActorDef* def = models.load_model(kModelFolder, name);
-  if (Plane* mesh = def ? models.model_mesh(def) : nullptr) {
+  ActorDef* def = table_model::load(kModelFolder, name);
+  if (Plane* mesh = table_model::mesh(def)) {
     for (i32 m = mesh->material_count - 1; m >= 0; --m)
       for (Texture* t : mesh->materials[m].textures)
         if (t) {
@@ -39,7 +38,7 @@ ActorDef* TrafficLightRes::load_model(const char* name) {
 
 void TrafficLightRes::deinit() {
   for (TrafficLightInfo& r : records_) {
-    if (r.model) game_model_seam().delete_model(r.model);
+    table_model::release(r.model);
     r.model = nullptr;
   }
   clear_records();

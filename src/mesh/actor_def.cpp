@@ -15,6 +15,7 @@
 #include "mesh/model_set.h"
 #include "mesh/plane.h"
 #include "platform/alertable.h"
+#include "platform/ascii_text.h"
 
 namespace {
 
@@ -29,6 +30,13 @@ std::string tree_path(const char* folder, const char* name) {
 }
 
 }  // namespace
+
+std::string static_model_base(const char* file_name) {
+  std::string base = file_name ? file_name : "";
+  constexpr size_t kExt = 4;
+  if (base.size() > kExt && equal_nocase(base.c_str() + base.size() - kExt, ".SMO")) base.resize(base.size() - kExt);
+  return base;
+}
 
 u16 ActorDef::kind_of(const char* ext) {
   if (!ext) return ModelSet::kStatic;

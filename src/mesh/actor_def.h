@@ -14,6 +14,8 @@
 //
 // Main thread only. A background load (start_load, then step_load until
 // idle) is finished by a blocking load of the same definition.
+#include <string>
+
 #include "platform/types.h"
 
 class Actor;
@@ -121,3 +123,7 @@ class ActorDef {
   void match_bones(const AnimDef& anim);
   void free_bone_map();
 };
+
+// A static model's file name without its ".SMO" (in any case): tables and
+// scripts name the file whole, and the definition adds the extension.
+std::string static_model_base(const char* file_name);

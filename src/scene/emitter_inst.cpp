@@ -4,7 +4,8 @@
 #include "core/angle.h"
 #include "gfx/transform_node.h"
 #include "mesh/plane.h"
-#include "scene/seams/particle_actor_seam.h"
+#include "mesh/actor.h"
+#include "scene/particle_actors.h"
 
 namespace {
 
@@ -30,9 +31,8 @@ void EmitterInst::place(const Vector3& base, float h, u8 mode) {
   const Vector3 p = base + turned_offset(offset, h);
   emitter.mode = mode;
   if (mode != 0 && emitter.actor) {
-    ParticleActorSeam& actors = particle_actor_seam();
-    actors.set_heading(emitter.actor, h);
-    actors.set_position(emitter.actor, p);
+    emitter.actor->set_heading(h);
+    emitter.actor->set_position(p);
   }
   emitter.heading = h;
   emitter.position = p;
@@ -40,7 +40,7 @@ void EmitterInst::place(const Vector3& base, float h, u8 mode) {
 }
 
 void EmitterInst::setup(SceneSector* sector, ParticleEmitter* library, const Vector3& at_offset,
-                        const Vector3& position, u8 mode, float h, WorldObject* owner, u32 start_delay, u32 duration) {
+                        const Vector3& position, u8 mode, float h, ActorOwner* owner, u32 start_delay, u32 duration) {
   const u32 clock = sys.game_ms;
   speed = 1.0f;
   start_time = clock + start_delay;
@@ -66,7 +66,7 @@ void EmitterInst::reuse(SceneSector* sector, ParticleEmitter*, const Vector3& at
   activate(sector);
 }
 
-void EmitterInst::bind_library(ParticleEmitter* library, SceneSector* sector, WorldObject* owner) {
+void EmitterInst::bind_library(ParticleEmitter* library, SceneSector* sector, ActorOwner* owner) {
   emitter.init();
   emitter.share_sequences(library);
   if (library) {
@@ -76,20 +76,17 @@ void EmitterInst::bind_library(ParticleEmitter* library, SceneSector* sector, Wo
     emitter.library_record = library->library_record;
     emitter.on_release = library->on_release;
   }
-  ParticleActorSeam& actors = particle_actor_seam();
   // The actor's definition takes the emitter's mesh over; the emitter then
   // writes into the actor's own copy.
-  if (Actor* a = actors.create_emitter_actor(emitter.plane, &emitter, sector)) {
-    emitter.actor = a;
-    emitter.set_plane(actors.plane(a));
-    actors.set_owner(a, owner, &emitter);
-  }
+  Actor* a = particle_actors::create_emitter_actor(emitter.plane, owner ? owner : &emitter, sector);
+  emitter.actor = a;
+  emitter.set_plane(a->plane);
   if (!owner) emitter.set_type(ParticleEmitter::kParticleObjectType);
 }
 
 void EmitterInst::set_attachment(Actor* actor, TransformNode* node) {
   if ((attached_actor || attached_node) && emitter.actor)
-    if (TransformNode* own = particle_actor_seam().node(emitter.actor)) own->detach();
+    if (TransformNode* own = emitter.actor->get_node()) own->detach();
   attached_actor = actor;
   attached_node = node;
   attached = actor ? 1 : 0;
@@ -116,9 +113,8 @@ void EmitterInst::deactivate() {
   set_follow(nullptr);
   emitter.stop();
   if (emitter.actor) {
-    ParticleActorSeam& actors = particle_actor_seam();
-    actors.set_heading(emitter.actor, 0);
-    actors.set_position(emitter.actor, Vector3{0, 0, 0});
+    emitter.actor->set_heading(0);
+    emitter.actor->set_position(Vector3{0, 0, 0});
   }
   emitter.heading = 0;
 }
@@ -128,18 +124,17 @@ bool EmitterInst::has_ended() const { return end_time && reached(sys.game_ms, en
 bool EmitterInst::is_visible(View3D* view) {
   if (!emitter.actor) return false;
   if (!emitter.plane || emitter.plane->vertex_count == 0) return true;
-  return particle_actor_seam().test_visible(emitter.actor, view);
+  return particle_actors::test_visible(*emitter.actor, view);
 }
 
 bool EmitterInst::process(View3D* view) {
   if (!active) return false;
-  ParticleActorSeam& actors = particle_actor_seam();
   const u32 clock = sys.game_ms;
   if (!emitter.placed) {
     if (!reached(clock, start_time)) return true;
     if (follow && follow_actor) {
-      heading = actors.heading(follow_actor);
-      place(actors.position(follow_actor), heading, emitter.mode);
+      heading = follow_actor->get_heading();
+      place(particle_actors::position(*follow_actor), heading, emitter.mode);
     }
     emitter.start();
   }
@@ -148,15 +143,15 @@ bool EmitterInst::process(View3D* view) {
     emitter.stop_emitting();
   }
   if (attached && attached_actor) {
-    TransformNode* node = attached_node ? attached_node : actors.node(attached_actor);
+    TransformNode* node = attached_node ? attached_node : attached_actor->get_node();
     Vector3 p = offset;
     if (node) point_transform(p, offset, node->world_matrix());
     Actor* own = emitter.actor;
     switch (emitter.mode) {
       case 2:
         if (own) {
-          actors.set_position(own, offset);
-          if (TransformNode* n = actors.node(own); n && node) n->set_parent(node);
+          own->set_position(offset);
+          if (TransformNode* n = own->get_node(); n && node) n->set_parent(node);
         }
         break;
       case 0:
@@ -164,13 +159,13 @@ bool EmitterInst::process(View3D* view) {
         attached = 0;
         break;
       default:
-        if (own) actors.set_position(own, p);
+        if (own) own->set_position(p);
         break;
     }
     emitter.set_position(p.x, p.y, p.z);
     if (own) {
-      SceneSector* s = actors.sector(attached_actor);
-      if (actors.sector(own) != s) actors.set_sector(own, s);
+      SceneSector* s = attached_actor->sector;
+      if (own->sector != s) particle_actors::set_sector(own, s);
     }
   }
   const float frame = float(sys.elapsed_ms) * speed / 1000.0f;

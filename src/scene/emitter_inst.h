@@ -10,7 +10,7 @@ class Actor;
 class SceneSector;
 class TransformNode;
 class View3D;
-class WorldObject;
+class ActorOwner;
 
 class EmitterInst {
  public:
@@ -20,10 +20,10 @@ class EmitterInst {
   EmitterInst& operator=(const EmitterInst&) = delete;
 
   void setup(SceneSector* sector, ParticleEmitter* library, const Vector3& offset, const Vector3& position, u8 mode,
-             float heading, WorldObject* owner, u32 start_delay, u32 duration);
+             float heading, ActorOwner* owner, u32 start_delay, u32 duration);
   void reuse(SceneSector* sector, ParticleEmitter* library, const Vector3& offset, const Vector3& position, u8 mode,
              float heading, u32 start_delay, u32 duration);
-  void bind_library(ParticleEmitter* library, SceneSector* sector, WorldObject* owner);
+  void bind_library(ParticleEmitter* library, SceneSector* sector, ActorOwner* owner);
   void set_attachment(Actor* actor, TransformNode* node);
   void set_follow(Actor* actor);
   void activate();

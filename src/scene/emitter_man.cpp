@@ -5,7 +5,7 @@
 EmitterMan emitter_man;
 
 i32 EmitterMan::add(SceneSector* sector, ParticleEmitter* library, const Vector3& offset, const Vector3& position,
-                    u8 mode, float heading, u32 start_delay, u32 duration, WorldObject* owner) {
+                    u8 mode, float heading, u32 start_delay, u32 duration, ActorOwner* owner) {
   if (library)
     for (u32 i = 0; i < park_count; ++i) {
       const i32 recno = parked[i];

@@ -16,7 +16,7 @@ class EmitterMan {
   EmitterMan& operator=(const EmitterMan&) = delete;
 
   i32 add(SceneSector* sector, ParticleEmitter* library, const Vector3& offset, const Vector3& position, u8 mode,
-          float heading, u32 start_delay, u32 duration, WorldObject* owner);
+          float heading, u32 start_delay, u32 duration, ActorOwner* owner);
   void remove(i32 recno);
   void process(View3D* view);
   bool park(i32 recno);

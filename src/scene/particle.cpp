@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "mesh/plane.h"
-#include "scene/seams/particle_actor_seam.h"
+#include "mesh/actor.h"
+#include "scene/particle_actors.h"
 
 i32 trunc_i32(float v) {
   if (!(v == v)) return 0;
@@ -89,11 +90,10 @@ bool Particle::update(float elapsed, const Vector3& emitter_position, const Vect
   const bool invisible = colour.a == 0 && alpha_rate < 0;
   velocity += velocity_rate * elapsed;
   if (model_actor && !invisible) {
-    ParticleActorSeam& actors = particle_actor_seam();
-    actors.set_position(model_actor, world_position);
-    if (size_changed) actors.set_scale(model_actor, size);
+    model_actor->set_position(world_position);
+    if (size_changed) model_actor->set_scale(size);
     if (colour_changed)
-      if (Plane* p = actors.plane(model_actor)) p->set_color(ColorRGBA(colour.b, colour.g, colour.r, colour.a));
+      if (Plane* p = model_actor->plane) p->set_color(ColorRGBA(colour.b, colour.g, colour.r, colour.a));
   }
   return true;
 }
@@ -110,7 +110,7 @@ void ParticlePool::kill(i32 slot) {
   if (!p) return;
   p->active = 0;
   p->age = 0;
-  if (p->model_actor) particle_actor_seam().set_sector(p->model_actor, nullptr);
+  if (p->model_actor) particle_actors::set_sector(p->model_actor, nullptr);
   for (i32 i = 1; i <= record_count(); ++i)
     if (at(i)->active) return;
   has_particles = 0;
@@ -119,13 +119,13 @@ void ParticlePool::kill(i32 slot) {
 void ParticlePool::remove(i32 slot) {
   Particle* p = at(slot);
   if (!p || !p->slot_used) return;
-  if (p->model_actor) particle_actor_seam().delete_actor(p->model_actor);
+  if (p->model_actor) particle_actors::delete_actor(p->model_actor);
   particles.remove(slot);
 }
 
 void ParticlePool::clear() {
   for (i32 i = 1; i <= record_count(); ++i)
-    if (Particle* p = at(i); p->model_actor) particle_actor_seam().delete_actor(p->model_actor);
+    if (Particle* p = at(i); p->model_actor) particle_actors::delete_actor(p->model_actor);
   particles.clear(0);
   has_particles = 0;
 }
@@ -134,12 +134,12 @@ void ParticlePool::reset() {
   has_particles = 0;
   emitted = 0;
   for (i32 i = 1; i <= record_count(); ++i)
-    if (Particle* p = at(i); p->model_actor) particle_actor_seam().set_sector(p->model_actor, nullptr);
+    if (Particle* p = at(i); p->model_actor) particle_actors::set_sector(p->model_actor, nullptr);
 }
 
 void ParticlePool::restore(SceneSector* sector) {
   for (i32 i = 1; i <= record_count(); ++i)
-    if (Particle* p = at(i); p->model_actor) particle_actor_seam().set_sector(p->model_actor, sector);
+    if (Particle* p = at(i); p->model_actor) particle_actors::set_sector(p->model_actor, sector);
 }
 
 void ParticlePool::init_afresh() {

@@ -4,7 +4,8 @@
 #include "core/err.h"
 #include "mesh/plane.h"
 #include "platform/ascii_text.h"
-#include "scene/seams/particle_actor_seam.h"
+#include "mesh/actor.h"
+#include "scene/particle_actors.h"
 
 ParticleEmitter::~ParticleEmitter() {
   release(false);
@@ -77,11 +78,10 @@ void ParticleEmitter::release(bool keep_plane) {
   if (sequences && sequences->size()) free_sequences();
   drop_borrowing();
   if (actor) {
-    ParticleActorSeam& actors = particle_actor_seam();
-    Plane* actor_plane = actors.plane(actor);
-    actors.set_sector(actor, nullptr);
+    Plane* actor_plane = actor->plane;
+    particle_actors::set_sector(actor, nullptr);
     if (on_release) on_release(this);
-    actors.delete_actor(actor);
+    particle_actors::delete_actor(actor);
     if (plane == actor_plane) plane = nullptr;
     actor = nullptr;
   }

@@ -5,6 +5,7 @@
 // Library emitters are templates; placed effects borrow their sequences
 // and keep only their own pools.
 #include "core/dyn_array.h"
+#include "mesh/actor_owner.h"
 #include "scene/particle.h"
 #include "scene/particle_sequence.h"
 
@@ -15,7 +16,8 @@ class View3D;
 struct ParticleToken;
 class ParticleEvent;
 
-class ParticleEmitter {
+// The emitter owns its actor unless a game object does.
+class ParticleEmitter : public ActorOwner {
  public:
   using ReleaseFn = void (*)(ParticleEmitter* emitter);
 
@@ -44,12 +46,23 @@ class ParticleEmitter {
   void set_name(const char* text);
   void set_position(float x, float y, float z);
   bool is_placed() const { return placed != 0; }
-  // The game-object type word (2 once the emitter has an actor).
-  u32 get_type() const { return object_type; }
+  // The owner type word (2 once the emitter has an actor).
+  u32 get_type() const { return u32(type_word); }
   ParticleEmitter* set_type(u32 type) {
-    object_type = type;
+    type_word = i32(type);
     return this;
   }
+
+  // As the owner of its actor: the heading is the emitter's own, the rest
+  // leaves the actor's drawing alone.
+  void set_heading(float radians) override { heading = radians; }
+  void set_pitch(float) override {}
+  void set_roll(float) override {}
+  bool fade_distance(View3D*, float*) override { return false; }
+  bool may_draw() override { return true; }
+  void drawn() override {}
+  i32 filter_visibility(i32 result) override { return result; }
+  bool pre_test(View3D*, i32) override { return true; }
   i32 sequence_count() const { return sequences ? sequences->size() : 0; }
   ParticleSequence* sequence(i32 i) const {
     return sequences ? static_cast<ParticleSequence*>(sequences->get_ptr(i)) : nullptr;
@@ -92,7 +105,6 @@ class ParticleEmitter {
   bool all_model_particles() const;
 
   // Fields, in the order of the record.
-  u32 object_type = 0;
   u8 initialised = 0;
   u8 placed = 0;
   u8 in_scene = 0;

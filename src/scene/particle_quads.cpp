@@ -9,7 +9,8 @@
 #include "gfx/transform_node.h"
 #include "mesh/plane.h"
 #include "scene/particle_sequence.h"
-#include "scene/seams/particle_actor_seam.h"
+#include "mesh/actor.h"
+#include "scene/particle_actors.h"
 #include "scene/view3d.h"
 
 namespace {
@@ -229,23 +230,22 @@ bool degree_differs(float a, float b) { return i32(a / kDegree) % 360 != i32(b /
 }  // namespace
 
 void ParticleSequence::give_model_actor(Particle& p, const SequenceStep& step) {
-  ParticleActorSeam& actors = particle_actor_seam();
   if (!model_requested) {
     model_requested = 1;
-    model_def = actors.load_model("MODEL\\", model_name, &model_state);
+    model_def = particle_actors::load_model(model_name);
   }
   // Without a definition the particles move undrawn.
   if (!model_def) return;
-  if (!p.model_actor) p.model_actor = actors.create_model_actor(model_def, step.sector);
+  if (!p.model_actor) p.model_actor = particle_actors::create_model_actor(model_def, step.sector);
   Actor* a = p.model_actor;
   if (!a) return;
-  actors.set_sector(a, step.sector);
+  particle_actors::set_sector(a, step.sector);
   if (step.mode == 2 && step.node)
-    if (TransformNode* n = actors.node(a)) n->set_parent(step.node);
-  actors.set_position(a, p.world_position);
-  actors.set_tint(a, 1, ColorRGBA(255, 255, 255, 96));
-  actors.set_scale(a, p.size);
-  if (Plane* plane = actors.plane(a)) {
+    if (TransformNode* n = a->get_node()) n->set_parent(step.node);
+  a->set_position(p.world_position);
+  // The actor has no tint operation yet: the model keeps its own shading.
+  a->set_scale(p.size);
+  if (Plane* plane = a->plane) {
     plane->set_color(ColorRGBA(p.colour.b, p.colour.g, p.colour.r, p.colour.a));
     for (i32 m = 0; m < plane->material_count; ++m) {
       plane->materials[m].shade_mode = blend_word(step.source_blend, step.dest_blend);
@@ -256,11 +256,10 @@ void ParticleSequence::give_model_actor(Particle& p, const SequenceStep& step) {
   }
   float h, pitch;
   initial_angles(orientation, &h, &pitch);
-  actors.set_angles(a, h, pitch, extra_roll != 0 ? extra_roll * kDegree : 0.0f);
+  a->set_angles(h, pitch, extra_roll != 0 ? extra_roll * kDegree : 0.0f);
 }
 
 void ParticleSequence::orient_models(View3D& view, const SequenceStep& step, ParticlePool& pool) {
-  ParticleActorSeam& actors = particle_actor_seam();
   Camera3D cam;
   view.get_camera(&cam);
   float o_heading = 0, o_pitch = 0;
@@ -289,7 +288,7 @@ void ParticleSequence::orient_models(View3D& view, const SequenceStep& step, Par
     if (!p.slot_used || !p.active || !p.model_actor) continue;
     Actor* a = p.model_actor;
     float h, pitch, roll;
-    actors.get_angles(a, &h, &pitch, &roll);
+    a->get_angles(h, pitch, roll);
     float nh = h, np = pitch, nr = roll;
     switch (facing) {
       case 0:
@@ -315,15 +314,14 @@ void ParticleSequence::orient_models(View3D& view, const SequenceStep& step, Par
       default:
         break;
     }
-    if (degree_differs(nh, h) || degree_differs(np, pitch) || degree_differs(nr, roll))
-      actors.set_angles(a, nh, np, nr);
+    if (degree_differs(nh, h) || degree_differs(np, pitch) || degree_differs(nr, roll)) a->set_angles(nh, np, nr);
     if (!spin_on) continue;
     const float before = p.spin_angle;
     p.spin_angle = wrap_turn(p.spin_angle + angle_step * p.spin_speed);
     if (!degree_differs(p.spin_angle, before)) continue;
     if (facing != 0) {
-      actors.get_angles(a, &h, &pitch, &roll);
-      actors.set_angles(a, h, pitch, p.spin_angle);
+      a->get_angles(h, pitch, roll);
+      a->set_angles(h, pitch, p.spin_angle);
       continue;
     }
     Matrix4 m = base, s;
@@ -347,6 +345,6 @@ void ParticleSequence::orient_models(View3D& view, const SequenceStep& step, Par
       const float xc = (&x.x)[big];
       if ((comp[big] >= 0) == (xc >= 0)) sr = -sr;
     }
-    actors.set_angles(a, sh, sp, sr + extra_roll * kDegree);
+    a->set_angles(sh, sp, sr + extra_roll * kDegree);
   }
 }

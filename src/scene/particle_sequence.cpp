@@ -2,7 +2,7 @@
 
 #include "gfx/texture_manager.h"
 #include "scene/particle_event.h"
-#include "scene/seams/particle_actor_seam.h"
+#include "scene/particle_actors.h"
 
 ParticleSequence::ParticleSequence() : events(sizeof(ParticleEvent*), kEventGrowth) { initialised = 1; }
 
@@ -27,8 +27,7 @@ void ParticleSequence::finish() {
 void ParticleSequence::release() {
   for (i32 i = 1; i <= event_count(); ++i) delete event(i);
   events.clear(0);
-  if (model_state) particle_actor_seam().release_model(&model_state);
-  model_state = 0;
+  particle_actors::release_model(model_def);
   model_def = nullptr;
   model_requested = 0;
   if (texture) texture_manager.release_texture(texture);

@@ -89,7 +89,6 @@ class ParticleSequence {
   i32 max_particles = 0;
   i32 limited = 0;
   u8 model_particles = 0;
-  u32 model_state = 0;
   u8 model_requested = 0;  // the model service was asked once
   ActorDef* model_def = nullptr;
   Texture* texture = nullptr;

@@ -9,7 +9,8 @@
 #include "mesh/plane.h"
 #include "scene/particle_emitter.h"
 #include "scene/particle_event.h"
-#include "scene/seams/particle_actor_seam.h"
+#include "mesh/actor.h"
+#include "scene/particle_actors.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ void ParticleEmitter::process(float elapsed, View3D* view) {
   if (!placed) return;
   if (plane) plane->clear_geometry();
   ensure_pools();
-  ParticleActorSeam& actors = particle_actor_seam();
-  TransformNode* node = actor ? actors.node(actor) : nullptr;
+  TransformNode* node = actor ? actor->get_node() : nullptr;
   const D3DMATRIX& matrix = node ? node->world_matrix() : identity_matrix;
   SequenceStep step{};
   step.elapsed = elapsed;
@@ -45,7 +45,7 @@ void ParticleEmitter::process(float elapsed, View3D* view) {
   step.mode = mode;
   step.source_blend = source_blend;
   step.dest_blend = dest_blend;
-  step.sector = actor ? actors.sector(actor) : nullptr;
+  step.sector = actor ? actor->sector : nullptr;
   for (i32 i = sequence_count(); i >= 1; --i) {
     ParticleSequence& seq = *sequence(i);
     ParticlePool& pool = pools[i - 1];
@@ -78,7 +78,6 @@ void ParticleEmitter::update_sequence(ParticleSequence& seq, const SequenceStep&
   Vector3 orbit_axis;
   vector_transform(orbit_axis, seq.orbit_axis, heading_matrix);
   const float angle_step = elapsed * 360 * kDegree;
-  ParticleActorSeam& actors = particle_actor_seam();
 
   Particle* records = pool.records();
   for (i32 slot = pool.record_count(); slot >= 1; --slot) {
@@ -110,7 +109,7 @@ void ParticleEmitter::update_sequence(ParticleSequence& seq, const SequenceStep&
         vector_transform(arm, q);
         p.world_position = arm + centre;
       }
-      if (p.model_actor) actors.set_position(p.model_actor, p.world_position);
+      if (p.model_actor) p.model_actor->set_position(p.world_position);
     }
     seq.run_events(p);
   }
@@ -173,7 +172,7 @@ void ParticleSequence::respawn(const Vector3& start, const SequenceStep& step, P
   p->active = 1;
   // The pool holds a live particle again, whatever died before.
   pool.has_particles = 1;
-  if (p->model_actor) particle_actor_seam().set_sector(p->model_actor, step.sector);
+  if (p->model_actor) particle_actors::set_sector(p->model_actor, step.sector);
   start_particle(*p, start, step, pool);
 }
 
@@ -214,7 +213,7 @@ void ParticleEmitter::start(SceneSector* sector) {
   if (placed) return;
   start();
   in_scene = 1;
-  if (actor) particle_actor_seam().set_sector(actor, sector);
+  if (actor) particle_actors::set_sector(actor, sector);
 }
 
 void ParticleEmitter::start() {
@@ -224,7 +223,7 @@ void ParticleEmitter::start() {
 
 void ParticleEmitter::stop() {
   placed = 0;
-  if (actor) particle_actor_seam().set_sector(actor, nullptr);
+  if (actor) particle_actors::set_sector(actor, nullptr);
   for (i32 i = 0; i < pool_count; ++i) pools[i].reset();
 }
 

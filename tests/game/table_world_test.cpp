@@ -1,7 +1,12 @@
 // The building, room, city, light, shadow, set and texture tables.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "game/table_fixture.h"
+#include "game/table_model.h"
+#include "lib/model_source.h"
+#include "mesh/actor_def.h"
 #include "gfx/texture_2d.h"
 #include "gfx/texture_manager.h"
 #include "mesh/plane.h"
@@ -60,57 +65,79 @@ TEST_F(TablesTest, CityNumbersAndLookups) {
   EXPECT_EQ(city_res.search_prefix("Mill"), 0);
 }
 
-TEST_F(TablesTest, LightsLoadTheirModelsAndReleaseThem) {
+// A demo model's stream written where the tables look for it.
+void put_demo_model(const std::string& folder, const std::string& file) {
+  kvtest::write_file(
+      "MODEL/" + folder + "/" + file,
+      kvtools::build_model_source(gametest::source_dir() / "content/MODEL" / folder / (file + ".model")));
+}
+
+TEST_F(TexturedTablesTest, LightsLoadTheirModelsAndReleaseThem) {
+  // A second lamp row names the model without its extension.
+  csv["SLIGHT"] += "LAMP1,LampGlow,N,0.00,0.00,2.00,1.00,1.00,xyOnZ\n";
   write_set();
-  RecordingGameModelSeam models;
-  SeamSwap<GameModelSeam> swap{game_model_seam, install_game_model_seam, models};
-  std::vector<std::string> loaded;
-  std::vector<ActorDef*> deleted;
-  static char defs[2];
-  models.on_load_model = [&](const char* folder, const char* name) {
-    loaded.push_back(std::string(folder) + name);
-    return reinterpret_cast<ActorDef*>(&defs[loaded.size() - 1]);
-  };
-  models.on_delete_model = [&](ActorDef* def) { deleted.push_back(def); };
+  start_textures();
+  // The lamp's file is there, the traffic light's is not.
+  put_demo_model("EXTERIOR/SLIGHT", "LAMP1.SMO");
   street_light_res.init();
   traffic_light_res.init();
-  ASSERT_EQ(loaded.size(), 2u);
-  EXPECT_EQ(loaded[0], "MODEL\\EXTERIOR\\SLIGHT\\LAMP1.SMO");
-  EXPECT_EQ(loaded[1], "MODEL\\EXTERIOR\\TLIGHT\\TLIGHT1.SMO");
+  for (i32 id : {1, 2}) {
+    SCOPED_TRACE(id);
+    const ActorDef* def = street_light_res[id].model;
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->loaded, 1);
+    const Plane* mesh = table_model::mesh(def);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_GT(mesh->vertex_count, 0);
+  }
+  EXPECT_NE(street_light_res[1].model, street_light_res[2].model);
+  // A missing model file leaves a loaded, empty definition.
+  const ActorDef* missing = traffic_light_res[1].model;
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(missing->loaded, 1);
+  EXPECT_EQ(table_model::mesh(missing), nullptr);
   const StreetLightInfo& lamp = street_light_res[1];
   EXPECT_EQ(lamp.lit, 1);
   EXPECT_FLOAT_EQ(lamp.glow_z, 11.5f);
   EXPECT_EQ(lamp.billboard_mode, StreetLightInfo::kFacing);
+  EXPECT_EQ(street_light_res[2].billboard_mode, StreetLightInfo::kAboutZ);
   EXPECT_EQ(street_light_res.search("lamp1.smo"), 1);
+  const ActorDef* first = lamp.model;
   street_light_res.init();  // loads only once
-  EXPECT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(street_light_res[1].model, first);
   street_light_res.deinit();
   traffic_light_res.deinit();
-  EXPECT_EQ(deleted.size(), 2u);
+  EXPECT_EQ(street_light_res.count(), 0);
+  EXPECT_EQ(traffic_light_res.count(), 0);
   EXPECT_EQ(StreetLightRes::billboard_mode_of("XYONZ"), 1);
   EXPECT_EQ(StreetLightRes::billboard_mode_of("yzOnZ"), 2);
   EXPECT_EQ(StreetLightRes::billboard_mode_of("other"), 0);
 }
 
-TEST_F(TablesTest, TrafficLightMaterialsWithATextureGetTheFlags) {
+TEST_F(TexturedTablesTest, TrafficLightMaterialsWithATextureGetTheFlags) {
   write_set();
-  RecordingGameModelSeam models;
-  SeamSwap<GameModelSeam> swap{game_model_seam, install_game_model_seam, models};
-  Plane mesh(1, 1);
-  mesh.init(0, 0, 0, 0);
-  const i32 first = mesh.add_materials(2);
-  Texture* t = texture_manager.new_texture2d();
-  mesh.materials[first + 1].set_texture(0, t);
-  mesh.materials[first].flags = 7;
-  static char def;
-  models.on_load_model = [](const char*, const char*) { return reinterpret_cast<ActorDef*>(&def); };
-  models.on_model_mesh = [&](ActorDef*) { return &mesh; };
+  put_image("TEXTURE/Ttrafficlight01.tga");
+  start_textures();
+  // The demo light: an untextured post and a housing on the shared texture.
+  put_demo_model("EXTERIOR/TLIGHT", "TLIGHT1.SMO");
   traffic_light_res.init();
-  EXPECT_EQ(mesh.materials[first].flags, 7u);
-  EXPECT_EQ(mesh.materials[first + 1].flags, TrafficLightRes::kMaterialFlags);
-  mesh.materials[first + 1].set_texture(0, nullptr);
+  Plane* mesh = table_model::mesh(traffic_light_res[1].model);
+  ASSERT_NE(mesh, nullptr);
+  i32 textured = 0, plain = 0;
+  for (i32 m = 0; m < mesh->material_count; ++m) {
+    const bool has_texture = std::any_of(std::begin(mesh->materials[m].textures), std::end(mesh->materials[m].textures),
+                                         [](const Texture* t) { return t != nullptr; });
+    if (has_texture) {
+      ++textured;
+      EXPECT_EQ(mesh->materials[m].flags, TrafficLightRes::kMaterialFlags);
+    } else {
+      ++plain;
+      EXPECT_NE(mesh->materials[m].flags, TrafficLightRes::kMaterialFlags);
+    }
+  }
+  EXPECT_EQ(textured, 1);
+  EXPECT_EQ(plain, 1);
   traffic_light_res.deinit();
-  texture_manager.release_texture(t);
 }
 
 TEST_F(TablesTest, ShadowsKindsUvsAndBestMatch) {

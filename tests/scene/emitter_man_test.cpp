@@ -48,7 +48,6 @@ class EmitterTest : public ActorTest {
     }
   }
 
-  SceneSector* sector = reinterpret_cast<SceneSector*>(0x5EC);
   Scene scene;
   View3D view;
 };
@@ -100,7 +99,7 @@ TEST_F(EmitterTest, InstancesShareTheLibrarySequences) {
   EXPECT_EQ(lib->idle_countdown, 100000u);
   EXPECT_TRUE(emitter_man.is_deleted(a));
   EXPECT_EQ(emitter_man[a], nullptr);
-  EXPECT_EQ(actors.live(), 0);
+  EXPECT_EQ(sector->first_actor, nullptr);  // the instances' actors went with them
 
   // Idle templates go once their countdown has run out.
   lib->idle_countdown = 1;
@@ -124,14 +123,14 @@ TEST_F(EmitterTest, TimedEffectStopsIsParkedAndIsReused) {
   EXPECT_FALSE(inst.active);
   ASSERT_EQ(emitter_man.park_count, 1u);
   EXPECT_EQ(emitter_man.parked[0], recno);
-  EXPECT_EQ(actors.of(inst.emitter.actor)->sector, nullptr);
+  EXPECT_EQ(inst.emitter.actor->sector, nullptr);
 
   const i32 again = add("PUFFS.TXT", 1, 5000);
   EXPECT_EQ(again, recno);
   EXPECT_EQ(emitter_man.park_count, 0u);
   EXPECT_TRUE(inst.active);
   EXPECT_TRUE(inst.emitter.is_placed());
-  EXPECT_EQ(actors.of(inst.emitter.actor)->sector, sector);
+  EXPECT_EQ(inst.emitter.actor->sector, sector);
   EXPECT_EQ(library("PUFFS.TXT")->users, 1u);
   // Another system makes an instance of its own.
   EXPECT_NE(add("EMPTY.TXT"), recno);
@@ -167,24 +166,20 @@ TEST_F(EmitterTest, RemovingAParkedInstanceTakesItOffTheList) {
 
 TEST_F(EmitterTest, AttachedEffectsFollowTheirActorByMode) {
   ClockScope clock(1000, 16);
-  FakeActor* carrier = actors.make();
-  carrier->position = Vector3{10, 0, 0};
-  carrier->sector = reinterpret_cast<SceneSector*>(0xABC);
-  carrier->sync();
+  Actor* carrier = make_actor(Vector3{10, 0, 0}, 0, other);
   const i32 fixed =
       emitter_man.add(sector, library("PUFFS.TXT"), Vector3{0, 0, 5}, Vector3{0, 0, 0}, 0, 0, 0, 0, nullptr);
   const i32 moving =
       emitter_man.add(sector, library("PUFFS.TXT"), Vector3{0, 0, 5}, Vector3{0, 0, 0}, 1, 0, 0, 0, nullptr);
-  for (i32 r : {fixed, moving}) emitter_man[r]->set_attachment(FakeActors::handle(carrier), nullptr);
+  for (i32 r : {fixed, moving}) emitter_man[r]->set_attachment(carrier, nullptr);
   run(clock, 16, 16);
   for (i32 r : {fixed, moving}) {
     EXPECT_FLOAT_EQ(emitter_man[r]->emitter.position.x, 10) << r;
     EXPECT_FLOAT_EQ(emitter_man[r]->emitter.position.z, 5) << r;
   }
-  EXPECT_EQ(actors.of(emitter_man[moving]->emitter.actor)->sector, carrier->sector);
-  EXPECT_FLOAT_EQ(actors.of(emitter_man[moving]->emitter.actor)->position.x, 10);
-  carrier->position = Vector3{30, 0, 0};
-  carrier->sync();
+  EXPECT_EQ(emitter_man[moving]->emitter.actor->sector, other);
+  EXPECT_FLOAT_EQ(where(emitter_man[moving]->emitter.actor).x, 10);
+  carrier->set_position(Vector3{30, 0, 0});
   run(clock, 16, 16);
   EXPECT_FLOAT_EQ(emitter_man[fixed]->emitter.position.x, 10);
   EXPECT_FLOAT_EQ(emitter_man[moving]->emitter.position.x, 30);
@@ -192,13 +187,11 @@ TEST_F(EmitterTest, AttachedEffectsFollowTheirActorByMode) {
 
 TEST_F(EmitterTest, FollowActorPlacesTheEffectWhenItStarts) {
   ClockScope clock(1000, 16);
-  FakeActor* leader = actors.make();
-  leader->position = Vector3{4, 5, 6};
-  leader->heading = 1.5707964f;
+  Actor* leader = make_actor(Vector3{4, 5, 6}, 1.5707964f);
   const i32 recno =
       emitter_man.add(sector, library("PUFFS.TXT"), Vector3{2, 0, 1}, Vector3{0, 0, 0}, 1, 0, 500, 0, nullptr);
   EmitterInst& inst = *emitter_man[recno];
-  inst.set_follow(FakeActors::handle(leader));
+  inst.set_follow(leader);
   run(clock, 400);
   EXPECT_FALSE(inst.emitter.is_placed());  // still waiting for its start
   run(clock, 200);
@@ -216,7 +209,11 @@ TEST_F(EmitterTest, EffectOutOfViewStepsEveryTenSecondsAndABit) {
   EmitterInst& inst = *emitter_man[recno];
   run(clock, 200);
   ASSERT_GT(inst.emitter.plane->vertex_count, 0);
-  actors.of(inst.emitter.actor)->visible = false;
+  // Far beyond a clip plane at x = 1000: out of view.
+  inst.emitter.actor->set_position(Vector3{1e7f, 0, 0});
+  PlaneEq edge;
+  edge.a = -1, edge.b = 0, edge.c = 0, edge.d = 1000;
+  view.add_clip_plane(edge);
   std::vector<u32> rare;  // clock gaps of the steps out of view
   u32 last = inst.last_step;
   for (int i = 0; i < 400; ++i) {
@@ -250,16 +247,16 @@ TEST_F(EmitterTest, DeactivatedEffectLeavesItsSector) {
   const i32 recno = add("PUFFS.TXT", 1, 0, Vector3{3, 3, 3});
   EmitterInst& inst = *emitter_man[recno];
   run(clock, 32, 16);
-  EXPECT_EQ(actors.of(inst.emitter.actor)->position.x, 3);
+  EXPECT_EQ(where(inst.emitter.actor).x, 3);
   emitter_man.deactivate(recno);
   EXPECT_FALSE(inst.active);
   EXPECT_FALSE(inst.emitter.is_placed());
-  EXPECT_EQ(actors.of(inst.emitter.actor)->sector, nullptr);
-  EXPECT_EQ(actors.of(inst.emitter.actor)->position.x, 0);
+  EXPECT_EQ(inst.emitter.actor->sector, nullptr);
+  EXPECT_EQ(where(inst.emitter.actor).x, 0);
   EXPECT_FALSE(inst.process(&view));
   emitter_man.activate(recno, sector);
   EXPECT_TRUE(inst.active);
-  EXPECT_EQ(actors.of(inst.emitter.actor)->sector, sector);
+  EXPECT_EQ(inst.emitter.actor->sector, sector);
 }
 
 TEST_F(EmitterTest, NothingRunsWithoutAScene) {
@@ -280,7 +277,7 @@ TEST_F(EmitterTest, EngineStartAndStopEmptyTheParkList) {
 
 TEST_F(ActorTest, ModelParticlesGetActorsOfTheLoadedModel) {
   ClockScope clock(1000, 16);
-  actors.model_def = reinterpret_cast<ActorDef*>(0xDEF);
+  put_model("box.SMO");
   auto lib =
       compiled(one_sequence("Model = \" box.SMO \"\nIsSmo = 1\nLifetime = 100\nEmitRate = 180\n"
                             "NumParticles = 3\nOrientation = XYZ(0, 1, 0)\nOrir = 90\nInitial Size = 2"));
@@ -289,29 +286,29 @@ TEST_F(ActorTest, ModelParticlesGetActorsOfTheLoadedModel) {
   e.share_sequences(lib.get());
   e.mode = 1;
   e.position = e.previous_position = Vector3{5, 0, 0};
-  SceneSector* sector = reinterpret_cast<SceneSector*>(0x5EC);
-  e.actor = FakeActors::handle(actors.make());
-  actors.of(e.actor)->sector = sector;
+  e.actor = particle_actors::create_model_actor(nullptr, sector);  // released with the emitter
   e.start();
   View3D view;
   e.process(1.0f / 60, &view);
   ASSERT_EQ(e.pools[0].record_count(), 3);
-  EXPECT_EQ(actors.model_requests, (std::vector<std::string>{"box.SMO"}));  // asked once
+  const ActorDef* def = lib->sequence(1)->model_def;
+  ASSERT_NE(def, nullptr);  // MODEL\box.SMO
   for (i32 i = 1; i <= 3; ++i) {
     const Particle& p = *e.pools[0].at(i);
     ASSERT_NE(p.model_actor, nullptr);
-    const FakeActor& a = *FakeActors::of(p.model_actor);
+    const Actor& a = *p.model_actor;
+    EXPECT_EQ(a.get_actor_def(), def);  // one definition for all
+    ASSERT_NE(a.plane, nullptr);
     EXPECT_EQ(a.sector, sector);
     EXPECT_EQ(a.scale, 2);
-    EXPECT_FLOAT_EQ(a.position.x, 5);  // model particles live in world space
-    EXPECT_NEAR(a.roll, 1.5707964f, 1e-5);
+    EXPECT_FLOAT_EQ(where(&a).x, 5);  // model particles live in world space
+    EXPECT_NEAR(a.get_roll(), 1.5707964f, 1e-5);
   }
   // Dying takes them out of the scene; the pool keeps them for reuse.
   e.stop();
   e.release(false);
-  EXPECT_EQ(actors.models_released, 0);  // the model stays with the library's sequence
+  EXPECT_EQ(lib->sequence(1)->model_def, def);  // the model stays with the library's sequence
   lib.reset();
-  EXPECT_EQ(actors.models_released, 1);
 }
 
 TEST_F(ActorTest, ModelParticlesWithoutAModelMoveUndrawn) {
@@ -326,7 +323,8 @@ TEST_F(ActorTest, ModelParticlesWithoutAModelMoveUndrawn) {
   ASSERT_EQ(e->pools[0].record_count(), 1);
   EXPECT_EQ(e->pools[0].at(1)->model_actor, nullptr);
   EXPECT_GT(e->pools[0].at(1)->world_position.x, 0);
-  EXPECT_EQ(actors.model_requests.size(), 1u);
+  EXPECT_EQ(e->sequence(1)->model_def, nullptr);  // no MODEL\none.SMO
+  EXPECT_EQ(e->sequence(1)->model_requested, 1);
 }
 
 TEST_F(EmitterTest, NameLongerThanAnyRecordFindsNothing) {
@@ -339,20 +337,19 @@ TEST_F(EmitterTest, NameLongerThanAnyRecordFindsNothing) {
 
 TEST_F(ActorTest, EmitterControlsNothingInTheGameCalls) {
   ClockScope clock(1000, 16);
-  actors.model_def = reinterpret_cast<ActorDef*>(0xDEF);
+  put_model("box.SMO");
   auto e = compiled(
       "ParticleSystem \"m\" 1.00 {\n"
       " EventSequence \" models \" { Model = \" box.SMO \" IsSmo = 1 Lifetime = 100 EmitRate = 120 "
       "NumParticles = 1 }\n"
       " EventSequence \" quads \" { Lifetime = 100 EmitRate = 120 NumParticles = 1 } }");
   EXPECT_FALSE(e->all_model_particles());
-  SceneSector* sector = reinterpret_cast<SceneSector*>(0x5EC);
   e->mode = 0;
   e->start();
   View3D view;
   e->process(1.0f / 60, &view);
   ASSERT_NE(e->pools[0].at(1)->model_actor, nullptr);
-  FakeActor& model = *FakeActors::of(e->pools[0].at(1)->model_actor);
+  Actor& model = *e->pools[0].at(1)->model_actor;
   e->clear();  // mesh emptied, pools reset and finished
   EXPECT_EQ(e->plane->vertex_count, 0);
   EXPECT_EQ(e->live_count(), 0);

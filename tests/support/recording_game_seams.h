@@ -9,7 +9,6 @@
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_food_seam.h"
 #include "game/seams/game_minigame_seam.h"
-#include "game/seams/game_model_seam.h"
 #include "game/seams/game_panels_seam.h"
 #include "game/seams/game_save_seam.h"
 #include "game/seams/game_script_seam.h"
@@ -149,14 +148,6 @@ class RecordingGameMinigameSeam : public NullGameMinigameSeam {
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, start_tile_game, (const char* level_file, i32 slot, i32 attempts, u8 flag),
                   (level_file, slot, attempts, flag))
-};
-
-class RecordingGameModelSeam : public NullGameModelSeam {
- public:
-  using Base = NullGameModelSeam;
-  KV_GAME_SEAM_FN(ActorDef*, load_model, (const char* folder, const char* name), (folder, name))
-  KV_GAME_SEAM_FN(void, delete_model, (ActorDef * def), (def))
-  KV_GAME_SEAM_FN(Plane*, model_mesh, (ActorDef * def), (def))
 };
 
 #undef KV_RECORDING_GAME_SEAM

@@ -4,7 +4,6 @@
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_food_seam.h"
 #include "game/seams/game_minigame_seam.h"
-#include "game/seams/game_model_seam.h"
 #include "game/seams/game_panels_seam.h"
 #include "game/seams/game_save_seam.h"
 #include "game/seams/game_script_seam.h"
@@ -24,4 +23,3 @@ KV_SEAM(GameScriptSeam, game_script_seam, install_game_script_seam, NullGameScri
 KV_SEAM(GameSaveSeam, game_save_seam, install_game_save_seam, NullGameSaveSeam)
 KV_SEAM(GamePanelsSeam, game_panels_seam, install_game_panels_seam, NullGamePanelsSeam)
 KV_SEAM(GameMinigameSeam, game_minigame_seam, install_game_minigame_seam, NullGameMinigameSeam)
-KV_SEAM(GameModelSeam, game_model_seam, install_game_model_seam, NullGameModelSeam)

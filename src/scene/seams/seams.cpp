@@ -2,12 +2,10 @@
 #include "core/seam.h"
 #include "scene/seams/flare_2d_seam.h"
 #include "scene/seams/movie_sound_seam.h"
-#include "scene/seams/particle_actor_seam.h"
 #include "scene/seams/scene_clock_seam.h"
 #include "scene/seams/scene_view_seam.h"
 
 KV_REQUIRED_SEAM(SceneClockSeam, scene_clock_seam, install_scene_clock_seam)
 KV_REQUIRED_SEAM(Flare2dSeam, flare_2d_seam, install_flare_2d_seam)
 KV_SEAM(SceneViewSeam, scene_view_seam, install_scene_view_seam, NullSceneViewSeam)
-KV_SEAM(ParticleActorSeam, particle_actor_seam, install_particle_actor_seam, NullParticleActorSeam)
 KV_REQUIRED_SEAM(MovieSoundSeam, movie_sound_seam, install_movie_sound_seam)

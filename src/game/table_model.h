@@ -1,0 +1,18 @@
+#pragma once
+// The model definitions the light and car tables own: one per record, read
+// at table load and deleted with the table.
+class ActorDef;
+class Plane;
+
+namespace table_model {
+
+// A new static definition read from `folder` under the record's model name
+// (which may carry the file's ".SMO"). A missing file leaves it loaded and
+// empty, as the definition's own load does.
+ActorDef* load(const char* folder, const char* name);
+// Deinitialises and frees the definition; null is ignored.
+void release(ActorDef* def);
+// The definition's main mesh, null when it has none.
+Plane* mesh(const ActorDef* def);
+
+}  // namespace table_model
