@@ -7,6 +7,14 @@
 #include "platform/types.h"
 
 class NavMesh;
+class NavPath;
+struct D3DVECTOR;
+
+// Walkable ground has a slope ratio of at least this.
+inline constexpr float kWalkableSlope = 0.472f;
+
+// nz / sqrt(nx^2 + ny^2); positive infinity for a level normal.
+float slope_ratio(const D3DVECTOR& normal);
 
 struct NavMeshEntry {
   NavMesh* first;   // used for variant 1
@@ -29,6 +37,14 @@ class NavMeshSet {
   void remove(const NavMesh* first, const NavMesh* second);
   void clear() { count = 0; }
   void deinit() {}
+
+  // A path from one world point to another on a placed mesh, with its
+  // length. False (path empty, length 0) when the path already holds
+  // waypoints, the points are equal, the destination lies outside the
+  // placement, the search does not reach the goal or the path is shorter
+  // than 10.
+  bool find_path(NavMesh* mesh, float fx, float fy, float fz, float tx, float ty, float tz, float size, i32 start_id,
+                 NavPath& path, float& length) const;
 
   NavMeshEntry entries[kCapacity] = {};
   i32 count = 0;
