@@ -38,6 +38,17 @@ class NavMeshSet {
   void clear() { count = 0; }
   void deinit() {}
 
+  // Follows a move from the given polygon to the one under its end point,
+  // or finds a walkable one there over the whole table. False (mesh and
+  // polygon unchanged) when there is none.
+  bool track_polygon(NavMesh*& mesh, i32& polygon_id, i32 variant, float fx, float fy, float fz, float tx, float ty,
+                     float tz, float size) const;
+  // Ground height and normal under the end point; only steep ground reports
+  // its own normal, the rest (0, 0, 1). The polygon is tracked first when
+  // asked or unknown.
+  void ground_at(D3DVECTOR& normal, float& height, NavMesh*& mesh, i32& polygon_id, i32 variant, float fx, float fy,
+                 float fz, float tx, float ty, float tz, float size, bool relocate) const;
+
   // A path from one world point to another on a placed mesh, with its
   // length. False (path empty, length 0) when the path already holds
   // waypoints, the points are equal, the destination lies outside the

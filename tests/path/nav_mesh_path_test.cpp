@@ -201,3 +201,76 @@ TEST(NavMeshSetPath, RefusalsLeaveAnEmptyPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NavMeshSetGround, TrackingFollowsAMoveAndFallsBackToTheTable) {
+  PlacedCorridor placed;
+  NavMesh* mesh = &placed.mesh;
+  i32 id = 1;
+  EXPECT_TRUE(nav_mesh_set.track_polygon(mesh, id, 1, 1050, 2050, 0, 1250, 2050, 0, 0));
+  EXPECT_EQ(id, 3);
+  EXPECT_EQ(mesh, &placed.mesh);
+
+  NavMesh* none = nullptr;
+  i32 unknown = 0;
+  EXPECT_TRUE(nav_mesh_set.track_polygon(none, unknown, 1, 0, 0, 0, 1350, 2050, 0, 0));
+  EXPECT_EQ(none, &placed.mesh);
+  EXPECT_EQ(unknown, 4);
+
+  // A closed square stops the move; the table offers the same placement
+  // only, which does not count.
+  placed.mesh.polygon(2)->block_state = 1;
+  id = 1;
+  EXPECT_FALSE(nav_mesh_set.track_polygon(mesh, id, 1, 1050, 2050, 0, 1250, 2050, 0, 0));
+  EXPECT_EQ(id, 1);
+}
+
+// One square rising 10 units in 3 along x: slope ratio 0.3.
+struct PlacedSlope {
+  NavMesh mesh;
+  PlacedSlope() {
+    kvtools::NavMeshFile file;
+    file.points = {{0, 0, 0}, {300, 0, 1000}, {300, 300, 1000}, {0, 300, 0}};
+    file.polygons = {navtest::file_polygon({1, 2, 3, 4})};
+    EXPECT_EQ(navtest::load(mesh, file), 1);
+    BoundBox box;
+    box.min = Vector3{0, 0, -100};
+    box.max = Vector3{300, 300, 1100};
+    nav_mesh_set.add(&mesh, nullptr, 0, 0, box);
+  }
+  ~PlacedSlope() { nav_mesh_set.remove(&mesh, nullptr); }
+};
+
+TEST(NavMeshSetGround, OnlySteepGroundReportsItsOwnNormal) {
+  PlacedCorridor flat;
+  D3DVECTOR normal{};
+  float height = -1;
+  NavMesh* mesh = nullptr;
+  i32 id = 0;
+  nav_mesh_set.ground_at(normal, height, mesh, id, 1, 0, 0, 0, 1150, 2050, 0, 0, false);
+  EXPECT_EQ(mesh, &flat.mesh);
+  EXPECT_EQ(id, 2);
+  EXPECT_EQ(height, 0);
+  EXPECT_EQ(normal.z, 1);
+
+  PlacedSlope slope;
+  mesh = &slope.mesh;
+  id = 1;
+  nav_mesh_set.ground_at(normal, height, mesh, id, 1, 0, 0, 0, 150, 150, 500, 0, false);
+  EXPECT_NEAR(height, 500, 1);
+  EXPECT_NEAR(slope_ratio(normal), 0.3f, 1e-3);
+  // Too steep to stand on: tracking finds nothing and keeps the polygon.
+  nav_mesh_set.ground_at(normal, height, mesh, id, 1, 150, 150, 500, 160, 150, 533, 0, true);
+  EXPECT_EQ(id, 1);
+  EXPECT_NEAR(height, 533.3f, 1);
+
+  mesh = nullptr;
+  id = 0;
+  nav_mesh_set.ground_at(normal, height, mesh, id, 1, 0, 0, 0, 5000, 5000, 0, 0, false);
+  EXPECT_EQ(mesh, nullptr);
+  EXPECT_EQ(height, 0);
+  EXPECT_EQ(normal.z, 1);
+}
+
+}  // namespace
