@@ -106,6 +106,10 @@ struct NavPolygon {
   float height_at(float x, float y) const;
   int normal_at(D3DVECTOR& out, float x, float y) const;
   bool is_open() const { return block_state != 1; }
+  // Whether a circle of the radius around the target (inside this polygon)
+  // stays on open ground; on false the wall that stops it, as two points.
+  bool check_circle(float fx, float fy, float tx, float ty, D3DVECTOR& wall_a, D3DVECTOR& wall_b, float radius,
+                    bool ignore_block);
 
   // Path search (nav_mesh_path.cpp): first touch in a search, and moving
   // the polygon into another parent's child list.

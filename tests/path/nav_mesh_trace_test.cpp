@@ -72,3 +72,58 @@ TEST(NavMeshTrace, AWalkStopsAtWallsAndClosedPolygons) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Circle {
+  bool fits;
+  D3DVECTOR a{}, b{};
+};
+
+Circle circle(NavMesh& mesh, i32 id, float tx, float ty, float radius, float fx = 50, float fy = 50) {
+  Circle c;
+  c.fits = mesh.polygon(id)->check_circle(fx, fy, tx, ty, c.a, c.b, radius, false);
+  return c;
+}
+
+void expect_wall(const Circle& c, float ax, float ay, float bx, float by) {
+  EXPECT_FALSE(c.fits);
+  EXPECT_FLOAT_EQ(c.a.x, ax);
+  EXPECT_FLOAT_EQ(c.a.y, ay);
+  EXPECT_FLOAT_EQ(c.b.x, bx);
+  EXPECT_FLOAT_EQ(c.b.y, by);
+}
+
+TEST(NavMeshClearance, ACircleFitsOnOpenGroundAndReportsTheWallItMeets) {
+  NavMesh mesh;
+  ASSERT_EQ(square_grid(mesh, 4, 1), 1);
+  EXPECT_TRUE(circle(mesh, 1, 99, 99, 0).fits);  // no radius fits anywhere
+  EXPECT_TRUE(circle(mesh, 2, 150, 50, 10).fits);
+  EXPECT_TRUE(circle(mesh, 2, 105, 50, 10).fits);  // reaches into open square 1
+  expect_wall(circle(mesh, 1, 50, 95, 10), 100, 100, 0, 100);
+  mesh.polygon(2)->block_state = 1;
+  expect_wall(circle(mesh, 1, 95, 50, 10), 100, 0, 100, 100);
+  // Square 3 is open but leads to the closed square across the circle.
+  expect_wall(circle(mesh, 3, 205, 50, 10, 250, 50), 200, 100, 200, 0);
+  EXPECT_FALSE(circle(mesh, 2, 150, 50, 0).fits);  // closed
+
+  // Beside a corner of open ground whose far square is closed: the wall is
+  // a short one through the target, square to the corner.
+  NavMesh grid;
+  ASSERT_EQ(square_grid(grid, 2, 2), 1);
+  grid.polygon(4)->block_state = 1;
+  expect_wall(circle(grid, 1, 95, 95, 10), 95, 95, 100, 90);
+  EXPECT_TRUE(circle(grid, 1, 85, 85, 10).fits);
+}
+
+TEST(NavMeshClearance, ADiagonalBoundaryIsAWall) {
+  NavMesh mesh;
+  kvtools::NavMeshFile file;
+  file.points = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}};
+  file.polygons = {navtest::file_polygon({1, 2, 3})};
+  ASSERT_EQ(navtest::load(mesh, file), 1);
+  expect_wall(circle(mesh, 1, 45, 45, 10, 10, 10), 100, 0, 0, 100);
+  EXPECT_TRUE(circle(mesh, 1, 30, 30, 10, 10, 10).fits);
+}
+
+}  // namespace
