@@ -24,6 +24,7 @@
 class ByteReader;
 class ByteWriter;
 class NavMesh;
+class NavPath;
 class Plasma;
 
 // Integer 2D vector; the arithmetic wraps at 32 bits.
@@ -105,6 +106,15 @@ struct NavPolygon {
   float height_at(float x, float y) const;
   int normal_at(D3DVECTOR& out, float x, float y) const;
   bool is_open() const { return block_state != 1; }
+  // Whether a circle of the radius around the target (inside this polygon)
+  // stays on open ground; on false the wall that stops it, as two points.
+  bool check_circle(float fx, float fy, float tx, float ty, D3DVECTOR& wall_a, D3DVECTOR& wall_b, float radius,
+                    bool ignore_block);
+
+  // Path search (nav_mesh_path.cpp): first touch in a search, and moving
+  // the polygon into another parent's child list.
+  void search_reset(i32 stamp, NavPolygon* parent);
+  void set_search_parent(NavPolygon* parent);
 };
 
 struct NavTreeNode {
@@ -248,6 +258,25 @@ class NavMesh {
   void nearest_polygon_around(i32& result, i32 id, float x, float y, i32 depth, i32 max_depth, double& best);
   float polygon_height(i32 id, float x, float y) const;
   void label_components();
+
+  // Path search (nav_mesh_path.cpp): 1 when the path reaches the goal
+  // exactly (whole-number x and y), else 0 with a partial path toward the
+  // most promising polygon. `reached` tells whether the search got to the
+  // goal's polygon, which a fractional goal does with the result 0.
+  int find_path(float sx, float sy, float sz, float gx, float gy, float gz, NavPath& path, float size, i32 start_id,
+                i32 limit, float smooth_near, float smooth_far, float smooth_unused, bool* reached = nullptr);
+
+  // Tracing (nav_mesh_trace.cpp). 1: the segment leaves the polygon within
+  // its length (through the neighbour given, 0 for a boundary edge); 0: it
+  // ends inside or misses; 2: the polygon lies behind the start or beyond
+  // the end.
+  int trace_segment(i32& neighbour_id, NavVec2& exit, i32 polygon_id, NavVec2 from, NavVec2 to) const;
+  int trace_segment_3d(i32& neighbour_id, D3DVECTOR& exit, i32 polygon_id, const D3DVECTOR& from,
+                       const D3DVECTOR& to) const;
+  // Walks toward the target across open polygons. 2: the target lies in
+  // reach (within 10 of a wall that stops the walk); 1: the target moved
+  // to where the walk stopped; 0: no polygon, or stopped at once.
+  int walk_ray(float fx, float fy, float fz, float& tx, float& ty, float& tz, float size, i32 start_id);
 
   // Merging (nav_mesh_merge.cpp): one pass; 1 when a pair was merged.
   int merge_polygons(int check_planes);

@@ -89,7 +89,94 @@ bool neighbour_fits(NavPolygon* start, double x, double y, u32 pass, double r) {
   return true;
 }
 
+// The wall a circle meets: the edge itself when the target lies beside it,
+// else a short wall through the target square to its nearer end.
+void report_wall(double sx, double sy, double tx, double ty, const NavPoint& p, const NavPoint& q, D3DVECTOR& a,
+                 D3DVECTOR& b) {
+  double ex = double(q.x) - p.x, ey = double(q.y) - p.y, wx = tx - p.x, wy = ty - p.y;
+  double along = wx * ex + wy * ey;
+  if (along >= 0 && along <= ex * ex + ey * ey) {
+    a = D3DVECTOR{float(p.x), float(p.y), 0};
+    b = D3DVECTOR{float(q.x), float(q.y), 0};
+    return;
+  }
+  double to_p = wx * wx + wy * wy, to_q = (tx - q.x) * (tx - q.x) + (ty - q.y) * (ty - q.y);
+  const NavPoint& end = to_p >= to_q ? q : p;
+  double dx = end.x - tx, dy = end.y - ty;
+  a = D3DVECTOR{float(tx), float(ty), 0};
+  if ((tx - sx) * dy - (ty - sy) * dx >= 0)
+    b = D3DVECTOR{float(tx + dy), float(ty - dx), 0};
+  else
+    b = D3DVECTOR{float(tx - dy), float(ty + dx), 0};
+}
+
+// The neighbour check of the circle test, depth-first with an explicit
+// stack (it can reach thousands of polygons). Only edges with the target on
+// their inner side count; a wall fails only when the movement runs into it.
+bool circle_fits(NavPolygon* start, double sx, double sy, double tx, double ty, u32 pass, double r, D3DVECTOR& wall_a,
+                 D3DVECTOR& wall_b) {
+  if (start->radius_stamp == pass) return true;
+  struct Frame {
+    NavPolygon* poly;
+    i32 edge;
+  };
+  std::vector<Frame> stack{{start, 0}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    NavPolygon* poly = f.poly;
+    if (f.edge >= poly->vertex_count) {
+      poly->radius_stamp = pass;
+      stack.pop_back();
+      continue;
+    }
+    i32 k = ++f.edge;
+    const NavPoint& p = *poly->vertex(k);
+    const NavPoint& q = *poly->vertex(k + 1);
+    if ((tx - p.x) * (double(q.y) - p.y) - (ty - p.y) * (double(q.x) - p.x) >= 0) continue;
+    if (!edge_near(p, q, tx, ty, r)) continue;
+    NavPolygon* next = poly->neighbours[k - 1];
+    if (next && next->is_open()) {
+      poly->radius_stamp = pass;
+      if (next->radius_stamp != pass) stack.push_back({next, 0});
+      continue;
+    }
+    if (on_placement_border(*poly, p, q)) continue;
+    NavSegmentParamsReal sp;
+    D3DVECTOR s{float(sx), float(sy), 0}, t{float(tx), float(ty), 0};
+    D3DVECTOR a{float(p.x), float(p.y), 0}, b{float(q.x), float(q.y), 0};
+    if (nav_segment_params(s, t, a, b, sp) && sp.t >= 0) {
+      report_wall(sx, sy, tx, ty, p, q, wall_a, wall_b);
+      for (const Frame& g : stack) g.poly->radius_stamp = 0;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool NavPolygon::check_circle(float fx, float fy, float tx, float ty, D3DVECTOR& wall_a, D3DVECTOR& wall_b,
+                              float radius, bool ignore_block) {
+  if (!ignore_block && block_state == 1) return false;
+  if (radius <= 0) return true;
+  for (i32 k = 1; k <= vertex_count; ++k) {
+    const NavPoint& p = *vertex(k);
+    const NavPoint& q = *vertex(k + 1);
+    NavPolygon* next = neighbours[k - 1];
+    if ((next && next->is_open()) || !edge_near(p, q, tx, ty, radius) || on_placement_border(*this, p, q)) continue;
+    report_wall(fx, fy, tx, ty, p, q, wall_a, wall_b);
+    return false;
+  }
+  for (i32 k = 1; k <= vertex_count; ++k) {
+    const NavPoint& p = *vertex(k);
+    const NavPoint& q = *vertex(k + 1);
+    NavPolygon* next = neighbours[k - 1];
+    if (!next || !next->is_open() || !edge_near(p, q, tx, ty, radius)) continue;
+    radius_stamp = ++g_radius_pass;
+    if (!circle_fits(next, fx, fy, tx, ty, g_radius_pass, radius, wall_a, wall_b)) return false;
+  }
+  return true;
+}
 
 // ------------------------------------------------------------- the tree
 

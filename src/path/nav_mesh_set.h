@@ -7,6 +7,14 @@
 #include "platform/types.h"
 
 class NavMesh;
+class NavPath;
+struct D3DVECTOR;
+
+// Walkable ground has a slope ratio of at least this.
+inline constexpr float kWalkableSlope = 0.472f;
+
+// nz / sqrt(nx^2 + ny^2); positive infinity for a level normal.
+float slope_ratio(const D3DVECTOR& normal);
 
 struct NavMeshEntry {
   NavMesh* first;   // used for variant 1
@@ -29,6 +37,25 @@ class NavMeshSet {
   void remove(const NavMesh* first, const NavMesh* second);
   void clear() { count = 0; }
   void deinit() {}
+
+  // Follows a move from the given polygon to the one under its end point,
+  // or finds a walkable one there over the whole table. False (mesh and
+  // polygon unchanged) when there is none.
+  bool track_polygon(NavMesh*& mesh, i32& polygon_id, i32 variant, float fx, float fy, float fz, float tx, float ty,
+                     float tz, float size) const;
+  // Ground height and normal under the end point; only steep ground reports
+  // its own normal, the rest (0, 0, 1). The polygon is tracked first when
+  // asked or unknown.
+  void ground_at(D3DVECTOR& normal, float& height, NavMesh*& mesh, i32& polygon_id, i32 variant, float fx, float fy,
+                 float fz, float tx, float ty, float tz, float size, bool relocate) const;
+
+  // A path from one world point to another on a placed mesh, with its
+  // length. False (path empty, length 0) when the path already holds
+  // waypoints, the points are equal, the destination lies outside the
+  // placement, the search does not reach the goal or the path is shorter
+  // than 10.
+  bool find_path(NavMesh* mesh, float fx, float fy, float fz, float tx, float ty, float tz, float size, i32 start_id,
+                 NavPath& path, float& length) const;
 
   NavMeshEntry entries[kCapacity] = {};
   i32 count = 0;
