@@ -1,5 +1,5 @@
 #pragma once
-// What the movie stream asks of the sound device (subsystem 7): buffers for
+// What the movie stream asks of the sound device: buffers for
 // its sound samples and the streaming source that plays them. Sources and
 // buffers are the sound subsystem's own objects, handed through unopened.
 #include "platform/types.h"
