@@ -53,12 +53,13 @@ bool edge_near(const NavPoint& p, const NavPoint& q, double x, double y, double 
   return nav_segment_distance_sq(x, y, p.x, p.y, q.x, q.y) < r * r;
 }
 
-// Every polygon within the radius around the point must be open, or end at
-// the placement border. Depth-first with an explicit stack: a large radius
-// may reach the whole mesh. A polygon is stamped while it is being checked
-// and keeps the stamp when it passes; a failure clears the stamps of the
-// whole chain that led to it.
-bool neighbour_fits(NavPolygon* start, double x, double y, u32 pass, double r) {
+// Depth-first over the open polygons reached through the edges that count,
+// with an explicit stack: a large radius may reach the whole mesh. A
+// polygon is stamped while it is being checked and keeps the stamp when it
+// passes; an edge without an open neighbour that `blocks` fails the walk,
+// and a failure clears the stamps of the whole chain that led to it.
+template <class Counts, class Blocks>
+bool walk_open_neighbours(NavPolygon* start, u32 pass, Counts counts, Blocks blocks) {
   if (start->radius_stamp == pass) return true;
   struct Frame {
     NavPolygon* poly;
@@ -76,17 +77,25 @@ bool neighbour_fits(NavPolygon* start, double x, double y, u32 pass, double r) {
     i32 k = ++f.edge;
     const NavPoint& p = *poly->vertex(k);
     const NavPoint& q = *poly->vertex(k + 1);
-    if (!edge_near(p, q, x, y, r)) continue;
+    if (!counts(p, q)) continue;
     NavPolygon* next = poly->neighbours[k - 1];
     if (next && next->is_open()) {
       poly->radius_stamp = pass;
       if (next->radius_stamp != pass) stack.push_back({next, 0});
-    } else if (!on_placement_border(*poly, p, q)) {
+    } else if (!on_placement_border(*poly, p, q) && blocks(p, q)) {
       for (const Frame& g : stack) g.poly->radius_stamp = 0;
       return false;
     }
   }
   return true;
+}
+
+// Every polygon within the radius around the point must be open, or end at
+// the placement border.
+bool neighbour_fits(NavPolygon* start, double x, double y, u32 pass, double r) {
+  return walk_open_neighbours(
+      start, pass, [&](const NavPoint& p, const NavPoint& q) { return edge_near(p, q, x, y, r); },
+      [](const NavPoint&, const NavPoint&) { return true; });
 }
 
 // The wall a circle meets: the edge itself when the target lies beside it,
@@ -110,47 +119,25 @@ void report_wall(double sx, double sy, double tx, double ty, const NavPoint& p, 
     b = D3DVECTOR{float(tx - dy), float(ty + dx), 0};
 }
 
-// The neighbour check of the circle test, depth-first with an explicit
-// stack (it can reach thousands of polygons). Only edges with the target on
-// their inner side count; a wall fails only when the movement runs into it.
+// The neighbour check of the circle test (it can reach thousands of
+// polygons). Only edges with the target on their inner side count; a wall
+// fails only when the movement runs into it.
 bool circle_fits(NavPolygon* start, double sx, double sy, double tx, double ty, u32 pass, double r, D3DVECTOR& wall_a,
                  D3DVECTOR& wall_b) {
-  if (start->radius_stamp == pass) return true;
-  struct Frame {
-    NavPolygon* poly;
-    i32 edge;
-  };
-  std::vector<Frame> stack{{start, 0}};
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    NavPolygon* poly = f.poly;
-    if (f.edge >= poly->vertex_count) {
-      poly->radius_stamp = pass;
-      stack.pop_back();
-      continue;
-    }
-    i32 k = ++f.edge;
-    const NavPoint& p = *poly->vertex(k);
-    const NavPoint& q = *poly->vertex(k + 1);
-    if ((tx - p.x) * (double(q.y) - p.y) - (ty - p.y) * (double(q.x) - p.x) >= 0) continue;
-    if (!edge_near(p, q, tx, ty, r)) continue;
-    NavPolygon* next = poly->neighbours[k - 1];
-    if (next && next->is_open()) {
-      poly->radius_stamp = pass;
-      if (next->radius_stamp != pass) stack.push_back({next, 0});
-      continue;
-    }
-    if (on_placement_border(*poly, p, q)) continue;
-    NavSegmentParamsReal sp;
-    D3DVECTOR s{float(sx), float(sy), 0}, t{float(tx), float(ty), 0};
-    D3DVECTOR a{float(p.x), float(p.y), 0}, b{float(q.x), float(q.y), 0};
-    if (nav_segment_params(s, t, a, b, sp) && sp.t >= 0) {
-      report_wall(sx, sy, tx, ty, p, q, wall_a, wall_b);
-      for (const Frame& g : stack) g.poly->radius_stamp = 0;
-      return false;
-    }
-  }
-  return true;
+  return walk_open_neighbours(
+      start, pass,
+      [&](const NavPoint& p, const NavPoint& q) {
+        if ((tx - p.x) * (double(q.y) - p.y) - (ty - p.y) * (double(q.x) - p.x) >= 0) return false;
+        return edge_near(p, q, tx, ty, r);
+      },
+      [&](const NavPoint& p, const NavPoint& q) {
+        NavSegmentParamsReal sp;
+        D3DVECTOR s{float(sx), float(sy), 0}, t{float(tx), float(ty), 0};
+        D3DVECTOR a{float(p.x), float(p.y), 0}, b{float(q.x), float(q.y), 0};
+        if (!nav_segment_params(s, t, a, b, sp) || sp.t < 0) return false;
+        report_wall(sx, sy, tx, ty, p, q, wall_a, wall_b);
+        return true;
+      });
 }
 
 }  // namespace
