@@ -167,6 +167,20 @@ class Actor {
   u32 get_texture_transform() const;
   // The plane of the first present part (multi part) or the plane.
   Plane* first_plane() const;
+  // Multi-part actors: every material of every part draws with the cel
+  // shade (mode 30, texture "celshade" in stage 1), or takes its mode and
+  // stage 1 back from its model.
+  void set_cel_shading(u8 on);
+  // The listed materials (null: all) take one of the shade modes 20, 21,
+  // 38 or 39, or their mode back from the model. False for another mode.
+  bool set_material_shade_mode(u32 mode, u8 on, const i32* materials, i32 count);
+  // Stores `effect_id`; the listed materials (null: all) load the stage
+  // textures of variant 0 of that texture effect and are driven by it. An
+  // effect number outside the table gives them their model's shading back.
+  void set_texture_effect(u32 number, const i32* materials, i32 count);
+  void set_material_tag(u16 tag) { material_tag = tag; }
+  // The cube texture of that name in the reflection stages.
+  void set_reflection_texture(const char* name);
 
   // ---- visibility and drawing (actor_draw.cpp) ----
   // 1 full test, 2 and others the last result, 3 the last result checked

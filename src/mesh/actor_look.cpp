@@ -5,6 +5,8 @@
 // plane is the source to restore from and says which overrides the model
 // allows.
 #include "gfx/seams/gfx_shell_seam.h"
+#include "gfx/tex_effect_res.h"
+#include "gfx/texture_manager.h"
 #include "mesh/actor.h"
 #include "mesh/actor_def.h"
 #include "mesh/actor_switches.h"
@@ -77,6 +79,48 @@ void see_through_on(Plane& p) {
     mat.flags = (mat.flags & ~0xF00u) | 0x100u;
   }
   p.update_opaque_state();
+}
+
+// The model material that a material of a plane of `count` materials
+// restores from: the same number, or material 0 when the counts differ.
+const PlaneMaterial* model_material(const Plane* model, i32 count, i32 m) {
+  if (!model || model->material_count <= 0) return nullptr;
+  return &model->materials[count == model->material_count ? m : 0];
+}
+
+// Calls f(plane, model plane) for the plane (or every part plane) and
+// each of its sub-planes.
+template <class F>
+void each_plane(const Actor& a, F f) {
+  auto with_subs = [&](Plane* p, const ActorDef* d) {
+    if (!p) return;
+    f(*p, model_plane(d));
+    for (Plane* sub : p->lods)
+      if (sub) f(*sub, model_plane(d));
+  };
+  if (a.multi_part)
+    for (i32 slot = 0; slot < Actor::kParts; ++slot) with_subs(a.part_planes[slot], a.part_defs[slot]);
+  else
+    with_subs(a.plane, a.def);
+}
+
+// Calls f(material number) for each listed material of the plane (all when
+// the list is null); numbers outside the plane are skipped.
+template <class F>
+void each_listed(const Plane& p, const i32* materials, i32 count, F f) {
+  if (!materials) {
+    for (i32 m = 0; m < p.material_count; ++m) f(m);
+    return;
+  }
+  for (i32 i = 0; i < count; ++i)
+    if (materials[i] >= 0 && materials[i] < p.material_count) f(materials[i]);
+}
+
+// Sets a stage to the named texture; the manager's reference is handed on.
+void load_stage(PlaneMaterial& m, i32 stage, const char* name, i32 kind) {
+  Texture* t = name[0] ? texture_manager.get_texture(name, kind, 0, 0) : nullptr;
+  m.set_texture(stage, t);
+  if (t) texture_manager.release_texture(t);
 }
 
 }  // namespace
@@ -251,4 +295,66 @@ void Actor::set_texture_transform(u32 number, i32 part) {
 u32 Actor::get_texture_transform() const {
   const Plane* p = first_plane();
   return p ? u32(p->tex_tran) : 0;
+}
+
+void Actor::set_cel_shading(u8 on) {
+  if (!multi_part) return;
+  each_plane(*this, [&](Plane& p, const Plane* model) {
+    for (i32 m = 0; m < p.material_count; ++m) {
+      PlaneMaterial& mat = p.materials[m];
+      if (on) {
+        mat.shade_mode = 30;
+        load_stage(mat, 1, "celshade", TextureManager::kKind2D);
+      } else if (const PlaneMaterial* from = model_material(model, p.material_count, m)) {
+        mat.shade_mode = from->shade_mode;
+        mat.set_texture(1, from->textures[1]);
+      }
+    }
+    p.geometry_dirty = 1;
+  });
+}
+
+bool Actor::set_material_shade_mode(u32 mode, u8 on, const i32* materials, i32 count) {
+  if (mode != 20 && mode != 21 && mode != 38 && mode != 39) return false;
+  each_plane(*this, [&](Plane& p, const Plane* model) {
+    each_listed(p, materials, count, [&](i32 m) {
+      if (on) {
+        p.materials[m].shade_mode = mode;
+      } else if (const PlaneMaterial* from = model_material(model, p.material_count, m)) {
+        p.materials[m].shade_mode = from->shade_mode;
+      }
+    });
+    p.geometry_dirty = 1;
+  });
+  return true;
+}
+
+void Actor::set_texture_effect(u32 number, const i32* materials, i32 count) {
+  effect_id = number;
+  const TexEffect* effect = number <= 0xFFFF ? tex_effect_res.get(i32(number)) : nullptr;
+  each_plane(*this, [&](Plane& p, const Plane* model) {
+    each_listed(p, materials, count, [&](i32 m) {
+      PlaneMaterial& mat = p.materials[m];
+      if (effect) {
+        const i32 layers = effect->variant_count > 0 ? effect->layer_count[0] : 0;
+        for (i32 l = 0; l < layers && l < PlaneMaterial::kStages; ++l)
+          load_stage(mat, l, effect->texture_name[0][l], TextureManager::kKind2D);
+        mat.shade_mode = 0x01000000u | number;
+      } else if (const PlaneMaterial* from = model_material(model, p.material_count, m)) {
+        mat.shade_mode = from->shade_mode;
+        for (i32 s = 0; s < PlaneMaterial::kStages; ++s) mat.set_texture(s, from->textures[s]);
+      }
+    });
+    p.geometry_dirty = 1;
+  });
+}
+
+void Actor::set_reflection_texture(const char* name) {
+  if (!name) return;
+  if (!multi_part) {
+    if (plane) plane->set_reflection_textures(name);
+    return;
+  }
+  for (Plane* p : part_planes)
+    if (p) p->set_reflection_textures(name);
 }

@@ -3,11 +3,17 @@
 // light choice and the batch capacities.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "actor_test_util.h"
 #include "core/game_config.h"
 #include "fake_view_seam.h"
+#include "gfx/tex_effect_res.h"
+#include "gfx/tex_tran_res.h"
+#include "gfx/texture_2d.h"
+#include "gfx/texture_manager.h"
 #include "mesh/actor.h"
 #include "mesh/actor_def.h"
 #include "mesh/actor_switches.h"
@@ -238,6 +244,50 @@ TEST_F(ActorShow, ViewLayerClearKeepsLayerZeroAtZero) {
   EXPECT_EQ(actor.plane->view_layers[1], 1u);
 }
 
+TEST_F(ActorShow, TextureTransformFollowsTheClipNameAndResets) {
+  const char text[] =
+      "[HEADER]\r\nVersion 1.0\r\n[MODEL]\r\nName belt\r\nKind S\r\n"
+      "[CURVE]\r\n{ LINEAR 0 0 1 1000 }\r\n[/CURVE]\r\n"
+      "[ANIMUV]\r\n( belt run )\r\n{ 1 3 0 0 }\r\n{ 2 0 0 0 }\r\n"
+      "( belt walk )\r\n{ 1 3 0 0 }\r\n{ 2 0 0 0 }\r\n[/ANIMUV]\r\n";
+  tex_tran_res.read_description(reinterpret_cast<const u8*>(text), u32(sizeof text - 1), "belt.TTI");
+  tex_tran_res.build_indices();
+  ASSERT_EQ(tex_tran_res.models.size(), 1);
+  const TexAnimUV* walk = tex_tran_res.model(1)->get_anim(0, "WALK");
+  ASSERT_NE(walk, nullptr);
+  def.tex_tran_record = 1;
+  def.model->main->tex_tran = 7;
+  actor.select_texture_transform("walk");
+  EXPECT_EQ(actor.plane->tex_tran, i32(walk->index));
+  EXPECT_EQ(actor.plane->tex_tran_arg, game_now);
+  EXPECT_TRUE(actor.plane->geometry_dirty);
+  actor.select_texture_transform("swim");  // no such clip: none
+  EXPECT_EQ(actor.plane->tex_tran, 0);
+  actor.reset_texture_transform();
+  EXPECT_EQ(actor.plane->tex_tran, 7);
+  def.tex_tran_record = 2;  // past the table: left alone
+  actor.select_texture_transform("walk");
+  EXPECT_EQ(actor.plane->tex_tran, 7);
+  tex_tran_res.deinit();
+}
+
+TEST_F(ActorShow, QueueHandsThePreparedPlaneToTheOrderedDraw) {
+  DrawReorder* const queue = reinterpret_cast<DrawReorder*>(0x10);
+  actor.queue(queue, view.handle(), 1);
+  EXPECT_EQ(views.calls, (std::vector<std::string>{"group 4"}));
+  ASSERT_EQ(views.runs.size(), 1u);
+  EXPECT_EQ(views.runs[0].run.bones, actor.plane->bones);
+  // An opaque plane has nothing for the translucent pass.
+  views.calls.clear();
+  actor.plane->opaque_state = 1;
+  actor.queue(queue, view.handle(), 2);
+  EXPECT_TRUE(views.calls.empty());
+  // The draw callback may take the planes away.
+  actor.set_draw_callback([](Actor*, View3D*, i32, Plane**, i32* count, TransformNode**) { *count = 0; });
+  actor.queue(queue, view.handle(), 1);
+  EXPECT_TRUE(views.calls.empty());
+}
+
 // ---- visibility ----
 
 TEST_F(ActorShow, HiddenActorReportsNothingAndSnapsBackToItsFade) {
@@ -380,6 +430,123 @@ TEST(ActorBatch, FadedOrMultiPartActorsAreNotQueued) {
   a.set_alpha_factor(255, 2);
   EXPECT_EQ(def.queue_draw(&a, view.handle(), 1, &list), 0);
   a.multi_part = 0;
+}
+
+// ---- material switches ----
+
+// An actor of a three-material triangle and named textures of the manager.
+class ActorMaterials : public ::testing::Test {
+ protected:
+  ActorMaterials() {
+    auto* p = new Plane(1, 1);
+    p->init(3, 1, 3, 1);
+    p->set_triangle(0, 0, 0, 1, 2);
+    const BoundSphere sphere{{0, 0, 0}, 1};
+    def.create_from_plane(p, &sphere);
+    actor.def = &def;
+    actor.init();
+  }
+  ~ActorMaterials() override {
+    actor.deinit();
+    parts.deinit();
+    def.deinit();
+    texture_manager.deinit();
+  }
+  static Texture* texture(const char* name) {
+    if (Texture* t = texture_manager.find_texture(name)) return t;
+    Texture2D* t = texture_manager.new_texture2d();
+    t->set_name(name);
+    return t;
+  }
+  static const char* stage_name(const PlaneMaterial& m, i32 s) { return m.textures[s] ? m.textures[s]->name : ""; }
+  const PlaneMaterial& mat(i32 m) const { return actor.plane->materials[m]; }
+
+  ActorDef def;
+  Actor actor;
+  Actor parts;
+};
+
+TEST_F(ActorMaterials, CelShadingCoversEveryPartAndReturnsToTheModel) {
+  texture("celshade");
+  actor.set_cel_shading(1);  // single part: not offered
+  EXPECT_EQ(mat(0).shade_mode, def.model->main->materials[0].shade_mode);
+  parts.multi_part = 1;
+  parts.part_defs[0] = &def;
+  parts.part_defs[4] = &def;
+  parts.init();
+  parts.set_cel_shading(1);
+  for (Plane* p : {parts.part_planes[0], parts.part_planes[4]})
+    for (i32 m = 0; m < 3; ++m) {
+      EXPECT_EQ(p->materials[m].shade_mode, 30u);
+      EXPECT_STREQ(stage_name(p->materials[m], 1), "celshade");
+    }
+  parts.set_cel_shading(0);
+  for (i32 m = 0; m < 3; ++m) {
+    EXPECT_EQ(parts.part_planes[4]->materials[m].shade_mode, def.model->main->materials[m].shade_mode);
+    EXPECT_EQ(parts.part_planes[4]->materials[m].textures[1], nullptr);
+  }
+}
+
+TEST_F(ActorMaterials, ShadeModeSwitchesTouchOnlyListedMaterials) {
+  const u32 model_mode = def.model->main->materials[2].shade_mode;
+  const i32 listed[] = {2, 7, -1};  // numbers past the plane are skipped
+  for (u32 mode : {20u, 21u, 38u, 39u}) {
+    EXPECT_TRUE(actor.set_material_shade_mode(mode, 1, listed, 3));
+    EXPECT_EQ(mat(2).shade_mode, mode);
+    EXPECT_EQ(mat(0).shade_mode, model_mode);
+    EXPECT_TRUE(actor.set_material_shade_mode(mode, 0, listed, 3));
+    EXPECT_EQ(mat(2).shade_mode, model_mode);
+  }
+  EXPECT_FALSE(actor.set_material_shade_mode(30, 1, nullptr, 0));
+  EXPECT_EQ(mat(1).shade_mode, model_mode);
+  EXPECT_TRUE(actor.set_material_shade_mode(39, 1, nullptr, 0));
+  EXPECT_EQ(mat(1).shade_mode, 39u);
+  EXPECT_TRUE(actor.plane->geometry_dirty);  // no longer batched with the model
+}
+
+TEST_F(ActorMaterials, TextureEffectLoadsItsLayersAndUnknownNumbersRestore) {
+  TexEffect effect{};
+  effect.variant_count = 1;
+  effect.layer_count[0] = 2;
+  std::snprintf(effect.texture_name[0][0], TexEffect::kNameSize, "water");
+  std::snprintf(effect.texture_name[0][1], TexEffect::kNameSize, "foam");
+  tex_effect_res.effects = &effect;
+  tex_effect_res.count = 1;
+  texture("water");
+  texture("foam");
+  const u32 model_mode = def.model->main->materials[1].shade_mode;
+  const i32 listed[] = {1};
+  actor.set_texture_effect(1, listed, 1);
+  EXPECT_EQ(actor.effect_id, 1u);
+  EXPECT_EQ(mat(1).shade_mode, 0x01000001u);
+  EXPECT_STREQ(stage_name(mat(1), 0), "water");
+  EXPECT_STREQ(stage_name(mat(1), 1), "foam");
+  EXPECT_EQ(mat(0).shade_mode, model_mode);
+  EXPECT_EQ(mat(0).textures[0], nullptr);
+  for (u32 none : {0u, 2u, 0x10001u}) {
+    actor.set_texture_effect(1, listed, 1);
+    actor.set_texture_effect(none, listed, 1);
+    EXPECT_EQ(actor.effect_id, none);
+    EXPECT_EQ(mat(1).shade_mode, model_mode) << none;
+    EXPECT_EQ(mat(1).textures[0], nullptr) << none;
+    EXPECT_EQ(mat(1).textures[1], nullptr) << none;
+  }
+  tex_effect_res.effects = nullptr;
+  tex_effect_res.count = 0;
+}
+
+TEST_F(ActorMaterials, ReflectionNameReachesTheReflectionStagesAndTagIsStored) {
+  actor.plane->materials[0].shade_mode = 14;
+  actor.plane->materials[1].shade_mode = 49;
+  const u32 plain = mat(2).shade_mode;
+  texture("harbour");
+  actor.set_reflection_texture("harbour");
+  EXPECT_STREQ(stage_name(mat(0), 1), "harbour");
+  EXPECT_STREQ(stage_name(mat(1), 2), "harbour");
+  EXPECT_EQ(mat(2).shade_mode, plain);
+  for (i32 s = 0; s < PlaneMaterial::kStages; ++s) EXPECT_EQ(mat(2).textures[s], nullptr);
+  actor.set_material_tag(0xBEEF);
+  EXPECT_EQ(actor.material_tag, 0xBEEFu);
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 
 #include "anim_test_util.h"
 #include "core/err.h"
+#include "fake_view_seam.h"
 #include "lib/morph_writer.h"
+#include "mesh/actor.h"
+#include "mesh/actor_def.h"
 #include "mesh/morph_def.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
@@ -393,4 +396,50 @@ TEST_F(Morphs, AnObjectWithoutTargetsShowsNothing) {
   m.set_target("smile");
   m.start_transition("smile", 100);
   mesh.free_all();
+}
+
+TEST_F(Morphs, AnActorFindsItsMorphsByKeyAndWritesThemAfterThePose) {
+  meshtest::FakeViewSeam views;
+  meshtest::FakeView view;
+  auto* model = new Plane(1, 0);
+  blank(*model, 7);
+  const BoundSphere sphere{{0, 0, 0}, 1};
+  ActorDef def;
+  def.create_from_plane(model, &sphere);
+  Actor a;
+  a.def = &def;
+  a.init();
+  MorphDef* face = a.add_morph("face", "", "face");
+  EXPECT_EQ(a.find_morph("FACE"), face);
+  {
+    // The list grows past its first block and keeps what it held.
+    Actor copies;
+    copies.def = &def;
+    copies.init();
+    for (int i = 0; i < 5; ++i) copies.add_morph_copy(*face);
+    ASSERT_EQ(copies.get_morph_count(), 5);
+    EXPECT_STREQ(copies.morphs[0]->key, "face");
+    EXPECT_EQ(copies.morphs[4]->target_count, 2);
+  }
+  EXPECT_EQ(a.find_morph("nose"), nullptr);
+  EXPECT_FALSE(a.show_morph_target("face", "grin"));
+  EXPECT_FALSE(a.show_morph_target("nose", "smile"));
+  EXPECT_FALSE(a.move_morph_to("face", "grin", 100));
+  EXPECT_FALSE(a.start_morph_animation("nose", "", "face"));
+
+  Plane** list = nullptr;
+  i32 count = 0;
+  auto draw = [&] { a.prepare_draw(view.handle(), 1, &list, &count, nullptr); };
+  ASSERT_TRUE(a.show_morph_target("face", "frown"));
+  draw();
+  ASSERT_EQ(count, 1);
+  EXPECT_TRUE(same_point(position_of(*list[0], 3), {3, -2, 0}));
+  EXPECT_TRUE(same_point(position_of(*model, 3), {0, 0, 0}));  // the model keeps its shape
+
+  // The weight animation: half way up the smile, the frown held at 1.
+  ASSERT_TRUE(a.start_morph_animation("face", "", "face"));
+  clock.now += 50;
+  draw();
+  EXPECT_NEAR(position_of(*list[0], 3).y, -1, 1e-5f);
+  EXPECT_NEAR(position_of(*list[0], 1).y, 0.5f, 1e-5f);
 }
