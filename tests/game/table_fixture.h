@@ -16,6 +16,7 @@
 #include "core/game_config.h"
 #include "core/game_set.h"
 #include "core/screen_mode.h"
+#include "support/data_tables.h"
 #include "game/game_fixture.h"
 #include "game/advent_unit_res.h"
 #include "game/beverage_res.h"
@@ -147,69 +148,8 @@ struct FakeLookups {
   }
 };
 
-// Every table of the package, in the order the game loads them.
-inline void load_data_tables() {
-  street_light_res.init();
-  country_res.init();
-  firm_res.init_code();
-  building_res.init();
-  s_date_res.init();
-  beverage_res.init();
-  room_res.init();
-  shadow_res.init();
-  road_name_res.init();
-  building_name_res.init();
-  place_name_res.init();
-  restaurant_name_res.init();
-  firm_name_res.init();
-  item_set_res.init();
-  uniform_res.init();
-  unit_name_res.init();
-  advent_unit_res.init();
-  city_res.init();
-  car_res.init();
-  floor_texture_res.init("FLOOR_T", "FLOORTHM", "USERDATA\\FLOOR_T\\");
-  wall_texture_res.init("WALL_T", "WALLTHM", "USERDATA\\WALL_T\\");
-  traffic_light_res.init();
-  supplier_res.init();
-  firm_res.init_info();
-  cook_cont_name_res.init();
-  cook_cont_comp_name_res.init();
-  tips_res.init();
-  tableware_res.init();
-  food_menu_bg_res.init();
-}
-
-inline void release_data_tables() {
-  food_menu_bg_res.deinit();
-  tableware_res.deinit();
-  tips_res.deinit();
-  cook_cont_comp_name_res.deinit();
-  cook_cont_name_res.deinit();
-  supplier_res.deinit();
-  traffic_light_res.deinit();
-  wall_texture_res.deinit();
-  floor_texture_res.deinit();
-  car_res.deinit();
-  city_res.deinit();
-  advent_unit_res.deinit();
-  unit_name_res.deinit();
-  uniform_res.deinit();
-  item_set_res.deinit();
-  firm_name_res.deinit();
-  restaurant_name_res.deinit();
-  place_name_res.deinit();
-  building_name_res.deinit();
-  road_name_res.deinit();
-  shadow_res.deinit();
-  room_res.deinit();
-  beverage_res.deinit();
-  s_date_res.deinit();
-  building_res.deinit();
-  firm_res.deinit();
-  country_res.deinit();
-  street_light_res.deinit();
-}
+using kvtest::load_data_tables;
+using kvtest::release_data_tables;
 
 class TablesTest : public ::testing::Test {
  protected:
