@@ -10,21 +10,21 @@
 
 namespace {
 
-kvtools::LightFileSpec valid_keyframes() {
-  kvtools::LightFileSpec spec;
+kvtools::LightFileSource valid_keyframes() {
+  kvtools::LightFileSource source;
   for (int i = 0; i < 3; ++i) {
-    kvtools::KeyframeSpec k;
+    kvtools::KeyframeSource k;
     const std::string name = i == 0 ? "night" : (i == 1 ? "dawn" : "day");
     k.lights = {{true, name, 0, {40 * i, 40, 40, 255}, 0, 90}, {i != 0, name, 1, {200, 200, 180, 255}, 45, 60}};
     k.scatter.title = name;
     k.scatter.sun_angle = float(i * 90);
-    spec.keyframes.push_back(k);
+    source.keyframes.push_back(k);
   }
-  return spec;
+  return source;
 }
 
-kvtools::DaySpec valid_day() {
-  kvtools::DaySpec d;
+kvtools::DaySource valid_day() {
+  kvtools::DaySource d;
   d.entries = {{"night", 0, 0}, {"dawn", 360, 60}, {"day", 480, 90}};
   return d;
 }
@@ -32,9 +32,9 @@ kvtools::DaySpec valid_day() {
 void run(const u8* data, size_t size) {
   if (size == 0) return;
   const int mode = data[0] % 4;
-  const kvtools::LightFileSpec spec = valid_keyframes();
-  const kvtools::LightBytes lgt = kvtools::write_light_lgt(spec, mode == 1);
-  const kvtools::LightBytes sca = kvtools::write_light_sca(spec);
+  const kvtools::LightFileSource source = valid_keyframes();
+  const kvtools::LightBytes lgt = kvtools::write_light_lgt(source, mode == 1);
+  const kvtools::LightBytes sca = kvtools::write_light_sca(source);
   FileTxt input(data + 1, u32(size - 1));
   FileTxt lgt_text(lgt.data(), u32(lgt.size()));
   FileTxt sca_text(sca.data(), u32(sca.size()));
@@ -69,14 +69,14 @@ kvfuzz::Bytes with_mode(u8 mode, const kvtools::LightBytes& text) {
 }
 
 void seeds(kvfuzz::Seeds& out) {
-  kvtools::LightFileSpec spec = valid_keyframes();
-  out.push_back({"common.lgt", with_mode(0, kvtools::write_light_lgt(spec, false))});
-  out.push_back({"special.lgt", with_mode(1, kvtools::write_light_lgt(spec, true))});
-  out.push_back({"common.sca", with_mode(2, kvtools::write_light_sca(spec))});
+  kvtools::LightFileSource source = valid_keyframes();
+  out.push_back({"common.lgt", with_mode(0, kvtools::write_light_lgt(source, false))});
+  out.push_back({"special.lgt", with_mode(1, kvtools::write_light_lgt(source, true))});
+  out.push_back({"common.sca", with_mode(2, kvtools::write_light_sca(source))});
   out.push_back({"demo.day", with_mode(3, kvtools::write_day_schedule(valid_day()))});
-  spec.names_on_next_line = true;
-  out.push_back({"next_line.lgt", with_mode(0, kvtools::write_light_lgt(spec, false))});
-  out.push_back({"short.lgt", with_mode(0, kvtools::write_light_lgt(spec, false, 7))});
+  source.names_on_next_line = true;
+  out.push_back({"next_line.lgt", with_mode(0, kvtools::write_light_lgt(source, false))});
+  out.push_back({"short.lgt", with_mode(0, kvtools::write_light_lgt(source, false, 7))});
   out.push_back({"short.day", with_mode(3, kvtools::write_day_schedule(valid_day(), 9))});
 }
 

@@ -26,7 +26,7 @@ TEST_F(LightDemoTest, TheDemoFilesLoadAtEveryEntryOfTheDemoSchedule) {
   write_keyframes("special", special, true);
   write_day("DEMO", day);
 
-  for (const kvtools::DayEntrySpec& e : day.entries) {
+  for (const kvtools::DayEntrySource& e : day.entries) {
     // At the entry's start the change has not run; at its end it is done.
     for (float at : {e.start, e.start + e.duration}) {
       clock.now = at;

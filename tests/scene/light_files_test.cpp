@@ -13,19 +13,19 @@ namespace {
 
 using LightFilesTest = LightSysTest;
 
-kvtools::LightFileSpec two_keyframes() {
-  kvtools::LightFileSpec spec;
-  spec.keyframes = {keyframe("Night", 20, 180), keyframe("Dawn", 120, 90)};
-  return spec;
+kvtools::LightFileSource two_keyframes() {
+  kvtools::LightFileSource source;
+  source.keyframes = {keyframe("Night", 20, 180), keyframe("Dawn", 120, 90)};
+  return source;
 }
 
 TEST_F(LightFilesTest, ALightThatIsOffTakesOnePairAndKeepsZeroes) {
-  kvtools::LightFileSpec spec;
-  kvtools::KeyframeSpec k = keyframe("Dawn", 120, 90, 30);
-  k.lights[0] = kvtools::LightSpec{false, "ignored", 1, {9, 9, 9, 9}, 5, 5};
-  spec.keyframes = {k};
+  kvtools::LightFileSource source;
+  kvtools::KeyframeSource k = keyframe("Dawn", 120, 90, 30);
+  k.lights[0] = kvtools::LightSource{false, "ignored", 1, {9, 9, 9, 9}, 5, 5};
+  source.keyframes = {k};
   // Two header pairs, then 1 + 9 pairs for the keyframe: the whole file.
-  write_keyframes("common", spec);
+  write_keyframes("common", source);
   sys.read_keyframes("common");
   ASSERT_EQ(sys.common_count(), 1);
   EXPECT_EQ(sys.light_count, 2);
@@ -42,16 +42,16 @@ TEST_F(LightFilesTest, ALightThatIsOffTakesOnePairAndKeepsZeroes) {
   EXPECT_NEAR(kf.lights[1].yaw, 30 * 0.017453292f, 1e-6);
   EXPECT_NEAR(kf.lights[1].pitch, 45 * 0.017453292f, 1e-6);
   // One pair fewer and the file ends before its last value.
-  kvtest::write_file("MAP/common.lgt", kvtools::write_light_lgt(spec, false, 2 + 1 + 8));
+  kvtest::write_file("MAP/common.lgt", kvtools::write_light_lgt(source, false, 2 + 1 + 8));
   EXPECT_FATAL(sys.read_keyframes("common"), "MAP\\common.lgt: the file ends before the pitch");
 }
 
 TEST_F(LightFilesTest, TheSpecialFormReadsEveryValueAndKeepsTheCommonLightCount) {
   write_keyframes("common", two_keyframes());
   sys.read_keyframes("common");
-  kvtools::LightFileSpec special;
-  kvtools::KeyframeSpec storm = keyframe("Storm", 40, 10);
-  storm.lights.push_back(kvtools::LightSpec{false, "Off", 0, {7, 8, 9, 10}, 0, 0});
+  kvtools::LightFileSource special;
+  kvtools::KeyframeSource storm = keyframe("Storm", 40, 10);
+  storm.lights.push_back(kvtools::LightSource{false, "Off", 0, {7, 8, 9, 10}, 0, 0});
   special.keyframes = {storm};
   write_keyframes("special", special, true);
   sys.read_special_keyframes();
@@ -65,12 +65,12 @@ TEST_F(LightFilesTest, TheSpecialFormReadsEveryValueAndKeepsTheCommonLightCount)
 }
 
 TEST_F(LightFilesTest, NamesAreFoundWithoutCaseFromEitherLineAndCutAt63) {
-  kvtools::LightFileSpec spec = two_keyframes();
+  kvtools::LightFileSource source = two_keyframes();
   const std::string long_name(70, 'x');
-  spec.keyframes.push_back(keyframe(long_name, 50, 0));
+  source.keyframes.push_back(keyframe(long_name, 50, 0));
   for (bool next_line : {false, true}) {
-    spec.names_on_next_line = next_line;
-    write_keyframes("common", spec);
+    source.names_on_next_line = next_line;
+    write_keyframes("common", source);
     sys.read_keyframes("common");
     EXPECT_EQ(sys.find_keyframe("DAWN"), 2) << next_line;
     EXPECT_EQ(sys.find_keyframe("night"), 1);
@@ -82,12 +82,12 @@ TEST_F(LightFilesTest, NamesAreFoundWithoutCaseFromEitherLineAndCutAt63) {
 }
 
 TEST_F(LightFilesTest, ScatteringBlocksSetTheSunFromItsAngle) {
-  kvtools::LightFileSpec spec = two_keyframes();
-  spec.keyframes[0].scatter.direction[0] = 7;  // written, then replaced
-  spec.keyframes[0].scatter.direction[1] = 7;
-  spec.keyframes[1].scatter.sun_colour[1] = 0.5f;
-  spec.keyframes[1].scatter.phase_g = -0.25f;
-  write_keyframes("common", spec);
+  kvtools::LightFileSource source = two_keyframes();
+  source.keyframes[0].scatter.direction[0] = 7;  // written, then replaced
+  source.keyframes[0].scatter.direction[1] = 7;
+  source.keyframes[1].scatter.sun_colour[1] = 0.5f;
+  source.keyframes[1].scatter.phase_g = -0.25f;
+  write_keyframes("common", source);
   sys.read_keyframes("common");
   const ScatteringParams& night = sys.common(1).scattering;
   EXPECT_NEAR(night.sun_direction[0], 0, 1e-6);
@@ -104,14 +104,14 @@ TEST_F(LightFilesTest, ScatteringBlocksSetTheSunFromItsAngle) {
   EXPECT_EQ(dawn.rayleigh_scale, 1.2f);
   // The coefficients no file sets keep their defaults.
   EXPECT_EQ(dawn.beta_rayleigh[0], ScatteringParams().beta_rayleigh[0]);
-  kvtest::write_file("MAP/common.sca", kvtools::write_light_sca(spec, 13 + 12));
+  kvtest::write_file("MAP/common.sca", kvtools::write_light_sca(source, 13 + 12));
   EXPECT_FATAL(sys.read_keyframes("common"), "MAP\\common.sca: the file ends before the sun angle");
 }
 
 TEST_F(LightFilesTest, TheScheduleComesFromTheArchiveRecord) {
   write_keyframes("common", two_keyframes());
   sys.read_keyframes("common");
-  kvtools::DaySpec day = schedule({{"night", 0, 0}, {"DAWN", 1439.5f, 30}});
+  kvtools::DaySource day = schedule({{"night", 0, 0}, {"DAWN", 1439.5f, 30}});
   day.sky_model = "SKY1";
   write_day("TOWN", day);
   sys.read_day("town", nullptr);
@@ -128,16 +128,16 @@ TEST_F(LightFilesTest, TheScheduleComesFromTheArchiveRecord) {
 }
 
 TEST_F(LightFilesTest, BadFilesEndWithAReportNamingThem) {
-  kvtools::LightFileSpec ten = two_keyframes();
+  kvtools::LightFileSource ten = two_keyframes();
   for (auto& k : ten.keyframes) k.lights.resize(10, k.lights[0]);
-  kvtools::LightFileSpec negative = two_keyframes();
+  kvtools::LightFileSource negative = two_keyframes();
   negative.light_count = -2;
-  kvtools::LightFileSpec no_frames = two_keyframes();
+  kvtools::LightFileSource no_frames = two_keyframes();
   no_frames.keyframe_count = -3;
-  kvtools::LightFileSpec type2 = two_keyframes();
+  kvtools::LightFileSource type2 = two_keyframes();
   type2.keyframes[1].lights[1].type = 2;
   struct Case {
-    const kvtools::LightFileSpec* spec;
+    const kvtools::LightFileSource* source;
     const char* report;
   } cases[] = {
       {&ten, "MAP\\common.lgt: light count 10 outside 0 to 9"},
@@ -146,7 +146,7 @@ TEST_F(LightFilesTest, BadFilesEndWithAReportNamingThem) {
       {&type2, "MAP\\common.lgt: a light that is on has the type code 2"},
   };
   for (const Case& c : cases) {
-    write_keyframes("common", *c.spec);
+    write_keyframes("common", *c.source);
     EXPECT_FATAL(sys.read_keyframes("common"), c.report);
   }
   // A type code other than 0 or 1 on a light that is off is never read.
@@ -157,7 +157,7 @@ TEST_F(LightFilesTest, BadFilesEndWithAReportNamingThem) {
 
   const std::string where = "MAP\\TOWN\\TOWN_TOWN.res TOWN.DAY: ";
   struct DayCase {
-    kvtools::DaySpec day;
+    kvtools::DaySource day;
     int values;
     std::string report;
   } days[] = {

@@ -23,10 +23,10 @@ namespace lighttest {
 
 // A keyframe of one ambient light of grey `level` and one directional light
 // of level / 2, named `name`, with the sun angle.
-inline kvtools::KeyframeSpec keyframe(const std::string& name, int level, float sun_angle, float yaw = 0) {
-  kvtools::KeyframeSpec k;
-  kvtools::LightSpec ambient{true, name, 0, {level, level, level, 255}, yaw, 90};
-  kvtools::LightSpec sun{true, name, 1, {level / 2, level / 2, level / 2, 255}, yaw, 45};
+inline kvtools::KeyframeSource keyframe(const std::string& name, int level, float sun_angle, float yaw = 0) {
+  kvtools::KeyframeSource k;
+  kvtools::LightSource ambient{true, name, 0, {level, level, level, 255}, yaw, 90};
+  kvtools::LightSource sun{true, name, 1, {level / 2, level / 2, level / 2, 255}, yaw, 45};
   k.lights = {ambient, sun};
   k.scatter.title = name;
   k.scatter.sun_angle = sun_angle;
@@ -34,16 +34,16 @@ inline kvtools::KeyframeSpec keyframe(const std::string& name, int level, float 
   return k;
 }
 
-inline kvtools::DaySpec schedule(const std::vector<kvtools::DayEntrySpec>& entries) {
-  kvtools::DaySpec d;
+inline kvtools::DaySource schedule(const std::vector<kvtools::DayEntrySource>& entries) {
+  kvtools::DaySource d;
   d.entries = entries;
   return d;
 }
 
 // MAP\<name>.lgt and .sca.
-inline void write_keyframes(const std::string& name, const kvtools::LightFileSpec& spec, bool special = false) {
-  kvtest::write_file("MAP/" + name + ".lgt", kvtools::write_light_lgt(spec, special));
-  kvtest::write_file("MAP/" + name + ".sca", kvtools::write_light_sca(spec));
+inline void write_keyframes(const std::string& name, const kvtools::LightFileSource& source, bool special = false) {
+  kvtest::write_file("MAP/" + name + ".lgt", kvtools::write_light_lgt(source, special));
+  kvtest::write_file("MAP/" + name + ".sca", kvtools::write_light_sca(source));
 }
 
 // The scene archive MAP\<map>\<map>_<map>.res holding `records`.
@@ -51,14 +51,14 @@ inline void write_archive(const std::string& map, const std::vector<kvtools::Res
   kvtest::write_file("MAP/" + map + "/" + map + "_" + map + ".res", kvtools::make_res_lx(records));
 }
 
-inline void write_day(const std::string& map, const kvtools::DaySpec& day) {
+inline void write_day(const std::string& map, const kvtools::DaySource& day) {
   write_archive(map, {{map + ".DAY", kvtools::write_day_schedule(day)}});
 }
 
 // Common keyframes, one special keyframe and the map's schedule.
-inline void write_map(const std::string& map, const kvtools::LightFileSpec& common, const kvtools::DaySpec& day) {
+inline void write_map(const std::string& map, const kvtools::LightFileSource& common, const kvtools::DaySource& day) {
   write_keyframes("common", common);
-  kvtools::LightFileSpec special;
+  kvtools::LightFileSource special;
   special.keyframes = {keyframe("storm", 30, 0)};
   write_keyframes("special", special, true);
   write_day(map, day);

@@ -16,11 +16,11 @@ namespace {
 
 // Keyframes night (ambient 0, sun angle 180), dawn (120, 270), day (240, 0)
 // and a fourth of the given level and angle.
-kvtools::LightFileSpec day_keyframes(int fourth_level = 60, float fourth_angle = 90) {
-  kvtools::LightFileSpec spec;
-  spec.keyframes = {keyframe("night", 0, 180), keyframe("dawn", 120, 270), keyframe("day", 240, 0),
-                    keyframe("dusk", fourth_level, fourth_angle)};
-  return spec;
+kvtools::LightFileSource day_keyframes(int fourth_level = 60, float fourth_angle = 90) {
+  kvtools::LightFileSource source;
+  source.keyframes = {keyframe("night", 0, 180), keyframe("dawn", 120, 270), keyframe("day", 240, 0),
+                      keyframe("dusk", fourth_level, fourth_angle)};
+  return source;
 }
 
 TEST_F(LightSysTest, LoadingStartsFromThePreviousEntryAndRunsTheChangeSinceItsStart) {

@@ -116,13 +116,13 @@ TEST_F(PixelTest, TheLightSystemsNightIsDarkerThanItsDay) {
   SeamSwap<SceneClockSeam> clock_swap{scene_clock_seam, install_scene_clock_seam, clock};
   // An ambient light and a sun travelling along +X, towards the square's
   // lit face.
-  kvtools::LightFileSpec spec;
+  kvtools::LightFileSource source;
   for (auto [name, level] : {std::pair{"night", 30}, std::pair{"day", 200}}) {
-    kvtools::KeyframeSpec k = lighttest::keyframe(name, level, 0);
+    kvtools::KeyframeSource k = lighttest::keyframe(name, level, 0);
     k.lights[1].pitch = 0;
-    spec.keyframes.push_back(k);
+    source.keyframes.push_back(k);
   }
-  lighttest::write_map("PIX", spec, lighttest::schedule({{"night", 0, 0}, {"day", 600, 0}}));
+  lighttest::write_map("PIX", source, lighttest::schedule({{"night", 0, 0}, {"day", 600, 0}}));
   LightSys sys;
   sys3d.set_lighting(1);
   view.enable_fog(0);

@@ -24,7 +24,7 @@ bool is_file_with(const fs::path& p, const char* suffix) {
 void register_light_rules() {
   kvtools::register_rule({"day schedule", [](const fs::path& p) { return is_file_with(p, kDay); },
                           [](const fs::path& src, const fs::path& out) {
-                            const kvtools::DaySpec day = kvtools::day_from_source(kvtools::read_text_file(src));
+                            const kvtools::DaySource day = kvtools::day_from_source(kvtools::read_text_file(src));
                             kvtools::write_binary_file(out / (kvtools::name_without_suffix(src, kDay) + ".DAY"),
                                                        kvtools::write_day_schedule(day));
                           }});
@@ -32,8 +32,8 @@ void register_light_rules() {
       {"light keyframes", [](const fs::path& p) { return is_file_with(p, kLights); },
        [](const fs::path& src, const fs::path& out) {
          const std::string name = kvtools::name_without_suffix(src, kLights);
-         const kvtools::LightFileSpec spec = kvtools::lights_from_source(kvtools::read_text_file(src));
-         kvtools::write_binary_file(out / (name + ".lgt"), kvtools::write_light_lgt(spec, spec.special));
-         kvtools::write_binary_file(out / (name + ".sca"), kvtools::write_light_sca(spec));
+         const kvtools::LightFileSource source = kvtools::lights_from_source(kvtools::read_text_file(src));
+         kvtools::write_binary_file(out / (name + ".lgt"), kvtools::write_light_lgt(source, source.special));
+         kvtools::write_binary_file(out / (name + ".sca"), kvtools::write_light_sca(source));
        }});
 }

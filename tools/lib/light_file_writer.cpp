@@ -44,19 +44,19 @@ class PairWriter {
   std::string out_;
 };
 
-int light_count_of(const LightFileSpec& spec) {
-  if (spec.light_count) return *spec.light_count;
-  return spec.keyframes.empty() ? 0 : int(spec.keyframes.front().lights.size());
+int light_count_of(const LightFileSource& source) {
+  if (source.light_count) return *source.light_count;
+  return source.keyframes.empty() ? 0 : int(source.keyframes.front().lights.size());
 }
 
 }  // namespace
 
-LightBytes write_light_lgt(const LightFileSpec& spec, bool special, int values) {
-  PairWriter w(values, spec.names_on_next_line);
-  w.integer("Lights", light_count_of(spec));
-  w.integer("Keyframes", spec.keyframe_count.value_or(int(spec.keyframes.size())));
-  for (const KeyframeSpec& k : spec.keyframes) {
-    for (const LightSpec& l : k.lights) {
+LightBytes write_light_lgt(const LightFileSource& source, bool special, int values) {
+  PairWriter w(values, source.names_on_next_line);
+  w.integer("Lights", light_count_of(source));
+  w.integer("Keyframes", source.keyframe_count.value_or(int(source.keyframes.size())));
+  for (const KeyframeSource& k : source.keyframes) {
+    for (const LightSource& l : k.lights) {
       w.integer("On", l.on ? 1 : 0);
       if (!l.on && !special) continue;
       w.name("Name", l.name);
@@ -70,10 +70,10 @@ LightBytes write_light_lgt(const LightFileSpec& spec, bool special, int values) 
   return w.bytes();
 }
 
-LightBytes write_light_sca(const LightFileSpec& spec, int values) {
-  PairWriter w(values, spec.names_on_next_line);
-  for (const KeyframeSpec& k : spec.keyframes) {
-    const ScatterSpec& s = k.scatter;
+LightBytes write_light_sca(const LightFileSource& source, int values) {
+  PairWriter w(values, source.names_on_next_line);
+  for (const KeyframeSource& k : source.keyframes) {
+    const ScatterSource& s = k.scatter;
     w.name("Block", s.title);
     w.decimal("Rayleigh", s.rayleigh);
     w.decimal("Mie", s.mie);
@@ -91,14 +91,14 @@ LightBytes write_light_sca(const LightFileSpec& spec, int values) {
   return w.bytes();
 }
 
-LightBytes write_day_schedule(const DaySpec& spec, int values) {
+LightBytes write_day_schedule(const DaySource& source, int values) {
   PairWriter w(values, false);
-  w.integer("Entries", spec.entry_count.value_or(int(spec.entries.size())));
-  for (float v : spec.header) w.decimal("Value", v);
-  w.name("SkyModel", spec.sky_model);
-  w.name("Name2", spec.second_name);
-  w.name("Name3", spec.third_name);
-  for (const DayEntrySpec& e : spec.entries) {
+  w.integer("Entries", source.entry_count.value_or(int(source.entries.size())));
+  for (float v : source.header) w.decimal("Value", v);
+  w.name("SkyModel", source.sky_model);
+  w.name("Name2", source.second_name);
+  w.name("Name3", source.third_name);
+  for (const DayEntrySource& e : source.entries) {
     w.name("Keyframe", e.keyframe);
     w.decimal("Start", e.start);
     w.decimal("Duration", e.duration);
@@ -126,28 +126,28 @@ float source_real(const std::string& word, size_t line) {
 
 }  // namespace
 
-LightFileSpec lights_from_source(const std::string& text) {
-  LightFileSpec spec;
+LightFileSource lights_from_source(const std::string& text) {
+  LightFileSource source;
   std::vector<bool> scattered;
   std::vector<std::string> names;
   for_each_statement(text, [&](size_t n, const std::vector<std::string>& w) {
     if (w[0] == "form") {
       if (w.size() != 2 || (w[1] != "special" && w[1] != "common")) bad_line(n, "form special|common");
-      spec.special = w[1] == "special";
+      source.special = w[1] == "special";
       return;
     }
     if (w[0] == "keyframe") {
       if (w.size() != 2) bad_line(n, "keyframe NAME");
-      spec.keyframes.emplace_back();
+      source.keyframes.emplace_back();
       scattered.push_back(false);
       names.push_back(w[1]);
       return;
     }
-    if (spec.keyframes.empty()) bad_line(n, "\"" + w[0] + "\" before the first keyframe");
-    KeyframeSpec& k = spec.keyframes.back();
+    if (source.keyframes.empty()) bad_line(n, "\"" + w[0] + "\" before the first keyframe");
+    KeyframeSource& k = source.keyframes.back();
     if (w[0] == "light") {
       if (w.size() != 9) bad_line(n, "light on|off ambient|directional R G B A YAW PITCH");
-      LightSpec l;
+      LightSource l;
       if (w[1] != "on" && w[1] != "off") bad_line(n, "a light is on or off");
       if (w[2] != "ambient" && w[2] != "directional") bad_line(n, "a light is ambient or directional");
       l.on = w[1] == "on";
@@ -165,7 +165,7 @@ LightFileSpec lights_from_source(const std::string& text) {
       if (w.size() != 10) bad_line(n, "scattering RAYLEIGH MIE INSCATTER PHASE_G EXTINCTION R G B SUN_ANGLE");
       if (scattered.back()) bad_line(n, "one scattering line a keyframe");
       scattered.back() = true;
-      ScatterSpec& s = k.scatter;
+      ScatterSource& s = k.scatter;
       s.title = names.back();
       float* const fields[] = {&s.rayleigh,      &s.mie,           &s.inscatter,     &s.phase_g,  &s.extinction,
                                &s.sun_colour[0], &s.sun_colour[1], &s.sun_colour[2], &s.sun_angle};
@@ -177,38 +177,38 @@ LightFileSpec lights_from_source(const std::string& text) {
       bad_line(n, "unknown statement \"" + w[0] + "\"");
     }
   });
-  if (spec.keyframes.empty()) throw std::runtime_error("no keyframe");
-  for (size_t i = 0; i < spec.keyframes.size(); ++i) {
-    const KeyframeSpec& k = spec.keyframes[i];
+  if (source.keyframes.empty()) throw std::runtime_error("no keyframe");
+  for (size_t i = 0; i < source.keyframes.size(); ++i) {
+    const KeyframeSource& k = source.keyframes[i];
     if (!scattered[i]) throw std::runtime_error("keyframe " + names[i] + " has no scattering line");
-    if (k.lights.size() != spec.keyframes[0].lights.size())
+    if (k.lights.size() != source.keyframes[0].lights.size())
       throw std::runtime_error("keyframe " + names[i] + " has another number of lights than the first");
     bool lit = false;
-    for (const LightSpec& l : k.lights) lit = lit || l.on;
+    for (const LightSource& l : k.lights) lit = lit || l.on;
     if (!lit) throw std::runtime_error("keyframe " + names[i] + " has no light that is on to carry its name");
   }
-  return spec;
+  return source;
 }
 
-DaySpec day_from_source(const std::string& text) {
-  DaySpec spec;
+DaySource day_from_source(const std::string& text) {
+  DaySource source;
   for_each_statement(text, [&](size_t n, const std::vector<std::string>& w) {
     if (w[0] == "sky") {
       if (w.size() != 2) bad_line(n, "sky NAME");
-      spec.sky_model = w[1];
+      source.sky_model = w[1];
     } else if (w[0] == "entry") {
       if (w.size() != 4) bad_line(n, "entry KEYFRAME START DURATION");
-      DayEntrySpec e{w[1], source_real(w[2], n), source_real(w[3], n)};
+      DayEntrySource e{w[1], source_real(w[2], n), source_real(w[3], n)};
       if (e.start < 0 || e.start > 1440) bad_line(n, "a start is a minute of the day, 0 to 1440");
-      if (!spec.entries.empty() && e.start < spec.entries.back().start)
+      if (!source.entries.empty() && e.start < source.entries.back().start)
         bad_line(n, "entries go in rising order of start");
-      spec.entries.push_back(e);
+      source.entries.push_back(e);
     } else {
       bad_line(n, "unknown statement \"" + w[0] + "\"");
     }
   });
-  if (spec.entries.empty()) throw std::runtime_error("no entry");
-  return spec;
+  if (source.entries.empty()) throw std::runtime_error("no entry");
+  return source;
 }
 
 }  // namespace kvtools

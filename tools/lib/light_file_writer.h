@@ -13,7 +13,7 @@
 
 namespace kvtools {
 
-struct LightSpec {
+struct LightSource {
   bool on = false;
   std::string name;  // the keyframe takes the name of its last light that is on
   int type = 0;      // 0 ambient, 1 directional
@@ -22,7 +22,7 @@ struct LightSpec {
   float pitch = 0;
 };
 
-struct ScatterSpec {
+struct ScatterSource {
   std::string title;
   float rayleigh = 1, mie = 1, inscatter = 1, phase_g = 0.8f, extinction = 1;
   float sun_colour[3] = {1, 1, 1};
@@ -30,40 +30,40 @@ struct ScatterSpec {
   float sun_angle = 0;             // degrees
 };
 
-struct KeyframeSpec {
-  std::vector<LightSpec> lights;
-  ScatterSpec scatter;
+struct KeyframeSource {
+  std::vector<LightSource> lights;
+  ScatterSource scatter;
 };
 
-struct LightFileSpec {
+struct LightFileSource {
   std::optional<int> light_count;     // none: the first keyframe's light count
   std::optional<int> keyframe_count;  // none: the keyframes given
-  std::vector<KeyframeSpec> keyframes;
+  std::vector<KeyframeSource> keyframes;
   bool names_on_next_line = false;  // a name on the line after its label
   bool special = false;             // the source asked for the special form
 };
 
-struct DayEntrySpec {
+struct DayEntrySource {
   std::string keyframe;
   float start = 0;
   float duration = 0;
 };
 
-struct DaySpec {
+struct DaySource {
   std::optional<int> entry_count;  // none: the entries given
   float header[4] = {};
   std::string sky_model = "none";
   std::string second_name = "none", third_name = "none";
-  std::vector<DayEntrySpec> entries;
+  std::vector<DayEntrySource> entries;
 };
 
 using LightBytes = std::vector<u8>;
 
 // `values`: stop after that many label-value pairs (-1: the whole file).
 // Names holding a line end throw std::runtime_error.
-LightBytes write_light_lgt(const LightFileSpec& spec, bool special, int values = -1);
-LightBytes write_light_sca(const LightFileSpec& spec, int values = -1);
-LightBytes write_day_schedule(const DaySpec& spec, int values = -1);
+LightBytes write_light_lgt(const LightFileSource& source, bool special, int values = -1);
+LightBytes write_light_sca(const LightFileSource& source, int values = -1);
+LightBytes write_day_schedule(const DaySource& source, int values = -1);
 
 // The readable sources. A ".lights" file: `#` comments, `form special` for
 // the special form (every value of every light), then keyframes
@@ -75,7 +75,7 @@ LightBytes write_day_schedule(const DaySpec& spec, int values = -1);
 // A ".day.lights" file: `sky NAME` (optional) and `entry KEYFRAME START
 // DURATION` lines in rising order of start. Errors throw
 // std::runtime_error naming the line.
-LightFileSpec lights_from_source(const std::string& text);
-DaySpec day_from_source(const std::string& text);
+LightFileSource lights_from_source(const std::string& text);
+DaySource day_from_source(const std::string& text);
 
 }  // namespace kvtools
