@@ -29,6 +29,10 @@ inline Plane* box_plane(const Vector3& lo, const Vector3& hi, D3DCOLOR colour, u
     p->set_triangle(t++, 0, f[0], f[1], f[2]);
     p->set_triangle(t++, 0, f[0], f[2], f[3]);
   }
+  // Vertex colours as they are: no lighting, no texture, culling off.
+  p->materials[0].effect = 14;
+  p->materials[0].shade_mode = 0;
+  p->materials[0].flags = 2;
   p->materials[0].pass = pass;
   p->group_triangles_by_material(false);
   p->invalidate(Plane::kChangedAll);
