@@ -491,8 +491,9 @@ void set_world(const D3DMATRIX& m) {
   d.device->SetTransform(D3DTS_WORLD, &m);
 }
 
-// Bone rows of a skinned draw, in runs of the shader's batch size.
-void upload_bones(TransformNode* bones, u32 count) {
+}  // namespace
+
+void DrawReorder::upload_bones(TransformNode* bones, u32 count) {
   VertexShaderBuilder* b = sys3d.vertex_shaders;
   if (!b || !b->current || !bones) return;
   float rows[DrawReorder::kBoneRun * 12];
@@ -508,10 +509,12 @@ void upload_bones(TransformNode* bones, u32 count) {
   }
 }
 
+namespace {
+
 template <typename Record>
 void place(const Record& r, u32 format) {
   if (format == DrawReorder::kSkinnedFormat)
-    upload_bones(r.node, r.bone_count);
+    DrawReorder::upload_bones(r.node, r.bone_count);
   else
     set_world(r.node ? r.node->world_matrix() : identity_matrix);
 }

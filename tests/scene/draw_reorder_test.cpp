@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/sys.h"
+#include "core/err.h"
+#include "gfx/transform_node.h"
+#include "gfx/vertex_shader_builder.h"
 #include "frame_fixture.h"
 #include "mesh/seams/mesh_scene_seam.h"
 #include "scene/draw_reorder.h"
@@ -14,6 +17,7 @@
 #include "scene/mesh_scene_link.h"
 #include "scene_device.h"
 #include "support/recording_seams.h"
+#include "support/test_support.h"
 
 using namespace scenetest;
 
@@ -284,4 +288,48 @@ TEST_F(ReorderTest, ReorderedAndPlainFramesLookTheSame) {
   EXPECT_GT(covered, 50u);
   EXPECT_EQ(reordered, plain);
   view.enable_draw_reorder(0);
+}
+
+TEST_F(ReorderTest, ThirtyBonesUploadInRunsOfTwentyFour) {
+  std::unique_ptr<VertexShaderBuilder> own;
+  VertexShaderBuilder* builder = sys3d.vertex_shaders;
+  if (!builder) own = std::make_unique<VertexShaderBuilder>(sys3d), builder = own.get();
+  if (vertex_shader_constants[VSC_HARDWARE_BONE_MATRIX].count < 90) GTEST_SKIP() << "a palette of fewer bones";
+  VertexShaderEntry entry;
+  entry.format = vertex_format_info(7);
+  std::fill(std::begin(entry.registers), std::end(entry.registers), -1);
+  entry.registers[VSC_HARDWARE_BONE_MATRIX] = 10;
+  VertexShaderEntry* saved_current = builder->current;
+  VertexShaderBuilder* saved_builder = sys3d.vertex_shaders;
+  builder->current = &entry;
+  sys3d.vertex_shaders = builder;
+
+  TransformNode bones[30];
+  for (int k = 0; k < 30; ++k) {
+    bones[k].local._41 = float(k);
+    bones[k].invalidate();
+  }
+  DrawReorder::upload_bones(bones, 30);
+  // Bone k's first row (its transposed x column) at row 3k: its w is the
+  // bone's x translation. Rows 0 to 71 are the first run, 72 on the second.
+  for (int k = 0; k < 30; ++k) {
+    float row[4] = {};
+    ASSERT_EQ(dev->GetVertexShaderConstantF(UINT(10 + 3 * k), row, 1), D3D_OK);
+    EXPECT_EQ(row[3], float(k)) << k;
+  }
+  builder->current = saved_current;
+  sys3d.vertex_shaders = saved_builder;
+}
+
+TEST_F(ReorderTest, ABufferTheDeviceRefusesIsFatal) {
+  for (bool vertices : {true, false}) {
+    reorder.begin_frame();
+    queued_box(100);
+    dev->fail_stream_source = vertices;
+    dev->fail_indices = !vertices;
+    EXPECT_FATAL(flush(1), vertices ? "Cannot set vertex buffer (" : "Cannot set index buffer (");
+    dev->fail_stream_source = dev->fail_indices = false;
+    dev->EndScene();
+  }
+  scene.disable_lights();
 }
