@@ -30,8 +30,8 @@ class View3D;
 struct SectorTreeNode;
 
 // What a sector's drawing asks of an actor: its visibility and drawing, its
-// definition's draw group and batch, and its sort keys. The default answers
-// with what the actor record offers; tests install their own.
+// definition's draw group and batch, and its sort keys. The default asks
+// the actor and its definition themselves; tests install their own.
 class SectorActorDrawing {
  public:
   virtual ~SectorActorDrawing() = default;

@@ -247,6 +247,14 @@ TEST_F(ReorderTest, PoolsKeepFortyRecordsWhileABufferIsAttached) {
   // The last buffer detached: the pools are freed.
   EXPECT_EQ(DrawReorder::attached_count(), 0);
   EXPECT_EQ(DrawReorder::pooled_calls(), 0);
+
+  // A view's own buffer is attached while the view has it.
+  view.enable_draw_reorder(1);
+  ASSERT_NE(view.reorder, nullptr);
+  EXPECT_EQ(DrawReorder::attached_count(), 1);
+  view.deinit();
+  EXPECT_EQ(view.reorder, nullptr);
+  EXPECT_EQ(DrawReorder::attached_count(), 0);
 }
 
 TEST_F(ReorderTest, IndexedDrawsFindTheirRangeFromTheIndices) {
