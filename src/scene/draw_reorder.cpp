@@ -414,7 +414,9 @@ void DrawReorder::submit_split(const void* vertices, u32 vertex_count, const u16
       while (end + 3 <= index_count) {
         u32 l = lo, h = hi;
         for (u32 i = end; i < end + 3; ++i) l = std::min<u32>(l, indices[i]), h = std::max<u32>(h, indices[i]);
-        if (h - l + 1 >= kSplitVertices && end > start) break;
+        // The index limit holds here too: a longer run would not fit the
+        // device's dynamic index buffer.
+        if ((h - l + 1 >= kSplitVertices || end + 3 - start > kSplitIndices) && end > start) break;
         lo = l, hi = h;
         end += 3;
       }
