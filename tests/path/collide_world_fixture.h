@@ -16,7 +16,7 @@ namespace collidetest {
 
 // An initialised actor of an empty-mesh definition.
 struct TestActor {
-  explicit TestActor(Vector3 at, u8 kind = COLLIDE_NONE, std::initializer_list<float> params = {}) {
+  explicit TestActor(Vector3 at, u8 kind = COLLIDE_NONE, std::initializer_list<float> params = {}, float scale = 1) {
     const BoundSphere sphere{{0, 0, 0}, 1};
     def.create_from_plane(new Plane(1, 1), &sphere);
     actor.def = &def;
@@ -25,6 +25,7 @@ struct TestActor {
     int i = 0;
     for (float p : params) actor.collide_params[i++] = p;
     actor.set_position(at);
+    actor.set_scale(scale);
   }
   ~TestActor() { actor.sector = nullptr; }
   Vector3 position() const {
