@@ -66,11 +66,16 @@ Grid& grid() {
 void BM_MeshFindPath(benchmark::State& state) {
   NavMesh& mesh = grid().mesh;
   const float far = float(kSide * kCell - 50);
+  int reached = 0;
+  i32 waypoints = 0;
   for (auto _ : state) {
     NavPath path;
-    mesh.find_path(50, 50, 0, far, far, 0, path, 0, 1, 1 << 20, 0, 0, -1);
-    benchmark::DoNotOptimize(path.count());
+    reached = mesh.find_path(50, 50, 0, far, far, 0, path, 0, 1, 1 << 20, 0, 0, -1);
+    waypoints = path.count();
+    benchmark::DoNotOptimize(waypoints);
   }
+  state.counters["reached"] = reached;
+  state.counters["waypoints"] = waypoints;
 }
 
 // Plain A* over the open squares by their centres.
@@ -117,7 +122,9 @@ i32 plain_astar(const NavMesh& mesh, i32 start, i32 goal) {
 
 void BM_PlainAStar(benchmark::State& state) {
   NavMesh& mesh = grid().mesh;
-  for (auto _ : state) benchmark::DoNotOptimize(plain_astar(mesh, 1, kSide * kSide));
+  i32 steps = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(steps = plain_astar(mesh, 1, kSide * kSide));
+  state.counters["polygons"] = steps;
 }
 
 struct Crowd {
