@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/sys.h"
 #include "core/mem.h"
 #include "game/game_clock.h"
 #include "game/saved_image.h"
@@ -91,7 +92,7 @@ i32 MessageArray::add(i32 type, const char* text, i32 occupier) {
   Message* m = new Message;
   m->type = u16(type);
   m->occupier = u16(occupier);
-  m->date = game_clock.day;
+  m->date = sys.game_ms;
   m->day = game_clock.day;
   m->minute = i32(game_clock.minute);
   m->set_text(text);

@@ -75,6 +75,8 @@ class MessageTest : public TablesTest {
     TablesTest::SetUp();
     game_clock.day = u32(Date::julian(2002, 3, 10));
     game_clock.minute = 600.5f;
+    saved_game_ms_ = sys.game_ms;
+    sys.game_ms = 123456;
   }
   void TearDown() override {
     message_array.clear();
@@ -82,6 +84,7 @@ class MessageTest : public TablesTest {
     message_res.deinit();
     txt_mess.deinit();
     game_clock = GameClock{};
+    sys.game_ms = saved_game_ms_;
     TablesTest::TearDown();
   }
   // RESOURCE\T_MESS.TXR from the demo source, or from `entries`.
@@ -99,6 +102,7 @@ class MessageTest : public TablesTest {
     message_res.init();
   }
 
+  u32 saved_game_ms_ = 0;
   FakeWorld world{fake.firm};
   SeamSwap<GameCitySeam> city_swap{game_city_seam, install_game_city_seam, world.city};
   SeamSwap<GamePanelsSeam> panels_swap{game_panels_seam, install_game_panels_seam, world.panels};
@@ -207,7 +211,7 @@ TEST_F(MessageTest, MessagesAreStampedNumberedAndRemoved) {
   EXPECT_EQ(m.type, 4);
   EXPECT_EQ(m.occupier, 7);
   EXPECT_EQ(m.day, game_clock.day);
-  EXPECT_EQ(m.date, game_clock.day);
+  EXPECT_EQ(m.date, 123456u);
   EXPECT_EQ(m.minute, 600);
   EXPECT_EQ(m.state, MessageRecord::kUnread);
   EXPECT_STREQ(m.text(), "first");
@@ -439,6 +443,7 @@ TEST_F(MessageTest, TheSectionKeepsSlotsTextsAndTheTimeOfPosting) {
   const u32 posted = game_clock.day;
   game_clock.day += 1;
   game_clock.minute = 5;
+  sys.game_ms += 1000;
   ByteReader r(image.data(), image.size());
   ASSERT_TRUE(message_array.read(r));
   EXPECT_EQ(r.remaining(), 0u);
@@ -451,7 +456,7 @@ TEST_F(MessageTest, TheSectionKeepsSlotsTextsAndTheTimeOfPosting) {
   EXPECT_EQ(third.occupier, 7);
   EXPECT_STREQ(third.text(), "three");
   EXPECT_EQ(third.day, posted);
-  EXPECT_EQ(third.date, posted);
+  EXPECT_EQ(third.date, 123456u);
   EXPECT_EQ(third.minute, 600);
   EXPECT_EQ(third.state, 0);  // the stored state is not restored
   // The free slots come back in their queue: the newest freed is reused first.
