@@ -44,6 +44,8 @@ BenchFirms firms;
 void fill() {
   install_game_city_seam(cities);
   install_game_firm_seam(firms);
+  message_array.clear();
+  for (FirmMessages& list : firms.lists) list.clear();
   for (i32 o = 1; o <= kFirms; ++o)
     for (i32 m = 0; m < kMessagesEach; ++m) firms.add_message(o, 3, "Customers are talking about The Copper Pot.");
 }
