@@ -3,6 +3,7 @@
 // table in RESOURCE\STD.SET, every table loads in the game's order (the
 // lookups of later subsystems answer 0), and the lookups run over what
 // loaded.
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -23,6 +24,7 @@
 #include "game/food_menu_bg_res.h"
 #include "game/ingredient.h"
 #include "game/item_set_res.h"
+#include "game/message_res.h"
 #include "game/place_name_res.h"
 #include "game/restaurant_name_res.h"
 #include "game/road_name_res.h"
@@ -113,6 +115,9 @@ void use() {
     advent_unit_res.search(advent_unit_res[id].key1, advent_unit_res[id].key2);
   for (i32 id = 1; id <= tips_res.count(); ++id) tips_res.search_type(tips_res[id].number ? "BASIC" : "");
   for (i32 id = 1; id <= car_res.count(); ++id) car_res.search(car_res[id].model_name);
+  volatile size_t message_chars = 0;
+  for (i32 id = 0; id <= message_res.count() + 1; ++id)
+    if (const MessageInfo* m = message_res.get(id)) message_chars = message_chars + std::strlen(m->format);
 }
 
 void run(const u8* data, size_t size) {

@@ -34,6 +34,8 @@
 #include "game/game_play_res.h"
 #include "game/game_steps.h"
 #include "game/item_set_res.h"
+#include "game/message.h"
+#include "game/message_res.h"
 #include "game/place_name_res.h"
 #include "game/restaurant_name_res.h"
 #include "game/road_name_res.h"
@@ -201,6 +203,9 @@ void Game::run_load(ResStep step) {
     case ResStep::car_res:
       car_res.init();
       break;
+    case ResStep::message_res:
+      message_res.init();
+      break;
     case ResStep::floor_texture_res:
       floor_texture_res.init("FLOOR_T", "FLOORTHM", kFloorUserFolder);
       break;
@@ -337,6 +342,9 @@ void Game::run_release(ResStep step) {
     case ResStep::car_res:
       car_res.deinit();
       break;
+    case ResStep::message_res:
+      message_res.deinit();
+      break;
     case ResStep::floor_texture_res:
       floor_texture_res.deinit();
       break;
@@ -410,11 +418,13 @@ void Game::run_release(ResStep step) {
 
 void Game::run_init_ingame(IngameStep step) {
   if (step == IngameStep::economy) economy.init();
+  if (step == IngameStep::message_array) message_array.init();
   if (step == IngameStep::award_array) award_array.init_game();
 }
 
 void Game::run_deinit_ingame(IngameStep step) {
   if (step == IngameStep::economy) economy.deinit();
+  if (step == IngameStep::message_array) message_array.clear();
   if (step == IngameStep::award_array) award_array.clear();
 }
 

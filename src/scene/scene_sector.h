@@ -172,6 +172,9 @@ class SceneSector {
   u32 light_set = 0;
   u32 group_counts[kGroups] = {};
   HeapArray<Plane*> reflectors{kReflectorGrowth};
+  // Set to 0 by the collision world for the sector of every body's actor
+  // each processed frame; the scene does not read it.
+  u32 collision_word = 0;
 
  private:
   // The own actor with its definition.

@@ -15,6 +15,7 @@
 #include "game/firm_res.h"
 #include "game/food_menu_bg_res.h"
 #include "game/item_set_res.h"
+#include "game/message_res.h"
 #include "game/place_name_res.h"
 #include "game/restaurant_name_res.h"
 #include "game/road_name_res.h"
@@ -54,6 +55,7 @@ inline void load_data_tables(bool user_folders = true) {
   advent_unit_res.init();
   city_res.init();
   car_res.init();
+  message_res.init();
   floor_texture_res.init("FLOOR_T", "FLOORTHM", user_folders ? "USERDATA\\FLOOR_T\\" : nullptr);
   wall_texture_res.init("WALL_T", "WALLTHM", user_folders ? "USERDATA\\WALL_T\\" : nullptr);
   traffic_light_res.init();
@@ -77,6 +79,7 @@ inline void release_data_tables() {
   wall_texture_res.deinit();
   floor_texture_res.deinit();
   car_res.deinit();
+  message_res.deinit();
   city_res.deinit();
   advent_unit_res.deinit();
   unit_name_res.deinit();

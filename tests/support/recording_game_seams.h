@@ -37,8 +37,18 @@
     KV_GAME_STEP_FNS                          \
   }
 
-KV_RECORDING_GAME_SEAM(GameCitySeam);
 KV_RECORDING_GAME_SEAM(GameSaveSeam);
+
+class RecordingGameCitySeam : public NullGameCitySeam {
+ public:
+  using Base = NullGameCitySeam;
+  KV_GAME_STEP_FNS
+  // ---- news messages ----
+  KV_GAME_SEAM_FN(i32, city_count, (), ())
+  KV_GAME_SEAM_FN(bool, city_deleted, (i32 city), (city))
+  KV_GAME_SEAM_FN(i32, city_firm_count, (i32 city), (city))
+  KV_GAME_SEAM_FN(i32, city_firm, (i32 city, i32 i), (city, i))
+};
 
 class RecordingGameUnitSeam : public NullGameUnitSeam {
  public:
@@ -91,6 +101,13 @@ class RecordingGameFirmSeam : public NullGameFirmSeam {
   KV_GAME_SEAM_FN(float, item_price, (i32 item), (item))
   KV_GAME_SEAM_FN(ItemAnimFields, item_anim_fields, (i32 unit_kind, const void* owner), (unit_kind, owner))
   KV_GAME_SEAM_FN(const char*, placed_item_clip, (const void* owner), (owner))
+  // ---- news messages ----
+  KV_GAME_SEAM_FN(FirmMessages*, firm_messages, (i32 occupier), (occupier))
+  KV_GAME_SEAM_FN(i32, add_message, (i32 occupier, i32 type, const char* text), (occupier, type, text))
+  KV_GAME_SEAM_FN(void, remove_message, (i32 occupier, i32 i), (occupier, i))
+  KV_GAME_SEAM_FN(bool, player_firm, (i32 occupier), (occupier))
+  KV_GAME_SEAM_FN(i32, opinion_count, (i32 occupier), (occupier))
+  KV_GAME_SEAM_FN(const char*, firm_name, (i32 occupier), (occupier))
 };
 
 class RecordingGameStaffSeam : public NullGameStaffSeam {
@@ -140,6 +157,8 @@ class RecordingGamePanelsSeam : public NullGamePanelsSeam {
   KV_GAME_SEAM_FN(void, show_win_lose, (int result, int mode), (result, mode))
   KV_GAME_SEAM_FN(void, set_menu_bars_visible, (bool visible), (visible))
   KV_GAME_SEAM_FN(void, show_main_menu, (), ())
+  // ---- news messages ----
+  KV_GAME_SEAM_FN(void, refresh_message_panel, (), ())
 };
 
 class RecordingGameMinigameSeam : public NullGameMinigameSeam {

@@ -69,11 +69,19 @@ struct TableCheck {
 // textures by base name.
 using AssetLookup = std::function<bool(AssetKind, const std::string& folder, const std::string& name)>;
 
+struct TxrEntry;
+
+// MESSAGE against the message texts: every MESSAGE id (row number) has its
+// entry "MESS" id, every such entry names a row, and no format text is
+// longer than the game accepts (496 characters).
+std::vector<std::string> check_message_texts(const DbfTable& message, const std::vector<TxrEntry>& texts);
+
 // Checks tables by name (as the package holds them).
 TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const AssetLookup& assets);
 
 // The tables of `content`/RESOURCE/STD.SET.d against the data built into
-// `data` (its MODEL/ and TEXTURE/ trees).
+// `data` (its MODEL/ and TEXTURE/ trees), and MESSAGE against
+// `content`/RESOURCE/T_MESS.TXR.
 TableCheck check_content(const std::filesystem::path& content, const std::filesystem::path& data);
 
 }  // namespace kvtools

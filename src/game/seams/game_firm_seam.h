@@ -5,6 +5,8 @@
 // hours of the player's restaurants.
 #include "game/seams/game_step_seam.h"
 
+class FirmMessages;
+
 struct ItemAnimFields {
   i16 first = 0;
   i16 second = 0;
@@ -48,6 +50,20 @@ class GameFirmSeam : public GameStepSeam {
   // for itself (null when none).
   virtual ItemAnimFields item_anim_fields(i32 unit_kind, const void* owner) = 0;
   virtual const char* placed_item_clip(const void* owner) = 0;
+
+  // ---- news messages ----
+  // Restaurants are named by their occupier record number. The message list
+  // of a restaurant; null when the occupier is no restaurant.
+  virtual FirmMessages* firm_messages(i32 occupier) = 0;
+  // Firm::add_message: the new message's number, 0 when no restaurant.
+  virtual i32 add_message(i32 occupier, i32 type, const char* text) = 0;
+  // Firm::remove_message: entry i (1-based) of the restaurant's list.
+  virtual void remove_message(i32 occupier, i32 i) = 0;
+  // The restaurant exists and belongs to the player (no rival group).
+  virtual bool player_firm(i32 occupier) = 0;
+  virtual i32 opinion_count(i32 occupier) = 0;
+  // The restaurant's name; empty when none.
+  virtual const char* firm_name(i32 occupier) = 0;
 };
 
 // Until the subsystem exists: no restaurant, so no hours are skipped.
@@ -69,6 +85,14 @@ class NullGameFirmSeam : public NullGameSteps<GameFirmSeam> {
   float item_price(i32) override { return 0; }
   ItemAnimFields item_anim_fields(i32, const void*) override { return {}; }
   const char* placed_item_clip(const void*) override { return nullptr; }
+
+  // ---- news messages ----
+  FirmMessages* firm_messages(i32) override { return nullptr; }
+  i32 add_message(i32, i32, const char*) override { return 0; }
+  void remove_message(i32, i32) override {}
+  bool player_firm(i32) override { return false; }
+  i32 opinion_count(i32) override { return 0; }
+  const char* firm_name(i32) override { return ""; }
 };
 
 GameFirmSeam& game_firm_seam();

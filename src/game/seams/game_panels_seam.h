@@ -15,6 +15,10 @@ class GamePanelsSeam : public GameStepSeam {
   virtual void set_menu_bars_visible(bool visible) = 0;
   // MainMenu::load_bitmaps, then MainMenu::show.
   virtual void show_main_menu() = 0;
+
+  // ---- news messages ----
+  // MessagIn: shows the messages again when the panel is open.
+  virtual void refresh_message_panel() = 0;
 };
 
 // Until the panels exist.
@@ -24,6 +28,9 @@ class NullGamePanelsSeam : public NullGameSteps<GamePanelsSeam> {
   void show_win_lose(int, int) override {}
   void set_menu_bars_visible(bool) override {}
   void show_main_menu() override {}
+
+  // ---- news messages ----
+  void refresh_message_panel() override {}
 };
 
 GamePanelsSeam& game_panels_seam();
