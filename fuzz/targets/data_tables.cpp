@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "core/format_text.h"
 #include "core/game_set.h"
 #include "fuzz_target.h"
 #include "game/advent_unit_res.h"
@@ -17,6 +18,7 @@
 #include "game/city_res.h"
 #include "game/cook_cont_comp_name_res.h"
 #include "game/cook_cont_name_res.h"
+#include "game/end_cond.h"
 #include "game/country_res.h"
 #include "game/firm_name_res.h"
 #include "game/firm_res.h"
@@ -113,6 +115,10 @@ void use() {
     advent_unit_res.search(advent_unit_res[id].key1, advent_unit_res[id].key2);
   for (i32 id = 1; id <= tips_res.count(); ++id) tips_res.search_type(tips_res[id].number ? "BASIC" : "");
   for (i32 id = 1; id <= car_res.count(); ++id) car_res.search(car_res[id].model_name);
+  for (i32 id = 1; id <= end_cond_res.count(); ++id) {
+    end_cond_res.find(end_cond_res[id].name);
+    format_text_alt(end_cond_res[id].format, 1.5f);
+  }
 }
 
 void run(const u8* data, size_t size) {
