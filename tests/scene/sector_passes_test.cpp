@@ -6,11 +6,11 @@
 #include "mesh/actor.h"
 #include "mesh/plane.h"
 #include "mesh/plane_secondary.h"
-#include "mesh/plane_vertex.h"
 #include "scene/light3d.h"
 #include "scene/mesh_scene_link.h"
 #include "scene/scene_render_state.h"
 #include "scene/scene_sector.h"
+#include "quad_fixture.h"
 #include "scene_device.h"
 #include "support/recording_seams.h"
 
@@ -21,21 +21,8 @@ namespace {
 constexpr float kBox[6] = {0, 0, 0, 100, 100, 50};
 constexpr float kAlwaysInside[4] = {0, 0, 0, 0};
 
-// A renderable one-quad mesh of format 1 in the z = 0 plane.
-Plane* quad_plane() {
-  auto* p = new Plane(1, 0);
-  p->init(4, 2, 1, 1);
-  auto* v = p->vertex_records<PlaneVertex1>();
-  v[0] = PlaneVertex1{{0, 0, 0}, {0, 0, 1}, 0xFFFFFFFF, 0, 0};
-  v[1] = PlaneVertex1{{10, 0, 0}, {0, 0, 1}, 0xFFFFFFFF, 1, 0};
-  v[2] = PlaneVertex1{{0, 10, 0}, {0, 0, 1}, 0xFFFFFFFF, 0, 1};
-  v[3] = PlaneVertex1{{10, 10, 0}, {0, 0, 1}, 0xFFFFFFFF, 1, 1};
-  p->set_triangle(0, 0, 0, 1, 2);
-  p->set_triangle(1, 0, 2, 1, 3);
-  p->group_triangles_by_material(false);
-  p->invalidate(Plane::kChangedAll);
-  return p;
-}
+// A renderable 10 x 10 quad.
+Plane* quad_plane() { return finish_quad(flat_quad(0, 0, 10, 10)); }
 
 class HidingDrawing : public SectorActorDrawing {
  public:

@@ -11,12 +11,12 @@
 #include "gfx/texture_2d.h"
 #include "gfx/texture_manager.h"
 #include "mesh/plane.h"
-#include "mesh/plane_vertex.h"
 #include "scene/glow_stage.h"
 #include "scene/mesh_scene_link.h"
 #include "scene/scene_render_state.h"
 #include "scene/scene_sector.h"
 #include "scene/view_math.h"
+#include "quad_fixture.h"
 #include "scene_device.h"
 #include "support/recording_seams.h"
 
@@ -24,20 +24,11 @@ using namespace scenetest;
 
 namespace {
 
-// A 10 x 10 quad in the z = 0 plane facing up, one material per triangle.
+// A reflective 10 x 10 quad, one material per triangle.
 std::unique_ptr<Plane> reflective_quad(i32 materials) {
-  auto p = std::make_unique<Plane>(1, 0);
-  p->init(4, 2, materials, 1);
-  auto* v = p->vertex_records<PlaneVertex1>();
-  v[0] = PlaneVertex1{{0, 0, 0}, {0, 0, 1}, 0xFFFFFFFF, 0, 0};
-  v[1] = PlaneVertex1{{10, 0, 0}, {0, 0, 1}, 0xFFFFFFFF, 1, 0};
-  v[2] = PlaneVertex1{{0, 10, 0}, {0, 0, 1}, 0xFFFFFFFF, 0, 1};
-  v[3] = PlaneVertex1{{10, 10, 0}, {0, 0, 1}, 0xFFFFFFFF, 1, 1};
-  p->set_triangle(0, 0, 0, 1, 2);
-  p->set_triangle(1, materials - 1, 2, 1, 3);
+  std::unique_ptr<Plane> p(flat_quad(0, 0, 10, 10, materials));
   for (i32 m = 0; m < materials; ++m) p->materials[m].reflection_level = 0.5f;
-  p->group_triangles_by_material(false);
-  p->invalidate(Plane::kChangedAll);
+  finish_quad(p.get());
   return p;
 }
 
@@ -231,24 +222,14 @@ class ReflectionFrameTest : public ReflectionTest {
   }
   // A white floor 400 x 400 at z = 0 showing its stage-0 texture.
   static Plane* reflective_floor() {
-    auto* p = new Plane(1, 0);
-    p->init(4, 2, 1, 1);
-    auto* v = p->vertex_records<PlaneVertex1>();
-    v[0] = PlaneVertex1{{100, -200, 0}, {0, 0, 1}, 0xFFFFFFFF, 0, 0};
-    v[1] = PlaneVertex1{{500, -200, 0}, {0, 0, 1}, 0xFFFFFFFF, 1, 0};
-    v[2] = PlaneVertex1{{100, 200, 0}, {0, 0, 1}, 0xFFFFFFFF, 0, 1};
-    v[3] = PlaneVertex1{{500, 200, 0}, {0, 0, 1}, 0xFFFFFFFF, 1, 1};
-    p->set_triangle(0, 0, 0, 1, 2);
-    p->set_triangle(1, 0, 2, 1, 3);
+    Plane* p = flat_quad(100, -200, 500, 200);
     p->materials[0].effect = 14;
     p->materials[0].shade_mode = 1;  // texture times vertex colour
     p->materials[0].flags = 2;
     p->materials[0].reflection_level = 0.5f;
     p->owner_kind = 3;
     p->set_reflection_layer(0, 1, true);
-    p->group_triangles_by_material(false);
-    p->invalidate(Plane::kChangedAll);
-    return p;
+    return finish_quad(p);
   }
   // The back buffer where the floor point (x, y, 0) shows.
   u32 floor_pixel(float x, float y) {
