@@ -8,6 +8,7 @@
 
 #include "app/sys.h"
 #include "core/err.h"
+#include "gfx/texture.h"
 #include "gfx/transform_node.h"
 #include "gfx/vertex_shader_builder.h"
 #include "frame_fixture.h"
@@ -174,6 +175,19 @@ TEST_F(ReorderTest, BatchesAndMaterialsGoAfterFourUnusedFrames) {
   EXPECT_GE(DrawReorder::pooled_indexed_calls(), 1);
 }
 
+TEST_F(ReorderTest, AReleasedMaterialGivesBackItsTextures) {
+  auto* texture = new Texture;  // our reference
+  Plane* box = box_plane({100, -10, -10}, {120, 10, 10}, 0xFFFFFFFF);
+  box->materials[0].set_texture(0, texture);
+  box->queue(&reorder, &view, 1);
+  delete box;
+  EXPECT_EQ(texture->ref_count, 2);  // ours and the cached copy's
+  sys.draw_count += 4;
+  reorder.drop_stale();
+  EXPECT_EQ(texture->ref_count, 1);
+  texture->release();
+}
+
 TEST_F(ReorderTest, AFlushDrawsOnlyItsPassAndFilledBatches) {
   queued_box(100, 0, 2);
   EXPECT_EQ(flush(1), 0u);
@@ -247,6 +261,14 @@ TEST_F(ReorderTest, PoolsKeepFortyRecordsWhileABufferIsAttached) {
   // The last buffer detached: the pools are freed.
   EXPECT_EQ(DrawReorder::attached_count(), 0);
   EXPECT_EQ(DrawReorder::pooled_calls(), 0);
+
+  // A view's own buffer is attached while the view has it.
+  view.enable_draw_reorder(1);
+  ASSERT_NE(view.reorder, nullptr);
+  EXPECT_EQ(DrawReorder::attached_count(), 1);
+  view.deinit();
+  EXPECT_EQ(view.reorder, nullptr);
+  EXPECT_EQ(DrawReorder::attached_count(), 0);
 }
 
 TEST_F(ReorderTest, IndexedDrawsFindTheirRangeFromTheIndices) {
@@ -332,4 +354,60 @@ TEST_F(ReorderTest, ABufferTheDeviceRefusesIsFatal) {
     dev->EndScene();
   }
   scene.disable_lights();
+}
+
+TEST_F(ReorderTest, LargeMeshesAreSplitIntoDevicePieces) {
+  // Triangle t uses vertices step * t .. step * t + 2, so the used range
+  // grows by `step` a triangle.
+  struct Case {
+    u32 vertices, triangles, step;
+    size_t pieces;
+  } cases[] = {
+      {100, 100, 0, 1},
+      {100, 13333, 0, 3},   // by indices: 5461 + 5461 + 2411 triangles
+      {20000, 4500, 4, 2},  // by vertices: ranges below 12,288
+      {20000, 9000, 2, 2},  // by vertices, each run also within the index limit
+  };
+  static std::vector<u8> vertices(20000 * sizeof(PlaneVertex1));
+  for (const Case& c : cases) {
+    std::vector<u16> idx(c.triangles * 3);
+    for (u32 i = 0; i < idx.size(); ++i) idx[i] = u16(std::min<u32>(c.vertices - 1, i / 3 * c.step + i % 3));
+    reorder.clear();
+    reorder.attach_pools();
+    reorder.set_group(0);
+    reorder.key() = DrawKey{0, 1, 0, 0, 4};
+    reorder.select_batch();
+    reorder.submit_split(vertices.data(), c.vertices, idx.data(), u32(idx.size()), c.triangles, nullptr);
+    size_t pieces = 0;
+    u32 covered = 0;
+    for (const IndexedDrawCall* r = reorder.get_current_batch()->first_indexed; r; r = r->next) {
+      ++pieces;
+      covered += r->index_count;
+      EXPECT_LE(r->index_count, DrawReorder::kSplitIndices);
+      EXPECT_LT(r->vertex_count, DrawReorder::kSplitVertices);
+      EXPECT_EQ(r->index_count % 3, 0u);
+    }
+    EXPECT_EQ(pieces, c.pieces) << c.vertices << " " << c.triangles;
+    EXPECT_EQ(covered, idx.size());
+  }
+}
+
+TEST_F(ReorderTest, PlainDrawsFromMemoryAndBuffers) {
+  Plane* b = queued_box(100);  // leaves its device buffers made
+  ASSERT_NE(b->vertex_buffer, nullptr);
+  reorder.begin_frame();
+  reorder.set_group(1);
+  reorder.key() = DrawKey{0, 1, 0, reorder.cache_material(0, b->materials[0]), 4};
+  reorder.select_batch();
+  reorder.add_draw(b->get_vertex_data(), 0, 6, 2, nullptr, 0);
+  reorder.add_buffer_draw(b->vertex_buffer, 3, 6, 1, nullptr, 0);
+  const size_t first = dev->draws.size();
+  EXPECT_EQ(flush(1), 2u);
+  const auto& memory = dev->draws[first];
+  const auto& buffer = dev->draws[first + 1];
+  EXPECT_FALSE(memory.indexed);
+  EXPECT_EQ(memory.primitives, 2u);
+  EXPECT_FALSE(buffer.indexed);
+  EXPECT_EQ(buffer.start, 3u);
+  EXPECT_EQ(buffer.primitives, 1u);
 }

@@ -309,3 +309,43 @@ TEST_F(FrameTest, TheShellsSeamDrivesTheWorldView) {
   scene_link.deinit_world_view();
   EXPECT_FALSE(scene_link.world_view_ready());
 }
+
+TEST_F(FrameTest, TheShadowPathDrawsTheReceiversWhenMapsAreRefused) {
+  // A device able to draw shadow maps, but the hook refuses them this frame.
+  const u8 pair = sys3d.shader_model_pair;
+  sys3d.shader_model_pair = 1;
+  ASSERT_NE(sys3d.shadow_map_depth, nullptr);
+  static u32 asked = 0;
+  asked = 0;
+  view.set_shadows_enabled_hook([](View3D*) -> u8 { return ++asked, 0; });
+  const u32 clears = dev->clears;
+  const size_t draws = dev->draws.size();
+  scene.set_overlay_plane(box_plane({50, -5, -5}, {60, 5, 5}, 0xFFFFFFFF));
+  frame_at(1);
+  sys3d.shader_model_pair = pair;
+  EXPECT_EQ(asked, 1u);
+  EXPECT_EQ(game_config.quality_level, 1u);
+  EXPECT_EQ(dev->clears, clears + 1);
+  EXPECT_EQ(dev->draws.size(), draws + 1);
+  EXPECT_EQ(view.shadow_receiver_pass, 0);
+  EXPECT_EQ(view.rendering, 0);
+}
+
+TEST_F(FrameTest, ShownOccludersBecomeBothSidedQuads) {
+  Occluder& o = *scene.get_occluder(scene.add_occluder());
+  o.corners[0] = Vector3(100, -50, -50), o.corners[1] = Vector3(100, 50, -50);
+  o.corners[2] = Vector3(100, 50, 50), o.corners[3] = Vector3(100, -50, 50);
+  scene.set_show_occluders(1);
+  view.render(1);
+  ASSERT_NE(scene.occluder_plane, nullptr);
+  EXPECT_EQ(scene.occluder_plane->vertex_count, 4);
+  EXPECT_EQ(scene.occluder_plane->triangle_count, 4);
+  EXPECT_EQ(scene.occluder_plane->materials[0].effect, 14u);
+  EXPECT_EQ(scene.get_occluder_count(), 0);  // reset at the end of the frame
+  // Turned away, the occluder is not active: the plane is emptied.
+  Camera3D away = view.camera;
+  away.h_dir = 3.14159f;
+  view.set_camera(&away);
+  view.render(1);
+  EXPECT_EQ(scene.occluder_plane->vertex_count, 0);
+}
