@@ -8,6 +8,7 @@
 // Format kinds: 0 the back-buffer format at creation, 1 A8R8G8B8, 2 R16F,
 // 3 R32F, 4 D24X8 (a depth texture of one level), 5 A16B16G16R16F,
 // 6 A32B32G32R32F, 7 G16R16F, 8 G32R32F, 9 A8, 10 G16R16.
+#include "gfx/matrix4.h"
 #include "gfx/sys3d.h"
 #include "gfx/texture_2d.h"
 
@@ -34,6 +35,11 @@ class DynamicTexture : public Texture2D {
 
   D3DFORMAT format = D3DFMT_UNKNOWN;
   DeviceResource device_link{};
+  // A planar reflection drawn into it this frame (its owner clears the flag
+  // before the view's reflection pass) and the texture matrix that projects
+  // it; later users of the texture in the same frame copy the matrix.
+  u8 reflection_done = 0;
+  Matrix4 reflection_matrix = identity_matrix;
 };
 
 // The device format of a format kind (kind 0: the current back-buffer

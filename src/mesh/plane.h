@@ -24,7 +24,7 @@
 
 class Actor;
 class DrawReorder;
-class RenderTarget;
+class DynamicTexture;
 class Skin;
 class SceneSector;
 class Plane;
@@ -258,9 +258,9 @@ class Plane {
   // ---- reflections (plane_reflect.cpp) ----
   bool has_reflective_material() const;
   void render_mirror(View3D& view);
-  // Renders the mirrored scene into the target's texture; the matrix maps
+  // Renders the mirrored scene into the render texture; the matrix maps
   // camera-space positions into it. False when nothing was rendered.
-  bool render_reflection_texture(i32 material, View3D& view, RenderTarget& target, D3DMATRIX* texture_matrix);
+  bool render_reflection_texture(i32 material, View3D& view, DynamicTexture& target, D3DMATRIX* texture_matrix);
 
   // ---- drawing (plane_render.cpp, plane_render_runs.cpp) ----
   // Blend pass 1 opaque, 2 blended, 3 a render target's second pass. The

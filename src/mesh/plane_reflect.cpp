@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gfx/dynamic_texture.h"
 #include "gfx/sys3d.h"
 #include "gfx/vertex_shader_builder.h"
 #include "mesh/plane_draw.h"
@@ -176,7 +177,7 @@ void Plane::render_mirror(View3D& view) {
   seam.destroy_reflection_view(mirrored);
 }
 
-bool Plane::render_reflection_texture(i32 material, View3D& view, RenderTarget& target, D3DMATRIX* texture_matrix) {
+bool Plane::render_reflection_texture(i32 material, View3D& view, DynamicTexture& target, D3DMATRIX* texture_matrix) {
   IDirect3DDevice9* d = sys3d.device;
   if (!d || material < 0 || material >= material_count) return false;
   group_for_runs(*this);
@@ -205,8 +206,8 @@ bool Plane::render_reflection_texture(i32 material, View3D& view, RenderTarget& 
   Vector3 forward;
   const MeshCamera camera = reflect_camera(data.camera, r, &forward);
 
-  MeshRenderTarget rt;
-  if (!seam.render_target(&target, rt) || !rt.texture) return false;
+  const MeshRenderTarget rt{target.width, target.height, target.texture};
+  if (!rt.texture) return false;
   if (rt.width > sys3d.shadow_depth_width || rt.height > sys3d.shadow_depth_height || !sys3d.shadow_depth_surface) {
     const u32 w = rt.width > sys3d.shadow_depth_width ? rt.width : sys3d.shadow_depth_width;
     const u32 h = rt.height > sys3d.shadow_depth_height ? rt.height : sys3d.shadow_depth_height;

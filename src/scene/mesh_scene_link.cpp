@@ -206,11 +206,18 @@ void MeshSceneLink::restore_fog(View3D* view, u32 saved) {
 void MeshSceneLink::destroy_reflection_view(View3D* view) { delete view; }
 
 void MeshSceneLink::render_reflection(View3D* view, float mirror_height, const u32* layers) {
-  if (!view || !view->is_ready()) return;
+  if (!view || !view->scene) return;
   view->reflection_mode = 1;
   view->reflection_height = mirror_height;
-  if (layers) view->reflection_levels[0] = i32(layers[0]), view->reflection_levels[1] = i32(layers[1]);
-  view->render(0);
+  // The mirror's layers are also the filter its meshes' view layers meet.
+  if (layers)
+    for (int i = 0; i < 2; ++i) view->reflection_levels[i] = view->layer_thresholds[i] = i32(layers[i]);
+  // The mesh has set the target, the mirrored transforms and the clip
+  // plane, cleared and begun the scene: only the scene is drawn here.
+  view->rendering = 1;
+  view->scene->render(view);
+  view->rendering = 0;
+  view->reflection_mode = 0;
 }
 
 // ---------------------------------------------------------------------------

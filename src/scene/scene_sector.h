@@ -11,7 +11,8 @@
 // from last_actor, so actors draw in the order in which they entered.
 //
 // Sources: scene_sector.cpp (lists, lights, visibility, drawing),
-// scene_sector_light.cpp (baking the own lights into vertex colours).
+// scene_sector_light.cpp (baking the own lights into vertex colours),
+// scene_sector_passes.cpp (light stencil marks, the secondary draw offer).
 //
 // Main thread only.
 #include "core/heap_array.h"
@@ -147,6 +148,13 @@ class SceneSector {
   Light3D* find_main_light(View3D& view);
   // The alpha of the distance fade at d units (255 plain, -1 not drawn).
   static i32 fade_alpha(float d);
+  // Sets stencil bit i inside the viewport rectangle (inclusive, clipped to
+  // the viewport) for the i-th active shadow-casting own light, after
+  // clearing the stencil there; colour writes and fog are off meanwhile.
+  void mark_light_stencil(View3D& view, i32 vx1, i32 vy1, i32 vx2, i32 vy2);
+  // Offers the visible main mesh, the second mesh and the meshes of the
+  // actors visible in pass 1 to the mesh renderer's secondary draw.
+  void offer_secondary(View3D& view);
 
   // ---- fields, in order ----
   Scene* scene = nullptr;

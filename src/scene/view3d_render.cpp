@@ -10,6 +10,7 @@
 #include "scene/render_target.h"
 #include "scene/scene.h"
 #include "scene/scene_render_state.h"
+#include "scene/shadow_map.h"
 #include "scene/sky_box.h"
 #include "scene/view3d.h"
 
@@ -145,6 +146,7 @@ void View3D::render_shadow_receivers(i32 billboards) {
     sv.ready = is_ready();
     sv.hardware_depth = depth_texture_shadows != 0;
     if (scene) scene->fill_shader_lights(sv);
+    shadow_map.fill_shader_view(sv);
     sys3d.vertex_shaders->shadow_view = &sv;
     if (sys3d.pixel_shaders) sys3d.pixel_shaders->current_view = &sv;
   }

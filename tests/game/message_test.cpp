@@ -517,6 +517,8 @@ class MessageClockTest : public gametest::GameTest {
     sys.view_mode = 3;
     game_config.clock_setting = 2;  // one day at a time
     saved_settings_ = clock_settings;
+    // Other tests advance the clock too and leave flags raised.
+    message_trigger = MessageTrigger{};
   }
   void TearDown() override {
     message_trigger = MessageTrigger{};

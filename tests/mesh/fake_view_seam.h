@@ -52,10 +52,6 @@ class FakeViewSeam : public NullMeshSceneSeam {
   void set_stencil_switch(View3D*, bool on) override { stencil = on; }
   void interface_scale(float& p11, float& p22, float& v22) override { p11 = scale[0], p22 = scale[1], v22 = scale[2]; }
   i32 render_target_mode() override { return target_mode; }
-  bool render_target(RenderTarget*, MeshRenderTarget& out) override {
-    out = target;
-    return target.texture != nullptr;
-  }
 
   // The queue: each call as a line of text, handles counted per material.
   void queue_begin_group(DrawReorder*, i32 kind) override { calls.push_back("group " + std::to_string(kind)); }
@@ -119,7 +115,6 @@ class FakeViewSeam : public NullMeshSceneSeam {
   bool marking = false, stencil = true, reflections = true, had_layers = false;
   float scale[3] = {1, 1, 1};
   i32 target_mode = 0;
-  MeshRenderTarget target;
   PlaneEq user_plane{};
   float mirror_height = 0;
   MeshCamera reflected_camera;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "gfx/dynamic_texture.h"
 #include "mesh_device.h"
 
 using namespace meshtest;
@@ -144,9 +145,10 @@ TEST_F(PlaneReflect, ReflectionTextureFromTheReflectingSideOnly) {
   ASSERT_EQ(sys3d.device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
                                         nullptr),
             D3D_OK);
-  seam.target = MeshRenderTarget{64, 64, texture};
-  static int target_tag;  // the handle the scene code would pass
-  RenderTarget& target = *reinterpret_cast<RenderTarget*>(&target_tag);
+  DynamicTexture target;  // holds a reference of its own
+  texture->AddRef();
+  target.texture = texture;
+  target.width = target.height = 64;
   sys3d.create_shadow_depth_surface(32, 128);
   IDirect3DSurface9* back = nullptr;
   sys3d.device->GetRenderTarget(0, &back);
@@ -205,7 +207,7 @@ TEST_F(PlaneReflect, ReflectionTextureFromTheReflectingSideOnly) {
   // No target, or a material out of range: nothing.
   seam.calls.clear();
   EXPECT_FALSE(p.render_reflection_texture(1, *view.handle(), target, &m));
-  seam.target = MeshRenderTarget{};
+  safe_release(target.texture);
   EXPECT_FALSE(p.render_reflection_texture(0, *view.handle(), target, &m));
   EXPECT_TRUE(seam.calls.empty());
   if (back) back->Release();

@@ -20,7 +20,6 @@ class Light3D;
 class Plane;
 class Scene;
 class SceneSector;
-class RenderTarget;
 class TransformNode;
 class View3D;
 struct PlaneMaterial;
@@ -85,7 +84,7 @@ struct MeshQueueRun {
   i32 node_count = 0;
 };
 
-// What a render target offers a reflection: its size and its texture.
+// What a render texture offers a reflection: its size and its texture.
 struct MeshRenderTarget {
   u32 width = 0;
   u32 height = 0;
@@ -152,7 +151,6 @@ class MeshSceneSeam {
   virtual void interface_scale(float& projection11, float& projection22, float& view22) = 0;
   // 1 while a render target is drawn, 2 in other passes that ask for it.
   virtual i32 render_target_mode() = 0;
-  virtual bool render_target(RenderTarget* target, MeshRenderTarget& out) = 0;
 
   // ---- the draw-order queue ----
   virtual void queue_begin_group(DrawReorder* queue, i32 kind) = 0;
@@ -224,10 +222,6 @@ class NullMeshSceneSeam : public MeshSceneSeam {
     projection11 = projection22 = view22 = 1.0f;
   }
   i32 render_target_mode() override { return 0; }
-  bool render_target(RenderTarget*, MeshRenderTarget& out) override {
-    out = MeshRenderTarget{};
-    return false;
-  }
 
   void queue_begin_group(DrawReorder*, i32) override {}
   u32 queue_intern_material(DrawReorder*, u32, const PlaneMaterial&) override { return 0; }
