@@ -124,6 +124,9 @@ class Light3D {
   u32 dirty = 0;
   D3DLIGHT9 d3d_light{};
   i32 device_index = -1;
+  // The draw reorder buffer's light cache id of the last frame: a hint,
+  // checked before use.
+  u32 reorder_light = 0;
 
   // The ambient lights switched on, in order.
   static inline Light3D* ambient_lights[kMaxAmbient] = {};

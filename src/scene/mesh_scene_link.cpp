@@ -2,6 +2,7 @@
 
 #include "mesh/actor.h"
 #include "gfx/transform_node.h"
+#include "scene/draw_reorder.h"
 #include "scene/fog_state.h"
 #include "scene/light3d.h"
 #include "scene/scene.h"
@@ -203,3 +204,55 @@ void MeshSceneLink::restore_fog(View3D* view, u32 saved) {
 }
 
 void MeshSceneLink::destroy_reflection_view(View3D* view) { delete view; }
+
+void MeshSceneLink::render_reflection(View3D* view, float mirror_height, const u32* layers) {
+  if (!view || !view->is_ready()) return;
+  view->reflection_mode = 1;
+  view->reflection_height = mirror_height;
+  if (layers) view->reflection_levels[0] = i32(layers[0]), view->reflection_levels[1] = i32(layers[1]);
+  view->render(0);
+}
+
+// ---------------------------------------------------------------------------
+// The draw-order queue
+
+void MeshSceneLink::queue_begin_group(DrawReorder* queue, i32 kind) {
+  if (queue) queue->set_group(kind);
+}
+
+u32 MeshSceneLink::queue_intern_material(DrawReorder* queue, u32 previous, const PlaneMaterial& material) {
+  return queue ? queue->cache_material(previous, material) : 0;
+}
+
+void MeshSceneLink::queue_commit_item(DrawReorder* queue, const MeshQueueItem& item) {
+  if (!queue) return;
+  DrawKey& key = queue->key();
+  key.vertex_format = item.vertex_format;
+  key.state_word = item.options;
+  key.material = item.material_handle;
+  key.primitive = item.primitive_type;
+  queue->select_batch();
+}
+
+void MeshSceneLink::queue_add_buffer_run(DrawReorder* queue, IDirect3DVertexBuffer9* vertices,
+                                         IDirect3DIndexBuffer9* indices, const MeshQueueRun& run) {
+  if (!queue) return;
+  // Indices in a device buffer cannot be read back: an open range is the
+  // whole mesh.
+  const bool open = run.end_vertex <= run.min_vertex;
+  queue->add_indexed_buffer_draw(vertices, indices, open ? 0 : u32(run.min_vertex),
+                                 open ? u32(run.vertex_count) : u32(run.end_vertex), u32(run.first), u32(run.end),
+                                 u32(run.primitive_count), run.bones, u32(run.node_count));
+}
+
+void MeshSceneLink::queue_add_memory_run(DrawReorder* queue, const void* vertices, const u16* indices,
+                                         const MeshQueueRun& run) {
+  if (!queue) return;
+  queue->add_indexed_draw(vertices, u32(run.vertex_count), u32(run.min_vertex), u32(run.end_vertex), indices,
+                          u32(run.first), u32(run.end), u32(run.primitive_count), run.bones, u32(run.node_count));
+}
+
+void MeshSceneLink::queue_add_points(DrawReorder* queue, const void* vertices, const MeshQueueRun& run) {
+  if (!queue) return;
+  queue->add_draw(vertices, u32(run.first), u32(run.end), u32(run.primitive_count), run.bones, u32(run.node_count));
+}

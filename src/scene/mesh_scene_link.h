@@ -4,9 +4,9 @@
 // from View3D; the temporary view of a reflection is a View3D made here.
 // The scene and its sectors answer for their actor lists, reflective
 // meshes, light suspension and stencil switch. Still the defaults of
-// NullMeshSceneSeam until their owners exist: rendering a reflection view's
-// scene, render targets and the draw-order queue, and the interface view's
-// scale (the 2D layer, whose View2D lives above the scene).
+// NullMeshSceneSeam until their owners exist: render targets and the
+// interface view's scale (the 2D layer, whose View2D lives above the
+// scene). The draw-order queue is the view's DrawReorder.
 #include "mesh/seams/mesh_scene_seam.h"
 
 class MeshSceneLink final : public NullMeshSceneSeam {
@@ -43,11 +43,21 @@ class MeshSceneLink final : public NullMeshSceneSeam {
   bool stencil_switch(View3D* view) override;
   void set_stencil_switch(View3D* view, bool on) override;
 
+  void queue_begin_group(DrawReorder* queue, i32 kind) override;
+  u32 queue_intern_material(DrawReorder* queue, u32 previous, const PlaneMaterial& material) override;
+  void queue_commit_item(DrawReorder* queue, const MeshQueueItem& item) override;
+  void queue_add_buffer_run(DrawReorder* queue, IDirect3DVertexBuffer9* vertices, IDirect3DIndexBuffer9* indices,
+                            const MeshQueueRun& run) override;
+  void queue_add_memory_run(DrawReorder* queue, const void* vertices, const u16* indices,
+                            const MeshQueueRun& run) override;
+  void queue_add_points(DrawReorder* queue, const void* vertices, const MeshQueueRun& run) override;
+
   View3D* make_reflection_view(View3D* from, const MeshCamera& camera, bool mirror) override;
   void add_clip_plane(View3D* view, const PlaneEq& plane) override;
   void set_user_clip_plane(View3D* view, i32 index, bool enable, const PlaneEq& world, const PlaneEq& device) override;
   u32 suspend_fog(View3D* view) override;
   void restore_fog(View3D* view, u32 saved) override;
+  void render_reflection(View3D* view, float mirror_height, const u32* layers) override;
   void destroy_reflection_view(View3D* view) override;
 };
 

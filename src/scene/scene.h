@@ -18,6 +18,7 @@
 
 class Actor;
 class Billboard;
+class DrawReorder;
 class Light3D;
 class Plane;
 class SceneSector;
@@ -199,6 +200,31 @@ class Scene {
   void set_show_occluders(u32 on) { show_occluders = on; }
   void set_occlusion_enabled(u32 on) { occlusion_enabled = on; }
 
+  // ---- drawing a frame (scene_render.cpp) ----
+  // Between the view's begin and end of the device scene.
+  void render(View3D* view);
+  // The billboards other than the sky's (kind 2), and the frame's chain.
+  void render_billboard(View3D* view);
+  // Fills and flushes the view's reorder buffer, then draws the sectors'
+  // pass-1 actors.
+  static void visibility_pass(Scene* scene, DrawReorder* reorder, View3D* view);
+  // Fills the visible list: the portal walk, or the sector tree against the
+  // view; then sorts it.
+  void update_visibility(View3D* view);
+  // False while a render target draws its second pass.
+  bool wants_visibility(View3D* view) const;
+  void update_occluders(View3D* view);
+  void reset_active_occluders() { active_occluders = 0; }
+  void render_sky(View3D* view);
+  void render_sky_object(View3D* view, SkyBox* object);
+  void render_sky_billboards(View3D* view);
+  void render_sectors(View3D* view, i32 pass);
+  void render_sector_pass(View3D* view, i32 pass, i32 group, i32 mode);
+  void clear_sector_pass_counts();
+  // Higher priority first; at equal priority the box nearer along the
+  // camera plane's normal first. -1, 0 or 1.
+  static i32 compare_sectors(const SceneSector* a, const SceneSector* b, const PlaneEq& camera_plane);
+
   // The shared scratch list of the sectors' actor sorting; `n` entries fit.
   Actor** sort_scratch(i32 n);
 
@@ -238,6 +264,8 @@ class Scene {
  private:
   HeapArray<SectorTreeNode*> walk_stack{64};
   void save_light_flags();
+  // The shown occluders as quads of occluder_plane.
+  void rebuild_occluder_plane();
   void delete_plane(Plane*& slot, Plane* replacement);
   void delete_sky(SkyBox*& slot, SkyBox* replacement);
 };

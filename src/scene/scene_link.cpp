@@ -5,7 +5,9 @@
 #include "scene/emitter_man.h"
 #include "scene/light_sys.h"
 #include "scene/scene.h"
+#include "scene/scene_render_state.h"
 #include "scene/video_stream.h"
+#include "scene/view3d.h"
 #include "scene/water_sys.h"
 
 SceneLink scene_link;
@@ -16,6 +18,25 @@ void SceneLink::deinit() {
   // The sun and moon leave the scene before it deletes its billboards.
   light_sys.clear(&world_scene);
   world_scene.deinit();
+}
+
+void SceneLink::init_world_view(VgaBuf* back, VgaBuf* depth, i32 x1, i32 y1, i32 x2, i32 y2) {
+  world_view3d.init();
+  world_view3d.set_viewport(back, depth, x1, y1, x2, y2);
+  world_view3d.set_scene(&world_scene);
+}
+
+void SceneLink::deinit_world_view() { world_view3d.deinit(); }
+
+bool SceneLink::world_view_ready() { return world_view3d.is_ready(); }
+
+void SceneLink::render_world_view(int mode) { world_view3d.render(mode); }
+
+void SceneLink::pre_render_world_view() { world_view3d.pre_render(); }
+
+void SceneLink::toggle_display_switch(int n) {
+  u8* toggles[3] = {&scene_render_state.sky, &scene_render_state.kind10_planes, &scene_render_state.kind3_planes};
+  if (n >= 1 && n <= 3) *toggles[n - 1] = !*toggles[n - 1];
 }
 
 void SceneLink::init_water() { water_sys.reset_reflections(); }

@@ -3,8 +3,9 @@
 // initialise and release the world scene; the light system's frame update, the
 // water's start, stop and frame step, emptying the park list of placed
 // particle effects at the engine's start and stop, and the full-screen movie
-// of `video_stream`. The rest keeps the defaults of NullSceneSeam until its
-// owners exist: the world view and the HDR chain.
+// of `video_stream`; the world 3D view `world_view3d` and the developer
+// render toggles. The rest keeps the defaults of NullSceneSeam until its
+// owner exists: the HDR chain.
 #include "app/seams/scene_seam.h"
 
 class SceneLink final : public NullSceneSeam {
@@ -15,6 +16,12 @@ class SceneLink final : public NullSceneSeam {
   void deinit_water() override;
   void process_water() override;
   void update_city_lights() override;
+  void init_world_view(VgaBuf* back, VgaBuf* depth, i32 x1, i32 y1, i32 x2, i32 y2) override;
+  void deinit_world_view() override;
+  bool world_view_ready() override;
+  void render_world_view(int mode) override;
+  void pre_render_world_view() override;
+  void toggle_display_switch(int n) override;
   void clear_emitters() override;
   bool video_open() override;
   int update_video(u32 ms) override;

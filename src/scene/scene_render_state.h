@@ -13,3 +13,8 @@ struct SceneRenderState {
 };
 
 inline SceneRenderState scene_render_state;
+
+// The names the frame passes and the reflection pass use for the first and
+// the third toggle.
+inline u8& sky_switch = scene_render_state.sky;
+inline u8& reflection_switch = scene_render_state.kind3_planes;

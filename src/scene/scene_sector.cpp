@@ -19,28 +19,27 @@
 
 namespace {
 
-// The answers the actor record gives today: visible when shown, drawable and
-// its world sphere is not outside the view; drawn through its mesh; one
-// draw group; no batches.
+// The actor's own visibility test, drawing and batching; one draw group;
+// the actor's camera depth as its distance.
 class PlainActorDrawing final : public SectorActorDrawing {
  public:
-  bool test_visible(Actor& actor, View3D& view, i32) override {
-    if (!actor.shown || !is_drawable(actor)) return false;
-    BoundSphere s;
-    actor.get_bounding_sphere(s, 1);
-    return view.test_sphere_margin(s, 0) != View3D::kOutside;
-  }
-  void render(Actor& actor, View3D& view, i32 pass) override {
-    if (actor.plane) actor.plane->render(&view, pass, i32(actor.effect_id));
-  }
+  bool test_visible(Actor& actor, View3D& view, i32 pass) override { return actor.test_visible(&view, pass) != 0; }
+  void render(Actor& actor, View3D& view, i32 pass) override { actor.render(&view, pass); }
   i32 draw_group(const Actor&) override { return 1; }
   i32 sort_group(const Actor&) override { return 0; }
   float camera_distance(const Actor& actor) override { return actor.view_depth; }
   bool draws_alone(const Actor& actor) override { return actor.special_mode != 0; }
   bool has_pass(const Actor& actor, i32 pass) override { return actor.plane && actor.plane->uses_pass(pass); }
-  bool batch_add(Actor&, View3D&, i32) override { return false; }
-  void batch_flush(ActorDef*, View3D&, i32) override {}
-  bool is_drawable(const Actor& actor) override { return actor.plane && actor.plane->is_renderable(); }
+  bool batch_add(Actor& actor, View3D& view, i32 pass) override {
+    return actor.def && actor.def->queue_draw(&actor, &view, pass, &open_batches) != 0;
+  }
+  void batch_flush(ActorDef* def, View3D& view, i32 pass) override {
+    if (def) def->flush(&view, pass, -1);
+  }
+  bool is_drawable(const Actor& actor) override { return actor.is_drawable(); }
+
+ private:
+  ActorBatchList open_batches;
 };
 
 PlainActorDrawing plain_actor_drawing;

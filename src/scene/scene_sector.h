@@ -21,6 +21,7 @@
 
 class Actor;
 class ActorDef;
+class DrawReorder;
 class Light3D;
 class Plane;
 class Scene;
@@ -136,6 +137,9 @@ class SceneSector {
   // Draws the sector for a pass: its meshes with group 0, its actors of the
   // group otherwise (see scene_sector.cpp).
   void render(View3D& view, i32 pass, i32 group, u32 selector, bool counting);
+  // Registers the own lights and the light set with the reorder buffer and
+  // queues the sector's meshes and own actor into it.
+  void submit(DrawReorder& reorder, View3D& view, i32 pass);
   // The older pass-1 drawer: own lights, main and second mesh, own actor.
   void render_plain(View3D& view, i32 pass);
   // The sector's version of Scene::find_main_light, kept in the world

@@ -124,6 +124,7 @@ void View3D::deinit() {
   camera_node = nullptr;
   delete fog;
   fog = nullptr;
+  enable_draw_reorder(0);
 }
 
 void View3D::set_viewport(VgaBuf* colour, VgaBuf* depth, i32 vx1, i32 vy1, i32 vx2, i32 vy2) {

@@ -8,9 +8,12 @@
 // view, the 2D drawing layers, the preview panels and the shadow-map and
 // reflection passes own further views.
 //
-// The class is spread over two sources:
-//   view3d.cpp          object, settings, camera, matrices, conversions, fog
-//   view3d_frustum.cpp  frustum, visibility tests, occluders, clip planes
+// The class is spread over several sources:
+//   view3d.cpp             object, settings, camera, matrices, conversions, fog
+//   view3d_frustum.cpp     frustum, visibility tests, occluders, clip planes
+//   view3d_render.cpp      the frame passes, the draw reorder buffer
+//   view3d_shadow.cpp      the shadow maps of the shadow-map pass
+//   view3d_reflection.cpp  the reflection textures drawn before a pass
 //
 // World coordinates are Z-up. Matrices are row-vector (p x M) with the
 // translation in the fourth row. The camera's local x points right, y down
@@ -30,6 +33,7 @@
 class Actor;
 class DrawReorder;
 class FogState;
+class Light3D;
 class RenderTarget;
 class Scene;
 class SceneSector;
@@ -204,6 +208,30 @@ class View3D {
   void upload_user_clip_planes();
   void disable_user_clip_planes();
 
+  // ---- frame passes (view3d_render.cpp) ----
+  // The glow target's drawing when the view has one; else the shadow-map
+  // pass at quality 1 to 4; else the plain pass. Billboards are drawn only
+  // when `billboards` is 1.
+  void render_frame(i32 billboards);
+  void render(i32 billboards);
+  // Without a shadow-map depth surface or pixel-shader support the quality
+  // drops to 0 for good and this frame takes the plain pass.
+  void render_with_shadow_maps(i32 billboards);
+  // The last pass of the shadow path: the scene with the maps applied.
+  void render_shadow_receivers(i32 billboards);
+  // The billboards alone, with the transforms of the pass before.
+  void render_billboard();
+  // Matrices, then the reorder buffer's visibility pass when there is one.
+  void pre_render();
+  // Creates (and attaches) or deletes the owned reorder buffer.
+  void enable_draw_reorder(i32 on);
+  // One shadow map per shadow-casting light (view3d_shadow.cpp).
+  void render_shadow_maps();
+  void render_shadow_map(Light3D* light);
+  // Reflection textures near the eye (view3d_reflection.cpp).
+  bool wants_reflection_pass();
+  void render_reflections();
+
   // ---- fields, in their order in the object ----
   TransformNode* camera_node = nullptr;  // owned; its local matrix is the camera matrix
   Scene* scene = nullptr;
@@ -304,3 +332,6 @@ class View3D {
   float default_draw_distance = 0;
   float person_draw_distances[2] = {};
 };
+
+// The city view's 3D view; the shell's menu scene draws through it too.
+extern View3D world_view3d;
