@@ -38,30 +38,5 @@ class SceneSeam {
   virtual void close_video() = 0;
 };
 
-// Until the scene exists: nothing to draw, no video.
-class NullSceneSeam : public SceneSeam {
- public:
-  void init_hdr_effect() override {}
-  void deinit_hdr_effect() override {}
-  void init() override {}
-  void deinit() override {}
-  void init_world_view(VgaBuf*, VgaBuf*, i32, i32, i32, i32) override {}
-  void deinit_world_view() override {}
-  bool world_view_ready() override { return false; }
-  void render_world_view(int) override {}
-  void pre_render_world_view() override {}
-  void clear_emitters() override {}
-  void init_water() override {}
-  void deinit_water() override {}
-  void process_water() override {}
-  void update_city_lights() override {}
-  void toggle_display_switch(int) override {}
-  bool video_open() override { return false; }
-  int update_video(u32) override { return 0; }
-  void video_size(i32*, i32*) override {}
-  void put_video_frame(i32, i32, i32, i32, u8) override {}
-  void close_video() override {}
-};
-
 SceneSeam& scene_seam();
 void install_scene_seam(SceneSeam& seam);
