@@ -6,9 +6,13 @@
 #include <cmath>
 
 #include "effects_fixture.h"
+#include "mesh/plane.h"
+#include "mesh/plane_vertex.h"
 #include "scene/hdr_effect.h"
+#include "scene/mesh_scene_link.h"
 #include "scene/render_target.h"
 #include "scene/screen_filter.h"
+#include "support/recording_seams.h"
 
 using namespace scenetest;
 
@@ -147,4 +151,71 @@ TEST_F(EffectPixelTest, FiltersTurnRedGreyOrBrown) {
       EXPECT_LT(r, 200);
     }
   }
+}
+
+namespace {
+
+// A white square across the view axis drawn by the mesh renderer from the
+// view's prologue, with or without the glow flag.
+Plane* square = nullptr;
+void draw_square(View3D* view, u8*) {
+  if (sys3d.device->BeginScene() != D3D_OK) return;
+  square->render(view, 1);
+  sys3d.device->EndScene();
+}
+
+Plane* new_square(float half) {
+  auto* p = new Plane(1, 1);
+  p->init(0, 0, 0, 0);
+  p->add_materials(1);
+  PlaneMaterial& m = p->materials[0];
+  m.effect = 0x0E;   // unlit, depth tested, not blended
+  m.shade_mode = 0;  // the vertex colour
+  m.flags = 2;       // no culling
+  p->add_vertices(4, 0);
+  PlaneVertex1* v = p->vertex_records<PlaneVertex1>();
+  const float c[4][2] = {{-half, half}, {half, half}, {half, -half}, {-half, -half}};
+  for (int i = 0; i < 4; ++i) v[i] = PlaneVertex1{{0, c[i][0], c[i][1]}, {-1, 0, 0}, 0xFFFFFFFFu, 0, 0};
+  p->add_triangles(2, 0);
+  p->set_triangle(0, 0, 0, 1, 2);
+  p->set_triangle(1, 0, 0, 2, 3);
+  p->invalidate(0xFFFFFFFFu);
+  p->group_triangles_by_material(false);
+  return p;
+}
+
+}  // namespace
+
+TEST_F(EffectPixelTest, MeshWithTheGlowFlagGlowsThroughTheMaskPass) {
+  sys3d.ps20_path = 1;
+  // The mesh renderer reaches the view and the glow stage through the
+  // scene's link.
+  SeamSwap<MeshSceneSeam> link{mesh_scene_seam, install_mesh_scene_seam, mesh_scene_link};
+  square = new_square(5);
+  view.set_background_hook(draw_square);
+  RenderTarget target;
+  ASSERT_TRUE(target.enable(1));
+  RenderTarget::set_refresh_interval(1);
+
+  i32 vx = 0, vy = 0;
+  ASSERT_TRUE(view.project_point(Vector3{0, 5.5f, 0}, &vx, &vy, nullptr));  // just beside the square's edge
+  u32 beside[2] = {};
+  for (bool glow : {false, true}) {
+    square->flags2 = glow ? Plane::kFlags2SecondPass : 0;
+    IDirect3DSurface9* mask = nullptr;
+    target.mask_texture->texture->GetSurfaceLevel(0, &mask);
+    fill(mask, nullptr, 0);
+    mask->Release();
+    // The hook draws before the view would clear: the test clears.
+    dev->SetRenderTarget(0, real_back_buffer());
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    target.render_view(&view, 0);
+    EXPECT_EQ(back_buffer_rgb(320, 240), 0xFFFFFFu) << glow;
+    EXPECT_EQ(view.glow_count > 0, glow);
+    beside[glow] = back_buffer_rgb(vx + 3, vy);
+  }
+  EXPECT_EQ(beside[0], 0u);
+  EXPECT_GT(brightness(beside[1]), 30) << std::hex << beside[1];
+  delete square;
+  square = nullptr;
 }
