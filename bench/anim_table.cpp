@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "game/anim_order_names.h"
 #include "game/animation_res.h"
 #include "game/cust_anim_res.h"
@@ -66,15 +67,6 @@ void plain_step(benchmark::State& state) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,7 +78,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("anim/step_script", step_script);
   benchmark::RegisterBenchmark("anim/plain_step", plain_step);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ratio = [&](const char* a, const char* b) {
     const double x = reporter.times[a], y = reporter.times[b];

@@ -3,6 +3,26 @@
 // and against what; it heads the report (and the context of a JSON report).
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kvbench {
+
+// Keeps each run's real time by name, so that a program can print the
+// ratios it exists for after the runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace kvbench
+
 #define KV_BENCHMARK_MAIN(what)                                       \
   int main(int argc, char** argv) {                                   \
     benchmark::AddCustomContext("measures", what);                    \

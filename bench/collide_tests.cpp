@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/mem.h"
 #include "path/collide_box.h"
 #include "path/collide_cylinder.h"
@@ -222,16 +223,6 @@ void run(benchmark::State& state, Test test) {
   state.counters["contact"] = double(hits) / kPairs;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;  // microseconds per pass over the pairs
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,7 +231,7 @@ int main(int argc, char** argv) {
                               "slab test of the two bounding boxes");
   for (const Entry& e : kTests) benchmark::RegisterBenchmark(e.name, run, e.test)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   // Allocations over one pass of every test, after the data exist.

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/game_config.h"
 #include "lib/content_build.h"
 #include "lib/light_file_writer.h"
@@ -173,15 +174,6 @@ void water_whole_mesh(benchmark::State& state) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,7 +185,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("water/update", water_update)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("water/whole_mesh", water_whole_mesh)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& t = reporter.times;
   if (t["light/update"] > 0 && t["light/plain_copy"] > 0)

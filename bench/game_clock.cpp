@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "bench_main.h"
 #include "app/sys.h"
 #include "game/game_clock.h"
 #include "game/game_link.h"
@@ -51,15 +52,6 @@ void plain_step(benchmark::State& state) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,7 +61,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("clock/advance", advance)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("clock/plain_step", plain_step)->Unit(benchmark::kNanosecond);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double clock = reporter.times["clock/advance"], plain = reporter.times["clock/plain_step"];
   if (clock > 0 && plain > 0)

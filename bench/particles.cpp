@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "app/sys.h"
 #include "mesh/plane.h"
 #include "scene/particle_emitter.h"
@@ -110,15 +111,6 @@ void plain_step(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEmitters * kParticles);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,7 +121,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("particles/invisible_step", invisible_step)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("particles/plain_step", plain_step)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double visible = reporter.times["particles/visible_step"];
   const double invisible = reporter.times["particles/invisible_step"];

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "core/mem.h"
 #include "core/misc.h"
 #include "path/path_finder.h"
@@ -229,16 +230,6 @@ void reference_run(benchmark::State& state, const Case& c) {
 }
 
 // Collects the times so that the ratios can be printed after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;  // ns per search
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,7 +246,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("reference/" + name).c_str(), reference_run, c)->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   std::printf("\nreference A* time / finder time (above 1: the finder is faster)\n");

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "bench_main.h"
 #include "app/seams/game_seam.h"
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
@@ -54,15 +55,6 @@ void steps_through_table(benchmark::State& state) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,7 +72,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("steps/seams", steps_through_seams)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("steps/table", steps_through_table)->Unit(benchmark::kNanosecond);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double seams = reporter.times["steps/seams"], table = reporter.times["steps/table"];
   if (seams > 0 && table > 0)

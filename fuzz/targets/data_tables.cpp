@@ -3,10 +3,12 @@
 // table in RESOURCE\STD.SET, every table loads in the game's order (the
 // lookups of later subsystems answer 0), and the lookups run over what
 // loaded.
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "core/format_text.h"
 #include "core/game_set.h"
 #include "fuzz_target.h"
 #include "game/advent_unit_res.h"
@@ -17,12 +19,14 @@
 #include "game/city_res.h"
 #include "game/cook_cont_comp_name_res.h"
 #include "game/cook_cont_name_res.h"
+#include "game/end_cond.h"
 #include "game/country_res.h"
 #include "game/firm_name_res.h"
 #include "game/firm_res.h"
 #include "game/food_menu_bg_res.h"
 #include "game/ingredient.h"
 #include "game/item_set_res.h"
+#include "game/message_res.h"
 #include "game/place_name_res.h"
 #include "game/restaurant_name_res.h"
 #include "game/road_name_res.h"
@@ -113,6 +117,13 @@ void use() {
     advent_unit_res.search(advent_unit_res[id].key1, advent_unit_res[id].key2);
   for (i32 id = 1; id <= tips_res.count(); ++id) tips_res.search_type(tips_res[id].number ? "BASIC" : "");
   for (i32 id = 1; id <= car_res.count(); ++id) car_res.search(car_res[id].model_name);
+  volatile size_t message_chars = 0;
+  for (i32 id = 0; id <= message_res.count() + 1; ++id)
+    if (const MessageInfo* m = message_res.get(id)) message_chars = message_chars + std::strlen(m->format);
+  for (i32 id = 1; id <= end_cond_res.count(); ++id) {
+    end_cond_res.find(end_cond_res[id].name);
+    format_text_alt(end_cond_res[id].format, 1.5f);
+  }
 }
 
 void run(const u8* data, size_t size) {

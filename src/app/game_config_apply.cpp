@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/seams/city_view_seam.h"
+#include "app/seams/scene_seam.h"
 #include "app/sys.h"
 #include "core/game_config.h"
 #include "gfx/pixel_shader_set.h"
@@ -85,7 +86,7 @@ void GameConfig::apply() {
     water_reflect = kReflect[q];
     water_detail = kDetail[q];
     reflection_pass = q >= 2;
-    city.set_water_reflection_pass(reflection_pass);
+    scene_seam().set_water_reflection_pass(reflection_pass);
     int surfaces = city.rebuild_water_surfaces();
     if (surfaces > 0) city.refresh();
   }
@@ -95,7 +96,7 @@ void GameConfig::apply() {
   set_quality_level(detail);
   if (view_3d) {
     static constexpr int kShadowMapSize[5] = {512, 512, 1024, 1024, 2048};
-    city.set_shadow_map_size(kShadowMapSize[detail > 4 ? 4 : detail]);
+    scene_seam().set_shadow_map_size(kShadowMapSize[detail > 4 ? 4 : detail]);
   }
 
   if (view_3d) {

@@ -49,10 +49,11 @@ bool is_digit(u32 c) { return c >= '0' && c <= '9'; }
 struct TextOut {
   char* buf;
   char* pos;
+  u32 capacity = kTextBufferSize;
   u32 unit = code_page.unit_size;
   void put(u32 code) {
     u32 width = code > 0xFF ? 2 : unit;
-    if (u32(pos - buf) + width + unit > u32(kTextBufferSize)) return;
+    if (u32(pos - buf) + width + unit > capacity) return;
     pos = code_page.put(pos, code);
   }
   void put_bytes(const char* s) {
@@ -303,11 +304,9 @@ const char* format_roman(i32 value) {
   return out.done();
 }
 
-const char* format_text(const char* text, FmtList args) {
-  if (!text) return "";
-  if (!needs_expansion(text)) return text;
-  char* buf = get_text_buffer();
-  TextOut out{buf, buf};
+namespace {
+
+const char* expand(TextOut& out, const char* text, FmtList args) {
   CharPtr p(text);
   while (p.get()) {
     u32 c = p.get();
@@ -379,4 +378,30 @@ const char* format_text(const char* text, FmtList args) {
     p = after_type;
   }
   return out.done();
+}
+
+}  // namespace
+
+const char* format_text(const char* text, FmtList args) {
+  if (!text) return "";
+  if (!needs_expansion(text)) return text;
+  char* buf = get_text_buffer();
+  TextOut out{buf, buf};
+  return expand(out, text, args);
+}
+
+const char* format_text_into(char* buf, size_t size, const char* text, FmtList args) {
+  if (!buf || size == 0) return "";
+  // Room for at least one terminator of the code page's width.
+  if (size < code_page.unit_size) {
+    buf[0] = 0;
+    return buf;
+  }
+  TextOut out{buf, buf, u32(size < 0x7FFFFFFF ? size : 0x7FFFFFFF)};
+  if (!text) return out.done();
+  if (!needs_expansion(text)) {
+    out.put_text(text);
+    return out.done();
+  }
+  return expand(out, text, args);
 }

@@ -13,6 +13,7 @@
 // as the wrong type. Results live in a ring of eight 256-byte buffers and are
 // cut to fit; a text without placeholders comes back as it is.
 #include <concepts>
+#include <cstddef>
 
 #include "platform/types.h"
 
@@ -41,6 +42,11 @@ constexpr int kTextBufferSize = 256;
 constexpr int kNumberBufferSize = 32;
 
 const char* format_text(const char* text, FmtList args);
+
+// The same into the caller's buffer of `size` bytes, for results longer than
+// the ring's: a result that does not fit is cut (never split inside a
+// character) and always terminated. A text without placeholders is copied.
+const char* format_text_into(char* buf, size_t size, const char* text, FmtList args);
 
 template <typename... A>
 const char* format_text_alt(const char* text, const A&... args) {

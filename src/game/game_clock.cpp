@@ -11,6 +11,8 @@
 #include "game/economy.h"
 #include "game/game.h"
 #include "game/game_play_res.h"
+#include "game/message_res.h"
+#include "game/message_trigger.h"
 #include "game/saved_image.h"
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_food_seam.h"
@@ -99,9 +101,10 @@ bool GameClock::in_period(MealPeriod period) const {
 
 void GameClock::advance() {
   if (sys.speed == 0) return;
-  // The hour's change raises the message trigger's post flag 1 here.
+  const int hour = int(minute / 60.0f);
   const float night = is_night() ? 4.0f : 1.0f;
   minute += float(sys.clock_step) * night * clock_settings.pro_speed / 1000.0f;
+  if (int(minute / 60.0f) != hour) message_trigger.raise_post(MessageInfo::kHour);
   if (minute > kDayMinutes) {
     minute -= kDayMinutes;
     if (sys.view_mode == kCityMode) next_day();
@@ -134,7 +137,7 @@ void GameClock::next_day() {
   firms.franchise_next_day(n);
   firms.group_next_day(n);
   for (i16 i = 0; i < n; ++i) add_day();
-  // The message trigger's expiry flag 1 is raised here.
+  message_trigger.raise_expiry(MessageInfo::kPeriod);
   after_days();
 }
 
@@ -155,7 +158,7 @@ void GameClock::next_month() {
   half_year_index = (half_year_index + 1) % 6;
   month_of_year_index = (month_of_year_index + 1) % 12;
 
-  // The game object's own month step (score and goals) comes first here.
+  game.next_month();
   GameFirmSeam& firms = game_firm_seam();
   firms.firm_next_month();
   firms.franchise_next_month();
@@ -168,7 +171,8 @@ void GameClock::next_month() {
     game_panels_seam().open_end_month_report();
     if (game.stage != 0) game_panels_seam().show_win_lose(0, 2);
   }
-  // The message trigger's post and expiry flags 2 are raised here.
+  message_trigger.raise_post(MessageInfo::kMonth);
+  message_trigger.raise_expiry(MessageInfo::kMonth);
 }
 
 void GameClock::next_year() {

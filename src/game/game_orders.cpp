@@ -18,6 +18,7 @@
 #include "game/building_name_res.h"
 #include "game/building_res.h"
 #include "game/campaign_res.h"
+#include "game/end_cond.h"
 #include "game/car_res.h"
 #include "game/city_res.h"
 #include "game/cook_cont_comp_name_res.h"
@@ -34,6 +35,8 @@
 #include "game/game_play_res.h"
 #include "game/game_steps.h"
 #include "game/item_set_res.h"
+#include "game/message.h"
+#include "game/message_res.h"
 #include "game/place_name_res.h"
 #include "game/restaurant_name_res.h"
 #include "game/road_name_res.h"
@@ -201,6 +204,9 @@ void Game::run_load(ResStep step) {
     case ResStep::car_res:
       car_res.init();
       break;
+    case ResStep::message_res:
+      message_res.init();
+      break;
     case ResStep::floor_texture_res:
       floor_texture_res.init("FLOOR_T", "FLOORTHM", kFloorUserFolder);
       break;
@@ -242,6 +248,9 @@ void Game::run_load(ResStep step) {
       break;
     case ResStep::cust_anim_res:
       cust_anim_res.init();
+      break;
+    case ResStep::end_cond_res:
+      end_cond_res.init();
       break;
     case ResStep::campaign_res:
       campaign_res.init();
@@ -337,6 +346,9 @@ void Game::run_release(ResStep step) {
     case ResStep::car_res:
       car_res.deinit();
       break;
+    case ResStep::message_res:
+      message_res.deinit();
+      break;
     case ResStep::floor_texture_res:
       floor_texture_res.deinit();
       break;
@@ -391,6 +403,9 @@ void Game::run_release(ResStep step) {
     case ResStep::campaign_res:
       campaign_res.deinit();
       break;
+    case ResStep::end_cond_res:
+      end_cond_res.deinit();
+      break;
     case ResStep::award_res:
       award_res.deinit();
       break;
@@ -410,11 +425,13 @@ void Game::run_release(ResStep step) {
 
 void Game::run_init_ingame(IngameStep step) {
   if (step == IngameStep::economy) economy.init();
+  if (step == IngameStep::message_array) message_array.init();
   if (step == IngameStep::award_array) award_array.init_game();
 }
 
 void Game::run_deinit_ingame(IngameStep step) {
   if (step == IngameStep::economy) economy.deinit();
+  if (step == IngameStep::message_array) message_array.clear();
   if (step == IngameStep::award_array) award_array.clear();
 }
 

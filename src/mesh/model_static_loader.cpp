@@ -5,6 +5,7 @@
 #include "core/file.h"
 #include "mesh/model_load_state.h"
 #include "mesh/model_materials.h"
+#include "mesh/model_old_format.h"
 #include "mesh/model_step_reader.h"
 #include "mesh/model_stream.h"
 #include "mesh/plane.h"
@@ -23,17 +24,6 @@ constexpr size_t kMaterialRecord50 = 8 + 36 + 4;
 u32 vertex_color(const float (&rgb)[3]) {
   return 0xFF000000u | u32(model_color_byte(rgb[0])) << 16 | u32(model_color_byte(rgb[1])) << 8 |
          u32(model_color_byte(rgb[2]));
-}
-
-// Colours of the versions 0 and 50 (three colour3 fields).
-bool read_old_colors(ModelStream& in, PlaneMaterial& m) {
-  ColorRGBA c[3];
-  for (ColorRGBA& colour : c)
-    if (!in.get_color3(colour)) return false;
-  m.set_ambient(c[0]);
-  m.diffuse = c[1];
-  m.set_specular(c[2], 32.0f);
-  return true;
 }
 
 // A static vertex record (normal, position, uv) from 32 stream bytes.
@@ -265,29 +255,12 @@ int Plane::read_static_v0(FileMem& stream, u8 background_textures) {
     return 0;
 
   const i32 first_material = add_materials(material_count);
-  std::vector<i32> texture_index(static_cast<size_t>(material_count));
-  std::vector<i32> triangle_counts(static_cast<size_t>(material_count));
-  std::vector<u8> triangle_records;
-  i64 triangle_total = 0;
-  for (i32 j = 0; j < material_count; ++j) {
-    PlaneMaterial& m = materials[first_material + j];
-    m.init();
-    const i32 n = in.get_i32();
-    if (!in.fits(n, 12, kMaxCount, 40)) return 0;
-    triangle_total += n;
-    if (!plane_triangles_fit(*this, triangle_total)) return 0;
-    if (!read_old_colors(in, m)) return 0;
-    texture_index[j] = in.get_i32();
-    triangle_counts[j] = n;
-    const size_t at = triangle_records.size();
-    triangle_records.resize(at + size_t(n) * 12);
-    if (!in.get_block(triangle_records.data() + at, size_t(n) * 12)) return 0;
-  }
+  OldTriangleLists lists;
+  if (!lists.read_materials(*this, in, first_material, material_count)) return 0;
   ModelSetup setup(*this, nullptr, in, background_textures);
-  if (!setup.read_textures_direct(first_material, material_count, texture_count, texture_index.data(), false)) return 0;
-
-  std::vector<u8> uv_table(size_t(uv_count) * 8);
-  if (!in.get_block(uv_table.data(), uv_table.size())) return 0;
+  if (!setup.read_textures_direct(first_material, material_count, texture_count, lists.texture_index.data(), false))
+    return 0;
+  if (!lists.read_uv_table(in, uv_count)) return 0;
   if (!in.fits(vertex_count, kOldVertexRecord)) return 0;
   const i32 base = add_vertices(vertex_count, 31);
   auto* records = vertex_records<PlaneVertex1>() + base;
@@ -300,23 +273,7 @@ int Plane::read_static_v0(FileMem& stream, u8 background_textures) {
                               0.0f,
                               0.0f};
   }
-
-  const u8* tri = triangle_records.data();
-  for (i32 j = 0; j < material_count; ++j) {
-    const i32 first = add_triangles(triangle_counts[j], 7);
-    for (i32 k = 0; k < triangle_counts[j]; ++k, tri += 12) {
-      u16 corner[3];
-      for (int c = 0; c < 3; ++c) {
-        const u16 v = le::u16_at(tri + 4 * c);
-        const u16 uv = le::u16_at(tri + 4 * c + 2);
-        if (v >= vertex_count || uv >= uv_count) return 0;
-        records[v].u = le::f32_at(&uv_table[size_t(uv) * 8]);
-        records[v].v = le::f32_at(&uv_table[size_t(uv) * 8 + 4]);
-        corner[c] = u16(base + v);
-      }
-      set_triangle(first + k, u16(first_material + j), corner[0], corner[1], corner[2]);
-    }
-  }
+  if (!lists.place(*this, first_material, base, vertex_count)) return 0;
   if (!skip_old_levels(in, 0, lod_count, material_count)) return 0;
   invalidate(kChangedAll);
   group_triangles_by_material(false);

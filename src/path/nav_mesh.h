@@ -277,6 +277,12 @@ class NavMesh {
   // reach (within 10 of a wall that stops the walk); 1: the target moved
   // to where the walk stopped; 0: no polygon, or stopped at once.
   int walk_ray(float fx, float fy, float fz, float& tx, float& ty, float& tz, float size, i32 start_id);
+  // Traces the legs of `in` (shifted by the offset, truncated) again from
+  // the start polygon into `out`: every polygon exit and leg end in
+  // visiting order, the last point reached as the destination. Collinear
+  // points join one leg. Tracing stops at a boundary, behind the start or
+  // where an exit does not advance; a path that reaches no point is empty.
+  void project_path(NavPath& out, const NavPath& in, float dx, float dy, i32 start_id) const;
 
   // Merging (nav_mesh_merge.cpp): one pass; 1 when a pair was merged.
   int merge_polygons(int check_planes);

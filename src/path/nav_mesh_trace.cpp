@@ -2,6 +2,7 @@
 // polygon and into which neighbour, and a ray walked across open polygons
 // until something stops it.
 #include "path/nav_mesh.h"
+#include "path/nav_path.h"
 
 namespace {
 
@@ -95,4 +96,71 @@ int NavMesh::walk_ray(float fx, float fy, float fz, float& tx, float& ty, float&
   float ex = exit.x - tx, ey = exit.y - ty;
   tx = exit.x, ty = exit.y, tz = exit.z;
   return ex * ex + ey * ey < 100 ? 2 : 1;
+}
+
+void NavMesh::project_path(NavPath& out, const NavPath& in, float dx, float dy, i32 start_id) const {
+  const NavPolygon* current = polygon(start_id);
+  if (in.is_empty() || !current) {
+    out.clear();
+    return;
+  }
+  auto point = [&](i32 n) {
+    const NavWaypoint& w = *in.get(n);
+    return NavPoint{i32(w.x + dx), i32(w.y + dy), i32(w.z)};
+  };
+  NavPoint s = point(0), d = point(1);
+  out.reset(s.x, s.y, s.z, d.x, d.y, d.z);
+  // The first traced point replaces the destination of the reset, so the
+  // first leg's end is never left standing in front of the path.
+  bool traced = false;
+  auto add = [&](NavVec2 p) {
+    float h = current->height_at(float(p.x), float(p.y));
+    NavWaypoint w = NavWaypoint::plain(p.x, p.y, i32(h));
+    w.z = h;
+    if (traced)
+      out.push_destination(w);
+    else
+      *out.first() = w;
+    traced = true;
+  };
+  i32 steps = 0;
+  // False once the tracing has stopped.
+  auto trace_leg = [&](NavVec2 from, NavVec2 to) {
+    for (;;) {
+      if (++steps > 4 * polygon_count() + 64) return false;  // a damaged neighbour list
+      i32 next = 0;
+      NavVec2 exit{};
+      int result = trace_segment(next, exit, current->id, from, to);
+      if (result == 0) {
+        add(to);
+        return true;
+      }
+      const NavPolygon* n = polygon(next);
+      if (result == 2 || !n || (exit.x == from.x && exit.y == from.y)) return false;
+      add(exit);
+      current = n;
+    }
+  };
+  NavVec2 from = NavVec2::of(s), to = NavVec2::of(d);
+  bool going = true;
+  for (i32 i = 2; i <= in.count() && going; ++i) {
+    NavVec2 p = NavVec2::of(point(i));
+    if (i < in.count() && (to - from).cross(p - from) == 0) {
+      to = p;
+      continue;
+    }
+    going = trace_leg(from, to);
+    from = to;
+    to = p;
+  }
+  if (going) trace_leg(from, to);
+  if (!traced) {
+    out.clear();
+    return;
+  }
+  // Waypoints before the destination stand on their whole-number points.
+  for (i32 n = 1; n < out.count(); ++n) {
+    NavWaypoint& w = *out.get(n);
+    w.x = float(w.a[0]), w.y = float(w.a[1]), w.z = float(w.a[2]);
+  }
 }

@@ -153,6 +153,9 @@ class DrawReorder {
 
   void drop_stale();
   void flush(Scene* scene, View3D* view, i32 pass);
+  // The bone rows of a skinned draw into the current vertex program, in
+  // runs of kBoneRun bones.
+  static void upload_bones(TransformNode* bones, u32 count);
 
   // ---- queries ----
   i32 get_group_count() const { return group_count; }

@@ -57,6 +57,10 @@ void SceneLink::toggle_display_switch(int n) {
   if (n >= 1 && n <= 3) *toggles[n - 1] = !*toggles[n - 1];
 }
 
+void SceneLink::set_water_reflection_pass(bool on) { world_view3d.enable_reflections(on ? 1 : 0); }
+
+void SceneLink::set_shadow_map_size(int size) { world_view3d.shadow_map_size = size; }
+
 void SceneLink::init_water() { water_sys.reset_reflections(); }
 
 void SceneLink::deinit_water() { water_sys.clear(); }

@@ -23,6 +23,8 @@ class SceneLink final : public SceneSeam {
   void render_world_view(int mode) override;
   void pre_render_world_view() override;
   void toggle_display_switch(int n) override;
+  void set_water_reflection_pass(bool on) override;
+  void set_shadow_map_size(int size) override;
   void clear_emitters() override;
   bool video_open() override;
   int update_video(u32 ms) override;

@@ -174,13 +174,14 @@ i32 Scene::compare_sectors(const SceneSector* a, const SceneSector* b, const Pla
 
 void Scene::update_visibility(View3D* view) {
   visible_sectors.clear();
+  // The portal walk gives its own order.
   if (view->portal_walk) {
     walk_portals(*view);
-  } else {
-    i32 count = 0;
-    SceneSector** found = collect_visible_sectors(*view, &count);
-    for (i32 i = 0; i < count; ++i) visible_sectors.push_back(found[i]);
+    return;
   }
+  i32 count = 0;
+  SceneSector** found = collect_visible_sectors(*view, &count);
+  for (i32 i = 0; i < count; ++i) visible_sectors.push_back(found[i]);
   const Matrix4& cam = view->get_camera_world_matrix();
   PlaneEq plane;
   plane.a = cam._31, plane.b = cam._32, plane.c = cam._33;

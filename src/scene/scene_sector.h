@@ -30,8 +30,8 @@ class View3D;
 struct SectorTreeNode;
 
 // What a sector's drawing asks of an actor: its visibility and drawing, its
-// definition's draw group and batch, and its sort keys. The default answers
-// with what the actor record offers; tests install their own.
+// definition's draw group and batch, and its sort keys. The default asks
+// the actor and its definition themselves; tests install their own.
 class SectorActorDrawing {
  public:
   virtual ~SectorActorDrawing() = default;
@@ -172,6 +172,9 @@ class SceneSector {
   u32 light_set = 0;
   u32 group_counts[kGroups] = {};
   HeapArray<Plane*> reflectors{kReflectorGrowth};
+  // Set to 0 by the collision world for the sector of every body's actor
+  // each processed frame; the scene does not read it.
+  u32 collision_word = 0;
 
  private:
   // The own actor with its definition.

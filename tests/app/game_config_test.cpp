@@ -49,6 +49,8 @@ class GameConfigTest : public ::testing::Test {
   RecordingCityViewSeam city;
   SeamSwap<OptionsMenuSeam> options_swap{options_menu_seam, install_options_menu_seam, options};
   SeamSwap<CityViewSeam> city_swap{city_view_seam, install_city_view_seam, city};
+  RecordingSceneSeam scene;
+  SeamSwap<SceneSeam> scene_swap{scene_seam, install_scene_seam, scene};
 };
 
 }  // namespace
@@ -313,13 +315,13 @@ struct ViewState {
 };
 ViewState view;
 
-void install_view(RecordingCityViewSeam& h) {
+void install_view(RecordingCityViewSeam& h, RecordingSceneSeam& s) {
   h.on_has_3d_view = [] { return view.exists; };
   h.on_restaurant_shown = [] { return view.restaurant; };
-  h.on_set_water_reflection_pass = [](bool on) { view.reflection = on; };
+  s.on_set_water_reflection_pass = [](bool on) { view.reflection = on; };
   h.on_rebuild_water_surfaces = [] { return ++view.rebuilt, view.surfaces; };
   h.on_refresh = [] { ++view.refreshed; };
-  h.on_set_shadow_map_size = [](int size) { view.shadow = size; };
+  s.on_set_shadow_map_size = [](int size) { view.shadow = size; };
   h.on_set_terrain_pass = [](bool on) { view.terrain = on; };
   h.on_set_extra_pass = [](bool on) { view.extra = on; };
   h.on_set_render_target_quality = [](int q) { view.rt_quality = q; };
@@ -327,7 +329,7 @@ void install_view(RecordingCityViewSeam& h) {
 }  // namespace
 
 TEST_F(GameConfigTest, ApplyReachesTheCityView) {
-  install_view(city);
+  install_view(city, scene);
   const u8 saved_visible[2] = {kind_visible[40], kind_visible[41]};
   struct Case {
     u8 water, terrain;

@@ -115,3 +115,30 @@ TEST(FormatText, DoubleByteTrailBytesAreNoSyntax) {
   EXPECT_EQ(out.size(), 254u);
   reset_code_page();
 }
+
+TEST(FormatText, IntoTheCallersBufferHoldsLongTextsAndIsCut) {
+  // A 496-character text with a placeholder: the ring would cut it at 255.
+  std::vector<char> buf(512 + 8, '#');
+  const std::string text = std::string(490, 'a') + "%1d!";
+  const FmtArg args[] = {FmtArg(12345)};
+  const char* out = format_text_into(buf.data(), 512, text.c_str(), FmtList{args, 1});
+  EXPECT_EQ(out, buf.data());
+  EXPECT_EQ(std::string(out), std::string(490, 'a') + "12,345!");
+
+  // Too long for the buffer: cut and terminated, the bytes after it untouched.
+  for (const char* pattern : {"%1s%1s", "plain"}) {
+    std::fill(buf.begin(), buf.end(), '#');
+    const std::string big(400, 'w');
+    const std::string source = std::string(pattern) == "plain" ? big + big : pattern;
+    const FmtArg text_arg[] = {FmtArg(big.c_str())};
+    std::string cut = format_text_into(buf.data(), 512, source.c_str(), FmtList{text_arg, 1});
+    EXPECT_EQ(cut, std::string(511, 'w')) << pattern;
+    for (size_t i = 512; i < buf.size(); ++i) EXPECT_EQ(buf[i], '#') << pattern;
+  }
+
+  // A text without placeholders is copied; tiny and missing buffers hold nothing.
+  char small[4];
+  EXPECT_STREQ(format_text_into(small, sizeof small, "100% sure", FmtList{}), "100");
+  EXPECT_STREQ(format_text_into(small, sizeof small, nullptr, FmtList{}), "");
+  EXPECT_STREQ(format_text_into(nullptr, 8, "x", FmtList{}), "");
+}

@@ -11,6 +11,8 @@
 #include "app/seams/place_view_seam.h"
 #include "game/demo_screen.h"
 #include "game/economy.h"
+#include "game/message.h"
+#include "game/message_res.h"
 #include "game/game_link.h"
 #include "game/game_steps.h"
 #include "game/table_fixture.h"
@@ -608,7 +610,7 @@ TEST_F(OrdersTest, LoadingShowsEveryStepInItsPlace) {
   EXPECT_TRUE(advent_unit_res.loaded() && city_res.loaded() && car_res.loaded() && floor_texture_res.loaded());
   EXPECT_TRUE(wall_texture_res.loaded() && traffic_light_res.loaded() && supplier_res.loaded());
   EXPECT_TRUE(cook_cont_name_res.loaded() && cook_cont_comp_name_res.loaded() && tips_res.loaded());
-  EXPECT_TRUE(tableware_res.loaded() && food_menu_bg_res.loaded());
+  EXPECT_TRUE(tableware_res.loaded() && food_menu_bg_res.loaded() && message_res.loaded());
   EXPECT_TRUE(firm_res.codes_loaded() && firm_res.details_loaded());
   EXPECT_EQ(firm_res.count(), 6);
   EXPECT_TRUE(particle_emitter_res.is_loaded());  // without its archive: no effects
@@ -654,7 +656,7 @@ TEST_F(OrdersTest, ReleasingFollowsItsOwnOrder) {
   EXPECT_EQ(bone_name_res.count(), 0);
   EXPECT_FALSE(street_light_res.loaded() || country_res.loaded() || city_res.loaded() || tips_res.loaded());
   EXPECT_FALSE(floor_texture_res.loaded() || wall_texture_res.loaded() || food_menu_bg_res.loaded());
-  EXPECT_FALSE(firm_res.codes_loaded() || tableware_res.loaded() || supplier_res.loaded());
+  EXPECT_FALSE(firm_res.codes_loaded() || tableware_res.loaded() || supplier_res.loaded() || message_res.loaded());
   EXPECT_EQ(firm_res.count(), 0);
   EXPECT_FALSE(particle_emitter_res.is_loaded());
 }
@@ -762,8 +764,10 @@ TEST_F(OrdersTest, ReleasingInGameDataClearsTheGameAndRunsAgainAfterwards) {
   game.months = 24;
   game.set_script_name("intro.txt");
   game.set_tile_game(1, "level.txt", 1, false);
+  message_array.add(3, "posted", 7);
   events.clear();
   game.deinit_ingame_data();
+  EXPECT_EQ(message_array.size(), 0);
   EXPECT_EQ(position("city_view.leave"), 0);
   EXPECT_EQ(position("place_view.leave"), 1);
   std::vector<std::string> expected = seam_calls(ingame_release_order(), "deinit");

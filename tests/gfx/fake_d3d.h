@@ -267,12 +267,16 @@ class RecordingDevice final : public IDirect3DDevice9 {
     return inner->GetVertexShaderConstantB(start, data, count);
   }
   HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override {
+    if (fail_stream_source) return D3DERR_INVALIDCALL;
     return inner->SetStreamSource(stream, buffer, offset, stride);
   }
   HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) override {
     return inner->GetStreamSource(stream, buffer, offset, stride);
   }
-  HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override { return inner->SetIndices(buffer); }
+  HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override {
+    if (fail_indices) return D3DERR_INVALIDCALL;
+    return inner->SetIndices(buffer);
+  }
   HRESULT GetIndices(IDirect3DIndexBuffer9** buffer) override { return inner->GetIndices(buffer); }
   HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override {
     return inner->CreatePixelShader(function, shader);
@@ -310,6 +314,7 @@ class RecordingDevice final : public IDirect3DDevice9 {
   D3DCOLOR last_clear_color = 0;
   DWORD clip_planes_taken = 6;
   bool fail_reset = false;
+  bool fail_stream_source = false, fail_indices = false;
   std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> render_states;
 
   // Texture-stage and sampler state sets, in order.

@@ -3,27 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx/bound_box.h"
-#include "mesh/actor_def.h"
-#include "mesh/plane.h"
+#include "collide_world_fixture.h"
 
 namespace {
 
-// An actor of an empty-mesh definition carrying a shape.
-struct Placed {
-  Placed(u8 kind, std::initializer_list<float> params, Vector3 at, float scale = 1) {
-    const BoundSphere sphere{{0, 0, 0}, 1};
-    def.create_from_plane(new Plane(1, 1), &sphere);
-    actor.def = &def;
-    actor.init();
-    actor.collide_kind = kind;
-    int i = 0;
-    for (float p : params) actor.collide_params[i++] = p;
-    actor.set_position(at);
-    actor.set_scale(scale);
-  }
-  ActorDef def;
-  Actor actor;
+// Shape kind and parameters first, as the shape tests read them.
+struct Placed : collidetest::TestActor {
+  Placed(u8 kind, std::initializer_list<float> params, Vector3 at, float scale = 1)
+      : TestActor(at, kind, params, scale) {}
 };
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 #include "nav_path_fixture.h"
 #include "path/nav_mesh.h"
+#include "path/nav_path.h"
 
 namespace {
 
@@ -124,6 +129,60 @@ TEST(NavMeshClearance, ADiagonalBoundaryIsAWall) {
   ASSERT_EQ(navtest::load(mesh, file), 1);
   expect_wall(circle(mesh, 1, 45, 45, 10, 10, 10), 100, 0, 0, 100);
   EXPECT_TRUE(circle(mesh, 1, 30, 30, 10, 10, 10).fits);
+}
+
+}  // namespace
+
+namespace {
+
+// A path through the points in visiting order (the first is the start).
+NavPath path_through(std::initializer_list<std::pair<float, float>> points) {
+  std::vector<std::pair<float, float>> p(points);
+  NavPath path;
+  path.reset(p.front().first, p.front().second, 0.0f, p.back().first, p.back().second, 0.0f);
+  for (size_t i = p.size() - 2; i >= 1; --i)
+    path.add_waypoint(NavWaypoint::plain(i32(p[i].first), i32(p[i].second), 0));
+  return path;
+}
+
+std::vector<std::pair<float, float>> points_of(const NavPath& path) {
+  std::vector<std::pair<float, float>> out;
+  for (i32 n = 0; n <= path.count(); ++n) out.emplace_back(path.get(n)->x, path.get(n)->y);
+  return out;
+}
+
+using Points = std::vector<std::pair<float, float>>;
+
+TEST(NavMeshProject, ALegIsTracedAgainInVisitingOrder) {
+  NavMesh mesh;
+  ASSERT_EQ(square_grid(mesh, 4, 1), 1);
+  NavPath out;
+  // Shifted by (10, 0) onto the mesh.
+  mesh.project_path(out, path_through({{40, 50}, {340, 50}}), 10, 0, 1);
+  EXPECT_EQ(points_of(out), (Points{{50, 50}, {100, 50}, {200, 50}, {300, 50}, {350, 50}}));
+  for (i32 n = 1; n < out.count(); ++n) EXPECT_EQ(out.get(n)->a[0], i32(out.get(n)->x));
+}
+
+TEST(NavMeshProject, CollinearPointsJoinOneLegAndEachLegEndIsKept) {
+  NavMesh mesh;
+  ASSERT_EQ(square_grid(mesh, 3, 2), 1);
+  NavPath out;
+  mesh.project_path(out, path_through({{50, 50}, {150, 50}, {250, 50}, {250, 150}}), 0, 0, 1);
+  EXPECT_EQ(points_of(out), (Points{{50, 50}, {100, 50}, {200, 50}, {250, 50}, {250, 100}, {250, 150}}));
+}
+
+TEST(NavMeshProject, TracingStopsAtABoundaryOrBehindTheStart) {
+  NavMesh mesh;
+  ASSERT_EQ(square_grid(mesh, 3, 1), 1);
+  NavPath out;
+  mesh.project_path(out, path_through({{50, 50}, {450, 50}, {450, 90}}), 0, 0, 1);
+  EXPECT_EQ(points_of(out), (Points{{50, 50}, {100, 50}, {200, 50}}));
+  // A start polygon beyond the first leg's end reaches nothing.
+  mesh.project_path(out, path_through({{50, 50}, {150, 50}}), 0, 0, 3);
+  EXPECT_TRUE(out.is_empty());
+  NavPath empty;
+  mesh.project_path(out, empty, 0, 0, 1);
+  EXPECT_TRUE(out.is_empty());
 }
 
 }  // namespace

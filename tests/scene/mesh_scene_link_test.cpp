@@ -134,6 +134,16 @@ TEST_F(ViewTest, MeshLinkMakesReflectionViewsFromAView) {
   EXPECT_EQ(m->clip_plane_count(), 1);
   l.set_user_clip_plane(m, 0, true, PlaneEq(0, 0, 1, 0), PlaneEq(0, 0, 2, 0));
   EXPECT_EQ(m->user_plane_mask, 1u);
+  // Its scene is drawn as a reflection at the mirror height, with the layers.
+  const u32 clears = dev->clears;
+  const u32 layers[2] = {4, 9};
+  l.render_reflection(m, 12.5f, layers);
+  EXPECT_EQ(m->reflection_mode, 1);
+  EXPECT_EQ(m->reflection_height, 12.5f);
+  EXPECT_EQ(m->reflection_levels[0], 4);
+  EXPECT_EQ(m->reflection_levels[1], 9);
+  EXPECT_EQ(dev->clears, clears + 1);
+  EXPECT_EQ(dev->last_clear_flags & D3DCLEAR_TARGET, 0u);
   l.destroy_reflection_view(m);
 
   View3D* t = l.make_reflection_view(&view, mirrored, false);

@@ -101,4 +101,27 @@ size_t count_sets(const fake3d::RecordingDevice* d, D3DRENDERSTATETYPE state) {
   return n;
 }
 
+void ViewTest::begin_vertex_colour_frame(bool depth_test) {
+  sys3d.set_texture(0, nullptr);
+  sys3d.set_color_op(0, D3DTOP_SELECTARG2);
+  sys3d.set_color_arg2(0, D3DTA_DIFFUSE);
+  sys3d.set_alpha_op(0, D3DTOP_SELECTARG2);
+  sys3d.set_alpha_arg2(0, D3DTA_DIFFUSE);
+  sys3d.set_color_op(1, D3DTOP_DISABLE);
+  sys3d.set_cull_mode(D3DCULL_NONE);
+  sys3d.set_alpha_blend_enable(0);
+  sys3d.set_alpha_test_enable(0);
+  sys3d.set_specular_enable(0);
+  sys3d.set_z_enable(depth_test ? 1 : 0);
+  const Matrix4 world = identity_matrix;
+  dev->SetTransform(D3DTS_WORLD, &world);
+  dev->SetTransform(D3DTS_VIEW, &view.get_d3d_view_matrix());
+  dev->SetTransform(D3DTS_PROJECTION, &view.get_d3d_projection_matrix());
+  dev->SetViewport(&view.viewport);
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(dev->BeginScene(), D3D_OK);
+  dev->SetVertexShader(nullptr);
+  dev->SetPixelShader(nullptr);
+}
+
 }  // namespace scenetest

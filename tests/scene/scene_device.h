@@ -41,6 +41,10 @@ class ViewTest : public DeviceTest {
 
   // The colour of the back buffer at (x, y) as 0xRRGGBB.
   u32 back_buffer_rgb(i32 x, i32 y);
+  // Plain drawing of vertex colours through the view's transforms (no
+  // texture, shader, blending or culling; lighting as the caller left it):
+  // clears to black and begins the scene. The caller draws and ends it.
+  void begin_vertex_colour_frame(bool depth_test);
 
   VgaBuf colour, depth;
   Scene scene;

@@ -32,26 +32,8 @@ class PixelTest : public ViewTest {
                          {0, half, half, normal_x, 0, 0, colour},
                          {0, -half, -half, normal_x, 0, 0, colour},
                          {0, half, -half, normal_x, 0, 0, colour}};
-    sys3d.set_texture(0, nullptr);
-    sys3d.set_color_op(0, D3DTOP_SELECTARG2);
-    sys3d.set_color_arg2(0, D3DTA_DIFFUSE);
-    sys3d.set_alpha_op(0, D3DTOP_SELECTARG2);
-    sys3d.set_alpha_arg2(0, D3DTA_DIFFUSE);
-    sys3d.set_color_op(1, D3DTOP_DISABLE);
-    sys3d.set_cull_mode(D3DCULL_NONE);
-    sys3d.set_alpha_blend_enable(0);
-    sys3d.set_alpha_test_enable(0);
-    sys3d.set_specular_enable(0);
-    sys3d.set_z_enable(1);
-    const Matrix4 world = identity_matrix;
-    dev->SetTransform(D3DTS_WORLD, &world);
-    dev->SetTransform(D3DTS_VIEW, &view.get_d3d_view_matrix());
-    dev->SetTransform(D3DTS_PROJECTION, &view.get_d3d_projection_matrix());
-    dev->SetViewport(&view.viewport);
-    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(dev->BeginScene(), D3D_OK);
-    dev->SetVertexShader(nullptr);
-    dev->SetPixelShader(nullptr);
+    begin_vertex_colour_frame(true);
+    if (HasFatalFailure()) return;
     dev->SetFVF(kFvf);
     EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
     dev->EndScene();
@@ -184,23 +166,8 @@ TEST_F(PixelTest, CameraFacingBillboardCoversItsScreenRectangle) {
     EXPECT_GT(sy[1], 240);
     EXPECT_NEAR(float(sx[2] - sx[0]) / float(sy[1] - sy[0]), 2.0f, 0.05f) << h;  // 40 by 20
 
-    sys3d.set_texture(0, nullptr);
-    sys3d.set_color_op(0, D3DTOP_SELECTARG2);
-    sys3d.set_color_arg2(0, D3DTA_DIFFUSE);
-    sys3d.set_color_op(1, D3DTOP_DISABLE);
-    sys3d.set_cull_mode(D3DCULL_NONE);
-    sys3d.set_alpha_blend_enable(0);
-    sys3d.set_alpha_test_enable(0);
-    sys3d.set_z_enable(0);
-    const Matrix4 identity = identity_matrix;
-    dev->SetTransform(D3DTS_WORLD, &identity);
-    dev->SetTransform(D3DTS_VIEW, &view.get_d3d_view_matrix());
-    dev->SetTransform(D3DTS_PROJECTION, &view.get_d3d_projection_matrix());
-    dev->SetViewport(&view.viewport);
-    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(dev->BeginScene(), D3D_OK);
-    dev->SetVertexShader(nullptr);
-    dev->SetPixelShader(nullptr);
+    begin_vertex_colour_frame(false);
+    ASSERT_FALSE(HasFatalFailure());
     dev->SetFVF(kFvf);
     EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
     dev->EndScene();

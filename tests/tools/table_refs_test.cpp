@@ -13,6 +13,7 @@
 #include "lib/model_source.h"
 #include "lib/table_csv.h"
 #include "lib/texture_source.h"
+#include "lib/txr_writer.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -48,6 +49,7 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   // Items, recipes, ingredients, unit kinds and models come with later tables.
   EXPECT_TRUE(any_contains(check.pending, "TABLWARE -> ITEM NAME"));
   EXPECT_TRUE(any_contains(check.pending, "UNIFORM -> UNIT CODE"));
+  EXPECT_TRUE(any_contains(check.pending, "MESSAGE -> UNIT CODE: UCHEF, URECEPT, USERVER"));
 
   // Without the built models and textures the names are reported.
   const kvtools::TableCheck bare = kvtools::check_content(content(), data / "nothing");
@@ -61,9 +63,11 @@ TEST(TableRefs, BrokenReferencesNameTableRowColumnAndCode) {
   tables["BUILDING"].records[2].values[0] = "NOSUCH";
   tables["SETTYPE"].records[0].values[5] = "ATTIC";
   tables["BEVERAGE"].records[1].values[11] = "stir";
-  tables["FIRMUACT"].records[0].values[0] = "steak";  // matches without regard to case
+  tables["FIRMUACT"].records[0].values[0] = "steak";    // matches without regard to case
+  tables["ECOND"].records[0].values[0] = "game score";  // goal types match exactly
   const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
-  EXPECT_EQ(check.errors.size(), 3u);
+  EXPECT_EQ(check.errors.size(), 4u);
+  EXPECT_TRUE(any_contains(check.errors, "ECOND row 1 column TYPE: \"game score\" is not one of the goal types"));
   EXPECT_TRUE(any_contains(check.errors, "BUILDING row 3 column FIRM: \"NOSUCH\" is not a FIRM CODE"));
   EXPECT_TRUE(any_contains(check.errors, "SETTYPE row 1 column PLACE1: \"ATTIC\" is not a ROOM CODE"));
   EXPECT_TRUE(any_contains(check.errors, "BEVERAGE row 2 column COOKMETH: \"stir\" is not one of the cooking methods"));
@@ -77,8 +81,30 @@ TEST(TableRefs, PendingTablesAreCheckedOnceTheyArrive) {
   tables["UNIT"] = units;
   const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
   EXPECT_FALSE(any_contains(check.pending, "UNIFORM -> UNIT"));
-  ASSERT_EQ(check.errors.size(), 1u);
+  EXPECT_FALSE(any_contains(check.pending, "MESSAGE -> UNIT"));
+  ASSERT_EQ(check.errors.size(), 2u);
   EXPECT_TRUE(any_contains(check.errors, "UNIFORM row 5 column UNITKIND: \"URECEPT\""));
+  EXPECT_TRUE(any_contains(check.errors, "MESSAGE row 14 column UNITKIND: \"URECEPT\""));
+}
+
+TEST(TableRefs, EveryMessageTypeHasItsText) {
+  const auto tables = demo_tables();
+  const kvtools::DbfTable& message = tables.at("MESSAGE");
+  const std::vector<kvtools::TxrEntry> demo =
+      kvtools::txr_source_entries(kvtools::read_text_file(content() / "RESOURCE" / "T_MESS.TXR"));
+  EXPECT_TRUE(kvtools::check_message_texts(message, demo).empty());
+
+  std::vector<kvtools::TxrEntry> texts;
+  for (size_t n = 1; n <= message.records.size(); ++n)
+    if (n != 3) texts.push_back({std::int32_t(n), "MESS", std::int32_t(n), "text"});
+  texts.push_back({90, "MESS", 90, "no row"});
+  texts.push_back({91, "OTHER", 3, "another key"});
+  texts[0].text = std::string(497, 'x');
+  const std::vector<std::string> errors = kvtools::check_message_texts(message, texts);
+  EXPECT_EQ(errors.size(), 3u);
+  EXPECT_TRUE(any_contains(errors, "MESSAGE row 3: T_MESS.TXR has no entry MESS 3"));
+  EXPECT_TRUE(any_contains(errors, "T_MESS.TXR MESS 90: MESSAGE has no row 90"));
+  EXPECT_TRUE(any_contains(errors, "T_MESS.TXR MESS 1: a text of 497 characters, at most 496"));
 }
 
 TEST(TableRefs, RecordWidthsAndMissingTables) {

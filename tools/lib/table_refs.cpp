@@ -8,6 +8,7 @@
 #include "core/res_lx.h"
 #include "lib/content_build.h"
 #include "lib/table_csv.h"
+#include "lib/txr_writer.h"
 
 namespace kvtools {
 
@@ -101,6 +102,7 @@ const std::vector<TableRef>& table_ref_map() {
         {"TIPS", {"TYPE"}, "TIPSTYPE", "CODE", M::exact, {}},
         {"BEVERAGE", {"COOKMETH"}, "cooking methods", "", M::nocase, {}},
         {"BEVERAGE", {"EATMETH"}, "eating methods", "", M::nocase, {}},
+        {"ECOND", {"TYPE"}, "goal types", "", M::exact, {}},
         // Tables of later subsystems.
         {"FIRM", {"ITEM1", "ITEM2"}, "ITEM", "NAME", M::nocase, {}},
         {"TABLWARE", {"ITEM", "ITEM2"}, "ITEM", "NAME", M::nocase, {}},
@@ -114,6 +116,7 @@ const std::vector<TableRef>& table_ref_map() {
         {"UNIFORM", {"UNITKIND"}, "UNIT", "CODE", M::exact, {}},
         {"UNIFTMDL", {"MODEL"}, "M_BODY", "NAME", M::nocase, {}},
         {"CCCOMNAM", {"MODEL"}, "M_UNIQ", "NAME", M::nocase, {}},
+        {"MESSAGE", {"UNITKIND"}, "UNIT", "CODE", M::exact, {}},
     };
     std::vector<std::string> items;
     for (int i = 1; i <= 8; ++i) items.push_back("ITEM" + std::to_string(i));
@@ -145,7 +148,7 @@ const std::vector<TableWidth>& table_widths() {
       {"FLOOR_T", 183},  {"WALL_T", 183},   {"FLOORTHM", 40},  {"WALLTHM", 40},   {"FIRM", 406},    {"FIRMUACT", 60},
       {"SUPPLIER", 129}, {"SUPPINGR", 104}, {"BEVERAGE", 149}, {"TABLWARE", 113}, {"UNIFORM", 28},  {"UNIFTCLS", 22},
       {"UNIFTMDL", 40},  {"FDMNBG", 17},    {"FDMNBTHM", 16},  {"CAR", 240},      {"ADVTUNIT", 94}, {"SDATE", 41},
-      {"TIPSTYPE", 200}, {"TIPS", 610},
+      {"TIPSTYPE", 200}, {"TIPS", 610},     {"MESSAGE", 264},  {"ECOND", 254},
   };
   return widths;
 }
@@ -157,6 +160,34 @@ const std::map<std::string, std::vector<std::string>>& word_lists() {
                            "deco_cf", "mold",  "knead",    "mix_cake", "mix_d",   "freeze_p", "bake_c",   "bake_d"}},
       {"eating methods",
        {"kniffork", "fork", "soup", "spoon", "d_hot_1", "d_hot_2", "d_ice", "d_lat", "d_mug", "d_spz", "d_str"}},
+      // The end conditions' type names, exactly as the game compares them.
+      {"goal types",
+       {"Game Score",
+        "Average Satisfaction",
+        "Star Status",
+        "Average Rating",
+        "Food Rating",
+        "Service Rating",
+        "Environment Rating",
+        "Monthly Revenue",
+        "Monthly Profit",
+        "Number of Restaurants",
+        "Number of Employees",
+        "Number of Seats",
+        "Average Seat Occupancy",
+        "Operating Profit Margin",
+        "Market Share",
+        "Awards",
+        "Number of Customers",
+        "Average Spending per Customer",
+        "Courses Served On Time",
+        "Average Profit per Customer",
+        "Number of Complaints",
+        "100% Customer Satisfaction",
+        "Valdor's Star Chef Ranking",
+        "Valdor's Celebrity Rating",
+        "Cooking Competition",
+        "Custom Condition"}},
   };
   return lists;
 }
@@ -285,6 +316,27 @@ std::set<std::string> texture_names(const fs::path& data) {
 
 }  // namespace
 
+std::vector<std::string> check_message_texts(const DbfTable& message, const std::vector<TxrEntry>& texts) {
+  constexpr size_t kFormatMax = 496;
+  std::vector<std::string> errors;
+  const size_t rows = message.records.size();
+  std::set<std::int32_t> seen;
+  for (const TxrEntry& e : texts) {
+    if (e.key != "MESS") continue;
+    const std::string entry = "T_MESS.TXR MESS " + std::to_string(e.number);
+    if (e.number < 1 || size_t(e.number) > rows)
+      errors.push_back(entry + ": MESSAGE has no row " + std::to_string(e.number));
+    if (e.text.size() > kFormatMax)
+      errors.push_back(entry + ": a text of " + std::to_string(e.text.size()) + " characters, at most " +
+                       std::to_string(kFormatMax));
+    seen.insert(e.number);
+  }
+  for (size_t row = 1; row <= rows; ++row)
+    if (!seen.count(std::int32_t(row)))
+      errors.push_back("MESSAGE row " + std::to_string(row) + ": T_MESS.TXR has no entry MESS " + std::to_string(row));
+  return errors;
+}
+
 TableCheck check_content(const fs::path& content, const fs::path& data) {
   const fs::path folder = content / "RESOURCE" / "STD.SET.d";
   std::map<std::string, DbfTable> tables;
@@ -297,10 +349,21 @@ TableCheck check_content(const fs::path& content, const fs::path& data) {
     }
   }
   const std::set<std::string> textures = texture_names(data);
-  return check_tables(tables, [&](AssetKind kind, const std::string& dir, const std::string& name) {
+  TableCheck check = check_tables(tables, [&](AssetKind kind, const std::string& dir, const std::string& name) {
     if (kind == AssetKind::texture) return textures.count(upper(name)) != 0;
     return fs::is_regular_file(data / dir / name);
   });
+  const auto message = tables.find("MESSAGE");
+  const fs::path texts = content / "RESOURCE" / "T_MESS.TXR";
+  if (message != tables.end()) {
+    if (!fs::is_regular_file(texts)) {
+      check.errors.push_back("RESOURCE/T_MESS.TXR: missing, MESSAGE needs its texts");
+    } else {
+      for (std::string& e : check_message_texts(message->second, txr_source_entries(read_text_file(texts))))
+        check.errors.push_back(std::move(e));
+    }
+  }
+  return check;
 }
 
 }  // namespace kvtools

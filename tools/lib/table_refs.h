@@ -54,7 +54,7 @@ const std::vector<TableRef>& table_ref_map();
 const std::vector<AssetRef>& asset_refs();
 const std::vector<TableWidth>& table_widths();
 // Built-in word lists a column may be checked against (cooking and eating
-// methods): name -> words, compared without regard to case.
+// methods, goal types): name -> words, compared as the reference says.
 const std::map<std::string, std::vector<std::string>>& word_lists();
 // Textures the loaders ask for by a fixed name.
 const std::vector<std::string>& fixed_textures();
@@ -69,11 +69,19 @@ struct TableCheck {
 // textures by base name.
 using AssetLookup = std::function<bool(AssetKind, const std::string& folder, const std::string& name)>;
 
+struct TxrEntry;
+
+// MESSAGE against the message texts: every MESSAGE id (row number) has its
+// entry "MESS" id, every such entry names a row, and no format text is
+// longer than the game accepts (496 characters).
+std::vector<std::string> check_message_texts(const DbfTable& message, const std::vector<TxrEntry>& texts);
+
 // Checks tables by name (as the package holds them).
 TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const AssetLookup& assets);
 
 // The tables of `content`/RESOURCE/STD.SET.d against the data built into
-// `data` (its MODEL/ and TEXTURE/ trees).
+// `data` (its MODEL/ and TEXTURE/ trees), and MESSAGE against
+// `content`/RESOURCE/T_MESS.TXR.
 TableCheck check_content(const std::filesystem::path& content, const std::filesystem::path& data);
 
 }  // namespace kvtools

@@ -52,7 +52,7 @@ std::vector<unsigned char> write_txr(const std::string& title, const std::vector
   return std::vector<unsigned char>(out.begin(), out.end());
 }
 
-std::vector<unsigned char> txr_from_source(const std::string& source) {
+std::vector<TxrEntry> txr_source_entries(const std::string& source, std::string* title_out) {
   std::string title;
   bool have_title = false;
   std::vector<TxrEntry> entries;
@@ -81,6 +81,13 @@ std::vector<unsigned char> txr_from_source(const std::string& source) {
     entries.push_back(std::move(e));
   }
   if (!have_title) throw std::runtime_error("no title line");
+  if (title_out) *title_out = title;
+  return entries;
+}
+
+std::vector<unsigned char> txr_from_source(const std::string& source) {
+  std::string title;
+  std::vector<TxrEntry> entries = txr_source_entries(source, &title);
   return write_txr(title, entries);
 }
 

@@ -24,5 +24,7 @@ std::vector<unsigned char> write_txr(const std::string& title, const std::vector
 // are ignored; the first other line is the title, every further one an entry
 // id|key|number|text. LF or CR LF line ends.
 std::vector<unsigned char> txr_from_source(const std::string& source);
+// The entries of the source form (and its title when asked), unchecked.
+std::vector<TxrEntry> txr_source_entries(const std::string& source, std::string* title = nullptr);
 
 }  // namespace kvtools

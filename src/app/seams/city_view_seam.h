@@ -51,11 +51,9 @@ class CityViewSeam {
   virtual i32 contest_participant_unit() = 0;
   virtual void set_contest_unit(i32 building, i32 unit) = 0;
   // What the settings change in the 3D view.
-  virtual void set_water_reflection_pass(bool on) = 0;
   virtual int rebuild_water_surfaces() = 0;  // how many there were
   virtual void refresh() = 0;
   virtual void refresh_terrain() = 0;
-  virtual void set_shadow_map_size(int size) = 0;
   virtual void set_terrain_pass(bool on) = 0;
   virtual void set_extra_pass(bool on) = 0;
   virtual void set_render_target_quality(int quality) = 0;
@@ -89,11 +87,9 @@ class NullCityViewSeam : public CityViewSeam {
   ContestWalk* contest_walk() override { return nullptr; }
   i32 contest_participant_unit() override { return 0; }
   void set_contest_unit(i32, i32) override {}
-  void set_water_reflection_pass(bool) override {}
   int rebuild_water_surfaces() override { return 0; }
   void refresh() override {}
   void refresh_terrain() override {}
-  void set_shadow_map_size(int) override {}
   void set_terrain_pass(bool) override {}
   void set_extra_pass(bool) override {}
   void set_render_target_quality(int) override {}

@@ -27,6 +27,9 @@ class SceneSeam {
   virtual void update_city_lights() = 0;
   // The scene's and 3D view's switches 1 to 3.
   virtual void toggle_display_switch(int n) = 0;
+  // What the settings change in the world 3D view.
+  virtual void set_water_reflection_pass(bool on) = 0;
+  virtual void set_shadow_map_size(int size) = 0;
   // Full-screen video: open while the stream has a handle.
   virtual bool video_open() = 0;
   // 3 or 4 when the stream has ended.
