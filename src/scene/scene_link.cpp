@@ -61,6 +61,10 @@ void SceneLink::set_water_reflection_pass(bool on) { world_view3d.enable_reflect
 
 void SceneLink::set_shadow_map_size(int size) { world_view3d.shadow_map_size = size; }
 
+void SceneLink::set_extra_pass(bool on) { world_view3d.use_render_target(on ? 1 : 0); }
+
+void SceneLink::set_render_target_quality(int quality) { RenderTarget::set_refresh_interval(i16(quality)); }
+
 void SceneLink::init_water() { water_sys.reset_reflections(); }
 
 void SceneLink::deinit_water() { water_sys.clear(); }

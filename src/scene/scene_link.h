@@ -25,6 +25,8 @@ class SceneLink final : public SceneSeam {
   void toggle_display_switch(int n) override;
   void set_water_reflection_pass(bool on) override;
   void set_shadow_map_size(int size) override;
+  void set_extra_pass(bool on) override;
+  void set_render_target_quality(int quality) override;
   void clear_emitters() override;
   bool video_open() override;
   int update_video(u32 ms) override;

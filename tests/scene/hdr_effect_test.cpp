@@ -15,6 +15,7 @@
 #include "scene/hdr_effect.h"
 #include "scene/render_target.h"
 #include "scene/scene_link.h"
+#include "scene/view3d.h"
 #include "support/test_support.h"
 
 using namespace scenetest;
@@ -226,4 +227,16 @@ TEST_F(HdrTest, EngineAndDeviceSeamsReachTheChainAndTheGlow) {
   EXPECT_TRUE(gfx_scene_link.hdr_supported(d3d, sys3d.caps, mode.Format));
   EXPECT_EQ(hdr_effect.target_format, hdr.target_format);
   gfx_scene_link.prepare_hdr_chain();  // nothing built: nothing to clear
+
+  // The configuration's object-glow level reaches the world view.
+  sys3d.ps20_path = 1;
+  scene_link.set_extra_pass(true);
+  ASSERT_NE(world_view3d.render_target, nullptr);
+  EXPECT_EQ(world_view3d.render_target->enabled, 1);
+  scene_link.set_render_target_quality(1);
+  EXPECT_EQ(glow_refresh_interval, 1);
+  EXPECT_EQ(glow_refresh_counter, 1);
+  scene_link.set_extra_pass(false);
+  EXPECT_EQ(world_view3d.render_target->enabled, 0);
+  world_view3d.release_effects();
 }

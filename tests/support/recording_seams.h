@@ -177,8 +177,6 @@ class RecordingCityViewSeam : public NullCityViewSeam {
   KV_SEAM_FN(void, refresh, (), ())
   KV_SEAM_FN(void, refresh_terrain, (), ())
   KV_SEAM_FN(void, set_terrain_pass, (bool on), (on))
-  KV_SEAM_FN(void, set_extra_pass, (bool on), (on))
-  KV_SEAM_FN(void, set_render_target_quality, (int quality), (quality))
 };
 
 class RecordingCrashSeam : public NullCrashSeam {
@@ -350,6 +348,8 @@ class SilentSceneSeam : public SceneSeam {
   void toggle_display_switch(int) override {}
   void set_water_reflection_pass(bool) override {}
   void set_shadow_map_size(int) override {}
+  void set_extra_pass(bool) override {}
+  void set_render_target_quality(int) override {}
   bool video_open() override { return false; }
   int update_video(u32) override { return 0; }
   void video_size(i32*, i32*) override {}
@@ -378,6 +378,8 @@ class RecordingSceneSeam : public SilentSceneSeam {
   KV_SEAM_FN(void, toggle_display_switch, (int n), (n))
   KV_SEAM_FN(void, set_water_reflection_pass, (bool on), (on))
   KV_SEAM_FN(void, set_shadow_map_size, (int size), (size))
+  KV_SEAM_FN(void, set_extra_pass, (bool on), (on))
+  KV_SEAM_FN(void, set_render_target_quality, (int quality), (quality))
   KV_SEAM_FN(bool, video_open, (), ())
   KV_SEAM_FN(int, update_video, (u32 ms), (ms))
   KV_SEAM_FN(void, video_size, (i32 * width, i32* height), (width, height))

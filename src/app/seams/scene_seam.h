@@ -30,6 +30,10 @@ class SceneSeam {
   // What the settings change in the world 3D view.
   virtual void set_water_reflection_pass(bool on) = 0;
   virtual void set_shadow_map_size(int size) = 0;
+  // The object glow of the world view on or off, and its refresh interval
+  // in frames (1 or 2).
+  virtual void set_extra_pass(bool on) = 0;
+  virtual void set_render_target_quality(int quality) = 0;
   // Full-screen video: open while the stream has a handle.
   virtual bool video_open() = 0;
   // 3 or 4 when the stream has ended.
