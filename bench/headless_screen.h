@@ -10,9 +10,11 @@
 #include "gfx/sys3d.h"
 #include "gfx/texture_manager.h"
 #include "gfx/video_config.h"
+#include "scene/gfx_scene_link.h"
 
 inline bool start_headless_screen() {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  install_gfx_scene_seam(gfx_scene_link);
   video_config.set_defaults();
   video_config.windowed = 1;
   video_config.width = 640;

@@ -5,6 +5,7 @@
 // the draw itself. Reports runs per second and the device state calls per
 // run with the caches, against the calls the same runs make when every
 // cache is invalidated before each run.
+#include "scene/gfx_scene_link.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -57,6 +58,7 @@ Setup& setup() {
     video_config.windowed = 1;
     video_config.width = 640;
     video_config.height = 480;
+    install_gfx_scene_seam(gfx_scene_link);
     if (sys3d.init() != 1) return out;
     for (int t = 0; t < 2; ++t) {
       sys3d.device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &out.textures[t], nullptr);

@@ -13,9 +13,11 @@
 #include "game/ui_help_link.h"
 #include "game/scene_clock_link.h"
 #include "gfx/seams/gfx_shell_seam.h"
+#include "scene/gfx_scene_link.h"
 #include "scene/mesh_scene_link.h"
 #include "scene/scene_link.h"
 #include "ui/flare_link.h"
+#include "ui/screen_overlay_link.h"
 #include "ui/ui_link.h"
 
 namespace {
@@ -27,10 +29,12 @@ GameLink game_link;
 UiHelpLink ui_help_link;
 SceneClockLink scene_clock_link;
 FlareLink flare_link;
+ScreenOverlayLink screen_overlay_link;
 }  // namespace
 
 void install_seams() {
   install_gfx_shell_seam(sys_gfx_shell);
+  install_gfx_scene_seam(gfx_scene_link);
   install_audio_seam(audio_link);
   install_ui_sound_seam(ui_sound_link);
   install_ui_seam(ui_link);
@@ -41,5 +45,6 @@ void install_seams() {
   install_ui_help_seam(ui_help_link);
   install_scene_clock_seam(scene_clock_link);
   install_flare_2d_seam(flare_link);
+  install_screen_overlay_seam(screen_overlay_link);
   SeamSlotBase::verify_all();
 }

@@ -111,8 +111,8 @@ void GameConfig::apply() {
   kind_visible[40] = kind_visible[41] = extras;
 
   if (view_3d) {
-    city.set_extra_pass(target_effects > 0);
-    city.set_render_target_quality(target_effects == 2 ? 1 : 2);
+    scene_seam().set_extra_pass(target_effects > 0);
+    scene_seam().set_render_target_quality(target_effects == 2 ? 1 : 2);
   }
 
   if (sys3d.pixel_shaders) sys3d.pixel_shaders->take_settings();

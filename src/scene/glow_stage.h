@@ -6,3 +6,7 @@
 #include "platform/types.h"
 
 extern i32 glow_stage;
+
+// The device wrapper's pass kind of a stage: 2 in the mask pass (additive,
+// depth test without writes), 1 in the texture passes, 0 otherwise.
+constexpr i32 glow_pass_kind(i32 stage) { return stage == 2 ? 2 : (stage >= 3 && stage <= 5) ? 1 : 0; }

@@ -4,6 +4,7 @@
 #include "gfx/transform_node.h"
 #include "scene/draw_reorder.h"
 #include "scene/fog_state.h"
+#include "scene/glow_stage.h"
 #include "scene/light3d.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
@@ -31,6 +32,7 @@ void MeshSceneLink::view_data(const View3D* view, MeshViewData& out) {
   out.shadow_map_pass = v.shadow_caster_pass;
   out.shadow_receive_pass = v.shadow_receiver_pass;
   out.render_options = v.feature_flags();
+  out.target_pass = glow_pass_kind(glow_stage);
   out.layer_thresholds[0] = v.layer_thresholds[0];
   out.layer_thresholds[1] = v.layer_thresholds[1];
   out.layer_filter = v.layer_filter;
@@ -49,9 +51,14 @@ void MeshSceneLink::count_deferred_draw(View3D* view) {
   if (view) ++view->deferred_pass3;
 }
 
+// A drawn plane with the glow flag: the glow target reads the count.
 void MeshSceneLink::add_second_pass_plane(View3D* view) {
-  if (view) ++view->second_pass_planes;
+  if (!view) return;
+  ++view->second_pass_planes;
+  ++view->glow_count;
 }
+
+i32 MeshSceneLink::render_target_mode() { return glow_pass_kind(glow_stage); }
 
 void MeshSceneLink::apply_fog(View3D* view, u32 caps_word) {
   // The texture set a shader writes the fog factor to.

@@ -13,6 +13,8 @@ class MeshSceneLink final : public NullMeshSceneSeam {
  public:
   void view_data(const View3D* view, MeshViewData& out) override;
   void add_second_pass_plane(View3D* view) override;
+  // The pass kind of the glow stage being drawn (2 in the mask pass).
+  i32 render_target_mode() override;
   void apply_fog(View3D* view, u32 caps_word) override;
   void disable_fog(View3D* view) override;
   void apply_clip_planes(View3D* view) override;

@@ -1,9 +1,13 @@
 #include "scene/scene_link.h"
 
 #include "app/seams/ui_seam.h"
+#include "gfx/pixel_shader_set.h"
+#include "gfx/sys3d.h"
 #include "gfx/texture_2d.h"
 #include "scene/emitter_man.h"
+#include "scene/hdr_effect.h"
 #include "scene/light_sys.h"
+#include "scene/render_target.h"
 #include "scene/scene.h"
 #include "scene/scene_render_state.h"
 #include "scene/video_stream.h"
@@ -11,6 +15,20 @@
 #include "scene/water_sys.h"
 
 SceneLink scene_link;
+
+// The chain's pass values and the glow kernel go down to the pixel shaders.
+void SceneLink::init_hdr_effect() {
+  hdr_effect.init();
+  if (PixelShaderSet* set = sys3d.pixel_shaders) {
+    set->hdr = &hdr_effect.pass_state;
+    set->glow = &glow_blur_arrays;
+  }
+}
+
+void SceneLink::deinit_hdr_effect() {
+  if (PixelShaderSet* set = sys3d.pixel_shaders) set->hdr = nullptr;
+  hdr_effect.release();
+}
 
 void SceneLink::init() { world_scene.init(); }
 
@@ -42,6 +60,10 @@ void SceneLink::toggle_display_switch(int n) {
 void SceneLink::set_water_reflection_pass(bool on) { world_view3d.enable_reflections(on ? 1 : 0); }
 
 void SceneLink::set_shadow_map_size(int size) { world_view3d.shadow_map_size = size; }
+
+void SceneLink::set_extra_pass(bool on) { world_view3d.use_render_target(on ? 1 : 0); }
+
+void SceneLink::set_render_target_quality(int quality) { RenderTarget::set_refresh_interval(i16(quality)); }
 
 void SceneLink::init_water() { water_sys.reset_reflections(); }
 

@@ -3,13 +3,14 @@
 // initialise and release the world scene; the light system's frame update, the
 // water's start, stop and frame step, emptying the park list of placed
 // particle effects at the engine's start and stop, and the full-screen movie
-// of `video_stream`; the world 3D view `world_view3d` and the developer
-// render toggles. The rest keeps the defaults of NullSceneSeam until its
-// owner exists: the HDR chain.
+// of `video_stream`; the world 3D view `world_view3d`, the developer
+// render toggles, and the start and stop of the HDR chain.
 #include "app/seams/scene_seam.h"
 
-class SceneLink final : public NullSceneSeam {
+class SceneLink final : public SceneSeam {
  public:
+  void init_hdr_effect() override;
+  void deinit_hdr_effect() override;
   void init() override;
   void deinit() override;
   void init_water() override;
@@ -24,6 +25,8 @@ class SceneLink final : public NullSceneSeam {
   void toggle_display_switch(int n) override;
   void set_water_reflection_pass(bool on) override;
   void set_shadow_map_size(int size) override;
+  void set_extra_pass(bool on) override;
+  void set_render_target_quality(int quality) override;
   void clear_emitters() override;
   bool video_open() override;
   int update_video(u32 ms) override;

@@ -119,12 +119,13 @@ void View3D::init() {
 
 void View3D::deinit() {
   // The draw reorder buffer, the glow target and the screen filter are
-  // owned too; they are created by the passes that use them.
+  // owned too.
   delete camera_node;
   camera_node = nullptr;
   delete fog;
   fog = nullptr;
   enable_draw_reorder(0);
+  release_effects();
 }
 
 void View3D::set_viewport(VgaBuf* colour, VgaBuf* depth, i32 vx1, i32 vy1, i32 vx2, i32 vy2) {

@@ -14,6 +14,7 @@
 //   view3d_render.cpp      the frame passes, the draw reorder buffer
 //   view3d_shadow.cpp      the shadow maps of the shadow-map pass
 //   view3d_reflection.cpp  the reflection textures drawn before a pass
+//   view3d_effects.cpp     the object-glow target and the screen filter
 //
 // World coordinates are Z-up. Matrices are row-vector (p x M) with the
 // translation in the fourth row. The camera's local x points right, y down
@@ -231,6 +232,24 @@ class View3D {
   // Reflection textures near the eye (view3d_reflection.cpp).
   bool wants_reflection_pass();
   void render_reflections();
+
+  // ---- full-screen effects (view3d_effects.cpp) ----
+  // Creates the glow target when missing and switches it; the target's
+  // answer (false: the device cannot run it).
+  bool use_render_target(u8 on);
+  // The screen filter, made with the viewport's size on first use; false
+  // when it could not be built.
+  bool create_screen_filter();
+  // Switches the filter's use on (building it) or off.
+  bool enable_screen_filter(u8 on);
+  // The filter's feature bits (ScreenFilter::kPastMood, kBlackWhite).
+  bool activate_screen_filter(u32 bits);
+  void deactivate_screen_filter();
+  // Level 0 of the filter's copy texture (a reference the caller
+  // releases), null without a filter.
+  IDirect3DSurface9* screen_filter_surface() const;
+  // Deletes the glow target and the screen filter (deinit).
+  void release_effects();
 
   // ---- fields, in their order in the object ----
   TransformNode* camera_node = nullptr;  // owned; its local matrix is the camera matrix

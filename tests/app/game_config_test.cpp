@@ -323,8 +323,8 @@ void install_view(RecordingCityViewSeam& h, RecordingSceneSeam& s) {
   h.on_refresh = [] { ++view.refreshed; };
   s.on_set_shadow_map_size = [](int size) { view.shadow = size; };
   h.on_set_terrain_pass = [](bool on) { view.terrain = on; };
-  h.on_set_extra_pass = [](bool on) { view.extra = on; };
-  h.on_set_render_target_quality = [](int q) { view.rt_quality = q; };
+  s.on_set_extra_pass = [](bool on) { view.extra = on; };
+  s.on_set_render_target_quality = [](int q) { view.rt_quality = q; };
 }
 }  // namespace
 

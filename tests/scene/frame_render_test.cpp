@@ -8,6 +8,7 @@
 #include "mesh/actor.h"
 #include "mesh/actor_def.h"
 #include "scene/billboard.h"
+#include "scene/glow_stage.h"
 #include "scene/render_target.h"
 #include "scene/scene_link.h"
 #include "scene/scene_render_state.h"
@@ -57,6 +58,8 @@ SkyBox* sky_box() {
 
 u32 hook_calls = 0;
 void count_hook(View3D*) { ++hook_calls; }
+i32 stage_seen = -1;
+void record_stage(View3D*, u8*) { stage_seen = glow_stage; }
 void sky_colour(View3D*, u8* c) { c[0] = 10, c[1] = 20, c[2] = 30, c[3] = 40; }
 
 // Actor drawing that logs the actors drawn, each sector's actor being its
@@ -100,12 +103,18 @@ TEST_F(FrameTest, TheDispatcherPicksThePass) {
   }
   EXPECT_EQ(dev->clears, clears + 3);
 
-  // A view with a render target ignores the level.
+  // A view with a render target draws through it whatever the level: its
+  // scene pass is glow stage 1.
   RenderTarget target;
+  const u8 ps20 = sys3d.ps20_path;
+  sys3d.ps20_path = 1;
+  ASSERT_TRUE(target.enable(1));
   view.render_target = &target;
-  frame_at(3);
+  view.set_background_hook(record_stage);
+  frame_at(0);
   view.render_target = nullptr;
-  EXPECT_EQ(game_config.quality_level, 3u);
+  sys3d.ps20_path = ps20;
+  EXPECT_EQ(stage_seen, 1);
 }
 
 TEST_F(FrameTest, ClearFlagsChooseWhatIsCleared) {

@@ -31,6 +31,7 @@
 #include "ui/seams/ui_help_seam.h"
 #include "ui/seams/ui_options_seam.h"
 #include "scene/seams/flare_2d_seam.h"
+#include "scene/seams/screen_overlay_seam.h"
 #include "scene/seams/scene_clock_seam.h"
 #include "scene/seams/movie_sound_seam.h"
 #include "ui/seams/ui_sound_seam.h"
@@ -69,9 +70,17 @@ class RecordingOptionsMenuSeam : public NullOptionsMenuSeam {
   KV_SEAM_FN(u16, full_volume, (), ())
 };
 
-class RecordingGfxSceneSeam : public NullGfxSceneSeam {
+// No high-dynamic-range pass, no targets.
+class SilentGfxSceneSeam : public GfxSceneSeam {
  public:
-  using Base = NullGfxSceneSeam;
+  bool hdr_supported(IDirect3D9*, const D3DCAPS9&, D3DFORMAT) override { return false; }
+  void prepare_hdr_chain() override {}
+  void rebuild_view_targets() override {}
+};
+
+class RecordingGfxSceneSeam : public SilentGfxSceneSeam {
+ public:
+  using Base = SilentGfxSceneSeam;
   KV_SEAM_FN(bool, hdr_supported, (IDirect3D9 * d3d, const D3DCAPS9& caps, D3DFORMAT display_format),
              (d3d, caps, display_format))
   KV_SEAM_FN(void, prepare_hdr_chain, (), ())
@@ -168,8 +177,6 @@ class RecordingCityViewSeam : public NullCityViewSeam {
   KV_SEAM_FN(void, refresh, (), ())
   KV_SEAM_FN(void, refresh_terrain, (), ())
   KV_SEAM_FN(void, set_terrain_pass, (bool on), (on))
-  KV_SEAM_FN(void, set_extra_pass, (bool on), (on))
-  KV_SEAM_FN(void, set_render_target_quality, (int quality), (quality))
 };
 
 class RecordingCrashSeam : public NullCrashSeam {
@@ -321,9 +328,38 @@ class RecordingSaveSeam : public NullSaveSeam {
   KV_SEAM_FN(bool, load_game, (i32 entry), (entry))
 };
 
-class RecordingSceneSeam : public NullSceneSeam {
+// Nothing to draw, no video.
+class SilentSceneSeam : public SceneSeam {
  public:
-  using Base = NullSceneSeam;
+  void init_hdr_effect() override {}
+  void deinit_hdr_effect() override {}
+  void init() override {}
+  void deinit() override {}
+  void init_world_view(VgaBuf*, VgaBuf*, i32, i32, i32, i32) override {}
+  void deinit_world_view() override {}
+  bool world_view_ready() override { return false; }
+  void render_world_view(int) override {}
+  void pre_render_world_view() override {}
+  void clear_emitters() override {}
+  void init_water() override {}
+  void deinit_water() override {}
+  void process_water() override {}
+  void update_city_lights() override {}
+  void toggle_display_switch(int) override {}
+  void set_water_reflection_pass(bool) override {}
+  void set_shadow_map_size(int) override {}
+  void set_extra_pass(bool) override {}
+  void set_render_target_quality(int) override {}
+  bool video_open() override { return false; }
+  int update_video(u32) override { return 0; }
+  void video_size(i32*, i32*) override {}
+  void put_video_frame(i32, i32, i32, i32, u8) override {}
+  void close_video() override {}
+};
+
+class RecordingSceneSeam : public SilentSceneSeam {
+ public:
+  using Base = SilentSceneSeam;
   KV_SEAM_FN(void, init_hdr_effect, (), ())
   KV_SEAM_FN(void, deinit_hdr_effect, (), ())
   KV_SEAM_FN(void, init, (), ())
@@ -342,6 +378,8 @@ class RecordingSceneSeam : public NullSceneSeam {
   KV_SEAM_FN(void, toggle_display_switch, (int n), (n))
   KV_SEAM_FN(void, set_water_reflection_pass, (bool on), (on))
   KV_SEAM_FN(void, set_shadow_map_size, (int size), (size))
+  KV_SEAM_FN(void, set_extra_pass, (bool on), (on))
+  KV_SEAM_FN(void, set_render_target_quality, (int quality), (quality))
   KV_SEAM_FN(bool, video_open, (), ())
   KV_SEAM_FN(int, update_video, (u32 ms), (ms))
   KV_SEAM_FN(void, video_size, (i32 * width, i32* height), (width, height))
@@ -481,6 +519,18 @@ class SilentFlare2dSeam : public Flare2dSeam {
  public:
   void screen_size(i32* width, i32* height) override { *width = *height = 0; }
   void put_flare_image(i32, i32, i32, i32, const char*, ColorRGBA) override {}
+};
+
+class SilentScreenOverlaySeam : public ScreenOverlaySeam {
+ public:
+  void put_overlay(i32, i32, i32, i32, ColorRGBA, Texture*, i32, i32) override {}
+};
+
+class RecordingScreenOverlaySeam : public SilentScreenOverlaySeam {
+ public:
+  using Base = SilentScreenOverlaySeam;
+  KV_SEAM_FN(void, put_overlay, (i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA colour, Texture* texture, i32 sx2, i32 sy2),
+             (x1, y1, x2, y2, colour, texture, sx2, sy2))
 };
 
 class RecordingFlare2dSeam : public SilentFlare2dSeam {

@@ -7,6 +7,10 @@
 namespace kvtest {
 
 void install_silent_seams() {
+  static SilentGfxSceneSeam gfx_scene;
+  install_gfx_scene_seam(gfx_scene);
+  static SilentSceneSeam scene;
+  install_scene_seam(scene);
   static SilentAudioSeam audio;
   install_audio_seam(audio);
   static SilentUiSeam ui;
@@ -23,6 +27,8 @@ void install_silent_seams() {
   install_scene_clock_seam(scene_clock);
   static SilentFlare2dSeam flare_2d;
   install_flare_2d_seam(flare_2d);
+  static SilentScreenOverlaySeam screen_overlay;
+  install_screen_overlay_seam(screen_overlay);
 }
 
 }  // namespace kvtest

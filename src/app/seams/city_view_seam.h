@@ -55,8 +55,6 @@ class CityViewSeam {
   virtual void refresh() = 0;
   virtual void refresh_terrain() = 0;
   virtual void set_terrain_pass(bool on) = 0;
-  virtual void set_extra_pass(bool on) = 0;
-  virtual void set_render_target_quality(int quality) = 0;
 };
 
 // Until the city view exists: no view, no camera, no contest walk.
@@ -91,8 +89,6 @@ class NullCityViewSeam : public CityViewSeam {
   void refresh() override {}
   void refresh_terrain() override {}
   void set_terrain_pass(bool) override {}
-  void set_extra_pass(bool) override {}
-  void set_render_target_quality(int) override {}
 };
 
 CityViewSeam& city_view_seam();

@@ -30,6 +30,10 @@ class SceneSeam {
   // What the settings change in the world 3D view.
   virtual void set_water_reflection_pass(bool on) = 0;
   virtual void set_shadow_map_size(int size) = 0;
+  // The object glow of the world view on or off, and its refresh interval
+  // in frames (1 or 2).
+  virtual void set_extra_pass(bool on) = 0;
+  virtual void set_render_target_quality(int quality) = 0;
   // Full-screen video: open while the stream has a handle.
   virtual bool video_open() = 0;
   // 3 or 4 when the stream has ended.
@@ -39,33 +43,6 @@ class SceneSeam {
   // alpha, and preloads it.
   virtual void put_video_frame(i32 x1, i32 y1, i32 x2, i32 y2, u8 alpha) = 0;
   virtual void close_video() = 0;
-};
-
-// Until the scene exists: nothing to draw, no video.
-class NullSceneSeam : public SceneSeam {
- public:
-  void init_hdr_effect() override {}
-  void deinit_hdr_effect() override {}
-  void init() override {}
-  void deinit() override {}
-  void init_world_view(VgaBuf*, VgaBuf*, i32, i32, i32, i32) override {}
-  void deinit_world_view() override {}
-  bool world_view_ready() override { return false; }
-  void render_world_view(int) override {}
-  void pre_render_world_view() override {}
-  void clear_emitters() override {}
-  void init_water() override {}
-  void deinit_water() override {}
-  void process_water() override {}
-  void update_city_lights() override {}
-  void toggle_display_switch(int) override {}
-  void set_water_reflection_pass(bool) override {}
-  void set_shadow_map_size(int) override {}
-  bool video_open() override { return false; }
-  int update_video(u32) override { return 0; }
-  void video_size(i32*, i32*) override {}
-  void put_video_frame(i32, i32, i32, i32, u8) override {}
-  void close_video() override {}
 };
 
 SceneSeam& scene_seam();

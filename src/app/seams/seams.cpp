@@ -43,7 +43,7 @@ int MouseInput::next_event() { return mouse.next_event(); }
 KV_SEAM(CrashSeam, crash_seam, install_crash_seam, NullCrashSeam)
 KV_SEAM(DevToolsSeam, dev_tools_seam, install_dev_tools_seam, NullDevToolsSeam)
 KV_REQUIRED_SEAM(GameSeam, game_seam, install_game_seam)
-KV_SEAM(SceneSeam, scene_seam, install_scene_seam, NullSceneSeam)
+KV_REQUIRED_SEAM(SceneSeam, scene_seam, install_scene_seam)
 KV_REQUIRED_SEAM(UiSeam, ui_seam, install_ui_seam)
 KV_REQUIRED_SEAM(AudioSeam, audio_seam, install_audio_seam)
 KV_SEAM(CityViewSeam, city_view_seam, install_city_view_seam, NullCityViewSeam)

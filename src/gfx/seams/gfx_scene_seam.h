@@ -14,13 +14,5 @@ class GfxSceneSeam {
   virtual void rebuild_view_targets() = 0;
 };
 
-// Until the scene exists: no high-dynamic-range pass, no targets.
-class NullGfxSceneSeam : public GfxSceneSeam {
- public:
-  bool hdr_supported(IDirect3D9*, const D3DCAPS9&, D3DFORMAT) override { return false; }
-  void prepare_hdr_chain() override {}
-  void rebuild_view_targets() override {}
-};
-
 GfxSceneSeam& gfx_scene_seam();
 void install_gfx_scene_seam(GfxSceneSeam& seam);

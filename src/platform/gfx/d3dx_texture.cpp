@@ -1,6 +1,8 @@
 // Textures from image files and memory, requirement checks, and saving
 // surfaces and textures to files.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/file_io.h"
@@ -359,6 +361,98 @@ HRESULT write_bmp(const char* file, const Image& img) {
   return plat::write_file_atomic(file, bmp.data(), bmp.size()) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
+float half_to_float(u16 h) {
+  const u32 sign = u32(h >> 15) << 31, exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF;
+  u32 bits;
+  if (exponent == 0) {
+    if (mantissa == 0) {
+      bits = sign;
+    } else {  // subnormal: normalise
+      u32 e = 127 - 15 + 1, m = mantissa;
+      while (!(m & 0x400)) m <<= 1, --e;
+      bits = sign | (e << 23) | ((m & 0x3FF) << 13);
+    }
+  } else if (exponent == 31) {
+    bits = sign | 0x7F800000u | (mantissa << 13);
+  } else {
+    bits = sign | ((exponent + 127 - 15) << 23) | (mantissa << 13);
+  }
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+// Red, green and blue of every pixel as floats; false for a format
+// without a reading here.
+bool pixels_to_rgb_float(const Image& img, std::vector<float>& out) {
+  const u32 n = img.width * img.height;
+  const u8* p = img.data[0].data();
+  out.assign(size_t(n) * 3, 0.0f);
+  auto f32 = [&](u32 i) {
+    float v;
+    std::memcpy(&v, p + size_t(i) * 4, 4);
+    return v;
+  };
+  auto f16 = [&](u32 i) { return half_to_float(u16(p[size_t(i) * 2] | (p[size_t(i) * 2 + 1] << 8))); };
+  for (u32 i = 0; i < n; ++i) {
+    float* o = &out[size_t(i) * 3];
+    switch (img.format) {
+      case D3DFMT_A32B32G32R32F:
+        o[0] = f32(i * 4), o[1] = f32(i * 4 + 1), o[2] = f32(i * 4 + 2);
+        break;
+      case D3DFMT_A16B16G16R16F:
+        o[0] = f16(i * 4), o[1] = f16(i * 4 + 1), o[2] = f16(i * 4 + 2);
+        break;
+      case D3DFMT_G32R32F:
+        o[0] = f32(i * 2), o[1] = f32(i * 2 + 1);
+        break;
+      case D3DFMT_G16R16F:
+        o[0] = f16(i * 2), o[1] = f16(i * 2 + 1);
+        break;
+      case D3DFMT_R32F:
+        o[0] = f32(i);
+        break;
+      case D3DFMT_R16F:
+        o[0] = f16(i);
+        break;
+      default: {
+        u8 rgba[4];
+        const FormatInfo* fi = format_info(img.format);
+        if (!fi || fi->block_bytes ||
+            !plat::gfx::pixels_to_rgba8(img.format, p + size_t(i) * fi->bytes_per_pixel, 1, rgba))
+          return false;
+        o[0] = rgba[0] / 255.0f, o[1] = rgba[1] / 255.0f, o[2] = rgba[2] / 255.0f;
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+// Radiance RGBE with flat (not run-length coded) scanlines, top row first.
+HRESULT write_hdr(const char* file, const Image& img) {
+  std::vector<float> rgb;
+  if (!pixels_to_rgb_float(img, rgb)) return D3DERR_INVALIDCALL;
+  char head[96];
+  const int n =
+      std::snprintf(head, sizeof head, "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y %u +X %u\n", img.height, img.width);
+  std::vector<u8> out(head, head + n);
+  out.reserve(out.size() + rgb.size() / 3 * 4);
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    const float r = std::max(rgb[i], 0.0f), g = std::max(rgb[i + 1], 0.0f), b = std::max(rgb[i + 2], 0.0f);
+    const float v = std::max({r, g, b});
+    u8 e[4] = {0, 0, 0, 0};
+    if (v >= 1e-32f && std::isfinite(v)) {
+      int exponent;
+      const float scale = std::frexp(v, &exponent) * 256.0f / v;
+      e[0] = u8(std::min(r * scale, 255.0f)), e[1] = u8(std::min(g * scale, 255.0f));
+      e[2] = u8(std::min(b * scale, 255.0f)), e[3] = u8(exponent + 128);
+    }
+    out.insert(out.end(), e, e + 4);
+  }
+  return plat::write_file_atomic(file, out.data(), out.size()) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
 HRESULT write_dds(const char* file, const Image& img) {
   std::vector<u8> dds = plat::image::encode_dds(img);
   return plat::write_file_atomic(file, dds.data(), dds.size()) ? D3D_OK : D3DERR_INVALIDCALL;
@@ -379,9 +473,10 @@ HRESULT D3DXSaveSurfaceToFileA(const char* file, D3DXIMAGE_FILEFORMAT format, ID
 HRESULT D3DXSaveTextureToFileA(const char* file, D3DXIMAGE_FILEFORMAT format, IDirect3DBaseTexture9* texture,
                                const PALETTEENTRY*) {
   if (!file || !texture) return D3DERR_INVALIDCALL;
-  if (format != D3DXIFF_BMP && format != D3DXIFF_DDS) return D3DERR_INVALIDCALL;
+  if (format != D3DXIFF_BMP && format != D3DXIFF_DDS && format != D3DXIFF_HDR) return D3DERR_INVALIDCALL;
   bool cube = texture->GetType() == D3DRTYPE_CUBETEXTURE;
-  u32 faces = cube ? 6 : 1, levels = format == D3DXIFF_BMP ? 1 : texture->GetLevelCount();
+  // BMP and Radiance files take the first level of the first face.
+  u32 faces = cube ? 6 : 1, levels = format == D3DXIFF_DDS ? texture->GetLevelCount() : 1;
   Image all;
   for (u32 f = 0; f < faces && (format == D3DXIFF_DDS || f == 0); ++f) {
     for (u32 l = 0; l < levels; ++l) {
@@ -403,5 +498,6 @@ HRESULT D3DXSaveTextureToFileA(const char* file, D3DXIMAGE_FILEFORMAT format, ID
   }
   all.levels = levels;
   all.faces = format == D3DXIFF_DDS ? faces : 1;
+  if (format == D3DXIFF_HDR) return write_hdr(file, all);
   return format == D3DXIFF_BMP ? write_bmp(file, all) : write_dds(file, all);
 }

@@ -69,7 +69,9 @@ struct Table {
     add(make(D3DFMT_A4R4G4B4, 2, true, true, true, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV));
     add(make(D3DFMT_X4R4G4B4, 2, false, true, false, GL_RGB4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV));
     add(make(D3DFMT_A2R10G10B10, 4, true, true, true, GL_RGB10_A2, GL_BGRA, GL_UNSIGNED_INT_2_10_10_10_REV));
-    add(make(D3DFMT_A8, 1, true, true, false, GL_R8, GL_RED, GL_UNSIGNED_BYTE, Z, Z, Z, R));
+    // Alpha only, kept in the alpha channel of an RGBA texture so that it can
+    // be a render target whose alpha writes land in the stored value.
+    add(make(D3DFMT_A8, 1, true, true, true, GL_RGBA8, GL_ALPHA, GL_UNSIGNED_BYTE, Z, Z, Z, A));
     add(make(D3DFMT_L8, 1, false, true, false, GL_R8, GL_RED, GL_UNSIGNED_BYTE, R, R, R, O));
     add(make(D3DFMT_A8L8, 2, true, true, false, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, R, R, R, G));
     add(make(D3DFMT_V8U8, 2, false, true, false, GL_RG8_SNORM, GL_RG, GL_BYTE, R, G, O, O));

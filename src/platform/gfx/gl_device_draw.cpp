@@ -227,7 +227,10 @@ void Device::apply_raster() {
     c.blend_equation(op, rs_[D3DRS_SEPARATEALPHABLENDENABLE] ? gl_blend_op(rs_[D3DRS_BLENDOPALPHA]) : op);
     c.blend_color(rs_[D3DRS_BLENDFACTOR]);
   }
-  c.color_mask(rs_[D3DRS_COLORWRITEENABLE] & 0xF);
+  // An alpha-only target keeps its colour channels at 0.
+  u32 write_mask = rs_[D3DRS_COLORWRITEENABLE] & 0xF;
+  if (rt_[0] && rt_[0]->format() == D3DFMT_A8) write_mask &= D3DCOLORWRITEENABLE_ALPHA;
+  c.color_mask(write_mask);
 
   bool stencil = rs_[D3DRS_STENCILENABLE] && ds_ && ds_->store().info->stencil;
   c.enable(GlCache::kStencilTest, stencil);

@@ -297,7 +297,8 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
   bind(rt_[0], s);
   // A new target resets the viewport to all of it.
   viewport_ = {0, 0, s->width(), s->height(), 0.0f, 1.0f};
-  dirty_ |= kDFbo | kDViewport;
+  // The colour write mask depends on the target's format.
+  dirty_ |= kDFbo | kDViewport | kDRaster;
   ++version_[kGViewport];
   ++version_[kGPoint];
   return D3D_OK;

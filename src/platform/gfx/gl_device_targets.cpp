@@ -74,6 +74,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   if (flags & D3DCLEAR_TARGET) {
     float c[4];
     argb_to_float4(color, c);
+    if (rt_[0] && rt_[0]->format() == D3DFMT_A8) c[0] = c[1] = c[2] = 0;  // alpha only
     glClearColor(c[0], c[1], c[2], c[3]);
     cache_.color_mask(0xF);
     mask |= GL_COLOR_BUFFER_BIT;
