@@ -25,33 +25,6 @@ KV_RECORD_DEFINE(EndCond, EndCond::kSize, KV_END_COND_LAYOUT)
 
 namespace {
 
-constexpr const char* kTypeNames[goal_type::count] = {"Game Score",
-                                                      "Average Satisfaction",
-                                                      "Star Status",
-                                                      "Average Rating",
-                                                      "Food Rating",
-                                                      "Service Rating",
-                                                      "Environment Rating",
-                                                      "Monthly Revenue",
-                                                      "Monthly Profit",
-                                                      "Number of Restaurants",
-                                                      "Number of Employees",
-                                                      "Number of Seats",
-                                                      "Average Seat Occupancy",
-                                                      "Operating Profit Margin",
-                                                      "Market Share",
-                                                      "Awards",
-                                                      "Number of Customers",
-                                                      "Average Spending per Customer",
-                                                      "Courses Served On Time",
-                                                      "Average Profit per Customer",
-                                                      "Number of Complaints",
-                                                      "100% Customer Satisfaction",
-                                                      "Valdor's Star Chef Ranking",
-                                                      "Valdor's Celebrity Rating",
-                                                      "Cooking Competition",
-                                                      "Custom Condition"};
-
 constexpr i32 kPlayerGroup = 1;
 constexpr int kTypeColumn = 0, kTypeWidth = 30;
 constexpr int kNameColumn = 30, kNameWidth = 50;
@@ -116,12 +89,12 @@ void EndCondRes::deinit() { records_.release(); }
 u8 EndCondRes::type_from_name(const char* name) {
   if (!name) return 0;
   for (int i = 0; i < goal_type::count; ++i)
-    if (std::strcmp(kTypeNames[i], name) == 0) return u8(i + 1);
+    if (std::strcmp(goal_type::names[i], name) == 0) return u8(i + 1);
   return 0;
 }
 
 const char* EndCondRes::type_name(i32 type) {
-  return type >= 1 && type <= goal_type::count ? kTypeNames[type - 1] : "";
+  return type >= 1 && type <= goal_type::count ? goal_type::names[type - 1] : "";
 }
 
 u8 EndCondRes::find(const char* name) const {

@@ -40,6 +40,33 @@ enum : u8 {
   custom,
   count = custom
 };
+// The names of the types in type order, as the ECOND table spells them.
+inline constexpr const char* names[count] = {"Game Score",
+                                             "Average Satisfaction",
+                                             "Star Status",
+                                             "Average Rating",
+                                             "Food Rating",
+                                             "Service Rating",
+                                             "Environment Rating",
+                                             "Monthly Revenue",
+                                             "Monthly Profit",
+                                             "Number of Restaurants",
+                                             "Number of Employees",
+                                             "Number of Seats",
+                                             "Average Seat Occupancy",
+                                             "Operating Profit Margin",
+                                             "Market Share",
+                                             "Awards",
+                                             "Number of Customers",
+                                             "Average Spending per Customer",
+                                             "Courses Served On Time",
+                                             "Average Profit per Customer",
+                                             "Number of Complaints",
+                                             "100% Customer Satisfaction",
+                                             "Valdor's Star Chef Ranking",
+                                             "Valdor's Celebrity Rating",
+                                             "Cooking Competition",
+                                             "Custom Condition"};
 }  // namespace goal_type
 
 // Indexes of the 120-day histories: the latest day and the one before.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 
 #include "core/res_lx.h"
+#include "game/end_cond.h"
 #include "lib/content_build.h"
 #include "lib/table_csv.h"
 #include "lib/txr_writer.h"
@@ -161,33 +163,7 @@ const std::map<std::string, std::vector<std::string>>& word_lists() {
       {"eating methods",
        {"kniffork", "fork", "soup", "spoon", "d_hot_1", "d_hot_2", "d_ice", "d_lat", "d_mug", "d_spz", "d_str"}},
       // The end conditions' type names, exactly as the game compares them.
-      {"goal types",
-       {"Game Score",
-        "Average Satisfaction",
-        "Star Status",
-        "Average Rating",
-        "Food Rating",
-        "Service Rating",
-        "Environment Rating",
-        "Monthly Revenue",
-        "Monthly Profit",
-        "Number of Restaurants",
-        "Number of Employees",
-        "Number of Seats",
-        "Average Seat Occupancy",
-        "Operating Profit Margin",
-        "Market Share",
-        "Awards",
-        "Number of Customers",
-        "Average Spending per Customer",
-        "Courses Served On Time",
-        "Average Profit per Customer",
-        "Number of Complaints",
-        "100% Customer Satisfaction",
-        "Valdor's Star Chef Ranking",
-        "Valdor's Celebrity Rating",
-        "Cooking Competition",
-        "Custom Condition"}},
+      {"goal types", {std::begin(goal_type::names), std::end(goal_type::names)}},
   };
   return lists;
 }
