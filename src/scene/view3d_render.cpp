@@ -13,8 +13,37 @@
 #include "scene/shadow_map.h"
 #include "scene/sky_box.h"
 #include "scene/view3d.h"
+#include "scene/view_pass.h"
 
 View3D world_view3d;
+
+void send_pass_transforms(const Matrix4& view, const Matrix4& projection) {
+  sys3d.view_matrix = view;
+  sys3d.projection_matrix = projection;
+  if (sys3d.vertex_shaders)
+    sys3d.vertex_shaders->dirty |= VertexShaderBuilder::kDirtyView | VertexShaderBuilder::kDirtyProjection;
+  if (!sys3d.device) return;
+  sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
+  sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
+}
+
+void make_pass_view_current(View3D& view, ShaderView& sv) {
+  if (!sys3d.vertex_shaders) return;
+  sv.ready = view.is_ready() && view.scene;
+  sv.hardware_depth = view.depth_texture_shadows != 0;
+  if (view.scene)
+    view.scene->fill_shader_lights(sv);
+  else
+    sv.lights.clear();
+  shadow_map.fill_shader_view(sv);
+  sys3d.vertex_shaders->shadow_view = &sv;
+  if (sys3d.pixel_shaders) sys3d.pixel_shaders->current_view = &sv;
+}
+
+void clear_pass_view() {
+  if (sys3d.vertex_shaders) sys3d.vertex_shaders->shadow_view = nullptr;
+  if (sys3d.pixel_shaders) sys3d.pixel_shaders->current_view = nullptr;
+}
 
 namespace {
 
@@ -27,14 +56,8 @@ ShaderView current_shader_view;
 bool reflections_considered() { return game_config.water_detail == 2 || game_config.water_detail == 3; }
 
 void send_view_transforms(View3D& view) {
-  sys3d.view_matrix = view.d3d_view;
-  sys3d.projection_matrix = view.d3d_projection;
-  if (sys3d.vertex_shaders)
-    sys3d.vertex_shaders->dirty |= VertexShaderBuilder::kDirtyView | VertexShaderBuilder::kDirtyProjection;
-  if (!sys3d.device) return;
-  sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
-  sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
-  sys3d.device->SetViewport(&view.viewport);
+  send_pass_transforms(view.d3d_view, view.d3d_projection);
+  if (sys3d.device) sys3d.device->SetViewport(&view.viewport);
 }
 
 // The sky box asks for the background colour as clear colour.
@@ -141,15 +164,7 @@ void View3D::render_shadow_receivers(i32 billboards) {
   update_matrices();
   send_view_transforms(*this);
 
-  if (sys3d.vertex_shaders) {
-    ShaderView& sv = current_shader_view;
-    sv.ready = is_ready();
-    sv.hardware_depth = depth_texture_shadows != 0;
-    if (scene) scene->fill_shader_lights(sv);
-    shadow_map.fill_shader_view(sv);
-    sys3d.vertex_shaders->shadow_view = &sv;
-    if (sys3d.pixel_shaders) sys3d.pixel_shaders->current_view = &sv;
-  }
+  if (sys3d.vertex_shaders) make_pass_view_current(*this, current_shader_view);
 
   rendering = 1;
   if (sys3d.device) sys3d.device->BeginScene();
@@ -160,8 +175,7 @@ void View3D::render_shadow_receivers(i32 billboards) {
   if (sys3d.device) sys3d.device->EndScene();
   rendering = 0;
 
-  if (sys3d.vertex_shaders) sys3d.vertex_shaders->shadow_view = nullptr;
-  if (sys3d.pixel_shaders) sys3d.pixel_shaders->current_view = nullptr;
+  clear_pass_view();
   shadow_caster_pass = shadow_receiver_pass = 0;
   sys3d.set_texture(5, nullptr);
 }

@@ -21,6 +21,7 @@
 #include "scene/shadow_map.h"
 #include "scene/view3d.h"
 #include "scene/view_math.h"
+#include "scene/view_pass.h"
 
 float atan_float(float v) { return std::atan(v); }
 
@@ -36,35 +37,6 @@ constexpr u32 kFilterStageMode = 0x3d;
 
 // What the shader owners read of the view whose shadow map is drawn.
 ShaderView shadow_pass_view;
-
-void send_transforms(const Matrix4& view, const Matrix4& projection) {
-  sys3d.view_matrix = view;
-  sys3d.projection_matrix = projection;
-  if (sys3d.vertex_shaders)
-    sys3d.vertex_shaders->dirty |= VertexShaderBuilder::kDirtyView | VertexShaderBuilder::kDirtyProjection;
-  if (!sys3d.device) return;
-  sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
-  sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
-}
-
-void make_current(View3D& view) {
-  if (!sys3d.vertex_shaders) return;
-  ShaderView& sv = shadow_pass_view;
-  sv.ready = view.is_ready() && view.scene;
-  sv.hardware_depth = view.depth_texture_shadows != 0;
-  if (view.scene)
-    view.scene->fill_shader_lights(sv);
-  else
-    sv.lights.clear();
-  shadow_map.fill_shader_view(sv);
-  sys3d.vertex_shaders->shadow_view = &sv;
-  if (sys3d.pixel_shaders) sys3d.pixel_shaders->current_view = &sv;
-}
-
-void clear_current() {
-  if (sys3d.vertex_shaders) sys3d.vertex_shaders->shadow_view = nullptr;
-  if (sys3d.pixel_shaders) sys3d.pixel_shaders->current_view = nullptr;
-}
 
 IDirect3DSurface9* level0(Texture* t) {
   IDirect3DSurface9* surface = nullptr;
@@ -193,7 +165,7 @@ void draw_shadow_filter(Light3D& light) {
   d.world_kind = 1;
   Matrix4 ortho;
   D3DXMatrixOrthoLH(&ortho, 2, 2, 4, 8);
-  send_transforms(identity_matrix, ortho);
+  send_pass_transforms(identity_matrix, ortho);
 
   const D3DVIEWPORT9 vp{0, 0, target->width, target->height, 0.0f, 1.0f};
   dev->SetViewport(&vp);
@@ -327,10 +299,10 @@ void View3D::render_shadow_map(Light3D* light) {
   IDirect3DSurface9* surface = level0(light->shadow_texture);
   device->SetRenderTarget(0, surface);
   device->SetDepthStencilSurface(dev.shadow_map_depth);
-  send_transforms(sv.d3d_view, sv.d3d_projection);
+  send_pass_transforms(sv.d3d_view, sv.d3d_projection);
   device->SetViewport(&sv.viewport);
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
-  make_current(*this);
+  make_pass_view_current(*this, shadow_pass_view);
 
   sv.rendering = 1;
   device->BeginScene();
@@ -339,15 +311,15 @@ void View3D::render_shadow_map(Light3D* light) {
   sv.rendering = 0;
 
   saved.restore_targets();
-  send_transforms(d3d_view, d3d_projection);
+  send_pass_transforms(d3d_view, d3d_projection);
   device->SetViewport(&saved.viewport);
 
-  clear_current();
+  clear_pass_view();
   light->shadow_map_ready = 0;
   shadow_caster_pass = shadow_receiver_pass = 0;
   if (light->second_shadow_texture) {
     draw_shadow_filter(*light);
-    send_transforms(d3d_view, d3d_projection);
+    send_pass_transforms(d3d_view, d3d_projection);
     saved.restore_targets();
     device->SetViewport(&saved.viewport);
   }
