@@ -9,6 +9,8 @@
 #include "gfx/tex_dir.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
+#include "scene/mesh_scene_link.h"
+#include "support/recording_seams.h"
 #include "ui/bmp_res.h"
 #include "mesh/actor.h"
 #include "ui/view_2d.h"
@@ -34,6 +36,8 @@ class RenderTest : public uitest::DeviceSuite {
     view.deinit();
     DeviceSuite::TearDown();
   }
+  // The batch draws through the mesh code as in the program.
+  SeamSwap<MeshSceneSeam> link_{mesh_scene_seam, install_mesh_scene_seam, mesh_scene_link};
   std::vector<u32> draw() {
     view.render();
     return screen();
