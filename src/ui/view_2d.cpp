@@ -132,13 +132,14 @@ Actor* View2D::actor(i32 i) const {
 // ---------------------------------------------------------------------------
 // Primitives
 
-bool View2D::room_for(i32 vertices, i32 primitives) const {
-  const Plane* p = batch();
-  return p && p->vertex_count + vertices <= kMaxVertices && p->triangle_count + primitives <= kMaxPrimitives;
+Plane* View2D::room_for(i32 vertices, i32 primitives) const {
+  Plane* p = batch();
+  if (!p || p->vertex_count + vertices > kMaxVertices || p->triangle_count + primitives > kMaxPrimitives)
+    return nullptr;
+  return p;
 }
 
-u16 View2D::material_index(const PlaneMaterial& m) {
-  Plane& p = *batch();
+u16 View2D::material_index(Plane& p, const PlaneMaterial& m) {
   if (p.material_count > 0 && p.materials[p.material_count - 1].equals(m)) return u16(p.material_count - 1);
   const i32 i = p.add_materials(1);
   p.materials[i].assign(m);
@@ -146,11 +147,12 @@ u16 View2D::material_index(const PlaneMaterial& m) {
 }
 
 int View2D::put_point(i16 x, i16 y, ColorRGBA colour) {
-  if (!room_for(1, 1)) return 0;
+  Plane* const plane = room_for(1, 1);
+  if (!plane) return 0;
   PlaneMaterial m;
   untextured_material(m, kBlendAlpha);
-  const u16 mat = material_index(m);
-  Plane& p = *batch();
+  const u16 mat = material_index(*plane, m);
+  Plane& p = *plane;
   const i32 v = p.add_vertices(1, kVertexSpare);
   p.vertex_records<PlaneVertex4>()[v] = vertex(float(x) - half_width(), float(y) - half_height(), colour, 0, 0);
   p.set_point(p.add_triangles(1, kPrimitiveSpare), mat, u16(v));
@@ -160,11 +162,12 @@ int View2D::put_point(i16 x, i16 y, ColorRGBA colour) {
 
 int View2D::put_line(i16 lx1, i16 ly1, i16 lx2, i16 ly2, ColorRGBA colour1, ColorRGBA colour2) {
   put_point(lx2, ly2, colour2);
-  if (!room_for(2, 1)) return 0;
+  Plane* const plane = room_for(2, 1);
+  if (!plane) return 0;
   PlaneMaterial m;
   untextured_material(m, kBlendAlpha);
-  const u16 mat = material_index(m);
-  Plane& p = *batch();
+  const u16 mat = material_index(*plane, m);
+  Plane& p = *plane;
   const float hw = half_width(), hh = half_height();
   const i32 v = p.add_vertices(2, kVertexSpare);
   PlaneVertex4* out = p.vertex_records<PlaneVertex4>() + v;
@@ -177,7 +180,8 @@ int View2D::put_line(i16 lx1, i16 ly1, i16 lx2, i16 ly2, ColorRGBA colour1, Colo
 
 int View2D::put_triangle(i16 tx1, i16 ty1, i16 tx2, i16 ty2, i16 tx3, i16 ty3, ColorRGBA colour1, ColorRGBA colour2,
                          ColorRGBA colour3) {
-  if (!room_for(3, 1)) return 0;
+  Plane* const plane = room_for(3, 1);
+  if (!plane) return 0;
   const float hw = half_width(), hh = half_height();
   const i16 xs[3] = {tx1, tx2, tx3}, ys[3] = {ty1, ty2, ty3};
   const i16 min_x = std::min({tx1, tx2, tx3}), max_x = std::max({tx1, tx2, tx3});
@@ -190,8 +194,8 @@ int View2D::put_triangle(i16 tx1, i16 ty1, i16 tx2, i16 ty2, i16 tx3, i16 ty3, C
   }
   PlaneMaterial m;
   untextured_material(m, kBlendAlpha);
-  const u16 mat = material_index(m);
-  Plane& p = *batch();
+  const u16 mat = material_index(*plane, m);
+  Plane& p = *plane;
   const i32 v = p.add_vertices(3, kVertexSpare);
   PlaneVertex4* out = p.vertex_records<PlaneVertex4>() + v;
   out[0] = vertex(px[0], py[0], colour1, 0, 0);
@@ -222,7 +226,8 @@ int View2D::put_quad(i16 qx1, i16 qy1, i16 qx2, i16 qy2, ColorRGBA colour, Textu
     for (int i = 0; i < 4; ++i) uv[i][0] = corners[(r + i) % 4][0], uv[i][1] = corners[(r + i) % 4][1];
   }
 
-  if (!room_for(4, 2)) return 0;
+  Plane* const plane = room_for(4, 2);
+  if (!plane) return 0;
   PlaneMaterial m;
   untextured_material(m, u32(blend_mode));
   if (texture) {
@@ -230,7 +235,7 @@ int View2D::put_quad(i16 qx1, i16 qy1, i16 qx2, i16 qy2, ColorRGBA colour, Textu
     m.effect_arg = filter_preset(filter);
     m.textures[0] = texture;  // counted by the batch's copy
   }
-  const u16 mat = material_index(m);
+  const u16 mat = material_index(*plane, m);
 
   float cx[4] = {X1, X2, X2, X1}, cy[4] = {Y1, Y1, Y2, Y2};
   if (angle > 0) {
@@ -242,7 +247,7 @@ int View2D::put_quad(i16 qx1, i16 qy1, i16 qx2, i16 qy2, ColorRGBA colour, Textu
       cy[i] = s * dx + c * dy + my;
     }
   }
-  Plane& p = *batch();
+  Plane& p = *plane;
   const i32 v = p.add_vertices(4, kVertexSpare);
   PlaneVertex4* out = p.vertex_records<PlaneVertex4>() + v;
   for (int i = 0; i < 4; ++i) out[i] = vertex(cx[i], cy[i], colour, uv[i][0], uv[i][1]);

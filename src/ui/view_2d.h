@@ -148,8 +148,9 @@ class View2D : public View3D {
  private:
   // The material of the next primitive: the last one when it is equal,
   // else a new one; its index.
-  u16 material_index(const PlaneMaterial& m);
-  bool room_for(i32 vertices, i32 primitives) const;
+  u16 material_index(Plane& batch, const PlaneMaterial& m);
+  // The batch when it takes that many more, else null.
+  Plane* room_for(i32 vertices, i32 primitives) const;
 
   Scene* batch_scene = nullptr;  // owned
 };

@@ -8,6 +8,7 @@
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "mesh/actor.h"
+#include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "ui/view_2d.h"
 #include "ui_test_util.h"
@@ -162,6 +163,46 @@ TEST_F(BatchTest, OutlineIsFourQuads) {
   for (int i = 0; i < 2729; ++i) view.put_quad(0, 0, 1, 1, kRed);
   EXPECT_EQ(view.put_outline(10, 20, 50, 60, kRed, 3), 0);
   EXPECT_EQ(batch().triangle_count, 5460);
+}
+
+// The private scene: one sector over the screen whose mesh is the batch,
+// seen by an orthographic camera of one unit a pixel; rebuilt for a new
+// screen size and deleted by deinit.
+TEST_F(BatchTest, InitBuildsTheBatchScene) {
+  for (i32 mode : {0, 2}) {
+    view.deinit();
+    set_screen_mode(mode);
+    ASSERT_TRUE(view.init());
+    const float w = float(screen_layout.width), h = float(screen_layout.height);
+    Scene* s = view.get_batch_scene();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(view.scene, s);
+    const float bounds[6] = {-w, -h, 0, w, h, view.far_orthographic};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(s->bounds[i], bounds[i]) << mode << " " << i;
+    ASSERT_EQ(s->get_sector_count(), 1);
+    SceneSector* sector = s->get_sector(1);
+    EXPECT_EQ(sector, view.batch_sector());
+    EXPECT_EQ(sector->box.min, Vector3(-w, -h, 0));
+    EXPECT_EQ(sector->box.max, Vector3(w, h, view.far_orthographic));
+    EXPECT_TRUE(s->has_sector_tree());
+    ASSERT_EQ(sector->main_plane, view.batch());
+    EXPECT_EQ(batch().vertex_format, View2D::kVertexFormat);
+    EXPECT_EQ(batch().owner_kind, View2D::kBatchKind);
+    EXPECT_EQ(view.camera.type, Camera3D::kOrthographic);
+    EXPECT_EQ(view.camera.dist, view.near + 2.0f);
+    EXPECT_EQ(view.camera.ortho_scale, 1.0f);
+    EXPECT_FLOAT_EQ(view.camera.h_dir, 3.14159265f / 2);
+    EXPECT_FLOAT_EQ(view.camera.v_dir, -3.14159265f / 2);
+    EXPECT_EQ(view.clear_colour_flag, 0);
+    EXPECT_EQ(view.clear_depth_flag, 0);
+  }
+  view.deinit();
+  EXPECT_EQ(view.get_batch_scene(), nullptr);
+  EXPECT_EQ(view.scene, nullptr);
+  EXPECT_EQ(view.batch(), nullptr);
+  EXPECT_EQ(view.put_point(0, 0, kRed), 0);
+  set_screen_mode(0);
+  view.init();
 }
 
 TEST_F(BatchTest, ClearAndLifecycle) {
