@@ -128,9 +128,9 @@ class View2D : public View3D {
                                 i16* oy2);
 
   // ---- actors ----
-  // Places the actor at the screen point (in the view's middle depth) with
-  // its scale and angles and adds it to the view until the batch is
-  // emptied. Always 1.
+  // Places the actor at the screen point (in the middle depth of the
+  // batch sector) with its scale and angles and adds it to that sector
+  // until the batch is emptied. 0 without an actor or before init.
   int put_actor(i16 x, i16 y, u32 ignored, Actor** actor, float angle1, float angle2, float angle3, float scale);
   i32 actor_count() const;
   // In the order they were put; null outside.
