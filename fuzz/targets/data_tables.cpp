@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "core/format_text.h"
 #include "core/game_set.h"
 #include "fuzz_target.h"
 #include "game/advent_unit_res.h"
@@ -18,6 +19,7 @@
 #include "game/city_res.h"
 #include "game/cook_cont_comp_name_res.h"
 #include "game/cook_cont_name_res.h"
+#include "game/end_cond.h"
 #include "game/country_res.h"
 #include "game/firm_name_res.h"
 #include "game/firm_res.h"
@@ -118,6 +120,10 @@ void use() {
   volatile size_t message_chars = 0;
   for (i32 id = 0; id <= message_res.count() + 1; ++id)
     if (const MessageInfo* m = message_res.get(id)) message_chars = message_chars + std::strlen(m->format);
+  for (i32 id = 1; id <= end_cond_res.count(); ++id) {
+    end_cond_res.find(end_cond_res[id].name);
+    format_text_alt(end_cond_res[id].format, 1.5f);
+  }
 }
 
 void run(const u8* data, size_t size) {

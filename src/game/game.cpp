@@ -30,7 +30,6 @@ constexpr const char* kTag = "game";
 constexpr i32 kWaitCursor = 8;
 constexpr u8 kCityMode = 3;
 constexpr int kScriptPhase = 4;
-constexpr int kStartYear = 2002;
 
 // Copies at most size − 1 characters and always terminates (the name may
 // be the field itself).
@@ -54,11 +53,6 @@ void Game::end() {
   free_end_conds();
   unload_script();
   active = 0;
-}
-
-void Game::new_game() {
-  init_ingame_data();
-  game_clock.init(kStartYear, 1, 1);
 }
 
 void Game::run() {

@@ -22,6 +22,7 @@ class BmpRes;
 class DialogTextRes;
 class ScriptStatementCompile;
 struct EndCond;
+struct ScenarioDef;
 enum class BmpStep : u8;
 enum class IngameStep : u8;
 enum class ResStep : u8;
@@ -61,8 +62,33 @@ class Game {
   // Frees the goals and the script; nothing when not active.
   void end();
   void empty_step() {}
-  // The world behind the title screen: the in-game data and the clock.
+
+  // ---- new games and scenario worlds (game_new.cpp) ----
+  // The in-game data, the clock on 1 January 2002, a random length, the
+  // default goal, the two companies, the title cities, the starting
+  // recipes and the visitors.
   void new_game();
+  void create_groups();
+  // A mapName value over 63 characters is fatal, naming the key.
+  void create_cities();
+  void create_recipes();
+  void create_visitors();
+  // Shapes the world after the current campaign scenario; without one
+  // nothing changes.
+  void setup_world();
+  // Also the set-up of a given scenario record (null: nothing).
+  void setup_world(const ScenarioDef* scenario);
+  // The configuration's second-sandbox counter.
+  void inc_sandbox2_counter();
+  // 0 to 100 onto 0 to 5 stars, down to a half star.
+  static float rating_to_stars(float rating, bool* half);
+  // The campaign tests the panels ask.
+  bool is_not_campaign_1() const { return campaign != 1; }
+  bool campaign_allows_feature() const { return campaign != 1 && (campaign != 2 || stage >= 5); }
+  bool campaign_allows_feature_late() const { return campaign != 1 && (campaign != 2 || stage >= 6); }
+  bool campaign_stage_at_least_3() const { return campaign == 2 && stage >= 3; }
+  // The small scene of the menu mode.
+  void build_menu_scene();
 
   // ---- orders (game_orders.cpp) ----
   void load_all_res();
@@ -115,8 +141,24 @@ class Game {
 
   bool test_false() const { return false; }
 
-  // ---- goals ----
+  // ---- goals (game_goals.cpp) ----
+  // List 0 is the win list, 1 the lose list. The target and amount are
+  // scaled by the difficulty first. A list of 127 goals refuses another
+  // (false, after a message box).
+  bool add_end_cond(u8 goal, int list, float target, i32 amount, float points, u16 restaurant);
+  // 1 for goal numbers 1 to 20 and 22, 2 for 21, 0 otherwise.
+  static int goal_kind(int goal);
+  // The first goal of that number; a missing one shows a message box.
+  void del_end_cond(u8 goal, int list);
+  // The first goal of that number to the end of its list.
+  void move_end_cond(u8 goal, int list);
   void free_end_conds();
+  // The game score (part 0) and its five parts, `days_back` days back.
+  float eval_goal(int part, bool weighted, int days_back);
+  // The clock's first month hook: the score history and the goal check.
+  void next_month();
+  // The win and lose decision; force 1 wins, −1 loses.
+  void check_goals(int force);
 
   // ---- section 35 (game_section.cpp) ----
   // The block (goal pointer slots as 0 or 1, the script slots as 0), then
@@ -168,11 +210,17 @@ class Game {
   // The use time of one clip in the animation table.
   void refresh_anim_clip(AnimClip* clip);
   TileGameSlot* slot_at(int slot);
+  EndCond*& goal_list(int list);
+  i8& goal_count(int list);
+  // The index of the first goal of that number, -1 when none.
+  i32 find_end_cond(u8 goal, int list);
 
   HeapArray<AnimClip*> anim_clips_{16, "game"};
   // A script that did not compile (or could not be found) is not tried
   // again until a new name is set.
   u8 script_failed_ = 0;
+  // Set while the goal points are summed into the score.
+  u8 summing_points_ = 0;
 };
 
 extern Game game;

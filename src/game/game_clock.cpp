@@ -158,7 +158,7 @@ void GameClock::next_month() {
   half_year_index = (half_year_index + 1) % 6;
   month_of_year_index = (month_of_year_index + 1) % 12;
 
-  // The game object's own month step (score and goals) comes first here.
+  game.next_month();
   GameFirmSeam& firms = game_firm_seam();
   firms.firm_next_month();
   firms.franchise_next_month();

@@ -29,9 +29,7 @@ void GameLink::load_help(const char* file_name) { help.load(file_name); }
 void GameLink::release_help() { help.release(); }
 bool GameLink::demo_screen_open() { return demo_screen.active != 0; }
 
-// The menu scene belongs to the game object's later parts; until it exists
-// there is nothing to build.
-void GameLink::prepare_menu_scene() {}
+void GameLink::prepare_menu_scene() { game.build_menu_scene(); }
 
 void GameLink::advance_clock() { game_clock.advance(); }
 void GameLink::process_script() { game.process_script(); }

@@ -18,6 +18,7 @@
 #include "game/building_name_res.h"
 #include "game/building_res.h"
 #include "game/campaign_res.h"
+#include "game/end_cond.h"
 #include "game/car_res.h"
 #include "game/city_res.h"
 #include "game/cook_cont_comp_name_res.h"
@@ -248,6 +249,9 @@ void Game::run_load(ResStep step) {
     case ResStep::cust_anim_res:
       cust_anim_res.init();
       break;
+    case ResStep::end_cond_res:
+      end_cond_res.init();
+      break;
     case ResStep::campaign_res:
       campaign_res.init();
       break;
@@ -398,6 +402,9 @@ void Game::run_release(ResStep step) {
       break;
     case ResStep::campaign_res:
       campaign_res.deinit();
+      break;
+    case ResStep::end_cond_res:
+      end_cond_res.deinit();
       break;
     case ResStep::award_res:
       award_res.deinit();

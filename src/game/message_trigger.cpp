@@ -23,7 +23,7 @@ namespace {
 template <class Fn>
 void each_firm(Fn fn) {
   GameCitySeam& cities = game_city_seam();
-  const i32 count = cities.city_count();
+  const i32 count = cities.city_array_size();
   for (i32 c = 1; c <= count; ++c) {
     if (cities.city_deleted(c)) continue;
     for (i32 i = cities.city_firm_count(c); i >= 1; --i) fn(cities.city_firm(c, i));

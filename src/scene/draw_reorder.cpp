@@ -177,66 +177,60 @@ void DrawReorder::begin_frame() {
 // ---------------------------------------------------------------------------
 // Caches
 
-u32 DrawReorder::cache_light(u32 hint, const Light3D& light) {
-  LightCacheEntry* found = lights.get(i32(hint));
-  if (!found || !found->light.equals(light)) {
+namespace {
+
+// The entry the hint names when it still matches, else the first match from
+// the last entry down, else a new entry filled by `fill`; it is marked used
+// in `frame`.
+template <typename Entry, typename Match, typename Fill>
+u32 cached(ObjectArray<Entry>& list, u32 hint, u32 frame, Match match, Fill fill) {
+  Entry* found = list.get(i32(hint));
+  if (!found || !match(*found)) {
     found = nullptr;
-    for (i32 id = lights.size(); id >= 1 && !found; --id) {
-      LightCacheEntry* e = lights.get(id);
-      if (e && e->light.equals(light)) found = e;
-    }
+    for (i32 id = list.size(); id >= 1 && !found; --id)
+      if (Entry* e = list.get(id); e && match(*e)) found = e;
   }
   if (!found) {
-    found = new LightCacheEntry;
-    found->id = u32(lights.add(found));
-    found->light.copy_from(light);
+    found = new Entry;
+    fill(*found);
+    found->id = u32(list.add(found));
   }
-  found->last_frame = current_frame();
+  found->last_frame = frame;
   return found->id;
+}
+
+}  // namespace
+
+u32 DrawReorder::cache_light(u32 hint, const Light3D& light) {
+  return cached(
+      lights, hint, current_frame(), [&](const LightCacheEntry& e) { return e.light.equals(light); },
+      [&](LightCacheEntry& e) { e.light.copy_from(light); });
 }
 
 u32 DrawReorder::cache_light_set(u32 hint, const SceneSector& sector) {
   const i32 count = std::min(sector.get_light_count(), LightSetEntry::kMaxLights);
-  auto matches = [&](const LightSetEntry* e) {
-    if (!e || e->light_count != u32(count) || e->unlit != sector.unlit) return false;
-    for (i32 i = 0; i < count; ++i)
-      if (e->lights[i] != sector.get_light(i)->reorder_light) return false;
-    return true;
-  };
-  LightSetEntry* found = light_sets.get(i32(hint));
-  if (!matches(found)) {
-    found = nullptr;
-    for (i32 id = light_sets.size(); id >= 1 && !found; --id)
-      if (matches(light_sets.get(id))) found = light_sets.get(id);
-  }
-  if (!found) {
-    found = new LightSetEntry;
-    found->id = u32(light_sets.add(found));
-    found->light_count = u32(count);
-    for (i32 i = 0; i < count; ++i) found->lights[i] = sector.get_light(i)->reorder_light;
-    found->unlit = sector.unlit;
-  }
-  found->last_frame = current_frame();
-  return found->id;
+  return cached(
+      light_sets, hint, current_frame(),
+      [&](const LightSetEntry& e) {
+        if (e.light_count != u32(count) || e.unlit != sector.unlit) return false;
+        for (i32 i = 0; i < count; ++i)
+          if (e.lights[i] != sector.get_light(i)->reorder_light) return false;
+        return true;
+      },
+      [&](LightSetEntry& e) {
+        e.light_count = u32(count);
+        for (i32 i = 0; i < count; ++i) e.lights[i] = sector.get_light(i)->reorder_light;
+        e.unlit = sector.unlit;
+      });
 }
 
 u32 DrawReorder::cache_material(u32 hint, const PlaneMaterial& material) {
-  MaterialCacheEntry* found = materials.get(i32(hint));
-  if (!found || !found->material.equals(material)) {
-    found = nullptr;
-    for (i32 id = materials.size(); id >= 1 && !found; --id) {
-      MaterialCacheEntry* e = materials.get(id);
-      if (e && e->material.equals(material)) found = e;
-    }
-  }
-  if (!found) {
-    found = new MaterialCacheEntry;
-    found->material.init();
-    found->material.assign(material);
-    found->id = u32(materials.add(found));
-  }
-  found->last_frame = current_frame();
-  return found->id;
+  return cached(
+      materials, hint, current_frame(), [&](const MaterialCacheEntry& e) { return e.material.equals(material); },
+      [&](MaterialCacheEntry& e) {
+        e.material.init();
+        e.material.assign(material);
+      });
 }
 
 // ---------------------------------------------------------------------------

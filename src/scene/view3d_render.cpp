@@ -57,9 +57,11 @@ void View3D::render_frame(i32 billboards) {
     render(billboards);
 }
 
+namespace {
+
 // Steps shared by both passes after the per-frame resets: reflections,
 // shader constants, fog, transforms, background colour and clear.
-static void pass_prologue(View3D& view) {
+void pass_prologue(View3D& view) {
   if (reflections_considered() && sys3d.shadow_depth_surface && view.scene && view.scene->is_ready()) {
     if (view.pre_render_hook) view.pre_render_hook(&view);
     if (view.wants_reflection_pass()) view.render_reflections();
@@ -95,12 +97,14 @@ static void pass_prologue(View3D& view) {
 }
 
 // The per-frame resets every pass starts with.
-static void begin_pass(View3D& view) {
+void begin_pass(View3D& view) {
   view.adapt_draw_distance();
   view.reset_draw_count();
   sys3d.vs_switches = sys3d.ps_switches = 0;
   sys3d.applied_vs_id = sys3d.applied_ps_id = -1;
 }
+
+}  // namespace
 
 void View3D::render(i32 billboards) {
   begin_pass(*this);

@@ -39,7 +39,7 @@ struct FakeWorld {
   RecordingGamePanelsSeam panels;
 
   explicit FakeWorld(RecordingGameFirmSeam& firm) {
-    city.on_city_count = [this] { return i32(cities.size()); };
+    city.on_city_array_size = [this] { return i32(cities.size()); };
     city.on_city_deleted = [this](i32 c) { return bool(deleted[size_t(c - 1)]); };
     city.on_city_firm_count = [this](i32 c) { return i32(cities[size_t(c - 1)].size()); };
     city.on_city_firm = [this](i32 c, i32 i) { return cities[size_t(c - 1)][size_t(i - 1)]; };

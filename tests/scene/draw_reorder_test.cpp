@@ -8,6 +8,7 @@
 
 #include "app/sys.h"
 #include "core/err.h"
+#include "gfx/texture.h"
 #include "gfx/transform_node.h"
 #include "gfx/vertex_shader_builder.h"
 #include "frame_fixture.h"
@@ -172,6 +173,19 @@ TEST_F(ReorderTest, BatchesAndMaterialsGoAfterFourUnusedFrames) {
   }
   // Every record went back to the pool.
   EXPECT_GE(DrawReorder::pooled_indexed_calls(), 1);
+}
+
+TEST_F(ReorderTest, AReleasedMaterialGivesBackItsTextures) {
+  auto* texture = new Texture;  // our reference
+  Plane* box = box_plane({100, -10, -10}, {120, 10, 10}, 0xFFFFFFFF);
+  box->materials[0].set_texture(0, texture);
+  box->queue(&reorder, &view, 1);
+  delete box;
+  EXPECT_EQ(texture->ref_count, 2);  // ours and the cached copy's
+  sys.draw_count += 4;
+  reorder.drop_stale();
+  EXPECT_EQ(texture->ref_count, 1);
+  texture->release();
 }
 
 TEST_F(ReorderTest, AFlushDrawsOnlyItsPassAndFilledBatches) {

@@ -10,6 +10,7 @@
 #include "game/city_res.h"
 #include "game/cook_cont_comp_name_res.h"
 #include "game/cook_cont_name_res.h"
+#include "game/end_cond.h"
 #include "game/country_res.h"
 #include "game/firm_name_res.h"
 #include "game/firm_res.h"
@@ -56,6 +57,7 @@ inline void load_data_tables(bool user_folders = true) {
   city_res.init();
   car_res.init();
   message_res.init();
+  end_cond_res.init();
   floor_texture_res.init("FLOOR_T", "FLOORTHM", user_folders ? "USERDATA\\FLOOR_T\\" : nullptr);
   wall_texture_res.init("WALL_T", "WALLTHM", user_folders ? "USERDATA\\WALL_T\\" : nullptr);
   traffic_light_res.init();
@@ -78,6 +80,7 @@ inline void release_data_tables() {
   traffic_light_res.deinit();
   wall_texture_res.deinit();
   floor_texture_res.deinit();
+  end_cond_res.deinit();
   car_res.deinit();
   message_res.deinit();
   city_res.deinit();

@@ -37,18 +37,22 @@
     KV_GAME_STEP_FNS                          \
   }
 
-KV_RECORDING_GAME_SEAM(GameSaveSeam);
-
 class RecordingGameCitySeam : public NullGameCitySeam {
  public:
   using Base = NullGameCitySeam;
   KV_GAME_STEP_FNS
-  // ---- news messages ----
-  KV_GAME_SEAM_FN(i32, city_count, (), ())
+  // ---- new games and world set-up ----
+  KV_GAME_SEAM_FN(i32, open_city_file, (const char* file), (file))
+  KV_GAME_SEAM_FN(i32, city_array_size, (), ())
   KV_GAME_SEAM_FN(bool, city_deleted, (i32 city), (city))
   KV_GAME_SEAM_FN(i32, city_firm_count, (i32 city), (city))
   KV_GAME_SEAM_FN(i32, city_firm, (i32 city, i32 i), (city, i))
+  KV_GAME_SEAM_FN(i32, map_item_count, (i32 city), (city))
+  KV_GAME_SEAM_FN(MapItemUse, map_item, (i32 city, i32 i), (city, i))
+  KV_GAME_SEAM_FN(void, del_occupier, (i32 occupier), (occupier))
+  KV_GAME_SEAM_FN(i32, find_place_building, (i32 place_name_id), (place_name_id))
 };
+KV_RECORDING_GAME_SEAM(GameSaveSeam);
 
 class RecordingGameUnitSeam : public NullGameUnitSeam {
  public:
@@ -63,6 +67,15 @@ class RecordingGameTrafficSeam : public NullGameTrafficSeam {
   using Base = NullGameTrafficSeam;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, visitor_next_month, (), ())
+  // ---- new games: the visitors of the walker emitters ----
+  KV_GAME_SEAM_FN(i32, city_emitter_count, (i32 city), (city))
+  KV_GAME_SEAM_FN(i32, city_emitter, (i32 city, i32 i), (city, i))
+  KV_GAME_SEAM_FN(u8, emitter_kind, (i32 emitter), (emitter))
+  KV_GAME_SEAM_FN(i32, visitor_quota, (i32 emitter), (emitter))
+  KV_GAME_SEAM_FN(i32, add_visitor, (i32 city), (city))
+  KV_GAME_SEAM_FN(void, set_visitor_emitter, (i32 visitor, i32 emitter), (visitor, emitter))
+  KV_GAME_SEAM_FN(void, add_emitter_visitor, (i32 emitter, i32 visitor), (emitter, visitor))
+  KV_GAME_SEAM_FN(void, add_city_visitor, (i32 city, i32 visitor), (city, visitor))
 };
 
 class RecordingGameFoodSeam : public NullGameFoodSeam {
@@ -79,6 +92,21 @@ class RecordingGameFoodSeam : public NullGameFoodSeam {
   KV_GAME_SEAM_FN(float, ingredient_second_price, (i32 ingredient), (ingredient))
   KV_GAME_SEAM_FN(void, cook_method_code, (const char* word, RecipeStep& step), (word, step))
   KV_GAME_SEAM_FN(void, tableware_code, (const char* word, EatingMethod& method, bool strict), (word, method, strict))
+  // ---- new games and world set-up ----
+  KV_GAME_SEAM_FN(i32, recipe_count, (), ())
+  KV_GAME_SEAM_FN(bool, recipe_lists_type_1, (i32 recipe), (recipe))
+  KV_GAME_SEAM_FN(const char*, recipe_model_name, (i32 recipe), (recipe))
+  KV_GAME_SEAM_FN(i16, search_recipe, (const char* code), (code))
+  KV_GAME_SEAM_FN(i32, add_recipe, (i32 recipe, i32 first_flag, i32 second_flag), (recipe, first_flag, second_flag))
+  KV_GAME_SEAM_FN(i32, recipe_find_ingredient, (i32 recipe, i32 ingredient), (recipe, ingredient))
+  KV_GAME_SEAM_FN(i32, recipe_ingredient_value, (i32 recipe, i32 position), (recipe, position))
+  KV_GAME_SEAM_FN(void, add_recipe_ingredient,
+                  (i32 instance, i32 ingredient, i32 amount, i32 quality, i32 first_flag, i32 second_flag),
+                  (instance, ingredient, amount, quality, first_flag, second_flag))
+  KV_GAME_SEAM_FN(void, process_recipe_research, (), ())
+  KV_GAME_SEAM_FN(i32, upgrade_item_count, (), ())
+  KV_GAME_SEAM_FN(UpgradeItemUse, upgrade_item, (i32 item), (item))
+  KV_GAME_SEAM_FN(void, add_supplier_link, (i32 item, i32 building), (item, building))
 };
 
 class RecordingGameFirmSeam : public NullGameFirmSeam {
@@ -108,6 +136,33 @@ class RecordingGameFirmSeam : public NullGameFirmSeam {
   KV_GAME_SEAM_FN(bool, player_firm, (i32 occupier), (occupier))
   KV_GAME_SEAM_FN(i32, opinion_count, (i32 occupier), (occupier))
   KV_GAME_SEAM_FN(const char*, firm_name, (i32 occupier), (occupier))
+  // ---- new games, world set-up and goals ----
+  KV_GAME_SEAM_FN(i32, add_group, (i32 type, const char* name, const char* second_name, ColorRGBA colour),
+                  (type, name, second_name, colour))
+  KV_GAME_SEAM_FN(void, set_player_economy, (float index), (index))
+  KV_GAME_SEAM_FN(void, set_title_byte, (i32 firm, u8 value), (firm, value))
+  KV_GAME_SEAM_FN(UpgradeSelectors, firm_selectors, (i32 firm), (firm))
+  KV_GAME_SEAM_FN(i32, find_firm_file, (const char* file_part), (file_part))
+  KV_GAME_SEAM_FN(void, load_layout_file, (i32 firm, i32 file), (firm, file))
+  KV_GAME_SEAM_FN(void, reset_satisfied_count, (i32 firm), (firm))
+  KV_GAME_SEAM_FN(i32, firm_array_size, (), ())
+  KV_GAME_SEAM_FN(i32, firm_at, (i32 position), (position))
+  KV_GAME_SEAM_FN(bool, firm_is_player, (i32 firm), (firm))
+  KV_GAME_SEAM_FN(i32, find_firm_by_name_id, (i32 name_id), (name_id))
+  KV_GAME_SEAM_FN(i32, group_firm_count, (i32 group), (group))
+  KV_GAME_SEAM_FN(i32, group_firm, (i32 group, i32 i), (group, i))
+  KV_GAME_SEAM_FN(float, firm_daily, (i32 firm, DailyKind kind, i32 day), (firm, kind, day))
+  KV_GAME_SEAM_FN(float, group_daily, (i32 group, DailyKind kind, i32 day), (group, kind, day))
+  KV_GAME_SEAM_FN(i8, firm_rating_of_day, (i32 firm, i32 day), (firm, day))
+  KV_GAME_SEAM_FN(FirmRatings, firm_ratings, (i32 firm), (firm))
+  KV_GAME_SEAM_FN(float, firm_star_rating, (i32 firm, i32 day_flag), (firm, day_flag))
+  KV_GAME_SEAM_FN(float, firm_series, (i32 firm, FinanceSeries series, i32 i), (firm, series, i))
+  KV_GAME_SEAM_FN(float, group_series, (i32 group, FinanceSeries series, i32 i), (group, series, i))
+  KV_GAME_SEAM_FN(i32, firm_staff_count, (i32 firm), (firm))
+  KV_GAME_SEAM_FN(i32, firm_seat_count, (i32 firm), (firm))
+  KV_GAME_SEAM_FN(i32, firm_opinion_count, (i32 firm), (firm))
+  KV_GAME_SEAM_FN(u16, firm_satisfied_count, (i32 firm), (firm))
+  KV_GAME_SEAM_FN(i32, firm_star_chef_count, (i32 firm), (firm))
 };
 
 class RecordingGameStaffSeam : public NullGameStaffSeam {
@@ -119,6 +174,16 @@ class RecordingGameStaffSeam : public NullGameStaffSeam {
   KV_GAME_SEAM_FN(i16, search_body_model, (const char* name, i32 model_class), (name, model_class))
   KV_GAME_SEAM_FN(i32, model_gender, (i32 model), (model))
   KV_GAME_SEAM_FN(bool, user_file_present, (), ())
+  // ---- world set-up and goals ----
+  KV_GAME_SEAM_FN(void, load_rand_cust, (), ())
+  KV_GAME_SEAM_FN(void, rand_cust_next_month, (), ())
+  KV_GAME_SEAM_FN(i32, staff_base_count, (), ())
+  KV_GAME_SEAM_FN(i32, staff_total_count, (), ())
+  KV_GAME_SEAM_FN(void, set_staff_time_stamp, (i32 staff, float minutes), (staff, minutes))
+  KV_GAME_SEAM_FN(i16, find_staff_by_name, (i16 first_name, i16 last_name), (first_name, last_name))
+  KV_GAME_SEAM_FN(i32, staff_popularity_position, (i16 staff), (staff))
+  KV_GAME_SEAM_FN(i32, staff_celebrity, (i16 staff), (staff))
+  KV_GAME_SEAM_FN(i32, opinion_record_count, (), ())
 };
 
 class RecordingGameViewSeam : public NullGameViewSeam {
@@ -129,6 +194,18 @@ class RecordingGameViewSeam : public NullGameViewSeam {
   KV_GAME_SEAM_FN(void, close_place_view_interfaces, (), ())
   KV_GAME_SEAM_FN(void, leave_city_view_again, (), ())
   KV_GAME_SEAM_FN(bool, restaurant_viewed, (), ())
+  // ---- new games, world set-up and the menu scene ----
+  KV_GAME_SEAM_FN(void, set_city, (i32 city), (city))
+  KV_GAME_SEAM_FN(i32, view_city, (), ())
+  KV_GAME_SEAM_FN(void, goto_city, (const char* name), (name))
+  KV_GAME_SEAM_FN(void, reset_camera, (bool immediate), (immediate))
+  KV_GAME_SEAM_FN(void, fly_to_building, (i32 occupier), (occupier))
+  KV_GAME_SEAM_FN(void, find_place, (const char* name), (name))
+  KV_GAME_SEAM_FN(void, clear_place_contents, (i32 building), (building))
+  KV_GAME_SEAM_FN(void, set_place_script_name, (i32 building, const char* name), (building, name))
+  KV_GAME_SEAM_FN(void, mark_place_set_up, (i32 building), (building))
+  KV_GAME_SEAM_FN(void, set_world_view_projection, (float near_distance, float far_persp, float far_ortho),
+                  (near_distance, far_persp, far_ortho))
 };
 
 class RecordingGameScriptSeam : public NullGameScriptSeam {
@@ -159,6 +236,9 @@ class RecordingGamePanelsSeam : public NullGamePanelsSeam {
   KV_GAME_SEAM_FN(void, show_main_menu, (), ())
   // ---- news messages ----
   KV_GAME_SEAM_FN(void, refresh_message_panel, (), ())
+  // ---- new games and world set-up ----
+  KV_GAME_SEAM_FN(void, save_title_view, (u16 distance, u8 switch_byte), (distance, switch_byte))
+  KV_GAME_SEAM_FN(void, set_game_speed, (i32 level, i32 flag), (level, flag))
 };
 
 class RecordingGameMinigameSeam : public NullGameMinigameSeam {
@@ -167,6 +247,8 @@ class RecordingGameMinigameSeam : public NullGameMinigameSeam {
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, start_tile_game, (const char* level_file, i32 slot, i32 attempts, u8 flag),
                   (level_file, slot, attempts, flag))
+  // ---- world set-up ----
+  KV_GAME_SEAM_FN(void, set_contest_file_name, (i32 building, const char* name), (building, name))
 };
 
 #undef KV_RECORDING_GAME_SEAM

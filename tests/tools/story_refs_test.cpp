@@ -30,7 +30,7 @@ TEST(StoryRefs, TheDemoDataPassesOverItsBuiltSets) {
     if (e.path().extension() == ".anim") kvtools::build_anim_source(e.path(), data / "ANIM");
   const kvtools::TableCheck check = kvtools::check_story_content(content(), data);
   for (const std::string& e : check.errors) ADD_FAILURE() << e;
-  EXPECT_TRUE(any_contains(check.pending, "scenario goals -> ECOND NAME: Game Score"));
+  EXPECT_FALSE(any_contains(check.pending, "ECOND"));  // the package holds ECOND
 
   const kvtools::TableCheck bare = kvtools::check_story_content(content(), data / "nothing");
   EXPECT_TRUE(any_contains(bare.errors, "ANIMATE: animation set ANIM/PERSON_SIT.AM2 is not in the data"));

@@ -63,9 +63,11 @@ TEST(TableRefs, BrokenReferencesNameTableRowColumnAndCode) {
   tables["BUILDING"].records[2].values[0] = "NOSUCH";
   tables["SETTYPE"].records[0].values[5] = "ATTIC";
   tables["BEVERAGE"].records[1].values[11] = "stir";
-  tables["FIRMUACT"].records[0].values[0] = "steak";  // matches without regard to case
+  tables["FIRMUACT"].records[0].values[0] = "steak";    // matches without regard to case
+  tables["ECOND"].records[0].values[0] = "game score";  // goal types match exactly
   const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
-  EXPECT_EQ(check.errors.size(), 3u);
+  EXPECT_EQ(check.errors.size(), 4u);
+  EXPECT_TRUE(any_contains(check.errors, "ECOND row 1 column TYPE: \"game score\" is not one of the goal types"));
   EXPECT_TRUE(any_contains(check.errors, "BUILDING row 3 column FIRM: \"NOSUCH\" is not a FIRM CODE"));
   EXPECT_TRUE(any_contains(check.errors, "SETTYPE row 1 column PLACE1: \"ATTIC\" is not a ROOM CODE"));
   EXPECT_TRUE(any_contains(check.errors, "BEVERAGE row 2 column COOKMETH: \"stir\" is not one of the cooking methods"));

@@ -102,6 +102,7 @@ const std::vector<TableRef>& table_ref_map() {
         {"TIPS", {"TYPE"}, "TIPSTYPE", "CODE", M::exact, {}},
         {"BEVERAGE", {"COOKMETH"}, "cooking methods", "", M::nocase, {}},
         {"BEVERAGE", {"EATMETH"}, "eating methods", "", M::nocase, {}},
+        {"ECOND", {"TYPE"}, "goal types", "", M::exact, {}},
         // Tables of later subsystems.
         {"FIRM", {"ITEM1", "ITEM2"}, "ITEM", "NAME", M::nocase, {}},
         {"TABLWARE", {"ITEM", "ITEM2"}, "ITEM", "NAME", M::nocase, {}},
@@ -147,7 +148,7 @@ const std::vector<TableWidth>& table_widths() {
       {"FLOOR_T", 183},  {"WALL_T", 183},   {"FLOORTHM", 40},  {"WALLTHM", 40},   {"FIRM", 406},    {"FIRMUACT", 60},
       {"SUPPLIER", 129}, {"SUPPINGR", 104}, {"BEVERAGE", 149}, {"TABLWARE", 113}, {"UNIFORM", 28},  {"UNIFTCLS", 22},
       {"UNIFTMDL", 40},  {"FDMNBG", 17},    {"FDMNBTHM", 16},  {"CAR", 240},      {"ADVTUNIT", 94}, {"SDATE", 41},
-      {"TIPSTYPE", 200}, {"TIPS", 610},     {"MESSAGE", 264},
+      {"TIPSTYPE", 200}, {"TIPS", 610},     {"MESSAGE", 264},  {"ECOND", 254},
   };
   return widths;
 }
@@ -159,6 +160,34 @@ const std::map<std::string, std::vector<std::string>>& word_lists() {
                            "deco_cf", "mold",  "knead",    "mix_cake", "mix_d",   "freeze_p", "bake_c",   "bake_d"}},
       {"eating methods",
        {"kniffork", "fork", "soup", "spoon", "d_hot_1", "d_hot_2", "d_ice", "d_lat", "d_mug", "d_spz", "d_str"}},
+      // The end conditions' type names, exactly as the game compares them.
+      {"goal types",
+       {"Game Score",
+        "Average Satisfaction",
+        "Star Status",
+        "Average Rating",
+        "Food Rating",
+        "Service Rating",
+        "Environment Rating",
+        "Monthly Revenue",
+        "Monthly Profit",
+        "Number of Restaurants",
+        "Number of Employees",
+        "Number of Seats",
+        "Average Seat Occupancy",
+        "Operating Profit Margin",
+        "Market Share",
+        "Awards",
+        "Number of Customers",
+        "Average Spending per Customer",
+        "Courses Served On Time",
+        "Average Profit per Customer",
+        "Number of Complaints",
+        "100% Customer Satisfaction",
+        "Valdor's Star Chef Ranking",
+        "Valdor's Celebrity Rating",
+        "Cooking Competition",
+        "Custom Condition"}},
   };
   return lists;
 }

@@ -54,7 +54,7 @@ const std::vector<TableRef>& table_ref_map();
 const std::vector<AssetRef>& asset_refs();
 const std::vector<TableWidth>& table_widths();
 // Built-in word lists a column may be checked against (cooking and eating
-// methods): name -> words, compared without regard to case.
+// methods, goal types): name -> words, compared as the reference says.
 const std::map<std::string, std::vector<std::string>>& word_lists();
 // Textures the loaders ask for by a fixed name.
 const std::vector<std::string>& fixed_textures();

@@ -2,26 +2,46 @@
 // What the game object asks of the city: the cities, their map items and the city editor menus.
 #include "game/seams/game_step_seam.h"
 
+// A map item as the world set-up sees it.
+struct MapItemUse {
+  i32 kind = 0;         // 2: an occupier's item
+  u8 removal_flag = 0;  // 1 in its property record: its occupier goes
+  i32 occupier = 0;     // the occupier recorded with it
+};
+
 class GameCitySeam : public GameStepSeam {
  public:
-  // ---- news messages ----
-  // The slots of city_array (1-based), whether one is deleted, and the
-  // restaurants of a city as occupier record numbers, 1-based in the
-  // city's order.
-  virtual i32 city_count() = 0;
+  // ---- new games and world set-up ----
+  // CityArray::open_city_file: the record number of the new city.
+  virtual i32 open_city_file(const char* file) = 0;
+  virtual i32 city_array_size() = 0;
   virtual bool city_deleted(i32 city) = 0;
+  // A city's restaurants (1-based).
   virtual i32 city_firm_count(i32 city) = 0;
   virtual i32 city_firm(i32 city, i32 i) = 0;
+  // A city's map item objects (1-based).
+  virtual i32 map_item_count(i32 city) = 0;
+  virtual MapItemUse map_item(i32 city, i32 i) = 0;
+  // OccupierArray::del.
+  virtual void del_occupier(i32 occupier) = 0;
+  // The place building whose place has that place name, searched from the
+  // last city and building; 0 when none.
+  virtual i32 find_place_building(i32 place_name_id) = 0;
 };
 
 // Until the subsystem exists: no cities.
 class NullGameCitySeam : public NullGameSteps<GameCitySeam> {
  public:
-  // ---- news messages ----
-  i32 city_count() override { return 0; }
+  // ---- new games and world set-up ----
+  i32 open_city_file(const char*) override { return 0; }
+  i32 city_array_size() override { return 0; }
   bool city_deleted(i32) override { return true; }
   i32 city_firm_count(i32) override { return 0; }
   i32 city_firm(i32, i32) override { return 0; }
+  i32 map_item_count(i32) override { return 0; }
+  MapItemUse map_item(i32, i32) override { return {}; }
+  void del_occupier(i32) override {}
+  i32 find_place_building(i32) override { return 0; }
 };
 
 GameCitySeam& game_city_seam();

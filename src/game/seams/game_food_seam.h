@@ -4,6 +4,7 @@
 // recipe and ingredient lookups the game's own tables resolve codes with.
 #include "game/recipe_step.h"
 #include "game/seams/game_step_seam.h"
+#include "game/seams/upgrade_selectors.h"
 
 class GameFoodSeam : public GameStepSeam {
  public:
@@ -25,6 +26,31 @@ class GameFoodSeam : public GameStepSeam {
   // Sets the eating method of a word; an unknown word gives the fallback
   // of the mode (strict: recipes) and a non-empty one is reported.
   virtual void tableware_code(const char* word, EatingMethod& method, bool strict) = 0;
+
+  // ---- new games and world set-up ----
+  // The recipe table: its record count, whether a record lists recipe type
+  // 1, and its model name.
+  virtual i32 recipe_count() = 0;
+  virtual bool recipe_lists_type_1(i32 recipe) = 0;
+  virtual const char* recipe_model_name(i32 recipe) = 0;
+  // RecipeRes::search: the id of a code, 0 when none.
+  virtual i16 search_recipe(const char* code) = 0;
+  // RecipeArray::add: the record number of a new recipe instance.
+  virtual i32 add_recipe(i32 recipe, i32 first_flag, i32 second_flag) = 0;
+  // RecipeInfo::find_ingredient (0 when the record does not list it) and
+  // the value of the record's entry at that position.
+  virtual i32 recipe_find_ingredient(i32 recipe, i32 ingredient) = 0;
+  virtual i32 recipe_ingredient_value(i32 recipe, i32 position) = 0;
+  // Recipe::add_ingredient on a recipe instance.
+  virtual void add_recipe_ingredient(i32 instance, i32 ingredient, i32 amount, i32 quality, i32 first_flag,
+                                     i32 second_flag) = 0;
+  // RecipeResearch::process.
+  virtual void process_recipe_research() = 0;
+  // The firm upgrade items (1-based): price factor and selector fields.
+  virtual i32 upgrade_item_count() = 0;
+  virtual UpgradeItemUse upgrade_item(i32 item) = 0;
+  // SupplierLinkArray::add.
+  virtual void add_supplier_link(i32 item, i32 building) = 0;
 };
 
 // Until the subsystem exists: no codes are known and nothing is reported.
@@ -40,6 +66,20 @@ class NullGameFoodSeam : public NullGameSteps<GameFoodSeam> {
   float ingredient_second_price(i32) override { return 0; }
   void cook_method_code(const char*, RecipeStep&) override {}
   void tableware_code(const char*, EatingMethod&, bool) override {}
+
+  // ---- new games and world set-up ----
+  i32 recipe_count() override { return 0; }
+  bool recipe_lists_type_1(i32) override { return false; }
+  const char* recipe_model_name(i32) override { return ""; }
+  i16 search_recipe(const char*) override { return 0; }
+  i32 add_recipe(i32, i32, i32) override { return 0; }
+  i32 recipe_find_ingredient(i32, i32) override { return 0; }
+  i32 recipe_ingredient_value(i32, i32) override { return 0; }
+  void add_recipe_ingredient(i32, i32, i32, i32, i32, i32) override {}
+  void process_recipe_research() override {}
+  i32 upgrade_item_count() override { return 0; }
+  UpgradeItemUse upgrade_item(i32) override { return {}; }
+  void add_supplier_link(i32, i32) override {}
 };
 
 GameFoodSeam& game_food_seam();

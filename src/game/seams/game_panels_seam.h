@@ -19,6 +19,12 @@ class GamePanelsSeam : public GameStepSeam {
   // ---- news messages ----
   // MessagIn: shows the messages again when the panel is open.
   virtual void refresh_message_panel() = 0;
+
+  // ---- new games and world set-up ----
+  // The title menu's saved view settings, written back when it hides.
+  virtual void save_title_view(u16 distance, u8 switch_byte) = 0;
+  // BotBarIn::set_game_speed.
+  virtual void set_game_speed(i32 level, i32 flag) = 0;
 };
 
 // Until the panels exist.
@@ -31,6 +37,10 @@ class NullGamePanelsSeam : public NullGameSteps<GamePanelsSeam> {
 
   // ---- news messages ----
   void refresh_message_panel() override {}
+
+  // ---- new games and world set-up ----
+  void save_title_view(u16, u8) override {}
+  void set_game_speed(i32, i32) override {}
 };
 
 GamePanelsSeam& game_panels_seam();

@@ -12,6 +12,23 @@ class GameViewSeam : public GameStepSeam {
   virtual void leave_city_view_again() = 0;
   // Whether the city view shows a restaurant's interior.
   virtual bool restaurant_viewed() = 0;
+
+  // ---- new games, world set-up and the menu scene ----
+  virtual void set_city(i32 city) = 0;
+  // CityView::get_city: the city it shows, 0 none.
+  virtual i32 view_city() = 0;
+  virtual void goto_city(const char* name) = 0;
+  virtual void reset_camera(bool immediate) = 0;
+  virtual void fly_to_building(i32 occupier) = 0;
+  // PlaceView::find_place.
+  virtual void find_place(const char* name) = 0;
+  // The place of a place building: Place::clear_contents,
+  // Place::set_script_name and its set-up mark.
+  virtual void clear_place_contents(i32 building) = 0;
+  virtual void set_place_script_name(i32 building, const char* name) = 0;
+  virtual void mark_place_set_up(i32 building) = 0;
+  // The world's 3D view: viewport over the screen and the projection.
+  virtual void set_world_view_projection(float near_distance, float far_persp, float far_ortho) = 0;
 };
 
 // Until the subsystem exists.
@@ -21,6 +38,18 @@ class NullGameViewSeam : public NullGameSteps<GameViewSeam> {
   void close_place_view_interfaces() override {}
   void leave_city_view_again() override {}
   bool restaurant_viewed() override { return false; }
+
+  // ---- new games, world set-up and the menu scene ----
+  void set_city(i32) override {}
+  i32 view_city() override { return 0; }
+  void goto_city(const char*) override {}
+  void reset_camera(bool) override {}
+  void fly_to_building(i32) override {}
+  void find_place(const char*) override {}
+  void clear_place_contents(i32) override {}
+  void set_place_script_name(i32, const char*) override {}
+  void mark_place_set_up(i32) override {}
+  void set_world_view_projection(float, float, float) override {}
 };
 
 GameViewSeam& game_view_seam();
