@@ -276,13 +276,14 @@ SceneSector** Scene::collect_visible_sectors(View3D& view, i32* out_count) {
   if (out_count) *out_count = 0;
   if (sectors.size() == 0) return nullptr;
   build_sector_tree();
-  HeapArray<SceneSector*> found(kSectorGrowth);
-  walk_tree(sector_tree, walk_stack, found, [&](const SectorTreeNode& n) {
+  // Filtered in place: a steady frame allocates nothing.
+  walk_tree(sector_tree, walk_stack, sector_results, [&](const SectorTreeNode& n) {
     return view.test_box(n.box) != View3D::kOutside && !view.box_occluded(n.box);
   });
-  sector_results.clear();
-  for (SceneSector* s : found)
-    if (s->is_collectable()) sector_results.push_back(s);
+  i32 kept = 0;
+  for (SceneSector* s : sector_results)
+    if (s->is_collectable()) sector_results[kept++] = s;
+  sector_results.resize(kept);
   if (out_count) *out_count = sector_results.size();
   return sector_results.data();
 }

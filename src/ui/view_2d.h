@@ -10,24 +10,24 @@
 // vertex at (x - W/2, y - H/2, 0) lands on pixel (x, y): the view looks
 // down on its batch with an orthographic camera of one unit a pixel.
 //
-// The view keeps its own orthographic camera, viewport and batch mesh; the
-// 3D view and scene code of the engine will take these over. Actors put
-// into the view are drawn through the ui actor seam.
+// A View2D is a View3D with a private scene of one sector whose mesh is the
+// batch; actors put into the view stand in that sector until the batch is
+// emptied, and View3D::render draws the whole of it.
 //
 // The global `view_2d` serves the whole interface; the screen effects own
 // further instances. Main thread only.
 #include "gfx/color_rgba.h"
-#include "gfx/matrix4.h"
 #include "platform/types.h"
+#include "scene/view3d.h"
 
 class Actor;
 class BmpRes;
 class Plane;
+class SceneSector;
 class Texture;
-class VgaBuf;
 struct PlaneMaterial;
 
-class View2D {
+class View2D : public View3D {
  public:
   // Batch limits: what the device's dynamic buffers take in one draw.
   static constexpr i32 kMaxVertices = 12288;
@@ -41,10 +41,7 @@ class View2D {
   static constexpr u32 kEffect2D = 0x10000;
   static constexpr u32 kBlendAlpha = 3;
   static constexpr u32 kPass2D = 2;
-
-  // The camera: looking straight down from near + 2 above the batch.
-  static constexpr float kNear = 1.0f;
-  static constexpr float kFarOrthographic = 16385.0f;
+  static constexpr i32 kBatchSector = 1;
 
   View2D() = default;
   ~View2D() { deinit(); }
@@ -57,10 +54,11 @@ class View2D {
   bool init();
   // At engine stop and before a display-mode change. Always 1.
   int deinit();
-  // A batch, surfaces, a viewport inside them and a usable device.
-  bool can_render() const;
+  // The 3D view's readiness: scene, surfaces, viewport and device.
+  bool can_render() const { return is_ready(); }
   // Draws the batch (and the actors put into the view) and empties it.
   int render();
+  // Empties the batch and takes every actor out of the view.
   int clear_batch();
 
   // ---- primitives: 1 when added, 0 when nothing was added ----
@@ -130,45 +128,31 @@ class View2D {
                                 i16* oy2);
 
   // ---- actors ----
-  // Places the actor at the screen point (in the view's middle depth) with
-  // its scale and angles and adds it to the view until the batch is
-  // emptied. Always 1.
+  // Places the actor at the screen point (in the middle depth of the
+  // batch sector) with its scale and angles and adds it to that sector
+  // until the batch is emptied. 0 without an actor or before init.
   int put_actor(i16 x, i16 y, u32 ignored, Actor** actor, float angle1, float angle2, float angle3, float scale);
-  i32 actor_count() const { return actor_count_; }
-  Actor* actor(i32 i) const { return i >= 0 && i < actor_count_ ? actors_[i] : nullptr; }
+  i32 actor_count() const;
+  // In the order they were put; null outside.
+  Actor* actor(i32 i) const;
 
   // Quarter turns taken modulo 4 into 0..3, negative ones too.
   static int quarter_turns(i32 rotation) { return ((rotation % 4) + 4) % 4; }
 
-  // ---- the view ----
-  Plane* batch() const { return batch_; }
-  // The matrices the device is given (brought up to date first).
-  const Matrix4& get_d3d_view_matrix();
-  const Matrix4& get_d3d_projection_matrix();
-  float middle_depth() const { return kFarOrthographic / 2; }
-
-  VgaBuf* colour_surface = nullptr;
-  VgaBuf* depth_surface = nullptr;
-  i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  i32 width = 0, height = 0;
-  u8 rendering = 0;
+  // ---- the private scene ----
+  Scene* get_batch_scene() const { return batch_scene; }
+  SceneSector* batch_sector() const;
+  // The sector's mesh; null before the first init.
+  Plane* batch() const;
 
  private:
   // The material of the next primitive: the last one when it is equal,
   // else a new one; its index.
-  u16 material_index(const PlaneMaterial& m);
-  bool room_for(i32 vertices, i32 primitives) const;
-  void update_matrices();
-  void draw_batch();
-  void draw_actors(i32 pass);
+  u16 material_index(Plane& batch, const PlaneMaterial& m);
+  // The batch when it takes that many more, else null.
+  Plane* room_for(i32 vertices, i32 primitives) const;
 
-  Plane* batch_ = nullptr;
-  Actor** actors_ = nullptr;  // in place of the batch sector's actor list
-  i32 actor_count_ = 0;
-  i32 actor_capacity_ = 0;
-  u8 dirty_ = 1;
-  Matrix4 d3d_view_ = identity_matrix;
-  Matrix4 d3d_projection_ = identity_matrix;
+  Scene* batch_scene = nullptr;  // owned
 };
 
 extern View2D view_2d;

@@ -7,7 +7,9 @@
 #include "core/screen_mode.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
-#include "ui/seams/ui_actor_seam.h"
+#include "mesh/actor.h"
+#include "scene/scene.h"
+#include "scene/scene_sector.h"
 #include "ui/view_2d.h"
 #include "ui_test_util.h"
 
@@ -163,6 +165,46 @@ TEST_F(BatchTest, OutlineIsFourQuads) {
   EXPECT_EQ(batch().triangle_count, 5460);
 }
 
+// The private scene: one sector over the screen whose mesh is the batch,
+// seen by an orthographic camera of one unit a pixel; rebuilt for a new
+// screen size and deleted by deinit.
+TEST_F(BatchTest, InitBuildsTheBatchScene) {
+  for (i32 mode : {0, 2}) {
+    view.deinit();
+    set_screen_mode(mode);
+    ASSERT_TRUE(view.init());
+    const float w = float(screen_layout.width), h = float(screen_layout.height);
+    Scene* s = view.get_batch_scene();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(view.scene, s);
+    const float bounds[6] = {-w, -h, 0, w, h, view.far_orthographic};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(s->bounds[i], bounds[i]) << mode << " " << i;
+    ASSERT_EQ(s->get_sector_count(), 1);
+    SceneSector* sector = s->get_sector(1);
+    EXPECT_EQ(sector, view.batch_sector());
+    EXPECT_EQ(sector->box.min, Vector3(-w, -h, 0));
+    EXPECT_EQ(sector->box.max, Vector3(w, h, view.far_orthographic));
+    EXPECT_TRUE(s->has_sector_tree());
+    ASSERT_EQ(sector->main_plane, view.batch());
+    EXPECT_EQ(batch().vertex_format, View2D::kVertexFormat);
+    EXPECT_EQ(batch().owner_kind, View2D::kBatchKind);
+    EXPECT_EQ(view.camera.type, Camera3D::kOrthographic);
+    EXPECT_EQ(view.camera.dist, view.near + 2.0f);
+    EXPECT_EQ(view.camera.ortho_scale, 1.0f);
+    EXPECT_FLOAT_EQ(view.camera.h_dir, 3.14159265f / 2);
+    EXPECT_FLOAT_EQ(view.camera.v_dir, -3.14159265f / 2);
+    EXPECT_EQ(view.clear_colour_flag, 0);
+    EXPECT_EQ(view.clear_depth_flag, 0);
+  }
+  view.deinit();
+  EXPECT_EQ(view.get_batch_scene(), nullptr);
+  EXPECT_EQ(view.scene, nullptr);
+  EXPECT_EQ(view.batch(), nullptr);
+  EXPECT_EQ(view.put_point(0, 0, kRed), 0);
+  set_screen_mode(0);
+  view.init();
+}
+
 TEST_F(BatchTest, ClearAndLifecycle) {
   View2D fresh;
   EXPECT_EQ(fresh.put_quad(0, 0, 1, 1, kRed), 0);  // no batch before init
@@ -287,62 +329,43 @@ TEST_F(ScaleTest, TrianglesFollowTheirBox) {
 
 namespace {
 
-// Records what the 2D layer asks of actors; actors are plain numbers.
-class RecordingActors final : public NullUiActorSeam {
- public:
-  struct Placement {
-    Actor* actor;
-    float x, y, z, a1, a2, a3, scale;
-  };
-  void place(Actor* a, float x, float y, float z, float a1, float a2, float a3, float scale) override {
-    placed.push_back({a, x, y, z, a1, a2, a3, scale});
-  }
-  void render_in_2d(View2D&, Actor* const* actors, i32 count, i32 pass) override {
-    drawn.push_back({pass, std::vector<Actor*>(actors, actors + count)});
-  }
-  std::vector<Placement> placed;
-  std::vector<std::pair<i32, std::vector<Actor*>>> drawn;
-};
-
 struct ActorTest : BatchTest {
   void SetUp() override {
     BatchTest::SetUp();
-    install_ui_actor_seam(seam);
+    for (Actor& a : actors) a.init();
   }
-  void TearDown() override {
-    install_ui_actor_seam(null_seam);
-    BatchTest::TearDown();
-  }
-  RecordingActors seam;
-  NullUiActorSeam null_seam;
+  Actor actors[21];
 };
-
-Actor* fake_actor(uintptr_t n) { return reinterpret_cast<Actor*>(n); }
 
 }  // namespace
 
 TEST_F(ActorTest, PutActorPlacesItUntilTheBatchIsEmptied) {
-  Actor* a = fake_actor(0x10);
+  Actor* a = &actors[0];
   ASSERT_EQ(view.put_actor(100, 50, 0, &a, 0.5f, 1.5f, 2.5f, 3.0f), 1);
-  ASSERT_EQ(seam.placed.size(), 1u);
-  const RecordingActors::Placement& p = seam.placed[0];
-  EXPECT_EQ(p.actor, a);
+  Vector3 p;
+  a->get_position(p);
   EXPECT_FLOAT_EQ(p.x, 100.0f - 320);
   EXPECT_FLOAT_EQ(p.y, 50.0f - 240);
-  EXPECT_FLOAT_EQ(p.z, View2D::kFarOrthographic / 2);
-  EXPECT_EQ(p.a1, 0.5f);
-  EXPECT_EQ(p.a3, 2.5f);
-  EXPECT_EQ(p.scale, 3.0f);
-  for (uintptr_t i = 1; i <= 20; ++i) {
-    Actor* more = fake_actor(0x100 + i);
+  EXPECT_FLOAT_EQ(p.z, view.far_orthographic / 2);
+  float a1, a2, a3;
+  a->get_angles(a1, a2, a3);
+  EXPECT_EQ(a1, 0.5f);
+  EXPECT_EQ(a2, 1.5f);
+  EXPECT_EQ(a3, 2.5f);
+  EXPECT_EQ(a->scale, 3.0f);
+  EXPECT_EQ(a->sector, view.batch_sector());
+  for (int i = 1; i <= 20; ++i) {
+    Actor* more = &actors[i];
     view.put_actor(0, 0, 0, &more, 0, 0, 0, 1);
   }
   EXPECT_EQ(view.actor_count(), 21);
   EXPECT_EQ(view.actor(0), a);
+  EXPECT_EQ(view.actor(20), &actors[20]);
   Actor* none = nullptr;
   EXPECT_EQ(view.put_actor(0, 0, 0, &none, 0, 0, 0, 1), 0);
   EXPECT_EQ(view.put_actor(0, 0, 0, nullptr, 0, 0, 0, 1), 0);
   view.clear_batch();
   EXPECT_EQ(view.actor_count(), 0);
   EXPECT_EQ(view.actor(0), nullptr);
+  EXPECT_EQ(a->sector, nullptr);
 }

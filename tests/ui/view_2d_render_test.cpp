@@ -9,10 +9,13 @@
 #include "gfx/tex_dir.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
+#include "scene/mesh_scene_link.h"
+#include "support/recording_seams.h"
 #include "ui/bmp_res.h"
-#include "ui/seams/ui_actor_seam.h"
+#include "mesh/actor.h"
 #include "ui/view_2d.h"
 #include "ui_test_util.h"
+#include "view_2d_test_util.h"
 
 namespace {
 
@@ -33,6 +36,8 @@ class RenderTest : public uitest::DeviceSuite {
     view.deinit();
     DeviceSuite::TearDown();
   }
+  // The batch draws through the mesh code as in the program.
+  SeamSwap<MeshSceneSeam> link_{mesh_scene_seam, install_mesh_scene_seam, mesh_scene_link};
   std::vector<u32> draw() {
     view.render();
     return screen();
@@ -341,30 +346,17 @@ TEST_F(RenderTest, CanRenderNeedsTheViewportOnTheSurface) {
   EXPECT_TRUE(other.can_render());
 }
 
-namespace {
-
-class DrawingActors final : public NullUiActorSeam {
- public:
-  void render_in_2d(View2D& view, Actor* const* actors, i32 count, i32 pass) override {
-    calls.push_back(std::to_string(pass) + ":" + std::to_string(count) + ":" + std::to_string(view.rendering));
-    (void)actors;
-  }
-  std::vector<std::string> calls;
-};
-
-}  // namespace
-
 TEST_F(RenderTest, ActorsAreDrawnAroundTheBatchThenLeaveTheView) {
-  DrawingActors seam;
-  NullUiActorSeam none;
-  install_ui_actor_seam(seam);
-  Actor* a = reinterpret_cast<Actor*>(uintptr_t(0x40));
-  view.put_actor(10, 10, 0, &a, 0, 0, 0, 1);
-  view.put_actor(20, 10, 0, &a, 0, 0, 0, 1);
+  uitest::LoggedActorDrawing drawing;
+  Actor actors[2];
+  for (Actor& a : actors) a.init();
+  for (int i = 0; i < 2; ++i) {
+    Actor* a = &actors[i];
+    view.put_actor(i16(10 + 10 * i), 10, 0, &a, 0, 0, 0, 1);
+  }
   view.render();
   view.render();
-  install_ui_actor_seam(none);
-  EXPECT_EQ(seam.calls, (std::vector<std::string>{"1:2:1", "2:2:1"}));
+  EXPECT_EQ(drawing.calls, (std::vector<std::string>{"1:1", "1:1", "2:1", "2:1"}));
   EXPECT_EQ(view.actor_count(), 0);
 }
 

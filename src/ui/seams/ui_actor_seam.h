@@ -1,15 +1,14 @@
 #pragma once
-// What the 2D layer asks of placed actors, their model and animation
-// definitions and their drawing: the panel actor lists, the actor holder
-// and the actors put into a View2D. The actor and view classes belong to
-// the mesh and scene code; until they are built, NullUiActorSeam answers.
+// What the panel actor lists and the actor holder ask of placed actors,
+// their model and animation definitions and their drawing. The actor and
+// view classes belong to the mesh and scene code; until they are built,
+// NullUiActorSeam answers.
 #include "platform/types.h"
 
 class Actor;
 class ActorDef;
 class AnimDef;
 class Plane;
-class View2D;
 class View3D;
 
 class UiActorSeam {
@@ -41,12 +40,7 @@ class UiActorSeam {
   virtual void play_animation(Actor* actor, AnimDef* anim, const char* name, u32 start, u8 loop, u8 blend,
                               u32 blend_time) = 0;
 
-  // Placement in a 2D view: scale, position and the three angles.
-  virtual void place(Actor* actor, float x, float y, float z, float angle1, float angle2, float angle3,
-                     float scale) = 0;
   virtual void render(Actor* actor, View3D* view, i32 pass) = 0;
-  // The actors put into a 2D view, drawn for one pass of its frame.
-  virtual void render_in_2d(View2D& view, Actor* const* actors, i32 count, i32 pass) = 0;
 };
 
 // Until the actors exist: nothing is made, found or drawn. Tests derive
@@ -68,9 +62,7 @@ class NullUiActorSeam : public UiActorSeam {
     return nullptr;
   }
   void play_animation(Actor*, AnimDef*, const char*, u32, u8, u8, u32) override {}
-  void place(Actor*, float, float, float, float, float, float, float) override {}
   void render(Actor*, View3D*, i32) override {}
-  void render_in_2d(View2D&, Actor* const*, i32, i32) override {}
 };
 
 UiActorSeam& ui_actor_seam();
