@@ -151,6 +151,11 @@ u32 NavPath::unpack(const u8* buffer, u32 size) {
     return u32(total);
   }
   NavWaypoint s = record(0), d = record(1);
+  // Start and destination are truncated to whole numbers: a position no
+  // i32 holds (or not a number) refuses the buffer.
+  for (const NavWaypoint* w : {&s, &d})
+    for (float v : {w->x, w->y, w->z})
+      if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
   reset(i32(s.x), i32(s.y), i32(s.z), i32(d.x), i32(d.y), i32(d.z));
   for (u32 i = 2; i <= n; ++i) {
     NavWaypoint r = record(i);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "path/nav_path.h"
@@ -131,6 +133,14 @@ TEST(NavPath, ADamagedBufferIsRefusedAndThePathKept) {
     EXPECT_EQ(target.unpack(bad.data(), c.size), 0u) << c.what;
     ASSERT_EQ(target.count(), 2) << c.what;
     EXPECT_EQ(target.get(2)->y, -10) << c.what;
+  }
+  // A start or destination that no whole number holds.
+  for (const auto& [offset, value] : {std::pair<u32, float>{4, 3e9f}, {4 + 36 + 8, -1e20f}, {4 + 4, NAN}}) {
+    std::vector<u8> bad = good;
+    le::put(bad.data() + offset, value);
+    NavPath target = one_portal(-10);
+    EXPECT_EQ(target.unpack(bad.data(), u32(bad.size())), 0u) << offset;
+    EXPECT_EQ(target.get(2)->y, -10) << offset;
   }
 }
 
