@@ -41,6 +41,12 @@ struct MeshViewData;
 float float_asin(float x);
 float float_abs(float x);
 
+// Turns the perspective projection p into one whose near plane is the
+// view-space plane `mirror` (the eye on its negative side) and whose depth
+// reaches 1 at the far corner of the frustum; false, p untouched, when that
+// cannot be done (mirror seen edge on, or beyond the far corner).
+bool oblique_near_projection(const PlaneEq& mirror, float far_distance, Matrix4& p);
+
 // The engine's strip-drawing switch: with it on, a plane that uses strips
 // fills its index buffer with the strip indices instead of the triangle
 // list. Nothing in the program turns it on.

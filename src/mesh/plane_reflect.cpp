@@ -104,6 +104,22 @@ void release_surface(IDirect3DSurface9*& s) {
 
 }  // namespace
 
+bool oblique_near_projection(const PlaneEq& mirror, float far_distance, Matrix4& p) {
+  if (float_abs(mirror.c) < kTiny || p._11 == 0 || p._22 == 0 || !(far_distance > 0)) return false;
+  // The mirror as (sx, sy, 1, -cz) becomes the depth column, scaled so the
+  // frustum corner farthest past it, (|sx| / P11, |sy| / P22, 1) at the
+  // far distance, lands on depth 1. Measured at the near distance instead,
+  // the scale turns negative for any mirror beyond the near plane and
+  // clips the whole reflection.
+  const float cz = -mirror.d / mirror.c, sx = mirror.a / mirror.c, sy = mirror.b / mirror.c;
+  const float corner = 1 + float_abs(sx) / p._11 + float_abs(sy) / p._22 - cz / far_distance;
+  if (!(corner > kTiny)) return false;
+  const float k = 1 / corner;
+  p._13 = sx * k, p._23 = sy * k, p._33 = k, p._43 = -cz * k;
+  p._14 = 0, p._24 = 0, p._34 = 1, p._44 = 0;
+  return true;
+}
+
 bool Plane::has_reflective_material() const {
   for (i32 m = 0; m < material_count; ++m)
     if (materials[m].reflection_level != 0.0f) return true;
@@ -287,19 +303,10 @@ bool Plane::render_reflection_texture(i32 material, View3D& view, DynamicTexture
     point_transform(point, v);
     PlaneEq gv;
     plane_from_point_normal(gv, point, nv);
-    if (float_abs(nv.z) < kTiny || float_abs(gv.c) < kTiny || p._11 == 0 || p._22 == 0) {
-      matrix_multiply(reflected_view, r, v);
-    } else {
+    if (float_abs(nv.z) >= kTiny && oblique_near_projection(gv, data.far_distance, used_projection)) {
       Matrix4 r2;
       D3DXMatrixReflect(&r2, &gv);
       matrix_multiply(reflected_view, v, r2);
-      const float near_distance = data.near_distance;
-      const float cz = -gv.d / gv.c, sx = nv.x / nv.z, sy = nv.y / nv.z;
-      const float ax = float_abs(sx) * near_distance / p._11, ay = float_abs(sy) * near_distance / p._22;
-      const float k = near_distance / (near_distance + ax + ay - cz);
-      used_projection._13 = sx * k, used_projection._23 = sy * k, used_projection._33 = k;
-      used_projection._43 = -cz * k;
-      used_projection._14 = 0, used_projection._24 = 0, used_projection._34 = 1, used_projection._44 = 0;
     }
   }
   set_view(reflected_view);

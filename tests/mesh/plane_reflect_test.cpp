@@ -193,8 +193,10 @@ TEST_F(PlaneReflect, ReflectionTextureFromTheReflectingSideOnly) {
   // behind it...
   const i32 planes = sys3d.clip_planes;
   sys3d.clip_planes = 0;
+  view.data.far_distance = 100;
   ASSERT_TRUE(p.render_reflection_texture(0, *view.handle(), target, &m));
-  EXPECT_FLOAT_EQ(m._33, 2);  // near 1, mirror 0.5 in front: k = 2
+  EXPECT_FLOAT_EQ(m._33, 1 / (1 - 0.5f / 100));  // mirror 0.5 ahead, far 100
+  EXPECT_FLOAT_EQ(m._43, -0.5f / (1 - 0.5f / 100));
   EXPECT_FLOAT_EQ(m._34, 1);
   // ...unless the mirror is seen edge on: then the plain mirrored view.
   view.view = Matrix4(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
@@ -213,4 +215,50 @@ TEST_F(PlaneReflect, ReflectionTextureFromTheReflectingSideOnly) {
   if (back) back->Release();
   texture->Release();
   sys3d.release_shadow_depth_surface();
+}
+
+// The oblique projection against a real perspective one: the mirror is the
+// near plane, what lies past it keeps depths in [0, 1] up to the far corner,
+// the eye's side is cut, and x, y and w are those of the plain projection.
+TEST(ObliqueNearProjection, TheMirrorBecomesTheNearPlane) {
+  Matrix4 plain;
+  D3DXMatrixPerspectiveFovLH(&plain, 1.2f, 4.0f / 3.0f, 1, 1000);
+  // A floor 150 units ahead, tilted towards the eye (facing it).
+  Vector3 normal(0, -0.6f, -0.8f);
+  PlaneEq mirror;
+  plane_from_point_normal(mirror, Vector3(0, 0, 150), normal);
+  Matrix4 p = plain;
+  ASSERT_TRUE(oblique_near_projection(mirror, 1000, p));
+  auto project = [](const Matrix4& m, const Vector3& v) {
+    const float z = v.x * m._13 + v.y * m._23 + v.z * m._33 + m._43;
+    const float w = v.x * m._14 + v.y * m._24 + v.z * m._34 + m._44;
+    return std::pair<float, float>{z / w, w};
+  };
+  struct Case {
+    Vector3 point;
+    float min_depth, max_depth;
+  } cases[] = {
+      {{0, 0, 150}, -1e-4f, 1e-4f},         // on the mirror
+      {{0, 30, 127.5f}, -1e-4f, 1e-4f},     // on the mirror, higher up
+      {{0, 0, 140}, -10, -1e-3f},           // on the eye's side: cut
+      {{0, -50, 300}, 1e-3f, 1},            // past the mirror
+      {{-700, -500, 990}, 1e-3f, 1.0001f},  // past it, in the far corner
+  };
+  for (const Case& c : cases) {
+    const auto [depth, w] = project(p, c.point);
+    EXPECT_GE(depth, c.min_depth) << c.point.x << ", " << c.point.y << ", " << c.point.z;
+    EXPECT_LE(depth, c.max_depth) << c.point.x << ", " << c.point.y << ", " << c.point.z;
+    EXPECT_FLOAT_EQ(w, project(plain, c.point).second);
+  }
+  EXPECT_EQ(p._11, plain._11);
+  EXPECT_EQ(p._22, plain._22);
+
+  // Seen edge on, or beyond the far corner: the projection stays as it was.
+  PlaneEq edge_on(1, 0, 0, -5), beyond;
+  plane_from_point_normal(beyond, Vector3(0, 0, 5000), Vector3(0, 0, -1));
+  for (const PlaneEq& refused : {edge_on, beyond}) {
+    Matrix4 q = plain;
+    EXPECT_FALSE(oblique_near_projection(refused, 1000, q));
+    EXPECT_EQ(q, plain);
+  }
 }

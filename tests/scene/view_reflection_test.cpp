@@ -205,7 +205,11 @@ class ReflectionFrameTest : public ReflectionTest {
     view.update_matrices();
 
     SceneSector* box = box_sector(scene, Vector3(250, -50, 20), Vector3(350, 50, 80), 0xFFFF0000u);
+    // The box is seen in view layer 0 and reflected in layer 1; the floor
+    // reflects layer 1 only, so it is not drawn into its own reflection,
+    // where it would hide everything mirrored under it.
     box->main_plane->set_view_layer(0, 1, true);
+    box->main_plane->set_view_layer(1, 1, false);
     floor = reflective_floor();
     const float bounds[6] = {100, -200, -1, 500, 200, 1};
     SceneSector* s = scene.add_sector();
@@ -228,7 +232,7 @@ class ReflectionFrameTest : public ReflectionTest {
     p->materials[0].flags = 2;
     p->materials[0].reflection_level = 0.5f;
     p->owner_kind = 3;
-    p->set_reflection_layer(0, 1, true);
+    p->set_reflection_layer(1, 1, true);
     return finish_quad(p);
   }
   // The back buffer where the floor point (x, y, 0) shows.
@@ -267,17 +271,22 @@ TEST_F(ReflectionFrameTest, TheBoxIsDrawnIntoTheFloorsTextureAndTheFloorShowsIt)
   EXPECT_NE(floor_pixel(150, 60), 0xFFFFFFu);
 }
 
-// The mirrored box reaches the texture cut down to its lowest rows by the
-// mesh code's reflection set-up (clip plane and projection), so it does
-// not show yet where the eye sees it in the floor.
-TEST_F(ReflectionFrameTest, DISABLED_TheBoxShowsRedInTheFloorBelowIt) {
+TEST_F(ReflectionFrameTest, TheBoxShowsRedInTheFloorBelowIt) {
   // The eye (0, 0, 50) sees the mirrored box (300, 0, -50) through the
   // floor at (150, 0, 0); at (150, 60, 0) the floor mirrors empty space.
-  view.render(1);
-  const u32 red = floor_pixel(150, 0);
-  EXPECT_GT(i32(red >> 16 & 0xFF), 128) << std::hex << red;
-  EXPECT_LT(i32(red >> 8 & 0xFF), 64) << std::hex << red;
-  EXPECT_LT(i32(floor_pixel(150, 60) >> 16 & 0xFF), 64);
+  // Both ways of cutting off what lies under the floor: user clip planes
+  // and, without them, a near plane along the floor.
+  const i32 planes = sys3d.clip_planes;
+  for (i32 clip_planes : {planes, 0}) {
+    sys3d.clip_planes = clip_planes;
+    mirror->reflection_done = 0;
+    view.render(1);
+    const u32 red = floor_pixel(150, 0);
+    EXPECT_GT(i32(red >> 16 & 0xFF), 128) << std::hex << red << " clip planes " << clip_planes;
+    EXPECT_LT(i32(red >> 8 & 0xFF), 64) << std::hex << red << " clip planes " << clip_planes;
+    EXPECT_LT(i32(floor_pixel(150, 60) >> 16 & 0xFF), 64) << "clip planes " << clip_planes;
+  }
+  sys3d.clip_planes = planes;
 }
 
 TEST_F(ReflectionFrameTest, NoReflectionWithReflectionsOffOrInGlowStagesTwoAndThree) {
