@@ -95,7 +95,9 @@ void NavPath::set_destination(i32 x, i32 y, i32 z) {
 void NavPath::push_destination(const NavWaypoint& w) { points_.insert_at(1, &w); }
 
 void NavPath::add_portal(const i32 a[3], const i32 b[3]) {
-  NavWaypoint w{float((a[0] + b[0]) / 2.0), float((a[1] + b[1]) / 2.0), float((a[2] + b[2]) / 2.0), {}, {}};
+  // The midpoint in double: ends read from a packed path may be far apart.
+  auto mid = [&](int k) { return float((double(a[k]) + double(b[k])) / 2.0); };
+  NavWaypoint w{mid(0), mid(1), mid(2), {}, {}};
   std::memcpy(w.a, a, sizeof w.a);
   std::memcpy(w.b, b, sizeof w.b);
   points_.add(&w);

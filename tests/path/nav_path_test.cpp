@@ -134,6 +134,14 @@ TEST(NavPath, ADamagedBufferIsRefusedAndThePathKept) {
     ASSERT_EQ(target.count(), 2) << c.what;
     EXPECT_EQ(target.get(2)->y, -10) << c.what;
   }
+  // Portal ends at the far corners of the i32 range still have a midpoint.
+  {
+    NavPath far_apart = one_portal(-10);
+    const i32 a[3] = {2147483647, -2147483647 - 1, 0}, b[3] = {2147483647, -2147483647 - 1, 0};
+    far_apart.add_portal(a, b);
+    EXPECT_FLOAT_EQ(far_apart.get(1)->x, 2147483647.0f);
+    EXPECT_FLOAT_EQ(far_apart.get(1)->y, -2147483648.0f);
+  }
   // A start or destination that no whole number holds.
   for (const auto& [offset, value] : {std::pair<u32, float>{4, 3e9f}, {4 + 36 + 8, -1e20f}, {4 + 4, NAN}}) {
     std::vector<u8> bad = good;
