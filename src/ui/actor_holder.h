@@ -30,6 +30,9 @@ class ActorHolder {
   bool load(const char* model, const char* animation);
   void play_animation(const char* name, u32 start, u8 loop, u8 blend, u32 blend_time);
 
+  // The effect word a loaded model's first material takes as a screen quad.
+  static u32 screen_effect(u32 effect);
+
   Actor* actor() const { return actor_; }
 
  private:
