@@ -4,7 +4,6 @@
 // and a listed model drawn by a 2D view on the headless device.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -270,4 +269,35 @@ TEST_F(ActorLists, LoadSetsTheFirstMaterialUpAsAScreenQuad) {
   EXPECT_FALSE(holder.load("NONE", ""));
   EXPECT_EQ(holder.actor(), nullptr);
   holder.play_animation("walk", 0, 0, 0, 0);  // nothing held: nothing played
+}
+
+TEST_F(ActorLists, AListedModelShowsInThePanelView) {
+  View2D view;
+  ASSERT_TRUE(view.init());
+  ASSERT_TRUE(view.can_render());
+  clear_screen(0xFF000000u);
+  kvtest::write_file("MODEL/PLATE.SMO", quad_model(40));
+  auto* plate = load_def("PLATE");
+  // The view has no lights: the preview model draws with the interface's
+  // untextured material, which shows its white vertex colour.
+  PlaneMaterial& m = plate->model->main->materials[0];
+  m.effect = View2D::kBlendAlpha;
+  m.shade_mode = View2D::kEffect2D;
+  m.pass = 2;
+  {
+    PanelActorList list;
+    const i32 slot = list.add(plate);
+    Actor* a = list[slot];
+    ASSERT_EQ(view.put_actor(300, 200, 0, &a, 0, 0, 0, 1), 1);
+    view.render();
+    const std::vector<u32> s = screen();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (s[size_t(y) * 640 + size_t(x)] != 0) (x >= 300 && x < 340 && y >= 200 && y < 240 ? inside : outside)++;
+    EXPECT_EQ(inside, 40 * 40);
+    EXPECT_EQ(outside, 0);
+  }
+  delete plate;
+  view.deinit();
 }
