@@ -301,3 +301,39 @@ TEST_F(ActorLists, AListedModelShowsInThePanelView) {
   delete plate;
   view.deinit();
 }
+
+TEST_F(ActorLists, LoadWithAnAnimationHoldsTheSetAndPlaysFromIt) {
+  animtest::BoneNames names;
+  animtest::TestClock clock;
+  kvtest::write_file("MODEL/WALKER.AM1", kvtools::write_model(modeltest::skinned_model(500, 2)));
+  kvtest::write_file("MODEL/WALKER.AM3", kvtools::write_am3(kvtools::bone_tree_file({"hip", "leg"}, {-1, 0})));
+  kvtools::Am2File flow;
+  flow.clips = {{"idle", 0, 0, 1000}, {"walk", 0, 1000, 2000}};
+  for (int bone = 0; bone < 2; ++bone)
+    flow.tracks.push_back({{}, {kvtools::matrix_key(0, identity_matrix), kvtools::matrix_key(2000, identity_matrix)}});
+  kvtest::write_file("ANIM/FLOW.AM2", kvtools::write_am2(flow));
+  // The set names the bones in the other order: the model needs a map.
+  kvtest::write_file("ANIM/FLOW.AM3", kvtools::write_am3(kvtools::bone_tree_file({"leg", "hip"}, {1, -1})));
+
+  ActorHolder holder;
+  ASSERT_TRUE(holder.load("WALKER", "FLOW"));
+  Actor* a = holder.actor();
+  ASSERT_NE(a->anim_def, nullptr);
+  EXPECT_EQ(a->anim_def->state, AnimDef::kLoaded);
+  EXPECT_EQ(a->kind, ModelSet::kSkinned);
+  ASSERT_NE(a->def->bone_map, nullptr);  // the model was loaded with the set
+  EXPECT_EQ(a->def->bone_map[0], 1);
+  EXPECT_EQ(a->def->bone_map[1], 0);
+  ASSERT_NE(a->plane, nullptr);
+  EXPECT_EQ(a->plane->materials[0].pass, 2u);
+  AnimDef* set = a->anim_def;
+  holder.play_animation("walk", 500, 1, 0, 0);
+  EXPECT_EQ(a->anim_def, set);
+  EXPECT_EQ(a->anim_index, 2);
+  EXPECT_EQ(a->anim_start, 500u);
+  EXPECT_EQ(a->anim_loop, 1);
+  // Releasing frees the set and the definition with the actor (the heap
+  // check of the fixture).
+  holder.release();
+  EXPECT_EQ(holder.actor(), nullptr);
+}
