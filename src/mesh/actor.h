@@ -283,6 +283,9 @@ class Actor {
   float collide_params[6] = {};
   // The set the pose hints were found in.
   const AnimDef* pose_hint_set = nullptr;
+  // The slot number the owning actor list gave the actor (0: none); world
+  // objects find their actor by it.
+  i32 list_slot = 0;
 
  private:
   void init_single();

@@ -1,7 +1,11 @@
 #include "ui/actor_holder.h"
 
+#include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "mesh/anim_def.h"
+#include "mesh/model_set.h"
 #include "mesh/plane.h"
-#include "ui/seams/ui_actor_seam.h"
+#include "scene/scene_sector.h"
 
 namespace {
 
@@ -15,7 +19,7 @@ void ActorHolder::attach(Actor* actor) {
   if (actor_ && actor_ != actor) release();
   actor_ = actor;
   if (!actor_) return;
-  Plane* mesh = ui_actor_seam().actor_mesh(actor_);
+  Plane* mesh = actor_->plane;
   if (!mesh) return;
   for (i32 i = 0; i < mesh->material_count; ++i) {
     PlaneMaterial& m = mesh->materials[i];
@@ -29,47 +33,64 @@ void ActorHolder::attach(Actor* actor) {
 
 void ActorHolder::release() {
   if (!actor_) return;
-  UiActorSeam& seam = ui_actor_seam();
-  if (AnimDef* anim = seam.actor_anim_def(actor_)) seam.delete_anim_def(anim);
-  if (ActorDef* def = seam.actor_def(actor_)) seam.delete_actor_def(def);
-  seam.remove_from_sector(actor_);
-  seam.delete_actor(actor_);
+  Actor* actor = actor_;
   actor_ = nullptr;
+  AnimDef* anim = actor->anim_def;
+  ActorDef* def = actor->def;
+  if (actor->sector) actor->sector->remove_actor(actor);
+  // The actor goes before its definitions: its mesh copy shares the
+  // definition's geometry until then.
+  delete actor;
+  delete anim;
+  delete def;
 }
 
 bool ActorHolder::load(const char* model, const char* animation) {
   release();
-  UiActorSeam& seam = ui_actor_seam();
+  const bool animated = animation && *animation;
   AnimDef* anim = nullptr;
-  ActorDef* def = seam.load_model(model, animation && *animation ? animation : nullptr, &anim);
-  Actor* actor = def ? seam.new_actor(def, anim) : nullptr;
-  if (!actor) {
-    if (anim) seam.delete_anim_def(anim);
-    if (def) seam.delete_actor_def(def);
+  auto* def = new ActorDef;
+  if (animated) {
+    anim = new AnimDef;
+    anim->load("ANIM\\", animation, false);
+    // An animation name makes the model a skinned one, with its bone map.
+    def->load("MODEL\\", model, 0, animation, anim, 0);
+  } else {
+    def->load("MODEL\\", static_model_base(model).c_str(), 0, nullptr, nullptr, 0);
+  }
+  if (!def->model || !def->model->main) {
+    delete anim;
+    delete def;
     return false;
   }
+  auto* actor = new Actor;
+  actor->def = def;
+  actor->anim_def = anim;
+  actor->init();
   actor_ = actor;
-  seam.clear_flag_bytes(actor);
-  Plane* mesh = seam.actor_mesh(actor);
+  actor->set_casts_shadow(0);
+  actor->set_second_shadow_flag(0);
+  Plane* mesh = actor->plane;
   if (mesh && mesh->material_count > 0) {
     PlaneMaterial& m = mesh->materials[0];
     m.effect = kBlendAlpha;
-    const u32 e = m.shade_mode;
-    if (e & kEffectTextureFamily) {
-      // Colour 1 or 2 and alpha 16 or 32 stay; anything else is dropped.
-      const u32 colour = e & 0x3, alpha = e & 0x30;
-      m.shade_mode = kEffectTextureFamily | (colour == 3 ? 0 : colour) | (alpha == 0x30 ? 0 : alpha);
-    } else if (!(e & kEffect2D)) {
-      m.shade_mode = kEffectScreen;
-    }
+    m.shade_mode = screen_effect(m.shade_mode);
     m.pass = kPass2D;
     mesh->invalidate(Plane::kChangedVertices);
   }
   return true;
 }
 
+u32 ActorHolder::screen_effect(u32 e) {
+  if (e & kEffectTextureFamily) {
+    // Colour 1 or 2 and alpha 16 or 32 stay; anything else is dropped.
+    const u32 colour = e & 0x3, alpha = e & 0x30;
+    return kEffectTextureFamily | (colour == 3 ? 0 : colour) | (alpha == 0x30 ? 0 : alpha);
+  }
+  return e & kEffect2D ? e : kEffectScreen;
+}
+
 void ActorHolder::play_animation(const char* name, u32 start, u8 loop, u8 blend, u32 blend_time) {
   if (!actor_) return;
-  UiActorSeam& seam = ui_actor_seam();
-  seam.play_animation(actor_, seam.actor_anim_def(actor_), name, start, loop, blend, blend_time);
+  actor_->play_animation(actor_->anim_def, name, start, loop, blend, blend_time);
 }

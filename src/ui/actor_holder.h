@@ -24,11 +24,15 @@ class ActorHolder {
   void attach(Actor* actor);
   // Deletes the actor with its definitions and takes it out of its sector.
   void release();
-  // A new actor of the model "MODEL\<model>" (and the animation set
-  // "ANIM\<animation>" when given), set up as a screen quad. False when
-  // the model could not be had.
+  // A new actor of the model "MODEL\<model>", set up as a screen quad;
+  // with an animation name, a skinned model loaded with the animation set
+  // "ANIM\<animation>" (a missing set file ends the program, as every set
+  // load does). False, with nothing kept, when the model has no mesh.
   bool load(const char* model, const char* animation);
   void play_animation(const char* name, u32 start, u8 loop, u8 blend, u32 blend_time);
+
+  // The effect word a loaded model's first material takes as a screen quad.
+  static u32 screen_effect(u32 effect);
 
   Actor* actor() const { return actor_; }
 

@@ -1,6 +1,6 @@
 #include "ui/panel_actor_list.h"
 
-#include "ui/seams/ui_actor_seam.h"
+#include "mesh/actor.h"
 
 PanelActorList::PanelActorList() : slots_(i32(sizeof(Actor*)), kGrowthStep, 0, 0) {}
 
@@ -10,11 +10,13 @@ Actor* PanelActorList::operator[](i32 slot) const {
 }
 
 i32 PanelActorList::add(ActorDef* def) {
-  Actor* actor = ui_actor_seam().new_actor(def, nullptr);
-  if (!actor) return 0;
+  auto* actor = new Actor;
+  actor->def = def;
+  actor->anim_def = nullptr;
+  actor->init();
   slots_.add(&actor);
   const i32 slot = slots_.get_position();
-  ui_actor_seam().set_slot(actor, slot);
+  actor->list_slot = slot;
   return slot;
 }
 
@@ -22,7 +24,7 @@ void PanelActorList::remove(i32 slot) {
   Actor* actor = (*this)[slot];
   // Freeing an empty slot twice would hand it out twice.
   if (!actor) return;
-  ui_actor_seam().delete_actor(actor);
+  delete actor;
   slots_.remove(slot);
 }
 
@@ -38,5 +40,5 @@ void PanelActorList::update_all() {
 
 void PanelActorList::render_all(View3D* view, i32 pass) {
   for (i32 slot = slots_.size(); slot >= 1; --slot)
-    if (Actor* actor = (*this)[slot]) ui_actor_seam().render(actor, view, pass);
+    if (Actor* actor = (*this)[slot]) actor->render(view, pass);
 }

@@ -23,7 +23,8 @@ class PanelActorList {
   // Nothing to do: owners call it after construction.
   void init() {}
 
-  // A new actor of the definition; its slot number (0 when none was made).
+  // A new actor of the definition (it does not own it), initialised; its
+  // slot number, also stored in the actor.
   i32 add(ActorDef* def);
   // Deletes the slot's actor and frees the slot; an empty slot stays as it is.
   void remove(i32 slot);
