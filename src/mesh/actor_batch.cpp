@@ -165,7 +165,12 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
     batch_nodes[2][level][slot] = p->bone_counter;
   } else {
     Matrix4 world = identity_matrix;
-    if (!p->transform_baked && actor->node) world = actor->node->world_matrix();
+    if (!p->transform_baked && actor->node) {
+      // A scaled actor's meshes hang below its scale node.
+      TransformNode* at =
+          actor->scale_node && actor->scale_node->parent == actor->node ? actor->scale_node : actor->node;
+      world = at->world_matrix();
+    }
     std::memcpy(batch_matrices + (level * kBatchSlots + slot) * 16, &world, sizeof world);
     if (actor->on_draw) {
       i32 count = 0;

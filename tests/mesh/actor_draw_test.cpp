@@ -79,6 +79,34 @@ TEST_F(ActorDraw, BatchedChairsDrawTheSamePixelsAsOneByOne) {
   EXPECT_EQ(batched[17], 0u);
 }
 
+TEST_F(ActorDraw, ABatchedScaledActorDrawsAtItsScale) {
+  // A square from 0.05 to 0.1 across, scaled 2: it covers 0.1 to 0.2.
+  auto* p = chair_plane();
+  p->clear_geometry();
+  p->init(4, 2, 1, 1);
+  put_quad(*p, 0, 0, 0.05f, -0.05f, 0.1f, 0.05f, 0xFFFF0000u);
+  show_vertex_colours(p->materials[0]);
+  p->materials[0].pass = 1;
+  p->update_opaque_state();
+  const BoundSphere sphere{{0.075f, 0, 0.5f}, 0.1f};
+  def.create_from_plane(p, &sphere);
+  Actor a;
+  a.def = &def;
+  a.init();
+  a.set_scale(2);
+  const float xs[] = {0.07f, 0.125f, 0.175f, 0.21f};
+  a.render(view.handle(), 1);
+  std::vector<u32> single, batched;
+  for (float x : xs) single.push_back(pixel(px(x), 240));
+  clear_screen();
+  ActorBatchList list;
+  ASSERT_EQ(def.queue_draw(&a, view.handle(), 1, &list), 1);
+  def.flush(view.handle(), 1, -1);
+  for (float x : xs) batched.push_back(pixel(px(x), 240));
+  EXPECT_EQ(single, (std::vector<u32>{0, kRed, kRed, 0}));
+  EXPECT_EQ(batched, single);
+}
+
 TEST_F(ActorDraw, FadedActorBlendsWithTheClearColour) {
   make_chairs(1);
   Actor& a = *chairs[0];
