@@ -18,6 +18,7 @@
 #include "scene/scene_render_state.h"
 #include "scene/scene_sector.h"
 #include "scene_device.h"
+#include "sector_fixture.h"
 
 using namespace scenetest;
 
@@ -222,21 +223,9 @@ TEST(SectorFadeTest, AlphaFallsWithDistance) {
   EXPECT_EQ(SceneSector::fade_alpha(3072.5f), -1);
 }
 
-class SectorViewTest : public ViewTest {
+class SectorViewTest : public OneSectorTest<ScriptedDrawing> {
  protected:
-  void SetUp() override {
-    ViewTest::SetUp();
-    saved_drawing_ = &sector_actor_drawing();
-    install_sector_actor_drawing(drawing);
-    world.init();
-    sector = world.add_sector();
-    sector->init(kUnitBox);
-  }
-  void TearDown() override {
-    world.deinit();
-    install_sector_actor_drawing(*saved_drawing_);
-    ViewTest::TearDown();
-  }
+  SectorViewTest() : OneSectorTest(kUnitBox) {}
   // The camera looking along +X from (x - 100, y, z).
   void look_from(float x, float y, float z) {
     Camera3D c;
@@ -244,14 +233,6 @@ class SectorViewTest : public ViewTest {
     view.set_camera(&c);
     view.update_matrices();
   }
-
-  SeamSwap<MeshSceneSeam> link_{mesh_scene_seam, install_mesh_scene_seam, mesh_scene_link};
-  ScriptedDrawing drawing;
-  Scene world;
-  SceneSector* sector = nullptr;
-
- private:
-  SectorActorDrawing* saved_drawing_ = nullptr;
 };
 
 TEST_F(SectorViewTest, MainMeshVisibility) {

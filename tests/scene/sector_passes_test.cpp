@@ -12,6 +12,7 @@
 #include "scene/scene_sector.h"
 #include "quad_fixture.h"
 #include "scene_device.h"
+#include "sector_fixture.h"
 #include "support/recording_seams.h"
 
 using namespace scenetest;
@@ -40,30 +41,13 @@ class HidingDrawing : public SectorActorDrawing {
   std::set<const Actor*> hidden;
 };
 
-class SectorPassTest : public ViewTest {
+class SectorPassTest : public OneSectorTest<HidingDrawing> {
  protected:
-  void SetUp() override {
-    ViewTest::SetUp();
-    saved_drawing_ = &sector_actor_drawing();
-    install_sector_actor_drawing(drawing);
-    world.init();
-    sector = world.add_sector();
-    sector->init(kBox);
-  }
+  SectorPassTest() : OneSectorTest(kBox) {}
   void TearDown() override {
     secondary_draw.clear();
-    world.deinit();
-    install_sector_actor_drawing(*saved_drawing_);
-    ViewTest::TearDown();
+    OneSectorTest::TearDown();
   }
-
-  SeamSwap<MeshSceneSeam> link_{mesh_scene_seam, install_mesh_scene_seam, mesh_scene_link};
-  HidingDrawing drawing;
-  Scene world;
-  SceneSector* sector = nullptr;
-
- private:
-  SectorActorDrawing* saved_drawing_ = nullptr;
 };
 
 TEST_F(SectorPassTest, OffersItsMeshesAndTheVisibleActorsOnce) {
