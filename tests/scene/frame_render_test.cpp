@@ -14,6 +14,7 @@
 #include "scene/scene_render_state.h"
 #include "scene/sky_box.h"
 #include "scene_device.h"
+#include "support/stub_sector_drawing.h"
 
 using namespace scenetest;
 
@@ -64,18 +65,11 @@ void sky_colour(View3D*, u8* c) { c[0] = 10, c[1] = 20, c[2] = 30, c[3] = 40; }
 
 // Actor drawing that logs the actors drawn, each sector's actor being its
 // own group or 1.
-class LoggedDrawing : public SectorActorDrawing {
+class LoggedDrawing : public StubSectorDrawing {
  public:
-  bool test_visible(Actor&, View3D&, i32) override { return true; }
+  LoggedDrawing() : StubSectorDrawing(true) {}
   void render(Actor& a, View3D&, i32 pass) override { drawn.push_back({&a, pass}); }
   i32 draw_group(const Actor& a) override { return a.kind ? a.kind : 1; }
-  i32 sort_group(const Actor&) override { return 0; }
-  float camera_distance(const Actor&) override { return 0; }
-  bool draws_alone(const Actor&) override { return true; }
-  bool has_pass(const Actor&, i32) override { return true; }
-  bool batch_add(Actor&, View3D&, i32) override { return false; }
-  void batch_flush(ActorDef*, View3D&, i32) override {}
-  bool is_drawable(const Actor&) override { return true; }
 
   struct Drawn {
     Actor* actor;

@@ -18,6 +18,7 @@
 #include "scene/scene_render_state.h"
 #include "scene/scene_sector.h"
 #include "scene_device.h"
+#include "support/stub_sector_drawing.h"
 #include "sector_fixture.h"
 
 using namespace scenetest;
@@ -51,18 +52,12 @@ Plane* triangle_plane() {
 
 // Actor drawing as the test scripts it: visibility, groups and distances
 // by actor, and a log of what was drawn.
-class ScriptedDrawing : public SectorActorDrawing {
+class ScriptedDrawing : public StubSectorDrawing {
  public:
   bool test_visible(Actor& a, View3D&, i32) override { return !hidden.count(&a); }
   void render(Actor& a, View3D&, i32) override { drawn.push_back(&a); }
   i32 draw_group(const Actor& a) override { return groups.count(&a) ? groups.at(&a) : 1; }
-  i32 sort_group(const Actor&) override { return 0; }
   float camera_distance(const Actor& a) override { return distance.count(&a) ? distance.at(&a) : 0; }
-  bool draws_alone(const Actor&) override { return false; }
-  bool has_pass(const Actor&, i32) override { return true; }
-  bool batch_add(Actor&, View3D&, i32) override { return false; }
-  void batch_flush(ActorDef*, View3D&, i32) override {}
-  bool is_drawable(const Actor&) override { return true; }
 
   std::set<const Actor*> hidden;
   std::map<const Actor*, i32> groups;

@@ -14,6 +14,7 @@
 #include "scene_device.h"
 #include "sector_fixture.h"
 #include "support/recording_seams.h"
+#include "support/stub_sector_drawing.h"
 
 using namespace scenetest;
 
@@ -25,18 +26,10 @@ constexpr float kAlwaysInside[4] = {0, 0, 0, 0};
 // A renderable 10 x 10 quad.
 Plane* quad_plane() { return finish_quad(flat_quad(0, 0, 10, 10)); }
 
-class HidingDrawing : public SectorActorDrawing {
+class HidingDrawing : public StubSectorDrawing {
  public:
   bool test_visible(Actor& a, View3D&, i32) override { return !hidden.count(&a); }
   void render(Actor&, View3D&, i32) override {}
-  i32 draw_group(const Actor&) override { return 1; }
-  i32 sort_group(const Actor&) override { return 0; }
-  float camera_distance(const Actor&) override { return 0; }
-  bool draws_alone(const Actor&) override { return false; }
-  bool has_pass(const Actor&, i32) override { return true; }
-  bool batch_add(Actor&, View3D&, i32) override { return false; }
-  void batch_flush(ActorDef*, View3D&, i32) override {}
-  bool is_drawable(const Actor&) override { return true; }
 
   std::set<const Actor*> hidden;
 };

@@ -7,29 +7,21 @@
 
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
+#include "support/stub_sector_drawing.h"
 
 namespace uitest {
 
-class LoggedActorDrawing final : public SectorActorDrawing {
+class LoggedActorDrawing final : public StubSectorDrawing {
  public:
-  LoggedActorDrawing() { install_sector_actor_drawing(*this); }
+  LoggedActorDrawing() : StubSectorDrawing(true) { install_sector_actor_drawing(*this); }
   ~LoggedActorDrawing() override { install_sector_actor_drawing(saved_); }
   LoggedActorDrawing(const LoggedActorDrawing&) = delete;
   LoggedActorDrawing& operator=(const LoggedActorDrawing&) = delete;
 
-  bool test_visible(Actor&, View3D&, i32) override { return true; }
   void render(Actor& a, View3D& view, i32 pass) override {
     drawn.push_back(&a);
     calls.push_back(std::to_string(pass) + ":" + std::to_string(view.rendering));
   }
-  i32 draw_group(const Actor&) override { return 1; }
-  i32 sort_group(const Actor&) override { return 0; }
-  float camera_distance(const Actor&) override { return 0; }
-  bool draws_alone(const Actor&) override { return true; }
-  bool has_pass(const Actor&, i32) override { return true; }
-  bool batch_add(Actor&, View3D&, i32) override { return false; }
-  void batch_flush(ActorDef*, View3D&, i32) override {}
-  bool is_drawable(const Actor&) override { return true; }
 
   std::vector<Actor*> drawn;
   std::vector<std::string> calls;
