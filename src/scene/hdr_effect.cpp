@@ -69,6 +69,8 @@ void HdrEffect::init() {
 }
 
 void HdrEffect::release() {
+  // The pixel shaders must not keep reading a chain that is gone.
+  if (sys3d.pixel_shaders && sys3d.pixel_shaders->hdr == &pass_state) sys3d.pixel_shaders->hdr = nullptr;
   if (state == 0) return;
   delete quad_view;
   quad_view = nullptr;

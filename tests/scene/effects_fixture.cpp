@@ -47,9 +47,9 @@ void EffectsTest::SetUp() {
 
 void EffectsTest::TearDown() {
   if (sys3d.pixel_shaders) {
-    sys3d.pixel_shaders->release_all();
     sys3d.pixel_shaders->hdr = nullptr;
     sys3d.pixel_shaders->glow = nullptr;
+    sys3d.pixel_shaders->release_all();
   }
   sys3d.back_buffer = back_;
   if (fake_back_) fake_back_->Release();

@@ -8,6 +8,7 @@
 #include "effects_fixture.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
+#include "gfx/pixel_shader_set.h"
 #include "scene/hdr_effect.h"
 #include "scene/mesh_scene_link.h"
 #include "scene/render_target.h"
@@ -125,7 +126,9 @@ TEST_F(EffectPixelTest, HdrBloomShowsLightBeyondABrightSquare) {
   EXPECT_GT(first[0], 0.0f);
   EXPECT_GT(second[0], first[0]);
   EXPECT_LT(second[0], scene_luminance);
+  ASSERT_EQ(sys3d.pixel_shaders->hdr, &hdr.pass_state);
   hdr.release();
+  EXPECT_EQ(sys3d.pixel_shaders->hdr, nullptr);  // no pointer into a released chain
 }
 
 TEST_F(EffectPixelTest, FiltersTurnRedGreyOrBrown) {
