@@ -194,8 +194,12 @@ TEST_F(WaterTest, TheMaterialFollowsTheWaterSettings) {
     EXPECT_EQ(m.reflection_level, c.reflection ? 1.0f : 0.0f);
     EXPECT_EQ(s->plane->surface_mode, c.mode) << int(c.detail) << int(c.reflect);
     EXPECT_EQ(s->plane->vertex_records<PlaneVertex2>()[3].color, c.colour);
-    if (c.detail == 2 && c.reflect) EXPECT_EQ(m.textures[2], s->reflection);  // the projected stage
-    if (c.detail == 2 && !c.reflect) EXPECT_EQ(m.textures[0], s->reflection);
+    if (c.detail == 2 && c.reflect) {
+      EXPECT_EQ(m.textures[2], s->reflection);  // the projected stage
+    }
+    if (c.detail == 2 && !c.reflect) {
+      EXPECT_EQ(m.textures[0], s->reflection);
+    }
     water_sys.clear();
   }
   // Without cube maps and without a reflective variant the surface is plain.
