@@ -65,6 +65,16 @@ Record* take_record(Record*& head, i32& count) {
   return r;
 }
 
+// The record after a batch's last filled one: the chain keeps its records
+// from frame to frame, and grows from the pool when it runs out.
+template <typename Record>
+Record* next_in_chain(Record*& first, Record*& fill, Record*& pool, i32& pool_count) {
+  Record*& slot = fill ? fill->next : first;
+  if (!slot) slot = take_record(pool, pool_count);
+  fill = slot;
+  return slot;
+}
+
 // Records beyond the pool's limit, or while no buffer is attached, go back
 // to the heap.
 template <typename Record>
@@ -292,26 +302,12 @@ void DrawReorder::select_batch() {
 
 DrawCall* DrawReorder::next_call() {
   DrawBatch* b = current_batch;
-  if (!b) return nullptr;
-  DrawCall* r = b->fill_call ? b->fill_call->next : b->first_call;
-  if (!r) {
-    r = take_record(pools.calls, pools.call_count);
-    (b->fill_call ? b->fill_call->next : b->first_call) = r;
-  }
-  b->fill_call = r;
-  return r;
+  return b ? next_in_chain(b->first_call, b->fill_call, pools.calls, pools.call_count) : nullptr;
 }
 
 IndexedDrawCall* DrawReorder::next_indexed() {
   DrawBatch* b = current_batch;
-  if (!b) return nullptr;
-  IndexedDrawCall* r = b->fill_indexed ? b->fill_indexed->next : b->first_indexed;
-  if (!r) {
-    r = take_record(pools.indexed, pools.indexed_count);
-    (b->fill_indexed ? b->fill_indexed->next : b->first_indexed) = r;
-  }
-  b->fill_indexed = r;
-  return r;
+  return b ? next_in_chain(b->first_indexed, b->fill_indexed, pools.indexed, pools.indexed_count) : nullptr;
 }
 
 namespace {
