@@ -8,11 +8,13 @@
 #include "app/interface_texts.h"
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
+#include "app/vga_buf.h"
 #include "core/date.h"
 #include "core/err.h"
 #include "core/file.h"
 #include "core/game_config.h"
 #include "core/misc.h"
+#include "core/screen_mode.h"
 #include "game/campaign_res.h"
 #include "game/economy.h"
 #include "game/end_cond.h"
@@ -38,6 +40,7 @@
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "scene/sky_box.h"
+#include "scene/view3d.h"
 
 namespace {
 
@@ -293,7 +296,9 @@ void Game::setup_world(const ScenarioDef* s) {
 void Game::build_menu_scene() {
   world_scene.clear(nullptr);
   for (u32 type : {2u, 4u, 1u}) world_scene.add_light()->set_type(type);
-  game_view_seam().set_world_view_projection(1.0f, 2049.0f, 16385.0f);
+  world_view3d.set_viewport(&back_buffer, &depth_buffer, screen_layout.view_x1, screen_layout.view_y1,
+                            screen_layout.view_x2, screen_layout.view_y2);
+  world_view3d.set_projection(1.0f, 2049.0f, 16385.0f);
 
   auto* sky = new SkyBox;
   sky->init(0);

@@ -1,4 +1,6 @@
 // The small scene of the menu mode, built over the demo textures and model.
+#include "app/vga_buf.h"
+#include "core/screen_mode.h"
 #include "game/game.h"
 #include "game/table_fixture.h"
 #include "lib/model_source.h"
@@ -6,6 +8,7 @@
 #include "mesh/plane.h"
 #include "scene/light3d.h"
 #include "scene/scene.h"
+#include "scene/view3d.h"
 #include "scene/scene_sector.h"
 #include "scene/sky_box.h"
 
@@ -30,14 +33,26 @@ TEST_F(MenuSceneTest, LightsSkyFloorAndTable) {
   build_demo("TEXTURE/ITEM/wood.TGA.texgen", "TEXTURE/ITEM/wood.TGA");
   build_demo("MODEL/INTERIOR/ITEM/TABLE-026.SMO.model", "MODEL/INTERIOR/ITEM/TABLE-026.SMO");
   start_textures();
-  RecordingGameViewSeam view;
-  SeamSwap<GameViewSeam> swap{game_view_seam, install_game_view_seam, view};
-  std::vector<float> projection;
-  view.on_set_world_view_projection = [&](float a, float b, float c) { projection = {a, b, c}; };
+  // The world view is the program's; put back what the menu scene sets.
+  struct ViewBack {
+    View3D& v;
+    VgaBuf *colour = v.colour_surface, *depth = v.depth_surface;
+    i32 x1 = v.x1, y1 = v.y1, x2 = v.x2, y2 = v.y2;
+    float near = v.near, far_persp = v.far_perspective, far_ortho = v.far_orthographic;
+    ~ViewBack() {
+      v.colour_surface = colour, v.depth_surface = depth;
+      v.set_viewport(colour, depth, x1, y1, x2, y2);
+      v.near = near, v.far_perspective = far_persp, v.far_orthographic = far_ortho;
+      v.invalidate();
+    }
+  } view_back{world_view3d};
 
   world_scene.add_sector();  // whatever was there goes
   game.build_menu_scene();
+  const std::vector<float> projection{world_view3d.near, world_view3d.far_perspective, world_view3d.far_orthographic};
   EXPECT_EQ(projection, (std::vector<float>{1.0f, 2049.0f, 16385.0f}));
+  EXPECT_EQ(world_view3d.colour_surface, &back_buffer);
+  EXPECT_EQ(world_view3d.width, screen_layout.view_x2 - screen_layout.view_x1 + 1);
   ASSERT_EQ(world_scene.get_light_count(), 3);
   EXPECT_EQ(world_scene.get_light(0)->type, 2u);
   EXPECT_EQ(world_scene.get_light(1)->type, 4u);

@@ -204,8 +204,6 @@ class RecordingGameViewSeam : public NullGameViewSeam {
   KV_GAME_SEAM_FN(void, clear_place_contents, (i32 building), (building))
   KV_GAME_SEAM_FN(void, set_place_script_name, (i32 building, const char* name), (building, name))
   KV_GAME_SEAM_FN(void, mark_place_set_up, (i32 building), (building))
-  KV_GAME_SEAM_FN(void, set_world_view_projection, (float near_distance, float far_persp, float far_ortho),
-                  (near_distance, far_persp, far_ortho))
 };
 
 class RecordingGameScriptSeam : public NullGameScriptSeam {

@@ -27,8 +27,6 @@ class GameViewSeam : public GameStepSeam {
   virtual void clear_place_contents(i32 building) = 0;
   virtual void set_place_script_name(i32 building, const char* name) = 0;
   virtual void mark_place_set_up(i32 building) = 0;
-  // The world's 3D view: viewport over the screen and the projection.
-  virtual void set_world_view_projection(float near_distance, float far_persp, float far_ortho) = 0;
 };
 
 // Until the subsystem exists.
@@ -49,7 +47,6 @@ class NullGameViewSeam : public NullGameSteps<GameViewSeam> {
   void clear_place_contents(i32) override {}
   void set_place_script_name(i32, const char*) override {}
   void mark_place_set_up(i32) override {}
-  void set_world_view_projection(float, float, float) override {}
 };
 
 GameViewSeam& game_view_seam();
