@@ -117,7 +117,7 @@ i32 MessageArray::earliest_player_day() const {
   GameFirmSeam& firms = game_firm_seam();
   i32 earliest = 0;
   list_.for_each([&](i32, const Message& m) {
-    if (!firms.player_firm(m.occupier)) return;
+    if (!firms.firm_is_player(m.occupier)) return;
     if (earliest == 0 || i32(m.day) < earliest) earliest = i32(m.day);
   });
   return earliest;
@@ -129,7 +129,7 @@ i32 MessageArray::count_player(i32 occupier, i32& unread, i32 day) const {
   list_.for_each([&](i32, const Message& m) {
     if (occupier != 0 && m.occupier != occupier) return;
     if (day != 0 && i32(m.day) != day) return;
-    if (!firms.player_firm(m.occupier)) return;
+    if (!firms.firm_is_player(m.occupier)) return;
     ++count;
     if (m.state == MessageRecord::kUnread) ++unread;
   });

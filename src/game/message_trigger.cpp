@@ -93,7 +93,7 @@ void MessageTrigger::post_pass() {
       apply_rule(type, 0);
     } else if (type.scope == MessageInfo::kFirm) {
       each_firm([&](i32 occupier) {
-        if (firms.player_firm(occupier)) apply_rule(type, occupier);
+        if (firms.firm_is_player(occupier)) apply_rule(type, occupier);
       });
     }
   }
@@ -103,7 +103,7 @@ void MessageTrigger::post_pass() {
 void MessageTrigger::apply_rule(const MessageInfo& type, i32 occupier) {
   if (type.id != kOpinionType || occupier == 0) return;
   GameFirmSeam& firms = game_firm_seam();
-  if (firms.opinion_count(occupier) >= type.threshold)
+  if (firms.firm_opinion_count(occupier) >= type.threshold)
     post_occupier_message(kOpinionType, occupier, firms.firm_name(occupier));
 }
 

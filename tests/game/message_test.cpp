@@ -50,8 +50,8 @@ struct FakeWorld {
     firm.on_remove_message = [this](i32 o, i32 i) {
       if (firms.count(o)) firms[o].messages.remove(i);
     };
-    firm.on_player_firm = [this](i32 o) { return firms.count(o) && firms[o].player; };
-    firm.on_opinion_count = [this](i32 o) { return firms.count(o) ? firms[o].opinions : 0; };
+    firm.on_firm_is_player = [this](i32 o) { return firms.count(o) && firms[o].player; };
+    firm.on_firm_opinion_count = [this](i32 o) { return firms.count(o) ? firms[o].opinions : 0; };
     firm.on_firm_name = [this](i32 o) { return firms.count(o) ? firms[o].name.c_str() : ""; };
     panels.on_refresh_message_panel = [this] { ++refreshes; };
   }

@@ -133,8 +133,6 @@ class RecordingGameFirmSeam : public NullGameFirmSeam {
   KV_GAME_SEAM_FN(FirmMessages*, firm_messages, (i32 occupier), (occupier))
   KV_GAME_SEAM_FN(i32, add_message, (i32 occupier, i32 type, const char* text), (occupier, type, text))
   KV_GAME_SEAM_FN(void, remove_message, (i32 occupier, i32 i), (occupier, i))
-  KV_GAME_SEAM_FN(bool, player_firm, (i32 occupier), (occupier))
-  KV_GAME_SEAM_FN(i32, opinion_count, (i32 occupier), (occupier))
   KV_GAME_SEAM_FN(const char*, firm_name, (i32 occupier), (occupier))
   // ---- new games, world set-up and goals ----
   KV_GAME_SEAM_FN(i32, add_group, (i32 type, const char* name, const char* second_name, ColorRGBA colour),

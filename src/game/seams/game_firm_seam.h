@@ -86,9 +86,6 @@ class GameFirmSeam : public GameStepSeam {
   virtual i32 add_message(i32 occupier, i32 type, const char* text) = 0;
   // Firm::remove_message: entry i (1-based) of the restaurant's list.
   virtual void remove_message(i32 occupier, i32 i) = 0;
-  // The restaurant exists and belongs to the player (no rival group).
-  virtual bool player_firm(i32 occupier) = 0;
-  virtual i32 opinion_count(i32 occupier) = 0;
   // The restaurant's name; empty when none.
   virtual const char* firm_name(i32 occupier) = 0;
 
@@ -110,7 +107,8 @@ class GameFirmSeam : public GameStepSeam {
   virtual void load_layout_file(i32 firm, i32 file) = 0;
   virtual void reset_satisfied_count(i32 firm) = 0;
   // FirmArray: its slots (firm_at gives 0 for an empty one) and whether a
-  // restaurant belongs to no computer rival.
+  // restaurant exists and belongs to no computer rival. Restaurants are
+  // named by the same record number in every operation of this seam.
   virtual i32 firm_array_size() = 0;
   virtual i32 firm_at(i32 position) = 0;
   virtual bool firm_is_player(i32 firm) = 0;
@@ -164,8 +162,6 @@ class NullGameFirmSeam : public NullGameSteps<GameFirmSeam> {
   FirmMessages* firm_messages(i32) override { return nullptr; }
   i32 add_message(i32, i32, const char*) override { return 0; }
   void remove_message(i32, i32) override {}
-  bool player_firm(i32) override { return false; }
-  i32 opinion_count(i32) override { return 0; }
   const char* firm_name(i32) override { return ""; }
 
   // ---- new games, world set-up and goals ----
