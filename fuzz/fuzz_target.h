@@ -1,12 +1,13 @@
 #pragma once
 // One fuzz target per reader of a user-replaceable file: its entry function,
 // which hands one input to the reader, and its seeds, made by the project's
-// own writers. A target registers itself from its source file:
+// own writers. A target registers itself from its source file; its names
+// start with the target's, as the targets share unity batches:
 //
 //   namespace {
-//   void run(const u8* data, size_t size) { ... }
-//   void seeds(kvfuzz::Seeds& out) { out.push_back({"plain.bmp", ...}); }
-//   const int registered = kvfuzz::add_target({"bmp", run, seeds, "bmp"});
+//   void bmp_run(const u8* data, size_t size) { ... }
+//   void bmp_seeds(kvfuzz::Seeds& out) { out.push_back({"plain.bmp", ...}); }
+//   const int bmp_registered = kvfuzz::add_target({"bmp", bmp_run, bmp_seeds, "bmp"});
 //   }
 //
 // A fatal report (FatalError in these builds) is a correct outcome of `run`;

@@ -44,7 +44,7 @@ kvtools::Am2File sample(bool materials) {
   return f;
 }
 
-void use(AnimDef& set) {
+void anim_set_use(AnimDef& set) {
   Plane mesh(1, 0);
   mesh.init(0, 0, 3, 4);
   BoneKey blend[4] = {};
@@ -74,13 +74,13 @@ void load_and_use(const char* name) {
   try {
     AnimDef set;
     set.load("", name, false);
-    use(set);
+    anim_set_use(set);
   } catch (const FatalError&) {
     // A damaged file ends in its report; the next reading goes on.
   }
 }
 
-void run(const u8* data, size_t size) {
+void anim_set_run(const u8* data, size_t size) {
   bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
   for (const char* f : {"a.AM2", "a.AM3", "a.AMT", "b.AM2", "b.AMT", "c.AM2", "c.AM3"}) fs::remove(f);
   kvfuzz::write_input("a.AM2", data, size);
@@ -97,7 +97,7 @@ void run(const u8* data, size_t size) {
   bone_name_res.deinit();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void anim_set_seeds(kvfuzz::Seeds& out) {
   out.push_back({"plain.am2", kvtools::write_am2(sample(false))});
   out.push_back({"materials.am2", kvtools::write_am2(sample(true))});
   // The compiled forms, as the loader writes them.
@@ -117,6 +117,6 @@ void seeds(kvfuzz::Seeds& out) {
   bone_name_res.deinit();
 }
 
-const int registered = kvfuzz::add_target({"anim_set", run, seeds, nullptr});
+const int anim_set_registered = kvfuzz::add_target({"anim_set", anim_set_run, anim_set_seeds, nullptr});
 
 }  // namespace

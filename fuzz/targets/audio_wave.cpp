@@ -14,7 +14,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void audio_wave_run(const u8* data, size_t size) {
   WaveHeader h;
   if (read_wave_header(data, u32(std::min<size_t>(size, kWaveHeaderBytes)), size, h)) {
     u32 sum = 0;  // every sample byte the header promises
@@ -55,7 +55,7 @@ void run(const u8* data, size_t size) {
   audio_device.deinit();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void audio_wave_seeds(kvfuzz::Seeds& out) {
   kvtools::Bytes fmt = kvtools::wav_fmt_data({22050, 16, 1, 1});
   out.push_back({"tone.wav", kvtools::render_wav_source("format 22050 16 mono\ntone sine 440 0.5\n")});
   out.push_back({"stereo8.wav", kvtools::render_wav_source("format 8000 8 stereo\nnoise 0.3\n")});
@@ -69,6 +69,6 @@ void seeds(kvfuzz::Seeds& out) {
       {"long_data.wav", kvtools::make_riff_wave({{"fmt ", fmt, {}}, {"data", kvtools::Bytes(40, 1), 0xFFFFFFF0u}})});
 }
 
-const int registered = kvfuzz::add_target({"audio_wave", run, seeds, nullptr});
+const int audio_wave_registered = kvfuzz::add_target({"audio_wave", audio_wave_run, audio_wave_seeds, nullptr});
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void award_section_run(const u8* data, size_t size) {
   ByteReader r(data, size);
   if (!award_array.read(r)) return;
   award_array.has("Golden Ladle");
@@ -14,7 +14,7 @@ void run(const u8* data, size_t size) {
   award_array.clear();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void award_section_seeds(kvfuzz::Seeds& out) {
   ByteWriter w;
   w.put_u16(2);
   for (u16 i = 1; i <= 2; ++i) {
@@ -24,6 +24,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"two_awards.bin", w.take()});
 }
 
-const int registered = kvfuzz::add_target({"award_section", run, seeds, nullptr});
+const int award_section_registered = kvfuzz::add_target({"award_section", award_section_run, award_section_seeds, nullptr});
 
 }  // namespace

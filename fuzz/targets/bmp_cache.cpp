@@ -7,7 +7,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void bmp_cache_run(const u8* data, size_t size) {
   ByteReader in(data, size);
   BmpRes set;
   if (!set.read_cache(in)) {
@@ -52,13 +52,13 @@ kvfuzz::Bytes cache(const std::vector<BmpImage>& images) {
   return w.take();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void bmp_cache_seeds(kvfuzz::Seeds& out) {
   out.push_back({"empty.bin", cache({})});
   out.push_back({"buttons.bin", cache({image("OK", "INTERFACE\\BUTTONS.TGA", 0, 0, 63, 31, 0),
                                        image("CANCEL", "INTERFACE\\BUTTONS.TGA", 64, 0, 127, 31, 1),
                                        image("FRAME", "INTERFACE\\FRAME.TGA", -1, -1, -1, -1, 3)})});
 }
 
-const int registered = kvfuzz::add_target({"bmp_cache", run, seeds, nullptr});
+const int bmp_cache_registered = kvfuzz::add_target({"bmp_cache", bmp_cache_run, bmp_cache_seeds, nullptr});
 
 }  // namespace

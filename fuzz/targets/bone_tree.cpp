@@ -24,7 +24,7 @@ void walk(const BoneTree& tree) {
   }
 }
 
-void run(const u8* data, size_t size) {
+void bone_tree_run(const u8* data, size_t size) {
   bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
   {
     BoneTree tree;
@@ -67,7 +67,7 @@ void run(const u8* data, size_t size) {
   bone_name_res.deinit();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void bone_tree_seeds(kvfuzz::Seeds& out) {
   out.push_back({"chain.am3", kvtools::write_am3(kvtools::bone_tree_file({"bip01", "bip01 head", "hat"}, {-1, 0, 1}))});
   kvtools::Am3File sparse;
   sparse.records = {{0, "bip01", {}, {1, 2}}, {2, "spine", {}, {7}}, {5, "PELVIS", {}, {}}};
@@ -75,6 +75,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"wide.am3", kvtools::write_am3(kvtools::bone_tree_file({"a", "b", "c", "d", "e"}, {-1, 0, 0, 0, 1}))});
 }
 
-const int registered = kvfuzz::add_target({"bone_tree", run, seeds, nullptr});
+const int bone_tree_registered = kvfuzz::add_target({"bone_tree", bone_tree_run, bone_tree_seeds, nullptr});
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void clock_section_run(const u8* data, size_t size) {
   ByteReader r(data, size);
   GameClock clock;
   Economy index;
@@ -19,7 +19,7 @@ void run(const u8* data, size_t size) {
   index.write(w);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void clock_section_seeds(kvfuzz::Seeds& out) {
   GameClock clock;
   clock.day = 2452276;  // 1 January 2002
   clock.start_day = clock.day;
@@ -35,6 +35,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"new_game.bin", w.take()});
 }
 
-const int registered = kvfuzz::add_target({"clock_section", run, seeds, nullptr});
+const int clock_section_registered = kvfuzz::add_target({"clock_section", clock_section_run, clock_section_seeds, nullptr});
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void code_page_run(const u8* data, size_t size) {
   std::filesystem::create_directories("RESOURCE");
   kvfuzz::write_input("RESOURCE/CODEPAGE.RES", data, size);
   struct Reset {
@@ -26,12 +26,12 @@ void run(const u8* data, size_t size) {
   for (const char* p = text; *p; p = code_page.next(p)) code_page.get(p);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void code_page_seeds(kvfuzz::Seeds& out) {
   out.push_back({"c.res", kvtools::write_codepage_res("C", 1252, 0)});
   out.push_back({"lead.res", kvtools::write_codepage_res("xx_XX", 99999, 3, "81-9F,E0-FC")});
   out.push_back({"wide.res", kvtools::write_codepage_res("xx_XX", 99999, 2)});
 }
 
-const int registered = kvfuzz::add_target({"code_page", run, seeds, nullptr});
+const int code_page_registered = kvfuzz::add_target({"code_page", code_page_run, code_page_seeds, nullptr});
 
 }  // namespace

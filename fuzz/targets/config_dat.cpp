@@ -7,7 +7,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void config_dat_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("CONFIG.DAT", data, size);
   GameConfig config;
   config.reset();
@@ -18,7 +18,7 @@ void run(const u8* data, size_t size) {
   config.save_as("CONFIG.OUT");
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void config_dat_seeds(kvfuzz::Seeds& out) {
   GameConfig config;
   config.reset();
   config.save_as("CONFIG.DAT");
@@ -30,6 +30,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"long_name.dat", kvfuzz::read_file("CONFIG.DAT")});
 }
 
-const int registered = kvfuzz::add_target({"config_dat", run, seeds, nullptr});
+const int config_dat_registered = kvfuzz::add_target({"config_dat", config_dat_run, config_dat_seeds, nullptr});
 
 }  // namespace

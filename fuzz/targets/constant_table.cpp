@@ -12,7 +12,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void constant_table_run(const u8* data, size_t size) {
   std::vector<DWORD> code(size / 4);
   if (!code.empty()) std::memcpy(code.data(), data, code.size() * 4);
   // The loaders take only code that ends within its file.
@@ -44,7 +44,7 @@ void run(const u8* data, size_t size) {
   table->Release();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void constant_table_seeds(kvfuzz::Seeds& out) {
   const char* source =
       "ps_2_0\n"
       "def c7, 0.5, 0.25, 1, 0\n"
@@ -58,6 +58,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"ps20.pso", code});
 }
 
-const int registered = kvfuzz::add_target({"constant_table", run, seeds, "d3d9/fna"});
+const int constant_table_registered = kvfuzz::add_target({"constant_table", constant_table_run, constant_table_seeds, "d3d9/fna"});
 
 }  // namespace

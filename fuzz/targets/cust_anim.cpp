@@ -8,7 +8,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void cust_anim_run(const u8* data, size_t size) {
   // Reports of bad tokens answer at once.
   plat::MessageBoxResponder previous = plat::set_message_box_responder([](const plat::MessageBoxCall&) { return 0; });
   CustAnimRes res;
@@ -25,7 +25,7 @@ void run(const u8* data, size_t size) {
   plat::set_message_box_responder(previous);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void cust_anim_seeds(kvfuzz::Seeds& out) {
   const std::string text = kvtools::make_cust_anim_script({{"EatAtTable",
                                                             {{"Sequence", "", {{"PERSON_SIT"}, {"PERSON"}}},
                                                              {"Set_Item", "", {{"DOOR1", "R", "7"}}},
@@ -39,6 +39,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"every_kind.txt", kvfuzz::Bytes(text.begin(), text.end() - 1)});
 }
 
-const int registered = kvfuzz::add_target({"cust_anim", run, seeds, nullptr});
+const int cust_anim_registered = kvfuzz::add_target({"cust_anim", cust_anim_run, cust_anim_seeds, nullptr});
 
 }  // namespace

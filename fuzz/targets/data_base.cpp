@@ -6,7 +6,7 @@
 
 namespace {
 
-void use(DataBase& db) {
+void data_base_use(DataBase& db) {
   for (i32 n = 1; n <= db.rec_count() && n <= 256; ++n) db.read(n);
   for (i32 i = 0; i < db.field_count(); ++i) {
     const char* name = reinterpret_cast<const char*>(db.descriptor(i));
@@ -19,20 +19,20 @@ void use(DataBase& db) {
   }
 }
 
-void run(const u8* data, size_t size) {
+void data_base_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("input.dbf", data, size);
   {
     DataBase db;
     db.open(name.c_str(), 0, 1);
-    use(db);
+    data_base_use(db);
   }
   {
     DataBase db;
-    if (db.open_mem(data, u32(size), 1)) use(db);
+    if (db.open_mem(data, u32(size), 1)) data_base_use(db);
   }
   DataBase db;
   db.open(name.c_str(), 1, 1);
-  use(db);
+  data_base_use(db);
   db.save("out.dbf");
   db.save_append(nullptr, "out.dbf");
   db.save_without(1, "out.dbf");
@@ -44,7 +44,7 @@ void run(const u8* data, size_t size) {
   }
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void data_base_seeds(kvfuzz::Seeds& out) {
   kvtools::DbfTable t;
   t.fields = {{"NAME", 'C', 8}, {"PRICE", 'N', 6, 2}, {"WHEN", 'D', 8}};
   t.records = {{{"soup", "1.50", "20240101"}}, {{"bread", "0.80", ""}, true}, {{"", "", ""}}};
@@ -54,6 +54,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"empty.dbf", kvtools::make_dbf(empty)});
 }
 
-const int registered = kvfuzz::add_target({"data_base", run, seeds, "dbf"});
+const int data_base_registered = kvfuzz::add_target({"data_base", data_base_run, data_base_seeds, "dbf"});
 
 }  // namespace

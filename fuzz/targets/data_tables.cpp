@@ -68,7 +68,7 @@ void release() {
 }
 
 // Every lookup, with the keys and ids the tables hold.
-void use() {
+void data_tables_use() {
   for (i32 i = 0; i < firm_res.count(); ++i) {
     const FirmInfo& f = firm_res[i];
     firm_res.search(f.code);
@@ -126,7 +126,7 @@ void use() {
   }
 }
 
-void run(const u8* data, size_t size) {
+void data_tables_run(const u8* data, size_t size) {
   if (size == 0) return;
   const auto& demo = demo_tables();
   auto picked = demo.begin();
@@ -142,7 +142,7 @@ void run(const u8* data, size_t size) {
   game_set.open_set(game_set.find_set("STD"));
   try {
     kvtest::load_data_tables(false);
-    use();
+    data_tables_use();
   } catch (...) {
     release();
     throw;
@@ -150,7 +150,7 @@ void run(const u8* data, size_t size) {
   release();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void data_tables_seeds(kvfuzz::Seeds& out) {
   u8 index = 0;
   for (const auto& [name, image] : demo_tables()) {
     kvfuzz::Bytes seed{index++};
@@ -159,6 +159,6 @@ void seeds(kvfuzz::Seeds& out) {
   }
 }
 
-const int registered = kvfuzz::add_target({"data_tables", run, seeds, nullptr});
+const int data_tables_registered = kvfuzz::add_target({"data_tables", data_tables_run, data_tables_seeds, nullptr});
 
 }  // namespace

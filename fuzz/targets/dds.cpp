@@ -8,7 +8,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void dds_run(const u8* data, size_t size) {
   plat::image::Image image;
   std::string error;
   if (!plat::image::load_dds(data, size, image, error)) return;
@@ -22,7 +22,7 @@ void run(const u8* data, size_t size) {
     }
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void dds_seeds(kvfuzz::Seeds& out) {
   std::vector<std::vector<u8>> chain = {std::vector<u8>(8 * 4 * 4, 0x40), std::vector<u8>(4 * 2 * 4, 0x80),
                                         std::vector<u8>(2 * 1 * 4, 0xC0), std::vector<u8>(4, 0xFF)};
   out.push_back({"argb_mips.dds", kvtools::encode_dds(D3DFMT_A8R8G8B8, 8, 4, 4, false, chain)});
@@ -33,6 +33,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"a32f.dds", kvtools::encode_dds(D3DFMT_A32B32G32R32F, 1, 1, 1, false, {std::vector<u8>(16, 0x3F)})});
 }
 
-const int registered = kvfuzz::add_target({"dds", run, seeds, nullptr});
+const int dds_registered = kvfuzz::add_target({"dds", dds_run, dds_seeds, nullptr});
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void dialog_text_run(const u8* data, size_t size) {
   const std::string name = kvfuzz::write_input("input.res", data, size);
   DialogTextRes texts;
   if (!texts.load(name.c_str())) return;
@@ -28,7 +28,7 @@ void run(const u8* data, size_t size) {
   texts.unload();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void dialog_text_seeds(kvfuzz::Seeds& out) {
   out.push_back({"numbered.res", kvtools::write_dialog_texts(kvtools::numbered_dialog_records(
                                      {{"Hello there.", "Hello!"}, {"Bye now.", "Goodbye."}}))});
   out.push_back({"tags.res", kvtools::write_dialog_texts({{{"001", "", "002"}, "A", "B"}, {{"002"}, "C", "D"}})});
@@ -38,6 +38,6 @@ void seeds(kvfuzz::Seeds& out) {
                                  kvfuzz::source_path("content/SCRIPT/EXTRACTED/extracted_script.res")))});
 }
 
-const int registered = kvfuzz::add_target({"dialog_text", run, seeds, nullptr});
+const int dialog_text_registered = kvfuzz::add_target({"dialog_text", dialog_text_run, dialog_text_seeds, nullptr});
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-void exercise(DynArray& a) {
+void dyn_array_exercise(DynArray& a) {
   u8 element[64] = {1, 2, 3, 4};
   // Removes first: they shrink the body by the loaded growth step.
   for (int k = 0; k < 4; ++k) a.remove(1);
@@ -18,13 +18,13 @@ void exercise(DynArray& a) {
   a.find_field("x", 0, 'C', 1);
 }
 
-void run(const u8* data, size_t size) {
+void dyn_array_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("input.sav", data, size);
   for (u8 prefix = 0; prefix <= 1; ++prefix) {
     File f;
     f.open(name.c_str(), 0, prefix);
     DynArray a(4, 2);
-    if (a.load(f) && a.element_size() <= 64) exercise(a);
+    if (a.load(f) && a.element_size() <= 64) dyn_array_exercise(a);
   }
 }
 
@@ -37,7 +37,7 @@ kvfuzz::Bytes saved(const DynArray& a, u8 prefix) {
   return kvfuzz::read_file("seed.sav");
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void dyn_array_seeds(kvfuzz::Seeds& out) {
   DynArray a(6, 3);
   const char words[][6] = {"delta", "alpha", "gamma", "beta"};
   for (const auto& w : words) a.add(w);
@@ -48,6 +48,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"empty.sav", saved(empty, 0)});
 }
 
-const int registered = kvfuzz::add_target({"dyn_array", run, seeds, nullptr});
+const int dyn_array_registered = kvfuzz::add_target({"dyn_array", dyn_array_run, dyn_array_seeds, nullptr});
 
 }  // namespace

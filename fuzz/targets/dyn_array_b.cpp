@@ -6,7 +6,7 @@
 
 namespace {
 
-void exercise(DynArrayB& a) {
+void dyn_array_b_exercise(DynArrayB& a) {
   u8 element[64] = {9};
   for (int k = 0; k < 6; ++k) a.remove(k + 1);
   for (int k = 0; k < 4; ++k) a.add(element);
@@ -14,13 +14,13 @@ void exercise(DynArrayB& a) {
   a.live_index(2);
 }
 
-void run(const u8* data, size_t size) {
+void dyn_array_b_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("input.sav", data, size);
   {
     File f;
     f.open(name.c_str(), 0, 0);
     DynArrayB a(4, 2);
-    if (a.load(f) && a.element_size() <= 64) exercise(a);
+    if (a.load(f) && a.element_size() <= 64) dyn_array_b_exercise(a);
   }
   // Object images: the objects land in a store of the loader's.
   File f;
@@ -39,7 +39,7 @@ void run(const u8* data, size_t size) {
   });
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void dyn_array_b_seeds(kvfuzz::Seeds& out) {
   DynArrayB a(4, 3);
   for (i32 v = 1; v <= 5; ++v) a.add(&v);
   a.remove(2);
@@ -68,6 +68,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"objects.sav", kvfuzz::read_file("seed.sav")});
 }
 
-const int registered = kvfuzz::add_target({"dyn_array_b", run, seeds, nullptr});
+const int dyn_array_b_registered = kvfuzz::add_target({"dyn_array_b", dyn_array_b_run, dyn_array_b_seeds, nullptr});
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void file_mem_run(const u8* data, size_t size) {
   FileMem fm;
   fm.open_mem(data, u32(size), 0, 1);
   std::vector<u8> dest(4096);
@@ -24,13 +24,13 @@ void run(const u8* data, size_t size) {
   window.close();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void file_mem_seeds(kvfuzz::Seeds& out) {
   // A record of 2 x 3 bytes, a block with its u16 length, a chunk.
   out.push_back(
       {"records.bin", {2, 0, 3, 0, 1, 2, 3, 4, 5, 6, 4, 0, 9, 9, 9, 9, 12, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0xAA, 0xBB}});
   out.push_back({"wide.bin", {0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 7, 7}});
 }
 
-const int registered = kvfuzz::add_target({"file_mem", run, seeds, nullptr});
+const int file_mem_registered = kvfuzz::add_target({"file_mem", file_mem_run, file_mem_seeds, nullptr});
 
 }  // namespace

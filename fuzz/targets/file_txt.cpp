@@ -6,7 +6,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void file_txt_run(const u8* data, size_t size) {
   {
     FileTxt t(data, u32(size));
     u32 offset = 0;
@@ -33,11 +33,11 @@ void run(const u8* data, size_t size) {
   t.get_char();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void file_txt_seeds(kvfuzz::Seeds& out) {
   const std::string text = "[HEADER]\r\nversion = 1.1\r\nname: fan, 3.5e2\r\n; comment\r\nA paragraph~\r\nend\x1A";
   out.push_back({"text.txt", kvfuzz::Bytes(text.begin(), text.end())});
 }
 
-const int registered = kvfuzz::add_target({"file_txt", run, seeds, nullptr});
+const int file_txt_registered = kvfuzz::add_target({"file_txt", file_txt_run, file_txt_seeds, nullptr});
 
 }  // namespace

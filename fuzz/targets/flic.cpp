@@ -5,7 +5,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void flic_run(const u8* data, size_t size) {
   TFError_SetFunction([](const char*) {});
   TFAnimation* a = TFAnimation_NewMem(data, u32(size));
   if (!a) return;
@@ -28,7 +28,7 @@ kvtools::Bytes picture(int w, int h, int seed) {
   return p;
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void flic_seeds(kvfuzz::Seeds& out) {
   const int w = 24, h = 8;
   kvtools::Bytes pal(768);
   for (size_t i = 0; i < pal.size(); ++i) pal[i] = u8(i % 64);
@@ -47,6 +47,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"prefix.fli", fli.bytes()});
 }
 
-const int registered = kvfuzz::add_target({"flic", run, seeds, "flic"});
+const int flic_registered = kvfuzz::add_target({"flic", flic_run, flic_seeds, "flic"});
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void font_grid_run(const u8* data, size_t size) {
   plat::image::Image img;
   std::string error;
   if (!plat::image::load_image(data, size, img, error) || img.data.empty()) return;
@@ -26,7 +26,7 @@ void run(const u8* data, size_t size) {
   }
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void font_grid_seeds(kvfuzz::Seeds& out) {
   const kvtools::FontGridLayout* digits = kvtools::game_font_layout("FUTURA XBLK 12 BOLD SHADOW crop");
   const std::string ttf = plat::FontRaster::find_named("LiberationSans-Bold");
   if (digits && !ttf.empty()) {
@@ -39,6 +39,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"too_small.tga", kvtools::encode_tga(40, 19, small.data(), 32, false)});
 }
 
-const int registered = kvfuzz::add_target({"font_grid", run, seeds, nullptr});
+const int font_grid_registered = kvfuzz::add_target({"font_grid", font_grid_run, font_grid_seeds, nullptr});
 
 }  // namespace

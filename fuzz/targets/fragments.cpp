@@ -50,7 +50,7 @@ IDirect3DDevice9* device() {
 void gather_and_link(const u8* data, size_t size, int profile);
 
 // Both archives: the version-1 one takes other branches of the sources.
-void run(const u8* data, size_t size) {
+void fragments_run(const u8* data, size_t size) {
   gather_and_link(data, size, 11);
   gather_and_link(data, size, 20);
 }
@@ -92,8 +92,8 @@ void gather_and_link(const u8* data, size_t size, int profile) {
   fragments->Release();
 }
 
-void seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/SHADER/vs.frag", false); }
+void fragments_seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/SHADER/vs.frag", false); }
 
-const int registered = kvfuzz::add_target({"fragments", run, seeds, nullptr});
+const int fragments_registered = kvfuzz::add_target({"fragments", fragments_run, fragments_seeds, nullptr});
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void game_section_run(const u8* data, size_t size) {
   Game g;
   ByteReader r(data, size);
   if (!g.read_section(r)) return;
@@ -23,7 +23,7 @@ void run(const u8* data, size_t size) {
   (void)keep;
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void game_section_seeds(kvfuzz::Seeds& out) {
   Game g;
   g.campaign = 1;
   g.stage = 2;
@@ -56,6 +56,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"goals.bin", goals});
 }
 
-const int registered = kvfuzz::add_target({"game_section", run, seeds, nullptr});
+const int game_section_registered = kvfuzz::add_target({"game_section", game_section_run, game_section_seeds, nullptr});
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void game_set_run(const u8* data, size_t size) {
   std::filesystem::create_directories("RESOURCE");
   kvfuzz::write_input("RESOURCE/INPUT.SET", data, size);
   GameSet set;
@@ -26,7 +26,7 @@ void run(const u8* data, size_t size) {
   }
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void game_set_seeds(kvfuzz::Seeds& out) {
   kvtools::DbfTable t;
   t.fields = {{"VALUE", 'C', 10}, {"COUNT", 'N', 4}};
   t.records = {{{"first", "1"}}, {{"second", "22"}}};
@@ -34,6 +34,6 @@ void seeds(kvfuzz::Seeds& out) {
                                               {{"UNIT", kvtools::make_dbf(t)}, {"ITEM", kvtools::make_dbf(t)}})});
 }
 
-const int registered = kvfuzz::add_target({"game_set", run, seeds, nullptr});
+const int game_set_registered = kvfuzz::add_target({"game_set", game_set_run, game_set_seeds, nullptr});
 
 }  // namespace

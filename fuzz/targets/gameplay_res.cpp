@@ -7,7 +7,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void gameplay_res_run(const u8* data, size_t size) {
   const std::string name = kvfuzz::write_input("GAMEPLAY.RES", data, size);
   GamePlayRes res;
   res.load(name.c_str(), false);
@@ -31,7 +31,7 @@ void run(const u8* data, size_t size) {
   game_play_res.release();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void gameplay_res_seeds(kvfuzz::Seeds& out) {
   out.push_back({"demo.res", kvtools::make_gameplay_res(kvtools::read_gameplay_folder(
                                  kvfuzz::source_path("content/RESOURCE/GAMEPLAY.RES.gameplay")))});
   out.push_back({"small.res", kvtools::make_gameplay_res(
@@ -41,6 +41,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"odd.res", kvtools::make_res_x({{"ODD", kvtools::Bytes(odd.begin(), odd.end())}})});
 }
 
-const int registered = kvfuzz::add_target({"gameplay_res", run, seeds, nullptr});
+const int gameplay_res_registered = kvfuzz::add_target({"gameplay_res", gameplay_res_run, gameplay_res_seeds, nullptr});
 
 }  // namespace

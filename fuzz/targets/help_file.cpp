@@ -9,7 +9,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void help_file_run(const u8* data, size_t size) {
   kvfuzz::write_input("RESOURCE/HELP.RES", data, size);
   help.release();
   help.load("HELP.RES");
@@ -23,7 +23,7 @@ void run(const u8* data, size_t size) {
   help.release();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void help_file_seeds(kvfuzz::Seeds& out) {
   std::vector<kvtools::HelpSourceEntry> entries = {
       {"PopUpOk", "OK", "Accept and close."},
       {"9th", "No code", "A line\nand the next\vafter a break."},
@@ -35,6 +35,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"demo.res", kvtools::write_help(kvtools::parse_help_source(demo))});
 }
 
-const int registered = kvfuzz::add_target({"help_file", run, seeds, nullptr});
+const int help_file_registered = kvfuzz::add_target({"help_file", help_file_run, help_file_seeds, nullptr});
 
 }  // namespace

@@ -29,7 +29,7 @@ kvtools::DaySource valid_day() {
   return d;
 }
 
-void run(const u8* data, size_t size) {
+void light_files_run(const u8* data, size_t size) {
   if (size == 0) return;
   const int mode = data[0] % 4;
   const kvtools::LightFileSource source = valid_keyframes();
@@ -68,7 +68,7 @@ kvfuzz::Bytes with_mode(u8 mode, const kvtools::LightBytes& text) {
   return b;
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void light_files_seeds(kvfuzz::Seeds& out) {
   kvtools::LightFileSource source = valid_keyframes();
   out.push_back({"common.lgt", with_mode(0, kvtools::write_light_lgt(source, false))});
   out.push_back({"special.lgt", with_mode(1, kvtools::write_light_lgt(source, true))});
@@ -80,6 +80,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"short.day", with_mode(3, kvtools::write_day_schedule(valid_day(), 9))});
 }
 
-const int registered = kvfuzz::add_target({"light_files", run, seeds, nullptr});
+const int light_files_registered = kvfuzz::add_target({"light_files", light_files_run, light_files_seeds, nullptr});
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void lzw_run(const u8* data, size_t size) {
   Lzw lzw;
   i32 n = lzw.expand(data, u32(size), nullptr, 0);
   if (n >= 0) {
@@ -18,7 +18,7 @@ void run(const u8* data, size_t size) {
   lzw.expand_file("GAME.SAV.LZW");
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void lzw_seeds(kvfuzz::Seeds& out) {
   Lzw lzw;
   auto pack = [&](const std::string& text) {
     const u8* src = reinterpret_cast<const u8*>(text.data());
@@ -36,6 +36,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"widen.lzw", pack(mixed)});
 }
 
-const int registered = kvfuzz::add_target({"lzw", run, seeds, nullptr});
+const int lzw_registered = kvfuzz::add_target({"lzw", lzw_run, lzw_seeds, nullptr});
 
 }  // namespace

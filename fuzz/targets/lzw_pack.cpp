@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void lzw_pack_run(const u8* data, size_t size) {
   std::error_code ec;
   fs::path home = fs::current_path();
   fs::remove_all("unpack", ec);
@@ -27,7 +27,7 @@ void run(const u8* data, size_t size) {
   lzw.unpack("input.pak");
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void lzw_pack_seeds(kvfuzz::Seeds& out) {
   std::error_code ec;
   fs::path home = fs::current_path();
   fs::remove_all("packing", ec);
@@ -42,6 +42,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"two.pak", bytes});
 }
 
-const int registered = kvfuzz::add_target({"lzw_pack", run, seeds, nullptr});
+const int lzw_pack_registered = kvfuzz::add_target({"lzw_pack", lzw_pack_run, lzw_pack_seeds, nullptr});
 
 }  // namespace

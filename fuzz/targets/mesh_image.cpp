@@ -8,7 +8,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void mesh_image_run(const u8* data, size_t size) {
   FileMem f;
   f.open_mem(data, u32(size));
   Plane p(1, 0);
@@ -19,7 +19,7 @@ void run(const u8* data, size_t size) {
   p.compute_tangents();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void mesh_image_seeds(kvfuzz::Seeds& out) {
   kvtools::ModelDescription d;
   d.bounds[3] = 2;
   for (int m = 0; m < 2; ++m) {
@@ -45,6 +45,6 @@ void seeds(kvfuzz::Seeds& out) {
   }
 }
 
-const int registered = kvfuzz::add_target({"mesh_image", run, seeds, nullptr});
+const int mesh_image_registered = kvfuzz::add_target({"mesh_image", mesh_image_run, mesh_image_seeds, nullptr});
 
 }  // namespace

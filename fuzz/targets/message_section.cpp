@@ -9,7 +9,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void message_section_run(const u8* data, size_t size) {
   ByteReader flags(data, size);
   message_trigger.read(flags);
   message_trigger = MessageTrigger{};
@@ -32,7 +32,7 @@ void run(const u8* data, size_t size) {
   message_array.clear();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void message_section_seeds(kvfuzz::Seeds& out) {
   message_array.clear();
   message_array.add(5, "Customers are talking about The Copper Pot.", 3);
   message_array.add(12, nullptr, 3);
@@ -52,6 +52,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"trigger_flags.bin", tw.take()});
 }
 
-const int registered = kvfuzz::add_target({"message_section", run, seeds, nullptr});
+const int message_section_registered = kvfuzz::add_target({"message_section", message_section_run, message_section_seeds, nullptr});
 
 }  // namespace

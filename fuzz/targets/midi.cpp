@@ -6,13 +6,13 @@
 
 namespace {
 
-void run(const u8* data, size_t size) { plat::midi_file_valid(data, size); }
+void midi_run(const u8* data, size_t size) { plat::midi_file_valid(data, size); }
 
-void seeds(kvfuzz::Seeds& out) {
+void midi_seeds(kvfuzz::Seeds& out) {
   out.push_back({"tune.mid", kvtools::make_midi(kvtools::parse_tune(
                                  "tempo 100\ntrack 0 1\nC4:1 E4+G4:1 r:1\ntrack 0 10\n36:1 38:1\n"))});
 }
 
-const int registered = kvfuzz::add_target({"midi", run, seeds, nullptr});
+const int midi_registered = kvfuzz::add_target({"midi", midi_run, midi_seeds, nullptr});
 
 }  // namespace

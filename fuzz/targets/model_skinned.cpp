@@ -12,12 +12,12 @@
 
 namespace {
 
-void use(Plane& p, Skin& skin) {
+void model_skinned_use(Plane& p, Skin& skin) {
   skin.deform(&p);
   p.group_triangles_by_material(true);
 }
 
-void run(const u8* data, size_t size) {
+void model_skinned_run(const u8* data, size_t size) {
   const i32 budget = model_load_budget_ms;
   const u32 skinning = sys3d.use_hardware_skinning, bump = sys3d.use_dot3_bump, shaders = sys3d.use_vertex_shaders;
   const i32 palette = sys3d.hardware_bone_limit;
@@ -29,7 +29,7 @@ void run(const u8* data, size_t size) {
       f.open_mem(data, u32(size));
       Plane p(1, 0);
       Skin skin;
-      if (p.load_skinned(f, skin, 1, 0)) use(p, skin);
+      if (p.load_skinned(f, skin, 1, 0)) model_skinned_use(p, skin);
     }
     model_load_budget_ms = -1;
     Plane p(1, 0);
@@ -43,13 +43,13 @@ void run(const u8* data, size_t size) {
       p.load_skinned_step(f, skin, state, 1, 0);
     } while (state.stage != 0 && ++calls < 100000);
     model_load_budget_ms = budget;
-    if (state.result == 1) use(p, skin);
+    if (state.result == 1) model_skinned_use(p, skin);
   }
   sys3d.use_hardware_skinning = skinning, sys3d.use_dot3_bump = bump, sys3d.use_vertex_shaders = shaders;
   sys3d.hardware_bone_limit = palette;
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void model_skinned_seeds(kvfuzz::Seeds& out) {
   for (i32 version : {0, 50, 500, 501}) {
     kvtools::ModelDescription d;
     d.kind = kvtools::ModelKind::skinned;
@@ -86,6 +86,6 @@ void seeds(kvfuzz::Seeds& out) {
   }
 }
 
-const int registered = kvfuzz::add_target({"model_skinned", run, seeds, nullptr});
+const int model_skinned_registered = kvfuzz::add_target({"model_skinned", model_skinned_run, model_skinned_seeds, nullptr});
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-void use(Plane& p) {
+void model_static_use(Plane& p) {
   ByteWriter w;
   p.write_chunks(w);
   p.group_triangles_by_material(true);
@@ -20,7 +20,7 @@ void use(Plane& p) {
     if (Plane* l = p.lod(level)) l->compute_tangents();
 }
 
-void run(const u8* data, size_t size) {
+void model_static_run(const u8* data, size_t size) {
   const i32 budget = model_load_budget_ms;
   const u32 bump = sys3d.use_dot3_bump, shaders = sys3d.use_vertex_shaders, cubes = sys3d.use_cube_maps;
   for (u32 caps : {0u, 1u}) {
@@ -30,7 +30,7 @@ void run(const u8* data, size_t size) {
       FileMem f;
       f.open_mem(data, u32(size));
       Plane p(1, 0);
-      if (p.load_static(f, 0)) use(p);
+      if (p.load_static(f, 0)) model_static_use(p);
     }
     model_load_budget_ms = -1;
     Plane p(1, 0);
@@ -43,7 +43,7 @@ void run(const u8* data, size_t size) {
       p.load_static_step(f, state, 0);
     } while (state.stage != 0 && ++calls < 100000);
     model_load_budget_ms = budget;
-    if (state.result == 1) use(p);
+    if (state.result == 1) model_static_use(p);
   }
   sys3d.use_dot3_bump = bump, sys3d.use_vertex_shaders = shaders, sys3d.use_cube_maps = cubes;
 }
@@ -61,7 +61,7 @@ kvtools::ModelGeometry quad(float y) {
   return g;
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void model_static_seeds(kvfuzz::Seeds& out) {
   for (i32 version : {0, 50, 500, 501}) {
     kvtools::ModelDescription d;
     d.version = version;
@@ -89,6 +89,6 @@ void seeds(kvfuzz::Seeds& out) {
   }
 }
 
-const int registered = kvfuzz::add_target({"model_static", run, seeds, nullptr});
+const int model_static_registered = kvfuzz::add_target({"model_static", model_static_run, model_static_seeds, nullptr});
 
 }  // namespace

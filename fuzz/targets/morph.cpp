@@ -39,7 +39,7 @@ void blank(Plane& p, i32 n, u8 nodes) {
   std::memset(data, 0, size_t(n) * size_t(stride));
 }
 
-void use(MorphDef& m) {
+void morph_use(MorphDef& m) {
   Plane plain(1, 0), shader(7, 0), skinned(1, 0);
   blank(plain, 6, 1);
   blank(shader, 6, 1);
@@ -68,12 +68,12 @@ void use(MorphDef& m) {
   for (Plane* p : {&plain, &shader, &skinned}) p->free_all();
 }
 
-void run(const u8* data, size_t size) {
+void morph_run(const u8* data, size_t size) {
   try {
     kvfuzz::write_input("in.MDA", data, size);
     MorphDef m;
     m.load("in", "", "in", nullptr);
-    use(m);
+    morph_use(m);
   } catch (const FatalError&) {
     // A damaged file ends in its report; the next reading goes on.
   }
@@ -87,10 +87,10 @@ void run(const u8* data, size_t size) {
   for (float t : {-5.0f, 0.0f, 60.0f, 150.0f, 450.0f})
     for (bool loop : {false, true}) a.update(m, t, loop);
   m.start_animation("", "in");
-  use(m);
+  morph_use(m);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void morph_seeds(kvfuzz::Seeds& out) {
   out.push_back({"face.mda", kvtools::write_mda(face())});
   kvtools::MdaFile bare = face();
   bare.targets.clear();
@@ -98,6 +98,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"weights.ma", kvtools::write_ma(weights())});
 }
 
-const int registered = kvfuzz::add_target({"morph", run, seeds, nullptr});
+const int morph_registered = kvfuzz::add_target({"morph", morph_run, morph_seeds, nullptr});
 
 }  // namespace

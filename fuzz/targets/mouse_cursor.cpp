@@ -10,7 +10,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void mouse_cursor_run(const u8* data, size_t size) {
   if (size < 4) return;
   u32 table = le::u32_at(data);
   if (table > size - 4) return;
@@ -35,7 +35,7 @@ void run(const u8* data, size_t size) {
   }
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void mouse_cursor_seeds(kvfuzz::Seeds& out) {
   kvtools::CursorShapeImage arrow{"ARROW", 1, 2, 4, 3, {1, 2, 3, 255, 4, 5, 255, 255, 6, 255, 255, 255}};
   kvtools::CursorShapeImage big{"BIG", 20, 30, 40, 2, std::vector<u8>(80, 7)};
   kvtools::CursorFiles files = kvtools::make_cursor_files({arrow, big});
@@ -46,6 +46,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"two.cur", input});
 }
 
-const int registered = kvfuzz::add_target({"mouse_cursor", run, seeds, nullptr});
+const int mouse_cursor_registered = kvfuzz::add_target({"mouse_cursor", mouse_cursor_run, mouse_cursor_seeds, nullptr});
 
 }  // namespace

@@ -26,7 +26,7 @@ void choose(IWMSyncReader* reader, DWORD output, GUID subtype) {
   }
 }
 
-void run(const u8* data, size_t size) {
+void movie_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("input.wmv", data, size);
   IWMSyncReader* reader = nullptr;
   if (WMCreateSyncReader(nullptr, 0, &reader) != S_OK) return;
@@ -54,7 +54,7 @@ void run(const u8* data, size_t size) {
   reader->Release();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void movie_seeds(kvfuzz::Seeds& out) {
   struct Kind {
     const char* name;
     size_t pictures;
@@ -73,6 +73,6 @@ void seeds(kvfuzz::Seeds& out) {
   }
 }
 
-const int registered = kvfuzz::add_target({"movie", run, seeds, nullptr});
+const int movie_registered = kvfuzz::add_target({"movie", movie_run, movie_seeds, nullptr});
 
 }  // namespace

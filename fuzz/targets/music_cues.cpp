@@ -5,14 +5,14 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void music_cues_run(const u8* data, size_t size) {
   std::vector<plat::MusicCue> cues;
   std::string error;
   if (!plat::parse_music_cues(std::string_view(reinterpret_cast<const char*>(data), size), cues, error)) return;
   for (const plat::MusicCue& c : cues) plat::find_music_cue(cues, c.name);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void music_cues_seeds(kvfuzz::Seeds& out) {
   using K = plat::MusicCue::Kind;
   std::string text = kvtools::write_music_cues({{"MusicTitleTrack", K::play, "TITLE.MID", true, -300, 0},
                                                 {"Message", K::jingle, "MESSAGE.MID", false, 0, 0},
@@ -22,6 +22,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"comment.spt", kvfuzz::Bytes(text.begin(), text.end())});
 }
 
-const int registered = kvfuzz::add_target({"music_cues", run, seeds, nullptr});
+const int music_cues_registered = kvfuzz::add_target({"music_cues", music_cues_run, music_cues_seeds, nullptr});
 
 }  // namespace

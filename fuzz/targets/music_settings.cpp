@@ -5,13 +5,13 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void music_settings_run(const u8* data, size_t size) {
   plat::MusicSettings s;
   std::string error;
   plat::parse_music_settings(std::string_view(reinterpret_cast<const char*>(data), size), s, error);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void music_settings_seeds(kvfuzz::Seeds& out) {
   plat::MusicSettings s;
   std::string text = kvtools::write_music_settings(s);
   out.push_back({"plain.aud", kvfuzz::Bytes(text.begin(), text.end())});
@@ -20,6 +20,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"font.aud", kvfuzz::Bytes(text.begin(), text.end())});
 }
 
-const int registered = kvfuzz::add_target({"music_settings", run, seeds, nullptr});
+const int music_settings_registered = kvfuzz::add_target({"music_settings", music_settings_run, music_settings_seeds, nullptr});
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-void use(NavMesh& mesh) {
+void nav_mesh_use(NavMesh& mesh) {
   i32 count = mesh.polygon_count();
   for (i32 i = 1; i <= count && i <= 64; ++i) {
     NavPolygon* p = mesh.polygon(i);
@@ -37,10 +37,10 @@ void use(NavMesh& mesh) {
   mesh.write(w);
 }
 
-void run(const u8* data, size_t size) {
+void nav_mesh_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("mesh.nav", data, size);
   NavMesh mesh;
-  if (mesh.load(name.c_str())) use(mesh);
+  if (mesh.load(name.c_str())) nav_mesh_use(mesh);
 }
 
 kvtools::NavMeshFilePolygon polygon(std::vector<i32> vertices, i32 height_source) {
@@ -50,7 +50,7 @@ kvtools::NavMeshFilePolygon polygon(std::vector<i32> vertices, i32 height_source
   return p;
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void nav_mesh_seeds(kvfuzz::Seeds& out) {
   kvtools::NavMeshFile file;
   file.names = {"level"};
   file.points = {{0, 0, 0}, {100, 0, 10}, {100, 100, 20}, {0, 100, 0}, {200, 50, 5}};
@@ -90,6 +90,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"merged.nav", merged.take()});
 }
 
-const int registered = kvfuzz::add_target({"nav_mesh", run, seeds, nullptr});
+const int nav_mesh_registered = kvfuzz::add_target({"nav_mesh", nav_mesh_run, nav_mesh_seeds, nullptr});
 
 }  // namespace

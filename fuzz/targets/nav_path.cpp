@@ -24,7 +24,7 @@ std::vector<u8> packed(const NavPath& p) {
   return out;
 }
 
-void run(const u8* data, size_t size) {
+void nav_path_run(const u8* data, size_t size) {
   NavPath p = sample_path();
   const std::vector<u8> before = packed(p);
   const u32 used = p.unpack(data, u32(size > 0xFFFFFFFFu ? 0xFFFFFFFFu : size));
@@ -43,12 +43,12 @@ void run(const u8* data, size_t size) {
   p.offset(1.0f, -1.0f, 0.0f);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void nav_path_seeds(kvfuzz::Seeds& out) {
   out.push_back({"three.bin", packed(sample_path())});
   NavPath empty;
   out.push_back({"empty.bin", packed(empty)});
 }
 
-const int registered = kvfuzz::add_target({"nav_path", run, seeds, nullptr});
+const int nav_path_registered = kvfuzz::add_target({"nav_path", nav_path_run, nav_path_seeds, nullptr});
 
 }  // namespace

@@ -15,7 +15,7 @@ PathNodes& graph() {
   return g;
 }
 
-void run(const u8* data, size_t size) {
+void node_stack_run(const u8* data, size_t size) {
   ByteReader r(data, size);
   NodeStack stack;
   if (!stack.read(r, graph())) return;
@@ -24,7 +24,7 @@ void run(const u8* data, size_t size) {
   if (PathNode* start = stack.peek(0)) start->get_position();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void node_stack_seeds(kvfuzz::Seeds& out) {
   NodeStack stack;
   stack.reset(graph().get_node(1), graph().get_node(8));
   for (i32 n = 7; n >= 2; --n) stack.push(graph().get_node(n));
@@ -37,6 +37,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"empty.bin", e.take()});
 }
 
-const int registered = kvfuzz::add_target({"node_stack", run, seeds, nullptr});
+const int node_stack_registered = kvfuzz::add_target({"node_stack", node_stack_run, node_stack_seeds, nullptr});
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void option_dat_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("OPTION.DAT", data, size);
   DisplayOption option;
   if (!option.load(name.c_str())) return;
@@ -15,7 +15,7 @@ void run(const u8* data, size_t size) {
   config.screen_height = option.height;
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void option_dat_seeds(kvfuzz::Seeds& out) {
   DisplayOption option;
   u8 image[DisplayOption::kFileSize];
   option.to_image(image);
@@ -27,6 +27,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"1024x768.dat", kvfuzz::Bytes(image, image + sizeof image)});
 }
 
-const int registered = kvfuzz::add_target({"option_dat", run, seeds, nullptr});
+const int option_dat_registered = kvfuzz::add_target({"option_dat", option_dat_run, option_dat_seeds, nullptr});
 
 }  // namespace

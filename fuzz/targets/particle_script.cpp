@@ -1,5 +1,5 @@
 // Particle scripts: compiled as the library compiles an archive record, then
-// run for a few steps with and without a view, so that every event, fade
+// particle_script_run for a few steps with and without a view, so that every event, fade
 // and emission setting of a script that compiles is used.
 #include <string>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void particle_script_run(const u8* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   ParticleEmitter e;
   e.init();
@@ -31,8 +31,8 @@ void run(const u8* data, size_t size) {
   e.stop();
 }
 
-void seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/RESOURCE/PSCRIPT.RES.pscripts", true); }
+void particle_script_seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/RESOURCE/PSCRIPT.RES.pscripts", true); }
 
-const int registered = kvfuzz::add_target({"particle_script", run, seeds, nullptr});
+const int particle_script_registered = kvfuzz::add_target({"particle_script", particle_script_run, particle_script_seeds, nullptr});
 
 }  // namespace

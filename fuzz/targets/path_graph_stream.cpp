@@ -8,7 +8,7 @@
 
 namespace {
 
-void use(PathNodes& g) {
+void path_graph_stream_use(PathNodes& g) {
   for (i32 n = 1; n <= g.get_node_count() && n <= 64; ++n) {
     const PathNode* node = g.get_node(n);
     float distance = 300, clearance = 1e9f;
@@ -24,7 +24,7 @@ void use(PathNodes& g) {
   g.write(w, true);
 }
 
-void run(const u8* data, size_t size) {
+void path_graph_stream_run(const u8* data, size_t size) {
   for (u8 prefixed : {0, 1}) {
     FileMem file;
     file.open_mem(data, u32(size), 0, prefixed);
@@ -32,11 +32,11 @@ void run(const u8* data, size_t size) {
     g.init();
     // A graph that holds nodes already must come out of a refused read unchanged.
     g.get_node(i32(g.add_node()))->radius = 5;
-    if (g.read(file)) use(g);
+    if (g.read(file)) path_graph_stream_use(g);
   }
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void path_graph_stream_seeds(kvfuzz::Seeds& out) {
   PathNodes g;
   g.init();
   for (int i = 0; i < 6; ++i) {
@@ -58,6 +58,6 @@ void seeds(kvfuzz::Seeds& out) {
   }
 }
 
-const int registered = kvfuzz::add_target({"path_graph_stream", run, seeds, nullptr});
+const int path_graph_stream_registered = kvfuzz::add_target({"path_graph_stream", path_graph_stream_run, path_graph_stream_seeds, nullptr});
 
 }  // namespace

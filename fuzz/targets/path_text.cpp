@@ -9,7 +9,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void path_text_run(const u8* data, size_t size) {
   FileTxt text(data, u32(size));
   PathNodes g;
   g.load_text(text);
@@ -26,7 +26,7 @@ void run(const u8* data, size_t size) {
   g.find_escape(a, b, out, 100, 0, 50);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void path_text_seeds(kvfuzz::Seeds& out) {
   kvtools::PathText text;
   for (int i = 0; i < 4; ++i) {
     kvtools::PathTextNode n;
@@ -53,6 +53,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"four_header.txt", kvfuzz::Bytes(headed.begin(), headed.end())});
 }
 
-const int registered = kvfuzz::add_target({"path_text", run, seeds, nullptr});
+const int path_text_registered = kvfuzz::add_target({"path_text", path_text_run, path_text_seeds, nullptr});
 
 }  // namespace

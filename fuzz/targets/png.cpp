@@ -5,19 +5,19 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void png_run(const u8* data, size_t size) {
   plat::image::Image image;
   std::string error;
   plat::image::load_png(data, size, image, error);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void png_seeds(kvfuzz::Seeds& out) {
   std::vector<u8> rgba(5 * 3 * 4);
   for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = u8(i * 37);
   out.push_back({"rgb.png", kvtools::encode_png(5, 3, rgba.data(), false)});
   out.push_back({"rgba.png", kvtools::encode_png(3, 5, rgba.data(), true)});
 }
 
-const int registered = kvfuzz::add_target({"png", run, seeds, "png"});
+const int png_registered = kvfuzz::add_target({"png", png_run, png_seeds, "png"});
 
 }  // namespace

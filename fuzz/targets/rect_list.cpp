@@ -6,7 +6,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void rect_list_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("areas.bin", data, size);
   RectList l;
   {
@@ -29,7 +29,7 @@ void run(const u8* data, size_t size) {
   if (out.create("again.bin", 0)) l.write(out);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void rect_list_seeds(kvfuzz::Seeds& out) {
   RectList l;
   l.append(0, 0, 3, 3);
   l.append(-5, 10, 5, 12);
@@ -43,6 +43,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"empty.bin", {0, 0, 0, 0}});
 }
 
-const int registered = kvfuzz::add_target({"rect_list", run, seeds, nullptr});
+const int rect_list_registered = kvfuzz::add_target({"rect_list", rect_list_run, rect_list_seeds, nullptr});
 
 }  // namespace

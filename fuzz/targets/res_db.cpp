@@ -5,7 +5,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void res_db_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("input.res", data, size);
   for (int mode = 0; mode < 3; ++mode) {
     ResDb res;
@@ -19,7 +19,7 @@ void run(const u8* data, size_t size) {
   }
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void res_db_seeds(kvfuzz::Seeds& out) {
   kvtools::ResDbWriter w;
   w.add({4, 0, 3, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   w.add({});
@@ -27,6 +27,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"three.res", w.bytes()});
 }
 
-const int registered = kvfuzz::add_target({"res_db", run, seeds, nullptr});
+const int res_db_registered = kvfuzz::add_target({"res_db", res_db_run, res_db_seeds, nullptr});
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void res_lx_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("input.res", data, size);
   for (int preload = 0; preload <= 1; ++preload) {
     ResLx res;
@@ -20,13 +20,13 @@ void run(const u8* data, size_t size) {
   }
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void res_lx_seeds(kvfuzz::Seeds& out) {
   out.push_back({"empty.res", kvtools::make_res_lx({})});
   out.push_back({"three.res", kvtools::make_res_lx({{"WALL.DDS", {1, 2, 3, 4}},
                                                     {"EMPTY.TGA", {}},
                                                     {"A_LONG_RECORD_NAME_OF_33_CHARS_XX", kvtools::Bytes(70, 9)}})});
 }
 
-const int registered = kvfuzz::add_target({"res_lx", run, seeds, nullptr});
+const int res_lx_registered = kvfuzz::add_target({"res_lx", res_lx_run, res_lx_seeds, nullptr});
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void res_x_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("input.res", data, size);
   for (int preload = 0; preload <= 1; ++preload) {
     for (int shared = 0; shared <= 1 - preload; ++shared) {
@@ -21,12 +21,12 @@ void run(const u8* data, size_t size) {
   }
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void res_x_seeds(kvfuzz::Seeds& out) {
   out.push_back({"empty.res", kvtools::make_res_x({})});
   out.push_back(
       {"tables.res", kvtools::make_res_x({{"HEADER", {1, 2, 3}}, {"EMPTY", {}}, {"ITEMS", kvtools::Bytes(40, 7)}})});
 }
 
-const int registered = kvfuzz::add_target({"res_x", run, seeds, nullptr});
+const int res_x_registered = kvfuzz::add_target({"res_x", res_x_run, res_x_seeds, nullptr});
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void rle_run(const u8* data, size_t size) {
   std::vector<u8> dest(4096);
   FileMem fm;
   fm.open_mem(data, u32(size), 0, 0);
@@ -16,7 +16,7 @@ void run(const u8* data, size_t size) {
   Rle::decode(data, u32(size), dest.data(), 100, 0x00, &used);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void rle_seeds(kvfuzz::Seeds& out) {
   std::vector<u8> plain = {1, 1, 2, 7, 7, 7, 0xFF};
   plain.insert(plain.end(), 600, 0);
   kvfuzz::Bytes coded(Rle::encoded_size(plain.data(), u32(plain.size()), 0xFF));
@@ -24,6 +24,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"runs.rle", coded});
 }
 
-const int registered = kvfuzz::add_target({"rle", run, seeds, nullptr});
+const int rle_registered = kvfuzz::add_target({"rle", rle_run, rle_seeds, nullptr});
 
 }  // namespace

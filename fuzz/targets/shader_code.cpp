@@ -11,7 +11,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void shader_code_run(const u8* data, size_t size) {
   std::vector<u32> code(size / 4);
   if (!code.empty()) std::memcpy(code.data(), data, code.size() * 4);
   u32 bytes = u32(code.size() * 4);
@@ -21,7 +21,7 @@ void run(const u8* data, size_t size) {
   plat::gfx::translate_shader(code.data(), bytes, out, error);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void shader_code_seeds(kvfuzz::Seeds& out) {
   const std::filesystem::path dir = kvfuzz::source_path("content/SHADER");
   for (const char* name : {"blend4.psh", "dot3-v1.psh", "hdr-tonemapping.psh", "clip_at.psh"}) {
     std::string text = kvtools::read_text_file(dir / name);
@@ -29,6 +29,6 @@ void seeds(kvfuzz::Seeds& out) {
   }
 }
 
-const int registered = kvfuzz::add_target({"shader_code", run, seeds, "d3d9/fna"});
+const int shader_code_registered = kvfuzz::add_target({"shader_code", shader_code_run, shader_code_seeds, "d3d9/fna"});
 
 }  // namespace

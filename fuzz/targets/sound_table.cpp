@@ -10,7 +10,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void sound_table_run(const u8* data, size_t size) {
   std::filesystem::create_directories("RESOURCE");
   kvtools::Bytes table(data, data + size);
   kvtools::Bytes set = kvtools::make_set("STD", "Standard", {{"SOUND", table}});
@@ -33,7 +33,7 @@ void run(const u8* data, size_t size) {
   game_set.deinit();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void sound_table_seeds(kvfuzz::Seeds& out) {
   kvtools::SoundTableRow click, step;
   click.code = "I_BUTTON", click.file = "I_BUTTON.WAV";
   step.code = "STEP", step.file = "STEP%1d_%2d.WAV", step.variants = 3, step.owner = 'W', step.anim = "walk";
@@ -41,6 +41,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"sound.dbf", kvtools::make_dbf(kvtools::make_sound_table({click, step}))});
 }
 
-const int registered = kvfuzz::add_target({"sound_table", run, seeds, nullptr});
+const int sound_table_registered = kvfuzz::add_target({"sound_table", sound_table_run, sound_table_seeds, nullptr});
 
 }  // namespace

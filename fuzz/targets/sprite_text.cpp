@@ -14,7 +14,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void sprite_text_run(const u8* data, size_t size) {
   {
     FileTxt file(data, u32(size));
     SpriteDef* def = SpriteDef::parse(file);
@@ -42,7 +42,7 @@ void run(const u8* data, size_t size) {
   if (set.main && set.radius < 0) std::abort();
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void sprite_text_seeds(kvfuzz::Seeds& out) {
   kvfuzz::add_folder_seeds(out, "content/MODEL/EXTERIOR/DECOR", true);
   kvtools::SpriteText t;
   t.name = "SEED";
@@ -74,6 +74,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"open.SPR", kvfuzz::Bytes(open.begin(), open.end())});
 }
 
-const int registered = kvfuzz::add_target({"sprite_text", run, seeds, nullptr});
+const int sprite_text_registered = kvfuzz::add_target({"sprite_text", sprite_text_run, sprite_text_seeds, nullptr});
 
 }  // namespace

@@ -5,14 +5,14 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void tex_ctrl_run(const u8* data, size_t size) {
   TexCtrl control{};
   TexCtrlRes::read_script(control, data, u32(size));
   control.is_visible_at(1, 0xFFFFFFFFu);
 }
 
-void seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/RESOURCE/textctrl.res.scripts", true); }
+void tex_ctrl_seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/RESOURCE/textctrl.res.scripts", true); }
 
-const int registered = kvfuzz::add_target({"tex_ctrl", run, seeds, nullptr});
+const int tex_ctrl_registered = kvfuzz::add_target({"tex_ctrl", tex_ctrl_run, tex_ctrl_seeds, nullptr});
 
 }  // namespace

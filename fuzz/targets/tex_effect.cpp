@@ -7,7 +7,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void tex_effect_run(const u8* data, size_t size) {
   auto effect = std::make_unique<TexEffect>();
   *effect = TexEffect{};
   TexEffectRes::read_script(*effect, data, u32(size));
@@ -23,8 +23,8 @@ void run(const u8* data, size_t size) {
       if (times) MEM_DEL(times);
 }
 
-void seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/RESOURCE/texteff.res.scripts", true); }
+void tex_effect_seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/RESOURCE/texteff.res.scripts", true); }
 
-const int registered = kvfuzz::add_target({"tex_effect", run, seeds, nullptr});
+const int tex_effect_registered = kvfuzz::add_target({"tex_effect", tex_effect_run, tex_effect_seeds, nullptr});
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void tex_tran_run(const u8* data, size_t size) {
   struct Clear {
     ~Clear() { tex_tran_res.deinit(); }
   } clear;
@@ -22,11 +22,11 @@ void run(const u8* data, size_t size) {
   }
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void tex_tran_seeds(kvfuzz::Seeds& out) {
   kvfuzz::add_folder_seeds(out, "content/RESOURCE/TEXTRAN", true);
   kvfuzz::add_folder_seeds(out, "content/RESOURCE/textran.res.scripts", true);
 }
 
-const int registered = kvfuzz::add_target({"tex_tran", run, seeds, nullptr});
+const int tex_tran_registered = kvfuzz::add_target({"tex_tran", tex_tran_run, tex_tran_seeds, nullptr});
 
 }  // namespace

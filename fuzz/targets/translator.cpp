@@ -5,14 +5,14 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void translator_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("TRANSLAT.RES", data, size);
   Translator t;
   t.init(name.c_str());
   for (const char* text : {"", "Yes", "No", "a", "Kitchen", "\xE4\xF6\xFC"}) t.translate(text);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void translator_seeds(kvfuzz::Seeds& out) {
   out.push_back({"pairs.res", kvtools::write_translat_res({{"Yes", "Ja"},
                                                            {"No", "Nein"},
                                                            {"Kitchen",
@@ -20,6 +20,6 @@ void seeds(kvfuzz::Seeds& out) {
                                                             "che"}})});
 }
 
-const int registered = kvfuzz::add_target({"translator", run, seeds, nullptr});
+const int translator_registered = kvfuzz::add_target({"translator", translator_run, translator_seeds, nullptr});
 
 }  // namespace

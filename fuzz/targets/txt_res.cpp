@@ -6,7 +6,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void txt_res_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("INPUT.TXR", data, size);
   TxtRes res;
   res.init(name.c_str());
@@ -17,7 +17,7 @@ void run(const u8* data, size_t size) {
   }
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void txt_res_seeds(kvfuzz::Seeds& out) {
   out.push_back({"small.txr", kvtools::write_txr("Texts", {{1, "DATE", 1, "%1d.%2d.%3d"},
                                                            {2, "MONEY", 1, "%1,2d and %2s %3f %4r"},
                                                            {3, "CHOICE", 2, "%1?{yes|no} %1p{one|many} %1q{0|1|n}"},
@@ -26,6 +26,6 @@ void seeds(kvfuzz::Seeds& out) {
       {"zt.txr", kvtools::txr_from_source(kvtools::read_text_file(kvfuzz::source_path("content/RESOURCE/T_ZT.TXR")))});
 }
 
-const int registered = kvfuzz::add_target({"txt_res", run, seeds, nullptr});
+const int txt_res_registered = kvfuzz::add_target({"txt_res", txt_res_run, txt_res_seeds, nullptr});
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void vconfig_dat_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("VCONFIG.DAT", data, size);
   VideoConfig config;
   config.set_defaults();
@@ -12,7 +12,7 @@ void run(const u8* data, size_t size) {
   config.save_as("VCONFIG.OUT");
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void vconfig_dat_seeds(kvfuzz::Seeds& out) {
   VideoConfig config;
   config.set_defaults();
   config.save_as("VCONFIG.DAT");
@@ -24,6 +24,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"windowed_ms.dat", kvfuzz::read_file("VCONFIG.DAT")});
 }
 
-const int registered = kvfuzz::add_target({"vconfig_dat", run, seeds, nullptr});
+const int vconfig_dat_registered = kvfuzz::add_target({"vconfig_dat", vconfig_dat_run, vconfig_dat_seeds, nullptr});
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void wav_run(const u8* data, size_t size) {
   WavImage w;
   if (!read_wav(data, size, w)) return;
   // Every sample byte the buffer would be handed.
@@ -16,7 +16,7 @@ void run(const u8* data, size_t size) {
   (void)keep;
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void wav_seeds(kvfuzz::Seeds& out) {
   using kvtools::RiffChunk;
   kvtools::Bytes fmt16 = kvtools::wav_fmt_data({22050, 16, 2, 1});
   out.push_back({"tone.wav", kvtools::render_wav_source("format 8000 16 mono\ntone sine 440 0.01\n")});
@@ -29,6 +29,6 @@ void seeds(kvfuzz::Seeds& out) {
       {"long_data.wav", kvtools::make_riff_wave({{"fmt ", fmt16, {}}, {"data", kvtools::Bytes(8, 1), 0xFFFFFFFFu}})});
 }
 
-const int registered = kvfuzz::add_target({"wav", run, seeds, nullptr});
+const int wav_registered = kvfuzz::add_target({"wav", wav_run, wav_seeds, nullptr});
 
 }  // namespace

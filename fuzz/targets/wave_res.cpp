@@ -7,7 +7,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void wave_res_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("WAVE.RES", data, size);
   ResLx archive;
   archive.open(name.c_str(), 0, 0);
@@ -20,13 +20,13 @@ void run(const u8* data, size_t size) {
   }
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void wave_res_seeds(kvfuzz::Seeds& out) {
   out.push_back(
       {"two.res", kvtools::make_sample_archive(
                       {{"CLICK.WAV", kvtools::render_wav_source("format 8000 16 mono\ntone sine 900 0.005\n")},
                        {"STEP1_0.WAV", kvtools::render_wav_source("format 8000 8 mono\nnoise 0.004\n")}})});
 }
 
-const int registered = kvfuzz::add_target({"wave_res", run, seeds, nullptr});
+const int wave_res_registered = kvfuzz::add_target({"wave_res", wave_res_run, wave_res_seeds, nullptr});
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-void run(const u8* data, size_t size) {
+void way_point_list_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("points.dat", data, size);
   File file;
   if (!file.open(name.c_str(), 0, 0)) return;
@@ -17,7 +17,7 @@ void run(const u8* data, size_t size) {
   list.add(1, 2, 3, 0);
 }
 
-void seeds(kvfuzz::Seeds& out) {
+void way_point_list_seeds(kvfuzz::Seeds& out) {
   WayPointList list;
   for (int i = 0; i < 5; ++i) list.add(float(i), float(i * 2), 0, i % 2);
   std::string name = kvfuzz::write_input("seed.dat", nullptr, 0);
@@ -33,6 +33,6 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"five.dat", bytes});
 }
 
-const int registered = kvfuzz::add_target({"way_point_list", run, seeds, nullptr});
+const int way_point_list_registered = kvfuzz::add_target({"way_point_list", way_point_list_run, way_point_list_seeds, nullptr});
 
 }  // namespace

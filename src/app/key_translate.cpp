@@ -123,7 +123,7 @@ constexpr KeyName kKeyNames[] = {
     {0xDD, nullptr, "APP MENU"},
 };
 
-const KeyLayout& layout_of(u32 key) {
+const KeyLayout& key_translate_layout_of(u32 key) {
   static constexpr KeyLayout kNone{};
   return key < kLayout.size() ? kLayout[key] : kNone;
 }
@@ -148,7 +148,7 @@ u32 ascii_lower(u32 c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 }  // namespace
 
 u32 translate_key(u32 key, u16 modifiers, u16 wanted, u32 flags) {
-  const KeyLayout& k = layout_of(key);
+  const KeyLayout& k = key_translate_layout_of(key);
   bool shift = (modifiers & key_mod::kShift) != 0;
   u32 r = k.normal;
   if (flags & key_flags::kByModifiers) {
@@ -180,6 +180,6 @@ int key_matches_name(u32 key, u16 modifiers, const char* name, u32 flags) {
     key_name = (n.num_lock_name && (modifiers & key_mod::kNumLock)) ? n.num_lock_name : n.name;
     break;
   }
-  if (!key_name || !modifiers_ok(layout_of(key), modifiers, flags)) return 0;
+  if (!key_name || !modifiers_ok(key_translate_layout_of(key), modifiers, flags)) return 0;
   return std::strcmp(key_name, name) == 0;
 }

@@ -7,23 +7,23 @@
 
 namespace {
 
-constexpr const char* kSource = "engine-source\\gx3d\\vgabuf";
+constexpr const char* kPaletteMapSource = "engine-source\\gx3d\\vgabuf";
 
 template <class T>
 T* copy_table(const T* from) {
-  T* t = static_cast<T*>(mem.add(u32(sizeof(T) * PaletteMap::kColours), kSource, __LINE__));
+  T* t = static_cast<T*>(mem.add(u32(sizeof(T) * PaletteMap::kColours), kPaletteMapSource, __LINE__));
   std::memcpy(t, from, sizeof(T) * PaletteMap::kColours);
   return t;
 }
 
 template <class T>
 T* new_table(u32 entries) {
-  return static_cast<T*>(mem.add_clear(u32(sizeof(T) * entries), kSource, __LINE__));
+  return static_cast<T*>(mem.add_clear(u32(sizeof(T) * entries), kPaletteMapSource, __LINE__));
 }
 
 template <class T>
 void free_table(T*& t) {
-  if (t) mem.del(t, kSource, __LINE__);
+  if (t) mem.del(t, kPaletteMapSource, __LINE__);
   t = nullptr;
 }
 

@@ -5,7 +5,7 @@
 #include "core/mem.h"
 
 namespace {
-constexpr const char* kSource = "engine-source\\gx3d\\vgalock";
+constexpr const char* kVgaPaletteSource = "engine-source\\gx3d\\vgalock";
 }
 
 void read_palette_file(const char* name, u8* rgb) {
@@ -16,12 +16,12 @@ void read_palette_file(const char* name, u8* rgb) {
 }
 
 VgaPalette::VgaPalette(const char* name) {
-  table = static_cast<u8*>(mem.add_clear(1024, kSource, __LINE__));
+  table = static_cast<u8*>(mem.add_clear(1024, kVgaPaletteSource, __LINE__));
   if (name) load(name);
 }
 
 VgaPalette::~VgaPalette() {
-  if (table) mem.del(table, kSource, __LINE__);
+  if (table) mem.del(table, kVgaPaletteSource, __LINE__);
 }
 
 void VgaPalette::load(const char* name) {

@@ -25,7 +25,7 @@ bool video_mode_of_value(IDirect3D9* d3d, u32 adapter, u32 value, D3DDISPLAYMODE
 
 namespace {
 
-constexpr const char* kTitle = "Select Device and Video Mode";
+constexpr const char* kVideoModeDialogTitle = "Select Device and Video Mode";
 constexpr u32 kMaxAdapters = 16;
 
 struct CountingMode {
@@ -162,7 +162,7 @@ int VideoModeDialog(void* /*instance*/, plat::Window* owner, u32* adapter, u32* 
   }
 
   Chooser chooser(d3d, count, current);
-  if (plat::run_video_mode_dialog(owner, kTitle, chooser) != 1) return 0;
+  if (plat::run_video_mode_dialog(owner, kVideoModeDialogTitle, chooser) != 1) return 0;
   if (adapter) *adapter = chooser.adapter();
   if (mode_value) *mode_value = chooser.mode_value();
   return 1;

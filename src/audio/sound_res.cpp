@@ -35,7 +35,7 @@ KV_RECORD_DEFINE(SoundRow, SoundRow::kSize, KV_SOUND_ROW_LAYOUT)
 
 namespace {
 
-constexpr const char* kSource = "SoundRes";
+constexpr const char* kSoundResSource = "SoundRes";
 
 int compare_codes(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -60,7 +60,7 @@ void fill_entry(SoundInfo& e, const SoundRow& row) {
   misc.copy_field(e.anim_name, sizeof e.anim_name, row.anim, sizeof row.anim);
   e.first_frame = i16(misc.field_to_int(row.first_frame, sizeof row.first_frame));
   e.last_frame = i16(misc.field_to_int(row.last_frame, sizeof row.last_frame));
-  e.samples = static_cast<SoundBuffer**>(mem.add_clear(u32(e.slot_count() * sizeof(SoundBuffer*)), kSource, __LINE__));
+  e.samples = static_cast<SoundBuffer**>(mem.add_clear(u32(e.slot_count() * sizeof(SoundBuffer*)), kSoundResSource, __LINE__));
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void SoundInfo::release_all() {
   if (!samples) return;
   for (i32 s = 0; s <= 1; ++s)
     for (i32 v = 1; v <= variant_count; ++v) release_sample(v, s);
-  mem.del(samples, kSource, __LINE__);
+  mem.del(samples, kSoundResSource, __LINE__);
   samples = nullptr;
 }
 
@@ -118,7 +118,7 @@ void SoundRes::init() {
   if (db->rec_data_size() < i32(SoundRow::kSize))
     err.fatal("Error Loading %s: rows of %d bytes, %u expected", kTable, db->rec_data_size(), SoundRow::kSize);
   i32 n = std::min<i32>(db->rec_count(), 0x7FFF);
-  entries_ = static_cast<SoundInfo*>(mem.add_clear(u32(std::max(n, 1)) * u32(sizeof(SoundInfo)), kSource, __LINE__));
+  entries_ = static_cast<SoundInfo*>(mem.add_clear(u32(std::max(n, 1)) * u32(sizeof(SoundInfo)), kSoundResSource, __LINE__));
   for (i32 i = 0; i < n; ++i) new (&entries_[i]) SoundInfo();
   count_ = i16(n);
   for (i32 i = 0; i < n; ++i) {
@@ -136,7 +136,7 @@ void SoundRes::deinit() {
   for (i32 i = 0; i < count_; ++i) entries_[i].release_all();
   if (entries_) {
     for (i32 i = 0; i < count_; ++i) entries_[i].~SoundInfo();
-    mem.del(entries_, kSource, __LINE__);
+    mem.del(entries_, kSoundResSource, __LINE__);
   }
   entries_ = nullptr;
   count_ = 0;

@@ -12,7 +12,7 @@ constexpr u32 kFormatSizeAt = 16;
 constexpr u32 kFormatAt = 20;
 
 // Rounded a x b / c of non-negative values, kept within u32.
-u32 mul_div(u64 a, u64 b, u64 c) {
+u32 wave_mul_div(u64 a, u64 b, u64 c) {
   u64 r = (a * b + c / 2) / c;
   return r > 0xFFFFFFFFull ? 0xFFFFFFFFu : u32(r);
 }
@@ -58,8 +58,8 @@ bool read_wave_header(const u8* head, u32 head_size, u64 total, WaveHeader& out)
 }
 
 u32 wave_play_ms(const WaveHeader& h) {
-  if (h.avg_bytes) return mul_div(h.data_size, 1000, h.avg_bytes) + 1;
+  if (h.avg_bytes) return wave_mul_div(h.data_size, 1000, h.avg_bytes) + 1;
   const u64 rate = u64(h.bits) * h.rate / 8;
-  if (rate) return mul_div(h.data_size, 1000, rate) + 1;
+  if (rate) return wave_mul_div(h.data_size, 1000, rate) + 1;
   return 0;
 }

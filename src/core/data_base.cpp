@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kSource = "ilib\\db";
+constexpr const char* kDataBaseSource = "ilib\\db";
 
 int fold(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
@@ -38,7 +38,7 @@ bool DataBase::header_fits(u64 size) const {
 }
 
 void DataBase::take_descriptors(const u8* block, u32 length) {
-  descriptors_ = static_cast<u8*>(mem.add(length ? length : 1, kSource, __LINE__));
+  descriptors_ = static_cast<u8*>(mem.add(length ? length : 1, kDataBaseSource, __LINE__));
   if (length) std::memcpy(descriptors_, block, length);
   field_count_ = 0;
   while (u32(field_count_ + 1) * kDescriptorSize <= length &&
@@ -64,7 +64,7 @@ void DataBase::open(const char* file_name, int whole_table, int descriptors) {
     // Record n's field bytes start at image + (n - 1) * r; the byte after the
     // last record (the end mark) may be missing from the file.
     u32 bytes = count * r;
-    image_ = static_cast<u8*>(mem.add(bytes ? bytes : 1, kSource, __LINE__));
+    image_ = static_cast<u8*>(mem.add(bytes ? bytes : 1, kDataBaseSource, __LINE__));
     owns_image_ = 1;
     u64 there = file_size_ > h + 1u ? file_size_ - h - 1 : 0;
     u32 avail = there < bytes ? u32(there) : bytes;
@@ -72,7 +72,7 @@ void DataBase::open(const char* file_name, int whole_table, int descriptors) {
     std::memset(image_ + avail, 0, bytes - avail);
     File::close();
   } else {
-    record_buffer_ = static_cast<u8*>(mem.add(r, kSource, __LINE__));
+    record_buffer_ = static_cast<u8*>(mem.add(r, kDataBaseSource, __LINE__));
   }
   current_ = 1;
 }
@@ -116,9 +116,9 @@ u8* DataBase::read(i32 n) {
 }
 
 void DataBase::close() {
-  if (record_buffer_) mem.del(record_buffer_, kSource, __LINE__);
-  if (descriptors_) mem.del(descriptors_, kSource, __LINE__);
-  if (owns_image_ && image_) mem.del(image_, kSource, __LINE__);
+  if (record_buffer_) mem.del(record_buffer_, kDataBaseSource, __LINE__);
+  if (descriptors_) mem.del(descriptors_, kDataBaseSource, __LINE__);
+  if (owns_image_ && image_) mem.del(image_, kDataBaseSource, __LINE__);
   record_buffer_ = nullptr;
   descriptors_ = nullptr;
   image_ = nullptr;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kSource = "engine-source\\ilib\\dynarr";
+constexpr const char* kDynArraySource = "engine-source\\ilib\\dynarr";
 
 const void* read_pointer(const u8* p) {
   const void* v;
@@ -42,7 +42,7 @@ DynArray::DynArray(i32 element_size, i32 growth_step, i32 initial_capacity)
 }
 
 DynArray::~DynArray() {
-  if (body_) mem.del(body_, kSource, __LINE__);
+  if (body_) mem.del(body_, kDynArraySource, __LINE__);
   body_ = nullptr;
 }
 
@@ -72,7 +72,7 @@ void DynArray::resize_body(i32 n) {
   if (n < 0) n = 0;
   u64 bytes = u64(n) * element_size_;
   if (bytes > 0x7FFFFFFFull) err.out_of_memory();
-  body_ = static_cast<u8*>(mem.resize(body_, u32(bytes), kSource, __LINE__));
+  body_ = static_cast<u8*>(mem.resize(body_, u32(bytes), kDynArraySource, __LINE__));
   capacity_ = n;
   // Elements beyond the new body are gone.
   if (size_ > n) size_ = n;
@@ -343,7 +343,7 @@ void DynArray::clear_free(const i32* offsets) {
         i32 off = offsets[k];
         if (off < 0 || u64(off) + sizeof(void*) > element_size_) continue;
         void* block = const_cast<void*>(read_pointer(at(i) + off));
-        if (block) mem.del(block, kSource, __LINE__);
+        if (block) mem.del(block, kDynArraySource, __LINE__);
       }
     }
   }

@@ -9,7 +9,7 @@
 #include "platform/bytes.h"
 
 namespace {
-constexpr const char* kSource = "engine-source\\ilib\\dynarrb";
+constexpr const char* kDynArrayBSource = "engine-source\\ilib\\dynarrb";
 
 i64 bytes_left(const File& f) { return i64(f.size()) - i64(f.tell()); }
 }  // namespace
@@ -20,7 +20,7 @@ DynArrayB::DynArrayB(i32 element_size, i32 growth_step, i32 reuse_delay, i32 ini
 DynArrayB::~DynArrayB() { release_list(); }
 
 void DynArrayB::release_list() {
-  if (list_) mem.del(list_, kSource, __LINE__);
+  if (list_) mem.del(list_, kDynArrayBSource, __LINE__);
   list_ = nullptr;
   list_capacity_ = 0;
   read_ = end_ = 0;
@@ -96,7 +96,7 @@ void DynArrayB::remove(i32 pos) {
       // report, never a wrapped small block.
       u64 capacity = u64(list_capacity_) + u64(step_);
       if (capacity * kEmptySlotSize > 0x7FFFFFFFu) err.out_of_memory();
-      list_ = static_cast<EmptySlot*>(mem.resize(list_, u32(capacity * kEmptySlotSize), kSource, __LINE__));
+      list_ = static_cast<EmptySlot*>(mem.resize(list_, u32(capacity * kEmptySlotSize), kDynArrayBSource, __LINE__));
       list_capacity_ = i32(capacity);
     }
   }
@@ -135,7 +135,7 @@ int DynArrayB::load_empty_slots(File& file) {
     release_list();
     return 1;
   }
-  list_ = static_cast<EmptySlot*>(mem.resize(list_, n * u32(sizeof(EmptySlot)), kSource, __LINE__));
+  list_ = static_cast<EmptySlot*>(mem.resize(list_, n * u32(sizeof(EmptySlot)), kDynArrayBSource, __LINE__));
   for (u32 i = 0; i < n; ++i)
     list_[i] = EmptySlot{le::u32_at(&image[size_t(i) * 8]), le::u32_at(&image[size_t(i) * 8 + 4])};
   read_ = 0;

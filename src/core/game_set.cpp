@@ -11,7 +11,7 @@
 constinit GameSet game_set;
 
 namespace {
-constexpr const char* kSource = "ilib\\gameset";
+constexpr const char* kGameSetSource = "ilib\\gameset";
 constexpr const char* kFolder = "RESOURCE\\";
 constexpr int kCodeWidth = 8;
 constexpr int kDescriptionWidth = 60;
@@ -34,8 +34,8 @@ void GameSet::init() {
   std::snprintf(pattern, sizeof pattern, "%s*.SET", kFolder);
   i32 found = finder.find_files(pattern, 1);
   if (found > 0x7FFF) found = 0x7FFF;
-  if (list_) mem.del(list_, kSource, __LINE__);
-  list_ = found ? static_cast<GameSetEntry*>(mem.add_clear(u32(found) * u32(sizeof(GameSetEntry)), kSource, __LINE__))
+  if (list_) mem.del(list_, kGameSetSource, __LINE__);
+  list_ = found ? static_cast<GameSetEntry*>(mem.add_clear(u32(found) * u32(sizeof(GameSetEntry)), kGameSetSource, __LINE__))
                 : nullptr;
   count_ = i16(found);
   for (i32 i = 1; i <= found; ++i) {
@@ -62,7 +62,7 @@ void GameSet::init() {
 void GameSet::deinit() {
   if (!initialised_) return;
   close_set();
-  if (list_) mem.del(list_, kSource, __LINE__);
+  if (list_) mem.del(list_, kGameSetSource, __LINE__);
   list_ = nullptr;
   count_ = 0;
   active_ = 0;

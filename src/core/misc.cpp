@@ -41,7 +41,7 @@ void build_spiral() {
 
 // Appends digits with a ',' before each digit whose count of digits still to
 // come (itself included) is a multiple of 3, except the first.
-void put_grouped(std::string& out, const char* digits, bool group) {
+void misc_put_grouped(std::string& out, const char* digits, bool group) {
   int n = int(std::strlen(digits));
   for (int i = 0; i < n; ++i) {
     int left = n - i;
@@ -109,7 +109,7 @@ const char* Misc::format_int(i32 value, i32 type) {
     out += '(';
   }
   if (type == 2) out += '$';
-  put_grouped(out, digits, type != 4);
+  misc_put_grouped(out, digits, type != 4);
   if (type == 3) out += '%';
   if (negative && type != 5 && type != 6) out += ')';
   store(g_int_result, sizeof g_int_result, out);
@@ -133,7 +133,7 @@ const char* Misc::format_real(double value, i32 type) {
   if (int_digits.empty())
     out += '0';
   else
-    put_grouped(out, int_digits.c_str(), true);
+    misc_put_grouped(out, int_digits.c_str(), true);
   if (value > -1000.0 && value < 1000.0) {
     out += '.';
     out += decimals.substr(0, 2);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kSource = "engine-source\\ilib\\plasma";
+constexpr const char* kPlasmaSource = "engine-source\\ilib\\plasma";
 
 bool near0(float f) { return f >= -0.001f && f <= 0.001f; }
 bool near1(float f) { return f >= 0.999f && f <= 1.001f; }
@@ -42,14 +42,14 @@ Plasma& Plasma::operator=(const Plasma& other) {
   level_ = other.level_;
   if (other.samples_) {
     u32 bytes = u32(w_ + 1) * u32(h_ + 1) * 2;
-    samples_ = static_cast<i16*>(mem.add(bytes, kSource, __LINE__));
+    samples_ = static_cast<i16*>(mem.add(bytes, kPlasmaSource, __LINE__));
     std::memcpy(samples_, other.samples_, bytes);
   }
   return *this;
 }
 
 void Plasma::free() {
-  if (samples_) mem.del(samples_, kSource, __LINE__);
+  if (samples_) mem.del(samples_, kPlasmaSource, __LINE__);
   samples_ = nullptr;
   w_ = h_ = 0;
 }
@@ -59,7 +59,7 @@ void Plasma::init(int w, int h, int value) {
   w_ = u16(w);
   h_ = u16(h);
   u32 count = u32(w_ + 1) * u32(h_ + 1);
-  samples_ = static_cast<i16*>(mem.add(count * 2, kSource, __LINE__));
+  samples_ = static_cast<i16*>(mem.add(count * 2, kPlasmaSource, __LINE__));
   Misc::fill16(samples_, u16(value), int(count));
 }
 

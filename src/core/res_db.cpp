@@ -9,7 +9,7 @@
 #include "platform/bytes.h"
 
 namespace {
-constexpr const char* kSource = "ilib\\resdb";
+constexpr const char* kResDbSource = "ilib\\resdb";
 
 bool blank(const u8* p, u32 n) {
   for (u32 i = 0; i < n; ++i)
@@ -26,7 +26,7 @@ void ResDb::open(const char* file_name, int preload, int shared) {
   file_size_ = u64(File::size() < 0 ? 0 : File::size());
   if (preload) {
     u32 n = u32(file_size_);
-    data_ = static_cast<u8*>(mem.add(n ? n : 1, kSource, __LINE__));
+    data_ = static_cast<u8*>(mem.add(n ? n : 1, kResDbSource, __LINE__));
     if (n && !File::read(data_, n)) {
       close();
       err.fatal("Error reading file %s", name());
@@ -55,7 +55,7 @@ u8* ResDb::read(u32 offset) {
     if (size > kScratchBufferSize) return nullptr;
     dest = scratch_buffer();
   } else {
-    data_ = static_cast<u8*>(mem.resize(data_, size ? size : 1, kSource, __LINE__));
+    data_ = static_cast<u8*>(mem.resize(data_, size ? size : 1, kResDbSource, __LINE__));
     dest = data_;
   }
   if (size && !File::read(dest, size)) return nullptr;
@@ -64,7 +64,7 @@ u8* ResDb::read(u32 offset) {
 }
 
 void ResDb::close() {
-  if (data_) mem.del(data_, kSource, __LINE__);
+  if (data_) mem.del(data_, kResDbSource, __LINE__);
   data_ = nullptr;
   open_ = preload_ = 0;
   shared_ = 0;

@@ -6,12 +6,12 @@
 #include "core/mem.h"
 
 namespace {
-constexpr const char* kSource = "ilib\\vqueue";
+constexpr const char* kVQueueSource = "ilib\\vqueue";
 }
 
 VQueue::VQueue(u32 capacity) {
   if (capacity) {
-    buffer_ = static_cast<u8*>(mem.add(capacity, kSource, __LINE__));
+    buffer_ = static_cast<u8*>(mem.add(capacity, kVQueueSource, __LINE__));
     capacity_ = capacity;
   }
 }
@@ -28,14 +28,14 @@ VQueue& VQueue::operator=(const VQueue& other) {
 }
 
 VQueue::~VQueue() {
-  if (buffer_) mem.del(buffer_, kSource, __LINE__);
+  if (buffer_) mem.del(buffer_, kVQueueSource, __LINE__);
 }
 
 void VQueue::reserve(u32 needed) {
   if (needed <= capacity_) return;
   u32 cap = (needed / 4096 + 1) * 4096;  // strictly greater than the need
   ptrdiff_t cursor_off = cursor_ ? cursor_ - buffer_ : -1;
-  buffer_ = static_cast<u8*>(mem.resize(buffer_, cap, kSource, __LINE__));
+  buffer_ = static_cast<u8*>(mem.resize(buffer_, cap, kVQueueSource, __LINE__));
   capacity_ = cap;
   if (cursor_off >= 0) cursor_ = buffer_ + cursor_off;
 }

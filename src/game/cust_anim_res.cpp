@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kKeywords[cust_anim::kKindCount] = {"Sequence", "Set_Item", "Unset_Item",    "Goto",
                                                           "Label",    "Stop",     "Item_Sequence", "Item_Stop"};
 
-i32 kind_of(const char* word) {
+i32 cust_anim_res_kind_of(const char* word) {
   for (i32 k = 0; k < cust_anim::kKindCount; ++k)
     if (equal_nocase(word, kKeywords[k])) return k;
   return -1;
@@ -106,7 +106,7 @@ bool CustAnimRes::parse_group(FileTxt& text, i32 script) {
   const char* keyword = text.get_token();
   CustAnimCommand* previous = nullptr;
   while (keyword && !is_close(keyword)) {
-    const i32 kind = kind_of(keyword);
+    const i32 kind = cust_anim_res_kind_of(keyword);
     if (kind < 0 || full()) {
       report(script, keyword);
       return false;

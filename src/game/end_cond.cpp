@@ -27,7 +27,7 @@ namespace {
 
 constexpr i32 kPlayerGroup = 1;
 constexpr int kTypeColumn = 0, kTypeWidth = 30;
-constexpr int kNameColumn = 30, kNameWidth = 50;
+constexpr int kEndCondNameColumn = 30, kNameWidth = 50;
 constexpr int kFormatColumn = 180, kFormatWidth = 50;
 constexpr int kMinimumColumn = 230, kMaximumColumn = 242, kNumberWidth = 12;
 
@@ -77,7 +77,7 @@ void EndCondRes::init() {
     const TableKey type = row.key(kTypeColumn, kTypeWidth);
     r.type = type_from_name(type);
     r.id = u8(n);
-    row.display_text(r.name, kNameColumn, kNameWidth);
+    row.display_text(r.name, kEndCondNameColumn, kNameWidth);
     row.display_text(r.format, kFormatColumn, kFormatWidth);
     r.minimum = float(row.real(kMinimumColumn, kNumberWidth));
     r.maximum = float(row.real(kMaximumColumn, kNumberWidth));

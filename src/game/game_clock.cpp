@@ -47,7 +47,7 @@ KV_RECORD_DEFINE(GameClockRecord, GameClockRecord::kSize, KV_GAME_CLOCK_LAYOUT)
 
 namespace {
 
-constexpr u8 kCityMode = 3;
+constexpr u8 kGameClockCityMode = 3;
 constexpr int kLastDayOfMonth = 30;
 
 float real_of(const char* section, const char* key) { return float(gameplay_real(game_play_res.value(section, key))); }
@@ -107,8 +107,8 @@ void GameClock::advance() {
   if (int(minute / 60.0f) != hour) message_trigger.raise_post(MessageInfo::kHour);
   if (minute > kDayMinutes) {
     minute -= kDayMinutes;
-    if (sys.view_mode == kCityMode) next_day();
-  } else if (sys.view_mode == kCityMode) {
+    if (sys.view_mode == kGameClockCityMode) next_day();
+  } else if (sys.view_mode == kGameClockCityMode) {
     skip_closed_hours();
   }
 }

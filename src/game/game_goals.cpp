@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr const char* kTag = "game goals";
-constexpr i32 kPlayerGroup = 1;
+constexpr const char* kGameGoalsTag = "game goals";
+constexpr i32 kGameGoalsPlayerGroup = 1;
 
 // Goal numbers whose scaled target is a whole number.
 bool whole_target(int goal) {
@@ -89,7 +89,7 @@ bool Game::add_end_cond(u8 goal, int list, float target, i32 amount, float point
     if (whole_target(goal)) target = Misc::round_decimals(target, 0, 0);
     amount = i32(factor * amount);
   }
-  goals = static_cast<EndCond*>(mem.resize(goals, u32(count + 1) * u32(sizeof(EndCond)), kTag, __LINE__));
+  goals = static_cast<EndCond*>(mem.resize(goals, u32(count + 1) * u32(sizeof(EndCond)), kGameGoalsTag, __LINE__));
   EndCond* added = new (&goals[count]) EndCond;
   added->set(goal, target, amount, points, restaurant);
   ++count;
@@ -113,7 +113,7 @@ void Game::del_end_cond(u8 goal, int list) {
   i8& count = goal_count(list);
   std::memmove(static_cast<void*>(goals + i), goals + i + 1, size_t(count - i - 1) * sizeof(EndCond));
   --count;
-  goals = static_cast<EndCond*>(mem.resize(goals, u32(count) * u32(sizeof(EndCond)), kTag, __LINE__));
+  goals = static_cast<EndCond*>(mem.resize(goals, u32(count) * u32(sizeof(EndCond)), kGameGoalsTag, __LINE__));
 }
 
 void Game::move_end_cond(u8 goal, int list) {
@@ -131,7 +131,7 @@ void Game::move_end_cond(u8 goal, int list) {
 
 float Game::eval_goal(int part, bool weighted, int days_back) {
   GameFirmSeam& firms = game_firm_seam();
-  const i32 n = firms.group_firm_count(kPlayerGroup);
+  const i32 n = firms.group_firm_count(kGameGoalsPlayerGroup);
   switch (part) {
     case 0: {
       float sum = 0;
@@ -142,23 +142,23 @@ float Game::eval_goal(int part, bool weighted, int days_back) {
       float value = 0;
       if (n > 0) {
         for (i32 i = 1; i <= n; ++i)
-          value += float(firms.firm_rating_of_day(firms.group_firm(kPlayerGroup, i), kLatestDay - days_back));
+          value += float(firms.firm_rating_of_day(firms.group_firm(kGameGoalsPlayerGroup, i), kLatestDay - days_back));
         value = value / float(n) / 20;
       }
       return weighted ? weigh(value, "FRATIMU_", "FRATIMUL") : value;
     }
     case 2: {
       float value = 0;
-      for (i32 i = 1; i <= n; ++i) value += float(firms.firm_star_chef_count(firms.group_firm(kPlayerGroup, i)));
+      for (i32 i = 1; i <= n; ++i) value += float(firms.firm_star_chef_count(firms.group_firm(kGameGoalsPlayerGroup, i)));
       return weighted ? weigh(value, "STARCHE_", "STARCHEF") : value;
     }
     case 3: {
-      const float value = firms.group_series(kPlayerGroup, FinanceSeries::monthly, 0);
+      const float value = firms.group_series(kGameGoalsPlayerGroup, FinanceSeries::monthly, 0);
       return weighted ? weigh(value, "MAXREVE_", "MAXREVEN") : value;
     }
     case 4: {
       const float value =
-          month_profit([&](i32 i) { return firms.group_series(kPlayerGroup, FinanceSeries::monthly, i); });
+          month_profit([&](i32 i) { return firms.group_series(kGameGoalsPlayerGroup, FinanceSeries::monthly, i); });
       return weighted ? weigh(value, "MAXPROF_", "MAXPROFI") : value;
     }
     case 5: {

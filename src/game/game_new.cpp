@@ -51,7 +51,7 @@ constexpr float kDefaultTarget = 1997;
 constexpr int kCityFileChars = 63;
 constexpr u32 kTitleViewDistance = 16385;
 constexpr u8 kResidentialEmitter = 4;
-constexpr i8 kCityMode = 3, kPlaceMode = 4;
+constexpr i8 kGameNewCityMode = 3, kPlaceMode = 4;
 constexpr float kCandidateStamp = -1440;  // one day before the start
 constexpr const char* kRecipeModels = "MODEL\\INTERIOR\\RECIPE\\";
 // The menu scene.
@@ -248,7 +248,7 @@ void Game::setup_world(const ScenarioDef* s) {
     const char* kind = s->views.names[i];
     const char* target = s->views.values[i] ? s->views.values[i] : "";
     if (equal_nocase(kind, "City")) {
-      sys.set_view_mode(kCityMode, 0);
+      sys.set_view_mode(kGameNewCityMode, 0);
       view.goto_city(target);
       view.reset_camera(true);
     } else if (equal_nocase(kind, "Place")) {
@@ -256,7 +256,7 @@ void Game::setup_world(const ScenarioDef* s) {
       sys.set_view_mode(kPlaceMode, 0);
       view.set_city(view.view_city());
     } else if (equal_nocase(kind, "Restaurant")) {
-      sys.set_view_mode(kCityMode, 0);
+      sys.set_view_mode(kGameNewCityMode, 0);
       const i32 firm = firm_named(target);
       if (firm) view.fly_to_building(firm);
     }

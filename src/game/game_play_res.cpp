@@ -16,7 +16,7 @@ GamePlayRes game_play_res;
 
 namespace {
 
-constexpr const char* kTag = "GamePlay";
+constexpr const char* kGamePlayResTag = "GamePlay";
 
 bool name_less(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 
@@ -37,7 +37,7 @@ Record* find_sorted(Record* const* records, u16 count, const char* name) {
 // Appends one pointer, growing the array by one entry.
 template <class Record>
 void append(Record**& records, u16& count, Record* r) {
-  records = static_cast<Record**>(mem.resize(records, u32(count + 1) * sizeof(Record*), kTag, __LINE__));
+  records = static_cast<Record**>(mem.resize(records, u32(count + 1) * sizeof(Record*), kGamePlayResTag, __LINE__));
   records[count++] = r;
 }
 
@@ -52,7 +52,7 @@ GamePlayKey* GamePlaySection::key(i32 i) const { return keys && i >= 1 && i <= k
 GamePlayKey* GamePlaySection::add_key(const char* key_name, size_t name_length, const char* value,
                                       size_t value_length) {
   if (key_count == 0xFFFF) err.fatal("GAMEPLAY.RES: too many keys in section %s", name);
-  auto* k = static_cast<GamePlayKey*>(mem.add_clear(sizeof(GamePlayKey), kTag, __LINE__));
+  auto* k = static_cast<GamePlayKey*>(mem.add_clear(sizeof(GamePlayKey), kGamePlayResTag, __LINE__));
   std::memcpy(k->name, key_name, std::min<size_t>(name_length, GamePlayKey::kNameSize - 1));
   std::memcpy(k->value, value, std::min<size_t>(value_length, GamePlayKey::kValueSize - 1));
   append(keys, key_count, k);
@@ -79,7 +79,7 @@ GamePlaySection* GamePlayRes::find_or_add_section(const char* name, size_t lengt
   for (u16 i = 0; i < section_count; ++i)
     if (same_name(sections[i]->name, name, length)) return sections[i];
   if (section_count == 0xFFFF) err.fatal("%s: too many sections", source_);
-  auto* s = static_cast<GamePlaySection*>(mem.add_clear(sizeof(GamePlaySection), kTag, __LINE__));
+  auto* s = static_cast<GamePlaySection*>(mem.add_clear(sizeof(GamePlaySection), kGamePlayResTag, __LINE__));
   std::memcpy(s->name, name, std::min<size_t>(length, GamePlaySection::kNameSize - 1));
   append(sections, section_count, s);
   return s;
@@ -194,20 +194,20 @@ void GamePlayRes::load_text_file(const char* path) {
   file.open(path);
   const i32 size = file.size();
   if (size <= 0) return;
-  char* buffer = static_cast<char*>(mem.add(u32(size), kTag, __LINE__));
+  char* buffer = static_cast<char*>(mem.add(u32(size), kGamePlayResTag, __LINE__));
   if (file.read(buffer, u32(size))) parse(buffer, u32(size), "");
-  mem.del(buffer, kTag, __LINE__);
+  mem.del(buffer, kGamePlayResTag, __LINE__);
   file.close();
 }
 
 void GamePlayRes::release() {
   for (u16 i = 0; i < section_count; ++i) {
     GamePlaySection* s = sections[i];
-    for (u16 k = 0; k < s->key_count; ++k) mem.del(s->keys[k], kTag, __LINE__);
-    if (s->keys) mem.del(s->keys, kTag, __LINE__);
-    mem.del(s, kTag, __LINE__);
+    for (u16 k = 0; k < s->key_count; ++k) mem.del(s->keys[k], kGamePlayResTag, __LINE__);
+    if (s->keys) mem.del(s->keys, kGamePlayResTag, __LINE__);
+    mem.del(s, kGamePlayResTag, __LINE__);
   }
-  if (sections) mem.del(sections, kTag, __LINE__);
+  if (sections) mem.del(sections, kGamePlayResTag, __LINE__);
   sections = nullptr;
   section_count = 0;
 }

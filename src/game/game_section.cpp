@@ -52,7 +52,7 @@ KV_RECORD_DEFINE(Game, Game::kSize, KV_GAME_LAYOUT)
 
 namespace {
 
-constexpr const char* kTag = "game";
+constexpr const char* kGameSectionTag = "game";
 constexpr u32 kWinSlot = 7;
 constexpr u32 kLoseSlot = 12;
 
@@ -70,7 +70,7 @@ bool take_goals(ByteReader& r, i8 count, EndCond*& out) {
   const u8* image = take_saved_image(r, u16(n * EndCond::kSize));
   if (!image) return false;
   if (n == 0) return true;
-  out = static_cast<EndCond*>(mem.add_clear(n * u32(sizeof(EndCond)), kTag, __LINE__));
+  out = static_cast<EndCond*>(mem.add_clear(n * u32(sizeof(EndCond)), kGameSectionTag, __LINE__));
   for (u32 i = 0; i < n; ++i) {
     new (&out[i]) EndCond();
     out[i].from_image(image + i * EndCond::kSize);
@@ -106,8 +106,8 @@ bool Game::read_section(ByteReader& r) {
   EndCond* losses = nullptr;
   bool ok = (!has_win || take_goals(r, win_count, wins)) && (!has_lose || take_goals(r, lose_count, losses));
   if (!ok) {
-    if (wins) mem.del(wins, kTag, __LINE__);
-    if (losses) mem.del(losses, kTag, __LINE__);
+    if (wins) mem.del(wins, kGameSectionTag, __LINE__);
+    if (losses) mem.del(losses, kGameSectionTag, __LINE__);
     return false;
   }
 

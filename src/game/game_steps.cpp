@@ -8,7 +8,7 @@ using R = ResStep;
 using I = IngameStep;
 
 constexpr const char* kReloading = "Reloading...";
-constexpr const char* kInitIngame = "init ingame data...";
+constexpr const char* kGameStepsInitIngame = "init ingame data...";
 
 // Bitmap sets drawn by the game itself or by subsystems below it.
 constexpr O bitmap_owner(BmpStep s) {
@@ -328,7 +328,7 @@ constexpr OrderStep<ResStep> kRelease[] = {
 #undef KV_RELEASE_
 
 #define KV_INGAME_(name, owner) \
-  { I::name, kInitIngame, O::owner }
+  { I::name, kGameStepsInitIngame, O::owner }
 constexpr OrderStep<IngameStep> kIngameInit[] = {
     KV_INGAME_(rand_cust, staff),
     KV_INGAME_(pop_rank, firm),

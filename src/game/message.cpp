@@ -26,7 +26,7 @@ KV_RECORD_DEFINE(MessageRecord, MessageRecord::kSize, KV_MESSAGE_LAYOUT)
 
 namespace {
 
-constexpr const char* kSource = "Message";
+constexpr const char* kMessageSource = "Message";
 // A saved text with its terminator fits a 16-bit image length.
 constexpr u32 kMaxSavedText = 0xFFFF;
 
@@ -37,11 +37,11 @@ constexpr u32 kMaxSavedText = 0xFFFF;
 Message::~Message() { set_text(nullptr); }
 
 void Message::set_text(const char* text) {
-  if (text_) mem.del(text_, kSource, __LINE__);
+  if (text_) mem.del(text_, kMessageSource, __LINE__);
   text_ = nullptr;
   if (!text) return;
   const size_t n = std::strlen(text) + 1;
-  text_ = static_cast<char*>(mem.add(u32(n), kSource, __LINE__));
+  text_ = static_cast<char*>(mem.add(u32(n), kMessageSource, __LINE__));
   std::memcpy(text_, text, n);
 }
 
@@ -78,7 +78,7 @@ bool Message::read_saved(ByteReader& r) {
   if (!text) return false;
   // The stored terminator is not trusted: the text ends at its first zero
   // or after n bytes.
-  HeapArray<char> copy{1, kSource};
+  HeapArray<char> copy{1, kMessageSource};
   copy.resize(i32(n) + 1);
   std::memcpy(copy.data(), text, n);
   copy[i32(n)] = 0;
@@ -149,7 +149,7 @@ void MessageArray::write(ByteWriter& w) const {
   }
   w.put_u32(u32(slots.empty_count()));
   if (slots.empty_count() == 0) return;
-  HeapArray<u8> queue{1, kSource};
+  HeapArray<u8> queue{1, kMessageSource};
   queue.resize(slots.empty_count() * i32(DynArrayB::kEmptySlotSize));
   for (i32 i = 0; i < slots.empty_count(); ++i) {
     le::put(&queue[i * 8], slots.empty_slot(i)->slot);

@@ -16,7 +16,7 @@ namespace {
 // An unlit vertex with colour and one coordinate pair.
 constexpr u8 kVertexFormat = 4;
 
-u8 kind_of(const char* code) {
+u8 shadow_res_kind_of(const char* code) {
   const size_t n = std::strlen(code);
   switch (n ? code[n - 1] : 0) {
     case 'c':
@@ -45,7 +45,7 @@ void ShadowRes::init() {
     r.number = i16(row.number(56, 1));
     r.width = i16(row.number(57, 4));
     r.depth = i16(row.number(61, 4));
-    r.kind = kind_of(r.code);
+    r.kind = shadow_res_kind_of(r.code);
   });
 }
 

@@ -28,7 +28,7 @@ constexpr u32 kClears0E = 0x800;
 constexpr u32 kShadowReceiver = 0x2000;
 constexpr u32 kShadowed = 0x4000;
 
-bool in(u32 v, std::initializer_list<u32> list) {
+bool sys3d_select_in(u32 v, std::initializer_list<u32> list) {
   for (u32 x : list)
     if (x == v) return true;
   return false;
@@ -111,12 +111,12 @@ bool Sys3D::normalise_request() {
   MaterialState& r = request;
   const u32 textures_offered = caps.MaxSimultaneousTextures;
 
-  if (!in(r.stage_mode, {22, 23, 27, 28, 29, 33, 36, 37})) r.flags &= ~kExclusive;
-  if (in(r.stage_mode, {22, 23, 33})) r.flags &= ~kFlags0E;
+  if (!sys3d_select_in(r.stage_mode, {22, 23, 27, 28, 29, 33, 36, 37})) r.flags &= ~kExclusive;
+  if (sys3d_select_in(r.stage_mode, {22, 23, 33})) r.flags &= ~kFlags0E;
   if (r.flags & kExclusive) r.flags = kExclusive | (r.flags & kShadowed) | (r.flags & kTint);
 
   if (r.blend_mode == 26 && !(r.flags & kBlend26)) r.blend_mode = 0;
-  if (in(r.stage_mode, {38, 39, 54, 55})) r.flags |= kTint;
+  if (sys3d_select_in(r.stage_mode, {38, 39, 54, 55})) r.flags |= kTint;
   if ((r.stage_mode >> 24) == 1) r.flags &= ~kTint;
 
   const bool bump = use_dot3_bump && r.vertex_format == 5 && (r.flags & kDot3) &&
@@ -153,7 +153,7 @@ bool Sys3D::normalise_request() {
     } else if (mode <= 0xFFFF) {
       plain_stages(mode, r.overlay_stage, r.tint_stage);
     } else if ((mode >> 24) == 0) {
-      if ((mode & 0x10000) || in(r.blend_mode, {3, 5, 6, 7, 8, 49})) {
+      if ((mode & 0x10000) || sys3d_select_in(r.blend_mode, {3, 5, 6, 7, 8, 49})) {
         r.overlay_stage = -1, r.tint_stage = 1;
       } else if (mode & 0x20000) {
         r.overlay_stage = 1, r.tint_stage = 1;

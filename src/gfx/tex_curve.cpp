@@ -10,7 +10,7 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-D3DMATRIX identity() {
+D3DMATRIX tex_curve_identity() {
   D3DMATRIX m{};
   m._11 = m._22 = m._33 = m._44 = 1.0f;
   return m;
@@ -62,7 +62,7 @@ float TexCurveCompose::value(u32 time) const {
 void TexTransform::apply(u32 stage, u32 offset, Sys3D& device) const {
   if (stage > 7) return;
   const u32 now = gfx_shell_seam().game_ms() - offset;
-  D3DMATRIX m = identity();
+  D3DMATRIX m = tex_curve_identity();
   // Each axis wraps the clock by its own curve, so a long V curve is not cut
   // short by a shorter looping U curve.
   if (curve_u) {
@@ -88,7 +88,7 @@ void TexTransform::clear(u32 stage, Sys3D& device) const {
   if (curve_u) device.set_address_u(stage, D3DTADDRESS_WRAP);
   if (curve_v) device.set_address_v(stage, D3DTADDRESS_WRAP);
   device.set_transform_flags(stage, D3DTTFF_DISABLE);
-  D3DMATRIX m = identity();
+  D3DMATRIX m = tex_curve_identity();
   if (device.device) device.device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage), &m);
 }
 

@@ -327,7 +327,7 @@ i32 TexEffectRes::find_effect(const char* name) const {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kTexEffectResPi = 3.14159265f;
 
 // One period of rate k (per second) runs x from 0 towards 1.
 float curve_value(i32 type, float rate, float amplitude, i32 time) {
@@ -343,17 +343,17 @@ float curve_value(i32 type, float rate, float amplitude, i32 time) {
     case 0:
       return x;
     case 1:
-      return amplitude * std::sin(2 * kPi * x);
+      return amplitude * std::sin(2 * kTexEffectResPi * x);
     case 2:
-      return amplitude * std::cos(2 * kPi * x);
+      return amplitude * std::cos(2 * kTexEffectResPi * x);
     case 3:
-      return amplitude * std::tan(2 * kPi * x);
+      return amplitude * std::tan(2 * kTexEffectResPi * x);
     case 4: {
-      float s = std::sin(kPi * x);
+      float s = std::sin(kTexEffectResPi * x);
       return amplitude * s * s;
     }
     case 5: {
-      float c = std::cos(2 * kPi * x);
+      float c = std::cos(2 * kTexEffectResPi * x);
       return amplitude * c * c;
     }
     case 6: {

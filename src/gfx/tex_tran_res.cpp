@@ -78,7 +78,7 @@ class Description {
   FileTxt f_;
 };
 
-TexCurve* read_curve(Description& d, const TexTranModel& m, const char* file_name) {
+TexCurve* tex_tran_res_read_curve(Description& d, const TexTranModel& m, const char* file_name) {
   const std::string type = d.token();
   const char* t = type.c_str();
   TexCurve* c = nullptr;
@@ -189,7 +189,7 @@ void TexTranRes::read_description(const void* text, u32 size, const char* file_n
       if (std::strcmp(t, "[/CURVE]") == 0) break;
       if (t[0] == '[') err.fatal("syntax error in %s", file_name);
       d.token();  // "{"
-      TexCurve* c = read_curve(d, models[slot], file_name);
+      TexCurve* c = tex_tran_res_read_curve(d, models[slot], file_name);
       TexTranModel& m = models[slot];
       m.curves.push_back(c);
     }

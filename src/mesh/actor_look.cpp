@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr u8 kAlphaSwitch = Plane::kFlags2SecondPass;
+constexpr u8 kActorLookAlphaSwitch = Plane::kFlags2SecondPass;
 constexpr u8 kBrightnessSwitch = Plane::kFlags2LightMap;
 
 const Plane* model_plane(const ActorDef* d) { return d && d->model ? d->model->main : nullptr; }
@@ -169,12 +169,12 @@ void Actor::restore_materials() {
     p->copy_material_modes(*model, see_through != 0);
     if (single && bool(p->flags2 & kBrightnessSwitch) != bool(brightness_override))
       set_switch_all(*p, *model, kBrightnessSwitch, brightness_override);
-    if (bool(p->flags2 & kAlphaSwitch) != bool(alpha_override) && (model->flags2 & kAlphaSwitch))
-      set_switch_all(*p, *model, kAlphaSwitch, alpha_override);
+    if (bool(p->flags2 & kActorLookAlphaSwitch) != bool(alpha_override) && (model->flags2 & kActorLookAlphaSwitch))
+      set_switch_all(*p, *model, kActorLookAlphaSwitch, alpha_override);
     // The tints too: one set while faded missed the materials that the fade
     // had made unable to take it.
     if (single && brightness_override && (model->flags2 & kBrightnessSwitch)) tint_brightness(*p, brightness);
-    if (single && alpha_override && (model->flags2 & kAlphaSwitch)) tint_alpha(*p, alpha);
+    if (single && alpha_override && (model->flags2 & kActorLookAlphaSwitch)) tint_alpha(*p, alpha);
   };
   if (multi_part)
     for (i32 slot = 0; slot < kParts; ++slot) restore(part_planes[slot], part_defs[slot], false);
@@ -228,14 +228,14 @@ void Actor::enable_alpha_override(u8 on, i32 part) {
   if (!multi_part) {
     if (!plane) return;
     const Plane* model = model_plane(def);
-    if (!model || !(model->flags2 & kAlphaSwitch)) return;
-    set_switch_all(*plane, *model, kAlphaSwitch, on);
+    if (!model || !(model->flags2 & kActorLookAlphaSwitch)) return;
+    set_switch_all(*plane, *model, kActorLookAlphaSwitch, on);
   } else {
     for (i32 slot = 0; slot < kParts; ++slot) {
       if (part != 10 && part != slot) continue;
       const Plane* model = model_plane(part_defs[slot]);
-      if (part_planes[slot] && model && (model->flags2 & kAlphaSwitch))
-        set_switch_all(*part_planes[slot], *model, kAlphaSwitch, on);
+      if (part_planes[slot] && model && (model->flags2 & kActorLookAlphaSwitch))
+        set_switch_all(*part_planes[slot], *model, kActorLookAlphaSwitch, on);
     }
   }
   alpha_override = on;
@@ -245,7 +245,7 @@ void Actor::set_alpha_override(u8 value) {
   if (value == alpha) return;
   if (!multi_part && plane) {
     const Plane* model = model_plane(def);
-    if (!model || !(model->flags2 & kAlphaSwitch)) return;
+    if (!model || !(model->flags2 & kActorLookAlphaSwitch)) return;
     tint_alpha(*plane, value);
   }
   alpha = value;

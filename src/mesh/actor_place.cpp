@@ -11,7 +11,7 @@
 
 namespace {
 
-void no_update(void*) {}
+void actor_place_no_update(void*) {}
 
 bool counts_as_no_scale(float s) {
   const float t = Actor::kScaleTolerance;
@@ -113,7 +113,7 @@ void Actor::set_scale(float s) {
     if (node) node->invalidate();
     return;
   }
-  if (!scale_node) scale_node = new TransformNode(this, no_update);
+  if (!scale_node) scale_node = new TransformNode(this, actor_place_no_update);
   scale_node->local._11 = scale_node->local._22 = scale_node->local._33 = s;
   scale_node->invalidate();
   if (scale_node->parent && scale_node->parent != node) {

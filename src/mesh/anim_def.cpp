@@ -15,7 +15,7 @@
 
 namespace {
 
-void free_block(void* block) {
+void anim_def_free_block(void* block) {
   if (block) MEM_DEL(block);
 }
 
@@ -153,10 +153,10 @@ int AnimDef::make_keys_relative() {
 }
 
 void AnimDef::free_material_tracks() {
-  for (i32 m = 0; color_tracks && m < color_track_count; ++m) free_block(color_tracks[m].keys);
-  for (i32 m = 0; alpha_tracks && m < alpha_track_count; ++m) free_block(alpha_tracks[m].keys);
-  free_block(color_tracks);
-  free_block(alpha_tracks);
+  for (i32 m = 0; color_tracks && m < color_track_count; ++m) anim_def_free_block(color_tracks[m].keys);
+  for (i32 m = 0; alpha_tracks && m < alpha_track_count; ++m) anim_def_free_block(alpha_tracks[m].keys);
+  anim_def_free_block(color_tracks);
+  anim_def_free_block(alpha_tracks);
   color_tracks = nullptr;
   alpha_tracks = nullptr;
   color_track_count = alpha_track_count = 0;
@@ -165,8 +165,8 @@ void AnimDef::free_material_tracks() {
 
 void AnimDef::free_extra_records() {
   if (!extra_records) return;
-  free_block(extra_records->records);
-  free_block(extra_records);
+  anim_def_free_block(extra_records->records);
+  anim_def_free_block(extra_records);
   extra_records = nullptr;
 }
 
@@ -183,7 +183,7 @@ AnimDef* AnimDef::release(bool keep_headers) {
   delete bone_tree;
   bone_tree = nullptr;
   for (i32 i = 0; tracks && i < track_count; ++i) {
-    free_block(tracks[i].keys);
+    anim_def_free_block(tracks[i].keys);
     tracks[i] = BoneTrack{0, nullptr};
   }
   free_material_tracks();
@@ -193,12 +193,12 @@ AnimDef* AnimDef::release(bool keep_headers) {
     if (state == kLoaded) state = kHeaders;
     return this;
   }
-  free_block(tracks);
+  anim_def_free_block(tracks);
   tracks = nullptr;
   track_count = 0;
-  free_block(clip_order);
+  anim_def_free_block(clip_order);
   clip_order = nullptr;
-  free_block(clips);
+  anim_def_free_block(clips);
   clips = nullptr;
   clip_count = 0;
   destroy_subs();
@@ -238,7 +238,7 @@ void AnimDef::reduce_keys() {
     if (i32(kept.size()) == track.key_count) continue;
     auto* keys = static_cast<BoneKey*>(MEM_ADD(u32(kept.size()) * u32(sizeof(BoneKey))));
     for (size_t k = 0; k < kept.size(); ++k) keys[k] = track.keys[kept[k]];
-    free_block(track.keys);
+    anim_def_free_block(track.keys);
     track.keys = keys;
     track.key_count = i32(kept.size());
   }

@@ -17,7 +17,7 @@
 
 namespace {
 
-void drop(AsyncFile*& file) {
+void model_set_background_drop(AsyncFile*& file) {
   delete file;  // closing waits for or cancels the read
   file = nullptr;
 }
@@ -107,7 +107,7 @@ void ModelSet::step_level(i32 level, i32 stage) {
       break;
   }
   // Step 9: the next file.
-  drop(file);
+  model_set_background_drop(file);
   if ((want & kWantLevels) == 0 || level == kLevels) return finish_levels();
   if (want & (1u << level)) {
     const ModelFileNames n = split_model_path(path, false);
@@ -164,7 +164,7 @@ void ModelSet::step_companions() {
       if (pending_s_file && !pending_s_file->is_done()) return;
       if (pending_s_file && pending_s_file->succeeded())
         attach_shadow_mesh(bytes_of(pending_s_file), size_of(pending_s_file));
-      drop(pending_s_file);
+      model_set_background_drop(pending_s_file);
       load_state = 62;
       return;
     case 62:
@@ -180,7 +180,7 @@ void ModelSet::step_companions() {
       if (pending_v_file && pending_v_file->succeeded())
         attach_shadow_volume(bytes_of(pending_v_file), size_of(pending_v_file),
                              n.companion("#V", kind == kSkinned).c_str());
-      drop(pending_v_file);
+      model_set_background_drop(pending_v_file);
       load_state = 72;
       return;
     default:
@@ -203,9 +203,9 @@ void ModelSet::release_pending() {
   pending_skin = nullptr;
   delete pending_plane;
   pending_plane = nullptr;
-  for (AsyncFile*& f : pending_files) drop(f);
-  drop(pending_s_file);
-  drop(pending_v_file);
+  for (AsyncFile*& f : pending_files) model_set_background_drop(f);
+  model_set_background_drop(pending_s_file);
+  model_set_background_drop(pending_v_file);
   delete reader_state;
   reader_state = nullptr;
   delete skinned_reader_state;

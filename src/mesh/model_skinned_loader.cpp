@@ -17,7 +17,7 @@
 namespace {
 
 constexpr u32 kDefaultVertexColor = default_material_color;
-constexpr i32 kMaxCount = 0xFFFF;
+constexpr i32 kModelSkinnedLoaderMaxCount = 0xFFFF;
 constexpr i32 kMaxBones = 255;  // the plane keeps its node count in a byte
 constexpr i32 kPaletteLimit = 40;
 constexpr size_t kInfluence500 = 32;  // bone, weight, position, normal
@@ -253,7 +253,7 @@ int Plane::read_skinned_v50(FileMem& stream, Skin& skin, u8 background_textures)
   const i32 material_count = in.get_i32();
   const i32 texture_count = in.get_i32();
   in.get_i32();  // reserved
-  if (!in.fits(material_count, kMaterialRecord50, kMaxCount) || !in.fits(texture_count, 24)) return 0;
+  if (!in.fits(material_count, kMaterialRecord50, kModelSkinnedLoaderMaxCount) || !in.fits(texture_count, 24)) return 0;
 
   const i32 first_material = add_materials(material_count);
   std::vector<i32> texture_index(static_cast<size_t>(material_count));
@@ -263,7 +263,7 @@ int Plane::read_skinned_v50(FileMem& stream, Skin& skin, u8 background_textures)
     const i32 triangle_count = in.get_i32();
     const i32 vertex_count = in.get_i32();
     // A vertex record holds at least its coordinates and two counts.
-    if (!in.fits(triangle_count, 6, kMaxCount, 40) || !plane_triangles_fit(*this, triangle_count) ||
+    if (!in.fits(triangle_count, 6, kModelSkinnedLoaderMaxCount, 40) || !plane_triangles_fit(*this, triangle_count) ||
         !in.fits(vertex_count, 16, kMaxVertices, 40 + size_t(triangle_count) * 6) ||
         !plane_vertices_fit(*this, vertex_count))
       return 0;
@@ -313,7 +313,7 @@ int Plane::read_skinned_v0(FileMem& stream, Skin& skin, u8 background_textures) 
   const i32 uv_count = in.get_i32();
   in.get_i32();  // reserved
   // A vertex record holds at least its two counts.
-  if (!in.fits(material_count, kOldMaterialRecord, kMaxCount) || !in.fits(texture_count, 24) || !in.fits(uv_count, 8) ||
+  if (!in.fits(material_count, kOldMaterialRecord, kModelSkinnedLoaderMaxCount) || !in.fits(texture_count, 24) || !in.fits(uv_count, 8) ||
       !in.fits(vertex_count, 8, kMaxVertices))
     return 0;
 

@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr u32 kDefaultVertexColor = default_material_color;
-constexpr i32 kMaxCount = 0xFFFF;
+constexpr u32 kModelStaticLoaderDefaultVertexColor = default_material_color;
+constexpr i32 kModelStaticLoaderMaxCount = 0xFFFF;
 constexpr size_t kVertexRecord = 32;  // normal, position, uv
 constexpr size_t kVertexRecord501 = 44;
 constexpr size_t kOldVertexRecord = 24;  // version 0: position, normal
-constexpr size_t kOldMaterialRecord = 4 + 36 + 4;
-constexpr size_t kMaterialRecord50 = 8 + 36 + 4;
+constexpr size_t kModelStaticLoaderOldMaterialRecord = 4 + 36 + 4;
+constexpr size_t kModelStaticLoaderMaterialRecord50 = 8 + 36 + 4;
 
 u32 vertex_color(const float (&rgb)[3]) {
   return 0xFF000000u | u32(model_color_byte(rgb[0])) << 16 | u32(model_color_byte(rgb[1])) << 8 |
@@ -65,7 +65,7 @@ class StaticStepReader final : public ModelStepReader {
     for (i32 i = 0; i < st_.vertex_count; ++i) {
       const u8* p = in_.in.take_span(vertex_record_size());
       if (!p) return false;
-      u32 color = kDefaultVertexColor;
+      u32 color = kModelStaticLoaderDefaultVertexColor;
       if (is_501_) {
         const float rgb[3] = {le::f32_at(p + 32), le::f32_at(p + 36), le::f32_at(p + 40)};
         colors.add(rgb);
@@ -114,16 +114,16 @@ class StaticStepReader final : public ModelStepReader {
   bool read_level_record(Plane& level, i32 material) {
     const i32 n = in_.get_i32();
     const i32 vc = in_.get_i32();
-    if (n < 0 || n > kMaxCount) return false;
+    if (n < 0 || n > kModelStaticLoaderMaxCount) return false;
     const size_t strip_bytes = n > 0 ? size_t(n + 2) * 2 : 0;
-    if (!in_.fits(vc, kVertexRecord, kMaxCount, strip_bytes) || !plane_vertices_fit(level, vc)) return false;
+    if (!in_.fits(vc, kVertexRecord, kModelStaticLoaderMaxCount, strip_bytes) || !plane_vertices_fit(level, vc)) return false;
     const i32 first = level.add_vertices(vc, 31);
     if (!read_strip(level, material, n, vc, first)) return false;
     auto* records = level.vertex_records<PlaneVertex1>() + first;
     for (i32 i = 0; i < vc; ++i) {
       const u8* p = in_.in.take_span(kVertexRecord);
       if (!p) return false;
-      records[i] = static_vertex(p, kDefaultVertexColor);
+      records[i] = static_vertex(p, kModelStaticLoaderDefaultVertexColor);
     }
     return true;
   }
@@ -250,7 +250,7 @@ int Plane::read_static_v0(FileMem& stream, u8 background_textures) {
   const i32 uv_count = in.get_i32();
   const i32 vertex_count = in.get_i32();
   const i32 lod_count = in.get_i32();
-  if (!in.fits(material_count, kOldMaterialRecord, kMaxCount) || !in.fits(texture_count, 24) || !in.fits(uv_count, 8) ||
+  if (!in.fits(material_count, kModelStaticLoaderOldMaterialRecord, kModelStaticLoaderMaxCount) || !in.fits(texture_count, 24) || !in.fits(uv_count, 8) ||
       !in.fits(vertex_count, kOldVertexRecord, kMaxVertices) || lod_count < 0)
     return 0;
 
@@ -269,7 +269,7 @@ int Plane::read_static_v0(FileMem& stream, u8 background_textures) {
     if (!p) return 0;
     records[i] = PlaneVertex1{{le::f32_at(p), le::f32_at(p + 4), le::f32_at(p + 8)},
                               {le::f32_at(p + 12), le::f32_at(p + 16), le::f32_at(p + 20)},
-                              kDefaultVertexColor,
+                              kModelStaticLoaderDefaultVertexColor,
                               0.0f,
                               0.0f};
   }
@@ -286,7 +286,7 @@ int Plane::read_static_v50(FileMem& stream, u8 background_textures) {
   const i32 material_count = in.get_i32();
   const i32 texture_count = in.get_i32();
   const i32 lod_count = in.get_i32();
-  if (!in.fits(material_count, kMaterialRecord50, kMaxCount) || !in.fits(texture_count, 24) || lod_count < 0) return 0;
+  if (!in.fits(material_count, kModelStaticLoaderMaterialRecord50, kModelStaticLoaderMaxCount) || !in.fits(texture_count, 24) || lod_count < 0) return 0;
 
   const i32 first_material = add_materials(material_count);
   std::vector<i32> texture_words(static_cast<size_t>(material_count));
@@ -295,7 +295,7 @@ int Plane::read_static_v50(FileMem& stream, u8 background_textures) {
     m.init();
     const i32 triangle_count = in.get_i32();
     const i32 vertex_count = in.get_i32();
-    if (!in.fits(triangle_count, 6, kMaxCount, 40) || !plane_triangles_fit(*this, triangle_count) ||
+    if (!in.fits(triangle_count, 6, kModelStaticLoaderMaxCount, 40) || !plane_triangles_fit(*this, triangle_count) ||
         !in.fits(vertex_count, kVertexRecord, kMaxVertices, 40 + size_t(triangle_count) * 6) ||
         !plane_vertices_fit(*this, vertex_count))
       return 0;
@@ -318,7 +318,7 @@ int Plane::read_static_v50(FileMem& stream, u8 background_textures) {
     for (i32 i = 0; i < vertex_count; ++i) {
       const u8* p = in.in.take_span(kVertexRecord);
       if (!p) return 0;
-      records[i] = static_vertex(p, kDefaultVertexColor);
+      records[i] = static_vertex(p, kModelStaticLoaderDefaultVertexColor);
     }
   }
   ModelSetup setup(*this, nullptr, in, background_textures);

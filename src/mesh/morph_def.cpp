@@ -42,9 +42,9 @@ u32 morph_clock() { return gfx_shell_seam().game_ms(); }
 
 namespace {
 
-constexpr const char* kDamaged = "Damaged morph file : %s";
+constexpr const char* kMorphDefDamaged = "Damaged morph file : %s";
 
-void free_block(void* block) {
+void morph_def_free_block(void* block) {
   if (block) MEM_DEL(block);
 }
 
@@ -103,7 +103,7 @@ class MorphFileReader {
   i32 get_i32() { return stream_.get_i32(); }
   float get_f32() { return stream_.get_f32(); }
   void check(i64 n, u64 size) {
-    if (!stream_.fits(n, size_t(size))) err.fatal(kDamaged, path_);
+    if (!stream_.fits(n, size_t(size))) err.fatal(kMorphDefDamaged, path_);
   }
   void name(char* out) {
     in_.take_bytes(out, MorphTarget::kNameSize);
@@ -236,8 +236,8 @@ void MorphAnim::copy_from(const MorphAnim& other) {
 }
 
 void MorphAnim::release() {
-  for (i32 t = 0; tracks && t < track_count; ++t) free_block(tracks[t].keys);
-  free_block(tracks);
+  for (i32 t = 0; tracks && t < track_count; ++t) morph_def_free_block(tracks[t].keys);
+  morph_def_free_block(tracks);
   tracks = nullptr;
   track_count = 0;
   length = 0;
@@ -575,19 +575,19 @@ void MorphDef::apply(Plane* mesh, Skin* skin) {
 
 void MorphDef::free_arrays() {
   for (i32 t = 0; targets && t < target_count; ++t) {
-    free_block(targets[t].positions);
-    free_block(targets[t].normals);
-    free_block(targets[t].position_offsets);
-    free_block(targets[t].normal_offsets);
+    morph_def_free_block(targets[t].positions);
+    morph_def_free_block(targets[t].normals);
+    morph_def_free_block(targets[t].position_offsets);
+    morph_def_free_block(targets[t].normal_offsets);
   }
-  free_block(targets);
+  morph_def_free_block(targets);
   targets = nullptr;
   target_count = 0;
   for (D3DVECTOR** a : {&cur_positions, &cur_normals, &position_steps, &normal_steps, &base_positions, &base_normals}) {
-    free_block(*a);
+    morph_def_free_block(*a);
     *a = nullptr;
   }
-  free_block(vertex_indices);
+  morph_def_free_block(vertex_indices);
   vertex_indices = nullptr;
   morph_vertex_count = 0;
 }

@@ -16,7 +16,7 @@ constexpr u8 kCopyFlags = 0xFC;  // bits 2 to 7
 constexpr u8 kCopyFlags2 = 0x03;
 
 template <typename T>
-void free_block(T*& p) {
+void plane_free_block(T*& p) {
   if (p) {
     MEM_DEL(p);
     p = nullptr;
@@ -36,12 +36,12 @@ T* copy_block(const T* src, size_t count, size_t room) {
   return p;
 }
 
-void no_update(void*) {}
+void plane_no_update(void*) {}
 
 TransformNode* make_nodes(int n, Plane* user, i32 inherit_mode) {
   auto* nodes = static_cast<TransformNode*>(MEM_ADD(u32(n * sizeof(TransformNode))));
   for (int i = 0; i < n; ++i) {
-    new (&nodes[i]) TransformNode(user, no_update);
+    new (&nodes[i]) TransformNode(user, plane_no_update);
     nodes[i].inherit_mode = inherit_mode;
   }
   return nodes;
@@ -260,26 +260,26 @@ void Plane::free_all() {
   for (i32 level = kLevels; level >= 1; --level)
     if (lods[level - 1]) lods[level - 1]->free_all();
   lod_count = 0;
-  free_block(material_words);
+  plane_free_block(material_words);
   has_material_words = 0;
-  free_block(material_vertex_ranges);
-  free_block(material_run_ends);
+  plane_free_block(material_vertex_ranges);
+  plane_free_block(material_run_ends);
   release_buffers();
   for (i32 m = material_count - 1; m >= 0; --m) materials[m].release();
-  free_block(materials);
-  free_block(texture_matrices);
-  free_block(material_tags);
+  plane_free_block(materials);
+  plane_free_block(texture_matrices);
+  plane_free_block(material_tags);
   material_capacity = material_count = 0;
-  for (u8*& array : vertices) free_block(array);
+  for (u8*& array : vertices) plane_free_block(array);
   vertex_count = vertex_capacity = 0;
-  free_block(triangles);
-  free_block(triangle_materials);
+  plane_free_block(triangles);
+  plane_free_block(triangle_materials);
   triangle_count = triangle_capacity = 0;
   clear_strips(true);
   if (device_link.is_linked()) sys3d.remove_device_resource(&device_link);
   release_node_set();
   node_count = 0;
-  free_block(shadow_data);
+  plane_free_block(shadow_data);
   for (Plane** slot : {&attached_a, &attached_b}) {
     Plane* p = *slot;
     *slot = nullptr;
@@ -433,8 +433,8 @@ u32 Plane::primitive_type(const u16* triangle_list, i32 i) {
 void Plane::invalidate(u32 bits) {
   change_flags |= bits;
   if (bits & kChangedGrouping) {
-    free_block(material_run_ends);
-    free_block(material_vertex_ranges);
+    plane_free_block(material_run_ends);
+    plane_free_block(material_vertex_ranges);
   }
   if (bits & (kChangedVertices | kChangedTriangles | kChangedGrouping)) geometry_dirty = 1;
 }
@@ -457,7 +457,7 @@ bool Plane::unshare() {
 void Plane::copy_geometry_from(const Plane& origin) {
   if (vertex_format != origin.vertex_format) {
     // The source changed its format since: take its records as they are.
-    if (plane_vertex_size(vertex_format)) free_block(vertices[vertex_format - 1]);
+    if (plane_vertex_size(vertex_format)) plane_free_block(vertices[vertex_format - 1]);
     vertex_count = vertex_capacity = 0;
     vertex_format = origin.vertex_format;
   }
@@ -475,7 +475,7 @@ void Plane::copy_geometry_from(const Plane& origin) {
 
 void Plane::copy_strip_data(const Plane& origin) {
   strip_index_total = origin.strip_index_total;
-  free_block(strip_lengths);
+  plane_free_block(strip_lengths);
   if (origin.strip_lengths && material_capacity > 0) {
     strip_lengths = static_cast<u16*>(MEM_ADD_CLEAR(u32(material_capacity) * 2));
     const i32 n = material_count < origin.material_capacity ? material_count : origin.material_capacity;
@@ -483,13 +483,13 @@ void Plane::copy_strip_data(const Plane& origin) {
   }
   strip_capacity = origin.strip_capacity;
   strip_size = origin.strip_size;
-  free_block(strip_indices);
+  plane_free_block(strip_indices);
   strip_indices = copy_block(origin.strip_indices, strip_size, strip_capacity);
 }
 
 void Plane::copy_derived_tables(const Plane& origin) {
-  free_block(material_run_ends);
-  free_block(material_vertex_ranges);
+  plane_free_block(material_run_ends);
+  plane_free_block(material_vertex_ranges);
   const size_t n = size_t(origin.material_count);
   material_run_ends = copy_block(origin.material_run_ends, n, n);
   material_vertex_ranges = copy_block(origin.material_vertex_ranges, n * 2, n * 2);

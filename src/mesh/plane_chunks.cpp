@@ -28,7 +28,7 @@ constexpr u32 kEndTag = tag("PEND");
 static_assert(kMaterialsTag == 0x54414D50 && kEndTag == 0x444E4550);
 
 constexpr u32 kMaxNodes = 255;
-constexpr u32 kMaxMaterials = 0xFFFF;
+constexpr u32 kPlaneChunksMaxMaterials = 0xFFFF;
 // The smallest material record: the material image and five empty stages.
 constexpr size_t kMinMaterialRecord = PlaneMaterial::kChunkSize + 5 * 4;
 
@@ -158,7 +158,7 @@ bool Plane::read_chunks(ByteReader& in, u8 background_textures) {
 
   if (u32_or_0() != kMaterialsTag) return false;
   const u32 material_total = u32_or_0();
-  if (!in.check_count(material_total, kMinMaterialRecord, kMaxMaterials)) return false;
+  if (!in.check_count(material_total, kMinMaterialRecord, kPlaneChunksMaxMaterials)) return false;
   const i32 first_material = add_materials(i32(material_total));
   for (u32 m = 0; m < material_total; ++m)
     if (!materials[first_material + i32(m)].read_chunk(in, background_textures)) return false;

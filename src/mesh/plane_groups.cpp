@@ -10,7 +10,7 @@
 namespace {
 
 template <typename T>
-void free_block(T*& p) {
+void plane_groups_free_block(T*& p) {
   if (p) {
     MEM_DEL(p);
     p = nullptr;
@@ -23,8 +23,8 @@ u32 region_of(u16 length) { return length ? u32(length) + 2 : 0; }
 
 void Plane::group_triangles_by_material(bool sort) {
   if (triangle_count < 2 || material_count < 2) {
-    free_block(material_vertex_ranges);
-    free_block(material_run_ends);
+    plane_groups_free_block(material_vertex_ranges);
+    plane_groups_free_block(material_run_ends);
     return;
   }
   // Run ends are 16-bit, and every entry must name a material of the plane.
@@ -58,7 +58,7 @@ void Plane::group_triangles_by_material(bool sort) {
       std::memcpy(sorted + size_t(at) * 3, triangles + t * 3, 6);
       sorted_materials[at] = m;
     }
-    free_block(material_run_ends);
+    plane_groups_free_block(material_run_ends);
     material_run_ends = next;
     MEM_DEL(triangles);
     MEM_DEL(triangle_materials);
@@ -117,8 +117,8 @@ void Plane::clear_strips(bool free_arrays) {
   strip_size = 0;
   if (strip_lengths) std::memset(strip_lengths, 0, size_t(material_capacity) * 2);
   if (free_arrays) {
-    free_block(strip_lengths);
-    free_block(strip_indices);
+    plane_groups_free_block(strip_lengths);
+    plane_groups_free_block(strip_indices);
     strip_capacity = 0;
   }
   has_strips = 0;

@@ -39,7 +39,7 @@ Vector3 centre_in(const PlacedShape& s, const Matrix4* into) {
 BoundSphere sphere_in(const PlacedShape& s, const Matrix4* into = nullptr, float into_scale = 1) {
   return BoundSphere{centre_in(s, into), s.params[3] * s.scale / into_scale};
 }
-BoundCylinder cylinder_in(const PlacedShape& s, const Matrix4* into = nullptr, float into_scale = 1) {
+BoundCylinder collide_shape_cylinder_in(const PlacedShape& s, const Matrix4* into = nullptr, float into_scale = 1) {
   const float k = s.scale / into_scale;
   return BoundCylinder{centre_in(s, into), s.params[3] * k, s.params[4] * k};
 }
@@ -81,9 +81,9 @@ bool CollideShape::sweep_actors(float& t, CollideActor& a, const D3DVECTOR& da, 
   if (pa.kind != COLLIDE_BOX && pb.kind != COLLIDE_BOX) {
     if (pa.kind == COLLIDE_SPHERE && pb.kind == COLLIDE_SPHERE)
       return sweep_sphere_sphere(t, sphere_in(pa), rel, sphere_in(pb));
-    if (pa.kind == COLLIDE_SPHERE) return sweep_sphere_cylinder(t, sphere_in(pa), rel, cylinder_in(pb));
-    if (pb.kind == COLLIDE_SPHERE) return sweep_sphere_cylinder(t, sphere_in(pb), -rel, cylinder_in(pa));
-    return sweep_cylinder_cylinder(t, cylinder_in(pa), rel, cylinder_in(pb));
+    if (pa.kind == COLLIDE_SPHERE) return sweep_sphere_cylinder(t, sphere_in(pa), rel, collide_shape_cylinder_in(pb));
+    if (pb.kind == COLLIDE_SPHERE) return sweep_sphere_cylinder(t, sphere_in(pb), -rel, collide_shape_cylinder_in(pa));
+    return sweep_cylinder_cylinder(t, collide_shape_cylinder_in(pa), rel, collide_shape_cylinder_in(pb));
   }
   BoxPair pair;
   if (!box_pair(pair, pa, pb)) return false;
@@ -95,7 +95,7 @@ bool CollideShape::sweep_actors(float& t, CollideActor& a, const D3DVECTOR& da, 
     case COLLIDE_SPHERE:
       return sweep_sphere_box(t, sphere_in(other, &pair.inverse, pair.box->scale), step, target);
     case COLLIDE_CYLINDER:
-      return sweep_cylinder_box(t, cylinder_in(other, &pair.inverse, pair.box->scale), step, target);
+      return sweep_cylinder_box(t, collide_shape_cylinder_in(other, &pair.inverse, pair.box->scale), step, target);
     default:
       return sweep_oriented_box_box(t, carried_box(other, pair.inverse), step, target);
   }
@@ -107,9 +107,9 @@ bool CollideShape::overlap_actors(CollideActor& a, CollideActor& b) {
   if (pa.kind != COLLIDE_BOX && pb.kind != COLLIDE_BOX) {
     if (pa.kind == COLLIDE_SPHERE && pb.kind == COLLIDE_SPHERE)
       return overlap_sphere_sphere(sphere_in(pa), sphere_in(pb));
-    if (pa.kind == COLLIDE_SPHERE) return overlap_cylinder_sphere(cylinder_in(pb), sphere_in(pa));
-    if (pb.kind == COLLIDE_SPHERE) return overlap_cylinder_sphere(cylinder_in(pa), sphere_in(pb));
-    return overlap_cylinder_cylinder(cylinder_in(pa), cylinder_in(pb));
+    if (pa.kind == COLLIDE_SPHERE) return overlap_cylinder_sphere(collide_shape_cylinder_in(pb), sphere_in(pa));
+    if (pb.kind == COLLIDE_SPHERE) return overlap_cylinder_sphere(collide_shape_cylinder_in(pa), sphere_in(pb));
+    return overlap_cylinder_cylinder(collide_shape_cylinder_in(pa), collide_shape_cylinder_in(pb));
   }
   BoxPair pair;
   if (!box_pair(pair, pa, pb)) return false;
@@ -119,7 +119,7 @@ bool CollideShape::overlap_actors(CollideActor& a, CollideActor& b) {
     case COLLIDE_SPHERE:
       return overlap_sphere_box(sphere_in(other, &pair.inverse, pair.box->scale), target);
     case COLLIDE_CYLINDER:
-      return overlap_cylinder_box(cylinder_in(other, &pair.inverse, pair.box->scale), target);
+      return overlap_cylinder_box(collide_shape_cylinder_in(other, &pair.inverse, pair.box->scale), target);
     default:
       return overlap_oriented_box_box(carried_box(other, pair.inverse), target);
   }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kSource = "gxpath/pathsp";
+constexpr const char* kNavMeshSource = "gxpath/pathsp";
 
 i32 wrap_mul(i32 a, i32 b) { return i32(u32(a) * u32(b)); }
 i32 wrap_sub(i32 a, i32 b) { return i32(u32(a) - u32(b)); }
@@ -17,7 +17,7 @@ i32 wrap_sub(i32 a, i32 b) { return i32(u32(a) - u32(b)); }
 template <typename T>
 T* alloc_list(i32 count, bool clear) {
   u32 bytes = u32(count) * u32(sizeof(T));
-  return static_cast<T*>(clear ? mem.add_clear(bytes, kSource, __LINE__) : mem.add(bytes, kSource, __LINE__));
+  return static_cast<T*>(clear ? mem.add_clear(bytes, kNavMeshSource, __LINE__) : mem.add(bytes, kNavMeshSource, __LINE__));
 }
 
 }  // namespace
@@ -113,9 +113,9 @@ void NavPolygon::init(NavPoint* const* vertex_list, i32 count, i32 cost) {
 }
 
 void NavPolygon::free() {
-  if (vertices) mem.del(vertices, kSource, __LINE__);
-  if (neighbours) mem.del(neighbours, kSource, __LINE__);
-  if (children) mem.del(children, kSource, __LINE__);
+  if (vertices) mem.del(vertices, kNavMeshSource, __LINE__);
+  if (neighbours) mem.del(neighbours, kNavMeshSource, __LINE__);
+  if (children) mem.del(children, kNavMeshSource, __LINE__);
   vertices = nullptr;
   neighbours = nullptr;
   children = nullptr;
@@ -156,7 +156,7 @@ void NavMesh::free_heights() {
   if (tiles_) {
     i32 n = height_field_ ? height_field_->width() * height_field_->height() : 0;
     for (i32 i = 0; i < n; ++i) delete tiles_[i];
-    mem.del(tiles_, kSource, __LINE__);
+    mem.del(tiles_, kNavMeshSource, __LINE__);
     tiles_ = nullptr;
   }
   delete height_field_;

@@ -13,7 +13,7 @@ float coord(const D3DVECTOR& v, u32 axis) { return axis == 0 ? v.x : axis == 1 ?
 
 float& coord(D3DVECTOR& v, u32 axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
-float distance_sq(const D3DVECTOR& a, const D3DVECTOR& b) {
+float node_tree_cell_distance_sq(const D3DVECTOR& a, const D3DVECTOR& b) {
   float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return dx * dx + dy * dy + dz * dz;
 }
@@ -56,7 +56,7 @@ bool consider_link(NearestQuery& q, PathLink* link, const D3DVECTOR& p) {
 }
 
 PathNode* nearer_end(const PathLink* link, const D3DVECTOR& p) {
-  return distance_sq(p, link->a->pos) < distance_sq(p, link->b->pos) ? link->a : link->b;
+  return node_tree_cell_distance_sq(p, link->a->pos) < node_tree_cell_distance_sq(p, link->b->pos) ? link->a : link->b;
 }
 
 bool pruned(const NodeTreeCell& cell, const D3DVECTOR& p, const NearestQuery& q) {
@@ -107,11 +107,11 @@ float segment_distance_sq_2d(float ax, float ay, float bx, float by, float px, f
 void NodeTreeCell::find_nearest(const PathNodes& graph, const D3DVECTOR& p, float r, NearestQuery& q) const {
   if (pruned(*this, p, q)) return;
   if (node && graph.node_set_enabled(node->set) && std::fabs(p.z - node->pos.z) < kHeightReach) {
-    float d = distance_sq(p, node->pos);
+    float d = node_tree_cell_distance_sq(p, node->pos);
     if (node->radius * node->radius > d) {
       if (r != 0 && std::sqrt(d) + r < node->radius) {
         // The mover fits inside: the nearest such centre wins outright.
-        if (!(q.best_node && q.best_distance <= 0 && distance_sq(p, q.best_node->pos) <= d)) accept(q, node, 0, -1);
+        if (!(q.best_node && q.best_distance <= 0 && node_tree_cell_distance_sq(p, q.best_node->pos) <= d)) accept(q, node, 0, -1);
       } else {
         consider_inside(q, node, d);
       }
@@ -136,7 +136,7 @@ void NodeTreeCell::find_nearest_spawn(const PathNodes& graph, u32 spawn_type, co
                                       NearestQuery& q) const {
   if (pruned(*this, p, q)) return;
   if (node && node->spawn_type == spawn_type && graph.node_set_enabled(node->set)) {
-    float d = distance_sq(p, node->pos);
+    float d = node_tree_cell_distance_sq(p, node->pos);
     if (node->radius * node->radius > d)
       consider_inside(q, node, d);
     else

@@ -4,7 +4,7 @@
 #include "core/mem.h"
 
 namespace {
-constexpr const char* kSource = "gxpath\\nodepath\\pathNodesp";
+constexpr const char* kPathMemorySource = "gxpath\\nodepath\\pathNodesp";
 
 u32 checked(size_t bytes) {
   if (bytes > 0x7FFFFFFFu) err.out_of_memory();
@@ -12,10 +12,10 @@ u32 checked(size_t bytes) {
 }
 }  // namespace
 
-void* path_resize(void* block, size_t bytes) { return mem.resize(block, checked(bytes), kSource, __LINE__); }
+void* path_resize(void* block, size_t bytes) { return mem.resize(block, checked(bytes), kPathMemorySource, __LINE__); }
 
-void* path_alloc_zeroed(size_t bytes) { return mem.add_clear(checked(bytes), kSource, __LINE__); }
+void* path_alloc_zeroed(size_t bytes) { return mem.add_clear(checked(bytes), kPathMemorySource, __LINE__); }
 
 void path_free(void* block) {
-  if (block) mem.del(block, kSource, __LINE__);
+  if (block) mem.del(block, kPathMemorySource, __LINE__);
 }

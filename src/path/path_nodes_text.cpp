@@ -62,7 +62,7 @@ class TextReader {
   FileTxt& text_;
 };
 
-DynArray* new_list(i32 step, i32 capacity) {
+DynArray* path_nodes_text_new_list(i32 step, i32 capacity) {
   if (capacity < 0 || capacity > kMaxPresize) capacity = 0;
   return new DynArray(i32(sizeof(void*)), step, capacity);
 }
@@ -78,8 +78,8 @@ int PathNodes::load_text(FileTxt& text) {
   TextReader in(text);
   const char* first = in.peek();
   if (!first) {
-    if (!nodes_) nodes_ = new_list(20, 20);
-    if (!links_) links_ = new_list(20, 20);
+    if (!nodes_) nodes_ = path_nodes_text_new_list(20, 20);
+    if (!links_) links_ = path_nodes_text_new_list(20, 20);
     return 1;
   }
   if (same(first, "Path")) {
@@ -89,8 +89,8 @@ int PathNodes::load_text(FileTxt& text) {
     in.skip(1);
     i32 link_count = in.integer();
     in.skip(2);
-    if (!nodes_) nodes_ = new_list(20, node_count);
-    if (!links_) links_ = new_list(20, link_count);
+    if (!nodes_) nodes_ = path_nodes_text_new_list(20, node_count);
+    if (!links_) links_ = path_nodes_text_new_list(20, link_count);
   } else {
     i32 node_count = 0, link_count = 0;
     for (const char* t; (t = in.peek());) {
@@ -100,8 +100,8 @@ int PathNodes::load_text(FileTxt& text) {
       in.skip_block();
     }
     text.rewind();
-    if (!nodes_) nodes_ = new_list(200, node_count);
-    if (!links_) links_ = new_list(200, link_count);
+    if (!nodes_) nodes_ = path_nodes_text_new_list(200, node_count);
+    if (!links_) links_ = path_nodes_text_new_list(200, link_count);
   }
 
   int result = 1;

@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr const char* kSource = "gxpath/spindex";
+constexpr const char* kSpatialIndexSource = "gxpath/spindex";
 constexpr i32 kEntryStep = 30;
 // The nearest search looks at the centre cell and the two rings around it.
 constexpr i32 kSpiralCells = 25;
 
-u32 byte_count(i64 n, i64 size) {
+u32 spatial_index_byte_count(i64 n, i64 size) {
   i64 bytes = n * size;
   if (bytes > 0x7FFFFFFF) err.out_of_memory();
   return u32(bytes);
@@ -22,7 +22,7 @@ u32 byte_count(i64 n, i64 size) {
 
 bool well_formed(i32 x1, i32 y1, i32 x2, i32 y2) { return x1 <= x2 && y1 <= y2; }
 
-i32 clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
+i32 spatial_index_clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
 
@@ -47,9 +47,9 @@ void SpatialEntry::set_area(const i32 rect[4], const i32 range[4]) {
   cx1 = range[0], cy1 = range[1], cx2 = range[2], cy2 = range[3];
   i32 n = cell_count();
   if (n > link_capacity) {
-    u32 bytes = byte_count(n, sizeof(u32));
-    next_array = static_cast<u32*>(mem.resize(next_array, bytes, kSource, __LINE__));
-    prev_array = static_cast<u32*>(mem.resize(prev_array, bytes, kSource, __LINE__));
+    u32 bytes = spatial_index_byte_count(n, sizeof(u32));
+    next_array = static_cast<u32*>(mem.resize(next_array, bytes, kSpatialIndexSource, __LINE__));
+    prev_array = static_cast<u32*>(mem.resize(prev_array, bytes, kSpatialIndexSource, __LINE__));
     link_capacity = n;
   }
   std::memset(next_links(), 0, size_t(n) * sizeof(u32));
@@ -57,8 +57,8 @@ void SpatialEntry::set_area(const i32 rect[4], const i32 range[4]) {
 }
 
 void SpatialEntry::release() {
-  if (next_array) mem.del(next_array, kSource, __LINE__);
-  if (prev_array) mem.del(prev_array, kSource, __LINE__);
+  if (next_array) mem.del(next_array, kSpatialIndexSource, __LINE__);
+  if (prev_array) mem.del(prev_array, kSpatialIndexSource, __LINE__);
   next_array = prev_array = nullptr;
   link_capacity = kInlineLinks;
 }
@@ -77,7 +77,7 @@ void SpatialIndex::release_entries() {
 void SpatialIndex::clear() {
   release_entries();
   entries_.clear(1);
-  if (cells_) mem.del(cells_, kSource, __LINE__);
+  if (cells_) mem.del(cells_, kSpatialIndexSource, __LINE__);
   cells_ = nullptr;
   width_ = height_ = columns_ = rows_ = 0;
 }
@@ -90,8 +90,8 @@ void SpatialIndex::init(u32 width, u32 height, u32 cell_size) {
   auto cells_for = [&](i64 extent) { return extent == 0 ? i32(1) : i32((extent + cell_size_ - 1) / cell_size_); };
   columns_ = cells_for(width_);
   rows_ = cells_for(height_);
-  u32 bytes = byte_count(i64(columns_) * rows_, sizeof(Cell));
-  cells_ = static_cast<Cell*>(mem.add_clear(bytes, kSource, __LINE__));
+  u32 bytes = spatial_index_byte_count(i64(columns_) * rows_, sizeof(Cell));
+  cells_ = static_cast<Cell*>(mem.add_clear(bytes, kSpatialIndexSource, __LINE__));
 }
 
 bool SpatialIndex::cell_range(i32 x1, i32 y1, i32 x2, i32 y2, i32& cx1, i32& cy1, i32& cx2, i32& cy2) const {
@@ -234,7 +234,7 @@ i32 SpatialIndex::query_rect(DynArray& out, i32 x1, i32 y1, i32 x2, i32 y2) {
   u32 size = out.element_size();
   u32 copied = size < sizeof(SpatialEntry) ? size : u32(sizeof(SpatialEntry));
   u8 record[256] = {};
-  u8* buffer = size <= sizeof(record) ? record : static_cast<u8*>(mem.add_clear(size, kSource, __LINE__));
+  u8* buffer = size <= sizeof(record) ? record : static_cast<u8*>(mem.add_clear(size, kSpatialIndexSource, __LINE__));
   i32 count = 0;
   for (i32 cy = qy1; cy <= qy2; ++cy)
     for (i32 cx = qx1; cx <= qx2; ++cx)
@@ -250,7 +250,7 @@ i32 SpatialIndex::query_rect(DynArray& out, i32 x1, i32 y1, i32 x2, i32 y2) {
         }
         n = next;
       }
-  if (buffer != record) mem.del(buffer, kSource, __LINE__);
+  if (buffer != record) mem.del(buffer, kSpatialIndexSource, __LINE__);
   return count;
 }
 
@@ -263,7 +263,7 @@ i32 SpatialIndex::find_nearest(SpatialKey* out, i32 x, i32 y, i32 k, i32 limit) 
   i32 px, py, px2, py2;
   if (k <= 0 || !cell_range(x, y, x, y, px, py, px2, py2)) return 0;
   if (limit == 0) limit = i32(i64(width_) + height_ > 0x7FFFFFFF ? 0x7FFFFFFF : width_ + height_);
-  auto* distances = static_cast<i32*>(mem.add(byte_count(k, sizeof(i32)), kSource, __LINE__));
+  auto* distances = static_cast<i32*>(mem.add(spatial_index_byte_count(k, sizeof(i32)), kSpatialIndexSource, __LINE__));
   i32 held = 0;
   for (i32 s = 1; s <= kSpiralCells; ++s) {
     i32 bound = held == k && distances[k - 1] < limit ? distances[k - 1] : limit;
@@ -277,7 +277,7 @@ i32 SpatialIndex::find_nearest(SpatialKey* out, i32 x, i32 y, i32 k, i32 limit) 
       SpatialEntry* e = entry(n);
       n = e->next_links()[e->link_index(cx, cy)];
       // An entry over several cells counts in the one nearest the point.
-      if (cx != clamp(px, e->cx1, e->cx2) || cy != clamp(py, e->cy1, e->cy2)) continue;
+      if (cx != spatial_index_clamp(px, e->cx1, e->cx2) || cy != spatial_index_clamp(py, e->cy1, e->cy2)) continue;
       i32 d = Misc::rect_gap(x, y, x, y, e->x1, e->y1, e->x2, e->y2);
       if (d > bound) continue;
       if (held == 0) {
@@ -297,6 +297,6 @@ i32 SpatialIndex::find_nearest(SpatialKey* out, i32 x, i32 y, i32 k, i32 limit) 
       ++held;
     }
   }
-  mem.del(distances, kSource, __LINE__);
+  mem.del(distances, kSpatialIndexSource, __LINE__);
   return held;
 }

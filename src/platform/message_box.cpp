@@ -14,7 +14,7 @@ namespace plat {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_message_box_mutex;
 MessageBoxResponder g_responder;
 
 struct ButtonDef {
@@ -64,7 +64,7 @@ int default_answer(u32 style) {
 }
 
 MessageBoxResponder set_message_box_responder(MessageBoxResponder responder) {
-  std::lock_guard<std::mutex> lk(g_mutex);
+  std::lock_guard<std::mutex> lk(g_message_box_mutex);
   MessageBoxResponder old = std::move(g_responder);
   g_responder = std::move(responder);
   return old;
@@ -82,7 +82,7 @@ int message_box(Window* owner, const char* text, const char* title, u32 style) {
   MessageBoxCall call{owner, text ? text : "", title ? title : "", style};
   MessageBoxResponder responder;
   {
-    std::lock_guard<std::mutex> lk(g_mutex);
+    std::lock_guard<std::mutex> lk(g_message_box_mutex);
     responder = g_responder;
   }
   if (responder) return responder(call);

@@ -8,7 +8,7 @@ namespace plat {
 
 namespace {
 
-MixerLine* installed = nullptr;
+MixerLine* mixer_line_installed = nullptr;
 
 // The mixer of `card` with the element opened for one call; closes on leave.
 class OpenMixer {
@@ -80,12 +80,12 @@ bool MixerLine::write(i64 value) {
 
 MixerLine& mixer_line() {
   static MixerLine line;
-  return installed ? *installed : line;
+  return mixer_line_installed ? *mixer_line_installed : line;
 }
 
 MixerLine* set_mixer_line(MixerLine* line) {
-  MixerLine* old = installed;
-  installed = line;
+  MixerLine* old = mixer_line_installed;
+  mixer_line_installed = line;
   return old;
 }
 

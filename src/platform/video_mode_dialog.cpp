@@ -14,7 +14,7 @@ namespace plat {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_video_mode_dialog_mutex;
 VideoModeChooser g_chooser;
 
 constexpr int kPad = 12;
@@ -56,7 +56,7 @@ void VideoModeDialogBox::choose_mode(int index) {
 }
 
 VideoModeChooser set_video_mode_chooser(VideoModeChooser chooser) {
-  std::lock_guard<std::mutex> lk(g_mutex);
+  std::lock_guard<std::mutex> lk(g_video_mode_dialog_mutex);
   VideoModeChooser old = std::move(g_chooser);
   g_chooser = std::move(chooser);
   return old;
@@ -366,7 +366,7 @@ int run_video_mode_dialog(Window* owner, const char* title, VideoModeDialogHandl
 
   VideoModeChooser chooser;
   {
-    std::lock_guard<std::mutex> lk(g_mutex);
+    std::lock_guard<std::mutex> lk(g_video_mode_dialog_mutex);
     chooser = g_chooser;
   }
   int answer;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr float kDegree = 0.017453292f;
-constexpr float kFullTurn = 6.2831855f;
+constexpr float kParticleQuadsFullTurn = 6.2831855f;
 constexpr float kPi = 3.14159265f;
 
 struct QuadVertex {
@@ -61,8 +61,8 @@ float plane_angle(float x, float y) {
 }
 
 float wrap_turn(float a) {
-  a = std::fmod(a, kFullTurn);
-  return a < 0 ? a + kFullTurn : a;
+  a = std::fmod(a, kParticleQuadsFullTurn);
+  return a < 0 ? a + kParticleQuadsFullTurn : a;
 }
 
 }  // namespace

@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
-constexpr float kFullTurn = 6.2831855f;
+constexpr float kParticleSimulationDegree = 0.017453292f;
+constexpr float kParticleSimulationFullTurn = 6.2831855f;
 
 const Vector3 kZero{0, 0, 0};
 
-bool is_zero(const Vector3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+bool particle_simulation_is_zero(const Vector3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 }  // namespace
 
@@ -77,7 +77,7 @@ void ParticleEmitter::update_sequence(ParticleSequence& seq, const SequenceStep&
   matrix_rotation_z(heading_matrix, step.heading);
   Vector3 orbit_axis;
   vector_transform(orbit_axis, seq.orbit_axis, heading_matrix);
-  const float angle_step = elapsed * 360 * kDegree;
+  const float angle_step = elapsed * 360 * kParticleSimulationDegree;
 
   Particle* records = pool.records();
   for (i32 slot = pool.record_count(); slot >= 1; --slot) {
@@ -97,10 +97,10 @@ void ParticleEmitter::update_sequence(ParticleSequence& seq, const SequenceStep&
     if (gravity_on) p.velocity += seq.gravity.random() * elapsed;
     if (seq.orbit_on) {
       p.orbit_angle += angle_step * p.orbit_speed;
-      if (p.orbit_angle <= -kFullTurn) p.orbit_angle += kFullTurn;
-      if (p.orbit_angle >= kFullTurn) p.orbit_angle -= kFullTurn;
+      if (p.orbit_angle <= -kParticleSimulationFullTurn) p.orbit_angle += kParticleSimulationFullTurn;
+      if (p.orbit_angle >= kParticleSimulationFullTurn) p.orbit_angle -= kParticleSimulationFullTurn;
       // An orbit without an axis turns nothing.
-      if (!is_zero(orbit_axis)) {
+      if (!particle_simulation_is_zero(orbit_axis)) {
         Matrix4 q;
         const float angle = p.model_actor && step.mode != 0 ? p.orbit_angle : angle_step * p.orbit_speed;
         matrix_rotation_axis(q, orbit_axis, angle);

@@ -6,7 +6,7 @@
 
 namespace {
 
-Vector3 cross(const Vector3& a, const Vector3& b) {
+Vector3 scene_portal_cross(const Vector3& a, const Vector3& b) {
   return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 float dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -19,7 +19,7 @@ Vector3 centre_of(const Vector3* corners) { return (corners[0] + corners[1] + co
 // the first one does.
 bool goes_around(const Vector3* c) {
   Vector3 turns[4];
-  for (i32 k = 0; k < 4; ++k) turns[k] = cross(c[(k + 1) & 3] - c[k], c[(k + 2) & 3] - c[(k + 1) & 3]);
+  for (i32 k = 0; k < 4; ++k) turns[k] = scene_portal_cross(c[(k + 1) & 3] - c[k], c[(k + 2) & 3] - c[(k + 1) & 3]);
   for (i32 k = 1; k < 4; ++k)
     if (dot(turns[0], turns[k]) < 0) return false;
   return true;

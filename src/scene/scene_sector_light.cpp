@@ -52,15 +52,15 @@ bool layout_of(u8 format, VertexLayout& out) {
   }
 }
 
-float dot(const D3DVECTOR& a, const D3DVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float scene_sector_light_dot(const D3DVECTOR& a, const D3DVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 Vector3 rotate(const D3DVECTOR& v, const D3DMATRIX& m) {
   return Vector3(v.x * m._11 + v.y * m._21 + v.z * m._31, v.x * m._12 + v.y * m._22 + v.z * m._32,
                  v.x * m._13 + v.y * m._23 + v.z * m._33);
 }
 
-Vector3 normalised(const Vector3& v) {
-  const float len = std::sqrt(dot(v, v));
+Vector3 scene_sector_light_normalised(const Vector3& v) {
+  const float len = std::sqrt(scene_sector_light_dot(v, v));
   return len > 0 ? v * (1.0f / len) : v;
 }
 
@@ -84,7 +84,7 @@ void skin_vertices(const Plane& p, std::vector<Vector3>& pos, std::vector<Vector
     if (const D3DMATRIX* m = bone_matrix(r.bone_a3)) point_transform(pa, r.position_a, *m), na = rotate(r.normal_a, *m);
     if (const D3DMATRIX* m = bone_matrix(r.bone_b3)) point_transform(pb, r.position_b, *m), nb = rotate(r.normal_b, *m);
     pos[size_t(i)] = pa * r.weight_a + pb * r.weight_b;
-    nrm[size_t(i)] = normalised(na * r.weight_a + nb * r.weight_b);
+    nrm[size_t(i)] = scene_sector_light_normalised(na * r.weight_a + nb * r.weight_b);
   }
 }
 
@@ -197,15 +197,15 @@ void SceneSector::light_plane(Plane* plane, u32 base_color) {
         scale = mat ? &mat->ambient : nullptr;
       } else if (l.type == Light3D::kDirectional) {
         if (!has_normals) continue;
-        f = dot(nrm, b.where) * l.intensity;
+        f = scene_sector_light_dot(nrm, b.where) * l.intensity;
         scale = mat ? &mat->diffuse : nullptr;
       } else if (l.type == Light3D::kPoint) {
         if (!has_normals) continue;
         const Vector3 d = b.where - p;
-        const float d2 = dot(d, d);
+        const float d2 = scene_sector_light_dot(d, d);
         // A light on the vertex gives no direction: it adds nothing.
         if (!(d2 < b.range2) || d2 == 0) continue;
-        const bool facing = dot(nrm, d) > 0;
+        const bool facing = scene_sector_light_dot(nrm, d) > 0;
         f = facing ? (1.0f - d2 / b.range2) * l.intensity : 0.0f;
         scale = mat ? &mat->diffuse : nullptr;
       }

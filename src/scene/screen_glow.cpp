@@ -13,22 +13,22 @@
 
 namespace {
 
-constexpr i32 kBackBufferKind = 0;
+constexpr i32 kScreenGlowBackBufferKind = 0;
 constexpr u32 kBlendAdd = 32;
 constexpr u32 kCopyWord = 32;
 constexpr u8 kOverlayAlpha = 128;
 
-DynamicTexture* new_target(u32 size) { return new_effect_target(size, size, kBackBufferKind); }
+DynamicTexture* screen_glow_new_target(u32 size) { return new_effect_target(size, size, kScreenGlowBackBufferKind); }
 
 }  // namespace
 
 void ScreenGlow::init() {
   if (ready) return;
-  reduced = new_target(kSize);
-  copied = new_target(kSize);
-  blur_h = new_target(kSize);
-  blur_v = new_target(kSize);
-  frame_copy = new_target(kCopySize);
+  reduced = screen_glow_new_target(kSize);
+  copied = screen_glow_new_target(kSize);
+  blur_h = screen_glow_new_target(kSize);
+  blur_v = screen_glow_new_target(kSize);
+  frame_copy = screen_glow_new_target(kCopySize);
 
   quad_view = new EffectQuadView;
   quad_view->init(kSize, kUsedHeight);

@@ -28,7 +28,7 @@ constexpr ColourChoice kColourFormats[] = {{D3DFMT_G16R16, ShadowMap::kFloatTarg
 
 u32 shader_version(DWORD v) { return v & 0xFFFF; }
 
-void give_back(Texture*& t) {
+void shadow_map_give_back(Texture*& t) {
   if (t) texture_manager.release_texture(t);
   t = nullptr;
 }
@@ -61,13 +61,13 @@ u32 shadow_ramp_texel(u32 i, u32 k) {
 }
 
 void ShadowMap::release() {
-  give_back(shadow_texture);
-  give_back(falloff_ramp);
-  give_back(falloff_texture);
+  shadow_map_give_back(shadow_texture);
+  shadow_map_give_back(falloff_ramp);
+  shadow_map_give_back(falloff_texture);
   Texture* colour = colour_target;
-  give_back(colour);
+  shadow_map_give_back(colour);
   colour_target = nullptr;
-  give_back(depth_target);
+  shadow_map_give_back(depth_target);
 }
 
 void ShadowMap::init() {

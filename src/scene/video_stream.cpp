@@ -19,7 +19,7 @@ VideoStream video_stream;
 
 namespace {
 
-constexpr u32 kUnitsPerMs = 10000;
+constexpr u32 kVideoStreamUnitsPerMs = 10000;
 // Sound read ahead of the clock: a movie of sound alone, and the start of a
 // movie with pictures.
 constexpr u32 kSoundLeadMs = 200;
@@ -31,7 +31,7 @@ HMODULE runtime = nullptr;
 bool runtime_missing = false;
 
 template <class T>
-void release(T*& p) {
+void video_stream_release(T*& p) {
   if (p) p->Release();
   p = nullptr;
 }
@@ -115,7 +115,7 @@ bool VideoStream::open_streams(SoundSource** source_slot) {
     DWORD output = 0;
     ok = SUCCEEDED(profile->GetStream(i, &config)) && config && SUCCEEDED(config->GetStreamNumber(&number)) &&
          SUCCEEDED(config->GetStreamType(&type));
-    release(config);
+    video_stream_release(config);
     if (!ok) break;
     bool audio_wanted = type == WMMEDIATYPE_Audio && source_slot && *source_slot && audio_stream_number == 0;
     bool video_wanted = type == WMMEDIATYPE_Video && video_stream_number == 0;
@@ -123,14 +123,14 @@ bool VideoStream::open_streams(SoundSource** source_slot) {
     ok = SUCCEEDED(reader->GetOutputNumberForStream(number, &output)) &&
          (video_wanted ? open_video(number, output) : open_audio(number, output, source_slot));
   }
-  release(profile);
+  video_stream_release(profile);
   return ok;
 }
 
 bool VideoStream::select_output(DWORD output, GUID subtype, MediaTypeBuffer& type) {
   IWMOutputMediaProps* props = nullptr;
   bool read = SUCCEEDED(reader->GetOutputProps(output, &props)) && type.read(props);
-  release(props);
+  video_stream_release(props);
   if (!read) return false;
   if (type.type()->subtype == subtype) return true;
   DWORD formats = 0;
@@ -144,12 +144,12 @@ bool VideoStream::select_output(DWORD output, GUID subtype, MediaTypeBuffer& typ
       format->SetMediaType(offered.type());
       found = SUCCEEDED(reader->SetOutputProps(output, format)) || found;
     }
-    release(format);
+    video_stream_release(format);
   }
   if (!found) return false;
   IWMOutputMediaProps* now = nullptr;
   bool ok = SUCCEEDED(reader->GetOutputProps(output, &now)) && type.read(now) && type.type()->subtype == subtype;
-  release(now);
+  video_stream_release(now);
   return ok;
 }
 
@@ -199,7 +199,7 @@ void VideoStream::release_taken() {
   sound_source = nullptr;
   if (frame_texture) frame_texture->release();
   frame_texture = nullptr;
-  release(reader);
+  video_stream_release(reader);
   opened = 0;
 }
 
@@ -231,7 +231,7 @@ void VideoStream::close() {
 
 void VideoStream::seek(u32 ms) {
   if (!opened) return;
-  if (reader) reader->SetRange(QWORD(ms) * kUnitsPerMs, 0);
+  if (reader) reader->SetRange(QWORD(ms) * kVideoStreamUnitsPerMs, 0);
   start_time = last_audio_time = last_video_time = 0;
 }
 
@@ -280,20 +280,20 @@ i32 VideoStream::read_next(u32* sample_ms, u8 copy, Texture2D* target) {
   DWORD flags = 0, output = 0;
   WORD number = 0;
   if (FAILED(reader->GetNextSample(0, &sample, &time, &duration, &flags, &output, &number)) || !sample) {
-    release(sample);
+    video_stream_release(sample);
     return 0;
   }
   i32 result = -1;
   if (number == video_stream_number && video_stream_number != 0) {
-    if (sample_ms) *sample_ms = u32(time / kUnitsPerMs);
+    if (sample_ms) *sample_ms = u32(time / kVideoStreamUnitsPerMs);
     result = 1;
     if (copy) copy_frame(sample, target);
   } else if (number == audio_stream_number && audio_stream_number != 0) {
-    if (sample_ms) *sample_ms = u32(time / kUnitsPerMs);
+    if (sample_ms) *sample_ms = u32(time / kVideoStreamUnitsPerMs);
     result = 2;
     if (has_sound_source()) queue_sound(sample);
   }
-  release(sample);
+  video_stream_release(sample);
   return result;
 }
 

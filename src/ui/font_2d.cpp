@@ -21,7 +21,7 @@ i16 measured_line_count = 0;
 
 namespace {
 
-constexpr u32 kSpace = 32, kTab = 9, kLineFeed = 10;
+constexpr u32 kFont2dSpace = 32, kTab = 9, kLineFeed = 10;
 constexpr u32 kCodeOne = 49, kCodeDot = 46;
 
 // R(d x s); most text is drawn at scale 1.
@@ -263,7 +263,7 @@ i16 Font2D::text_width(const char* text, i16 max_chars, i16 wrap_width, i16 uppe
       word = 0;
       ++lines;
     } else {
-      if (ch == kSpace) {
+      if (ch == kFont2dSpace) {
         x += sw;
         word = 0;
       } else if (ch == kTab) {
@@ -333,12 +333,12 @@ i16 Font2D::put(i16 x0, i16 y, const char* text, ColorRGBA colour, i16 right, i1
         overflowed = true;
         break;
       }
-      if ((g || ch == kSpace) && x + (g ? scaled(g->width, h_scale) : sw) - 1 > cut) {
+      if ((g || ch == kFont2dSpace) && x + (g ? scaled(g->width, h_scale) : sw) - 1 > cut) {
         overflowed = true;
         break;
       }
     }
-    if (ch == kSpace) {
+    if (ch == kFont2dSpace) {
       if (x + sw - 1 > limit) break;
       x += sw;
     } else if (g) {

@@ -17,9 +17,9 @@ const char* paragraph_rest = nullptr;
 
 namespace {
 
-constexpr u32 kSpace = 32, kTab = 9, kLineFeed = 10, kEndOfText = 26;
+constexpr u32 kFont2dParagraphSpace = 32, kFont2dParagraphTab = 9, kFont2dParagraphLineFeed = 10, kEndOfText = 26;
 
-inline i32 scaled(i32 d, float s) { return s == 1.0f ? d : Misc::round_to_int(double(d) * double(s)); }
+inline i32 font_2d_paragraph_scaled(i32 d, float s) { return s == 1.0f ? d : Misc::round_to_int(double(d) * double(s)); }
 
 inline bool ends_text(u32 ch) { return ch == 0 || ch == kEndOfText; }
 
@@ -28,10 +28,10 @@ inline bool ends_text(u32 ch) { return ch == 0 || ch == kEndOfText; }
 i16 Font2D::put_paragraph(i16 x1, i16 y1, i16 x2, i16 y2, const char* text, ColorRGBA colour, i16 line_spacing,
                           i16 first_line, i16 draw, i16 colour_mode, i16 alpha_mode, i16 filter, float sx, float sy,
                           i8 markup, i16 max_glyphs) {
-  const i32 lh = scaled(line_height, sy);
+  const i32 lh = font_2d_paragraph_scaled(line_height, sy);
   if (!loaded || !text || y1 + lh - 1 > y2) return 0;
-  const i32 sp = scaled(spacing, sx), sw = scaled(space_width, sx);
-  const i32 step = scaled(line_height + line_spacing, sy);
+  const i32 sp = font_2d_paragraph_scaled(spacing, sx), sw = font_2d_paragraph_scaled(space_width, sx);
+  const i32 step = font_2d_paragraph_scaled(line_height + line_spacing, sy);
 
   CharPtr scan(text), pen(text);
   i32 x = x1, word_x = x1, y = y1;
@@ -58,16 +58,16 @@ i16 Font2D::put_paragraph(i16 x1, i16 y1, i16 x2, i16 y2, const char* text, Colo
           current = colour;
           markup_count = 0;
         }
-        if (c == kSpace || c == kTab) {
-          x += c == kSpace ? sw : 8 * sw;
+        if (c == kFont2dParagraphSpace || c == kFont2dParagraphTab) {
+          x += c == kFont2dParagraphSpace ? sw : 8 * sw;
           if (x - 1 > x2) break;
         } else if (const FontGlyph* g = glyph(c)) {
-          const i32 gw = scaled(g->width, sx);
+          const i32 gw = font_2d_paragraph_scaled(g->width, sx);
           if (x2 >= 0 && x + gw - 1 > x2) break;
           if (gw > 0) {
             if (draw != 0 && line >= visible_from) {
               if (max_glyphs == -1 || glyphs_seen <= max_glyphs) {
-                const i32 gh = scaled(g->height, sy), gy = y + scaled(g->top_offset, sy);
+                const i32 gh = font_2d_paragraph_scaled(g->height, sy), gy = y + font_2d_paragraph_scaled(g->top_offset, sy);
                 view_2d.put_quad(i16(x), i16(gy), i16(x + gw - 1), i16(gy + gh - 1), current, texture, colour_mode,
                                  alpha_mode, filter, g->tex_x1, g->tex_y1, g->tex_x2, g->tex_y2, 0, 3, 0);
               }
@@ -78,7 +78,7 @@ i16 Font2D::put_paragraph(i16 x1, i16 y1, i16 x2, i16 y2, const char* text, Colo
         }
       }
       // Line end.
-      if (scan.get() == kLineFeed) {
+      if (scan.get() == kFont2dParagraphLineFeed) {
         if (line >= visible_from) {
           y += step;
           if (y + lh - 1 > y2) break;
@@ -94,11 +94,11 @@ i16 Font2D::put_paragraph(i16 x1, i16 y1, i16 x2, i16 y2, const char* text, Colo
     }
 
     const u32 ch = scan.get();
-    if (ch == kSpace || ch == kTab || ch == kLineFeed || ends_text(ch)) {
+    if (ch == kFont2dParagraphSpace || ch == kFont2dParagraphTab || ch == kFont2dParagraphLineFeed || ends_text(ch)) {
       flush = true;
     } else {
       const FontGlyph* g = glyph(ch);
-      x += (g ? scaled(g->width, sx) : sw) + sp;
+      x += (g ? font_2d_paragraph_scaled(g->width, sx) : sw) + sp;
       if (x - 1 - sp > x2) {
         if (word_x <= x1) {
           // The word fills the whole line: what fits stays, the rest goes on
@@ -116,7 +116,7 @@ i16 Font2D::put_paragraph(i16 x1, i16 y1, i16 x2, i16 y2, const char* text, Colo
         ++line;
       }
     }
-    if (const u32 c = scan.get(); !ends_text(c) && c != kLineFeed) scan.next();
+    if (const u32 c = scan.get(); !ends_text(c) && c != kFont2dParagraphLineFeed) scan.next();
   }
 
   // Paging always moves on: a layout that took nothing still passes one
@@ -144,8 +144,8 @@ void Font2D::measure_paragraph(i16 x1, i16 y1, i16 x2, i16 y2, const char* text,
 i32 Font2D::vcentre_pass(bool drawing, i32 y, i16 x1, i16 x2, i16 y2, const char* text, ColorRGBA colour,
                          i16 line_spacing, i16 upper_case, i16 colour_mode, i16 alpha_mode, i16 filter, float sx,
                          float sy, i8 alignment) {
-  const i32 sp = scaled(spacing, sx), sw = scaled(space_width, sx);
-  const i32 step = scaled(line_height + line_spacing, sy), lh = scaled(line_height, sy);
+  const i32 sp = font_2d_paragraph_scaled(spacing, sx), sw = font_2d_paragraph_scaled(space_width, sx);
+  const i32 step = font_2d_paragraph_scaled(line_height + line_spacing, sy), lh = font_2d_paragraph_scaled(line_height, sy);
   const char* line_start = text;
   const char* word_end = nullptr;
   const char* break_at = nullptr;
@@ -203,11 +203,11 @@ i32 Font2D::vcentre_pass(bool drawing, i32 y, i16 x1, i16 x2, i16 y2, const char
         put_aligned(line_start, x);
       return y;
     }
-    if (ch == kLineFeed) {
+    if (ch == kFont2dParagraphLineFeed) {
       mark_word_end(here);
       output();
       if (!new_line()) return y;
-    } else if (ch == kSpace) {
+    } else if (ch == kFont2dParagraphSpace) {
       mark_word_end(here);
       if (x + sw > x2) {
         break_at = here;
@@ -222,7 +222,7 @@ i32 Font2D::vcentre_pass(bool drawing, i32 y, i16 x1, i16 x2, i16 y2, const char
       }
     } else {
       const FontGlyph* g = glyph(ch);
-      const i32 w = g ? scaled(g->width, sx) : ch == kTab ? 8 * sw : sw;
+      const i32 w = g ? font_2d_paragraph_scaled(g->width, sx) : ch == kFont2dParagraphTab ? 8 * sw : sw;
       if (!line_start) line_start = here;
       if (x + w > x2) {
         if (!word_end) {
@@ -254,7 +254,7 @@ void Font2D::put_paragraph_vcentre(i16 x1, i16 y1, i16 x2, i16 y2, const char* t
   if (!loaded || !text) return;
   const i32 y_end = vcentre_pass(false, y1, x1, x2, y2, text, colour, line_spacing, upper_case, colour_mode, alpha_mode,
                                  filter, sx, sy, alignment);
-  i32 y = y1 + ((y2 + 1 - y_end) - scaled(ink_height, sy)) / 2;
+  i32 y = y1 + ((y2 + 1 - y_end) - font_2d_paragraph_scaled(ink_height, sy)) / 2;
   if (y < y1) y = y1;
   vcentre_pass(true, y, x1, x2, y2, text, colour, line_spacing, upper_case, colour_mode, alpha_mode, filter, sx, sy,
                alignment);

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr const char* kSource = "gx2d\\InputBox";
-constexpr const char* kTexture = "POPUPWIN";
-constexpr ColorRGBA kBlack{0, 0, 0, 255};
+constexpr const char* kInputBoxSource = "gx2d\\InputBox";
+constexpr const char* kInputBoxTexture = "POPUPWIN";
+constexpr ColorRGBA kInputBoxBlack{0, 0, 0, 255};
 constexpr i16 kFieldInset = 20, kFieldTop = 70;
 
 }  // namespace
@@ -31,7 +31,7 @@ void InputBox::create(i16 x, i16 y, i16 width, i16 height, i16 max_prompt, Font2
   x2 = i16(x1 + w - 1);
   y2 = i16(y1 + h - 1);
   bitmap_set = &popup_win_res;
-  texture = texture_manager.get_texture(kTexture, TextureManager::kKind2D, 0, 0);
+  texture = texture_manager.get_texture(kInputBoxTexture, TextureManager::kKind2D, 0, 0);
   close_time = 0;
   prompt_max = std::max<i16>(max_prompt, 0);
   font = f;
@@ -44,8 +44,8 @@ void InputBox::create(i16 x, i16 y, i16 width, i16 height, i16 max_prompt, Font2
   if (!has_cancel) cancel_button.hide();
   place_buttons();
 
-  prompt = static_cast<char*>(mem.add_clear(u32(prompt_max) + 1, kSource, __LINE__));
-  field.create(i16(x1 + kFieldInset), i16(y1 + kFieldTop), i16(x2 - kFieldInset), nullptr, kFieldLength, font, kBlack,
+  prompt = static_cast<char*>(mem.add_clear(u32(prompt_max) + 1, kInputBoxSource, __LINE__));
+  field.create(i16(x1 + kFieldInset), i16(y1 + kFieldTop), i16(x2 - kFieldInset), nullptr, kFieldLength, font, kInputBoxBlack,
                1, 2, 0, TxtBox2D::kAlignCentre, 0);
 }
 
@@ -55,7 +55,7 @@ void InputBox::destroy() {
   field.destroy();
   if (texture) texture_manager.release_texture(texture);
   texture = nullptr;
-  if (prompt) mem.del(prompt, kSource, __LINE__);
+  if (prompt) mem.del(prompt, kInputBoxSource, __LINE__);
   prompt = nullptr;
   font = nullptr;
   state &= u8(~1u);
@@ -64,7 +64,7 @@ void InputBox::destroy() {
 void InputBox::open() {
   if (!prompt) return;
   // update may have let the texture go while the box was closed.
-  if (!texture) texture = texture_manager.get_texture(kTexture, TextureManager::kKind2D, 0, 0);
+  if (!texture) texture = texture_manager.get_texture(kInputBoxTexture, TextureManager::kKind2D, 0, 0);
   state |= 1;
   field.show();
   field.enable();
@@ -93,7 +93,7 @@ void InputBox::paint(u8 layer) {
   ok_button.paint(layer);
   cancel_button.paint(layer);
   if ((layer & 4) && font)
-    font->put_centre(i16(x1 + kFieldInset), i16(y1 + 20), i16(x2 - kFieldInset), field.y1, prompt, kBlack, 0, 1, 2, 0,
+    font->put_centre(i16(x1 + kFieldInset), i16(y1 + 20), i16(x2 - kFieldInset), field.y1, prompt, kInputBoxBlack, 0, 1, 2, 0,
                      1.0f, 1.0f);
   field.paint(1, 1, layer);
 }

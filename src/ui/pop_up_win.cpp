@@ -20,10 +20,10 @@ PopUpWin rt_popup_window[kRtPopupCount];
 
 namespace {
 
-constexpr const char* kSource = "gx2d\\PopUpWin";
-constexpr const char* kTexture = "POPUPWIN";
-constexpr ColorRGBA kWhite{255, 255, 255, 255};
-constexpr ColorRGBA kBlack{0, 0, 0, 255};
+constexpr const char* kPopUpWinSource = "gx2d\\PopUpWin";
+constexpr const char* kPopUpWinTexture = "POPUPWIN";
+constexpr ColorRGBA kPopUpWinWhite{255, 255, 255, 255};
+constexpr ColorRGBA kPopUpWinBlack{0, 0, 0, 255};
 constexpr i16 kRtWidth = 311, kRtHeight = 150, kRtTextMax = 200;
 
 }  // namespace
@@ -33,7 +33,7 @@ i16 popup_screen_height() { return i16(screen_layout.height); }
 
 void paint_popup_frame(const BmpRes* set, i16 x1, i16 y1, i16 x2, i16 y2) {
   const i16 top = i16(y2 - 50), strip = i16(top + 1), base = i16(y2 - 24);
-  view_2d.put_frame(x1, y1, x2, top, "top", set, kWhite);
+  view_2d.put_frame(x1, y1, x2, top, "top", set, kPopUpWinWhite);
   struct Piece {
     const char* name;
     i16 x, y, right, bottom;
@@ -47,7 +47,7 @@ void paint_popup_frame(const BmpRes* set, i16 x1, i16 y1, i16 x2, i16 y2) {
       {"panel_15", i16(x2 - 23), base, -1, -1},
   };
   for (const Piece& p : pieces)
-    view_2d.put_bitmap(p.x, p.y, p.name, set, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, p.right, p.bottom);
+    view_2d.put_bitmap(p.x, p.y, p.name, set, kPopUpWinWhite, 0, 0, 0, -1, -1, -1, -1, 0, p.right, p.bottom);
 }
 
 // ---- life -------------------------------------------------------------------
@@ -63,7 +63,7 @@ void PopUpWin::create(i16 x, i16 y, i16 width, i16 height, u8 cancel, Font2D* f,
   y2 = i16(y1 + h - 1);
   font = f;
   bitmap_set = &popup_win_res;
-  texture = texture_manager.get_texture(kTexture, TextureManager::kKind2D, 0, 0);
+  texture = texture_manager.get_texture(kPopUpWinTexture, TextureManager::kKind2D, 0, 0);
 
   ok_button.create(i16(x2 - (cancel ? kOkWithCancel : kButtonRight)), i16(y2 - kButtonUp), bitmap_set, "OKU", "okD",
                    "OKH", nullptr, 1, 0, 0, 1, 1, 0, 0, 0);
@@ -77,7 +77,7 @@ void PopUpWin::create(i16 x, i16 y, i16 width, i16 height, u8 cancel, Font2D* f,
   if (!has_cancel) cancel_button.hide();
   ignore_tutorial_block = 0;
   text_max = std::max<i16>(max_text, 0);
-  text = static_cast<char*>(mem.add_clear(u32(text_max) + 1, kSource, __LINE__));
+  text = static_cast<char*>(mem.add_clear(u32(text_max) + 1, kPopUpWinSource, __LINE__));
 }
 
 void PopUpWin::destroy() {
@@ -85,7 +85,7 @@ void PopUpWin::destroy() {
   cancel_button.destroy();
   if (texture) texture_manager.release_texture(texture);
   texture = nullptr;
-  if (text) mem.del(text, kSource, __LINE__);
+  if (text) mem.del(text, kPopUpWinSource, __LINE__);
   text = nullptr;
   font = nullptr;
   // A window without its buttons and text is not open.
@@ -121,7 +121,7 @@ void PopUpWin::paint(u8 layer) {
   ok_button.paint(layer);
   cancel_button.paint(layer);
   if ((layer & 4) && font)
-    font->put_paragraph_vcentre(i16(x1 + 20), i16(y1 + 20), i16(x2 - 20), i16(y2 - 60), text, kBlack, 2, 0, 1, 2, 0,
+    font->put_paragraph_vcentre(i16(x1 + 20), i16(y1 + 20), i16(x2 - 20), i16(y2 - 60), text, kPopUpWinBlack, 2, 0, 1, 2, 0,
                                 1.0f, 1.0f, 2);
 }
 

@@ -15,7 +15,7 @@ u32 txtbox_blink_start = 0;
 
 namespace {
 
-constexpr const char* kSource = "gx2d\\txtbox2d";
+constexpr const char* kTxtBox2dSource = "gx2d\\txtbox2d";
 
 }  // namespace
 
@@ -30,11 +30,11 @@ void TxtBoxEdit::begin(Font2D* f, ColorRGBA c, u16 cm, u16 am, u16 filt, u8 alig
   selecting = 0;
   caret = anchor = repeat_count = 0;
   max_length = max_len < 0 ? i16(0) : max_len;
-  text = static_cast<char*>(mem.add_clear(u32(max_length) + 1, kSource, __LINE__));
+  text = static_cast<char*>(mem.add_clear(u32(max_length) + 1, kTxtBox2dSource, __LINE__));
 }
 
 void TxtBoxEdit::free_text() {
-  if (text) mem.del(text, kSource, __LINE__);
+  if (text) mem.del(text, kTxtBox2dSource, __LINE__);
   text = nullptr;
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kSource = "gx2d\\txtbox2d";
+constexpr const char* kTxtBox2dMultiSource = "gx2d\\txtbox2d";
 
 // Calls `line(start)` for every line of t laid out in `width` pixels; the
 // number of lines.
@@ -63,7 +63,7 @@ void TxtBox2DMulti::create(i16 rx1, i16 ry1, i16 rx2, i16 ry2, const char* t, i1
 void TxtBox2DMulti::destroy() {
   if (txtbox_multi_focus == this) kill_focus();
   free_text();
-  if (lines_) mem.del(lines_, kSource, __LINE__);
+  if (lines_) mem.del(lines_, kTxtBox2dMultiSource, __LINE__);
   lines_ = nullptr;
   line_count_ = line_capacity_ = 0;
 }
@@ -80,7 +80,7 @@ i16 TxtBox2DMulti::break_lines() {
   if (!text) return 0;
   const i32 count = lines_of(text);
   if (count > line_capacity_) {
-    lines_ = static_cast<u16*>(mem.resize(lines_, u32(count) * sizeof(u16), kSource, __LINE__));
+    lines_ = static_cast<u16*>(mem.resize(lines_, u32(count) * sizeof(u16), kTxtBox2dMultiSource, __LINE__));
     line_capacity_ = count;
   }
   i32 i = 0;

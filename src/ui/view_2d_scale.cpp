@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kDesignWidth = 640, kDesignHeight = 480;
+constexpr double kView2dScaleDesignWidth = 640, kDesignHeight = 480;
 
 // Width and height of the layouts designed for modes 0 to 2.
 constexpr i32 kDesignSizes[3][2] = {{640, 480}, {800, 600}, {1024, 768}};
@@ -30,7 +30,7 @@ int View2D::scale_rect(i16 x1, i16 y1, i16 x2, i16 y2, float* fx, float* fy, i16
   copy_rect(x1, y1, x2, y2, ox1, oy1, ox2, oy2);
   *fx = *fy = 1.0f;
   if (screen_layout.index != 0) {
-    *fx = float(screen_layout.width / kDesignWidth);
+    *fx = float(screen_layout.width / kView2dScaleDesignWidth);
     *fy = float(screen_layout.height / kDesignHeight);
     scale_rect_by(x1, y1, x2, y2, *fx, *fy, ox1, oy1, ox2, oy2);
   }

@@ -18,9 +18,9 @@ constexpr u8 kGuard = 0xA5;
 
 // A w x h pixel area inside a larger buffer: every row is followed by guard
 // bytes, and a guard row lies above and below, so a write outside shows.
-class MemSurface {
+class AsmTestSurface {
  public:
-  MemSurface(int w, int h, int bytes, u32 fill = 0)
+  AsmTestSurface(int w, int h, int bytes, u32 fill = 0)
       : w_(w), h_(h), b_(bytes), pitch_(w * bytes + 8), buf_(size_t(pitch_) * (h + 2), kGuard) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) set(x, y, fill);
@@ -148,7 +148,7 @@ TEST_F(Blit, ShadeRunsThroughTheBlendTables) {
   EXPECT_EQ(a.blend8(-16, 200), 100);
   EXPECT_EQ(a.blend8(16, 0), 127);
 
-  MemSurface s(3, 1, 2, 0x8410);  // red 16, green 32, blue 16
+  AsmTestSurface s(3, 1, 2, 0x8410);  // red 16, green 32, blue 16
   a.shade_rect(s.view(), 0, 0, 0, 0, -32);
   a.shade_rect(s.view(), 1, 0, 1, 0, 0);
   a.shade_rect(s.view(), 2, 0, 2, 0, 99);  // levels stop at 32
@@ -159,10 +159,10 @@ TEST_F(Blit, ShadeRunsThroughTheBlendTables) {
   // Tables for another layout are built when shading needs them.
   BlitAsm b;
   b.set_format(7);
-  MemSurface t(1, 1, 4, 0xAB000000);
+  AsmTestSurface t(1, 1, 4, 0xAB000000);
   b.shade_rect(t.view(), 0, 0, 0, 0, 16);
   EXPECT_EQ(t.at(0, 0), 0xAB7F7F7Fu);
-  MemSurface u(1, 1, 4);
+  AsmTestSurface u(1, 1, 4);
   b.shade_copy(u.view(), t.view(), 0, 0, 5, 5, -32);
   EXPECT_EQ(u.at(0, 0), 0xAB000000u);
   EXPECT_TRUE(u.guards_intact());
@@ -170,7 +170,7 @@ TEST_F(Blit, ShadeRunsThroughTheBlendTables) {
 
 TEST_F(Blit, FillWritesTheRectangleOnly) {
   a.set_format(3);
-  MemSurface s(6, 4, 2);
+  AsmTestSurface s(6, 4, 2);
   BlitSurface v = s.view();
   a.fill_rect(v, 1, 0, 1, 0, 0x101);  // one pixel wide
   a.fill_rect(v, 0, 1, 1, 1, 0x102);  // two: one 32-bit store
@@ -180,7 +180,7 @@ TEST_F(Blit, FillWritesTheRectangleOnly) {
   EXPECT_EQ(s.rows(), (Rows{".1..44", "22....", ".333..", "......"}));
 
   a.set_format(5);
-  MemSurface t(2, 1, 3);
+  AsmTestSurface t(2, 1, 3);
   a.fill_rect(t.view(), 0, 0, 1, 0, 0xEE123456);
   EXPECT_EQ(t.at(0, 0), 0x123456u);
   EXPECT_EQ(t.at(1, 0), 0x123456u);
@@ -189,7 +189,7 @@ TEST_F(Blit, FillWritesTheRectangleOnly) {
 
 TEST_F(Blit, FadeMovesTowardTheColour) {
   a.set_format(3);
-  MemSurface s(2, 1, 2);
+  AsmTestSurface s(2, 1, 2);
   a.fade_rect(s.view(), 0, 0, 0, 0, 1, 0xFFFF);
   a.fade_rect(s.view(), 1, 0, 1, 0, 12, 0x1234);  // beyond 8: nothing of the pixel is kept
   EXPECT_EQ(s.at(0, 0), 0x8410u);
@@ -210,11 +210,11 @@ TEST_F(Blit, LinesStepAlongTheLongerAxisInsideTheClip) {
       {99, 99, -9, 2, 99, 2, {".....", ".....", "11111"}},  // the surface clips too
   };
   for (const Case& c : cases) {
-    MemSurface s(5, 3, 2);
+    AsmTestSurface s(5, 3, 2);
     a.draw_line(s.view(), c.clip_w, c.clip_h, c.x1, c.y1, c.x2, c.y2, 0x101);
     EXPECT_EQ(s.rows(), c.rows) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
   }
-  MemSurface b(3, 1, 1);
+  AsmTestSurface b(3, 1, 1);
   a.draw_line8(b.view(), 3, 1, 0, 0, 2, 0, 0x42);
   EXPECT_EQ(b.at(2, 0), 0x42u);
   EXPECT_TRUE(b.guards_intact());
@@ -266,7 +266,7 @@ TEST_F(Blit, ImagesKeyedMirroredAndInPart) {
   for (int format : {3, 5, 7}) {
     a.set_format(format);
     for (const Case& c : cases) {
-      MemSurface s(5, 4, a.get_pixel_bytes());
+      AsmTestSurface s(5, 4, a.get_pixel_bytes());
       bool ok = c.draw ? (a.*c.draw)(s.view(), c.x, c.y, img, maps())
                        : (a.*c.part_draw)(s.view(), c.x, c.y, img, c.part, maps());
       EXPECT_TRUE(ok) << c.name;
@@ -279,7 +279,7 @@ TEST_F(Blit, ShortImagesAndMissingMapsAreRefused) {
   a.set_format(3);
   std::vector<u8> img = kvtools::image8(3, 2, {1, 2, 3, 4, 5, 6});
   std::vector<u8> cut(img.begin(), img.end() - 1);
-  MemSurface s(4, 4, 2);
+  AsmTestSurface s(4, 4, 2);
   EXPECT_FALSE(a.draw_image(s.view(), 0, 0, cut, maps()));
   EXPECT_FALSE(a.draw_image_keyed(s.view(), 0, 0, std::span<const u8>(img.data(), 3), maps()));
   EXPECT_FALSE(a.draw_image(s.view(), 0, 0, img, BlitMap{nullptr, map32}));
@@ -293,8 +293,8 @@ TEST_F(Blit, ShortImagesAndMissingMapsAreRefused) {
 TEST_F(Blit, ImageOverBackground) {
   a.set_format(7);
   std::vector<u8> img = kvtools::image8(2, 2, {255, 1, 2, 255});
-  MemSurface bg(3, 2, 4, 0x109);
-  MemSurface s(4, 3, 4);
+  AsmTestSurface bg(3, 2, 4, 0x109);
+  AsmTestSurface s(4, 3, 4);
   EXPECT_TRUE(a.draw_over_background(s.view(), bg.view(), 1, 1, img, maps()));
   // Row 1 of the image falls outside the background and is clipped.
   EXPECT_EQ(s.rows(), (Rows{"....", ".91.", "...."}));
@@ -303,14 +303,14 @@ TEST_F(Blit, ImageOverBackground) {
 TEST_F(Blit, DiagonalSteppingAndClip) {
   a.set_format(3);
   std::vector<u8> img = kvtools::image8(2, 4, {1, 2, 3, 4, 5, 6, 7, 8});
-  MemSurface s(5, 4, 2);
+  AsmTestSurface s(5, 4, 2);
   EXPECT_TRUE(a.draw_diagonal(s.view(), 0, 0, img, maps()));
   EXPECT_EQ(s.rows(), (Rows{"..12.", "5634.", "78...", "....."}));
-  MemSurface t(5, 4, 2);
+  AsmTestSurface t(5, 4, 2);
   EXPECT_TRUE(a.draw_diagonal_part(t.view(), 1, 0, img, {0, 1, 3, 3}, maps()));
   EXPECT_EQ(t.rows(), (Rows{".....", ".563.", ".78..", "....."}));
   // Wider images step one row down and two pixels right for each pair.
-  MemSurface u(5, 4, 2);
+  AsmTestSurface u(5, 4, 2);
   EXPECT_TRUE(a.draw_diagonal(u.view(), 0, 0, kvtools::image8(4, 2, {1, 2, 3, 4, 5, 6, 7, 8}), maps()));
   EXPECT_EQ(u.rows(), (Rows{"12...", "5634.", "..78.", "....."}));
 }
@@ -347,16 +347,16 @@ TEST_F(Blit, PackedSkipsRunAcrossRows) {
   for (int format : {3, 5, 7}) {
     a.set_format(format);
     for (const Case& c : cases) {
-      MemSurface s(12, 3, a.get_pixel_bytes());
+      AsmTestSurface s(12, 3, a.get_pixel_bytes());
       EXPECT_TRUE((a.*c.draw)(s.view(), c.x, c.y, kPacked, c.part, maps())) << c.name;
       EXPECT_EQ(s.rows(), c.rows) << c.name << " in format " << format;
     }
   }
   a.set_format(3);
-  MemSurface s(12, 2, 2);
+  AsmTestSurface s(12, 2, 2);
   EXPECT_TRUE(a.draw_packed(s.view(), 0, 0, kPacked, maps()));
   EXPECT_EQ(s.rows(), (Rows{"555.........", ".....6666666"}));
-  MemSurface m(12, 2, 2);
+  AsmTestSurface m(12, 2, 2);
   EXPECT_TRUE(a.draw_packed_mirrored(m.view(), 0, 0, kPacked, maps()));
   EXPECT_EQ(m.rows(), (Rows{".........555", "6666666....."}));
 }
@@ -366,7 +366,7 @@ TEST_F(Blit, PackedTintsAndBlends) {
   // Whole rows are skipped when the rest of a skip is at least the width.
   std::vector<u8> img = kvtools::pack_image(
       3, 3, {244, kPackedSkip, kPackedSkip, kPackedSkip, kPackedSkip, kPackedSkip, 239, 1, kPackedSkip});
-  MemSurface s(3, 3, 2, 0xFFFF);
+  AsmTestSurface s(3, 3, 2, 0xFFFF);
   s.set(0, 0, 0);
   EXPECT_TRUE(a.draw_packed(s.view(), 0, 0, img, maps()));
   EXPECT_EQ(s.at(0, 0), 0x8000u);
@@ -377,22 +377,22 @@ TEST_F(Blit, PackedTintsAndBlends) {
   EXPECT_EQ(s.at(2, 2), 0xFFFFu);
 
   // Half blending: (map >> 1 & mask) + (pixel >> 1 & mask).
-  MemSurface h(3, 3, 2, 0xFFFF);
+  AsmTestSurface h(3, 3, 2, 0xFFFF);
   EXPECT_TRUE(a.draw_packed_half(h.view(), 0, 0, img, maps()));
   EXPECT_EQ(h.at(1, 2), 0x7BEFu + ((0x101u >> 1) & 0x7BEF));
   EXPECT_EQ(h.at(0, 2), 0x7BEFu);
-  MemSurface hm(3, 3, 2, 0xFFFF);
+  AsmTestSurface hm(3, 3, 2, 0xFFFF);
   EXPECT_TRUE(a.draw_packed_half_mirrored_part(hm.view(), 0, 0, img, {0, 2, 1, 2}, maps()));
   EXPECT_EQ(hm.at(1, 2), 0x7BEFu + ((0x101u >> 1) & 0x7BEF));
   EXPECT_EQ(hm.at(2, 2), 0xFFFFu);  // outside the part
   a.set_format(7);
-  MemSurface w(3, 3, 4);
+  AsmTestSurface w(3, 3, 4);
   EXPECT_FALSE(a.draw_packed_half(w.view(), 0, 0, img, maps()));  // 16-bit only
 
   // Onto bytes: every code below 248, tints included, through the byte map.
   u8 map8[256];
   for (int i = 0; i < 256; ++i) map8[i] = u8(i + 1);
-  MemSurface b(3, 3, 1);
+  AsmTestSurface b(3, 3, 1);
   EXPECT_TRUE(a.draw_packed8(b.view(), 0, 0, img, map8));
   EXPECT_EQ(b.at(0, 0), 245u);
   EXPECT_EQ(b.at(0, 2), 240u);
@@ -419,7 +419,7 @@ TEST_F(Blit, PackedStreamsThatDoNotFitAreRefused) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BlitAsm::check_packed(c.bytes), c.ok) << c.name;
-    MemSurface s(4, 2, 2);
+    AsmTestSurface s(4, 2, 2);
     EXPECT_EQ(a.draw_packed(s.view(), 0, 0, c.bytes, maps()), c.ok) << c.name;
     if (!c.ok) {
       EXPECT_EQ(s.rows(), (Rows{"....", "...."})) << c.name;
@@ -457,18 +457,18 @@ TEST_F(Blit, MasksAndSixteenBitImages) {
   a.set_format(3);
   // Ten bits: the second row starts inside the first byte.
   std::vector<u8> mask = kvtools::mask_image(5, 2, {1, 0, 1, 0, 0, 0, 1, 1, 0, 1});
-  MemSurface s(5, 2, 2, 0x109);
+  AsmTestSurface s(5, 2, 2, 0x109);
   EXPECT_TRUE(a.draw_mask(s.view(), 0, 0, mask, 0x101));
   EXPECT_EQ(s.rows(), (Rows{"19199", "91191"}));
-  MemSurface t(5, 2, 2, 0x109);
+  AsmTestSurface t(5, 2, 2, 0x109);
   EXPECT_TRUE(a.draw_mask2(t.view(), 1, 0, mask, 0x101, 0x102));
   EXPECT_EQ(t.rows(), (Rows{"91212", "92112"}));
 
   std::vector<u8> img = kvtools::image16(3, 1, {0x0000, 0x103, 0x104});
-  MemSurface u(3, 1, 2, 0x109);
+  AsmTestSurface u(3, 1, 2, 0x109);
   EXPECT_TRUE(a.draw_image16_keyed(u.view(), 0, 0, img));
   EXPECT_EQ(u.rows(), (Rows{"934"}));
-  MemSurface v(3, 1, 2, 0x109);
+  AsmTestSurface v(3, 1, 2, 0x109);
   EXPECT_TRUE(a.draw_image16_keyed_part(v.view(), 0, 0, img, {2, 0, 2, 0}));
   EXPECT_EQ(v.rows(), (Rows{"994"}));
   a.set_format(7);
@@ -481,7 +481,7 @@ TEST_F(Blit, TranslucentLevels) {
   for (size_t i = 0; i < table.size(); ++i) table[i] = u16(i % 256);
   // Codes: level in the high byte, palette index in the low byte.
   std::vector<u8> img = kvtools::image16(5, 1, {0x0103, 0xFF03, 0x0903, 0x0003, 0x0203});
-  MemSurface s(5, 1, 2, 0xFFFF);
+  AsmTestSurface s(5, 1, 2, 0xFFFF);
   EXPECT_TRUE(a.draw_translucent(s.view(), 0, 0, img, table));
   EXPECT_EQ(s.at(0, 0), 3u + 0x7BEF);
   EXPECT_EQ(s.at(1, 0), 0xFFFFu);  // negative level: untouched
@@ -489,13 +489,13 @@ TEST_F(Blit, TranslucentLevels) {
   EXPECT_EQ(s.at(3, 0), 0x0002u);  // level 0 adds the whole pixel
   EXPECT_EQ(s.at(4, 0), 3u + 0x39E7);
 
-  MemSurface h(5, 1, 2, 0xFFFF);  // the halved level
+  AsmTestSurface h(5, 1, 2, 0xFFFF);  // the halved level
   EXPECT_TRUE(a.draw_translucent2_mirrored(h.view(), 0, 0, img, table));
   EXPECT_EQ(h.at(0, 0), 3u + 0x7BEF);  // level 2 from the last code
   EXPECT_EQ(h.at(2, 0), 3u + 0x0861);  // level 9 halved to 4
   EXPECT_EQ(h.at(3, 0), 0xFFFFu);      // level -1 stays negative
 
-  MemSurface t(5, 1, 2, 0xFFFF);  // a short table leaves later levels alone
+  AsmTestSurface t(5, 1, 2, 0xFFFF);  // a short table leaves later levels alone
   EXPECT_TRUE(a.draw_translucent(t.view(), 0, 0, img, std::span<const u16>(table.data(), 256)));
   EXPECT_EQ(t.at(0, 0), 0xFFFFu);
   EXPECT_EQ(t.at(3, 0), 2u);
@@ -504,26 +504,26 @@ TEST_F(Blit, TranslucentLevels) {
 TEST_F(Blit, MovesCopiesAndRawImages) {
   a.set_format(3);
   auto numbered = [] {
-    MemSurface s(5, 3, 2);
+    AsmTestSurface s(5, 3, 2);
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 5; ++x) s.set(x, y, 0x100 + ((x + y * 5) % 9) + 1);
     return s;
   };
-  MemSurface r = numbered();  // rows 12345 / 67891 / 23456
+  AsmTestSurface r = numbered();  // rows 12345 / 67891 / 23456
   a.move_rect(r.view(), 0, 0, 3, 0, 1, 0);
   EXPECT_EQ(r.rows()[0], "11234");
-  MemSurface l = numbered();
+  AsmTestSurface l = numbered();
   a.move_rect(l.view(), 1, 0, 4, 0, 0, 0);
   EXPECT_EQ(l.rows()[0], "23455");
-  MemSurface d = numbered();
+  AsmTestSurface d = numbered();
   a.move_rect(d.view(), 0, 0, 2, 1, 2, 1);  // down into itself: the last row goes first
   EXPECT_EQ(d.rows(), (Rows{"12345", "67123", "23678"}));
-  MemSurface u = numbered();
+  AsmTestSurface u = numbered();
   a.move_rect(u.view(), 0, 1, 4, 2, 0, 0);
   EXPECT_EQ(u.rows(), (Rows{"67891", "23456", "23456"}));
 
-  MemSurface src = numbered();
-  MemSurface dst(4, 2, 2);
+  AsmTestSurface src = numbered();
+  AsmTestSurface dst(4, 2, 2);
   a.copy_rect(dst.view(), src.view(), 2, 0, 9, 9);
   EXPECT_EQ(dst.rows(), (Rows{"..34", "..89"}));
 
@@ -532,10 +532,10 @@ TEST_F(Blit, MovesCopiesAndRawImages) {
   EXPECT_EQ(raw[0], 2);
   EXPECT_EQ(raw[2], 2);
   EXPECT_FALSE(a.grab_rect(src.view(), 0, 0, 4, 2, raw));  // too small
-  MemSurface back(3, 3, 2);
+  AsmTestSurface back(3, 3, 2);
   EXPECT_TRUE(a.put_raw(back.view(), 1, 1, raw));
   EXPECT_EQ(back.rows(), (Rows{"...", ".91", ".56"}));
-  MemSurface part(3, 3, 2);
+  AsmTestSurface part(3, 3, 2);
   EXPECT_TRUE(a.put_raw_part(part.view(), 0, 0, raw, {1, 0, 1, 1}));
   EXPECT_EQ(part.rows(), (Rows{".1.", ".6.", "..."}));
   EXPECT_FALSE(a.put_raw(back.view(), 0, 0, std::span<const u8>(raw.data(), raw.size() - 1)));
@@ -563,9 +563,9 @@ TEST_F(Blit, NoPlacementWritesOutsideTheSurface) {
     }
     std::vector<u8> img = kvtools::image8(w, h, indices), packed = kvtools::pack_image(w, h, codes);
     std::vector<u8> mask = kvtools::mask_image(w, h, bits), img16 = kvtools::image16(w, h, words);
-    MemSurface s(pick(1, 8), pick(1, 8), a.get_pixel_bytes(), 0x101);
-    MemSurface bg(pick(1, 8), pick(1, 8), a.get_pixel_bytes(), 0x102);
-    MemSurface b8(pick(1, 8), pick(1, 8), 1);
+    AsmTestSurface s(pick(1, 8), pick(1, 8), a.get_pixel_bytes(), 0x101);
+    AsmTestSurface bg(pick(1, 8), pick(1, 8), a.get_pixel_bytes(), 0x102);
+    AsmTestSurface b8(pick(1, 8), pick(1, 8), 1);
     BlitSurface v = s.view();
     int x = pick(-12, 12), y = pick(-12, 12);
     BlitRect part{pick(-3, 10), pick(-3, 10), pick(-3, 10), pick(-3, 10)};

@@ -84,7 +84,7 @@ TEST_F(ControllerTest, ButtonChangesBecomeEventsOfTheirVirtualButton) {
 
   // Real button 6 is virtual button 8.
   feed::set_controller_button(pad, 6, true);
-  clock_now = 4242;
+  input_clock_now = 4242;
   ASSERT_EQ(m.next_event(), 1);
   EXPECT_EQ(m.event_kind, input_kind::kControllerDown);
   EXPECT_EQ(m.controller_event, 1);

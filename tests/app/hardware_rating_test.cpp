@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr u32 kMiB = 1024 * 1024;
+constexpr u32 kHardwareRatingMiB = 1024 * 1024;
 
 HardwareFacts facts(const char* description, i32 ps, i32 vs, u32 video_mib) {
   HardwareFacts f{};
   std::snprintf(f.description, sizeof f.description, "%s", description);
   f.ps_major = ps / 10, f.ps_minor = ps % 10;
   f.vs_major = vs / 10, f.vs_minor = vs % 10;
-  f.texture_memory = video_mib * kMiB;
+  f.texture_memory = video_mib * kHardwareRatingMiB;
   f.max_anisotropy = 16;
   f.max_simultaneous_textures = 8;
   return f;
@@ -132,16 +132,16 @@ TEST(HardwareRating, DetailsFollowTheAvailableMemory) {
     u8 texture;
   } cases[] = {
       {0, 2, 0},
-      {256ull * kMiB, 2, 0},
-      {256ull * kMiB + 1, 1, 0},
-      {300ull * kMiB, 1, 0},
-      {300ull * kMiB + 1, 1, 1},
-      {384ull * kMiB, 1, 1},
-      {384ull * kMiB + 1, 0, 1},
-      {512ull * kMiB, 0, 1},
-      {512ull * kMiB + 1, 0, 2},
-      {4096ull * kMiB, 0, 2},  // 4 GiB: would wrap to 0 in 32 bits
-      {64ull * 1024 * kMiB, 0, 2},
+      {256ull * kHardwareRatingMiB, 2, 0},
+      {256ull * kHardwareRatingMiB + 1, 1, 0},
+      {300ull * kHardwareRatingMiB, 1, 0},
+      {300ull * kHardwareRatingMiB + 1, 1, 1},
+      {384ull * kHardwareRatingMiB, 1, 1},
+      {384ull * kHardwareRatingMiB + 1, 0, 1},
+      {512ull * kHardwareRatingMiB, 0, 1},
+      {512ull * kHardwareRatingMiB + 1, 0, 2},
+      {4096ull * kHardwareRatingMiB, 0, 2},  // 4 GiB: would wrap to 0 in 32 bits
+      {64ull * 1024 * kHardwareRatingMiB, 0, 2},
   };
   GameConfig c{};
   for (const Case& k : cases) {
@@ -158,7 +158,7 @@ TEST(HardwareRating, DetailsFollowTheAvailableMemory) {
 TEST(HardwareRating, WithoutADeviceOnlyTheMemoryRulesRun) {
   MemoryGuard guard;
   ASSERT_EQ(sys3d.device, nullptr);
-  available_physical_memory = 1024 * kMiB;
+  available_physical_memory = 1024 * kHardwareRatingMiB;
   GameConfig c{};
   c.reset();
   c.model_detail = 7;

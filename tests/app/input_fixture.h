@@ -21,7 +21,7 @@ namespace inputtest {
 
 namespace feed = plat::input_feed;
 
-inline u32 clock_now = 0;
+inline u32 input_clock_now = 0;
 
 class InputTest : public ::testing::Test {
  protected:
@@ -34,8 +34,8 @@ class InputTest : public ::testing::Test {
     video_config.windowed = 0;
     saved_speed = game_config.mouse_speed;
     game_config.mouse_speed = 1;
-    clock_now = 100000;
-    plat::set_time_source([] { return clock_now; });
+    input_clock_now = 100000;
+    plat::set_time_source([] { return input_clock_now; });
   }
   void TearDown() override {
     m.deinit();

@@ -123,7 +123,7 @@ TEST_F(MouseQuery, SelectorAndEventKindDecideTheAnswer) {
 
 TEST_F(MouseQuery, HeldButtonsTagsAndLongPresses) {
   move_to(300, 300);
-  press(0, clock_now);
+  press(0, input_clock_now);
   ASSERT_EQ(frame(), 1);
   EXPECT_EQ(m.button_held(0), 1);
   EXPECT_EQ(m.button_held(1), 0);
@@ -137,14 +137,14 @@ TEST_F(MouseQuery, HeldButtonsTagsAndLongPresses) {
 
   // A long press reads the held flag in the quiet frames that follow.
   EXPECT_EQ(m.next_event(), 0);
-  clock_now += 999;
+  input_clock_now += 999;
   EXPECT_EQ(m.long_press_in_area(290, 290, 310, 310, 0, 1000), 0);
-  clock_now += 1;
+  input_clock_now += 1;
   EXPECT_EQ(m.long_press_in_area(290, 290, 310, 310, 0, 1000), 1);
   move_to(400, 300);
   EXPECT_EQ(m.long_press_in_area(290, 290, 310, 310, 2, 1000), 0);  // the cursor left
 
-  release(0, clock_now);
+  release(0, input_clock_now);
   ASSERT_EQ(frame(), 1);
   EXPECT_EQ(m.button_held(0), 0);
   EXPECT_EQ(m.drag_tag(0), 0u);
@@ -154,15 +154,15 @@ TEST_F(MouseQuery, HeldButtonsTagsAndLongPresses) {
 
 TEST_F(MouseQuery, KeyRepeatCountsFromThePress) {
   EXPECT_EQ(m.key_repeat_count(), 0u);
-  key(dik::B, true, clock_now);
+  key(dik::B, true, input_clock_now);
   ASSERT_EQ(frame(), 1);
-  u32 pressed_at = clock_now;
+  u32 pressed_at = input_clock_now;
   struct Case {
     u32 after;
     u32 count;
   } cases[] = {{0, 1}, {499, 1}, {500, 2}, {599, 2}, {600, 3}, {1450, 11}};
   for (const Case& c : cases) {
-    clock_now = pressed_at + c.after;
+    input_clock_now = pressed_at + c.after;
     EXPECT_EQ(m.key_repeat_count(), c.count) << c.after;
   }
   EXPECT_EQ(m.repeat_char, u32('b'));

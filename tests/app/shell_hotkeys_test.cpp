@@ -49,30 +49,30 @@ class HotkeyTest : public ShellTest {
   Sys s;
 };
 
-constexpr u16 kCtrl = key_mod::kLeftCtrl;
-constexpr u16 kAlt = key_mod::kLeftAlt;
-constexpr u16 kShift = key_mod::kLeftShift;
+constexpr u16 kShellHotkeysCtrl = key_mod::kLeftCtrl;
+constexpr u16 kShellHotkeysAlt = key_mod::kLeftAlt;
+constexpr u16 kShellHotkeysShift = key_mod::kLeftShift;
 
 TEST_F(HotkeyTest, ControlNumbersInvertKindsAndDisplaySwitches) {
-  press(dik::N1, kCtrl);
+  press(dik::N1, kShellHotkeysCtrl);
   EXPECT_EQ(kind_visible[40], 0);
   EXPECT_EQ(kind_visible[41], 0);
   EXPECT_EQ(kind_visible[39], 1);
-  press(dik::N4, kCtrl);
+  press(dik::N4, kShellHotkeysCtrl);
   for (int k = 28; k <= 37; ++k) EXPECT_EQ(kind_visible[k], 0) << k;
   EXPECT_EQ(kind_visible[27], 1);
-  press(dik::N1, kCtrl);
+  press(dik::N1, kShellHotkeysCtrl);
   EXPECT_EQ(kind_visible[40], 1);
-  press(dik::N1, kCtrl | kAlt);  // Alt must not be held
+  press(dik::N1, kShellHotkeysCtrl | kShellHotkeysAlt);  // Alt must not be held
   EXPECT_EQ(kind_visible[40], 1);
-  press(dik::N6, kCtrl);
+  press(dik::N6, kShellHotkeysCtrl);
   EXPECT_EQ(count("switch 2"), 1);
   EXPECT_EQ(count("city_view.detect"), 5);  // every event reaches the view
 }
 
 TEST_F(HotkeyTest, AnOpenPopUpTakesEveryKey) {
   answers["ui.popup_open"] = true;
-  press(dik::N1, kCtrl);
+  press(dik::N1, kShellHotkeysCtrl);
   press(dik::F11, 0);
   EXPECT_EQ(kind_visible[40], 1);
   EXPECT_EQ(dev_city_switch, 0);
@@ -80,7 +80,7 @@ TEST_F(HotkeyTest, AnOpenPopUpTakesEveryKey) {
 
   answers["ui.popup_open"] = false;
   seams().ui.on_popup_detect = [] { return 1; };  // the pop-up took this event
-  press(dik::N1, kCtrl);
+  press(dik::N1, kShellHotkeysCtrl);
   EXPECT_EQ(kind_visible[40], 1);
   EXPECT_EQ(count("city_view.detect"), 0);
 }
@@ -88,7 +88,7 @@ TEST_F(HotkeyTest, AnOpenPopUpTakesEveryKey) {
 TEST_F(HotkeyTest, F11TogglesTheDeveloperSwitchUnlessShiftOrATutorial) {
   press(dik::F11, 0);
   EXPECT_EQ(dev_city_switch, 1);
-  press(dik::F11, kShift);
+  press(dik::F11, kShellHotkeysShift);
   EXPECT_EQ(dev_city_switch, 1);
   answers["script.tutorial_running"] = true;
   press(dik::F11, 0);
@@ -103,7 +103,7 @@ TEST_F(HotkeyTest, AltEnterWithoutAScreenModeOnlyFlipsAndSavesTheWindowedByte) {
   video_config.set_defaults();
   video_config.width = 1000;  // no screen mode of this size
   video_config.height = 700;
-  press(dik::RETURN, kAlt);
+  press(dik::RETURN, kShellHotkeysAlt);
   EXPECT_EQ(video_config.windowed, 1);
   VideoConfig read{};
   ASSERT_EQ(read.load(), 1);
@@ -126,11 +126,11 @@ TEST_F(HotkeyTest, ContestKeyAddsToTheScoreOnlyWhereAllowed) {
     u16 modifiers;
     i16 bonus;
   } cases[] = {
-      {3, 0, kAlt | kShift, 15},
-      {2, 0, kAlt | kShift, 5},  // not in the contest's state 3
-      {3, 1, kAlt | kShift, 5},  // the contest forbids it
-      {3, 0, kAlt, 5},           // Shift is part of the key
-      {3, 0, kAlt | kShift | kCtrl, 5},
+      {3, 0, kShellHotkeysAlt | kShellHotkeysShift, 15},
+      {2, 0, kShellHotkeysAlt | kShellHotkeysShift, 5},  // not in the contest's state 3
+      {3, 1, kShellHotkeysAlt | kShellHotkeysShift, 5},  // the contest forbids it
+      {3, 0, kShellHotkeysAlt, 5},           // Shift is part of the key
+      {3, 0, kShellHotkeysAlt | kShellHotkeysShift | kShellHotkeysCtrl, 5},
   };
   for (const Case& c : cases) {
     bonus = 5;
@@ -236,7 +236,7 @@ TEST_F(QuickSaveTest, SavesOnlyWhereTheGameAllowsIt) {
 }
 
 TEST_F(QuickSaveTest, ANewQuickSaveIsMadeWithItsPictureAndSelected) {
-  press(dik::S, kCtrl);
+  press(dik::S, kShellHotkeysCtrl);
   EXPECT_EQ(calls,
             (std::vector<std::string>{"city_view.detect", "add", "save 9", "picture 9 3", "saves.scan", "select 9"}));
   EXPECT_EQ(description, "Quick save");
@@ -270,12 +270,12 @@ TEST_F(QuickSaveTest, AFailedSaveKeepsThePreviousQuickSave) {
 TEST_F(QuickSaveTest, QuickLoadRunsItsStepsAndRefusesAnUnreadableSave) {
   SHELL_RECORD(city_view, leave);
   found_entry = 0;
-  press(dik::L, kCtrl);  // no quick save yet: nothing happens
+  press(dik::L, kShellHotkeysCtrl);  // no quick save yet: nothing happens
   EXPECT_EQ(position("game.begin_wait"), -1);
 
   found_entry = 4;
   calls.clear();
-  press(dik::L, kCtrl);
+  press(dik::L, kShellHotkeysCtrl);
   EXPECT_LT(position("game.begin_wait"), position("game.deinit_ingame_data"));
   EXPECT_LT(position("city_view.leave"), position("game.deinit_ingame_data"));
   EXPECT_LT(position("game.deinit_ingame_data"), position("load 4"));

@@ -28,7 +28,7 @@ std::vector<u8> palette_bytes() {
 }
 
 // The system cursor's display count, left as it was.
-int cursor_count() {
+int vga_cursor_count() {
   int c = plat::show_cursor(true);
   plat::show_cursor(false);
   return c - 1;
@@ -150,7 +150,7 @@ class CursorGuardTest : public DisplayTest {
       seen.back_buffer_locked = back.locked;
       seen.presents = dev.presents;
       plat::get_cursor_pos(&seen.x, &seen.y);
-      seen.cursor_count = cursor_count();
+      seen.cursor_count = vga_cursor_count();
       seen.hidden = mouse_cursor.hidden;
       // The player moves the system cursor while the box is up.
       plat::set_cursor_pos(300, 200);
@@ -181,7 +181,7 @@ class CursorGuardTest : public DisplayTest {
 TEST_F(CursorGuardTest, BoxShowsOnTheFrontBufferWithTheSystemCursor) {
   fake_mouse.x = 40;
   fake_mouse.y = 25;
-  int count_before = cursor_count();
+  int count_before = vga_cursor_count();
   EXPECT_EQ(msg_box.ask("Quit?"), 1);
 
   // While the box was up.
@@ -198,7 +198,7 @@ TEST_F(CursorGuardTest, BoxShowsOnTheFrontBufferWithTheSystemCursor) {
   EXPECT_EQ(fake_mouse.y, 200);
   EXPECT_EQ(dev.presents, 3);
   EXPECT_TRUE(back.locked);
-  EXPECT_EQ(cursor_count(), count_before);
+  EXPECT_EQ(vga_cursor_count(), count_before);
   EXPECT_EQ(fake_mouse.hides, 1);
   EXPECT_EQ(fake_mouse.shows, 1);
   EXPECT_EQ(mouse_cursor.hidden, 0);

@@ -8,7 +8,7 @@ using kvtools::SoundTableRow;
 
 namespace {
 
-SoundTableRow row(const std::string& code, const std::string& file, std::optional<int> variants = 1) {
+SoundTableRow sound_res_row(const std::string& code, const std::string& file, std::optional<int> variants = 1) {
   SoundTableRow r;
   r.code = code;
   r.file = file;
@@ -26,13 +26,13 @@ class GenderSeam final : public SoundUnitSeam {
 }  // namespace
 
 TEST_F(AudioTest, TableLoadsSortedWithItsColumns) {
-  SoundTableRow car = row("AMB_CAR", "CAR.WAV");
+  SoundTableRow car = sound_res_row("AMB_CAR", "CAR.WAV");
   car.gain = 0.6, car.pitch_low = 0.8, car.pitch_high = 1.2, car.loop = true;
   car.reference_distance = 250.5, car.max_distance = 9000, car.rolloff = 0.75;
-  SoundTableRow step = row("STEP", "STEP%1d_%2d.WAV", 3);
+  SoundTableRow step = sound_res_row("STEP", "STEP%1d_%2d.WAV", 3);
   step.owner = 'W', step.anim = "walk", step.first_frame = 10, step.last_frame = 120, step.fast = true;
-  load_sound_table({row("zz_last", "Z.WAV"), step, car, row("BLANK", "B.WAV", std::nullopt), row("ZERO", "Z.WAV", 0),
-                    row("TWO", "TWO%1d.WAV", 2)});
+  load_sound_table({sound_res_row("zz_last", "Z.WAV"), step, car, sound_res_row("BLANK", "B.WAV", std::nullopt), sound_res_row("ZERO", "Z.WAV", 0),
+                    sound_res_row("TWO", "TWO%1d.WAV", 2)});
   ASSERT_EQ(sound_res.count(), 6);
   const char* order[] = {"AMB_CAR", "BLANK", "STEP", "TWO", "ZERO", "zz_last"};
   for (int i = 1; i <= 6; ++i) {
@@ -78,7 +78,7 @@ TEST_F(AudioTest, SamplesLoadOnceIntoTheirSlots) {
                {"TWO2.WAV", audiotest::tone_wav()},
                {"STEP1_0.WAV", audiotest::tone_wav()},
                {"STEP3_1.WAV", audiotest::tone_wav()}});
-  load_sound_table({row("TWO", "TWO%1d.WAV", 2), row("STEP", "STEP%1d_%2d.WAV", 3), row("GONE", "GONE.WAV")});
+  load_sound_table({sound_res_row("TWO", "TWO%1d.WAV", 2), sound_res_row("STEP", "STEP%1d_%2d.WAV", 3), sound_res_row("GONE", "GONE.WAV")});
   SoundInfo* two = sound_res.find("TWO");
   // Without "%2" both sets share one slot.
   SoundBuffer* b = two->get_sample(2, 1);
@@ -116,7 +116,7 @@ TEST_F(AudioTest, PeopleSamplesFollowGender) {
   GenderSeam genders;
   install_sound_unit_seam(genders);
   put_samples({{"V1_0.WAV", audiotest::tone_wav()}, {"V1_1.WAV", audiotest::tone_wav()}});
-  load_sound_table({row("VOICE", "V%1d_%2d.WAV", 1)});
+  load_sound_table({sound_res_row("VOICE", "V%1d_%2d.WAV", 1)});
   SoundInfo* v = sound_res.find("VOICE");
   EXPECT_EQ(v->get_unit_sample(reinterpret_cast<const ActorOwner*>(1)), v->samples[1]);
   EXPECT_EQ(v->get_walker_sample(reinterpret_cast<const ActorOwner*>(2)), v->samples[0]);
@@ -125,7 +125,7 @@ TEST_F(AudioTest, PeopleSamplesFollowGender) {
 
 TEST_F(AudioTest, SweepEvery401stCallKeepsQueuedSamples) {
   put_samples({{"A.WAV", audiotest::tone_wav()}, {"B.WAV", audiotest::tone_wav()}});
-  load_sound_table({row("A", "A.WAV"), row("B", "B.WAV")});
+  load_sound_table({sound_res_row("A", "A.WAV"), sound_res_row("B", "B.WAV")});
   SoundBuffer* a = sound_res.find("A")->get_sample(1, 0);
   SoundBuffer* b = sound_res.find("B")->get_sample(1, 0);
   SoundSource* looping = sound_3d.new_source();
@@ -160,7 +160,7 @@ TEST_F(AudioTest, MissingOrNarrowTableIsFatal) {
 }
 
 TEST_F(AudioTest, ClosedDeviceLeavesSamplesUnloaded) {
-  load_sound_table({row("A", "A.WAV")});
+  load_sound_table({sound_res_row("A", "A.WAV")});
   sound_3d.deinit();
   EXPECT_EQ(sound_res.find("A")->get_sample(1, 0), nullptr);
 }

@@ -16,8 +16,8 @@ using kvtools::ResRecord;
 
 namespace {
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-std::string as_text(const u8* p, u32 n) { return p ? std::string(reinterpret_cast<const char*>(p), n) : "<null>"; }
+Bytes res_indexed_text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+std::string res_indexed_as_text(const u8* p, u32 n) { return p ? std::string(reinterpret_cast<const char*>(p), n) : "<null>"; }
 
 std::string write_archive(const char* dir, const char* name, const Bytes& bytes) {
   std::string p = kvtest::fresh_dir(dir) + "/" + name;
@@ -42,11 +42,11 @@ TYPED_TEST_SUITE(ResIndexedTest, ArchiveKinds);
 
 TYPED_TEST(ResIndexedTest, RoundTripInEveryReadMode) {
   // Names out of order and differing only by case.
-  std::vector<ResRecord> recs = {{"ZED", text("last name")},
-                                 {"HEADER", text("upper")},
-                                 {"header", text("lower")},
+  std::vector<ResRecord> recs = {{"ZED", res_indexed_text("last name")},
+                                 {"HEADER", res_indexed_text("upper")},
+                                 {"header", res_indexed_text("lower")},
                                  {"EMPTY", {}},
-                                 {"MID", text("m")}};
+                                 {"MID", res_indexed_text("m")}};
   std::string p = write_archive("res_round", "A.RES", make<TypeParam>(recs));
   for (int mode = 0; mode < 3; ++mode) {
     TypeParam res;
@@ -58,7 +58,7 @@ TYPED_TEST(ResIndexedTest, RoundTripInEveryReadMode) {
       EXPECT_EQ(res.rec_size(n), recs[i].data.size());
       u8* data = res.read(n);
       ASSERT_NE(data, nullptr) << recs[i].name << " mode " << mode;
-      EXPECT_EQ(as_text(data, res.rec_size(n)), std::string(recs[i].data.begin(), recs[i].data.end()));
+      EXPECT_EQ(res_indexed_as_text(data, res.rec_size(n)), std::string(recs[i].data.begin(), recs[i].data.end()));
     }
     EXPECT_EQ(res.find("Header"), 0);
     EXPECT_EQ(res.find("NOPE"), 0);
@@ -74,7 +74,7 @@ TYPED_TEST(ResIndexedTest, RoundTripInEveryReadMode) {
     }
     if (mode == 1) {
       EXPECT_FALSE(res.is_open());  // the file is closed, the data stays
-      EXPECT_EQ(as_text(res.read_by_name("header"), 5), "lower");
+      EXPECT_EQ(res_indexed_as_text(res.read_by_name("header"), 5), "lower");
     } else {
       u32 size = 0;
       File* f = res.seek_name("ZED", &size);
@@ -111,7 +111,7 @@ TYPED_TEST(ResIndexedTest, EmptyArchive) {
 }
 
 TYPED_TEST(ResIndexedTest, DamagedArchivesAreFatal) {
-  Bytes good = make<TypeParam>({{"A", text("aaaa")}, {"B", text("bbbb")}});
+  Bytes good = make<TypeParam>({{"A", res_indexed_text("aaaa")}, {"B", res_indexed_text("bbbb")}});
   const size_t count = std::is_same_v<TypeParam, ResX> ? 2 : 4;
   const size_t entry = std::is_same_v<TypeParam, ResX> ? 13 : 38;
   const size_t name = entry - 4;
@@ -150,24 +150,24 @@ TEST(ResX, NegativeCountIsFatal) {
 
 TEST(ResX, OwnBufferKeepsTheLastRecord) {
   auto build = [](const char* second) {
-    return kvtools::make_res_x({{"ONE", text("1111")}, {"TWO", text(second)}, {"THREE", text("3333")}});
+    return kvtools::make_res_x({{"ONE", res_indexed_text("1111")}, {"TWO", res_indexed_text(second)}, {"THREE", res_indexed_text("3333")}});
   };
   std::string p = write_archive("resx_cache", "C.RES", build("2222"));
   ResX res;
   res.open(p.c_str(), 0, 0);
   u8* first = res.read(2);
-  EXPECT_EQ(as_text(first, 4), "2222");
+  EXPECT_EQ(res_indexed_as_text(first, 4), "2222");
   // The same file rewritten underneath: a cached record is not read again.
   kvtest::write_file(p, build("XXXX"));
   EXPECT_EQ(res.read(2), first);
-  EXPECT_EQ(as_text(res.read(2), 4), "2222");
+  EXPECT_EQ(res_indexed_as_text(res.read(2), 4), "2222");
   res.read(3);
-  EXPECT_EQ(as_text(res.read(2), 4), "XXXX");
+  EXPECT_EQ(res_indexed_as_text(res.read(2), 4), "XXXX");
 }
 
 TEST(ResX, SharedBufferLimitAndRedirect) {
   Bytes big(kScratchBufferSize + 1, 'b');
-  std::string p = write_archive("resx_shared", "S.RES", kvtools::make_res_x({{"BIG", big}, {"SMALL", text("s")}}));
+  std::string p = write_archive("resx_shared", "S.RES", kvtools::make_res_x({{"BIG", big}, {"SMALL", res_indexed_text("s")}}));
   ResX res;
   res.open(p.c_str(), 0, 1);
   EXPECT_EQ(res.read(1), nullptr);
@@ -182,7 +182,7 @@ TEST(ResX, SharedBufferLimitAndRedirect) {
 TEST(ResLx, LongNamesAndWriterLimits) {
   std::string longest(33, 'n');
   std::string p =
-      write_archive("reslx_long", "L.RES", kvtools::make_res_lx({{longest, text("x")}, {"b.txt", text("y")}}));
+      write_archive("reslx_long", "L.RES", kvtools::make_res_lx({{longest, res_indexed_text("x")}, {"b.txt", res_indexed_text("y")}}));
   ResLx res;
   res.open(p.c_str(), 1, 0);
   EXPECT_EQ(res.find(longest.c_str()), 1);
@@ -200,7 +200,7 @@ TEST(ResX, ManyRecordsFoundByBinarySearch) {
   for (int i = 0; i < 300; ++i) {
     char name[9];
     std::snprintf(name, sizeof name, "R%03d", (i * 7919) % 1000);
-    recs.push_back({name, text(name)});
+    recs.push_back({name, res_indexed_text(name)});
   }
   std::string p = write_archive("resx_many", "M.RES", kvtools::make_res_x(recs));
   ResX res;

@@ -21,7 +21,7 @@ std::string raw_file(const std::string& name, const std::string& lf_text) {
   return "RESOURCE\\" + name;
 }
 
-std::string written_file(const std::string& name, const std::vector<kvtools::TxrEntry>& entries) {
+std::string txt_res_written_file(const std::string& name, const std::vector<kvtools::TxrEntry>& entries) {
   kvtest::write_file(kvtest::work_dir() + "/RESOURCE/" + name, kvtools::write_txr("GAME TEXTS", entries));
   return "RESOURCE\\" + name;
 }
@@ -30,7 +30,7 @@ std::string written_file(const std::string& name, const std::vector<kvtools::Txr
 
 TEST(TxtRes, WorkedExample) {
   std::string name =
-      written_file("T_DATE.TXR", {{1, "DATE", 1, "%1d/%2d/%3d"}, {2, "DATE", 2, "Day  %1d"}, {5, "AMPM", 1, "AM"}});
+      txt_res_written_file("T_DATE.TXR", {{1, "DATE", 1, "%1d/%2d/%3d"}, {2, "DATE", 2, "Day  %1d"}, {5, "AMPM", 1, "AM"}});
   TxtRes t;
   t.init(name.c_str());
   EXPECT_EQ(t.loaded, 1);
@@ -75,7 +75,7 @@ TEST(TxtRes, LookupByIdWithGaps) {
   std::vector<kvtools::TxrEntry> entries;
   for (int i = 0; i < 37; ++i) entries.push_back({i * i * 7 - 100, "K", i, "t" + std::to_string(i)});
   TxtRes t;
-  t.init(written_file("T_IDS.TXR", entries).c_str());
+  t.init(txt_res_written_file("T_IDS.TXR", entries).c_str());
   for (int i = 0; i < 37; ++i) EXPECT_EQ(t.get_raw_by_id(i * i * 7 - 100), "t" + std::to_string(i));
   EXPECT_STREQ(t.get_raw_by_id(-99), "");
   EXPECT_STREQ(t.get_raw_by_id(1 << 30), "");
@@ -83,7 +83,7 @@ TEST(TxtRes, LookupByIdWithGaps) {
 
 TEST(TxtRes, LineLengthLimit) {
   std::string ok_text(511 - 7, 'a');  // "1|K|1|" is 6 characters, plus "b"
-  std::string name = written_file("T_LONG.TXR", {{1, "K", 1, ok_text + "b"}});
+  std::string name = txt_res_written_file("T_LONG.TXR", {{1, "K", 1, ok_text + "b"}});
   TxtRes t;
   t.init(name.c_str());
   EXPECT_EQ(std::string(t.get_raw("K", 1)).size(), 505u);

@@ -114,7 +114,7 @@ std::string row(const std::string& scope, const std::string& post, const std::st
   return scope + ",NORMAL," + post + "," + expiry + ",,CODE,,Title,N," + nodup + "," + threshold + "," + gap + "," +
          second + "\n";
 }
-const std::string kHeader =
+const std::string kMessageHeader =
     "SCOPE:C:8,PRIORITY:C:8,POST:C:8,EXPIRY:C:8,UNITKIND:C:8,CODE:C:16,SKIP1:C:128,TITLE:C:64,FLAG:C:1,NODUP:C:1,"
     "THRESHOLD:N:6,GAP:C:2,SECOND:N:6\n";
 
@@ -149,7 +149,7 @@ TEST_F(MessageTest, TheDemoTableAndItsTexts) {
 }
 
 TEST_F(MessageTest, KeywordsIgnoreCaseAndTheNumbersShareTwoColumns) {
-  put("MESSAGE", kHeader + "firm,MINOR,month,Skip,UCHEF,CODE,,Title,y,y,000012,34,000056\n" +
+  put("MESSAGE", kMessageHeader + "firm,MINOR,month,Skip,UCHEF,CODE,,Title,y,y,000012,34,000056\n" +
                      "Nowhere,LOUD,DAILY,NEVER,UNKNOWN,CODE,,Title,N,N,7,,8\n");
   load_texts();
   message_res.init();
@@ -168,7 +168,7 @@ TEST_F(MessageTest, KeywordsIgnoreCaseAndTheNumbersShareTwoColumns) {
 
 TEST_F(MessageTest, AFormatTextOver496CharactersIsFatalAndAMissingOneIsEmpty) {
   put("MESSAGE",
-      kHeader + row("FIRM", "SKIP", "SKIP", "N") + row("FIRM", "SKIP", "SKIP", "N") + row("FIRM", "SKIP", "SKIP", "N"));
+      kMessageHeader + row("FIRM", "SKIP", "SKIP", "N") + row("FIRM", "SKIP", "SKIP", "N") + row("FIRM", "SKIP", "SKIP", "N"));
   std::vector<kvtools::TxrEntry> texts{{1, "MESS", 1, std::string(496, 'x')}, {2, "MESS", 2, std::string(497, 'y')}};
   load_texts(&texts);
   try {
@@ -192,7 +192,7 @@ TEST_F(MessageTest, AFormatTextOver496CharactersIsFatalAndAMissingOneIsEmpty) {
   EXPECT_STREQ(message_array[n]->text(), "");
   // A long text with a long argument is cut at the 512-byte buffer.
   const std::string name(100, 'n');
-  put("MESSAGE", kHeader + row("FIRM", "SKIP", "SKIP", "N"));
+  put("MESSAGE", kMessageHeader + row("FIRM", "SKIP", "SKIP", "N"));
   texts = {{1, "MESS", 1, std::string(450, 'x') + "%1s"}};
   load_texts(&texts);
   message_res.deinit();
@@ -355,7 +355,7 @@ TEST_F(MessageTest, TheHourlyPassPostsOpinionsToThePlayersRestaurantsOverTheThre
 
 TEST_F(MessageTest, ATypeWithoutAPostTimingRunsAtEveryPassWhileEnabled) {
   // Row 5 is the opinion rule; its empty timing reads the enabled flag.
-  std::string table = kHeader;
+  std::string table = kMessageHeader;
   for (int i = 1; i <= 4; ++i) table += row("FIRM", "HOUR", "SKIP", "N");
   table += row("FIRM", "", "SKIP", "Y", "1");
   put("MESSAGE", table);

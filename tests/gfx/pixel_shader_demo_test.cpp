@@ -38,7 +38,7 @@ bool build_demo_shaders(const fs::path& out) {
   return true;
 }
 
-HdrPassState hdr;
+HdrPassState pixel_shader_demo_hdr;
 ShaderView demo_view;
 
 // The names the constants step sets by name in each file (by its base name).
@@ -73,7 +73,7 @@ const std::map<std::string, std::vector<const char*>> kNames = {
 
 TEST_F(PixelShaderTest, DemoShadersCoverEveryRequest) {
   if (!build_demo_shaders(".")) GTEST_SKIP() << "no content folder";
-  set->hdr = &hdr;
+  set->hdr = &pixel_shader_demo_hdr;
 
   // Every file some request leads to, over the switches, flags, clip
   // planes, shadow maps and the chain's passes.
@@ -145,7 +145,7 @@ TEST_F(PixelShaderTest, DemoShadersCoverEveryRequest) {
   // Each pass shader of the chain names all its parameters.
   s.device->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
   for (i32 pass = 0; pass <= 10; ++pass) {
-    hdr.pass = pass;
+    pixel_shader_demo_hdr.pass = pass;
     PixelShaderEntry* e = set->select(1, 0, 0, 0x8000);
     if (!hdr_pass_file(pass)) {
       EXPECT_EQ(e, nullptr);

@@ -156,14 +156,14 @@ TEST(Sys3DStats, RenderLogOfThePreviousFrame) {
 
 namespace {
 
-struct ScreenVertex {
+struct Sys3dBuffersScreenVertex {
   float x, y, z, rhw;
   D3DCOLOR color;
   float u, v;
 };
-static_assert(sizeof(ScreenVertex) == 28);  // engine vertex format 0
+static_assert(sizeof(Sys3dBuffersScreenVertex) == 28);  // engine vertex format 0
 
-void screen_quad(ScreenVertex (&q)[4], float x0, float y0, float x1, float y1, D3DCOLOR c) {
+void screen_quad(Sys3dBuffersScreenVertex (&q)[4], float x0, float y0, float x1, float y1, D3DCOLOR c) {
   q[0] = {x0, y0, 0.5f, 1, c, 0, 0};
   q[1] = {x1, y0, 0.5f, 1, c, 1, 0};
   q[2] = {x0, y1, 0.5f, 1, c, 0, 1};
@@ -199,7 +199,7 @@ TEST_F(Sys3DTest, MaterialRequestsDrawThroughTheWholePipeline) {
 
   s.device->BeginScene();
   s.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-  ScreenVertex q[4];
+  Sys3dBuffersScreenVertex q[4];
   s.set_draw_options(0x0002);  // no culling
 
   // Red on the left half: vertex colour only, no blending.

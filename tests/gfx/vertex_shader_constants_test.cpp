@@ -27,7 +27,7 @@ VertexShaderEntry entry_with(u8 format, std::initializer_list<std::pair<u32, i32
 
 DWORD bits(float f) { return std::bit_cast<DWORD>(f); }
 
-D3DMATRIX translation(float x, float y, float z) {
+D3DMATRIX vertex_shader_constants_translation(float x, float y, float z) {
   D3DMATRIX m = identity_matrix;
   m._41 = x, m._42 = y, m._43 = z;
   return m;
@@ -83,7 +83,7 @@ TEST_F(ConstantsTest, FogConstantFollowsTheFogStatesWhenFogChanged) {
 TEST_F(ConstantsTest, AnotherShaderGetsTheCleanGroupsInItsOwnRegisters) {
   own(2, 256);
   VertexShaderBuilder b(owner);
-  owner.view_matrix = translation(0, 0, 5);
+  owner.view_matrix = vertex_shader_constants_translation(0, 0, 5);
   dev->SetRenderState(D3DRS_FOGSTART, bits(100));
   dev->SetRenderState(D3DRS_FOGEND, bits(300));
   VertexShaderEntry a = entry_with(1, {{VSC_FOG_CONSTANT, 5}, {VSC_EYE, 10}}, VSF_FOG_VERTEX, 1);
@@ -110,7 +110,7 @@ TEST_F(ConstantsTest, PointLightsNearestFirstCutToTheArrays) {
     own(major, major == 1 ? 96 : 256);
     VertexShaderBuilder b(owner);
     owner.render_states.value[RenderStateBlock::kLighting] = 1;
-    owner.world_cache = translation(1, 0, 0);  // the object
+    owner.world_cache = vertex_shader_constants_translation(1, 0, 0);  // the object
     // Squared distances 9, 1 and 4 in slots 0 to 2, a spot light in 3.
     D3DLIGHT9 far = light(D3DLIGHT_POINT, {4, 0, 0}), near = light(D3DLIGHT_POINT, {2, 0, 0}),
               mid = light(D3DLIGHT_POINT, {1, 2, 0});
@@ -249,9 +249,9 @@ TEST_F(ConstantsTest, ClipPlaneOnlyWhereTheDeviceHasNone) {
 TEST_F(ConstantsTest, MatricesMaterialTextureTransformsAndStages) {
   own(2, 256);
   VertexShaderBuilder b(owner);
-  owner.world_cache = translation(1, 2, 3);
-  owner.object_world = translation(7, 8, 9);
-  owner.view_matrix = translation(0, 0, 5);
+  owner.world_cache = vertex_shader_constants_translation(1, 2, 3);
+  owner.object_world = vertex_shader_constants_translation(7, 8, 9);
+  owner.view_matrix = vertex_shader_constants_translation(0, 0, 5);
   owner.projection_matrix = identity_matrix;
   owner.projection_matrix._11 = owner.projection_matrix._22 = 2;
   D3DMATERIAL9 m{};
@@ -330,7 +330,7 @@ TEST_F(ConstantsTest, ShadowMapLightOfTheScene) {
   own(2, 256);
   VertexShaderBuilder b(owner);
   b.shadow_view = &view;
-  owner.world_cache = translation(1, 0, 0);
+  owner.world_cache = vertex_shader_constants_translation(1, 0, 0);
   auto make = [](float dir_x, bool renders, bool casts, bool suppressed) {
     ShaderLight l;
     l.record = light(D3DLIGHT_DIRECTIONAL, {}, {dir_x, 0, 0});
@@ -381,7 +381,7 @@ TEST_F(ConstantsTest, ShadowMapLightOfTheScene) {
 TEST_F(ConstantsTest, BlendedRunsOutsideShadowPassesGetTheirWorldMatrices) {
   own(2, 256);
   VertexShaderBuilder b(owner);
-  D3DMATRIX w0 = translation(1, 0, 0), w1 = translation(0, 2, 0);
+  D3DMATRIX w0 = vertex_shader_constants_translation(1, 0, 0), w1 = vertex_shader_constants_translation(0, 2, 0);
   dev->SetTransform(D3DTS_WORLD, &w0);
   dev->SetTransform(D3DTS_WORLD1, &w1);
   const std::initializer_list<std::pair<u32, i32>> regs = {{VSC_VERTEX_BLEND_MATRIX_0, 0},

@@ -22,7 +22,7 @@ int load_tree(BoneTree& tree, const kvtools::Bytes& bytes) {
 }
 
 // The child list of a bone (the root node for -1), first to last.
-std::vector<i32> children(const BoneTree& t, i32 bone) {
+std::vector<i32> bone_tree_children(const BoneTree& t, i32 bone) {
   std::vector<i32> out;
   for (i32 c = t.first_child(bone); c != kNoBone; c = t.next_sibling(bone, c)) out.push_back(c);
   return out;
@@ -94,10 +94,10 @@ TEST(BoneTree, LoadsBonesNamedOnlyAsChildrenAndLinksNewestFirst) {
   EXPECT_STREQ(tree.bone_name(7), "");
   for (i32 b : {3, 4, 5, 6}) EXPECT_EQ(tree.parent(b), kRootBone) << b;
   // Attached to the root in index order, so listed from the highest down.
-  EXPECT_EQ(children(tree, kRootBone), (std::vector<i32>{6, 5, 4, 3, 0}));
-  EXPECT_EQ(children_backwards(tree, kRootBone), children(tree, kRootBone));
+  EXPECT_EQ(bone_tree_children(tree, kRootBone), (std::vector<i32>{6, 5, 4, 3, 0}));
+  EXPECT_EQ(children_backwards(tree, kRootBone), bone_tree_children(tree, kRootBone));
   // Children in the reverse of the file's order.
-  EXPECT_EQ(children(tree, 0), (std::vector<i32>{2, 1}));
+  EXPECT_EQ(bone_tree_children(tree, 0), (std::vector<i32>{2, 1}));
   EXPECT_EQ(children_backwards(tree, 0), (std::vector<i32>{2, 1}));
   EXPECT_EQ(tree.parent(kRootBone), kNoBone);
 
@@ -123,25 +123,25 @@ TEST(BoneTree, RelinkingKeepsEveryListConsistent) {
   tree.create(5);
   for (i32 b = 0; b < 5; ++b) EXPECT_EQ(tree.parent(b), kNoBone);
   for (i32 b : {1, 2, 3}) tree.set_parent(b, 0);
-  EXPECT_EQ(children(tree, 0), (std::vector<i32>{3, 2, 1}));
+  EXPECT_EQ(bone_tree_children(tree, 0), (std::vector<i32>{3, 2, 1}));
   tree.set_parent(2, 4);  // from the middle
-  EXPECT_EQ(children(tree, 0), (std::vector<i32>{3, 1}));
+  EXPECT_EQ(bone_tree_children(tree, 0), (std::vector<i32>{3, 1}));
   EXPECT_EQ(children_backwards(tree, 0), (std::vector<i32>{3, 1}));
-  EXPECT_EQ(children(tree, 4), (std::vector<i32>{2}));
+  EXPECT_EQ(bone_tree_children(tree, 4), (std::vector<i32>{2}));
   tree.set_parent(3, kNoBone);    // the first child
   tree.set_parent(1, kRootBone);  // the last child
-  EXPECT_TRUE(children(tree, 0).empty());
+  EXPECT_TRUE(bone_tree_children(tree, 0).empty());
   EXPECT_EQ(tree.last_child(0), kNoBone);
   EXPECT_EQ(tree.parent(3), kNoBone);
   EXPECT_EQ(tree.next_sibling(0, 3), kNoBone);
-  EXPECT_EQ(children(tree, kRootBone), (std::vector<i32>{1}));
+  EXPECT_EQ(bone_tree_children(tree, kRootBone), (std::vector<i32>{1}));
   tree.set_parent(9, 0);   // no such bone
   tree.set_parent(0, 17);  // no such parent
   EXPECT_EQ(tree.parent(0), kNoBone);
 
   const BoneTree copy(tree);
   EXPECT_EQ(copy.bone_count, 5);
-  EXPECT_EQ(children(copy, 4), (std::vector<i32>{2}));
+  EXPECT_EQ(bone_tree_children(copy, 4), (std::vector<i32>{2}));
   EXPECT_NE(copy.storage, tree.storage);
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr D3DCOLOR kRed = 0xFFFF0000u;
+constexpr D3DCOLOR kPlaneBuffersRed = 0xFFFF0000u;
 constexpr D3DCOLOR kGreen = 0xFF00FF00u;
 
 // The global device wrapper started on the platform's own headless device.
@@ -84,7 +84,7 @@ void two_colour_screen(Plane& p) {
   auto* v = p.vertex_records<PlaneVertex1>();
   for (int q = 0; q < 2; ++q) {
     const float x0 = q ? 0.0f : -1.0f, x1 = x0 + 1.0f;
-    const D3DCOLOR c = q ? kGreen : kRed;
+    const D3DCOLOR c = q ? kGreen : kPlaneBuffersRed;
     v[q * 4 + 0] = PlaneVertex1{{x0, -1, 0.5f}, {0, 0, -1}, c, 0, 0};
     v[q * 4 + 1] = PlaneVertex1{{x1, -1, 0.5f}, {0, 0, -1}, c, 0, 0};
     v[q * 4 + 2] = PlaneVertex1{{x0, 1, 0.5f}, {0, 0, -1}, c, 0, 0};
@@ -119,7 +119,7 @@ TEST_F(PlaneBuffers, BuffersRebuiltAfterDeviceResetDrawTheSamePixels) {
   ASSERT_NE(p.index_buffer, nullptr);
   const std::vector<u32> before = draw(p);
   ASSERT_FALSE(before.empty());
-  EXPECT_EQ(before[240 * 640 + 160], kRed & 0xFFFFFF);
+  EXPECT_EQ(before[240 * 640 + 160], kPlaneBuffersRed & 0xFFFFFF);
   EXPECT_EQ(before[240 * 640 + 480], kGreen & 0xFFFFFF);
 
   // A sharing copy holds the same buffers; it must let go of them on the
@@ -209,13 +209,13 @@ TEST_F(PlaneBuffers, VertexEditsReachTheBufferWithTheNextRefill) {
   Plane p(1, 0);
   two_colour_screen(p);
   ASSERT_TRUE(p.update_hardware_buffers());
-  EXPECT_EQ(buffer_word(p.vertex_buffer, 24), kRed);
+  EXPECT_EQ(buffer_word(p.vertex_buffer, 24), kPlaneBuffersRed);
 
   // Vertex changes alone wait for a triangle or grouping change...
   p.vertex_records<PlaneVertex1>()[0].color = kGreen;
   p.invalidate(Plane::kChangedVertices);
   EXPECT_FALSE(p.update_hardware_buffers());
-  EXPECT_EQ(buffer_word(p.vertex_buffer, 24), kRed);
+  EXPECT_EQ(buffer_word(p.vertex_buffer, 24), kPlaneBuffersRed);
 
   // ...or for a reset, which fills the new buffers with the current data.
   plat::gfx_simulate_device_loss(sys3d.device);
@@ -223,10 +223,10 @@ TEST_F(PlaneBuffers, VertexEditsReachTheBufferWithTheNextRefill) {
   ASSERT_EQ(sys3d.check_device(), 0);
   EXPECT_EQ(buffer_word(p.vertex_buffer, 24), kGreen);
 
-  p.vertex_records<PlaneVertex1>()[0].color = kRed;
+  p.vertex_records<PlaneVertex1>()[0].color = kPlaneBuffersRed;
   p.invalidate(Plane::kChangedTriangles);
   ASSERT_TRUE(p.update_hardware_buffers());
-  EXPECT_EQ(buffer_word(p.vertex_buffer, 24), kRed);
+  EXPECT_EQ(buffer_word(p.vertex_buffer, 24), kPlaneBuffersRed);
 }
 
 TEST(PlaneBufferFailures, CreationAndLockingFailuresAreFatal) {

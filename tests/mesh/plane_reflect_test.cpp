@@ -11,7 +11,7 @@ using namespace meshtest;
 
 namespace {
 
-constexpr u32 kGreen = 0x00FF00;
+constexpr u32 kPlaneReflectGreen = 0x00FF00;
 
 // A horizontal mirror triangle at z = 0.5, facing +z, over the lower left of
 // the screen: corners (-0.5, -0.5), (0.5, -0.5), (-0.5, 0.5).
@@ -133,8 +133,8 @@ TEST_F(PlaneReflect, TheMirrorMarksItsPixelsAndRendersTheMirroredScene) {
 
   // Stencil 1 exactly under the mirror triangle.
   paint_stencil_ones();
-  EXPECT_EQ(pixel(224, 312), kGreen);
-  EXPECT_EQ(pixel(170, 350), kGreen);
+  EXPECT_EQ(pixel(224, 312), kPlaneReflectGreen);
+  EXPECT_EQ(pixel(170, 350), kPlaneReflectGreen);
   EXPECT_EQ(pixel(416, 168), 0u);  // beyond the long edge
   EXPECT_EQ(pixel(10, 10), 0u);
   EXPECT_EQ(pixel(600, 400), 0u);

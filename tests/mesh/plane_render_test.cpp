@@ -11,7 +11,7 @@ using namespace meshtest;
 
 namespace {
 
-constexpr u32 kRed = 0xFF0000, kGreen = 0x00FF00;
+constexpr u32 kPlaneRenderRed = 0xFF0000, kPlaneRenderGreen = 0x00FF00;
 
 class PlaneRender : public MeshDeviceSuite {};
 
@@ -31,8 +31,8 @@ TEST_F(PlaneRender, TwoMaterialsDrawTheirColoursInPassOneAndNothingInPassTwo) {
     Plane p(1, from_memory);
     red_green(p, from_memory);
     p.render(view.handle(), 1);
-    EXPECT_EQ(pixel(160, 240), kRed);
-    EXPECT_EQ(pixel(480, 240), kGreen);
+    EXPECT_EQ(pixel(160, 240), kPlaneRenderRed);
+    EXPECT_EQ(pixel(480, 240), kPlaneRenderGreen);
     ASSERT_EQ(indexed_draws(dev()), 2u);  // one run per material
     EXPECT_EQ(dev()->draws[0].primitives, 2u);
     EXPECT_EQ(dev()->draws[1].primitives, 2u);
@@ -76,8 +76,8 @@ TEST_F(PlaneRender, StripsGiveWayToTheTriangleListAndItsRebuiltBuffer) {
   p.render(view.handle(), 1);
   EXPECT_EQ(p.use_strips, 0);
   EXPECT_NE(p.index_buffer, nullptr);
-  EXPECT_EQ(pixel(160, 240), kRed);
-  EXPECT_EQ(pixel(480, 240), kGreen);
+  EXPECT_EQ(pixel(160, 240), kPlaneRenderRed);
+  EXPECT_EQ(pixel(480, 240), kPlaneRenderGreen);
 }
 
 TEST_F(PlaneRender, LevelOfDetailDrawsItsSubPlaneWithoutTheCallersMaterials) {
@@ -96,7 +96,7 @@ TEST_F(PlaneRender, LevelOfDetailDrawsItsSubPlaneWithoutTheCallersMaterials) {
   fill_plane(other, 3, 1);
   other.materials[0].pass = 2;
 
-  for (auto [distance, colour] : {std::pair{5.0f, kRed}, {15.0f, kGreen}}) {
+  for (auto [distance, colour] : {std::pair{5.0f, kPlaneRenderRed}, {15.0f, kPlaneRenderGreen}}) {
     view.data.eye = Vector3(distance, 0, 0);
     clear_screen();
     p.render(view.handle(), 1, 0, distance > 10 ? &other.materials : nullptr);
@@ -105,7 +105,7 @@ TEST_F(PlaneRender, LevelOfDetailDrawsItsSubPlaneWithoutTheCallersMaterials) {
   view.data.lod_mode = 2;  // no level of detail
   clear_screen();
   p.render(view.handle(), 1);
-  EXPECT_EQ(pixel(320, 240), kRed);
+  EXPECT_EQ(pixel(320, 240), kPlaneRenderRed);
 }
 
 TEST_F(PlaneRender, ASharingCopyDrawsTheSourceAndGivesBackWhatItBorrowed) {
@@ -114,8 +114,8 @@ TEST_F(PlaneRender, ASharingCopyDrawsTheSourceAndGivesBackWhatItBorrowed) {
   Plane copy(p, true);
   u16* own = copy.triangles;
   copy.render(view.handle(), 1);
-  EXPECT_EQ(pixel(160, 240), kRed);
-  EXPECT_EQ(pixel(480, 240), kGreen);
+  EXPECT_EQ(pixel(160, 240), kPlaneRenderRed);
+  EXPECT_EQ(pixel(480, 240), kPlaneRenderGreen);
   EXPECT_EQ(copy.vertex_count, 0);
   EXPECT_EQ(copy.triangle_count, 0);
   EXPECT_EQ(copy.triangles, own);
@@ -164,7 +164,7 @@ TEST_F(PlaneRender, PlacementAndInterfaceSpace) {
   EXPECT_EQ(sys3d.world_kind, 2u);
   EXPECT_EQ(dev()->transforms[D3DTS_WORLD]._41, 0.5f);
   EXPECT_EQ(pixel(100, 240), 0u);
-  EXPECT_EQ(pixel(400, 240), kRed);
+  EXPECT_EQ(pixel(400, 240), kPlaneRenderRed);
 
   // Baked vertices: the identity world, set once.
   p.transform_baked = 1;
@@ -260,5 +260,5 @@ TEST_F(PlaneRender, LinesAndPointsDrawOneKindAtATime) {
   EXPECT_EQ(dev()->draws[1].primitives, 2u);
   EXPECT_EQ(dev()->draws[2].type, D3DPT_LINELIST);
   EXPECT_EQ(dev()->draws[3].type, D3DPT_POINTLIST);
-  EXPECT_EQ(pixel(160, 240), kRed);
+  EXPECT_EQ(pixel(160, 240), kPlaneRenderRed);
 }

@@ -10,7 +10,7 @@ using namespace meshtest;
 
 namespace {
 
-constexpr u32 kRed = 0xFF0000, kGreen = 0x00FF00;
+constexpr u32 kPlaneRunsRed = 0xFF0000, kPlaneRunsGreen = 0x00FF00;
 
 class PlaneRuns : public MeshDeviceSuite {};
 
@@ -25,8 +25,8 @@ TEST_F(PlaneRuns, FilteredRunsByShadeModeOrTextureEffect) {
     size_t draws;
     u32 left, right;
   } cases[] = {
-      {0, 2, kRed, 0},
-      {0x3000001, 2, kRed, 0},  // every run
+      {0, 2, kPlaneRunsRed, 0},
+      {0x3000001, 2, kPlaneRunsRed, 0},  // every run
       {5, 0, 0, 0},             // no material of that shade mode: nothing at all
       {0x10000, 1, 0, 0},       // the texture-effect run
   };
@@ -46,7 +46,7 @@ TEST_F(PlaneRuns, FilteredRunsByShadeModeOrTextureEffect) {
   p.materials[1].shade_mode = 0;
   clear_screen();
   p.render_filtered(view.handle(), 1, 0);
-  EXPECT_EQ(pixel(480, 240), kGreen);
+  EXPECT_EQ(pixel(480, 240), kPlaneRunsGreen);
 }
 
 TEST_F(PlaneRuns, OnlyTheFullEntriesCountSecondPassPlanes) {
@@ -69,21 +69,21 @@ TEST_F(PlaneRuns, OneRunAtATime) {
   red_green(p, 0);
   p.render_run(view.handle(), 1, 1, nullptr, 1);
   EXPECT_EQ(pixel(160, 240), 0u);
-  EXPECT_EQ(pixel(480, 240), kGreen);
+  EXPECT_EQ(pixel(480, 240), kPlaneRunsGreen);
   ASSERT_EQ(dev()->draws.size(), 1u);
   EXPECT_EQ(dev()->draws[0].start, 6u);
 
   // Repeats: the run again with the state left, and the whole plane.
   clear_screen();
   p.redraw_run(view.handle(), 1, 0, nullptr, 0);
-  EXPECT_EQ(pixel(160, 240), kRed);
+  EXPECT_EQ(pixel(160, 240), kPlaneRunsRed);
   clear_screen();
   p.redraw(view.handle(), 1, 0);
-  EXPECT_EQ(pixel(160, 240), kRed);
-  EXPECT_EQ(pixel(480, 240), kGreen);  // all entries in one draw
+  EXPECT_EQ(pixel(160, 240), kPlaneRunsRed);
+  EXPECT_EQ(pixel(480, 240), kPlaneRunsGreen);  // all entries in one draw
   clear_screen();
   p.render_run_textures(view.handle(), 1, 1, 1);
-  EXPECT_EQ(pixel(480, 240), kGreen);
+  EXPECT_EQ(pixel(480, 240), kPlaneRunsGreen);
 
   // An empty run table entry, or a run that is no material: nothing.
   dev()->draws.clear();

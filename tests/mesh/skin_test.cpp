@@ -14,7 +14,7 @@
 
 namespace {
 
-void expect_vec(const D3DVECTOR& v, const D3DVECTOR& e, float tol = 1e-5f) {
+void skin_expect_vec(const D3DVECTOR& v, const D3DVECTOR& e, float tol = 1e-5f) {
   EXPECT_NEAR(v.x, e.x, tol);
   EXPECT_NEAR(v.y, e.y, tol);
   EXPECT_NEAR(v.z, e.z, tol);
@@ -82,16 +82,16 @@ TEST(Skin, DeformMatchesTheMathLibrary) {
   const auto* v = mesh.vertex_records<PlaneVertex1>();
   point_transform(pa, p0, world1);
   vector_transform(na, n0, world1);
-  expect_vec(v[0].position, pa);
-  expect_vec(v[0].normal, na);
+  skin_expect_vec(v[0].position, pa);
+  skin_expect_vec(v[0].normal, na);
   point_transform(pb, p0, mesh.bones[0].local);
-  expect_vec(v[1].position, pb);
+  skin_expect_vec(v[1].position, pb);
   point_transform(pa, p0, mesh.bones[0].local);
   point_transform(pb, p1, world1);
   vector_transform(na, n0, mesh.bones[0].local);
   vector_transform(nb, n1, world1);
-  expect_vec(v[2].position, {0.25f * pa.x + 0.75f * pb.x, 0.25f * pa.y + 0.75f * pb.y, 0.25f * pa.z + 0.75f * pb.z});
-  expect_vec(v[2].normal, {0.25f * na.x + 0.75f * nb.x, 0.25f * na.y + 0.75f * nb.y, 0.25f * na.z + 0.75f * nb.z});
+  skin_expect_vec(v[2].position, {0.25f * pa.x + 0.75f * pb.x, 0.25f * pa.y + 0.75f * pb.y, 0.25f * pa.z + 0.75f * pb.z});
+  skin_expect_vec(v[2].normal, {0.25f * na.x + 0.75f * nb.x, 0.25f * na.y + 0.75f * nb.y, 0.25f * na.z + 0.75f * nb.z});
   EXPECT_EQ(v[2].color, 0xFF102032u);  // other fields stay
 
   EXPECT_EQ(mesh.transform_baked, 1u);
@@ -109,7 +109,7 @@ TEST(Skin, DeformWritesPrivateGeometryAndOnlyWhereVerticesAre) {
   skin.deform(&shared);
   EXPECT_FALSE(shared.shares_geometry);
   ASSERT_EQ(shared.vertex_count, 2);
-  expect_vec(shared.vertex_records<PlaneVertex4>()[1].position, {1, 1, 0});
+  skin_expect_vec(shared.vertex_records<PlaneVertex4>()[1].position, {1, 1, 0});
   EXPECT_EQ(origin.vertex_records<PlaneVertex4>()[1].position.x, 0.0f);
 }
 
@@ -168,10 +168,10 @@ TEST(Skin, TwoBoneMeshBecomesTangentFramesDeformedWithTheSkin) {
   EXPECT_EQ(skin.tangents.size(), 3);
   EXPECT_EQ(skin.binormals.size(), 3);
   const auto* v5 = mesh.vertex_records<PlaneVertex5>();
-  expect_vec(v5[1].position, {11, 0, 0});
-  expect_vec(v5[2].normal, {0, 0, 1});
-  expect_vec(v5[0].tangent, {1, 0, 0});
-  expect_vec(v5[0].binormal, {0, -1, 0});
+  skin_expect_vec(v5[1].position, {11, 0, 0});
+  skin_expect_vec(v5[2].normal, {0, 0, 1});
+  skin_expect_vec(v5[0].tangent, {1, 0, 0});
+  skin_expect_vec(v5[0].binormal, {0, -1, 0});
   EXPECT_EQ(v5[2].color, 0xFF00FF00u);
   EXPECT_EQ(v5[2].v, 1.0f);
 
@@ -179,9 +179,9 @@ TEST(Skin, TwoBoneMeshBecomesTangentFramesDeformedWithTheSkin) {
   mesh.bones[0].local = pose(std::numbers::pi_v<float> / 2, 0, 0, 0);
   mesh.bones[0].invalidate();
   skin.deform(&mesh);
-  expect_vec(v5[1].position, {0, 1, 0});
-  expect_vec(v5[0].tangent, {0, 1, 0});
-  expect_vec(v5[0].binormal, {1, 0, 0});
+  skin_expect_vec(v5[1].position, {0, 1, 0});
+  skin_expect_vec(v5[0].tangent, {0, 1, 0});
+  skin_expect_vec(v5[0].binormal, {1, 0, 0});
   EXPECT_EQ(mesh.apply_skin_to_tangents(&skin), 0);  // registered once
 }
 

@@ -1,4 +1,4 @@
-// Placed actors tested against each other through their own shapes.
+// ActorPlaced actors tested against each other through their own shapes.
 #include "path/actor_collide.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +8,16 @@
 namespace {
 
 // Shape kind and parameters first, as the shape tests read them.
-struct Placed : collidetest::TestActor {
-  Placed(u8 kind, std::initializer_list<float> params, Vector3 at, float scale = 1)
+struct ActorPlaced : collidetest::TestActor {
+  ActorPlaced(u8 kind, std::initializer_list<float> params, Vector3 at, float scale = 1)
       : TestActor(at, kind, params, scale) {}
 };
 
 }  // namespace
 
 TEST(ActorCollide, ActorsMeetWhereTheirPlacedShapesMeet) {
-  Placed a(COLLIDE_SPHERE, {0, 0, 0, 1}, Vector3(0, 0, 0));
-  Placed b(COLLIDE_SPHERE, {0, 0, 0, 1}, Vector3(5, 0, 0));
+  ActorPlaced a(COLLIDE_SPHERE, {0, 0, 0, 1}, Vector3(0, 0, 0));
+  ActorPlaced b(COLLIDE_SPHERE, {0, 0, 0, 1}, Vector3(5, 0, 0));
   ActorCollide ca(a.actor), cb(b.actor);
   float t = -1;
   ASSERT_TRUE(CollideShape::sweep_actors(t, ca, D3DVECTOR{4, 0, 0}, cb, D3DVECTOR{-4, 0, 0}));
@@ -26,8 +26,8 @@ TEST(ActorCollide, ActorsMeetWhereTheirPlacedShapesMeet) {
 
   // Scale 2 on both: the sphere of radius 2 reaches the box (8..12 in x)
   // after 6 of its 10 units.
-  Placed s(COLLIDE_SPHERE, {0, 0, 0, 1}, Vector3(0, 0, 0), 2);
-  Placed box(COLLIDE_BOX, {-1, -1, -1, 1, 1, 1}, Vector3(10, 0, 0), 2);
+  ActorPlaced s(COLLIDE_SPHERE, {0, 0, 0, 1}, Vector3(0, 0, 0), 2);
+  ActorPlaced box(COLLIDE_BOX, {-1, -1, -1, 1, 1, 1}, Vector3(10, 0, 0), 2);
   ActorCollide cs(s.actor), cbox(box.actor);
   ASSERT_TRUE(CollideShape::sweep_actors(t, cs, D3DVECTOR{10, 0, 0}, cbox, D3DVECTOR{0, 0, 0}));
   EXPECT_NEAR(t, 0.6f, 1e-4);

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr float kTol = 1e-4f;
+constexpr float kCollideCylinderTol = 1e-4f;
 
-BoundBox box_of(Vector3 lo, Vector3 hi) {
+BoundBox collide_cylinder_box_of(Vector3 lo, Vector3 hi) {
   BoundBox b;
   b.min = lo, b.max = hi;
   return b;
@@ -26,23 +26,23 @@ struct Row {
 TEST(CollideCylinderTest, CylinderAgainstBox) {
   const BoundCylinder c{Vector3(0, 0, 0), 1, 2};
   const Row rows[] = {
-      {"face -x", c, {10, 0, 0}, box_of({5, -1, -1}, {6, 1, 1}), true, 0.4f},
-      {"corner (5, 0.6)", c, {10, 0, 0}, box_of({5, 0.6f, -1}, {6, 3, 1}), true, 0.42f},
-      {"cap", c, {0, 0, 10}, box_of({-1, -1, 5}, {1, 1, 6}), true, 0.4f},
-      {"cap out of reach", c, {0, 0, 3}, box_of({-1, -1, 5}, {1, 1, 6}), false, 0},
-      {"falling onto the top", {Vector3(0, 0, 10), 1, 2}, {0, 0, -10}, box_of({-1, -1, 5}, {1, 1, 6}), true, 0.3f},
-      {"face +y from above it", {Vector3(0, 5, 0), 1, 2}, {0, -10, 0}, box_of({-1, -1, -1}, {1, 1, 1}), true, 0.3f},
-      {"passes beside", c, {10, 0, 0}, box_of({5, 1.5f, -1}, {6, 3, 1}), false, 0},
-      {"passes under", c, {10, 0, 0}, box_of({5, -1, 1.5f}, {6, 1, 3}), false, 0},
-      {"overlapping a face", {Vector3(4.5f, 0, 0), 1, 2}, {1, 0, 0}, box_of({5, -1, -1}, {6, 1, 1}), true, 0},
+      {"face -x", c, {10, 0, 0}, collide_cylinder_box_of({5, -1, -1}, {6, 1, 1}), true, 0.4f},
+      {"corner (5, 0.6)", c, {10, 0, 0}, collide_cylinder_box_of({5, 0.6f, -1}, {6, 3, 1}), true, 0.42f},
+      {"cap", c, {0, 0, 10}, collide_cylinder_box_of({-1, -1, 5}, {1, 1, 6}), true, 0.4f},
+      {"cap out of reach", c, {0, 0, 3}, collide_cylinder_box_of({-1, -1, 5}, {1, 1, 6}), false, 0},
+      {"falling onto the top", {Vector3(0, 0, 10), 1, 2}, {0, 0, -10}, collide_cylinder_box_of({-1, -1, 5}, {1, 1, 6}), true, 0.3f},
+      {"face +y from above it", {Vector3(0, 5, 0), 1, 2}, {0, -10, 0}, collide_cylinder_box_of({-1, -1, -1}, {1, 1, 1}), true, 0.3f},
+      {"passes beside", c, {10, 0, 0}, collide_cylinder_box_of({5, 1.5f, -1}, {6, 3, 1}), false, 0},
+      {"passes under", c, {10, 0, 0}, collide_cylinder_box_of({5, -1, 1.5f}, {6, 1, 3}), false, 0},
+      {"overlapping a face", {Vector3(4.5f, 0, 0), 1, 2}, {1, 0, 0}, collide_cylinder_box_of({5, -1, -1}, {6, 1, 1}), true, 0},
       // The cap meets the grown square only at its corner, clear of the box.
-      {"cap beside a corner", {Vector3(1.8f, 1.8f, 0), 1, 2}, {0, 0, 10}, box_of({-1, -1, 5}, {1, 1, 6}), false, 0},
+      {"cap beside a corner", {Vector3(1.8f, 1.8f, 0), 1, 2}, {0, 0, 10}, collide_cylinder_box_of({-1, -1, 5}, {1, 1, 6}), false, 0},
       // Beside the +x face while still above the box, level with it once
       // the corner is in reach.
       {"corner after coming level",
        {Vector3(3, 2.5f, 3), 1, 2},
        {-1.5f, -1.5f, -1.45f},
-       box_of({0, 0, 0}, {1, 1, 1}),
+       collide_cylinder_box_of({0, 0, 0}, {1, 1, 1}),
        true,
        0.72571f},
   };
@@ -51,7 +51,7 @@ TEST(CollideCylinderTest, CylinderAgainstBox) {
     const bool hit = sweep_cylinder_box(t, row.cylinder, row.d, row.box);
     EXPECT_EQ(hit, row.hit) << row.what;
     if (hit && row.hit) {
-      EXPECT_NEAR(t, row.t, kTol) << row.what;
+      EXPECT_NEAR(t, row.t, kCollideCylinderTol) << row.what;
     }
     // The box moving the other way is the same test.
     float tb = -1;
@@ -71,9 +71,9 @@ TEST(CollideCylinderTest, OrientedBoxVariants) {
   const BoundCylinder c{Vector3(0, 0, 0), 1, 2};
   float t = -1;
   ASSERT_TRUE(sweep_cylinder_oriented_box(t, c, Vector3(10, 0, 0), box));
-  EXPECT_NEAR(t, 0.35f, kTol);  // its -x face now stands at x = 4.5
+  EXPECT_NEAR(t, 0.35f, kCollideCylinderTol);  // its -x face now stands at x = 4.5
   ASSERT_TRUE(sweep_oriented_box_cylinder(t, box, Vector3(-10, 0, 0), c));
-  EXPECT_NEAR(t, 0.35f, kTol);
+  EXPECT_NEAR(t, 0.35f, kCollideCylinderTol);
   EXPECT_FALSE(sweep_oriented_box_cylinder(t, box, Vector3(10, 0, 0), c));
 }
 
@@ -103,7 +103,7 @@ TEST(CollideCylinderTest, CylinderAgainstCylinder) {
     const bool hit = sweep_cylinder_cylinder(t, row.a, row.d, row.b);
     EXPECT_EQ(hit, row.hit) << row.what;
     if (hit && row.hit) {
-      EXPECT_NEAR(t, row.t, kTol) << row.what;
+      EXPECT_NEAR(t, row.t, kCollideCylinderTol) << row.what;
     }
   }
 }

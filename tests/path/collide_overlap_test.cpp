@@ -6,12 +6,12 @@
 
 namespace {
 
-BoundBox box_of(Vector3 lo, Vector3 hi) {
+BoundBox collide_overlap_box_of(Vector3 lo, Vector3 hi) {
   BoundBox b;
   b.min = lo, b.max = hi;
   return b;
 }
-const BoundBox kUnit = box_of({0, 0, 0}, {1, 1, 1});
+const BoundBox kUnit = collide_overlap_box_of({0, 0, 0}, {1, 1, 1});
 
 TEST(CollideOverlapTest, SpheresBoxesAndCylinders) {
   const BoundSphere origin{Vector3(0, 0, 0), 1};
@@ -102,14 +102,14 @@ TEST(CollideOverlapTest, ClippedCylinderQuarter) {
     bool overlap;
   };
   const Case cases[] = {
-      {"inside the quarter", box_of({0.5f, 0.5f, 0}, {1, 1, 1}), true},
-      {"across the x axis", box_of({0.5f, -3, 0}, {1, 3, 1}), true},
-      {"behind both planes", box_of({-3, -3, 0}, {-1, -1, 1}), false},
-      {"behind one plane", box_of({-3, 0.5f, 0}, {-0.5f, 1, 1}), false},
-      {"beyond the rim", box_of({1.6f, 1.6f, 0}, {3, 3, 1}), false},
-      {"over the rim", box_of({1.2f, 1.2f, 0}, {3, 3, 1}), true},
-      {"above", box_of({0.5f, 0.5f, 2}, {1, 1, 3}), false},
-      {"around it", box_of({-5, -5, -5}, {5, 5, 5}), true},
+      {"inside the quarter", collide_overlap_box_of({0.5f, 0.5f, 0}, {1, 1, 1}), true},
+      {"across the x axis", collide_overlap_box_of({0.5f, -3, 0}, {1, 3, 1}), true},
+      {"behind both planes", collide_overlap_box_of({-3, -3, 0}, {-1, -1, 1}), false},
+      {"behind one plane", collide_overlap_box_of({-3, 0.5f, 0}, {-0.5f, 1, 1}), false},
+      {"beyond the rim", collide_overlap_box_of({1.6f, 1.6f, 0}, {3, 3, 1}), false},
+      {"over the rim", collide_overlap_box_of({1.2f, 1.2f, 0}, {3, 3, 1}), true},
+      {"above", collide_overlap_box_of({0.5f, 0.5f, 2}, {1, 1, 3}), false},
+      {"around it", collide_overlap_box_of({-5, -5, -5}, {5, 5, 5}), true},
   };
   for (const Case& c : cases) EXPECT_EQ(overlap_clipped_cylinder_box(a, p1, p2, c.box), c.overlap) << c.what;
 }

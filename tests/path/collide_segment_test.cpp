@@ -4,24 +4,24 @@
 
 namespace {
 
-constexpr float kTol = 1e-4f;
+constexpr float kCollideSegmentTol = 1e-4f;
 
 // One row: a segment, whether it hits and at what fraction.
-struct Row {
+struct CollideSegmentRow {
   const char* what;
   Vector3 o, d;
   bool hit;
   float t;
 };
 
-void expect_row(const Row& row, bool hit, float t) {
+void expect_row(const CollideSegmentRow& row, bool hit, float t) {
   EXPECT_EQ(hit, row.hit) << row.what;
   if (hit && row.hit) {
-    EXPECT_NEAR(t, row.t, kTol) << row.what;
+    EXPECT_NEAR(t, row.t, kCollideSegmentTol) << row.what;
   }
 }
 
-BoundBox box_of(Vector3 lo, Vector3 hi) {
+BoundBox collide_segment_box_of(Vector3 lo, Vector3 hi) {
   BoundBox b;
   b.min = lo, b.max = hi;
   return b;
@@ -29,7 +29,7 @@ BoundBox box_of(Vector3 lo, Vector3 hi) {
 
 TEST(CollideSegmentTest, Plane) {
   const PlaneEq floor(0, 0, 1, 0);
-  const Row rows[] = {
+  const CollideSegmentRow rows[] = {
       {"down onto it", {0, 0, 5}, {0, 0, -10}, true, 0.5f},
       {"from behind", {0, 0, -5}, {0, 0, 10}, false, 0},
       {"on it", {0, 0, 0}, {3, 0, 0}, true, 0},
@@ -37,7 +37,7 @@ TEST(CollideSegmentTest, Plane) {
       {"moving away", {0, 0, 5}, {0, 0, 4}, false, 0},
       {"parallel", {0, 0, 5}, {4, 0, 0}, false, 0},
   };
-  for (const Row& row : rows) {
+  for (const CollideSegmentRow& row : rows) {
     float t = -1;
     const bool hit = segment_hits_plane(t, row.o, row.d, floor);
     expect_row(row, hit, t);
@@ -48,20 +48,20 @@ TEST(CollideSegmentTest, Plane) {
   // A plane given with a longer normal is the same plane.
   float t = -1;
   ASSERT_TRUE(segment_hits_plane(t, Vector3(0, 0, 5), Vector3(0, 0, -10), PlaneEq(0, 0, 2, 0)));
-  EXPECT_NEAR(t, 0.5f, kTol);
+  EXPECT_NEAR(t, 0.5f, kCollideSegmentTol);
   ASSERT_TRUE(segment_hits_plane(t, Vector3(0, 0, 5), Vector3(0, 0, -10), PlaneEq(0, 0, 0.5f, -1)));
-  EXPECT_NEAR(t, 0.3f, kTol);
+  EXPECT_NEAR(t, 0.3f, kCollideSegmentTol);
 }
 
 TEST(CollideSegmentTest, Sphere) {
   const BoundSphere sphere{Vector3(10, 0, 0), 2};
-  const Row rows[] = {
+  const CollideSegmentRow rows[] = {
       {"through", {0, 0, 0}, {20, 0, 0}, true, 0.4f},       {"stops at 5", {0, 0, 0}, {5, 0, 0}, false, 0},
       {"away", {0, 0, 0}, {-20, 0, 0}, false, 0},           {"starts inside", {9, 0, 0}, {20, 0, 0}, true, 0},
       {"passes beside", {0, 3, 0}, {20, 0, 0}, false, 0},   {"no motion outside", {0, 0, 0}, {0, 0, 0}, false, 0},
       {"no motion inside", {11, 0, 0}, {0, 0, 0}, true, 0},
   };
-  for (const Row& row : rows) {
+  for (const CollideSegmentRow& row : rows) {
     float t = -1;
     const bool hit = segment_hits_sphere(t, row.o, row.d, sphere);
     expect_row(row, hit, t);
@@ -71,8 +71,8 @@ TEST(CollideSegmentTest, Sphere) {
 }
 
 TEST(CollideSegmentTest, Box) {
-  const BoundBox box = box_of(Vector3(0, 0, 0), Vector3(1, 1, 1));
-  const Row rows[] = {
+  const BoundBox box = collide_segment_box_of(Vector3(0, 0, 0), Vector3(1, 1, 1));
+  const CollideSegmentRow rows[] = {
       {"slab", {-1, 0.5f, 0.5f}, {4, 0, 0}, true, 0.25f},
       {"x outside, no x motion", {-1, 0.5f, 0.5f}, {0, 0, 4}, false, 0},
       {"inside", {0.5f, 0.5f, 0.5f}, {4, 4, 4}, true, 0},
@@ -80,7 +80,7 @@ TEST(CollideSegmentTest, Box) {
       {"grazing the top", {-1, 0.5f, 1}, {4, 0, 0}, true, 0.25f},
       {"short", {-1, 0.5f, 0.5f}, {0.5f, 0, 0}, false, 0},
   };
-  for (const Row& row : rows) {
+  for (const CollideSegmentRow& row : rows) {
     float t = -1;
     const bool hit = segment_hits_box(t, row.o, row.d, box);
     expect_row(row, hit, t);
@@ -89,7 +89,7 @@ TEST(CollideSegmentTest, Box) {
 
 TEST(CollideSegmentTest, Cylinder) {
   const BoundCylinder cylinder{Vector3(0, 0, 0), 1, 2};
-  const Row rows[] = {
+  const CollideSegmentRow rows[] = {
       {"side", {-3, 0, 0}, {4, 0, 0}, true, 0.5f},
       {"top cap", {0, 0, 5}, {0, 0, -10}, true, 0.4f},
       {"bottom cap", {0, 0, -5}, {0, 0, 10}, true, 0.4f},
@@ -99,7 +99,7 @@ TEST(CollideSegmentTest, Cylinder) {
       {"inside", {0.5f, 0, 0.5f}, {1, 0, 0}, true, 0},
       {"level with the side, rising past", {-3, 0, 0.5f}, {4, 0, 4}, false, 0},
   };
-  for (const Row& row : rows) {
+  for (const CollideSegmentRow& row : rows) {
     float t = -1;
     const bool hit = segment_hits_cylinder(t, row.o, row.d, cylinder);
     expect_row(row, hit, t);
@@ -111,7 +111,7 @@ TEST(CollideSegmentTest, Cylinder) {
 
 TEST(CollideSegmentTest, AxisCylinderIgnoresWhereAlongTheAxis) {
   struct AxisRow {
-    Row row;
+    CollideSegmentRow row;
     Vector3 q;
     int axis;
   };

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kTol = 1e-4f;
+constexpr float kCollideShapeTol = 1e-4f;
 
 // A placed actor as the pair tests see it: its node's local matrix is
 // scale x rotation (about z) x translation, under an optional parent.
@@ -55,7 +55,7 @@ TEST(CollideShapeTest, TwoSpheresMovingTowardEachOther) {
   FakeActor b(COLLIDE_SPHERE, sphere(1), {5, 0, 0});
   float t = -1;
   ASSERT_TRUE(CollideShape::sweep_actors(t, a, Vector3(4, 0, 0), b, Vector3(-4, 0, 0)));
-  EXPECT_NEAR(t, 0.375f, kTol);
+  EXPECT_NEAR(t, 0.375f, kCollideShapeTol);
 }
 
 TEST(CollideShapeTest, ScaledSphereGoesIntoTheScaledBoxSpace) {
@@ -65,9 +65,9 @@ TEST(CollideShapeTest, ScaledSphereGoesIntoTheScaledBoxSpace) {
   // (5, 0, 0): it meets the face x = -1 after 3 of the 5.
   float t = -1;
   ASSERT_TRUE(CollideShape::sweep_actors(t, a, Vector3(10, 0, 0), b, Vector3(0, 0, 0)));
-  EXPECT_NEAR(t, 0.6f, kTol);
+  EXPECT_NEAR(t, 0.6f, kCollideShapeTol);
   ASSERT_TRUE(CollideShape::sweep_actors(t, b, Vector3(-10, 0, 0), a, Vector3(0, 0, 0)));
-  EXPECT_NEAR(t, 0.6f, kTol);
+  EXPECT_NEAR(t, 0.6f, kCollideShapeTol);
   EXPECT_FALSE(CollideShape::overlap_actors(a, b));
   a.place({7, 0, 0});
   EXPECT_TRUE(CollideShape::overlap_actors(a, b));
@@ -83,7 +83,7 @@ TEST(CollideShapeTest, EveryPairOfKinds) {
       FakeActor b(kb, shape_of(kb, 0.5f), {10, 0, 0}, 2, float(M_PI / 2));
       float t = -1;
       ASSERT_TRUE(CollideShape::sweep_actors(t, a, Vector3(6, 0, 0), b, Vector3(-4, 0, 0))) << int(ka) << int(kb);
-      EXPECT_NEAR(t, 0.8f, kTol) << int(ka) << int(kb);
+      EXPECT_NEAR(t, 0.8f, kCollideShapeTol) << int(ka) << int(kb);
       a.place({8.5f, 0, 0});
       EXPECT_TRUE(CollideShape::overlap_actors(a, b)) << int(ka) << int(kb);
       a.place({7.5f, 0, 0});
@@ -97,10 +97,10 @@ TEST(CollideShapeTest, TheBoxIsTestedInItsOwnTurnedSpace) {
   FakeActor b(COLLIDE_BOX, box(1), {10, 0, 0}, 1, float(M_PI / 4));
   float t = -1;
   ASSERT_TRUE(CollideShape::sweep_actors(t, a, Vector3(10, 0, 0), b, Vector3(0, 0, 0)));
-  EXPECT_NEAR(t, (9 - std::sqrt(2.f)) / 10, kTol);
+  EXPECT_NEAR(t, (9 - std::sqrt(2.f)) / 10, kCollideShapeTol);
   FakeActor c(COLLIDE_CYLINDER, cylinder(1, 2), {0, 0, 0});
   ASSERT_TRUE(CollideShape::sweep_actors(t, b, Vector3(0, 0, 0), c, Vector3(10, 0, 0)));
-  EXPECT_NEAR(t, (9 - std::sqrt(2.f)) / 10, kTol);
+  EXPECT_NEAR(t, (9 - std::sqrt(2.f)) / 10, kCollideShapeTol);
 }
 
 TEST(CollideShapeTest, WithoutMotion) {

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr float kTol = 1e-4f;
+constexpr float kCollideSphereTol = 1e-4f;
 
-struct Row {
+struct CollideSphereRow {
   const char* what;
   BoundSphere sphere;
   Vector3 d;
@@ -17,9 +17,9 @@ struct Row {
 };
 
 template <typename Shape, typename Test>
-void check_rows(const Row* rows, int n, const Shape& shape, Test test, float tol = kTol) {
+void check_rows(const CollideSphereRow* rows, int n, const Shape& shape, Test test, float tol = kCollideSphereTol) {
   for (int i = 0; i < n; ++i) {
-    const Row& row = rows[i];
+    const CollideSphereRow& row = rows[i];
     float t = -1;
     const bool hit = test(t, row.sphere, row.d, shape);
     EXPECT_EQ(hit, row.hit) << row.what;
@@ -37,7 +37,7 @@ BoundBox unit_box() {
 
 TEST(CollideSphereTest, SphereAgainstSphere) {
   const BoundSphere target{Vector3(10, 0, 0), 1};
-  const Row rows[] = {
+  const CollideSphereRow rows[] = {
       {"head on", {Vector3(0, 0, 0), 1}, {20, 0, 0}, true, 0.4f},
       {"too short", {Vector3(0, 0, 0), 1}, {5, 0, 0}, false, 0},
       {"touching", {Vector3(8, 0, 0), 1}, {-5, 0, 0}, true, 0},
@@ -52,7 +52,7 @@ TEST(CollideSphereTest, SphereAgainstSphere) {
 
 TEST(CollideSphereTest, SphereAgainstPlane) {
   const PlaneEq floor(0, 0, 1, 0);
-  const Row rows[] = {
+  const CollideSphereRow rows[] = {
       {"falling", {Vector3(0, 0, 5), 1}, {0, 0, -8}, true, 0.5f},
       {"behind", {Vector3(0, 0, -0.5f), 1}, {0, 0, 8}, false, 0},
       {"touching", {Vector3(0, 0, 0.5f), 1}, {0, 0, 8}, true, 0},
@@ -63,7 +63,7 @@ TEST(CollideSphereTest, SphereAgainstPlane) {
 }
 
 TEST(CollideSphereTest, SphereAgainstBox) {
-  const Row rows[] = {
+  const CollideSphereRow rows[] = {
       {"face -x", {Vector3(-3, 0.5f, 0.5f), 1}, {4, 0, 0}, true, 0.5f},
       {"edge along z through (0, 0)", {Vector3(-3, -0.6f, 0.5f), 1}, {4, 0, 0}, true, 0.55f},
       {"corner", {Vector3(-2, -2, -2), 1}, {3, 3, 3}, true, (3 - 1 / std::sqrt(3.f)) / 3 - 1.f / 3},
@@ -86,19 +86,19 @@ TEST(CollideSphereTest, OrientedAndMovingBoxVariants) {
   const BoundSphere sphere{Vector3(5, 0.5f, 0.5f), 1};
   float t = -1;
   ASSERT_TRUE(sweep_sphere_oriented_box(t, sphere, Vector3(6, 0, 0), box));
-  EXPECT_NEAR(t, 0.5f, kTol);
+  EXPECT_NEAR(t, 0.5f, kCollideSphereTol);
   ASSERT_TRUE(sweep_oriented_box_sphere(t, box, Vector3(-6, 0, 0), sphere));
-  EXPECT_NEAR(t, 0.5f, kTol);
+  EXPECT_NEAR(t, 0.5f, kCollideSphereTol);
   EXPECT_FALSE(sweep_oriented_box_sphere(t, box, Vector3(6, 0, 0), sphere));
   BoundBox aabb;
   aabb.min = Vector3(9, 0, 0), aabb.max = Vector3(10, 1, 1);
   ASSERT_TRUE(sweep_box_sphere(t, aabb, Vector3(-6, 0, 0), sphere));
-  EXPECT_NEAR(t, 0.5f, kTol);
+  EXPECT_NEAR(t, 0.5f, kCollideSphereTol);
 }
 
 TEST(CollideSphereTest, SphereAgainstCylinder) {
   const BoundCylinder cylinder{Vector3(0, 0, 0), 2, 4};
-  const Row rows[] = {
+  const CollideSphereRow rows[] = {
       {"top cap", {Vector3(0, 0, 10), 1}, {0, 0, -20}, true, 0.35f},
       {"rim", {Vector3(2.9f, 0, 10), 1}, {0, 0, -20}, true, 0.3782f},
       {"bottom cap", {Vector3(1, 1, -10), 1}, {0, 0, 20}, true, 0.35f},
@@ -115,7 +115,7 @@ TEST(CollideSphereTest, SphereAgainstCylinder) {
   ASSERT_TRUE(sweep_sphere_cylinder(t, rows[1].sphere, rows[1].d, cylinder));
   EXPECT_NEAR(10 - 20 * t, 2.436f, 1e-3);
   ASSERT_TRUE(sweep_cylinder_sphere(t, cylinder, Vector3(0, 0, 20), rows[0].sphere));
-  EXPECT_NEAR(t, 0.35f, kTol);
+  EXPECT_NEAR(t, 0.35f, kCollideSphereTol);
   for (const BoundCylinder& none : {BoundCylinder{Vector3(0, 0, 0), 0, 4}, BoundCylinder{Vector3(0, 0, 0), 2, 0}})
     EXPECT_FALSE(sweep_sphere_cylinder(t, rows[0].sphere, rows[0].d, none));
   EXPECT_FALSE(sweep_sphere_cylinder(t, BoundSphere{Vector3(0, 0, 10), 0}, rows[0].d, cylinder));

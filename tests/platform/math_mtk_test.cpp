@@ -10,7 +10,7 @@ namespace {
 
 // Results that go through rounding are compared to 1e-5: a few units in the
 // last place of single-precision values of magnitude up to about 10.
-constexpr float kEps = 1e-5f;
+constexpr float kMathMtkEps = 1e-5f;
 
 D3DMATRIX mat(std::initializer_list<float> v) {
   D3DMATRIX m;
@@ -21,7 +21,7 @@ D3DMATRIX mat(std::initializer_list<float> v) {
 
 const D3DMATRIX kIdentity = mat({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
 
-void expect_matrix_near(const D3DMATRIX& a, const D3DMATRIX& b, float eps) {
+void math_mtk_expect_matrix_near(const D3DMATRIX& a, const D3DMATRIX& b, float eps) {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) EXPECT_NEAR(a.m[i][j], b.m[i][j], eps) << "element " << i << "," << j;
 }
@@ -40,16 +40,16 @@ TEST(MathMatrix, MultiplyIsRowVectorProductAndAllowsAliasing) {
   // Hand product a x b: row 0 = 1 * b0 + 2 * b1, row 3 = 3 b0 + 4 b1 + 5 b2 + b3.
   const D3DMATRIX ab = mat({-2, 1, 0, 0, -1, 0, 0, 0, 0, 0, 2, 0, -4, 3, 11, 1});
   D3DMATRIX out;
-  expect_matrix_near(matrix_multiply(out, a, b), ab, 0);
+  math_mtk_expect_matrix_near(matrix_multiply(out, a, b), ab, 0);
 
   D3DMATRIX x = a;
-  expect_matrix_near(matrix_multiply(x, x, b), ab, 0);  // out is a
+  math_mtk_expect_matrix_near(matrix_multiply(x, x, b), ab, 0);  // out is a
   x = b;
-  expect_matrix_near(matrix_multiply(x, a, x), ab, 0);  // out is b
+  math_mtk_expect_matrix_near(matrix_multiply(x, a, x), ab, 0);  // out is b
   x = a;
-  expect_matrix_near(matrix_multiply(x, b), ab, 0);  // two-operand form
+  math_mtk_expect_matrix_near(matrix_multiply(x, b), ab, 0);  // two-operand form
   x = a;
-  expect_matrix_near(matrix_multiply(x, x, x), matrix_multiply(out, a, a), 0);
+  math_mtk_expect_matrix_near(matrix_multiply(x, x, x), matrix_multiply(out, a, a), 0);
 
   // Row vectors: a point goes through a first, then b.
   D3DVECTOR p{1, 1, 1}, q;
@@ -68,11 +68,11 @@ TEST(MathMatrix, InverseTimesMatrixIsIdentity) {
         mat({c * s, n, 0.2f, 0, -n, c * s, 0.1f * k, 0, 0.3f, 0, s, k % 3 == 0 ? 0.25f : 0, 0.25f * k, -2.0f, 3.0f, 1});
     D3DMATRIX inv, prod;
     ASSERT_TRUE(matrix_inverse(inv, m)) << k;
-    expect_matrix_near(matrix_multiply(prod, inv, m), kIdentity, kEps * 10);
-    expect_matrix_near(matrix_multiply(prod, m, inv), kIdentity, kEps * 10);
+    math_mtk_expect_matrix_near(matrix_multiply(prod, inv, m), kIdentity, kMathMtkEps * 10);
+    math_mtk_expect_matrix_near(matrix_multiply(prod, m, inv), kIdentity, kMathMtkEps * 10);
     D3DMATRIX in_place = m;
     ASSERT_TRUE(matrix_inverse(in_place));
-    expect_matrix_near(in_place, inv, 0);
+    math_mtk_expect_matrix_near(in_place, inv, 0);
   }
 }
 
@@ -81,28 +81,28 @@ TEST(MathMatrix, SingularMatrixHasNoInverse) {
   D3DMATRIX m = mat({1, 2, 3, 0, 4, 5, 6, 0, 5, 7, 9, 0, 1, 1, 1, 1});
   D3DMATRIX out = m;
   EXPECT_FALSE(matrix_inverse(out, m));
-  expect_matrix_near(out, kIdentity, 0);
+  math_mtk_expect_matrix_near(out, kIdentity, 0);
   D3DMATRIX zero{};
   EXPECT_FALSE(matrix_inverse(zero));
-  expect_matrix_near(zero, kIdentity, 0);
+  math_mtk_expect_matrix_near(zero, kIdentity, 0);
 }
 
 TEST(MathMatrix, TransposeAndTranslation) {
   const D3DMATRIX m = mat({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
   const D3DMATRIX t = mat({1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16});
   D3DMATRIX out;
-  expect_matrix_near(matrix_transpose(out, m), t, 0);
+  math_mtk_expect_matrix_near(matrix_transpose(out, m), t, 0);
   out = m;
-  expect_matrix_near(matrix_transpose(out), t, 0);
+  math_mtk_expect_matrix_near(matrix_transpose(out), t, 0);
 
   // Placement matrix: v lands on the translation row.
   D3DMATRIX place = mat({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1});
   matrix_multiply_translation(place, D3DVECTOR{1, 2, 3});
-  expect_matrix_near(place, mat({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 11, 22, 33, 1}), 0);
+  math_mtk_expect_matrix_near(place, mat({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 11, 22, 33, 1}), 0);
   // Any matrix: the same as multiplying by a translation matrix.
   D3DMATRIX general = m, expected;
   matrix_multiply(expected, m, mat({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}));
-  expect_matrix_near(matrix_multiply_translation(general, D3DVECTOR{1, 2, 3}), expected, 0);
+  math_mtk_expect_matrix_near(matrix_multiply_translation(general, D3DVECTOR{1, 2, 3}), expected, 0);
 }
 
 TEST(MathVector, PointAndDirectionTransforms) {
@@ -158,8 +158,8 @@ TEST(SkinVertex, InfluencesAndNormalisation) {
   sv.normalize();  // 0.4 + 0.5 + 0.3 + 0.2 = 1.4
   float sum = 0;
   for (const SkinInfluence& in : sv.influences) sum += in.weight;
-  EXPECT_NEAR(sum, 1.0f, kEps);
-  EXPECT_NEAR(sv.influences[1].weight, 0.5f / 1.4f, kEps);
+  EXPECT_NEAR(sum, 1.0f, kMathMtkEps);
+  EXPECT_NEAR(sv.influences[1].weight, 0.5f / 1.4f, kMathMtkEps);
 
   SkinVertex zero;
   zero.init();

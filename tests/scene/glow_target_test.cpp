@@ -1,5 +1,5 @@
 // The object glow: switching, building, the blur kernel and the order of
-// the stages over frames. A glowing mesh in view is stood in for by the
+// the stages over frames. A glow_target_glowing mesh in view is stood in for by the
 // view's background hook, which the frame's prologue calls in every pass
 // and which raises the view's glow count as the mesh renderer would.
 #include <vector>
@@ -15,11 +15,11 @@ using namespace scenetest;
 namespace {
 
 std::vector<i32> stages;  // glow_stage at each pass of the frames drawn
-bool glowing = true;
+bool glow_target_glowing = true;
 
-void glowing_mesh(View3D* view, u8*) {
+void glow_target_glowing_mesh(View3D* view, u8*) {
   stages.push_back(glow_stage);
-  if (glowing) ++view->glow_count;
+  if (glow_target_glowing) ++view->glow_count;
 }
 
 class GlowTest : public EffectsTest {
@@ -28,8 +28,8 @@ class GlowTest : public EffectsTest {
     EffectsTest::SetUp();
     sys3d.ps20_path = 1;
     stages.clear();
-    glowing = true;
-    view.set_background_hook(glowing_mesh);
+    glow_target_glowing = true;
+    view.set_background_hook(glow_target_glowing_mesh);
   }
   // The stages of one frame through the target.
   std::vector<i32> frame() {
@@ -98,7 +98,7 @@ TEST_F(GlowTest, FrameWithoutGlowIsThePlainFrame) {
   fill(real_back_buffer(), nullptr, 0xFF000000u);
 
   ASSERT_TRUE(target.enable(1));
-  glowing = false;
+  glow_target_glowing = false;
   EXPECT_EQ(frame(), kOverlayOnly);
   EXPECT_EQ(back_buffer_rgb(320, 240), plain);
   EXPECT_EQ(target.composite_mode, 0);

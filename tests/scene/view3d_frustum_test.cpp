@@ -10,7 +10,7 @@ using namespace scenetest;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kView3dFrustumPi = std::numbers::pi_v<float>;
 
 BoundBox box_around(float x, float y, float z, float half) {
   BoundBox b;
@@ -90,7 +90,7 @@ TEST_F(ViewTest, BoxTests) {
   // beyond it: a box there overlaps the frustum box but is behind the far
   // plane.
   Camera3D c;
-  c.h_dir = kPi / 4;
+  c.h_dir = kView3dFrustumPi / 4;
   view.set_camera(&c);
   const BoundBox far_box = box_around(8000, 8000, 0, 5);
   view.update_matrices();

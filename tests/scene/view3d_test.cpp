@@ -13,7 +13,7 @@ using namespace scenetest;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kView3dPi = std::numbers::pi_v<float>;
 
 Camera3D camera_at(float x, float y, float z, float h, float v, float dist) {
   Camera3D c;
@@ -158,7 +158,7 @@ TEST_F(ViewTest, ViewAndCameraMatrices) {
   EXPECT_EQ(view.d3d_camera._22, -view.get_camera_world_matrix()._22);
   EXPECT_EQ(view.d3d_camera._23, -view.get_camera_world_matrix()._23);
   // 45-degree vertical field: the projection's y scale is 1 / tan(22.5 degrees).
-  EXPECT_NEAR(view.projection._22, 1 / std::tan(kPi / 8), 1e-4);
+  EXPECT_NEAR(view.projection._22, 1 / std::tan(kView3dPi / 8), 1e-4);
   EXPECT_NEAR(view.projection._11, view.projection._22 * 480 / 640, 1e-4);
   EXPECT_EQ(view.d3d_projection, view.projection);
   // A clean view is not recomputed.
@@ -278,8 +278,8 @@ TEST(Camera3DTest, MoveIsRelativeToTheHeading) {
     float h, dx, dy, x, y;
   };
   // With h_dir 0 the camera looks along +X: dx goes to world -Y, dy to -X.
-  for (const Case& c : {Case{0, 1, 0, 0, -1}, Case{0, 0, 1, -1, 0}, Case{kPi / 2, 1, 0, 1, 0},
-                        Case{kPi / 2, 0, 1, 0, -1}, Case{kPi, 2, 3, 3, 2}}) {
+  for (const Case& c : {Case{0, 1, 0, 0, -1}, Case{0, 0, 1, -1, 0}, Case{kView3dPi / 2, 1, 0, 1, 0},
+                        Case{kView3dPi / 2, 0, 1, 0, -1}, Case{kView3dPi, 2, 3, 3, 2}}) {
     Camera3D cam;
     cam.h_dir = c.h;
     cam.move(c.dx, c.dy);
@@ -297,7 +297,7 @@ TEST_F(ViewTest, CheckCameraAgainstTheBounds) {
     i32 clamp, result;
     float x_after;
   };
-  const float tilt = 90.1f * kPi / 180, roll = 0.1f * kPi / 180;
+  const float tilt = 90.1f * kView3dPi / 180, roll = 0.1f * kView3dPi / 180;
   for (const Case& c : {Case{0, 5, 10, 0, 0, 0, 1, 5}, Case{1, 5, 10, 0, 0, 0, 1, 5}, Case{2, 5, 10, 0, 0, 1, 0, 5},
                         Case{0, 15, 10, 0, 0, 0, 0, 15}, Case{0, 15, 10, 0, 0, 1, 2, 10},
                         Case{0, -15, 60, 0, 0, 1, 2, -10}, Case{0, 5, 10, tilt * 0.999f, 0, 0, 1, 5},

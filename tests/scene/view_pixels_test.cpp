@@ -20,7 +20,7 @@ struct Vertex {
 constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 
 // The byte of one channel of a 0xRRGGBB value.
-int channel(u32 rgb, int shift) { return int((rgb >> shift) & 0xFF); }
+int view_pixels_channel(u32 rgb, int shift) { return int((rgb >> shift) & 0xFF); }
 
 class PixelTest : public ViewTest {
  protected:
@@ -58,7 +58,7 @@ TEST_F(PixelTest, LinearFogTintsHalfWayAtTheMiddleOfItsRange) {
   view.apply_fog(-1);
   draw_square(100, -1, 0xFF000000u);
   const u32 fogged = back_buffer_rgb(320, 240);
-  for (int shift : {0, 8, 16}) EXPECT_NEAR(channel(fogged, shift), 127, 4) << std::hex << fogged;
+  for (int shift : {0, 8, 16}) EXPECT_NEAR(view_pixels_channel(fogged, shift), 127, 4) << std::hex << fogged;
 
   // Fog switched off for the next draw: the square's own black.
   view.enable_fog(0);
@@ -82,7 +82,7 @@ TEST_F(PixelTest, DirectionalLightLightsTheSquareFacingIt) {
 
   draw_square(10, -1, 0xFFFFFFFFu);
   const u32 lit = back_buffer_rgb(320, 240);
-  for (int shift : {0, 8, 16}) EXPECT_NEAR(channel(lit, shift), 240, 3) << std::hex << lit;
+  for (int shift : {0, 8, 16}) EXPECT_NEAR(view_pixels_channel(lit, shift), 240, 3) << std::hex << lit;
 
   draw_square(10, 1, 0xFFFFFFFFu);
   EXPECT_EQ(back_buffer_rgb(320, 240), 0u);
@@ -123,8 +123,8 @@ TEST_F(PixelTest, TheLightSystemsNightIsDarkerThanItsDay) {
   sys.update();  // the day's entry starts; its keyframe shows from the next update
   const u32 day = draw_lit();
   for (int shift : {0, 8, 16})
-    EXPECT_LT(channel(night, shift) + 60, channel(day, shift)) << std::hex << night << " " << day;
-  EXPECT_GT(channel(night, 0), 0);
+    EXPECT_LT(view_pixels_channel(night, shift) + 60, view_pixels_channel(day, shift)) << std::hex << night << " " << day;
+  EXPECT_GT(view_pixels_channel(night, 0), 0);
   sys.clear(&scene);
   sys3d.set_lighting(0);
 }

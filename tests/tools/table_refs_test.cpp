@@ -20,17 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path content() { return fs::path(kvtest::source_dir()) / "content"; }
+fs::path table_refs_content() { return fs::path(kvtest::source_dir()) / "content"; }
 
 std::map<std::string, kvtools::DbfTable> demo_tables() {
   std::map<std::string, kvtools::DbfTable> tables;
-  for (const auto& e : fs::directory_iterator(content() / "RESOURCE" / "STD.SET.d"))
+  for (const auto& e : fs::directory_iterator(table_refs_content() / "RESOURCE" / "STD.SET.d"))
     if (e.path().extension() == ".csv")
       tables[e.path().stem().string()] = kvtools::parse_table_csv(kvtools::read_text_file(e.path()));
   return tables;
 }
 
-bool any_contains(const std::vector<std::string>& lines, const std::string& text) {
+bool table_refs_any_contains(const std::vector<std::string>& lines, const std::string& text) {
   return std::any_of(lines.begin(), lines.end(),
                      [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
@@ -42,20 +42,20 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   const fs::path data = fs::path(kvtest::fresh_dir("table_refs_demo"));
   for (kvtools::ContentRule& rule : kvtools::texture_content_rules()) kvtools::register_rule(std::move(rule));
   for (kvtools::ContentRule& rule : kvtools::model_content_rules()) kvtools::register_rule(std::move(rule));
-  kvtools::build_content(content() / "TEXTURE", data / "TEXTURE");
-  kvtools::build_content(content() / "MODEL" / "EXTERIOR", data / "MODEL" / "EXTERIOR");
-  const kvtools::TableCheck check = kvtools::check_content(content(), data);
+  kvtools::build_content(table_refs_content() / "TEXTURE", data / "TEXTURE");
+  kvtools::build_content(table_refs_content() / "MODEL" / "EXTERIOR", data / "MODEL" / "EXTERIOR");
+  const kvtools::TableCheck check = kvtools::check_content(table_refs_content(), data);
   for (const std::string& e : check.errors) ADD_FAILURE() << e;
   // Items, recipes, ingredients, unit kinds and models come with later tables.
-  EXPECT_TRUE(any_contains(check.pending, "TABLWARE -> ITEM NAME"));
-  EXPECT_TRUE(any_contains(check.pending, "UNIFORM -> UNIT CODE"));
-  EXPECT_TRUE(any_contains(check.pending, "MESSAGE -> UNIT CODE: UCHEF, URECEPT, USERVER"));
+  EXPECT_TRUE(table_refs_any_contains(check.pending, "TABLWARE -> ITEM NAME"));
+  EXPECT_TRUE(table_refs_any_contains(check.pending, "UNIFORM -> UNIT CODE"));
+  EXPECT_TRUE(table_refs_any_contains(check.pending, "MESSAGE -> UNIT CODE: UCHEF, URECEPT, USERVER"));
 
   // Without the built models and textures the names are reported.
-  const kvtools::TableCheck bare = kvtools::check_content(content(), data / "nothing");
-  EXPECT_TRUE(any_contains(bare.errors, "SLIGHT row 1 column MODEL: model MODEL/EXTERIOR/SLIGHT/LAMP1.SMO"));
-  EXPECT_TRUE(any_contains(bare.errors, "texture OAKFLOOR-s is not in the data"));
-  EXPECT_TRUE(any_contains(bare.errors, "texture Ttrafficlight01"));
+  const kvtools::TableCheck bare = kvtools::check_content(table_refs_content(), data / "nothing");
+  EXPECT_TRUE(table_refs_any_contains(bare.errors, "SLIGHT row 1 column MODEL: model MODEL/EXTERIOR/SLIGHT/LAMP1.SMO"));
+  EXPECT_TRUE(table_refs_any_contains(bare.errors, "texture OAKFLOOR-s is not in the data"));
+  EXPECT_TRUE(table_refs_any_contains(bare.errors, "texture Ttrafficlight01"));
 }
 
 TEST(TableRefs, BrokenReferencesNameTableRowColumnAndCode) {
@@ -67,10 +67,10 @@ TEST(TableRefs, BrokenReferencesNameTableRowColumnAndCode) {
   tables["ECOND"].records[0].values[0] = "game score";  // goal types match exactly
   const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
   EXPECT_EQ(check.errors.size(), 4u);
-  EXPECT_TRUE(any_contains(check.errors, "ECOND row 1 column TYPE: \"game score\" is not one of the goal types"));
-  EXPECT_TRUE(any_contains(check.errors, "BUILDING row 3 column FIRM: \"NOSUCH\" is not a FIRM CODE"));
-  EXPECT_TRUE(any_contains(check.errors, "SETTYPE row 1 column PLACE1: \"ATTIC\" is not a ROOM CODE"));
-  EXPECT_TRUE(any_contains(check.errors, "BEVERAGE row 2 column COOKMETH: \"stir\" is not one of the cooking methods"));
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "ECOND row 1 column TYPE: \"game score\" is not one of the goal types"));
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "BUILDING row 3 column FIRM: \"NOSUCH\" is not a FIRM CODE"));
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "SETTYPE row 1 column PLACE1: \"ATTIC\" is not a ROOM CODE"));
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "BEVERAGE row 2 column COOKMETH: \"stir\" is not one of the cooking methods"));
 }
 
 TEST(TableRefs, PendingTablesAreCheckedOnceTheyArrive) {
@@ -80,18 +80,18 @@ TEST(TableRefs, PendingTablesAreCheckedOnceTheyArrive) {
   for (const char* code : {"UCHEF", "UCAPTAIN", "USERVER", "UPORTER"}) units.records.push_back({{code}, false});
   tables["UNIT"] = units;
   const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
-  EXPECT_FALSE(any_contains(check.pending, "UNIFORM -> UNIT"));
-  EXPECT_FALSE(any_contains(check.pending, "MESSAGE -> UNIT"));
+  EXPECT_FALSE(table_refs_any_contains(check.pending, "UNIFORM -> UNIT"));
+  EXPECT_FALSE(table_refs_any_contains(check.pending, "MESSAGE -> UNIT"));
   ASSERT_EQ(check.errors.size(), 2u);
-  EXPECT_TRUE(any_contains(check.errors, "UNIFORM row 5 column UNITKIND: \"URECEPT\""));
-  EXPECT_TRUE(any_contains(check.errors, "MESSAGE row 14 column UNITKIND: \"URECEPT\""));
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "UNIFORM row 5 column UNITKIND: \"URECEPT\""));
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "MESSAGE row 14 column UNITKIND: \"URECEPT\""));
 }
 
 TEST(TableRefs, EveryMessageTypeHasItsText) {
   const auto tables = demo_tables();
   const kvtools::DbfTable& message = tables.at("MESSAGE");
   const std::vector<kvtools::TxrEntry> demo =
-      kvtools::txr_source_entries(kvtools::read_text_file(content() / "RESOURCE" / "T_MESS.TXR"));
+      kvtools::txr_source_entries(kvtools::read_text_file(table_refs_content() / "RESOURCE" / "T_MESS.TXR"));
   EXPECT_TRUE(kvtools::check_message_texts(message, demo).empty());
 
   std::vector<kvtools::TxrEntry> texts;
@@ -102,9 +102,9 @@ TEST(TableRefs, EveryMessageTypeHasItsText) {
   texts[0].text = std::string(497, 'x');
   const std::vector<std::string> errors = kvtools::check_message_texts(message, texts);
   EXPECT_EQ(errors.size(), 3u);
-  EXPECT_TRUE(any_contains(errors, "MESSAGE row 3: T_MESS.TXR has no entry MESS 3"));
-  EXPECT_TRUE(any_contains(errors, "T_MESS.TXR MESS 90: MESSAGE has no row 90"));
-  EXPECT_TRUE(any_contains(errors, "T_MESS.TXR MESS 1: a text of 497 characters, at most 496"));
+  EXPECT_TRUE(table_refs_any_contains(errors, "MESSAGE row 3: T_MESS.TXR has no entry MESS 3"));
+  EXPECT_TRUE(table_refs_any_contains(errors, "T_MESS.TXR MESS 90: MESSAGE has no row 90"));
+  EXPECT_TRUE(table_refs_any_contains(errors, "T_MESS.TXR MESS 1: a text of 497 characters, at most 496"));
 }
 
 TEST(TableRefs, RecordWidthsAndMissingTables) {
@@ -112,8 +112,8 @@ TEST(TableRefs, RecordWidthsAndMissingTables) {
   tables["CITY"].fields.back().length = 7;
   tables.erase("TIPS");
   const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
-  EXPECT_TRUE(any_contains(check.errors, "CITY: records of 313 characters, the loaders read 314"));
-  EXPECT_TRUE(any_contains(check.errors, "TIPS: the table is missing"));
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "CITY: records of 313 characters, the loaders read 314"));
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "TIPS: the table is missing"));
   // The widths the loaders read, for the tables the game checks most.
   const std::map<std::string, uint32_t> want{{"COUNTRY", 68},   {"CITY", 314}, {"SET", 411}, {"FIRM", 406},
                                              {"BEVERAGE", 149}, {"CAR", 240},  {"TIPS", 610}};

@@ -18,7 +18,7 @@ std::vector<int> pixel(const TexturePicture& p, u32 x, u32 y) {
   return {px[0], px[1], px[2], px[3]};
 }
 
-plat::image::Image decode(const kvtools::Bytes& bytes) {
+plat::image::Image texture_sources_decode(const kvtools::Bytes& bytes) {
   plat::image::Image image;
   std::string error;
   EXPECT_TRUE(plat::image::load_image(bytes.data(), bytes.size(), image, error)) << error;
@@ -86,7 +86,7 @@ TEST(TextureSource, FaultsNameTheirLine) {
 
 TEST(TextureSource, EncodesEveryFormat) {
   TexturePicture p = kvtools::parse_texture_source("size 4 2\nfill 0 0 0 0\nrect 0 0 1 2 255 255 255 255\nlevels 0\n");
-  plat::image::Image dds = decode(kvtools::encode_texture(p, ".dds"));
+  plat::image::Image dds = texture_sources_decode(kvtools::encode_texture(p, ".dds"));
   EXPECT_EQ(dds.format, D3DFMT_A8R8G8B8);
   ASSERT_EQ(dds.levels, 3u);  // 4x2, 2x1, 1x1
   EXPECT_EQ(dds.level(0, 0).size(), 32u);
@@ -97,12 +97,12 @@ TEST(TextureSource, EncodesEveryFormat) {
 
   p.levels = 1;
   for (const char* ext : {".TGA", ".BMP", ".JPG", ".PNG"}) {
-    plat::image::Image image = decode(kvtools::encode_texture(p, ext));
+    plat::image::Image image = texture_sources_decode(kvtools::encode_texture(p, ext));
     EXPECT_EQ(image.width, 4u) << ext;
     EXPECT_EQ(image.height, 2u) << ext;
   }
   p.bits = 24;
-  EXPECT_EQ(decode(kvtools::encode_texture(p, ".tga")).format, D3DFMT_X8R8G8B8);
+  EXPECT_EQ(texture_sources_decode(kvtools::encode_texture(p, ".tga")).format, D3DFMT_X8R8G8B8);
 }
 
 TEST(TextureSource, ArchiveFolderHoldsBuiltImages) {
@@ -117,7 +117,7 @@ TEST(TextureSource, ArchiveFolderHoldsBuiltImages) {
   i32 n = archive.find("b.TGA");
   ASSERT_NE(n, 0);
   u8* data = archive.read(n);
-  EXPECT_EQ(decode(kvtools::Bytes(data, data + archive.rec_size(n))).width, 2u);
+  EXPECT_EQ(texture_sources_decode(kvtools::Bytes(data, data + archive.rec_size(n))).width, 2u);
 
   kvtest::write_text(dir + "/bad/c.DDS.texgen", "size 2 2\nfill 1\n");
   try {

@@ -21,8 +21,8 @@ using widgettest::kKeyEnter;
 using widgettest::kKeyEscape;
 using widgettest::kKeyF1;
 
-constexpr ColorRGBA kWhite(255, 255, 255, 255);
-constexpr ColorRGBA kRed(255, 0, 0, 255);
+constexpr ColorRGBA kButton2dWhite(255, 255, 255, 255);
+constexpr ColorRGBA kButton2dRed(255, 0, 0, 255);
 
 bool drew(Button2D*, u8) { return true; }
 
@@ -359,19 +359,19 @@ TEST_F(ButtonTest, PaintRegistersTheHelpOfItsState) {
 
 TEST_F(ButtonTest, TextsAreTakenWithinTheirFields) {
   Button2D fresh;
-  fresh.set_label("x", nullptr, kWhite);
+  fresh.set_label("x", nullptr, kButton2dWhite);
   fresh.set_tooltip("x");
   EXPECT_EQ(fresh.label[0], 0);
   EXPECT_EQ(fresh.tooltip_mode, 0);  // not created: ignored
 
   make(0);
   const std::string c8(8, 'C'), c9(9, 'C'), s32(32, 'S'), s33(33, 'S'), l256(256, 'L'), l257(257, 'L');
-  b.set_image(2, c8.c_str(), kWhite, 1, 2, 1);
+  b.set_image(2, c8.c_str(), kButton2dWhite, 1, 2, 1);
   EXPECT_EQ(b.images[2].name, c8);
-  b.set_image(2, c9.c_str(), kRed);
+  b.set_image(2, c9.c_str(), kButton2dRed);
   EXPECT_EQ(b.images[2].name, c8);
-  EXPECT_EQ(b.images[2].colour, kRed);  // the rest is always taken
-  b.set_image(4, "X", kRed);            // no such slot
+  EXPECT_EQ(b.images[2].colour, kButton2dRed);  // the rest is always taken
+  b.set_image(4, "X", kButton2dRed);            // no such slot
 
   b.set_click_sound(s32.c_str());
   b.set_click_sound(s33.c_str());
@@ -393,10 +393,10 @@ TEST_F(ButtonTest, TextsAreTakenWithinTheirFields) {
   EXPECT_EQ(std::string(b.help_text), "short");
   EXPECT_EQ(b.tooltip_mode, 2);
 
-  b.set_label(l256.c_str(), nullptr, kRed, 1, 2, 0, 3, 4);
-  b.set_label(l257.c_str(), nullptr, kWhite, 1, 2, 0, 5, 6);
+  b.set_label(l256.c_str(), nullptr, kButton2dRed, 1, 2, 0, 3, 4);
+  b.set_label(l257.c_str(), nullptr, kButton2dWhite, 1, 2, 0, 5, 6);
   EXPECT_EQ(b.label, l256);
-  EXPECT_EQ(b.label_colour, kWhite);
+  EXPECT_EQ(b.label_colour, kButton2dWhite);
   EXPECT_EQ(b.label_push_dx, 5);
 }
 

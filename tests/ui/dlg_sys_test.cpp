@@ -71,7 +71,7 @@ image arrdn_hl 16 16
   fill 4 5 6
 )";
 
-constexpr u32 kYellow = 0xFFFFFF00u, kBlack = 0xFF000000u, kRed = 0xFFFF0000u;
+constexpr u32 kDlgSysYellow = 0xFFFFFF00u, kBlack = 0xFF000000u, kDlgSysRed = 0xFFFF0000u;
 
 class DlgSysTest : public settest::SetSuite {
  protected:
@@ -351,7 +351,7 @@ TEST_F(DlgSysTest, TheSpeakersNameIsYellowWithAColon) {
   frame(0, 4);
   const std::vector<fonttest::Quad> q = quads();
   ASSERT_EQ(q.size(), 4u);  // "Ann:", the text not typed yet
-  for (const fonttest::Quad& g : q) EXPECT_EQ(g.colour, kYellow);
+  for (const fonttest::Quad& g : q) EXPECT_EQ(g.colour, kDlgSysYellow);
   EXPECT_EQ(q[0].x1, 15 + 15);
   EXPECT_EQ(q[3].x1, 15 + 15 + font_verdana_10_bold.text_width("Ann") + 1);
   frame(1000, 4);
@@ -362,7 +362,7 @@ TEST_F(DlgSysTest, TheSpeakersNameIsYellowWithAColon) {
   dlg.entry(q2)->normal = 0;
   dlg.entry(q2)->typed = 3;
   frame(0, 4);
-  EXPECT_EQ(quads().back().colour, kRed);
+  EXPECT_EQ(quads().back().colour, kDlgSysRed);
 }
 
 TEST_F(DlgSysTest, ALongTextWidensTheBoxThenRaisesItsTopButNotPastTheScreen) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr ColorRGBA kRed(255, 0, 0, 255);
+constexpr ColorRGBA kView2dBatchRed(255, 0, 0, 255);
 constexpr ColorRGBA kBlue(0, 0, 255, 128);
 
 class BatchTest : public ::testing::Test {
@@ -66,22 +66,22 @@ TEST_F(BatchTest, QuadCoversItsPixelsWithTwoTriangles) {
   EXPECT_EQ(batch().vertex_format, 4);
 
   // The blend mode of the call reaches the material.
-  ASSERT_EQ(view.put_quad(0, 0, 1, 1, kRed, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 6), 1);
+  ASSERT_EQ(view.put_quad(0, 0, 1, 1, kView2dBatchRed, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 6), 1);
   EXPECT_EQ(batch().materials[1].effect, 6u);
-  ASSERT_EQ(view.put_quad_blend(0, 0, 1, 1, 0xDEAD, kRed, nullptr, 5), 1);
+  ASSERT_EQ(view.put_quad_blend(0, 0, 1, 1, 0xDEAD, kView2dBatchRed, nullptr, 5), 1);
   EXPECT_EQ(batch().materials[2].effect, 5u);
 }
 
 TEST_F(BatchTest, AnglesTurnTheQuadAboutItsTruncatedCentre) {
   for (float angle : {0.0f, -1.0f}) {
     view.clear_batch();
-    view.put_quad(10, 20, 30, 40, kRed, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3, angle);
+    view.put_quad(10, 20, 30, 40, kView2dBatchRed, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3, angle);
     EXPECT_FLOAT_EQ(vertex(0).position.x, 9.5f - 320) << angle;
     EXPECT_FLOAT_EQ(vertex(0).position.y, 19.5f - 240) << angle;
   }
   view.clear_batch();
   const float a = 0.1f;
-  view.put_quad(10, 20, 30, 40, kRed, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3, a);
+  view.put_quad(10, 20, 30, 40, kView2dBatchRed, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3, a);
   // Centre (-300, -210) after truncation toward zero of (-300, -210).
   const float cx = std::trunc((9.5f - 320 + 30.5f - 320) / 2), cy = std::trunc((19.5f - 240 + 40.5f - 240) / 2);
   const float dx = 9.5f - 320 - cx, dy = 19.5f - 240 - cy;
@@ -90,12 +90,12 @@ TEST_F(BatchTest, AnglesTurnTheQuadAboutItsTruncatedCentre) {
 }
 
 TEST_F(BatchTest, PointsLinesAndTriangles) {
-  ASSERT_EQ(view.put_point(5, 6, kRed), 1);
+  ASSERT_EQ(view.put_point(5, 6, kView2dBatchRed), 1);
   EXPECT_FLOAT_EQ(vertex(0).position.x, 5.0f - 320);  // points are not widened
   EXPECT_EQ(Plane::primitive_type(batch().triangles, 0), Plane::kPointList);
 
   view.clear_batch();
-  ASSERT_EQ(view.put_line(1, 2, 100, 50, kRed, kBlue), 1);
+  ASSERT_EQ(view.put_line(1, 2, 100, 50, kView2dBatchRed, kBlue), 1);
   // The end point first, then the line: 3 vertices and 2 primitives.
   ASSERT_EQ(batch().vertex_count, 3);
   ASSERT_EQ(batch().triangle_count, 2);
@@ -104,12 +104,12 @@ TEST_F(BatchTest, PointsLinesAndTriangles) {
   EXPECT_FLOAT_EQ(vertex(0).position.x, 100.0f - 320);
   EXPECT_EQ(vertex(0).color, kBlue.to_d3dcolor());
   EXPECT_FLOAT_EQ(vertex(1).position.y, 2.0f - 240);
-  EXPECT_EQ(vertex(1).color, kRed.to_d3dcolor());
+  EXPECT_EQ(vertex(1).color, kView2dBatchRed.to_d3dcolor());
   EXPECT_EQ(vertex(2).u, 1.0f);
   EXPECT_EQ(batch().material_count, 1);
 
   view.clear_batch();
-  ASSERT_EQ(view.put_triangle(10, 10, 20, 10, 10, 30, kRed, kBlue, kRed), 1);
+  ASSERT_EQ(view.put_triangle(10, 10, 20, 10, 10, 30, kView2dBatchRed, kBlue, kView2dBatchRed), 1);
   EXPECT_FLOAT_EQ(vertex(0).position.x, 9.5f - 320);
   EXPECT_FLOAT_EQ(vertex(1).position.x, 20.5f - 320);
   EXPECT_FLOAT_EQ(vertex(2).position.y, 30.5f - 240);
@@ -119,35 +119,35 @@ TEST_F(BatchTest, PointsLinesAndTriangles) {
 }
 
 TEST_F(BatchTest, LimitsAreTestedBeforeAnythingIsAdded) {
-  for (int i = 0; i < 2730; ++i) ASSERT_EQ(view.put_quad(0, 0, 1, 1, kRed), 1) << i;
+  for (int i = 0; i < 2730; ++i) ASSERT_EQ(view.put_quad(0, 0, 1, 1, kView2dBatchRed), 1) << i;
   EXPECT_EQ(batch().vertex_count, 10920);
   EXPECT_EQ(batch().triangle_count, 5460);
-  EXPECT_EQ(view.put_quad(0, 0, 1, 1, kRed), 0);
-  EXPECT_EQ(view.put_line(0, 0, 1, 1, kRed, kRed), 0);  // its point fits, the line does not
+  EXPECT_EQ(view.put_quad(0, 0, 1, 1, kView2dBatchRed), 0);
+  EXPECT_EQ(view.put_line(0, 0, 1, 1, kView2dBatchRed, kView2dBatchRed), 0);  // its point fits, the line does not
   EXPECT_EQ(batch().triangle_count, 5461);
-  EXPECT_EQ(view.put_point(0, 0, kRed), 0);
+  EXPECT_EQ(view.put_point(0, 0, kView2dBatchRed), 0);
   EXPECT_EQ(batch().vertex_count, 10921);
 
   view.clear_batch();
-  for (int i = 0; i < 4096; ++i) ASSERT_EQ(view.put_triangle(0, 0, 1, 0, 0, 1, kRed, kRed, kRed), 1) << i;
-  EXPECT_EQ(view.put_triangle(0, 0, 1, 0, 0, 1, kRed, kRed, kRed), 0);
+  for (int i = 0; i < 4096; ++i) ASSERT_EQ(view.put_triangle(0, 0, 1, 0, 0, 1, kView2dBatchRed, kView2dBatchRed, kView2dBatchRed), 1) << i;
+  EXPECT_EQ(view.put_triangle(0, 0, 1, 0, 0, 1, kView2dBatchRed, kView2dBatchRed, kView2dBatchRed), 0);
   EXPECT_EQ(batch().vertex_count, 12288);
 }
 
 TEST_F(BatchTest, OnlyTheLastMaterialIsShared) {
-  view.put_quad(0, 0, 1, 1, kRed);
+  view.put_quad(0, 0, 1, 1, kView2dBatchRed);
   view.put_quad(0, 0, 1, 1, kBlue);  // the colour lives in the vertices
-  view.put_point(3, 3, kRed);
+  view.put_point(3, 3, kView2dBatchRed);
   EXPECT_EQ(batch().material_count, 1);
-  view.put_quad(0, 0, 1, 1, kRed, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 6);
-  view.put_quad(0, 0, 1, 1, kRed);
+  view.put_quad(0, 0, 1, 1, kView2dBatchRed, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 6);
+  view.put_quad(0, 0, 1, 1, kView2dBatchRed);
   EXPECT_EQ(batch().material_count, 3);  // A, B, A
   const std::vector<u16> want = {0, 0, 0, 0, 0, 1, 1, 2, 2};
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(batch().triangle_materials[i], want[i]) << i;
 }
 
 TEST_F(BatchTest, OutlineIsFourQuads) {
-  ASSERT_EQ(view.put_outline(10, 20, 50, 60, kRed, 3), 1);
+  ASSERT_EQ(view.put_outline(10, 20, 50, 60, kView2dBatchRed, 3), 1);
   ASSERT_EQ(batch().vertex_count, 16);
   // Top, left, bottom, right: corners 0 and 2 of each quad.
   const float want[4][4] = {{10, 20, 47, 22}, {10, 23, 12, 60}, {13, 58, 50, 60}, {48, 20, 50, 57}};
@@ -160,8 +160,8 @@ TEST_F(BatchTest, OutlineIsFourQuads) {
   }
   // The first quad that does not fit ends the outline.
   view.clear_batch();
-  for (int i = 0; i < 2729; ++i) view.put_quad(0, 0, 1, 1, kRed);
-  EXPECT_EQ(view.put_outline(10, 20, 50, 60, kRed, 3), 0);
+  for (int i = 0; i < 2729; ++i) view.put_quad(0, 0, 1, 1, kView2dBatchRed);
+  EXPECT_EQ(view.put_outline(10, 20, 50, 60, kView2dBatchRed, 3), 0);
   EXPECT_EQ(batch().triangle_count, 5460);
 }
 
@@ -200,20 +200,20 @@ TEST_F(BatchTest, InitBuildsTheBatchScene) {
   EXPECT_EQ(view.get_batch_scene(), nullptr);
   EXPECT_EQ(view.scene, nullptr);
   EXPECT_EQ(view.batch(), nullptr);
-  EXPECT_EQ(view.put_point(0, 0, kRed), 0);
+  EXPECT_EQ(view.put_point(0, 0, kView2dBatchRed), 0);
   set_screen_mode(0);
   view.init();
 }
 
 TEST_F(BatchTest, ClearAndLifecycle) {
   View2D fresh;
-  EXPECT_EQ(fresh.put_quad(0, 0, 1, 1, kRed), 0);  // no batch before init
+  EXPECT_EQ(fresh.put_quad(0, 0, 1, 1, kView2dBatchRed), 0);  // no batch before init
   EXPECT_FALSE(fresh.can_render());
   EXPECT_EQ(fresh.clear_batch(), 1);
   EXPECT_EQ(fresh.render(), 1);
 
-  view.put_quad(0, 0, 1, 1, kRed);
-  view.put_line(0, 0, 1, 1, kRed, kRed);
+  view.put_quad(0, 0, 1, 1, kView2dBatchRed);
+  view.put_line(0, 0, 1, 1, kView2dBatchRed, kView2dBatchRed);
   view.clear_batch();
   EXPECT_EQ(batch().vertex_count, 0);
   EXPECT_EQ(batch().triangle_count, 0);
@@ -227,7 +227,7 @@ TEST_F(BatchTest, ClearAndLifecycle) {
   EXPECT_EQ(view.height, 768);
   EXPECT_EQ(view.x2, 1023);
   EXPECT_EQ(view.y2, 767);
-  view.put_point(512, 384, kRed);
+  view.put_point(512, 384, kView2dBatchRed);
   EXPECT_FLOAT_EQ(vertex(0).position.x, 0);
   EXPECT_FLOAT_EQ(vertex(0).position.y, 0);
   // A second init keeps the batch and empties it.

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr ColorRGBA kWhite(255, 255, 255, 255);
-constexpr ColorRGBA kRed(255, 0, 0, 255);
+constexpr ColorRGBA kView2dRenderWhite(255, 255, 255, 255);
+constexpr ColorRGBA kView2dRenderRed(255, 0, 0, 255);
 constexpr u32 kRedPixel = 0xFF0000, kGreenPixel = 0x00FF00, kBluePixel = 0x0000FF;
 
 class RenderTest : public uitest::DeviceSuite {
@@ -78,7 +78,7 @@ std::vector<u32> halves(u32 w, u32 h, u32 left, u32 right) {
 }  // namespace
 
 TEST_F(RenderTest, QuadsCoverExactlyTheirPixels) {
-  ASSERT_EQ(view.put_quad(100, 50, 100, 50, kRed), 1);
+  ASSERT_EQ(view.put_quad(100, 50, 100, 50, kView2dRenderRed), 1);
   view.put_quad(10, 10, 19, 14, ColorRGBA(0, 255, 0, 255));
   const std::vector<u32> s = draw();
   EXPECT_EQ(at(s, 100, 50), kRedPixel);
@@ -102,19 +102,19 @@ TEST_F(RenderTest, VertexColourAndAlphaBlending) {
   EXPECT_NEAR(int(at(s, 120, 10) >> 16), 128, 2);
   EXPECT_EQ(at(s, 120, 10) & 0xFFFF, 0u);
   // A second flush draws over the first.
-  view.put_quad(0, 0, 9, 9, kRed);
+  view.put_quad(0, 0, 9, 9, kView2dRenderRed);
   EXPECT_EQ(at(draw(), 5, 5), kRedPixel);
 }
 
 TEST_F(RenderTest, PointsAndLines) {
-  view.put_line(5, 5, 5, 5, kRed, kRed);
+  view.put_line(5, 5, 5, 5, kView2dRenderRed, kView2dRenderRed);
   std::vector<u32> s = draw();
   EXPECT_EQ(at(s, 5, 5), kRedPixel);
   EXPECT_EQ(coverage(s, 5, 5, 5, 5).outside, 0);
 
   clear_screen(0xFF000000u);
-  view.put_line(20, 30, 29, 30, kRed, kRed);
-  view.put_point(40, 41, kRed);
+  view.put_line(20, 30, 29, 30, kView2dRenderRed, kView2dRenderRed);
+  view.put_point(40, 41, kView2dRenderRed);
   s = draw();
   EXPECT_EQ(at(s, 29, 30), kRedPixel);  // the end pixel is always lit
   EXPECT_EQ(at(s, 40, 41), kRedPixel);
@@ -124,7 +124,7 @@ TEST_F(RenderTest, PointsAndLines) {
 }
 
 TEST_F(RenderTest, TrianglesCoverTheirEdgePixels) {
-  view.put_triangle(100, 100, 120, 100, 100, 120, kRed, kRed, kRed);
+  view.put_triangle(100, 100, 120, 100, 100, 120, kView2dRenderRed, kView2dRenderRed, kView2dRenderRed);
   const std::vector<u32> s = draw();
   for (auto [x, y] : {std::pair{100, 100}, {119, 100}, {100, 119}, {110, 105}}) EXPECT_EQ(at(s, x, y), kRedPixel) << x;
   EXPECT_EQ(at(s, 121, 121), 0u);
@@ -136,7 +136,7 @@ TEST_F(RenderTest, TrianglesCoverTheirEdgePixels) {
 TEST_F(RenderTest, QuarterTurnedBitmap) {
   texture("PIC", 100, 20, halves(100, 20, 0xFFFF0000u, 0xFF00FF00u));
   set_of({{"WIDE", "PIC", -1, -1, -1, -1, 0, 100, 20}, {"TURNED", "PIC", -1, -1, -1, -1, 1, 100, 20}});
-  ASSERT_EQ(view.put_bitmap(50, 50, "wide", &set, kWhite, 0, 0, 0, -1, -1, -1, -1, 1), 1);
+  ASSERT_EQ(view.put_bitmap(50, 50, "wide", &set, kView2dRenderWhite, 0, 0, 0, -1, -1, -1, -1, 1), 1);
   std::vector<u32> s = draw();
   Coverage c = coverage(s, 50, 50, 69, 149);
   EXPECT_EQ(c.inside, 20 * 100);
@@ -148,7 +148,7 @@ TEST_F(RenderTest, QuarterTurnedBitmap) {
 
   // The stored rotation adds to the call's: 1 + 3 is no turn at all.
   clear_screen(0xFF000000u);
-  ASSERT_EQ(view.put_bitmap(0, 0, "turned", &set, kWhite, 0, 0, 0, -1, -1, -1, -1, 3), 1);
+  ASSERT_EQ(view.put_bitmap(0, 0, "turned", &set, kView2dRenderWhite, 0, 0, 0, -1, -1, -1, -1, 3), 1);
   s = draw();
   c = coverage(s, 0, 0, 99, 19);
   EXPECT_EQ(c.inside, 100 * 20);
@@ -156,7 +156,7 @@ TEST_F(RenderTest, QuarterTurnedBitmap) {
   EXPECT_EQ(at(s, 10, 10), kRedPixel);
   EXPECT_EQ(at(s, 90, 10), kGreenPixel);
   // Negative turns count modulo 4: -3 is one quarter turn.
-  ASSERT_EQ(view.put_bitmap(0, 0, "wide", &set, kWhite, 0, 0, 0, -1, -1, -1, -1, -3), 1);
+  ASSERT_EQ(view.put_bitmap(0, 0, "wide", &set, kView2dRenderWhite, 0, 0, 0, -1, -1, -1, -1, -3), 1);
   EXPECT_FLOAT_EQ(vertex(2).position.x, 19.5f - 320);
   EXPECT_FLOAT_EQ(vertex(2).position.y, 99.5f - 240);
 }
@@ -167,9 +167,9 @@ TEST_F(RenderTest, SourceRectanglesAndNaturalSizes) {
   texture("GRID", 16, 8, texels);
   set_of({{"ALL", "GRID", -1, -1, -1, -1, 0, 0, 0}, {"PART", "GRID", 4, 2, 11, 5, 0, 8, 4}});
   // Every bound -1: the whole texture at its size, texel for texel.
-  ASSERT_EQ(view.put_bitmap(10, 10, "ALL", &set, kWhite), 1);
+  ASSERT_EQ(view.put_bitmap(10, 10, "ALL", &set, kView2dRenderWhite), 1);
   // ox2 of 0 selects one texel column of the image, from its own left.
-  ASSERT_EQ(view.put_bitmap(40, 10, "PART", &set, kWhite, 0, 0, 0, -1, -1, 0, -1), 1);
+  ASSERT_EQ(view.put_bitmap(40, 10, "PART", &set, kView2dRenderWhite, 0, 0, 0, -1, -1, 0, -1), 1);
   std::vector<u32> s = draw();
   Coverage c = coverage(s, 10, 10, 25, 17);
   EXPECT_EQ(c.inside, 16 * 8 - 1);  // texel (0, 0) is black
@@ -181,8 +181,8 @@ TEST_F(RenderTest, SourceRectanglesAndNaturalSizes) {
 
   // Stretched to a far corner; and put_texture of a part of the texture.
   clear_screen(0xFF000000u);
-  view.put_texture(0, 0, texture_manager.find_texture("GRID"), kWhite, 0, 0, 0, 3, 0, 3, 0);
-  view.put_bitmap(100, 100, "PART", &set, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, 115, 107);
+  view.put_texture(0, 0, texture_manager.find_texture("GRID"), kView2dRenderWhite, 0, 0, 0, 3, 0, 3, 0);
+  view.put_bitmap(100, 100, "PART", &set, kView2dRenderWhite, 0, 0, 0, -1, -1, -1, -1, 0, 115, 107);
   s = draw();
   EXPECT_EQ(coverage(s, 0, 0, 0, 0).inside, 1);
   EXPECT_EQ(at(s, 0, 0), texels[3] & 0xFFFFFF);
@@ -194,21 +194,21 @@ TEST_F(RenderTest, RefusedBitmaps) {
   texture("PIC", 4, 4, std::vector<u32>(16, 0xFFFFFFFFu));
   set_of({{"PIC", "PIC", -1, -1, -1, -1, 0, 4, 4}, {"GONE", "NOTHERE", -1, -1, -1, -1, 0, 4, 4}});
   BmpRes unloaded;
-  EXPECT_EQ(view.put_bitmap(0, 0, nullptr, &set, kWhite), 0);
-  EXPECT_EQ(view.put_bitmap(0, 0, "PIC", &unloaded, kWhite), 0);
-  EXPECT_EQ(view.put_bitmap(0, 0, "PIC", nullptr, kWhite), 0);
-  EXPECT_EQ(view.put_bitmap(0, 0, "NOPE", &set, kWhite), 0);
-  EXPECT_EQ(view.put_bitmap(0, 0, "GONE", &set, kWhite), 0);  // never loaded by the layer
+  EXPECT_EQ(view.put_bitmap(0, 0, nullptr, &set, kView2dRenderWhite), 0);
+  EXPECT_EQ(view.put_bitmap(0, 0, "PIC", &unloaded, kView2dRenderWhite), 0);
+  EXPECT_EQ(view.put_bitmap(0, 0, "PIC", nullptr, kView2dRenderWhite), 0);
+  EXPECT_EQ(view.put_bitmap(0, 0, "NOPE", &set, kView2dRenderWhite), 0);
+  EXPECT_EQ(view.put_bitmap(0, 0, "GONE", &set, kView2dRenderWhite), 0);  // never loaded by the layer
   EXPECT_EQ(texture_manager.find_texture("NOTHERE"), nullptr);
-  EXPECT_EQ(view.put_texture(0, 0, nullptr, kWhite), 0);
-  EXPECT_EQ(view.put_frame(0, 0, 50, 50, nullptr, &set, kWhite), 0);
-  EXPECT_EQ(view.put_frame(0, 0, 50, 50, "PIC", &unloaded, kWhite), 0);
+  EXPECT_EQ(view.put_texture(0, 0, nullptr, kView2dRenderWhite), 0);
+  EXPECT_EQ(view.put_frame(0, 0, 50, 50, nullptr, &set, kView2dRenderWhite), 0);
+  EXPECT_EQ(view.put_frame(0, 0, 50, 50, "PIC", &unloaded, kView2dRenderWhite), 0);
   EXPECT_EQ(view.batch()->vertex_count, 0);
   // A texture that is not loaded yet draws nothing either.
   Texture2D* empty = texture_manager.new_texture2d();
   empty->set_name("EMPTY");
-  EXPECT_EQ(view.put_quad(0, 0, 5, 5, kWhite, empty), 0);
-  EXPECT_EQ(view.put_texture(0, 0, empty, kWhite), 0);
+  EXPECT_EQ(view.put_quad(0, 0, 5, 5, kView2dRenderWhite, empty), 0);
+  EXPECT_EQ(view.put_texture(0, 0, empty, kView2dRenderWhite), 0);
   texture_manager.release_texture(empty);
 }
 
@@ -232,7 +232,7 @@ TEST_F(RenderTest, TextModesTakeColourFromTheVertexAndAlphaFromTheTexture) {
                         {4, 3, 0, 0x10034, 2}, {7, -1, 9, 0x10022, 2}};  // outside the tables: as mode 0 and filter 0
   for (const Case& c : cases) {
     view.clear_batch();
-    view.put_texture(0, 0, texture_manager.find_texture("GLYPH"), kWhite, c.colour_mode, c.alpha_mode, c.filter);
+    view.put_texture(0, 0, texture_manager.find_texture("GLYPH"), kView2dRenderWhite, c.colour_mode, c.alpha_mode, c.filter);
     EXPECT_EQ(view.batch()->materials[0].shade_mode, c.effect) << c.colour_mode;
     EXPECT_EQ(view.batch()->materials[0].effect_arg, c.preset) << c.colour_mode;
   }
@@ -248,9 +248,9 @@ TEST_F(RenderTest, TexturedMaterialRuns) {
   for (int i = 0; i < 20; ++i) view.put_texture(i16(i * 5), 0, a, ColorRGBA(u8(i), 0, 0, 255), 1, 2);
   EXPECT_EQ(view.batch()->material_count, 1);
   EXPECT_EQ(a->ref_count, refs + 1);
-  view.put_texture(0, 0, b, kWhite);
-  view.put_texture(0, 0, a, kWhite, 1, 2);
-  view.put_texture(0, 0, a, kWhite, 1, 2, 1);  // another filter
+  view.put_texture(0, 0, b, kView2dRenderWhite);
+  view.put_texture(0, 0, a, kView2dRenderWhite, 1, 2);
+  view.put_texture(0, 0, a, kView2dRenderWhite, 1, 2, 1);  // another filter
   EXPECT_EQ(view.batch()->material_count, 4);
   EXPECT_EQ(a->ref_count, refs + 3);
   view.render();
@@ -277,7 +277,7 @@ TEST_F(RenderTest, NinePieceFrames) {
   set_of(rows);
   auto grey = [](int piece) { return u32(0x10 + piece * 0x10) * 0x010101u; };
 
-  ASSERT_EQ(view.put_frame(100, 100, 199, 159, "box", &set, kWhite), 9);
+  ASSERT_EQ(view.put_frame(100, 100, 199, 159, "box", &set, kView2dRenderWhite), 9);
   std::vector<u32> s = draw();
   EXPECT_EQ(coverage(s, 100, 100, 199, 159).inside, 100 * 60);
   EXPECT_EQ(coverage(s, 100, 100, 199, 159).outside, 0);
@@ -289,9 +289,9 @@ TEST_F(RenderTest, NinePieceFrames) {
   EXPECT_EQ(at(s, 105, 105), grey(3));
 
   // Only corners 0 and 8: the two corners and the centre between them.
-  ASSERT_EQ(view.put_frame(0, 0, 49, 39, "TWO", &set, kWhite), 3);
+  ASSERT_EQ(view.put_frame(0, 0, 49, 39, "TWO", &set, kView2dRenderWhite), 3);
   // A rectangle no larger than the corners leaves the pieces that come out empty.
-  EXPECT_EQ(view.put_frame(300, 300, 311, 309, "BOX", &set, kWhite), 4);
+  EXPECT_EQ(view.put_frame(300, 300, 311, 309, "BOX", &set, kView2dRenderWhite), 4);
   view.clear_batch();
 }
 
@@ -322,13 +322,13 @@ TEST_F(RenderTest, FadesMovesAndStretches) {
   EXPECT_EQ(view.put_bitmap_fade_in(0, 10, 0, 0, "PI", &set, half, 0, 0, 0, -1, -1, -1, -1, 0, 49, 49, 1), 0);
 
   view.clear_batch();
-  view.put_bitmap_moving(500, 1000, 0, 100, 100, 0, "PIC", &set, kWhite);
+  view.put_bitmap_moving(500, 1000, 0, 100, 100, 0, "PIC", &set, kView2dRenderWhite);
   EXPECT_FLOAT_EQ(vertex(0).position.x, 50 - 0.5f - 320);
   EXPECT_FLOAT_EQ(vertex(0).position.y, 50 - 0.5f - 240);
-  view.put_bitmap_moving(0, 1000, 0, 100, 100, 0, "PIC", &set, kWhite);
+  view.put_bitmap_moving(0, 1000, 0, 100, 100, 0, "PIC", &set, kView2dRenderWhite);
   EXPECT_FLOAT_EQ(vertex(4).position.x, 100 - 0.5f - 320);
   view.clear_batch();
-  view.put_bitmap_stretching(750, 1000, 10, 50, 0, 0, "PIC", &set, kWhite);
+  view.put_bitmap_stretching(750, 1000, 10, 50, 0, 0, "PIC", &set, kView2dRenderWhite);
   EXPECT_FLOAT_EQ(vertex(2).position.x, 20 + 0.5f - 320);
   EXPECT_FLOAT_EQ(vertex(2).position.y, 9 + 0.5f - 240);
   view.clear_batch();
@@ -364,8 +364,8 @@ TEST_F(RenderTest, SteadyFramesAllocateNothing) {
   Texture2D* t = texture("A", 4, 4, std::vector<u32>(16, 0xFFFFFFFFu));
   auto frame = [&] {
     for (int run = 0; run < 10; ++run)
-      for (int i = 0; i < 20; ++i) view.put_texture(i16(i), i16(run), t, kWhite, run % 2, 0);
-    view.put_line(0, 0, 10, 10, kRed, kRed);
+      for (int i = 0; i < 20; ++i) view.put_texture(i16(i), i16(run), t, kView2dRenderWhite, run % 2, 0);
+    view.put_line(0, 0, 10, 10, kView2dRenderRed, kView2dRenderRed);
     view.render();
   };
   frame();
@@ -397,8 +397,8 @@ TEST_F(RenderTest, CompiledSetsDrawFromTheirAtlas) {
   game_set.init();
   set.load("DEMOSET");
 
-  EXPECT_EQ(view.put_bitmap(50, 50, "button", &set, kWhite), 1);
-  EXPECT_EQ(view.put_frame(100, 100, 199, 179, "PANEL", &set, kWhite), 9);
+  EXPECT_EQ(view.put_bitmap(50, 50, "button", &set, kView2dRenderWhite), 1);
+  EXPECT_EQ(view.put_frame(100, 100, 199, 179, "PANEL", &set, kView2dRenderWhite), 9);
   const std::vector<u32> s = draw();
   EXPECT_EQ(coverage(s, 50, 50, 69, 59).inside, 200);
   EXPECT_EQ(at(s, 69, 59), kRedPixel);
@@ -419,18 +419,18 @@ TEST_F(RenderTest, CompiledSetsDrawFromTheirAtlas) {
 TEST_F(RenderTest, ScaledBitmapsAndTheViewMatrices) {
   texture("PIC", 10, 10, std::vector<u32>(100, 0xFFFFFFFFu));
   set_of({{"PIC", "PIC", -1, -1, -1, -1, 0, 10, 10}});
-  ASSERT_EQ(view.put_bitmap_scaled(100, 50, "PIC", &set, kWhite), 1);  // mode 0: as it is
+  ASSERT_EQ(view.put_bitmap_scaled(100, 50, "PIC", &set, kView2dRenderWhite), 1);  // mode 0: as it is
   EXPECT_FLOAT_EQ(vertex(2).position.x, 109.5f - 320);
   view.deinit();
   set_screen_mode(2);
   view.init();
-  ASSERT_EQ(view.put_bitmap_scaled(100, 50, "PIC", &set, kWhite), 1);
+  ASSERT_EQ(view.put_bitmap_scaled(100, 50, "PIC", &set, kView2dRenderWhite), 1);
   // (100, 50, 109, 59) x 1.6 = (160, 80, 175, 95).
   EXPECT_FLOAT_EQ(vertex(0).position.x, 159.5f - 512);
   EXPECT_FLOAT_EQ(vertex(0).position.y, 79.5f - 384);
   EXPECT_FLOAT_EQ(vertex(2).position.x, 175.5f - 512);
   EXPECT_FLOAT_EQ(vertex(2).position.y, 95.5f - 384);
-  EXPECT_EQ(view.put_bitmap_scaled(0, 0, "NONE", &set, kWhite), 0);
+  EXPECT_EQ(view.put_bitmap_scaled(0, 0, "NONE", &set, kView2dRenderWhite), 0);
   // Interface-space meshes take their scale from these: one unit a pixel.
   EXPECT_FLOAT_EQ(view.get_d3d_projection_matrix()._11, 2.0f / 1024);
   EXPECT_FLOAT_EQ(view.get_d3d_projection_matrix()._22, 2.0f / 768);

@@ -1,4 +1,5 @@
 #include "lib/cursor_source.h"
+#include "lib/text_lines.h"
 
 #include <filesystem>
 #include <map>
@@ -13,17 +14,6 @@ namespace {
 
 constexpr int kMaxShapeSize = 32;
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::istringstream in(text);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 std::vector<std::string> words(const std::string& line) {
   std::vector<std::string> out;
   std::istringstream in(line);
@@ -37,7 +27,7 @@ bool is_comment_or_blank(const std::string& line) {
   return i == std::string::npos || line[i] == ';' || line[i] == '#';
 }
 
-[[noreturn]] void fault(size_t line, const std::string& what) {
+[[noreturn]] void cursor_source_fault(size_t line, const std::string& what) {
   throw std::runtime_error("line " + std::to_string(line) + ": " + what);
 }
 
@@ -49,8 +39,8 @@ int number(const std::string& w, int lo, int hi, size_t line) {
   } catch (const std::exception&) {
     used = 0;
   }
-  if (used != w.size() || w.empty()) fault(line, "\"" + w + "\" is not a number");
-  if (v < lo || v > hi) fault(line, w + " is outside " + std::to_string(lo) + "-" + std::to_string(hi));
+  if (used != w.size() || w.empty()) cursor_source_fault(line, "\"" + w + "\" is not a number");
+  if (v < lo || v > hi) cursor_source_fault(line, w + " is outside " + std::to_string(lo) + "-" + std::to_string(hi));
   return v;
 }
 
@@ -65,14 +55,14 @@ std::vector<u8> parse_palette_source(const std::string& text) {
     std::vector<std::string> w = words(lines[n]);
     size_t dash = w[0].find('-');
     if (dash == std::string::npos) {
-      if (w.size() != 4) fault(ln, "an entry is: index red green blue");
+      if (w.size() != 4) cursor_source_fault(ln, "an entry is: index red green blue");
       int i = number(w[0], 0, 255, ln);
       for (int c = 0; c < 3; ++c) rgb[size_t(i) * 3 + c] = u8(number(w[1 + c], 0, 255, ln));
     } else {
-      if (w.size() != 7) fault(ln, "a ramp is: first-last red green blue red green blue");
+      if (w.size() != 7) cursor_source_fault(ln, "a ramp is: first-last red green blue red green blue");
       int first = number(w[0].substr(0, dash), 0, 255, ln);
       int last = number(w[0].substr(dash + 1), 0, 255, ln);
-      if (last < first) fault(ln, "a ramp runs upward");
+      if (last < first) cursor_source_fault(ln, "a ramp runs upward");
       int from[3], to[3];
       for (int c = 0; c < 3; ++c) {
         from[c] = number(w[1 + c], 0, 255, ln);
@@ -100,36 +90,36 @@ std::vector<CursorShapeImage> parse_cursor_source(const std::string& text) {
     if (is_comment_or_blank(lines[n])) continue;
     std::vector<std::string> w = words(lines[n]);
     if (w[0] == "key") {
-      if (w.size() != 3 || w[1].size() != 1) fault(ln, "a key is: key <character> <palette index>");
+      if (w.size() != 3 || w[1].size() != 1) cursor_source_fault(ln, "a key is: key <character> <palette index>");
       keys[w[1][0]] = u8(number(w[2], 0, 255, ln));
     } else if (w[0] == "shape") {
-      if (w.size() != 4) fault(ln, "a shape starts: shape <name> <hotspot x> <hotspot y>");
+      if (w.size() != 4) cursor_source_fault(ln, "a shape starts: shape <name> <hotspot x> <hotspot y>");
       CursorShapeImage s;
       s.name = w[1];
-      if (s.name.size() > 8) fault(ln, "a shape name has at most 8 characters");
+      if (s.name.size() > 8) cursor_source_fault(ln, "a shape name has at most 8 characters");
       s.hot_x = number(w[2], 0, kMaxShapeSize - 1, ln);
       s.hot_y = number(w[3], 0, kMaxShapeSize - 1, ln);
       size_t start = ln;
       std::vector<std::string> rows;
       for (++n; n < lines.size() && words(lines[n]) != std::vector<std::string>{"end"}; ++n) rows.push_back(lines[n]);
-      if (n == lines.size()) fault(start, "shape " + s.name + " has no end line");
+      if (n == lines.size()) cursor_source_fault(start, "shape " + s.name + " has no end line");
       if (rows.empty() || rows.size() > size_t(kMaxShapeSize) || rows[0].empty() ||
           rows[0].size() > size_t(kMaxShapeSize))
-        fault(start, "shape " + s.name + " must be 1 to 32 pixels each way");
+        cursor_source_fault(start, "shape " + s.name + " must be 1 to 32 pixels each way");
       s.width = int(rows[0].size());
       s.height = int(rows.size());
       for (size_t r = 0; r < rows.size(); ++r) {
-        if (rows[r].size() != rows[0].size()) fault(start + 1 + r, "rows of a shape have one width");
+        if (rows[r].size() != rows[0].size()) cursor_source_fault(start + 1 + r, "rows of a shape have one width");
         for (char c : rows[r]) {
           auto k = keys.find(c);
-          if (k == keys.end()) fault(start + 1 + r, std::string("no key for '") + c + "'");
+          if (k == keys.end()) cursor_source_fault(start + 1 + r, std::string("no key for '") + c + "'");
           s.indices.push_back(k->second);
         }
       }
-      if (s.hot_x >= s.width || s.hot_y >= s.height) fault(start, "the hotspot lies outside shape " + s.name);
+      if (s.hot_x >= s.width || s.hot_y >= s.height) cursor_source_fault(start, "the hotspot lies outside shape " + s.name);
       shapes.push_back(std::move(s));
     } else {
-      fault(ln, "expected key or shape, found \"" + w[0] + "\"");
+      cursor_source_fault(ln, "expected key or shape, found \"" + w[0] + "\"");
     }
   }
   if (shapes.empty()) throw std::runtime_error("no cursor shapes");

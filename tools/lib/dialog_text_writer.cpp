@@ -12,7 +12,7 @@ constexpr size_t kMaxStrLen = 400;
 
 bool has_line_end(const std::string& s) { return s.find_first_of(std::string("\r\n~\0", 4)) != std::string::npos; }
 
-void check_line(const std::string& s, const char* what) {
+void dialog_text_writer_check_line(const std::string& s, const char* what) {
   if (s.empty()) throw std::runtime_error(std::string("dialogue texts: an empty ") + what);
   if (has_line_end(s))
     throw std::runtime_error(std::string("dialogue texts: a line end inside the ") + what + " \"" + s + "\"");
@@ -35,8 +35,8 @@ std::vector<u8> write_dialog_texts(const std::vector<DialogTextRecord>& records)
       tags += (i ? "," : "") + t;
     }
     if (tags.empty()) throw std::runtime_error("dialogue texts: a tag line holding one empty name");
-    check_line(r.code, "code");
-    check_line(r.text, "text");
+    dialog_text_writer_check_line(r.code, "code");
+    dialog_text_writer_check_line(r.text, "text");
     out += tags + "\r\n" + r.code + "\r\n" + r.text + "\r\n~\r\n";
   }
   return std::vector<u8>(out.begin(), out.end());

@@ -15,7 +15,7 @@ namespace kvtools {
 
 namespace {
 
-constexpr size_t kMaxName = 8;
+constexpr size_t kGameplaySourceMaxName = 8;
 constexpr size_t kMaxLine = 265;
 constexpr size_t kMaxValue = 255;
 
@@ -52,7 +52,7 @@ std::vector<Key> parse_records(const std::vector<GameplayRecord>& records) {
         const size_t close = line.rfind('}');
         if (close == std::string::npos) refuse(r.name, at, "a section line without \"}\"");
         section = line.substr(1, close - 1);
-        if (section.size() > kMaxName) refuse(r.name, at, "section name " + section + " over 8 characters");
+        if (section.size() > kGameplaySourceMaxName) refuse(r.name, at, "section name " + section + " over 8 characters");
         have_section = true;
         continue;
       }
@@ -61,7 +61,7 @@ std::vector<Key> parse_records(const std::vector<GameplayRecord>& records) {
         const size_t close = line.find(']');
         if (close == std::string::npos) refuse(r.name, at, "a key line without \"]\"");
         Key k{section, line.substr(1, close - 1), line.substr(close + 1)};
-        if (k.name.size() > kMaxName) refuse(r.name, at, "key name " + k.name + " over 8 characters");
+        if (k.name.size() > kGameplaySourceMaxName) refuse(r.name, at, "key name " + k.name + " over 8 characters");
         if (k.value.size() > kMaxValue) refuse(r.name, at, "a value over 255 characters");
         if (!seen.insert({k.section, k.name}).second)
           refuse(r.name, at, "key " + k.name + " repeated in section " + section);

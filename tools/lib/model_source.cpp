@@ -16,7 +16,7 @@ namespace kvtools {
 
 namespace {
 
-constexpr const char* kSourceSuffix = ".model";
+constexpr const char* kModelSourceSourceSuffix = ".model";
 constexpr const char* kArchiveSuffix = ".models";
 constexpr const char* kSpriteSuffix = ".SPR";
 constexpr float kPi = 3.14159265358979f;
@@ -36,9 +36,9 @@ Vec normalized(const Vec& v) {
   throw std::runtime_error("line " + std::to_string(line) + ": " + what);
 }
 
-class Parser {
+class ModelSourceParser {
  public:
-  Parser(ModelSource& out, const fs::path& folder) : out_(out), model_(out.model), folder_(folder) {}
+  ModelSourceParser(ModelSource& out, const fs::path& folder) : out_(out), model_(out.model), folder_(folder) {}
 
   void line(size_t number, const std::vector<std::string>& w) {
     ln_ = number;
@@ -412,7 +412,7 @@ std::string without_suffix(const fs::path& p, const char* suffix) {
 
 ModelSource parse_model_source(const std::string& text, const fs::path& folder) {
   ModelSource out;
-  Parser parser(out, folder);
+  ModelSourceParser parser(out, folder);
   for_each_statement(text, [&](size_t number, const std::vector<std::string>& w) { parser.line(number, w); });
   parser.finish();
   return out;
@@ -454,9 +454,9 @@ Bytes pack_model_archive(const fs::path& dir) {
   std::vector<ResRecord> records;
   for (const fs::path& p : files) {
     const std::string name = p.filename().string();
-    if (ends_with_nocase(name, kSourceSuffix)) {
+    if (ends_with_nocase(name, kModelSourceSourceSuffix)) {
       const ModelSource source = read_model_source(p);
-      const std::string model_name = without_suffix(p, kSourceSuffix);
+      const std::string model_name = without_suffix(p, kModelSourceSourceSuffix);
       records.push_back({model_name, write_model(source.model)});
       if (std::optional<Bytes> tree = model_bone_tree(source)) records.push_back({tree_name(model_name), *tree});
     } else if (ends_with_nocase(name, kSpriteSuffix)) {
@@ -481,11 +481,11 @@ std::vector<ContentRule> model_content_rules() {
        }},
       {"model source",
        [](const fs::path& p) {
-         return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kSourceSuffix);
+         return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kModelSourceSourceSuffix);
        },
        [](const fs::path& p, const fs::path& out) {
          const ModelSource source = read_model_source(p);
-         const std::string model_name = without_suffix(p, kSourceSuffix);
+         const std::string model_name = without_suffix(p, kModelSourceSourceSuffix);
          write_binary_file(out / model_name, write_model(source.model));
          // A skinned model's own tree, which model definitions read.
          if (std::optional<Bytes> tree = model_bone_tree(source)) write_binary_file(out / tree_name(model_name), *tree);

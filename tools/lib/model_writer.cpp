@@ -10,7 +10,7 @@ bool skinned(const ModelDescription& d) { return d.kind == ModelKind::skinned; }
 bool new_layout(const ModelDescription& d) { return d.version == 500 || d.version == 501; }
 
 template <typename T>
-i32 count_of(const std::optional<i32>& given, const std::vector<T>& items) {
+i32 model_writer_count_of(const std::optional<i32>& given, const std::vector<T>& items) {
   return given ? *given : i32(items.size());
 }
 
@@ -55,7 +55,7 @@ void put_static_vertex(ByteWriter& w, const ModelVertex& v, bool with_color) {
 }
 
 void put_skinned_vertex(ByteWriter& w, const ModelVertex& v, i32 version) {
-  const i32 influences = count_of(v.influence_count, v.influences);
+  const i32 influences = model_writer_count_of(v.influence_count, v.influences);
   if (version == 0) {
     w.put_i32(influences);
     w.put_i32(v.ref_count);
@@ -87,7 +87,7 @@ void put_material_500(ByteWriter& w, const ModelDescription& d, const ModelMater
   const std::vector<u16> strip = strip_of(m.geometry);
   const i32 n = strip_length_of(m.geometry, strip);
   w.put_i32(n);
-  w.put_i32(count_of(m.geometry.vertex_count, m.geometry.vertices));
+  w.put_i32(model_writer_count_of(m.geometry.vertex_count, m.geometry.vertices));
   const int colors = skinned(d) ? 4 : 5;
   for (int c = 0; c < colors; ++c) put_color4(w, m.colors[c]);
   w.put_i32(m.texture_index);
@@ -104,13 +104,13 @@ void put_level_500(ByteWriter& w, const ModelGeometry& g) {
   const std::vector<u16> strip = strip_of(g);
   const i32 n = strip_length_of(g, strip);
   w.put_i32(n);
-  w.put_i32(count_of(g.vertex_count, g.vertices));
+  w.put_i32(model_writer_count_of(g.vertex_count, g.vertices));
   if (n > 0) put_strip(w, strip);
   // Level vertices never carry a colour.
   for (const ModelVertex& v : g.vertices) put_static_vertex(w, v, false);
 }
 
-void put_blocks(ByteWriter& w, const ModelDescription& d) {
+void model_writer_put_blocks(ByteWriter& w, const ModelDescription& d) {
   auto any = [&](auto member) {
     for (const ModelMaterial& m : d.materials)
       if ((m.blocks.*member).has_value()) return true;
@@ -158,29 +158,29 @@ void put_blocks(ByteWriter& w, const ModelDescription& d) {
 }
 
 void put_body_500(ByteWriter& w, const ModelDescription& d) {
-  w.put_i32(count_of(d.material_count, d.materials));
-  w.put_i32(count_of(d.texture_count, d.textures));
-  w.put_i32(count_of(d.lod_count, d.lods));
+  w.put_i32(model_writer_count_of(d.material_count, d.materials));
+  w.put_i32(model_writer_count_of(d.texture_count, d.textures));
+  w.put_i32(model_writer_count_of(d.lod_count, d.lods));
   put_floats(w, d.bounds, 4);
   for (const ModelMaterial& m : d.materials) put_material_500(w, d, m);
   for (const ModelTextureRecord& t : d.textures) put_texture(w, t);
   if (!skinned(d))
     for (const std::vector<ModelGeometry>& set : d.lods)
       for (const ModelGeometry& g : set) put_level_500(w, g);
-  put_blocks(w, d);
+  model_writer_put_blocks(w, d);
 }
 
 // ---------------------------------------------------------------------------
 // Version 50: plain triangle lists
 
 void put_body_50(ByteWriter& w, const ModelDescription& d) {
-  w.put_i32(count_of(d.material_count, d.materials));
-  w.put_i32(count_of(d.texture_count, d.textures));
-  w.put_i32(skinned(d) ? 0 : count_of(d.lod_count, d.lods));
+  w.put_i32(model_writer_count_of(d.material_count, d.materials));
+  w.put_i32(model_writer_count_of(d.texture_count, d.textures));
+  w.put_i32(skinned(d) ? 0 : model_writer_count_of(d.lod_count, d.lods));
   for (const ModelMaterial& m : d.materials) {
     const ModelGeometry& g = m.geometry;
-    w.put_i32(count_of(g.triangle_count, g.triangles));
-    w.put_i32(count_of(g.vertex_count, g.vertices));
+    w.put_i32(model_writer_count_of(g.triangle_count, g.triangles));
+    w.put_i32(model_writer_count_of(g.vertex_count, g.vertices));
     for (int c = 0; c < 3; ++c) put_floats(w, m.colors[c], 3);
     const u32 word = u32(m.texture_index) | (!skinned(d) && m.skip_transparency_test ? 0x80000000u : 0u);
     w.put_u32(word);
@@ -196,8 +196,8 @@ void put_body_50(ByteWriter& w, const ModelDescription& d) {
   if (skinned(d)) return;
   for (const std::vector<ModelGeometry>& set : d.lods)
     for (const ModelGeometry& g : set) {
-      w.put_i32(count_of(g.triangle_count, g.triangles));
-      w.put_i32(count_of(g.vertex_count, g.vertices));
+      w.put_i32(model_writer_count_of(g.triangle_count, g.triangles));
+      w.put_i32(model_writer_count_of(g.vertex_count, g.vertices));
       put_triangles(w, g.triangles);
       for (const ModelVertex& v : g.vertices) put_static_vertex(w, v, false);
     }
@@ -222,8 +222,8 @@ void put_body_0(ByteWriter& w, const ModelDescription& d) {
     for (const ModelVertex& v : m.geometry.vertices) pool.push_back(&v);
   const i32 pool_count = d.pool_count ? *d.pool_count : i32(pool.size());
   const i32 uv_count = d.uv_count ? *d.uv_count : i32(pool.size());
-  w.put_i32(count_of(d.material_count, d.materials));
-  w.put_i32(count_of(d.texture_count, d.textures));
+  w.put_i32(model_writer_count_of(d.material_count, d.materials));
+  w.put_i32(model_writer_count_of(d.texture_count, d.textures));
   if (skinned(d)) {
     w.put_i32(pool_count);
     w.put_i32(uv_count);
@@ -231,11 +231,11 @@ void put_body_0(ByteWriter& w, const ModelDescription& d) {
   } else {
     w.put_i32(uv_count);
     w.put_i32(pool_count);
-    w.put_i32(count_of(d.lod_count, d.lods));
+    w.put_i32(model_writer_count_of(d.lod_count, d.lods));
   }
   u32 base = 0;
   for (const ModelMaterial& m : d.materials) {
-    w.put_i32(count_of(m.geometry.triangle_count, m.geometry.triangles));
+    w.put_i32(model_writer_count_of(m.geometry.triangle_count, m.geometry.triangles));
     for (int c = 0; c < 3; ++c) put_floats(w, m.colors[c], 3);
     w.put_i32(m.texture_index);
     put_pool_triangles(w, m.geometry.triangles, base);
@@ -265,7 +265,7 @@ void put_body_0(ByteWriter& w, const ModelDescription& d) {
     }
     u32 level_base = 0;
     for (const ModelGeometry& g : set) {
-      w.put_i32(count_of(g.triangle_count, g.triangles));
+      w.put_i32(model_writer_count_of(g.triangle_count, g.triangles));
       put_pool_triangles(w, g.triangles, level_base);
       level_base += u32(g.vertices.size());
     }

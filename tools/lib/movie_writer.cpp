@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSourceSuffix = ".movie";
+constexpr const char* kMovieWriterSourceSuffix = ".movie";
 constexpr u32 kMaxSide = 4096;
 constexpr u32 kMaxFrames = 36000;
 constexpr u32 kMaxRate = 60;
@@ -331,10 +331,10 @@ std::vector<ContentRule> movie_content_rules() {
   ContentRule rule;
   rule.name = "movie";
   rule.claims = [](const fs::path& p) {
-    return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kSourceSuffix);
+    return fs::is_regular_file(p) && ends_with_nocase(p.filename().string(), kMovieWriterSourceSuffix);
   };
   rule.build = [](const fs::path& source, const fs::path& out_dir) {
-    std::string name = name_without_suffix(source, kSourceSuffix);
+    std::string name = name_without_suffix(source, kMovieWriterSourceSuffix);
     try {
       write_movie(parse_movie_source(read_text_file(source)), (out_dir / name).string());
     } catch (const std::exception& e) {

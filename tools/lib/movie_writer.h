@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/content_build.h"
+#include "lib/image_writers.h"
 #include "lib/texture_source.h"
 #include "platform/media/wm_interfaces.h"
 #include "platform/types.h"
@@ -64,8 +65,6 @@ struct RawMovie {
 
 // Throws std::runtime_error naming the step the runtime refused.
 void write_raw_movie(const std::string& path, const RawMovie& movie);
-
-inline u16 rgb565(u8 r, u8 g, u8 b) { return u16(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
 
 // The content rule: NAME.EXT.movie becomes the movie NAME.EXT.
 std::vector<ContentRule> movie_content_rules();

@@ -16,7 +16,7 @@ namespace kvtools {
 
 namespace {
 
-std::string upper(std::string s) {
+std::string story_refs_upper(std::string s) {
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -38,7 +38,7 @@ std::set<std::string> column_values(const fs::path& csv, const std::vector<std::
     if (col == t.fields.size()) continue;
     for (const DbfRecord& r : t.records) {
       const std::string v = col < r.values.size() ? trim(r.values[col]) : "";
-      if (!v.empty()) values.insert(fold ? upper(v) : v);
+      if (!v.empty()) values.insert(fold ? story_refs_upper(v) : v);
     }
   }
   return values;
@@ -72,7 +72,7 @@ std::vector<std::string> canim_names(const fs::path& file) {
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty()) continue;
     if (depth <= 1) {
-      kind = upper(w[0]);
+      kind = story_refs_upper(w[0]);
       continue;
     }
     if (kind == "SEQUENCE" || kind == "STOP" || kind == "ITEM_STOP" || kind == "ITEM_SEQUENCE") {
@@ -107,7 +107,7 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
     bool found = false;
     if (fs::is_directory(data / "ANIM"))
       for (const auto& e : fs::directory_iterator(data / "ANIM"))
-        found = found || upper(e.path().filename().string()) == name + ".AM2";
+        found = found || story_refs_upper(e.path().filename().string()) == name + ".AM2";
     if (!found) check.errors.push_back("ANIMATE: animation set ANIM/" + name + ".AM2 is not in the data");
   }
 
@@ -115,7 +115,7 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
   if (fs::is_directory(canim))
     for (const auto& e : fs::directory_iterator(canim))
       for (const std::string& name : canim_names(e.path()))
-        if (!anims.count(upper(name)))
+        if (!anims.count(story_refs_upper(name)))
           check.errors.push_back("CANIM " + e.path().filename().string() + ": \"" + name +
                                  "\" is not an ANIMATE name or alias");
 
@@ -135,10 +135,10 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
       // Seven sections after the description, each two header lines and
       // its entries up to "<end>".
       size_t i = 0;
-      while (i < lines.size() && upper(lines[i]) != "<END>") ++i;
+      while (i < lines.size() && story_refs_upper(lines[i]) != "<END>") ++i;
       for (int section = 0; section < 7 && i + 3 <= lines.size(); ++section) {
         i += 3;
-        for (; i < lines.size() && upper(lines[i]) != "<END>"; ++i) {
+        for (; i < lines.size() && story_refs_upper(lines[i]) != "<END>"; ++i) {
           const std::string& line = lines[i];
           std::string name = trim(line.substr(0, line.find('=')));
           const std::string value = line.find('=') == std::string::npos ? "" : trim(line.substr(line.find('=') + 1));
@@ -148,11 +148,11 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
           if (section == 0) need(cities, name, "CITY");
           if (section == 1) need(places, name, "PLACNAME");
           if (section == 2) need(restaurants, name, "RESTNAME");
-          if (section == 4 && upper(name) != "CITY" && upper(name) != "PLACE" && upper(name) != "RESTAURANT")
+          if (section == 4 && story_refs_upper(name) != "CITY" && story_refs_upper(name) != "PLACE" && story_refs_upper(name) != "RESTAURANT")
             check.errors.push_back(where + ": unknown view kind \"" + name + "\"");
-          if (section == 4 && upper(name) == "CITY") need(cities, value, "CITY");
-          if (section == 4 && upper(name) == "PLACE") need(places, value, "PLACNAME");
-          if (section == 4 && upper(name) == "RESTAURANT") need(restaurants, value, "RESTNAME");
+          if (section == 4 && story_refs_upper(name) == "CITY") need(cities, value, "CITY");
+          if (section == 4 && story_refs_upper(name) == "PLACE") need(places, value, "PLACNAME");
+          if (section == 4 && story_refs_upper(name) == "RESTAURANT") need(restaurants, value, "RESTNAME");
           if (section >= 5) {
             size_t op = line.find('+');
             if (op == std::string::npos) op = line.find('-');

@@ -26,7 +26,7 @@ std::vector<std::string> numbered(const std::string& stem, int first, int last) 
   return out;
 }
 
-std::string upper(std::string s) {
+std::string table_refs_upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
   return s;
 }
@@ -48,7 +48,7 @@ std::string trim_both(const std::string& s) {
 std::string key_of(const std::string& value, RefMatch match) {
   switch (match) {
     case RefMatch::nocase:
-      return upper(trim_right(value));
+      return table_refs_upper(trim_right(value));
     case RefMatch::trimmed:
       return trim_both(value);
     case RefMatch::exact:
@@ -274,17 +274,17 @@ std::set<std::string> texture_names(const fs::path& data) {
     for (const auto& e : fs::recursive_directory_iterator(root)) {
       if (!e.is_regular_file()) continue;
       const std::string file = e.path().filename().string();
-      if (upper(e.path().extension().string()) == ".RES") {
+      if (table_refs_upper(e.path().extension().string()) == ".RES") {
         ResLx archive;
         archive.open(e.path().string().c_str(), 0, 0);
         for (i32 i = 1; archive.opened() && i <= archive.rec_count(); ++i) {
           const std::string record = archive.index_entry(i)->name;
-          names.insert(upper(record.substr(0, record.find('.'))));
+          names.insert(table_refs_upper(record.substr(0, record.find('.'))));
         }
         archive.close();
         continue;
       }
-      names.insert(upper(e.path().stem().string()));
+      names.insert(table_refs_upper(e.path().stem().string()));
     }
   }
   return names;
@@ -326,7 +326,7 @@ TableCheck check_content(const fs::path& content, const fs::path& data) {
   }
   const std::set<std::string> textures = texture_names(data);
   TableCheck check = check_tables(tables, [&](AssetKind kind, const std::string& dir, const std::string& name) {
-    if (kind == AssetKind::texture) return textures.count(upper(name)) != 0;
+    if (kind == AssetKind::texture) return textures.count(table_refs_upper(name)) != 0;
     return fs::is_regular_file(data / dir / name);
   });
   const auto message = tables.find("MESSAGE");

@@ -13,10 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr u32 kMaxSide = 4096;
+constexpr u32 kTextureSourceMaxSide = 4096;
 constexpr i64 kMaxNumber = 1000000;
-constexpr const char* kSourceSuffix = ".texgen";
-constexpr const char* kArchiveSuffix = ".texres";
+constexpr const char* kTextureSourceSourceSuffix = ".texgen";
+constexpr const char* kTextureSourceArchiveSuffix = ".texres";
 
 class Canvas {
  public:
@@ -108,7 +108,7 @@ std::vector<std::vector<u8>> argb_levels(const TexturePicture& p, u32 levels) {
   return out;
 }
 
-std::string upper(std::string s) {
+std::string texture_source_upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = char(c - 32);
   return s;
@@ -178,7 +178,7 @@ TexturePicture parse_texture_source(const std::string& text) {
     if (word == "size") {
       need_numbers(n, 2, 2, line, "size WIDTH HEIGHT");
       if (p.width) fail_at_line(line, "the size is given twice");
-      if (n[0] < 1 || n[1] < 1 || n[0] > kMaxSide || n[1] > kMaxSide) fail_at_line(line, "sides run from 1 to 4096");
+      if (n[0] < 1 || n[1] < 1 || n[0] > kTextureSourceMaxSide || n[1] > kTextureSourceMaxSide) fail_at_line(line, "sides run from 1 to 4096");
       p.width = u32(n[0]), p.height = u32(n[1]);
       p.rgba.assign(size_t(p.width) * p.height * 4, 0);
       for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
@@ -215,7 +215,7 @@ TexturePicture parse_texture_source(const std::string& text) {
 }
 
 Bytes encode_texture(const TexturePicture& p, const std::string& ext) {
-  const std::string e = upper(ext);
+  const std::string e = texture_source_upper(ext);
   if ((p.cube || p.levels != 1) && e != ".DDS") throw std::runtime_error("levels and cube maps need a .DDS file");
   if (e == ".DDS") {
     u32 levels = p.levels ? std::min(p.levels, full_chain(p.width, p.height)) : full_chain(p.width, p.height);
@@ -233,16 +233,16 @@ Bytes encode_texture(const TexturePicture& p, const std::string& ext) {
 }
 
 Bytes build_texture_source(const fs::path& source) {
-  fs::path target = name_without_suffix(source, kSourceSuffix);
+  fs::path target = name_without_suffix(source, kTextureSourceSourceSuffix);
   return encode_texture(parse_texture_source(read_text_file(source)), target.extension().string());
 }
 
 Bytes pack_texture_archive(const fs::path& dir) {
-  return pack_source_archive(dir, kSourceSuffix, build_texture_source);
+  return pack_source_archive(dir, kTextureSourceSourceSuffix, build_texture_source);
 }
 
 std::vector<ContentRule> texture_content_rules() {
-  return source_rules("texture", kSourceSuffix, kArchiveSuffix, build_texture_source);
+  return source_rules("texture", kTextureSourceSourceSuffix, kTextureSourceArchiveSuffix, build_texture_source);
 }
 
 }  // namespace kvtools

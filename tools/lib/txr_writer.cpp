@@ -9,7 +9,7 @@ namespace {
 
 constexpr size_t kLineMax = 511;
 
-bool is_separator(char c) { return c == ' ' || c == ',' || c == ':' || c == '\t' || c == '='; }
+bool txr_writer_is_separator(char c) { return c == ' ' || c == ',' || c == ':' || c == '\t' || c == '='; }
 
 void check_text(const std::string& s, const char* what) {
   for (char c : s)
@@ -32,7 +32,7 @@ std::vector<unsigned char> write_txr(const std::string& title, const std::vector
   check_text(title, "title");
   bool visible = false;
   for (char c : title)
-    if (!is_separator(c)) visible = true;
+    if (!txr_writer_is_separator(c)) visible = true;
   if (!visible) throw std::runtime_error("the title line needs a character other than a separator");
   std::string out = title + "\r\n" + std::to_string(entries.size()) + "\r\n#ID|KEY|NO|TEXT\r\n";
   for (size_t k = 0; k < entries.size(); ++k) {

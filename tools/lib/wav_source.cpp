@@ -15,12 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSourceSuffix = ".wavgen";
-constexpr const char* kArchiveSuffix = ".wavres";
+constexpr const char* kWavSourceSourceSuffix = ".wavgen";
+constexpr const char* kWavSourceArchiveSuffix = ".wavres";
 constexpr double kMaxSeconds = 60.0;
-constexpr int kMaxRepeat = 1000;
-constexpr int kMaxDepth = 8;
-constexpr uint64_t kMaxSteps = 1000000;
+constexpr int kWavSourceMaxRepeat = 1000;
+constexpr int kWavSourceMaxDepth = 8;
+constexpr uint64_t kWavSourceMaxSteps = 1000000;
 
 [[noreturn]] void fail(int line, const std::string& what) {
   throw std::runtime_error("line " + std::to_string(line) + ": " + what);
@@ -156,11 +156,11 @@ class Renderer {
       const Command& c = commands_[at];
       const std::string& w = c.words[0];
       if (w == "end") return at;
-      if (++steps_ > kMaxSteps) fail(c.line, "the repeats run too long");
+      if (++steps_ > kWavSourceMaxSteps) fail(c.line, "the repeats run too long");
       if (w == "repeat") {
         count(c, 2, 2);
-        if (depth >= kMaxDepth) fail(c.line, "repeats nest at most 8 deep");
-        int n = int(number(c, 1, 1, kMaxRepeat));
+        if (depth >= kWavSourceMaxDepth) fail(c.line, "repeats nest at most 8 deep");
+        int n = int(number(c, 1, 1, kWavSourceMaxRepeat));
         size_t end = at + 1;
         for (int i = 0; i < n; ++i) end = run(at + 1, depth + 1);
         if (end >= commands_.size()) fail(c.line, "'repeat' without 'end'");
@@ -231,10 +231,10 @@ Bytes make_sample_archive(std::vector<ResRecord> records) {
   return make_res_lx(records);
 }
 
-Bytes pack_sample_archive(const fs::path& dir) { return pack_source_archive(dir, kSourceSuffix, build_wav_source); }
+Bytes pack_sample_archive(const fs::path& dir) { return pack_source_archive(dir, kWavSourceSourceSuffix, build_wav_source); }
 
 std::vector<ContentRule> sample_content_rules() {
-  return source_rules("sample", kSourceSuffix, kArchiveSuffix, build_wav_source);
+  return source_rules("sample", kWavSourceSourceSuffix, kWavSourceArchiveSuffix, build_wav_source);
 }
 
 }  // namespace kvtools

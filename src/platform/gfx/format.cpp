@@ -53,11 +53,11 @@ FormatInfo depth(D3DFORMAT f, u32 bpp, bool stencil, u32 internal, u32 fmt, u32 
   return i;
 }
 
-struct Table {
+struct FormatTable {
   FormatInfo items[48];
   int count = 0;
   void add(const FormatInfo& i) { items[count++] = i; }
-  Table() {
+  FormatTable() {
     add(make(D3DFMT_A8R8G8B8, 4, true, true, true, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE));
     add(make(D3DFMT_X8R8G8B8, 4, false, true, true, GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE));
     add(make(D3DFMT_A8B8G8R8, 4, true, true, true, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE));
@@ -101,15 +101,15 @@ struct Table {
   }
 };
 
-const Table& table() {
-  static const Table t;
+const FormatTable& table() {
+  static const FormatTable t;
   return t;
 }
 
 }  // namespace
 
 const FormatInfo* format_info(D3DFORMAT format) {
-  const Table& t = table();
+  const FormatTable& t = table();
   for (int i = 0; i < t.count; ++i)
     if (t.items[i].format == format) return &t.items[i];
   return nullptr;

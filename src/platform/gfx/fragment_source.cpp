@@ -23,7 +23,7 @@ constexpr OpInfo kOps[] = {
     {"rep", false, 1, 3, 2}, {"endrep", false, 0, 2, 2},
 };
 
-struct Token {
+struct FragmentSourceToken {
   enum Type { ident, number, punct, end } type = end;
   std::string text;
 };
@@ -32,35 +32,35 @@ class Lexer {
  public:
   explicit Lexer(const std::string& s) : s_(s) {}
   // False on a character the language has no use for.
-  bool next(Token& t) {
+  bool next(FragmentSourceToken& t) {
     while (pos_ < s_.size() && std::isspace(u8(s_[pos_]))) ++pos_;
     t.text.clear();
     if (pos_ >= s_.size()) {
-      t.type = Token::end;
+      t.type = FragmentSourceToken::end;
       return true;
     }
     char c = s_[pos_];
     if (std::isalpha(u8(c)) || c == '_') {
       size_t b = pos_;
       while (pos_ < s_.size() && (std::isalnum(u8(s_[pos_])) || s_[pos_] == '_')) ++pos_;
-      t.type = Token::ident;
+      t.type = FragmentSourceToken::ident;
       t.text = s_.substr(b, pos_ - b);
       return true;
     }
     if (std::isdigit(u8(c))) {
       size_t b = pos_;
       while (pos_ < s_.size() && std::isdigit(u8(s_[pos_]))) ++pos_;
-      t.type = Token::number;
+      t.type = FragmentSourceToken::number;
       t.text = s_.substr(b, pos_ - b);
       return true;
     }
     if (std::strchr("$%@.,;{}[]+-=", c)) {
       ++pos_;
-      t.type = Token::punct;
+      t.type = FragmentSourceToken::punct;
       t.text = std::string(1, c);
       return true;
     }
-    t.type = Token::end;
+    t.type = FragmentSourceToken::end;
     t.text = std::string(1, c);
     return false;
   }
@@ -128,7 +128,7 @@ class Parser {
 
   bool run(std::vector<Fragment>& out, std::string& error) {
     if (!advance()) return fail(error);
-    while (tok_.type != Token::end) {
+    while (tok_.type != FragmentSourceToken::end) {
       if (is("constant")) {
         if (!constant()) return fail(error);
       } else if (is("value")) {
@@ -162,17 +162,17 @@ class Parser {
     }
     return true;
   }
-  bool is(const char* text) const { return tok_.type != Token::end && tok_.text == text; }
+  bool is(const char* text) const { return tok_.type != FragmentSourceToken::end && tok_.text == text; }
   bool expect(const char* text) {
     if (!is(text)) {
       err_ = std::string("expected '") + text + "' but found '" +
-             (tok_.type == Token::end ? std::string("end of text") : tok_.text) + "'";
+             (tok_.type == FragmentSourceToken::end ? std::string("end of text") : tok_.text) + "'";
       return false;
     }
     return advance();
   }
   bool ident(std::string& out, const char* what) {
-    if (tok_.type != Token::ident) {
+    if (tok_.type != FragmentSourceToken::ident) {
       err_ = std::string("expected ") + what + " but found '" + tok_.text + "'";
       return false;
     }
@@ -180,7 +180,7 @@ class Parser {
     return advance();
   }
   bool number(u32& out) {
-    if (tok_.type != Token::number || tok_.text.size() > 6) {
+    if (tok_.type != FragmentSourceToken::number || tok_.text.size() > 6) {
       err_ = "expected a number but found '" + tok_.text + "'";
       return false;
     }
@@ -207,7 +207,7 @@ class Parser {
       err_ = "unknown constant type '" + type + "' of " + name;
       return false;
     }
-    if (tok_.type == Token::number && !number(d.elements)) return false;
+    if (tok_.type == FragmentSourceToken::number && !number(d.elements)) return false;
     if (d.elements == 0 || d.elements > 1024) {
       err_ = "constant " + name + " has a bad element count";
       return false;
@@ -254,7 +254,7 @@ class Parser {
     // Locals must be written before they are read.
     std::map<std::string, bool> written;
     while (!is("}")) {
-      if (tok_.type == Token::end) {
+      if (tok_.type == FragmentSourceToken::end) {
         err_ = "missing '}'";
         return false;
       }
@@ -378,7 +378,7 @@ class Parser {
       o.kind = Kind::input;
       o.name = "in." + usage;
       text(o.name);
-    } else if (tok_.type == Token::ident) {
+    } else if (tok_.type == FragmentSourceToken::ident) {
       o.name = tok_.text;
       text(o.name);
       if (is_output(o.name))
@@ -401,7 +401,7 @@ class Parser {
     }
     if (is(".")) {
       advance();
-      if (tok_.type != Token::ident || !is_swizzle(tok_.text)) {
+      if (tok_.type != FragmentSourceToken::ident || !is_swizzle(tok_.text)) {
         err_ = "bad swizzle '" + tok_.text + "'";
         return false;
       }
@@ -419,7 +419,7 @@ class Parser {
   bool index(Operand& o, const ConstDecl& d) {
     advance();
     std::string t = "[";
-    if (tok_.type == Token::number) {
+    if (tok_.type == FragmentSourceToken::number) {
       if (!number(o.offset)) return false;
       o.index = IndexKind::fixed;
       t += std::to_string(o.offset);
@@ -451,7 +451,7 @@ class Parser {
   }
 
   Lexer lex_;
-  Token tok_;
+  FragmentSourceToken tok_;
   std::string err_, where_, last_text_;
   std::map<std::string, ConstDecl> constants_;
   std::map<std::string, ValueDecl> values_;

@@ -19,7 +19,6 @@
 #include "platform/timer.h"
 #include "platform/window.h"
 
-bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 
 namespace {
 // Our own identities; nothing stores them.

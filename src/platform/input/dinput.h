@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/d3d_types.h"
+#include "platform/guid.h"
 
 namespace plat {
 struct Window;
@@ -17,14 +18,6 @@ using HWND = plat::Window*;
 using HINSTANCE = void*;
 using LONG = i32;
 
-struct GUID {
-  u32 Data1;
-  u16 Data2;
-  u16 Data3;
-  u8 Data4[8];
-};
-using REFGUID = const GUID&;
-bool operator==(const GUID& a, const GUID& b);
 
 constexpr DWORD DIRECTINPUT_VERSION = 0x0800;
 

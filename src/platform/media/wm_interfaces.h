@@ -11,16 +11,12 @@
 // x bytes per pixel, no row padding), bottom row first unless the record's
 // height is negative; profiles are chosen by identity, not read from files.
 #include "platform/com.h"
+#include "platform/guid.h"
 
 using QWORD = u64;
 using LONGLONG = i64;
 using LONG = i32;
 
-struct GUID {
-  u32 value;
-  bool operator==(const GUID& o) const { return value == o.value; }
-};
-using REFGUID = const GUID&;
 
 constexpr GUID GUID_NULL{0};
 // Stream and media kinds.

@@ -117,7 +117,7 @@ MediaTypeData pcm_type(u16 channels, u32 rate, u16 bits) {
 }
 
 MediaTypeData coded_video_type(GUID subtype, u32 width, u32 height, u32 bit_rate) {
-  VIDEOINFOHEADER v = video_block(width, height, 24, subtype.value, bit_rate);
+  VIDEOINFOHEADER v = video_block(width, height, 24, subtype.Data1, bit_rate);
   MediaTypeData t = with_block(WMMEDIATYPE_Video, subtype, WMFORMAT_VideoInfo, v, 0);
   t.head.bTemporalCompression = TRUE;
   return t;
@@ -125,7 +125,7 @@ MediaTypeData coded_video_type(GUID subtype, u32 width, u32 height, u32 bit_rate
 
 MediaTypeData coded_audio_type(GUID subtype, u16 channels, u32 rate, u32 bit_rate) {
   WAVEFORMATEX w{};
-  w.wFormatTag = WORD(subtype.value);
+  w.wFormatTag = WORD(subtype.Data1);
   w.nChannels = channels;
   w.nSamplesPerSec = rate;
   w.nAvgBytesPerSec = bit_rate / 8;

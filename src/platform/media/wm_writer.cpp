@@ -25,8 +25,8 @@ namespace plat::media {
 
 namespace {
 
-constexpr size_t kMaxNameBytes = 259;
-constexpr int kMaxSide = 16384;
+constexpr size_t kWmWriterMaxNameBytes = 259;
+constexpr int kWmWriterMaxSide = 16384;
 constexpr DWORD kMaxSampleBytes = 256u << 20;
 constexpr u32 kProfileVideoRate = 400000;  // bits a second at 320 x 240
 constexpr u32 kProfileSoundRate = 44100;
@@ -186,7 +186,7 @@ class Writer final : public Com<IWMWriter> {
   HRESULT SetProfile(IWMProfile* profile) override;
   HRESULT SetOutputFilename(const char* file_name) override {
     if (writing_) return NS_E_INVALID_REQUEST;
-    if (!file_name || std::strlen(file_name) > kMaxNameBytes) return E_INVALIDARG;
+    if (!file_name || std::strlen(file_name) > kWmWriterMaxNameBytes) return E_INVALIDARG;
     file_ = file_name;
     return S_OK;
   }
@@ -280,7 +280,7 @@ HRESULT Writer::SetInputProps(DWORD input, IWMInputMediaProps* props) {
     u16 bits = subtype_bits(t.head.subtype);
     if (!t.video_info(v) || bits == 0 || v.bmiHeader.biBitCount != bits) return NS_E_INVALID_INPUT_FORMAT;
     LONG w = v.bmiHeader.biWidth, h = v.bmiHeader.biHeight;
-    if (w <= 0 || w > kMaxSide || h == 0 || h < -kMaxSide || h > kMaxSide) return NS_E_INVALID_INPUT_FORMAT;
+    if (w <= 0 || w > kWmWriterMaxSide || h == 0 || h < -kWmWriterMaxSide || h > kWmWriterMaxSide) return NS_E_INVALID_INPUT_FORMAT;
   } else {
     WAVEFORMATEX wf{};
     if (!t.wave_format(wf) || !(t.head.subtype == WMMEDIASUBTYPE_PCM) || wf.wFormatTag != WAVE_FORMAT_PCM ||

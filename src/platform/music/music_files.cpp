@@ -12,13 +12,13 @@ namespace plat {
 namespace {
 
 // The words of each line that is not blank or a comment, with its number.
-struct Line {
+struct MusicFilesLine {
   int number;
   std::vector<std::string_view> words;
 };
 
-std::vector<Line> split_lines(std::string_view text) {
-  std::vector<Line> lines;
+std::vector<MusicFilesLine> split_lines(std::string_view text) {
+  std::vector<MusicFilesLine> lines;
   int number = 0;
   size_t at = 0;
   while (at < text.size()) {
@@ -27,7 +27,7 @@ std::vector<Line> split_lines(std::string_view text) {
     std::string_view line = text.substr(at, end - at);
     at = end + 1;
     ++number;
-    Line l{number, {}};
+    MusicFilesLine l{number, {}};
     size_t i = 0;
     while (i < line.size()) {
       while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
@@ -65,7 +65,7 @@ bool parse_music_settings(std::string_view text, MusicSettings& out, std::string
   static constexpr const char* kKeys[] = {"rate", "reverb", "chorus", "gain", "soundfont"};
   MusicSettings s;
   bool seen[5] = {};
-  for (const Line& l : split_lines(text)) {
+  for (const MusicFilesLine& l : split_lines(text)) {
     int key = -1;
     for (int k = 0; k < 5; ++k)
       if (names_equal_nocase(l.words[0], kKeys[k])) key = k;
@@ -108,7 +108,7 @@ bool parse_music_settings(std::string_view text, MusicSettings& out, std::string
 
 bool parse_music_cues(std::string_view text, std::vector<MusicCue>& out, std::string& error) {
   std::vector<MusicCue> cues;
-  for (const Line& l : split_lines(text)) {
+  for (const MusicFilesLine& l : split_lines(text)) {
     const auto& w = l.words;
     if (w.size() < 2) return fail(error, l.number, "a routine needs a kind");
     MusicCue c;
