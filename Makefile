@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: all deps build test data run bench sanitize fuzz clean
+.PHONY: all deps build game test data run bench sanitize fuzz clean
 
 all: build
 
@@ -12,7 +12,11 @@ build: deps
 test: build
 	@./scripts/test.sh
 
-data: build
+# The game and the data tool alone: what `make run` needs, no tests.
+game: deps
+	@./scripts/build.sh kelvora kvdata
+
+data: game
 	@./scripts/make-data.sh
 
 run: data

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/check-format.sh
 ./scripts/check-layers.sh
+./scripts/check-local-names.py
 cd build
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null GTEST_SHUFFLE=1
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -24,6 +24,7 @@ void award_section_seeds(kvfuzz::Seeds& out) {
   out.push_back({"two_awards.bin", w.take()});
 }
 
-const int award_section_registered = kvfuzz::add_target({"award_section", award_section_run, award_section_seeds, nullptr});
+const int award_section_registered =
+    kvfuzz::add_target({"award_section", award_section_run, award_section_seeds, nullptr});
 
 }  // namespace

@@ -35,6 +35,7 @@ void clock_section_seeds(kvfuzz::Seeds& out) {
   out.push_back({"new_game.bin", w.take()});
 }
 
-const int clock_section_registered = kvfuzz::add_target({"clock_section", clock_section_run, clock_section_seeds, nullptr});
+const int clock_section_registered =
+    kvfuzz::add_target({"clock_section", clock_section_run, clock_section_seeds, nullptr});
 
 }  // namespace

@@ -58,6 +58,7 @@ void constant_table_seeds(kvfuzz::Seeds& out) {
   out.push_back({"ps20.pso", code});
 }
 
-const int constant_table_registered = kvfuzz::add_target({"constant_table", constant_table_run, constant_table_seeds, "d3d9/fna"});
+const int constant_table_registered =
+    kvfuzz::add_target({"constant_table", constant_table_run, constant_table_seeds, "d3d9/fna"});
 
 }  // namespace

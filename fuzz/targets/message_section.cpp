@@ -52,6 +52,7 @@ void message_section_seeds(kvfuzz::Seeds& out) {
   out.push_back({"trigger_flags.bin", tw.take()});
 }
 
-const int message_section_registered = kvfuzz::add_target({"message_section", message_section_run, message_section_seeds, nullptr});
+const int message_section_registered =
+    kvfuzz::add_target({"message_section", message_section_run, message_section_seeds, nullptr});
 
 }  // namespace

@@ -86,6 +86,7 @@ void model_skinned_seeds(kvfuzz::Seeds& out) {
   }
 }
 
-const int model_skinned_registered = kvfuzz::add_target({"model_skinned", model_skinned_run, model_skinned_seeds, nullptr});
+const int model_skinned_registered =
+    kvfuzz::add_target({"model_skinned", model_skinned_run, model_skinned_seeds, nullptr});
 
 }  // namespace

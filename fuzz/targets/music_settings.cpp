@@ -20,6 +20,7 @@ void music_settings_seeds(kvfuzz::Seeds& out) {
   out.push_back({"font.aud", kvfuzz::Bytes(text.begin(), text.end())});
 }
 
-const int music_settings_registered = kvfuzz::add_target({"music_settings", music_settings_run, music_settings_seeds, nullptr});
+const int music_settings_registered =
+    kvfuzz::add_target({"music_settings", music_settings_run, music_settings_seeds, nullptr});
 
 }  // namespace

@@ -31,8 +31,11 @@ void particle_script_run(const u8* data, size_t size) {
   e.stop();
 }
 
-void particle_script_seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/RESOURCE/PSCRIPT.RES.pscripts", true); }
+void particle_script_seeds(kvfuzz::Seeds& out) {
+  kvfuzz::add_folder_seeds(out, "content/RESOURCE/PSCRIPT.RES.pscripts", true);
+}
 
-const int particle_script_registered = kvfuzz::add_target({"particle_script", particle_script_run, particle_script_seeds, nullptr});
+const int particle_script_registered =
+    kvfuzz::add_target({"particle_script", particle_script_run, particle_script_seeds, nullptr});
 
 }  // namespace

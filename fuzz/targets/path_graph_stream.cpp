@@ -58,6 +58,7 @@ void path_graph_stream_seeds(kvfuzz::Seeds& out) {
   }
 }
 
-const int path_graph_stream_registered = kvfuzz::add_target({"path_graph_stream", path_graph_stream_run, path_graph_stream_seeds, nullptr});
+const int path_graph_stream_registered =
+    kvfuzz::add_target({"path_graph_stream", path_graph_stream_run, path_graph_stream_seeds, nullptr});
 
 }  // namespace

@@ -11,7 +11,9 @@ void tex_ctrl_run(const u8* data, size_t size) {
   control.is_visible_at(1, 0xFFFFFFFFu);
 }
 
-void tex_ctrl_seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/RESOURCE/textctrl.res.scripts", true); }
+void tex_ctrl_seeds(kvfuzz::Seeds& out) {
+  kvfuzz::add_folder_seeds(out, "content/RESOURCE/textctrl.res.scripts", true);
+}
 
 const int tex_ctrl_registered = kvfuzz::add_target({"tex_ctrl", tex_ctrl_run, tex_ctrl_seeds, nullptr});
 

@@ -23,7 +23,9 @@ void tex_effect_run(const u8* data, size_t size) {
       if (times) MEM_DEL(times);
 }
 
-void tex_effect_seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/RESOURCE/texteff.res.scripts", true); }
+void tex_effect_seeds(kvfuzz::Seeds& out) {
+  kvfuzz::add_folder_seeds(out, "content/RESOURCE/texteff.res.scripts", true);
+}
 
 const int tex_effect_registered = kvfuzz::add_target({"tex_effect", tex_effect_run, tex_effect_seeds, nullptr});
 

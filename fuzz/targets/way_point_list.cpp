@@ -33,6 +33,7 @@ void way_point_list_seeds(kvfuzz::Seeds& out) {
   out.push_back({"five.dat", bytes});
 }
 
-const int way_point_list_registered = kvfuzz::add_target({"way_point_list", way_point_list_run, way_point_list_seeds, nullptr});
+const int way_point_list_registered =
+    kvfuzz::add_target({"way_point_list", way_point_list_run, way_point_list_seeds, nullptr});
 
 }  // namespace

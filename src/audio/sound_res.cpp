@@ -60,7 +60,8 @@ void fill_entry(SoundInfo& e, const SoundRow& row) {
   misc.copy_field(e.anim_name, sizeof e.anim_name, row.anim, sizeof row.anim);
   e.first_frame = i16(misc.field_to_int(row.first_frame, sizeof row.first_frame));
   e.last_frame = i16(misc.field_to_int(row.last_frame, sizeof row.last_frame));
-  e.samples = static_cast<SoundBuffer**>(mem.add_clear(u32(e.slot_count() * sizeof(SoundBuffer*)), kSoundResSource, __LINE__));
+  e.samples =
+      static_cast<SoundBuffer**>(mem.add_clear(u32(e.slot_count() * sizeof(SoundBuffer*)), kSoundResSource, __LINE__));
 }
 
 }  // namespace
@@ -118,7 +119,8 @@ void SoundRes::init() {
   if (db->rec_data_size() < i32(SoundRow::kSize))
     err.fatal("Error Loading %s: rows of %d bytes, %u expected", kTable, db->rec_data_size(), SoundRow::kSize);
   i32 n = std::min<i32>(db->rec_count(), 0x7FFF);
-  entries_ = static_cast<SoundInfo*>(mem.add_clear(u32(std::max(n, 1)) * u32(sizeof(SoundInfo)), kSoundResSource, __LINE__));
+  entries_ =
+      static_cast<SoundInfo*>(mem.add_clear(u32(std::max(n, 1)) * u32(sizeof(SoundInfo)), kSoundResSource, __LINE__));
   for (i32 i = 0; i < n; ++i) new (&entries_[i]) SoundInfo();
   count_ = i16(n);
   for (i32 i = 0; i < n; ++i) {

@@ -35,8 +35,10 @@ void GameSet::init() {
   i32 found = finder.find_files(pattern, 1);
   if (found > 0x7FFF) found = 0x7FFF;
   if (list_) mem.del(list_, kGameSetSource, __LINE__);
-  list_ = found ? static_cast<GameSetEntry*>(mem.add_clear(u32(found) * u32(sizeof(GameSetEntry)), kGameSetSource, __LINE__))
-                : nullptr;
+  list_ =
+      found
+          ? static_cast<GameSetEntry*>(mem.add_clear(u32(found) * u32(sizeof(GameSetEntry)), kGameSetSource, __LINE__))
+          : nullptr;
   count_ = i16(found);
   for (i32 i = 1; i <= found; ++i) {
     char path[File::kMaxName + 16];

@@ -149,7 +149,8 @@ float Game::eval_goal(int part, bool weighted, int days_back) {
     }
     case 2: {
       float value = 0;
-      for (i32 i = 1; i <= n; ++i) value += float(firms.firm_star_chef_count(firms.group_firm(kGameGoalsPlayerGroup, i)));
+      for (i32 i = 1; i <= n; ++i)
+        value += float(firms.firm_star_chef_count(firms.group_firm(kGameGoalsPlayerGroup, i)));
       return weighted ? weigh(value, "STARCHE_", "STARCHEF") : value;
     }
     case 3: {

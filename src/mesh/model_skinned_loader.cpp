@@ -313,8 +313,8 @@ int Plane::read_skinned_v0(FileMem& stream, Skin& skin, u8 background_textures) 
   const i32 uv_count = in.get_i32();
   in.get_i32();  // reserved
   // A vertex record holds at least its two counts.
-  if (!in.fits(material_count, kOldMaterialRecord, kModelSkinnedLoaderMaxCount) || !in.fits(texture_count, 24) || !in.fits(uv_count, 8) ||
-      !in.fits(vertex_count, 8, kMaxVertices))
+  if (!in.fits(material_count, kOldMaterialRecord, kModelSkinnedLoaderMaxCount) || !in.fits(texture_count, 24) ||
+      !in.fits(uv_count, 8) || !in.fits(vertex_count, 8, kMaxVertices))
     return 0;
 
   const i32 first_material = add_materials(material_count);

@@ -116,7 +116,8 @@ class StaticStepReader final : public ModelStepReader {
     const i32 vc = in_.get_i32();
     if (n < 0 || n > kModelStaticLoaderMaxCount) return false;
     const size_t strip_bytes = n > 0 ? size_t(n + 2) * 2 : 0;
-    if (!in_.fits(vc, kVertexRecord, kModelStaticLoaderMaxCount, strip_bytes) || !plane_vertices_fit(level, vc)) return false;
+    if (!in_.fits(vc, kVertexRecord, kModelStaticLoaderMaxCount, strip_bytes) || !plane_vertices_fit(level, vc))
+      return false;
     const i32 first = level.add_vertices(vc, 31);
     if (!read_strip(level, material, n, vc, first)) return false;
     auto* records = level.vertex_records<PlaneVertex1>() + first;
@@ -250,8 +251,9 @@ int Plane::read_static_v0(FileMem& stream, u8 background_textures) {
   const i32 uv_count = in.get_i32();
   const i32 vertex_count = in.get_i32();
   const i32 lod_count = in.get_i32();
-  if (!in.fits(material_count, kModelStaticLoaderOldMaterialRecord, kModelStaticLoaderMaxCount) || !in.fits(texture_count, 24) || !in.fits(uv_count, 8) ||
-      !in.fits(vertex_count, kOldVertexRecord, kMaxVertices) || lod_count < 0)
+  if (!in.fits(material_count, kModelStaticLoaderOldMaterialRecord, kModelStaticLoaderMaxCount) ||
+      !in.fits(texture_count, 24) || !in.fits(uv_count, 8) || !in.fits(vertex_count, kOldVertexRecord, kMaxVertices) ||
+      lod_count < 0)
     return 0;
 
   const i32 first_material = add_materials(material_count);
@@ -286,7 +288,9 @@ int Plane::read_static_v50(FileMem& stream, u8 background_textures) {
   const i32 material_count = in.get_i32();
   const i32 texture_count = in.get_i32();
   const i32 lod_count = in.get_i32();
-  if (!in.fits(material_count, kModelStaticLoaderMaterialRecord50, kModelStaticLoaderMaxCount) || !in.fits(texture_count, 24) || lod_count < 0) return 0;
+  if (!in.fits(material_count, kModelStaticLoaderMaterialRecord50, kModelStaticLoaderMaxCount) ||
+      !in.fits(texture_count, 24) || lod_count < 0)
+    return 0;
 
   const i32 first_material = add_materials(material_count);
   std::vector<i32> texture_words(static_cast<size_t>(material_count));

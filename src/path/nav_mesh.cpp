@@ -17,7 +17,8 @@ i32 wrap_sub(i32 a, i32 b) { return i32(u32(a) - u32(b)); }
 template <typename T>
 T* alloc_list(i32 count, bool clear) {
   u32 bytes = u32(count) * u32(sizeof(T));
-  return static_cast<T*>(clear ? mem.add_clear(bytes, kNavMeshSource, __LINE__) : mem.add(bytes, kNavMeshSource, __LINE__));
+  return static_cast<T*>(clear ? mem.add_clear(bytes, kNavMeshSource, __LINE__)
+                               : mem.add(bytes, kNavMeshSource, __LINE__));
 }
 
 }  // namespace

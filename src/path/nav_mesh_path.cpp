@@ -219,7 +219,8 @@ void NavPolygon::search_reset(i32 stamp, NavPolygon* parent) {
   centre_z = u16(vertex_count ? z / vertex_count : 0);
   if (child_capacity < vertex_count) {
     if (children) mem.del(children, kNavMeshPathSource, __LINE__);
-    children = static_cast<NavPolygon**>(mem.add(u32(vertex_count) * u32(sizeof(NavPolygon*)), kNavMeshPathSource, __LINE__));
+    children =
+        static_cast<NavPolygon**>(mem.add(u32(vertex_count) * u32(sizeof(NavPolygon*)), kNavMeshPathSource, __LINE__));
     child_capacity = i16(vertex_count);
   }
   child_count = 0;
@@ -242,7 +243,8 @@ void NavPolygon::set_search_parent(NavPolygon* parent) {
     // A parent has at most one child per edge; grow all the same rather
     // than write past the list.
     i32 grown = parent->child_capacity + 4;
-    auto* list = static_cast<NavPolygon**>(mem.add(u32(grown) * u32(sizeof(NavPolygon*)), kNavMeshPathSource, __LINE__));
+    auto* list =
+        static_cast<NavPolygon**>(mem.add(u32(grown) * u32(sizeof(NavPolygon*)), kNavMeshPathSource, __LINE__));
     if (parent->children) {
       std::memcpy(list, parent->children, size_t(parent->child_count) * sizeof(NavPolygon*));
       mem.del(parent->children, kNavMeshPathSource, __LINE__);

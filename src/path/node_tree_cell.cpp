@@ -111,7 +111,8 @@ void NodeTreeCell::find_nearest(const PathNodes& graph, const D3DVECTOR& p, floa
     if (node->radius * node->radius > d) {
       if (r != 0 && std::sqrt(d) + r < node->radius) {
         // The mover fits inside: the nearest such centre wins outright.
-        if (!(q.best_node && q.best_distance <= 0 && node_tree_cell_distance_sq(p, q.best_node->pos) <= d)) accept(q, node, 0, -1);
+        if (!(q.best_node && q.best_distance <= 0 && node_tree_cell_distance_sq(p, q.best_node->pos) <= d))
+          accept(q, node, 0, -1);
       } else {
         consider_inside(q, node, d);
       }

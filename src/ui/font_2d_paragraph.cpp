@@ -19,7 +19,9 @@ namespace {
 
 constexpr u32 kFont2dParagraphSpace = 32, kFont2dParagraphTab = 9, kFont2dParagraphLineFeed = 10, kEndOfText = 26;
 
-inline i32 font_2d_paragraph_scaled(i32 d, float s) { return s == 1.0f ? d : Misc::round_to_int(double(d) * double(s)); }
+inline i32 font_2d_paragraph_scaled(i32 d, float s) {
+  return s == 1.0f ? d : Misc::round_to_int(double(d) * double(s));
+}
 
 inline bool ends_text(u32 ch) { return ch == 0 || ch == kEndOfText; }
 
@@ -67,7 +69,8 @@ i16 Font2D::put_paragraph(i16 x1, i16 y1, i16 x2, i16 y2, const char* text, Colo
           if (gw > 0) {
             if (draw != 0 && line >= visible_from) {
               if (max_glyphs == -1 || glyphs_seen <= max_glyphs) {
-                const i32 gh = font_2d_paragraph_scaled(g->height, sy), gy = y + font_2d_paragraph_scaled(g->top_offset, sy);
+                const i32 gh = font_2d_paragraph_scaled(g->height, sy),
+                          gy = y + font_2d_paragraph_scaled(g->top_offset, sy);
                 view_2d.put_quad(i16(x), i16(gy), i16(x + gw - 1), i16(gy + gh - 1), current, texture, colour_mode,
                                  alpha_mode, filter, g->tex_x1, g->tex_y1, g->tex_x2, g->tex_y2, 0, 3, 0);
               }
@@ -145,7 +148,8 @@ i32 Font2D::vcentre_pass(bool drawing, i32 y, i16 x1, i16 x2, i16 y2, const char
                          i16 line_spacing, i16 upper_case, i16 colour_mode, i16 alpha_mode, i16 filter, float sx,
                          float sy, i8 alignment) {
   const i32 sp = font_2d_paragraph_scaled(spacing, sx), sw = font_2d_paragraph_scaled(space_width, sx);
-  const i32 step = font_2d_paragraph_scaled(line_height + line_spacing, sy), lh = font_2d_paragraph_scaled(line_height, sy);
+  const i32 step = font_2d_paragraph_scaled(line_height + line_spacing, sy),
+            lh = font_2d_paragraph_scaled(line_height, sy);
   const char* line_start = text;
   const char* word_end = nullptr;
   const char* break_at = nullptr;

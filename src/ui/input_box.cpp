@@ -45,8 +45,8 @@ void InputBox::create(i16 x, i16 y, i16 width, i16 height, i16 max_prompt, Font2
   place_buttons();
 
   prompt = static_cast<char*>(mem.add_clear(u32(prompt_max) + 1, kInputBoxSource, __LINE__));
-  field.create(i16(x1 + kFieldInset), i16(y1 + kFieldTop), i16(x2 - kFieldInset), nullptr, kFieldLength, font, kInputBoxBlack,
-               1, 2, 0, TxtBox2D::kAlignCentre, 0);
+  field.create(i16(x1 + kFieldInset), i16(y1 + kFieldTop), i16(x2 - kFieldInset), nullptr, kFieldLength, font,
+               kInputBoxBlack, 1, 2, 0, TxtBox2D::kAlignCentre, 0);
 }
 
 void InputBox::destroy() {
@@ -93,8 +93,8 @@ void InputBox::paint(u8 layer) {
   ok_button.paint(layer);
   cancel_button.paint(layer);
   if ((layer & 4) && font)
-    font->put_centre(i16(x1 + kFieldInset), i16(y1 + 20), i16(x2 - kFieldInset), field.y1, prompt, kInputBoxBlack, 0, 1, 2, 0,
-                     1.0f, 1.0f);
+    font->put_centre(i16(x1 + kFieldInset), i16(y1 + 20), i16(x2 - kFieldInset), field.y1, prompt, kInputBoxBlack, 0, 1,
+                     2, 0, 1.0f, 1.0f);
   field.paint(1, 1, layer);
 }
 

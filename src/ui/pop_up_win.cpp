@@ -121,8 +121,8 @@ void PopUpWin::paint(u8 layer) {
   ok_button.paint(layer);
   cancel_button.paint(layer);
   if ((layer & 4) && font)
-    font->put_paragraph_vcentre(i16(x1 + 20), i16(y1 + 20), i16(x2 - 20), i16(y2 - 60), text, kPopUpWinBlack, 2, 0, 1, 2, 0,
-                                1.0f, 1.0f, 2);
+    font->put_paragraph_vcentre(i16(x1 + 20), i16(y1 + 20), i16(x2 - 20), i16(y2 - 60), text, kPopUpWinBlack, 2, 0, 1,
+                                2, 0, 1.0f, 1.0f, 2);
 }
 
 i32 PopUpWin::detect() {

@@ -129,7 +129,7 @@ TEST_F(HotkeyTest, ContestKeyAddsToTheScoreOnlyWhereAllowed) {
       {3, 0, kShellHotkeysAlt | kShellHotkeysShift, 15},
       {2, 0, kShellHotkeysAlt | kShellHotkeysShift, 5},  // not in the contest's state 3
       {3, 1, kShellHotkeysAlt | kShellHotkeysShift, 5},  // the contest forbids it
-      {3, 0, kShellHotkeysAlt, 5},           // Shift is part of the key
+      {3, 0, kShellHotkeysAlt, 5},                       // Shift is part of the key
       {3, 0, kShellHotkeysAlt | kShellHotkeysShift | kShellHotkeysCtrl, 5},
   };
   for (const Case& c : cases) {

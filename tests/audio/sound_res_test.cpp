@@ -31,8 +31,8 @@ TEST_F(AudioTest, TableLoadsSortedWithItsColumns) {
   car.reference_distance = 250.5, car.max_distance = 9000, car.rolloff = 0.75;
   SoundTableRow step = sound_res_row("STEP", "STEP%1d_%2d.WAV", 3);
   step.owner = 'W', step.anim = "walk", step.first_frame = 10, step.last_frame = 120, step.fast = true;
-  load_sound_table({sound_res_row("zz_last", "Z.WAV"), step, car, sound_res_row("BLANK", "B.WAV", std::nullopt), sound_res_row("ZERO", "Z.WAV", 0),
-                    sound_res_row("TWO", "TWO%1d.WAV", 2)});
+  load_sound_table({sound_res_row("zz_last", "Z.WAV"), step, car, sound_res_row("BLANK", "B.WAV", std::nullopt),
+                    sound_res_row("ZERO", "Z.WAV", 0), sound_res_row("TWO", "TWO%1d.WAV", 2)});
   ASSERT_EQ(sound_res.count(), 6);
   const char* order[] = {"AMB_CAR", "BLANK", "STEP", "TWO", "ZERO", "zz_last"};
   for (int i = 1; i <= 6; ++i) {
@@ -78,7 +78,8 @@ TEST_F(AudioTest, SamplesLoadOnceIntoTheirSlots) {
                {"TWO2.WAV", audiotest::tone_wav()},
                {"STEP1_0.WAV", audiotest::tone_wav()},
                {"STEP3_1.WAV", audiotest::tone_wav()}});
-  load_sound_table({sound_res_row("TWO", "TWO%1d.WAV", 2), sound_res_row("STEP", "STEP%1d_%2d.WAV", 3), sound_res_row("GONE", "GONE.WAV")});
+  load_sound_table({sound_res_row("TWO", "TWO%1d.WAV", 2), sound_res_row("STEP", "STEP%1d_%2d.WAV", 3),
+                    sound_res_row("GONE", "GONE.WAV")});
   SoundInfo* two = sound_res.find("TWO");
   // Without "%2" both sets share one slot.
   SoundBuffer* b = two->get_sample(2, 1);

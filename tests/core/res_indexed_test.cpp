@@ -17,7 +17,9 @@ using kvtools::ResRecord;
 namespace {
 
 Bytes res_indexed_text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-std::string res_indexed_as_text(const u8* p, u32 n) { return p ? std::string(reinterpret_cast<const char*>(p), n) : "<null>"; }
+std::string res_indexed_as_text(const u8* p, u32 n) {
+  return p ? std::string(reinterpret_cast<const char*>(p), n) : "<null>";
+}
 
 std::string write_archive(const char* dir, const char* name, const Bytes& bytes) {
   std::string p = kvtest::fresh_dir(dir) + "/" + name;
@@ -150,7 +152,8 @@ TEST(ResX, NegativeCountIsFatal) {
 
 TEST(ResX, OwnBufferKeepsTheLastRecord) {
   auto build = [](const char* second) {
-    return kvtools::make_res_x({{"ONE", res_indexed_text("1111")}, {"TWO", res_indexed_text(second)}, {"THREE", res_indexed_text("3333")}});
+    return kvtools::make_res_x(
+        {{"ONE", res_indexed_text("1111")}, {"TWO", res_indexed_text(second)}, {"THREE", res_indexed_text("3333")}});
   };
   std::string p = write_archive("resx_cache", "C.RES", build("2222"));
   ResX res;
@@ -167,7 +170,8 @@ TEST(ResX, OwnBufferKeepsTheLastRecord) {
 
 TEST(ResX, SharedBufferLimitAndRedirect) {
   Bytes big(kScratchBufferSize + 1, 'b');
-  std::string p = write_archive("resx_shared", "S.RES", kvtools::make_res_x({{"BIG", big}, {"SMALL", res_indexed_text("s")}}));
+  std::string p =
+      write_archive("resx_shared", "S.RES", kvtools::make_res_x({{"BIG", big}, {"SMALL", res_indexed_text("s")}}));
   ResX res;
   res.open(p.c_str(), 0, 1);
   EXPECT_EQ(res.read(1), nullptr);
@@ -182,7 +186,8 @@ TEST(ResX, SharedBufferLimitAndRedirect) {
 TEST(ResLx, LongNamesAndWriterLimits) {
   std::string longest(33, 'n');
   std::string p =
-      write_archive("reslx_long", "L.RES", kvtools::make_res_lx({{longest, res_indexed_text("x")}, {"b.txt", res_indexed_text("y")}}));
+      write_archive("reslx_long", "L.RES",
+                    kvtools::make_res_lx({{longest, res_indexed_text("x")}, {"b.txt", res_indexed_text("y")}}));
   ResLx res;
   res.open(p.c_str(), 1, 0);
   EXPECT_EQ(res.find(longest.c_str()), 1);

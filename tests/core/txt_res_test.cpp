@@ -29,8 +29,8 @@ std::string txt_res_written_file(const std::string& name, const std::vector<kvto
 }  // namespace
 
 TEST(TxtRes, WorkedExample) {
-  std::string name =
-      txt_res_written_file("T_DATE.TXR", {{1, "DATE", 1, "%1d/%2d/%3d"}, {2, "DATE", 2, "Day  %1d"}, {5, "AMPM", 1, "AM"}});
+  std::string name = txt_res_written_file(
+      "T_DATE.TXR", {{1, "DATE", 1, "%1d/%2d/%3d"}, {2, "DATE", 2, "Day  %1d"}, {5, "AMPM", 1, "AM"}});
   TxtRes t;
   t.init(name.c_str());
   EXPECT_EQ(t.loaded, 1);

@@ -167,8 +167,8 @@ TEST_F(MessageTest, KeywordsIgnoreCaseAndTheNumbersShareTwoColumns) {
 }
 
 TEST_F(MessageTest, AFormatTextOver496CharactersIsFatalAndAMissingOneIsEmpty) {
-  put("MESSAGE",
-      kMessageHeader + row("FIRM", "SKIP", "SKIP", "N") + row("FIRM", "SKIP", "SKIP", "N") + row("FIRM", "SKIP", "SKIP", "N"));
+  put("MESSAGE", kMessageHeader + row("FIRM", "SKIP", "SKIP", "N") + row("FIRM", "SKIP", "SKIP", "N") +
+                     row("FIRM", "SKIP", "SKIP", "N"));
   std::vector<kvtools::TxrEntry> texts{{1, "MESS", 1, std::string(496, 'x')}, {2, "MESS", 2, std::string(497, 'y')}};
   load_texts(&texts);
   try {

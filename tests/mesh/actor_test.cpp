@@ -23,13 +23,6 @@ namespace {
 SceneSector* const kSector = reinterpret_cast<SceneSector*>(0x40);
 Scene* const kScene = reinterpret_cast<Scene*>(0x80);
 
-// Counts the nodes hanging from `n`.
-int children(const TransformNode* n) {
-  int count = 0;
-  for (const TransformNode* c = n ? n->first_child : nullptr; c; c = c->next_sibling) ++count;
-  return count;
-}
-
 // The game clock the actor starts its animation on.
 class Clock {
  public:
@@ -251,7 +244,9 @@ TEST(ActorTest, ReleaseDeletesWhatTheActorOwns) {
       EXPECT_EQ(def->loaded, 1);  // the shared definition stays whole
       delete def;
     }
-    if (c.mode != Actor::kSharedDef) EXPECT_EQ(a.anchor, nullptr);
+    if (c.mode != Actor::kSharedDef) {
+      EXPECT_EQ(a.anchor, nullptr);
+    }
   }
 }
 

@@ -27,8 +27,8 @@ TEST_F(PlaneRuns, FilteredRunsByShadeModeOrTextureEffect) {
   } cases[] = {
       {0, 2, kPlaneRunsRed, 0},
       {0x3000001, 2, kPlaneRunsRed, 0},  // every run
-      {5, 0, 0, 0},             // no material of that shade mode: nothing at all
-      {0x10000, 1, 0, 0},       // the texture-effect run
+      {5, 0, 0, 0},                      // no material of that shade mode: nothing at all
+      {0x10000, 1, 0, 0},                // the texture-effect run
   };
   for (const Case& c : cases) {
     clear_screen();

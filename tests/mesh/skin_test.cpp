@@ -90,7 +90,8 @@ TEST(Skin, DeformMatchesTheMathLibrary) {
   point_transform(pb, p1, world1);
   vector_transform(na, n0, mesh.bones[0].local);
   vector_transform(nb, n1, world1);
-  skin_expect_vec(v[2].position, {0.25f * pa.x + 0.75f * pb.x, 0.25f * pa.y + 0.75f * pb.y, 0.25f * pa.z + 0.75f * pb.z});
+  skin_expect_vec(v[2].position,
+                  {0.25f * pa.x + 0.75f * pb.x, 0.25f * pa.y + 0.75f * pb.y, 0.25f * pa.z + 0.75f * pb.z});
   skin_expect_vec(v[2].normal, {0.25f * na.x + 0.75f * nb.x, 0.25f * na.y + 0.75f * nb.y, 0.25f * na.z + 0.75f * nb.z});
   EXPECT_EQ(v[2].color, 0xFF102032u);  // other fields stay
 

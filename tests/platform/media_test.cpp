@@ -235,7 +235,7 @@ TEST_F(MediaTest, WriterRefusesWrongInputsAndShortSamples) {
   Ref<IWMProfileManager> manager;
   WMCreateProfileManager(manager.out());
   Ref<IWMProfile> profile;
-  EXPECT_EQ(manager->LoadProfileByID(GUID{0x999}, profile.out()), E_INVALIDARG);
+  EXPECT_EQ(manager->LoadProfileByID(media_guid(0x999), profile.out()), E_INVALIDARG);
   ASSERT_EQ(manager->LoadProfileByID(WMProfile_320x240, profile.out()), S_OK);
   ASSERT_EQ(writer->SetProfile(profile.p), S_OK);
   // The sound input's type on the video input, a video type with the wrong depth.

@@ -123,7 +123,8 @@ TEST_F(PixelTest, TheLightSystemsNightIsDarkerThanItsDay) {
   sys.update();  // the day's entry starts; its keyframe shows from the next update
   const u32 day = draw_lit();
   for (int shift : {0, 8, 16})
-    EXPECT_LT(view_pixels_channel(night, shift) + 60, view_pixels_channel(day, shift)) << std::hex << night << " " << day;
+    EXPECT_LT(view_pixels_channel(night, shift) + 60, view_pixels_channel(day, shift))
+        << std::hex << night << " " << day;
   EXPECT_GT(view_pixels_channel(night, 0), 0);
   sys.clear(&scene);
   sys3d.set_lighting(0);

@@ -67,10 +67,12 @@ TEST(TableRefs, BrokenReferencesNameTableRowColumnAndCode) {
   tables["ECOND"].records[0].values[0] = "game score";  // goal types match exactly
   const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
   EXPECT_EQ(check.errors.size(), 4u);
-  EXPECT_TRUE(table_refs_any_contains(check.errors, "ECOND row 1 column TYPE: \"game score\" is not one of the goal types"));
+  EXPECT_TRUE(
+      table_refs_any_contains(check.errors, "ECOND row 1 column TYPE: \"game score\" is not one of the goal types"));
   EXPECT_TRUE(table_refs_any_contains(check.errors, "BUILDING row 3 column FIRM: \"NOSUCH\" is not a FIRM CODE"));
   EXPECT_TRUE(table_refs_any_contains(check.errors, "SETTYPE row 1 column PLACE1: \"ATTIC\" is not a ROOM CODE"));
-  EXPECT_TRUE(table_refs_any_contains(check.errors, "BEVERAGE row 2 column COOKMETH: \"stir\" is not one of the cooking methods"));
+  EXPECT_TRUE(table_refs_any_contains(check.errors,
+                                      "BEVERAGE row 2 column COOKMETH: \"stir\" is not one of the cooking methods"));
 }
 
 TEST(TableRefs, PendingTablesAreCheckedOnceTheyArrive) {
@@ -118,7 +120,9 @@ TEST(TableRefs, RecordWidthsAndMissingTables) {
   const std::map<std::string, uint32_t> want{{"COUNTRY", 68},   {"CITY", 314}, {"SET", 411}, {"FIRM", 406},
                                              {"BEVERAGE", 149}, {"CAR", 240},  {"TIPS", 610}};
   for (const kvtools::TableWidth& w : kvtools::table_widths())
-    if (want.count(w.table)) EXPECT_EQ(w.width, want.at(w.table)) << w.table;
+    if (want.count(w.table)) {
+      EXPECT_EQ(w.width, want.at(w.table)) << w.table;
+    }
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ TEST_F(BatchTest, LimitsAreTestedBeforeAnythingIsAdded) {
   EXPECT_EQ(batch().vertex_count, 10921);
 
   view.clear_batch();
-  for (int i = 0; i < 4096; ++i) ASSERT_EQ(view.put_triangle(0, 0, 1, 0, 0, 1, kView2dBatchRed, kView2dBatchRed, kView2dBatchRed), 1) << i;
+  for (int i = 0; i < 4096; ++i)
+    ASSERT_EQ(view.put_triangle(0, 0, 1, 0, 0, 1, kView2dBatchRed, kView2dBatchRed, kView2dBatchRed), 1) << i;
   EXPECT_EQ(view.put_triangle(0, 0, 1, 0, 0, 1, kView2dBatchRed, kView2dBatchRed, kView2dBatchRed), 0);
   EXPECT_EQ(batch().vertex_count, 12288);
 }

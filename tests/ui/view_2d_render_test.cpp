@@ -232,7 +232,8 @@ TEST_F(RenderTest, TextModesTakeColourFromTheVertexAndAlphaFromTheTexture) {
                         {4, 3, 0, 0x10034, 2}, {7, -1, 9, 0x10022, 2}};  // outside the tables: as mode 0 and filter 0
   for (const Case& c : cases) {
     view.clear_batch();
-    view.put_texture(0, 0, texture_manager.find_texture("GLYPH"), kView2dRenderWhite, c.colour_mode, c.alpha_mode, c.filter);
+    view.put_texture(0, 0, texture_manager.find_texture("GLYPH"), kView2dRenderWhite, c.colour_mode, c.alpha_mode,
+                     c.filter);
     EXPECT_EQ(view.batch()->materials[0].shade_mode, c.effect) << c.colour_mode;
     EXPECT_EQ(view.batch()->materials[0].effect_arg, c.preset) << c.colour_mode;
   }

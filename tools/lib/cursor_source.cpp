@@ -116,7 +116,8 @@ std::vector<CursorShapeImage> parse_cursor_source(const std::string& text) {
           s.indices.push_back(k->second);
         }
       }
-      if (s.hot_x >= s.width || s.hot_y >= s.height) cursor_source_fault(start, "the hotspot lies outside shape " + s.name);
+      if (s.hot_x >= s.width || s.hot_y >= s.height)
+        cursor_source_fault(start, "the hotspot lies outside shape " + s.name);
       shapes.push_back(std::move(s));
     } else {
       cursor_source_fault(ln, "expected key or shape, found \"" + w[0] + "\"");

@@ -52,7 +52,8 @@ std::vector<Key> parse_records(const std::vector<GameplayRecord>& records) {
         const size_t close = line.rfind('}');
         if (close == std::string::npos) refuse(r.name, at, "a section line without \"}\"");
         section = line.substr(1, close - 1);
-        if (section.size() > kGameplaySourceMaxName) refuse(r.name, at, "section name " + section + " over 8 characters");
+        if (section.size() > kGameplaySourceMaxName)
+          refuse(r.name, at, "section name " + section + " over 8 characters");
         have_section = true;
         continue;
       }

@@ -148,7 +148,8 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
           if (section == 0) need(cities, name, "CITY");
           if (section == 1) need(places, name, "PLACNAME");
           if (section == 2) need(restaurants, name, "RESTNAME");
-          if (section == 4 && story_refs_upper(name) != "CITY" && story_refs_upper(name) != "PLACE" && story_refs_upper(name) != "RESTAURANT")
+          if (section == 4 && story_refs_upper(name) != "CITY" && story_refs_upper(name) != "PLACE" &&
+              story_refs_upper(name) != "RESTAURANT")
             check.errors.push_back(where + ": unknown view kind \"" + name + "\"");
           if (section == 4 && story_refs_upper(name) == "CITY") need(cities, value, "CITY");
           if (section == 4 && story_refs_upper(name) == "PLACE") need(places, value, "PLACNAME");

@@ -178,7 +178,8 @@ TexturePicture parse_texture_source(const std::string& text) {
     if (word == "size") {
       need_numbers(n, 2, 2, line, "size WIDTH HEIGHT");
       if (p.width) fail_at_line(line, "the size is given twice");
-      if (n[0] < 1 || n[1] < 1 || n[0] > kTextureSourceMaxSide || n[1] > kTextureSourceMaxSide) fail_at_line(line, "sides run from 1 to 4096");
+      if (n[0] < 1 || n[1] < 1 || n[0] > kTextureSourceMaxSide || n[1] > kTextureSourceMaxSide)
+        fail_at_line(line, "sides run from 1 to 4096");
       p.width = u32(n[0]), p.height = u32(n[1]);
       p.rgba.assign(size_t(p.width) * p.height * 4, 0);
       for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;

@@ -231,7 +231,9 @@ Bytes make_sample_archive(std::vector<ResRecord> records) {
   return make_res_lx(records);
 }
 
-Bytes pack_sample_archive(const fs::path& dir) { return pack_source_archive(dir, kWavSourceSourceSuffix, build_wav_source); }
+Bytes pack_sample_archive(const fs::path& dir) {
+  return pack_source_archive(dir, kWavSourceSourceSuffix, build_wav_source);
+}
 
 std::vector<ContentRule> sample_content_rules() {
   return source_rules("sample", kWavSourceSourceSuffix, kWavSourceArchiveSuffix, build_wav_source);

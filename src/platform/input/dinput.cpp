@@ -19,7 +19,6 @@
 #include "platform/timer.h"
 #include "platform/window.h"
 
-
 namespace {
 // Our own identities; nothing stores them.
 constexpr GUID make_guid(u8 n) { return GUID{0x6B76696Eu, 0x0001, n, {'K', 'V', 'I', 'N', 'P', 'U', 'T', n}}; }

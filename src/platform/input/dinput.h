@@ -18,7 +18,6 @@ using HWND = plat::Window*;
 using HINSTANCE = void*;
 using LONG = i32;
 
-
 constexpr DWORD DIRECTINPUT_VERSION = 0x0800;
 
 // ---- result codes ----------------------------------------------------------

@@ -17,29 +17,31 @@ using QWORD = u64;
 using LONGLONG = i64;
 using LONG = i32;
 
+// The media kinds are told apart by their first word alone.
+constexpr GUID media_guid(u32 n) { return GUID{n, 0, 0, {}}; }
 
-constexpr GUID GUID_NULL{0};
+constexpr GUID GUID_NULL = media_guid(0);
 // Stream and media kinds.
-constexpr GUID WMMEDIATYPE_Video{0x100};
-constexpr GUID WMMEDIATYPE_Audio{0x101};
-constexpr GUID WMMEDIATYPE_Script{0x102};
+constexpr GUID WMMEDIATYPE_Video = media_guid(0x100);
+constexpr GUID WMMEDIATYPE_Audio = media_guid(0x101);
+constexpr GUID WMMEDIATYPE_Script = media_guid(0x102);
 // Uncompressed subtypes.
-constexpr GUID WMMEDIASUBTYPE_RGB555{0x200};
-constexpr GUID WMMEDIASUBTYPE_RGB565{0x201};
-constexpr GUID WMMEDIASUBTYPE_RGB24{0x202};
-constexpr GUID WMMEDIASUBTYPE_RGB32{0x203};
-constexpr GUID WMMEDIASUBTYPE_PCM{0x204};
+constexpr GUID WMMEDIASUBTYPE_RGB555 = media_guid(0x200);
+constexpr GUID WMMEDIASUBTYPE_RGB565 = media_guid(0x201);
+constexpr GUID WMMEDIASUBTYPE_RGB24 = media_guid(0x202);
+constexpr GUID WMMEDIASUBTYPE_RGB32 = media_guid(0x203);
+constexpr GUID WMMEDIASUBTYPE_PCM = media_guid(0x204);
 // Compressed subtypes of the writer's profile streams.
-constexpr GUID WMMEDIASUBTYPE_WMV2{0x210};
-constexpr GUID WMMEDIASUBTYPE_WMAudioV2{0x211};
+constexpr GUID WMMEDIASUBTYPE_WMV2 = media_guid(0x210);
+constexpr GUID WMMEDIASUBTYPE_WMAudioV2 = media_guid(0x211);
 // Format blocks.
-constexpr GUID WMFORMAT_VideoInfo{0x300};
-constexpr GUID WMFORMAT_MPEG2Video{0x301};
-constexpr GUID WMFORMAT_WaveFormatEx{0x302};
+constexpr GUID WMFORMAT_VideoInfo = media_guid(0x300);
+constexpr GUID WMFORMAT_MPEG2Video = media_guid(0x301);
+constexpr GUID WMFORMAT_WaveFormatEx = media_guid(0x302);
 // The system profiles: a video stream of 320 x 240 (or 640 x 480) and a
 // sound stream.
-constexpr GUID WMProfile_320x240{0x400};
-constexpr GUID WMProfile_640x480{0x401};
+constexpr GUID WMProfile_320x240 = media_guid(0x400);
+constexpr GUID WMProfile_640x480 = media_guid(0x401);
 
 constexpr IID IID_INSSBuffer{0x500};
 constexpr IID IID_IWMMediaProps{0x501};

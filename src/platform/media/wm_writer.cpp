@@ -280,7 +280,8 @@ HRESULT Writer::SetInputProps(DWORD input, IWMInputMediaProps* props) {
     u16 bits = subtype_bits(t.head.subtype);
     if (!t.video_info(v) || bits == 0 || v.bmiHeader.biBitCount != bits) return NS_E_INVALID_INPUT_FORMAT;
     LONG w = v.bmiHeader.biWidth, h = v.bmiHeader.biHeight;
-    if (w <= 0 || w > kWmWriterMaxSide || h == 0 || h < -kWmWriterMaxSide || h > kWmWriterMaxSide) return NS_E_INVALID_INPUT_FORMAT;
+    if (w <= 0 || w > kWmWriterMaxSide || h == 0 || h < -kWmWriterMaxSide || h > kWmWriterMaxSide)
+      return NS_E_INVALID_INPUT_FORMAT;
   } else {
     WAVEFORMATEX wf{};
     if (!t.wave_format(wf) || !(t.head.subtype == WMMEDIASUBTYPE_PCM) || wf.wFormatTag != WAVE_FORMAT_PCM ||
