@@ -101,7 +101,7 @@ static void BM_MusicMinute(benchmark::State& state) {
   sound_3d.deinit();
   direct_music.release();
 }
-BENCHMARK(BM_MusicMinute)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MusicMinute)->Unit(benchmark::kMillisecond)->Iterations(kvbench::iterations(2));
 
 namespace {
 

@@ -3,11 +3,22 @@
 // and against what; it heads the report (and the context of a JSON report).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace kvbench {
+
+// `make test` runs every benchmark once (KV_BENCH_SMOKE set, with
+// --benchmark_min_time=1e-9) to see that it builds and runs to its end; the
+// fixed times and counts of a real run give way to that.
+inline bool smoke() {
+  static const bool on = std::getenv("KV_BENCH_SMOKE") != nullptr;
+  return on;
+}
+inline double min_time(double seconds) { return smoke() ? 1e-9 : seconds; }
+inline benchmark::IterationCount iterations(benchmark::IterationCount n) { return smoke() ? 1 : n; }
 
 // Keeps each run's real time by name, so that a program can print the
 // ratios it exists for after the runs.

@@ -120,8 +120,8 @@ void BM_FrameDrawReorder(benchmark::State& state) { frame(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_FramePlainSectors)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FrameDrawReorder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FramePlainSectors)->Unit(benchmark::kMillisecond)->MinTime(kvbench::min_time(2.0));
+BENCHMARK(BM_FrameDrawReorder)->Unit(benchmark::kMillisecond)->MinTime(kvbench::min_time(2.0));
 
 KV_BENCHMARK_MAIN(
     "a 640x480 frame of 1,000 sector meshes with 20 materials: draw reorder buffer against plain sector drawing");

@@ -122,7 +122,7 @@ BENCHMARK(BM_TexturedQuads)
     ->Arg(10)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0)
+    ->MinTime(kvbench::min_time(3.0))
     ->UseRealTime();
 
 }  // namespace

@@ -208,10 +208,10 @@ void BM_PedestrianRoute(benchmark::State& state) {
 BENCHMARK(BM_PedestrianRoute);
 
 void BM_PedestrianRouteVsAStar50(benchmark::State& state) { compare(state, 200, 1500, 50); }
-BENCHMARK(BM_PedestrianRouteVsAStar50)->Iterations(20);
+BENCHMARK(BM_PedestrianRouteVsAStar50)->Iterations(kvbench::iterations(20));
 
 void BM_CompleteSearchVsAStar(benchmark::State& state) { compare(state, 6000, 9000, 1 << 30); }
-BENCHMARK(BM_CompleteSearchVsAStar)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompleteSearchVsAStar)->Iterations(kvbench::iterations(2))->Unit(benchmark::kMillisecond);
 
 void BM_FindNearestNode(benchmark::State& state) {
   PathNodes& g = city().graph;

@@ -116,7 +116,7 @@ void BM_BatchedFrame(benchmark::State& state) {
   state.counters["materials"] = materials;
   count_draws(state, before, frames);
 }
-BENCHMARK(BM_BatchedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_BatchedFrame)->Unit(benchmark::kMillisecond)->MinTime(kvbench::min_time(2.0))->UseRealTime();
 
 void BM_QuadByQuadFrame(benchmark::State& state) {
   if (!setup().ok) return state.SkipWithError("no device");
@@ -153,7 +153,7 @@ void BM_QuadByQuadFrame(benchmark::State& state) {
   }
   count_draws(state, before, frames);
 }
-BENCHMARK(BM_QuadByQuadFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_QuadByQuadFrame)->Unit(benchmark::kMillisecond)->MinTime(kvbench::min_time(2.0))->UseRealTime();
 
 }  // namespace
 

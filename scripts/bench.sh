@@ -14,18 +14,30 @@ benches=()
 for src in bench/*.cpp; do
   benches+=("bench_$(basename "$src" .cpp)")
 done
-cmake --build build-bench -j "${KV_JOBS:-$(nproc)}" --target kvdata "${benches[@]}"
+# Keep going past a benchmark that fails to build: every failure is reported
+# (the programs are linked afresh, so an old one cannot stand in).
+status=0
+for b in "${benches[@]}"; do rm -f "build-bench/$b"; done
+cmake --build build-bench -j "${KV_JOBS:-$(nproc)}" --target kvdata "${benches[@]}" -- -k 0 || status=1
 rm -rf build-bench/data
 build-bench/kvdata build content build-bench/data
 
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
-status=0
+failed=()
 for b in "${benches[@]}"; do
   echo
   echo "== $b"
+  if [ ! -x "build-bench/$b" ]; then
+    echo "bench: $b did not build" >&2
+    failed+=("$b")
+    status=1
+    continue
+  fi
   (cd build-bench/data && "$root/build-bench/$b" "$@") || {
     echo "bench: $b failed" >&2
+    failed+=("$b")
     status=1
   }
 done
+[ ${#failed[@]} -eq 0 ] || echo "bench: ${#failed[@]} of ${#benches[@]} failed: ${failed[*]}" >&2
 exit "$status"

@@ -15,7 +15,7 @@ export CCACHE_BASEDIR="$PWD"
 cxx=clang++-16
 if [ ! -f build-fuzz/build.ninja ] || ! grep -q "CMAKE_CXX_COMPILER:[A-Z]*=.*$cxx\$" build-fuzz/CMakeCache.txt; then
   rm -rf build-fuzz/CMakeCache.txt build-fuzz/CMakeFiles
-  cmake -S . -B build-fuzz -G Ninja -DKV_FUZZ=ON -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER="$cxx"
+  cmake -S . -B build-fuzz -G Ninja -DKV_FUZZ=ON -DKV_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER="$cxx"
 fi
 cmake --build build-fuzz -j "${KV_JOBS:-$(nproc)}" --target kv_fuzz fuzz_replay
 bin=build-fuzz/fuzz

@@ -14,7 +14,7 @@ supp="$root/scripts/sanitize"
 
 tree() {  # folder, sanitizers
   if [ ! -f "$1/build.ninja" ]; then
-    cmake -S . -B "$1" -G Ninja -DKV_SANITIZE="$2" >/dev/null
+    cmake -S . -B "$1" -G Ninja -DKV_SANITIZE="$2" -DKV_BUILD_BENCH=OFF >/dev/null
   fi
 }
 
