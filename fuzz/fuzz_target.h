@@ -4,7 +4,7 @@
 // own writers. A target registers itself from its source file:
 //
 //   namespace {
-//   void run(const u8* data, size_t size) { ... }
+//   void run(const u8* data, size_t size) { if (load_bmp(...)) kvfuzz::reached(); }
 //   void seeds(kvfuzz::Seeds& out) { out.push_back({"plain.bmp", ...}); }
 //   const int registered = kvfuzz::add_target({"bmp", run, seeds, "bmp"});
 //   }
@@ -46,6 +46,14 @@ void init_environment();
 
 // Runs one input; true when it ended in a fatal report.
 bool run_input(const Target& target, const u8* data, size_t size);
+
+// Called by an entry function once its reader has taken the input whole:
+// opened it, parsed it and handed back what it holds. The replay fails a
+// target whose seeds do not all get there, so that a target whose inputs
+// never reach its reader cannot pass unseen.
+void reached();
+// Whether reached() was called since the last call of this (for the replay).
+bool take_reached();
 
 // Writes the input as a file in the working folder, for readers that take a
 // file name; gives the name.

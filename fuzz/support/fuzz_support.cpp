@@ -63,6 +63,18 @@ bool run_input(const Target& target, const u8* data, size_t size) {
   return false;
 }
 
+namespace {
+bool g_reached = false;
+}  // namespace
+
+void reached() { g_reached = true; }
+
+bool take_reached() {
+  const bool r = g_reached;
+  g_reached = false;
+  return r;
+}
+
 std::string write_input(const std::string& name, const u8* data, size_t size) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), std::streamsize(size));

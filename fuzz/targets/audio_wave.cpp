@@ -21,6 +21,7 @@ void run(const u8* data, size_t size) {
     for (u32 i = 0; i < h.data_size; ++i) sum += data[h.data_offset + i];
     volatile u32 keep = sum;
     (void)keep;
+    kvfuzz::reached();
   }
 
   static const bool device = [] {

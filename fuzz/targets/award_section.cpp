@@ -12,6 +12,7 @@ void run(const u8* data, size_t size) {
   ByteWriter w;
   award_array.write(w);
   award_array.clear();
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

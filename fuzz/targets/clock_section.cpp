@@ -17,6 +17,7 @@ void run(const u8* data, size_t size) {
   ByteWriter w;
   clock.write(w);
   index.write(w);
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

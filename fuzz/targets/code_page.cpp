@@ -24,6 +24,7 @@ void run(const u8* data, size_t size) {
   code_page.find_last(text, ' ');
   code_page.collate_nocase(text, copy);
   for (const char* p = text; *p; p = code_page.next(p)) code_page.get(p);
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

@@ -42,6 +42,7 @@ void run(const u8* data, size_t size) {
     }
   }
   table->Release();
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

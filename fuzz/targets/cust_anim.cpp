@@ -23,6 +23,7 @@ void run(const u8* data, size_t size) {
     }
   }
   plat::set_message_box_responder(previous);
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

@@ -20,6 +20,7 @@ void run(const u8* data, size_t size) {
                                                plat::gfx::mip_size(image.height, l));
       if (bytes == 0 || image.level(face, l).size() != bytes) std::abort();
     }
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

@@ -26,6 +26,7 @@ void run(const u8* data, size_t size) {
   }
   texts.add_entry("a new code");
   texts.unload();
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

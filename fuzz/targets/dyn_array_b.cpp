@@ -20,7 +20,10 @@ void run(const u8* data, size_t size) {
     File f;
     f.open(name.c_str(), 0, 0);
     DynArrayB a(4, 2);
-    if (a.load(f) && a.element_size() <= 64) exercise(a);
+    if (a.load(f) && a.element_size() <= 64) {
+      exercise(a);
+      kvfuzz::reached();
+    }
   }
   // Object images: the objects land in a store of the loader's.
   File f;

@@ -22,6 +22,7 @@ void run(const u8* data, size_t size) {
   window.open_from_filemem(&fm, 16);
   window.read_i32();
   window.close();
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

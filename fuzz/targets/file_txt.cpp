@@ -31,6 +31,7 @@ void run(const u8* data, size_t size) {
   t.find("[CURVE]");
   t.get_line_token();
   t.get_char();
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

@@ -24,6 +24,7 @@ void run(const u8* data, size_t size) {
     GlyphGridMetrics metrics;
     scan_glyph_grid(level.data(), pitch, img.format, img.width, img.height, grid, glyphs.data(), metrics);
   }
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

@@ -71,6 +71,7 @@ void gather_and_link(const u8* data, size_t size, int profile) {
   ID3DXFragmentLinker* linker = nullptr;
   D3DXCreateFragmentLinker(device(), 0, &linker);
   if (SUCCEEDED(linker->AddFragments(static_cast<const DWORD*>(fragments->GetBufferPointer())))) {
+    kvfuzz::reached();
     std::vector<D3DXHANDLE> all;
     for (UINT i = 0; i < linker->GetNumberOfFragments() && i < 64; ++i)
       all.push_back(linker->GetFragmentHandleByIndex(i));

@@ -21,6 +21,7 @@ void run(const u8* data, size_t size) {
   g.write_section(w);
   volatile float keep = sum;
   (void)keep;
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

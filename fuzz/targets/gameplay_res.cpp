@@ -29,6 +29,7 @@ void run(const u8* data, size_t size) {
   game_play_res.load(name.c_str(), false);
   GamePlayConst::load();
   game_play_res.release();
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

@@ -60,6 +60,7 @@ void run(const u8* data, size_t size) {
   for (i32 i = 1; i <= sys.special_count(); ++i) sum += float(sys.find_special_keyframe(sys.special(i).name));
   volatile float keep = sum;
   (void)keep;
+  kvfuzz::reached();
 }
 
 kvfuzz::Bytes with_mode(u8 mode, const kvtools::LightBytes& text) {

@@ -25,6 +25,7 @@ void run(const u8* data, size_t size) {
   } back{home};
   Lzw lzw;
   lzw.unpack("input.pak");
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

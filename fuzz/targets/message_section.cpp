@@ -28,6 +28,7 @@ void run(const u8* data, size_t size) {
     const std::vector<u8> image = w.take();
     ByteReader again(image.data(), image.size());
     if (!message_array.read(again) || message_array.live_count() != live || message_array.size() != slots) std::abort();
+    kvfuzz::reached();
   }
   message_array.clear();
 }

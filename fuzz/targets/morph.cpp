@@ -88,6 +88,7 @@ void run(const u8* data, size_t size) {
     for (bool loop : {false, true}) a.update(m, t, loop);
   m.start_animation("", "in");
   use(m);
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

@@ -33,6 +33,7 @@ void run(const u8* data, size_t size) {
     mouse_cursor.set_cursor(n);
     mouse_cursor.move_to(5, 7);
   }
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

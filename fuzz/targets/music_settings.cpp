@@ -8,7 +8,8 @@ namespace {
 void run(const u8* data, size_t size) {
   plat::MusicSettings s;
   std::string error;
-  plat::parse_music_settings(std::string_view(reinterpret_cast<const char*>(data), size), s, error);
+  if (plat::parse_music_settings(std::string_view(reinterpret_cast<const char*>(data), size), s, error))
+    kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

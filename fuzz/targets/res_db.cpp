@@ -17,6 +17,7 @@ void run(const u8* data, size_t size) {
       offset += 4 + u64(res.last_size());
     }
   }
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

@@ -19,6 +19,7 @@ void run(const u8* data, size_t size) {
       res.read_by_name("HEADER");
     }
   }
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

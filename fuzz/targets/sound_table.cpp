@@ -31,6 +31,7 @@ void run(const u8* data, size_t size) {
   }
   sound_res.deinit();
   game_set.deinit();
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

@@ -21,6 +21,7 @@ void run(const u8* data, size_t size) {
   for (auto& variant : effect->frame_times)
     for (float*& times : variant)
       if (times) MEM_DEL(times);
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) { kvfuzz::add_folder_seeds(out, "content/RESOURCE/texteff.res.scripts", true); }

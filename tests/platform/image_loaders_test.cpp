@@ -238,14 +238,16 @@ TEST(ImageLoaders, HeadersAskingTooMuchAreRefusedBeforeAnythingIsMade) {
   std::vector<u8> dds = kvtools::encode_dds(D3DFMT_A32B32G32R32F, 1, 1, 1, false, {std::vector<u8>(16)});
   dds[12] = dds[16] = 0, dds[13] = dds[17] = 0x40;  // 16384 x 16384 of 16 bytes: 2^32
   dds.resize(128);
+  // The signature and IHDR, then a text chunk whose length asks for 1.5 GB.
+  std::vector<u8> png = kvtools::encode_png(1, 1, kRgba, false);
+  png.resize(33);
+  for (u8 b : {0x5A, 0x40, 0x00, 0x25, 't', 'E', 'X', 't', 'C', 'o', 'm', 'm', 'e', 'n', 't'}) png.push_back(b);
   const struct {
     std::vector<u8> file;
     const char* error;
-  } cases[] = {{bmp_min, "bad BMP size"},
-               {rle, "bad BMP size"},
-               {tga, "unsupported TGA image"},
-               {tga_rle, "TGA pixel data is short"},
-               {dds, "bad DDS size"}};
+  } cases[] = {{bmp_min, "bad BMP size"},      {rle, "bad BMP size"},
+               {tga, "unsupported TGA image"}, {tga_rle, "TGA pixel data is short"},
+               {dds, "bad DDS size"},          {png, "bad PNG data: a chunk runs past the end of the file"}};
   for (const auto& c : cases) {
     Image img;
     std::string err;

@@ -1,0 +1,57 @@
+// Interface bitmap sets: the input is one set's table in the package
+// RESOURCE\INTERFAC.SET, built into the set as the panels load it, looked
+// up by every name and kept as the cache image again.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "core/game_set.h"
+#include "fuzz_target.h"
+#include "lib/bmpset_source.h"
+#include "lib/set_writer.h"
+#include "platform/bytes.h"
+#include "ui/bmp_res.h"
+
+namespace {
+
+void run(const u8* data, size_t size) {
+  std::filesystem::create_directories("RESOURCE");
+  const kvtools::Bytes package =
+      kvtools::make_set("INTERFAC", "Interface", {{"INPUT", kvtools::Bytes(data, data + size)}});
+  kvfuzz::write_input("RESOURCE/INTERFAC.SET", package.data(), package.size());
+  struct Release {
+    ~Release() { game_set.deinit(); }
+  } release;
+  game_set.deinit();
+  game_set.init();
+  BmpRes set;
+  set.build("INPUT");
+  for (i32 i = 1; i <= set.size(); ++i) {
+    const BmpImage* image = set.record(i);
+    // Names are looked up and drawn as C strings.
+    if (!image || strnlen(image->name, BmpImage::kNameSize) == BmpImage::kNameSize ||
+        strnlen(image->texture, BmpImage::kTextureSize) == BmpImage::kTextureSize)
+      std::abort();
+    if (!set.find(image->name)) std::abort();
+  }
+  ByteWriter out;
+  set.write_cache(out);
+  BmpRes again;
+  ByteReader back(out.bytes().data(), out.bytes().size());
+  if (!again.read_cache(back) || again.size() != set.size()) std::abort();
+  kvfuzz::reached();
+}
+
+void seeds(kvfuzz::Seeds& out) {
+  std::vector<kvtools::BmpSetRow> rows = {
+      {"OK", "INPUT", 0, 0, 63, 31, 0, 64, 32},
+      {"FRAME0", "INPUT", 64, 0, 71, 7, 1, 8, 8},
+      {"WHOLE", "PANELS\\BACKDROP.TGA", -1, -1, -1, -1, 0, 640, 480},
+  };
+  out.push_back({"three.dbf", kvtools::make_dbf(kvtools::make_bmpset_table(rows))});
+  out.push_back({"empty.dbf", kvtools::make_dbf(kvtools::make_bmpset_table({}))});
+}
+
+const int registered = kvfuzz::add_target({"bmp_set", run, seeds, nullptr});
+
+}  // namespace
