@@ -24,6 +24,8 @@ using Bytes = std::vector<u8>;
 struct Seed {
   std::string name;
   Bytes bytes;
+  // A seed made to be refused (a cut file, say): it must not reach the reader.
+  bool refused = false;
 };
 using Seeds = std::vector<Seed>;
 
@@ -49,8 +51,8 @@ bool run_input(const Target& target, const u8* data, size_t size);
 
 // Called by an entry function once its reader has taken the input whole:
 // opened it, parsed it and handed back what it holds. The replay fails a
-// target whose seeds do not all get there, so that a target whose inputs
-// never reach its reader cannot pass unseen.
+// target when a seed does not get there (or a seed made to be refused does),
+// so that a target whose inputs never reach its reader cannot pass unseen.
 void reached();
 // Whether reached() was called since the last call of this (for the replay).
 bool take_reached();

@@ -88,17 +88,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   int n = 0;
-  std::vector<std::string> short_of_reader;
+  std::vector<std::string> astray;
   for (const kvfuzz::Seed& s : seeds) {
     kvfuzz::take_reached();
     n += replay(*target, "seed " + s.name, s.bytes);
-    if (!kvfuzz::take_reached()) short_of_reader.push_back(s.name);
+    if (kvfuzz::take_reached() == s.refused)
+      astray.push_back(s.name + (s.refused ? " is meant to be refused but reaches" : " does not reach"));
   }
   for (const fs::path& p : inputs) n += replay_path(*target, p);
   std::printf("%s: %d inputs replayed\n", target->name, n);
   // Seeds are whole files of the writers: one the reader does not take
   // leaves the fuzzer mutating inputs that never reach it.
-  for (const std::string& name : short_of_reader)
-    std::printf("%s: seed %s does not reach the reader\n", target->name, name.c_str());
-  return n > 0 && short_of_reader.empty() ? 0 : 1;
+  for (const std::string& what : astray) std::printf("%s: seed %s the reader\n", target->name, what.c_str());
+  return n > 0 && astray.empty() ? 0 : 1;
 }

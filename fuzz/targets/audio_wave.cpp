@@ -54,6 +54,7 @@ void run(const u8* data, size_t size) {
   }
   audio_device.free_sound_slots();
   audio_device.deinit();
+  kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

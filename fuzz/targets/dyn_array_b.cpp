@@ -34,12 +34,13 @@ void run(const u8* data, size_t size) {
   static Obj store[256];
   size_t used = 0;
   DynArrayB objects(sizeof(void*), 4);
-  objects.load_objects(f, sizeof(Obj), [&]() -> void* {
+  const int loaded = objects.load_objects(f, sizeof(Obj), [&]() -> void* {
     if (used == 256) return nullptr;
     Obj* o = &store[used++];
     objects.add(&o);
     return o;
   });
+  if (loaded) kvfuzz::reached();
 }
 
 void seeds(kvfuzz::Seeds& out) {

@@ -23,6 +23,7 @@ void run(const u8* data, size_t size) {
     }
   }
   res.release();
+  kvfuzz::reached();
   // The copied constants, from the store the game uses (a fatal report
   // leaves it loaded: start from an empty one).
   game_play_res.release();

@@ -77,8 +77,8 @@ void seeds(kvfuzz::Seeds& out) {
   out.push_back({"demo.day", with_mode(3, kvtools::write_day_schedule(valid_day()))});
   source.names_on_next_line = true;
   out.push_back({"next_line.lgt", with_mode(0, kvtools::write_light_lgt(source, false))});
-  out.push_back({"short.lgt", with_mode(0, kvtools::write_light_lgt(source, false, 7))});
-  out.push_back({"short.day", with_mode(3, kvtools::write_day_schedule(valid_day(), 9))});
+  out.push_back({"short.lgt", with_mode(0, kvtools::write_light_lgt(source, false, 7)), true});
+  out.push_back({"short.day", with_mode(3, kvtools::write_day_schedule(valid_day(), 9)), true});
 }
 
 const int registered = kvfuzz::add_target({"light_files", run, seeds, nullptr});

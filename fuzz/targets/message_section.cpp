@@ -11,7 +11,7 @@ namespace {
 
 void run(const u8* data, size_t size) {
   ByteReader flags(data, size);
-  message_trigger.read(flags);
+  if (message_trigger.read(flags)) kvfuzz::reached();
   message_trigger = MessageTrigger{};
 
   ByteReader r(data, size);

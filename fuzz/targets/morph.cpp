@@ -74,6 +74,7 @@ void run(const u8* data, size_t size) {
     MorphDef m;
     m.load("in", "", "in", nullptr);
     use(m);
+    kvfuzz::reached();
   } catch (const FatalError&) {
     // A damaged file ends in its report; the next reading goes on.
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "lib/image_writers.h"
 #include "platform/image/image.h"
@@ -241,7 +242,7 @@ TEST(ImageLoaders, HeadersAskingTooMuchAreRefusedBeforeAnythingIsMade) {
   // The signature and IHDR, then a text chunk whose length asks for 1.5 GB.
   std::vector<u8> png = kvtools::encode_png(1, 1, kRgba, false);
   png.resize(33);
-  for (u8 b : {0x5A, 0x40, 0x00, 0x25, 't', 'E', 'X', 't', 'C', 'o', 'm', 'm', 'e', 'n', 't'}) png.push_back(b);
+  for (char b : std::string("\x5A\x40\x00\x25tEXtComment", 15)) png.push_back(u8(b));
   const struct {
     std::vector<u8> file;
     const char* error;
