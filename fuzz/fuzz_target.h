@@ -17,6 +17,11 @@
 
 #include "platform/types.h"
 
+struct IDirect3DDevice9;
+namespace plat::image {
+struct Image;
+}
+
 namespace kvfuzz {
 
 using Bytes = std::vector<u8>;
@@ -70,5 +75,13 @@ void add_folder_seeds(Seeds& out, const std::string& relative, bool crlf);
 
 // The bytes of a file (of the working folder, say, after a writer made it).
 Bytes read_file(const std::string& name);
+
+// A small device on the offscreen driver, made the first time (null when
+// none can be made).
+IDirect3DDevice9* offscreen_device();
+
+// Aborts unless a loaded image holds every level of every face whole, as
+// the texture upload copies them.
+void check_image_levels(const plat::image::Image& image);
 
 }  // namespace kvfuzz

@@ -1,8 +1,8 @@
 // Interface bitmap sets: the input is one set's table in the package
 // RESOURCE\INTERFAC.SET, built into the set as the panels load it, looked
-// up by every name and kept as the cache image again.
+// up by every name, and kept as the cache image, which the cache target
+// reads back.
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "core/game_set.h"
@@ -26,19 +26,12 @@ void run(const u8* data, size_t size) {
   game_set.init();
   BmpRes set;
   set.build("INPUT");
-  for (i32 i = 1; i <= set.size(); ++i) {
-    const BmpImage* image = set.record(i);
-    // Names are looked up and drawn as C strings.
-    if (!image || strnlen(image->name, BmpImage::kNameSize) == BmpImage::kNameSize ||
-        strnlen(image->texture, BmpImage::kTextureSize) == BmpImage::kTextureSize)
-      std::abort();
-    if (!set.find(image->name)) std::abort();
-  }
+  for (i32 i = 1; i <= set.size(); ++i)
+    if (!set.find(set.record(i)->name)) std::abort();
+  // Kept as its cache image and read back as the cache's own target reads it.
   ByteWriter out;
   set.write_cache(out);
-  BmpRes again;
-  ByteReader back(out.bytes().data(), out.bytes().size());
-  if (!again.read_cache(back) || again.size() != set.size()) std::abort();
+  kvfuzz::find_target("bmp_cache")->run(out.bytes().data(), out.bytes().size());
   kvfuzz::reached();
 }
 

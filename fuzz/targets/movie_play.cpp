@@ -2,7 +2,6 @@
 // copies its frames into the frame texture on a real (offscreen) device,
 // paces them against the caller's clock, seeks back and copies frames into
 // a smaller texture.
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/sys.h"
@@ -11,8 +10,6 @@
 #include "gfx/sys3d.h"
 #include "gfx/texture_2d.h"
 #include "gfx/texture_manager.h"
-#include "lib/content_build.h"
-#include "lib/movie_writer.h"
 #include "platform/gfx/d3d9.h"
 #include "scene/video_stream.h"
 
@@ -21,22 +18,15 @@ namespace {
 // Updates at most, so that a file of endless tiny frames ends.
 constexpr int kMaxUpdates = 1000;
 
-// The device wrapper's device and caps, made once: the stream's textures
+// The device wrapper's device and caps, set once: the stream's textures
 // are created on it.
 bool start_device() {
   static const bool started = [] {
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = pp.BackBufferHeight = 16;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    IDirect3DDevice9* d = nullptr;
-    if (!d3d || FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &d)))
-      return false;
-    sys3d.d3d = d3d;
+    IDirect3DDevice9* d = kvfuzz::offscreen_device();
+    if (!d) return false;
+    d->GetDirect3D(&sys3d.d3d);
     sys3d.device = d;
+    d->AddRef();
     d->GetDeviceCaps(&sys3d.caps);
     return true;
   }();
@@ -66,23 +56,9 @@ void run(const u8* data, size_t size) {
   kvfuzz::reached();
 }
 
-void seeds(kvfuzz::Seeds& out) {
-  struct Kind {
-    const char* name;
-    u32 width, height, frames;
-    size_t pictures;
-  } kinds[] = {{"one.wmv", 16, 16, 3, 1}, {"wide.wmv", 40, 8, 2, 1}, {"two.wmv", 16, 8, 2, 2}};
-  for (const Kind& k : kinds) {
-    kvtools::RawMovie m;
-    m.width = k.width, m.height = k.height;
-    m.frames = k.frames;
-    m.pictures.assign(k.pictures, {0x07E0, 0xF800});
-    std::string file = kvfuzz::write_input(std::string("seed-") + k.name, nullptr, 0);
-    kvtools::write_raw_movie(file, m);
-    out.push_back({k.name, kvtools::read_binary_file(file)});
-    std::remove(file.c_str());
-  }
-}
+// The movie files of the reader's target: a picture, sound alone, both,
+// two pictures.
+void seeds(kvfuzz::Seeds& out) { kvfuzz::find_target("movie")->seeds(out); }
 
 const int registered = kvfuzz::add_target({"movie_play", run, seeds, nullptr});
 
