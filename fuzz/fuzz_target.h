@@ -5,7 +5,7 @@
 // start with the target's, as the targets share unity batches:
 //
 //   namespace {
-//   void bmp_run(const u8* data, size_t size) { ... }
+//   void bmp_run(const u8* data, size_t size) { if (load_bmp(...)) kvfuzz::reached(); }
 //   void bmp_seeds(kvfuzz::Seeds& out) { out.push_back({"plain.bmp", ...}); }
 //   const int bmp_registered = kvfuzz::add_target({"bmp", bmp_run, bmp_seeds, "bmp"});
 //   }
@@ -18,6 +18,11 @@
 
 #include "platform/types.h"
 
+struct IDirect3DDevice9;
+namespace plat::image {
+struct Image;
+}
+
 namespace kvfuzz {
 
 using Bytes = std::vector<u8>;
@@ -25,6 +30,8 @@ using Bytes = std::vector<u8>;
 struct Seed {
   std::string name;
   Bytes bytes;
+  // A seed made to be refused (a cut file, say): it must not reach the reader.
+  bool refused = false;
 };
 using Seeds = std::vector<Seed>;
 
@@ -48,6 +55,14 @@ void init_environment();
 // Runs one input; true when it ended in a fatal report.
 bool run_input(const Target& target, const u8* data, size_t size);
 
+// Called by an entry function once its reader has taken the input whole:
+// opened it, parsed it and handed back what it holds. The replay fails a
+// target when a seed does not get there (or a seed made to be refused does),
+// so that a target whose inputs never reach its reader cannot pass unseen.
+void reached();
+// Whether reached() was called since the last call of this (for the replay).
+bool take_reached();
+
 // Writes the input as a file in the working folder, for readers that take a
 // file name; gives the name.
 std::string write_input(const std::string& name, const u8* data, size_t size);
@@ -61,5 +76,13 @@ void add_folder_seeds(Seeds& out, const std::string& relative, bool crlf);
 
 // The bytes of a file (of the working folder, say, after a writer made it).
 Bytes read_file(const std::string& name);
+
+// A small device on the offscreen driver, made the first time (null when
+// none can be made).
+IDirect3DDevice9* offscreen_device();
+
+// Aborts unless a loaded image holds every level of every face whole, as
+// the texture upload copies them.
+void check_image_levels(const plat::image::Image& image);
 
 }  // namespace kvfuzz

@@ -6,8 +6,11 @@
 #include <fstream>
 
 #include "core/err.h"
-#include "lib/content_build.h"
 #include "fuzz_target.h"
+#include "lib/content_build.h"
+#include "platform/gfx/d3d9.h"
+#include "platform/gfx/format.h"
+#include "platform/image/image.h"
 #include "platform/message_box.h"
 
 namespace kvfuzz {
@@ -63,6 +66,18 @@ bool run_input(const Target& target, const u8* data, size_t size) {
   return false;
 }
 
+namespace {
+bool g_reached = false;
+}  // namespace
+
+void reached() { g_reached = true; }
+
+bool take_reached() {
+  const bool r = g_reached;
+  g_reached = false;
+  return r;
+}
+
 std::string write_input(const std::string& name, const u8* data, size_t size) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
@@ -86,6 +101,33 @@ void add_folder_seeds(Seeds& out, const std::string& relative, bool crlf) {
 Bytes read_file(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+IDirect3DDevice9* offscreen_device() {
+  static IDirect3DDevice9* device = [] {
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = pp.BackBufferHeight = 16;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = TRUE;
+    IDirect3DDevice9* d = nullptr;
+    if (!d3d || FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &d)))
+      return static_cast<IDirect3DDevice9*>(nullptr);
+    return d;
+  }();
+  return device;
+}
+
+void check_image_levels(const plat::image::Image& image) {
+  if (image.data.size() != size_t(image.faces) * image.levels) std::abort();
+  for (u32 face = 0; face < image.faces; ++face)
+    for (u32 l = 0; l < image.levels; ++l) {
+      u64 bytes = plat::gfx::format_level_size(image.format, plat::gfx::mip_size(image.width, l),
+                                               plat::gfx::mip_size(image.height, l));
+      if (bytes == 0 || image.level(face, l).size() != bytes) std::abort();
+    }
 }
 
 }  // namespace kvfuzz

@@ -1,7 +1,9 @@
 // Replays a target's seeds, its saved regression inputs and the shared
 // corpus files meant for it, so that fixed faults stay fixed in every build:
 //
-//   fuzz_replay TARGET [FILE|FOLDER...]   runs seeds, then every file given
+//   fuzz_replay TARGET [FILE|FOLDER...]   runs seeds, then every file given;
+//                                         fails when a seed does not reach
+//                                         the reader (kvfuzz::reached)
 //   fuzz_replay --write-seeds TARGET DIR  writes the seeds as files (for the fuzzer)
 //   fuzz_replay --list                    names the targets
 //   fuzz_replay --corpus-folder TARGET    names its shared corpus subfolder
@@ -86,8 +88,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   int n = 0;
-  for (const kvfuzz::Seed& s : seeds) n += replay(*target, "seed " + s.name, s.bytes);
+  std::vector<std::string> astray;
+  for (const kvfuzz::Seed& s : seeds) {
+    kvfuzz::take_reached();
+    n += replay(*target, "seed " + s.name, s.bytes);
+    if (kvfuzz::take_reached() == s.refused)
+      astray.push_back(s.name + (s.refused ? " is meant to be refused but reaches" : " does not reach"));
+  }
   for (const fs::path& p : inputs) n += replay_path(*target, p);
   std::printf("%s: %d inputs replayed\n", target->name, n);
-  return n > 0 ? 0 : 1;
+  // Seeds are whole files of the writers: one the reader does not take
+  // leaves the fuzzer mutating inputs that never reach it.
+  for (const std::string& what : astray) std::printf("%s: seed %s the reader\n", target->name, what.c_str());
+  return n > 0 && astray.empty() ? 0 : 1;
 }

@@ -75,6 +75,7 @@ void load_and_use(const char* name) {
     AnimDef set;
     set.load("", name, false);
     anim_set_use(set);
+    kvfuzz::reached();
   } catch (const FatalError&) {
     // A damaged file ends in its report; the next reading goes on.
   }

@@ -21,6 +21,7 @@ void audio_wave_run(const u8* data, size_t size) {
     for (u32 i = 0; i < h.data_size; ++i) sum += data[h.data_offset + i];
     volatile u32 keep = sum;
     (void)keep;
+    kvfuzz::reached();
   }
 
   static const bool device = [] {
@@ -53,6 +54,7 @@ void audio_wave_run(const u8* data, size_t size) {
   }
   audio_device.free_sound_slots();
   audio_device.deinit();
+  kvfuzz::reached();
 }
 
 void audio_wave_seeds(kvfuzz::Seeds& out) {

@@ -8,7 +8,7 @@ namespace {
 void bmp_run(const u8* data, size_t size) {
   plat::image::Image image;
   std::string error;
-  plat::image::load_bmp(data, size, image, error);
+  if (plat::image::load_bmp(data, size, image, error)) kvfuzz::reached();
 }
 
 void bmp_seeds(kvfuzz::Seeds& out) {

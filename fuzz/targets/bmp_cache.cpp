@@ -27,6 +27,7 @@ void bmp_cache_run(const u8* data, size_t size) {
   BmpRes again;
   ByteReader back(out.bytes().data(), out.bytes().size());
   if (!again.read_cache(back) || again.size() != set.size()) std::abort();
+  kvfuzz::reached();
 }
 
 BmpImage image(const char* name, const char* texture, i16 left, i16 top, i16 right, i16 bottom, i16 rotation) {

@@ -44,6 +44,7 @@ void bone_tree_run(const u8* data, size_t size) {
         other->match_bones(back.data(), tree);
       }
       tree.find_bone_by_name("bip01 head");
+      kvfuzz::reached();
     }
     // The same tree under a set of five tracks.
     kvtools::Am2File set_file;

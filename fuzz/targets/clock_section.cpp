@@ -17,6 +17,7 @@ void clock_section_run(const u8* data, size_t size) {
   ByteWriter w;
   clock.write(w);
   index.write(w);
+  kvfuzz::reached();
 }
 
 void clock_section_seeds(kvfuzz::Seeds& out) {

@@ -24,6 +24,7 @@ void code_page_run(const u8* data, size_t size) {
   code_page.find_last(text, ' ');
   code_page.collate_nocase(text, copy);
   for (const char* p = text; *p; p = code_page.next(p)) code_page.get(p);
+  kvfuzz::reached();
 }
 
 void code_page_seeds(kvfuzz::Seeds& out) {

@@ -16,6 +16,7 @@ void config_dat_run(const u8* data, size_t size) {
   if (strnlen(config.player_name, sizeof config.player_name) == sizeof config.player_name) std::abort();
   config.set_quality_level(i32(config.quality_level));
   config.save_as("CONFIG.OUT");
+  kvfuzz::reached();
 }
 
 void config_dat_seeds(kvfuzz::Seeds& out) {

@@ -42,10 +42,15 @@ void constant_table_run(const u8* data, size_t size) {
     }
   }
   table->Release();
+  kvfuzz::reached();
 }
 
 void constant_table_seeds(kvfuzz::Seeds& out) {
   const char* source =
+      "// @const tint c0\n"
+      "// @const glow c1 4 float4x4\n"
+      "// @const ramp c5 2 float\n"
+      "// @const picture s0 1 sampler2d\n"
       "ps_2_0\n"
       "def c7, 0.5, 0.25, 1, 0\n"
       "dcl t0.xy\n"

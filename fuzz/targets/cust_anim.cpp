@@ -23,6 +23,7 @@ void cust_anim_run(const u8* data, size_t size) {
     }
   }
   plat::set_message_box_responder(previous);
+  kvfuzz::reached();
 }
 
 void cust_anim_seeds(kvfuzz::Seeds& out) {

@@ -28,7 +28,10 @@ void data_base_run(const u8* data, size_t size) {
   }
   {
     DataBase db;
-    if (db.open_mem(data, u32(size), 1)) data_base_use(db);
+    if (db.open_mem(data, u32(size), 1)) {
+      data_base_use(db);
+      kvfuzz::reached();
+    }
   }
   DataBase db;
   db.open(name.c_str(), 1, 1);

@@ -1,8 +1,8 @@
-// The static data tables of the standard data set: the input's first byte
-// picks a table, the rest is that table's dBASE image; it replaces the demo
-// table in RESOURCE\STD.SET, every table loads in the game's order (the
-// lookups of later subsystems answer 0), and the lookups run over what
-// loaded.
+// The static data tables of the standard data set, the animation and award
+// tables among them: the input's first byte picks a table, the rest is that
+// table's dBASE image; it replaces the demo table in RESOURCE\STD.SET, every
+// table loads in the game's order (the lookups of later subsystems answer
+// 0), and the lookups run over what loaded.
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -12,6 +12,8 @@
 #include "core/game_set.h"
 #include "fuzz_target.h"
 #include "game/advent_unit_res.h"
+#include "game/animation_res.h"
+#include "game/award_res.h"
 #include "game/beverage_res.h"
 #include "game/building_name_res.h"
 #include "game/building_res.h"
@@ -63,6 +65,8 @@ const std::map<std::string, kvtools::Bytes>& demo_tables() {
 }
 
 void release() {
+  award_res.deinit();
+  animation_res.deinit();
   kvtest::release_data_tables();
   game_set.deinit();
 }
@@ -120,6 +124,14 @@ void data_tables_use() {
   volatile size_t message_chars = 0;
   for (i32 id = 0; id <= message_res.count() + 1; ++id)
     if (const MessageInfo* m = message_res.get(id)) message_chars = message_chars + std::strlen(m->format);
+  for (i32 id = 1; id <= animation_res.count(); ++id) {
+    const AnimationInfo& a = animation_res.get_record(id);
+    animation_res.search(a.name);
+    for (i32 slot = 0; slot <= a.alias_count + 1; ++slot) animation_res.search(a.alias(slot));
+    i32 record = 0, clip = 0;
+    animation_res.find_anim(a.name, record, clip, false);
+  }
+  for (i32 id = 1; id <= award_res.count(); ++id) award_res.search(award_res[id].name);
   for (i32 id = 1; id <= end_cond_res.count(); ++id) {
     end_cond_res.find(end_cond_res[id].name);
     format_text_alt(end_cond_res[id].format, 1.5f);
@@ -142,7 +154,11 @@ void data_tables_run(const u8* data, size_t size) {
   game_set.open_set(game_set.find_set("STD"));
   try {
     kvtest::load_data_tables(false);
+    // Loaded with the rest of the game's tables, not by the tables' tests.
+    animation_res.init();
+    award_res.init();
     data_tables_use();
+    kvfuzz::reached();
   } catch (...) {
     release();
     throw;

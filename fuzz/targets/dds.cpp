@@ -3,7 +3,6 @@
 
 #include "fuzz_target.h"
 #include "lib/image_writers.h"
-#include "platform/gfx/format.h"
 #include "platform/image/image.h"
 
 namespace {
@@ -12,14 +11,8 @@ void dds_run(const u8* data, size_t size) {
   plat::image::Image image;
   std::string error;
   if (!plat::image::load_dds(data, size, image, error)) return;
-  // A loaded image holds every level whole.
-  if (image.data.size() != size_t(image.faces) * image.levels) std::abort();
-  for (u32 face = 0; face < image.faces; ++face)
-    for (u32 l = 0; l < image.levels; ++l) {
-      u64 bytes = plat::gfx::format_level_size(image.format, plat::gfx::mip_size(image.width, l),
-                                               plat::gfx::mip_size(image.height, l));
-      if (bytes == 0 || image.level(face, l).size() != bytes) std::abort();
-    }
+  kvfuzz::check_image_levels(image);
+  kvfuzz::reached();
 }
 
 void dds_seeds(kvfuzz::Seeds& out) {

@@ -26,6 +26,7 @@ void dialog_text_run(const u8* data, size_t size) {
   }
   texts.add_entry("a new code");
   texts.unload();
+  kvfuzz::reached();
 }
 
 void dialog_text_seeds(kvfuzz::Seeds& out) {

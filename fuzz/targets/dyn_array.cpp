@@ -24,7 +24,10 @@ void dyn_array_run(const u8* data, size_t size) {
     File f;
     f.open(name.c_str(), 0, prefix);
     DynArray a(4, 2);
-    if (a.load(f) && a.element_size() <= 64) dyn_array_exercise(a);
+    if (a.load(f) && a.element_size() <= 64) {
+      dyn_array_exercise(a);
+      kvfuzz::reached();
+    }
   }
 }
 

@@ -20,7 +20,10 @@ void dyn_array_b_run(const u8* data, size_t size) {
     File f;
     f.open(name.c_str(), 0, 0);
     DynArrayB a(4, 2);
-    if (a.load(f) && a.element_size() <= 64) dyn_array_b_exercise(a);
+    if (a.load(f) && a.element_size() <= 64) {
+      dyn_array_b_exercise(a);
+      kvfuzz::reached();
+    }
   }
   // Object images: the objects land in a store of the loader's.
   File f;
@@ -31,12 +34,13 @@ void dyn_array_b_run(const u8* data, size_t size) {
   static Obj store[256];
   size_t used = 0;
   DynArrayB objects(sizeof(void*), 4);
-  objects.load_objects(f, sizeof(Obj), [&]() -> void* {
+  const int loaded = objects.load_objects(f, sizeof(Obj), [&]() -> void* {
     if (used == 256) return nullptr;
     Obj* o = &store[used++];
     objects.add(&o);
     return o;
   });
+  if (loaded) kvfuzz::reached();
 }
 
 void dyn_array_b_seeds(kvfuzz::Seeds& out) {

@@ -22,6 +22,7 @@ void file_mem_run(const u8* data, size_t size) {
   window.open_from_filemem(&fm, 16);
   window.read_i32();
   window.close();
+  kvfuzz::reached();
 }
 
 void file_mem_seeds(kvfuzz::Seeds& out) {

@@ -31,6 +31,7 @@ void file_txt_run(const u8* data, size_t size) {
   t.find("[CURVE]");
   t.get_line_token();
   t.get_char();
+  kvfuzz::reached();
 }
 
 void file_txt_seeds(kvfuzz::Seeds& out) {

@@ -18,6 +18,7 @@ void flic_run(const u8* data, size_t size) {
     TFFrame_Seek(a, 2);
     TFFrame_Reset(a);
     TFFrame_Decode(a);
+    kvfuzz::reached();
   }
   TFAnimation_Delete(a);
 }

@@ -24,6 +24,7 @@ void font_grid_run(const u8* data, size_t size) {
     GlyphGridMetrics metrics;
     scan_glyph_grid(level.data(), pitch, img.format, img.width, img.height, grid, glyphs.data(), metrics);
   }
+  kvfuzz::reached();
 }
 
 void font_grid_seeds(kvfuzz::Seeds& out) {

@@ -31,19 +31,8 @@ class Include final : public ID3DXInclude {
 };
 
 IDirect3DDevice9* device() {
-  static IDirect3DDevice9* dev = [] {
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = pp.BackBufferHeight = 16;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    IDirect3DDevice9* d = nullptr;
-    if (!d3d || FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &d)))
-      std::abort();
-    return d;
-  }();
+  IDirect3DDevice9* dev = kvfuzz::offscreen_device();
+  if (!dev) std::abort();
   return dev;
 }
 
@@ -71,6 +60,7 @@ void gather_and_link(const u8* data, size_t size, int profile) {
   ID3DXFragmentLinker* linker = nullptr;
   D3DXCreateFragmentLinker(device(), 0, &linker);
   if (SUCCEEDED(linker->AddFragments(static_cast<const DWORD*>(fragments->GetBufferPointer())))) {
+    kvfuzz::reached();
     std::vector<D3DXHANDLE> all;
     for (UINT i = 0; i < linker->GetNumberOfFragments() && i < 64; ++i)
       all.push_back(linker->GetFragmentHandleByIndex(i));

@@ -21,6 +21,7 @@ void game_section_run(const u8* data, size_t size) {
   g.write_section(w);
   volatile float keep = sum;
   (void)keep;
+  kvfuzz::reached();
 }
 
 void game_section_seeds(kvfuzz::Seeds& out) {

@@ -1,5 +1,6 @@
 // Data-table packages: the package list, its HEADER tables and every table
-// opened from the active package.
+// opened from the active package. The input is the standard package, the
+// file the list's first package opens when its code is STD.
 #include <filesystem>
 
 #include "core/game_set.h"
@@ -11,19 +12,20 @@ namespace {
 
 void game_set_run(const u8* data, size_t size) {
   std::filesystem::create_directories("RESOURCE");
-  kvfuzz::write_input("RESOURCE/INPUT.SET", data, size);
+  kvfuzz::write_input("RESOURCE/STD.SET", data, size);
   GameSet set;
   set.init();
   if (set.set_count() < 1) return;
   set.open_set(1);
   // Every table the package lists, by its record name.
   ResX archive;
-  archive.open("RESOURCE/INPUT.SET", 0, 0);
+  archive.open("RESOURCE/STD.SET", 0, 0);
   for (i32 i = 1; i <= archive.rec_count() && i <= 64; ++i) {
     const ResXEntry* e = archive.index_entry(i);
     DataBase* db = set.open_db(e->name);
     for (i32 n = 1; n <= db->rec_count() && n <= 64; ++n) db->read(n);
   }
+  kvfuzz::reached();
 }
 
 void game_set_seeds(kvfuzz::Seeds& out) {

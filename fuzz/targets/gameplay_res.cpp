@@ -23,12 +23,14 @@ void gameplay_res_run(const u8* data, size_t size) {
     }
   }
   res.release();
+  kvfuzz::reached();
   // The copied constants, from the store the game uses (a fatal report
   // leaves it loaded: start from an empty one).
   game_play_res.release();
   game_play_res.load(name.c_str(), false);
   GamePlayConst::load();
   game_play_res.release();
+  kvfuzz::reached();
 }
 
 void gameplay_res_seeds(kvfuzz::Seeds& out) {

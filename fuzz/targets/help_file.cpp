@@ -1,6 +1,7 @@
 // The hover-help file: entries read by code line, title and text, then
 // every entry looked up by its code and its text read whole.
 #include <cstring>
+#include <filesystem>
 
 #include "fuzz_target.h"
 #include "game/help.h"
@@ -10,6 +11,7 @@
 namespace {
 
 void help_file_run(const u8* data, size_t size) {
+  std::filesystem::create_directories("RESOURCE");
   kvfuzz::write_input("RESOURCE/HELP.RES", data, size);
   help.release();
   help.load("HELP.RES");
@@ -21,6 +23,7 @@ void help_file_run(const u8* data, size_t size) {
     if (e.code[0] && !help.find_entry(e.code)) std::abort();
   }
   help.release();
+  kvfuzz::reached();
 }
 
 void help_file_seeds(kvfuzz::Seeds& out) {

@@ -8,7 +8,7 @@ namespace {
 void jpeg_run(const u8* data, size_t size) {
   plat::image::Image image;
   std::string error;
-  plat::image::load_jpeg(data, size, image, error);
+  if (plat::image::load_jpeg(data, size, image, error)) kvfuzz::reached();
 }
 
 void jpeg_seeds(kvfuzz::Seeds& out) {

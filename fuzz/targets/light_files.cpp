@@ -60,6 +60,7 @@ void light_files_run(const u8* data, size_t size) {
   for (i32 i = 1; i <= sys.special_count(); ++i) sum += float(sys.find_special_keyframe(sys.special(i).name));
   volatile float keep = sum;
   (void)keep;
+  kvfuzz::reached();
 }
 
 kvfuzz::Bytes with_mode(u8 mode, const kvtools::LightBytes& text) {
@@ -76,8 +77,8 @@ void light_files_seeds(kvfuzz::Seeds& out) {
   out.push_back({"demo.day", with_mode(3, kvtools::write_day_schedule(valid_day()))});
   source.names_on_next_line = true;
   out.push_back({"next_line.lgt", with_mode(0, kvtools::write_light_lgt(source, false))});
-  out.push_back({"short.lgt", with_mode(0, kvtools::write_light_lgt(source, false, 7))});
-  out.push_back({"short.day", with_mode(3, kvtools::write_day_schedule(valid_day(), 9))});
+  out.push_back({"short.lgt", with_mode(0, kvtools::write_light_lgt(source, false, 7)), true});
+  out.push_back({"short.day", with_mode(3, kvtools::write_day_schedule(valid_day(), 9)), true});
 }
 
 const int light_files_registered = kvfuzz::add_target({"light_files", light_files_run, light_files_seeds, nullptr});

@@ -13,6 +13,7 @@ void lzw_run(const u8* data, size_t size) {
   if (n >= 0) {
     std::vector<u8> out(size_t(n) + 1);
     lzw.expand(data, u32(size), out.data(), u32(n));
+    kvfuzz::reached();
   }
   kvfuzz::write_input("GAME.SAV.LZW", data, size);
   lzw.expand_file("GAME.SAV.LZW");

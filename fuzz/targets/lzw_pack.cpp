@@ -25,6 +25,7 @@ void lzw_pack_run(const u8* data, size_t size) {
   } back{home};
   Lzw lzw;
   lzw.unpack("input.pak");
+  kvfuzz::reached();
 }
 
 void lzw_pack_seeds(kvfuzz::Seeds& out) {

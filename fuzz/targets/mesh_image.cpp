@@ -17,6 +17,7 @@ void mesh_image_run(const u8* data, size_t size) {
   p.write_chunks(w);
   p.group_triangles_by_material(true);
   p.compute_tangents();
+  kvfuzz::reached();
 }
 
 void mesh_image_seeds(kvfuzz::Seeds& out) {

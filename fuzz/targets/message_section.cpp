@@ -11,7 +11,7 @@ namespace {
 
 void message_section_run(const u8* data, size_t size) {
   ByteReader flags(data, size);
-  message_trigger.read(flags);
+  if (message_trigger.read(flags)) kvfuzz::reached();
   message_trigger = MessageTrigger{};
 
   ByteReader r(data, size);
@@ -28,6 +28,7 @@ void message_section_run(const u8* data, size_t size) {
     const std::vector<u8> image = w.take();
     ByteReader again(image.data(), image.size());
     if (!message_array.read(again) || message_array.live_count() != live || message_array.size() != slots) std::abort();
+    kvfuzz::reached();
   }
   message_array.clear();
 }

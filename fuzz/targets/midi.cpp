@@ -6,7 +6,9 @@
 
 namespace {
 
-void midi_run(const u8* data, size_t size) { plat::midi_file_valid(data, size); }
+void midi_run(const u8* data, size_t size) {
+  if (plat::midi_file_valid(data, size)) kvfuzz::reached();
+}
 
 void midi_seeds(kvfuzz::Seeds& out) {
   out.push_back({"tune.mid", kvtools::make_midi(kvtools::parse_tune(

@@ -43,7 +43,10 @@ void model_skinned_run(const u8* data, size_t size) {
       p.load_skinned_step(f, skin, state, 1, 0);
     } while (state.stage != 0 && ++calls < 100000);
     model_load_budget_ms = budget;
-    if (state.result == 1) model_skinned_use(p, skin);
+    if (state.result == 1) {
+      model_skinned_use(p, skin);
+      kvfuzz::reached();
+    }
   }
   sys3d.use_hardware_skinning = skinning, sys3d.use_dot3_bump = bump, sys3d.use_vertex_shaders = shaders;
   sys3d.hardware_bone_limit = palette;

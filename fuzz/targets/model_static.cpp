@@ -43,7 +43,10 @@ void model_static_run(const u8* data, size_t size) {
       p.load_static_step(f, state, 0);
     } while (state.stage != 0 && ++calls < 100000);
     model_load_budget_ms = budget;
-    if (state.result == 1) model_static_use(p);
+    if (state.result == 1) {
+      model_static_use(p);
+      kvfuzz::reached();
+    }
   }
   sys3d.use_dot3_bump = bump, sys3d.use_vertex_shaders = shaders, sys3d.use_cube_maps = cubes;
 }

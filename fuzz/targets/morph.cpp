@@ -74,6 +74,7 @@ void morph_run(const u8* data, size_t size) {
     MorphDef m;
     m.load("in", "", "in", nullptr);
     morph_use(m);
+    kvfuzz::reached();
   } catch (const FatalError&) {
     // A damaged file ends in its report; the next reading goes on.
   }
@@ -88,6 +89,7 @@ void morph_run(const u8* data, size_t size) {
     for (bool loop : {false, true}) a.update(m, t, loop);
   m.start_animation("", "in");
   morph_use(m);
+  kvfuzz::reached();
 }
 
 void morph_seeds(kvfuzz::Seeds& out) {

@@ -33,6 +33,7 @@ void mouse_cursor_run(const u8* data, size_t size) {
     mouse_cursor.set_cursor(n);
     mouse_cursor.move_to(5, 7);
   }
+  kvfuzz::reached();
 }
 
 void mouse_cursor_seeds(kvfuzz::Seeds& out) {

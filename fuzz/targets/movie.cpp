@@ -50,6 +50,7 @@ void movie_run(const u8* data, size_t size) {
     volatile u32 keep = sum;
     (void)keep;
     reader->SetRange(0, 0);
+    kvfuzz::reached();
   }
   reader->Release();
 }

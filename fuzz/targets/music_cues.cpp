@@ -10,6 +10,7 @@ void music_cues_run(const u8* data, size_t size) {
   std::string error;
   if (!plat::parse_music_cues(std::string_view(reinterpret_cast<const char*>(data), size), cues, error)) return;
   for (const plat::MusicCue& c : cues) plat::find_music_cue(cues, c.name);
+  kvfuzz::reached();
 }
 
 void music_cues_seeds(kvfuzz::Seeds& out) {

@@ -8,7 +8,8 @@ namespace {
 void music_settings_run(const u8* data, size_t size) {
   plat::MusicSettings s;
   std::string error;
-  plat::parse_music_settings(std::string_view(reinterpret_cast<const char*>(data), size), s, error);
+  if (plat::parse_music_settings(std::string_view(reinterpret_cast<const char*>(data), size), s, error))
+    kvfuzz::reached();
 }
 
 void music_settings_seeds(kvfuzz::Seeds& out) {

@@ -40,7 +40,10 @@ void nav_mesh_use(NavMesh& mesh) {
 void nav_mesh_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("mesh.nav", data, size);
   NavMesh mesh;
-  if (mesh.load(name.c_str())) nav_mesh_use(mesh);
+  if (mesh.load(name.c_str())) {
+    nav_mesh_use(mesh);
+    kvfuzz::reached();
+  }
 }
 
 kvtools::NavMeshFilePolygon polygon(std::vector<i32> vertices, i32 height_source) {

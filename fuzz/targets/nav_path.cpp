@@ -41,6 +41,7 @@ void nav_path_run(const u8* data, size_t size) {
   for (i32 i = 0; i <= p.count(); ++i) (void)p.get(i);
   p.smooth(20.0f, 1.0f, 1.0f);
   p.offset(1.0f, -1.0f, 0.0f);
+  kvfuzz::reached();
 }
 
 void nav_path_seeds(kvfuzz::Seeds& out) {

@@ -22,6 +22,7 @@ void node_stack_run(const u8* data, size_t size) {
   // Every entry names a node; the start may be none.
   for (i32 i = 1; i <= stack.get_count(); ++i) stack.peek(i)->get_position();
   if (PathNode* start = stack.peek(0)) start->get_position();
+  kvfuzz::reached();
 }
 
 void node_stack_seeds(kvfuzz::Seeds& out) {

@@ -13,6 +13,7 @@ void option_dat_run(const u8* data, size_t size) {
   config.reset();
   config.screen_width = option.width;
   config.screen_height = option.height;
+  kvfuzz::reached();
 }
 
 void option_dat_seeds(kvfuzz::Seeds& out) {

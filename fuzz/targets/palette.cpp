@@ -8,6 +8,7 @@ namespace {
 void palette_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("PAL.RES", data, size);
   VgaPalette palette(name.c_str());
+  kvfuzz::reached();
 }
 
 void palette_seeds(kvfuzz::Seeds& out) {

@@ -29,6 +29,7 @@ void particle_script_run(const u8* data, size_t size) {
     e.process(step % 3 == 0 ? 0.5f : 0.016f, step % 2 ? &view : nullptr);
   }
   e.stop();
+  kvfuzz::reached();
 }
 
 void particle_script_seeds(kvfuzz::Seeds& out) {

@@ -32,7 +32,10 @@ void path_graph_stream_run(const u8* data, size_t size) {
     g.init();
     // A graph that holds nodes already must come out of a refused read unchanged.
     g.get_node(i32(g.add_node()))->radius = 5;
-    if (g.read(file)) path_graph_stream_use(g);
+    if (g.read(file)) {
+      path_graph_stream_use(g);
+      kvfuzz::reached();
+    }
   }
 }
 

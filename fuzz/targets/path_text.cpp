@@ -24,6 +24,7 @@ void path_text_run(const u8* data, size_t size) {
   g.plan_path(a, b, points, 1, 50, last, 0);
   D3DVECTOR out;
   g.find_escape(a, b, out, 100, 0, 50);
+  kvfuzz::reached();
 }
 
 void path_text_seeds(kvfuzz::Seeds& out) {

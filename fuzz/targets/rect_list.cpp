@@ -27,6 +27,7 @@ void rect_list_run(const u8* data, size_t size) {
   if (cleaned.area() <= 4096 && l.area() <= 4096) (void)(cleaned == l);
   File out;
   if (out.create("again.bin", 0)) l.write(out);
+  kvfuzz::reached();
 }
 
 void rect_list_seeds(kvfuzz::Seeds& out) {

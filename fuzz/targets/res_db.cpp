@@ -17,6 +17,7 @@ void res_db_run(const u8* data, size_t size) {
       offset += 4 + u64(res.last_size());
     }
   }
+  kvfuzz::reached();
 }
 
 void res_db_seeds(kvfuzz::Seeds& out) {

@@ -18,6 +18,7 @@ void res_lx_run(const u8* data, size_t size) {
       if (const ResLxEntry* e = res.index_entry(i)) res.read_into(e->name, buffer, sizeof buffer, 2);
     }
   }
+  kvfuzz::reached();
 }
 
 void res_lx_seeds(kvfuzz::Seeds& out) {

@@ -19,6 +19,7 @@ void res_x_run(const u8* data, size_t size) {
       res.read_by_name("HEADER");
     }
   }
+  kvfuzz::reached();
 }
 
 void res_x_seeds(kvfuzz::Seeds& out) {

@@ -14,6 +14,7 @@ void rle_run(const u8* data, size_t size) {
   Rle::decode_filemem(fm, dest.data(), u32(dest.size()), 0xFF);
   u32 used = 0;
   Rle::decode(data, u32(size), dest.data(), 100, 0x00, &used);
+  kvfuzz::reached();
 }
 
 void rle_seeds(kvfuzz::Seeds& out) {

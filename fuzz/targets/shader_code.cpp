@@ -18,7 +18,7 @@ void shader_code_run(const u8* data, size_t size) {
   if (code.empty() || plat::gfx::shader_code_size(code.data(), bytes) == 0) return;
   plat::gfx::ShaderCode out;
   std::string error;
-  plat::gfx::translate_shader(code.data(), bytes, out, error);
+  if (plat::gfx::translate_shader(code.data(), bytes, out, error)) kvfuzz::reached();
 }
 
 void shader_code_seeds(kvfuzz::Seeds& out) {

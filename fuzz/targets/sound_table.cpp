@@ -31,6 +31,7 @@ void sound_table_run(const u8* data, size_t size) {
   }
   sound_res.deinit();
   game_set.deinit();
+  kvfuzz::reached();
 }
 
 void sound_table_seeds(kvfuzz::Seeds& out) {

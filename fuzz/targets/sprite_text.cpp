@@ -34,6 +34,7 @@ void sprite_text_run(const u8* data, size_t size) {
           }
       def->build_quads(&mesh, 0, i16(def->frames.size()), identity_matrix, 0, 1.0f, nullptr, 0);
       delete def;
+      kvfuzz::reached();
     }
   }
   const std::string name = kvfuzz::write_input("INPUT.SPR", data, size);

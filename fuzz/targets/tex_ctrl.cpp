@@ -9,6 +9,7 @@ void tex_ctrl_run(const u8* data, size_t size) {
   TexCtrl control{};
   TexCtrlRes::read_script(control, data, u32(size));
   control.is_visible_at(1, 0xFFFFFFFFu);
+  kvfuzz::reached();
 }
 
 void tex_ctrl_seeds(kvfuzz::Seeds& out) {

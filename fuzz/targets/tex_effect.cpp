@@ -21,6 +21,7 @@ void tex_effect_run(const u8* data, size_t size) {
   for (auto& variant : effect->frame_times)
     for (float*& times : variant)
       if (times) MEM_DEL(times);
+  kvfuzz::reached();
 }
 
 void tex_effect_seeds(kvfuzz::Seeds& out) {

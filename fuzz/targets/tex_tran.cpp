@@ -20,6 +20,7 @@ void tex_tran_run(const u8* data, size_t size) {
       for (u32 t : {0u, 1u, 500u, 1000u, 99999u, 0xFFFFFFFFu}) model->curves[c]->value(t);
     tex_tran_res.find_anim(model->name, model->kind, nullptr);
   }
+  kvfuzz::reached();
 }
 
 void tex_tran_seeds(kvfuzz::Seeds& out) {

@@ -10,6 +10,7 @@ void translator_run(const u8* data, size_t size) {
   Translator t;
   t.init(name.c_str());
   for (const char* text : {"", "Yes", "No", "a", "Kitchen", "\xE4\xF6\xFC"}) t.translate(text);
+  kvfuzz::reached();
 }
 
 void translator_seeds(kvfuzz::Seeds& out) {

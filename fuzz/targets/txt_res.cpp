@@ -15,6 +15,7 @@ void txt_res_run(const u8* data, size_t size) {
     res.get_text(e.key, e.number, 12345, "text", 2.5, -7);
     res.get_by_id(e.id);
   }
+  kvfuzz::reached();
 }
 
 void txt_res_seeds(kvfuzz::Seeds& out) {

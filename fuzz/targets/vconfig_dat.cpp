@@ -10,6 +10,7 @@ void vconfig_dat_run(const u8* data, size_t size) {
   config.set_defaults();
   if (!config.load(name.c_str())) return;
   config.save_as("VCONFIG.OUT");
+  kvfuzz::reached();
 }
 
 void vconfig_dat_seeds(kvfuzz::Seeds& out) {

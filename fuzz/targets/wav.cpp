@@ -14,6 +14,7 @@ void wav_run(const u8* data, size_t size) {
   for (u32 i = 0; i < w.size; ++i) sum += w.data[i];
   volatile u32 keep = sum;
   (void)keep;
+  kvfuzz::reached();
 }
 
 void wav_seeds(kvfuzz::Seeds& out) {

@@ -18,6 +18,7 @@ void wave_res_run(const u8* data, size_t size) {
     WavImage w;
     if (bytes) read_wav(bytes, archive.rec_size(n), w);
   }
+  kvfuzz::reached();
 }
 
 void wave_res_seeds(kvfuzz::Seeds& out) {

@@ -15,6 +15,7 @@ void way_point_list_run(const u8* data, size_t size) {
   for (i32 i = 0; i < list.size(); ++i) sum += list.get(i)->x;
   if (list.last()) list.set_last(D3DVECTOR{sum, 0, 0}, 0);
   list.add(1, 2, 3, 0);
+  kvfuzz::reached();
 }
 
 void way_point_list_seeds(kvfuzz::Seeds& out) {

@@ -69,7 +69,8 @@ class Game {
   // recipes and the visitors.
   void new_game();
   void create_groups();
-  // A mapName value over 63 characters is fatal, naming the key.
+  // A mapName value over 63 characters is fatal, naming the key; so is a
+  // numCity outside 1 to 3, one city for each mapName key.
   void create_cities();
   void create_recipes();
   void create_visitors();

@@ -49,6 +49,7 @@ constexpr int kShortestGame = 12, kLongestGame = 60;  // months
 constexpr u8 kGameScoreGoal = 1;
 constexpr float kDefaultTarget = 1997;
 constexpr int kCityFileChars = 63;
+constexpr i32 kTitleMapKeys = 3;  // mapName1 to mapName3
 constexpr u32 kTitleViewDistance = 16385;
 constexpr u8 kResidentialEmitter = 4;
 constexpr i8 kGameNewCityMode = 3, kPlaceMode = 4;
@@ -104,13 +105,17 @@ void Game::create_groups() {
 
 void Game::create_cities() {
   char key[16];
-  std::snprintf(key, sizeof key, "mapName%d", misc.random_range(1, 3));
+  std::snprintf(key, sizeof key, "mapName%d", misc.random_range(1, kTitleMapKeys));
   const char* value = game_play_res.value("MAINMENU", key);
   if (std::strlen(value) > size_t(kCityFileChars))
     err.fatal("MAINMENU %s: a city file name of more than %d characters", key, kCityFileChars);
   char file[kCityFileChars + 1];
   std::snprintf(file, sizeof file, "%s", value);
+  // One title city for each of the three mapName keys at most: the count
+  // comes from a file and every city is a whole world.
   const i32 count = gameplay_int(game_play_res.value("MAINMENU", "numCity"));
+  if (count < 1 || count > kTitleMapKeys)
+    err.fatal("MAINMENU numCity: %d title cities; the title world takes 1 to %d", count, kTitleMapKeys);
   GameCitySeam& cities = game_city_seam();
   i32 first = 0;
   for (i32 i = 0; i < count; ++i) {

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/game_config.h"
 #include "core/mem.h"
 #include "gfx/shader_param_set.h"
 #include "gfx/sys3d.h"
+#include "platform/debug_output.h"
 #include "platform/file_io.h"
 #include "platform/gfx/shader_code.h"
 
@@ -300,18 +302,37 @@ PixelShaderEntry* PixelShaderSet::select(u8 vertex_format, u32, u32 stage_mode, 
   return load(klass, mode, pass, name);
 }
 
+namespace {
+
+// On the debug channel only: the draw goes on without the shader, as for a
+// missing file.
+void note_refused_shader(const char* file, const char* why) {
+  char line[200];
+  std::snprintf(line, sizeof line, "Cannot create pixel shader %s (%s)\n", file, why);
+  plat::output_debug_string(line);
+}
+
+}  // namespace
+
 PixelShaderEntry* PixelShaderSet::load(u32 klass, u32 mode, i32 pass, const char* file) {
   if (!sys->device || !plat::file_exists(file) || plat::dir_exists(file)) return nullptr;
   std::vector<u8> image;
   if (!plat::read_whole_file(file, image)) return nullptr;
   const u32 size = u32(image.size()) & ~3u;
   const DWORD* code = reinterpret_cast<const DWORD*>(image.data());
-  // The code must end inside the file: the device and the table reader walk
-  // it to its end token.
-  if (size < 8 || plat::gfx::shader_code_size(code, size) == 0) return nullptr;
+  // The code must end inside the file, and its comments and constant table
+  // hold together: the device and the table reader walk it to its end token.
+  std::string why;
+  if (size < 8 || !plat::gfx::check_shader_code(code, size, why)) {
+    note_refused_shader(file, why.empty() ? "malformed shader code" : why.c_str());
+    return nullptr;
+  }
 
   IDirect3DPixelShader9* shader = nullptr;
-  if (FAILED(sys->device->CreatePixelShader(code, &shader)) || !shader) return nullptr;
+  if (FAILED(sys->device->CreatePixelShader(code, &shader)) || !shader) {
+    note_refused_shader(file, "the device refused it");
+    return nullptr;
+  }
 
   auto* e = new PixelShaderEntry;
   e->stage_mode = mode;

@@ -171,6 +171,21 @@ TEST_F(LongCityNameTest, ACityFileNameOver63CharactersIsFatal) {
   EXPECT_EQ(opened, 0);
 }
 
+TEST_F(NewGameTest, TheTitleCityCountIsOneToThree) {
+  for (const char* count : {"0", "-1", "4", "2147483647", "3"}) {
+    SCOPED_TRACE(count);
+    gametest::parse_demo_constants(std::string("{MAINMENU}\r\n[numCity]") + count + "\r\n");
+    opened = 0;
+    if (std::string(count) == "3") {
+      game.create_cities();
+      EXPECT_EQ(opened, 3);
+    } else {
+      EXPECT_FATAL(game.create_cities(), "MAINMENU numCity");
+      EXPECT_EQ(opened, 0);
+    }
+  }
+}
+
 TEST_F(NewGameTest, RecipesAreThoseOfTypeOneOrWithAModel) {
   kvtest::write_file("MODEL/INTERIOR/RECIPE/SOUP-H.smo", std::vector<u8>{1, 2, 3});
   std::vector<std::string> added;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gfx/shader_param_set.h"
+#include "platform/debug_output.h"
 #include "pixel_shader_test_util.h"
 
 using namespace pstest;
@@ -201,6 +202,21 @@ TEST_F(PixelShaderTest, MissingOrDamagedFilesGiveNoShader) {
     kvtest::write_file("SHADER/glowbnd.pso", bytes);
     EXPECT_EQ(set->select(1, 0, 31, 0), nullptr) << bytes.size();
   }
+  // Code that holds a preshader is refused before the device sees it, and
+  // the debug channel names the file.
+  std::vector<std::string> lines;
+  auto previous = plat::set_debug_output_capture([&](const std::string& line) { lines.push_back(line); });
+  std::vector<u8> preshader(code.begin(), code.begin() + 4);
+  for (u32 word : {0x0003FFFEu, 0x53455250u, 0x46580201u, 0x0000FFFFu}) {
+    for (int b = 0; b < 4; ++b) preshader.push_back(u8(word >> (8 * b)));
+  }
+  preshader.insert(preshader.end(), code.begin() + 4, code.end());
+  kvtest::write_file("SHADER/glowbnd.pso", preshader);
+  EXPECT_EQ(set->select(1, 0, 31, 0), nullptr);
+  plat::set_debug_output_capture(previous);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Cannot create pixel shader SHADER\\glowbnd.pso (shader code with a preshader)\n");
+
   std::filesystem::remove("SHADER/glowbnd.pso");
   std::filesystem::create_directories("SHADER/glowbnd.pso");
   EXPECT_EQ(set->select(1, 0, 31, 0), nullptr);

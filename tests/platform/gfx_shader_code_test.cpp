@@ -64,7 +64,7 @@ TEST(ShaderCode, DamagedCodeAndTablesAreRefusedBeforeTranslation) {
       {0, 27, "damaged constant table header"},         {4, 9999, "damaged constant table text"},
       {12, 1000, "damaged constant table entries"},     {16, 0xFFFFFFF0u, "damaged constant table entries"},
       {28, 0x7FFFFFFF, "damaged constant table entry"}, {40, 0xFFFFFFFCu, "damaged constant table entry"},
-      {40, 110, "damaged constant table entry"},
+      {40, 110, "damaged constant table entry"},        {44, 100, "damaged constant table entry"},
   };
   for (const Case& c : cases) {
     std::vector<u8> bad = good;
@@ -87,6 +87,51 @@ TEST(ShaderCode, DamagedCodeAndTablesAreRefusedBeforeTranslation) {
   code.pop_back();  // no end token
   EXPECT_FALSE(checks(code, error));
   EXPECT_EQ(error, "malformed shader code");
+}
+
+TEST(ShaderCode, EveryCommentIsCheckedWhereverItStands) {
+  const std::vector<u32> body = {0x02000001u, 0x800F0800u, 0xA0E40000u};
+  // ps_2_0 code: `before`, then `comment` as a comment, `body`, the end token.
+  auto code_of = [&](std::vector<u32> before, std::vector<u32> comment) {
+    std::vector<u32> code = {0xFFFF0200u};
+    code.insert(code.end(), before.begin(), before.end());
+    code.push_back(u32(comment.size() << 16) | 0xFFFEu);
+    code.insert(code.end(), comment.begin(), comment.end());
+    code.insert(code.end(), body.begin(), body.end());
+    code.push_back(0x0000FFFFu);
+    return code;
+  };
+  std::vector<u8> bad = table(56, 1, 4, 1, true);
+  le::put(&bad[28], u32(0x7FFFFFFF));  // the constant's name lies outside
+  std::vector<u32> damaged = {0x42415443u};
+  for (size_t i = 0; i + 4 <= bad.size(); i += 4) damaged.push_back(le::u32_at(&bad[i]));
+  // A preshader, its blocks as effect files hold them (version, literals).
+  const std::vector<u32> preshader = {0x53455250u, 0x46580201u, 0x0002FFFEu, 0x54494C43u, 0u, 0x0000FFFFu};
+  const struct {
+    std::vector<u32> code;
+    const char* error;
+  } cases[] = {
+      {code_of({0, 0}, damaged), "damaged constant table entry"},
+      {code_of(body, damaged), "damaged constant table entry"},
+      {code_of({}, preshader), "shader code with a preshader"},
+      {code_of({0, 0}, preshader), "shader code with a preshader"},
+      // Inside an instruction by its length field, where the translator may
+      // still land on it.
+      {code_of({0x03000000u, 0x0002FFFEu, 0x53455250u, 0u}, {0x12345678u}), "shader code with a preshader"},
+      {code_of({0x8000FFFEu}, {}), "damaged comment"},
+  };
+  std::string error;
+  plat::gfx::ShaderCode out;
+  for (const auto& c : cases) {
+    EXPECT_FALSE(checks(c.code, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(plat::gfx::translate_shader(c.code.data(), u32(c.code.size() * 4), out, error)) << c.error;
+  }
+  // Words after the end token are not the code's: only the checked code is
+  // translated.
+  std::vector<u32> trailing = code_of({}, {0x12345678u});
+  trailing.push_back(0);
+  EXPECT_TRUE(plat::gfx::translate_shader(trailing.data(), u32(trailing.size() * 4), out, error)) << error;
 }
 
 TEST(ShaderCode, EveryRealShaderPassesTheCheck) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "lib/image_writers.h"
 #include "platform/image/image.h"
@@ -238,14 +239,16 @@ TEST(ImageLoaders, HeadersAskingTooMuchAreRefusedBeforeAnythingIsMade) {
   std::vector<u8> dds = kvtools::encode_dds(D3DFMT_A32B32G32R32F, 1, 1, 1, false, {std::vector<u8>(16)});
   dds[12] = dds[16] = 0, dds[13] = dds[17] = 0x40;  // 16384 x 16384 of 16 bytes: 2^32
   dds.resize(128);
+  // The signature and IHDR, then a text chunk whose length asks for 1.5 GB.
+  std::vector<u8> png = kvtools::encode_png(1, 1, kRgba, false);
+  png.resize(33);
+  for (char b : std::string("\x5A\x40\x00\x25tEXtComment", 15)) png.push_back(u8(b));
   const struct {
     std::vector<u8> file;
     const char* error;
-  } cases[] = {{bmp_min, "bad BMP size"},
-               {rle, "bad BMP size"},
-               {tga, "unsupported TGA image"},
-               {tga_rle, "TGA pixel data is short"},
-               {dds, "bad DDS size"}};
+  } cases[] = {{bmp_min, "bad BMP size"},      {rle, "bad BMP size"},
+               {tga, "unsupported TGA image"}, {tga_rle, "TGA pixel data is short"},
+               {dds, "bad DDS size"},          {png, "bad PNG data: a chunk runs past the end of the file"}};
   for (const auto& c : cases) {
     Image img;
     std::string err;

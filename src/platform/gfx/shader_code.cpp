@@ -10,6 +10,26 @@
 
 namespace plat::gfx {
 
+namespace {
+
+constexpr u32 kCommentToken = 0xFFFE, kEndToken = 0x0000FFFF;
+constexpr u32 kConstantTableId = 0x42415443;  // "CTAB"
+constexpr u32 kPreshaderId = 0x53455250;      // "PRES"
+
+// Words the token at `i` spans after itself: a comment's length, an
+// instruction's length field from version 2 on; version 1 instructions carry
+// none, so their parameter tokens (high bit set) are counted.
+u32 shader_token_length(const u32* code, u32 i, u32 words, u32 major) {
+  const u32 tok = code[i];
+  if ((tok & 0xFFFF) == kCommentToken) return (tok >> 16) & 0x7FFF;
+  if (major >= 2) return (tok >> 24) & 0x0F;
+  u32 len = 0;
+  while (i + 1 + len < words && (code[i + 1 + len] & 0x80000000u)) ++len;
+  return len;
+}
+
+}  // namespace
+
 u32 shader_code_size(const u32* code, u32 limit) {
   if (!code || limit < 8) return 0;
   u32 version = code[0];
@@ -18,20 +38,8 @@ u32 shader_code_size(const u32* code, u32 limit) {
   u32 words = limit / 4;
   u32 i = 1;
   while (i < words) {
-    u32 tok = code[i];
-    if (tok == 0x0000FFFFu) return (i + 1) * 4;
-    u32 op = tok & 0xFFFF;
-    u32 len;
-    if (op == 0xFFFE) {  // comment
-      len = (tok >> 16) & 0x7FFF;
-    } else if (major >= 2) {
-      len = (tok >> 24) & 0x0F;
-    } else {
-      // Version 1 shaders carry no length; step over parameter tokens.
-      len = 0;
-      while (i + 1 + len < words && (code[i + 1 + len] & 0x80000000u)) ++len;
-    }
-    i += 1 + len;
+    if (code[i] == kEndToken) return (i + 1) * 4;
+    i += 1 + shader_token_length(code, i, words, major);
   }
   return 0;
 }
@@ -52,7 +60,11 @@ class TableCheck {
     if (count > 4096 || !fits(info, u64(count) * 20)) return bad(error, "constant table entries");
     for (u32 i = 0; i < count; ++i) {
       const u8* c = b_ + info + i * 20;
-      if (!text(le::u32_at(c)) || !type(le::u32_at(c + 12), 0)) return bad(error, "constant table entry");
+      // A default value holds the constant's registers, 16 bytes each.
+      const u32 defaults = le::u32_at(c + 16);
+      if (!text(le::u32_at(c)) || !type(le::u32_at(c + 12), 0) ||
+          (defaults != 0 && !fits(defaults, u64(le::u16_at(c + 8)) * 16)))
+        return bad(error, "constant table entry");
     }
     return true;
   }
@@ -123,16 +135,34 @@ bool check_shader_code(const u32* code, u32 size, std::string& error) {
     error = "unsupported shader version";
     return false;
   }
-  // The comments of the code: a constant table must hold together.
-  for (u32 i = 1; i + 1 < end / 4;) {
-    u32 tok = code[i];
-    if ((tok & 0xFFFF) != 0xFFFE) break;  // comments come before the first instruction
-    u32 len = (tok >> 16) & 0x7FFF;
-    if (len >= 1 && code[i + 1] == 0x42415443u) {  // "CTAB"
+  // The token walk up to the end token holds together.
+  const u32 words = end / 4;
+  for (u32 i = 1; i + 1 < words; i += 1 + shader_token_length(code, i, words, major)) {
+    if ((code[i] & 0xFFFF) == kCommentToken && (code[i] & 0x80000000u)) {
+      error = "damaged comment";
+      return false;
+    }
+  }
+  // Every word that opens a comment of a constant table or a preshader,
+  // on the walk or off it: the translator steps over a bad instruction by
+  // its own count and reads such a comment wherever it lands. A preshader
+  // belongs to effect files only, and the translator's reader of one does
+  // not survive a damaged one.
+  for (u32 i = 1; i + 1 < words; ++i) {
+    if ((code[i] & 0xFFFF) != kCommentToken) continue;
+    if (code[i + 1] == kPreshaderId) {
+      error = "shader code with a preshader";
+      return false;
+    }
+    if (code[i + 1] == kConstantTableId) {
+      const u32 len = (code[i] >> 16) & 0x7FFF;
+      if (len < 1 || len > words - 1 - i - 1) {
+        error = "damaged constant table header";
+        return false;
+      }
       TableCheck table(reinterpret_cast<const u8*>(code + i + 2), (len - 1) * 4);
       if (!table.check(error)) return false;
     }
-    i += 1 + len;
   }
   return true;
 }
@@ -143,6 +173,8 @@ bool translate_shader(const u32* code, u32 size, ShaderCode& out, std::string& e
     if (error.empty()) error = "malformed shader code";
     return false;
   }
+  // Only the checked code: the translator reads on past an end token.
+  size = shader_code_size(code, size);
   const MOJOSHADER_parseData* pd =
       MOJOSHADER_parse(MOJOSHADER_PROFILE_GLSL120, "main", reinterpret_cast<const u8*>(code), size, nullptr, 0, nullptr,
                        0, nullptr, nullptr, nullptr);

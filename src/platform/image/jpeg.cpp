@@ -44,7 +44,8 @@ Decoded decode(jpeg_decompress_struct& cinfo, ErrorMgr& err, const u8* d, size_t
   jpeg_mem_src(&cinfo, const_cast<unsigned char*>(d), static_cast<unsigned long>(n));
   jpeg_read_header(&cinfo, 1);
   // The size is checked before the decoder makes anything for it.
-  if (u64(cinfo.image_width) * cinfo.image_height > kMaxImagePixels) {
+  if (cinfo.image_width > kMaxImageSide || cinfo.image_height > kMaxImageSide ||
+      u64(cinfo.image_width) * cinfo.image_height > kMaxImagePixels) {
     jpeg_destroy_decompress(&cinfo);
     return Decoded::Unsupported;
   }

@@ -10,6 +10,9 @@ namespace plat::image {
 
 namespace {
 
+constexpr png_alloc_size_t kPngChunkMax = 8u << 20;
+constexpr png_uint_32 kPngChunkCacheMax = 256;
+
 struct Source {
   const u8* data;
   size_t size, pos;
@@ -23,12 +26,31 @@ void read_fn(png_structp png, png_bytep out, png_size_t len) {
 }
 
 void warn_fn(png_structp, png_const_charp) {}
+
+u32 png_be32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | p[3]; }
+
+// Every chunk up to IEND lies inside the data: libpng only warns about an
+// oversized ancillary chunk and then allocates whatever its length asks.
+bool png_chunks_fit(const u8* d, size_t n) {
+  size_t pos = 8;
+  while (n - pos >= 12) {
+    const u32 len = png_be32(d + pos);
+    if (len > n - pos - 12) return false;
+    if (std::memcmp(d + pos + 4, "IEND", 4) == 0) return true;
+    pos += 12 + size_t(len);
+  }
+  return false;
+}
 // Quiet errors: the caller reports its own message.
 void error_fn(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 }  // namespace
 
 bool load_png(const u8* d, size_t n, Image& out, std::string& error) {
+  if (n >= 8 && png_sig_cmp(d, 0, 8) == 0 && !png_chunks_fit(d, n)) {
+    error = "bad PNG data: a chunk runs past the end of the file";
+    return false;
+  }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, error_fn, warn_fn);
   if (!png) {
     error = "PNG reader unavailable";
@@ -44,6 +66,11 @@ bool load_png(const u8* d, size_t n, Image& out, std::string& error) {
     return false;
   }
   png_set_read_fn(png, &src, read_fn);
+  // Caps on what chunks may make: a decompressed text or profile, how many
+  // ancillary chunks are kept, and the picture's sides.
+  png_set_chunk_malloc_max(png, kPngChunkMax);
+  png_set_chunk_cache_max(png, kPngChunkCacheMax);
+  png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
   png_read_info(png, info);
   u32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
   int type = png_get_color_type(png, info);
