@@ -1,5 +1,7 @@
 #pragma once
-// The entry of a benchmark program: `what` says in one line what it measures
+// The entry of a benchmark program: the seams are installed as the game
+// installs them (a benchmark puts its own doubles in where it measures one);
+// `what` says in one line what it measures
 // and against what; it heads the report (and the context of a JSON report).
 #include <benchmark/benchmark.h>
 
@@ -7,6 +9,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "wiring.h"
 
 namespace kvbench {
 
@@ -36,6 +40,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 #define KV_BENCHMARK_MAIN(what)                                       \
   int main(int argc, char** argv) {                                   \
+    install_seams();                                                  \
     benchmark::AddCustomContext("measures", what);                    \
     benchmark::Initialize(&argc, argv);                               \
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \

@@ -31,6 +31,9 @@ u64 g_news = 0;
 
 }  // namespace
 
+// g++ pairs the replaced new with the free below as if they were the library's.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   ++g_news;
   if (void* p = std::malloc(size ? size : 1)) return p;

@@ -23,7 +23,7 @@ constexpr i32 kMessagesEach = 30;
 // One city of kFirms restaurants, occupiers 1..kFirms.
 class BenchCities final : public NullGameCitySeam {
  public:
-  i32 city_count() override { return 1; }
+  i32 city_array_size() override { return 1; }
   bool city_deleted(i32) override { return false; }
   i32 city_firm_count(i32) override { return kFirms; }
   i32 city_firm(i32, i32 i) override { return i; }
@@ -35,7 +35,7 @@ class BenchFirms final : public NullGameFirmSeam {
   FirmMessages* firm_messages(i32 o) override { return o >= 1 && o <= kFirms ? &lists[o] : nullptr; }
   i32 add_message(i32 o, i32 type, const char* text) override { return lists[o].add(o, type, text); }
   void remove_message(i32 o, i32 i) override { lists[o].remove(i); }
-  bool player_firm(i32) override { return true; }
+  bool firm_is_player(i32) override { return true; }
 };
 
 BenchCities cities;

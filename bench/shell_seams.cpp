@@ -62,12 +62,7 @@ int main(int argc, char** argv) {
                               "the shell's per-frame update through the seams, and 63 panel and upkeep steps through "
                               "the seams against a table of unset function pointers (ratio printed at the end)");
   // The subsystems that exist answer through their own links.
-  static AudioLink audio;
-  static UiLink ui;
-  static GameLink game;
-  install_audio_seam(audio);
-  install_ui_seam(ui);
-  install_game_seam(game);
+  install_seams();
   benchmark::RegisterBenchmark("shell/update_frame", update_frame)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("steps/seams", steps_through_seams)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("steps/table", steps_through_table)->Unit(benchmark::kNanosecond);
