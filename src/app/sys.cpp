@@ -152,7 +152,10 @@ int Sys::init(void* instance_handle) {
 }
 
 int Sys::init_fonts() {
-  audio_seam().init();
+  if (const int code = audio_seam().init()) {
+    exit_code = code;
+    return 0;
+  }
   load_code_page();
   load_interface_texts();
   for (int i = 0; i < kEngineFontCount; ++i) ui_seam().init_font(i, engine_fonts[i]);
