@@ -313,4 +313,30 @@ TEST_F(ProgramTest, HighDynamicRangeTurnsMultisamplingOffBeforeTheDeviceStarts) 
   EXPECT_EQ(count("panels.apply_video_page"), 0);  // both settings files were there
 }
 
+i16 shape_while_loading = 0;
+i16 shape_after_loading = 0;
+
+// The start's wait cursor (and the view change's) gives way to the arrow
+// in the first frames once the game object has loaded behind its own wait.
+TEST_F(ProgramTest, TheCursorIsTheArrowOnceTheGameIsLoaded) {
+  shape_while_loading = shape_after_loading = 0;
+  seams().game.on_run = [] {
+    game.begin_wait();
+    shape_while_loading = mouse_cursor.shape;
+    game.end_wait();
+    sys.run(0);
+  };
+  clock_now = 100000;
+  plat::set_wait_hook([](u32 ms) { clock_now += ms ? ms : 1; });
+  updates = 0;
+  seams().panels.on_update = [](int step) {
+    if (step != panel_step::main_menu || ++updates < 5) return;
+    shape_after_loading = mouse_cursor.shape;
+    plat::post_message(sys.window, plat::WM_CLOSE, 0, 0);
+  };
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(shape_while_loading, 8);
+  EXPECT_EQ(shape_after_loading, 1);
+}
+
 }  // namespace
