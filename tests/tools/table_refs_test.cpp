@@ -50,6 +50,10 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   EXPECT_TRUE(any_contains(check.pending, "TABLWARE -> ITEM NAME"));
   EXPECT_TRUE(any_contains(check.pending, "UNIFORM -> UNIT CODE"));
   EXPECT_TRUE(any_contains(check.pending, "MESSAGE -> UNIT CODE: UCHEF, URECEPT, USERVER"));
+  // Each line says what waits and why.
+  EXPECT_TRUE(any_contains(check.pending,
+                           "UNIFORM -> UNIT CODE: UCHEF, UCAPTAIN, USERVER, UPORTER, URECEPT (column "
+                           "UNITKIND) not checked: the package has no UNIT table yet"));
 
   // Without the built models and textures the names are reported.
   const kvtools::TableCheck bare = kvtools::check_content(content(), data / "nothing");
