@@ -46,22 +46,6 @@ void write_compiled(const AnimDef& set, const std::string& amt) {
     err.message("Cannot write the animation file %s", amt.c_str());
 }
 
-// A run outside the game has no bone-name table: the built-in names serve.
-class BoneNames {
- public:
-  BoneNames() : own_(!bone_name_res.initialised()) {
-    if (own_) bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
-  }
-  ~BoneNames() {
-    if (own_) bone_name_res.deinit();
-  }
-  BoneNames(const BoneNames&) = delete;
-  BoneNames& operator=(const BoneNames&) = delete;
-
- private:
-  bool own_;
-};
-
 // Sets whose load ended in a fatal report that came back as FatalError
 // (the data tool's handler): the others are still converted.
 i32 g_anim_convert_failures = 0;
@@ -113,7 +97,7 @@ int AnimConvert::main(int argc, const char* const* argv) {
         break;
     }
   }
-  BoneNames names;
+  BuiltInBoneNames names;
   g_anim_convert_failures = 0;
   if (archives) {
     if (!positional[0] || !positional[1]) err.fatal("%s", kNeedArchives);

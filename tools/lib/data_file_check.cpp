@@ -9,6 +9,7 @@
 #include "core/file.h"
 #include "core/res_lx.h"
 #include "lib/content_build.h"
+#include "lib/tool_reports.h"
 #include "mesh/anim_def.h"
 #include "mesh/bone_tree.h"
 #include "mesh/plane.h"
@@ -48,36 +49,12 @@ std::string read_bytes(const std::string& ext, const std::vector<u8>& bytes) {
   return plane.load_skinned(file, skin, 0, 0) == 1 ? "" : "the model reader refused it";
 }
 
-// Fatal reports come back as FatalError and boxes stay quiet while the
-// files are read; what was in force before comes back.
-class QuietReaders {
- public:
-  QuietReaders()
-      : fatal_(Err::set_fatal_handler(Err::throwing_fatal_handler)),
-        boxes_(plat::set_message_box_responder(
-            [](const plat::MessageBoxCall& call) { return plat::default_answer(call.style); })),
-        own_names_(!bone_name_res.initialised()) {
-    // Outside the game there is no bone-name table: the built-in one serves.
-    if (own_names_) bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
-  }
-  ~QuietReaders() {
-    if (own_names_) bone_name_res.deinit();
-    plat::set_message_box_responder(boxes_);
-    Err::set_fatal_handler(fatal_);
-  }
-  QuietReaders(const QuietReaders&) = delete;
-  QuietReaders& operator=(const QuietReaders&) = delete;
-
- private:
-  Err::FatalHandler fatal_;
-  plat::MessageBoxResponder boxes_;
-  bool own_names_;
-};
-
 }  // namespace
 
 std::vector<std::string> check_data_files(const fs::path& data) {
-  QuietReaders quiet;
+  // Fatal reports are taken as the file's error; boxes stay quiet.
+  ToolReports quiet([](const plat::MessageBoxCall& call) { return plat::default_answer(call.style); });
+  BuiltInBoneNames names;
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(data))
     if (e.is_regular_file()) files.push_back(e.path());

@@ -14,6 +14,7 @@
 #include "lib/data_file_check.h"
 #include "lib/story_refs.h"
 #include "lib/table_refs.h"
+#include "lib/tool_reports.h"
 #include "platform/message_box.h"
 #include "scene/anim_convert.h"
 
@@ -55,29 +56,13 @@ const char* const kKvdataUsage =
 bool is_help(const char* word) { return std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0; }
 
 // Boxes of the engine code the tool runs become lines on standard error,
-// answered as nobody can answer them; fatal reports come back as
-// FatalError. What was in force comes back afterwards.
-class ToolReports {
- public:
-  ToolReports()
-      : boxes_(plat::set_message_box_responder([](const plat::MessageBoxCall& call) {
-          std::string text = call.text;
-          while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-          std::fprintf(stderr, "kvdata: %s\n", text.c_str());
-          return plat::default_answer(call.style);
-        })),
-        fatal_(Err::set_fatal_handler(Err::throwing_fatal_handler)) {}
-  ~ToolReports() {
-    Err::set_fatal_handler(fatal_);
-    plat::set_message_box_responder(boxes_);
-  }
-  ToolReports(const ToolReports&) = delete;
-  ToolReports& operator=(const ToolReports&) = delete;
-
- private:
-  plat::MessageBoxResponder boxes_;
-  Err::FatalHandler fatal_;
-};
+// answered as nobody can answer them.
+int say_on_stderr(const plat::MessageBoxCall& call) {
+  std::string text = call.text;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  std::fprintf(stderr, "kvdata: %s\n", text.c_str());
+  return plat::default_answer(call.style);
+}
 
 // Folders of the host, or, for animconvert, game paths (either separator,
 // any case).
@@ -140,7 +125,7 @@ int kvdata_main(int argc, const char* const* argv, void (*register_rules)()) {
     return 2;
   }
 
-  ToolReports reports;
+  ToolReports reports(say_on_stderr);
   try {
     if (command == &kKvdataCommands[0]) {
       if (!folder_there("build", argv[2])) return 1;
