@@ -128,6 +128,7 @@ void Sys::on_deactivate() {
 // ---- start and shutdown ----------------------------------------------------
 
 int Sys::init(void* instance_handle) {
+  exit_code = 0;
   CpuUsage::set_frame_clock([] { return u64(sys.last_ms); });
   profiler.start(kProfilerSections);
   if (!SysEn::init(instance_handle)) return 0;
