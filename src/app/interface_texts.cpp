@@ -1,5 +1,7 @@
 #include "app/interface_texts.h"
 
+#include "core/date.h"
+
 TxtRes txt_basic, txt_ckcont, txt_mess, txt_zt, txt_inter, txt_gameop, txt_help, txt_help2, txt_help3, txt_idetail,
     txt_pdetail, txt_chefin, txt_botbar, txt_recipe, txt_sandb, txt_custin, txt_advent, txt_progre, txt_error,
     txt_restin, txt_chefas, txt_cust4, txt_winlos, txt_tipsin, txt_new, txt_new2, txt_tgame;
@@ -36,8 +38,10 @@ const InterfaceTextFile interface_text_files[kInterfaceTextCount] = {
 
 void load_interface_texts() {
   for (const InterfaceTextFile& f : interface_text_files) (f.table->*f.load)();
+  Date::texts = &txt_basic;
 }
 
 void release_interface_texts() {
+  Date::texts = nullptr;
   for (const InterfaceTextFile& f : interface_text_files) f.table->deinit();
 }

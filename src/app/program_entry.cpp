@@ -72,7 +72,7 @@ int run_game(void*) {
     // object is still there, not from the system object's destructor at
     // exit.
     sys.deinit();
-    return 0;
+    return sys.exit_code;
   }
   err.set_before_report_hook(before_report);
   err.set_box_hooks(enter_dialog_mode, leave_dialog_mode);

@@ -128,6 +128,7 @@ void Sys::on_deactivate() {
 // ---- start and shutdown ----------------------------------------------------
 
 int Sys::init(void* instance_handle) {
+  exit_code = 0;
   CpuUsage::set_frame_clock([] { return u64(sys.last_ms); });
   profiler.start(kProfilerSections);
   if (!SysEn::init(instance_handle)) return 0;
@@ -152,7 +153,10 @@ int Sys::init(void* instance_handle) {
 }
 
 int Sys::init_fonts() {
-  audio_seam().init();
+  if (const int code = audio_seam().init()) {
+    exit_code = code;
+    return 0;
+  }
   load_code_page();
   load_interface_texts();
   for (int i = 0; i < kEngineFontCount; ++i) ui_seam().init_font(i, engine_fonts[i]);

@@ -90,6 +90,8 @@ class Sys : public SysEn {
   u32 saved_last_draw_ms = 0;
   char music_path[261] = {};
   u8 close_request = 0;
+  // What the program ends with after a start that was refused (0: none).
+  i32 exit_code = 0;
   // The movie switch: while 0, movies neither open nor record. Nothing in
   // the game sets it; tools and tests switch it on for themselves.
   u8 movie_switch = 0;

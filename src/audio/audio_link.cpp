@@ -4,7 +4,7 @@
 #include "audio/sound_3d.h"
 #include "audio/sound_man.h"
 
-void AudioLink::init() { sound_3d.init(); }
+int AudioLink::init() { return sound_3d.init(); }
 void AudioLink::deinit() { sound_3d.deinit(); }
 void AudioLink::start_music(plat::Window* window, const char* search_folder) {
   start_music_player(window, search_folder);

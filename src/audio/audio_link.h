@@ -6,7 +6,7 @@
 
 class AudioLink final : public AudioSeam {
  public:
-  void init() override;
+  int init() override;
   void deinit() override;
   void start_music(plat::Window* window, const char* search_folder) override;
   bool music_script_loaded() override;

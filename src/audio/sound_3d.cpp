@@ -79,8 +79,8 @@ void pool_remove(T**& items, i16& count, i16& capacity, i32 at) {
 
 }  // namespace
 
-void Sound3D::init() {
-  if (is_open()) return;
+int Sound3D::init() {
+  if (is_open()) return 0;
   open_indicator_ = mem.add_clear(kIndicatorSize, kSource, __LINE__);
   // The toolkit opens the default device (the one the original asked for
   // by name), makes a context and makes it current.
@@ -98,14 +98,17 @@ void Sound3D::init() {
     context_ = nullptr;
     device_ = nullptr;
     plat::log_line("sound: the sound device cannot be opened");
-    if (!msg_box.ask(kNoSoundQuestion, nullptr, plat::MB_YESNO | plat::MB_ICONASTERISK)) std::exit(kNoSoundExitCode);
+    // The caller ends the start: everything started so far is stopped
+    // once, in order, instead of by the exit handlers.
+    if (!msg_box.ask(kNoSoundQuestion, nullptr, plat::MB_YESNO | plat::MB_ICONASTERISK)) return kNoSoundExitCode;
     plat::log_line("sound: going on without sound effects");
-    return;
+    return 0;
   }
   finish_open();
   const ALCchar* name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
   std::string line = std::string("sound: device open (") + (name ? name : "default") + ")";
   plat::log_line(line.c_str());
+  return 0;
 }
 
 bool Sound3D::init_loopback(u32 frequency) {

@@ -23,9 +23,10 @@ class Sound3D {
   Sound3D& operator=(const Sound3D&) = delete;
 
   // Opens the default device. When that fails the player is asked whether
-  // to go on without sound effects: yes leaves the device closed, no ends
-  // the process with kNoSoundExitCode.
-  void init();
+  // to go on without sound effects: yes leaves the device closed (0), no
+  // gives kNoSoundExitCode, with which the start is to end; the device is
+  // then closed too and nothing is held.
+  int init();
   // Test entry: a loopback device rendering 16-bit stereo at `frequency`
   // into render_loopback.
   bool init_loopback(u32 frequency);

@@ -7,6 +7,7 @@
 
 #include "core/misc.h"
 #include "core/str.h"
+#include "core/txt_res.h"
 #include "platform/file_io.h"
 #include "platform/timer.h"
 
@@ -16,7 +17,7 @@
 #endif
 
 constinit Date date;
-DateTexts Date::texts;
+TxtRes* Date::texts = nullptr;
 
 namespace {
 constexpr int kDaysBefore[14] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
@@ -117,11 +118,11 @@ const char* Date::date_text(i32 n, bool long_form, int weekday_mode) {
   result = "";
   int y, m, d;
   if (n > kLastDay || n < kFirstDay - 1 || !split(n, y, m, d)) return result.c_str();
-  auto fn = long_form ? texts.date_2 : texts.date_1;
-  if (fn) result = fn(d, m, y);
-  if (weekday_mode != 0 && texts.weekday) {
+  if (!texts) return result.c_str();
+  result = long_form ? texts->text_date_2(d, m, y) : texts->text_date_1(d, m, y);
+  if (weekday_mode != 0) {
     result += " (";
-    result += texts.weekday(weekday_mode == 1 ? 6 : 5, weekday(n));
+    result += texts->text_date_5_or_6(weekday(n), weekday_mode != 1);
     result += ")";
   }
   return result.c_str();
@@ -145,7 +146,7 @@ char* Date::time_text(char* buffer, size_t size, float t, bool seconds, bool twe
   int s = int((t - float(h) * 60 - float(m)) * 60);
   if (twelve_hour) {
     int shown = h == 0 ? 12 : (h <= 12 ? h : h - 12);
-    const char* suffix = texts.ampm ? texts.ampm(h < 12 ? 1 : 2) : "";
+    const char* suffix = !texts ? "" : h < 12 ? texts->text_ampm_1() : texts->text_ampm_2();
     if (seconds)
       std::snprintf(buffer, size, "%d:%.2d:%.2d %s", shown, m, s, suffix);
     else

@@ -3,15 +3,7 @@
 // (1 January of year 1 is day 1,721,426), and times of day as real minutes.
 #include "platform/types.h"
 
-// The interface texts dates and times are written with. The keyed text
-// tables fill these in when they load; until then dates come out empty and
-// times without their AM/PM word.
-struct DateTexts {
-  const char* (*date_1)(int day, int month, int year) = nullptr;
-  const char* (*date_2)(int day, int month, int year) = nullptr;
-  const char* (*weekday)(int entry, int weekday) = nullptr;  // entry 5 or 6 of "DATE"
-  const char* (*ampm)(int n) = nullptr;                      // 1 or 2
-};
+class TxtRes;
 
 class Date {
  public:
@@ -42,7 +34,10 @@ class Date {
   static char* hhmm4_text(char* buffer, size_t size, double minutes);
   static const char* hhmm_text(int hhmm);
 
-  static DateTexts texts;
+  // The basic interface text table dates and times are written with, set
+  // while it is loaded; without it dates come out empty and times without
+  // their AM/PM word.
+  static TxtRes* texts;
 
  private:
   static bool split(i32 n, int& year, int& month, int& day);

@@ -1,6 +1,7 @@
 #include "core/misc.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -274,6 +275,35 @@ int Misc::isqrt(i32 v) {
     }
   }
   return int(r);
+}
+
+namespace {
+
+// isqrt's bit-by-bit method over a square below 2^62.
+u32 misc_isqrt_wide(u64 v) {
+  const int log2 = 63 - __builtin_clzll(v);
+  u64 r = u64(1) << (log2 / 2);
+  u64 square = r * r;
+  for (u64 b = r >> 1; b >= 1; b >>= 1) {
+    const u64 next = square + b * (2 * r + b);
+    if (next <= v) {
+      r += b;
+      square = next;
+    }
+  }
+  return u32(r);
+}
+
+}  // namespace
+
+int Misc::vector_length(i64 dx, i64 dy) {
+  const u64 ax = u64(dx < 0 ? -dx : dx), ay = u64(dy < 0 ? -dy : dy);
+  constexpr u64 kBeyond = u64(1) << 31;  // a side this long is past the int range alone
+  if (ax >= kBeyond || ay >= kBeyond) return INT32_MAX;
+  const u64 square = ax * ax + ay * ay;
+  if (square >= kBeyond * kBeyond) return INT32_MAX;
+  if (square <= u64(INT32_MAX)) return isqrt(i32(square));
+  return int(misc_isqrt_wide(square));
 }
 
 int Misc::box_distance(int x1, int y1, int x2, int y2) {

@@ -51,8 +51,10 @@ class Misc {
 
   // Geometry and integers.
   static int isqrt(i32 v);
-  static int vector_length(int dx, int dy) { return isqrt(dx * dx + dy * dy); }
-  static int distance(int x1, int y1, int x2, int y2) { return vector_length(x2 - x1, y2 - y1); }
+  // Squared in 64 bits, so that any two points of 32-bit coordinates have
+  // a length; one beyond the int range gives the largest int.
+  static int vector_length(i64 dx, i64 dy);
+  static int distance(int x1, int y1, int x2, int y2) { return vector_length(i64(x2) - x1, i64(y2) - y1); }
   static int box_distance(int x1, int y1, int x2, int y2);
   static int rect_gap(int ax1, int ay1, int ax2, int ay2, int bx1, int by1, int bx2, int by2);
   void spiral_offset(i16 n, i16 w, i16 h, int& dx, int& dy) const;

@@ -87,6 +87,7 @@ i32 AnimationInfo::find_clip(const char* clip_name) const {
 }
 
 void AnimationInfo::release() {
+  release_clip();
   def.reset();
   use_times.release();
 }

@@ -43,7 +43,12 @@ struct AnimationInfo {
   // Slot 0: the main set and every alias; slot i: the main set when it is
   // not loaded, then alias i.
   void load_clip(i32 slot);
+  // release_clip, then the definition and the use times go (the alias
+  // texts live in the record).
   void release();
+  // A hook of the release that frees nothing: a record's clips go only with
+  // the whole definition.
+  void release_clip() {}
   bool main_loaded() const;
   // The 0-based clip number (see above) answering to `name`, -1.
   i32 find_clip(const char* clip_name) const;

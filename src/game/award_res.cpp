@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/game_clock.h"
+#include "game/saved_image.h"
 
 AwardRes award_res;
 AwardArray award_array;
@@ -51,21 +52,35 @@ i32 AwardArray::has(const char* name) const {
 bool AwardArray::remove(i32 i) {
   if (i < 1 || i > won_.size()) return false;
   won_.erase(i - 1);
+  // Each number stays its entry's place, which the saved game checks.
+  for (i32 k = i; k <= won_.size(); ++k) won_[k - 1].number = u16(k);
   return true;
 }
 
 void AwardArray::write(ByteWriter& out) const {
-  out.put_u16(u16(won_.size()));
-  for (const AwardWon& w : won_) w.write(out);
+  u8 image[AwardWon::kSize];
+  le::put(image, u16(won_.size()));
+  put_saved_image(out, image, 2);
+  for (const AwardWon& w : won_) {
+    w.to_image(image);
+    put_saved_image(out, image, u16(AwardWon::kSize));
+  }
 }
 
 bool AwardArray::read(ByteReader& in) {
-  const u16 count = in.take_u16();
-  if (!in.ok() || !in.has(size_t(count) * AwardWon::kSize)) return false;
+  const u8* count_image = take_saved_image(in, 2);
+  if (!count_image) return false;
+  const u16 count = le::u16_at(count_image);
+  if (!in.has(size_t(count) * (2 + AwardWon::kSize))) return false;
   HeapArray<AwardWon> read_won{8, "AwardArray"};
   read_won.resize(count);
-  for (AwardWon& w : read_won)
-    if (!w.read(in) || w.award_id < 1 || w.award_id > award_res.count()) return false;
+  for (i32 i = 0; i < count; ++i) {
+    const u8* image = take_saved_image(in, u16(AwardWon::kSize));
+    if (!image) return false;
+    AwardWon& w = read_won[i];
+    w.from_image(image);
+    if (w.number != i + 1 || w.award_id < 1 || w.award_id > award_res.count()) return false;
+  }
   won_ = std::move(read_won);
   return true;
 }

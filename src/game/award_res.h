@@ -57,13 +57,16 @@ class AwardArray {
   i32 has(const char* name) const;
   // 1-based; null outside 1 .. size.
   const AwardWon* operator[](i32 i) const { return i >= 1 && i <= won_.size() ? &won_[i - 1] : nullptr; }
-  // Deletes entry i; false outside 1 .. size.
+  // Deletes entry i and numbers the later ones down; false outside
+  // 1 .. size.
   bool remove(i32 i);
 
-  // The saved game's section: count (u16), then each entry.
+  // The saved game's section 36: an image of 2 bytes, the count n, then n
+  // images of 8 bytes, the awards in order.
   void write(ByteWriter& out) const;
-  // Refuses (keeping what is there) a count the section cannot hold and an
-  // award id outside AWARD.
+  // Refuses (keeping what is there) a stream that ends early, a block of
+  // another length, a count the section cannot hold, an award whose number
+  // is not its place and an award id outside AWARD.
   bool read(ByteReader& in);
 
  private:

@@ -18,7 +18,10 @@
 #include "game/seams/game_minigame_seam.h"
 #include "game/seams/game_script_seam.h"
 #include "gfx/sys3d.h"
+#include "mesh/actor.h"
 #include "mesh/anim_def.h"
+#include "scene/scene.h"
+#include "scene/scene_sector.h"
 #include "ui/dialog_text_res.h"
 #include "ui/view_2d.h"
 
@@ -30,6 +33,8 @@ constexpr const char* kTag = "game";
 constexpr i32 kWaitCursor = 8;
 constexpr u8 kCityMode = 3;
 constexpr int kScriptPhase = 4;
+// The quit code of a modal loop that asks to be run again.
+constexpr u8 kQuitRunAgain = 4;
 
 // Copies at most size − 1 characters and always terminates (the name may
 // be the field itself).
@@ -70,6 +75,17 @@ void Game::run() {
   end_wait();
 }
 
+i32 Game::run_modal(i32 mode) {
+  if (sys.quit) return sys.quit;
+  for (;;) {
+    sys.run(mode);
+    if (sys.quit != kQuitRunAgain) return sys.quit;
+    // The loop runs only while the code is clear.
+    sys.quit = 0;
+    mode = 1;
+  }
+}
+
 // ---- wait cursor and drawing during loading ------------------------------------------
 
 void Game::begin_wait() {
@@ -97,8 +113,15 @@ void Game::redraw_loading() {
 }
 
 void Game::free_scene_actors() {
-  // The engine's two actor lists and the actors the scene's sectors list
-  // are released here once placed actors exist.
+  // The view's two actor lists are released here, before the sectors' own
+  // actors, once the views exist.
+  for (i32 n = 1; n <= world_scene.get_sector_count(); ++n) {
+    SceneSector* sector = world_scene.get_sector(n);
+    while (Actor* actor = sector->get_first_actor()) {
+      sector->remove_actor(actor);
+      delete actor;
+    }
+  }
 }
 
 // ---- event script --------------------------------------------------------------

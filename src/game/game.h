@@ -58,6 +58,9 @@ class Game {
   // Loads everything, starts the title world, runs the main loop until quit
   // and releases everything.
   void run();
+  // The main loop with `mode` when no quit code is set yet, again with mode
+  // 1 while it ends with the code to go on; the quit code it ended with.
+  i32 run_modal(i32 mode);
   void begin();
   // Frees the goals and the script; nothing when not active.
   void end();

@@ -68,6 +68,8 @@ class MessageArray {
   void clear();
 
   Message* operator[](i32 number) const { return list_.get(number); }
+  // True for a number that holds no message, in range or not.
+  bool is_deleted(i32 number) const { return list_.is_deleted(number); }
   i32 size() const { return list_.size(); }
   i32 live_count() const { return list_.live_count(); }
 

@@ -55,6 +55,8 @@ class MessageTrigger : public MessageTriggerRecord {
     post_to_all_firms_v(type, FmtList{list, int(sizeof...(A))});
   }
   void post_to_all_firms_v(i32 type, FmtList args);
+  // Every message counts as listed.
+  bool is_listed(i32) const { return true; }
 
   // Section 4: the seven bytes.
   void write(ByteWriter& w) const;

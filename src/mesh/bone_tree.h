@@ -154,3 +154,20 @@ inline constexpr u32 kBoneHead = 1;
 inline constexpr u32 kBoneLeftHand = 2;
 inline constexpr u32 kBoneRightHand = 3;
 inline constexpr u32 kBoneRoot = 4;
+
+// For a run outside the game (a tool), which has no bone-name table of its
+// own: the built-in names serve while the object lives.
+class BuiltInBoneNames {
+ public:
+  BuiltInBoneNames() : own_(!bone_name_res.initialised()) {
+    if (own_) bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
+  }
+  ~BuiltInBoneNames() {
+    if (own_) bone_name_res.deinit();
+  }
+  BuiltInBoneNames(const BuiltInBoneNames&) = delete;
+  BuiltInBoneNames& operator=(const BuiltInBoneNames&) = delete;
+
+ private:
+  bool own_;
+};

@@ -28,6 +28,14 @@ class NavPath;
 class Plasma;
 
 // Integer 2D vector; the arithmetic wraps at 32 bits.
+// A real truncated toward zero to a mesh coordinate; beyond the 32-bit
+// range it stops at the nearest end, and NaN gives 0.
+inline i32 nav_trunc(double v) {
+  if (!(v > -2147483648.0)) return v != v ? 0 : i32(-2147483647 - 1);
+  if (v >= 2147483647.0) return 2147483647;
+  return i32(v);
+}
+
 struct NavVec2 {
   i32 x, y;
 

@@ -18,8 +18,8 @@ constexpr const char* kNavMeshPathSource = "gxpath/pathsp";
 i32 wrap(i64 v) { return i32(u32(u64(v))); }
 
 i32 priority(const NavPolygon& p, i32 g, i32 h, i32 selector, i32 weight) {
-  i64 extent = i64(p.max.x - p.min.x < 0 ? p.min.x - p.max.x : p.max.x - p.min.x) +
-               i64(p.max.y - p.min.y < 0 ? p.min.y - p.max.y : p.max.y - p.min.y);
+  const i64 dx = i64(p.max.x) - p.min.x, dy = i64(p.max.y) - p.min.y;
+  const i64 extent = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
   i64 factor = p.id % 3 == selector ? 6 : 4;
   return wrap(i64(g) + h - extent * factor * weight);
 }
@@ -261,7 +261,7 @@ int NavMesh::find_path(float sx, float sy, float sz, float gx, float gy, float g
   path.clear();
   if (!polygons_) return 0;
   if (start_id == 0) start_id = find_polygon_near_height(sx, sy, sz, size);
-  if (start_id == 0) start_id = nearest_polygon(i32(sx), i32(sy));
+  if (start_id == 0) start_id = nearest_polygon(nav_trunc(sx), nav_trunc(sy));
   NavPolygon* s = polygon(start_id);
   if (!s) return 0;
   if (search_stamp_counter_ == 0) {
@@ -269,9 +269,9 @@ int NavMesh::find_path(float sx, float sy, float sz, float gx, float gy, float g
     search_stamp_counter_ = 1;
   }
   i32 stamp = search_stamp_counter_++;
-  i32 igx = i32(gx), igy = i32(gy), igz = i32(gz);
-  path.reset(i32(sx), i32(sy), i32(sz), igx, igy, igz);
-  Search search(stamp, -1, size_bonus_weight_, i32(sx), i32(sy), igx, igy, size);
+  i32 igx = nav_trunc(gx), igy = nav_trunc(gy), igz = nav_trunc(gz);
+  path.reset(nav_trunc(sx), nav_trunc(sy), nav_trunc(sz), igx, igy, igz);
+  Search search(stamp, -1, size_bonus_weight_, nav_trunc(sx), nav_trunc(sy), igx, igy, size);
   bool ok = search.run(s, gx, gy, path, limit);
   if (ok) path.set_destination(igx, igy, igz);
   path.smooth(size, smooth_near, smooth_far);

@@ -21,12 +21,6 @@ constexpr i32 kQueryStep = 30;
 std::vector<NavPolygon*> g_tree_build;
 u32 g_radius_pass = 0;
 
-i32 trunc_i32(double v) {
-  if (!(v > -2147483648.0)) return v != v ? 0 : i32(-2147483647 - 1);
-  if (v >= 2147483647.0) return 2147483647;
-  return i32(v);
-}
-
 // A real coordinate in height-field cells, kept where the conversions to
 // integers stay defined.
 double cell_coord(double v) { return v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v; }
@@ -316,8 +310,8 @@ double NavPolygon::edge_distance(float x, float y) const {
 // ------------------------------------------------------------- lookups
 
 i32 NavMesh::find_polygon(float x, float y, float radius) {
-  i32 n = query_rect(trunc_i32(double(x) - 1), trunc_i32(double(y) - 1), trunc_i32(double(x) + 1),
-                     trunc_i32(double(y) + 1));
+  i32 n = query_rect(nav_trunc(double(x) - 1), nav_trunc(double(y) - 1), nav_trunc(double(x) + 1),
+                     nav_trunc(double(y) + 1));
   for (i32 i = n; i >= 1; --i) {
     NavPolygon* p = query_result(i);
     if (p->contains(x, y, radius, false)) return p->id;
@@ -326,13 +320,13 @@ i32 NavMesh::find_polygon(float x, float y, float radius) {
 }
 
 i32 NavMesh::find_polygon_near_height(float x, float y, float z, float radius) {
-  i32 n = query_rect(trunc_i32(double(x) - 1), trunc_i32(double(y) - 1), trunc_i32(double(x) + 1),
-                     trunc_i32(double(y) + 1));
+  i32 n = query_rect(nav_trunc(double(x) - 1), nav_trunc(double(y) - 1), nav_trunc(double(x) + 1),
+                     nav_trunc(double(y) + 1));
   i32 ground = 0;
   for (i32 i = n; i >= 1; --i) {
     NavPolygon* p = query_result(i);
     if (!p->contains(x, y, radius, false)) continue;
-    i32 h = trunc_i32(p->height_at(x, y));
+    i32 h = nav_trunc(p->height_at(x, y));
     if (double(h) - 16 <= z && z <= double(h) + 16) return p->id;
     if (p->height_source == 0) ground = p->id;
   }
@@ -343,8 +337,8 @@ void NavMesh::polygons_at(float x, float y, float z, float radius, i32& above_id
                           float& below_height, bool ignore_block) {
   above_id = below_id = 0;
   above_height = below_height = 0;
-  i32 n = query_rect(trunc_i32(double(x) - 1), trunc_i32(double(y) - 1), trunc_i32(double(x) + 1),
-                     trunc_i32(double(y) + 1));
+  i32 n = query_rect(nav_trunc(double(x) - 1), nav_trunc(double(y) - 1), nav_trunc(double(x) + 1),
+                     nav_trunc(double(y) + 1));
   for (i32 i = 1; i <= n; ++i) {
     NavPolygon* p = query_result(i);
     if (!p->contains(x, y, radius, ignore_block)) continue;

@@ -115,7 +115,7 @@ void NavMesh::project_path(NavPath& out, const NavPath& in, float dx, float dy, 
   bool traced = false;
   auto add = [&](NavVec2 p) {
     float h = current->height_at(float(p.x), float(p.y));
-    NavWaypoint w = NavWaypoint::plain(p.x, p.y, i32(h));
+    NavWaypoint w = NavWaypoint::plain(p.x, p.y, nav_trunc(h));
     w.z = h;
     if (traced)
       out.push_destination(w);

@@ -46,21 +46,18 @@ void write_compiled(const AnimDef& set, const std::string& amt) {
     err.message("Cannot write the animation file %s", amt.c_str());
 }
 
-// A run outside the game has no bone-name table: the built-in names serve.
-class BoneNames {
- public:
-  BoneNames() : own_(!bone_name_res.initialised()) {
-    if (own_) bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
-  }
-  ~BoneNames() {
-    if (own_) bone_name_res.deinit();
-  }
-  BoneNames(const BoneNames&) = delete;
-  BoneNames& operator=(const BoneNames&) = delete;
+// Sets whose load ended in a fatal report that came back as FatalError
+// (the data tool's handler): the others are still converted.
+i32 g_anim_convert_failures = 0;
 
- private:
-  bool own_;
-};
+template <typename Convert>
+void convert_one_set(Convert&& convert) {
+  try {
+    convert();
+  } catch (const FatalError&) {
+    ++g_anim_convert_failures;
+  }
+}
 
 bool is_number(const char* s) {
   if (!s || !*s) return false;
@@ -100,14 +97,15 @@ int AnimConvert::main(int argc, const char* const* argv) {
         break;
     }
   }
-  BoneNames names;
+  BuiltInBoneNames names;
+  g_anim_convert_failures = 0;
   if (archives) {
     if (!positional[0] || !positional[1]) err.fatal("%s", kNeedArchives);
     convert_archives(positional[0], positional[1], nullptr);
-    return 0;
+  } else {
+    convert_files(positional[0] ? positional[0] : kDefaultPattern, recurse);
   }
-  convert_files(positional[0] ? positional[0] : kDefaultPattern, recurse);
-  return 0;
+  return g_anim_convert_failures ? 1 : 0;
 }
 
 int AnimConvert::convert_files(const char* pattern, bool recurse) {
@@ -119,10 +117,12 @@ int AnimConvert::convert_files(const char* pattern, bool recurse) {
     const std::string name = split_path(entry.name.c_str()).base;
     const std::string am2 = folder + entry.name, am3 = folder + name + ".AM3", amt = folder + name + ".AMT";
     const bool stale = !compiled_current(amt, am2.c_str(), am3.c_str());
-    AnimDef set;
-    set.load(folder.c_str(), name.c_str(), false);
-    if (stale) write_compiled(set, amt);
-    set.release(false);
+    convert_one_set([&] {
+      AnimDef set;
+      set.load(folder.c_str(), name.c_str(), false);
+      if (stale) write_compiled(set, amt);
+      set.release(false);
+    });
   }
   find.close();
   if (!recurse) return 1;
@@ -160,10 +160,12 @@ int AnimConvert::convert_archives(const char* am2_path, const char* am3_path, co
     const bool has_tree = tree && am3.open_from_file(tree, i32(tree_size));
     const std::string amt = out + name + ".AMT";
     const bool stale = !compiled_current(amt, am2_path, am3_path);
-    AnimDef set;
-    set.load_from_streams(am2, has_tree ? &am3 : nullptr, out.c_str(), name.c_str(), false);
-    if (stale) write_compiled(set, amt);
-    set.release(false);
+    convert_one_set([&] {
+      AnimDef set;
+      set.load_from_streams(am2, has_tree ? &am3 : nullptr, out.c_str(), name.c_str(), false);
+      if (stale) write_compiled(set, amt);
+      set.release(false);
+    });
   }
   am2s.close();
   am3s.close();

@@ -13,7 +13,9 @@
 //                                   the ".AM3" record of its name
 //
 // -t, -q and -d with a number are accepted and change nothing; other
-// options are ignored.
+// options are ignored. A set whose loading ends in a fatal report is passed
+// over when the fatal handler throws (the data tool's does); the others are
+// still converted and main answers 1.
 #include "platform/types.h"
 
 class AnimConvert {
@@ -21,8 +23,8 @@ class AnimConvert {
   static constexpr const char* kNeedArchives = "please specify am2 and am3 resource files";
   static constexpr const char* kDefaultPattern = "*.AM2";
 
-  // argv[0] is the program name. 0 when done; archive mode without both
-  // archives ends with a fatal report.
+  // argv[0] is the program name. 0 when done, 1 when a set could not be
+  // loaded; archive mode without both archives ends with a fatal report.
   static int main(int argc, const char* const* argv);
   // Returns 1.
   static int convert_files(const char* pattern, bool recurse);

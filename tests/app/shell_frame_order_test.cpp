@@ -128,6 +128,7 @@ i32 contest_unit = 0;
 
 TEST_F(FrameOrderTest, WalkIntoACookingContest) {
   walk = ContestWalk{};
+  walk.arrival = 0;  // the flight into the place cleared it
   contest_unit = 7;
   static bool moving = false;
   static i32 participant = 0;

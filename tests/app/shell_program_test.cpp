@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "core/game_config.h"
 #include "app/interface_texts.h"
+#include "audio/audio_link.h"
+#include "audio/sound_3d.h"
+#include "core/game_config.h"
 #include "app/mouse.h"
+#include "app/mouse_cursor.h"
 #include "core/physical_memory.h"
 #include "app/program_entry.h"
 #include "core/save_folder.h"
+#include "game/game.h"
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
 #include "lib/script_archive.h"
@@ -164,6 +168,29 @@ TEST_F(ProgramTest, AFailedSystemStartClosesTheWindowAndEndsWithZero) {
   EXPECT_FALSE(plat::find_window(Sys::kClassName, Sys::kTitle));
 }
 
+// The real sound device on a machine without one: "No" ends the start with
+// -3 (the program's exit code) after everything started is stopped once,
+// "Yes" plays without sound. Each runs in a process of its own whose exit
+// handlers then run too: a shutdown from inside them, or a second one,
+// would end it with another code than the 0 that says all went as said.
+TEST_F(ProgramTest, WithoutASoundDeviceTheStartAsksAndEitherAnswerEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  seams().game.on_run = [] {};
+  for (int answer : {plat::IDNO, plat::IDYES}) {
+    auto start = [this, answer] {
+      setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+      AudioLink real_sound;
+      SeamSwap<AudioSeam> swap(audio_seam, install_audio_seam, real_sound);
+      kvtest::BoxRecorder boxes(answer);
+      const int code = run();
+      const bool asked_once = boxes.calls.size() == 1 && boxes.calls[0].text == Sound3D::kNoSoundQuestion;
+      const bool stopped = sys.window == nullptr && sys.inited == 0 && sys3d.initialised == 0 && !txt_zt.loaded;
+      std::exit(asked_once && stopped && code == (answer == plat::IDNO ? Sound3D::kNoSoundExitCode : 1) ? 0 : 1);
+    };
+    EXPECT_EXIT(start(), ::testing::ExitedWithCode(0), "") << (answer == plat::IDNO ? "no" : "yes");
+  }
+}
+
 TEST_F(ProgramTest, MissingSettingsTakeTheirDefaultsWithTheConstantsLoaded) {
   init_save_folder(nullptr);
   std::string config = std::string(save_folder) + "CONFIG.DAT";
@@ -203,7 +230,10 @@ TEST_F(ProgramTest, StartsRunsTheRealLoopAndShutsDownOnAClose) {
   game_config.music_volume = 0;
   SHELL_RECORD(panels, apply_video_page);
   seams().audio.on_start_music = [](plat::Window*, const char*) { log("audio.start_music"); };
-  SHELL_RECORD(audio, init);
+  seams().audio.on_init = [] {
+    log("audio.init");
+    return 0;
+  };
   SHELL_RECORD(audio, deinit);
   seams().ui.on_init_font = [](int index, const FontSpec& font) {
     if (index == 13) log(std::string("font ") + font.name + " " + std::to_string(font.last_char));
@@ -281,6 +311,32 @@ TEST_F(ProgramTest, HighDynamicRangeTurnsMultisamplingOffBeforeTheDeviceStarts) 
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(multisample_at_start, 0u);
   EXPECT_EQ(count("panels.apply_video_page"), 0);  // both settings files were there
+}
+
+i16 shape_while_loading = 0;
+i16 shape_after_loading = 0;
+
+// The start's wait cursor (and the view change's) gives way to the arrow
+// in the first frames once the game object has loaded behind its own wait.
+TEST_F(ProgramTest, TheCursorIsTheArrowOnceTheGameIsLoaded) {
+  shape_while_loading = shape_after_loading = 0;
+  seams().game.on_run = [] {
+    game.begin_wait();
+    shape_while_loading = mouse_cursor.shape;
+    game.end_wait();
+    sys.run(0);
+  };
+  clock_now = 100000;
+  plat::set_wait_hook([](u32 ms) { clock_now += ms ? ms : 1; });
+  updates = 0;
+  seams().panels.on_update = [](int step) {
+    if (step != panel_step::main_menu || ++updates < 5) return;
+    shape_after_loading = mouse_cursor.shape;
+    plat::post_message(sys.window, plat::WM_CLOSE, 0, 0);
+  };
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(shape_while_loading, 8);
+  EXPECT_EQ(shape_after_loading, 1);
 }
 
 }  // namespace

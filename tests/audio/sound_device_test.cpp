@@ -67,20 +67,21 @@ TEST(SoundDeviceStartTest, QuestionWhenTheDeviceCannotOpen) {
       {
         setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
         kvtest::BoxRecorder yes(plat::IDYES);
-        sound_3d.init();
+        const bool goes_on = sound_3d.init() == 0;
         bool asked = yes.calls.size() == 1 && yes.calls[0].text == Sound3D::kNoSoundQuestion;
-        std::exit(!sound_3d.is_open() && asked ? 0 : 1);
+        std::exit(goes_on && !sound_3d.is_open() && asked ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
-  // No: the process ends with -3.
+  // No: the answer is -3, for the start to end with; nothing is held.
   EXPECT_EXIT(
       {
         setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
         kvtest::BoxRecorder no(plat::IDNO);
-        sound_3d.init();
-        std::exit(0);
+        const u32 blocks = mem.block_count();
+        const bool declined = sound_3d.init() == Sound3D::kNoSoundExitCode;
+        std::exit(declined && !sound_3d.is_open() && mem.block_count() == blocks ? 0 : 1);
       },
-      ::testing::ExitedWithCode(253), "");
+      ::testing::ExitedWithCode(0), "");
   ::testing::FLAGS_gtest_death_test_style = style;
 }
 

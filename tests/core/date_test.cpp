@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "core/date.h"
+#include "core/txt_res.h"
+#include "lib/txr_writer.h"
+#include "support/test_support.h"
 #include "platform/timer.h"
 
 TEST(Date, JulianDays) {
@@ -39,33 +42,49 @@ TEST(Date, MonthArithmeticAtMonthEnds) {
   EXPECT_EQ(d, 31);
 }
 
-TEST(Date, TimeTexts) {
-  Date::texts.ampm = [](int n) { return n == 1 ? "AM" : "PM"; };
+namespace {
+
+// A basic text table with the date, weekday and AM/PM entries, made with
+// the writer, set as the table dates are written with.
+class DateTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kvtest::write_file(kvtest::work_dir() + "/RESOURCE/T_DATES.TXR",
+                       kvtools::write_txr("DATES", {{1, "DATE", 1, "%2d/%1d/%3,4d"},
+                                                    {2, "DATE", 2, "%1d %2j{Jan|Feb|Mar} %3,4d"},
+                                                    {3, "DATE", 5, "long %1d"},
+                                                    {4, "DATE", 6, "short %1d"},
+                                                    {5, "AMPM", 1, "AM"},
+                                                    {6, "AMPM", 2, "PM"}}));
+    table_.init("RESOURCE\\T_DATES.TXR");
+    Date::texts = &table_;
+  }
+  void TearDown() override { Date::texts = nullptr; }
+
+  TxtRes table_;
+};
+
+}  // namespace
+
+TEST_F(DateTexts, TimeTexts) {
   char buf[32];
   EXPECT_STREQ(Date::time_text(buf, sizeof buf, 0.0f, false, true), "12:00 AM");
   EXPECT_STREQ(Date::time_text(buf, sizeof buf, 750.0f, false, true), "12:30 PM");
   EXPECT_STREQ(Date::time_text(buf, sizeof buf, 810.5f, true, false), "13:30:30");
-  Date::texts = DateTexts{};
+  Date::texts = nullptr;
+  EXPECT_STREQ(Date::time_text(buf, sizeof buf, 0.0f, false, true), "12:00 ");
   EXPECT_STREQ(Date::hhmm_text(1330), "13:30");
 }
 
-TEST(Date, DateTextUsesTheInterfaceTexts) {
-  Date::texts.date_1 = [](int d, int m, int y) {
-    static char b[32];
-    std::snprintf(b, sizeof b, "%d/%d/%d", m, d, y);
-    return static_cast<const char*>(b);
-  };
-  Date::texts.weekday = [](int entry, int wd) {
-    static char b[16];
-    std::snprintf(b, sizeof b, "%c%d", entry == 6 ? 'L' : 'S', wd);
-    return static_cast<const char*>(b);
-  };
+TEST_F(DateTexts, DateTextUsesTheInterfaceTexts) {
   i32 n = Date::julian(2004, 3, 1);
   EXPECT_STREQ(date.date_text(n, false, 0), "3/1/2004");
-  EXPECT_STREQ(date.date_text(n, false, 1), "3/1/2004 (L1)");  // 1 March 2004 was a Monday
-  EXPECT_STREQ(date.date_text(n, false, 2), "3/1/2004 (S1)");
+  EXPECT_STREQ(date.date_text(n, true, 0), "1 Mar 2004");
+  EXPECT_STREQ(date.date_text(n, false, 1), "3/1/2004 (short 1)");  // 1 March 2004 was a Monday
+  EXPECT_STREQ(date.date_text(n, false, 2), "3/1/2004 (long 1)");
   EXPECT_STREQ(date.date_text(9999999, false, 0), "");
-  Date::texts = DateTexts{};
+  Date::texts = nullptr;
+  EXPECT_STREQ(date.date_text(n, true, 1), "");
 }
 
 TEST(CpuClock, CountsTheProcessorClockOverOneSecond) {

@@ -102,6 +102,13 @@ TEST(Misc, IntegerGeometry) {
     EXPECT_EQ(Misc::isqrt(v), int(std::sqrt(double(v)))) << v;
   EXPECT_EQ(Misc::isqrt(-4), 0);
   EXPECT_EQ(Misc::distance(0, 0, 3, 4), 5);
+  // Beyond 46,340 a side the squares leave 32 bits: they are taken in 64.
+  EXPECT_EQ(Misc::distance(-20000, 0, 30000, 0), 50000);
+  EXPECT_EQ(Misc::distance(0, 0, 40000, 30000), 50000);
+  EXPECT_EQ(Misc::distance(0, 0, 1000000000, 1000000000), 1414213562);  // floor of 1e9 x root 2
+  EXPECT_EQ(Misc::distance(-5, 0, 2147483647, 0), INT32_MAX);
+  EXPECT_EQ(Misc::distance(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), INT32_MAX);
+  EXPECT_EQ(Misc::vector_length(-3, -4), 5);
   EXPECT_EQ(Misc::rect_gap(0, 0, 10, 10, 15, 2, 20, 4), 5);
   EXPECT_EQ(Misc::rect_gap(0, 0, 10, 10, 5, 5, 20, 20), 0);
   EXPECT_EQ(mul_div_round(7, 1, 2), 4);

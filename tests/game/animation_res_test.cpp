@@ -96,6 +96,16 @@ TEST_F(DemoAnimTest, ASetLoadsWithItsAliasesOnce) {
   EXPECT_EQ(animation_res(person), def);
   EXPECT_EQ(def->subdef_count, 2);
   EXPECT_EQ(def->get_sub_definition(1), first_sub);
+
+  // The clip hook keeps the set; the release takes it and its use times.
+  AnimationInfo& record = animation_res.get_record(person);
+  record.release_clip();
+  EXPECT_TRUE(record.main_loaded());
+  record.release();
+  EXPECT_EQ(record.def, nullptr);
+  EXPECT_TRUE(record.use_times.empty());
+  EXPECT_STREQ(record.alias(1), "PERSON_SIT");
+  EXPECT_EQ(animation_res(person)->subdef_count, 2);  // asked again, it loads again
 }
 
 TEST_F(DemoAnimTest, FindAnimByMainNameAliasAndClip) {

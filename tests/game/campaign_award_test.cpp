@@ -142,37 +142,65 @@ TEST_F(AwardTest, WonAwardsKeepTheirDayAndTheLaterWinAnswers) {
   EXPECT_EQ(award_array[3], nullptr);
 }
 
-TEST_F(AwardTest, TheSavedSectionRoundTripsAndBadSectionsAreRefused) {
+TEST_F(AwardTest, TheSavedSectionIsLengthPrefixedBlocksAndBadSectionsAreRefused) {
   game_clock.day = 2451545;
   award_array.add(2);
   award_array.add(1);
   ByteWriter w;
   award_array.write(w);
   const std::vector<u8> saved = w.bytes();
-  ASSERT_EQ(saved.size(), 2u + 2 * 8u);
+  // An image of 2 bytes (the count), then an image of 8 bytes per award.
+  const std::vector<u8> expected = {2, 0, 2, 0,                                // count 2
+                                    8, 0, 1, 0, 2, 0, 0x59, 0x68, 0x25, 0x00,  // 1: award 2, day 2451545
+                                    8, 0, 2, 0, 1, 0, 0x59, 0x68, 0x25, 0x00};
+  EXPECT_EQ(saved, expected);
 
   award_array.clear();
   ByteReader r(saved.data(), saved.size());
   ASSERT_TRUE(award_array.read(r));
+  EXPECT_EQ(r.pos(), saved.size());
   ASSERT_EQ(award_array.size(), 2);
   EXPECT_EQ(award_array[1]->award_id, 2);
   EXPECT_EQ(award_array[2]->number, 2);
   EXPECT_EQ(award_array[2]->day, 2451545u);
 
   // Each bad section leaves the two awards there.
-  std::vector<u8> too_many = saved;
-  too_many[0] = 3;
-  std::vector<u8> bad_id = saved;
-  bad_id[2 + 8 + 2] = 4;  // award id 4 of 3
-  std::vector<u8> zero_id = saved;
-  zero_id[2 + 2] = 0;
-  const std::vector<u8> cut(saved.begin(), saved.begin() + 1);
-  for (const std::vector<u8>& bad : {too_many, bad_id, zero_id, cut}) {
+  auto changed = [&saved](size_t at, u8 value) {
+    std::vector<u8> bad = saved;
+    bad[at] = value;
+    return bad;
+  };
+  const std::vector<std::vector<u8>> bad_sections = {
+      changed(2, 3),                                    // three awards, two stored
+      changed(0, 4),                                    // a count block of 4 bytes
+      changed(14, 9),                                   // an award block of 9 bytes
+      changed(14 + 4, 4),                               // award id 4 of 3
+      changed(4 + 4, 0),                                // award id 0
+      changed(4 + 2, 2),                                // the first award numbered 2
+      std::vector<u8>(saved.begin(), saved.end() - 1),  // cut in the last award
+      std::vector<u8>(saved.begin(), saved.begin() + 1),
+  };
+  for (const std::vector<u8>& bad : bad_sections) {
     ByteReader in(bad.data(), bad.size());
     EXPECT_FALSE(award_array.read(in));
     ASSERT_EQ(award_array.size(), 2);
     EXPECT_EQ(award_array[1]->award_id, 2);
   }
+}
+
+TEST_F(AwardTest, AfterARemoveTheAwardsStillLoad) {
+  for (i16 id : {1, 2, 3}) award_array.add(id);
+  ASSERT_TRUE(award_array.remove(1));
+  EXPECT_EQ(award_array[1]->number, 1);
+  EXPECT_EQ(award_array[2]->number, 2);
+  ByteWriter w;
+  award_array.write(w);
+  award_array.clear();
+  ByteReader r(w.bytes().data(), w.bytes().size());
+  ASSERT_TRUE(award_array.read(r));
+  ASSERT_EQ(award_array.size(), 2);
+  EXPECT_EQ(award_array[1]->award_id, 2);
+  EXPECT_EQ(award_array[2]->award_id, 3);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include "game/game_link.h"
 #include "gfx/sys3d.h"
 #include "game_fixture.h"
+#include "mesh/actor.h"
+#include "platform/messages.h"
+#include "scene/scene.h"
+#include "scene/scene_sector.h"
 #include "support/recording_game_seams.h"
 #include "ui/dialog_text_res.h"
 
@@ -222,6 +226,54 @@ TEST_F(GameObjectTest, BeginAndEnd) {
   g.end();
   EXPECT_EQ(g.active, 0);
   g.end();  // nothing left
+}
+
+int modal_waits = 0;
+
+TEST_F(GameObjectTest, AModalLoopRunsAgainInModeOneWhileItEndsWithFour) {
+  sys.quit = 3;
+  EXPECT_EQ(game.run_modal(0), 3);  // a quit code already set: no loop
+  // Each loop ends at its first wait, with 4, 4, then 2.
+  modal_waits = 0;
+  plat::set_wait_hook([](u32) { sys.quit = ++modal_waits < 3 ? 4 : 2; });
+  sys.quit = 0;
+  sys.update_count = 77;
+  EXPECT_EQ(game.run_modal(0), 2);
+  EXPECT_EQ(modal_waits, 3);
+  EXPECT_EQ(sys.update_count, 1u);  // only the first loop ran in mode 0
+  modal_waits = 0;
+  sys.quit = 0;
+  sys.update_count = 77;
+  plat::set_wait_hook([](u32) { sys.quit = ++modal_waits < 2 ? 4 : 1; });
+  EXPECT_EQ(game.run_modal(1), 1);
+  EXPECT_EQ(modal_waits, 2);
+  EXPECT_EQ(sys.update_count, 77u);
+  plat::set_wait_hook({});
+  sys.quit = 0;
+}
+
+int actors_released = 0;
+
+TEST_F(GameObjectTest, FreeingTheSceneActorsEmptiesEverySectorsList) {
+  world_scene.clear(nullptr);
+  SceneSector* sectors[2] = {world_scene.add_sector(), world_scene.add_sector()};
+  actors_released = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto* a = new Actor;
+    a->init();
+    a->set_release_callback([](Actor*) { ++actors_released; });
+    sectors[i % 2]->add_actor(a);
+  }
+  ASSERT_EQ(sectors[0]->actor_count(), 2);
+  game.free_scene_actors();
+  EXPECT_EQ(actors_released, 3);
+  for (SceneSector* s : sectors) {
+    EXPECT_EQ(s->actor_count(), 0);
+    EXPECT_EQ(s->get_first_actor(), nullptr);
+  }
+  game.free_scene_actors();  // nothing left
+  EXPECT_EQ(actors_released, 3);
+  world_scene.clear(nullptr);
 }
 
 TEST_F(GameObjectTest, WhatTheShellAsks) {

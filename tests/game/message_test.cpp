@@ -222,6 +222,10 @@ TEST_F(MessageTest, MessagesAreStampedNumberedAndRemoved) {
   message_array.remove(a);
   message_array.remove(a);  // twice: the slot is queued once
   EXPECT_EQ(message_array[a], nullptr);
+  for (i32 n : {a, 0, -1, 3}) EXPECT_TRUE(message_array.is_deleted(n)) << n;
+  EXPECT_FALSE(message_array.is_deleted(b));
+  EXPECT_TRUE(message_trigger.is_listed(b));
+  EXPECT_TRUE(message_trigger.is_listed(a));
   EXPECT_EQ(message_array.add(5, "reuses", 7), a);
   EXPECT_EQ(message_array.add(5, "appends", 7), 3);
 

@@ -3,6 +3,7 @@
 // leaf turning, the tree sprite facing the camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "mesh/plane.h"
 #include "mesh/sprite_def.h"
 #include "mesh_device.h"
+#include "platform/math/mtk.h"
 #include "support/recording_seams.h"
 
 using meshtest::DemoModels;
@@ -50,7 +52,9 @@ class DemoDrawing : public DemoModels {
   }
 
   // A top view of a square of half-size `extent` about the origin: turned
-  // half about x, so the camera looks down at the upper faces.
+  // half about x, so the camera looks down at the upper faces. The matrices
+  // go on the device as the 3D view puts them there before it draws: the
+  // planes set only their world.
   void look_down(float extent) {
     view.view = identity_matrix;
     view.view._22 = view.view._33 = -1;
@@ -59,6 +63,17 @@ class DemoDrawing : public DemoModels {
     p._11 = p._22 = 1 / extent;
     p._33 = 0.5f / extent;
     p._43 = 0.5f;
+    sys3d.view_matrix = view.view;
+    sys3d.projection_matrix = view.projection;
+    sys3d.device->SetTransform(D3DTS_VIEW, &view.view);
+    sys3d.device->SetTransform(D3DTS_PROJECTION, &view.projection);
+  }
+  // The pixel a point of the world lands on (0xRRGGBB).
+  u32 pixel_at(const Vector3& at) const {
+    Vector3 v, c;
+    point_transform(v, at, view.view);
+    point_transform(c, v, view.projection);
+    return meshtest::back_buffer_pixel(i32((c.x + 1) * 320), i32((1 - c.y) * 240));
   }
 
   static void clear() { sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0); }
@@ -112,6 +127,8 @@ TEST_F(DemoDrawing, TheDiningSetLooksTheSameBatchedAndOneByOne) {
   for (i32 pass : {1, 2})
     for (auto& a : set) a->render(view.handle(), pass);
   const std::vector<u32> single = meshtest::back_buffer_pixels();
+  // The set shows: the comparison below is about pixels that were drawn.
+  EXPECT_GT(std::count_if(single.begin(), single.end(), [](u32 c) { return (c & 0xFFFFFF) != 0; }), 10000);
 
   clear();
   ActorBatchList list;
@@ -121,6 +138,60 @@ TEST_F(DemoDrawing, TheDiningSetLooksTheSameBatchedAndOneByOne) {
     while (list.first) list.first->flush(view.handle(), pass, -1);
   }
   EXPECT_EQ(meshtest::back_buffer_pixels(), single);
+}
+
+// Lit from both sides along the view, with their own materials: the table,
+// a chair and the person all show lit, not black, at a point of each.
+TEST_F(DemoDrawing, TheTableAndChairAreLitLikeThePerson) {
+  bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
+  AnimDef person_set;
+  person_set.load("ANIM\\", "PERSON", false);
+  D3DLIGHT9 lights[2] = {};
+  i32 slots[2];
+  for (int i = 0; i < 2; ++i) {
+    lights[i].Type = D3DLIGHT_DIRECTIONAL;
+    lights[i].Diffuse = {1, 1, 1, 1};
+    lights[i].Direction = {0, 0, i ? 1.0f : -1.0f};
+    slots[i] = sys3d.alloc_light_slot();
+    ASSERT_GE(slots[i], 0);
+    sys3d.device->SetLight(DWORD(slots[i]), &lights[i]);
+    sys3d.device->LightEnable(DWORD(slots[i]), TRUE);
+    sys3d.light_slots[slots[i]] = &lights[i];
+  }
+  sys3d.set_render_state(D3DRS_AMBIENT, 0xFF202020u);
+
+  struct Case {
+    const char* folder;
+    const char* name;
+    const char* ext;
+    AnimDef* set;
+    Vector3 at;  // a point of the model as drawn, facing the camera
+  } cases[] = {
+      {"MODEL\\INTERIOR\\ITEM\\", "TABLE1", nullptr, nullptr, {6, 7.45f, 12}},       // the top's edge
+      {"MODEL\\INTERIOR\\ITEM\\", "CHAIR1", nullptr, nullptr, {2.5f, 4.3f, 5}},      // the seat's edge
+      {"MODEL\\INTERIOR\\UNIT\\", "PERSON1", ".AM1", &person_set, {0, 0.2f, 0.8f}},  // the hips
+  };
+  constexpr D3DCOLOR kBackground = 0xFF0000FFu;
+  for (const Case& c : cases) {
+    ActorDef d;
+    d.load(c.folder, c.name, 0, c.ext, c.set, c.set ? 1 : 0);
+    ASSERT_NE(d.model->main, nullptr) << c.name;
+    Actor a;
+    a.def = &d;
+    a.init();
+    look_down(2 * d.model->radius);
+    sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    for (i32 pass : {1, 2}) a.render(view.handle(), pass);
+    const u32 p = pixel_at(c.at);
+    EXPECT_NE(p, kBackground & 0xFFFFFF) << c.name;
+    const u32 brightness = (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
+    EXPECT_GT(brightness, 3u * 0x40) << c.name << std::hex << " " << p;
+  }
+  for (i32 slot : slots) {
+    sys3d.device->LightEnable(DWORD(slot), FALSE);
+    sys3d.release_light_slot(slot);
+  }
+  sys3d.set_render_state(D3DRS_AMBIENT, 0);
 }
 
 TEST_F(DemoDrawing, ThePersonWalksWithItsHeadAndTheDoorsLeafTurns) {

@@ -54,6 +54,10 @@ void MeshDeviceSuite::SetUp() {
   dev()->transforms.clear();
   dev()->texture_sets = 0;
   sys3d.reset_state_caches();
+  // The material a previous test applied is forgotten with the states: a
+  // blend mode taken as applied would skip the blend step and leave the
+  // lighting unknown, which the shader builder takes as on.
+  sys3d.prime_material_request();
   sys3d.world_kind = 0;
   IDirect3DDevice9* d = sys3d.device;
   for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) d->SetTransform(t, &identity_matrix);

@@ -2,8 +2,9 @@
 // Drawing tests on the global device wrapper, started once per test suite
 // on a recording device over the headless one (the driver refuses new
 // contexts after about a thousand in one process). Each test starts with
-// empty recordings, every cached state invalid, identity view and
-// projection, a black screen and a fake view behind the mesh scene seam.
+// empty recordings, every cached state invalid and no material applied,
+// identity view and projection, a black screen and a fake view behind the
+// mesh scene seam.
 #include <gtest/gtest.h>
 
 #include <vector>

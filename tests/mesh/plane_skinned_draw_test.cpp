@@ -70,9 +70,11 @@ TEST_F(PlaneSkinned, BonesUploadInBatchesOfFortyCutToThePalette) {
   sys3d.vertex_shaders->current = nullptr;
 }
 
-TEST_F(PlaneSkinned, AFormatSevenQuadFollowsItsBone) {
-  ShaderDevice shaders;
-  Plane p(7, 0);
+namespace {
+
+// A format-7 quad over the left half of the screen, bound to bone 0, its
+// vertices red and shown unlit.
+void skinned_red_quad(Plane& p) {
   p.init(4, 2, 1, 1);
   auto* v = p.vertex_records<PlaneVertex7>();
   const float corners[4][2] = {{-1, -1}, {0, -1}, {-1, 1}, {0, 1}};
@@ -83,15 +85,38 @@ TEST_F(PlaneSkinned, AFormatSevenQuadFollowsItsBone) {
   p.set_triangle(0, 0, 0, 1, 2);
   p.set_triangle(1, 0, 1, 3, 2);
   show_vertex_colours(p.materials[0]);
-  // Whatever colour the skinning shader gives, it covers the background.
+}
+
+}  // namespace
+
+TEST_F(PlaneSkinned, AFormatSevenQuadFollowsItsBone) {
+  ShaderDevice shaders;
+  Plane p(7, 0);
+  skinned_red_quad(p);
   constexpr D3DCOLOR kBackground = 0xFF204060u;
   for (float x : {0.0f, 1.0f}) {  // one unit: half the screen to the right
     p.bones[0].local._41 = x;
     p.bones[0].invalidate();
     sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
     p.render(view.handle(), 1);
-    EXPECT_EQ(pixel(160, 240) != (kBackground & 0xFFFFFF), x == 0.0f) << x;
-    EXPECT_EQ(pixel(480, 240) != (kBackground & 0xFFFFFF), x == 1.0f) << x;
+    EXPECT_EQ(pixel(160, 240), x == 0.0f ? 0xFF0000u : kBackground & 0xFFFFFF) << x;
+    EXPECT_EQ(pixel(480, 240), x == 1.0f ? 0xFF0000u : kBackground & 0xFFFFFF) << x;
+  }
+}
+
+TEST_F(PlaneSkinned, AnUnlitQuadShowsItsColourBeforeAndAfterACelDraw) {
+  ShaderDevice shaders;
+  Plane quad(7, 0);
+  skinned_red_quad(quad);
+  Plane cel(1, 0);
+  red_green(cel, 0);
+  cel.flags |= 0x20;                // cel shading: a vertex shader of its own
+  cel.materials[1].shade_mode = 1;  // and a lit material
+  cel.materials[1].effect = 0;
+  for (Plane* p : {&quad, &cel, &quad}) {
+    sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060u, 1.0f, 0);
+    p->render(view.handle(), 1);
+    if (p == &quad) EXPECT_EQ(pixel(160, 240), 0xFF0000u);
   }
 }
 

@@ -107,19 +107,25 @@ TEST_F(AnimConvertTest, SubFoldersAreWalkedDepthFirstWithThePattern) {
   put_set("ANIM/ONE/MID");
   put_set("ANIM/TWO/LAST");
   kvtest::write_file("ANIM/TWO/NOTES.TXT", {1});
-  // A damaged set deep in the first folder stops the walk there.
+  // A damaged set deep in the first folder is reported and passed over; the
+  // walk goes on and the answer says that a set failed.
   kvtools::Am2File bad;
   bad.clip_count = 100000;
   kvtest::write_file("ANIM/ONE/DEEP/BAD.AM2", kvtools::write_am2(bad));
-  EXPECT_FATAL(run({"-s", "ANIM\\*.AM2"}), "BAD.AM2");
+  {
+    kvtest::BoxRecorder boxes;
+    EXPECT_EQ(run({"-s", "ANIM\\*.AM2"}), 1);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_NE(boxes.calls[0].text.find("BAD.AM2"), std::string::npos) << boxes.calls[0].text;
+  }
   EXPECT_TRUE(compiled("ANIM/TOP"));
   EXPECT_TRUE(compiled("ANIM/ONE/MID"));
-  EXPECT_FALSE(fs::exists("ANIM/TWO/LAST.AMT"));
+  EXPECT_TRUE(compiled("ANIM/TWO/LAST"));
+  EXPECT_FALSE(fs::exists("ANIM/ONE/DEEP/BAD.AMT"));
+  EXPECT_FALSE(fs::exists("ANIM/TWO/NOTES.AMT"));
 
   fs::remove("ANIM/ONE/DEEP/BAD.AM2");
-  run({"ANIM\\*.am2", "-s"});
-  EXPECT_TRUE(compiled("ANIM/TWO/LAST"));
-  EXPECT_FALSE(fs::exists("ANIM/TWO/NOTES.AMT"));
+  EXPECT_EQ(run({"ANIM\\*.am2", "-s"}), 0);
 }
 
 TEST_F(AnimConvertTest, ArchiveModeNeedsBothArchives) {

@@ -186,19 +186,43 @@ TEST_F(EmitterTest, AttachedEffectsFollowTheirActorByMode) {
 }
 
 TEST_F(EmitterTest, FollowActorPlacesTheEffectWhenItStarts) {
-  ClockScope clock(1000, 16);
-  Actor* leader = make_actor(Vector3{4, 5, 6}, 1.5707964f);
-  const i32 recno =
-      emitter_man.add(sector, library("PUFFS.TXT"), Vector3{2, 0, 1}, Vector3{0, 0, 0}, 1, 0, 500, 0, nullptr);
-  EmitterInst& inst = *emitter_man[recno];
-  inst.set_follow(leader);
-  run(clock, 400);
-  EXPECT_FALSE(inst.emitter.is_placed());  // still waiting for its start
-  run(clock, 200);
-  ASSERT_TRUE(inst.emitter.is_placed());
-  EXPECT_NEAR(inst.emitter.position.x, 4, 1e-4);
-  EXPECT_NEAR(inst.emitter.position.y, 7, 1e-4);
-  EXPECT_NEAR(inst.emitter.position.z, 7, 1e-4);
+  // Mode 0 keeps its particles in world coordinates, so its actor stays at
+  // the origin; the other modes carry them with the actor. Either way they
+  // are drawn where the effect emits.
+  for (u8 mode : {u8(1), u8(0)}) {
+    ClockScope clock(1000, 16);
+    Actor* leader = make_actor(Vector3{4, 5, 6}, 1.5707964f);
+    const i32 recno =
+        emitter_man.add(sector, library("PUFFS.TXT"), Vector3{2, 0, 1}, Vector3{0, 0, 0}, mode, 0, 500, 0, nullptr);
+    EmitterInst& inst = *emitter_man[recno];
+    inst.set_follow(leader);
+    run(clock, 400);
+    EXPECT_FALSE(inst.emitter.is_placed());  // still waiting for its start
+    run(clock, 200);
+    ASSERT_TRUE(inst.emitter.is_placed());
+    const Vector3 emits{4, 7, 7};
+    EXPECT_NEAR(inst.emitter.position.x, emits.x, 1e-4) << int(mode);
+    EXPECT_NEAR(inst.emitter.position.y, emits.y, 1e-4) << int(mode);
+    EXPECT_NEAR(inst.emitter.position.z, emits.z, 1e-4) << int(mode);
+    const Vector3 carrier = where(inst.emitter.actor);
+    EXPECT_NEAR(carrier.x, mode == 0 ? 0 : emits.x, 1e-4) << int(mode);
+    EXPECT_NEAR(carrier.y, mode == 0 ? 0 : emits.y, 1e-4) << int(mode);
+
+    Plane& plane = *inst.emitter.plane;
+    ASSERT_GT(plane.vertex_count, 0) << int(mode);
+    i32 stride = 0;
+    const u8* v = plane.get_vertex_data(&stride);
+    Vector3 sum{0, 0, 0};
+    for (i32 i = 0; i < plane.vertex_count; ++i) {
+      const auto* f = reinterpret_cast<const float*>(v + size_t(i) * size_t(stride));
+      sum = sum + Vector3{f[0], f[1], f[2]};
+    }
+    const Vector3 drawn = carrier + sum * (1.0f / float(plane.vertex_count));
+    EXPECT_NEAR(drawn.x, emits.x, 0.5f) << int(mode);
+    EXPECT_NEAR(drawn.y, emits.y, 0.5f) << int(mode);
+    EXPECT_NEAR(drawn.z, emits.z, 0.5f) << int(mode);
+    emitter_man.remove(recno);
+  }
 }
 
 TEST_F(EmitterTest, EffectOutOfViewStepsEveryTenSecondsAndABit) {

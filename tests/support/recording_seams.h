@@ -119,7 +119,7 @@ class RecordingMeshSceneSeam : public NullMeshSceneSeam {
 // Silence: what the shell's tests hear when they arm nothing.
 class SilentAudioSeam : public AudioSeam {
  public:
-  void init() override {}
+  int init() override { return 0; }
   void deinit() override {}
   void start_music(plat::Window*, const char*) override {}
   bool music_script_loaded() override { return false; }
@@ -133,7 +133,7 @@ class SilentAudioSeam : public AudioSeam {
 class RecordingAudioSeam : public SilentAudioSeam {
  public:
   using Base = SilentAudioSeam;
-  KV_SEAM_FN(void, init, (), ())
+  KV_SEAM_FN(int, init, (), ())
   KV_SEAM_FN(void, deinit, (), ())
   KV_SEAM_FN(void, start_music, (plat::Window * window, const char* search_folder), (window, search_folder))
   KV_SEAM_FN(bool, music_script_loaded, (), ())

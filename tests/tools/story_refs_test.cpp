@@ -19,7 +19,7 @@ namespace {
 
 fs::path content() { return fs::path(kvtest::source_dir()) / "content"; }
 
-bool any_contains(const std::vector<std::string>& lines, const std::string& text) {
+bool story_refs_any_contains(const std::vector<std::string>& lines, const std::string& text) {
   return std::any_of(lines.begin(), lines.end(),
                      [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
@@ -30,10 +30,10 @@ TEST(StoryRefs, TheDemoDataPassesOverItsBuiltSets) {
     if (e.path().extension() == ".anim") kvtools::build_anim_source(e.path(), data / "ANIM");
   const kvtools::TableCheck check = kvtools::check_story_content(content(), data);
   for (const std::string& e : check.errors) ADD_FAILURE() << e;
-  EXPECT_FALSE(any_contains(check.pending, "ECOND"));  // the package holds ECOND
+  EXPECT_FALSE(story_refs_any_contains(check.pending, "ECOND"));  // the package holds ECOND
 
   const kvtools::TableCheck bare = kvtools::check_story_content(content(), data / "nothing");
-  EXPECT_TRUE(any_contains(bare.errors, "ANIMATE: animation set ANIM/PERSON_SIT.AM2 is not in the data"));
+  EXPECT_TRUE(story_refs_any_contains(bare.errors, "ANIMATE: animation set ANIM/PERSON_SIT.AM2 is not in the data"));
 }
 
 TEST(StoryRefs, BrokenNamesAreReportedWithTheirFile) {
@@ -62,16 +62,17 @@ TEST(StoryRefs, BrokenNamesAreReportedWithTheirFile) {
                      "g\ng\nPrize Cup 1 = 1, 1, , 0\n<end>\n"
                      "l\nl\n<end>\n");
   const kvtools::TableCheck check = kvtools::check_story_content(root, root / "data");
-  EXPECT_TRUE(any_contains(check.errors, "AWARD: records of 420 characters, the loader reads 448"));
-  EXPECT_TRUE(any_contains(check.errors, "ANIM/PERSON.AM2 is not in the data"));
-  EXPECT_TRUE(any_contains(check.errors, "CANIM ONE: \"GHOST\" is not an ANIMATE name or alias"));
-  EXPECT_FALSE(any_contains(check.errors, "\"person\""));
-  EXPECT_TRUE(any_contains(check.errors, "CAMPAIGN1.RES.scripts/SCENARIO1: \"Atlantis\" is not a CITY NAME"));
-  EXPECT_TRUE(any_contains(check.errors, "\"Nowhere\" is not a PLACNAME NAME"));
-  EXPECT_TRUE(any_contains(check.errors, "\"The Pan\" is not a RESTNAME NAME"));
-  EXPECT_TRUE(any_contains(check.errors, "unknown view kind \"Garden\""));
-  EXPECT_TRUE(any_contains(check.errors, "contest goal \"Prize Cup 1\" has no AWARD Prize Cup 12"));
-  EXPECT_FALSE(any_contains(check.errors, "has no AWARD Prize Cup 11"));
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "AWARD: records of 420 characters, the loader reads 448"));
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "ANIM/PERSON.AM2 is not in the data"));
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "CANIM ONE: \"GHOST\" is not an ANIMATE name or alias"));
+  EXPECT_FALSE(story_refs_any_contains(check.errors, "\"person\""));
+  EXPECT_TRUE(
+      story_refs_any_contains(check.errors, "CAMPAIGN1.RES.scripts/SCENARIO1: \"Atlantis\" is not a CITY NAME"));
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "\"Nowhere\" is not a PLACNAME NAME"));
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "\"The Pan\" is not a RESTNAME NAME"));
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "unknown view kind \"Garden\""));
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "contest goal \"Prize Cup 1\" has no AWARD Prize Cup 12"));
+  EXPECT_FALSE(story_refs_any_contains(check.errors, "has no AWARD Prize Cup 11"));
   EXPECT_EQ(check.errors.size(), 9u);
 }
 

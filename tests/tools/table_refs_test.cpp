@@ -50,6 +50,10 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   EXPECT_TRUE(table_refs_any_contains(check.pending, "TABLWARE -> ITEM NAME"));
   EXPECT_TRUE(table_refs_any_contains(check.pending, "UNIFORM -> UNIT CODE"));
   EXPECT_TRUE(table_refs_any_contains(check.pending, "MESSAGE -> UNIT CODE: UCHEF, URECEPT, USERVER"));
+  // Each line says what waits and why.
+  EXPECT_TRUE(table_refs_any_contains(check.pending,
+                                      "UNIFORM -> UNIT CODE: UCHEF, UCAPTAIN, USERVER, UPORTER, URECEPT (column "
+                                      "UNITKIND) not checked: the package has no UNIT table yet"));
 
   // Without the built models and textures the names are reported.
   const kvtools::TableCheck bare = kvtools::check_content(table_refs_content(), data / "nothing");
@@ -120,9 +124,7 @@ TEST(TableRefs, RecordWidthsAndMissingTables) {
   const std::map<std::string, uint32_t> want{{"COUNTRY", 68},   {"CITY", 314}, {"SET", 411}, {"FIRM", 406},
                                              {"BEVERAGE", 149}, {"CAR", 240},  {"TIPS", 610}};
   for (const kvtools::TableWidth& w : kvtools::table_widths())
-    if (want.count(w.table)) {
-      EXPECT_EQ(w.width, want.at(w.table)) << w.table;
-    }
+    if (want.count(w.table)) EXPECT_EQ(w.width, want.at(w.table)) << w.table;
 }
 
 }  // namespace

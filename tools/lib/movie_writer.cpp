@@ -227,7 +227,7 @@ struct Held {
   T* operator->() const { return p; }
 };
 
-void check(HRESULT hr, const char* step) {
+void movie_writer_check(HRESULT hr, const char* step) {
   if (FAILED(hr)) throw std::runtime_error(std::string("the movie writer refused: ") + step);
 }
 
@@ -251,7 +251,7 @@ void take_rgb565(IWMWriter* writer, DWORD input, u32 w, u32 h) {
   writer->GetInputFormatCount(input, &formats);
   for (DWORD k = 0; k < formats; ++k) {
     Held<IWMInputMediaProps> f;
-    check(writer->GetInputFormat(input, k, &f.p), "an input format");
+    movie_writer_check(writer->GetInputFormat(input, k, &f.p), "an input format");
     MediaTypeBuffer buffer;
     if (!buffer.read(f.p)) throw std::runtime_error("the movie writer gave no media type");
     WM_MEDIA_TYPE* t = buffer.type();
@@ -261,8 +261,8 @@ void take_rgb565(IWMWriter* writer, DWORD input, u32 w, u32 h) {
     v.bmiHeader.biWidth = LONG(w);
     v.bmiHeader.biHeight = LONG(h);
     std::memcpy(t->pbFormat, &v, sizeof(v));
-    check(f->SetMediaType(t), "the frame size");
-    check(writer->SetInputProps(input, f.p), "RGB565 frames");
+    movie_writer_check(f->SetMediaType(t), "the frame size");
+    movie_writer_check(writer->SetInputProps(input, f.p), "RGB565 frames");
     return;
   }
   throw std::runtime_error("the movie writer has no RGB565 input");
@@ -274,29 +274,29 @@ void write_raw_movie(const std::string& path, const RawMovie& m) {
   Held<IWMWriter> writer;
   Held<IWMProfileManager> manager;
   Held<IWMProfile> profile;
-  check(WMCreateWriter(nullptr, &writer.p), "a writer");
-  check(WMCreateProfileManager(&manager.p), "a profile manager");
-  check(manager->LoadProfileByID(m.profile, &profile.p), "the profile");
+  movie_writer_check(WMCreateWriter(nullptr, &writer.p), "a writer");
+  movie_writer_check(WMCreateProfileManager(&manager.p), "a profile manager");
+  movie_writer_check(manager->LoadProfileByID(m.profile, &profile.p), "the profile");
   for (size_t extra = 1; extra < m.pictures.size(); ++extra) {
     Held<IWMStreamConfig> copy;
-    check(profile->GetStream(0, &copy.p), "a stream");
-    check(copy->SetStreamNumber(WORD(2 + extra)), "a stream number");
-    check(profile->AddStream(copy.p), "a second video stream");
+    movie_writer_check(profile->GetStream(0, &copy.p), "a stream");
+    movie_writer_check(copy->SetStreamNumber(WORD(2 + extra)), "a stream number");
+    movie_writer_check(profile->AddStream(copy.p), "a second video stream");
   }
-  if (m.pictures.empty()) check(profile->RemoveStreamByNumber(1), "leaving out the video");
-  check(writer->SetProfile(profile.p), "the profile");
-  check(writer->SetOutputFilename(path.c_str()), "the file name");
+  if (m.pictures.empty()) movie_writer_check(profile->RemoveStreamByNumber(1), "leaving out the video");
+  movie_writer_check(writer->SetProfile(profile.p), "the profile");
+  movie_writer_check(writer->SetOutputFilename(path.c_str()), "the file name");
   std::vector<DWORD> video = inputs_of(writer.p, WMMEDIATYPE_Video);
   std::vector<DWORD> sound = inputs_of(writer.p, WMMEDIATYPE_Audio);
   for (DWORD input : video) take_rgb565(writer.p, input, m.width, m.height);
-  check(writer->BeginWriting(), "starting the file");
+  movie_writer_check(writer->BeginWriting(), "starting the file");
 
   const size_t pixels = size_t(m.width) * m.height;
   std::vector<Held<INSSBuffer>> frames(video.size());
   std::vector<u16> rows(pixels);
   for (u32 n = 0; n < m.frames; ++n) {
     for (size_t s = 0; s < video.size(); ++s) {
-      if (!frames[s].p) check(writer->AllocateSample(DWORD(pixels * 2), &frames[s].p), "a frame sample");
+      if (!frames[s].p) movie_writer_check(writer->AllocateSample(DWORD(pixels * 2), &frames[s].p), "a frame sample");
       if (m.paint) {
         m.paint(n, s, rows);
       } else {
@@ -308,13 +308,13 @@ void write_raw_movie(const std::string& path, const RawMovie& m) {
       frames[s]->GetBuffer(&bytes);
       for (u32 y = 0; y < m.height; ++y)  // bottom row first
         std::memcpy(bytes + size_t(y) * m.width * 2, &rows[size_t(m.height - 1 - y) * m.width], m.width * 2);
-      check(writer->WriteSample(video[s], QWORD(n) * 10000000 / m.rate, 0, frames[s].p), "a frame");
+      movie_writer_check(writer->WriteSample(video[s], QWORD(n) * 10000000 / m.rate, 0, frames[s].p), "a frame");
     }
   }
   if (m.tone_seconds > 0 && !sound.empty()) {
     u32 count = u32(44100 * m.tone_seconds);
     Held<INSSBuffer> pcm;
-    check(writer->AllocateSample(count * 4, &pcm.p), "a sound sample");
+    movie_writer_check(writer->AllocateSample(count * 4, &pcm.p), "a sound sample");
     BYTE* p = nullptr;
     pcm->GetBuffer(&p);
     for (u32 i = 0; i < count; ++i) {
@@ -322,9 +322,9 @@ void write_raw_movie(const std::string& path, const RawMovie& m) {
       std::memcpy(p + i * 4, &v, 2);
       std::memcpy(p + i * 4 + 2, &v, 2);
     }
-    check(writer->WriteSample(sound[0], 0, 0, pcm.p), "the sound");
+    movie_writer_check(writer->WriteSample(sound[0], 0, 0, pcm.p), "the sound");
   }
-  check(writer->EndWriting(), "finishing the file");
+  movie_writer_check(writer->EndWriting(), "finishing the file");
 }
 
 std::vector<ContentRule> movie_content_rules() {

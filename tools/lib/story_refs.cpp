@@ -174,7 +174,8 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
   if (!pending_goals.empty()) {
     std::string list;
     for (const std::string& g : pending_goals) list += (list.empty() ? "" : ", ") + g;
-    check.pending.push_back("scenario goals -> ECOND NAME: " + list);
+    check.pending.push_back("scenario goals -> ECOND NAME: " + list +
+                            " not checked: the package has no ECOND table yet");
   }
   return check;
 }

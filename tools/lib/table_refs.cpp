@@ -211,6 +211,7 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
       }
     }
     std::vector<std::string> unresolved;
+    std::vector<std::string> unresolved_columns;
     for (const std::string& column : ref.columns) {
       const int col = column_of(t, column);
       if (col < 0) {
@@ -224,6 +225,8 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
         if (std::find(ref.specials.begin(), ref.specials.end(), trim_right(value)) != ref.specials.end()) continue;
         if (!present) {
           if (std::find(unresolved.begin(), unresolved.end(), key) == unresolved.end()) unresolved.push_back(key);
+          if (std::find(unresolved_columns.begin(), unresolved_columns.end(), column) == unresolved_columns.end())
+            unresolved_columns.push_back(column);
           continue;
         }
         if (!known.count(key))
@@ -234,9 +237,12 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
       }
     }
     if (!present && !unresolved.empty()) {
-      std::string list;
+      std::string list, columns;
       for (const std::string& k : unresolved) list += (list.empty() ? "" : ", ") + k;
-      check.pending.push_back(ref.table + " -> " + ref.target + " " + ref.target_column + ": " + list);
+      for (const std::string& c : unresolved_columns) columns += (columns.empty() ? "" : ", ") + c;
+      const char* noun = unresolved_columns.size() > 1 ? " (columns " : " (column ";
+      check.pending.push_back(ref.table + " -> " + ref.target + " " + ref.target_column + ": " + list + noun + columns +
+                              ") not checked: the package has no " + ref.target + " table yet");
     }
   }
 

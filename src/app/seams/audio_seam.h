@@ -9,7 +9,8 @@ struct Window;
 class AudioSeam {
  public:
   virtual ~AudioSeam() = default;
-  virtual void init() = 0;
+  // 0 to go on; otherwise the exit code the start is to end with.
+  virtual int init() = 0;
   virtual void deinit() = 0;
   // The music player for the window with the values 128 and 1, its
   // performance, the search folder, "audiopath1.aud" and "script1.spt".

@@ -8,12 +8,15 @@ class VgaBuf;
 // The city view's fields for the walk into a cooking contest; the city view
 // owns them and hands out their address.
 struct ContestWalk {
-  u8 approach_asked;        // the approach was asked for
-  u8 flight_started;        // its camera flight has begun
-  u8 arrival;               // set when the walk has arrived
-  u8 registration_waiting;  // a contest building waits for registration
-  u32 approach_ms;          // last_ms when the approach was asked for
-  i32 contest_building;     // the building whose contest waits, 0 none
+  u8 approach_asked = 0;  // the approach was asked for
+  u8 flight_started = 0;  // its camera flight has begun
+  // Set at rest and again when a walk has arrived: the hotkey step then
+  // puts the arrow back over a wait cursor (the start's, a view change's);
+  // a flight into a place clears it until it arrives.
+  u8 arrival = 1;
+  u8 registration_waiting = 0;  // a contest building waits for registration
+  u32 approach_ms = 0;          // last_ms when the approach was asked for
+  i32 contest_building = 0;     // the building whose contest waits, 0 none
 };
 
 class CityViewSeam {
@@ -57,7 +60,7 @@ class CityViewSeam {
   virtual void set_terrain_pass(bool on) = 0;
 };
 
-// Until the city view exists: no view, no camera, no contest walk.
+// Until the city view exists: no view, no camera, a contest walk at rest.
 class NullCityViewSeam : public CityViewSeam {
  public:
   void set_viewport(VgaBuf*, VgaBuf*, i32, i32, i32, i32) override {}
@@ -82,13 +85,16 @@ class NullCityViewSeam : public CityViewSeam {
   void render_3d() override {}
   bool camera_moving() override { return false; }
   void start_camera_move(const float[3]) override {}
-  ContestWalk* contest_walk() override { return nullptr; }
+  ContestWalk* contest_walk() override { return &walk_; }
   i32 contest_participant_unit() override { return 0; }
   void set_contest_unit(i32, i32) override {}
   int rebuild_water_surfaces() override { return 0; }
   void refresh() override {}
   void refresh_terrain() override {}
   void set_terrain_pass(bool) override {}
+
+ private:
+  ContestWalk walk_;
 };
 
 CityViewSeam& city_view_seam();
