@@ -50,7 +50,10 @@ void search_and_trace(NavMesh& mesh) {
 void nav_mesh_search_run(const u8* data, size_t size) {
   std::string name = kvfuzz::write_input("mesh.nav", data, size);
   NavMesh mesh;
-  if (mesh.load(name.c_str())) search_and_trace(mesh);
+  if (mesh.load(name.c_str())) {
+    search_and_trace(mesh);
+    kvfuzz::reached();
+  }
 }
 
 void nav_mesh_search_seeds(kvfuzz::Seeds& out) {

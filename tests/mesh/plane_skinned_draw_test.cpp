@@ -116,7 +116,9 @@ TEST_F(PlaneSkinned, AnUnlitQuadShowsItsColourBeforeAndAfterACelDraw) {
   for (Plane* p : {&quad, &cel, &quad}) {
     sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060u, 1.0f, 0);
     p->render(view.handle(), 1);
-    if (p == &quad) EXPECT_EQ(pixel(160, 240), 0xFF0000u);
+    if (p == &quad) {
+      EXPECT_EQ(pixel(160, 240), 0xFF0000u);
+    }
   }
 }
 

@@ -124,7 +124,9 @@ TEST(TableRefs, RecordWidthsAndMissingTables) {
   const std::map<std::string, uint32_t> want{{"COUNTRY", 68},   {"CITY", 314}, {"SET", 411}, {"FIRM", 406},
                                              {"BEVERAGE", 149}, {"CAR", 240},  {"TIPS", 610}};
   for (const kvtools::TableWidth& w : kvtools::table_widths())
-    if (want.count(w.table)) EXPECT_EQ(w.width, want.at(w.table)) << w.table;
+    if (want.count(w.table)) {
+      EXPECT_EQ(w.width, want.at(w.table)) << w.table;
+    }
 }
 
 }  // namespace
