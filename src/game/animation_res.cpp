@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "api/view_api.h"
 #include "app/sys.h"
 #include "core/err.h"
 #include "game/anim_order_names.h"
@@ -10,7 +11,6 @@
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_staff_seam.h"
 #include "game/seams/game_unit_seam.h"
-#include "game/seams/game_view_seam.h"
 #include "mesh/anim_def.h"
 #include "platform/ascii_text.h"
 
@@ -233,7 +233,7 @@ void AnimationRes::touch_clip(i32 record_id, i32 clip_index) {
 
 void AnimationRes::idle_step() {
   if (sys.view_mode != kCityViewMode || count() == 0) return;
-  if (game_view_seam().restaurant_viewed()) return;
+  if (view_api().restaurant_viewed()) return;
   // Unused clips would be found here; none are released before deinit.
   const i32 visits = std::min(kIdleVisits, count());
   for (i32 n = 0; n < visits; ++n) idle_cursor_ = idle_cursor_ >= count() ? 1 : idle_cursor_ + 1;

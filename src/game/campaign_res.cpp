@@ -2,16 +2,16 @@
 
 #include <cstdio>
 
+#include "api/script_api.h"
 #include "game/game.h"
-#include "game/seams/game_script_seam.h"
 
 CampaignRes campaign_res;
 
-i32 Campaign::scenario_count() const { return game_script_seam().scenario_count(number); }
+i32 Campaign::scenario_count() const { return script_api().scenario_count(number); }
 
 const ScenarioDef* Campaign::scenario(i32 i) const {
   if (i < 1 || i > scenario_count()) return nullptr;
-  return game_script_seam().scenario(number, i);
+  return script_api().scenario(number, i);
 }
 
 void CampaignRes::init() {
@@ -20,7 +20,7 @@ void CampaignRes::init() {
     Campaign& c = campaigns_[n - 1];
     c.number = n;
     std::snprintf(c.file, sizeof c.file, "RESOURCE\\CAMPAIGN%d.RES", int(n));
-    game_script_seam().load_campaign(n, c.file);
+    script_api().load_campaign(n, c.file);
   }
   loaded_ = 1;
 }
@@ -28,7 +28,7 @@ void CampaignRes::init() {
 void CampaignRes::deinit() {
   if (!loaded_) return;
   for (i32 n = kCount; n >= 1; --n) {
-    game_script_seam().unload_campaign(n);
+    script_api().unload_campaign(n);
     campaigns_[n - 1] = Campaign{};
   }
   loaded_ = 0;

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "api/script_api.h"
 #include "core/err.h"
 #include "core/file_txt.h"
-#include "game/seams/game_script_seam.h"
 #include "platform/ascii_text.h"
 
 CustAnimRes cust_anim_res;
@@ -62,7 +62,7 @@ const char* skip_to_group(FileTxt& text) {
 const char* cust_anim::keyword(i32 kind) { return kind >= 0 && kind < kKindCount ? kKeywords[kind] : ""; }
 
 void CustAnimRes::init() {
-  GameScriptSeam& scripts = game_script_seam();
+  ScriptApi& scripts = script_api();
   for (i32 n = scripts.cust_anim_count(); n >= 1; --n) {
     u32 size = 0;
     const u8* bytes = scripts.get_cust_anim_script(n, size);

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <numbers>
 
+#include "api/panels_api.h"
 #include "app/mouse.h"
 #include "app/sys.h"
-#include "game/seams/game_panels_seam.h"
 #include "gfx/texture_manager.h"
 #include "scene/camera3d.h"
 #include "scene/view3d.h"
@@ -51,7 +51,7 @@ void DemoScreen::start(i32 new_mode) {
   mode = new_mode;
   active = 1;
   page = 0;
-  game_panels_seam().set_menu_bars_visible(false);
+  panels_api().set_menu_bars_visible(false);
   sys.pause_game();
   if (view && saved_camera) {
     view->get_camera(saved_camera.get());
@@ -68,8 +68,8 @@ bool DemoScreen::quit_test() {
   if (!quit_button.detect()) return false;
   if (mode == 0) {
     active = 0;
-    game_panels_seam().show_main_menu();
-    game_panels_seam().set_menu_bars_visible(true);
+    panels_api().show_main_menu();
+    panels_api().set_menu_bars_visible(true);
     sys.resume_game();
     if (view && saved_camera) view->set_camera(saved_camera.get());
   } else {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "api/minigame_api.h"
+#include "api/script_api.h"
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
 #include "app/seams/scene_seam.h"
@@ -15,8 +17,6 @@
 #include "game/animation_res.h"
 #include "game/end_cond.h"
 #include "game/game_clock.h"
-#include "game/seams/game_minigame_seam.h"
-#include "game/seams/game_script_seam.h"
 #include "gfx/sys3d.h"
 #include "mesh/actor.h"
 #include "mesh/anim_def.h"
@@ -139,7 +139,7 @@ void Game::process_script() {
     script_reload = 0;
   }
   if (!script && !script_failed_) load_script();
-  if (script && sys.view_mode == kCityMode) game_script_seam().execute_script(script, kScriptPhase, *this);
+  if (script && sys.view_mode == kCityMode) script_api().execute_script(script, kScriptPhase, *this);
 }
 
 void Game::extracted_texts_path(char* out, size_t size, const char* name) {
@@ -153,7 +153,7 @@ void Game::extracted_texts_path(char* out, size_t size, const char* name) {
 
 void Game::load_script() {
   if (script_name[0] == 0) return;
-  GameScriptSeam& scripts = game_script_seam();
+  ScriptApi& scripts = script_api();
   const char* text = scripts.script_text(script_name);
   char error[512] = {};
   ScriptStatementCompile* root = text ? scripts.compile_script(text, error, sizeof error) : nullptr;
@@ -173,7 +173,7 @@ void Game::load_script() {
 }
 
 void Game::unload_script() {
-  if (script) game_script_seam().release_script(script);
+  if (script) script_api().release_script(script);
   script = nullptr;
   delete script_texts;
   script_texts = nullptr;
@@ -236,7 +236,7 @@ void Game::set_tile_game(int slot, const char* file, u8 flag, bool tutorial_firs
 void Game::start_tile_game(int slot) {
   TileGameSlot* s = slot_at(slot);
   if (!s || !s->defined) return;
-  game_minigame_seam().start_tile_game(s->file, slot, s->attempts, s->flag);
+  minigame_api().start_tile_game(s->file, slot, s->attempts, s->flag);
   s->running = 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "api/panels_api.h"
 #include "app/seams/game_seam.h"
 #include "app/seams/panel_seam.h"
 #include "app/seams/script_seam.h"
@@ -16,7 +17,6 @@
 #include "game/saved_image.h"
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_food_seam.h"
-#include "game/seams/game_panels_seam.h"
 #include "game/seams/game_traffic_seam.h"
 #include "platform/local_time.h"
 #include "scene/light_sys.h"
@@ -168,8 +168,8 @@ void GameClock::next_month() {
   game_traffic_seam().visitor_next_month();
 
   if (game.result == 0 && !script_seam().tutorial_running()) {
-    game_panels_seam().open_end_month_report();
-    if (game.stage != 0) game_panels_seam().show_win_lose(0, 2);
+    panels_api().open_end_month_report();
+    if (game.stage != 0) panels_api().show_win_lose(0, 2);
   }
   message_trigger.raise_post(MessageInfo::kMonth);
   message_trigger.raise_expiry(MessageInfo::kMonth);

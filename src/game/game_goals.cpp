@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "api/panels_api.h"
 #include "app/seams/game_seam.h"
 #include "app/seams/panel_seam.h"
 #include "app/seams/script_seam.h"
@@ -17,7 +18,6 @@
 #include "game/game_clock.h"
 #include "game/game_play_res.h"
 #include "game/seams/game_firm_seam.h"
-#include "game/seams/game_panels_seam.h"
 #include "game/seams/game_staff_seam.h"
 
 namespace {
@@ -197,12 +197,12 @@ void Game::check_goals(int force) {
     bool all_met = true;
     for (i32 i = 0; i < win_goal_count && all_met; ++i) all_met = win_goals[i].is_met(kLatestDay);
     if (all_met || force > 0) {
-      if (stage != 0) game_panels_seam().show_win_lose(1, 1);
+      if (stage != 0) panels_api().show_win_lose(1, 1);
       return;
     }
   }
   if ((result == 0 && game_clock.day >= end_day && force == 0) || force == -1) {
-    if (stage != 0) game_panels_seam().show_win_lose(-1, 1);
+    if (stage != 0) panels_api().show_win_lose(-1, 1);
     result = -1;
   }
 }

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "api/minigame_api.h"
+#include "api/panels_api.h"
+#include "api/view_api.h"
 #include "app/interface_texts.h"
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
@@ -27,11 +30,8 @@
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_food_seam.h"
-#include "game/seams/game_minigame_seam.h"
-#include "game/seams/game_panels_seam.h"
 #include "game/seams/game_staff_seam.h"
 #include "game/seams/game_traffic_seam.h"
-#include "game/seams/game_view_seam.h"
 #include "gfx/texture_manager.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
@@ -124,10 +124,10 @@ void Game::create_cities() {
   }
 
   // The title menu puts the player's view settings back when it hides.
-  game_panels_seam().save_title_view(u16(game_config.view_distance), game_config.view_switch);
+  panels_api().save_title_view(u16(game_config.view_distance), game_config.view_switch);
   game_config.view_distance = kTitleViewDistance;
   game_config.view_switch = 0;
-  game_view_seam().set_city(first);
+  view_api().set_city(first);
 
   GameFirmSeam& firms = game_firm_seam();
   GameFoodSeam& food = game_food_seam();
@@ -202,7 +202,7 @@ void Game::setup_world(const ScenarioDef* s) {
     }
   }
 
-  GameViewSeam& view = game_view_seam();
+  ViewApi& view = view_api();
   for (u16 i = 0; i < s->places.count; ++i) {
     const i16 name = place_name_res.search(s->places.names[i]);
     const i32 building = name ? cities.find_place_building(name) : 0;
@@ -214,7 +214,7 @@ void Game::setup_world(const ScenarioDef* s) {
     trimmed_part(script, sizeof script, text, comma ? comma : text + std::strlen(text));
     trimmed_part(contest, sizeof contest, comma ? comma + 1 : text, comma ? comma + std::strlen(comma) : text);
     view.set_place_script_name(building, script);
-    game_minigame_seam().set_contest_file_name(building, contest);
+    minigame_api().set_contest_file_name(building, contest);
     view.mark_place_set_up(building);
   }
 
@@ -287,7 +287,7 @@ void Game::setup_world(const ScenarioDef* s) {
   GameStaffSeam& staff = game_staff_seam();
   staff.load_rand_cust();
   firms.set_player_economy(economy.index);
-  game_panels_seam().set_game_speed(1, 0);
+  panels_api().set_game_speed(1, 0);
   for (i32 i = firms.firm_array_size(); i >= 1; --i) {
     const i32 firm = firms.firm_at(i);
     if (firm && firms.firm_is_player(firm)) firms.reset_satisfied_count(firm);

@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "api/minigame_api.h"
+#include "api/panels_api.h"
+#include "api/save_api.h"
+#include "api/script_api.h"
+#include "api/view_api.h"
 #include "app/seams/city_view_seam.h"
 #include "app/seams/panel_seam.h"
 #include "app/seams/place_view_seam.h"
@@ -54,14 +59,9 @@
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_food_seam.h"
-#include "game/seams/game_minigame_seam.h"
-#include "game/seams/game_panels_seam.h"
-#include "game/seams/game_save_seam.h"
-#include "game/seams/game_script_seam.h"
 #include "game/seams/game_staff_seam.h"
 #include "game/seams/game_traffic_seam.h"
 #include "game/seams/game_unit_seam.h"
-#include "game/seams/game_view_seam.h"
 #include "mesh/bone_tree.h"
 #include "path/path_finder.h"
 #include "scene/particle_script_res.h"
@@ -99,15 +99,15 @@ GameStepSeam* seam_of(StepOwner owner) {
     case StepOwner::staff:
       return &game_staff_seam();
     case StepOwner::view:
-      return &game_view_seam();
+      return &view_api();
     case StepOwner::script:
-      return &game_script_seam();
+      return &script_api();
     case StepOwner::save:
-      return &game_save_seam();
+      return &save_api();
     case StepOwner::panels:
-      return &game_panels_seam();
+      return &panels_api();
     case StepOwner::minigame:
-      return &game_minigame_seam();
+      return &minigame_api();
     default:
       return nullptr;
   }
@@ -566,12 +566,12 @@ void Game::deinit_ingame_data() {
     else
       run_deinit_ingame(s.step);
   }
-  GameViewSeam& views = game_view_seam();
+  ViewApi& views = view_api();
   views.close_city_view_interfaces();
   views.close_place_view_interfaces();
   anim_clips_.clear();
   bar.hide_tutor();
-  game_script_seam().finish_tutorial();
+  script_api().finish_tutorial();
   views.leave_city_view_again();
   game_city_seam().deinit_ingame(IngameStep::city_array);
   bar.next_progress_counter();

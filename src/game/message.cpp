@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "api/panels_api.h"
 #include "app/sys.h"
 #include "core/mem.h"
 #include "game/game_clock.h"
 #include "game/saved_image.h"
 #include "game/seams/game_firm_seam.h"
-#include "game/seams/game_panels_seam.h"
 
 MessageArray message_array;
 
@@ -204,7 +204,7 @@ i32 FirmMessages::add(i32 occupier, i32 type, const char* text) {
   const i32 number = message_array.add(type, text, occupier);
   numbers_.push_back(u16(number));
   changed = 1;
-  game_panels_seam().refresh_message_panel();
+  panels_api().refresh_message_panel();
   return number;
 }
 

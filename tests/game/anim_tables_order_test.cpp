@@ -19,7 +19,7 @@ using gametest::GameTest;
 TEST_F(GameTest, AnimationStoryAndAwardTablesFollowTheResourceOrders) {
   gametest::write_demo_data();
   std::vector<std::string> calls;
-  RecordingGameScriptSeam scripts;
+  RecordingScriptApi scripts;
   scripts.on_cust_anim_count = [&] {
     calls.push_back("canim");
     return 0;
@@ -28,7 +28,7 @@ TEST_F(GameTest, AnimationStoryAndAwardTablesFollowTheResourceOrders) {
     calls.push_back("load " + std::to_string(n) + " " + file);
   };
   scripts.on_unload_campaign = [&](i32 n) { calls.push_back("unload " + std::to_string(n)); };
-  SeamSwap<GameScriptSeam> swap{game_script_seam, install_game_script_seam, scripts};
+  SeamSwap<ScriptApi> swap{script_api, install_script_api, scripts};
   GameLink link;  // the sound manager reads its constants through the shell's game seam
   SeamSwap<GameSeam> link_swap{game_seam, install_game_seam, link};
 

@@ -231,9 +231,9 @@ TEST_F(AnimTablesTest, TheIdleStepVisitsAtMost25RecordsAFrameAndWraps) {
   EXPECT_EQ(animation_res.idle_cursor(), 0);
   sys.view_mode = 3;
   bool viewing = true;
-  RecordingGameViewSeam view;
+  RecordingViewApi view;
   view.on_restaurant_viewed = [&] { return viewing; };
-  SeamSwap<GameViewSeam> swap{game_view_seam, install_game_view_seam, view};
+  SeamSwap<ViewApi> swap{view_api, install_view_api, view};
   animation_res.idle_step();
   EXPECT_EQ(animation_res.idle_cursor(), 0);
   viewing = false;

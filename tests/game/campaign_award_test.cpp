@@ -19,7 +19,7 @@ using animtest::AnimTablesTest;
 struct FakeCampaigns {
   std::map<i32, std::vector<ScenarioDef>> loaded;
   std::vector<std::string> loads;
-  RecordingGameScriptSeam seam;
+  RecordingScriptApi seam;
   FakeCampaigns() {
     seam.on_load_campaign = [this](i32 n, const char* archive) {
       loads.push_back(std::to_string(n) + " " + archive);
@@ -41,7 +41,7 @@ class CampaignTest : public AnimTablesTest {
     AnimTablesTest::TearDown();
   }
   FakeCampaigns campaigns;
-  SeamSwap<GameScriptSeam> swap{game_script_seam, install_game_script_seam, campaigns.seam};
+  SeamSwap<ScriptApi> swap{script_api, install_script_api, campaigns.seam};
 };
 
 TEST_F(CampaignTest, TheCurrentScenarioFollowsTheGamesCampaignAndStage) {

@@ -16,7 +16,7 @@ using kvtools::CanimGroup;
 // Scripts handed out as CANIM.RES records (1-based), as the archive would.
 struct FakeScripts {
   std::vector<std::string> records;
-  RecordingGameScriptSeam seam;
+  RecordingScriptApi seam;
   FakeScripts() {
     seam.on_cust_anim_count = [this] { return i32(records.size()); };
     seam.on_get_cust_anim_script = [this](i32 n, u32& size) -> const u8* {
@@ -30,7 +30,7 @@ struct FakeScripts {
 class CustAnimTest : public AnimTablesTest {
  protected:
   FakeScripts scripts;
-  SeamSwap<GameScriptSeam> swap{game_script_seam, install_game_script_seam, scripts.seam};
+  SeamSwap<ScriptApi> swap{script_api, install_script_api, scripts.seam};
 };
 
 const std::vector<CanimGroup> kEveryKind{{"EatAtTable",

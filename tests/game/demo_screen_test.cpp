@@ -74,8 +74,8 @@ class DemoScreenTest : public uitest::DeviceSuite {
 
   View3D view_;
   widgettest::InputFrames input_;
-  RecordingGamePanelsSeam panels_;
-  SeamSwap<GamePanelsSeam> panels_swap_{game_panels_seam, install_game_panels_seam, panels_};
+  RecordingPanelsApi panels_;
+  SeamSwap<PanelsApi> panels_swap_{panels_api, install_panels_api, panels_};
 
  private:
   u8 saved_running_ = 0, saved_quit_ = 0;

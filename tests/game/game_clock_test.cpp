@@ -50,14 +50,14 @@ class GameClockTest : public GameTest {
   RecordingGameFirmSeam firms;
   RecordingGameFoodSeam food;
   RecordingGameTrafficSeam traffic;
-  RecordingGamePanelsSeam panels;
+  RecordingPanelsApi panels;
   RecordingSceneClockSeam light_clock;
   RecordingPanelSeam shell_panels;
   RecordingScriptSeam scripts;
   SeamSwap<GameFirmSeam> firms_swap{game_firm_seam, install_game_firm_seam, firms};
   SeamSwap<GameFoodSeam> food_swap{game_food_seam, install_game_food_seam, food};
   SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
-  SeamSwap<GamePanelsSeam> panels_swap{game_panels_seam, install_game_panels_seam, panels};
+  SeamSwap<PanelsApi> panels_swap{panels_api, install_panels_api, panels};
   SeamSwap<SceneClockSeam> light_clock_swap{scene_clock_seam, install_scene_clock_seam, light_clock};
   SeamSwap<PanelSeam> shell_panels_swap{panel_seam, install_panel_seam, shell_panels};
   SeamSwap<ScriptSeam> scripts_swap{script_seam, install_script_seam, scripts};

@@ -72,10 +72,10 @@ TEST_F(GameTest, SectionRoundTripWithGoals) {
 }
 
 TEST_F(GameTest, SectionKeepsTheRunTimeBytesAndDropsTheCompiledScript) {
-  RecordingGameScriptSeam scripts;
+  RecordingScriptApi scripts;
   int released = 0;
   scripts.on_release_script = [&](ScriptStatementCompile*) { ++released; };
-  SeamSwap<GameScriptSeam> swap{game_script_seam, install_game_script_seam, scripts};
+  SeamSwap<ScriptApi> swap{script_api, install_script_api, scripts};
   std::vector<u8> bytes = section_with_goals(-1, -1);
   for (size_t at : {0, 1, 2, 3, 791, 792, 793, 794}) bytes[2 + at] = 0xAB;
   Game g;

@@ -20,10 +20,10 @@ using gametest::GameTest;
 
 class GameObjectTest : public GameTest {
  protected:
-  RecordingGameScriptSeam scripts;
-  RecordingGameMinigameSeam minigames;
-  SeamSwap<GameScriptSeam> scripts_swap{game_script_seam, install_game_script_seam, scripts};
-  SeamSwap<GameMinigameSeam> minigames_swap{game_minigame_seam, install_game_minigame_seam, minigames};
+  RecordingScriptApi scripts;
+  RecordingMinigameApi minigames;
+  SeamSwap<ScriptApi> scripts_swap{script_api, install_script_api, scripts};
+  SeamSwap<MinigameApi> minigames_swap{minigame_api, install_minigame_api, minigames};
   std::vector<std::string> calls;
 };
 

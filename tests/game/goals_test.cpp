@@ -311,8 +311,8 @@ TEST_F(GoalsTest, TheGameScoreWeighsItsParts) {
 }
 
 TEST_F(GoalsTest, TheGoalCheckWinsAndLoses) {
-  RecordingGamePanelsSeam panels;
-  SeamSwap<GamePanelsSeam> swap{game_panels_seam, install_game_panels_seam, panels};
+  RecordingPanelsApi panels;
+  SeamSwap<PanelsApi> swap{panels_api, install_panels_api, panels};
   std::vector<std::pair<int, int>> shown;
   panels.on_show_win_lose = [&](int result, int mode) { shown.push_back({result, mode}); };
   i32 restaurants = 1;
@@ -354,8 +354,8 @@ TEST_F(GoalsTest, TheGoalCheckWinsAndLoses) {
 }
 
 TEST_F(GoalsTest, TheMonthStepShiftsTheScoreHistoryAndChecksTheGoals) {
-  RecordingGamePanelsSeam panels;
-  SeamSwap<GamePanelsSeam> swap{game_panels_seam, install_game_panels_seam, panels};
+  RecordingPanelsApi panels;
+  SeamSwap<PanelsApi> swap{panels_api, install_panels_api, panels};
   int shown = 0, rand_steps = 0;
   panels.on_show_win_lose = [&](int, int) { ++shown; };
   fake.staff.on_rand_cust_next_month = [&] { ++rand_steps; };

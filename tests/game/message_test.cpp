@@ -36,7 +36,7 @@ struct FakeWorld {
   int refreshes = 0;
 
   RecordingGameCitySeam city;
-  RecordingGamePanelsSeam panels;
+  RecordingPanelsApi panels;
 
   explicit FakeWorld(RecordingGameFirmSeam& firm) {
     city.on_city_array_size = [this] { return i32(cities.size()); };
@@ -105,7 +105,7 @@ class MessageTest : public TablesTest {
   u32 saved_game_ms_ = 0;
   FakeWorld world{fake.firm};
   SeamSwap<GameCitySeam> city_swap{game_city_seam, install_game_city_seam, world.city};
-  SeamSwap<GamePanelsSeam> panels_swap{game_panels_seam, install_game_panels_seam, world.panels};
+  SeamSwap<PanelsApi> panels_swap{panels_api, install_panels_api, world.panels};
 };
 
 // A MESSAGE row of the table's columns.

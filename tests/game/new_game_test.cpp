@@ -70,19 +70,19 @@ class NewGameTest : public gametest::GameTest {
   RecordingGameCitySeam cities;
   RecordingGameFoodSeam food;
   RecordingGameTrafficSeam traffic;
-  RecordingGameViewSeam view;
-  RecordingGamePanelsSeam panels;
+  RecordingViewApi view;
+  RecordingPanelsApi panels;
   RecordingGameStaffSeam staff;
-  RecordingGameMinigameSeam minigames;
+  RecordingMinigameApi minigames;
   SeamSwap<PanelSeam> progress_swap{panel_seam, install_panel_seam, progress};
   SeamSwap<GameFirmSeam> firms_swap{game_firm_seam, install_game_firm_seam, firms};
   SeamSwap<GameCitySeam> cities_swap{game_city_seam, install_game_city_seam, cities};
   SeamSwap<GameFoodSeam> food_swap{game_food_seam, install_game_food_seam, food};
   SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
-  SeamSwap<GameViewSeam> view_swap{game_view_seam, install_game_view_seam, view};
-  SeamSwap<GamePanelsSeam> panels_swap{game_panels_seam, install_game_panels_seam, panels};
+  SeamSwap<ViewApi> view_swap{view_api, install_view_api, view};
+  SeamSwap<PanelsApi> panels_swap{panels_api, install_panels_api, panels};
   SeamSwap<GameStaffSeam> staff_swap{game_staff_seam, install_game_staff_seam, staff};
-  SeamSwap<GameMinigameSeam> minigames_swap{game_minigame_seam, install_game_minigame_seam, minigames};
+  SeamSwap<MinigameApi> minigames_swap{minigame_api, install_minigame_api, minigames};
 };
 
 TEST_F(NewGameTest, ANewGameMakesItsWorldInOrder) {

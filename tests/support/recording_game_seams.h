@@ -1,21 +1,22 @@
 #pragma once
-// Recording implementations of the seams the game object owns, for tests:
-// each method calls the test's on_<method> function when one is set, and
-// otherwise gives the Null… answer. Installing one for a scope:
+// Recording implementations of the seams the game object owns and of the
+// interfaces it calls in api, for tests: each method calls the test's
+// on_<method> function when one is set, and otherwise gives the Null…
+// answer. Installing one for a scope:
 //
 //   RecordingGameFirmSeam firms;
 //   SeamSwap<GameFirmSeam> swap{game_firm_seam, install_game_firm_seam, firms};
+#include "api/minigame_api.h"
+#include "api/panels_api.h"
+#include "api/save_api.h"
+#include "api/script_api.h"
+#include "api/view_api.h"
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_food_seam.h"
-#include "game/seams/game_minigame_seam.h"
-#include "game/seams/game_panels_seam.h"
-#include "game/seams/game_save_seam.h"
-#include "game/seams/game_script_seam.h"
 #include "game/seams/game_staff_seam.h"
 #include "game/seams/game_traffic_seam.h"
 #include "game/seams/game_unit_seam.h"
-#include "game/seams/game_view_seam.h"
 #include "support/recording_seams.h"
 
 #define KV_GAME_SEAM_FN(R, method, PARAMS, ARGS) \
@@ -52,7 +53,7 @@ class RecordingGameCitySeam : public NullGameCitySeam {
   KV_GAME_SEAM_FN(void, del_occupier, (i32 occupier), (occupier))
   KV_GAME_SEAM_FN(i32, find_place_building, (i32 place_name_id), (place_name_id))
 };
-KV_RECORDING_GAME_SEAM(GameSaveSeam);
+KV_RECORDING_GAME_SEAM(SaveApi);
 
 class RecordingGameUnitSeam : public NullGameUnitSeam {
  public:
@@ -184,9 +185,9 @@ class RecordingGameStaffSeam : public NullGameStaffSeam {
   KV_GAME_SEAM_FN(i32, opinion_record_count, (), ())
 };
 
-class RecordingGameViewSeam : public NullGameViewSeam {
+class RecordingViewApi : public NullViewApi {
  public:
-  using Base = NullGameViewSeam;
+  using Base = NullViewApi;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, close_city_view_interfaces, (), ())
   KV_GAME_SEAM_FN(void, close_place_view_interfaces, (), ())
@@ -204,9 +205,9 @@ class RecordingGameViewSeam : public NullGameViewSeam {
   KV_GAME_SEAM_FN(void, mark_place_set_up, (i32 building), (building))
 };
 
-class RecordingGameScriptSeam : public NullGameScriptSeam {
+class RecordingScriptApi : public NullScriptApi {
  public:
-  using Base = NullGameScriptSeam;
+  using Base = NullScriptApi;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(const char*, script_text, (const char* name), (name))
   KV_GAME_SEAM_FN(ScriptStatementCompile*, compile_script, (const char* text, char* error, size_t error_size),
@@ -222,9 +223,9 @@ class RecordingGameScriptSeam : public NullGameScriptSeam {
   KV_GAME_SEAM_FN(const ScenarioDef*, scenario, (i32 n, i32 i), (n, i))
 };
 
-class RecordingGamePanelsSeam : public NullGamePanelsSeam {
+class RecordingPanelsApi : public NullPanelsApi {
  public:
-  using Base = NullGamePanelsSeam;
+  using Base = NullPanelsApi;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, open_end_month_report, (), ())
   KV_GAME_SEAM_FN(void, show_win_lose, (int result, int mode), (result, mode))
@@ -237,9 +238,9 @@ class RecordingGamePanelsSeam : public NullGamePanelsSeam {
   KV_GAME_SEAM_FN(void, set_game_speed, (i32 level, i32 flag), (level, flag))
 };
 
-class RecordingGameMinigameSeam : public NullGameMinigameSeam {
+class RecordingMinigameApi : public NullMinigameApi {
  public:
-  using Base = NullGameMinigameSeam;
+  using Base = NullMinigameApi;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, start_tile_game, (const char* level_file, i32 slot, i32 attempts, u8 flag),
                   (level_file, slot, attempts, flag))

@@ -1,6 +1,6 @@
 #pragma once
 // What the game object asks of the city: the cities, their map items and the city editor menus.
-#include "game/seams/game_step_seam.h"
+#include "api/game_step_seam.h"
 
 // A map item as the world set-up sees it.
 struct MapItemUse {

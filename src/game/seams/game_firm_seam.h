@@ -3,7 +3,7 @@
 // companies: its tables, settings and in-game arrays, the day, month and
 // year hooks of restaurants, franchises and companies, and the opening
 // hours of the player's restaurants.
-#include "game/seams/game_step_seam.h"
+#include "api/game_step_seam.h"
 #include "gfx/color_rgba.h"
 #include "game/seams/upgrade_selectors.h"
 

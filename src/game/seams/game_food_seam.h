@@ -2,8 +2,8 @@
 // What the game object asks of the food, recipes and supplies:
 // its tables and in-game arrays, the food menus' month step, and the
 // recipe and ingredient lookups the game's own tables resolve codes with.
+#include "api/game_step_seam.h"
 #include "game/recipe_step.h"
-#include "game/seams/game_step_seam.h"
 #include "game/seams/upgrade_selectors.h"
 
 class GameFoodSeam : public GameStepSeam {

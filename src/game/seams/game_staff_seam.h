@@ -2,8 +2,8 @@
 // What the game object asks of the staff: the people models, staff,
 // opinions, performance groups and the performance stage, and the model
 // lookups of the game's own tables.
+#include "api/game_step_seam.h"
 #include "core/misc.h"
-#include "game/seams/game_step_seam.h"
 
 class GameStaffSeam : public GameStepSeam {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // What the game object asks of the roads, traffic and
 // pedestrians: its tables and in-game arrays, and the visitors' month step.
-#include "game/seams/game_step_seam.h"
+#include "api/game_step_seam.h"
 
 class GameTrafficSeam : public GameStepSeam {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // What the game object asks of the units: the unit kinds and the unit
 // array, and the unit kind of a code for the game's own tables.
-#include "game/seams/game_step_seam.h"
+#include "api/game_step_seam.h"
 
 class GameUnitSeam : public GameStepSeam {
  public:

@@ -2,9 +2,9 @@
 // What the game object asks of the city and place views beyond
 // what the shell's view seams offer: its globals and settings, closing the
 // views' interfaces and the second way of leaving the city view.
-#include "game/seams/game_step_seam.h"
+#include "api/game_step_seam.h"
 
-class GameViewSeam : public GameStepSeam {
+class ViewApi : public GameStepSeam {
  public:
   virtual void close_city_view_interfaces() = 0;
   virtual void close_place_view_interfaces() = 0;
@@ -30,7 +30,7 @@ class GameViewSeam : public GameStepSeam {
 };
 
 // Until the subsystem exists.
-class NullGameViewSeam : public NullGameSteps<GameViewSeam> {
+class NullViewApi : public NullGameSteps<ViewApi> {
  public:
   void close_city_view_interfaces() override {}
   void close_place_view_interfaces() override {}
@@ -49,5 +49,5 @@ class NullGameViewSeam : public NullGameSteps<GameViewSeam> {
   void mark_place_set_up(i32) override {}
 };
 
-GameViewSeam& game_view_seam();
-void install_game_view_seam(GameViewSeam& seam);
+ViewApi& view_api();
+void install_view_api(ViewApi& seam);

@@ -3,9 +3,9 @@
 // panels and screens): their globals and bitmap sets, the end-of-month
 // report and the win/lose screen. The loading bar and the title screens'
 // tests are the shell's panel seam's.
-#include "game/seams/game_step_seam.h"
+#include "api/game_step_seam.h"
 
-class GamePanelsSeam : public GameStepSeam {
+class PanelsApi : public GameStepSeam {
  public:
   // EndMonthIn::prepare, then EndMonthIn::open.
   virtual void open_end_month_report() = 0;
@@ -28,7 +28,7 @@ class GamePanelsSeam : public GameStepSeam {
 };
 
 // Until the panels exist.
-class NullGamePanelsSeam : public NullGameSteps<GamePanelsSeam> {
+class NullPanelsApi : public NullGameSteps<PanelsApi> {
  public:
   void open_end_month_report() override {}
   void show_win_lose(int, int) override {}
@@ -43,5 +43,5 @@ class NullGamePanelsSeam : public NullGameSteps<GamePanelsSeam> {
   void set_game_speed(i32, i32) override {}
 };
 
-GamePanelsSeam& game_panels_seam();
-void install_game_panels_seam(GamePanelsSeam& seam);
+PanelsApi& panels_api();
+void install_panels_api(PanelsApi& seam);

@@ -2,9 +2,9 @@
 // What the game object asks of the cooking contests and
 // mini-games: their panels, bitmap sets and level table, and opening the
 // tile game on a level.
-#include "game/seams/game_step_seam.h"
+#include "api/game_step_seam.h"
 
-class GameMinigameSeam : public GameStepSeam {
+class MinigameApi : public GameStepSeam {
  public:
   // TileGameIn::start.
   virtual void start_tile_game(const char* level_file, i32 slot, i32 attempts, u8 flag) = 0;
@@ -15,7 +15,7 @@ class GameMinigameSeam : public GameStepSeam {
 };
 
 // Until the subsystem exists.
-class NullGameMinigameSeam : public NullGameSteps<GameMinigameSeam> {
+class NullMinigameApi : public NullGameSteps<MinigameApi> {
  public:
   void start_tile_game(const char*, i32, i32, u8) override {}
 
@@ -23,5 +23,5 @@ class NullGameMinigameSeam : public NullGameSteps<GameMinigameSeam> {
   void set_contest_file_name(i32, const char*) override {}
 };
 
-GameMinigameSeam& game_minigame_seam();
-void install_game_minigame_seam(GameMinigameSeam& seam);
+MinigameApi& minigame_api();
+void install_minigame_api(MinigameApi& seam);

@@ -4,13 +4,13 @@
 // script: the text by name, compiling it, running it and freeing it.
 #include <cstddef>
 
-#include "game/scenario_def.h"
-#include "game/seams/game_step_seam.h"
+#include "api/game_step_seam.h"
 
 class Game;
 class ScriptStatementCompile;
+struct ScenarioDef;
 
-class GameScriptSeam : public GameStepSeam {
+class ScriptApi : public GameStepSeam {
  public:
   // The text of a script of the archives; null when it is missing (the
   // archives report that themselves).
@@ -39,7 +39,7 @@ class GameScriptSeam : public GameStepSeam {
 };
 
 // Until the subsystem exists: no scripts.
-class NullGameScriptSeam : public NullGameSteps<GameScriptSeam> {
+class NullScriptApi : public NullGameSteps<ScriptApi> {
  public:
   const char* script_text(const char*) override { return nullptr; }
   ScriptStatementCompile* compile_script(const char*, char* error, size_t error_size) override {
@@ -60,5 +60,5 @@ class NullGameScriptSeam : public NullGameSteps<GameScriptSeam> {
   const ScenarioDef* scenario(i32, i32) override { return nullptr; }
 };
 
-GameScriptSeam& game_script_seam();
-void install_game_script_seam(GameScriptSeam& seam);
+ScriptApi& script_api();
+void install_script_api(ScriptApi& seam);

@@ -1,9 +1,9 @@
 #pragma once
 // What the game object asks of every subsystem above it while it brings the
 // game up and down: the resource, in-game and bitmap-set steps of its orders
-// (game_steps.h) that the subsystem owns. Each subsystem's own seam adds
-// the further operations the game core calls of it.
-#include "game/game_steps.h"
+// (game/game_steps.h) that the subsystem owns. Each subsystem's own
+// interface or seam adds the further operations the game core calls of it.
+#include "api/steps.h"
 
 class BmpRes;
 
