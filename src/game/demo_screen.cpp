@@ -7,7 +7,7 @@
 #include "app/sys.h"
 #include "game/seams/game_panels_seam.h"
 #include "gfx/texture_manager.h"
-#include "scene/camera3d.h"
+#include "core/camera3d.h"
 #include "scene/view3d.h"
 #include "ui/view_2d.h"
 
