@@ -14,11 +14,11 @@
 #include "app/seams/game_seam.h"
 #include "app/sys.h"
 #include "audio/direct_music_player.h"
-#include "audio/seams/sound_view_seam.h"
 #include "audio/sound_3d.h"
 #include "audio/sound_man.h"
 #include "audio/sound_res.h"
 #include "core/game_set.h"
+#include "core/view_focus.h"
 #include "lib/midi_writer.h"
 #include "lib/music_files_writer.h"
 #include "lib/set_writer.h"
@@ -52,20 +52,6 @@ double cpu_seconds() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
-
-class City final : public SoundViewSeam {
- public:
-  bool city_shown() override { return true; }
-  bool city_camera(Camera3D& c, float& zoom) override {
-    c.v_dir = 0.8f;
-    c.dist = 600;
-    zoom = 0;
-    return true;
-  }
-  bool place_shown() override { return false; }
-  bool place_camera(Camera3D&, float&) override { return false; }
-  bool place_script_running() override { return false; }
-};
 
 }  // namespace
 
@@ -150,8 +136,12 @@ void start_manager() {
   game_set.open_set(game_set.find_set("STD"));
   sound_res.init();
   sound_man.init();
-  static City city;
-  install_sound_view_seam(city);
+  ViewFocus city;
+  city.view_mode = ViewFocus::kCityView;
+  city.city_3d_view = true;
+  city.camera.v_dir = 0.8f;
+  city.camera.dist = 600;
+  set_view_focus(city);
   sys.running = 1;
   sound_man.car_ambience = 1;
   for (int k = 1; k <= SoundMan::kChannels; ++k) sound_man.play_sound("FX", float(50 * k), 0, 0);

@@ -27,6 +27,7 @@
 
 #include "bench_main.h"
 #include "core/game_config.h"
+#include "core/view_focus.h"
 #include "lib/content_build.h"
 #include "lib/light_file_writer.h"
 #include "lib/res_writer.h"
@@ -37,7 +38,6 @@
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "scene/seams/scene_clock_seam.h"
-#include "scene/seams/scene_view_seam.h"
 #include "scene/water_surface.h"
 #include "scene/water_sys.h"
 
@@ -55,19 +55,9 @@ class BenchClock : public SceneClockSeam {
   float now = 400;
 };
 
-class BenchView : public SceneViewSeam {
- public:
-  bool city_camera_target(Vector3& out) override {
-    out = target;
-    return true;
-  }
-  Vector3 target{0, 0, 0};
-};
-
 BenchClock bench_clock;
 // Takes the light system's lights and the water meshes.
 Scene bench_scene;
-BenchView bench_view;
 
 void write(const fs::path& p, const std::vector<u8>& bytes) {
   fs::create_directories(p.parent_path());
@@ -129,7 +119,6 @@ void light_plain_copy(benchmark::State& state) {
 }
 
 void make_water() {
-  install_scene_view_seam(bench_view);
   if (water_sys.size() > 0) return;
   game_config.water_detail = 0;
   game_config.water_reflect = 0;
@@ -144,11 +133,17 @@ void make_water() {
 
 void water_update(benchmark::State& state) {
   make_water();
+  // The city view's camera sweeps over the first surface.
+  ViewFocus focus;
+  focus.view_mode = ViewFocus::kCityView;
+  focus.camera.y = 10240;
+  focus.camera.z = 200;
   float t = 0;
   for (auto _ : state) {
     t += 37;
     if (t > 20480) t = 0;
-    bench_view.target = Vector3{t, 10240, 200};
+    focus.camera.x = t;
+    set_view_focus(focus);
     water_sys.update();
     benchmark::ClobberMemory();
   }

@@ -10,13 +10,9 @@ class ViewApi : public GameStepSeam {
   virtual void close_place_view_interfaces() = 0;
   // CityView::leave with the flags of the in-game release's last step.
   virtual void leave_city_view_again() = 0;
-  // Whether the city view shows a restaurant's interior.
-  virtual bool restaurant_viewed() = 0;
 
   // ---- new games, world set-up and the menu scene ----
   virtual void set_city(i32 city) = 0;
-  // CityView::get_city: the city it shows, 0 none.
-  virtual i32 view_city() = 0;
   virtual void goto_city(const char* name) = 0;
   virtual void reset_camera(bool immediate) = 0;
   virtual void fly_to_building(i32 occupier) = 0;
@@ -35,11 +31,9 @@ class NullViewApi : public NullGameSteps<ViewApi> {
   void close_city_view_interfaces() override {}
   void close_place_view_interfaces() override {}
   void leave_city_view_again() override {}
-  bool restaurant_viewed() override { return false; }
 
   // ---- new games, world set-up and the menu scene ----
   void set_city(i32) override {}
-  i32 view_city() override { return 0; }
   void goto_city(const char*) override {}
   void reset_camera(bool) override {}
   void fly_to_building(i32) override {}

@@ -17,6 +17,7 @@
 #include "app/seams/ui_seam.h"
 #include "app/sys.h"
 #include "core/misc.h"
+#include "core/view_focus.h"
 #include "gfx/sys3d.h"
 #include "gfx/texture_manager.h"
 
@@ -37,8 +38,8 @@ void contest_walk_step(Sys& s) {
   if (!walk) return;
   u32 since = s.last_ms - walk->approach_ms;
   if (walk->approach_asked && !walk->flight_started && !city.camera_moving() && since < kContestApproachMs) {
-    float target[3] = {0, 0, 0};
-    city.camera_position(target);
+    const float* from = view_focus().camera_position;
+    float target[3] = {from[0], from[1], from[2]};
     target[2] -= kContestDescent;
     city.start_camera_move(target);
     if (game_config.camera_moves == 0) walk->flight_started = 1;
@@ -98,7 +99,7 @@ void Sys::update_frame() {
     if (view_mode == 4) place.process();
   }
   if (view_mode == 3) {
-    bool view_3d = city.has_3d_view();
+    bool view_3d = view_focus().city_3d_view;
     if (view_3d) scene_seam().update_city_lights();
     scene_seam().process_water();
     if (view_3d) {

@@ -6,6 +6,7 @@
 #include "app/seams/scene_seam.h"
 #include "app/sys.h"
 #include "core/game_config.h"
+#include "core/view_focus.h"
 #include "gfx/pixel_shader_set.h"
 #include "gfx/sys3d.h"
 #include "gfx/vertex_shader_builder.h"
@@ -77,7 +78,7 @@ void GameConfig::apply() {
   if (target_effects > 0) request = true;
   sys3d.set_shader_request(request ? 1 : 0);
 
-  bool view_3d = city.has_3d_view();
+  bool view_3d = view_focus().city_3d_view;
   bool reflection_pass = false;
   if (view_3d) {
     static constexpr u8 kReflect[4] = {0, 1, 1, 1};
@@ -91,7 +92,7 @@ void GameConfig::apply() {
     if (surfaces > 0) city.refresh();
   }
 
-  bool in_restaurant = city.restaurant_shown();
+  bool in_restaurant = view_focus().restaurant_shown();
   u8 detail = in_restaurant ? interior_detail : city_detail;
   set_quality_level(detail);
   if (view_3d) {

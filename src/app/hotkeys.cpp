@@ -19,6 +19,7 @@
 #include "app/vga_buf.h"
 #include "core/err.h"
 #include "core/misc.h"
+#include "core/view_focus.h"
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
 #include "platform/file_io.h"
@@ -189,7 +190,7 @@ void SysEn::save_screenshot() {
   if (!Misc::file_exists(kCaptureInterface)) {
     // The 3D view again, without the interface.
     CityViewSeam& city = city_view_seam();
-    if (sys.view_mode == 3 && city.has_3d_view()) {
+    if (sys.view_mode == 3 && view_focus().city_3d_view) {
       if (!city.frame_prepared()) city.pre_render();
       city.draw_sun_and_moon();
       if (city.view_3d_ready()) city.render_3d();

@@ -3,6 +3,7 @@
 // fonts, help texts, the standard data set and the music.
 #include "app/sys.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "core/game_set.h"
 #include "core/misc.h"
 #include "core/profiler.h"
+#include "core/view_focus.h"
 #include "gfx/sys3d.h"
 #include "gfx/seams/direct3d_seam.h"
 #include "gfx/tex_dir.h"
@@ -199,7 +201,8 @@ float game_view_skip_distance_sq() { return 25000000.0f; }
 
 void game_water_viewer_position(float out[3]) {
   out[0] = out[1] = out[2] = 0.0f;
-  if (sys.view_mode == 3 && city_view_seam().has_3d_view()) city_view_seam().camera_position(out);
+  const ViewFocus& focus = view_focus();
+  if (sys.view_mode == 3 && focus.city_3d_view) std::copy_n(focus.camera_position, 3, out);
 }
 
 u32 game_particle_effect_handle() { return 0; }

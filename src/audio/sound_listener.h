@@ -1,7 +1,7 @@
 #pragma once
 // The one OpenAL listener, kept at the camera. Fields cache what was sent.
 #include "platform/types.h"
-#include "scene/camera3d.h"
+#include "core/camera3d.h"
 
 class SoundListener {
  public:

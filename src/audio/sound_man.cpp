@@ -12,11 +12,11 @@
 #include "audio/music_script.h"
 #include "audio/seams/sound_firm_seam.h"
 #include "audio/seams/sound_traffic_seam.h"
-#include "audio/seams/sound_view_seam.h"
 #include "audio/sound_3d.h"
 #include "audio/sound_res.h"
 #include "core/err.h"
 #include "core/misc.h"
+#include "core/view_focus.h"
 #include "mesh/actor.h"
 #include "mesh/anim_def.h"
 
@@ -379,12 +379,9 @@ void SoundMan::place_listener(bool found, Camera3D camera, float zoom) {
 
 void SoundMan::update_sound_cityview() {
   free_finished();
-  SoundViewSeam& view = sound_view_seam();
+  const ViewFocus& view = view_focus();
   if (!view.city_shown()) return;
-  Camera3D camera;
-  float zoom = 0;
-  bool found = view.city_camera(camera, zoom);
-  place_listener(found, camera, zoom);
+  place_listener(view.city_3d_view, view.camera, view.zoom);
   if (sound_allowed()) run_car_ambience();
 }
 
@@ -427,13 +424,10 @@ void SoundMan::run_car_ambience() {
 
 void SoundMan::update_sound_placeview() {
   free_finished();
-  SoundViewSeam& view = sound_view_seam();
+  const ViewFocus& view = view_focus();
   if (!view.place_shown() || !sound_allowed()) return;
-  Camera3D camera;
-  float zoom = 0;
-  bool found = view.place_camera(camera, zoom);
-  place_listener(found, camera, zoom);
-  if (!view.place_script_running() || !place_source || place_source->buffers_queued() > 0) return;
+  place_listener(view.place_3d_view, view.camera, view.zoom);
+  if (!view.place_script_running || !place_source || place_source->buffers_queued() > 0) return;
   SoundInfo* e = sound_res.find(kPlaceAmbience);
   SoundBuffer* sample = e ? e->get_sample(1, 1) : nullptr;
   if (!sample) return;

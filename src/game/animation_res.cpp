@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/view_api.h"
 #include "app/sys.h"
 #include "core/err.h"
 #include "game/anim_order_names.h"
@@ -11,6 +10,7 @@
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_staff_seam.h"
 #include "game/seams/game_unit_seam.h"
+#include "core/view_focus.h"
 #include "mesh/anim_def.h"
 #include "platform/ascii_text.h"
 
@@ -233,7 +233,7 @@ void AnimationRes::touch_clip(i32 record_id, i32 clip_index) {
 
 void AnimationRes::idle_step() {
   if (sys.view_mode != kCityViewMode || count() == 0) return;
-  if (view_api().restaurant_viewed()) return;
+  if (view_focus().restaurant_shown()) return;
   // Unused clips would be found here; none are released before deinit.
   const i32 visits = std::min(kIdleVisits, count());
   for (i32 n = 0; n < visits; ++n) idle_cursor_ = idle_cursor_ >= count() ? 1 : idle_cursor_ + 1;

@@ -7,7 +7,7 @@
 #include "app/mouse.h"
 #include "app/sys.h"
 #include "gfx/texture_manager.h"
-#include "scene/camera3d.h"
+#include "core/camera3d.h"
 #include "scene/view3d.h"
 #include "ui/view_2d.h"
 

@@ -18,6 +18,7 @@
 #include "core/game_config.h"
 #include "core/misc.h"
 #include "core/screen_mode.h"
+#include "core/view_focus.h"
 #include "game/campaign_res.h"
 #include "game/economy.h"
 #include "game/end_cond.h"
@@ -259,7 +260,7 @@ void Game::setup_world(const ScenarioDef* s) {
     } else if (equal_nocase(kind, "Place")) {
       view.find_place(target);
       sys.set_view_mode(kPlaceMode, 0);
-      view.set_city(view.view_city());
+      view.set_city(view_focus().city);
     } else if (equal_nocase(kind, "Restaurant")) {
       sys.set_view_mode(kGameNewCityMode, 0);
       const i32 firm = firm_named(target);

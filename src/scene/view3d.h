@@ -29,7 +29,7 @@
 #include "gfx/plane_eq.h"
 #include "platform/gfx/d3d9.h"
 #include "platform/types.h"
-#include "scene/camera3d.h"
+#include "core/camera3d.h"
 
 class Actor;
 class DrawReorder;

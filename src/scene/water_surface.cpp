@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/game_config.h"
+#include "core/view_focus.h"
 #include "gfx/sys3d.h"
 #include "gfx/tex_effect_res.h"
 #include "gfx/texture_manager.h"
@@ -13,7 +14,6 @@
 #include "mesh/plane_vertex.h"
 #include "platform/ascii_text.h"
 #include "scene/particle_script_res.h"
-#include "scene/seams/scene_view_seam.h"
 #include "scene/scene_sector.h"
 #include "scene/water_sys.h"
 
@@ -353,8 +353,10 @@ void WaterSurface::update() {
     set_window_alpha(window_centre, 0, 255, true);
     window_active = 0;
   }
+  // The window follows the city view's camera target.
+  const ViewFocus& focus = view_focus();
   Vector3 t{0, 0, 0};
-  scene_view_seam().city_camera_target(t);
+  if (focus.city_shown()) t = Vector3{focus.camera.x, focus.camera.y, focus.camera.z};
   if (!(box_min.x - kWindowReach <= t.x && t.x <= box_max.x + kWindowReach && box_min.y - kWindowReach <= t.y &&
         t.y <= box_max.y + kWindowReach))
     return;

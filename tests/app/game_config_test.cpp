@@ -10,6 +10,7 @@
 #include "core/display_option.h"
 #include "core/physical_memory.h"
 #include "core/save_folder.h"
+#include "core/view_focus.h"
 #include "gfx/sys3d.h"
 #include "app/sys.h"
 #include "gfx/video_config.h"
@@ -33,6 +34,7 @@ class GameConfigTest : public ::testing::Test {
     save_folder[0] = 0;
     available_physical_memory = 0;
     sys3d.caps = D3DCAPS9{};
+    reset_view_focus();
   }
 
   std::vector<u8> image(const GameConfig& c) {
@@ -309,15 +311,22 @@ TEST_F(GameConfigTest, ApplyHdrAndShaderSwitches) {
 
 namespace {
 struct ViewState {
-  bool exists = true, restaurant = false;
   int reflection = -1, terrain = -1, extra = -1, rt_quality = -1, shadow = -1;
   int surfaces = 0, rebuilt = 0, refreshed = 0;
 };
 ViewState view;
 
+// The city view as the settings read it: its 3D view and the restaurant it
+// shows.
+void show_city(bool view_3d, i32 restaurant) {
+  ViewFocus focus;
+  focus.view_mode = ViewFocus::kCityView;
+  focus.city_3d_view = view_3d;
+  focus.restaurant = restaurant;
+  set_view_focus(focus);
+}
+
 void install_view(RecordingCityViewSeam& h, RecordingSceneSeam& s) {
-  h.on_has_3d_view = [] { return view.exists; };
-  h.on_restaurant_shown = [] { return view.restaurant; };
   s.on_set_water_reflection_pass = [](bool on) { view.reflection = on; };
   h.on_rebuild_water_surfaces = [] { return ++view.rebuilt, view.surfaces; };
   h.on_refresh = [] { ++view.refreshed; };
@@ -342,6 +351,7 @@ TEST_F(GameConfigTest, ApplyReachesTheCityView) {
   GameConfig c{};
   for (const Case& k : cases) {
     view = ViewState{};
+    show_city(true, 0);
     c.water_quality = k.water;
     c.terrain_detail = k.terrain;
     c.apply();
@@ -355,7 +365,7 @@ TEST_F(GameConfigTest, ApplyReachesTheCityView) {
 
   view = ViewState{};
   view.surfaces = 2;
-  view.restaurant = true;
+  show_city(true, 5);
   c.max_quality_level = -1;
   c.interior_detail = 4;
   c.city_detail = 1;
@@ -371,7 +381,7 @@ TEST_F(GameConfigTest, ApplyReachesTheCityView) {
   EXPECT_EQ(view.rt_quality, 1);
 
   view = ViewState{};
-  view.exists = false;  // in the city, without a 3D view
+  show_city(false, 0);  // in the city, without a 3D view
   c.target_effects = 1;
   c.water_detail = 3;
   c.apply();

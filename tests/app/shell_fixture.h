@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/game_config.h"
+#include "core/view_focus.h"
 #include "app/sys.h"
 #include "platform/timer.h"
 #include "support/recording_seams.h"
@@ -100,6 +101,7 @@ class ShellTest : public ::testing::Test {
     saved_config_ = game_config;
   }
   void TearDown() override {
+    reset_view_focus();
     plat::set_time_source({});
     current_seams() = nullptr;
     seams_.reset();

@@ -8,6 +8,7 @@
 
 #include "app/mouse_cursor.h"
 #include "core/screen_mode.h"
+#include "core/view_focus.h"
 #include "shell_fixture.h"
 
 using namespace shelltest;
@@ -16,6 +17,13 @@ namespace {
 
 class FrameOrderTest : public ShellTest {
  protected:
+  // The city view shown with its 3D view.
+  static ViewFocus city_3d_view() {
+    ViewFocus focus;
+    focus.view_mode = ViewFocus::kCityView;
+    focus.city_3d_view = true;
+    return focus;
+  }
   void SetUp() override {
     ShellTest::SetUp();
     seams().panels.on_update = [](int step) { log("panel " + std::to_string(step)); };
@@ -30,7 +38,6 @@ class FrameOrderTest : public ShellTest {
     SHELL_RECORD(city_view, record_viewed_firm);
     SHELL_RECORD(script, update_tips);
     SHELL_RECORD(traffic, process_cars);
-    SHELL_ASK(city_view, has_3d_view);
     SHELL_ASK(script, tutorial_running);
     seams().audio.on_set_music_volume = [](i16 v) { log("music volume " + std::to_string(v)); };
     seams().audio.on_set_effects_volume = [](i16 v) { log("effects volume " + std::to_string(v)); };
@@ -43,7 +50,7 @@ TEST_F(FrameOrderTest, UpdateRunsItsStepsInOrderAndEndsTheLoopLast) {
   start_running(s);
   s.view_mode = 3;
   s.close_request = 1;
-  answers["city_view.has_3d_view"] = true;
+  set_view_focus(city_3d_view());
   game_config.music_volume = 81;
   game_config.effects_volume = 70;
   s.update_frame();
@@ -77,7 +84,7 @@ TEST_F(FrameOrderTest, ViewDistanceFollowsTheConfiguration) {
   static float far[2];
   seams().city_view.on_far_distances = [](float* a, float* b) { *a = far[0], *b = far[1]; };
   seams().city_view.on_set_far_distance = [](float d) { log("far " + std::to_string(int(d))); };
-  answers["city_view.has_3d_view"] = true;
+  set_view_focus(city_3d_view());
   game_config.view_distance = 10923;
   Sys s;
   s.view_mode = 3;
@@ -135,7 +142,9 @@ TEST_F(FrameOrderTest, WalkIntoACookingContest) {
   static float moved_to[3];
   seams().city_view.on_contest_walk = [] { return &walk; };
   seams().city_view.on_camera_moving = [] { return moving; };
-  seams().city_view.on_camera_position = [](float out[3]) { out[0] = 1, out[1] = 2, out[2] = 500; };
+  ViewFocus focus = city_3d_view();
+  focus.camera_position[0] = 1, focus.camera_position[1] = 2, focus.camera_position[2] = 500;
+  set_view_focus(focus);
   seams().city_view.on_start_camera_move = [](const float t[3]) {
     log("move");
     for (int i = 0; i < 3; ++i) moved_to[i] = t[i];

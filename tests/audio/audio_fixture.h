@@ -17,11 +17,11 @@
 #include "audio/seams/sound_firm_seam.h"
 #include "audio/seams/sound_traffic_seam.h"
 #include "audio/seams/sound_unit_seam.h"
-#include "audio/seams/sound_view_seam.h"
 #include "audio/sound_3d.h"
 #include "audio/sound_man.h"
 #include "audio/sound_res.h"
 #include "core/game_set.h"
+#include "core/view_focus.h"
 #include "lib/set_writer.h"
 #include "lib/sound_table.h"
 #include "lib/wav_source.h"
@@ -80,11 +80,10 @@ class AudioTest : public ::testing::Test {
     game_set.deinit();
     sys.running = saved_running_, sys.quit = saved_quit_, sys.speed = saved_speed_;
     sys.game_ms = saved_game_ms_, sys.last_ms = saved_last_ms_;
-    static NullSoundViewSeam null_view;
     static NullSoundTrafficSeam null_traffic;
     static NullSoundFirmSeam null_firm;
     static NullSoundUnitSeam null_unit;
-    install_sound_view_seam(null_view);
+    reset_view_focus();
     install_sound_traffic_seam(null_traffic);
     install_sound_firm_seam(null_firm);
     install_sound_unit_seam(null_unit);

@@ -32,21 +32,15 @@ SoundTableRow row(const std::string& code, bool loop = false, char owner = ' ', 
 
 Actor* fake_actor(int n) { return reinterpret_cast<Actor*>(std::uintptr_t(0x1000 + 16 * n)); }
 
-class CitySeam final : public SoundViewSeam {
- public:
-  bool city_shown() override { return true; }
-  bool city_camera(Camera3D& c, float& z) override {
-    c = camera;
-    z = zoom;
-    return true;
-  }
-  bool place_shown() override { return place; }
-  bool place_camera(Camera3D& c, float& z) override { return city_camera(c, z); }
-  bool place_script_running() override { return place; }
-  Camera3D camera;
-  float zoom = 0;
-  bool place = false;
-};
+// The city view shown with its 3D view's camera.
+void show_city(const Camera3D& camera, float zoom = 0) {
+  ViewFocus focus;
+  focus.view_mode = ViewFocus::kCityView;
+  focus.city_3d_view = true;
+  focus.camera = camera;
+  focus.zoom = zoom;
+  set_view_focus(focus);
+}
 
 class OneCar final : public SoundTrafficSeam {
  public:
@@ -300,20 +294,19 @@ TEST_F(ManagerTest, UpdateFreesFinishedSoundsAndVoice) {
 }
 
 TEST_F(ManagerTest, ListenerFollowsTheCityCameraLessTheZoom) {
-  CitySeam city;
-  city.camera.v_dir = 3.14159265f / 2;
-  city.camera.dist = 800;
-  city.zoom = 300;
-  install_sound_view_seam(city);
+  Camera3D camera;
+  camera.v_dir = 3.14159265f / 2;
+  camera.dist = 800;
+  show_city(camera, 300);
   sound_man.update_sound_cityview();
   EXPECT_NEAR(sound_3d.listener()->position[2], 500.0f, 1e-3);
 }
 
 TEST_F(ManagerTest, CarAmbienceFadesWithHeight) {
-  CitySeam city;
-  city.camera.v_dir = 3.14159265f / 2;
-  city.camera.dist = 2000;  // above ambiMaxZ
-  install_sound_view_seam(city);
+  Camera3D camera;
+  camera.v_dir = 3.14159265f / 2;
+  camera.dist = 2000;  // above ambiMaxZ
+  show_city(camera);
   OneCar cars;
   sys.last_ms = 10000;
   cars.car_ = {30.0f, 9800, true};
@@ -335,7 +328,8 @@ TEST_F(ManagerTest, CarAmbienceFadesWithHeight) {
   EXPECT_EQ(s->get_state(), SoundSource::kPlaying);
 
   // Half way between the two heights: half the gain.
-  city.camera.dist = 600;
+  camera.dist = 600;
+  show_city(camera);
   sound_man.update_sound_cityview();
   EXPECT_NEAR(s->gain, 0.4f, 1e-5);
 
@@ -343,14 +337,14 @@ TEST_F(ManagerTest, CarAmbienceFadesWithHeight) {
   sound_man.ambi_max_z = sound_man.ambi_min_z;
   sound_man.update_sound_cityview();
   EXPECT_EQ(s->gain, 0.0f);
-  city.camera.dist = 50;
+  camera.dist = 50;
+  show_city(camera);
   sound_man.update_sound_cityview();
   EXPECT_FLOAT_EQ(s->gain, 0.8f);
 }
 
 TEST_F(ManagerTest, CarAmbienceWaitsForAFastVisibleCar) {
-  CitySeam city;
-  install_sound_view_seam(city);
+  show_city(Camera3D{});
   OneCar cars;
   sys.last_ms = 10000;
   install_sound_traffic_seam(cars);
@@ -363,11 +357,17 @@ TEST_F(ManagerTest, CarAmbienceWaitsForAFastVisibleCar) {
 }
 
 TEST_F(ManagerTest, PlaceAmbienceWhileThePlaceRunsItsScript) {
-  CitySeam place;
-  install_sound_view_seam(place);
+  show_city(Camera3D{});
   sound_man.update_sound_placeview();
   EXPECT_EQ(sound_man.place_source->buffers_queued(), 0);
-  place.place = true;
+  ViewFocus place;
+  place.view_mode = ViewFocus::kPlaceView;
+  place.place_3d_view = true;
+  set_view_focus(place);
+  sound_man.update_sound_placeview();
+  EXPECT_EQ(sound_man.place_source->buffers_queued(), 0);  // its script does not run
+  place.place_script_running = true;
+  set_view_focus(place);
   sound_man.update_sound_placeview();
   EXPECT_EQ(sound_man.place_source->buffers_queued(), 1);
   EXPECT_EQ(sound_man.place_source->looping, 1);

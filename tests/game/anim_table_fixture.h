@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/sys.h"
+#include "core/view_focus.h"
 #include "game/animation_res.h"
 #include "game/award_res.h"
 #include "game/campaign_res.h"
@@ -30,6 +31,7 @@ class AnimTablesTest : public tabletest::TablesTest {
     award_res.deinit();
     sys.view_mode = saved_view_mode_;
     sys.last_ms = saved_last_ms_;
+    reset_view_focus();
     TablesTest::TearDown();
   }
   // The demo sets of content/ANIM, built into ANIM\ of the test folder.

@@ -230,13 +230,14 @@ TEST_F(AnimTablesTest, TheIdleStepVisitsAtMost25RecordsAFrameAndWraps) {
   animation_res.idle_step();
   EXPECT_EQ(animation_res.idle_cursor(), 0);
   sys.view_mode = 3;
-  bool viewing = true;
-  RecordingViewApi view;
-  view.on_restaurant_viewed = [&] { return viewing; };
-  SeamSwap<ViewApi> swap{view_api, install_view_api, view};
+  ViewFocus focus;
+  focus.view_mode = ViewFocus::kCityView;
+  focus.restaurant = 3;  // inside a restaurant
+  set_view_focus(focus);
   animation_res.idle_step();
   EXPECT_EQ(animation_res.idle_cursor(), 0);
-  viewing = false;
+  focus.restaurant = 0;
+  set_view_focus(focus);
   animation_res.idle_step();
   EXPECT_EQ(animation_res.idle_cursor(), 25);
   animation_res.idle_step();

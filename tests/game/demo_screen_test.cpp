@@ -8,7 +8,7 @@
 #include "core/game_set.h"
 #include "game/demo_screen.h"
 #include "game/game_link.h"
-#include "scene/camera3d.h"
+#include "core/camera3d.h"
 #include "scene/view3d.h"
 #include "support/recording_game_seams.h"
 #include "ui/ui_test_util.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/game_config.h"
+#include "core/view_focus.h"
 #include "gfx/tex_effect_res.h"
 #include "gfx/texture_manager.h"
 #include "lib/content_build.h"
@@ -20,7 +21,6 @@
 #include "scene/scene.h"
 #include "scene/scene_link.h"
 #include "scene/scene_sector.h"
-#include "scene/seams/scene_view_seam.h"
 #include "scene/water_surface.h"
 #include "scene/water_sys.h"
 #include "scene_device.h"
@@ -30,17 +30,6 @@
 using namespace scenetest;
 
 namespace {
-
-class FakeView : public SceneViewSeam {
- public:
-  bool city_camera_target(Vector3& out) override {
-    if (!city) return false;
-    out = target;
-    return true;
-  }
-  bool city = true;
-  Vector3 target{0, 0, 0};
-};
 
 class WaterTest : public DeviceTest {
  protected:
@@ -56,6 +45,7 @@ class WaterTest : public DeviceTest {
     scene.init();
   }
   void TearDown() override {
+    reset_view_focus();
     water_sys.clear();
     scene.deinit();  // with the water meshes its sectors own
     tex_effect_res.deinit();
@@ -87,9 +77,15 @@ class WaterTest : public DeviceTest {
     return u8(s->plane->vertex_records<PlaneVertex2>()[vertex].color >> 24);
   }
 
+  // The city view shown, its camera looking at `target`; or another view.
+  static void look_at(const Vector3& target, bool city = true) {
+    ViewFocus focus;
+    focus.view_mode = city ? ViewFocus::kCityView : ViewFocus::kPlaceView;
+    focus.camera.x = target.x, focus.camera.y = target.y, focus.camera.z = target.z;
+    set_view_focus(focus);
+  }
+
   Scene scene;
-  FakeView view;
-  SeamSwap<SceneViewSeam> view_swap{scene_view_seam, install_scene_view_seam, view};
 
  private:
   u8 saved_detail_ = 0, saved_reflect_ = 0;
@@ -289,41 +285,40 @@ TEST_F(WaterTest, TheWindowFollowsTheCameraTarget) {
   WaterSurface* s = add(0, 0, 10240, 10240, 0);  // 22 x 22 vertices
   const i32 cols = s->grid().cols;
   // Vertex (0, 0) 1000 units from a target on the ground: the base alpha.
-  view.target = Vector3{1000, 0, 0};
+  look_at(Vector3{1000, 0, 0});
   water_sys.update();
   EXPECT_EQ(alpha(s, 0), 112);
   EXPECT_EQ(s->window_active, 1);
   // High above the water the radius is 4000: a vertex 3000 away fades.
-  view.target = Vector3{0, 0, 1000};
+  look_at(Vector3{0, 0, 1000});
   water_sys.update();
   EXPECT_EQ(alpha(s, 0), 112);
   const i32 v3000 = 6 * cols;  // (0, 2925.7)
   EXPECT_GT(alpha(s, v3000), 112);
   EXPECT_LT(alpha(s, v3000), 255);
   // Moving on undoes the old window.
-  view.target = Vector3{10240, 10240, 0};
+  look_at(Vector3{10240, 10240, 0});
   water_sys.update();
   EXPECT_EQ(alpha(s, 0), 255);
   EXPECT_EQ(alpha(s, cols * cols - 1), 112);
   // 4000 beyond the edge still opens a window; 4000.5 does not, and the
   // last one is undone.
-  view.target = Vector3{-4000, 0, 0};
+  look_at(Vector3{-4000, 0, 0});
   water_sys.update();
   EXPECT_EQ(s->window_active, 1);
-  view.target = Vector3{-4000.5f, 0, 0};
+  look_at(Vector3{-4000.5f, 0, 0});
   water_sys.update();
   EXPECT_EQ(s->window_active, 0);
   for (i32 i = 0; i < s->plane->vertex_count; ++i) ASSERT_EQ(alpha(s, i), 255) << i;
   // Outside the city view the target is the origin.
-  view.city = false;
+  look_at(Vector3{-4000.5f, 0, 0}, false);
   water_sys.update();
   EXPECT_EQ(alpha(s, 0), 112);
 
   // Water of no width has no spacing to divide by: its window still holds
   // to its two columns.
   WaterSurface* line = add(5000, 0, 5000, 10240, 0);
-  view.city = true;
-  view.target = Vector3{9000, 5000, 0};
+  look_at(Vector3{9000, 5000, 0});
   water_sys.update();
   EXPECT_EQ(line->window_active, 1);
   EXPECT_EQ(alpha(line, 0), 255);

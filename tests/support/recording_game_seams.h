@@ -192,10 +192,8 @@ class RecordingViewApi : public NullViewApi {
   KV_GAME_SEAM_FN(void, close_city_view_interfaces, (), ())
   KV_GAME_SEAM_FN(void, close_place_view_interfaces, (), ())
   KV_GAME_SEAM_FN(void, leave_city_view_again, (), ())
-  KV_GAME_SEAM_FN(bool, restaurant_viewed, (), ())
   // ---- new games, world set-up and the menu scene ----
   KV_GAME_SEAM_FN(void, set_city, (i32 city), (city))
-  KV_GAME_SEAM_FN(i32, view_city, (), ())
   KV_GAME_SEAM_FN(void, goto_city, (const char* name), (name))
   KV_GAME_SEAM_FN(void, reset_camera, (bool immediate), (immediate))
   KV_GAME_SEAM_FN(void, fly_to_building, (i32 occupier), (occupier))

@@ -1,6 +1,7 @@
 #pragma once
 // What the shell and the settings ask of the city view, its 3D view and its
-// camera.
+// camera; what it shows and where its camera is are read from the view focus
+// (core/view_focus.h).
 #include "platform/types.h"
 
 class VgaBuf;
@@ -34,12 +35,9 @@ class CityViewSeam {
   virtual void save_clock() = 0;
   virtual bool restore_clock() = 0;  // true when restored
   virtual void record_viewed_firm() = 0;
-  virtual bool has_3d_view() = 0;
-  virtual bool restaurant_shown() = 0;
   virtual void far_distances(float* first, float* second) = 0;
   // Both far distances, its own first parameter.
   virtual void set_far_distance(float distance) = 0;
-  virtual void camera_position(float out[3]) = 0;
   virtual bool frame_prepared() = 0;
   virtual void pre_render() = 0;
   // The light system draws the sun and moon into the 3D view.
@@ -60,7 +58,7 @@ class CityViewSeam {
   virtual void set_terrain_pass(bool on) = 0;
 };
 
-// Until the city view exists: no view, no camera, a contest walk at rest.
+// Until the city view exists: no view, a contest walk at rest.
 class NullCityViewSeam : public CityViewSeam {
  public:
   void set_viewport(VgaBuf*, VgaBuf*, i32, i32, i32, i32) override {}
@@ -73,11 +71,8 @@ class NullCityViewSeam : public CityViewSeam {
   void save_clock() override {}
   bool restore_clock() override { return false; }
   void record_viewed_firm() override {}
-  bool has_3d_view() override { return false; }
-  bool restaurant_shown() override { return false; }
   void far_distances(float*, float*) override {}
   void set_far_distance(float) override {}
-  void camera_position(float[3]) override {}
   bool frame_prepared() override { return false; }
   void pre_render() override {}
   void draw_sun_and_moon() override {}

@@ -2,21 +2,16 @@
 #include "audio/seams/sound_firm_seam.h"
 #include "audio/seams/sound_traffic_seam.h"
 #include "audio/seams/sound_unit_seam.h"
-#include "audio/seams/sound_view_seam.h"
 
 namespace {
-NullSoundViewSeam g_null_view;
 NullSoundTrafficSeam g_null_traffic;
 NullSoundFirmSeam g_null_firm;
 NullSoundUnitSeam g_null_unit;
-SoundViewSeam* g_view = &g_null_view;
 SoundTrafficSeam* g_traffic = &g_null_traffic;
 SoundFirmSeam* g_firm = &g_null_firm;
 SoundUnitSeam* g_unit = &g_null_unit;
 }  // namespace
 
-SoundViewSeam& sound_view_seam() { return *g_view; }
-void install_sound_view_seam(SoundViewSeam& seam) { g_view = &seam; }
 SoundTrafficSeam& sound_traffic_seam() { return *g_traffic; }
 void install_sound_traffic_seam(SoundTrafficSeam& seam) { g_traffic = &seam; }
 SoundFirmSeam& sound_firm_seam() { return *g_firm; }

@@ -1,4 +1,4 @@
-#include "scene/camera3d.h"
+#include "core/camera3d.h"
 
 #include <cmath>
 #include <numbers>
