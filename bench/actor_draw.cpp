@@ -18,6 +18,7 @@
 #include "gfx/bound_box.h"
 #include "gfx/matrix4.h"
 #include "gfx/seams/gfx_shell_seam.h"
+#include "support/silent_seams.h"
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
 #include "lib/anim_writer.h"
@@ -35,7 +36,7 @@ constexpr int kPersons = 50;
 constexpr int kBones = 17;
 
 // The game clock the actors read: one step per frame.
-class BenchClock final : public NullGfxShellSeam {
+class BenchClock final : public SilentGfxShellSeam {
  public:
   u32 last_ms() override { return now; }
   u32 game_ms() override { return now; }

@@ -13,6 +13,7 @@
 #include "counting_device.h"
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
+#include "wiring.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ BENCHMARK(BM_MaterialRuns)->ArgName("draw")->Arg(1)->Arg(0)->Unit(benchmark::kMi
 }  // namespace
 
 int main(int argc, char** argv) {
+  install_seams();
   benchmark::AddCustomContext("measures",
                               "material runs through the device wrapper: runs a second and device state calls per run "
                               "with the state caches, against uncached_calls_per_run: the same runs with every cache "

@@ -14,6 +14,7 @@
 #include "game/message_trigger.h"
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_firm_seam.h"
+#include "support/silent_seams.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr i32 kFirms = 20;
 constexpr i32 kMessagesEach = 30;
 
 // One city of kFirms restaurants, occupiers 1..kFirms.
-class BenchCities final : public NullGameCitySeam {
+class BenchCities final : public SilentGameCitySeam {
  public:
   i32 city_array_size() override { return 1; }
   bool city_deleted(i32) override { return false; }
@@ -29,7 +30,7 @@ class BenchCities final : public NullGameCitySeam {
   i32 city_firm(i32, i32 i) override { return i; }
 };
 
-class BenchFirms final : public NullGameFirmSeam {
+class BenchFirms final : public SilentGameFirmSeam {
  public:
   FirmMessages lists[kFirms + 1];
   FirmMessages* firm_messages(i32 o) override { return o >= 1 && o <= kFirms ? &lists[o] : nullptr; }

@@ -16,6 +16,7 @@
 #include "gfx/video_config.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
+#include "wiring.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ BENCHMARK(BM_PlaneRenderUncached)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  install_seams();
   benchmark::AddCustomContext("measures",
                               "Plane::render of 200 planes through the device wrapper: runs a second and state calls "
                               "per run with the caches, against the same planes with every cache invalidated");

@@ -12,6 +12,7 @@
 #include "platform/gfx/format.h"
 #include "platform/image/image.h"
 #include "platform/message_box.h"
+#include "support/silent_seams.h"
 
 namespace kvfuzz {
 
@@ -55,6 +56,9 @@ void init_environment() {
   });
   Err::set_fatal_handler(Err::throwing_fatal_handler);
   plat::set_message_box_responder([](const plat::MessageBoxCall& call) { return plat::default_answer(call.style); });
+  // The clocks of the device wrapper on its own (morphs, texture effects).
+  static SilentGfxShellSeam gfx_shell;
+  install_gfx_shell_seam(gfx_shell);
 }
 
 bool run_input(const Target& target, const u8* data, size_t size) {

@@ -6,8 +6,8 @@
 #include "api/script_api.h"
 #include "api/view_api.h"
 
-KV_SEAM(ViewApi, view_api, install_view_api, NullViewApi)
-KV_SEAM(ScriptApi, script_api, install_script_api, NullScriptApi)
-KV_SEAM(SaveApi, save_api, install_save_api, NullSaveApi)
-KV_SEAM(PanelsApi, panels_api, install_panels_api, NullPanelsApi)
-KV_SEAM(MinigameApi, minigame_api, install_minigame_api, NullMinigameApi)
+KV_SEAM(ViewApi, view_api, install_view_api, NullViewApi, "view")
+KV_SEAM(ScriptApi, script_api, install_script_api, NullScriptApi, "script")
+KV_SEAM(SaveApi, save_api, install_save_api, NullSaveApi, "save")
+KV_SEAM(PanelsApi, panels_api, install_panels_api, NullPanelsApi, "panels")
+KV_SEAM(MinigameApi, minigame_api, install_minigame_api, NullMinigameApi, "minigame")

@@ -7,10 +7,16 @@
 // once it exists the slot starts empty, src/wiring.cpp installs the real
 // one, and a slot left empty is a fatal error naming it.
 //
-// A folder defines its slots in one source file:
+// A folder defines its slots in one source file, a slot with a default
+// naming the folder under src/ it calls:
 //
-//   KV_SEAM(AudioSeam, audio_seam, install_audio_seam, NullAudioSeam)
+//   KV_SEAM(CrashSeam, crash_seam, install_crash_seam, NullCrashSeam, "crash")
 //   KV_REQUIRED_SEAM(AudioSeam, audio_seam, install_audio_seam)
+//
+// A default for a folder later than the caller's can only be a stand-in
+// (the caller cannot see the real one): scripts/check-layers.sh fails once
+// that folder holds sources. A default for the caller's own folder or one
+// below it is the real implementation and may stay.
 
 class SeamSlotBase {
  public:
@@ -45,12 +51,13 @@ class SeamSlot : public SeamSlotBase {
   void install(Seam& seam) { target_ = &seam; }
 };
 
-#define KV_SEAM(Seam, accessor, installer, Null)               \
-  namespace {                                                  \
-  Null accessor##_null;                                        \
-  SeamSlot<Seam> accessor##_slot(#accessor, &accessor##_null); \
-  }                                                            \
-  Seam& accessor() { return accessor##_slot.get(); }           \
+#define KV_SEAM(Seam, accessor, installer, Default, callee)            \
+  static_assert(sizeof(callee) > 1, "the folder " #accessor " calls"); \
+  namespace {                                                          \
+  Default accessor##_default;                                          \
+  SeamSlot<Seam> accessor##_slot(#accessor, &accessor##_default);      \
+  }                                                                    \
+  Seam& accessor() { return accessor##_slot.get(); }                   \
   void installer(Seam& seam) { accessor##_slot.install(seam); }
 
 #define KV_REQUIRED_SEAM(Seam, accessor, installer)   \

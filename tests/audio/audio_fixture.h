@@ -80,13 +80,13 @@ class AudioTest : public ::testing::Test {
     game_set.deinit();
     sys.running = saved_running_, sys.quit = saved_quit_, sys.speed = saved_speed_;
     sys.game_ms = saved_game_ms_, sys.last_ms = saved_last_ms_;
-    static NullSoundTrafficSeam null_traffic;
-    static NullSoundFirmSeam null_firm;
-    static NullSoundUnitSeam null_unit;
+    static SilentSoundTrafficSeam silent_traffic;
+    static SilentSoundFirmSeam silent_firm;
+    static SilentSoundUnitSeam silent_unit;
     reset_view_focus();
-    install_sound_traffic_seam(null_traffic);
-    install_sound_firm_seam(null_firm);
-    install_sound_unit_seam(null_unit);
+    install_sound_traffic_seam(silent_traffic);
+    install_sound_firm_seam(silent_firm);
+    install_sound_unit_seam(silent_unit);
     ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
   }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Recording implementations of the seams the game object owns and of the
 // interfaces it calls in api, for tests: each method calls the test's
-// on_<method> function when one is set, and otherwise gives the Null…
+// on_<method> function when one is set, and otherwise gives the default
 // answer. Installing one for a scope:
 //
 //   RecordingGameFirmSeam firms;
@@ -38,9 +38,9 @@
     KV_GAME_STEP_FNS                          \
   }
 
-class RecordingGameCitySeam : public NullGameCitySeam {
+class RecordingGameCitySeam : public SilentGameCitySeam {
  public:
-  using Base = NullGameCitySeam;
+  using Base = SilentGameCitySeam;
   KV_GAME_STEP_FNS
   // ---- new games and world set-up ----
   KV_GAME_SEAM_FN(i32, open_city_file, (const char* file), (file))
@@ -55,17 +55,17 @@ class RecordingGameCitySeam : public NullGameCitySeam {
 };
 KV_RECORDING_GAME_SEAM(SaveApi);
 
-class RecordingGameUnitSeam : public NullGameUnitSeam {
+class RecordingGameUnitSeam : public SilentGameUnitSeam {
  public:
-  using Base = NullGameUnitSeam;
+  using Base = SilentGameUnitSeam;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(i16, search_unit, (const char* code), (code))
   KV_GAME_SEAM_FN(const char*, chosen_clip_name, (const void* unit), (unit))
 };
 
-class RecordingGameTrafficSeam : public NullGameTrafficSeam {
+class RecordingGameTrafficSeam : public SilentGameTrafficSeam {
  public:
-  using Base = NullGameTrafficSeam;
+  using Base = SilentGameTrafficSeam;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, visitor_next_month, (), ())
   // ---- new games: the visitors of the walker emitters ----
@@ -79,9 +79,9 @@ class RecordingGameTrafficSeam : public NullGameTrafficSeam {
   KV_GAME_SEAM_FN(void, add_city_visitor, (i32 city, i32 visitor), (city, visitor))
 };
 
-class RecordingGameFoodSeam : public NullGameFoodSeam {
+class RecordingGameFoodSeam : public SilentGameFoodSeam {
  public:
-  using Base = NullGameFoodSeam;
+  using Base = SilentGameFoodSeam;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, food_menu_next_month, (), ())
   KV_GAME_SEAM_FN(i16, search_recipe_class, (const char* code), (code))
@@ -110,9 +110,9 @@ class RecordingGameFoodSeam : public NullGameFoodSeam {
   KV_GAME_SEAM_FN(void, add_supplier_link, (i32 item, i32 building), (item, building))
 };
 
-class RecordingGameFirmSeam : public NullGameFirmSeam {
+class RecordingGameFirmSeam : public SilentGameFirmSeam {
  public:
-  using Base = NullGameFirmSeam;
+  using Base = SilentGameFirmSeam;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, load_constants, (), ())
   KV_GAME_SEAM_FN(void, firm_next_day, (i32 days), (days))
@@ -164,9 +164,9 @@ class RecordingGameFirmSeam : public NullGameFirmSeam {
   KV_GAME_SEAM_FN(i32, firm_star_chef_count, (i32 firm), (firm))
 };
 
-class RecordingGameStaffSeam : public NullGameStaffSeam {
+class RecordingGameStaffSeam : public SilentGameStaffSeam {
  public:
-  using Base = NullGameStaffSeam;
+  using Base = SilentGameStaffSeam;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, load_attributes, (), ())
   KV_GAME_SEAM_FN(i16, search_unique_model, (const char* name, i32 model_class), (name, model_class))

@@ -1,9 +1,9 @@
 #pragma once
 // Recording implementations of every seam, for tests. Each method calls the
 // test's on_<method> function when one is set, and otherwise gives the
-// default answer of the seam's Null… implementation (nothing, for the
-// pointer and the input object). KV_SEAM_RECORD arms a method of no
-// arguments to log "<seam>.<method>".
+// default answer of the stand-in it derives from (nothing, for the pointer
+// and the input object). KV_SEAM_RECORD arms a method of no arguments to
+// log "<seam>.<method>".
 //
 // One class per seam: a method added to a seam is added here too.
 #include <functional>
@@ -37,6 +37,7 @@
 #include "ui/seams/ui_sound_seam.h"
 #include "ui/seams/ui_unit_seam.h"
 #include "ui/seams/ui_view_seam.h"
+#include "support/silent_seams.h"
 
 #define KV_SEAM_FN(R, method, PARAMS, ARGS) \
   std::function<R PARAMS> on_##method;      \
@@ -64,9 +65,9 @@ class SeamSwap {
 // Arms `seam.method` (of no arguments) to append "<label>.<method>" to `calls`.
 #define KV_SEAM_RECORD(calls, seam, label, method) (seam).on_##method = [] { (calls).push_back(label "." #method); }
 
-class RecordingOptionsMenuSeam : public NullOptionsMenuSeam {
+class RecordingOptionsMenuSeam : public SilentOptionsMenuSeam {
  public:
-  using Base = NullOptionsMenuSeam;
+  using Base = SilentOptionsMenuSeam;
   KV_SEAM_FN(u16, full_volume, (), ())
 };
 
@@ -87,9 +88,9 @@ class RecordingGfxSceneSeam : public SilentGfxSceneSeam {
   KV_SEAM_FN(void, rebuild_view_targets, (), ())
 };
 
-class RecordingGfxShellSeam : public NullGfxShellSeam {
+class RecordingGfxShellSeam : public SilentGfxShellSeam {
  public:
-  using Base = NullGfxShellSeam;
+  using Base = SilentGfxShellSeam;
   KV_SEAM_FN(bool, fast_timer, (), ())
   KV_SEAM_FN(void, poll_input, (), ())
   KV_SEAM_FN(u32, last_ms, (), ())
@@ -144,9 +145,9 @@ class RecordingAudioSeam : public SilentAudioSeam {
   KV_SEAM_FN(void, set_effects_volume, (i16 volume), (volume))
 };
 
-class RecordingCityViewSeam : public NullCityViewSeam {
+class RecordingCityViewSeam : public SilentCityViewSeam {
  public:
-  using Base = NullCityViewSeam;
+  using Base = SilentCityViewSeam;
   KV_SEAM_FN(void, set_viewport, (VgaBuf * back, VgaBuf* depth, i32 x1, i32 y1, i32 x2, i32 y2),
              (back, depth, x1, y1, x2, y2))
   KV_SEAM_FN(void, enter, (), ())
@@ -176,16 +177,16 @@ class RecordingCityViewSeam : public NullCityViewSeam {
   KV_SEAM_FN(void, set_terrain_pass, (bool on), (on))
 };
 
-class RecordingCrashSeam : public NullCrashSeam {
+class RecordingCrashSeam : public SilentCrashSeam {
  public:
-  using Base = NullCrashSeam;
+  using Base = SilentCrashSeam;
   KV_SEAM_FN(void, init, (), ())
   KV_SEAM_FN(void, report, (const plat::ExceptionInfo& info, int write_file, int second), (info, write_file, second))
 };
 
-class RecordingDevToolsSeam : public NullDevToolsSeam {
+class RecordingDevToolsSeam : public SilentDevToolsSeam {
  public:
-  using Base = NullDevToolsSeam;
+  using Base = SilentDevToolsSeam;
   KV_SEAM_FN(void, convert_intro, (int count, char** words), (count, words))
   KV_SEAM_FN(int, compile_opinions, (int count, char** words), (count, words))
   KV_SEAM_FN(void, init_script_res, (), ())
@@ -253,9 +254,9 @@ class RecordingInputSeam : public InputSeam {
   KV_SEAM_FN_QUIET(int, next_event, (), ())
 };
 
-class RecordingPanelSeam : public NullPanelSeam {
+class RecordingPanelSeam : public SilentPanelSeam {
  public:
-  using Base = NullPanelSeam;
+  using Base = SilentPanelSeam;
   KV_SEAM_FN(void, update, (int step), (step))
   KV_SEAM_FN(bool, visible, (int step), (step))
   KV_SEAM_FN(void, hide, (int step), (step))
@@ -282,9 +283,9 @@ class RecordingPanelSeam : public NullPanelSeam {
   KV_SEAM_FN(u8, fade_level, (), ())
 };
 
-class RecordingPlaceViewSeam : public NullPlaceViewSeam {
+class RecordingPlaceViewSeam : public SilentPlaceViewSeam {
  public:
-  using Base = NullPlaceViewSeam;
+  using Base = SilentPlaceViewSeam;
   KV_SEAM_FN(void, set_viewport, (VgaBuf * back, VgaBuf* depth, i32 x1, i32 y1, i32 x2, i32 y2),
              (back, depth, x1, y1, x2, y2))
   KV_SEAM_FN(void, enter, (), ())
@@ -311,9 +312,9 @@ class RecordingPointerSeam : public PointerSeam {
   KV_SEAM_FN_QUIET(void, end_protect, (), ())
 };
 
-class RecordingSaveSeam : public NullSaveSeam {
+class RecordingSaveSeam : public SilentSaveSeam {
  public:
-  using Base = NullSaveSeam;
+  using Base = SilentSaveSeam;
   KV_SEAM_FN(i32, find, (const char* file_name), (file_name))
   KV_SEAM_FN(i32, add, (const char* file_name), (file_name))
   KV_SEAM_FN(bool, save_game, (i32 entry, const char* description), (entry, description))
@@ -384,23 +385,23 @@ class RecordingSceneSeam : public SilentSceneSeam {
   KV_SEAM_FN(void, close_video, (), ())
 };
 
-class RecordingScriptSeam : public NullScriptSeam {
+class RecordingScriptSeam : public SilentScriptSeam {
  public:
-  using Base = NullScriptSeam;
+  using Base = SilentScriptSeam;
   KV_SEAM_FN(void, update_tips, (), ())
   KV_SEAM_FN(bool, tutorial_running, (), ())
 };
 
-class RecordingStaffSeam : public NullStaffSeam {
+class RecordingStaffSeam : public SilentStaffSeam {
  public:
-  using Base = NullStaffSeam;
+  using Base = SilentStaffSeam;
   KV_SEAM_FN(void, update_performance_stage, (), ())
   KV_SEAM_FN(void, draw_performance_stage, (), ())
 };
 
-class RecordingTrafficSeam : public NullTrafficSeam {
+class RecordingTrafficSeam : public SilentTrafficSeam {
  public:
-  using Base = NullTrafficSeam;
+  using Base = SilentTrafficSeam;
   KV_SEAM_FN(void, process_cars, (), ())
 };
 
@@ -479,21 +480,21 @@ class RecordingUiSoundSeam : public SilentUiSoundSeam {
   KV_SEAM_FN(void, play_sound, (const char* code), (code))
 };
 
-class RecordingUiOptionsSeam : public NullUiOptionsSeam {
+class RecordingUiOptionsSeam : public SilentUiOptionsSeam {
  public:
-  using Base = NullUiOptionsSeam;
+  using Base = SilentUiOptionsSeam;
   KV_SEAM_FN(bool, option_menu_visible, (), ())
 };
 
-class RecordingUiUnitSeam : public NullUiUnitSeam {
+class RecordingUiUnitSeam : public SilentUiUnitSeam {
  public:
-  using Base = NullUiUnitSeam;
+  using Base = SilentUiUnitSeam;
   KV_SEAM_FN(const char*, speaker_name, (i32 unit), (unit))
 };
 
-class RecordingUiViewSeam : public NullUiViewSeam {
+class RecordingUiViewSeam : public SilentUiViewSeam {
  public:
-  using Base = NullUiViewSeam;
+  using Base = SilentUiViewSeam;
   KV_SEAM_FN(void, close_city_interfaces, (u8 a, u8 b, u8 close_dialogues), (a, b, close_dialogues))
 };
 

@@ -7,6 +7,8 @@
 namespace kvtest {
 
 void install_silent_seams() {
+  static SilentGfxShellSeam gfx_shell;
+  install_gfx_shell_seam(gfx_shell);
   static SilentGfxSceneSeam gfx_scene;
   install_gfx_scene_seam(gfx_scene);
   static SilentSceneSeam scene;

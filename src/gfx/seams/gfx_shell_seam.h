@@ -18,16 +18,5 @@ class GfxShellSeam {
   virtual u32 elapsed_ms() = 0;
 };
 
-// The device wrapper on its own (tests, tools): the multimedia timer stands
-// in for both clocks and the last frame has no length.
-class NullGfxShellSeam : public GfxShellSeam {
- public:
-  bool fast_timer() override { return false; }
-  void poll_input() override {}
-  u32 last_ms() override;
-  u32 game_ms() override;
-  u32 elapsed_ms() override { return 0; }
-};
-
 GfxShellSeam& gfx_shell_seam();
 void install_gfx_shell_seam(GfxShellSeam& seam);

@@ -3,11 +3,7 @@
 #include "gfx/seams/direct3d_seam.h"
 #include "gfx/seams/gfx_scene_seam.h"
 #include "gfx/seams/gfx_shell_seam.h"
-#include "platform/timer.h"
 
-u32 NullGfxShellSeam::last_ms() { return plat::time_get_time(); }
-u32 NullGfxShellSeam::game_ms() { return plat::time_get_time(); }
-
-KV_SEAM(Direct3DSeam, direct3d_seam, install_direct3d_seam, PlatformDirect3D)
+KV_SEAM(Direct3DSeam, direct3d_seam, install_direct3d_seam, PlatformDirect3D, "platform")
 KV_REQUIRED_SEAM(GfxSceneSeam, gfx_scene_seam, install_gfx_scene_seam)
-KV_SEAM(GfxShellSeam, gfx_shell_seam, install_gfx_shell_seam, NullGfxShellSeam)
+KV_REQUIRED_SEAM(GfxShellSeam, gfx_shell_seam, install_gfx_shell_seam)

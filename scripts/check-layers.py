@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Checks the layering of src/ in one pass over its files. Fails when
+- a folder includes a header of a folder later in the order of KV_FOLDERS
+  (CMakeLists.txt); the entry `world` covers src/world/<sub>/, whose
+  subfolders are one rank and include each other;
+- a header of src/world/<sub>/ includes from a peer anything but that peer's
+  <peer>_types.h (sources include what they use);
+- a header of the system layers (SDL, OpenGL, OpenAL, MojoShader, ALSA,
+  Linux, POSIX) is included outside src/platform/ (OpenAL and freealut also
+  in src/audio/);
+- a seam slot (KV_SEAM) still starts with a stand-in while the folder it
+  calls holds sources: the slot must then be required and wired.
+src/main.cpp and src/wiring.cpp, tests/, tools/, bench/ and fuzz/ may
+include anything.
+Usage: check-layers.py [source root]"""
+import os
+import re
+import sys
+
+WORLD = 'world'
+
+SYSTEM_POSIX = (r'unistd\.h|sys/|pthread\.h|dlfcn\.h|fcntl\.h|dirent\.h|signal\.h|ucontext\.h|execinfo\.h|poll\.h'
+                r'|netinet/|arpa/|netdb\.h|termios\.h|semaphore\.h|sched\.h|spawn\.h|strings\.h|glob\.h|pwd\.h')
+SYSTEM_ANY = r'SDL|GL/|GLES|EGL/|mojoshader|alsa/|linux/|' + SYSTEM_POSIX
+SYSTEM_AUDIO = r'AL/|alut\.h'
+
+INCLUDE = re.compile(r'\s*#\s*include\s*"([^/"]+)/([^"]*)')
+SYSTEM_OUTSIDE_AUDIO = re.compile(r'\s*#\s*include\s*<(' + SYSTEM_ANY + '|' + SYSTEM_AUDIO + ')')
+SYSTEM_IN_AUDIO = re.compile(r'\s*#\s*include\s*<(' + SYSTEM_ANY + ')')
+SEAM = re.compile(r'^[ \t]*KV_SEAM[ \t]*\(([^)]*)\)', re.M)
+FOLDER = re.compile(r'"([a-z0-9_]+(?:/[a-z0-9_]+)*)"$')
+
+
+def kv_folders():
+    try:
+        with open('CMakeLists.txt', encoding='utf-8', errors='replace') as f:
+            text = f.read()
+    except OSError:
+        text = ''
+    found = re.search(r'^\s*set\(KV_FOLDERS\b([^)]*)\)', text, re.M)
+    folders = found.group(1).split() if found else []
+    if not folders:
+        print('check-layers: no KV_FOLDERS list in CMakeLists.txt', file=sys.stderr)
+        sys.exit(2)
+    return folders
+
+
+def source_files():
+    files = []
+    for top, _, names in os.walk('src'):
+        files += [os.path.join(top, n) for n in names if n.endswith(('.h', '.cpp', '.c'))]
+    return sorted(f.replace(os.sep, '/') for f in files)
+
+
+def folders_with_sources(files):
+    """Every folder under src/ that holds a source, at any depth."""
+    held = set()
+    for file in files:
+        if file.endswith(('.cpp', '.c')):
+            parts = file.split('/')[1:-1]
+            held.update('/'.join(parts[:n]) for n in range(1, len(parts) + 1))
+    return held
+
+
+def check_includes(file, folder, lines, rank, problems):
+    own = rank[folder]
+    parts = file.split('/')
+    # The subfolder of a world header, whose peers it may know by their types only.
+    world_header = parts[2] if folder == WORLD and len(parts) > 3 and file.endswith('.h') else None
+    for number, line in enumerate(lines, 1):
+        found = INCLUDE.match(line)
+        if not found:
+            continue
+        target, rest = found.groups()
+        other = rank.get(target)
+        if other is not None and other > own:
+            problems.append(f'{file}:{number}: {folder} includes a header of the later folder {target}')
+        if world_header and target == WORLD:
+            peer, _, name = rest.partition('/')
+            if peer != world_header and name != f'{peer}_types.h':
+                problems.append(f'{file}:{number}: a header of {WORLD}/{world_header} includes {target}/{rest}; '
+                                f'from a peer a header includes only {WORLD}/{peer}/{peer}_types.h')
+
+
+def check_system(file, folder, lines, problems):
+    if folder == 'platform':
+        return
+    forbidden = SYSTEM_IN_AUDIO if folder == 'audio' else SYSTEM_OUTSIDE_AUDIO
+    for number, line in enumerate(lines, 1):
+        if forbidden.match(line):
+            problems.append(f'{file}:{number}: system header outside src/platform: {line.lstrip()}')
+
+
+def check_seams(file, folder, text, rank, held, problems):
+    """A slot's default is the caller's to see: for a callee in the caller's
+    folder or below it is the real one, for a later callee a stand-in."""
+    for found in SEAM.finditer(text):
+        number = text.count('\n', 0, found.start()) + 1
+        args = [a.strip() for a in found.group(1).split(',')]
+        where = f'{file}:{number}: seam {args[0]}'
+        if len(args) != 5:
+            problems.append(f'{where}: KV_SEAM takes the seam, accessor, installer, default and called folder')
+            continue
+        callee = FOLDER.match(args[4])
+        if not callee:
+            problems.append(f'{where}: the called folder {args[4]} is not a quoted path under src/')
+            continue
+        callee = callee.group(1)
+        top = callee.split('/')[0]
+        if top not in rank and top != WORLD:
+            problems.append(f'{where}: the called folder {callee} is not in KV_FOLDERS')
+        elif rank.get(top, len(rank)) > rank[folder] and callee in held:
+            problems.append(f'{where} still starts with its stand-in {args[3]} while src/{callee} holds sources: '
+                            f'make the slot required and install the real one in src/wiring.cpp')
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
+    os.chdir(root)
+    rank = {f: i for i, f in enumerate(kv_folders())}
+    files = source_files()
+    held = folders_with_sources(files)
+    problems = []
+    for file in files:
+        parts = file.split('/')
+        if len(parts) < 3:
+            continue  # src/main.cpp, src/wiring.cpp
+        folder = parts[1]
+        if folder not in rank:
+            problems.append(f"{file}: folder '{folder}' is not in KV_FOLDERS")
+            continue
+        with open(file, encoding='utf-8', errors='replace') as f:
+            text = f.read()
+        lines = text.split('\n')
+        check_includes(file, folder, lines, rank, problems)
+        check_system(file, folder, lines, problems)
+        if 'KV_SEAM' in text:
+            check_seams(file, folder, text, rank, held, problems)
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

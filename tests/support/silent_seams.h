@@ -1,0 +1,355 @@
+#pragma once
+// Silent stand-ins for tests and benchmarks: every method gives the plain
+// default answer (nothing, zero, none, false). They do not lean on the
+// program's Null… defaults, which leave src/ as their subsystems arrive;
+// the recording doubles derive from these.
+#include "app/seams/city_view_seam.h"
+#include "app/seams/crash_seam.h"
+#include "app/seams/dev_tools_seam.h"
+#include "app/seams/panel_seam.h"
+#include "app/seams/place_view_seam.h"
+#include "app/seams/save_seam.h"
+#include "app/seams/script_seam.h"
+#include "app/seams/staff_seam.h"
+#include "app/seams/traffic_seam.h"
+#include "audio/seams/sound_firm_seam.h"
+#include "audio/seams/sound_traffic_seam.h"
+#include "audio/seams/sound_unit_seam.h"
+#include "core/misc.h"
+#include "core/seams/options_menu_seam.h"
+#include "game/seams/game_city_seam.h"
+#include "game/seams/game_firm_seam.h"
+#include "game/seams/game_food_seam.h"
+#include "game/seams/game_staff_seam.h"
+#include "game/seams/game_traffic_seam.h"
+#include "game/seams/game_unit_seam.h"
+#include "gfx/seams/gfx_shell_seam.h"
+#include "platform/crash_guard.h"
+#include "platform/timer.h"
+#include "ui/seams/ui_options_seam.h"
+#include "ui/seams/ui_unit_seam.h"
+#include "ui/seams/ui_view_seam.h"
+
+// ---- engine ----
+
+// The device wrapper on its own: the multimedia timer stands in for both
+// clocks and the last frame has no length.
+class SilentGfxShellSeam : public GfxShellSeam {
+ public:
+  bool fast_timer() override { return false; }
+  void poll_input() override {}
+  u32 last_ms() override { return plat::time_get_time(); }
+  u32 game_ms() override { return plat::time_get_time(); }
+  u32 elapsed_ms() override { return 0; }
+};
+
+// Full volume.
+class SilentOptionsMenuSeam : public OptionsMenuSeam {
+ public:
+  u16 full_volume() override { return 100; }
+};
+
+class SilentUiOptionsSeam : public UiOptionsSeam {
+ public:
+  bool option_menu_visible() override { return false; }
+};
+
+class SilentUiUnitSeam : public UiUnitSeam {
+ public:
+  const char* speaker_name(i32) override { return nullptr; }
+};
+
+class SilentUiViewSeam : public UiViewSeam {
+ public:
+  void close_city_interfaces(u8, u8, u8) override {}
+};
+
+class SilentSoundFirmSeam : public SoundFirmSeam {
+ public:
+  const char* item_model_file(const ActorOwner*) override { return nullptr; }
+};
+
+class SilentSoundTrafficSeam : public SoundTrafficSeam {
+ public:
+  i32 car_count() override { return 0; }
+  SoundCar car(i32) override { return {}; }
+};
+
+class SilentSoundUnitSeam : public SoundUnitSeam {
+ public:
+  i32 unit_gender(const ActorOwner*) override { return 0; }
+  i32 walker_gender(const ActorOwner*) override { return 0; }
+};
+
+// ---- the shell's ----
+
+class SilentCityViewSeam : public CityViewSeam {
+ public:
+  void set_viewport(VgaBuf*, VgaBuf*, i32, i32, i32, i32) override {}
+  void enter() override {}
+  void leave() override {}
+  void process() override {}
+  void render() override {}
+  void render_ordered() override {}
+  void detect() override {}
+  void save_clock() override {}
+  bool restore_clock() override { return false; }
+  void record_viewed_firm() override {}
+  void far_distances(float*, float*) override {}
+  void set_far_distance(float) override {}
+  bool frame_prepared() override { return false; }
+  void pre_render() override {}
+  void draw_sun_and_moon() override {}
+  bool view_3d_ready() override { return false; }
+  void render_3d() override {}
+  bool camera_moving() override { return false; }
+  void start_camera_move(const float[3]) override {}
+  ContestWalk* contest_walk() override { return &walk_; }
+  i32 contest_participant_unit() override { return 0; }
+  void set_contest_unit(i32, i32) override {}
+  int rebuild_water_surfaces() override { return 0; }
+  void refresh() override {}
+  void refresh_terrain() override {}
+  void set_terrain_pass(bool) override {}
+
+ private:
+  ContestWalk walk_;
+};
+
+// A fault still leaves its report on standard error.
+class SilentCrashSeam : public CrashSeam {
+ public:
+  void init() override {}
+  void report(const plat::ExceptionInfo& info, int, int) override { plat::write_crash_report(2, info); }
+};
+
+class SilentDevToolsSeam : public DevToolsSeam {
+ public:
+  void convert_intro(int, char**) override {}
+  int compile_opinions(int, char**) override { return 0; }
+  void init_script_res() override {}
+  void release_script_res() override {}
+  const char* script_text(const char*) override { return nullptr; }
+  bool compile_script(const char*, void*, File*) override { return false; }
+  void* load_dialog_texts(const char*) override { return nullptr; }
+  void unload_dialog_texts(void*) override {}
+};
+
+class SilentPanelSeam : public PanelSeam {
+ public:
+  void update(int) override {}
+  bool visible(int) override { return false; }
+  void hide(int) override {}
+  bool pause_menu_can_save() override { return false; }
+  void clear_title_start() override {}
+  void begin_progress(int) override {}
+  void step_progress(const char*) override {}
+  void finish_progress() override {}
+  void create_progress() override {}
+  void destroy_progress() override {}
+  void next_progress_counter() override {}
+  BmpRes* progress_bitmap_set() override { return nullptr; }
+  void hide_tutor() override {}
+  void close_options_menu() override {}
+  void select_save_in_options(i32) override {}
+  void apply_video_page() override {}
+  void open_contest_registration(i32) override {}
+  void update_fade() override {}
+  void draw_fade() override {}
+  void start_fade_in(float) override {}
+  void start_fade_out(float) override {}
+  bool fading_in() override { return false; }
+  bool fading_out() override { return false; }
+  u8 fade_level() override { return 0; }
+};
+
+class SilentPlaceViewSeam : public PlaceViewSeam {
+ public:
+  void set_viewport(VgaBuf*, VgaBuf*, i32, i32, i32, i32) override {}
+  void enter() override {}
+  void leave() override {}
+  void process() override {}
+  void render() override {}
+  void render_ordered() override {}
+  void detect() override {}
+  void end_cinematic() override {}
+  bool intro() override { return false; }
+  bool ending() override { return false; }
+  bool epilogue() override { return false; }
+  bool has_script() override { return false; }
+  u32* idle_music_ms() override { return nullptr; }
+  bool contest(ContestCheat&) override { return false; }
+  void draw_cinematics(int) override {}
+};
+
+// No saved games; a quick load may go ahead.
+class SilentSaveSeam : public SaveSeam {
+ public:
+  i32 find(const char*) override { return 0; }
+  i32 add(const char*) override { return 0; }
+  bool save_game(i32, const char*) override { return false; }
+  bool save_picture(i32, int) override { return false; }
+  void remove(i32) override {}
+  const char* error_text() override { return nullptr; }
+  void scan() override {}
+  bool check_quick_load(i32) override { return true; }
+  bool load_game(i32) override { return false; }
+};
+
+class SilentScriptSeam : public ScriptSeam {
+ public:
+  void update_tips() override {}
+  bool tutorial_running() override { return false; }
+};
+
+class SilentStaffSeam : public StaffSeam {
+ public:
+  void update_performance_stage() override {}
+  void draw_performance_stage() override {}
+};
+
+class SilentTrafficSeam : public TrafficSeam {
+ public:
+  void process_cars() override {}
+};
+
+// ---- the game object's ----
+
+template <class Seam>
+class SilentGameSteps : public Seam {
+ public:
+  void load(ResStep) override {}
+  void release(ResStep) override {}
+  void init_ingame(IngameStep) override {}
+  void deinit_ingame(IngameStep) override {}
+  BmpRes* bitmap_set(BmpStep) override { return nullptr; }
+};
+
+// No cities: every one is deleted.
+class SilentGameCitySeam : public SilentGameSteps<GameCitySeam> {
+ public:
+  i32 open_city_file(const char*) override { return 0; }
+  i32 city_array_size() override { return 0; }
+  bool city_deleted(i32) override { return true; }
+  i32 city_firm_count(i32) override { return 0; }
+  i32 city_firm(i32, i32) override { return 0; }
+  i32 map_item_count(i32) override { return 0; }
+  MapItemUse map_item(i32, i32) override { return {}; }
+  void del_occupier(i32) override {}
+  i32 find_place_building(i32) override { return 0; }
+};
+
+class SilentGameTrafficSeam : public SilentGameSteps<GameTrafficSeam> {
+ public:
+  void visitor_next_month() override {}
+  i32 city_emitter_count(i32) override { return 0; }
+  i32 city_emitter(i32, i32) override { return 0; }
+  u8 emitter_kind(i32) override { return 0; }
+  i32 visitor_quota(i32) override { return 0; }
+  i32 add_visitor(i32) override { return 0; }
+  void set_visitor_emitter(i32, i32) override {}
+  void add_emitter_visitor(i32, i32) override {}
+  void add_city_visitor(i32, i32) override {}
+};
+
+// Firm names are empty.
+class SilentGameFirmSeam : public SilentGameSteps<GameFirmSeam> {
+ public:
+  void load_constants() override {}
+  void firm_next_day(i32) override {}
+  void franchise_next_day(i32) override {}
+  void group_next_day(i32) override {}
+  void firm_next_month() override {}
+  void franchise_next_month() override {}
+  void group_next_month() override {}
+  void firm_next_year() override {}
+  void franchise_next_year() override {}
+  void group_next_year() override {}
+  PlayerHours player_hours() override { return {}; }
+  i16 search_item(const char*) override { return 0; }
+  i16 search_item_type(const char*) override { return 0; }
+  float item_price(i32) override { return 0; }
+  ItemAnimFields item_anim_fields(i32, const void*) override { return {}; }
+  const char* placed_item_clip(const void*) override { return nullptr; }
+  FirmMessages* firm_messages(i32) override { return nullptr; }
+  i32 add_message(i32, i32, const char*) override { return 0; }
+  void remove_message(i32, i32) override {}
+  const char* firm_name(i32) override { return ""; }
+  i32 add_group(i32, const char*, const char*, ColorRGBA) override { return 0; }
+  void set_player_economy(float) override {}
+  void set_title_byte(i32, u8) override {}
+  UpgradeSelectors firm_selectors(i32) override { return {}; }
+  i32 find_firm_file(const char*) override { return 0; }
+  void load_layout_file(i32, i32) override {}
+  void reset_satisfied_count(i32) override {}
+  i32 firm_array_size() override { return 0; }
+  i32 firm_at(i32) override { return 0; }
+  bool firm_is_player(i32) override { return false; }
+  i32 find_firm_by_name_id(i32) override { return 0; }
+  i32 group_firm_count(i32) override { return 0; }
+  i32 group_firm(i32, i32) override { return 0; }
+  float firm_daily(i32, DailyKind, i32) override { return 0; }
+  float group_daily(i32, DailyKind, i32) override { return 0; }
+  i8 firm_rating_of_day(i32, i32) override { return 0; }
+  FirmRatings firm_ratings(i32) override { return {}; }
+  float firm_star_rating(i32, i32) override { return 0; }
+  float firm_series(i32, FinanceSeries, i32) override { return 0; }
+  float group_series(i32, FinanceSeries, i32) override { return 0; }
+  i32 firm_staff_count(i32) override { return 0; }
+  i32 firm_seat_count(i32) override { return 0; }
+  i32 firm_opinion_count(i32) override { return 0; }
+  u16 firm_satisfied_count(i32) override { return 0; }
+  i32 firm_star_chef_count(i32) override { return 0; }
+};
+
+// Names are empty.
+class SilentGameFoodSeam : public SilentGameSteps<GameFoodSeam> {
+ public:
+  void food_menu_next_month() override {}
+  i16 search_recipe_class(const char*) override { return 0; }
+  i32 recipe_class_count() override { return 0; }
+  i16 search_recipe_type(const char*) override { return 0; }
+  i16 search_ingredient(const char*) override { return 0; }
+  const char* ingredient_name(i32) override { return ""; }
+  float ingredient_first_price(i32) override { return 0; }
+  float ingredient_second_price(i32) override { return 0; }
+  void cook_method_code(const char*, RecipeStep&) override {}
+  void tableware_code(const char*, EatingMethod&, bool) override {}
+  i32 recipe_count() override { return 0; }
+  bool recipe_lists_type_1(i32) override { return false; }
+  const char* recipe_model_name(i32) override { return ""; }
+  i16 search_recipe(const char*) override { return 0; }
+  i32 add_recipe(i32, i32, i32) override { return 0; }
+  i32 recipe_find_ingredient(i32, i32) override { return 0; }
+  i32 recipe_ingredient_value(i32, i32) override { return 0; }
+  void add_recipe_ingredient(i32, i32, i32, i32, i32, i32) override {}
+  void process_recipe_research() override {}
+  i32 upgrade_item_count() override { return 0; }
+  UpgradeItemUse upgrade_item(i32) override { return {}; }
+  void add_supplier_link(i32, i32) override {}
+};
+
+class SilentGameUnitSeam : public SilentGameSteps<GameUnitSeam> {
+ public:
+  i16 search_unit(const char*) override { return 0; }
+  const char* chosen_clip_name(const void*) override { return nullptr; }
+};
+
+// The user's head and body file counts when it is on disk.
+class SilentGameStaffSeam : public SilentGameSteps<GameStaffSeam> {
+ public:
+  void load_attributes() override {}
+  i16 search_unique_model(const char*, i32) override { return 0; }
+  i16 search_body_model(const char*, i32) override { return 0; }
+  i32 model_gender(i32) override { return 0; }
+  bool user_file_present() override { return Misc::file_exists("USERDATA\\HEADBODY\\HEADBODY.RES"); }
+  void load_rand_cust() override {}
+  void rand_cust_next_month() override {}
+  i32 staff_base_count() override { return 0; }
+  i32 staff_total_count() override { return 0; }
+  void set_staff_time_stamp(i32, float) override {}
+  i16 find_staff_by_name(i16, i16) override { return 0; }
+  i32 staff_popularity_position(i16) override { return 0; }
+  i32 staff_celebrity(i16) override { return 0; }
+  i32 opinion_record_count() override { return 0; }
+};
