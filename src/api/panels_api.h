@@ -1,9 +1,10 @@
 #pragma once
 // What the game object and its clock ask of the panels (the
 // panels and screens): their globals and bitmap sets, the end-of-month
-// report and the win/lose screen. The loading bar and the title screens'
-// tests are the shell's panel seam's.
+// report and the win/lose screen, the loading bar and which screens show.
 #include "api/game_step_seam.h"
+
+class BmpRes;
 
 class PanelsApi : public GameStepSeam {
  public:
@@ -25,6 +26,17 @@ class PanelsApi : public GameStepSeam {
   virtual void save_title_view(u16 distance, u8 switch_byte) = 0;
   // BotBarIn::set_game_speed.
   virtual void set_game_speed(i32 level, i32 flag) = 0;
+
+  // ---- the loading bar and the title screens ----
+  // Whether the panel of a step (panel_step, app/seams/panel_seam.h) shows.
+  virtual bool visible(int step) = 0;
+  virtual void create_progress() = 0;
+  virtual void step_progress(const char* label) = 0;
+  virtual void destroy_progress() = 0;
+  virtual void next_progress_counter() = 0;
+  // The loading bar's own bitmap set; null without one.
+  virtual BmpRes* progress_bitmap_set() = 0;
+  virtual void hide_tutor() = 0;
 };
 
 // Until the panels exist.
@@ -41,6 +53,15 @@ class NullPanelsApi : public NullGameSteps<PanelsApi> {
   // ---- new games and world set-up ----
   void save_title_view(u16, u8) override {}
   void set_game_speed(i32, i32) override {}
+
+  // ---- the loading bar and the title screens ----
+  bool visible(int) override { return false; }
+  void create_progress() override {}
+  void step_progress(const char*) override {}
+  void destroy_progress() override {}
+  void next_progress_counter() override {}
+  BmpRes* progress_bitmap_set() override { return nullptr; }
+  void hide_tutor() override {}
 };
 
 PanelsApi& panels_api();

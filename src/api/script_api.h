@@ -22,6 +22,7 @@ class ScriptApi : public GameStepSeam {
   virtual void release_script(ScriptStatementCompile* root) = 0;
   // Marks the tutorial finished and stops it.
   virtual void finish_tutorial() = 0;
+  virtual bool tutorial_running() = 0;
 
   // The customer-animation archive CANIM.RES: its record count, and the
   // bytes and size of record n (1-based); null (after the archive's
@@ -49,6 +50,7 @@ class NullScriptApi : public NullGameSteps<ScriptApi> {
   void execute_script(ScriptStatementCompile*, int, Game&) override {}
   void release_script(ScriptStatementCompile*) override {}
   void finish_tutorial() override {}
+  bool tutorial_running() override { return false; }
   i32 cust_anim_count() override { return 0; }
   const u8* get_cust_anim_script(i32, u32& size) override {
     size = 0;

@@ -10,6 +10,9 @@ class ViewApi : public GameStepSeam {
   virtual void close_place_view_interfaces() = 0;
   // CityView::leave with the flags of the in-game release's last step.
   virtual void leave_city_view_again() = 0;
+  // CityView::leave (0, 0) and PlaceView::leave, when the in-game data goes.
+  virtual void leave_city_view() = 0;
+  virtual void leave_place_view() = 0;
 
   // ---- new games, world set-up and the menu scene ----
   virtual void set_city(i32 city) = 0;
@@ -31,6 +34,8 @@ class NullViewApi : public NullGameSteps<ViewApi> {
   void close_city_view_interfaces() override {}
   void close_place_view_interfaces() override {}
   void leave_city_view_again() override {}
+  void leave_city_view() override {}
+  void leave_place_view() override {}
 
   // ---- new games, world set-up and the menu scene ----
   void set_city(i32) override {}

@@ -9,7 +9,6 @@
 #include "api/panels_api.h"
 #include "api/view_api.h"
 #include "app/interface_texts.h"
-#include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "app/vga_buf.h"
 #include "core/date.h"
@@ -88,9 +87,9 @@ void Game::new_game() {
   end_day = u32(Date::add_months(i32(game_clock.day), i32(months)));
   add_end_cond(kGameScoreGoal, 0, kDefaultTarget, 0, 0, 0);
   create_groups();
-  panel_seam().step_progress("Creating cities");
+  panels_api().step_progress("Creating cities");
   create_cities();
-  panel_seam().step_progress("");
+  panels_api().step_progress("");
   create_recipes();
   create_visitors();
   empty_step();

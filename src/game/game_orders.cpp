@@ -9,9 +9,6 @@
 #include "api/save_api.h"
 #include "api/script_api.h"
 #include "api/view_api.h"
-#include "app/seams/city_view_seam.h"
-#include "app/seams/panel_seam.h"
-#include "app/seams/place_view_seam.h"
 #include "audio/sound_man.h"
 #include "audio/sound_res.h"
 #include "core/game_config.h"
@@ -456,7 +453,7 @@ void Game::unload_gameplay_res() { game_play_res.release(); }
 
 void Game::load_all_res() {
   if (resources_loaded) return;
-  PanelSeam& bar = panel_seam();
+  PanelsApi& bar = panels_api();
   if (BmpRes* progress = bar.progress_bitmap_set()) progress->load(kProgressSet);
   bar.create_progress();
   game_config.apply();
@@ -482,7 +479,7 @@ void Game::load_interface_bitmaps() {
     game_set.close_set();
     game_set.open_set(interfac);
   }
-  PanelSeam& bar = panel_seam();
+  PanelsApi& bar = panels_api();
   char text[64];
   for (const BmpOrderStep& s : bitmap_order()) {
     std::snprintf(text, sizeof text, "Loading %s", s.name);
@@ -499,7 +496,7 @@ void Game::load_interface_bitmaps() {
 void Game::release_interface_bitmaps() {
   for (const BmpOrderStep& s : bitmap_order())
     if (BmpRes* set = bitmap_set_of(s.step)) set->release();
-  if (BmpRes* progress = panel_seam().progress_bitmap_set()) progress->release();
+  if (BmpRes* progress = panels_api().progress_bitmap_set()) progress->release();
   bitmaps_loaded = 0;
 }
 
@@ -507,7 +504,7 @@ void Game::unload_all_res() {
   if (!resources_loaded) return;
   sound_man.play_music(kStopMusic);
   sound_man.stop_all(true, true);
-  PanelSeam& bar = panel_seam();
+  PanelsApi& bar = panels_api();
   for (const OrderStep<ResStep>& s : release_order()) {
     if (s.text) bar.step_progress(s.text);
     if (GameStepSeam* seam = seam_of(s.owner))
@@ -524,7 +521,7 @@ void Game::unload_all_res() {
 
 void Game::init_ingame_data() {
   if (ingame_ready) return;
-  PanelSeam& bar = panel_seam();
+  PanelsApi& bar = panels_api();
   for (const OrderStep<IngameStep>& s : ingame_init_order()) {
     bar.step_progress(s.text);
     if (GameStepSeam* seam = seam_of(s.owner))
@@ -539,8 +536,8 @@ void Game::init_ingame_data() {
 void Game::deinit_ingame_data() {
   if (!ingame_ready) return;
   free_scene_actors();
-  city_view_seam().leave();
-  place_view_seam().leave();
+  view_api().leave_city_view();
+  view_api().leave_place_view();
   dialog_system.del_all_dialogs();
   free_end_conds();
   unload_script();
@@ -558,7 +555,7 @@ void Game::deinit_ingame_data() {
   goal_points_base = 0;
   clear_tile_games();
 
-  PanelSeam& bar = panel_seam();
+  PanelsApi& bar = panels_api();
   for (const OrderStep<IngameStep>& s : ingame_release_order()) {
     bar.step_progress(s.text);
     if (GameStepSeam* seam = seam_of(s.owner))

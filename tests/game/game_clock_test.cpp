@@ -52,15 +52,13 @@ class GameClockTest : public GameTest {
   RecordingGameTrafficSeam traffic;
   RecordingPanelsApi panels;
   RecordingSceneClockSeam light_clock;
-  RecordingPanelSeam shell_panels;
-  RecordingScriptSeam scripts;
+  RecordingScriptApi scripts;
   SeamSwap<GameFirmSeam> firms_swap{game_firm_seam, install_game_firm_seam, firms};
   SeamSwap<GameFoodSeam> food_swap{game_food_seam, install_game_food_seam, food};
   SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
   SeamSwap<PanelsApi> panels_swap{panels_api, install_panels_api, panels};
   SeamSwap<SceneClockSeam> light_clock_swap{scene_clock_seam, install_scene_clock_seam, light_clock};
-  SeamSwap<PanelSeam> shell_panels_swap{panel_seam, install_panel_seam, shell_panels};
-  SeamSwap<ScriptSeam> scripts_swap{script_seam, install_script_seam, scripts};
+  SeamSwap<ScriptApi> scripts_swap{script_api, install_script_api, scripts};
 };
 
 TEST_F(GameClockTest, InitStartsTheDateAtTheStartHour) {
@@ -250,10 +248,10 @@ TEST_F(GameClockTest, NothingIsSkippedWhileNotAllowedOrOnATitleScreen) {
   game_clock.skipping_allowed = 1;
   for (int step : {panel_step::main_menu, panel_step::select_campaign_panel, panel_step::sand_box_panel,
                    panel_step::credits_screen}) {
-    shell_panels.on_visible = [step](int s) { return s == step; };
+    panels.on_visible = [step](int s) { return s == step; };
     EXPECT_FALSE(game_clock.skip_closed_hours()) << step;
   }
-  shell_panels.on_visible = nullptr;
+  panels.on_visible = nullptr;
   RecordingGameSeam demo;
   demo.on_demo_screen_open = [] { return true; };
   SeamSwap<GameSeam> demo_swap{game_seam, install_game_seam, demo};

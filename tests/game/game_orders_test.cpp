@@ -538,13 +538,13 @@ class OrdersTest : public GameTest {
     arm(saves, "save");
     arm(panels, "panels");
     arm(minigames, "minigame");
-    bar.on_step_progress = [](const char* text) { events.push_back(std::string("bar: ") + text); };
-    bar.on_create_progress = [] { events.push_back("bar.create"); };
-    bar.on_destroy_progress = [] { events.push_back("bar.destroy"); };
-    bar.on_next_progress_counter = [] { events.push_back("bar.counter"); };
-    bar.on_hide_tutor = [] { events.push_back("bar.hide_tutor"); };
-    city_view.on_leave = [] { events.push_back("city_view.leave"); };
-    place_view.on_leave = [] { events.push_back("place_view.leave"); };
+    panels.on_step_progress = [](const char* text) { events.push_back(std::string("bar: ") + text); };
+    panels.on_create_progress = [] { events.push_back("bar.create"); };
+    panels.on_destroy_progress = [] { events.push_back("bar.destroy"); };
+    panels.on_next_progress_counter = [] { events.push_back("bar.counter"); };
+    panels.on_hide_tutor = [] { events.push_back("bar.hide_tutor"); };
+    views.on_leave_city_view = [] { events.push_back("city_view.leave"); };
+    views.on_leave_place_view = [] { events.push_back("place_view.leave"); };
     views.on_close_city_view_interfaces = [] { events.push_back("view.close_city_view_interfaces"); };
     views.on_close_place_view_interfaces = [] { events.push_back("view.close_place_view_interfaces"); };
     views.on_leave_city_view_again = [] { events.push_back("view.leave_city_view_again"); };
@@ -563,8 +563,6 @@ class OrdersTest : public GameTest {
   RecordingPanelsApi panels;
   RecordingMinigameApi minigames;
   RecordingPanelSeam bar;
-  RecordingCityViewSeam city_view;
-  RecordingPlaceViewSeam place_view;
   GameLink link;  // the sound manager reads its constants through the shell's game seam
   SeamSwap<GameCitySeam> s1{game_city_seam, install_game_city_seam, city};
   SeamSwap<GameTrafficSeam> s2{game_traffic_seam, install_game_traffic_seam, traffic};
@@ -578,8 +576,6 @@ class OrdersTest : public GameTest {
   SeamSwap<PanelsApi> s10{panels_api, install_panels_api, panels};
   SeamSwap<MinigameApi> s11{minigame_api, install_minigame_api, minigames};
   SeamSwap<PanelSeam> s12{panel_seam, install_panel_seam, bar};
-  SeamSwap<CityViewSeam> s13{city_view_seam, install_city_view_seam, city_view};
-  SeamSwap<PlaceViewSeam> s14{place_view_seam, install_place_view_seam, place_view};
   SeamSwap<GameSeam> s15{game_seam, install_game_seam, link};
 };
 
@@ -693,7 +689,7 @@ TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   game_set.open_set(game_set.find_set("STD"));
   BmpRes menu, progress;
   panels.on_bitmap_set = [&](BmpStep s) { return s == BmpStep::main_menu_res ? &menu : nullptr; };
-  bar.on_progress_bitmap_set = [&]() -> BmpRes* { return &progress; };
+  panels.on_progress_bitmap_set = [&]() -> BmpRes* { return &progress; };
   game.load_all_res();
   EXPECT_TRUE(menu.is_loaded());
   EXPECT_EQ(menu.size(), 1);

@@ -31,7 +31,7 @@ class NewGameTest : public gametest::GameTest {
     const auto source = kvtools::read_text_file(gametest::source_dir() / "content/RESOURCE/T_ZT.TXR");
     kvtest::write_file("RESOURCE/T_ZT.TXR", kvtools::txr_from_source(source));
     txt_zt.init("RESOURCE\\T_ZT.TXR");
-    progress.on_step_progress = [this](const char* text) {
+    panels.on_step_progress = [this](const char* text) {
       if (std::string(text) != "init ingame data...") calls.push_back(std::string("step \"") + text + "\"");
     };
     firms.on_add_group = [this](i32 type, const char* a, const char* b, ColorRGBA c) {
@@ -65,7 +65,6 @@ class NewGameTest : public gametest::GameTest {
 
   Calls calls;
   i32 opened = 0;
-  RecordingPanelSeam progress;
   RecordingGameFirmSeam firms;
   RecordingGameCitySeam cities;
   RecordingGameFoodSeam food;
@@ -74,7 +73,6 @@ class NewGameTest : public gametest::GameTest {
   RecordingPanelsApi panels;
   RecordingGameStaffSeam staff;
   RecordingMinigameApi minigames;
-  SeamSwap<PanelSeam> progress_swap{panel_seam, install_panel_seam, progress};
   SeamSwap<GameFirmSeam> firms_swap{game_firm_seam, install_game_firm_seam, firms};
   SeamSwap<GameCitySeam> cities_swap{game_city_seam, install_game_city_seam, cities};
   SeamSwap<GameFoodSeam> food_swap{game_food_seam, install_game_food_seam, food};

@@ -31,11 +31,11 @@
   KV_GAME_SEAM_FN(void, deinit_ingame, (IngameStep step), (step)) \
   KV_GAME_SEAM_FN(BmpRes*, bitmap_set, (BmpStep step), (step))
 
-#define KV_RECORDING_GAME_SEAM(Name)          \
-  class Recording##Name : public Null##Name { \
-   public:                                    \
-    using Base = Null##Name;                  \
-    KV_GAME_STEP_FNS                          \
+#define KV_RECORDING_GAME_SEAM(Name)            \
+  class Recording##Name : public Silent##Name { \
+   public:                                      \
+    using Base = Silent##Name;                  \
+    KV_GAME_STEP_FNS                            \
   }
 
 class RecordingGameCitySeam : public SilentGameCitySeam {
@@ -185,13 +185,15 @@ class RecordingGameStaffSeam : public SilentGameStaffSeam {
   KV_GAME_SEAM_FN(i32, opinion_record_count, (), ())
 };
 
-class RecordingViewApi : public NullViewApi {
+class RecordingViewApi : public SilentViewApi {
  public:
-  using Base = NullViewApi;
+  using Base = SilentViewApi;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, close_city_view_interfaces, (), ())
   KV_GAME_SEAM_FN(void, close_place_view_interfaces, (), ())
   KV_GAME_SEAM_FN(void, leave_city_view_again, (), ())
+  KV_GAME_SEAM_FN(void, leave_city_view, (), ())
+  KV_GAME_SEAM_FN(void, leave_place_view, (), ())
   // ---- new games, world set-up and the menu scene ----
   KV_GAME_SEAM_FN(void, set_city, (i32 city), (city))
   KV_GAME_SEAM_FN(void, goto_city, (const char* name), (name))
@@ -203,9 +205,9 @@ class RecordingViewApi : public NullViewApi {
   KV_GAME_SEAM_FN(void, mark_place_set_up, (i32 building), (building))
 };
 
-class RecordingScriptApi : public NullScriptApi {
+class RecordingScriptApi : public SilentScriptApi {
  public:
-  using Base = NullScriptApi;
+  using Base = SilentScriptApi;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(const char*, script_text, (const char* name), (name))
   KV_GAME_SEAM_FN(ScriptStatementCompile*, compile_script, (const char* text, char* error, size_t error_size),
@@ -213,6 +215,7 @@ class RecordingScriptApi : public NullScriptApi {
   KV_GAME_SEAM_FN(void, execute_script, (ScriptStatementCompile * root, int phase, Game& game), (root, phase, game))
   KV_GAME_SEAM_FN(void, release_script, (ScriptStatementCompile * root), (root))
   KV_GAME_SEAM_FN(void, finish_tutorial, (), ())
+  KV_GAME_SEAM_FN(bool, tutorial_running, (), ())
   KV_GAME_SEAM_FN(i32, cust_anim_count, (), ())
   KV_GAME_SEAM_FN(const u8*, get_cust_anim_script, (i32 n, u32& size), (n, size))
   KV_GAME_SEAM_FN(void, load_campaign, (i32 n, const char* archive), (n, archive))
@@ -221,9 +224,9 @@ class RecordingScriptApi : public NullScriptApi {
   KV_GAME_SEAM_FN(const ScenarioDef*, scenario, (i32 n, i32 i), (n, i))
 };
 
-class RecordingPanelsApi : public NullPanelsApi {
+class RecordingPanelsApi : public SilentPanelsApi {
  public:
-  using Base = NullPanelsApi;
+  using Base = SilentPanelsApi;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, open_end_month_report, (), ())
   KV_GAME_SEAM_FN(void, show_win_lose, (int result, int mode), (result, mode))
@@ -234,11 +237,19 @@ class RecordingPanelsApi : public NullPanelsApi {
   // ---- new games and world set-up ----
   KV_GAME_SEAM_FN(void, save_title_view, (u16 distance, u8 switch_byte), (distance, switch_byte))
   KV_GAME_SEAM_FN(void, set_game_speed, (i32 level, i32 flag), (level, flag))
+  // ---- the loading bar and the title screens ----
+  KV_GAME_SEAM_FN(bool, visible, (int step), (step))
+  KV_GAME_SEAM_FN(void, create_progress, (), ())
+  KV_GAME_SEAM_FN(void, step_progress, (const char* label), (label))
+  KV_GAME_SEAM_FN(void, destroy_progress, (), ())
+  KV_GAME_SEAM_FN(void, next_progress_counter, (), ())
+  KV_GAME_SEAM_FN(BmpRes*, progress_bitmap_set, (), ())
+  KV_GAME_SEAM_FN(void, hide_tutor, (), ())
 };
 
-class RecordingMinigameApi : public NullMinigameApi {
+class RecordingMinigameApi : public SilentMinigameApi {
  public:
-  using Base = NullMinigameApi;
+  using Base = SilentMinigameApi;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, start_tile_game, (const char* level_file, i32 slot, i32 attempts, u8 flag),
                   (level_file, slot, attempts, flag))

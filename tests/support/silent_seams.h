@@ -3,6 +3,11 @@
 // default answer (nothing, zero, none, false). They do not lean on the
 // program's Null… defaults, which leave src/ as their subsystems arrive;
 // the recording doubles derive from these.
+#include "api/view_api.h"
+#include "api/script_api.h"
+#include "api/save_api.h"
+#include "api/panels_api.h"
+#include "api/minigame_api.h"
 #include "app/seams/city_view_seam.h"
 #include "app/seams/crash_seam.h"
 #include "app/seams/dev_tools_seam.h"
@@ -352,4 +357,81 @@ class SilentGameStaffSeam : public SilentGameSteps<GameStaffSeam> {
   i32 staff_popularity_position(i16) override { return 0; }
   i32 staff_celebrity(i16) override { return 0; }
   i32 opinion_record_count() override { return 0; }
+};
+
+// ---- the interfaces of api ----
+
+class SilentViewApi : public SilentGameSteps<ViewApi> {
+ public:
+  void close_city_view_interfaces() override {}
+  void close_place_view_interfaces() override {}
+  void leave_city_view_again() override {}
+  void leave_city_view() override {}
+  void leave_place_view() override {}
+
+  // ---- new games, world set-up and the menu scene ----
+  void set_city(i32) override {}
+  void goto_city(const char*) override {}
+  void reset_camera(bool) override {}
+  void fly_to_building(i32) override {}
+  void find_place(const char*) override {}
+  void clear_place_contents(i32) override {}
+  void set_place_script_name(i32, const char*) override {}
+  void mark_place_set_up(i32) override {}
+};
+
+class SilentScriptApi : public SilentGameSteps<ScriptApi> {
+ public:
+  const char* script_text(const char*) override { return nullptr; }
+  ScriptStatementCompile* compile_script(const char*, char* error, size_t error_size) override {
+    if (error && error_size) error[0] = 0;
+    return nullptr;
+  }
+  void execute_script(ScriptStatementCompile*, int, Game&) override {}
+  void release_script(ScriptStatementCompile*) override {}
+  void finish_tutorial() override {}
+  bool tutorial_running() override { return false; }
+  i32 cust_anim_count() override { return 0; }
+  const u8* get_cust_anim_script(i32, u32& size) override {
+    size = 0;
+    return nullptr;
+  }
+  void load_campaign(i32, const char*) override {}
+  void unload_campaign(i32) override {}
+  i32 scenario_count(i32) override { return 0; }
+  const ScenarioDef* scenario(i32, i32) override { return nullptr; }
+};
+
+class SilentSaveApi : public SilentGameSteps<SaveApi> {};
+
+class SilentPanelsApi : public SilentGameSteps<PanelsApi> {
+ public:
+  void open_end_month_report() override {}
+  void show_win_lose(int, int) override {}
+  void set_menu_bars_visible(bool) override {}
+  void show_main_menu() override {}
+
+  // ---- news messages ----
+  void refresh_message_panel() override {}
+
+  // ---- new games and world set-up ----
+  void save_title_view(u16, u8) override {}
+  void set_game_speed(i32, i32) override {}
+
+  // ---- the loading bar and the title screens ----
+  bool visible(int) override { return false; }
+  void create_progress() override {}
+  void step_progress(const char*) override {}
+  void destroy_progress() override {}
+  void next_progress_counter() override {}
+  BmpRes* progress_bitmap_set() override { return nullptr; }
+  void hide_tutor() override {}
+};
+
+class SilentMinigameApi : public SilentGameSteps<MinigameApi> {
+ public:
+  void start_tile_game(const char*, i32, i32, u8) override {}
+
+  // ---- world set-up ----
+  void set_contest_file_name(i32, const char*) override {}
 };
