@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "game/table_fixture.h"
-#include "game/table_reader.h"
+#include "game/tables/table_reader.h"
 
 namespace {
 
