@@ -53,6 +53,7 @@
 #include "game/tables/unit_name_res.h"
 #include "game/tables/unit_res.h"
 #include "game/tables/item_res.h"
+#include "game/tables/model_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/ingred_res.h"
 #include "game/seams/game_city_seam.h"
@@ -196,6 +197,9 @@ void Game::run_load(ResStep step) {
     case ResStep::unit_res:
       unit_res.init();
       break;
+    case ResStep::model_res:
+      model_res.init();
+      break;
     case ResStep::item_res:
       item_res.init();
       break;
@@ -319,6 +323,9 @@ void Game::run_release(ResStep step) {
       break;
     case ResStep::unit_res:
       unit_res.deinit();
+      break;
+    case ResStep::model_res:
+      model_res.deinit();
       break;
     case ResStep::item_res:
       item_res.deinit();

@@ -1,13 +1,11 @@
 #pragma once
 // What the data-table tests share: the demo STD package's tables as CSV
 // (each test may replace or add tables before writing the package), fake
-// lookups of the later subsystems' tables with a few codes, and a fixture
+// answers of the later subsystems, and a fixture
 // that runs each test in a fresh folder and releases every table global.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -68,21 +66,9 @@ inline std::map<std::string, std::string> demo_csv() {
   return tables;
 }
 
-// The 1-based place of a name in a list (without regard to case), 0.
-inline i16 place_of(const std::vector<std::string>& names, const char* text) {
-  std::string s = text ? text : "";
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-  for (size_t i = 0; i < names.size(); ++i)
-    if (names[i] == s) return i16(i + 1);
-  return 0;
-}
-
-// The lookups of items, recipes, ingredients, unit kinds and models, each
-// answering from a short list of the demo codes.
+// The cooking and eating words of the food subsystem, a few of them, and
+// the gender of the demo body models.
 struct FakeLookups {
-  std::vector<std::string> bodies{"BODY_CHEF_M", "BODY_CHEF_F",  "BODY_COAT_M", "BODY_VEST_M",
-                                  "BODY_VEST_F", "BODY_APRON_M", "BODY_SUIT_F"};
-  std::vector<std::string> uniques{"UNIQ_QUILLET", "UNIQ_ROSSA"};
   std::vector<std::string> cook_words_reported, eat_words_reported;
 
   RecordingGameFirmSeam firm;
@@ -114,12 +100,11 @@ struct FakeLookups {
       m.amount = 2;
       if (*word) eat_words_reported.push_back(word);
     };
-    staff.on_search_body_model = [this](const char* n, i32) { return place_of(bodies, n); };
-    staff.on_search_unique_model = [this](const char* n, i32) { return place_of(uniques, n); };
     // Bodies whose name ends in "_F" are female.
-    staff.on_model_gender = [this](i32 m) {
-      if (m < 1 || m > i32(bodies.size())) return 0;
-      return bodies[m - 1].back() == 'F' ? 2 : 1;
+    staff.on_model_gender = [](i32 m) {
+      if (m < 1 || m > model_res.body_count()) return 0;
+      const std::string name = model_res.get_body(m).name;
+      return !name.empty() && name.back() == 'F' ? 2 : 1;
     };
   }
 };

@@ -188,6 +188,7 @@ TEST_F(TablesTest, UniformsCollectByKindAndClassAndPickModelsByGender) {
   write_set();
   unit_res.init();
   recipe_res.init();
+  model_res.init();
   uniform_res.init();
   const i16 chef = uniform_res.search("chef whites");
   ASSERT_GT(chef, 0);
@@ -276,6 +277,7 @@ TEST_F(TablesTest, AdventureTipsAndCompetitors) {
   unit_name_res.init();
   advent_unit_res.init();
   tips_res.init();
+  model_res.init();
   cook_cont_comp_name_res.init();
   ASSERT_GT(advent_unit_res.count(), 0);
   const AdventUnit& a = advent_unit_res[1];

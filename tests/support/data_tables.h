@@ -32,6 +32,7 @@
 #include "game/tables/uniform_res.h"
 #include "game/tables/unit_name_res.h"
 #include "game/tables/unit_res.h"
+#include "game/tables/model_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
@@ -59,6 +60,7 @@ inline void load_data_tables(bool user_folders = true) {
   item_res.init();
   item_set_res.init();
   unit_res.init();
+  model_res.init();
   uniform_res.init();
   unit_name_res.init();
   advent_unit_res.init();
@@ -95,6 +97,7 @@ inline void release_data_tables() {
   advent_unit_res.deinit();
   unit_name_res.deinit();
   uniform_res.deinit();
+  model_res.deinit();
   unit_res.deinit();
   item_set_res.deinit();
   item_res.deinit();

@@ -151,8 +151,6 @@ class RecordingGameStaffSeam : public NullGameStaffSeam {
   using Base = NullGameStaffSeam;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, load_attributes, (), ())
-  KV_GAME_SEAM_FN(i16, search_unique_model, (const char* name, i32 model_class), (name, model_class))
-  KV_GAME_SEAM_FN(i16, search_body_model, (const char* name, i32 model_class), (name, model_class))
   KV_GAME_SEAM_FN(i32, model_gender, (i32 model), (model))
   KV_GAME_SEAM_FN(bool, user_file_present, (), ())
   // ---- world set-up and goals ----

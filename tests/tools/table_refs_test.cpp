@@ -46,13 +46,7 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   kvtools::build_content(table_refs_content() / "MODEL" / "EXTERIOR", data / "MODEL" / "EXTERIOR");
   const kvtools::TableCheck check = kvtools::check_content(table_refs_content(), data);
   for (const std::string& e : check.errors) ADD_FAILURE() << e;
-  // The models come with later tables.
-  EXPECT_TRUE(table_refs_any_contains(check.pending, "UNIFTMDL -> M_BODY NAME"));
-  EXPECT_FALSE(table_refs_any_contains(check.pending, "-> UNIT "));
-  // Each line says what waits and why.
-  EXPECT_TRUE(table_refs_any_contains(check.pending,
-                                      "CCCOMNAM -> M_UNIQ NAME: UNIQ_QUILLET, UNIQ_ROSSA (column "
-                                      "MODEL) not checked: the package has no M_UNIQ table yet"));
+  for (const std::string& p : check.pending) ADD_FAILURE() << p;
 
   // Without the built models and textures the names are reported.
   const kvtools::TableCheck bare = kvtools::check_content(table_refs_content(), data / "nothing");
@@ -79,13 +73,18 @@ TEST(TableRefs, BrokenReferencesNameTableRowColumnAndCode) {
 }
 
 TEST(TableRefs, PendingTablesAreCheckedOnceTheyArrive) {
+  // Without the table each line says what waits and why.
   auto tables = demo_tables();
-  kvtools::DbfTable uniques;
-  uniques.fields = {{"NAME", 'C', 20, 0}};
-  uniques.records.push_back({{"uniq_quillet"}, false});
-  tables["M_UNIQ"] = uniques;
+  tables.erase("M_UNIQ");
+  const kvtools::TableCheck waiting = kvtools::check_tables(tables, all_there);
+  EXPECT_TRUE(table_refs_any_contains(waiting.pending,
+                                      "CCCOMNAM -> M_UNIQ NAME: UNIQ_QUILLET, UNIQ_ROSSA (column "
+                                      "MODEL) not checked: the package has no M_UNIQ table yet"));
+  // With it, its codes are checked.
+  tables = demo_tables();
+  tables["M_UNIQ"].records.pop_back();
   const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
-  EXPECT_FALSE(table_refs_any_contains(check.pending, "CCCOMNAM -> M_UNIQ"));
+  EXPECT_TRUE(check.pending.empty());
   ASSERT_EQ(check.errors.size(), 1u);
   EXPECT_TRUE(table_refs_any_contains(check.errors, "CCCOMNAM row 2 column MODEL: \"UNIQ_ROSSA\""));
 }

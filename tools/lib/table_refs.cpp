@@ -121,9 +121,12 @@ const std::vector<TableRef>& table_ref_map() {
         {"SUPPINGR", {"INGRED"}, "INGRED", "CODE", M::exact, {}},
         {"UNIFORM", {"UNITKIND"}, "UNIT", "CODE", M::exact, {}},
         {"MESSAGE", {"UNITKIND"}, "UNIT", "CODE", M::exact, {}},
-        // Tables of later subsystems.
         {"UNIFTMDL", {"MODEL"}, "M_BODY", "NAME", M::nocase, {}},
         {"CCCOMNAM", {"MODEL"}, "M_UNIQ", "NAME", M::nocase, {}},
+        {"M_UNIQ", {"CLASS"}, "M_CLASS", "NAME", M::nocase, {}},
+        {"M_UNIQ", {"UNITKIND"}, "UNIT", "CODE", M::nocase, {}},
+        {"M_BODY", {"CLASS"}, "M_CLASS", "NAME", M::nocase, {}},
+        {"M_BODY", {"UNITKIND"}, "UNIT", "CODE", M::nocase, {}},
     };
     // The four tables of each kind of recipe link.
     for (const char* end : {"DS", "CF", "GE"}) {
@@ -168,7 +171,8 @@ const std::vector<TableWidth>& table_widths() {
       {"INGRED", 151},   {"ITEMCLAS", 104}, {"ITEMTYPE", 241}, {"ITEM", 306},     {"RECIPCLS", 62}, {"RECIPTYP", 80},
       {"RECIPE", 259},   {"RECIPEDS", 259}, {"RECIPECF", 259}, {"RECIPEGE", 259}, {"RECTOCLS", 11}, {"RECTOCDS", 11},
       {"RECTOCCF", 11},  {"RECTOCGE", 11},  {"RECTOTYP", 16},  {"RECTOTDS", 16},  {"RECTOTCF", 16}, {"RECTOTGE", 16},
-      {"INGRECIP", 31},  {"INGRECDS", 31},  {"INGRECCF", 31},  {"INGRECGE", 31},
+      {"INGRECIP", 31},  {"INGRECDS", 31},  {"INGRECCF", 31},  {"INGRECGE", 31},  {"M_CLASS", 63},  {"M_UNIQ", 114},
+      {"M_BODY", 117},
   };
   return widths;
 }

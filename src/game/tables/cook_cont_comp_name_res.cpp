@@ -1,6 +1,6 @@
 #include "game/tables/cook_cont_comp_name_res.h"
 
-#include "game/seams/game_staff_seam.h"
+#include "game/tables/model_res.h"
 
 CookContCompNameRes cook_cont_comp_name_res;
 
@@ -10,7 +10,7 @@ void CookContCompNameRes::init() {
     r.id = id;
     row.text(r.code, 0, 8);
     row.display_text(r.name, 8, 100);
-    r.model = game_staff_seam().search_unique_model(row.key(108, 20), 0);
+    r.model = model_res.search_unique(row.key(108, 20), 0);
   });
 }
 

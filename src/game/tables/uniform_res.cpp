@@ -2,6 +2,7 @@
 
 #include "game/tables/recipe_res.h"
 #include "game/seams/game_staff_seam.h"
+#include "game/tables/model_res.h"
 #include "game/tables/unit_res.h"
 
 UniformRes uniform_res;
@@ -29,10 +30,8 @@ void UniformRes::init() {
   each_row_from_last(kClassTable, 22, [&](const TableRow& row) {
     if (const i16 id = search(row.key(0, 20))) (*this)[id].classes.push_back(recipe_res.search_class(row.key(20, 2)));
   });
-  GameStaffSeam& staff = game_staff_seam();
   each_row_from_last(kModelTable, 40, [&](const TableRow& row) {
-    if (const i16 id = search(row.key(0, 20)))
-      (*this)[id].models.push_back(staff.search_body_model(row.key(20, 20), 0));
+    if (const i16 id = search(row.key(0, 20))) (*this)[id].models.push_back(model_res.search_body(row.key(20, 20), 0));
   });
 }
 
