@@ -66,40 +66,15 @@ inline std::map<std::string, std::string> demo_csv() {
   return tables;
 }
 
-// The cooking and eating words of the food subsystem, a few of them, and
-// the gender of the demo body models.
+// What the tables ask of the later subsystems: the gender of the demo
+// body models.
 struct FakeLookups {
-  std::vector<std::string> cook_words_reported, eat_words_reported;
-
   RecordingGameFirmSeam firm;
   RecordingGameFoodSeam food;
   RecordingGameUnitSeam unit;
   RecordingGameStaffSeam staff;
 
   FakeLookups() {
-    food.on_cook_method_code = [this](const char* word, RecipeStep& step) {
-      const std::string w = word;
-      if (w == "heat") {
-        step.order = 30;
-        step.tool = 21;
-      } else if (w == "pour") {
-        step.order = 31;
-        step.tool = 22;
-      } else if (!w.empty()) {
-        cook_words_reported.push_back(w);
-      }
-    };
-    food.on_tableware_code = [this](const char* word, EatingMethod& m, bool) {
-      static const std::map<std::string, i16> codes{{"d_hot_1", 115}, {"d_lat", 118}, {"d_mug", 119}, {"d_str", 121}};
-      const auto it = codes.find(word);
-      if (it != codes.end()) {
-        m.code = it->second;
-        return;
-      }
-      m.code = 17;
-      m.amount = 2;
-      if (*word) eat_words_reported.push_back(word);
-    };
     // Bodies whose name ends in "_F" are female.
     staff.on_model_gender = [](i32 m) {
       if (m < 1 || m > model_res.body_count()) return 0;

@@ -116,6 +116,7 @@ TEST_F(TablesTest, BeveragesAreSortedWithTheirStepsAndServings) {
   ingred_res.init();
   recipe_res.init();
   item_res.init();
+  kvtest::BoxRecorder boxes;
   beverage_res.init();
   ASSERT_EQ(beverage_res.count(), 7);
   for (i32 id = 2; id <= beverage_res.count(); ++id)
@@ -132,13 +133,16 @@ TEST_F(TablesTest, BeveragesAreSortedWithTheirStepsAndServings) {
   EXPECT_EQ(ale.steps.steps[0].duration, 5);
   EXPECT_EQ(ale.eating_method.code, 17);
   EXPECT_EQ(ale.eating_method.amount, 2);
-  EXPECT_EQ(fake.cook_words_reported, std::vector<std::string>{"stir"});
+  ASSERT_EQ(boxes.calls.size(), 2u);
+  EXPECT_EQ(boxes.calls[0].text, "Invalid Cooking Method: \"stir\"");
+  EXPECT_EQ(boxes.calls[1].text, "Invalid Eating Method: \"sip\"");
 
   const BeverageInfo& coffee = beverage_res[beverage_res.search("COFFEE")];
   EXPECT_EQ(coffee.serving, BeverageInfo::kCup);
   EXPECT_EQ(coffee.recipe_type, recipe_res.search_type("HOTDRINK"));
   EXPECT_FLOAT_EQ(coffee.price, 1.5f);
-  EXPECT_EQ(coffee.steps.steps[0].order, 30);
+  EXPECT_EQ(coffee.steps.steps[0].order, 34);  // heat
+  EXPECT_EQ(coffee.steps.steps[0].tool, 17);
   EXPECT_EQ(coffee.steps.steps[0].duration, 3);
   EXPECT_EQ(coffee.eating_method.code, 115);
   EXPECT_EQ(coffee.eating_method.amount, 5);

@@ -82,8 +82,6 @@ class RecordingGameFoodSeam : public NullGameFoodSeam {
   using Base = NullGameFoodSeam;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, food_menu_next_month, (), ())
-  KV_GAME_SEAM_FN(void, cook_method_code, (const char* word, RecipeStep& step), (word, step))
-  KV_GAME_SEAM_FN(void, tableware_code, (const char* word, EatingMethod& method, bool strict), (word, method, strict))
   // ---- new games and world set-up ----
   KV_GAME_SEAM_FN(i32, add_recipe, (i32 recipe, i32 first_flag, i32 second_flag), (recipe, first_flag, second_flag))
   KV_GAME_SEAM_FN(void, add_recipe_ingredient,

@@ -1,21 +1,12 @@
 #pragma once
 // What the game object asks of the food, recipes and supplies:
-// its in-game arrays, the food menus' month step, and the cooking and
-// eating words the game's own tables resolve.
-#include "game/tables/recipe_step.h"
+// its in-game arrays and the food menus' month step.
 #include "game/seams/game_step_seam.h"
 #include "game/seams/upgrade_selectors.h"
 
 class GameFoodSeam : public GameStepSeam {
  public:
   virtual void food_menu_next_month() = 0;
-
-  // Fills the step of a cooking-method word; an unknown word clears it and
-  // a non-empty one is reported ("Invalid Cooking Method").
-  virtual void cook_method_code(const char* word, RecipeStep& step) = 0;
-  // Sets the eating method of a word; an unknown word gives the fallback
-  // of the mode (strict: recipes) and a non-empty one is reported.
-  virtual void tableware_code(const char* word, EatingMethod& method, bool strict) = 0;
 
   // ---- new games and world set-up ----
   // RecipeArray::add: the record number of a new recipe instance.
@@ -32,12 +23,10 @@ class GameFoodSeam : public GameStepSeam {
   virtual void add_supplier_link(i32 item, i32 building) = 0;
 };
 
-// Until the subsystem exists: no codes are known and nothing is reported.
+// Until the subsystem exists.
 class NullGameFoodSeam : public NullGameSteps<GameFoodSeam> {
  public:
   void food_menu_next_month() override {}
-  void cook_method_code(const char*, RecipeStep&) override {}
-  void tableware_code(const char*, EatingMethod&, bool) override {}
 
   // ---- new games and world set-up ----
   i32 add_recipe(i32, i32, i32) override { return 0; }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "game/seams/game_food_seam.h"
 #include "game/tables/ingred_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/recipe_res.h"
@@ -18,7 +17,6 @@ i16 BeverageInfo::get_item(i32 serving_kind) const {
 
 void BeverageRes::init() {
   deinit();
-  GameFoodSeam& food = game_food_seam();
   load_rows(kTable, 149, [&](BeverageInfo& r, const TableRow& row, i16) {
     r.recipe_type = recipe_res.search_type(row.key(68, 8));
     r.serving = serving_of(row.key(111, 16));
@@ -31,10 +29,10 @@ void BeverageRes::init() {
     r.steps.count = 1;
     RecipeStep& step = r.steps.steps[0];
     step.duration = i16(row.number(135, 3));
-    food.cook_method_code(row.key(127, 8), step);
+    RecipeRes::cook_method_code(row.key(127, 8), step);
     if (step.order == 0) step = kDefaultStep;
     r.eating_method.amount = i16(row.number(146, 3));
-    food.tableware_code(row.key(138, 8), r.eating_method, false);
+    RecipeRes::tableware_code(row.key(138, 8), r.eating_method, false);
     if (r.eating_method.code == 0) r.eating_method = kDefaultEating;
   });
   sort_by_code(records_, &BeverageInfo::code);

@@ -19,7 +19,55 @@ i32 position_from_last(const List& list, Value value) {
   return 0;
 }
 
+struct CookWord {
+  const char* word;
+  i16 order, tool;
+};
+constexpr CookWord kCookWords[] = {
+    {"boil", 27, 20},      {"bake", 38, 20},      {"fry", 26, 20},     {"mix", 36, 14},      {"blender", 36, 14},
+    {"chop", 25, 20},      {"sprinkle", 30, 20},  {"pour", 29, 20},    {"heat", 34, 17},     {"grill", 31, 16},
+    {"icecream", 99, 143}, {"blend_n", 100, 149}, {"make_t", 101, 12}, {"make_i", 102, 155}, {"make_c", 103, 151},
+    {"sandwich", 104, 12}, {"deco_cf", 105, 180}, {"mold", 106, 12},   {"knead", 107, 20},   {"mix_cake", 108, 20},
+    {"mix_d", 109, 20},    {"freeze_p", 110, 15}, {"bake_c", 111, 20}, {"bake_d", 113, 20},
+};
+
+struct EatWord {
+  const char* word;
+  i16 order;
+};
+constexpr EatWord kEatWords[] = {
+    {"kniffork", 14}, {"fork", 15},   {"soup", 16},   {"spoon", 16},  {"d_hot_1", 115}, {"d_hot_2", 116},
+    {"d_ice", 117},   {"d_lat", 118}, {"d_mug", 119}, {"d_spz", 120}, {"d_str", 121},
+};
+
 }  // namespace
+
+void RecipeRes::cook_method_code(const char* word, RecipeStep& step) {
+  for (const CookWord& w : kCookWords)
+    if (equal_nocase(word, w.word)) {
+      step.order = w.order;
+      step.tool = w.tool;
+      if (step.duration == 0) step.duration = 5;
+      return;
+    }
+  step = {};
+  if (*word) err.message("Invalid Cooking Method: \"%s\"", word);
+}
+
+void RecipeRes::tableware_code(const char* word, EatingMethod& method, bool strict) {
+  bool known = false;
+  for (const EatWord& w : kEatWords)
+    if (equal_nocase(word, w.word)) {
+      method.code = w.order;
+      known = true;
+      break;
+    }
+  if (!known) {
+    method = strict ? EatingMethod{14, 5} : EatingMethod{17, 2};
+    if (*word) err.message("Invalid Eating Method: \"%s\"", word);
+  }
+  if (strict && method.amount < 5) method.amount = 5;
+}
 
 i32 RecipeInfo::find_ingredient(i32 ingredient) const {
   for (i32 i = ingredients.size(); i >= 1; --i)

@@ -5,6 +5,7 @@
 // their codes, with each recipe's classes (RECTOC*), types (RECTOT*) and
 // ingredients (INGREC*), each link kind again read from four tables.
 // Loaded after the ingredients, which the ingredient links name.
+#include "game/tables/recipe_step.h"
 #include "game/tables/table_records.h"
 
 struct RecipeClassInfo {
@@ -78,6 +79,14 @@ class RecipeRes : public TableRecords<RecipeInfo> {
   i16 search_type(const char* code) const;
   const RecipeClassInfo& get_class(i32 id) const { return classes_[id - 1]; }
   const RecipeTypeInfo& get_type(i32 id) const { return types_[id - 1]; }
+  // The cooking words (without regard to case) as a step's order and
+  // kitchen tool; a known word's time of 0 becomes 5. Any other word
+  // clears the step, and a non-empty one is reported.
+  static void cook_method_code(const char* word, RecipeStep& step);
+  // The eating words as an eating order. Any other word gives 14 for 5
+  // in strict mode (recipes) and 17 for 2 otherwise, and a non-empty one
+  // is reported; strict mode eats for 5 at least.
+  static void tableware_code(const char* word, EatingMethod& method, bool strict);
   // The records of the class and type tables.
   i32 class_table_count() const { return classes_.size(); }
   i32 type_table_count() const { return types_.size(); }

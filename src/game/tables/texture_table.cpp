@@ -59,8 +59,9 @@ void TextureTable::add_user_textures(const char* folder) {
     texture_manager.release_texture(t);
     if (!usable) continue;
     TextureInfo& r = records_.emplace_back();
-    std::snprintf(r.name, sizeof r.name, "%s", name);
-    std::snprintf(r.display, sizeof r.display, "%s", name);
+    // (The length was checked above; the precision says so to the compiler.)
+    std::snprintf(r.name, sizeof r.name, "%.*s", kUserNameMax, name);
+    std::snprintf(r.display, sizeof r.display, "%.*s", kUserNameMax, name);
     r.width = r.height = kUserSize;
     for (i16& p : r.places) p = TableRow::kAnyPlace;
   }

@@ -135,6 +135,41 @@ TEST_F(TablesTest, ARecipeListingAClassOrTypeTwiceIsFatal) {
   EXPECT_FATAL(recipe_res.init(), "Dupicated cuisine type found in recipe : STEAK1.");
 }
 
+TEST(RecipeWords, CookingAndEatingWords) {
+  kvtest::BoxRecorder boxes;
+  const struct {
+    const char* word;
+    i16 duration;
+    RecipeStep want;
+  } cooks[] = {{"GRILL", 7, {31, 16, 7}}, {"blender", 0, {36, 14, 5}}, {"stir", 4, {0, 0, 0}}, {"", 4, {0, 0, 0}}};
+  for (const auto& c : cooks) {
+    RecipeStep step{1, 1, c.duration};
+    RecipeRes::cook_method_code(c.word, step);
+    EXPECT_EQ(step.order, c.want.order) << c.word;
+    EXPECT_EQ(step.tool, c.want.tool) << c.word;
+    EXPECT_EQ(step.duration, c.want.duration) << c.word;
+  }
+  const struct {
+    const char* word;
+    bool strict;
+    EatingMethod want;
+  } eats[] = {{"Spoon", true, {16, 5}},
+              {"d_ice", false, {117, 3}},
+              {"sip", true, {14, 5}},
+              {"sip", false, {17, 2}},
+              {"", false, {17, 2}}};
+  for (const auto& e : eats) {
+    EatingMethod method{0, 3};
+    RecipeRes::tableware_code(e.word, method, e.strict);
+    EXPECT_EQ(method.code, e.want.code) << e.word;
+    EXPECT_EQ(method.amount, e.want.amount) << e.word;
+  }
+  // Empty words clear or fall back without a report.
+  ASSERT_EQ(boxes.calls.size(), 3u);
+  EXPECT_EQ(boxes.calls[0].text, "Invalid Cooking Method: \"stir\"");
+  EXPECT_EQ(boxes.calls[2].text, "Invalid Eating Method: \"sip\"");
+}
+
 TEST_F(TablesTest, PeopleModelsByNameAndClass) {
   write_set();
   put("M_BODY", csv["M_BODY"] + "WOMAN,NOSUCH,body_chef_m,Whatever,Y,SKINS,TOPS,\n");
