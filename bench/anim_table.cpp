@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench_main.h"
-#include "game/anim_order_names.h"
-#include "game/animation_res.h"
-#include "game/cust_anim_res.h"
+#include "game/tables/anim_order_names.h"
+#include "game/tables/animation_res.h"
+#include "game/tables/cust_anim_res.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "core/game_set.h"
 #include "fuzz_target.h"
-#include "game/award_res.h"
+#include "game/tables/award_res.h"
 #include "game/game_clock.h"
 #include "lib/dbf_writer.h"
 #include "lib/set_writer.h"

@@ -2,7 +2,7 @@
 // table, then walked through every group, command and argument.
 #include "core/err.h"
 #include "fuzz_target.h"
-#include "game/cust_anim_res.h"
+#include "game/tables/cust_anim_res.h"
 #include "lib/cust_anim_writer.h"
 #include "platform/message_box.h"
 

@@ -1,7 +1,7 @@
 // The static data tables of the standard data set, the animation and award
 // tables among them: the input's first byte picks a table, the rest is that
 // table's dBASE image; it replaces the demo table in RESOURCE\STD.SET, every
-// table loads in the game's order (the lookups of later subsystems answer
+// table loads in the game's order (the model lookups of the staff answer
 // 0), and the lookups run over what loaded.
 #include <cstring>
 #include <filesystem>
@@ -11,38 +11,38 @@
 #include "core/format_text.h"
 #include "core/game_set.h"
 #include "fuzz_target.h"
-#include "game/advent_unit_res.h"
-#include "game/animation_res.h"
-#include "game/award_res.h"
-#include "game/beverage_res.h"
-#include "game/building_name_res.h"
-#include "game/building_res.h"
-#include "game/car_res.h"
-#include "game/city_res.h"
-#include "game/cook_cont_comp_name_res.h"
-#include "game/cook_cont_name_res.h"
+#include "game/tables/advent_unit_res.h"
+#include "game/tables/animation_res.h"
+#include "game/tables/award_res.h"
+#include "game/tables/beverage_res.h"
+#include "game/tables/building_name_res.h"
+#include "game/tables/building_res.h"
+#include "game/tables/car_res.h"
+#include "game/tables/city_res.h"
+#include "game/tables/cook_cont_comp_name_res.h"
+#include "game/tables/cook_cont_name_res.h"
 #include "game/end_cond.h"
-#include "game/country_res.h"
-#include "game/firm_name_res.h"
-#include "game/firm_res.h"
-#include "game/food_menu_bg_res.h"
+#include "game/tables/country_res.h"
+#include "game/tables/firm_name_res.h"
+#include "game/tables/firm_res.h"
+#include "game/tables/food_menu_bg_res.h"
 #include "game/ingredient.h"
-#include "game/item_set_res.h"
-#include "game/message_res.h"
-#include "game/place_name_res.h"
-#include "game/restaurant_name_res.h"
-#include "game/road_name_res.h"
-#include "game/room_res.h"
-#include "game/s_date_res.h"
-#include "game/shadow_res.h"
-#include "game/street_light_res.h"
-#include "game/supplier_res.h"
-#include "game/tableware_res.h"
-#include "game/texture_table.h"
-#include "game/tips_res.h"
-#include "game/traffic_light_res.h"
-#include "game/uniform_res.h"
-#include "game/unit_name_res.h"
+#include "game/tables/item_set_res.h"
+#include "game/tables/message_res.h"
+#include "game/tables/place_name_res.h"
+#include "game/tables/restaurant_name_res.h"
+#include "game/tables/road_name_res.h"
+#include "game/tables/room_res.h"
+#include "game/tables/s_date_res.h"
+#include "game/tables/shadow_res.h"
+#include "game/tables/street_light_res.h"
+#include "game/tables/supplier_res.h"
+#include "game/tables/tableware_res.h"
+#include "game/tables/texture_table.h"
+#include "game/tables/tips_res.h"
+#include "game/tables/traffic_light_res.h"
+#include "game/tables/uniform_res.h"
+#include "game/tables/unit_name_res.h"
 #include "lib/content_build.h"
 #include "lib/set_writer.h"
 #include "lib/table_csv.h"
@@ -132,6 +132,21 @@ void data_tables_use() {
     animation_res.find_anim(a.name, record, clip, false);
   }
   for (i32 id = 1; id <= award_res.count(); ++id) award_res.search(award_res[id].name);
+  for (i32 id = 1; id <= unit_res.count(); ++id) unit_res.search(unit_res[id].code);
+  for (i32 id = 1; id <= ingred_res.count(); ++id) ingred_res.search(ingred_res[id].code);
+  for (i32 id = 1; id <= ingred_res.unit_count(); ++id)
+    ingred_res.search_unit_by_symbol(ingred_res.unit_info(id).symbol);
+  for (i32 id = 1; id <= item_res.count(); ++id) {
+    item_res.search_item(item_res[id].name);
+    item_res.get_type_of_item(id).allows_room(id % 5 - 1);
+  }
+  for (i32 id = 1; id <= recipe_res.count(); ++id) {
+    const RecipeInfo& r = recipe_res[id];
+    recipe_res.search(r.code);
+    for (i32 i = 1; i <= r.ingredients.size(); ++i) r.find_ingredient(r.get_ingredient(i).ingredient);
+    for (i16 c : r.classes) recipe_res.get_class(c);
+    for (i16 t : r.types) recipe_res.get_type(t);
+  }
   for (i32 id = 1; id <= end_cond_res.count(); ++id) {
     end_cond_res.find(end_cond_res[id].name);
     format_text_alt(end_cond_res[id].format, 1.5f);

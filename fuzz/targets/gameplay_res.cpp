@@ -1,8 +1,8 @@
 // The gameplay constants (RESOURCE\GAMEPLAY.RES).
 #include "core/res_x.h"
 #include "fuzz_target.h"
-#include "game/game_play_const.h"
-#include "game/game_play_res.h"
+#include "game/tables/game_play_const.h"
+#include "game/tables/game_play_res.h"
 #include "lib/gameplay_source.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "game/economy.h"
 
 #include "core/misc.h"
-#include "game/game_play_res.h"
+#include "game/tables/game_play_res.h"
 #include "game/saved_image.h"
 
 Economy economy;

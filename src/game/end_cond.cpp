@@ -6,12 +6,12 @@
 #include "core/err.h"
 #include "core/format_text.h"
 #include "core/misc.h"
-#include "game/award_res.h"
+#include "game/tables/award_res.h"
 #include "game/game.h"
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_staff_seam.h"
-#include "game/table_reader.h"
-#include "game/unit_name_res.h"
+#include "game/tables/table_reader.h"
+#include "game/tables/unit_name_res.h"
 
 EndCondRes end_cond_res;
 

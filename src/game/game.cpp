@@ -14,7 +14,7 @@
 #include "core/err.h"
 #include "core/mem.h"
 #include "core/misc.h"
-#include "game/animation_res.h"
+#include "game/tables/animation_res.h"
 #include "game/end_cond.h"
 #include "game/game_clock.h"
 #include "gfx/sys3d.h"

@@ -16,7 +16,7 @@
 #include "game/end_cond.h"
 #include "game/game.h"
 #include "game/game_clock.h"
-#include "game/game_play_res.h"
+#include "game/tables/game_play_res.h"
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_staff_seam.h"
 

@@ -1,11 +1,11 @@
 #include "game/game_link.h"
 
 #include "audio/sound_res.h"
-#include "game/animation_res.h"
+#include "game/tables/animation_res.h"
 #include "game/demo_screen.h"
 #include "game/game.h"
 #include "game/game_clock.h"
-#include "game/game_play_res.h"
+#include "game/tables/game_play_res.h"
 #include "game/help.h"
 
 const char* GameLink::gameplay_value(const char* section, const char* key) {

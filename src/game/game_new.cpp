@@ -18,14 +18,16 @@
 #include "core/misc.h"
 #include "core/screen_mode.h"
 #include "core/view_focus.h"
-#include "game/campaign_res.h"
+#include "game/tables/campaign_res.h"
 #include "game/economy.h"
 #include "game/end_cond.h"
 #include "game/game.h"
 #include "game/game_clock.h"
-#include "game/game_play_res.h"
-#include "game/place_name_res.h"
-#include "game/restaurant_name_res.h"
+#include "game/tables/game_play_res.h"
+#include "game/tables/ingred_res.h"
+#include "game/tables/recipe_res.h"
+#include "game/tables/place_name_res.h"
+#include "game/tables/restaurant_name_res.h"
 #include "game/scenario_def.h"
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_firm_seam.h"
@@ -144,10 +146,11 @@ void Game::create_cities() {
 
 void Game::create_recipes() {
   GameFoodSeam& food = game_food_seam();
-  for (i32 recipe = 1, n = food.recipe_count(); recipe <= n; ++recipe) {
+  for (i32 recipe = 1, n = recipe_res.count(); recipe <= n; ++recipe) {
+    const RecipeInfo& r = recipe_res[recipe];
     char model[File::kMaxName + 64];
-    std::snprintf(model, sizeof model, "%s%s-H.smo", kRecipeModels, food.recipe_model_name(recipe));
-    if (food.recipe_lists_type_1(recipe) || Misc::file_exists(model)) food.add_recipe(recipe, 1, 0);
+    std::snprintf(model, sizeof model, "%s%s-H.smo", kRecipeModels, r.code);
+    if (r.find_type(1) || Misc::file_exists(model)) food.add_recipe(recipe, 1, 0);
   }
 }
 
@@ -227,7 +230,7 @@ void Game::setup_world(const ScenarioDef* s) {
 
   GameFoodSeam& food = game_food_seam();
   for (u16 i = 0; i < s->recipes.count; ++i) {
-    const i16 recipe = food.search_recipe(s->recipes.names[i]);
+    const i16 recipe = recipe_res.search(s->recipes.names[i]);
     if (!recipe) continue;
     const i32 instance = food.add_recipe(recipe, 1, 0);
     // Ingredient codes and amounts, every item separated by ",".
@@ -240,11 +243,12 @@ void Game::setup_world(const ScenarioDef* s) {
       const int amount = std::atoi(comma + 1);
       const char* next = std::strchr(comma + 1, ',');
       p = next ? next + 1 : nullptr;
-      const i16 ingredient = food.search_ingredient(code);
-      const i32 position = ingredient ? food.recipe_find_ingredient(recipe, ingredient) : 0;
+      const i16 ingredient = ingred_res.search(code);
+      const i32 position = ingredient ? recipe_res[recipe].find_ingredient(ingredient) : 0;
+      // The quality is the value the recipe's own entry gives the ingredient.
       if (position)
-        food.add_recipe_ingredient(instance, ingredient, amount * 20, food.recipe_ingredient_value(recipe, position), 1,
-                                   0);
+        food.add_recipe_ingredient(instance, ingredient, amount * 20,
+                                   recipe_res[recipe].get_ingredient(position).importance, 1, 0);
     }
   }
   food.process_recipe_research();

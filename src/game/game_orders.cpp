@@ -13,46 +13,51 @@
 #include "audio/sound_res.h"
 #include "core/game_config.h"
 #include "core/game_set.h"
-#include "game/advent_unit_res.h"
-#include "game/animation_res.h"
-#include "game/award_res.h"
-#include "game/beverage_res.h"
-#include "game/building_name_res.h"
-#include "game/building_res.h"
-#include "game/campaign_res.h"
+#include "game/tables/advent_unit_res.h"
+#include "game/tables/animation_res.h"
+#include "game/tables/award_res.h"
+#include "game/tables/beverage_res.h"
+#include "game/tables/building_name_res.h"
+#include "game/tables/building_res.h"
+#include "game/tables/campaign_res.h"
 #include "game/end_cond.h"
-#include "game/car_res.h"
-#include "game/city_res.h"
-#include "game/cook_cont_comp_name_res.h"
-#include "game/cook_cont_name_res.h"
-#include "game/country_res.h"
-#include "game/cust_anim_res.h"
+#include "game/tables/car_res.h"
+#include "game/tables/city_res.h"
+#include "game/tables/cook_cont_comp_name_res.h"
+#include "game/tables/cook_cont_name_res.h"
+#include "game/tables/country_res.h"
+#include "game/tables/cust_anim_res.h"
 #include "game/economy.h"
-#include "game/firm_name_res.h"
-#include "game/firm_res.h"
-#include "game/food_menu_bg_res.h"
+#include "game/tables/firm_name_res.h"
+#include "game/tables/firm_res.h"
+#include "game/tables/food_menu_bg_res.h"
 #include "game/demo_screen.h"
 #include "game/game.h"
-#include "game/game_play_const.h"
-#include "game/game_play_res.h"
+#include "game/tables/game_play_const.h"
+#include "game/tables/game_play_res.h"
 #include "game/game_steps.h"
-#include "game/item_set_res.h"
+#include "game/tables/item_set_res.h"
 #include "game/message.h"
-#include "game/message_res.h"
-#include "game/place_name_res.h"
-#include "game/restaurant_name_res.h"
-#include "game/road_name_res.h"
-#include "game/room_res.h"
-#include "game/s_date_res.h"
-#include "game/shadow_res.h"
-#include "game/street_light_res.h"
-#include "game/supplier_res.h"
-#include "game/tableware_res.h"
-#include "game/texture_table.h"
-#include "game/tips_res.h"
-#include "game/traffic_light_res.h"
-#include "game/uniform_res.h"
-#include "game/unit_name_res.h"
+#include "game/tables/message_res.h"
+#include "game/tables/place_name_res.h"
+#include "game/tables/restaurant_name_res.h"
+#include "game/tables/road_name_res.h"
+#include "game/tables/room_res.h"
+#include "game/tables/s_date_res.h"
+#include "game/tables/shadow_res.h"
+#include "game/tables/street_light_res.h"
+#include "game/tables/supplier_res.h"
+#include "game/tables/tableware_res.h"
+#include "game/tables/texture_table.h"
+#include "game/tables/tips_res.h"
+#include "game/tables/traffic_light_res.h"
+#include "game/tables/uniform_res.h"
+#include "game/tables/unit_name_res.h"
+#include "game/tables/unit_res.h"
+#include "game/tables/item_res.h"
+#include "game/tables/model_res.h"
+#include "game/tables/recipe_res.h"
+#include "game/tables/ingred_res.h"
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_food_seam.h"
@@ -186,6 +191,21 @@ void Game::run_load(ResStep step) {
     case ResStep::item_set_res:
       item_set_res.init();
       break;
+    case ResStep::unit_res:
+      unit_res.init();
+      break;
+    case ResStep::model_res:
+      model_res.init();
+      break;
+    case ResStep::item_res:
+      item_res.init();
+      break;
+    case ResStep::ingred_res:
+      ingred_res.init();
+      break;
+    case ResStep::recipe_res:
+      recipe_res.init();
+      break;
     case ResStep::uniform_res:
       uniform_res.init();
       break;
@@ -297,6 +317,21 @@ void Game::run_release(ResStep step) {
       break;
     case ResStep::uniform_res:
       uniform_res.deinit();
+      break;
+    case ResStep::unit_res:
+      unit_res.deinit();
+      break;
+    case ResStep::model_res:
+      model_res.deinit();
+      break;
+    case ResStep::item_res:
+      item_res.deinit();
+      break;
+    case ResStep::ingred_res:
+      ingred_res.deinit();
+      break;
+    case ResStep::recipe_res:
+      recipe_res.deinit();
       break;
     case ResStep::item_set_res:
       item_set_res.deinit();

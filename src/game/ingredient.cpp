@@ -1,8 +1,8 @@
 #include "game/ingredient.h"
 
 #include "core/misc.h"
-#include "game/seams/game_food_seam.h"
-#include "game/supplier_res.h"
+#include "game/tables/ingred_res.h"
+#include "game/tables/supplier_res.h"
 
 #define KV_INGREDIENT_LAYOUT(F, Z) \
   F(0, ingredient)                 \
@@ -34,15 +34,17 @@ i32 Ingredient::quality_percent() const {
 }
 
 float Ingredient::base_price(i32 mode) const {
-  GameFoodSeam& food = game_food_seam();
   if (mode != 1 && mode != 2) return 0;
+  // A saved game may name an ingredient the table no longer has: no price.
+  const bool known = ingred_res.has_id(ingredient);
+  const float first = known ? ingred_res[ingredient].purchase_price : 0;
+  const float second = known ? ingred_res[ingredient].portion_price : 0;
   if (const SupplierIngredient* e = supplier_entry()) {
     if (mode == 1) return e->price;
-    const float first = food.ingredient_first_price(ingredient);
     // Without a first price the second cannot be scaled to it.
-    return first == 0 ? e->price : e->price * (food.ingredient_second_price(ingredient) / first);
+    return first == 0 ? e->price : e->price * (second / first);
   }
-  return mode == 1 ? food.ingredient_first_price(ingredient) : food.ingredient_second_price(ingredient);
+  return mode == 1 ? first : second;
 }
 
 float Ingredient::value(i32 mode) const {

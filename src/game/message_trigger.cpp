@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "game/message.h"
-#include "game/message_res.h"
+#include "game/tables/message_res.h"
 #include "game/saved_image.h"
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_firm_seam.h"

@@ -7,10 +7,10 @@
 
 #include "app/sys.h"
 #include "core/view_focus.h"
-#include "game/animation_res.h"
-#include "game/award_res.h"
-#include "game/campaign_res.h"
-#include "game/cust_anim_res.h"
+#include "game/tables/animation_res.h"
+#include "game/tables/award_res.h"
+#include "game/tables/campaign_res.h"
+#include "game/tables/cust_anim_res.h"
 #include "game/table_fixture.h"
 #include "lib/anim_source.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "game/animation_res.h"
-#include "game/award_res.h"
-#include "game/campaign_res.h"
-#include "game/cust_anim_res.h"
+#include "game/tables/animation_res.h"
+#include "game/tables/award_res.h"
+#include "game/tables/campaign_res.h"
+#include "game/tables/cust_anim_res.h"
 #include "game/game_fixture.h"
 #include "game/game_link.h"
 #include "support/recording_game_seams.h"

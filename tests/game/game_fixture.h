@@ -19,7 +19,7 @@
 #include "core/game_set.h"
 #include "game/game.h"
 #include "game/game_clock.h"
-#include "game/game_play_res.h"
+#include "game/tables/game_play_res.h"
 #include "lib/archive_folder.h"
 #include "lib/content_build.h"
 #include "lib/bmpset_source.h"

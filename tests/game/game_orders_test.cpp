@@ -12,7 +12,7 @@
 #include "game/demo_screen.h"
 #include "game/economy.h"
 #include "game/message.h"
-#include "game/message_res.h"
+#include "game/tables/message_res.h"
 #include "game/game_link.h"
 #include "game/game_steps.h"
 #include "game/table_fixture.h"
@@ -590,7 +590,7 @@ TEST_F(OrdersTest, LoadingShowsEveryStepInItsPlace) {
   // A few owners as the service lists name them.
   EXPECT_EQ(starting_with("traffic.load "), (std::vector<std::string>{"road_res", "road_res_2"}));
   EXPECT_EQ(starting_with("firm.load "),
-            (std::vector<std::string>{"item_res", "firm_file_array", "food_lift_max_order", "item_tv_period"}));
+            (std::vector<std::string>{"firm_file_array", "food_lift_max_order", "item_tv_period"}));
   EXPECT_EQ(starting_with("staff.load ").front(), "model_head_body_res");
 
   EXPECT_EQ(game.resources_loaded, 1);

@@ -1,6 +1,6 @@
 // The constants copied out of the store at load: conversions by type, the
 // grids and the CM grid's size limits.
-#include "game/game_play_const.h"
+#include "game/tables/game_play_const.h"
 
 #include "game_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/game_play_res.h"
+#include "game/tables/game_play_res.h"
 #include "lib/res_writer.h"
 #include "core/err.h"
 #include "support/test_support.h"

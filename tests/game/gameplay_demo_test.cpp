@@ -6,7 +6,7 @@
 #include "app/seams/game_seam.h"
 #include "game/economy.h"
 #include "game/game_link.h"
-#include "game/game_play_const.h"
+#include "game/tables/game_play_const.h"
 #include "game_fixture.h"
 #include "support/recording_seams.h"
 

@@ -11,7 +11,7 @@
 #include "game/end_cond.h"
 #include "game/game.h"
 #include "game/game_clock.h"
-#include "game/game_play_res.h"
+#include "game/tables/game_play_res.h"
 
 namespace {
 

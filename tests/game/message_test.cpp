@@ -11,7 +11,8 @@
 #include "core/err.h"
 #include "game/game_fixture.h"
 #include "game/message.h"
-#include "game/message_res.h"
+#include "game/tables/message_res.h"
+#include "game/tables/unit_res.h"
 #include "game/message_trigger.h"
 #include "game/table_fixture.h"
 #include "lib/txr_writer.h"
@@ -99,6 +100,7 @@ class MessageTest : public TablesTest {
   void load_demo() {
     write_set();
     load_texts();
+    unit_res.init();
     message_res.init();
   }
 

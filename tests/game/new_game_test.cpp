@@ -9,12 +9,14 @@
 #include "core/date.h"
 #include "core/game_config.h"
 #include "core/misc.h"
-#include "game/campaign_res.h"
+#include "game/tables/campaign_res.h"
+#include "game/tables/ingred_res.h"
+#include "game/tables/recipe_res.h"
 #include "game/economy.h"
 #include "game/end_cond.h"
 #include "game/game_fixture.h"
-#include "game/place_name_res.h"
-#include "game/restaurant_name_res.h"
+#include "game/tables/place_name_res.h"
+#include "game/tables/restaurant_name_res.h"
 #include "game/scenario_def.h"
 #include "lib/txr_writer.h"
 #include "support/recording_game_seams.h"
@@ -47,8 +49,12 @@ class NewGameTest : public gametest::GameTest {
     panels.on_save_title_view = [this](u16 distance, u8 byte) {
       calls.push_back("save_title_view " + std::to_string(distance) + " " + std::to_string(byte));
     };
-    food.on_recipe_count = [this] {
-      calls.push_back("recipes");
+    // The demo recipes: STEAK1 lists recipe type 1, SOUP1 has no model.
+    gametest::write_demo_data();
+    ingred_res.init();
+    recipe_res.init();
+    food.on_add_recipe = [this](i32 recipe, i32, i32) {
+      calls.push_back(std::string("recipe ") + recipe_res[recipe].code);
       return 0;
     };
     cities.on_city_array_size = [this] {
@@ -57,6 +63,8 @@ class NewGameTest : public gametest::GameTest {
     };
   }
   void TearDown() override {
+    recipe_res.deinit();
+    ingred_res.deinit();
     txt_zt.deinit();
     game_config = GameConfig{};
     GameTest::TearDown();
@@ -96,7 +104,7 @@ TEST_F(NewGameTest, ANewGameMakesItsWorldInOrder) {
   EXPECT_EQ(calls[4], "save_title_view 7000 3");
   EXPECT_EQ(calls[5], "set_city 1");
   EXPECT_EQ(calls[6], "step \"\"");
-  EXPECT_EQ(calls[7], "recipes");
+  EXPECT_EQ(calls[7], "recipe STEAK1");
   EXPECT_EQ(calls[8], "visitors");
   EXPECT_EQ(game_config.view_distance, 16385u);
   EXPECT_EQ(game_config.view_switch, 0);
@@ -185,17 +193,17 @@ TEST_F(NewGameTest, TheTitleCityCountIsOneToThree) {
 }
 
 TEST_F(NewGameTest, RecipesAreThoseOfTypeOneOrWithAModel) {
-  kvtest::write_file("MODEL/INTERIOR/RECIPE/SOUP-H.smo", std::vector<u8>{1, 2, 3});
   std::vector<std::string> added;
-  food.on_recipe_count = [] { return 3; };
-  food.on_recipe_lists_type_1 = [](i32 r) { return r == 1; };
-  food.on_recipe_model_name = [](i32 r) { return r == 2 ? "SOUP" : "STEW"; };
   food.on_add_recipe = [&](i32 r, i32 a, i32 b) {
-    added.push_back(std::to_string(r) + " " + std::to_string(a) + " " + std::to_string(b));
+    added.push_back(std::string(recipe_res[r].code) + " " + std::to_string(a) + " " + std::to_string(b));
     return r;
   };
   game.create_recipes();
-  EXPECT_EQ(added, (std::vector<std::string>{"1 1 0", "2 1 0"}));
+  EXPECT_EQ(added, (std::vector<std::string>{"STEAK1 1 0"}));
+  added.clear();
+  kvtest::write_file("MODEL/INTERIOR/RECIPE/SOUP1-H.smo", std::vector<u8>{1, 2, 3});
+  game.create_recipes();
+  EXPECT_EQ(added, (std::vector<std::string>{"SOUP1 1 0", "STEAK1 1 0"}));
 }
 
 TEST_F(NewGameTest, ResidentialEmittersGetTheirVisitors) {
@@ -372,17 +380,12 @@ TEST_F(WorldSetupTest, TheScenarioShapesTheWorld) {
 
   s.recipe_names = {s.text("STEAK1"), s.text("NOPE")};
   s.recipe_values = {s.text("BEEF, 2, TOMATO, 1, CREAM, 4"), s.text("BEEF, 1")};
-  food.on_search_recipe = [](const char* c) { return i16(std::string(c) == "STEAK1" ? 5 : 0); };
   food.on_add_recipe = [this](i32 r, i32 a, i32 b) {
     calls.push_back("recipe " + std::to_string(r) + " " + std::to_string(a) + " " + std::to_string(b));
     return 77;
   };
-  food.on_search_ingredient = [](const char* c) {
-    const std::string code = c;
-    return i16(code == "BEEF" ? 1 : code == "TOMATO" ? 2 : code == "CREAM" ? 3 : 0);
-  };
-  food.on_recipe_find_ingredient = [](i32, i32 ing) { return ing <= 2 ? ing : 0; };
-  food.on_recipe_ingredient_value = [](i32, i32 pos) { return pos * 10; };
+  // STEAK1 lists beef (its value 60) and tomato (20), not cream.
+  const i16 beef = ingred_res.search("BEEF"), tomato = ingred_res.search("TOMATO");
   food.on_add_recipe_ingredient = [this](i32 inst, i32 ing, i32 amount, i32 quality, i32 a, i32 b) {
     calls.push_back("ingredient " + std::to_string(inst) + " " + std::to_string(ing) + " " + std::to_string(amount) +
                     " " + std::to_string(quality) + " " + std::to_string(a) + " " + std::to_string(b));
@@ -444,9 +447,9 @@ TEST_F(WorldSetupTest, TheScenarioShapesTheWorld) {
                    "contest 202 []",
                    "set up 202",
                    "layout 50 3",
-                   "recipe 5 1 0",
-                   "ingredient 77 1 40 10 1 0",
-                   "ingredient 77 2 20 20 1 0",
+                   "recipe " + std::to_string(recipe_res.search("STEAK1")) + " 1 0",
+                   "ingredient 77 " + std::to_string(beef) + " 40 60 1 0",
+                   "ingredient 77 " + std::to_string(tomato) + " 20 20 1 0",
                    "research",
                    "goto Harbourton",
                    "reset camera",

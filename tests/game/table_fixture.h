@@ -1,13 +1,11 @@
 #pragma once
 // What the data-table tests share: the demo STD package's tables as CSV
 // (each test may replace or add tables before writing the package), fake
-// lookups of the later subsystems' tables with a few codes, and a fixture
+// answers of the later subsystems, and a fixture
 // that runs each test in a fresh folder and releases every table global.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,33 +16,33 @@
 #include "core/screen_mode.h"
 #include "support/data_tables.h"
 #include "game/game_fixture.h"
-#include "game/advent_unit_res.h"
-#include "game/beverage_res.h"
-#include "game/building_name_res.h"
-#include "game/building_res.h"
-#include "game/car_res.h"
-#include "game/city_res.h"
-#include "game/cook_cont_comp_name_res.h"
-#include "game/cook_cont_name_res.h"
-#include "game/country_res.h"
-#include "game/firm_name_res.h"
-#include "game/firm_res.h"
-#include "game/food_menu_bg_res.h"
-#include "game/item_set_res.h"
-#include "game/place_name_res.h"
-#include "game/restaurant_name_res.h"
-#include "game/road_name_res.h"
-#include "game/room_res.h"
-#include "game/s_date_res.h"
-#include "game/shadow_res.h"
-#include "game/street_light_res.h"
-#include "game/supplier_res.h"
-#include "game/tableware_res.h"
-#include "game/texture_table.h"
-#include "game/tips_res.h"
-#include "game/traffic_light_res.h"
-#include "game/uniform_res.h"
-#include "game/unit_name_res.h"
+#include "game/tables/advent_unit_res.h"
+#include "game/tables/beverage_res.h"
+#include "game/tables/building_name_res.h"
+#include "game/tables/building_res.h"
+#include "game/tables/car_res.h"
+#include "game/tables/city_res.h"
+#include "game/tables/cook_cont_comp_name_res.h"
+#include "game/tables/cook_cont_name_res.h"
+#include "game/tables/country_res.h"
+#include "game/tables/firm_name_res.h"
+#include "game/tables/firm_res.h"
+#include "game/tables/food_menu_bg_res.h"
+#include "game/tables/item_set_res.h"
+#include "game/tables/place_name_res.h"
+#include "game/tables/restaurant_name_res.h"
+#include "game/tables/road_name_res.h"
+#include "game/tables/room_res.h"
+#include "game/tables/s_date_res.h"
+#include "game/tables/shadow_res.h"
+#include "game/tables/street_light_res.h"
+#include "game/tables/supplier_res.h"
+#include "game/tables/tableware_res.h"
+#include "game/tables/texture_table.h"
+#include "game/tables/tips_res.h"
+#include "game/tables/traffic_light_res.h"
+#include "game/tables/uniform_res.h"
+#include "game/tables/unit_name_res.h"
 #include "gfx/tex_dir.h"
 #include "gfx/texture_fixture.h"
 #include "gfx/texture_manager.h"
@@ -68,82 +66,20 @@ inline std::map<std::string, std::string> demo_csv() {
   return tables;
 }
 
-// The 1-based place of a name in a list (without regard to case), 0.
-inline i16 place_of(const std::vector<std::string>& names, const char* text) {
-  std::string s = text ? text : "";
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-  for (size_t i = 0; i < names.size(); ++i)
-    if (names[i] == s) return i16(i + 1);
-  return 0;
-}
-
-// The lookups of items, recipes, ingredients, unit kinds and models, each
-// answering from a short list of the demo codes.
+// What the tables ask of the later subsystems: the gender of the demo
+// body models.
 struct FakeLookups {
-  std::vector<std::string> items{"DOOR1", "WINDOW1", "TABLE1", "CHAIR1", "PLATE1",
-                                 "FORK1", "KNIFE1",  "GLASS1", "STOVE1", "COFFEE_PL"};
-  std::vector<std::string> item_types{"DOOR", "WINDOW", "TABLE", "CHAIR", "PLATE", "FORK", "KNIFE", "GLASS", "STOVE"};
-  std::vector<std::string> classes{"ST", "GR", "FR", "DS", "DR", "SN", "SF", "IT"};
-  std::vector<std::string> recipe_types{"DRINK", "HOTDRINK"};
-  std::vector<std::string> ingredients{"BEEF",   "TOMATO",  "CREAM",   "FLOUR", "SALMON",  "PRAWN", "COD",  "BASIL",
-                                       "CHEESE", "COFFEEB", "TEALEAF", "SUGAR", "TRUFFLE", "HOPS",  "GRAPE"};
-  std::vector<std::string> units{"UCHEF", "UCAPTAIN", "USERVER", "UPORTER", "URECEPT"};
-  std::vector<std::string> bodies{"BODY_CHEF_M", "BODY_CHEF_F",  "BODY_COAT_M", "BODY_VEST_M",
-                                  "BODY_VEST_F", "BODY_APRON_M", "BODY_SUIT_F"};
-  std::vector<std::string> uniques{"UNIQ_QUILLET", "UNIQ_ROSSA"};
-  std::vector<std::string> cook_words_reported, eat_words_reported;
-  std::string ingredient_name;
-
   RecordingGameFirmSeam firm;
   RecordingGameFoodSeam food;
   RecordingGameUnitSeam unit;
   RecordingGameStaffSeam staff;
 
   FakeLookups() {
-    firm.on_search_item = [this](const char* n) { return place_of(items, n); };
-    firm.on_search_item_type = [this](const char* n) { return place_of(item_types, n); };
-    firm.on_item_price = [](i32 item) { return float(item) * 10.0f; };
-    food.on_search_recipe_class = [this](const char* c) { return place_of(classes, c); };
-    food.on_recipe_class_count = [this] { return i32(classes.size()); };
-    food.on_search_recipe_type = [this](const char* c) { return place_of(recipe_types, c); };
-    food.on_search_ingredient = [this](const char* c) { return place_of(ingredients, c); };
-    // Ingredient i costs i (first price) and 2i (second), and is named after its code.
-    food.on_ingredient_name = [this](i32 i) {
-      ingredient_name = i >= 1 && i <= i32(ingredients.size()) ? ingredients[i - 1] : "";
-      return ingredient_name.c_str();
-    };
-    food.on_ingredient_first_price = [](i32 i) { return float(i); };
-    food.on_ingredient_second_price = [](i32 i) { return float(2 * i); };
-    food.on_cook_method_code = [this](const char* word, RecipeStep& step) {
-      const std::string w = word;
-      if (w == "heat") {
-        step.order = 30;
-        step.tool = 21;
-      } else if (w == "pour") {
-        step.order = 31;
-        step.tool = 22;
-      } else if (!w.empty()) {
-        cook_words_reported.push_back(w);
-      }
-    };
-    food.on_tableware_code = [this](const char* word, EatingMethod& m, bool) {
-      static const std::map<std::string, i16> codes{{"d_hot_1", 115}, {"d_lat", 118}, {"d_mug", 119}, {"d_str", 121}};
-      const auto it = codes.find(word);
-      if (it != codes.end()) {
-        m.code = it->second;
-        return;
-      }
-      m.code = 17;
-      m.amount = 2;
-      if (*word) eat_words_reported.push_back(word);
-    };
-    unit.on_search_unit = [this](const char* c) { return place_of(units, c); };
-    staff.on_search_body_model = [this](const char* n, i32) { return place_of(bodies, n); };
-    staff.on_search_unique_model = [this](const char* n, i32) { return place_of(uniques, n); };
     // Bodies whose name ends in "_F" are female.
-    staff.on_model_gender = [this](i32 m) {
-      if (m < 1 || m > i32(bodies.size())) return 0;
-      return bodies[m - 1].back() == 'F' ? 2 : 1;
+    staff.on_model_gender = [](i32 m) {
+      if (m < 1 || m > model_res.body_count()) return 0;
+      const std::string name = model_res.get_body(m).name;
+      return !name.empty() && name.back() == 'F' ? 2 : 1;
     };
   }
 };

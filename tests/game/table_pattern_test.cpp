@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "game/table_fixture.h"
-#include "game/table_reader.h"
+#include "game/tables/table_reader.h"
 
 namespace {
 
@@ -44,6 +44,7 @@ TEST(TableRowTest, FacingLettersAndPlacementWords) {
 
 TEST_F(TablesTest, TheDemoPackageLoadsThroughEveryLoader) {
   write_set();
+  kvtest::BoxRecorder boxes;
   tabletest::load_data_tables();
   EXPECT_EQ(country_res.count(), 2);
   EXPECT_EQ(city_res.count(), 2);
@@ -71,8 +72,7 @@ TEST_F(TablesTest, TheDemoPackageLoadsThroughEveryLoader) {
   EXPECT_STREQ(unit_name_res[unit_name_res.search("Jose")].display, "Jos\xE9");
   EXPECT_EQ(cook_cont_comp_name_res[cook_cont_comp_name_res.search("QUILLET")].model, 1);
   for (i32 id = 1; id <= firm_name_res.count(); ++id) EXPECT_GE(firm_name_res[id].firm_type, 0) << id;
-  EXPECT_TRUE(fake.cook_words_reported.empty());
-  EXPECT_TRUE(fake.eat_words_reported.empty());
+  EXPECT_TRUE(boxes.calls.empty());  // every cooking and eating word is known
 }
 
 TEST_F(TablesTest, DisplayTextsAreConvertedAndCodesAreNot) {

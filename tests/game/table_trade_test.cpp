@@ -5,6 +5,9 @@
 #include "game/game.h"
 #include "game/ingredient.h"
 #include "game/table_fixture.h"
+#include "game/tables/ingred_res.h"
+#include "game/tables/item_res.h"
+#include "game/tables/recipe_res.h"
 #include "platform/bytes.h"
 
 namespace {
@@ -53,8 +56,9 @@ TEST_F(TablesTest, FirmDetailsResolveClassesTexturesAndActivities) {
   EXPECT_EQ(cafe.activity, nullptr);
   EXPECT_EQ(firm_res.search("cafe"), 1);
   EXPECT_EQ(firm_res.search("NONE"), -1);
-  // Classes beyond the recipe table's count are left out.
-  fake.classes.resize(1);
+  // A class the recipe table lacks adds nothing.
+  put("RECIPCLS", "CODE:C:2,SKIP1:C:40,NAME:C:20\nST,,Steakhouse\n");
+  recipe_res.init();
   firm_res.init_info();
   EXPECT_EQ(firm_res[0].recipe_classes.size(), 1);
 }
@@ -76,7 +80,9 @@ TEST(FirmResTest, LevelsAndPlayableTypes) {
 
 TEST_F(TablesTest, SuppliersAreSortedAndListTheirIngredients) {
   write_set();
+  ingred_res.init();
   supplier_res.init();
+  const i16 beef = ingred_res.search("BEEF"), flour_id = ingred_res.search("FLOUR");
   // Sorted by code: COASTFSH, MARKETHL, VALEFARM, ZZSUPER.
   EXPECT_EQ(supplier_res.search("COASTFSH"), 1);
   EXPECT_EQ(supplier_res.search("ZZSUPER"), 4);
@@ -87,19 +93,19 @@ TEST_F(TablesTest, SuppliersAreSortedAndListTheirIngredients) {
   ASSERT_EQ(vale.ingredients.size(), 4);
   // Read from the last row: the list is in reverse table order.
   const SupplierIngredient& flour = vale.get_ingredient(1);
-  EXPECT_EQ(flour.ingredient, 4);
+  EXPECT_EQ(flour.ingredient, flour_id);
   EXPECT_EQ(flour.position, 1);
-  EXPECT_STREQ(flour.name, "FLOUR");  // empty name: the ingredient's own
-  EXPECT_FLOAT_EQ(flour.price, 0.8f * 4);
-  EXPECT_EQ(vale.find_ingredient(1), 4);
+  EXPECT_STREQ(flour.name, "Flour");  // empty name: the ingredient's own
+  EXPECT_FLOAT_EQ(flour.price, 0.8f * ingred_res[flour_id].purchase_price);
+  EXPECT_EQ(vale.find_ingredient(beef), 4);
   EXPECT_STREQ(vale.get_ingredient(4).name, "Vale beef");
   EXPECT_EQ(vale.get_ingredient(4).quality, 70);
-  EXPECT_EQ(vale.find_ingredient(5), 0);
+  EXPECT_EQ(vale.find_ingredient(ingred_res.search("SALMON")), 0);
 
-  EXPECT_STREQ(supplier_res.find_super_ingredient(1, 100.0f), "Prize beef");
-  EXPECT_EQ(supplier_res.find_super_ingredient(1, 99.0f), nullptr);
-  EXPECT_STREQ(supplier_res.find_super_ingredient(13, 100.0f), "TRUFFLE");
-  EXPECT_EQ(supplier_res.find_super_ingredient(2, 100.0f), nullptr);
+  EXPECT_STREQ(supplier_res.find_super_ingredient(beef, 100.0f), "Prize beef");
+  EXPECT_EQ(supplier_res.find_super_ingredient(beef, 99.0f), nullptr);
+  EXPECT_STREQ(supplier_res.find_super_ingredient(ingred_res.search("TRUFFLE"), 100.0f), "Truffle");
+  EXPECT_EQ(supplier_res.find_super_ingredient(ingred_res.search("TOMATO"), 100.0f), nullptr);
 }
 
 TEST_F(TablesTest, BeveragesAreSortedWithTheirStepsAndServings) {
@@ -107,6 +113,10 @@ TEST_F(TablesTest, BeveragesAreSortedWithTheirStepsAndServings) {
   std::string bev = csv["BEVERAGE"];
   bev += "ALE,,Ale,DRINK,1.00,2.00,N,HOPS,,,GLASS,stir,2,sip,3\n";
   put("BEVERAGE", bev);
+  ingred_res.init();
+  recipe_res.init();
+  item_res.init();
+  kvtest::BoxRecorder boxes;
   beverage_res.init();
   ASSERT_EQ(beverage_res.count(), 7);
   for (i32 id = 2; id <= beverage_res.count(); ++id)
@@ -123,17 +133,20 @@ TEST_F(TablesTest, BeveragesAreSortedWithTheirStepsAndServings) {
   EXPECT_EQ(ale.steps.steps[0].duration, 5);
   EXPECT_EQ(ale.eating_method.code, 17);
   EXPECT_EQ(ale.eating_method.amount, 2);
-  EXPECT_EQ(fake.cook_words_reported, std::vector<std::string>{"stir"});
+  ASSERT_EQ(boxes.calls.size(), 2u);
+  EXPECT_EQ(boxes.calls[0].text, "Invalid Cooking Method: \"stir\"");
+  EXPECT_EQ(boxes.calls[1].text, "Invalid Eating Method: \"sip\"");
 
   const BeverageInfo& coffee = beverage_res[beverage_res.search("COFFEE")];
   EXPECT_EQ(coffee.serving, BeverageInfo::kCup);
-  EXPECT_EQ(coffee.recipe_type, 2);
+  EXPECT_EQ(coffee.recipe_type, recipe_res.search_type("HOTDRINK"));
   EXPECT_FLOAT_EQ(coffee.price, 1.5f);
-  EXPECT_EQ(coffee.steps.steps[0].order, 30);
+  EXPECT_EQ(coffee.steps.steps[0].order, 34);  // heat
+  EXPECT_EQ(coffee.steps.steps[0].tool, 17);
   EXPECT_EQ(coffee.steps.steps[0].duration, 3);
   EXPECT_EQ(coffee.eating_method.code, 115);
   EXPECT_EQ(coffee.eating_method.amount, 5);
-  EXPECT_EQ(coffee.ingredients[0], 10);
+  EXPECT_EQ(coffee.ingredients[0], ingred_res.search("COFFEEB"));
   EXPECT_EQ(coffee.flag, 0);
   EXPECT_EQ(beverage_res[beverage_res.search("BEER")].flag, 1);
   EXPECT_EQ(coffee.get_item(3), 10);  // COFFEE_PL
@@ -147,6 +160,8 @@ TEST_F(TablesTest, TablewareGroupsByRecipeClass) {
       "ITEMTYPE:C:32,ITEM:C:20,CLASS:C:2,X:N:2,Y:N:2,FACE:C:1,FLAG1:C:1,FLAG2:C:1,ITEMTYPE2:C:32,ITEM2:C:20\n"
       "PLATE,PLATE1,ST,1,2,E,Y,n,,\nFORK,FORK1,ST,0,1,W,N,y,KNIFE,KNIFE1\nPLATE,GLASS1,ST,0,0,N,,,,\n"
       "GLASS,GLASS1,FR,1,0,S,N,Y,,\n");
+  recipe_res.init();
+  item_res.init();
   tableware_res.init();
   EXPECT_EQ(tableware_res.group_count(), 2);
   EXPECT_EQ(tableware_res.entry_count(), 4);
@@ -175,6 +190,9 @@ TEST_F(TablesTest, TablewareGroupsByRecipeClass) {
 
 TEST_F(TablesTest, UniformsCollectByKindAndClassAndPickModelsByGender) {
   write_set();
+  unit_res.init();
+  recipe_res.init();
+  model_res.init();
   uniform_res.init();
   const i16 chef = uniform_res.search("chef whites");
   ASSERT_GT(chef, 0);
@@ -263,6 +281,7 @@ TEST_F(TablesTest, AdventureTipsAndCompetitors) {
   unit_name_res.init();
   advent_unit_res.init();
   tips_res.init();
+  model_res.init();
   cook_cont_comp_name_res.init();
   ASSERT_GT(advent_unit_res.count(), 0);
   const AdventUnit& a = advent_unit_res[1];
@@ -289,9 +308,11 @@ struct IngredientCase {
 
 TEST_F(TablesTest, IngredientValues) {
   write_set();
+  ingred_res.init();
   supplier_res.init();
   const u16 vale = u16(supplier_res.search("VALEFARM"));
-  // Ingredient 1 (BEEF): prices 1 and 2; VALEFARM sells it at 1.00 x 1, quality 70.
+  const u16 beef = u16(ingred_res.search("BEEF"));
+  // BEEF: prices 1 and 2; VALEFARM sells it at 1.00 x 1, quality 70.
   const IngredientCase cases[] = {
       {"quality 60, no supplier", 0, 60, 1, 1.0f},
       {"quality 100, no supplier", 0, 100, 1, 5.0f / 3.0f},
@@ -304,25 +325,29 @@ TEST_F(TablesTest, IngredientValues) {
   };
   for (const IngredientCase& c : cases) {
     Ingredient in;
-    in.set(1, c.quality, 1.0f, 1, c.supplier);
+    in.set(beef, c.quality, 1.0f, 1, c.supplier);
     EXPECT_FLOAT_EQ(in.value(c.mode), c.value) << c.what;
   }
   Ingredient in;
-  in.set(1, 40, 1.0f, 1, vale);
+  in.set(beef, 40, 1.0f, 1, vale);
   EXPECT_EQ(in.quality_percent(), 70);
-  in.set(1, 40, 1.0f, 1, 0);
+  in.set(beef, 40, 1.0f, 1, 0);
   EXPECT_EQ(in.quality_percent(), 40);
   // The supplier's price 1 x 2.126 is cut to whole cents, away from zero
   // on both sides.
-  in.set(1, 60, 2.126f, 1, vale);
+  in.set(beef, 60, 2.126f, 1, vale);
   EXPECT_FLOAT_EQ(in.cost(1), 2.13f);
-  in.set(1, 60, 2.123f, 1, vale);
+  in.set(beef, 60, 2.123f, 1, vale);
   EXPECT_FLOAT_EQ(in.cost(1), 2.12f);
-  in.set(1, 60, -2.126f, 1, vale);
+  in.set(beef, 60, -2.126f, 1, vale);
   EXPECT_FLOAT_EQ(in.cost(1), -2.13f);
   // A first price of 0 takes the ratio as 1.
-  fake.food.on_ingredient_first_price = [](i32) { return 0.0f; };
-  in.set(1, 60, 1.0f, 1, vale);
+  // (The supplier keeps the price it took at its load.)
+  std::string ingred = csv["INGRED"];
+  ingred.replace(ingred.find("BEEF,1.00"), 9, "BEEF,0.00");
+  put("INGRED", ingred);
+  ingred_res.init();
+  in.set(beef, 60, 1.0f, 1, vale);
   EXPECT_FLOAT_EQ(in.base_price(2), in.base_price(1));
 }
 

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "game/table_fixture.h"
-#include "game/table_model.h"
+#include "game/tables/table_model.h"
 #include "lib/model_source.h"
 #include "mesh/actor_def.h"
 #include "gfx/texture_2d.h"
@@ -213,6 +213,7 @@ TEST_F(TablesTest, SetTypesPlacesAndItemSlots) {
   firm_res.init_code();
   put("SETTYPE", std::string(kSetType) + "DINESET,ANYWHERE,,,A,,,,ANY,,\nDINESET,ONFLOOR,,,F,FLOOR,,,,,\n" +
                      "DINESET,DINING,,,D,DINING,TOILET,,,,\n");
+  item_res.init();
   item_set_res.init();
   const i16 any = item_set_res.search_type("anywhere"), floor = item_set_res.search_type("ONFLOOR");
   for (i32 room : {-3, -2, -1, 0, 1, 4}) EXPECT_TRUE(item_set_res.type_allows_room(any, room)) << room;

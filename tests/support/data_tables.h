@@ -2,35 +2,40 @@
 // Every table of the standard package, loaded in the order the game loads
 // them and released in the reverse: the game's table tests and the tables'
 // fuzz target load them alone, without the rest of the game's order.
-#include "game/advent_unit_res.h"
-#include "game/beverage_res.h"
-#include "game/building_name_res.h"
-#include "game/building_res.h"
-#include "game/car_res.h"
-#include "game/city_res.h"
-#include "game/cook_cont_comp_name_res.h"
-#include "game/cook_cont_name_res.h"
+#include "game/tables/advent_unit_res.h"
+#include "game/tables/beverage_res.h"
+#include "game/tables/building_name_res.h"
+#include "game/tables/building_res.h"
+#include "game/tables/car_res.h"
+#include "game/tables/city_res.h"
+#include "game/tables/cook_cont_comp_name_res.h"
+#include "game/tables/cook_cont_name_res.h"
 #include "game/end_cond.h"
-#include "game/country_res.h"
-#include "game/firm_name_res.h"
-#include "game/firm_res.h"
-#include "game/food_menu_bg_res.h"
-#include "game/item_set_res.h"
-#include "game/message_res.h"
-#include "game/place_name_res.h"
-#include "game/restaurant_name_res.h"
-#include "game/road_name_res.h"
-#include "game/room_res.h"
-#include "game/s_date_res.h"
-#include "game/shadow_res.h"
-#include "game/street_light_res.h"
-#include "game/supplier_res.h"
-#include "game/tableware_res.h"
-#include "game/texture_table.h"
-#include "game/tips_res.h"
-#include "game/traffic_light_res.h"
-#include "game/uniform_res.h"
-#include "game/unit_name_res.h"
+#include "game/tables/country_res.h"
+#include "game/tables/firm_name_res.h"
+#include "game/tables/firm_res.h"
+#include "game/tables/food_menu_bg_res.h"
+#include "game/tables/item_set_res.h"
+#include "game/tables/message_res.h"
+#include "game/tables/place_name_res.h"
+#include "game/tables/restaurant_name_res.h"
+#include "game/tables/road_name_res.h"
+#include "game/tables/room_res.h"
+#include "game/tables/s_date_res.h"
+#include "game/tables/shadow_res.h"
+#include "game/tables/street_light_res.h"
+#include "game/tables/supplier_res.h"
+#include "game/tables/tableware_res.h"
+#include "game/tables/texture_table.h"
+#include "game/tables/tips_res.h"
+#include "game/tables/traffic_light_res.h"
+#include "game/tables/uniform_res.h"
+#include "game/tables/unit_name_res.h"
+#include "game/tables/unit_res.h"
+#include "game/tables/model_res.h"
+#include "game/tables/item_res.h"
+#include "game/tables/ingred_res.h"
+#include "game/tables/recipe_res.h"
 
 namespace kvtest {
 
@@ -42,6 +47,8 @@ inline void load_data_tables(bool user_folders = true) {
   firm_res.init_code();
   building_res.init();
   s_date_res.init();
+  ingred_res.init();
+  recipe_res.init();
   beverage_res.init();
   room_res.init();
   shadow_res.init();
@@ -50,7 +57,10 @@ inline void load_data_tables(bool user_folders = true) {
   place_name_res.init();
   restaurant_name_res.init();
   firm_name_res.init();
+  item_res.init();
   item_set_res.init();
+  unit_res.init();
+  model_res.init();
   uniform_res.init();
   unit_name_res.init();
   advent_unit_res.init();
@@ -87,7 +97,10 @@ inline void release_data_tables() {
   advent_unit_res.deinit();
   unit_name_res.deinit();
   uniform_res.deinit();
+  model_res.deinit();
+  unit_res.deinit();
   item_set_res.deinit();
+  item_res.deinit();
   firm_name_res.deinit();
   restaurant_name_res.deinit();
   place_name_res.deinit();
@@ -96,6 +109,8 @@ inline void release_data_tables() {
   shadow_res.deinit();
   room_res.deinit();
   beverage_res.deinit();
+  recipe_res.deinit();
+  ingred_res.deinit();
   s_date_res.deinit();
   building_res.deinit();
   firm_res.deinit();

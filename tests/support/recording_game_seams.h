@@ -59,7 +59,6 @@ class RecordingGameUnitSeam : public SilentGameUnitSeam {
  public:
   using Base = SilentGameUnitSeam;
   KV_GAME_STEP_FNS
-  KV_GAME_SEAM_FN(i16, search_unit, (const char* code), (code))
   KV_GAME_SEAM_FN(const char*, chosen_clip_name, (const void* unit), (unit))
 };
 
@@ -84,23 +83,8 @@ class RecordingGameFoodSeam : public SilentGameFoodSeam {
   using Base = SilentGameFoodSeam;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, food_menu_next_month, (), ())
-  KV_GAME_SEAM_FN(i16, search_recipe_class, (const char* code), (code))
-  KV_GAME_SEAM_FN(i32, recipe_class_count, (), ())
-  KV_GAME_SEAM_FN(i16, search_recipe_type, (const char* code), (code))
-  KV_GAME_SEAM_FN(i16, search_ingredient, (const char* code), (code))
-  KV_GAME_SEAM_FN(const char*, ingredient_name, (i32 ingredient), (ingredient))
-  KV_GAME_SEAM_FN(float, ingredient_first_price, (i32 ingredient), (ingredient))
-  KV_GAME_SEAM_FN(float, ingredient_second_price, (i32 ingredient), (ingredient))
-  KV_GAME_SEAM_FN(void, cook_method_code, (const char* word, RecipeStep& step), (word, step))
-  KV_GAME_SEAM_FN(void, tableware_code, (const char* word, EatingMethod& method, bool strict), (word, method, strict))
   // ---- new games and world set-up ----
-  KV_GAME_SEAM_FN(i32, recipe_count, (), ())
-  KV_GAME_SEAM_FN(bool, recipe_lists_type_1, (i32 recipe), (recipe))
-  KV_GAME_SEAM_FN(const char*, recipe_model_name, (i32 recipe), (recipe))
-  KV_GAME_SEAM_FN(i16, search_recipe, (const char* code), (code))
   KV_GAME_SEAM_FN(i32, add_recipe, (i32 recipe, i32 first_flag, i32 second_flag), (recipe, first_flag, second_flag))
-  KV_GAME_SEAM_FN(i32, recipe_find_ingredient, (i32 recipe, i32 ingredient), (recipe, ingredient))
-  KV_GAME_SEAM_FN(i32, recipe_ingredient_value, (i32 recipe, i32 position), (recipe, position))
   KV_GAME_SEAM_FN(void, add_recipe_ingredient,
                   (i32 instance, i32 ingredient, i32 amount, i32 quality, i32 first_flag, i32 second_flag),
                   (instance, ingredient, amount, quality, first_flag, second_flag))
@@ -125,9 +109,6 @@ class RecordingGameFirmSeam : public SilentGameFirmSeam {
   KV_GAME_SEAM_FN(void, franchise_next_year, (), ())
   KV_GAME_SEAM_FN(void, group_next_year, (), ())
   KV_GAME_SEAM_FN(PlayerHours, player_hours, (), ())
-  KV_GAME_SEAM_FN(i16, search_item, (const char* name), (name))
-  KV_GAME_SEAM_FN(i16, search_item_type, (const char* code), (code))
-  KV_GAME_SEAM_FN(float, item_price, (i32 item), (item))
   KV_GAME_SEAM_FN(ItemAnimFields, item_anim_fields, (i32 unit_kind, const void* owner), (unit_kind, owner))
   KV_GAME_SEAM_FN(const char*, placed_item_clip, (const void* owner), (owner))
   // ---- news messages ----
@@ -169,8 +150,6 @@ class RecordingGameStaffSeam : public SilentGameStaffSeam {
   using Base = SilentGameStaffSeam;
   KV_GAME_STEP_FNS
   KV_GAME_SEAM_FN(void, load_attributes, (), ())
-  KV_GAME_SEAM_FN(i16, search_unique_model, (const char* name, i32 model_class), (name, model_class))
-  KV_GAME_SEAM_FN(i16, search_body_model, (const char* name, i32 model_class), (name, model_class))
   KV_GAME_SEAM_FN(i32, model_gender, (i32 model), (model))
   KV_GAME_SEAM_FN(bool, user_file_present, (), ())
   // ---- world set-up and goals ----

@@ -271,9 +271,6 @@ class SilentGameFirmSeam : public SilentGameSteps<GameFirmSeam> {
   void franchise_next_year() override {}
   void group_next_year() override {}
   PlayerHours player_hours() override { return {}; }
-  i16 search_item(const char*) override { return 0; }
-  i16 search_item_type(const char*) override { return 0; }
-  float item_price(i32) override { return 0; }
   ItemAnimFields item_anim_fields(i32, const void*) override { return {}; }
   const char* placed_item_clip(const void*) override { return nullptr; }
   FirmMessages* firm_messages(i32) override { return nullptr; }
@@ -311,22 +308,7 @@ class SilentGameFirmSeam : public SilentGameSteps<GameFirmSeam> {
 class SilentGameFoodSeam : public SilentGameSteps<GameFoodSeam> {
  public:
   void food_menu_next_month() override {}
-  i16 search_recipe_class(const char*) override { return 0; }
-  i32 recipe_class_count() override { return 0; }
-  i16 search_recipe_type(const char*) override { return 0; }
-  i16 search_ingredient(const char*) override { return 0; }
-  const char* ingredient_name(i32) override { return ""; }
-  float ingredient_first_price(i32) override { return 0; }
-  float ingredient_second_price(i32) override { return 0; }
-  void cook_method_code(const char*, RecipeStep&) override {}
-  void tableware_code(const char*, EatingMethod&, bool) override {}
-  i32 recipe_count() override { return 0; }
-  bool recipe_lists_type_1(i32) override { return false; }
-  const char* recipe_model_name(i32) override { return ""; }
-  i16 search_recipe(const char*) override { return 0; }
   i32 add_recipe(i32, i32, i32) override { return 0; }
-  i32 recipe_find_ingredient(i32, i32) override { return 0; }
-  i32 recipe_ingredient_value(i32, i32) override { return 0; }
   void add_recipe_ingredient(i32, i32, i32, i32, i32, i32) override {}
   void process_recipe_research() override {}
   i32 upgrade_item_count() override { return 0; }
@@ -336,7 +318,6 @@ class SilentGameFoodSeam : public SilentGameSteps<GameFoodSeam> {
 
 class SilentGameUnitSeam : public SilentGameSteps<GameUnitSeam> {
  public:
-  i16 search_unit(const char*) override { return 0; }
   const char* chosen_clip_name(const void*) override { return nullptr; }
 };
 
@@ -344,8 +325,6 @@ class SilentGameUnitSeam : public SilentGameSteps<GameUnitSeam> {
 class SilentGameStaffSeam : public SilentGameSteps<GameStaffSeam> {
  public:
   void load_attributes() override {}
-  i16 search_unique_model(const char*, i32) override { return 0; }
-  i16 search_body_model(const char*, i32) override { return 0; }
   i32 model_gender(i32) override { return 0; }
   bool user_file_present() override { return Misc::file_exists("USERDATA\\HEADBODY\\HEADBODY.RES"); }
   void load_rand_cust() override {}

@@ -2,7 +2,7 @@
 // key list check; and the game's reader taking what it writes.
 #include <gtest/gtest.h>
 
-#include "game/game_play_res.h"
+#include "game/tables/game_play_res.h"
 #include "lib/gameplay_source.h"
 #include "support/test_support.h"
 

@@ -46,14 +46,7 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   kvtools::build_content(table_refs_content() / "MODEL" / "EXTERIOR", data / "MODEL" / "EXTERIOR");
   const kvtools::TableCheck check = kvtools::check_content(table_refs_content(), data);
   for (const std::string& e : check.errors) ADD_FAILURE() << e;
-  // Items, recipes, ingredients, unit kinds and models come with later tables.
-  EXPECT_TRUE(table_refs_any_contains(check.pending, "TABLWARE -> ITEM NAME"));
-  EXPECT_TRUE(table_refs_any_contains(check.pending, "UNIFORM -> UNIT CODE"));
-  EXPECT_TRUE(table_refs_any_contains(check.pending, "MESSAGE -> UNIT CODE: UCHEF, URECEPT, USERVER"));
-  // Each line says what waits and why.
-  EXPECT_TRUE(table_refs_any_contains(check.pending,
-                                      "UNIFORM -> UNIT CODE: UCHEF, UCAPTAIN, USERVER, UPORTER, URECEPT (column "
-                                      "UNITKIND) not checked: the package has no UNIT table yet"));
+  for (const std::string& p : check.pending) ADD_FAILURE() << p;
 
   // Without the built models and textures the names are reported.
   const kvtools::TableCheck bare = kvtools::check_content(table_refs_content(), data / "nothing");
@@ -80,17 +73,20 @@ TEST(TableRefs, BrokenReferencesNameTableRowColumnAndCode) {
 }
 
 TEST(TableRefs, PendingTablesAreCheckedOnceTheyArrive) {
+  // Without the table each line says what waits and why.
   auto tables = demo_tables();
-  kvtools::DbfTable units;
-  units.fields = {{"CODE", 'C', 8, 0}};
-  for (const char* code : {"UCHEF", "UCAPTAIN", "USERVER", "UPORTER"}) units.records.push_back({{code}, false});
-  tables["UNIT"] = units;
+  tables.erase("M_UNIQ");
+  const kvtools::TableCheck waiting = kvtools::check_tables(tables, all_there);
+  EXPECT_TRUE(table_refs_any_contains(waiting.pending,
+                                      "CCCOMNAM -> M_UNIQ NAME: UNIQ_QUILLET, UNIQ_ROSSA (column "
+                                      "MODEL) not checked: the package has no M_UNIQ table yet"));
+  // With it, its codes are checked.
+  tables = demo_tables();
+  tables["M_UNIQ"].records.pop_back();
   const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
-  EXPECT_FALSE(table_refs_any_contains(check.pending, "UNIFORM -> UNIT"));
-  EXPECT_FALSE(table_refs_any_contains(check.pending, "MESSAGE -> UNIT"));
-  ASSERT_EQ(check.errors.size(), 2u);
-  EXPECT_TRUE(table_refs_any_contains(check.errors, "UNIFORM row 5 column UNITKIND: \"URECEPT\""));
-  EXPECT_TRUE(table_refs_any_contains(check.errors, "MESSAGE row 14 column UNITKIND: \"URECEPT\""));
+  EXPECT_TRUE(check.pending.empty());
+  ASSERT_EQ(check.errors.size(), 1u);
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "CCCOMNAM row 2 column MODEL: \"UNIQ_ROSSA\""));
 }
 
 TEST(TableRefs, EveryMessageTypeHasItsText) {

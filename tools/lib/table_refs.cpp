@@ -105,7 +105,11 @@ const std::vector<TableRef>& table_ref_map() {
         {"BEVERAGE", {"COOKMETH"}, "cooking methods", "", M::nocase, {}},
         {"BEVERAGE", {"EATMETH"}, "eating methods", "", M::nocase, {}},
         {"ECOND", {"TYPE"}, "goal types", "", M::exact, {}},
-        // Tables of later subsystems.
+        {"ITEMTYPE", {"CLASS"}, "ITEMCLAS", "CODE", M::nocase, {}},
+        {"ITEMTYPE", numbered("ROOM", 1, 6), "ROOM", "CODE", M::exact, kPlaceWords},
+        {"ITEM", {"CLASS"}, "ITEMCLAS", "CODE", M::nocase, {}},
+        {"ITEM", {"TYPE"}, "ITEMTYPE", "CODE", M::nocase, {}},
+        {"INGRED", {"PUNIT", "DUNIT", "OUNIT"}, "INGREUNI", "SYMBOL", M::nocase, {}},
         {"FIRM", {"ITEM1", "ITEM2"}, "ITEM", "NAME", M::nocase, {}},
         {"TABLWARE", {"ITEM", "ITEM2"}, "ITEM", "NAME", M::nocase, {}},
         {"TABLWARE", {"ITEMTYPE", "ITEMTYPE2"}, "ITEMTYPE", "CODE", M::nocase, {}},
@@ -116,10 +120,23 @@ const std::vector<TableRef>& table_ref_map() {
         {"BEVERAGE", {"INGRED1", "INGRED2", "INGRED3"}, "INGRED", "CODE", M::exact, {}},
         {"SUPPINGR", {"INGRED"}, "INGRED", "CODE", M::exact, {}},
         {"UNIFORM", {"UNITKIND"}, "UNIT", "CODE", M::exact, {}},
+        {"MESSAGE", {"UNITKIND"}, "UNIT", "CODE", M::exact, {}},
         {"UNIFTMDL", {"MODEL"}, "M_BODY", "NAME", M::nocase, {}},
         {"CCCOMNAM", {"MODEL"}, "M_UNIQ", "NAME", M::nocase, {}},
-        {"MESSAGE", {"UNITKIND"}, "UNIT", "CODE", M::exact, {}},
+        {"M_UNIQ", {"CLASS"}, "M_CLASS", "NAME", M::nocase, {}},
+        {"M_UNIQ", {"UNITKIND"}, "UNIT", "CODE", M::nocase, {}},
+        {"M_BODY", {"CLASS"}, "M_CLASS", "NAME", M::nocase, {}},
+        {"M_BODY", {"UNITKIND"}, "UNIT", "CODE", M::nocase, {}},
     };
+    // The four tables of each kind of recipe link.
+    for (const char* end : {"DS", "CF", "GE"}) {
+      m.push_back({std::string("RECTOC") + end, {"CLASS"}, "RECIPCLS", "CODE", M::exact, {}});
+      m.push_back({std::string("RECTOT") + end, {"TYPE"}, "RECIPTYP", "CODE", M::exact, {}});
+      m.push_back({std::string("INGREC") + end, {"INGRED"}, "INGRED", "CODE", M::exact, {}});
+    }
+    m.push_back({"RECTOCLS", {"CLASS"}, "RECIPCLS", "CODE", M::exact, {}});
+    m.push_back({"RECTOTYP", {"TYPE"}, "RECIPTYP", "CODE", M::exact, {}});
+    m.push_back({"INGRECIP", {"INGRED"}, "INGRED", "CODE", M::exact, {}});
     std::vector<std::string> items;
     for (int i = 1; i <= 8; ++i) items.push_back("ITEM" + std::to_string(i));
     m.push_back({"SET", items, "ITEM", "NAME", M::nocase, {}});
@@ -150,7 +167,12 @@ const std::vector<TableWidth>& table_widths() {
       {"FLOOR_T", 183},  {"WALL_T", 183},   {"FLOORTHM", 40},  {"WALLTHM", 40},   {"FIRM", 406},    {"FIRMUACT", 60},
       {"SUPPLIER", 129}, {"SUPPINGR", 104}, {"BEVERAGE", 149}, {"TABLWARE", 113}, {"UNIFORM", 28},  {"UNIFTCLS", 22},
       {"UNIFTMDL", 40},  {"FDMNBG", 17},    {"FDMNBTHM", 16},  {"CAR", 240},      {"ADVTUNIT", 94}, {"SDATE", 41},
-      {"TIPSTYPE", 200}, {"TIPS", 610},     {"MESSAGE", 264},  {"ECOND", 254},
+      {"TIPSTYPE", 200}, {"TIPS", 610},     {"MESSAGE", 264},  {"ECOND", 254},    {"UNIT", 77},     {"INGREUNI", 119},
+      {"INGRED", 151},   {"ITEMCLAS", 104}, {"ITEMTYPE", 241}, {"ITEM", 306},     {"RECIPCLS", 62}, {"RECIPTYP", 80},
+      {"RECIPE", 259},   {"RECIPEDS", 259}, {"RECIPECF", 259}, {"RECIPEGE", 259}, {"RECTOCLS", 11}, {"RECTOCDS", 11},
+      {"RECTOCCF", 11},  {"RECTOCGE", 11},  {"RECTOTYP", 16},  {"RECTOTDS", 16},  {"RECTOTCF", 16}, {"RECTOTGE", 16},
+      {"INGRECIP", 31},  {"INGRECDS", 31},  {"INGRECCF", 31},  {"INGRECGE", 31},  {"M_CLASS", 63},  {"M_UNIQ", 114},
+      {"M_BODY", 117},
   };
   return widths;
 }

@@ -66,11 +66,6 @@ class GameFirmSeam : public GameStepSeam {
   virtual void group_next_year() = 0;
   virtual PlayerHours player_hours() = 0;
 
-  // The item tables (ItemRes): 1-based ids, 0 when none. Items are found by
-  // name and types by code, both without regard to case.
-  virtual i16 search_item(const char* name) = 0;
-  virtual i16 search_item_type(const char* code) = 0;
-  virtual float item_price(i32 item) = 0;
   // For the animation names of items: the first two 16-bit fields of the
   // item record behind `owner` (the placed item of a unit of kind 1, the
   // item a unit of kind 21 holds), and the clip name the placed item keeps
@@ -152,9 +147,6 @@ class NullGameFirmSeam : public NullGameSteps<GameFirmSeam> {
   void franchise_next_year() override {}
   void group_next_year() override {}
   PlayerHours player_hours() override { return {}; }
-  i16 search_item(const char*) override { return 0; }
-  i16 search_item_type(const char*) override { return 0; }
-  float item_price(i32) override { return 0; }
   ItemAnimFields item_anim_fields(i32, const void*) override { return {}; }
   const char* placed_item_clip(const void*) override { return nullptr; }
 

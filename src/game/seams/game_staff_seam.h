@@ -1,7 +1,7 @@
 #pragma once
 // What the game object asks of the staff: the people models, staff,
-// opinions, performance groups and the performance stage, and the model
-// lookups of the game's own tables.
+// opinions, performance groups and the performance stage, and the gender
+// of a body model.
 #include "api/game_step_seam.h"
 #include "core/misc.h"
 
@@ -9,10 +9,6 @@ class GameStaffSeam : public GameStepSeam {
  public:
   // The staff attribute constants, read right after GAMEPLAY.RES.
   virtual void load_attributes() = 0;
-  // ModelRes: 1-based ids of a unique model and of a body model by name
-  // (of a model class, or 0 for any), 0 when none.
-  virtual i16 search_unique_model(const char* name, i32 model_class) = 0;
-  virtual i16 search_body_model(const char* name, i32 model_class) = 0;
   // The gender of a body model's class: 1 or 2, 0 when unknown.
   virtual i32 model_gender(i32 model) = 0;
   // ModelHeadBodyRes::user_file_present: whether the user's head-and-body
@@ -42,8 +38,6 @@ class GameStaffSeam : public GameStepSeam {
 class NullGameStaffSeam : public NullGameSteps<GameStaffSeam> {
  public:
   void load_attributes() override {}
-  i16 search_unique_model(const char*, i32) override { return 0; }
-  i16 search_body_model(const char*, i32) override { return 0; }
   i32 model_gender(i32) override { return 0; }
   bool user_file_present() override { return Misc::file_exists(kHeadBodyFile); }
   static constexpr const char* kHeadBodyFile = "USERDATA\\HEADBODY\\HEADBODY.RES";
