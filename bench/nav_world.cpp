@@ -4,9 +4,9 @@
 // seven closed. The search runs corner to corner against a plain A* over
 // the same polygons (centre-to-centre costs, straight-line estimate, a
 // binary heap), and against that A* building the same kind of path
-// (portals, destination, smoothing). The frame step carries 200 active actors into their bodies
-// and back, against a plain loop that reads and writes each actor's
-// position and angles.
+// (portals, destination, smoothing). The frame step carries 200 active
+// actors into their bodies and back, against a plain loop that reads and
+// writes each actor's position and angles.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -170,9 +170,8 @@ void nearest_spawn_below(const NodeTreeCell& cell, const PathNodes& graph, u32 s
       q.best_node = a_spawns && b_spawns ? nearer_end(link, p) : a_spawns ? link->a : link->b;
     }
   }
-  visit_children(cell, p, [&](const NodeTreeCell* child, float d) {
-    nearest_spawn_below(*child, graph, spawn_type, p, q, d);
-  });
+  visit_children(cell, p,
+                 [&](const NodeTreeCell* child, float d) { nearest_spawn_below(*child, graph, spawn_type, p, q, d); });
 }
 
 }  // namespace

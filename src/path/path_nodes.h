@@ -46,9 +46,9 @@ struct SearchRecord {
   i16 child_count;
   i16 child_capacity;
   u8 closed;
-  i16 child_slot;  // place in the parent's child list
-  u32 order;       // when it was last placed in the open list
-  i32 slot;        // place in the open list's heap, -1 when out of it
+  i16 child_slot;         // place in the parent's child list
+  u32 order;              // when it was last placed in the open list
+  i32 slot;               // place in the open list's heap, -1 when out of it
   D3DVECTOR ground_pos;   // position when the node entered the search
   PathNode** child_list;  // nodes whose parent is this node
 };

@@ -13,7 +13,9 @@ struct PathOpenTraits {
   static int compare(const PathNode* a, const PathNode* b) {
     return route_compare(a->search.total, a->search.max_weight, b->search.total, b->search.max_weight);
   }
-  static bool head_first(const PathNode* node, const PathNode* head) { return node->search.total <= head->search.total; }
+  static bool head_first(const PathNode* node, const PathNode* head) {
+    return node->search.total <= head->search.total;
+  }
   static PathNode*& next(PathNode* n) { return n->search.next; }
   static u32 order(const PathNode* n) { return n->search.order; }
   static u32& order(PathNode* n) { return n->search.order; }

@@ -331,8 +331,7 @@ class ChainMeshSearch {
             rm.next = nullptr;
             break;
           }
-        if (open_)
-          disorder += (f <= r(open_).f) != (chain_key_order(max, f, r(open_).max_class, r(open_).f) <= 0);
+        if (open_) disorder += (f <= r(open_).f) != (chain_key_order(max, f, r(open_).max_class, r(open_).f) <= 0);
         insert(m, !open_ || f <= r(open_).f);
       }
       propagate(m, m);
@@ -346,8 +345,7 @@ class ChainMeshSearch {
       return;
     }
     NavPolygon* prev = open_;
-    while (r(prev).next &&
-           chain_key_order(r(m).max_class, r(m).f, r(r(prev).next).max_class, r(r(prev).next).f) > 0)
+    while (r(prev).next && chain_key_order(r(m).max_class, r(m).f, r(r(prev).next).max_class, r(r(prev).next).f) > 0)
       prev = r(prev).next;
     r(m).next = r(prev).next;
     r(prev).next = m;
