@@ -87,6 +87,12 @@ int PathNodes::search_route(PathNode* start, PathNode* goal, u32 stamp, NodeStac
       return 1;
     }
     SearchRecord& xs = x->search;
+    // The links and neighbours lie apart in memory: ask for all of them
+    // before reading any, so the loads overlap.
+    for (i32 i = 0; i < x->link_count; ++i) {
+      __builtin_prefetch(x->link_list[i]);
+      __builtin_prefetch(&x->neighbour_list[i]->search);
+    }
     for (i32 i = 0; i < x->link_count; ++i) {
       // The link first: half the entries are links into x.
       const PathLink* link = x->link_list[i];
