@@ -4,6 +4,8 @@
 // meshes: every route, node order and partial route must agree.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "core/misc.h"
@@ -12,6 +14,7 @@
 #include "path/nav_mesh.h"
 #include "path/nav_path.h"
 #include "path/route_measures.h"
+#include "platform/math/mtk.h"
 
 namespace {
 
@@ -32,6 +35,8 @@ class ChainRouteSearch {
   int disorder = 0;
 
   int search(const PathNode* s, const PathNode* g, i32 budget, std::vector<const PathNode*>& route, size_t nodes) {
+    escape_ = false;
+    estimate_ = [g](const PathNode* n) { return route_estimate(n, g); };
     rec_.assign(nodes + 1, Rec{});
     Rec& rs = r(s);
     rs.known = true;
@@ -52,7 +57,7 @@ class ChainRouteSearch {
         const PathLink* link = x->link_list[i];
         const PathNode* n = x->neighbour_list[i];
         if (link->a != x || link->b != n || n == r(x).parent) continue;
-        relax(open, x, n, g);
+        relax(open, x, n);
       }
       r(x).next = closed;
       closed = x;
@@ -69,6 +74,61 @@ class ChainRouteSearch {
     route.clear();
     if (best && r(best).parent) take(best, route);
     return 0;
+  }
+
+  // The escape search from the node nearest the mover (links both ways).
+  int escape(PathNodes& graph, const D3DVECTOR& mover, const D3DVECTOR& threat, D3DVECTOR& out, float extra,
+             i32 budget) {
+    const PathNode* start = graph.get_node(i32(graph.find_nearest_node(mover, 0)));
+    if (!start) return 0;
+    const D3DVECTOR away{mover.x - threat.x, mover.y - threat.y, mover.z - threat.z};
+    const float distance = length(away);
+    auto threat_distance = [threat](const PathNode* n) { return route_step_cost(threat, n->pos); };
+    escape_ = true;
+    estimate_ = [=](const PathNode* n) {
+      float factor = 1;
+      D3DVECTOR v{n->pos.x - mover.x, n->pos.y - mover.y, n->pos.z - mover.z};
+      float along = length(v);
+      if (distance != 0 && along != 0) factor = (dot_product(v, away) / along / distance - 1) * 1.5f + 1;
+      float e = float(threat_distance(n)) * factor;
+      return std::isfinite(e) ? i32(e) : 0;
+    };
+    rec_.assign(size_t(graph.get_node_count()) + 1, Rec{});
+    Rec& rs = r(start);
+    rs.known = true;
+    rs.estimate = estimate_(start);
+    rs.total = route_add(0, -rs.estimate);
+    rs.max_weight = start->search.weight > 0 ? start->search.weight : 0;
+    const PathNode* open = start;
+    const PathNode* closed = nullptr;
+    for (;;) {
+      if (!open || budget < 1) {
+        const PathNode* best = nullptr;
+        i32 key = 0;
+        for (const PathNode* list : {closed, open})
+          for (const PathNode* at = list; at; at = r(at).next) {
+            i32 k = route_add(r(at).cost / 16, -threat_distance(at));
+            if (!best || k < key) best = at, key = k;
+          }
+        if (!best) return 0;
+        out = best->pos;
+        return 1;
+      }
+      const PathNode* x = open;
+      open = r(x).next;
+      r(x).next = nullptr;
+      D3DVECTOR ahead{x->pos.x - mover.x, x->pos.y - mover.y, x->pos.z - mover.z};
+      if (float(threat_distance(x)) >= extra + distance && dot_product(ahead, away) > 0) {
+        out = x->pos;
+        return 2;
+      }
+      for (i32 i = 0; i < x->link_count; ++i)
+        if (x->neighbour_list[i] != r(x).parent) relax(open, x, x->neighbour_list[i]);
+      r(x).next = closed;
+      closed = x;
+      r(x).closed = true;
+      --budget;
+    }
   }
 
  private:
@@ -106,19 +166,19 @@ class ChainRouteSearch {
   void propagate(const PathNode* n) {
     for (const PathNode* k : r(n).children) {
       i32 cost = route_add(r(n).cost, route_step_cost(n->pos, k->pos));
-      i32 total = route_add(cost, r(k).estimate);
+      i32 total = route_add(cost, escape_ ? -r(k).estimate : r(k).estimate);
       i16 heaviest = r(n).max_weight > k->search.weight ? r(n).max_weight : k->search.weight;
       disorder += !r(k).closed && (total != r(k).total || heaviest != r(k).max_weight);
       r(k).cost = cost, r(k).total = total, r(k).max_weight = heaviest;
       propagate(k);
     }
   }
-  void relax(const PathNode*& open, const PathNode* x, const PathNode* n, const PathNode* g) {
+  void relax(const PathNode*& open, const PathNode* x, const PathNode* n) {
     i32 cost = route_add(r(x).cost, route_step_cost(x->pos, n->pos));
     i16 heaviest = r(x).max_weight > n->search.weight ? r(x).max_weight : n->search.weight;
     Rec& rn = r(n);
     if (rn.known) {
-      i32 total = route_add(cost, rn.estimate);
+      i32 total = route_add(cost, escape_ ? -rn.estimate : rn.estimate);
       if (route_compare(total, heaviest, rn.total, rn.max_weight) >= 0) return;
       set_parent(n, x);
       rn.cost = cost, rn.total = total, rn.max_weight = heaviest;
@@ -144,8 +204,8 @@ class ChainRouteSearch {
       rn.known = true;
       set_parent(n, x);
       rn.cost = cost;
-      rn.estimate = route_estimate(n, g);
-      rn.total = route_add(cost, rn.estimate);
+      rn.estimate = estimate_(n);
+      rn.total = route_add(cost, escape_ ? -rn.estimate : rn.estimate);
       rn.max_weight = heaviest;
       if (!open || precedes(n, open)) {
         rn.next = open;
@@ -161,12 +221,14 @@ class ChainRouteSearch {
   }
 
   std::vector<Rec> rec_;
+  bool escape_ = false;
+  std::function<i32(const PathNode*)> estimate_;
 };
 
-TEST(SearchOrder, RouteSearchMatchesTheChainOnRandomGraphs) {
+TEST(SearchOrder, RouteAndEscapeSearchesMatchTheChainOnRandomGraphs) {
   Lcg rnd{99};
   ChainRouteSearch chain;
-  int found = 0, partial = 0;
+  int found = 0, partial = 0, escaped = 0;
   for (int graph = 0; graph < 300; ++graph) {
     PathNodes g;
     g.init();
@@ -197,8 +259,17 @@ TEST(SearchOrder, RouteSearchMatchesTheChainOnRandomGraphs) {
         ASSERT_EQ(stack.peek(i), want[size_t(stack.get_count() - i)]) << graph << " " << query;
       found += got;
       partial += !got && !want.empty();
+
+      const D3DVECTOR mover{rnd(span) / 10.0f, rnd(span) / 10.0f, 0}, threat{rnd(span) / 10.0f, rnd(span) / 10.0f, 0};
+      const float extra = float(rnd(span / 4)) / 10.0f;
+      D3DVECTOR got_at{}, want_at{};
+      int got_escape = g.find_escape(mover, threat, got_at, extra, 0, budget);
+      ASSERT_EQ(got_escape, chain.escape(g, mover, threat, want_at, extra, budget)) << graph << " " << query;
+      ASSERT_TRUE(got_at.x == want_at.x && got_at.y == want_at.y) << graph << " " << query;
+      escaped += got_escape == 2;
     }
   }
+  EXPECT_GT(escaped, 1000);
   EXPECT_GT(found, 1000);
   EXPECT_GT(partial, 500);
   EXPECT_GT(chain.disorder, 20);
