@@ -3,11 +3,13 @@
 // The mesh: 64 x 64 squares of 100 units (4,096 polygons), one square in
 // seven closed. The search runs corner to corner against a plain A* over
 // the same polygons (centre-to-centre costs, straight-line estimate, a
-// binary heap). The frame step carries 200 active actors into their bodies
-// and back, against a plain loop that reads and writes each actor's
-// position and angles.
+// binary heap), and against that A* building the same kind of path
+// (portals, destination, smoothing). The frame step carries 200 active
+// actors into their bodies and back, against a plain loop that reads and
+// writes each actor's position and angles.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <queue>
@@ -120,6 +122,75 @@ i32 plain_astar(const NavMesh& mesh, i32 start, i32 goal) {
   return steps;
 }
 
+// The plain A* with its route turned into the same kind of path the mesh
+// search gives: the portals back from the goal, the destination, smoothing.
+i32 plain_astar_path(const NavMesh& mesh, i32 start, i32 goal, float gx, float gy, NavPath& path) {
+  const i32 n = mesh.polygon_count();
+  std::vector<float> g(size_t(n) + 1, INFINITY);
+  std::vector<i32> parent(size_t(n) + 1, 0);
+  std::vector<char> closed(size_t(n) + 1, 0);
+  auto centre = [&](i32 id, float& x, float& y) {
+    const NavPolygon* p = mesh.polygon(id);
+    x = (p->min.x + p->max.x) * 0.5f, y = (p->min.y + p->max.y) * 0.5f;
+  };
+  using Item = std::pair<float, i32>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+  g[size_t(start)] = 0;
+  open.push({0, start});
+  while (!open.empty()) {
+    i32 id = open.top().second;
+    open.pop();
+    if (closed[size_t(id)]) continue;
+    closed[size_t(id)] = 1;
+    if (id == goal) break;
+    const NavPolygon* p = mesh.polygon(id);
+    float px, py;
+    centre(id, px, py);
+    for (i32 k = 1; k <= p->vertex_count; ++k) {
+      const NavPolygon* q = p->neighbour(k);
+      if (!q || !q->is_open() || closed[size_t(q->id)]) continue;
+      float qx, qy;
+      centre(q->id, qx, qy);
+      float cost = g[size_t(id)] + std::hypot(qx - px, qy - py);
+      if (cost >= g[size_t(q->id)]) continue;
+      g[size_t(q->id)] = cost;
+      parent[size_t(q->id)] = id;
+      open.push({cost + std::hypot(gx - qx, gy - qy), q->id});
+    }
+  }
+  path.reset(50, 50, 0, i32(gx), i32(gy), 0);
+  i32 steps = 0;
+  for (i32 id = goal; id && id != start; id = parent[size_t(id)], ++steps) {
+    const NavPolygon* p = mesh.polygon(id);
+    i32 k = p->edge_to(mesh.polygon(parent[size_t(id)]));
+    const NavPoint& a = *p->vertex(k);
+    const NavPoint& b = *p->vertex(k + 1);
+    const i32 pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
+    path.add_portal(pa, pb);
+  }
+  path.set_destination(i32(gx), i32(gy), 0);
+  path.smooth(0, 0, 0);
+  return steps;
+}
+
+// The mesh search against the plain A* that builds the same path, each over
+// its own run in turn; the ratio of the search's time to the plain one's.
+void BM_MeshFindPathVsPlain(benchmark::State& state) {
+  NavMesh& mesh = grid().mesh;
+  const float far = float(kSide * kCell - 50);
+  double mesh_s = 0, plain_s = 0;
+  for (auto _ : state) {
+    NavPath path;
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(mesh.find_path(50, 50, 0, far, far, 0, path, 0, 1, 1 << 20, 0, 0, -1));
+    mesh_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(plain_astar_path(mesh, 1, kSide * kSide, far, far, path));
+    plain_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["ratio"] = mesh_s / plain_s;
+}
+
 void BM_PlainAStar(benchmark::State& state) {
   NavMesh& mesh = grid().mesh;
   i32 steps = 0;
@@ -181,6 +252,7 @@ void BM_PlainActorCopy(benchmark::State& state) {
 
 BENCHMARK(BM_MeshFindPath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainAStar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeshFindPathVsPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainActorCopy)->Unit(benchmark::kMicrosecond);
 

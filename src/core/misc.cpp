@@ -253,48 +253,20 @@ double Misc::round_digits(double x, i16 n) {
 
 // ---------------------------------------------------------------- geometry
 
-int Misc::isqrt(i32 v) {
-  if (v < 1) return 0;
-  if (v < 16) {
-    int k = 0, sq = 0, odd = 1;
-    while (sq + odd <= v) {
-      sq += odd;
-      odd += 2;
-      ++k;
-    }
-    return k;
-  }
-  int log2 = 31 - __builtin_clz(u32(v));
-  u32 r = 1u << (log2 / 2);
-  u64 square = u64(r) * r;
-  for (u32 b = r >> 1; b >= 1; b >>= 1) {
-    u64 next = square + u64(b) * (2ull * r + b);
-    if (next <= u64(v)) {
-      r += b;
-      square = next;
-    }
-  }
-  return int(r);
-}
-
 namespace {
 
-// isqrt's bit-by-bit method over a square below 2^62.
-u32 misc_isqrt_wide(u64 v) {
-  const int log2 = 63 - __builtin_clzll(v);
-  u64 r = u64(1) << (log2 / 2);
-  u64 square = r * r;
-  for (u64 b = r >> 1; b >= 1; b >>= 1) {
-    const u64 next = square + b * (2 * r + b);
-    if (next <= v) {
-      r += b;
-      square = next;
-    }
-  }
-  return u32(r);
+// The floor of the square root of v below 2^62: the double root, moved to
+// the exact integer (it is off by at most one).
+u64 misc_floor_sqrt(u64 v) {
+  u64 r = u64(std::sqrt(double(v)));
+  while (r * r > v) --r;
+  while ((r + 1) * (r + 1) <= v) ++r;
+  return r;
 }
 
 }  // namespace
+
+int Misc::isqrt(i32 v) { return v < 1 ? 0 : int(misc_floor_sqrt(u64(v))); }
 
 int Misc::vector_length(i64 dx, i64 dy) {
   const u64 ax = u64(dx < 0 ? -dx : dx), ay = u64(dy < 0 ? -dy : dy);
@@ -302,8 +274,7 @@ int Misc::vector_length(i64 dx, i64 dy) {
   if (ax >= kBeyond || ay >= kBeyond) return INT32_MAX;
   const u64 square = ax * ax + ay * ay;
   if (square >= kBeyond * kBeyond) return INT32_MAX;
-  if (square <= u64(INT32_MAX)) return isqrt(i32(square));
-  return int(misc_isqrt_wide(square));
+  return int(misc_floor_sqrt(square));
 }
 
 int Misc::box_distance(int x1, int y1, int x2, int y2) {

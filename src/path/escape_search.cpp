@@ -37,15 +37,6 @@ struct Escape {
 
 }  // namespace
 
-void PathNode::propagate_escape_cost() {
-  search_list::walk_subtree(this, [](PathNode* parent, PathNode* child) {
-    SearchRecord& k = child->search;
-    k.cost = route_add(parent->search.cost, route_step_cost(k.ground_pos, parent->search.ground_pos));
-    k.total = route_add(k.cost, -k.estimate);
-    k.max_weight = parent->search.max_weight > k.weight ? parent->search.max_weight : k.weight;
-  });
-}
-
 int PathNodes::find_escape(const D3DVECTOR& mover, const D3DVECTOR& threat, D3DVECTOR& out, float extra_distance,
                            float radius, i32 budget) {
   PathNode* start = get_node(i32(find_nearest_node(mover, radius)));
@@ -61,20 +52,20 @@ int PathNodes::find_escape(const D3DVECTOR& mover, const D3DVECTOR& threat, D3DV
   s.estimate = e.estimate(start);
   s.total = route_add(s.cost, -s.estimate);
   s.max_weight = s.weight > 0 ? s.weight : 0;
-  PathNode* open = start;
+  PathOpenList& open = open_list();
+  open.reset();
+  open.add(start);
   PathNode* closed = nullptr;
 
   for (;;) {
-    if (!open || budget < 1) {
+    if (open.empty() || budget < 1) {
       PathNode* best = search_list::pick_best(
           closed, open, [&](const PathNode* n) { return route_add(n->search.cost / 16, -e.threat_distance(n)); });
       if (!best) return 0;
       out = best->pos;
       return 1;
     }
-    PathNode* x = open;
-    open = x->search.next;
-    x->search.next = nullptr;
+    PathNode* x = open.pop();
     D3DVECTOR ahead{x->pos.x - mover.x, x->pos.y - mover.y, x->pos.z - mover.z};
     if (float(e.threat_distance(x)) >= required && dot_product(ahead, e.away) > 0) {
       out = x->pos;

@@ -89,6 +89,9 @@ struct NavPolygon {
   u16 child_count;
   i16 child_capacity;
   u8 closed;
+  u16 child_slot;    // place in the parent's child list
+  u32 search_order;  // when it was last placed in the open list
+  i32 open_slot;     // place in the open list's heap, -1 when out of it
   i32 g, f, h;
   i16 cost_class;  // 1 from path lines, 4 from secondary lines
   i16 max_class;

@@ -10,6 +10,7 @@
 #include "core/misc.h"
 #include "path/nav_mesh.h"
 #include "path/nav_path.h"
+#include "path/open_list.h"
 
 namespace {
 
@@ -36,6 +37,22 @@ void polygon_portal(const NavPolygon& p, i32 k, i32 out_a[3], i32 out_b[3]) {
   out_b[0] = b.x, out_b[1] = b.y, out_b[2] = b.z;
 }
 
+// The open list's view of a polygon: key (highest cost class, priority), and
+// a cost drop goes first when its priority does not exceed the first's.
+struct PolygonOpenTraits {
+  static int compare(const NavPolygon* a, const NavPolygon* b) {
+    i64 d = key_order(a->max_class, a->f, b->max_class, b->f);
+    return d < 0 ? -1 : d > 0 ? 1 : 0;
+  }
+  static bool head_first(const NavPolygon* p, const NavPolygon* head) { return p->f <= head->f; }
+  static NavPolygon*& next(NavPolygon* p) { return p->next_in_list; }
+  static u32 order(const NavPolygon* p) { return p->search_order; }
+  static u32& order(NavPolygon* p) { return p->search_order; }
+  static i32& slot(NavPolygon* p) { return p->open_slot; }
+};
+
+using PolygonOpenList = OpenList<NavPolygon, PolygonOpenTraits>;
+
 // Portals from the polygon back along its parent chain to the start.
 void add_portals(NavPolygon* p, NavPath& path) {
   for (; p && p->search_parent; p = p->search_parent) {
@@ -49,7 +66,7 @@ void add_portals(NavPolygon* p, NavPath& path) {
 
 class Search {
  public:
-  Search(i32 stamp, i32 selector, i32 weight, i32 sx, i32 sy, i32 gx, i32 gy, float size)
+  Search(PolygonOpenList& open, i32 stamp, i32 selector, i32 weight, i32 sx, i32 sy, i32 gx, i32 gy, float size)
       : stamp_(stamp),
         selector_(selector),
         weight_(weight),
@@ -57,7 +74,8 @@ class Search {
         sy_(sy),
         gx_(gx),
         gy_(gy),
-        sized_(size >= 200.0f) {}
+        sized_(size >= 200.0f),
+        open_(open) {}
 
   // True when the goal's polygon was reached.
   bool run(NavPolygon* s, float goal_x, float goal_y, NavPath& path, i32 limit) {
@@ -69,12 +87,11 @@ class Search {
     s->class_sum = s->cost_class;
     s->max_class = s->cost_class > 0 ? s->cost_class : 0;
     start_ = s;
-    open_ = s;
+    open_.reset();
+    open_.add(s);
     closed_ = nullptr;
-    for (; open_ && limit > 0; --limit) {
-      NavPolygon* n = open_;
-      open_ = n->next_in_list;
-      n->next_in_list = nullptr;
+    for (; !open_.empty() && limit > 0; --limit) {
+      NavPolygon* n = open_.pop();
       if (n->contains(goal_x, goal_y, 0, false)) {
         add_portals(n, path);
         return true;
@@ -106,16 +123,13 @@ class Search {
       i32 sum = wrap(i64(n->class_sum) + m->cost_class);
       if (!touched) {
         store(m, g, f, max, sum);
-        insert(m, key_order(m->max_class, m->f, open_ ? open_->max_class : 0, open_ ? open_->f : 0) <= 0);
+        open_.add(m);
         continue;
       }
       if (key_order(max, f, m->max_class, m->f) >= 0) continue;
       m->set_search_parent(n);
       store(m, g, f, max, sum);
-      if (!m->closed) {
-        unlink(m);
-        insert(m, !open_ || f <= open_->f);
-      }
+      if (!m->closed) open_.lower(m);
       propagate(m);
     }
   }
@@ -125,31 +139,6 @@ class Search {
     m->f = f;
     m->max_class = i16(max);
     m->class_sum = sum;
-  }
-
-  void unlink(NavPolygon* m) {
-    for (NavPolygon** at = &open_; *at; at = &(*at)->next_in_list)
-      if (*at == m) {
-        *at = m->next_in_list;
-        m->next_in_list = nullptr;
-        return;
-      }
-  }
-
-  // At the head when asked, else just before the first entry after the head
-  // that it comes before or together with (the end when none).
-  void insert(NavPolygon* m, bool at_head) {
-    if (!open_ || at_head) {
-      m->next_in_list = open_;
-      open_ = m;
-      return;
-    }
-    NavPolygon* prev = open_;
-    while (prev->next_in_list &&
-           key_order(m->max_class, m->f, prev->next_in_list->max_class, prev->next_in_list->f) > 0)
-      prev = prev->next_in_list;
-    m->next_in_list = prev->next_in_list;
-    prev->next_in_list = m;
   }
 
   // New costs down the polygon's search subtree; an explicit stack, since
@@ -163,8 +152,12 @@ class Search {
       for (i32 i = 0; i < p->child_count; ++i) {
         NavPolygon* c = p->children[i];
         if (c == root) continue;  // a cycle would never end
-        c->g = wrap(i64(p->g) + centre_distance(*c, p->centre_x, p->centre_y));
-        c->f = priority(*c, c->g, c->h, selector_, weight_);
+        const i32 g = wrap(i64(p->g) + centre_distance(*c, p->centre_x, p->centre_y));
+        const i32 f = priority(*c, g, c->h, selector_, weight_);
+        // An open polygon's new key leaves it where it stands.
+        if (!c->closed && (f != c->f || p->max_class != c->max_class)) open_.keep_in_place();
+        c->g = g;
+        c->f = f;
         c->max_class = p->max_class;
         c->class_sum = p->class_sum;
         stack_.push_back(c);
@@ -173,13 +166,16 @@ class Search {
   }
 
   void fall_back(NavPath& path) {
+    // The first polygon with the smallest score, most recently closed first
+    // and then in open-list order.
+    auto score = [](const NavPolygon* p) { return i64(p->h) + p->g / 16; };
     NavPolygon* best = nullptr;
     i64 best_score = 0;
-    for (NavPolygon* list : {closed_, open_})
-      for (NavPolygon* p = list; p; p = p->next_in_list) {
-        i64 score = i64(p->h) + p->g / 16;
-        if (!best || score < best_score) best = p, best_score = score;
-      }
+    for (NavPolygon* p = closed_; p; p = p->next_in_list)
+      if (!best || score(p) < best_score) best = p, best_score = score(p);
+    i64 open_score = 0;
+    if (NavPolygon* first = open_.first_smallest(score, open_score); first && (!best || open_score < best_score))
+      best = first;
     if (!best) return;
     path.set_destination(best->centre_x, best->centre_y, best->centre_z);
     NavVec2 from{best->centre_x, best->centre_y}, goal{gx_, gy_};
@@ -201,7 +197,7 @@ class Search {
   i32 sx_, sy_, gx_, gy_;
   bool sized_;
   NavPolygon* start_ = nullptr;
-  NavPolygon* open_ = nullptr;
+  PolygonOpenList& open_;
   NavPolygon* closed_ = nullptr;
   std::vector<NavPolygon*> stack_;
 };
@@ -225,18 +221,18 @@ void NavPolygon::search_reset(i32 stamp, NavPolygon* parent) {
   }
   child_count = 0;
   closed = 0;
+  open_slot = -1;
   set_search_parent(parent);
 }
 
 void NavPolygon::set_search_parent(NavPolygon* parent) {
   if (parent == search_parent) return;
-  if (NavPolygon* old = search_parent)
-    for (i32 i = old->child_count - 1; i >= 0; --i)
-      if (old->children[i] == this) {
-        std::memmove(old->children + i, old->children + i + 1, size_t(old->child_count - 1 - i) * sizeof(NavPolygon*));
-        --old->child_count;
-        break;
-      }
+  if (NavPolygon* old = search_parent) {
+    // The old parent's last child takes this one's place.
+    NavPolygon* last = old->children[--old->child_count];
+    old->children[child_slot] = last;
+    last->child_slot = child_slot;
+  }
   search_parent = parent;
   if (!parent) return;
   if (parent->child_count >= parent->child_capacity) {
@@ -252,6 +248,7 @@ void NavPolygon::set_search_parent(NavPolygon* parent) {
     parent->children = list;
     parent->child_capacity = i16(grown);
   }
+  child_slot = parent->child_count;
   parent->children[parent->child_count++] = this;
 }
 
@@ -271,7 +268,10 @@ int NavMesh::find_path(float sx, float sy, float sz, float gx, float gy, float g
   i32 stamp = search_stamp_counter_++;
   i32 igx = nav_trunc(gx), igy = nav_trunc(gy), igz = nav_trunc(gz);
   path.reset(nav_trunc(sx), nav_trunc(sy), nav_trunc(sz), igx, igy, igz);
-  Search search(stamp, -1, size_bonus_weight_, nav_trunc(sx), nav_trunc(sy), igx, igy, size);
+  // Meshes are searched from the main thread only, one search at a time, so
+  // one open list serves them all and keeps its storage.
+  static PolygonOpenList open;
+  Search search(open, stamp, -1, size_bonus_weight_, nav_trunc(sx), nav_trunc(sy), igx, igy, size);
   bool ok = search.run(s, gx, gy, path, limit);
   if (ok) path.set_destination(igx, igy, igz);
   path.smooth(size, smooth_near, smooth_far);

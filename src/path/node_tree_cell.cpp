@@ -59,35 +59,43 @@ PathNode* nearer_end(const PathLink* link, const D3DVECTOR& p) {
   return node_tree_cell_distance_sq(p, link->a->pos) < node_tree_cell_distance_sq(p, link->b->pos) ? link->a : link->b;
 }
 
-bool pruned(const NodeTreeCell& cell, const D3DVECTOR& p, const NearestQuery& q) {
-  float e = box_distance_sq(p, cell.box);
+// `e`: the squared distance from the query point to the cell's box.
+bool pruned(float e, const NearestQuery& q) {
   return e > q.best_distance && (q.best_clearance < 0 || q.best_clearance * q.best_clearance < e);
 }
 
-// Nearer child first (the left one on a tie), so the bounds shrink early.
+// Nearer child first (the left one on a tie), so the bounds shrink early;
+// each is visited with its box distance.
 template <typename Visit>
 void visit_children(const NodeTreeCell& cell, const D3DVECTOR& p, Visit visit) {
   if (cell.left && cell.right) {
-    bool left_first = box_distance_sq(p, cell.left->box) <= box_distance_sq(p, cell.right->box);
-    visit(left_first ? cell.left : cell.right);
-    visit(left_first ? cell.right : cell.left);
+    float left = box_distance_sq(p, cell.left->box), right = box_distance_sq(p, cell.right->box);
+    if (left <= right) {
+      visit(cell.left, left);
+      visit(cell.right, right);
+    } else {
+      visit(cell.right, right);
+      visit(cell.left, left);
+    }
   } else if (cell.left) {
-    visit(cell.left);
+    visit(cell.left, box_distance_sq(p, cell.left->box));
   } else if (cell.right) {
-    visit(cell.right);
+    visit(cell.right, box_distance_sq(p, cell.right->box));
   }
 }
+
+void nearest_below(const NodeTreeCell& cell, const PathNodes& graph, const D3DVECTOR& p, float r, NearestQuery& q,
+                   float e);
+void nearest_spawn_below(const NodeTreeCell& cell, const PathNodes& graph, u32 spawn_type, const D3DVECTOR& p,
+                         NearestQuery& q, float e);
 
 }  // namespace
 
 float box_distance_sq(const D3DVECTOR& p, const BoundBox& box) {
-  float sum = 0;
-  for (u32 axis = 0; axis < 3; ++axis) {
-    float v = coord(p, axis), lo = coord(box.min, axis), hi = coord(box.max, axis);
-    float excess = v < lo ? lo - v : v > hi ? v - hi : 0;
-    sum += excess * excess;
-  }
-  return sum;
+  auto excess = [](float v, float lo, float hi) { return v < lo ? lo - v : v > hi ? v - hi : 0.0f; };
+  float x = excess(p.x, box.min.x, box.max.x), y = excess(p.y, box.min.y, box.max.y);
+  float z = excess(p.z, box.min.z, box.max.z);
+  return x * x + y * y + z * z;
 }
 
 float segment_distance_sq_2d(float ax, float ay, float bx, float by, float px, float py) {
@@ -104,9 +112,13 @@ float segment_distance_sq_2d(float ax, float ay, float bx, float by, float px, f
   return to_a < to_b ? to_a : to_b;
 }
 
-void NodeTreeCell::find_nearest(const PathNodes& graph, const D3DVECTOR& p, float r, NearestQuery& q) const {
-  if (pruned(*this, p, q)) return;
-  if (node && graph.node_set_enabled(node->set) && std::fabs(p.z - node->pos.z) < kHeightReach) {
+namespace {
+
+void nearest_below(const NodeTreeCell& cell, const PathNodes& graph, const D3DVECTOR& p, float r, NearestQuery& q,
+                   float e) {
+  if (pruned(e, q)) return;
+  PathNode* node = cell.node;
+  if (node && graph.node_set_enabled(node->set) && std::fabs(p.z - node->pos.z) < NodeTreeCell::kHeightReach) {
     float d = node_tree_cell_distance_sq(p, node->pos);
     if (node->radius * node->radius > d) {
       if (r != 0 && std::sqrt(d) + r < node->radius) {
@@ -126,16 +138,17 @@ void NodeTreeCell::find_nearest(const PathNodes& graph, const D3DVECTOR& p, floa
       if (!graph.node_set_enabled(node->neighbour_list[i]->set)) continue;
       float lo = link->a->pos.z, hi = link->b->pos.z;
       if (lo > hi) std::swap(lo, hi);
-      if (p.z < lo - kHeightReach || p.z > hi + kHeightReach) continue;
+      if (p.z < lo - NodeTreeCell::kHeightReach || p.z > hi + NodeTreeCell::kHeightReach) continue;
       if (consider_link(q, link, p)) q.best_node = nearer_end(link, p);
     }
   }
-  visit_children(*this, p, [&](const NodeTreeCell* child) { child->find_nearest(graph, p, r, q); });
+  visit_children(cell, p, [&](const NodeTreeCell* child, float d) { nearest_below(*child, graph, p, r, q, d); });
 }
 
-void NodeTreeCell::find_nearest_spawn(const PathNodes& graph, u32 spawn_type, const D3DVECTOR& p,
-                                      NearestQuery& q) const {
-  if (pruned(*this, p, q)) return;
+void nearest_spawn_below(const NodeTreeCell& cell, const PathNodes& graph, u32 spawn_type, const D3DVECTOR& p,
+                         NearestQuery& q, float e) {
+  if (pruned(e, q)) return;
+  PathNode* node = cell.node;
   if (node && node->spawn_type == spawn_type && graph.node_set_enabled(node->set)) {
     float d = node_tree_cell_distance_sq(p, node->pos);
     if (node->radius * node->radius > d)
@@ -157,7 +170,19 @@ void NodeTreeCell::find_nearest_spawn(const PathNodes& graph, u32 spawn_type, co
       q.best_node = a_spawns && b_spawns ? nearer_end(link, p) : a_spawns ? link->a : link->b;
     }
   }
-  visit_children(*this, p, [&](const NodeTreeCell* child) { child->find_nearest_spawn(graph, spawn_type, p, q); });
+  visit_children(cell, p,
+                 [&](const NodeTreeCell* child, float d) { nearest_spawn_below(*child, graph, spawn_type, p, q, d); });
+}
+
+}  // namespace
+
+void NodeTreeCell::find_nearest(const PathNodes& graph, const D3DVECTOR& p, float r, NearestQuery& q) const {
+  nearest_below(*this, graph, p, r, q, box_distance_sq(p, box));
+}
+
+void NodeTreeCell::find_nearest_spawn(const PathNodes& graph, u32 spawn_type, const D3DVECTOR& p,
+                                      NearestQuery& q) const {
+  nearest_spawn_below(*this, graph, spawn_type, p, q, box_distance_sq(p, box));
 }
 
 void NodeTreeCell::collect_in_box(const PathNodes& graph, const BoundBox& query, DynArray& out) const {

@@ -5,6 +5,7 @@
 #include "core/mem.h"
 #include "path/node_tree_cell.h"
 #include "path/path_memory.h"
+#include "path/search_list.h"
 #include "platform/math/mtk.h"
 
 namespace {

@@ -24,8 +24,11 @@ class FileMem;
 class FileTxt;
 class NodeStack;
 class NodeTreeCell;
+template <typename Node, typename Traits>
+class OpenList;
 struct PathLink;
 struct PathNode;
+struct PathOpenTraits;
 class WayPointList;
 
 // Route-search bookkeeping inside every node. It belongs to the search whose
@@ -43,6 +46,9 @@ struct SearchRecord {
   i16 child_count;
   i16 child_capacity;
   u8 closed;
+  i16 child_slot;         // place in the parent's child list
+  u32 order;              // when it was last placed in the open list
+  i32 slot;               // place in the open list's heap, -1 when out of it
   D3DVECTOR ground_pos;   // position when the node entered the search
   PathNode** child_list;  // nodes whose parent is this node
 };
@@ -80,12 +86,6 @@ struct PathNode {
   void begin_search(u32 stamp, PathNode* parent);
   void set_parent(PathNode* parent);
   bool is_stamped(u32 stamp) const { return search.stamp == stamp; }
-  // Open-list order: a node goes before every node it does not rank behind.
-  bool precedes(const PathNode* other) const;
-  // Passes this node's lowered cost on to the whole subtree below it.
-  void propagate_cost();
-  // The escape search's costs (the estimate counts against the total).
-  void propagate_escape_cost();
 };
 
 struct PathLink {
@@ -239,6 +239,7 @@ class PathNodes {
                  PathNode*& goal_node, PathLink*& start_link, PathLink*& goal_link);
   NodeTreeCell* build_tree_cell(PathNode** nodes, i32 lo, i32 hi);
   bool grow_links(PathNode* node);
+  OpenList<PathNode, PathOpenTraits>& open_list();
 
  public:
   // Gives the node lists of `capacity` entries (at least its link count).
@@ -252,6 +253,8 @@ class PathNodes {
   DynArray* nodes_ = nullptr;
   DynArray* links_ = nullptr;
   std::unique_ptr<BlockArrayB> tree_;
+  // The searches' open list, kept so its storage outlives one search.
+  std::unique_ptr<OpenList<PathNode, PathOpenTraits>> open_;
   u32 search_stamp_ = 0;
   u8 set_enabled_[kNodeSets];
   // Record stores; node n and link n are record n of their store.

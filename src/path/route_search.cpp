@@ -1,7 +1,7 @@
 // The bounded best-first route search of the waypoint graph. Its bookkeeping
-// lives in the nodes (told apart by the search stamp), and the open list is a
-// sorted list threaded through them, so a search allocates nothing beyond a
-// node's child list growing once.
+// lives in the nodes (told apart by the search stamp) and the open list
+// keeps its storage between searches, so a search allocates nothing beyond
+// a node's child list growing once or the open list growing.
 #include "core/mem.h"
 #include "path/node_stack.h"
 #include "path/path_memory.h"
@@ -24,6 +24,7 @@ void PathNode::begin_search(u32 stamp, PathNode* new_parent) {
   }
   search.child_count = 0;
   search.closed = 0;
+  search.slot = -1;
   set_parent(new_parent);
 }
 
@@ -31,13 +32,11 @@ void PathNode::set_parent(PathNode* new_parent) {
   PathNode* old = search.parent;
   if (new_parent == old) return;
   if (old) {
+    // The old parent's last child takes this one's place.
     SearchRecord& s = old->search;
-    for (i32 i = s.child_count - 1; i >= 0; --i) {
-      if (s.child_list[i] != this) continue;
-      for (i32 j = i + 1; j < s.child_count; ++j) s.child_list[j - 1] = s.child_list[j];
-      --s.child_count;
-      break;
-    }
+    PathNode* last = s.child_list[--s.child_count];
+    s.child_list[search.child_slot] = last;
+    last->search.child_slot = search.child_slot;
   }
   search.parent = new_parent;
   if (!new_parent) return;
@@ -49,23 +48,16 @@ void PathNode::set_parent(PathNode* new_parent) {
     s.child_list = static_cast<PathNode**>(path_resize(s.child_list, size_t(capacity) * sizeof(PathNode*)));
     s.child_capacity = i16(capacity > 0x7FFF ? 0x7FFF : capacity);
   }
+  search.child_slot = s.child_count;
   s.child_list[s.child_count++] = this;
 }
 
-bool PathNode::precedes(const PathNode* other) const {
-  return route_compare(search.total, search.max_weight, other->search.total, other->search.max_weight) <= 0;
-}
-
-void PathNode::propagate_cost() {
-  search_list::walk_subtree(this, [](PathNode* parent, PathNode* child) {
-    SearchRecord& k = child->search;
-    k.cost = route_add(parent->search.cost, route_step_cost(parent->search.ground_pos, k.ground_pos));
-    k.total = route_add(k.cost, k.estimate);
-    k.max_weight = parent->search.max_weight > k.weight ? parent->search.max_weight : k.weight;
-  });
-}
-
 // ---------------------------------------------------------------- searches
+
+PathOpenList& PathNodes::open_list() {
+  if (!open_) open_ = std::make_unique<PathOpenList>();
+  return *open_;
+}
 
 u32 PathNodes::take_search_stamp() {
   if (search_stamp_ == 0) {
@@ -82,19 +74,25 @@ int PathNodes::search_route(PathNode* start, PathNode* goal, u32 stamp, NodeStac
   s.estimate = route_estimate(start, goal);
   s.total = s.cost + s.estimate;
   s.max_weight = s.weight > 0 ? s.weight : 0;
-  PathNode* open = start;
+  PathOpenList& open = open_list();
+  open.reset();
+  open.add(start);
   PathNode* closed = nullptr;
 
-  while (open && budget > 0) {
-    PathNode* x = open;
-    open = x->search.next;
-    x->search.next = nullptr;
+  while (!open.empty() && budget > 0) {
+    PathNode* x = open.pop();
     if (x == goal) {
       stack.reset(start, goal);
       search_list::push_ancestors(stack, goal);
       return 1;
     }
     SearchRecord& xs = x->search;
+    // The links and neighbours lie apart in memory: ask for all of them
+    // before reading any, so the loads overlap.
+    for (i32 i = 0; i < x->link_count; ++i) {
+      __builtin_prefetch(x->link_list[i]);
+      __builtin_prefetch(&x->neighbour_list[i]->search);
+    }
     for (i32 i = 0; i < x->link_count; ++i) {
       // The link first: half the entries are links into x.
       const PathLink* link = x->link_list[i];

@@ -3,45 +3,63 @@
 // records: the open list kept in search order, the closed list, and the
 // walks over a search subtree and a route's ancestors.
 #include "path/node_stack.h"
+#include "path/open_list.h"
 #include "path/path_nodes.h"
 #include "path/route_measures.h"
 
+// The open list's view of a node: key (heaviest node weight, then total),
+// and a cost drop goes first when its total does not exceed the first's.
+struct PathOpenTraits {
+  static int compare(const PathNode* a, const PathNode* b) {
+    return route_compare(a->search.total, a->search.max_weight, b->search.total, b->search.max_weight);
+  }
+  static bool head_first(const PathNode* node, const PathNode* head) {
+    return node->search.total <= head->search.total;
+  }
+  static PathNode*& next(PathNode* n) { return n->search.next; }
+  static u32 order(const PathNode* n) { return n->search.order; }
+  static u32& order(PathNode* n) { return n->search.order; }
+  static i32& slot(PathNode* n) { return n->search.slot; }
+};
+
+using PathOpenList = OpenList<PathNode, PathOpenTraits>;
+
 namespace search_list {
 
-// After the first node whose successor is none or is ranked behind `node`.
-inline void insert_after_walk(PathNode* head, PathNode* node) {
-  PathNode* at = head;
-  while (at->search.next && !node->precedes(at->search.next)) at = at->search.next;
-  node->search.next = at->search.next;
-  at->search.next = node;
-}
-
-inline void insert_new(PathNode*& head, PathNode* node) {
-  if (!head || node->precedes(head)) {
-    node->search.next = head;
-    head = node;
-  } else {
-    insert_after_walk(head, node);
+// Walks the subtree below `root` depth first without a stack of its own: a
+// finished node hands over to its next sibling through its parent's list.
+template <typename Update>
+void walk_subtree(PathNode* root, Update update) {
+  PathNode* node = root;
+  i32 next_child = 0;
+  for (;;) {
+    if (next_child < node->search.child_count) {
+      PathNode* child = node->search.child_list[next_child];
+      update(node, child);
+      node = child;
+      next_child = 0;
+      continue;
+    }
+    if (node == root) return;
+    next_child = node->search.child_slot + 1;
+    node = node->search.parent;
   }
 }
 
-// A node whose cost dropped while open: out of the list and in again, at
-// the head when its total does not exceed the head's.
-inline void reinsert(PathNode*& head, PathNode* node) {
-  if (head == node) {
-    head = node->search.next;
-  } else {
-    PathNode* at = head;
-    while (at && at->search.next != node) at = at->search.next;
-    if (at) at->search.next = node->search.next;
-  }
-  node->search.next = nullptr;
-  if (!head || node->search.total <= head->search.total) {
-    node->search.next = head;
-    head = node;
-  } else {
-    insert_after_walk(head, node);
-  }
+// New costs below `root` (the estimate counts against the total in the
+// escape search). An open node changes where it stands.
+inline void propagate(PathOpenList& open, PathNode* root, bool escape) {
+  walk_subtree(root, [&open, escape](PathNode* parent, PathNode* child) {
+    SearchRecord& k = child->search;
+    const SearchRecord& p = parent->search;
+    i32 cost = route_add(p.cost, route_step_cost(p.ground_pos, k.ground_pos));
+    i32 total = route_add(cost, escape ? -k.estimate : k.estimate);
+    i16 heaviest = p.max_weight > k.weight ? p.max_weight : k.weight;
+    if (!k.closed && (total != k.total || heaviest != k.max_weight)) open.keep_in_place();
+    k.cost = cost;
+    k.total = total;
+    k.max_weight = heaviest;
+  });
 }
 
 // Offers x's neighbour n to the search. A node of this search reached more
@@ -49,7 +67,7 @@ inline void reinsert(PathNode*& head, PathNode* node) {
 // closed and passes the saving on below it); a new node joins the open
 // list. The escape search counts its estimate against the total.
 template <typename Estimate>
-void relax(PathNode*& open, PathNode* x, PathNode* n, u32 stamp, bool escape, Estimate estimate) {
+void relax(PathOpenList& open, PathNode* x, PathNode* n, u32 stamp, bool escape, Estimate estimate) {
   SearchRecord& xs = x->search;
   SearchRecord& ns = n->search;
   const bool known = n->is_stamped(stamp);
@@ -62,15 +80,15 @@ void relax(PathNode*& open, PathNode* x, PathNode* n, u32 stamp, bool escape, Es
     ns.cost = cost;
     ns.total = total;
     ns.max_weight = heaviest;
-    if (!ns.closed) reinsert(open, n);
-    if (ns.child_count > 0) escape ? n->propagate_escape_cost() : n->propagate_cost();
+    if (!ns.closed) open.lower(n);
+    if (ns.child_count > 0) propagate(open, n, escape);
   } else {
     n->begin_search(stamp, x);
     ns.cost = cost;
     ns.estimate = estimate(n);
     ns.total = route_add(cost, escape ? -ns.estimate : ns.estimate);
     ns.max_weight = heaviest;
-    insert_new(open, n);
+    open.add(n);
   }
 }
 
@@ -89,41 +107,19 @@ inline void push_ancestors(NodeStack& stack, const PathNode* node) {
 // When a search ends without its goal: the first node, most recently closed
 // first and then in open-list order, with the smallest key.
 template <typename Key>
-PathNode* pick_best(PathNode* closed, PathNode* open, Key key) {
+PathNode* pick_best(PathNode* closed, const PathOpenList& open, Key key) {
   PathNode* best = nullptr;
-  i32 best_key = 0;
-  for (PathNode* list : {closed, open})
-    for (PathNode* at = list; at; at = at->search.next) {
-      i32 k = key(at);
-      if (!best || k < best_key) {
-        best = at;
-        best_key = k;
-      }
+  i64 best_key = 0;
+  for (PathNode* at = closed; at; at = at->search.next) {
+    i64 k = key(at);
+    if (!best || k < best_key) {
+      best = at;
+      best_key = k;
     }
-  return best;
-}
-
-// Walks the subtree below `root` depth first without a stack of its own: a
-// finished node hands over to its next sibling through its parent's list.
-template <typename Update>
-void walk_subtree(PathNode* root, Update update) {
-  PathNode* node = root;
-  i32 next_child = 0;
-  for (;;) {
-    if (next_child < node->search.child_count) {
-      PathNode* child = node->search.child_list[next_child];
-      update(node, child);
-      node = child;
-      next_child = 0;
-      continue;
-    }
-    if (node == root) return;
-    PathNode* parent = node->search.parent;
-    i32 at = 0;
-    while (at < parent->search.child_count && parent->search.child_list[at] != node) ++at;
-    node = parent;
-    next_child = at + 1;
   }
+  i64 open_key = 0;
+  PathNode* first = open.first_smallest(key, open_key);
+  return first && (!best || open_key < best_key) ? first : best;
 }
 
 }  // namespace search_list

@@ -101,6 +101,15 @@ TEST(Misc, IntegerGeometry) {
   for (int v : {0, 1, 3, 4, 15, 16, 17, 24, 25, 99, 100, 65535, 65536, 2147395600, 2147483647})
     EXPECT_EQ(Misc::isqrt(v), int(std::sqrt(double(v)))) << v;
   EXPECT_EQ(Misc::isqrt(-4), 0);
+  // Exact on both sides of every square, up to the widest lengths.
+  for (i64 k : {1LL, 2LL, 3LL, 4095LL, 46340LL}) {
+    EXPECT_EQ(Misc::isqrt(i32(k * k)), k);
+    EXPECT_EQ(Misc::isqrt(i32(k * k - 1)), k - 1);
+  }
+  for (i64 k : {46341LL, 94906265LL, 1518500249LL, 2147483647LL}) {
+    EXPECT_EQ(Misc::vector_length(k, 0), k);
+    EXPECT_EQ(Misc::vector_length(k, 1), k);
+  }
   EXPECT_EQ(Misc::distance(0, 0, 3, 4), 5);
   // Beyond 46,340 a side the squares leave 32 bits: they are taken in 64.
   EXPECT_EQ(Misc::distance(-20000, 0, 30000, 0), 50000);
