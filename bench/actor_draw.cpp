@@ -7,6 +7,7 @@
 // calling the pose evaluation directly; a second view at the same clock
 // costs no evaluation.
 #include "scene/gfx_scene_link.h"
+#include "scene/mesh_scene_link.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -84,6 +85,7 @@ void start(Setup& out) {
   video_config.width = 640;
   video_config.height = 480;
   install_gfx_scene_seam(gfx_scene_link);
+  install_mesh_scene_seam(mesh_scene_link);
   if (sys3d.init() != 1) return;
   const BoundSphere sphere{{0.02f, 0.025f, 0.5f}, 0.05f};
   out.chair.create_from_plane(chair_plane(), &sphere);

@@ -26,11 +26,11 @@
 #include "lib/set_writer.h"
 #include "mesh/plane.h"
 #include "platform/font_raster.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 #include "ui/dlg_sys.h"
 #include "ui/font_2d.h"
 #include "ui/txt_box_2d.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 #include "headless_screen.h"
 #include "bench_main.h"

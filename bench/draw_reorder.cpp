@@ -11,8 +11,6 @@
 #include "headless_screen.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
-#include "mesh/seams/mesh_scene_seam.h"
-#include "scene/mesh_scene_link.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
@@ -61,7 +59,6 @@ World& world() {
   static World* w = [] {
     auto* out = new World;
     if (!start_headless_screen()) return out;
-    install_mesh_scene_seam(mesh_scene_link);
     out->scene.init();
     // 40 x 25 sectors ahead of the camera; neighbours differ in material,
     // so depth order changes material at nearly every mesh.

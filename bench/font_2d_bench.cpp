@@ -20,7 +20,7 @@
 #include "mesh/plane.h"
 #include "platform/font_raster.h"
 #include "ui/font_2d.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 #include "headless_screen.h"
 

@@ -22,14 +22,11 @@
 #include "scene/scene.h"
 #include "scene/screen_glow.h"
 #include "scene/view3d.h"
-#include "ui/screen_overlay_link.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 namespace {
 
 void glowing_mesh(View3D* view, u8*) { ++view->glow_count; }
-
-ScreenOverlayLink overlay;
 
 struct Screen {
   bool ok = false;
@@ -44,7 +41,6 @@ struct Screen {
 Screen& screen() {
   static Screen* s = [] {
     auto* out = new Screen;
-    install_screen_overlay_seam(overlay);
     if (!start_headless_screen()) return out;
     out->own_back = sys3d.back_buffer;
     IDirect3DDevice9* d = sys3d.device;

@@ -5,6 +5,7 @@
 // run with the caches, against the calls the same planes make when every
 // cache is invalidated before each plane.
 #include "scene/gfx_scene_link.h"
+#include "scene/mesh_scene_link.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -78,6 +79,7 @@ void start(Setup& out) {
   video_config.width = 640;
   video_config.height = 480;
   install_gfx_scene_seam(gfx_scene_link);
+  install_mesh_scene_seam(mesh_scene_link);
   if (sys3d.init() != 1) return;
   for (BenchTexture& t : out.textures) {
     IDirect3DTexture9* dt = nullptr;

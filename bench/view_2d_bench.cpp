@@ -16,7 +16,7 @@
 #include "gfx/texture_manager.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 #include "headless_screen.h"
 

@@ -22,12 +22,12 @@
 #include "gfx/texture_2d.h"
 #include "lib/bmpset_source.h"
 #include "lib/set_writer.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 #include "ui/button_2d.h"
 #include "ui/panel_2d.h"
 #include "ui/scroll_bar_2d.h"
 #include "ui/seams/ui_sound_seam.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 #include "headless_screen.h"
 

@@ -16,8 +16,6 @@
 #include "scene/gfx_scene_link.h"
 #include "scene/mesh_scene_link.h"
 #include "scene/scene_link.h"
-#include "ui/flare_link.h"
-#include "ui/screen_overlay_link.h"
 #include "ui/ui_link.h"
 
 namespace {
@@ -28,8 +26,6 @@ UiLink ui_link;
 GameLink game_link;
 UiHelpLink ui_help_link;
 SceneClockLink scene_clock_link;
-FlareLink flare_link;
-ScreenOverlayLink screen_overlay_link;
 }  // namespace
 
 void install_seams() {
@@ -44,7 +40,5 @@ void install_seams() {
   install_game_seam(game_link);
   install_ui_help_seam(ui_help_link);
   install_scene_clock_seam(scene_clock_link);
-  install_flare_2d_seam(flare_link);
-  install_screen_overlay_seam(screen_overlay_link);
   SeamSlotBase::verify_all();
 }

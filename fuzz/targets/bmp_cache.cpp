@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "fuzz_target.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 
 namespace {
 

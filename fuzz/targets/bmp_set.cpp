@@ -10,7 +10,7 @@
 #include "lib/bmpset_source.h"
 #include "lib/set_writer.h"
 #include "platform/bytes.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 
 namespace {
 

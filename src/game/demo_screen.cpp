@@ -9,7 +9,7 @@
 #include "gfx/texture_manager.h"
 #include "core/camera3d.h"
 #include "scene/view3d.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 DemoScreen demo_screen;
 BmpRes demo_screen_res;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/types.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 #include "ui/button_2d.h"
 
 struct Camera3D;

@@ -23,7 +23,7 @@
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "ui/dialog_text_res.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 Game game;
 

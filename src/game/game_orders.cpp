@@ -68,11 +68,11 @@
 #include "path/path_finder.h"
 #include "scene/particle_script_res.h"
 #include "scene/video_stream.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 #include "ui/dialog_text_res.h"
 #include "ui/dlg_sys.h"
 #include "ui/pop_up_win.h"
-#include "ui/flare_link.h"
+#include "scene/l_flare.h"
 
 namespace {
 

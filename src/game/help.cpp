@@ -11,7 +11,7 @@
 #include "core/game_config.h"
 #include "platform/timer.h"
 #include "ui/font_2d.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 Help help;
 

@@ -2,7 +2,7 @@
 
 #include "app/mouse.h"
 #include "ui/font_2d.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 OverlayPanel overlay_panel;
 Font2D* overlay_font = &font_verdana_10;

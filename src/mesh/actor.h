@@ -28,7 +28,7 @@
 #include "platform/types.h"
 
 class ActorDef;
-class DrawReorder;
+class MeshQueue;
 class AnimDef;
 class MorphDef;
 class Plane;
@@ -189,7 +189,7 @@ class Actor {
   // The drawing switch, the owner's may-draw, shown and a renderable plane.
   bool is_drawable() const;
   void render(View3D* view, i32 pass);
-  void queue(DrawReorder* queue, View3D* view, i32 pass);
+  void queue(MeshQueue& queue, View3D* view, i32 pass);
   void choose_lights();
   void set_plane_shadow(View3D* view, Plane* p);
   void render_parts(View3D* view, i32 pass, Plane** planes, i32 count);

@@ -174,7 +174,7 @@ void Actor::render(View3D* view, i32 pass) {
   }
 }
 
-void Actor::queue(DrawReorder* queue, View3D* view, i32 pass) {
+void Actor::queue(MeshQueue& queue, View3D* view, i32 pass) {
   if (pass == 2 && !multi_part && plane && plane->opaque_state == 1) return;
   Plane** list = nullptr;
   i32 count = 0;

@@ -23,7 +23,7 @@
 #include "platform/types.h"
 
 class Actor;
-class DrawReorder;
+class MeshQueue;
 class DynamicTexture;
 class Skin;
 class SceneSector;
@@ -279,7 +279,7 @@ class Plane {
   void redraw_run(View3D* view, int blend_pass, int run, PlaneMaterial* material, int effect_id);
   void render_run_textures(View3D* view, int blend_pass, int run, int bind_buffers, int unused = 0);
   // Hands the runs to the draw-order queue instead of drawing them.
-  void queue(DrawReorder* queue, View3D* view, int blend_pass);
+  void queue(MeshQueue& queue, View3D* view, int blend_pass);
 
   // Fields, in the order of the mesh record.
   TransformNode* bones = nullptr;

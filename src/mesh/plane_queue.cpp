@@ -6,6 +6,7 @@
 
 #include "core/mem.h"
 #include "mesh/actor.h"
+#include "mesh/mesh_queue.h"
 #include "mesh/plane_draw.h"
 
 namespace {
@@ -32,11 +33,11 @@ u32* handle_words(Plane& p) {
 
 }  // namespace
 
-void Plane::queue(DrawReorder* reorder, View3D* view, int blend_pass) {
+void Plane::queue(MeshQueue& queue, View3D* view, int blend_pass) {
   if (blend_pass == 2 && opaque_state == 1) return;
   PlaneDrawCall call(*this, view);
   if (Plane* sub = call.lod_plane()) {
-    sub->queue(reorder, view, blend_pass);
+    sub->queue(queue, view, blend_pass);
     return;
   }
   group_for_runs(*this);
@@ -51,7 +52,7 @@ void Plane::queue(DrawReorder* reorder, View3D* view, int blend_pass) {
   // Planes of actors that belong to a game object go by the owner's type.
   const Actor* actor = owner_actor();
   const i32 owner_type = actor ? actor->owner_type() : 0;
-  call.seam.queue_begin_group(reorder, owner_type > 0 ? owner_type + 11 : i32(owner_kind));
+  queue.begin_group(owner_type > 0 ? owner_type + 11 : i32(owner_kind));
   MeshQueueItem item;
   item.vertex_format = vertex_format;
   item.options = render_options(call.data);
@@ -80,46 +81,46 @@ void Plane::queue(DrawReorder* reorder, View3D* view, int blend_pass) {
       run.min_vertex = vertex_count, run.end_vertex = 1;
     }
     if (m < u32(material_count)) {
-      words[m] = call.seam.queue_intern_material(reorder, words[m], mat);
+      words[m] = queue.intern_material(words[m], mat);
       item.material_handle = words[m];
     } else {
-      default_handle = call.seam.queue_intern_material(reorder, default_handle, mat);
+      default_handle = queue.intern_material(default_handle, mat);
       item.material_handle = default_handle;
     }
 
     if (!call.from_memory()) {
       item.primitive_type = kTriangleList;
-      call.seam.queue_commit_item(reorder, item);
+      queue.commit_item(item);
       run.first = 3 * t, run.end = 3 * end, run.primitive_count = end - t;
-      call.seam.queue_add_buffer_run(reorder, vertex_buffer, index_buffer, run);
+      queue.add_buffer_run(vertex_buffer, index_buffer, run);
     } else if (!mixed_primitives) {
       item.primitive_type = kTriangleList;
-      call.seam.queue_commit_item(reorder, item);
+      queue.commit_item(item);
       run.first = 3 * t, run.end = 3 * end, run.primitive_count = end - t;
-      call.seam.queue_add_memory_run(reorder, records, triangles, run);
+      queue.add_memory_run(records, triangles, run);
     } else {
       for (i32 i = t; i < end;) {
         const u32 kind = primitive_type(triangles, i);
         i32 j = i + 1;
         while (j < end && primitive_type(triangles, j) == kind) ++j;
         item.primitive_type = kind;
-        call.seam.queue_commit_item(reorder, item);
+        queue.commit_item(item);
         for (i32 e = i; e < j && kind != kTriangleList; ++e) {
           MeshQueueRun one = run;
           one.primitive_count = 1;
           if (kind == kPointList) {
             one.first = triangles[size_t(e) * 3], one.end = one.first + 1;
-            call.seam.queue_add_points(reorder, records, one);
+            queue.add_points(records, one);
           } else {
             one.min_vertex = vertex_count, one.end_vertex = 0;
             one.first = 3 * e, one.end = 3 * e + 2;
-            call.seam.queue_add_memory_run(reorder, records, triangles, one);
+            queue.add_memory_run(records, triangles, one);
           }
         }
         if (kind == kTriangleList) {
           MeshQueueRun stretch = run;
           stretch.first = 3 * i, stretch.end = 3 * j, stretch.primitive_count = j - i;
-          call.seam.queue_add_memory_run(reorder, records, triangles, stretch);
+          queue.add_memory_run(records, triangles, stretch);
         }
         i = j;
       }

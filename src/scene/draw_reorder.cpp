@@ -317,32 +317,30 @@ u32 stride_of(const DrawBatch* batch) {
   return info ? info->stride : 0;
 }
 
+u32 span(u32 first, u32 end) { return end > first ? end - first : 0; }
+
+// The one way a draw record is filled: the whole record but the link that
+// keeps the batch's chain.
+template <typename Record>
+void fill_record(Record* r, Record value) {
+  if (!r) return;
+  value.next = r->next;
+  *r = value;
+}
+
 }  // namespace
 
 void DrawReorder::add_draw(const void* vertices, u32 first, u32 end, u32 primitive_count, TransformNode* node,
                            u32 bone_count) {
-  DrawCall* r = next_call();
-  if (!r) return;
-  r->vertex_count = end > first ? end - first : 0;
-  r->first_vertex = 0;
-  r->vertex_data = static_cast<const u8*>(vertices) + size_t(first) * stride_of(current_batch);
-  r->vertex_buffer = nullptr;
-  r->primitive_count = primitive_count;
-  r->node = node;
-  r->bone_count = bone_count;
+  if (!current_batch) return;
+  const void* at = static_cast<const u8*>(vertices) + size_t(first) * stride_of(current_batch);
+  fill_record(next_call(), DrawCall{span(first, end), 0, at, nullptr, primitive_count, node, bone_count, nullptr});
 }
 
 void DrawReorder::add_buffer_draw(IDirect3DVertexBuffer9* vertices, u32 first, u32 end, u32 primitive_count,
                                   TransformNode* node, u32 bone_count) {
-  DrawCall* r = next_call();
-  if (!r) return;
-  r->vertex_count = end > first ? end - first : 0;
-  r->first_vertex = first;
-  r->vertex_data = nullptr;
-  r->vertex_buffer = vertices;
-  r->primitive_count = primitive_count;
-  r->node = node;
-  r->bone_count = bone_count;
+  fill_record(next_call(),
+              DrawCall{span(first, end), first, nullptr, vertices, primitive_count, node, bone_count, nullptr});
 }
 
 void DrawReorder::add_indexed_draw(const void* vertices, u32 vertex_count, u32 min, u32 max, const u16* indices,
@@ -356,37 +354,45 @@ void DrawReorder::add_indexed_draw(const void* vertices, u32 vertex_count, u32 m
     }
     if (max < min) max = min;
   }
-  IndexedDrawCall* r = next_indexed();
-  if (!r) return;
-  r->vertex_count = max - min;
-  r->min_vertex = min;
-  r->vertex_data = vertices;
-  r->vertex_buffer = nullptr;
-  r->index_count = end_index > first_index ? end_index - first_index : 0;
-  r->start_index = first_index;
-  r->index_data = indices;
-  r->index_buffer = nullptr;
-  r->primitive_count = primitive_count;
-  r->node = node;
-  r->bone_count = bone_count;
+  fill_record(next_indexed(),
+              IndexedDrawCall{max - min, min, vertices, nullptr, span(first_index, end_index), first_index, indices,
+                              nullptr, primitive_count, node, bone_count, nullptr});
 }
 
 void DrawReorder::add_indexed_buffer_draw(IDirect3DVertexBuffer9* vertices, IDirect3DIndexBuffer9* indices, u32 min,
                                           u32 max, u32 first_index, u32 end_index, u32 primitive_count,
                                           TransformNode* node, u32 bone_count) {
-  IndexedDrawCall* r = next_indexed();
-  if (!r) return;
-  r->vertex_count = max > min ? max - min : 0;
-  r->min_vertex = min;
-  r->vertex_data = nullptr;
-  r->vertex_buffer = vertices;
-  r->index_count = end_index > first_index ? end_index - first_index : 0;
-  r->start_index = first_index;
-  r->index_data = nullptr;
-  r->index_buffer = indices;
-  r->primitive_count = primitive_count;
-  r->node = node;
-  r->bone_count = bone_count;
+  fill_record(next_indexed(),
+              IndexedDrawCall{span(min, max), min, nullptr, vertices, span(first_index, end_index), first_index,
+                              nullptr, indices, primitive_count, node, bone_count, nullptr});
+}
+
+// ---------------------------------------------------------------------------
+// The mesh drawing's queue
+
+void DrawReorder::commit_item(const MeshQueueItem& item) {
+  current_key.vertex_format = item.vertex_format;
+  current_key.state_word = item.options;
+  current_key.material = item.material_handle;
+  current_key.primitive = item.primitive_type;
+  select_batch();
+}
+
+void DrawReorder::add_buffer_run(IDirect3DVertexBuffer9* vertices, IDirect3DIndexBuffer9* indices,
+                                 const MeshQueueRun& run) {
+  const bool open = run.end_vertex <= run.min_vertex;
+  add_indexed_buffer_draw(vertices, indices, open ? 0 : u32(run.min_vertex),
+                          open ? u32(run.vertex_count) : u32(run.end_vertex), u32(run.first), u32(run.end),
+                          u32(run.primitive_count), run.bones, u32(run.node_count));
+}
+
+void DrawReorder::add_memory_run(const void* vertices, const u16* indices, const MeshQueueRun& run) {
+  add_indexed_draw(vertices, u32(run.vertex_count), u32(run.min_vertex), u32(run.end_vertex), indices, u32(run.first),
+                   u32(run.end), u32(run.primitive_count), run.bones, u32(run.node_count));
+}
+
+void DrawReorder::add_points(const void* vertices, const MeshQueueRun& run) {
+  add_draw(vertices, u32(run.first), u32(run.end), u32(run.primitive_count), run.bones, u32(run.node_count));
 }
 
 void DrawReorder::submit_split(const void* vertices, u32 vertex_count, const u16* indices, u32 index_count,

@@ -10,8 +10,11 @@
 // records are recycled through each batch's list and through two process
 // pools of at most 40 records each, which exist while a buffer is attached.
 //
+// The mesh drawing queues its planes' runs through the MeshQueue side.
+//
 // Main thread only.
 #include "core/object_array.h"
+#include "mesh/mesh_queue.h"
 #include "mesh/plane_material.h"
 #include "platform/gfx/d3d9.h"
 #include "platform/types.h"
@@ -98,7 +101,7 @@ struct MaterialCacheEntry {
   PlaneMaterial material{};
 };
 
-class DrawReorder {
+class DrawReorder final : public MeshQueue {
  public:
   static constexpr i32 kCacheGrowth = 30;
   static constexpr i32 kGroupSlack = 16;
@@ -114,7 +117,7 @@ class DrawReorder {
   static constexpr u32 kSplitIndices = 16383;
 
   DrawReorder();
-  ~DrawReorder() { clear(); }
+  ~DrawReorder() override { clear(); }
   DrawReorder(const DrawReorder&) = delete;
   DrawReorder& operator=(const DrawReorder&) = delete;
 
@@ -147,6 +150,19 @@ class DrawReorder {
   void add_indexed_buffer_draw(IDirect3DVertexBuffer9* vertices, IDirect3DIndexBuffer9* indices, u32 min, u32 max,
                                u32 first_index, u32 end_index, u32 primitive_count, TransformNode* node,
                                u32 bone_count);
+  // ---- the mesh drawing's queue ----
+  void begin_group(i32 kind) override { set_group(kind); }
+  u32 intern_material(u32 previous, const PlaneMaterial& material) override {
+    return cache_material(previous, material);
+  }
+  void commit_item(const MeshQueueItem& item) override;
+  // Indices in a device buffer cannot be read back: an open range is the
+  // whole mesh.
+  void add_buffer_run(IDirect3DVertexBuffer9* vertices, IDirect3DIndexBuffer9* indices,
+                      const MeshQueueRun& run) override;
+  void add_memory_run(const void* vertices, const u16* indices, const MeshQueueRun& run) override;
+  void add_points(const void* vertices, const MeshQueueRun& run) override;
+
   // One large indexed mesh handed to add_indexed_draw in device-sized pieces.
   void submit_split(const void* vertices, u32 vertex_count, const u16* indices, u32 index_count, u32 primitive_count,
                     TransformNode* node);

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "gfx/texture_manager.h"
-#include "scene/seams/flare_2d_seam.h"
+#include "scene/bmp_res.h"
+#include "scene/view_2d.h"
+
+BmpRes lens_flare_res;
 
 void LFlare::setup(u16 range_pixels, float fade_min_value, float fade_max_value, u16 centre_x_pixel,
                    u16 centre_y_pixel) {
@@ -67,10 +70,8 @@ float LFlare::fade_at(i32 x, i32 y, i32 w, i32 h) const {
   return 1.0f - f;
 }
 
-void LFlare::draw(i16 x, i16 y, float strength) {
-  Flare2dSeam& screen = flare_2d_seam();
-  i32 w = 0, h = 0;
-  screen.screen_size(&w, &h);
+std::vector<FlareImage> LFlare::images(i32 x, i32 y, float strength, i32 w, i32 h) const {
+  std::vector<FlareImage> out;
   const float fade = fade_at(x, y, w, h);
   for (const FlareElement& e : elements) {
     ColorRGBA c = e.colour;
@@ -80,6 +81,20 @@ void LFlare::draw(i16 x, i16 y, float strength) {
     const i32 py = centre_y + along(y - centre_y, e.factor);
     const i32 x1 = px - e.size / 2, y1 = py - e.size / 2;
     const i32 x2 = x1 + e.size - 1, y2 = y1 + e.size - 1;
-    if (x1 < w && y1 < h && x2 >= 0 && y2 >= 0) screen.put_flare_image(x1, y1, x2, y2, e.bitmap_name.c_str(), c);
+    if (x1 < w && y1 < h && x2 >= 0 && y2 >= 0) out.push_back(FlareImage{x1, y1, x2, y2, e.bitmap_name.c_str(), c});
   }
+  return out;
+}
+
+namespace {
+
+i16 screen_coordinate(i32 v) { return i16(std::clamp(v, -32768, 32767)); }
+
+}  // namespace
+
+// Colour and alpha modes 3, filtered, the whole image, no rotation.
+void LFlare::draw(i16 x, i16 y, float strength) {
+  for (const FlareImage& f : images(x, y, strength, view_2d.width, view_2d.height))
+    view_2d.put_bitmap(screen_coordinate(f.x1), screen_coordinate(f.y1), f.name, &lens_flare_res, f.colour, 3, 3, 1, -1,
+                       -1, -1, -1, 0, screen_coordinate(f.x2), screen_coordinate(f.y2), 0);
 }

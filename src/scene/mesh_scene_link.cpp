@@ -2,15 +2,25 @@
 
 #include "mesh/actor.h"
 #include "gfx/transform_node.h"
-#include "scene/draw_reorder.h"
 #include "scene/fog_state.h"
 #include "scene/glow_stage.h"
 #include "scene/light3d.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
+#include "scene/view_2d.h"
 
 MeshSceneLink mesh_scene_link;
+
+namespace {
+
+// No view: no matrix for the device, the identity as the answer.
+bool no_matrix(Matrix4& out) {
+  out = identity_matrix;
+  return false;
+}
+
+}  // namespace
 
 void MeshSceneLink::view_data(const View3D* view, MeshViewData& out) {
   out = MeshViewData{};
@@ -74,19 +84,19 @@ void MeshSceneLink::apply_clip_planes(View3D* view) {
 }
 
 bool MeshSceneLink::view_matrix(View3D* view, Matrix4& out) {
-  if (!view) return identity(out);
+  if (!view) return no_matrix(out);
   out = view->get_d3d_view_matrix();
   return true;
 }
 
 bool MeshSceneLink::projection_matrix(View3D* view, Matrix4& out) {
-  if (!view) return identity(out);
+  if (!view) return no_matrix(out);
   out = view->get_d3d_projection_matrix();
   return true;
 }
 
 bool MeshSceneLink::camera_matrix(View3D* view, Matrix4& out) {
-  if (!view) return identity(out);
+  if (!view) return no_matrix(out);
   out = view->get_view_matrix();
   return true;
 }
@@ -150,6 +160,13 @@ bool MeshSceneLink::stencil_switch(View3D* view) { return stencil_marking(view);
 
 void MeshSceneLink::set_stencil_switch(View3D* view, bool on) {
   if (view && view->scene) view->scene->set_stencil_enabled(on);
+}
+
+void MeshSceneLink::interface_scale(float& projection11, float& projection22, float& view22) {
+  const Matrix4& projection = view_2d.get_d3d_projection_matrix();
+  projection11 = projection._11;
+  projection22 = projection._22;
+  view22 = view_2d.get_d3d_view_matrix()._22;
 }
 
 bool MeshSceneLink::sphere_outside(View3D* view, const BoundSphere& sphere) {
@@ -225,48 +242,4 @@ void MeshSceneLink::render_reflection(View3D* view, float mirror_height, const u
   view->scene->render(view);
   view->rendering = 0;
   view->reflection_mode = 0;
-}
-
-// ---------------------------------------------------------------------------
-// The draw-order queue
-
-void MeshSceneLink::queue_begin_group(DrawReorder* queue, i32 kind) {
-  if (queue) queue->set_group(kind);
-}
-
-u32 MeshSceneLink::queue_intern_material(DrawReorder* queue, u32 previous, const PlaneMaterial& material) {
-  return queue ? queue->cache_material(previous, material) : 0;
-}
-
-void MeshSceneLink::queue_commit_item(DrawReorder* queue, const MeshQueueItem& item) {
-  if (!queue) return;
-  DrawKey& key = queue->key();
-  key.vertex_format = item.vertex_format;
-  key.state_word = item.options;
-  key.material = item.material_handle;
-  key.primitive = item.primitive_type;
-  queue->select_batch();
-}
-
-void MeshSceneLink::queue_add_buffer_run(DrawReorder* queue, IDirect3DVertexBuffer9* vertices,
-                                         IDirect3DIndexBuffer9* indices, const MeshQueueRun& run) {
-  if (!queue) return;
-  // Indices in a device buffer cannot be read back: an open range is the
-  // whole mesh.
-  const bool open = run.end_vertex <= run.min_vertex;
-  queue->add_indexed_buffer_draw(vertices, indices, open ? 0 : u32(run.min_vertex),
-                                 open ? u32(run.vertex_count) : u32(run.end_vertex), u32(run.first), u32(run.end),
-                                 u32(run.primitive_count), run.bones, u32(run.node_count));
-}
-
-void MeshSceneLink::queue_add_memory_run(DrawReorder* queue, const void* vertices, const u16* indices,
-                                         const MeshQueueRun& run) {
-  if (!queue) return;
-  queue->add_indexed_draw(vertices, u32(run.vertex_count), u32(run.min_vertex), u32(run.end_vertex), indices,
-                          u32(run.first), u32(run.end), u32(run.primitive_count), run.bones, u32(run.node_count));
-}
-
-void MeshSceneLink::queue_add_points(DrawReorder* queue, const void* vertices, const MeshQueueRun& run) {
-  if (!queue) return;
-  queue->add_draw(vertices, u32(run.first), u32(run.end), u32(run.primitive_count), run.bones, u32(run.node_count));
 }

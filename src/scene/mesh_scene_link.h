@@ -1,15 +1,14 @@
 #pragma once
-// The scene side of the mesh drawing's seam: what a 3D view answers today.
+// The scene side of the mesh drawing's seam: what a 3D view answers.
 // The view's values, its counters, fog, user clip planes and matrices come
 // from View3D; the temporary view of a reflection is a View3D made here.
 // The scene and its sectors answer for their actor lists, reflective
-// meshes, light suspension and stencil switch. Still the defaults of
-// NullMeshSceneSeam until their owners exist: render targets and the
-// interface view's scale (the 2D layer, whose View2D lives above the
-// scene). The draw-order queue is the view's DrawReorder.
+// meshes, light suspension and stencil switch; the glow stage for the
+// render-target pass; the interface batch `view_2d` for the interface
+// view's scale.
 #include "mesh/seams/mesh_scene_seam.h"
 
-class MeshSceneLink final : public NullMeshSceneSeam {
+class MeshSceneLink final : public MeshSceneSeam {
  public:
   void view_data(const View3D* view, MeshViewData& out) override;
   void add_second_pass_plane(View3D* view) override;
@@ -45,14 +44,8 @@ class MeshSceneLink final : public NullMeshSceneSeam {
   bool stencil_switch(View3D* view) override;
   void set_stencil_switch(View3D* view, bool on) override;
 
-  void queue_begin_group(DrawReorder* queue, i32 kind) override;
-  u32 queue_intern_material(DrawReorder* queue, u32 previous, const PlaneMaterial& material) override;
-  void queue_commit_item(DrawReorder* queue, const MeshQueueItem& item) override;
-  void queue_add_buffer_run(DrawReorder* queue, IDirect3DVertexBuffer9* vertices, IDirect3DIndexBuffer9* indices,
-                            const MeshQueueRun& run) override;
-  void queue_add_memory_run(DrawReorder* queue, const void* vertices, const u16* indices,
-                            const MeshQueueRun& run) override;
-  void queue_add_points(DrawReorder* queue, const void* vertices, const MeshQueueRun& run) override;
+  // Projection _11 and _22 and view _22 of `view_2d`.
+  void interface_scale(float& projection11, float& projection22, float& view22) override;
 
   View3D* make_reflection_view(View3D* from, const MeshCamera& camera, bool mirror) override;
   void add_clip_plane(View3D* view, const PlaneEq& plane) override;

@@ -338,7 +338,7 @@ void SceneSector::submit(DrawReorder& reorder, View3D& view, i32 pass) {
   for (Light3D* l : lights) l->reorder_light = reorder.cache_light(l->reorder_light, *l);
   light_set = reorder.cache_light_set(light_set, *this);
   reorder.key().light_set = light_set;
-  if (plane_visible(view)) main_plane->queue(&reorder, &view, pass);
-  if (second_plane && second_plane->is_renderable()) second_plane->queue(&reorder, &view, pass);
-  if (own_actor && own_actor->is_drawable()) own_actor->queue(&reorder, &view, pass);
+  if (plane_visible(view)) main_plane->queue(reorder, &view, pass);
+  if (second_plane && second_plane->is_renderable()) second_plane->queue(reorder, &view, pass);
+  if (own_actor && own_actor->is_drawable()) own_actor->queue(reorder, &view, pass);
 }

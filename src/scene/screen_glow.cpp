@@ -9,7 +9,7 @@
 #include "gfx/vertex_shader_builder.h"
 #include "mesh/plane.h"
 #include "scene/effect_quad.h"
-#include "scene/seams/screen_overlay_seam.h"
+#include "scene/view_2d.h"
 
 namespace {
 
@@ -17,6 +17,9 @@ constexpr i32 kScreenGlowBackBufferKind = 0;
 constexpr u32 kBlendAdd = 32;
 constexpr u32 kCopyWord = 32;
 constexpr u8 kOverlayAlpha = 128;
+// The overlay's quad in the interface batch.
+constexpr u32 kIgnored = 10;
+constexpr i16 kOverlayBlend = 8, kOverlayColourMode = 2, kOverlayAlphaMode = 0, kOverlayFilter = 1;
 
 DynamicTexture* screen_glow_new_target(u32 size) { return new_effect_target(size, size, kScreenGlowBackBufferKind); }
 
@@ -111,8 +114,9 @@ void ScreenGlow::render() {
 
   d->SetRenderTarget(0, frame);
   d->SetDepthStencilSurface(depth);
-  screen_overlay_seam().put_overlay(0, 0, screen_layout.width - 1, screen_layout.height - 1, overlay_colour(), blur_v,
-                                    kSize - 1, kUsedHeight - 1);
+  view_2d.put_quad_blend(0, 0, i16(screen_layout.width - 1), i16(screen_layout.height - 1), kIgnored, overlay_colour(),
+                         blur_v, kOverlayBlend, kOverlayColourMode, kOverlayAlphaMode, kOverlayFilter, 0, 0,
+                         i16(kSize - 1), i16(kUsedHeight - 1), 0, 0);
   if (depth) depth->Release();
   if (frame) frame->Release();
 }

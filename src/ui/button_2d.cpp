@@ -5,12 +5,12 @@
 #include "app/mouse.h"
 #include "core/code_page.h"
 #include "core/misc.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 #include "ui/font_2d.h"
 #include "ui/key_slot_map.h"
 #include "ui/seams/ui_help_seam.h"
 #include "ui/seams/ui_sound_seam.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 namespace {
 

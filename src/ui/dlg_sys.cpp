@@ -9,11 +9,11 @@
 #include "core/misc.h"
 #include "core/screen_mode.h"
 #include "gfx/texture_manager.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 #include "ui/font_2d.h"
 #include "ui/seams/ui_unit_seam.h"
 #include "ui/seams/ui_view_seam.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 BmpRes dialog_system_res;
 DlgSys dialog_system;

@@ -15,7 +15,7 @@
 #include "gfx/texture_manager.h"
 #include "platform/bytes.h"
 #include "ui/seams/ui_help_seam.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 i16 measured_line_count = 0;
 

@@ -10,7 +10,7 @@
 #include "core/code_page.h"
 #include "core/misc.h"
 #include "ui/font_2d.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 i16 paragraph_line_count = 0;
 const char* paragraph_rest = nullptr;

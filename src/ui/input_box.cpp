@@ -7,7 +7,7 @@
 #include "app/sys.h"
 #include "core/mem.h"
 #include "gfx/texture_manager.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 #include "ui/font_2d.h"
 #include "ui/pop_up_win.h"
 #include "ui/seams/ui_help_seam.h"

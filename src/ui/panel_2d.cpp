@@ -1,7 +1,7 @@
 #include "ui/panel_2d.h"
 
 #include "app/mouse.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 bool Panel2D::open(i16 x, i16 y, i16 width, i16 height, u8 scaled_flag, u8 input_flag, u8 visible_flag) {
   x1 = x;

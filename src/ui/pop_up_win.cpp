@@ -8,12 +8,12 @@
 #include "core/mem.h"
 #include "core/screen_mode.h"
 #include "gfx/texture_manager.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 #include "ui/font_2d.h"
 #include "ui/seams/ui_help_seam.h"
 #include "ui/seams/ui_options_seam.h"
 #include "ui/txt_box_2d.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 BmpRes popup_win_res;
 PopUpWin rt_popup_window[kRtPopupCount];

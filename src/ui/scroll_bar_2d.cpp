@@ -5,7 +5,7 @@
 #include "app/mouse.h"
 #include "core/misc.h"
 #include "core/screen_mode.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/mem.h"
 #include "core/misc.h"
 #include "ui/font_2d.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 TxtBox2D* txtbox_focus = nullptr;
 TxtBox2DMulti* txtbox_multi_focus = nullptr;

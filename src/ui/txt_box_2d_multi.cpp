@@ -9,7 +9,7 @@
 #include "core/mem.h"
 #include "ui/font_2d.h"
 #include "ui/txt_box_2d.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "ui/font_2d.h"
 #include "ui/pop_up_win.h"
 #include "ui/txt_box_2d.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 void UiLink::init_view2d() { view_2d.init(); }
 void UiLink::deinit_view2d() { view_2d.deinit(); }

@@ -12,7 +12,7 @@
 #include "scene/view3d.h"
 #include "support/recording_game_seams.h"
 #include "ui/ui_test_util.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 #include "ui/widget_test_util.h"
 
 namespace {

@@ -25,10 +25,10 @@
 #include "platform/messages.h"
 #include "scene/video_stream.h"
 #include "support/recording_game_seams.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 #include "ui/dlg_sys.h"
 #include "ui/pop_up_win.h"
-#include "ui/flare_link.h"
+#include "scene/l_flare.h"
 
 namespace {
 

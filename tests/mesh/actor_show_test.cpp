@@ -272,19 +272,18 @@ TEST_F(ActorShow, TextureTransformFollowsTheClipNameAndResets) {
 }
 
 TEST_F(ActorShow, QueueHandsThePreparedPlaneToTheOrderedDraw) {
-  DrawReorder* const queue = reinterpret_cast<DrawReorder*>(0x10);
-  actor.queue(queue, view.handle(), 1);
+  actor.queue(views, view.handle(), 1);
   EXPECT_EQ(views.calls, (std::vector<std::string>{"group 4"}));
   ASSERT_EQ(views.runs.size(), 1u);
   EXPECT_EQ(views.runs[0].run.bones, actor.plane->bones);
   // An opaque plane has nothing for the translucent pass.
   views.calls.clear();
   actor.plane->opaque_state = 1;
-  actor.queue(queue, view.handle(), 2);
+  actor.queue(views, view.handle(), 2);
   EXPECT_TRUE(views.calls.empty());
   // The draw callback may take the planes away.
   actor.set_draw_callback([](Actor*, View3D*, i32, Plane**, i32* count, TransformNode**) { *count = 0; });
-  actor.queue(queue, view.handle(), 1);
+  actor.queue(views, view.handle(), 1);
   EXPECT_TRUE(views.calls.empty());
 }
 

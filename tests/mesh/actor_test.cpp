@@ -277,12 +277,12 @@ TEST(ActorTest, APlaneOfAnActorIsQueuedAndMeasuredAsItsActor) {
   a.def = &def;
   a.init();
   a.owner = &owner;
-  a.plane->queue(reinterpret_cast<DrawReorder*>(0x10), view.handle(), 1);
+  a.plane->queue(seam, view.handle(), 1);
   ASSERT_FALSE(seam.calls.empty());
   EXPECT_EQ(seam.calls[0], "group 14");
   seam.calls.clear();
   a.owner = nullptr;
-  a.plane->queue(reinterpret_cast<DrawReorder*>(0x10), view.handle(), 1);
+  a.plane->queue(seam, view.handle(), 1);
   EXPECT_EQ(seam.calls[0], "group 4");
 
   // The level is chosen by the distance to where the actor stands.

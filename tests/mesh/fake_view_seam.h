@@ -2,13 +2,14 @@
 // A stand-in for the scene code behind the mesh drawing: views are plain
 // records the test fills (handed to the mesh code as opaque handles), and
 // every call the drawing makes is recorded. Installed for the life of the
-// object.
+// object; it is also the queue the tests hand the planes to.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "mesh/plane_material.h"
-#include "mesh/seams/mesh_scene_seam.h"
+#include "mesh/mesh_queue.h"
+#include "support/silent_mesh_scene_seam.h"
 
 namespace meshtest {
 
@@ -25,7 +26,7 @@ struct FakeView {
   View3D* handle() { return reinterpret_cast<View3D*>(this); }
 };
 
-class FakeViewSeam : public NullMeshSceneSeam {
+class FakeViewSeam : public SilentMeshSceneSeam, public MeshQueue {
  public:
   FakeViewSeam() : saved_(&mesh_scene_seam()) { install_mesh_scene_seam(*this); }
   ~FakeViewSeam() override {
@@ -54,23 +55,20 @@ class FakeViewSeam : public NullMeshSceneSeam {
   i32 render_target_mode() override { return target_mode; }
 
   // The queue: each call as a line of text, handles counted per material.
-  void queue_begin_group(DrawReorder*, i32 kind) override { calls.push_back("group " + std::to_string(kind)); }
-  u32 queue_intern_material(DrawReorder*, u32 previous, const PlaneMaterial& m) override {
+  void begin_group(i32 kind) override { calls.push_back("group " + std::to_string(kind)); }
+  u32 intern_material(u32 previous, const PlaneMaterial& m) override {
     ++interns;
     for (size_t i = 0; i < stored.size(); ++i)
       if (stored[i].equals(m)) return previous == i + 1 ? previous : u32(i + 1);
     stored.push_back(m);
     return u32(stored.size());
   }
-  void queue_commit_item(DrawReorder*, const MeshQueueItem& item) override { items.push_back(item); }
-  void queue_add_buffer_run(DrawReorder*, IDirect3DVertexBuffer9* vb, IDirect3DIndexBuffer9*,
-                            const MeshQueueRun& r) override {
+  void commit_item(const MeshQueueItem& item) override { items.push_back(item); }
+  void add_buffer_run(IDirect3DVertexBuffer9* vb, IDirect3DIndexBuffer9*, const MeshQueueRun& r) override {
     runs.push_back({vb ? 'b' : '-', r});
   }
-  void queue_add_memory_run(DrawReorder*, const void*, const u16*, const MeshQueueRun& r) override {
-    runs.push_back({'m', r});
-  }
-  void queue_add_points(DrawReorder*, const void*, const MeshQueueRun& r) override { runs.push_back({'p', r}); }
+  void add_memory_run(const void*, const u16*, const MeshQueueRun& r) override { runs.push_back({'m', r}); }
+  void add_points(const void*, const MeshQueueRun& r) override { runs.push_back({'p', r}); }
 
   // Reflection views: new fake views that record what the drawing asks.
   View3D* make_reflection_view(View3D* from, const MeshCamera& camera, bool mirror) override {

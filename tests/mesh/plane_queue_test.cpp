@@ -10,8 +10,6 @@ using namespace meshtest;
 
 namespace {
 
-DrawReorder* const kQueue = reinterpret_cast<DrawReorder*>(0x10);
-
 // n materials, one triangle each, grouped.
 void per_material(Plane& p, i32 n) {
   p.init(3 * n, n, n, 1);
@@ -31,7 +29,7 @@ TEST(PlaneQueue, RunsGoToTheGroupOfTheOwnerKind) {
   Plane p(1, 1);
   per_material(p, 2);
   p.owner_kind = 4;
-  p.queue(kQueue, view.handle(), 1);
+  p.queue(seam, view.handle(), 1);
   ASSERT_EQ(seam.calls.size(), 1u);
   EXPECT_EQ(seam.calls[0], "group 4");
   ASSERT_EQ(seam.items.size(), 2u);
@@ -50,20 +48,20 @@ TEST(PlaneQueue, RunsGoToTheGroupOfTheOwnerKind) {
 
   // The handles are remembered: the next frame asks with them.
   const u32 interns = seam.interns;
-  p.queue(kQueue, view.handle(), 1);
+  p.queue(seam, view.handle(), 1);
   EXPECT_EQ(seam.interns, interns + 2);
   EXPECT_EQ(seam.items[3].material_handle, 2u);
 
   // Baked vertices are in the world: no bone nodes.
   seam.runs.clear();
   p.transform_baked = 1;
-  p.queue(kQueue, view.handle(), 1);
+  p.queue(seam, view.handle(), 1);
   EXPECT_EQ(seam.runs[0].run.bones, nullptr);
   EXPECT_EQ(seam.runs[0].run.node_count, 0);
 
   // Nothing of pass 2 here.
   seam.items.clear();
-  p.queue(kQueue, view.handle(), 2);
+  p.queue(seam, view.handle(), 2);
   EXPECT_TRUE(seam.items.empty());
 }
 
@@ -72,7 +70,7 @@ TEST(PlaneQueue, OneMaterialQueuesTheWholeVertexRange) {
   FakeView view;
   Plane p(1, 1);
   fill_plane(p, 4, 2);
-  p.queue(kQueue, view.handle(), 1);
+  p.queue(seam, view.handle(), 1);
   ASSERT_EQ(seam.runs.size(), 1u);
   EXPECT_EQ(seam.runs[0].run.first, 0);
   EXPECT_EQ(seam.runs[0].run.end, 6);
@@ -92,7 +90,7 @@ TEST(PlaneQueue, PointsLinesAndTrianglesOfAMixedPlane) {
   p.set_point(3, 0, 5);
   p.set_line(4, 0, 6, 7);
   p.set_triangle(5, 0, 5, 6, 7);
-  p.queue(kQueue, view.handle(), 1);
+  p.queue(seam, view.handle(), 1);
   std::string kinds;
   for (const auto& r : seam.runs) kinds += r.kind;
   EXPECT_EQ(kinds, "mpppmm");
@@ -113,12 +111,12 @@ TEST(PlaneQueue, HandleWordsMoveToTheHeapAndFollowTheCapacity) {
   FakeView view;
   Plane p(1, 1);
   per_material(p, 5);
-  p.queue(kQueue, view.handle(), 1);
+  p.queue(seam, view.handle(), 1);
   ASSERT_NE(p.material_words, nullptr);
   EXPECT_EQ(p.has_material_words, 1u);
   const u32* words = p.material_words;
   const u32 blocks = mem.block_count();
-  p.queue(kQueue, view.handle(), 1);
+  p.queue(seam, view.handle(), 1);
   EXPECT_EQ(p.material_words, words);
   EXPECT_EQ(mem.block_count(), blocks);
   EXPECT_EQ(p.material_words[4], 5u);
@@ -129,12 +127,12 @@ TEST(PlaneQueue, HandleWordsMoveToTheHeapAndFollowTheCapacity) {
   p.add_triangles(1, 0);
   p.set_triangle(5, 7, 0, 1, 2);
   p.invalidate(Plane::kChangedGrouping);
-  p.queue(kQueue, view.handle(), 1);
+  p.queue(seam, view.handle(), 1);
   EXPECT_GE(mem.get_mem_size(p.material_words), u32(p.material_capacity) * 4);
   EXPECT_EQ(seam.items.back().material_handle, 6u);
 
   // A material past the count is interned as the default one.
   p.set_triangle(5, 30, 0, 1, 2);
-  p.queue(kQueue, view.handle(), 1);
+  p.queue(seam, view.handle(), 1);
   EXPECT_NE(seam.items.back().material_handle, 0u);
 }

@@ -141,7 +141,7 @@ TEST_F(PlaneRuns, QueuedBufferRunsNameThePlanesBuffers) {
   Plane copy(p, true);
   for (Plane* q : {&p, &copy}) {
     seam.runs.clear();
-    q->queue(reinterpret_cast<DrawReorder*>(0x10), view.handle(), 1);
+    q->queue(seam, view.handle(), 1);
     ASSERT_EQ(seam.runs.size(), 2u);
     EXPECT_EQ(seam.runs[0].kind, 'b');  // a sharing copy borrows its source's buffers
     EXPECT_EQ(seam.runs[1].run.first, 6);

@@ -42,7 +42,7 @@ class ReorderTest : public ViewTest {
   // Queues a box into the reorder as a sector's mesh of the given pass.
   Plane* queued_box(float x, u8 from_memory = 0, u32 pass = 1) {
     boxes.emplace_back(box_plane({x, -10, -10}, {x + 20, 10, 10}, 0xFFFF0000u, from_memory, pass));
-    boxes.back()->queue(&reorder, &view, i32(pass));
+    boxes.back()->queue(reorder, &view, i32(pass));
     return boxes.back().get();
   }
   // Draws the flush of a pass inside a device scene; the draw calls made.
@@ -179,7 +179,7 @@ TEST_F(ReorderTest, AReleasedMaterialGivesBackItsTextures) {
   auto* texture = new Texture;  // our reference
   Plane* box = box_plane({100, -10, -10}, {120, 10, 10}, 0xFFFFFFFF);
   box->materials[0].set_texture(0, texture);
-  box->queue(&reorder, &view, 1);
+  box->queue(reorder, &view, 1);
   delete box;
   EXPECT_EQ(texture->ref_count, 2);  // ours and the cached copy's
   sys.draw_count += 4;

@@ -7,19 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "scene/l_flare.h"
-#include "scene/seams/flare_2d_seam.h"
-#include "support/recording_seams.h"
 
 namespace {
 
 class LFlareTest : public ::testing::Test {
  protected:
-  LFlareTest() {
-    screen.on_screen_size = [](i32* w, i32* h) { *w = 640, *h = 480; };
-    screen.on_put_flare_image = [this](i32 x1, i32 y1, i32 x2, i32 y2, const char* name, ColorRGBA c) {
-      drawn.push_back({x1, y1, x2, y2, name, c});
-    };
-  }
   ~LFlareTest() override { flare.clear(); }
 
   struct Drawn {
@@ -27,8 +19,11 @@ class LFlareTest : public ::testing::Test {
     std::string name;
     ColorRGBA colour;
   };
-  RecordingFlare2dSeam screen;
-  SeamSwap<Flare2dSeam> swap{flare_2d_seam, install_flare_2d_seam, screen};
+  // The images a 640 x 480 screen gets.
+  void draw(i32 x, i32 y, float strength) {
+    for (const FlareImage& f : flare.images(x, y, strength, 640, 480))
+      drawn.push_back({f.x1, f.y1, f.x2, f.y2, f.name, f.colour});
+  }
   std::vector<Drawn> drawn;
   LFlare flare;
 };
@@ -55,7 +50,7 @@ TEST_F(LFlareTest, ElementsLieOnTheLineThroughTheCentreAndFadeTheirAlpha) {
   flare.add_element(ColorRGBA(255, 255, 255, 255), 4, -1.0f, "far");
   flare.add_element(ColorRGBA(255, 255, 255, 255), 4, 3.0f, "gone");  // beyond the screen
   EXPECT_EQ(flare.count(), 4);
-  flare.draw(10, 10, 1.0f);
+  draw(10, 10, 1.0f);
   ASSERT_EQ(drawn.size(), 3u);
   EXPECT_EQ(drawn[0].name, "ring");
   EXPECT_EQ((std::vector<i32>{drawn[0].x1, drawn[0].y1, drawn[0].x2, drawn[0].y2}), (std::vector<i32>{8, 8, 12, 12}));
@@ -68,10 +63,10 @@ TEST_F(LFlareTest, ElementsLieOnTheLineThroughTheCentreAndFadeTheirAlpha) {
   EXPECT_EQ(drawn[2].y1, 470 - 2);
 
   drawn.clear();
-  flare.draw(320, 580, 0.5f);  // 100 beyond the lower edge: fully faded
+  draw(320, 580, 0.5f);  // 100 beyond the lower edge: fully faded
   for (const Drawn& d : drawn) EXPECT_EQ(d.colour.a, 0) << d.name;
   drawn.clear();
-  flare.draw(320, 240, 4.0f);  // a strength above 1 holds the alpha at 255
+  draw(320, 240, 4.0f);  // a strength above 1 holds the alpha at 255
   EXPECT_EQ(drawn[0].colour.a, 255);
 }
 

@@ -8,6 +8,7 @@
 #include "scene/effect_quad.h"
 #include "scene/screen_filter.h"
 #include "scene/screen_glow.h"
+#include "scene/view_2d.h"
 #include "support/recording_seams.h"
 
 using namespace scenetest;
@@ -30,32 +31,31 @@ class ScreenEffectsTest : public EffectsTest {
 }  // namespace
 
 TEST_F(ScreenEffectsTest, GlowOverlayCoversTheScreenFromItsUsedArea) {
-  RecordingScreenOverlaySeam overlay;
-  SeamSwap<ScreenOverlaySeam> swap{screen_overlay_seam, install_screen_overlay_seam, overlay};
-  struct Put {
-    i32 x2, y2, sx2, sy2;
-    Texture* texture;
-    ColorRGBA colour;
-  } put{};
-  i32 puts = 0;
-  overlay.on_put_overlay = [&](i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA c, Texture* t, i32 sx2, i32 sy2) {
-    EXPECT_EQ(x1, 0);
-    EXPECT_EQ(y1, 0);
-    put = Put{x2, y2, sx2, sy2, t, c};
-    ++puts;
-  };
   ScreenGlow glow;
   for (int mode : {1, 2}) {  // 800 x 600, 1024 x 768
     set_screen_mode(mode);
+    view_2d.init();
     glow.render();  // the first frame builds and already draws
     ASSERT_TRUE(glow.ready);
-    EXPECT_EQ(put.x2, screen_layout.width - 1);
-    EXPECT_EQ(put.y2, screen_layout.height - 1);
-    EXPECT_EQ(put.sx2, 255);
-    EXPECT_EQ(put.sy2, 191);
-    EXPECT_EQ(put.texture, glow.blur_v);
+    // One quad of the interface batch over the whole screen, blended with
+    // mode 8, reading the used 256 x 192 texels of the vertical blur.
+    Plane& batch = *view_2d.batch();
+    ASSERT_EQ(batch.vertex_count, 4);
+    ASSERT_EQ(batch.material_count, 1);
+    EXPECT_EQ(batch.materials[0].effect, 8u);
+    EXPECT_EQ(batch.materials[0].textures[0], glow.blur_v);
+    const float hw = float(screen_layout.width) / 2, hh = float(screen_layout.height) / 2;
+    const PlaneVertex4* v = batch.vertex_records<PlaneVertex4>();
+    EXPECT_FLOAT_EQ(v[0].position.x, -0.5f - hw);
+    EXPECT_FLOAT_EQ(v[0].position.y, -0.5f - hh);
+    EXPECT_FLOAT_EQ(v[2].position.x, float(screen_layout.width) - 0.5f - hw);
+    EXPECT_FLOAT_EQ(v[2].position.y, float(screen_layout.height) - 0.5f - hh);
+    EXPECT_FLOAT_EQ(v[2].u, 1.0f - 0.5f / 256);
+    EXPECT_FLOAT_EQ(v[2].v, 0.75f - 0.5f / 256);
+    EXPECT_EQ(v[0].color, ScreenGlow::overlay_colour().to_d3dcolor());
+    view_2d.clear_batch();
   }
-  EXPECT_EQ(puts, 2);
+  view_2d.deinit();
   EXPECT_EQ(glow.frame_copy->width, 512u);
   EXPECT_EQ(glow.quad->material_count, 2);
   EXPECT_EQ(glow.quad->materials[1].shade_mode, four_tap_word(256, 4));

@@ -28,10 +28,9 @@
 #include "gfx/seams/gfx_scene_seam.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "mesh/seams/mesh_scene_seam.h"
+#include "support/silent_mesh_scene_seam.h"
 #include "ui/seams/ui_help_seam.h"
 #include "ui/seams/ui_options_seam.h"
-#include "scene/seams/flare_2d_seam.h"
-#include "scene/seams/screen_overlay_seam.h"
 #include "scene/seams/scene_clock_seam.h"
 #include "scene/seams/movie_sound_seam.h"
 #include "ui/seams/ui_sound_seam.h"
@@ -104,9 +103,9 @@ class RecordingDirect3DSeam : public PlatformDirect3D {
   KV_SEAM_FN(IDirect3D9*, create_direct3d, (UINT sdk_version), (sdk_version))
 };
 
-class RecordingMeshSceneSeam : public NullMeshSceneSeam {
+class RecordingMeshSceneSeam : public SilentMeshSceneSeam {
  public:
-  using Base = NullMeshSceneSeam;
+  using Base = SilentMeshSceneSeam;
   KV_SEAM_FN(Scene*, sector_scene, (SceneSector * sector), (sector))
   KV_SEAM_FN(void, remove_actor_from_sector, (SceneSector * sector, Actor& actor), (sector, actor))
   KV_SEAM_FN(bool, sector_dynamic_lights, (SceneSector * sector), (sector))
@@ -510,33 +509,6 @@ class RecordingSceneClockSeam : public SilentSceneClockSeam {
   using Base = SilentSceneClockSeam;
   KV_SEAM_FN(float, time_of_day, (), ())
   KV_SEAM_FN(float, minutes_since, (float m), (m))
-};
-
-// A screen of no pixels: nothing is drawn.
-class SilentFlare2dSeam : public Flare2dSeam {
- public:
-  void screen_size(i32* width, i32* height) override { *width = *height = 0; }
-  void put_flare_image(i32, i32, i32, i32, const char*, ColorRGBA) override {}
-};
-
-class SilentScreenOverlaySeam : public ScreenOverlaySeam {
- public:
-  void put_overlay(i32, i32, i32, i32, ColorRGBA, Texture*, i32, i32) override {}
-};
-
-class RecordingScreenOverlaySeam : public SilentScreenOverlaySeam {
- public:
-  using Base = SilentScreenOverlaySeam;
-  KV_SEAM_FN(void, put_overlay, (i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA colour, Texture* texture, i32 sx2, i32 sy2),
-             (x1, y1, x2, y2, colour, texture, sx2, sy2))
-};
-
-class RecordingFlare2dSeam : public SilentFlare2dSeam {
- public:
-  using Base = SilentFlare2dSeam;
-  KV_SEAM_FN(void, screen_size, (i32 * width, i32* height), (width, height))
-  KV_SEAM_FN(void, put_flare_image, (i32 x1, i32 y1, i32 x2, i32 y2, const char* name, ColorRGBA colour),
-             (x1, y1, x2, y2, name, colour))
 };
 
 #undef KV_SEAM_FN_QUIET

@@ -2,7 +2,13 @@
 // program's wiring installs the real one. Test programs start with silent
 // stand-ins instead, so that a test that does not care about a subsystem
 // does not need it; tests that do care swap in recording or real ones.
+#include "mesh/actor.h"
 #include "support/recording_seams.h"
+
+void SilentMeshSceneSeam::remove_actor_from_sector(SceneSector*, Actor& actor) {
+  actor.next_in_sector = actor.prev_in_sector = nullptr;
+  actor.set_sector(nullptr);
+}
 
 namespace kvtest {
 
@@ -25,12 +31,10 @@ void install_silent_seams() {
   install_ui_sound_seam(ui_sound);
   static SilentUiHelpSeam ui_help;
   install_ui_help_seam(ui_help);
+  static SilentMeshSceneSeam mesh_scene;
+  install_mesh_scene_seam(mesh_scene);
   static SilentSceneClockSeam scene_clock;
   install_scene_clock_seam(scene_clock);
-  static SilentFlare2dSeam flare_2d;
-  install_flare_2d_seam(flare_2d);
-  static SilentScreenOverlaySeam screen_overlay;
-  install_screen_overlay_seam(screen_overlay);
 }
 
 }  // namespace kvtest

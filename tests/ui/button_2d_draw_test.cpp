@@ -8,7 +8,7 @@
 #include "font_test_util.h"
 #include "mesh/plane.h"
 #include "support/recording_seams.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 #include "ui/button_2d.h"
 #include "widget_test_util.h"
 

@@ -11,7 +11,7 @@
 #include "platform/font_raster.h"
 #include "ui/font_2d.h"
 #include "ui/seams/ui_help_seam.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 #include "ui_test_util.h"
 
 namespace fonttest {

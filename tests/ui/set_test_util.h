@@ -8,7 +8,7 @@
 #include "core/game_set.h"
 #include "lib/bmpset_source.h"
 #include "txt_box_test_util.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 
 namespace settest {
 

@@ -11,9 +11,9 @@
 #include "mesh/plane_vertex.h"
 #include "scene/mesh_scene_link.h"
 #include "support/recording_seams.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 #include "mesh/actor.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 #include "ui_test_util.h"
 #include "view_2d_test_util.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/tables/firm_res.h"
 #include "gfx/texture_manager.h"
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 
 FoodMenuBgRes food_menu_bg_res;
 

@@ -1,13 +1,12 @@
 #pragma once
-// What the mesh object and its drawing ask of the 3D view, its scene and sectors, the draw-order
-// queue, render targets and the interface view, all of which sit above the
-// mesh code. The mesh code holds views, scenes, queues and targets only as
+// What the mesh object and its drawing ask of the 3D view, its scene and
+// sectors, render targets and the interface view, all of which sit above
+// the mesh code. The mesh code holds views, scenes and targets only as
 // opaque handles and hands them back here. Data comes down as plain
 // records; the view's values are read once per draw.
 //
-// NullMeshSceneSeam gives every default answer (no view data: level 0, no
-// fog, no clip planes, no reflection drawn) until the scene installs its
-// own; tests install fakes derived from it.
+// The scene's MeshSceneLink is the one implementation the program
+// installs.
 #include "gfx/bound_box.h"
 #include "gfx/matrix4.h"
 #include "gfx/plane_eq.h"
@@ -15,14 +14,11 @@
 #include "platform/types.h"
 
 class Actor;
-class DrawReorder;
 class Light3D;
 class Plane;
 class Scene;
 class SceneSector;
-class TransformNode;
 class View3D;
-struct PlaneMaterial;
 
 // The camera record of a view as the reflections read and write it: the
 // point the camera orbits, its two angles and roll in radians, and the
@@ -60,28 +56,6 @@ struct MeshViewData {
   u8 depth_limit_on = 0;
   float depth_limit = 0;
   float zoom = 0;
-};
-
-// One item of the draw-order queue: what its bucket is sorted by.
-struct MeshQueueItem {
-  u8 vertex_format = 0;
-  u32 options = 0;
-  u32 material_handle = 0;
-  u32 primitive_type = 0;  // 1 points, 2 lines, 4 triangles
-};
-
-// One draw record handed to the queue. The vertex range is (minimum,
-// maximum + 1); a minimum above the maximum asks the queue to work it out
-// from the indices. Points use first and end as vertex numbers.
-struct MeshQueueRun {
-  i32 vertex_count = 0;
-  i32 min_vertex = 0;
-  i32 end_vertex = 0;
-  i32 first = 0;
-  i32 end = 0;
-  i32 primitive_count = 0;
-  TransformNode* bones = nullptr;
-  i32 node_count = 0;
 };
 
 // What a render texture offers a reflection: its size and its texture.
@@ -152,18 +126,6 @@ class MeshSceneSeam {
   // 1 while a render target is drawn, 2 in other passes that ask for it.
   virtual i32 render_target_mode() = 0;
 
-  // ---- the draw-order queue ----
-  virtual void queue_begin_group(DrawReorder* queue, i32 kind) = 0;
-  // The handle of a stored copy equal to the material (the previous handle
-  // while it still matches).
-  virtual u32 queue_intern_material(DrawReorder* queue, u32 previous, const PlaneMaterial& material) = 0;
-  virtual void queue_commit_item(DrawReorder* queue, const MeshQueueItem& item) = 0;
-  virtual void queue_add_buffer_run(DrawReorder* queue, IDirect3DVertexBuffer9* vertices,
-                                    IDirect3DIndexBuffer9* indices, const MeshQueueRun& run) = 0;
-  virtual void queue_add_memory_run(DrawReorder* queue, const void* vertices, const u16* indices,
-                                    const MeshQueueRun& run) = 0;
-  virtual void queue_add_points(DrawReorder* queue, const void* vertices, const MeshQueueRun& run) = 0;
-
   // ---- the temporary view of a reflection ----
   // A view with the given view's viewport, projection and scene, looking
   // through `camera`: a mirror view also takes the fog settings and clears
@@ -181,69 +143,6 @@ class MeshSceneSeam {
   // height and, when given, the two reflection layers as its filter.
   virtual void render_reflection(View3D* view, float mirror_height, const u32* layers) = 0;
   virtual void destroy_reflection_view(View3D* view) = 0;
-};
-
-class NullMeshSceneSeam : public MeshSceneSeam {
- public:
-  void view_data(const View3D*, MeshViewData& out) override { out = MeshViewData{}; }
-  void add_second_pass_plane(View3D*) override {}
-  void apply_fog(View3D*, u32) override {}
-  void disable_fog(View3D*) override {}
-  void apply_clip_planes(View3D*) override {}
-  bool view_matrix(View3D*, Matrix4& out) override { return identity(out); }
-  bool projection_matrix(View3D*, Matrix4& out) override { return identity(out); }
-  bool camera_matrix(View3D*, Matrix4& out) override { return identity(out); }
-  bool sphere_outside(View3D*, const BoundSphere&) override { return false; }
-  bool sphere_occluded(View3D*, const BoundSphere&) override { return false; }
-  float point_depth(View3D*, const Vector3&) override { return 0; }
-  void count_person_drawn(View3D*) override {}
-  void count_deferred_draw(View3D*) override {}
-
-  Scene* sector_scene(SceneSector*) override { return nullptr; }
-  // Without sector lists the actor's own links are all there is to undo.
-  void remove_actor_from_sector(SceneSector* sector, Actor& actor) override;
-  bool sector_dynamic_lights(SceneSector*) override { return false; }
-  i32 sector_light_count(SceneSector*) override { return 0; }
-  Light3D* sector_light(SceneSector*, i32) override { return nullptr; }
-  void sector_lights_off(SceneSector*) override {}
-  bool light_available(Light3D*) override { return false; }
-  void light_switch_on(Light3D*) override {}
-  bool light_position(Light3D*, Vector3&) override { return false; }
-  u8 light_type(Light3D*) override { return 0; }
-  void add_plane_to_sector(SceneSector*, Plane*) override {}
-  void remove_plane_from_sector(SceneSector*, Plane*) override {}
-  void suspend_lights(View3D*) override {}
-  void resume_lights(View3D*) override {}
-  bool stencil_marking(View3D*) override { return false; }
-  bool stencil_switch(View3D*) override { return false; }
-  void set_stencil_switch(View3D*, bool) override {}
-
-  void interface_scale(float& projection11, float& projection22, float& view22) override {
-    projection11 = projection22 = view22 = 1.0f;
-  }
-  i32 render_target_mode() override { return 0; }
-
-  void queue_begin_group(DrawReorder*, i32) override {}
-  u32 queue_intern_material(DrawReorder*, u32, const PlaneMaterial&) override { return 0; }
-  void queue_commit_item(DrawReorder*, const MeshQueueItem&) override {}
-  void queue_add_buffer_run(DrawReorder*, IDirect3DVertexBuffer9*, IDirect3DIndexBuffer9*,
-                            const MeshQueueRun&) override {}
-  void queue_add_memory_run(DrawReorder*, const void*, const u16*, const MeshQueueRun&) override {}
-  void queue_add_points(DrawReorder*, const void*, const MeshQueueRun&) override {}
-
-  View3D* make_reflection_view(View3D*, const MeshCamera&, bool) override { return nullptr; }
-  void add_clip_plane(View3D*, const PlaneEq&) override {}
-  void set_user_clip_plane(View3D*, i32, bool, const PlaneEq&, const PlaneEq&) override {}
-  u32 suspend_fog(View3D*) override { return 0; }
-  void restore_fog(View3D*, u32) override {}
-  void render_reflection(View3D*, float, const u32*) override {}
-  void destroy_reflection_view(View3D*) override {}
-
- protected:
-  static bool identity(Matrix4& out) {
-    out = identity_matrix;
-    return false;
-  }
 };
 
 MeshSceneSeam& mesh_scene_seam();

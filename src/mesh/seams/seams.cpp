@@ -2,4 +2,4 @@
 #include "core/seam.h"
 #include "mesh/seams/mesh_scene_seam.h"
 
-KV_SEAM(MeshSceneSeam, mesh_scene_seam, install_mesh_scene_seam, NullMeshSceneSeam, "scene")
+KV_REQUIRED_SEAM(MeshSceneSeam, mesh_scene_seam, install_mesh_scene_seam)

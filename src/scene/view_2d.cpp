@@ -1,5 +1,5 @@
 // The 2D batch: lifecycle, the drawing of a frame and the primitives.
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include "core/misc.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
-#include "ui/bmp_res.h"
-#include "ui/view_2d.h"
+#include "scene/bmp_res.h"
+#include "scene/view_2d.h"
 
 namespace {
 

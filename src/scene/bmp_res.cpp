@@ -1,4 +1,4 @@
-#include "ui/bmp_res.h"
+#include "scene/bmp_res.h"
 
 #include <cstdio>
 #include <cstring>

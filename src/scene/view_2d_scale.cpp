@@ -4,7 +4,7 @@
 
 #include "core/screen_mode.h"
 #include "core/misc.h"
-#include "ui/view_2d.h"
+#include "scene/view_2d.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include "mesh/actor.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
-#include "ui/view_2d.h"
-#include "ui_test_util.h"
+#include "scene/view_2d.h"
+#include "ui/ui_test_util.h"
 
 namespace {
 
 constexpr ColorRGBA kView2dBatchRed(255, 0, 0, 255);
-constexpr ColorRGBA kBlue(0, 0, 255, 128);
+constexpr ColorRGBA kView2dBatchBlue(0, 0, 255, 128);
 
 class BatchTest : public ::testing::Test {
  protected:
@@ -42,7 +42,7 @@ class BatchTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(BatchTest, QuadCoversItsPixelsWithTwoTriangles) {
-  ASSERT_EQ(view.put_quad(10, 20, 30, 40, kBlue), 1);
+  ASSERT_EQ(view.put_quad(10, 20, 30, 40, kView2dBatchBlue), 1);
   ASSERT_EQ(batch().vertex_count, 4);
   ASSERT_EQ(batch().triangle_count, 2);
   const float xs[4] = {9.5f - 320, 30.5f - 320, 30.5f - 320, 9.5f - 320};
@@ -95,21 +95,21 @@ TEST_F(BatchTest, PointsLinesAndTriangles) {
   EXPECT_EQ(Plane::primitive_type(batch().triangles, 0), Plane::kPointList);
 
   view.clear_batch();
-  ASSERT_EQ(view.put_line(1, 2, 100, 50, kView2dBatchRed, kBlue), 1);
+  ASSERT_EQ(view.put_line(1, 2, 100, 50, kView2dBatchRed, kView2dBatchBlue), 1);
   // The end point first, then the line: 3 vertices and 2 primitives.
   ASSERT_EQ(batch().vertex_count, 3);
   ASSERT_EQ(batch().triangle_count, 2);
   EXPECT_EQ(Plane::primitive_type(batch().triangles, 0), Plane::kPointList);
   EXPECT_EQ(Plane::primitive_type(batch().triangles, 1), Plane::kLineList);
   EXPECT_FLOAT_EQ(vertex(0).position.x, 100.0f - 320);
-  EXPECT_EQ(vertex(0).color, kBlue.to_d3dcolor());
+  EXPECT_EQ(vertex(0).color, kView2dBatchBlue.to_d3dcolor());
   EXPECT_FLOAT_EQ(vertex(1).position.y, 2.0f - 240);
   EXPECT_EQ(vertex(1).color, kView2dBatchRed.to_d3dcolor());
   EXPECT_EQ(vertex(2).u, 1.0f);
   EXPECT_EQ(batch().material_count, 1);
 
   view.clear_batch();
-  ASSERT_EQ(view.put_triangle(10, 10, 20, 10, 10, 30, kView2dBatchRed, kBlue, kView2dBatchRed), 1);
+  ASSERT_EQ(view.put_triangle(10, 10, 20, 10, 10, 30, kView2dBatchRed, kView2dBatchBlue, kView2dBatchRed), 1);
   EXPECT_FLOAT_EQ(vertex(0).position.x, 9.5f - 320);
   EXPECT_FLOAT_EQ(vertex(1).position.x, 20.5f - 320);
   EXPECT_FLOAT_EQ(vertex(2).position.y, 30.5f - 240);
@@ -137,7 +137,7 @@ TEST_F(BatchTest, LimitsAreTestedBeforeAnythingIsAdded) {
 
 TEST_F(BatchTest, OnlyTheLastMaterialIsShared) {
   view.put_quad(0, 0, 1, 1, kView2dBatchRed);
-  view.put_quad(0, 0, 1, 1, kBlue);  // the colour lives in the vertices
+  view.put_quad(0, 0, 1, 1, kView2dBatchBlue);  // the colour lives in the vertices
   view.put_point(3, 3, kView2dBatchRed);
   EXPECT_EQ(batch().material_count, 1);
   view.put_quad(0, 0, 1, 1, kView2dBatchRed, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 6);
@@ -330,7 +330,7 @@ TEST_F(ScaleTest, TrianglesFollowTheirBox) {
 
 namespace {
 
-struct ActorTest : BatchTest {
+struct View2DActorTest : BatchTest {
   void SetUp() override {
     BatchTest::SetUp();
     for (Actor& a : actors) a.init();
@@ -340,7 +340,7 @@ struct ActorTest : BatchTest {
 
 }  // namespace
 
-TEST_F(ActorTest, PutActorPlacesItUntilTheBatchIsEmptied) {
+TEST_F(View2DActorTest, PutActorPlacesItUntilTheBatchIsEmptied) {
   Actor* a = &actors[0];
   ASSERT_EQ(view.put_actor(100, 50, 0, &a, 0.5f, 1.5f, 2.5f, 3.0f), 1);
   Vector3 p;

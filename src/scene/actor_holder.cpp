@@ -1,4 +1,4 @@
-#include "ui/actor_holder.h"
+#include "scene/actor_holder.h"
 
 #include "mesh/actor.h"
 #include "mesh/actor_def.h"

@@ -10,8 +10,8 @@
 #include "core/misc.h"
 #include "lib/archive_folder.h"
 #include "lib/dbf_writer.h"
-#include "ui/bmp_res.h"
-#include "ui_test_util.h"
+#include "scene/bmp_res.h"
+#include "ui/ui_test_util.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
