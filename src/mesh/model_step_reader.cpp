@@ -1,5 +1,7 @@
 #include "mesh/model_step_reader.h"
 
+#include <algorithm>
+
 #include "core/mem.h"
 #include "core/misc.h"
 #include "mesh/plane.h"
@@ -55,7 +57,27 @@ bool ModelStepReader::read_body_header() {
   st_.material_texture_index = static_cast<i32*>(MEM_ADD_CLEAR(u32(mc > 0 ? mc : 1) * 4));
   st_.first_material = plane_.add_materials(mc);
   st_.material = 0;
+  if (static_kind()) reserve_geometry();
   return true;
+}
+
+// The static materials' vertex counts and strip lengths read ahead, so the
+// plane's vertex and strip arrays are sized once instead of grown and copied
+// with every material. A record cut short only ends the look: the reading
+// proper refuses it.
+void ModelStepReader::reserve_geometry() {
+  ByteReader ahead = in_.in;
+  i64 vertices = 0, strip_indices = 0;
+  for (i32 m = 0; m < st_.material_count && ahead.has(8); ++m) {
+    const i32 n = ahead.take_i32(), vc = ahead.take_i32();
+    if (n < 0 || n > kMaxStripLength || vc < 0 || vc > Plane::kMaxVertices) break;
+    const size_t strip_bytes = n > 0 ? size_t(n + 2) * 2 : 0;
+    if (!ahead.skip(color_bytes() + 4 + strip_bytes + size_t(vc) * vertex_record_size())) break;
+    vertices += vc;
+    strip_indices += strip_bytes / 2;
+  }
+  plane_.reserve_vertices(i32(std::min<i64>(vertices, Plane::kMaxVertices)));
+  plane_.reserve_strip_indices(u32(strip_indices));
 }
 
 bool ModelStepReader::read_material_header(PlaneMaterial& m) {

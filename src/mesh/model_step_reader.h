@@ -60,6 +60,7 @@ class ModelStepReader {
  private:
   bool read_body_header();
   bool read_material_header(PlaneMaterial& m);
+  void reserve_geometry();
   bool out_of_time() const;
   int fail();
 

@@ -323,17 +323,25 @@ void Plane::link_device() {
 // ---------------------------------------------------------------------------
 // Growth
 
+void Plane::grow_vertices(i32 capacity) {
+  if (shares_geometry) unshare();
+  vertex_capacity = capacity;
+  const u32 size = plane_vertex_size(vertex_format);
+  if (size) vertices[vertex_format - 1] = resize_block(vertices[vertex_format - 1], size_t(vertex_capacity), size);
+}
+
+void Plane::reserve_vertices(i32 more) {
+  KV_ASSERT(more >= 0);
+  if (vertex_count + i64(more) <= kMaxVertices && vertex_count + more > vertex_capacity)
+    grow_vertices(vertex_count + more);
+}
+
 i32 Plane::add_vertices(i32 n, i32 extra) {
   KV_ASSERT(n >= 0 && extra >= 0);
   if (vertex_count + i64(n) > kMaxVertices)
     err.fatal("Mesh vertex limit exceeded: %d vertices asked, at most %d fit 16-bit indices",
               int(vertex_count + i64(n)), int(kMaxVertices));
-  if (vertex_count + n > vertex_capacity || vertex_capacity == 0) {
-    if (shares_geometry) unshare();
-    vertex_capacity = vertex_count + n + extra;
-    const u32 size = plane_vertex_size(vertex_format);
-    if (size) vertices[vertex_format - 1] = resize_block(vertices[vertex_format - 1], size_t(vertex_capacity), size);
-  }
+  if (vertex_count + n > vertex_capacity || vertex_capacity == 0) grow_vertices(vertex_count + n + extra);
   const i32 first = vertex_count;
   vertex_count += n;
   return first;

@@ -103,6 +103,9 @@ class Plane {
   i32 add_vertices(i32 n, i32 extra);
   i32 add_triangles(i32 n, i32 extra);
   i32 add_materials(i32 n);
+  // Room for that many more vertices, so that adding them later copies
+  // nothing; the count stays.
+  void reserve_vertices(i32 more);
   // The vertex array of the current format (of the source while sharing,
   // so writers unshare first); null and size 0 for a format outside 1 to 9.
   u8* get_vertex_data(i32* record_size = nullptr);
@@ -179,6 +182,8 @@ class Plane {
   // Grouping and strips.
   void group_triangles_by_material(bool sort);
   u32 add_strip_indices(i32 material, u16 n);
+  // Room for that many more strip indices (a strip of n steps takes n + 2).
+  void reserve_strip_indices(u32 more);
   void clear_strips(bool free_arrays);
   void set_use_strips(bool on);
   void copy_strips(const Plane& src);
@@ -359,6 +364,7 @@ class Plane {
   void init_material_slots(i32 from, i32 to);
   void release_buffers();
   void free_block_of_format(u8 format);
+  void grow_vertices(i32 capacity);
   // The origin's geometry arrays, copied into this plane's own.
   void copy_geometry_from(const Plane& origin);
   void copy_strip_data(const Plane& origin);

@@ -83,6 +83,13 @@ void Plane::group_triangles_by_material(bool sort) {
   }
 }
 
+void Plane::reserve_strip_indices(u32 more) {
+  if (strip_size + more <= strip_capacity) return;
+  if (shares_geometry) unshare();
+  strip_capacity = strip_size + more;
+  strip_indices = static_cast<u16*>(MEM_RESIZE(strip_indices, strip_capacity * 2));
+}
+
 u32 Plane::add_strip_indices(i32 material, u16 n) {
   if (shares_geometry) unshare();
   KV_ASSERT(material >= 0 && material < material_capacity);

@@ -52,6 +52,19 @@ TEST_F(StaticLoader, Version500BuildsStripsTrianglesAndStaticColours) {
   EXPECT_EQ(p.lod_count, 0);
 }
 
+TEST_F(StaticLoader, VertexAndStripArraysAreSizedOnceForEveryMaterial) {
+  // Grown material by material, each step would copy the arrays so far and
+  // leave spare room behind.
+  ModelDescription d = static_model(500, 3);
+  for (ModelMaterial& m : d.materials) m.geometry.vertices.resize(40, m.geometry.vertices.back());
+  Plane p(1, 0);
+  ASSERT_EQ(load_static(p, kvtools::write_model(d)), 1);
+  ASSERT_EQ(p.vertex_count, 120);
+  EXPECT_EQ(p.vertex_capacity, 120);
+  EXPECT_EQ(p.strip_capacity, p.strip_size);
+  EXPECT_EQ(records(p)[119].position.x, records(p)[83].position.x);
+}
+
 TEST_F(StaticLoader, Version501VertexColoursDecideTheAmbientColour) {
   ModelDescription d = static_model(501, 3);
   // Material 0 all white, material 1 one red vertex, material 2 all grey.

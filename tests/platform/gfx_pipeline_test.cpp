@@ -261,3 +261,56 @@ TEST_F(GfxTest, IndexedDrawFromBuffersWithBaseVertex) {
   vb->Release();
   ib->Release();
 }
+
+TEST_F(GfxTest, IndexedDrawUsesItsVertexRange) {
+  // Vertices 0-3: red quad on the left; 4-7: cyan quad on the right; 8-11: the
+  // right quad again in yellow. Each case names the quad it should draw by
+  // its indices, base vertex and range (counted before the base).
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(dev->CreateVertexBuffer(12 * sizeof(TlVertex), D3DUSAGE_WRITEONLY, kTlFvf, D3DPOOL_MANAGED, &vb, nullptr),
+            D3D_OK);
+  ASSERT_EQ(dev->CreateIndexBuffer(12 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+  TlVertex* v;
+  ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<void**>(&v), 0), D3D_OK);
+  const D3DCOLOR colors[3] = {D3DCOLOR_XRGB(255, 0, 0), D3DCOLOR_XRGB(0, 255, 255), D3DCOLOR_XRGB(255, 255, 0)};
+  for (int q = 0; q < 3; ++q) {
+    float x0 = q ? 32.0f : 0.0f;
+    v[q * 4 + 0] = {x0, 0, 0.5f, 1, colors[q], 0, 0};
+    v[q * 4 + 1] = {x0 + 32, 0, 0.5f, 1, colors[q], 0, 0};
+    v[q * 4 + 2] = {x0, 64, 0.5f, 1, colors[q], 0, 0};
+    v[q * 4 + 3] = {x0 + 32, 64, 0.5f, 1, colors[q], 0, 0};
+  }
+  vb->Unlock();
+  u16* idx;
+  ASSERT_EQ(ib->Lock(0, 0, reinterpret_cast<void**>(&idx), 0), D3D_OK);
+  // Six indices of the quad at 4-7, then six of the quad at 2-5 (read with a
+  // base vertex of 2 or 6 they name 4-7 or 8-11).
+  const u16 ind[12] = {4, 5, 6, 6, 5, 7, 2, 3, 4, 4, 3, 5};
+  std::memcpy(idx, ind, sizeof ind);
+  ib->Unlock();
+  dev->SetFVF(kTlFvf);
+  dev->SetStreamSource(0, vb, 0, sizeof(TlVertex));
+  dev->SetIndices(ib);
+  struct Case {
+    INT base;
+    UINT min_index, vertices, start_index;
+    u32 right;
+  };
+  const Case cases[] = {
+      {0, 4, 4, 0, 0x00FFFFu},   // range away from the buffer's start
+      {2, 2, 4, 6, 0x00FFFFu},   // base and range together
+      {6, 2, 4, 6, 0xFFFF00u},   // a larger base over the same indices
+      {0, 0, 12, 0, 0x00FFFFu},  // a range wider than the indices use
+  };
+  for (const Case& c : cases) {
+    clear(0);
+    ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.base, c.min_index, c.vertices, c.start_index, 2), D3D_OK);
+    EXPECT_EQ(rgb(16, 32), 0u) << c.base << " " << c.min_index;
+    EXPECT_EQ(rgb(48, 32), c.right) << c.base << " " << c.min_index;
+  }
+  dev->SetStreamSource(0, nullptr, 0, 0);
+  dev->SetIndices(nullptr);
+  vb->Release();
+  ib->Release();
+}

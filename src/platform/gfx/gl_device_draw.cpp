@@ -844,16 +844,23 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT prims) {
   return D3D_OK;
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base, UINT, UINT, UINT start_index, UINT prims) {
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base, UINT min_index, UINT vertices, UINT start_index,
+                                     UINT prims) {
   if (prims == 0) return D3D_OK;
   if (!indices_ || !indices_->gl) return D3DERR_INVALIDCALL;
   if (!prepare_draw()) return lost_ ? D3D_OK : D3DERR_INVALIDCALL;
   if (dirty_ & kDInput) setup_input(0, nullptr, 0);
   cache_.bind_element_buffer(indices_->gl);
   u32 isize = indices_->format == D3DFMT_INDEX32 ? 4 : 2;
-  glDrawElementsBaseVertex(gl_primitive(type), GLsizei(vertex_count(type, prims)),
-                           isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(uintptr_t(start_index) * isize), base);
+  const u32 gl_type = isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+  const void* first = reinterpret_cast<const void*>(uintptr_t(start_index) * isize);
+  // The vertex range spares the driver a scan of the indices for their bounds;
+  // like the indices it counts before the base is added.
+  if (vertices > 0)
+    glDrawRangeElementsBaseVertex(gl_primitive(type), min_index, min_index + vertices - 1,
+                                  GLsizei(vertex_count(type, prims)), gl_type, first, base);
+  else
+    glDrawElementsBaseVertex(gl_primitive(type), GLsizei(vertex_count(type, prims)), gl_type, first, base);
   after_draw(prims);
   return D3D_OK;
 }

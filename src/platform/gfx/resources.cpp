@@ -404,6 +404,17 @@ static void upload_buffer(Device* dev, u32 target, u32 gl, const std::vector<u8>
       glBufferSubData(target, GLintptr(off), GLsizeiptr(size), mem.data() + off);
     else
       glBufferSubData(target, 0, GLsizeiptr(mem.size()), mem.data());
+  } else if (flags & D3DLOCK_NOOVERWRITE) {
+    // The caller promises not to touch what queued draws read: writing
+    // unsynchronized keeps the driver from flushing them for every lock.
+    void* p = glMapBufferRange(target, GLintptr(off), GLsizeiptr(size),
+                               GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (p) {
+      std::memcpy(p, mem.data() + off, size);
+      glUnmapBuffer(target);
+    } else {
+      glBufferSubData(target, GLintptr(off), GLsizeiptr(size), mem.data() + off);
+    }
   } else {
     glBufferSubData(target, GLintptr(off), GLsizeiptr(size), mem.data() + off);
   }
