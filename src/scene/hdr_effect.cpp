@@ -11,8 +11,9 @@
 #include "gfx/sys3d.h"
 #include "mesh/plane.h"
 #include "platform/gfx/d3dx9.h"
-#include "scene/effect_quad.h"
+#include "scene/effect_passes.h"
 #include "scene/view3d.h"
+#include "scene/view_2d.h"
 
 HdrEffect hdr_effect;
 
@@ -185,7 +186,7 @@ HdrQuad* HdrEffect::create_quad(i32 width, i32 height) {
 }
 
 void HdrEffect::set_quad_viewport(i32 width, i32 height) {
-  if (quad_view) quad_view->set_viewport(width, height);
+  if (quad_view) set_effect_viewport(*quad_view, width, height);
 }
 
 bool HdrEffect::create_view() {
@@ -193,11 +194,9 @@ bool HdrEffect::create_view() {
   if (!sys3d.back_buffer || FAILED(sys3d.back_buffer->GetDesc(&desc))) return false;
   back_width = i32(desc.Width);
   back_height = i32(desc.Height);
-  quad_view = new EffectQuadView;
-  quad_view->init(back_width, back_height);
-  quad_view->view.set_hdr_flag(1);
-  quad_view->view.clear_colour_flag = 0;  // the chain's quads cover their targets
-  quad_view->view.clear_depth_flag = 0;
+  // The chain's quads cover their targets: nothing is cleared.
+  quad_view = new_effect_view(back_width, back_height);
+  quad_view->set_hdr_flag(1);
   return true;
 }
 
@@ -280,15 +279,11 @@ void HdrEffect::draw_quad(u32 n, i32 w, i32 h, DynamicTexture* s0, DynamicTextur
   set_pass(n);
   if (!q) return;
   set_effect_material(q->plane->materials[0], effect, blend, filter, s0, s1, s2, nullptr);
-  quad_view->put(q->plane);
   if (n == 3) {
     sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
     sys3d.dirty = 1;
   }
-  if (quad_view->can_render() && pass_enabled[n])
-    quad_view->render();
-  else
-    quad_view->render_nothing();
+  if (pass_enabled[n]) draw_effect_quad(*quad_view, *q->plane, false);
 }
 
 void HdrEffect::render(View3D* view, u8 billboards) {

@@ -15,8 +15,8 @@
 #include "platform/types.h"
 
 class DynamicTexture;
-class EffectQuadView;
 class Plane;
+class View2D;
 class View3D;
 
 // A cached screen quad of one size.
@@ -75,7 +75,7 @@ class HdrEffect {
   u8 flag = 0;
   u8 adaptation = 0;
   u32 view_mode = 0;
-  EffectQuadView* quad_view = nullptr;
+  View2D* quad_view = nullptr;
   HdrQuad* quads[kMaxQuads] = {};
   i32 quad_count = 0;
   D3DFORMAT target_format = D3DFMT_UNKNOWN;

@@ -10,10 +10,11 @@
 #include "gfx/pixel_shader_set.h"
 #include "gfx/sys3d.h"
 #include "mesh/plane.h"
-#include "scene/effect_quad.h"
+#include "scene/effect_passes.h"
 #include "scene/glow_stage.h"
 #include "scene/scene_render_state.h"
 #include "scene/view3d.h"
+#include "scene/view_2d.h"
 
 i16 glow_refresh_interval = 2;
 i16 glow_refresh_counter = 2;
@@ -98,8 +99,8 @@ void RenderTarget::init() {
   screen_width = i16(desc.Width);
   screen_height = i16(desc.Height);
 
-  quad_view = new EffectQuadView;
-  quad_view->init(kGlowSize, kGlowHeight);
+  quad_view = new_effect_view(kGlowSize, kGlowHeight);
+  quad_view->set_tinted(true);  // both quads reach the stages with their colour
   create_quad(&small_quad, kGlowSize, kGlowHeight);
   create_quad(&screen_quad, screen_width, screen_height);
   screen_quad->set_flag_bit4(true);
@@ -236,8 +237,7 @@ void RenderTarget::refresh(View3D* view, i32 billboards, IDirect3DSurface9* back
   sys3d.set_color_write_enable(kAllChannels);
 
   d->SetDepthStencilSurface(nullptr);
-  quad_view->set_viewport(kGlowSize, kGlowHeight);
-  quad_view->view.clear_colour_flag = 1;
+  set_effect_viewport(*quad_view, kGlowSize, kGlowHeight);
 
   set_stage(3);
   IDirect3DSurface9* colour = level0_surface(small_colour);
@@ -264,8 +264,7 @@ void RenderTarget::refresh(View3D* view, i32 billboards, IDirect3DSurface9* back
     IDirect3DSurface9* target = level0_surface(s.target);
     if (!target) continue;
     d->SetRenderTarget(0, target);
-    quad_view->put(small_quad);
-    if (quad_view->can_render()) quad_view->render();
+    draw_effect_quad(*quad_view, *small_quad, true);
     target->Release();
   }
   glow_refresh_counter = 1;
@@ -309,10 +308,8 @@ void RenderTarget::render_view(View3D* view, i32 billboards) {
     screen_quad->set_color(composite_colour);
     d->SetRenderTarget(0, back);
     d->SetDepthStencilSurface(nullptr);
-    quad_view->view.clear_colour_flag = 0;
-    quad_view->set_viewport(screen_width, screen_height);
-    quad_view->put(screen_quad);
-    if (quad_view->can_render()) quad_view->render();
+    set_effect_viewport(*quad_view, screen_width, screen_height);
+    draw_effect_quad(*quad_view, *screen_quad, false);
   }
 
   d->SetRenderTarget(0, back);

@@ -16,8 +16,8 @@
 #include "platform/types.h"
 
 class DynamicTexture;
-class EffectQuadView;
 class Plane;
+class View2D;
 class View3D;
 
 // Frames between two blur refreshes and frames since the last one.
@@ -66,7 +66,7 @@ class RenderTarget {
 
   u8 enabled = 0;
   u8 ready = 0;
-  EffectQuadView* quad_view = nullptr;
+  View2D* quad_view = nullptr;
   Plane* small_quad = nullptr;
   i16 glow_width = 0, glow_height = 0;
   Plane* screen_quad = nullptr;

@@ -6,7 +6,8 @@
 #include "gfx/sys3d.h"
 #include "gfx/texture_manager.h"
 #include "mesh/plane.h"
-#include "scene/effect_quad.h"
+#include "scene/effect_passes.h"
+#include "scene/view_2d.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ void ScreenFilter::init(i32 w, i32 h) {
   width = w;
   height = h;
   create_texture(w, h);
-  view = new EffectQuadView;
-  view->init(w, h);
+  view = new_effect_view(w, h);
   quad = new_effect_quad(w, h, 0.75f, 1);
   quad->center[0] = float(w) * 0.5f;
   quad->center[1] = float(h) * 0.5f;
@@ -53,7 +53,7 @@ void ScreenFilter::shutdown() {
 
 void ScreenFilter::set_mode(u32 bits) {
   mode = bits;
-  if (view) view->view.filter_feature_bits = bits;
+  if (view) view->filter_feature_bits = bits;
 }
 
 void ScreenFilter::create_texture(i32 w, i32 h) {
@@ -94,11 +94,7 @@ void ScreenFilter::draw() {
   const RECT picture{0, 0, width, height};
   if (back && copy) d->StretchRect(back, nullptr, copy, &picture, D3DTEXF_NONE);
   set_effect_material(quad->materials[0], kEffectWord, kBlend, kFilter, texture, texture, texture, texture);
-  view->put(quad);
-  if (view->can_render())
-    view->render();
-  else
-    view->render_nothing();
+  draw_effect_quad(*view, *quad, true);
   if (copy) copy->Release();
   if (back) back->Release();
 }

@@ -8,8 +8,8 @@
 #include "platform/types.h"
 
 class DynamicTexture;
-class EffectQuadView;
 class Plane;
+class View2D;
 
 class ScreenFilter {
  public:
@@ -47,7 +47,7 @@ class ScreenFilter {
 
   u8 ready = 0;
   u32 mode = 0;
-  EffectQuadView* view = nullptr;
+  View2D* view = nullptr;
   Plane* quad = nullptr;
   DynamicTexture* texture = nullptr;
   DynamicTexture* second_texture = nullptr;

@@ -8,7 +8,7 @@
 #include "gfx/sys3d.h"
 #include "gfx/vertex_shader_builder.h"
 #include "mesh/plane.h"
-#include "scene/effect_quad.h"
+#include "scene/effect_passes.h"
 #include "scene/view_2d.h"
 
 namespace {
@@ -33,8 +33,7 @@ void ScreenGlow::init() {
   blur_v = screen_glow_new_target(kSize);
   frame_copy = screen_glow_new_target(kCopySize);
 
-  quad_view = new EffectQuadView;
-  quad_view->init(kSize, kUsedHeight);
+  quad_view = new_effect_view(kSize, kUsedHeight);
 
   quad = new_effect_quad(kSize, kUsedHeight, 0.75f, 2);
   quad->center[0] = quad->center[1] = float(kSize) * 0.5f;
@@ -84,11 +83,7 @@ void ScreenGlow::pass(u32 word0, u32 word1, u32 pass1, DynamicTexture* source, D
   sys3d.device->SetDepthStencilSurface(nullptr);
   sys3d.device->SetRenderTarget(0, s);
   s->Release();
-  quad_view->put(quad);
-  if (quad_view->can_render())
-    quad_view->render();
-  else
-    quad_view->render_nothing();
+  draw_effect_quad(*quad_view, *quad, true);
 }
 
 void ScreenGlow::render() {

@@ -9,8 +9,8 @@
 #include "platform/types.h"
 
 class DynamicTexture;
-class EffectQuadView;
 class Plane;
+class View2D;
 
 class ScreenGlow {
  public:
@@ -33,7 +33,7 @@ class ScreenGlow {
   static ColorRGBA overlay_colour();
 
   u8 ready = 0;
-  EffectQuadView* quad_view = nullptr;
+  View2D* quad_view = nullptr;
   Plane* quad = nullptr;
   DynamicTexture* reduced = nullptr;
   DynamicTexture* copied = nullptr;

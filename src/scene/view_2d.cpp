@@ -280,6 +280,46 @@ int View2D::put_outline(i16 ox1, i16 oy1, i16 ox2, i16 oy2, ColorRGBA colour, i1
   return 1;
 }
 
+int View2D::put_mesh(const Plane& mesh, i16 x, i16 y) {
+  if (mesh.vertex_format != kVertexFormat || mesh.vertex_count < 1) return 0;
+  Plane* const plane = room_for(mesh.vertex_count, mesh.triangle_count);
+  if (!plane) return 0;
+  Plane& p = *plane;
+  const i32 first_material = p.add_materials(mesh.material_count);
+  const bool tinted = mesh.flags & Plane::kFlagBit4;
+  for (i32 i = 0; i < mesh.material_count; ++i) {
+    PlaneMaterial& m = p.materials[first_material + i];
+    m.assign(mesh.materials[i]);
+    const ColorRGBA c = mesh.color, t = m.tint;
+    if (tinted) m.tint = ColorRGBA(u8(c.r * t.r / 255), u8(c.g * t.g / 255), u8(c.b * t.b / 255), u8(c.a * t.a / 255));
+  }
+  const float dx = float(x) - float(width) / 2, dy = float(y) - float(height) / 2;
+  const i32 v = p.add_vertices(mesh.vertex_count, kVertexSpare);
+  const auto* in = reinterpret_cast<const PlaneVertex4*>(mesh.get_vertex_data());
+  PlaneVertex4* out = p.vertex_records<PlaneVertex4>() + v;
+  for (i32 i = 0; i < mesh.vertex_count; ++i) {
+    out[i] = in[i];
+    out[i].position.x += dx;
+    out[i].position.y += dy;
+  }
+  const i32 t = p.add_triangles(mesh.triangle_count, kPrimitiveSpare);
+  for (i32 i = 0; i < mesh.triangle_count; ++i) {
+    const u16* corner = mesh.triangles + 3 * i;
+    p.set_triangle(t + i, u16(first_material + mesh.triangle_materials[i]), u16(v + corner[0]), u16(v + corner[1]),
+                   u16(v + corner[2]));
+  }
+  p.invalidate(Plane::kChangedVertices | Plane::kChangedTriangles);
+  return 1;
+}
+
+void View2D::set_tinted(bool on) {
+  Plane* p = batch();
+  if (!p) return;
+  // A white batch colour passes each material's tint unchanged.
+  p->set_flag_bit4(on);
+  p->set_color(ColorRGBA(255, 255, 255, 255));
+}
+
 int View2D::put_actor(i16 x, i16 y, u32, Actor** actor, float angle1, float angle2, float angle3, float scale) {
   SceneSector* s = batch_sector();
   if (!actor || !*actor || !s) return 0;

@@ -80,6 +80,15 @@ class View2D : public View3D {
   int put_outline(i16 x1, i16 y1, i16 x2, i16 y2, ColorRGBA colour, i16 thickness, Texture* texture = nullptr,
                   i16 colour_mode = 0, i16 alpha_mode = 0, i16 filter = 0, i16 sx1 = -1, i16 sy1 = -1, i16 sx2 = -1,
                   i16 sy2 = -1, i16 rotation = 0, float angle = 0);
+  // A mesh of the batch's vertex format laid out in pixels (y downwards)
+  // with its own materials, its vertex (0, 0) at the screen point (x, y) of
+  // the view's viewport. A mesh with its colour switch on tints its
+  // materials by its colour, which reaches the stages in a tinted view.
+  int put_mesh(const Plane& mesh, i16 x, i16 y);
+  // Whether the batch's material tints reach the stages as the texture
+  // factor; off in a new view.
+  void set_tinted(bool on);
+
   // The far corner (x2, y2) of -1 gives the source's own size.
   int put_texture(i16 x, i16 y, Texture* texture, ColorRGBA colour, i16 colour_mode = 0, i16 alpha_mode = 0,
                   i16 filter = 0, i16 sx1 = -1, i16 sy1 = -1, i16 sx2 = -1, i16 sy2 = -1, i16 rotation = 0, i16 x2 = -1,

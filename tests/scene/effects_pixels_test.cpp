@@ -36,6 +36,8 @@ class EffectPixelTest : public EffectsTest {
     if (!use_demo_shaders()) GTEST_SKIP() << "no content folder or no pixel shaders";
     view.set_clear(0, 0, 0);
   }
+  // The effects' quads draw through the mesh code as in the program.
+  SeamSwap<MeshSceneSeam> link_{mesh_scene_seam, install_mesh_scene_seam, mesh_scene_link};
 };
 
 // A white square on black in the back buffer, and in the glow mask when

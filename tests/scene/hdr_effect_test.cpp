@@ -9,7 +9,7 @@
 
 #include "effects_fixture.h"
 #include "mesh/plane.h"
-#include "scene/effect_quad.h"
+#include "scene/effect_passes.h"
 #include "gfx/pixel_shader_set.h"
 #include "scene/gfx_scene_link.h"
 #include "scene/hdr_effect.h"

@@ -5,7 +5,7 @@
 #include "gfx/vertex_shader_builder.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
-#include "scene/effect_quad.h"
+#include "scene/effect_passes.h"
 #include "scene/screen_filter.h"
 #include "scene/screen_glow.h"
 #include "scene/view_2d.h"
@@ -117,7 +117,7 @@ TEST_F(ScreenEffectsTest, FilterOffDrawsNothing) {
   ASSERT_TRUE(view.activate_screen_filter(ScreenFilter::kBlackWhite));
   EXPECT_TRUE(f->is_active());
   EXPECT_EQ(view.screen_filter_active, 1);
-  EXPECT_EQ(f->view->view.feature_flags() & ScreenFilter::kBlackWhite, ScreenFilter::kBlackWhite);
+  EXPECT_EQ(f->view->feature_flags() & ScreenFilter::kBlackWhite, ScreenFilter::kBlackWhite);
   IDirect3DSurface9* s = view.screen_filter_surface();
   ASSERT_NE(s, nullptr);
   s->Release();

@@ -8,6 +8,7 @@
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "mesh/actor.h"
+#include "scene/effect_passes.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "scene/view_2d.h"
@@ -369,4 +370,40 @@ TEST_F(View2DActorTest, PutActorPlacesItUntilTheBatchIsEmptied) {
   EXPECT_EQ(view.actor_count(), 0);
   EXPECT_EQ(view.actor(0), nullptr);
   EXPECT_EQ(a->sector, nullptr);
+}
+
+TEST_F(BatchTest, MeshKeepsItsMaterialsAndLandsAtTheScreenPointOfTheViewport) {
+  view.set_viewport(nullptr, nullptr, 0, 0, 255, 191);  // an effect's target, not the screen
+  ASSERT_EQ(view.put_quad(0, 0, 1, 1, kView2dBatchRed), 1);
+  Plane* mesh = new_effect_quad(256, 192, 0.75f, 2);
+  mesh->materials[1].shade_mode = 57;
+  Plane wrong_format(1, 0);
+  wrong_format.init(0, 0, 0, 0);
+  wrong_format.add_vertices(1, 0);
+  EXPECT_EQ(view.put_mesh(wrong_format, 0, 0), 0);
+  for (bool tinted : {false, true}) {
+    view.clear_batch();
+    ASSERT_EQ(view.put_quad(0, 0, 1, 1, kView2dBatchRed), 1);
+    mesh->set_flag_bit4(tinted);
+    mesh->set_color(kView2dBatchBlue);
+    ASSERT_EQ(view.put_mesh(*mesh, 10, 0), 1);
+    ASSERT_EQ(batch().vertex_count, 8);
+    EXPECT_FLOAT_EQ(vertex(4).position.x, 10 - 0.5f - 128);
+    EXPECT_FLOAT_EQ(vertex(4).position.y, -0.5f - 96);
+    EXPECT_FLOAT_EQ(vertex(6).position.x, 10 + 255.5f - 128);
+    EXPECT_FLOAT_EQ(vertex(6).v, 0.75f);
+    ASSERT_EQ(batch().material_count, 3);
+    EXPECT_EQ(batch().materials[2].shade_mode, 57u);
+    EXPECT_EQ(batch().materials[1].tint, tinted ? kView2dBatchBlue : ColorRGBA(255, 255, 255, 255)) << tinted;
+    // The mesh's second material draws its own copy of the two triangles.
+    ASSERT_EQ(batch().triangle_count, 6);
+    EXPECT_EQ(primitive(4), (std::vector<u16>{4, 7, 5}));
+    EXPECT_EQ(batch().triangle_materials[4], 2);
+  }
+  delete mesh;
+
+  EXPECT_FALSE(batch().flags & Plane::kFlagBit4);
+  view.set_tinted(true);
+  EXPECT_TRUE(batch().flags & Plane::kFlagBit4);
+  EXPECT_EQ(batch().color, ColorRGBA(255, 255, 255, 255));
 }
