@@ -5,9 +5,6 @@
 #include "core/err.h"
 #include "gfx/format_tables.h"
 
-namespace {
-
-// The alpha bits of a format: 0, 1, 4 or 8, or -1 for formats outside the table.
 i32 alpha_bits_of_format(D3DFORMAT format) {
   switch (format) {
     case D3DFMT_R8G8B8:
@@ -34,6 +31,8 @@ i32 alpha_bits_of_format(D3DFORMAT format) {
       return Texture::kNotDetermined;
   }
 }
+
+namespace {
 
 // Bytes of one level of a format.
 u32 level_memory(D3DFORMAT format, u32 w, u32 h) {

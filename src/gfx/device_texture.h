@@ -33,3 +33,6 @@ class DeviceTexture : public Texture {
 
 extern template class DeviceTexture<IDirect3DTexture9>;
 extern template class DeviceTexture<IDirect3DCubeTexture9>;
+
+// The alpha bits of a format: 0, 1, 4 or 8, or -1 for formats outside the table.
+i32 alpha_bits_of_format(D3DFORMAT format);

@@ -22,16 +22,10 @@ bool alpha_top_byte_16(u32 v) { return (v >> 8) < 0xFC; }
 }  // namespace
 
 i32 transparency_of_format(IDirect3DTexture9* texture, const D3DSURFACE_DESC& desc) {
+  // Without alpha bits no texel is transparent.
+  if (alpha_bits_of_format(desc.Format) == 0) return 0;
   AlphaScan scan{};
   switch (desc.Format) {
-    case D3DFMT_R8G8B8:
-    case D3DFMT_X8R8G8B8:
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_R3G3B2:
-    case D3DFMT_X4R4G4B4:
-    case D3DFMT_P8:
-      return 0;
     case D3DFMT_A8R8G8B8:
       scan = {4, alpha_top_byte_32};
       break;
