@@ -6,7 +6,8 @@
 # Both trees make debug-heap blocks plain allocations (KV_PLAIN_HEAP), so a
 # small overrun lands outside the block rather than in its guard words.
 # The suppression files in scripts/sanitize/ hold only frames of the GL
-# driver. KV_JOBS limits the parallel jobs (default: every processor).
+# driver and the audio libraries (OpenAL, the OpenMP runtime). KV_JOBS
+# limits the parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
