@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +146,14 @@ void start_manager() {
   sys.running = 1;
   sound_man.car_ambience = 1;
   for (int k = 1; k <= SoundMan::kChannels; ++k) sound_man.play_sound("FX", float(50 * k), 0, 0);
+  // Down again in reverse once the runs are over, the OpenAL device closed
+  // with the rest.
+  std::atexit([] {
+    sound_man.deinit();
+    sound_res.deinit();
+    game_set.deinit();
+    sound_3d.deinit();
+  });
 }
 
 }  // namespace

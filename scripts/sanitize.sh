@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Every test program under AddressSanitizer and UndefinedBehaviorSanitizer
-# (tree build-asan/), then the programs of the folders that start threads
+# (tree build-asan/), then every test program that starts a thread of ours
 # under ThreadSanitizer (tree build-tsan/), five runs each. The first report
 # of any of them fails the run. Not part of `make test`: it takes minutes.
+# Both trees make debug-heap blocks plain allocations (KV_PLAIN_HEAP), so a
+# small overrun lands outside the block rather than in its guard words.
 # The suppression files in scripts/sanitize/ hold only frames of the GL
-# driver. KV_JOBS limits the parallel jobs (default: every processor).
+# driver and the audio libraries (OpenAL, the OpenMP runtime). KV_JOBS
+# limits the parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -12,10 +15,8 @@ export CCACHE_BASEDIR="$root"
 jobs="${KV_JOBS:-$(nproc)}"
 supp="$root/scripts/sanitize"
 
-tree() {  # folder, sanitizers
-  if [ ! -f "$1/build.ninja" ]; then
-    cmake -S . -B "$1" -G Ninja -DKV_SANITIZE="$2" -DKV_BUILD_BENCH=OFF >/dev/null
-  fi
+tree() {  # folder, sanitizers (an existing tree takes the options again)
+  cmake -S . -B "$1" -G Ninja -DKV_SANITIZE="$2" -DKV_PLAIN_HEAP=ON -DKV_BUILD_BENCH=OFF >/dev/null
 }
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test program"
@@ -26,13 +27,17 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-# Folders whose own code starts threads.
+# Test programs that start a thread of ours: their folder's code or tests
+# start one directly, or start the background file reader (its manager's
+# init, also through the engine start) or the music player with its pump.
+starts_thread='plat::Thread|std::j?thread\b|async_file_man\.init\(|start_engine\(|direct_music\.init\(|set_pump_thread\(true\)'
 threaded=()
 for dir in tests/*/; do
   folder="$(basename "$dir")"
-  if [ -d "src/$folder" ] && grep -rqE 'plat::Thread|std::j?thread\b' "src/$folder"; then
-    threaded+=("$folder")
-  fi
+  case "$folder" in support | fixtures) continue ;; esac
+  code=("$dir")
+  [ -d "src/$folder" ] && code+=("src/$folder")
+  if grep -rqE "$starts_thread" "${code[@]}"; then threaded+=("$folder"); fi
 done
 
 echo "== ThreadSanitizer, five runs each: ${threaded[*]}"

@@ -51,7 +51,7 @@ inline u32 load(const u8* p) {
     std::memcpy(&v, p, 2);
     return v;
   } else if constexpr (B == 3) {
-    return u32(le::u16_at(p)) | u32(p[2]) << 16;
+    return le::u24_at(p);
   } else {
     u32 v;
     std::memcpy(&v, p, 4);
@@ -67,8 +67,7 @@ inline void store(u8* p, u32 v) {
     u16 w = u16(v);
     std::memcpy(p, &w, 2);
   } else if constexpr (B == 3) {
-    le::put(p, u16(v));
-    p[2] = u8(v >> 16);
+    le::put_u24(p, v);
   } else {
     std::memcpy(p, &v, 4);
   }
@@ -552,10 +551,8 @@ bool BlitAsm::grab_rect(const BlitSurface& s, int x1, int y1, int x2, int y2, st
   if (w > 0xFFFF || h > 0xFFFF) return false;
   size_t row_bytes = size_t(w) * pixel_bytes_;
   if (out.size() - 4 < row_bytes * size_t(h)) return false;
-  out[0] = u8(w);
-  out[1] = u8(w >> 8);
-  out[2] = u8(h);
-  out[3] = u8(h >> 8);
+  le::put(out.data(), u16(w));
+  le::put(out.data() + 2, u16(h));
   for (int r = 0; r < h; ++r)
     std::memcpy(out.data() + 4 + r * row_bytes, s.bits + i64(y1 + r) * s.pitch + i64(x1) * pixel_bytes_, row_bytes);
   return true;

@@ -51,7 +51,11 @@ class Game {
   static constexpr const char* kExtractedFolder = "SCRIPT\\EXTRACTED\\";
 
   Game() = default;
-  ~Game() { end(); }
+  // Goals read into a game that never started are its own too.
+  ~Game() {
+    end();
+    free_end_conds();
+  }
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 

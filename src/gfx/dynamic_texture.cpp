@@ -97,11 +97,7 @@ void DynamicTexture::restore() {
   const HRESULT hr = depth ? create_depth_texture(width, height, &texture)
                            : D3DXCreateTexture(sys3d.device, width, height, levels, D3DUSAGE_RENDERTARGET, format,
                                                D3DPOOL_DEFAULT, &texture);
-  if (FAILED(hr) || !texture) {
-    texture = nullptr;
-    report_texture_creation_failure(hr);
-  }
-  adopt_created(width, height, levels, kKindDynamic);
+  adopt_or_fail(hr, width, height, levels, kKindDynamic);
   if (!depth) clear_to_black();
 }
 

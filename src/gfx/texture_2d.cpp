@@ -1,9 +1,5 @@
 #include "gfx/texture_2d.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "core/err.h"
 #include "gfx/format_tables.h"
 #include "gfx/sys3d.h"
 #include "platform/gfx/d3dx9.h"
@@ -26,16 +22,10 @@ bool alpha_top_byte_16(u32 v) { return (v >> 8) < 0xFC; }
 }  // namespace
 
 i32 transparency_of_format(IDirect3DTexture9* texture, const D3DSURFACE_DESC& desc) {
+  // Without alpha bits no texel is transparent.
+  if (alpha_bits_of_format(desc.Format) == 0) return 0;
   AlphaScan scan{};
   switch (desc.Format) {
-    case D3DFMT_R8G8B8:
-    case D3DFMT_X8R8G8B8:
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_R3G3B2:
-    case D3DFMT_X4R4G4B4:
-    case D3DFMT_P8:
-      return 0;
     case D3DFMT_A8R8G8B8:
       scan = {4, alpha_top_byte_32};
       break;
@@ -73,65 +63,7 @@ i32 transparency_of_format(IDirect3DTexture9* texture, const D3DSURFACE_DESC& de
   return result;
 }
 
-i32 alpha_bits_of_format(D3DFORMAT format) {
-  switch (format) {
-    case D3DFMT_R8G8B8:
-    case D3DFMT_X8R8G8B8:
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_R3G3B2:
-    case D3DFMT_X4R4G4B4:
-    case D3DFMT_P8:
-      return 0;
-    case D3DFMT_A1R5G5B5:
-    case D3DFMT_DXT1:
-      return 1;
-    case D3DFMT_A4R4G4B4:
-    case D3DFMT_DXT2:
-    case D3DFMT_DXT3:
-      return 4;
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_A8:
-    case D3DFMT_A8R3G3B2:
-    case D3DFMT_A8P8:
-      return 8;
-    default:
-      return Texture::kNotDetermined;
-  }
-}
-
-u32 level_memory(D3DFORMAT format, u32 w, u32 h) {
-  const u32 bw = std::max(1u, w / 4), bh = std::max(1u, h / 4);
-  switch (format) {
-    case D3DFMT_DXT1:
-      return bw * bh * 8;
-    case D3DFMT_DXT2:
-    case D3DFMT_DXT3:
-    case D3DFMT_DXT4:
-    case D3DFMT_DXT5:
-      return bw * bh * 16;
-    default:
-      return w * h * d3d_format_bytes_per_pixel(format);
-  }
-}
-
-Texture2D::~Texture2D() { safe_release(texture); }
-
-void Texture2D::drop_device_texture() {
-  safe_release(texture);
-  drop_base();
-}
-
-u32 Texture2D::memory_size() {
-  if (!texture) return 0;
-  u32 total = 0;
-  const u32 count = texture->GetLevelCount();
-  for (u32 i = 0; i < count; ++i) {
-    D3DSURFACE_DESC d;
-    if (SUCCEEDED(texture->GetLevelDesc(i, &d))) total += level_memory(d.Format, d.Width, d.Height);
-  }
-  return total;
-}
+u32 Texture2D::memory_size() { return level_memory_sum(); }
 
 i32 Texture2D::transparency() {
   if (transparency_cache != kNotDetermined) return transparency_cache;
@@ -141,17 +73,6 @@ i32 Texture2D::transparency() {
   return transparency_cache = transparency_of_format(texture, d);
 }
 
-i32 Texture2D::alpha_bits() {
-  if (alpha_bits_cache != kNotDetermined) return alpha_bits_cache;
-  if (is_read_pending()) return alpha_bits_cache;
-  D3DSURFACE_DESC d;
-  if (!is_loaded() || !texture || FAILED(texture->GetLevelDesc(0, &d))) return alpha_bits_cache = kCannotDetermine;
-  // Formats outside the table stay undetermined and are looked at again.
-  const i32 bits = alpha_bits_of_format(d.Format);
-  if (bits >= 0) alpha_bits_cache = bits;
-  return bits;
-}
-
 int Texture2D::create(u32 w, u32 h, u32 level_count, i32 pixel_format, u32 pool) {
   return create_texture(w, h, level_count, 0, pixel_format_to_d3d_format(pixel_format), D3DPOOL(pool), kKind2D);
 }
@@ -159,37 +80,7 @@ int Texture2D::create(u32 w, u32 h, u32 level_count, i32 pixel_format, u32 pool)
 int Texture2D::create_texture(u32 w, u32 h, u32 level_count, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               i32 texture_kind) {
   drop_device_texture();
-  const HRESULT hr = D3DXCreateTexture(sys3d.device, w, h, level_count, usage, format, pool, &texture);
-  if (FAILED(hr) || !texture) {
-    texture = nullptr;
-    report_texture_creation_failure(hr);
-  }
-  adopt_created(w, h, level_count, texture_kind);
+  adopt_or_fail(D3DXCreateTexture(sys3d.device, w, h, level_count, usage, format, pool, &texture), w, h, level_count,
+                texture_kind);
   return 1;
-}
-
-void Texture2D::adopt_created(u32 w, u32 h, u32 level_count, i32 texture_kind) {
-  IDirect3DBaseTexture9* base = query_base_texture(texture);
-  if (!base) {
-    safe_release(texture);
-    report_texture_creation_failure(E_NOINTERFACE);
-  }
-  set_device_texture(base, w, h, level_count, texture_kind);
-  base->Release();
-}
-
-void Texture2D::attach(IDirect3DTexture9* loaded, i32 texture_kind) {
-  if (!loaded) return;
-  loaded->AddRef();
-  drop_device_texture();
-  texture = loaded;
-  D3DSURFACE_DESC d;
-  if (FAILED(texture->GetLevelDesc(0, &d))) err.fatal("Cannot read texture surface desc");
-  IDirect3DBaseTexture9* base = query_base_texture(texture);
-  if (!base) {
-    safe_release(texture);
-    return;
-  }
-  set_device_texture(base, d.Width, d.Height, texture->GetLevelCount(), texture_kind);
-  base->Release();
 }

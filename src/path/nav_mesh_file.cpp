@@ -13,6 +13,7 @@
 #include "core/plasma.h"
 #include "core/prefixed_field.h"
 #include "path/nav_mesh.h"
+#include "platform/bytes.h"
 #include "platform/file_io.h"
 
 #define KV_NAV_POINT_LAYOUT(F, Z) \
@@ -124,14 +125,9 @@ void NavMesh::write(ByteWriter& w) const {
   i32 fw = field.width(), fh = field.height();
   w.put_i32(2);
   NavGridRecord{0, 0, fw + 1, fh + 1, cell_width_, cell_height_}.write(w);
-  std::vector<u8> raw;
-  raw.reserve(size_t(fw + 1) * size_t(fh + 1) * 2);
+  ByteWriter raw;
   for (int y = 0; y <= fh; ++y)
-    for (int x = 0; x <= fw; ++x) {
-      u16 v = u16(field.get(x, y));
-      raw.push_back(u8(v));
-      raw.push_back(u8(v >> 8));
-    }
+    for (int x = 0; x <= fw; ++x) raw.put_u16(u16(field.get(x, y)));
   put_prefixed_block(w, raw.data(), u32(raw.size()));
 
   i32 tiles = 0;
@@ -241,7 +237,7 @@ struct NavMeshReader {
       if (!take_prefixed_block(r, raw.data(), u32(raw.size()))) return false;
       const u8* s = raw.data();
       for (int y = 0; y <= h; ++y)
-        for (int x = 0; x <= w; ++x, s += 2) field.plot(x, y, i16(u16(s[0] | s[1] << 8)));
+        for (int x = 0; x <= w; ++x, s += 2) field.plot(x, y, le::i16_at(s));
     }
 
     i32 tiles = r.take_count(NavGridRecord::kMinTileBytes, 0x7FFFFFFF);

@@ -21,6 +21,8 @@ inline void put(u8* p, u64 v) {
   put(p + 4, u32(v >> 32));
 }
 inline void put(u8* p, i64 v) { put(p, u64(v)); }
+// Three-byte values (24-bit pixels).
+inline void put_u24(u8* p, u32 v) { put(p, u16(v)), p[2] = u8(v >> 16); }
 inline void put(u8* p, float v) {
   u32 bits;
   std::memcpy(&bits, &v, 4);
@@ -34,6 +36,7 @@ inline void put(u8* p, double v) {
 
 inline u16 u16_at(const u8* p) { return u16(p[0] | p[1] << 8); }
 inline u32 u32_at(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+inline u32 u24_at(const u8* p) { return u32(u16_at(p)) | u32(p[2]) << 16; }
 inline u64 u64_at(const u8* p) { return u64(u32_at(p)) | u64(u32_at(p + 4)) << 32; }
 inline i16 i16_at(const u8* p) { return i16(u16_at(p)); }
 inline i32 i32_at(const u8* p) { return i32(u32_at(p)); }

@@ -203,8 +203,7 @@ void TxtBox2D::create_aligned(i16 rx1, i16 ry1, i16 rx2, i16 ry2, const char* t,
 }
 
 void TxtBox2D::destroy() {
-  // The focus global must not outlive the field.
-  if (txtbox_focus == this) kill_focus();
+  release_focus();
   free_text();
 }
 
@@ -216,21 +215,6 @@ void TxtBox2D::set_text(const char* t) {
   if (!text) return;
   copy_text(t);
   for (size_t len = std::strlen(text); len > 0 && !fits(text);) text[--len] = 0;
-}
-
-void TxtBox2D::set_focus() {
-  focused = 1;
-  txtbox_focus = this;
-}
-
-void TxtBox2D::kill_focus() {
-  focused = 0;
-  txtbox_focus = nullptr;
-}
-
-void TxtBox2D::deactivate() {
-  disable();
-  kill_focus();
 }
 
 i16 TxtBox2D::bottom() const { return i16(y1 + (font ? font->line_height : 0) - 1); }
@@ -258,20 +242,6 @@ i16 TxtBox2D::char_x(i16 i) const {
 void TxtBox2D::caret_from_x(i16 x) {
   caret = length();
   while (caret >= 1 && x < char_x(caret)) --caret;
-}
-
-i32 TxtBox2D::detect(u8 allow_escape_clear) {
-  if (!text || !is_active()) return 0;
-  clamp_caret();
-  i32 r = keyboard_step(allow_escape_clear);
-  if (r == 0) {
-    const Rect a = screen_rect();
-    r = mouse_step(
-        a.x1, a.y1, a.x2, a.y2, [](TxtBoxEdit* b, i16 x, i16) { static_cast<TxtBox2D*>(b)->caret_from_x(x); },
-        [](TxtBoxEdit* b) { static_cast<TxtBox2D*>(b)->set_focus(); });
-  }
-  if (r != 0) show_caret_now();
-  return r;
 }
 
 i32 TxtBox2D::keyboard_step(u8 allow_escape_clear) {

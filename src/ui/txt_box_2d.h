@@ -110,7 +110,50 @@ class TxtBoxEdit : public Widget2D {
   };
 };
 
-class TxtBox2D : public TxtBoxEdit {
+// The focus of a box of kind Box, `focused` and the global `Slot` that names
+// the kind's focused box set and cleared together, and the frame's input: a
+// key while focused, else the mouse, which places the caret through
+// Box::place_caret and focuses on a press.
+template <class Box, Box** Slot>
+class TxtBoxFocus : public TxtBoxEdit {
+ public:
+  void set_focus() {
+    focused = 1;
+    *Slot = static_cast<Box*>(this);
+  }
+  void kill_focus() {
+    focused = 0;
+    *Slot = nullptr;
+  }
+  void deactivate() {
+    disable();
+    kill_focus();
+  }
+  // The key handled, 1 for a mouse action, 0 for nothing.
+  i32 detect(u8 allow_escape_clear) {
+    if (!text || !is_active()) return 0;
+    clamp_caret();
+    Box* self = static_cast<Box*>(this);
+    i32 r = self->keyboard_step(allow_escape_clear);
+    if (r == 0) {
+      const Rect a = self->screen_rect();
+      r = mouse_step(
+          a.x1, a.y1, a.x2, a.y2, [](TxtBoxEdit* b, i16 x, i16 y) { static_cast<Box*>(b)->place_caret(x, y); },
+          [](TxtBoxEdit* b) { static_cast<Box*>(b)->set_focus(); });
+    }
+    if (r != 0) show_caret_now();
+    return r;
+  }
+
+ protected:
+  TxtBoxFocus() = default;
+  // The focus global must not outlive the box.
+  void release_focus() {
+    if (*Slot == this) kill_focus();
+  }
+};
+
+class TxtBox2D : public TxtBoxFocus<TxtBox2D, &txtbox_focus> {
  public:
   TxtBox2D() = default;
   ~TxtBox2D() { destroy(); }
@@ -129,12 +172,6 @@ class TxtBox2D : public TxtBoxEdit {
   // as wide as the field.
   void set_text(const char* t);
   void clear() { clear_text(); }
-  void set_focus();
-  void kill_focus();
-  void deactivate();
-
-  // The key handled, 1 for a mouse action, 0 for nothing.
-  i32 detect(u8 allow_escape_clear);
   void paint(u8 show_text, u8 show_caret, u8 layer);
 
   // The screen column before character i (-1 for an unknown alignment).
@@ -145,13 +182,15 @@ class TxtBox2D : public TxtBoxEdit {
   i16 x1 = 0, y1 = 0, x2 = 0;
 
  private:
+  friend TxtBoxFocus;
   Rect screen_rect() const;
+  void place_caret(i16 x, i16) { caret_from_x(x); }
   i16 width_of(i16 chars) const;
   bool fits(const char* t) const;
   i32 keyboard_step(u8 allow_escape_clear);
 };
 
-class TxtBox2DMulti : public TxtBoxEdit {
+class TxtBox2DMulti : public TxtBoxFocus<TxtBox2DMulti, &txtbox_multi_focus> {
  public:
   static constexpr i16 kLineGap = 2;  // pixels between lines
 
@@ -167,11 +206,6 @@ class TxtBox2DMulti : public TxtBoxEdit {
   // a newline just before it).
   void set_text(const char* t);
   void clear();
-  void set_focus();
-  void kill_focus();
-  void deactivate();
-
-  i32 detect(u8 allow_escape_clear);
   void paint(u8 show_text, u8 show_caret, u8 layer);
 
   // Lays the text out into lines; the line count.
@@ -190,7 +224,9 @@ class TxtBox2DMulti : public TxtBoxEdit {
   i16 max_lines = 0;
 
  private:
+  friend TxtBoxFocus;
   Rect screen_rect() const;
+  void place_caret(i16 x, i16 y) { caret_from_xy(x, y); }
   i16 line_step() const;
   // Width of the characters from..to - 1 of the text.
   i16 span_width(i16 from, i16 to) const;

@@ -61,7 +61,7 @@ void TxtBox2DMulti::create(i16 rx1, i16 ry1, i16 rx2, i16 ry2, const char* t, i1
 }
 
 void TxtBox2DMulti::destroy() {
-  if (txtbox_multi_focus == this) kill_focus();
+  release_focus();
   free_text();
   if (lines_) mem.del(lines_, kTxtBox2dMultiSource, __LINE__);
   lines_ = nullptr;
@@ -119,21 +119,6 @@ void TxtBox2DMulti::clear() {
   break_lines();
 }
 
-void TxtBox2DMulti::set_focus() {
-  focused = 1;
-  txtbox_multi_focus = this;
-}
-
-void TxtBox2DMulti::kill_focus() {
-  focused = 0;
-  txtbox_multi_focus = nullptr;
-}
-
-void TxtBox2DMulti::deactivate() {
-  disable();
-  kill_focus();
-}
-
 void TxtBox2DMulti::replace_selection(char c) {
   std::string next;
   if (!replaced(c, &next) || lines_of(next.c_str()) > max_lines) return;
@@ -180,21 +165,6 @@ void TxtBox2DMulti::caret_from_xy(i16 x, i16 y) {
 }
 
 // ---- input ------------------------------------------------------------------
-
-i32 TxtBox2DMulti::detect(u8 allow_escape_clear) {
-  if (!text || !is_active()) return 0;
-  clamp_caret();
-  i32 r = keyboard_step(allow_escape_clear);
-  if (r == 0) {
-    const Rect a = screen_rect();
-    r = mouse_step(
-        a.x1, a.y1, a.x2, a.y2,
-        [](TxtBoxEdit* b, i16 x, i16 y) { static_cast<TxtBox2DMulti*>(b)->caret_from_xy(x, y); },
-        [](TxtBoxEdit* b) { static_cast<TxtBox2DMulti*>(b)->set_focus(); });
-  }
-  if (r != 0) show_caret_now();
-  return r;
-}
 
 i32 TxtBox2DMulti::keyboard_step(u8 allow_escape_clear) {
   u32 key;

@@ -61,3 +61,13 @@ TEST(ByteWriter, RoundTripsEveryWidthAndText) {
   EXPECT_TRUE(r.ok());
   EXPECT_EQ(r.remaining(), 0u);
 }
+
+TEST(LittleEndian, ThreeByteValuesLeaveTheFourthByteAlone) {
+  u8 p[4] = {0, 0, 0, 0x55};
+  le::put_u24(p, 0xAA123456u);  // the top byte does not fit and is dropped
+  EXPECT_EQ(p[0], 0x56);
+  EXPECT_EQ(p[1], 0x34);
+  EXPECT_EQ(p[2], 0x12);
+  EXPECT_EQ(p[3], 0x55);
+  EXPECT_EQ(le::u24_at(p), 0x123456u);
+}

@@ -48,6 +48,55 @@ fake3d::RecordingDevice* device() {
   return fake->last_device;
 }
 
+void DeviceStates::capture(IDirect3DDevice9* d) {
+  drop();
+  for (u32 s = 0; s < kRenderStateCount; ++s) d->GetRenderState(D3DRENDERSTATETYPE(s), &render_[s]);
+  for (u32 st = 0; st < 8; ++st)
+    for (u32 t = 0; t < kStageStateCount; ++t) d->GetTextureStageState(st, D3DTEXTURESTAGESTATETYPE(t), &stage_[st][t]);
+  for (u32 st = 0; st < 16; ++st) {
+    for (u32 t = 0; t < kSamplerStateCount; ++t) d->GetSamplerState(st, D3DSAMPLERSTATETYPE(t), &sampler_[st][t]);
+    d->GetTexture(st, &textures_[st]);
+  }
+  d->GetPixelShader(&pixel_shader_);
+  d->GetVertexShader(&vertex_shader_);
+  d->GetViewport(&viewport_);
+  held_ = true;
+}
+
+void DeviceStates::restore(IDirect3DDevice9* d) {
+  if (!held_) return;
+  DWORD v = 0;
+  for (u32 s = 0; s < kRenderStateCount; ++s)
+    if (d->GetRenderState(D3DRENDERSTATETYPE(s), &v) == D3D_OK && v != render_[s])
+      d->SetRenderState(D3DRENDERSTATETYPE(s), render_[s]);
+  for (u32 st = 0; st < 8; ++st)
+    for (u32 t = 0; t < kStageStateCount; ++t)
+      if (d->GetTextureStageState(st, D3DTEXTURESTAGESTATETYPE(t), &v) == D3D_OK && v != stage_[st][t])
+        d->SetTextureStageState(st, D3DTEXTURESTAGESTATETYPE(t), stage_[st][t]);
+  for (u32 st = 0; st < 16; ++st) {
+    for (u32 t = 0; t < kSamplerStateCount; ++t)
+      if (d->GetSamplerState(st, D3DSAMPLERSTATETYPE(t), &v) == D3D_OK && v != sampler_[st][t])
+        d->SetSamplerState(st, D3DSAMPLERSTATETYPE(t), sampler_[st][t]);
+    d->SetTexture(st, textures_[st]);
+  }
+  d->SetPixelShader(pixel_shader_);
+  d->SetVertexShader(vertex_shader_);
+  d->SetViewport(&viewport_);
+  drop();
+}
+
+void DeviceStates::drop() {
+  for (IDirect3DBaseTexture9*& t : textures_) {
+    if (t) t->Release();
+    t = nullptr;
+  }
+  if (pixel_shader_) pixel_shader_->Release();
+  if (vertex_shader_) vertex_shader_->Release();
+  pixel_shader_ = nullptr;
+  vertex_shader_ = nullptr;
+  held_ = false;
+}
+
 void DeviceTest::SetUp() {
   dev = device();
   ASSERT_NE(dev, nullptr);
@@ -55,15 +104,27 @@ void DeviceTest::SetUp() {
   dev->stage_sets.clear();
   dev->texture_sets = 0;
   sys3d.reset_state_caches();
-  saved_flags_ = sys3d.applied.flags;
+  saved_applied_ = sys3d.applied;
+  saved_request_ = sys3d.request;
+  saved_shader_ids_ = {sys3d.applied_vs_id, sys3d.applied_ps_id, sys3d.requested_vs_id, sys3d.requested_ps_id};
+  saved_states_.capture(dev);
 }
 
 void DeviceTest::TearDown() {
-  sys3d.applied.flags = saved_flags_;
   sys3d.used_vertex_shader = 0;
   EXPECT_EQ(Light3D::ambient_count, 0);
   for (const D3DLIGHT9* slot : sys3d.light_slots) EXPECT_EQ(slot, nullptr);
   sys3d.lights_in_use = 0;
+  // The device and the wrapper's record of what it applied go back
+  // together, so the next test's first draw sets what it needs.
+  saved_states_.restore(dev);
+  sys3d.reset_state_caches();
+  sys3d.applied = saved_applied_;
+  sys3d.request = saved_request_;
+  sys3d.applied_vs_id = saved_shader_ids_[0];
+  sys3d.applied_ps_id = saved_shader_ids_[1];
+  sys3d.requested_vs_id = saved_shader_ids_[2];
+  sys3d.requested_ps_id = saved_shader_ids_[3];
 }
 
 void ViewTest::SetUp() {

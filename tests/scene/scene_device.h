@@ -3,9 +3,12 @@
 // recording device the first time a test asks (the driver refuses new
 // contexts after about a thousand in one process), released when the
 // program ends. Each test starts with empty recordings and every cached
-// state invalid, so the states it sets reach the device.
+// state invalid, so the states it sets reach the device, and ends by
+// putting back the device states it changed, so no test draws with what
+// an earlier one left.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "app/vga_buf.h"
@@ -19,17 +22,47 @@ namespace scenetest {
 // The recording device of the started global device wrapper.
 fake3d::RecordingDevice* device();
 
+// The device states a test can leave behind for the next one: render,
+// texture-stage and sampler states, bound textures, shaders and the
+// viewport. Holds a reference to each bound object until put back.
+class DeviceStates {
+ public:
+  DeviceStates() = default;
+  ~DeviceStates() { drop(); }
+  DeviceStates(const DeviceStates&) = delete;
+  DeviceStates& operator=(const DeviceStates&) = delete;
+
+  void capture(IDirect3DDevice9* d);
+  // Sets on the device what differs from the capture and lets it go.
+  void restore(IDirect3DDevice9* d);
+
+ private:
+  void drop();
+
+  DWORD render_[kRenderStateCount] = {};
+  DWORD stage_[8][kStageStateCount] = {};
+  DWORD sampler_[16][kSamplerStateCount] = {};
+  IDirect3DBaseTexture9* textures_[16] = {};
+  IDirect3DPixelShader9* pixel_shader_ = nullptr;
+  IDirect3DVertexShader9* vertex_shader_ = nullptr;
+  D3DVIEWPORT9 viewport_{};
+  bool held_ = false;
+};
+
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  // Puts back the device wrapper fields tests set by hand and checks that
-  // no light was left on the device.
+  // Puts back the device states the test changed with the device wrapper's
+  // material request and shader ids, and checks that no light was left on
+  // the device.
   void TearDown() override;
 
   fake3d::RecordingDevice* dev = nullptr;
 
  private:
-  u32 saved_flags_ = 0;
+  MaterialState saved_applied_{}, saved_request_{};
+  std::array<i32, 4> saved_shader_ids_{};
+  DeviceStates saved_states_;
 };
 
 // An initialised view over the back and depth buffer of the device: the

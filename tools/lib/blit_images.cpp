@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/bytes.h"
+
 namespace kvtools {
 
 namespace {
@@ -9,7 +11,10 @@ namespace {
 std::vector<u8> header(int w, int h, size_t count, size_t given) {
   if (w < 0 || h < 0 || w > 0xFFFF || h > 0xFFFF) throw std::invalid_argument("image size out of range");
   if (given != count) throw std::invalid_argument("pixel count does not match the image size");
-  return {u8(w), u8(w >> 8), u8(h), u8(h >> 8)};
+  std::vector<u8> out(4);
+  le::put(out.data(), u16(w));
+  le::put(out.data() + 2, u16(h));
+  return out;
 }
 
 }  // namespace
@@ -58,10 +63,8 @@ std::vector<u8> mask_image(int w, int h, const std::vector<bool>& bits) {
 
 std::vector<u8> image16(int w, int h, const std::vector<u16>& pixels) {
   std::vector<u8> out = header(w, h, size_t(w) * h, pixels.size());
-  for (u16 p : pixels) {
-    out.push_back(u8(p));
-    out.push_back(u8(p >> 8));
-  }
+  out.resize(4 + pixels.size() * 2);
+  for (size_t i = 0; i < pixels.size(); ++i) le::put(out.data() + 4 + i * 2, pixels[i]);
   return out;
 }
 

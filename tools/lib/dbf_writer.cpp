@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/bytes.h"
+
 namespace kvtools {
 
 namespace {
@@ -51,16 +53,12 @@ Bytes make_dbf(const DbfTable& table) {
     Bytes d(32, 0);
     for (size_t i = 0; i < f.name.size(); ++i) d[i] = uint8_t(f.name[i]);
     d[11] = uint8_t(f.type);
-    d[12] = uint8_t(offset);
-    d[13] = uint8_t(offset >> 8);
-    d[14] = uint8_t(offset >> 16);
-    d[15] = uint8_t(offset >> 24);
+    le::put(&d[12], u32(offset));
     if (f.type == 'N') {
       d[16] = uint8_t(f.length);
       d[17] = f.decimals;
     } else {
-      d[16] = uint8_t(f.length);
-      d[17] = uint8_t(f.length >> 8);
+      le::put(&d[16], u16(f.length));
     }
     out.insert(out.end(), d.begin(), d.end());
     offset += f.length;

@@ -203,8 +203,7 @@ Bytes flic_word_delta(const Bytes& before, const Bytes& after, int width, int he
     d.insert(d.end(), packets.begin(), packets.end());
     ++lines;
   }
-  d[0] = static_cast<unsigned char>(lines & 0xFF);
-  d[1] = static_cast<unsigned char>(lines >> 8);
+  le::put(d.data(), u16(lines));
   return flic_chunk(kFlicWordDelta, d);
 }
 

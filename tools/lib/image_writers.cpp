@@ -16,7 +16,8 @@ namespace kvtools {
 std::vector<u8> encode_tga(u32 w, u32 h, const u8* rgba, int bits, bool rle) {
   std::vector<u8> v(18, 0);
   v[2] = rle ? 10 : 2;
-  v[12] = u8(w), v[13] = u8(w >> 8), v[14] = u8(h), v[15] = u8(h >> 8);
+  le::put(&v[12], u16(w));
+  le::put(&v[14], u16(h));
   v[16] = u8(bits);
   v[17] = u8(0x20 | (bits == 32 ? 8 : 0));  // top row first
   u32 pb = u32(bits / 8);
@@ -189,8 +190,11 @@ std::vector<u8> encode_dds(u32 format, u32 w, u32 h, u32 levels, bool cube, cons
 }
 
 std::vector<u8> dxt1_block(u16 c0, u16 c1, u32 indices) {
-  return {u8(c0),           u8(c0 >> 8),       u8(c1),           u8(c1 >> 8), u8(indices),
-          u8(indices >> 8), u8(indices >> 16), u8(indices >> 24)};
+  std::vector<u8> block(8);
+  le::put(&block[0], c0);
+  le::put(&block[2], c1);
+  le::put(&block[4], indices);
+  return block;
 }
 
 u16 rgb565(u8 r, u8 g, u8 b) { return u16(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }

@@ -33,11 +33,8 @@ std::vector<u8> write_nav_mesh_file(const NavMeshFile& file) {
   if (file.height_mode == 1) {
     for (i32 s : file.height.samples) w.put_i32(s);
   } else {
-    std::vector<u8> raw;
-    for (i32 s : file.height.samples) {
-      raw.push_back(u8(s));
-      raw.push_back(u8(u32(s) >> 8));
-    }
+    std::vector<u8> raw(file.height.samples.size() * 2);
+    for (size_t i = 0; i < file.height.samples.size(); ++i) le::put(&raw[i * 2], u16(file.height.samples[i]));
     if (file.raw_length) {
       // A block stored at another size: that many bytes (zeros past the samples).
       raw.resize(*file.raw_length);
