@@ -80,8 +80,9 @@ void BM_MeshFindPath(benchmark::State& state) {
   state.counters["waypoints"] = waypoints;
 }
 
-// Plain A* over the open squares by their centres.
-i32 plain_astar(const NavMesh& mesh, i32 start, i32 goal) {
+// Plain A* over the open squares by their centres, heading for (gx, gy);
+// the parent of each polygon reached.
+std::vector<i32> plain_astar_parents(const NavMesh& mesh, i32 start, i32 goal, float gx, float gy) {
   const i32 n = mesh.polygon_count();
   std::vector<float> g(size_t(n) + 1, INFINITY);
   std::vector<i32> parent(size_t(n) + 1, 0);
@@ -90,8 +91,6 @@ i32 plain_astar(const NavMesh& mesh, i32 start, i32 goal) {
     const NavPolygon* p = mesh.polygon(id);
     x = (p->min.x + p->max.x) * 0.5f, y = (p->min.y + p->max.y) * 0.5f;
   };
-  float gx, gy;
-  centre(goal, gx, gy);
   using Item = std::pair<float, i32>;
   std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
   g[size_t(start)] = 0;
@@ -117,6 +116,14 @@ i32 plain_astar(const NavMesh& mesh, i32 start, i32 goal) {
       open.push({cost + std::hypot(gx - qx, gy - qy), q->id});
     }
   }
+  return parent;
+}
+
+// Plain A* heading for the goal polygon's centre; the steps of its route.
+i32 plain_astar(const NavMesh& mesh, i32 start, i32 goal) {
+  const NavPolygon* p = mesh.polygon(goal);
+  const std::vector<i32> parent =
+      plain_astar_parents(mesh, start, goal, (p->min.x + p->max.x) * 0.5f, (p->min.y + p->max.y) * 0.5f);
   i32 steps = 0;
   for (i32 id = goal; id && id != start; id = parent[size_t(id)]) ++steps;
   return steps;
@@ -125,39 +132,7 @@ i32 plain_astar(const NavMesh& mesh, i32 start, i32 goal) {
 // The plain A* with its route turned into the same kind of path the mesh
 // search gives: the portals back from the goal, the destination, smoothing.
 i32 plain_astar_path(const NavMesh& mesh, i32 start, i32 goal, float gx, float gy, NavPath& path) {
-  const i32 n = mesh.polygon_count();
-  std::vector<float> g(size_t(n) + 1, INFINITY);
-  std::vector<i32> parent(size_t(n) + 1, 0);
-  std::vector<char> closed(size_t(n) + 1, 0);
-  auto centre = [&](i32 id, float& x, float& y) {
-    const NavPolygon* p = mesh.polygon(id);
-    x = (p->min.x + p->max.x) * 0.5f, y = (p->min.y + p->max.y) * 0.5f;
-  };
-  using Item = std::pair<float, i32>;
-  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-  g[size_t(start)] = 0;
-  open.push({0, start});
-  while (!open.empty()) {
-    i32 id = open.top().second;
-    open.pop();
-    if (closed[size_t(id)]) continue;
-    closed[size_t(id)] = 1;
-    if (id == goal) break;
-    const NavPolygon* p = mesh.polygon(id);
-    float px, py;
-    centre(id, px, py);
-    for (i32 k = 1; k <= p->vertex_count; ++k) {
-      const NavPolygon* q = p->neighbour(k);
-      if (!q || !q->is_open() || closed[size_t(q->id)]) continue;
-      float qx, qy;
-      centre(q->id, qx, qy);
-      float cost = g[size_t(id)] + std::hypot(qx - px, qy - py);
-      if (cost >= g[size_t(q->id)]) continue;
-      g[size_t(q->id)] = cost;
-      parent[size_t(q->id)] = id;
-      open.push({cost + std::hypot(gx - qx, gy - qy), q->id});
-    }
-  }
+  const std::vector<i32> parent = plain_astar_parents(mesh, start, goal, gx, gy);
   path.reset(50, 50, 0, i32(gx), i32(gy), 0);
   i32 steps = 0;
   for (i32 id = goal; id && id != start; id = parent[size_t(id)], ++steps) {
