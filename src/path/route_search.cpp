@@ -13,9 +13,14 @@
 // ---------------------------------------------------------------- search records
 
 void PathNode::begin_search(u32 stamp, PathNode* new_parent) {
-  // Most nodes a search meets are expanded later: their entries are asked
-  // for now, while the search has other work to do.
-  __builtin_prefetch(link_list);
+  // Most nodes a search meets are expanded later: their entries (three
+  // lines for the usual eight) are asked for now, while the search has
+  // other work to do.
+  if (link_count > 0) {
+    __builtin_prefetch(link_list);
+    __builtin_prefetch(neighbour_list);
+    __builtin_prefetch(outgoing_list());
+  }
   search.stamp = stamp;
   search.parent = nullptr;
   search.next = nullptr;
