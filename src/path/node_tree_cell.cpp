@@ -64,21 +64,18 @@ bool pruned(float e, const NearestQuery& q) {
   return e > q.best_distance && (q.best_clearance < 0 || q.best_clearance * q.best_clearance < e);
 }
 
-// Nearer child first (the left one on a tie), so the bounds shrink early;
-// each is visited with its box distance.
+// A cell's box distance. The walk goes on to the cell's children or its
+// node: ask for them now, so their loads overlap with the work on this
+// level.
 float cell_distance_sq(const D3DVECTOR& p, const NodeTreeCell* cell) {
-  // The walk goes on to the cell's children or its node: ask for them now,
-  // so their loads overlap with the work on this level.
   __builtin_prefetch(cell->left);
   __builtin_prefetch(cell->right);
   __builtin_prefetch(cell->node);
-  auto excess = [](float v, float lo, float hi) { return v < lo ? lo - v : v > hi ? v - hi : 0.0f; };
-  const BoundBox& box = cell->box;
-  float x = excess(p.x, box.min.x, box.max.x), y = excess(p.y, box.min.y, box.max.y);
-  float z = excess(p.z, box.min.z, box.max.z);
-  return x * x + y * y + z * z;
+  return box_distance_sq(p, cell->box);
 }
 
+// Nearer child first (the left one on a tie), so the bounds shrink early;
+// each is visited with its box distance.
 template <typename Visit>
 void visit_children(const NodeTreeCell& cell, const D3DVECTOR& p, Visit visit) {
   if (cell.left && cell.right) {
