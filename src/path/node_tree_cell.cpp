@@ -64,12 +64,22 @@ bool pruned(float e, const NearestQuery& q) {
   return e > q.best_distance && (q.best_clearance < 0 || q.best_clearance * q.best_clearance < e);
 }
 
+// A cell's box distance. The walk goes on to the cell's children or its
+// node: ask for them now, so their loads overlap with the work on this
+// level.
+float cell_distance_sq(const D3DVECTOR& p, const NodeTreeCell* cell) {
+  __builtin_prefetch(cell->left);
+  __builtin_prefetch(cell->right);
+  __builtin_prefetch(cell->node);
+  return box_distance_sq(p, cell->box);
+}
+
 // Nearer child first (the left one on a tie), so the bounds shrink early;
 // each is visited with its box distance.
 template <typename Visit>
 void visit_children(const NodeTreeCell& cell, const D3DVECTOR& p, Visit visit) {
   if (cell.left && cell.right) {
-    float left = box_distance_sq(p, cell.left->box), right = box_distance_sq(p, cell.right->box);
+    float left = cell_distance_sq(p, cell.left), right = cell_distance_sq(p, cell.right);
     if (left <= right) {
       visit(cell.left, left);
       visit(cell.right, right);
@@ -78,9 +88,9 @@ void visit_children(const NodeTreeCell& cell, const D3DVECTOR& p, Visit visit) {
       visit(cell.left, left);
     }
   } else if (cell.left) {
-    visit(cell.left, box_distance_sq(p, cell.left->box));
+    visit(cell.left, cell_distance_sq(p, cell.left));
   } else if (cell.right) {
-    visit(cell.right, box_distance_sq(p, cell.right->box));
+    visit(cell.right, cell_distance_sq(p, cell.right));
   }
 }
 
@@ -134,6 +144,10 @@ void nearest_below(const NodeTreeCell& cell, const PathNodes& graph, const D3DVE
   }
   if (node && q.best_clearance >= 0) {
     for (i32 i = 0; i < node->link_count; ++i) {
+      __builtin_prefetch(node->link_list[i]);
+      __builtin_prefetch(node->neighbour_list[i]);
+    }
+    for (i32 i = 0; i < node->link_count; ++i) {
       PathLink* link = node->link_list[i];
       if (!graph.node_set_enabled(node->neighbour_list[i]->set)) continue;
       float lo = link->a->pos.z, hi = link->b->pos.z;
@@ -157,6 +171,7 @@ void nearest_spawn_below(const NodeTreeCell& cell, const PathNodes& graph, u32 s
       consider_outside(q, node, d);
   }
   if (node && q.best_clearance >= 0) {
+    for (i32 i = 0; i < node->link_count; ++i) __builtin_prefetch(node->neighbour_list[i]);
     for (i32 i = 0; i < node->link_count; ++i) {
       const PathNode* neighbour = node->neighbour_list[i];
       if (!graph.node_set_enabled(neighbour->set)) continue;

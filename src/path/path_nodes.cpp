@@ -108,13 +108,15 @@ void PathNodes::set_node_set_enabled(i32 set, u8 flag) {
 void PathNodes::set_link_capacity(PathNode* node, i32 capacity) {
   if (capacity < node->link_count) capacity = node->link_count;
   if (capacity > kMaxLinks) capacity = kMaxLinks;
-  // Both lists share one block, links first, so a search reads them together.
-  auto* block = static_cast<void**>(path_resize(nullptr, size_t(capacity ? capacity : 1) * 2 * sizeof(void*)));
+  // The lists share one block, links first, so a search reads them together.
+  auto* block = static_cast<void**>(path_resize(nullptr, size_t(capacity ? capacity : 1) * (2 * sizeof(void*) + 1)));
   auto* links = reinterpret_cast<PathLink**>(block);
   auto* neighbours = reinterpret_cast<PathNode**>(block + capacity);
+  auto* outgoing = reinterpret_cast<u8*>(block + 2 * capacity);
   for (i32 i = 0; i < node->link_count; ++i) {
     links[i] = node->link_list[i];
     neighbours[i] = node->neighbour_list[i];
+    outgoing[i] = node->outgoing_list()[i];
   }
   path_free(node->link_list);
   node->link_list = links;
@@ -137,12 +139,16 @@ static bool has_room(const PathNode* a, const PathNode* b) {
 
 bool PathNodes::attach_link(PathNode* a, PathNode* b, PathLink* link) {
   if (!has_room(a, b)) return false;
+  auto append = [link](PathNode* node, PathNode* neighbour) {
+    i32 i = node->link_count++;
+    node->link_list[i] = link;
+    node->neighbour_list[i] = neighbour;
+    node->outgoing_list()[i] = link->a == node && link->b == neighbour;
+  };
   if (!grow_links(a)) return false;
-  a->link_list[a->link_count] = link;
-  a->neighbour_list[a->link_count++] = b;
+  append(a, b);
   if (!grow_links(b)) return false;
-  b->link_list[b->link_count] = link;
-  b->neighbour_list[b->link_count++] = a;
+  append(b, a);
   return true;
 }
 
@@ -182,6 +188,7 @@ void PathNodes::truncate(i32 node_count, i32 link_count) {
       for (i32 j = i + 1; j < node->link_count; ++j) {
         node->link_list[j - 1] = node->link_list[j];
         node->neighbour_list[j - 1] = node->neighbour_list[j];
+        node->outgoing_list()[j - 1] = node->outgoing_list()[j];
       }
       --node->link_count;
       return;

@@ -76,6 +76,10 @@ struct PathNode {
   i16 link_capacity;
 
   D3DVECTOR get_position() const { return pos; }
+  // Per entry, after the neighbours in their block: 1 when the link ran from
+  // this node to the neighbour as attached, so searches pass the links into
+  // a node unread.
+  u8* outgoing_list() const { return reinterpret_cast<u8*>(neighbour_list + link_capacity); }
   void set_owner(int slot, i16 id) {
     if (slot == 0 || slot == 1) owner[slot] = id;
   }
@@ -90,7 +94,9 @@ struct PathNode {
 
 struct PathLink {
   u32 number;
-  PathNode* a;  // searches follow a link only from a to b
+  // Searches follow a link only from a to b. The ends are fixed once the
+  // link is attached: the nodes' entries record which way it runs.
+  PathNode* a;
   PathNode* b;
   float length;      // distance between the ends
   float width;       // corridor half-width

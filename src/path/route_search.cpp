@@ -13,6 +13,14 @@
 // ---------------------------------------------------------------- search records
 
 void PathNode::begin_search(u32 stamp, PathNode* new_parent) {
+  // Most nodes a search meets are expanded later: their entries (three
+  // lines for the usual eight) are asked for now, while the search has
+  // other work to do.
+  if (link_count > 0) {
+    __builtin_prefetch(link_list);
+    __builtin_prefetch(neighbour_list);
+    __builtin_prefetch(outgoing_list());
+  }
   search.stamp = stamp;
   search.parent = nullptr;
   search.next = nullptr;
@@ -88,17 +96,20 @@ int PathNodes::search_route(PathNode* start, PathNode* goal, u32 stamp, NodeStac
     }
     SearchRecord& xs = x->search;
     // The links and neighbours lie apart in memory: ask for all of them
-    // before reading any, so the loads overlap.
+    // before reading any, so the loads overlap. Links into x are passed by
+    // their entry's flag without reading them.
+    const u8* outgoing = x->outgoing_list();
     for (i32 i = 0; i < x->link_count; ++i) {
+      if (!outgoing[i]) continue;
       __builtin_prefetch(x->link_list[i]);
       __builtin_prefetch(&x->neighbour_list[i]->search);
     }
     for (i32 i = 0; i < x->link_count; ++i) {
-      // The link first: half the entries are links into x.
+      if (!outgoing[i]) continue;
       const PathLink* link = x->link_list[i];
-      if (link->a != x) continue;
       PathNode* n = x->neighbour_list[i];
-      if (link->b != n || link->width < radius || n == xs.parent || n->radius < radius || !node_set_enabled(n->set))
+      if (link->a != x || link->b != n || link->width < radius || n == xs.parent || n->radius < radius ||
+          !node_set_enabled(n->set))
         continue;
       search_list::relax(open, x, n, stamp, false, [goal](const PathNode* node) { return route_estimate(node, goal); });
     }

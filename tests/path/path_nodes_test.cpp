@@ -79,10 +79,19 @@ TEST(PathNodes, NodeListsGrowByEight) {
   PathNodes g;
   g.init();
   PathNode* hub = add_node(g, 0, 0);
-  for (int i = 0; i < 9; ++i) link(g, hub, add_node(g, float(i + 1), 0));
+  // Every third link runs into the hub: the direction flags move with the
+  // entries when the lists grow.
+  for (int i = 0; i < 9; ++i) {
+    PathNode* n = add_node(g, float(i + 1), 0);
+    i % 3 == 2 ? link(g, n, hub) : link(g, hub, n);
+  }
   EXPECT_EQ(hub->link_count, 9);
   EXPECT_EQ(hub->link_capacity, 16);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(hub->neighbour_list[i]->number, u32(i + 2));
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(hub->neighbour_list[i]->number, u32(i + 2));
+    EXPECT_EQ(hub->outgoing_list()[i], i % 3 == 2 ? 0 : 1) << i;
+    EXPECT_EQ(hub->neighbour_list[i]->outgoing_list()[0], i % 3 == 2 ? 1 : 0) << i;
+  }
   EXPECT_EQ(g.get_node(2)->link_capacity, 8);
 }
 
