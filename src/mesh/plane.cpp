@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/err.h"
 #include "core/mem.h"
@@ -229,7 +230,24 @@ void Plane::rebuild_node_links(const Plane& origin) {
 }
 
 void Plane::init(i32 vertex_total, i32 triangle_total, i32 material_total, u8 nodes) {
+  // The large geometry arrays stay for the next contents: taken afresh, a
+  // reload of the same model would fault every page of them in again.
+  const bool keep_vertices = plane_vertex_size(vertex_format) != 0;
+  u8* kept_vertices = keep_vertices ? std::exchange(vertices[vertex_format - 1], nullptr) : nullptr;
+  const i32 kept_vertex_capacity = kept_vertices ? vertex_capacity : 0;
+  u16* kept_triangles = std::exchange(triangles, nullptr);
+  u16* kept_triangle_materials = std::exchange(triangle_materials, nullptr);
+  const i32 kept_triangle_capacity = kept_triangles && kept_triangle_materials ? triangle_capacity : 0;
+  u16* kept_strip_indices = std::exchange(strip_indices, nullptr);
+  const u32 kept_strip_capacity = kept_strip_indices ? strip_capacity : 0;
   free_all();
+  if (kept_vertices) vertices[vertex_format - 1] = kept_vertices;
+  vertex_capacity = kept_vertex_capacity;
+  triangles = kept_triangles;
+  triangle_materials = kept_triangle_materials;
+  triangle_capacity = kept_triangle_capacity;
+  strip_indices = kept_strip_indices;
+  strip_capacity = kept_strip_capacity;
   if (nodes == 0) {
     owns_nodes = 0;
     node_count = lod_parent ? lod_parent->node_count : 0;

@@ -65,6 +65,35 @@ TEST_F(StaticLoader, VertexAndStripArraysAreSizedOnceForEveryMaterial) {
   EXPECT_EQ(records(p)[119].position.x, records(p)[83].position.x);
 }
 
+TEST_F(StaticLoader, AReloadKeepsArraysWithRoomAndHoldsWhatAFreshPlaneHolds) {
+  ModelDescription large = static_model(500, 6);
+  for (ModelMaterial& m : large.materials) m.geometry.vertices.resize(40, m.geometry.vertices.back());
+  ModelDescription small = static_model(500);
+  small.materials[1].geometry.vertices[2].position[0] = 7.0f;
+  struct Case {
+    const ModelDescription *first, *second;
+    bool room;
+  };
+  for (const Case& c : {Case{&large, &small, true}, Case{&small, &large, false}}) {
+    Plane fresh(1, 0), reloaded(1, 0);
+    ASSERT_EQ(load_static(fresh, kvtools::write_model(*c.second)), 1);
+    ASSERT_EQ(load_static(reloaded, kvtools::write_model(*c.first)), 1);
+    const u8* vertices = reloaded.get_vertex_data();
+    const u16* triangles = reloaded.triangles;
+    const u16* strips = reloaded.strip_indices;
+    ASSERT_EQ(load_static(reloaded, kvtools::write_model(*c.second)), 1);
+    expect_same_plane(reloaded, fresh);
+    EXPECT_EQ(reloaded.get_vertex_data() == vertices, c.room);
+    EXPECT_EQ(reloaded.triangles == triangles, c.room);
+    EXPECT_EQ(reloaded.strip_indices == strips, c.room);
+    reloaded.free_all();
+    EXPECT_EQ(reloaded.get_vertex_data(), nullptr);
+    EXPECT_EQ(reloaded.triangles, nullptr);
+    EXPECT_EQ(reloaded.strip_indices, nullptr);
+    EXPECT_EQ(reloaded.vertex_capacity + reloaded.triangle_capacity + i32(reloaded.strip_capacity), 0);
+  }
+}
+
 TEST_F(StaticLoader, Version501VertexColoursDecideTheAmbientColour) {
   ModelDescription d = static_model(501, 3);
   // Material 0 all white, material 1 one red vertex, material 2 all grey.
