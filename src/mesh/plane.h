@@ -37,9 +37,8 @@ struct SkinnedLoadState;
 class View3D;
 struct MeshViewData;
 
-// The arc sine of a float, its argument held to [-1, 1]; the absolute value.
+// The arc sine of a float, its argument held to [-1, 1].
 float float_asin(float x);
-float float_abs(float x);
 
 // Turns the perspective projection p into one whose near plane is the
 // view-space plane `mirror` (the eye on its negative side) and whose depth

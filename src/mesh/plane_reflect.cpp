@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/float_math.h"
 #include "gfx/dynamic_texture.h"
 #include "gfx/sys3d.h"
 #include "gfx/vertex_shader_builder.h"
@@ -13,7 +14,6 @@
 #include "mesh/plane_vertex.h"
 
 float float_asin(float x) { return std::asin(x < -1.0f ? -1.0f : x > 1.0f ? 1.0f : x); }
-float float_abs(float x) { return std::fabs(x); }
 
 namespace {
 

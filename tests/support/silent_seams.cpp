@@ -35,6 +35,12 @@ void install_silent_seams() {
   install_mesh_scene_seam(mesh_scene);
   static SilentSceneClockSeam scene_clock;
   install_scene_clock_seam(scene_clock);
+  static SilentGameTrafficSeam game_traffic;
+  install_game_traffic_seam(game_traffic);
+  static SilentTrafficSeam traffic;
+  install_traffic_seam(traffic);
+  static SilentSoundTrafficSeam sound_traffic;
+  install_sound_traffic_seam(sound_traffic);
 }
 
 }  // namespace kvtest

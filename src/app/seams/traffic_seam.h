@@ -6,10 +6,5 @@ class TrafficSeam {
   virtual void process_cars() = 0;
 };
 
-class NullTrafficSeam : public TrafficSeam {
- public:
-  void process_cars() override {}
-};
-
 TrafficSeam& traffic_seam();
 void install_traffic_seam(TrafficSeam& seam);

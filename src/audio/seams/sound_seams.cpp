@@ -4,6 +4,6 @@
 #include "audio/seams/sound_unit_seam.h"
 #include "core/seam.h"
 
-KV_SEAM(SoundTrafficSeam, sound_traffic_seam, install_sound_traffic_seam, NullSoundTrafficSeam, "world/traffic")
+KV_REQUIRED_SEAM(SoundTrafficSeam, sound_traffic_seam, install_sound_traffic_seam)
 KV_SEAM(SoundFirmSeam, sound_firm_seam, install_sound_firm_seam, NullSoundFirmSeam, "world/firm")
 KV_SEAM(SoundUnitSeam, sound_unit_seam, install_sound_unit_seam, NullSoundUnitSeam, "world/unit")

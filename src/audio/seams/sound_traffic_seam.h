@@ -16,12 +16,5 @@ class SoundTrafficSeam {
   virtual SoundCar car(i32 n) = 0;
 };
 
-// Until traffic exists: no cars.
-class NullSoundTrafficSeam final : public SoundTrafficSeam {
- public:
-  i32 car_count() override { return 0; }
-  SoundCar car(i32) override { return {}; }
-};
-
 SoundTrafficSeam& sound_traffic_seam();
 void install_sound_traffic_seam(SoundTrafficSeam& seam);

@@ -23,21 +23,5 @@ class GameTrafficSeam : public GameStepSeam {
   virtual void add_city_visitor(i32 city, i32 visitor) = 0;
 };
 
-// Until the subsystem exists.
-class NullGameTrafficSeam : public NullGameSteps<GameTrafficSeam> {
- public:
-  void visitor_next_month() override {}
-
-  // ---- new games: the visitors of the walker emitters ----
-  i32 city_emitter_count(i32) override { return 0; }
-  i32 city_emitter(i32, i32) override { return 0; }
-  u8 emitter_kind(i32) override { return 0; }
-  i32 visitor_quota(i32) override { return 0; }
-  i32 add_visitor(i32) override { return 0; }
-  void set_visitor_emitter(i32, i32) override {}
-  void add_emitter_visitor(i32, i32) override {}
-  void add_city_visitor(i32, i32) override {}
-};
-
 GameTrafficSeam& game_traffic_seam();
 void install_game_traffic_seam(GameTrafficSeam& seam);

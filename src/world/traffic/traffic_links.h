@@ -1,0 +1,37 @@
+#pragma once
+// What the game object, the shell and the sound ask of the roads, traffic
+// and pedestrians. The lane tables load and release here; the cars, walkers
+// and visitors answer as an empty city until they exist.
+#include "app/seams/traffic_seam.h"
+#include "audio/seams/sound_traffic_seam.h"
+#include "game/seams/game_traffic_seam.h"
+
+class GameTrafficLink final : public GameTrafficSeam {
+ public:
+  void load(ResStep step) override;
+  void release(ResStep step) override;
+  void init_ingame(IngameStep) override {}
+  void deinit_ingame(IngameStep) override {}
+  BmpRes* bitmap_set(BmpStep) override { return nullptr; }
+
+  void visitor_next_month() override {}
+  i32 city_emitter_count(i32) override { return 0; }
+  i32 city_emitter(i32, i32) override { return 0; }
+  u8 emitter_kind(i32) override { return 0; }
+  i32 visitor_quota(i32) override { return 0; }
+  i32 add_visitor(i32) override { return 0; }
+  void set_visitor_emitter(i32, i32) override {}
+  void add_emitter_visitor(i32, i32) override {}
+  void add_city_visitor(i32, i32) override {}
+};
+
+class TrafficLink final : public TrafficSeam {
+ public:
+  void process_cars() override {}
+};
+
+class SoundTrafficLink final : public SoundTrafficSeam {
+ public:
+  i32 car_count() override { return 0; }
+  SoundCar car(i32) override { return {}; }
+};
