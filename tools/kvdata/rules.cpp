@@ -15,6 +15,7 @@ void register_audio_rules();
 void register_movie_rules();
 void register_gameplay_rules();
 void register_light_rules();
+void register_road_rules();
 
 void register_content_rules() {
   register_table_rules();
@@ -30,4 +31,5 @@ void register_content_rules() {
   register_movie_rules();
   register_gameplay_rules();
   register_light_rules();
+  register_road_rules();
 }

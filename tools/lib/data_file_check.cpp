@@ -16,6 +16,7 @@
 #include "mesh/skin.h"
 #include "platform/image/image.h"
 #include "platform/message_box.h"
+#include "world/traffic/road_res_2.h"
 
 namespace kvtools {
 
@@ -80,6 +81,12 @@ std::vector<std::string> check_data_files(const fs::path& data) {
       check(where, [&] {
         AnimDef set;
         set.load((path.parent_path().string() + "/").c_str(), path.stem().string().c_str(), false);
+        return std::string();
+      });
+    } else if (where == "RESOURCE/ROADLANE.RES") {
+      check(where, [&] {
+        RoadRes2 lanes;
+        lanes.load(path.string().c_str());
         return std::string();
       });
     } else if (ext == ".RES" && (where.rfind("MODEL/", 0) == 0 || where.rfind("TEXTURE/", 0) == 0)) {

@@ -3,7 +3,8 @@
 // that a file that is there but damaged fails `kvdata check`: models
 // (".SMO" static, ".AM1" skinned), animation sets (".AM2" with its ".AM3"
 // or its compiled ".AMT", as the game picks) and images (".TGA", ".DDS",
-// ".BMP", ".JPG", ".PNG"), loose or as records of an archive (".RES").
+// ".BMP", ".JPG", ".PNG"), loose or as records of an archive (".RES"), and
+// the road lane file RESOURCE/ROADLANE.RES.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -70,9 +70,12 @@ class LaneTextReader {
   i32 count(const char* item, int tokens) {
     const i32 n = integer(item);
     if (n < 0) fail("negative count", item);
+    check_room(n, tokens, item);
+    return n;
+  }
+  void check_room(i32 n, int tokens, const char* item) {
     const u64 rest = txt_.text_size() - u32(txt_.cursor() - txt_.text()) + 1;
     if (u64(n) * u64(tokens) * 2 > rest) fail("count larger than the text holds", item);
-    return n;
   }
 
  private:
@@ -323,11 +326,9 @@ void RoadRes2::read_lanes(RoadLaneModel& m, FileTxt& txt, const char* archive, c
   if (keyword(in.peek(), "RoadLaneTrafficLightCount")) {
     in.skip("traffic-light count");
     const i32 n = in.integer("traffic-light count");
+    // Below 1: no lights.
     if (n >= 1) {
-      txt.get_token(0);
-      // Checked as a count once it is known to be positive.
-      const u64 rest = txt.text_size() - u32(txt.cursor() - txt.text()) + 1;
-      if (u64(n) * 6 * 2 > rest) in.fail("count larger than the text holds", "traffic-light count");
+      in.check_room(n, 6, "traffic-light count");
       m.light_count = n;
       m.lights.resize(size_t(n));
       for (i32 i = 0; i < n; ++i) {
@@ -360,9 +361,7 @@ void RoadRes2::read_lanes(RoadLaneModel& m, FileTxt& txt, const char* archive, c
         set.lights.clear();
         set.light_count = 0;
         if (n >= 1) {
-          txt.get_token(0);
-          const u64 rest = txt.text_size() - u32(txt.cursor() - txt.text()) + 1;
-          if (u64(n) * 3 * 2 > rest) in.fail("count larger than the text holds", item);
+          in.check_room(n, 3, item);
           set.lights.resize(size_t(n));
           set.light_count = n;
           for (i32 i = 0; i < n; ++i) {

@@ -179,35 +179,20 @@ TEST_F(RoadResTest, LanesMeetTheEdgesOnlyAtTheirPositions) {
       ends(*s, p[0], p[1], p[2], p[3]);
       for (int e = 0; e < 2; ++e) {
         const float x = std::round(p[2 * e]), y = std::round(p[2 * e + 1]);
-        if (y == 0 || y == size) EXPECT_TRUE(allowed.count(x)) << std::hex << set->code << std::dec << " x " << x;
-        if (x == 0 || x == size) EXPECT_TRUE(allowed.count(y)) << std::hex << set->code << std::dec << " y " << y;
+        if (y == 0 || y == size) {
+          EXPECT_TRUE(allowed.count(x)) << std::hex << set->code << std::dec << " x " << x;
+        }
+        if (x == 0 || x == size) {
+          EXPECT_TRUE(allowed.count(y)) << std::hex << set->code << std::dec << " y " << y;
+        }
       }
     }
   };
-  for (const LaneSet* set : res.car_sets.sets) {
-    switch (RoadRes::get_tile_span(set->code)) {
-      case 1:
-        check(set, {128});
-        break;
-      case 2:
-        check(set, {112, 208, 304, 400, 128, 384});
-        break;
-      default:
-        check(set, {272, 368, 464, 560, 656, 752, 112, 208, 400, 624, 816, 912});
-    }
-  }
-  for (const LaneSet* set : res.walker_sets.sets) {
-    switch (RoadRes::get_tile_span(set->code)) {
-      case 1:
-        check(set, {32, 224});
-        break;
-      case 2:
-        check(set, {32, 480, 224, 288});
-        break;
-      default:
-        check(set, {82, 942, 544, 992, 32, 480});
-    }
-  }
+  const std::set<float> car[] = {
+      {}, {128}, {112, 208, 304, 400, 128, 384}, {}, {272, 368, 464, 560, 656, 752, 112, 208, 400, 624, 816, 912}};
+  const std::set<float> walker[] = {{}, {32, 224}, {32, 480, 224, 288}, {}, {82, 942, 544, 992, 32, 480}};
+  for (const LaneSet* set : res.car_sets.sets) check(set, car[RoadRes::get_tile_span(set->code)]);
+  for (const LaneSet* set : res.walker_sets.sets) check(set, walker[RoadRes::get_tile_span(set->code)]);
 }
 
 TEST_F(RoadResTest, SetsAsTheTablesGiveThem) {
