@@ -3,6 +3,7 @@
 // reached through the numbers the reader let through, as the road build
 // reaches them.
 #include <string>
+#include <vector>
 
 #include "fuzz_target.h"
 #include "lib/res_writer.h"
@@ -37,9 +38,12 @@ kvfuzz::Bytes road_lane_file_archive(const std::string& entry, const std::string
 }
 
 void road_lane_file_seeds(kvfuzz::Seeds& out) {
-  // The demo road kit, as the content rule writes it.
-  out.push_back({"kit.res", kvtools::make_road_lane_res(
-                                kvtools::read_road_kit(kvfuzz::source_path("content/RESOURCE/ROADLANE.RES.roadkit")))});
+  // The demo road kit as the content rule writes it, whole and entry by entry.
+  const std::vector<kvtools::RoadKitPiece> kit =
+      kvtools::read_road_kit(kvfuzz::source_path("content/RESOURCE/ROADLANE.RES.roadkit"));
+  out.push_back({"kit.res", kvtools::make_road_lane_res(kit)});
+  for (const kvtools::RoadKitPiece& piece : kit)
+    out.push_back({piece.name + ".res", kvtools::make_road_lane_res({piece})});
   const char* const edge_texts[][2] = {
       {"plain",
        "RoadLanePointCount : 2\r\nCAR : ( 0.00, 0.00, 0.00 )\r\nCAR : ( 1.00, 0.00, 0.00 )\r\n"
