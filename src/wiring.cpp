@@ -17,6 +17,7 @@
 #include "scene/mesh_scene_link.h"
 #include "scene/scene_link.h"
 #include "ui/ui_link.h"
+#include "world/city/city_game_link.h"
 
 namespace {
 SysGfxShell sys_gfx_shell;
@@ -26,6 +27,7 @@ UiLink ui_link;
 GameLink game_link;
 UiHelpLink ui_help_link;
 SceneClockLink scene_clock_link;
+CityGameLink city_game_link;
 }  // namespace
 
 void install_seams() {
@@ -40,5 +42,6 @@ void install_seams() {
   install_game_seam(game_link);
   install_ui_help_seam(ui_help_link);
   install_scene_clock_seam(scene_clock_link);
+  install_game_city_seam(city_game_link);
   SeamSlotBase::verify_all();
 }
