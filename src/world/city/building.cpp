@@ -25,11 +25,19 @@ struct BuildingImage {
   float quality, land_value;
   KV_RECORD_MEMBERS
 };
-#define KV_BUILDING_LAYOUT(F, Z)                                                                                 \
-  F(0, building_type)                                                                                            \
-  F(2, road_name_id)                                                                                             \
-  F(4, storeys) F(6, aux_word) F(8, sale_status) F(10, view) F(12, link_actors_word) F(16, storey_variants_word) \
-      F(20, storey_variant_count) Z(22, 2) F(24, quality) F(28, land_value)
+#define KV_BUILDING_LAYOUT(F, Z) \
+  F(0, building_type)            \
+  F(2, road_name_id)             \
+  F(4, storeys)                  \
+  F(6, aux_word)                 \
+  F(8, sale_status)              \
+  F(10, view)                    \
+  F(12, link_actors_word)        \
+  F(16, storey_variants_word)    \
+  F(20, storey_variant_count)    \
+  Z(22, 2)                       \
+  F(24, quality)                 \
+  F(28, land_value)
 KV_RECORD_DEFINE(BuildingImage, Building::kOwnSize, KV_BUILDING_LAYOUT)
 
 float building_real(const char* key) { return float(gameplay_real(game_play_res.value("BUILDING", key))); }

@@ -27,7 +27,9 @@ const CityInfo& city_info(u16 id) { return city_res[id]; }
 
 // ---- corners and recipe statistics ------------------------------------------
 
-#define KV_CITY_CORNER_LAYOUT(F, Z) F(0, height) F(4, texture)
+#define KV_CITY_CORNER_LAYOUT(F, Z) \
+  F(0, height)                      \
+  F(4, texture)
 KV_RECORD_DEFINE(CityCorner, CityCorner::kSize, KV_CITY_CORNER_LAYOUT)
 
 void RecipeStat::add_rating(i8 rating) {
@@ -46,7 +48,12 @@ void RecipeStat::add_value(i8 rating, float price) {
 
 #define KV_RECIPE_STAT_LAYOUT(F, Z) \
   F(0, recipe_id)                   \
-  F(2, best_rating) F(3, mean_rating) F(4, rating_count) F(5, best_value) F(9, mean_value) F(13, value_count)
+  F(2, best_rating)                 \
+  F(3, mean_rating)                 \
+  F(4, rating_count)                \
+  F(5, best_value)                  \
+  F(9, mean_value)                  \
+  F(13, value_count)
 KV_RECORD_DEFINE(RecipeStat, RecipeStat::kSize, KV_RECIPE_STAT_LAYOUT)
 
 // ---- life cycle -----------------------------------------------------------
@@ -498,13 +505,40 @@ struct CityImage {
   u16 w5;
   KV_RECORD_MEMBERS
 };
-#define KV_CITY_IMAGE_LAYOUT(F, Z)                                                                                 \
-  F(0, city_no)                                                                                                    \
-  F(2, city_res_id) F(4, occupier_grid) F(8, road_grid) F(12, corners) F(16, size_x) F(18, size_y) F(20, city_map) \
-      F(24, own_scene) F(28, spare_1) F(32, spare_1_size) F(34, spare_2) F(38, spare_2_size) F(40, population)     \
-          F(44, rent_index) F(45, rent_factor) F(49, terrain_known) F(50, terrain_present) F(51, map_word)         \
-              F(55, built_from_map) F(59, road_pieces) F(63, v0) F(67, w0) F(69, v1) F(73, w1) F(75, v2) F(79, w2) \
-                  F(81, v3) F(85, w3) F(87, v4) F(91, w4) F(93, v5) F(97, w5)
+#define KV_CITY_IMAGE_LAYOUT(F, Z) \
+  F(0, city_no)                    \
+  F(2, city_res_id)                \
+  F(4, occupier_grid)              \
+  F(8, road_grid)                  \
+  F(12, corners)                   \
+  F(16, size_x)                    \
+  F(18, size_y)                    \
+  F(20, city_map)                  \
+  F(24, own_scene)                 \
+  F(28, spare_1)                   \
+  F(32, spare_1_size)              \
+  F(34, spare_2)                   \
+  F(38, spare_2_size)              \
+  F(40, population)                \
+  F(44, rent_index)                \
+  F(45, rent_factor)               \
+  F(49, terrain_known)             \
+  F(50, terrain_present)           \
+  F(51, map_word)                  \
+  F(55, built_from_map)            \
+  F(59, road_pieces)               \
+  F(63, v0)                        \
+  F(67, w0)                        \
+  F(69, v1)                        \
+  F(73, w1)                        \
+  F(75, v2)                        \
+  F(79, w2)                        \
+  F(81, v3)                        \
+  F(85, w3)                        \
+  F(87, v4)                        \
+  F(91, w4)                        \
+  F(93, v5)                        \
+  F(97, w5)
 KV_RECORD_DEFINE(CityImage, City::kImageSize, KV_CITY_IMAGE_LAYOUT)
 
 template <class T>

@@ -55,7 +55,11 @@ void CityArray::del(i32 record) {
 
 // ---- city boxes -------------------------------------------------------------------
 
-#define KV_CITY_BOX_LAYOUT(F, Z) F(0, box) F(24, flag) F(25, city_no) F(27, record_no)
+#define KV_CITY_BOX_LAYOUT(F, Z) \
+  F(0, box)                      \
+  F(24, flag)                    \
+  F(25, city_no)                 \
+  F(27, record_no)
 KV_RECORD_DEFINE(CityBox, CityBox::kSize, KV_CITY_BOX_LAYOUT)
 
 bool CityBox::contains_point(const D3DVECTOR& p) const {

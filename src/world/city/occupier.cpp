@@ -21,7 +21,13 @@ struct OccupierImage {
   KV_RECORD_MEMBERS
 };
 #define KV_OCCUPIER_LAYOUT(F, Z) \
-  F(0, record_no) F(2, kind) F(3, city_no) F(5, tile_x) F(7, tile_y) F(9, tile_w) F(11, tile_h)
+  F(0, record_no)                \
+  F(2, kind)                     \
+  F(3, city_no)                  \
+  F(5, tile_x)                   \
+  F(7, tile_y)                   \
+  F(9, tile_w)                   \
+  F(11, tile_h)
 KV_RECORD_DEFINE(OccupierImage, Occupier::kBaseSize, KV_OCCUPIER_LAYOUT)
 
 // An empty plot's placement and own fields.
@@ -35,7 +41,13 @@ struct EmptySpaceImage {
 };
 #define KV_EMPTY_SPACE_LAYOUT(F, Z) \
   F(0, placement)                   \
-  F(64, road_name_id) F(65, lot_width) F(66, lot_length) F(67, sale_status) F(68, view) F(70, land_value) F(74, spare)
+  F(64, road_name_id)               \
+  F(65, lot_width)                  \
+  F(66, lot_length)                 \
+  F(67, sale_status)                \
+  F(68, view)                       \
+  F(70, land_value)                 \
+  F(74, spare)
 KV_RECORD_DEFINE(EmptySpaceImage, EmptySpace::kOwnSize, KV_EMPTY_SPACE_LAYOUT)
 
 float real(const char* section, const char* key) { return float(gameplay_real(game_play_res.value(section, key))); }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "lib/texture_source.h"
 #include "world/city/city_fixture.h"
 
 using namespace citytest;
@@ -128,6 +129,17 @@ TEST_F(CityTest, OccupierLandValueWithoutAUsableBitmap) {
   EXPECT_FLOAT_EQ(city.land_value_at(3, 0), 2.0f);
   EXPECT_FLOAT_EQ(city.land_value_at(0, 0), 1.0f);
   EXPECT_FLOAT_EQ(city.land_value_at(3, 3), 1.0f);
+}
+
+TEST_F(CityTest, OccupierLandValuesOfTheDemoCity) {
+  const auto source = std::filesystem::path(kvtest::source_dir()) / "content/CITY/HARBOURTON_LV.BMP.texgen";
+  kvtest::write_file("CITY/HARBOURTON_LV.BMP", kvtools::build_texture_source(source));
+  City& city = new_city(32, 32);
+  EXPECT_FLOAT_EQ(city.land_value_at(3, 2), 2.0f);    // harbour front
+  EXPECT_FLOAT_EQ(city.land_value_at(20, 29), 0.8f);  // outskirts
+  EXPECT_FLOAT_EQ(city.land_value_at(15, 15), 1.5f);  // centre
+  EXPECT_FLOAT_EQ(city.land_value_at(5, 14), 1.25f);  // park
+  EXPECT_FLOAT_EQ(city.land_value_at(30, 22), 1.0f);
 }
 
 TEST_F(CityTest, OccupierEmptyPlotKeepsViewZero) {
