@@ -341,13 +341,11 @@ i32 City::get_base_demand() const {
   return i32(i64(population) * city_info(city_res_id).numbers[CityInfo::kNumbers - 1] / 100);
 }
 
-std::vector<FirmFacts> City::firm_facts() const {
-  std::vector<FirmFacts> out;
-  out.reserve(firms.size());
+template <class Fn>
+void City::for_each_firm(Fn&& fn) const {
   for (u16 record : firms)
     if (Occupier* o = occupier_array[record])
-      if (Building* b = o->as_building()) out.push_back(b->firm_facts());
-  return out;
+      if (Building* b = o->as_building()) fn(b->firm_facts());
 }
 
 void City::init_demand() {
@@ -366,11 +364,9 @@ void City::init_demand() {
   const i64 multiplier = gameplay_i("DEMAND", "MULTIEF");
   const i64 max_add = gameplay_i("DEMAND", "MAXADDDE");
   i64 extra = 0;
-  const std::vector<FirmFacts> facts = firm_facts();
-  for (size_t i = facts.size(); i-- > 0;) {
-    const i64 r = facts[i].overall_rating;
-    if (r > average) extra += multiplier * (facts[i].seat_count * (r - average)) / 100;
-  }
+  for_each_firm([&](const FirmFacts& f) {
+    if (f.overall_rating > average) extra += multiplier * (f.seat_count * (f.overall_rating - average)) / 100;
+  });
   for (i32 k = 1; k < kMarkets; ++k) m[k] += std::min(max_add * m[k] / 100, extra);
   for (i32 k = 0; k < kMarkets; ++k) demand[k].value = u32(std::clamp<i64>(m[k], 0, 0xffffffffLL));
 }
@@ -418,8 +414,9 @@ i32 City::restaurant_demand(u16 occupier) const {
   if (!b) return 0;
   const FirmFacts own = b->firm_facts();
   i64 n = 0, sum = 0;
-  for (const FirmFacts& f : firm_facts())
+  for_each_firm([&](const FirmFacts& f) {
     if (f.price_level == own.price_level && f.recipe_class == own.recipe_class) ++n, sum += firm_weight(f);
+  });
   if (!n) return 0;
   const i64 share = get_base_demand() / n;
   const i64 cons = gameplay_i("DEMAND", "RESTCONS");
@@ -429,10 +426,10 @@ i32 City::restaurant_demand(u16 occupier) const {
 
 i32 City::market_demand(i32 price_level, i32 recipe_class) const {
   i64 all = 0, all_n = 0, same = 0, same_n = 0;
-  for (const FirmFacts& f : firm_facts()) {
+  for_each_firm([&](const FirmFacts& f) {
     all += firm_weight(f), ++all_n;
     if (f.price_level == price_level && f.recipe_class == recipe_class) same += firm_weight(f), ++same_n;
-  }
+  });
   const i64 a = all_n ? all / all_n : 0, s = same_n ? same / same_n : 0;
   const i64 share = get_base_demand() / 9;
   const i64 cons = gameplay_i("DEMAND", "MARKCONS");

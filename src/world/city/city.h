@@ -238,7 +238,9 @@ class City {
   const CityCorner& clamped_corner(i32 x, i32 y) const;
   // Restaurant weight of the demand formulas.
   static i32 firm_weight(const FirmFacts& f);
-  std::vector<FirmFacts> firm_facts() const;
+  // fn(facts) of every restaurant of the list, first to last.
+  template <class Fn>
+  void for_each_firm(Fn&& fn) const;
 
   std::vector<u16> occupier_grid_, road_grid_;
   std::vector<CityCorner> corners_;
