@@ -3,13 +3,24 @@
 #include "api/view_api.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
+#include "world/city/city_edit_menu.h"
 #include "world/city/occupier_array.h"
 
-// The decor table, the map item and land-texture tables, the city file
-// list and the editor menus come with the scene map, the city file and the
-// editor; until then their steps have nothing to load.
-void CityGameLink::load(ResStep) {}
-void CityGameLink::release(ResStep) {}
+CityEditMenu city_edit_menu;
+CityEditMenu place_edit_menu;
+
+// The decor table, the map item and land-texture tables and the city file
+// list come with the scene map and the city file; until then their steps
+// have nothing to load.
+void CityGameLink::load(ResStep step) {
+  if (step == ResStep::city_edit_menu) city_edit_menu.init();
+  if (step == ResStep::place_edit_menu) place_edit_menu.init();
+}
+
+void CityGameLink::release(ResStep step) {
+  if (step == ResStep::city_edit_menu) city_edit_menu.deinit();
+  if (step == ResStep::place_edit_menu) place_edit_menu.deinit();
+}
 
 void CityGameLink::init_ingame(IngameStep step) {
   switch (step) {
