@@ -7,7 +7,8 @@
 // - the neighbourhood quality of every building, against a summed-area
 //   table;
 // - the daily demand pass (init_demand, restaurant_demand of every
-//   restaurant), against grouping the restaurants once;
+//   restaurant, and the city's grouped pass), against grouping the
+//   restaurants once;
 // - the ground height and tilt under 2,000 points, against a plain bilinear
 //   height lookup.
 // Reading the bitmap once is measured too: the city keeps it decoded.
@@ -271,6 +272,19 @@ void demand_pass(benchmark::State& state) {
   }
 }
 
+// The city's own daily pass, which groups the restaurants once.
+void demand_daily(benchmark::State& state) {
+  new_city();
+  add_all();
+  City& city = *city_array[1];
+  std::vector<i32> all;
+  for (auto _ : state) {
+    city.init_demand();
+    city.restaurant_demands(all);
+    benchmark::DoNotOptimize(all.data());
+  }
+}
+
 void demand_grouped(benchmark::State& state) {
   new_city();
   add_all();
@@ -359,6 +373,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("neighbourhood/loop", neighbourhood)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("neighbourhood/table", neighbourhood_table)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("demand/pass", demand_pass)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("demand/daily", demand_daily)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("demand/grouped", demand_grouped)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("ground/tilt", ground_tilt)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("ground/bilinear", ground_bilinear)->Unit(benchmark::kMicrosecond);
@@ -373,7 +388,8 @@ int main(int argc, char** argv) {
   ratio("adding 3,800 occupiers with land values (ms)", "occupiers/add", "occupiers/plain");
   ratio("reading the bitmap vs adding all (ms)", "occupiers/bitmap_read", "occupiers/add");
   ratio("neighbourhood quality, 3,300 buildings (ms)", "neighbourhood/loop", "neighbourhood/table");
-  ratio("daily demand pass, 300 restaurants (us)", "demand/pass", "demand/grouped");
+  ratio("daily demand, one restaurant at a time (us)", "demand/pass", "demand/grouped");
+  ratio("daily demand, the city's grouped pass (us)", "demand/daily", "demand/grouped");
   ratio("ground height and tilt, 2,000 points (us)", "ground/tilt", "ground/bilinear");
   const double adds = reporter.times["occupiers/add"];
   if (adds > 0) std::printf("  occupiers added per second: %.0f\n", double(layout.size()) / (adds / 1000.0));

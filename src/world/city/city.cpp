@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "core/err.h"
 #include "core/misc.h"
@@ -126,10 +127,9 @@ const CityCorner& City::clamped_corner(i32 x, i32 y) const {
 }
 
 bool City::is_area_free(i32 x1, i32 y1, i32 x2, i32 y2) {
-  if (x1 > x2 || y1 > y2 || !in_grid(x1, y1) || !in_grid(x2, y2)) return false;
   for (i32 y = y1; y <= y2; ++y)
     for (i32 x = x1; x <= x2; ++x)
-      if (*occupier_cell(x, y)) return false;
+      if (!in_grid(x, y) || *occupier_cell(x, y)) return false;
   return true;
 }
 
@@ -422,6 +422,39 @@ i32 City::restaurant_demand(u16 occupier) const {
   const i64 cons = gameplay_i("DEMAND", "RESTCONS");
   if (cons == 0) return i32(share);
   return i32(share * (cons + sum / n - firm_weight(own)) / cons);
+}
+
+void City::restaurant_demands(std::vector<i32>& out) const {
+  struct Entry {
+    FirmFacts facts;
+    bool counted;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(firms.size());
+  for (u16 record : firms) {
+    Occupier* o = occupier_array[record];
+    Building* b = o ? o->as_building() : nullptr;
+    entries.push_back({b ? b->firm_facts() : FirmFacts{}, b != nullptr});
+  }
+  // Restaurants of one price level and recipe class: count and weights.
+  std::map<std::pair<i32, i32>, std::pair<i64, i64>> groups;
+  for (const Entry& e : entries)
+    if (e.counted) {
+      auto& g = groups[{e.facts.price_level, e.facts.recipe_class}];
+      ++g.first, g.second += firm_weight(e.facts);
+    }
+  const i64 base = get_base_demand();
+  const i64 cons = gameplay_i("DEMAND", "RESTCONS");
+  out.clear();
+  for (const Entry& e : entries) {
+    if (!e.counted) {
+      out.push_back(0);
+      continue;
+    }
+    const auto& [n, sum] = groups[{e.facts.price_level, e.facts.recipe_class}];
+    const i64 share = base / n;
+    out.push_back(cons == 0 ? i32(share) : i32(share * (cons + sum / n - firm_weight(e.facts)) / cons));
+  }
 }
 
 i32 City::market_demand(i32 price_level, i32 recipe_class) const {

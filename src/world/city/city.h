@@ -182,6 +182,9 @@ class City {
   void add_demand(i32 market, i32 delta);
   // Customers of one restaurant of this city; 0 for a record that is none.
   i32 restaurant_demand(u16 occupier) const;
+  // restaurant_demand of every entry of `firms`, in list order, grouping
+  // the restaurants once: the daily pass.
+  void restaurant_demands(std::vector<i32>& out) const;
   i32 market_demand(i32 price_level, i32 recipe_class) const;
 
   // ---- camera ----

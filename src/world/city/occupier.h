@@ -35,9 +35,6 @@ class Occupier : public WorldObject {
   void set_footprint(u16 city, i16 x, i16 y, i16 w, i16 h);
   i16 last_tile_x() const { return i16(tile_x + tile_w - 1); }
   i16 last_tile_y() const { return i16(tile_y + tile_h - 1); }
-  bool covers_tile(i32 x, i32 y) const {
-    return x >= tile_x && x <= last_tile_x() && y >= tile_y && y <= last_tile_y();
-  }
 
   // The world object's 32-byte state, then the 13 bytes below.
   void write_base(ByteWriter& w) const;

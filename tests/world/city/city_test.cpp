@@ -186,11 +186,33 @@ TEST_F(CityTest, RestaurantDemandWeighsItsRivals) {
   EXPECT_EQ(city.restaurant_demand(c), 150000);
   EXPECT_EQ(city.restaurant_demand(u16(plain)), 0);
   EXPECT_EQ(city.restaurant_demand(999), 0);
+  std::vector<i32> all;
+  city.restaurant_demands(all);
+  EXPECT_EQ(all, (std::vector<i32>{45000, 105000, 150000}));
   // All 170 / 3 = 56, the class 40: 16,666 x 84 / 100.
   EXPECT_EQ(city.market_demand(1, 2), 13999);
   set_constants("{DEMAND}\n[RESTCONS]0\n[MARKCONS]0\n");
   EXPECT_EQ(city.restaurant_demand(a), 75000);
   EXPECT_EQ(city.market_demand(1, 2), 16666);
+}
+
+// The daily pass groups the restaurants once; it answers what the
+// restaurant-by-restaurant formula answers.
+TEST_F(CityTest, RestaurantDemandsOfTheDailyPassMatchOneByOne) {
+  City& city = new_city(16, 16);
+  for (i32 i = 0; i < 40; ++i)
+    add_test_firm(1, {float(128 + (i % 16) * 256), float(128 + (i / 16) * 256), 0}, kSmallSteak,
+                  {.overall_rating = i8(i * 7 % 101),
+                   .percentage_setting = i8(i % 5 ? 100 : 80),
+                   .price_level = i % 3,
+                   .recipe_class = i % 4});
+  for (const char* cons : {"100", "37", "0"}) {
+    set_constants(std::string("{DEMAND}\n[RESTCONS]") + cons + "\n");
+    std::vector<i32> all;
+    city.restaurant_demands(all);
+    ASSERT_EQ(all.size(), city.firms.size());
+    for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], city.restaurant_demand(city.firms[i])) << i;
+  }
 }
 
 TEST_F(CityTest, CityListsKeepOrderWhenEntriesLeave) {
@@ -348,6 +370,36 @@ TEST_F(CityTest, CityImageRefusesBadPieces) {
   ByteReader in(moved.data(), moved.size());
   EXPECT_FALSE(loaded.read_city(in, "Cities"));
   EXPECT_EQ(loaded.size(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CityTest, CityAreaChecks) {
+  City& city = new_city(6, 6);
+  occupier_array.add_building(1, {384, 384, 0}, 0, kSmallSteak, 1, 0);  // tile (1, 1)
+  const i8 yes = 0, no = -1;
+  struct Case {
+    i32 x1, y1, x2, y2;
+    bool free;
+  };
+  for (const Case& c : {Case{2, 2, 5, 5, true}, Case{0, 0, 1, 1, false}, Case{4, 4, 6, 4, false},
+                        Case{-1, 0, 0, 0, false}, Case{3, 3, 2, 2, true}})
+    EXPECT_EQ(city.is_area_free(c.x1, c.y1, c.x2, c.y2), c.free) << c.x1 << "," << c.y1;
+  EXPECT_TRUE(city.can_build(2, 2, 3, 3, &yes, 0));
+  EXPECT_FALSE(city.can_build(2, 2, 3, 3, &no, 0));
+  // A slope along x: every column one step higher, rows alike.
+  for (i32 y = 0; y <= 6; ++y)
+    for (i32 x = 0; x <= 6; ++x) city.corner(x, y)->height = float(10 * x);
+  EXPECT_TRUE(city.is_slope_x(0, 0, 5, 5));
+  EXPECT_FALSE(city.is_slope_y(0, 0, 5, 5));
+  EXPECT_FALSE(city.can_build(2, 2, 3, 3, &yes, 5));
+  EXPECT_TRUE(city.can_build(2, 2, 3, 3, &yes, 20));
+  city.corner(2, 2)->height = -1;
+  city.corner(3, 2)->height = -1;
+  EXPECT_FALSE(city.is_slope_x(0, 0, 5, 5));
+  EXPECT_FALSE(city.can_build(2, 2, 2, 2, &yes, 100));
 }
 
 }  // namespace
