@@ -93,6 +93,7 @@ void City::deinit() {
 
 bool City::has_terrain() {
   if (!terrain_known) {
+    if (!city_res.has_id(city_res_id)) err.fatal("City: CITY record %d is not in the table", city_res_id);
     const CityInfo& info = city_info(city_res_id);
     char path[64];
     std::snprintf(path, sizeof path, "MAP\\%s\\%s_%s.res", info.scene_map, info.scene_map, info.scene_map);

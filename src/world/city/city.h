@@ -82,6 +82,7 @@ class City {
   bool has_terrain();
   Scene* get_scene() { return own_scene_; }
   bool is_shown() const { return true; }
+  void set_map_word(u32 word) { map_word = word; }
 
   // ---- tiles and terrain ----
   // No bounds check beyond a debug assertion: callers stay in the grid.

@@ -225,6 +225,31 @@ TEST_F(CityTest, OccupierPlaceBuildingsMarkOnlyWhenTheirTypeSaysSo) {
   EXPECT_EQ(city.place_building_count(), 1);
 }
 
+// A road plot as the road builder makes it: 4 x 4 tiles under its piece.
+class TestRoadLot final : public LandOccupier {
+ public:
+  i32 width() override { return 4; }
+  i32 height() override { return 4; }
+};
+
+TEST_F(CityTest, OccupierRoadPlotsMarkTheRoadGrid) {
+  City& city = new_city(8, 8);
+  auto* lot = new TestRoadLot;
+  lot->place(1, {1024, 1024, 0}, 0);
+  const i32 record = road_occupier_array.add_road(lot);
+  ASSERT_EQ(record, 1);
+  EXPECT_EQ(lot->kind, kRoadLotKind);
+  i32 marked = 0;
+  for (i32 y = 0; y < 8; ++y)
+    for (i32 x = 0; x < 8; ++x) marked += *city.road_cell(x, y) == 1;
+  EXPECT_EQ(marked, 16);
+  EXPECT_EQ(*city.road_cell(2, 5), 1);
+  EXPECT_EQ(cells_of(city, 0), 64);  // the occupier grid stays free
+  EXPECT_EQ(city.clear_road_lot(1), lot);
+  EXPECT_EQ(*city.road_cell(2, 5), 0);
+  EXPECT_EQ(road_occupier_array.add_road(nullptr), 0);
+}
+
 TEST_F(CityTest, OccupierRestaurantBackToAPlot) {
   City& city = new_city(8, 8);
   u16 firm = 0;
