@@ -3,7 +3,9 @@
 // and plots.
 #include <cmath>
 
+#include "game/game_clock.h"
 #include "gfx/bound_box.h"
+#include "mesh/actor.h"
 #include "world/city/city_fixture.h"
 
 using namespace citytest;
@@ -92,6 +94,35 @@ TEST_F(CityTest, BuildingNightLights) {
     EXPECT_EQ(Building::night_light(c.minute, false), c.light) << c.minute;
     EXPECT_EQ(Building::night_light(c.minute, true), 0) << c.minute;
   }
+}
+
+TEST_F(CityTest, BuildingNightLightsReachTheLinkActors) {
+  new_city(8, 8);
+  Building& house = building(occupier_array.add_building(1, {384, 384, 0}, 0, kSmallSteak, 1, 0));
+  TestFirm* firm = add_test_firm(1, {1152, 384, 0}, kSmallSteak, {.running = true});
+  Actor lamp, sign;
+  views.on_city_actor = [&](u32 id) { return id == 1 ? &lamp : id == 2 ? &sign : nullptr; };
+  house.update();  // no links: nothing to light
+  house.add_link(3);
+  house.add_link(4);
+  house.link_actors = {1, 9};  // the second actor is gone
+  firm->add_link(5);
+  firm->link_actors = {2};
+  sign.enable_brightness_override(1);
+  sign.set_brightness_override(200);
+  const float saved = game_clock.minute;
+  game_clock.minute = 1260;
+  house.update();
+  firm->update();
+  EXPECT_EQ(lamp.brightness_override, 1);
+  EXPECT_EQ(lamp.brightness, 127);
+  EXPECT_EQ(sign.brightness_override, 0);  // the restaurant runs: off
+  EXPECT_EQ(sign.brightness, 0);
+  game_clock.minute = 720;
+  house.update();
+  EXPECT_EQ(lamp.brightness_override, 0);
+  EXPECT_EQ(lamp.brightness, 0);
+  game_clock.minute = saved;
 }
 
 TEST_F(CityTest, BuildingLinksKeepOneActorEach) {
