@@ -132,6 +132,16 @@ TEST_F(CityTest, GroundPlaneSplitsTilesAlongTheDiagonal) {
   EXPECT_FLOAT_EQ(city.max_height(0, 0, 9, 9), 512.0f);
   EXPECT_FALSE(city.is_flat(0, 0, 0, 0, 511));
   EXPECT_TRUE(city.is_flat(2, 2, 3, 3, 0));
+  // Corner normals: up on flat ground (or when asked for flat), leaning
+  // away from the raised corner (1, 1) beside it.
+  D3DVECTOR n;
+  city.corner_normal(n, 3, 3, false);
+  EXPECT_NEAR(n.z, 1.0f, 1e-6f);
+  city.corner_normal(n, 1, 1, true);
+  EXPECT_NEAR(n.z, 1.0f, 1e-6f);
+  city.corner_normal(n, 0, 1, false);
+  EXPECT_LT(n.x, -0.1f);
+  EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-5f);
 }
 
 TEST_F(CityTest, TiltAngles) {
