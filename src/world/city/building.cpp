@@ -64,10 +64,11 @@ void Building::init(u16 city, const Vector3& pos, float heading, u16 type, u16 s
   storey_variants.assign(size_t(std::max<i32>(storeys + 1, 0)), u16(misc.random(15)));
 }
 
+// The view is asked only for live ids: buildings freed with the arrays at
+// the end of the program have none left.
 void Building::release_link_actors() {
-  ViewApi& views = view_api();
   for (u32& actor : link_actors) {
-    if (actor) views.release_city_actor(actor);
+    if (actor) view_api().release_city_actor(actor);
     actor = 0;
   }
 }
