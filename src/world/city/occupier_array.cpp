@@ -113,8 +113,9 @@ void OccupierArray::del(u16 record) {
   if (o->kind == kPlaceBuilding) view_api().release_place_building_actor(record);
   if (City* city = city_array[o->city_no]) {
     // Only the cells that name this occupier: where it found a tile taken,
-    // the first occupier keeps it.
-    city->clear_occupier(record);
+    // the first occupier keeps it. A road plot's number is one of the road
+    // grid's and names nothing in the occupier grid.
+    if (o->kind != kRoadLotKind) city->clear_occupier(record);
     if (o->kind == kPlaceBuilding) drop(city->place_buildings, record);
     if (o->kind == kBuildingKind || o->kind == kFirmKind) drop(city->buildings, record);
     if (o->kind == kFirmKind) drop(city->firms, record);
