@@ -17,6 +17,7 @@
 #include "scene/mesh_scene_link.h"
 #include "scene/scene_link.h"
 #include "ui/ui_link.h"
+#include "world/city/city_game_link.h"
 #include "world/traffic/traffic_links.h"
 
 namespace {
@@ -27,6 +28,7 @@ UiLink ui_link;
 GameLink game_link;
 UiHelpLink ui_help_link;
 SceneClockLink scene_clock_link;
+CityGameLink city_game_link;
 GameTrafficLink game_traffic_link;
 TrafficLink traffic_link;
 SoundTrafficLink sound_traffic_link;
@@ -44,6 +46,7 @@ void install_seams() {
   install_game_seam(game_link);
   install_ui_help_seam(ui_help_link);
   install_scene_clock_seam(scene_clock_link);
+  install_game_city_seam(city_game_link);
   install_game_traffic_seam(game_traffic_link);
   install_traffic_seam(traffic_link);
   install_sound_traffic_seam(sound_traffic_link);

@@ -4,6 +4,10 @@
 // views' interfaces and the second way of leaving the city view.
 #include "api/game_step_seam.h"
 
+class Actor;
+class Occupier;
+class View3D;
+
 class ViewApi : public GameStepSeam {
  public:
   virtual void close_city_view_interfaces() = 0;
@@ -26,6 +30,24 @@ class ViewApi : public GameStepSeam {
   virtual void clear_place_contents(i32 building) = 0;
   virtual void set_place_script_name(i32 building, const char* name) = 0;
   virtual void mark_place_set_up(i32 building) = 0;
+  // ---- the city's occupiers ----
+  // BaseView::release_actor of a city-view actor, when it is still alive.
+  virtual void release_city_actor(u32 actor) = 0;
+  // The live city-view actor of an id; null when it is gone.
+  virtual Actor* city_actor(u32 actor) = 0;
+  // CityView::refresh.
+  virtual void refresh_city_view() = 0;
+  // Whether an interior view shows the inside of a restaurant, which hides
+  // the buildings.
+  virtual bool shows_firm_interior(View3D* view) = 0;
+  // A place building of a place type, placed; null when none can be made.
+  virtual Occupier* make_place_building(u16 city, float x, float y, float z, float heading, u16 place_type) = 0;
+  // Whether buildings of the place type take their tiles.
+  virtual bool place_type_marks(u16 place_type) = 0;
+  // Releases the scene actor of a place building (occupier record).
+  virtual void release_place_building_actor(u16 building) = 0;
+  // The place name of a place building's place; 0 when none.
+  virtual i32 place_name_id(u16 building) = 0;
 };
 
 // Until the subsystem exists.
@@ -46,6 +68,15 @@ class NullViewApi : public NullGameSteps<ViewApi> {
   void clear_place_contents(i32) override {}
   void set_place_script_name(i32, const char*) override {}
   void mark_place_set_up(i32) override {}
+  // ---- the city's occupiers ----
+  void release_city_actor(u32) override {}
+  Actor* city_actor(u32) override { return nullptr; }
+  void refresh_city_view() override {}
+  bool shows_firm_interior(View3D*) override { return false; }
+  Occupier* make_place_building(u16, float, float, float, float, u16) override { return nullptr; }
+  bool place_type_marks(u16) override { return false; }
+  void release_place_building_actor(u16) override {}
+  i32 place_name_id(u16) override { return 0; }
 };
 
 ViewApi& view_api();

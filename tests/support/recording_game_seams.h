@@ -182,6 +182,16 @@ class RecordingViewApi : public SilentViewApi {
   KV_GAME_SEAM_FN(void, clear_place_contents, (i32 building), (building))
   KV_GAME_SEAM_FN(void, set_place_script_name, (i32 building, const char* name), (building, name))
   KV_GAME_SEAM_FN(void, mark_place_set_up, (i32 building), (building))
+  // ---- the city's occupiers ----
+  KV_GAME_SEAM_FN(void, release_city_actor, (u32 actor), (actor))
+  KV_GAME_SEAM_FN(Actor*, city_actor, (u32 actor), (actor))
+  KV_GAME_SEAM_FN(void, refresh_city_view, (), ())
+  KV_GAME_SEAM_FN(bool, shows_firm_interior, (View3D * view), (view))
+  KV_GAME_SEAM_FN(Occupier*, make_place_building, (u16 city, float x, float y, float z, float heading, u16 place_type),
+                  (city, x, y, z, heading, place_type))
+  KV_GAME_SEAM_FN(bool, place_type_marks, (u16 place_type), (place_type))
+  KV_GAME_SEAM_FN(void, release_place_building_actor, (u16 building), (building))
+  KV_GAME_SEAM_FN(i32, place_name_id, (u16 building), (building))
 };
 
 class RecordingScriptApi : public SilentScriptApi {

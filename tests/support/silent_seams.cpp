@@ -35,6 +35,8 @@ void install_silent_seams() {
   install_mesh_scene_seam(mesh_scene);
   static SilentSceneClockSeam scene_clock;
   install_scene_clock_seam(scene_clock);
+  static SilentGameCitySeam game_city;
+  install_game_city_seam(game_city);
   static SilentGameTrafficSeam game_traffic;
   install_game_traffic_seam(game_traffic);
   static SilentTrafficSeam traffic;

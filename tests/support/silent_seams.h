@@ -357,6 +357,16 @@ class SilentViewApi : public SilentGameSteps<ViewApi> {
   void clear_place_contents(i32) override {}
   void set_place_script_name(i32, const char*) override {}
   void mark_place_set_up(i32) override {}
+
+  // ---- the city's occupiers ----
+  void release_city_actor(u32) override {}
+  Actor* city_actor(u32) override { return nullptr; }
+  void refresh_city_view() override {}
+  bool shows_firm_interior(View3D*) override { return false; }
+  Occupier* make_place_building(u16, float, float, float, float, u16) override { return nullptr; }
+  bool place_type_marks(u16) override { return false; }
+  void release_place_building_actor(u16) override {}
+  i32 place_name_id(u16) override { return 0; }
 };
 
 class SilentScriptApi : public SilentGameSteps<ScriptApi> {

@@ -29,20 +29,5 @@ class GameCitySeam : public GameStepSeam {
   virtual i32 find_place_building(i32 place_name_id) = 0;
 };
 
-// Until the subsystem exists: no cities.
-class NullGameCitySeam : public NullGameSteps<GameCitySeam> {
- public:
-  // ---- new games and world set-up ----
-  i32 open_city_file(const char*) override { return 0; }
-  i32 city_array_size() override { return 0; }
-  bool city_deleted(i32) override { return true; }
-  i32 city_firm_count(i32) override { return 0; }
-  i32 city_firm(i32, i32) override { return 0; }
-  i32 map_item_count(i32) override { return 0; }
-  MapItemUse map_item(i32, i32) override { return {}; }
-  void del_occupier(i32) override {}
-  i32 find_place_building(i32) override { return 0; }
-};
-
 GameCitySeam& game_city_seam();
 void install_game_city_seam(GameCitySeam& seam);

@@ -7,7 +7,7 @@
 #include "game/seams/game_traffic_seam.h"
 #include "game/seams/game_unit_seam.h"
 
-KV_SEAM(GameCitySeam, game_city_seam, install_game_city_seam, NullGameCitySeam, "world/city")
+KV_REQUIRED_SEAM(GameCitySeam, game_city_seam, install_game_city_seam)
 KV_REQUIRED_SEAM(GameTrafficSeam, game_traffic_seam, install_game_traffic_seam)
 KV_SEAM(GameFirmSeam, game_firm_seam, install_game_firm_seam, NullGameFirmSeam, "world/firm")
 KV_SEAM(GameFoodSeam, game_food_seam, install_game_food_seam, NullGameFoodSeam, "world/food")

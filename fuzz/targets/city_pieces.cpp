@@ -1,0 +1,108 @@
+// The city's pieces of a saved game: a city (its head, grids, corners,
+// lists and recipe statistics), the city boxes, then a 16-bit count and
+// that many occupiers. Each piece is read as the loader reads it, and what
+// loaded is written again.
+#include <filesystem>
+
+#include "core/game_set.h"
+#include "fuzz_target.h"
+#include "game/tables/game_play_res.h"
+#include "lib/content_build.h"
+#include "lib/dbf_writer.h"
+#include "lib/set_writer.h"
+#include "lib/table_csv.h"
+#include "support/data_tables.h"
+#include "world/city/building.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
+#include "world/city/occupier_array.h"
+
+namespace {
+
+void city_pieces_clear() {
+  occupier_array.deinit();
+  city_box_array.deinit();
+  city_array.deinit();
+}
+
+void city_pieces_run(const u8* data, size_t size) {
+  struct Clear {
+    ~Clear() { city_pieces_clear(); }
+  } clear;
+  city_pieces_clear();
+  ByteReader r(data, size);
+  if (!city_array.read_city(r, "Cities") || !city_box_array.read(r)) return;
+  const u16 count = r.take_u16();
+  if (!r.ok()) return;
+  for (u16 i = 0; i < count; ++i)
+    if (!occupier_array.read_occupier(r)) return;
+  ByteWriter w;
+  city_array[1]->write_saved(w);
+  city_box_array.write(w);
+  for (i32 record = 1; record <= occupier_array.size(); ++record) occupier_array.write_occupier(w, u16(record));
+  for (i32 record = 1; record <= occupier_array.size(); ++record)
+    if (Building* b = occupier_array[record]->as_building()) b->land_quality();
+  kvfuzz::reached();
+}
+
+// A Harbourton of the demo tables with a building, a plot and two boxes.
+void city_pieces_seeds(kvfuzz::Seeds& out) {
+  std::vector<kvtools::SetTable> tables;
+  for (const char* name : {"COUNTRY", "CITY", "RECIPE", "RECIPCLS", "RECIPTYP", "FIRM", "BUILDING"}) {
+    const std::string csv =
+        kvtools::read_text_file(kvfuzz::source_path(std::string("content/RESOURCE/STD.SET.d/") + name + ".csv"));
+    tables.push_back({name, kvtools::make_dbf(kvtools::parse_table_csv(csv))});
+  }
+  std::filesystem::create_directories("RESOURCE");
+  std::filesystem::create_directories("MAP/HARBOUR");
+  const kvfuzz::Bytes set = kvtools::make_set("STD", "Standard", tables);
+  kvfuzz::write_input("RESOURCE/STD.SET", set.data(), set.size());
+  const u8 one = 0;
+  kvfuzz::write_input("MAP/HARBOUR/HARBOUR_HARBOUR.res", &one, 1);
+  game_set.init();
+  game_set.open_set(game_set.find_set("STD"));
+  country_res.init();
+  firm_res.init_code();
+  building_res.init();
+  city_res.init();
+  const std::string constants =
+      "{CITY}\n[RENTINX]5\n{DEMAND}\n[AVEORAT]60\n[MULTIEF]2\n[MAXADDDE]10\n{BUILDING}\n[LACOCON1]0.8\n"
+      "[LACOCON2]0.2\n[AVLACORG]3\n[ACLACOCO]0.5\n{MOUSELIM}\n[scoffset]128/512\n{GAMEPLAY}\n[MCOUNTER]10\n";
+  game_play_res.parse(constants.c_str(), u32(constants.size()), "seed");
+
+  City& city = *city_array[city_array.add(6, 5, 1)];
+  occupier_array.add_building(1, {384, 384, 0}, 0.5f, 2, 2, 0);
+  occupier_array.add_empty_space(1, {1152, 896, 0}, 0, 2, 1, 0);
+  const float box[6] = {0, 0, 0, 512, 512, 100};
+  city_box_array.add(1, box);
+  city_box_array.add(1, box);
+  city_box_array.del(1);
+  city_box_array.add(1, box);
+  occupier_array[1]->as_building()->add_link(4);
+  occupier_array[1]->as_building()->add_link(8);
+  city.corner(2, 2)->height = 40;
+  city.add_car(12);
+  city.add_recipe_stat(3);
+  city.get_recipe_stat(1)->add_rating(70);
+
+  ByteWriter w;
+  city.write_saved(w);
+  city_box_array.write(w);
+  w.put_u16(u16(occupier_array.size()));
+  for (i32 record = 1; record <= occupier_array.size(); ++record) occupier_array.write_occupier(w, u16(record));
+  kvfuzz::Bytes bytes = w.take();
+  out.push_back({"harbourton.bin", bytes});
+  out.push_back({"cut.bin", kvfuzz::Bytes(bytes.begin(), bytes.end() - 9), true});
+
+  city_pieces_clear();
+  game_play_res.release();
+  city_res.deinit();
+  building_res.deinit();
+  firm_res.deinit();
+  country_res.deinit();
+  game_set.deinit();
+}
+
+const int city_pieces_registered = kvfuzz::add_target({"city_pieces", city_pieces_run, city_pieces_seeds, nullptr});
+
+}  // namespace

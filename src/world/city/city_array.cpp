@@ -1,0 +1,153 @@
+#include "world/city/city_array.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/err.h"
+#include "game/tables/city_res.h"
+#include "world/city/city.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
+
+CityArray city_array;
+CityBoxArray city_box_array;
+
+// ---- cities ---------------------------------------------------------------------
+
+void CityArray::deinit() {
+  for (i32 record = cities_.size(); record >= 1; --record)
+    if (City* city = cities_.get(record)) {
+      cities_.remove(record);
+      delete city;
+    }
+  cities_.slots().clear(1);
+}
+
+i32 CityArray::add(i16 size_x, i16 size_y, u16 city_res_id) {
+  auto city = std::make_unique<City>();
+  city->city_res_id = city_res_id;
+  if (!city_res.has_id(city_res_id)) err.fatal("City: CITY record %d is not in the table", city_res_id);
+  city->has_terrain();
+  city->init(size_x, size_y, city_res_id);
+  const i32 record = cities_.add(city.get());
+  city.release()->city_no = u16(record);
+  return record;
+}
+
+i32 CityArray::find_by_name(const char* name) const {
+  for (i32 record = cities_.size(); record >= 1; --record) {
+    City* city = cities_.get(record);
+    if (city && city_res.has_id(city->city_res_id) && std::strcmp(city_res[city->city_res_id].name, name) == 0)
+      return record;
+  }
+  return 0;
+}
+
+void CityArray::del(i32 record) {
+  City* city = cities_.get(record);
+  if (!city) return;
+  for (i32 o = occupier_array.size(); o >= 1; --o)
+    if (Occupier* occupier = occupier_array[o]; occupier && occupier->city_no == record) occupier_array.del(u16(o));
+  cities_.remove(record);
+  delete city;
+}
+
+// ---- city boxes -------------------------------------------------------------------
+
+#define KV_CITY_BOX_LAYOUT(F, Z) \
+  F(0, box)                      \
+  F(24, flag)                    \
+  F(25, city_no)                 \
+  F(27, record_no)
+KV_RECORD_DEFINE(CityBox, CityBox::kSize, KV_CITY_BOX_LAYOUT)
+
+bool CityBox::contains_point(const D3DVECTOR& p) const {
+  return p.x >= box[0] && p.y >= box[1] && p.z >= box[2] && p.x <= box[3] && p.y <= box[4] && p.z <= box[5];
+}
+
+void CityBoxArray::deinit() {
+  for (i32 record = boxes_.size(); record >= 1; --record)
+    if (CityBox* box = boxes_.get(record)) {
+      boxes_.remove(record);
+      delete box;
+    }
+  boxes_.slots().clear(1);
+}
+
+i32 CityBoxArray::add(u16 city_no, const float box[6]) {
+  City* city = city_array[city_no];
+  if (!city) return 0;
+  auto* b = new CityBox;
+  std::memcpy(b->box, box, sizeof b->box);
+  const i32 record = boxes_.add(b);
+  b->record_no = u16(record);
+  b->city_no = city_no;
+  b->flag = 0;
+  city->city_boxes.push_back(u16(record));
+  return record;
+}
+
+void CityBoxArray::del(i32 record) {
+  CityBox* box = boxes_.get(record);
+  if (!box) return;
+  if (City* city = city_array[box->city_no]) {
+    auto& list = city->city_boxes;
+    for (size_t i = list.size(); i-- > 0;)
+      if (list[i] == record) {
+        list.erase(list.begin() + i);
+        break;
+      }
+  }
+  boxes_.remove(record);
+  delete box;
+}
+
+void CityBoxArray::write(ByteWriter& w) const {
+  w.put_i16(i16(boxes_.size()));
+  for (i32 record = 1; record <= boxes_.size(); ++record) {
+    CityBox* box = boxes_.get(record);
+    w.put_u8(box ? 0 : 1);
+    if (box) box->write(w);
+  }
+}
+
+bool CityBoxArray::read(ByteReader& r) {
+  const i16 count = r.take_i16();
+  if (!r.ok() || count < 0 || !r.has(size_t(count))) {
+    err.message("Saved city boxes: the count %d does not fit the section", count);
+    return false;
+  }
+  std::vector<std::unique_ptr<CityBox>> read;
+  for (i32 slot = 1; slot <= count; ++slot) {
+    const u8 deleted = r.take_u8();
+    std::unique_ptr<CityBox> box;
+    if (!deleted) {
+      box = std::make_unique<CityBox>();
+      if (!box->read(r) || box->record_no != boxes_.size() + slot || !city_array[box->city_no]) {
+        err.message("Saved city boxes, record %d: the box does not fit", boxes_.size() + slot);
+        return false;
+      }
+    }
+    if (!r.ok()) {
+      err.message("Saved city boxes, record %d: the section ends early", boxes_.size() + slot);
+      return false;
+    }
+    read.push_back(std::move(box));
+  }
+  // An empty slot stays empty: a null filed, not a freed number to hand out.
+  for (auto& box : read) boxes_.add(box.release());
+  return true;
+}
+
+bool CityArray::read_city(ByteReader& r, const char* section) {
+  auto city = std::make_unique<City>();
+  if (!city->read_saved(r, section)) return false;
+  const i32 next = cities_.size() + 1;
+  if (city->city_no != next) {
+    err.message("%s, city %d: saved as city %d", section, next, city->city_no);
+    return false;
+  }
+  cities_.add(city.release());
+  return true;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The cities of a game under their city numbers, and the city boxes: boxes
+// of world space belonging to a city that the camera control tests its
+// position against.
+#include <memory>
+
+#include "core/object_array.h"
+#include "gfx/bound_box.h"
+#include "core/record_layout.h"
+#include "world/city/city_types.h"
+
+class CityArray {
+ public:
+  CityArray() = default;
+  ~CityArray() { deinit(); }
+  CityArray(const CityArray&) = delete;
+  CityArray& operator=(const CityArray&) = delete;
+
+  void init() {}
+  // Deinitialises and frees every city, from the last.
+  void deinit();
+  // Null for an empty record.
+  City* operator[](i32 record) const { return cities_.get(record); }
+  bool is_deleted(i32 record) const { return cities_.is_deleted(record); }
+  i32 size() const { return cities_.size(); }
+  void process() {}
+
+  // A new city of a CITY record; the city number. Until the scene map and
+  // the city file are read, the grid takes the size arguments.
+  i32 add(i16 size_x, i16 size_y, u16 city_res_id);
+  i32 add_blank(i16 size_x, i16 size_y) { return add(size_x, size_y, 1); }
+  // The last city whose CITY record is valid and named `name` exactly.
+  i32 find_by_name(const char* name) const;
+  // Deletes every occupier of the city, then the city.
+  void del(i32 record);
+
+  // A saved city filed under the next record number; refused (false,
+  // nothing filed) when its image does not fit or names another record.
+  bool read_city(ByteReader& r, const char* section);
+
+ private:
+  ObjectArray<City> cities_{10};
+};
+
+class CityBox {
+ public:
+  static constexpr u32 kSize = 29;
+  float box[6] = {0, 0, 0, 0, 0, 0};  // min x, y, z, max x, y, z
+  u8 flag = 0;
+  u16 city_no = 0;
+  u16 record_no = 0;
+
+  bool contains_point(const D3DVECTOR& p) const;
+  KV_RECORD_MEMBERS
+};
+
+class CityBoxArray {
+ public:
+  CityBoxArray() = default;
+  ~CityBoxArray() { deinit(); }
+  CityBoxArray(const CityBoxArray&) = delete;
+  CityBoxArray& operator=(const CityBoxArray&) = delete;
+
+  void init() {}
+  void deinit();
+  // Files the box and lists it with its city; the record number.
+  i32 add(u16 city, const float box[6]);
+  void del(i32 record);
+  CityBox* operator[](i32 record) const { return boxes_.get(record); }
+  bool is_deleted(i32 record) const { return boxes_.is_deleted(record); }
+  i32 size() const { return boxes_.size(); }
+
+  // Every box: a 2-byte slot count, then per slot a deleted flag and the
+  // 29-byte image.
+  void write(ByteWriter& w) const;
+  // Refused (false, nothing changed, a note naming the record) for bytes
+  // that do not fit, a box under another record number or a city that is
+  // not live; appends to an empty array.
+  bool read(ByteReader& r);
+
+ private:
+  ObjectArray<CityBox> boxes_{10};
+};
+
+extern CityArray city_array;
+extern CityBoxArray city_box_array;

@@ -1,0 +1,98 @@
+#include "world/city/city_game_link.h"
+
+#include "api/view_api.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
+#include "world/city/city_edit_menu.h"
+#include "world/city/occupier_array.h"
+
+CityEditMenu city_edit_menu;
+CityEditMenu place_edit_menu;
+
+// The decor table, the map item and land-texture tables and the city file
+// list come with the scene map and the city file; until then their steps
+// have nothing to load.
+void CityGameLink::load(ResStep step) {
+  if (step == ResStep::city_edit_menu) city_edit_menu.init();
+  if (step == ResStep::place_edit_menu) place_edit_menu.init();
+}
+
+void CityGameLink::release(ResStep step) {
+  if (step == ResStep::city_edit_menu) city_edit_menu.deinit();
+  if (step == ResStep::place_edit_menu) place_edit_menu.deinit();
+}
+
+void CityGameLink::init_ingame(IngameStep step) {
+  switch (step) {
+    case IngameStep::city_array:
+      city_array.init();
+      break;
+    case IngameStep::city_box_array:
+      city_box_array.init();
+      break;
+    case IngameStep::occupier_array:
+      occupier_array.init();
+      break;
+    case IngameStep::road_occupier_array:
+      road_occupier_array.init();
+      break;
+    default:  // curves and decor come with their own arrays
+      break;
+  }
+}
+
+void CityGameLink::deinit_ingame(IngameStep step) {
+  switch (step) {
+    case IngameStep::city_array:
+      city_array.deinit();
+      break;
+    case IngameStep::city_box_array:
+      city_box_array.deinit();
+      break;
+    case IngameStep::occupier_array:
+      occupier_array.deinit();
+      break;
+    case IngameStep::road_occupier_array:
+      road_occupier_array.deinit();
+      break;
+    default:
+      break;
+  }
+}
+
+BmpRes* CityGameLink::bitmap_set(BmpStep) { return nullptr; }
+
+// Opening a city by its file needs the city file list: no city until then.
+i32 CityGameLink::open_city_file(const char*) { return 0; }
+
+i32 CityGameLink::city_array_size() { return city_array.size(); }
+bool CityGameLink::city_deleted(i32 city) { return city_array.is_deleted(city); }
+
+i32 CityGameLink::city_firm_count(i32 city) {
+  City* c = city_array[city];
+  return c ? c->firm_count() : 0;
+}
+
+i32 CityGameLink::city_firm(i32 city, i32 i) {
+  City* c = city_array[city];
+  return c && i >= 1 && i <= c->firm_count() ? c->firms[size_t(i - 1)] : 0;
+}
+
+// Map items come with the scene map: none until then.
+i32 CityGameLink::map_item_count(i32) { return 0; }
+MapItemUse CityGameLink::map_item(i32, i32) { return {}; }
+
+void CityGameLink::del_occupier(i32 occupier) {
+  if (occupier >= 1 && occupier <= 0xffff) occupier_array.del(u16(occupier));
+}
+
+i32 CityGameLink::find_place_building(i32 place_name_id) {
+  ViewApi& views = view_api();
+  for (i32 c = city_array.size(); c >= 1; --c) {
+    City* city = city_array[c];
+    if (!city) continue;
+    for (size_t i = city->place_buildings.size(); i-- > 0;)
+      if (views.place_name_id(city->place_buildings[i]) == place_name_id) return city->place_buildings[i];
+  }
+  return 0;
+}

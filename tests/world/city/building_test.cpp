@@ -1,0 +1,238 @@
+// Buildings: initialisation, land and neighbourhood quality, restaurant
+// costs, night lights, storeys, links and the saved images of buildings
+// and plots.
+#include <cmath>
+
+#include "game/game_clock.h"
+#include "gfx/bound_box.h"
+#include "mesh/actor.h"
+#include "world/city/city_fixture.h"
+
+using namespace citytest;
+
+namespace {
+
+Building& building(i32 record) { return *occupier_array[record]->as_building(); }
+
+TEST_F(CityTest, BuildingInitDefaults) {
+  new_city(8, 8);
+  Building& b = building(occupier_array.add_building(1, {384, 384, 0}, 0, kLargeSteak, 3, 0));
+  EXPECT_EQ(b.view, 50);
+  EXPECT_EQ(b.sale_status, 1);
+  EXPECT_EQ(b.aux_word, 0);
+  EXPECT_FLOAT_EQ(b.land_value, 1.0f);
+  ASSERT_EQ(b.storey_variants.size(), 4u);
+  for (u16 v : b.storey_variants) {
+    EXPECT_EQ(v, b.storey_variants[0]);
+    EXPECT_LT(v, 15);
+  }
+  EXPECT_EQ(b.width(), 2);
+  Building& seen = building(occupier_array.add_building(1, {1280, 1280, 0}, 0, kSmallSteak, 1, 30));
+  EXPECT_EQ(seen.view, 30);
+}
+
+TEST_F(CityTest, BuildingLandQualityUsesTheTrueTileCount) {
+  Building b;
+  Building::lacocon1 = 0.8f;
+  Building::lacocon2 = 0.2f;
+  struct Case {
+    i16 w, h;
+    float quality;
+    u8 answer;
+  };
+  // q / n x 0.8 + 200 / n x 0.2, at most 100; 256 tiles would be 0 as a
+  // signed byte, 128 negative.
+  for (const Case& c : {Case{1, 1, 100, 100}, Case{2, 2, 100, 30}, Case{16, 16, 25600, 80}, Case{16, 8, 12800, 80},
+                        Case{0, 3, 100, 0}}) {
+    b.tile_w = c.w, b.tile_h = c.h, b.quality = c.quality;
+    EXPECT_EQ(b.land_quality(), c.answer) << c.w << "x" << c.h;
+  }
+}
+
+TEST_F(CityTest, BuildingNeighbourhoodQualityWeighsEveryTile) {
+  new_city(8, 8);
+  // AVLACORG 1: around tile (2, 2) lie its own tile (100) and two tiles of
+  // the 2 x 2 neighbour (30 each); the plot's tile counts for nothing.
+  Building& own = building(occupier_array.add_building(1, {640, 640, 0}, 0, kSmallSteak, 1, 0));
+  Building& next = building(occupier_array.add_building(1, {1024, 768, 0}, 0, kLargeSteak, 1, 0));
+  occupier_array.add_empty_space(1, {384, 384, 0}, 0, 1, 1, 0);
+  own.quality = 100;
+  next.quality = 100;
+  EXPECT_EQ(own.neighbourhood_quality(), 53);
+  Building& alone = building(occupier_array.add_building(1, {128, 1920, 0}, 0, kSmallSteak, 1, 0));
+  alone.quality = 10;
+  EXPECT_EQ(alone.neighbourhood_quality(), alone.land_quality());
+  alone.tile_w = 0;  // no tile of its own: nothing counted
+  alone.tile_x = 100;
+  EXPECT_EQ(alone.neighbourhood_quality(), 0);
+}
+
+TEST_F(CityTest, BuildingRestaurantCostsUseTheirOwnFirmType) {
+  new_city(8, 8);
+  TestFirm* steak = add_test_firm(1, {128, 128, 0}, kSmallSteak, {.firm_type = 0});
+  TestFirm* french = add_test_firm(1, {768, 256, 0}, kFrenchLarge, {.firm_type = 1});
+  Building& house = building(occupier_array.add_building(1, {1152, 128, 0}, 0, kTownHouse, 1, 0));
+  // 1 x 1 x 2 x 2.0 x FIRM real: STEAK 1.00, FRENCH 1.20.
+  EXPECT_FLOAT_EQ(french->maintenance_cost(2, 1, 1, 0), 4.8f);
+  EXPECT_FLOAT_EQ(steak->maintenance_cost(2, 1, 1, 0), 4.0f);
+  EXPECT_FLOAT_EQ(house.maintenance_cost(2, 1, 1, 0), 4.0f);
+  EXPECT_FLOAT_EQ(french->maintenance_cost(2, 1, 1, 5), 3.6f);
+  // (1500 + 800) x real + 50 x 200.
+  EXPECT_FLOAT_EQ(french->build_cost(2, 1, 1, 1), 2760 + 10000);
+  EXPECT_FLOAT_EQ(steak->build_cost(2, 1, 1, 0), 2300 + 10000);
+  // (2 x 2 x 1.0 x 0.5 + 50 x 200) x 1.25.
+  EXPECT_FLOAT_EQ(french->land_cost(), 12502.5f);
+}
+
+TEST_F(CityTest, BuildingNightLights) {
+  struct Case {
+    float minute;
+    i32 light;
+  };
+  for (const Case& c :
+       {Case{1260, 127}, Case{180, 127}, Case{360, 0}, Case{1080, 0}, Case{720, 0}, Case{0, 255}, Case{1440, 255}}) {
+    EXPECT_EQ(Building::night_light(c.minute, false), c.light) << c.minute;
+    EXPECT_EQ(Building::night_light(c.minute, true), 0) << c.minute;
+  }
+}
+
+TEST_F(CityTest, BuildingNightLightsReachTheLinkActors) {
+  new_city(8, 8);
+  Building& house = building(occupier_array.add_building(1, {384, 384, 0}, 0, kSmallSteak, 1, 0));
+  TestFirm* firm = add_test_firm(1, {1152, 384, 0}, kSmallSteak, {.running = true});
+  Actor lamp, sign;
+  views.on_city_actor = [&](u32 id) { return id == 1 ? &lamp : id == 2 ? &sign : nullptr; };
+  house.update();  // no links: nothing to light
+  house.add_link(3);
+  house.add_link(4);
+  house.link_actors = {1, 9};  // the second actor is gone
+  firm->add_link(5);
+  firm->link_actors = {2};
+  sign.enable_brightness_override(1);
+  sign.set_brightness_override(200);
+  const float saved = game_clock.minute;
+  game_clock.minute = 1260;
+  house.update();
+  firm->update();
+  EXPECT_EQ(lamp.brightness_override, 1);
+  EXPECT_EQ(lamp.brightness, 127);
+  EXPECT_EQ(sign.brightness_override, 0);  // the restaurant runs: off
+  EXPECT_EQ(sign.brightness, 0);
+  game_clock.minute = 720;
+  house.update();
+  EXPECT_EQ(lamp.brightness_override, 0);
+  EXPECT_EQ(lamp.brightness, 0);
+  game_clock.minute = saved;
+}
+
+TEST_F(CityTest, BuildingLinksKeepOneActorEach) {
+  new_city(8, 8);
+  Building& b = building(occupier_array.add_building(1, {384, 384, 0}, 0, kSmallSteak, 1, 0));
+  std::vector<u32> released;
+  views.on_release_city_actor = [&](u32 a) { released.push_back(a); };
+  b.add_link(7);
+  b.link_actors[0] = 41;
+  b.add_link(9);
+  EXPECT_EQ(released, (std::vector<u32>{41}));
+  EXPECT_EQ(b.link_actors, (std::vector<u32>{0, 0}));
+  EXPECT_EQ(b.get_supplier_link(2), 9);
+  b.link_actors[1] = 42;
+  b.remove_link(1);
+  EXPECT_EQ(b.upgrade_links, (std::vector<u16>{9}));
+  EXPECT_EQ(b.link_actors.size(), 1u);
+  EXPECT_EQ(released.back(), 42u);
+  // The interior view of a restaurant hides the buildings.
+  views.on_shows_firm_interior = [](View3D*) { return true; };
+  EXPECT_FALSE(b.is_visible_in_view(nullptr, 0));
+}
+
+TEST_F(CityTest, BuildingStoreys) {
+  new_city(8, 8);
+  Building& b = building(occupier_array.add_building(1, {512, 512, 10}, 0, kLargeSteak, 2, 0));
+  Matrix4 m;
+  b.storey_matrix(m, 300);
+  EXPECT_FLOAT_EQ(m.m[3][0], 256);
+  EXPECT_FLOAT_EQ(m.m[3][2], 310);
+  BoundBox box, out;
+  box.min = {-10, -20, 0};
+  box.max = {10, 20, 5};
+  b.storey_bounds(out, box, 100);
+  EXPECT_FLOAT_EQ(out.min.x, 502);
+  EXPECT_FLOAT_EQ(out.max.y, 532);
+  EXPECT_FLOAT_EQ(out.min.z, 110);
+  EXPECT_FLOAT_EQ(out.max.z, 115);
+}
+
+// ---- saved images ----
+
+std::vector<u8> bytes_of(const ByteWriter& w) { return std::vector<u8>(w.data(), w.data() + w.size()); }
+
+TEST_F(CityTest, BuildingAndPlotImagesRoundTrip) {
+  new_city(8, 8);
+  Building& b = building(occupier_array.add_building(1, {384, 384, 0}, 0.5f, kLargeSteak, 2, 0));
+  b.add_link(7);
+  b.add_link(9);
+  b.link_actors = {5, 6};
+  b.quality = 12.5f;
+  b.road_name_id = 3;
+  const i32 plot = occupier_array.add_empty_space(1, {1280, 1280, 0}, 0.25f, 2, 1, 0);
+  occupier_array[plot]->as_empty_space()->sale_status = 2;
+
+  for (i32 record : {1, plot}) {
+    ByteWriter first;
+    occupier_array.write_occupier(first, u16(record));
+    // Kind, world object 32, occupier 13, then 64 + 32 + links and
+    // storeys, or the plot's 76.
+    EXPECT_EQ(first.size(), record == 1 ? 1u + 32 + 13 + 64 + 32 + 4 + 4 + 6 : 1u + 32 + 13 + 76);
+    OccupierArray loaded;
+    for (i32 r = 1; r < record; ++r) loaded.add_empty_space(1, {1920, 1920, 0}, 0, 1, 1, 0);
+    ByteReader in(first.data(), first.size());
+    ASSERT_TRUE(loaded.read_occupier(in)) << record;
+    ByteWriter again;
+    loaded.write_occupier(again, u16(record));
+    // Actors are not kept: the pointer word says only whether links follow.
+    EXPECT_EQ(bytes_of(again), bytes_of(first)) << record;
+    loaded.deinit();
+  }
+  ByteWriter saved;
+  occupier_array.write_occupier(saved, 1);
+  OccupierArray target;
+  ByteReader in(saved.data(), saved.size());
+  ASSERT_TRUE(target.read_occupier(in));
+  EXPECT_EQ(target[1]->as_building()->link_actors, (std::vector<u32>{0, 0}));
+  EXPECT_EQ(target[1]->as_building()->upgrade_links, (std::vector<u16>{7, 9}));
+  target.deinit();
+}
+
+TEST_F(CityTest, BuildingImagesRefuseBadPieces) {
+  new_city(8, 8);
+  occupier_array.add_building(1, {384, 384, 0}, 0, kLargeSteak, 2, 0);
+  ByteWriter w;
+  occupier_array.write_occupier(w, 1);
+  const std::vector<u8> good = bytes_of(w);
+  auto refused = [](std::vector<u8> b) {
+    OccupierArray target;
+    ByteReader in(b.data(), b.size());
+    const bool ok = target.read_occupier(in);
+    const bool empty = target.size() == 0;
+    target.deinit();
+    return !ok && empty;
+  };
+  kvtest::BoxRecorder boxes;
+  std::vector<u8> kind = good;
+  kind[0] = 6;
+  EXPECT_TRUE(refused(kind));
+  EXPECT_TRUE(refused(std::vector<u8>(good.begin(), good.end() - 1)));
+  std::vector<u8> city = good;
+  city[1 + 32 + 3] = 9;  // city 9 is not live
+  EXPECT_TRUE(refused(city));
+  std::vector<u8> record = good;
+  record[1 + 32] = 4;  // saved as record 4 into slot 1
+  EXPECT_TRUE(refused(record));
+  std::vector<u8> links = good;
+  le::put(links.data() + 1 + 32 + 13 + 64 + 32, i32(100000));  // more links than bytes
+  EXPECT_TRUE(refused(links));
+  EXPECT_EQ(boxes.calls.size(), 5u);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// What the game object asks of the city through its seam.
+#include "world/city/city_fixture.h"
+#include "world/city/city_game_link.h"
+
+using namespace citytest;
+
+namespace {
+
+TEST_F(CityTest, CityGameLinkAnswersTheGame) {
+  CityGameLink link;
+  link.init_ingame(IngameStep::city_array);
+  new_city(8, 8);
+  u16 firm = 0;
+  add_test_firm(1, {128, 128, 0}, kSmallSteak, {}, &firm);
+  views.on_make_place_building = [](u16 c, float x, float y, float z, float heading, u16) -> Occupier* {
+    auto* p = new TestFirm;  // any land occupier will do
+    p->building_type = kSmallSteak;
+    p->place(c, {x, y, z}, heading);
+    return p;
+  };
+  views.on_place_name_id = [](u16 building) { return building == 3 ? 40 : 0; };
+  occupier_array.add_place_building(1, {640, 640, 0}, 0, 1);
+  occupier_array.add_place_building(1, {1152, 640, 0}, 0, 1);
+
+  EXPECT_EQ(link.city_array_size(), 1);
+  EXPECT_FALSE(link.city_deleted(1));
+  EXPECT_TRUE(link.city_deleted(2));
+  EXPECT_EQ(link.city_firm_count(1), 1);
+  EXPECT_EQ(link.city_firm(1, 1), firm);
+  EXPECT_EQ(link.city_firm(1, 2), 0);
+  EXPECT_EQ(link.city_firm_count(5), 0);
+  EXPECT_EQ(link.find_place_building(40), 3);
+  EXPECT_EQ(link.find_place_building(41), 0);
+  link.del_occupier(firm);
+  EXPECT_EQ(link.city_firm_count(1), 0);
+  EXPECT_EQ(link.open_city_file("CITY\\HARBOURTON.MAP"), 0);
+
+  for (IngameStep step : {IngameStep::occupier_array, IngameStep::road_occupier_array, IngameStep::city_box_array,
+                          IngameStep::city_array})
+    link.deinit_ingame(step);
+  EXPECT_EQ(occupier_array.size(), 0);
+  EXPECT_EQ(link.city_array_size(), 0);
+}
+
+}  // namespace
