@@ -49,9 +49,9 @@ void require_model_file(const char* folder, const char* name, const char* ext) {
   if (!Misc::file_exists(path.c_str()) && !model_dir.find_file(path.c_str())) err.fatal("Cannot find Item : %s", name);
 }
 
-// The name of the model of the configured detail: "#3" for level 2 and
-// "#2" for level 1 when their files exist, else the plain name.
-std::string detail_name(const char* folder, const char* name, const char* ext) {
+}  // namespace
+
+std::string ModelRes::detail_name(const char* folder, const char* name, const char* ext) {
   u32 level = game_config.model_detail;
   char variant[ModelRecord::kNameSize + 8];
   for (; level >= 1 && level <= 2; --level) {
@@ -62,6 +62,8 @@ std::string detail_name(const char* folder, const char* name, const char* ext) {
   if (chosen.size() > size_t(ModelRecord::kNameWidth)) chosen.resize(ModelRecord::kNameWidth);
   return chosen;
 }
+
+namespace {
 
 // Variant-file models wear the "x" variant of each texture that has one.
 void use_x_textures(ActorDef& def) {
@@ -231,7 +233,7 @@ void ModelBodyInfo::load_model() {
       return;
     }
     AnimDef* anim = class_anim(model_class, false);
-    def.load(folder, detail_name(folder, name, kBodyExt).c_str(), kActorFlag, kBodyExt, anim, kMeshMode);
+    def.load(folder, ModelRes::detail_name(folder, name, kBodyExt).c_str(), kActorFlag, kBodyExt, anim, kMeshMode);
     if (source == kVariantModel) use_x_textures(def);
   });
 }
@@ -244,7 +246,7 @@ ActorDef* ModelBodyInfo::get_model() {
 
 void ModelHeadInfo::load_model() {
   load_once([this](ActorDef& def) {
-    def.load(folder, detail_name(folder, name, kHeadExt).c_str(), kActorFlag, nullptr, nullptr, kMeshMode);
+    def.load(folder, ModelRes::detail_name(folder, name, kHeadExt).c_str(), kActorFlag, nullptr, nullptr, kMeshMode);
     if (source == kVariantModel) use_x_textures(def);
   });
 }

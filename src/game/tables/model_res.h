@@ -12,6 +12,7 @@
 // deinit; the getters by number answer null outside 1 .. count, since a
 // failed name lookup gives 0.
 #include <memory>
+#include <string>
 
 #include "game/tables/table_records.h"
 #include "game/world_object.h"
@@ -169,6 +170,10 @@ class ModelRes {
   i16 search_head(const char* name, i32 model_class) const;
   // "LOW" 1, "MEDIUM" 2, "HIGH" 3, without regard to case; 0 for any other.
   static i16 quality_from_text(const char* text);
+  // The name a body or head loads under the configured model detail: with
+  // level 2 name + "#3" when that file exists, else with level 1 or 2
+  // name + "#2" when that exists, else the name; cut to 20 characters.
+  static std::string detail_name(const char* folder, const char* name, const char* ext);
   // A class's gender, 1 male or 2 female: classes 1 to 5 and 11 are male and
   // 6 to 10 female whatever their letter, others by their letter; 0 for an
   // unknown class.
