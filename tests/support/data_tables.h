@@ -37,19 +37,20 @@
 #include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/staff_res.h"
+#include "lib/content_build.h"
 #include "lib/model_source.h"
-#include "support/test_support.h"
 
 namespace kvtest {
 
-// The demo people models (MODEL\INTERIOR\UNIT\, with the bone trees of
-// the skinned ones) built from their sources into the working folder: the
-// model tables require every row's file. Built once per process.
-inline void write_people_models() {
+// The demo people models (MODEL/INTERIOR/UNIT/, with the bone trees of
+// the skinned ones) built from their sources in the project folder
+// `source_root` into the working folder: the model tables require every
+// row's file. Built once per process.
+inline void write_people_models(const std::filesystem::path& source_root) {
   namespace fs = std::filesystem;
-  static const std::vector<std::pair<std::string, kvtools::Bytes>> files = [] {
+  static const std::vector<std::pair<std::string, kvtools::Bytes>> files = [&] {
     std::vector<std::pair<std::string, kvtools::Bytes>> out;
-    for (const auto& e : fs::directory_iterator(fs::path(source_dir()) / "content/MODEL/INTERIOR/UNIT")) {
+    for (const auto& e : fs::directory_iterator(source_root / "content/MODEL/INTERIOR/UNIT")) {
       if (e.path().extension() != ".model") continue;
       const std::string name = e.path().stem().string();  // NAME.AM1 or NAME.SMO
       out.emplace_back(name, kvtools::build_model_source(e.path()));
@@ -58,7 +59,8 @@ inline void write_people_models() {
     }
     return out;
   }();
-  for (const auto& [name, bytes] : files) write_file("MODEL/INTERIOR/UNIT/" + name, bytes);
+  fs::create_directories("MODEL/INTERIOR/UNIT");
+  for (const auto& [name, bytes] : files) kvtools::write_binary_file(fs::path("MODEL/INTERIOR/UNIT") / name, bytes);
 }
 
 // `user_folders`: the floor and wall textures also take the player's own
