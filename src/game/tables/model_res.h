@@ -91,6 +91,11 @@ struct ModelUniqueInfo : ModelRecord {
   i16 walk_code = -1;
 
   ActorDef* get_model();
+  // A unique's stamps go with its model.
+  void release() {
+    ModelRecord::release();
+    load_time = last_use = 0;
+  }
   bool release_if_idle() { return release_after(kIdleMs); }
 };
 

@@ -317,6 +317,17 @@ TEST_F(ModelResLoadTest, IdleReleasesByKind) {
   EXPECT_FALSE(u.release_if_idle());
   sys.last_ms = 100 + 30000;
   EXPECT_TRUE(u.release_if_idle());
+
+  // A plain release keeps a body's stamps, not a unique's.
+  b.get_model();
+  b.release();
+  EXPECT_EQ(b.loaded_model(), nullptr);
+  EXPECT_EQ(b.last_use, sys.last_ms);
+  u.get_model();
+  u.release();
+  EXPECT_EQ(u.loaded_model(), nullptr);
+  EXPECT_EQ(u.last_use, 0u);
+  EXPECT_EQ(u.load_time, 0u);
 }
 
 TEST_F(ModelResLoadTest, TexturesLoadOnceAndVariantFileModelsWearTheXTextures) {
