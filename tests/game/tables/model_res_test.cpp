@@ -179,6 +179,13 @@ TEST_F(ModelResTest, VariantFilesFollowTheTablesWithTheirOwnSource) {
   EXPECT_STREQ(model_res.get_head(heads)->name, "VH");
   EXPECT_EQ(model_res.get_head(heads)->source, kVariantModel);
   EXPECT_STREQ(model_res.get_head(1)->texture_group, "HAIR");
+
+  // A variant file narrower than the columns read is refused by name.
+  model_res.deinit();
+  kvtest::write_file(
+      "TEXTURE/M_BODYx.DBF",
+      kvtools::make_dbf(kvtools::parse_table_csv("CLASS:C:20,UNIT:C:8,NAME:C:20\nSTAFF_F,USERVER,V1\n")));
+  EXPECT_FATAL(model_res.init(), "Error Loading TEXTURE\\M_BODYx.DBF: column 116");
 }
 
 TEST_F(ModelResTest, AMissingModelFileEndsTheLoad) {
