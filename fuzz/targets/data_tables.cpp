@@ -1,8 +1,8 @@
 // The static data tables of the standard data set, the animation and award
 // tables among them: the input's first byte picks a table, the rest is that
 // table's dBASE image; it replaces the demo table in RESOURCE\STD.SET, every
-// table loads in the game's order (the model lookups of the staff answer
-// 0), and the lookups run over what loaded.
+// table loads in the game's order (the people models' files are the demo
+// models), and the lookups run over what loaded.
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -147,6 +147,22 @@ void data_tables_use() {
     for (i16 c : r.classes) recipe_res.get_class(c);
     for (i16 t : r.types) recipe_res.get_type(t);
   }
+  for (i32 id = 1; id <= staff_res.count(); ++id) {
+    const StaffInfo& r = *staff_res[id];
+    staff_res.find_by_name(r.first_name, r.last_name);
+    staff_res.is_free_name(r.first_name, r.last_name);
+    staff_res.first_of_role(r.role);
+  }
+  for (i32 id = 1; id <= model_res.class_count(); ++id) model_res.search_class(model_res.get_model_class(id)->name);
+  for (i32 id = 1; id <= model_res.texture_count(); ++id)
+    model_res.search_texture(model_res.get_texture(id)->file_name);
+  for (i32 id = 1; id <= model_res.unique_count(); ++id) model_res.search_unique(model_res.get_unique(id)->name, 0);
+  for (i32 id = 1; id <= model_res.body_count(); ++id) {
+    const ModelBodyInfo& b = *model_res.get_body(id);
+    model_res.search_body(b.name, b.model_class);
+    model_res.body_gender(id);
+  }
+  for (i32 id = 1; id <= model_res.head_count(); ++id) model_res.search_head(model_res.get_head(id)->name, 0);
   for (i32 id = 1; id <= end_cond_res.count(); ++id) {
     end_cond_res.find(end_cond_res[id].name);
     format_text_alt(end_cond_res[id].format, 1.5f);
@@ -165,6 +181,7 @@ void data_tables_run(const u8* data, size_t size) {
   fs::create_directories("RESOURCE");
   kvfuzz::write_input("RESOURCE/STD.SET", set.data(), set.size());
   release();
+  kvtest::write_people_models(kvfuzz::source_path(""));
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
   try {

@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "game/seams/game_firm_seam.h"
 #include "game/seams/game_staff_seam.h"
+#include "game/tables/staff_res.h"
 #include "game/tables/table_reader.h"
 #include "game/tables/unit_name_res.h"
 
@@ -32,9 +33,7 @@ constexpr int kFormatColumn = 180, kFormatWidth = 50;
 constexpr int kMinimumColumn = 230, kMaximumColumn = 242, kNumberWidth = 12;
 
 // The rival star chef: the staff record of "Valdor" "Quillet".
-i16 rival_chef() {
-  return game_staff_seam().find_staff_by_name(unit_name_res.search("Valdor"), unit_name_res.search("Quillet"));
-}
+i16 rival_chef() { return staff_res.find_by_name(unit_name_res.search("Valdor"), unit_name_res.search("Quillet")); }
 
 // The mean of f over the company's restaurants; 0 without one.
 template <class F>

@@ -7,6 +7,7 @@
 #include "game/game_clock.h"
 #include "game/tables/game_play_res.h"
 #include "game/help.h"
+#include "game/tables/model_res.h"
 
 const char* GameLink::gameplay_value(const char* section, const char* key) {
   return game_play_res.find_value(section, key);
@@ -46,6 +47,9 @@ void GameLink::upkeep(int step) {
       break;
     case upkeep_step::animation_res:
       animation_res.idle_step();
+      break;
+    case upkeep_step::model_res:
+      model_res.process();
       break;
     case upkeep_step::sound_res:
       sound_res.process();

@@ -28,6 +28,7 @@
 #include "game/tables/recipe_res.h"
 #include "game/tables/place_name_res.h"
 #include "game/tables/restaurant_name_res.h"
+#include "game/tables/staff_res.h"
 #include "game/scenario_def.h"
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_firm_seam.h"
@@ -288,16 +289,15 @@ void Game::setup_world(const ScenarioDef* s) {
   }
 
   start_day = game_clock.day;
-  GameStaffSeam& staff = game_staff_seam();
-  staff.load_rand_cust();
+  game_staff_seam().load_rand_cust();
   firms.set_player_economy(economy.index);
   panels_api().set_game_speed(1, 0);
   for (i32 i = firms.firm_array_size(); i >= 1; --i) {
     const i32 firm = firms.firm_at(i);
     if (firm && firms.firm_is_player(firm)) firms.reset_satisfied_count(firm);
   }
-  for (i32 id = staff.staff_base_count() + 1, n = staff.staff_total_count(); id <= n; ++id)
-    staff.set_staff_time_stamp(id, kCandidateStamp);
+  for (i32 id = staff_res.table_count() + 1; id <= staff_res.count(); ++id)
+    staff_res[id]->candidate_minute = kCandidateStamp;
 }
 
 // ---- the menu scene --------------------------------------------------------------

@@ -55,7 +55,10 @@
 #include "game/tables/unit_name_res.h"
 #include "game/tables/unit_res.h"
 #include "game/tables/item_res.h"
+#include "game/tables/model_head_body_res.h"
 #include "game/tables/model_res.h"
+#include "game/tables/staff_attrib.h"
+#include "game/tables/staff_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/ingred_res.h"
 #include "game/seams/game_city_seam.h"
@@ -194,8 +197,14 @@ void Game::run_load(ResStep step) {
     case ResStep::unit_res:
       unit_res.init();
       break;
+    case ResStep::model_head_body_res:
+      model_head_body_res.init();
+      break;
     case ResStep::model_res:
       model_res.init();
+      break;
+    case ResStep::staff_res:
+      staff_res.init();
       break;
     case ResStep::item_res:
       item_res.init();
@@ -323,6 +332,12 @@ void Game::run_release(ResStep step) {
       break;
     case ResStep::model_res:
       model_res.deinit();
+      break;
+    case ResStep::model_head_body_res:
+      model_head_body_res.deinit();
+      break;
+    case ResStep::staff_res:
+      staff_res.deinit();
       break;
     case ResStep::item_res:
       item_res.deinit();
@@ -465,6 +480,7 @@ void Game::run_deinit_ingame(IngameStep step) {
   if (step == IngameStep::economy) economy.deinit();
   if (step == IngameStep::message_array) message_array.clear();
   if (step == IngameStep::award_array) award_array.clear();
+  if (step == IngameStep::staff_res_ingame) staff_res.deinit_game();
 }
 
 BmpRes* Game::bitmap_set_of(BmpStep step) {
@@ -479,7 +495,7 @@ void Game::load_gameplay_res() {
   game_play_res.load(GamePlayRes::kFile, false);
   GamePlayConst::load();
   game_firm_seam().load_constants();
-  game_staff_seam().load_attributes();
+  staff_attrib.load();
 }
 
 void Game::unload_gameplay_res() { game_play_res.release(); }

@@ -32,7 +32,7 @@ TEST_F(AnimTablesTest, HeadAndBodyRowsNeedTheUserFileAndIdsStayDense) {
   EXPECT_STREQ(animation_res.get_record(10).name, "A11");
   animation_res.deinit();
 
-  fake.staff.on_user_file_present = [] { return true; };
+  kvtest::write_file("USERDATA/HEADBODY/HEADBODY.RES", {});
   animation_res.init();
   EXPECT_EQ(animation_res.count(), 100);
 }
@@ -162,7 +162,7 @@ TEST_F(DemoAnimTest, TouchedClipsTakeTheFrameTime) {
 
 TEST_F(DemoAnimTest, EveryDemoRowLoadsWithEveryAlias) {
   // With the player's head-and-body file the marked row is there too.
-  fake.staff.on_user_file_present = [] { return true; };
+  kvtest::write_file("USERDATA/HEADBODY/HEADBODY.RES", {});
   animation_res.deinit();
   animation_res.init();
   ASSERT_EQ(animation_res.count(), 4);

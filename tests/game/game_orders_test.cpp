@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "mesh/bone_tree.h"
+#include "game/tables/model_head_body_res.h"
+#include "game/tables/model_res.h"
+#include "game/tables/staff_res.h"
 #include "app/seams/city_view_seam.h"
 #include "app/seams/panel_seam.h"
 #include "app/seams/place_view_seam.h"
@@ -22,6 +25,9 @@
 #include "lib/bmpset_source.h"
 #include "lib/movie_writer.h"
 #include "mesh/bone_tree.h"
+#include "game/tables/model_head_body_res.h"
+#include "game/tables/model_res.h"
+#include "game/tables/staff_res.h"
 #include "platform/messages.h"
 #include "scene/video_stream.h"
 #include "support/recording_game_seams.h"
@@ -591,7 +597,11 @@ TEST_F(OrdersTest, LoadingShowsEveryStepInItsPlace) {
   EXPECT_EQ(starting_with("traffic.load "), (std::vector<std::string>{"road_res", "road_res_2"}));
   EXPECT_EQ(starting_with("firm.load "),
             (std::vector<std::string>{"firm_file_array", "food_lift_max_order", "item_tv_period"}));
-  EXPECT_EQ(starting_with("staff.load ").front(), "model_head_body_res");
+  EXPECT_EQ(starting_with("staff.load ").front(), "opinion_res");
+  // The people tables are the game's own steps.
+  EXPECT_TRUE(model_head_body_res.loaded() && model_res.loaded() && staff_res.loaded());
+  EXPECT_GT(model_res.body_count(), 0);
+  EXPECT_GT(staff_res.count(), 0);
 
   EXPECT_EQ(game.resources_loaded, 1);
   EXPECT_EQ(game.bitmaps_loaded, 1);
@@ -761,9 +771,16 @@ TEST_F(OrdersTest, ReleasingInGameDataClearsTheGameAndRunsAgainAfterwards) {
   game.set_script_name("intro.txt");
   game.set_tile_game(1, "level.txt", 1, false);
   message_array.add(3, "posted", 7);
+  staff_res.init();
+  staff_res.set_count(staff_res.table_count() + 2);
+  staff_res[1]->hired = 3;
   events.clear();
   game.deinit_ingame_data();
   EXPECT_EQ(message_array.size(), 0);
+  // The candidates of the game go, and nobody stays hired.
+  EXPECT_EQ(staff_res.count(), staff_res.table_count());
+  EXPECT_EQ(staff_res[1]->hired_unit(), 0);
+  staff_res.deinit();
   EXPECT_EQ(position("city_view.leave"), 0);
   EXPECT_EQ(position("place_view.leave"), 1);
   std::vector<std::string> expected = seam_calls(ingame_release_order(), "deinit");
@@ -771,7 +788,7 @@ TEST_F(OrdersTest, ReleasingInGameDataClearsTheGameAndRunsAgainAfterwards) {
   EXPECT_EQ(seam_events(), expected);
   EXPECT_EQ(starting_with("bar: ").size(), kIngameRelease.size());
   const int tail = position("view.close_city_view_interfaces");
-  EXPECT_GT(tail, position("staff.deinit staff_res_ingame"));
+  EXPECT_GT(tail, position("staff.deinit rand_cust"));
   EXPECT_LT(tail, position("view.close_place_view_interfaces"));
   EXPECT_LT(position("view.close_place_view_interfaces"), position("bar.hide_tutor"));
   EXPECT_LT(position("bar.hide_tutor"), position("script.finish_tutorial"));

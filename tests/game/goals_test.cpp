@@ -226,21 +226,15 @@ TEST_F(GoalsTest, ComplaintsAndTheChefRankingAreMetAtOrBelowTheTarget) {
 
   // The rival star chef ranks by his staff record, found by his names.
   unit_name_res.init();
-  i16 asked_first = 0, asked_last = 0;
-  fake.staff.on_find_staff_by_name = [&](i16 first, i16 last) {
-    asked_first = first;
-    asked_last = last;
-    return i16(9);
-  };
-  fake.staff.on_staff_popularity_position = [](i16 staff) { return staff == 9 ? 4 : 0; };
-  fake.staff.on_staff_celebrity = [](i16 staff) { return staff == 9 ? 70 : 0; };
+  staff_res.init();
+  const i16 rival = staff_res.find_by_name(unit_name_res.search("Valdor"), unit_name_res.search("Quillet"));
+  ASSERT_GT(rival, 0);
+  fake.staff.on_staff_popularity_position = [&](i16 staff) { return staff == rival ? 4 : 0; };
+  fake.staff.on_staff_celebrity = [&](i16 staff) { return staff == rival ? 70 : 0; };
   g.set(23, 4, 0, 0, 0);
   EXPECT_TRUE(g.is_met(kLatestDay));
   g.target = 3;
   EXPECT_FALSE(g.is_met(kLatestDay));
-  EXPECT_EQ(asked_first, unit_name_res.search("Valdor"));
-  EXPECT_EQ(asked_last, unit_name_res.search("Quillet"));
-  EXPECT_NE(asked_first, 0);
   g.set(24, 3.5f, 0, 0, 0);
   EXPECT_FLOAT_EQ(g.get_progress(kLatestDay), 3.5f);
   EXPECT_TRUE(g.is_met(kLatestDay));

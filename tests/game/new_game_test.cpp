@@ -17,6 +17,7 @@
 #include "game/game_fixture.h"
 #include "game/tables/place_name_res.h"
 #include "game/tables/restaurant_name_res.h"
+#include "game/tables/staff_res.h"
 #include "game/scenario_def.h"
 #include "lib/txr_writer.h"
 #include "support/recording_game_seams.h"
@@ -406,11 +407,10 @@ TEST_F(WorldSetupTest, TheScenarioShapesTheWorld) {
   s.add_goal(0, 8, 1000, 7, 0, 0.5f);  // 1000 + 400 × 0.5
   s.add_goal(1, 9, 20, 0, pot, 1);     // a negative measure counts as 0
   staff.on_load_rand_cust = [this] { calls.push_back("rand cust"); };
-  staff.on_staff_base_count = [] { return 4; };
-  staff.on_staff_total_count = [] { return 6; };
-  staff.on_set_staff_time_stamp = [this](i32 id, float m) {
-    calls.push_back("stamp " + std::to_string(id) + " " + std::to_string(int(m)));
-  };
+  // Two candidates made in an earlier game after the table's records.
+  staff_res.init();
+  const i32 table = staff_res.table_count();
+  staff_res.set_count(table + 2);
   firms.on_set_player_economy = [this](float index) { calls.push_back("economy " + std::to_string(int(index * 10))); };
   panels.on_set_game_speed = [this](i32 level, i32 flag) {
     calls.push_back("speed " + std::to_string(level) + " " + std::to_string(flag));
@@ -458,10 +458,13 @@ TEST_F(WorldSetupTest, TheScenarioShapesTheWorld) {
                    "economy 55",
                    "speed 1 0",
                    "satisfied 43",
-                   "satisfied 41",
-                   "stamp 5 -1440",
-                   "stamp 6 -1440"};
+                   "satisfied 41"};
   EXPECT_EQ(calls, want);
+  // The candidates count as made the day before; the table's people are not candidates.
+  EXPECT_FLOAT_EQ(staff_res[table]->candidate_minute, 0);
+  EXPECT_FLOAT_EQ(staff_res[table + 1]->candidate_minute, -1440);
+  EXPECT_FLOAT_EQ(staff_res[table + 2]->candidate_minute, -1440);
+  staff_res.deinit();
 
   ASSERT_EQ(game.win_goal_count, 2);
   EXPECT_EQ(game.win_goals[0].goal, 10);

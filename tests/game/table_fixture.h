@@ -66,22 +66,12 @@ inline std::map<std::string, std::string> demo_csv() {
   return tables;
 }
 
-// What the tables ask of the later subsystems: the gender of the demo
-// body models.
+// What the tables ask of the later subsystems.
 struct FakeLookups {
   RecordingGameFirmSeam firm;
   RecordingGameFoodSeam food;
   RecordingGameUnitSeam unit;
   RecordingGameStaffSeam staff;
-
-  FakeLookups() {
-    // Bodies whose name ends in "_F" are female.
-    staff.on_model_gender = [](i32 m) {
-      if (m < 1 || m > model_res.body_count()) return 0;
-      const std::string name = model_res.get_body(m).name;
-      return !name.empty() && name.back() == 'F' ? 2 : 1;
-    };
-  }
 };
 
 using kvtest::load_data_tables;
@@ -93,6 +83,7 @@ class TablesTest : public ::testing::Test {
     dir_ = kvtest::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     csv = demo_csv();
+    kvtest::write_people_models(gametest::source_dir());
   }
   void TearDown() override {
     release_data_tables();

@@ -36,8 +36,32 @@
 #include "game/tables/item_res.h"
 #include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
+#include "game/tables/staff_res.h"
+#include "lib/content_build.h"
+#include "lib/model_source.h"
 
 namespace kvtest {
+
+// The demo people models (MODEL/INTERIOR/UNIT/, with the bone trees of
+// the skinned ones) built from their sources in the project folder
+// `source_root` into the working folder: the model tables require every
+// row's file. Built once per process.
+inline void write_people_models(const std::filesystem::path& source_root) {
+  namespace fs = std::filesystem;
+  static const std::vector<std::pair<std::string, kvtools::Bytes>> files = [&] {
+    std::vector<std::pair<std::string, kvtools::Bytes>> out;
+    for (const auto& e : fs::directory_iterator(source_root / "content/MODEL/INTERIOR/UNIT")) {
+      if (e.path().extension() != ".model") continue;
+      const std::string name = e.path().stem().string();  // NAME.AM1 or NAME.SMO
+      out.emplace_back(name, kvtools::build_model_source(e.path()));
+      if (auto tree = kvtools::model_bone_tree(kvtools::read_model_source(e.path())))
+        out.emplace_back(fs::path(name).stem().string() + ".AM3", *tree);
+    }
+    return out;
+  }();
+  fs::create_directories("MODEL/INTERIOR/UNIT");
+  for (const auto& [name, bytes] : files) kvtools::write_binary_file(fs::path("MODEL/INTERIOR/UNIT") / name, bytes);
+}
 
 // `user_folders`: the floor and wall textures also take the player's own
 // pictures from USERDATA.
@@ -63,6 +87,7 @@ inline void load_data_tables(bool user_folders = true) {
   model_res.init();
   uniform_res.init();
   unit_name_res.init();
+  staff_res.init();
   advent_unit_res.init();
   city_res.init();
   car_res.init();
@@ -95,6 +120,7 @@ inline void release_data_tables() {
   message_res.deinit();
   city_res.deinit();
   advent_unit_res.deinit();
+  staff_res.deinit();
   unit_name_res.deinit();
   uniform_res.deinit();
   model_res.deinit();

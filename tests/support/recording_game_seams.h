@@ -149,16 +149,9 @@ class RecordingGameStaffSeam : public SilentGameStaffSeam {
  public:
   using Base = SilentGameStaffSeam;
   KV_GAME_STEP_FNS
-  KV_GAME_SEAM_FN(void, load_attributes, (), ())
-  KV_GAME_SEAM_FN(i32, model_gender, (i32 model), (model))
-  KV_GAME_SEAM_FN(bool, user_file_present, (), ())
   // ---- world set-up and goals ----
   KV_GAME_SEAM_FN(void, load_rand_cust, (), ())
   KV_GAME_SEAM_FN(void, rand_cust_next_month, (), ())
-  KV_GAME_SEAM_FN(i32, staff_base_count, (), ())
-  KV_GAME_SEAM_FN(i32, staff_total_count, (), ())
-  KV_GAME_SEAM_FN(void, set_staff_time_stamp, (i32 staff, float minutes), (staff, minutes))
-  KV_GAME_SEAM_FN(i16, find_staff_by_name, (i16 first_name, i16 last_name), (first_name, last_name))
   KV_GAME_SEAM_FN(i32, staff_popularity_position, (i16 staff), (staff))
   KV_GAME_SEAM_FN(i32, staff_celebrity, (i16 staff), (staff))
   KV_GAME_SEAM_FN(i32, opinion_record_count, (), ())

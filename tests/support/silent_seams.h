@@ -321,18 +321,10 @@ class SilentGameUnitSeam : public SilentGameSteps<GameUnitSeam> {
   const char* chosen_clip_name(const void*) override { return nullptr; }
 };
 
-// The user's head and body file counts when it is on disk.
 class SilentGameStaffSeam : public SilentGameSteps<GameStaffSeam> {
  public:
-  void load_attributes() override {}
-  i32 model_gender(i32) override { return 0; }
-  bool user_file_present() override { return Misc::file_exists("USERDATA\\HEADBODY\\HEADBODY.RES"); }
   void load_rand_cust() override {}
   void rand_cust_next_month() override {}
-  i32 staff_base_count() override { return 0; }
-  i32 staff_total_count() override { return 0; }
-  void set_staff_time_stamp(i32, float) override {}
-  i16 find_staff_by_name(i16, i16) override { return 0; }
   i32 staff_popularity_position(i16) override { return 0; }
   i32 staff_celebrity(i16) override { return 0; }
   i32 opinion_record_count() override { return 0; }

@@ -44,6 +44,7 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   for (kvtools::ContentRule& rule : kvtools::model_content_rules()) kvtools::register_rule(std::move(rule));
   kvtools::build_content(table_refs_content() / "TEXTURE", data / "TEXTURE");
   kvtools::build_content(table_refs_content() / "MODEL" / "EXTERIOR", data / "MODEL" / "EXTERIOR");
+  kvtools::build_content(table_refs_content() / "MODEL" / "INTERIOR" / "UNIT", data / "MODEL" / "INTERIOR" / "UNIT");
   const kvtools::TableCheck check = kvtools::check_content(table_refs_content(), data);
   for (const std::string& e : check.errors) ADD_FAILURE() << e;
   for (const std::string& p : check.pending) ADD_FAILURE() << p;
@@ -53,6 +54,9 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "SLIGHT row 1 column MODEL: model MODEL/EXTERIOR/SLIGHT/LAMP1.SMO"));
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "texture OAKFLOOR-s is not in the data"));
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "texture Ttrafficlight01"));
+  EXPECT_TRUE(
+      table_refs_any_contains(bare.errors, "M_HEAD row 1 column NAME: model MODEL/INTERIOR/UNIT/HEAD_CHEF_M.SMO"));
+  EXPECT_TRUE(table_refs_any_contains(bare.errors, "M_TEX row 1 column FILE: texture SKIN_L1 is not in the data"));
 }
 
 TEST(TableRefs, BrokenReferencesNameTableRowColumnAndCode) {
@@ -82,11 +86,17 @@ TEST(TableRefs, PendingTablesAreCheckedOnceTheyArrive) {
                                       "MODEL) not checked: the package has no M_UNIQ table yet"));
   // With it, its codes are checked.
   tables = demo_tables();
-  tables["M_UNIQ"].records.pop_back();
+  auto& uniques = tables["M_UNIQ"].records;
+  uniques.erase(uniques.begin() + 1);  // UNIQ_ROSSA
   const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
   EXPECT_TRUE(check.pending.empty());
-  ASSERT_EQ(check.errors.size(), 1u);
+  ASSERT_EQ(check.errors.size(), 2u);
   EXPECT_TRUE(table_refs_any_contains(check.errors, "CCCOMNAM row 2 column MODEL: \"UNIQ_ROSSA\""));
+  // A staff row without a head names a unique model; with one, a body.
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "STAFF row 2 column BODY: \"UNIQ_ROSSA\" is not a M_UNIQ NAME"));
+  tables["STAFF"].records[2].values[2] = "UNIQ_QUILLET";
+  EXPECT_TRUE(table_refs_any_contains(kvtools::check_tables(tables, all_there).errors,
+                                      "STAFF row 3 column BODY: \"UNIQ_QUILLET\" is not a M_BODY NAME"));
 }
 
 TEST(TableRefs, EveryMessageTypeHasItsText) {

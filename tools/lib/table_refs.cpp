@@ -44,6 +44,11 @@ std::string trim_both(const std::string& s) {
   return t.substr(i);
 }
 
+struct RowCondition {
+  const char* column = nullptr;
+  bool filled = true;
+};
+
 // A value as the match compares it.
 std::string key_of(const std::string& value, RefMatch match) {
   switch (match) {
@@ -123,11 +128,22 @@ const std::vector<TableRef>& table_ref_map() {
         {"MESSAGE", {"UNITKIND"}, "UNIT", "CODE", M::exact, {}},
         {"UNIFTMDL", {"MODEL"}, "M_BODY", "NAME", M::nocase, {}},
         {"CCCOMNAM", {"MODEL"}, "M_UNIQ", "NAME", M::nocase, {}},
+        {"M_CLASS", {"ANIM", "ANIM2"}, "ANIMATE", "NAME", M::nocase, {}},
         {"M_UNIQ", {"CLASS"}, "M_CLASS", "NAME", M::nocase, {}},
-        {"M_UNIQ", {"UNITKIND"}, "UNIT", "CODE", M::nocase, {}},
+        {"M_UNIQ", {"UNIT"}, "UNIT", "CODE", M::nocase, {}},
         {"M_BODY", {"CLASS"}, "M_CLASS", "NAME", M::nocase, {}},
-        {"M_BODY", {"UNITKIND"}, "UNIT", "CODE", M::nocase, {}},
+        {"M_BODY", {"UNIT"}, "UNIT", "CODE", M::nocase, {}},
+        {"M_BODY", {"GROUP1", "GROUP2", "GROUP3"}, "M_TEX", "GROUP", M::exact, {}},
+        {"M_HEAD", {"CLASS"}, "M_CLASS", "NAME", M::nocase, {}},
+        {"M_HEAD", {"UNIT"}, "UNIT", "CODE", M::nocase, {}},
+        {"M_HEAD", {"GROUP"}, "M_TEX", "GROUP", M::exact, {}},
+        {"STAFF", {"ROLE"}, "UNIT", "CODE", M::nocase, {}},
+        {"STAFF", {"HEAD"}, "M_HEAD", "NAME", M::nocase, {}},
+        {"STAFF", {"FIRST", "LAST"}, "NAME", "KEY", M::exact, {}},
     };
+    std::vector<std::string> specialties;
+    for (int i = 1; i <= 15; ++i) specialties.push_back((i < 10 ? "REC0" : "REC") + std::to_string(i));
+    m.push_back({"STAFF", specialties, "RECIPE", "CODE", M::exact, {}});
     // The four tables of each kind of recipe link.
     for (const char* end : {"DS", "CF", "GE"}) {
       m.push_back({std::string("RECTOC") + end, {"CLASS"}, "RECIPCLS", "CODE", M::exact, {}});
@@ -155,6 +171,10 @@ const std::vector<AssetRef>& asset_refs() {
       {"WALL_T", "NAME", AssetKind::texture, "", ""},
       {"WALL_T", "NAME", AssetKind::texture, "", "-s"},
       {"FDMNBG", "NAME", AssetKind::texture, "", ""},
+      {"M_TEX", "FILE", AssetKind::texture, "", ""},
+      {"M_UNIQ", "NAME", AssetKind::model, "MODEL/INTERIOR/UNIT", ".AM1"},
+      {"M_BODY", "NAME", AssetKind::model, "MODEL/INTERIOR/UNIT", ".AM1"},
+      {"M_HEAD", "NAME", AssetKind::model, "MODEL/INTERIOR/UNIT", ".SMO"},
   };
   return refs;
 }
@@ -172,7 +192,7 @@ const std::vector<TableWidth>& table_widths() {
       {"RECIPE", 259},   {"RECIPEDS", 259}, {"RECIPECF", 259}, {"RECIPEGE", 259}, {"RECTOCLS", 11}, {"RECTOCDS", 11},
       {"RECTOCCF", 11},  {"RECTOCGE", 11},  {"RECTOTYP", 16},  {"RECTOTDS", 16},  {"RECTOTCF", 16}, {"RECTOTGE", 16},
       {"INGRECIP", 31},  {"INGRECDS", 31},  {"INGRECCF", 31},  {"INGRECGE", 31},  {"M_CLASS", 63},  {"M_UNIQ", 114},
-      {"M_BODY", 117},
+      {"M_BODY", 117},   {"M_TEX", 51},     {"M_HEAD", 89},    {"STAFF", 264},
   };
   return widths;
 }
@@ -209,9 +229,11 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
                              std::to_string(w.width));
   }
 
-  for (const TableRef& ref : table_ref_map()) {
+  // `when`: only rows whose column `when.column` is filled (or, without
+  // `when.filled`, blank) are checked.
+  const auto check_ref = [&](const TableRef& ref, const RowCondition& when) {
     const auto source = tables.find(ref.table);
-    if (source == tables.end()) continue;  // reported with the widths
+    if (source == tables.end()) return;  // reported with the widths
     const DbfTable& t = source->second;
     // The codes the target holds.
     std::set<std::string> known;
@@ -226,7 +248,7 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
         const int col = column_of(target->second, ref.target_column);
         if (col < 0) {
           check.errors.push_back(ref.target + ": no column " + ref.target_column);
-          continue;
+          return;
         }
         for (const DbfRecord& r : target->second.records)
           known.insert(key_of(value_of(target->second, r, col), ref.match));
@@ -240,7 +262,9 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
         check.errors.push_back(ref.table + ": no column " + column);
         continue;
       }
+      const int when_col = when.column ? column_of(t, when.column) : -1;
       for (size_t row = 0; row < t.records.size(); ++row) {
+        if (when_col >= 0 && trim_both(value_of(t, t.records[row], when_col)).empty() == when.filled) continue;
         const std::string value = value_of(t, t.records[row], col);
         const std::string key = key_of(value, ref.match);
         if (trim_both(value).empty()) continue;
@@ -266,7 +290,12 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
       check.pending.push_back(ref.table + " -> " + ref.target + " " + ref.target_column + ": " + list + noun + columns +
                               ") not checked: the package has no " + ref.target + " table yet");
     }
-  }
+  };
+  for (const TableRef& ref : table_ref_map()) check_ref(ref, {});
+  // A staff row's model is a body when the row names a head, else a unique model.
+  using M = RefMatch;
+  check_ref({"STAFF", {"BODY"}, "M_BODY", "NAME", M::nocase, {}}, {"HEAD", true});
+  check_ref({"STAFF", {"BODY"}, "M_UNIQ", "NAME", M::nocase, {}}, {"HEAD", false});
 
   for (const AssetRef& a : asset_refs()) {
     const auto source = tables.find(a.table);

@@ -8,7 +8,7 @@
 #include "game/tables/anim_order_names.h"
 #include "game/tables/table_reader.h"
 #include "game/seams/game_firm_seam.h"
-#include "game/seams/game_staff_seam.h"
+#include "game/tables/model_head_body_res.h"
 #include "game/seams/game_unit_seam.h"
 #include "core/view_focus.h"
 #include "mesh/anim_def.h"
@@ -98,7 +98,7 @@ void AnimationRes::init() {
   if (loaded_) return;
   TableReader reader(kTable, kColumns);
   records_.resize(reader.count());
-  const bool skip_head_body = !game_staff_seam().user_file_present();
+  const bool skip_head_body = !ModelHeadBodyRes::file_exists();
   i32 kept = 0;
   for (i32 n = 1; n <= reader.count(); ++n) {
     const TableRow row = reader.row(n);

@@ -1,6 +1,7 @@
 #include "game/tables/table_reader.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/data_base.h"
 #include "core/dos_text.h"
@@ -56,21 +57,37 @@ u8 TableRow::facing_of(char letter) {
   }
 }
 
-TableReader::TableReader(const char* table, int columns) : db_(game_set.open_db(table)) {
+TableReader::TableReader(const char* table, int columns) : db_(game_set.open_db(table)) { check(table, columns); }
+
+TableReader::TableReader(File file, int columns) {
+  // Held apart until opened: a damaged file's report may return.
+  auto db = std::make_unique<DataBase>();
+  db->open(file.path, 1, 0);
+  db_ = own_ = db.release();
+  check(file.path, columns);
+}
+
+void TableReader::check(const char* table, int columns) {
   const i32 length = db_->rec_data_size();
   count_ = db_->rec_count();
   // The table view is shared: closed before the report, which may return
   // to a caller that opens the next table.
   if (length < columns) {
-    db_->close();
+    drop();
     err.fatal("Error Loading %s: column %d lies beyond its records of %d characters", table, columns - 1, length);
   }
   if (count_ > kMaxRecords) {
-    db_->close();
+    drop();
     err.fatal("Error Loading %s: %d records, at most %d", table, count_, kMaxRecords);
   }
 }
 
-TableReader::~TableReader() { db_->close(); }
+TableReader::~TableReader() { drop(); }
+
+void TableReader::drop() {
+  if (db_) db_->close();
+  delete own_;
+  db_ = own_ = nullptr;
+}
 
 TableRow TableReader::row(i32 n) const { return TableRow(db_->read(n)); }

@@ -72,6 +72,11 @@ class TableReader {
   // is one whose records end before `columns` (the last column read + 1)
   // or one with more records than ids can number.
   TableReader(const char* table, int columns);
+  // A table of its own .DBF file outside the package, with the same checks.
+  struct File {
+    const char* path;
+  };
+  TableReader(File file, int columns);
   ~TableReader();
   TableReader(const TableReader&) = delete;
   TableReader& operator=(const TableReader&) = delete;
@@ -81,8 +86,14 @@ class TableReader {
   TableRow row(i32 n) const;
 
  private:
-  DataBase* db_;
-  i32 count_;
+  void check(const char* table, int columns);
+  // Closes the table (a fatal report may return to a caller that opens the
+  // next one) and frees the file's own.
+  void drop();
+
+  DataBase* db_ = nullptr;
+  DataBase* own_ = nullptr;  // the file's table, when not the package's
+  i32 count_ = 0;
 };
 
 // Calls fn(row) for each record of `table` (see TableReader for

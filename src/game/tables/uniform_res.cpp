@@ -1,7 +1,6 @@
 #include "game/tables/uniform_res.h"
 
 #include "game/tables/recipe_res.h"
-#include "game/seams/game_staff_seam.h"
 #include "game/tables/model_res.h"
 #include "game/tables/unit_res.h"
 
@@ -14,9 +13,8 @@ i32 UniformInfo::has_class(i32 recipe_class) const {
 }
 
 i16 UniformInfo::find_model_for_gender(i32 gender) const {
-  GameStaffSeam& staff = game_staff_seam();
   for (i32 i = models.size() - 1; i >= 0; --i)
-    if (staff.model_gender(models[i]) == gender) return models[i];
+    if (model_res.body_gender(models[i]) == gender) return models[i];
   return 0;
 }
 

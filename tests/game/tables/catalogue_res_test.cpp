@@ -172,27 +172,27 @@ TEST(RecipeWords, CookingAndEatingWords) {
 
 TEST_F(TablesTest, PeopleModelsByNameAndClass) {
   write_set();
-  put("M_BODY", csv["M_BODY"] + "WOMAN,NOSUCH,body_chef_m,Whatever,Y,SKINS,TOPS,\n");
+  put("M_BODY", csv["M_BODY"] + "CHEF_F,NOSUCH,body_chef_m,Whatever,Y,SKINS,TOPS,\n");
   unit_res.init();
   model_res.init();
-  const i16 man = model_res.search_class("man"), woman = model_res.search_class("WOMAN");
+  const i16 man = model_res.search_class("chef_m"), woman = model_res.search_class("CHEF_F");
   ASSERT_GT(man, 0);
-  EXPECT_EQ(model_res.get_model_class(woman).gender, 'F');
+  EXPECT_EQ(model_res.get_model_class(woman)->gender, 'F');
   // The first body of the name, or of the name and class.
   const i16 chef = model_res.search_body("BODY_CHEF_M", 0);
-  EXPECT_EQ(model_res.get_body(chef).model_class, man);
-  EXPECT_EQ(model_res.get_body(chef).unit_kind, unit_res.search("UCHEF"));
-  EXPECT_EQ(model_res.get_body(chef).quality, 2);
+  EXPECT_EQ(model_res.get_body(chef)->model_class, man);
+  EXPECT_EQ(model_res.get_body(chef)->unit_kind, unit_res.search("UCHEF"));
+  EXPECT_EQ(model_res.get_body(chef)->quality, 2);
   const i16 other = model_res.search_body("BODY_CHEF_M", woman);
   ASSERT_EQ(other, model_res.body_count());
-  const ModelBodyInfo& b = model_res.get_body(other);
+  const ModelBodyInfo& b = *model_res.get_body(other);
   EXPECT_EQ(b.unit_kind, 0);
   EXPECT_EQ(b.quality, 0);
   EXPECT_EQ(b.textured, 1);
   EXPECT_STREQ(b.texture_groups[1], "TOPS");
   EXPECT_EQ(model_res.search_unique("uniq_rossa", 0), 2);
   EXPECT_EQ(model_res.search_unique("UNIQ_ROSSA", man), 0);
-  EXPECT_EQ(model_res.get_unique(2).model_class, woman);
+  EXPECT_EQ(model_res.get_unique(2)->model_class, woman);
   for (const auto& [text, quality] : {std::pair{"low", 1}, {"Medium", 2}, {"HIGH", 3}, {"HIGHEST", 0}})
     EXPECT_EQ(ModelRes::quality_from_text(text), quality) << text;
 }
