@@ -137,6 +137,10 @@ const std::vector<TableRef>& table_ref_map() {
     m.push_back({"RECTOCLS", {"CLASS"}, "RECIPCLS", "CODE", M::exact, {}});
     m.push_back({"RECTOTYP", {"TYPE"}, "RECIPTYP", "CODE", M::exact, {}});
     m.push_back({"INGRECIP", {"INGRED"}, "INGRED", "CODE", M::exact, {}});
+    for (const char* table : {"RECIPE", "RECIPEDS", "RECIPECF", "RECIPEGE"}) {
+      m.push_back({table, numbered("METHOD", 1, 5), "cooking methods", "", M::nocase, {}});
+      m.push_back({table, {"EATMETH"}, "eating methods", "", M::nocase, {}});
+    }
     std::vector<std::string> items;
     for (int i = 1; i <= 8; ++i) items.push_back("ITEM" + std::to_string(i));
     m.push_back({"SET", items, "ITEM", "NAME", M::nocase, {}});
@@ -169,10 +173,10 @@ const std::vector<TableWidth>& table_widths() {
       {"UNIFTMDL", 40},  {"FDMNBG", 17},    {"FDMNBTHM", 16},  {"CAR", 240},      {"ADVTUNIT", 94}, {"SDATE", 41},
       {"TIPSTYPE", 200}, {"TIPS", 610},     {"MESSAGE", 264},  {"ECOND", 254},    {"UNIT", 77},     {"INGREUNI", 119},
       {"INGRED", 151},   {"ITEMCLAS", 104}, {"ITEMTYPE", 241}, {"ITEM", 306},     {"RECIPCLS", 62}, {"RECIPTYP", 80},
-      {"RECIPE", 259},   {"RECIPEDS", 259}, {"RECIPECF", 259}, {"RECIPEGE", 259}, {"RECTOCLS", 11}, {"RECTOCDS", 11},
+      {"RECIPE", 325},   {"RECIPEDS", 325}, {"RECIPECF", 325}, {"RECIPEGE", 325}, {"RECTOCLS", 11}, {"RECTOCDS", 11},
       {"RECTOCCF", 11},  {"RECTOCGE", 11},  {"RECTOTYP", 16},  {"RECTOTDS", 16},  {"RECTOTCF", 16}, {"RECTOTGE", 16},
       {"INGRECIP", 31},  {"INGRECDS", 31},  {"INGRECCF", 31},  {"INGRECGE", 31},  {"M_CLASS", 63},  {"M_UNIQ", 114},
-      {"M_BODY", 117},
+      {"M_BODY", 117},   {"RECIPGRD", 9},
   };
   return widths;
 }
