@@ -503,7 +503,7 @@ namespace {
 
 // Texts read from a file end inside their fields.
 template <size_t N>
-void terminate(char (&text)[N]) {
+void end_text(char (&text)[N]) {
   text[N - 1] = 0;
 }
 
@@ -524,18 +524,18 @@ bool RecipeRes::read_cache(ByteReader& in) {
     types_.resize(types);
     for (RecipeClassInfo& c : classes_) {
       c.read(in);
-      terminate(c.code), terminate(c.name), terminate(c.adjective_a), terminate(c.adjective_b);
+      end_text(c.code), end_text(c.name), end_text(c.adjective_a), end_text(c.adjective_b);
     }
     for (RecipeTypeInfo& t : types_) {
       t.read(in);
-      terminate(t.code), terminate(t.name), terminate(t.short_name);
+      end_text(t.code), end_text(t.name), end_text(t.short_name);
     }
     records_.resize(n);
   }
   for (i32 i = 0; ok && i < n; ++i) {
     RecipeInfo& r = records_[i];
     r.read(in);
-    terminate(r.code), terminate(r.name), terminate(r.display_name);
+    end_text(r.code), end_text(r.name), end_text(r.display_name);
     in.skip(4);
     const u16 ingredients = in.take_u16();
     in.skip(4);
