@@ -17,6 +17,7 @@
 #include "scene/mesh_scene_link.h"
 #include "scene/scene_link.h"
 #include "ui/ui_link.h"
+#include "world/food/game_food_link.h"
 
 namespace {
 SysGfxShell sys_gfx_shell;
@@ -40,5 +41,6 @@ void install_seams() {
   install_game_seam(game_link);
   install_ui_help_seam(ui_help_link);
   install_scene_clock_seam(scene_clock_link);
+  install_game_food_seam(game_food_link);
   SeamSlotBase::verify_all();
 }

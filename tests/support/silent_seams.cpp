@@ -35,6 +35,8 @@ void install_silent_seams() {
   install_mesh_scene_seam(mesh_scene);
   static SilentSceneClockSeam scene_clock;
   install_scene_clock_seam(scene_clock);
+  static SilentGameFoodSeam game_food;
+  install_game_food_seam(game_food);
 }
 
 }  // namespace kvtest
