@@ -37,15 +37,19 @@ FirmUpgradeItemRes firm_upgrade_item_res;
 
 namespace {
 
-// MAINTAIN's MAINCON2, read on first use.
+// MAINTAIN's MAINCON2, read on first use and forgotten with the table.
+struct MaintenanceFactor {
+  bool read = false;
+  float value = 0;
+};
+MaintenanceFactor maintenance;
+
 float maintenance_factor() {
-  static bool read = false;
-  static float factor = 0;
-  if (!read) {
-    factor = float(gameplay_real(game_play_res.value("MAINTAIN", "MAINCON2")));
-    read = true;
+  if (!maintenance.read) {
+    maintenance.value = float(gameplay_real(game_play_res.value("MAINTAIN", "MAINCON2")));
+    maintenance.read = true;
   }
-  return factor;
+  return maintenance.value;
 }
 
 u16 storey_of(const char* text) {
@@ -149,6 +153,7 @@ void FirmUpgradeItemRes::deinit() {
   records_.release();
   totals_.clear();
   loaded_ = 0;
+  maintenance = {};
   model_cursor_ = 0;
 }
 
