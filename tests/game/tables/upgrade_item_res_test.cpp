@@ -16,13 +16,13 @@ namespace {
 
 using tabletest::TablesTest;
 
-constexpr const char* kHeader =
+constexpr const char* kUpgradeHeader =
     "CODE:C:12,MODEL:C:20,SKIP1:C:96,DESC:C:48,FIRM:C:8,STOREY:C:2,DRAW:C:1,SKIP2:C:1,DEFAULT:N:1,BASE:N:8:2,"
     "STYLE1:N:1,STYLE2:N:1,RATING:N:3,REPLACED:C:20,REL1:C:20,REL2:C:20,REL3:C:20,REL4:C:20,REL5:C:20\n";
 
 // The second row names a later one (pass 2 sees every record); the third
 // has no description and takes the first of its code's.
-const std::string kRows =
+const std::string kUpgradeRows =
     "AWNING,AWNING_A,,Striped awning,STEAK,gf,Y,,0,200.00,1,2,7,,SIGN_B,,,,\n"
     "SIGN,SIGN_A,,Small sign,FRENCH,FF,N,,1,100.00,3,4,0,SIGN_B,AWNING_A,,,,\n"
     "AWNING,AWNING_B,,,STEAK,rf,Y,,x,50.00,1,1,0,,,,,,\n"
@@ -32,7 +32,7 @@ class UpgradeItemTest : public TablesTest {
  protected:
   void SetUp() override {
     TablesTest::SetUp();
-    csv["FUPGRADE"] = std::string(kHeader) + kRows;
+    csv["FUPGRADE"] = std::string(kUpgradeHeader) + kUpgradeRows;
   }
   void TearDown() override {
     firm_upgrade_item_res.deinit();
@@ -97,7 +97,7 @@ TEST_F(UpgradeItemTest, ColumnsNamesAndRatings) {
 }
 
 TEST_F(UpgradeItemTest, AllZeroBaseValuesKeepTheTablesRatings) {
-  csv["FUPGRADE"] = std::string(kHeader) + "A,A,,,STEAK,gf,N,,0,0,1,1,42,,,,,,\n";
+  csv["FUPGRADE"] = std::string(kUpgradeHeader) + "A,A,,,STEAK,gf,N,,0,0,1,1,42,,,,,,\n";
   load();
   EXPECT_EQ(firm_upgrade_item_res[1].rating, 42);
 }
