@@ -137,6 +137,11 @@ const std::vector<TableRef>& table_ref_map() {
     m.push_back({"RECTOCLS", {"CLASS"}, "RECIPCLS", "CODE", M::exact, {}});
     m.push_back({"RECTOTYP", {"TYPE"}, "RECIPTYP", "CODE", M::exact, {}});
     m.push_back({"INGRECIP", {"INGRED"}, "INGRED", "CODE", M::exact, {}});
+    m.push_back({"RECIPGRD", {"RECIPE"}, "RECIPE", "CODE", M::exact, {}});
+    m.push_back({"FSUPPITM", {"SUPPLIER"}, "FSUPPL", "CODE", M::nocase, {}});
+    m.push_back({"FSUPPITM", {"CATEGORY"}, "FURNITYP", "CODE", M::exact, {}});
+    m.push_back({"FUPGRADE", {"FIRM"}, "FIRM", "CODE", M::nocase, {}});
+    m.push_back({"FUPGRADE", {"REPLACED", "REL1", "REL2", "REL3", "REL4", "REL5"}, "FUPGRADE", "MODEL", M::nocase, {}});
     for (const char* table : {"RECIPE", "RECIPEDS", "RECIPECF", "RECIPEGE"}) {
       m.push_back({table, numbered("METHOD", 1, 5), "cooking methods", "", M::nocase, {}});
       m.push_back({table, {"EATMETH"}, "eating methods", "", M::nocase, {}});
@@ -159,6 +164,7 @@ const std::vector<AssetRef>& asset_refs() {
       {"WALL_T", "NAME", AssetKind::texture, "", ""},
       {"WALL_T", "NAME", AssetKind::texture, "", "-s"},
       {"FDMNBG", "NAME", AssetKind::texture, "", ""},
+      {"FUPGRADE", "MODEL", AssetKind::model, "MODEL/EXTERIOR/BUILDING", ".SMO"},
   };
   return refs;
 }
@@ -176,7 +182,8 @@ const std::vector<TableWidth>& table_widths() {
       {"RECIPE", 325},   {"RECIPEDS", 325}, {"RECIPECF", 325}, {"RECIPEGE", 325}, {"RECTOCLS", 11}, {"RECTOCDS", 11},
       {"RECTOCCF", 11},  {"RECTOCGE", 11},  {"RECTOTYP", 16},  {"RECTOTDS", 16},  {"RECTOTCF", 16}, {"RECTOTGE", 16},
       {"INGRECIP", 31},  {"INGRECDS", 31},  {"INGRECCF", 31},  {"INGRECGE", 31},  {"M_CLASS", 63},  {"M_UNIQ", 114},
-      {"M_BODY", 117},   {"RECIPGRD", 9},
+      {"M_BODY", 117},   {"RECIPGRD", 9},   {"FURNITYP", 104}, {"FSUPPL", 104},   {"FSUPPITM", 48}, {"FUPGRADE", 322},
+      {"MYSITEM", 449},
   };
   return widths;
 }

@@ -1,16 +1,29 @@
 #include "world/food/game_food_link.h"
 
 #include "game/tables/firm_upgrade_item_res.h"
+#include "game/tables/furni_res.h"
+#include "game/tables/furni_supplier_res.h"
+#include "game/tables/mysterious_item_res.h"
 #include "world/food/ingredient_array.h"
 #include "world/food/inventory_array.h"
+#include "world/food/mysterious_item_array.h"
 #include "world/food/supplier_link_array.h"
 
 GameFoodLink game_food_link;
 
 void GameFoodLink::load(ResStep step) {
   switch (step) {
+    case ResStep::furni_res:
+      furni_res.init();
+      break;
+    case ResStep::furni_supplier_res:
+      furni_supplier_res.init();
+      break;
     case ResStep::firm_upgrade_item_res:
       firm_upgrade_item_res.init();
+      break;
+    case ResStep::mysterious_item_res:
+      mysterious_item_res.init();
       break;
     default:
       break;
@@ -19,8 +32,17 @@ void GameFoodLink::load(ResStep step) {
 
 void GameFoodLink::release(ResStep step) {
   switch (step) {
+    case ResStep::furni_res:
+      furni_res.deinit();
+      break;
+    case ResStep::furni_supplier_res:
+      furni_supplier_res.deinit();
+      break;
     case ResStep::firm_upgrade_item_res:
       firm_upgrade_item_res.deinit();
+      break;
+    case ResStep::mysterious_item_res:
+      mysterious_item_res.deinit();
       break;
     default:
       break;
@@ -40,6 +62,9 @@ void GameFoodLink::deinit_ingame(IngameStep step) {
       break;
     case IngameStep::supplier_link_array:
       supplier_link_array.deinit();
+      break;
+    case IngameStep::mysterious_item_array:
+      mysterious_item_array.deinit();
       break;
     default:
       break;
