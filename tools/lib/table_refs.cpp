@@ -137,7 +137,13 @@ const std::vector<TableRef>& table_ref_map() {
     m.push_back({"RECTOCLS", {"CLASS"}, "RECIPCLS", "CODE", M::exact, {}});
     m.push_back({"RECTOTYP", {"TYPE"}, "RECIPTYP", "CODE", M::exact, {}});
     m.push_back({"INGRECIP", {"INGRED"}, "INGRED", "CODE", M::exact, {}});
-    m.push_back({"RECIPGRD", {"RECIPE"}, "RECIPE", "CODE", M::exact, {}});
+    // Links and grades name a recipe of any of the four recipe tables.
+    const char* recipes = "RECIPEDS|RECIPECF|RECIPEGE|RECIPE";
+    for (const char* end : {"DS", "CF", "GE"})
+      for (const char* kind : {"RECTOC", "RECTOT", "INGREC"})
+        m.push_back({std::string(kind) + end, {"RECIPE"}, recipes, "CODE", M::exact, {}});
+    for (const char* table : {"RECTOCLS", "RECTOTYP", "INGRECIP", "RECIPGRD"})
+      m.push_back({table, {"RECIPE"}, recipes, "CODE", M::exact, {}});
     m.push_back({"FSUPPITM", {"SUPPLIER"}, "FSUPPL", "CODE", M::nocase, {}});
     m.push_back({"FSUPPITM", {"CATEGORY"}, "FURNITYP", "CODE", M::exact, {}});
     m.push_back({"FUPGRADE", {"FIRM"}, "FIRM", "CODE", M::nocase, {}});
@@ -231,17 +237,24 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
     if (words != word_lists().end()) {
       for (const std::string& w : words->second) known.insert(key_of(w, ref.match));
     } else {
-      const auto target = tables.find(ref.target);
-      present = target != tables.end();
-      if (present) {
+      // "A|B" names the codes of several tables together.
+      bool bad_column = false;
+      for (size_t start = 0; present && start <= ref.target.size();) {
+        const size_t bar = std::min(ref.target.find('|', start), ref.target.size());
+        const auto target = tables.find(ref.target.substr(start, bar - start));
+        start = bar + 1;
+        present = target != tables.end();
+        if (!present) break;
         const int col = column_of(target->second, ref.target_column);
         if (col < 0) {
-          check.errors.push_back(ref.target + ": no column " + ref.target_column);
-          continue;
+          check.errors.push_back(target->first + ": no column " + ref.target_column);
+          bad_column = true;
+          break;
         }
         for (const DbfRecord& r : target->second.records)
           known.insert(key_of(value_of(target->second, r, col), ref.match));
       }
+      if (bad_column) continue;
     }
     std::vector<std::string> unresolved;
     std::vector<std::string> unresolved_columns;

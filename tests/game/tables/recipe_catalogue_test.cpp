@@ -91,6 +91,38 @@ TEST_F(RecipeResTest, StepsEatingAndGradesFromTheRows) {
   EXPECT_EQ(recipe("GRADED").grade_from_table, 1);
 }
 
+TEST(RecipeWords, EveryWordInAnyCase) {
+  kvtest::BoxRecorder boxes;
+  const struct {
+    const char* word;
+    i16 order, tool;
+  } cooks[] = {{"BOIL", 27, 20},      {"Bake", 38, 20},      {"FRY", 26, 20},       {"MIX", 36, 14},
+               {"BLENDER", 36, 14},   {"CHOP", 25, 20},      {"SPRINKLE", 30, 20},  {"POUR", 29, 20},
+               {"HEAT", 34, 17},      {"GRILL", 31, 16},     {"ICECREAM", 99, 143}, {"BLEND_N", 100, 149},
+               {"MAKE_T", 101, 12},   {"MAKE_I", 102, 155},  {"MAKE_C", 103, 151},  {"SANDWICH", 104, 12},
+               {"DECO_CF", 105, 180}, {"MOLD", 106, 12},     {"KNEAD", 107, 20},    {"MIX_CAKE", 108, 20},
+               {"MIX_D", 109, 20},    {"FREEZE_P", 110, 15}, {"BAKE_C", 111, 20},   {"BAKE_D", 113, 20}};
+  for (const auto& c : cooks) {
+    RecipeStep step{0, 0, 9};
+    RecipeRes::cook_method_code(c.word, step);
+    EXPECT_EQ(step.order, c.order) << c.word;
+    EXPECT_EQ(step.tool, c.tool) << c.word;
+    EXPECT_EQ(step.duration, 9) << c.word;
+  }
+  const struct {
+    const char* word;
+    i16 order;
+  } eats[] = {{"KNIFFORK", 14}, {"FORK", 15},   {"SOUP", 16},   {"SPOON", 16},  {"D_HOT_1", 115}, {"D_HOT_2", 116},
+              {"D_ICE", 117},   {"D_LAT", 118}, {"D_MUG", 119}, {"D_SPZ", 120}, {"D_STR", 121}};
+  for (const auto& e : eats) {
+    EatingMethod method{0, 2};
+    RecipeRes::tableware_code(e.word, method, false);
+    EXPECT_EQ(method.code, e.order) << e.word;
+    EXPECT_EQ(method.amount, 2) << e.word;  // only strict mode raises the time
+  }
+  EXPECT_TRUE(boxes.calls.empty());
+}
+
 TEST(RecipeGroups, GroupsAndTheCampaignsCounts) {
   const struct {
     i32 value, class_group, type_group;
