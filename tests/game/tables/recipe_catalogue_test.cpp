@@ -281,6 +281,14 @@ TEST_F(RecipeCacheTest, WrittenWithTheFlagAndReadWhileCurrent) {
   kvtest::write_file("REGENBIN.SYS", {});
   recipe_res.init();
   EXPECT_FLOAT_EQ(steak_price(), 18.5f);
+
+  // A cache that cannot be written is skipped.
+  std::filesystem::remove(kPath);
+  std::filesystem::create_directories(std::string(kPath) + "/x");
+  kvtest::write_file("GENBIN.SYS", {});
+  recipe_res.init();
+  EXPECT_FLOAT_EQ(steak_price(), 18.5f);
+  EXPECT_TRUE(std::filesystem::is_directory(kPath));
 }
 
 TEST_F(RecipeCacheTest, ADamagedCacheCountsAsOutOfDate) {
