@@ -228,10 +228,10 @@ TEST_F(RecipeModelTest, RecipeModelsFallBackAndIdleOnesAreReleased) {
   EXPECT_EQ(soup.models[3], nullptr);
   EXPECT_FALSE(soup.release_idle_model(3));
 
-  // The upkeep only turns its cursor.
+  // The upkeep only turns its cursor, 20 records a frame.
   soup.get_model(1);
   recipe_res.process_models();
-  EXPECT_EQ(recipe_res.model_cursor(), 1);  // two recipes: round and back
+  EXPECT_EQ(recipe_res.model_cursor(), recipe_res.count() > 20 ? 21 : 1);
   EXPECT_NE(soup.models[1], nullptr);
 }
 
@@ -293,6 +293,7 @@ TEST_F(RecipeCacheTest, WrittenWithTheFlagAndReadWhileCurrent) {
 
 TEST_F(RecipeCacheTest, ADamagedCacheCountsAsOutOfDate) {
   load();
+  const i32 recipes = recipe_res.count();
   const std::vector<u8> good = marked_image();
   // Offsets: header 20, then classes (71 each), types (59 each), recipes.
   const size_t first_recipe =
@@ -321,7 +322,7 @@ TEST_F(RecipeCacheTest, ADamagedCacheCountsAsOutOfDate) {
   for (const auto& c : cases) {
     put_cache(c.bytes);
     recipe_res.init();
-    EXPECT_EQ(recipe_res.count(), 2) << c.what;
+    EXPECT_EQ(recipe_res.count(), recipes) << c.what;
     EXPECT_FLOAT_EQ(steak_price(), 18.5f) << c.what;
   }
   // verify_cache sees a changed list byte.
