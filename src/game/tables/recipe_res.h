@@ -57,6 +57,8 @@ struct RecipeInfo {
   // Positions in the lists, searched from the last entry; 0 when absent.
   i32 find_ingredient(i32 ingredient) const;
   const RecipeIngredEntry& get_ingredient(i32 i) const { return ingredients[i - 1]; }
+  i16 get_class(i32 i) const { return classes[i - 1]; }
+  i16 get_type(i32 i) const { return types[i - 1]; }
   i32 find_class(i32 recipe_class) const;
   i32 find_type(i32 type) const;
   // The first class listed (the lowest priority digit); 0 when none.

@@ -7,6 +7,8 @@
 #include "core/frame_timer.h"
 #include "game/game.h"
 #include "game/table_fixture.h"
+#include "game/tables/firm_res.h"
+#include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/game_play_res.h"
 #include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
@@ -233,6 +235,28 @@ TEST_F(RecipeModelTest, RecipeModelsFallBackAndIdleOnesAreReleased) {
   recipe_res.process_models();
   EXPECT_EQ(recipe_res.model_cursor(), recipe_res.count() > 20 ? 21 : 1);
   EXPECT_NE(soup.models[1], nullptr);
+}
+
+TEST_F(RecipeModelTest, UpgradeModelsLoadOnUseAndIdleOnesAreReleased) {
+  write_set();
+  firm_res.init_code();
+  firm_upgrade_item_res.init();
+  FirmUpgradeItem& sign = firm_upgrade_item_res[firm_upgrade_item_res.search_by_model_name("SIGN1")];
+  frame_timer.set_last_time(1000);
+  EXPECT_EQ(sign.get_model(), nullptr);  // neither a file nor in the model directory
+  put_model("MODEL/EXTERIOR/BUILDING/SIGN1.smo");
+  ASSERT_NE(sign.get_model(), nullptr);
+  // Either stamp younger than 10,000 ms keeps the model.
+  frame_timer.set_last_time(9000);
+  sign.touch();
+  frame_timer.set_last_time(11000);
+  EXPECT_FALSE(sign.release_idle_model());
+  frame_timer.set_last_time(19000);
+  EXPECT_TRUE(sign.release_idle_model());
+  EXPECT_EQ(sign.model, nullptr);
+  EXPECT_EQ(sign.used_at, 0u);
+  EXPECT_EQ(sign.touched_at, 0u);
+  firm_upgrade_item_res.deinit();
 }
 
 // The cache: written with GENBIN.SYS, read while current, and passed over
