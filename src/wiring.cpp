@@ -19,6 +19,7 @@
 #include "ui/ui_link.h"
 #include "world/city/city_game_link.h"
 #include "world/traffic/traffic_links.h"
+#include "world/food/game_food_link.h"
 
 namespace {
 SysGfxShell sys_gfx_shell;
@@ -50,5 +51,6 @@ void install_seams() {
   install_game_traffic_seam(game_traffic_link);
   install_traffic_seam(traffic_link);
   install_sound_traffic_seam(sound_traffic_link);
+  install_game_food_seam(game_food_link);
   SeamSlotBase::verify_all();
 }

@@ -163,6 +163,37 @@ void data_tables_use() {
     model_res.body_gender(id);
   }
   for (i32 id = 1; id <= model_res.head_count(); ++id) model_res.search_head(model_res.get_head(id)->name, 0);
+  for (i32 id = 1; id <= recipe_res.count(); ++id) {
+    RecipeInfo& r = recipe_res[id];
+    for (i32 i = 1; i <= r.ingredients.size(); ++i) r.ingredient_importance(i);
+    r.default_type();
+    r.total_step_time();
+  }
+  for (i32 id = 1; id <= ingred_res.count(); ++id) {
+    float amount = 0;
+    i32 unit = 0;
+    ingred_res.to_display_units(1500.0f, id, amount, unit);
+    ingred_res.to_display_units_from_purchase(2.0f, id, amount, unit);
+  }
+  for (i32 c = 0; c <= furni_res.count() + 1; ++c)
+    for (i32 r = 1; r <= FurniRes::category_size(c); ++r) {
+      const char *first = nullptr, *second = nullptr;
+      FurniRes::get_texts(c, r, first, second);
+      FurniRes::in_category(c, r);
+      FurniRes::supplied_by(c, r, true, std::span<const i16>());
+    }
+  for (i32 id = 1; id <= furni_supplier_res.count(); ++id) {
+    const FurniSupplierInfo& s = furni_supplier_res[id];
+    furni_supplier_res.search(s.code);
+    for (i32 g = 1; g <= s.goods.size(); ++g) FurniRes::find_good(s.get_good(g).category, "");
+  }
+  for (i32 id = 1; id <= firm_upgrade_item_res.record_count(); ++id) {
+    const FirmUpgradeItem& u = firm_upgrade_item_res[id];
+    firm_upgrade_item_res.search_by_model_name(u.model_name);
+    firm_upgrade_item_res.kind_total(u.firm_kind);
+    if (u.replaced) firm_upgrade_item_res.search_by_code(firm_upgrade_item_res[u.replaced].code);
+  }
+  for (i32 id = 1; id <= mysterious_item_res.count(); ++id) mysterious_item_res.search(mysterious_item_res[id].code);
   for (i32 id = 1; id <= end_cond_res.count(); ++id) {
     end_cond_res.find(end_cond_res[id].name);
     format_text_alt(end_cond_res[id].format, 1.5f);

@@ -5,7 +5,10 @@
 #include "game/demo_screen.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/game_play_res.h"
+#include "game/tables/ingred_res.h"
+#include "game/tables/recipe_res.h"
 #include "game/help.h"
 #include "game/tables/model_res.h"
 
@@ -53,6 +56,15 @@ void GameLink::upkeep(int step) {
       break;
     case upkeep_step::sound_res:
       sound_res.process();
+      break;
+    case upkeep_step::recipe_res:
+      recipe_res.process_models();
+      break;
+    case upkeep_step::ingred_res:
+      ingred_res.process_models();
+      break;
+    case upkeep_step::firm_upgrade_item_res:
+      firm_upgrade_item_res.process_models();
       break;
     default:
       break;

@@ -50,7 +50,7 @@ class NewGameTest : public gametest::GameTest {
     panels.on_save_title_view = [this](u16 distance, u8 byte) {
       calls.push_back("save_title_view " + std::to_string(distance) + " " + std::to_string(byte));
     };
-    // The demo recipes: STEAK1 lists recipe type 1, SOUP1 has no model.
+    // The demo recipes: OMELET1 alone lists recipe type 1, SOUP1 has no model here.
     gametest::write_demo_data();
     ingred_res.init();
     recipe_res.init();
@@ -105,7 +105,7 @@ TEST_F(NewGameTest, ANewGameMakesItsWorldInOrder) {
   EXPECT_EQ(calls[4], "save_title_view 7000 3");
   EXPECT_EQ(calls[5], "set_city 1");
   EXPECT_EQ(calls[6], "step \"\"");
-  EXPECT_EQ(calls[7], "recipe STEAK1");
+  EXPECT_EQ(calls[7], "recipe OMELET1");
   EXPECT_EQ(calls[8], "visitors");
   EXPECT_EQ(game_config.view_distance, 16385u);
   EXPECT_EQ(game_config.view_switch, 0);
@@ -200,11 +200,11 @@ TEST_F(NewGameTest, RecipesAreThoseOfTypeOneOrWithAModel) {
     return r;
   };
   game.create_recipes();
-  EXPECT_EQ(added, (std::vector<std::string>{"STEAK1 1 0"}));
+  EXPECT_EQ(added, (std::vector<std::string>{"OMELET1 1 0"}));
   added.clear();
   kvtest::write_file("MODEL/INTERIOR/RECIPE/SOUP1-H.smo", std::vector<u8>{1, 2, 3});
   game.create_recipes();
-  EXPECT_EQ(added, (std::vector<std::string>{"SOUP1 1 0", "STEAK1 1 0"}));
+  EXPECT_EQ(added, (std::vector<std::string>{"OMELET1 1 0", "SOUP1 1 0"}));
 }
 
 TEST_F(NewGameTest, ResidentialEmittersGetTheirVisitors) {

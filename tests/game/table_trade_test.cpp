@@ -21,8 +21,8 @@ constexpr const char* kFirmHeader =
 TEST_F(TablesTest, FirmDetailsResolveClassesTexturesAndActivities) {
   write_set();
   put("FIRM", std::string(kFirmHeader) +
-                  "STEAK,,Steak,ST,GR,,,door1,NOSUCH,BRICKWAL,OAKFLOOR,,TILEFLR,,,PARQUET,1.50,Millbrook\n"
-                  "CAFE,,Cafe,DR,XX,,SN,,,,,,,,,,0.90,\n");
+                  "STEAK,,Steak,ST,FR,,,door1,NOSUCH,BRICKWAL,OAKFLOOR,,TILEFLR,,,PARQUET,1.50,Millbrook\n"
+                  "CAFE,,Cafe,DS,XX,,DR,,,,,,,,,,0.90,\n");
   put("FIRMUACT",
       "FIRM:C:8,A1:N:5,A2:N:5,A3:N:5,A4:N:5,A5:N:5,A6:N:2,A7:N:2,A8:N:5,A9:N:2,A10:N:2,A11:N:5,A12:N:2,A13:N:2,"
       "A14:N:5\nSTEAK,1,2,3,4,5,6,7,8,9,10,11,12,13,14\nNOSUCH,1\nsteak,9.9,2\n");
@@ -56,6 +56,13 @@ TEST_F(TablesTest, FirmDetailsResolveClassesTexturesAndActivities) {
   EXPECT_EQ(cafe.activity, nullptr);
   EXPECT_EQ(firm_res.search("cafe"), 1);
   EXPECT_EQ(firm_res.search("NONE"), -1);
+  // Classes the game does not offer (GR and SN come seventh and eighth) are left out.
+  put("FIRM", std::string(kFirmHeader) + "STEAK,,Steak,GR,ST,SN,,,,,,,,,,,1.00,\n");
+  firm_res.init_code();
+  recipe_res.init();
+  firm_res.init_info();
+  ASSERT_EQ(firm_res[0].recipe_classes.size(), 1);
+  EXPECT_EQ(firm_res[0].get_recipe_class(1), recipe_res.search_class("ST"));
   // A class the recipe table lacks adds nothing.
   put("RECIPCLS", "CODE:C:2,SKIP1:C:40,NAME:C:20\nST,,Steakhouse\n");
   recipe_res.init();
@@ -159,7 +166,7 @@ TEST_F(TablesTest, TablewareGroupsByRecipeClass) {
   put("TABLWARE",
       "ITEMTYPE:C:32,ITEM:C:20,CLASS:C:2,X:N:2,Y:N:2,FACE:C:1,FLAG1:C:1,FLAG2:C:1,ITEMTYPE2:C:32,ITEM2:C:20\n"
       "PLATE,PLATE1,ST,1,2,E,Y,n,,\nFORK,FORK1,ST,0,1,W,N,y,KNIFE,KNIFE1\nPLATE,GLASS1,ST,0,0,N,,,,\n"
-      "GLASS,GLASS1,FR,1,0,S,N,Y,,\n");
+      "GLASS,GLASS1,SF,1,0,S,N,Y,,\n");
   recipe_res.init();
   item_res.init();
   tableware_res.init();
@@ -198,13 +205,14 @@ TEST_F(TablesTest, UniformsCollectByKindAndClassAndPickModelsByGender) {
   ASSERT_GT(chef, 0);
   const UniformInfo& u = uniform_res[chef];
   EXPECT_EQ(u.unit_kind, 1);
-  EXPECT_GT(u.has_class(1), 0);
-  EXPECT_EQ(u.has_class(2), 0);
+  EXPECT_GT(u.has_class(recipe_res.search_class("ST")), 0);
+  EXPECT_EQ(u.has_class(recipe_res.search_class("GR")), 0);
   EXPECT_EQ(u.find_model_for_gender(1), 1);
   EXPECT_EQ(u.find_model_for_gender(2), 2);
   EXPECT_EQ(uniform_res[uniform_res.search("Porter apron")].find_model_for_gender(2), 0);
   HeapArray<i16> list;
-  uniform_res.collect(list, 0, 3);  // class FR: chef whites and captain coat, from the last
+  // Class FR: chef whites and captain coat, from the last.
+  uniform_res.collect(list, 0, recipe_res.search_class("FR"));
   ASSERT_EQ(list.size(), 2);
   EXPECT_EQ(list[0], uniform_res.search("Captain coat"));
   EXPECT_EQ(list[1], chef);

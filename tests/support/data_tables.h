@@ -39,6 +39,10 @@
 #include "game/tables/staff_res.h"
 #include "lib/content_build.h"
 #include "lib/model_source.h"
+#include "game/tables/firm_upgrade_item_res.h"
+#include "game/tables/furni_res.h"
+#include "game/tables/furni_supplier_res.h"
+#include "game/tables/mysterious_item_res.h"
 
 namespace kvtest {
 
@@ -96,22 +100,30 @@ inline void load_data_tables(bool user_folders = true) {
   floor_texture_res.init("FLOOR_T", "FLOORTHM", user_folders ? "USERDATA\\FLOOR_T\\" : nullptr);
   wall_texture_res.init("WALL_T", "WALLTHM", user_folders ? "USERDATA\\WALL_T\\" : nullptr);
   traffic_light_res.init();
+  furni_res.init();
   supplier_res.init();
+  furni_supplier_res.init();
   firm_res.init_info();
+  firm_upgrade_item_res.init();
   cook_cont_name_res.init();
   cook_cont_comp_name_res.init();
   tips_res.init();
   tableware_res.init();
   food_menu_bg_res.init();
+  mysterious_item_res.init();
 }
 
 inline void release_data_tables() {
+  mysterious_item_res.deinit();
   food_menu_bg_res.deinit();
   tableware_res.deinit();
   tips_res.deinit();
   cook_cont_comp_name_res.deinit();
   cook_cont_name_res.deinit();
+  firm_upgrade_item_res.deinit();
+  furni_supplier_res.deinit();
   supplier_res.deinit();
+  furni_res.deinit();
   traffic_light_res.deinit();
   wall_texture_res.deinit();
   floor_texture_res.deinit();

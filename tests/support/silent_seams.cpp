@@ -43,6 +43,8 @@ void install_silent_seams() {
   install_traffic_seam(traffic);
   static SilentSoundTrafficSeam sound_traffic;
   install_sound_traffic_seam(sound_traffic);
+  static SilentGameFoodSeam game_food;
+  install_game_food_seam(game_food);
 }
 
 }  // namespace kvtest

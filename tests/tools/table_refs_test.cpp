@@ -76,6 +76,23 @@ TEST(TableRefs, BrokenReferencesNameTableRowColumnAndCode) {
                                       "BEVERAGE row 2 column COOKMETH: \"stir\" is not one of the cooking methods"));
 }
 
+TEST(TableRefs, RecipeLinksNameARecipeOfAnyRecipeTable) {
+  auto tables = demo_tables();
+  // A recipe of RECIPEDS resolves like one of RECIPE; an unknown one does not.
+  kvtools::DbfRecord dessert = tables["RECIPE"].records[0];
+  dessert.values[0] = "CAKE1";
+  tables["RECIPEDS"].records.push_back(dessert);
+  tables["INGRECIP"].records[0].values[0] = "CAKE1";
+  tables["RECTOTYP"].records[0].values[0] = "NOSUCH";
+  tables["RECIPE"].records[1].values[8] = "stir";  // METHOD1
+  const kvtools::TableCheck check = kvtools::check_tables(tables, all_there);
+  EXPECT_EQ(check.errors.size(), 2u);
+  EXPECT_TRUE(table_refs_any_contains(
+      check.errors, "RECTOTYP row 1 column RECIPE: \"NOSUCH\" is not a RECIPEDS|RECIPECF|RECIPEGE|RECIPE CODE"));
+  EXPECT_TRUE(
+      table_refs_any_contains(check.errors, "RECIPE row 2 column METHOD1: \"stir\" is not one of the cooking methods"));
+}
+
 TEST(TableRefs, PendingTablesAreCheckedOnceTheyArrive) {
   // Without the table each line says what waits and why.
   auto tables = demo_tables();

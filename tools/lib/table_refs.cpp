@@ -153,6 +153,21 @@ const std::vector<TableRef>& table_ref_map() {
     m.push_back({"RECTOCLS", {"CLASS"}, "RECIPCLS", "CODE", M::exact, {}});
     m.push_back({"RECTOTYP", {"TYPE"}, "RECIPTYP", "CODE", M::exact, {}});
     m.push_back({"INGRECIP", {"INGRED"}, "INGRED", "CODE", M::exact, {}});
+    // Links and grades name a recipe of any of the four recipe tables.
+    const char* recipes = "RECIPEDS|RECIPECF|RECIPEGE|RECIPE";
+    for (const char* end : {"DS", "CF", "GE"})
+      for (const char* kind : {"RECTOC", "RECTOT", "INGREC"})
+        m.push_back({std::string(kind) + end, {"RECIPE"}, recipes, "CODE", M::exact, {}});
+    for (const char* table : {"RECTOCLS", "RECTOTYP", "INGRECIP", "RECIPGRD"})
+      m.push_back({table, {"RECIPE"}, recipes, "CODE", M::exact, {}});
+    m.push_back({"FSUPPITM", {"SUPPLIER"}, "FSUPPL", "CODE", M::nocase, {}});
+    m.push_back({"FSUPPITM", {"CATEGORY"}, "FURNITYP", "CODE", M::exact, {}});
+    m.push_back({"FUPGRADE", {"FIRM"}, "FIRM", "CODE", M::nocase, {}});
+    m.push_back({"FUPGRADE", {"REPLACED", "REL1", "REL2", "REL3", "REL4", "REL5"}, "FUPGRADE", "MODEL", M::nocase, {}});
+    for (const char* table : {"RECIPE", "RECIPEDS", "RECIPECF", "RECIPEGE"}) {
+      m.push_back({table, numbered("METHOD", 1, 5), "cooking methods", "", M::nocase, {}});
+      m.push_back({table, {"EATMETH"}, "eating methods", "", M::nocase, {}});
+    }
     std::vector<std::string> items;
     for (int i = 1; i <= 8; ++i) items.push_back("ITEM" + std::to_string(i));
     m.push_back({"SET", items, "ITEM", "NAME", M::nocase, {}});
@@ -175,6 +190,7 @@ const std::vector<AssetRef>& asset_refs() {
       {"M_UNIQ", "NAME", AssetKind::model, "MODEL/INTERIOR/UNIT", ".AM1"},
       {"M_BODY", "NAME", AssetKind::model, "MODEL/INTERIOR/UNIT", ".AM1"},
       {"M_HEAD", "NAME", AssetKind::model, "MODEL/INTERIOR/UNIT", ".SMO"},
+      {"FUPGRADE", "MODEL", AssetKind::model, "MODEL/EXTERIOR/BUILDING", ".SMO"},
   };
   return refs;
 }
@@ -189,10 +205,11 @@ const std::vector<TableWidth>& table_widths() {
       {"UNIFTMDL", 40},  {"FDMNBG", 17},    {"FDMNBTHM", 16},  {"CAR", 240},      {"ADVTUNIT", 94}, {"SDATE", 41},
       {"TIPSTYPE", 200}, {"TIPS", 610},     {"MESSAGE", 264},  {"ECOND", 254},    {"UNIT", 77},     {"INGREUNI", 119},
       {"INGRED", 151},   {"ITEMCLAS", 104}, {"ITEMTYPE", 241}, {"ITEM", 306},     {"RECIPCLS", 62}, {"RECIPTYP", 80},
-      {"RECIPE", 259},   {"RECIPEDS", 259}, {"RECIPECF", 259}, {"RECIPEGE", 259}, {"RECTOCLS", 11}, {"RECTOCDS", 11},
+      {"RECIPE", 325},   {"RECIPEDS", 325}, {"RECIPECF", 325}, {"RECIPEGE", 325}, {"RECTOCLS", 11}, {"RECTOCDS", 11},
       {"RECTOCCF", 11},  {"RECTOCGE", 11},  {"RECTOTYP", 16},  {"RECTOTDS", 16},  {"RECTOTCF", 16}, {"RECTOTGE", 16},
       {"INGRECIP", 31},  {"INGRECDS", 31},  {"INGRECCF", 31},  {"INGRECGE", 31},  {"M_CLASS", 63},  {"M_UNIQ", 114},
-      {"M_BODY", 117},   {"M_TEX", 51},     {"M_HEAD", 89},    {"STAFF", 264},
+      {"M_BODY", 117},   {"M_TEX", 51},     {"M_HEAD", 89},    {"STAFF", 264},    {"RECIPGRD", 9},  {"FURNITYP", 104},
+      {"FSUPPL", 104},   {"FSUPPITM", 48},  {"FUPGRADE", 322}, {"MYSITEM", 449},
   };
   return widths;
 }
@@ -242,17 +259,24 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
     if (words != word_lists().end()) {
       for (const std::string& w : words->second) known.insert(key_of(w, ref.match));
     } else {
-      const auto target = tables.find(ref.target);
-      present = target != tables.end();
-      if (present) {
+      // "A|B" names the codes of several tables together.
+      bool bad_column = false;
+      for (size_t start = 0; present && start <= ref.target.size();) {
+        const size_t bar = std::min(ref.target.find('|', start), ref.target.size());
+        const auto target = tables.find(ref.target.substr(start, bar - start));
+        start = bar + 1;
+        present = target != tables.end();
+        if (!present) break;
         const int col = column_of(target->second, ref.target_column);
         if (col < 0) {
-          check.errors.push_back(ref.target + ": no column " + ref.target_column);
-          return;
+          check.errors.push_back(target->first + ": no column " + ref.target_column);
+          bad_column = true;
+          break;
         }
         for (const DbfRecord& r : target->second.records)
           known.insert(key_of(value_of(target->second, r, col), ref.match));
       }
+      if (bad_column) return;
     }
     std::vector<std::string> unresolved;
     std::vector<std::string> unresolved_columns;

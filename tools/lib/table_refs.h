@@ -42,7 +42,7 @@ struct AssetRef {
   std::string column;
   AssetKind kind = AssetKind::texture;
   std::string folder;  // models: the folder under the data root
-  std::string suffix;  // textures: "-s" for the small versions
+  std::string suffix;  // textures: "-s" for the small versions; models: the extension names leave out
 };
 
 struct TableWidth {

@@ -23,19 +23,5 @@ class GameFoodSeam : public GameStepSeam {
   virtual void add_supplier_link(i32 item, i32 building) = 0;
 };
 
-// Until the subsystem exists.
-class NullGameFoodSeam : public NullGameSteps<GameFoodSeam> {
- public:
-  void food_menu_next_month() override {}
-
-  // ---- new games and world set-up ----
-  i32 add_recipe(i32, i32, i32) override { return 0; }
-  void add_recipe_ingredient(i32, i32, i32, i32, i32, i32) override {}
-  void process_recipe_research() override {}
-  i32 upgrade_item_count() override { return 0; }
-  UpgradeItemUse upgrade_item(i32) override { return {}; }
-  void add_supplier_link(i32, i32) override {}
-};
-
 GameFoodSeam& game_food_seam();
 void install_game_food_seam(GameFoodSeam& seam);

@@ -1,5 +1,7 @@
 #include "game/tables/firm_res.h"
 
+#include <algorithm>
+
 #include "core/mem.h"
 #include "game/tables/city_res.h"
 #include "game/tables/item_res.h"
@@ -64,7 +66,8 @@ void FirmRes::init_info() {
       r.cost_factor = float(row.real(376, 6));
       const TableKey city = row.key(382, 24);
       r.city_id = city.empty() ? 0 : city_res.search(city);
-      const i32 classes = recipe_res.class_table_count();
+      // Only the classes the game offers; the others are loaded, never offered.
+      const i32 classes = std::min(recipe_res.class_table_count(), RecipeRes::class_count());
       for (int c = 0; c < FirmInfo::kClassCodes; ++c) {
         const i16 id = recipe_res.search_class(row.key(104 + 2 * c, 2));
         if (id >= 1 && id <= classes) r.recipe_classes.push_back(id);

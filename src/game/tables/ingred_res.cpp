@@ -1,6 +1,11 @@
 #include "game/tables/ingred_res.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+
+#include "core/frame_timer.h"
+#include "game/tables/table_model.h"
 
 IngredRes ingred_res;
 
@@ -39,6 +44,8 @@ void IngredRes::init() {
 }
 
 void IngredRes::deinit() {
+  for (IngredInfo& r : records_) r.release_model();
+  model_cursor_ = 0;
   clear_records();
   units_.release();
 }
@@ -54,4 +61,64 @@ i16 IngredRes::search_unit_by_code(const char* code) const {
 
 i16 IngredRes::search_unit_by_symbol(const char* symbol) const {
   return i16(::first_nocase(units_, &IngredUnitInfo::symbol, symbol));
+}
+
+ActorDef* IngredInfo::get_model() {
+  touch_model();
+  if (!model) model = table_model::load_or_fallback(IngredRes::kModelFolder, code, "Almond");
+  return model;
+}
+
+void IngredInfo::touch_model() { model_used = frame_timer.last_time(); }
+
+void IngredInfo::release_model() {
+  table_model::release(model);
+  model = nullptr;
+}
+
+bool IngredInfo::release_idle_model() {
+  if (!model || model_used == 0 || frame_timer.last_time() - model_used < 50) return false;
+  model_used = 0;
+  release_model();
+  return true;
+}
+
+void IngredRes::process_models() {
+  const i32 n = count();
+  if (model_cursor_ < 1 || model_cursor_ > n) model_cursor_ = 1;
+  for (i32 visited = 0; visited < std::min(20, n); ++visited) {
+    (*this)[model_cursor_].release_idle_model();
+    if (++model_cursor_ > n) model_cursor_ = 1;
+  }
+}
+
+void IngredRes::display_units(float amount, i32 ingredient, bool purchase, float& out_amount, i32& out_unit) const {
+  const IngredInfo& r = (*this)[ingredient];
+  const i16 unit = purchase ? r.purchase_unit : r.portion_unit;
+  const char* symbol = unit >= 1 && unit <= unit_count() ? unit_info(unit).symbol : "";
+  for (const char* metric : {"G", "KG", "ML", "L"})
+    if (equal_nocase(symbol, metric)) {
+      out_amount = amount;
+      out_unit = unit;
+      return;
+    }
+  out_amount = amount * (purchase ? r.purchase_price : r.portion_price) / r.display_price;
+  out_unit = r.display_unit;
+  if (out_amount < 999.99f || out_unit < 1 || out_unit > unit_count()) return;
+  const char* shown = unit_info(out_unit).symbol;
+  const i16 larger = std::strcmp(shown, "G") == 0    ? search_unit_by_symbol("KG")
+                     : std::strcmp(shown, "ML") == 0 ? search_unit_by_symbol("L")
+                                                     : 0;
+  if (larger) {
+    out_amount /= 1000;
+    out_unit = larger;
+  }
+}
+
+void IngredRes::to_display_units(float amount, i32 ingredient, float& out_amount, i32& out_unit) const {
+  display_units(amount, ingredient, false, out_amount, out_unit);
+}
+
+void IngredRes::to_display_units_from_purchase(float amount, i32 ingredient, float& out_amount, i32& out_unit) const {
+  display_units(amount, ingredient, true, out_amount, out_unit);
 }

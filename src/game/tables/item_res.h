@@ -44,6 +44,7 @@ struct ItemInfo {
   i16 width, depth;  // cells at direction 0
   i16 top_height, mount_height;
   i16 user_count;
+  HeapArray<i16> suppliers{4, "ItemRes"};  // furniture suppliers
 };
 
 class ItemRes : public TableRecords<ItemInfo> {

@@ -1,5 +1,9 @@
 #include "game/tables/table_model.h"
 
+#include <string>
+
+#include "core/err.h"
+#include "core/misc.h"
 #include "mesh/actor_def.h"
 #include "mesh/model_set.h"
 
@@ -12,6 +16,14 @@ ActorDef* load(const char* folder, const char* name) {
 }
 
 void release(ActorDef* def) { delete def; }
+
+ActorDef* load_or_fallback(const char* folder, const char* stem, const char* fallback) {
+  const std::string wanted = std::string(folder) + stem + ".smo";
+  if (Misc::file_exists(wanted.c_str())) return load(folder, stem);
+  const std::string other = std::string(folder) + fallback + ".smo";
+  if (!Misc::file_exists(other.c_str())) err.fatal("Missing model %s", other.c_str());
+  return load(folder, fallback);
+}
 
 Plane* mesh(const ActorDef* def) { return def && def->model ? def->model->main : nullptr; }
 

@@ -16,3 +16,11 @@ void release(ActorDef* def);
 Plane* mesh(const ActorDef* def);
 
 }  // namespace table_model
+
+namespace table_model {
+
+// The definition of `folder` + `stem` + ".smo", or of the fallback stem
+// when that file is missing; a missing fallback is fatal, naming the file.
+ActorDef* load_or_fallback(const char* folder, const char* stem, const char* fallback);
+
+}  // namespace table_model

@@ -1,5 +1,6 @@
 // The catalogue tables the upper subsystems look codes up in: unit kinds,
 // ingredients, items and recipes.
+#include <algorithm>
 #include <string>
 
 #include "game/table_fixture.h"
@@ -90,6 +91,19 @@ TEST_F(TablesTest, AnItemOfAnUnknownOrForeignTypeIsFatal) {
 }
 
 TEST_F(TablesTest, RecipesMergeTheirTablesAndLinks) {
+  // A catalogue of its own: STEAK1 and SOUP1 of the RECIPE tables alone.
+  for (auto& [name, text] : csv) {
+    if (name.rfind("RECIPE", 0) != 0 && name.rfind("RECTO", 0) != 0 && name.rfind("INGREC", 0) != 0) continue;
+    std::string kept = text.substr(0, text.find('\n') + 1);
+    for (size_t at = kept.size(); at < text.size();) {
+      const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+      const std::string row = text.substr(at, end - at);
+      const bool ours = name == "RECIPE" || name == "RECTOCLS" || name == "RECTOTYP" || name == "INGRECIP";
+      if (ours && (row.rfind("STEAK1,", 0) == 0 || row.rfind("SOUP1,", 0) == 0)) kept += row;
+      at = end;
+    }
+    text = kept;
+  }
   write_set();
   put("RECIPEDS", csv["RECIPEDS"] + "CAKE1,Cake,,Cake,80,4.50,N,Y\n");
   put("RECTOCGE", csv["RECTOCGE"] + "CAKE1,FR,2\nCAKE1,DS,1\nNOSUCH,ST,1\nCAKE1,XX,1\n");

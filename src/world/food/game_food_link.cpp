@@ -1,0 +1,84 @@
+#include "world/food/game_food_link.h"
+
+#include "game/tables/firm_upgrade_item_res.h"
+#include "game/tables/furni_res.h"
+#include "game/tables/furni_supplier_res.h"
+#include "game/tables/mysterious_item_res.h"
+#include "world/food/ingredient_array.h"
+#include "world/food/inventory_array.h"
+#include "world/food/mysterious_item_array.h"
+#include "world/food/supplier_link_array.h"
+
+GameFoodLink game_food_link;
+
+void GameFoodLink::load(ResStep step) {
+  switch (step) {
+    case ResStep::furni_res:
+      furni_res.init();
+      break;
+    case ResStep::furni_supplier_res:
+      furni_supplier_res.init();
+      break;
+    case ResStep::firm_upgrade_item_res:
+      firm_upgrade_item_res.init();
+      break;
+    case ResStep::mysterious_item_res:
+      mysterious_item_res.init();
+      break;
+    default:
+      break;
+  }
+}
+
+void GameFoodLink::release(ResStep step) {
+  switch (step) {
+    case ResStep::furni_res:
+      furni_res.deinit();
+      break;
+    case ResStep::furni_supplier_res:
+      furni_supplier_res.deinit();
+      break;
+    case ResStep::firm_upgrade_item_res:
+      firm_upgrade_item_res.deinit();
+      break;
+    case ResStep::mysterious_item_res:
+      mysterious_item_res.deinit();
+      break;
+    default:
+      break;
+  }
+}
+
+// The arrays start empty; bringing them down empties them.
+void GameFoodLink::init_ingame(IngameStep) {}
+
+void GameFoodLink::deinit_ingame(IngameStep step) {
+  switch (step) {
+    case IngameStep::ingredient_array:
+      ingredient_array.deinit();
+      break;
+    case IngameStep::inventory_array:
+      inventory_array.deinit();
+      break;
+    case IngameStep::supplier_link_array:
+      supplier_link_array.deinit();
+      break;
+    case IngameStep::mysterious_item_array:
+      mysterious_item_array.deinit();
+      break;
+    default:
+      break;
+  }
+}
+
+i32 GameFoodLink::upgrade_item_count() { return firm_upgrade_item_res.record_count(); }
+
+// The base value as the price factor; the restaurant kind and the two
+// style codes as the selectors a restaurant must share.
+UpgradeItemUse GameFoodLink::upgrade_item(i32 item) {
+  if (!firm_upgrade_item_res.has_id(item)) return {};
+  const FirmUpgradeItem& r = firm_upgrade_item_res[item];
+  return {r.base_value, {{r.firm_kind, r.style1, r.style2}}};
+}
+
+void GameFoodLink::add_supplier_link(i32 item, i32 building) { supplier_link_array.create(item, building); }

@@ -1,0 +1,27 @@
+#pragma once
+// What the game object asks of the food side (`GameFoodSeam`): loading and
+// releasing the food tables, bringing the food arrays up and down, the
+// upgrade items of new worlds and their links.
+#include "game/seams/game_food_seam.h"
+
+class GameFoodLink final : public GameFoodSeam {
+ public:
+  void load(ResStep step) override;
+  void release(ResStep step) override;
+  void init_ingame(IngameStep step) override;
+  void deinit_ingame(IngameStep step) override;
+  BmpRes* bitmap_set(BmpStep) override { return nullptr; }
+
+  // Recipes of a company, research and menus come with the company food
+  // economy; until then they hold nothing.
+  void food_menu_next_month() override {}
+  i32 add_recipe(i32, i32, i32) override { return 0; }
+  void add_recipe_ingredient(i32, i32, i32, i32, i32, i32) override {}
+  void process_recipe_research() override {}
+
+  i32 upgrade_item_count() override;
+  UpgradeItemUse upgrade_item(i32 item) override;
+  void add_supplier_link(i32 item, i32 building) override;
+};
+
+extern GameFoodLink game_food_link;

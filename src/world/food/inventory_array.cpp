@@ -1,0 +1,74 @@
+#include "world/food/inventory_array.h"
+
+#include "game/tables/ingred_res.h"
+#include "world/food/food_types.h"
+
+#define KV_INVENTORY_LAYOUT(F, Z) \
+  F(0, other_id)                  \
+  F(2, ingredient)                \
+  F(4, kind)                      \
+  F(6, amount)                    \
+  F(10, quality)                  \
+  F(12, unit_price)               \
+  F(16, record)                   \
+  F(18, holder)
+KV_RECORD_DEFINE(InventoryRecord, InventoryRecord::kSize, KV_INVENTORY_LAYOUT)
+
+InventoryArray inventory_array;
+
+void InventoryRecord::init(i16 kind_value, u16 id, float amount_value, u16 quality_value, float price,
+                           u16 holder_unit) {
+  kind = kind_value;
+  other_id = kind_value == inventory_kind::other ? id : 0;
+  ingredient = kind_value == inventory_kind::ingredient ? id : 0;
+  amount = amount_value;
+  quality = quality_value;
+  unit_price = price;
+  holder = holder_unit;
+}
+
+i32 InventoryArray::add(i16 kind, u16 id, float amount, u16 quality, float unit_price, u16 holder) {
+  auto* r = new InventoryRecord;
+  r->init(kind, id, amount, quality, unit_price, holder);
+  const i32 record = slots_.add(r);
+  r->record = u16(record);
+  return record;
+}
+
+void InventoryArray::del(i32 record) {
+  InventoryRecord* r = slots_.get(record);
+  if (!r) return;
+  slots_.remove(record);
+  delete r;
+}
+
+void InventoryArray::consume(i32 record, float amount) {
+  if (InventoryRecord* r = slots_.get(record)) r->amount -= amount;
+}
+
+i32 InventoryArray::receive(std::span<const i32> held, i16 kind, u16 id, float amount, u16 quality, float unit_price,
+                            u16 holder) {
+  for (const i32 record : held) {
+    InventoryRecord* r = slots_.get(record);
+    if (!r) continue;
+    const u16 r_id = kind == inventory_kind::ingredient ? r->ingredient : r->other_id;
+    if (r->kind != kind || r_id != id || r->quality != quality || r->holder != holder) continue;
+    const float total = r->amount + amount;
+    if (total != 0) r->unit_price = (r->amount * r->unit_price + amount * unit_price) / total;
+    r->amount = total;
+    return record;
+  }
+  if (i32(held.size()) >= kMaxHeld) return 0;
+  return add(kind, id, amount, quality, unit_price, holder);
+}
+
+void InventoryArray::deinit() {
+  for (i32 record = 1; record <= slots_.size(); ++record) del(record);
+  slots_.slots().clear(1);
+}
+
+bool InventoryArray::read_record(ByteReader& in, InventoryRecord& out) {
+  if (!out.read(in)) return false;
+  if (out.kind == inventory_kind::ingredient) return ingred_res.has_id(out.ingredient);
+  return out.kind == inventory_kind::other;
+}

@@ -1,0 +1,48 @@
+#include "world/food/supplier_link_array.h"
+
+#include "game/tables/firm_upgrade_item_res.h"
+
+#define KV_SUPPLIER_LINK_LAYOUT(F, Z) \
+  F(0, record)                        \
+  F(2, item)                          \
+  F(4, occupier)
+KV_RECORD_DEFINE(SupplierLink, SupplierLink::kSize, KV_SUPPLIER_LINK_LAYOUT)
+
+SupplierLinkArray supplier_link_array;
+
+i32 SupplierLinkArray::create(i32 item, i32 occupier) {
+  auto* link = new SupplierLink{0, u16(item), u16(occupier)};
+  const i32 record = slots_.add(link);
+  link->record = u16(record);
+  return record;
+}
+
+void SupplierLinkArray::remove(i32 link) {
+  SupplierLink* l = slots_.get(link);
+  if (!l) return;
+  slots_.remove(link);
+  delete l;
+}
+
+i32 SupplierLinkArray::replaced_link(std::span<const i32> building_links, i32 item) const {
+  if (!firm_upgrade_item_res.has_id(item)) return 0;
+  const i32 replaced = firm_upgrade_item_res[item].replaced;
+  if (replaced == 0) return 0;
+  for (auto it = building_links.rbegin(); it != building_links.rend(); ++it)
+    if (item_of(*it) == replaced) return *it;
+  return 0;
+}
+
+i32 SupplierLinkArray::item_of(i32 link) const {
+  const SupplierLink* l = slots_.get(link);
+  return l ? l->item : 0;
+}
+
+void SupplierLinkArray::deinit() {
+  for (i32 link = 1; link <= slots_.size(); ++link) remove(link);
+  slots_.slots().clear(1);
+}
+
+bool SupplierLinkArray::read_record(ByteReader& in, SupplierLink& out) {
+  return out.read(in) && firm_upgrade_item_res.has_id(out.item);
+}

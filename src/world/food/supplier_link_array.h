@@ -1,0 +1,51 @@
+#pragma once
+// Which exterior upgrade items are installed on which buildings (global
+// `supplier_link_array`): one `SupplierLink` per item and building, filed
+// under a record number that stays the same for its life.
+#include <span>
+
+#include "core/object_array.h"
+#include "core/record_layout.h"
+#include "platform/types.h"
+
+struct SupplierLink {
+  static constexpr u32 kSize = 6;
+
+  u16 record = 0;
+  u16 item = 0;      // `firm_upgrade_item_res` id
+  u16 occupier = 0;  // the building occupier's record number
+
+  KV_RECORD_MEMBERS
+};
+
+class SupplierLinkArray {
+ public:
+  SupplierLinkArray() : slots_(50) {}
+  ~SupplierLinkArray() { deinit(); }
+  SupplierLinkArray(const SupplierLinkArray&) = delete;
+  SupplierLinkArray& operator=(const SupplierLinkArray&) = delete;
+
+  // The link record of a new link between an item and an occupier.
+  i32 create(i32 item, i32 occupier);
+  // Frees the link and marks its slot deleted; other numbers do nothing.
+  void remove(i32 link);
+  // Of a building's links, the one (searched from the last) an item
+  // installed on a restaurant replaces; 0 when the item replaces nothing
+  // or the building has no link to that item.
+  i32 replaced_link(std::span<const i32> building_links, i32 item) const;
+
+  SupplierLink* operator[](i32 link) const { return slots_.get(link); }
+  bool is_deleted(i32 link) const { return slots_.is_deleted(link); }
+  i32 size() const { return slots_.size(); }
+  // The item of a link, 0 for a deleted one.
+  i32 item_of(i32 link) const;
+  void deinit();
+
+  // A saved link; false for an item outside the loaded table.
+  static bool read_record(ByteReader& in, SupplierLink& out);
+
+ private:
+  ObjectArray<SupplierLink> slots_;
+};
+
+extern SupplierLinkArray supplier_link_array;
