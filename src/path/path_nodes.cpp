@@ -145,6 +145,8 @@ bool PathNodes::attach_link(PathNode* a, PathNode* b, PathLink* link) {
     node->neighbour_list[i] = neighbour;
     node->outgoing_list()[i] = link->a == node && link->b == neighbour;
   };
+  // The spawn trees keep the nodes whose links touch a spawn node.
+  spawn_trees_.clear();
   if (!grow_links(a)) return false;
   append(a, b);
   if (!grow_links(b)) return false;
@@ -196,6 +198,7 @@ void PathNodes::truncate(i32 node_count, i32 link_count) {
   };
   // Freed from the highest number down, so the store hands the numbers out
   // again in rising order and node n stays record n.
+  if (get_link_count() > link_count) spawn_trees_.clear();
   for (i32 n = get_link_count(); n > link_count; --n) {
     PathLink* link = get_link(n);
     detach(link->b, link);

@@ -12,6 +12,7 @@
 // Positions are world units, z up; distances are three-dimensional unless
 // called ground distances.
 #include <memory>
+#include <vector>
 
 #include "core/dyn_array.h"
 #include "gfx/bound_box.h"
@@ -24,6 +25,7 @@ class FileMem;
 class FileTxt;
 class NodeStack;
 class NodeTreeCell;
+class SpawnTree;
 template <typename Node, typename Traits>
 class OpenList;
 struct PathLink;
@@ -65,7 +67,7 @@ struct PathNode {
   u8 set;   // node set; 20 and above count as always enabled
   i8 type;  // 0 normal; links between nodes of one other type are kept to
   i16 link_count;
-  u32 spawn_type;             // 1 car, 2 walker, 0 none
+  u32 spawn_type;             // 1 car, 2 walker, 0 none (read by the lookup tree when built)
   PathLink** link_list;       // attached links in attachment order
   PathNode** neighbour_list;  // the other end of each attached link (same block)
   SearchRecord search;
@@ -201,7 +203,9 @@ class PathNodes {
   u32 find_nearest_node(const D3DVECTOR& p, float radius, PathLink** best_link = nullptr);
   u32 find_nearest_node_within(const D3DVECTOR& p, float best_distance, float radius);
   // Narrows the caller's bounds and best node; the city map starts with
-  // best distance 300, best clearance 1e9 and no node.
+  // best distance 300, best clearance 1e9 and no node. Served by a spawn
+  // tree per type, kept until the tree goes or a link is attached or
+  // removed: after changing spawn types, discard the tree.
   void find_nearest_spawn_node(u32 spawn_type, const D3DVECTOR& p, float& best_distance, float& best_clearance,
                                PathNode*& best_node, PathLink** best_link = nullptr);
 
@@ -244,6 +248,7 @@ class PathNodes {
   bool snap_ends(const D3DVECTOR& start, const D3DVECTOR& goal, float radius, PathNode*& start_node,
                  PathNode*& goal_node, PathLink*& start_link, PathLink*& goal_link);
   NodeTreeCell* build_tree_cell(PathNode** nodes, i32 lo, i32 hi);
+  const SpawnTree& spawn_tree(u32 spawn_type);
   bool grow_links(PathNode* node);
   OpenList<PathNode, PathOpenTraits>& open_list();
 
@@ -259,6 +264,8 @@ class PathNodes {
   DynArray* nodes_ = nullptr;
   DynArray* links_ = nullptr;
   std::unique_ptr<BlockArrayB> tree_;
+  static constexpr size_t kSpawnTreeLimit = 8;
+  std::vector<SpawnTree> spawn_trees_;
   // The searches' open list, kept so its storage outlives one search.
   std::unique_ptr<OpenList<PathNode, PathOpenTraits>> open_;
   u32 search_stamp_ = 0;

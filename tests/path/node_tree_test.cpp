@@ -262,4 +262,92 @@ TEST(NodeTree, LargeGridAgreesWithAScanOfEveryNode) {
   }
 }
 
+// The spawn lookup and the plain tree walk from the same bounds agree on
+// every output.
+void expect_spawn_lookup_as_walk(PathNodes& g, u32 type, const D3DVECTOR& p, const NearestQuery& from) {
+  NearestQuery want = from, got = from;
+  g.build_tree();
+  g.tree_root()->find_nearest_spawn(g, type, p, want);
+  g.find_nearest_spawn_node(type, p, got.best_distance, got.best_clearance, got.best_node, &got.best_link);
+  EXPECT_EQ(got.best_node, want.best_node);
+  EXPECT_EQ(got.best_link, want.best_link);
+  EXPECT_EQ(got.best_distance, want.best_distance);
+  EXPECT_EQ(got.best_clearance, want.best_clearance);
+}
+
+TEST(NodeTree, SpawnLookupsAnswerAsTheTreeWalk) {
+  // Whole-unit positions and widths make ties; discs hold some query points;
+  // some boxes lie off their node, so a cell's box need not hold its
+  // children's. Links and spawn types change between rounds.
+  u32 seed = 99;
+  auto next = [&](u32 range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  PathNodes g;
+  g.init();
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 60; ++i) {
+      PathNode* n = add_node(g, float(next(40) * 5), float(next(40) * 5), float(next(3) * 10), float(next(4) * 5));
+      n->spawn_type = next(4) == 0 ? 1 + next(2) : 0;
+      n->set = u8(next(25));
+      if (next(3) == 0) {
+        const float dx = float(next(200)) - 100, dy = float(next(200)) - 100;
+        n->box.min.x += dx, n->box.max.x += dx, n->box.min.y += dy, n->box.max.y += dy;
+      }
+    }
+    if (round > 0) {
+      g.discard_tree();  // spawn types were read with the tree
+      PathNode* changed = g.get_node(i32(1 + next(u32(g.get_node_count()))));
+      changed->spawn_type = 2;
+    }
+    for (int i = 0; i < 80; ++i) {
+      i32 count = g.get_node_count();
+      PathNode* a = g.get_node(i32(1 + next(u32(count))));
+      PathNode* b = g.get_node(i32(1 + next(u32(count))));
+      link(g, a, b, float(next(4) * 5));
+      if (i == 40) {
+        g.set_node_set_enabled(i32(next(20)), u8(next(2)));
+        // A lookup now, so the links after it must reach the next ones.
+        float distance = 300, clearance = 1e9f;
+        PathNode* best = nullptr;
+        g.find_nearest_spawn_node(2, D3DVECTOR{0, 0, 0}, distance, clearance, best);
+      }
+    }
+    g.build_tree();
+    for (int i = 0; i < 400; ++i) {
+      const u32 type = 1 + next(3);
+      const D3DVECTOR p{float(next(220)) - 10, float(next(220)) - 10, float(next(5) * 10)};
+      NearestQuery want{300, 1e9f, nullptr, nullptr};
+      if (i % 4 == 1) want = NearestQuery{float(next(2000)), float(next(50)), g.get_node(1), nullptr};
+      if (i % 4 == 2) want.best_clearance = -1;
+      SCOPED_TRACE(testing::Message() << "round " << round << " query " << i);
+      expect_spawn_lookup_as_walk(g, type, p, want);
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+  // Small graphs whose boxes lie far off their nodes, so that the boxes of
+  // the tree's cells often fail to hold their children's.
+  for (int round = 0; round < 3000; ++round) {
+    PathNodes small;
+    small.init();
+    const int count = 2 + int(next(5));
+    for (int i = 0; i < count; ++i) {
+      PathNode* n = add_node(small, float(next(20) * 5), float(next(20) * 5), 0, float(next(3) * 5));
+      n->spawn_type = next(2) == 0 ? 2 : 0;
+      const float dx = float(next(200)) - 100, dy = float(next(200)) - 100;
+      n->box.min.x += dx, n->box.max.x += dx, n->box.min.y += dy, n->box.max.y += dy;
+    }
+    for (int i = 0; i < count; ++i)
+      link(small, small.get_node(i32(1 + next(u32(count)))), small.get_node(i32(1 + next(u32(count)))),
+           float(next(3) * 5));
+    for (int i = 0; i < 10; ++i) {
+      SCOPED_TRACE(testing::Message() << "small graph " << round << " query " << i);
+      const D3DVECTOR p{float(next(300)) - 100, float(next(300)) - 100, 0};
+      expect_spawn_lookup_as_walk(small, 2, p, NearestQuery{float(next(3000)), float(next(60)), nullptr, nullptr});
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 }  // namespace
