@@ -75,7 +75,7 @@ int PathNodes::find_escape(const D3DVECTOR& mover, const D3DVECTOR& threat, D3DV
     for (i32 i = 0; i < x->link_count; ++i) {
       PathNode* n = x->neighbour_list[i];
       const PathLink* link = x->link_list[i];
-      if (n == xs.parent || n->radius < radius || link->width < radius || !node_set_enabled(n->set)) continue;
+      if (n == xs.parent || n->radius < radius || link->width() < radius || !node_set_enabled(n->set)) continue;
       search_list::relax(open, x, n, stamp, true, [&e](const PathNode* node) { return e.estimate(node); });
     }
     search_list::close(closed, x);

@@ -41,11 +41,11 @@ void consider_inside(NearestQuery& q, PathNode* node, float d) {
 bool consider_link(NearestQuery& q, PathLink* link, const D3DVECTOR& p) {
   float s = segment_distance_sq_2d(link->a->pos.x, link->a->pos.y, link->b->pos.x, link->b->pos.y, p.x, p.y);
   float clearance;
-  if (link->width * link->width > s) {
+  if (link->width() * link->width() > s) {
     if (q.best_node && q.best_clearance <= 0 && s >= q.best_distance) return false;
     clearance = 0;
   } else {
-    clearance = std::sqrt(s) - link->width;
+    clearance = std::sqrt(s) - link->width();
     if (q.best_node && !(clearance < q.best_clearance || (clearance == q.best_clearance && s < q.best_distance)))
       return false;
   }

@@ -78,10 +78,11 @@ struct PathNode {
   i16 link_capacity;
 
   D3DVECTOR get_position() const { return pos; }
-  // Per entry, after the neighbours in their block: 1 when the link ran from
-  // this node to the neighbour as attached, so searches pass the links into
-  // a node unread.
-  u8* outgoing_list() const { return reinterpret_cast<u8*>(neighbour_list + link_capacity); }
+  // Per entry, after the neighbours in their block: the link's width, and 1
+  // when the link ran from this node to the neighbour as attached. A route
+  // search reads a node's block and its neighbours, never the links.
+  float* width_list() const { return reinterpret_cast<float*>(neighbour_list + link_capacity); }
+  u8* outgoing_list() const { return reinterpret_cast<u8*>(width_list() + link_capacity); }
   void set_owner(int slot, i16 id) {
     if (slot == 0 || slot == 1) owner[slot] = id;
   }
@@ -100,8 +101,10 @@ struct PathLink {
   // link is attached: the nodes' entries record which way it runs.
   PathNode* a;
   PathNode* b;
-  float length;      // distance between the ends
-  float width;       // corridor half-width
+  float length;  // distance between the ends
+  // Corridor half-width; PathNodes::set_link_width changes it, as the ends'
+  // entries keep a copy.
+  float width() const { return width_; }
   D3DVECTOR normal;  // ground unit vector left of dir
   D3DVECTOR dir;     // ground unit vector from a to b
   u8 extra;          // lane-set code (99 for a set that is always on)
@@ -120,6 +123,10 @@ struct PathLink {
   void leave() {
     if (occupancy > 0) --occupancy;
   }
+
+ private:
+  friend class PathNodes;
+  float width_;
 };
 
 // What a lookup has found so far; the queries narrow it as they go.
@@ -169,6 +176,8 @@ class PathNodes {
   // Appends the link to a's lists (neighbour b) and b's (neighbour a);
   // false, changing nothing, when either end is full.
   bool attach_link(PathNode* a, PathNode* b, PathLink* link);
+  // The width of an attached link (the road network sets lane widths).
+  static void set_link_width(PathLink* link, float width);
   PathLink* get_link(i32 number) const;
   i32 get_link_count() const { return links_ ? links_->size() : 0; }
   // The lowest-numbered link between the two nodes in either direction.

@@ -13,12 +13,12 @@
 // ---------------------------------------------------------------- search records
 
 void PathNode::begin_search(u32 stamp, PathNode* new_parent) {
-  // Most nodes a search meets are expanded later: their entries (three
-  // lines for the usual eight) are asked for now, while the search has
-  // other work to do.
+  // Most nodes a search meets are expanded later: the entries it reads
+  // then (neighbours, widths and flags, two or three lines for the usual
+  // eight) are asked for now, while the search has other work to do.
   if (link_count > 0) {
-    __builtin_prefetch(link_list);
     __builtin_prefetch(neighbour_list);
+    __builtin_prefetch(width_list());
     __builtin_prefetch(outgoing_list());
   }
   search.stamp = stamp;
@@ -95,22 +95,18 @@ int PathNodes::search_route(PathNode* start, PathNode* goal, u32 stamp, NodeStac
       return 1;
     }
     SearchRecord& xs = x->search;
-    // The links and neighbours lie apart in memory: ask for all of them
-    // before reading any, so the loads overlap. Links into x are passed by
-    // their entry's flag without reading them.
+    // The neighbours lie apart in memory: ask for all of them before
+    // reading any, so the loads overlap. The entries tell which links leave
+    // x and how wide they are, so the links themselves are not read.
+    PathNode* const* neighbours = x->neighbour_list;
+    const float* widths = x->width_list();
     const u8* outgoing = x->outgoing_list();
+    for (i32 i = 0; i < x->link_count; ++i)
+      if (outgoing[i]) __builtin_prefetch(&neighbours[i]->search);
     for (i32 i = 0; i < x->link_count; ++i) {
       if (!outgoing[i]) continue;
-      __builtin_prefetch(x->link_list[i]);
-      __builtin_prefetch(&x->neighbour_list[i]->search);
-    }
-    for (i32 i = 0; i < x->link_count; ++i) {
-      if (!outgoing[i]) continue;
-      const PathLink* link = x->link_list[i];
-      PathNode* n = x->neighbour_list[i];
-      if (link->a != x || link->b != n || link->width < radius || n == xs.parent || n->radius < radius ||
-          !node_set_enabled(n->set))
-        continue;
+      PathNode* n = neighbours[i];
+      if (widths[i] < radius || n == xs.parent || n->radius < radius || !node_set_enabled(n->set)) continue;
       search_list::relax(open, x, n, stamp, false, [goal](const PathNode* node) { return route_estimate(node, goal); });
     }
     search_list::close(closed, x);
