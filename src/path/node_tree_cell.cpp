@@ -37,26 +37,42 @@ void consider_inside(NearestQuery& q, PathNode* node, float d) {
   accept(q, node, d, -1);
 }
 
+// A link as a node's entry gives it: the link's ends in order (the entry's
+// direction flag tells which one the node is) and its width, so a lookup
+// need not read the link itself.
+struct EntryLink {
+  PathLink* link;
+  PathNode* a;
+  PathNode* b;
+  float width;
+};
+
+EntryLink entry_link(PathNode* node, i32 i) {
+  PathNode* neighbour = node->neighbour_list[i];
+  const bool outgoing = node->outgoing_list()[i] != 0;
+  return EntryLink{node->link_list[i], outgoing ? node : neighbour, outgoing ? neighbour : node, node->width_list()[i]};
+}
+
 // A corridor; on acceptance the caller picks the end node.
-bool consider_link(NearestQuery& q, PathLink* link, const D3DVECTOR& p) {
-  float s = segment_distance_sq_2d(link->a->pos.x, link->a->pos.y, link->b->pos.x, link->b->pos.y, p.x, p.y);
+bool consider_link(NearestQuery& q, const EntryLink& link, const D3DVECTOR& p) {
+  float s = segment_distance_sq_2d(link.a->pos.x, link.a->pos.y, link.b->pos.x, link.b->pos.y, p.x, p.y);
   float clearance;
-  if (link->width() * link->width() > s) {
+  if (link.width * link.width > s) {
     if (q.best_node && q.best_clearance <= 0 && s >= q.best_distance) return false;
     clearance = 0;
   } else {
-    clearance = std::sqrt(s) - link->width();
+    clearance = std::sqrt(s) - link.width;
     if (q.best_node && !(clearance < q.best_clearance || (clearance == q.best_clearance && s < q.best_distance)))
       return false;
   }
-  q.best_link = link;
+  q.best_link = link.link;
   q.best_distance = s;
   q.best_clearance = clearance;
   return true;
 }
 
-PathNode* nearer_end(const PathLink* link, const D3DVECTOR& p) {
-  return node_tree_cell_distance_sq(p, link->a->pos) < node_tree_cell_distance_sq(p, link->b->pos) ? link->a : link->b;
+PathNode* nearer_end(const EntryLink& link, const D3DVECTOR& p) {
+  return node_tree_cell_distance_sq(p, link.a->pos) < node_tree_cell_distance_sq(p, link.b->pos) ? link.a : link.b;
 }
 
 // `e`: the squared distance from the query point to the cell's box.
@@ -143,14 +159,11 @@ void nearest_below(const NodeTreeCell& cell, const PathNodes& graph, const D3DVE
     }
   }
   if (node && q.best_clearance >= 0) {
+    for (i32 i = 0; i < node->link_count; ++i) __builtin_prefetch(node->neighbour_list[i]);
     for (i32 i = 0; i < node->link_count; ++i) {
-      __builtin_prefetch(node->link_list[i]);
-      __builtin_prefetch(node->neighbour_list[i]);
-    }
-    for (i32 i = 0; i < node->link_count; ++i) {
-      PathLink* link = node->link_list[i];
       if (!graph.node_set_enabled(node->neighbour_list[i]->set)) continue;
-      float lo = link->a->pos.z, hi = link->b->pos.z;
+      const EntryLink link = entry_link(node, i);
+      float lo = link.a->pos.z, hi = link.b->pos.z;
       if (lo > hi) std::swap(lo, hi);
       if (p.z < lo - NodeTreeCell::kHeightReach || p.z > hi + NodeTreeCell::kHeightReach) continue;
       if (consider_link(q, link, p)) q.best_node = nearer_end(link, p);
@@ -173,14 +186,11 @@ void spawn_leaf(PathNode* node, const PathNodes& graph, u32 spawn_type, const D3
     for (i32 i = 0; i < node->link_count; ++i) {
       const PathNode* neighbour = node->neighbour_list[i];
       if (!graph.node_set_enabled(neighbour->set)) continue;
-      // A link's ends are this node and the neighbour beside it: most links
-      // touch no spawn node and need not be read at all.
       if (node->spawn_type != spawn_type && neighbour->spawn_type != spawn_type) continue;
-      PathLink* link = node->link_list[i];
-      bool a_spawns = link->a->spawn_type == spawn_type, b_spawns = link->b->spawn_type == spawn_type;
-      if (!a_spawns && !b_spawns) continue;
+      const EntryLink link = entry_link(node, i);
+      bool a_spawns = link.a->spawn_type == spawn_type, b_spawns = link.b->spawn_type == spawn_type;
       if (!consider_link(q, link, p)) continue;
-      q.best_node = a_spawns && b_spawns ? nearer_end(link, p) : a_spawns ? link->a : link->b;
+      q.best_node = a_spawns && b_spawns ? nearer_end(link, p) : a_spawns ? link.a : link.b;
     }
   }
 }
