@@ -39,7 +39,7 @@ struct Escape {
 
 int PathNodes::find_escape(const D3DVECTOR& mover, const D3DVECTOR& threat, D3DVECTOR& out, float extra_distance,
                            float radius, i32 budget) {
-  PathNode* start = get_node(i32(find_nearest_node(mover, radius)));
+  PathNode* start = nearest_node(mover, radius, nullptr);
   if (!start) return 0;
   Escape e{mover, threat, {mover.x - threat.x, mover.y - threat.y, mover.z - threat.z}, 0};
   e.distance = length(e.away);

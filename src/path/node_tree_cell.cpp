@@ -394,16 +394,20 @@ NodeTreeCell* PathNodes::build_tree_cell(PathNode** nodes, i32 lo, i32 hi) {
   return cell;
 }
 
-u32 PathNodes::find_nearest_node(const D3DVECTOR& p, float radius, PathLink** best_link) {
-  if (!nodes_) return 0;
+PathNode* PathNodes::nearest_node(const D3DVECTOR& p, float radius, PathLink** best_link) {
+  if (!nodes_) return nullptr;
   build_tree();
   const NodeTreeCell* root = tree_root();
-  if (!root) return 0;
+  if (!root) return nullptr;
   NearestQuery q{1000000.0f, 1000.0f, nullptr, nullptr};
   root->find_nearest(*this, p, radius, q);
-  if (!q.best_node) return 0;
-  if (best_link) *best_link = q.best_link;
-  return q.best_node->number;
+  if (q.best_node && best_link) *best_link = q.best_link;
+  return q.best_node;
+}
+
+u32 PathNodes::find_nearest_node(const D3DVECTOR& p, float radius, PathLink** best_link) {
+  const PathNode* node = nearest_node(p, radius, best_link);
+  return node ? node->number : 0;
 }
 
 u32 PathNodes::find_nearest_node_within(const D3DVECTOR& p, float best_distance, float radius) {

@@ -257,6 +257,8 @@ class PathNodes {
   bool snap_ends(const D3DVECTOR& start, const D3DVECTOR& goal, float radius, PathNode*& start_node,
                  PathNode*& goal_node, PathLink*& start_link, PathLink*& goal_link);
   NodeTreeCell* build_tree_cell(PathNode** nodes, i32 lo, i32 hi);
+  // find_nearest_node's node itself (none for none).
+  PathNode* nearest_node(const D3DVECTOR& p, float radius, PathLink** best_link);
   const SpawnTree& spawn_tree(u32 spawn_type);
   bool grow_links(PathNode* node);
   OpenList<PathNode, PathOpenTraits>& open_list();

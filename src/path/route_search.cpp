@@ -128,8 +128,8 @@ int PathNodes::search_route(PathNode* start, PathNode* goal, u32 stamp, NodeStac
 bool PathNodes::snap_ends(const D3DVECTOR& start, const D3DVECTOR& goal, float radius, PathNode*& start_node,
                           PathNode*& goal_node, PathLink*& start_link, PathLink*& goal_link) {
   start_link = goal_link = nullptr;
-  start_node = get_node(i32(find_nearest_node(start, radius, &start_link)));
-  goal_node = get_node(i32(find_nearest_node(goal, radius, &goal_link)));
+  start_node = nearest_node(start, radius, &start_link);
+  goal_node = nearest_node(goal, radius, &goal_link);
   return start_node && goal_node;
 }
 

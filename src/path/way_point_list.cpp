@@ -310,7 +310,7 @@ float PathNodes::sweep(const D3DVECTOR& from, const D3DVECTOR& d, float length_l
   const i32 passes = get_node_count() + get_link_count() + 8;
   for (i32 pass = 0; pass < passes; ++pass) {
     PathLink* link = nullptr;
-    PathNode* node = get_node(i32(find_nearest_node(pass == 0 ? p : plus(p, d, 0.1f), r, &link)));
+    PathNode* node = nearest_node(pass == 0 ? p : plus(p, d, 0.1f), r, &link);
     if (!node || node == previous) break;
     previous = node;
     bool contained = false, advanced = false;
