@@ -89,7 +89,7 @@ struct PathNode {
   // The first attached link that runs from this node to `other`.
   PathLink* find_link_to(const PathNode* other) const;
 
-  // Search bookkeeping (route_search.cpp).
+  // Search bookkeeping (search_list.h).
   void begin_search(u32 stamp, PathNode* parent);
   void set_parent(PathNode* parent);
   bool is_stamped(u32 stamp) const { return search.stamp == stamp; }
