@@ -50,8 +50,8 @@ struct City {
     graph.build_tree();
   }
   void both(PathNode* a, PathNode* b) {
-    graph.get_link(i32(graph.add_link(a, b)))->width = 10;
-    graph.get_link(i32(graph.add_link(b, a)))->width = 10;
+    PathNodes::set_link_width(graph.get_link(i32(graph.add_link(a, b))), 10);
+    PathNodes::set_link_width(graph.get_link(i32(graph.add_link(b, a))), 10);
   }
 };
 

@@ -39,7 +39,7 @@ struct Escape {
 
 int PathNodes::find_escape(const D3DVECTOR& mover, const D3DVECTOR& threat, D3DVECTOR& out, float extra_distance,
                            float radius, i32 budget) {
-  PathNode* start = get_node(i32(find_nearest_node(mover, radius)));
+  PathNode* start = nearest_node(mover, radius, nullptr);
   if (!start) return 0;
   Escape e{mover, threat, {mover.x - threat.x, mover.y - threat.y, mover.z - threat.z}, 0};
   e.distance = length(e.away);
@@ -75,7 +75,7 @@ int PathNodes::find_escape(const D3DVECTOR& mover, const D3DVECTOR& threat, D3DV
     for (i32 i = 0; i < x->link_count; ++i) {
       PathNode* n = x->neighbour_list[i];
       const PathLink* link = x->link_list[i];
-      if (n == xs.parent || n->radius < radius || link->width < radius || !node_set_enabled(n->set)) continue;
+      if (n == xs.parent || n->radius < radius || link->width() < radius || !node_set_enabled(n->set)) continue;
       search_list::relax(open, x, n, stamp, true, [&e](const PathNode* node) { return e.estimate(node); });
     }
     search_list::close(closed, x);

@@ -37,26 +37,42 @@ void consider_inside(NearestQuery& q, PathNode* node, float d) {
   accept(q, node, d, -1);
 }
 
+// A link as a node's entry gives it: the link's ends in order (the entry's
+// direction flag tells which one the node is) and its width, so a lookup
+// need not read the link itself.
+struct EntryLink {
+  PathLink* link;
+  PathNode* a;
+  PathNode* b;
+  float width;
+};
+
+EntryLink entry_link(PathNode* node, i32 i) {
+  PathNode* neighbour = node->neighbour_list[i];
+  const bool outgoing = node->outgoing_list()[i] != 0;
+  return EntryLink{node->link_list[i], outgoing ? node : neighbour, outgoing ? neighbour : node, node->width_list()[i]};
+}
+
 // A corridor; on acceptance the caller picks the end node.
-bool consider_link(NearestQuery& q, PathLink* link, const D3DVECTOR& p) {
-  float s = segment_distance_sq_2d(link->a->pos.x, link->a->pos.y, link->b->pos.x, link->b->pos.y, p.x, p.y);
+bool consider_link(NearestQuery& q, const EntryLink& link, const D3DVECTOR& p) {
+  float s = segment_distance_sq_2d(link.a->pos.x, link.a->pos.y, link.b->pos.x, link.b->pos.y, p.x, p.y);
   float clearance;
-  if (link->width * link->width > s) {
+  if (link.width * link.width > s) {
     if (q.best_node && q.best_clearance <= 0 && s >= q.best_distance) return false;
     clearance = 0;
   } else {
-    clearance = std::sqrt(s) - link->width;
+    clearance = std::sqrt(s) - link.width;
     if (q.best_node && !(clearance < q.best_clearance || (clearance == q.best_clearance && s < q.best_distance)))
       return false;
   }
-  q.best_link = link;
+  q.best_link = link.link;
   q.best_distance = s;
   q.best_clearance = clearance;
   return true;
 }
 
-PathNode* nearer_end(const PathLink* link, const D3DVECTOR& p) {
-  return node_tree_cell_distance_sq(p, link->a->pos) < node_tree_cell_distance_sq(p, link->b->pos) ? link->a : link->b;
+PathNode* nearer_end(const EntryLink& link, const D3DVECTOR& p) {
+  return node_tree_cell_distance_sq(p, link.a->pos) < node_tree_cell_distance_sq(p, link.b->pos) ? link.a : link.b;
 }
 
 // `e`: the squared distance from the query point to the cell's box.
@@ -143,14 +159,11 @@ void nearest_below(const NodeTreeCell& cell, const PathNodes& graph, const D3DVE
     }
   }
   if (node && q.best_clearance >= 0) {
+    for (i32 i = 0; i < node->link_count; ++i) __builtin_prefetch(node->neighbour_list[i]);
     for (i32 i = 0; i < node->link_count; ++i) {
-      __builtin_prefetch(node->link_list[i]);
-      __builtin_prefetch(node->neighbour_list[i]);
-    }
-    for (i32 i = 0; i < node->link_count; ++i) {
-      PathLink* link = node->link_list[i];
       if (!graph.node_set_enabled(node->neighbour_list[i]->set)) continue;
-      float lo = link->a->pos.z, hi = link->b->pos.z;
+      const EntryLink link = entry_link(node, i);
+      float lo = link.a->pos.z, hi = link.b->pos.z;
       if (lo > hi) std::swap(lo, hi);
       if (p.z < lo - NodeTreeCell::kHeightReach || p.z > hi + NodeTreeCell::kHeightReach) continue;
       if (consider_link(q, link, p)) q.best_node = nearer_end(link, p);
@@ -159,32 +172,33 @@ void nearest_below(const NodeTreeCell& cell, const PathNodes& graph, const D3DVE
   visit_children(cell, p, [&](const NodeTreeCell* child, float d) { nearest_below(*child, graph, p, r, q, d); });
 }
 
-void nearest_spawn_below(const NodeTreeCell& cell, const PathNodes& graph, u32 spawn_type, const D3DVECTOR& p,
-                         NearestQuery& q, float e) {
-  if (pruned(e, q)) return;
-  PathNode* node = cell.node;
-  if (node && node->spawn_type == spawn_type && graph.node_set_enabled(node->set)) {
+// A leaf's offers to a spawn lookup: its node, then its links in entry order.
+void spawn_leaf(PathNode* node, const PathNodes& graph, u32 spawn_type, const D3DVECTOR& p, NearestQuery& q) {
+  if (node->spawn_type == spawn_type && graph.node_set_enabled(node->set)) {
     float d = node_tree_cell_distance_sq(p, node->pos);
     if (node->radius * node->radius > d)
       consider_inside(q, node, d);
     else
       consider_outside(q, node, d);
   }
-  if (node && q.best_clearance >= 0) {
+  if (q.best_clearance >= 0) {
     for (i32 i = 0; i < node->link_count; ++i) __builtin_prefetch(node->neighbour_list[i]);
     for (i32 i = 0; i < node->link_count; ++i) {
       const PathNode* neighbour = node->neighbour_list[i];
       if (!graph.node_set_enabled(neighbour->set)) continue;
-      // A link's ends are this node and the neighbour beside it: most links
-      // touch no spawn node and need not be read at all.
       if (node->spawn_type != spawn_type && neighbour->spawn_type != spawn_type) continue;
-      PathLink* link = node->link_list[i];
-      bool a_spawns = link->a->spawn_type == spawn_type, b_spawns = link->b->spawn_type == spawn_type;
-      if (!a_spawns && !b_spawns) continue;
+      const EntryLink link = entry_link(node, i);
+      bool a_spawns = link.a->spawn_type == spawn_type, b_spawns = link.b->spawn_type == spawn_type;
       if (!consider_link(q, link, p)) continue;
-      q.best_node = a_spawns && b_spawns ? nearer_end(link, p) : a_spawns ? link->a : link->b;
+      q.best_node = a_spawns && b_spawns ? nearer_end(link, p) : a_spawns ? link.a : link.b;
     }
   }
+}
+
+void nearest_spawn_below(const NodeTreeCell& cell, const PathNodes& graph, u32 spawn_type, const D3DVECTOR& p,
+                         NearestQuery& q, float e) {
+  if (pruned(e, q)) return;
+  if (cell.node) spawn_leaf(cell.node, graph, spawn_type, p, q);
   visit_children(cell, p,
                  [&](const NodeTreeCell* child, float d) { nearest_spawn_below(*child, graph, spawn_type, p, q, d); });
 }
@@ -209,6 +223,87 @@ void NodeTreeCell::collect_in_box(const PathNodes& graph, const BoundBox& query,
   if (right) right->collect_in_box(graph, query, out);
 }
 
+// ---------------------------------------------------------------- spawn trees
+
+namespace {
+
+bool box_inside(const BoundBox& inner, const BoundBox& outer) {
+  return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
+         inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
+}
+
+}  // namespace
+
+SpawnTree::SpawnTree(const NodeTreeCell* root, u32 spawn_type) : spawn_type_(spawn_type) { root_ = gather(root); }
+
+bool SpawnTree::offers(const PathNode* node) const {
+  if (node->spawn_type == spawn_type_) return true;
+  for (i32 i = 0; i < node->link_count; ++i)
+    if (node->neighbour_list[i]->spawn_type == spawn_type_) return true;
+  return false;
+}
+
+// The cell standing for the tree cell: visited with its own box distance it
+// does what the walk does at the tree cell. -1 when nothing below offers.
+i32 SpawnTree::gather(const NodeTreeCell* cell) {
+  if (!cell) return -1;
+  PathNode* node = cell->node && offers(cell->node) ? cell->node : nullptr;
+  i32 left = gather(cell->left), right = gather(cell->right);
+  if (!node && left < 0 && right < 0) return -1;
+  // Every box down to the child lies inside the one above it, so its box
+  // distance is the largest: the walk passes the cells between whenever it
+  // reaches the child.
+  if (!node && (left < 0) != (right < 0)) {
+    i32 only = left < 0 ? right : left;
+    if (box_inside(cells_[size_t(only)].box, cell->box)) return only;
+  }
+  Cell c{};
+  c.box = cell->box;
+  c.node = node;
+  c.child[0] = c.child[1] = -1;
+  int n = 0;
+  auto take = [&](i32 child, const NodeTreeCell* from) {
+    if (child < 0) return;
+    c.child[n] = child;
+    c.order_box[n] = from->box;
+    const BoundBox& own = cells_[size_t(child)].box;
+    c.own_box[n] = box_inside(own, from->box) && box_inside(from->box, own);
+    ++n;
+  };
+  take(left, cell->left);
+  take(right, cell->right);
+  cells_.push_back(c);
+  return i32(cells_.size()) - 1;
+}
+
+void SpawnTree::visit(i32 at, const PathNodes& graph, const D3DVECTOR& p, NearestQuery& q, float e) const {
+  if (pruned(e, q)) return;
+  const Cell& c = cells_[size_t(at)];
+  for (i32 child : c.child)
+    if (child >= 0) __builtin_prefetch(&cells_[size_t(child)]);
+  if (c.node) spawn_leaf(c.node, graph, spawn_type_, p, q);
+  auto go = [&](int i, float order_e) {
+    const i32 child = c.child[i];
+    visit(child, graph, p, q, c.own_box[i] ? order_e : box_distance_sq(p, cells_[size_t(child)].box));
+  };
+  if (c.child[1] >= 0) {
+    float left = box_distance_sq(p, c.order_box[0]), right = box_distance_sq(p, c.order_box[1]);
+    if (left <= right) {
+      go(0, left);
+      go(1, right);
+    } else {
+      go(1, right);
+      go(0, left);
+    }
+  } else if (c.child[0] >= 0) {
+    visit(c.child[0], graph, p, q, box_distance_sq(p, cells_[size_t(c.child[0])].box));
+  }
+}
+
+void SpawnTree::find_nearest(const PathNodes& graph, const D3DVECTOR& p, NearestQuery& q) const {
+  if (root_ >= 0) visit(root_, graph, p, q, box_distance_sq(p, cells_[size_t(root_)].box));
+}
+
 // ---------------------------------------------------------------- the graph's side
 
 NodeTreeCell* PathNodes::tree_root() const {
@@ -217,6 +312,15 @@ NodeTreeCell* PathNodes::tree_root() const {
 
 void PathNodes::discard_tree() {
   if (tree_ && tree_->get_count() > 0) tree_->clear();
+  spawn_trees_.clear();
+}
+
+const SpawnTree& PathNodes::spawn_tree(u32 spawn_type) {
+  for (const SpawnTree& t : spawn_trees_)
+    if (t.spawn_type() == spawn_type) return t;
+  // Lookups ask for a few types; a caller naming many cannot grow the list.
+  if (spawn_trees_.size() >= kSpawnTreeLimit) spawn_trees_.clear();
+  return spawn_trees_.emplace_back(tree_root(), spawn_type);
 }
 
 void PathNodes::build_tree() {
@@ -290,16 +394,20 @@ NodeTreeCell* PathNodes::build_tree_cell(PathNode** nodes, i32 lo, i32 hi) {
   return cell;
 }
 
-u32 PathNodes::find_nearest_node(const D3DVECTOR& p, float radius, PathLink** best_link) {
-  if (!nodes_) return 0;
+PathNode* PathNodes::nearest_node(const D3DVECTOR& p, float radius, PathLink** best_link) {
+  if (!nodes_) return nullptr;
   build_tree();
   const NodeTreeCell* root = tree_root();
-  if (!root) return 0;
+  if (!root) return nullptr;
   NearestQuery q{1000000.0f, 1000.0f, nullptr, nullptr};
   root->find_nearest(*this, p, radius, q);
-  if (!q.best_node) return 0;
-  if (best_link) *best_link = q.best_link;
-  return q.best_node->number;
+  if (q.best_node && best_link) *best_link = q.best_link;
+  return q.best_node;
+}
+
+u32 PathNodes::find_nearest_node(const D3DVECTOR& p, float radius, PathLink** best_link) {
+  const PathNode* node = nearest_node(p, radius, best_link);
+  return node ? node->number : 0;
 }
 
 u32 PathNodes::find_nearest_node_within(const D3DVECTOR& p, float best_distance, float radius) {
@@ -318,7 +426,7 @@ void PathNodes::find_nearest_spawn_node(u32 spawn_type, const D3DVECTOR& p, floa
   const NodeTreeCell* root = tree_root();
   if (!root) return;
   NearestQuery q{best_distance, best_clearance, best_node, best_link ? *best_link : nullptr};
-  root->find_nearest_spawn(*this, spawn_type, p, q);
+  spawn_tree(spawn_type).find_nearest(*this, p, q);
   best_distance = q.best_distance;
   best_clearance = q.best_clearance;
   best_node = q.best_node;

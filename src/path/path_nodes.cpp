@@ -109,13 +109,16 @@ void PathNodes::set_link_capacity(PathNode* node, i32 capacity) {
   if (capacity < node->link_count) capacity = node->link_count;
   if (capacity > kMaxLinks) capacity = kMaxLinks;
   // The lists share one block, links first, so a search reads them together.
-  auto* block = static_cast<void**>(path_resize(nullptr, size_t(capacity ? capacity : 1) * (2 * sizeof(void*) + 1)));
+  const size_t entry = 2 * sizeof(void*) + sizeof(float) + 1;
+  auto* block = static_cast<void**>(path_resize(nullptr, size_t(capacity ? capacity : 1) * entry));
   auto* links = reinterpret_cast<PathLink**>(block);
   auto* neighbours = reinterpret_cast<PathNode**>(block + capacity);
-  auto* outgoing = reinterpret_cast<u8*>(block + 2 * capacity);
+  auto* widths = reinterpret_cast<float*>(block + 2 * capacity);
+  auto* outgoing = reinterpret_cast<u8*>(widths + capacity);
   for (i32 i = 0; i < node->link_count; ++i) {
     links[i] = node->link_list[i];
     neighbours[i] = node->neighbour_list[i];
+    widths[i] = node->width_list()[i];
     outgoing[i] = node->outgoing_list()[i];
   }
   path_free(node->link_list);
@@ -143,8 +146,11 @@ bool PathNodes::attach_link(PathNode* a, PathNode* b, PathLink* link) {
     i32 i = node->link_count++;
     node->link_list[i] = link;
     node->neighbour_list[i] = neighbour;
+    node->width_list()[i] = link->width_;
     node->outgoing_list()[i] = link->a == node && link->b == neighbour;
   };
+  // The spawn trees keep the nodes whose links touch a spawn node.
+  spawn_trees_.clear();
   if (!grow_links(a)) return false;
   append(a, b);
   if (!grow_links(b)) return false;
@@ -160,7 +166,7 @@ u32 PathNodes::add_link(PathNode* a, PathNode* b) {
   link->number = u32(links_->size());
   link->a = a;
   link->b = b;
-  link->width = a->radius < b->radius ? a->radius : b->radius;
+  link->width_ = a->radius < b->radius ? a->radius : b->radius;
   D3DVECTOR d{b->pos.x - a->pos.x, b->pos.y - a->pos.y, b->pos.z - a->pos.z};
   link->length = length(d);
   d.z = 0;
@@ -169,6 +175,13 @@ u32 PathNodes::add_link(PathNode* a, PathNode* b) {
   link->pass_state = 1;
   attach_link(a, b, link);
   return link->number;
+}
+
+void PathNodes::set_link_width(PathLink* link, float width) {
+  link->width_ = width;
+  for (PathNode* end : {link->a, link->b})
+    for (i32 i = 0; i < end->link_count; ++i)
+      if (end->link_list[i] == link) end->width_list()[i] = width;
 }
 
 PathLink* PathNodes::get_link(i32 number) const { return list_entry<PathLink>(links_, number); }
@@ -188,6 +201,7 @@ void PathNodes::truncate(i32 node_count, i32 link_count) {
       for (i32 j = i + 1; j < node->link_count; ++j) {
         node->link_list[j - 1] = node->link_list[j];
         node->neighbour_list[j - 1] = node->neighbour_list[j];
+        node->width_list()[j - 1] = node->width_list()[j];
         node->outgoing_list()[j - 1] = node->outgoing_list()[j];
       }
       --node->link_count;
@@ -196,6 +210,7 @@ void PathNodes::truncate(i32 node_count, i32 link_count) {
   };
   // Freed from the highest number down, so the store hands the numbers out
   // again in rising order and node n stays record n.
+  if (get_link_count() > link_count) spawn_trees_.clear();
   for (i32 n = get_link_count(); n > link_count; --n) {
     PathLink* link = get_link(n);
     detach(link->b, link);

@@ -12,6 +12,7 @@
 // Positions are world units, z up; distances are three-dimensional unless
 // called ground distances.
 #include <memory>
+#include <vector>
 
 #include "core/dyn_array.h"
 #include "gfx/bound_box.h"
@@ -24,6 +25,7 @@ class FileMem;
 class FileTxt;
 class NodeStack;
 class NodeTreeCell;
+class SpawnTree;
 template <typename Node, typename Traits>
 class OpenList;
 struct PathLink;
@@ -65,7 +67,7 @@ struct PathNode {
   u8 set;   // node set; 20 and above count as always enabled
   i8 type;  // 0 normal; links between nodes of one other type are kept to
   i16 link_count;
-  u32 spawn_type;             // 1 car, 2 walker, 0 none
+  u32 spawn_type;             // 1 car, 2 walker, 0 none (read by the lookup tree when built)
   PathLink** link_list;       // attached links in attachment order
   PathNode** neighbour_list;  // the other end of each attached link (same block)
   SearchRecord search;
@@ -76,17 +78,18 @@ struct PathNode {
   i16 link_capacity;
 
   D3DVECTOR get_position() const { return pos; }
-  // Per entry, after the neighbours in their block: 1 when the link ran from
-  // this node to the neighbour as attached, so searches pass the links into
-  // a node unread.
-  u8* outgoing_list() const { return reinterpret_cast<u8*>(neighbour_list + link_capacity); }
+  // Per entry, after the neighbours in their block: the link's width, and 1
+  // when the link ran from this node to the neighbour as attached. A route
+  // search reads a node's block and its neighbours, never the links.
+  float* width_list() const { return reinterpret_cast<float*>(neighbour_list + link_capacity); }
+  u8* outgoing_list() const { return reinterpret_cast<u8*>(width_list() + link_capacity); }
   void set_owner(int slot, i16 id) {
     if (slot == 0 || slot == 1) owner[slot] = id;
   }
   // The first attached link that runs from this node to `other`.
   PathLink* find_link_to(const PathNode* other) const;
 
-  // Search bookkeeping (route_search.cpp).
+  // Search bookkeeping (search_list.h).
   void begin_search(u32 stamp, PathNode* parent);
   void set_parent(PathNode* parent);
   bool is_stamped(u32 stamp) const { return search.stamp == stamp; }
@@ -98,8 +101,10 @@ struct PathLink {
   // link is attached: the nodes' entries record which way it runs.
   PathNode* a;
   PathNode* b;
-  float length;      // distance between the ends
-  float width;       // corridor half-width
+  float length;  // distance between the ends
+  // Corridor half-width; PathNodes::set_link_width changes it, as the ends'
+  // entries keep a copy.
+  float width() const { return width_; }
   D3DVECTOR normal;  // ground unit vector left of dir
   D3DVECTOR dir;     // ground unit vector from a to b
   u8 extra;          // lane-set code (99 for a set that is always on)
@@ -118,6 +123,10 @@ struct PathLink {
   void leave() {
     if (occupancy > 0) --occupancy;
   }
+
+ private:
+  friend class PathNodes;
+  float width_;
 };
 
 // What a lookup has found so far; the queries narrow it as they go.
@@ -167,6 +176,8 @@ class PathNodes {
   // Appends the link to a's lists (neighbour b) and b's (neighbour a);
   // false, changing nothing, when either end is full.
   bool attach_link(PathNode* a, PathNode* b, PathLink* link);
+  // The width of an attached link (the road network sets lane widths).
+  static void set_link_width(PathLink* link, float width);
   PathLink* get_link(i32 number) const;
   i32 get_link_count() const { return links_ ? links_->size() : 0; }
   // The lowest-numbered link between the two nodes in either direction.
@@ -201,7 +212,9 @@ class PathNodes {
   u32 find_nearest_node(const D3DVECTOR& p, float radius, PathLink** best_link = nullptr);
   u32 find_nearest_node_within(const D3DVECTOR& p, float best_distance, float radius);
   // Narrows the caller's bounds and best node; the city map starts with
-  // best distance 300, best clearance 1e9 and no node.
+  // best distance 300, best clearance 1e9 and no node. Served by a spawn
+  // tree per type, kept until the tree goes or a link is attached or
+  // removed: after changing spawn types, discard the tree.
   void find_nearest_spawn_node(u32 spawn_type, const D3DVECTOR& p, float& best_distance, float& best_clearance,
                                PathNode*& best_node, PathLink** best_link = nullptr);
 
@@ -244,6 +257,9 @@ class PathNodes {
   bool snap_ends(const D3DVECTOR& start, const D3DVECTOR& goal, float radius, PathNode*& start_node,
                  PathNode*& goal_node, PathLink*& start_link, PathLink*& goal_link);
   NodeTreeCell* build_tree_cell(PathNode** nodes, i32 lo, i32 hi);
+  // find_nearest_node's node itself (none for none).
+  PathNode* nearest_node(const D3DVECTOR& p, float radius, PathLink** best_link);
+  const SpawnTree& spawn_tree(u32 spawn_type);
   bool grow_links(PathNode* node);
   OpenList<PathNode, PathOpenTraits>& open_list();
 
@@ -259,6 +275,8 @@ class PathNodes {
   DynArray* nodes_ = nullptr;
   DynArray* links_ = nullptr;
   std::unique_ptr<BlockArrayB> tree_;
+  static constexpr size_t kSpawnTreeLimit = 8;
+  std::vector<SpawnTree> spawn_trees_;
   // The searches' open list, kept so its storage outlives one search.
   std::unique_ptr<OpenList<PathNode, PathOpenTraits>> open_;
   u32 search_stamp_ = 0;

@@ -104,7 +104,7 @@ void PathNodes::write(ByteWriter& w, bool prefixed) const {
   for (i32 n = 1; n <= links; ++n) {
     const PathLink* link = get_link(n);
     LinkImage image{i32(link->number), i32(link->a->number), i32(link->b->number),
-                    link->length,      link->width,          link->pass_state,
+                    link->length,      link->width(),        link->pass_state,
                     link->extra,       link->signal_id,      link->signal_phase_count,
                     link->occupancy};
     put_link(w, image, prefixed);
@@ -169,7 +169,7 @@ int PathNodes::read(ByteReader& r, bool prefixed) {
     if (!number) return refuse();
     PathLink* link = get_link(i32(number));
     link->length = image.length;
-    link->width = image.width;
+    set_link_width(link, image.width);
     link->pass_state = image.pass_state;
     link->extra = image.extra;
     link->signal_id = image.signal_id;

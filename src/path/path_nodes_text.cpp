@@ -186,7 +186,7 @@ int PathNodes::load_text(FileTxt& text) {
       }
       PathLink* link = get_link(i32(number));
       link->length = length;
-      link->width = width;
+      set_link_width(link, width);
       link->extra = u8(extra);
       link->pass_state = 0;
     } else {

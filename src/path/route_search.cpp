@@ -10,56 +10,6 @@
 #include "path/search_list.h"
 #include "platform/math/mtk.h"
 
-// ---------------------------------------------------------------- search records
-
-void PathNode::begin_search(u32 stamp, PathNode* new_parent) {
-  // Most nodes a search meets are expanded later: their entries (three
-  // lines for the usual eight) are asked for now, while the search has
-  // other work to do.
-  if (link_count > 0) {
-    __builtin_prefetch(link_list);
-    __builtin_prefetch(neighbour_list);
-    __builtin_prefetch(outgoing_list());
-  }
-  search.stamp = stamp;
-  search.parent = nullptr;
-  search.next = nullptr;
-  search.ground_pos = pos;
-  if (link_count > search.child_capacity) {
-    path_free(search.child_list);
-    search.child_list = static_cast<PathNode**>(path_resize(nullptr, size_t(link_count) * sizeof(PathNode*)));
-    search.child_capacity = link_count;
-  }
-  search.child_count = 0;
-  search.closed = 0;
-  search.slot = -1;
-  set_parent(new_parent);
-}
-
-void PathNode::set_parent(PathNode* new_parent) {
-  PathNode* old = search.parent;
-  if (new_parent == old) return;
-  if (old) {
-    // The old parent's last child takes this one's place.
-    SearchRecord& s = old->search;
-    PathNode* last = s.child_list[--s.child_count];
-    s.child_list[search.child_slot] = last;
-    last->search.child_slot = search.child_slot;
-  }
-  search.parent = new_parent;
-  if (!new_parent) return;
-  SearchRecord& s = new_parent->search;
-  // A node's children are distinct neighbours, so its link count bounds
-  // them; the list grows only if links were added after it was sized.
-  if (s.child_count >= s.child_capacity) {
-    i32 capacity = s.child_capacity + 8;
-    s.child_list = static_cast<PathNode**>(path_resize(s.child_list, size_t(capacity) * sizeof(PathNode*)));
-    s.child_capacity = i16(capacity > 0x7FFF ? 0x7FFF : capacity);
-  }
-  search.child_slot = s.child_count;
-  s.child_list[s.child_count++] = this;
-}
-
 // ---------------------------------------------------------------- searches
 
 PathOpenList& PathNodes::open_list() {
@@ -95,22 +45,18 @@ int PathNodes::search_route(PathNode* start, PathNode* goal, u32 stamp, NodeStac
       return 1;
     }
     SearchRecord& xs = x->search;
-    // The links and neighbours lie apart in memory: ask for all of them
-    // before reading any, so the loads overlap. Links into x are passed by
-    // their entry's flag without reading them.
+    // The neighbours lie apart in memory: ask for all of them before
+    // reading any, so the loads overlap. The entries tell which links leave
+    // x and how wide they are, so the links themselves are not read.
+    PathNode* const* neighbours = x->neighbour_list;
+    const float* widths = x->width_list();
     const u8* outgoing = x->outgoing_list();
+    for (i32 i = 0; i < x->link_count; ++i)
+      if (outgoing[i]) __builtin_prefetch(&neighbours[i]->search);
     for (i32 i = 0; i < x->link_count; ++i) {
       if (!outgoing[i]) continue;
-      __builtin_prefetch(x->link_list[i]);
-      __builtin_prefetch(&x->neighbour_list[i]->search);
-    }
-    for (i32 i = 0; i < x->link_count; ++i) {
-      if (!outgoing[i]) continue;
-      const PathLink* link = x->link_list[i];
-      PathNode* n = x->neighbour_list[i];
-      if (link->a != x || link->b != n || link->width < radius || n == xs.parent || n->radius < radius ||
-          !node_set_enabled(n->set))
-        continue;
+      PathNode* n = neighbours[i];
+      if (widths[i] < radius || n == xs.parent || n->radius < radius || !node_set_enabled(n->set)) continue;
       search_list::relax(open, x, n, stamp, false, [goal](const PathNode* node) { return route_estimate(node, goal); });
     }
     search_list::close(closed, x);
@@ -132,8 +78,8 @@ int PathNodes::search_route(PathNode* start, PathNode* goal, u32 stamp, NodeStac
 bool PathNodes::snap_ends(const D3DVECTOR& start, const D3DVECTOR& goal, float radius, PathNode*& start_node,
                           PathNode*& goal_node, PathLink*& start_link, PathLink*& goal_link) {
   start_link = goal_link = nullptr;
-  start_node = get_node(i32(find_nearest_node(start, radius, &start_link)));
-  goal_node = get_node(i32(find_nearest_node(goal, radius, &goal_link)));
+  start_node = nearest_node(start, radius, &start_link);
+  goal_node = nearest_node(goal, radius, &goal_link);
   return start_node && goal_node;
 }
 

@@ -5,7 +5,57 @@
 #include "path/node_stack.h"
 #include "path/open_list.h"
 #include "path/path_nodes.h"
+#include "path/path_memory.h"
 #include "path/route_measures.h"
+
+// Search records: inline, as every node a search meets passes through them.
+inline void PathNode::begin_search(u32 stamp, PathNode* new_parent) {
+  // Most nodes a search meets are expanded later: the entries it reads
+  // then (neighbours, widths and flags, two or three lines for the usual
+  // eight) are asked for now, while the search has other work to do.
+  if (link_count > 0) {
+    __builtin_prefetch(neighbour_list);
+    __builtin_prefetch(width_list());
+    __builtin_prefetch(outgoing_list());
+  }
+  search.stamp = stamp;
+  search.parent = nullptr;
+  search.next = nullptr;
+  search.ground_pos = pos;
+  if (link_count > search.child_capacity) {
+    path_free(search.child_list);
+    search.child_list = static_cast<PathNode**>(path_resize(nullptr, size_t(link_count) * sizeof(PathNode*)));
+    search.child_capacity = link_count;
+  }
+  search.child_count = 0;
+  search.closed = 0;
+  search.slot = -1;
+  set_parent(new_parent);
+}
+
+inline void PathNode::set_parent(PathNode* new_parent) {
+  PathNode* old = search.parent;
+  if (new_parent == old) return;
+  if (old) {
+    // The old parent's last child takes this one's place.
+    SearchRecord& s = old->search;
+    PathNode* last = s.child_list[--s.child_count];
+    s.child_list[search.child_slot] = last;
+    last->search.child_slot = search.child_slot;
+  }
+  search.parent = new_parent;
+  if (!new_parent) return;
+  SearchRecord& s = new_parent->search;
+  // A node's children are distinct neighbours, so its link count bounds
+  // them; the list grows only if links were added after it was sized.
+  if (s.child_count >= s.child_capacity) {
+    i32 capacity = s.child_capacity + 8;
+    s.child_list = static_cast<PathNode**>(path_resize(s.child_list, size_t(capacity) * sizeof(PathNode*)));
+    s.child_capacity = i16(capacity > 0x7FFF ? 0x7FFF : capacity);
+  }
+  search.child_slot = s.child_count;
+  s.child_list[s.child_count++] = this;
+}
 
 // The open list's view of a node: key (heaviest node weight, then total),
 // and a cost drop goes first when its total does not exceed the first's.

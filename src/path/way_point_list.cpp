@@ -111,7 +111,7 @@ struct Corridor {
       bool forward = link->a == from || link->b == to;
       e = forward ? link->dir : D3DVECTOR{-link->dir.x, -link->dir.y, 0};
       side = forward ? link->normal : D3DVECTOR{-link->normal.x, -link->normal.y, 0};
-      width = link->width;
+      width = link->width();
       origin = link->a->pos;
     } else {
       D3DVECTOR d = minus(to->pos, from->pos);
@@ -236,10 +236,10 @@ void PathNodes::build_way_points(const NodeStack& route, WayPointList& out, cons
 
   // Into the start node: back inside the start's corridor, then its disc.
   if (!(shares_type(x, route.peek(1)) && distance(start, x->pos) <= r)) {
-    if (start_link && start_link->width > r) {
+    if (start_link && start_link->width() > r) {
       PathNode* other = start_link->a == x ? start_link->b : start_link->a;
       Corridor c(start_link, other, x);
-      if (c.sideways(q) > start_link->width - r) {
+      if (c.sideways(q) > start_link->width() - r) {
         q = c.into(q, r);
         out.add(q, 0);
         if (shares_type(x, route.peek(1)) && distance(start, x->pos) > r) out.add(x->pos, x->type);
@@ -310,7 +310,7 @@ float PathNodes::sweep(const D3DVECTOR& from, const D3DVECTOR& d, float length_l
   const i32 passes = get_node_count() + get_link_count() + 8;
   for (i32 pass = 0; pass < passes; ++pass) {
     PathLink* link = nullptr;
-    PathNode* node = get_node(i32(find_nearest_node(pass == 0 ? p : plus(p, d, 0.1f), r, &link)));
+    PathNode* node = nearest_node(pass == 0 ? p : plus(p, d, 0.1f), r, &link);
     if (!node || node == previous) break;
     previous = node;
     bool contained = false, advanced = false;
@@ -348,8 +348,8 @@ float PathNodes::sweep(const D3DVECTOR& from, const D3DVECTOR& d, float length_l
       vector_normalize(u, u);
       D3DVECTOR side{-u.y, u.x, 0};
       D3DVECTOR rel = minus(p, near->pos);
-      float across = ground_dot(rel, side), along = ground_dot(rel, u), band = link->width - r;
-      if (link->width >= r && std::fabs(across) < band && along >= 0 && along <= segment) {
+      float across = ground_dot(rel, side), along = ground_dot(rel, u), band = link->width() - r;
+      if (link->width() >= r && std::fabs(across) < band && along >= 0 && along <= segment) {
         contained = true;
         float rate = ground_dot(d, side);
         float t = rate > 0 ? (band - across) / rate : rate < 0 ? (-band - across) / rate : 1e6f;

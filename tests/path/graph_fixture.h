@@ -21,7 +21,7 @@ inline PathNode* add_node(PathNodes& g, float x, float y, float z = 0, float rad
 // road network does with lane widths.
 inline PathLink* link(PathNodes& g, PathNode* a, PathNode* b, float width = -1) {
   PathLink* l = g.get_link(i32(g.add_link(a, b)));
-  if (l && width >= 0) l->width = width;
+  if (l && width >= 0) PathNodes::set_link_width(l, width);
   return l;
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/dyn_array.h"
 #include "graph_fixture.h"
@@ -259,6 +261,210 @@ TEST(NodeTree, LargeGridAgreesWithAScanOfEveryNode) {
       if (!want || d < best) want = u32(n), best = d;
     }
     EXPECT_EQ(g.find_nearest_node(p, 0), want) << i;
+  }
+}
+
+// The tree walks written plainly: each link read through its record, every
+// rule spelled out where it applies.
+class PlainWalk {
+ public:
+  PlainWalk(const PathNodes& g, const D3DVECTOR& p) : g_(g), p_(p) {}
+
+  void nearest(const NodeTreeCell* cell, float r, NearestQuery& q, float e) {
+    if (pruned(e, q)) return;
+    PathNode* node = cell->node;
+    if (node && g_.node_set_enabled(node->set) && std::fabs(p_.z - node->pos.z) < NodeTreeCell::kHeightReach) {
+      float d = dist(node->pos);
+      if (node->radius * node->radius > d) {
+        if (r != 0 && std::sqrt(d) + r < node->radius) {
+          if (!(q.best_node && q.best_distance <= 0 && dist(q.best_node->pos) <= d)) accept(q, node, 0, -1);
+        } else {
+          inside(q, node, d);
+        }
+      } else {
+        outside(q, node, d);
+      }
+    }
+    if (node && q.best_clearance >= 0)
+      for (i32 i = 0; i < node->link_count; ++i) {
+        PathLink* l = node->link_list[i];
+        if (!g_.node_set_enabled(node->neighbour_list[i]->set)) continue;
+        float lo = std::min(l->a->pos.z, l->b->pos.z), hi = std::max(l->a->pos.z, l->b->pos.z);
+        if (p_.z < lo - NodeTreeCell::kHeightReach || p_.z > hi + NodeTreeCell::kHeightReach) continue;
+        if (corridor(q, l)) q.best_node = nearer_end(l);
+      }
+    children(cell, [&](const NodeTreeCell* c, float d) { nearest(c, r, q, d); });
+  }
+
+  void spawn(const NodeTreeCell* cell, u32 type, NearestQuery& q, float e) {
+    if (pruned(e, q)) return;
+    PathNode* node = cell->node;
+    if (node && node->spawn_type == type && g_.node_set_enabled(node->set)) {
+      float d = dist(node->pos);
+      if (node->radius * node->radius > d)
+        inside(q, node, d);
+      else
+        outside(q, node, d);
+    }
+    if (node && q.best_clearance >= 0)
+      for (i32 i = 0; i < node->link_count; ++i) {
+        PathLink* l = node->link_list[i];
+        if (!g_.node_set_enabled(node->neighbour_list[i]->set)) continue;
+        bool a = l->a->spawn_type == type, b = l->b->spawn_type == type;
+        if ((a || b) && corridor(q, l)) q.best_node = a && b ? nearer_end(l) : a ? l->a : l->b;
+      }
+    children(cell, [&](const NodeTreeCell* c, float d) { spawn(c, type, q, d); });
+  }
+
+ private:
+  static bool pruned(float e, const NearestQuery& q) {
+    return e > q.best_distance && (q.best_clearance < 0 || q.best_clearance * q.best_clearance < e);
+  }
+  float dist(const D3DVECTOR& v) const {
+    return (p_.x - v.x) * (p_.x - v.x) + (p_.y - v.y) * (p_.y - v.y) + (p_.z - v.z) * (p_.z - v.z);
+  }
+  static void accept(NearestQuery& q, PathNode* node, float d, float clearance) {
+    q = NearestQuery{d, clearance, node, nullptr};
+  }
+  static void inside(NearestQuery& q, PathNode* node, float d) {
+    if (!(q.best_node && q.best_clearance < 0 && d >= q.best_distance)) accept(q, node, d, -1);
+  }
+  static void outside(NearestQuery& q, PathNode* node, float d) {
+    float k = std::sqrt(d) - node->radius;
+    if (!q.best_node || k < q.best_clearance || (k == q.best_clearance && d < q.best_distance)) accept(q, node, d, k);
+  }
+  bool corridor(NearestQuery& q, PathLink* l) const {
+    float s = segment_distance_sq_2d(l->a->pos.x, l->a->pos.y, l->b->pos.x, l->b->pos.y, p_.x, p_.y);
+    float clearance = 0;
+    if (l->width() * l->width() > s) {
+      if (q.best_node && q.best_clearance <= 0 && s >= q.best_distance) return false;
+    } else {
+      clearance = std::sqrt(s) - l->width();
+      if (q.best_node && !(clearance < q.best_clearance || (clearance == q.best_clearance && s < q.best_distance)))
+        return false;
+    }
+    q.best_link = l, q.best_distance = s, q.best_clearance = clearance;
+    return true;
+  }
+  PathNode* nearer_end(const PathLink* l) const { return dist(l->a->pos) < dist(l->b->pos) ? l->a : l->b; }
+  template <typename Visit>
+  void children(const NodeTreeCell* cell, Visit visit) const {
+    const NodeTreeCell* l = cell->left;
+    const NodeTreeCell* r = cell->right;
+    float dl = l ? box_distance_sq(p_, l->box) : 0, dr = r ? box_distance_sq(p_, r->box) : 0;
+    if (l && r && !(dl <= dr)) std::swap(l, r), std::swap(dl, dr);
+    if (l) visit(l, dl);
+    if (r) visit(r, dr);
+  }
+
+  const PathNodes& g_;
+  D3DVECTOR p_;
+};
+
+void expect_same_answer(const NearestQuery& got, const NearestQuery& want) {
+  EXPECT_EQ(got.best_node, want.best_node);
+  EXPECT_EQ(got.best_link, want.best_link);
+  EXPECT_EQ(got.best_distance, want.best_distance);
+  EXPECT_EQ(got.best_clearance, want.best_clearance);
+}
+
+// The spawn lookup and the plain walk from the same bounds agree on every
+// output.
+void expect_spawn_lookup_as_walk(PathNodes& g, u32 type, const D3DVECTOR& p, const NearestQuery& from) {
+  NearestQuery want = from, got = from;
+  g.build_tree();
+  PlainWalk(g, p).spawn(g.tree_root(), type, want, box_distance_sq(p, g.tree_root()->box));
+  g.find_nearest_spawn_node(type, p, got.best_distance, got.best_clearance, got.best_node, &got.best_link);
+  expect_same_answer(got, want);
+}
+
+TEST(NodeTree, LookupsAnswerAsThePlainWalk) {
+  // Whole-unit positions and widths make ties; discs hold some query points;
+  // nodes stand at three heights; some boxes lie off their node, so a cell's
+  // box need not hold its children's. Links and spawn types change between
+  // rounds.
+  u32 seed = 99;
+  auto next = [&](u32 range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  PathNodes g;
+  g.init();
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 60; ++i) {
+      PathNode* n = add_node(g, float(next(40) * 5), float(next(40) * 5), float(next(3) * 40), float(next(4) * 5));
+      n->spawn_type = next(4) == 0 ? 1 + next(2) : 0;
+      n->set = u8(next(25));
+      if (next(3) == 0) {
+        const float dx = float(next(200)) - 100, dy = float(next(200)) - 100;
+        n->box.min.x += dx, n->box.max.x += dx, n->box.min.y += dy, n->box.max.y += dy;
+      }
+    }
+    if (round > 0) {
+      g.discard_tree();  // spawn types were read with the tree
+      PathNode* changed = g.get_node(i32(1 + next(u32(g.get_node_count()))));
+      changed->spawn_type = 2;
+    }
+    for (int i = 0; i < 80; ++i) {
+      i32 count = g.get_node_count();
+      PathNode* a = g.get_node(i32(1 + next(u32(count))));
+      PathNode* b = g.get_node(i32(1 + next(u32(count))));
+      link(g, a, b, float(next(4) * 5));
+      if (i == 40) {
+        g.set_node_set_enabled(i32(next(20)), u8(next(2)));
+        // A lookup now, so the links after it must reach the next ones.
+        float distance = 300, clearance = 1e9f;
+        PathNode* best = nullptr;
+        g.find_nearest_spawn_node(2, D3DVECTOR{0, 0, 0}, distance, clearance, best);
+      }
+    }
+    g.build_tree();
+    for (int i = 0; i < 400; ++i) {
+      const u32 type = 1 + next(3);
+      const D3DVECTOR p{float(next(220)) - 10, float(next(220)) - 10, float(next(5) * 30)};
+      NearestQuery want{300, 1e9f, nullptr, nullptr};
+      if (i % 4 == 1) want = NearestQuery{float(next(2000)), float(next(50)), g.get_node(1), nullptr};
+      if (i % 4 == 2) want.best_clearance = -1;
+      SCOPED_TRACE(testing::Message() << "round " << round << " query " << i);
+      expect_spawn_lookup_as_walk(g, type, p, want);
+      // The nearest-node lookups for movers of several sizes, as the route
+      // search and the city map start them.
+      const float r = float(next(3) * 4);
+      NearestQuery near{1000000.0f, 1000.0f, nullptr, nullptr};
+      PlainWalk(g, p).nearest(g.tree_root(), r, near, box_distance_sq(p, g.tree_root()->box));
+      PathLink* near_link = reinterpret_cast<PathLink*>(&g);
+      EXPECT_EQ(g.find_nearest_node(p, r, &near_link), near.best_node ? near.best_node->number : 0);
+      if (near.best_node) {
+        EXPECT_EQ(near_link, near.best_link);
+      }
+      const float within = float(next(3000));
+      NearestQuery bounded{within, 1e9f, nullptr, nullptr};
+      PlainWalk(g, p).nearest(g.tree_root(), r, bounded, box_distance_sq(p, g.tree_root()->box));
+      EXPECT_EQ(g.find_nearest_node_within(p, within, r), bounded.best_node ? bounded.best_node->number : 0);
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+  // Small graphs whose boxes lie far off their nodes, so that the boxes of
+  // the tree's cells often fail to hold their children's.
+  for (int round = 0; round < 3000; ++round) {
+    PathNodes small;
+    small.init();
+    const int count = 2 + int(next(5));
+    for (int i = 0; i < count; ++i) {
+      PathNode* n = add_node(small, float(next(20) * 5), float(next(20) * 5), 0, float(next(3) * 5));
+      n->spawn_type = next(2) == 0 ? 2 : 0;
+      const float dx = float(next(200)) - 100, dy = float(next(200)) - 100;
+      n->box.min.x += dx, n->box.max.x += dx, n->box.min.y += dy, n->box.max.y += dy;
+    }
+    for (int i = 0; i < count; ++i)
+      link(small, small.get_node(i32(1 + next(u32(count)))), small.get_node(i32(1 + next(u32(count)))),
+           float(next(3) * 5));
+    for (int i = 0; i < 10; ++i) {
+      SCOPED_TRACE(testing::Message() << "small graph " << round << " query " << i);
+      const D3DVECTOR p{float(next(300)) - 100, float(next(300)) - 100, 0};
+      expect_spawn_lookup_as_walk(small, 2, p, NearestQuery{float(next(3000)), float(next(60)), nullptr, nullptr});
+      if (testing::Test::HasFailure()) return;
+    }
   }
 }
 

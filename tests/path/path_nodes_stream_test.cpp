@@ -67,7 +67,7 @@ void expect_same_graph(const PathNodes& got, const PathNodes& want) {
     EXPECT_EQ(x->a->number, y->a->number);
     EXPECT_EQ(x->b->number, y->b->number);
     EXPECT_EQ(x->length, y->length);
-    EXPECT_EQ(x->width, y->width);
+    EXPECT_EQ(x->width(), y->width());
     EXPECT_EQ(x->pass_state, y->pass_state);
     EXPECT_EQ(x->extra, y->extra);
     EXPECT_EQ(x->signal_id, y->signal_id);

@@ -55,7 +55,7 @@ TEST(PathNodes, AddLinkDerivesGeometryAndAttachesBothEnds) {
   PathLink* l = link(g, a, b);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->number, 1u);
-  EXPECT_EQ(l->width, 2);
+  EXPECT_EQ(l->width(), 2);
   EXPECT_FLOAT_EQ(l->length, 130);  // the height counts
   EXPECT_FLOAT_EQ(l->dir.x, 0.6f);  // the direction does not
   EXPECT_FLOAT_EQ(l->dir.y, 0.8f);
@@ -71,7 +71,7 @@ TEST(PathNodes, AddLinkDerivesGeometryAndAttachesBothEnds) {
   EXPECT_EQ(a->find_link_to(b), l);
   EXPECT_EQ(b->find_link_to(a), nullptr) << "links run from a to b only";
   PathNode* c = add_node(g, 0, 10, 0, 5);
-  EXPECT_EQ(link(g, c, b)->width, 5);
+  EXPECT_EQ(link(g, c, b)->width(), 5);
   EXPECT_EQ(g.add_link(a, nullptr), 0u);
 }
 

@@ -48,7 +48,7 @@ TEST(PathText, TheExampleGraph) {
   EXPECT_EQ(b->spawn_type, 0u);
   const PathLink* l = g.get_link(1);
   EXPECT_EQ(l->length, 200);
-  EXPECT_EQ(l->width, 30);
+  EXPECT_EQ(l->width(), 30);
   EXPECT_EQ(l->extra, 5);
   EXPECT_EQ(l->pass_state, 0);
   EXPECT_EQ(l->normal.y, 1);
@@ -234,7 +234,7 @@ TEST(PathText, WriterOutputReadsBackAsTheGraphItDescribes) {
     EXPECT_EQ(l->a->number, u32(text.links[size_t(i)].a));
     EXPECT_EQ(l->b->number, u32(text.links[size_t(i)].b));
     EXPECT_EQ(l->length, text.links[size_t(i)].length);
-    EXPECT_EQ(l->width, text.links[size_t(i)].width);
+    EXPECT_EQ(l->width(), text.links[size_t(i)].width);
     EXPECT_EQ(l->extra, text.links[size_t(i)].extra_para.value_or(0));
   }
 }

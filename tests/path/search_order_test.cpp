@@ -14,6 +14,7 @@
 #include "path/nav_mesh.h"
 #include "path/nav_path.h"
 #include "path/route_measures.h"
+#include "platform/bytes.h"
 #include "platform/math/mtk.h"
 
 namespace {
@@ -34,7 +35,9 @@ class ChainRouteSearch {
   // total alone, or an open node's key changed where it stands.
   int disorder = 0;
 
-  int search(const PathNode* s, const PathNode* g, i32 budget, std::vector<const PathNode*>& route, size_t nodes) {
+  // A mover of the radius keeps to the discs and corridors it fits.
+  int search(const PathNode* s, const PathNode* g, i32 budget, std::vector<const PathNode*>& route, size_t nodes,
+             float radius = 0) {
     escape_ = false;
     estimate_ = [g](const PathNode* n) { return route_estimate(n, g); };
     rec_.assign(nodes + 1, Rec{});
@@ -56,7 +59,7 @@ class ChainRouteSearch {
       for (i32 i = 0; i < x->link_count; ++i) {
         const PathLink* link = x->link_list[i];
         const PathNode* n = x->neighbour_list[i];
-        if (link->a != x || link->b != n || n == r(x).parent) continue;
+        if (link->a != x || link->b != n || n == r(x).parent || link->width() < radius || n->radius < radius) continue;
         relax(open, x, n);
       }
       r(x).next = closed;
@@ -273,6 +276,60 @@ TEST(SearchOrder, RouteAndEscapeSearchesMatchTheChainOnRandomGraphs) {
   EXPECT_GT(found, 1000);
   EXPECT_GT(partial, 500);
   EXPECT_GT(chain.disorder, 20);
+}
+
+TEST(SearchOrder, WideMoversMatchTheChainAsWidthsChange) {
+  // Discs and corridors of several sizes, hubs whose entries outgrow their
+  // first lists, widths changed between searches, and a copy read back from
+  // the graph stream: the search finds the widths as the links hold them.
+  Lcg rnd{7};
+  ChainRouteSearch chain;
+  int found = 0, partial = 0;
+  for (int graph = 0; graph < 60; ++graph) {
+    PathNodes g;
+    g.init();
+    const int nodes = 10 + rnd(30);
+    for (int i = 0; i < nodes; ++i) pathtest::add_node(g, rnd(300) / 10.0f, rnd(300) / 10.0f, 0, float(rnd(4)));
+    for (int i = nodes * 4; i > 0; --i) {
+      PathNode* a = g.get_node(1 + (i % 3 ? rnd(nodes) : rnd(3)));  // the first three are hubs
+      PathNode* b = g.get_node(1 + rnd(nodes));
+      if (a != b) pathtest::link(g, a, b, float(rnd(4)));
+    }
+    ByteWriter w;
+    g.write(w, false);
+    const std::vector<u8> bytes = w.take();
+    PathNodes copy;
+    copy.init();
+    ByteReader in(bytes.data(), bytes.size());
+    ASSERT_EQ(copy.read(in, false), 1);
+    for (int query = 0; query < 40; ++query) {
+      if (query % 10 == 5)
+        for (int k = 0; k < 10; ++k) {
+          const i32 l = 1 + rnd(g.get_link_count());
+          const float width = float(rnd(4));
+          PathNodes::set_link_width(g.get_link(l), width);
+          PathNodes::set_link_width(copy.get_link(l), width);
+        }
+      const i32 s = 1 + rnd(nodes), t = 1 + rnd(nodes);
+      const float radius = float(rnd(3));
+      const i32 budget = query % 2 ? 1 + rnd(nodes) : 1 << 20;
+      std::vector<const PathNode*> want;
+      const int reached = chain.search(g.get_node(s), g.get_node(t), budget, want, size_t(nodes), radius);
+      for (PathNodes* h : {&g, &copy}) {
+        SCOPED_TRACE(testing::Message() << "graph " << graph << " query " << query << (h == &g ? "" : " copy"));
+        NodeStack stack;
+        ASSERT_EQ(h->search_route(h->get_node(s), h->get_node(t), h->take_search_stamp(), stack, radius, budget),
+                  reached);
+        ASSERT_EQ(stack.get_count(), i32(want.size()));
+        for (i32 i = 1; i <= stack.get_count(); ++i)
+          ASSERT_EQ(stack.peek(i)->number, want[size_t(stack.get_count() - i)]->number);
+      }
+      found += reached;
+      partial += !reached && !want.empty();
+    }
+  }
+  EXPECT_GT(found, 300);
+  EXPECT_GT(partial, 300);
 }
 
 // ---------------------------------------------------------------- the mesh
