@@ -6,12 +6,14 @@
 #include "core/misc.h"
 #include "game/game_clock.h"
 #include "game/tables/building_res.h"
+#include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/game_play_res.h"
 #include "gfx/bound_box.h"
 #include "mesh/actor.h"
 #include "platform/math/mtk.h"
 #include "world/city/city_array.h"
 #include "world/city/occupier_array.h"
+#include "world/food/supplier_link_array.h"
 
 namespace {
 
@@ -62,6 +64,26 @@ void Building::init(u16 city, const Vector3& pos, float heading, u16 type, u16 s
   place(city, pos, heading);
   land_value = compute_land_value();
   storey_variants.assign(size_t(std::max<i32>(storeys + 1, 0)), u16(misc.random(15)));
+  link_upgrades();
+}
+
+// Items of default digit 0 whose style codes are the building type's
+// footprint and whose restaurant kind is the building's (a restaurant's
+// own for a restaurant). First-floor items need a storey to stand on: a
+// one-storey building, or a restaurant whose first storey is 1, skips them.
+void Building::link_upgrades() {
+  if (!building_res.has_id(building_type)) return;
+  const BuildingInfo& type = building_res[building_type];
+  const bool firm = kind == kFirmKind;
+  const FirmFacts facts = firm ? firm_facts() : FirmFacts{};
+  const i32 firm_type = firm ? facts.firm_type : type.firm_type;
+  const bool no_first_floor = firm ? facts.first_storey == 1 : storeys == 1;
+  for (i32 item = 1, n = firm_upgrade_item_res.record_count(); item <= n; ++item) {
+    const FirmUpgradeItem& r = firm_upgrade_item_res[item];
+    if (r.default_digit != 0 || r.style1 != type.width || r.style2 != type.height) continue;
+    if (r.firm_kind != firm_type || (no_first_floor && r.storey == 2)) continue;
+    supplier_link_array.add(item, record_no);
+  }
 }
 
 // The view is asked only for live ids: buildings freed with the arrays at
@@ -78,6 +100,11 @@ void Building::deinit() {
   storey_variants.clear();
   release_link_actors();
   link_actors.clear();
+  // A link of another occupier under a stale number (the links were
+  // emptied before the buildings) is left alone.
+  for (auto it = upgrade_links.rbegin(); it != upgrade_links.rend(); ++it)
+    if (const SupplierLink* link = supplier_link_array[*it]; link && link->occupier == record_no)
+      supplier_link_array.remove(*it);
   upgrade_links.clear();
 }
 
@@ -94,6 +121,11 @@ void Building::remove_link(i32 i) {
   release_link_actors();
   upgrade_links.erase(upgrade_links.begin() + (i - 1));
   link_actors.assign(upgrade_links.size(), 0);
+}
+
+void Building::drop_replaced_link(u16 item) {
+  if (kind != kFirmKind) return;
+  if (const i32 link = supplier_link_array.replaced_link(upgrade_links, item)) supplier_link_array.del(link);
 }
 
 void Building::storey_matrix(Matrix4& out, float z) const {

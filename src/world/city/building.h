@@ -52,8 +52,13 @@ class Building : public LandOccupier {
   // ---- supplier links ----
   i32 link_count() const { return i32(upgrade_links.size()); }
   u16 get_supplier_link(i32 i) const { return upgrade_links.at(size_t(i - 1)); }
+  // Called by `supplier_link_array` as it makes and removes links: lists a
+  // link, unlists entry i (1-based); the link actors start again from none.
   void add_link(u16 link);
   void remove_link(i32 i);
+  // A restaurant deletes its link to the item that `item` replaces; a plain
+  // building keeps its links.
+  void drop_replaced_link(u16 item);
 
   // ---- storeys ----
   void storey_matrix(Matrix4& out, float z) const;
@@ -92,5 +97,6 @@ class Building : public LandOccupier {
 
  private:
   void release_link_actors();
+  // The upgrade items a new building gets by themselves.
   void link_upgrades();
 };

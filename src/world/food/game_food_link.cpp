@@ -81,4 +81,4 @@ UpgradeItemUse GameFoodLink::upgrade_item(i32 item) {
   return {r.base_value, {{r.firm_kind, r.style1, r.style2}}};
 }
 
-void GameFoodLink::add_supplier_link(i32 item, i32 building) { supplier_link_array.create(item, building); }
+void GameFoodLink::add_supplier_link(i32 item, i32 building) { supplier_link_array.add(item, building); }

@@ -1,6 +1,8 @@
 #include "world/food/supplier_link_array.h"
 
 #include "game/tables/firm_upgrade_item_res.h"
+#include "world/city/building.h"
+#include "world/city/occupier_array.h"
 
 #define KV_SUPPLIER_LINK_LAYOUT(F, Z) \
   F(0, record)                        \
@@ -9,6 +11,31 @@
 KV_RECORD_DEFINE(SupplierLink, SupplierLink::kSize, KV_SUPPLIER_LINK_LAYOUT)
 
 SupplierLinkArray supplier_link_array;
+
+i32 SupplierLinkArray::add(i32 item, i32 occupier) {
+  Occupier* o = occupier_array[occupier];
+  Building* building = o ? o->as_building() : nullptr;
+  if (!building) return 0;
+  // Dropped first, so an item that names itself as replaced keeps its new
+  // link.
+  building->drop_replaced_link(u16(item));
+  const i32 link = create(item, occupier);
+  building->add_link(u16(link));
+  return link;
+}
+
+void SupplierLinkArray::del(i32 link) {
+  const SupplierLink* l = slots_.get(link);
+  if (!l) return;
+  Occupier* o = occupier_array[l->occupier];
+  if (Building* building = o ? o->as_building() : nullptr)
+    for (i32 i = building->link_count(); i >= 1; --i)
+      if (building->get_supplier_link(i) == link) {
+        building->remove_link(i);
+        break;
+      }
+  remove(link);
+}
 
 i32 SupplierLinkArray::create(i32 item, i32 occupier) {
   auto* link = new SupplierLink{0, u16(item), u16(occupier)};
@@ -24,7 +51,7 @@ void SupplierLinkArray::remove(i32 link) {
   delete l;
 }
 
-i32 SupplierLinkArray::replaced_link(std::span<const i32> building_links, i32 item) const {
+i32 SupplierLinkArray::replaced_link(std::span<const u16> building_links, i32 item) const {
   if (!firm_upgrade_item_res.has_id(item)) return 0;
   const i32 replaced = firm_upgrade_item_res[item].replaced;
   if (replaced == 0) return 0;

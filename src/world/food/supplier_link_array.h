@@ -1,7 +1,8 @@
 #pragma once
 // Which exterior upgrade items are installed on which buildings (global
 // `supplier_link_array`): one `SupplierLink` per item and building, filed
-// under a record number that stays the same for its life.
+// under a record number that stays the same for its life and listed in the
+// building's own links.
 #include <span>
 
 #include "core/object_array.h"
@@ -25,14 +26,24 @@ class SupplierLinkArray {
   SupplierLinkArray(const SupplierLinkArray&) = delete;
   SupplierLinkArray& operator=(const SupplierLinkArray&) = delete;
 
-  // The link record of a new link between an item and an occupier.
+  // Installs an item on a building (restaurants included): a restaurant
+  // first loses the link the item replaces, then the new link is listed
+  // with the building. The link's record number; 0 when the occupier is
+  // deleted or no building.
+  i32 add(i32 item, i32 occupier);
+  // Unlists the link from its building, then frees it; other numbers do
+  // nothing.
+  void del(i32 link);
+
+  // The slot steps under add and del: a new link record between an item
+  // and an occupier; freeing a link and marking its slot deleted (other
+  // numbers do nothing). Neither touches the building's list.
   i32 create(i32 item, i32 occupier);
-  // Frees the link and marks its slot deleted; other numbers do nothing.
   void remove(i32 link);
   // Of a building's links, the one (searched from the last) an item
   // installed on a restaurant replaces; 0 when the item replaces nothing
   // or the building has no link to that item.
-  i32 replaced_link(std::span<const i32> building_links, i32 item) const;
+  i32 replaced_link(std::span<const u16> building_links, i32 item) const;
 
   SupplierLink* operator[](i32 link) const { return slots_.get(link); }
   bool is_deleted(i32 link) const { return slots_.is_deleted(link); }

@@ -1,12 +1,19 @@
 // Buildings: initialisation, land and neighbourhood quality, restaurant
 // costs, night lights, storeys, links and the saved images of buildings
 // and plots.
+#include <algorithm>
 #include <cmath>
 
+#include <string>
+#include <vector>
+
 #include "game/game_clock.h"
+#include "game/tables/firm_res.h"
+#include "game/tables/firm_upgrade_item_res.h"
 #include "gfx/bound_box.h"
 #include "mesh/actor.h"
 #include "world/city/city_fixture.h"
+#include "world/food/game_food_link.h"
 
 using namespace citytest;
 
@@ -98,7 +105,7 @@ TEST_F(CityTest, BuildingNightLights) {
 
 TEST_F(CityTest, BuildingNightLightsReachTheLinkActors) {
   new_city(8, 8);
-  Building& house = building(occupier_array.add_building(1, {384, 384, 0}, 0, kSmallSteak, 1, 0));
+  Building& house = building(occupier_array.add_building(1, {384, 384, 0}, 0, kTownHouse, 1, 0));
   TestFirm* firm = add_test_firm(1, {1152, 384, 0}, kSmallSteak, {.running = true});
   Actor lamp, sign;
   views.on_city_actor = [&](u32 id) { return id == 1 ? &lamp : id == 2 ? &sign : nullptr; };
@@ -127,7 +134,7 @@ TEST_F(CityTest, BuildingNightLightsReachTheLinkActors) {
 
 TEST_F(CityTest, BuildingLinksKeepOneActorEach) {
   new_city(8, 8);
-  Building& b = building(occupier_array.add_building(1, {384, 384, 0}, 0, kSmallSteak, 1, 0));
+  Building& b = building(occupier_array.add_building(1, {384, 384, 0}, 0, kTownHouse, 1, 0));
   std::vector<u32> released;
   views.on_release_city_actor = [&](u32 a) { released.push_back(a); };
   b.add_link(7);
@@ -144,6 +151,125 @@ TEST_F(CityTest, BuildingLinksKeepOneActorEach) {
   // The interior view of a restaurant hides the buildings.
   views.on_shows_firm_interior = [](View3D*) { return true; };
   EXPECT_FALSE(b.is_visible_in_view(nullptr, 0));
+}
+
+// ---- upgrade links ----
+
+i32 item(const char* model) { return firm_upgrade_item_res.search_by_model_name(model); }
+
+// The models of a building's links in list order; each link names the
+// building and its own number.
+std::vector<std::string> linked_models(Building& b) {
+  std::vector<std::string> models;
+  for (i32 i = 1; i <= b.link_count(); ++i) {
+    const SupplierLink* link = supplier_link_array[b.get_supplier_link(i)];
+    if (!link) {
+      models.push_back("(deleted)");
+      continue;
+    }
+    EXPECT_EQ(link->occupier, b.record_no);
+    EXPECT_EQ(link->record, b.get_supplier_link(i));
+    models.push_back(firm_upgrade_item_res[link->item].model_name);
+  }
+  EXPECT_EQ(b.link_actors.size(), size_t(b.link_count()));
+  return models;
+}
+
+using Models = std::vector<std::string>;
+
+TEST_F(CityTest, BuildingGetsTheDefaultItemsThatFitIt) {
+  new_city(16, 16);
+  const i16 cafe = firm_res.search("CAFE");
+  // Demo items of default digit 0 on 1 x 1: AWNING1 (STEAK, ground floor),
+  // SIGN1 (STEAK, first floor), PLANTER1 (SEAFOOD), LAMP1 (CAFE).
+  struct Case {
+    const char* what;
+    u16 type, storeys;
+    Models models;
+  };
+  i16 x = 128;
+  for (const Case& c :
+       {Case{"one storey", kSmallSteak, 1, {"AWNING1"}}, Case{"two storeys", kSmallSteak, 2, {"AWNING1", "SIGN1"}},
+        Case{"no default items of its footprint", kLargeSteak, 3, {}}, Case{"no firm type", kTownHouse, 2, {}}}) {
+    Building& b = building(occupier_array.add_building(1, {float(x), 128, 0}, 0, c.type, c.storeys, 0));
+    EXPECT_EQ(linked_models(b), c.models) << c.what;
+    x = i16(x + 768);
+  }
+  // A restaurant goes by its own firm type and first storey, not by the
+  // building type's firm type or the storey count.
+  EXPECT_EQ(linked_models(*add_test_firm(1, {128, 1152, 0}, kSmallSteak, {.firm_type = 0})),
+            (Models{"AWNING1", "SIGN1"}));
+  EXPECT_EQ(linked_models(*add_test_firm(1, {896, 1152, 0}, kSmallSteak, {.firm_type = 0, .first_storey = 1})),
+            (Models{"AWNING1"}));
+  EXPECT_EQ(linked_models(*add_test_firm(1, {1664, 1152, 0}, kSmallSteak, {.firm_type = cafe})), (Models{"LAMP1"}));
+}
+
+TEST_F(CityTest, BuildingLinksGoWithTheBuildingAndTheirNumbersReturn) {
+  new_city(8, 8);
+  const i32 first = occupier_array.add_building(1, {128, 128, 0}, 0, kSmallSteak, 2, 0);
+  const i32 other = occupier_array.add_building(1, {1152, 128, 0}, 0, kSmallSteak, 2, 0);
+  const std::vector<u16> freed = building(first).upgrade_links;
+  const std::vector<u16> kept = building(other).upgrade_links;
+  ASSERT_EQ(freed.size(), 2u);
+  occupier_array.del(u16(first));
+  for (const u16 link : freed) EXPECT_TRUE(supplier_link_array.is_deleted(link)) << link;
+  EXPECT_EQ(linked_models(building(other)), (Models{"AWNING1", "SIGN1"}));
+  EXPECT_EQ(building(other).upgrade_links, kept);
+  // A new building takes the freed numbers before new ones.
+  std::vector<u16> again = building(occupier_array.add_building(1, {128, 1152, 0}, 0, kSmallSteak, 2, 0)).upgrade_links;
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(again, (std::vector<u16>{freed[0], freed[1]}));
+}
+
+TEST_F(CityTest, SupplierLinksAreRefusedWithoutABuilding) {
+  new_city(8, 8);
+  const i32 plot = occupier_array.add_empty_space(1, {1152, 128, 0}, 0, 1, 1, 0);
+  const i32 house = occupier_array.add_building(1, {128, 1152, 0}, 0, kTownHouse, 1, 0);
+  const i32 gone = occupier_array.add_building(1, {128, 128, 0}, 0, kTownHouse, 1, 0);
+  occupier_array.del(u16(gone));
+  for (const i32 occupier : {0, gone, plot, occupier_array.size() + 1}) {
+    EXPECT_EQ(supplier_link_array.add(item("AWNING1"), occupier), 0) << occupier;
+    game_food_link.add_supplier_link(item("AWNING1"), occupier);
+  }
+  EXPECT_EQ(supplier_link_array.size(), 0);
+  // The game's new worlds link through the whole add.
+  game_food_link.add_supplier_link(item("LAMP1"), house);
+  EXPECT_EQ(linked_models(building(house)), (Models{"LAMP1"}));
+}
+
+TEST_F(CityTest, ARestaurantLosesTheLinkTheNewItemReplaces) {
+  new_city(8, 8);
+  Building& house = building(occupier_array.add_building(1, {128, 128, 0}, 0, kSmallSteak, 2, 0));
+  TestFirm* firm = add_test_firm(1, {1152, 128, 0}, kSmallSteak);
+  // The second AWNING1 is the one dropped: searched from the last.
+  supplier_link_array.add(item("AWNING1"), firm->record_no);
+  const u16 first = firm->get_supplier_link(1);
+  ASSERT_EQ(linked_models(*firm), (Models{"AWNING1", "SIGN1", "AWNING1"}));
+  const i32 awning = supplier_link_array.add(item("AWNING2"), firm->record_no);
+  EXPECT_EQ(linked_models(*firm), (Models{"AWNING1", "SIGN1", "AWNING2"}));
+  EXPECT_EQ(firm->get_supplier_link(1), first);
+  EXPECT_EQ(firm->get_supplier_link(3), awning);
+  // A plain building keeps the links of the items it has replaced.
+  supplier_link_array.add(item("sign_blink"), house.record_no);
+  supplier_link_array.add(item("AWNING2"), house.record_no);
+  EXPECT_EQ(linked_models(house), (Models{"AWNING1", "SIGN1", "sign_blink", "AWNING2"}));
+}
+
+TEST_F(CityTest, DeletingALinkUnlistsItFromItsBuilding) {
+  new_city(8, 8);
+  Building& b = building(occupier_array.add_building(1, {128, 128, 0}, 0, kSmallSteak, 2, 0));
+  supplier_link_array.add(item("LAMP1"), b.record_no);
+  b.link_actors = {0, 31, 32};
+  std::vector<u32> released;
+  views.on_release_city_actor = [&](u32 a) { released.push_back(a); };
+  const u16 sign = b.get_supplier_link(2);
+  supplier_link_array.del(sign);
+  EXPECT_TRUE(supplier_link_array.is_deleted(sign));
+  EXPECT_EQ(linked_models(b), (Models{"AWNING1", "LAMP1"}));
+  EXPECT_EQ(released, (std::vector<u32>{31, 32}));
+  // Numbers of no live link change nothing.
+  for (const i32 none : {i32(sign), 0, supplier_link_array.size() + 1}) supplier_link_array.del(none);
+  EXPECT_EQ(linked_models(b), (Models{"AWNING1", "LAMP1"}));
 }
 
 TEST_F(CityTest, BuildingStoreys) {

@@ -26,6 +26,7 @@
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/city/occupier_array.h"
+#include "world/food/supplier_link_array.h"
 
 namespace citytest {
 
@@ -122,6 +123,7 @@ class CityTest : public ::testing::Test {
   void TearDown() override {
     occupier_array.deinit();
     road_occupier_array.deinit();
+    supplier_link_array.deinit();
     city_box_array.deinit();
     city_array.deinit();
     std::filesystem::remove_all("CITY");

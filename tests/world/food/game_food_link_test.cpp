@@ -53,7 +53,7 @@ TEST_F(GameFoodLinkTest, TableStepsLoadAndReleaseTheFoodTables) {
 TEST_F(GameFoodLinkTest, BringingTheArraysDownEmptiesThem) {
   write_set();
   mysterious_item_res.init();
-  game_food_link.add_supplier_link(1, 40);
+  supplier_link_array.create(1, 40);
   ASSERT_EQ(supplier_link_array.item_of(1), 1);
   EXPECT_EQ(supplier_link_array[1]->occupier, 40);
   ingredient_array.add(1, 60, 1.0f, 1, 0);

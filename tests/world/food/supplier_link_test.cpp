@@ -39,9 +39,9 @@ TEST_F(SupplierLinkTest, LinksAndTheLinkAnItemReplaces) {
   EXPECT_EQ(supplier_link_array[b]->occupier, 5);
   EXPECT_EQ(supplier_link_array.item_of(c), 1);
   // From the last of the building's links down.
-  const std::vector<i32> links{a, b, c};
+  const std::vector<u16> links{u16(a), u16(b), u16(c)};
   EXPECT_EQ(supplier_link_array.replaced_link(links, 2), c);
-  EXPECT_EQ(supplier_link_array.replaced_link(std::vector<i32>{b}, 2), 0);
+  EXPECT_EQ(supplier_link_array.replaced_link(std::vector<u16>{u16(b)}, 2), 0);
   EXPECT_EQ(supplier_link_array.replaced_link(links, 1), 0);  // replaces nothing
   EXPECT_EQ(supplier_link_array.replaced_link(links, 9), 0);  // no such item
   supplier_link_array.remove(c);
