@@ -18,6 +18,7 @@
 #include "scene/scene_link.h"
 #include "ui/ui_link.h"
 #include "world/city/city_game_link.h"
+#include "world/firm/firm_game_link.h"
 #include "world/traffic/traffic_links.h"
 
 namespace {
@@ -32,6 +33,8 @@ CityGameLink city_game_link;
 GameTrafficLink game_traffic_link;
 TrafficLink traffic_link;
 SoundTrafficLink sound_traffic_link;
+FirmGameLink firm_game_link;
+SoundFirmLink sound_firm_link;
 }  // namespace
 
 void install_seams() {
@@ -50,5 +53,7 @@ void install_seams() {
   install_game_traffic_seam(game_traffic_link);
   install_traffic_seam(traffic_link);
   install_sound_traffic_seam(sound_traffic_link);
+  install_game_firm_seam(firm_game_link);
+  install_sound_firm_seam(sound_firm_link);
   SeamSlotBase::verify_all();
 }

@@ -43,6 +43,10 @@ void install_silent_seams() {
   install_traffic_seam(traffic);
   static SilentSoundTrafficSeam sound_traffic;
   install_sound_traffic_seam(sound_traffic);
+  static SilentGameFirmSeam game_firm;
+  install_game_firm_seam(game_firm);
+  static SilentSoundFirmSeam sound_firm;
+  install_sound_firm_seam(sound_firm);
 }
 
 }  // namespace kvtest
