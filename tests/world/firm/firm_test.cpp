@@ -98,6 +98,24 @@ TEST_F(FirmTest, FirmDeletionLeavesTheList) {
   EXPECT_EQ(message_array.live_count(), 0);
 }
 
+TEST_F(FirmTest, FirmRebuiltInPlaceOrBackToAPlot) {
+  u16 city = 0, record = 0;
+  new_city(16, 16, &city);
+  add_firm(city, 4, 4, "Blue Door", &record);
+  ASSERT_EQ(occupier_array.rebuild_firm(record, citytest::kLargeSteak, 3, 2, 2, 1, 0, "Red Door", 0, 0), record);
+  Firm* f = firm_array[1];
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->record_no, record);
+  EXPECT_STREQ(f->get_name(), "Red Door");
+  EXPECT_EQ(f->cuisine_class, 2);
+  EXPECT_EQ(f->placement_width, 2);
+  EXPECT_EQ(f->get_main_floor_index(), 2);
+  const i32 plot = occupier_array.firm_to_empty_space(record);
+  ASSERT_NE(plot, 0);
+  EXPECT_EQ(firm_array.size(), 0);
+  EXPECT_EQ(occupier_array[plot]->width(), 2);
+}
+
 TEST_F(FirmTest, FirmNames) {
   u16 city = 0;
   new_city(16, 16, &city);
