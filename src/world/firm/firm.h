@@ -116,8 +116,9 @@ class Firm final : public Building, public FirmState {
   // The building's image, the block, the nine lists, then the rival
   // script's name when there is one.
   void write_image(ByteWriter& w) const override;
-  // False for a short or damaged image; the restaurant is then left as
-  // it was before the read.
+  // False for a short or damaged image (a script name of length 0 or
+  // above 17 or without its terminator among them); the caller then drops
+  // the half-read restaurant.
   bool read_image(ByteReader& r) override;
 
   FirmFacts firm_facts() const override;
@@ -164,6 +165,8 @@ class Firm final : public Building, public FirmState {
   u16 get_franchise() const { return franchise_recno; }
   void set_franchise(u16 franchise);
   void leave_franchise();
+  // The franchise's own copies answer once franchises exist.
+  u8 get_percent_setting() const { return setting_b; }
   float get_training_budget() const { return training_budget; }
   void set_training_budget(float v) { training_budget = v; }
   bool is_open() const { return open_state == kFirmOpen || open_state == kFirmClosing; }
