@@ -4,7 +4,9 @@
   (CMakeLists.txt); the entry `world` covers src/world/<sub>/, whose
   subfolders are one rank and include each other;
 - a header of src/world/<sub>/ includes from a peer anything but that peer's
-  <peer>_types.h (sources include what they use);
+  <peer>_types.h (sources include what they use), or the header of a class
+  that one of its classes derives from (named after the file, as every
+  class is);
 - a header of the system layers (SDL, OpenGL, OpenAL, MojoShader, ALSA,
   Linux, POSIX) is included outside src/platform/ (OpenAL and freealut also
   in src/audio/);
@@ -62,6 +64,13 @@ def folders_with_sources(files):
     return held
 
 
+def derives_from(lines, header):
+    """True when a class of the lines derives from the class the header is named after."""
+    base = ''.join(word.capitalize() for word in os.path.splitext(os.path.basename(header))[0].split('_'))
+    pattern = re.compile(r'\bpublic\s+' + re.escape(base) + r'\b')
+    return any(pattern.search(line) for line in lines)
+
+
 def check_includes(file, folder, lines, rank, problems):
     own = rank[folder]
     parts = file.split('/')
@@ -77,7 +86,7 @@ def check_includes(file, folder, lines, rank, problems):
             problems.append(f'{file}:{number}: {folder} includes a header of the later folder {target}')
         if world_header and target == WORLD:
             peer, _, name = rest.partition('/')
-            if peer != world_header and name != f'{peer}_types.h':
+            if peer != world_header and name != f'{peer}_types.h' and not derives_from(lines, name):
                 problems.append(f'{file}:{number}: a header of {WORLD}/{world_header} includes {target}/{rest}; '
                                 f'from a peer a header includes only {WORLD}/{peer}/{peer}_types.h')
 

@@ -18,6 +18,7 @@
 #include "scene/scene_link.h"
 #include "ui/ui_link.h"
 #include "world/city/city_game_link.h"
+#include "world/firm/firm_game_link.h"
 #include "world/traffic/traffic_links.h"
 #include "world/food/game_food_link.h"
 
@@ -33,6 +34,8 @@ CityGameLink city_game_link;
 GameTrafficLink game_traffic_link;
 TrafficLink traffic_link;
 SoundTrafficLink sound_traffic_link;
+FirmGameLink firm_game_link;
+SoundFirmLink sound_firm_link;
 }  // namespace
 
 void install_seams() {
@@ -52,5 +55,7 @@ void install_seams() {
   install_traffic_seam(traffic_link);
   install_sound_traffic_seam(sound_traffic_link);
   install_game_food_seam(game_food_link);
+  install_game_firm_seam(firm_game_link);
+  install_sound_firm_seam(sound_firm_link);
   SeamSlotBase::verify_all();
 }

@@ -59,6 +59,9 @@ void init_environment() {
   // The clocks of the device wrapper on its own (morphs, texture effects).
   static SilentGfxShellSeam gfx_shell;
   install_gfx_shell_seam(gfx_shell);
+  // The game's questions about restaurants, from the message lists.
+  static SilentGameFirmSeam game_firm;
+  install_game_firm_seam(game_firm);
 }
 
 bool run_input(const Target& target, const u8* data, size_t size) {

@@ -175,8 +175,7 @@ void DynArray::sort(Compare compare) {
   if (size_ > 1) std::qsort(body_, size_t(size_), element_size_, compare);
 }
 
-int DynArray::save(File& file) const {
-  ByteWriter w;
+void DynArray::write_header(ByteWriter& w) const {
   w.put_i32(capacity_);
   w.put_i32(step_);
   w.put_i32(position_);
@@ -185,9 +184,19 @@ int DynArray::save(File& file) const {
   w.put_i32(sort_offset_);
   w.put_i32(sort_type_);
   w.put_u32(0);  // the body address means nothing in a file
+}
+
+int DynArray::save(File& file) const {
+  ByteWriter w;
+  write_header(w);
   if (!file.write(w.data(), kImageSize)) return 0;
   if (size_ >= 1 && !file.write(body_, u32(size_) * element_size_)) return 0;
   return 1;
+}
+
+void DynArray::save(ByteWriter& w) const {
+  write_header(w);
+  if (size_ >= 1) w.put_bytes(body_, size_t(size_) * element_size_);
 }
 
 bool DynArray::key_fits(i32 offset, i32 type, u32 element_size) const {
@@ -197,25 +206,22 @@ bool DynArray::key_fits(i32 offset, i32 type, u32 element_size) const {
   return u64(offset) + width <= element_size;
 }
 
-int DynArray::load(File& file) {
-  u8 image[kImageSize];
-  if (!file.read(image, kImageSize)) return 0;
+bool DynArray::take_header(const u8* image, i64 left, i32& size) {
   ByteReader r(image, kImageSize);
   i32 capacity = r.take_i32();
   i32 step = r.take_i32();
   r.skip(4);  // the position restarts at the first element
-  i32 size = r.take_i32();
+  size = r.take_i32();
   u32 element_size = r.take_u32();
   i32 sort_offset = r.take_i32();
   i32 sort_type = r.take_i32();
   // A damaged image is refused before anything changes: the elements must be
-  // in the file, and the body and the growth step within the limits.
+  // in the data, and the body and the growth step within the limits.
   u64 data = u64(size < 0 ? 0 : size) * element_size;
-  i64 left = i64(file.size()) - i64(file.tell());
   if (capacity < 0 || step < 1 || size < 0 || size > capacity || element_size == 0 || step > kMaxImageStep ||
       u64(capacity) * element_size > kMaxImageBody || u64(step) * element_size > kMaxImageBody || i64(data) > left ||
       sort_offset < -1 || !key_fits(sort_offset, sort_type, element_size))
-    return 0;
+    return false;
 
   step_ = step;
   element_size_ = element_size;
@@ -224,7 +230,25 @@ int DynArray::load(File& file) {
   size_ = 0;
   position_ = 0;
   resize_body(capacity);
-  if (size > 0 && !file.read(body_, u32(data))) return 0;
+  return true;
+}
+
+int DynArray::load(File& file) {
+  u8 image[kImageSize];
+  if (!file.read(image, kImageSize)) return 0;
+  i32 size = 0;
+  if (!take_header(image, i64(file.size()) - i64(file.tell()), size)) return 0;
+  if (size > 0 && !file.read(body_, u32(size) * element_size_)) return 0;
+  size_ = size;
+  position_ = size_ > 0 ? 1 : 0;
+  return 1;
+}
+
+int DynArray::load(ByteReader& r) {
+  const u8* image = r.take_span(kImageSize);
+  i32 size = 0;
+  if (!image || !take_header(image, i64(r.remaining()), size)) return 0;
+  if (size > 0) r.take_bytes(body_, size_t(size) * element_size_);
   size_ = size;
   position_ = size_ > 0 ? 1 : 0;
   return 1;

@@ -8,6 +8,8 @@
 // sizeof(void*) bytes.
 #include "platform/types.h"
 
+class ByteReader;
+class ByteWriter;
 class File;
 
 class DynArray {
@@ -67,6 +69,9 @@ class DynArray {
   // damaged (a damaged image leaves the array as it was).
   int save(File& file) const;
   int load(File& file);
+  // The same image within a byte stream (saved-game sections).
+  void save(ByteWriter& w) const;
+  int load(ByteReader& r);
 
   int find_bytes(const void* element);
   // Searches from position 1 for an element whose field at `offset` matches
@@ -98,6 +103,11 @@ class DynArray {
   void grow_to_hold(i32 needed, i32 new_capacity);
   int compare_key(const u8* a, const u8* b) const;
   bool key_fits(i32 offset, i32 type, u32 element_size) const;
+  void write_header(ByteWriter& w) const;
+  // Checks a stored image's header against the `left` bytes after it and
+  // takes its shape with an empty body of its capacity; false changes
+  // nothing.
+  bool take_header(const u8* image, i64 left, i32& size);
 
   i32 capacity_ = 0;
   i32 step_ = 1;

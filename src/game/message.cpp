@@ -4,6 +4,7 @@
 
 #include "api/panels_api.h"
 #include "app/sys.h"
+#include "core/dyn_array.h"
 #include "core/mem.h"
 #include "game/game_clock.h"
 #include "game/saved_image.h"
@@ -206,6 +207,20 @@ i32 FirmMessages::add(i32 occupier, i32 type, const char* text) {
   changed = 1;
   panels_api().refresh_message_panel();
   return number;
+}
+
+void FirmMessages::write_list(ByteWriter& w, i32 step) const {
+  DynArray list(2, step);
+  for (u16 n : numbers_) list.add(&n);
+  list.save(w);
+}
+
+bool FirmMessages::read_list(ByteReader& r, i32 step) {
+  DynArray list(2, step);
+  if (!list.load(r) || list.element_size() != 2) return false;
+  numbers_.release();
+  for (i32 i = 1; i <= list.size(); ++i) numbers_.push_back(*static_cast<const u16*>(list.element_ptr(i)));
+  return true;
 }
 
 void FirmMessages::remove(i32 i) {

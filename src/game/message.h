@@ -117,6 +117,10 @@ class FirmMessages {
   // Forgets the numbers without touching message_array (the list went
   // with the in-game data).
   void clear() { numbers_.release(); }
+  // The numbers as a saved list image (elements of 2 bytes, growth step
+  // `step`); reading refuses (false, the list kept) a damaged image.
+  void write_list(ByteWriter& w, i32 step) const;
+  bool read_list(ByteReader& r, i32 step);
 
   u8 changed = 0;
 

@@ -9,6 +9,7 @@
 #include "core/err.h"
 #include "core/file.h"
 #include "core/mem.h"
+#include "platform/bytes.h"
 #include "support/test_support.h"
 
 namespace {
@@ -248,7 +249,37 @@ TEST(DynArray, DamagedImagesAreRefused) {
     add_values(a, {7});
     EXPECT_EQ(a.load(f), 0) << c.what;
     EXPECT_EQ(values(a), (std::vector<i32>{7})) << c.what;
+    // The same image within a byte stream.
+    ByteReader r(bytes.data(), bytes.size());
+    DynArray b(4, 2);
+    add_values(b, {7});
+    EXPECT_EQ(b.load(r), 0) << c.what;
+    EXPECT_EQ(values(b), (std::vector<i32>{7})) << c.what;
   }
+}
+
+TEST(DynArray, StreamImageIsTheFileImage) {
+  DynArray src(4, 3);
+  add_values(src, {5, -6, 7, 8});
+  std::string p = file_in("dyn_stream", "A.BIN");
+  {
+    File f;
+    f.create(p.c_str(), 0, 0);
+    src.save(f);
+  }
+  ByteWriter w;
+  src.save(w);
+  w.put_u8(0xAB);
+  std::vector<u8> stream(w.data(), w.data() + w.size());
+  std::vector<u8> file = kvtest::read_file(p);
+  file.push_back(0xAB);
+  EXPECT_EQ(stream, file);
+  ByteReader r(stream.data(), stream.size());
+  DynArray back(4, 1);
+  ASSERT_EQ(back.load(r), 1);
+  EXPECT_EQ(values(back), (std::vector<i32>{5, -6, 7, 8}));
+  EXPECT_EQ(back.growth_step(), 3);
+  EXPECT_EQ(r.take_u8(), 0xAB);  // the reader stands after the image
 }
 
 TEST(DynArrayB, DeletedSlotsAreReusedNewestFirst) {

@@ -45,6 +45,10 @@ void install_silent_seams() {
   install_sound_traffic_seam(sound_traffic);
   static SilentGameFoodSeam game_food;
   install_game_food_seam(game_food);
+  static SilentGameFirmSeam game_firm;
+  install_game_firm_seam(game_firm);
+  static SilentSoundFirmSeam sound_firm;
+  install_sound_firm_seam(sound_firm);
 }
 
 }  // namespace kvtest

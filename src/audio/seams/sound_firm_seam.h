@@ -10,11 +10,5 @@ class SoundFirmSeam {
   virtual const char* item_model_file(const ActorOwner* item) = 0;
 };
 
-// Until restaurants exist: no item has a model.
-class NullSoundFirmSeam final : public SoundFirmSeam {
- public:
-  const char* item_model_file(const ActorOwner*) override { return nullptr; }
-};
-
 SoundFirmSeam& sound_firm_seam();
 void install_sound_firm_seam(SoundFirmSeam& seam);

@@ -5,5 +5,5 @@
 #include "core/seam.h"
 
 KV_REQUIRED_SEAM(SoundTrafficSeam, sound_traffic_seam, install_sound_traffic_seam)
-KV_SEAM(SoundFirmSeam, sound_firm_seam, install_sound_firm_seam, NullSoundFirmSeam, "world/firm")
+KV_REQUIRED_SEAM(SoundFirmSeam, sound_firm_seam, install_sound_firm_seam)
 KV_SEAM(SoundUnitSeam, sound_unit_seam, install_sound_unit_seam, NullSoundUnitSeam, "world/unit")

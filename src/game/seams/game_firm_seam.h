@@ -133,56 +133,5 @@ class GameFirmSeam : public GameStepSeam {
   virtual i32 firm_star_chef_count(i32 firm) = 0;
 };
 
-// Until the subsystem exists: no restaurant, so no hours are skipped.
-class NullGameFirmSeam : public NullGameSteps<GameFirmSeam> {
- public:
-  void load_constants() override {}
-  void firm_next_day(i32) override {}
-  void franchise_next_day(i32) override {}
-  void group_next_day(i32) override {}
-  void firm_next_month() override {}
-  void franchise_next_month() override {}
-  void group_next_month() override {}
-  void firm_next_year() override {}
-  void franchise_next_year() override {}
-  void group_next_year() override {}
-  PlayerHours player_hours() override { return {}; }
-  ItemAnimFields item_anim_fields(i32, const void*) override { return {}; }
-  const char* placed_item_clip(const void*) override { return nullptr; }
-
-  // ---- news messages ----
-  FirmMessages* firm_messages(i32) override { return nullptr; }
-  i32 add_message(i32, i32, const char*) override { return 0; }
-  void remove_message(i32, i32) override {}
-  const char* firm_name(i32) override { return ""; }
-
-  // ---- new games, world set-up and goals ----
-  i32 add_group(i32, const char*, const char*, ColorRGBA) override { return 0; }
-  void set_player_economy(float) override {}
-  void set_title_byte(i32, u8) override {}
-  UpgradeSelectors firm_selectors(i32) override { return {}; }
-  i32 find_firm_file(const char*) override { return 0; }
-  void load_layout_file(i32, i32) override {}
-  void reset_satisfied_count(i32) override {}
-  i32 firm_array_size() override { return 0; }
-  i32 firm_at(i32) override { return 0; }
-  bool firm_is_player(i32) override { return false; }
-  i32 find_firm_by_name_id(i32) override { return 0; }
-  i32 group_firm_count(i32) override { return 0; }
-  i32 group_firm(i32, i32) override { return 0; }
-  float firm_daily(i32, DailyKind, i32) override { return 0; }
-  float group_daily(i32, DailyKind, i32) override { return 0; }
-  i8 firm_rating_of_day(i32, i32) override { return 0; }
-  FirmRatings firm_ratings(i32) override { return {}; }
-  float firm_star_rating(i32, i32) override { return 0; }
-  float firm_series(i32, FinanceSeries, i32) override { return 0; }
-  float group_series(i32, FinanceSeries, i32) override { return 0; }
-  i32 firm_staff_count(i32) override { return 0; }
-  i32 firm_seat_count(i32) override { return 0; }
-  i32 firm_opinion_count(i32) override { return 0; }
-  u16 firm_satisfied_count(i32) override { return 0; }
-  i32 firm_star_chef_count(i32) override { return 0; }
-};
-
 GameFirmSeam& game_firm_seam();
 void install_game_firm_seam(GameFirmSeam& seam);

@@ -9,7 +9,7 @@
 
 KV_REQUIRED_SEAM(GameCitySeam, game_city_seam, install_game_city_seam)
 KV_REQUIRED_SEAM(GameTrafficSeam, game_traffic_seam, install_game_traffic_seam)
-KV_SEAM(GameFirmSeam, game_firm_seam, install_game_firm_seam, NullGameFirmSeam, "world/firm")
+KV_REQUIRED_SEAM(GameFirmSeam, game_firm_seam, install_game_firm_seam)
 KV_REQUIRED_SEAM(GameFoodSeam, game_food_seam, install_game_food_seam)
 KV_SEAM(GameUnitSeam, game_unit_seam, install_game_unit_seam, NullGameUnitSeam, "world/unit")
 KV_SEAM(GameStaffSeam, game_staff_seam, install_game_staff_seam, NullGameStaffSeam, "world/staff")

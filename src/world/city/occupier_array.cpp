@@ -10,6 +10,8 @@
 #include "world/city/building.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_array.h"
 
 OccupierArray occupier_array;
 OccupierArray road_occupier_array;
@@ -100,6 +102,24 @@ i32 OccupierArray::file_firm(Building* firm, u16 city_no) {
   return record;
 }
 
+i32 OccupierArray::add_firm(u16 city, const Vector3& pos, float heading, u16 building_type, u16 storeys,
+                            u16 first_storey, u16 group, u8 recipe_class, u8 price_level, u8 firm_type,
+                            const char* name, u16 franchise, u16 layout_file, u16 view) {
+  auto* firm = new Firm;
+  const i32 record = file_firm(firm, city);
+  if (!record) {
+    delete firm;
+    return 0;
+  }
+  // The company lists its restaurant here once companies exist.
+  firm_array.add(u16(record));
+  firm->init(city, pos, heading, building_type, storeys, first_storey, group, recipe_class, price_level, firm_type,
+             name, franchise, layout_file, view);
+  place_firm(u16(record));
+  // Then the company's figures are brought up to date (companies).
+  return record;
+}
+
 void OccupierArray::place_firm(u16 record) {
   Occupier* o = slots_.get(record);
   if (!o) return;
@@ -121,6 +141,8 @@ void OccupierArray::del(u16 record) {
     if (o->kind == kFirmKind) drop(city->firms, record);
     if (o->kind == kEmptySpaceKind) drop(city->empty_spaces, record);
   }
+  // The company lets its restaurant go here once companies exist.
+  if (o->kind == kFirmKind) firm_array.remove(record);
   o->deinit();
   slots_.remove(record);
   delete o;
@@ -203,6 +225,8 @@ bool OccupierArray::read_occupier(ByteReader& r) {
     o = std::make_unique<Building>();
   else if (kind == kEmptySpaceKind)
     o = std::make_unique<EmptySpace>();
+  else if (kind == kFirmKind)
+    o = std::make_unique<Firm>();
   if (!r.ok() || !o) {
     err.message("Saved occupiers, record %d: kind %d cannot be read here", next, kind);
     return false;

@@ -32,6 +32,11 @@ class OccupierArray {
   // A road plot of a road piece (road_occupier_array only): placed, filed,
   // its tiles marked in the road grid. 0 for null.
   i32 add_road(Occupier* road_lot);
+  // A restaurant: made, filed, listed in firm_array, initialised and
+  // placed.
+  i32 add_firm(u16 city, const Vector3& pos, float heading, u16 building_type, u16 storeys, u16 first_storey, u16 group,
+               u8 recipe_class, u8 price_level, u8 firm_type, const char* name, u16 franchise, u16 layout_file,
+               u16 view);
   // A restaurant made by its folder: filed as kind 3 with the city's lists;
   // the restaurant then initialises itself and calls place_firm.
   i32 file_firm(Building* firm, u16 city);

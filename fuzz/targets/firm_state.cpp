@@ -1,0 +1,118 @@
+// The restaurants' pieces of a saved game: a city to hold them, a 16-bit
+// count and that many occupiers (restaurants among them), then the
+// restaurant list. Each piece is read as the loader reads it, what loaded
+// is stepped and written again.
+#include <cstring>
+#include <filesystem>
+
+#include "core/game_set.h"
+#include "fuzz_target.h"
+#include "game/message.h"
+#include "game/tables/building_res.h"
+#include "game/tables/city_res.h"
+#include "game/tables/country_res.h"
+#include "game/tables/firm_res.h"
+#include "game/tables/game_play_res.h"
+#include "lib/content_build.h"
+#include "lib/dbf_writer.h"
+#include "lib/set_writer.h"
+#include "lib/table_csv.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_array.h"
+
+namespace {
+
+void firm_state_clear() {
+  firm_array.deinit();
+  occupier_array.deinit();
+  city_array.deinit();
+  message_array.clear();
+}
+
+void firm_state_run(const u8* data, size_t size) {
+  struct Clear {
+    ~Clear() { firm_state_clear(); }
+  } clear;
+  firm_state_clear();
+  ByteReader r(data, size);
+  if (!city_array.read_city(r, "Cities")) return;
+  const u16 count = r.take_u16();
+  if (!r.ok()) return;
+  for (u16 i = 0; i < count; ++i)
+    if (!occupier_array.read_occupier(r)) return;
+  if (!firm_array.read(r)) return;
+  firm_array.init();
+  firm_array.process();
+  firm_array.next_day(1);
+  ByteWriter w;
+  for (i32 i = 1; i <= firm_array.size(); ++i)
+    if (Firm* f = firm_array[i]) {
+      f->get_full_name();
+      for (i32 k = 1; k <= f->unit_count(); ++k) f->get_unit(k);
+      occupier_array.write_occupier(w, f->record_no);
+    }
+  firm_array.write(w);
+  kvfuzz::reached();
+}
+
+// Two restaurants of the demo tables, one with units, rooms, a message and
+// a rival script's name, and a plot between them.
+void firm_state_seeds(kvfuzz::Seeds& out) {
+  std::vector<kvtools::SetTable> tables;
+  for (const char* name : {"COUNTRY", "CITY", "RECIPE", "RECIPCLS", "RECIPTYP", "FIRM", "BUILDING"}) {
+    const std::string csv =
+        kvtools::read_text_file(kvfuzz::source_path(std::string("content/RESOURCE/STD.SET.d/") + name + ".csv"));
+    tables.push_back({name, kvtools::make_dbf(kvtools::parse_table_csv(csv))});
+  }
+  std::filesystem::create_directories("RESOURCE");
+  std::filesystem::create_directories("MAP/HARBOUR");
+  const kvfuzz::Bytes set = kvtools::make_set("STD", "Standard", tables);
+  kvfuzz::write_input("RESOURCE/STD.SET", set.data(), set.size());
+  const u8 one = 0;
+  kvfuzz::write_input("MAP/HARBOUR/HARBOUR_HARBOUR.res", &one, 1);
+  game_set.init();
+  game_set.open_set(game_set.find_set("STD"));
+  country_res.init();
+  firm_res.init_code();
+  building_res.init();
+  city_res.init();
+  const std::string constants =
+      "{CITY}\n[RENTINX]5\n{DEMAND}\n[AVEORAT]60\n[MULTIEF]2\n[MAXADDDE]10\n{BUILDING}\n[LACOCON1]0.8\n"
+      "[LACOCON2]0.2\n[AVLACORG]3\n[ACLACOCO]0.5\n{MOUSELIM}\n[scoffset]128/512\n{GAMEPLAY}\n[MCOUNTER]10\n"
+      "{LIGHT}\n[AMBBRIGO]0.6\n[AMBBRIGC]0.3\n";
+  game_play_res.parse(constants.c_str(), u32(constants.size()), "seed");
+
+  City& city = *city_array[city_array.add(6, 5, 1)];
+  const i32 a = occupier_array.add_firm(1, {384, 384, 0}, 0, 1, 2, 2, 1, 1, 0, 0, "Blue Door", 0, 0, 0);
+  occupier_array.add_empty_space(1, {1152, 896, 0}, 0, 2, 1, 0);
+  occupier_array.add_firm(1, {1152, 384, 0}, 0, 1, 1, 1, 1, 2, 1, 1, "Harbour Grill", 0, 0, 0);
+  Firm& f = *occupier_array[a]->as_firm();
+  f.add_unit(3), f.add_unit(4), f.add_room(2);
+  f.add_message(1, "opened");
+  f.ai_script = 1;
+  std::strcpy(f.ai_script_name, "RIVAL1");
+
+  ByteWriter w;
+  city.write_saved(w);
+  w.put_u16(u16(occupier_array.size()));
+  for (i32 record = 1; record <= occupier_array.size(); ++record) occupier_array.write_occupier(w, u16(record));
+  firm_array.write(w);
+  kvfuzz::Bytes bytes = w.take();
+  out.push_back({"two_firms.bin", bytes});
+  out.push_back({"cut.bin", kvfuzz::Bytes(bytes.begin(), bytes.end() - 3), true});
+
+  firm_state_clear();
+  game_play_res.release();
+  city_res.deinit();
+  building_res.deinit();
+  firm_res.deinit();
+  country_res.deinit();
+  game_set.deinit();
+}
+
+const int firm_state_registered = kvfuzz::add_target({"firm_state", firm_state_run, firm_state_seeds, nullptr});
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include "world/firm/firm.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "game/game_clock.h"
+#include "game/tables/game_play_res.h"
+#include "game/tables/restaurant_name_res.h"
+#include "game/tables/road_name_res.h"
+#include "world/firm/firm_const.h"
+
+Firm::Firm() {
+  unit_cursor = 1;
+  satisfaction_level = 1;
+  sim_mode = 2;
+}
+
+Firm::~Firm() { Firm::deinit(); }
+
+u16 Firm::list_at(const DynArray& list, i32 i) {
+  const void* p = list.element_ptr(i);
+  u16 v = 0;
+  if (p) std::memcpy(&v, p, 2);
+  return v;
+}
+
+void Firm::init(u16 city, const Vector3& position, float angle, u16 building_type, u16 building_storeys,
+                u16 firm_storey_count, u16 group, u8 cuisine, u8 market_tier, u8 kind_of_firm, const char* text,
+                u16 franchise, u16 layout, u16 view_value) {
+  firm_storeys = firm_storey_count;
+  group_recno = group;
+  firm_kind = kind_of_firm;
+  founded_day = game_clock.day;
+  mark_rival();
+  Building::init(city, position, angle, building_type, building_storeys, view_value);
+  if (franchise) set_franchise(franchise);
+  load_floors();
+  apply_layout_file(layout);
+  place_door();
+  if (storeys > 1) place_stairs();
+  place_windows();
+  init_food_menu();
+  cuisine_class = cuisine;
+  market = market_tier;
+  set_name(text);
+  open_time = planned_open_time = firm_const.dopen;
+  close_time = actual_close_time = planned_close_time = firm_const.dclose;
+  last_admission_time = planned_last_admission = firm_const.dclose - 60;
+  appeal = 0;
+  setting_a = setting_b = 1;
+  init_uniforms();
+  calc_service_rating();
+  calc_environment_rating();
+  calc_price_level();
+  ambient_open = float(gameplay_real(game_play_res.value("LIGHT", "AMBBRIGO")));
+  ambient_closed = float(gameplay_real(game_play_res.value("LIGHT", "AMBBRIGC")));
+  ambient = ambient_open;
+  appeal_change_rate = firm_const.cachruin;
+  close();
+  in_business = -1;
+  link_door_to_street();
+  set_placement(position, width(), height());
+  // Rival restaurants are always open.
+  if (get_ai_group()) open_state = kFirmOpen;
+}
+
+void Firm::set_placement(const Vector3& position, i32 w, i32 h) {
+  placement_pos[0] = position.x, placement_pos[1] = position.y, placement_pos[2] = position.z;
+  placement_width = u8(w);
+  placement_height = u8(h);
+  aux_word = 1;
+  road_name_id = 0;
+}
+
+void Firm::deinit() {
+  if (ai_script) {
+    ai_script = 0;
+    ai_script_name[0] = 0;
+  }
+  release_demand();
+  release_walkers();
+  free_food_menu();
+  leave_franchise();
+  for (i32 i = perform_group_list.size(); i >= 1; --i) del_perform_group(i);
+  perform_group_list.clear(0);
+  free_floors();
+  free_alt_floor();
+  for (i32 i = food_order_list.size(); i >= 1; --i) del_food_order(i);
+  food_order_list.clear(0);
+  for (i32 i = done_order_list.size(); i >= 1; --i) del_done_order(i);
+  done_order_list.clear(0);
+  for (i32 i = messages.count(); i >= 1; --i) del_message(i);
+  opinion_list.clear(0);
+  food_lift_list.clear(0);
+  Building::deinit();
+}
+
+void Firm::free_floors() {
+  // The storey array deletes each storey, last first, once it exists.
+  storey_list.clear(0);
+  unit_list.clear(0);
+  room_list.clear(0);
+}
+
+// The food order array deletes the order once it exists.
+void Firm::del_food_order(i32 i) { food_order_list.remove(i); }
+void Firm::del_done_order(i32 i) { done_order_list.remove(i); }
+
+void Firm::set_name(const char* text) {
+  std::memset(name, 0, sizeof name);
+  if (text) std::strncpy(name, text, kNameSize - 1);
+}
+
+void Firm::set_name_id(u16 id) {
+  if (restaurant_name_res.has_id(id)) set_name(restaurant_name_res[id].name);
+  name_id = id;
+}
+
+const char* Firm::get_street_name() const {
+  return road_name_id > 0 && road_name_res.has_id(road_name_id) ? road_name_res[road_name_id].name : "";
+}
+
+const char* Firm::get_full_name() const {
+  static char full[FirmState::kNameSize + 1 + sizeof(RoadName::name)];
+  std::snprintf(full, sizeof full, "%s %s", name, get_street_name());
+  return full;
+}
+
+void Firm::add_unit(u16 unit) {
+  unit_list.add(&unit);
+  // The staff counts of the month, the franchise and the player's company
+  // go up here once units and companies exist.
+}
+
+void Firm::del_unit(u16 unit) {
+  for (i32 i = unit_list.size(); i >= 1; --i)
+    if (list_at(unit_list, i) == unit) {
+      unit_list.remove(i);
+      break;
+    }
+}
+
+i32 Firm::add_room(u16 room) {
+  room_list.add(&room);
+  return room_list.size();
+}
+
+// Franchises come with the companies.
+void Firm::set_franchise(u16 franchise) { franchise_recno = franchise; }
+void Firm::leave_franchise() {
+  if (!franchise_recno) return;
+  franchise_recno = 0;
+}
+
+AiGroup* Firm::get_ai_group() const { return nullptr; }  // no rival companies yet
+
+FirmFacts Firm::firm_facts() const {
+  FirmFacts f;
+  f.overall_rating = overall_rating;
+  f.seat_count = 0;  // counted over the storeys' items once they exist
+  f.percentage_setting = i8(setting_b);
+  f.price_level = price_level;
+  f.recipe_class = cuisine_class;
+  f.firm_type = firm_kind;
+  f.first_storey = firm_storeys;
+  f.running = is_open();
+  f.name_id = name_id;
+  f.group = group_recno;
+  f.plot_pos = Vector3{placement_pos[0], placement_pos[1], placement_pos[2]};
+  f.plot_width = placement_width;
+  f.plot_length = placement_height;
+  return f;
+}
+
+// Chefs with the staff flag are asked once units exist.
+bool Firm::has_flagged_staff() const { return false; }
+
+bool Firm::rebuild_in_place(const FirmRebuild& to) {
+  void* memory = this;
+  this->~Firm();
+  auto* firm = new (memory) Firm;
+  firm->init(to.city, to.pos, to.heading, to.building_type, to.storeys, to.first_storey, to.group, to.recipe_class,
+             to.price_level, to.firm_type, to.name, to.franchise, to.layout_file, to.view);
+  return true;
+}
+
+void Firm::process() {
+  if (!get_ai_group()) {
+    // The player's restaurant: simulation mode, food orders, storeys (last
+    // first), units, performance groups, the satisfaction share, appeal,
+    // the door, lighting, opening hours, seat occupancy and the margin,
+    // each added with the work that owns it.
+  }
+  // The demand step, which leaves a rival restaurant alone.
+}
+
+// The period closings come with the restaurant books.
+void Firm::close_day(i32) {}
+void Firm::close_month() {}
+void Firm::close_year() {}

@@ -1,0 +1,220 @@
+#pragma once
+// A restaurant: a building of the city map that a company owns and runs,
+// with its 14,919-byte state block, its nine lists of record numbers, its
+// set-up and tear-down orders and its saved image. The occupier array
+// makes and removes it; firm_array lists it.
+#include <memory>
+
+#include "core/dyn_array.h"
+#include "core/record_layout.h"
+#include "game/message.h"
+#include "world/city/building.h"
+#include "world/firm/firm_types.h"
+
+// The state block, laid out field by field as it is saved. The history
+// and account blocks are held as bytes here.
+struct FirmState {
+  static constexpr u32 kSize = 14919;
+  static constexpr u32 kNameSize = 65;
+  static constexpr u32 kHistorySize = 13320;
+  static constexpr u32 kAccountSize = 1264;
+
+  FirmMessages messages;  // its `changed` flag is the block's new_message
+  u16 group_recno = 0;
+  u16 franchise_recno = 0;
+  u16 firm_storeys = 0;
+  u32 door_item = 0;
+  u8 reserved_11[8] = {};
+  u32 street_entry_node = 0;
+  u32 street_exit_node = 0;
+  char name[kNameSize] = {};
+  u16 name_id = 0;
+  u8 cuisine_class = 0;
+  u8 market = 0;
+  u8 alcohol_licence = 0;
+  u8 firm_kind = 0;  // the FIRM record (0-based)
+  float open_time = 0, close_time = 0, actual_close_time = 0, last_admission_time = 0;
+  float planned_open_time = 0, planned_close_time = 0, planned_last_admission = 0;
+  u32 founded_day = 0;
+  u8 reserved_130 = 0;
+  i16 perfect_visits = 0;
+  i8 overall_rating = 0;
+  u32 visitors_today = 0;
+  i32 demand_general = 0, demand_kind = 0;
+  float visitor_fraction = 0;
+  i8 food_rating_samples = 0;
+  float food_rating = 0;
+  u8 reserved_155 = 0;
+  float service_rating = 0;
+  i8 comfort_rating = 0, decoration_rating = 0, entertainment_rating = 0, view_rating = 0;
+  i8 performance_rating = 0, environment_rating = 0;
+  i16 price_level = 0;
+  float complaints = 0;
+  i8 satisfaction_samples = 0;
+  float satisfaction = 0;
+  i16 level_visits = 0;
+  i16 satisfaction_level = 0;
+  float appeal_bonus = 0, demand_bonus = 0;
+  i8 exclusivity_rating = 0;
+  i16 dirty_tableware = 0;
+  i8 share_tables = 0;
+  i8 interior_shown = 0;
+  float interior_left_time = 0;
+  i8 sim_mode = 0;
+  i16 unit_cursor = 0;
+  u8 reserved_201[12] = {};
+  i16 units_per_tick = 0;
+  u8 reserved_215[2] = {};
+  float revenue_counter = 0;
+  i32 occupancy_samples = 0;
+  float occupancy_time = 0;
+  i16 meal_counter = 0;
+  u8 history[kHistorySize] = {};
+  i8 in_business = 0;
+  u8 lighting_dirty = 0;
+  float ambient = 0, ambient_open = 0, ambient_closed = 0;
+  u8 accounts[kAccountSize] = {};
+  u16 food_menu_recno = 0;
+  float appeal_time = 0, demand_time = 0;
+  i8 appeal = 0;
+  float advertising_appeal = 0, chef_appeal = 0, chef_appeal_target = 0;
+  float satisfaction_appeal = 0, satisfaction_appeal_target = 0;
+  float advertising_budget = 0;
+  u8 setting_a = 0;
+  float appeal_change_rate = 0;
+  float training_budget = 0;
+  u8 setting_b = 0;      // the percentage setting
+  u16 uniforms[8] = {};  // four (staff unit type, UNIFORM record) pairs
+  float placement_pos[3] = {};
+  u8 placement_width = 0, placement_height = 0;
+  i32 open_state = 0;
+  u16 alt_floor_recno = 0;
+  u32 ai_script = 0;  // saved as 1 when the script's name follows the lists
+  u8 ai_script_applied = 0;
+  u16 performing_group = 0;
+  u8 reserved_14917[2] = {};
+
+  KV_RECORD_MEMBERS
+};
+
+class Firm final : public Building, public FirmState {
+ public:
+  static constexpr u32 kMaxScriptName = 16;
+  // Element steps of the lists, in their saved order.
+  static constexpr i32 kStoreyStep = 2, kUnitStep = 31, kRoomStep = 20, kFoodOrderStep = 40, kDoneOrderStep = 20;
+  static constexpr i32 kOpinionStep = 32, kFoodLiftStep = 1, kMessageStep = 20, kPerformGroupStep = 1;
+
+  Firm();
+  ~Firm() override;
+
+  void init(u16 city, const Vector3& position, float angle, u16 building_type, u16 building_storeys, u16 firm_storeys,
+            u16 group, u8 cuisine_class, u8 market, u8 kind, const char* name, u16 franchise, u16 layout,
+            u16 view_value);
+  // Releases what the restaurant owns; a second run finds nothing left.
+  void deinit() override;
+  Firm* as_firm() override { return this; }
+  // The building's image, the block, the nine lists, then the rival
+  // script's name when there is one.
+  void write_image(ByteWriter& w) const override;
+  // False for a short or damaged image (a script name of length 0 or
+  // above 17 or without its terminator among them); the caller then drops
+  // the half-read restaurant.
+  bool read_image(ByteReader& r) override;
+
+  FirmFacts firm_facts() const override;
+  bool has_flagged_staff() const override;
+  bool rebuild_in_place(const FirmRebuild& to) override;
+
+  // ---- names ----
+  const char* get_name() const { return name; }
+  void set_name(const char* text);
+  void set_name_id(u16 id);
+  const char* get_street_name() const;
+  // Name, one blank, the street's name; one buffer that the next call
+  // overwrites.
+  const char* get_full_name() const;
+
+  // ---- storeys, units, rooms ----
+  i32 get_floor_count() const { return storey_list.size(); }
+  u16 get_floor_recno(i32 i) const { return list_at(storey_list, i); }
+  i32 get_main_floor_index() const { return storeys - firm_storeys + 1; }
+  i32 unit_count() const { return unit_list.size(); }
+  u16 get_unit(i32 i) const { return list_at(unit_list, i); }
+  void add_unit(u16 unit);
+  void del_unit(u16 unit);
+  i32 get_room_count() const { return room_list.size(); }
+  u16 get_room(i32 i) const { return list_at(room_list, i); }
+  i32 add_room(u16 room);
+  void remove_room(i32 i) { room_list.remove(i); }
+
+  // ---- orders, opinions, messages, lifts, groups ----
+  i32 get_food_order_count() const { return food_order_list.size(); }
+  u16 get_food_order(i32 i) const { return list_at(food_order_list, i); }
+  void del_food_order(i32 i);
+  i32 get_done_order_count() const { return done_order_list.size(); }
+  u16 get_done_order(i32 i) const { return list_at(done_order_list, i); }
+  void del_done_order(i32 i);
+  i32 get_opinion_count() const { return opinion_list.size(); }
+  i32 get_message_count() const { return messages.count(); }
+  i32 add_message(i32 type, const char* text) { return messages.add(record_no, type, text); }
+  void del_message(i32 i) { messages.remove(i); }
+  u16 get_food_lift(i32 i) const { return list_at(food_lift_list, i); }
+  i32 perform_group_count() const { return perform_group_list.size(); }
+
+  // ---- franchise, budgets, state ----
+  u16 get_franchise() const { return franchise_recno; }
+  void set_franchise(u16 franchise);
+  void leave_franchise();
+  // The franchise's own copies answer once franchises exist.
+  u8 get_percent_setting() const { return setting_b; }
+  float get_training_budget() const { return training_budget; }
+  void set_training_budget(float v) { training_budget = v; }
+  bool is_open() const { return open_state == kFirmOpen || open_state == kFirmClosing; }
+  bool is_closed() const { return !is_open(); }
+  i32 get_open_state() const { return open_state; }
+  // The rival company that owns the restaurant, null for the player's.
+  AiGroup* get_ai_group() const;
+
+  // ---- steps ----
+  void process();
+  void count_visitor() { ++visitors_today; }
+  void close_day(i32 days);
+  void close_month();
+  void close_year();
+
+  DynArray storey_list{2, kStoreyStep};
+  DynArray unit_list{2, kUnitStep};
+  DynArray room_list{2, kRoomStep};
+  DynArray food_order_list{2, kFoodOrderStep};
+  DynArray done_order_list{2, kDoneOrderStep};
+  DynArray opinion_list{2, kOpinionStep};
+  DynArray food_lift_list{2, kFoodLiftStep};
+  DynArray perform_group_list{2, kPerformGroupStep};
+  // The rival statistics script's name, kept while `ai_script` is set.
+  char ai_script_name[kMaxScriptName + 1] = {};
+
+ private:
+  static u16 list_at(const DynArray& list, i32 i);
+  void set_placement(const Vector3& position, i32 width, i32 height);
+
+  // Steps that later work fills; each is empty until then.
+  void mark_rival() {}   // the Building flag byte for a rival (companies)
+  void load_floors() {}  // storeys from the storey images
+  void free_floors();    // deletes the storeys, then clears three lists
+  void free_alt_floor() { alt_floor_recno = 0; }
+  void apply_layout_file(u16) {}              // layout files
+  void place_door() {}                        // fittings
+  void place_stairs() {}                      // fittings
+  void place_windows() {}                     // fittings
+  void close() { open_state = kFirmClosed; }  // opening hours move units off the storeys too
+  void release_walkers() {}                   // fittings: the city's walkers bound here
+  void init_food_menu() {}                    // links: the food menu
+  void free_food_menu() {}                    // links
+  void link_door_to_street() {}               // links: the street nodes at the door
+  void init_uniforms() {}                     // period closing: the staff uniforms
+  void calc_service_rating() {}               // ratings
+  void calc_environment_rating() {}           // ratings
+  void calc_price_level() {}                  // ratings
+  void release_demand() {}                    // ratings: demand back to the city
+  void del_perform_group(i32) {}              // ratings: dismisses a hired group
+};

@@ -1,0 +1,81 @@
+#include "world/firm/firm_array.h"
+
+#include <cstring>
+
+#include "core/view_focus.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_const.h"
+
+FirmArray firm_array;
+
+void FirmArray::load_constants() { firm_const.load(); }
+
+u16 FirmArray::record_at(i32 i) const {
+  const void* p = list_.element_ptr(i);
+  u16 v = 0;
+  if (p) std::memcpy(&v, p, 2);
+  return v;
+}
+
+Firm* FirmArray::operator[](i32 i) const {
+  const u16 record = record_at(i);
+  if (!record || occupier_array.is_deleted(record)) return nullptr;
+  Occupier* o = occupier_array[record];
+  return o ? o->as_firm() : nullptr;
+}
+
+void FirmArray::add(u16 occupier) { list_.add(&occupier); }
+
+void FirmArray::remove(u16 occupier) {
+  for (i32 i = list_.size(); i >= 1; --i)
+    if (record_at(i) == occupier) {
+      list_.remove(i);
+      return;
+    }
+}
+
+std::vector<Firm*> FirmArray::next_batch() {
+  std::vector<Firm*> batch;
+  const i32 n = size();
+  if (n == 0) return batch;
+  const i32 shown = view_focus().restaurant;
+  bool shown_stepped = false;
+  for (i32 done = 0; done < kBatch && done < n; ++done) {
+    if (cursor > n) cursor = 1;
+    if (Firm* f = (*this)[cursor]) {
+      batch.push_back(f);
+      if (shown && f->record_no == shown) shown_stepped = true;
+    }
+    ++cursor;
+  }
+  if (shown && !shown_stepped && !occupier_array.is_deleted(shown))
+    if (Occupier* o = occupier_array[shown])
+      if (Firm* f = o->as_firm()) batch.push_back(f);
+  return batch;
+}
+
+void FirmArray::process() {
+  for (Firm* f : next_batch()) f->process();
+}
+
+void FirmArray::next_day(i32 days) {
+  for (i32 i = size(); i >= 1; --i)
+    if (Firm* f = (*this)[i]) f->close_day(days);
+}
+
+void FirmArray::next_month() {
+  for (i32 i = size(); i >= 1; --i)
+    if (Firm* f = (*this)[i]) f->close_month();
+}
+
+void FirmArray::next_year() {
+  for (i32 i = size(); i >= 1; --i)
+    if (Firm* f = (*this)[i]) f->close_year();
+}
+
+bool load_record_list(ByteReader& r, DynArray& list) {
+  const u8* image = r.has(DynArray::kImageSize) ? r.here() : nullptr;
+  return image && le::u32_at(image + 16) == 2 && list.load(r);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The game's list of restaurants (global `firm_array`): their occupier
+// record numbers in the order they were made. It steps at most 50 of them
+// a frame in rotation, plus the one whose interior is on screen, and hands
+// the clock's day, month and year roll-overs to every one.
+#include <vector>
+
+#include "core/dyn_array.h"
+#include "platform/bytes.h"
+#include "world/firm/firm_types.h"
+
+// Loads a saved list image of 16-bit record numbers into `list` as it was
+// saved; false (the list kept) for a damaged image or other elements.
+bool load_record_list(ByteReader& r, DynArray& list);
+
+class FirmArray {
+ public:
+  static constexpr i32 kGrowth = 5;
+  static constexpr i32 kBatch = 50;
+
+  FirmArray() = default;
+  ~FirmArray() { deinit(); }
+  FirmArray(const FirmArray&) = delete;
+  FirmArray& operator=(const FirmArray&) = delete;
+
+  void init() { cursor = 1; }
+  void deinit() { list_.clear(1); }
+  // Reads the restaurant constants after GAMEPLAY.RES.
+  static void load_constants();
+
+  i32 size() const { return list_.size(); }
+  // Entry i (1-based): null for an empty occupier or one that is no
+  // restaurant (a damaged saved game).
+  Firm* operator[](i32 i) const;
+  u16 record_at(i32 i) const;
+  void add(u16 occupier);
+  // Removes the entry of that occupier; nothing when it is not listed.
+  void remove(u16 occupier);
+
+  void process();
+  // The restaurants one processing call steps, in order, and the cursor
+  // moved on: the batch from the cursor, then the one shown inside when
+  // the batch missed it. Entries that are no restaurant take their place
+  // in the batch and are left out.
+  std::vector<Firm*> next_batch();
+
+  void next_day(i32 days);
+  void next_month();
+  void next_year();
+
+  // Saved-game section 19: the list image; the cursor is not saved.
+  void write(ByteWriter& w) const { list_.save(w); }
+  // False for a damaged image, the list kept.
+  bool read(ByteReader& r) { return load_record_list(r, list_); }
+
+  u16 cursor = 1;
+
+ private:
+  DynArray list_{2, kGrowth};
+};
+
+extern FirmArray firm_array;

@@ -1,0 +1,112 @@
+#include "world/firm/firm_game_link.h"
+
+#include <algorithm>
+
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_array.h"
+#include "world/firm/firm_const.h"
+
+namespace {
+
+Firm* firm_of(i32 occupier) {
+  if (occupier_array.is_deleted(occupier)) return nullptr;
+  Occupier* o = occupier_array[occupier];
+  return o ? o->as_firm() : nullptr;
+}
+
+}  // namespace
+
+void FirmGameLink::init_ingame(IngameStep step) {
+  if (step == IngameStep::firm_array) firm_array.init();
+}
+
+void FirmGameLink::deinit_ingame(IngameStep step) {
+  if (step == IngameStep::firm_array) firm_array.deinit();
+}
+
+void FirmGameLink::load_constants() { FirmArray::load_constants(); }
+void FirmGameLink::firm_next_day(i32 days) { firm_array.next_day(days); }
+void FirmGameLink::firm_next_month() { firm_array.next_month(); }
+void FirmGameLink::firm_next_year() { firm_array.next_year(); }
+
+PlayerHours FirmGameLink::player_hours() {
+  PlayerHours h;
+  h.earliest_open = firm_const.eopen;
+  h.all_closed = true;
+  for (i32 i = 1; i <= firm_array.size(); ++i) {
+    Firm* f = firm_array[i];
+    if (!f) continue;
+    h.any_restaurant = true;
+    if (f->get_ai_group()) continue;
+    h.any_player = true;
+    if (f->open_state != kFirmClosed) h.all_closed = false;
+    h.first_open = std::min(h.first_open, f->open_time);
+    h.last_close = std::max(h.last_close, f->close_time);
+  }
+  return h;
+}
+
+FirmMessages* FirmGameLink::firm_messages(i32 occupier) {
+  Firm* f = firm_of(occupier);
+  return f ? &f->messages : nullptr;
+}
+
+i32 FirmGameLink::add_message(i32 occupier, i32 type, const char* text) {
+  Firm* f = firm_of(occupier);
+  return f ? f->add_message(type, text) : 0;
+}
+
+void FirmGameLink::remove_message(i32 occupier, i32 i) {
+  if (Firm* f = firm_of(occupier)) f->del_message(i);
+}
+
+const char* FirmGameLink::firm_name(i32 occupier) {
+  Firm* f = firm_of(occupier);
+  return f ? f->get_name() : "";
+}
+
+void FirmGameLink::set_title_byte(i32 firm, u8 value) {
+  if (Firm* f = firm_of(firm)) f->overall_rating = i8(value);
+}
+
+UpgradeSelectors FirmGameLink::firm_selectors(i32 firm) {
+  UpgradeSelectors s;
+  if (Firm* f = firm_of(firm)) s.value[0] = f->firm_kind, s.value[1] = f->width(), s.value[2] = f->height();
+  return s;
+}
+
+void FirmGameLink::reset_satisfied_count(i32 firm) {
+  if (Firm* f = firm_of(firm)) f->perfect_visits = 0;
+}
+
+i32 FirmGameLink::firm_array_size() { return firm_array.size(); }
+
+i32 FirmGameLink::firm_at(i32 position) {
+  Firm* f = position >= 1 && position <= firm_array.size() ? firm_array[position] : nullptr;
+  return f ? f->record_no : 0;
+}
+
+bool FirmGameLink::firm_is_player(i32 firm) {
+  Firm* f = firm_of(firm);
+  return f && !f->get_ai_group();
+}
+
+i32 FirmGameLink::find_firm_by_name_id(i32 name_id) {
+  for (i32 i = firm_array.size(); i >= 1; --i)
+    if (Firm* f = firm_array[i]; f && f->name_id == name_id) return f->record_no;
+  return 0;
+}
+
+// Counts the units that are no customers once units exist.
+i32 FirmGameLink::firm_staff_count(i32) { return 0; }
+
+i32 FirmGameLink::firm_opinion_count(i32 firm) {
+  Firm* f = firm_of(firm);
+  return f ? f->get_opinion_count() : 0;
+}
+
+u16 FirmGameLink::firm_satisfied_count(i32 firm) {
+  Firm* f = firm_of(firm);
+  return f ? u16(f->perfect_visits) : 0;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// What the game object, its clock and the sound ask of the restaurants.
+// Operations of companies, storeys, items, books and ratings answer as an
+// empty world until their work lands; each is marked where it stands.
+#include "audio/seams/sound_firm_seam.h"
+#include "game/seams/game_firm_seam.h"
+
+class FirmGameLink final : public GameFirmSeam {
+ public:
+  void load(ResStep) override {}
+  void release(ResStep) override {}
+  void init_ingame(IngameStep step) override;
+  void deinit_ingame(IngameStep step) override;
+  BmpRes* bitmap_set(BmpStep) override { return nullptr; }  // restaurants draw from no bitmap set
+
+  void load_constants() override;
+  void firm_next_day(i32 days) override;
+  void franchise_next_day(i32) override {}  // companies
+  void group_next_day(i32) override {}      // companies
+  void firm_next_month() override;
+  void franchise_next_month() override {}  // companies
+  void group_next_month() override {}      // companies
+  void firm_next_year() override;
+  void franchise_next_year() override {}  // companies
+  void group_next_year() override {}      // companies
+  PlayerHours player_hours() override;
+  ItemAnimFields item_anim_fields(i32, const void*) override { return {}; }  // items and rooms
+  const char* placed_item_clip(const void*) override { return nullptr; }     // items and rooms
+
+  FirmMessages* firm_messages(i32 occupier) override;
+  i32 add_message(i32 occupier, i32 type, const char* text) override;
+  void remove_message(i32 occupier, i32 i) override;
+  const char* firm_name(i32 occupier) override;
+
+  i32 add_group(i32, const char*, const char*, ColorRGBA) override { return 0; }  // companies
+  void set_player_economy(float) override {}                                      // companies
+  // The title world's byte is the overall rating.
+  void set_title_byte(i32 firm, u8 value) override;
+  UpgradeSelectors firm_selectors(i32 firm) override;
+  i32 find_firm_file(const char*) override { return 0; }  // layout files
+  void load_layout_file(i32, i32) override {}             // layout files
+  void reset_satisfied_count(i32 firm) override;
+  i32 firm_array_size() override;
+  i32 firm_at(i32 position) override;
+  bool firm_is_player(i32 firm) override;
+  i32 find_firm_by_name_id(i32 name_id) override;
+  i32 group_firm_count(i32) override { return 0; }                    // companies
+  i32 group_firm(i32, i32) override { return 0; }                     // companies
+  float firm_daily(i32, DailyKind, i32) override { return 0; }        // books
+  float group_daily(i32, DailyKind, i32) override { return 0; }       // companies
+  i8 firm_rating_of_day(i32, i32) override { return 0; }              // books
+  FirmRatings firm_ratings(i32) override { return {}; }               // ratings
+  float firm_star_rating(i32, i32) override { return 0; }             // ratings
+  float firm_series(i32, FinanceSeries, i32) override { return 0; }   // books
+  float group_series(i32, FinanceSeries, i32) override { return 0; }  // companies
+  i32 firm_staff_count(i32 firm) override;
+  i32 firm_seat_count(i32) override { return 0; }  // fittings
+  i32 firm_opinion_count(i32 firm) override;
+  u16 firm_satisfied_count(i32 firm) override;
+  i32 firm_star_chef_count(i32) override { return 0; }  // companies
+};
+
+// Until placed items exist no item has a model.
+class SoundFirmLink final : public SoundFirmSeam {
+ public:
+  const char* item_model_file(const ActorOwner*) override { return nullptr; }  // items and rooms
+};
