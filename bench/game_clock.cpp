@@ -55,6 +55,7 @@ void plain_step(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  install_seams();
   benchmark::AddCustomContext("measures",
                               "GameClock::advance in the city view through its seams, against the plain arithmetic of "
                               "the same step (ratio printed at the end)");

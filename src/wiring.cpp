@@ -19,8 +19,8 @@
 #include "ui/ui_link.h"
 #include "world/city/city_game_link.h"
 #include "world/firm/firm_game_link.h"
-#include "world/traffic/traffic_links.h"
 #include "world/food/game_food_link.h"
+#include "world/traffic/traffic_links.h"
 
 namespace {
 SysGfxShell sys_gfx_shell;
