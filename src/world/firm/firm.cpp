@@ -178,9 +178,15 @@ FirmFacts Firm::firm_facts() const {
 bool Firm::has_flagged_staff() const { return false; }
 
 bool Firm::rebuild_in_place(const FirmRebuild& to) {
+  // The record stays filed where it was: set-up links the upgrade items
+  // through the occupier's kind and record number, so both come first.
+  const u8 was_kind = kind;
+  const u16 was_record = record_no;
   void* memory = this;
   this->~Firm();
   auto* firm = new (memory) Firm;
+  firm->kind = was_kind;
+  firm->record_no = was_record;
   firm->init(to.city, to.pos, to.heading, to.building_type, to.storeys, to.first_storey, to.group, to.recipe_class,
              to.price_level, to.firm_type, to.name, to.franchise, to.layout_file, to.view);
   return true;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "world/firm/firm_fixture.h"
+#include "world/food/supplier_link_array.h"
 
 using namespace firmtest;
 
@@ -114,6 +115,23 @@ TEST_F(FirmTest, FirmRebuiltInPlaceOrBackToAPlot) {
   ASSERT_NE(plot, 0);
   EXPECT_EQ(firm_array.size(), 0);
   EXPECT_EQ(occupier_array[plot]->width(), 2);
+}
+
+// Rebuilt as the same kind of building, a restaurant keeps its default
+// upgrade links: the old ones are freed, the new ones name its record.
+TEST_F(FirmTest, FirmRebuiltInPlaceTakesItsLinksAgain) {
+  u16 city = 0, record = 0;
+  new_city(16, 16, &city);
+  const i32 links = add_firm(city, 4, 4, "Blue Door", &record).link_count();
+  ASSERT_GT(links, 0);
+  ASSERT_EQ(occupier_array.rebuild_firm(record, citytest::kSmallSteak, 2, 2, 1, 0, 0, "Red Door", 0, 0), record);
+  const Firm* f = firm_array[1];
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->link_count(), links);
+  i32 live = 0;
+  for (i32 l = 1; l <= supplier_link_array.size(); ++l) live += !supplier_link_array.is_deleted(l);
+  EXPECT_EQ(live, links);
+  for (i32 i = 1; i <= links; ++i) EXPECT_EQ(supplier_link_array[f->get_supplier_link(i)]->occupier, record);
 }
 
 TEST_F(FirmTest, FirmNames) {
