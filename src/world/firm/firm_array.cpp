@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/cpu_usage.h"
 #include "core/view_focus.h"
 #include "world/city/occupier.h"
 #include "world/city/occupier_array.h"
@@ -57,7 +58,9 @@ std::vector<Firm*> FirmArray::next_batch() {
 }
 
 void FirmArray::process() {
+  cpu_usage.begin_section(firm_section::kProcessFirm);
   for (Firm* f : next_batch()) f->process();
+  cpu_usage.end_section(firm_section::kProcessFirm);
 }
 
 void FirmArray::next_day(i32 days) {

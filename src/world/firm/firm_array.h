@@ -13,6 +13,18 @@
 // saved; false (the list kept) for a damaged image or other elements.
 bool load_record_list(ByteReader& r, DynArray& list);
 
+// The frame profiler's sections of the restaurant step (positions in the
+// game's section list): the whole step, then the restaurant's own steps,
+// each opened by the work that fills it.
+namespace firm_section {
+inline constexpr i32 kProcessFirm = 118;
+inline constexpr i32 kFloors = 119;
+inline constexpr i32 kUnits = 120;
+inline constexpr i32 kDemands = 139;
+inline constexpr i32 kLighting = 140;
+inline constexpr i32 kOperationHours = 141;
+}  // namespace firm_section
+
 class FirmArray {
  public:
   static constexpr i32 kGrowth = 5;

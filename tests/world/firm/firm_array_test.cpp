@@ -1,7 +1,9 @@
 // The restaurant list: its rotation of at most 50 a call plus the one shown
 // inside, entries that are no restaurant, and its saved section.
+#include <utility>
 #include <vector>
 
+#include "core/section_names.h"
 #include "world/firm/firm_fixture.h"
 
 using namespace firmtest;
@@ -109,3 +111,16 @@ TEST_F(FirmArrayTest, FirmArraySavedSection) {
 }
 
 }  // namespace
+
+// The restaurant step's profiler sections are the game's named ones.
+TEST(FirmSections, NumbersNameTheRestaurantSteps) {
+  SectionNames names;
+  names.fill_default();
+  const std::pair<i32, const char*> rows[] = {{firm_section::kProcessFirm, "process firm"},
+                                              {firm_section::kFloors, "firm process floors"},
+                                              {firm_section::kUnits, "firm process units"},
+                                              {firm_section::kDemands, "firm process demands"},
+                                              {firm_section::kLighting, "firm process lighting"},
+                                              {firm_section::kOperationHours, "firm process operation hours"}};
+  for (const auto& [n, name] : rows) EXPECT_STREQ(names.get(n), name) << n;
+}
