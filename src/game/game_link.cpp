@@ -1,11 +1,13 @@
 #include "game/game_link.h"
 
 #include "audio/sound_res.h"
+#include "core/view_focus.h"
 #include "game/tables/animation_res.h"
 #include "game/demo_screen.h"
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "game/tables/game_play_res.h"
+#include "game/tables/item_res.h"
 #include "game/help.h"
 #include "game/tables/model_res.h"
 
@@ -44,6 +46,10 @@ void GameLink::upkeep(int step) {
   switch (step) {
     case upkeep_step::anim_clips:
       game.reload_anim_clips();
+      break;
+    case upkeep_step::item_res:
+      // Only the city view without a restaurant interior takes the round.
+      if (view_focus().city_shown() && !view_focus().restaurant) item_res.visit_models();
       break;
     case upkeep_step::animation_res:
       animation_res.idle_step();

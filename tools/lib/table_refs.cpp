@@ -188,11 +188,11 @@ const std::vector<TableWidth>& table_widths() {
       {"SUPPLIER", 129}, {"SUPPINGR", 104}, {"BEVERAGE", 149}, {"TABLWARE", 113}, {"UNIFORM", 28},  {"UNIFTCLS", 22},
       {"UNIFTMDL", 40},  {"FDMNBG", 17},    {"FDMNBTHM", 16},  {"CAR", 240},      {"ADVTUNIT", 94}, {"SDATE", 41},
       {"TIPSTYPE", 200}, {"TIPS", 610},     {"MESSAGE", 264},  {"ECOND", 254},    {"UNIT", 77},     {"INGREUNI", 119},
-      {"INGRED", 151},   {"ITEMCLAS", 104}, {"ITEMTYPE", 241}, {"ITEM", 306},     {"RECIPCLS", 62}, {"RECIPTYP", 80},
+      {"INGRED", 151},   {"ITEMCLAS", 104}, {"ITEMTYPE", 241}, {"ITEM", 411},     {"RECIPCLS", 62}, {"RECIPTYP", 80},
       {"RECIPE", 259},   {"RECIPEDS", 259}, {"RECIPECF", 259}, {"RECIPEGE", 259}, {"RECTOCLS", 11}, {"RECTOCDS", 11},
       {"RECTOCCF", 11},  {"RECTOCGE", 11},  {"RECTOTYP", 16},  {"RECTOTDS", 16},  {"RECTOTCF", 16}, {"RECTOTGE", 16},
       {"INGRECIP", 31},  {"INGRECDS", 31},  {"INGRECCF", 31},  {"INGRECGE", 31},  {"M_CLASS", 63},  {"M_UNIQ", 114},
-      {"M_BODY", 117},   {"M_TEX", 51},     {"M_HEAD", 89},    {"STAFF", 264},
+      {"M_BODY", 117},   {"M_TEX", 51},     {"M_HEAD", 89},    {"STAFF", 264},    {"ITEMTHM", 28},
   };
   return widths;
 }
