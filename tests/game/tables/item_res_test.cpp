@@ -5,6 +5,8 @@
 #include <string>
 
 #include "game/tables/item_fixture.h"
+#include "core/view_focus.h"
+#include "game/game_link.h"
 #include "mesh/actor_def.h"
 #include "platform/timer.h"
 
@@ -288,6 +290,26 @@ TEST_F(ItemResTest, TheVisitRoundWrapsOverTheRecords) {
   item_res.deinit();
   item_res.visit_models();  // nothing to visit
   EXPECT_EQ(item_res.visit_cursor(), 0);
+}
+
+TEST_F(ItemResTest, TheShellsUpkeepVisitsOnlyInTheCityViewOutsideRestaurants) {
+  item_res.init();
+  GameLink link;
+  ViewFocus focus;
+  focus.view_mode = ViewFocus::kCityView;
+  focus.restaurant = 3;
+  set_view_focus(focus);
+  link.upkeep(upkeep_step::item_res);
+  EXPECT_EQ(item_res.visit_cursor(), 0);
+  focus.restaurant = 0;
+  set_view_focus(focus);
+  link.upkeep(upkeep_step::item_res);
+  EXPECT_EQ(item_res.visit_cursor(), ItemRes::kVisitStep);
+  focus.view_mode = ViewFocus::kPlaceView;
+  set_view_focus(focus);
+  link.upkeep(upkeep_step::item_res);
+  EXPECT_EQ(item_res.visit_cursor(), ItemRes::kVisitStep);
+  reset_view_focus();
 }
 
 TEST_F(ItemResTest, TheDemoTablesFindTheirItemsAfterTheGameOrder) {
