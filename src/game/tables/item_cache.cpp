@@ -221,12 +221,16 @@ bool ItemRes::read_cache(const u8* data, size_t size) {
     return false;
   }
   types_.resize(types);
-  for (ItemTypeInfo& t : types_) {
+  for (i32 n = 0; n < types; ++n) {
+    ItemTypeInfo& t = types_[n];
     take_type(r, t);
-    if (t.item_class < 0 || t.item_class > classes) r.fail();
+    if (t.id != n + 1 || t.item_class < 0 || t.item_class > classes) r.fail();
   }
   classes_.resize(classes);
-  for (ItemClassInfo& c : classes_) take_class(r, c);
+  for (i32 n = 0; n < classes; ++n) {
+    take_class(r, classes_[n]);
+    if (classes_[n].id != n + 1) r.fail();
+  }
   dishes_.resize(dishes);
   for (DishItemEntry& d : dishes_) {
     d.recipe = r.take_i32();
@@ -242,7 +246,7 @@ bool ItemRes::read_cache(const u8* data, size_t size) {
     if (!take_item(r, i, themes, suppliers, mask)) break;
     // Dish records carry the dish class and type whatever the tables hold.
     const bool dish = n >= items - dishes;
-    if (i.id != n + 1 || (!dish && (i.item_class < 0 || i.item_class > classes || i.type < 0 || i.type > types)))
+    if (i.id != n + 1 || (!dish && (i.item_class < 1 || i.item_class > classes || i.type < 1 || i.type > types)))
       r.fail();
     if (!r.check_count(themes, 2, kMaxIds)) break;
     take_list(r, i.themes, themes);

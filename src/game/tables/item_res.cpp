@@ -133,15 +133,17 @@ void ItemInfo::get_vertical_bounds(float* lowest_out, float* highest_out) {
   if (highest_out) *highest_out = highest;
 }
 
+// Floats compare by their bits, so that a stored record equals itself.
 bool ItemInfo::equals(const ItemInfo& o) const {
   const auto same_list = [](const HeapArray<i16>& a, const HeapArray<i16>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * 2) == 0;
   };
   return item_class == o.item_class && type == o.type && id == o.id && !std::strcmp(name, o.name) &&
          !std::strcmp(description, o.description) && !std::strcmp(anim_name, o.anim_name) && comfort == o.comfort &&
-         decoration == o.decoration && music == o.music && fourth_value == o.fourth_value && price == o.price &&
-         width == o.width && depth == o.depth && top_height == o.top_height && mount_height == o.mount_height &&
-         user_count == o.user_count && use_count == o.use_count && !std::memcmp(use_dx, o.use_dx, sizeof use_dx) &&
+         decoration == o.decoration && music == o.music && fourth_value == o.fourth_value &&
+         !std::memcmp(&price, &o.price, sizeof price) && width == o.width && depth == o.depth &&
+         top_height == o.top_height && mount_height == o.mount_height && user_count == o.user_count &&
+         use_count == o.use_count && !std::memcmp(use_dx, o.use_dx, sizeof use_dx) &&
          !std::memcmp(use_dy, o.use_dy, sizeof use_dy) && mirror_x == o.mirror_x && mirror_y == o.mirror_y &&
          !std::memcmp(use_dir, o.use_dir, sizeof use_dir) && running_cost == o.running_cost && shadow == o.shadow &&
          shadow_shape == o.shadow_shape && shadow_dx == o.shadow_dx && shadow_dy == o.shadow_dy &&

@@ -152,6 +152,8 @@ TEST_F(ItemCacheTest, ADamagedCacheIsRefusedAndRebuilt) {
       {"an item of no type", counter + 2, 186, 2},
       {"an id out of its place", counter + 4, 1, 2},
       {"a type of no class", kHeader, 23, 2},
+      {"a type id out of its place", kHeader + 2, 0, 2},
+      {"a class id out of its place", kHeader + kType * 185, 2, 2},
   };
   for (const auto& d : damages) {
     std::vector<u8> image = good;
