@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr size_t kHeader = 83, kType = 101, kClass = 44, kDish = 12, kItem = 248;
+constexpr size_t kCacheHeader = 83, kCacheType = 101, kCacheClass = 44, kCacheDish = 12, kCacheItem = 248;
 
 class ItemCacheTest : public itemtest::ItemTablesTest {
  protected:
@@ -35,11 +35,11 @@ class ItemCacheTest : public itemtest::ItemTablesTest {
   }
   // Where item `id`'s record starts in the image of the loaded tables.
   static size_t item_at(i32 id) {
-    size_t at =
-        kHeader + kType * item_res.type_count() + kClass * item_res.class_count() + kDish * item_res.dish_count();
+    size_t at = kCacheHeader + kCacheType * item_res.type_count() + kCacheClass * item_res.class_count() +
+                kCacheDish * item_res.dish_count();
     for (i32 n = 1; n < id; ++n) {
       const ItemInfo& r = item_res[n];
-      at += kItem + 2 * (r.theme_count() + r.suppliers.size()) + (r.has_layout() ? r.layout.size() : 0);
+      at += kCacheItem + 2 * (r.theme_count() + r.suppliers.size()) + (r.has_layout() ? r.layout.size() : 0);
     }
     return at;
   }
@@ -72,7 +72,7 @@ TEST_F(ItemCacheTest, WrittenAndReadBackTheTablesAreTheSame) {
   EXPECT_STREQ(reinterpret_cast<const char*>(image.data() + counter + 6), "COUNTER1");
   EXPECT_EQ(le::i16_at(image.data() + counter + 220), 2);   // suppliers
   EXPECT_EQ(le::u32_at(image.data() + counter + 243), 1u);  // the mask follows
-  EXPECT_EQ(image[counter + kItem + 4 + 2], 'O');           // (2, 0), after the supplier list
+  EXPECT_EQ(image[counter + kCacheItem + 4 + 2], 'O');      // (2, 0), after the supplier list
 
   kvtest::write_file("ITEM.BIN", image);
   EXPECT_TRUE(item_res.cache_matches("ITEM.BIN"));
@@ -131,7 +131,7 @@ TEST_F(ItemCacheTest, ADamagedCacheIsRefusedAndRebuilt) {
   load_full();
   const std::vector<u8> good = item_res.write_cache();
   const size_t counter = item_at(counter_), plant = item_at(item_res.search_item("PLANT1"));
-  const size_t dish = kHeader + kType * 185 + kClass * 22;
+  const size_t dish = kCacheHeader + kCacheType * 185 + kCacheClass * 22;
   const struct {
     const char* what;
     size_t at;
@@ -151,9 +151,9 @@ TEST_F(ItemCacheTest, ADamagedCacheIsRefusedAndRebuilt) {
       {"an item of no class", counter, 23, 2},
       {"an item of no type", counter + 2, 186, 2},
       {"an id out of its place", counter + 4, 1, 2},
-      {"a type of no class", kHeader, 23, 2},
-      {"a type id out of its place", kHeader + 2, 0, 2},
-      {"a class id out of its place", kHeader + kType * 185, 2, 2},
+      {"a type of no class", kCacheHeader, 23, 2},
+      {"a type id out of its place", kCacheHeader + 2, 0, 2},
+      {"a class id out of its place", kCacheHeader + kCacheType * 185, 2, 2},
   };
   for (const auto& d : damages) {
     std::vector<u8> image = good;
@@ -166,7 +166,7 @@ TEST_F(ItemCacheTest, ADamagedCacheIsRefusedAndRebuilt) {
     EXPECT_EQ(scratch.count(), 0) << d.what;
     EXPECT_EQ(scratch.type_count(), 0) << d.what;
   }
-  for (size_t cut : {size_t(0), size_t(50), kHeader + 10, good.size() - 1}) {
+  for (size_t cut : {size_t(0), size_t(50), kCacheHeader + 10, good.size() - 1}) {
     ItemRes scratch;
     EXPECT_FALSE(scratch.read_cache(good.data(), cut)) << cut;
   }
