@@ -14,8 +14,10 @@
 #include "game/tables/shadow_res.h"
 #include "gfx/model_dir.h"
 #include "mesh/actor_def.h"
+#include "mesh/anim_def.h"
 #include "mesh/model_set.h"
 #include "mesh/plane.h"
+#include "mesh/skin.h"
 #include "platform/ascii_text.h"
 #include "platform/bytes.h"
 #include "platform/timer.h"
@@ -53,6 +55,19 @@ void copy_item_text(char* dest, size_t size, const char* text) {
   const size_t n = text ? std::min(std::strlen(text), size - 1) : 0;
   if (n) std::memcpy(dest, text, n);
   dest[n] = 0;
+}
+
+// The least and greatest third coordinate of the plane's vertices.
+void measure_height(Plane& mesh, float& lowest, float& highest) {
+  i32 stride = 0;
+  const u8* v = mesh.get_vertex_data(&stride);
+  if (!v || stride < 12 || mesh.vertex_count < 1) return;
+  lowest = highest = le::f32_at(v + 8);
+  for (i32 i = 1; i < mesh.vertex_count; ++i) {
+    const float z = le::f32_at(v + i * stride + 8);
+    lowest = std::min(lowest, z);
+    highest = std::max(highest, z);
+  }
 }
 
 }  // namespace
@@ -116,16 +131,25 @@ void ItemInfo::get_vertical_bounds(float* lowest_out, float* highest_out) {
   if (!bounds_computed) {
     bounds_computed = 1;
     lowest = highest = 0;
-    const Plane* mesh = nullptr;
-    if (ActorDef* def = get_model()) mesh = def->model ? def->model->main : nullptr;
-    i32 stride = 0;
-    const u8* v = mesh ? mesh->get_vertex_data(&stride) : nullptr;
-    if (v && stride >= 12 && mesh->vertex_count > 0) {
-      lowest = highest = le::f32_at(v + 8);
-      for (i32 i = 1; i < mesh->vertex_count; ++i) {
-        const float z = le::f32_at(v + i * stride + 8);
-        if (z < lowest) lowest = z;
-        if (z > highest) highest = z;
+    ActorDef* def = get_model();
+    ModelSet* set = def ? def->model : nullptr;
+    Plane* mesh = set ? set->main : nullptr;
+    if (mesh && mesh->vertex_count > 0) {
+      // A skinned model is measured as it stands at the start of its clip.
+      AnimDef* anim = nullptr;
+      u16 clip = 0, sub = 0;
+      if (set->skin && anim_name[0]) {
+        i32 record = 0, index = 0;
+        anim = animation_res.find_anim(anim_name, record, index, true);
+        if (anim) anim->find_animation(clip, sub, anim_name, 0, nullptr);
+      }
+      if (anim && clip) {
+        Plane posed(*mesh, false);
+        anim->evaluate_pose(&posed, clip, i16(sub), 0, false, def->bone_map, nullptr, 0, nullptr, nullptr);
+        set->skin->deform(&posed);
+        measure_height(posed, lowest, highest);
+      } else {
+        measure_height(*mesh, lowest, highest);
       }
     }
   }

@@ -4,7 +4,9 @@
 #include <set>
 #include <string>
 
+#include "game/anim_table_fixture.h"
 #include "game/tables/item_fixture.h"
+#include "lib/anim_source.h"
 #include "core/view_focus.h"
 #include "game/game_link.h"
 #include "mesh/actor_def.h"
@@ -334,6 +336,52 @@ TEST_F(ItemResTest, TheDemoTablesFindTheirItemsAfterTheGameOrder) {
     if (beverage_res[b].serving) {
       EXPECT_GT(beverage_res[b].get_item(beverage_res[b].serving), 0) << b;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class ItemBoundsTest : public animtest::AnimTablesTest {
+ protected:
+  static void SetUpTestSuite() { textest::start_device(nullptr); }
+  static void TearDownTestSuite() { textest::stop_device(); }
+  void SetUp() override {
+    AnimTablesTest::SetUp();
+    write_set();
+    room_res.init();
+    shadow_res.init();
+    firm_res.init_code();
+  }
+};
+
+TEST_F(ItemBoundsTest, AStaticModelIsMeasuredAsItStands) {
+  item_res.init();
+  ItemInfo& stove = item_res[item_res.search_item("STOVE1")];  // a box 32 x 9 x 16
+  float low = -1, high = -1;
+  stove.get_vertical_bounds(&low, &high);
+  ASSERT_NE(stove.model, nullptr);
+  EXPECT_EQ(stove.bounds_computed, 1);
+  EXPECT_FLOAT_EQ(low, 0);
+  EXPECT_FLOAT_EQ(high, 16);
+  stove.get_vertical_bounds(nullptr, &high);  // kept
+  EXPECT_FLOAT_EQ(high, 16);
+}
+
+TEST_F(ItemBoundsTest, ASkinnedModelIsMeasuredAtTheStartOfItsClip) {
+  // The door's leaf (0 .. 6 along x, 0.15 thick) turned a quarter about
+  // its hinge at the clip's start reaches 6 units along the third axis.
+  kvtest::write_text("door.anim", "bone bip01 - 0 0 0\nbone Door bip01 0 0 0\nclip DOOR1 0 1000\nkey Door 0 0 90 0\n");
+  kvtools::build_anim_source("door.anim", "ANIM");
+  std::filesystem::rename("ANIM/door.AM2", "ANIM/DOOR1.AM2");
+  std::filesystem::rename("ANIM/door.AM3", "ANIM/DOOR1.AM3");
+  animation_res.init();
+  item_res.init();
+  ItemInfo& door = item_res[item_res.search_item("DOOR1")];
+  float low = 0, high = 0;
+  door.get_vertical_bounds(&low, &high);
+  ASSERT_NE(door.model, nullptr);
+  EXPECT_GT(high - low, 5.5f) << low << " " << high;  // 0.6 as it stands
 }
 
 }  // namespace
