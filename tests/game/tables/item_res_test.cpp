@@ -166,6 +166,18 @@ TEST_F(ItemResTest, ThemesCountDecoratedItemsByRestaurantType) {
   EXPECT_TRUE(table.suits_room_and_theme(TableRow::kFloorPlace, french));
   EXPECT_FALSE(table.suits_room_and_theme(room_res.search("KITCHEN"), french));
   EXPECT_FALSE(table.suits_room_and_theme(TableRow::kFloorPlace, steak));
+
+  // Types from 16 up are listed but counted nowhere.
+  std::string firms = csv["FIRM"].substr(0, csv["FIRM"].find('\n') + 1);
+  for (int i = 0; i < 18; ++i) firms += "F" + std::to_string(i) + ",,Firm\n";
+  put("FIRM", firms);
+  put("ITEMTHM", "ITEM:C:20,FIRM:C:8\nSTOVE1,F16\nTABLE1,F15\n");
+  firm_res.init_code();
+  item_res.init();
+  EXPECT_TRUE(item_res[1].has_theme(16));
+  EXPECT_EQ(item_res.untyped_count(), 1);  // CHAIR1
+  EXPECT_EQ(item_res.theme_item_count(15), 1);
+  for (i32 t = 0; t < 15; ++t) EXPECT_EQ(item_res.theme_item_count(t), 0) << t;
 }
 
 TEST_F(ItemResTest, DishItemsCloseTheTableThreePerRecipe) {
