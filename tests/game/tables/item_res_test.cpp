@@ -1,12 +1,15 @@
 // The item tables: classes, types, items with their columns, the checks
 // that stop the game, themes, dish items, the searches and the model times.
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "game/anim_table_fixture.h"
 #include "game/tables/item_fixture.h"
+#include "gfx/model_dir.h"
 #include "lib/anim_source.h"
+#include "lib/model_source.h"
 #include "core/view_focus.h"
 #include "game/game_link.h"
 #include "mesh/actor_def.h"
@@ -132,6 +135,20 @@ TEST_F(ItemResTest, AContentFaultStopsTheLoadNamingIt) {
   put_items({static_door});
   item_res.init();
   EXPECT_EQ(item_res.search_item("DOOR1"), 1);
+}
+
+TEST_F(ItemResTest, AModelInAnArchiveIsFoundThroughTheModelDirectory) {
+  std::filesystem::remove("MODEL/INTERIOR/ITEM/PLATE1.SMO");
+  kvtools::write_binary_file(
+      "MODEL/INTERIOR/ITEM/DEMOITEM.RES",
+      kvtools::pack_model_archive(gametest::source_dir() / "content/MODEL/INTERIOR/ITEM/DEMOITEM.RES.models"));
+  EXPECT_FATAL(item_res.init(), "Cannot find Item : PLATE1");
+  model_dir.init();
+  model_dir.add_folder("model", 1, nullptr);
+  model_dir.rescan(1);
+  item_res.init();
+  model_dir.deinit();
+  EXPECT_GT(item_res.search_item("PLATE1"), 0);
 }
 
 TEST_F(ItemResTest, ThemesCountDecoratedItemsByRestaurantType) {
