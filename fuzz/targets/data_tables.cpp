@@ -212,7 +212,7 @@ void data_tables_run(const u8* data, size_t size) {
   fs::create_directories("RESOURCE");
   kvfuzz::write_input("RESOURCE/STD.SET", set.data(), set.size());
   release();
-  kvtest::write_people_models(kvfuzz::source_path(""));
+  kvtest::write_demo_models(kvfuzz::source_path(""));
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
   try {

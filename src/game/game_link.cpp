@@ -1,6 +1,7 @@
 #include "game/game_link.h"
 
 #include "audio/sound_res.h"
+#include "core/view_focus.h"
 #include "game/tables/animation_res.h"
 #include "game/demo_screen.h"
 #include "game/game.h"
@@ -8,6 +9,7 @@
 #include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/game_play_res.h"
 #include "game/tables/ingred_res.h"
+#include "game/tables/item_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/help.h"
 #include "game/tables/model_res.h"
@@ -47,6 +49,10 @@ void GameLink::upkeep(int step) {
   switch (step) {
     case upkeep_step::anim_clips:
       game.reload_anim_clips();
+      break;
+    case upkeep_step::item_res:
+      // Only the city view without a restaurant interior takes the round.
+      if (view_focus().city_shown() && !view_focus().restaurant) item_res.visit_models();
       break;
     case upkeep_step::animation_res:
       animation_res.idle_step();

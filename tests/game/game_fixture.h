@@ -65,7 +65,7 @@ inline void write_demo_data() {
   kvtest::write_file("RESOURCE/GAMEPLAY.RES",
                      kvtools::make_gameplay_res(kvtools::read_gameplay_folder(gameplay_folder())));
   kvtest::write_file("RESOURCE/STD.SET", kvtools::pack_set_folder(source_dir() / "content/RESOURCE/STD.SET.d", "STD"));
-  kvtest::write_people_models(source_dir());
+  kvtest::write_demo_models(source_dir());
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
 }

@@ -83,7 +83,7 @@ class TablesTest : public ::testing::Test {
     dir_ = kvtest::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     csv = demo_csv();
-    kvtest::write_people_models(gametest::source_dir());
+    kvtest::write_demo_models(gametest::source_dir());
   }
   void TearDown() override {
     release_data_tables();

@@ -113,7 +113,7 @@ TEST_F(TablesTest, ReloadingTablesReplaceOrKeepTheirRecords) {
   room_res.init();
   room_res.init();
   EXPECT_EQ(room_res.count(), 4);
-  EXPECT_EQ(room_res.search("DINING"), 1);
+  EXPECT_EQ(room_res.search("KITCHEN"), 1);
 
   s_date_res.init();
   const i32 dates = s_date_res.count();

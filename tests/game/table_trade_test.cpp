@@ -156,7 +156,7 @@ TEST_F(TablesTest, BeveragesAreSortedWithTheirStepsAndServings) {
   EXPECT_EQ(coffee.ingredients[0], ingred_res.search("COFFEEB"));
   EXPECT_EQ(coffee.flag, 0);
   EXPECT_EQ(beverage_res[beverage_res.search("BEER")].flag, 1);
-  EXPECT_EQ(coffee.get_item(3), 10);  // COFFEE_PL
+  EXPECT_EQ(coffee.get_item(3), item_res.search_item("COFFEE_PL"));
   EXPECT_EQ(coffee.get_item(1), 0);
   EXPECT_EQ(BeverageRes::serving_of("bottle"), BeverageInfo::kBottle);
 }
@@ -178,20 +178,21 @@ TEST_F(TablesTest, TablewareGroupsByRecipeClass) {
   // Rows read from the last: the first row is the group's last entry, and
   // of two entries of one item type the one met last in the group wins.
   const TablewareEntry& plate = tableware_res.get_entry(*st, 3);
-  EXPECT_EQ(plate.item, 5);
+  const i16 plate_type = item_res.search_item_type("PLATE"), glass_type = item_res.search_item_type("GLASS");
+  EXPECT_EQ(plate.item, item_res.search_item("PLATE1"));
   EXPECT_EQ(plate.x, 1);
   EXPECT_EQ(plate.y, 2);
   EXPECT_EQ(plate.facing, 2);
   EXPECT_EQ(plate.flag1, 1);
   EXPECT_EQ(plate.flag2, 0);
-  EXPECT_EQ(tableware_res.find(5, 1), &plate);
-  const TablewareEntry* fork = tableware_res.find(6, 1);
+  EXPECT_EQ(tableware_res.find(plate_type, 1), &plate);
+  const TablewareEntry* fork = tableware_res.find(item_res.search_item_type("FORK"), 1);
   ASSERT_NE(fork, nullptr);
-  EXPECT_EQ(fork->item_type2, 7);
-  EXPECT_EQ(fork->item2, 7);
+  EXPECT_EQ(fork->item_type2, item_res.search_item_type("KNIFE"));
+  EXPECT_EQ(fork->item2, item_res.search_item("KNIFE1"));
   EXPECT_EQ(fork->flag2, 1);
-  EXPECT_EQ(tableware_res.find(8, 1), nullptr);
-  EXPECT_EQ(tableware_res.find(8, 3)->facing, 4);
+  EXPECT_EQ(tableware_res.find(glass_type, 1), nullptr);
+  EXPECT_EQ(tableware_res.find(glass_type, 3)->facing, 4);
   EXPECT_EQ(tableware_res.find_entry(2), nullptr);
 }
 

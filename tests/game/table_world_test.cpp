@@ -14,6 +14,12 @@
 
 namespace {
 
+// Rooms of the kinds these tests place things in.
+constexpr const char* kRooms =
+    "CODE:C:8,SKIP1:C:50,NAME:C:25,PRICE:N:5,NUM1:N:5,NUM2:N:5,NUM3:N:2\n"
+    "DINING,,Dining room,500,4,40,1\nKITCHEN,,Kitchen,800,2,20,1\nTOILET,,Toilet,300,1,4,0\nSTORE,,Store "
+    "room,200,1,8,0\n";
+
 using tabletest::TablesTest;
 using tabletest::TexturedTablesTest;
 
@@ -209,6 +215,7 @@ TEST_F(TablesTest, FakeShadowQuads) {
 
 TEST_F(TablesTest, SetTypesPlacesAndItemSlots) {
   write_set();
+  put("ROOM", kRooms);
   room_res.init();
   firm_res.init_code();
   put("SETTYPE", std::string(kSetType) + "DINESET,ANYWHERE,,,A,,,,ANY,,\nDINESET,ONFLOOR,,,F,FLOOR,,,,,\n" +
@@ -242,6 +249,7 @@ TEST_F(TablesTest, SetTypesPlacesAndItemSlots) {
 
 TEST_F(TablesTest, SetItemSlotsStopAtTheFirstEmptyName) {
   write_set();
+  put("ROOM", kRooms);
   room_res.init();
   firm_res.init_code();
   std::string set = csv["SET"].substr(0, csv["SET"].find('\n') + 1);
@@ -252,14 +260,15 @@ TEST_F(TablesTest, SetItemSlotsStopAtTheFirstEmptyName) {
   const ItemSetInfo& s = item_set_res[1];
   EXPECT_EQ(s.item_count, 2);
   ASSERT_EQ(s.firm_types.size(), 2);
-  EXPECT_EQ(s.firm_types[0], 1);  // read from the last row
-  EXPECT_TRUE(item_set_res.allowed(1, room_res.search("DINING"), 0));
+  EXPECT_EQ(s.firm_types[0], 1);                                   // read from the last row
+  EXPECT_TRUE(item_set_res.allowed(1, TableRow::kFloorPlace, 0));  // table sets stand on the floor
   EXPECT_FALSE(item_set_res.allows_firm_type(1, 2));
   EXPECT_FALSE(item_set_res.allowed(1, room_res.search("STORE"), 0));
 }
 
 TEST_F(TablesTest, TexturesFoundBySizeAndByWhatTheyAllow) {
   write_set();
+  put("ROOM", kRooms);
   room_res.init();
   firm_res.init_code();
   put("FLOOR_T",
@@ -308,6 +317,7 @@ TEST_F(TablesTest, FirmTypesFromSixteenUpPassEveryTheme) {
 
 TEST_F(TexturedTablesTest, UserTexturesJoinTheTable) {
   write_set();
+  put("ROOM", kRooms);
   room_res.init();
   firm_res.init_code();
   const std::string long_name(33, 'x');

@@ -37,6 +37,7 @@
 #include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/staff_res.h"
+#include "lib/archive_folder.h"
 #include "lib/content_build.h"
 #include "lib/model_source.h"
 #include "game/tables/firm_upgrade_item_res.h"
@@ -46,25 +47,34 @@
 
 namespace kvtest {
 
-// The demo people models (MODEL/INTERIOR/UNIT/, with the bone trees of
-// the skinned ones) built from their sources in the project folder
-// `source_root` into the working folder: the model tables require every
-// row's file. Built once per process.
-inline void write_people_models(const std::filesystem::path& source_root) {
+// The demo models of people (MODEL/INTERIOR/UNIT/, with the bone trees of
+// the skinned ones) and items (MODEL/INTERIOR/ITEM/, those of its archive
+// folders loose), and the item layout archive, built from their sources in
+// the project folder `source_root` into the working folder: the model
+// tables require every row's file, the item tables the archive. Built once
+// per process.
+inline void write_demo_models(const std::filesystem::path& source_root) {
   namespace fs = std::filesystem;
-  static const std::vector<std::pair<std::string, kvtools::Bytes>> files = [&] {
-    std::vector<std::pair<std::string, kvtools::Bytes>> out;
-    for (const auto& e : fs::directory_iterator(source_root / "content/MODEL/INTERIOR/UNIT")) {
-      if (e.path().extension() != ".model") continue;
-      const std::string name = e.path().stem().string();  // NAME.AM1 or NAME.SMO
-      out.emplace_back(name, kvtools::build_model_source(e.path()));
-      if (auto tree = kvtools::model_bone_tree(kvtools::read_model_source(e.path())))
-        out.emplace_back(fs::path(name).stem().string() + ".AM3", *tree);
+  static const std::vector<std::pair<fs::path, kvtools::Bytes>> files = [&] {
+    std::vector<std::pair<fs::path, kvtools::Bytes>> out;
+    for (const char* folder : {"MODEL/INTERIOR/UNIT", "MODEL/INTERIOR/ITEM"}) {
+      for (const auto& e : fs::recursive_directory_iterator(source_root / "content" / folder)) {
+        if (e.path().extension() != ".model") continue;
+        const std::string name = e.path().stem().string();  // NAME.AM1 or NAME.SMO
+        out.emplace_back(fs::path(folder) / name, kvtools::build_model_source(e.path()));
+        if (auto tree = kvtools::model_bone_tree(kvtools::read_model_source(e.path())))
+          out.emplace_back(fs::path(folder) / (fs::path(name).stem().string() + ".AM3"), *tree);
+      }
     }
+    out.emplace_back("RESOURCE/ITEMLAYOUT.RES",
+                     kvtools::pack_archive_folder(source_root / "content/RESOURCE/ITEMLAYOUT.RES.reslx",
+                                                  kvtools::ArchiveKind::res_lx));
     return out;
   }();
-  fs::create_directories("MODEL/INTERIOR/UNIT");
-  for (const auto& [name, bytes] : files) kvtools::write_binary_file(fs::path("MODEL/INTERIOR/UNIT") / name, bytes);
+  for (const auto& [path, bytes] : files) {
+    fs::create_directories(path.parent_path());
+    kvtools::write_binary_file(path, bytes);
+  }
 }
 
 // `user_folders`: the floor and wall textures also take the player's own

@@ -45,6 +45,7 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   kvtools::build_content(table_refs_content() / "TEXTURE", data / "TEXTURE");
   kvtools::build_content(table_refs_content() / "MODEL" / "EXTERIOR", data / "MODEL" / "EXTERIOR");
   kvtools::build_content(table_refs_content() / "MODEL" / "INTERIOR" / "UNIT", data / "MODEL" / "INTERIOR" / "UNIT");
+  kvtools::build_content(table_refs_content() / "MODEL" / "INTERIOR" / "ITEM", data / "MODEL" / "INTERIOR" / "ITEM");
   const kvtools::TableCheck check = kvtools::check_content(table_refs_content(), data);
   for (const std::string& e : check.errors) ADD_FAILURE() << e;
   for (const std::string& p : check.pending) ADD_FAILURE() << p;
@@ -57,6 +58,33 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   EXPECT_TRUE(
       table_refs_any_contains(bare.errors, "M_HEAD row 1 column NAME: model MODEL/INTERIOR/UNIT/HEAD_CHEF_M.SMO"));
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "M_TEX row 1 column FILE: texture SKIN_L1 is not in the data"));
+  // Animated items need their skinned model; PLATE1 lies in an archive.
+  EXPECT_TRUE(table_refs_any_contains(bare.errors, "ITEM row 1: model MODEL/INTERIOR/ITEM/DOOR1.AM1"));
+  EXPECT_FALSE(table_refs_any_contains(check.errors, "PLATE1"));
+}
+
+TEST(TableRefs, ItemsAgreeWithTheirTypesThemesAndShadows) {
+  auto tables = demo_tables();
+  auto& items = tables["ITEM"].records;
+  items[2].values[0] = "CHAIR";    // TABLE1 of type TABLE (class SETHEAD)
+  items[3].values[36] = "NOSUCH";  // the shadow
+  items[4].values[5] = "NOANIM";   // an animation set
+  tables["ITEMTHM"].records[0].values[1] = "NOFIRM";
+  std::vector<std::string> asked;
+  const kvtools::TableCheck check =
+      kvtools::check_tables(tables, [&](kvtools::AssetKind kind, const std::string& dir, const std::string& name) {
+        if (kind == kvtools::AssetKind::model && dir == "MODEL/INTERIOR/ITEM") asked.push_back(name);
+        return true;
+      });
+  EXPECT_EQ(check.errors.size(), 4u);
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "ITEM row 3: class CHAIR is not the class of type TABLE"));
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "ITEM row 4 column SHADOW: \"NOSUCH\" is not a SHADOW CODE"));
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "ITEM row 5 column ANIM: \"NOANIM\" is not a ANIMATE NAME"));
+  EXPECT_TRUE(table_refs_any_contains(check.errors, "ITEMTHM row 1 column FIRM: \"NOFIRM\" is not a FIRM CODE"));
+  ASSERT_EQ(asked.size(), items.size());
+  EXPECT_EQ(asked[0], "DOOR1.AM1");
+  EXPECT_EQ(asked[1], "WINDOW1.SMO");
+  EXPECT_EQ(asked[4], std::string(items[4].values[2]) + ".AM1");
 }
 
 TEST(TableRefs, BrokenReferencesNameTableRowColumnAndCode) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <stdexcept>
@@ -72,6 +73,36 @@ int column_of(const DbfTable& t, const std::string& name) {
 std::string value_of(const DbfTable& t, const DbfRecord& r, int column) {
   if (column < 0 || size_t(column) >= r.values.size()) return "";
   return r.values[size_t(column)].substr(0, t.fields[size_t(column)].length);
+}
+
+// An item's class is its type's, and its model (".AM1" when animated,
+// else ".SMO") is in the data.
+void check_item_rows(const std::map<std::string, DbfTable>& tables, const AssetLookup& assets, TableCheck& check) {
+  const auto items = tables.find("ITEM"), types = tables.find("ITEMTYPE");
+  if (items == tables.end()) return;
+  const DbfTable& t = items->second;
+  const int cls = column_of(t, "CLASS"), type = column_of(t, "TYPE"), name = column_of(t, "NAME"),
+            anim = column_of(t, "ANIM");
+  std::map<std::string, std::string> class_of_type;
+  if (types != tables.end()) {
+    const DbfTable& tt = types->second;
+    const int tcls = column_of(tt, "CLASS"), tcode = column_of(tt, "CODE");
+    for (const DbfRecord& r : tt.records)
+      class_of_type.emplace(key_of(value_of(tt, r, tcode), RefMatch::nocase),
+                            key_of(value_of(tt, r, tcls), RefMatch::nocase));
+  }
+  for (size_t row = 0; row < t.records.size(); ++row) {
+    const DbfRecord& r = t.records[row];
+    const std::string where = "ITEM row " + std::to_string(row + 1);
+    const auto it = class_of_type.find(key_of(value_of(t, r, type), RefMatch::nocase));
+    if (it != class_of_type.end() && it->second != key_of(value_of(t, r, cls), RefMatch::nocase))
+      check.errors.push_back(where + ": class " + trim_right(value_of(t, r, cls)) + " is not the class of type " +
+                             trim_right(value_of(t, r, type)));
+    const std::string model =
+        trim_right(value_of(t, r, name)) + (trim_both(value_of(t, r, anim)).empty() ? ".SMO" : ".AM1");
+    if (!assets(AssetKind::model, "MODEL/INTERIOR/ITEM", model))
+      check.errors.push_back(where + ": model MODEL/INTERIOR/ITEM/" + model + " is not in the data");
+  }
 }
 
 }  // namespace
@@ -171,6 +202,10 @@ const std::vector<TableRef>& table_ref_map() {
     std::vector<std::string> items;
     for (int i = 1; i <= 8; ++i) items.push_back("ITEM" + std::to_string(i));
     m.push_back({"SET", items, "ITEM", "NAME", M::nocase, {}});
+    m.push_back({"ITEM", {"SHADOW"}, "SHADOW", "CODE", M::nocase, {}});
+    m.push_back({"ITEM", {"ANIM"}, "ANIMATE", "NAME", M::nocase, {}});
+    m.push_back({"ITEMTHM", {"ITEM"}, "ITEM", "NAME", M::nocase, {}});
+    m.push_back({"ITEMTHM", {"FIRM"}, "FIRM", "CODE", M::nocase, {}});
     return m;
   }();
   return map;
@@ -204,12 +239,12 @@ const std::vector<TableWidth>& table_widths() {
       {"SUPPLIER", 129}, {"SUPPINGR", 104}, {"BEVERAGE", 149}, {"TABLWARE", 113}, {"UNIFORM", 28},  {"UNIFTCLS", 22},
       {"UNIFTMDL", 40},  {"FDMNBG", 17},    {"FDMNBTHM", 16},  {"CAR", 240},      {"ADVTUNIT", 94}, {"SDATE", 41},
       {"TIPSTYPE", 200}, {"TIPS", 610},     {"MESSAGE", 264},  {"ECOND", 254},    {"UNIT", 77},     {"INGREUNI", 119},
-      {"INGRED", 151},   {"ITEMCLAS", 104}, {"ITEMTYPE", 241}, {"ITEM", 306},     {"RECIPCLS", 62}, {"RECIPTYP", 80},
+      {"INGRED", 151},   {"ITEMCLAS", 104}, {"ITEMTYPE", 241}, {"ITEM", 411},     {"RECIPCLS", 62}, {"RECIPTYP", 80},
       {"RECIPE", 325},   {"RECIPEDS", 325}, {"RECIPECF", 325}, {"RECIPEGE", 325}, {"RECTOCLS", 11}, {"RECTOCDS", 11},
       {"RECTOCCF", 11},  {"RECTOCGE", 11},  {"RECTOTYP", 16},  {"RECTOTDS", 16},  {"RECTOTCF", 16}, {"RECTOTGE", 16},
       {"INGRECIP", 31},  {"INGRECDS", 31},  {"INGRECCF", 31},  {"INGRECGE", 31},  {"M_CLASS", 63},  {"M_UNIQ", 114},
       {"M_BODY", 117},   {"M_TEX", 51},     {"M_HEAD", 89},    {"STAFF", 264},    {"RECIPGRD", 9},  {"FURNITYP", 104},
-      {"FSUPPL", 104},   {"FSUPPITM", 48},  {"FUPGRADE", 322}, {"MYSITEM", 449},
+      {"FSUPPL", 104},   {"FSUPPITM", 48},  {"FUPGRADE", 322}, {"MYSITEM", 449},  {"ITEMTHM", 28},
   };
   return widths;
 }
@@ -340,6 +375,7 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
   }
   for (const std::string& name : fixed_textures())
     if (!assets(AssetKind::texture, "", name)) check.errors.push_back("texture " + name + " is not in the data");
+  check_item_rows(tables, assets, check);
   return check;
 }
 
@@ -369,6 +405,81 @@ std::set<std::string> texture_names(const fs::path& data) {
     }
   }
   return names;
+}
+
+// Upper-case record names of the ResLx archives (*.RES) right in a folder.
+std::set<std::string> archive_records(const fs::path& folder) {
+  std::set<std::string> names;
+  if (!fs::is_directory(folder)) return names;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (!e.is_regular_file() || table_refs_upper(e.path().extension().string()) != ".RES") continue;
+    ResLx archive;
+    archive.open(e.path().string().c_str(), 0, 0);
+    for (i32 i = 1; archive.opened() && i <= archive.rec_count(); ++i)
+      names.insert(table_refs_upper(archive.index_entry(i)->name));
+    archive.close();
+  }
+  return names;
+}
+
+// Every layout record names an item whose width and depth its rows match;
+// every particle name of ITEM is a script of the particle archive.
+void check_item_layouts(const fs::path& content, const std::map<std::string, DbfTable>& tables, TableCheck& check) {
+  const auto items = tables.find("ITEM");
+  if (items == tables.end()) return;
+  const DbfTable& t = items->second;
+  const int name = column_of(t, "NAME"), width = column_of(t, "WIDTH"), depth = column_of(t, "DEPTH"),
+            particle = column_of(t, "PARTICLE");
+  std::map<std::string, std::pair<int, int>> sizes;
+  for (const DbfRecord& r : t.records)
+    sizes.emplace(table_refs_upper(trim_right(value_of(t, r, name))),
+                  std::make_pair(std::atoi(value_of(t, r, width).c_str()), std::atoi(value_of(t, r, depth).c_str())));
+  const fs::path layouts = content / "RESOURCE" / "ITEMLAYOUT.RES.reslx";
+  if (fs::is_directory(layouts)) {
+    for (const auto& e : fs::directory_iterator(layouts)) {
+      const std::string file = e.path().filename().string();
+      const std::string where = "ITEMLAYOUT.RES " + file;
+      const std::string stem = e.path().stem().string();
+      if (file != table_refs_upper(file) || table_refs_upper(e.path().extension().string()) != ".TXT") {
+        check.errors.push_back(where + ": records are named NAME.TXT in capitals");
+        continue;
+      }
+      const auto size = sizes.find(stem);
+      if (size == sizes.end()) {
+        check.errors.push_back(where + ": no ITEM " + stem);
+        continue;
+      }
+      std::vector<std::string> rows;
+      std::string token;
+      for (char c : read_text_file(e.path()) + " ") {
+        if (std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == ':' || c == '=') {
+          if (!token.empty()) rows.push_back(token);
+          token.clear();
+        } else {
+          token += c;
+        }
+      }
+      bool fits = int(rows.size()) == size->second.second;
+      for (const std::string& row : rows) fits = fits && int(row.size()) == size->second.first;
+      if (!fits)
+        check.errors.push_back(where + ": rows do not match the item's " + std::to_string(size->second.first) + " x " +
+                               std::to_string(size->second.second));
+    }
+  }
+  const fs::path scripts = content / "RESOURCE" / "PSCRIPT.RES.pscripts";
+  std::set<std::string> known;
+  if (fs::is_directory(scripts))
+    for (const auto& e : fs::directory_iterator(scripts)) known.insert(table_refs_upper(e.path().filename().string()));
+  for (size_t row = 0; row < t.records.size(); ++row) {
+    const std::string value = trim_right(value_of(t, t.records[row], particle));
+    if (value.empty()) continue;
+    if (known.empty())
+      check.pending.push_back("ITEM row " + std::to_string(row + 1) + " PARTICLE " + value +
+                              ": not checked, the content has no particle scripts yet");
+    else if (!known.count(table_refs_upper(value + ".TXT")))
+      check.errors.push_back("ITEM row " + std::to_string(row + 1) + " column PARTICLE: " + value +
+                             ".TXT is not a particle script");
+  }
 }
 
 }  // namespace
@@ -406,10 +517,14 @@ TableCheck check_content(const fs::path& content, const fs::path& data) {
     }
   }
   const std::set<std::string> textures = texture_names(data);
+  std::map<std::string, std::set<std::string>> archived;  // by folder
   TableCheck check = check_tables(tables, [&](AssetKind kind, const std::string& dir, const std::string& name) {
     if (kind == AssetKind::texture) return textures.count(table_refs_upper(name)) != 0;
-    return fs::is_regular_file(data / dir / name);
+    if (fs::is_regular_file(data / dir / name)) return true;
+    if (!archived.count(dir)) archived[dir] = archive_records(data / dir);
+    return archived[dir].count(table_refs_upper(name)) != 0;
   });
+  check_item_layouts(content, tables, check);
   const auto message = tables.find("MESSAGE");
   const fs::path texts = content / "RESOURCE" / "T_MESS.TXR";
   if (message != tables.end()) {

@@ -1,14 +1,12 @@
 // The catalogue tables the upper subsystems look codes up in: unit kinds,
-// ingredients, items and recipes.
+// ingredients and recipes.
 #include <algorithm>
 #include <string>
 
 #include "game/table_fixture.h"
 #include "game/tables/ingred_res.h"
-#include "game/tables/item_res.h"
 #include "game/tables/model_res.h"
 #include "game/tables/recipe_res.h"
-#include "game/tables/room_res.h"
 #include "game/tables/unit_res.h"
 
 namespace {
@@ -51,43 +49,6 @@ TEST_F(TablesTest, IngredientsSortedByCodeWithTheirUnits) {
   EXPECT_EQ(zest.portion_unit, ingred_res.search_unit_by_symbol("G"));
   EXPECT_EQ(zest.t_flag, 1);
   EXPECT_EQ(zest.counts_for_importance, 0);
-}
-
-TEST_F(TablesTest, ItemsTypesAndClassesByName) {
-  write_set();
-  room_res.init();
-  item_res.init();
-  const i16 stove = item_res.search_item("stove1");
-  ASSERT_GT(stove, 0);
-  const ItemTypeInfo& type = item_res.get_type_of_item(stove);
-  EXPECT_EQ(type.id, item_res.search_item_type("Stove"));
-  EXPECT_EQ(type.item_class, item_res.search_item_class("KITCHEN"));
-  EXPECT_EQ(type.placement, 'G');
-  EXPECT_EQ(type.flags, ItemTypeInfo::kUsePositions | ItemTypeInfo::kUnitFlag | ItemTypeInfo::kPlaceable |
-                            ItemTypeInfo::kMarksCells | ItemTypeInfo::kFurniture);
-  EXPECT_TRUE(type.allows_room(room_res.search("KITCHEN")));
-  EXPECT_FALSE(type.allows_room(room_res.search("DINING")));
-  EXPECT_TRUE(type.allows_room(-1));
-  EXPECT_TRUE(item_res.get_item_type(item_res.search_item_type("DOOR")).allows_room(room_res.search("TOILET")));
-  EXPECT_EQ(item_res.search_item("NOSUCH"), 0);
-  EXPECT_GT(item_res[stove].price, 0);
-}
-
-TEST_F(TablesTest, AnItemOfAnUnknownOrForeignTypeIsFatal) {
-  write_set();
-  const std::string header = csv["ITEM"].substr(0, csv["ITEM"].find('\n') + 1);
-  const struct {
-    const char* row;
-    const char* message;
-  } cases[] = {
-      {"FURN,NOSUCH,ODD1,,Odd,,0,0,0,0,1.00,1,1,0,0,0\n", "Cannot find class and type for item!!"},
-      {"NOSUCH,TABLE,ODD1,,Odd,,0,0,0,0,1.00,1,1,0,0,0\n", "Cannot find class and type for item!!"},
-      {"KITCHEN,TABLE,ODD1,,Odd,,0,0,0,0,1.00,1,1,0,0,0\n", "Unmatched class and type for item!!"},
-  };
-  for (const auto& c : cases) {
-    put("ITEM", header + c.row);
-    EXPECT_FATAL(item_res.init(), c.message);
-  }
 }
 
 TEST_F(TablesTest, RecipesMergeTheirTablesAndLinks) {

@@ -107,7 +107,7 @@ class CityTest : public ::testing::Test {
     game_set.deinit();
     game_set.init();
     game_set.open_set(game_set.find_set("STD"));
-    kvtest::write_people_models(kvtest::source_dir());
+    kvtest::write_demo_models(kvtest::source_dir());
     kvtest::load_data_tables(false);
   }
   static void TearDownTestSuite() {
