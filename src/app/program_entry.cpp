@@ -76,6 +76,7 @@ int run_game(void*) {
   }
   err.set_before_report_hook(before_report);
   err.set_box_hooks(enter_dialog_mode, leave_dialog_mode);
+  err.set_exit_hook([] { sys.deinit(); });
   sys3d.create_shadow_depth_surface(kShadowDepthSize, kShadowDepthSize);
   misc.seed_from_time();
 

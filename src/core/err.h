@@ -39,6 +39,11 @@ class Err {
     before_box_ = before_box;
     after_box_ = after_box;
   }
+  // Runs once after the report, before the process ends: the program stops
+  // what it started while every engine object is still there, rather than
+  // from destructors at exit, whose order no one controls. With a hook the
+  // process then ends without running those destructors.
+  void set_exit_hook(Hook hook) { exit_hook_ = hook; }
   bool report_in_progress() const { return in_progress_ != 0; }
 
   static FatalHandler set_fatal_handler(FatalHandler handler);
@@ -52,6 +57,7 @@ class Err {
   Hook before_report_ = nullptr;
   Hook before_box_ = nullptr;
   Hook after_box_ = nullptr;
+  Hook exit_hook_ = nullptr;
   u8 in_progress_ = 0;
 };
 

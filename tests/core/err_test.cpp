@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/err.h"
 #include "platform/message_box.h"
 #include "support/test_support.h"
@@ -94,4 +96,22 @@ TEST(MsgBox, StylesAndAnswers) {
   msg_box.show("Info");
   EXPECT_EQ(rec.calls.back().style, 0x20u | plat::MB_TASKMODAL);
   EXPECT_EQ(rec.calls.back().title, "Kelvora 2");
+}
+
+// Without a handler a fatal report ends the process with its code. The exit
+// hook runs first, once: a fatal report raised inside it ends at once
+// instead of running the hook again.
+TEST(ErrDeathTest, FatalRunsTheExitHookOnceThenEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        kvtest::BoxRecorder rec;
+        Err::set_fatal_handler(nullptr);
+        err.set_exit_hook([] {
+          std::fputs("stopping\n", stderr);
+          err.fatal("inside the stop");
+        });
+        err.fatal("outer");
+      },
+      ::testing::ExitedWithCode(256 + Err::kFatalExitCode), "stopping");
 }
