@@ -97,7 +97,7 @@ class CityTest : public ::testing::Test {
     for (const auto& e : std::filesystem::directory_iterator(source)) {
       if (e.path().extension() != ".csv") continue;
       std::string text = kvtools::read_text_file(e.path());
-      if (e.path().stem() == "BUILDING") text += "STEAK,Long Hall,1,12,10,3,2\n";
+      if (e.path().stem() == "BUILDING") text += "STEAK,LONGHALL,1,12,10,3,2\n";
       tables.push_back({e.path().stem().string(), kvtools::make_dbf(kvtools::parse_table_csv(text))});
     }
     kvtest::write_file("RESOURCE/STD.SET", kvtools::make_set("STD", "Standard", tables));
