@@ -7,6 +7,7 @@
 #include "game/game_clock.h"
 #include "game/tables/game_play_res.h"
 #include "game/help.h"
+#include "game/seams/game_city_seam.h"
 #include "game/tables/model_res.h"
 
 const char* GameLink::gameplay_value(const char* section, const char* key) {
@@ -47,6 +48,9 @@ void GameLink::upkeep(int step) {
       break;
     case upkeep_step::animation_res:
       animation_res.idle_step();
+      break;
+    case upkeep_step::decor_info_array:
+      game_city_seam().process_decor_info();
       break;
     case upkeep_step::model_res:
       model_res.process();

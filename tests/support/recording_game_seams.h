@@ -52,6 +52,7 @@ class RecordingGameCitySeam : public SilentGameCitySeam {
   KV_GAME_SEAM_FN(MapItemUse, map_item, (i32 city, i32 i), (city, i))
   KV_GAME_SEAM_FN(void, del_occupier, (i32 occupier), (occupier))
   KV_GAME_SEAM_FN(i32, find_place_building, (i32 place_name_id), (place_name_id))
+  KV_GAME_SEAM_FN(void, process_decor_info, (), ())
 };
 KV_RECORDING_GAME_SEAM(SaveApi);
 

@@ -242,6 +242,7 @@ class SilentGameCitySeam : public SilentGameSteps<GameCitySeam> {
   MapItemUse map_item(i32, i32) override { return {}; }
   void del_occupier(i32) override {}
   i32 find_place_building(i32) override { return 0; }
+  void process_decor_info() override {}
 };
 
 class SilentGameTrafficSeam : public SilentGameSteps<GameTrafficSeam> {
