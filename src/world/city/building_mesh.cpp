@@ -286,6 +286,13 @@ u32 BuildingMesh::split_part(i32 slot, const Vector3& point) {
 }
 
 void BuildingMesh::build_plane(Plane& plane, u32) {
+  // Vertex numbers are 16-bit: a mesh of more quads than they can number
+  // builds nothing, like a part of an unknown kind.
+  i64 quads = 0;
+  for (const BuildingMeshPart* p : slots_)
+    if (p) quads += i64((p->rows - 1) / 3 + 1) * p->columns;
+  if (quads * 4 > i64(plane.vertex_count >= 0 ? Plane::kMaxVertices - plane.vertex_count : 0)) return;
+
   std::vector<WallQuad> plain, top, middle, bottom;
   for (i32 slot = slot_count(); slot >= 1; --slot) {
     const BuildingMeshPart* p = part(slot);

@@ -210,6 +210,13 @@ TEST(BuildingMeshBuild, UnknownVariantLeavesThePlaneAndTopBlocksTakeTheirRows) {
   EXPECT_FLOAT_EQ(lower[1].v, 255.5f / 1024);
   EXPECT_FLOAT_EQ(upper[1].v, 255.5f / 1024);
 
+  // More quads than 16-bit vertex numbers reach build nothing.
+  BuildingMesh huge;
+  add(huge, wall(0, 100, 0, 100, 1, 1, 1000, 300));
+  Plane untouched(1, 0);
+  huge.build_plane(untouched);
+  EXPECT_EQ(untouched.vertex_count, 0);
+
   BuildingMesh empty;
   Plane none(1, 0);
   empty.build_plane(none);
