@@ -54,6 +54,7 @@ void building_mesh_seeds(kvfuzz::Seeds& out) {
   out.push_back({"cut.bdm", kvtools::make_bdm(stack, 3, v3.size() - 5), true});
 }
 
-const int registered = kvfuzz::add_target({"building_mesh", building_mesh_run, building_mesh_seeds, nullptr});
+const int building_mesh_registered =
+    kvfuzz::add_target({"building_mesh", building_mesh_run, building_mesh_seeds, nullptr});
 
 }  // namespace

@@ -75,6 +75,6 @@ void decor_pieces_seeds(kvfuzz::Seeds& out) {
   decor_info_array.deinit();
 }
 
-const int registered = kvfuzz::add_target({"decor_pieces", decor_pieces_run, decor_pieces_seeds, nullptr});
+const int decor_pieces_registered = kvfuzz::add_target({"decor_pieces", decor_pieces_run, decor_pieces_seeds, nullptr});
 
 }  // namespace

@@ -82,6 +82,7 @@ void map_item_text_seeds(kvfuzz::Seeds& out) {
                            kvtools::make_map_place_text({"ARENA", "Harbourton Arena", "SANDBOX", "ARENA.SCR"}))});
 }
 
-const int registered = kvfuzz::add_target({"map_item_text", map_item_text_run, map_item_text_seeds, nullptr});
+const int map_item_text_registered =
+    kvfuzz::add_target({"map_item_text", map_item_text_run, map_item_text_seeds, nullptr});
 
 }  // namespace
