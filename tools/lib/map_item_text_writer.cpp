@@ -1,6 +1,13 @@
 #include "lib/map_item_text_writer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "core/file_txt.h"
+#include "lib/content_build.h"
+#include "world/city/map_item_res.h"
 
 namespace kvtools {
 
@@ -12,6 +19,33 @@ std::string real_text(float v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", double(v));
   return buf;
+}
+
+std::string upper_name(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return s;
+}
+
+void check_property_text(const std::string& text) {
+  FileTxt txt(text.data(), u32(text.size()));
+  ResLx* none[MapItemRes::kKinds] = {};
+  std::unique_ptr<MapItemInfo> info(MapItemRes::read_property(txt, 1, none));
+  if (info->kind == 0) throw std::runtime_error("the kind line names no kind");
+  if (!info->name[0] || !info->model_name[0]) throw std::runtime_error("no type name or no model");
+}
+
+void check_kind_text(const std::string& text) {
+  size_t line_no = 0, start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    ++line_no;
+    start = end + 1;
+    FileTxt txt(line.data(), u32(line.size()));
+    const char* key = txt.get_token();
+    if (key && !txt.get_token()) throw std::runtime_error("line " + std::to_string(line_no) + " has no value");
+  }
 }
 
 }  // namespace
@@ -62,6 +96,26 @@ std::string make_map_empty_space_text(const MapEmptySpaceText& t) {
 std::string make_map_place_text(const MapPlaceText& t) {
   return crlf_line("PlaceCode " + t.place_code) + crlf_line("PlaceNameCode " + t.place_name) +
          crlf_line("BuildType " + t.build_type) + crlf_line("ScriptFileName " + t.script_file);
+}
+
+Bytes make_map_text_archive(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  const bool kind_texts = dir.parent_path().filename() == "RESOURCE";
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file() && e.path().filename().string()[0] != '.') files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::vector<ResRecord> records;
+  for (const fs::path& f : files) {
+    const std::string text = to_crlf(read_text_file(f));
+    try {
+      kind_texts ? check_kind_text(text) : check_property_text(text);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(f.filename().string() + ": " + e.what());
+    }
+    records.push_back({upper_name(f.filename().string()), {text.begin(), text.end()}});
+  }
+  return make_res_lx(records);
 }
 
 }  // namespace kvtools

@@ -2,8 +2,11 @@
 // Writers of the map item property texts (header lines, keyword section)
 // and of the four kind texts that go with them, with CR LF line ends. The
 // texts are stored one a record in ResLx archives (make_res_lx).
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "lib/res_writer.h"
 
 namespace kvtools {
 
@@ -60,5 +63,11 @@ std::string make_map_firm_text(const MapFirmText& t);
 std::string make_map_building_text(const MapBuildingText& t);
 std::string make_map_empty_space_text(const MapEmptySpaceText& t);
 std::string make_map_place_text(const MapPlaceText& t);
+
+// A folder of texts as a ResLx archive, one upper-case record per file, CR
+// LF. Each text is read back with the game's reader: a property text must
+// name a known kind, a type and a model; a kind text (a folder under
+// RESOURCE) must give every line a key and a value. Throws naming the file.
+Bytes make_map_text_archive(const std::filesystem::path& dir);
 
 }  // namespace kvtools
