@@ -355,3 +355,8 @@ i32 MapItemRes::find(const char* name) const {
     if (equal_nocase(list_[size_t(i - 1)]->name, name)) return i;
   return 0;
 }
+
+ActorDef* acquire_road_actor(RoadLaneModel& model) {
+  const MapItemInfo* info = map_item_res[i32(model.map_item_id)];
+  return info ? model.acquire_actor(info->name, info->model_name) : nullptr;
+}

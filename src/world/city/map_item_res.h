@@ -10,7 +10,9 @@
 #include "platform/types.h"
 
 class FileTxt;
+class ActorDef;
 class ResLx;
+class RoadLaneModel;
 
 enum MapItemKind : u8 {
   kMapNone = 0,
@@ -176,3 +178,7 @@ class MapItemRes {
 };
 
 extern MapItemRes map_item_res;
+
+// The road model's 3D definition, from the map item type that names it: its
+// folder under ITEM\ and its model file. Null when no type names the model.
+ActorDef* acquire_road_actor(RoadLaneModel& model);

@@ -187,6 +187,7 @@ TEST_F(MapItemTest, EveryKindLoadsWithItsFields) {
   EXPECT_EQ(road->road_model, u32(road_res_2.find_model("ROAD_CROSS")));
   EXPECT_EQ(road_res_2.get_model_by_name("ROAD_CROSS")->map_item_id, 9u);
   EXPECT_EQ(road_res_2.get_model_by_name("ROAD_STRAIGHT")->map_item_id, 0u);
+  EXPECT_EQ(acquire_road_actor(*road_res_2.get_model_by_name("ROAD_STRAIGHT")), nullptr);  // no type names it
 
   // Names are found without regard to case, the folder part included.
   EXPECT_EQ(map_item_res.find("object\\decor\\tree01"), 1);
@@ -268,6 +269,30 @@ TEST_F(MapItemTest, HeaderAndKeywordEdges) {
       read_text(kvtools::make_map_item_text(item("Road", std::string(80, 'n'), "m.smo"))));
   EXPECT_EQ(std::string(longer->name), std::string(64, 'N'));
   EXPECT_EQ(longer->model_not_smo, 0);
+}
+
+TEST_F(MapItemTest, TextFoldersBecomeArchivesAndRefuseTextsThatDoNotRead) {
+  kvtest::write_text("SRC/ITEM/A_pro.res.maptext/tree01", kvtools::make_map_item_text(item("Road", "R1", "R1.SMO")));
+  kvtest::write_text("SRC/RESOURCE/MAP_FIRM.RES.maptext/HB_X", "Owner GROUP_AI_RECNO\nLevel HIGH\n");
+  const auto props = kvtools::make_map_text_archive("SRC/ITEM/A_pro.res.maptext");
+  kvtest::write_file("ITEM/OBJECT/A_pro.res", props);
+  map_item_res.init();
+  EXPECT_EQ(map_item_res.find("R1"), 1);
+  EXPECT_NO_THROW(kvtools::make_map_text_archive("SRC/RESOURCE/MAP_FIRM.RES.maptext"));
+
+  kvtest::write_text("SRC/ITEM/A_pro.res.maptext/bad", kvtools::make_map_item_text(item("Roads", "R2", "R2.SMO")));
+  kvtest::write_text("SRC/RESOURCE/MAP_FIRM.RES.maptext/HB_Y", "Owner\n");
+  for (const char* dir : {"SRC/ITEM/A_pro.res.maptext", "SRC/RESOURCE/MAP_FIRM.RES.maptext"}) {
+    try {
+      kvtools::make_map_text_archive(dir);
+      ADD_FAILURE() << dir;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string(dir).find("ITEM") != std::string::npos ? "bad" : "HB_Y"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  std::filesystem::remove_all("SRC");
 }
 
 TEST_F(MapItemTest, TextCutAtAnyByteReadsSafely) {
