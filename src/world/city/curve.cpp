@@ -206,8 +206,8 @@ i32 CurveBezier::points(Vector3** out, u8** flags) {
 }
 
 bool CurveBezier::write(File& file) {
+  if (!Curve::write(file)) return false;
   ByteWriter w;
-  write_common(w);
   w.put_u8(control1_selected);
   put_point(w, control1);
   w.put_u8(control2_selected);

@@ -7,6 +7,8 @@
 #include "city_fixture.h"
 #include "app/sys.h"
 #include "core/file.h"
+#include "game/game_clock.h"
+#include "mesh/actor.h"
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
 #include "platform/gfx/d3d9.h"
@@ -191,6 +193,26 @@ TEST_F(DecorTest, NightBrightnessAndPlacedCopies) {
   } cases[] = {{1260, 127}, {720, 0}, {1080, 0}, {1440, 255}, {0, 255}, {180, 127}, {360, 0}};
   for (const auto& c : cases) EXPECT_EQ(Decor::night_brightness(c.minute), c.brightness) << c.minute;
 
+  // The night light reaches the decor's actor while the device's switch is on.
+  Actor lamp;
+  views.on_city_actor = [&](u32 id) { return id == 5 ? &lamp : nullptr; };
+  Decor lit;
+  lit.actor = 5;
+  const float minute_before = game_clock.minute;
+  game_clock.minute = 1260;
+  lit.update();
+  EXPECT_EQ(lamp.brightness, 127);
+  EXPECT_EQ(lamp.get_brightness_override(), 1);
+  sys3d.time_of_day_lighting = 0;
+  game_clock.minute = 720;
+  lit.update();
+  EXPECT_EQ(lamp.brightness, 127);  // switched off: left alone
+  sys3d.time_of_day_lighting = 1;
+  lit.update();
+  EXPECT_EQ(lamp.brightness, 0);
+  EXPECT_EQ(lamp.get_brightness_override(), 0);
+  game_clock.minute = minute_before;
+
   Decor d;
   d.set_position(1, 2, 3);
   d.set_angle_x(0.5f);
@@ -261,6 +283,22 @@ TEST_F(DecorTest, SavedDecorReadsBackAndRefusesWhatItCannotPlace) {
     EXPECT_EQ(decor_array.add_read(read), n);
     EXPECT_EQ(back.info->use_count, 1);
     decor_array.del_decor(n);  // the array frees what it holds
+  }
+
+  // A substitution count the file cannot hold is refused.
+  {
+    std::vector<u8> bytes = kvtest::read_file("DECOR.SAV");
+    bytes[32 + 41] = 0x30;  // the count at +77 of the decor
+    bytes[32 + 42] = 0x75;
+    kvtest::write_file("DECOR.SAV.BAD", bytes);
+    File bad;
+    bad.open("DECOR.SAV.BAD");
+    Decor refused;
+    EXPECT_FALSE(refused.read(bad));
+    EXPECT_EQ(refused.info, nullptr);
+    EXPECT_NE(Decor::read_fault.find("substitutions"), std::string::npos) << Decor::read_fault;
+    std::filesystem::remove("DECOR.SAV.BAD");
+    decor_info_array.deinit();
   }
 
   // Without the model file anywhere the record is refused and the decor kept.
