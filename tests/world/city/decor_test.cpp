@@ -13,6 +13,10 @@
 #include "gfx/video_config.h"
 #include "platform/gfx/d3d9.h"
 #include "lib/bdm_writer.h"
+#include "lib/content_build.h"
+#include "lib/texture_source.h"
+#include "mesh/plane_vertex.h"
+#include "world/city/building_mesh.h"
 #include "lib/model_writer.h"
 #include "mesh/actor_def.h"
 #include "mesh/model_set.h"
@@ -21,6 +25,8 @@
 
 namespace citytest {
 namespace {
+
+namespace fs = std::filesystem;
 
 kvtools::Bytes tiny_model() {
   kvtools::ModelDescription m;
@@ -312,6 +318,92 @@ TEST_F(DecorTest, SavedDecorReadsBackAndRefusesWhatItCannotPlace) {
   EXPECT_EQ(kept.number, 77u);
   EXPECT_EQ(kept.info, nullptr);
   EXPECT_NE(Decor::read_fault.find("STATUE1"), std::string::npos);
+}
+
+// The demo shop front drawn headless with the wall atlas: each merged quad
+// runs from the top band through the middle band to the bottom band of its
+// atlas column, and the plain part shows the band of its variant.
+TEST_F(DecorModelTest, ShopFrontShowsItsAtlasBands) {
+  const fs::path content = fs::path(kvtest::source_dir()) / "content";
+  const kvtools::TexturePicture atlas =
+      kvtools::parse_texture_source(kvtools::read_text_file(content / "TEXTURE/MISC/BDM01.TGA.texgen"));
+  ASSERT_EQ(atlas.width, 1024u);
+  const auto src = kvtools::parse_bdm_source(kvtools::read_text_file(content / "ITEM/OBJECT/DECOR/SHOP01.BDM.bdm"));
+  const kvtools::Bytes file = kvtools::make_bdm(src.parts, src.version);
+  BuildingMesh shop;
+  ASSERT_EQ(shop.load(file.data(), file.size(), "SHOP01.BDM"), 1u);
+  Plane plane(1, 0);
+  shop.build_plane(plane, 1);
+  ASSERT_EQ(plane.vertex_count, 12);
+
+  IDirect3DDevice9* d = sys3d.device;
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(d->CreateTexture(1024, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(texture->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  for (u32 y = 0; y < 1024; ++y)
+    for (u32 x = 0; x < 1024; ++x) {
+      const u8* c = &atlas.rgba[(size_t(y) * 1024 + x) * 4];
+      const u32 bgra = u32(c[3]) << 24 | u32(c[0]) << 16 | u32(c[1]) << 8 | c[2];
+      std::memcpy(static_cast<u8*>(lr.pBits) + y * u32(lr.Pitch) + x * 4, &bgra, 4);
+    }
+  texture->UnlockRect(0);
+
+  // The facade (x 0 to 384, z 0 to 426) fills most of the screen.
+  auto clip_x = [](float x) { return x / 384 * 1.8f - 0.9f; };
+  auto clip_y = [](float z) { return z / 426 * 1.8f - 0.9f; };
+  std::vector<PlaneVertex1> v(plane.vertex_records<PlaneVertex1>(),
+                              plane.vertex_records<PlaneVertex1>() + plane.vertex_count);
+  for (PlaneVertex1& p : v) p.position = {clip_x(p.position.x), clip_y(p.position.z), 0.5f};
+  D3DMATRIX identity{};
+  identity._11 = identity._22 = identity._33 = identity._44 = 1;
+  for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) d->SetTransform(t, &identity);
+  d->SetRenderState(D3DRS_LIGHTING, FALSE);
+  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  d->SetRenderState(D3DRS_ZENABLE, FALSE);
+  d->SetTexture(0, texture);
+  d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  d->BeginScene();
+  d->SetFVF(plane_vertex_fvf(1));
+  ASSERT_EQ(d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, UINT(v.size()), UINT(plane.triangle_count),
+                                      plane.triangles, D3DFMT_INDEX16, v.data(), sizeof(PlaneVertex1)),
+            D3D_OK);
+  d->EndScene();
+  d->SetTexture(0, nullptr);
+  texture->Release();
+
+  IDirect3DSurface9* bb = nullptr;
+  ASSERT_EQ(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  bb->GetDesc(&desc);
+  D3DLOCKED_RECT screen{};
+  ASSERT_EQ(bb->LockRect(&screen, nullptr, D3DLOCK_READONLY), D3D_OK);
+  auto pixel = [&](float x, float z) {
+    const u32 px = u32((clip_x(x) + 1) / 2 * float(desc.Width));
+    const u32 py = u32((1 - clip_y(z)) / 2 * float(desc.Height));
+    u32 value;
+    std::memcpy(&value, static_cast<u8*>(screen.pBits) + py * u32(screen.Pitch) + px * 4, 4);
+    return value & 0xFFFFFF;
+  };
+  auto atlas_colour = [&](i32 column, float v_texel) {
+    const u8* c = &atlas.rgba[(size_t(v_texel) * 1024 + size_t(column * 128 + 64)) * 4];
+    return u32(c[0]) << 16 | u32(c[1]) << 8 | c[2];
+  };
+  // A merged quad of atlas column 2, its V from the top band to the bottom band.
+  const float v_top = 256 - 85.333336f + 0.5f, v_bottom = 591.5f;
+  for (float f : {0.1f, 0.5f, 0.9f}) {
+    const float z = 426 * (1 - f);
+    EXPECT_EQ(pixel(64, z), atlas_colour(2, v_top + (v_bottom - v_top) * f)) << f;
+  }
+  EXPECT_NE(pixel(64, 426 * 0.9f), pixel(64, 426 * 0.1f));  // two bands apart
+  // The old-style part: atlas column 3, the bottom band of variant 2.
+  EXPECT_EQ(pixel(320, 128), atlas_colour(3, 640));
+  bb->UnlockRect();
+  bb->Release();
 }
 
 }  // namespace
