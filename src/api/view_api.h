@@ -5,8 +5,12 @@
 #include "api/game_step_seam.h"
 
 class Actor;
+class Decor;
 class Occupier;
 class View3D;
+
+// The lists a place keeps of the city's objects.
+enum class PlaceList : u8 { decor, curve };
 
 class ViewApi : public GameStepSeam {
  public:
@@ -48,6 +52,18 @@ class ViewApi : public GameStepSeam {
   virtual void release_place_building_actor(u16 building) = 0;
   // The place name of a place building's place; 0 when none.
   virtual i32 place_name_id(u16 building) = 0;
+  // ---- decor, curves and map item types ----
+  // PlaceRes::search: the place type of a name; 0 when none.
+  virtual i32 search_place_type(const char* name) = 0;
+  // CityView::add_decor: the decor's actor, made from its model when it has none.
+  virtual void add_decor(Decor& decor) = 0;
+  // Whether the city view shows a restaurant's interior from close by.
+  virtual bool shows_firm_interior_close() = 0;
+  // Whether a floor record is a place; a place keeps lists of its decor and curves.
+  virtual bool floor_is_place(u16 floor) = 0;
+  virtual void place_list_append(u16 floor, PlaceList list, u32 number) = 0;
+  // Removes the entry holding the number, found from the end.
+  virtual void place_list_remove(u16 floor, PlaceList list, u32 number) = 0;
 };
 
 // Until the subsystem exists.
@@ -77,6 +93,12 @@ class NullViewApi : public NullGameSteps<ViewApi> {
   bool place_type_marks(u16) override { return false; }
   void release_place_building_actor(u16) override {}
   i32 place_name_id(u16) override { return 0; }
+  i32 search_place_type(const char*) override { return 0; }
+  void add_decor(Decor&) override {}
+  bool shows_firm_interior_close() override { return false; }
+  bool floor_is_place(u16) override { return false; }
+  void place_list_append(u16, PlaceList, u32) override {}
+  void place_list_remove(u16, PlaceList, u32) override {}
 };
 
 ViewApi& view_api();

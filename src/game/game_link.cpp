@@ -12,6 +12,7 @@
 #include "game/tables/item_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/help.h"
+#include "game/seams/game_city_seam.h"
 #include "game/tables/model_res.h"
 
 const char* GameLink::gameplay_value(const char* section, const char* key) {
@@ -56,6 +57,9 @@ void GameLink::upkeep(int step) {
       break;
     case upkeep_step::animation_res:
       animation_res.idle_step();
+      break;
+    case upkeep_step::decor_info_array:
+      game_city_seam().process_decor_info();
       break;
     case upkeep_step::model_res:
       model_res.process();

@@ -510,6 +510,8 @@ class Sys3D {
   u32 dirty = 0;
   u8 shader_request = 0;
   u8 object_switch = 0;
+  // Whether decor and the other lit objects brighten their actors at night.
+  u8 time_of_day_lighting = 1;
 
   // State caches. The texture cache holds no references.
   IDirect3DBaseTexture9* textures[8] = {};

@@ -834,3 +834,12 @@ TEST_F(OrdersTest, RunLoadsStartsTheTitleWorldLoopsAndReleases) {
 }
 
 }  // namespace
+
+// The shell's upkeep step of the decor table reaches the city.
+TEST_F(OrdersTest, DecorUpkeepStepReachesTheCity) {
+  int calls = 0;
+  city.on_process_decor_info = [&] { ++calls; };
+  link.upkeep(upkeep_step::decor_info_array);
+  link.upkeep(upkeep_step::place_res);
+  EXPECT_EQ(calls, 1);
+}

@@ -52,6 +52,7 @@ class RecordingGameCitySeam : public SilentGameCitySeam {
   KV_GAME_SEAM_FN(MapItemUse, map_item, (i32 city, i32 i), (city, i))
   KV_GAME_SEAM_FN(void, del_occupier, (i32 occupier), (occupier))
   KV_GAME_SEAM_FN(i32, find_place_building, (i32 place_name_id), (place_name_id))
+  KV_GAME_SEAM_FN(void, process_decor_info, (), ())
 };
 KV_RECORDING_GAME_SEAM(SaveApi);
 
@@ -185,6 +186,12 @@ class RecordingViewApi : public SilentViewApi {
   KV_GAME_SEAM_FN(bool, place_type_marks, (u16 place_type), (place_type))
   KV_GAME_SEAM_FN(void, release_place_building_actor, (u16 building), (building))
   KV_GAME_SEAM_FN(i32, place_name_id, (u16 building), (building))
+  KV_GAME_SEAM_FN(i32, search_place_type, (const char* name), (name))
+  KV_GAME_SEAM_FN(void, add_decor, (Decor & decor), (decor))
+  KV_GAME_SEAM_FN(bool, shows_firm_interior_close, (), ())
+  KV_GAME_SEAM_FN(bool, floor_is_place, (u16 floor), (floor))
+  KV_GAME_SEAM_FN(void, place_list_append, (u16 floor, PlaceList list, u32 number), (floor, list, number))
+  KV_GAME_SEAM_FN(void, place_list_remove, (u16 floor, PlaceList list, u32 number), (floor, list, number))
 };
 
 class RecordingScriptApi : public SilentScriptApi {

@@ -242,6 +242,7 @@ class SilentGameCitySeam : public SilentGameSteps<GameCitySeam> {
   MapItemUse map_item(i32, i32) override { return {}; }
   void del_occupier(i32) override {}
   i32 find_place_building(i32) override { return 0; }
+  void process_decor_info() override {}
 };
 
 class SilentGameTrafficSeam : public SilentGameSteps<GameTrafficSeam> {
@@ -359,6 +360,12 @@ class SilentViewApi : public SilentGameSteps<ViewApi> {
   bool place_type_marks(u16) override { return false; }
   void release_place_building_actor(u16) override {}
   i32 place_name_id(u16) override { return 0; }
+  i32 search_place_type(const char*) override { return 0; }
+  void add_decor(Decor&) override {}
+  bool shows_firm_interior_close() override { return false; }
+  bool floor_is_place(u16) override { return false; }
+  void place_list_append(u16, PlaceList, u32) override {}
+  void place_list_remove(u16, PlaceList, u32) override {}
 };
 
 class SilentScriptApi : public SilentGameSteps<ScriptApi> {

@@ -16,6 +16,7 @@ void register_movie_rules();
 void register_gameplay_rules();
 void register_light_rules();
 void register_road_rules();
+void register_city_rules();
 
 void register_content_rules() {
   register_table_rules();
@@ -32,4 +33,5 @@ void register_content_rules() {
   register_gameplay_rules();
   register_light_rules();
   register_road_rules();
+  register_city_rules();
 }

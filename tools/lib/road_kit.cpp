@@ -22,7 +22,7 @@ constexpr float kLightInset = 16;  // car lights stand this far inside the edge
 constexpr float kDegToRad = 0.017453292f;
 constexpr int kTextureSize = 256;
 
-[[noreturn]] void fault(size_t line, const std::string& what) {
+[[noreturn]] void road_kit_fault(size_t line, const std::string& what) {
   throw std::runtime_error("line " + std::to_string(line) + ": " + what);
 }
 
@@ -197,17 +197,17 @@ std::vector<RoadKitPiece> parse_road_kit(const std::string& text) {
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty() || w[0][0] == '#') continue;
-    if (w.size() != 3) fault(line, "a road model is: NAME CODE none|signalled");
+    if (w.size() != 3) road_kit_fault(line, "a road model is: NAME CODE none|signalled");
     RoadKitPiece piece{w[0], 0, false, line};
     char* end = nullptr;
     piece.code = i32(std::strtol(w[1].c_str(), &end, 0));
-    if (*end || !kit_lane_sets().find_car_set(piece.code)) fault(line, "unknown tile code " + w[1]);
+    if (*end || !kit_lane_sets().find_car_set(piece.code)) road_kit_fault(line, "unknown tile code " + w[1]);
     if (w[2] == "signalled") {
       if (tile_code::connected_sides(piece.code) < 3)
-        fault(line, "a signal plan needs three or more connected sides (" + w[1] + ")");
+        road_kit_fault(line, "a signal plan needs three or more connected sides (" + w[1] + ")");
       piece.signalled = true;
     } else if (w[2] != "none") {
-      fault(line, "the signal plan is none or signalled");
+      road_kit_fault(line, "the signal plan is none or signalled");
     }
     out.push_back(piece);
   }
@@ -223,8 +223,8 @@ void check_road_kit_points(const RoadLaneModel& lanes, const RoadKitPiece& piece
     for (i32 k = i + 1; k < lanes.point_count; ++k) {
       const RoadLanePoint &p = lanes.points[size_t(i)], &q = lanes.points[size_t(k)];
       if (std::hypot(p.x - q.x, p.y - q.y) < kMinPointGap)
-        fault(piece.line, piece.name + ": lane points " + std::to_string(i + 1) + " and " + std::to_string(k + 1) +
-                              " lie within 3 units of each other");
+        road_kit_fault(piece.line, piece.name + ": lane points " + std::to_string(i + 1) + " and " +
+                                       std::to_string(k + 1) + " lie within 3 units of each other");
     }
 }
 

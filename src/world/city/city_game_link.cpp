@@ -4,22 +4,28 @@
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/city/city_edit_menu.h"
+#include "world/city/curve.h"
+#include "world/city/decor.h"
+#include "world/city/map_item_res.h"
 #include "world/city/occupier_array.h"
 
 CityEditMenu city_edit_menu;
 CityEditMenu place_edit_menu;
 
-// The decor table, the map item and land-texture tables and the city file
-// list come with the scene map and the city file; until then their steps
-// have nothing to load.
+// The land-texture table and the city file list come with the city file;
+// until then their steps have nothing to load.
 void CityGameLink::load(ResStep step) {
   if (step == ResStep::city_edit_menu) city_edit_menu.init();
   if (step == ResStep::place_edit_menu) place_edit_menu.init();
+  if (step == ResStep::decor_info_array) decor_info_array.init();
+  if (step == ResStep::map_item_res) map_item_res.init();
 }
 
 void CityGameLink::release(ResStep step) {
   if (step == ResStep::city_edit_menu) city_edit_menu.deinit();
   if (step == ResStep::place_edit_menu) place_edit_menu.deinit();
+  if (step == ResStep::decor_info_array) decor_info_array.deinit();
+  if (step == ResStep::map_item_res) map_item_res.deinit();
 }
 
 void CityGameLink::init_ingame(IngameStep step) {
@@ -36,7 +42,13 @@ void CityGameLink::init_ingame(IngameStep step) {
     case IngameStep::road_occupier_array:
       road_occupier_array.init();
       break;
-    default:  // curves and decor come with their own arrays
+    case IngameStep::decor_array:
+      decor_array.init();
+      break;
+    case IngameStep::curve_array:
+      curve_array.init();
+      break;
+    default:
       break;
   }
 }
@@ -54,6 +66,12 @@ void CityGameLink::deinit_ingame(IngameStep step) {
       break;
     case IngameStep::road_occupier_array:
       road_occupier_array.deinit();
+      break;
+    case IngameStep::decor_array:
+      decor_array.deinit();
+      break;
+    case IngameStep::curve_array:
+      curve_array.deinit();
       break;
     default:
       break;
@@ -96,3 +114,5 @@ i32 CityGameLink::find_place_building(i32 place_name_id) {
   }
   return 0;
 }
+
+void CityGameLink::process_decor_info() { decor_info_array.process(); }

@@ -21,4 +21,5 @@ class CityGameLink final : public GameCitySeam {
   MapItemUse map_item(i32 city, i32 i) override;
   void del_occupier(i32 occupier) override;
   i32 find_place_building(i32 place_name_id) override;
+  void process_decor_info() override;
 };

@@ -35,7 +35,7 @@ inline constexpr u16 kSmallSteak = 1;  // 1 x 1, STEAK
 inline constexpr u16 kLargeSteak = 2;  // 2 x 2
 inline constexpr u16 kFrenchLarge = 4;
 inline constexpr u16 kTownHouse = 13;  // 1 x 1, no firm type
-inline constexpr u16 kLongHall = 17;   // 3 x 2, added
+inline constexpr u16 kLongHall = 19;   // 3 x 2, added
 
 // Harbourton: population 250,000, 60 % counted, real 1.25.
 inline constexpr u16 kHarbourton = 1;
@@ -98,7 +98,7 @@ class CityTest : public ::testing::Test {
     for (const auto& e : std::filesystem::directory_iterator(source)) {
       if (e.path().extension() != ".csv") continue;
       std::string text = kvtools::read_text_file(e.path());
-      if (e.path().stem() == "BUILDING") text += "STEAK,Long Hall,1,12,10,3,2\n";
+      if (e.path().stem() == "BUILDING") text += "STEAK,LONGHALL,1,12,10,3,2\n";
       tables.push_back({e.path().stem().string(), kvtools::make_dbf(kvtools::parse_table_csv(text))});
     }
     kvtest::write_file("RESOURCE/STD.SET", kvtools::make_set("STD", "Standard", tables));

@@ -1,6 +1,10 @@
 // What the game object asks of the city through its seam.
 #include "world/city/city_fixture.h"
 #include "world/city/city_game_link.h"
+#include "world/city/curve.h"
+#include "world/city/decor.h"
+#include "world/city/map_item_res.h"
+#include "lib/res_writer.h"
 
 using namespace citytest;
 
@@ -40,6 +44,44 @@ TEST_F(CityTest, CityGameLinkAnswersTheGame) {
     link.deinit_ingame(step);
   EXPECT_EQ(occupier_array.size(), 0);
   EXPECT_EQ(link.city_array_size(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The decor table and the map item types load and go at their steps; the
+// in-game steps empty the decor and curve arrays.
+TEST_F(CityTest, CityGameLinkLoadsDecorAndMapItemTypes) {
+  CityGameLink link;
+  kvtest::write_file("MODEL/EXTERIOR/DECOR/BENCH.SMO", {0});
+  kvtest::write_file("ITEM/OBJECT/CITY_pro.res",
+                     kvtools::make_res_lx({{"T1", {'a', ' ', '1', '\r', '\n', 'M',  ' ', 'I', ' ', 'K',  ' ',
+                                                   'R', 'o', 'a', 'd',  '\r', '\n', 'N', ' ', 'X', '\r', '\n'}}}));
+  link.load(ResStep::map_item_res);
+  link.load(ResStep::decor_info_array);
+  EXPECT_EQ(map_item_res.find("X"), 1);
+  EXPECT_EQ(map_item_res[1]->kind, 6u);
+
+  link.init_ingame(IngameStep::decor_array);
+  link.init_ingame(IngameStep::curve_array);
+  DecorInfo* bench = decor_info_array.resolve("BENCH", "", false);
+  const u32 d = decor_array.add_decor(0, 0, bench);
+  curve_array.add_straight({0, 0, 0}, {1, 0, 0}, 0, 0);
+  link.process_decor_info();
+  link.deinit_ingame(IngameStep::decor_array);
+  link.deinit_ingame(IngameStep::curve_array);
+  EXPECT_TRUE(decor_array.is_deleted(d));
+  EXPECT_EQ(curve_array.size(), 0);
+  EXPECT_EQ(decor_info_array.count(), 0);  // its last user went
+
+  decor_info_array.resolve("BENCH", "", false);
+  link.release(ResStep::decor_info_array);
+  link.release(ResStep::map_item_res);
+  EXPECT_EQ(decor_info_array.count(), 0);
+  EXPECT_FALSE(map_item_res.loaded());
+  std::filesystem::remove_all("MODEL");
+  std::filesystem::remove_all("ITEM");
 }
 
 }  // namespace

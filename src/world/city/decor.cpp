@@ -1,0 +1,411 @@
+#include "world/city/decor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "api/view_api.h"
+#include "app/sys.h"
+#include "core/err.h"
+#include "core/file.h"
+#include "core/file_finder.h"
+#include "core/misc.h"
+#include "game/game_clock.h"
+#include "gfx/model_dir.h"
+#include "gfx/sys3d.h"
+#include "gfx/tex_effect_res.h"
+#include "gfx/texture_manager.h"
+#include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "mesh/model_set.h"
+#include "mesh/plane.h"
+#include "platform/ascii_text.h"
+#include "platform/bytes.h"
+#include "world/city/building_mesh.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
+
+DecorInfoArray decor_info_array;
+DecorArray decor_array;
+std::string Decor::read_fault;
+
+namespace {
+
+bool kind_switched_on(u32 type) { return type >= u32(kKindCount) || kind_visible[type] != 0; }
+
+template <class List, class T>
+void remove_last_of(List& list, T value) {
+  for (size_t i = list.size(); i-- > 0;)
+    if (list[i] == value) {
+      list.erase(list.begin() + std::ptrdiff_t(i));
+      return;
+    }
+}
+
+City* city_of(u16 city) { return city ? city_array[city] : nullptr; }
+
+// The file part of a name: no drive, folder or extension.
+std::string file_part(const char* name) {
+  const char* base = name;
+  for (const char* c = name; *c; ++c)
+    if (*c == '\\' || *c == '/' || *c == ':') base = c + 1;
+  std::string part = base;
+  if (const size_t dot = part.rfind('.'); dot != std::string::npos) part.resize(dot);
+  return part;
+}
+
+// Applies the texture effect's slots to the model's materials of their numbers.
+void apply_tex_effect(ActorDef& def, u32 effect_id) {
+  const TexEffect* effect = tex_effect_res.get(i32(effect_id));
+  Plane* plane = def.model ? def.model->main : nullptr;
+  if (!effect || !plane) return;
+  for (i32 m = plane->material_count - 1; m >= 0; --m) {
+    PlaneMaterial& mat = plane->materials[m];
+    for (i32 j = 0; j < TexEffect::kVariants; ++j) {
+      if (effect->variant_key[j] != m + 1) continue;
+      for (i32 s = std::min<i32>(effect->layer_count[j], TexEffect::kLayers); s >= 1; --s) {
+        Texture* t = texture_manager.get_texture(effect->texture_name[j][s - 1], 1, 0, 0);
+        mat.set_texture(s - 1, t);
+        if (t) texture_manager.release_texture(t);
+      }
+      mat.mat_flags |= 8;
+      mat.shade_mode = effect_id | 0x1000000u | u32(j) << 16;
+    }
+  }
+}
+
+}  // namespace
+
+// ---- model records ----
+
+void DecorInfo::init() {
+  model = nullptr;
+  shadow = 0;
+  shadow_width = shadow_height = 100.0f;
+  init_bytes[0] = init_bytes[1] = 0;
+}
+
+void DecorInfo::deinit() {
+  delete model;
+  model = nullptr;
+}
+
+bool DecorInfo::is_shown() { return WorldObject::is_shown() && kind_switched_on(get_type()); }
+
+ActorDef* DecorInfo::get_model() {
+  if (model) return model;
+  model = new ActorDef;
+  const std::string path = std::string(folder) + name + ".BDM";
+  if (Misc::file_exists(path.c_str())) {
+    BuildingMesh mesh;
+    mesh.init();
+    {
+      File file;
+      file.open(path.c_str(), 1, 0);
+      if (!mesh.load(file)) err.fatal("Error reading file: \"%s\"", path.c_str());
+    }
+    auto* plane = new Plane(1, 0);
+    plane->init(0, 0, 0, 0);
+    mesh.build_plane(*plane, 1);
+    mesh.clear();
+    model->create_from_plane(plane, nullptr);
+    copy_text(model->model->name, sizeof model->model->name, name);
+  } else {
+    model->load(folder, name, 0, nullptr, nullptr, 0);
+    if (tex_effect) apply_tex_effect(*model, tex_effect);
+  }
+  return model;
+}
+
+void DecorInfoArray::deinit() {
+  for (i32 i = count_; i >= 1; --i) remove(i, i == 1);
+}
+
+DecorInfo* DecorInfoArray::find(const char* name, const char* folder) const {
+  for (i32 i = count_; i >= 1; --i) {
+    DecorInfo* d = list_[size_t(i - 1)];
+    if (equal_nocase(d->name, name) && equal_nocase(d->folder, folder)) return d;
+  }
+  return nullptr;
+}
+
+DecorInfo* DecorInfoArray::add(const char* name, const char* folder) {
+  auto* d = new DecorInfo;
+  d->init();
+  copy_text(d->name, sizeof d->name, name);
+  copy_text(d->folder, sizeof d->folder, folder);
+  d->tex_effect = u32(std::max(tex_effect_res.find_effect(name), 0));
+  if (count_ == capacity_) capacity_ += kGrowth;
+  list_.push_back(d);
+  ++count_;
+  return d;
+}
+
+DecorInfo* DecorInfoArray::resolve(const char* name, const char* folder, bool search) {
+  return resolve_in(name, folder, search, 0);
+}
+
+DecorInfo* DecorInfoArray::resolve_in(const char* name, const char* folder, bool search, int depth) {
+  if (!name || !*name) return nullptr;
+  if (!folder || !*folder) folder = kDefaultFolder;
+  const std::string path = std::string(folder) + name;
+  if (Misc::file_exists((path + ".BDM").c_str()) || Misc::file_exists((path + ".SMO").c_str()) ||
+      (model_dir.initialised() && model_dir.find_file((path + ".SMO").c_str())))
+    return add(name, folder);
+  const std::string part = file_part(name);
+  if (part != name && Misc::file_exists((folder + part + ".SMO").c_str())) return add(part.c_str(), folder);
+  if (!search || depth >= kMaxDepth) return nullptr;
+  FileFinder entries;
+  entries.find_files((std::string(folder) + "*.*").c_str(), 0);
+  for (i32 i = entries.size(); i >= 1; --i) {
+    const char* entry = entries[i]->name;
+    if (entry[0] == '.') continue;
+    const std::string sub = std::string(folder) + entry;
+    if (!Misc::dir_exists(sub.c_str())) continue;
+    if (DecorInfo* d = resolve_in(name, (sub + "\\").c_str(), search, depth + 1)) return d;
+  }
+  return nullptr;
+}
+
+void DecorInfoArray::add_use(DecorInfo* info) {
+  if (info) ++info->use_count;
+}
+
+void DecorInfoArray::release_use(DecorInfo* info) {
+  if (!info || info->use_count == 0) return;
+  if (--info->use_count) return;
+  for (i32 i = count_; i >= 1; --i)
+    if (list_[size_t(i - 1)] == info) return remove(i, true);
+}
+
+void DecorInfoArray::remove(i32 i, bool shrink) {
+  DecorInfo* d = list_[size_t(i - 1)];
+  d->deinit();
+  delete d;
+  list_[size_t(i - 1)] = list_.back();
+  list_.pop_back();
+  --count_;
+  if (!shrink) return;
+  if (count_ == 0) {
+    list_.shrink_to_fit();
+    capacity_ = 0;
+  } else if (capacity_ - count_ >= kShrink) {
+    capacity_ -= kShrink;
+  }
+}
+
+// ---- decor ----
+
+void Decor::deinit() { substitutions.clear(); }
+
+void Decor::set_position(float px, float py, float pz) {
+  WorldObject::set_position(px, py, pz);
+  placed_position = Vector3(px, py, pz);
+}
+
+void Decor::move_to(float px, float py, float pz) {
+  WorldObject::move_to(px, py, pz);
+  placed_position = Vector3(px, py, pz);
+}
+
+void Decor::set_angle_x(float radians) {
+  WorldObject::set_angle_x(radians);
+  placed_heading = radians;
+}
+
+bool Decor::is_shown() {
+  if (!WorldObject::is_shown()) return false;
+  return !view_api().shows_firm_interior_close() || kind_switched_on(get_type());
+}
+
+i32 Decor::night_brightness(float minute) {
+  if (minute >= 1080 && minute <= 1440) return i32((minute - 1080) / 360 * 255);
+  if (minute >= 0 && minute < 360) return i32((1 - minute / 360) * 255);
+  return 0;
+}
+
+void Decor::update() {
+  Actor* a = actor ? view_api().city_actor(actor) : nullptr;
+  if (!a || !sys3d.time_of_day_lighting) return;
+  const i32 v = night_brightness(game_clock.minute_of_day());
+  a->enable_brightness_override(v ? 1 : 0);
+  a->enable_alpha_override(v ? 1 : 0, 10);
+  a->set_brightness_override(u8(v));  // every channel alike: the average is v
+  a->set_alpha_override(u8(v));
+}
+
+void Decor::set_substitution(const char* texture, const char* replacement) {
+  for (size_t i = substitutions.size(); i-- > 0;)
+    if (equal_nocase(substitutions[i].texture, texture)) {
+      copy_text(substitutions[i].replacement, DecorSubstitution::kNameSize, replacement);
+      return;
+    }
+  DecorSubstitution s;
+  copy_text(s.texture, sizeof s.texture, texture);
+  copy_text(s.replacement, sizeof s.replacement, replacement);
+  substitutions.push_back(s);
+}
+
+void Decor::remove_substitution(const char* texture) {
+  for (size_t i = substitutions.size(); i-- > 0;)
+    if (equal_nocase(substitutions[i].texture, texture)) {
+      substitutions.erase(substitutions.begin() + std::ptrdiff_t(i));
+      return;
+    }
+}
+
+const DecorSubstitution* Decor::substitution(i32 i) const {
+  return i >= 1 && i <= substitution_count() ? &substitutions[size_t(i - 1)] : nullptr;
+}
+
+bool Decor::write(File& file) {
+  if (!info) return false;
+  if (!WorldObject::write(file)) return false;
+  ByteWriter w;
+  w.put_u32(number);
+  w.put_u32(1);  // the model record follows by name
+  w.put_u16(city);
+  w.put_u16(floor);
+  for (float f : {placed_position.x, placed_position.y, placed_position.z, placed_heading, scale}) w.put_f32(f);
+  w.put_u32(actor);
+  w.put_u8(tint);
+  w.put_u32(substitutions.empty() ? 0 : 1);
+  w.put_i16(i16(substitutions.size()));
+  w.put_u32(0);  // no word list
+  w.put_i16(0);
+  w.put_u32(0);
+  char folder[DecorInfo::kFolderSize] = {};
+  char name[DecorInfo::kNameSize] = {};
+  copy_text(folder, sizeof folder, info->folder);
+  copy_text(name, sizeof name, info->name);
+  if (!file.write(w.bytes().data(), u32(w.bytes().size())) || !file.write(folder, sizeof folder) ||
+      !file.write(name, sizeof name))
+    return false;
+  for (const DecorSubstitution& s : substitutions) {
+    u8 image[DecorSubstitution::kImageSize];
+    std::memcpy(image, s.texture, DecorSubstitution::kNameSize);
+    std::memcpy(image + DecorSubstitution::kNameSize, s.replacement, DecorSubstitution::kNameSize);
+    if (!file.write(image, sizeof image)) return false;
+  }
+  return true;
+}
+
+bool Decor::read(File& file) {
+  auto refuse = [&](const std::string& why) {
+    read_fault = "decor " + std::to_string(number) + ": " + why;
+    return false;
+  };
+  const WorldObjectState before = state();
+  u8 image[kImageSize];
+  char folder[DecorInfo::kFolderSize], name[DecorInfo::kNameSize];
+  if (!WorldObject::read(file)) return refuse("the state block does not read");
+  const WorldObjectState read_state = state();
+  set_state(before);
+  if (!file.read(image, sizeof image) || !file.read(folder, sizeof folder) || !file.read(name, sizeof name))
+    return refuse("the record does not read");
+  folder[sizeof folder - 1] = name[sizeof name - 1] = 0;
+  ByteReader r(image, sizeof image);
+  const u32 read_number = r.take_u32();
+  r.take_u32();
+  const u16 read_city = r.take_u16(), read_floor = r.take_u16();
+  Vector3 pos;
+  pos.x = r.take_f32(), pos.y = r.take_f32(), pos.z = r.take_f32();
+  const float heading = r.take_f32(), read_scale = r.take_f32();
+  r.take_u32();  // the actor belongs to the view that made it
+  const u8 read_tint = r.take_u8();
+  const u32 has_subs = r.take_u32();
+  const i16 sub_count = r.take_i16();
+  const u32 has_words = r.take_u32();
+  const i16 word_count = r.take_i16();
+
+  DecorInfo* model = decor_info_array.find(name, folder);
+  if (!model) model = decor_info_array.resolve(name, folder, true);
+  if (!model) model = decor_info_array.resolve(name, "", true);
+  if (!model) return refuse(std::string("no model ") + name + " in " + folder + " or the decor folder");
+
+  const i32 left = file.size() - file.tell();
+  const i64 sub_bytes = has_subs ? i64(sub_count) * DecorSubstitution::kImageSize : 0;
+  const i64 word_bytes = has_words ? i64(word_count) * 2 : 0;
+  if (sub_count < 0 || word_count < 0 || sub_bytes + word_bytes > left)
+    return refuse("more substitutions than the file holds");
+  std::vector<DecorSubstitution> subs(has_subs ? size_t(sub_count) : 0);
+  for (DecorSubstitution& s : subs) {
+    u8 sub[DecorSubstitution::kImageSize];
+    if (!file.read(sub, sizeof sub)) return refuse("a substitution does not read");
+    std::memcpy(s.texture, sub, DecorSubstitution::kNameSize);
+    std::memcpy(s.replacement, sub + DecorSubstitution::kNameSize, DecorSubstitution::kNameSize);
+    s.texture[DecorSubstitution::kNameSize - 1] = s.replacement[DecorSubstitution::kNameSize - 1] = 0;
+  }
+  if (word_bytes) {
+    std::vector<u8> words(static_cast<size_t>(word_bytes));  // read and dropped
+    if (!file.read(words.data(), u32(word_bytes))) return refuse("the word list does not read");
+  }
+  set_state(read_state);
+  number = read_number;
+  info = model;
+  city = read_city;
+  floor = read_floor;
+  placed_position = pos;
+  placed_heading = heading;
+  scale = read_scale;
+  actor = 0;
+  tint = read_tint;
+  substitutions = std::move(subs);
+  return true;
+}
+
+// ---- the array ----
+
+u32 DecorArray::add_decor(u16 city, u16 floor, DecorInfo* model) {
+  if (!model) return 0;
+  auto* d = new Decor;
+  d->city = city;
+  d->floor = floor;
+  d->info = model;
+  d->tint = 0;
+  d->scale = 1.0f;
+  d->set_extra(1.0f);
+  d->number = u32(decors_.add(d));
+  if (City* c = city_of(city)) c->decors.push_back(d->number);
+  ViewApi& views = view_api();
+  if (floor && views.floor_is_place(floor)) views.place_list_append(floor, PlaceList::decor, d->number);
+  decor_info_array.add_use(model);
+  return d->number;
+}
+
+void DecorArray::unlist(const Decor& d) {
+  if (City* c = city_of(d.city)) remove_last_of(c->decors, d.number);
+  ViewApi& views = view_api();
+  if (d.floor && views.floor_is_place(d.floor)) views.place_list_remove(d.floor, PlaceList::decor, d.number);
+}
+
+void DecorArray::del_decor(u32 number) {
+  Decor* d = (*this)[number];
+  if (!d) return;
+  decor_info_array.release_use(d->info);
+  unlist(*d);
+  d->deinit();
+  decors_.remove(i32(number));
+  delete d;
+}
+
+u32 DecorArray::add_read(Decor* decor) {
+  const i32 at = decors_.add(decor);
+  if (u32(at) != decor->number || !decor->info) {
+    decors_.remove(at);
+    return 0;
+  }
+  decor_info_array.add_use(decor->info);
+  return decor->number;
+}
+
+void DecorArray::deinit() {
+  for (i32 n = decors_.size(); n >= 1; --n) {
+    Decor* d = decors_.get(n);
+    if (!d) continue;
+    decor_info_array.release_use(d->info);
+    d->deinit();
+    decors_.remove(n);
+    delete d;
+  }
+  decors_.slots().clear(1);
+}

@@ -1,0 +1,53 @@
+// The references of the map item texts: models in the data, table rows named
+// by the kind texts, and what later tables owe.
+#include "lib/map_item_refs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "lib/map_item_text_writer.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool mentions(const std::vector<std::string>& lines, const std::string& what) {
+  for (const std::string& l : lines)
+    if (l.find(what) != std::string::npos) return true;
+  return false;
+}
+
+TEST(MapItemRefs, ModelsAndRowsMustExist) {
+  const fs::path root = kvtest::fresh_dir("map_item_refs");
+  const fs::path content = root / "content", data = root / "data";
+  kvtest::write_text((content / "RESOURCE/STD.SET.d/BUILDING.csv").string(), "FIRM:C:8,NAME:C:32\nFRENCH,DEMOHALL\n");
+  kvtest::write_text((content / "RESOURCE/STD.SET.d/ROADNAME.csv").string(), "CODE:C:8,NAME:C:64\nHARBST,Harbour St\n");
+  kvtest::write_text((content / "RESOURCE/STD.SET.d/SLIGHT.csv").string(), "MODEL:C:32\nLAMP1.SMO\n");
+  kvtools::MapItemText firm, lamp;
+  firm.kind_name = "Firm";
+  firm.type_name = "HB_A";
+  firm.model_path = "ITEM\\OBJECT\\BOX.SMO";
+  lamp.kind_name = "Street Light";
+  lamp.type_name = "OBJECT\\LAMP2.SMO";
+  lamp.model_path = "ITEM\\OBJECT\\LAMP2.SMO";
+  kvtest::write_text((content / "ITEM/OBJECT/A_pro.res.maptext/HB_A").string(), kvtools::make_map_item_text(firm));
+  kvtest::write_text((content / "ITEM/OBJECT/A_pro.res.maptext/LAMP").string(), kvtools::make_map_item_text(lamp));
+  kvtest::write_text((content / "RESOURCE/MAP_FIRM.RES.maptext/HB_A").string(),
+                     "Building DEMOHALL\nStreet MILLLANE\nWord RIVAL1\n");
+  kvtest::write_text((content / "RESOURCE/MAP_PLACE.RES.maptext/ARENA").string(), "PlaceCode ARENA\n");
+  kvtest::write_text((data / "ITEM/OBJECT/BOX.SMO").string(), "x");
+
+  const kvtools::TableCheck check = kvtools::check_map_item_content(content, data);
+  EXPECT_EQ(check.errors.size(), 3u);
+  EXPECT_TRUE(mentions(check.errors, "LAMP2.SMO is not in the data"));
+  EXPECT_TRUE(mentions(check.errors, "no SLIGHT model OBJECT\\LAMP2.SMO"));
+  EXPECT_TRUE(mentions(check.errors, "Street MILLLANE is no ROADNAME row"));
+  EXPECT_TRUE(mentions(check.pending, "place type ARENA"));
+  EXPECT_TRUE(mentions(check.pending, "script word RIVAL1"));
+  fs::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Content rules of the city's decor and map item types: NAME.BDM.bdm is a
+// readable part list that becomes the building mesh file NAME.BDM; a folder
+// NAME.res.maptext/ becomes the ResLx archive NAME.res, one upper-case
+// record per file, CR LF. Each text is read back with the game's reader: a
+// property text must name a known kind, a type and a model; a kind text
+// must give every line a key and a value.
+#include <filesystem>
+
+#include "lib/bdm_writer.h"
+#include "lib/content_build.h"
+#include "lib/map_item_text_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kBdmSuffix = ".bdm";
+constexpr const char* kMapTextSuffix = ".maptext";
+
+}  // namespace
+
+void register_city_rules() {
+  kvtools::register_rule({"building mesh",
+                          [](const fs::path& p) {
+                            return fs::is_regular_file(p) &&
+                                   kvtools::ends_with_nocase(p.filename().string(), std::string(".BDM") + kBdmSuffix);
+                          },
+                          [](const fs::path& src, const fs::path& out) {
+                            const kvtools::BdmSource bdm = kvtools::parse_bdm_source(kvtools::read_text_file(src));
+                            kvtools::write_binary_file(out / kvtools::name_without_suffix(src, kBdmSuffix),
+                                                       kvtools::make_bdm(bdm.parts, bdm.version));
+                          }});
+  kvtools::register_rule({"map item texts",
+                          [](const fs::path& p) {
+                            return fs::is_directory(p) &&
+                                   kvtools::ends_with_nocase(p.filename().string(),
+                                                             std::string(".res") + kMapTextSuffix);
+                          },
+                          [](const fs::path& src, const fs::path& out) {
+                            kvtools::write_binary_file(out / kvtools::name_without_suffix(src, kMapTextSuffix),
+                                                       kvtools::make_map_text_archive(src));
+                          }});
+}

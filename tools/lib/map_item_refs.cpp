@@ -1,0 +1,129 @@
+#include "lib/map_item_refs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "core/file_txt.h"
+#include "lib/content_build.h"
+#include "lib/dbf_writer.h"
+#include "lib/table_csv.h"
+#include "platform/ascii_text.h"
+#include "world/city/map_item_res.h"
+
+namespace kvtools {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The values of one column of a demo table, compared without regard to case.
+std::set<std::string> map_column_of(const fs::path& content, const std::string& table, size_t column) {
+  std::set<std::string> values;
+  const fs::path csv = content / "RESOURCE/STD.SET.d" / (table + ".csv");
+  if (!fs::exists(csv)) return values;
+  const DbfTable t = parse_table_csv(read_text_file(csv));
+  for (const DbfRecord& r : t.records) {
+    if (column >= r.values.size()) continue;
+    std::string v = r.values[column];
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    for (char& c : v) c = char(plat::fold_ascii(c));
+    values.insert(v);
+  }
+  return values;
+}
+
+bool has_row(const std::set<std::string>& values, std::string v) {
+  for (char& c : v) c = char(plat::fold_ascii(c));
+  return values.count(v) != 0;
+}
+
+// The "key value" lines of a kind text; the value runs to the end of its line.
+std::vector<std::pair<std::string, std::string>> kind_text_lines(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    const size_t gap = line.find(' ');
+    if (gap == std::string::npos) continue;
+    lines.push_back({line.substr(0, gap), line.substr(line.find_first_not_of(' ', gap))});
+  }
+  return lines;
+}
+
+std::vector<fs::path> map_text_files(const fs::path& dir) {
+  std::vector<fs::path> files;
+  if (!fs::is_directory(dir)) return files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file() && e.path().filename().string()[0] != '.') files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+TableCheck check_map_item_content(const fs::path& content, const fs::path& data) {
+  TableCheck out;
+  const auto buildings = map_column_of(content, "BUILDING", 1);
+  const auto rest_names = map_column_of(content, "RESTNAME", 0);
+  const auto roads = map_column_of(content, "ROADNAME", 0);
+  const auto classes = map_column_of(content, "RECIPCLS", 0);
+  const auto places = map_column_of(content, "PLACNAME", 0);
+  const auto lights = map_column_of(content, "SLIGHT", 0);
+  std::set<std::string> owed;
+
+  for (const auto& e : fs::recursive_directory_iterator(content / "ITEM")) {
+    if (!e.is_directory() || !ends_with_nocase(e.path().filename().string(), ".res.maptext")) continue;
+    for (const fs::path& f : map_text_files(e.path())) {
+      const std::string text = to_crlf(read_text_file(f));
+      FileTxt txt(text.data(), u32(text.size()));
+      ResLx* none[MapItemRes::kKinds] = {};
+      std::unique_ptr<MapItemInfo> info(MapItemRes::read_property(txt, 1, none));
+      const std::string where = f.lexically_relative(content).string();
+      // The model path's file, as the game finds it under the data folder.
+      std::string model = text.substr(text.find("Model:") + 6);
+      model = model.substr(model.find_first_not_of(' '), model.find('\r') - model.find_first_not_of(' '));
+      std::replace(model.begin(), model.end(), '\\', '/');
+      if (!fs::exists(data / model)) out.errors.push_back(where + ": model " + model + " is not in the data");
+      if (info->kind == kMapStreetLight) {
+        const char* slash = std::strrchr(info->name, '\\');
+        if (!has_row(lights, slash ? slash + 1 : info->name))
+          out.errors.push_back(where + ": no SLIGHT model " + info->name);
+      }
+    }
+  }
+
+  const struct {
+    const char* archive;
+    MapItemKind kind;
+  } kinds[] = {{"MAP_FIRM.RES", kMapFirm},
+               {"MAP_BUILD.RES", kMapBuilding},
+               {"MAP_SPACE.RES", kMapEmptySpace},
+               {"MAP_PLACE.RES", kMapPlaceBuilding}};
+  for (const auto& k : kinds) {
+    for (const fs::path& f : map_text_files(content / "RESOURCE" / (std::string(k.archive) + ".maptext"))) {
+      const std::string where = f.lexically_relative(content).string();
+      for (const auto& [key, value] : kind_text_lines(read_text_file(f))) {
+        auto need = [&](const std::set<std::string>& rows, const char* table) {
+          if (!has_row(rows, value))
+            out.errors.push_back(where + ": " + key + " " + value + " is no " + table + " row");
+        };
+        if (key == "Building") need(buildings, "BUILDING");
+        if (key == "Street") need(roads, "ROADNAME");
+        if (key == "RecipeClass") need(classes, "RECIPCLS");
+        if (key == "RestaurantName" && value != "NONE") need(rest_names, "RESTNAME");
+        if (key == "PlaceNameCode") need(places, "PLACNAME");
+        if (key == "PlaceCode") owed.insert("place type " + value + " (PLACE)");
+        if ((key == "Text" || key == "Word") && value != "NONE")
+          owed.insert((key == std::string("Text") ? "restaurant layout " : "script word ") + value);
+      }
+    }
+  }
+  for (const std::string& o : owed) out.pending.push_back("map item kind texts: " + o);
+  return out;
+}
+
+}  // namespace kvtools

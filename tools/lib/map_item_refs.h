@@ -1,0 +1,15 @@
+#pragma once
+// The references of the demo map item texts: every property text's model
+// is a built file; the kind texts name rows of BUILDING, RESTNAME, ROADNAME,
+// RECIPCLS and PLACNAME, and a street light type's base name a SLIGHT
+// model. Place types and the restaurants' script words and layouts belong
+// to later tables and are reported as pending.
+#include <filesystem>
+
+#include "lib/table_refs.h"
+
+namespace kvtools {
+
+TableCheck check_map_item_content(const std::filesystem::path& content, const std::filesystem::path& data);
+
+}  // namespace kvtools
