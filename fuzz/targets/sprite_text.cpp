@@ -44,7 +44,11 @@ void sprite_text_run(const u8* data, size_t size) {
 }
 
 void sprite_text_seeds(kvfuzz::Seeds& out) {
-  kvfuzz::add_folder_seeds(out, "content/MODEL/EXTERIOR/DECOR", true);
+  // The decor folder also holds model and mesh sources: only its sprite texts.
+  kvfuzz::Seeds decor;
+  kvfuzz::add_folder_seeds(decor, "content/MODEL/EXTERIOR/DECOR", true);
+  for (auto& seed : decor)
+    if (seed.name.ends_with(".SPR")) out.push_back(std::move(seed));
   kvtools::SpriteText t;
   t.name = "SEED";
   t.animated = true;

@@ -155,7 +155,7 @@ TEST_F(CityTest, BuildingLinksKeepOneActorEach) {
 
 // ---- upgrade links ----
 
-i32 item(const char* model) { return firm_upgrade_item_res.search_by_model_name(model); }
+i32 upgrade_item(const char* model) { return firm_upgrade_item_res.search_by_model_name(model); }
 
 // The models of a building's links in list order; each link names the
 // building and its own number.
@@ -228,12 +228,12 @@ TEST_F(CityTest, SupplierLinksAreRefusedWithoutABuilding) {
   const i32 gone = occupier_array.add_building(1, {128, 128, 0}, 0, kTownHouse, 1, 0);
   occupier_array.del(u16(gone));
   for (const i32 occupier : {0, gone, plot, occupier_array.size() + 1}) {
-    EXPECT_EQ(supplier_link_array.add(item("AWNING1"), occupier), 0) << occupier;
-    game_food_link.add_supplier_link(item("AWNING1"), occupier);
+    EXPECT_EQ(supplier_link_array.add(upgrade_item("AWNING1"), occupier), 0) << occupier;
+    game_food_link.add_supplier_link(upgrade_item("AWNING1"), occupier);
   }
   EXPECT_EQ(supplier_link_array.size(), 0);
   // The game's new worlds link through the whole add.
-  game_food_link.add_supplier_link(item("LAMP1"), house);
+  game_food_link.add_supplier_link(upgrade_item("LAMP1"), house);
   EXPECT_EQ(linked_models(building(house)), (Models{"LAMP1"}));
 }
 
@@ -242,23 +242,23 @@ TEST_F(CityTest, ARestaurantLosesTheLinkTheNewItemReplaces) {
   Building& house = building(occupier_array.add_building(1, {128, 128, 0}, 0, kSmallSteak, 2, 0));
   TestFirm* firm = add_test_firm(1, {1152, 128, 0}, kSmallSteak);
   // The second AWNING1 is the one dropped: searched from the last.
-  supplier_link_array.add(item("AWNING1"), firm->record_no);
+  supplier_link_array.add(upgrade_item("AWNING1"), firm->record_no);
   const u16 first = firm->get_supplier_link(1);
   ASSERT_EQ(linked_models(*firm), (Models{"AWNING1", "SIGN1", "AWNING1"}));
-  const i32 awning = supplier_link_array.add(item("AWNING2"), firm->record_no);
+  const i32 awning = supplier_link_array.add(upgrade_item("AWNING2"), firm->record_no);
   EXPECT_EQ(linked_models(*firm), (Models{"AWNING1", "SIGN1", "AWNING2"}));
   EXPECT_EQ(firm->get_supplier_link(1), first);
   EXPECT_EQ(firm->get_supplier_link(3), awning);
   // A plain building keeps the links of the items it has replaced.
-  supplier_link_array.add(item("sign_blink"), house.record_no);
-  supplier_link_array.add(item("AWNING2"), house.record_no);
+  supplier_link_array.add(upgrade_item("sign_blink"), house.record_no);
+  supplier_link_array.add(upgrade_item("AWNING2"), house.record_no);
   EXPECT_EQ(linked_models(house), (Models{"AWNING1", "SIGN1", "sign_blink", "AWNING2"}));
 }
 
 TEST_F(CityTest, DeletingALinkUnlistsItFromItsBuilding) {
   new_city(8, 8);
   Building& b = building(occupier_array.add_building(1, {128, 128, 0}, 0, kSmallSteak, 2, 0));
-  supplier_link_array.add(item("LAMP1"), b.record_no);
+  supplier_link_array.add(upgrade_item("LAMP1"), b.record_no);
   b.link_actors = {0, 31, 32};
   std::vector<u32> released;
   views.on_release_city_actor = [&](u32 a) { released.push_back(a); };
