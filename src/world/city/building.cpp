@@ -9,6 +9,7 @@
 #include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/game_play_res.h"
 #include "gfx/bound_box.h"
+#include "gfx/sys3d.h"
 #include "mesh/actor.h"
 #include "platform/math/mtk.h"
 #include "world/city/city_array.h"
@@ -213,7 +214,7 @@ i32 Building::night_light(float t, bool running) {
 }
 
 void Building::update() {
-  if (link_actors.empty()) return;
+  if (link_actors.empty() || !sys3d.time_of_day_lighting) return;
   const i32 b = night_light(game_clock.minute_of_day(), kind == kFirmKind && firm_facts().running);
   ViewApi& views = view_api();
   for (u32 id : link_actors) {

@@ -11,6 +11,7 @@
 #include "game/tables/firm_res.h"
 #include "game/tables/firm_upgrade_item_res.h"
 #include "gfx/bound_box.h"
+#include "gfx/sys3d.h"
 #include "mesh/actor.h"
 #include "world/city/city_fixture.h"
 #include "world/food/game_food_link.h"
@@ -127,6 +128,13 @@ TEST_F(CityTest, BuildingNightLightsReachTheLinkActors) {
   EXPECT_EQ(sign.brightness, 0);
   game_clock.minute = 720;
   house.update();
+  EXPECT_EQ(lamp.brightness_override, 0);
+  EXPECT_EQ(lamp.brightness, 0);
+  // With the device's time-of-day lighting off, the actors are left alone.
+  sys3d.time_of_day_lighting = 0;
+  game_clock.minute = 1260;
+  house.update();
+  sys3d.time_of_day_lighting = 1;
   EXPECT_EQ(lamp.brightness_override, 0);
   EXPECT_EQ(lamp.brightness, 0);
   game_clock.minute = saved;
