@@ -253,6 +253,10 @@ TEST_F(FirmTest, FirmSavedImageRoundTrips) {
   f.add_unit(11), f.add_room(3), f.opinion_list.add("\x05\x00");
   f.overall_rating = 77;
   f.performing_group = 4;
+  f.add_income(FIN_REVENUE, 125.5f, true);
+  f.move_asset(ASSET_FURNISHINGS, ASSET_CASH, 40, false);
+  f.customer_history[0] = -12;
+  f.category_history[FIN_OTHER_INCOME][0] = 3;
   const i32 message = f.add_message(3, "news");
   f.ai_script = 1;
   std::strcpy(f.ai_script_name, "SIXTEEN_CHARS_AB");
@@ -282,6 +286,12 @@ TEST_F(FirmTest, FirmSavedImageRoundTrips) {
   EXPECT_EQ(back->messages.changed, 1);
   EXPECT_STREQ(back->ai_script_name, "SIXTEEN_CHARS_AB");
   EXPECT_FLOAT_EQ(back->close_time, 1380);
+  EXPECT_EQ(back->get_month_value_b(0), 125.5f);
+  EXPECT_EQ(back->recurring_today[FIN_REVENUE], 125.5f);
+  EXPECT_EQ(back->margin_history[kThisMonth], 1);
+  EXPECT_EQ(back->get_asset_value(ASSET_CASH), -40);
+  EXPECT_EQ(back->customer_history[0], -12);
+  EXPECT_EQ(back->category_history[FIN_OTHER_INCOME][0], 3);
 }
 
 TEST_F(FirmTest, FirmWithoutScriptWritesNoLength) {
