@@ -328,7 +328,7 @@ class Firm final : public Building, public FirmState {
   static float cost_of_sales_of(const float (&totals)[kFinanceCategories]) {
     return totals[FIN_FOOD_COST] + totals[FIN_DRINK_COST];
   }
-  // Income and expense bookings after their history step.
+  // The totals, the category's series and today's recurring amount.
   void book_totals(i16 category, float amount, bool recurring);
   void update_margin();
   void settle(i16 category, float& pending);

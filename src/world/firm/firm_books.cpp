@@ -25,6 +25,16 @@ float blend_by_day(float current, float last, i32 span, i32 day) {
 
 i32 day_of_month() { return Date::get_day(i32(game_clock.day)); }
 
+void add_to_category(float (&totals)[kFinanceCategories], i16 category, float amount) {
+  assert(is_category(category));
+  totals[category] += amount;
+}
+
+float category_of(const float (&totals)[kFinanceCategories], i16 category) {
+  assert(is_category(category));
+  return totals[category];
+}
+
 i32 day_of_year() {
   const i32 n = i32(game_clock.day);
   return Date::day_of_year(Date::get_year(n), Date::get_month(n), Date::get_day(n));
@@ -38,12 +48,14 @@ void Firm::add_income(i16 category, float amount, bool recurring) {
   if (amount <= 0) return;
   add_revenue_history(amount, 0);
   book_totals(category, amount, recurring);
+  update_margin();
 }
 
 void Firm::add_expense(i16 category, float amount, bool recurring) {
   if (amount <= 0) return;
   add_expense_history(amount, 0);
   book_totals(category, amount, recurring);
+  update_margin();
 }
 
 void Firm::book_totals(i16 category, float amount, bool recurring) {
@@ -51,7 +63,6 @@ void Firm::book_totals(i16 category, float amount, bool recurring) {
   add_year_total(category, amount);
   category_history[category][kThisMonth] += amount;
   if (recurring) recurring_today[category] += amount;
-  update_margin();
 }
 
 // The month's profit before write-offs and fees, as a share of its revenue.
@@ -65,11 +76,7 @@ void Firm::update_margin() {
 }
 
 void Firm::add_other_income(i16 category, float amount, bool recurring) {
-  if (amount == 0) return;
-  add_month_total(category, amount);
-  add_year_total(category, amount);
-  category_history[category][kThisMonth] += amount;
-  if (recurring) recurring_today[category] += amount;
+  if (amount != 0) book_totals(category, amount, recurring);
 }
 
 void Firm::move_asset(i16 to, i16 from, float amount, bool recurring) {
@@ -98,25 +105,10 @@ void Firm::add_expense_history(float amount, i32 i) {
   expense_history[kThisMonth + i] += amount;
 }
 
-void Firm::add_month_total(i16 category, float amount) {
-  assert(is_category(category));
-  month_totals[category] += amount;
-}
-
-void Firm::add_year_total(i16 category, float amount) {
-  assert(is_category(category));
-  year_totals[category] += amount;
-}
-
-void Firm::add_last_month_total(i16 category, float amount) {
-  assert(is_category(category));
-  last_month_totals[category] += amount;
-}
-
-void Firm::add_last_year_total(i16 category, float amount) {
-  assert(is_category(category));
-  last_year_totals[category] += amount;
-}
+void Firm::add_month_total(i16 category, float amount) { add_to_category(month_totals, category, amount); }
+void Firm::add_year_total(i16 category, float amount) { add_to_category(year_totals, category, amount); }
+void Firm::add_last_month_total(i16 category, float amount) { add_to_category(last_month_totals, category, amount); }
+void Firm::add_last_year_total(i16 category, float amount) { add_to_category(last_year_totals, category, amount); }
 
 void Firm::add_asset_value(i16 kind, float amount) {
   assert(is_asset_kind(kind));
@@ -133,25 +125,10 @@ float Firm::expenses_of(const float (&totals)[kFinanceCategories]) {
   return sum;
 }
 
-float Firm::get_category_month_total(i16 category) const {
-  assert(is_category(category));
-  return month_totals[category];
-}
-
-float Firm::get_month_value_a(i16 category) const {
-  assert(is_category(category));
-  return last_month_totals[category];
-}
-
-float Firm::get_category_year_total(i16 category) const {
-  assert(is_category(category));
-  return year_totals[category];
-}
-
-float Firm::get_category_last_year_total(i16 category) const {
-  assert(is_category(category));
-  return last_year_totals[category];
-}
+float Firm::get_category_month_total(i16 category) const { return category_of(month_totals, category); }
+float Firm::get_month_value_a(i16 category) const { return category_of(last_month_totals, category); }
+float Firm::get_category_year_total(i16 category) const { return category_of(year_totals, category); }
+float Firm::get_category_last_year_total(i16 category) const { return category_of(last_year_totals, category); }
 
 float Firm::last_month_profit() const {
   return last_month_totals[FIN_REVENUE] - last_month_expenses() + last_month_totals[FIN_OTHER_INCOME];
