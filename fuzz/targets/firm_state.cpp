@@ -22,6 +22,7 @@
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
+#include "world/firm/firm_game_link.h"
 
 namespace {
 
@@ -30,6 +31,25 @@ void firm_state_clear() {
   occupier_array.deinit();
   city_array.deinit();
   message_array.clear();
+}
+
+// The books as loaded: every figure is a float or a count, so each
+// reader, statistic and goal measure answers whatever the bytes.
+void read_books(Firm& f) {
+  FirmGameLink link;
+  volatile float sink = f.last_month_profit() + f.expenses_months_sum(119) + f.rolling_year_expenses() +
+                        f.asset_total() + f.update_market_share();
+  for (i32 day : {-1, 0, 119, 120}) {
+    sink = sink + link.firm_daily(f.record_no, DailyKind::customers, day) + link.firm_rating_of_day(f.record_no, day);
+    sink = sink + link.firm_series(f.record_no, FinanceSeries::revenue, day - 119) +
+           link.firm_series(f.record_no, FinanceSeries::monthly, day / 10);
+  }
+  (void)sink;
+  f.update_average_spend();
+  f.update_customers_per_seat();
+  f.update_percour();
+  f.add_income(FIN_REVENUE, 1, false);
+  f.add_expense(FIN_FOOD_COST, 1, false);
 }
 
 void firm_state_run(const u8* data, size_t size) {
@@ -52,6 +72,7 @@ void firm_state_run(const u8* data, size_t size) {
     if (Firm* f = firm_array[i]) {
       f->get_full_name();
       for (i32 k = 1; k <= f->unit_count(); ++k) f->get_unit(k);
+      read_books(*f);
       occupier_array.write_occupier(w, f->record_no);
     }
   firm_array.write(w);
@@ -92,6 +113,10 @@ void firm_state_seeds(kvfuzz::Seeds& out) {
   Firm& f = *occupier_array[a]->as_firm();
   f.add_unit(3), f.add_unit(4), f.add_room(2);
   f.add_message(1, "opened");
+  f.add_income(FIN_REVENUE, 250, false);
+  f.add_expense(FIN_FOOD_COST, 90, false);
+  f.customer_history[kThisMonth] = 20, f.seat_history[kThisMonth] = 8;
+  f.add_last_month_total(FIN_REVENUE, 400);
   f.ai_script = 1;
   std::strcpy(f.ai_script_name, "RIVAL1");
 

@@ -339,6 +339,8 @@ i16 City::find_recipe_stat(u16 recipe_id) const {
 // ---- demand -----------------------------------------------------------------
 
 i32 City::get_base_demand() const {
+  // A saved city may name a record the table lacks: no demand then.
+  if (!city_res.has_id(city_res_id)) return 0;
   return i32(i64(population) * city_info(city_res_id).numbers[CityInfo::kNumbers - 1] / 100);
 }
 

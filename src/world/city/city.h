@@ -176,6 +176,8 @@ class City {
   RecipeStat* get_recipe_stat(i32 i) { return recipe_stats.at(size_t(i - 1)).get(); }
 
   // ---- demand ----
+  // Population x the CITY record's percentage / 100; 0 for a record that
+  // is not in the table.
   i32 get_base_demand() const;
   void init_demand();
   i32 get_demand(i32 market) const;

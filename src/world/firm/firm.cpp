@@ -202,7 +202,7 @@ void Firm::process() {
   // The demand step, which leaves a rival restaurant alone.
 }
 
-// The period closings come with the restaurant books.
+// The day, month and year closing fills these.
 void Firm::close_day(i32) {}
 void Firm::close_month() {}
 void Firm::close_year() {}

@@ -106,6 +106,50 @@ i32 FirmGameLink::firm_opinion_count(i32 firm) {
   return f ? f->get_opinion_count() : 0;
 }
 
+float FirmGameLink::firm_daily(i32 firm, DailyKind kind, i32 day) {
+  const Firm* f = firm_of(firm);
+  if (!f || day < 0 || day >= kHistoryMonths) return 0;
+  switch (kind) {
+    case DailyKind::satisfaction:
+      return f->satisfaction_history[day];
+    case DailyKind::customers:
+      return float(f->customer_history[day]);
+    case DailyKind::spending:
+      return f->average_spend_history[day];
+    case DailyKind::occupancy:
+      return f->seat_occupancy_history[day];
+    case DailyKind::margin:
+      return f->margin_history[day];
+    case DailyKind::market_share:
+      return f->market_share_history[day];
+    case DailyKind::on_time:
+      return f->percour_history[day];
+    case DailyKind::profit_per_customer:
+      return f->hourly_profit_history[day];
+  }
+  return 0;
+}
+
+i8 FirmGameLink::firm_rating_of_day(i32 firm, i32 day) {
+  const Firm* f = firm_of(firm);
+  return f && day >= 0 && day < kHistoryMonths ? i8(f->rating_history[day]) : 0;
+}
+
+float FirmGameLink::firm_series(i32 firm, FinanceSeries series, i32 i) {
+  const Firm* f = firm_of(firm);
+  if (!f) return 0;
+  const bool category = i >= 0 && i < kFinanceCategories;
+  switch (series) {
+    case FinanceSeries::revenue:
+      return i <= 0 && i > -kHistoryMonths ? f->get_month_value_b(i) : 0;
+    case FinanceSeries::current_month:
+      return category ? f->get_category_month_total(i16(i)) : 0;
+    case FinanceSeries::monthly:
+      return category ? f->get_month_value_a(i16(i)) : 0;
+  }
+  return 0;
+}
+
 u16 FirmGameLink::firm_satisfied_count(i32 firm) {
   Firm* f = firm_of(firm);
   return f ? u16(f->perfect_visits) : 0;

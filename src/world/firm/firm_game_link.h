@@ -1,7 +1,7 @@
 #pragma once
 // What the game object, its clock and the sound ask of the restaurants.
-// Operations of companies, storeys, items, books and ratings answer as an
-// empty world until their work lands; each is marked where it stands.
+// Operations of companies, storeys, items and ratings answer as an empty
+// world until their work lands; each is marked where it stands.
 #include "audio/seams/sound_firm_seam.h"
 #include "game/seams/game_firm_seam.h"
 
@@ -44,14 +44,17 @@ class FirmGameLink final : public GameFirmSeam {
   i32 firm_at(i32 position) override;
   bool firm_is_player(i32 firm) override;
   i32 find_firm_by_name_id(i32 name_id) override;
-  i32 group_firm_count(i32) override { return 0; }                    // companies
-  i32 group_firm(i32, i32) override { return 0; }                     // companies
-  float firm_daily(i32, DailyKind, i32) override { return 0; }        // books
-  float group_daily(i32, DailyKind, i32) override { return 0; }       // companies
-  i8 firm_rating_of_day(i32, i32) override { return 0; }              // books
-  FirmRatings firm_ratings(i32) override { return {}; }               // ratings
-  float firm_star_rating(i32, i32) override { return 0; }             // ratings
-  float firm_series(i32, FinanceSeries, i32) override { return 0; }   // books
+  i32 group_firm_count(i32) override { return 0; }  // companies
+  i32 group_firm(i32, i32) override { return 0; }   // companies
+  // Entry `day` of the restaurant's monthly series; 0 outside 0..119.
+  float firm_daily(i32 firm, DailyKind kind, i32 day) override;
+  float group_daily(i32, DailyKind, i32) override { return 0; }  // companies
+  i8 firm_rating_of_day(i32 firm, i32 day) override;
+  FirmRatings firm_ratings(i32) override { return {}; }    // ratings
+  float firm_star_rating(i32, i32) override { return 0; }  // ratings
+  // Revenue of month i (0 or back to -119), a category (0..12) of this
+  // month or of the last; 0 outside those.
+  float firm_series(i32 firm, FinanceSeries series, i32 i) override;
   float group_series(i32, FinanceSeries, i32) override { return 0; }  // companies
   i32 firm_staff_count(i32 firm) override;
   i32 firm_seat_count(i32) override { return 0; }  // fittings

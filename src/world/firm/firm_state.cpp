@@ -66,13 +66,43 @@
   F(221, occupancy_samples)            \
   F(225, occupancy_time)               \
   F(229, meal_counter)                 \
-  F(231, history)                      \
+  F(231, rating_history)               \
+  F(351, food_rating_history)          \
+  F(831, service_rating_history)       \
+  F(1311, environment_rating_history)  \
+  F(1431, price_level_history)         \
+  F(1551, complaint_history)           \
+  F(1671, satisfaction_history)        \
+  F(2151, appeal_history)              \
+  F(2271, customer_history)            \
+  F(2511, seat_history)                \
+  F(2751, dish_history)                \
+  F(2991, drink_history)               \
+  F(3231, average_spend_history)       \
+  F(3711, seat_occupancy_history)      \
+  F(4191, customers_per_seat_history)  \
+  F(4671, percour_history)             \
+  F(5151, staff_history)               \
+  F(5391, asset_total_history)         \
+  F(5871, margin_history)              \
+  F(6351, hourly_profit_history)       \
+  F(6831, market_share_history)        \
+  F(7311, category_history)            \
   F(13551, in_business)                \
   F(13552, lighting_dirty)             \
   F(13553, ambient)                    \
   F(13557, ambient_open)               \
   F(13561, ambient_closed)             \
-  F(13565, accounts)                   \
+  F(13565, revenue_history)            \
+  F(14045, expense_history)            \
+  F(14525, month_totals)               \
+  F(14577, year_totals)                \
+  F(14629, last_month_totals)          \
+  F(14681, last_year_totals)           \
+  F(14733, asset_values)               \
+  F(14753, recurring_today)            \
+  F(14805, recurring_assets_today)     \
+  F(14825, reserved_14825)             \
   F(14829, food_menu_recno)            \
   F(14831, appeal_time)                \
   F(14835, demand_time)                \

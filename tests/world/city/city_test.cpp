@@ -37,6 +37,11 @@ TEST_F(CityTest, MarketDemandFromTheRecordAndRatedRestaurants) {
   City& city = new_city();
   // Base 250,000 x 60 % = 150,000.
   EXPECT_EQ(city.get_base_demand(), 150000);
+  // A loaded city whose record the table lacks has none.
+  const u16 record = city.city_res_id;
+  city.city_res_id = 99;
+  EXPECT_EQ(city.get_base_demand(), 0);
+  city.city_res_id = record;
   const i32 plain[6] = {52500, 9000, 13500, 2500, 2500, 2500};
   for (i32 m = 0; m < 6; ++m) EXPECT_EQ(city.get_demand(m), plain[m]) << m;
   // Rating 80 over 60 with 50 seats: 2 x (50 x 20) / 100 = 20 more, each

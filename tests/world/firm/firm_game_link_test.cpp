@@ -1,4 +1,5 @@
 // What the game object asks of the restaurants through its seam.
+#include "game/end_cond.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/firm_game_link.h"
 
@@ -79,6 +80,94 @@ TEST_F(FirmGameLinkTest, FirmGameLinkSatisfiedCount) {
   EXPECT_EQ(link.firm_satisfied_count(a), 12);
   link.reset_satisfied_count(a);
   EXPECT_EQ(f.perfect_visits, 0);
+}
+
+// Each kind reads its own series at the entry asked; entries outside the
+// ten years answer 0.
+TEST_F(FirmGameLinkTest, FirmGameLinkDailySeries) {
+  u16 a = 0;
+  Firm& f = add_firm(city, 1, 1, "A", &a);
+  struct Row {
+    DailyKind kind;
+    float* series;
+  };
+  const Row rows[] = {
+      {DailyKind::satisfaction, f.satisfaction_history},         {DailyKind::spending, f.average_spend_history},
+      {DailyKind::occupancy, f.seat_occupancy_history},          {DailyKind::margin, f.margin_history},
+      {DailyKind::market_share, f.market_share_history},         {DailyKind::on_time, f.percour_history},
+      {DailyKind::profit_per_customer, f.hourly_profit_history},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    rows[i].series[0] = float(i + 1);
+    rows[i].series[118] = float(i + 10);
+    rows[i].series[119] = float(i + 100);
+  }
+  f.customer_history[118] = 7, f.customer_history[119] = -3;
+  f.rating_history[119] = 95, f.rating_history[0] = 40;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(link.firm_daily(a, rows[i].kind, 119), float(i + 100));
+    EXPECT_EQ(link.firm_daily(a, rows[i].kind, 118), float(i + 10));
+    EXPECT_EQ(link.firm_daily(a, rows[i].kind, 0), float(i + 1));
+    EXPECT_EQ(link.firm_daily(a, rows[i].kind, 120), 0);
+    EXPECT_EQ(link.firm_daily(a, rows[i].kind, -1), 0);
+  }
+  EXPECT_EQ(link.firm_daily(a, DailyKind::customers, 118), 7);
+  EXPECT_EQ(link.firm_daily(a, DailyKind::customers, 119), -3);
+  EXPECT_EQ(link.firm_daily(99, DailyKind::customers, 119), 0);
+  EXPECT_EQ(link.firm_rating_of_day(a, 119), 95);
+  EXPECT_EQ(link.firm_rating_of_day(a, 0), 40);
+  EXPECT_EQ(link.firm_rating_of_day(a, 120), 0);
+}
+
+TEST_F(FirmGameLinkTest, FirmGameLinkFinanceSeries) {
+  u16 a = 0;
+  Firm& f = add_firm(city, 1, 1, "A", &a);
+  f.add_revenue_history(300, -1);
+  f.add_income(FIN_REVENUE, 500, false);
+  f.add_expense(FIN_WAGES, 80, false);
+  f.add_last_month_total(FIN_WAGES, 60);
+  f.add_last_month_total(FIN_OTHER_INCOME, -10);
+  struct Case {
+    FinanceSeries series;
+    i32 i;
+    float value;
+  };
+  const Case cases[] = {
+      {FinanceSeries::revenue, 0, 500},       {FinanceSeries::revenue, -1, 300},
+      {FinanceSeries::revenue, 1, 0},         {FinanceSeries::revenue, -120, 0},
+      {FinanceSeries::current_month, 0, 500}, {FinanceSeries::current_month, 3, 80},
+      {FinanceSeries::current_month, -1, 0},  {FinanceSeries::current_month, 13, 0},
+      {FinanceSeries::monthly, 3, 60},        {FinanceSeries::monthly, 12, -10},
+      {FinanceSeries::monthly, -1, 0},        {FinanceSeries::monthly, 13, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.series) << " " << c.i);
+    EXPECT_EQ(link.firm_series(a, c.series, c.i), c.value);
+  }
+  EXPECT_EQ(link.firm_series(99, FinanceSeries::revenue, 0), 0);
+}
+
+// A goal on one restaurant measures what its books hold: this month's
+// bookings, and last month's totals for the day before.
+TEST_F(FirmGameLinkTest, FirmGameLinkMonthlyProfitGoal) {
+  Firm& f = add_firm(city, 1, 1, "A");
+  f.set_name_id(1);
+  f.add_income(FIN_REVENUE, 500, false);
+  f.add_expense(FIN_FOOD_COST, 120, false);
+  f.add_expense(FIN_WAGES, 80, false);
+  f.add_expense(FIN_MAINTENANCE, 20, false);
+  f.add_other_income(FIN_OTHER_INCOME, 15, false);
+  f.add_last_month_total(FIN_REVENUE, 300);
+  f.add_last_month_total(FIN_DRINK_COST, 50);
+  f.add_last_month_total(FIN_OTHER_INCOME, -10);
+  SeamSwap<GameFirmSeam> swap{game_firm_seam, install_game_firm_seam, link};
+  EndCond goal;
+  goal.set(end_cond_res.find("Monthly Profit"), 0, 0, 0, 1);
+  ASSERT_EQ(goal.type(), goal_type::monthly_profit);
+  EXPECT_FLOAT_EQ(goal.get_progress(kLatestDay), 295);
+  EXPECT_FLOAT_EQ(goal.get_progress(kDayBefore), 240);
+  EXPECT_FLOAT_EQ(f.last_month_profit(), 240);
 }
 
 }  // namespace

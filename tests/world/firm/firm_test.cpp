@@ -20,7 +20,6 @@ TEST(FirmState, FieldsSitAtTheirOffsets) {
   s->open_state = 3;
   s->ai_script = 1;
   s->performing_group = 0x0708;
-  s->accounts[0] = 0x55;
   s->reserved_14917[1] = 0x66;
   std::vector<u8> image(FirmState::kSize);
   s->to_image(image.data());
@@ -30,7 +29,6 @@ TEST(FirmState, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(image[28], 'b');
   EXPECT_EQ(i8(image[133]), -5);
   EXPECT_EQ(i8(image[13551]), -1);
-  EXPECT_EQ(image[13565], 0x55);
   EXPECT_EQ(le::i32_at(&image[14904]), 3);
   EXPECT_EQ(le::u32_at(&image[14910]), 1u);
   EXPECT_EQ(le::u16_at(&image[14915]), 0x0708);
@@ -38,6 +36,59 @@ TEST(FirmState, FieldsSitAtTheirOffsets) {
   ByteWriter w;
   s->write(w);
   EXPECT_EQ(w.size(), 14919u);
+}
+
+// Each series is written at its place with its element size: its first
+// and last entries land on the saved bytes.
+TEST(FirmState, HistoryAndAccountsSitAtTheirOffsets) {
+  auto s = std::make_unique<FirmState>();
+  s->rating_history[0] = 7, s->rating_history[119] = 8;
+  s->food_rating_history[0] = 1.5f;
+  s->customer_history[0] = -2, s->customer_history[119] = 300;
+  s->percour_history[119] = 0.25f;
+  s->margin_history[0] = 0.5f;
+  s->market_share_history[119] = 0.75f;
+  for (i32 k = 0; k < kFinanceCategories; ++k)
+    s->category_history[k][0] = float(k + 1), s->category_history[k][119] = -float(k);
+  s->revenue_history[0] = 100;
+  s->expense_history[119] = 40;
+  s->month_totals[12] = 12;
+  s->last_year_totals[0] = 3;
+  s->asset_values[4] = 4;
+  s->recurring_today[0] = 9;
+  s->recurring_assets_today[4] = 5;
+  s->reserved_14825[3] = 0x55;
+  std::vector<u8> image(FirmState::kSize);
+  s->to_image(image.data());
+  const u8* p = image.data();
+  EXPECT_EQ(p[231], 7);
+  EXPECT_EQ(p[350], 8);
+  EXPECT_EQ(le::f32_at(p + 351), 1.5f);
+  EXPECT_EQ(le::i16_at(p + 2271), -2);
+  EXPECT_EQ(le::i16_at(p + 2271 + 238), 300);
+  EXPECT_EQ(le::f32_at(p + 4671 + 476), 0.25f);
+  EXPECT_EQ(le::f32_at(p + 5871), 0.5f);
+  EXPECT_EQ(le::f32_at(p + 6831 + 476), 0.75f);
+  for (i32 k = 0; k < kFinanceCategories; ++k) {
+    EXPECT_EQ(le::f32_at(p + 7311 + 480 * k), float(k + 1)) << k;
+    EXPECT_EQ(le::f32_at(p + 7311 + 480 * k + 476), -float(k)) << k;
+  }
+  EXPECT_EQ(le::f32_at(p + 13565), 100);
+  EXPECT_EQ(le::f32_at(p + 14045 + 476), 40);
+  EXPECT_EQ(le::f32_at(p + 14525 + 48), 12);
+  EXPECT_EQ(le::f32_at(p + 14681), 3);
+  EXPECT_EQ(le::f32_at(p + 14733 + 16), 4);
+  EXPECT_EQ(le::f32_at(p + 14753), 9);
+  EXPECT_EQ(le::f32_at(p + 14805 + 16), 5);
+  // The history block, 13,320 bytes, ends with category 12's month; the
+  // account block, 1,264 bytes, with its reserved bytes.
+  EXPECT_EQ(le::f32_at(p + 231 + FirmState::kHistorySize - 4), -12);
+  EXPECT_EQ(p[13565 + FirmState::kAccountSize - 1], 0x55);
+  auto back = std::make_unique<FirmState>();
+  back->from_image(p);
+  EXPECT_EQ(back->customer_history[0], -2);
+  EXPECT_EQ(back->category_history[12][0], 13);
+  EXPECT_EQ(back->recurring_assets_today[4], 5);
 }
 
 TEST_F(FirmTest, FirmSetUpStoresTheDefaults) {
@@ -202,6 +253,10 @@ TEST_F(FirmTest, FirmSavedImageRoundTrips) {
   f.add_unit(11), f.add_room(3), f.opinion_list.add("\x05\x00");
   f.overall_rating = 77;
   f.performing_group = 4;
+  f.add_income(FIN_REVENUE, 125.5f, true);
+  f.move_asset(ASSET_FURNISHINGS, ASSET_CASH, 40, false);
+  f.customer_history[0] = -12;
+  f.category_history[FIN_OTHER_INCOME][0] = 3;
   const i32 message = f.add_message(3, "news");
   f.ai_script = 1;
   std::strcpy(f.ai_script_name, "SIXTEEN_CHARS_AB");
@@ -231,6 +286,12 @@ TEST_F(FirmTest, FirmSavedImageRoundTrips) {
   EXPECT_EQ(back->messages.changed, 1);
   EXPECT_STREQ(back->ai_script_name, "SIXTEEN_CHARS_AB");
   EXPECT_FLOAT_EQ(back->close_time, 1380);
+  EXPECT_EQ(back->get_month_value_b(0), 125.5f);
+  EXPECT_EQ(back->recurring_today[FIN_REVENUE], 125.5f);
+  EXPECT_EQ(back->margin_history[kThisMonth], 1);
+  EXPECT_EQ(back->get_asset_value(ASSET_CASH), -40);
+  EXPECT_EQ(back->customer_history[0], -12);
+  EXPECT_EQ(back->category_history[FIN_OTHER_INCOME][0], 3);
 }
 
 TEST_F(FirmTest, FirmWithoutScriptWritesNoLength) {
