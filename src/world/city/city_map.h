@@ -8,8 +8,10 @@
 
 #include "platform/types.h"
 #include "world/city/map_item.h"
+#include "world/city/scene_grid.h"
 
 class FileTxt;
+class Plasma;
 struct PathNode;
 class PathNodes;
 class Scene;
@@ -64,6 +66,14 @@ class CityMapNode {
   void create_light(FileTxt& txt);
   void create_object(FileTxt& txt);
   void create_water(FileTxt& txt);
+
+  // ---- the ground grid (entry bytes) ----
+  // 1, or 0 for a head that does not fit (nothing written, one message).
+  i32 read_grid_gri(const u8* data, u32 size, Plasma& heights, Plasma& alphas, GridColumns<GridPointGri>& grid);
+  i32 read_grid_gr2(const u8* data, u32 size, Plasma& heights, Plasma& alphas, GridColumns<GridPointGr2>& grid);
+  // Only the texture repeat and the texture table.
+  i32 scan_grid_gri(const u8* data, u32 size);
+  i32 scan_grid_gr2(const u8* data, u32 size);
 
   // The archive path of this node.
   void archive_path(char* out, u32 size) const;
