@@ -7,6 +7,8 @@
 
 #include "core/err.h"
 #include "core/file_txt.h"
+#include "core/misc.h"
+#include "core/plasma.h"
 #include "core/res_lx.h"
 #include "path/path_nodes.h"
 #include "scene/scene.h"
@@ -313,8 +315,8 @@ i32 CityMapNode::load(i32 flags) {
   ArchiveText text;
   text.open_entry(path, entry, true);
   read_sectors(*text.txt);
-  // The ground grid and the terrain meshes come with the terrain builders;
-  // until then a node gets no terrain mesh.
+  if (flags & kLoadTerrain) load_ground(text.res, path);
+  grid_cells_clear();
   if (flags & kLoadSecondPass) {
     text.txt->rewind();
     run_script(*text.txt, flags);
@@ -324,6 +326,41 @@ i32 CityMapNode::load(i32 flags) {
     path_nodes->init();
   }
   return 1;
+}
+
+void CityMapNode::load_ground(ResLx& res, const char* archive) {
+  char gr2[48], gri[48], cache[300];
+  std::snprintf(gr2, sizeof gr2, "%s.GR2", name);
+  std::snprintf(gri, sizeof gri, "%s.GRI", name);
+  upper(gr2);
+  upper(gri);
+  const int kind = res.find(gr2) ? 2 : (res.find(gri) ? 1 : 0);
+  const char* entry = kind == 2 ? gr2 : gri;
+  std::vector<u8> bytes;
+  if (kind) {
+    const u32 size = res.size_by_name(entry);
+    const u8* data = res.read_by_name(entry);
+    if (data) bytes.assign(data, data + size);
+  }
+  std::snprintf(cache, sizeof cache, "MAP\\%s\\%s.pln", map->map_name, name);
+  if (Misc::file_exists(cache) && Misc::compare_file_time(cache, archive) > 0 && load_terrain_cache(cache)) {
+    if (kind == 2) scan_grid_gr2(bytes.data(), u32(bytes.size()));
+    if (kind == 1) scan_grid_gri(bytes.data(), u32(bytes.size()));
+    return;
+  }
+  Plasma heights, alphas;
+  heights.init(grid_width, grid_height, 0);
+  alphas.init(grid_width, grid_height, 0);
+  // The terrain meshes are built from these by the terrain builders, which
+  // write the cache; until they land a node without a current cache gets no
+  // terrain mesh.
+  if (kind == 2) {
+    GridColumns<GridPointGr2> grid;
+    read_grid_gr2(bytes.data(), u32(bytes.size()), heights, alphas, grid);
+  } else if (kind == 1) {
+    GridColumns<GridPointGri> grid;
+    read_grid_gri(bytes.data(), u32(bytes.size()), heights, alphas, grid);
+  }
 }
 
 void CityMapNode::remove_own_water() {

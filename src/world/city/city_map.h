@@ -10,8 +10,10 @@
 #include "world/city/map_item.h"
 #include "world/city/scene_grid.h"
 
+class ByteWriter;
 class FileTxt;
 class Plasma;
+class ResLx;
 struct PathNode;
 class PathNodes;
 class Scene;
@@ -75,6 +77,14 @@ class CityMapNode {
   i32 scan_grid_gri(const u8* data, u32 size);
   i32 scan_grid_gr2(const u8* data, u32 size);
 
+  // ---- the terrain cache ----
+  // 1 when the cache was taken (however many meshes it gave), 0 when the
+  // terrain must be built.
+  i32 load_terrain_cache(const char* path);
+  i32 load_terrain_cache(const u8* data, u32 size);
+  // Sector s's block; 1 also when it has no mesh (nothing written).
+  i32 write_sector_block(ByteWriter& out, i32 s) const;
+
   // The archive path of this node.
   void archive_path(char* out, u32 size) const;
 
@@ -97,6 +107,9 @@ class CityMapNode {
 
  private:
   void release_world();
+  // The ground grid and the terrain: from a current cache, else read for
+  // the terrain build.
+  void load_ground(ResLx& res, const char* archive);
   void remove_own_water();
   i32 read_head(FileTxt& txt);
   // A fatal stop naming archive and entry.
