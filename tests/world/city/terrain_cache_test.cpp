@@ -2,7 +2,9 @@
 // version checks, the render-mode table and damaged files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
