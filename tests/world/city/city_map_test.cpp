@@ -19,6 +19,7 @@
 #include "scene/scene_sector.h"
 #include "scene/water_surface.h"
 #include "scene/water_sys.h"
+#include "support/city_map_fixture.h"
 #include "support/test_support.h"
 #include "world/city/city_map.h"
 #include "world/city/map_item.h"
@@ -578,6 +579,30 @@ TEST_F(NodeBoxTreeTest, PathNodeIsSoughtInNodeCoordinates) {
   EXPECT_EQ(map_.find_path_node(1, 5000, 2100, 0), nullptr);  // in no node
   n->release();
   map_.scene = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The shared helper of the traffic tests: boxes and graphs as given.
+TEST(CityMapFixture, MapWithNodeBoxesAndGraphs) {
+  const std::string dir = kvtest::fresh_dir("city_map_fixture");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  {
+    auto map = kvtest::make_city_map("ROADS", {{"A", 2048, 2048, 4096, 4096, 0, {{100, 100, 0}}, 1},
+                                               {"B", 6144, 2048, 2048, 4096, 90, {{50, 60, 0}}, 2}});
+    ASSERT_EQ(map->node_count(), 2);
+    EXPECT_EQ(map->find_object_at(10, 10, 0), map->get_node(1));
+    EXPECT_EQ(map->find_object_at(6144 + 2000, 2048, 0), map->get_node(2));
+    EXPECT_NE(map->find_path_node(1, 120, 100, 0), nullptr);
+    const PathNode* b = map->find_path_node(2, 6144 - 2048 + 60, 2048 - 1024 + 60, 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(b->pos.x, 50);
+    EXPECT_EQ(map->get_node(2)->grid_width, 32);
+    map->release();
+  }
+  ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
 }
 
 }  // namespace
