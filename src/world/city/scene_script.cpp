@@ -1,7 +1,9 @@
 // The scene script of a city scene node: fields are taken by position,
 // command and unit words compared without regard to case.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <cstdlib>
 #include <cstring>
@@ -29,9 +31,12 @@ const char* word(FileTxt& txt) {
 
 bool word_is(const char* w, const char* what) { return equal_nocase(w, what); }
 
+// Numbers too large for their field saturate.
+i32 int_word(const char* w) { return i32(std::clamp<long long>(std::strtoll(w, nullptr, 10), INT32_MIN, INT32_MAX)); }
+
 i32 int_value(FileTxt& txt) {
   txt.get_token();
-  return i32(std::strtol(word(txt), nullptr, 10));
+  return int_word(word(txt));
 }
 
 double real_value(FileTxt& txt) {
@@ -149,7 +154,7 @@ void CityMapNode::create_light(FileTxt& txt) {
   const i32 type = int_value(txt);
   if (type >= 0 && type <= 3) light->set_type(u32(type + 1));
   u8 colour[4];
-  for (u8& c : colour) c = u8(int_value(txt));
+  for (u8& c : colour) c = u8(std::clamp(int_value(txt), 0, 255));
   light->color = ColorRGBA{colour[0], colour[1], colour[2], colour[3]};
   const char* unit = word(txt);
   std::string heading_unit = unit;
@@ -211,7 +216,7 @@ void CityMapNode::create_object(FileTxt& txt) {
     key = word(txt);
   }
   // `key` is the key of the first size.
-  const i32 s1 = i32(std::strtol(word(txt), nullptr, 10));
+  const i32 s1 = int_word(word(txt));
   const i32 s2 = int_value(txt), s3 = int_value(txt);
   key_name(txt, line, 64);
   char k_line[80];

@@ -320,6 +320,8 @@ TEST_F(CityMapTest, LightsCopyIntoTheSectorsTheyReach) {
   point.name = "Lamp";
   point.type = 7;
   point.rgba[0] = 200;
+  point.rgba[1] = 300;  // saturates
+  point.rgba[2] = -4;
   point.x = point.y = 10;
   point.range = 100;
   point.heading = 180;
@@ -340,6 +342,8 @@ TEST_F(CityMapTest, LightsCopyIntoTheSectorsTheyReach) {
   const Light3D& lamp = *n->get_sector(1)->lights[0];
   EXPECT_EQ(lamp.type, Light3D().type);
   EXPECT_EQ(lamp.color.r, 200);
+  EXPECT_EQ(lamp.color.g, 255);
+  EXPECT_EQ(lamp.color.b, 0);
   EXPECT_FLOAT_EQ(lamp.range, 100);
   EXPECT_NEAR(lamp.yaw, M_PI, 1e-5);
   EXPECT_EQ(n->get_sector(2)->lights[0]->type, 3u);
