@@ -452,3 +452,28 @@ MapItem* CityMapNode::first_item() const {
   while (item && item->older) item = item->older;
   return item;
 }
+
+void CityMapNode::attach_record(CityMapRecord& record) {
+  if (record.owner == this) return;
+  if (record.owner) record.owner->detach_record(record);
+  record.owner = this;
+  record.older = records_last;
+  record.newer = nullptr;
+  if (records_last) records_last->newer = &record;
+  records_last = &record;
+  if (!records_first) records_first = &record;
+}
+
+void CityMapNode::detach_record(CityMapRecord& record) {
+  if (record.owner != this) return;
+  if (record.newer)
+    record.newer->older = record.older;
+  else
+    records_last = record.older;
+  if (record.older)
+    record.older->newer = record.newer;
+  else
+    records_first = record.newer;
+  record.owner = nullptr;
+  record.newer = record.older = nullptr;
+}

@@ -21,6 +21,15 @@ class SceneSector;
 class CityMap;
 struct NodeBoxTree;
 
+// A record of a node's second list: two words, its node and its links.
+struct CityMapRecord {
+  u32 word_a = 0;
+  CityMapNode* owner = nullptr;
+  u32 word_b = 0;
+  CityMapRecord* newer = nullptr;
+  CityMapRecord* older = nullptr;
+};
+
 class CityMapNode {
  public:
   static constexpr u32 kNameMax = 32;
@@ -58,6 +67,10 @@ class CityMapNode {
   MapItem* first_item() const;
   MapItem* last_item() const { return items.newest; }
   static MapItem* next_in_node(const MapItem& item) { return item.newer; }
+
+  // ---- the second list (nothing fills it in the game) ----
+  void attach_record(CityMapRecord& record);
+  void detach_record(CityMapRecord& record);
 
   // ---- the scene script ----
   // Pass 1: the head into the grid size, then every scene sector.
@@ -102,6 +115,8 @@ class CityMapNode {
   i32 texture_repeat = 1;
   PathNodes* path_nodes = nullptr;
   MapItemChain items;
+  CityMapRecord* records_first = nullptr;  // oldest
+  CityMapRecord* records_last = nullptr;   // newest
   // "object not found" is reported once per name per load.
   std::vector<std::vector<char>> unknown_names;
 

@@ -610,3 +610,29 @@ TEST(CityMapFixture, MapWithNodeBoxesAndGraphs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CityMapRecords, AttachAsNewestAndMoveBetweenNodes) {
+  CityMapNode a, b;
+  CityMapRecord r1, r2, r3;
+  for (CityMapRecord* r : {&r1, &r2, &r3}) a.attach_record(*r);
+  a.attach_record(r2);  // already here: unchanged
+  EXPECT_EQ(a.records_first, &r1);
+  EXPECT_EQ(a.records_last, &r3);
+  EXPECT_EQ(r1.newer, &r2);
+  b.attach_record(r2);  // leaves a first
+  EXPECT_EQ(r1.newer, &r3);
+  EXPECT_EQ(r3.older, &r1);
+  EXPECT_EQ(b.records_first, &r2);
+  EXPECT_EQ(r2.owner, &b);
+  a.detach_record(r1);
+  a.detach_record(r2);  // not a's: nothing
+  EXPECT_EQ(a.records_first, &r3);
+  EXPECT_EQ(r1.owner, nullptr);
+  a.detach_record(r3);
+  EXPECT_EQ(a.records_last, nullptr);
+  EXPECT_EQ(b.records_last, &r2);
+}
+
+}  // namespace
