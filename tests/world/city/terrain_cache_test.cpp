@@ -2,14 +2,21 @@
 // version checks, the render-mode table and damaged files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/game_config.h"
 #include "gfx/sys3d.h"
+#include "lib/grid_writer.h"
+#include "lib/res_writer.h"
+#include "lib/scene_script_writer.h"
 #include "lib/terrain_cache_writer.h"
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
@@ -195,6 +202,57 @@ TEST_F(TerrainCacheTest, SectorBlocksRoundTrip) {
   ASSERT_EQ(node_->load_terrain_cache(bytes.data(), u32(bytes.size())), 1);
   ASSERT_NE(node_->get_sector(2)->main_plane, nullptr);
   EXPECT_EQ(node_->get_sector(2)->main_plane->vertex_count, 3);
+}
+
+}  // namespace
+
+namespace {
+
+kvtools::ResRecord cache_test_text(const std::string& name, const kvtools::Bytes& bytes) { return {name, bytes}; }
+
+// A node's load takes its cache only while the cache is newer than the
+// node's archive; the grid then gives only its texture table.
+TEST(TerrainCacheLoad, CurrentCachesOnly) {
+  const std::string dir = kvtest::fresh_dir("terrain_cache_load");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  const D3DCAPS9 caps = sys3d.caps;
+  sys3d.caps.MaxSimultaneousTextures = 1;
+  auto text = [](const std::string& s) { return kvtools::Bytes(s.begin(), s.end()); };
+  kvtest::write_file("MAP/CACHE/CACHE_11.res",
+                     kvtools::make_res_lx({cache_test_text("11.STG", text(kvtools::make_scene11_script(128)))}));
+  kvtest::write_file("MAP/CACHE/CACHE_CACHE.res",
+                     kvtools::make_res_lx({cache_test_text(
+                         "CACHE.WOR", text(kvtools::make_world_file(1, 1, {{"N", 256, 256, 0, true, 512, 512}})))}));
+  kvtools::SceneScriptDef script;
+  script.grid_width = script.grid_height = 4;
+  script.sectors = {{"Default scene sector", 0, 512, 0, 512, 0, 0}};
+  kvtools::GridFileDef grid;
+  grid.width = grid.height = 4;
+  grid.textures = {"grass", "road"};
+  kvtools::grid_point(grid, 1, 1).present = true;
+  kvtest::write_file("MAP/CACHE/CACHE_N.res",
+                     kvtools::make_res_lx({cache_test_text("N.STG", text(kvtools::make_scene_script(script))),
+                                           cache_test_text("N.GR2", kvtools::make_grid_file(grid))}));
+  auto mesh = triangle({24});
+  TerrainCacheDef cache;
+  cache.sector_count = 1;
+  cache.blocks = {{"Default scene sector", 1, mesh.get()}};
+  kvtest::write_file("MAP/CACHE/N.pln", kvtools::make_terrain_cache(cache));
+  namespace fs = std::filesystem;
+  const auto archive_time = fs::last_write_time("MAP/CACHE/CACHE_N.res");
+  for (bool newer : {true, false}) {
+    fs::last_write_time("MAP/CACHE/N.pln", archive_time + std::chrono::seconds(newer ? 10 : -10));
+    CityMap map;
+    map.init(0, "CACHE", nullptr, nullptr);
+    map.create_scene();
+    CityMapNode* n = map.get_node(1);
+    n->load_once(-1);
+    EXPECT_EQ(n->get_sector(1)->main_plane != nullptr, newer);
+    EXPECT_EQ(n->texture_table.size(), 2u);
+    map.release();
+  }
+  sys3d.caps = caps;
+  ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
 }
 
 }  // namespace
