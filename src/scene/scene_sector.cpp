@@ -83,11 +83,16 @@ void SceneSector::init(const float* bounds) {
   deinit();
   box.min = Vector3(bounds[0], bounds[1], bounds[2]);
   box.max = Vector3(bounds[3], bounds[4], bounds[5]);
+  for (float& f : area) f = 0;
   main_plane = second_plane = nullptr;
   own_actor = nullptr;
   unlit = 0;
   enabled = 1;
   dynamic_light_switch = 0;
+}
+
+bool SceneSector::area_contains(float x, float y, float z) const {
+  return x >= area[0] && y >= area[1] && z >= area[2] && x <= area[3] && y <= area[4] && z <= area[5];
 }
 
 void SceneSector::set_plane(Plane* plane, const float* new_sphere) {

@@ -78,6 +78,8 @@ class SceneSector {
   void deinit();
   // Min x, y, z, max x, y, z.
   void init(const float* bounds);
+  // Bounds inclusive.
+  bool area_contains(float x, float y, float z) const;
   // Takes the plane (owned) and its bounding sphere (centre, radius).
   void set_plane(Plane* plane, const float* sphere);
   void set_second_plane(Plane* plane);
@@ -160,6 +162,9 @@ class SceneSector {
   Scene* scene = nullptr;
   SectorTreeNode* tree_leaf = nullptr;
   BoundBox box;
+  // The ground area the sector stands for (min x, y, z, max x, y, z), set
+  // by its owner after init; init leaves it zero.
+  float area[6] = {};
   Plane* main_plane = nullptr;
   float sphere[4] = {};  // radius 0: always inside the frustum
   Actor* own_actor = nullptr;

@@ -19,7 +19,8 @@ using LightDemoTest = LightSysTest;
 TEST_F(LightDemoTest, TheDemoFilesLoadAtEveryEntryOfTheDemoSchedule) {
   const auto common = kvtools::lights_from_source(kvtools::read_text_file(content_dir() / "MAP/common.lights"));
   const auto special = kvtools::lights_from_source(kvtools::read_text_file(content_dir() / "MAP/special.lights"));
-  const auto day = kvtools::day_from_source(kvtools::read_text_file(content_dir() / "MAP/DEMO/DEMO.day.lights"));
+  const auto day =
+      kvtools::day_from_source(kvtools::read_text_file(content_dir() / "MAP/HARBOUR.scenemap/HARBOUR.day.lights"));
   EXPECT_FALSE(common.special);
   EXPECT_TRUE(special.special);
   write_keyframes("common", common);

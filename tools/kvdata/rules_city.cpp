@@ -9,6 +9,7 @@
 #include "lib/bdm_writer.h"
 #include "lib/content_build.h"
 #include "lib/map_item_text_writer.h"
+#include "lib/scene_map_source.h"
 
 namespace fs = std::filesystem;
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kBdmSuffix = ".bdm";
 constexpr const char* kMapTextSuffix = ".maptext";
+constexpr const char* kSceneMapSuffix = ".scenemap";
 
 }  // namespace
 
@@ -39,5 +41,16 @@ void register_city_rules() {
                           [](const fs::path& src, const fs::path& out) {
                             kvtools::write_binary_file(out / kvtools::name_without_suffix(src, kMapTextSuffix),
                                                        kvtools::make_map_text_archive(src));
+                          }});
+  // NAME.scenemap/ becomes the scene map's archives in NAME/.
+  kvtools::register_rule({"scene map",
+                          [](const fs::path& p) {
+                            return fs::is_directory(p) &&
+                                   kvtools::ends_with_nocase(p.filename().string(), kSceneMapSuffix);
+                          },
+                          [](const fs::path& src, const fs::path& out) {
+                            const kvtools::SceneMapSource map = kvtools::read_scene_map_source(src);
+                            for (const auto& [file, bytes] : kvtools::make_scene_map_archives(map))
+                              kvtools::write_binary_file(out / map.name / file, bytes);
                           }});
 }

@@ -12,6 +12,7 @@
 #include "gfx/path_split.h"
 #include "lib/content_build.h"
 #include "lib/data_file_check.h"
+#include "lib/scene_map_source.h"
 #include "lib/map_item_refs.h"
 #include "lib/story_refs.h"
 #include "lib/table_refs.h"
@@ -82,6 +83,8 @@ int check(const char* content, const char* data) {
   const TableCheck map_items = check_map_item_content(content, data);
   result.errors.insert(result.errors.end(), map_items.errors.begin(), map_items.errors.end());
   result.pending.insert(result.pending.end(), map_items.pending.begin(), map_items.pending.end());
+  const TableCheck scene_maps = check_scene_map_content(content, data);
+  result.errors.insert(result.errors.end(), scene_maps.errors.begin(), scene_maps.errors.end());
   for (std::string& e : check_data_files(data)) result.errors.push_back(std::move(e));
   for (const std::string& p : result.pending) std::printf("pending: %s\n", p.c_str());
   for (const std::string& e : result.errors) std::fprintf(stderr, "kvdata check: %s\n", e.c_str());

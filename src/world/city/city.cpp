@@ -13,6 +13,7 @@
 #include "game/tables/recipe_res.h"
 #include "world/city/building.h"
 #include "world/city/city_array.h"
+#include "world/city/city_map.h"
 #include "world/city/occupier_array.h"
 
 namespace {
@@ -89,6 +90,48 @@ void City::deinit() {
   while (!recipe_stats.empty()) recipe_stats.pop_back();
   land_values_.clear();
   land_values_read_ = false;
+  if (terrain_present) release_map();
+}
+
+Scene* City::get_scene() {
+  if (terrain_present) return city_map_ ? city_map_->scene : nullptr;
+  return own_scene_;
+}
+
+i32 City::load_map(u32 reload) {
+  const CityInfo& info = city_info(city_res_id);
+  if (!city_map_) city_map_ = new CityMap;
+  if (city_map_->initialised && reload) city_map_->release();
+  if (!city_map_->initialised) city_map_->init(0, info.scene_map, info.display, nullptr);
+  return 1;
+}
+
+void City::release_map() {
+  if (!city_map_) return;
+  CityMap* map = city_map_;
+  city_map_ = nullptr;
+  map->release();
+  delete map;
+  built_from_map = 0;
+}
+
+bool City::is_map_loaded() const { return city_map_ && city_map_->initialised; }
+
+i32 City::build_from_map(u32 flags) {
+  if (built_from_map || !city_map_) return 1;
+  city_map_->city_no = city_no;
+  city_map_->create_scene();
+  for (i32 i = 1; i <= city_map_->node_count(); ++i) city_map_->get_node(i)->load_once(i32(flags));
+  // The road pieces from node 1's path nodes and the contents built from
+  // the map items come with the road network and the city's contents.
+  built_from_map = 1;
+  return 1;
+}
+
+void City::unbuild_from_map() {
+  if (!built_from_map) return;
+  if (city_map_) city_map_->release_scene();
+  built_from_map = 0;
 }
 
 bool City::has_terrain() {

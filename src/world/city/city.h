@@ -12,6 +12,7 @@
 #include "world/city/city_types.h"
 #include "world/city/land_value.h"
 
+class CityMap;
 class Scene;
 
 struct CityCorner {
@@ -80,7 +81,21 @@ class City {
   void deinit();
   // Whether the scene archive exists; fatal when it does not.
   bool has_terrain();
-  Scene* get_scene() { return own_scene_; }
+  // With terrain the scene map's scene (null before the map), else the
+  // city's own.
+  Scene* get_scene();
+
+  // ---- the scene map ----
+  // Creates or initialises the map from the CITY record's scene map; with
+  // `reload` an initialised map is read again. Answers 1.
+  i32 load_map(u32 reload);
+  void release_map();
+  // Once per city: the map's scene and every node loaded with the flags
+  // (CityMapNode load flags). Answers 1.
+  i32 build_from_map(u32 flags);
+  void unbuild_from_map();
+  bool is_map_loaded() const;
+  CityMap* get_city_map() const { return city_map_; }
   bool is_shown() const { return true; }
   void set_map_word(u32 word) { map_word = word; }
 
@@ -251,6 +266,7 @@ class City {
   std::vector<u16> occupier_grid_, road_grid_;
   std::vector<CityCorner> corners_;
   Scene* own_scene_ = nullptr;
+  CityMap* city_map_ = nullptr;
   LandValueMap land_values_;
   bool land_values_read_ = false;
 };

@@ -3,6 +3,7 @@
 #include "api/view_api.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
+#include "world/city/city_map.h"
 #include "world/city/city_edit_menu.h"
 #include "world/city/curve.h"
 #include "world/city/decor.h"
@@ -96,9 +97,33 @@ i32 CityGameLink::city_firm(i32 city, i32 i) {
   return c && i >= 1 && i <= c->firm_count() ? c->firms[size_t(i - 1)] : 0;
 }
 
-// Map items come with the scene map: none until then.
-i32 CityGameLink::map_item_count(i32) { return 0; }
-MapItemUse CityGameLink::map_item(i32, i32) { return {}; }
+// The items of the city's scene map, node by node in the order each node
+// keeps them, 1-based.
+i32 CityGameLink::map_item_count(i32 city) {
+  City* c = city_array[city];
+  CityMap* map = c ? c->get_city_map() : nullptr;
+  i32 n = 0;
+  for (i32 i = 1; map && i <= map->node_count(); ++i) n += map->get_node(i)->items.count;
+  return n;
+}
+
+MapItemUse CityGameLink::map_item(i32 city, i32 i) {
+  City* c = city_array[city];
+  CityMap* map = c ? c->get_city_map() : nullptr;
+  for (i32 k = 1; map && k <= map->node_count() && i >= 1; ++k) {
+    CityMapNode* node = map->get_node(k);
+    if (i > node->items.count) {
+      i -= node->items.count;
+      continue;
+    }
+    MapItem* item = node->first_item();
+    while (--i > 0) item = CityMapNode::next_in_node(*item);
+    // The removal flag of the property record is not among the type's
+    // fields yet; it stays 0.
+    return {i32(item->kind), 0, i32(item->object_number)};
+  }
+  return {};
+}
 
 void CityGameLink::del_occupier(i32 occupier) {
   if (occupier >= 1 && occupier <= 0xffff) occupier_array.del(u16(occupier));

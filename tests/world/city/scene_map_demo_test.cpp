@@ -1,0 +1,119 @@
+// The demo scene maps, built from their sources in content/ as `make data`
+// builds them: both initialise and every node loads its sectors, lights,
+// water and ground.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "lib/scene_map_source.h"
+#include "scene/light3d.h"
+#include "scene/scene.h"
+#include "scene/scene_sector.h"
+#include "scene/water_surface.h"
+#include "scene/water_sys.h"
+#include "support/test_support.h"
+#include "world/city/city_map.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SceneMapDemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = kvtest::fresh_dir("scene_map_demo");
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    for (const char* name : {"HARBOUR", "MILLBRK"}) {
+      const auto source = kvtools::read_scene_map_source(fs::path(kvtest::source_dir()) / "content/MAP" /
+                                                         (std::string(name) + ".scenemap"));
+      for (const auto& [file, bytes] : kvtools::make_scene_map_archives(source))
+        kvtest::write_file(std::string("MAP/") + name + "/" + file, bytes);
+    }
+  }
+  void TearDown() override {
+    map_.release();
+    ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+    fs::remove_all(dir_);
+  }
+  i32 sector_lights(const CityMapNode& n) {
+    i32 lights = 0;
+    for (i32 s = 1; s <= n.sector_count(); ++s) lights += n.get_sector(s)->lights.size();
+    return lights;
+  }
+
+  std::string dir_;
+  CityMap map_;
+};
+
+TEST_F(SceneMapDemoTest, HarbourtonLoadsBothNodes) {
+  kvtest::BoxRecorder boxes;
+  map_.init(0, "HARBOUR", nullptr, nullptr);
+  EXPECT_EQ(map_.get_cell_size(), 128);
+  EXPECT_FLOAT_EQ(map_.world_box[3], 8192);
+  ASSERT_EQ(map_.node_count(), 2);
+  map_.create_scene();
+  for (i32 i = 1; i <= 2; ++i) map_.get_node(i)->load_once(-1);
+  const CityMapNode& west = *map_.get_node(1);
+  const CityMapNode& east = *map_.get_node(2);
+  EXPECT_FLOAT_EQ(east.box[0], 4096);
+  EXPECT_FLOAT_EQ(east.box[4], 8192);
+  EXPECT_EQ(west.grid_width, 32);
+  EXPECT_EQ(west.grid_height, 64);
+  ASSERT_EQ(west.sector_count(), 4);
+  EXPECT_STREQ(west.sector_name(4), "Hill");
+  ASSERT_EQ(east.sector_count(), 5);
+  EXPECT_STREQ(east.sector_name(5), "Water");
+  EXPECT_GT(sector_lights(west), 0);
+  EXPECT_EQ(map_.scene->lights.size(), 0);
+  EXPECT_EQ(west.texture_table.size(), 4u);
+  EXPECT_EQ(west.texture_repeat, 4);
+  i32 surfaces = 0;
+  for (i32 r = 1; r <= water_sys.size(); ++r)
+    if (!water_sys.is_deleted(r) && water_sys[r]->owner == &east) ++surfaces;
+  EXPECT_EQ(surfaces, 1);
+  ASSERT_NE(west.path_nodes, nullptr);
+  EXPECT_EQ(map_.find_object_at(6000, 100, 0), &east);
+  EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(SceneMapDemoTest, MillbrookLoadsItsSimpleGround) {
+  kvtest::BoxRecorder boxes;
+  map_.init(0, "MILLBRK", nullptr, nullptr);
+  EXPECT_FLOAT_EQ(map_.world_box[3], 4096);
+  ASSERT_EQ(map_.node_count(), 1);
+  map_.create_scene();
+  CityMapNode& main = *map_.get_node(1);
+  main.load_once(-1);
+  EXPECT_EQ(main.sector_count(), 4);
+  EXPECT_EQ(main.texture_table.size(), 2u);
+  EXPECT_GT(sector_lights(main), 0);
+  EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST(SceneMapSource, BadStatementsNameFileAndLine) {
+  const std::string dir = kvtest::fresh_dir("scene_map_source") + "/BAD.scenemap";
+  kvtest::write_text(dir + "/map.txt", "cell 128\nworld 1 1\nnode N 10 10 20 20\n");
+  struct Case {
+    std::string node;
+    std::string message;
+  } cases[] = {
+      {"grid 4 4\nbogus 1\n", "N.node:2: unknown statement"},
+      {"grid 4 4\npaint 0 0 1 1 present 1\n", "paint before ground"},
+      {"grid 4 4\nground gr2 1\npaint 0 0 9 1 present 1\n", "paint outside the grid"},
+      {"grid 4 4\nground gri 1\npaint 0 0 1 1 subdivide 3\n", "subdivide takes 1 or 2"},
+      {"grid 4 4\nsector 0 1 0 1 0 x A\n", "'x' is not a number"},
+  };
+  for (const auto& c : cases) {
+    kvtest::write_text(dir + "/N.node", c.node);
+    try {
+      kvtools::read_scene_map_source(dir);
+      ADD_FAILURE() << c.node;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
