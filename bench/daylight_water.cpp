@@ -75,7 +75,7 @@ void load_demo_lights() {
   if (!dir || chdir(dir) != 0) std::abort();
   const auto common = kvtools::lights_from_source(kvtools::read_text_file(content / "common.lights"));
   const auto special = kvtools::lights_from_source(kvtools::read_text_file(content / "special.lights"));
-  const auto day = kvtools::day_from_source(kvtools::read_text_file(content / "DEMO/DEMO.day.lights"));
+  const auto day = kvtools::day_from_source(kvtools::read_text_file(content / "HARBOUR.scenemap/HARBOUR.day.lights"));
   write("MAP/common.lgt", kvtools::write_light_lgt(common, false));
   write("MAP/common.sca", kvtools::write_light_sca(common));
   write("MAP/special.lgt", kvtools::write_light_lgt(special, true));
