@@ -133,6 +133,7 @@ struct FirmState {
 };
 
 class FlicPlayer;
+struct BuildingInfo;
 
 class Firm final : public Building, public FirmState {
  public:
@@ -193,6 +194,11 @@ class Firm final : public Building, public FirmState {
   // false, with the message, for any other bitmap.
   static bool read_floor_bitmap(const u8* data, size_t size, const char* path, const char* building, i32 width,
                                 i32 height, std::vector<u8>& cells);
+  // Whether the animation's frames cover the interior; false, with the
+  // message, when they do not.
+  static bool floor_anim_fits(const FlicPlayer& player, const char* path, const char* building, i32 width, i32 height);
+  // The top-left width x height cells of the current frame.
+  static std::vector<u8> floor_anim_cells(const FlicPlayer& player, i32 width, i32 height);
   i32 unit_count() const { return unit_list.size(); }
   u16 get_unit(i32 i) const { return list_at(unit_list, i); }
   void add_unit(u16 unit);
@@ -364,8 +370,7 @@ class Firm final : public Building, public FirmState {
   void free_floors();  // deletes the storeys, last first, then clears three lists
   u16 build_floor(i16 storey, const u8* image, Floor::ImageKind kind);
   u16 build_floor_from_bitmap(const std::string& path, const char* building, i16 storey);
-  bool open_floor_anim(FlicPlayer& player, const std::string& path, const char* building);
-  std::vector<u8> floor_anim_cells(const FlicPlayer& player) const;
+  bool open_floor_anim(FlicPlayer& player, const std::string& path, const BuildingInfo& b);
   void apply_layout_file(u16) {}              // layout files
   void place_door() {}                        // fittings
   void place_stairs() {}                      // fittings

@@ -92,24 +92,24 @@ u16 Firm::build_floor_from_bitmap(const std::string& path, const char* building,
   return build_floor(storey, cells.data(), Floor::ImageKind::bmp);
 }
 
-// Opens the animation (a failure ends the program) and checks its frames
-// against the interior; false, with the message, for frames too small.
-bool Firm::open_floor_anim(FlicPlayer& player, const std::string& path, const char* building) {
-  if (player.open_file(path.c_str()) == 0) err.fatal("Error opening file %s", path.c_str());
-  const BuildingInfo* b = nullptr;
-  if (!interior_of(*this, b)) return false;
-  if (player.width() < b->number1 || player.height() < b->number2) {
-    err.message("The floor animation %s is smaller than building %s", path.c_str(), building);
-    return false;
-  }
-  return true;
+bool Firm::floor_anim_fits(const FlicPlayer& player, const char* path, const char* building, i32 width, i32 height) {
+  // The player would fill missing cells with index 0, open floor.
+  if (player.width() >= width && player.height() >= height) return true;
+  err.message("The floor animation %s is smaller than building %s", path, building);
+  return false;
 }
 
-std::vector<u8> Firm::floor_anim_cells(const FlicPlayer& player) const {
-  const BuildingInfo& b = building_res[building_type];
-  std::vector<u8> cells(size_t(b.number1) * size_t(b.number2));
-  player.copy_rect(cells.data(), 0, 0, b.number1 - 1, b.number2 - 1);
+std::vector<u8> Firm::floor_anim_cells(const FlicPlayer& player, i32 width, i32 height) {
+  std::vector<u8> cells(size_t(width) * size_t(height));
+  player.copy_rect(cells.data(), 0, 0, width - 1, height - 1);
   return cells;
+}
+
+// Opens the animation (a failure ends the program) and checks its frames
+// against the interior.
+bool Firm::open_floor_anim(FlicPlayer& player, const std::string& path, const BuildingInfo& b) {
+  if (player.open_file(path.c_str()) == 0) err.fatal("Error opening file %s", path.c_str());
+  return b.number1 > 0 && b.number2 > 0 && floor_anim_fits(player, path.c_str(), b.name, b.number1, b.number2);
 }
 
 void Firm::load_floors() {
@@ -120,11 +120,11 @@ void Firm::load_floors() {
   const std::string anim = floor_anim_name(b->name, count, rival);
   if (Misc::file_exists(anim.c_str())) {
     FlicPlayer player;
-    if (!open_floor_anim(player, anim, b->name)) return;
+    if (!open_floor_anim(player, anim, *b)) return;
     const i32 frames = player.info().frames, main = get_main_floor_index();
     for (i32 n = 1; n <= count; ++n) {
       if (n == 1 || (n >= main && n <= frames)) player.next_frame();
-      const std::vector<u8> cells = floor_anim_cells(player);
+      const std::vector<u8> cells = floor_anim_cells(player, b->number1, b->number2);
       if (const u16 recno = build_floor(i16(n), cells.data(), Floor::ImageKind::flc)) storey_list.add(&recno);
     }
     return;
@@ -141,14 +141,15 @@ void Firm::load_floors() {
 
 void Firm::load_alt_floor() {
   if (!building_res.has_id(building_type)) return;
-  const char* building = building_res[building_type].name;
+  const BuildingInfo& b = building_res[building_type];
+  const char* building = b.name;
   const std::string anim = alt_floor_anim_name(building), bitmap = alt_floor_bitmap_name(building);
   u16 recno = 0;
   if (Misc::file_exists(anim.c_str())) {
     FlicPlayer player;
-    if (!open_floor_anim(player, anim, building)) return;
+    if (!open_floor_anim(player, anim, b)) return;
     player.next_frame();
-    recno = build_floor(-1, floor_anim_cells(player).data(), Floor::ImageKind::flc);
+    recno = build_floor(-1, floor_anim_cells(player, b.number1, b.number2).data(), Floor::ImageKind::flc);
   } else if (Misc::file_exists(bitmap.c_str())) {
     recno = build_floor_from_bitmap(bitmap, building, -1);
   } else {

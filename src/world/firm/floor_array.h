@@ -3,6 +3,7 @@
 // (global `floor_array`). The array owns its storeys; deleted record
 // numbers are handed out again at once. Saved as one section.
 #include "core/object_array.h"
+#include "platform/bytes.h"
 #include "world/firm/firm_types.h"
 
 class Floor;
@@ -30,6 +31,14 @@ class FloorArray {
   Floor* operator[](i32 recno) const { return slots_.get(recno); }
   bool is_deleted(i32 recno) const { return slots_.is_deleted(recno); }
   i32 size() const { return slots_.size(); }
+
+  // The saved section: an i16 slot count; per slot a deleted flag, then
+  // the storey's kind byte and its image; then the queue of free slots.
+  void write(ByteWriter& w) const;
+  // Into an empty array; false (the storeys read so far kept for the
+  // caller to release) at a short or damaged section, a kind other than a
+  // restaurant storey, or a storey saved under another record number.
+  bool read(ByteReader& r);
 
  private:
   ObjectArray<Floor> slots_{kGrowthStep};

@@ -307,4 +307,52 @@ TEST(FloorArray, RefusesToGrowBeyondTheSectionLimit) {
   EXPECT_EQ(a.add_new(), 100);
 }
 
+TEST(FloorArray, TheSectionKeepsRecordNumbersHolesAndTheFreeQueue) {
+  FloorArray a;
+  for (int i = 0; i < 4; ++i) a.add_new();
+  for (i32 n = 1; n <= 4; ++n) {
+    a[n]->init_for_place(i16(2 + n), 3, nullptr, Floor::ImageKind::flc);
+    a[n]->floor_kind = Floor::kFloorStorey;
+  }
+  a.del(3);
+  a.del(2);
+  ByteWriter w;
+  a.write(w);
+  const std::vector<u8> bytes = w.take();
+  FloorArray b;
+  ByteReader r(bytes.data(), bytes.size());
+  ASSERT_TRUE(b.read(r));
+  EXPECT_EQ(r.remaining(), 0u);
+  ASSERT_EQ(b.size(), 4);
+  EXPECT_EQ(b[2], nullptr);
+  EXPECT_EQ(b[3], nullptr);
+  EXPECT_EQ(b[4]->width(), 6);
+  EXPECT_EQ(b[4]->floor_recno, 4);
+  EXPECT_EQ(b.add_new(), 2);  // the newest freed slot first, as before saving
+  EXPECT_EQ(a.add_new(), 2);
+
+  auto refused = [](std::vector<u8> image) {
+    FloorArray c;
+    ByteReader rr(image.data(), image.size());
+    return !c.read(rr);
+  };
+  // Offsets: count (2), then slot 1's deleted flag (1) and kind (1).
+  std::vector<u8> place = bytes;
+  place[3] = 3;
+  EXPECT_TRUE(refused(place));
+  std::vector<u8> renumbered = bytes;
+  le::put(&renumbered[4], u16(2));  // storey 1 saved as record 2
+  EXPECT_TRUE(refused(renumbered));
+  std::vector<u8> twice = bytes;  // the queue names slot 3 twice
+  le::put(&twice[twice.size() - 8], u32(3));
+  EXPECT_TRUE(refused(twice));
+  std::vector<u8> held = bytes;  // the queue names a held slot
+  le::put(&held[held.size() - 8], u32(1));
+  EXPECT_TRUE(refused(held));
+  EXPECT_TRUE(refused(std::vector<u8>(bytes.begin(), bytes.end() - 1)));
+  std::vector<u8> negative = bytes;
+  le::put(&negative[0], i16(-1));
+  EXPECT_TRUE(refused(negative));
+}
+
 }  // namespace
