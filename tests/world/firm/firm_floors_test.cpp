@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "game/tables/building_res.h"
+#include "lib/content_build.h"
 #include "lib/image_writers.h"
 #include "lib/storey_plan.h"
 #include "world/firm/firm_fixture.h"
+#include "path/path_finder.h"
 #include "world/firm/floor_array.h"
 
 using namespace firmtest;
@@ -169,6 +172,81 @@ TEST_F(FirmFloorsTest, AnimationsTooSmallOrUnreadableAreRefused) {
     write_plan(std::string(kSteak) + "O.FLR", {1, 2, 3});
     EXPECT_FATAL(f.load_alt_floor(), "Error opening file FLX\\Steak House smallO.FLR");
   }
+}
+
+// The demo plans of content/FLX built as the data rule builds them.
+void write_demo_plans() {
+  const std::filesystem::path dir = std::filesystem::path(kvtest::source_dir()) / "content/FLX";
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (!kvtools::ends_with_nocase(name, ".plan")) continue;
+    const bool animation = kvtools::ends_with_nocase(name, ".FLR.plan");
+    const kvtools::StoreyPlan plan = kvtools::parse_storey_plan(kvtools::read_text_file(e.path()), name, animation);
+    write_plan(kvtools::name_without_suffix(e.path(), ".plan"),
+               animation ? kvtools::storey_plan_flic(plan) : kvtools::storey_plan_bmp(plan));
+  }
+}
+
+i32 count_cells(const Floor& f, u8 code) {
+  i32 n = 0;
+  for (i32 y = 0; y < f.height(); ++y)
+    for (i32 x = 0; x < f.width(); ++x) n += f.cell_code(x, y) == code;
+  return n;
+}
+
+TEST_F(FirmFloorsTest, TheDemoPlansGiveTheDemoRestaurantsTheirStoreys) {
+  write_demo_plans();
+  new_city(16, 16);
+  kvtest::BoxRecorder boxes;
+  const i32 hall = occupier_array.add_firm(1, {384, 384, 0}, 0, u16(building_res.search_by_name("DEMOHALL")), 2, 2, 1,
+                                           1, 0, 0, "The Copper Pot", 0, 0, 0);
+  const i32 grill = occupier_array.add_firm(1, {2432, 2432, 0}, 0, u16(building_res.search_by_name("DEMOGRILL")), 1, 1,
+                                            1, 1, 0, 0, "Chez Millbrook", 0, 0, 0);
+  Firm& h = *occupier_array[hall]->as_firm();
+  Firm& g = *occupier_array[grill]->as_firm();
+  ASSERT_EQ(h.get_floor_count(), 2);
+  ASSERT_EQ(g.get_floor_count(), 1);
+  ASSERT_NE(h.get_alt_floor(), nullptr);
+  ASSERT_NE(g.get_alt_floor(), nullptr);
+  EXPECT_EQ(texts(boxes), std::vector<std::string>{});
+
+  for (i32 n = 1; n <= 2; ++n) {
+    const Floor& s = *h.get_floor(n);
+    EXPECT_EQ(s.width(), 24);
+    EXPECT_EQ(s.usable_count, 24 * 24 - 24 - 1) << n;  // the pavement and the cut corner
+    EXPECT_EQ(count_cells(s, Cell::LOBBY_DOOR), n == 1 ? 2 : 0);
+    EXPECT_EQ(count_cells(s, Cell::STAIR), 8);
+    EXPECT_EQ(count_cells(s, Cell::WINDOW_RECT), 6);
+    EXPECT_EQ(count_cells(s, Cell::WINDOW_ARCH), 1);
+    for (i32 y = 16; y <= 19; ++y) EXPECT_EQ(s.cell_code(20, y), Cell::STAIR);
+    EXPECT_EQ(s.cell_code(0, 9), Cell::WINDOW_RECT);
+    // A 9 x 9 room each side by side, clear of the stairs' landing.
+    EXPECT_TRUE(s.check_area(1, 14, 9, 22, false));
+    EXPECT_TRUE(s.check_area(10, 14, 18, 22, false));
+    EXPECT_TRUE(s.check_area(19, 15, 19, 20, false));
+  }
+  EXPECT_EQ(h.get_floor(1)->cell_code(11, 1), Cell::LOBBY_DOOR);
+  EXPECT_EQ(h.get_floor(1)->cell_code(11, 0), Cell::AIR);  // outside beyond the door
+  const Floor& gs = *g.get_floor(1);
+  EXPECT_EQ(gs.height(), 24);
+  EXPECT_EQ(count_cells(gs, Cell::LOBBY_DOOR), 2);
+  EXPECT_TRUE(gs.check_area(1, 14, 9, 22, false));
+  EXPECT_EQ(g.get_alt_floor()->cell_code(7, 1), Cell::LOBBY_DOOR);
+
+  // A rival's bitmap of the hall reads as a storey of its size.
+  const std::vector<u8> rival = kvtools::read_binary_file("FLX/DEMOHALL.BMR");
+  std::vector<u8> cells;
+  EXPECT_TRUE(Firm::read_floor_bitmap(rival.data(), rival.size(), "DEMOHALL.BMR", "DEMOHALL", 24, 24, cells));
+
+  // People walk from the door to the stairs' landing and the back corner.
+  PathFinder finder;
+  finder.init();
+  finder.set_mover(1, 1, PASS_OPEN, 0);
+  Floor& ground = *h.get_floor(1);
+  EXPECT_TRUE(finder.find_path(ground, 11, 2, 19, 17, 19, 17, 19, 17, false, false, 0, 0));
+  EXPECT_EQ(finder.get_result_cost(nullptr), 15);
+  EXPECT_TRUE(finder.find_path(ground, 11, 2, 1, 21, 1, 21, 1, 21, false, false, 0, 0));
+  finder.deinit();
 }
 
 TEST(FirmFloors, BitmapRowsDropTheirFillerBytes) {
