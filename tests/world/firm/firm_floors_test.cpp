@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/tables/building_res.h"
+#include "gfx/bound_box.h"
 #include "lib/content_build.h"
 #include "lib/image_writers.h"
 #include "lib/storey_plan.h"
@@ -107,6 +108,12 @@ TEST_F(FirmFloorsTest, AnimationFramesGoToTheStoreysFromTheMainOneUp) {
     EXPECT_GE(s->floor_texture, 1);
     EXPECT_GE(s->wall_texture, 1);
     EXPECT_EQ(s->get_firm(), &f);
+    // A box of the building raised to this storey.
+    BoundBox box, world;
+    box.min = {0, 0, 0}, box.max = {16, 16, 10};
+    s->get_world_box(world, box);
+    EXPECT_FLOAT_EQ(world.max.z - world.min.z, 10);
+    EXPECT_FLOAT_EQ(world.min.z, f.placement.m[3][2] + float(n - 1) * Floor::kStoreyHeight);
   }
   // The restaurant deletes its storeys as it goes.
   const u16 first = f.get_floor_recno(1);
