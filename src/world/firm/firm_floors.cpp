@@ -135,7 +135,10 @@ void Firm::load_floors() {
       err.message("The floor bitmap %s and %s not found", anim.c_str(), bitmap.c_str());
       return;
     }
-    if (const u16 recno = build_floor_from_bitmap(bitmap, b->name, i16(n))) storey_list.add(&recno);
+    // A refused bitmap ends the list too, so that position n stays storey n.
+    const u16 recno = build_floor_from_bitmap(bitmap, b->name, i16(n));
+    if (!recno) return;
+    storey_list.add(&recno);
   }
 }
 

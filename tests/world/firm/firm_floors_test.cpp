@@ -135,6 +135,17 @@ TEST_F(FirmFloorsTest, BitmapsStopAtTheFirstMissingOne) {
       << boxes.calls[0].text;
 }
 
+TEST_F(FirmFloorsTest, ARefusedBitmapEndsTheStoreysAfterIt) {
+  write_plan(std::string(kSteak) + "-21.BMR", bitmap_of(plan_rows(12, 10)));
+  write_plan(std::string(kSteak) + "-22.BMR", bitmap_of(plan_rows(11, 10)));
+  write_plan(std::string(kSteak) + "-23.BMR", bitmap_of(plan_rows(12, 10)));
+  kvtest::BoxRecorder boxes;
+  Firm& f = add_steak(3, 3);
+  EXPECT_EQ(f.get_floor_count(), 1);
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_NE(boxes.calls[0].text.find("does not match with the size of building Steak House small"), std::string::npos);
+}
+
 TEST_F(FirmFloorsTest, ARestaurantWithoutPlansIsSetUpWithoutStoreys) {
   kvtest::BoxRecorder boxes;
   Firm& f = add_steak(1, 1);
