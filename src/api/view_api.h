@@ -64,6 +64,9 @@ class ViewApi : public GameStepSeam {
   virtual void place_list_append(u16 floor, PlaceList list, u32 number) = 0;
   // Removes the entry holding the number, found from the end.
   virtual void place_list_remove(u16 floor, PlaceList list, u32 number) = 0;
+  // Storey `floor` changed (flags 1: its cells; 15: it goes away); the
+  // view refreshes when it shows that storey.
+  virtual void storey_changed(u16 floor, i32 flags) = 0;
 };
 
 // Until the subsystem exists.
@@ -99,6 +102,7 @@ class NullViewApi : public NullGameSteps<ViewApi> {
   bool floor_is_place(u16) override { return false; }
   void place_list_append(u16, PlaceList, u32) override {}
   void place_list_remove(u16, PlaceList, u32) override {}
+  void storey_changed(u16, i32) override {}
 };
 
 ViewApi& view_api();

@@ -192,6 +192,7 @@ class RecordingViewApi : public SilentViewApi {
   KV_GAME_SEAM_FN(bool, floor_is_place, (u16 floor), (floor))
   KV_GAME_SEAM_FN(void, place_list_append, (u16 floor, PlaceList list, u32 number), (floor, list, number))
   KV_GAME_SEAM_FN(void, place_list_remove, (u16 floor, PlaceList list, u32 number), (floor, list, number))
+  KV_GAME_SEAM_FN(void, storey_changed, (u16 floor, i32 flags), (floor, flags))
 };
 
 class RecordingScriptApi : public SilentScriptApi {

@@ -366,6 +366,7 @@ class SilentViewApi : public SilentGameSteps<ViewApi> {
   bool floor_is_place(u16) override { return false; }
   void place_list_append(u16, PlaceList, u32) override {}
   void place_list_remove(u16, PlaceList, u32) override {}
+  void storey_changed(u16, i32) override {}
 };
 
 class SilentScriptApi : public SilentGameSteps<ScriptApi> {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lib/map_item_text_writer.h"
+#include "lib/storey_plan.h"
 #include "support/test_support.h"
 
 namespace {
@@ -47,6 +48,32 @@ TEST(MapItemRefs, ModelsAndRowsMustExist) {
   EXPECT_TRUE(mentions(check.errors, "Street MILLLANE is no ROADNAME row"));
   EXPECT_TRUE(mentions(check.pending, "place type ARENA"));
   EXPECT_TRUE(mentions(check.pending, "script word RIVAL1"));
+  fs::remove_all(root);
+}
+
+TEST(MapItemRefs, RestaurantBuildingsHaveTheirFloorPlansAtTheirInteriorSize) {
+  const fs::path root = kvtest::fresh_dir("map_item_plans");
+  const fs::path content = root / "content", data = root / "data";
+  kvtest::write_text((content / "RESOURCE/STD.SET.d/BUILDING.csv").string(),
+                     "FIRM:C:8,NAME:C:32,CLASS:C:1,INWIDTH:N:3,INHEIGHT:N:3\nFRENCH,HALL,2,3,2\nSTEAK,GRILL,2,4,2\n");
+  kvtest::write_text((content / "RESOURCE/MAP_FIRM.RES.maptext/HB_A").string(),
+                     "Owner GROUP_PLAYER_RECNO\nBuilding HALL\n");
+  kvtest::write_text((content / "RESOURCE/MAP_FIRM.RES.maptext/HB_B").string(),
+                     "Owner GROUP_AI_RECNO\nBuilding GRILL\n");
+  kvtest::write_text((content / "RESOURCE/MAP_FIRM.RES.maptext/HB_C").string(),
+                     "Owner GROUP_AI_RECNO\nBuilding HALL\n");
+  auto bitmap = [](const char* rows) { return kvtools::storey_plan_bmp(kvtools::parse_storey_plan(rows, "t", false)); };
+  fs::create_directories(content / "ITEM");
+  fs::create_directories(data / "FLX");
+  kvtest::write_file((data / "FLX/HALL-21.BMR").string(), bitmap("###\n#D#\n"));
+  kvtest::write_file((data / "FLX/GRILL.FLR").string(),
+                     kvtools::storey_plan_flic(kvtools::parse_storey_plan("frame\n###\n#D#\n", "t", true)));
+
+  const kvtools::TableCheck check = kvtools::check_map_item_content(content, data);
+  EXPECT_EQ(check.errors.size(), 3u);
+  EXPECT_TRUE(mentions(check.errors, "HB_A: no floor plan in FLX for the extra storey of HALL"));
+  EXPECT_TRUE(mentions(check.errors, "HB_B: floor plan FLX/GRILL.FLR is 3 x 2 cells, building GRILL 4 x 2"));
+  EXPECT_TRUE(mentions(check.errors, "HB_C: no floor plan in FLX for the storeys of HALL"));
   fs::remove_all(root);
 }
 

@@ -1,7 +1,9 @@
 #include "lib/map_item_refs.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include "lib/dbf_writer.h"
 #include "lib/table_csv.h"
 #include "platform/ascii_text.h"
+#include "platform/bytes.h"
 #include "world/city/map_item_res.h"
 
 namespace kvtools {
@@ -63,6 +66,66 @@ std::vector<fs::path> map_text_files(const fs::path& dir) {
   return files;
 }
 
+// Interior sizes in cells of the BUILDING rows, by folded name.
+std::map<std::string, std::pair<int, int>> interiors_of(const fs::path& content) {
+  std::map<std::string, std::pair<int, int>> sizes;
+  const fs::path csv = content / "RESOURCE/STD.SET.d/BUILDING.csv";
+  if (!fs::exists(csv)) return sizes;
+  for (const DbfRecord& r : parse_table_csv(read_text_file(csv)).records) {
+    if (r.values.size() < 5) continue;
+    std::string name = r.values[1];
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    for (char& c : name) c = char(plat::fold_ascii(c));
+    sizes[name] = {std::atoi(r.values[3].c_str()), std::atoi(r.values[4].c_str())};
+  }
+  return sizes;
+}
+
+// Width and height of a built storey plan: a bitmap's or a FLIC's header.
+bool plan_size(const fs::path& file, int& w, int& h) {
+  const std::vector<unsigned char> b = read_binary_file(file);
+  if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
+    w = int(le::i32_at(&b[18])), h = int(le::i32_at(&b[22]));
+    return true;
+  }
+  if (b.size() >= 12) {
+    w = le::u16_at(&b[8]), h = le::u16_at(&b[10]);
+    return true;
+  }
+  return false;
+}
+
+// The floor plans a restaurant of this building and owner reads: for its
+// storeys the animation or the first bitmap, and for a player's the extra
+// storey too. Each plan found must be at the interior size.
+void check_floor_plans(const fs::path& data, const std::string& where, const std::string& building, bool player,
+                       const std::pair<int, int>& interior, TableCheck& out) {
+  const fs::path flx = data / "FLX";
+  auto first_of = [&](std::initializer_list<std::string> tails) {
+    for (const std::string& t : tails)
+      if (fs::is_regular_file(flx / (building + t))) return building + t;
+    return std::string();
+  };
+  std::vector<std::pair<std::string, std::string>> wanted;
+  if (player) {
+    wanted.push_back({"storeys", first_of({"O.FLR", ".FLR", "-1.BMR", "-21.BMR"})});
+    wanted.push_back({"extra storey", first_of({"O.FLR", "-1.BMR"})});
+  } else {
+    wanted.push_back({"storeys", first_of({".FLR", ".BMR"})});
+  }
+  for (const auto& [what, file] : wanted) {
+    if (file.empty()) {
+      out.errors.push_back(where + ": no floor plan in FLX for the " + what + " of " + building);
+      continue;
+    }
+    int w = 0, h = 0;
+    if (!plan_size(flx / file, w, h) || w != interior.first || h != interior.second)
+      out.errors.push_back(where + ": floor plan FLX/" + file + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                           " cells, building " + building + " " + std::to_string(interior.first) + " x " +
+                           std::to_string(interior.second));
+  }
+}
+
 }  // namespace
 
 TableCheck check_map_item_content(const fs::path& content, const fs::path& data) {
@@ -73,6 +136,7 @@ TableCheck check_map_item_content(const fs::path& content, const fs::path& data)
   const auto classes = map_column_of(content, "RECIPCLS", 0);
   const auto places = map_column_of(content, "PLACNAME", 0);
   const auto lights = map_column_of(content, "SLIGHT", 0);
+  const auto interiors = interiors_of(content);
   std::set<std::string> owed;
 
   for (const auto& e : fs::recursive_directory_iterator(content / "ITEM")) {
@@ -106,7 +170,19 @@ TableCheck check_map_item_content(const fs::path& content, const fs::path& data)
   for (const auto& k : kinds) {
     for (const fs::path& f : map_text_files(content / "RESOURCE" / (std::string(k.archive) + ".maptext"))) {
       const std::string where = f.lexically_relative(content).string();
-      for (const auto& [key, value] : kind_text_lines(read_text_file(f))) {
+      const auto lines = kind_text_lines(read_text_file(f));
+      if (k.kind == kMapFirm) {
+        std::string building, owner;
+        for (const auto& [key, value] : lines) {
+          if (key == "Building") building = value;
+          if (key == "Owner") owner = value;
+        }
+        std::string folded = building;
+        for (char& c : folded) c = char(plat::fold_ascii(c));
+        if (interiors.count(folded))
+          check_floor_plans(data, where, building, owner == "GROUP_PLAYER_RECNO", interiors.at(folded), out);
+      }
+      for (const auto& [key, value] : lines) {
         auto need = [&](const std::set<std::string>& rows, const char* table) {
           if (!has_row(rows, value))
             out.errors.push_back(where + ": " + key + " " + value + " is no " + table + " row");

@@ -3,7 +3,9 @@
 // is a built file; the kind texts name rows of BUILDING, RESTNAME, ROADNAME,
 // RECIPCLS and PLACNAME, and a street light type's base name a SLIGHT
 // model. Place types and the restaurants' script words and layouts belong
-// to later tables and are reported as pending.
+// to later tables and are reported as pending. Every restaurant type has
+// the floor plans under FLX that its building and owner read, at the
+// building's interior size.
 #include <filesystem>
 
 #include "lib/table_refs.h"

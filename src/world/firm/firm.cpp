@@ -97,13 +97,6 @@ void Firm::deinit() {
   Building::deinit();
 }
 
-void Firm::free_floors() {
-  // The storey array deletes each storey, last first, once it exists.
-  storey_list.clear(0);
-  unit_list.clear(0);
-  room_list.clear(0);
-}
-
 // The food order array deletes the order once it exists.
 void Firm::del_food_order(i32 i) { food_order_list.remove(i); }
 void Firm::del_done_order(i32 i) { done_order_list.remove(i); }

@@ -4,6 +4,8 @@
 // set-up and tear-down orders and its saved image. The occupier array
 // makes and removes it; firm_array lists it.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/dyn_array.h"
 #include "core/record_layout.h"
@@ -11,6 +13,7 @@
 #include "world/city/building.h"
 #include "world/firm/firm_finance.h"
 #include "world/firm/firm_types.h"
+#include "world/firm/floor.h"
 
 // The state block, laid out field by field as it is saved.
 struct FirmState {
@@ -129,6 +132,9 @@ struct FirmState {
   KV_RECORD_MEMBERS
 };
 
+class FlicPlayer;
+struct BuildingInfo;
+
 class Firm final : public Building, public FirmState {
  public:
   static constexpr u32 kMaxScriptName = 16;
@@ -170,6 +176,29 @@ class Firm final : public Building, public FirmState {
   i32 get_floor_count() const { return storey_list.size(); }
   u16 get_floor_recno(i32 i) const { return list_at(storey_list, i); }
   i32 get_main_floor_index() const { return storeys - firm_storeys + 1; }
+  // ---- storeys (firm_floors.cpp) ----
+  Floor* get_floor(i32 i) const;
+  // The extra storey where staff wait while the restaurant is closed,
+  // built first when there is none; null when no plan gives it.
+  Floor* get_alt_floor();
+  // The same without building it.
+  Floor* find_alt_floor() const;
+  void load_alt_floor();
+  void free_alt_floor();
+  // Floor plan names under FLX\ (B the building's name).
+  static std::string floor_anim_name(const char* building, i32 storeys, bool rival);
+  static std::string floor_bitmap_name(const char* building, i32 storeys, bool rival, i32 n);
+  static std::string alt_floor_anim_name(const char* building);
+  static std::string alt_floor_bitmap_name(const char* building);
+  // The cells of a storey bitmap of width x height, rows back to back;
+  // false, with the message, for any other bitmap.
+  static bool read_floor_bitmap(const u8* data, size_t size, const char* path, const char* building, i32 width,
+                                i32 height, std::vector<u8>& cells);
+  // Whether the animation's frames cover the interior; false, with the
+  // message, when they do not.
+  static bool floor_anim_fits(const FlicPlayer& player, const char* path, const char* building, i32 width, i32 height);
+  // The top-left width x height cells of the current frame.
+  static std::vector<u8> floor_anim_cells(const FlicPlayer& player, i32 width, i32 height);
   i32 unit_count() const { return unit_list.size(); }
   u16 get_unit(i32 i) const { return list_at(unit_list, i); }
   void add_unit(u16 unit);
@@ -335,10 +364,13 @@ class Firm final : public Building, public FirmState {
   void set_placement(const Vector3& position, i32 width, i32 height);
 
   // Steps that later work fills; each is empty until then.
-  void mark_rival() {}   // the Building flag byte for a rival (companies)
-  void load_floors() {}  // storeys from the storey images
-  void free_floors();    // deletes the storeys, then clears three lists
-  void free_alt_floor() { alt_floor_recno = 0; }
+  void mark_rival() {}  // the Building flag byte for a rival (companies)
+  // Storey 1 first; a missing plan ends the list with its message.
+  void load_floors();
+  void free_floors();  // deletes the storeys, last first, then clears three lists
+  u16 build_floor(i16 storey, const u8* image, Floor::ImageKind kind);
+  u16 build_floor_from_bitmap(const std::string& path, const char* building, i16 storey);
+  bool open_floor_anim(FlicPlayer& player, const std::string& path, const BuildingInfo& b);
   void apply_layout_file(u16) {}              // layout files
   void place_door() {}                        // fittings
   void place_stairs() {}                      // fittings

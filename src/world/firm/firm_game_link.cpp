@@ -6,6 +6,7 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
+#include "world/firm/floor_array.h"
 
 namespace {
 
@@ -19,10 +20,12 @@ Firm* firm_of(i32 occupier) {
 
 void FirmGameLink::init_ingame(IngameStep step) {
   if (step == IngameStep::firm_array) firm_array.init();
+  if (step == IngameStep::floor_array) floor_array.init();
 }
 
 void FirmGameLink::deinit_ingame(IngameStep step) {
   if (step == IngameStep::firm_array) firm_array.deinit();
+  if (step == IngameStep::floor_array) floor_array.deinit();
 }
 
 void FirmGameLink::load_constants() { FirmArray::load_constants(); }

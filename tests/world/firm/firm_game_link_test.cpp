@@ -2,6 +2,7 @@
 #include "game/end_cond.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/firm_game_link.h"
+#include "world/firm/floor_array.h"
 
 using namespace firmtest;
 
@@ -168,6 +169,15 @@ TEST_F(FirmGameLinkTest, FirmGameLinkMonthlyProfitGoal) {
   EXPECT_FLOAT_EQ(goal.get_progress(kLatestDay), 295);
   EXPECT_FLOAT_EQ(goal.get_progress(kDayBefore), 240);
   EXPECT_FLOAT_EQ(f.last_month_profit(), 240);
+}
+
+TEST_F(FirmGameLinkTest, FirmGameLinkReleasesTheStoreysWithItsStep) {
+  FirmGameLink link;
+  link.init_ingame(IngameStep::floor_array);
+  floor_array.add_new();
+  floor_array.add_new();
+  link.deinit_ingame(IngameStep::floor_array);
+  EXPECT_EQ(floor_array.size(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+#pragma once
+// One storey of an interior: a restaurant's storey or a place's single
+// storey. It owns the cell grid (a cell code and a room byte per 16-unit
+// cell) and lists the rooms, items, item sets and units on it. Every storey
+// lives in `floor_array` and is named everywhere by its record number there.
+#include "core/dyn_array.h"
+#include "core/record_layout.h"
+#include "path/storey_grid.h"
+#include "world/firm/firm_types.h"
+#include "world/firm/word_grid.h"
+
+class Place;
+class Texture;
+struct BoundBox;
+
+// Fields 1 to 20, saved as one 114-byte image.
+struct FloorBlock {
+  static constexpr u32 kSize = 114;
+
+  u16 floor_recno = 0;
+  i16 floor_no = 0;  // 1-based from the ground storey; -1 the extra storey
+  u16 owner_recno = 0;
+  u8 floor_kind = 0;  // kFloorStorey or kFloorPlace
+  u32 grid_word = 0;  // 1 while the grid exists: its cells follow the block
+  i16 grid_width = 0, grid_height = 0;
+  i32 usable_count = 0;  // cells less those the image marks as outside
+  i16 min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  i16 floor_texture = 0, wall_texture = 0;
+  i32 staircase_item = 0;
+  i16 item_cursor = 0;
+  i8 fading_items = 0;
+  float world_matrix[16] = {};
+
+  KV_RECORD_MEMBERS
+};
+
+class Floor : public StoreyGrid, public FloorBlock {
+ public:
+  static constexpr u8 kFloorStorey = 1, kFloorPlace = 2;
+  // Widths and heights a storey may have; a saved storey outside is refused.
+  static constexpr i32 kMaxSide = 1024;
+  static constexpr float kStoreyHeight = 160;
+  // Flags of the view refresh: the grid changed; the storey goes away.
+  static constexpr i32 kRefreshCells = 1, kRefreshAll = 15;
+  // The room byte's area code for cells outside every room.
+  static constexpr i32 kAreaOutside = -2;
+
+  // How the image data of a set-up is laid out.
+  enum class ImageKind : u8 { flc, bmp };
+
+  // A room's rectangle; its border cells are its walls.
+  struct RoomRect {
+    i16 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  };
+
+  Floor();
+  ~Floor() override;
+  Floor(const Floor&) = delete;
+  Floor& operator=(const Floor&) = delete;
+
+  // Image data: one palette index a cell (flc) or three bytes a cell in
+  // blue, green, red order (bmp), row after row with nothing between rows;
+  // null gives the walled rectangle.
+  void init_for_firm(u16 owner, i16 storey, const u8* image, ImageKind kind);
+  void init_for_place(i16 width, i16 height, const u8* image, ImageKind kind);
+  virtual void deinit();
+  virtual Place* as_place() { return nullptr; }
+  // The block, the grid when there is one, the six lists.
+  virtual bool write(ByteWriter& w) const;
+  // False at a short or damaged image; sizes outside 1..kMaxSide fail.
+  virtual bool read(ByteReader& r);
+
+  Firm* get_firm() const;
+
+  // ---- StoreyGrid ----
+  i16 width() const override { return grid_width; }
+  i16 height() const override { return grid_height; }
+  const u8* cells() const override { return grid.data(); }
+  // Cells outside the grid are skipped; x1 > x2 or y1 > y2 writes nothing.
+  void set_cells(i16 x1, i16 y1, i16 x2, i16 y2, u8 code) override;
+  void set_cell_rooms(i16 x1, i16 y1, i16 x2, i16 y2, u8 room);
+  u8 cell_code(i32 x, i32 y) const { return grid.at(x, y)[0]; }
+  u8 cell_room(i32 x, i32 y) const { return grid.at(x, y)[1]; }
+
+  // ---- the grid ----
+  bool check_area(i32 x1, i32 y1, i32 x2, i32 y2, bool allow_units) const;
+  u16 get_room_at(i32 x, i32 y) const;
+  void calc_bounds();
+  void close_outer_walls();
+  void block_cells(i16 x1, i16 y1, i16 x2, i16 y2) { set_cells(x1, y1, x2, y2, BLOCKED_UNIT); }
+  void open_cells(i16 x1, i16 y1, i16 x2, i16 y2) { set_cells(x1, y1, x2, y2, OPEN); }
+  // A box in the building's coordinates as a world box at this storey.
+  void get_world_box(BoundBox& out, const BoundBox& box) const;
+
+  // ---- lists (1-based positions; record numbers until their arrays exist) ----
+  i32 room_count() const { return room_list.size(); }
+  u16 get_room(i32 i) const;
+  i32 item_count2() const { return free_item_list.size(); }
+  i32 get_item(i32 i) const { return i32_at(free_item_list, i); }
+  i32 item_count() const { return all_item_list.size(); }
+  i32 get_item2(i32 i) const { return i32_at(all_item_list, i); }
+  i32 unit_count() const { return unit_list.size(); }
+  u16 get_unit(i32 i) const;
+  i32 free_item_set_count() const { return free_item_set_list.size(); }
+  i32 get_free_item_set(i32 i) const { return i32_at(free_item_set_list, i); }
+  i32 extra_list_count() const { return all_item_set_list.size(); }
+  i32 get_item_set(i32 i) const { return i32_at(all_item_set_list, i); }
+
+  WordGrid grid;
+  void* light_sectors[2] = {};  // made by the city view; run-time only
+  Texture* storey_texture = nullptr;
+  DynArray room_list{2, 5};
+  DynArray free_item_list{4, 50};
+  DynArray unit_list{2, 20};
+  DynArray free_item_set_list{4, 20};
+  DynArray all_item_list{4, 20};
+  DynArray all_item_set_list{4, 20};
+
+ protected:
+  // The rectangle of a listed room; the room array answers once it exists.
+  virtual bool room_rect(u16 room, RoomRect& out) const;
+
+ private:
+  static i32 i32_at(const DynArray& list, i32 i);
+  void build_grid(const u8* image, ImageKind kind);
+  void refresh_view(i32 flags);
+};

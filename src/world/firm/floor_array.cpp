@@ -1,0 +1,83 @@
+#include "world/firm/floor_array.h"
+
+#include <memory>
+#include <vector>
+
+#include "world/firm/floor.h"
+
+FloorArray floor_array;
+
+u16 FloorArray::add(Floor* floor) {
+  if (slots_.slots().empty_count() == 0 && slots_.size() >= kMaxFloors) {
+    delete floor;
+    return 0;
+  }
+  const i32 recno = slots_.add(floor);
+  floor->floor_recno = u16(recno);
+  return u16(recno);
+}
+
+u16 FloorArray::add_new() { return add(new Floor); }
+
+void FloorArray::del(i32 recno) {
+  Floor* floor = slots_.get(recno);
+  if (!floor) return;
+  delete floor;  // its destructor runs deinit
+  slots_.remove(recno);
+}
+
+void FloorArray::deinit() {
+  for (i32 recno = slots_.size(); recno >= 1; --recno) del(recno);
+  slots_.slots().clear(0);
+}
+
+void FloorArray::write(ByteWriter& w) const {
+  const DynArrayB& slots = slots_.slots();
+  w.put_i16(i16(slots.size()));
+  for (i32 recno = 1; recno <= slots.size(); ++recno) {
+    const Floor* floor = slots_.get(recno);
+    w.put_u8(floor ? 0 : 1);
+    if (!floor) continue;
+    w.put_u8(floor->floor_kind);
+    floor->write(w);
+  }
+  w.put_u32(u32(slots.empty_count()));
+  for (i32 i = 0; i < slots.empty_count(); ++i) {
+    w.put_u32(slots.empty_slot(i)->slot);
+    w.put_u32(slots.empty_slot(i)->deleted_at);
+  }
+}
+
+bool FloorArray::read(ByteReader& r) {
+  if (size() != 0) return false;
+  const i16 count = r.take_i16();
+  if (!r.ok() || count < 0) return false;
+  for (i32 recno = 1; recno <= count; ++recno) {
+    const u8 deleted = r.take_u8();
+    if (!r.ok()) return false;
+    if (deleted) {
+      slots_.slots().add_zeroed(1);
+      continue;
+    }
+    // Places (kind 2) are read once the place views make them.
+    if (r.take_u8() != Floor::kFloorStorey || !r.ok()) return false;
+    auto floor = std::make_unique<Floor>();
+    if (!floor->read(r) || floor->floor_recno != recno) return false;
+    slots_.add(floor.release());
+  }
+  // The free slots are queued again in their stored order; each must be an
+  // empty slot, named once.
+  const u32 queued = r.take_u32();
+  if (!r.ok() || queued > u32(count) || !r.has(size_t(queued) * DynArrayB::kEmptySlotSize)) return false;
+  std::vector<u32> queue;
+  for (u32 q = 0; q < queued; ++q) {
+    const u32 slot = r.take_u32();
+    r.take_u32();  // the deletion time: the array keeps no clock
+    if (slot < 1 || slot > u32(count) || slots_.get(i32(slot))) return false;
+    for (u32 seen : queue)
+      if (seen == slot) return false;
+    queue.push_back(slot);
+  }
+  for (u32 slot : queue) slots_.slots().remove(i32(slot));
+  return true;
+}
