@@ -304,6 +304,13 @@ class Firm final : public Building, public FirmState {
   // The franchise's budget once franchises exist.
   float get_advertising_budget() const { return advertising_budget; }
 
+  // Filled by the ratings and the fittings; each also recomputes its
+  // franchise's and its player company's figure.
+  void calc_rating() {}                      // ratings
+  void calc_appeal() {}                      // fittings: appeal
+  void share_satisfaction() {}               // fittings: the tick steps' satisfaction share
+  float get_occupancy() const { return 0; }  // fittings: the running seat occupancy
+
   // ---- steps ----
   void process();
   void count_visitor() { ++visitors_today; }
