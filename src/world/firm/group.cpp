@@ -15,6 +15,7 @@
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
+#include "world/firm/member_figures.h"
 
 GroupArray group_array;
 float Group::default_tc_figure = 0;
@@ -185,22 +186,16 @@ void Group::remove_all_supplier_contracts() {
 
 // ---- roll-ups ----
 
-namespace {
+void Group::update_customers() { customer_history[kThisMonth] = sum_members(&FirmState::customer_history); }
+void Group::update_seats() { seat_history[kThisMonth] = sum_members(&FirmState::seat_history); }
+void Group::update_dishes() { dish_history[kThisMonth] = sum_members(&FirmState::dish_history); }
+void Group::update_drinks() { drink_history[kThisMonth] = sum_members(&FirmState::drink_history); }
+void Group::update_staff() { staff_history[kThisMonth] = sum_members(&FirmState::staff_history); }
 
-void sum_group_series(Group& g, i16 (&series)[kHistoryMonths], i16 (FirmState::*member)[kHistoryMonths]) {
-  i16 sum = 0;
-  for (i32 i = 1; i <= g.firm_count(); ++i)
-    if (const Firm* f = g.get_firm(i)) sum = i16(sum + (f->*member)[kThisMonth]);
-  series[kThisMonth] = sum;
+i16 Group::sum_members(i16 (FirmState::*series)[kHistoryMonths]) const {
+  return sum_member_counts(
+      firm_count(), [this](i32 i) { return get_firm(i); }, series);
 }
-
-}  // namespace
-
-void Group::update_customers() { sum_group_series(*this, customer_history, &FirmState::customer_history); }
-void Group::update_seats() { sum_group_series(*this, seat_history, &FirmState::seat_history); }
-void Group::update_dishes() { sum_group_series(*this, dish_history, &FirmState::dish_history); }
-void Group::update_drinks() { sum_group_series(*this, drink_history, &FirmState::drink_history); }
-void Group::update_staff() { sum_group_series(*this, staff_history, &FirmState::staff_history); }
 
 void Group::refresh_statistics() {
   Firm* first = firm_count() ? get_firm(1) : nullptr;
@@ -217,46 +212,16 @@ void Group::refresh_statistics() {
 }
 
 float Group::update_market_share() {
-  if (!firm_count()) return 0;
-  float sum = 0;
-  std::vector<u16> cities;
-  for (i32 i = 1; i <= firm_count(); ++i) {
-    const Firm* f = get_firm(i);
-    if (!f) continue;
-    sum += f->market_share_history[kThisMonth];
-    if (std::find(cities.begin(), cities.end(), f->city_no) == cities.end()) cities.push_back(f->city_no);
-  }
-  if (cities.empty()) return 0;
-  const float share = sum / float(cities.size());
+  float share = 0;
+  if (!member_market_share(
+          firm_count(), [this](i32 i) { return get_firm(i); }, share))
+    return 0;
   market_share_history[kThisMonth] = share;
   return share;
 }
 
 void Group::update_rating_means() {
-  const i32 n = firm_count();
-  if (n == 0) return;
-  i16 rating = 0, environment = 0, price = 0, complaint = 0, appeal = 0;
-  float food = 0, service = 0, satisfaction = 0;
-  for (i32 i = 1; i <= n; ++i) {
-    const Firm* f = get_firm(i);
-    if (!f) continue;
-    rating = i16(rating + f->rating_history[kThisMonth]);
-    environment = i16(environment + f->environment_rating_history[kThisMonth]);
-    price = i16(price + f->price_level_history[kThisMonth]);
-    complaint = i16(complaint + f->complaint_history[kThisMonth]);
-    appeal = i16(appeal + f->appeal_history[kThisMonth]);
-    food += f->food_rating_history[kThisMonth];
-    service += f->service_rating_history[kThisMonth];
-    satisfaction += f->satisfaction_history[kThisMonth];
-  }
-  rating_history[kThisMonth] = u8(rating / n);
-  environment_rating_history[kThisMonth] = u8(environment / n);
-  price_level_history[kThisMonth] = u8(price / n);
-  complaint_history[kThisMonth] = u8(complaint / n);
-  appeal_history[kThisMonth] = u8(appeal / n);
-  food_rating_history[kThisMonth] = food / float(n);
-  service_rating_history[kThisMonth] = service / float(n);
-  satisfaction_history[kThisMonth] = satisfaction / float(n);
+  update_member_rating_means(*this, firm_count(), [this](i32 i) { return get_firm(i); });
 }
 
 float Group::weighted_occupancy() const {

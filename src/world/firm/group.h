@@ -11,6 +11,7 @@
 #include "core/object_array.h"
 #include "core/record_layout.h"
 #include "gfx/color_rgba.h"
+#include "world/firm/account_book.h"
 #include "world/firm/firm_finance.h"
 #include "world/firm/firm_types.h"
 
@@ -87,6 +88,7 @@ struct SupplierContract {
 };
 
 class PlayerGroup;
+struct FirmState;
 
 class Group : public GroupState {
  public:
@@ -204,24 +206,24 @@ class Group : public GroupState {
   float daily_interest() const;
 
   float month_revenue() const { return month_totals[FIN_REVENUE]; }
-  float month_expenses() const { return expenses_of(month_totals); }
+  float month_expenses() const { return books::expenses_of(month_totals); }
   float month_other_income() const { return month_totals[FIN_OTHER_INCOME]; }
-  float month_cost_of_sales() const { return cost_of_sales_of(month_totals); }
+  float month_cost_of_sales() const { return books::cost_of_sales_of(month_totals); }
   float get_value_b(i16 category) const { return month_totals[category]; }
   float last_month_revenue() const { return last_month_totals[FIN_REVENUE]; }
-  float last_month_expenses() const { return expenses_of(last_month_totals); }
+  float last_month_expenses() const { return books::expenses_of(last_month_totals); }
   float last_month_other_income() const { return last_month_totals[FIN_OTHER_INCOME]; }
-  float last_month_cost_of_sales() const { return cost_of_sales_of(last_month_totals); }
+  float last_month_cost_of_sales() const { return books::cost_of_sales_of(last_month_totals); }
   float get_month_value(i16 category) const { return last_month_totals[category]; }
   float year_revenue() const { return year_totals[FIN_REVENUE]; }
-  float year_expenses() const { return expenses_of(year_totals); }
+  float year_expenses() const { return books::expenses_of(year_totals); }
   float year_other_income() const { return year_totals[FIN_OTHER_INCOME]; }
-  float year_cost_of_sales() const { return cost_of_sales_of(year_totals); }
+  float year_cost_of_sales() const { return books::cost_of_sales_of(year_totals); }
   float get_category_year_total(i16 category) const { return year_totals[category]; }
   float last_year_revenue() const { return last_year_totals[FIN_REVENUE]; }
-  float last_year_expenses() const { return expenses_of(last_year_totals); }
+  float last_year_expenses() const { return books::expenses_of(last_year_totals); }
   float last_year_other_income() const { return last_year_totals[FIN_OTHER_INCOME]; }
-  float last_year_cost_of_sales() const { return cost_of_sales_of(last_year_totals); }
+  float last_year_cost_of_sales() const { return books::cost_of_sales_of(last_year_totals); }
   float get_category_last_year_total(i16 category) const { return last_year_totals[category]; }
   // Entry 119 + i; i = 0 the current month down to -119.
   float get_profit_value(i32 i) const { return month_entry(profit_history, i); }
@@ -263,12 +265,9 @@ class Group : public GroupState {
   static void add_unique_id(DynArray& list, u16 id);
   static bool has_id(const DynArray& list, u16 id);
   static u16 id_at(const DynArray& list, i32 position);
-  static float expenses_of(const float (&totals)[kFinanceCategories]);
-  static float cost_of_sales_of(const float (&totals)[kFinanceCategories]) {
-    return totals[FIN_FOOD_COST] + totals[FIN_DRINK_COST];
-  }
   static float month_entry(const float (&series)[kHistoryMonths], i32 i);
   static float past_year(const float (&series)[kHistoryMonths]);
+  i16 sum_members(i16 (FirmState::*series)[kHistoryMonths]) const;
   void book_totals(i16 category, float amount, bool recurring);
   void update_margin();
   void shift_month();

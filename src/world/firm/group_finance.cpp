@@ -3,32 +3,15 @@
 #include <algorithm>
 #include <cassert>
 
-#include "core/date.h"
 #include "game/economy.h"
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "game/tables/game_play_res.h"
+#include "world/firm/account_book.h"
 #include "world/firm/firm.h"
 #include "world/firm/group.h"
 
 namespace {
-
-bool is_group_month_back(i32 i) { return i <= 0 && i > -kHistoryMonths; }
-
-// The restaurant's blend: this period's figure until `span` days have
-// passed, then weighted by the day of the period.
-float blend_days(float current, float last, i32 span, i32 day) {
-  if (i64(game_clock.day) - i64(game_clock.start_day) < span) return current;
-  const i32 d = std::clamp(day, 0, span);
-  return current * float(d) / float(span) + last * float(span - d) / float(span);
-}
-
-i32 day_in_month() { return Date::get_day(i32(game_clock.day)); }
-
-i32 day_in_year() {
-  const i32 n = i32(game_clock.day);
-  return Date::day_of_year(Date::get_year(n), Date::get_month(n), Date::get_day(n));
-}
 
 bool campaign_stage_runs() { return game.stage != 0; }
 
@@ -113,32 +96,32 @@ void Group::add_asset(i16 kind, float amount, bool recurring) {
 }
 
 void Group::add_profit_history(float amount, i32 i) {
-  assert(is_group_month_back(i));
+  assert(books::is_month_back(i));
   profit_history[kThisMonth + i] += amount;
 }
 
 void Group::add_operating_profit_history(float amount, i32 i) {
-  assert(is_group_month_back(i));
+  assert(books::is_month_back(i));
   operating_profit_history[kThisMonth + i] += amount;
 }
 
 void Group::add_revenue_history(float amount, i32 i) {
-  assert(is_group_month_back(i));
+  assert(books::is_month_back(i));
   revenue_history[kThisMonth + i] += amount;
 }
 
 void Group::add_expense_history(float amount, i32 i) {
-  assert(is_group_month_back(i));
+  assert(books::is_month_back(i));
   expense_history[kThisMonth + i] += amount;
 }
 
 void Group::add_spare_history_a(float amount, i32 i) {
-  assert(is_group_month_back(i));
+  assert(books::is_month_back(i));
   spare_history_a[kThisMonth + i] += amount;
 }
 
 void Group::add_spare_history_b(float amount, i32 i) {
-  assert(is_group_month_back(i));
+  assert(books::is_month_back(i));
   spare_history_b[kThisMonth + i] += amount;
 }
 
@@ -221,14 +204,8 @@ void Group::update_tc_figure() { tc_figure = std::max(0.0f, rolling_month_revenu
 
 // ---- readers ----
 
-float Group::expenses_of(const float (&totals)[kFinanceCategories]) {
-  float sum = 0;
-  for (i32 k = kFirstExpense; k <= kLastExpense; ++k) sum += totals[k];
-  return sum;
-}
-
 float Group::month_entry(const float (&series)[kHistoryMonths], i32 i) {
-  assert(is_group_month_back(i));
+  assert(books::is_month_back(i));
   return series[kThisMonth + i];
 }
 
@@ -256,22 +233,22 @@ float Group::expenses_months_sum(i32 n) const {
 }
 
 float Group::rolling_month_revenue() const {
-  return blend_days(month_revenue(), last_month_revenue(), 30, day_in_month());
+  return books::blend_by_day(month_revenue(), last_month_revenue(), 30, books::day_of_month());
 }
 float Group::rolling_month_expenses() const {
-  return blend_days(month_expenses(), last_month_expenses(), 30, day_in_month());
+  return books::blend_by_day(month_expenses(), last_month_expenses(), 30, books::day_of_month());
 }
 float Group::rolling_month_other_income() const {
-  return blend_days(month_other_income(), last_month_other_income(), 30, day_in_month());
+  return books::blend_by_day(month_other_income(), last_month_other_income(), 30, books::day_of_month());
 }
 float Group::rolling_year_revenue() const {
-  return blend_days(year_revenue(), last_year_revenue(), 365, day_in_year());
+  return books::blend_by_day(year_revenue(), last_year_revenue(), 365, books::day_of_year());
 }
 float Group::rolling_year_expenses() const {
-  return blend_days(year_expenses(), last_year_expenses(), 365, day_in_year());
+  return books::blend_by_day(year_expenses(), last_year_expenses(), 365, books::day_of_year());
 }
 float Group::rolling_year_other_income() const {
-  return blend_days(year_other_income(), last_year_other_income(), 365, day_in_year());
+  return books::blend_by_day(year_other_income(), last_year_other_income(), 365, books::day_of_year());
 }
 
 float Group::estimated_month_expenses() const {
