@@ -14,7 +14,7 @@
 #include "world/firm/firm_types.h"
 
 // The state block, laid out field by field as it is saved.
-struct FirmState {
+struct FirmState : MonthlySeries {
   static constexpr u32 kSize = 14919;
   static constexpr u32 kNameSize = 65;
   static constexpr u32 kHistorySize = 13320;  // rating_history to category_history
@@ -70,27 +70,7 @@ struct FirmState {
   i32 occupancy_samples = 0;
   float occupancy_time = 0;
   i16 meal_counter = 0;
-  // ---- the history block: monthly series (firm_finance.h) ----
-  u8 rating_history[kHistoryMonths] = {};
-  float food_rating_history[kHistoryMonths] = {};
-  float service_rating_history[kHistoryMonths] = {};
-  u8 environment_rating_history[kHistoryMonths] = {};
-  u8 price_level_history[kHistoryMonths] = {};  // the low byte of the level
-  u8 complaint_history[kHistoryMonths] = {};
-  float satisfaction_history[kHistoryMonths] = {};
-  u8 appeal_history[kHistoryMonths] = {};
-  i16 customer_history[kHistoryMonths] = {};
-  i16 seat_history[kHistoryMonths] = {};
-  i16 dish_history[kHistoryMonths] = {};
-  i16 drink_history[kHistoryMonths] = {};
-  float average_spend_history[kHistoryMonths] = {};
-  float seat_occupancy_history[kHistoryMonths] = {};
-  float customers_per_seat_history[kHistoryMonths] = {};
-  float percour_history[kHistoryMonths] = {};
-  i16 staff_history[kHistoryMonths] = {};
-  float asset_total_history[kHistoryMonths] = {};
-  float margin_history[kHistoryMonths] = {};
-  float hourly_profit_history[kHistoryMonths] = {};
+  // ---- the history block: MonthlySeries, then these ----
   float market_share_history[kHistoryMonths] = {};
   float category_history[kFinanceCategories][kHistoryMonths] = {};
   i8 in_business = 0;

@@ -27,26 +27,7 @@ FranchiseArray franchise_array;
   F(1172, asset_values)                 \
   F(1192, recurring_today)              \
   F(1244, recurring_assets_today)       \
-  F(1264, rating_history)               \
-  F(1384, food_rating_history)          \
-  F(1864, service_rating_history)       \
-  F(2344, environment_rating_history)   \
-  F(2464, price_level_history)          \
-  F(2584, complaint_history)            \
-  F(2704, satisfaction_history)         \
-  F(3184, appeal_history)               \
-  F(3304, customer_history)             \
-  F(3544, seat_history)                 \
-  F(3784, dish_history)                 \
-  F(4024, drink_history)                \
-  F(4264, average_spend_history)        \
-  F(4744, seat_occupancy_history)       \
-  F(5224, customers_per_seat_history)   \
-  F(5704, percour_history)              \
-  F(6184, staff_history)                \
-  F(6424, asset_total_history)          \
-  F(6904, margin_history)               \
-  F(7384, hourly_profit_history)        \
+  KV_MONTHLY_SERIES_LAYOUT(F, 1264)     \
   F(7864, member_history)               \
   F(8104, share_history)                \
   F(8344, category_history)             \

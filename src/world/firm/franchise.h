@@ -12,7 +12,7 @@
 struct FirmState;
 
 // The franchise's stored block, laid out field by field as it is saved.
-struct FranchiseState {
+struct FranchiseState : MonthlySeries {
   static constexpr u32 kSize = 14660;
   static constexpr u32 kNameSize = 65;
 
@@ -27,26 +27,6 @@ struct FranchiseState {
   float asset_values[kAssetKinds] = {};
   float recurring_today[kFinanceCategories] = {};
   float recurring_assets_today[kAssetKinds] = {};
-  u8 rating_history[kHistoryMonths] = {};
-  float food_rating_history[kHistoryMonths] = {};
-  float service_rating_history[kHistoryMonths] = {};
-  u8 environment_rating_history[kHistoryMonths] = {};
-  u8 price_level_history[kHistoryMonths] = {};
-  u8 complaint_history[kHistoryMonths] = {};
-  float satisfaction_history[kHistoryMonths] = {};
-  u8 appeal_history[kHistoryMonths] = {};
-  i16 customer_history[kHistoryMonths] = {};
-  i16 seat_history[kHistoryMonths] = {};
-  i16 dish_history[kHistoryMonths] = {};
-  i16 drink_history[kHistoryMonths] = {};
-  float average_spend_history[kHistoryMonths] = {};
-  float seat_occupancy_history[kHistoryMonths] = {};
-  float customers_per_seat_history[kHistoryMonths] = {};
-  float percour_history[kHistoryMonths] = {};
-  i16 staff_history[kHistoryMonths] = {};
-  float asset_total_history[kHistoryMonths] = {};
-  float margin_history[kHistoryMonths] = {};
-  float hourly_profit_history[kHistoryMonths] = {};
   i16 member_history[kHistoryMonths] = {};
   i16 share_history[kHistoryMonths] = {};  // whole part of the members' share per city
   float category_history[kFinanceCategories][kHistoryMonths] = {};

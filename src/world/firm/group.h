@@ -20,7 +20,7 @@ inline constexpr i16 ASSET_LOAN = 5;
 inline constexpr i32 kGroupAssetKinds = 6;
 
 // The company's stored block, laid out field by field as it is saved.
-struct GroupState {
+struct GroupState : MonthlySeries {
   static constexpr u32 kSize = 17612;
   static constexpr u32 kNameSize = 31, kSecondNameSize = 17, kDisplayNameSize = 65;
 
@@ -31,27 +31,7 @@ struct GroupState {
   char display_name[kDisplayNameSize] = {};
   i32 creation_date = 0;
   ColorRGBA colour{0, 0, 0, 0};
-  // ---- the history block: the restaurant's first 21 series, then the company's ----
-  u8 rating_history[kHistoryMonths] = {};
-  float food_rating_history[kHistoryMonths] = {};
-  float service_rating_history[kHistoryMonths] = {};
-  u8 environment_rating_history[kHistoryMonths] = {};
-  u8 price_level_history[kHistoryMonths] = {};
-  u8 complaint_history[kHistoryMonths] = {};
-  float satisfaction_history[kHistoryMonths] = {};
-  u8 appeal_history[kHistoryMonths] = {};
-  i16 customer_history[kHistoryMonths] = {};
-  i16 seat_history[kHistoryMonths] = {};
-  i16 dish_history[kHistoryMonths] = {};
-  i16 drink_history[kHistoryMonths] = {};
-  float average_spend_history[kHistoryMonths] = {};
-  float seat_occupancy_history[kHistoryMonths] = {};
-  float customers_per_seat_history[kHistoryMonths] = {};
-  float percour_history[kHistoryMonths] = {};
-  i16 staff_history[kHistoryMonths] = {};
-  float asset_total_history[kHistoryMonths] = {};
-  float margin_history[kHistoryMonths] = {};
-  float hourly_profit_history[kHistoryMonths] = {};
+  // ---- the history block: MonthlySeries and the restaurant's market share, then these ----
   i16 franchise_count_history[kHistoryMonths] = {};
   i16 restaurant_count_history[kHistoryMonths] = {};
   float market_share_history[kHistoryMonths] = {};
