@@ -170,4 +170,25 @@ TEST_F(FranchiseTest, FranchiseMemberPaymentsReachCompanyAndFranchise) {
   EXPECT_FLOAT_EQ(cash - player().cash, 25);
 }
 
+TEST_F(FranchiseTest, FranchiseMemberStatisticsRefreshChainAndCompany) {
+  Firm& a = add_firm(city_a, 2, 2, "A");
+  Firm& b = add_firm(city_a, 6, 6, "B");
+  Franchise& f = chain({&a, &b});
+  a.revenue_counter = 90, a.customer_history[kThisMonth] = 3, a.meal_counter = 4, a.dish_history[kThisMonth] = 2;
+  b.revenue_counter = 30, b.customer_history[kThisMonth] = 1, b.meal_counter = 2, b.drink_history[kThisMonth] = 6;
+  a.update_average_spend();
+  a.update_percour();
+  EXPECT_FLOAT_EQ(f.average_spend_history[kThisMonth], 30);
+  EXPECT_FLOAT_EQ(player().average_spend_history[kThisMonth], 30);
+  EXPECT_FLOAT_EQ(f.percour_history[kThisMonth], 0.75f);
+  EXPECT_FLOAT_EQ(player().percour_history[kThisMonth], 0.75f);
+
+  // A rival's company figures come from its scripts, not from its
+  // restaurants.
+  Firm& r = rival_firm(city_b, 2, 2);
+  r.revenue_counter = 50, r.customer_history[kThisMonth] = 5;
+  r.update_average_spend();
+  EXPECT_EQ(group_array[2]->average_spend_history[kThisMonth], 0);
+}
+
 }  // namespace
