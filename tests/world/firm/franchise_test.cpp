@@ -1,6 +1,8 @@
 // Franchises: founding, joining and dissolving from the restaurant side,
 // shared budgets, the consistency rating, figures over the members, the
 // month closing and the bookings mirrored from a member.
+#include <algorithm>
+
 #include "world/firm/firm_fixture.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
@@ -189,6 +191,56 @@ TEST_F(FranchiseTest, FranchiseMemberStatisticsRefreshChainAndCompany) {
   r.revenue_counter = 50, r.customer_history[kThisMonth] = 5;
   r.update_average_spend();
   EXPECT_EQ(group_array[2]->average_spend_history[kThisMonth], 0);
+}
+
+TEST_F(FranchiseTest, FranchiseSectionRoundTripAndRefusals) {
+  Firm& a = add_firm(city_a, 2, 2, "A");
+  Firm& b = add_firm(city_a, 6, 6, "B");
+  Firm& c = add_firm(city_b, 2, 2, "C");
+  Franchise& f = chain({&a, &b, &c});
+  f.set_training_budget(12);
+  f.add_expense(FIN_WAGES, 40, false);
+  ByteWriter w;
+  franchise_array.write(w);
+  const std::vector<u8> saved = w.take();
+
+  // Read into an empty array: the restaurants keep their franchise number.
+  franchise_array.deinit();
+  ByteReader r(saved.data(), saved.size());
+  ASSERT_TRUE(franchise_array.read(r));
+  EXPECT_EQ(r.remaining(), 0u);
+  const Franchise& loaded = *franchise_array[1];
+  EXPECT_EQ(loaded.firm_count(), 3);
+  EXPECT_EQ(loaded.get_firm_recno(3), c.record_no);
+  EXPECT_FLOAT_EQ(loaded.training_budget, 12);
+  EXPECT_FLOAT_EQ(loaded.get_category_month_total(FIN_WAGES), 40);
+  EXPECT_EQ(std::string(loaded.name), "A");
+  ByteWriter again;
+  franchise_array.write(again);
+  ASSERT_EQ(again.size(), saved.size());
+  EXPECT_TRUE(std::equal(saved.begin(), saved.begin() + 5 + FranchiseState::kSize, again.bytes().begin()));
+
+  // Slot count 4, deleted flag 1: the record number at 5; the member
+  // list's image follows the 14,660 bytes, its element size 16 bytes in.
+  struct Case {
+    const char* what;
+    size_t at;
+    u8 value;
+  };
+  const Case damaged[] = {
+      {"a record number that is not its slot", 5, 2},
+      {"a member list of other elements", 5 + FranchiseState::kSize + 16, 4},
+  };
+  for (const Case& d : damaged) {
+    std::vector<u8> bytes = saved;
+    bytes[d.at] = d.value;
+    franchise_array.deinit();
+    ByteReader bad(bytes.data(), bytes.size());
+    EXPECT_FALSE(franchise_array.read(bad)) << d.what;
+    EXPECT_EQ(franchise_array.size(), 0) << d.what;
+  }
+  ByteReader cut(saved.data(), saved.size() - 1);
+  EXPECT_FALSE(franchise_array.read(cut));
 }
 
 }  // namespace

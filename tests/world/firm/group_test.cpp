@@ -292,4 +292,93 @@ TEST_F(GroupTest, GroupReaders) {
   EXPECT_FLOAT_EQ(g.get_spare_value_a(0), 4);
 }
 
+// ---- the saved section ----
+
+class GroupSavedTest : public GroupTest {
+ protected:
+  // The player's company with lists, contracts and flags, then the rival.
+  std::vector<u8> saved_pair() {
+    Group& p = player();
+    p.add_supplier(7);
+    p.add_furni_supplier(3);
+    p.add_supplier_contract(1, 15, 1);
+    p.add_supplier_contract(1, 16, 1);
+    p.add_revenue(FIN_REVENUE, 75, false);
+    PlayerGroup& pg = *p.as_player_group();
+    pg.training_multiplier = 1.5f;
+    pg.enable_all_upgrades = 1;
+    if (pg.ingredient_flags.size() > 1) pg.ingredient_flags[1] = 1;
+    rival().add_perform_group(4);
+    ByteWriter w;
+    group_array.write(w);
+    return w.take();
+  }
+  // Where the player's contract count stands in the section.
+  static size_t contract_count_at(const Group& g) {
+    ByteWriter w;
+    for (const DynArray* list : {&g.firm_list, &g.supplier_list, &g.perform_group_list, &g.furni_supplier_list})
+      list->save(w);
+    return 2 + 1 + 1 + GroupState::kSize + w.size();
+  }
+};
+
+TEST_F(GroupSavedTest, GroupSectionRoundTrip) {
+  const std::vector<u8> saved = saved_pair();
+  group_array.deinit();
+  ByteReader r(saved.data(), saved.size());
+  ASSERT_TRUE(group_array.read(r));
+  EXPECT_EQ(r.remaining(), 0u);
+  ASSERT_EQ(group_array.size(), 2);
+  const PlayerGroup* p = group_array[1]->as_player_group();
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(group_array[2]->as_ai_group(), nullptr);
+  EXPECT_EQ(std::string(p->name), "Harbour Foods");
+  EXPECT_EQ(p->supplier_contract_count(), 2);
+  EXPECT_EQ(p->get_supplier_entry(2).ingredient, 16);
+  EXPECT_TRUE(p->has_supplier(7));
+  EXPECT_TRUE(group_array[2]->has_perform_group(4));
+  EXPECT_FLOAT_EQ(p->month_revenue(), 75);
+  EXPECT_FLOAT_EQ(p->training_multiplier, 1.5f);
+  EXPECT_EQ(p->enable_all_upgrades, 1);
+  EXPECT_EQ(p->ingredient_flags.size(), size_t(ingred_res.count() + 1));
+  ByteWriter again;
+  group_array.write(again);
+  EXPECT_EQ(again.bytes(), saved);
+}
+
+TEST_F(GroupSavedTest, GroupSectionRefusesDamage) {
+  const std::vector<u8> saved = saved_pair();
+  const size_t contracts = contract_count_at(player());
+  const size_t player_part = contracts + 2 + 2 * 6;
+  struct Case {
+    const char* what;
+    size_t at;
+    std::vector<u8> bytes;
+  };
+  const Case cases[] = {
+      {"an unknown kind byte", 3, {2}},
+      {"a contract count beyond the data", contracts, {0xff, 0x7f}},
+      {"a negative contract count", contracts, {0xff, 0xff}},
+      {"a negative flag count", player_part + PlayerGroup::kPlayerSize, {0xff, 0xff}},
+  };
+  group_array.deinit();
+  for (const Case& c : cases) {
+    std::vector<u8> bytes = saved;
+    ASSERT_LE(c.at + c.bytes.size(), bytes.size()) << c.what;
+    std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + long(c.at));
+    ByteReader r(bytes.data(), bytes.size());
+    EXPECT_FALSE(group_array.read(r)) << c.what;
+    EXPECT_EQ(group_array.size(), 0) << c.what;  // nothing half-read is kept
+  }
+  ByteReader cut(saved.data(), saved.size() - 1);
+  EXPECT_FALSE(group_array.read(cut));
+
+  // A multiplier below 1.0 comes back as 1.0.
+  std::vector<u8> low = saved;
+  le::put(low.data() + player_part + 8, 0.5f);
+  ByteReader r(low.data(), low.size());
+  ASSERT_TRUE(group_array.read(r));
+  EXPECT_FLOAT_EQ(group_array[1]->as_player_group()->training_multiplier, 1.0f);
+}
+
 }  // namespace
