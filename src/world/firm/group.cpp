@@ -398,13 +398,14 @@ bool read_flags(ByteReader& r, std::vector<u8>& flags, size_t running) {
 void PlayerGroup::write(ByteWriter& w) const {
   Group::write(w);
   u8 part[kPlayerSize] = {};
-  le::put(part, u32(has_ingredient_flags ? 1 : 0));
-  le::put(part + 4, u32(has_staff_flags ? 1 : 0));
+  // A flag array is saved only with bytes in it: a count of 0 is refused.
+  le::put(part, u32(ingredient_flags.empty() ? 0 : 1));
+  le::put(part + 4, u32(staff_flags.empty() ? 0 : 1));
   le::put(part + 8, training_multiplier);
   part[12] = enable_all_upgrades;
   w.put_bytes(part, kPlayerSize);
-  if (has_ingredient_flags) write_flags(w, ingredient_flags);
-  if (has_staff_flags) write_flags(w, staff_flags);
+  if (!ingredient_flags.empty()) write_flags(w, ingredient_flags);
+  if (!staff_flags.empty()) write_flags(w, staff_flags);
 }
 
 bool PlayerGroup::read(ByteReader& r) {
