@@ -5,6 +5,7 @@
 // it signed up and its supplier contracts, rolls up its restaurants'
 // monthly figures and keeps books of its own (group_finance.cpp).
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/dyn_array.h"
@@ -118,6 +119,12 @@ class Group : public GroupState {
   i16 get_supplier_count() const { return i16(supplier_list.size()); }
   i16 get_perform_group_count() const { return i16(perform_group_list.size()); }
   i16 furni_supplier_count() const { return i16(furni_supplier_list.size()); }
+  // The furniture supplier ids as the furniture table's supplier test
+  // takes them.
+  std::span<const i16> furni_supplier_ids() const {
+    if (furni_supplier_list.size() == 0) return {};
+    return {static_cast<const i16*>(furni_supplier_list.element_ptr(1)), size_t(furni_supplier_list.size())};
+  }
   // Whether a restaurant of the company has hired a group of that type.
   bool uses_perform_group(u16 type) const;
 

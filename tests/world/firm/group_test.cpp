@@ -86,6 +86,9 @@ TEST_F(GroupTest, GroupListsAndContractsHoldEachOnce) {
   EXPECT_FALSE(g.has_supplier(8));
   EXPECT_EQ(g.get_perform_group(1), 3);
   EXPECT_EQ(g.furni_supplier_count(), 1);
+  g.add_furni_supplier(9);
+  const std::vector<i16> furni(g.furni_supplier_ids().begin(), g.furni_supplier_ids().end());
+  EXPECT_EQ(furni, (std::vector<i16>{4, 9}));
 
   g.add_supplier_contract(2, 15, 1);
   g.add_supplier_contract(2, 15, 1);
