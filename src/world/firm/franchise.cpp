@@ -181,7 +181,19 @@ void Franchise::sum_drinks() { drink_history[kThisMonth] = sum_members(&FirmStat
 void Franchise::sum_staff() { staff_history[kThisMonth] = sum_members(&FirmState::staff_history); }
 
 void Franchise::update_rating_means() {
-  update_member_rating_means(*this, firm_count(), [this](i32 i) { return get_firm(i); });
+  const i32 n = firm_count();
+  update_member_rating_means(*this, n, [this](i32 i) { return get_firm(i); });
+  if (n == 0) return;
+  float chain_appeal = 0, occupancy = 0, hourly_profit = 0;
+  for (i32 i = 1; i <= n; ++i)
+    if (const Firm* f = get_firm(i)) {
+      chain_appeal += float(f->appeal);
+      occupancy += f->seat_occupancy_history[kThisMonth];
+      hourly_profit += f->hourly_profit_history[kThisMonth];
+    }
+  appeal = i8(chain_appeal / float(n));
+  seat_occupancy_history[kThisMonth] = occupancy / float(n);
+  hourly_profit_history[kThisMonth] = hourly_profit / float(n);
 }
 
 float Franchise::update_market_share() {

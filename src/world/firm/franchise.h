@@ -79,7 +79,8 @@ class Franchise : public FranchiseState, public AccountBook<Franchise> {
   void sum_dishes();
   void sum_drinks();
   void sum_staff();
-  // The members' rating means the members' rating steps keep current.
+  // The members' means that their rating and figure steps keep current:
+  // the ratings, satisfaction, appeal, seat occupancy and hourly profit.
   void update_rating_means();
   // The summed shares over the cities the members stand in; 0, storing
   // nothing, without members.

@@ -107,6 +107,10 @@ TEST_F(FranchiseTest, FranchiseJoinsSharesBudgetsAndDissolves) {
 TEST_F(FranchiseTest, FranchiseOfARivalPairCountsOnTheRival) {
   Firm& a = rival_firm(city_a, 2, 2);
   Firm& b = rival_firm(city_a, 6, 6);
+  // A rival's restaurant starts open, the player's closed.
+  EXPECT_NE(a.get_ai_group(), nullptr);
+  EXPECT_TRUE(a.is_open());
+  EXPECT_FALSE(add_firm(city_b, 2, 2).is_open());
   Franchise& f = chain({&a, &b});
   EXPECT_EQ(f.group_recno, 2);
   EXPECT_TRUE(f.is_rival());
@@ -132,6 +136,14 @@ TEST_F(FranchiseTest, FranchiseFiguresOverMembers) {
   EXPECT_FLOAT_EQ(f.customers_per_seat_history[kThisMonth], 2);
   f.add_expense(FIN_FOOD_COST, 400, false);
   EXPECT_EQ(f.estimated_month_expenses(), 0);
+
+  a.rating_history[kThisMonth] = 90, b.rating_history[kThisMonth] = 91, c.rating_history[kThisMonth] = 95;
+  a.appeal = 40, b.appeal = 50, c.appeal = 61;
+  a.seat_occupancy_history[kThisMonth] = 0.3f, c.seat_occupancy_history[kThisMonth] = 0.6f;
+  f.update_rating_means();
+  EXPECT_EQ(f.rating_history[kThisMonth], 92);
+  EXPECT_EQ(f.appeal, 50);
+  EXPECT_FLOAT_EQ(f.seat_occupancy_history[kThisMonth], 0.3f);
 }
 
 TEST_F(FranchiseTest, FranchiseClosings) {
