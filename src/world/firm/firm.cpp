@@ -156,9 +156,14 @@ Group* Firm::player_group() const {
   return g && g->is_player() ? g : nullptr;
 }
 
+// A franchise that is gone is not stored: its record number may be given
+// to another franchise later (a rebuilt member of a pair dissolves it).
 void Firm::set_franchise(u16 id) {
   franchise_recno = id;
-  if (Franchise* f = franchise()) f->add_firm(record_no);
+  if (Franchise* f = franchise())
+    f->add_firm(record_no);
+  else
+    franchise_recno = 0;
 }
 
 void Firm::leave_franchise() {

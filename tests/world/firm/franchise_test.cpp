@@ -102,6 +102,8 @@ TEST_F(FranchiseTest, FranchiseJoinsSharesBudgetsAndDissolves) {
   EXPECT_TRUE(franchise_array.is_deleted(recno));
   EXPECT_EQ(player().franchise_count_history[kThisMonth], 0);
   EXPECT_EQ(a.get_training_budget(), 50);
+  a.set_franchise(recno);
+  EXPECT_EQ(a.get_franchise(), 0);  // a deleted franchise is not joined
 }
 
 TEST_F(FranchiseTest, FranchiseOfARivalPairCountsOnTheRival) {
