@@ -12,6 +12,7 @@
 #include "world/city/city_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
+#include "world/firm/group.h"
 
 OccupierArray occupier_array;
 OccupierArray road_occupier_array;
@@ -111,12 +112,13 @@ i32 OccupierArray::add_firm(u16 city, const Vector3& pos, float heading, u16 bui
     delete firm;
     return 0;
   }
-  // The company lists its restaurant here once companies exist.
   firm_array.add(u16(record));
+  Group* company = group_array[group];
+  if (company) company->add_firm(u16(record));
   firm->init(city, pos, heading, building_type, storeys, first_storey, group, recipe_class, price_level, firm_type,
              name, franchise, layout_file, view);
   place_firm(u16(record));
-  // Then the company's figures are brought up to date (companies).
+  if (company) company->refresh_statistics();
   return record;
 }
 
@@ -141,8 +143,12 @@ void OccupierArray::del(u16 record) {
     if (o->kind == kFirmKind) drop(city->firms, record);
     if (o->kind == kEmptySpaceKind) drop(city->empty_spaces, record);
   }
-  // The company lets its restaurant go here once companies exist.
-  if (o->kind == kFirmKind) firm_array.remove(record);
+  if (o->kind == kFirmKind) {
+    firm_array.remove(record);
+    Firm* firm = o->as_firm();
+    if (Group* company = firm ? group_array[firm->group_recno] : nullptr)
+      if (const i32 position = company->find_firm(record)) company->remove_firm(position);
+  }
   o->deinit();
   slots_.remove(record);
   delete o;
@@ -199,6 +205,7 @@ i32 OccupierArray::rebuild_firm(u16 record, u16 building_type, u16 storeys, u16 
   b->kind = kFirmKind;
   b->record_no = record;
   b->road_name_id = road_name;
+  if (Group* company = group_array[to.group]) company->refresh_statistics();
   if (city) city->mark_occupier(record);
   return record;
 }

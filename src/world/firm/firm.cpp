@@ -10,6 +10,8 @@
 #include "game/tables/restaurant_name_res.h"
 #include "game/tables/road_name_res.h"
 #include "world/firm/firm_const.h"
+#include "world/firm/franchise.h"
+#include "world/firm/group.h"
 
 Firm::Firm() {
   unit_cursor = 1;
@@ -140,14 +142,66 @@ i32 Firm::add_room(u16 room) {
   return room_list.size();
 }
 
-// Franchises come with the companies.
-void Firm::set_franchise(u16 franchise) { franchise_recno = franchise; }
-void Firm::leave_franchise() {
-  if (!franchise_recno) return;
-  franchise_recno = 0;
+Franchise* Firm::franchise() const { return franchise_recno ? franchise_array[franchise_recno] : nullptr; }
+
+Group* Firm::player_group() const {
+  Group* g = group_array[group_recno];
+  return g && g->is_player() ? g : nullptr;
 }
 
-AiGroup* Firm::get_ai_group() const { return nullptr; }  // no rival companies yet
+// A franchise that is gone is not stored: its record number may be given
+// to another franchise later (a rebuilt member of a pair dissolves it).
+void Firm::set_franchise(u16 id) {
+  franchise_recno = id;
+  if (Franchise* f = franchise())
+    f->add_firm(record_no);
+  else
+    franchise_recno = 0;
+}
+
+void Firm::leave_franchise() {
+  if (!franchise_recno) return;
+  const u16 id = franchise_recno;
+  if (Franchise* f = franchise()) {
+    for (i32 i = f->firm_count(); i >= 1; --i)
+      if (f->get_firm_recno(i) == record_no) {
+        f->remove_firm(i);
+        break;
+      }
+    // Cleared first so that the last member's leaving finds this one gone.
+    franchise_recno = 0;
+    if (f->firm_count() == 0) {
+      franchise_array.del(id);
+    } else if (f->firm_count() == 1) {
+      if (Firm* last = f->get_firm(1))
+        last->leave_franchise();
+      else
+        franchise_array.del(id);
+    }
+  }
+  franchise_recno = 0;
+  calc_rating();
+}
+
+u8 Firm::get_percent_setting() const {
+  const Franchise* f = franchise();
+  return f ? f->setting_b : setting_b;
+}
+
+float Firm::get_training_budget() const {
+  const Franchise* f = franchise();
+  return f ? f->training_budget : training_budget;
+}
+
+float Firm::get_advertising_budget() const {
+  const Franchise* f = franchise();
+  return f ? f->advertising_budget : advertising_budget;
+}
+
+AiGroup* Firm::get_ai_group() const {
+  Group* g = group_array[group_recno];
+  return g ? g->as_ai_group() : nullptr;
+}
 
 FirmFacts Firm::firm_facts() const {
   FirmFacts f;

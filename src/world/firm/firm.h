@@ -11,12 +11,13 @@
 #include "core/record_layout.h"
 #include "game/message.h"
 #include "world/city/building.h"
+#include "world/firm/account_book.h"
 #include "world/firm/firm_finance.h"
 #include "world/firm/firm_types.h"
 #include "world/firm/floor.h"
 
 // The state block, laid out field by field as it is saved.
-struct FirmState {
+struct FirmState : MonthlySeries {
   static constexpr u32 kSize = 14919;
   static constexpr u32 kNameSize = 65;
   static constexpr u32 kHistorySize = 13320;  // rating_history to category_history
@@ -72,27 +73,7 @@ struct FirmState {
   i32 occupancy_samples = 0;
   float occupancy_time = 0;
   i16 meal_counter = 0;
-  // ---- the history block: monthly series (firm_finance.h) ----
-  u8 rating_history[kHistoryMonths] = {};
-  float food_rating_history[kHistoryMonths] = {};
-  float service_rating_history[kHistoryMonths] = {};
-  u8 environment_rating_history[kHistoryMonths] = {};
-  u8 price_level_history[kHistoryMonths] = {};  // the low byte of the level
-  u8 complaint_history[kHistoryMonths] = {};
-  float satisfaction_history[kHistoryMonths] = {};
-  u8 appeal_history[kHistoryMonths] = {};
-  i16 customer_history[kHistoryMonths] = {};
-  i16 seat_history[kHistoryMonths] = {};
-  i16 dish_history[kHistoryMonths] = {};
-  i16 drink_history[kHistoryMonths] = {};
-  float average_spend_history[kHistoryMonths] = {};
-  float seat_occupancy_history[kHistoryMonths] = {};
-  float customers_per_seat_history[kHistoryMonths] = {};
-  float percour_history[kHistoryMonths] = {};
-  i16 staff_history[kHistoryMonths] = {};
-  float asset_total_history[kHistoryMonths] = {};
-  float margin_history[kHistoryMonths] = {};
-  float hourly_profit_history[kHistoryMonths] = {};
+  // ---- the history block: MonthlySeries, then these ----
   float market_share_history[kHistoryMonths] = {};
   float category_history[kFinanceCategories][kHistoryMonths] = {};
   i8 in_business = 0;
@@ -135,7 +116,7 @@ struct FirmState {
 class FlicPlayer;
 struct BuildingInfo;
 
-class Firm final : public Building, public FirmState {
+class Firm final : public Building, public FirmState, public AccountBook<Firm> {
  public:
   static constexpr u32 kMaxScriptName = 16;
   // Element steps of the lists, in their saved order.
@@ -224,82 +205,30 @@ class Firm final : public Building, public FirmState {
 
   // ---- franchise, budgets, state ----
   u16 get_franchise() const { return franchise_recno; }
+  // Null without a franchise.
+  Franchise* franchise() const;
+  // The player's company that owns the restaurant, null for a rival's.
+  Group* player_group() const;
+  // Joins the franchise's member list.
   void set_franchise(u16 franchise);
+  // Leaves the member list; a franchise left empty is deleted and one left
+  // with a single member loses that one too.
   void leave_franchise();
-  // The franchise's own copies answer once franchises exist.
-  u8 get_percent_setting() const { return setting_b; }
-  float get_training_budget() const { return training_budget; }
+  // A member reads the franchise's copies of the setting and budgets.
+  u8 get_percent_setting() const;
+  float get_training_budget() const;
+  // The restaurant's own budget; a franchise gives each member its own.
   void set_training_budget(float v) { training_budget = v; }
+  void set_advertising_budget(float v) { advertising_budget = v; }
   bool is_open() const { return open_state == kFirmOpen || open_state == kFirmClosing; }
   bool is_closed() const { return !is_open(); }
   i32 get_open_state() const { return open_state; }
   // The rival company that owns the restaurant, null for the player's.
   AiGroup* get_ai_group() const;
 
-  // ---- books (firm_books.cpp) ----
-  // Categories are 0..12 and asset kinds 0..4 (firm_finance.h). Each
-  // operation writes this block alone: a caller booking for a restaurant
-  // books the same into its player company and its franchise. An amount
-  // of 0 books nothing; income and expense ignore amounts below 0 too.
-  void add_income(i16 category, float amount, bool recurring);
-  void add_expense(i16 category, float amount, bool recurring);
-  // Either sign; no revenue or expense history and no margin.
-  void add_other_income(i16 category, float amount, bool recurring);
-  // Leaves the asset total unchanged.
-  void move_asset(i16 to, i16 from, float amount, bool recurring);
-  void add_asset(i16 kind, float amount, bool recurring);
-  // The elementary adders the bookings are made of; `i` counts back from
-  // the current month (0).
-  void add_revenue_history(float amount, i32 i);
-  void add_expense_history(float amount, i32 i);
-  void add_month_total(i16 category, float amount);
-  void add_year_total(i16 category, float amount);
-  void add_last_month_total(i16 category, float amount);
-  void add_last_year_total(i16 category, float amount);
-  void add_asset_value(i16 kind, float amount);
-
-  // Readers. "Expenses" are categories 1 to 11, the cost of sales 1 and 2.
-  float month_revenue() const { return month_totals[FIN_REVENUE]; }
-  float month_expenses() const { return expenses_of(month_totals); }
-  float month_other_income() const { return month_totals[FIN_OTHER_INCOME]; }
-  float get_sum_categories_1_2() const { return cost_of_sales_of(month_totals); }
-  float get_category_month_total(i16 category) const;
-  float last_month_revenue() const { return last_month_totals[FIN_REVENUE]; }
-  float last_month_expenses() const { return expenses_of(last_month_totals); }
-  float last_month_other_income() const { return last_month_totals[FIN_OTHER_INCOME]; }
-  float last_month_cost_of_sales() const { return cost_of_sales_of(last_month_totals); }
-  float last_month_profit() const;
-  float get_month_value_a(i16 category) const;
-  float year_revenue() const { return year_totals[FIN_REVENUE]; }
-  float year_expenses() const { return expenses_of(year_totals); }
-  float year_other_income() const { return year_totals[FIN_OTHER_INCOME]; }
-  float year_cost_of_sales() const { return cost_of_sales_of(year_totals); }
-  float get_category_year_total(i16 category) const;
-  float last_year_revenue() const { return last_year_totals[FIN_REVENUE]; }
-  float last_year_expenses() const { return expenses_of(last_year_totals); }
-  float last_year_other_income() const { return last_year_totals[FIN_OTHER_INCOME]; }
-  float last_year_cost_of_sales() const { return cost_of_sales_of(last_year_totals); }
-  float get_category_last_year_total(i16 category) const;
-  // Monthly revenue, expense and their difference; i = 0 the current
-  // month, -1 the one before, down to -119.
-  float get_month_value_b(i32 i) const;
-  float get_month_value_c(i32 i) const;
-  float month_profit_value(i32 i) const;
-  // The n closed months before the current one (n 0..119).
-  float category_months_sum(i16 category, i32 n) const;
-  float cost_of_sales_months_sum(i32 n) const;
-  float expenses_months_sum(i32 n) const;
-  // This month's figure until 30 game days have passed, then this and
-  // last month's blended by the day of the month; the year's the same
-  // over 365 days.
-  float rolling_month_revenue() const;
-  float rolling_month_expenses() const;
-  float rolling_month_other_income() const;
-  float rolling_year_revenue() const;
-  float rolling_year_expenses() const;
-  float rolling_year_other_income() const;
-  float get_asset_value(i16 kind) const;
-  float asset_total() const;
+  // ---- books (account_book.h; the rest in firm_books.cpp) ----
+  // Each booking writes this block alone: a caller booking for a
+  // restaurant books the same into its player company and its franchise.
   // Summed in this order in single precision: 30 days of food and drink
   // cost, wages, training, performers, advertising, maintenance,
   // write-offs, fees.
@@ -330,8 +259,15 @@ class Firm final : public Building, public FirmState {
   // the city's total is 0.
   float update_market_share();
   i32 demand_total() const { return demand_general + demand_kind; }
-  // The franchise's budget once franchises exist.
-  float get_advertising_budget() const { return advertising_budget; }
+  float get_advertising_budget() const;
+
+  // Filled by the ratings and the fittings; each also recomputes its
+  // franchise's and its player company's figure.
+  void calc_rating() {}                      // ratings
+  void calc_appeal() {}                      // fittings: appeal
+  void share_satisfaction() {}               // fittings: the tick steps' satisfaction share
+  float get_occupancy() const { return 0; }  // fittings: the running seat occupancy
+  void add_advertising(float, i32) {}        // fittings: appeal from advertising
 
   // ---- steps ----
   void process();
@@ -353,18 +289,11 @@ class Firm final : public Building, public FirmState {
 
  private:
   static u16 list_at(const DynArray& list, i32 i);
-  static float expenses_of(const float (&totals)[kFinanceCategories]);
-  static float cost_of_sales_of(const float (&totals)[kFinanceCategories]) {
-    return totals[FIN_FOOD_COST] + totals[FIN_DRINK_COST];
-  }
-  // The totals, the category's series and today's recurring amount.
-  void book_totals(i16 category, float amount, bool recurring);
-  void update_margin();
   void settle(i16 category, float& pending);
   void set_placement(const Vector3& position, i32 width, i32 height);
 
   // Steps that later work fills; each is empty until then.
-  void mark_rival() {}  // the Building flag byte for a rival (companies)
+  void mark_rival() {}  // the Building flag byte for a rival: the city's Building names no such byte yet
   // Storey 1 first; a missing plan ends the list with its message.
   void load_floors();
   void free_floors();  // deletes the storeys, last first, then clears three lists
@@ -386,7 +315,6 @@ class Firm final : public Building, public FirmState {
   void calc_price_level() {}                  // ratings
   void release_demand() {}                    // ratings: demand back to the city
   void del_perform_group(i32) {}              // ratings: dismisses a hired group
-  // Companies: the same expense to the player's company, then to the
-  // franchise.
-  void mirror_expense(i16, float) {}
+  // The same expense to the player's company, then to the franchise.
+  void mirror_expense(i16 category, float amount);
 };

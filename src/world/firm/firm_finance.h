@@ -38,3 +38,51 @@ inline constexpr i32 kAssetKinds = 5;
 // ten years.
 inline constexpr i32 kHistoryMonths = 120;
 inline constexpr i32 kThisMonth = kHistoryMonths - 1;
+
+// The monthly statistics restaurants, franchises and companies all keep,
+// in their stored order (the record's layout places them).
+struct MonthlySeries {
+  u8 rating_history[kHistoryMonths] = {};
+  float food_rating_history[kHistoryMonths] = {};
+  float service_rating_history[kHistoryMonths] = {};
+  u8 environment_rating_history[kHistoryMonths] = {};
+  u8 price_level_history[kHistoryMonths] = {};  // the low byte of the level
+  u8 complaint_history[kHistoryMonths] = {};
+  float satisfaction_history[kHistoryMonths] = {};
+  u8 appeal_history[kHistoryMonths] = {};
+  i16 customer_history[kHistoryMonths] = {};
+  i16 seat_history[kHistoryMonths] = {};
+  i16 dish_history[kHistoryMonths] = {};
+  i16 drink_history[kHistoryMonths] = {};
+  float average_spend_history[kHistoryMonths] = {};
+  float seat_occupancy_history[kHistoryMonths] = {};
+  float customers_per_seat_history[kHistoryMonths] = {};
+  float percour_history[kHistoryMonths] = {};
+  i16 staff_history[kHistoryMonths] = {};
+  float asset_total_history[kHistoryMonths] = {};
+  float margin_history[kHistoryMonths] = {};
+  float hourly_profit_history[kHistoryMonths] = {};
+};
+
+// Their field list from `at`: 6,600 bytes.
+#define KV_MONTHLY_SERIES_LAYOUT(F, at)      \
+  F((at) + 0, rating_history)                \
+  F((at) + 120, food_rating_history)         \
+  F((at) + 600, service_rating_history)      \
+  F((at) + 1080, environment_rating_history) \
+  F((at) + 1200, price_level_history)        \
+  F((at) + 1320, complaint_history)          \
+  F((at) + 1440, satisfaction_history)       \
+  F((at) + 1920, appeal_history)             \
+  F((at) + 2040, customer_history)           \
+  F((at) + 2280, seat_history)               \
+  F((at) + 2520, dish_history)               \
+  F((at) + 2760, drink_history)              \
+  F((at) + 3000, average_spend_history)      \
+  F((at) + 3480, seat_occupancy_history)     \
+  F((at) + 3960, customers_per_seat_history) \
+  F((at) + 4440, percour_history)            \
+  F((at) + 4920, staff_history)              \
+  F((at) + 5160, asset_total_history)        \
+  F((at) + 5640, margin_history)             \
+  F((at) + 6120, hourly_profit_history)

@@ -2,13 +2,40 @@
 
 #include <algorithm>
 
+#include "game/tables/staff_res.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
 #include "world/firm/floor_array.h"
+#include "world/firm/franchise.h"
+#include "world/firm/group.h"
+#include "world/firm/pop_rank.h"
 
 namespace {
+
+float daily_of(const MonthlySeries& s, const float (&market_share)[kHistoryMonths], DailyKind kind, i32 day) {
+  if (day < 0 || day >= kHistoryMonths) return 0;
+  switch (kind) {
+    case DailyKind::satisfaction:
+      return s.satisfaction_history[day];
+    case DailyKind::customers:
+      return float(s.customer_history[day]);
+    case DailyKind::spending:
+      return s.average_spend_history[day];
+    case DailyKind::occupancy:
+      return s.seat_occupancy_history[day];
+    case DailyKind::margin:
+      return s.margin_history[day];
+    case DailyKind::market_share:
+      return market_share[day];
+    case DailyKind::on_time:
+      return s.percour_history[day];
+    case DailyKind::profit_per_customer:
+      return s.hourly_profit_history[day];
+  }
+  return 0;
+}
 
 Firm* firm_of(i32 occupier) {
   if (occupier_array.is_deleted(occupier)) return nullptr;
@@ -21,17 +48,50 @@ Firm* firm_of(i32 occupier) {
 void FirmGameLink::init_ingame(IngameStep step) {
   if (step == IngameStep::firm_array) firm_array.init();
   if (step == IngameStep::floor_array) floor_array.init();
+  if (step == IngameStep::group_array) group_array.init();
+  if (step == IngameStep::franchise_array) franchise_array.init();
+  if (step == IngameStep::pop_rank) pop_rank.init();
 }
 
 void FirmGameLink::deinit_ingame(IngameStep step) {
   if (step == IngameStep::firm_array) firm_array.deinit();
   if (step == IngameStep::floor_array) floor_array.deinit();
+  if (step == IngameStep::group_array) group_array.deinit();
+  if (step == IngameStep::franchise_array) franchise_array.deinit();
+  if (step == IngameStep::pop_rank) pop_rank.deinit();
 }
 
 void FirmGameLink::load_constants() { FirmArray::load_constants(); }
 void FirmGameLink::firm_next_day(i32 days) { firm_array.next_day(days); }
 void FirmGameLink::firm_next_month() { firm_array.next_month(); }
 void FirmGameLink::firm_next_year() { firm_array.next_year(); }
+void FirmGameLink::franchise_next_day(i32 days) { franchise_array.next_day(days); }
+void FirmGameLink::franchise_next_month() { franchise_array.next_month(); }
+void FirmGameLink::franchise_next_year() { franchise_array.next_year(); }
+void FirmGameLink::group_next_day(i32 days) { group_array.next_day(i16(days)); }
+void FirmGameLink::group_next_month() { group_array.next_month(); }
+void FirmGameLink::group_next_year() { group_array.next_year(); }
+
+i32 FirmGameLink::add_group(i32 type, const char* name, const char* second_name, ColorRGBA colour) {
+  return type == 1 || type == 3 ? group_array.add_group(u8(type), name, second_name, colour) : 0;
+}
+
+void FirmGameLink::set_player_economy(float index) {
+  if (Group* g = group_array[1]) {
+    g->credit_extra = 0;
+    g->interest_rate = index;
+  }
+}
+
+i32 FirmGameLink::group_firm_count(i32 group) {
+  const Group* g = group_array[group];
+  return g ? g->firm_count() : 0;
+}
+
+i32 FirmGameLink::group_firm(i32 group, i32 i) {
+  const Group* g = group_array[group];
+  return g && i >= 1 && i <= g->firm_count() ? g->get_firm_recno(i) : 0;
+}
 
 PlayerHours FirmGameLink::player_hours() {
   PlayerHours h;
@@ -111,26 +171,12 @@ i32 FirmGameLink::firm_opinion_count(i32 firm) {
 
 float FirmGameLink::firm_daily(i32 firm, DailyKind kind, i32 day) {
   const Firm* f = firm_of(firm);
-  if (!f || day < 0 || day >= kHistoryMonths) return 0;
-  switch (kind) {
-    case DailyKind::satisfaction:
-      return f->satisfaction_history[day];
-    case DailyKind::customers:
-      return float(f->customer_history[day]);
-    case DailyKind::spending:
-      return f->average_spend_history[day];
-    case DailyKind::occupancy:
-      return f->seat_occupancy_history[day];
-    case DailyKind::margin:
-      return f->margin_history[day];
-    case DailyKind::market_share:
-      return f->market_share_history[day];
-    case DailyKind::on_time:
-      return f->percour_history[day];
-    case DailyKind::profit_per_customer:
-      return f->hourly_profit_history[day];
-  }
-  return 0;
+  return f ? daily_of(*f, f->market_share_history, kind, day) : 0;
+}
+
+float FirmGameLink::group_daily(i32 group, DailyKind kind, i32 day) {
+  const Group* g = group_array[group];
+  return g ? daily_of(*g, g->market_share_history, kind, day) : 0;
 }
 
 i8 FirmGameLink::firm_rating_of_day(i32 firm, i32 day) {
@@ -151,6 +197,34 @@ float FirmGameLink::firm_series(i32 firm, FinanceSeries series, i32 i) {
       return category ? f->get_month_value_a(i16(i)) : 0;
   }
   return 0;
+}
+
+float FirmGameLink::group_series(i32 group, FinanceSeries series, i32 i) {
+  const Group* g = group_array[group];
+  if (!g) return 0;
+  const bool category = i >= 0 && i < kFinanceCategories;
+  switch (series) {
+    case FinanceSeries::revenue:
+      return i <= 0 && i > -kHistoryMonths ? g->get_value_c(i) : 0;
+    case FinanceSeries::current_month:
+      return category ? g->get_value_b(i16(i)) : 0;
+    case FinanceSeries::monthly:
+      return category ? g->get_month_value(i16(i)) : 0;
+  }
+  return 0;
+}
+
+i32 FirmGameLink::firm_star_chef_count(i32 firm) {
+  const Firm* f = firm_of(firm);
+  if (!f) return 0;
+  i32 count = 0;
+  for (i32 i = 1; i <= f->unit_count(); ++i) {
+    const i32 place = pop_rank.find_unit(f->get_unit(i));
+    if (place < 1 || place > 30) continue;
+    const StaffInfo* record = staff_res[*pop_rank.get_chef(place)];
+    if (record && record->head != 0) ++count;
+  }
+  return count;
 }
 
 u16 FirmGameLink::firm_satisfied_count(i32 firm) {

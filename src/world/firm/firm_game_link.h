@@ -1,6 +1,6 @@
 #pragma once
 // What the game object, its clock and the sound ask of the restaurants.
-// Operations of companies, storeys, items and ratings answer as an empty
+// Operations of storeys, items and ratings answer as an empty
 // world until their work lands; each is marked where it stands.
 #include "audio/seams/sound_firm_seam.h"
 #include "game/seams/game_firm_seam.h"
@@ -15,14 +15,14 @@ class FirmGameLink final : public GameFirmSeam {
 
   void load_constants() override;
   void firm_next_day(i32 days) override;
-  void franchise_next_day(i32) override {}  // companies
-  void group_next_day(i32) override {}      // companies
+  void franchise_next_day(i32 days) override;
+  void group_next_day(i32 days) override;
   void firm_next_month() override;
-  void franchise_next_month() override {}  // companies
-  void group_next_month() override {}      // companies
+  void franchise_next_month() override;
+  void group_next_month() override;
   void firm_next_year() override;
-  void franchise_next_year() override {}  // companies
-  void group_next_year() override {}      // companies
+  void franchise_next_year() override;
+  void group_next_year() override;
   PlayerHours player_hours() override;
   ItemAnimFields item_anim_fields(i32, const void*) override { return {}; }  // items and rooms
   const char* placed_item_clip(const void*) override { return nullptr; }     // items and rooms
@@ -32,8 +32,9 @@ class FirmGameLink final : public GameFirmSeam {
   void remove_message(i32 occupier, i32 i) override;
   const char* firm_name(i32 occupier) override;
 
-  i32 add_group(i32, const char*, const char*, ColorRGBA) override { return 0; }  // companies
-  void set_player_economy(float) override {}                                      // companies
+  // 0 for a type other than 1 or 3.
+  i32 add_group(i32 type, const char* name, const char* second_name, ColorRGBA colour) override;
+  void set_player_economy(float index) override;
   // The title world's byte is the overall rating.
   void set_title_byte(i32 firm, u8 value) override;
   UpgradeSelectors firm_selectors(i32 firm) override;
@@ -44,23 +45,25 @@ class FirmGameLink final : public GameFirmSeam {
   i32 firm_at(i32 position) override;
   bool firm_is_player(i32 firm) override;
   i32 find_firm_by_name_id(i32 name_id) override;
-  i32 group_firm_count(i32) override { return 0; }  // companies
-  i32 group_firm(i32, i32) override { return 0; }   // companies
+  i32 group_firm_count(i32 group) override;
+  i32 group_firm(i32 group, i32 i) override;
   // Entry `day` of the restaurant's monthly series; 0 outside 0..119.
   float firm_daily(i32 firm, DailyKind kind, i32 day) override;
-  float group_daily(i32, DailyKind, i32) override { return 0; }  // companies
+  float group_daily(i32 group, DailyKind kind, i32 day) override;
   i8 firm_rating_of_day(i32 firm, i32 day) override;
   FirmRatings firm_ratings(i32) override { return {}; }    // ratings
   float firm_star_rating(i32, i32) override { return 0; }  // ratings
   // Revenue of month i (0 or back to -119), a category (0..12) of this
   // month or of the last; 0 outside those.
   float firm_series(i32 firm, FinanceSeries series, i32 i) override;
-  float group_series(i32, FinanceSeries, i32) override { return 0; }  // companies
+  // The company's revenue of month i, a category of this month or of the last.
+  float group_series(i32 group, FinanceSeries series, i32 i) override;
   i32 firm_staff_count(i32 firm) override;
   i32 firm_seat_count(i32) override { return 0; }  // fittings
   i32 firm_opinion_count(i32 firm) override;
   u16 firm_satisfied_count(i32 firm) override;
-  i32 firm_star_chef_count(i32) override { return 0; }  // companies
+  // The restaurant's chefs without a unique model ranked 1 to 30.
+  i32 firm_star_chef_count(i32 firm) override;
 };
 
 // Until placed items exist no item has a model.

@@ -66,26 +66,7 @@
   F(221, occupancy_samples)            \
   F(225, occupancy_time)               \
   F(229, meal_counter)                 \
-  F(231, rating_history)               \
-  F(351, food_rating_history)          \
-  F(831, service_rating_history)       \
-  F(1311, environment_rating_history)  \
-  F(1431, price_level_history)         \
-  F(1551, complaint_history)           \
-  F(1671, satisfaction_history)        \
-  F(2151, appeal_history)              \
-  F(2271, customer_history)            \
-  F(2511, seat_history)                \
-  F(2751, dish_history)                \
-  F(2991, drink_history)               \
-  F(3231, average_spend_history)       \
-  F(3711, seat_occupancy_history)      \
-  F(4191, customers_per_seat_history)  \
-  F(4671, percour_history)             \
-  F(5151, staff_history)               \
-  F(5391, asset_total_history)         \
-  F(5871, margin_history)              \
-  F(6351, hourly_profit_history)       \
+  KV_MONTHLY_SERIES_LAYOUT(F, 231)     \
   F(6831, market_share_history)        \
   F(7311, category_history)            \
   F(13551, in_business)                \

@@ -6,6 +6,8 @@ class Firm;
 class FirmArray;
 struct FirmConst;
 class AiGroup;
+class Group;
+class Franchise;
 
 // Firm::open_state.
 enum FirmOpenState : i32 {

@@ -3,6 +3,9 @@
 #include "world/firm/firm_fixture.h"
 #include "world/firm/firm_game_link.h"
 #include "world/firm/floor_array.h"
+#include "world/firm/franchise.h"
+#include "world/firm/group.h"
+#include "world/firm/pop_rank.h"
 
 using namespace firmtest;
 
@@ -178,6 +181,61 @@ TEST_F(FirmGameLinkTest, FirmGameLinkReleasesTheStoreysWithItsStep) {
   floor_array.add_new();
   link.deinit_ingame(IngameStep::floor_array);
   EXPECT_EQ(floor_array.size(), 0);
+}
+
+class FirmGameLinkGroupTest : public FirmGameLinkTest {
+ protected:
+  void TearDown() override {
+    occupier_array.deinit();
+    for (IngameStep step : {IngameStep::franchise_array, IngameStep::group_array, IngameStep::pop_rank})
+      link.deinit_ingame(step);
+    FirmGameLinkTest::TearDown();
+  }
+  std::string extra_constants() override { return "{GROUP}\n[DEFTC]1000\n[CLMULT]0.5\n"; }
+};
+
+TEST_F(FirmGameLinkGroupTest, FirmGameLinkCompanies) {
+  for (IngameStep step : {IngameStep::franchise_array, IngameStep::group_array, IngameStep::pop_rank})
+    link.init_ingame(step);
+  EXPECT_EQ(link.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255)), 1);
+  EXPECT_EQ(link.add_group(3, "Rival Co", "RC", ColorRGBA(255, 0, 0, 255)), 2);
+  EXPECT_EQ(link.add_group(2, "None", "", ColorRGBA(0, 0, 0, 0)), 0);
+  group_array[1]->credit_extra = 800;
+  link.set_player_economy(6.5f);
+  EXPECT_EQ(group_array[1]->credit_extra, 0);
+  EXPECT_FLOAT_EQ(group_array[1]->interest_rate, 6.5f);
+
+  Firm& firm = add_firm(city, 2, 2);
+  EXPECT_EQ(link.group_firm_count(1), 1);
+  EXPECT_EQ(link.group_firm(1, 1), firm.record_no);
+  EXPECT_EQ(link.group_firm(1, 2), 0);
+  EXPECT_EQ(link.group_firm_count(9), 0);
+
+  Group& g = *group_array[1];
+  g.add_revenue(FIN_REVENUE, 120, false);
+  g.add_expense(FIN_WAGES, 20, false);
+  g.customer_history[kThisMonth] = 33;
+  EXPECT_FLOAT_EQ(link.group_series(1, FinanceSeries::revenue, 0), 120);
+  EXPECT_FLOAT_EQ(link.group_series(1, FinanceSeries::current_month, FIN_WAGES), 20);
+  EXPECT_FLOAT_EQ(link.group_daily(1, DailyKind::customers, kThisMonth), 33);
+  EXPECT_FLOAT_EQ(link.group_daily(1, DailyKind::customers, kHistoryMonths), 0);
+  link.group_next_month();
+  EXPECT_FLOAT_EQ(link.group_series(1, FinanceSeries::monthly, FIN_WAGES), 20);
+  EXPECT_FLOAT_EQ(link.group_series(1, FinanceSeries::revenue, -1), 120);
+  EXPECT_FLOAT_EQ(link.group_series(1, FinanceSeries::revenue, 1), 0);
+  link.group_next_year();
+  EXPECT_FLOAT_EQ(g.last_year_revenue(), 120);
+
+  // The clock's franchise steps reach every franchise.
+  Firm& second = add_firm(city, 6, 6, "Second");
+  const i32 recno = franchise_array.add(firm.record_no, 1);
+  second.set_franchise(u16(recno));
+  franchise_array[recno]->add_income(FIN_REVENUE, 10, true);
+  link.franchise_next_day(2);
+  EXPECT_FLOAT_EQ(franchise_array[recno]->month_revenue(), 20);
+  link.franchise_next_month();
+  EXPECT_FLOAT_EQ(franchise_array[recno]->last_month_revenue(), 20);
+  EXPECT_EQ(link.firm_star_chef_count(firm.record_no), 0);
 }
 
 }  // namespace
