@@ -351,15 +351,13 @@ void CityMapNode::load_ground(ResLx& res, const char* archive) {
   Plasma heights, alphas;
   heights.init(grid_width, grid_height, 0);
   alphas.init(grid_width, grid_height, 0);
-  // The terrain meshes are built from these by the terrain builders, which
-  // write the cache; until they land a node without a current cache gets no
-  // terrain mesh.
   if (kind == 2) {
     GridColumns<GridPointGr2> grid;
     read_grid_gr2(bytes.data(), u32(bytes.size()), heights, alphas, grid);
   } else if (kind == 1) {
     GridColumns<GridPointGri> grid;
-    read_grid_gri(bytes.data(), u32(bytes.size()), heights, alphas, grid);
+    if (read_grid_gri(bytes.data(), u32(bytes.size()), heights, alphas, grid))
+      build_terrain_gri(heights, alphas, grid, cache);
   }
 }
 

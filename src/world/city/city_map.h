@@ -98,6 +98,14 @@ class CityMapNode {
   // Sector s's block; 1 also when it has no mesh (nothing written).
   i32 write_sector_block(ByteWriter& out, i32 s) const;
 
+  // ---- the terrain build ----
+  // One mesh per sector that owns cells of the shared cell list, handed to
+  // the sector, and the cache written at `cache_path` in one go. Without
+  // cells: no mesh, no cache. A cache that cannot be written is noted and
+  // skipped.
+  void build_terrain_gri(const Plasma& heights, const Plasma& alphas, const GridColumns<GridPointGri>& grid,
+                         const char* cache_path);
+
   // The archive path of this node.
   void archive_path(char* out, u32 size) const;
 
@@ -187,6 +195,10 @@ class CityMap {
   std::vector<CityMapNode*> query_buffer;
   i16 cell_size = -1;
 };
+
+// The device takes terrain lightmaps: three texture stages and four sets of
+// texture coordinates. Terrain caches record the answer they were built for.
+bool terrain_lightmap_capable();
 
 // Scene 11's head: the cell size after "Width" (any case), else 128.
 i16 read_cell_size(FileTxt& txt);

@@ -63,3 +63,6 @@ i32 grid_cells_add(i32 n);
 GridCell* grid_cell(i32 i);
 i32 grid_cell_count();
 void grid_cells_clear();
+
+// Orders cells by the address of their sector: -1, 0 or 1.
+int compare_cells_by_sector(const GridCell* a, const GridCell* b);

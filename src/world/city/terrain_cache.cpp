@@ -22,8 +22,6 @@ namespace {
 constexpr u32 kCacheVersion = 3;
 constexpr u32 kEntrySize = 40;
 
-bool lightmap_capable() { return sys3d.caps.MaxSimultaneousTextures >= 3 && (sys3d.caps.FVFCaps & 0xFFFF) >= 4; }
-
 bool sky_variant() { return game_config.city_scene_switch != 0 && !equal_nocase(light_sys.sky_model_name, "none"); }
 
 u32 cache_render_mode(u32 stored, bool sky) {
@@ -71,6 +69,10 @@ void mesh_sphere(Plane& mesh, float* sphere) {
 
 }  // namespace
 
+bool terrain_lightmap_capable() {
+  return sys3d.caps.MaxSimultaneousTextures >= 3 && (sys3d.caps.FVFCaps & 0xFFFF) >= 4;
+}
+
 i32 CityMapNode::load_terrain_cache(const char* path) {
   File f;
   if (!f.open(path, 0)) return 0;
@@ -87,7 +89,7 @@ i32 CityMapNode::load_terrain_cache(const u8* data, u32 size) {
   const u32 n = r.take_u32();
   const u32 k = r.take_u32();
   if (!r.ok()) return 0;
-  if ((lightmap != 0) != lightmap_capable()) return 0;
+  if ((lightmap != 0) != terrain_lightmap_capable()) return 0;
   if (version != kCacheVersion) {
     err.message("invalid pln format");
     return 0;
