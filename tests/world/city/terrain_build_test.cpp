@@ -17,7 +17,11 @@
 #include "core/game_config.h"
 #include "core/plasma.h"
 #include "gfx/sys3d.h"
+#include "gfx/tex_dir.h"
+#include "gfx/texture_fixture.h"
+#include "gfx/texture_manager.h"
 #include "lib/grid_writer.h"
+#include "lib/image_writers.h"
 #include "lib/res_writer.h"
 #include "lib/scene_script_writer.h"
 #include "mesh/plane.h"
@@ -324,6 +328,94 @@ TEST_F(TerrainBuildTest, UnwritableCacheStillBuilds) {
   EXPECT_NE(mesh(2), nullptr);
   EXPECT_NE(note.find("NOWHERE"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists("MAP/NOWHERE"));
+}
+
+// A lightmap-capable device without any lightmap texture builds plain
+// format 1 meshes; the cache records the device's answer.
+TEST_F(TerrainBuildTest, CapableDeviceWithoutLightmaps) {
+  sys3d.caps.MaxSimultaneousTextures = 3;
+  sys3d.caps.FVFCaps = 0x10004;
+  cell(0, 0, 1);
+  build();
+  ASSERT_NE(mesh(2), nullptr);
+  EXPECT_EQ(mesh(2)->vertex_format, 1);
+  EXPECT_EQ(mesh(2)->materials[0].shade_mode, 0x20000u);
+  std::vector<u8> bytes;
+  ASSERT_TRUE(plat::read_whole_file("MAP\\TB\\Field.pln", bytes));
+  ByteReader r(bytes.data(), bytes.size());
+  EXPECT_EQ(r.take_u32(), 1u);
+}
+
+// With the device's textures: the meadow has its own lightmap, the hill
+// falls back to "lightmap_default"; a device of two stages takes none.
+class TerrainLightmapTest : public TerrainBuildTest {
+ protected:
+  static void SetUpTestSuite() { textest::start_device(nullptr); }
+  static void TearDownTestSuite() { textest::stop_device(); }
+  void SetUp() override {
+    TerrainBuildTest::SetUp();
+    ASSERT_NE(sys3d.device, nullptr);
+    std::vector<u8> rgba(4 * 4 * 4, 200);
+    for (const char* name : {"grass", "sand", "lightmap_default", "Field_Meadow"})
+      kvtest::write_file(std::string("TEXTURE/") + name + ".tga", kvtools::encode_tga(4, 4, rgba.data(), 32, false));
+    tex_dir.init();
+    texture_manager.init();
+    node_->get_sector(2)->box.min.x = 0;
+    node_->get_sector(2)->box.max.x = 450;  // L = 4
+    cell(1, 1, 1);                          // one texture
+    cell(2, 1, 1, {1, 2, 0, 0});            // two
+    cell(0, 0, 2);
+  }
+  void TearDown() override {
+    grid_cells_clear();
+    map_.release();
+    texture_manager.deinit();
+    tex_dir.deinit();
+    TerrainBuildTest::TearDown();
+  }
+};
+
+TEST_F(TerrainLightmapTest, OwnAndDefaultLightmaps) {
+  sys3d.caps.MaxSimultaneousTextures = 3;
+  sys3d.caps.FVFCaps = 0x10004;
+  build();
+  const Plane* meadow = mesh(2);
+  const Plane* hill = mesh(3);
+  ASSERT_NE(meadow, nullptr);
+  ASSERT_NE(hill, nullptr);
+  EXPECT_EQ(meadow->vertex_format, 2);
+  EXPECT_EQ(hill->vertex_format, 2);
+  ASSERT_EQ(meadow->material_count, 2);
+  for (i32 k = 0; k < 2; ++k) {
+    const PlaneMaterial& m = meadow->materials[k];
+    const bool two = m.shade_mode == 26;
+    EXPECT_EQ(m.shade_mode, two ? 26u : 25u);
+    ASSERT_NE(m.textures[two ? 2 : 1], nullptr);
+    EXPECT_STREQ(m.textures[two ? 2 : 1]->name, "Field_Meadow");
+  }
+  ASSERT_NE(hill->materials[0].textures[1], nullptr);
+  EXPECT_STREQ(hill->materials[0].textures[1]->name, "lightmap_default");
+  // Lightmap coordinates of grid point (3, 2): ((3 - 1) / 4, 1 - (2 - 1) / 4).
+  i32 record = 0;
+  const u8* v = meadow->get_vertex_data(&record) + size_t(vertex_at(*meadow, 300, 200)) * size_t(record);
+  float l[2];
+  std::memcpy(l, v + 36, sizeof l);
+  EXPECT_FLOAT_EQ(l[0], 0.5f);
+  EXPECT_FLOAT_EQ(l[1], 0.75f);
+}
+
+TEST_F(TerrainLightmapTest, TwoStagesTakeNoLightmap) {
+  sys3d.caps.MaxSimultaneousTextures = 2;
+  build();
+  ASSERT_NE(mesh(2), nullptr);
+  EXPECT_EQ(mesh(2)->vertex_format, 1);
+  for (i32 k = 0; k < mesh(2)->material_count; ++k) {
+    const PlaneMaterial& m = mesh(2)->materials[k];
+    EXPECT_TRUE(m.shade_mode == 0x20000u || m.shade_mode == 24u) << m.shade_mode;
+    ASSERT_NE(m.textures[0], nullptr);
+    EXPECT_STREQ(m.textures[0]->name, "grass");
+    EXPECT_EQ(m.textures[2], nullptr);
+  }
 }
 
 // A node's load builds the terrain of its ".gri" grid and writes the
