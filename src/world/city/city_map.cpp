@@ -353,7 +353,8 @@ void CityMapNode::load_ground(ResLx& res, const char* archive) {
   alphas.init(grid_width, grid_height, 0);
   if (kind == 2) {
     GridColumns<GridPointGr2> grid;
-    read_grid_gr2(bytes.data(), u32(bytes.size()), heights, alphas, grid);
+    if (read_grid_gr2(bytes.data(), u32(bytes.size()), heights, alphas, grid))
+      build_terrain_gr2(heights, alphas, grid, cache);
   } else if (kind == 1) {
     GridColumns<GridPointGri> grid;
     if (read_grid_gri(bytes.data(), u32(bytes.size()), heights, alphas, grid))

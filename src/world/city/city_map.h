@@ -105,6 +105,10 @@ class CityMapNode {
   // skipped.
   void build_terrain_gri(const Plasma& heights, const Plasma& alphas, const GridColumns<GridPointGri>& grid,
                          const char* cache_path);
+  // The same for layered grids: textures from the texture table, a blended
+  // second layer and two overlays per cell.
+  void build_terrain_gr2(const Plasma& heights, const Plasma& alphas, const GridColumns<GridPointGr2>& grid,
+                         const char* cache_path);
 
   // The archive path of this node.
   void archive_path(char* out, u32 size) const;

@@ -66,3 +66,12 @@ void grid_cells_clear();
 
 // Orders cells by the address of their sector: -1, 0 or 1.
 int compare_cells_by_sector(const GridCell* a, const GridCell* b);
+
+// A corner of a layered cell keeps up to `n` vertex indices (0xFFFFFFFF:
+// empty), the corner's grid vertex first. The first listed vertex whose
+// alpha lies within 4 of `wanted`, or -1; over 36-byte (format 1) or
+// 68-byte (format 2) vertex records.
+i32 find_alpha_vertex_fmt1(const u8* vertices, const u32* list, i32 n, i32 wanted);
+i32 find_alpha_vertex_fmt2(const u8* vertices, const u32* list, i32 n, i32 wanted);
+// Stores the index in the first empty entry; a full list is left alone.
+void add_corner_vertex(u32* list, i32 n, u32 index);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "core/err.h"
@@ -32,7 +33,40 @@ int compare_cells_by_sector(const GridCell* a, const GridCell* b) {
 
 namespace {
 
+constexpr u32 kNoCornerVertex = 0xFFFFFFFFu;
+
+i32 find_alpha_vertex(const u8* vertices, u32 stride, const u32* list, i32 n, i32 wanted) {
+  const i32 lo = std::max(0, wanted - 4), hi = std::min(255, wanted + 4);
+  for (i32 e = 0; e < n && list[e] != kNoCornerVertex; ++e) {
+    const i32 alpha = vertices[size_t(list[e]) * stride + 27];
+    if (alpha >= lo && alpha <= hi) return i32(list[e]);
+  }
+  return -1;
+}
+
+}  // namespace
+
+i32 find_alpha_vertex_fmt1(const u8* vertices, const u32* list, i32 n, i32 wanted) {
+  return find_alpha_vertex(vertices, 36, list, n, wanted);
+}
+
+i32 find_alpha_vertex_fmt2(const u8* vertices, const u32* list, i32 n, i32 wanted) {
+  return find_alpha_vertex(vertices, 68, list, n, wanted);
+}
+
+void add_corner_vertex(u32* list, i32 n, u32 index) {
+  for (i32 e = 0; e < n; ++e)
+    if (list[e] == kNoCornerVertex) {
+      list[e] = index;
+      return;
+    }
+}
+
+namespace {
+
 constexpr u32 kTerrainEntry = 40;
+// The layer word of overlay materials, merged after the base ones.
+constexpr u32 kOverlayLayer = 10;
 constexpr u32 kTerrainCacheVersion = 3;
 // Render modes of cell materials.
 constexpr u32 kModeOne = 0x20000, kModeTwo = 24, kModeOneLit = 25, kModeTwoLit = 26;
@@ -202,38 +236,109 @@ class TerrainBuilder {
     for (const GridCell* c : cells) {
       const Point& p = point(c->x, c->y);
       if (p.subdivision != 0) continue;
-      const i32 m = add_cell_material(flat, p);
-      const i32 x = c->x, y = c->y;
-      const u16 c0 = u16(flat_index(x, y)), c1 = u16(flat_index(x, y + 1)), c2 = u16(flat_index(x + 1, y)),
-                c3 = u16(flat_index(x + 1, y + 1));
-      const i32 t = flat.add_triangles(2, 0);
-      if ((x + y) % 2 == 0) {
-        flat.set_triangle(t, u16(m), c0, c2, c3);
-        flat.set_triangle(t + 1, u16(m), c0, c3, c1);
-      } else {
-        flat.set_triangle(t, u16(m), c0, c2, c1);
-        flat.set_triangle(t + 1, u16(m), c1, c2, c3);
+      if constexpr (kLayered) {
+        add_layered_cell(flat, *c, p);
+        continue;
       }
+      const i32 x = c->x, y = c->y;
+      const u16 corners[4] = {u16(flat_index(x, y)), u16(flat_index(x, y + 1)), u16(flat_index(x + 1, y)),
+                              u16(flat_index(x + 1, y + 1))};
+      add_cell_triangles(flat, add_cell_material(flat, p), x, y, corners);
     }
   }
 
-  static u8 flat_alpha(const GridPointGri& p) { return u8(255 - p.alpha_complement); }
+  static constexpr bool kLayered = std::is_same_v<Point, GridPointGr2>;
 
-  // One material of steps shared by plain and subdivided cells.
-  i32 add_cell_material(Plane& plane, const GridPointGri& p) {
-    const bool two = p.texture_index[1] != 0;
+  static u8 flat_alpha(const GridPointGri& p) { return u8(255 - p.alpha_complement); }
+  static u8 flat_alpha(const GridPointGr2& p) { return u8(255 - p.layer2_alpha_complement[0]); }
+
+  // Two triangles over corners c0 to c3 ((x, y), (x, y + 1), (x + 1, y),
+  // (x + 1, y + 1)), split like a chessboard.
+  static void add_cell_triangles(Plane& plane, i32 m, i32 x, i32 y, const u16* c) {
+    const i32 t = plane.add_triangles(2, 0);
+    if ((x + y) % 2 == 0) {
+      plane.set_triangle(t, u16(m), c[0], c[2], c[3]);
+      plane.set_triangle(t + 1, u16(m), c[0], c[3], c[1]);
+    } else {
+      plane.set_triangle(t, u16(m), c[0], c[2], c[1]);
+      plane.set_triangle(t + 1, u16(m), c[1], c[2], c[3]);
+    }
+  }
+
+  const char* layer_texture(i32 index) const {
+    return index >= 1 && size_t(index) <= node_.texture_table.size() ? node_.texture_table[size_t(index - 1)].data()
+                                                                     : nullptr;
+  }
+
+  // A material of the cell's render mode (one or two textures, with or
+  // without the lightmap) and the given stage textures.
+  i32 add_material(Plane& plane, bool two, const char* first, const char* second) {
     const i32 m = plane.add_materials(1);
     PlaneMaterial& mat = plane.materials[m];
     mat.init();
+    mat.pass = 0;  // the terrain's layer
     if (lightmap_) {
       mat.shade_mode = two ? kModeTwoLit : kModeOneLit;
       mat.set_texture(two ? 2 : 1, lightmap_);
     } else {
       mat.shade_mode = two ? kModeTwo : kModeOne;
     }
-    set_stage_texture(mat, 0, p.texture_name[0]);
-    if (two) set_stage_texture(mat, 1, p.texture_name[1]);
+    if (first) set_stage_texture(mat, 0, first);
+    if (second) set_stage_texture(mat, 1, second);
     return m;
+  }
+
+  i32 add_cell_material(Plane& plane, const GridPointGr2& p) {
+    const bool first = p.texture_index[0] != 0;
+    return add_material(plane, p.texture_index[1] != 0, first ? layer_texture(p.texture_index[0]) : nullptr,
+                        first && p.texture_index[1] ? layer_texture(p.texture_index[1]) : nullptr);
+  }
+
+  // The corner vertex of the wanted alpha: a listed one within 4, else a
+  // copy of the grid vertex with that alpha, added to the list.
+  u16 corner_vertex(Plane& flat, u32* list, i32 wanted) {
+    const u8* data = flat.get_vertex_data();
+    const i32 found =
+        format_ == 1 ? find_alpha_vertex_fmt1(data, list, 3, wanted) : find_alpha_vertex_fmt2(data, list, 3, wanted);
+    if (found >= 0) return u16(found);
+    const i32 v = flat.add_vertices(1, 16);
+    i32 record = 0;
+    u8* d = flat.get_vertex_data(&record);
+    std::memcpy(d + size_t(v) * size_t(record), d + size_t(list[0]) * size_t(record), size_t(record));
+    terrain_vertex(flat, v)->alpha = u8(wanted);
+    add_corner_vertex(list, 3, u32(v));
+    return u16(v);
+  }
+
+  void add_layered_cell(Plane& flat, const GridCell& c, const GridPointGr2& p) {
+    const i32 x = c.x, y = c.y;
+    u32 lists[4][3];
+    const i32 grid[4] = {flat_index(x, y), flat_index(x, y + 1), flat_index(x + 1, y), flat_index(x + 1, y + 1)};
+    for (int k = 0; k < 4; ++k) {
+      lists[k][0] = u32(grid[k]);
+      lists[k][1] = lists[k][2] = kNoCornerVertex;
+    }
+    const bool two = p.texture_index[1] != 0;
+    const i32 base =
+        add_material(flat, two, layer_texture(p.texture_index[0]), two ? layer_texture(p.texture_index[1]) : nullptr);
+    u16 corners[4];
+    for (int k = 0; k < 4; ++k)
+      corners[k] = k > 0 && two ? corner_vertex(flat, lists[k], 255 - p.layer2_alpha_complement[k]) : u16(grid[k]);
+    add_cell_triangles(flat, base, x, y, corners);
+    for (int layer = 2; layer < 4; ++layer) {
+      if (p.texture_index[layer] == 0) continue;
+      const u8* alphas = layer == 2 ? p.layer3_alpha : p.layer4_alpha;
+      const i32 m = add_material(flat, false, layer_texture(p.texture_index[layer]), nullptr);
+      flat.materials[m].pass = kOverlayLayer;
+      flat.materials[m].flags |= 0x100;
+      for (int k = 0; k < 4; ++k) corners[k] = corner_vertex(flat, lists[k], alphas[k]);
+      add_cell_triangles(flat, m, x, y, corners);
+    }
+  }
+
+  i32 add_cell_material(Plane& plane, const GridPointGri& p) {
+    const bool two = p.texture_index[1] != 0;
+    return add_material(plane, two, p.texture_name[0], two ? p.texture_name[1] : nullptr);
   }
 
   void build_cell(Plane& cell, Plasma& cell_heights, const GridCell& c, const Point& p) {
@@ -289,16 +394,19 @@ class TerrainBuilder {
     if (i64(mesh->vertex_count) + src.vertex_count > Plane::kMaxVertices)
       err.fatal("Terrain of node %s, sector %d: more than %d vertices", node_.name, int(s), int(Plane::kMaxVertices));
     std::vector<u16> map(size_t(src.material_count));
-    for (i32 m = 0; m < src.material_count; ++m) {
-      i32 found = -1;
-      for (i32 k = 0; k < mesh->material_count && found < 0; ++k)
-        if (mesh->materials[k].equals(src.materials[m])) found = k;
-      if (found < 0) {
-        found = mesh->add_materials(1);
-        mesh->materials[found].assign(src.materials[m]);
+    // Layered grids: overlay materials after all base ones of the source.
+    for (i32 pass = 0; pass < (kLayered ? 2 : 1); ++pass)
+      for (i32 m = 0; m < src.material_count; ++m) {
+        if (kLayered && (src.materials[m].pass == kOverlayLayer) != (pass == 1)) continue;
+        i32 found = -1;
+        for (i32 k = 0; k < mesh->material_count && found < 0; ++k)
+          if (mesh->materials[k].equals(src.materials[m])) found = k;
+        if (found < 0) {
+          found = mesh->add_materials(1);
+          mesh->materials[found].assign(src.materials[m]);
+        }
+        map[size_t(m)] = u16(found);
       }
-      map[size_t(m)] = u16(found);
-    }
     const i32 base = mesh->add_vertices(src.vertex_count, 0);
     i32 record = 0;
     u8* to = mesh->get_vertex_data(&record);
@@ -339,11 +447,12 @@ class TerrainBuilder {
   }
 
   void finish(Plane& mesh, i32 s, u32& written) {
-    if (game_config.city_scene_switch != 0 && !equal_nocase(light_sys.sky_model_name, "none")) {
+    // Layered meshes take the sky variant whatever the configuration says.
+    if ((kLayered || game_config.city_scene_switch != 0) && !equal_nocase(light_sys.sky_model_name, "none")) {
       for (i32 m = 0; m < mesh.material_count; ++m) {
         PlaneMaterial& mat = mesh.materials[m];
         const u32 mode = mat.shade_mode;
-        mat.shade_mode = mode == 24 ? 27 : mode == 25 ? 28 : mode == 26 ? 29 : 22;
+        mat.shade_mode = mode == 24 ? 27 : mode == 25 ? 28 : mode == 26 ? 29 : mode == 34 ? 36 : mode == 35 ? 37 : 22;
         mat.power = 20.0f;
         mat.specular.r = mat.specular.g = mat.specular.b = 255;
       }
@@ -392,4 +501,9 @@ class TerrainBuilder {
 void CityMapNode::build_terrain_gri(const Plasma& heights, const Plasma& alphas, const GridColumns<GridPointGri>& grid,
                                     const char* cache_path) {
   TerrainBuilder<GridPointGri>(*this, heights, alphas, grid).run(cache_path);
+}
+
+void CityMapNode::build_terrain_gr2(const Plasma& heights, const Plasma& alphas, const GridColumns<GridPointGr2>& grid,
+                                    const char* cache_path) {
+  TerrainBuilder<GridPointGr2>(*this, heights, alphas, grid).run(cache_path);
 }

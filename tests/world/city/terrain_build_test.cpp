@@ -181,6 +181,7 @@ TEST_F(TerrainBuildTest, PlainCellsVerticesAndSplit) {
   // Equal materials joined: both cells use grass alone.
   ASSERT_EQ(m->material_count, 1);
   EXPECT_EQ(m->materials[0].shade_mode, 0x20000u);
+  EXPECT_EQ(m->materials[0].pass, 0u);
   ASSERT_EQ(m->triangle_count, 4);
   auto corner = [&](i32 t, int k) {
     const BuiltVertex c = vertex(*m, m->triangles[t * 3 + k]);
@@ -475,6 +476,127 @@ TEST(TerrainBuildLoad, BuildsThenTakesTheCache) {
   EXPECT_EQ(fs::last_write_time("MAP/LOAD/N.pln"), cache_time);  // taken, not rebuilt
   sys3d.caps = caps;
   ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A 4 x 3 layered node: every grid point's layer-2 complement gives its
+// grid vertex the alpha 200.
+class LayeredTerrainTest : public TerrainBuildTest {
+ protected:
+  void SetUp() override {
+    TerrainBuildTest::SetUp();
+    def_.layered = true;
+    def_.textures = {"grass", "sand", "rock", "road"};
+    for (int x = 0; x <= 4; ++x)
+      for (int y = 0; y <= 3; ++y) kvtools::grid_point(def_, x, y).layer2_alpha_complement = {55, 55, 55, 55};
+  }
+  void build() {
+    const auto bytes = kvtools::make_grid_file(def_);
+    ASSERT_EQ(node_->read_grid_gr2(bytes.data(), u32(bytes.size()), heights_, alphas_, grid2_), 1);
+    node_->build_terrain_gr2(heights_, alphas_, grid2_, "MAP\\TB\\Field.pln");
+  }
+  GridColumns<GridPointGr2> grid2_;
+};
+
+TEST(LayeredTerrainCorners, AlphaWindowAndFullLists) {
+  // Format 1 records with alphas 100, 104 and 96 at vertices 0, 1, 2.
+  std::vector<u8> f1(3 * 36), f2(3 * 68);
+  for (int i = 0; i < 3; ++i) {
+    f1[size_t(i) * 36 + 27] = u8(100 + (i == 1 ? 4 : i == 2 ? -4 : 0));
+    f2[size_t(i) * 68 + 27] = f1[size_t(i) * 36 + 27];
+  }
+  u32 list[3] = {0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  struct Case {
+    i32 wanted, want;
+  };
+  for (const Case c : {Case{104, 0}, Case{96, 0}, Case{105, -1}, Case{95, -1}}) {
+    EXPECT_EQ(find_alpha_vertex_fmt1(f1.data(), list, 3, c.wanted), c.want) << c.wanted;
+    EXPECT_EQ(find_alpha_vertex_fmt2(f2.data(), list, 3, c.wanted), c.want) << c.wanted;
+  }
+  add_corner_vertex(list, 3, 1);
+  EXPECT_EQ(find_alpha_vertex_fmt1(f1.data(), list, 3, 108), 1);
+  add_corner_vertex(list, 3, 2);
+  add_corner_vertex(list, 3, 7);  // full: nothing stored
+  EXPECT_EQ(list[2], 2u);
+  EXPECT_EQ(find_alpha_vertex_fmt1(f1.data(), list, 3, 92), 2);
+  // The window is cut to 0..255.
+  f1[27] = 255;
+  EXPECT_EQ(find_alpha_vertex_fmt1(f1.data(), list, 1, 253), 0);
+}
+
+// A blended second layer: a corner within 4 of the grid vertex takes it,
+// 5 away adds one vertex; neighbours wanting the same alpha at a shared
+// corner add one each.
+TEST_F(LayeredTerrainTest, SecondLayerCorners) {
+  GridPointDef& a = cell(1, 1, 1, {1, 2, 0, 0});
+  a.layer2_alpha_complement = {55, 51, 50, 155};  // 204, 205, 100 wanted
+  GridPointDef& b = cell(2, 1, 1, {1, 2, 0, 0});
+  b.layer2_alpha_complement = {55, 155, 55, 55};  // (2, 2) wants 100 again
+  build();
+  const Plane* m = mesh(2);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->vertex_count, 3 * 2 + 3);
+  std::vector<int> alphas;
+  for (i32 i = 6; i < m->vertex_count; ++i) alphas.push_back(vertex(*m, i).alpha);
+  std::sort(alphas.begin(), alphas.end());
+  EXPECT_EQ(alphas, (std::vector<int>{100, 100, 205}));
+  EXPECT_EQ(vertex(*m, vertex_at(*m, 100, 100)).alpha, 200);
+  ASSERT_EQ(m->material_count, 1);
+  EXPECT_EQ(m->materials[0].shade_mode, 24u);
+}
+
+// Overlay 4 without overlay 3: its own material after the base ones, with
+// the layer word and flag bit, over vertices of its own alphas.
+TEST_F(LayeredTerrainTest, OverlaysAfterBaseMaterials) {
+  GridPointDef& a = cell(1, 1, 1, {1, 0, 0, 3});
+  a.layer4_alpha = {200, 202, 0, 0};
+  cell(2, 1, 1, {1, 2, 0, 0});
+  build();
+  const Plane* m = mesh(2);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->vertex_count, 6 + 2);
+  EXPECT_EQ(m->triangle_count, 6);
+  ASSERT_EQ(m->material_count, 3);
+  // The flat plane held base, overlay, base; the mesh keeps base, base,
+  // overlay.
+  EXPECT_EQ(m->materials[0].shade_mode, 0x20000u);
+  EXPECT_EQ(m->materials[1].shade_mode, 24u);
+  EXPECT_EQ(m->materials[2].pass, 10u);
+  EXPECT_EQ(m->materials[2].flags & 0x100, 0x100u);
+  EXPECT_EQ(m->materials[0].pass, 0u);
+}
+
+// A subdivided cell with no first layer but a second: the two-texture mode
+// with empty stages.
+TEST_F(LayeredTerrainTest, SubdividedCellWithoutFirstLayer) {
+  GridPointDef& p = cell(1, 1, 1, {0, 2, 0, 0});
+  p.subdivision = 1;
+  p.samples.assign(9, {1, 2, 3, 10});
+  build();
+  const Plane* m = mesh(2);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->vertex_count, 9);
+  ASSERT_EQ(m->material_count, 1);
+  EXPECT_EQ(m->materials[0].shade_mode, 24u);
+  EXPECT_EQ(m->materials[0].textures[0], nullptr);
+  EXPECT_EQ(m->materials[0].textures[1], nullptr);
+}
+
+// Layered meshes take the sky variant without the configuration switch.
+TEST_F(LayeredTerrainTest, SkyVariantWithoutSwitch) {
+  cell(1, 1, 1, {1, 2, 0, 0});
+  for (const char* sky : {"NONE", "MODEL\\SKY.smo"}) {
+    std::snprintf(light_sys.sky_model_name, sizeof light_sys.sky_model_name, "%s", sky);
+    grid_cells_clear();
+    build();
+    ASSERT_NE(mesh(2), nullptr);
+    const bool variant = sky[0] != 'N';
+    EXPECT_EQ(mesh(2)->materials[0].shade_mode, variant ? 27u : 24u) << sky;
+    EXPECT_EQ(mesh(2)->flag_bit6(), variant);
+  }
 }
 
 }  // namespace

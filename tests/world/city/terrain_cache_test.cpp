@@ -247,7 +247,10 @@ TEST(TerrainCacheLoad, CurrentCachesOnly) {
     map.create_scene();
     CityMapNode* n = map.get_node(1);
     n->load_once(-1);
-    EXPECT_EQ(n->get_sector(1)->main_plane != nullptr, newer);
+    // A stale cache is passed over and the terrain built from the grid.
+    const Plane* m = n->get_sector(1)->main_plane;
+    EXPECT_NE(m, nullptr);
+    EXPECT_EQ(m && m->vertex_count == 3, newer);
     EXPECT_EQ(n->texture_table.size(), 2u);
     map.release();
   }
