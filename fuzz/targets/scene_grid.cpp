@@ -1,6 +1,7 @@
 // Ground grids: the input read as a simple and as a layered grid, fully and
 // quickly, by a node whose grid size is the one the input gives (at most
-// 64 cells a side, so that the test node stays small).
+// 64 cells a side, so that the test node stays small); what was read is
+// built into terrain meshes and a cache.
 #include <algorithm>
 #include <cstring>
 
@@ -8,11 +9,14 @@
 #include "fuzz_target.h"
 #include "lib/grid_writer.h"
 #include "platform/bytes.h"
+#include "platform/file_io.h"
 #include "scene/scene.h"
 #include "world/city/city_map.h"
 #include "world/city/scene_grid.h"
 
 namespace {
+
+constexpr const char* kCache = "scene_grid_fuzz.pln";
 
 // The w and h the input gives at `at`, cut into 0..64.
 void scene_grid_size(CityMapNode& node, const u8* data, size_t size, size_t at) {
@@ -42,10 +46,12 @@ void scene_grid_run(const u8* data, size_t size) {
     if (layered) {
       GridColumns<GridPointGr2> grid;
       answer = node->read_grid_gr2(data, u32(size), heights, alphas, grid);
+      if (answer) node->build_terrain_gr2(heights, alphas, grid, kCache);
       node->scan_grid_gr2(data, u32(size));
     } else {
       GridColumns<GridPointGri> grid;
       answer = node->read_grid_gri(data, u32(size), heights, alphas, grid);
+      if (answer) node->build_terrain_gri(heights, alphas, grid, kCache);
       node->scan_grid_gri(data, u32(size));
     }
     for (i32 i = 1; i <= grid_cell_count(); ++i) grid_cell(i)->sector = nullptr;
@@ -53,6 +59,7 @@ void scene_grid_run(const u8* data, size_t size) {
     read = read || answer;
   }
   map.release();
+  plat::delete_file(kCache);
   if (read) kvfuzz::reached();
 }
 
