@@ -112,7 +112,7 @@ void tilt_normal(float* normal, float sx, float sy, float cs) {
 
 void set_stage_texture(PlaneMaterial& m, i32 stage, const char* name) {
   char field[33] = {};
-  std::memcpy(field, name, 32);
+  std::strncpy(field, name, 32);  // names fill their 32-byte field or end in a zero
   Texture* t = texture_manager.get_texture(field, TextureManager::kKind2D, 0, 0);
   if (!t) return;
   m.set_texture(stage, t);
@@ -392,7 +392,8 @@ class TerrainBuilder {
       first_vertex_ = true;
     }
     if (i64(mesh->vertex_count) + src.vertex_count > Plane::kMaxVertices)
-      err.fatal("Terrain of node %s, sector %d: more than %d vertices", node_.name, int(s), int(Plane::kMaxVertices));
+      err.fatal("Terrain of node %s, sector %s: more than %d vertices", node_.name, node_.sector_name(s),
+                int(Plane::kMaxVertices));
     std::vector<u16> map(size_t(src.material_count));
     // Layered grids: overlay materials after all base ones of the source.
     for (i32 pass = 0; pass < (kLayered ? 2 : 1); ++pass)
