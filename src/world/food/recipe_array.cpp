@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/interface_texts.h"
 #include "core/misc.h"
+#include "core/txt_res.h"
 #include "game/ingredient.h"
 #include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
@@ -128,6 +130,22 @@ u16 Recipe::missing_optional_ingredient() const {
     if (e.optional && !find_ingredient(e.ingredient)) return e.ingredient;
   }
   return 0;
+}
+
+i32 Recipe::list_missing_optional_ingredients(std::string& text, i32 limit) const {
+  const RecipeInfo& info = recipe_res[catalogue_id];
+  i32 names = 0;
+  for (i32 i = i32(info.ingredients.size()); i >= 1 && names < limit; --i) {
+    const RecipeIngredEntry& e = info.get_ingredient(i);
+    if (!e.optional || find_ingredient(e.ingredient)) continue;
+    if (names++) text += ", ";
+    text = text + "_" + (ingred_res.has_id(e.ingredient) ? ingred_res[e.ingredient].name : "") + "_";
+  }
+  if (names >= 2) {
+    const size_t comma = text.rfind(',');
+    text = text.substr(0, comma) + " " + txt_basic.text_misc_1() + text.substr(comma + 1);
+  }
+  return names;
 }
 
 i32 Recipe::match_catalogue(u16 id, std::vector<i32>& out) {

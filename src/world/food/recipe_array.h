@@ -52,6 +52,10 @@ class Recipe {
   bool has_flagged_ingredient() const;
   // The last optional catalogue ingredient the recipe lacks; 0 when none.
   u16 missing_optional_ingredient() const;
+  // Appends the names of the optional catalogue ingredients the recipe
+  // lacks, up to `limit`, as "_name_" joined by ", ", the last join made
+  // with the MISC word; the number of names.
+  i32 list_missing_optional_ingredients(std::string& text, i32 limit) const;
   // Negated: each held ingredient the other catalogue recipe does not
   // list; plain: each of its essential ones not held. No difference makes
   // that catalogue recipe this one's.

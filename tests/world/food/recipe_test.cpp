@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/interface_texts.h"
+#include "core/txt_res.h"
 #include "game/table_fixture.h"
+#include "lib/txr_writer.h"
 #include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/supplier_res.h"
@@ -189,6 +192,34 @@ TEST_F(RecipeTest, RecipeMatchesCatalogueAndFindsMissingOptionals) {
   EXPECT_FALSE(r.has_flagged_ingredient());
   ingred_res[tomato].t_flag = 1;
   EXPECT_TRUE(r.has_flagged_ingredient());
+}
+
+TEST_F(RecipeTest, RecipeListsMissingOptionalsJoinedWithTheMiscWord) {
+  // A second optional ingredient, after tomato in the list.
+  csv["INGRECIP"] += "STEAK1,CHEESE,0.05,30,1\n";
+  write_set();
+  recipe_res.deinit();
+  recipe_res.init();
+  kvtest::write_file("RESOURCE/T_BASIC.TXR", kvtools::write_txr("BASIC", {{1, "MISC", 1, "and"}}));
+  txt_basic.init("RESOURCE\\T_BASIC.TXR");
+  const std::string cheese = ingred_res[ingred_res.search("CHEESE")].name, tom = ingred_res[tomato].name;
+
+  Recipe& r = add(false);
+  struct Case {
+    i32 limit;
+    i32 names;
+    std::string text;
+  } cases[] = {{5, 2, "Lacks _" + cheese + "_ and _" + tom + "_"}, {1, 1, "Lacks _" + cheese + "_"}, {0, 0, "Lacks "}};
+  for (const Case& c : cases) {
+    std::string text = "Lacks ";
+    EXPECT_EQ(r.list_missing_optional_ingredients(text, c.limit), c.names);
+    EXPECT_EQ(text, c.text);
+  }
+  r.add_ingredient(tomato, 60, 0.5f, 1, 0);
+  std::string text;
+  EXPECT_EQ(r.list_missing_optional_ingredients(text, 5), 1);
+  EXPECT_EQ(text, "_" + cheese + "_");
+  txt_basic.deinit();
 }
 
 TEST_F(RecipeTest, GameFoodLinkMakesScenarioRecipes) {
