@@ -10,6 +10,7 @@
 #include "world/food/inventory_array.h"
 #include "world/food/mysterious_item_array.h"
 #include "world/food/recipe_array.h"
+#include "world/food/recipe_research.h"
 #include "world/food/supplier_link_array.h"
 
 GameFoodLink game_food_link;
@@ -52,13 +53,19 @@ void GameFoodLink::release(ResStep step) {
   }
 }
 
-// The arrays start empty; bringing them down empties them.
-void GameFoodLink::init_ingame(IngameStep) {}
+// The arrays start empty, research with its projects; bringing them down
+// empties them.
+void GameFoodLink::init_ingame(IngameStep step) {
+  if (step == IngameStep::recipe_research) recipe_research.init();
+}
 
 void GameFoodLink::deinit_ingame(IngameStep step) {
   switch (step) {
     case IngameStep::recipe_array:
       recipe_array.deinit();
+      break;
+    case IngameStep::recipe_research:
+      recipe_research.deinit();
       break;
     case IngameStep::ingredient_array:
       ingredient_array.deinit();
@@ -100,3 +107,5 @@ void GameFoodLink::add_recipe_ingredient(i32 recipe, i32 ingredient, i32 quality
   if (!r || !ingred_res.has_id(ingredient)) return;
   r->add_ingredient(u16(ingredient), quality, amount, u8(in_use), u16(supplier));
 }
+
+void GameFoodLink::process_recipe_research() { recipe_research.process(); }

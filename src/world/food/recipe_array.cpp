@@ -21,8 +21,6 @@ RecipeArray recipe_array;
 
 namespace {
 
-constexpr i32 kStartQuality = 60;
-
 // Whole cents first, so an exact multiple of 0.2 is not lost to float
 // rounding, then down to a multiple of 20 cents.
 float round_down_to_twenty_cents(float price) {
@@ -47,7 +45,7 @@ void Recipe::init(u16 id, bool with_ingredients, u32 tag_value) {
   if (with_ingredients)
     for (i32 i = i32(info.ingredients.size()); i >= 1; --i) {
       const RecipeIngredEntry& e = info.get_ingredient(i);
-      add_ingredient(e.ingredient, kStartQuality, e.amount, 1, 0);
+      add_ingredient(e.ingredient, Recipe::kStartQuality, e.amount, 1, 0);
     }
 
   viewed = 0;
@@ -210,7 +208,7 @@ void RecipeArray::add_learned_ingredient(u16 ingredient) {
   slots_.for_each([ingredient](i32, Recipe& r) {
     const RecipeInfo& info = recipe_res[r.catalogue_id];
     if (const i32 at = info.find_ingredient(ingredient); at && !r.find_ingredient(ingredient))
-      r.add_ingredient(ingredient, kStartQuality, info.get_ingredient(at).amount, 1, 0);
+      r.add_ingredient(ingredient, Recipe::kStartQuality, info.get_ingredient(at).amount, 1, 0);
   });
 }
 

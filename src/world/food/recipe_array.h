@@ -15,6 +15,8 @@ class Recipe {
  public:
   static constexpr i32 kNameLength = 60;
   static constexpr i32 kHistoryCount = 10;
+  // Of the ingredients a recipe is given without a supplier's product.
+  static constexpr i32 kStartQuality = 60;
 
   Recipe() = default;
   ~Recipe();
