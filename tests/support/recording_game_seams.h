@@ -224,6 +224,9 @@ class RecordingPanelsApi : public SilentPanelsApi {
   KV_GAME_SEAM_FN(void, show_main_menu, (), ())
   // ---- news messages ----
   KV_GAME_SEAM_FN(void, refresh_message_panel, (), ())
+  // ---- recipe research ----
+  KV_GAME_SEAM_FN(void, clear_research_report, (), ())
+  KV_GAME_SEAM_FN(void, add_research_report, (i32 recipe, i32 grade), (recipe, grade))
   // ---- new games and world set-up ----
   KV_GAME_SEAM_FN(void, save_title_view, (u16 distance, u8 switch_byte), (distance, switch_byte))
   KV_GAME_SEAM_FN(void, set_game_speed, (i32 level, i32 flag), (level, flag))

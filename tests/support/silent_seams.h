@@ -402,6 +402,8 @@ class SilentPanelsApi : public SilentGameSteps<PanelsApi> {
 
   // ---- news messages ----
   void refresh_message_panel() override {}
+  void clear_research_report() override {}
+  void add_research_report(i32, i32) override {}
 
   // ---- new games and world set-up ----
   void save_title_view(u16, u8) override {}

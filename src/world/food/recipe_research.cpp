@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "api/panels_api.h"
 #include "core/misc.h"
+#include "game/game_clock.h"
+#include "game/message.h"
+#include "game/message_trigger.h"
 #include "game/tables/game_play_res.h"
 #include "game/tables/recipe_res.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
 #include "world/food/recipe_array.h"
 
 RecipeResearch recipe_research;
@@ -15,6 +21,8 @@ namespace {
 constexpr i32 kResearchClasses = 6;
 constexpr i32 kResearchTypes = 15;
 constexpr i32 kLastGrade = 5;
+constexpr i32 kRecipeMessage = 28;
+constexpr i32 kMasterRecipeMessage = 29;
 
 }  // namespace
 
@@ -154,6 +162,7 @@ void RecipeResearch::process() {
   spent_today = 0;
   assign_targets();
   count_active();
+  panels_api().clear_research_report();
   if (active_count == 0) return;
   for (i32 i = project_count(); i >= 1; --i) {
     ResearchProject& project = projects_[size_t(i - 1)];
@@ -186,10 +195,28 @@ void RecipeResearch::process() {
 }
 
 void RecipeResearch::complete(u16 recipe) {
-  Recipe* r = recipe_array[recipe_array.add(recipe, false, 0)];
+  const i32 record = recipe_array.add(recipe, false, 0);
+  Recipe* r = recipe_array[record];
   const RecipeInfo& info = recipe_res[recipe];
   for (i32 i = 1; i <= i32(info.ingredients.size()); ++i) {
     const RecipeIngredEntry& e = info.get_ingredient(i);
     if (!e.optional) r->add_ingredient(e.ingredient, Recipe::kStartQuality, e.amount, 1, 0);
+  }
+  announce(info);
+  panels_api().add_research_report(record, info.grade);
+}
+
+// Every restaurant of every city hears of it, dated on the next
+// announcement day.
+void RecipeResearch::announce(const RecipeInfo& info) {
+  const i32 type = info.grade == kLastGrade ? kMasterRecipeMessage : kRecipeMessage;
+  const u32 delay = u32(game_clock.days_to_announcement());
+  for (i32 c = 1; c <= city_array.size(); ++c) {
+    const City* city = city_array[c];
+    if (!city) continue;
+    for (i32 i = city->firm_count(); i >= 1; --i)
+      if (Message* m =
+              message_array[message_trigger.post_occupier_message(type, city->firms[size_t(i - 1)], info.display_name)])
+        m->day += delay;
   }
 }

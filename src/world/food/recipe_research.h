@@ -7,6 +7,8 @@
 
 #include "platform/types.h"
 
+struct RecipeInfo;
+
 struct ResearchProject {
   static constexpr i16 kFinished = -1;
 
@@ -65,6 +67,7 @@ class RecipeResearch {
   // The untaught table-graded recipes of the project's grade, class and
   // type, from the last id down.
   static std::vector<u16> candidates(const ResearchProject& project);
+  static void announce(const RecipeInfo& info);
 
   std::vector<ResearchProject> projects_;
   std::vector<ResearchTarget> targets_;

@@ -2,12 +2,20 @@
 // progress, recipes taught grade by grade, refunds and carried progress.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/table_fixture.h"
 #include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/supplier_res.h"
+#include "core/date.h"
+#include "game/game_clock.h"
+#include "game/message.h"
+#include "support/recording_game_seams.h"
+#include "support/recording_seams.h"
 #include "world/city/city_fixture.h"
+#include "world/firm/firm_fixture.h"
+#include "world/firm/firm_game_link.h"
 #include "world/food/ingredient_array.h"
 #include "world/food/recipe_array.h"
 #include "world/food/recipe_research.h"
@@ -77,6 +85,13 @@ TEST_F(RecipeResearchTest, RecipeResearchFundingBecomesProgress) {
 }
 
 TEST_F(RecipeResearchTest, RecipeResearchTeachesOneRecipePerGrade) {
+  RecordingPanelsApi panels;
+  SeamSwap<PanelsApi> swap{panels_api, install_panels_api, panels};
+  std::vector<std::string> reports;
+  panels.on_clear_research_report = [&] { reports.push_back("clear"); };
+  panels.on_add_research_report = [&](i32 recipe, i32 grade) {
+    reports.push_back(std::to_string(recipe) + " " + std::to_string(grade));
+  };
   tarts->funding = 400;
   // 22 a day against 100 for grade 1: known on the fifth day, and the 10
   // left over go to the grade-2 target.
@@ -92,6 +107,9 @@ TEST_F(RecipeResearchTest, RecipeResearchTeachesOneRecipePerGrade) {
   EXPECT_EQ(recipe_research.get_target(tarts->target)->recipe, tart(2));
   EXPECT_FLOAT_EQ(target_progress(), 10);
   EXPECT_EQ(recipe_research.target_count(), 1);
+  const std::vector<std::string> expected = {"clear", "clear", "clear",
+                                             "clear", "clear", std::to_string(learned) + " 1"};
+  EXPECT_EQ(reports, expected);
 
   // Taught with its essential ingredients only.
   const RecipeInfo& info = recipe_res[tart(1)];
@@ -134,6 +152,49 @@ TEST_F(RecipeResearchTest, RecipeResearchCarriesProgressOfARecipeLearnedElsewher
   EXPECT_EQ(recipe_research.active_count, 0);
   EXPECT_FLOAT_EQ(target_progress(), 60);
   EXPECT_FLOAT_EQ(recipe_research.spent_today, 0);
+}
+
+// A taught recipe is announced to every restaurant on the next day 1.
+class RecipeResearchNewsTest : public firmtest::FirmTest {
+ protected:
+  void TearDown() override {
+    recipe_array.deinit();
+    ingredient_array.deinit();
+    if (loaded_recipes) recipe_res.deinit();
+    game_clock = GameClock{};
+    FirmTest::TearDown();
+  }
+  bool loaded_recipes = false;
+};
+
+TEST_F(RecipeResearchNewsTest, RecipeResearchAnnouncesToEveryRestaurant) {
+  loaded_recipes = !recipe_res.loaded();
+  if (loaded_recipes) recipe_res.init();
+  u16 city = 0;
+  new_city(16, 16, &city);
+  u16 a = 0, b = 0;
+  add_firm(city, 1, 1, "A", &a);
+  add_firm(city, 3, 3, "B", &b);
+  FirmGameLink link;
+  SeamSwap<GameFirmSeam> swap{game_firm_seam, install_game_firm_seam, link};
+  game_clock.day = u32(Date::julian(2002, 1, 20));  // 12 days to 1 February
+  game_clock.month = 1;
+
+  struct Case {
+    const char* code;
+    u16 type;
+  } cases[] = {{"TART1", 28}, {"TART5", 29}};
+  for (const Case& c : cases) {
+    message_array.clear();
+    recipe_research.complete(u16(recipe_res.search(c.code)));
+    ASSERT_EQ(message_array.live_count(), 2) << c.code;
+    for (i32 n = 1; n <= message_array.size(); ++n) {
+      const Message& m = *message_array[n];
+      EXPECT_EQ(m.type, c.type);
+      EXPECT_EQ(m.day, game_clock.day + 12);
+      EXPECT_TRUE(m.occupier == a || m.occupier == b);
+    }
+  }
 }
 
 }  // namespace
