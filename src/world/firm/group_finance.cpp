@@ -276,6 +276,5 @@ float Group::estimated_month_expenses() const {
   return sum;
 }
 
-// The food economy's recipe research gives its total progress for the
-// player's company once it exists; a rival researches nothing.
-float Group::research_progress() const { return 0; }
+// The player's research funding a day; a rival researches nothing.
+float Group::research_progress() const { return as_ai_group() ? 0 : recipe_research.total_funding(); }

@@ -82,7 +82,8 @@ void RecipeResearch::remove_target(u16 record) {
 
 float RecipeResearch::total_funding() const {
   float sum = 0;
-  for (const ResearchProject& p : projects_) sum += p.funding;
+  for (const ResearchProject& p : projects_)
+    if (p.funded()) sum += p.funding;
   return sum;
 }
 

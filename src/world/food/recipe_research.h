@@ -48,6 +48,7 @@ class RecipeResearch {
   // Projects pointing to it lose their target.
   void remove_target(u16 record);
 
+  // Funding below 0 counts as 0.
   float total_funding() const;
   // PROGRES1 to PROGRES5 of the RESEARCH constants, read by init; 0 for
   // any other grade.

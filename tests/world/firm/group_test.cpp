@@ -299,6 +299,9 @@ TEST_F(GroupTest, GroupDayStepResearchesForThePlayerAlone) {
   EXPECT_FLOAT_EQ(recipe_research.get_target(funded->target)->progress, 22);
   EXPECT_FLOAT_EQ(p.get_value_b(FIN_RESEARCH) - before, 400);
   EXPECT_FLOAT_EQ(r.get_value_b(FIN_RESEARCH), 0);
+  // The day's funding counts among the player's expected costs.
+  EXPECT_FLOAT_EQ(p.research_progress(), 400);
+  EXPECT_FLOAT_EQ(r.research_progress(), 0);
   recipe_research.deinit();
   recipe_array.deinit();
   if (load_recipes) recipe_res.deinit();

@@ -148,6 +148,7 @@ TEST_F(RecipeResearchTest, RecipeResearchCarriesProgressOfARecipeLearnedElsewher
 
   // Funding below 0 counts as none.
   tarts->funding = -100;
+  EXPECT_FLOAT_EQ(recipe_research.total_funding(), 0);
   recipe_research.process();
   EXPECT_EQ(recipe_research.active_count, 0);
   EXPECT_FLOAT_EQ(target_progress(), 60);
