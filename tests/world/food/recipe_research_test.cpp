@@ -13,6 +13,7 @@
 #include "game/message.h"
 #include "support/recording_game_seams.h"
 #include "support/recording_seams.h"
+#include "food_tables_fixture.h"
 #include "world/city/city_fixture.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/firm_game_link.h"
@@ -22,14 +23,10 @@
 
 namespace {
 
-class RecipeResearchTest : public tabletest::TablesTest {
+class RecipeResearchTest : public foodtest::CatalogueTest {
  protected:
   void SetUp() override {
-    TablesTest::SetUp();
-    write_set();
-    ingred_res.init();
-    supplier_res.init();
-    recipe_res.init();
+    CatalogueTest::SetUp();
     citytest::set_constants("{RESEARCH}\n[PROGRES1]100\n[PROGRES2]200\n[PROGRES3]400\n[PROGRES4]700\n[PROGRES5]1000\n");
     recipe_research.init();
     for (i32 i = 1; i <= recipe_research.project_count(); ++i) {
@@ -40,10 +37,8 @@ class RecipeResearchTest : public tabletest::TablesTest {
   }
   void TearDown() override {
     recipe_research.deinit();
-    recipe_array.deinit();
-    ingredient_array.deinit();
     game_play_res.release();
-    TablesTest::TearDown();
+    CatalogueTest::TearDown();
   }
   u16 tart(int grade) { return u16(recipe_res.search(("TART" + std::to_string(grade)).c_str())); }
   float target_progress() { return recipe_research.get_target(tarts->target)->progress; }

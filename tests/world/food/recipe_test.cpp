@@ -12,6 +12,7 @@
 #include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/supplier_res.h"
+#include "food_tables_fixture.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/group.h"
 #include "world/food/game_food_link.h"
@@ -20,30 +21,19 @@
 
 namespace {
 
-using tabletest::TablesTest;
-
-class RecipeTest : public TablesTest {
+class RecipeTest : public foodtest::CatalogueTest {
  protected:
   void SetUp() override {
-    TablesTest::SetUp();
-    write_set();
-    ingred_res.init();
-    supplier_res.init();
-    recipe_res.init();
+    CatalogueTest::SetUp();
     steak = u16(recipe_res.search("STEAK1"));
     beef = u16(ingred_res.search("BEEF"));
     tomato = u16(ingred_res.search("TOMATO"));
     ASSERT_TRUE(steak && beef && tomato);
   }
   void TearDown() override {
-    recipe_array.deinit();
-    ingredient_array.deinit();
     group_array.deinit();
     game_play_res.release();
-    recipe_res.deinit();
-    supplier_res.deinit();
-    ingred_res.deinit();
-    TablesTest::TearDown();
+    CatalogueTest::TearDown();
   }
   Recipe& add(bool with_ingredients = true) { return *recipe_array[recipe_array.add(steak, with_ingredients, 0)]; }
 
