@@ -21,6 +21,12 @@ class PanelsApi : public GameStepSeam {
   // MessagIn: shows the messages again when the panel is open.
   virtual void refresh_message_panel() = 0;
 
+  // ---- recipe research ----
+  // The research report: emptied at each daily step, then told each
+  // recipe taught (a `recipe_array` record) with its grade.
+  virtual void clear_research_report() = 0;
+  virtual void add_research_report(i32 recipe, i32 grade) = 0;
+
   // ---- new games and world set-up ----
   // The title menu's saved view settings, written back when it hides.
   virtual void save_title_view(u16 distance, u8 switch_byte) = 0;
@@ -49,6 +55,10 @@ class NullPanelsApi : public NullGameSteps<PanelsApi> {
 
   // ---- news messages ----
   void refresh_message_panel() override {}
+
+  // ---- recipe research ----
+  void clear_research_report() override {}
+  void add_research_report(i32, i32) override {}
 
   // ---- new games and world set-up ----
   void save_title_view(u16, u8) override {}

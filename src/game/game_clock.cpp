@@ -116,6 +116,10 @@ void GameClock::advance() {
 i16 GameClock::days_to_next_stop() const {
   const u32 setting = game_config.clock_setting;
   if (setting != 0 && setting != 1) return 1;
+  return days_to_month_day(setting == 1);
+}
+
+i16 GameClock::days_to_month_day(bool also_fifteenth) const {
   int day_count = Date::get_day(i32(day));
   i32 d = i32(day);
   i16 n = 0;
@@ -125,7 +129,7 @@ i16 GameClock::days_to_next_stop() const {
     if (is_stop_day(d)) break;
     if (day_count < kLastDayOfMonth) ++day_count;
     if (u32(Date::get_month(d)) != month) day_count = 1;
-    if (day_count == 1 || (setting == 1 && day_count == 15)) break;
+    if (day_count == 1 || (also_fifteenth && day_count == 15)) break;
   }
   return n;
 }

@@ -84,7 +84,12 @@ class GameClock : public GameClockRecord {
   void next_year();
   // How many calendar days one roll-over covers (the day-step setting).
   i16 days_to_next_stop() const;
+  // Days to the next day 1 of a month (at most 31), or also to the next
+  // 15th (at most 16) when announcing twice a month.
+  i16 days_to_announcement() const { return days_to_month_day(announce_twice_a_month); }
+  static inline bool announce_twice_a_month = false;
   bool is_stop_day(i32) const { return false; }
+  i16 days_to_month_day(bool also_fifteenth) const;
   void after_days() {}
   // True when it moved the clock.
   bool skip_closed_hours();

@@ -246,10 +246,11 @@ void Game::setup_world(const ScenarioDef* s) {
       p = next ? next + 1 : nullptr;
       const i16 ingredient = ingred_res.search(code);
       const i32 position = ingredient ? recipe_res[recipe].find_ingredient(ingredient) : 0;
-      // The quality is the value the recipe's own entry gives the ingredient.
+      // The scenario's number gives the quality; the catalogue's entry the
+      // amount. In use, bought from no supplier.
       if (position)
         food.add_recipe_ingredient(instance, ingredient, amount * 20,
-                                   recipe_res[recipe].get_ingredient(position).importance, 1, 0);
+                                   recipe_res[recipe].get_ingredient(position).amount, 1, 0);
     }
   }
   food.process_recipe_research();

@@ -127,7 +127,17 @@ TEST_F(GameClockTest, DayStepCoversTheDaysToTheNextStop) {
     game_config.clock_setting = c.setting;
     game_clock.init(2002, 1, c.day);
     EXPECT_EQ(game_clock.days_to_next_stop(), c.days) << c.setting << " " << c.day;
+    // Announcements follow the day-1 stops whatever the clock setting, the
+    // 15th only when asked.
+    GameClock::announce_twice_a_month = c.setting == 1;
+    if (c.setting <= 1) {
+      EXPECT_EQ(game_clock.days_to_announcement(), c.days) << c.day;
+    }
+    GameClock::announce_twice_a_month = false;
   }
+  game_config.clock_setting = 7;
+  game_clock.init(2002, 1, 20);
+  EXPECT_EQ(game_clock.days_to_announcement(), 12);
 }
 
 TEST_F(GameClockTest, ANewDayRunsTheHooksOnceAndTheMonthOnce) {

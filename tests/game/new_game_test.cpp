@@ -385,11 +385,14 @@ TEST_F(WorldSetupTest, TheScenarioShapesTheWorld) {
     calls.push_back("recipe " + std::to_string(r) + " " + std::to_string(a) + " " + std::to_string(b));
     return 77;
   };
-  // STEAK1 lists beef (its value 60) and tomato (20), not cream.
+  // STEAK1 lists beef and tomato, not cream; the amounts are its own.
   const i16 beef = ingred_res.search("BEEF"), tomato = ingred_res.search("TOMATO");
-  food.on_add_recipe_ingredient = [this](i32 inst, i32 ing, i32 amount, i32 quality, i32 a, i32 b) {
-    calls.push_back("ingredient " + std::to_string(inst) + " " + std::to_string(ing) + " " + std::to_string(amount) +
-                    " " + std::to_string(quality) + " " + std::to_string(a) + " " + std::to_string(b));
+  const RecipeInfo& steak = recipe_res[recipe_res.search("STEAK1")];
+  const std::string beef_amount = std::to_string(steak.get_ingredient(steak.find_ingredient(beef)).amount);
+  const std::string tomato_amount = std::to_string(steak.get_ingredient(steak.find_ingredient(tomato)).amount);
+  food.on_add_recipe_ingredient = [this](i32 inst, i32 ing, i32 quality, float amount, i32 a, i32 b) {
+    calls.push_back("ingredient " + std::to_string(inst) + " " + std::to_string(ing) + " " + std::to_string(quality) +
+                    " " + std::to_string(amount) + " " + std::to_string(a) + " " + std::to_string(b));
   };
   food.on_process_recipe_research = [this] { calls.push_back("research"); };
 
@@ -448,8 +451,8 @@ TEST_F(WorldSetupTest, TheScenarioShapesTheWorld) {
                    "set up 202",
                    "layout 50 3",
                    "recipe " + std::to_string(recipe_res.search("STEAK1")) + " 1 0",
-                   "ingredient 77 " + std::to_string(beef) + " 40 60 1 0",
-                   "ingredient 77 " + std::to_string(tomato) + " 20 20 1 0",
+                   "ingredient 77 " + std::to_string(beef) + " 40 " + beef_amount + " 1 0",
+                   "ingredient 77 " + std::to_string(tomato) + " 20 " + tomato_amount + " 1 0",
                    "research",
                    "goto Harbourton",
                    "reset camera",

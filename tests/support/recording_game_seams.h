@@ -87,8 +87,8 @@ class RecordingGameFoodSeam : public SilentGameFoodSeam {
   // ---- new games and world set-up ----
   KV_GAME_SEAM_FN(i32, add_recipe, (i32 recipe, i32 first_flag, i32 second_flag), (recipe, first_flag, second_flag))
   KV_GAME_SEAM_FN(void, add_recipe_ingredient,
-                  (i32 instance, i32 ingredient, i32 amount, i32 quality, i32 first_flag, i32 second_flag),
-                  (instance, ingredient, amount, quality, first_flag, second_flag))
+                  (i32 instance, i32 ingredient, i32 quality, float amount, i32 in_use, i32 supplier),
+                  (instance, ingredient, quality, amount, in_use, supplier))
   KV_GAME_SEAM_FN(void, process_recipe_research, (), ())
   KV_GAME_SEAM_FN(i32, upgrade_item_count, (), ())
   KV_GAME_SEAM_FN(UpgradeItemUse, upgrade_item, (i32 item), (item))
@@ -224,6 +224,9 @@ class RecordingPanelsApi : public SilentPanelsApi {
   KV_GAME_SEAM_FN(void, show_main_menu, (), ())
   // ---- news messages ----
   KV_GAME_SEAM_FN(void, refresh_message_panel, (), ())
+  // ---- recipe research ----
+  KV_GAME_SEAM_FN(void, clear_research_report, (), ())
+  KV_GAME_SEAM_FN(void, add_research_report, (i32 recipe, i32 grade), (recipe, grade))
   // ---- new games and world set-up ----
   KV_GAME_SEAM_FN(void, save_title_view, (u16 distance, u8 switch_byte), (distance, switch_byte))
   KV_GAME_SEAM_FN(void, set_game_speed, (i32 level, i32 flag), (level, flag))

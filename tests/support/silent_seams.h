@@ -310,7 +310,7 @@ class SilentGameFoodSeam : public SilentGameSteps<GameFoodSeam> {
  public:
   void food_menu_next_month() override {}
   i32 add_recipe(i32, i32, i32) override { return 0; }
-  void add_recipe_ingredient(i32, i32, i32, i32, i32, i32) override {}
+  void add_recipe_ingredient(i32, i32, i32, float, i32, i32) override {}
   void process_recipe_research() override {}
   i32 upgrade_item_count() override { return 0; }
   UpgradeItemUse upgrade_item(i32) override { return {}; }
@@ -402,6 +402,8 @@ class SilentPanelsApi : public SilentGameSteps<PanelsApi> {
 
   // ---- news messages ----
   void refresh_message_panel() override {}
+  void clear_research_report() override {}
+  void add_research_report(i32, i32) override {}
 
   // ---- new games and world set-up ----
   void save_title_view(u16, u8) override {}

@@ -11,9 +11,10 @@ class GameFoodSeam : public GameStepSeam {
   // ---- new games and world set-up ----
   // RecipeArray::add: the record number of a new recipe instance.
   virtual i32 add_recipe(i32 recipe, i32 first_flag, i32 second_flag) = 0;
-  // Recipe::add_ingredient on a recipe instance.
-  virtual void add_recipe_ingredient(i32 instance, i32 ingredient, i32 amount, i32 quality, i32 first_flag,
-                                     i32 second_flag) = 0;
+  // Recipe::add_ingredient on a recipe instance: the amount is the
+  // catalogue's portion, often below 1, so it stays a float.
+  virtual void add_recipe_ingredient(i32 instance, i32 ingredient, i32 quality, float amount, i32 in_use,
+                                     i32 supplier) = 0;
   // RecipeResearch::process.
   virtual void process_recipe_research() = 0;
   // The firm upgrade items (1-based): price factor and selector fields.

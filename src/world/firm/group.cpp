@@ -16,6 +16,7 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/member_figures.h"
+#include "world/food/recipe_array.h"
 
 GroupArray group_array;
 float Group::default_tc_figure = 0;
@@ -357,8 +358,7 @@ u8 PlayerGroup::is_ingredient_known(i32 id) const {
 void PlayerGroup::learn_ingredient(i32 id) {
   if (id < 1 || id > ingred_res.count() || size_t(id) >= ingredient_flags.size()) return;
   ingredient_flags[size_t(id)] = 1;
-  // The live recipes that list the ingredient in their type take it in
-  // once the recipe array exists.
+  recipe_array.add_learned_ingredient(u16(id));
 }
 
 bool PlayerGroup::is_staff_available(i32 id) const {

@@ -10,6 +10,7 @@
 #include "world/firm/account_book.h"
 #include "world/firm/firm.h"
 #include "world/firm/group.h"
+#include "world/food/recipe_research.h"
 
 namespace {
 
@@ -184,8 +185,8 @@ float Group::daily_interest() const {
 
 void Group::next_day(i16 days) {
   if (!as_ai_group()) {
-    // The food economy's recipe research steps here and its spending of
-    // the step is booked as category 8, once recipe research exists.
+    recipe_research.process();
+    add_expense(FIN_RESEARCH, recipe_research.spent_today, false);
   }
   const float again = float(days - 1);
   if (recurring_today[FIN_REVENUE] != 0) add_revenue(FIN_REVENUE, again * recurring_today[FIN_REVENUE], false);
@@ -275,6 +276,5 @@ float Group::estimated_month_expenses() const {
   return sum;
 }
 
-// The food economy's recipe research gives its total progress for the
-// player's company once it exists; a rival researches nothing.
-float Group::research_progress() const { return 0; }
+// The player's research funding a day; a rival researches nothing.
+float Group::research_progress() const { return as_ai_group() ? 0 : recipe_research.total_funding(); }

@@ -3,10 +3,14 @@
 #include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/furni_res.h"
 #include "game/tables/furni_supplier_res.h"
+#include "game/tables/ingred_res.h"
 #include "game/tables/mysterious_item_res.h"
+#include "game/tables/recipe_res.h"
 #include "world/food/ingredient_array.h"
 #include "world/food/inventory_array.h"
 #include "world/food/mysterious_item_array.h"
+#include "world/food/recipe_array.h"
+#include "world/food/recipe_research.h"
 #include "world/food/supplier_link_array.h"
 
 GameFoodLink game_food_link;
@@ -49,11 +53,20 @@ void GameFoodLink::release(ResStep step) {
   }
 }
 
-// The arrays start empty; bringing them down empties them.
-void GameFoodLink::init_ingame(IngameStep) {}
+// The arrays start empty, research with its projects; bringing them down
+// empties them.
+void GameFoodLink::init_ingame(IngameStep step) {
+  if (step == IngameStep::recipe_research) recipe_research.init();
+}
 
 void GameFoodLink::deinit_ingame(IngameStep step) {
   switch (step) {
+    case IngameStep::recipe_array:
+      recipe_array.deinit();
+      break;
+    case IngameStep::recipe_research:
+      recipe_research.deinit();
+      break;
     case IngameStep::ingredient_array:
       ingredient_array.deinit();
       break;
@@ -82,3 +95,17 @@ UpgradeItemUse GameFoodLink::upgrade_item(i32 item) {
 }
 
 void GameFoodLink::add_supplier_link(i32 item, i32 building) { supplier_link_array.add(item, building); }
+
+i32 GameFoodLink::add_recipe(i32 recipe, i32 with_ingredients, i32 tag) {
+  if (!recipe_res.has_id(recipe)) return 0;
+  return recipe_array.add(u16(recipe), with_ingredients != 0, u32(tag));
+}
+
+void GameFoodLink::add_recipe_ingredient(i32 recipe, i32 ingredient, i32 quality, float amount, i32 in_use,
+                                         i32 supplier) {
+  Recipe* r = recipe_array[recipe];
+  if (!r || !ingred_res.has_id(ingredient)) return;
+  r->add_ingredient(u16(ingredient), quality, amount, u8(in_use), u16(supplier));
+}
+
+void GameFoodLink::process_recipe_research() { recipe_research.process(); }

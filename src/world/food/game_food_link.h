@@ -12,12 +12,14 @@ class GameFoodLink final : public GameFoodSeam {
   void deinit_ingame(IngameStep step) override;
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }
 
-  // Recipes of a company, research and menus come with the company food
-  // economy; until then they hold nothing.
+  // The menus come with the rest of the company food economy; until then
+  // the month step does nothing.
   void food_menu_next_month() override {}
-  i32 add_recipe(i32, i32, i32) override { return 0; }
-  void add_recipe_ingredient(i32, i32, i32, i32, i32, i32) override {}
-  void process_recipe_research() override {}
+  // A catalogue id outside the table makes no recipe: 0.
+  i32 add_recipe(i32 recipe, i32 with_ingredients, i32 tag) override;
+  // A deleted recipe or an ingredient outside the table is skipped.
+  void add_recipe_ingredient(i32 recipe, i32 ingredient, i32 quality, float amount, i32 in_use, i32 supplier) override;
+  void process_recipe_research() override;
 
   i32 upgrade_item_count() override;
   UpgradeItemUse upgrade_item(i32 item) override;

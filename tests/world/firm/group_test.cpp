@@ -7,9 +7,12 @@
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "game/tables/ingred_res.h"
+#include "game/tables/recipe_res.h"
 #include "game/tables/staff_res.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/group.h"
+#include "world/food/recipe_array.h"
+#include "world/food/recipe_research.h"
 
 using namespace firmtest;
 
@@ -28,7 +31,10 @@ class GroupTest : public FirmTest {
     game_clock = GameClock{};
     FirmTest::TearDown();
   }
-  std::string extra_constants() override { return "{GROUP}\n[DEFTC]1000\n[CLMULT]0.5\n"; }
+  std::string extra_constants() override {
+    return "{GROUP}\n[DEFTC]1000\n[CLMULT]0.5\n{RESEARCH}\n[PROGRES1]100\n[PROGRES2]200\n[PROGRES3]400\n[PROGRES4]"
+           "700\n[PROGRES5]1000\n";
+  }
 
   Group& player() {
     if (group_array.is_deleted(1)) group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
@@ -271,6 +277,34 @@ TEST_F(GroupTest, GroupDayStepReplaysRecurringBookings) {
     EXPECT_FLOAT_EQ(g.get_value_b(FIN_WAGES) - before, c.replayed) << c.days;
     EXPECT_EQ(g.recurring_today[FIN_WAGES], 0);
   }
+}
+
+TEST_F(GroupTest, GroupDayStepResearchesForThePlayerAlone) {
+  const bool load_recipes = !recipe_res.loaded();
+  if (load_recipes) recipe_res.init();
+  recipe_research.init();
+  recipe_research.process();
+  ResearchProject* funded = nullptr;
+  for (i32 i = 1; i <= recipe_research.project_count(); ++i)
+    if (!recipe_research.get_project(i)->finished()) funded = recipe_research.get_project(i);
+  ASSERT_NE(funded, nullptr);
+  funded->funding = 400;
+
+  Group& p = player();
+  Group& r = rival();
+  const float before = p.get_value_b(FIN_RESEARCH);
+  r.next_day(1);
+  EXPECT_FLOAT_EQ(recipe_research.get_target(funded->target)->progress, 0);
+  p.next_day(1);
+  EXPECT_FLOAT_EQ(recipe_research.get_target(funded->target)->progress, 22);
+  EXPECT_FLOAT_EQ(p.get_value_b(FIN_RESEARCH) - before, 400);
+  EXPECT_FLOAT_EQ(r.get_value_b(FIN_RESEARCH), 0);
+  // The day's funding counts among the player's expected costs.
+  EXPECT_FLOAT_EQ(p.research_progress(), 400);
+  EXPECT_FLOAT_EQ(r.research_progress(), 0);
+  recipe_research.deinit();
+  recipe_array.deinit();
+  if (load_recipes) recipe_res.deinit();
 }
 
 TEST_F(GroupTest, GroupReaders) {

@@ -1,0 +1,115 @@
+#pragma once
+// The recipes the player's company knows (global `recipe_array`): each a
+// catalogue recipe with the company's own ingredient instances, price,
+// rating and a short history. One catalogue recipe may be known several
+// times, as numbered versions.
+#include <string>
+#include <vector>
+
+#include "core/object_array.h"
+#include "platform/types.h"
+
+struct Ingredient;
+
+class Recipe {
+ public:
+  static constexpr i32 kNameLength = 60;
+  static constexpr i32 kHistoryCount = 10;
+  // Of the ingredients a recipe is given without a supplier's product.
+  static constexpr i32 kStartQuality = 60;
+
+  Recipe() = default;
+  ~Recipe();
+  Recipe(const Recipe&) = delete;
+  Recipe& operator=(const Recipe&) = delete;
+
+  // Version, name, the catalogue's ingredients when asked (quality 60,
+  // in use, no supplier), and the price rounded down to a multiple of 0.2.
+  void init(u16 catalogue_id, bool with_ingredients, u32 tag);
+
+  // Clamped to 0..100; a ranked recipe marks the ranking for a re-sort.
+  void add_rating(float delta);
+  // Newest first; the eleventh text drops the oldest.
+  void add_history(const char* text);
+  // Text i, 1-based; null outside 1..history_count.
+  const char* get_history(i32 i) const;
+  i32 history_count() const { return i32(history_.size()); }
+
+  // True when a new instance was made; an ingredient the recipe already
+  // holds has its figures replaced.
+  bool add_ingredient(u16 ingredient, i32 quality, float amount, u8 in_use, u16 supplier);
+  // Entry i, 1-based: its instance leaves the ingredient array too.
+  void remove_ingredient(i32 i);
+  // Frees every instance.
+  void remove_all_ingredients();
+  i32 ingredient_count() const { return i32(ingredients_.size()); }
+  // Entry i, 1-based: its instance record number.
+  u32 ingredient_record(i32 i) const { return ingredients_[size_t(i - 1)]; }
+  Ingredient* get_ingredient(i32 i) const;
+  // The position of the ingredient, searched from the last entry; 0 when
+  // absent.
+  i32 find_ingredient(u16 ingredient) const;
+
+  // Any ingredient with the table's "T" flag.
+  bool has_flagged_ingredient() const;
+  // The last optional catalogue ingredient the recipe lacks; 0 when none.
+  u16 missing_optional_ingredient() const;
+  // Appends the names of the optional catalogue ingredients the recipe
+  // lacks, up to `limit`, as "_name_" joined by ", ", the last join made
+  // with the MISC word; the number of names.
+  i32 list_missing_optional_ingredients(std::string& text, i32 limit) const;
+  // Negated: each held ingredient the other catalogue recipe does not
+  // list; plain: each of its essential ones not held. No difference makes
+  // that catalogue recipe this one's.
+  i32 match_catalogue(u16 catalogue_id, std::vector<i32>& out);
+  // Over the instances in use.
+  float ingredient_amount_total() const;
+  float ingredient_cost() const;
+
+  char name[kNameLength + 1] = {};
+  u16 record = 0;
+  float price = 0;
+  u16 catalogue_id = 0;
+  u16 version = 1;
+  u32 tag = 0;
+  u8 viewed = 0;
+  float rating = 0;
+
+ private:
+  // The supplier's product name when bought from one, else the table's.
+  static const char* display_name(const Ingredient& in);
+  void sort_ingredients();
+
+  std::vector<std::string> history_;
+  // `ingredient_array` record numbers, by display name.
+  std::vector<u32> ingredients_;
+};
+
+class RecipeArray {
+ public:
+  RecipeArray() : slots_(100) {}
+  ~RecipeArray() { deinit(); }
+  RecipeArray(const RecipeArray&) = delete;
+  RecipeArray& operator=(const RecipeArray&) = delete;
+
+  // The record number of a new recipe. Instances of ingredients the
+  // player's company does not know yet are left out.
+  i32 add(u16 catalogue_id, bool with_ingredients, u32 tag);
+  // A number outside the array or of a deleted recipe does nothing.
+  void del(i32 record);
+  // The live recipe of that catalogue id with the highest record number;
+  // 0 when none.
+  i32 find_by_res_id(u16 catalogue_id) const;
+  // A newly learned ingredient joins every recipe whose catalogue recipe
+  // lists it and that lacks it (quality 60, the catalogue amount, in use).
+  void add_learned_ingredient(u16 ingredient);
+  Recipe* operator[](i32 record) const { return slots_.get(record); }
+  bool is_deleted(i32 record) const { return slots_.is_deleted(record); }
+  i32 size() const { return slots_.size(); }
+  void deinit();
+
+ private:
+  ObjectArray<Recipe> slots_;
+};
+
+extern RecipeArray recipe_array;
