@@ -117,7 +117,7 @@ class Floor : public StoreyGrid, public FloorBlock {
   DynArray all_item_set_list{4, 20};
 
  protected:
-  // The rectangle of a listed room; the room array answers once it exists.
+  // The rectangle of a listed room from the room array; false when gone.
   virtual bool room_rect(u16 room, RoomRect& out) const;
 
  private:

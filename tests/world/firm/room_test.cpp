@@ -1,0 +1,97 @@
+// Rooms: their textures, the room array, and the storey's rooms.
+#include <gtest/gtest.h>
+
+#include "support/recording_game_seams.h"
+#include "world/firm/firm_fixture.h"
+#include "world/firm/floor.h"
+#include "world/firm/room.h"
+
+namespace {
+
+class RoomTest : public firmtest::FirmTest {
+ protected:
+  void TearDown() override {
+    room_array.deinit();
+    FirmTest::TearDown();
+  }
+};
+
+TEST_F(RoomTest, TexturesComeFromTheFirmTypeOrTheFirstTheTablesAdmit) {
+  new_city(4, 4);
+  const Firm& steak = add_firm(1, 1, 1);
+  // The steak house's defaults: kitchen plaster and tiles; restrooms
+  // plaster and oak boards, which only suit the dining floor; open kitchen
+  // tiles. Floor ids: 1 oak, 3 tiles; wall ids: 1 brick, 2 plaster.
+  struct Case {
+    i16 kind, floor, wall;
+  } cases[] = {
+      {1, 3, 2}, {2, 3, 2},  // oak refused: the first floor admitted for kind 2
+      {3, 3, 2}, {4, 3, 0},  // no walls, no wall texture
+      {9, 1, 1},             // no defaults: first admitted (brick suits any), else 1
+  };
+  for (const Case& c : cases) {
+    Room room;
+    room.init(c.kind, &steak);
+    EXPECT_EQ(room.kind, c.kind);
+    EXPECT_EQ(room.floor_texture, c.floor) << c.kind;
+    EXPECT_EQ(room.wall_texture, c.wall) << c.kind;
+  }
+  Room bare;
+  bare.init(1, nullptr);
+  EXPECT_EQ(bare.floor_texture, 0);
+  EXPECT_EQ(bare.wall_texture, 0);
+}
+
+TEST_F(RoomTest, ArrayNumbersRoomsReusesFreedNumbersAndRefreshesTheView) {
+  RecordingViewApi views;
+  SeamSwap<ViewApi> swap{view_api, install_view_api, views};
+  i32 refreshes = 0;
+  views.on_refresh_city_view = [&] { ++refreshes; };
+  EXPECT_EQ(room_array.add(1, 2, 3, 12, 14, nullptr), 1);
+  EXPECT_EQ(room_array.add(2, 0, 0, 8, 8, nullptr), 2);
+  EXPECT_EQ(room_array.add(3, 0, 0, 8, 8, nullptr), 3);
+  const Room* first = room_array[1];
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->room_recno, 1);
+  EXPECT_EQ(first->kind, 1);
+  EXPECT_EQ(first->get_width(), 11);
+  EXPECT_EQ(first->get_height(), 12);
+  EXPECT_EQ(first->get_area(), 132);
+  room_array.del(2);
+  EXPECT_TRUE(room_array.is_deleted(2));
+  EXPECT_EQ(room_array[2], nullptr);
+  EXPECT_EQ(room_array.add(4, 0, 0, 8, 8, nullptr), 2);
+  EXPECT_EQ(room_array[2]->kind, 4);
+  EXPECT_EQ(refreshes, 5);
+  room_array.deinit();
+  EXPECT_EQ(room_array.size(), 0);
+  EXPECT_EQ(room_array.add(1, 0, 0, 8, 8, nullptr), 1);
+}
+
+TEST_F(RoomTest, ArrayRefusesRoomsBeyondWhatItsSectionNumbers) {
+  for (i32 i = 0; i < RoomArray::kMaxRooms; ++i) room_array.add(1, 0, 0, 8, 8, nullptr);
+  EXPECT_EQ(room_array.add(1, 0, 0, 8, 8, nullptr), 0);
+  EXPECT_EQ(room_array.size(), RoomArray::kMaxRooms);
+  room_array.del(100);
+  EXPECT_EQ(room_array.add(1, 0, 0, 8, 8, nullptr), 100);
+}
+
+TEST_F(RoomTest, StoreyFindsItsRoomsInTheArrayAndDeletesThemWithItself) {
+  auto f = std::make_unique<Floor>();
+  f->init_for_place(20, 20, nullptr, Floor::ImageKind::flc);
+  const u16 outer = room_array.add(1, 2, 2, 12, 12, nullptr);
+  const u16 inner = room_array.add(2, 6, 6, 10, 10, nullptr);
+  const u16 other = room_array.add(2, 0, 0, 8, 8, nullptr);  // another storey's
+  f->room_list.add(&outer);
+  f->room_list.add(&inner);
+  EXPECT_EQ(f->get_room_at(2, 5), 0);  // a wall
+  EXPECT_EQ(f->get_room_at(3, 3), outer);
+  EXPECT_EQ(f->get_room_at(7, 7), inner);
+  EXPECT_EQ(f->get_room_at(12, 12), 0);
+  f.reset();
+  EXPECT_TRUE(room_array.is_deleted(outer));
+  EXPECT_TRUE(room_array.is_deleted(inner));
+  EXPECT_FALSE(room_array.is_deleted(other));
+}
+
+}  // namespace
