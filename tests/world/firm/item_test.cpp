@@ -1,0 +1,194 @@
+// Items: set-up from their records, user slots, tags, and the item array
+// with its factory.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/misc.h"
+#include "game/tables/item_res.h"
+#include "support/recording_game_seams.h"
+#include "world/firm/firm_fixture.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
+
+namespace {
+
+class ItemTest : public firmtest::FirmTest {
+ protected:
+  void TearDown() override {
+    item_array.deinit();
+    FirmTest::TearDown();
+  }
+  static i16 id_of(const char* name) {
+    const i16 id = item_res.search_item(name);
+    EXPECT_GT(id, 0) << name;
+    return id;
+  }
+  // A template as the storey makes one.
+  static i32 create(const char* name, i8 dir = 0, i16 x = 1, i16 y = 1) {
+    Item tpl;
+    tpl.init(id_of(name), dir, x, y);
+    return item_array.create_item(tpl);
+  }
+};
+
+TEST_F(ItemTest, InitTakesTheRecordAndTurnsTheFootprintWithTheDirection) {
+  // The stove is two cells wide and one deep.
+  struct Case {
+    i8 dir;
+    i16 x2, y2;
+  } cases[] = {{0, 6, 4}, {2, 5, 5}, {4, 6, 4}, {6, 5, 5}};
+  const ItemInfo& stove = item_res[id_of("STOVE1")];
+  for (const Case& c : cases) {
+    Item item;
+    item.init(stove.id, c.dir, 5, 4);
+    EXPECT_EQ(item.item_class, stove.item_class);
+    EXPECT_EQ(item.item_type, stove.type);
+    EXPECT_EQ(item.direction, c.dir);
+    EXPECT_EQ(item.x1, 5);
+    EXPECT_EQ(item.y1, 4);
+    EXPECT_EQ(item.x2, c.x2) << int(c.dir);
+    EXPECT_EQ(item.y2, c.y2) << int(c.dir);
+    EXPECT_EQ(item.view_word, -1);
+    EXPECT_EQ(item.alpha, 255);
+    EXPECT_EQ(item.user_count, stove.user_count);
+  }
+}
+
+TEST_F(ItemTest, AnItemWithoutUsersHasNoSlotsAndIsInUseOnlyWhileBeingRemoved) {
+  Item door;
+  door.init(id_of("DOOR1"), 0, 1, 1);
+  ASSERT_EQ(door.user_count, 0);
+  EXPECT_EQ(door.user_slots, nullptr);
+  EXPECT_EQ(door.claim_user_slot(5, -1), -1);
+  EXPECT_EQ(door.claim_user_slot(5, 0), -1);
+  EXPECT_FALSE(door.is_in_use(-1));
+  door.flags |= Item::kRemoving;
+  EXPECT_TRUE(door.is_in_use(-1));
+  EXPECT_TRUE(door.is_in_use(0));
+}
+
+TEST_F(ItemTest, UserSlotsFillFreeSlotsAtRandomAndAGivenSlotIsOverwritten) {
+  Item table;
+  table.init(id_of("TABLE1"), 0, 1, 1);
+  ASSERT_EQ(table.user_count, 4);
+  EXPECT_EQ(table.claim_user_slot(9, 1), 1);
+  for (u32 seed : {1u, 2u, 3u, 77u, 1000u}) {
+    misc.set_seed(seed);
+    Item t;
+    t.init(table.item_id, 0, 1, 1);
+    t.claim_user_slot(9, 1);
+    // Three free slots: each claim takes a free one until none is left.
+    std::vector<i32> got;
+    for (i16 unit = 20; unit < 23; ++unit) got.push_back(t.claim_user_slot(unit, -1));
+    EXPECT_EQ(t.claim_user_slot(30, -1), -1);
+    EXPECT_EQ(t.user_slots[1], 9) << seed;
+    for (i16 unit = 20; unit < 23; ++unit) {
+      const i32 slot = got[size_t(unit - 20)];
+      ASSERT_GE(slot, 0);
+      EXPECT_NE(slot, 1);
+      EXPECT_EQ(t.find_user(unit), slot);
+    }
+  }
+  EXPECT_FALSE(table.is_in_use(2));
+  EXPECT_TRUE(table.is_in_use(-1));
+  EXPECT_EQ(table.claim_user_slot(4, 2), 2);
+  EXPECT_EQ(table.claim_user_slot(5, 2), 2);  // taken over
+  EXPECT_EQ(table.user_slots[2], 5);
+  EXPECT_EQ(table.find_user(4), -1);
+  table.release_user(5);
+  table.release_user(9);
+  table.release_user(9);  // no longer there: nothing
+  EXPECT_FALSE(table.is_in_use(-1));
+  EXPECT_EQ(table.claim_user_slot(1, 4), -1);  // beyond the table
+}
+
+TEST_F(ItemTest, TagsKeepNineteenCharacters) {
+  Item item;
+  item.set_tag("SIT_DOWN");
+  EXPECT_STREQ(item.tag, "SIT_DOWN");
+  item.set_tag("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  EXPECT_STREQ(item.tag, "ABCDEFGHIJKLMNOPQRS");
+}
+
+TEST_F(ItemTest, FactoryMakesSetHeadsForTheirRecordsOnly) {
+  const i16 table = id_of("TABLE1");
+  ASSERT_EQ(item_res[table].item_class, 18);
+  ASSERT_EQ(item_res[table].type, 123);
+  std::unique_ptr<Item> head(ItemArray::factory(table));
+  ASSERT_NE(head->as_set_head(), nullptr);
+  for (i32 s : head->as_set_head()->seat_slots) EXPECT_EQ(s, 0);
+  for (const char* name : {"CHAIR1", "DOOR1", "STOVE1", "COFFEE_PL"}) {
+    std::unique_ptr<Item> other(ItemArray::factory(id_of(name)));
+    EXPECT_EQ(other->as_set_head(), nullptr) << name;
+  }
+}
+
+TEST_F(ItemTest, CreatedItemsCopyTheTemplateWithTheirOwnNumberAndSlots) {
+  Item tpl;
+  tpl.init(id_of("TABLE1"), 2, 7, 8);
+  tpl.set_state(WorldObjectState{3, 10, 20, 30, 0, 0, 1.5f, 0});
+  tpl.floor_recno = 4;
+  tpl.room_recno = 2;
+  tpl.item_set = 6;
+  tpl.alpha = 1;
+  tpl.actor = 99;
+  tpl.emitter = 98;
+  tpl.set_tag("PLATE");
+  tpl.user_slots[0] = 12;
+  const i32 recno = item_array.create_item(tpl);
+  tpl.actor = tpl.emitter = 0;  // not the template's to release
+  ASSERT_EQ(recno, 1);
+  Item* item = item_array[recno];
+  ASSERT_NE(item, nullptr);
+  EXPECT_NE(item->as_set_head(), nullptr);
+  EXPECT_EQ(item->item_recno, 1);
+  EXPECT_EQ(item->floor_recno, 4);
+  EXPECT_EQ(item->room_recno, 2);
+  EXPECT_EQ(item->item_set, 6);
+  EXPECT_EQ(item->alpha, 1);
+  EXPECT_EQ(item->direction, 2);
+  EXPECT_EQ(item->x2, 8);
+  EXPECT_EQ(item->y2, 9);
+  EXPECT_STREQ(item->tag, "PLATE");
+  EXPECT_FLOAT_EQ(item->y, 20);
+  EXPECT_FLOAT_EQ(item->angle_z, 1.5f);
+  EXPECT_EQ(item->actor, 0);
+  EXPECT_EQ(item->emitter, 0);
+  ASSERT_NE(item->user_slots, nullptr);
+  EXPECT_NE(item->user_slots, tpl.user_slots);
+  EXPECT_EQ(item->user_count, 4);
+  EXPECT_FALSE(item->is_in_use(-1));
+}
+
+TEST_F(ItemTest, ArrayDeletesHighestFirstAndReusesFreedNumbers) {
+  RecordingViewApi views;
+  SeamSwap<ViewApi> swap{view_api, install_view_api, views};
+  std::vector<u32> released;
+  views.on_release_city_actor = [&](u32 actor) { released.push_back(actor); };
+  for (i32 i = 0; i < 7; ++i) create("CHAIR1");
+  for (i32 recno : {2, 4, 5, 6}) item_array.del_item(recno);
+  EXPECT_TRUE(item_array.is_deleted(2));
+  EXPECT_EQ(item_array[2], nullptr);
+  // Each live item's actor names its record, so the releases give the order.
+  for (i32 recno : {1, 3, 7}) item_array[recno]->actor = recno;
+  item_array.deinit();
+  EXPECT_EQ(released, (std::vector<u32>{7, 3, 1}));
+  EXPECT_EQ(item_array.size(), 0);
+  EXPECT_EQ(create("CHAIR1"), 1);
+  create("CHAIR1");
+  item_array.del_item(1);
+  EXPECT_EQ(create("CHAIR1"), 1);
+}
+
+TEST_F(ItemTest, ArrayRefusesItemsBeyondWhatItsSectionNumbers) {
+  Item tpl;
+  tpl.init(id_of("CHAIR1"), 0, 1, 1);
+  for (i32 i = 0; i < ItemArray::kMaxItems; ++i) item_array.create_item(tpl);
+  EXPECT_EQ(item_array.create_item(tpl), 0);
+  EXPECT_EQ(item_array.size(), ItemArray::kMaxItems);
+  item_array.del_item(500);
+  EXPECT_EQ(item_array.create_item(tpl), 500);
+}
+
+}  // namespace
