@@ -11,6 +11,7 @@
 #include "gfx/texture_manager.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
+#include "world/firm/item_array.h"
 #include "world/firm/room.h"
 
 Floor::Floor() = default;
@@ -30,6 +31,10 @@ u16 Floor::get_room(i32 i) const {
   if (p) std::memcpy(&v, p, 2);
   return v;
 }
+
+Item* Floor::get_item(i32 i) const { return item_array[get_item_recno(i)]; }
+
+Item* Floor::get_item2(i32 i) const { return item_array[get_item2_recno(i)]; }
 
 u16 Floor::get_unit(i32 i) const {
   const void* p = unit_list.element_ptr(i);
@@ -134,11 +139,12 @@ void Floor::deinit() {
   refresh_view(kRefreshAll);
   for (i32 i = room_list.size(); i >= 1; --i) room_array.del(get_room(i));
   room_list.clear(0);
-  // Item sets and items are deleted from their arrays, last first, once
-  // those arrays exist; units are ended and deleted (a staff unit's link
-  // cleared and its pay settled) once units exist.
+  // Free item sets are deleted, last first, once their array exists; units
+  // are ended and deleted (a staff unit's link cleared and its pay settled)
+  // once units exist.
   free_item_set_list.clear(0);
   all_item_set_list.clear(0);
+  for (i32 i = free_item_list.size(); i >= 1; --i) item_array.del_item(get_item_recno(i));
   free_item_list.clear(0);
   all_item_list.clear(0);
   unit_list.clear(0);

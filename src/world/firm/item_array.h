@@ -29,8 +29,8 @@ class ItemArray {
   // copied, its own record number and user slots, then on_create. 0 and no
   // item when the array is full.
   i32 create_item(const Item& tpl);
-  // on_delete, then the item is destroyed and its slot freed. The caller
-  // makes sure the record is live.
+  // on_delete, then the item is destroyed and its slot freed; a record
+  // that is not live is left alone.
   void del_item(i32 recno);
 
   Item* operator[](i32 recno) const { return slots_.get(recno); }

@@ -8,6 +8,7 @@
 #include "game/tables/item_res.h"
 #include "support/recording_game_seams.h"
 #include "world/firm/firm_fixture.h"
+#include "world/firm/floor.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 
@@ -189,6 +190,24 @@ TEST_F(ItemTest, ArrayRefusesItemsBeyondWhatItsSectionNumbers) {
   EXPECT_EQ(item_array.size(), ItemArray::kMaxItems);
   item_array.del_item(500);
   EXPECT_EQ(item_array.create_item(tpl), 500);
+}
+
+TEST_F(ItemTest, StoreyListsResolveThroughTheArrayAndTheStoreyDeletesItsFreeItems) {
+  const i32 a = create("CHAIR1"), b = create("TABLE1"), c = create("STOVE1");
+  auto f = std::make_unique<Floor>();
+  for (i32 recno : {a, b, c}) f->all_item_list.add(&recno);
+  for (i32 recno : {a, c}) f->free_item_list.add(&recno);  // b stands in a room
+  EXPECT_EQ(f->get_item(1), item_array[a]);
+  EXPECT_EQ(f->get_item(2), item_array[c]);
+  EXPECT_EQ(f->get_item2(2), item_array[b]);
+  EXPECT_EQ(f->get_item(3), nullptr);
+  EXPECT_EQ(f->get_item(0), nullptr);
+  item_array.del_item(c);
+  EXPECT_EQ(f->get_item(2), nullptr);
+  EXPECT_EQ(f->get_item_recno(2), c);
+  f.reset();
+  EXPECT_TRUE(item_array.is_deleted(a));
+  EXPECT_FALSE(item_array.is_deleted(b));  // its room's to delete
 }
 
 }  // namespace
