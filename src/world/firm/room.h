@@ -5,18 +5,28 @@
 // record number; its storey lists that number and marks its cells.
 #include "core/dyn_array.h"
 #include "core/object_array.h"
+
+#include <vector>
 #include "world/firm/firm_types.h"
 
 class Firm;
+class Item;
 class TextureTable;
+struct ItemInfo;
 
 class Room {
  public:
   static constexpr i32 kKitchen = 1, kNoWalls = 4;
   static constexpr i32 kListStep = 20;
 
+  // A room whose x1 is this takes its corner from its first item.
+  static constexpr i16 kCornerFromFirstItem = -1;
+  // Modes of the overlap search: every item; only items standing on
+  // others; neither those nor type 25.
+  static constexpr i32 kOverlapAll = 0, kOverlapOnTop = 1, kOverlapGround = 2;
+
   Room() = default;
-  ~Room() = default;
+  ~Room() { clear(); }
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;
 
@@ -36,7 +46,32 @@ class Room {
   i32 get_area() const { return get_width() * get_height(); }
 
   i32 item_count() const { return items.size(); }
+  i32 item_recno(i32 i) const;
+  // Null past the list or for a deleted item.
+  Item* get_item(i32 i) const;
   i32 item_set_count() const { return item_sets.size(); }
+
+  // Makes the item on the room's storey through the item array and lists
+  // it; its record number, 0 when none was made. Cells, costs and the
+  // storey's lists are the caller's.
+  i32 create_item(i16 item_id, i8 dir, i16 x, i16 y);
+  // Deletes the listed item; the things standing on it (items of types
+  // placed on others, their top-left cell on its footprint) go first. The
+  // storey's all-items list is the caller's to mend.
+  void remove_item(i32 i);
+  // Removes every item, last first, and empties both lists.
+  void clear();
+
+  // The last listed item of class 6 (a door between rooms), 0 when none.
+  i32 find_class6_item() const;
+  // Every class-6 item, last listed first; their number.
+  i32 collect_class6_items(std::vector<Item*>& out) const;
+  // The last listed item whose layout overlaps the item record's at the
+  // direction with its top-left cell (x, y), filtered by the mode; 0 none.
+  i32 find_item_overlapping(ItemInfo& info, i32 dir, i32 x, i32 y, i32 mode) const;
+  i32 find_object_overlapping(ItemInfo& info, i32 dir, i32 x, i32 y) const {
+    return find_item_overlapping(info, dir, x, y, kOverlapOnTop);
+  }
 
   u16 room_recno = 0;
   u16 floor_recno = 0;

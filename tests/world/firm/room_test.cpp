@@ -1,9 +1,12 @@
 // Rooms: their textures, the room array, and the storey's rooms.
 #include <gtest/gtest.h>
 
+#include "game/tables/item_res.h"
 #include "support/recording_game_seams.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/floor.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
 #include "world/firm/room.h"
 
 namespace {
@@ -12,7 +15,19 @@ class RoomTest : public firmtest::FirmTest {
  protected:
   void TearDown() override {
     room_array.deinit();
+    item_array.deinit();
     FirmTest::TearDown();
+  }
+  static i16 id_of(const char* name) {
+    const i16 id = item_res.search_item(name);
+    EXPECT_GT(id, 0) << name;
+    return id;
+  }
+  // The room's listed record numbers.
+  static std::vector<i32> listed(const Room& room) {
+    std::vector<i32> out;
+    for (i32 i = 1; i <= room.item_count(); ++i) out.push_back(room.item_recno(i));
+    return out;
   }
 };
 
@@ -92,6 +107,67 @@ TEST_F(RoomTest, StoreyFindsItsRoomsInTheArrayAndDeletesThemWithItself) {
   EXPECT_TRUE(room_array.is_deleted(outer));
   EXPECT_TRUE(room_array.is_deleted(inner));
   EXPECT_FALSE(room_array.is_deleted(other));
+}
+
+TEST_F(RoomTest, RemovingAnItemTakesWhatStandsOnItAndNothingElse) {
+  Room room;
+  room.floor_recno = 3;
+  const i32 table = room.create_item(id_of("TABLE1"), 0, 5, 5);  // 5,5 - 6,6
+  const i32 cup1 = room.create_item(id_of("COFFEE_PL"), 0, 5, 5);
+  const i32 chair = room.create_item(id_of("CHAIR1"), 0, 4, 5);
+  const i32 cup2 = room.create_item(id_of("TEA_PL"), 0, 6, 6);
+  const i32 floor_cup = room.create_item(id_of("TEA_PL"), 0, 7, 6);  // beside the table
+  ASSERT_EQ(listed(room), (std::vector<i32>{table, cup1, chair, cup2, floor_cup}));
+  EXPECT_EQ(item_array[table]->floor_recno, 3);
+  room.remove_item(1);
+  EXPECT_EQ(listed(room), (std::vector<i32>{chair, floor_cup}));
+  for (i32 gone : {table, cup1, cup2}) EXPECT_TRUE(item_array.is_deleted(gone)) << gone;
+  EXPECT_FALSE(item_array.is_deleted(chair));
+  EXPECT_FALSE(item_array.is_deleted(floor_cup));
+  // A cup on its own goes alone.
+  room.remove_item(2);
+  EXPECT_EQ(listed(room), (std::vector<i32>{chair}));
+  // A room takes its items with it.
+  room.clear();
+  EXPECT_EQ(room.item_count(), 0);
+  EXPECT_TRUE(item_array.is_deleted(chair));
+}
+
+TEST_F(RoomTest, ARoomWithoutACornerTakesItFromItsFirstItem) {
+  const u16 r = room_array.add(1, Room::kCornerFromFirstItem, 0, 20, 20, nullptr);
+  Room& room = *room_array[r];
+  const i32 chair = room.create_item(id_of("CHAIR1"), 0, 4, 6);
+  EXPECT_EQ(room.x1, 3);
+  EXPECT_EQ(room.y1, 5);
+  room.create_item(id_of("CHAIR1"), 0, 2, 2);
+  EXPECT_EQ(room.x1, 3);
+  room_array.del(r);
+  EXPECT_TRUE(item_array.is_deleted(chair));
+}
+
+TEST_F(RoomTest, SearchesWalkTheItemsFromTheLast) {
+  const i16 counter_id = id_of("COUNTER1");
+  ASSERT_EQ(item_res[counter_id].item_class, 6);
+  Room room;
+  const i32 counter1 = room.create_item(counter_id, 0, 2, 2);
+  const i32 table = room.create_item(id_of("TABLE1"), 0, 5, 5);
+  const i32 cup = room.create_item(id_of("COFFEE_PL"), 0, 5, 5);
+  const i32 counter2 = room.create_item(counter_id, 2, 10, 2);
+  room.create_item(id_of("CHAIR1"), 0, 4, 5);
+  EXPECT_EQ(room.find_class6_item(), counter2);
+  std::vector<Item*> doors{nullptr};
+  EXPECT_EQ(room.collect_class6_items(doors), 2);
+  EXPECT_EQ(doors, (std::vector<Item*>{item_array[counter2], item_array[counter1]}));
+
+  ItemInfo& plate = item_res[id_of("TEA_PL")];
+  EXPECT_EQ(room.find_item_overlapping(plate, 0, 5, 5, Room::kOverlapAll), cup);
+  EXPECT_EQ(room.find_object_overlapping(plate, 0, 5, 5), cup);
+  EXPECT_EQ(room.find_item_overlapping(plate, 0, 5, 5, Room::kOverlapGround), table);
+  EXPECT_EQ(room.find_item_overlapping(plate, 0, 8, 8, Room::kOverlapAll), 0);
+  Room empty;
+  EXPECT_EQ(empty.find_class6_item(), 0);
+  EXPECT_EQ(empty.collect_class6_items(doors), 0);
+  EXPECT_TRUE(doors.empty());
 }
 
 }  // namespace
