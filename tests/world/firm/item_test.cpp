@@ -11,6 +11,7 @@
 #include "world/firm/floor.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
+#include "world/firm/item_preview.h"
 
 namespace {
 
@@ -208,6 +209,35 @@ TEST_F(ItemTest, StoreyListsResolveThroughTheArrayAndTheStoreyDeletesItsFreeItem
   f.reset();
   EXPECT_TRUE(item_array.is_deleted(a));
   EXPECT_FALSE(item_array.is_deleted(b));  // its room's to delete
+}
+
+TEST(ItemPreviewPool, EntriesAreFoundByKeyReusedAndGrownByEight) {
+  ItemPreviewPool pool;
+  std::vector<ItemPreview*> got;
+  for (u32 key = 1; key <= 8; ++key) got.push_back(pool.get_preview(key, key * 10));
+  EXPECT_EQ(pool.capacity(), 8);
+  ItemPreview* ninth = pool.get_preview(9, 90);
+  ASSERT_NE(ninth, nullptr);
+  EXPECT_EQ(pool.capacity(), 16);
+  EXPECT_EQ(pool.count(), 9);
+  EXPECT_EQ(ninth->key, 9u);
+  EXPECT_EQ(ninth->payload, 90u);
+  // The first eight kept their objects.
+  EXPECT_EQ(pool.get_preview(3, 31), got[2]);
+  EXPECT_EQ(got[2]->payload, 31u);
+  // Releasing a key that is not there changes nothing.
+  EXPECT_EQ(pool.get_preview(77, 0), nullptr);
+  EXPECT_EQ(pool.count(), 9);
+  // A released entry is the first free one handed out again.
+  EXPECT_EQ(pool.get_preview(3, 0), nullptr);
+  EXPECT_EQ(pool.count(), 8);
+  EXPECT_EQ(got[2]->key, 0u);
+  EXPECT_EQ(got[2]->payload, 0u);
+  EXPECT_EQ(pool.get_preview(40, 400), got[2]);
+  EXPECT_EQ(pool.count(), 9);
+  pool.clear();
+  EXPECT_EQ(pool.capacity(), 0);
+  EXPECT_EQ(pool.count(), 0);
 }
 
 }  // namespace
