@@ -5,6 +5,7 @@
 // record number; its storey lists that number and marks its cells.
 #include "core/dyn_array.h"
 #include "core/object_array.h"
+#include "core/record_layout.h"
 
 #include <vector>
 #include "world/firm/firm_types.h"
@@ -14,7 +15,21 @@ class Item;
 class TextureTable;
 struct ItemInfo;
 
-class Room {
+// The fields before the item lists, saved as one 22-byte image.
+struct RoomBlock {
+  static constexpr u32 kSize = 22;
+
+  u16 room_recno = 0;
+  u16 floor_recno = 0;
+  i16 kind = 0;
+  i16 floor_texture = 0, wall_texture = 0;
+  u32 view_data = 0;  // the city view's drawing of the room
+  i16 x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+  KV_RECORD_MEMBERS
+};
+
+class Room : public RoomBlock {
  public:
   static constexpr i32 kKitchen = 1, kNoWalls = 4;
   static constexpr i32 kListStep = 20;
@@ -73,12 +88,13 @@ class Room {
     return find_item_overlapping(info, dir, x, y, kOverlapOnTop);
   }
 
-  u16 room_recno = 0;
-  u16 floor_recno = 0;
-  i16 kind = 0;
-  i16 floor_texture = 0, wall_texture = 0;
-  u32 view_data = 0;  // the city view's drawing of the room
-  i16 x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  // The block, then the two list images.
+  void write(ByteWriter& w) const;
+  // False at a short or damaged image, an inverted rectangle or a
+  // coordinate outside the largest storey (x1 may be the corner mark).
+  // Texture ids beyond the tables become 1; the view's drawing is dropped.
+  bool read(ByteReader& r);
+
   DynArray items{4, kListStep};      // item record numbers (u32)
   DynArray item_sets{4, kListStep};  // item set record numbers (u32)
 };

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "game/tables/item_res.h"
+#include "platform/bytes.h"
 #include "support/recording_game_seams.h"
+#include "game/tables/texture_table.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/floor.h"
 #include "world/firm/item.h"
@@ -168,6 +170,81 @@ TEST_F(RoomTest, SearchesWalkTheItemsFromTheLast) {
   EXPECT_EQ(empty.find_class6_item(), 0);
   EXPECT_EQ(empty.collect_class6_items(doors), 0);
   EXPECT_TRUE(doors.empty());
+}
+
+// A saved room whose lists name items that do not exist, so that the
+// copies read back delete nothing.
+std::vector<u8> saved_room(void (*edit)(Room&) = nullptr) {
+  Room room;
+  room.room_recno = 4;
+  room.floor_recno = 2;
+  room.kind = 1;
+  room.floor_texture = 3;
+  room.wall_texture = 2;
+  room.view_data = 77;
+  room.x1 = 2, room.x2 = 12, room.y1 = 3, room.y2 = 14;
+  for (u32 v : {900u, 901u}) room.items.add(&v);
+  const u32 set = 902;
+  room.item_sets.add(&set);
+  if (edit) edit(room);
+  ByteWriter w;
+  room.write(w);
+  return w.take();
+}
+
+TEST_F(RoomTest, SavedRoomsRoundTripWithTheirListsAndWithoutTheViewsDrawing) {
+  const std::vector<u8> bytes = saved_room();
+  ASSERT_EQ(bytes.size(), 22u + 2 * DynArray::kImageSize + 3 * 4);
+  Room back;
+  ByteReader r(bytes.data(), bytes.size());
+  ASSERT_TRUE(back.read(r));
+  EXPECT_EQ(r.remaining(), 0u);
+  EXPECT_EQ(back.room_recno, 4);
+  EXPECT_EQ(back.floor_recno, 2);
+  EXPECT_EQ(back.kind, 1);
+  EXPECT_EQ(back.floor_texture, 3);
+  EXPECT_EQ(back.wall_texture, 2);
+  EXPECT_EQ(back.view_data, 0u);
+  EXPECT_EQ(back.x1, 2);
+  EXPECT_EQ(back.x2, 12);
+  EXPECT_EQ(back.y1, 3);
+  EXPECT_EQ(back.y2, 14);
+  EXPECT_EQ(listed(back), (std::vector<i32>{900, 901}));
+  EXPECT_EQ(back.item_set_count(), 1);
+}
+
+TEST_F(RoomTest, SavedRoomsOutsideTheTablesOrTheStoreyAreMendedOrRefused) {
+  struct Case {
+    const char* what;
+    void (*edit)(Room&);
+    bool ok;
+    i16 floor_texture, wall_texture;
+  } cases[] = {
+      {"textures beyond the tables", [](Room& m) { m.floor_texture = m.wall_texture = 999; }, true, 1, 1},
+      {"no textures", [](Room& m) { m.floor_texture = m.wall_texture = 0; }, true, 0, 0},
+      {"the corner mark", [](Room& m) { m.x1 = Room::kCornerFromFirstItem; }, true, 3, 2},
+      {"x inverted", [](Room& m) { m.x1 = 13; }, false, 0, 0},
+      {"y inverted", [](Room& m) { m.y2 = 2; }, false, 0, 0},
+      {"beyond the storey", [](Room& m) { m.x2 = 1024; }, false, 0, 0},
+      {"before the storey", [](Room& m) { m.y1 = -1; }, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<u8> bytes = saved_room(c.edit);
+    Room back;
+    ByteReader r(bytes.data(), bytes.size());
+    ASSERT_EQ(back.read(r), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(back.floor_texture, c.floor_texture);
+    EXPECT_EQ(back.wall_texture, c.wall_texture);
+  }
+  // Cut anywhere, the image is refused.
+  const std::vector<u8> bytes = saved_room();
+  for (size_t n : {size_t(0), size_t(21), size_t(22), size_t(60), bytes.size() - 1}) {
+    Room back;
+    ByteReader r(bytes.data(), n);
+    EXPECT_FALSE(back.read(r)) << n;
+  }
 }
 
 }  // namespace
