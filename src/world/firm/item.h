@@ -5,6 +5,7 @@
 // one of four directions, and lives in `item_array` under its record
 // number. Units register in its user slots while they use it.
 #include "game/world_object.h"
+#include "platform/bytes.h"
 #include "world/firm/firm_types.h"
 
 class ItemDoor;
@@ -100,6 +101,13 @@ class Item : public WorldObject, public ItemFields {
   void set_tag(const char* text);
 
   bool is_removing() const { return (flags & kRemoving) != 0; }
+
+  // The state block, the 77-byte image of the item's fields and, when
+  // there are user slots, their values; subclasses add their own after.
+  virtual void write_image(ByteWriter& w) const;
+  // False at a short image, a class or type other than the ITEM record's,
+  // or a negative slot count. The actor and emitter are cleared.
+  virtual bool read_image(ByteReader& r);
 };
 
 // The head of a dining set: the set's dining places in its seat slots.

@@ -211,6 +211,104 @@ TEST_F(ItemTest, StoreyListsResolveThroughTheArrayAndTheStoreyDeletesItsFreeItem
   EXPECT_FALSE(item_array.is_deleted(b));  // its room's to delete
 }
 
+// An item saved; a table gets two users.
+std::vector<u8> saved_table(i16 id, void (*edit)(Item&) = nullptr) {
+  Item item;
+  item.init(id, 2, 7, 8);
+  item.set_state(WorldObjectState{3, 10, 20, 30, 0, 0, 1.5f, 0});
+  item.item_recno = 12;
+  item.item_set = 5;
+  item.floor_recno = 4;
+  item.room_recno = 2;
+  item.alpha = 200;
+  item.flags = Item::kRemoving;
+  item.carrier = 8;
+  item.view_bytes[5] = 1;
+  item.view_word2 = 6;
+  item.actor = 99;
+  item.emitter = 0;
+  item.set_tag("SIT_DOWN");
+  if (item.user_count == 4) item.user_slots[0] = 31, item.user_slots[3] = 32;
+  if (edit) edit(item);
+  ByteWriter w;
+  item.write_image(w);
+  item.actor = 0;
+  return w.take();
+}
+
+TEST_F(ItemTest, SavedItemsRoundTripWithTheirUsersWithoutActors) {
+  const i16 table = id_of("TABLE1");
+  const std::vector<u8> bytes = saved_table(table);
+  ASSERT_EQ(bytes.size(), 32u + 77 + 4 * 2);
+  std::unique_ptr<Item> back(ItemArray::factory(table));
+  ByteReader r(bytes.data(), bytes.size());
+  ASSERT_TRUE(back->read_image(r));
+  EXPECT_EQ(r.remaining(), 0u);
+  EXPECT_FLOAT_EQ(back->y, 20);
+  EXPECT_FLOAT_EQ(back->angle_z, 1.5f);
+  EXPECT_EQ(back->item_recno, 12);
+  EXPECT_EQ(back->item_set, 5);
+  EXPECT_EQ(back->floor_recno, 4);
+  EXPECT_EQ(back->room_recno, 2);
+  EXPECT_EQ(back->item_id, table);
+  EXPECT_EQ(back->direction, 2);
+  EXPECT_EQ(back->x1, 7);
+  EXPECT_EQ(back->y2, 9);
+  EXPECT_EQ(back->alpha, 200);
+  EXPECT_TRUE(back->is_removing());
+  EXPECT_EQ(back->carrier, 8);
+  EXPECT_EQ(back->view_bytes[5], 1);
+  EXPECT_EQ(back->view_word, -1);
+  EXPECT_EQ(back->view_word2, 6);
+  EXPECT_EQ(back->actor, 0);
+  EXPECT_STREQ(back->tag, "SIT_DOWN");
+  ASSERT_EQ(back->user_count, 4);
+  EXPECT_EQ(back->user_slots[0], 31);
+  EXPECT_EQ(back->user_slots[1], 0);
+  EXPECT_EQ(back->user_slots[3], 32);
+
+  // Without users no slot values follow.
+  const std::vector<u8> door = saved_table(id_of("DOOR1"));
+  Item plain;
+  ByteReader rd(door.data(), door.size());
+  ASSERT_TRUE(plain.read_image(rd));
+  EXPECT_EQ(rd.remaining(), 0u);
+  EXPECT_EQ(plain.user_slots, nullptr);
+}
+
+TEST_F(ItemTest, DamagedSavedItemsAreRefused) {
+  const i16 table = id_of("TABLE1");
+  struct Case {
+    const char* what;
+    void (*edit)(Item&);
+  } cases[] = {
+      {"another class", [](Item& m) { m.item_class = 3; }},
+      {"another type", [](Item& m) { m.item_type = 8; }},
+      {"no such record", [](Item& m) { m.item_id = 30000; }},
+  };
+  for (const Case& c : cases) {
+    const std::vector<u8> bytes = saved_table(table, c.edit);
+    Item back;
+    ByteReader r(bytes.data(), bytes.size());
+    EXPECT_FALSE(back.read_image(r)) << c.what;
+  }
+  // A negative slot count: the count's bytes sit at 32 + 55.
+  std::vector<u8> bytes = saved_table(table);
+  bytes[32 + 55] = 0xFF;
+  bytes[32 + 56] = 0xFF;
+  Item negative;
+  ByteReader rn(bytes.data(), bytes.size());
+  EXPECT_FALSE(negative.read_image(rn));
+  // Cut anywhere, the image is refused and the item keeps no slots.
+  bytes = saved_table(table);
+  for (size_t n : {size_t(0), size_t(31), size_t(32 + 76), bytes.size() - 1}) {
+    Item back;
+    ByteReader r(bytes.data(), n);
+    EXPECT_FALSE(back.read_image(r)) << n;
+    EXPECT_EQ(back.user_slots, nullptr) << n;
+  }
+}
+
 TEST(ItemPreviewPool, EntriesAreFoundByKeyReusedAndGrownByEight) {
   ItemPreviewPool pool;
   std::vector<ItemPreview*> got;
