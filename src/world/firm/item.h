@@ -115,6 +115,9 @@ class ItemSetHead : public Item {
  public:
   static constexpr i32 kSeatSlots = 4;
   ItemSetHead* as_set_head() override { return this; }
+  // The item's image, then the four seat slots.
+  void write_image(ByteWriter& w) const override;
+  bool read_image(ByteReader& r) override;
 
   i32 seat_slots[kSeatSlots] = {};  // dining place records, 0 free
 };

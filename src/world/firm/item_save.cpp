@@ -101,3 +101,14 @@ bool Item::read_image(ByteReader& r) {
   emitter = 0;
   return true;
 }
+
+void ItemSetHead::write_image(ByteWriter& w) const {
+  Item::write_image(w);
+  for (i32 slot : seat_slots) w.put_i32(slot);
+}
+
+bool ItemSetHead::read_image(ByteReader& r) {
+  if (!Item::read_image(r) || !r.has(sizeof seat_slots)) return false;
+  for (i32& slot : seat_slots) slot = r.take_i32();
+  return true;
+}

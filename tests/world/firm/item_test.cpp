@@ -211,9 +211,11 @@ TEST_F(ItemTest, StoreyListsResolveThroughTheArrayAndTheStoreyDeletesItsFreeItem
   EXPECT_FALSE(item_array.is_deleted(b));  // its room's to delete
 }
 
-// An item saved; a table gets two users.
+// An item saved as the factory makes it; a table gets two users and a
+// linked seat.
 std::vector<u8> saved_table(i16 id, void (*edit)(Item&) = nullptr) {
-  Item item;
+  std::unique_ptr<Item> made(ItemArray::factory(id));
+  Item& item = *made;
   item.init(id, 2, 7, 8);
   item.set_state(WorldObjectState{3, 10, 20, 30, 0, 0, 1.5f, 0});
   item.item_recno = 12;
@@ -226,9 +228,9 @@ std::vector<u8> saved_table(i16 id, void (*edit)(Item&) = nullptr) {
   item.view_bytes[5] = 1;
   item.view_word2 = 6;
   item.actor = 99;
-  item.emitter = 0;
   item.set_tag("SIT_DOWN");
   if (item.user_count == 4) item.user_slots[0] = 31, item.user_slots[3] = 32;
+  if (ItemSetHead* head = item.as_set_head()) head->seat_slots[1] = 44;
   if (edit) edit(item);
   ByteWriter w;
   item.write_image(w);
@@ -239,7 +241,7 @@ std::vector<u8> saved_table(i16 id, void (*edit)(Item&) = nullptr) {
 TEST_F(ItemTest, SavedItemsRoundTripWithTheirUsersWithoutActors) {
   const i16 table = id_of("TABLE1");
   const std::vector<u8> bytes = saved_table(table);
-  ASSERT_EQ(bytes.size(), 32u + 77 + 4 * 2);
+  ASSERT_EQ(bytes.size(), 32u + 77 + 4 * 2 + 4 * 4);
   std::unique_ptr<Item> back(ItemArray::factory(table));
   ByteReader r(bytes.data(), bytes.size());
   ASSERT_TRUE(back->read_image(r));
@@ -266,9 +268,12 @@ TEST_F(ItemTest, SavedItemsRoundTripWithTheirUsersWithoutActors) {
   EXPECT_EQ(back->user_slots[0], 31);
   EXPECT_EQ(back->user_slots[1], 0);
   EXPECT_EQ(back->user_slots[3], 32);
+  EXPECT_EQ(back->as_set_head()->seat_slots[1], 44);
+  EXPECT_EQ(back->as_set_head()->seat_slots[0], 0);
 
   // Without users no slot values follow.
   const std::vector<u8> door = saved_table(id_of("DOOR1"));
+  ASSERT_EQ(door.size(), 32u + 77);
   Item plain;
   ByteReader rd(door.data(), door.size());
   ASSERT_TRUE(plain.read_image(rd));
@@ -288,24 +293,26 @@ TEST_F(ItemTest, DamagedSavedItemsAreRefused) {
   };
   for (const Case& c : cases) {
     const std::vector<u8> bytes = saved_table(table, c.edit);
-    Item back;
+    std::unique_ptr<Item> back(ItemArray::factory(table));
     ByteReader r(bytes.data(), bytes.size());
-    EXPECT_FALSE(back.read_image(r)) << c.what;
+    EXPECT_FALSE(back->read_image(r)) << c.what;
   }
   // A negative slot count: the count's bytes sit at 32 + 55.
   std::vector<u8> bytes = saved_table(table);
   bytes[32 + 55] = 0xFF;
   bytes[32 + 56] = 0xFF;
-  Item negative;
+  std::unique_ptr<Item> negative(ItemArray::factory(table));
   ByteReader rn(bytes.data(), bytes.size());
-  EXPECT_FALSE(negative.read_image(rn));
-  // Cut anywhere, the image is refused and the item keeps no slots.
+  EXPECT_FALSE(negative->read_image(rn));
+  // Cut anywhere, the image is refused; a short base takes no slots.
   bytes = saved_table(table);
-  for (size_t n : {size_t(0), size_t(31), size_t(32 + 76), bytes.size() - 1}) {
-    Item back;
+  for (size_t n : {size_t(0), size_t(31), size_t(32 + 76), size_t(32 + 77 + 7), bytes.size() - 1}) {
+    std::unique_ptr<Item> back(ItemArray::factory(table));
     ByteReader r(bytes.data(), n);
-    EXPECT_FALSE(back.read_image(r)) << n;
-    EXPECT_EQ(back.user_slots, nullptr) << n;
+    EXPECT_FALSE(back->read_image(r)) << n;
+    if (n < 32 + 77 + 8) {
+      EXPECT_EQ(back->user_slots, nullptr) << n;  // the base took nothing
+    }
   }
 }
 
