@@ -6,9 +6,12 @@
 #include "core/date.h"
 #include "game/game_clock.h"
 #include "game/tables/firm_upgrade_item_res.h"
+#include "game/tables/item_res.h"
 #include "world/firm/firm.h"
+#include "world/firm/floor.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
+#include "world/firm/item.h"
 #include "world/food/supplier_link_array.h"
 
 namespace books {
@@ -62,8 +65,16 @@ float Firm::daily_maintenance() {
     const i32 item = supplier_link_array.item_of(get_supplier_link(i));
     if (firm_upgrade_item_res.has_id(item)) cost += firm_upgrade_item_res[item].maintenance_cost();
   }
-  // Items and rooms: each item of each storey whose type has flag 8 adds
-  // its signed maintenance byte x the item's price x 0.01.
+  // Every item the player may place runs up its percentage of its price.
+  for (i32 n = 1; n <= get_floor_count(); ++n) {
+    const Floor* floor = get_floor(n);
+    for (i32 i = 1; floor && i <= floor->item_count(); ++i) {
+      const Item* item = floor->get_item2(i);
+      if (!item || !(item_res.get_item_type(item->item_type).flags & ItemTypeInfo::kPlaceable)) continue;
+      const ItemInfo& info = item_res[item->item_id];
+      cost += float(info.running_cost) * info.price * 0.01f;
+    }
+  }
   return cost;
 }
 

@@ -8,6 +8,8 @@
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
 #include "world/firm/floor_array.h"
+#include "world/firm/item_array.h"
+#include "world/firm/room.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
 #include "world/firm/pop_rank.h"
@@ -48,6 +50,8 @@ Firm* firm_of(i32 occupier) {
 void FirmGameLink::init_ingame(IngameStep step) {
   if (step == IngameStep::firm_array) firm_array.init();
   if (step == IngameStep::floor_array) floor_array.init();
+  if (step == IngameStep::room_array) room_array.init();
+  if (step == IngameStep::item_array) item_array.init();
   if (step == IngameStep::group_array) group_array.init();
   if (step == IngameStep::franchise_array) franchise_array.init();
   if (step == IngameStep::pop_rank) pop_rank.init();
@@ -56,6 +60,8 @@ void FirmGameLink::init_ingame(IngameStep step) {
 void FirmGameLink::deinit_ingame(IngameStep step) {
   if (step == IngameStep::firm_array) firm_array.deinit();
   if (step == IngameStep::floor_array) floor_array.deinit();
+  if (step == IngameStep::room_array) room_array.deinit();
+  if (step == IngameStep::item_array) item_array.deinit();
   if (step == IngameStep::group_array) group_array.deinit();
   if (step == IngameStep::franchise_array) franchise_array.deinit();
   if (step == IngameStep::pop_rank) pop_rank.deinit();

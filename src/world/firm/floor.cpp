@@ -11,18 +11,8 @@
 #include "gfx/texture_manager.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
-
-namespace {
-
-// A usable texture of the table for the outside-rooms area and the firm
-// type: the default when it fits, else the first that does, else 1.
-i16 storey_texture_id(const TextureTable& table, i32 wanted, i32 firm_type) {
-  if (wanted > 0 && wanted <= table.count() && table.allows(wanted, Floor::kAreaOutside, firm_type)) return i16(wanted);
-  const i16 found = table.next_allowed(Floor::kAreaOutside, firm_type, 1);
-  return found < 1 ? 1 : found;
-}
-
-}  // namespace
+#include "world/firm/item_array.h"
+#include "world/firm/room.h"
 
 Floor::Floor() = default;
 
@@ -41,6 +31,10 @@ u16 Floor::get_room(i32 i) const {
   if (p) std::memcpy(&v, p, 2);
   return v;
 }
+
+Item* Floor::get_item(i32 i) const { return item_array[get_item_recno(i)]; }
+
+Item* Floor::get_item2(i32 i) const { return item_array[get_item2_recno(i)]; }
 
 u16 Floor::get_unit(i32 i) const {
   const void* p = unit_list.element_ptr(i);
@@ -73,8 +67,8 @@ void Floor::init_for_firm(u16 owner, i16 storey, const u8* image, ImageKind kind
   const bool typed = firm->firm_kind < firm_res.count();
   const FirmInfo* info = typed ? &firm_res[firm->firm_kind] : nullptr;
   // The type's defaults: wall, floor, ...
-  floor_texture = storey_texture_id(floor_texture_res, info ? info->textures[1] : 0, firm->firm_kind);
-  wall_texture = storey_texture_id(wall_texture_res, info ? info->textures[0] : 0, firm->firm_kind);
+  floor_texture = Room::usable_texture(floor_texture_res, info ? info->textures[1] : 0, kAreaOutside, firm->firm_kind);
+  wall_texture = Room::usable_texture(wall_texture_res, info ? info->textures[0] : 0, kAreaOutside, firm->firm_kind);
 }
 
 void Floor::init_for_place(i16 width, i16 height, const u8* image, ImageKind kind) {
@@ -143,12 +137,14 @@ void Floor::build_grid(const u8* image, ImageKind kind) {
 
 void Floor::deinit() {
   refresh_view(kRefreshAll);
-  // Rooms, item sets and items are deleted from their arrays, last first,
-  // once those arrays exist; units are ended and deleted (a staff unit's
-  // link cleared and its pay settled) once units exist.
+  for (i32 i = room_list.size(); i >= 1; --i) room_array.del(get_room(i));
   room_list.clear(0);
+  // Free item sets are deleted, last first, once their array exists; units
+  // are ended and deleted (a staff unit's link cleared and its pay settled)
+  // once units exist.
   free_item_set_list.clear(0);
   all_item_set_list.clear(0);
+  for (i32 i = free_item_list.size(); i >= 1; --i) item_array.del_item(get_item_recno(i));
   free_item_list.clear(0);
   all_item_list.clear(0);
   unit_list.clear(0);
@@ -170,4 +166,9 @@ void Floor::get_world_box(BoundBox& out, const BoundBox& box) const {
   if (Firm* firm = get_firm()) firm->storey_bounds(out, box, float(floor_no - 1) * kStoreyHeight);
 }
 
-bool Floor::room_rect(u16, RoomRect&) const { return false; }
+bool Floor::room_rect(u16 room, RoomRect& out) const {
+  const Room* r = room_array[room];
+  if (!r) return false;
+  out = {r->x1, r->y1, r->x2, r->y2};
+  return true;
+}

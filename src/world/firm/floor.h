@@ -9,6 +9,7 @@
 #include "world/firm/firm_types.h"
 #include "world/firm/word_grid.h"
 
+class Item;
 class Place;
 class Texture;
 struct BoundBox;
@@ -92,13 +93,18 @@ class Floor : public StoreyGrid, public FloorBlock {
   // A box in the building's coordinates as a world box at this storey.
   void get_world_box(BoundBox& out, const BoundBox& box) const;
 
-  // ---- lists (1-based positions; record numbers until their arrays exist) ----
+  // ---- lists (1-based positions; item sets by record number until their
+  // array exists) ----
   i32 room_count() const { return room_list.size(); }
   u16 get_room(i32 i) const;
+  // Free items (outside rooms); null past the list or for a deleted item.
   i32 item_count2() const { return free_item_list.size(); }
-  i32 get_item(i32 i) const { return i32_at(free_item_list, i); }
+  Item* get_item(i32 i) const;
+  i32 get_item_recno(i32 i) const { return i32_at(free_item_list, i); }
+  // All items, rooms' included.
   i32 item_count() const { return all_item_list.size(); }
-  i32 get_item2(i32 i) const { return i32_at(all_item_list, i); }
+  Item* get_item2(i32 i) const;
+  i32 get_item2_recno(i32 i) const { return i32_at(all_item_list, i); }
   i32 unit_count() const { return unit_list.size(); }
   u16 get_unit(i32 i) const;
   i32 free_item_set_count() const { return free_item_set_list.size(); }
@@ -117,7 +123,7 @@ class Floor : public StoreyGrid, public FloorBlock {
   DynArray all_item_set_list{4, 20};
 
  protected:
-  // The rectangle of a listed room; the room array answers once it exists.
+  // The rectangle of a listed room from the room array; false when gone.
   virtual bool room_rect(u16 room, RoomRect& out) const;
 
  private:

@@ -5,7 +5,12 @@
 #include "core/date.h"
 #include "game/game_clock.h"
 #include "game/tables/firm_upgrade_item_res.h"
+#include "game/tables/item_res.h"
 #include "world/firm/firm_fixture.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
 #include "world/food/supplier_link_array.h"
 
 using namespace firmtest;
@@ -236,6 +241,28 @@ TEST_F(FirmBooksTest, FirmBooksDailyMaintenance) {
   EXPECT_FLOAT_EQ(f.daily_maintenance(), building + upgrades);
   while (f.link_count() > 0) supplier_link_array.del(f.get_supplier_link(1));
   EXPECT_FLOAT_EQ(f.daily_maintenance(), building);
+
+  // Items the player places on any storey run up their share of the price;
+  // fixed parts of the building do not.
+  float items = 0;
+  for (u16 storey = 1; storey <= 2; ++storey) {
+    const u16 recno = floor_array.add_new();
+    f.storey_list.add(&recno);
+    for (const char* name : {"TABLE1", "CHAIR1", "WINDOW1"}) {
+      Item tpl;
+      tpl.init(item_res.search_item(name), 0, 1, 1);
+      const i32 item = item_array.create_item(tpl);
+      floor_array[recno]->all_item_list.add(&item);
+      floor_array[recno]->free_item_list.add(&item);
+      const ItemInfo& info = item_res[tpl.item_id];
+      const bool placeable = item_res.get_item_type(info.type).flags & ItemTypeInfo::kPlaceable;
+      EXPECT_EQ(placeable, std::string(name) != "WINDOW1") << name;
+      ASSERT_NE(info.running_cost, 0) << name;
+      if (placeable) items += float(info.running_cost) * info.price * 0.01f;
+    }
+  }
+  EXPECT_FLOAT_EQ(f.daily_maintenance(), building + items);
+  item_array.deinit();  // the storeys go with the restaurant
 }
 
 TEST_F(FirmBooksTest, FirmBooksEstimatedMonthExpenses) {

@@ -1,8 +1,12 @@
 // What the game object asks of the restaurants through its seam.
 #include "game/end_cond.h"
+#include "game/tables/item_res.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/firm_game_link.h"
 #include "world/firm/floor_array.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
+#include "world/firm/room.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
 #include "world/firm/pop_rank.h"
@@ -181,6 +185,23 @@ TEST_F(FirmGameLinkTest, FirmGameLinkReleasesTheStoreysWithItsStep) {
   floor_array.add_new();
   link.deinit_ingame(IngameStep::floor_array);
   EXPECT_EQ(floor_array.size(), 0);
+}
+
+TEST_F(FirmGameLinkTest, FirmGameLinkReleasesRoomsAndItemsWithTheirSteps) {
+  FirmGameLink link;
+  link.init_ingame(IngameStep::room_array);
+  link.init_ingame(IngameStep::item_array);
+  const u16 room = room_array.add(1, 0, 0, 8, 8, nullptr);
+  room_array[room]->create_item(item_res.search_item("CHAIR1"), 0, 2, 2);
+  Item tpl;
+  tpl.init(item_res.search_item("CHAIR1"), 0, 4, 4);
+  item_array.create_item(tpl);
+  link.deinit_ingame(IngameStep::room_array);
+  EXPECT_EQ(room_array.size(), 0);
+  EXPECT_EQ(item_array[1], nullptr);  // the room's went with it
+  EXPECT_NE(item_array[2], nullptr);
+  link.deinit_ingame(IngameStep::item_array);
+  EXPECT_EQ(item_array.size(), 0);
 }
 
 class FirmGameLinkGroupTest : public FirmGameLinkTest {

@@ -210,8 +210,8 @@ TEST(FloorSave, TheBlockTheGridAndTheSixListsRoundTrip) {
   EXPECT_EQ(g.get_room(1), 12);
   EXPECT_EQ(g.get_unit(1), 40);
   EXPECT_EQ(g.item_count(), 2);
-  EXPECT_EQ(g.get_item2(2), 600);
-  EXPECT_EQ(g.get_item(1), 500);
+  EXPECT_EQ(g.get_item2_recno(2), 600);
+  EXPECT_EQ(g.get_item_recno(1), 500);
   EXPECT_EQ(g.get_free_item_set(1), 600);
   EXPECT_EQ(g.extra_list_count(), 1);
   EXPECT_EQ(g.storey_texture, nullptr);

@@ -1,0 +1,84 @@
+#include "world/firm/item.h"
+
+#include <cstring>
+
+#include "api/view_api.h"
+#include "core/misc.h"
+#include "game/tables/item_res.h"
+#include "scene/emitter_man.h"
+
+Item::Item() = default;
+
+Item::~Item() { Item::deinit(); }
+
+void Item::init(i16 id, i8 dir, i16 x, i16 y) {
+  const ItemInfo& info = item_res[id];
+  item_id = id;
+  item_class = info.item_class;
+  item_type = info.type;
+  direction = dir;
+  x1 = x;
+  y1 = y;
+  x2 = i16(x + info.get_width(dir) - 1);
+  y2 = i16(y + info.get_height(dir) - 1);
+  view_word = -1;
+  if (info.user_count > 0) {
+    user_slots = new i16[size_t(info.user_count)]();
+    user_count = info.user_count;
+  }
+}
+
+void Item::deinit() {
+  if (actor) view_api().release_city_actor(u32(actor));
+  actor = 0;
+  if (emitter && !emitter_man.is_deleted(emitter)) emitter_man.remove(emitter);
+  emitter = 0;
+  delete[] user_slots;
+  user_slots = nullptr;
+  user_count = 0;
+  carrier = 0;
+}
+
+i32 Item::claim_user_slot(i16 unit, i32 slot) {
+  if (!user_slots) return -1;
+  if (slot >= 0) {
+    if (slot >= user_count) return -1;
+    user_slots[slot] = unit;
+    return slot;
+  }
+  i32 free = 0;
+  for (i32 i = 0; i < user_count; ++i)
+    if (user_slots[i] == 0) ++free;
+  if (free == 0) return -1;
+  i32 n = misc.random(free);
+  for (i32 i = 0; i < user_count; ++i)
+    if (user_slots[i] == 0 && n-- == 0) {
+      user_slots[i] = unit;
+      return i;
+    }
+  return -1;
+}
+
+void Item::release_user(i16 unit) {
+  const i32 i = find_user(unit);
+  if (i >= 0) user_slots[i] = 0;
+}
+
+i32 Item::find_user(i16 unit) const {
+  for (i32 i = 0; i < user_count; ++i)
+    if (user_slots[i] == unit) return i;
+  return -1;
+}
+
+bool Item::is_in_use(i32 slot) const {
+  if (is_removing()) return true;
+  if (slot >= 0) return slot < user_count && user_slots[slot] != 0;
+  for (i32 i = 0; i < user_count; ++i)
+    if (user_slots[i] != 0) return true;
+  return false;
+}
+
+void Item::set_tag(const char* text) {
+  std::strncpy(tag, text, kTagSize - 1);
+  tag[kTagSize - 1] = 0;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// One placed interior object of a storey: a chair, a stove, a door, a
+// plate on a table. Made from an ITEM record (its class, type, model and
+// footprint), it stands at a cell of one storey, maybe inside a room, in
+// one of four directions, and lives in `item_array` under its record
+// number. Units register in its user slots while they use it.
+#include "game/world_object.h"
+#include "platform/bytes.h"
+#include "world/firm/firm_types.h"
+
+class ItemDoor;
+class ItemWallDoor;
+class ItemChair;
+class ItemDChair;
+class ItemSetHead;
+class ItemStairs;
+class ItemClass22;
+class ItemTableware;
+class ItemDish;
+class ItemClass1;
+class ItemClass15;
+class ItemFoodLift;
+class ItemLight;
+class ItemMarker;
+class ItemTV;
+class ItemStage;
+class ItemStageProp;
+
+// The item's own fields after the first game-object state; the item array
+// copies them from a template as one block.
+struct ItemFields {
+  static constexpr i32 kTagSize = 20;
+
+  WorldObject second_state;  // a second game object, carried unchanged
+  u32 link_word = 0;
+  i32 emitter = 0;  // emitter manager record, 0 none
+  i32 item_set = 0;
+  i32 item_recno = 0;
+  u16 floor_recno = 0;
+  u16 room_recno = 0;  // 0 outside rooms
+  i16 item_class = 0, item_type = 0, item_id = 0;
+  i8 direction = 0;                    // 0, 2, 4 or 6
+  i16 x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // inclusive footprint
+  u8 view_bytes[6] = {};               // the views' bookkeeping
+  i32 actor = 0;                       // the view's actor record, 0 none
+  i32 view_word = 0, view_word2 = 0;
+  u8 alpha = 255;   // 0 gone .. 255 fully shown
+  i32 carrier = 0;  // the unit holding the item
+  u8 flags = 0;
+  i16* user_slots = nullptr;  // a unit record a slot, 0 free; owned
+  i16 user_count = 0;
+  char tag[kTagSize] = {};
+};
+
+class Item : public WorldObject, public ItemFields {
+ public:
+  static constexpr u8 kRemoving = 2, kHeld = 4;
+
+  Item();
+  ~Item() override;
+  Item(const Item&) = delete;
+  Item& operator=(const Item&) = delete;
+
+  // From the ITEM record: class, type, the footprint at the direction with
+  // (x, y) its top-left cell, and a zeroed slot table of the record's user
+  // count (none for a count of 0 or below).
+  void init(i16 id, i8 dir, i16 x, i16 y);
+  // Releases the actor, the emitter and the user slots; clears the carrier.
+  void deinit() override;
+
+  virtual void on_create() {}
+  virtual void on_delete() {}
+
+  virtual ItemDoor* as_door() { return nullptr; }
+  virtual ItemWallDoor* as_wall_door() { return nullptr; }
+  virtual ItemChair* as_chair() { return nullptr; }
+  virtual ItemDChair* as_dining_chair() { return nullptr; }
+  virtual ItemSetHead* as_set_head() { return nullptr; }
+  virtual ItemStairs* as_stairs() { return nullptr; }
+  virtual ItemClass22* as_class22() { return nullptr; }
+  virtual ItemTableware* as_tableware() { return nullptr; }
+  virtual ItemDish* as_dish() { return nullptr; }
+  virtual ItemClass1* as_class1() { return nullptr; }
+  virtual ItemClass15* as_class15() { return nullptr; }
+  virtual ItemFoodLift* as_food_lift() { return nullptr; }
+  virtual ItemLight* as_light() { return nullptr; }
+  virtual ItemMarker* as_marker() { return nullptr; }
+  virtual ItemTV* as_tv() { return nullptr; }
+  virtual ItemStage* as_stage() { return nullptr; }
+  virtual ItemStageProp* as_stage_prop() { return nullptr; }
+
+  // The slot the unit now holds, or -1. A slot of 0 or more is taken over
+  // whatever it held; -1 picks one of the free slots at random.
+  i32 claim_user_slot(i16 unit, i32 slot);
+  void release_user(i16 unit);
+  i32 find_user(i16 unit) const;
+  // An item being removed counts as in use; otherwise the given slot (-1:
+  // any slot) is taken.
+  bool is_in_use(i32 slot) const;
+  // At most kTagSize - 1 characters are kept.
+  void set_tag(const char* text);
+
+  bool is_removing() const { return (flags & kRemoving) != 0; }
+
+  // The state block, the 77-byte image of the item's fields and, when
+  // there are user slots, their values; subclasses add their own after.
+  virtual void write_image(ByteWriter& w) const;
+  // False at a short image, a class or type other than the ITEM record's,
+  // or a negative slot count. The actor and emitter are cleared.
+  virtual bool read_image(ByteReader& r);
+};
+
+// The head of a dining set: the set's dining places in its seat slots.
+class ItemSetHead : public Item {
+ public:
+  static constexpr i32 kSeatSlots = 4;
+  ItemSetHead* as_set_head() override { return this; }
+  // The item's image, then the four seat slots.
+  void write_image(ByteWriter& w) const override;
+  bool read_image(ByteReader& r) override;
+
+  i32 seat_slots[kSeatSlots] = {};  // dining place records, 0 free
+};

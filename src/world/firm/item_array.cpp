@@ -1,0 +1,43 @@
+#include "world/firm/item_array.h"
+
+#include "game/tables/item_res.h"
+#include "world/firm/item.h"
+
+ItemArray item_array;
+
+Item* ItemArray::factory(i16 item_id) {
+  const ItemInfo& info = item_res[item_id];
+  // Further classes get their own objects as their behaviour is built.
+  if (info.item_class == 18 && info.type == 123) return new ItemSetHead;
+  return new Item;
+}
+
+i32 ItemArray::create_item(const Item& tpl) {
+  if (slots_.slots().empty_count() == 0 && slots_.size() >= kMaxItems) return 0;
+  Item* item = factory(tpl.item_id);
+  item->set_state(tpl.state());
+  static_cast<ItemFields&>(*item) = tpl;
+  const i32 recno = slots_.add(item);
+  item->item_recno = recno;
+  item->actor = 0;
+  item->emitter = 0;
+  item->user_slots = nullptr;  // the template's own
+  item->user_count = 0;
+  item->init(tpl.item_id, tpl.direction, tpl.x1, tpl.y1);
+  item->on_create();
+  return recno;
+}
+
+void ItemArray::del_item(i32 recno) {
+  Item* item = slots_.get(recno);
+  if (!item) return;
+  item->on_delete();
+  delete item;
+  slots_.remove(recno);
+}
+
+void ItemArray::deinit() {
+  for (i32 recno = slots_.size(); recno >= 1; --recno)
+    if (slots_.get(recno)) del_item(recno);
+  slots_.slots().clear(0);
+}
