@@ -25,7 +25,8 @@ std::string map_fixture_upper(std::string s) {
 
 }  // namespace
 
-std::unique_ptr<CityMap> make_city_map(const std::string& name, const std::vector<MapNodeSpec>& nodes, i16 cell_size) {
+std::unique_ptr<CityMap> make_city_map(const std::string& name, const std::vector<MapNodeLayout>& nodes,
+                                       i16 cell_size) {
   const std::string folder = "MAP/" + name + "/" + name + "_";
   write_file(folder + "11.res",
              kvtools::make_res_lx({map_fixture_text("11.STG", kvtools::make_scene11_script(cell_size))}));
@@ -59,12 +60,12 @@ std::unique_ptr<CityMap> make_city_map(const std::string& name, const std::vecto
   for (i32 i = 1; i <= map->node_count(); ++i) {
     CityMapNode* node = map->get_node(i);
     node->load_once(-1 & ~CityMapNode::kLoadTerrain);
-    const MapNodeSpec& spec = nodes[size_t(i - 1)];
-    for (const auto& p : spec.path_nodes) {
+    const MapNodeLayout& layout = nodes[size_t(i - 1)];
+    for (const auto& p : layout.path_nodes) {
       PathNode* pn = node->path_nodes->get_node(i32(node->path_nodes->add_node()));
       pn->pos = D3DVECTOR{p[0], p[1], p[2]};
       pn->box.min = pn->box.max = pn->pos;
-      pn->spawn_type = spec.spawn_type;
+      pn->spawn_type = layout.spawn_type;
     }
   }
   return map;

@@ -15,7 +15,7 @@ class CityMap;
 
 namespace kvtest {
 
-struct MapNodeSpec {
+struct MapNodeLayout {
   std::string name;
   float centre_x = 0, centre_y = 0;  // world units
   float size_x = 0, size_y = 0;
@@ -25,7 +25,7 @@ struct MapNodeSpec {
   u32 spawn_type = 1;
 };
 
-std::unique_ptr<CityMap> make_city_map(const std::string& name, const std::vector<MapNodeSpec>& nodes,
+std::unique_ptr<CityMap> make_city_map(const std::string& name, const std::vector<MapNodeLayout>& nodes,
                                        i16 cell_size = 128);
 
 }  // namespace kvtest
