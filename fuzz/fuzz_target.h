@@ -13,6 +13,7 @@
 // A fatal report (FatalError in these builds) is a correct outcome of `run`;
 // anything else that escapes it, or a sanitizer report, is a finding.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,11 @@ std::string source_path(const std::string& relative);
 // Every file of a folder of the source tree as a seed named after it, with
 // CR LF line ends when `crlf` (as the content rules write text).
 void add_folder_seeds(Seeds& out, const std::string& relative, bool crlf);
+
+// The demo data-table package made from content/RESOURCE/STD.SET.d as
+// RESOURCE\STD.SET in the working folder, and opened: the named tables, or
+// every table when none are named.
+void open_demo_set(std::initializer_list<const char*> names = {});
 
 // The bytes of a file (of the working folder, say, after a writer made it).
 Bytes read_file(const std::string& name);

@@ -6,8 +6,12 @@
 #include <fstream>
 
 #include "core/err.h"
+#include "core/game_set.h"
 #include "fuzz_target.h"
 #include "lib/content_build.h"
+#include "lib/dbf_writer.h"
+#include "lib/set_writer.h"
+#include "lib/table_csv.h"
 #include "platform/gfx/d3d9.h"
 #include "platform/gfx/format.h"
 #include "platform/image/image.h"
@@ -103,6 +107,26 @@ void add_folder_seeds(Seeds& out, const std::string& relative, bool crlf) {
     if (crlf) text = kvtools::to_crlf(text);
     out.push_back({p.filename().string(), Bytes(text.begin(), text.end())});
   }
+}
+
+void open_demo_set(std::initializer_list<const char*> names) {
+  namespace fs = std::filesystem;
+  const fs::path folder = source_path("content/RESOURCE/STD.SET.d");
+  std::vector<fs::path> files;
+  if (names.size() == 0) {
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().extension() == ".csv") files.push_back(e.path());
+  } else {
+    for (const char* name : names) files.push_back(folder / (std::string(name) + ".csv"));
+  }
+  std::vector<kvtools::SetTable> tables;
+  for (const fs::path& p : files)
+    tables.push_back({p.stem().string(), kvtools::make_dbf(kvtools::parse_table_csv(kvtools::read_text_file(p)))});
+  fs::create_directories("RESOURCE");
+  kvtools::write_binary_file("RESOURCE/STD.SET", kvtools::make_set("STD", "Standard", tables));
+  game_set.deinit();
+  game_set.init();
+  game_set.open_set(game_set.find_set("STD"));
 }
 
 Bytes read_file(const std::string& name) {

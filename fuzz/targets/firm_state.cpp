@@ -82,20 +82,10 @@ void firm_state_run(const u8* data, size_t size) {
 // Two restaurants of the demo tables, one with units, rooms, a message and
 // a rival script's name, and a plot between them.
 void firm_state_seeds(kvfuzz::Seeds& out) {
-  std::vector<kvtools::SetTable> tables;
-  for (const char* name : {"COUNTRY", "CITY", "RECIPE", "RECIPCLS", "RECIPTYP", "FIRM", "BUILDING"}) {
-    const std::string csv =
-        kvtools::read_text_file(kvfuzz::source_path(std::string("content/RESOURCE/STD.SET.d/") + name + ".csv"));
-    tables.push_back({name, kvtools::make_dbf(kvtools::parse_table_csv(csv))});
-  }
-  std::filesystem::create_directories("RESOURCE");
+  kvfuzz::open_demo_set({"COUNTRY", "CITY", "RECIPE", "RECIPCLS", "RECIPTYP", "FIRM", "BUILDING"});
   std::filesystem::create_directories("MAP/HARBOUR");
-  const kvfuzz::Bytes set = kvtools::make_set("STD", "Standard", tables);
-  kvfuzz::write_input("RESOURCE/STD.SET", set.data(), set.size());
   const u8 one = 0;
   kvfuzz::write_input("MAP/HARBOUR/HARBOUR_HARBOUR.res", &one, 1);
-  game_set.init();
-  game_set.open_set(game_set.find_set("STD"));
   country_res.init();
   firm_res.init_code();
   building_res.init();

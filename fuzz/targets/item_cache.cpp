@@ -47,17 +47,8 @@ void item_cache_run(const u8* data, size_t size) {
 // The demo tables as the game caches them: with a supplier list and the
 // masks of the layout archive too.
 void item_cache_seeds(kvfuzz::Seeds& out) {
-  namespace fs = std::filesystem;
-  std::vector<kvtools::SetTable> tables;
-  for (const auto& e : fs::directory_iterator(kvfuzz::source_path("content/RESOURCE/STD.SET.d")))
-    if (e.path().extension() == ".csv")
-      tables.push_back(
-          {e.path().stem().string(), kvtools::make_dbf(kvtools::parse_table_csv(kvtools::read_text_file(e.path())))});
-  fs::create_directories("RESOURCE");
-  kvtools::write_binary_file("RESOURCE/STD.SET", kvtools::make_set("STD", "Standard", tables));
+  kvfuzz::open_demo_set();
   kvtest::write_demo_models(kvfuzz::source_path(""));
-  game_set.init();
-  game_set.open_set(game_set.find_set("STD"));
   kvtest::load_data_tables(false);
   out.push_back({"demo.bin", item_res.write_cache()});
   for (i32 id = 1; id <= item_res.count(); ++id) {

@@ -2,7 +2,6 @@
 // ingredient table (the entries' ingredient ids are checked against it).
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "core/game_set.h"
@@ -10,32 +9,12 @@
 #include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
 #include "lib/content_build.h"
-#include "lib/dbf_writer.h"
-#include "lib/set_writer.h"
-#include "lib/table_csv.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The demo package opened, as the catalogue's loaders read it.
-void open_demo_package() {
-  std::vector<kvtools::SetTable> tables;
-  for (const auto& e : fs::directory_iterator(kvfuzz::source_path("content/RESOURCE/STD.SET.d")))
-    if (e.path().extension() == ".csv")
-      tables.push_back(
-          {e.path().stem().string(), kvtools::make_dbf(kvtools::parse_table_csv(kvtools::read_text_file(e.path())))});
-  const kvtools::Bytes set = kvtools::make_set("STD", "Standard", tables);
-  fs::create_directories("RESOURCE");
-  kvfuzz::write_input("RESOURCE/STD.SET", set.data(), set.size());
-  game_set.deinit();
-  game_set.init();
-  game_set.open_set(game_set.find_set("STD"));
-}
-
 void ensure_ingredients() {
   if (ingred_res.loaded()) return;
-  open_demo_package();
+  kvfuzz::open_demo_set();
   ingred_res.init();
   game_set.deinit();
 }
@@ -71,7 +50,7 @@ void recipe_cache_run(const u8* data, size_t size) {
 }
 
 void recipe_cache_seeds(kvfuzz::Seeds& out) {
-  open_demo_package();
+  kvfuzz::open_demo_set();
   ingred_res.init();
   RecipeRes catalogue;
   catalogue.load_tables();

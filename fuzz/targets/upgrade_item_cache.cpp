@@ -3,7 +3,6 @@
 // against them).
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "core/game_set.h"
@@ -11,31 +10,12 @@
 #include "game/tables/firm_res.h"
 #include "game/tables/firm_upgrade_item_res.h"
 #include "lib/content_build.h"
-#include "lib/dbf_writer.h"
-#include "lib/set_writer.h"
-#include "lib/table_csv.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-void open_upgrade_package() {
-  std::vector<kvtools::SetTable> tables;
-  for (const char* name : {"FIRM", "FUPGRADE"}) {
-    const fs::path csv = kvfuzz::source_path(std::string("content/RESOURCE/STD.SET.d/") + name + ".csv");
-    tables.push_back({name, kvtools::make_dbf(kvtools::parse_table_csv(kvtools::read_text_file(csv)))});
-  }
-  const kvtools::Bytes set = kvtools::make_set("STD", "Standard", tables);
-  fs::create_directories("RESOURCE");
-  kvfuzz::write_input("RESOURCE/STD.SET", set.data(), set.size());
-  game_set.deinit();
-  game_set.init();
-  game_set.open_set(game_set.find_set("STD"));
-}
-
 void ensure_firm_codes() {
   if (firm_res.codes_loaded()) return;
-  open_upgrade_package();
+  kvfuzz::open_demo_set({"FIRM", "FUPGRADE"});
   firm_res.init_code();
   game_set.deinit();
 }
@@ -68,7 +48,7 @@ void upgrade_item_cache_run(const u8* data, size_t size) {
 }
 
 void upgrade_item_cache_seeds(kvfuzz::Seeds& out) {
-  open_upgrade_package();
+  kvfuzz::open_demo_set({"FIRM", "FUPGRADE"});
   firm_res.init_code();
   FirmUpgradeItemRes items;
   items.load_table();
