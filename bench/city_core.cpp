@@ -34,6 +34,7 @@
 #include "lib/content_build.h"
 #include "lib/dbf_writer.h"
 #include "lib/image_writers.h"
+#include "lib/scene_map_source.h"
 #include "lib/set_writer.h"
 #include "lib/table_csv.h"
 #include "world/city/building.h"
@@ -100,7 +101,10 @@ void write_world() {
     std::fclose(f);
   };
   put("RESOURCE/STD.SET", kvtools::make_set("STD", "Standard", tables));
-  put("MAP/HARBOUR/HARBOUR_HARBOUR.res", {0});
+  // A map without nodes whose world gives the grid its size.
+  for (const auto& [file, bytes] :
+       kvtools::make_scene_map_archives(kvtools::blank_scene_map("HARBOUR", kTiles, kTiles)))
+    put(("MAP/HARBOUR/" + file).c_str(), bytes);
   // Bands of the four land-value colours and grey.
   const u8 colours[5][3] = {{204, 255, 204}, {102, 153, 102}, {51, 102, 51}, {0, 51, 0}, {128, 128, 128}};
   std::vector<u8> rgba;

@@ -80,6 +80,10 @@ void add_folder_seeds(Seeds& out, const std::string& relative, bool crlf);
 // every table when none are named.
 void open_demo_set(std::initializer_list<const char*> names = {});
 
+// The archives of a scene map without nodes whose world is w x h tiles,
+// under MAP/NAME/ of the working folder: what adding a city of it reads.
+void write_blank_scene_map(const std::string& name, int w, int h);
+
 // The bytes of a file (of the working folder, say, after a writer made it).
 Bytes read_file(const std::string& name);
 

@@ -10,6 +10,7 @@
 #include "fuzz_target.h"
 #include "lib/content_build.h"
 #include "lib/dbf_writer.h"
+#include "lib/scene_map_source.h"
 #include "lib/set_writer.h"
 #include "lib/table_csv.h"
 #include "platform/gfx/d3d9.h"
@@ -127,6 +128,12 @@ void open_demo_set(std::initializer_list<const char*> names) {
   game_set.deinit();
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
+}
+
+void write_blank_scene_map(const std::string& name, int w, int h) {
+  std::filesystem::create_directories("MAP/" + name);
+  for (const auto& [file, bytes] : kvtools::make_scene_map_archives(kvtools::blank_scene_map(name, w, h)))
+    write_input("MAP/" + name + "/" + file, bytes.data(), bytes.size());
 }
 
 Bytes read_file(const std::string& name) {

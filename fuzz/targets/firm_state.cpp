@@ -83,9 +83,7 @@ void firm_state_run(const u8* data, size_t size) {
 // a rival script's name, and a plot between them.
 void firm_state_seeds(kvfuzz::Seeds& out) {
   kvfuzz::open_demo_set({"COUNTRY", "CITY", "RECIPE", "RECIPCLS", "RECIPTYP", "FIRM", "BUILDING"});
-  std::filesystem::create_directories("MAP/HARBOUR");
-  const u8 one = 0;
-  kvfuzz::write_input("MAP/HARBOUR/HARBOUR_HARBOUR.res", &one, 1);
+  kvfuzz::write_blank_scene_map("HARBOUR", 6, 5);
   country_res.init();
   firm_res.init_code();
   building_res.init();

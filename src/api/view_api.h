@@ -39,6 +39,9 @@ class ViewApi : public GameStepSeam {
   virtual void release_city_actor(u32 actor) = 0;
   // The live city-view actor of an id; null when it is gone.
   virtual Actor* city_actor(u32 actor) = 0;
+  // BaseView::release_actor of an actor standing in the city's scene: its
+  // owner lets go of it and it is freed.
+  virtual void release_scene_actor(Actor* actor) = 0;
   // CityView::refresh.
   virtual void refresh_city_view() = 0;
   // Whether an interior view shows the inside of a restaurant, which hides
@@ -90,6 +93,7 @@ class NullViewApi : public NullGameSteps<ViewApi> {
   // ---- the city's occupiers ----
   void release_city_actor(u32) override {}
   Actor* city_actor(u32) override { return nullptr; }
+  void release_scene_actor(Actor*) override {}
   void refresh_city_view() override {}
   bool shows_firm_interior(View3D*) override { return false; }
   Occupier* make_place_building(u16, float, float, float, float, u16) override { return nullptr; }

@@ -179,6 +179,7 @@ class RecordingViewApi : public SilentViewApi {
   // ---- the city's occupiers ----
   KV_GAME_SEAM_FN(void, release_city_actor, (u32 actor), (actor))
   KV_GAME_SEAM_FN(Actor*, city_actor, (u32 actor), (actor))
+  KV_GAME_SEAM_FN(void, release_scene_actor, (Actor * actor), (actor))
   KV_GAME_SEAM_FN(void, refresh_city_view, (), ())
   KV_GAME_SEAM_FN(bool, shows_firm_interior, (View3D * view), (view))
   KV_GAME_SEAM_FN(Occupier*, make_place_building, (u16 city, float x, float y, float z, float heading, u16 place_type),

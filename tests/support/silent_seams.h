@@ -354,6 +354,7 @@ class SilentViewApi : public SilentGameSteps<ViewApi> {
   // ---- the city's occupiers ----
   void release_city_actor(u32) override {}
   Actor* city_actor(u32) override { return nullptr; }
+  void release_scene_actor(Actor*) override {}
   void refresh_city_view() override {}
   bool shows_firm_interior(View3D*) override { return false; }
   Occupier* make_place_building(u16, float, float, float, float, u16) override { return nullptr; }

@@ -210,6 +210,15 @@ SceneMapSource read_scene_map_source(const fs::path& folder) {
   return out;
 }
 
+SceneMapSource blank_scene_map(const std::string& name, int tiles_x, int tiles_y) {
+  SceneMapSource s;
+  s.name = scene_map_upper(name);
+  // The world file counts in blocks of 32 cells.
+  const double block = s.cell_size * 32.0 / 256.0;
+  s.world_a = tiles_x / block, s.world_b = tiles_y / block;
+  return s;
+}
+
 std::map<std::string, Bytes> make_scene_map_archives(const SceneMapSource& s) {
   std::map<std::string, Bytes> out;
   auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };

@@ -32,6 +32,9 @@ struct SceneMapSource {
 SceneMapSource read_scene_map_source(const std::filesystem::path& folder);
 // The archives by their file names under MAP/NAME/.
 std::map<std::string, Bytes> make_scene_map_archives(const SceneMapSource& source);
+// A map without nodes whose world is tiles_x x tiles_y land tiles of 256
+// units: enough for a city to load its map and size its grid.
+SceneMapSource blank_scene_map(const std::string& name, int tiles_x, int tiles_y);
 
 }  // namespace kvtools
 

@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <map>
 
+#include "api/view_api.h"
 #include "core/err.h"
 #include "core/misc.h"
 #include "game/tables/city_res.h"
 #include "game/tables/game_play_res.h"
 #include "game/tables/recipe_res.h"
+#include "mesh/actor.h"
+#include "scene/scene.h"
+#include "scene/scene_sector.h"
 #include "world/city/building.h"
 #include "world/city/city_array.h"
 #include "world/city/city_map.h"
@@ -79,6 +83,9 @@ void City::init(i16 sx, i16 sy, u16 res_id) {
 }
 
 void City::deinit() {
+  release_scene();
+  spare_block_1 = {};
+  spare_block_2 = {};
   occupier_grid_.clear();
   road_grid_.clear();
   corners_.clear();
@@ -98,6 +105,19 @@ Scene* City::get_scene() {
   return own_scene_;
 }
 
+void City::release_scene() {
+  Scene* scene = terrain_present ? get_scene() : nullptr;
+  if (!scene) return;
+  ViewApi& view = view_api();
+  std::vector<Actor*> actors;
+  for (i32 s = 1; s <= scene->get_sector_count(); ++s) {
+    // Taken first: the view unlinks each actor from its sector as it goes.
+    actors.clear();
+    for (Actor* a = scene->get_sector(s)->get_first_actor(); a; a = a->get_prev_in_sector()) actors.push_back(a);
+    for (Actor* a : actors) view.release_scene_actor(a);
+  }
+}
+
 i32 City::load_map(u32 reload) {
   const CityInfo& info = city_info(city_res_id);
   if (!city_map_) city_map_ = new CityMap;
@@ -108,10 +128,10 @@ i32 City::load_map(u32 reload) {
 
 void City::release_map() {
   if (!city_map_) return;
-  CityMap* map = city_map_;
+  // Released while still the city's, so that its scene use goes first.
+  city_map_->release();
+  delete city_map_;
   city_map_ = nullptr;
-  map->release();
-  delete map;
   built_from_map = 0;
 }
 
@@ -643,6 +663,8 @@ void City::write_saved(ByteWriter& w) const {
   head.corners = !corners_.empty();
   head.size_x = size_x, head.size_y = size_y;
   head.own_scene = own_scene_ != nullptr;
+  head.spare_1 = !spare_block_1.empty(), head.spare_1_size = u16(spare_block_1.size());
+  head.spare_2 = !spare_block_2.empty(), head.spare_2_size = u16(spare_block_2.size());
   head.population = population, head.rent_index = rent_index, head.rent_factor = rent_factor;
   head.terrain_known = terrain_known, head.terrain_present = terrain_present;
   head.map_word = map_word, head.built_from_map = built_from_map;

@@ -84,6 +84,10 @@ class City {
   // With terrain the scene map's scene (null before the map), else the
   // city's own.
   Scene* get_scene();
+  // Lets the city view release every actor standing in the sectors of the
+  // scene; the scene stays. Only a city with terrain has a scene: the
+  // terrain check ends the game before a city could need one of its own.
+  void release_scene();
 
   // ---- the scene map ----
   // Creates or initialises the map from the CITY record's scene map; with
@@ -234,6 +238,9 @@ class City {
   u32 map_word = 0;
   u32 built_from_map = 0;
   CityDemand demand[kMarkets];
+  // Blocks the city owns and frees: both at deinit, the second also when
+  // its scene map is released. Nothing in the city fills them.
+  std::vector<u8> spare_block_1, spare_block_2;
 
   std::vector<u16> place_buildings, buildings, firms;
   std::vector<u32> decors, street_lights, traffic_lights, cars, walkers, visitors;

@@ -7,6 +7,7 @@
 #include "core/err.h"
 #include "game/tables/city_res.h"
 #include "world/city/city.h"
+#include "world/city/city_map.h"
 #include "world/city/occupier.h"
 #include "world/city/occupier_array.h"
 
@@ -24,14 +25,20 @@ void CityArray::deinit() {
   cities_.slots().clear(1);
 }
 
-i32 CityArray::add(i16 size_x, i16 size_y, u16 city_res_id) {
+i32 CityArray::add(i16, i16, u16 city_res_id) {
   auto city = std::make_unique<City>();
   city->city_res_id = city_res_id;
   if (!city_res.has_id(city_res_id)) err.fatal("City: CITY record %d is not in the table", city_res_id);
   city->has_terrain();
-  city->init(size_x, size_y, city_res_id);
+  city->load_map(0);
+  // The land grid covers the scene map's world, whatever size the caller
+  // had in mind; the map refuses worlds beyond 4,096 tiles a side.
+  const float* box = city->get_city_map()->world_box;
+  city->init(i16(i32(box[3] - box[0]) >> 8), i16(i32(box[4] - box[1]) >> 8), city_res_id);
   const i32 record = cities_.add(city.get());
-  city.release()->city_no = u16(record);
+  City* added = city.release();
+  added->city_no = u16(record);
+  added->build_from_map(u32(-1));
   return record;
 }
 

@@ -25,8 +25,9 @@ class CityArray {
   i32 size() const { return cities_.size(); }
   void process() {}
 
-  // A new city of a CITY record; the city number. Until the scene map and
-  // the city file are read, the grid takes the size arguments.
+  // A new city of a CITY record, loaded and built from its scene map; the
+  // city number. The grid's size comes from the map's world box: the size
+  // arguments (a city file's header) play no part.
   i32 add(i16 size_x, i16 size_y, u16 city_res_id);
   i32 add_blank(i16 size_x, i16 size_y) { return add(size_x, size_y, 1); }
   // The last city whose CITY record is valid and named `name` exactly.

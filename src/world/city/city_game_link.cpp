@@ -118,9 +118,11 @@ MapItemUse CityGameLink::map_item(i32 city, i32 i) {
     }
     MapItem* item = node->first_item();
     while (--i > 0) item = CityMapNode::next_in_node(*item);
-    // The removal flag of the property record is not among the type's
-    // fields yet; it stays 0.
-    return {i32(item->kind), 0, i32(item->object_number)};
+    // A restaurant made only for the sandbox (build type 1) goes when a
+    // scenario sets up its world.
+    MapItemInfo* info = map_item_res[i32(item->type_number)];
+    const MapItemFirmInfo* firm = info ? info->as_firm() : nullptr;
+    return {i32(item->kind), u8(firm ? firm->build_type : 0), i32(item->object_number)};
   }
   return {};
 }

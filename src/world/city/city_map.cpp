@@ -15,6 +15,8 @@
 #include "scene/scene_sector.h"
 #include "scene/water_surface.h"
 #include "scene/water_sys.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
 #include "world/city/node_box_tree.h"
 
 namespace {
@@ -166,8 +168,12 @@ void CityMap::release_scene() {
 }
 
 void CityMap::release() {
-  // The city's own use of the scene goes first once the city builds from
-  // its map (left to the city's map building, which sets city_no).
+  // The city's own use of the scene goes first.
+  City* city = city_no ? city_array[city_no] : nullptr;
+  if (city && city->get_city_map() == this) {
+    city->release_scene();
+    city->spare_block_2 = {};
+  }
   release_scene();
   while (node_count() > 0) remove_node(node_count());
   drop_node_tree();

@@ -17,6 +17,7 @@
 #include "lib/content_build.h"
 #include "lib/dbf_writer.h"
 #include "lib/image_writers.h"
+#include "lib/scene_map_source.h"
 #include "lib/set_writer.h"
 #include "lib/table_csv.h"
 #include "support/data_tables.h"
@@ -88,6 +89,12 @@ inline TestFirm* add_test_firm(u16 city, Vector3 pos, u16 type, FirmFacts facts 
   return firm;
 }
 
+// The archives of a scene map without nodes whose world is w x h tiles.
+inline void write_blank_scene_map(const std::string& name, i32 w, i32 h) {
+  for (const auto& [file, bytes] : kvtools::make_scene_map_archives(kvtools::blank_scene_map(name, w, h)))
+    kvtest::write_file("MAP/" + name + "/" + file, bytes);
+}
+
 class CityTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -129,8 +136,10 @@ class CityTest : public ::testing::Test {
     std::filesystem::remove_all("CITY");
   }
 
-  // A Harbourton of `w` x `h` tiles.
+  // A Harbourton of `w` x `h` tiles: its scene map, without nodes, gives
+  // the grid its size.
   static City& new_city(i16 w = 16, i16 h = 16, u16* number = nullptr) {
+    write_blank_scene_map("HARBOUR", w, h);
     const i32 n = city_array.add(w, h, kHarbourton);
     if (number) *number = u16(n);
     return *city_array[n];

@@ -5,6 +5,7 @@
 
 #include "game/tables/recipe_res.h"
 #include "world/city/city_fixture.h"
+#include "world/city/city_map.h"
 
 using namespace citytest;
 
@@ -340,7 +341,11 @@ TEST_F(CityTest, CityImageRoundTrips) {
   City& again = *loaded[1];
   // The terrain is looked up again after a load, as the scene map is.
   EXPECT_EQ(again.terrain_known, 0);
+  EXPECT_EQ(again.built_from_map, 0u);
+  // Built again as a loaded game does: without the map's contents.
   again.has_terrain();
+  again.load_map(0);
+  again.build_from_map(u32(-1) & ~u32(CityMapNode::kLoadObjects));
   EXPECT_EQ(saved_city(again), bytes);
   EXPECT_EQ(again.get_demand(2), 123);
   EXPECT_EQ(*again.occupier_cell(1, 1), 1);
