@@ -126,7 +126,31 @@ void check_floor_plans(const fs::path& data, const std::string& where, const std
   }
 }
 
+// fn(file, text, type) for every property text under content/ITEM, read
+// as the game reads it (without kind texts).
+template <class Fn>
+void for_each_property_text(const fs::path& content, Fn&& fn) {
+  if (!fs::is_directory(content / "ITEM")) return;
+  for (const auto& e : fs::recursive_directory_iterator(content / "ITEM")) {
+    if (!e.is_directory() || !ends_with_nocase(e.path().filename().string(), ".res.maptext")) continue;
+    for (const fs::path& f : map_text_files(e.path())) {
+      const std::string text = to_crlf(read_text_file(f));
+      FileTxt txt(text.data(), u32(text.size()));
+      ResLx* none[MapItemRes::kKinds] = {};
+      std::unique_ptr<MapItemInfo> info(MapItemRes::read_property(txt, 1, none));
+      fn(f, text, *info);
+    }
+  }
+}
+
 }  // namespace
+
+std::set<std::string> demo_map_item_types(const fs::path& content) {
+  std::set<std::string> names;
+  for_each_property_text(
+      content, [&](const fs::path&, const std::string&, const MapItemInfo& info) { names.insert(info.name); });
+  return names;
+}
 
 TableCheck check_map_item_content(const fs::path& content, const fs::path& data) {
   TableCheck out;
@@ -139,26 +163,19 @@ TableCheck check_map_item_content(const fs::path& content, const fs::path& data)
   const auto interiors = interiors_of(content);
   std::set<std::string> owed;
 
-  for (const auto& e : fs::recursive_directory_iterator(content / "ITEM")) {
-    if (!e.is_directory() || !ends_with_nocase(e.path().filename().string(), ".res.maptext")) continue;
-    for (const fs::path& f : map_text_files(e.path())) {
-      const std::string text = to_crlf(read_text_file(f));
-      FileTxt txt(text.data(), u32(text.size()));
-      ResLx* none[MapItemRes::kKinds] = {};
-      std::unique_ptr<MapItemInfo> info(MapItemRes::read_property(txt, 1, none));
-      const std::string where = f.lexically_relative(content).string();
-      // The model path's file, as the game finds it under the data folder.
-      std::string model = text.substr(text.find("Model:") + 6);
-      model = model.substr(model.find_first_not_of(' '), model.find('\r') - model.find_first_not_of(' '));
-      std::replace(model.begin(), model.end(), '\\', '/');
-      if (!fs::exists(data / model)) out.errors.push_back(where + ": model " + model + " is not in the data");
-      if (info->kind == kMapStreetLight) {
-        const char* slash = std::strrchr(info->name, '\\');
-        if (!has_row(lights, slash ? slash + 1 : info->name))
-          out.errors.push_back(where + ": no SLIGHT model " + info->name);
-      }
+  for_each_property_text(content, [&](const fs::path& f, const std::string& text, const MapItemInfo& info) {
+    const std::string where = f.lexically_relative(content).string();
+    // The model path's file, as the game finds it under the data folder.
+    std::string model = text.substr(text.find("Model:") + 6);
+    model = model.substr(model.find_first_not_of(' '), model.find('\r') - model.find_first_not_of(' '));
+    std::replace(model.begin(), model.end(), '\\', '/');
+    if (!fs::exists(data / model)) out.errors.push_back(where + ": model " + model + " is not in the data");
+    if (info.kind == kMapStreetLight) {
+      const char* slash = std::strrchr(info.name, '\\');
+      if (!has_row(lights, slash ? slash + 1 : info.name))
+        out.errors.push_back(where + ": no SLIGHT model " + std::string(info.name));
     }
-  }
+  });
 
   const struct {
     const char* archive;

@@ -7,11 +7,17 @@
 // the floor plans under FLX that its building and owner read, at the
 // building's interior size.
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "lib/table_refs.h"
 
 namespace kvtools {
 
 TableCheck check_map_item_content(const std::filesystem::path& content, const std::filesystem::path& data);
+
+// The type names (upper case, as the game keeps them) of every property
+// text under content/ITEM.
+std::set<std::string> demo_map_item_types(const std::filesystem::path& content);
 
 }  // namespace kvtools

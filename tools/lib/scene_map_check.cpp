@@ -1,7 +1,9 @@
+#include <cctype>
 #include <set>
 
 #include "core/res_lx.h"
 #include "lib/content_build.h"
+#include "lib/map_item_refs.h"
 #include "lib/scene_map_source.h"
 #include "lib/table_csv.h"
 #include "lib/table_refs.h"
@@ -36,6 +38,7 @@ TableCheck check_scene_map_content(const fs::path& content, const fs::path& data
   const DbfTable cities = parse_table_csv(read_text_file(csv));
   size_t column = 0;
   while (column < cities.fields.size() && cities.fields[column].name != "SCENEMAP") ++column;
+  const std::set<std::string> types = demo_map_item_types(content);
   std::set<std::string> maps;
   for (const DbfRecord& r : cities.records)
     if (column < r.values.size() && !r.values[column].empty()) maps.insert(r.values[column]);
@@ -48,9 +51,18 @@ TableCheck check_scene_map_content(const fs::path& content, const fs::path& data
       out.errors.push_back("CITY names the scene map " + name + ", which has no " + source.string());
       continue;
     }
-    for (const auto& node : read_scene_map_source(source).nodes)
+    for (const auto& node : read_scene_map_source(source).nodes) {
       scene_map_need(out, folder / (name + "_" + node.node.name + ".res"),
                      {{node.node.name + ".STG"}, {node.node.name + ".GR2", node.node.name + ".GRI"}});
+      for (const auto& o : node.script.objects) {
+        // The game keeps type names upper case and finds them ignoring case.
+        std::string type = o.prefix + o.part;
+        for (char& c : type) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (!types.count(type))
+          out.errors.push_back(source.string() + ": node " + node.node.name + " places " + o.prefix + o.part +
+                               ", which is no demo map item type");
+      }
+    }
   }
   return out;
 }

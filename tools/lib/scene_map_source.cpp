@@ -152,6 +152,29 @@ SceneMapNodeSource read_node(const fs::path& file, const WorldNodeDef& node) {
       v.second_texture = w[8];
       v.script1 = w[9];
       out.script.waters.push_back(v);
+    } else if (w[0] == "object") {
+      r.need(9);
+      SceneObjectDef o;
+      // The type's folder part is the prefix, its file part the part.
+      const size_t slash = w[1].rfind('\\');
+      o.prefix = slash == std::string::npos ? "" : w[1].substr(0, slash + 1);
+      o.part = w[1].substr(o.prefix.size());
+      o.x = r.real(2), o.y = r.real(3), o.z = r.real(4);
+      o.heading = r.real(5);
+      for (int k = 0; k < 3; ++k) o.sizes[k] = r.integer(size_t(6 + k));
+      for (size_t i = 9; i < w.size(); i += 2) {
+        if (i + 1 >= w.size()) r.fail("'" + w[i] + "' needs a value");
+        if (w[i] == "pitch") {
+          o.has_pitch = true, o.pitch = r.real(i + 1);
+        } else if (w[i] == "roll") {
+          o.has_roll = true, o.roll = r.real(i + 1);
+        } else if (w[i] == "scale") {
+          o.scale = r.real(i + 1);
+        } else {
+          r.fail("unknown object key '" + w[i] + "'");
+        }
+      }
+      out.script.objects.push_back(o);
     } else if (w[0] == "ground") {
       r.need(3);
       if (w[1] != "gr2" && w[1] != "gri") r.fail("ground is gr2 or gri");

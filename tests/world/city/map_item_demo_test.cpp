@@ -4,13 +4,20 @@
 // meshes load and build.
 #include <filesystem>
 
+#include <cmath>
+#include <map>
+
 #include "city_fixture.h"
+#include "gfx/matrix4.h"
 #include "lib/bdm_writer.h"
 #include "lib/map_item_text_writer.h"
 #include "lib/road_kit.h"
+#include "lib/scene_map_source.h"
 #include "mesh/plane.h"
 #include "world/city/building_mesh.h"
+#include "world/city/city_map.h"
 #include "world/city/decor.h"
+#include "world/city/map_item.h"
 #include "world/city/map_item_res.h"
 #include "world/traffic/road_res_2.h"
 
@@ -116,6 +123,108 @@ TEST_F(MapItemDemoTest, EveryDecorModelResolvesAndTheMeshesBuild) {
   Plane plane(1, 0);
   shop.build_plane(plane, 1);
   EXPECT_EQ(plane.vertex_count, 3 * 4);  // two merged columns and the plain part
+}
+
+// The demo maps as a new game adds their cities: every object names a demo
+// type, between them every type is placed, footprints cover whole tiles and
+// never share one, restaurants stand by the street and road pieces meet at
+// every edge point that is not on the world's edge.
+TEST_F(MapItemDemoTest, DemoMapsPlaceEveryTypeOnWholeTilesByTheStreet) {
+  for (const char* name : {"HARBOUR", "MILLBRK"}) {
+    const auto source = kvtools::read_scene_map_source(fs::path(kvtest::source_dir()) / "content/MAP" /
+                                                       (std::string(name) + ".scenemap"));
+    for (const auto& [file, bytes] : kvtools::make_scene_map_archives(source))
+      kvtest::write_file(std::string("MAP/") + name + "/" + file, bytes);
+  }
+  map_item_res.init();
+  kvtest::BoxRecorder boxes;
+  std::vector<i32> placed(size_t(map_item_res.count() + 1), 0);
+  const struct {
+    u16 city_res_id;
+    i32 per_kind[8];  // items of kinds 0-7
+  } cities[] = {{1, {0, 4, 4, 2, 1, 1, 19, 2}}, {2, {0, 3, 2, 1, 1, 1, 4, 1}}};
+  for (const auto& c : cities) {
+    City& city = *city_array[city_array.add(0, 0, c.city_res_id)];
+    CityMap& map = *city.get_city_map();
+    const float world_x = map.world_box[3], world_y = map.world_box[4];
+    std::vector<MapItem*> items, roads;
+    for (i32 n = 1; n <= map.node_count(); ++n)
+      for (MapItem* item = map.get_node(n)->first_item(); item; item = CityMapNode::next_in_node(*item)) {
+        items.push_back(item);
+        if (item->kind == kMapRoad) roads.push_back(item);
+      }
+    i32 per_kind[8] = {};
+    std::vector<u16> taken(size_t(city.size_x) * size_t(city.size_y), 0);
+    for (MapItem* item : items) {
+      const MapItemInfo* info = map_item_res[i32(item->type_number)];
+      ASSERT_NE(info, nullptr) << c.city_res_id;
+      ++placed[item->type_number];
+      ++per_kind[item->kind];
+      Vector3 pos;
+      item->get_position(pos);
+      // The footprint in tiles, centred on the position.
+      i32 w = 1, h = 1;
+      const MapItemFirmInfo* firm = item->kind == kMapFirm ? map_item_res[i32(item->type_number)]->as_firm() : nullptr;
+      const MapItemBuildingInfo* bld =
+          item->kind == kMapBuilding ? map_item_res[i32(item->type_number)]->as_building() : nullptr;
+      const i32 type = firm ? firm->building_type : bld ? bld->building_type : 0;
+      if (type) w = building_res[type].width, h = building_res[type].height;
+      if (item->kind == kMapEmptySpace) {
+        const MapItemEmptySpaceInfo* lot = map_item_res[i32(item->type_number)]->as_empty_space();
+        w = lot->number_1, h = lot->number_2;
+      }
+      // Place buildings keep a square of 4 x 4 tiles for their PLACE rows.
+      if (item->kind == kMapRoad || item->kind == kMapPlaceBuilding) w = h = 4;
+      const float min_x = pos.x - float(w) * 128, min_y = pos.y - float(h) * 128;
+      EXPECT_EQ(std::fmod(min_x, 256.0f), 0) << info->name << " at " << pos.x;
+      EXPECT_EQ(std::fmod(min_y, 256.0f), 0) << info->name << " at " << pos.y;
+      for (i32 ty = i32(min_y) / 256; ty < i32(min_y) / 256 + h; ++ty)
+        for (i32 tx = i32(min_x) / 256; tx < i32(min_x) / 256 + w; ++tx) {
+          ASSERT_TRUE(city.in_grid(tx, ty)) << info->name << " " << tx << " " << ty;
+          u16& cell = taken[size_t(tx) + size_t(ty) * size_t(city.size_x)];
+          EXPECT_EQ(cell, 0) << info->name << " shares tile " << tx << " " << ty;
+          cell = u16(item->type_number);
+        }
+      if (item->kind == kMapFirm) {
+        bool by_street = false;
+        for (MapItem* road : roads)
+          by_street = by_street || (std::fabs(road->x - pos.x) <= 1024 && std::fabs(road->y - pos.y) <= 1024);
+        EXPECT_TRUE(by_street) << info->name;
+      }
+    }
+    for (i32 k = 0; k < 8; ++k) EXPECT_EQ(per_kind[k], c.per_kind[k]) << c.city_res_id << " kind " << k;
+
+    // Every edge point of a piece, turned by its heading, is another
+    // piece's edge point or lies on the world's edge.
+    std::vector<Vector3> edge_points;
+    std::vector<size_t> owner;
+    for (size_t r = 0; r < roads.size(); ++r) {
+      const double quarters = roads[r]->get_angle_x() / (M_PI / 2);
+      EXPECT_NEAR(quarters, std::round(quarters), 1e-5);
+      const RoadLaneModel* lanes = road_res_2.get_model_by_name(map_item_res[i32(roads[r]->type_number)]->model_name);
+      ASSERT_NE(lanes, nullptr);
+      D3DMATRIX turn;
+      matrix_rotation_z(turn, roads[r]->get_angle_x());
+      for (const RoadLanePoint& p : lanes->points) {
+        if (std::fabs(std::fabs(p.x) - 512) > 0.5f && std::fabs(std::fabs(p.y) - 512) > 0.5f) continue;
+        edge_points.push_back(Vector3(p.x * turn.m[0][0] + p.y * turn.m[1][0] + roads[r]->x,
+                                      p.x * turn.m[0][1] + p.y * turn.m[1][1] + roads[r]->y, 0));
+        owner.push_back(r);
+      }
+    }
+    EXPECT_FALSE(edge_points.empty());
+    for (size_t i = 0; i < edge_points.size(); ++i) {
+      const Vector3& p = edge_points[i];
+      bool met = std::fabs(p.x) < 0.5f || std::fabs(p.y) < 0.5f || std::fabs(p.x - world_x) < 0.5f ||
+                 std::fabs(p.y - world_y) < 0.5f;
+      for (size_t j = 0; j < edge_points.size() && !met; ++j)
+        met = owner[j] != owner[i] && std::fabs(edge_points[j].x - p.x) < 0.5f &&
+              std::fabs(edge_points[j].y - p.y) < 0.5f;
+      EXPECT_TRUE(met) << c.city_res_id << ": edge point " << p.x << " " << p.y << " of piece " << owner[i] + 1;
+    }
+  }
+  for (i32 t = 1; t <= map_item_res.count(); ++t) EXPECT_GT(placed[size_t(t)], 0) << map_item_res[t]->name;
+  EXPECT_TRUE(boxes.calls.empty());
 }
 
 }  // namespace

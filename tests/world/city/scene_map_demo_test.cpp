@@ -20,6 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr i32 kWithoutObjects = -1 & ~CityMapNode::kLoadObjects;
+
 class SceneMapDemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,7 +56,9 @@ TEST_F(SceneMapDemoTest, HarbourtonLoadsBothNodes) {
   EXPECT_FLOAT_EQ(map_.world_box[3], 8192);
   ASSERT_EQ(map_.node_count(), 2);
   map_.create_scene();
-  for (i32 i = 1; i <= 2; ++i) map_.get_node(i)->load_once(-1);
+  // The map objects want the item types and tables: the city's demo test
+  // loads them.
+  for (i32 i = 1; i <= 2; ++i) map_.get_node(i)->load_once(kWithoutObjects);
   const CityMapNode& west = *map_.get_node(1);
   const CityMapNode& east = *map_.get_node(2);
   EXPECT_FLOAT_EQ(east.box[0], 4096);
@@ -85,7 +89,7 @@ TEST_F(SceneMapDemoTest, MillbrookLoadsItsSimpleGround) {
   ASSERT_EQ(map_.node_count(), 1);
   map_.create_scene();
   CityMapNode& main = *map_.get_node(1);
-  main.load_once(-1);
+  main.load_once(kWithoutObjects);
   EXPECT_EQ(main.sector_count(), 4);
   EXPECT_EQ(main.texture_table.size(), 2u);
   EXPECT_GT(sector_lights(main), 0);
@@ -104,6 +108,9 @@ TEST(SceneMapSource, BadStatementsNameFileAndLine) {
       {"grid 4 4\nground gr2 1\npaint 0 0 9 1 present 1\n", "paint outside the grid"},
       {"grid 4 4\nground gri 1\npaint 0 0 1 1 subdivide 3\n", "subdivide takes 1 or 2"},
       {"grid 4 4\nsector 0 1 0 1 0 x A\n", "'x' is not a number"},
+      {"grid 4 4\nobject T 1 2 3 0 1 1\n", "'object' needs 8 values"},
+      {"grid 4 4\nobject T 1 2 3 0 1 1 1 spin 3\n", "unknown object key 'spin'"},
+      {"grid 4 4\nobject T 1 2 3 0 1 1 1 scale\n", "'scale' needs a value"},
   };
   for (const auto& c : cases) {
     kvtest::write_text(dir + "/N.node", c.node);
