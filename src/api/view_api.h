@@ -67,6 +67,11 @@ class ViewApi : public GameStepSeam {
   // Storey `floor` changed (flags 1: its cells; 15: it goes away); the
   // view refreshes when it shows that storey.
   virtual void storey_changed(u16 floor, i32 flags) = 0;
+  // ---- furnishing ----
+  // The city view's status line: -1 a refusal, 1 a confirmation.
+  virtual void show_status_message(const char* text, i32 kind) = 0;
+  // Whether the city view is in one of its two buying modes.
+  virtual bool city_view_buying() = 0;
 };
 
 // Until the subsystem exists.
@@ -103,6 +108,8 @@ class NullViewApi : public NullGameSteps<ViewApi> {
   void place_list_append(u16, PlaceList, u32) override {}
   void place_list_remove(u16, PlaceList, u32) override {}
   void storey_changed(u16, i32) override {}
+  void show_status_message(const char*, i32) override {}
+  bool city_view_buying() override { return false; }
 };
 
 ViewApi& view_api();
