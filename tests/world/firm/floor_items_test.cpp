@@ -25,7 +25,7 @@
 
 namespace {
 
-using Cell = StoreyGrid::CellCode;
+using CellOf = StoreyGrid::CellCode;
 
 struct Shown {
   std::string text;
@@ -102,10 +102,10 @@ class FloorItemsTest : public firmtest::FirmTest {
     f.room_list.add(&r);
     f.set_cell_rooms(i16(x1 + 1), i16(y1 + 1), i16(x2 - 1), i16(y2 - 1), u8(kind));
     if (kind != Room::kNoWalls) {
-      f.set_cells(x1, y1, x2, y1, Cell::WALL_CAN_SHARE);
-      f.set_cells(x1, y2, x2, y2, Cell::WALL_CAN_SHARE);
-      f.set_cells(x1, y1, x1, y2, Cell::WALL_CAN_SHARE);
-      f.set_cells(x2, y1, x2, y2, Cell::WALL_CAN_SHARE);
+      f.set_cells(x1, y1, x2, y1, CellOf::WALL_CAN_SHARE);
+      f.set_cells(x1, y2, x2, y2, CellOf::WALL_CAN_SHARE);
+      f.set_cells(x1, y1, x1, y2, CellOf::WALL_CAN_SHARE);
+      f.set_cells(x2, y1, x2, y2, CellOf::WALL_CAN_SHARE);
     }
     return r;
   }
@@ -159,8 +159,8 @@ TEST_F(FloorItemsTest, FloorItemsGoIntoTheRoomTheirTestCellLiesIn) {
   EXPECT_EQ(item_array[outside]->room_recno, 0);
   EXPECT_EQ(item_array[outside]->floor_recno, f.floor_recno);
   // The chair's type marks its cells; the picture's does not.
-  EXPECT_EQ(f.cell_code(4, 4), Cell::BLOCKED_ITEM);
-  EXPECT_EQ(f.cell_code(8, 5), Cell::WALL_CAN_SHARE);
+  EXPECT_EQ(f.cell_code(4, 4), CellOf::BLOCKED_ITEM);
+  EXPECT_EQ(f.cell_code(8, 5), CellOf::WALL_CAN_SHARE);
 }
 
 TEST_F(FloorItemsTest, FloorItemsFadeInOnlyOnTheStoreyOnScreen) {
@@ -203,8 +203,8 @@ TEST_F(FloorItemsTest, FloorItemsOnScreenFadeOutWithWhatRestsOnThemAndGoOnceFade
   EXPECT_EQ(entries(f.all_item_list), (std::vector<i32>{stray}));
   EXPECT_EQ(entries(f.free_item_list), (std::vector<i32>{stray}));
   EXPECT_EQ(f.fading_items, 0);
-  EXPECT_EQ(f.cell_code(10, 5), Cell::OPEN);
-  EXPECT_EQ(f.cell_code(11, 6), Cell::OPEN);
+  EXPECT_EQ(f.cell_code(10, 5), CellOf::OPEN);
+  EXPECT_EQ(f.cell_code(11, 6), CellOf::OPEN);
   // Not on the storey: nothing.
   EXPECT_EQ(f.remove_item_by_recno(table, true, true), 0);
   EXPECT_EQ(f.item_count(), 1);
@@ -277,7 +277,7 @@ TEST_F(FloorItemsTest, FloorItemsRemovedFromTheirListTakeWhatStandsOnThem) {
   EXPECT_EQ(f.item_count2(), 0);
   // No entry names a deleted item.
   EXPECT_EQ(entries(f.all_item_list), (std::vector<i32>{chair}));
-  EXPECT_EQ(f.cell_code(4, 4), Cell::OPEN);
+  EXPECT_EQ(f.cell_code(4, 4), CellOf::OPEN);
 }
 
 TEST_F(FloorItemsTest, FloorItemsOfOpeningsMarkWallsAndGiveThemBack) {
@@ -288,19 +288,19 @@ TEST_F(FloorItemsTest, FloorItemsOfOpeningsMarkWallsAndGiveThemBack) {
   ItemInfo& frame = item_res[opening_of_type(58, 3, 2)];
   f.mark_item_cells(frame, 0, 4, 3, 6, 4);
   for (i32 x = 4; x <= 6; ++x) {
-    EXPECT_EQ(f.cell_code(x, 4), Cell::DOOR_FRAME) << x;
-    EXPECT_EQ(f.cell_code(x, 3), Cell::BLOCKED_ITEM) << x;
+    EXPECT_EQ(f.cell_code(x, 4), CellOf::DOOR_FRAME) << x;
+    EXPECT_EQ(f.cell_code(x, 3), CellOf::BLOCKED_ITEM) << x;
   }
   f.unmark_item_cells(frame, 0, 4, 3, 6, 4);
   for (i32 x = 4; x <= 6; ++x) {
-    EXPECT_EQ(f.cell_code(x, 4), Cell::WALL_CAN_SHARE) << x;
-    EXPECT_EQ(f.cell_code(x, 3), Cell::OPEN) << x;
+    EXPECT_EQ(f.cell_code(x, 4), CellOf::WALL_CAN_SHARE) << x;
+    EXPECT_EQ(f.cell_code(x, 3), CellOf::OPEN) << x;
   }
   // A footprint reaching past the storey marks only what is on it.
   f.mark_item_cells(frame, 0, -1, -1, 1, 0);
-  EXPECT_EQ(f.cell_code(0, 0), Cell::DOOR_FRAME);
+  EXPECT_EQ(f.cell_code(0, 0), CellOf::DOOR_FRAME);
   f.unmark_item_cells(frame, 0, -1, -1, 1, 0);
-  EXPECT_EQ(f.cell_code(0, 0), Cell::WALL_CAN_SHARE);
+  EXPECT_EQ(f.cell_code(0, 0), CellOf::WALL_CAN_SHARE);
 
   // A door placed through the storey: in the kitchen's list, its cells
   // doors, the view told; taken away, the wall is whole again.
@@ -308,13 +308,13 @@ TEST_F(FloorItemsTest, FloorItemsOfOpeningsMarkWallsAndGiveThemBack) {
   ASSERT_NE(door, 0);
   EXPECT_EQ(item_array[door]->room_recno, 1);
   EXPECT_EQ(f.item_count2(), 0);
-  EXPECT_EQ(f.cell_code(5, 4), Cell::DOOR);
-  EXPECT_EQ(f.cell_code(6, 4), Cell::DOOR);
+  EXPECT_EQ(f.cell_code(5, 4), CellOf::DOOR);
+  EXPECT_EQ(f.cell_code(6, 4), CellOf::DOOR);
   EXPECT_EQ(refreshes.back(), (std::pair<u16, i32>{f.floor_recno, Floor::kRefreshCells}));
   refreshes.clear();
   f.remove_item_by_recno(door, false, true);
-  EXPECT_EQ(f.cell_code(5, 4), Cell::WALL_CAN_SHARE);
-  EXPECT_EQ(f.cell_code(6, 4), Cell::WALL_CAN_SHARE);
+  EXPECT_EQ(f.cell_code(5, 4), CellOf::WALL_CAN_SHARE);
+  EXPECT_EQ(f.cell_code(6, 4), CellOf::WALL_CAN_SHARE);
   ASSERT_FALSE(refreshes.empty());
   EXPECT_EQ(refreshes.back(), (std::pair<u16, i32>{f.floor_recno, Floor::kRefreshCells}));
   EXPECT_EQ(room_array[1]->item_count(), 0);
@@ -372,7 +372,7 @@ TEST_F(FloorItemsTest, FloorItemsOpeningChecksAnswerWithTheirMessages) {
       {"kitchen to open kitchen", [](Floor& f) { add_room(f, 4, 8, 4, 16, 10); }, door, 2, 8, 6, ok, 1, true},
       {"two restrooms", [](Floor& f) { add_room(f, 2, 8, 4, 16, 10), add_room(f, 2, 16, 4, 19, 10); }, door, 2, 16, 6,
        txt_inter.text_idoor_2(), -1, false},
-      {"a wall with no room", [](Floor& f) { f.set_cells(12, 1, 12, 12, Cell::WALL_CAN_SHARE); }, door, 2, 12, 6,
+      {"a wall with no room", [](Floor& f) { f.set_cells(12, 1, 12, 12, CellOf::WALL_CAN_SHARE); }, door, 2, 12, 6,
        txt_inter.text_idoor_1(), -1, false},
       {"off the storey", nullptr, door, 0, 4, 0, txt_inter.text_item_3(), -1, false},
       {"unsuited room", nullptr, bar, 0, 4, 4, txt_inter.text_idoor_4("Kitchen"), -1, false},
