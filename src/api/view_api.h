@@ -41,6 +41,10 @@ class ViewApi : public GameStepSeam {
   virtual Actor* city_actor(u32 actor) = 0;
   // CityView::refresh.
   virtual void refresh_city_view() = 0;
+  // The city view's status line: -1 a refusal, 1 a confirmation.
+  virtual void show_status_message(const char*, i32) {}
+  // Whether the city view is in one of its two buying modes.
+  virtual bool city_view_buying() { return false; }
   // Whether an interior view shows the inside of a restaurant, which hides
   // the buildings.
   virtual bool shows_firm_interior(View3D* view) = 0;
@@ -67,11 +71,6 @@ class ViewApi : public GameStepSeam {
   // Storey `floor` changed (flags 1: its cells; 15: it goes away); the
   // view refreshes when it shows that storey.
   virtual void storey_changed(u16 floor, i32 flags) = 0;
-  // ---- furnishing ----
-  // The city view's status line: -1 a refusal, 1 a confirmation.
-  virtual void show_status_message(const char* text, i32 kind) = 0;
-  // Whether the city view is in one of its two buying modes.
-  virtual bool city_view_buying() = 0;
 };
 
 // Until the subsystem exists.
@@ -108,8 +107,6 @@ class NullViewApi : public NullGameSteps<ViewApi> {
   void place_list_append(u16, PlaceList, u32) override {}
   void place_list_remove(u16, PlaceList, u32) override {}
   void storey_changed(u16, i32) override {}
-  void show_status_message(const char*, i32) override {}
-  bool city_view_buying() override { return false; }
 };
 
 ViewApi& view_api();

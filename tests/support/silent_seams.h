@@ -367,8 +367,6 @@ class SilentViewApi : public SilentGameSteps<ViewApi> {
   void place_list_append(u16, PlaceList, u32) override {}
   void place_list_remove(u16, PlaceList, u32) override {}
   void storey_changed(u16, i32) override {}
-  void show_status_message(const char*, i32) override {}
-  bool city_view_buying() override { return false; }
 };
 
 class SilentScriptApi : public SilentGameSteps<ScriptApi> {
