@@ -114,8 +114,8 @@ class Floor : public StoreyGrid, public FloorBlock {
   i32 get_item_set(i32 i) const { return i32_at(all_item_set_list, i); }
 
   // ---- placing and removing items (floor_items.cpp) ----
-  // A cell filter of the item lookups: every item; only items standing on
-  // others; neither those nor rugs (type 25).
+  // A cell filter of the item lookups, the modes of the rooms' searches:
+  // every item; only items standing on others; neither those nor rugs.
   static constexpr i32 kFilterAll = 0, kFilterOnTop = 1, kFilterGround = 2;
 
   // Puts a new item on the storey: in the room its test cell lies in, or

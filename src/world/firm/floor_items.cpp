@@ -28,7 +28,6 @@ namespace {
 // Item classes and types with rules of their own on a storey.
 constexpr i16 kOpeningClass = 6, kDishItemClass = 8, kStageClass = 16;
 constexpr i16 kFrameType = 58, kDoorTypeA = 59, kDoorTypeB = 60;
-constexpr i16 kRugType = 25;
 
 const ItemTypeInfo& type_of(const Item& item) { return item_res.get_item_type(item.item_type); }
 bool stands_on_others(const Item& item) { return type_of(item).placement == 'O'; }
@@ -45,13 +44,6 @@ bool footprint_within(const Item& inner, const Footprint& outer) {
   return inner.x1 >= outer.x1 && inner.x2 <= outer.x2 && inner.y1 >= outer.y1 && inner.y2 <= outer.y2;
 }
 
-bool passes_cell_filter(const Item& item, i32 filter) {
-  const bool on_top = stands_on_others(item);
-  if (filter == Floor::kFilterOnTop) return on_top;
-  if (filter == Floor::kFilterGround) return !on_top && item.item_type != kRugType;
-  return true;
-}
-
 i32 list_entry(const DynArray& list, i32 i) {
   i32 v = 0;
   if (const void* p = list.element_ptr(i)) std::memcpy(&v, p, 4);
@@ -61,7 +53,7 @@ i32 list_entry(const DynArray& list, i32 i) {
 i32 last_item_at(const DynArray& list, i32 x, i32 y, i32 filter) {
   for (i32 i = list.size(); i >= 1; --i) {
     const Item* item = item_array[list_entry(list, i)];
-    if (!item || !passes_cell_filter(*item, filter)) continue;
+    if (!item || !Room::matches_mode(*item, filter)) continue;
     if (item_res[item->item_id].any_solid_cell_in(item->direction, item->x1, item->y1, item->x2, item->y2, x, y, x, y))
       return item->item_recno;
   }
@@ -72,7 +64,7 @@ i32 last_item_overlapping(const DynArray& list, ItemInfo& info, i32 dir, i32 x, 
   const i32 x2 = x + info.get_width(dir) - 1, y2 = y + info.get_height(dir) - 1;
   for (i32 i = list.size(); i >= 1; --i) {
     const Item* item = item_array[list_entry(list, i)];
-    if (!item || !passes_cell_filter(*item, filter)) continue;
+    if (!item || !Room::matches_mode(*item, filter)) continue;
     if (info.overlaps(dir, x, y, x2, y2, item_res[item->item_id], item->direction, item->x1, item->y1, item->x2,
                       item->y2))
       return item->item_recno;
