@@ -374,6 +374,8 @@ TEST_F(FloorItemsTest, FloorItemsOpeningChecksAnswerWithTheirMessages) {
        txt_inter.text_idoor_2(), -1, false},
       {"a wall with no room", [](Floor& f) { f.set_cells(12, 1, 12, 12, CellOf::WALL_CAN_SHARE); }, door, 2, 12, 6,
        txt_inter.text_idoor_1(), -1, false},
+      {"into two rooms", [](Floor& f) { add_room(f, 3, 7, 4, 14, 10); }, door, 0, 7, 4, txt_inter.text_idoor_3(), -1,
+       false},
       {"off the storey", nullptr, door, 0, 4, 0, txt_inter.text_item_3(), -1, false},
       {"unsuited room", nullptr, bar, 0, 4, 4, txt_inter.text_idoor_4("Kitchen"), -1, false},
       {"not placeable", nullptr, fitting, 0, 4, 4, txt_inter.text_item_4(), -1, false},
