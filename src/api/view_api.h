@@ -44,6 +44,10 @@ class ViewApi : public GameStepSeam {
   virtual void release_scene_actor(Actor* actor) = 0;
   // CityView::refresh.
   virtual void refresh_city_view() = 0;
+  // The city view's status line: -1 a refusal, 1 a confirmation.
+  virtual void show_status_message(const char*, i32) {}
+  // Whether the city view is in one of its two buying modes.
+  virtual bool city_view_buying() { return false; }
   // Whether an interior view shows the inside of a restaurant, which hides
   // the buildings.
   virtual bool shows_firm_interior(View3D* view) = 0;

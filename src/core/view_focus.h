@@ -18,7 +18,7 @@ struct ViewFocus {
   bool place_3d_view = false;  // the place view has its 3D view
   bool place_script_running = false;
   i32 city = 0;        // the city the city view shows, 0 none
-  i32 storey = 0;      // the storey of the restaurant shown
+  i32 storey = 0;      // the storey of the restaurant shown: its floor_array record
   i32 restaurant = 0;  // the restaurant whose interior the city view shows, 0 none
   i32 place = 0;       // the place the place view shows, 0 none
   // The shown view's camera (its target is where the camera looks), its zoom

@@ -194,6 +194,8 @@ class RecordingViewApi : public SilentViewApi {
   KV_GAME_SEAM_FN(void, place_list_append, (u16 floor, PlaceList list, u32 number), (floor, list, number))
   KV_GAME_SEAM_FN(void, place_list_remove, (u16 floor, PlaceList list, u32 number), (floor, list, number))
   KV_GAME_SEAM_FN(void, storey_changed, (u16 floor, i32 flags), (floor, flags))
+  KV_GAME_SEAM_FN(void, show_status_message, (const char* text, i32 kind), (text, kind))
+  KV_GAME_SEAM_FN(bool, city_view_buying, (), ())
 };
 
 class RecordingScriptApi : public SilentScriptApi {

@@ -268,6 +268,7 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   void share_satisfaction() {}               // fittings: the tick steps' satisfaction share
   float get_occupancy() const { return 0; }  // fittings: the running seat occupancy
   void add_advertising(float, i32) {}        // fittings: appeal from advertising
+  void calc_environment_rating() {}          // ratings
 
   // ---- steps ----
   void process();
@@ -311,7 +312,6 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   void link_door_to_street() {}               // links: the street nodes at the door
   void init_uniforms() {}                     // period closing: the staff uniforms
   void calc_service_rating() {}               // ratings
-  void calc_environment_rating() {}           // ratings
   void calc_price_level() {}                  // ratings
   void release_demand() {}                    // ratings: demand back to the city
   void del_perform_group(i32) {}              // ratings: dismisses a hired group

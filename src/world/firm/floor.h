@@ -11,6 +11,7 @@
 
 class Item;
 class Place;
+struct ItemInfo;
 class Texture;
 struct BoundBox;
 
@@ -112,6 +113,49 @@ class Floor : public StoreyGrid, public FloorBlock {
   i32 extra_list_count() const { return all_item_set_list.size(); }
   i32 get_item_set(i32 i) const { return i32_at(all_item_set_list, i); }
 
+  // ---- placing and removing items (floor_items.cpp) ----
+  // A cell filter of the item lookups, the modes of the rooms' searches:
+  // every item; only items standing on others; neither those nor rugs.
+  static constexpr i32 kFilterAll = 0, kFilterOnTop = 1, kFilterGround = 2;
+
+  // Puts a new item on the storey: in the room its test cell lies in, or
+  // free. `book_cost` buys it with the restaurant's cash; `no_fade` shows it
+  // at once. Its record number, 0 when none was made.
+  i32 create_item(i16 item_id, i8 dir, i16 x, i16 y, bool book_cost, bool no_fade);
+  // By position in the all-items list; the refunded value. On screen the
+  // item only starts fading out and stays listed until the view removes it.
+  // A position outside the list answers 0 and changes nothing.
+  float remove_item(i32 i, bool refund, bool no_fade);
+  // By position in the free-item list (room 0) or in the room's item list.
+  float remove_listed_item(i32 i, i32 room, bool refund, bool no_fade);
+  // 0 when the item is not on the storey.
+  float remove_item_by_recno(i32 recno, bool refund, bool no_fade);
+  void mark_item_cells(ItemInfo& info, i32 dir, i32 x1, i32 y1, i32 x2, i32 y2);
+  void unmark_item_cells(ItemInfo& info, i32 dir, i32 x1, i32 y1, i32 x2, i32 y2);
+  // Flags the item as being removed and counts it once.
+  void start_item_fade_out(Item& item);
+  // The last listed item with a solid cell on (x, y): free items, or all
+  // items for the second form; 0 when none.
+  i32 get_item_at(i32 x, i32 y, i32 filter) const;
+  i32 get_item2_at(i32 x, i32 y, i32 filter) const;
+  // The last listed item sharing a solid cell with the item record placed
+  // at the direction with its top-left cell (x, y).
+  i32 get_item_overlapping(ItemInfo& info, i32 dir, i32 x, i32 y, i32 filter) const;
+  i32 get_item2_overlapping(ItemInfo& info, i32 dir, i32 x, i32 y, i32 filter) const;
+
+  // ---- placement checks the placing uses (floor_items.cpp) ----
+  // False, with a message, when the player's company cannot pay for the
+  // item (or the item set); only asked while the view buys.
+  bool can_afford_item(i32 id, bool is_set);
+  // The room a wall opening at the cell would serve; 0, with a message,
+  // when it may not go there.
+  i32 check_door_place(i16 item_id, i8 dir, i16 x, i16 y);
+  // Makes the opening in the room and lists it; 0 when none was made.
+  i32 create_door(i32 room, i16 item_id, i8 dir, i16 x, i16 y);
+  // The restaurant's seats, then its franchise's and company's sums and
+  // the per-seat figures.
+  void change_seat_count(i32 amount);
+
   WordGrid grid;
   void* light_sectors[2] = {};  // made by the city view; run-time only
   Texture* storey_texture = nullptr;
@@ -128,6 +172,11 @@ class Floor : public StoreyGrid, public FloorBlock {
 
  private:
   static i32 i32_at(const DynArray& list, i32 i);
+  // Steps the item removals share (floor_items.cpp).
+  bool is_shown() const;
+  float refund_item(const Item& item);
+  void drop_item(Item& item, bool listed);
+  static void remove_entries(DynArray& list, i32 recno);
   void build_grid(const u8* image, ImageKind kind);
   void refresh_view(i32 flags);
 };

@@ -122,14 +122,30 @@ i32 Room::find_item_overlapping(ItemInfo& info, i32 dir, i32 x, i32 y, i32 mode)
   for (i32 i = item_count(); i >= 1; --i) {
     const Item* item = get_item(i);
     if (!item) continue;
-    const bool on_top = item_res.get_item_type(item->item_type).placement == 'O';
-    if (mode == kOverlapOnTop && !on_top) continue;
-    if (mode == kOverlapGround && (on_top || item->item_type == 25)) continue;
+    if (!matches_mode(*item, mode)) continue;
     if (info.overlaps(dir, x, y, fx2, fy2, item_res[item->item_id], item->direction, item->x1, item->y1, item->x2,
                       item->y2))
       return item->item_recno;
   }
   return 0;
+}
+
+i32 Room::find_item_at(i32 x, i32 y, i32 mode) const {
+  for (i32 i = item_count(); i >= 1; --i) {
+    const Item* item = get_item(i);
+    if (!item || !matches_mode(*item, mode)) continue;
+    if (item_res[item->item_id].any_solid_cell_in(item->direction, item->x1, item->y1, item->x2, item->y2, x, y, x, y))
+      return item->item_recno;
+  }
+  return 0;
+}
+
+bool Room::matches_mode(const Item& item, i32 mode) {
+  const bool on_top = item_res.get_item_type(item.item_type).placement == 'O';
+  if (mode == kOverlapOnTop) return on_top;
+  // Rugs (type 25) lie under everything.
+  if (mode == kOverlapGround) return !on_top && item.item_type != 25;
+  return true;
 }
 
 u16 RoomArray::add(i16 kind, i16 x1, i16 y1, i16 x2, i16 y2, const Firm* firm) {

@@ -87,6 +87,11 @@ class Room : public RoomBlock {
   i32 find_object_overlapping(ItemInfo& info, i32 dir, i32 x, i32 y) const {
     return find_item_overlapping(info, dir, x, y, kOverlapOnTop);
   }
+  // The last listed item with a solid cell on (x, y), filtered by the mode;
+  // 0 none.
+  i32 find_item_at(i32 x, i32 y, i32 mode) const;
+  // Whether the item passes a mode of the searches.
+  static bool matches_mode(const Item& item, i32 mode);
 
   // The block, then the two list images.
   void write(ByteWriter& w) const;

@@ -166,6 +166,15 @@ TEST_F(RoomTest, SearchesWalkTheItemsFromTheLast) {
   EXPECT_EQ(room.find_object_overlapping(plate, 0, 5, 5), cup);
   EXPECT_EQ(room.find_item_overlapping(plate, 0, 5, 5, Room::kOverlapGround), table);
   EXPECT_EQ(room.find_item_overlapping(plate, 0, 8, 8, Room::kOverlapAll), 0);
+  // The one-cell form: the cup on the table, the table under it, a rug
+  // never under the ground mode.
+  const i32 rug = room.create_item(id_of("RUG1"), 0, 12, 8);
+  EXPECT_EQ(room.find_item_at(5, 5, Room::kOverlapAll), cup);
+  EXPECT_EQ(room.find_item_at(5, 5, Room::kOverlapGround), table);
+  EXPECT_EQ(room.find_item_at(6, 6, Room::kOverlapOnTop), 0);
+  EXPECT_EQ(room.find_item_at(13, 9, Room::kOverlapAll), rug);
+  EXPECT_EQ(room.find_item_at(13, 9, Room::kOverlapGround), 0);
+  EXPECT_EQ(room.find_item_at(9, 9, Room::kOverlapAll), 0);
   Room empty;
   EXPECT_EQ(empty.find_class6_item(), 0);
   EXPECT_EQ(empty.collect_class6_items(doors), 0);
