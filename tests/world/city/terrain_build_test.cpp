@@ -28,14 +28,12 @@
 #include "mesh/plane_material.h"
 #include "platform/bytes.h"
 #include "platform/file_io.h"
-#include "app/vga_buf.h"
-#include "core/camera3d.h"
 #include "scene/light3d.h"
 #include "scene/light_sys.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
-#include "scene/view3d.h"
 #include "support/test_support.h"
+#include "terrain_picture.h"
 #include "world/city/city_map.h"
 #include "world/city/scene_grid.h"
 
@@ -448,23 +446,15 @@ class TerrainPictureTest : public TerrainBuildTest {
     light->color = ColorRGBA(255, 255, 255, 255);
     light->set_enabled(1);
     light->invalidate();
-    colour_.attach(sys3d.back_buffer);
-    depth_.attach(sys3d.depth_surface);
-    view_.init();
-    view_.set_viewport(&colour_, &depth_, 0, 0, 639, 479);
-    view_.set_projection(1, 5000, 5000);
-    view_.set_clear(1, 1, 0xFF0000FFu);
-    view_.set_scene(&scene_);
+    picture_.start(scene_, 0xFF0000FFu);
     Camera3D c;
     c.x = 200, c.y = 150, c.z = 0;
     c.v_dir = 1.5f;  // looking nearly straight down
     c.dist = 400;
-    view_.set_camera(&c);
+    picture_.view.set_camera(&c);
   }
   void TearDown() override {
-    view_.deinit();
-    colour_.release();
-    depth_.release();
+    picture_.stop();
     grid_cells_clear();
     map_.release();
     texture_manager.deinit();
@@ -478,28 +468,16 @@ class TerrainPictureTest : public TerrainBuildTest {
   }
   // The frame's colour (0xRRGGBB) where the world point lands.
   u32 drawn_at(float x, float y) {
-    view_.render(1);
+    picture_.view.render(1);
     i32 px = -1, py = -1;
     float depth = 0;
     const D3DVECTOR at{x, y, 0};
-    EXPECT_TRUE(view_.project_point(at, &px, &py, &depth));
-    u32 v = 0;
-    IDirect3DSurface9* bb = nullptr;
-    if (px < 0 || py < 0 || px > 639 || py > 479 ||
-        sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK)
-      return v;
-    D3DLOCKED_RECT lr{};
-    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      std::memcpy(&v, static_cast<const u8*>(lr.pBits) + size_t(py) * size_t(lr.Pitch) + size_t(px) * 4, 4);
-      bb->UnlockRect();
-    }
-    bb->Release();
-    return v & 0xFFFFFF;
+    EXPECT_TRUE(picture_.view.project_point(at, &px, &py, &depth));
+    return citytest::PictureView::pixel(px, py);
   }
-  static int channel(u32 rgb, int shift) { return int(rgb >> shift & 0xFF); }
+  static int channel(u32 rgb, int shift) { return citytest::PictureView::channel(rgb, shift); }
 
-  VgaBuf colour_, depth_;
-  View3D view_;
+  citytest::PictureView picture_;
 };
 
 // Cell materials go through the scene's opaque pass: the grass cell shows
