@@ -14,6 +14,7 @@ class PictureView {
  public:
   // Clears to `clear` (ARGB) before each frame.
   void start(Scene& scene, D3DCOLOR clear) {
+    started_ = true;
     colour_.attach(sys3d.back_buffer);
     depth_.attach(sys3d.depth_surface);
     view.init();
@@ -23,6 +24,8 @@ class PictureView {
     view.set_scene(&scene);
   }
   void stop() {
+    if (!started_) return;
+    started_ = false;
     view.deinit();
     colour_.release();
     depth_.release();
@@ -48,6 +51,7 @@ class PictureView {
 
  private:
   VgaBuf colour_, depth_;
+  bool started_ = false;
 };
 
 }  // namespace citytest
