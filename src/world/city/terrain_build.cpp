@@ -461,7 +461,10 @@ class TerrainBuilder {
       mesh.set_flag_bit6(true);
     }
     mesh.invalidate(Plane::kChangedAll);
-    mesh.group_triangles_by_material(false);
+    // Cells of different materials alternate in the grid: the triangles are
+    // sorted into one run per material, which the drawing expects (the cache
+    // keeps them so and its loader only rebuilds the runs).
+    mesh.group_triangles_by_material(true);
     float sphere[4];
     float d = 0;
     for (int a = 0; a < 3; ++a) {

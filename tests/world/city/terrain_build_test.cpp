@@ -647,6 +647,8 @@ TEST_F(LayeredTerrainTest, OverlaysAfterBaseMaterials) {
   // overlay.
   EXPECT_EQ(m->materials[0].shade_mode, 0x20000u);
   EXPECT_EQ(m->materials[1].shade_mode, 24u);
+  // One run per material: the overlay's triangles come last.
+  EXPECT_TRUE(std::is_sorted(m->triangle_materials, m->triangle_materials + m->triangle_count));
   EXPECT_EQ(m->materials[2].effect, 10u);
   EXPECT_EQ(m->materials[2].flags & 0x100, 0x100u);
   EXPECT_EQ(m->materials[0].effect, 0u);

@@ -176,9 +176,8 @@ TEST_F(TerrainDemoTest, BothMapsBuildThenTakeTheirCaches) {
   }
 }
 
-// Millbrook's ground: the grass of a grass cell shows; the cells of
-// columns 12 to 15 are drawn with the two-texture material of road and
-// grass.
+// Millbrook's ground: grass, and grass blended with the road in the cells
+// of columns 12 to 15, which alternate with grass cells in the mesh.
 TEST_F(TerrainDemoTest, MillbrookFromAbove) {
   lightmaps(false);
   load("MILLBRK");
@@ -187,6 +186,9 @@ TEST_F(TerrainDemoTest, MillbrookFromAbove) {
   EXPECT_GT(int(grass >> 8 & 0xFF), int(grass & 0xFF) + 30) << std::hex << grass;
   const u32 blend = from_above(13 * 128 + 64, 8 * 128 + 64);
   EXPECT_NE(blend, 0xFFu) << "not drawn";
+  // The road's grey pulls the green towards red and blue.
+  EXPECT_LT(int(blend >> 8 & 0xFF) - int(blend >> 16 & 0xFF), int(grass >> 8 & 0xFF) - int(grass >> 16 & 0xFF) - 10)
+      << std::hex << blend << " " << grass;
   const Plane* p = map_.get_node(1)->get_sector(1)->main_plane;
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(p->material_count, 2);
