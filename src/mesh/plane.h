@@ -72,6 +72,7 @@ class Plane {
   static constexpr u8 kFlagTangents = 0x01;
   static constexpr u8 kFlagSkinnedTangents = 0x02;
   static constexpr u8 kFlagTangentLighting = 0x04;
+  static constexpr u8 kFlagBit3 = 0x08;
   static constexpr u8 kFlagBit4 = 0x10;
   static constexpr u8 kFlagBit6 = 0x40;
   // `flags2` bits.
@@ -155,10 +156,12 @@ class Plane {
   void unregister_from_sector();
 
   void set_color(ColorRGBA c) { color = c; }
+  void set_flag_bit3(bool on) { set_flag(kFlagBit3, on); }
   void set_flag_bit4(bool on) { set_flag(kFlagBit4, on); }
   void set_flag_bit6(bool on) { set_flag(kFlagBit6, on); }
   void set_tangent_lighting(bool on);
   bool tangent_lighting() const { return flags & kFlagTangentLighting; }
+  bool flag_bit3() const { return flags & kFlagBit3; }
   bool flag_bit4() const { return flags & kFlagBit4; }
   bool flag_bit6() const { return flags & kFlagBit6; }
   void set_surface_mode(u32 m) { surface_mode = m; }

@@ -36,7 +36,7 @@ TEST_F(LightDemoTest, TheDemoFilesLoadAtEveryEntryOfTheDemoSchedule) {
       ASSERT_EQ(sys.special_count(), 1);
       EXPECT_EQ(sys.find_special_keyframe("storm"), 1);
       EXPECT_EQ(sys.light_count, 2);
-      EXPECT_STREQ(sys.sky_model_name, "none");
+      EXPECT_STREQ(sys.sky_model_name, "MODEL\\EXTERIOR\\SKY\\SKY01.smo");
       const i32 n = sys.current_entry;
       EXPECT_EQ(sys.entry(n).start, e.start) << e.keyframe << " at " << at;
       if (at == e.start + e.duration) {

@@ -1,8 +1,10 @@
 #include <cctype>
 #include <set>
+#include <sstream>
 
 #include "core/res_lx.h"
 #include "lib/content_build.h"
+#include "lib/light_file_writer.h"
 #include "lib/map_item_refs.h"
 #include "lib/scene_map_source.h"
 #include "lib/table_csv.h"
@@ -13,6 +15,11 @@ namespace kvtools {
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string scene_check_upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
 
 // The entries an archive lacks, or the archive itself.
 void scene_map_need(TableCheck& out, const fs::path& archive, const std::vector<std::vector<std::string>>& entries) {
@@ -29,6 +36,30 @@ void scene_map_need(TableCheck& out, const fs::path& archive, const std::vector<
   }
 }
 
+// A game path (any case, '\\' between folders) to a file under `data`: a
+// loose file, or a record of an archive in its folder.
+bool scene_map_model_built(const fs::path& data, const std::string& game_path) {
+  fs::path at = data;
+  std::istringstream parts(game_path);
+  std::string part;
+  std::vector<std::string> names;
+  while (std::getline(parts, part, '\\'))
+    if (!part.empty()) names.push_back(scene_check_upper(part));
+  for (size_t i = 0; i < names.size(); ++i) {
+    bool found = false;
+    if (fs::is_directory(at))
+      for (const auto& e : fs::directory_iterator(at))
+        if (scene_check_upper(e.path().filename().string()) == names[i]) {
+          at = e.path();
+          found = true;
+          break;
+        }
+    if (found) continue;
+    return i + 1 == names.size() && !names[i].empty() && archive_records(at).count(names[i]) != 0;
+  }
+  return !names.empty() && fs::is_regular_file(at);
+}
+
 }  // namespace
 
 TableCheck check_scene_map_content(const fs::path& content, const fs::path& data) {
@@ -40,6 +71,7 @@ TableCheck check_scene_map_content(const fs::path& content, const fs::path& data
   while (column < cities.fields.size() && cities.fields[column].name != "SCENEMAP") ++column;
   const std::set<std::string> types = demo_map_item_types(content);
   std::set<std::string> maps;
+  const std::set<std::string> textures = texture_names(data);
   for (const DbfRecord& r : cities.records)
     if (column < r.values.size() && !r.values[column].empty()) maps.insert(r.values[column]);
   for (const std::string& name : maps) {
@@ -51,18 +83,27 @@ TableCheck check_scene_map_content(const fs::path& content, const fs::path& data
       out.errors.push_back("CITY names the scene map " + name + ", which has no " + source.string());
       continue;
     }
-    for (const auto& node : read_scene_map_source(source).nodes) {
+    const SceneMapSource map = read_scene_map_source(source);
+    for (const auto& node : map.nodes) {
       scene_map_need(out, folder / (name + "_" + node.node.name + ".res"),
                      {{node.node.name + ".STG"}, {node.node.name + ".GR2", node.node.name + ".GRI"}});
       for (const auto& o : node.script.objects) {
         // The game keeps type names upper case and finds them ignoring case.
-        std::string type = o.prefix + o.part;
-        for (char& c : type) c = char(std::toupper(static_cast<unsigned char>(c)));
+        const std::string type = scene_check_upper(o.prefix + o.part);
         if (!types.count(type))
           out.errors.push_back(source.string() + ": node " + node.node.name + " places " + o.prefix + o.part +
                                ", which is no demo map item type");
       }
+      if (!node.has_ground) continue;
+      for (const std::string& texture : node.ground.textures)
+        if (!textures.count(scene_check_upper(texture)))
+          out.errors.push_back(name + " node " + node.node.name + ": the ground texture " + texture +
+                               " is not in the data");
     }
+    if (map.day_text.empty()) continue;
+    const std::string sky = day_from_source(map.day_text).sky_model;
+    if (scene_check_upper(sky) != "NONE" && !scene_map_model_built(data, sky))
+      out.errors.push_back(name + ": the sky model " + sky + " is not in the data");
   }
   return out;
 }

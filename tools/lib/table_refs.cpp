@@ -379,8 +379,6 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
   return check;
 }
 
-namespace {
-
 // Base names (upper case) of the textures under the data's texture trees:
 // loose image files and the records of texture archives.
 std::set<std::string> texture_names(const fs::path& data) {
@@ -421,6 +419,8 @@ std::set<std::string> archive_records(const fs::path& folder) {
   }
   return names;
 }
+
+namespace {
 
 // Every layout record names an item whose width and depth its rows match;
 // every particle name of ITEM is a script of the particle archive.

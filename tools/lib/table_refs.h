@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,12 @@ struct TxrEntry;
 // entry "MESS" id, every such entry names a row, and no format text is
 // longer than the game accepts (496 characters).
 std::vector<std::string> check_message_texts(const DbfTable& message, const std::vector<TxrEntry>& texts);
+
+// Base names (upper case) of the textures under the data's texture trees:
+// loose image files and the records of texture archives.
+std::set<std::string> texture_names(const std::filesystem::path& data);
+// Upper-case record names of the ResLx archives (*.RES) right in a folder.
+std::set<std::string> archive_records(const std::filesystem::path& folder);
 
 // Checks tables by name (as the package holds them).
 TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const AssetLookup& assets);

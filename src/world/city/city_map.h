@@ -160,6 +160,11 @@ class CityMap {
   void init(u32 id, const char* map_name, const char* display_name, const float* world_box);
   void create_scene();
   void release_scene();
+  // Puts the sky of the named model ("none": no sky) into `scene`: the
+  // model itself where the device renders with vertex shaders, else a cube
+  // or six-faced box of the SKY1 textures; and the model's cloud layer
+  // (X.smo's Xa.smo) when one exists.
+  void set_sky(const char* sky_name, Scene* scene);
   void release();
 
   virtual i32 add_nodes(i32 n);

@@ -65,7 +65,8 @@ void add_corner_vertex(u32* list, i32 n, u32 index) {
 namespace {
 
 constexpr u32 kTerrainEntry = 40;
-// The layer word of overlay materials, merged after the base ones.
+// The blend mode of overlay materials (blended over the cell, alpha-tested);
+// they are merged after the base ones so that they draw over them.
 constexpr u32 kOverlayLayer = 10;
 constexpr u32 kTerrainCacheVersion = 3;
 // Render modes of cell materials.
@@ -276,7 +277,7 @@ class TerrainBuilder {
     const i32 m = plane.add_materials(1);
     PlaneMaterial& mat = plane.materials[m];
     mat.init();
-    mat.pass = 0;  // the terrain's layer
+    mat.effect = 0;  // opaque, lit, depth-written; drawn in the opaque pass
     if (lightmap_) {
       mat.shade_mode = two ? kModeTwoLit : kModeOneLit;
       mat.set_texture(two ? 2 : 1, lightmap_);
@@ -329,7 +330,7 @@ class TerrainBuilder {
       if (p.texture_index[layer] == 0) continue;
       const u8* alphas = layer == 2 ? p.layer3_alpha : p.layer4_alpha;
       const i32 m = add_material(flat, false, layer_texture(p.texture_index[layer]), nullptr);
-      flat.materials[m].pass = kOverlayLayer;
+      flat.materials[m].effect = kOverlayLayer;
       flat.materials[m].flags |= 0x100;
       for (int k = 0; k < 4; ++k) corners[k] = corner_vertex(flat, lists[k], alphas[k]);
       add_cell_triangles(flat, m, x, y, corners);
@@ -398,7 +399,7 @@ class TerrainBuilder {
     // Layered grids: overlay materials after all base ones of the source.
     for (i32 pass = 0; pass < (kLayered ? 2 : 1); ++pass)
       for (i32 m = 0; m < src.material_count; ++m) {
-        if (kLayered && (src.materials[m].pass == kOverlayLayer) != (pass == 1)) continue;
+        if (kLayered && (src.materials[m].effect == kOverlayLayer) != (pass == 1)) continue;
         i32 found = -1;
         for (i32 k = 0; k < mesh->material_count && found < 0; ++k)
           if (mesh->materials[k].equals(src.materials[m])) found = k;
@@ -460,7 +461,10 @@ class TerrainBuilder {
       mesh.set_flag_bit6(true);
     }
     mesh.invalidate(Plane::kChangedAll);
-    mesh.group_triangles_by_material(false);
+    // Cells of different materials alternate in the grid: the triangles are
+    // sorted into one run per material, which the drawing expects (the cache
+    // keeps them so and its loader only rebuilds the runs).
+    mesh.group_triangles_by_material(true);
     float sphere[4];
     float d = 0;
     for (int a = 0; a < 3; ++a) {

@@ -28,10 +28,12 @@
 #include "mesh/plane_material.h"
 #include "platform/bytes.h"
 #include "platform/file_io.h"
+#include "scene/light3d.h"
 #include "scene/light_sys.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "support/test_support.h"
+#include "terrain_picture.h"
 #include "world/city/city_map.h"
 #include "world/city/scene_grid.h"
 
@@ -181,7 +183,9 @@ TEST_F(TerrainBuildTest, PlainCellsVerticesAndSplit) {
   // Equal materials joined: both cells use grass alone.
   ASSERT_EQ(m->material_count, 1);
   EXPECT_EQ(m->materials[0].shade_mode, 0x20000u);
-  EXPECT_EQ(m->materials[0].pass, 0u);
+  // Blend mode 0, drawn in the opaque pass.
+  EXPECT_EQ(m->materials[0].effect, 0u);
+  EXPECT_EQ(m->materials[0].pass, 1u);
   ASSERT_EQ(m->triangle_count, 4);
   auto corner = [&](i32 t, int k) {
     const BuiltVertex c = vertex(*m, m->triangles[t * 3 + k]);
@@ -419,6 +423,85 @@ TEST_F(TerrainLightmapTest, TwoStagesTakeNoLightmap) {
   }
 }
 
+// The built terrain drawn by the scene's own frame, seen from above on the
+// headless device over a blue clear colour: grass is green, sand red, under
+// a white ambient light.
+class TerrainPictureTest : public TerrainBuildTest {
+ protected:
+  static void SetUpTestSuite() { textest::start_device(nullptr); }
+  static void TearDownTestSuite() { textest::stop_device(); }
+  void SetUp() override {
+    TerrainBuildTest::SetUp();
+    ASSERT_NE(sys3d.device, nullptr);
+    write_texture("grass", 0, 200, 0);
+    write_texture("sand", 200, 0, 0);
+    tex_dir.init();
+    texture_manager.init();
+    SceneSector* meadow = node_->get_sector(2);
+    meadow->box.min = {0, 0, -10};
+    meadow->box.max = {400, 300, 10};
+    meadow->set_enabled(1);
+    Light3D* light = scene_.add_light();
+    light->set_type(Light3D::kAmbient);
+    light->color = ColorRGBA(255, 255, 255, 255);
+    light->set_enabled(1);
+    light->invalidate();
+    picture_.start(scene_, 0xFF0000FFu);
+    Camera3D c;
+    c.x = 200, c.y = 150, c.z = 0;
+    c.v_dir = 1.5f;  // looking nearly straight down
+    c.dist = 400;
+    picture_.view.set_camera(&c);
+  }
+  void TearDown() override {
+    picture_.stop();
+    grid_cells_clear();
+    map_.release();
+    texture_manager.deinit();
+    tex_dir.deinit();
+    TerrainBuildTest::TearDown();
+  }
+  static void write_texture(const char* name, u8 r, u8 g, u8 b) {
+    std::vector<u8> rgba;
+    for (int i = 0; i < 16; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
+    kvtest::write_file(std::string("TEXTURE/") + name + ".tga", kvtools::encode_tga(4, 4, rgba.data(), 32, false));
+  }
+  // The frame's colour (0xRRGGBB) where the world point lands.
+  u32 drawn_at(float x, float y) {
+    picture_.view.render(1);
+    i32 px = -1, py = -1;
+    float depth = 0;
+    const D3DVECTOR at{x, y, 0};
+    EXPECT_TRUE(picture_.view.project_point(at, &px, &py, &depth));
+    return citytest::PictureView::pixel(px, py);
+  }
+  static int channel(u32 rgb, int shift) { return citytest::PictureView::channel(rgb, shift); }
+
+  citytest::PictureView picture_;
+};
+
+// Cell materials go through the scene's opaque pass: the grass cell shows
+// its texture, the two-texture cell a mix of grass and sand by its alphas.
+TEST_F(TerrainPictureTest, CellsAreDrawnByTheScene) {
+  for (int x = 0; x <= 4; ++x)
+    for (int y = 0; y <= 3; ++y) {
+      GridPointDef& p = kvtools::grid_point(def_, x, y);
+      p.red = p.green = p.blue = 255;
+      p.alpha_byte = x >= 2 ? 128 : 0;
+    }
+  cell(1, 1, 1);
+  cell(2, 1, 1, {1, 2, 0, 0});
+  build();
+  ASSERT_NE(mesh(2), nullptr);
+  const u32 grass = drawn_at(150, 150);
+  EXPECT_GT(channel(grass, 8), 100) << std::hex << grass;
+  EXPECT_LT(channel(grass, 16) + channel(grass, 0), 40) << std::hex << grass;
+  const u32 blend = drawn_at(250, 150);
+  EXPECT_GT(channel(blend, 16), 40) << std::hex << blend;
+  EXPECT_GT(channel(blend, 8), 40) << std::hex << blend;
+  EXPECT_LT(channel(blend, 0), 40) << std::hex << blend;
+}
+
 // A node's load builds the terrain of its ".gri" grid and writes the
 // cache; the next load takes the cache and gives the same mesh.
 TEST(TerrainBuildLoad, BuildsThenTakesTheCache) {
@@ -564,9 +647,13 @@ TEST_F(LayeredTerrainTest, OverlaysAfterBaseMaterials) {
   // overlay.
   EXPECT_EQ(m->materials[0].shade_mode, 0x20000u);
   EXPECT_EQ(m->materials[1].shade_mode, 24u);
-  EXPECT_EQ(m->materials[2].pass, 10u);
+  // One run per material: the overlay's triangles come last.
+  EXPECT_TRUE(std::is_sorted(m->triangle_materials, m->triangle_materials + m->triangle_count));
+  EXPECT_EQ(m->materials[2].effect, 10u);
   EXPECT_EQ(m->materials[2].flags & 0x100, 0x100u);
-  EXPECT_EQ(m->materials[0].pass, 0u);
+  EXPECT_EQ(m->materials[0].effect, 0u);
+  // Overlays blend over their cell in the same opaque pass.
+  EXPECT_EQ(m->materials[2].pass, 1u);
 }
 
 // A subdivided cell with no first layer but a second: the two-texture mode

@@ -1,0 +1,57 @@
+#pragma once
+// A 640 x 480 view of a scene on the started headless device, drawn by the
+// scene's own frame, and the pixels it leaves in the back buffer.
+#include <cstring>
+
+#include "app/vga_buf.h"
+#include "core/camera3d.h"
+#include "gfx/sys3d.h"
+#include "scene/view3d.h"
+
+namespace citytest {
+
+class PictureView {
+ public:
+  // Clears to `clear` (ARGB) before each frame.
+  void start(Scene& scene, D3DCOLOR clear) {
+    started_ = true;
+    colour_.attach(sys3d.back_buffer);
+    depth_.attach(sys3d.depth_surface);
+    view.init();
+    view.set_viewport(&colour_, &depth_, 0, 0, 639, 479);
+    view.set_projection(1, 5000, 5000);
+    view.set_clear(1, 1, clear);
+    view.set_scene(&scene);
+  }
+  void stop() {
+    if (!started_) return;
+    started_ = false;
+    view.deinit();
+    colour_.release();
+    depth_.release();
+  }
+  // The frame's colour at (x, y) as 0xRRGGBB; 0 outside.
+  static u32 pixel(i32 x, i32 y) {
+    u32 v = 0;
+    IDirect3DSurface9* bb = nullptr;
+    if (x < 0 || y < 0 || x > 639 || y > 479 ||
+        sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK)
+      return v;
+    D3DLOCKED_RECT lr{};
+    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+      std::memcpy(&v, static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch) + size_t(x) * 4, 4);
+      bb->UnlockRect();
+    }
+    bb->Release();
+    return v & 0xFFFFFF;
+  }
+  static int channel(u32 rgb, int shift) { return int(rgb >> shift & 0xFF); }
+
+  View3D view;
+
+ private:
+  VgaBuf colour_, depth_;
+  bool started_ = false;
+};
+
+}  // namespace citytest
