@@ -141,8 +141,10 @@ void ItemSetHead::unlink_places() {
 
 void ItemSetHead::order_places(PlaceRelation related) {
   i32 n = count_linked_items();
+  // Slots of gone places count as empty, so that a gone place with a high
+  // number cannot push a live one out.
   i32 work[kSeatSlots];
-  std::copy(seat_slots, seat_slots + kSeatSlots, work);
+  for (i32 i = 0; i < kSeatSlots; ++i) work[i] = i < walked_slots() && live_item(seat_slots[i]) ? seat_slots[i] : 0;
   sort_descending(work, kSeatSlots);
   std::vector<i32> chosen, best;
   while (n > 0) {
