@@ -115,9 +115,11 @@ void Item::update_electricity() {
     for (i32 i = 0; i < p.material_count; ++i) {
       PlaneMaterial& m = p.materials[i];
       if (!names_electricity(m.textures[0])) continue;
+      // A frame that cannot be found leaves the texture there is.
       Texture* t = texture_manager.get_texture(kNames[misc.random(3)], TextureManager::kKind2D, 0, 0);
+      if (!t) continue;
       if (t != m.textures[0]) m.set_texture(0, t);
-      if (t) texture_manager.release_texture(t);
+      texture_manager.release_texture(t);
     }
   });
 }

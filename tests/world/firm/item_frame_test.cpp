@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "app/sys.h"
 #include "core/view_focus.h"
@@ -17,6 +18,10 @@
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_preview.h"
+#include "game/tables/animation_res.h"
+#include "gfx/texture_2d.h"
+#include "gfx/texture_manager.h"
+#include "support/recording_game_seams.h"
 
 namespace {
 
@@ -239,6 +244,48 @@ TEST_F(ItemFrameTest, AnimationNamesReadTheItemRecordAndThePlacedItemsTag) {
   chair->set_tag("Spin");
   EXPECT_STREQ(link.placed_item_clip(chair), "Spin");
   EXPECT_EQ(link.placed_item_clip(&preview), nullptr);
+}
+
+TEST_F(ItemFrameTest, ElectricTexturesFlickerAmongTheirThreeFrames) {
+  Item* item = create("STOVE1");
+  Actor& a = staged_actor(*item);
+  a.plane->add_materials(1);
+  auto named = [](const char* name) {
+    Texture* t = texture_manager.new_texture2d();
+    t->set_name(name);
+    return t;
+  };
+  PlaneMaterial* m = a.plane->materials;
+  m[0].set_texture(0, named("Wire_Electricity_A"));
+  m[1].set_texture(0, named("Wood"));
+  // Before the frames exist the texture stays.
+  item->update_electricity();
+  EXPECT_STREQ(m[0].textures[0]->name, "Wire_Electricity_A");
+  for (const char* frame : {"Electricity01", "Electricity02", "Electricity03"}) named(frame);
+  bool seen[3] = {};
+  for (i32 n = 0; n < 40; ++n) {
+    item->update_electricity();
+    const std::string name = m[0].textures[0]->name;
+    ASSERT_EQ(name.substr(0, 12), "Electricity0");
+    seen[name[12] - '1'] = true;
+    EXPECT_STREQ(m[1].textures[0]->name, "Wood");
+    EXPECT_EQ(m[2].textures[0], nullptr);
+  }
+  EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+  // The frame in use holds the material's reference and the manager's own.
+  EXPECT_EQ(texture_manager.add_ref(m[0].textures[0]), 3);
+  texture_manager.release_texture(m[0].textures[0]);
+  for (i32 i = 0; i < 3; ++i) m[i].release();
+  texture_manager.deinit();
+}
+
+TEST_F(ItemFrameTest, ThePlacedItemsClipOrderPlaysItsTag) {
+  FirmGameLink link;
+  SeamSwap<GameFirmSeam> swap{game_firm_seam, install_game_firm_seam, link};
+  Item* item = create("CHAIR1");
+  EXPECT_STREQ(animation_res.get_order_anim_name(41, 1, item, nullptr), "idle");
+  item->set_tag("Wave");
+  EXPECT_STREQ(animation_res.get_order_anim_name(41, 1, item, nullptr), "Wave");
 }
 
 }  // namespace
