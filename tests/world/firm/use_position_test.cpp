@@ -17,7 +17,9 @@ namespace {
 class UsePositionTest : public firmtest::FirmTest {
  protected:
   void TearDown() override {
-    for (const Saved& s : saved_) {
+    // Last saved first, so that a record patched twice gets its own back.
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      const Saved& s = *it;
       ItemInfo& info = item_res[s.id];
       info.type = s.type;
       info.width = s.width;
