@@ -153,8 +153,8 @@ class ItemSetHead : public Item {
   i32 count_linked_items() const;
   // The dining place of slot i (1-based); null when gone.
   ItemDChair* get_linked_item(i32 i) const;
-  // The slot (1-based) that holds the place, taking the first free one;
-  // 0 when every slot is held.
+  // The slot (1-based) that holds the place, taking the first that is free
+  // or whose place is gone; 0 when every slot is held.
   i32 link_place(i32 place);
   // Links every live dining place of the head's set.
   void link_places();

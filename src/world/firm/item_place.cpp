@@ -51,7 +51,7 @@ bool ItemPlace::get_use_position(i32 kind, i32& x, i32& y, i32& dir, i32 order, 
       break;
     case kWallOpening:
       return use_position_wall_door(unit_room, x, y, dir);
-    case kCounter:
+    case kLifts:
       if (item_type == 66) return plain_slot(0, x, y, dir);
       break;
     case kStairs:

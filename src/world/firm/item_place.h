@@ -12,7 +12,7 @@ class ItemPlace {
   // across both (the record must allow the mirroring).
   static constexpr i32 kPlain = 1, kMirrorX = 2, kMirrorY = 3, kMirrorBoth = 4;
   // Item classes with rules of their own.
-  static constexpr i16 kChairs = 3, kKitchen = 4, kWallOpening = 6, kCounter = 9, kStairs = 17;
+  static constexpr i16 kChairs = 3, kKitchen = 4, kWallOpening = 6, kLifts = 9, kStairs = 17;
 
   void clear() { *this = ItemPlace{}; }
 
