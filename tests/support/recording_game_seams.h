@@ -193,6 +193,8 @@ class RecordingViewApi : public SilentViewApi {
   KV_GAME_SEAM_FN(void, place_list_append, (u16 floor, PlaceList list, u32 number), (floor, list, number))
   KV_GAME_SEAM_FN(void, place_list_remove, (u16 floor, PlaceList list, u32 number), (floor, list, number))
   KV_GAME_SEAM_FN(void, storey_changed, (u16 floor, i32 flags), (floor, flags))
+  KV_GAME_SEAM_FN(View3D*, city_view3d, (), ())
+  KV_GAME_SEAM_FN(View3D*, place_view3d, (), ())
 };
 
 class RecordingScriptApi : public SilentScriptApi {

@@ -10,6 +10,7 @@
 #include "game/tables/item_res.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
+#include "scene/emitter_man.h"
 #include "scene/view3d.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/firm_game_link.h"
@@ -244,6 +245,36 @@ TEST_F(ItemFrameTest, AnimationNamesReadTheItemRecordAndThePlacedItemsTag) {
   chair->set_tag("Spin");
   EXPECT_STREQ(link.placed_item_clip(chair), "Spin");
   EXPECT_EQ(link.placed_item_clip(&preview), nullptr);
+}
+
+TEST_F(ItemFrameTest, ParticlesRunInTheCityViewWhileTheGameMovesAndTheItemStays) {
+  Item* item = create("STOVE1");
+  staged_actor(*item);
+  item->emitter = emitter_man.instances.add(new EmitterInst);
+  View3D view;
+  i32 asked = 0;
+  views.on_city_view3d = [&] {
+    ++asked;
+    return &view;
+  };
+  sys.speed = 1;
+  sys.running = 1;
+  item->update_emitter();
+  EXPECT_EQ(asked, 1);
+  sys.speed = 0;  // paused
+  item->update_emitter();
+  item->flags = Item::kRemoving;
+  sys.speed = 1;
+  item->update_emitter();
+  EXPECT_EQ(asked, 1);
+  item->flags = 0;
+  item->actor = 6;  // gone
+  item->update_emitter();
+  EXPECT_EQ(asked, 1);
+  item->actor = 5;
+  emitter_man.clear();  // the emitter gone
+  item->update_emitter();
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(ItemFrameTest, ElectricTexturesFlickerAmongTheirThreeFrames) {
