@@ -102,8 +102,9 @@ i32 ItemSetHead::seat_slot_count() const {
 i32 ItemSetHead::walked_slots() const { return std::min(seat_slot_count(), kSeatSlots); }
 
 i32 ItemSetHead::count_linked_items() const {
+  const i32 slots = walked_slots();
   i32 n = 0;
-  for (i32 i = 0; i < walked_slots(); ++i)
+  for (i32 i = 0; i < slots; ++i)
     if (live_item(seat_slots[i])) ++n;
   return n;
 }
@@ -136,15 +137,17 @@ void ItemSetHead::link_places() {
 }
 
 void ItemSetHead::unlink_places() {
-  for (i32 i = 0; i < walked_slots(); ++i) seat_slots[i] = 0;
+  const i32 slots = walked_slots();
+  for (i32 i = 0; i < slots; ++i) seat_slots[i] = 0;
 }
 
 void ItemSetHead::order_places(PlaceRelation related) {
   i32 n = count_linked_items();
   // Slots of gone places count as empty, so that a gone place with a high
   // number cannot push a live one out.
+  const i32 slots = walked_slots();
   i32 work[kSeatSlots];
-  for (i32 i = 0; i < kSeatSlots; ++i) work[i] = i < walked_slots() && live_item(seat_slots[i]) ? seat_slots[i] : 0;
+  for (i32 i = 0; i < kSeatSlots; ++i) work[i] = i < slots && live_item(seat_slots[i]) ? seat_slots[i] : 0;
   sort_descending(work, kSeatSlots);
   std::vector<i32> chosen, best;
   while (n > 0) {
