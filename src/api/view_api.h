@@ -74,6 +74,11 @@ class ViewApi : public GameStepSeam {
   // Storey `floor` changed (flags 1: its cells; 15: it goes away); the
   // view refreshes when it shows that storey.
   virtual void storey_changed(u16 floor, i32 flags) = 0;
+  // ---- placed items ----
+  // The 3D views the items' particle effects draw in; null while a view
+  // has none.
+  virtual View3D* city_view3d() { return nullptr; }
+  virtual View3D* place_view3d() { return nullptr; }
 };
 
 // Until the subsystem exists.

@@ -286,6 +286,9 @@ class Actor {
   // The slot number the owning actor list gave the actor (0: none); world
   // objects find their actor by it.
   i32 list_slot = 0;
+  // Set by the owner once it has written its own colour into the
+  // materials; cleared to have it written again.
+  u8 colour_applied = 0;
 
  private:
   void init_single();

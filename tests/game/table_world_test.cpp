@@ -230,13 +230,15 @@ TEST_F(TablesTest, SetTypesPlacesAndItemSlots) {
   EXPECT_FALSE(item_set_res.type_allows_room(floor, 1));
   EXPECT_TRUE(item_set_res.type_allows_room(item_set_res.search_type("DINING"), room_res.search("TOILET")));
 
-  // The demo sets: TABLE4 has four items, and SETTHM ties sets to firms.
+  // The demo sets: TABLE4 is a table with four chairs, and SETTHM ties
+  // sets to firms.
   const i16 table4 = item_set_res.search("table4");
   const ItemSetInfo& s = item_set_res[table4];
-  EXPECT_EQ(s.item_count, 4);
+  EXPECT_EQ(s.item_count, 5);
   EXPECT_EQ(s.items[0].item, 3);  // TABLE1
   EXPECT_EQ(s.items[3].facing, 2);
-  EXPECT_FLOAT_EQ(item_set_res.price_of(table4), 30 + 40 * 3);
+  EXPECT_EQ(s.items[4].facing, 6);
+  EXPECT_FLOAT_EQ(item_set_res.price_of(table4), 30 + 40 * 4);
   EXPECT_EQ(item_set_res.size_along(table4, 0), s.size1);
   EXPECT_EQ(item_set_res.size_along(table4, 2), s.size2);
   EXPECT_EQ(item_set_res.size_across(table4, 4), s.size2);

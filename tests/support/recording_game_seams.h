@@ -196,6 +196,8 @@ class RecordingViewApi : public SilentViewApi {
   KV_GAME_SEAM_FN(void, storey_changed, (u16 floor, i32 flags), (floor, flags))
   KV_GAME_SEAM_FN(void, show_status_message, (const char* text, i32 kind), (text, kind))
   KV_GAME_SEAM_FN(bool, city_view_buying, (), ())
+  KV_GAME_SEAM_FN(View3D*, city_view3d, (), ())
+  KV_GAME_SEAM_FN(View3D*, place_view3d, (), ())
 };
 
 class RecordingScriptApi : public SilentScriptApi {

@@ -8,7 +8,11 @@
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
 #include "world/firm/floor_array.h"
+#include "game/tables/item_res.h"
+#include "world/firm/item.h"
 #include "world/firm/item_array.h"
+#include "world/firm/item_preview.h"
+#include "world/firm/item_set.h"
 #include "world/firm/room.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
@@ -52,6 +56,7 @@ void FirmGameLink::init_ingame(IngameStep step) {
   if (step == IngameStep::floor_array) floor_array.init();
   if (step == IngameStep::room_array) room_array.init();
   if (step == IngameStep::item_array) item_array.init();
+  if (step == IngameStep::item_set_array) item_set_array.init();
   if (step == IngameStep::group_array) group_array.init();
   if (step == IngameStep::franchise_array) franchise_array.init();
   if (step == IngameStep::pop_rank) pop_rank.init();
@@ -62,9 +67,37 @@ void FirmGameLink::deinit_ingame(IngameStep step) {
   if (step == IngameStep::floor_array) floor_array.deinit();
   if (step == IngameStep::room_array) room_array.deinit();
   if (step == IngameStep::item_array) item_array.deinit();
+  if (step == IngameStep::item_set_array) item_set_array.deinit();
   if (step == IngameStep::group_array) group_array.deinit();
   if (step == IngameStep::franchise_array) franchise_array.deinit();
   if (step == IngameStep::pop_rank) pop_rank.deinit();
+}
+
+namespace {
+
+// Both owners are world objects first, so the actor owner sits at the
+// object's own address.
+const Item* placed_item_of(const void* owner) {
+  return owner ? dynamic_cast<const Item*>(static_cast<const ActorOwner*>(owner)) : nullptr;
+}
+
+}  // namespace
+
+ItemAnimFields FirmGameLink::item_anim_fields(i32 unit_kind, const void* owner) {
+  i32 id = 0;
+  if (unit_kind == 1) {
+    if (const Item* item = placed_item_of(owner)) id = item->item_id;
+  } else if (unit_kind == 21 && owner) {
+    const auto* preview = dynamic_cast<const ItemPreview*>(static_cast<const ActorOwner*>(owner));
+    if (preview) id = i32(preview->payload);
+  }
+  if (!item_res.has_id(id)) return {};
+  return {item_res[id].item_class, item_res[id].type};
+}
+
+const char* FirmGameLink::placed_item_clip(const void* owner) {
+  const Item* item = placed_item_of(owner);
+  return item && item->tag[0] ? item->tag : nullptr;
 }
 
 void FirmGameLink::load_constants() { FirmArray::load_constants(); }

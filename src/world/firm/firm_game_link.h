@@ -24,8 +24,11 @@ class FirmGameLink final : public GameFirmSeam {
   void franchise_next_year() override;
   void group_next_year() override;
   PlayerHours player_hours() override;
-  ItemAnimFields item_anim_fields(i32, const void*) override { return {}; }  // items and rooms
-  const char* placed_item_clip(const void*) override { return nullptr; }     // items and rooms
+  // Kind 1: `owner` is a placed Item; kind 21: an ItemPreview whose payload
+  // is an ITEM record. The record's class and type; zeros otherwise.
+  ItemAnimFields item_anim_fields(i32 unit_kind, const void* owner) override;
+  // The placed item's tag; null when it keeps none.
+  const char* placed_item_clip(const void* owner) override;
 
   FirmMessages* firm_messages(i32 occupier) override;
   i32 add_message(i32 occupier, i32 type, const char* text) override;

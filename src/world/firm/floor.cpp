@@ -12,6 +12,7 @@
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/item_array.h"
+#include "world/firm/item_set.h"
 #include "world/firm/room.h"
 
 Floor::Floor() = default;
@@ -139,9 +140,9 @@ void Floor::deinit() {
   refresh_view(kRefreshAll);
   for (i32 i = room_list.size(); i >= 1; --i) room_array.del(get_room(i));
   room_list.clear(0);
-  // Free item sets are deleted, last first, once their array exists; units
-  // are ended and deleted (a staff unit's link cleared and its pay settled)
-  // once units exist.
+  for (i32 i = free_item_set_list.size(); i >= 1; --i) item_set_array.del_set(get_free_item_set(i));
+  // Units are ended and deleted (a staff unit's link cleared and its pay
+  // settled) once units exist.
   free_item_set_list.clear(0);
   all_item_set_list.clear(0);
   for (i32 i = free_item_list.size(); i >= 1; --i) item_array.del_item(get_item_recno(i));

@@ -5,6 +5,7 @@
 // one of four directions, and lives in `item_array` under its record
 // number. Units register in its user slots while they use it.
 #include "game/world_object.h"
+#include "gfx/color_rgba.h"
 #include "platform/bytes.h"
 #include "world/firm/firm_types.h"
 
@@ -25,6 +26,8 @@ class ItemMarker;
 class ItemTV;
 class ItemStage;
 class ItemStageProp;
+class ItemPlace;
+class Actor;
 
 // The item's own fields after the first game-object state; the item array
 // copies them from a template as one block.
@@ -102,6 +105,26 @@ class Item : public WorldObject, public ItemFields {
 
   bool is_removing() const { return (flags & kRemoving) != 0; }
 
+  // The placement copy the use-position questions take.
+  void get_place(ItemPlace& out);
+  // The model's lowest and highest height raised by what the item stands
+  // on: its mount height, or the top of the item under it; either may be
+  // null.
+  void get_vertical_extent(float* bottom, float* top);
+  // Drawn in every plain pass; in a shadow pass only once fully shown,
+  // and never the openings, doors, stairs and class-22 items while an
+  // interior is shown.
+  bool is_visible_in_view(View3D* view, i32 arg) override;
+
+  // ---- per-frame steps while the actor is staged (item_frame.cpp) ----
+  // Alpha towards 255, or towards 0 while being removed.
+  void update_fade();
+  void update_actor();
+  void update_emitter();
+  // Stage textures named like "electricity" flicker between three.
+  void update_electricity();
+  void play_order_animation(i32 order, u32 start, i32 ignored, u8 loop, Actor* actor);
+
   // The state block, the 77-byte image of the item's fields and, when
   // there are user slots, their values; subclasses add their own after.
   virtual void write_image(ByteWriter& w) const;
@@ -119,5 +142,43 @@ class ItemSetHead : public Item {
   void write_image(ByteWriter& w) const override;
   bool read_image(ByteReader& r) override;
 
+  // Whether one dining place sits opposite or round a corner from another.
+  using PlaceRelation = bool (*)(i32 place, i32 other);
+  static constexpr i16 kChairClass = 3;
+
+  // The chairs among the entries of the head's SET record; 0 without a
+  // live set. Only the first kSeatSlots of them get slots.
+  i32 seat_slot_count() const;
+  // Seat slots whose item is live.
+  i32 count_linked_items() const;
+  // The dining place of slot i (1-based); null when gone.
+  ItemDChair* get_linked_item(i32 i) const;
+  // The slot (1-based) that holds the place, taking the first that is free
+  // or whose place is gone; 0 when every slot is held.
+  i32 link_place(i32 place);
+  // Links every live dining place of the head's set.
+  void link_places();
+  void unlink_places();
+  // Reorders the linked places so that a party sits together: the first
+  // among those with the most relations, then always places related to
+  // those already chosen; ties are drawn at random.
+  void order_places(PlaceRelation related);
+
   i32 seat_slots[kSeatSlots] = {};  // dining place records, 0 free
+
+ private:
+  i32 walked_slots() const;
+};
+
+// A coloured marker the event scripts place and recolour.
+class ItemMarker : public Item {
+ public:
+  ItemMarker* as_marker() override { return this; }
+  // A new colour reaches the model at the actor's next update_actor.
+  void set_colour(ColorRGBA value);
+  // The item's image, then the colour.
+  void write_image(ByteWriter& w) const override;
+  bool read_image(ByteReader& r) override;
+
+  ColorRGBA colour{0, 255, 0, 255};
 };

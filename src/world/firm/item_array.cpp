@@ -9,6 +9,7 @@ Item* ItemArray::factory(i16 item_id) {
   const ItemInfo& info = item_res[item_id];
   // Further classes get their own objects as their behaviour is built.
   if (info.item_class == 18 && info.type == 123) return new ItemSetHead;
+  if (info.item_class == 14 && info.type == 87) return new ItemMarker;
   return new Item;
 }
 

@@ -112,3 +112,17 @@ bool ItemSetHead::read_image(ByteReader& r) {
   for (i32& slot : seat_slots) slot = r.take_i32();
   return true;
 }
+
+void ItemMarker::write_image(ByteWriter& w) const {
+  Item::write_image(w);
+  const u8 bytes[4] = {colour.r, colour.g, colour.b, colour.a};
+  w.put_bytes(bytes, 4);
+}
+
+bool ItemMarker::read_image(ByteReader& r) {
+  if (!Item::read_image(r)) return false;
+  const u8* bytes = r.take_span(4);
+  if (!bytes) return false;
+  colour = ColorRGBA(bytes[0], bytes[1], bytes[2], bytes[3]);
+  return true;
+}

@@ -98,7 +98,7 @@ void Room::remove_item(i32 i) {
 }
 
 void Room::clear() {
-  // Item sets are removed with their items once the item set array exists.
+  for (i32 i = item_set_count(); i >= 1; --i) remove_item_set(i);
   for (i32 i = item_count(); i >= 1; --i) remove_item(i);
   item_sets.clear(0);
   items.clear(0);

@@ -74,8 +74,17 @@ class Room : public RoomBlock {
   // placed on others, their top-left cell on its footprint) go first. The
   // storey's all-items list is the caller's to mend.
   void remove_item(i32 i);
-  // Removes every item, last first, and empties both lists.
+  // Removes every item set, then every item, last first, and empties both
+  // lists.
   void clear();
+
+  // Makes the set and its items, each turned and placed by its entry of
+  // the SET record, and lists the set; its record number. Entries naming
+  // no ITEM record make no item.
+  i32 create_item_set(i16 set_id, i8 dir, i16 x, i16 y);
+  // The listed set's items, then the set itself.
+  void remove_item_set(i32 i);
+  i32 item_set_recno(i32 i) const;
 
   // The last listed item of class 6 (a door between rooms), 0 when none.
   i32 find_class6_item() const;

@@ -1,0 +1,186 @@
+// The items', rooms' and item sets' records of a saved game. The first byte
+// picks the reader (0 items, 1 rooms, 2 item sets); the records follow back
+// to back. An item's own image names its ITEM record, which chooses the
+// object it is read into, as loading does.
+#include <memory>
+
+#include "fuzz_target.h"
+#include "game/tables/item_res.h"
+#include "game/tables/item_set_res.h"
+#include "game/tables/texture_table.h"
+#include "support/data_tables.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
+#include "world/firm/item_place.h"
+#include "world/firm/item_set.h"
+#include "world/firm/room.h"
+
+namespace {
+
+// Where the ITEM record stands in an item's image: after the 32-byte state
+// block, at offset 16 of the item's fields.
+constexpr size_t kItemIdAt = 32 + 16;
+
+void item_tables() {
+  if (item_res.initialised() && item_set_res.count() > 0 && floor_texture_res.count() > 0) return;
+  kvfuzz::open_demo_set();
+  kvtest::write_demo_models(kvfuzz::source_path(""));
+  kvtest::load_data_tables(false);
+}
+
+void use_item(Item& item) {
+  item.is_in_use(-1);
+  item.is_in_use(item.user_count);
+  item.claim_user_slot(7, -1);
+  item.claim_user_slot(7, item.user_count - 1);
+  item.release_user(7);
+  ItemPlace place;
+  item.get_place(place);
+  for (i32 kind = 1; kind <= 4; ++kind)
+    for (i32 slot = 0; slot < ItemInfo::kUseSlots; ++slot) {
+      i32 x = 0, y = 0, dir = 0;
+      place.get_use_position(kind, x, y, dir, 42, 0, slot);
+    }
+  if (ItemSetHead* head = item.as_set_head()) {
+    head->count_linked_items();
+    for (i32 i = 0; i <= ItemSetHead::kSeatSlots + 1; ++i) head->get_linked_item(i);
+  }
+  ByteWriter w;
+  item.write_image(w);
+}
+
+bool read_items(ByteReader& r) {
+  while (r.remaining()) {
+    if (!r.has(kItemIdAt + 2)) return false;
+    const i16 id = le::i16_at(r.here() + kItemIdAt);
+    if (!item_res.has_id(id)) return false;
+    std::unique_ptr<Item> item(ItemArray::factory(id));
+    if (!item->read_image(r)) return false;
+    use_item(*item);
+  }
+  return true;
+}
+
+bool read_rooms(ByteReader& r) {
+  while (r.remaining()) {
+    Room room;
+    if (!room.read(r)) return false;
+    for (i32 i = 0; i <= room.item_count() + 1; ++i) room.get_item(i);
+    ByteWriter w;
+    room.write(w);
+  }
+  return true;
+}
+
+bool read_sets(ByteReader& r) {
+  while (r.remaining()) {
+    const i32 recno = item_set_array.add_blank();
+    ItemSet& set = *item_set_array[recno];
+    if (!set.read(r)) {
+      item_set_array.del_set(recno);
+      return false;
+    }
+    for (i32 i = 0; i <= set.item_count + 1; ++i) set.get_item_recno(i);
+    ByteWriter w;
+    set.write(w);
+  }
+  return true;
+}
+
+// A dining table heading the last set read counts its chairs from it.
+void head_the_sets() {
+  Item tpl;
+  tpl.init(item_res.search_item("TABLE1"), 0, 1, 1);
+  const i32 recno = item_array.create_item(tpl);
+  if (ItemSetHead* head = item_array[recno]->as_set_head()) {
+    head->item_set = item_set_array.size();
+    head->seat_slot_count();
+    head->link_place(recno);
+    head->link_places();
+    head->unlink_places();
+  }
+}
+
+void item_sections_run(const u8* data, size_t size) {
+  if (size < 1) return;
+  item_tables();
+  ByteReader r(data + 1, size - 1);
+  bool whole = false;
+  switch (data[0] % 3) {
+    case 0:
+      whole = read_items(r);
+      break;
+    case 1:
+      whole = read_rooms(r);
+      break;
+    default:
+      whole = read_sets(r);
+      head_the_sets();
+      break;
+  }
+  item_array.deinit();
+  item_set_array.deinit();
+  if (whole) kvfuzz::reached();
+}
+
+kvfuzz::Bytes section(u8 which, ByteWriter& w) {
+  kvfuzz::Bytes bytes = w.take();
+  bytes.insert(bytes.begin(), which);
+  return bytes;
+}
+
+void add_with_cut(kvfuzz::Seeds& out, const char* name, const kvfuzz::Bytes& bytes) {
+  out.push_back({name, bytes});
+  out.push_back({std::string("cut_") + name, kvfuzz::Bytes(bytes.begin(), bytes.end() - 3), true});
+}
+
+// Items of every saved shape (users, a set head, a marker, no slots), a
+// room with items and sets listed, and two sets.
+void item_sections_seeds(kvfuzz::Seeds& out) {
+  item_tables();
+  {
+    ByteWriter w;
+    for (const char* name : {"TABLE1", "CHAIR1", "MARKER1", "DOOR1", "STOVE1"}) {
+      Item tpl;
+      tpl.init(item_res.search_item(name), 2, 3, 4);
+      Item& item = *item_array[item_array.create_item(tpl)];
+      item.claim_user_slot(5, 0);
+      item.set_tag("Spin");
+      if (ItemSetHead* head = item.as_set_head()) head->seat_slots[1] = 9;
+      item.write_image(w);
+    }
+    item_array.deinit();
+    add_with_cut(out, "items.bin", section(0, w));
+  }
+  {
+    ByteWriter w;
+    Room room;
+    room.kind = 1;
+    room.x1 = 2, room.y1 = 3, room.x2 = 12, room.y2 = 9;
+    for (i32 recno : {4, 8, 15}) room.items.add(&recno);
+    const i32 set = 2;
+    room.item_sets.add(&set);
+    room.write(w);
+    Room open_kitchen;
+    open_kitchen.kind = 4;
+    open_kitchen.x1 = Room::kCornerFromFirstItem;
+    open_kitchen.write(w);
+    add_with_cut(out, "rooms.bin", section(1, w));
+  }
+  {
+    ByteWriter w;
+    for (u8 dir : {0, 6}) {
+      ItemSet& set = *item_set_array[item_set_array.create_set(item_set_res.search("TABLE4"), dir, 10, 5)];
+      set.item_count = 5;
+      for (i32 i = 0; i < 5; ++i) set.items[i] = i + 1;
+      set.write(w);
+    }
+    item_set_array.deinit();
+    add_with_cut(out, "sets.bin", section(2, w));
+  }
+}
+
+const int item_sections_registered =
+    kvfuzz::add_target({"item_sections", item_sections_run, item_sections_seeds, nullptr});
+
+}  // namespace
