@@ -186,7 +186,9 @@ TEST_F(UsePositionTest, ClassesChooseTheirSlotByOrder) {
     i32 x = 0, y = 0, facing = -1;
     const bool ok = p.get_use_position(1, x, y, facing, c.order, 0, c.slot);
     EXPECT_EQ(ok, c.facing >= 0) << c.name << " order " << c.order;
-    if (ok) EXPECT_EQ(facing, c.facing) << c.name << " order " << c.order;
+    if (ok) {
+      EXPECT_EQ(facing, c.facing) << c.name << " order " << c.order;
+    }
   }
   // Other items take the slot they are given, and the kind.
   ItemInfo& sink = record("SINK1");
