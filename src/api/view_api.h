@@ -2,6 +2,8 @@
 // What the game object asks of the city and place views beyond
 // what the shell's view seams offer: its globals and settings, closing the
 // views' interfaces and the second way of leaving the city view.
+#include <vector>
+
 #include "api/game_step_seam.h"
 
 class Actor;
@@ -67,6 +69,9 @@ class ViewApi : public GameStepSeam {
   // Storey `floor` changed (flags 1: its cells; 15: it goes away); the
   // view refreshes when it shows that storey.
   virtual void storey_changed(u16 floor, i32 flags) = 0;
+  // ---- cooking contests ----
+  // The `inventory_array` records of the place the place view shows.
+  virtual std::vector<i32> place_inventory() { return {}; }
 };
 
 // Until the subsystem exists.

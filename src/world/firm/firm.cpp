@@ -12,6 +12,7 @@
 #include "world/firm/firm_const.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
+#include "world/food/food_order.h"
 
 Firm::Firm() {
   unit_cursor = 1;
@@ -100,8 +101,33 @@ void Firm::deinit() {
 }
 
 // The food order array deletes the order once it exists.
-void Firm::del_food_order(i32 i) { food_order_list.remove(i); }
-void Firm::del_done_order(i32 i) { done_order_list.remove(i); }
+i32 Firm::add_food_order(const FoodOrder& order) {
+  const i32 record = food_order_array.add(order);
+  if (!record) return 0;
+  const u16 entry = u16(record);
+  food_order_list.add(&entry);
+  return record;
+}
+
+i32 Firm::add_done_order(const FoodOrder& order) {
+  FoodOrder served = order;
+  served.firm = u16(record_no);
+  const i32 record = food_order_array.add(served);
+  if (!record) return 0;
+  const u16 entry = u16(record);
+  done_order_list.add(&entry);
+  return record;
+}
+
+void Firm::del_food_order(i32 i) {
+  food_order_array.del(get_food_order(i));
+  food_order_list.remove(i);
+}
+
+void Firm::del_done_order(i32 i) {
+  food_order_array.del(get_done_order(i));
+  done_order_list.remove(i);
+}
 
 void Firm::set_name(const char* text) {
   std::memset(name, 0, sizeof name);
