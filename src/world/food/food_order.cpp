@@ -111,7 +111,12 @@ FoodOrder::Check FoodOrder::validate() const {
 }
 
 void FoodOrder::write_order(ByteWriter& w) const {
-  write(w);
+  // The reference slots say only whether a reference is held.
+  u8 image[kSize];
+  to_image(image);
+  le::put(image + 7, u32(dish ? 1 : 0));
+  le::put(image + 11, u32(beverage ? 1 : 0));
+  w.put_bytes(image, kSize);
   const bool valid = validate() == kValid;
   w.put_u8(valid ? 1 : 0);
   if (!valid) return;
