@@ -313,15 +313,16 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   void place_windows() {}                     // fittings
   void close() { open_state = kFirmClosed; }  // opening hours move units off the storeys too
   void release_walkers() {}                   // fittings: the city's walkers bound here
-  void init_food_menu() {}                    // links: the food menu
-  void free_food_menu() {}                    // links
-  void link_door_to_street() {}               // links: the street nodes at the door
-  void init_uniforms() {}                     // period closing: the staff uniforms
-  void calc_service_rating() {}               // ratings
-  void calc_environment_rating() {}           // ratings
-  void calc_price_level() {}                  // ratings
-  void release_demand() {}                    // ratings: demand back to the city
-  void del_perform_group(i32) {}              // ratings: dismisses a hired group
+  // A menu of its own, a copy of another member's in a franchise.
+  void init_food_menu();
+  void free_food_menu();
+  void link_door_to_street() {}      // links: the street nodes at the door
+  void init_uniforms() {}            // period closing: the staff uniforms
+  void calc_service_rating() {}      // ratings
+  void calc_environment_rating() {}  // ratings
+  void calc_price_level() {}         // ratings
+  void release_demand() {}           // ratings: demand back to the city
+  void del_perform_group(i32) {}     // ratings: dismisses a hired group
   // The same expense to the player's company, then to the franchise.
   void mirror_expense(i16 category, float amount);
 };

@@ -70,14 +70,8 @@ class MenuTest : public firmtest::FirmTest {
   }
   std::string extra_constants() override { return "{GAMEPLAY}\n[MCOUNTER]2\n{FOODRATI}\n[NOSKILL]40\n"; }
 
-  // A Steakhouse restaurant on tile (x, 1) with its menu.
-  Firm& menu_firm(i32 x, u16* record = nullptr) {
-    u16 r = 0;
-    Firm& f = add_firm(city, x, 1, "Grill", &r);
-    f.food_menu_recno = u16(food_menu_array.add(r, 0));
-    if (record) *record = r;
-    return f;
-  }
+  // A Steakhouse restaurant on tile (x, 1), which makes its own menu.
+  Firm& menu_firm(i32 x, u16* record = nullptr) { return add_firm(city, x, 1, "Grill", record); }
   static FoodMenu& menu_of(const Firm& f) { return *food_menu_array[f.food_menu_recno]; }
   // A company recipe of a catalogue id, with the catalogue's ingredients.
   static u16 recipe(u16 catalogue_id) { return u16(recipe_array.add(catalogue_id, true, 0)); }

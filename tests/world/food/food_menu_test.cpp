@@ -236,6 +236,24 @@ TEST_F(MenuFranchiseTest, FoodMenuCopyFromAMemberKeepsTheSource) {
   EXPECT_EQ(source.find_beverage(beer), 1);
 }
 
+// A restaurant opened into a franchise starts with a copy of a member's
+// menu, set menus included; its removal deletes its menu.
+TEST_F(MenuFranchiseTest, FoodMenuOfANewMemberIsACopy) {
+  const u16 r = recipe(steak);
+  menu(2).add_to_section(FoodMenu::kLunch, r, true);
+  const Vector3 pos{float(10 * kTileSize + 128), float(kTileSize + 128), 0};
+  const i32 joined = occupier_array.add_firm(city, pos, 0, citytest::kSmallSteak, 2, 2, 1, 1, 0, 0, "Grill 4",
+                                             firms[0]->get_franchise(), 0, 0);
+  Firm& added = *occupier_array[joined]->as_firm();
+  FoodMenu& copy = menu_of(added);
+  EXPECT_EQ(copy.firm, joined);
+  ASSERT_EQ(copy.dish_count(), 1);
+  EXPECT_EQ(copy.section(FoodMenu::kLunch)->get(1)->dish, copy.get_dish(1));
+  const u16 record = added.food_menu_recno;
+  occupier_array.del(u16(joined));
+  EXPECT_TRUE(food_menu_array.is_deleted(record));
+}
+
 // ---- saved form ----
 
 class MenuSavedTest : public MenuTest {
