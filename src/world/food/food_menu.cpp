@@ -170,6 +170,8 @@ bool FoodMenuSection::can_add(u16 id, bool is_recipe, const Firm* firm) const {
     const RecipeInfo& info = recipe_res[recipe->catalogue_id];
     if (!info.find_class(firm->cuisine_class)) return false;
     type = recipe_type_for_firm(info, firm);
+    // The drink types are the beverages'.
+    if (!RecipeRes::is_valid_type(type)) return false;
   } else {
     if (!beverage_res.has_id(id) || RecipeRes::class_group(firm->cuisine_class) != 1) return false;
     type = beverage_res[id].recipe_type;

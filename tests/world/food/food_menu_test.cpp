@@ -41,6 +41,30 @@ TEST_F(MenuTest, FoodMenuSectionAdmitsByClassTypeMaximumAndDrinkGroup) {
   EXPECT_EQ(menu.add_to_section(FoodMenu::kLunch, tea, false), 0);
 }
 
+TEST_F(MenuTest, FoodMenuSetMenuFiguresAndDishCounts) {
+  FoodMenu& menu = menu_of(menu_firm(1));
+  const u16 r = recipe(steak), s = recipe(soup);
+  recipe_array[s]->tag = 2;
+  menu.add_to_section(FoodMenu::kLunch, r, true);
+  menu.add_to_section(FoodMenu::kLunch, s, true);
+  menu.add_to_section(FoodMenu::kLunch, tea, false);
+  FoodMenuSection& lunch = *menu.section(FoodMenu::kLunch);
+  EXPECT_FLOAT_EQ(lunch.ingredient_cost_total(),
+                  recipe_array[r]->ingredient_cost() + recipe_array[s]->ingredient_cost() + beverage_res[tea].cost);
+  menu.record_dish_sale(menu.find_dish(r), 80, 20, true, false);
+  menu.record_dish_sale(menu.find_dish(s), 50, 5, true, false);
+  EXPECT_FLOAT_EQ(lunch.average_current_rating(), 65);
+  menu.discount = 50;
+  lunch.recompute_total();
+  EXPECT_FLOAT_EQ(lunch.total, menu.get_dish(1)->price() + menu.get_dish(2)->price() + menu.get_beverage(1)->price());
+
+  EXPECT_EQ(menu.count_dishes_of_type(4), 1);  // main courses
+  EXPECT_EQ(menu.count_dishes_with(2), 1);
+  EXPECT_EQ(menu.count_dishes_with(0), 1);
+  EXPECT_EQ(menu.find_dish_by_recipe_res(soup), menu.find_dish(s));
+  EXPECT_EQ(menu.find_dish_by_recipe_res(fish), 0);
+}
+
 TEST_F(MenuTest, FoodMenuOneDishServesBothSetMenus) {
   FoodMenu& menu = menu_of(menu_firm(1));
   const u16 r = recipe(steak);
