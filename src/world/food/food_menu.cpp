@@ -76,6 +76,9 @@ void drop_oldest_menu_month(T (&months)[N]) {
 // On whole cents, so an exact price (10.00 at 25 % is 7.50) is not lost to
 // float rounding; rounded down.
 float discounted_price(float price, u16 discount) {
+  // A price read from a damaged file may be too large for cents (or no
+  // number at all): it is discounted as it is.
+  if (!(std::fabs(price) < 1e12f)) return discount ? price * float(100 - i32(discount)) / 100 : price;
   long long cents = std::llround(double(price) * 100.0);
   if (discount) cents = cents * (100 - i32(discount)) / 100;
   return float(double(cents) / 100.0);
