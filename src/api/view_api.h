@@ -2,6 +2,8 @@
 // What the game object asks of the city and place views beyond
 // what the shell's view seams offer: its globals and settings, closing the
 // views' interfaces and the second way of leaving the city view.
+#include <vector>
+
 #include "api/game_step_seam.h"
 
 class Actor;
@@ -79,6 +81,9 @@ class ViewApi : public GameStepSeam {
   // has none.
   virtual View3D* city_view3d() { return nullptr; }
   virtual View3D* place_view3d() { return nullptr; }
+  // ---- cooking contests ----
+  // The `inventory_array` records of the place the place view shows.
+  virtual std::vector<i32> place_inventory() { return {}; }
 };
 
 // Until the subsystem exists.

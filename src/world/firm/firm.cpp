@@ -12,6 +12,8 @@
 #include "world/firm/firm_const.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
+#include "world/food/food_menu.h"
+#include "world/food/food_order.h"
 
 Firm::Firm() {
   unit_cursor = 1;
@@ -43,9 +45,10 @@ void Firm::init(u16 city, const Vector3& position, float angle, u16 building_typ
   place_door();
   if (storeys > 1) place_stairs();
   place_windows();
-  init_food_menu();
   cuisine_class = cuisine;
   market = market_tier;
+  // After the cuisine: a copied set menu admits by it.
+  init_food_menu();
   set_name(text);
   open_time = planned_open_time = firm_const.dopen;
   close_time = actual_close_time = planned_close_time = firm_const.dclose;
@@ -100,8 +103,49 @@ void Firm::deinit() {
 }
 
 // The food order array deletes the order once it exists.
-void Firm::del_food_order(i32 i) { food_order_list.remove(i); }
-void Firm::del_done_order(i32 i) { done_order_list.remove(i); }
+i32 Firm::add_food_order(const FoodOrder& order) {
+  const i32 record = food_order_array.add(order);
+  if (!record) return 0;
+  const u16 entry = u16(record);
+  food_order_list.add(&entry);
+  return record;
+}
+
+i32 Firm::add_done_order(const FoodOrder& order) {
+  FoodOrder served = order;
+  served.firm = u16(record_no);
+  const i32 record = food_order_array.add(served);
+  if (!record) return 0;
+  const u16 entry = u16(record);
+  done_order_list.add(&entry);
+  return record;
+}
+
+void Firm::init_food_menu() {
+  if (food_menu_array.is_deleted(food_menu_recno)) food_menu_recno = u16(food_menu_array.add(record_no, firm_kind));
+  const Franchise* chain = franchise();
+  if (!chain || chain->firm_count() < 2) return;
+  for (i32 i = chain->firm_count(); i >= 1; --i)
+    if (const Firm* member = chain->get_firm(i); member && member->record_no != record_no) {
+      food_menu_array[food_menu_recno]->copy_from(member->food_menu_recno);
+      return;
+    }
+}
+
+void Firm::free_food_menu() {
+  food_menu_array.del(food_menu_recno);
+  food_menu_recno = 0;
+}
+
+void Firm::del_food_order(i32 i) {
+  food_order_array.del(get_food_order(i));
+  food_order_list.remove(i);
+}
+
+void Firm::del_done_order(i32 i) {
+  food_order_array.del(get_done_order(i));
+  done_order_list.remove(i);
+}
 
 void Firm::set_name(const char* text) {
   std::memset(name, 0, sizeof name);

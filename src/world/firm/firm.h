@@ -15,6 +15,7 @@
 #include "world/firm/firm_finance.h"
 #include "world/firm/firm_types.h"
 #include "world/firm/floor.h"
+#include "world/food/food_types.h"
 
 // The state block, laid out field by field as it is saved.
 struct FirmState : MonthlySeries {
@@ -192,9 +193,15 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // ---- orders, opinions, messages, lifts, groups ----
   i32 get_food_order_count() const { return food_order_list.size(); }
   u16 get_food_order(i32 i) const { return list_at(food_order_list, i); }
+  // A copy of the order filed in the order array and listed; its record,
+  // 0 when none was filed.
+  i32 add_food_order(const FoodOrder& order);
+  // Deleting an entry deletes its order too.
   void del_food_order(i32 i);
   i32 get_done_order_count() const { return done_order_list.size(); }
   u16 get_done_order(i32 i) const { return list_at(done_order_list, i); }
+  // The same for a served order, filed as this restaurant's.
+  i32 add_done_order(const FoodOrder& order);
   void del_done_order(i32 i);
   i32 get_opinion_count() const { return opinion_list.size(); }
   i32 get_message_count() const { return messages.count(); }
@@ -307,14 +314,15 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   void place_windows() {}                     // fittings
   void close() { open_state = kFirmClosed; }  // opening hours move units off the storeys too
   void release_walkers() {}                   // fittings: the city's walkers bound here
-  void init_food_menu() {}                    // links: the food menu
-  void free_food_menu() {}                    // links
-  void link_door_to_street() {}               // links: the street nodes at the door
-  void init_uniforms() {}                     // period closing: the staff uniforms
-  void calc_service_rating() {}               // ratings
-  void calc_price_level() {}                  // ratings
-  void release_demand() {}                    // ratings: demand back to the city
-  void del_perform_group(i32) {}              // ratings: dismisses a hired group
+  // A menu of its own, a copy of another member's in a franchise.
+  void init_food_menu();
+  void free_food_menu();
+  void link_door_to_street() {}   // links: the street nodes at the door
+  void init_uniforms() {}         // period closing: the staff uniforms
+  void calc_service_rating() {}   // ratings
+  void calc_price_level() {}      // ratings
+  void release_demand() {}        // ratings: demand back to the city
+  void del_perform_group(i32) {}  // ratings: dismisses a hired group
   // The same expense to the player's company, then to the franchise.
   void mirror_expense(i16 category, float amount);
 };

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "game/tables/staff_res.h"
+#include "world/food/recipe_array.h"
 
 PopRank pop_rank;
 
@@ -120,9 +121,15 @@ i32 PopRank::find(u16 recipe) {
   return 0;
 }
 
-// The food economy's live recipes give the rating (whole part of the
-// 0..100 float) and the figures once the recipe array exists.
-i8 PopRank::recipe_rating(u16) const { return 0; }
+const Recipe* PopRank::get_recipe_object(u16 recipe) const { return recipe_array[recipe]; }
+
+// A recipe deleted since it was ranked rates 0.
+i8 PopRank::recipe_rating(u16 recipe) const {
+  const Recipe* r = recipe_array[recipe];
+  return r ? r->rating_whole() : 0;
+}
+
+// Which of a recipe's fields are its figures is not settled yet: none.
 i32 PopRank::recipe_figure(u16, i32) const { return 0; }
 
 // ---- saved section ----

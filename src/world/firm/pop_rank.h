@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "world/food/food_types.h"
 
 class PopRank {
  public:
@@ -41,6 +42,8 @@ class PopRank {
   i32 recipe_count() const { return i32(recipes_.size()); }
   // The rank of that recipe, 0 when it is not listed.
   i32 find(u16 recipe);
+  // The company recipe of an entry; null once deleted.
+  const Recipe* get_recipe_object(u16 recipe) const;
   // The whole part of the recipe's rating.
   i8 recipe_rating(u16 recipe) const;
   i32 recipe_figure(u16 recipe, i32 i) const;

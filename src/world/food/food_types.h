@@ -9,6 +9,9 @@ class MysteriousItemArray;
 struct InventoryRecord;
 struct SupplierLink;
 struct MysteriousItemStock;
+struct FoodOrder;
+class Recipe;
+class FoodMenu;
 
 // Inventory record kinds.
 namespace inventory_kind {

@@ -6,6 +6,8 @@
 #include "game/tables/ingred_res.h"
 #include "game/tables/mysterious_item_res.h"
 #include "game/tables/recipe_res.h"
+#include "world/food/food_menu.h"
+#include "world/food/food_order.h"
 #include "world/food/ingredient_array.h"
 #include "world/food/inventory_array.h"
 #include "world/food/mysterious_item_array.h"
@@ -67,6 +69,12 @@ void GameFoodLink::deinit_ingame(IngameStep step) {
     case IngameStep::recipe_research:
       recipe_research.deinit();
       break;
+    case IngameStep::food_menu_array:
+      food_menu_array.deinit();
+      break;
+    case IngameStep::food_order_array:
+      food_order_array.deinit();
+      break;
     case IngameStep::ingredient_array:
       ingredient_array.deinit();
       break;
@@ -109,3 +117,5 @@ void GameFoodLink::add_recipe_ingredient(i32 recipe, i32 ingredient, i32 quality
 }
 
 void GameFoodLink::process_recipe_research() { recipe_research.process(); }
+
+void GameFoodLink::food_menu_next_month() { food_menu_array.next_month(); }

@@ -12,9 +12,8 @@ class GameFoodLink final : public GameFoodSeam {
   void deinit_ingame(IngameStep step) override;
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }
 
-  // The menus come with the rest of the company food economy; until then
-  // the month step does nothing.
-  void food_menu_next_month() override {}
+  // Every menu's histories move one month on.
+  void food_menu_next_month() override;
   // A catalogue id outside the table makes no recipe: 0.
   i32 add_recipe(i32 recipe, i32 with_ingredients, i32 tag) override;
   // A deleted recipe or an ingredient outside the table is skipped.

@@ -4,22 +4,71 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "api/view_api.h"
 #include "app/interface_texts.h"
 #include "core/misc.h"
+#include "core/record_layout.h"
 #include "core/txt_res.h"
+#include "game/game.h"
 #include "game/ingredient.h"
+#include "game/tables/game_play_res.h"
 #include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/supplier_res.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
 #include "world/firm/group.h"
 #include "world/firm/pop_rank.h"
+#include "world/food/food_menu.h"
+#include "world/food/food_unit_query.h"
 #include "world/food/ingredient_array.h"
+#include "world/food/inventory_array.h"
+#include "world/food/list_image.h"
 
 RecipeArray recipe_array;
 
 namespace {
+
+constexpr i32 kRecipeListStep = 10;
+// Far above any catalogue recipe's ingredient count.
+constexpr i32 kMaxRecipeIngredients = 1000;
+
+// The stored head of a recipe; the text slots are written 0.
+struct RecipeImage {
+  static constexpr u32 kSize = 128;
+
+  char name[Recipe::kNameLength + 1] = {};
+  u16 record = 0;
+  float price = 0;
+  u8 reserved = 0;
+  u16 catalogue_id = 0;
+  u16 version = 0;
+  u32 tag = 0;
+  i16 history_count = 0;
+  u8 viewed = 0;
+  float rating = 0;
+
+  KV_RECORD_MEMBERS
+};
+
+#define KV_RECIPE_IMAGE_LAYOUT(F, Z) \
+  F(0, name)                         \
+  F(61, record)                      \
+  F(63, price)                       \
+  F(67, reserved)                    \
+  F(68, catalogue_id)                \
+  F(70, version)                     \
+  F(72, tag)                         \
+  F(76, history_count)               \
+  Z(78, 40)                          \
+  F(118, viewed)                     \
+  F(119, rating)                     \
+  Z(123, 5)
+KV_RECORD_DEFINE(RecipeImage, RecipeImage::kSize, KV_RECIPE_IMAGE_LAYOUT)
 
 // Whole cents first, so an exact multiple of 0.2 is not lost to float
 // rounding, then down to a multiple of 20 cents.
@@ -176,6 +225,127 @@ float Recipe::ingredient_cost() const {
   return sum;
 }
 
+// ---- quality and food rating ----
+
+template <typename StockQuality>
+float Recipe::weighed_quality(u16 chef, StockQuality&& stock_quality) const {
+  RecipeInfo& info = recipe_res[catalogue_id];
+  const bool cooking = chef && food_unit_query().chef_firm(chef) != 0;
+  float q_sum = 0;
+  for (i32 i = i32(info.ingredients.size()); i >= 1; --i) {
+    const float importance = info.ingredient_importance(i);
+    const RecipeIngredEntry& e = info.get_ingredient(i);
+    const Ingredient* in = importance != 0 ? get_ingredient(find_ingredient(e.ingredient)) : nullptr;
+    if (!in || !in->costed) continue;
+    float q = float(in->quality_percent());
+    if (cooking && ingred_res.has_id(e.ingredient)) {
+      const float needed = ingred_res[e.ingredient].portion_to_purchase(e.amount);
+      if (const i32 stock = stock_quality(e.ingredient, needed); stock >= 0) q = float(stock);
+    }
+    q_sum += importance * q;
+  }
+  return q_sum;
+}
+
+float Recipe::ingredient_quality(u16 chef) const {
+  const Firm* firm = nullptr;
+  if (chef)
+    if (Occupier* o = occupier_array[food_unit_query().chef_firm(chef)]) firm = o->as_firm();
+  const FoodMenu* menu = firm ? food_menu_array[firm->food_menu_recno] : nullptr;
+  const FoodMenuDish* dish = menu ? menu->get_dish(menu->find_dish(record)) : nullptr;
+  const bool assigned = dish && dish->unit && dish->unit == chef;
+  return weighed_quality(chef, [&](u16 ingredient, float needed) {
+    if (!assigned) return -1;
+    for (i32 k = dish->stock_count(); k >= 1; --k) {
+      const InventoryRecord* held = dish->get_stock(k);
+      if (!held || held->kind != inventory_kind::ingredient || held->ingredient != ingredient) continue;
+      const bool enough = food_unit_query().holds_stock(held->holder, held->record) && held->amount >= needed;
+      return enough ? i32(held->quality) : -1;
+    }
+    return -1;
+  });
+}
+
+float Recipe::place_ingredient_quality(u16 chef) const {
+  const std::vector<i32> place = chef ? view_api().place_inventory() : std::vector<i32>{};
+  return weighed_quality(chef, [&](u16 ingredient, float needed) {
+    for (auto it = place.rbegin(); it != place.rend(); ++it) {
+      const InventoryRecord* held = inventory_array[*it];
+      if (!held || held->kind != inventory_kind::ingredient || held->ingredient != ingredient) continue;
+      return held->amount >= needed ? i32(held->quality) : -1;
+    }
+    return -1;
+  });
+}
+
+float Recipe::quality_stars(u16 chef, bool by_food_rating, bool from_place) const {
+  if (by_food_rating) return Game::rating_to_stars(float(food_rating(chef, 0, 1)), nullptr);
+  const float q = from_place ? place_ingredient_quality(chef) : ingredient_quality(chef);
+  return Game::rating_to_stars((float(recipe_res[catalogue_id].base_value) + q) / 2, nullptr);
+}
+
+i32 Recipe::food_rating(u16 chef, i32 from_place, i32 skill_mode) const {
+  if (from_place != 0 && from_place != 1) return 0;
+  const i32 no_skill = i32(gameplay_real(game_play_res.value("FOODRATI", "NOSKILL")));
+  const i32 skill = chef && food_unit_query().chef_firm(chef)
+                        ? food_unit_query().chef_recipe_skill(chef, catalogue_id, skill_mode)
+                        : no_skill;
+  const float q = from_place ? place_ingredient_quality(chef) : ingredient_quality(chef);
+  return i32((float(recipe_res[catalogue_id].base_value) + q + float(skill)) / 3);
+}
+
+// ---- saved form ----
+
+void Recipe::write(ByteWriter& w) const {
+  RecipeImage image;
+  std::memcpy(image.name, name, sizeof image.name);
+  image.record = record;
+  image.price = price;
+  image.catalogue_id = catalogue_id;
+  image.version = version;
+  image.tag = tag;
+  image.history_count = i16(history_count());
+  image.viewed = viewed;
+  image.rating = rating;
+  image.write(w);
+  write_list_image(w, ingredients_, kRecipeListStep);
+  for (const std::string& text : history_) {
+    w.put_u32(u32(text.size() + 1));
+    w.put_bytes(text.c_str(), text.size() + 1);
+  }
+}
+
+bool Recipe::read(ByteReader& r) {
+  RecipeImage image;
+  if (!image.read(r) || !recipe_res.has_id(image.catalogue_id) || image.history_count < 0 ||
+      image.history_count > kHistoryCount)
+    return false;
+  std::vector<u32> list;
+  if (!read_list_image(r, list, kMaxRecipeIngredients)) return false;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i] > u32(ingredient_array.size()) || ingredient_array.is_deleted(i32(list[i])) ||
+        std::find(list.begin(), list.begin() + i32(i), list[i]) != list.begin() + i32(i))
+      return false;
+  std::vector<std::string> texts;
+  for (i32 i = 0; i < image.history_count; ++i) {
+    const u32 length = r.take_u32();
+    if (!r.ok() || length == 0 || !r.has(length)) return false;
+    texts.push_back(r.take_text(length));
+  }
+  std::memcpy(name, image.name, sizeof name);
+  name[kNameLength] = 0;
+  record = image.record;
+  price = image.price;
+  catalogue_id = image.catalogue_id;
+  version = image.version;
+  tag = image.tag;
+  viewed = image.viewed;
+  rating = image.rating;
+  ingredients_ = std::move(list);
+  history_ = std::move(texts);
+  return true;
+}
+
 i32 RecipeArray::add(u16 catalogue_id, bool with_ingredients, u32 tag) {
   auto* recipe = new Recipe;
   recipe->init(catalogue_id, with_ingredients, tag);
@@ -215,4 +385,48 @@ void RecipeArray::add_learned_ingredient(u16 ingredient) {
 void RecipeArray::deinit() {
   for (i32 record = 1; record <= slots_.size(); ++record) del(record);
   slots_.slots().clear(1);
+}
+
+void RecipeArray::write(ByteWriter& w) const {
+  w.put_i16(i16(slots_.size()));
+  for (i32 record = 1; record <= slots_.size(); ++record) {
+    const Recipe* recipe = slots_.get(record);
+    w.put_u8(recipe ? 0 : 1);
+    if (recipe) recipe->write(w);
+  }
+}
+
+bool RecipeArray::read(ByteReader& r) {
+  deinit();
+  std::vector<std::unique_ptr<Recipe>> read;
+  // A refused section leaves the instances to the ingredient array.
+  struct Forget {
+    std::vector<std::unique_ptr<Recipe>>& recipes;
+    bool keep = false;
+    ~Forget() {
+      if (!keep)
+        for (auto& recipe : recipes)
+          if (recipe) recipe->ingredients_.clear();
+    }
+  } forget{read};
+  const i16 count = r.take_i16();
+  if (!r.ok() || count < 0 || !r.has(size_t(count))) return false;
+  std::vector<u32> owned;
+  for (i32 slot = 1; slot <= count; ++slot) {
+    const u8 deleted = r.take_u8();
+    read.emplace_back();
+    if (deleted) continue;
+    read.back() = std::make_unique<Recipe>();
+    Recipe& recipe = *read.back();
+    if (!recipe.read(r) || recipe.record != slot) return false;
+    // An instance belongs to one recipe, which deletes it.
+    for (const u32 in : recipe.ingredients_) {
+      if (std::find(owned.begin(), owned.end(), in) != owned.end()) return false;
+      owned.push_back(in);
+    }
+  }
+  if (!r.ok()) return false;
+  forget.keep = true;
+  for (auto& recipe : read) slots_.add(recipe.release());
+  return true;
 }

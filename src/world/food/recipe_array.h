@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/object_array.h"
+#include "platform/bytes.h"
 #include "platform/types.h"
 
 struct Ingredient;
@@ -66,6 +67,31 @@ class Recipe {
   float ingredient_amount_total() const;
   float ingredient_cost() const;
 
+  // The importance-weighted quality of the catalogue ingredients held and
+  // in use. The chef assigned to this recipe's dish on its restaurant's
+  // menu cooks with the stock set aside for it, when its holder still has
+  // enough of it.
+  float ingredient_quality(u16 chef) const;
+  // The same with the stock of the place the place view shows.
+  float place_ingredient_quality(u16 chef) const;
+  // Stars (half steps) of the food rating, or of the mean of the base value
+  // and the ingredient quality.
+  float quality_stars(u16 chef, bool by_food_rating, bool from_place) const;
+  // The mean of base value, ingredient quality and the chef's skill (the
+  // FOODRATI NOSKILL constant without a chef); 0 for a from_place other
+  // than 0 and 1.
+  i32 food_rating(u16 chef, i32 from_place, i32 skill_mode) const;
+  // The whole part of the rating.
+  i8 rating_whole() const { return i8(rating); }
+
+  // The 128-byte image, the ingredient list image, then each history text
+  // as its length with the terminator and its bytes.
+  void write(ByteWriter& w) const;
+  // Refuses a catalogue id outside the table, more than 10 texts, a text
+  // length of 0 or beyond the data and an ingredient that is no live
+  // instance or is listed twice.
+  bool read(ByteReader& r);
+
   char name[kNameLength + 1] = {};
   u16 record = 0;
   float price = 0;
@@ -78,6 +104,11 @@ class Recipe {
  private:
   // The supplier's product name when bought from one, else the table's.
   static const char* display_name(const Ingredient& in);
+  // Q with the stock found for the chef by `stock_quality` (entry, ingredient
+  // id, needed purchase amount; -1 when none applies).
+  template <typename StockQuality>
+  float weighed_quality(u16 chef, StockQuality&& stock_quality) const;
+  friend class RecipeArray;
   void sort_ingredients();
 
   std::vector<std::string> history_;
@@ -107,6 +138,12 @@ class RecipeArray {
   bool is_deleted(i32 record) const { return slots_.is_deleted(record); }
   i32 size() const { return slots_.size(); }
   void deinit();
+
+  // Slot count, then per slot a deleted flag and the live recipe.
+  void write(ByteWriter& w) const;
+  // All or nothing: a refused section leaves the array empty and the
+  // ingredient instances as they were.
+  bool read(ByteReader& r);
 
  private:
   ObjectArray<Recipe> slots_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "api/panels_api.h"
+#include "core/dyn_array.h"
 #include "core/misc.h"
 #include "game/game_clock.h"
 #include "game/message.h"
@@ -14,6 +15,21 @@
 #include "world/city/city_array.h"
 #include "world/food/recipe_array.h"
 
+#define KV_RESEARCH_PROJECT_LAYOUT(F, Z) \
+  F(0, record)                           \
+  F(2, target)                           \
+  F(4, recipe_class)                     \
+  F(6, type)                             \
+  F(8, grade)                            \
+  F(10, funding)
+KV_RECORD_DEFINE(ResearchProject, ResearchProject::kSize, KV_RESEARCH_PROJECT_LAYOUT)
+
+#define KV_RESEARCH_TARGET_LAYOUT(F, Z) \
+  F(0, record)                          \
+  F(2, recipe)                          \
+  F(4, progress)
+KV_RECORD_DEFINE(ResearchTarget, ResearchTarget::kSize, KV_RESEARCH_TARGET_LAYOUT)
+
 RecipeResearch recipe_research;
 
 namespace {
@@ -23,6 +39,29 @@ constexpr i32 kResearchTypes = 15;
 constexpr i32 kLastGrade = 5;
 constexpr i32 kRecipeMessage = 28;
 constexpr i32 kMasterRecipeMessage = 29;
+constexpr i32 kResearchListStep = 30;
+
+template <typename Record>
+void write_research_list(ByteWriter& w, const std::vector<Record>& records) {
+  DynArray list(i32(Record::kSize), kResearchListStep);
+  u8 image[Record::kSize];
+  for (const Record& rec : records) {
+    rec.to_image(image);
+    list.add(image);
+  }
+  list.save(w);
+}
+
+template <typename Record>
+bool read_research_list(ByteReader& r, std::vector<Record>& out) {
+  const u8* head = r.has(DynArray::kImageSize) ? r.here() : nullptr;
+  if (!head || le::u32_at(head + 16) != Record::kSize) return false;
+  DynArray list(i32(Record::kSize), kResearchListStep);
+  if (!list.load(r)) return false;
+  out.assign(size_t(list.size()), Record{});
+  for (i32 i = 1; i <= list.size(); ++i) out[size_t(i - 1)].from_image(static_cast<const u8*>(list.element_ptr(i)));
+  return true;
+}
 
 }  // namespace
 
@@ -220,4 +259,26 @@ void RecipeResearch::announce(const RecipeInfo& info) {
               message_array[message_trigger.post_occupier_message(type, city->firms[size_t(i - 1)], info.display_name)])
         m->day += delay;
   }
+}
+
+void RecipeResearch::write(ByteWriter& w) const {
+  write_research_list(w, projects_);
+  write_research_list(w, targets_);
+}
+
+bool RecipeResearch::read(ByteReader& r) {
+  std::vector<ResearchProject> projects;
+  std::vector<ResearchTarget> targets;
+  if (!read_research_list(r, projects) || !read_research_list(r, targets)) return false;
+  for (size_t i = 0; i < targets.size(); ++i)
+    if (targets[i].record != i + 1 || !recipe_res.has_id(targets[i].recipe)) return false;
+  for (const ResearchProject& p : projects) {
+    const bool grade_ok = p.finished() || (p.grade >= 1 && p.grade <= kLastGrade);
+    if (p.recipe_class < 1 || p.recipe_class > kResearchClasses || p.type < 1 || p.type > kResearchTypes || !grade_ok ||
+        p.target > targets.size())
+      return false;
+  }
+  projects_ = std::move(projects);
+  targets_ = std::move(targets);
+  return true;
 }

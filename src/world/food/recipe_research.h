@@ -5,11 +5,13 @@
 // recipe and moves the project to the next grade, 1 to 5, then it is done.
 #include <vector>
 
+#include "core/record_layout.h"
 #include "platform/types.h"
 
 struct RecipeInfo;
 
 struct ResearchProject {
+  static constexpr u32 kSize = 14;
   static constexpr i16 kFinished = -1;
 
   u16 record = 0;
@@ -21,12 +23,18 @@ struct ResearchProject {
 
   bool finished() const { return grade == kFinished; }
   bool funded() const { return funding > 0; }
+
+  KV_RECORD_MEMBERS
 };
 
 struct ResearchTarget {
+  static constexpr u32 kSize = 8;
+
   u16 record = 0;
   u16 recipe = 0;  // `recipe_res` id
   float progress = 0;
+
+  KV_RECORD_MEMBERS
 };
 
 class RecipeResearch {
@@ -60,6 +68,13 @@ class RecipeResearch {
   i32 count_active();
   // Teaches the recipe with its essential ingredients.
   void complete(u16 recipe);
+
+  // The project list image, then the target list image.
+  void write(ByteWriter& w) const;
+  // Refuses a class, type or grade out of range, a project naming no
+  // target, a target out of its place or naming no catalogue recipe; the
+  // lists stay as they were then.
+  bool read(ByteReader& r);
 
   u16 active_count = 0;
   float spent_today = 0;

@@ -6,6 +6,8 @@
 #include "game/tables/furni_res.h"
 #include "game/tables/furni_supplier_res.h"
 #include "game/tables/mysterious_item_res.h"
+#include "world/food/food_menu.h"
+#include "world/food/food_order.h"
 #include "world/food/game_food_link.h"
 #include "world/food/ingredient_array.h"
 #include "world/food/inventory_array.h"
@@ -59,13 +61,30 @@ TEST_F(GameFoodLinkTest, BringingTheArraysDownEmptiesThem) {
   ingredient_array.add(1, 60, 1.0f, 1, 0);
   inventory_array.add(1, 1, 2.0f, 60, 1.0f, 3);
   mysterious_item_array.add(1, 2);
-  for (const IngameStep step : {IngameStep::ingredient_array, IngameStep::inventory_array,
-                                IngameStep::supplier_link_array, IngameStep::mysterious_item_array})
+  food_menu_array.add(0, 0);
+  food_order_array.add(FoodOrder{});
+  for (const IngameStep step :
+       {IngameStep::ingredient_array, IngameStep::inventory_array, IngameStep::supplier_link_array,
+        IngameStep::mysterious_item_array, IngameStep::food_menu_array, IngameStep::food_order_array})
     game_food_link.deinit_ingame(step);
+  EXPECT_EQ(food_menu_array.size(), 0);
+  EXPECT_EQ(food_order_array.size(), 0);
   EXPECT_EQ(supplier_link_array.size(), 0);
   EXPECT_EQ(ingredient_array.size(), 0);
   EXPECT_EQ(inventory_array.size(), 0);
   EXPECT_EQ(mysterious_item_array.size(), 0);
+}
+
+TEST_F(GameFoodLinkTest, TheMonthStepRollsEveryMenu) {
+  FoodMenu& a = *food_menu_array[food_menu_array.add(0, 0)];
+  FoodMenu& b = *food_menu_array[food_menu_array.add(0, 0)];
+  a.get_beverage(a.add_beverage(1, 2))->sold[kThisMenuMonth] = 4;
+  b.get_beverage(b.add_beverage(1, 2))->sold[kThisMenuMonth] = 6;
+  game_food_link.food_menu_next_month();
+  EXPECT_EQ(a.get_beverage(1)->sold[kThisMenuMonth - 1], 4);
+  EXPECT_EQ(b.get_beverage(1)->sold[kThisMenuMonth - 1], 6);
+  EXPECT_EQ(b.get_beverage(1)->sold[kThisMenuMonth], 0);
+  food_menu_array.deinit();
 }
 
 }  // namespace
