@@ -1,13 +1,15 @@
 // The demo data's map item types and decor models, built from content/ with
 // the content builders: every type loads with its kind and fields, every
-// decor model the types and the city files name resolves, and the building
-// meshes load and build.
+// decor model the types and the city files name resolves, the building
+// meshes load and build, and the road pieces lie on flat road ground.
 #include <filesystem>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "city_fixture.h"
+#include "core/plasma.h"
 #include "gfx/matrix4.h"
 #include "lib/bdm_writer.h"
 #include "lib/map_item_text_writer.h"
@@ -60,7 +62,77 @@ class MapItemDemoTest : public CityTest {
       fs::remove(fs::path("RESOURCE") / f);
     CityTest::TearDown();
   }
+  // Both demo maps' archives as `make data` writes them; their sources by
+  // map name.
+  static std::map<std::string, kvtools::SceneMapSource> write_demo_maps() {
+    std::map<std::string, kvtools::SceneMapSource> sources;
+    for (const char* name : {"HARBOUR", "MILLBRK"}) {
+      auto source = kvtools::read_scene_map_source(fs::path(kvtest::source_dir()) / "content/MAP" /
+                                                   (std::string(name) + ".scenemap"));
+      for (const auto& [file, bytes] : kvtools::make_scene_map_archives(source))
+        kvtest::write_file(std::string("MAP/") + name + "/" + file, bytes);
+      sources[name] = std::move(source);
+    }
+    return sources;
+  }
 };
+
+// The texture a grid point's cell shows most at that corner: each layer is
+// drawn over the ones below with its alpha.
+i32 dominant_texture(const GridPointGr2& p) {
+  const float alpha[4] = {1, float(255 - p.layer2_alpha_complement[0]) / 255, float(p.layer3_alpha[0]) / 255,
+                          float(p.layer4_alpha[0]) / 255};
+  float weight[4] = {1, 0, 0, 0};
+  for (int k = 1; k < 4 && p.texture_index[k]; ++k) {
+    for (int j = 0; j < k; ++j) weight[j] *= 1 - alpha[k];
+    weight[k] = alpha[k];
+  }
+  return p.texture_index[std::max_element(weight, weight + 4) - weight];
+}
+i32 dominant_texture(const GridPointGri& p) {
+  return p.texture_index[1] && 255 - p.alpha_complement > 127 ? p.texture_index[1] : p.texture_index[0];
+}
+i32 read_demo_grid(CityMapNode& n, const kvtools::Bytes& b, Plasma& h, Plasma& a, GridColumns<GridPointGr2>& g) {
+  return n.read_grid_gr2(b.data(), u32(b.size()), h, a, g);
+}
+i32 read_demo_grid(CityMapNode& n, const kvtools::Bytes& b, Plasma& h, Plasma& a, GridColumns<GridPointGri>& g) {
+  return n.read_grid_gri(b.data(), u32(b.size()), h, a, g);
+}
+
+// The node's grid as the game reads it; every road piece of the node: the
+// terrain height 0 at its centre, every grid point and sample of its square
+// at 0, and the road the dominant texture at its centre.
+template <class Point>
+void expect_flat_road_ground(CityMapNode& node, const kvtools::Bytes& bytes) {
+  Plasma heights, alphas;
+  heights.init(node.grid_width, node.grid_height, 0);
+  alphas.init(node.grid_width, node.grid_height, 0);
+  GridColumns<Point> grid;
+  ASSERT_EQ(read_demo_grid(node, bytes, heights, alphas, grid), 1) << node.name;
+  grid_cells_clear();
+  const float cs = float(node.map->get_cell_size());
+  i32 pieces = 0;
+  for (MapItem* item = node.first_item(); item; item = CityMapNode::next_in_node(*item)) {
+    if (item->kind != kMapRoad) continue;
+    ++pieces;
+    SCOPED_TRACE(std::string(node.name) + " road at " + std::to_string(item->x) + " " + std::to_string(item->y));
+    const float gx = (item->x - float(node.origin_x)) / cs, gy = (item->y - float(node.origin_y)) / cs;
+    EXPECT_EQ(heights.get_height(gx, gy, 0), 0.0f);
+    const i32 half = i32(512 / cs);
+    ASSERT_TRUE(gx - float(half) >= 0 && gy - float(half) >= 0 && gx + float(half) <= float(node.grid_width) &&
+                gy + float(half) <= float(node.grid_height));
+    for (i32 x = i32(gx) - half; x <= i32(gx) + half; ++x)
+      for (i32 y = i32(gy) - half; y <= i32(gy) + half; ++y) {
+        const Point& p = grid[size_t(x)][size_t(y)];
+        EXPECT_EQ(p.height, 0) << x << " " << y;
+        for (const GridSample& s : p.samples) EXPECT_EQ(s.height, 0) << x << " " << y;
+      }
+    const i32 t = dominant_texture(grid[size_t(gx)][size_t(gy)]);
+    ASSERT_TRUE(t >= 1 && size_t(t) <= node.texture_table.size()) << t;
+    EXPECT_STREQ(node.texture_table[size_t(t - 1)].data(), "road");
+  }
+  EXPECT_GT(pieces, 0) << node.name;
+}
 
 TEST_F(MapItemDemoTest, EveryTypeLoadsWithItsKindAndFields) {
   map_item_res.init();
@@ -130,12 +202,7 @@ TEST_F(MapItemDemoTest, EveryDecorModelResolvesAndTheMeshesBuild) {
 // never share one, restaurants stand by the street and road pieces meet at
 // every edge point that is not on the world's edge.
 TEST_F(MapItemDemoTest, DemoMapsPlaceEveryTypeOnWholeTilesByTheStreet) {
-  for (const char* name : {"HARBOUR", "MILLBRK"}) {
-    const auto source = kvtools::read_scene_map_source(fs::path(kvtest::source_dir()) / "content/MAP" /
-                                                       (std::string(name) + ".scenemap"));
-    for (const auto& [file, bytes] : kvtools::make_scene_map_archives(source))
-      kvtest::write_file(std::string("MAP/") + name + "/" + file, bytes);
-  }
+  write_demo_maps();
   map_item_res.init();
   kvtest::BoxRecorder boxes;
   std::vector<i32> placed(size_t(map_item_res.count() + 1), 0);
@@ -225,6 +292,28 @@ TEST_F(MapItemDemoTest, DemoMapsPlaceEveryTypeOnWholeTilesByTheStreet) {
   }
   for (i32 t = 1; t <= map_item_res.count(); ++t) EXPECT_GT(placed[size_t(t)], 0) << map_item_res[t]->name;
   EXPECT_TRUE(boxes.calls.empty());
+}
+
+// Road pieces lie on flat road ground in both demo cities, whatever way
+// their node is given turned.
+TEST_F(MapItemDemoTest, RoadPiecesLieOnFlatRoadGround) {
+  const auto sources = write_demo_maps();
+  map_item_res.init();
+  for (u16 city_res_id : {1, 2}) {
+    CityMap& map = *city_array[city_array.add(0, 0, city_res_id)]->get_city_map();
+    const kvtools::SceneMapSource& source = sources.at(map.map_name);
+    ASSERT_EQ(size_t(map.node_count()), source.nodes.size());
+    for (i32 n = 1; n <= map.node_count(); ++n) {
+      CityMapNode& node = *map.get_node(n);
+      const kvtools::SceneMapNodeSource& node_source = source.nodes[size_t(n - 1)];
+      ASSERT_EQ(node_source.node.name, node.name);
+      const kvtools::Bytes grid = kvtools::make_grid_file(node_source.ground);
+      if (node_source.ground.layered)
+        expect_flat_road_ground<GridPointGr2>(node, grid);
+      else
+        expect_flat_road_ground<GridPointGri>(node, grid);
+    }
+  }
 }
 
 }  // namespace

@@ -176,12 +176,12 @@ TEST_F(TerrainDemoTest, BothMapsBuildThenTakeTheirCaches) {
   }
 }
 
-// Millbrook's ground: grass, and grass blended with the road in the cells
-// of columns 12 to 15, which alternate with grass cells in the mesh.
+// Millbrook's ground: grass, and the road blended with grass in the cells
+// under the street, which alternate with grass cells in the mesh.
 TEST_F(TerrainDemoTest, MillbrookFromAbove) {
   lightmaps(false);
   load("MILLBRK");
-  const u32 grass = from_above(2 * 128 + 64, 8 * 128 + 64);
+  const u32 grass = from_above(2 * 128 + 64, 2 * 128 + 64);
   EXPECT_GT(int(grass >> 8 & 0xFF), int(grass >> 16 & 0xFF) + 30) << std::hex << grass;
   EXPECT_GT(int(grass >> 8 & 0xFF), int(grass & 0xFF) + 30) << std::hex << grass;
   const u32 blend = from_above(13 * 128 + 64, 8 * 128 + 64);
@@ -202,7 +202,7 @@ TEST_F(TerrainDemoTest, MillbrookFromAbove) {
 
 // The WEST Quay sector has its own lightmap, darker than full light.
 TEST_F(TerrainDemoTest, HarbourtonLightmapDarkens) {
-  const float x = 20 * 128 + 64, y = 24 * 128 + 64;  // a plain grass cell of the Quay
+  const float x = 16 * 128 + 64, y = 18 * 128 + 64;  // a plain grass cell of the Quay
   lightmaps(false);
   load("HARBOUR");
   const u32 plain = from_above(x, y);
