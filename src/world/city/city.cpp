@@ -15,6 +15,7 @@
 #include "world/city/city_array.h"
 #include "world/city/city_map.h"
 #include "world/city/occupier_array.h"
+#include "world/traffic/road_city.h"
 
 namespace {
 
@@ -76,9 +77,13 @@ void City::init(i16 sx, i16 sy, u16 res_id) {
   for (i32 id = recipe_res.count(); id >= 1; --id) add_recipe_stat(u16(id));
   init_demand();
   init_camera_limits();
+  roads::create_road_system(*this);
+  roads::create_intersections(*this);
 }
 
 void City::deinit() {
+  roads::delete_road_system(*this);
+  roads::delete_intersections(*this);
   occupier_grid_.clear();
   road_grid_.clear();
   corners_.clear();
@@ -122,6 +127,7 @@ i32 City::build_from_map(u32 flags) {
   city_map_->city_no = city_no;
   city_map_->create_scene();
   for (i32 i = 1; i <= city_map_->node_count(); ++i) city_map_->get_node(i)->load_once(i32(flags));
+  roads::build_from_map(*this, *city_map_);
   // The road pieces from node 1's path nodes and the contents built from
   // the map items come with the road network and the city's contents.
   built_from_map = 1;

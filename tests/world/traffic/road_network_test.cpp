@@ -1,0 +1,228 @@
+// The road network: the store, the spawn list, the box query, doors, and
+// the stream in both forms with the refusals of a damaged one.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/file.h"
+#include "road_fixture.h"
+#include "world/city/occupier_array.h"
+
+namespace roadtest {
+namespace {
+
+using RoadNetworkTest = RoadTest;
+
+TEST_F(RoadNetworkTest, SeventeenthPieceGrowsTheStore) {
+  for (i32 i = 0; i < 16; ++i) add(kStraight, 300 + 600.0f * float(i % 4), 300 + 600.0f * float(i / 4));
+  const RoadPiece* first = net().get_piece(1);
+  EXPECT_EQ(net().piece_capacity, 16u);
+  EXPECT_EQ(add(kStraight, 5000, 5000), 17u);
+  EXPECT_EQ(net().piece_capacity, 32u);
+  EXPECT_EQ(net().get_piece(1), first);
+  EXPECT_EQ(first->number, 1u);
+  EXPECT_EQ(first->lane_nodes.size(), 2u);
+  EXPECT_EQ(net().get_piece(0), nullptr);
+  EXPECT_EQ(net().get_piece(18), nullptr);
+}
+
+TEST_F(RoadNetworkTest, JoinsPiecesUpTo1024UnitsApart) {
+  RoadLaneModel far;
+  far.add_point({512, 0, 0, ROAD_POINT_CAR});
+  road_res_2.models.push_back(std::move(far));
+  RoadLaneModel back;
+  back.add_point({-512, 0, 0, ROAD_POINT_CAR});
+  back.add_point({-512.5f, 0, 0, ROAD_POINT_CAR});
+  road_res_2.models.push_back(std::move(back));
+  road_res_2.model_count = 5;
+  add(4, 1000, 1000);
+  EXPECT_EQ(net().join_all(), 0);
+  add(5, 2024, 1000);
+  EXPECT_EQ(net().join_all(), 1);
+  net().get_piece(2)->set_position(2024.5f, 1000, 0);
+  EXPECT_EQ(net().join_all(), 0);
+}
+
+TEST_F(RoadNetworkTest, SpawnListSkipsCrossingsAndPiecesInView) {
+  add(kStraight, 1000, 1000);
+  add(kCross, 2000, 1000);
+  add(kStraight, 1100, 1000);
+  net().prepare_spawn_list_at(D3DVECTOR{1000, 1000, 0});
+  ASSERT_EQ(net().spawn_count, 2u);
+  EXPECT_EQ(net().spawn_weights[0], 0.0f);
+  EXPECT_FLOAT_EQ(net().spawn_weights[1], 1.0f / 10000.0f);
+  EXPECT_FLOAT_EQ(net().spawn_weight_sum, 1.0f / 10000.0f);
+  net().get_piece(1)->in_view = 1;
+  net().get_piece(3)->in_view = 1;
+  net().prepare_spawn_list_at(D3DVECTOR{0, 0, 0});
+  EXPECT_EQ(net().spawn_count, 0u);
+  EXPECT_EQ(net().in_view_count, 2u);
+}
+
+TEST_F(RoadNetworkTest, BoxQueryTakesTheLowestNumbersBoundsIncluded) {
+  for (i32 i = 0; i < 12; ++i) add(kStraight, 1000 + 10.0f * float(i), 1000);
+  const float box[6] = {1000, 1000, -1, 1110, 1000, 1};
+  RoadPiece* out[12] = {};
+  EXPECT_EQ(net().query_box(box, 9, out), 9);
+  EXPECT_EQ(out[8]->number, 9u);
+  EXPECT_EQ(net().query_box(box, 12, out), 12);
+  EXPECT_EQ(net().query_box(box, 12, nullptr), 0);
+}
+
+TEST_F(RoadNetworkTest, DoorRecords) {
+  net().set_firm_nodes(3, 10, 10);
+  net().set_firm_nodes(3, 11, 12);
+  ASSERT_NE(net().find_firm_nodes(3), nullptr);
+  EXPECT_EQ(net().find_firm_nodes(3)->node_b, 12u);
+  EXPECT_EQ(net().doors.size(), 1u);
+  for (u32 f = 4; f < 8; ++f) net().set_firm_nodes(f, f, f);
+  EXPECT_EQ(net().door_capacity, 8u);
+  net().remove_door(3);
+  EXPECT_EQ(net().find_firm_nodes(3), nullptr);
+  EXPECT_EQ(net().find_firm_nodes(99), nullptr);
+}
+
+// A small network with a crossing, joined, with cars and a phase change.
+void build_sample(RoadTest& t, RoadPieceArray& net, RoadIntersectArray& crossings) {
+  (void)t;
+  net.get_piece(1)->add_car(4);
+  net.get_piece(1)->add_walker(8);
+  net.join_all();
+  crossings.get(1)->process_at(8000);
+}
+
+class RoadStreamTest : public RoadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RoadStreamTest, WrittenNetworkReadsBackWithItsIntersections) {
+  const bool prefixed = GetParam();
+  add(kStraight, 1000 - 256, 1000);
+  add(kCross, 1000, 1000, 0.25f);
+  net().get_piece(2)->set_angle_y(0.125f);
+  net().get_piece(2)->set_angle_z(0.0625f);
+  build_sample(*this, net(), crossings());
+  ByteWriter w;
+  ASSERT_TRUE(net().write(w, prefixed));
+
+  // A fresh network on a fresh graph of the same city.
+  std::vector<u32> lanes_before = net().get_piece(2)->lane_nodes;
+  const u32 joined = net().get_piece(1)->junction_count();
+  const i32 nodes = graph().get_node_count(), links = graph().get_link_count();
+  const size_t lights = traffic_light_array.live_count();
+  net().deinit();
+  graph().clear();
+  graph().init();
+  roads::set_graph(*city, &graph());
+  road_occupier_array.deinit();
+  ByteReader r(w.data(), w.size());
+  ASSERT_EQ(net().read(r, prefixed), 1);
+  EXPECT_EQ(r.pos(), w.size());
+  EXPECT_EQ(graph().get_node_count(), nodes);
+  EXPECT_EQ(graph().get_link_count(), links);
+  ASSERT_EQ(net().count(), 2u);
+  const RoadPiece& x = *net().get_piece(2);
+  EXPECT_FLOAT_EQ(x.angle_x, 0.25f);
+  EXPECT_FLOAT_EQ(x.angle_y, 0.125f);
+  EXPECT_FLOAT_EQ(x.angle_z, 0.0625f);
+  EXPECT_EQ(x.lane_nodes, lanes_before);
+  EXPECT_EQ(x.model, kCross);
+  EXPECT_EQ(x.city, number);
+  EXPECT_EQ(net().get_piece(1)->cars, std::vector<u32>{4});
+  EXPECT_EQ(net().get_piece(1)->walkers, std::vector<u32>{8});
+  EXPECT_EQ(net().get_piece(1)->junction_count(), joined);
+  EXPECT_NE(x.map_object, nullptr);
+  EXPECT_EQ(traffic_light_array.live_count(), lights + 2);
+  // One road plot per piece.
+  EXPECT_EQ(road_occupier_array.size(), 2);
+  ASSERT_EQ(x.intersection, 1u);
+  const RoadIntersect& in = *crossings().get(1);
+  EXPECT_EQ(in.current_phase, 1u);
+  EXPECT_EQ(in.state, RoadIntersect::kStopping);
+  EXPECT_EQ(in.changed_at, 8000u);
+  ASSERT_EQ(in.get_phase_count(), 2u);
+  EXPECT_EQ(in.phases[1].code, 2u);
+  EXPECT_EQ(in.phases[0].lights, std::vector<u32>{x.traffic_lights[0]});
+  EXPECT_TRUE(net().doors.empty());
+  EXPECT_EQ(net().spawn_count, 0u);
+}
+
+TEST_P(RoadStreamTest, DamagedStreamsLeaveNothingBehind) {
+  const bool prefixed = GetParam();
+  add(kStraight, 1000 - 256, 1000);
+  add(kCross, 1000, 1000);
+  build_sample(*this, net(), crossings());
+  ByteWriter w;
+  ASSERT_TRUE(net().write(w, prefixed));
+  const std::vector<u8> good(w.data(), w.data() + w.size());
+
+  auto refused = [&](const std::vector<u8>& bytes) {
+    net().deinit();
+    graph().clear();
+    graph().init();
+    roads::set_graph(*city, &graph());
+    crossings().clear();
+    traffic_light_array.deinit();
+    city->traffic_lights.clear();
+    road_occupier_array.deinit();
+    ByteReader r(bytes.data(), bytes.size());
+    const int ok = net().read(r, prefixed);
+    const bool clean = net().count() == 0 && graph().get_node_count() == 0 && crossings().live_count() == 0 &&
+                       traffic_light_array.live_count() == 0 && road_occupier_array.size() == 0;
+    return ok == 0 && clean;
+  };
+  for (size_t cut = 0; cut < good.size(); cut += 7)
+    EXPECT_TRUE(refused(std::vector<u8>(good.begin(), good.begin() + long(cut)))) << cut;
+
+  // Fields found by writing damaged networks.
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+  };
+  const std::vector<Case> cases = {
+      {"unknown model", [&] { net().get_piece(2)->model = 9; }},
+      {"junction point", [&] { net().get_piece(1)->junctions[0].neighbour_point = 9; }},
+      {"junction neighbour", [&] { net().get_piece(1)->junctions[0].neighbour = 3; }},
+      {"junction entry", [&] { net().get_piece(1)->point_junction[0] = 5; }},
+      {"lane node", [&] { net().get_piece(1)->lane_nodes[0] = 999; }},
+      {"intersection", [&] { net().get_piece(2)->intersection = 4; }},
+      {"phase", [&] { crossings().get(1)->current_phase = 2; }},
+      {"state", [&] { crossings().get(1)->state = 3; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    net().deinit();
+    crossings().clear();
+    traffic_light_array.deinit();
+    graph().clear();
+    graph().init();
+    roads::set_graph(*city, &graph());
+    add(kStraight, 1000 - 256, 1000);
+    add(kCross, 1000, 1000);
+    build_sample(*this, net(), crossings());
+    c.damage();
+    ByteWriter bad;
+    net().write(bad, prefixed);
+    if (bad.size() == 0) continue;  // the writer needs a live city
+    EXPECT_TRUE(refused(std::vector<u8>(bad.data(), bad.data() + bad.size())));
+  }
+  EXPECT_TRUE(refused(good) == false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RoadStreamTest, ::testing::Values(false, true));
+
+TEST_F(RoadNetworkTest, CacheFileIsReplacedOnlyWhenWritten) {
+  add(kStraight, 1000, 1000);
+  ASSERT_EQ(net().write_file("MAP/HARBOUR/test.ctr"), 1);
+  FileMem file;
+  ASSERT_EQ(file.open("MAP/HARBOUR/test.ctr", 0, 0), 1);
+  RoadPieceArray other;
+  // The read makes its own graph when none is set, and deletes it.
+  ASSERT_EQ(other.read(file), 1);
+  EXPECT_NE(other.get_graph(), &graph());
+  EXPECT_EQ(other.get_graph()->get_node_count(), 2);
+  other.deinit();
+  EXPECT_EQ(other.get_graph(), nullptr);
+  EXPECT_EQ(net().write_file("MAP/HARBOUR/test.ctr/inner.ctr"), 0);
+}
+
+}  // namespace
+}  // namespace roadtest
