@@ -7,6 +7,7 @@
 #include "api/view_api.h"
 #include "core/err.h"
 #include "core/view_focus.h"
+#include "game/tables/city_res.h"
 #include "gfx/bound_box.h"
 #include "mesh/actor.h"
 #include "path/path_nodes.h"

@@ -65,8 +65,8 @@ void TrafficLight::apply_to_actor(Actor& a) const {
     // Lamps beyond the model's materials are skipped.
     if (!lamp_colour(kind, state, lamp, bgra) || i32(lamp) >= plane->material_count) continue;
     const ColorRGBA c(u8(bgra >> 16), u8(bgra >> 8), u8(bgra), u8(bgra >> 24));
-    plane->materials[lamp].diffuse = c;
     plane->materials[lamp].ambient = c;
+    plane->materials[lamp].emissive = c;
   }
   plane->invalidate(Plane::kChangedAll);
 }

@@ -2,7 +2,11 @@
 // states derived after a read; traffic and street lights.
 #include <gtest/gtest.h>
 
+#include "api/steps.h"
 #include "road_fixture.h"
+#include "world/city/occupier_array.h"
+#include "world/traffic/road_lot.h"
+#include "world/traffic/traffic_links.h"
 
 namespace roadtest {
 namespace {
@@ -163,6 +167,36 @@ TEST_F(TrafficLightTest, LampColoursByKindAndState) {
   traffic_light_array.remove_light(n);
   EXPECT_TRUE(traffic_light_array.is_deleted(n));
   EXPECT_TRUE(city->traffic_lights.empty());
+}
+
+TEST_F(TrafficLightTest, InGameStepsReleaseBothArrays) {
+  traffic_light_array.add(number, 1, 1, kCarSignal);
+  street_light_array.add_light(number);
+  GameTrafficLink link;
+  link.init_ingame(IngameStep::traffic_light_array);
+  link.deinit_ingame(IngameStep::street_light_array);
+  EXPECT_EQ(street_light_array.live_count(), 0);
+  EXPECT_EQ(traffic_light_array.live_count(), 1);
+  link.deinit_ingame(IngameStep::traffic_light_array);
+  EXPECT_EQ(traffic_light_array.live_count(), 0);
+  EXPECT_EQ(traffic_light_array.size(), 0);
+}
+
+TEST_F(TrafficLightTest, RoadLotKeepsItsCityAndPiece) {
+  const i32 record = make_road_lot(number, Vector3{1024, 1024, 0}, 0, 7);
+  ASSERT_GT(record, 0);
+  RoadLot& lot = static_cast<RoadLot&>(*road_occupier_array[record]);
+  EXPECT_EQ(lot.kind, kRoadLotKind);
+  EXPECT_EQ(*city->road_cell(3, 3), u16(record));
+  ByteWriter w;
+  lot.write_image(w);
+  RoadLot back;
+  ByteReader r(w.data(), w.size());
+  ASSERT_TRUE(back.read_image(r));
+  EXPECT_EQ(back.city_number, i32(number));
+  EXPECT_EQ(back.road_piece, 7u);
+  EXPECT_EQ(r.remaining(), 0u);
+  EXPECT_EQ(make_road_lot(99, Vector3{0, 0, 0}, 0, 1), 0);
 }
 
 TEST_F(TrafficLightTest, ShadowTest) {

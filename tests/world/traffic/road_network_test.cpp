@@ -2,6 +2,7 @@
 // the stream in both forms with the refusals of a damaged one.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "core/file.h"
@@ -208,6 +209,28 @@ TEST_P(RoadStreamTest, DamagedStreamsLeaveNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, RoadStreamTest, ::testing::Values(false, true));
+
+TEST_F(RoadNetworkTest, RenumberedCityIsBoundByName) {
+  add(kStraight, 1000, 1000);
+  ByteWriter w;
+  ASSERT_TRUE(net().write(w, false));
+  std::vector<u8> bytes(w.data(), w.data() + w.size());
+  // Another city now holds the stored number: the name finds Harbourton.
+  const i32 other = city_array.add(8, 8, 2);
+  le::put(bytes.data(), u32(other));
+  net().deinit();
+  graph().clear();
+  graph().init();
+  roads::set_graph(*city, &graph());
+  ByteReader r(bytes.data(), bytes.size());
+  ASSERT_EQ(net().read(r, false), 1);
+  EXPECT_EQ(net().city, number);
+  // A name no city has is refused.
+  std::memcpy(bytes.data() + 4, "Nowhere", 8);
+  RoadPieceArray again;
+  ByteReader r2(bytes.data(), bytes.size());
+  EXPECT_EQ(again.read(r2, false), 0);
+}
 
 TEST_F(RoadNetworkTest, CacheFileIsReplacedOnlyWhenWritten) {
   add(kStraight, 1000, 1000);
