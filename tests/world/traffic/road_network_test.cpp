@@ -2,10 +2,17 @@
 // the stream in both forms with the refusals of a damaged one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "core/file.h"
+#include "lib/map_item_text_writer.h"
+#include "lib/res_writer.h"
+#include "lib/scene_script_writer.h"
+#include "world/city/map_item.h"
+#include "world/city/map_item_res.h"
 #include "road_fixture.h"
 #include "world/city/occupier_array.h"
 
@@ -230,6 +237,79 @@ TEST_F(RoadNetworkTest, RenumberedCityIsBoundByName) {
   RoadPieceArray again;
   ByteReader r2(bytes.data(), bytes.size());
   EXPECT_EQ(again.read(r2, false), 0);
+}
+
+kvtools::ResRecord road_text_record(const std::string& name, const std::string& text) {
+  return {name, kvtools::Bytes(text.begin(), text.end())};
+}
+
+TEST_F(RoadNetworkTest, CityBuildsItsRoadsFromTheMapThenFromTheCache) {
+  // A road item type naming the straight model, two straights on the map.
+  std::strcpy(road_res_2.models[0].entry_name, "ROADA01");
+  kvtools::MapItemText road;
+  road.kind_name = "Road";
+  road.type_name = "ROADA01";
+  road.model_path = "BOX.SMO";
+  kvtest::write_file("ITEM/OBJECT/CITY_pro.res",
+                     kvtools::make_res_lx({road_text_record("ROADA01", kvtools::make_map_item_text(road))}));
+  map_item_res.init();
+  kvtools::SceneScriptDef script;
+  script.grid_width = 64;
+  script.grid_height = 64;
+  script.sectors = {{"Default scene sector", 0, 8192, 0, 8192, 0, 0}};
+  for (const double x : {1000.0, 1256.0}) {
+    kvtools::SceneObjectDef o;
+    o.prefix = "ROADA";
+    o.part = "01";
+    o.x = x;
+    o.y = 1000;
+    script.objects.push_back(o);
+  }
+  kvtest::write_file("MAP/HARBOUR/HARBOUR_West.res",
+                     kvtools::make_res_lx({road_text_record("WEST.STG", kvtools::make_scene_script(script))}));
+  const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time("MAP/HARBOUR/HARBOUR_West.res", past);
+  std::filesystem::remove("MAP/HARBOUR/West.ctr");
+  const i32 flags = -1 & ~CityMapNode::kLoadTerrain;
+
+  City& built = new_city();
+  built.load_map(0);
+  built.build_from_map(u32(flags));
+  ASSERT_EQ(roads::piece_count(built), 2);
+  const RoadPiece& second = *roads::piece(built, 2);
+  EXPECT_EQ(second.lane_nodes[0], roads::piece(built, 1)->lane_nodes[1]);
+  EXPECT_EQ(roads::piece(built, 1)->junction_count(), 1u);
+  ASSERT_TRUE(std::filesystem::exists("MAP/HARBOUR/West.ctr"));
+  const PathNodes& g1 = *built.get_city_map()->get_node(1)->path_nodes;
+  const i32 plots = road_occupier_array.size();
+  EXPECT_EQ(plots, 2);
+  MapItem* item = built.get_city_map()->get_node(1)->first_item();
+  ASSERT_NE(item, nullptr);
+  EXPECT_NE(item->object_number, 0u);
+
+  City& cached = new_city();
+  cached.load_map(0);
+  cached.build_from_map(u32(flags));
+  ASSERT_EQ(roads::piece_count(cached), 2);
+  const PathNodes& g2 = *cached.get_city_map()->get_node(1)->path_nodes;
+  ASSERT_EQ(g2.get_node_count(), g1.get_node_count());
+  for (i32 n = 1; n <= g1.get_node_count(); ++n) EXPECT_EQ(g2.get_node(n)->pos.x, g1.get_node(n)->pos.x);
+  EXPECT_EQ(g2.get_link_count(), g1.get_link_count());
+  // No piece came from the map items.
+  for (MapItem* i = cached.get_city_map()->get_node(1)->first_item(); i; i = CityMapNode::next_in_node(*i))
+    EXPECT_EQ(i->object_number, 0u);
+  EXPECT_EQ(road_occupier_array.size(), plots + 2);
+
+  // A damaged cache: the city builds from its map and writes it again.
+  const std::vector<unsigned char> cache = kvtest::read_file("MAP/HARBOUR/West.ctr");
+  kvtest::write_file("MAP/HARBOUR/West.ctr", std::vector<unsigned char>(cache.begin(), cache.begin() + 40));
+  City& rebuilt = new_city();
+  rebuilt.load_map(0);
+  rebuilt.build_from_map(u32(flags));
+  EXPECT_EQ(roads::piece_count(rebuilt), 2);
+  EXPECT_EQ(kvtest::read_file("MAP/HARBOUR/West.ctr").size(), cache.size());
+  map_item_res.deinit();
+  map_item_array.deinit();
 }
 
 TEST_F(RoadNetworkTest, CacheFileIsReplacedOnlyWhenWritten) {
