@@ -1,8 +1,9 @@
 // The road network stream: the owner city, the piece counts, the graph, the
 // intersection states and every piece record. Each item is one file-service
 // write: behind a u16 length in saved games, bare in the cache. Writing and
-// reading walk the same field lists. A read decodes and checks everything
-// before it builds anything, so a refused stream leaves nothing behind.
+// reading walk the same field lists. A read appends the graph, decodes and
+// checks the rest before it builds anything, and takes the graph's new
+// nodes and links back when it refuses: nothing is left behind.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -139,20 +140,15 @@ i32 resolve_city(u32 stored, const char (&name)[kNameSize]) {
   return n;
 }
 
-// The phase count of each intersection a rebuild over the links of both
-// graphs in turn would make.
-void rebuilt_phase_counts(const PathNodes* first, const PathNodes& second, std::vector<i32>& out) {
+// The phase count of each intersection a rebuild of the graph would make.
+void rebuilt_phase_counts(const PathNodes& g, std::vector<i32>& out) {
   u32 last = 0;
-  auto walk = [&](const PathNodes& g) {
-    for (i32 n = 1; n <= g.get_link_count(); ++n) {
-      const PathLink* l = g.get_link(n);
-      if (!l || !l->signal_id) continue;
-      if (out.empty() || last != l->signal_id) out.push_back(i8(l->signal_phase_count));
-      last = l->signal_id;
-    }
-  };
-  if (first) walk(*first);
-  walk(second);
+  for (i32 n = 1; n <= g.get_link_count(); ++n) {
+    const PathLink* l = g.get_link(n);
+    if (!l || !l->signal_id) continue;
+    if (out.empty() || last != l->signal_id) out.push_back(i8(l->signal_phase_count));
+    last = l->signal_id;
+  }
 }
 
 u32 signalled_sets(const RoadLaneModel& m) {
@@ -281,45 +277,50 @@ int RoadPieceArray::read(ByteReader& r, bool prefixed) {
       !r.check_count(i64(count), kMinPieceBytes, kMaxPieces))
     return 0;
 
-  // The graph is decoded into a scratch graph first and appended only
-  // once the whole stream has been checked.
-  const size_t graph_at = r.pos();
-  PathNodes scratch;
-  scratch.init();
-  if (!scratch.read(r, prefixed)) return 0;
-  const size_t graph_end = r.pos();
+  // The graph is appended at once and taken back when the rest of the
+  // stream is refused.
+  PathNodes* target = graph;
+  std::unique_ptr<PathNodes> made;
+  if (!target) {
+    made = std::make_unique<PathNodes>();
+    made->init();
+    target = made.get();
+  }
+  const i32 old_nodes = target->get_node_count(), old_links = target->get_link_count();
+  if (!target->read(r, prefixed)) return 0;
+  auto refuse = [&] {
+    target->truncate(old_nodes, old_links);
+    return 0;
+  };
 
   std::vector<RoadIntersectState> states;
-  if (!RoadIntersectArray::decode(r, prefixed, states)) return 0;
+  if (!RoadIntersectArray::decode(r, prefixed, states)) return refuse();
 
   std::vector<PieceImage> images(count);
   std::vector<i32> piece_cities(count);
   for (u32 i = 0; i < count; ++i) {
     piece_fields(take, images[i]);
-    if (!r.ok()) return 0;
+    if (!r.ok()) return refuse();
     piece_cities[i] = i32(images[i].city) > 0 ? resolve_city(images[i].city, images[i].name) : 0;
-    if (!city_array[piece_cities[i]]) return 0;
+    if (!city_array[piece_cities[i]]) return refuse();
   }
 
-  const u32 graph_nodes = u32((graph ? graph->get_node_count() : 0) + scratch.get_node_count());
+  const u32 graph_nodes = u32(target->get_node_count());
   std::vector<i32> phase_counts;
-  rebuilt_phase_counts(graph, scratch, phase_counts);
+  rebuilt_phase_counts(*target, phase_counts);
   for (const auto& s : states)
     if (s.number < 1 || s.number > phase_counts.size() || i64(s.current_phase) >= phase_counts[s.number - 1] ||
         s.state > RoadIntersect::kClearing)
-      return 0;
+      return refuse();
   for (const PieceImage& p : images)
-    if (!piece_image_sound(p, images, graph_nodes, phase_counts)) return 0;
+    if (!piece_image_sound(p, images, graph_nodes, phase_counts)) return refuse();
 
   // ---- build ----
   city = u32(owner_no);
-  if (!graph) {
-    own_graph_ = std::make_unique<PathNodes>();
-    own_graph_->init();
+  if (made) {
+    own_graph_ = std::move(made);
     graph = own_graph_.get();
   }
-  ByteReader again(r.data() + graph_at, graph_end - graph_at);
-  graph->read(again, prefixed);
   owner->intersections->rebuild(*graph);
   owner->intersections->apply(states);
 
