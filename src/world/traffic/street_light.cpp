@@ -56,7 +56,7 @@ void StreetLight::set_colour(const u8 rgba[4]) {
   for (int i = 0; i < 4; ++i) own.colour[i] = rgba[i];
 }
 
-void StreetLight::update() { update_at(game_clock.minute_of_day(), game_clock.minutes_since(kDusk)); }
+void StreetLight::update_lit() { update_at(game_clock.minute_of_day(), game_clock.minutes_since(kDusk)); }
 
 void StreetLight::update_at(float minute, float since_dusk) {
   bool on = is_night(minute);
@@ -138,5 +138,5 @@ void StreetLightArray::deinit() {
 
 void StreetLightArray::process() {
   for (i32 n = lights_.size(); n >= 1; --n)
-    if (StreetLight* light = lights_.get(n)) light->update();
+    if (StreetLight* light = lights_.get(n)) light->update_lit();
 }

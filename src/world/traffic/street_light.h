@@ -43,8 +43,9 @@ class StreetLight : public WorldObject {
   void set_colour(const u8 rgba[4]);
   void set_radius(float r) { own.radius = r; }
 
-  // From the game clock's minute of day.
-  void update();
+  // The array's step, from the game clock's minute of day (named apart
+  // from the world object's update, which the actor calls on drawing).
+  void update_lit();
   void update_at(float minute_of_day, float minutes_since_dusk);
   static bool is_night(float minute_of_day) { return minute_of_day < kDawn || minute_of_day >= kDusk; }
   // The view's draw call: the glow faces the camera, and a change of the

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "api/steps.h"
+#include "game/tables/street_light_res.h"
+#include "mesh/actor_test_util.h"
 #include "road_fixture.h"
 #include "world/city/occupier_array.h"
 #include "world/traffic/road_lot.h"
@@ -199,6 +201,44 @@ TEST_F(TrafficLightTest, RoadLotKeepsItsCityAndPiece) {
   EXPECT_EQ(make_road_lot(99, Vector3{0, 0, 0}, 0, 1), 0);
 }
 
+TEST_F(TrafficLightTest, EachLightRecoloursItsOwnActor) {
+  // One model of a body and five lamps, two actors of it.
+  ActorDef def;
+  Plane* plane = actortest::triangle_plane(1);
+  plane->add_materials(5);
+  const BoundSphere sphere{{0, 0, 0}, 1};
+  def.create_from_plane(plane, &sphere);
+  Actor a, b;
+  a.def = b.def = &def;
+  a.init();
+  b.init();
+  TrafficLight go, stop;
+  go.kind = stop.kind = kCarSignal;
+  go.state = TrafficLight::kGo;
+  stop.state = TrafficLight::kStop;
+  go.apply_to_actor(a);
+  stop.apply_to_actor(b);
+  const ColorRGBA green(0, 255, 0, 0), red(255, 0, 0, 0), dark(0, 0, 0, 0);
+  EXPECT_EQ(a.plane->materials[3].ambient, green);
+  EXPECT_EQ(a.plane->materials[3].emissive, green);
+  EXPECT_EQ(a.plane->materials[1].emissive, dark);
+  EXPECT_EQ(b.plane->materials[1].ambient, green);
+  EXPECT_EQ(b.plane->materials[5].emissive, red);
+  EXPECT_EQ(b.plane->materials[3].emissive, dark);
+
+  // A model with fewer lamps than the kind: the missing ones are skipped.
+  ActorDef small;
+  Plane* two = actortest::triangle_plane(1);
+  two->add_materials(1);
+  small.create_from_plane(two, &sphere);
+  Actor c;
+  c.def = &small;
+  c.init();
+  stop.apply_to_actor(c);
+  EXPECT_EQ(c.plane->material_count, 2);
+  EXPECT_EQ(c.plane->materials[1].emissive, green);
+}
+
 TEST_F(TrafficLightTest, ShadowTest) {
   EXPECT_FALSE(TrafficLight::shadow_test(true, 2, 3000));
   EXPECT_TRUE(TrafficLight::shadow_test(false, 2, 3000));
@@ -249,6 +289,15 @@ TEST_F(StreetLightTest, LitAtNightAndFlickerAtDusk) {
   s.set_changed(false);
   s.update_at(1140, 0);
   EXPECT_FALSE(s.is_changed());
+
+  // LAMP1 flickers at dusk.
+  ASSERT_TRUE(street_light_res.has_id(1));
+  ASSERT_EQ(street_light_res[1].lit, 1);
+  s.set_location(0, 0, 0, 0, 1);
+  for (const Case c : {Case{0.20f, false}, Case{0.50f, true}, Case{0.03f, true}, Case{0.05f, false}}) {
+    s.update_at(1140 + c.minute, c.minute);
+    EXPECT_EQ(s.is_lit(), c.lit) << c.minute;
+  }
 }
 
 TEST_F(StreetLightTest, RecordAndListsOfTheCity) {
