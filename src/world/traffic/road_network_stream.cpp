@@ -5,6 +5,7 @@
 // checks the rest before it builds anything, and takes the graph's new
 // nodes and links back when it refuses: nothing is left behind.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,6 +28,8 @@ namespace {
 constexpr u32 kNameSize = 24;
 // The fewest bytes a piece record takes.
 constexpr u32 kMinPieceBytes = 80;
+// A piece's road plot takes tile numbers of 16 bits.
+constexpr float kMaxCoordinate = 32767.0f * float(kTileSize);
 
 struct PieceImage {
   u32 type = 0;
@@ -162,6 +165,8 @@ bool piece_image_sound(const PieceImage& p, const std::vector<PieceImage>& all, 
                        const std::vector<i32>& phase_counts) {
   const RoadLaneModel* m = road_res_2.get_model_lanes(i32(p.model));
   if (!m) return false;
+  for (const float v : p.pos)
+    if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) return false;
   const u32 points = u32(m->point_count);
   if (p.point_junction_count != 0 && p.point_junction_count != points) return false;
   if (p.junction_capacity < p.junction_count) return false;

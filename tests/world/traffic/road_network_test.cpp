@@ -194,6 +194,7 @@ TEST_P(RoadStreamTest, DamagedStreamsLeaveNothingBehind) {
       {"intersection", [&] { net().get_piece(2)->intersection = 4; }},
       {"phase", [&] { crossings().get(1)->current_phase = 2; }},
       {"state", [&] { crossings().get(1)->state = 3; }},
+      {"position", [&] { net().get_piece(2)->x = 1e30f; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
