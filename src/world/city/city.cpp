@@ -106,13 +106,17 @@ Scene* City::get_scene() {
 i32 City::load_map(u32 reload) {
   const CityInfo& info = city_info(city_res_id);
   if (!city_map_) city_map_ = new CityMap;
-  if (city_map_->initialised && reload) city_map_->release();
+  if (city_map_->initialised && reload) {
+    roads::release_network(*this);
+    city_map_->release();
+  }
   if (!city_map_->initialised) city_map_->init(0, info.scene_map, info.display, nullptr);
   return 1;
 }
 
 void City::release_map() {
   if (!city_map_) return;
+  roads::release_network(*this);
   CityMap* map = city_map_;
   city_map_ = nullptr;
   map->release();

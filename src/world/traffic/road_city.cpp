@@ -33,6 +33,11 @@ i32 piece_count(const City& city) { return city.road_system ? i32(city.road_syst
 
 RoadPiece* piece(const City& city, i32 n) { return city.road_system ? city.road_system->get_piece(n) : nullptr; }
 
+void release_network(City& city) {
+  if (city.road_system) city.road_system->deinit();
+  clear_intersections(city);
+}
+
 void create_intersections(City& city) {
   if (!city.intersections) city.intersections = new RoadIntersectArray;
 }

@@ -18,6 +18,10 @@ void delete_road_system(City& city);
 i32 piece_count(const City& city);
 RoadPiece* piece(const City& city, i32 n);
 
+// The pieces and intersections go; the graph they filled belongs to the
+// map being released.
+void release_network(City& city);
+
 void create_intersections(City& city);
 void clear_intersections(City& city);
 void delete_intersections(City& city);

@@ -44,8 +44,8 @@ void RoadPieceArray::grow_to(u32 capacity) {
 u32 RoadPieceArray::add(u32 city_no) {
   if (piece_count >= kMaxPieces) {
     const City* c = city_array[i32(i16(city_no))];
-    err.fatal("Road network of city %d (CITY record %d): more than %u pieces", i32(city_no), c ? c->city_res_id : 0,
-              kMaxPieces);
+    const char* name = c && city_res.has_id(c->city_res_id) ? city_res[c->city_res_id].name : "?";
+    err.fatal("Road network of %s (city %d): more than %u road pieces", name, i32(city_no), kMaxPieces);
   }
   if (piece_count >= piece_capacity) grow_to(piece_capacity + kPieceGrowth);
   pieces.push_back(std::make_unique<RoadPiece>());

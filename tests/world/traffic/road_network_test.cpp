@@ -34,6 +34,20 @@ TEST_F(RoadNetworkTest, SeventeenthPieceGrowsTheStore) {
   EXPECT_EQ(net().get_piece(18), nullptr);
 }
 
+TEST_F(RoadNetworkTest, MorePiecesThanOwnerIdsIsFatalNamingTheCity) {
+  net().piece_count = RoadPieceArray::kMaxPieces;
+  EXPECT_FATAL(net().add(number), "Road network of Harbourton");
+  net().piece_count = 0;
+}
+
+TEST_F(RoadNetworkTest, ReleasingTheMapReleasesTheNetwork) {
+  add(kCross, 1000, 1000);
+  city->release_map();
+  EXPECT_EQ(net().count(), 0u);
+  EXPECT_EQ(net().get_graph(), nullptr);
+  EXPECT_EQ(crossings().live_count(), 0);
+}
+
 TEST_F(RoadNetworkTest, JoinsPiecesUpTo1024UnitsApart) {
   RoadLaneModel far;
   far.add_point({512, 0, 0, ROAD_POINT_CAR});
