@@ -239,6 +239,48 @@ TEST_F(TrafficLightTest, EachLightRecoloursItsOwnActor) {
   EXPECT_EQ(c.plane->materials[1].emissive, green);
 }
 
+TEST_F(TrafficLightTest, StateChangesReachTheViewsActor) {
+  ActorDef def;
+  Plane* plane = actortest::triangle_plane(1);
+  plane->add_materials(5);
+  const BoundSphere sphere{{0, 0, 0}, 1};
+  def.create_from_plane(plane, &sphere);
+  Actor a;
+  a.def = &def;
+  a.init();
+  std::vector<u32> released;
+  views.on_city_actor = [&](u32 id) { return id == 7 ? &a : nullptr; };
+  views.on_release_city_actor = [&](u32 id) { released.push_back(id); };
+  const i32 n = traffic_light_array.add(number, 1, 1, kCarSignal);
+  TrafficLight& l = *traffic_light_array[n];
+  l.actor = 7;
+  const ColorRGBA red(255, 0, 0, 0), yellow(255, 255, 0, 0), blue(0, 0, 255, 0);
+  l.set_state(TrafficLight::kCaution);
+  EXPECT_EQ(a.plane->materials[2].emissive, red);
+  EXPECT_EQ(a.plane->materials[4].ambient, yellow);
+  // The same state again rewrites nothing; showing it again does.
+  a.plane->materials[2].emissive = blue;
+  l.set_state(TrafficLight::kCaution);
+  EXPECT_EQ(a.plane->materials[2].emissive, blue);
+  l.set_state(TrafficLight::kShowAgain);
+  EXPECT_EQ(a.plane->materials[2].emissive, red);
+  EXPECT_EQ(l.state, TrafficLight::kCaution);
+  traffic_light_array.remove_light(n);
+  EXPECT_EQ(released, std::vector<u32>{7});
+
+  // A street light's change goes to its lamp once.
+  const i32 s = street_light_array.add_light(number);
+  StreetLight& street = *street_light_array[s];
+  street.own.lamp_actor = 7;
+  street.update_at(1200, 60);
+  street.apply_to_actors();
+  EXPECT_EQ(a.plane->materials[0].flags, StreetLight::kLitMaterialFlags);
+  EXPECT_FALSE(street.is_changed());
+  street.update_at(600, 900);
+  street.apply_to_actors();
+  EXPECT_EQ(a.plane->materials[0].flags, StreetLight::kDarkMaterialFlags);
+}
+
 TEST_F(TrafficLightTest, ShadowTest) {
   EXPECT_FALSE(TrafficLight::shadow_test(true, 2, 3000));
   EXPECT_TRUE(TrafficLight::shadow_test(false, 2, 3000));
