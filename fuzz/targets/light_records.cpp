@@ -54,6 +54,7 @@ void light_records_run(const u8* data, size_t size) {
       light.set_state(TrafficLight::kShowAgain);
     }
     traffic_light_array.deinit();
+    city_array[1]->traffic_lights.clear();
     if (ok) kvfuzz::reached();
     return;
   }
