@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/file.h"
+#include "mesh/actor_test_util.h"
 #include "lib/map_item_text_writer.h"
 #include "lib/res_writer.h"
 #include "lib/scene_script_writer.h"
@@ -89,6 +90,22 @@ TEST_F(RoadNetworkTest, BoxQueryTakesTheLowestNumbersBoundsIncluded) {
   EXPECT_EQ(out[8]->number, 9u);
   EXPECT_EQ(net().query_box(box, 12, out), 12);
   EXPECT_EQ(net().query_box(box, 12, nullptr), 0);
+}
+
+TEST_F(RoadNetworkTest, PieceAtTheActorsSphere) {
+  ActorDef def;
+  actortest::define(def, BoundSphere{{0, 0, 0}, 50});
+  Actor a;
+  a.def = &def;
+  a.init();
+  a.set_position_xyz(1000, 1000, 0);
+  views.on_city_actor = [&](u32 id) { return id == 7 ? &a : nullptr; };
+  add(kStraight, 1000, 1000);
+  add(kStraight, 1000, 1000);
+  EXPECT_EQ(net().piece_at(1010, 1000, 0), nullptr);  // no actor yet
+  net().get_piece(2)->actor = 7;
+  EXPECT_EQ(net().piece_at(1010, 1000, 0), net().get_piece(2));
+  EXPECT_EQ(net().piece_at(1100, 1000, 0), nullptr);
 }
 
 TEST_F(RoadNetworkTest, DoorRecords) {
