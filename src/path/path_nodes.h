@@ -196,6 +196,10 @@ class PathNodes {
   // the stream only on success. A pass-through memory file reads nothing.
   int read(FileMem& file);
 
+  // Removes the nodes and links numbered above the counts (newest first):
+  // a reader of a stream that holds the graph gives back what it appended.
+  void truncate(i32 node_count, i32 link_count);
+
   // The "Path" text form (path_nodes_text.cpp): appends its nodes and links,
   // creating the lists when absent. 1 when every link was built; a link
   // naming no node (or a node that holds kMaxLinks links) is left out and
@@ -269,8 +273,6 @@ class PathNodes {
 
  private:
   void free_node(PathNode* node);
-  // Removes the nodes and links numbered above the counts (newest first).
-  void truncate(i32 node_count, i32 link_count);
 
   DynArray* nodes_ = nullptr;
   DynArray* links_ = nullptr;

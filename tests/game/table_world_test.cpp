@@ -124,7 +124,8 @@ TEST_F(TexturedTablesTest, TrafficLightMaterialsWithATextureGetTheFlags) {
   write_set();
   put_image("TEXTURE/Ttrafficlight01.tga");
   start_textures();
-  // The demo light: an untextured post and a housing on the shared texture.
+  // The demo car signal: its body on the shared texture and five
+  // untextured lamps.
   put_demo_model("EXTERIOR/TLIGHT", "TLIGHT1.SMO");
   traffic_light_res.init();
   Plane* mesh = table_model::mesh(traffic_light_res[1].model);
@@ -142,7 +143,8 @@ TEST_F(TexturedTablesTest, TrafficLightMaterialsWithATextureGetTheFlags) {
     }
   }
   EXPECT_EQ(textured, 1);
-  EXPECT_EQ(plain, 1);
+  EXPECT_EQ(plain, 5);
+  EXPECT_EQ(mesh->material_count, 6);
   traffic_light_res.deinit();
 }
 

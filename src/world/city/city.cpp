@@ -19,6 +19,7 @@
 #include "world/city/city_array.h"
 #include "world/city/city_map.h"
 #include "world/city/occupier_array.h"
+#include "world/traffic/road_city.h"
 
 namespace {
 
@@ -80,12 +81,16 @@ void City::init(i16 sx, i16 sy, u16 res_id) {
   for (i32 id = recipe_res.count(); id >= 1; --id) add_recipe_stat(u16(id));
   init_demand();
   init_camera_limits();
+  roads::create_road_system(*this);
+  roads::create_intersections(*this);
 }
 
 void City::deinit() {
   release_scene();
   spare_block_1 = {};
   spare_block_2 = {};
+  roads::delete_road_system(*this);
+  roads::delete_intersections(*this);
   occupier_grid_.clear();
   road_grid_.clear();
   corners_.clear();
@@ -121,13 +126,17 @@ void City::release_scene() {
 i32 City::load_map(u32 reload) {
   const CityInfo& info = city_info(city_res_id);
   if (!city_map_) city_map_ = new CityMap;
-  if (city_map_->initialised && reload) city_map_->release();
+  if (city_map_->initialised && reload) {
+    roads::release_network(*this);
+    city_map_->release();
+  }
   if (!city_map_->initialised) city_map_->init(0, info.scene_map, info.display, nullptr);
   return 1;
 }
 
 void City::release_map() {
   if (!city_map_) return;
+  roads::release_network(*this);
   // Released while still the city's, so that its scene use goes first.
   city_map_->release();
   delete city_map_;
@@ -142,8 +151,8 @@ i32 City::build_from_map(u32 flags) {
   city_map_->city_no = city_no;
   city_map_->create_scene();
   for (i32 i = 1; i <= city_map_->node_count(); ++i) city_map_->get_node(i)->load_once(i32(flags));
-  // The road pieces from node 1's path nodes and the contents built from
-  // the map items come with the road network and the city's contents.
+  roads::build_from_map(*this, *city_map_);
+  // The contents built from the map items come with the city's contents.
   built_from_map = 1;
   return 1;
 }

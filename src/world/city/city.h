@@ -11,6 +11,7 @@
 #include "core/record_layout.h"
 #include "world/city/city_types.h"
 #include "world/city/land_value.h"
+#include "world/traffic/traffic_types.h"
 
 class CityMap;
 class Scene;
@@ -250,6 +251,9 @@ class City {
   std::vector<std::unique_ptr<RecipeStat>> recipe_stats;
   std::vector<u16> empty_spaces;
   std::vector<PlaneEq> boundary_planes;
+  // The road network and its crossings, made and released by the roads.
+  RoadPieceArray* road_system = nullptr;
+  RoadIntersectArray* intersections = nullptr;
 
  private:
   template <class T, class V>

@@ -10,8 +10,9 @@ class GameTrafficLink final : public GameTrafficSeam {
  public:
   void load(ResStep step) override;
   void release(ResStep step) override;
-  void init_ingame(IngameStep) override {}
-  void deinit_ingame(IngameStep) override {}
+  // The street and traffic light arrays.
+  void init_ingame(IngameStep step) override;
+  void deinit_ingame(IngameStep step) override;
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }
 
   void visitor_next_month() override {}

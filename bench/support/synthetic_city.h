@@ -1,0 +1,54 @@
+#pragma once
+// The synthetic road city the road, car and pedestrian benchmarks share:
+// Harbourton of the demo tables in a folder of its own, the demo road
+// kit's lane models, one map node with its waypoint graph, and a grid of
+// signalled ROAD_CROSS pieces with two ROAD_STRAIGHT pieces between
+// neighbours, 1,024 units a piece.
+#include <filesystem>
+#include <vector>
+
+#include "path/path_nodes.h"
+#include "platform/types.h"
+#include "world/city/city_map.h"
+
+class City;
+class RoadPieceArray;
+
+namespace kvbench {
+
+struct RoadPlacement {
+  u32 model = 0;
+  float x = 0, y = 0;
+  float heading = 0;
+};
+
+class SyntheticCity {
+ public:
+  static constexpr float kStep = 1024.0f;
+
+  // Writes the tables and loads the lane models; makes city 1.
+  SyntheticCity();
+  ~SyntheticCity();
+  SyntheticCity(const SyntheticCity&) = delete;
+  SyntheticCity& operator=(const SyntheticCity&) = delete;
+
+  City& city() const { return *city_; }
+  PathNodes& graph() { return graph_; }
+  CityMapNode& node() { return node_; }
+
+  // `side` x `side` crossings, two straights between each pair.
+  std::vector<RoadPlacement> road_grid(i32 side) const;
+  // Empties the graph, the city's intersections and the light array.
+  void reset();
+  // Adds, places, sets up and builds every piece on the node's graph
+  // (with the network's node grid, or with the plain scan), then joins.
+  void build(RoadPieceArray& net, const std::vector<RoadPlacement>& placed, bool grid);
+
+ private:
+  std::filesystem::path dir_;
+  City* city_ = nullptr;
+  PathNodes graph_;
+  CityMapNode node_;
+};
+
+}  // namespace kvbench

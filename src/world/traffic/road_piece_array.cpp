@@ -1,0 +1,224 @@
+#include "world/traffic/road_piece_array.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "api/view_api.h"
+#include "core/err.h"
+#include "core/view_focus.h"
+#include "game/tables/city_res.h"
+#include "gfx/bound_box.h"
+#include "mesh/actor.h"
+#include "path/path_nodes.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
+#include "world/traffic/road_res_2.h"
+
+RoadPieceArray::RoadPieceArray() = default;
+RoadPieceArray::~RoadPieceArray() { deinit(); }
+
+void RoadPieceArray::deinit() {
+  for (auto& p : pieces) p->deinit();
+  pieces.clear();
+  piece_count = piece_capacity = 0;
+  spawn_pieces.clear();
+  spawn_weights.clear();
+  spawn_count = 0;
+  spawn_weight_sum = 0;
+  in_view_count = 0;
+  doors.clear();
+  door_capacity = 0;
+  grids_.clear();
+  graph = nullptr;
+  own_graph_.reset();
+}
+
+void RoadPieceArray::grow_to(u32 capacity) {
+  piece_capacity = capacity;
+  pieces.reserve(capacity);
+  spawn_pieces.reserve(capacity);
+  spawn_weights.reserve(capacity);
+}
+
+u32 RoadPieceArray::add(u32 city_no) {
+  if (piece_count >= kMaxPieces) {
+    const City* c = city_array[i32(i16(city_no))];
+    const char* name = c && city_res.has_id(c->city_res_id) ? city_res[c->city_res_id].name : "?";
+    err.fatal("Road network of %s (city %d): more than %u road pieces", name, i32(city_no), kMaxPieces);
+  }
+  if (piece_count >= piece_capacity) grow_to(piece_capacity + kPieceGrowth);
+  pieces.push_back(std::make_unique<RoadPiece>());
+  RoadPiece& p = *pieces.back();
+  p.number = piece_count + 1;
+  p.init(city_no, graph);
+  return ++piece_count;
+}
+
+RoadPiece* RoadPieceArray::get_piece(i32 n) const {
+  if (n < 1 || u32(n) > piece_count) return nullptr;
+  return pieces[size_t(n - 1)].get();
+}
+
+i32 RoadPieceArray::query_box(const float box[6], i32 max, RoadPiece** out) const {
+  if (!out) return 0;
+  i32 n = 0;
+  for (u32 i = 0; i < piece_count && n < max; ++i) {
+    RoadPiece* p = pieces[i].get();
+    if (p->x >= box[0] && p->y >= box[1] && p->z >= box[2] && p->x <= box[3] && p->y <= box[4] && p->z <= box[5])
+      out[n++] = p;
+  }
+  return n;
+}
+
+RoadPiece* RoadPieceArray::piece_at(float px, float py, float pz) const {
+  for (u32 i = 0; i < piece_count; ++i) {
+    RoadPiece* p = pieces[i].get();
+    const Actor* a = p->actor ? view_api().city_actor(p->actor) : nullptr;
+    if (!a) continue;
+    BoundSphere s;
+    a->get_bounding_sphere(s, 1);
+    if (s.contains_point(D3DVECTOR{px, py, pz})) return p;
+  }
+  return nullptr;
+}
+
+RoadNodeGrid* RoadPieceArray::node_grid(PathNodes* g) {
+  if (!g) return nullptr;
+  for (auto& grid : grids_)
+    if (&grid->graph() == g) return grid.get();
+  grids_.push_back(std::make_unique<RoadNodeGrid>(*g));
+  return grids_.back().get();
+}
+
+// ---- junctions --------------------------------------------------------------
+
+void RoadPieceArray::reset_junctions() {
+  for (u32 i = 0; i < piece_count; ++i) pieces[i]->reset_junctions();
+}
+
+namespace {
+
+bool origins_near(const RoadPiece& a, const RoadPiece& b) {
+  const float dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy <= RoadPieceArray::kJoinDistance * RoadPieceArray::kJoinDistance;
+}
+
+std::vector<D3DVECTOR> lane_points_in_world(const RoadPiece& piece) {
+  std::vector<D3DVECTOR> out;
+  if (const RoadLaneModel* m = piece.lane_model())
+    for (const RoadLanePoint& p : m->points) out.push_back(piece.world_point(p));
+  return out;
+}
+
+}  // namespace
+
+i32 RoadPieceArray::join_all_plain() {
+  if (!piece_count) return 0;
+  reset_junctions();
+  i32 total = 0;
+  for (u32 i = 0; i < piece_count; ++i)
+    for (u32 j = i + 1; j < piece_count; ++j)
+      if (origins_near(*pieces[i], *pieces[j])) total += pieces[i]->join(*pieces[j]);
+  return total;
+}
+
+i32 RoadPieceArray::join_all() {
+  if (!piece_count) return 0;
+  reset_junctions();
+  // A grid of piece origins with cells of the join distance: the pairs
+  // are still tried in (i, j) order, so junctions come out as the double
+  // loop makes them.
+  const float cell = kJoinDistance;
+  auto key = [](i32 cx, i32 cy) { return (u64(u32(cx)) << 32) | u32(cy); };
+  std::unordered_map<u64, std::vector<u32>> cells;
+  std::vector<std::pair<i32, i32>> at(piece_count);
+  for (u32 i = 0; i < piece_count; ++i) {
+    const i32 cx = i32(std::floor(pieces[i]->x / cell)), cy = i32(std::floor(pieces[i]->y / cell));
+    at[i] = {cx, cy};
+    cells[key(cx, cy)].push_back(i);
+  }
+  std::vector<std::vector<D3DVECTOR>> points(piece_count);
+  std::vector<u8> known(piece_count, 0);
+  auto points_of = [&](u32 i) -> const std::vector<D3DVECTOR>& {
+    if (!known[i]) points[i] = lane_points_in_world(*pieces[i]), known[i] = 1;
+    return points[i];
+  };
+  i32 total = 0;
+  std::vector<u32> near;
+  for (u32 i = 0; i < piece_count; ++i) {
+    near.clear();
+    for (i32 dx = -1; dx <= 1; ++dx)
+      for (i32 dy = -1; dy <= 1; ++dy) {
+        auto it = cells.find(key(at[i].first + dx, at[i].second + dy));
+        if (it == cells.end()) continue;
+        for (u32 j : it->second)
+          if (j > i) near.push_back(j);
+      }
+    std::sort(near.begin(), near.end());
+    for (u32 j : near) {
+      if (!origins_near(*pieces[i], *pieces[j])) continue;
+      total += pieces[i]->join(*pieces[j], points_of(i), points_of(j));
+    }
+  }
+  return total;
+}
+
+// ---- car spawning -----------------------------------------------------------
+
+void RoadPieceArray::prepare_spawn_list() {
+  const Camera3D& c = view_focus().camera;
+  prepare_spawn_list_at(D3DVECTOR{c.x, c.y, c.z});
+}
+
+void RoadPieceArray::prepare_spawn_list_at(const D3DVECTOR& e) {
+  in_view_count = 0;
+  spawn_count = 0;
+  spawn_weight_sum = 0;
+  spawn_pieces.clear();
+  spawn_weights.clear();
+  for (u32 i = 0; i < piece_count; ++i) {
+    RoadPiece* p = pieces[i].get();
+    if (p->is_intersection_model()) continue;
+    if (p->in_view) {
+      ++in_view_count;
+      continue;
+    }
+    const float dx = e.x - p->x, dy = e.y - p->y, dz = e.z - p->z;
+    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float w = d != 0.0f ? 1.0f / (d * d) : 0.0f;
+    spawn_pieces.push_back(p);
+    spawn_weights.push_back(w);
+    spawn_weight_sum += w;
+    ++spawn_count;
+  }
+}
+
+// ---- restaurant doors -------------------------------------------------------
+
+void RoadPieceArray::set_firm_nodes(u32 firm, u32 node_a, u32 node_b) {
+  for (RoadDoor& d : doors)
+    if (d.firm == firm) {
+      d.node_a = node_a, d.node_b = node_b;
+      return;
+    }
+  if (doors.size() == door_capacity) {
+    door_capacity += kDoorGrowth;
+    doors.reserve(door_capacity);
+  }
+  doors.push_back(RoadDoor{firm, node_a, node_b});
+}
+
+const RoadDoor* RoadPieceArray::find_firm_nodes(u32 firm) const {
+  for (const RoadDoor& d : doors)
+    if (d.firm == firm) return &d;
+  return nullptr;
+}
+
+void RoadPieceArray::remove_door(u32 firm) {
+  for (size_t i = 0; i < doors.size(); ++i)
+    if (doors[i].firm == firm) {
+      doors.erase(doors.begin() + i);
+      return;
+    }
+}
