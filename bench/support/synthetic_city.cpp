@@ -10,6 +10,7 @@
 #include "game/tables/city_res.h"
 #include "game/tables/country_res.h"
 #include "game/tables/game_play_res.h"
+#include "lib/scene_map_source.h"
 #include "lib/content_build.h"
 #include "lib/dbf_writer.h"
 #include "lib/road_kit.h"
@@ -63,7 +64,9 @@ SyntheticCity::SyntheticCity() {
   fs::create_directories("RESOURCE");
   fs::create_directories("MAP/HARBOUR");
   put_file("RESOURCE/STD.SET", kvtools::make_set("STD", "Standard", tables));
-  put_file("MAP/HARBOUR/HARBOUR_HARBOUR.res", {0});
+  // A map without nodes whose world gives the grid its size.
+  for (const auto& [file, bytes] : kvtools::make_scene_map_archives(kvtools::blank_scene_map("HARBOUR", 256, 256)))
+    put_file(("MAP/HARBOUR/" + file).c_str(), bytes);
   const auto kit = kvtools::read_road_kit(fs::path(KV_SOURCE_DIR) / "content/RESOURCE/ROADLANE.RES.roadkit");
   put_file("RESOURCE/ROADLANE.RES", kvtools::make_road_lane_res(kit));
   road_res_2.init("RESOURCE\\ROADLANE.RES");

@@ -23,9 +23,7 @@ namespace {
 void light_records_world() {
   static const bool made = [] {
     kvfuzz::open_demo_set({"COUNTRY", "CITY", "TLIGHT", "SLIGHT"});
-    std::filesystem::create_directories("MAP/HARBOUR");
-    const u8 one = 0;
-    kvfuzz::write_input("MAP/HARBOUR/HARBOUR_HARBOUR.res", &one, 1);
+    kvfuzz::write_blank_scene_map("HARBOUR", 8, 8);
     country_res.init();
     city_res.init();
     traffic_light_res.init();

@@ -27,9 +27,7 @@ namespace {
 City& road_stream_city() {
   static City* city = [] {
     kvfuzz::open_demo_set({"COUNTRY", "CITY"});
-    std::filesystem::create_directories("MAP/HARBOUR");
-    const u8 one = 0;
-    kvfuzz::write_input("MAP/HARBOUR/HARBOUR_HARBOUR.res", &one, 1);
+    kvfuzz::write_blank_scene_map("HARBOUR", 64, 64);
     country_res.init();
     city_res.init();
     const std::string constants =

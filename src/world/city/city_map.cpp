@@ -384,12 +384,14 @@ void CityMapNode::release_world() {
 }
 
 void CityMapNode::release_contents() {
-  if (!loaded) return;
+  // A load outside load_once attaches items without marking the node
+  // loaded; they must not outlive the node that chains them.
   while (MapItem* item = items.newest) {
     const u32 record = item->record_number;
     detach_item(*item);
     map_item_array.remove(record);
   }
+  if (!loaded) return;
   release_world();
   loaded = 0;
 }

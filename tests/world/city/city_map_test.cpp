@@ -308,6 +308,24 @@ TEST_F(CityMapTest, WideningAmounts) {
   }
 }
 
+TEST_F(CityMapTest, ReleasingFreesItemsOfANodeNotMarkedLoaded) {
+  write_item_types();
+  SceneScriptDef s;
+  s.grid_width = s.grid_height = 16;
+  s.sectors = {{"A", 0, 1000, 0, 1000, 0, 0}};
+  s.objects = {object("TREE", "01", 500, 500, {10, 30, 20})};
+  make_map({node("Main", 4096, 4096, 8192, 8192)}, s);
+  map_.create_scene();
+  CityMapNode* n = map_.get_node(1);
+  n->load(CityMapNode::kLoadSecondPass | CityMapNode::kLoadObjects);
+  ASSERT_EQ(n->items.count, 1);
+  ASSERT_EQ(n->loaded, 0u);
+  const u32 record = n->first_item()->record_number;
+  map_.release();
+  // Freed with the node, not left chained to a node that is gone.
+  EXPECT_TRUE(map_item_array.is_deleted(record));
+}
+
 TEST_F(CityMapTest, LightsCopyIntoTheSectorsTheyReach) {
   SceneScriptDef s;
   s.grid_width = s.grid_height = 16;

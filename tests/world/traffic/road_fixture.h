@@ -68,6 +68,8 @@ class RoadTest : public citytest::CityTest {
     load_models();
     number = 0;
     city = &new_city(32, 32, &number);
+    // The blank map the city was made with gives way to one with a road node.
+    city->release_map();
     kvtest::make_city_map("HARBOUR", {{"West", 4096, 4096, 8192, 8192, 0, {}, 1}})->release();
     city->load_map(0);
     city->build_from_map(u32(-1) & ~u32(CityMapNode::kLoadTerrain));
@@ -79,6 +81,19 @@ class RoadTest : public citytest::CityTest {
     std::filesystem::remove_all("MAP/HARBOUR");
     kvtest::write_file("MAP/HARBOUR/HARBOUR_HARBOUR.res", {0});
     CityTest::TearDown();
+  }
+
+  // A further Harbourton on the map already on disk: the blank map the
+  // city fixture writes for it is put back by what was there.
+  static City& city_on_written_map() {
+    std::vector<std::pair<std::string, std::vector<u8>>> kept;
+    for (const auto& entry : kvtools::make_scene_map_archives(kvtools::blank_scene_map("HARBOUR", 32, 32)))
+      kept.emplace_back(entry.first, kvtest::read_file("MAP/HARBOUR/" + entry.first));
+    City& c = new_city(32, 32);
+    c.release_map();
+    for (const auto& [file, bytes] : kept) kvtest::write_file("MAP/HARBOUR/" + file, bytes);
+    c.load_map(0);
+    return c;
   }
 
   PathNodes& graph() const { return *city->get_city_map()->get_node(1)->path_nodes; }

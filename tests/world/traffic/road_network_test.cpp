@@ -255,6 +255,7 @@ TEST_F(RoadNetworkTest, RenumberedCityIsBoundByName) {
   ASSERT_TRUE(net().write(w, false));
   std::vector<u8> bytes(w.data(), w.data() + w.size());
   // Another city now holds the stored number: the name finds Harbourton.
+  citytest::write_blank_scene_map("MILLBRK", 8, 8);
   const i32 other = city_array.add(8, 8, 2);
   le::put(bytes.data(), u32(other));
   net().deinit();
@@ -304,8 +305,7 @@ TEST_F(RoadNetworkTest, CityBuildsItsRoadsFromTheMapThenFromTheCache) {
   std::filesystem::remove("MAP/HARBOUR/West.ctr");
   const i32 flags = -1 & ~CityMapNode::kLoadTerrain;
 
-  City& built = new_city();
-  built.load_map(0);
+  City& built = city_on_written_map();
   built.build_from_map(u32(flags));
   ASSERT_EQ(roads::piece_count(built), 2);
   const RoadPiece& second = *roads::piece(built, 2);
@@ -319,8 +319,7 @@ TEST_F(RoadNetworkTest, CityBuildsItsRoadsFromTheMapThenFromTheCache) {
   ASSERT_NE(item, nullptr);
   EXPECT_NE(item->object_number, 0u);
 
-  City& cached = new_city();
-  cached.load_map(0);
+  City& cached = city_on_written_map();
   cached.build_from_map(u32(flags));
   ASSERT_EQ(roads::piece_count(cached), 2);
   const PathNodes& g2 = *cached.get_city_map()->get_node(1)->path_nodes;
@@ -335,8 +334,7 @@ TEST_F(RoadNetworkTest, CityBuildsItsRoadsFromTheMapThenFromTheCache) {
   // A damaged cache: the city builds from its map and writes it again.
   const std::vector<unsigned char> cache = kvtest::read_file("MAP/HARBOUR/West.ctr");
   kvtest::write_file("MAP/HARBOUR/West.ctr", std::vector<unsigned char>(cache.begin(), cache.begin() + 40));
-  City& rebuilt = new_city();
-  rebuilt.load_map(0);
+  City& rebuilt = city_on_written_map();
   rebuilt.build_from_map(u32(flags));
   EXPECT_EQ(roads::piece_count(rebuilt), 2);
   EXPECT_EQ(kvtest::read_file("MAP/HARBOUR/West.ctr").size(), cache.size());
