@@ -59,6 +59,10 @@ class ViewApi : public GameStepSeam {
   virtual void release_place_building_actor(u16 building) = 0;
   // The place name of a place building's place; 0 when none.
   virtual i32 place_name_id(u16 building) = 0;
+  // PlaceBui::create_place with a 50 x 50 floor for a place building of
+  // the city's map, given its place name code, the building's build type
+  // and the place's script file.
+  virtual void create_place(u16, u8, u8, const char*) {}
   // ---- decor, curves and map item types ----
   // PlaceRes::search: the place type of a name; 0 when none.
   virtual i32 search_place_type(const char* name) = 0;

@@ -142,14 +142,16 @@ i32 City::build_from_map(u32 flags) {
   city_map_->city_no = city_no;
   city_map_->create_scene();
   for (i32 i = 1; i <= city_map_->node_count(); ++i) city_map_->get_node(i)->load_once(i32(flags));
-  // The road pieces from node 1's path nodes and the contents built from
-  // the map items come with the road network and the city's contents.
+  // The road pieces take node 1's path nodes, and the intersections are
+  // built from them, with the road network.
+  if (flags & 8) build_contents();
   built_from_map = 1;
   return 1;
 }
 
 void City::unbuild_from_map() {
   if (!built_from_map) return;
+  unbuild_contents();
   if (city_map_) city_map_->release_scene();
   built_from_map = 0;
 }
