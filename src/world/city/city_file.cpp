@@ -1,6 +1,7 @@
 #include "world/city/city_file.h"
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "game/tables/shadow_res.h"
 #include "game/tables/land_tex_res.h"
 #include "platform/ascii_text.h"
+#include "platform/file_dialog.h"
 #include "platform/file_io.h"
 #include "world/city/building.h"
 #include "world/city/city.h"
@@ -726,4 +728,32 @@ bool CityFile::write(City& city) {
   if (plat::write_file_atomic(path, w.data(), w.size())) return true;
   err.message("Error writing file %s", path);
   return false;
+}
+
+CityFilePicker CityFile::dialog_picker() {
+  return [](const char* model, const std::string& folder, std::string& picked) {
+    plat::OpenFileRequest request;
+    request.title = "(^_^) File not exist, please select a new SMO / BDM (^_^)";
+    request.filters = {{"SMO (*.SMO)", "*.SMO"}, {"Building Mesh (*.BDM)", "*.BDM"}};
+    request.initial_folder = folder;
+    request.initial_file = model;
+    request.flags = plat::OFN_FILEMUSTEXIST | plat::OFN_HIDEREADONLY;
+    std::string path;
+    if (!plat::get_open_file_name(request, path)) return false;
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    std::error_code ec;
+    std::string working = std::filesystem::current_path(ec).string();
+    for (char& c : working)
+      if (c == '/') c = '\\';
+    if (!working.empty() && working.back() != '\\') working += '\\';
+    const bool absolute = !path.empty() && path.front() == '\\';
+    if (absolute) {
+      if (ec || path.size() <= working.size() || !equal_nocase(path.substr(0, working.size()).c_str(), working.c_str()))
+        return false;
+      path.erase(0, working.size());
+    }
+    picked = path;
+    return true;
+  };
 }

@@ -163,7 +163,7 @@ class CityFile {
   // its bytes, is refused with one note: false, the city unchanged.
   bool read(City& city, u32 flags, const CityFilePicker* picker = nullptr);
   // The parse alone: the header into the record and every section of its
-  // version into `out`. `consumed` is how many bytes the sections took.
+  // version into `out`; the reader stops after the last section.
   bool parse(ByteReader& r, CityFileSections& out);
   // Applies parsed sections to the city as the read does.
   void apply(City& city, const CityFileSections& s, u32 flags, const CityFilePicker* picker);
@@ -174,4 +174,8 @@ class CityFile {
   // The city's sections as version 33 writes them.
   static CityFileSections collect(City& city);
   static void write_sections(ByteWriter& w, const CityFileSections& s);
+  // The picker of the editor's load: the system's open-file dialog for a
+  // model or building mesh file. A file outside the working folder counts
+  // as a cancel.
+  static CityFilePicker dialog_picker();
 };

@@ -8,6 +8,7 @@
 #include "lib/city_file_writer.h"
 #include "world/city/city_file.h"
 #include "world/city/decor.h"
+#include "platform/file_dialog.h"
 
 namespace {
 
@@ -319,6 +320,40 @@ TEST_F(CityFileTest, MissingDecorModelAsksOncePerPickAndNeverInTheGame) {
   ASSERT_EQ(asked.size(), 2u);
   // The dialog starts where the last pick was.
   EXPECT_EQ(asked[1], std::string("NOSUCH@") + DecorInfoArray::kDefaultFolder + "PICK\\");
+  std::filesystem::remove_all("MODEL/EXTERIOR/DECOR/PICK");
+}
+
+TEST_F(CityFileTest, DialogPickerTakesFilesInsideTheWorkingFolder) {
+  kvtest::write_file("MODEL/EXTERIOR/DECOR/PICK/PICKED.SMO", {0});
+  const std::string working = std::filesystem::current_path().string();
+  std::vector<plat::OpenFileRequest> requests;
+  std::string answer;
+  plat::FileDialogResponder previous =
+      plat::set_file_dialog_responder([&](const plat::OpenFileRequest& request, std::string& picked) {
+        requests.push_back(request);
+        // The player wanders off; the working folder comes back.
+        std::filesystem::current_path("/");
+        picked = answer;
+        return !answer.empty();
+      });
+  const CityFilePicker picker = CityFile::dialog_picker();
+  std::string picked;
+  answer = working + "/MODEL/EXTERIOR/DECOR/PICK/PICKED.SMO";
+  EXPECT_TRUE(picker("NOSUCH", "MODEL\\EXTERIOR\\DECOR\\", picked));
+  EXPECT_EQ(picked, "MODEL\\EXTERIOR\\DECOR\\PICK\\PICKED.SMO");
+  EXPECT_EQ(std::filesystem::current_path().string(), working);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].initial_file, "NOSUCH");
+  EXPECT_EQ(requests[0].filters.size(), 2u);
+  EXPECT_EQ(requests[0].flags & plat::OFN_FILEMUSTEXIST, plat::OFN_FILEMUSTEXIST);
+  answer = "/elsewhere/TREE.SMO";
+  EXPECT_FALSE(picker("NOSUCH", "", picked));
+  answer.clear();
+  EXPECT_FALSE(picker("NOSUCH", "", picked));
+  // Without a responder there is no one to pick: a cancel.
+  plat::set_file_dialog_responder(nullptr);
+  EXPECT_FALSE(picker("NOSUCH", "", picked));
+  plat::set_file_dialog_responder(previous);
   std::filesystem::remove_all("MODEL/EXTERIOR/DECOR/PICK");
 }
 
