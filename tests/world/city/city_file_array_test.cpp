@@ -103,4 +103,21 @@ TEST_F(CityFileArrayTest, LandTexturesByNameAndNearestNumbers) {
     EXPECT_EQ(land_tex_res.find_best(c.name, c.t[0], c.t[1], c.t[2], c.t[3], c.exact), c.id) << c.name;
 }
 
+TEST_F(CityFileArrayTest, MoreLandTexturesThanAByteNumbersIsFatal) {
+  std::string text = "NAME:C:32,NUM1:N:4,NUM2:N:4,TEX1:N:4,TEX2:N:4,TEX3:N:4,TEX4:N:4,NUM7:N:2,NUM8:N:2\n";
+  for (int i = 0; i < 255; ++i) text += "grass,1,0,1,1,0,0,0,0\n";
+  kvtest::write_file("RESOURCE/BIG.SET",
+                     kvtools::make_set("BIG", "Big", {{"LAND_T", kvtools::make_dbf(kvtools::parse_table_csv(text))}}));
+  game_set.deinit();
+  game_set.init();
+  game_set.open_set(game_set.find_set("BIG"));
+  EXPECT_FATAL(land_tex_res.init(), "LAND_T");
+  std::filesystem::remove("RESOURCE/BIG.SET");
+  game_set.deinit();
+  game_set.init();
+  game_set.open_set(game_set.find_set("STD"));
+  land_tex_res.init();
+  EXPECT_EQ(land_tex_res.count(), 6);
+}
+
 }  // namespace
