@@ -647,6 +647,24 @@ CityFileSections CityFile::collect(City& city) {
     if (Occupier* b = mine(o, kFirmKind)) s.firms.push_back(firm_record(*b->as_building()));
     if (Occupier* e = mine(o, kEmptySpaceKind)) s.spaces.push_back(space_record(*e->as_empty_space()));
   }
+  for (size_t i = city.place_buildings.size(); i-- > 0;) {
+    Occupier* o = occupier_array[city.place_buildings[i]];
+    if (!o) continue;
+    const PlaceFileFacts facts = view_api().place_file_facts(city.place_buildings[i]);
+    CityFilePlace& p = s.places.emplace_back();
+    p.x = u16(o->tile_x);
+    p.y = u16(o->tile_y);
+    p.facing = occupier_dir8(*o);
+    p.setting = facts.setting;
+    p.type = facts.type;
+    p.has_place = facts.has_place;
+    if (!p.has_place) continue;
+    p.script = facts.script;
+    p.has_name = !facts.name.empty();
+    p.name = facts.name;
+    p.has_running = !facts.running.empty();
+    p.running = facts.running;
+  }
   for (size_t i = city.boundary_planes.size(); i-- > 0;) {
     const PlaneEq& p = city.boundary_planes[i];
     s.planes.push_back({p.a, p.b, p.c, p.d});

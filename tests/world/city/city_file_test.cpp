@@ -150,6 +150,43 @@ TEST_F(CityFileTest, GameWriterMatchesToolsWriterAndReadsBackReversed) {
   EXPECT_EQ(other.boundary_plane_count(), 2);
 }
 
+TEST_F(CityFileTest, PlaceBuildingsAreWrittenWithWhatTheViewKnowsOfThem) {
+  City& city = new_city(8, 8);
+  views.on_make_place_building = [](u16 c, float x, float y, float z, float heading, u16) -> Occupier* {
+    auto* p = new TestFirm;  // any land occupier will do
+    p->building_type = kSmallSteak;
+    p->place(c, {x, y, z}, heading);
+    return p;
+  };
+  views.on_place_file_facts = [](u16 building) {
+    PlaceFileFacts f;
+    f.type = building == 1 ? "ARENA" : "STAGE";
+    f.setting = 4;
+    f.has_place = building == 1;
+    f.script = "SCRIPT\\ARENA.SCR";
+    f.name = "Harbourton Arena";
+    return f;
+  };
+  occupier_array.add_place_building(city.city_no, {640, 384, 0}, 0, 1);
+  occupier_array.add_place_building(city.city_no, {1152, 1152, 0}, 0, 2);
+  const CityFileSections s = CityFile::collect(city);
+  ASSERT_EQ(s.places.size(), 2u);
+  // From the last of the city's list.
+  EXPECT_EQ(s.places[0].type, "STAGE");
+  EXPECT_EQ(s.places[0].has_place, 0);
+  EXPECT_EQ(s.places[1].type, "ARENA");
+  EXPECT_EQ(s.places[1].x, 2);
+  EXPECT_EQ(s.places[1].setting, 4);
+  EXPECT_EQ(s.places[1].has_name, 1);
+  EXPECT_EQ(s.places[1].has_running, 0);
+  const std::vector<u8> bytes = kvtools::write_city_file(s);
+  ByteReader r(bytes.data(), bytes.size());
+  CityFile f;
+  CityFileSections back;
+  ASSERT_TRUE(f.parse(r, back));
+  EXPECT_EQ(back.places, s.places);
+}
+
 TEST_F(CityFileTest, EmptyCityFileSizeAndFlagsThatKeepTheCity) {
   City& city = new_city(5, 4);
   city.boundary_planes.clear();
