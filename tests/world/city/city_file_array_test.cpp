@@ -4,6 +4,7 @@
 #include "game/tables/land_tex_res.h"
 #include "lib/city_file_writer.h"
 #include "world/city/city_file_array.h"
+#include "world/city/city_game_link.h"
 
 namespace {
 
@@ -80,6 +81,22 @@ TEST_F(CityFileArrayTest, CitiesFromListedFiles) {
   EXPECT_EQ(city_array[bare]->city_box_count(), 0);
   EXPECT_EQ(city_array[bare]->size_x, 16);
   EXPECT_FATAL(city_array.open_city_file("CITY\\TITLE1.MAP"), "CITY\\TITLE1.MAP");
+}
+
+TEST_F(CityFileArrayTest, GameLinkLoadsTheListAndOpensCities) {
+  write_blank_scene_map("HARBOUR", 16, 16);
+  kvtest::write_file("CITY/HARBOURTON.MAP", city_file_bytes(16, 16, 2));
+  CityGameLink link;
+  link.release(ResStep::land_tex_res);
+  EXPECT_EQ(land_tex_res.count(), 0);
+  link.load(ResStep::land_tex_res);
+  EXPECT_EQ(land_tex_res.count(), 6);
+  link.load(ResStep::city_file_array);
+  ASSERT_EQ(city_file_array.size(), 1);
+  const i32 city = link.open_city_file("Harbourton.MAP");
+  EXPECT_EQ(city_array[city]->city_box_count(), 2);
+  link.release(ResStep::city_file_array);
+  EXPECT_EQ(city_file_array.size(), 0);
 }
 
 TEST_F(CityFileArrayTest, LandTexturesByNameAndNearestNumbers) {
