@@ -9,6 +9,7 @@
 #include "world/city/city_file.h"
 #include "world/city/decor.h"
 #include "platform/file_dialog.h"
+#include "game/tables/shadow_res.h"
 
 namespace {
 
@@ -357,6 +358,36 @@ TEST_F(CityFileTest, MissingDecorModelAsksOncePerPickAndNeverInTheGame) {
   ASSERT_EQ(asked.size(), 2u);
   // The dialog starts where the last pick was.
   EXPECT_EQ(asked[1], std::string("NOSUCH@") + DecorInfoArray::kDefaultFolder + "PICK\\");
+  std::filesystem::remove_all("MODEL/EXTERIOR/DECOR/PICK");
+}
+
+TEST_F(CityFileTest, AppliedWithTheDecorFlagTheSectionMakesDecor) {
+  City& city = new_city(3, 2);
+  kvtest::write_file("MODEL/EXTERIOR/DECOR/PICK/PICKED.SMO", {0});
+  CityFileSections s = sample(33);
+  s.decors[0].folder = DecorInfoArray::kDefaultFolder;
+  s.decors[0].model = "PICKED";  // found in a sub-folder
+  std::vector<Decor*> shown;
+  views.on_add_decor = [&](Decor& d) { shown.push_back(&d); };
+  CityFile f;
+  f.apply(city, s, cityfile::kDecor, nullptr);
+  ASSERT_EQ(city.decor_count(), 1);
+  const Decor* d = decor_array[city.decors[0]];
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(d->placed_position.x, 10);
+  EXPECT_EQ(d->placed_heading, 1);
+  EXPECT_EQ(d->scale, 2);
+  EXPECT_EQ(d->info->shadow, shadow_res.search("128x64r"));
+  EXPECT_EQ(d->info->shadow_width, 3);
+  ASSERT_EQ(d->substitution_count(), 2);
+  EXPECT_STREQ(d->substitution(2)->replacement, "X");
+  // Written back: the decor's model, shadow and swaps, last swap first.
+  const CityFileSections back = CityFile::collect(city);
+  ASSERT_EQ(back.decors.size(), 1u);
+  EXPECT_EQ(back.decors[0].shadow, "128x64r");
+  EXPECT_EQ(back.decors[0].folder, std::string(DecorInfoArray::kDefaultFolder) + "PICK\\");
+  EXPECT_EQ(back.decors[0].swaps[0].texture, "LEAF");
   std::filesystem::remove_all("MODEL/EXTERIOR/DECOR/PICK");
 }
 
