@@ -1,5 +1,6 @@
 #include "world/city/city_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -112,9 +113,9 @@ void read_land_tex(ByteReader& r, CityFileLandTex& t, int numbers) {
 }
 
 void read_terrain(ByteReader& r, CityFileSections& s) {
-  const u32 n = s.corner_count();
-  if (u64(n) * 4 > r.remaining()) return r.fail(), void();
-  s.heights.resize(n);
+  const u64 n = s.corner_count();
+  if (n * 4 > r.remaining()) return r.fail(), void();
+  s.heights.resize(size_t(n));
   for (float& h : s.heights) h = r.take_f32();
 }
 
@@ -122,9 +123,9 @@ void read_land_v33(ByteReader& r, CityFileSections& s) {
   const u8 n = r.take_u8();
   s.palette.resize(n);
   for (auto& e : s.palette) read_land_tex(r, e, 4);
-  const u32 corners = s.corner_count();
-  if (u64(corners) * 3 > r.remaining()) return r.fail(), void();
-  s.corner_textures.resize(corners);
+  const u64 corners = s.corner_count();
+  if (corners * 3 > r.remaining()) return r.fail(), void();
+  s.corner_textures.resize(size_t(corners));
   for (auto& c : s.corner_textures) r.take_bytes(c.data(), 3);
 }
 
@@ -136,7 +137,7 @@ void read_land_old(ByteReader& r, CityFileSections& s, Form form) {
   const int layers = form == Form::t14 ? 2 : 1;
   const u64 size = u64(layers) * (33 + 2 * numbers) + (form == Form::t14 ? 1 : 0);
   if (n * size > r.remaining()) return r.fail(), void();
-  s.old_textures.resize(n);
+  s.old_textures.resize(size_t(n));
   for (auto& t : s.old_textures) {
     for (int l = 0; l < layers; ++l) read_land_tex(r, t.layer[l], numbers);
     if (form == Form::t14) t.extra = r.take_u8();
@@ -264,7 +265,7 @@ void read_emitters(ByteReader& r, CityFileSections& s, Form form) {
 }
 
 void read_places(ByteReader& r, CityFileSections& s, Form form) {
-  const i64 n = city_file_count(r, false, form == Form::v33 ? 39 : 38);
+  const i64 n = city_file_count(r, false, form == Form::v33 ? 40 : 39);
   for (i64 i = 0; i < n && r.ok(); ++i) {
     CityFilePlace& p = s.places.emplace_back();
     p.x = r.take_u16();
@@ -556,11 +557,11 @@ bool CityFile::parse(ByteReader& r, CityFileSections& s) {
 void CityFile::apply(City& city, const CityFileSections& s, u32 flags, const CityFilePicker* picker) {
   const cityfile::Forms f = cityfile::forms_of(s.version);
   const i64 corners = i64(s.heights.size());
+  // Only the corners inside the city's grid are stored.
   if (flags & cityfile::kTerrain)
-    for (u32 x = 0; x <= s.width; ++x)
-      for (u32 y = 0; y <= s.height; ++y)
-        if (i32(x) <= city.size_x && i32(y) <= city.size_y)
-          city.corner(i32(x), i32(y))->height = s.heights[s.corner_index(x, y)];
+    for (i32 x = 0; x <= std::min(i32(s.width), i32(city.size_x)); ++x)
+      for (i32 y = 0; y <= std::min(i32(s.height), i32(city.size_y)); ++y)
+        city.corner(x, y)->height = s.heights[s.corner_index(u32(x), u32(y))];
   city_file_progress("Load Terrain", corners, (i64(s.width) + 1) * s.height);
   if (f.land == Form::v33) city_file_progress("Load Land Texture", 0, 0);
   if (f.road == Form::v33) city_file_progress("Load Road", i64(s.roads.size()), i64(s.roads.size()));

@@ -134,9 +134,10 @@ struct CityFileSections {
   std::vector<CityFilePlace> places;
   std::vector<std::array<float, 4>> planes;
 
-  u32 corner_count() const { return (u32(width) + 1) * (u32(height) + 1); }
+  // 64-bit: a header of 65,535 x 65,535 tiles has 2^32 corners.
+  u64 corner_count() const { return (u64(width) + 1) * (u64(height) + 1); }
   // Index in corner order of corner (x, y).
-  u32 corner_index(u32 x, u32 y) const { return (width - x) * (u32(height) + 1) + (height - y); }
+  size_t corner_index(u32 x, u32 y) const { return size_t(width - x) * (size_t(height) + 1) + (height - y); }
   bool operator==(const CityFileSections&) const = default;
 };
 

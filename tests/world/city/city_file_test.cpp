@@ -258,9 +258,13 @@ TEST_F(CityFileTest, BadFilesAreRefusedWithTheCityUnchanged) {
     kvtools::CityFileWriteOptions options;
     const char* note;
   };
-  CityFileSections v0 = good, v34 = good;
+  CityFileSections v0 = good, v34 = good, huge = good;
   v0.version = 0;
   v34.version = 34;
+  // 65,536 x 65,536 corners: their count does not fit 32 bits.
+  huge.width = huge.height = 65535;
+  huge.heights.clear();
+  huge.corner_textures.clear();
   std::vector<Case> cases = {
       {"version 0", v0, {}, "version 0"},
       {"version 34", v34, {}, "version 34"},
@@ -269,6 +273,7 @@ TEST_F(CityFileTest, BadFilesAreRefusedWithTheCityUnchanged) {
       {"ends inside the planes", good, {{}, whole - 3}, "Boundary Planes"},
       {"ends inside the terrain", good, {{}, 20}, "Terrain"},
       {"ends inside the header", good, {{}, 3}, "header"},
+      {"a map of 2^32 corners", huge, {}, "Terrain"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
