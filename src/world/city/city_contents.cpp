@@ -52,9 +52,10 @@ u32 contents_decor(u16 city, MapItem& item, const MapItemInfo& info, std::set<st
   d->set_angle_x(item.angle_x);
   d->set_angle_y(item.angle_y);
   d->set_angle_z(item.angle_z);
-  // Objects the scene script does not scale keep their size.
+  // Objects the scene script does not scale keep their size; the base's
+  // extra float carries the scale, as a new decor's does.
   d->scale = item.get_extra() > 0 ? item.get_extra() : 1.0f;
-  d->set_extra(float(item.record_number));
+  d->set_extra(d->scale);
   return number;
 }
 

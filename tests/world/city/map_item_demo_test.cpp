@@ -283,6 +283,7 @@ TEST_F(CityContentsTest, EveryKindMakesItsObjectAndTheMapRemovesThem) {
         EXPECT_EQ(d->placed_position.x, item->x);
         EXPECT_EQ(d->placed_heading, item->angle_x);
         EXPECT_EQ(d->city, city.city_no);
+        EXPECT_EQ(d->scale, item->get_extra() > 0 ? item->get_extra() : 1.0f);
       }
       if (item->kind >= kMapFirm && item->kind <= kMapPlaceBuilding) {
         const Occupier* o = occupier_array[i32(item->object_number)];
