@@ -11,6 +11,7 @@
 #include "gfx/matrix4.h"
 #include "lib/bdm_writer.h"
 #include "lib/map_item_text_writer.h"
+#include "lib/res_writer.h"
 #include "lib/road_kit.h"
 #include "lib/scene_map_source.h"
 #include "mesh/plane.h"
@@ -322,6 +323,22 @@ TEST_F(CityContentsTest, EveryKindMakesItsObjectAndTheMapRemovesThem) {
   EXPECT_TRUE(items_of(city).empty());
   for (const auto& call : boxes.calls)
     if (call.text.rfind("The floor bitmap", 0) != 0) ADD_FAILURE() << call.text;
+}
+
+TEST_F(CityContentsTest, APlaceBuildingWithoutAPlaceNameGetsNoPlace) {
+  // Millbrook's stage, its place name one the table does not hold.
+  const std::string text =
+      kvtools::make_map_place_text({"STAGE", "Nowhere Hall", "SCENARIO_SANDBOX", "SCRIPT\\STAGE.SCR"});
+  kvtest::write_file("RESOURCE/MAP_PLACE.RES",
+                     kvtools::make_res_lx({{"STAGE", kvtools::Bytes(text.begin(), text.end())}}));
+  map_item_res.init();
+  const auto source = kvtools::read_scene_map_source(fs::path(kvtest::source_dir()) / "content/MAP/MILLBRK.scenemap");
+  for (const auto& [file, bytes] : kvtools::make_scene_map_archives(source))
+    kvtest::write_file("MAP/MILLBRK/" + file, bytes);
+  kvtest::BoxRecorder boxes;
+  City& city = *city_array[city_array.add(0, 0, 2)];
+  EXPECT_EQ(city.place_building_count(), 1);
+  EXPECT_TRUE(places.empty());
 }
 
 }  // namespace
