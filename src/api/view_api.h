@@ -2,6 +2,7 @@
 // What the game object asks of the city and place views beyond
 // what the shell's view seams offer: its globals and settings, closing the
 // views' interfaces and the second way of leaving the city view.
+#include <string>
 #include <vector>
 
 #include "api/game_step_seam.h"
@@ -13,6 +14,16 @@ class View3D;
 
 // The lists a place keeps of the city's objects.
 enum class PlaceList : u8 { decor, curve };
+
+// What a city file keeps of a place building beyond its occupier: its
+// setting byte, its place type's name and, when it has its place, the
+// place's script, name (empty for none) and running script (empty for none).
+struct PlaceFileFacts {
+  u8 setting = 0;
+  std::string type;
+  bool has_place = false;
+  std::string script, name, running;
+};
 
 class ViewApi : public GameStepSeam {
  public:
@@ -61,6 +72,12 @@ class ViewApi : public GameStepSeam {
   virtual void release_place_building_actor(u16 building) = 0;
   // The place name of a place building's place; 0 when none.
   virtual i32 place_name_id(u16 building) = 0;
+  // PlaceBui::create_place with a 50 x 50 floor for a place building of
+  // the city's map, given its place name code, the building's build type
+  // and the place's script file.
+  virtual void create_place(u16, u8, u8, const char*) {}
+  // The place building's facts for the city file.
+  virtual PlaceFileFacts place_file_facts(u16) { return {}; }
   // ---- decor, curves and map item types ----
   // PlaceRes::search: the place type of a name; 0 when none.
   virtual i32 search_place_type(const char* name) = 0;

@@ -15,6 +15,7 @@
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
 #include "platform/crash_guard.h"
+#include "platform/file_dialog.h"
 #include "platform/math/mtk.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -76,6 +77,7 @@ int run_game(void*) {
   }
   err.set_before_report_hook(before_report);
   err.set_box_hooks(enter_dialog_mode, leave_dialog_mode);
+  plat::set_file_dialog_hooks(enter_dialog_mode, leave_dialog_mode);
   err.set_exit_hook([] { sys.deinit(); });
   sys3d.create_shadow_depth_surface(kShadowDepthSize, kShadowDepthSize);
   misc.seed_from_time();

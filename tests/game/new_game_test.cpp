@@ -101,7 +101,7 @@ TEST_F(NewGameTest, ANewGameMakesItsWorldInOrder) {
   EXPECT_EQ(calls[0], "group 1 Your restaurants/Your restaurant 0,128,255,255");
   EXPECT_EQ(calls[1], "group 3 Rival restaurants/Rival restaurant 255,0,0,255");
   EXPECT_EQ(calls[2], "step \"Creating cities\"");
-  EXPECT_EQ(calls[3].substr(0, 15), "open CITY\\TITLE");
+  EXPECT_EQ(calls[3], "open Harbourton.MAP");
   EXPECT_EQ(calls[4], "save_title_view 7000 3");
   EXPECT_EQ(calls[5], "set_city 1");
   EXPECT_EQ(calls[6], "step \"\"");

@@ -16,6 +16,7 @@
 #include "game/tables/firm_res.h"
 #include "game/tables/food_menu_bg_res.h"
 #include "game/tables/item_set_res.h"
+#include "game/tables/land_tex_res.h"
 #include "game/tables/message_res.h"
 #include "game/tables/place_name_res.h"
 #include "game/tables/restaurant_name_res.h"
@@ -104,6 +105,7 @@ inline void load_data_tables(bool user_folders = true) {
   staff_res.init();
   advent_unit_res.init();
   city_res.init();
+  land_tex_res.init();
   car_res.init();
   message_res.init();
   end_cond_res.init();
@@ -140,6 +142,7 @@ inline void release_data_tables() {
   end_cond_res.deinit();
   car_res.deinit();
   message_res.deinit();
+  land_tex_res.deinit();
   city_res.deinit();
   advent_unit_res.deinit();
   staff_res.deinit();

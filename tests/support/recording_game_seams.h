@@ -187,6 +187,9 @@ class RecordingViewApi : public SilentViewApi {
   KV_GAME_SEAM_FN(bool, place_type_marks, (u16 place_type), (place_type))
   KV_GAME_SEAM_FN(void, release_place_building_actor, (u16 building), (building))
   KV_GAME_SEAM_FN(i32, place_name_id, (u16 building), (building))
+  KV_GAME_SEAM_FN(PlaceFileFacts, place_file_facts, (u16 building), (building))
+  KV_GAME_SEAM_FN(void, create_place, (u16 building, u8 name_code, u8 build_type, const char* script),
+                  (building, name_code, build_type, script))
   KV_GAME_SEAM_FN(i32, search_place_type, (const char* name), (name))
   KV_GAME_SEAM_FN(void, add_decor, (Decor & decor), (decor))
   KV_GAME_SEAM_FN(bool, shows_firm_interior_close, (), ())

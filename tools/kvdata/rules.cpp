@@ -17,6 +17,7 @@ void register_gameplay_rules();
 void register_light_rules();
 void register_road_rules();
 void register_city_rules();
+void register_city_file_rules();
 
 void register_content_rules() {
   register_table_rules();
@@ -34,4 +35,5 @@ void register_content_rules() {
   register_light_rules();
   register_road_rules();
   register_city_rules();
+  register_city_file_rules();
 }

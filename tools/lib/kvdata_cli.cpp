@@ -1,3 +1,4 @@
+#include "lib/city_file_check.h"
 #include "lib/kvdata_cli.h"
 
 #include <cstdio>
@@ -85,6 +86,9 @@ int check(const char* content, const char* data) {
   result.pending.insert(result.pending.end(), map_items.pending.begin(), map_items.pending.end());
   const TableCheck scene_maps = check_scene_map_content(content, data);
   result.errors.insert(result.errors.end(), scene_maps.errors.begin(), scene_maps.errors.end());
+  const TableCheck city_files = check_city_file_content(content, data);
+  result.errors.insert(result.errors.end(), city_files.errors.begin(), city_files.errors.end());
+  result.pending.insert(result.pending.end(), city_files.pending.begin(), city_files.pending.end());
   for (std::string& e : check_data_files(data)) result.errors.push_back(std::move(e));
   for (const std::string& p : result.pending) std::printf("pending: %s\n", p.c_str());
   for (const std::string& e : result.errors) std::fprintf(stderr, "kvdata check: %s\n", e.c_str());

@@ -151,14 +151,15 @@ i32 City::build_from_map(u32 flags) {
   city_map_->city_no = city_no;
   city_map_->create_scene();
   for (i32 i = 1; i <= city_map_->node_count(); ++i) city_map_->get_node(i)->load_once(i32(flags));
-  roads::build_from_map(*this, *city_map_);
-  // The contents built from the map items come with the city's contents.
+  roads::set_map_graph(*this, *city_map_);
+  if (flags & 8) build_contents();
   built_from_map = 1;
   return 1;
 }
 
 void City::unbuild_from_map() {
   if (!built_from_map) return;
+  unbuild_contents();
   if (city_map_) city_map_->release_scene();
   built_from_map = 0;
 }

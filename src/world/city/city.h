@@ -99,6 +99,11 @@ class City {
   // (CityMapNode load flags). Answers 1.
   i32 build_from_map(u32 flags);
   void unbuild_from_map();
+  // The game objects of the map items: decor, restaurants, buildings, empty
+  // plots and place buildings, each item keeping what was made of it; the
+  // removal deletes them and every map item.
+  void build_contents();
+  void unbuild_contents();
   bool is_map_loaded() const;
   CityMap* get_city_map() const { return city_map_; }
   bool is_shown() const { return true; }

@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/err.h"
 #include "game/tables/city_res.h"
 #include "world/city/city.h"
+#include "world/city/city_file.h"
+#include "world/city/city_file_array.h"
 #include "world/city/city_map.h"
 #include "world/city/occupier.h"
 #include "world/city/occupier_array.h"
@@ -25,7 +28,7 @@ void CityArray::deinit() {
   cities_.slots().clear(1);
 }
 
-i32 CityArray::add(i16, i16, u16 city_res_id) {
+i32 CityArray::add(i16, i16, u16 city_res_id, CityFile* file) {
   auto city = std::make_unique<City>();
   city->city_res_id = city_res_id;
   if (!city_res.has_id(city_res_id)) err.fatal("City: CITY record %d is not in the table", city_res_id);
@@ -39,7 +42,23 @@ i32 CityArray::add(i16, i16, u16 city_res_id) {
   City* added = city.release();
   added->city_no = u16(record);
   added->build_from_map(u32(-1));
+  if (file) file->read(*added, cityfile::kGameFlags);
   return record;
+}
+
+i32 CityArray::create_city(i16 city_res_id) {
+  if (!city_res.has_id(city_res_id)) return 0;
+  const std::string name = std::string(city_res[city_res_id].name) + ".MAP";
+  CityFile* file = city_file_array[city_file_array.find_file(name.c_str())];
+  return file ? add(i16(file->width), i16(file->height), u16(city_res_id), file) : 0;
+}
+
+i32 CityArray::open_city_file(const char* name) {
+  CityFile* file = city_file_array[city_file_array.find_file(name)];
+  const i16 id = city_res.search_prefix(name);
+  // Record 0 would make a city read before its table.
+  if (id <= 0) err.fatal("City: no CITY record begins the city file name %s", name);
+  return file ? add(i16(file->width), i16(file->height), u16(id), file) : add(0, 0, u16(id));
 }
 
 i32 CityArray::find_by_name(const char* name) const {

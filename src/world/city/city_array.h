@@ -9,6 +9,8 @@
 #include "core/record_layout.h"
 #include "world/city/city_types.h"
 
+class CityFile;
+
 class CityArray {
  public:
   CityArray() = default;
@@ -27,8 +29,16 @@ class CityArray {
 
   // A new city of a CITY record, loaded and built from its scene map; the
   // city number. The grid's size comes from the map's world box: the size
-  // arguments (a city file's header) play no part.
-  i32 add(i16 size_x, i16 size_y, u16 city_res_id);
+  // arguments (a city file's header) play no part. A city file given then
+  // adds what the game takes of it (city boxes and walker emitters).
+  i32 add(i16 size_x, i16 size_y, u16 city_res_id, CityFile* file = nullptr);
+  // The city of a CITY record from the listed file "NAME.MAP"; 0 when no
+  // such file is listed.
+  i32 create_city(i16 city_res_id);
+  // The city of a listed file, its CITY record the first whose name begins
+  // the file name (fatal when none); without such a file the city is made
+  // from its scene map alone.
+  i32 open_city_file(const char* name);
   i32 add_blank(i16 size_x, i16 size_y) { return add(size_x, size_y, 1); }
   // The last city whose CITY record is valid and named `name` exactly.
   i32 find_by_name(const char* name) const;

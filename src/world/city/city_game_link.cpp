@@ -1,10 +1,12 @@
 #include "world/city/city_game_link.h"
 
 #include "api/view_api.h"
+#include "game/tables/land_tex_res.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/city/city_map.h"
 #include "world/city/city_edit_menu.h"
+#include "world/city/city_file_array.h"
 #include "world/city/curve.h"
 #include "world/city/decor.h"
 #include "world/city/map_item_res.h"
@@ -13,9 +15,9 @@
 CityEditMenu city_edit_menu;
 CityEditMenu place_edit_menu;
 
-// The land-texture table and the city file list come with the city file;
-// until then their steps have nothing to load.
 void CityGameLink::load(ResStep step) {
+  if (step == ResStep::land_tex_res) land_tex_res.init();
+  if (step == ResStep::city_file_array) city_file_array.init();
   if (step == ResStep::city_edit_menu) city_edit_menu.init();
   if (step == ResStep::place_edit_menu) place_edit_menu.init();
   if (step == ResStep::decor_info_array) decor_info_array.init();
@@ -23,6 +25,8 @@ void CityGameLink::load(ResStep step) {
 }
 
 void CityGameLink::release(ResStep step) {
+  if (step == ResStep::land_tex_res) land_tex_res.deinit();
+  if (step == ResStep::city_file_array) city_file_array.deinit();
   if (step == ResStep::city_edit_menu) city_edit_menu.deinit();
   if (step == ResStep::place_edit_menu) place_edit_menu.deinit();
   if (step == ResStep::decor_info_array) decor_info_array.deinit();
@@ -81,8 +85,7 @@ void CityGameLink::deinit_ingame(IngameStep step) {
 
 BmpRes* CityGameLink::bitmap_set(BmpStep) { return nullptr; }
 
-// Opening a city by its file needs the city file list: no city until then.
-i32 CityGameLink::open_city_file(const char*) { return 0; }
+i32 CityGameLink::open_city_file(const char* file) { return city_array.open_city_file(file); }
 
 i32 CityGameLink::city_array_size() { return city_array.size(); }
 bool CityGameLink::city_deleted(i32 city) { return city_array.is_deleted(city); }

@@ -122,11 +122,16 @@ TrafficLight* traffic_light(i32 n) { return traffic_light_array[n]; }
 
 namespace roads {
 
-void build_from_map(City& city, CityMap& map) {
+void set_map_graph(City& city, CityMap& map) {
   CityMapNode* first = map.get_node(1);
   if (!first || !first->path_nodes) return;
   set_graph(city, first->path_nodes);
   rebuild_intersections(city, *first->path_nodes);
+}
+
+void build_roads(City& city, CityMap& map) {
+  CityMapNode* first = map.get_node(1);
+  if (!first || !first->path_nodes) return;
   char cache[300], archive[300];
   std::snprintf(cache, sizeof cache, "MAP\\%s\\%s.ctr", map.map_name, first->name);
   first->archive_path(archive, sizeof archive);

@@ -51,11 +51,13 @@ TrafficLight* traffic_light(i32 n);
 
 namespace roads {
 
-// The city's roads from its map: the graph of the map's first node, the
-// intersections rebuilt from it, then the cache MAP\<map>\<node>.ctr when
-// it is newer than the map's archive, else a piece (and a road plot,
-// except on menu maps) per road item of every node, the join, and the
-// cache written again.
-void build_from_map(City& city, CityMap& map);
+// The city's road system and intersections take the path nodes of the
+// map's first node.
+void set_map_graph(City& city, CityMap& map);
+// The roads of the city's contents: the cache MAP\<map>\<node>.ctr when it
+// is newer than the map's archive, else a piece (and a road plot, except
+// on menu maps) per road item of every node, the join, and the cache
+// written again.
+void build_roads(City& city, CityMap& map);
 
 }  // namespace roads

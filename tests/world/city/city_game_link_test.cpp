@@ -37,7 +37,6 @@ TEST_F(CityTest, CityGameLinkAnswersTheGame) {
   EXPECT_EQ(link.find_place_building(41), 0);
   link.del_occupier(firm);
   EXPECT_EQ(link.city_firm_count(1), 0);
-  EXPECT_EQ(link.open_city_file("CITY\\HARBOURTON.MAP"), 0);
 
   for (IngameStep step : {IngameStep::occupier_array, IngameStep::road_occupier_array, IngameStep::city_box_array,
                           IngameStep::city_array})
