@@ -14,6 +14,7 @@
 #include "game/tables/restaurant_name_res.h"
 #include "game/tables/shadow_res.h"
 #include "game/tables/land_tex_res.h"
+#include "game/tables/street_light_res.h"
 #include "platform/ascii_text.h"
 #include "platform/file_dialog.h"
 #include "platform/file_io.h"
@@ -24,6 +25,7 @@
 #include "world/city/occupier.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
+#include "world/traffic/road_city.h"
 
 using cityfile::Form;
 
@@ -567,8 +569,10 @@ void CityFile::apply(City& city, const CityFileSections& s, u32 flags, const Cit
   if (f.road == Form::v33) city_file_progress("Load Road", i64(s.roads.size()), i64(s.roads.size()));
   apply_decor(city, s, f.decor, flags, picker, path);
   if (f.water == Form::v33) city_file_progress("Load Water", i64(s.waters.size()), i64(s.waters.size()));
-  // Street lights of the older forms (0x20) are the road network's; the
-  // version-33 form is consumed, the city's lights come from its scene map.
+  // Only the older forms make lights; a version-33 city takes its lights
+  // from its scene map.
+  if (f.light == Form::s11 && (flags & cityfile::kStreetLight))
+    for (const CityFileLight& l : s.lights) roads::add_street_light(city.city_no, Vector3(l.x, l.y, l.z), 0, 1);
   if (f.light != Form::none) city_file_progress("Load Street Light", i64(s.lights.size()), i64(s.lights.size()));
   if (f.box != Form::none) {
     if (flags & cityfile::kCityBox)
@@ -635,6 +639,14 @@ CityFileSections CityFile::collect(City& city) {
     rec.scale = d->scale;
     for (i32 k = d->substitution_count(); k >= 1; --k)
       rec.swaps.push_back({d->substitution(k)->texture, d->substitution(k)->replacement});
+  }
+  for (size_t i = city.street_lights.size(); i-- > 0;) {
+    const i32 n = i32(city.street_lights[i]);
+    if (!roads::street_light_exists(n)) continue;
+    const Vector3 pos = roads::street_light_position(n);
+    const u16 type = roads::street_light_type(n);
+    s.lights.push_back({pos.x, pos.y, pos.z, roads::street_light_heading(n),
+                        street_light_res.has_id(type) ? street_light_res[type].model_name : ""});
   }
   for (size_t i = city.city_boxes.size(); i-- > 0;)
     if (const CityBox* box = city_box_array[city.city_boxes[i]])

@@ -8,6 +8,7 @@
 #include "lib/city_file_writer.h"
 #include "world/city/city_file.h"
 #include "world/city/decor.h"
+#include "world/traffic/road_city.h"
 #include "platform/file_dialog.h"
 #include "game/tables/shadow_res.h"
 
@@ -442,3 +443,30 @@ TEST_F(CityFileTest, EmitterLettersAndSectionForms) {
 }
 
 }  // namespace
+
+TEST_F(CityFileTest, OlderFormsMakeStreetLightsAndTheWriterKeepsThem) {
+  City& city = new_city(3, 2);
+  CityFile f12 = file_of("V12.MAP", kvtools::write_city_file(sample(12)));
+  // Without the flag the records are passed over.
+  ASSERT_TRUE(f12.read(city, cityfile::kCityBox));
+  EXPECT_TRUE(city.street_lights.empty());
+  ASSERT_TRUE(f12.read(city, cityfile::kStreetLight));
+  ASSERT_EQ(city.street_lights.size(), 1u);
+  const i32 n = i32(city.street_lights[0]);
+  EXPECT_EQ(roads::street_light_position(n).z, 3);
+  EXPECT_EQ(roads::street_light_heading(n), 0);
+  EXPECT_EQ(roads::street_light_type(n), 1);
+  // Version 33 keeps its records for the editor and makes no light.
+  CityFile f33 = file_of("V33.MAP", kvtools::write_city_file(sample(33)));
+  ASSERT_TRUE(f33.read(city, ~0u));
+  EXPECT_EQ(city.street_lights.size(), 1u);
+
+  // The writer lists the city's lights from the last to the first.
+  roads::add_street_light(city.city_no, Vector3(7, 8, 9), 1.5f, 1);
+  const CityFileSections s = CityFile::collect(city);
+  ASSERT_EQ(s.lights.size(), 2u);
+  EXPECT_EQ(s.lights[0].x, 7);
+  EXPECT_EQ(s.lights[0].heading, 1.5f);
+  EXPECT_EQ(s.lights[1].x, 1);
+  for (const u32 light : std::vector<u32>(city.street_lights)) roads::remove_street_light(i32(light));
+}
