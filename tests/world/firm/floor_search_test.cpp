@@ -14,7 +14,7 @@
 
 namespace {
 
-using CellOf = StoreyGrid::CellCode;
+using SearchCell = StoreyGrid::CellCode;
 
 class FloorSearchTest : public firmtest::DiningTest {
  protected:
@@ -32,10 +32,10 @@ class FloorSearchTest : public firmtest::DiningTest {
     room_array[r]->floor_recno = f.floor_recno;
     f.room_list.add(&r);
     f.set_cell_rooms(i16(x1 + 1), i16(y1 + 1), i16(x2 - 1), i16(y2 - 1), u8(kind));
-    f.set_cells(x1, y1, x2, y1, CellOf::WALL_CAN_SHARE);
-    f.set_cells(x1, y2, x2, y2, CellOf::WALL_CAN_SHARE);
-    f.set_cells(x1, y1, x1, y2, CellOf::WALL_CAN_SHARE);
-    f.set_cells(x2, y1, x2, y2, CellOf::WALL_CAN_SHARE);
+    f.set_cells(x1, y1, x2, y1, SearchCell::WALL_CAN_SHARE);
+    f.set_cells(x1, y2, x2, y2, SearchCell::WALL_CAN_SHARE);
+    f.set_cells(x1, y1, x1, y2, SearchCell::WALL_CAN_SHARE);
+    f.set_cells(x2, y1, x2, y2, SearchCell::WALL_CAN_SHARE);
     return r;
   }
   static bool listed(const DynArray& list, i32 recno) {
@@ -225,7 +225,7 @@ TEST_F(FloorSearchTest, FloorSearchSetInARoomLeavesNoStaleEntry) {
   ASSERT_EQ(set.item_count, 3);
   const Item& table = *item_array[set.get_item_recno(1)];
   EXPECT_EQ(table.room_recno, dining);
-  EXPECT_EQ(f.cell_code(table.x1, table.y1), CellOf::BLOCKED_ITEM);
+  EXPECT_EQ(f.cell_code(table.x1, table.y1), SearchCell::BLOCKED_ITEM);
   const i32 cup = f.create_item(id_of("COFFEE_PL"), 0, table.x1, table.y1, false, true);
   const i32 other = f.create_item(id_of("STOVE1"), 0, 8, 6, false, true);
   EXPECT_EQ(f.item_count(), 5);
@@ -238,7 +238,7 @@ TEST_F(FloorSearchTest, FloorSearchSetInARoomLeavesNoStaleEntry) {
   EXPECT_EQ(entries(room_array[dining]->items), (std::vector<i32>{other}));
   EXPECT_EQ(room_array[dining]->item_set_count(), 0);
   EXPECT_EQ(f.extra_list_count(), 0);
-  EXPECT_EQ(f.cell_code(4, 4), CellOf::OPEN);
+  EXPECT_EQ(f.cell_code(4, 4), SearchCell::OPEN);
 }
 
 }  // namespace
