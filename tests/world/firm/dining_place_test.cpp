@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/tables/item_res.h"
+#include "gfx/matrix4.h"
+#include "mesh/actor.h"
 #include "game/tables/recipe_res.h"
 #include "world/firm/dining_fixture.h"
 #include "world/firm/item_seat.h"
@@ -208,6 +210,37 @@ TEST_F(DiningPlaceTest, DiningPlaceResetTakesLooseItemsAndLaysFixedOnes) {
   EXPECT_EQ(place.get_attached_item(ItemDChair::kFork), nullptr);
   EXPECT_EQ(place.detach_all_tableware(true), 1);
   EXPECT_EQ(place.get_attached_item(ItemDChair::kPlate), nullptr);
+}
+
+TEST_F(DiningPlaceTest, DiningPlaceChairOffsetsMoveItsActorAlongItsOwnAxes) {
+  ItemChair* stool = as<ItemChair>(floor->create_item(id_of("STOOL1"), 0, 2, 2, false, true));
+  ASSERT_NE(stool, nullptr);
+  stool->offset_x = 1;
+  stool->apply_offsets();  // no actor: nothing
+  Actor actor;
+  actor.init();
+  Matrix4 quarter;
+  matrix_rotation_z(quarter, 1.5707964f);
+  actor.set_matrix(quarter);  // its x axis along the world's y
+  actor.set_position_xyz(10, 20, 0);
+  stool->actor = 5;
+  views.on_city_actor = [&actor](u32 n) { return n == 5 ? &actor : nullptr; };
+  views.on_release_city_actor = [](u32) {};
+  stool->offset_x = 2, stool->offset_y = 3, stool->turn = 90;
+  stool->apply_offsets();
+  Vector3 p;
+  actor.get_position(p);
+  EXPECT_NEAR(p.x, 7, 1e-4);
+  EXPECT_NEAR(p.y, 22, 1e-4);
+  Matrix4 m;
+  actor.get_matrix(m);
+  D3DVECTOR ax;
+  matrix_get_x_axis(ax, m);
+  EXPECT_NEAR(ax.x, -1, 1e-4);  // a further quarter turn
+  EXPECT_NEAR(ax.y, 0, 1e-4);
+  stool->purge_users();
+  EXPECT_EQ(stool->offset_x + stool->offset_y + stool->turn, 0);
+  stool->actor = 0;
 }
 
 TEST_F(DiningPlaceTest, DiningPlaceFactoryMakesEachClassItsObject) {
