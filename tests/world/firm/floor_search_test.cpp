@@ -2,6 +2,7 @@
 // and removed in and outside rooms, and the places a set's tableware takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -196,6 +197,17 @@ TEST_F(FloorSearchTest, FloorSearchFreeSetLinksItsPlacesAndGoesWhole) {
     EXPECT_NE(place->get_attached_item(ItemDChair::kPlate), nullptr) << i;
   }
   EXPECT_EQ(item_array[set.get_item_recno(3)]->get_set_head(), head);
+  // Round a square table every place neighbours every other: seating
+  // keeps all four, each next to the one before.
+  const std::vector<i32> linked(head->seat_slots, head->seat_slots + 4);
+  misc.set_seed(7);
+  head->order_places();
+  std::vector<i32> ordered(head->seat_slots, head->seat_slots + 4);
+  for (i32 i = 1; i < 4; ++i) EXPECT_TRUE(ItemDChair::related(ordered[i], ordered[i - 1])) << i;
+  std::sort(ordered.begin(), ordered.end());
+  std::vector<i32> sorted = linked;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(ordered, sorted);
   EXPECT_EQ(f.item_count(), 9);
   EXPECT_EQ(entries(f.free_item_set_list), (std::vector<i32>{recno}));
   EXPECT_EQ(entries(f.all_item_set_list), (std::vector<i32>{recno}));
