@@ -12,6 +12,8 @@
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_place.h"
+#include "world/firm/item_seat.h"
+#include "world/firm/item_tableware.h"
 #include "world/firm/item_set.h"
 #include "world/firm/room.h"
 
@@ -45,6 +47,13 @@ void use_item(Item& item) {
     head->count_linked_items();
     for (i32 i = 0; i <= ItemSetHead::kSeatSlots + 1; ++i) head->get_linked_item(i);
   }
+  if (ItemDChair* place = item.as_dining_chair()) {
+    // Loaded list entries name items that need not exist.
+    for (i16 type : {ItemDChair::kDish, ItemDChair::kDishCover, ItemDChair::kHotDrinkPlate})
+      place->get_attached_item(type);
+    ItemDChair::related(place->item_recno, place->set_head);
+  }
+  if (ItemTableware* ware = item.as_tableware()) item_array[ware->place];
   ByteWriter w;
   item.write_image(w);
 }
@@ -134,19 +143,28 @@ void add_with_cut(kvfuzz::Seeds& out, const char* name, const kvfuzz::Bytes& byt
   out.push_back({std::string("cut_") + name, kvfuzz::Bytes(bytes.begin(), bytes.end() - 3), true});
 }
 
-// Items of every saved shape (users, a set head, a marker, no slots), a
+// Items of every saved shape (users, a set head, chairs, a dining place
+// with listed tableware, tableware, a marker, no slots), a
 // room with items and sets listed, and two sets.
 void item_sections_seeds(kvfuzz::Seeds& out) {
   item_tables();
   {
     ByteWriter w;
-    for (const char* name : {"TABLE1", "CHAIR1", "MARKER1", "DOOR1", "STOVE1"}) {
+    for (const char* name : {"TABLE1", "CHAIR1", "STOOL1", "PLATE1", "KNIFE1", "MARKER1", "DOOR1", "STOVE1"}) {
       Item tpl;
       tpl.init(item_res.search_item(name), 2, 3, 4);
       Item& item = *item_array[item_array.create_item(tpl)];
       item.claim_user_slot(5, 0);
       item.set_tag("Spin");
       if (ItemSetHead* head = item.as_set_head()) head->seat_slots[1] = 9;
+      if (ItemChair* chair = item.as_chair()) chair->turn = 90;
+      if (ItemDChair* place = item.as_dining_chair()) {
+        place->set_head = 1;
+        place->plate_item = 3;
+        const i32 listed[] = {4, 40};
+        for (i32 v : listed) place->other_items.add(&v);
+      }
+      if (ItemTableware* ware = item.as_tableware()) ware->place = 2;
       item.write_image(w);
     }
     item_array.deinit();

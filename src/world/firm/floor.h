@@ -10,6 +10,7 @@
 #include "world/firm/word_grid.h"
 
 class Item;
+class ItemPlace;
 class Place;
 struct ItemInfo;
 class Texture;
@@ -155,6 +156,35 @@ class Floor : public StoreyGrid, public FloorBlock {
   // The restaurant's seats, then its franchise's and company's sums and
   // the per-seat figures.
   void change_seat_count(i32 amount);
+
+  // ---- item searches, upkeep and item sets (floor_search.cpp) ----
+  // False when the item is gone.
+  bool get_item_place(i32 recno, ItemPlace& out) const;
+  // The last listed item with use positions whose top-left cell is (x, y)
+  // and, unless `item_id` is 0, of that ITEM record: in the cell's room or
+  // among the free items, else among all items.
+  bool find_item_place_at(i32 x, i32 y, i16 item_id, ItemPlace& out) const;
+  // A free item of the class (and type, unless 0) in the room (0: outside
+  // rooms), drawn at random; its record number, 0 when none. `out` may be
+  // null.
+  i32 find_item_for_unit(i16 item_class, i16 type, u16 room, ItemPlace* out) const;
+  // Items of the class and type, 0 matching any.
+  i32 count_items(i16 item_class, i16 type) const;
+  void process();
+  // Off screen, fades end at once: items being removed go, the others
+  // become solid. A restaurant in its sampled mode does 10 items a step.
+  void process_items();
+  // The set in the cell's room, or free with each item placed (and paid
+  // for) as create_item places it and the set heads linking their places.
+  i32 create_item_set(i16 set_id, i8 dir, i16 x, i16 y, bool book_cost, bool no_fade);
+  // By position in the free-set list (room 0) or the room's set list; the
+  // refunded value of a free set's items, 0 for a set in a room.
+  float remove_item_set(i32 i, i32 room, bool refund, bool no_fade);
+  // By position in the all-sets list.
+  float remove_item_set_at(i32 i, bool refund, bool no_fade);
+  // Whether (x, y) is clear of the tableware positions of the dining places
+  // a set head links; false for a missing item or a head whose set is gone.
+  bool is_set_place_free(i32 recno, i32 x, i32 y) const;
 
   WordGrid grid;
   void* light_sectors[2] = {};  // made by the city view; run-time only

@@ -21,6 +21,7 @@
 #include "world/firm/group.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
+#include "world/firm/item_place.h"
 #include "world/firm/room.h"
 
 namespace {
@@ -466,7 +467,20 @@ i32 Floor::check_door_place(i16 item_id, i8 dir, i16 x, i16 y) {
       return 0;
     }
   }
-  // The use blocks of the opening are checked once use positions exist.
+  // Units must be able to stand where they use the opening.
+  ItemPlace place;
+  place.item_class = info.item_class;
+  place.item_type = info.type;
+  place.item_id = item_id;
+  place.direction = dir;
+  place.x1 = x, place.y1 = y, place.x2 = i16(x2), place.y2 = i16(y2);
+  i32 blocks[ItemPlace::kMaxUseBlocks][2];
+  const i32 block_count = place.collect_use_blocks(blocks);
+  for (i32 i = 0; i < block_count; ++i)
+    if (!check_area(blocks[i][0], blocks[i][1], blocks[i][0] + 1, blocks[i][1] + 1, true)) {
+      refuse(txt_inter.text_item_13());
+      return 0;
+    }
   view_api().show_status_message(txt_inter.text_idoor_7(), 1);
   return served;
 }

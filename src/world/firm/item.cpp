@@ -78,6 +78,11 @@ bool Item::is_in_use(i32 slot) const {
   return false;
 }
 
+void Item::purge_users() {
+  // Units free the slots of the units that are gone or leaving: the unit
+  // array answers which those are.
+}
+
 void Item::set_tag(const char* text) {
   std::strncpy(tag, text, kTagSize - 1);
   tag[kTagSize - 1] = 0;

@@ -73,6 +73,8 @@ class Item : public WorldObject, public ItemFields {
 
   virtual void on_create() {}
   virtual void on_delete() {}
+  // Frees the user slots of units that are gone or leaving.
+  virtual void purge_users();
 
   virtual ItemDoor* as_door() { return nullptr; }
   virtual ItemWallDoor* as_wall_door() { return nullptr; }
@@ -104,6 +106,11 @@ class Item : public WorldObject, public ItemFields {
   void set_tag(const char* text);
 
   bool is_removing() const { return (flags & kRemoving) != 0; }
+
+  // The record of the set's table-set head (class 18) for an item of a
+  // set, else the dining place's own head field; 0 none.
+  i32 get_set_head_key();
+  ItemSetHead* get_set_head();
 
   // The placement copy the use-position questions take.
   void get_place(ItemPlace& out);
@@ -163,6 +170,8 @@ class ItemSetHead : public Item {
   // among those with the most relations, then always places related to
   // those already chosen; ties are drawn at random.
   void order_places(PlaceRelation related);
+  // The same by the dining places' own relations.
+  void order_places();
 
   i32 seat_slots[kSeatSlots] = {};  // dining place records, 0 free
 

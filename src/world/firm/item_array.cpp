@@ -2,11 +2,19 @@
 
 #include "game/tables/item_res.h"
 #include "world/firm/item.h"
+#include "world/firm/item_seat.h"
+#include "world/firm/item_tableware.h"
 
 ItemArray item_array;
 
 Item* ItemArray::factory(i16 item_id) {
   const ItemInfo& info = item_res[item_id];
+  // Chairs, dining places and what is laid in front of them.
+  if (info.item_class == 1) return new ItemClass1;
+  if (info.item_class == 3 && info.type == 8) return new ItemChair;
+  if (info.item_class == 3) return new ItemDChair;
+  if (info.item_class == 8) return new ItemDish;
+  if (info.item_class == 21 && ((info.type >= 131 && info.type <= 134) || info.type == 136)) return new ItemTableware;
   // Further classes get their own objects as their behaviour is built.
   if (info.item_class == 18 && info.type == 123) return new ItemSetHead;
   if (info.item_class == 14 && info.type == 87) return new ItemMarker;

@@ -36,20 +36,6 @@ void for_each_plane(Actor& actor, Fn&& fn) {
     if (p) fn(*p);
 }
 
-// The first item of the storey, last listed first, with a solid cell under
-// the record's footprint; items standing on others and type 25 are passed.
-const Item* item_under(const Floor& floor, ItemInfo& info, i32 dir, i32 x, i32 y) {
-  const i32 fx2 = x + info.get_width(dir) - 1, fy2 = y + info.get_height(dir) - 1;
-  for (i32 i = floor.item_count(); i >= 1; --i) {
-    const Item* item = floor.get_item2(i);
-    if (!item || item->item_type == 25 || item_res.get_item_type(item->item_type).placement == 'O') continue;
-    if (info.overlaps(dir, x, y, fx2, fy2, item_res[item->item_id], item->direction, item->x1, item->y1, item->x2,
-                      item->y2))
-      return item;
-  }
-  return nullptr;
-}
-
 bool names_electricity(const Texture* t) {
   if (!t) return false;
   std::string name = t->name;
@@ -145,7 +131,8 @@ void Item::get_vertical_extent(float* bottom, float* top) {
   if (placement == 'C' || placement == 'G' || placement == 'W') base = info.mount_height;
   if (placement == 'O')
     if (const Floor* floor = floor_array[floor_recno])
-      if (const Item* under = item_under(*floor, info, direction, x1, y1)) base = item_res[under->item_id].top_height;
+      if (const Item* under = item_array[floor->get_item2_overlapping(info, direction, x1, y1, Floor::kFilterGround)])
+        base = item_res[under->item_id].top_height;
   info.get_vertical_bounds(bottom, top);
   if (bottom) *bottom += base;
   if (top) *top += base;

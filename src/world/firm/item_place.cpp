@@ -159,3 +159,21 @@ bool ItemPlace::find_use_cell(i32 kind, i32 w, i32 h, i32& x, i32& y, i32& dir, 
   dir = use_dir;
   return true;
 }
+
+i32 ItemPlace::collect_use_blocks(i32 (&cells)[kMaxUseBlocks][2]) const {
+  if (!item_res.has_id(item_id)) return 0;
+  const ItemInfo& info = item_res[item_id];
+  i32 n = 0;
+  for (i32 slot = 0; slot < ItemInfo::kUseSlots; ++slot) {
+    if (info.use_dx[slot] == 0 && info.use_dy[slot] == 0) continue;
+    for (i32 kind = kPlain; kind <= kMirrorBoth; ++kind) {
+      i32 x = 0, y = 0, dir = 0;
+      if (find_use_cell(kind, 2, 2, x, y, dir, 0, slot) && n < kMaxUseBlocks) {
+        cells[n][0] = x;
+        cells[n][1] = y;
+        ++n;
+      }
+    }
+  }
+  return n;
+}

@@ -28,6 +28,10 @@ class ItemPlace {
   // unit block of w x h cells stands by it. False, outputs untouched, for a
   // type without use positions or a mirroring the record does not allow.
   bool find_use_cell(i32 kind, i32 w, i32 h, i32& x, i32& y, i32& dir, i32 ignored, i32 slot) const;
+  // The top-left cells of the 2 x 2 use blocks of every defined slot (one
+  // whose offsets are not both 0) at each kind; their number.
+  static constexpr i32 kMaxUseBlocks = 16;
+  i32 collect_use_blocks(i32 (&cells)[kMaxUseBlocks][2]) const;
 
   Item* item = nullptr;
   i16 item_class = 0, item_type = 0, item_id = 0;

@@ -9,6 +9,7 @@
 #include "game/tables/item_set_res.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
+#include "world/firm/item_seat.h"
 
 ItemSetArray item_set_array;
 
@@ -42,6 +43,18 @@ void ItemSet::init(i16 id, u8 dir, i16 x, i16 y) {
   x2 = i16(std::max<i32>(x, ox));
   y1 = i16(std::min<i32>(y, oy));
   y2 = i16(std::max<i32>(y, oy));
+}
+
+void ItemSet::entry_place(const ItemSlot& entry, i32 dir, i32 x, i32 y, i32& item_dir, i32& ix, i32& iy) {
+  item_dir = ((dir + entry.facing) % 8 + 8) % 8;
+  const ItemInfo& item = item_res[entry.item];
+  const i32 w = item.get_width(item_dir), h = item.get_height(item_dir);
+  const i32 a = entry.x, b = entry.y;
+  ix = x, iy = y;
+  if (dir == 0) ix = x + a, iy = y + b;
+  if (dir == 2) ix = x - b - w + 1, iy = y + a;
+  if (dir == 4) ix = x - a - w + 1, iy = y - b - h + 1;
+  if (dir == 6) ix = x + b, iy = y - a - h + 1;
 }
 
 bool ItemSet::read(ByteReader& r) {
@@ -82,6 +95,8 @@ void ItemSetArray::deinit() {
 
 namespace {
 
+constexpr i16 kSetHeadClass = 18;
+
 // Live items only.
 Item* live_item(i32 recno) { return recno ? item_array[recno] : nullptr; }
 
@@ -121,6 +136,8 @@ i32 ItemSetHead::link_place(i32 place) {
     if (seat_slots[i] == place) return i + 1;
     if (!live_item(seat_slots[i])) {
       seat_slots[i] = place;
+      if (Item* item = live_item(place))
+        if (ItemDChair* chair = item->as_dining_chair()) chair->set_head = item_recno;
       return i + 1;
     }
   }
@@ -134,11 +151,38 @@ void ItemSetHead::link_places() {
     Item* item = live_item(set->get_item_recno(i));
     if (item && item->as_dining_chair()) link_place(item->item_recno);
   }
+  for (i32 i = count_linked_items(); i >= 1; --i)
+    if (ItemDChair* place = get_linked_item(i)) place->reset_tableware(false);
 }
 
 void ItemSetHead::unlink_places() {
   const i32 slots = walked_slots();
-  for (i32 i = 0; i < slots; ++i) seat_slots[i] = 0;
+  for (i32 i = 0; i < slots; ++i) {
+    Item* item = live_item(seat_slots[i]);
+    if (ItemDChair* place = item ? item->as_dining_chair() : nullptr) {
+      place->detach_all_tableware(false);
+      place->set_head = 0;
+    }
+    seat_slots[i] = 0;
+  }
+}
+
+void ItemSetHead::order_places() { order_places(&ItemDChair::related); }
+
+i32 Item::get_set_head_key() {
+  if (const ItemSet* set = item_set ? item_set_array[item_set] : nullptr) {
+    for (i32 i = set->item_count; i >= 1; --i)
+      if (const Item* item = live_item(set->get_item_recno(i)); item && item->item_class == kSetHeadClass)
+        return item->item_recno;
+    return 0;
+  }
+  const ItemDChair* place = as_dining_chair();
+  return place ? place->set_head : 0;
+}
+
+ItemSetHead* Item::get_set_head() {
+  Item* item = live_item(get_set_head_key());
+  return item ? item->as_set_head() : nullptr;
 }
 
 void ItemSetHead::order_places(PlaceRelation related) {

@@ -7,6 +7,8 @@
 #include "core/record_layout.h"
 #include "world/firm/firm_types.h"
 
+struct ItemSlot;
+
 // The set's fields, saved as one 55-byte image.
 struct ItemSetBlock {
   static constexpr u32 kSize = 55;
@@ -30,6 +32,10 @@ class ItemSet : public ItemSetBlock {
   // footprint is kept with its smaller corner first whichever way it turns.
   void init(i16 id, u8 dir, i16 x, i16 y);
   void deinit() {}
+
+  // The direction and top-left cell of an entry of a SET record (an item
+  // of the ITEM table) when the set is anchored at (x, y) at `dir`.
+  static void entry_place(const ItemSlot& entry, i32 dir, i32 x, i32 y, i32& item_dir, i32& ix, i32& iy);
 
   i32 get_item_recno(i32 i) const { return i >= 1 && i <= item_count ? items[i - 1] : 0; }
 

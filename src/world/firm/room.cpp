@@ -8,7 +8,10 @@
 #include "game/tables/texture_table.h"
 #include "world/firm/firm.h"
 #include "world/firm/item.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
 #include "world/firm/item_array.h"
+#include "world/firm/item_place.h"
 
 RoomArray room_array;
 
@@ -138,6 +141,35 @@ i32 Room::find_item_at(i32 x, i32 y, i32 mode) const {
       return item->item_recno;
   }
   return 0;
+}
+
+void Room::get_item_place_at(i32 i, ItemPlace& out) const {
+  out.clear();
+  if (Item* item = get_item(i)) item->get_place(out);
+}
+
+bool Room::get_item_place(i32 recno, ItemPlace& out) const {
+  Item* item = item_array[recno];
+  if (!item) return false;
+  item->get_place(out);
+  return true;
+}
+
+bool Room::is_area_passable(i32 ax1, i32 ay1, i32 ax2, i32 ay2) const {
+  const Floor* floor = floor_array[floor_recno];
+  if (!floor || !floor->check_area(ax1, ay1, ax2, ay2, false)) return false;
+  for (i32 i = item_count(); i >= 1; --i) {
+    Item* item = get_item(i);
+    if (!item || !(item_res.get_item_type(item->item_type).flags & ItemTypeInfo::kUsePositions)) continue;
+    ItemPlace place;
+    item->get_place(place);
+    i32 blocks[ItemPlace::kMaxUseBlocks][2];
+    const i32 n = place.collect_use_blocks(blocks);
+    for (i32 b = 0; b < n; ++b)
+      if (blocks[b][0] <= ax2 && ax1 <= blocks[b][0] + 1 && blocks[b][1] <= ay2 && ay1 <= blocks[b][1] + 1)
+        return false;
+  }
+  return true;
 }
 
 bool Room::matches_mode(const Item& item, i32 mode) {

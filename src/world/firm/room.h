@@ -12,6 +12,7 @@
 
 class Firm;
 class Item;
+class ItemPlace;
 class TextureTable;
 struct ItemInfo;
 
@@ -99,6 +100,13 @@ class Room : public RoomBlock {
   // The last listed item with a solid cell on (x, y), filtered by the mode;
   // 0 none.
   i32 find_item_at(i32 x, i32 y, i32 mode) const;
+  // The place of the listed item; cleared past the list.
+  void get_item_place_at(i32 i, ItemPlace& out) const;
+  // The item's place, wherever it stands; false when it is gone.
+  bool get_item_place(i32 recno, ItemPlace& out) const;
+  // Open cells on the room's storey that no use block of the room's items
+  // covers.
+  bool is_area_passable(i32 ax1, i32 ay1, i32 ax2, i32 ay2) const;
   // Whether the item passes a mode of the searches.
   static bool matches_mode(const Item& item, i32 mode);
 

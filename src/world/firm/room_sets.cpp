@@ -25,15 +25,8 @@ i32 Room::create_item_set(i16 set_id, i8 dir, i16 x, i16 y) {
   for (i32 i = 0; i < count; ++i) {
     const ItemSlot& entry = info.items[i];
     if (!item_res.has_id(entry.item)) continue;
-    const i32 item_dir = ((dir + entry.facing) % 8 + 8) % 8;
-    const ItemInfo& item = item_res[entry.item];
-    const i32 w = item.get_width(item_dir), h = item.get_height(item_dir);
-    const i32 a = entry.x, b = entry.y;
-    i32 ix = x, iy = y;
-    if (dir == 0) ix = x + a, iy = y + b;
-    if (dir == 2) ix = x - b - w + 1, iy = y + a;
-    if (dir == 4) ix = x - a - w + 1, iy = y - b - h + 1;
-    if (dir == 6) ix = x + b, iy = y - a - h + 1;
+    i32 item_dir = 0, ix = 0, iy = 0;
+    ItemSet::entry_place(entry, dir, x, y, item_dir, ix, iy);
     const i32 made = create_item(entry.item, i8(item_dir), i16(ix), i16(iy));
     set.items[i] = made;
     if (Item* it = item_array[made]) it->item_set = recno;

@@ -485,3 +485,27 @@ TEST_F(FloorItemsTest, FloorItemsSeatsReachTheFranchiseAndTheCompany) {
 }
 
 }  // namespace
+
+TEST_F(FloorItemsTest, FloorItemsOpeningsKeepTheirUsePositionsReachable) {
+  // A door into the kitchen (2,4)-(8,10) whose use block lies some rows
+  // inside: clear of the kitchen's far wall, or on it.
+  i16 door = item_res.search_item("OPENING60_USE");
+  if (!door) door = i16(item_res.add_item_record(6, 60, "OPENING60_USE", 2, 1, ""));
+  for (i16 depth : {3, 5}) {
+    item_res[door].use_dy[0] = depth;
+    Floor& f = plan_floor();
+    add_room(f, 1, 2, 4, 8, 10);
+    shown.clear();
+    const i32 served = f.check_door_place(door, 0, 4, 4);
+    ASSERT_FALSE(shown.empty());
+    if (depth == 3) {
+      EXPECT_NE(served, 0);
+      EXPECT_EQ(shown.back().text, txt_inter.text_idoor_7());
+    } else {
+      EXPECT_EQ(served, 0);
+      EXPECT_EQ(shown.back().text, txt_inter.text_item_13());
+      EXPECT_EQ(shown.back().kind, -1);
+    }
+    floor_array.del(f.floor_recno);
+  }
+}

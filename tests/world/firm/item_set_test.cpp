@@ -133,7 +133,8 @@ TEST_F(ItemSetTest, HeadCountsTheChairsOfItsSetRecord) {
 
 TEST_F(ItemSetTest, LinkingTakesFreeOrDeadSlotsAndKeepsAPlaceInItsSlot) {
   ItemSetHead& head = head_of("TABLE2");
-  const i32 a = create("CHAIR1"), b = create("CHAIR1"), c = create("CHAIR1");
+  // Plain chairs (stools), which are no dining places.
+  const i32 a = create("STOOL1"), b = create("STOOL1"), c = create("STOOL1");
   EXPECT_EQ(head.link_place(a), 1);
   EXPECT_EQ(head.link_place(a), 1);
   EXPECT_EQ(head.link_place(b), 2);
