@@ -4,7 +4,8 @@
 //   the join), with the node grid and the origin grid, against the literal
 //   newest-first node scan and the double join loop, which give the same
 //   nodes (checked once here, and in the tests);
-// - the road cache written and read back;
+// - the road cache written and read back, and its graph stream alone
+//   against the reader that grew every list entry by entry;
 // - one frame's spawn list and intersection step over about 400 crossings.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 
 #include "bench_main.h"
 #include "core/file.h"
+#include "path/graph_read_plain.h"
 #include "support/synthetic_city.h"
 #include "world/city/city.h"
 #include "world/traffic/road_intersect.h"
@@ -89,6 +91,16 @@ void graph_read(benchmark::State& state) {
   }
 }
 
+void graph_read_entry_by_entry(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    world->reset();
+    state.ResumeTiming();
+    ByteReader r(graph_bytes.data(), graph_bytes.size());
+    if (!pathtest::read_entry_by_entry(world->graph(), r, false)) state.SkipWithError("the graph was refused");
+  }
+}
+
 void frame(benchmark::State& state) {
   world->reset();
   RoadPieceArray net;
@@ -155,6 +167,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("cache/graph_only", graph_read)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(kvbench::iterations(10));
+  benchmark::RegisterBenchmark("cache/graph_entry_by_entry", graph_read_entry_by_entry)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(kvbench::iterations(5));
   benchmark::RegisterBenchmark("frame/spawn_and_crossings", frame)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
@@ -176,6 +191,10 @@ int main(int argc, char** argv) {
   if (time_of("cache/graph_only") > 0)
     std::printf("  cache read / its graph stream alone: %.2f / %.2f ms = %.2f\n", time_of("cache/read"),
                 time_of("cache/graph_only"), time_of("cache/read") / time_of("cache/graph_only"));
+  if (time_of("cache/graph_only") > 0 && time_of("cache/graph_entry_by_entry") > 0)
+    std::printf("  graph stream, entry by entry / sized up front: %.2f / %.2f ms = %.1f\n",
+                time_of("cache/graph_entry_by_entry"), time_of("cache/graph_only"),
+                time_of("cache/graph_entry_by_entry") / time_of("cache/graph_only"));
   std::printf("  one frame's spawn list and intersection step: %.1f us\n", time_of("frame/spawn_and_crossings"));
   world.reset();
   benchmark::Shutdown();

@@ -1,5 +1,6 @@
 #include "core/mem.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +25,21 @@ template <class T>
 void put(u8* h, size_t off, T v) {
   std::memcpy(h + off, &v, sizeof v);
 }
+
+// The remainder after shifting each byte value through the register, so
+// that the checksum takes one look-up a byte: every heap block's header is
+// summed on each allocation, resize and release.
+constexpr std::array<u8, 256> make_crc_table() {
+  std::array<u8, 256> table{};
+  for (u32 i = 0; i < 256; ++i) {
+    u32 rem = i << 8;
+    for (int bit = 15; bit >= 8; --bit)
+      if (rem & (1u << bit)) rem ^= 0x14Bu << (bit - 8);
+    table[i] = u8(rem);
+  }
+  return table;
+}
+constexpr std::array<u8, 256> kCrcTable = make_crc_table();
 
 #ifndef KV_PLAIN_HEAP
 u8* next_of(const u8* h) { return get<u8*>(h, kNext); }
@@ -75,16 +91,9 @@ u8* obtain(u32 size) {
 u8 mem_crc8(const void* data, u32 length) {
   if (length == 0) return 0;
   const u8* p = static_cast<const u8*>(data);
-  constexpr u32 kPoly = 0x14B;
-  u32 rem = p[0];
-  auto shift_in = [&](u8 byte) {
-    rem = (rem << 8) | byte;
-    for (int bit = 15; bit >= 8; --bit)
-      if (rem & (1u << bit)) rem ^= kPoly << (bit - 8);
-  };
-  for (u32 i = 1; i < length; ++i) shift_in(p[i]);
-  shift_in(0);
-  return u8(rem);
+  u8 rem = p[0];
+  for (u32 i = 1; i < length; ++i) rem = u8(kCrcTable[rem] ^ p[i]);
+  return kCrcTable[rem];
 }
 
 #ifndef KV_PLAIN_HEAP

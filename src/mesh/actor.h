@@ -90,6 +90,7 @@ class Actor {
   void set_play_callback(PlayCallback callback) { on_play = callback; }
   void set_pose_callback(PoseCallback callback) { on_pose = callback; }
   void set_second_shadow_flag(u8 on) { second_shadow_flag = on; }
+  void set_highlight(u8 on) { highlight = on; }
   void set_casts_shadow(u8 on) { casts_shadow = on; }
   u8 get_second_shadow_flag() const { return second_shadow_flag; }
   u8 get_casts_shadow() const { return casts_shadow; }
@@ -289,6 +290,9 @@ class Actor {
   // Set by the owner once it has written its own colour into the
   // materials; cleared to have it written again.
   u8 colour_applied = 0;
+  // Set by the owner while the actor is to stand out (a lit street light's
+  // glow, a panel's preview).
+  u8 highlight = 0;
 
  private:
   void init_single();

@@ -13,7 +13,6 @@ namespace {
 constexpr i32 kListStep = 20;
 constexpr i32 kListCapacity = 200;
 constexpr u32 kRecordsPerBlock = 256;
-constexpr i16 kLinkListStep = 8;
 
 DynArray* new_list() { return new DynArray(i32(sizeof(void*)), kListStep, kListCapacity); }
 

@@ -265,6 +265,10 @@ class PathNodes {
   PathNode* nearest_node(const D3DVECTOR& p, float radius, PathLink** best_link);
   const SpawnTree& spawn_tree(u32 spawn_type);
   bool grow_links(PathNode* node);
+  // Gives the node's lists the capacity that attaching `more` links one by
+  // one would grow them to.
+  void size_links_as_grown(PathNode* node, i32 more);
+  static constexpr i16 kLinkListStep = 8;
   OpenList<PathNode, PathOpenTraits>& open_list();
 
  public:

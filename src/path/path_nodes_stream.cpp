@@ -4,6 +4,7 @@
 // values, FIELD items are file-service fields, each behind a u16 length in
 // prefixed streams.
 #include <cmath>
+#include <vector>
 
 #include "core/file.h"
 #include "core/prefixed_field.h"
@@ -83,7 +84,30 @@ void take_link(ByteReader& r, LinkImage& image, bool prefixed){
   return 0 KV_PATH_LINK_STREAM(KV_STREAM_MIN_RAW, KV_STREAM_MIN_FIELD);
 }
 
+// The capacity a list reaches when `more` entries are added one by one,
+// taken in one step: the graph's lists grow by a small step, and growing
+// them entry by entry copies the whole list again every few entries.
+void reserve_as_grown(DynArray& list, i32 more) {
+  const i64 needed = i64(list.size()) + more, capacity = list.capacity();
+  if (needed <= capacity) return;
+  const i64 step = list.growth_step() > 0 ? list.growth_step() : 1;
+  list.resize_body(i32(capacity + (needed - capacity + step - 1) / step * step));
+}
+
+void give_back(DynArray& list, i32 capacity) {
+  if (list.capacity() > capacity && list.size() <= capacity) list.resize_body(capacity);
+}
+
 }  // namespace
+
+// The link-list capacity that attaching `more` links one by one reaches
+// (steps of 8, at most kMaxLinks), given at once.
+void PathNodes::size_links_as_grown(PathNode* node, i32 more) {
+  const i32 needed = node->link_count + more, capacity = node->link_capacity;
+  if (needed <= capacity || capacity >= kMaxLinks) return;
+  const i32 grown = capacity + (needed - capacity + kLinkListStep - 1) / kLinkListStep * kLinkListStep;
+  set_link_capacity(node, grown < kMaxLinks ? grown : kMaxLinks);
+}
 
 void PathNodes::write(ByteWriter& w, bool prefixed) const {
   i32 nodes = get_node_count();
@@ -131,13 +155,18 @@ int PathNodes::save(const char* path) const {
 int PathNodes::read(ByteReader& r, bool prefixed) {
   if (!nodes_ || !links_) return 0;
   i32 old_nodes = get_node_count(), old_links = get_link_count();
+  const i32 old_node_capacity = nodes_->capacity(), old_link_capacity = links_->capacity();
   auto refuse = [&] {
     truncate(old_nodes, old_links);
+    // A reservation for a count the stream did not hold goes again.
+    give_back(*nodes_, old_node_capacity);
+    give_back(*links_, old_link_capacity);
     return 0;
   };
 
   i32 nodes = r.take_count(min_node_bytes(prefixed), 0x7FFFFFFF);
   if (!r.ok()) return refuse();
+  reserve_as_grown(*nodes_, nodes);
   for (i32 i = 0; i < nodes; ++i) {
     NodeImage image{};
     take_node(r, image, prefixed);
@@ -157,15 +186,29 @@ int PathNodes::read(ByteReader& r, bool prefixed) {
 
   i32 links = r.take_count(min_link_bytes(prefixed), 0x7FFFFFFF);
   if (!r.ok()) return refuse();
-  for (i32 i = 0; i < links; ++i) {
-    LinkImage image{};
+  // Every link is decoded and its ends checked first, so that each end's
+  // lists can be given their final size at once: grown link by link, every
+  // node's lists were allocated again and copied.
+  std::vector<LinkImage> images(static_cast<size_t>(links));
+  for (LinkImage& image : images) {
     take_link(r, image, prefixed);
     if (!r.ok()) return refuse();
-    PathNode* a = get_node(image.a);
-    PathNode* b = get_node(image.b);
-    // Ends that name no node, or a node already holding all the links its
-    // count can number, make the stream unusable.
-    u32 number = a && b ? add_link(a, b) : 0;
+    // Ends that name no node make the stream unusable.
+    if (!get_node(image.a) || !get_node(image.b)) return refuse();
+  }
+  std::vector<i32> added(size_t(get_node_count()) + 1, 0);
+  for (const LinkImage& image : images) {
+    ++added[size_t(image.a)];
+    ++added[size_t(image.b)];
+  }
+  for (i32 n = 1; n <= get_node_count(); ++n)
+    if (added[size_t(n)] > 0) size_links_as_grown(get_node(n), added[size_t(n)]);
+  reserve_as_grown(*links_, links);
+
+  for (const LinkImage& image : images) {
+    // A node already holding all the links its count can number makes the
+    // stream unusable.
+    u32 number = add_link(get_node(image.a), get_node(image.b));
     if (!number) return refuse();
     PathLink* link = get_link(i32(number));
     link->length = image.length;

@@ -6,9 +6,40 @@
 #include "core/mem.h"
 #include "support/test_support.h"
 
+namespace {
+
+// The checksum shifted bit by bit, as it was before it used a table.
+u8 crc8_bit_by_bit(const u8* p, u32 length) {
+  if (length == 0) return 0;
+  u32 rem = p[0];
+  auto shift_in = [&](u8 byte) {
+    rem = (rem << 8) | byte;
+    for (int bit = 15; bit >= 8; --bit)
+      if (rem & (1u << bit)) rem ^= 0x14Bu << (bit - 8);
+  };
+  for (u32 i = 1; i < length; ++i) shift_in(p[i]);
+  shift_in(0);
+  return u8(rem);
+}
+
+}  // namespace
+
 TEST(Mem, Crc8CheckValue) {
   EXPECT_EQ(mem_crc8("123456789", 9), 0x91);
   EXPECT_EQ(mem_crc8("", 0), 0);
+  // Every pair of bytes, and longer runs of a header's length and more.
+  for (u32 i = 0; i < 65536; ++i) {
+    const u8 pair[2] = {u8(i >> 8), u8(i)};
+    ASSERT_EQ(mem_crc8(pair, 1), crc8_bit_by_bit(pair, 1)) << i;
+    ASSERT_EQ(mem_crc8(pair, 2), crc8_bit_by_bit(pair, 2)) << i;
+  }
+  u8 run[200];
+  u32 x = 12345;
+  for (u32 length : {3u, 38u, 39u, 200u})
+    for (int round = 0; round < 50; ++round) {
+      for (u8& b : run) b = u8((x = x * 1103515245u + 12345u) >> 16);
+      ASSERT_EQ(mem_crc8(run, length), crc8_bit_by_bit(run, length)) << length;
+    }
 }
 
 TEST(Mem, AddFillsAndDelReleases) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/file.h"
 #include "graph_fixture.h"
+#include "graph_read_plain.h"
 #include "path/path_nodes.h"
 #include "platform/bytes.h"
 #include "support/test_support.h"
@@ -13,6 +15,7 @@ namespace {
 
 using pathtest::add_node;
 using pathtest::link;
+using pathtest::read_entry_by_entry;
 
 // Three nodes with every stored field set, and links with signal data.
 void fill(PathNodes& g) {
@@ -246,6 +249,116 @@ TEST(GraphStream, ALinkPastANodesLinkLimitIsRefused) {
   EXPECT_EQ(g.read(r, false), 0);
   EXPECT_EQ(a->link_count, PathNodes::kMaxLinks - 1);
   EXPECT_EQ(g.get_link_count(), PathNodes::kMaxLinks - 1);
+}
+
+// Everything the two graphs hold, list capacities included: numbers, ends,
+// and every node's attached links in attachment order.
+void expect_identical(const PathNodes& got, const PathNodes& want, const char* what) {
+  SCOPED_TRACE(what);
+  expect_same_graph(got, want);
+  EXPECT_EQ(got.nodes()->capacity(), want.nodes()->capacity());
+  EXPECT_EQ(got.links()->capacity(), want.links()->capacity());
+  for (i32 n = 1; n <= want.get_node_count() && n <= got.get_node_count(); ++n) {
+    const PathNode* x = got.get_node(n);
+    const PathNode* y = want.get_node(n);
+    ASSERT_EQ(x->link_capacity, y->link_capacity) << n;
+    for (i32 i = 0; i < y->link_count; ++i) {
+      EXPECT_EQ(x->link_list[i]->number, y->link_list[i]->number) << n;
+      EXPECT_EQ(x->neighbour_list[i]->number, y->neighbour_list[i]->number) << n;
+      EXPECT_EQ(x->width_list()[i], y->width_list()[i]) << n;
+      EXPECT_EQ(x->outgoing_list()[i], y->outgoing_list()[i]) << n;
+    }
+  }
+}
+
+// Lane-like runs of nodes with a few busy crossings, links in both
+// directions, repeated links and links from a node to itself; some links
+// reach back to the nodes a graph held before the read.
+void fill_random(PathNodes& g, std::mt19937& rng, i32 node_count, i32 link_count, i32 first_end) {
+  std::uniform_real_distribution<float> coord(-500, 500);
+  for (i32 i = 0; i < node_count; ++i) {
+    PathNode* n = add_node(g, coord(rng), coord(rng), coord(rng) / 100, float(rng() % 4));
+    n->type = i8(rng() % 3);
+    n->set = u8(rng() % 25);
+    n->spawn_type = rng() % 3;
+    n->owner[0] = i16(rng() % 40);
+    n->owner[1] = i16(rng() % 40);
+  }
+  const i32 last = g.get_node_count();
+  for (i32 i = 0; i < link_count; ++i) {
+    i32 a = first_end + i32(rng() % u32(last - first_end + 1));
+    i32 b = rng() % 8 == 0 ? a : first_end + i32(rng() % u32(last - first_end + 1));
+    // A tenth of the links meet at a few crossings that collect dozens.
+    if (rng() % 10 == 0) b = first_end + i32(rng() % u32(last - first_end + 1 < 4 ? last - first_end + 1 : 4));
+    PathLink* l = link(g, g.get_node(a), g.get_node(b), float(rng() % 7));
+    l->pass_state = i8(i32(rng() % 3) - 1);
+    l->extra = u8(rng());
+    l->signal_id = rng();
+    l->signal_phase_count = u8(rng() % 5);
+    l->occupancy = u8(rng());
+    l->length = coord(rng);
+  }
+}
+
+TEST(GraphStream, ReadGivesWhatEntryByEntryReadingGave) {
+  std::mt19937 rng(7);
+  for (bool prefixed : {false, true})
+    for (i32 before : {0, 2, 21}) {
+      PathNodes source;
+      source.init();
+      fill_random(source, rng, 700, 2100, 1);
+      const std::vector<u8> bytes = stream_of(source, prefixed);
+      PathNodes fast, plain;
+      for (PathNodes* g : {&fast, &plain}) {
+        g->init();
+        std::mt19937 same(before);
+        if (before) fill_random(*g, same, before, before * 3, 1);
+      }
+      ByteReader rf(bytes.data(), bytes.size()), rp(bytes.data(), bytes.size());
+      ASSERT_EQ(fast.read(rf, prefixed), 1);
+      ASSERT_EQ(read_entry_by_entry(plain, rp, prefixed), 1);
+      EXPECT_EQ(rf.pos(), rp.pos());
+      expect_identical(fast, plain, prefixed ? "prefixed" : "plain");
+      // Both go on growing alike.
+      for (PathNodes* g : {&fast, &plain}) {
+        std::mt19937 more(99);
+        fill_random(*g, more, 30, 90, 1);
+      }
+      expect_identical(fast, plain, "grown after the read");
+    }
+}
+
+TEST(GraphStream, DamagedStreamsAreRefusedAsEntryByEntryReadingRefusedThem) {
+  std::mt19937 rng(11);
+  PathNodes source;
+  source.init();
+  fill_random(source, rng, 40, 120, 1);
+  const std::vector<u8> good = stream_of(source, false);
+  const size_t links_at = 4 + 40 * 30;
+  std::vector<std::vector<u8>> cases;
+  for (size_t cut : {size_t(3), size_t(100), links_at + 2, links_at + 4 + 28 * 60 + 5, good.size() - 1})
+    cases.emplace_back(good.begin(), good.begin() + long(cut));
+  // Ends naming no node (the graph read into holds 3 + 40), early and late
+  // among the links.
+  for (size_t link : {size_t(0), size_t(119)})
+    for (i32 end : {0, -3, 44}) {
+      std::vector<u8> b = good;
+      le::put(b.data() + links_at + 4 + 28 * link + 4 + 4 * (end & 1), end);
+      cases.push_back(b);
+    }
+  for (const std::vector<u8>& bytes : cases) {
+    PathNodes fast, plain;
+    for (PathNodes* g : {&fast, &plain}) {
+      g->init();
+      std::mt19937 same(3);
+      fill_random(*g, same, 3, 5, 1);
+    }
+    ByteReader rf(bytes.data(), bytes.size()), rp(bytes.data(), bytes.size());
+    EXPECT_EQ(fast.read(rf, false), 0) << bytes.size();
+    EXPECT_EQ(read_entry_by_entry(plain, rp, false), 0) << bytes.size();
+    expect_same_graph(fast, plain);
+    EXPECT_EQ(stream_of(fast, false), stream_of(plain, false));
+  }
 }
 
 }  // namespace

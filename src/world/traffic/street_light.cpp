@@ -9,6 +9,7 @@
 #include "mesh/actor.h"
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
+#include "scene/billboard.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 
@@ -41,6 +42,12 @@ void set_lamp_flags(Actor* lamp, u32 flags) {
   if (!plane) return;
   for (i32 m = 0; m < plane->material_count; ++m) plane->materials[m].flags = flags;
   plane->invalidate(Plane::kChangedAll);
+}
+
+// The camera-facing quad a glow actor owns; none for another kind of actor.
+Billboard* glow_quad(Actor* glow) {
+  if (!glow || glow->def_mode != Actor::kOwnDefBillboard) return nullptr;
+  return static_cast<Billboard*>(glow->anchor);
 }
 
 }  // namespace
@@ -82,11 +89,14 @@ void StreetLight::update_at(float minute, float since_dusk) {
 void StreetLight::apply_to_actors() {
   Actor* lamp = own.lamp_actor ? view_api().city_actor(u32(own.lamp_actor)) : nullptr;
   Actor* glow = own.glow_actor ? view_api().city_actor(u32(own.glow_actor)) : nullptr;
-  apply_to(lamp, glow);
+  apply_to(lamp, glow, view_api().city_view3d());
 }
 
-void StreetLight::apply_to(Actor* lamp, Actor*) {
+void StreetLight::apply_to(Actor* lamp, Actor* glow, View3D* view) {
+  // The glow turns toward the camera on every draw while it shows.
+  if (Billboard* quad = glow_quad(glow); own.lit && quad && view) quad->update_matrix(*view);
   if (!own.changed) return;
+  if (glow) glow->set_highlight(own.lit);
   set_lamp_flags(lamp, own.lit ? kLitMaterialFlags : kDarkMaterialFlags);
   own.changed = 0;
 }

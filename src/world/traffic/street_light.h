@@ -10,6 +10,7 @@
 #include "world/traffic/traffic_types.h"
 
 class Actor;
+class View3D;
 
 // The 42 bytes a saved street light keeps after its world object.
 struct StreetLightImage {
@@ -48,10 +49,11 @@ class StreetLight : public WorldObject {
   void update_lit();
   void update_at(float minute_of_day, float minutes_since_dusk);
   static bool is_night(float minute_of_day) { return minute_of_day < kDawn || minute_of_day >= kDusk; }
-  // The view's draw call: the glow faces the camera, and a change of the
-  // lit state goes to the lamp and the glow.
+  // The view's draw call: while lit, the glow faces the city view's
+  // camera; a change of the lit state goes to the lamp's materials and the
+  // glow's highlight.
   void apply_to_actors();
-  void apply_to(Actor* lamp, Actor* glow);
+  void apply_to(Actor* lamp, Actor* glow, View3D* view);
 
   bool is_lit() const { return own.lit != 0; }
   void set_lit(bool on) { own.lit = on ? 1 : 0; }
