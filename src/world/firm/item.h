@@ -73,6 +73,9 @@ class Item : public WorldObject, public ItemFields {
 
   virtual void on_create() {}
   virtual void on_delete() {}
+  // Clears the slots of units that are gone or leaving; the unit array
+  // answers that once units exist, until then every slot stays.
+  virtual void purge_users() {}
 
   virtual ItemDoor* as_door() { return nullptr; }
   virtual ItemWallDoor* as_wall_door() { return nullptr; }
@@ -97,8 +100,9 @@ class Item : public WorldObject, public ItemFields {
   i32 claim_user_slot(i16 unit, i32 slot);
   void release_user(i16 unit);
   i32 find_user(i16 unit) const;
-  // An item being removed counts as in use; otherwise the given slot (-1:
-  // any slot) is taken.
+  // A food-lift part answers for its whole lift; an item being removed
+  // counts as in use, a wall door while units pass it; otherwise the given
+  // slot (-1: any slot) is taken.
   bool is_in_use(i32 slot) const;
   // At most kTagSize - 1 characters are kept.
   void set_tag(const char* text);
@@ -131,6 +135,9 @@ class Item : public WorldObject, public ItemFields {
   // False at a short image, a class or type other than the ITEM record's,
   // or a negative slot count. The actor and emitter are cleared.
   virtual bool read_image(ByteReader& r);
+
+ private:
+  bool slots_in_use(i32 slot) const;
 };
 
 // The head of a dining set: the set's dining places in its seat slots.
