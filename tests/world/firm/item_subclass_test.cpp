@@ -9,6 +9,9 @@
 
 #include "game/game_clock.h"
 #include "game/tables/item_res.h"
+#include "game/tables/texture_table.h"
+#include "gfx/texture_manager.h"
+#include "mesh/plane.h"
 #include "platform/bytes.h"
 #include "support/recording_game_seams.h"
 #include "world/firm/firm_fixture.h"
@@ -20,6 +23,7 @@
 #include "world/firm/item_door.h"
 #include "world/firm/item_kinds.h"
 #include "world/firm/item_stage.h"
+#include "world/firm/room.h"
 
 namespace {
 
@@ -117,6 +121,78 @@ TEST_F(ItemSubclassTest, ItemSubclassBigScreenFollowsTheDayWhileOpen) {
   tv->on_delete();
   EXPECT_EQ(tv->stream, nullptr);
   EXPECT_FALSE(tv->device.is_linked());
+}
+
+Texture* named_texture(const char* name) {
+  Texture* t = texture_manager.new_texture2d();
+  t->set_name(name);
+  return t;
+}
+
+TEST_F(ItemSubclassTest, ItemSubclassBigScreenCountsItsPicturesAndShowsThem) {
+  u16 city = 0;
+  new_city(8, 8, &city);
+  Firm& firm = add_firm(city, 3, 1);
+  auto* f = new Floor;
+  f->init_for_firm(firm.record_no, 1, nullptr, Floor::ImageKind::flc);
+  ItemTV* tv = create(record(7, 61), u16(floor_array.add(f)))->as_tv();
+  for (const char* name : {"BIG_SCREEN_A", "BIG_SCREEN_A01", "BIG_SCREEN_A02", "BIG_SCREEN_A03", "BIG_SCREEN_A04"})
+    named_texture(name);
+  named_texture("BIG_SCREEN_A06");  // past a gap: not counted
+  ItemTV::init_frames();
+  EXPECT_EQ(ItemTV::picture_count, 4);
+
+  Plane mesh(1, 0);
+  mesh.add_materials(2);
+  mesh.materials[0].set_texture(0, named_texture("big_screen_a"));
+  tv->update_frame(nullptr);  // no mesh: nothing
+  tv->item_recno = 10;
+  game_clock.minute = 600;
+  ItemTV::picture_period = 30;
+  firm.open_state = kFirmOpen;
+  tv->update_frame(&mesh);
+  EXPECT_EQ(tv->picture, 2);
+  EXPECT_STREQ(mesh.materials[0].textures[0]->name, "BIG_SCREEN_A02");
+  firm.open_state = kFirmClosed;
+  tv->update_frame(&mesh);
+  EXPECT_EQ(tv->picture, 0);
+  EXPECT_STREQ(mesh.materials[0].textures[0]->name, "BIG_SCREEN_A");
+  for (i32 i = 0; i < mesh.material_count; ++i) mesh.materials[i].release();
+  texture_manager.deinit();
+}
+
+TEST_F(ItemSubclassTest, ItemSubclassFoodLiftWallsTakeTheRoomsOrTheStoreysTexture) {
+  ASSERT_GE(wall_texture_res.count(), 2);
+  auto* f = new Floor;
+  const u16 floor = u16(floor_array.add(f));
+  f->wall_texture = 1;
+  const u16 room = room_array.add(1, 0, 0, 9, 9, nullptr);
+  named_texture(wall_texture_res[1].name);
+  named_texture(wall_texture_res[2].name);
+  ItemFoodLift* part = create(item_res.search_item("LIFT1"), floor)->as_food_lift();
+  Plane mesh(1, 0);
+  mesh.add_materials(2);
+  mesh.materials[0].set_texture(0, named_texture("DumbWall"));
+  mesh.materials[1].set_texture(0, named_texture("Wood"));
+  struct Case {
+    u16 room;
+    i16 room_texture, floor_texture;
+    i32 want;  // the wall table's record on material 0, 0 unchanged
+  };
+  const Case cases[] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {room, 2, 1, 2}, {room, 999, 1, 1}, {room, 0, -3, 0}};
+  for (const Case& c : cases) {
+    mesh.materials[0].set_texture(0, named_texture("DumbWall"));
+    part->room_recno = c.room;
+    room_array[room]->wall_texture = c.room_texture;
+    f->wall_texture = c.floor_texture;
+    part->apply_wall_texture(&mesh);
+    EXPECT_STREQ(mesh.materials[0].textures[0]->name, c.want ? wall_texture_res[c.want].name : "DumbWall")
+        << c.room << " " << c.room_texture << " " << c.floor_texture;
+    EXPECT_STREQ(mesh.materials[1].textures[0]->name, "Wood");
+  }
+  for (i32 i = 0; i < mesh.material_count; ++i) mesh.materials[i].release();
+  texture_manager.deinit();
+  room_array.deinit();
 }
 
 TEST_F(ItemSubclassTest, ItemSubclassLampsTakeTheirRadiusFromMaxRadius) {
