@@ -8,12 +8,15 @@
 #include "game/tables/item_res.h"
 #include "platform/bytes.h"
 #include "support/recording_game_seams.h"
+#include "api/steps.h"
 #include "world/firm/firm_fixture.h"
+#include "world/firm/firm_game_link.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/food_lift.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
+#include "world/firm/item_kinds.h"
 #include "world/food/food_order.h"
 
 namespace {
@@ -137,6 +140,20 @@ TEST_F(FoodLiftTest, FoodLiftArrayStartsOverAfterDeinitAndLosesTheLiftsOfADelete
   food_lift_array[lift]->add_item(999);
   EXPECT_EQ(food_lift_array[lift]->get_item(1), nullptr);
   EXPECT_FALSE(food_lift_array[lift]->is_busy());
+}
+
+TEST_F(FoodLiftTest, FoodLiftSettingsAndArrayComeWithTheGameSteps) {
+  FirmGameLink link;
+  food_lift_max_order = 0;
+  link.load(ResStep::food_lift_max_order);
+  EXPECT_EQ(food_lift_max_order, 4);  // the demo FOODLIFT maxOrder
+  link.load(ResStep::item_tv_period);
+  EXPECT_FLOAT_EQ(ItemTV::picture_period, 4.0f);
+  ItemTV::picture_period = 0;
+  link.init_ingame(IngameStep::food_lift_array);
+  place_lift();
+  link.deinit_ingame(IngameStep::food_lift_array);
+  EXPECT_EQ(food_lift_array.size(), 0);
 }
 
 TEST_F(FoodLiftTest, FoodLiftSectionRoundTripsAndRefusesDamage) {
