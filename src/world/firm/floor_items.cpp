@@ -129,6 +129,14 @@ i32 last_position_of(const DynArray& list, i32 recno) {
   return 0;
 }
 
+// The lift that lists a food-lift part; null for other items and for a
+// part whose lift is gone or does not list it, which goes on its own.
+FoodLift* lift_of(Item& item) {
+  const ItemFoodLift* part = item.as_food_lift();
+  FoodLift* lift = part ? food_lift_array[part->food_lift] : nullptr;
+  return lift && last_position_of(lift->items, item.item_recno) ? lift : nullptr;
+}
+
 const char* room_kind_name(i32 room) {
   const Room* r = room_array[room];
   return r && room_res.has_id(r->kind) ? room_res[r->kind].name : "";
@@ -247,7 +255,7 @@ i32 Floor::create_food_lift(i16 item_id, i8 dir, i16 x, i16 y, bool book_cost, b
 // ---- removing ----
 
 float Floor::remove_food_lift(Item& part, bool refund, bool no_fade, bool listed) {
-  const FoodLift* lift = food_lift_array[part.as_food_lift() ? part.as_food_lift()->food_lift : 0];
+  const FoodLift* lift = lift_of(part);
   if (!lift) return 0;
   const i32 lift_recno = lift->recno;
   bool& guard = listed ? lift_remove_listed_guard : lift_remove_guard;
@@ -293,8 +301,8 @@ void Floor::drop_item(Item& item, bool listed) {
   if (item.is_removing() && fading_items > 0) --fading_items;
   if (item.as_dining_chair()) {
     change_seat_count(-1);
-  } else if (const ItemFoodLift* part = item.as_food_lift()) {
-    if (FoodLift* lift = food_lift_array[part->food_lift]) {
+  } else if (item.as_food_lift()) {
+    if (FoodLift* lift = lift_of(item)) {
       if (const i32 at = last_position_of(lift->items, item.item_recno)) lift->remove_item(at);
       if (lift->item_count() == 0) food_lift_array.del(lift->recno);
     }
@@ -318,7 +326,7 @@ float Floor::remove_item(i32 i, bool refund, bool no_fade) {
   Item* item = get_item2(i);
   if (!item) return 0;
   Firm* firm = get_firm();
-  if (item->item_class == kFoodLiftClass && firm && lift_remove_guard)
+  if (item->item_class == kFoodLiftClass && firm && lift_remove_guard && lift_of(*item))
     return remove_food_lift(*item, refund, no_fade, false);
   float value = 0;
   if (firm && refund) {
@@ -371,7 +379,7 @@ float Floor::remove_listed_item(i32 i, i32 room, bool refund, bool no_fade) {
   Item* item = item_array[list_entry(list, i)];
   if (!item) return 0;
   Firm* firm = get_firm();
-  if (item->item_class == kFoodLiftClass && firm && lift_remove_listed_guard)
+  if (item->item_class == kFoodLiftClass && firm && lift_remove_listed_guard && lift_of(*item))
     return remove_food_lift(*item, refund, no_fade, true);
   float value = 0;
   if (firm && refund) {

@@ -100,6 +100,15 @@ TEST_F(FoodLiftTest, FoodLiftPartsGoTogetherAndTheLiftWithThem) {
   }
 }
 
+TEST_F(FoodLiftTest, FoodLiftPartWithoutItsLiftGoesOnItsOwn) {
+  const i32 made = place_lift();
+  food_lift_array.deinit();
+  EXPECT_FLOAT_EQ(storey(2).remove_item(position_of(storey(2), made), true, true),
+                  item_res[item_res.search_item("LIFTTOP1")].price);
+  EXPECT_EQ(storey(2).item_count(), 0);
+  EXPECT_EQ(storey(1).item_count(), 1);
+}
+
 TEST_F(FoodLiftTest, FoodLiftIsBusyWithWaitingDishesOrAUserOnAnyPart) {
   place_lift();
   FoodLift& lift = *food_lift_array[1];
