@@ -83,6 +83,16 @@ TEST_F(FoodLiftTest, FoodLiftSpansEveryStoreyTopDownAndAnswersTheAskedStorey) {
     EXPECT_EQ(storey(want[k].storey).item_count(), 1);
   }
   EXPECT_EQ(made, lift->item_recno(2));
+
+  // From the ground part at direction 2 the upper parts stand 3 cells up.
+  const i32 ground = storey(1).create_item(item_res.search_item("LIFT1"), 2, 20, 10, false, true);
+  const FoodLift* second = food_lift_array[firm->get_food_lift(2)];
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(ground, second->item_recno(3));
+  for (i32 k = 1; k <= 2; ++k) {
+    EXPECT_EQ(second->get_item(k)->x1, 20);
+    EXPECT_EQ(second->get_item(k)->y1, 7);
+  }
 }
 
 TEST_F(FoodLiftTest, FoodLiftPartsGoTogetherAndTheLiftWithThem) {
