@@ -2,17 +2,23 @@
 // picks the reader (0 items, 1 rooms, 2 item sets); the records follow back
 // to back. An item's own image names its ITEM record, which chooses the
 // object it is read into, as loading does.
+#include <cstring>
 #include <memory>
 
 #include "fuzz_target.h"
+#include "game/tables/game_play_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
 #include "game/tables/texture_table.h"
 #include "support/data_tables.h"
 #include "world/firm/item.h"
+#include "world/firm/food_lift.h"
 #include "world/firm/item_array.h"
+#include "world/firm/item_door.h"
+#include "world/firm/item_kinds.h"
 #include "world/firm/item_place.h"
 #include "world/firm/item_seat.h"
+#include "world/firm/item_stage.h"
 #include "world/firm/item_tableware.h"
 #include "world/firm/item_set.h"
 #include "world/firm/room.h"
@@ -24,6 +30,11 @@ namespace {
 constexpr size_t kItemIdAt = 32 + 16;
 
 void item_tables() {
+  // Lamps made for the seeds read their radius.
+  if (!game_play_res.find_value("LIGHT", "MAXRADIU")) {
+    const char* constants = "{LIGHT}\n[MAXRADIU]320\n";
+    game_play_res.parse(constants, u32(std::strlen(constants)), "item_sections");
+  }
   if (item_res.initialised() && item_set_res.count() > 0 && floor_texture_res.count() > 0) return;
   kvfuzz::open_demo_set();
   kvtest::write_demo_models(kvfuzz::source_path(""));
@@ -54,6 +65,19 @@ void use_item(Item& item) {
     ItemDChair::related(place->item_recno, place->set_head);
   }
   if (ItemTableware* ware = item.as_tableware()) item_array[ware->place];
+  if (ItemDoor* door = item.as_door()) {
+    for (i32 i = 0; i <= door->walker_count() + 1; ++i) door->get_walker(i);
+    door->add_walker(3);
+    door->process();
+    i32 x = 0, y = 0;
+    door->random_waiting_cell(x, y);
+  }
+  if (ItemStage* stage = item.as_stage())
+    for (i32 i = 0; i <= stage->prop_count() + 1; ++i) stage->prop_recno(i);
+  if (ItemStageProp* prop = item.as_stage_prop()) prop->get_stage();
+  if (ItemClass15* seat = item.as_class15()) seat->free_slot();
+  if (ItemFoodLift* part = item.as_food_lift()) part->apply_wall_texture(nullptr);
+  if (ItemTV* tv = item.as_tv()) tv->picture_now();
   ByteWriter w;
   item.write_image(w);
 }
@@ -144,13 +168,15 @@ void add_with_cut(kvfuzz::Seeds& out, const char* name, const kvfuzz::Bytes& byt
 }
 
 // Items of every saved shape (users, a set head, chairs, a dining place
-// with listed tableware, tableware, a marker, no slots), a
+// with listed tableware, tableware, a marker, no slots, each subclass with
+// a block of its own), a
 // room with items and sets listed, and two sets.
 void item_sections_seeds(kvfuzz::Seeds& out) {
   item_tables();
   {
     ByteWriter w;
-    for (const char* name : {"TABLE1", "CHAIR1", "STOOL1", "PLATE1", "KNIFE1", "MARKER1", "DOOR1", "STOVE1"}) {
+    for (const char* name : {"TABLE1", "CHAIR1", "STOOL1", "PLATE1", "KNIFE1", "MARKER1", "DOOR1", "STOVE1", "LIFT1",
+                             "SCREEN1", "WLAMP1", "DESK1", "STAGE1", "MICSTAND1", "STAIRUP1", "TIMELITE1"}) {
       Item tpl;
       tpl.init(item_res.search_item(name), 2, 3, 4);
       Item& item = *item_array[item_array.create_item(tpl)];
@@ -165,6 +191,12 @@ void item_sections_seeds(kvfuzz::Seeds& out) {
         for (i32 v : listed) place->other_items.add(&v);
       }
       if (ItemTableware* ware = item.as_tableware()) ware->place = 2;
+      if (ItemDoor* door = item.as_door()) door->add_walker(6), door->add_walker(8);
+      if (ItemStage* stage = item.as_stage()) {
+        const u16 props[] = {3, 0};
+        for (const u16& p : props) stage->props.add(&p);
+      }
+      if (ItemClass22* timed = item.as_class22()) timed->second_actor = 4;
       item.write_image(w);
     }
     item_array.deinit();

@@ -10,6 +10,9 @@
 #include "game/tables/restaurant_name_res.h"
 #include "game/tables/road_name_res.h"
 #include "world/firm/firm_const.h"
+#include "world/firm/food_lift.h"
+#include "world/firm/item_array.h"
+#include "world/firm/item_door.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
 #include "world/food/food_menu.h"
@@ -90,6 +93,9 @@ void Firm::deinit() {
   leave_franchise();
   for (i32 i = perform_group_list.size(); i >= 1; --i) del_perform_group(i);
   perform_group_list.clear(0);
+  // The lifts go before the storeys, so no lift names an item slot that
+  // is handed out again.
+  for (i32 i = food_lift_list.size(); i >= 1; --i) food_lift_array.del(get_food_lift(i));
   free_floors();
   free_alt_floor();
   for (i32 i = food_order_list.size(); i >= 1; --i) del_food_order(i);
@@ -283,12 +289,18 @@ bool Firm::rebuild_in_place(const FirmRebuild& to) {
   return true;
 }
 
+ItemDoor* Firm::get_door() const {
+  Item* item = door_item ? item_array[i32(door_item)] : nullptr;
+  return item ? item->as_door() : nullptr;
+}
+
 void Firm::process() {
   if (!get_ai_group()) {
     // The player's restaurant: simulation mode, food orders, storeys (last
     // first), units, performance groups, the satisfaction share, appeal,
     // the door, lighting, opening hours, seat occupancy and the margin,
     // each added with the work that owns it.
+    if (ItemDoor* door = get_door()) door->process();
   }
   // The demand step, which leaves a rival restaurant alone.
 }

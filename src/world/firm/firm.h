@@ -115,6 +115,7 @@ struct FirmState : MonthlySeries {
 };
 
 class FlicPlayer;
+class ItemDoor;
 struct BuildingInfo;
 
 class Firm final : public Building, public FirmState, public AccountBook<Firm> {
@@ -207,8 +208,15 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   i32 get_message_count() const { return messages.count(); }
   i32 add_message(i32 type, const char* text) { return messages.add(record_no, type, text); }
   void del_message(i32 i) { messages.remove(i); }
+  i32 food_lift_count() const { return food_lift_list.size(); }
   u16 get_food_lift(i32 i) const { return list_at(food_lift_list, i); }
+  void add_food_lift(u16 lift) { food_lift_list.add(&lift); }
+  void remove_food_lift(i32 i) { food_lift_list.remove(i); }
+  // The entrance door; null when the restaurant has none.
+  ItemDoor* get_door() const;
   i32 perform_group_count() const { return perform_group_list.size(); }
+  u16 get_perform_group(i32 i) const { return list_at(perform_group_list, i); }
+  void del_perform_group(i32) {}  // ratings: dismisses the hired group of an entry
 
   // ---- franchise, budgets, state ----
   u16 get_franchise() const { return franchise_recno; }
@@ -317,12 +325,11 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // A menu of its own, a copy of another member's in a franchise.
   void init_food_menu();
   void free_food_menu();
-  void link_door_to_street() {}   // links: the street nodes at the door
-  void init_uniforms() {}         // period closing: the staff uniforms
-  void calc_service_rating() {}   // ratings
-  void calc_price_level() {}      // ratings
-  void release_demand() {}        // ratings: demand back to the city
-  void del_perform_group(i32) {}  // ratings: dismisses a hired group
+  void link_door_to_street() {}  // links: the street nodes at the door
+  void init_uniforms() {}        // period closing: the staff uniforms
+  void calc_service_rating() {}  // ratings
+  void calc_price_level() {}     // ratings
+  void release_demand() {}       // ratings: demand back to the city
   // The same expense to the player's company, then to the franchise.
   void mirror_expense(i16 category, float amount);
 };

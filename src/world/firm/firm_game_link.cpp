@@ -8,6 +8,8 @@
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
 #include "world/firm/floor_array.h"
+#include "world/firm/food_lift.h"
+#include "world/firm/item_kinds.h"
 #include "game/tables/item_res.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
@@ -60,6 +62,7 @@ void FirmGameLink::init_ingame(IngameStep step) {
   if (step == IngameStep::group_array) group_array.init();
   if (step == IngameStep::franchise_array) franchise_array.init();
   if (step == IngameStep::pop_rank) pop_rank.init();
+  if (step == IngameStep::food_lift_array) food_lift_array.init();
 }
 
 void FirmGameLink::deinit_ingame(IngameStep step) {
@@ -71,6 +74,12 @@ void FirmGameLink::deinit_ingame(IngameStep step) {
   if (step == IngameStep::group_array) group_array.deinit();
   if (step == IngameStep::franchise_array) franchise_array.deinit();
   if (step == IngameStep::pop_rank) pop_rank.deinit();
+  if (step == IngameStep::food_lift_array) food_lift_array.deinit();
+}
+
+void FirmGameLink::load(ResStep step) {
+  if (step == ResStep::food_lift_max_order) load_food_lift_settings();
+  if (step == ResStep::item_tv_period) ItemTV::init_frames();
 }
 
 namespace {

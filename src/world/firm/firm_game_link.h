@@ -7,7 +7,9 @@
 
 class FirmGameLink final : public GameFirmSeam {
  public:
-  void load(ResStep) override {}
+  // The food lifts' maxOrder and the big screen's pictures; their
+  // releases do nothing.
+  void load(ResStep step) override;
   void release(ResStep) override {}
   void init_ingame(IngameStep step) override;
   void deinit_ingame(IngameStep step) override;

@@ -206,6 +206,12 @@ class Floor : public StoreyGrid, public FloorBlock {
   bool is_shown() const;
   float refund_item(const Item& item);
   void drop_item(Item& item, bool listed);
+  // A food lift's part on every storey of the restaurant, top down; the
+  // part made on this storey, 0 when none.
+  i32 create_food_lift(i16 item_id, i8 dir, i16 x, i16 y, bool book_cost, bool no_fade);
+  // Every part of the item's lift, by the all-items list or by the room
+  // and free lists; the refunds summed.
+  float remove_food_lift(Item& part, bool refund, bool no_fade, bool listed);
   static void remove_entries(DynArray& list, i32 recno);
   void build_grid(const u8* image, ImageKind kind);
   void refresh_view(i32 flags);

@@ -17,17 +17,20 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_const.h"
 #include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
+#include "world/firm/food_lift.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_place.h"
+#include "world/firm/item_stage.h"
 #include "world/firm/room.h"
 
 namespace {
 
 // Item classes and types with rules of their own on a storey.
-constexpr i16 kOpeningClass = 6, kDishItemClass = 8, kStageClass = 16;
+constexpr i16 kOpeningClass = 6, kDishItemClass = 8, kFoodLiftClass = 9, kStageClass = 16;
 constexpr i16 kFrameType = 58, kDoorTypeA = 59, kDoorTypeB = 60;
 
 const ItemTypeInfo& type_of(const Item& item) { return item_res.get_item_type(item.item_type); }
@@ -89,6 +92,52 @@ void book_write_off(Firm& firm, float amount) {
 
 void refuse(const char* text) { view_api().show_status_message(text, -1); }
 
+// A lift's parts are made and removed storey by storey through the same
+// calls; these keep those calls from starting the lift over again.
+bool lift_create_guard = true;
+bool lift_remove_guard = true;
+bool lift_remove_listed_guard = true;
+
+// The ITEM record of the wanted lift type: the given one when it is of
+// that type, else the last record of the type.
+i16 lift_item_of_type(i16 item_id, i16 type) {
+  if (item_res[item_id].type == type) return item_id;
+  for (i32 id = item_res.count(); id >= 1; --id)
+    if (item_res[id].type == type) return i16(id);
+  return 0;
+}
+
+// Where a lift part of another type stands: one step along the direction.
+void shift_lift_cell(i8 dir, i32 shift, i16& x, i16& y) {
+  switch (dir) {
+    case 0:
+      x = i16(x + 3 * shift), y = i16(y + shift);
+      break;
+    case 2:
+      y = i16(y + 3 * shift);
+      break;
+    case 6:
+      x = i16(x + shift);
+      break;
+    default:
+      break;
+  }
+}
+
+i32 last_position_of(const DynArray& list, i32 recno) {
+  for (i32 i = list.size(); i >= 1; --i)
+    if (list_entry(list, i) == recno) return i;
+  return 0;
+}
+
+// The lift that lists a food-lift part; null for other items and for a
+// part whose lift is gone or does not list it, which goes on its own.
+FoodLift* lift_of(Item& item) {
+  const ItemFoodLift* part = item.as_food_lift();
+  FoodLift* lift = part ? food_lift_array[part->food_lift] : nullptr;
+  return lift && last_position_of(lift->items, item.item_recno) ? lift : nullptr;
+}
+
 const char* room_kind_name(i32 room) {
   const Room* r = room_array[room];
   return r && room_res.has_id(r->kind) ? room_res[r->kind].name : "";
@@ -114,8 +163,8 @@ i32 Floor::create_item(i16 item_id, i8 dir, i16 x, i16 y, bool book_cost, bool n
   ItemInfo& info = item_res[item_id];
   const ItemTypeInfo& type = item_res.get_item_type(info.type);
   Firm* firm = get_firm();
-  // A food-lift item (class 9) spans every storey of its restaurant; that
-  // branch comes with the food-lift items.
+  if (info.item_class == kFoodLiftClass && firm && lift_create_guard)
+    return create_food_lift(item_id, dir, x, y, book_cost, no_fade);
   i32 recno = 0;
   if (info.item_class == kOpeningClass) {
     const i32 room = check_door_place(item_id, dir, x, y);
@@ -172,7 +221,68 @@ i32 Floor::create_item(i16 item_id, i8 dir, i16 x, i16 y, bool book_cost, bool n
   return item ? recno : 0;
 }
 
+i32 Floor::create_food_lift(i16 item_id, i8 dir, i16 x, i16 y, bool book_cost, bool no_fade) {
+  Firm* firm = get_firm();
+  const i32 lift_recno = food_lift_array.add(firm->record_no);
+  FoodLift* lift = food_lift_array[lift_recno];
+  if (!lift) return 0;
+  lift_create_guard = false;
+  const i16 given_type = item_res[item_id].type;
+  i32 result = 0;
+  for (i32 s = firm->get_floor_count(); s >= 1; --s) {
+    Floor* storey = firm->get_floor(s);
+    if (!storey) continue;
+    const i16 wanted = s == 1 ? ItemFoodLift::kGroundType : ItemFoodLift::kUpperType;
+    const i16 id = lift_item_of_type(item_id, wanted);
+    if (!id) continue;
+    i32 shift = 0;
+    if (given_type == ItemFoodLift::kGroundType && wanted == ItemFoodLift::kUpperType) shift = -1;
+    if (given_type == ItemFoodLift::kUpperType && wanted == ItemFoodLift::kGroundType) shift = 1;
+    i16 cx = x, cy = y;
+    shift_lift_cell(dir, shift, cx, cy);
+    const i32 made = storey->create_item(id, dir, cx, cy, book_cost, no_fade);
+    if (Item* item = item_array[made]; item && item->as_food_lift()) {
+      item->as_food_lift()->food_lift = u16(lift_recno);
+      lift->add_item(made);
+    }
+    if (storey->floor_no == floor_no) result = made;
+  }
+  lift_create_guard = true;
+  // A lift none of whose parts could be made is not kept.
+  if (lift->item_count() == 0) food_lift_array.del(lift_recno);
+  return result;
+}
+
 // ---- removing ----
+
+float Floor::remove_food_lift(Item& part, bool refund, bool no_fade, bool listed) {
+  const FoodLift* lift = lift_of(part);
+  if (!lift) return 0;
+  const i32 lift_recno = lift->recno;
+  bool& guard = listed ? lift_remove_listed_guard : lift_remove_guard;
+  guard = false;
+  float value = 0;
+  for (i32 k = lift->item_count(); k >= 1; --k) {
+    const ItemFoodLift* item = lift->get_item(k);
+    Floor* storey = item ? floor_array[item->floor_recno] : nullptr;
+    if (!storey) continue;
+    const i32 recno = item->item_recno;
+    if (!listed) {
+      if (const i32 at = last_position_of(storey->all_item_list, recno))
+        value += storey->remove_item(at, refund, no_fade);
+    } else {
+      const u16 room = item->room_recno && room_array[item->room_recno] ? item->room_recno : u16(0);
+      const DynArray& list = room ? room_array[room]->items : storey->free_item_list;
+      if (const i32 at = last_position_of(list, recno)) value += storey->remove_listed_item(at, room, refund, no_fade);
+    }
+    // Removing the last part deletes the lift.
+    lift = food_lift_array[lift_recno];
+    if (!lift) break;
+    k = std::min(k, lift->item_count() + 1);  // the loop steps to the next
+  }
+  guard = true;
+  return value;
+}
 
 float Floor::refund_item(const Item& item) {
   float value = item_res[item.item_id].price;
@@ -190,9 +300,22 @@ float Floor::refund_item(const Item& item) {
 // its actor and its cells; the caller unlists and deletes it.
 void Floor::drop_item(Item& item, bool listed) {
   if (item.is_removing() && fading_items > 0) --fading_items;
-  // Food-lift and stage items let go of their lift and their hired group
-  // once those items exist.
-  if (item.as_dining_chair()) change_seat_count(-1);
+  if (item.as_dining_chair()) {
+    change_seat_count(-1);
+  } else if (item.as_food_lift()) {
+    if (FoodLift* lift = lift_of(item)) {
+      if (const i32 at = last_position_of(lift->items, item.item_recno)) lift->remove_item(at);
+      if (lift->item_count() == 0) food_lift_array.del(lift->recno);
+    }
+  } else if (ItemStage* stage = item.as_stage()) {
+    Firm* firm = get_firm();
+    if (const i32 group = stage->clear_perform_group(); group && firm)
+      for (i32 i = firm->perform_group_count(); i >= 1; --i)
+        if (firm->get_perform_group(i) == group) {
+          firm->del_perform_group(i);
+          break;
+        }
+  }
   if (item.actor) view_api().release_city_actor(u32(item.actor));
   item.actor = 0;
   if (marks_cells(type_of(item)))
@@ -204,6 +327,8 @@ float Floor::remove_item(i32 i, bool refund, bool no_fade) {
   Item* item = get_item2(i);
   if (!item) return 0;
   Firm* firm = get_firm();
+  if (item->item_class == kFoodLiftClass && firm && lift_remove_guard && lift_of(*item))
+    return remove_food_lift(*item, refund, no_fade, false);
   float value = 0;
   if (firm && refund) {
     value = refund_item(*item);
@@ -234,7 +359,9 @@ float Floor::remove_item(i32 i, bool refund, bool no_fade) {
   const Footprint kept_footprint = footprint_of(*item);
   const bool carried = carries_items(*item);
   item_array.del_item(recno);
-  all_item_list.remove(i);
+  // A stage's props may have left the list before the stage.
+  if (list_entry(all_item_list, i) != recno) i = last_position_of(all_item_list, recno);
+  if (i) all_item_list.remove(i);
   if (carried)
     for (i32 j = item_count(); j >= 1; --j) {
       j = std::min(j, item_count());
@@ -253,6 +380,8 @@ float Floor::remove_listed_item(i32 i, i32 room, bool refund, bool no_fade) {
   Item* item = item_array[list_entry(list, i)];
   if (!item) return 0;
   Firm* firm = get_firm();
+  if (item->item_class == kFoodLiftClass && firm && lift_remove_listed_guard && lift_of(*item))
+    return remove_food_lift(*item, refund, no_fade, true);
   float value = 0;
   if (firm && refund) {
     value = refund_item(*item);

@@ -6,6 +6,8 @@
 #include "core/misc.h"
 #include "game/tables/item_res.h"
 #include "scene/emitter_man.h"
+#include "world/firm/food_lift.h"
+#include "world/firm/item_door.h"
 
 Item::Item() = default;
 
@@ -71,7 +73,21 @@ i32 Item::find_user(i16 unit) const {
 }
 
 bool Item::is_in_use(i32 slot) const {
+  auto* self = const_cast<Item*>(this);
+  if (const ItemFoodLift* part = self->as_food_lift(); part && food_lift_in_use_guard) {
+    const FoodLift* lift = food_lift_array[part->food_lift];
+    if (!lift) return is_removing() || slots_in_use(slot);
+    food_lift_in_use_guard = false;
+    const bool busy = lift->is_busy();
+    food_lift_in_use_guard = true;
+    return busy;
+  }
   if (is_removing()) return true;
+  if (const ItemWallDoor* door = self->as_wall_door(); door && door->pass_count() > 0) return true;
+  return slots_in_use(slot);
+}
+
+bool Item::slots_in_use(i32 slot) const {
   if (slot >= 0) return slot < user_count && user_slots[slot] != 0;
   for (i32 i = 0; i < user_count; ++i)
     if (user_slots[i] != 0) return true;

@@ -99,8 +99,9 @@ class Item : public WorldObject, public ItemFields {
   i32 claim_user_slot(i16 unit, i32 slot);
   void release_user(i16 unit);
   i32 find_user(i16 unit) const;
-  // An item being removed counts as in use; otherwise the given slot (-1:
-  // any slot) is taken.
+  // A food-lift part answers for its whole lift; an item being removed
+  // counts as in use, a wall door while units pass it; otherwise the given
+  // slot (-1: any slot) is taken.
   bool is_in_use(i32 slot) const;
   // At most kTagSize - 1 characters are kept.
   void set_tag(const char* text);
@@ -138,6 +139,9 @@ class Item : public WorldObject, public ItemFields {
   // False at a short image, a class or type other than the ITEM record's,
   // or a negative slot count. The actor and emitter are cleared.
   virtual bool read_image(ByteReader& r);
+
+ private:
+  bool slots_in_use(i32 slot) const;
 };
 
 // The head of a dining set: the set's dining places in its seat slots.

@@ -1,8 +1,12 @@
 #include "world/firm/item_array.h"
 
 #include "game/tables/item_res.h"
+#include "world/firm/food_lift.h"
 #include "world/firm/item.h"
+#include "world/firm/item_door.h"
+#include "world/firm/item_kinds.h"
 #include "world/firm/item_seat.h"
+#include "world/firm/item_stage.h"
 #include "world/firm/item_tableware.h"
 
 ItemArray item_array;
@@ -18,6 +22,30 @@ Item* ItemArray::factory(i16 item_id) {
   // Further classes get their own objects as their behaviour is built.
   if (info.item_class == 18 && info.type == 123) return new ItemSetHead;
   if (info.item_class == 14 && info.type == 87) return new ItemMarker;
+  switch (info.item_class) {
+    case 6:
+      return info.type == 59 || info.type == 60 ? new ItemWallDoor : new Item;
+    case 7:
+      return info.type == 61 ? new ItemTV : new Item;
+    case 9:
+      return new ItemFoodLift;
+    case 10:
+      return new ItemLight;
+    case 11:
+      return new ItemDoor;
+    case 12:
+      return new ItemStageProp;
+    case 15:
+      return new ItemClass15;
+    case 16:
+      return new ItemStage;
+    case 17:
+      return new ItemStairs;
+    case 22:
+      return new ItemClass22;
+    default:
+      break;
+  }
   return new Item;
 }
 

@@ -272,7 +272,7 @@ TEST_F(ItemTest, SavedItemsRoundTripWithTheirUsersWithoutActors) {
   EXPECT_EQ(back->as_set_head()->seat_slots[0], 0);
 
   // Without users no slot values follow.
-  const std::vector<u8> door = saved_table(id_of("DOOR1"));
+  const std::vector<u8> door = saved_table(id_of("RUG1"));
   ASSERT_EQ(door.size(), 32u + 77);
   Item plain;
   ByteReader rd(door.data(), door.size());
