@@ -74,6 +74,31 @@ struct VisitorFields {
   KV_RECORD_MEMBERS
 };
 
+// What a visitor reads of the special random customer it plays; the staff
+// folder keeps these records and hands them out.
+struct SpecialCustomer {
+  enum Action : u8 {
+    kNone = 0,
+    kTellRecipe = 1,
+    kTellIngredient = 2,
+    kSellIngredient = 3,
+    kTellSupplier = 4,
+    kBuyRecipe = 5,
+    kChefJoin = 6,
+    kIncreaseSkill = 7,
+    kTellPerformGroup = 8,
+    kTellFurniSupplier = 9,
+    kSellMysteriousItem = 10
+  };
+  u8 action = kNone;
+  u16 script = 0;        // 0: any script of the action
+  u16 recipe = 0;        // recipe table id, 0 none
+  u16 recipe_class = 0;  // 0 none
+  u16 recipe_type = 0;
+  u16 recipe_grade = 0;
+  i16 first_name = 0, last_name = 0;  // NAME records of a chef, 0 none
+};
+
 class Visitor {
  public:
   enum Origin : u8 { kLocal = 0, kTourist = 1 };
@@ -109,8 +134,21 @@ class Visitor {
   // ---- preparation for a restaurant ----
   void set_expectations(u16 firm);
   void choose_look(u8 reset);
-  void assign_special_customer();
-  void release_special_customer(u8 keep_chef);
+  // Taking on a special customer for the target restaurant, given how many
+  // of its customer units play one now: false for a scripted visitor, no
+  // live target, while the tutorial runs, when the chance draw fails or
+  // the restaurant holds GVISITOR `script/f` already.
+  bool special_customer_wanted(i32 special_inside) const;
+  // Whether the record may come with this visitor to its target restaurant;
+  // a "TELL_RECIPE" record naming no recipe gets one chosen here.
+  bool special_customer_suits(SpecialCustomer& record) const;
+  // Plays special customer `number`: its script name (the record's script,
+  // else one of `script_count` drawn) and, for a chef, name and look.
+  void play_special_customer(u16 number, const SpecialCustomer& record, const char* action_name, i32 script_count);
+  // Whether giving back applies (not scripted, playing one, not a kept
+  // "CHEF_JOIN"); then drop_special_customer clears number and script.
+  bool gives_back_special_customer(u8 keep_chef, u8 action) const;
+  void drop_special_customer();
 
   static i32 income_class_from_name(const char* text);
   static i32 origin_from_name(const char* text);
