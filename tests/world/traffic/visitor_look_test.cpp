@@ -6,6 +6,8 @@
 #include <set>
 
 #include "api/script_api.h"
+#include "game/game.h"
+#include "game/tables/model_head_body_res.h"
 #include "game/tables/game_play_const.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/staff_res.h"
@@ -109,6 +111,41 @@ TEST_F(VisitorLookTest, TheLookTakesTheModelClassOfTheGender) {
     EXPECT_EQ(v.f.look.unique_model, 0);
     EXPECT_EQ(v.f.look.kept, 0);
   }
+}
+
+TEST_F(VisitorLookTest, UserCombinationsOnlyWhereThisKindOfGameAllowsThem) {
+  struct Combo {
+    char gender;
+    i16 kind;
+    u8 campaign, free_play;
+    i16 body, head;
+  };
+  const i32 before = model_head_body_res.count();
+  for (const Combo c : {Combo{'M', 1, 1, 0, 11, 12}, Combo{'M', 1, 0, 1, 21, 22}, Combo{'F', 1, 1, 1, 31, 32},
+                        Combo{'M', 2, 1, 1, 41, 42}}) {
+    const i32 n = model_head_body_res.add_entry("B", "H", "P", c.kind, c.campaign, c.free_play, c.gender);
+    model_head_body_res.get_entry(n)->body_number = c.body;
+    model_head_body_res.get_entry(n)->head_number = c.head;
+    model_head_body_res.get_entry(n)->unit_kind = c.kind;
+  }
+  const i16 stage = game.stage;
+  for (const i16 s : {i16(0), i16(1)}) {
+    game.stage = s;
+    std::set<std::pair<u16, u16>> seen;
+    for (i32 i = 0; i < 200; ++i) {
+      Visitor& v = visitor(visitor_array.add(number));
+      v.f.gender = Visitor::kMale;
+      v.choose_look(1);
+      seen.insert({v.f.look.model_set, v.f.look.model});
+    }
+    const std::pair<u16, u16> allowed = s ? std::make_pair(u16(11), u16(12)) : std::make_pair(u16(21), u16(22));
+    EXPECT_TRUE(seen.count(allowed)) << s;
+    seen.erase(allowed);
+    seen.erase({0, 0});
+    EXPECT_TRUE(seen.empty()) << s;
+  }
+  game.stage = stage;
+  while (model_head_body_res.count() > before) model_head_body_res.remove_entry(model_head_body_res.count());
 }
 
 TEST_F(VisitorLookTest, SpecialCustomersAreWantedWithinTheLimits) {
