@@ -26,14 +26,16 @@ namespace {
 
 i32 clamp_percent(i32 v) { return std::clamp(v, 0, 100); }
 
+// A look's model set is a head record of the model table and its model a
+// body record (the body carries the random and fixed textures).
 bool is_user_model_set(i32 n) {
-  const ModelBodyInfo* body = model_res.get_body(n);
-  return body && body->source == kUserModel;
+  const ModelHeadInfo* head = model_res.get_head(n);
+  return head && head->source == kUserModel;
 }
 
 bool is_user_model(i32 n) {
-  const ModelHeadInfo* head = model_res.get_head(n);
-  return head && head->source == kUserModel;
+  const ModelBodyInfo* body = model_res.get_body(n);
+  return body && body->source == kUserModel;
 }
 
 }  // namespace
@@ -77,7 +79,7 @@ void Visitor::choose_look(u8 reset) {
     use_user = true;
   } else {
     const i32 n = model_head_body_res.count();
-    const i32 sets = model_res.body_count(), models = model_res.head_count();
+    const i32 sets = model_res.head_count(), models = model_res.body_count();
     use_user = misc.random_range(1, n + 1 + (sets + models) / 4) <= n;
   }
   if (use_user) {
@@ -91,8 +93,8 @@ void Visitor::choose_look(u8 reset) {
     }
     if (!candidates.empty()) {
       const HeadBodyEntry* e = candidates[size_t(misc.random_range(1, i32(candidates.size())) - 1)];
-      look.model_set = u16(e->body_number);
-      look.model = u16(e->head_number);
+      look.model_set = u16(e->head_number);
+      look.model = u16(e->body_number);
       return;
     }
     look.model_set = look.model = 0;

@@ -138,7 +138,8 @@ TEST_F(VisitorLookTest, UserCombinationsOnlyWhereThisKindOfGameAllowsThem) {
       v.choose_look(1);
       seen.insert({v.f.look.model_set, v.f.look.model});
     }
-    const std::pair<u16, u16> allowed = s ? std::make_pair(u16(11), u16(12)) : std::make_pair(u16(21), u16(22));
+    // (model set, model): the head, then the body.
+    const std::pair<u16, u16> allowed = s ? std::make_pair(u16(12), u16(11)) : std::make_pair(u16(22), u16(21));
     EXPECT_TRUE(seen.count(allowed)) << s;
     seen.erase(allowed);
     seen.erase({0, 0});

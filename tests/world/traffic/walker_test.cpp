@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/misc.h"
+#include "support/test_support.h"
 #include "path/node_stack.h"
 #include "visitor_fixture.h"
 
@@ -185,6 +186,22 @@ TEST_F(WalkerTest, InitWithoutALinkKeepsTheHeadingAndRefusesAMissingNode) {
   const i32 far = node_at(-50000, -50000, 0);
   Walker& other = *walker_array[i32(walker_array.add())];
   EXPECT_FALSE(other.init(Walker::kSingle, v, graph().get_node(far)));
+}
+
+TEST_F(WalkerTest, TearDownWithoutItsRoadPieceReportsAndGoesOn) {
+  const u32 v = visitor_array.add(number);
+  Walker& w = *walker_array[i32(walker_array.add())];
+  w.f.visitor = v;
+  w.f.city = number;
+  w.f.road_piece = 99;
+  w.add_follower(5);
+  w.set_route(new NodeStack());
+  kvtest::BoxRecorder boxes;
+  w.deinit();
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text, "Walker linkout error");
+  EXPECT_EQ(w.follower_count(), 0);
+  EXPECT_EQ(w.route(), nullptr);
 }
 
 TEST_F(WalkerTest, ByteQueueAndTiles) {
