@@ -256,6 +256,16 @@ u32 VisitorArray::add(u16 city) {
 void VisitorArray::del(u32 recno) {
   Visitor* v = visitors_.get(i32(recno));
   if (!v) return;
+  // Followers would keep the address of the party record the leader frees.
+  if (v->party && !v->f.follower) {
+    for (u32 i = 0; i < v->party->member_count && i < u32(VisitorParty::kMaxMembers); ++i) {
+      Visitor* m = visitors_.get(i32(v->party->members[i].visitor));
+      if (m && m != v && m->party == v->party) {
+        m->party = nullptr;
+        m->f.follower = m->f.in_party = 0;
+      }
+    }
+  }
   if (City* c = city_array[v->f.city]) c->remove_visitor(recno);
   visitors_.remove(i32(recno));
   delete v;

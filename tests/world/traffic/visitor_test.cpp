@@ -171,6 +171,13 @@ TEST_F(VisitorRecordTest, ClearingTargetsKeepsWalkersAndDeletingUnlists) {
   visitor_array.del(a);
   EXPECT_TRUE(visitor_array.is_deleted(i32(a)));
   EXPECT_EQ(city->visitors, std::vector<u32>{b});
+  // A deleted leader's followers no longer name its party record.
+  Visitor& lead = visitor(visitor_array.create_party(number, 2, 0));
+  Visitor& friend_ = visitor(lead.party->members[1].visitor);
+  visitor_array.del(lead.f.record_no);
+  EXPECT_EQ(friend_.party, nullptr);
+  EXPECT_EQ(friend_.f.in_party, 0);
+  EXPECT_EQ(friend_.get_party_leader(), nullptr);
 }
 
 TEST_F(VisitorRecordTest, ScriptedVisitorsByModelClass) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/misc.h"
+#include "game/tables/model_res.h"
 #include "support/test_support.h"
 #include "path/node_stack.h"
 #include "visitor_fixture.h"
@@ -163,6 +164,8 @@ TEST_F(WalkerTest, InitPlacesTheWalkerOnItsPieceAndTearDownUnlistsIt) {
   EXPECT_LE(w.f.side_offset, 50);
   EXPECT_EQ(w.f.look, visitor(v).f.look);
   EXPECT_EQ(w.f.anim_state, 1);
+  const ModelClassInfo* cls = model_res.get_model_class(2);
+  EXPECT_EQ(w.f.anim_set, cls ? u32(cls->anim_set) : 0u);
   // Facing along the node's first link.
   const PathLink& link = *node->link_list[0];
   const double want = std::atan2(link.b->pos.y - link.a->pos.y, link.b->pos.x - link.a->pos.x) + M_PI / 2;
