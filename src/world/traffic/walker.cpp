@@ -313,6 +313,15 @@ u8 Walker::queue_pop() {
   return front;
 }
 
+u32 Walker::anim_duration() const {
+  if (!f.anim_set || i32(f.anim_set) > animation_res.count() || f.animation <= 0) return 0;
+  const AnimDef* def = animation_res(i32(f.anim_set));
+  const AnimClip* clip = def ? def->get_animation(u32(f.animation), 0) : nullptr;
+  return clip ? u32(clip->get_duration()) : 0;
+}
+
+bool Walker::anim_finished(u32 now) const { return now - f.anim_start >= anim_duration(); }
+
 // ---- saved form ----
 
 void Walker::write_record(ByteWriter& w) const {

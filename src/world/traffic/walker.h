@@ -138,6 +138,10 @@ class Walker : public WorldObject {
   void queue_push(u8 value);
   u8 queue_peek() const;
   u8 queue_pop();
+  // The current clip's length in ms (0 without one), and whether it has
+  // run to its end at time `now`.
+  u32 anim_duration() const;
+  bool anim_finished(u32 now) const;
 
   // ---- saved form ----
   // The world object, the proxy's record, the 177-byte block, the follower

@@ -126,6 +126,9 @@ TEST_F(WalkerTest, AnimationStartIsDrawnWithinSixSeconds) {
   w.set_anim_state(5);
   EXPECT_EQ(w.f.anim_state, 5);
   EXPECT_EQ(w.f.anim_start, start);
+  // Without an animation set there is no clip to run out.
+  EXPECT_EQ(w.anim_duration(), 0u);
+  EXPECT_TRUE(w.anim_finished(start));
 }
 
 TEST_F(WalkerTest, ShadowTestBySetting) {
