@@ -55,6 +55,9 @@ class ViewApi : public GameStepSeam {
   // BaseView::release_actor of an actor standing in the city's scene: its
   // owner lets go of it and it is freed.
   virtual void release_scene_actor(Actor* actor) = 0;
+  // Whether a live city-view actor is visible in the city view's 3D view
+  // (Actor::test_visible); false without one.
+  virtual bool city_actor_in_view(u32) { return false; }
   // CityView::refresh.
   virtual void refresh_city_view() = 0;
   // The city view's status line: -1 a refusal, 1 a confirmation.

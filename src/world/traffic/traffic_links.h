@@ -15,15 +15,15 @@ class GameTrafficLink final : public GameTrafficSeam {
   void deinit_ingame(IngameStep step) override;
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }
 
-  void visitor_next_month() override {}
-  i32 city_emitter_count(i32) override { return 0; }
-  i32 city_emitter(i32, i32) override { return 0; }
-  u8 emitter_kind(i32) override { return 0; }
-  i32 visitor_quota(i32) override { return 0; }
-  i32 add_visitor(i32) override { return 0; }
-  void set_visitor_emitter(i32, i32) override {}
-  void add_emitter_visitor(i32, i32) override {}
-  void add_city_visitor(i32, i32) override {}
+  void visitor_next_month() override;
+  i32 city_emitter_count(i32 city) override;
+  i32 city_emitter(i32 city, i32 i) override;
+  u8 emitter_kind(i32 emitter) override;
+  i32 visitor_quota(i32 emitter) override;
+  i32 add_visitor(i32 city) override;
+  void set_visitor_emitter(i32 visitor, i32 emitter) override;
+  void add_emitter_visitor(i32 emitter, i32 visitor) override;
+  void add_city_visitor(i32 city, i32 visitor) override;
 };
 
 class TrafficLink final : public TrafficSeam {

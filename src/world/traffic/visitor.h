@@ -1,0 +1,214 @@
+#pragma once
+// Visitors, global `visitor_array`: every person of a city who may come to
+// a restaurant, for as long as the person exists, whether waiting at a
+// walker emitter, walking the streets or seated as a customer. Visitors who
+// come together share one party record, owned by the leader.
+#include "core/object_array.h"
+#include "core/record_layout.h"
+#include "platform/bytes.h"
+#include "world/traffic/traffic_types.h"
+
+struct VisitorParty {
+  static constexpr u32 kSize = 27;
+  static constexpr i32 kMaxMembers = 4;
+  enum Role : u8 { kLeader = 1, kPartner = 2, kSon = 3, kDaughter = 4, kFriend = 7 };
+  enum Type : u8 {
+    kCouple = 1,
+    kTwoFriends = 2,
+    kThreeFriends = 3,
+    kFourFriends = 4,
+    kCoupleChild = 5,
+    kCoupleChildren = 6,
+    kAdultChild = 7
+  };
+  struct Member {
+    u8 role = 0;
+    u32 visitor = 0;
+  };
+
+  u32 member_count = 0;
+  Member members[kMaxMembers];
+  u8 type = 0;
+  u16 meal_counter = 0;
+
+  // False for a full party.
+  bool append(u8 role, u32 visitor);
+  bool operator==(const VisitorParty& o) const;
+  // Refuses a member count outside 1..4 or a type outside 1..7.
+  bool read_checked(ByteReader& r);
+  KV_RECORD_MEMBERS
+};
+
+// The 355 bytes of a visitor; the party pointer is a slot of its own.
+struct VisitorFields {
+  static constexpr u32 kSize = 355;
+  static constexpr i32 kNameSize = 33;
+  static constexpr i32 kScriptSize = 261;
+
+  u32 record_no = 0;
+  u16 unit = 0;
+  u32 walker = 0;
+  u16 city = 0;
+  u16 home_emitter = 0;
+  u16 reserved = 0;
+  u16 emitter = 0;
+  i8 income_class = 0;
+  u8 origin = 0;
+  i16 age = 0;
+  i8 gender = 0;
+  char name[kNameSize] = {};
+  char script[kScriptSize] = {};
+  i8 script_changed = 0;
+  u16 special_customer = 0;
+  u8 will_go = 0;
+  u16 target_firm = 0;
+  i8 scripted = 0;
+  u32 party_slot = 0;  // 1 in a saved record when a party copy follows
+  i8 follower = 0;
+  i8 in_party = 0;
+  u8 recipe_class_wish = 0;
+  i8 quality_expectation = 0;
+  i16 budget_level = 0;
+  u16 desired_recipe = 0;
+  UnitLook look;
+  KV_RECORD_MEMBERS
+};
+
+// What a visitor reads of the special random customer it plays; the staff
+// folder keeps these records and hands them out.
+struct SpecialCustomer {
+  enum Action : u8 {
+    kNone = 0,
+    kTellRecipe = 1,
+    kTellIngredient = 2,
+    kSellIngredient = 3,
+    kTellSupplier = 4,
+    kBuyRecipe = 5,
+    kChefJoin = 6,
+    kIncreaseSkill = 7,
+    kTellPerformGroup = 8,
+    kTellFurniSupplier = 9,
+    kSellMysteriousItem = 10
+  };
+  u8 action = kNone;
+  u16 script = 0;        // 0: any script of the action
+  u16 recipe = 0;        // recipe table id, 0 none
+  u16 recipe_class = 0;  // 0 none
+  u16 recipe_type = 0;
+  u16 recipe_grade = 0;
+  i16 first_name = 0, last_name = 0;  // NAME records of a chef, 0 none
+};
+
+class Visitor {
+ public:
+  enum Origin : u8 { kLocal = 0, kTourist = 1 };
+  enum Gender : i8 { kMale = 1, kFemale = 2 };
+  static constexpr i32 kLocalClasses = 7;
+  static constexpr i32 kTouristClasses = 4;
+
+  Visitor() = default;
+  ~Visitor() { deinit(); }
+  Visitor(const Visitor&) = delete;
+  Visitor& operator=(const Visitor&) = delete;
+
+  void init(u16 city);
+  void deinit();
+  void roll_age(i16 child_share, i16 adult_share, u8 gender);
+  // 1 child (below 16), 2 adult (below 50), 3 senior.
+  i32 age_class() const;
+  void roll_income_class();
+  void set_name(const char* text);
+  void set_script(const char* text);
+  bool has_script() const { return f.script[0] != 0; }
+  Visitor* get_party_leader() const;
+  void wait_at_emitter(u16 emitter);
+
+  // ---- joining a waiting visitor to this visitor's party (no caller) ----
+  // Same age class and the other gender, as partner.
+  bool join_as_partner(Visitor& other);
+  // A child, as son or daughter.
+  bool join_as_child(Visitor& other);
+  // Of age class `age_class` (0 any), as friend.
+  bool join_as_friend(Visitor& other, i32 age_class);
+
+  // ---- preparation for a restaurant ----
+  void set_expectations(u16 firm);
+  void choose_look(u8 reset);
+  // Taking on a special customer for the target restaurant, given how many
+  // of its customer units play one now: false for a scripted visitor, no
+  // live target, while the tutorial runs, when the chance draw fails or
+  // the restaurant holds GVISITOR `script/f` already.
+  bool special_customer_wanted(i32 special_inside) const;
+  // Whether the record may come with this visitor to its target restaurant;
+  // a "TELL_RECIPE" record naming no recipe gets one chosen here.
+  bool special_customer_suits(SpecialCustomer& record) const;
+  // Plays special customer `number`: its script name (the record's script,
+  // else one of `script_count` drawn) and, for a chef, name and look.
+  void play_special_customer(u16 number, const SpecialCustomer& record, const char* action_name, i32 script_count);
+  // Whether giving back applies (not scripted, playing one, not a kept
+  // "CHEF_JOIN"); then drop_special_customer clears number and script.
+  bool gives_back_special_customer(u8 keep_chef, u8 action) const;
+  void drop_special_customer();
+
+  static i32 income_class_from_name(const char* text);
+  static i32 origin_from_name(const char* text);
+  static i32 class_count(u8 origin) { return origin == kTourist ? kTouristClasses : kLocalClasses; }
+
+  // ---- saved form ----
+  // The 355 bytes, then a copy of the party record when there is one.
+  void write_record(ByteWriter& w) const;
+  // Refuses a gender outside 1..2, an origin outside 0..1, an income class
+  // outside its origin's range or a damaged party copy. A read party copy
+  // is owned by this visitor until the array links followers to their
+  // leader's copy.
+  bool read_record(ByteReader& r);
+
+  VisitorFields f;
+  VisitorParty* party = nullptr;
+
+ private:
+  // Joins `other` with `role`; makes this visitor a party leader first
+  // when it has no party.
+  bool join(Visitor& other, u8 role);
+};
+
+class VisitorArray {
+ public:
+  static constexpr i32 kGrowth = 100;
+
+  VisitorArray() : visitors_(kGrowth) {}
+  ~VisitorArray() { deinit(); }
+  VisitorArray(const VisitorArray&) = delete;
+  VisitorArray& operator=(const VisitorArray&) = delete;
+
+  u32 add(u16 city);
+  // Also takes the visitor off its city's visitor list.
+  void del(u32 recno);
+  void deinit();
+  // Type -1 draws one of 0..4; any other type outside 0..4 gives 0.
+  u32 create_party(u16 city, i16 type, u16 firm);
+  void create_scripted_visitor(u16 city, u8 origin, u8 income_class, u16 age, u8 gender, const char* name,
+                               const char* script, u16 firm, u16 model_class, u16 look_1, u16 look_2, u16 look_3);
+  void clear_targets();
+
+  Visitor* operator[](i32 n) const { return visitors_.get(n); }
+  bool is_deleted(i32 n) const { return visitors_.is_deleted(n); }
+  i32 size() const { return visitors_.size(); }
+  i32 live_count() const { return visitors_.live_count(); }
+
+  // ---- saved form ----
+  // The slot count, then per slot a live byte and the visitor's record.
+  void write_records(ByteWriter& w) const;
+  // Refuses (the array emptied) a damaged record, a follower without a
+  // leader or a follower whose party copy differs from its leader's.
+  bool read_records(ByteReader& r);
+
+  // GVISITOR `will/go`, read once.
+  static i32 will_go_percent();
+
+ private:
+  u32 add_local(u16 city);
+  ObjectArray<Visitor> visitors_;
+};
+
+extern VisitorArray visitor_array;

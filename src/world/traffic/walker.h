@@ -1,0 +1,196 @@
+#pragma once
+// Walkers, global `walker_array`: the street form of a visitor. A party
+// walks as one leader and up to three followers that the leader keeps in
+// formation around itself; a single visitor walks alone. The embedded proxy
+// owns the walker's second actor, so code holding only that actor finds the
+// walker.
+#include "core/dyn_array.h"
+#include "core/object_array.h"
+#include "game/world_object.h"
+#include "platform/bytes.h"
+#include "world/traffic/traffic_types.h"
+
+class CityMap;
+class CityMapNode;
+class NodeStack;
+class PathNodes;
+struct PathNode;
+
+// The world-object types the city view gives a walker's two actors.
+inline constexpr u32 kWalkerType = 38;
+inline constexpr u32 kWalkerProxyType = 39;
+
+class WalkerProxy : public WorldObject {
+ public:
+  // The record word, then the 32-byte world-object state.
+  void write(ByteWriter& w) const;
+  bool read(ByteReader& r);
+  bool is_shown() override;
+  bool is_visible_in_view(View3D* view, i32 arg) override;
+
+  u32 walker = 0;
+  u32 actor = 0;
+};
+
+// The walker's fields from its record number to its follower list: the
+// block a saved walker keeps after its world object and its proxy. Pointer
+// slots are kept as zeros, except the route's, which says whether a route
+// follows.
+struct WalkerFields {
+  static constexpr u32 kSize = 177;
+  static constexpr u8 kDone = 0x01;
+  static constexpr u8 kToWaiting = 0x02;
+  static constexpr u8 kToRoad = 0x04;
+  static constexpr u8 kSlotShift = 3;
+  static constexpr u8 kSlotMask = 0x38;
+
+  u32 record_no = 0;
+  u32 visitor = 0;
+  u16 city = 0;
+  u8 flags = 0;
+  u32 road_piece = 0;
+  u8 reserved_1 = 0;
+  u32 reserved_2 = 0;
+  float speed = 0;
+  u8 queue[5] = {};
+  u8 queue_count = 0;
+  u16 entering = 0;
+  i8 reserved_3[2] = {};
+  u32 waiting_since = 0;
+  u32 anim_start = 0;
+  u32 last_update = 0;
+  u32 update_delay = 0;
+  u32 reserved_4 = 0;
+  u16 waiting_at = 0;
+  u32 door = 0;
+  u32 anim_set = 0;
+  UnitLook look;
+  u32 nodes[4] = {};
+  u32 links[3] = {};
+  i32 side_offset = 0;
+  float shift[3] = {};
+  u32 reserved_5 = 0;
+  u8 on_link = 0;
+  float target[3] = {};
+  u32 wait_start = 0;
+  u8 stuck = 0;
+  u32 route_slot = 0;
+  i16 route_pos = 0;
+  u32 actor = 0;
+  u32 proxy_actor = 0;
+  u8 kind = 0;
+  u8 anim_state = 0;
+  i16 anim_order = 0;
+  i16 animation = 0;
+  KV_RECORD_MEMBERS
+};
+
+class Walker : public WorldObject {
+ public:
+  enum Kind : u8 { kSingle = 1, kLeader = 2, kFollower = 3 };
+  static constexpr i32 kFollowerGrowth = 10;
+  static constexpr u32 kAnimSpreadMs = 6000;
+  // Half the spacing of a formation's rows and columns.
+  static constexpr float kSpacing = 32.0f;
+
+  Walker();
+  ~Walker() override;
+  Walker(const Walker&) = delete;
+  Walker& operator=(const Walker&) = delete;
+
+  // Places the walker at `node` for visitor `visitor`; false (nothing
+  // registered) when the node is missing or no scene object of the city
+  // map lies under it.
+  bool init(u8 kind, u32 visitor, PathNode* node);
+  void deinit() override;
+  void set_kind(u8 kind) { f.kind = kind; }
+  // A speed between the two WALKER `speed` bounds.
+  void roll_speed();
+  // Takes the visitor's look when it names a model or a unique model.
+  void copy_look();
+  void set_anim_state(u8 state);
+
+  // ---- formation ----
+  // 0..3, computed once and cached in the flags.
+  i32 formation_slot();
+  void formation_offset(float& out_x, float& out_y, float heading_degrees);
+  void update_members();
+  void centre_formation();
+  // The table entry (a, b) of a party size 1..4, a slot and a variant 0..2.
+  static void formation_entry(i32 size, i32 slot, i32 variant, i8& a, i8& b);
+
+  // ---- followers (leader only; 1-based) ----
+  void add_follower(u32 walker);
+  void remove_follower(i32 position);
+  Walker* get_follower(i32 position) const;
+  i32 follower_count() const { return followers_.size(); }
+
+  // ---- render tests ----
+  bool is_shown() override;
+  bool is_visible_in_view(View3D* view, i32 arg) override;
+  static bool shadow_test(bool shadow_pass, i32 shadow_setting, float camera_distance);
+
+  // ---- small helpers with no caller in the game ----
+  i32 tile_x() const { return i32(x / 256.0f); }
+  i32 tile_y() const { return i32(y / 256.0f); }
+  // Push at the front (the queue shifts up; a full queue drops its last);
+  // peek and pop read the front, 0 when empty.
+  void queue_push(u8 value);
+  u8 queue_peek() const;
+  u8 queue_pop();
+  // The current clip's length in ms (0 without one), and whether it has
+  // run to its end at time `now`.
+  u32 anim_duration() const;
+  bool anim_finished(u32 now) const;
+
+  // ---- saved form ----
+  // The world object, the proxy's record, the 177-byte block, the follower
+  // list and, when there is one, the route.
+  void write_record(ByteWriter& w) const;
+  // Refuses a kind outside 1..3, a cached formation slot above 4 or a
+  // damaged follower list. The route follows when the block says so; it
+  // is read only with the graph the walker stands in (null refuses it).
+  bool read_record(ByteReader& r, const PathNodes* graph);
+
+  bool is_done() const { return (f.flags & WalkerFields::kDone) != 0; }
+  Visitor* get_visitor() const;
+  NodeStack* route() const { return route_; }
+  void set_route(NodeStack* route);
+
+  WalkerProxy proxy;
+  WalkerFields f;
+  CityMapNode* map_object = nullptr;
+  CityMap* city_map = nullptr;
+
+ private:
+  void clear_windows();
+  i32 party_size() const;
+
+  NodeStack* route_ = nullptr;
+  DynArray followers_;
+};
+
+// Owns the walkers; record numbers are 1-based and slots are used again.
+class WalkerArray {
+ public:
+  static constexpr i32 kGrowth = 100;
+
+  WalkerArray() : walkers_(kGrowth) {}
+  ~WalkerArray() { deinit(); }
+  WalkerArray(const WalkerArray&) = delete;
+  WalkerArray& operator=(const WalkerArray&) = delete;
+
+  // A constructed walker filed and stamped with its record number.
+  u32 add();
+  // Tears the walker down and frees it.
+  void del(u32 recno);
+  void deinit();
+  Walker* operator[](i32 n) const { return walkers_.get(n); }
+  bool is_deleted(i32 n) const { return walkers_.is_deleted(n); }
+  i32 size() const { return walkers_.size(); }
+
+ private:
+  ObjectArray<Walker> walkers_;
+};
+
+extern WalkerArray walker_array;

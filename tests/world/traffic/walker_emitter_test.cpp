@@ -1,0 +1,138 @@
+// Walker emitters: types of the city file's characters, population shares,
+// the new game's population at residential emitters, the spawn node and
+// the hidden-spawn test, deletion and the saved record.
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/seams/game_city_seam.h"
+#include "game/seams/game_traffic_seam.h"
+#include "visitor_fixture.h"
+#include "world/city/city_game_link.h"
+#include "world/traffic/traffic_links.h"
+
+namespace roadtest {
+namespace {
+
+using WalkerEmitterTest = VisitorTest;
+
+TEST_F(WalkerEmitterTest, TypesOfTheCityFileCharacters) {
+  struct Case {
+    char c;
+    u8 type;
+  };
+  for (const Case c : {Case{'c', 1}, Case{'f', 2}, Case{'s', 3}, Case{'t', 5}, Case{'r', 4}, Case{'C', 4}, Case{0, 4}})
+    EXPECT_EQ(WalkerEmitter::type_of_char(c.c), c.type) << c.c;
+  const u16 e = walker_emitter_array.add(number, 10, 20);
+  EXPECT_EQ(walker_emitter_array[e]->f.type, WalkerEmitter::kResidential);
+  EXPECT_EQ(walker_emitter_array[e]->f.capacity_weight, 100u);
+  EXPECT_EQ(city->walker_emitters, std::vector<u16>{e});
+}
+
+TEST_F(WalkerEmitterTest, PopulationSharesByWeight) {
+  city->population = 1000000;
+  const u16 a = walker_emitter_array.add(number, 0, 0), b = walker_emitter_array.add(number, 0, 0),
+            none = walker_emitter_array.add(number, 0, 0);
+  walker_emitter_array[a]->f.capacity_weight = 5000;
+  walker_emitter_array[b]->f.capacity_weight = 15000;
+  walker_emitter_array[none]->f.capacity_weight = 0;
+  // 10^6 x 5,000 does not fit 32 bits.
+  EXPECT_EQ(walker_emitter_array[a]->population_share(), 250000);
+  EXPECT_EQ(walker_emitter_array[b]->population_share(), 750000);
+  EXPECT_EQ(walker_emitter_array[none]->population_share(), 0);
+  walker_emitter_array[a]->f.capacity_weight = 0;
+  walker_emitter_array[b]->f.capacity_weight = 0;
+  EXPECT_EQ(walker_emitter_array[b]->population_share(), 0);
+}
+
+TEST_F(WalkerEmitterTest, ANewGameFillsTheResidentialEmittersOnly) {
+  city->population = 300;
+  const u16 home = walker_emitter_array.add(number, 0, 0), shop = walker_emitter_array.add(number, 0, 0),
+            flats = walker_emitter_array.add(number, 0, 0);
+  walker_emitter_array[shop]->f.type = WalkerEmitter::kShopping;
+  walker_emitter_array[flats]->f.capacity_weight = 200;
+  GameTrafficLink traffic;
+  CityGameLink cities;
+  SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
+  SeamSwap<GameCitySeam> city_swap{game_city_seam, install_game_city_seam, cities};
+  game.create_visitors();
+  // Weights 100, 100, 200 of 300 people.
+  EXPECT_EQ(walker_emitter_array[home]->waiting_count(), 75);
+  EXPECT_EQ(walker_emitter_array[shop]->waiting_count(), 0);
+  EXPECT_EQ(walker_emitter_array[flats]->waiting_count(), 150);
+  EXPECT_EQ(visitor_array.live_count(), 225);
+  EXPECT_EQ(city->visitors.size(), 225u);
+  for (u16 e : {home, flats}) {
+    const WalkerEmitter& em = *walker_emitter_array[e];
+    for (i32 i = 1; i <= em.waiting_count(); ++i) {
+      const Visitor& v = *em.get_waiting(i);
+      EXPECT_EQ(v.f.emitter, e);
+      EXPECT_EQ(v.f.home_emitter, e);
+      EXPECT_EQ(v.f.city, number);
+    }
+  }
+  traffic.visitor_next_month();
+}
+
+TEST_F(WalkerEmitterTest, SpawnsOnlyWhereTheRoadIsOutOfSight) {
+  const i32 walkway = add_walkway_model();
+  add(u32(walkway), 1000, 1000);
+  RoadPiece& piece = *net().get_piece(1);
+  piece.actor = 77;
+  const PathNode* end = graph().get_node(i32(piece.lane_nodes[0]));
+  ASSERT_NE(end, nullptr);
+  const u16 e = walker_emitter_array.add(number, end->pos.x + 5, end->pos.y);
+  WalkerEmitter& em = *walker_emitter_array[e];
+  EXPECT_EQ(em.find_spawn_node(), end);
+  EXPECT_TRUE(em.spawn_hidden());
+  actors.on_screen.insert(77);
+  EXPECT_FALSE(em.spawn_hidden());
+  actors.on_screen.clear();
+  // A spawn node without a first road piece.
+  graph().get_node(i32(piece.lane_nodes[0]))->owner[0] = 0;
+  EXPECT_FALSE(em.spawn_hidden());
+  // An emitter of a city that is not there.
+  const u16 far = walker_emitter_array.add(99, end->pos.x, end->pos.y);
+  EXPECT_EQ(walker_emitter_array[far]->find_spawn_node(), nullptr);
+  EXPECT_FALSE(walker_emitter_array[far]->spawn_hidden());
+}
+
+TEST_F(WalkerEmitterTest, DeletingLeavesTheVisitorsWithoutEmitter) {
+  const u16 e = walker_emitter_array.add(number, 0, 0), kept = walker_emitter_array.add(number, 0, 0);
+  const u32 v = visitor_array.add(number);
+  visitor(v).wait_at_emitter(e);
+  walker_emitter_array.del(e);
+  EXPECT_TRUE(walker_emitter_array.is_deleted(e));
+  EXPECT_EQ(visitor(v).f.emitter, 0);
+  EXPECT_FALSE(visitor_array.is_deleted(i32(v)));
+  EXPECT_EQ(city->walker_emitters, std::vector<u16>{kept});
+  // The slot is used again by a new emitter, which has nobody waiting.
+  EXPECT_EQ(walker_emitter_array.add(number, 0, 0), e);
+  EXPECT_EQ(walker_emitter_array[e]->waiting_count(), 0);
+}
+
+TEST_F(WalkerEmitterTest, SavedEmitterRoundTripsAndRefusesABadType) {
+  WalkerEmitter& em = *walker_emitter_array[walker_emitter_array.add(number, 1.5f, 2.5f)];
+  em.f.type = WalkerEmitter::kTourist;
+  em.add_waiting(7);
+  em.add_waiting(9);
+  ByteWriter out;
+  em.write_record(out);
+  EXPECT_EQ(out.size(), WalkerEmitterFields::kSize + 32 + 8);
+  WalkerEmitter back;
+  ByteReader r(out.data(), out.size());
+  ASSERT_TRUE(back.read_record(r));
+  EXPECT_EQ(back.waiting_count(), 2);
+  EXPECT_EQ(back.waiting_no(2), 9u);
+  EXPECT_FLOAT_EQ(back.f.y, 2.5f);
+  for (u8 type : {u8(0), u8(6)}) {
+    std::vector<u8> bytes = out.bytes();
+    bytes[12] = type;
+    ByteReader bad(bytes.data(), bytes.size());
+    EXPECT_FALSE(WalkerEmitter().read_record(bad)) << i32(type);
+  }
+  ByteReader cut(out.data(), out.size() - 1);
+  EXPECT_FALSE(WalkerEmitter().read_record(cut));
+}
+
+}  // namespace
+}  // namespace roadtest
