@@ -26,6 +26,7 @@
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/traffic/road_city.h"
+#include "world/traffic/walker_emitter.h"
 
 using cityfile::Form;
 
@@ -71,20 +72,7 @@ Forms forms_of(u16 v) {
   return f;
 }
 
-u8 emitter_type_of(u8 letter) {
-  switch (letter) {
-    case 'c':
-      return 1;
-    case 'f':
-      return 2;
-    case 's':
-      return 3;
-    case 't':
-      return 5;
-    default:
-      return 4;
-  }
-}
+u8 emitter_type_of(u8 letter) { return WalkerEmitter::type_of_char(char(letter)); }
 
 u8 emitter_letter_of(u8 type) {
   static constexpr char kLetters[] = "cfsrt";
@@ -583,7 +571,12 @@ void CityFile::apply(City& city, const CityFileSections& s, u32 flags, const Cit
     city_file_progress("Load Dummy Building", i64(s.buildings.size()), i64(s.buildings.size()));
   if (f.firm == Form::v33) city_file_progress("Load Dummy Firm", i64(s.firms.size()), i64(s.firms.size()));
   if (f.space == Form::v33) city_file_progress("Load Empty Space", i64(s.spaces.size()), i64(s.spaces.size()));
-  // Walker emitters (0x400) go to the walker emitter array of the traffic.
+  if (f.emitter != Form::none && (flags & cityfile::kWalkerEmitter))
+    for (const CityFileEmitter& e : s.emitters)
+      if (WalkerEmitter* em = walker_emitter_array[walker_emitter_array.add(city.city_no, e.x, e.y)]) {
+        em->f.capacity_weight = u32(e.weight);
+        em->f.type = cityfile::emitter_type_of(e.letter);
+      }
   if (f.emitter == Form::v33) city_file_progress("Load Water Emitter", i64(s.emitters.size()), i64(s.emitters.size()));
   if (f.place == Form::v33)
     city_file_progress("Load Place Building", i64(s.places.size()), i64(s.places.size()), "Load Place Bulding");
@@ -648,6 +641,9 @@ CityFileSections CityFile::collect(City& city) {
     s.lights.push_back({pos.x, pos.y, pos.z, roads::street_light_heading(n),
                         street_light_res.has_id(type) ? street_light_res[type].model_name : ""});
   }
+  for (size_t i = city.walker_emitters.size(); i-- > 0;)
+    if (const WalkerEmitter* e = walker_emitter_array[city.walker_emitters[i]])
+      s.emitters.push_back({e->f.x, e->f.y, i32(e->f.capacity_weight), cityfile::emitter_letter_of(e->f.type)});
   for (size_t i = city.city_boxes.size(); i-- > 0;)
     if (const CityBox* box = city_box_array[city.city_boxes[i]])
       s.boxes.push_back({box->box[0], box->box[1], box->box[2], box->box[3], box->box[4], box->box[5]});

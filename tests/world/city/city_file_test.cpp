@@ -9,6 +9,7 @@
 #include "world/city/city_file.h"
 #include "world/city/decor.h"
 #include "world/traffic/road_city.h"
+#include "world/traffic/walker_emitter.h"
 #include "platform/file_dialog.h"
 #include "game/tables/shadow_res.h"
 
@@ -469,4 +470,29 @@ TEST_F(CityFileTest, OlderFormsMakeStreetLightsAndTheWriterKeepsThem) {
   EXPECT_EQ(s.lights[0].heading, 1.5f);
   EXPECT_EQ(s.lights[1].x, 1);
   for (const u32 light : std::vector<u32>(city.street_lights)) roads::remove_street_light(i32(light));
+}
+
+TEST_F(CityFileTest, WalkerEmittersTakeTheirWeightAndLetterAndAreWrittenBack) {
+  City& city = new_city(3, 2);
+  // Versions 20 and 21 keep no letter: residential.
+  CityFile f20 = file_of("V20.MAP", kvtools::write_city_file(sample(20)));
+  ASSERT_TRUE(f20.read(city, cityfile::kCityBox));
+  EXPECT_TRUE(city.walker_emitters.empty());
+  ASSERT_TRUE(f20.read(city, cityfile::kWalkerEmitter));
+  CityFile f33 = file_of("V33.MAP", kvtools::write_city_file(sample(33)));
+  ASSERT_TRUE(f33.read(city, cityfile::kGameFlags));
+  ASSERT_EQ(city.walker_emitters.size(), 2u);
+  const WalkerEmitter& old = *walker_emitter_array[city.walker_emitters[0]];
+  const WalkerEmitter& now = *walker_emitter_array[city.walker_emitters[1]];
+  EXPECT_EQ(old.f.type, WalkerEmitter::kResidential);
+  EXPECT_EQ(old.f.capacity_weight, 50u);
+  EXPECT_EQ(now.f.type, WalkerEmitter::kCommercial);
+  EXPECT_EQ(now.f.x, 100);
+
+  const CityFileSections s = CityFile::collect(city);
+  ASSERT_EQ(s.emitters.size(), 2u);
+  EXPECT_EQ(s.emitters[0].letter, 'c');
+  EXPECT_EQ(s.emitters[1].letter, 'r');
+  EXPECT_EQ(s.emitters[1].weight, 50);
+  walker_emitter_array.deinit();
 }
