@@ -18,7 +18,7 @@
 namespace {
 
 // Steakhouse tableware: the plate always set; the glass, the cover, the
-// dish and the hot-drink plate each in the place's own space.
+// dish and the saucer each in the place's own space.
 constexpr const char* kRows =
     "PLATE,PLATE1,ST,0,0,N,Y,N,,\n"
     "SPOON,SPOON1,ST,0,0,N,N,N,,\n"
@@ -28,19 +28,18 @@ constexpr const char* kRows =
     "GLASS,GLASS1,ST,1,0,E,N,Y,,\n"
     "BOWL,BOWL1,ST,0,0,N,N,Y,,\n"
     "DISH,,ST,0,0,N,N,Y,,\n"
-    "TRAY,TRAY1,ST,1,1,N,N,Y,,\n";
+    "SAUCER,,ST,1,1,N,N,Y,,\n";
 
 class DiningPlaceTest : public firmtest::DiningTest {
  protected:
   void SetUp() override {
     DiningTest::SetUp();
     use_tableware(kRows);
-    ASSERT_EQ(item_res.search_item_type("TRAY"), ItemDChair::kHotDrinkPlate);
+    ASSERT_EQ(item_res.search_item_type("SAUCER"), ItemDChair::kHotDrinkPlate);
     ASSERT_EQ(item_res.search_item_type("DISH"), ItemDChair::kDish);
     floor = &firm_floor();
   }
   void TearDown() override {
-    if (retyped) item_res[retyped].type = retyped_from;
     if (dish_recipe) recipe_res[dish_recipe].eating.code = code_before;
     DiningTest::TearDown();
   }
@@ -61,16 +60,9 @@ class DiningPlaceTest : public firmtest::DiningTest {
     EXPECT_EQ(item_res.get_dish_recipe(dish), dish_recipe);
     return dish;
   }
-  // The hot-drink plates of the real tables are of type 185.
-  void retype_hot_plate(const char* name) {
-    retyped = id_of(name);
-    retyped_from = item_res[retyped].type;
-    item_res[retyped].type = ItemDChair::kHotDrinkPlate;
-  }
-
   Floor* floor = nullptr;
   i32 dish_recipe = 0;
-  i16 code_before = 0, retyped = 0, retyped_from = 0;
+  i16 code_before = 0;
 };
 
 TEST_F(DiningPlaceTest, DiningPlaceSpoonReplacesCupAndPlate) {
@@ -146,17 +138,31 @@ TEST_F(DiningPlaceTest, DiningPlaceDishWaitsUnderItsCover) {
 }
 
 TEST_F(DiningPlaceTest, DiningPlaceHotDrinksComeOnTheirPlate) {
-  retype_hot_plate("DRINK_HOT_PL_2");
-  ItemDChair& place = place_at(5, 5, 0);
-  const i32 dish_recno = place.attach_item(dish_eaten_with(ItemDChair::kHotDrink2), false, true);
-  ASSERT_NE(dish_recno, 0);
-  const Item* plate = place.get_attached_item(ItemDChair::kHotDrinkPlate);
-  ASSERT_NE(plate, nullptr);
-  EXPECT_EQ(plate->item_id, retyped);
-  EXPECT_LT(plate->item_recno, dish_recno);  // the plate first
-  // A dish eaten otherwise clears the plate away.
-  place.attach_item(dish_eaten_with(20), false, true);
-  EXPECT_EQ(place.get_attached_item(ItemDChair::kHotDrinkPlate), nullptr);
+  // The demo's own saucer items, each for its way of drinking.
+  const struct {
+    i16 code;
+    const char* plate;
+  } cases[] = {{ItemDChair::kHotDrink1, "DRINK_HOT_PL_1"},
+               {ItemDChair::kHotDrink2, "DRINK_HOT_PL_2"},
+               {ItemDChair::kMugDrink, "DRINK_MUG_PL"}};
+  i16 x = 2;
+  for (const auto& c : cases) {
+    ItemDChair& place = place_at(x, 5, 0);
+    x = i16(x + 2);
+    const i32 laid = place.attach_item(id_of("PLATE1"), false, true);
+    ASSERT_NE(laid, 0) << c.plate;
+    const i32 dish_recno = place.attach_item(dish_eaten_with(c.code), false, true);
+    ASSERT_NE(dish_recno, 0) << c.plate;
+    const Item* plate = place.get_attached_item(ItemDChair::kHotDrinkPlate);
+    ASSERT_NE(plate, nullptr) << c.plate;
+    EXPECT_EQ(plate->item_id, id_of(c.plate));
+    EXPECT_LT(plate->item_recno, dish_recno);  // the plate first
+    // The saucer stands beside the laid plate, not in its stead.
+    EXPECT_EQ(place.plate_item, laid) << c.plate;
+    // A dish eaten otherwise clears the plate away.
+    place.attach_item(dish_eaten_with(20), false, true);
+    EXPECT_EQ(place.get_attached_item(ItemDChair::kHotDrinkPlate), nullptr) << c.plate;
+  }
 }
 
 TEST_F(DiningPlaceTest, DiningPlaceSharesTablewareOnlyWhereNoNeighbourReaches) {
