@@ -1,5 +1,11 @@
 #include "world/traffic/traffic_links.h"
 
+#include "api/view_api.h"
+#include "core/view_focus.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
+#include "world/traffic/car.h"
+#include "world/traffic/car_array.h"
 #include "world/traffic/road_res.h"
 #include "world/traffic/road_res_2.h"
 #include "world/traffic/street_light.h"
@@ -18,9 +24,30 @@ void GameTrafficLink::release(ResStep step) {
 void GameTrafficLink::init_ingame(IngameStep step) {
   if (step == IngameStep::street_light_array) street_light_array.init();
   if (step == IngameStep::traffic_light_array) traffic_light_array.init();
+  if (step == IngameStep::car_array) car_array.init();
 }
 
 void GameTrafficLink::deinit_ingame(IngameStep step) {
   if (step == IngameStep::street_light_array) street_light_array.deinit();
   if (step == IngameStep::traffic_light_array) traffic_light_array.deinit();
+  if (step == IngameStep::car_array) car_array.deinit();
+}
+
+void TrafficLink::process_cars() { car_array.process(); }
+
+namespace {
+City* sound_city() { return view_focus().city ? city_array[view_focus().city] : nullptr; }
+}  // namespace
+
+i32 SoundTrafficLink::car_count() {
+  City* c = sound_city();
+  return c ? c->get_car_count() : 0;
+}
+
+SoundCar SoundTrafficLink::car(i32 n) {
+  City* c = sound_city();
+  if (!c || n < 1 || n > c->get_car_count()) return {};
+  const Car* car = car_array[i32(c->cars[size_t(n - 1)])];
+  if (!car) return {};
+  return {car->speed, car->last_seen, car->actor != 0 && view_api().city_actor(car->actor) != nullptr};
 }

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "car_fixture.h"
+#include "path/path_nodes.h"
+
+namespace {
+
+using cartest::CarTest;
+
+// The removal pass as a sorted insertion, walked from the last entry.
+std::vector<u32> literal_removals(const City& city, i32 excess) {
+  std::vector<Car*> sorted;
+  for (i32 i = city.get_car_count() - 1; i >= 0; --i) {
+    Car* c = car_array[i32(city.cars[size_t(i)])];
+    if (c->remove) {
+      --excess;
+      continue;
+    }
+    auto at = sorted.begin();
+    while (at != sorted.end() && (*at)->last_seen < c->last_seen) ++at;
+    sorted.insert(at, c);
+  }
+  std::vector<u32> out;
+  for (Car* c : sorted)
+    if (excess > 0) out.push_back(c->number), --excess;
+  return out;
+}
+
+TEST_F(CarTest, RemovalFlagsTheLeastRecentlySeenAsTheInsertionWalkDoes) {
+  one_way_row(3);
+  for (int i = 0; i < 40; ++i) place(u32(1 + i % 3), i % 2);
+  for (int round = 0; round < 20; ++round) {
+    for (i32 i = 0; i < city->get_car_count(); ++i) {
+      Car* c = car_array[i32(city->cars[size_t(i)])];
+      c->remove = misc.random(5) == 0;
+      c->last_seen = u32(misc.random(8));  // many ties
+    }
+    const i32 excess = 1 + misc.random(30);
+    std::vector<u32> want = literal_removals(*city, excess);
+    std::vector<u8> was(size_t(car_array.size()) + 1);
+    for (u32 n : city->cars) was[n] = car_array[i32(n)]->remove;
+    car_array.flag_removals(*city, excess);
+    std::vector<u32> got;
+    for (u32 n : city->cars)
+      if (car_array[i32(n)]->remove && !was[n]) got.push_back(n);
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want) << round;
+  }
+}
+
+TEST_F(CarTest, DeletionKeepsTheListOrderAndFreesOnlyCarsOutOfView) {
+  one_way_row(3);
+  std::vector<u32> cars;
+  for (int i = 0; i < 6; ++i) cars.push_back(place(u32(1 + i % 3), 0));
+  car_array[i32(cars[1])]->remove = 1;
+  car_array[i32(cars[3])]->remove = 1;
+  car_array[i32(cars[4])]->remove = 1;
+  car_array[i32(cars[4])]->in_view = 1;
+  car_array.delete_flagged(*city);
+  EXPECT_EQ(city->cars, (std::vector<u32>{cars[0], cars[2], cars[4], cars[5]}));
+  EXPECT_TRUE(car_array.is_deleted(i32(cars[1])));
+  EXPECT_TRUE(car_array.is_deleted(i32(cars[3])));
+  // Freed numbers are given out again.
+  const u32 again = place(1, 0);
+  EXPECT_TRUE(again == cars[1] || again == cars[3]);
+}
+
+TEST_F(CarTest, TheTrafficStepFillsTowardsTheTargetAndEmptiesAtAShareOfZero) {
+  for (int i = 0; i < 6; ++i) add(cartest::kOneWay, 5000.0f + 256.0f * float(i), 5000);
+  for (int i = 0; i < 6; ++i) add(cartest::kOneWay, 5000.0f + 256.0f * float(i), 6000);
+  net().join_all();
+  show_city();
+  const i32 target = car_array.target_count(game_clock.minute_of_day(), 2000);
+  EXPECT_EQ(target, 10);
+  int most = 0;
+  for (int i = 0; i < 200; ++i) {
+    frame();
+    car_array.process();
+    most = std::max(most, city->get_car_count());
+    ASSERT_LE(city->get_car_count(), target);
+  }
+  EXPECT_GT(most, 1);
+  for (float& share : car_array.tuning.hour_share) share = 0;
+  for (int i = 0; i < 40; ++i) {
+    sys.last_ms += 1000;
+    frame();
+    car_array.process();
+  }
+  EXPECT_EQ(city->get_car_count(), 0);
+  EXPECT_EQ(car_array.live_count(), 0);
+  for (i32 l = 1; l <= graph().get_link_count(); ++l) EXPECT_EQ(graph().get_link(l)->occupancy, 0);
+  for (u32 p = 1; p <= net().count(); ++p) EXPECT_EQ(piece(p).car_count(), 0u);
+}
+
+TEST_F(CarTest, DeinitEndsEveryCarAndResetsTheClocks) {
+  one_way_row(2);
+  place(1, 0);
+  place(2, 0);
+  car_array.pending = 3, car_array.last_addition = 5, car_array.last_removal = 6;
+  car_array.deinit();
+  EXPECT_EQ(car_array.size(), 0);
+  EXPECT_EQ(car_array.pending, 0);
+  EXPECT_EQ(car_array.last_addition, 0u);
+  EXPECT_EQ(car_array.last_removal, 0u);
+  city->cars.clear();
+}
+
+}  // namespace
