@@ -46,8 +46,7 @@ i32 SoundTrafficLink::car_count() {
 
 SoundCar SoundTrafficLink::car(i32 n) {
   City* c = sound_city();
-  if (!c || n < 1 || n > c->get_car_count()) return {};
-  const Car* car = car_array[i32(c->cars[size_t(n - 1)])];
+  const Car* car = c ? c->get_car(n) : nullptr;
   if (!car) return {};
   return {car->speed, car->last_seen, car->actor != 0 && view_api().city_actor(car->actor) != nullptr};
 }

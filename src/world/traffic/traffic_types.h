@@ -3,6 +3,7 @@
 // classes a city holds by pointer.
 #include "platform/types.h"
 
+class Car;
 class RoadPiece;
 class RoadPieceArray;
 class RoadIntersect;

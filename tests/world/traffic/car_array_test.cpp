@@ -4,6 +4,7 @@
 
 #include "car_fixture.h"
 #include "path/path_nodes.h"
+#include "world/traffic/traffic_links.h"
 
 namespace {
 
@@ -106,6 +107,23 @@ TEST_F(CarTest, DeinitEndsEveryCarAndResetsTheClocks) {
   EXPECT_EQ(car_array.last_addition, 0u);
   EXPECT_EQ(car_array.last_removal, 0u);
   city->cars.clear();
+}
+
+TEST_F(CarTest, TheSoundHearsTheShownCitysCars) {
+  one_way_row(2);
+  const u32 a = place(1, 0);
+  const u32 b = place(2, 0);
+  car(a).speed = 120, car(a).last_seen = 77;
+  SoundTrafficLink sound;
+  EXPECT_EQ(sound.car_count(), 0);  // no city shown
+  show_city();
+  ASSERT_EQ(sound.car_count(), 2);
+  EXPECT_EQ(city->get_car(2), &car(b));
+  const SoundCar heard = sound.car(1);
+  EXPECT_EQ(heard.speed, 120);
+  EXPECT_EQ(heard.last_visible_ms, 77u);
+  EXPECT_FALSE(heard.actor_alive);
+  EXPECT_EQ(sound.car(3).speed, 0);
 }
 
 }  // namespace
