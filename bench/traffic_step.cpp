@@ -193,6 +193,19 @@ int main(int argc, char** argv) {
   }
   if (first_cost > 0) std::printf("  cost per car, largest / smallest fleet: %.2f\n", last_cost / first_cost);
 
+  // The whole step with the literal walks (each look-ahead walks the
+  // piece's car list) against the per-link lists, on a bunched fleet.
+  for (const i32 n : smoke ? std::vector<i32>{100} : std::vector<i32>{2000, 10000}) {
+    const Run fast_run = measure(city, n, 1, smoke ? 0.1 : 5);
+    car_array.plain_walks = true;
+    const Run plain_run = measure(city, n, 1, smoke ? 0.1 : 5);
+    car_array.plain_walks = false;
+    std::printf(
+        "  step with %d / %d cars, literal walks / per-link lists: %.2f / %.2f CPU ms per simulated second = %.2f\n",
+        plain_run.cars, fast_run.cars, plain_run.cpu_per_sim_second, fast_run.cpu_per_sim_second,
+        plain_run.cpu_per_sim_second / fast_run.cpu_per_sim_second);
+  }
+
   // Removal pass against the insertion walk, on the fleet as it stands.
   aim_at(fleet);
   for (int i = 0; i < 240; ++i) step_frame(city, 1);

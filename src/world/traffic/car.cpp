@@ -234,6 +234,7 @@ void Car::apply_record(const CarRecord& r) {
   inited = r.inited;
   std::memcpy(path_nodes, r.path_nodes, sizeof path_nodes);
   std::memcpy(path_links, r.path_links, sizeof path_links);
+  file_current_link();
   curve = std::make_unique<CarPathCurve>();
   for (int k = 0; k < CarPathCurve::kPoints; ++k) {
     curve->points[k] = {r.points[3 * k], r.points[3 * k + 1], r.points[3 * k + 2]};
@@ -317,6 +318,7 @@ void Car::set_path_node(int slot, u32 node) {
 void Car::reset_path() {
   std::memset(path_nodes, 0, sizeof path_nodes);
   std::memset(path_links, 0, sizeof path_links);
+  file_current_link();
   if (curve) curve->clear();
   link_pos = 0;
   link_length = 0;
@@ -325,6 +327,7 @@ void Car::reset_path() {
 void Car::shift_path() {
   path_nodes[0] = path_nodes[1], path_nodes[1] = path_nodes[2], path_nodes[2] = path_nodes[3], path_nodes[3] = 0;
   path_links[0] = path_links[1], path_links[1] = path_links[2], path_links[2] = 0;
+  file_current_link();
   if (on_link) {
     leave_link();
     on_link = 0;
@@ -337,6 +340,34 @@ void Car::enter_link() {
 
 void Car::leave_link() {
   if (PathLink* l = link(0)) l->leave();
+}
+
+void Car::file_current_link() {
+  if (filed_link == path_links[1] || !number || car_array[i32(number)] != this) return;
+  car_array.file_on_link(number, filed_link, path_links[1]);
+  filed_link = path_links[1];
+}
+
+template <class Fn>
+void Car::for_cars_on(const PathLink& l, Fn&& fn) {
+  City* c = get_city();
+  const i32 owner = l.common_owner();
+  RoadPiece* p = c ? roads::piece(*c, owner) : nullptr;
+  if (!p) return;
+  if (car_array.plain_walks) {
+    for (size_t i = p->cars.size(); i-- > 0;) {
+      const u32 n = p->cars[i];
+      Car* other = car_array.is_deleted(i32(n)) ? nullptr : car_array[i32(n)];
+      if (other && other != this && other->path_links[1] == l.number) fn(*other);
+    }
+    return;
+  }
+  // A car is in the list of exactly the piece it names, so the cars filed
+  // on the link that name the link's piece are the ones the walk finds.
+  for (const u32 n : car_array.cars_on_link(l.number)) {
+    Car* other = car_array[i32(n)];
+    if (other && other != this && other->road_piece == u32(owner)) fn(*other);
+  }
 }
 
 void Car::fill_default_extent() {
@@ -520,36 +551,24 @@ int Car::move_step(float& d) {
 // ---- speed and look-ahead ----------------------------------------------------
 
 int Car::find_car_ahead(float& position, PathLink* l, bool ahead_only) {
-  City* c = get_city();
-  RoadPiece* p = c ? roads::piece(*c, l->common_owner()) : nullptr;
-  if (!p) return 0;
   fill_default_extent();
   const float own_front = link_pos + front();
   CarStop best;
-  for (size_t i = p->cars.size(); i-- > 0;) {
-    const u32 n = p->cars[i];
-    Car* other = car_array.is_deleted(i32(n)) ? nullptr : car_array[i32(n)];
-    if (!other || other == this || other->path_links[1] != l->number) continue;
-    other->fill_default_extent();
-    if (ahead_only && !(other->link_pos + other->front() > own_front)) continue;
-    best.offer(kStopCar, other->link_pos - other->rear());
-  }
+  for_cars_on(*l, [&](Car& other) {
+    other.fill_default_extent();
+    if (ahead_only && !(other.link_pos + other.front() > own_front)) return;
+    best.offer(kStopCar, other.link_pos - other.rear());
+  });
   if (best.code) position = best.at;
   return best.code;
 }
 
 int Car::find_car_to_end(float& distance, PathLink* l) {
-  City* c = get_city();
-  RoadPiece* p = c ? roads::piece(*c, l->common_owner()) : nullptr;
-  if (!p) return 0;
   CarStop best;
-  for (size_t i = p->cars.size(); i-- > 0;) {
-    const u32 n = p->cars[i];
-    Car* other = car_array.is_deleted(i32(n)) ? nullptr : car_array[i32(n)];
-    if (!other || other == this || other->path_links[1] != l->number) continue;
-    other->fill_default_extent();
-    best.offer(kStopCar, other->link_length - (other->link_pos + other->front()));
-  }
+  for_cars_on(*l, [&](Car& other) {
+    other.fill_default_extent();
+    best.offer(kStopCar, other.link_length - (other.link_pos + other.front()));
+  });
   if (best.code) distance = best.at;
   return best.code;
 }

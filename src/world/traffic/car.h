@@ -100,7 +100,10 @@ class Car : public WorldObject {
   CarLight& get_light(int n) { return lights[n - 1]; }
   // A number naming no node changes nothing.
   void set_path_node(int slot, u32 node);
-  void set_path_link(int slot, u32 link) { path_links[slot] = link; }
+  void set_path_link(int slot, u32 link) {
+    path_links[slot] = link;
+    if (slot == 1) file_current_link();
+  }
   void reset_path();
   void shift_path();
   void enter_link();
@@ -108,6 +111,9 @@ class Car : public WorldObject {
   void update_extent();
   void update_road_piece();
   void fill_default_extent();
+  // Keeps the car array's list of the cars on each current link in step
+  // with link slot 1 (cars outside the array are not filed).
+  void file_current_link();
   float front() const { return -extent[1]; }
   float rear() const { return extent[4]; }
 
@@ -163,8 +169,13 @@ class Car : public WorldObject {
   u8 recycle = 0;
   u8 in_view = 0;
   u32 last_seen = 0;
+  u32 filed_link = 0;  // the link the car array's list holds it under
 
  private:
+  // Calls fn(car) for every other car that counts on the link: in the car
+  // list of the link's piece with the link as its link slot 1.
+  template <class Fn>
+  void for_cars_on(const PathLink& l, Fn&& fn);
   void apply_record(const CarRecord& r);
   // The clearance before a merge node for lanes meeting at this cosine.
   float merge_clearance(float cosine) const;

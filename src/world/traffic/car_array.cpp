@@ -58,10 +58,31 @@ void CarArray::init() {
   if (!(tuning.accel > 0)) err.fatal("Section %s, key maxAccel: must be above 0", kCarSection);
 }
 
+const std::vector<u32>& CarArray::cars_on_link(u32 link) const {
+  static const std::vector<u32> none;
+  return link < link_cars_.size() ? link_cars_[link] : none;
+}
+
+void CarArray::file_on_link(u32 car, u32 from, u32 to) {
+  if (from && from < link_cars_.size()) {
+    std::vector<u32>& list = link_cars_[from];
+    const auto at = std::find(list.begin(), list.end(), car);
+    if (at != list.end()) {
+      *at = list.back();
+      list.pop_back();
+    }
+  }
+  if (!to) return;
+  if (to >= link_cars_.size()) link_cars_.resize(size_t(to) + 1);
+  link_cars_[to].push_back(car);
+}
+
 void CarArray::end_car(u32 n) {
   Car* car = cars_.get(i32(n));
   if (!car) return;
   car->deinit();
+  file_on_link(n, car->filed_link, 0);
+  car->filed_link = 0;
   delete car;
   cars_.remove(i32(n));
 }
@@ -69,6 +90,7 @@ void CarArray::end_car(u32 n) {
 void CarArray::deinit() {
   for (i32 n = cars_.size(); n >= 1; --n) end_car(u32(n));
   cars_.slots().clear(0);
+  link_cars_.clear();
   last_removal = 0;
   last_addition = 0;
   pending = 0;
@@ -90,7 +112,10 @@ void CarArray::process() {
 
   const i32 excess = city->get_car_count() - target;
   if (excess > 0 && i64(u32(now - last_removal)) > i64(tuning.del_period)) {
-    flag_removals(*city, excess);
+    if (plain_walks)
+      plain_removals(*city, excess);
+    else
+      flag_removals(*city, excess);
     last_removal = now;
   }
 
@@ -142,7 +167,31 @@ void CarArray::flag_removals(City& city, i32 excess) {
   for (size_t j = 0; j < take; ++j) cars_.get(i32(city.cars[size_t(order[j].second)]))->remove = 1;
 }
 
+void CarArray::plain_removals(City& city, i32 excess) {
+  std::vector<Car*> sorted;
+  for (i32 i = city.get_car_count() - 1; i >= 0; --i) {
+    Car* car = cars_.get(i32(city.cars[size_t(i)]));
+    if (!car) continue;
+    if (car->remove) {
+      --excess;
+      continue;
+    }
+    auto at = sorted.begin();
+    while (at != sorted.end() && (*at)->last_seen < car->last_seen) ++at;
+    sorted.insert(at, car);
+  }
+  for (Car* car : sorted)
+    if (excess > 0) car->remove = 1, --excess;
+}
+
 void CarArray::delete_flagged(City& city) {
+  if (plain_walks) {
+    for (i32 i = city.get_car_count() - 1; i >= 0; --i) {
+      Car* car = cars_.get(i32(city.cars[size_t(i)]));
+      if (car && car->remove && !car->in_view) del_car(city.cars[size_t(i)]);
+    }
+    return;
+  }
   std::vector<u32> gone;
   for (i32 i = city.get_car_count() - 1; i >= 0; --i) {
     const u32 n = city.cars[size_t(i)];

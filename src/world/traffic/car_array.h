@@ -64,14 +64,24 @@ class CarArray {
   // Deletes the flagged cars out of view, from the last entry down.
   void delete_flagged(City& city);
 
+  // The cars whose link slot 1 is the link, in no particular order.
+  const std::vector<u32>& cars_on_link(u32 link) const;
+  void file_on_link(u32 car, u32 from, u32 to);
+
   CarTuning tuning;
+  // The literal walks: each look-ahead walks the piece's whole car list,
+  // the removal pass inserts into a sorted list and each deletion searches
+  // the city's list. Same results, for comparison.
+  bool plain_walks = false;
   u32 last_removal = 0;
   u32 last_addition = 0;
   i32 pending = 0;
 
  private:
   void end_car(u32 n);
+  void plain_removals(City& city, i32 excess);
   ObjectArray<Car> cars_;
+  std::vector<std::vector<u32>> link_cars_;
 };
 
 extern CarArray car_array;

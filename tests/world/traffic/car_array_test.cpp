@@ -109,6 +109,81 @@ TEST_F(CarTest, DeinitEndsEveryCarAndResetsTheClocks) {
   city->cars.clear();
 }
 
+// What a run leaves: every car of the city's list and the generator.
+struct TrafficState {
+  std::vector<u32> cars;
+  std::vector<float> values;
+  u32 seed = 0;
+  friend bool operator==(const TrafficState&, const TrafficState&) = default;
+};
+
+TEST_F(CarTest, TheLiteralWalksAndTheFastStepMakeTheSameTraffic) {
+  // A plus of two-way roads around a crossing, and a row beside it.
+  add(roadtest::kCross, 5000, 5000);
+  for (int i = 1; i <= 3; ++i) {
+    add(roadtest::kStraight, 5000 - 256.0f * float(i), 5000);
+    add(roadtest::kStraight, 5000 + 256.0f * float(i), 5000);
+    add(roadtest::kStraight, 5000, 5000 - 256.0f * float(i), 1.5707964f);
+    add(roadtest::kStraight, 5000, 5000 + 256.0f * float(i), 1.5707964f);
+  }
+  net().join_all();
+  show_city();
+  ViewFocus f = view_focus();
+  f.camera.dist = 2400;  // 24 cars
+  f.camera.x = 5000, f.camera.y = 5000;
+  set_view_focus(f);
+  std::vector<i8> start_states;
+  for (i32 l = 1; l <= graph().get_link_count(); ++l) start_states.push_back(graph().get_link(l)->pass_state);
+
+  const auto run = [&](bool plain) {
+    car_array.deinit();
+    city->cars.clear();
+    for (u32 p = 1; p <= net().count(); ++p) piece(p).cars.clear();
+    for (i32 l = 1; l <= graph().get_link_count(); ++l) {
+      graph().get_link(l)->pass_state = start_states[size_t(l - 1)];
+      graph().get_link(l)->occupancy = 0;
+    }
+    car_array.tuning = cartest::test_tuning();
+    car_array.plain_walks = plain;
+    misc.set_seed(99);
+    sys.game_ms = 100000, sys.last_ms = 100000, sys.clock_step = 16, sys.speed = 1;
+    for (int frame_no = 0; frame_no < 2000; ++frame_no) {
+      sys.speed = frame_no % 500 < 250 ? 1 : 8;
+      sys.clock_step = 16u * u32(sys.speed);
+      frame();
+      // The signals of the crossing's two ways take turns, with amber between.
+      const int phase = (frame_no / 90) % 4;
+      for (i32 l = 1; l <= graph().get_link_count(); ++l) {
+        PathLink& link = *graph().get_link(l);
+        if (link.extra == 1) link.pass_state = phase == 0 ? 1 : phase == 1 ? -1 : 0;
+        if (link.extra == 2) link.pass_state = phase == 2 ? 1 : phase == 3 ? -1 : 0;
+      }
+      // The east half is in view.
+      for (u32 p = 1; p <= net().count(); ++p) piece(p).set_highlight(piece(p).x > 5000);
+      for (u32 n : city->cars) car(n).set_highlight(car(n).x > 5000);
+      // A drop to no traffic for a while, to run the removal passes.
+      for (float& share : car_array.tuning.hour_share) share = frame_no % 1000 / 200 == 3 ? 0.0f : 1.0f;
+      car_array.process();
+    }
+    TrafficState s;
+    s.cars = city->cars;
+    for (u32 n : city->cars) {
+      Car& c = car(n);
+      s.values.insert(s.values.end(), {c.x, c.y, c.speed, c.link_pos, c.get_angle_x(), float(c.path_nodes[1]),
+                                       float(c.path_nodes[3]), float(c.remove), float(c.recycle), float(c.road_piece)});
+    }
+    s.seed = misc.get_seed();
+    return s;
+  };
+  const TrafficState plain = run(true);
+  const TrafficState fast = run(false);
+  car_array.plain_walks = false;
+  EXPECT_GT(plain.cars.size(), 3u);
+  EXPECT_EQ(plain.cars, fast.cars);
+  EXPECT_EQ(plain.values, fast.values);
+  EXPECT_EQ(plain.seed, fast.seed);
+}
+
 TEST_F(CarTest, TheSoundHearsTheShownCitysCars) {
   one_way_row(2);
   const u32 a = place(1, 0);
