@@ -1,9 +1,9 @@
 #include "game/tables/car_res.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "core/err.h"
@@ -82,7 +82,8 @@ bool car_texture_is(const char* held, const char* name) {
     const size_t dot = t->rfind('.');
     if (dot != std::string::npos) t->erase(dot);
   }
-  return strcasecmp(a.c_str(), b.c_str()) == 0;
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return std::toupper(u8(x)) == std::toupper(u8(y)); });
 }
 
 // Puts the texture `name` into every stage of the mesh that holds `old_name`.
