@@ -350,6 +350,9 @@ void Car::file_current_link() {
 
 template <class Fn>
 void Car::for_cars_on(const PathLink& l, Fn&& fn) {
+  // Most links hold no car: the piece is looked up only when one is filed.
+  const std::vector<u32>& filed = car_array.cars_on_link(l.number);
+  if (filed.empty() && !car_array.plain_walks) return;
   City* c = get_city();
   const i32 owner = l.common_owner();
   RoadPiece* p = c ? roads::piece(*c, owner) : nullptr;
@@ -364,7 +367,7 @@ void Car::for_cars_on(const PathLink& l, Fn&& fn) {
   }
   // A car is in the list of exactly the piece it names, so the cars filed
   // on the link that name the link's piece are the ones the walk finds.
-  for (const u32 n : car_array.cars_on_link(l.number)) {
+  for (const u32 n : filed) {
     Car* other = car_array[i32(n)];
     if (other && other != this && other->road_piece == u32(owner)) fn(*other);
   }
@@ -595,7 +598,6 @@ int Car::process_check_obstacles(float& s, float limit, float merge_limit, float
   const bool ignore = l->pass_state <= 0;
   CarStop best, merge;
   float clearance = 0;
-  const D3DVECTOR own_dir = car_unit_dir(*l);
   for (int i = 0; i < e->link_count; ++i) {
     PathLink* x = e->link_list[i];
     if (x == l) continue;
@@ -606,7 +608,7 @@ int Car::process_check_obstacles(float& s, float limit, float merge_limit, float
       float m = 0;
       if (scan_merging(m, merge_limit, x) && (!merge.code || m < merge.at)) {
         merge.code = kStopMerge, merge.at = m;
-        clearance = merge_clearance(car_dot(own_dir, car_unit_dir(*x)));
+        clearance = merge_clearance(car_dot(car_unit_dir(*l), car_unit_dir(*x)));
       }
     }
   }
