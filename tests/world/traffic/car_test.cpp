@@ -8,6 +8,11 @@
 #include "car_fixture.h"
 #include "core/angle.h"
 #include "core/err.h"
+#include "game/game_clock.h"
+#include "gfx/sys3d.h"
+#include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "mesh/actor_test_util.h"
 #include "path/path_nodes.h"
 
 namespace {
@@ -373,6 +378,100 @@ TEST_F(CarTest, TuningRefusesBrakingAndAccelerationOfTheWrongSign) {
   }
   citytest::set_constants();
   car_array.tuning = cartest::test_tuning();
+}
+
+}  // namespace
+
+namespace {
+
+using cartest::CarTest;
+
+TEST_F(CarTest, TheActorGivesTheExtentTheNightLevelAndTheViewNotices) {
+  one_way_row(1);
+  const u32 n = place(1, 0);
+  Car& c = car(n);
+  ActorDef def;
+  const BoundSphere sphere{{0, 10, 0}, 50};
+  def.create_from_plane(actortest::triangle_plane(1), &sphere);
+  Actor body;
+  body.def = &def;
+  body.init();
+  views.on_city_actor = [&](u32 id) { return id == 3 ? &body : nullptr; };
+  // Without its actor the car keeps the default reach.
+  frame(), c.process();
+  EXPECT_EQ(c.extent_known, 0);
+  EXPECT_FLOAT_EQ(c.front(), 100);
+  c.actor = 3;
+  frame(), c.process();
+  EXPECT_EQ(c.extent_known, 1);
+  EXPECT_FLOAT_EQ(c.front(), 40);
+  EXPECT_FLOAT_EQ(c.rear(), 60);
+
+  // The night level on an actor that takes overrides.
+  Actor lit;
+  views.on_city_actor = [&](u32 id) { return id == 3 ? &lit : nullptr; };
+  const float minute_before = game_clock.minute;
+  const u8 lighting_before = sys3d.time_of_day_lighting;
+  sys3d.time_of_day_lighting = 1;
+  game_clock.minute = 1440;
+  c.update();
+  EXPECT_EQ(lit.get_brightness_override(), 1);
+  EXPECT_EQ(lit.brightness, 255);
+  game_clock.minute = 720;
+  c.update();
+  EXPECT_EQ(lit.get_brightness_override(), 0);
+  EXPECT_EQ(lit.brightness, 0);
+  game_clock.minute = minute_before;
+  sys3d.time_of_day_lighting = lighting_before;
+
+  // Seen again: the recycle mark goes and the clock of the last sight moves.
+  c.recycle = 1;
+  sys.last_ms = 777;
+  EXPECT_EQ(c.set_highlight(1), 1);
+  EXPECT_EQ(c.recycle, 0);
+  EXPECT_EQ(c.last_seen, 777u);
+  c.recycle = 1;
+  c.set_highlight(1);
+  EXPECT_EQ(c.recycle, 1);  // only the change into view clears it
+  c.set_highlight(0);
+  EXPECT_EQ(c.in_view, 0);
+
+  // Lamps: colours by number, never shown.
+  EXPECT_EQ(c.get_light(1).colour, ColorRGBA(255, 255, 255, 125));
+  EXPECT_EQ(c.get_light(5).colour, ColorRGBA(255, 128, 0, 125));
+  EXPECT_FLOAT_EQ(c.get_light(8).height, 30);
+  EXPECT_FLOAT_EQ(c.get_light(9).width, 28);
+  EXPECT_FALSE(c.get_light(2).is_shown());
+  const u8 shown_before = kind_visible[kCarType];
+  c.set_type(kCarType);
+  kind_visible[kCarType] = 1;
+  EXPECT_TRUE(c.is_shown());
+  kind_visible[kCarType] = 0;
+  EXPECT_FALSE(c.is_shown());
+  kind_visible[kCarType] = shown_before;
+  views.on_city_actor = nullptr;
+}
+
+TEST_F(CarTest, ABorderNodeSharedWithNeitherPieceBehindMovesTheCarToItsFirstOtherOwner) {
+  one_way_row(3);
+  const u32 n = place(1, 0);
+  Car& c = car(n);
+  PathNode& behind = *graph().get_node(i32(c.path_nodes[1]));
+  PathNode& next = *graph().get_node(i32(c.path_nodes[2]));
+  // The node behind belongs to piece 1 only; the next one to pieces 3 and 2.
+  behind.owner[0] = 1, behind.owner[1] = 0;
+  next.owner[0] = 3, next.owner[1] = 2;
+  c.shift_path();
+  c.update_road_piece();
+  EXPECT_EQ(c.road_piece, 3u);
+  EXPECT_EQ(piece(3).car_count(), 1u);
+  EXPECT_EQ(piece(1).car_count(), 0u);
+  // Shared with the piece behind: that owner wins over the first.
+  c.road_piece = 1;
+  piece(3).remove_car(n), piece(1).add_car(n);
+  behind.owner[1] = 2;
+  c.update_road_piece();
+  EXPECT_EQ(c.road_piece, 2u);
 }
 
 }  // namespace
