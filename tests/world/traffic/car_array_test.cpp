@@ -96,6 +96,44 @@ TEST_F(CarTest, TheTrafficStepFillsTowardsTheTargetAndEmptiesAtAShareOfZero) {
   for (u32 p = 1; p <= net().count(); ++p) EXPECT_EQ(piece(p).car_count(), 0u);
 }
 
+TEST_F(CarTest, TheFirstShortageIsBookedAtOnceAndLaterOnesOneCarAPeriod) {
+  one_way_row(8);
+  show_city();  // a target of 10
+  car_array.process();
+  EXPECT_EQ(city->get_car_count() + car_array.pending, 10);
+  EXPECT_EQ(car_array.last_addition, sys.last_ms);
+  // Failed spawns stay booked; a later shortage books one car a period.
+  car_array.pending = 0;
+  const i32 made = city->get_car_count();
+  sys.last_ms += 500;
+  car_array.process();
+  EXPECT_EQ(city->get_car_count() + car_array.pending, made);
+  sys.last_ms += 1;
+  car_array.process();
+  EXPECT_EQ(city->get_car_count() + car_array.pending, made + 1);
+}
+
+TEST_F(CarTest, CarsLongOutOfViewAreRecycledOnlyWhileSomePieceIsInView) {
+  one_way_row(8);
+  show_city();
+  car_array.process();
+  ASSERT_GT(city->get_car_count(), 1);
+  const u32 out = city->cars[0], seen = city->cars[1];
+  sys.last_ms += 30000;
+  car(seen).set_highlight(1);
+  car(seen).recycle = 1;
+  const u32 seen_at = car(out).last_seen;
+  sys.speed = 0;  // nobody drives: only the recycling moves cars
+  car_array.process();
+  EXPECT_EQ(car(out).last_seen, seen_at);  // no piece in view: kept
+  EXPECT_EQ(car(out).recycle, 0);
+  piece(8).set_highlight(1);
+  car_array.process();
+  // Moved to a new spawn point (or ended when that was taken).
+  EXPECT_TRUE(car_array.is_deleted(i32(out)) || (car(out).last_seen == sys.last_ms && car(out).recycle == 0));
+  EXPECT_EQ(car(seen).recycle, 1);  // in view: left alone
+}
+
 TEST_F(CarTest, DeinitEndsEveryCarAndResetsTheClocks) {
   one_way_row(2);
   place(1, 0);

@@ -270,6 +270,35 @@ TEST_F(CarTest, CarsAheadStopFollowersAndBlockSpawns) {
   EXPECT_FALSE(car(twin).is_spawn_clear());
 }
 
+TEST_F(CarTest, AtAMergeTheCarWhoseFrontIsNotFartherGoesFirst) {
+  one_way_row(1);
+  Sketch s{graph()};
+  const u32 a = s.node(5000, 5000), b = s.node(5400, 4600), m = s.node(5400, 5000), c = s.node(5800, 5000);
+  for (u32 n : {a, b, m, c}) graph().get_node(i32(n))->owner[0] = 1;
+  const PathLink& am = s.link(a, m);
+  const PathLink& bm = s.link(b, m);
+  const PathLink& mc = s.link(m, c);
+  const auto on = [&](u32 from, const PathLink& l, float pos) {
+    RoadPiece& p = piece(1);
+    const u32 n = car_array.create_car(5000, 5000, 0, 1, &p);
+    Car& car = *car_array[i32(n)];
+    car.set_path_node(1, from);
+    car.set_path_node(2, m);
+    car.set_path_node(3, c);
+    car.set_path_link(1, l.number);
+    car.set_path_link(2, mc.number);
+    car.link_length = l.length, car.link_pos = pos;
+    return n;
+  };
+  const u32 own = on(a, am, 100), other = on(b, bm, 100);
+  float stop = 0;
+  EXPECT_EQ(car(own).process_check_obstacles(stop, 500, 500, 0), 0);  // equal: no yielding
+  car(other).link_pos = 101;
+  EXPECT_EQ(car(own).process_check_obstacles(stop, 500, 500, 0), Car::kStopMerge);
+  // Its front keeps half a lane width before the node of a right-angled merge.
+  EXPECT_FLOAT_EQ(stop, 400 - 100 - 100 - 50);
+}
+
 TEST_F(CarTest, StandingLongerThanTheWaitMarksTheCarForRecycling) {
   Sketch s{graph()};
   const u32 a = s.node(5000, 5000), b = s.node(5300, 5000), c = s.node(5600, 5000);
