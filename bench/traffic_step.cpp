@@ -85,8 +85,14 @@ struct Run {
   i32 cars = 0;
 };
 
-// Fills to `cars`, settles, then measures `seconds` of game time.
+void clear_fleet(City& city) {
+  for (i32 i = city.get_car_count(); i >= 1; --i) car_array.del_car(city.cars[size_t(i - 1)]);
+}
+
+// From no cars, fills to `cars`, settles, then measures `seconds` of game
+// time.
 Run measure(City& city, i32 cars, i16 speed, double seconds) {
+  clear_fleet(city);
   aim_at(cars);
   for (int i = 0; i < 120; ++i) step_frame(city, speed);
   Run r;

@@ -113,6 +113,18 @@ TEST_F(CarTest, TheFirstShortageIsBookedAtOnceAndLaterOnesOneCarAPeriod) {
   EXPECT_EQ(city->get_car_count() + car_array.pending, made + 1);
 }
 
+TEST_F(CarTest, AnEmptyCarTableMakesNoCar) {
+  one_way_row(4);
+  show_city();
+  car_res.deinit();
+  const u32 seed = misc.get_seed();
+  car_array.process();
+  EXPECT_EQ(city->get_car_count(), 0);
+  EXPECT_EQ(car_array.pending, 10);  // still booked
+  EXPECT_EQ(misc.get_seed(), seed);  // no spawn point drawn for nothing
+  car_res.init();
+}
+
 TEST_F(CarTest, CarsLongOutOfViewAreRecycledOnlyWhileSomePieceIsInView) {
   one_way_row(8);
   show_city();
