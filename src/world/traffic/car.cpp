@@ -369,7 +369,7 @@ void Car::for_cars_on(const PathLink& l, Fn&& fn) {
   // on the link that name the link's piece are the ones the walk finds.
   for (const u32 n : filed) {
     Car* other = car_array[i32(n)];
-    if (other && other != this && other->road_piece == u32(owner)) fn(*other);
+    if (other && other != this && other->road_piece == u32(owner) && other->path_links[1] == l.number) fn(*other);
   }
 }
 

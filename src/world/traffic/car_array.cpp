@@ -77,6 +77,15 @@ void CarArray::file_on_link(u32 car, u32 from, u32 to) {
   link_cars_[to].push_back(car);
 }
 
+void CarArray::refile_links() {
+  link_cars_.clear();
+  cars_.for_each([&](i32 n, Car& car) {
+    car.filed_link = 0;
+    car.number = u32(n);
+    car.file_current_link();
+  });
+}
+
 void CarArray::end_car(u32 n) {
   Car* car = cars_.get(i32(n));
   if (!car) return;

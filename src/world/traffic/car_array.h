@@ -67,6 +67,9 @@ class CarArray {
   // The cars whose link slot 1 is the link, in no particular order.
   const std::vector<u32>& cars_on_link(u32 link) const;
   void file_on_link(u32 car, u32 from, u32 to);
+  // Files every car anew: for cars put into the array other than by
+  // create_car (a saved game's cars).
+  void refile_links();
 
   CarTuning tuning;
   // The literal walks: each look-ahead walks the piece's whole car list,

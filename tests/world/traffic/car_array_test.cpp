@@ -146,6 +146,22 @@ TEST_F(CarTest, CarsLongOutOfViewAreRecycledOnlyWhileSomePieceIsInView) {
   EXPECT_EQ(car(seen).recycle, 1);  // in view: left alone
 }
 
+TEST_F(CarTest, RefilingFindsCarsTheListsDidNotHold) {
+  one_way_row(2);
+  const u32 a = place(1, 0), b = place(2, 0);
+  const u32 link = car(a).path_links[1];
+  // As after a load that put the cars into the array directly.
+  car_array.file_on_link(a, link, 0);
+  car(a).filed_link = 0;
+  float stop = 0;
+  car(a).link_pos = 50;
+  EXPECT_EQ(car(b).find_car_ahead(stop, car(a).link(1), false), 0);
+  car_array.refile_links();
+  EXPECT_EQ(car_array.cars_on_link(link), std::vector<u32>{a});
+  EXPECT_EQ(car(b).find_car_ahead(stop, car(a).link(1), false), Car::kStopCar);
+  EXPECT_FLOAT_EQ(stop, 50 - 100);
+}
+
 TEST_F(CarTest, DeinitEndsEveryCarAndResetsTheClocks) {
   one_way_row(2);
   place(1, 0);
