@@ -57,6 +57,8 @@ void mark_in_view(City& city) {
     if (Car* c = car_array[i32(n)]) c->set_highlight(inside(c->x, c->y) ? 1 : 0);
 }
 
+bool step_crossings = true;
+
 void step_frame(City& city, i16 speed) {
   const u32 real_step = 1000 / 60;
   sys.speed = speed;
@@ -65,6 +67,7 @@ void step_frame(City& city, i16 speed) {
   sys.last_ms += real_step;
   mark_in_view(city);
   car_array.process();
+  if (!step_crossings) return;
   RoadIntersectArray& crossings = *city.intersections;
   for (i32 n = crossings.size(); n >= 1; --n)
     if (RoadIntersect* in = crossings.get(n)) in->process_at(sys.game_ms);
@@ -128,6 +131,31 @@ void literal_removals(City& city, i32 excess) {
   }
   for (Car* c : sorted)
     if (excess > 0) c->remove = 1, --excess;
+}
+
+// 2,000 frames from an empty city with the given walks: the cars of the
+// list with their state, and the generator.
+std::vector<float> same_seed_run(City& city, bool plain, i32 fleet) {
+  clear_fleet(city);
+  car_array.deinit();  // fresh record numbers
+  car_array.plain_walks = plain;
+  misc.set_seed(777);
+  sys.game_ms = 5000000, sys.last_ms = 5000000;
+  aim_at(fleet);
+  std::vector<float> out;
+  for (int i = 0; i < 2000; ++i) {
+    // A drop to no traffic for a while runs the removal and deletion passes.
+    if (i == 1200)
+      for (float& share : car_array.tuning.hour_share) share = 0.2f;
+    step_frame(city, i16(i % 400 < 200 ? 1 : 8));
+  }
+  for (u32 n : city.cars) {
+    Car& c = *car_array[i32(n)];
+    out.insert(out.end(), {float(n), c.x, c.y, c.speed, c.link_pos, float(c.path_nodes[1]), float(c.road_piece)});
+  }
+  out.push_back(float(misc.get_seed() >> 8));
+  car_array.plain_walks = false;
+  return out;
 }
 
 }  // namespace
@@ -212,6 +240,14 @@ int main(int argc, char** argv) {
         plain_run.cpu_per_sim_second / fast_run.cpu_per_sim_second);
   }
 
+  // The literal walks and the fast step give the same traffic (signals
+  // held still, so that both runs meet the same ones).
+  step_crossings = false;
+  const bool same_traffic = same_seed_run(city, true, fleet) == same_seed_run(city, false, fleet);
+  step_crossings = true;
+  std::printf("  2,000 frames from one seed, literal walks and fast step give the same cars and generator: %s\n",
+              same_traffic ? "yes" : "NO");
+
   // Removal pass against the insertion walk, on the fleet as it stands.
   aim_at(fleet);
   for (int i = 0; i < 240; ++i) step_frame(city, 1);
@@ -279,5 +315,5 @@ int main(int argc, char** argv) {
   city.road_system->deinit();
   world.reset();
   benchmark::Shutdown();
-  return 0;
+  return same_traffic ? 0 : 1;
 }
