@@ -56,7 +56,7 @@ SyntheticCity::SyntheticCity() {
   if (!dir || chdir(dir) != 0) std::abort();
   dir_ = dir;
   std::vector<kvtools::SetTable> tables;
-  for (const char* name : {"COUNTRY", "CITY"}) {
+  for (const char* name : {"COUNTRY", "CITY", "CAR"}) {
     const std::string csv =
         kvtools::read_text_file(fs::path(KV_SOURCE_DIR) / "content/RESOURCE/STD.SET.d" / (std::string(name) + ".csv"));
     tables.push_back({name, kvtools::make_dbf(kvtools::parse_table_csv(csv))});

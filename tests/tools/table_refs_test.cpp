@@ -46,6 +46,7 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   kvtools::build_content(table_refs_content() / "MODEL" / "EXTERIOR", data / "MODEL" / "EXTERIOR");
   kvtools::build_content(table_refs_content() / "MODEL" / "INTERIOR" / "UNIT", data / "MODEL" / "INTERIOR" / "UNIT");
   kvtools::build_content(table_refs_content() / "MODEL" / "INTERIOR" / "ITEM", data / "MODEL" / "INTERIOR" / "ITEM");
+  kvtools::build_content(table_refs_content() / "ITEM" / "OBJECT" / "CAR", data / "ITEM" / "OBJECT" / "CAR");
   const kvtools::TableCheck check = kvtools::check_content(table_refs_content(), data);
   for (const std::string& e : check.errors) ADD_FAILURE() << e;
   for (const std::string& p : check.pending) ADD_FAILURE() << p;
@@ -55,6 +56,8 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "SLIGHT row 1 column MODEL: model MODEL/EXTERIOR/SLIGHT/LAMP1.SMO"));
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "texture OAKFLOOR-s is not in the data"));
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "texture Ttrafficlight01"));
+  EXPECT_TRUE(table_refs_any_contains(bare.errors, "CAR row 2 column MODEL: model ITEM/OBJECT/CAR/CAR2.SMO"));
+  EXPECT_TRUE(table_refs_any_contains(bare.errors, "CAR row 1 column TEXTURE2: texture CARWIN is not in the data"));
   EXPECT_TRUE(
       table_refs_any_contains(bare.errors, "M_HEAD row 1 column NAME: model MODEL/INTERIOR/UNIT/HEAD_CHEF_M.SMO"));
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "M_TEX row 1 column FILE: texture SKIN_L1 is not in the data"));

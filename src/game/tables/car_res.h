@@ -17,6 +17,12 @@ struct CarInfo {
   i32 cumulative_weight;  // the weights of the records up to this one
   i16 numbers[kRows][kColumns];
   ActorDef* model = nullptr;  // loaded by the traffic on demand; owned
+
+  // The model from ITEM\OBJECT\CAR\, loaded once. A type with a parent
+  // (names[0]) shares the parent's mesh and swaps the textures that match
+  // the parent's (names[1], names[2]); a cycle of parents is fatal.
+  ActorDef* get_model();
+  void release_model();
 };
 
 class CarRes : public TableRecords<CarInfo> {

@@ -19,6 +19,7 @@
 #include "world/city/city_array.h"
 #include "world/city/city_map.h"
 #include "world/city/occupier_array.h"
+#include "world/traffic/car_array.h"
 #include "world/traffic/road_city.h"
 
 namespace {
@@ -757,4 +758,8 @@ bool City::read_saved(ByteReader& r, const char* section) {
   map_word = 0;
   built_from_map = 0;
   return true;
+}
+
+Car* City::get_car(i32 i) const {
+  return i >= 1 && i <= get_car_count() ? car_array[i32(cars[size_t(i - 1)])] : nullptr;
 }

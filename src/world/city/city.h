@@ -163,6 +163,8 @@ class City {
   void add_car(u32 car) { cars.push_back(car); }
   bool remove_car(u32 car) { return remove_last(cars, car); }
   i32 get_car_count() const { return i32(cars.size()); }
+  // The car of entry i (1-based); null outside the list or for a car ended.
+  Car* get_car(i32 i) const;
   void add_walker(u32 walker) { walkers.push_back(walker); }
   bool remove_walker(u32 walker) { return remove_last(walkers, walker); }
   void add_street_light(u32 light) { street_lights.push_back(light); }

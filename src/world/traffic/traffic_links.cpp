@@ -1,5 +1,11 @@
 #include "world/traffic/traffic_links.h"
 
+#include "api/view_api.h"
+#include "core/view_focus.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
+#include "world/traffic/car.h"
+#include "world/traffic/car_array.h"
 #include "world/traffic/road_res.h"
 #include "world/traffic/road_res_2.h"
 #include "world/traffic/street_light.h"
@@ -24,6 +30,7 @@ void GameTrafficLink::init_ingame(IngameStep step) {
   if (step == IngameStep::street_light_array) street_light_array.init();
   if (step == IngameStep::traffic_light_array) traffic_light_array.init();
   if (step == IngameStep::walker_emitter_array) walker_emitter_array.init();
+  if (step == IngameStep::car_array) car_array.init();
 }
 
 void GameTrafficLink::deinit_ingame(IngameStep step) {
@@ -32,6 +39,25 @@ void GameTrafficLink::deinit_ingame(IngameStep step) {
   if (step == IngameStep::visitor_array) visitor_array.deinit();
   if (step == IngameStep::walker_array) walker_array.deinit();
   if (step == IngameStep::walker_emitter_array) walker_emitter_array.deinit();
+  if (step == IngameStep::car_array) car_array.deinit();
+}
+
+void TrafficLink::process_cars() { car_array.process(); }
+
+namespace {
+City* sound_city() { return view_focus().city ? city_array[view_focus().city] : nullptr; }
+}  // namespace
+
+i32 SoundTrafficLink::car_count() {
+  City* c = sound_city();
+  return c ? c->get_car_count() : 0;
+}
+
+SoundCar SoundTrafficLink::car(i32 n) {
+  City* c = sound_city();
+  const Car* car = c ? c->get_car(n) : nullptr;
+  if (!car) return {};
+  return {car->speed, car->last_seen, car->actor != 0 && view_api().city_actor(car->actor) != nullptr};
 }
 
 void GameTrafficLink::visitor_next_month() { visitor_array.clear_targets(); }

@@ -1,7 +1,8 @@
 #pragma once
 // What the game object, the shell and the sound ask of the roads, traffic
-// and pedestrians. The lane tables load and release here; the cars, walkers
-// and visitors answer as an empty city until they exist.
+// and pedestrians. The lane tables load and release here, the car array
+// starts and ends with a game; walkers and visitors answer as an empty city
+// until they exist.
 #include "app/seams/traffic_seam.h"
 #include "audio/seams/sound_traffic_seam.h"
 #include "game/seams/game_traffic_seam.h"
@@ -10,7 +11,7 @@ class GameTrafficLink final : public GameTrafficSeam {
  public:
   void load(ResStep step) override;
   void release(ResStep step) override;
-  // The street and traffic light arrays.
+  // The street and traffic light arrays and the car array.
   void init_ingame(IngameStep step) override;
   void deinit_ingame(IngameStep step) override;
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }
@@ -28,11 +29,12 @@ class GameTrafficLink final : public GameTrafficSeam {
 
 class TrafficLink final : public TrafficSeam {
  public:
-  void process_cars() override {}
+  void process_cars() override;
 };
 
+// The cars of the city the view shows.
 class SoundTrafficLink final : public SoundTrafficSeam {
  public:
-  i32 car_count() override { return 0; }
-  SoundCar car(i32) override { return {}; }
+  i32 car_count() override;
+  SoundCar car(i32 n) override;
 };

@@ -4,6 +4,7 @@
 #include "core/record_layout.h"
 #include "platform/types.h"
 
+class Car;
 class RoadPiece;
 class RoadPieceArray;
 class RoadIntersect;

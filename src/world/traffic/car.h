@@ -1,0 +1,183 @@
+#pragma once
+// One car of the street traffic of the city on screen. It drives along the
+// lane links of its map node's waypoint graph, keeping a window of four path
+// nodes (the one behind, the current link's two ends, the end of the next
+// link) with the Hermite curve through them, counts itself on the link it
+// drives so that intersections wait for it, and sits in the car list of the
+// road piece it is on so that other cars' look-ahead finds it.
+#include <memory>
+
+#include "gfx/color_rgba.h"
+#include "game/world_object.h"
+#include "world/city/city_types.h"
+#include "world/traffic/car_path_curve.h"
+#include "world/traffic/traffic_types.h"
+
+class ByteReader;
+class ByteWriter;
+class CityMap;
+class CityMapNode;
+class PathNodes;
+struct PathLink;
+
+inline constexpr u32 kCarType = 28;
+
+// One lamp of a car. The view shows only the car's body; lamps hold their
+// colour and size for a billboard.
+class CarLight : public WorldObject {
+ public:
+  bool is_shown() override { return false; }
+  bool is_visible_in_view(View3D*, i32) override { return false; }
+  // Switching off releases the lamp's billboard actor.
+  void set_on(u8 flag);
+
+  u8 on = 0;
+  u32 actor = 0;
+  ColorRGBA colour{};
+  float width = 0, height = 0;
+};
+
+// The saved state of a car (202 bytes).
+struct CarRecord {
+  static constexpr u32 kSize = 202;
+  u32 type = 0;
+  float x = 0, y = 0, z = 0;
+  float angle_x = 0, angle_y = 0, angle_z = 0;
+  float extra = 0;
+  u32 inited = 0;
+  u32 path_nodes[4]{};
+  u32 path_links[3]{};
+  float points[12]{};
+  float tangents[12]{};
+  u8 valid[4]{};
+  u32 offscreen_since = 0;
+  u32 car_type = 0;
+  u32 number = 0;
+  u32 city = 0;
+  u8 remove = 0;
+  u32 last_update = 0;
+  u32 road_piece = 0;
+  u8 on_link = 0;
+  float link_pos = 0, link_length = 0, speed = 0;
+  KV_RECORD_MEMBERS
+};
+
+class Car : public WorldObject {
+ public:
+  static constexpr int kLights = 9;
+  // Codes of the look-ahead.
+  static constexpr int kStopSignal = 1, kStopCar = 2, kStopMerge = 3, kStopCurve = 4;
+
+  Car();
+  ~Car() override;
+  Car(const Car&) = delete;
+  Car& operator=(const Car&) = delete;
+
+  // ---- life cycle ----
+  void init(RoadPiece* piece, float px, float py, float pz, u32 type, u32 city_no);
+  void deinit() override;
+  // The saved record; write fails only with the file.
+  bool write(File& file) override;
+  bool read(File& file) override;
+  void write_record(ByteWriter& w) const;
+  // Refuses (false, the car unchanged) a record that names what does not
+  // exist or holds impossible values.
+  bool read_record(ByteReader& r);
+  CarRecord record() const;
+
+  // ---- the renderer's calls ----
+  void set_position(float px, float py, float pz) override { WorldObject::set_position(px, py, pz); }
+  void set_angle_x(float radians) override { WorldObject::set_angle_x(radians); }
+  bool is_shown() override;
+  // The night level on the actor, before it is drawn.
+  void update() override;
+  i32 set_highlight(i32 flag) override;
+  bool is_visible_in_view(View3D* view, i32 arg) override;
+  void test_visible(View3D* view);
+  static i32 night_level(float minute);
+
+  // ---- the path window ----
+  CarLight& get_light(int n) { return lights[n - 1]; }
+  // A number naming no node changes nothing.
+  void set_path_node(int slot, u32 node);
+  void set_path_link(int slot, u32 link) {
+    path_links[slot] = link;
+    if (slot == 1) file_current_link();
+  }
+  void reset_path();
+  void shift_path();
+  void enter_link();
+  void leave_link();
+  void update_extent();
+  void update_road_piece();
+  void fill_default_extent();
+  // Keeps the car array's list of the cars on each current link in step
+  // with link slot 1 (cars outside the array are not filed).
+  void file_current_link();
+  float front() const { return -extent[1]; }
+  float rear() const { return extent[4]; }
+
+  // ---- driving ----
+  void process();
+  u32 process_find_next_paths();
+  u32 choose_next_node(int slot);
+  u32 pick_link(int slot, i8 state, u32& link);
+  void process_move(float& d);
+  int move_step(float& d);
+  void process_car_signal() {}
+
+  // ---- speed and look-ahead ----
+  void process_speed(float& distance);
+  int process_check_obstacles(float& s, float limit, float merge_limit, float margin);
+  int scan_ahead(float& s, float limit, float merge_limit, PathLink* x, bool ignore_signals, float margin);
+  int scan_merging(float& s, float limit, PathLink* y);
+  int find_car_ahead(float& position, PathLink* link, bool ahead_only);
+  int find_car_to_end(float& distance, PathLink* link);
+  int check_curve(float& s, float limit);
+  int scan_curve(float& s, float limit, PathLink* x);
+  bool is_spawn_clear();
+
+  // ---- where it drives ----
+  City* get_city() const;
+  PathNodes* graph() const;
+  RoadPiece* piece() const;
+  PathLink* link(int slot) const;
+
+  // ---- fields ----
+  CarLight lights[kLights];
+  u32 inited = 0;
+  float link_pos = 0;
+  float link_length = 0;
+  float speed = 0;
+  u32 path_nodes[4]{};
+  u32 path_links[3]{};
+  std::unique_ptr<CarPathCurve> curve;
+  u32 offscreen_since = 0;
+  u8 on_link = 0;
+  u32 stopped_since = 0;
+  u8 extent_known = 0;
+  float extent[6]{};
+  u32 car_type = 0;
+  u32 number = 0;
+  u32 city = 0;
+  u32 actor = 0;
+  u32 road_piece = 0;  // the piece's number in the city's network, 0 none
+  CityMap* city_map = nullptr;
+  CityMapNode* map_object = nullptr;
+  u8 remove = 0;
+  u32 last_update = 0;
+  u8 recycle = 0;
+  u8 in_view = 0;
+  u32 last_seen = 0;
+  u32 filed_link = 0;  // the link the car array's list holds it under
+
+ private:
+  // Calls fn(car) for every other car that counts on the link: in the car
+  // list of the link's piece with the link as its link slot 1.
+  template <class Fn>
+  void for_cars_on(const PathLink& l, Fn&& fn);
+  void apply_record(const CarRecord& r);
+  // The clearance before a merge node for lanes meeting at this cosine.
+  float merge_clearance(float cosine) const;
+  float curve_stop(float rem, float next_length, float cosine) const;
+};

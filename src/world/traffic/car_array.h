@@ -1,0 +1,90 @@
+#pragma once
+// Every car of the game under record numbers, the traffic tuning, and the
+// traffic step of the city on screen: it keeps the number of cars near a
+// target that follows the hour and the camera distance, spawns cars on
+// pieces out of view, recycles stuck or long unseen cars, removes those
+// seen least recently and drives the rest.
+#include <vector>
+
+#include "core/object_array.h"
+#include "world/city/city_types.h"
+#include "world/traffic/traffic_types.h"
+
+class Car;
+
+struct CarTuning {
+  float hour_share[24]{};
+  i32 del_period = 0;  // real ms between removal passes
+  i32 add_period = 0;  // real ms between single additions
+  float min_gap = 0;   // kept to a stop point
+  float recycle_wait = 0;
+  float stuck_wait = 0;
+  float stuck_speed = 0;
+  float lane_width = 0;
+  float default_length = 0;
+  float start_speed = 0;
+  float top_speed = 0;
+  float accel = 0;
+  float decel = 0;  // negative
+  float centripetal = 0;
+};
+
+class CarArray {
+ public:
+  static constexpr i32 kGrowth = 50;
+
+  CarArray() : cars_(kGrowth, 0) {}
+  ~CarArray() { deinit(); }
+  CarArray(const CarArray&) = delete;
+  CarArray& operator=(const CarArray&) = delete;
+
+  // Reads section CAR of the gameplay constants; a missing key, maxDecel
+  // at or above 0 or maxAccel at or below 0 are fatal.
+  void init();
+  void deinit();
+
+  Car* operator[](i32 n) const { return cars_.get(n); }
+  bool is_deleted(i32 n) const { return cars_.is_deleted(n); }
+  i32 size() const { return cars_.size(); }
+  i32 live_count() const { return cars_.live_count(); }
+
+  // ---- the traffic step ----
+  void process();
+  u32 create_car(float px, float py, float pz, u32 type, RoadPiece* piece);
+  void place_car(u32 n, RoadPiece* piece, u32 node);
+  bool pick_spawn(City& city, RoadPiece*& piece, u32& node);
+  u32 add_car(City& city);
+  void respawn_car(City& city, u32 n);
+  // Ends the car and takes it out of its city's list.
+  void del_car(u32 n);
+  // The car count the step aims at for this minute and camera distance.
+  i32 target_count(float minute, float camera_distance) const;
+  // Flags the cars that a removal pass of `excess` chooses.
+  void flag_removals(City& city, i32 excess);
+  // Deletes the flagged cars out of view, from the last entry down.
+  void delete_flagged(City& city);
+
+  // The cars whose link slot 1 is the link, in no particular order.
+  const std::vector<u32>& cars_on_link(u32 link) const;
+  void file_on_link(u32 car, u32 from, u32 to);
+  // Files every car anew: for cars put into the array other than by
+  // create_car (a saved game's cars).
+  void refile_links();
+
+  CarTuning tuning;
+  // The literal walks: each look-ahead walks the piece's whole car list,
+  // the removal pass inserts into a sorted list and each deletion searches
+  // the city's list. Same results, for comparison.
+  bool plain_walks = false;
+  u32 last_removal = 0;
+  u32 last_addition = 0;
+  i32 pending = 0;
+
+ private:
+  void end_car(u32 n);
+  void plain_removals(City& city, i32 excess);
+  ObjectArray<Car> cars_;
+  std::vector<std::vector<u32>> link_cars_;
+};
+
+extern CarArray car_array;

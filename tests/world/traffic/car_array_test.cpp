@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "car_fixture.h"
+#include "path/path_nodes.h"
+#include "world/traffic/traffic_links.h"
+
+namespace {
+
+using cartest::CarTest;
+
+// The removal pass as a sorted insertion, walked from the last entry.
+std::vector<u32> literal_removals(const City& city, i32 excess) {
+  std::vector<Car*> sorted;
+  for (i32 i = city.get_car_count() - 1; i >= 0; --i) {
+    Car* c = car_array[i32(city.cars[size_t(i)])];
+    if (c->remove) {
+      --excess;
+      continue;
+    }
+    auto at = sorted.begin();
+    while (at != sorted.end() && (*at)->last_seen < c->last_seen) ++at;
+    sorted.insert(at, c);
+  }
+  std::vector<u32> out;
+  for (Car* c : sorted)
+    if (excess > 0) out.push_back(c->number), --excess;
+  return out;
+}
+
+TEST_F(CarTest, RemovalFlagsTheLeastRecentlySeenAsTheInsertionWalkDoes) {
+  one_way_row(3);
+  for (int i = 0; i < 40; ++i) place(u32(1 + i % 3), i % 2);
+  for (int round = 0; round < 20; ++round) {
+    for (i32 i = 0; i < city->get_car_count(); ++i) {
+      Car* c = car_array[i32(city->cars[size_t(i)])];
+      c->remove = misc.random(5) == 0;
+      c->last_seen = u32(misc.random(8));  // many ties
+    }
+    const i32 excess = 1 + misc.random(30);
+    std::vector<u32> want = literal_removals(*city, excess);
+    std::vector<u8> was(size_t(car_array.size()) + 1);
+    for (u32 n : city->cars) was[n] = car_array[i32(n)]->remove;
+    car_array.flag_removals(*city, excess);
+    std::vector<u32> got;
+    for (u32 n : city->cars)
+      if (car_array[i32(n)]->remove && !was[n]) got.push_back(n);
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want) << round;
+  }
+}
+
+TEST_F(CarTest, DeletionKeepsTheListOrderAndFreesOnlyCarsOutOfView) {
+  one_way_row(3);
+  std::vector<u32> cars;
+  for (int i = 0; i < 6; ++i) cars.push_back(place(u32(1 + i % 3), 0));
+  car_array[i32(cars[1])]->remove = 1;
+  car_array[i32(cars[3])]->remove = 1;
+  car_array[i32(cars[4])]->remove = 1;
+  car_array[i32(cars[4])]->in_view = 1;
+  car_array.delete_flagged(*city);
+  EXPECT_EQ(city->cars, (std::vector<u32>{cars[0], cars[2], cars[4], cars[5]}));
+  EXPECT_TRUE(car_array.is_deleted(i32(cars[1])));
+  EXPECT_TRUE(car_array.is_deleted(i32(cars[3])));
+  // Freed numbers are given out again.
+  const u32 again = place(1, 0);
+  EXPECT_TRUE(again == cars[1] || again == cars[3]);
+}
+
+TEST_F(CarTest, TheTrafficStepFillsTowardsTheTargetAndEmptiesAtAShareOfZero) {
+  for (int i = 0; i < 6; ++i) add(cartest::kOneWay, 5000.0f + 256.0f * float(i), 5000);
+  for (int i = 0; i < 6; ++i) add(cartest::kOneWay, 5000.0f + 256.0f * float(i), 6000);
+  net().join_all();
+  show_city();
+  const i32 target = car_array.target_count(game_clock.minute_of_day(), 2000);
+  EXPECT_EQ(target, 10);
+  int most = 0;
+  for (int i = 0; i < 200; ++i) {
+    frame();
+    car_array.process();
+    most = std::max(most, city->get_car_count());
+    ASSERT_LE(city->get_car_count(), target);
+  }
+  EXPECT_GT(most, 1);
+  for (float& share : car_array.tuning.hour_share) share = 0;
+  for (int i = 0; i < 40; ++i) {
+    sys.last_ms += 1000;
+    frame();
+    car_array.process();
+  }
+  EXPECT_EQ(city->get_car_count(), 0);
+  EXPECT_EQ(car_array.live_count(), 0);
+  for (i32 l = 1; l <= graph().get_link_count(); ++l) EXPECT_EQ(graph().get_link(l)->occupancy, 0);
+  for (u32 p = 1; p <= net().count(); ++p) EXPECT_EQ(piece(p).car_count(), 0u);
+}
+
+TEST_F(CarTest, TheFirstShortageIsBookedAtOnceAndLaterOnesOneCarAPeriod) {
+  one_way_row(8);
+  show_city();  // a target of 10
+  car_array.process();
+  EXPECT_EQ(city->get_car_count() + car_array.pending, 10);
+  EXPECT_EQ(car_array.last_addition, sys.last_ms);
+  // Failed spawns stay booked; a later shortage books one car a period.
+  car_array.pending = 0;
+  const i32 made = city->get_car_count();
+  sys.last_ms += 500;
+  car_array.process();
+  EXPECT_EQ(city->get_car_count() + car_array.pending, made);
+  sys.last_ms += 1;
+  car_array.process();
+  EXPECT_EQ(city->get_car_count() + car_array.pending, made + 1);
+}
+
+TEST_F(CarTest, AnEmptyCarTableMakesNoCar) {
+  one_way_row(4);
+  show_city();
+  car_res.deinit();
+  const u32 seed = misc.get_seed();
+  car_array.process();
+  EXPECT_EQ(city->get_car_count(), 0);
+  EXPECT_EQ(car_array.pending, 10);  // still booked
+  EXPECT_EQ(misc.get_seed(), seed);  // no spawn point drawn for nothing
+  car_res.init();
+}
+
+TEST_F(CarTest, CarsLongOutOfViewAreRecycledOnlyWhileSomePieceIsInView) {
+  one_way_row(8);
+  show_city();
+  car_array.process();
+  ASSERT_GT(city->get_car_count(), 1);
+  const u32 out = city->cars[0], seen = city->cars[1];
+  sys.last_ms += 30000;
+  car(seen).set_highlight(1);
+  car(seen).recycle = 1;
+  const u32 seen_at = car(out).last_seen;
+  sys.speed = 0;  // nobody drives: only the recycling moves cars
+  car_array.process();
+  EXPECT_EQ(car(out).last_seen, seen_at);  // no piece in view: kept
+  EXPECT_EQ(car(out).recycle, 0);
+  piece(8).set_highlight(1);
+  car_array.process();
+  // Moved to a new spawn point (or ended when that was taken).
+  EXPECT_TRUE(car_array.is_deleted(i32(out)) || (car(out).last_seen == sys.last_ms && car(out).recycle == 0));
+  EXPECT_EQ(car(seen).recycle, 1);  // in view: left alone
+}
+
+TEST_F(CarTest, RefilingFindsCarsTheListsDidNotHold) {
+  one_way_row(2);
+  const u32 a = place(1, 0), b = place(2, 0);
+  const u32 link = car(a).path_links[1];
+  // As after a load that put the cars into the array directly.
+  car_array.file_on_link(a, link, 0);
+  car(a).filed_link = 0;
+  float stop = 0;
+  car(a).link_pos = 50;
+  EXPECT_EQ(car(b).find_car_ahead(stop, car(a).link(1), false), 0);
+  car_array.refile_links();
+  EXPECT_EQ(car_array.cars_on_link(link), std::vector<u32>{a});
+  EXPECT_EQ(car(b).find_car_ahead(stop, car(a).link(1), false), Car::kStopCar);
+  EXPECT_FLOAT_EQ(stop, 50 - 100);
+}
+
+TEST_F(CarTest, DeinitEndsEveryCarAndResetsTheClocks) {
+  one_way_row(2);
+  place(1, 0);
+  place(2, 0);
+  car_array.pending = 3, car_array.last_addition = 5, car_array.last_removal = 6;
+  car_array.deinit();
+  EXPECT_EQ(car_array.size(), 0);
+  EXPECT_EQ(car_array.pending, 0);
+  EXPECT_EQ(car_array.last_addition, 0u);
+  EXPECT_EQ(car_array.last_removal, 0u);
+  city->cars.clear();
+}
+
+// What a run leaves: every car of the city's list and the generator.
+struct TrafficState {
+  std::vector<u32> cars;
+  std::vector<float> values;
+  u32 seed = 0;
+  friend bool operator==(const TrafficState&, const TrafficState&) = default;
+};
+
+TEST_F(CarTest, TheLiteralWalksAndTheFastStepMakeTheSameTraffic) {
+  // A plus of two-way roads around a crossing, and a row beside it.
+  add(roadtest::kCross, 5000, 5000);
+  for (int i = 1; i <= 3; ++i) {
+    add(roadtest::kStraight, 5000 - 256.0f * float(i), 5000);
+    add(roadtest::kStraight, 5000 + 256.0f * float(i), 5000);
+    add(roadtest::kStraight, 5000, 5000 - 256.0f * float(i), 1.5707964f);
+    add(roadtest::kStraight, 5000, 5000 + 256.0f * float(i), 1.5707964f);
+  }
+  net().join_all();
+  show_city();
+  ViewFocus f = view_focus();
+  f.camera.dist = 2400;  // 24 cars
+  f.camera.x = 5000, f.camera.y = 5000;
+  set_view_focus(f);
+  std::vector<i8> start_states;
+  for (i32 l = 1; l <= graph().get_link_count(); ++l) start_states.push_back(graph().get_link(l)->pass_state);
+
+  const auto run = [&](bool plain) {
+    car_array.deinit();
+    city->cars.clear();
+    for (u32 p = 1; p <= net().count(); ++p) piece(p).cars.clear();
+    for (i32 l = 1; l <= graph().get_link_count(); ++l) {
+      graph().get_link(l)->pass_state = start_states[size_t(l - 1)];
+      graph().get_link(l)->occupancy = 0;
+    }
+    car_array.tuning = cartest::test_tuning();
+    car_array.plain_walks = plain;
+    misc.set_seed(99);
+    sys.game_ms = 100000, sys.last_ms = 100000, sys.clock_step = 16, sys.speed = 1;
+    for (int frame_no = 0; frame_no < 2000; ++frame_no) {
+      sys.speed = frame_no % 500 < 250 ? 1 : 8;
+      sys.clock_step = 16u * u32(sys.speed);
+      frame();
+      // The signals of the crossing's two ways take turns, with amber between.
+      const int phase = (frame_no / 90) % 4;
+      for (i32 l = 1; l <= graph().get_link_count(); ++l) {
+        PathLink& link = *graph().get_link(l);
+        if (link.extra == 1) link.pass_state = phase == 0 ? 1 : phase == 1 ? -1 : 0;
+        if (link.extra == 2) link.pass_state = phase == 2 ? 1 : phase == 3 ? -1 : 0;
+      }
+      // The east half is in view.
+      for (u32 p = 1; p <= net().count(); ++p) piece(p).set_highlight(piece(p).x > 5000);
+      for (u32 n : city->cars) car(n).set_highlight(car(n).x > 5000);
+      // A drop to no traffic for a while, to run the removal passes.
+      for (float& share : car_array.tuning.hour_share) share = frame_no % 1000 / 200 == 3 ? 0.0f : 1.0f;
+      car_array.process();
+    }
+    TrafficState s;
+    s.cars = city->cars;
+    for (u32 n : city->cars) {
+      Car& c = car(n);
+      s.values.insert(s.values.end(), {c.x, c.y, c.speed, c.link_pos, c.get_angle_x(), float(c.path_nodes[1]),
+                                       float(c.path_nodes[3]), float(c.remove), float(c.recycle), float(c.road_piece)});
+    }
+    s.seed = misc.get_seed();
+    return s;
+  };
+  const TrafficState plain = run(true);
+  const TrafficState fast = run(false);
+  car_array.plain_walks = false;
+  EXPECT_GT(plain.cars.size(), 3u);
+  EXPECT_EQ(plain.cars, fast.cars);
+  EXPECT_EQ(plain.values, fast.values);
+  EXPECT_EQ(plain.seed, fast.seed);
+}
+
+TEST_F(CarTest, TheSoundHearsTheShownCitysCars) {
+  one_way_row(2);
+  const u32 a = place(1, 0);
+  const u32 b = place(2, 0);
+  car(a).speed = 120, car(a).last_seen = 77;
+  SoundTrafficLink sound;
+  EXPECT_EQ(sound.car_count(), 0);  // no city shown
+  show_city();
+  ASSERT_EQ(sound.car_count(), 2);
+  EXPECT_EQ(city->get_car(2), &car(b));
+  const SoundCar heard = sound.car(1);
+  EXPECT_EQ(heard.speed, 120);
+  EXPECT_EQ(heard.last_visible_ms, 77u);
+  EXPECT_FALSE(heard.actor_alive);
+  EXPECT_EQ(sound.car(3).speed, 0);
+}
+
+}  // namespace
