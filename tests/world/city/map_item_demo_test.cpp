@@ -59,6 +59,10 @@ class MapItemDemoTest : public CityTest {
     };
   }
   void TearDown() override {
+    // The cities' decor goes before the models it uses.
+    city_array.deinit();
+    decor_array.deinit();
+    map_item_array.deinit();
     map_item_res.deinit();
     decor_info_array.deinit();
     road_res_2.deinit();
