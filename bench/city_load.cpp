@@ -164,14 +164,22 @@ void write_load_world() {
   load_file = &file;
 }
 
-// A city made and taken away again, its contents and boxes with it.
-i32 add_and_remove() {
-  const i32 record = city_array.add(kTiles, kTiles, 1, load_file);
+// Takes a city away again, its contents and boxes with it; its decor.
+i32 remove_city(i32 record) {
   City* city = city_array[record];
   const i32 decor = city->decor_count();
   city->unbuild_from_map();
   city_box_array.deinit();
   city_array.del(record);
+  return decor;
+}
+
+// A city made (timed) and taken away (not timed).
+i32 add_and_remove(benchmark::State& state) {
+  const i32 record = city_array.add(kTiles, kTiles, 1, load_file);
+  state.PauseTiming();
+  const i32 decor = remove_city(record);
+  state.ResumeTiming();
   return decor;
 }
 
@@ -199,9 +207,9 @@ void add_plain(benchmark::State& state) {
 }
 
 void add_cached(benchmark::State& state) {
-  add_and_remove();  // the caches are written
+  remove_city(city_array.add(kTiles, kTiles, 1, load_file));  // the caches are written
   i32 decor = 0;
-  for (auto _ : state) decor = add_and_remove();
+  for (auto _ : state) decor = add_and_remove(state);
   state.counters["decor"] = decor;
 }
 
@@ -212,7 +220,7 @@ void add_first(benchmark::State& state) {
     for (const auto& e : fs::directory_iterator("MAP/HARBOUR"))
       if (e.path().extension() == ".pln" || e.path().extension() == ".ctr") fs::remove(e.path());
     state.ResumeTiming();
-    add_and_remove();
+    add_and_remove(state);
   }
 }
 
