@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/dialog_window.h"
 #include "platform/font_raster.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -21,17 +22,6 @@ constexpr int kPad = 12;
 constexpr int kAdapterRows = 4;
 constexpr int kScrollBar = 8;
 constexpr int kFontPixels = 14;
-
-constexpr u32 kFace = 0xFFE6E6E6u;
-constexpr u32 kListBack = 0xFFFFFFFFu;
-constexpr u32 kText = 0xFF101010u;
-constexpr u32 kGreyText = 0xFF909090u;
-constexpr u32 kSelected = 0xFF3465A4u;
-constexpr u32 kSelectedDim = 0xFFB8C8E0u;
-constexpr u32 kSelectedText = 0xFFFFFFFFu;
-constexpr u32 kEdge = 0xFF8A8A8Au;
-constexpr u32 kButton = 0xFFD2D2D2u;
-constexpr u32 kThumb = 0xFFA8A8A8u;
 
 }  // namespace
 
@@ -168,6 +158,8 @@ VideoModeDialogView::Outcome VideoModeDialogView::key(Key k) {
     case Key::tab:
       focus_ = focus_ == Focus::adapters ? Focus::modes : Focus::adapters;
       return Outcome::none;
+    case Key::backspace:
+      break;
     case Key::up:
       choose(focus_, sel < 0 ? 0 : sel - 1);
       break;
@@ -196,7 +188,7 @@ void VideoModeDialogView::wheel(int x, int y, int steps) {
 }
 
 void VideoModeDialogView::draw(Canvas& canvas) {
-  canvas.fill({0, 0, canvas.width, canvas.height}, kFace);
+  canvas.fill({0, 0, canvas.width, canvas.height}, kDialogFace);
   auto text_at = [&](Rect r, const std::string& text, u32 color, bool centred = false) {
     if (!font_) return;
     int x = centred ? r.x + (r.w - font_->text_width(text)) / 2 : r.x + 4;
@@ -204,90 +196,60 @@ void VideoModeDialogView::draw(Canvas& canvas) {
     font_->draw(canvas, x, base, text, color, r);
   };
 
-  text_at(adapter_label_, "Display adapter:", kText);
-  text_at(mode_label_, "Full-screen video mode:", kText);
+  text_at(adapter_label_, "Display adapter:", kDialogText);
+  text_at(mode_label_, "Full-screen video mode:", kDialogText);
 
   for (Focus which : {Focus::adapters, Focus::modes}) {
     Rect r = list_rect(which);
     const DialogList& l = list(which);
-    canvas.fill(r, kListBack);
-    canvas.frame(r, which == focus_ ? kSelected : kEdge);
+    canvas.fill(r, kDialogBack);
+    canvas.frame(r, which == focus_ ? kDialogSelected : kDialogEdge);
     for (int i = first_row(which); i < int(l.items.size()); ++i) {
       Rect row = row_rect(which, i);
       if (row.w <= 0) break;
       bool selected = i == l.selected;
-      if (selected) canvas.fill(row, which == focus_ ? kSelected : kSelectedDim);
-      text_at(row, l.items[size_t(i)].text, selected && which == focus_ ? kSelectedText : kText);
+      if (selected) canvas.fill(row, which == focus_ ? kDialogSelected : kDialogSelectedDim);
+      text_at(row, l.items[size_t(i)].text, selected && which == focus_ ? kDialogSelectedText : kDialogText);
     }
     int count = int(l.items.size()), rows = visible_rows(which);
     if (count > rows) {
       Rect track{r.x + r.w - 1 - kScrollBar, r.y + 1, kScrollBar, r.h - 2};
       int thumb_h = std::max(track.h * rows / count, 8);
       int thumb_y = track.y + (track.h - thumb_h) * first_row(which) / (count - rows);
-      canvas.fill({track.x + 2, thumb_y, kScrollBar - 3, thumb_h}, kThumb);
+      canvas.fill({track.x + 2, thumb_y, kScrollBar - 3, thumb_h}, kDialogThumb);
     }
   }
 
   bool ok_enabled = box_.can_accept();
   for (Rect b : {ok_, cancel_}) {
-    canvas.fill(b, kButton);
-    canvas.frame(b, kEdge);
+    canvas.fill(b, kDialogButton);
+    canvas.frame(b, kDialogEdge);
   }
-  text_at(ok_, "OK", ok_enabled ? kText : kGreyText, true);
-  text_at(cancel_, "Cancel", kText, true);
+  text_at(ok_, "OK", ok_enabled ? kDialogText : kDialogGrey, true);
+  text_at(cancel_, "Cancel", kDialogText, true);
 }
 
 // ---- the window ----
 
 namespace {
 
-bool key_of(SDL_Keycode code, VideoModeDialogView::Key& out) {
-  using Key = VideoModeDialogView::Key;
-  switch (code) {
-    case SDLK_UP:
-      out = Key::up;
-      return true;
-    case SDLK_DOWN:
-      out = Key::down;
-      return true;
-    case SDLK_PAGEUP:
-      out = Key::page_up;
-      return true;
-    case SDLK_PAGEDOWN:
-      out = Key::page_down;
-      return true;
-    case SDLK_HOME:
-      out = Key::home;
-      return true;
-    case SDLK_END:
-      out = Key::end;
-      return true;
-    case SDLK_TAB:
-      out = Key::tab;
-      return true;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      out = Key::enter;
-      return true;
-    case SDLK_ESCAPE:
-      out = Key::escape;
-      return true;
-    default:
-      return false;
-  }
-}
+class VideoModeWindowClient final : public DialogWindowClient {
+ public:
+  VideoModeWindowClient(VideoModeDialogBox& box, const FontRaster* font) : view_(box, font) {}
+  void draw(Canvas& canvas) override { view_.draw(canvas); }
+  bool press(int x, int y) override { return over(view_.press(x, y)); }
+  bool key(DialogKey k) override { return over(view_.key(k)); }
+  void wheel(int x, int y, int steps) override { view_.wheel(x, y, steps); }
+  bool ok() const { return outcome_ == VideoModeDialogView::Outcome::ok; }
 
-void show(SDL_Window* window, VideoModeDialogView& view, Canvas& canvas) {
-  view.draw(canvas);
-  SDL_Surface* target = SDL_GetWindowSurface(window);
-  if (!target) return;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels.data(), canvas.width, canvas.height, 32,
-                                                           canvas.width * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (!source) return;
-  SDL_BlitSurface(source, nullptr, target, nullptr);
-  SDL_FreeSurface(source);
-  SDL_UpdateWindowSurface(window);
-}
+ private:
+  bool over(VideoModeDialogView::Outcome o) {
+    outcome_ = o;
+    return o != VideoModeDialogView::Outcome::none;
+  }
+  VideoModeDialogView view_;
+  VideoModeDialogView::Outcome outcome_ = VideoModeDialogView::Outcome::none;
+};
 
 // 1 OK, 0 Cancel, -1 when the window cannot be made.
 int run_window(Window* owner, const char* title, VideoModeDialogBox& box) {
@@ -296,66 +258,12 @@ int run_window(Window* owner, const char* title, VideoModeDialogBox& box) {
     std::fprintf(stderr, "video mode dialog: no font to write with\n");
     return -1;
   }
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
-  SDL_Window* window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        VideoModeDialogView::kWidth, VideoModeDialogView::kHeight, SDL_WINDOW_SHOWN);
-  if (!window) return -1;
-  SDL_Window* owner_window = sdl_window_of(owner);
-  if (owner_window) SDL_SetWindowModalFor(window, owner_window);
-  SDL_RaiseWindow(window);
-  Uint32 id = SDL_GetWindowID(window);
-
-  VideoModeDialogView view(box, &font);
-  Canvas canvas(VideoModeDialogView::kWidth, VideoModeDialogView::kHeight);
-  show(window, view, canvas);
-
-  using Outcome = VideoModeDialogView::Outcome;
-  Outcome outcome = Outcome::none;
-  bool quit_seen = false;
-  while (outcome == Outcome::none) {
-    SDL_Event e;
-    if (!SDL_WaitEventTimeout(&e, 200)) continue;
-    bool redraw = true;
-    switch (e.type) {
-      case SDL_QUIT:
-        quit_seen = true;
-        outcome = Outcome::cancel;
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.windowID == id && e.window.event == SDL_WINDOWEVENT_CLOSE) outcome = Outcome::cancel;
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT) outcome = view.press(e.button.x, e.button.y);
-        break;
-      case SDL_MOUSEWHEEL:
-        if (e.wheel.windowID == id) {
-          int x = 0, y = 0;
-          SDL_GetMouseState(&x, &y);
-          int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-          view.wheel(x, y, steps);
-        }
-        break;
-      case SDL_KEYDOWN: {
-        VideoModeDialogView::Key k;
-        if (e.key.windowID == id && key_of(e.key.keysym.sym, k)) outcome = view.key(k);
-        break;
-      }
-      default:
-        redraw = false;
-        break;
-    }
-    if (redraw && outcome == Outcome::none) show(window, view, canvas);
-  }
-  SDL_DestroyWindow(window);
+  VideoModeWindowClient client(box, &font);
+  const int shown =
+      run_dialog_window(title, VideoModeDialogView::kWidth, VideoModeDialogView::kHeight, sdl_window_of(owner), client);
   // The game's device draws on with its own context.
   if (owner && owner->sdl && owner->gl_context) SDL_GL_MakeCurrent(owner->sdl, owner->gl_context);
-  if (quit_seen) {
-    // The request to end the program is the game's to handle too.
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-  }
-  return outcome == Outcome::ok ? 1 : 0;
+  return shown < 0 ? -1 : client.ok() ? 1 : 0;
 }
 
 }  // namespace

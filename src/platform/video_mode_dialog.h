@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/dialog_window.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -85,7 +86,7 @@ int run_video_mode_dialog(Window* owner, const char* title, VideoModeDialogHandl
 // itself, so that it can be drawn and driven without a display.
 class VideoModeDialogView {
  public:
-  enum class Key { up, down, page_up, page_down, home, end, tab, enter, escape };
+  using Key = DialogKey;
   enum class Outcome { none, ok, cancel };
   enum class Focus { adapters, modes };
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <map>
 
@@ -12,6 +14,7 @@
 #include "core/plasma.h"
 #include "gfx/matrix4.h"
 #include "lib/bdm_writer.h"
+#include "lib/city_file_writer.h"
 #include "lib/map_item_text_writer.h"
 #include "lib/res_writer.h"
 #include "lib/road_kit.h"
@@ -19,6 +22,7 @@
 #include "mesh/plane.h"
 #include "world/traffic/road_city.h"
 #include "world/city/building_mesh.h"
+#include "world/city/city_file_array.h"
 #include "world/city/city_map.h"
 #include "world/city/decor.h"
 #include "world/city/map_item.h"
@@ -421,6 +425,116 @@ TEST_F(CityContentsTest, APlaceBuildingWithoutAPlaceNameGetsNoPlace) {
   City& city = *city_array[city_array.add(0, 0, 2)];
   EXPECT_EQ(city.place_building_count(), 1);
   EXPECT_TRUE(places.empty());
+}
+
+// What `CityArray::add` does in turn: the terrain check before the city is
+// filed, the grid from the scene map, the number before the contents, the
+// contents before the file (its lights after the map's, its boxes in the
+// new city).
+TEST_F(CityContentsTest, CityArrayAddBuildsTheMapBeforeReadingTheFile) {
+  CityFileSections s;
+  s.version = 13;
+  s.width = s.height = 8;
+  s.heights.assign(s.corner_count(), 0);
+  const cityfile::Forms f = cityfile::forms_of(s.version);
+  ASSERT_NE(f.land, cityfile::Form::t9);
+  s.old_textures.assign(s.corner_count(), {});
+  s.lights = {{111, 222, 3, 0, ""}, {333, 444, 5, 0, ""}};
+  s.boxes = {{0, 0, 0, 100, 100, 50}};
+  kvtest::write_file("CITY/HARBOURTON.MAP", kvtools::write_city_file(s));
+  city_file_array.init();
+  kvtest::BoxRecorder boxes;
+
+  fs::rename("MAP/HARBOUR/HARBOUR_HARBOUR.res", "MAP/HARBOUR/kept.res");
+  EXPECT_FATAL(city_array.create_city(i16(kHarbourton)), "New terrain not found");
+  EXPECT_EQ(city_array.size(), 0);
+  EXPECT_EQ(map_item_array.size(), 0);
+  fs::rename("MAP/HARBOUR/kept.res", "MAP/HARBOUR/HARBOUR_HARBOUR.res");
+
+  city_array.add(0, 0, kHarbourton);  // the first record goes to another city
+  const i32 record = city_array.create_city(i16(kHarbourton));
+  ASSERT_EQ(record, 2);
+  City& city = *city_array[record];
+  EXPECT_EQ(city.size_x, 32);  // the map's world, not the file's header
+  EXPECT_GT(roads::piece_count(city), 0);
+  std::vector<u32> map_lights;
+  for (MapItem* item : items_of(city)) {
+    if (item->kind == kMapStreetLight) map_lights.push_back(item->object_number);
+    if (item->kind >= kMapFirm && item->kind <= kMapPlaceBuilding) {
+      EXPECT_EQ(occupier_array[i32(item->object_number)]->city_no, record);
+    }
+  }
+  ASSERT_FALSE(map_lights.empty());
+  ASSERT_EQ(city.street_lights.size(), map_lights.size() + 2);
+  EXPECT_TRUE(std::equal(map_lights.begin(), map_lights.end(), city.street_lights.begin()));
+  EXPECT_EQ(roads::street_light_position(i32(city.street_lights[map_lights.size()])).x, 111);
+  EXPECT_EQ(roads::street_light_position(i32(city.street_lights.back())).x, 333);
+  EXPECT_EQ(city.city_box_count(), 1);
+  EXPECT_EQ(city_array[1]->city_box_count(), 0);
+  for (const u32 light : std::vector<u32>(city.street_lights))
+    if (roads::street_light_exists(i32(light))) roads::remove_street_light(i32(light));
+  city_file_array.deinit();
+}
+
+// The road cache beside the map: a menu map's roads make no road plots; a
+// cache newer than the node archive gives the pieces, an older one gives
+// way to the map items.
+TEST_F(CityContentsTest, CityArrayAddTakesRoadsFromTheCacheOrTheMapItems) {
+  const auto road_items = [](City& city) {
+    i32 made = 0, items = 0;
+    for (MapItem* item : items_of(city))
+      if (item->kind == kMapRoad) {
+        ++items;
+        made += item->object_number != 0;
+      }
+    return std::pair{made, items};
+  };
+  auto source = kvtools::read_scene_map_source(fs::path(kvtest::source_dir()) / "content/MAP/HARBOUR.scenemap");
+  const std::string first = source.nodes[0].node.name;
+  const std::string cache = "MAP/HARBOUR/" + first + ".ctr";
+  fs::remove(cache);
+  City& plain = *city_array[city_array.add(0, 0, kHarbourton)];
+  const i32 pieces = roads::piece_count(plain);
+  ASSERT_GT(pieces, 0);
+  EXPECT_EQ(road_items(plain).first, road_items(plain).second);
+  const i32 plots = road_occupier_array.size();
+  EXPECT_EQ(plots, pieces);
+  ASSERT_TRUE(fs::exists(cache));
+
+  // Newer than the archive: every piece from the cache.
+  const fs::path archive = "MAP/HARBOUR/HARBOUR_" + first + ".res";
+  fs::last_write_time(archive, fs::last_write_time(cache) - std::chrono::hours(1));
+  City& cached = *city_array[city_array.add(0, 0, kHarbourton)];
+  EXPECT_EQ(roads::piece_count(cached), pieces);
+  EXPECT_EQ(road_items(cached).first, 0);
+  EXPECT_EQ(road_occupier_array.size(), 2 * plots);
+  // Older than the archive: the map items again.
+  fs::last_write_time(archive, fs::last_write_time(cache) + std::chrono::hours(1));
+  City& stale = *city_array[city_array.add(0, 0, kHarbourton)];
+  EXPECT_EQ(roads::piece_count(stale), pieces);
+  EXPECT_EQ(road_items(stale).first, road_items(stale).second);
+  EXPECT_EQ(road_occupier_array.size(), 3 * plots);
+
+  // A menu map: pieces from its items, and no plots.
+  for (auto& node : source.nodes) node.node.name = "Menu" + node.node.name;
+  fs::remove_all("MAP/HARBOUR");
+  for (const auto& [file, bytes] : kvtools::make_scene_map_archives(source))
+    kvtest::write_file("MAP/HARBOUR/" + file, bytes);
+  // The game looks its archive entries up in capitals.
+  for (const auto& n : source.nodes) {
+    std::string entry = n.node.name;
+    for (char& c : entry) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string script = kvtools::make_scene_script(n.script);
+    std::vector<kvtools::ResRecord> records = {{entry + ".STG", kvtools::Bytes(script.begin(), script.end())}};
+    if (n.has_ground)
+      records.push_back({entry + (n.ground.layered ? ".GR2" : ".GRI"), kvtools::make_grid_file(n.ground)});
+    kvtest::write_file("MAP/HARBOUR/HARBOUR_" + n.node.name + ".res", kvtools::make_res_lx(records));
+  }
+  City& menu = *city_array[city_array.add(0, 0, kHarbourton)];
+  EXPECT_EQ(roads::piece_count(menu), pieces);
+  EXPECT_EQ(road_items(menu).first, road_items(menu).second);
+  EXPECT_EQ(road_occupier_array.size(), 3 * plots);
+  EXPECT_TRUE(fs::exists("MAP/HARBOUR/Menu" + first + ".ctr"));
 }
 
 // Road pieces lie on flat road ground in both demo cities, whatever way

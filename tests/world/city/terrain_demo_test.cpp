@@ -122,19 +122,9 @@ class TerrainDemoTest : public textest::DeviceSuite {
   }
   // The frame's colour at a ground point, seen from 400 units above.
   u32 from_above(float x, float y) {
-    picture_.stop();
-    picture_.start(*map_.scene, 0xFF0000FFu);
-    Camera3D c;
-    c.x = x, c.y = y;
-    c.v_dir = 1.5f;
-    c.dist = 400;
-    picture_.view.set_camera(&c);
-    picture_.view.render(1);
-    i32 px = -1, py = -1;
-    float depth = 0;
-    const D3DVECTOR at{x, y, 0};
-    EXPECT_TRUE(picture_.view.project_point(at, &px, &py, &depth));
-    return citytest::PictureView::pixel(px, py);
+    const u32 seen = picture_.from_above(*map_.scene, x, y);
+    EXPECT_NE(seen, 0u) << x << " " << y;
+    return seen;
   }
   static int brightness(u32 rgb) { return (int(rgb >> 16 & 0xFF) + int(rgb >> 8 & 0xFF) + int(rgb & 0xFF)); }
 

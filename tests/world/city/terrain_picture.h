@@ -46,6 +46,22 @@ class PictureView {
     return v & 0xFFFFFF;
   }
   static int channel(u32 rgb, int shift) { return int(rgb >> shift & 0xFF); }
+  // Starts again on `scene` cleared to blue and answers the frame's colour
+  // at a ground point seen from 400 units above; 0 when it is off the frame.
+  u32 from_above(Scene& scene, float x, float y) {
+    stop();
+    start(scene, 0xFF0000FFu);
+    Camera3D c;
+    c.x = x, c.y = y;
+    c.v_dir = 1.5f;
+    c.dist = 400;
+    view.set_camera(&c);
+    view.render(1);
+    i32 px = -1, py = -1;
+    float depth = 0;
+    const D3DVECTOR at{x, y, 0};
+    return view.project_point(at, &px, &py, &depth) ? pixel(px, py) : 0;
+  }
 
   View3D view;
 
