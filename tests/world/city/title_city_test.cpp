@@ -26,6 +26,13 @@
 #include "world/city/city_array.h"
 #include "world/city/city_map.h"
 #include "world/city/decor.h"
+#include "world/traffic/walker_emitter.h"
+#include "world/traffic/visitor.h"
+#include "world/traffic/traffic_links.h"
+#include "world/city/city_game_link.h"
+#include "game/seams/game_traffic_seam.h"
+#include "game/seams/game_city_seam.h"
+#include "game/game.h"
 
 namespace {
 
@@ -115,6 +122,48 @@ TEST_F(TitleCityTest, NewGameCityStandsInTheWorldView) {
             blue = citytest::PictureView::channel(ground_pixel, 0);
   EXPECT_GT(green, red) << std::hex << ground_pixel;
   EXPECT_GT(green, blue) << std::hex << ground_pixel;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TitleCityTest, NewGameFillsHarbourtonsResidentialEmittersWithTheirShare) {
+  kvtest::BoxRecorder boxes;
+  const i32 record = kvtest::load_demo_city("Harbourton.MAP");
+  ASSERT_GT(record, 0);
+  City& city = *city_array[record];
+  GameTrafficLink traffic;
+  CityGameLink cities;
+  SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
+  SeamSwap<GameCitySeam> city_swap{game_city_seam, install_game_city_seam, cities};
+  game.create_visitors();
+
+  // The city file's six emitters, one of each letter and an unknown one,
+  // which counts as residential.
+  ASSERT_EQ(city.walker_emitters.size(), 6u);
+  i32 residential = 0, expected = 0;
+  for (const u16 e : city.walker_emitters) {
+    const WalkerEmitter& em = *walker_emitter_array[e];
+    if (em.f.type != WalkerEmitter::kResidential) {
+      EXPECT_EQ(em.waiting_count(), 0) << e;
+      continue;
+    }
+    ++residential;
+    ASSERT_EQ(em.waiting_count(), em.population_share()) << e;
+    expected += em.population_share();
+    for (i32 i = 1; i <= em.waiting_count(); ++i) {
+      const Visitor& v = *em.get_waiting(i);
+      ASSERT_EQ(v.f.emitter, e);
+      ASSERT_EQ(v.f.city, city.city_no);
+    }
+  }
+  EXPECT_EQ(residential, 2);
+  EXPECT_GT(expected, 0);
+  EXPECT_EQ(visitor_array.live_count(), expected);
+  EXPECT_EQ(i32(city.visitors.size()), expected);
+  visitor_array.deinit();
+  walker_emitter_array.deinit();
 }
 
 }  // namespace
