@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+  // One line "what  a / b = ratio" of two measured times; nothing when
+  // either did not run.
+  void print_ratio(const char* what, const char* a, const char* b, int places = 1) {
+    const double ta = times[a], tb = times[b];
+    if (ta > 0 && tb > 0) std::printf("  %-48s %10.3f / %10.3f = %.*f\n", what, ta, tb, places, ta / tb);
+  }
 };
 
 }  // namespace kvbench

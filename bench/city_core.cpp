@@ -384,17 +384,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* what, const char* a, const char* b) {
-    const double ta = reporter.times[a], tb = reporter.times[b];
-    if (ta > 0 && tb > 0) std::printf("  %-44s %10.3f / %10.3f = %.1f\n", what, ta, tb, ta / tb);
-  };
   std::printf("\ncity time / plain time (above 1: the plain alternative is faster)\n");
-  ratio("adding 3,800 occupiers with land values (ms)", "occupiers/add", "occupiers/plain");
-  ratio("reading the bitmap vs adding all (ms)", "occupiers/bitmap_read", "occupiers/add");
-  ratio("neighbourhood quality, 3,300 buildings (ms)", "neighbourhood/loop", "neighbourhood/table");
-  ratio("daily demand, one restaurant at a time (us)", "demand/pass", "demand/grouped");
-  ratio("daily demand, the city's grouped pass (us)", "demand/daily", "demand/grouped");
-  ratio("ground height and tilt, 2,000 points (us)", "ground/tilt", "ground/bilinear");
+  reporter.print_ratio("adding 3,800 occupiers with land values (ms)", "occupiers/add", "occupiers/plain");
+  reporter.print_ratio("reading the bitmap vs adding all (ms)", "occupiers/bitmap_read", "occupiers/add");
+  reporter.print_ratio("neighbourhood quality, 3,300 buildings (ms)", "neighbourhood/loop", "neighbourhood/table");
+  reporter.print_ratio("daily demand, one restaurant at a time (us)", "demand/pass", "demand/grouped");
+  reporter.print_ratio("daily demand, the city's grouped pass (us)", "demand/daily", "demand/grouped");
+  reporter.print_ratio("ground height and tilt, 2,000 points (us)", "ground/tilt", "ground/bilinear");
   const double adds = reporter.times["occupiers/add"];
   if (adds > 0) std::printf("  occupiers added per second: %.0f\n", double(layout.size()) / (adds / 1000.0));
   occupier_array.deinit();

@@ -163,13 +163,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* what, const char* a, const char* b) {
-    const double ta = reporter.times[a], tb = reporter.times[b];
-    if (ta > 0 && tb > 0) std::printf("  %-48s %10.3f / %10.3f = %.1f\n", what, ta, tb, ta / tb);
-  };
   std::printf("\ngame time / plain time (above 1: the plain alternative is faster)\n");
-  ratio("find of 20,000 names over 500 types (ms)", "find/linear", "find/hashed");
-  ratio("200-part facade built vs model loaded (us)", "facade/build", "facade/model");
+  reporter.print_ratio("find of 20,000 names over 500 types (ms)", "find/linear", "find/hashed");
+  reporter.print_ratio("200-part facade built vs model loaded (us)", "facade/build", "facade/model");
   map_item_res.deinit();
   facade().clear();
   fs::remove_all(work_dir);

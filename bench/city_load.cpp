@@ -274,16 +274,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* what, const char* a, const char* b) {
-    const double ta = reporter.times[a], tb = reporter.times[b];
-    if (ta > 0 && tb > 0) std::printf("  %-44s %10.3f / %10.3f = %.1f\n", what, ta, tb, ta / tb);
-  };
   std::printf("\nreader time / plain time (above 1: the plain read is faster)\n");
-  ratio("CityFile::read, game flags (us)", "city_file/read", "city_file/plain");
-  ratio("the parse alone (us)", "city_file/parse", "city_file/plain");
-  ratio("CityArray::add, caches current (ms)", "city_add/cached", "city_add/plain");
-  ratio("CityArray::add, terrain built (ms)", "city_add/first_load", "city_add/plain");
-  ratio("first load / load with caches (ms)", "city_add/first_load", "city_add/cached");
+  reporter.print_ratio("CityFile::read, game flags (us)", "city_file/read", "city_file/plain");
+  reporter.print_ratio("the parse alone (us)", "city_file/parse", "city_file/plain");
+  reporter.print_ratio("CityArray::add, caches current (ms)", "city_add/cached", "city_add/plain");
+  reporter.print_ratio("CityArray::add, terrain built (ms)", "city_add/first_load", "city_add/plain");
+  reporter.print_ratio("first load / load with caches (ms)", "city_add/first_load", "city_add/cached");
   city_box_array.deinit();
   city_array.deinit();
   decor_array.deinit();

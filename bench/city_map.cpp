@@ -184,15 +184,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* what, const char* a, const char* b) {
-    const double ta = reporter.times[a], tb = reporter.times[b];
-    if (ta > 0 && tb > 0) std::printf("  %-48s %10.3f / %10.3f = %.2f\n", what, ta, tb, ta / tb);
-  };
   std::printf("\nscene map time / plain time (below 1: the map is faster)\n");
-  ratio("find_object_at, 1,000 queries, 1,000 nodes (us)", "find/tree", "find/scan");
-  ratio("pick_object, 1,000 queries (us)", "pick/tree", "pick/scan");
-  ratio("tree build / 1,000 find queries (us)", "tree/build", "find/tree");
-  ratio("reading a 256 x 256 .gr2 grid / plain decode (ms)", "grid/read", "grid/plain");
+  reporter.print_ratio("find_object_at, 1,000 queries, 1,000 nodes (us)", "find/tree", "find/scan", 2);
+  reporter.print_ratio("pick_object, 1,000 queries (us)", "pick/tree", "pick/scan", 2);
+  reporter.print_ratio("tree build / 1,000 find queries (us)", "tree/build", "find/tree", 2);
+  reporter.print_ratio("reading a 256 x 256 .gr2 grid / plain decode (ms)", "grid/read", "grid/plain", 2);
   const double finds = reporter.times["find/tree"];
   if (finds > 0) std::printf("  find_object_at queries per millisecond: %.0f\n", kQueries / (finds / 1000.0));
   const double picks = reporter.times["pick/tree"];
