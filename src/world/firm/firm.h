@@ -290,6 +290,12 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   void calc_service_rating() {}        // ratings
 
   // ---- fittings and staff places (firm_fittings.cpp) ----
+  // The fixed fittings from the storeys' cells: the entrance door on the
+  // lobby door cells of storey 1, a staircase on every storey, windows
+  // along the window cells.
+  void place_door();
+  void place_stairs();
+  void place_windows();
   // The staircase of storey i; null when it has none.
   ItemStairs* get_floor_stairs(i32 i) const;
   // Where guests wait in front of the door; false without a door or for a
@@ -375,12 +381,6 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   u16 build_floor_from_bitmap(const std::string& path, const char* building, i16 storey);
   bool open_floor_anim(FlicPlayer& player, const std::string& path, const BuildingInfo& b);
   void apply_layout_file(u16) {}  // layout files
-  // The fixed fittings from the storeys' cells: the entrance door on the
-  // lobby door cells of storey 1, a staircase on every storey, windows
-  // along the window cells.
-  void place_door();
-  void place_stairs();
-  void place_windows();
   // A time of one business day: before EOPEN it belongs to the day before.
   float business_time(float t) const;
   bool has_customers() const;
