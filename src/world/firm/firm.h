@@ -306,6 +306,12 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   bool find_staff_start_spot(i32 unit_type, i32& x, i32& y, u16& floor_recno, i32& room) const;
   // Items of the class and type on every storey, 0 matching any.
   i32 count_items_of_type(i16 item_class, i16 type) const;
+  // False when the staff limit of the unit type for the building's size
+  // is reached; buildings of other sizes have none.
+  bool can_hire_staff(i32 unit_type);
+  // The noise 0..100 at a customer's place from the other parties' guests
+  // near it, less what partitions between them keep off.
+  float calc_noise(u16 customer) const;
   // The default door and window items of the restaurant's kind.
   i16 default_door_item() const;
   i16 default_window_item() const;

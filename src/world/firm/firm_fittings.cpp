@@ -1,6 +1,14 @@
 // A restaurant's fixed fittings placed from its storeys' cells, and the
 // questions about staff places the units ask of it.
+#include <algorithm>
+#include <vector>
+
 #include "game/tables/firm_res.h"
+#include "game/tables/game_play_const.h"
+#include "game/tables/unit_res.h"
+#include "path/spatial_index.h"
+#include "world/firm/firm_unit_query.h"
+#include "world/traffic/visitor.h"
 #include "game/tables/item_res.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor_array.h"
@@ -178,4 +186,72 @@ i32 Firm::count_items_of_type(i16 item_class, i16 type) const {
   for (i32 i = 1; i <= get_floor_count(); ++i)
     if (const Floor* f = get_floor(i)) n += f->count_items(item_class, type);
   return n;
+}
+
+bool Firm::can_hire_staff(i32 unit_type) {
+  if (!unit_res.has_id(unit_type)) return true;
+  const i32 w = width(), h = height();
+  i32 slot = -1;
+  if (w == 3 && h == 3)
+    slot = 0;
+  else if ((w == 3 && h == 4) || (w == 4 && h == 3))
+    slot = 1;
+  else if (w == 4 && h == 4)
+    slot = 2;
+  if (slot < 0) return true;
+  FirmUnitQuery& units = firm_unit_query();
+  i32 count = 0;
+  for (i32 i = 1; i <= unit_count(); ++i) count += units.unit_type(get_unit(i)) == unit_type;
+  return count < unit_res[unit_type].limits[slot];
+}
+
+namespace {
+
+// The party a customer came with; null when it has none.
+const Visitor* party_of(u16 unit) {
+  const Visitor* v = visitor_array[i32(firm_unit_query().customer_visitor(unit))];
+  return v ? v->get_party_leader() : nullptr;
+}
+
+}  // namespace
+
+float Firm::calc_noise(u16 customer) const {
+  FirmUnitQuery& units = firm_unit_query();
+  if (!customer || units.unit_type(customer) != 1) return 0;
+  const Floor* f = floor_array[units.unit_floor(customer)];
+  if (!f) return 0;
+  i32 cx = 0, cy = 0;
+  units.unit_cell(customer, cx, cy);
+  const float m = effcusdi;
+  const Visitor* own_party = party_of(customer);
+  std::vector<u16> near;
+  for (i32 i = f->unit_count(); i >= 1; --i) {
+    const u16 u = f->get_unit(i);
+    if (u == customer || units.unit_type(u) != 1) continue;
+    const Visitor* party = party_of(u);
+    if (own_party && party && own_party == party) continue;
+    i32 ux = 0, uy = 0;
+    units.unit_cell(u, ux, uy);
+    if (rect_overlap(ux, uy, ux + 1, uy + 1, i32(float(cx) - m), i32(float(cy) - m), i32(float(cx) + 1 + m),
+                     i32(float(cy) + 1 + m)))
+      near.push_back(u);
+  }
+  const float crowd = float(near.size()) * ::customer;
+  i32 partitions = 0;
+  if (!near.empty())
+    for (i32 i = f->item_count(); i >= 1; --i) {
+      const Item* item = f->get_item2(i);
+      if (!item || item->item_type != 41) continue;
+      for (i32 k = i32(near.size()) - 1; k >= 0; --k) {
+        i32 ux = 0, uy = 0;
+        units.unit_cell(near[size_t(k)], ux, uy);
+        if (rect_overlap(ux, uy, ux + 1, uy + 1, item->x1 - effpatdi, item->y1 - effpatdi, item->x2 + effpatdi,
+                         item->y2 + effpatdi)) {
+          near.erase(near.begin() + k);
+          ++partitions;
+          break;
+        }
+      }
+    }
+  return std::clamp(basenois + std::max(0.0f, crowd - float(partitions) * partitio), 0.0f, 100.0f);
 }

@@ -10,6 +10,7 @@
 #include "app/sys.h"
 #include "core/view_focus.h"
 #include "game/game_clock.h"
+#include "game/tables/game_play_const.h"
 #include "scene/light3d.h"
 #include "scene/scene_sector.h"
 #include "world/firm/dining_fixture.h"
@@ -32,6 +33,7 @@ class FakeUnits : public FirmUnitQuery {
     bool more = false;
     i32 runs = 0;
     bool sent_out = false;
+    i32 x = 0, y = 0;
   };
   std::map<u16, Unit> units;
   std::vector<float> substeps;
@@ -44,6 +46,7 @@ class FakeUnits : public FirmUnitQuery {
   i32 unit_type(u16 u) override { return units.count(u) ? units[u].type : 0; }
   u8 unit_flags(u16 u) override { return units.count(u) ? units[u].flags : 0; }
   u16 unit_floor(u16 u) override { return units.count(u) ? units[u].floor : 0; }
+  void unit_cell(u16 u, i32& x, i32& y) override { x = units[u].x, y = units[u].y; }
   void transfer_to_floor(u16 u, u16 floor, i32, i32) override { units[u].floor = floor; }
   void send_customer_out(u16 u) override {
     units[u].sent_out = true;
@@ -298,6 +301,40 @@ TEST_F(FirmHoursTest, FirmLightingOnlyTheShownInteriorTakesTheValue) {
   EXPECT_TRUE(ambient->is_enabled());
   EXPECT_FLOAT_EQ(spot->intensity, 0.25f);
   f.get_floor(1)->light_sectors[0] = nullptr;
+}
+
+TEST_F(FirmHoursTest, FirmFittingsNoiseFromOtherPartiesLessPartitions) {
+  const float saved[] = {effcusdi, ::customer, partitio, basenois};
+  const i32 saved_effpatdi = effpatdi;
+  effcusdi = 3, ::customer = 4, partitio = 4, basenois = 10, effpatdi = 2;
+  Firm& f = business();
+  f.open_state = kFirmOpen;
+  Floor& ground = *f.get_floor(1);
+  const u32 party = visitor_array.create_party(city, 1, u16(f.record_no));
+  ASSERT_NE(party, 0u);
+  const u16 a = add_unit(f, 1), b = add_unit(f, 1), far = add_unit(f, 1);
+  fake.units[a].x = 5, fake.units[a].y = 5;
+  fake.units[b].x = 7, fake.units[b].y = 5;
+  fake.units[far].x = 20, fake.units[far].y = 20;
+  EXPECT_FLOAT_EQ(f.calc_noise(a), 14);  // b is near, far is not
+  EXPECT_FLOAT_EQ(f.calc_noise(0), 0);
+  // One party adds nothing to its own members.
+  fake.units[a].visitor = party;
+  fake.units[b].visitor = party + 1;
+  EXPECT_FLOAT_EQ(f.calc_noise(a), 10);
+  // Another party's guest behind a partition.
+  fake.units[b].visitor = 0;
+  ground.create_item(id_of("PARTITN1"), 0, 8, 8, false, true);
+  EXPECT_FLOAT_EQ(f.calc_noise(a), 10);
+  visitor_array.deinit();
+  effcusdi = saved[0], ::customer = saved[1], partitio = saved[2], basenois = saved[3], effpatdi = saved_effpatdi;
+}
+
+TEST_F(FirmHoursTest, FirmFittingsHiringLimitsBySize) {
+  Firm& f = business();
+  ASSERT_EQ(f.width(), 1);  // a size without limits
+  for (i32 n = 0; n < 30; ++n) add_unit(f, 7);
+  EXPECT_TRUE(f.can_hire_staff(7));
 }
 
 }  // namespace
