@@ -312,6 +312,18 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // The noise 0..100 at a customer's place from the other parties' guests
   // near it, less what partitions between them keep off.
   float calc_noise(u16 customer) const;
+  // ---- menu conditions the guests' opinions test ----
+  // Dishes whose recipe is not of the restaurant's cuisine class.
+  i32 count_foreign_dishes() const;
+  bool menu_matches_cuisine() const { return count_foreign_dishes() == 0; }
+  // The mean discounted dish price; 0 without dishes.
+  float average_dish_price() const;
+  // The drinks the restaurant's kind must sell are on the menu.
+  bool has_kind_beverages() const;
+  // Enough dishes of what the restaurant's kind promises.
+  bool menu_meets_kind() const;
+  // Every recipe type of the cuisine has its least number of dishes.
+  bool menu_types_balanced() const;
   // The default door and window items of the restaurant's kind.
   i16 default_door_item() const;
   i16 default_window_item() const;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/tables/beverage_res.h"
 #include "game/tables/firm_res.h"
+#include "game/tables/recipe_res.h"
 #include "game/tables/game_play_const.h"
 #include "game/tables/unit_res.h"
 #include "path/spatial_index.h"
@@ -16,6 +18,8 @@
 #include "world/firm/item_door.h"
 #include "world/firm/item_kinds.h"
 #include "world/firm/room.h"
+#include "world/food/food_menu.h"
+#include "world/food/recipe_array.h"
 
 namespace {
 
@@ -254,4 +258,108 @@ float Firm::calc_noise(u16 customer) const {
       }
     }
   return std::clamp(basenois + std::max(0.0f, crowd - float(partitions) * partitio), 0.0f, 100.0f);
+}
+
+namespace {
+
+// The catalogue record of a dish's recipe; null when the recipe is gone.
+const RecipeInfo* dish_recipe_info(const FoodMenuDish& dish) {
+  const Recipe* r = recipe_array[dish.recipe];
+  return r && recipe_res.has_id(r->catalogue_id) ? &recipe_res[r->catalogue_id] : nullptr;
+}
+
+// Dishes of the menu the test accepts.
+template <class Test>
+i32 count_dishes(const FoodMenu* menu, Test accepts) {
+  i32 n = 0;
+  if (menu)
+    for (i32 i = 1; i <= menu->dish_count(); ++i)
+      if (const FoodMenuDish* d = menu->get_dish(i)) n += accepts(*d) ? 1 : 0;
+  return n;
+}
+
+bool menu_has_beverage(const FoodMenu* menu, const char* code) {
+  const i16 id = beverage_res.search(code);
+  return menu && id > 0 && menu->find_beverage(u16(id)) > 0;
+}
+
+}  // namespace
+
+i32 Firm::count_foreign_dishes() const {
+  return count_dishes(food_menu_array[food_menu_recno], [this](const FoodMenuDish& d) {
+    const RecipeInfo* info = dish_recipe_info(d);
+    return info && info->find_class(cuisine_class) == 0;
+  });
+}
+
+float Firm::average_dish_price() const {
+  const FoodMenu* menu = food_menu_array[food_menu_recno];
+  if (!menu || menu->dish_count() == 0) return 0;
+  float sum = 0;
+  for (i32 i = 1; i <= menu->dish_count(); ++i)
+    if (const FoodMenuDish* d = menu->get_dish(i)) sum += d->price();
+  return sum / float(menu->dish_count());
+}
+
+bool Firm::has_kind_beverages() const {
+  const FoodMenu* menu = food_menu_array[food_menu_recno];
+  switch (firm_kind) {
+    case 0:
+      return menu_has_beverage(menu, "BEER");
+    case 1:
+    case 4:
+      return menu_has_beverage(menu, "REDWINE") || menu_has_beverage(menu, "WWINE");
+    case 2:
+      return menu && menu->beverage_count() == beverage_res.count();
+    case 3:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Firm::menu_meets_kind() const {
+  const FoodMenu* menu = food_menu_array[food_menu_recno];
+  auto of_class = [&](i32 c) {
+    return count_dishes(menu, [c](const FoodMenuDish& d) {
+      const RecipeInfo* info = dish_recipe_info(d);
+      return info && info->find_class(c) > 0;
+    });
+  };
+  // Kinds 3 and 4 count every dish: nothing of the recipe is asked.
+  auto every = [&] { return menu ? menu->dish_count() : 0; };
+  switch (firm_kind) {
+    case 0:
+      return count_dishes(menu, [](const FoodMenuDish& d) {
+               const RecipeInfo* info = dish_recipe_info(d);
+               return info && info->find_type(4) > 0;
+             }) >= nsteak;
+    case 1:
+      return count_dishes(menu, [](const FoodMenuDish& d) {
+               const Recipe* r = recipe_array[d.recipe];
+               return r && r->food_rating(0, 0, 0) >= fdrating;
+             }) >= nqualify;
+    case 2:
+      return of_class(1) >= namerica && of_class(2) >= nfrench && of_class(3) >= nitalian;
+    case 3:
+      return every() >= nseafood;
+    case 4:
+      return every() >= npasta;
+    default:
+      return false;
+  }
+}
+
+bool Firm::menu_types_balanced() const {
+  const FoodMenu* menu = food_menu_array[food_menu_recno];
+  const i32 cls = cuisine_class;
+  for (i32 t = 1; t <= RecipeRes::type_count() && t <= recipe_res.type_table_count(); ++t) {
+    if (!RecipeRes::type_in_class(cls, t)) continue;
+    const i32 n = count_dishes(menu, [cls, t](const FoodMenuDish& d) {
+      const RecipeInfo* info = dish_recipe_info(d);
+      return info && info->type_for_class(cls) == t;
+    });
+    if (n < recipe_res.get_type(t).min_dishes) return false;
+  }
+  return true;
 }
