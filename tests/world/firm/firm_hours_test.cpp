@@ -145,8 +145,10 @@ TEST_F(FirmHoursTest, FirmHoursOpenServeKickAndClose) {
   firm_const.eopen = 360;
   set_hours(f, 600, 1200, 1260);
   game_clock.minute = 700;
+  EXPECT_TRUE(link.player_hours().all_closed);  // the clock may skip the night
   f.process_open_hours();
   EXPECT_EQ(f.open_state, kFirmOpen);
+  EXPECT_FALSE(link.player_hours().all_closed);
   EXPECT_EQ(message_count(f, 14), 1);  // no receptionist
   f.door_item = 0;
   EXPECT_FALSE(f.accepts_walk_ins());  // no door, no walk-ins
@@ -187,10 +189,12 @@ TEST_F(FirmHoursTest, FirmHoursStoppingTheBusinessClosesAtOnce) {
   EXPECT_TRUE(fake.units[guest].sent_out);
   ASSERT_NE(f.find_alt_floor(), nullptr);
   EXPECT_EQ(fake.units[chef].floor, f.find_alt_floor()->floor_recno);
-  // Leaving units still go while closed; the others stand still.
+  // Leaving units still go while closed, several in one walk; the others
+  // stand still.
+  const u16 second = add_unit(f, 1, FirmUnitQuery::kLeaving), third = add_unit(f, 1, FirmUnitQuery::kLeaving);
   f.set_sim_mode(1);
   f.process_units();
-  EXPECT_EQ(fake.units.count(guest), 0u);
+  for (u16 u : {guest, second, third}) EXPECT_EQ(fake.units.count(u), 0u) << u;
   EXPECT_EQ(fake.units[chef].runs, 0);
   EXPECT_EQ(f.unit_count(), 1);
 }
