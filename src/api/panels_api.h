@@ -27,6 +27,12 @@ class PanelsApi : public GameStepSeam {
   virtual void clear_research_report() = 0;
   virtual void add_research_report(i32 recipe, i32 grade) = 0;
 
+  // ---- restaurants ----
+  // Every dialog, and the customer dialog, chef selection, ingredient
+  // purchase and recipe book panels, closed when a scripted conversation
+  // is broken off.
+  virtual void close_conversation_panels() {}
+
   // ---- new games and world set-up ----
   // The title menu's saved view settings, written back when it hides.
   virtual void save_title_view(u16 distance, u8 switch_byte) = 0;

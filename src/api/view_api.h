@@ -10,6 +10,7 @@
 class Actor;
 class Decor;
 class Occupier;
+class SceneSector;
 class View3D;
 
 // The lists a place keeps of the city's objects.
@@ -101,6 +102,11 @@ class ViewApi : public GameStepSeam {
   // has none.
   virtual View3D* city_view3d() { return nullptr; }
   virtual View3D* place_view3d() { return nullptr; }
+  // ---- restaurant interiors ----
+  // The city view's camera stops following the unit when it does.
+  virtual void stop_following_unit(u16) {}
+  // The scene sector of a room's lights; null when the view made none.
+  virtual SceneSector* room_light_sector(u16) { return nullptr; }
   // ---- cooking contests ----
   // The `inventory_array` records of the place the place view shows.
   virtual std::vector<i32> place_inventory() { return {}; }

@@ -88,7 +88,7 @@ void Firm::deinit() {
     ai_script_name[0] = 0;
   }
   release_demand();
-  release_walkers();
+  release_walkers(true);
   free_food_menu();
   leave_franchise();
   for (i32 i = perform_group_list.size(); i >= 1; --i) del_perform_group(i);
@@ -296,11 +296,18 @@ ItemDoor* Firm::get_door() const {
 
 void Firm::process() {
   if (!get_ai_group()) {
-    // The player's restaurant: simulation mode, food orders, storeys (last
-    // first), units, performance groups, the satisfaction share, appeal,
-    // the door, lighting, opening hours, seat occupancy and the margin,
-    // each added with the work that owns it.
+    // The player's restaurant; performance groups and appeal come with the
+    // work that owns them.
+    check_sim_mode();
+    process_food_orders();
+    process_floors();
+    process_units();
+    share_satisfaction();
     if (ItemDoor* door = get_door()) door->process();
+    process_lighting();
+    process_open_hours();
+    process_occupancy();
+    process_margin();
   }
   // The demand step, which leaves a rival restaurant alone.
 }

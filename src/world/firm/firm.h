@@ -116,6 +116,7 @@ struct FirmState : MonthlySeries {
 
 class FlicPlayer;
 class ItemDoor;
+class ItemStairs;
 struct BuildingInfo;
 
 class Firm final : public Building, public FirmState, public AccountBook<Firm> {
@@ -278,12 +279,93 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
 
   // Filled by the ratings and the fittings; each also recomputes its
   // franchise's and its player company's figure.
-  void calc_rating() {}                      // ratings
-  void calc_appeal() {}                      // fittings: appeal
-  void share_satisfaction() {}               // fittings: the tick steps' satisfaction share
-  float get_occupancy() const { return 0; }  // fittings: the running seat occupancy
-  void add_advertising(float, i32) {}        // fittings: appeal from advertising
-  void calc_environment_rating() {}          // ratings
+  void calc_rating() {}  // ratings
+  void calc_appeal() {}  // fittings: appeal
+  // This month's satisfaction, and the franchise's and company's means.
+  void share_satisfaction();
+  // The share of seats in use, 0 without seats.
+  double get_occupancy() const;
+  void add_advertising(float, i32) {}  // fittings: appeal from advertising
+  void calc_environment_rating() {}    // ratings
+  void calc_service_rating() {}        // ratings
+
+  // ---- fittings and staff places (firm_fittings.cpp) ----
+  // The fixed fittings from the storeys' cells: the entrance door on the
+  // lobby door cells of storey 1, a staircase on every storey, windows
+  // along the window cells.
+  void place_door();
+  void place_stairs();
+  void place_windows();
+  // The staircase of storey i; null when it has none.
+  ItemStairs* get_floor_stairs(i32 i) const;
+  // Where guests wait in front of the door; false without a door or for a
+  // door facing none of 0, 2, 4, 6.
+  bool get_door_waiting_area(i32& x1, i32& y1, i32& x2, i32& y2) const;
+  // The start cell of a new staff unit of the type, the storey's record
+  // and the room it starts in; false when no storey has room.
+  bool find_staff_start_spot(i32 unit_type, i32& x, i32& y, u16& floor_recno, i32& room) const;
+  // Items of the class and type on every storey, 0 matching any.
+  i32 count_items_of_type(i16 item_class, i16 type) const;
+  // False when the staff limit of the unit type for the building's size
+  // is reached; buildings of other sizes have none.
+  bool can_hire_staff(i32 unit_type);
+  // The noise 0..100 at a customer's place from the other parties' guests
+  // near it, less what partitions between them keep off.
+  float calc_noise(u16 customer) const;
+  // ---- menu conditions the guests' opinions test ----
+  // Dishes whose recipe is not of the restaurant's cuisine class.
+  i32 count_foreign_dishes() const;
+  bool menu_matches_cuisine() const { return count_foreign_dishes() == 0; }
+  // The mean discounted dish price; 0 without dishes.
+  float average_dish_price() const;
+  // The drinks the restaurant's kind must sell are on the menu.
+  bool has_kind_beverages() const;
+  // Enough dishes of what the restaurant's kind promises.
+  bool menu_meets_kind() const;
+  // Every recipe type of the cuisine has its least number of dishes.
+  bool menu_types_balanced() const;
+  // The default door and window items of the restaurant's kind.
+  i16 default_door_item() const;
+  i16 default_window_item() const;
+
+  // ---- opening hours (firm_hours.cpp) ----
+  bool in_opening_period() const;
+  bool in_last_admission_period() const;
+  bool is_admitting() const;
+  // Whether walkers may come in as customers now.
+  bool accepts_walk_ins() const;
+  float get_open_hours() const;
+  void process_open_hours();
+  void open();
+  bool reopen();
+  // Both answer whether the restaurant closed at once.
+  bool begin_closing();
+  bool check_closing();
+  void close();
+  // Walkers heading here go home; visitors heading here forget it. With
+  // `remove_all` the walkers waiting at the door go too.
+  void release_walkers(bool remove_all);
+
+  // ---- lighting (firm_lighting.cpp) ----
+  void set_ambient(float value);
+  float get_ambient() const { return ambient; }
+  void process_lighting();
+
+  // ---- tick steps (firm_tick.cpp) ----
+  void set_interior_viewed(i8 shown);
+  void set_sim_mode(i8 mode) { sim_mode = mode; }
+  void check_sim_mode();
+  void process_food_orders();
+  void process_floors();
+  void process_units();
+  // A leaving unit out of the restaurant; true when it became a walker.
+  bool remove_leaving_unit(u16 unit);
+  void process_occupancy();
+  void process_margin();
+  // Today's open hours so far.
+  float hours_open_today() const;
+  // This month's sales less food and drink cost.
+  float month_margin() const;
 
   // ---- steps ----
   void process();
@@ -316,18 +398,18 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   u16 build_floor(i16 storey, const u8* image, Floor::ImageKind kind);
   u16 build_floor_from_bitmap(const std::string& path, const char* building, i16 storey);
   bool open_floor_anim(FlicPlayer& player, const std::string& path, const BuildingInfo& b);
-  void apply_layout_file(u16) {}              // layout files
-  void place_door() {}                        // fittings
-  void place_stairs() {}                      // fittings
-  void place_windows() {}                     // fittings
-  void close() { open_state = kFirmClosed; }  // opening hours move units off the storeys too
-  void release_walkers() {}                   // fittings: the city's walkers bound here
+  void apply_layout_file(u16) {}  // layout files
+  // A time of one business day: before EOPEN it belongs to the day before.
+  float business_time(float t) const;
+  bool has_customers() const;
+  // The unit's own kitchen when it is one, else a kitchen drawn at random.
+  u16 pick_kitchen(u16 own_room) const;
+  bool interior_is_shown() const;
   // A menu of its own, a copy of another member's in a franchise.
   void init_food_menu();
   void free_food_menu();
   void link_door_to_street() {}  // links: the street nodes at the door
   void init_uniforms() {}        // period closing: the staff uniforms
-  void calc_service_rating() {}  // ratings
   void calc_price_level() {}     // ratings
   void release_demand() {}       // ratings: demand back to the city
   // The same expense to the player's company, then to the franchise.

@@ -141,6 +141,11 @@ i32 FirmGameLink::group_firm(i32 group, i32 i) {
   return g && i >= 1 && i <= g->firm_count() ? g->get_firm_recno(i) : 0;
 }
 
+i32 FirmGameLink::firm_seat_count(i32 occupier) {
+  const Firm* f = firm_of(occupier);
+  return f ? f->count_items_of_type(3, 0) : 0;
+}
+
 PlayerHours FirmGameLink::player_hours() {
   PlayerHours h;
   h.earliest_open = firm_const.eopen;

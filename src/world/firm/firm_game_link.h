@@ -64,7 +64,7 @@ class FirmGameLink final : public GameFirmSeam {
   // The company's revenue of month i, a category of this month or of the last.
   float group_series(i32 group, FinanceSeries series, i32 i) override;
   i32 firm_staff_count(i32 firm) override;
-  i32 firm_seat_count(i32) override { return 0; }  // fittings
+  i32 firm_seat_count(i32 occupier) override;
   i32 firm_opinion_count(i32 firm) override;
   u16 firm_satisfied_count(i32 firm) override;
   // The restaurant's chefs without a unique model ranked 1 to 30.

@@ -186,6 +186,35 @@ class Floor : public StoreyGrid, public FloorBlock {
   // a set head links; false for a missing item or a head whose set is gone.
   bool is_set_place_free(i32 recno, i32 x, i32 y) const;
 
+  // ---- free spots for units (floor_units.cpp); a spot is the top-left
+  // cell of a 2 x 2 block ----
+  // Cells open and no use block of an item on them; a rectangle whose
+  // top-left cell lies in a room asks that room.
+  bool is_area_passable(i32 x1, i32 y1, i32 x2, i32 y2) const;
+  // Rings of growing radius round (x, y), then, with `full_scan`, every
+  // cell; a second round ignores the items' use blocks. `room` -1 takes
+  // any room, 0 outside every room.
+  bool get_best_passable_floor_location(i32 x, i32 y, i32& out_x, i32& out_y, i32 room, i32 radius,
+                                        bool full_scan) const;
+  // Random tries, then a scan; a negative room takes any.
+  bool find_random_spot(i32& out_x, i32& out_y, i32 room) const;
+  // Kitchen staff in the kitchen, front staff behind the door, the rest
+  // at random outside the rooms.
+  bool find_unit_start_spot(i32 unit_type, i32& out_x, i32& out_y, i32& out_room) const;
+  bool find_spot_in_circle(i32 x, i32 y, i32& out_x, i32& out_y, i32 room) const;
+
+  // ---- units on the storey (floor_units.cpp) ----
+  // A closed restaurant takes new units on its extra storey. The unit's
+  // record number, 0 when none was made.
+  u16 create_unit(i32 unit_type, i32 x, i32 y, const u8* look, u16 staff, u32 value1, u32 value2);
+  // Cuts the unit's links, takes it off the storey and deletes it.
+  void del_unit(i32 i);
+  // `notify` registers the unit with the restaurant.
+  void add_unit(u16 unit, bool notify);
+  void remove_unit(i32 i, bool notify);
+  // The unit's position in the list, 0 when absent.
+  i32 find_unit(u16 unit) const;
+
   WordGrid grid;
   void* light_sectors[2] = {};  // made by the city view; run-time only
   Texture* storey_texture = nullptr;

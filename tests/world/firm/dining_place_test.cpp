@@ -192,6 +192,24 @@ TEST_F(DiningPlaceTest, DiningPlaceSharesTablewareOnlyWhereNoNeighbourReaches) {
   EXPECT_FALSE(ItemDChair::related(a.item_recno, head->item_recno));
 }
 
+TEST_F(DiningPlaceTest, FirmHoursClosingResetsEveryPlacesTableware) {
+  Firm& firm = *floor->get_firm();
+  firm.storey_list.clear(0);
+  firm.storey_list.add(&floor->floor_recno);
+  firm.dirty_tableware = 1;
+  ItemDChair& a = place_at(5, 5, 0);
+  ItemDChair& b = place_at(9, 5, 0);
+  ASSERT_NE(a.attach_item(id_of("FORK1"), false, true), 0);
+  ASSERT_NE(b.attach_item(id_of("FORK1"), false, true), 0);
+  ASSERT_NE(b.attach_item(id_of("KNIFE1"), false, true), 0);
+  firm.close();
+  EXPECT_EQ(firm.dirty_tableware, 4);
+  EXPECT_EQ(floor->count_items(0, ItemDChair::kFork), 0);
+  EXPECT_NE(a.get_attached_item(ItemDChair::kPlate), nullptr);
+  EXPECT_NE(b.get_attached_item(ItemDChair::kPlate), nullptr);
+  EXPECT_EQ(firm.open_state, kFirmClosed);
+}
+
 TEST_F(DiningPlaceTest, DiningPlaceResetTakesLooseItemsAndLaysFixedOnes) {
   ItemDChair& place = place_at(5, 5, 0);
   ASSERT_NE(place.attach_item(id_of("FORK1"), false, true), 0);

@@ -11,6 +11,7 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
+#include "world/firm/item_array.h"
 
 namespace firmtest {
 
@@ -34,6 +35,8 @@ class FirmTest : public citytest::CityTest {
   void TearDown() override {
     firm_array.deinit();
     CityTest::TearDown();
+    // Restaurants set up from plans place their door and windows.
+    item_array.deinit();
     message_array.clear();
     reset_view_focus();
     firm_const = FirmConst{};

@@ -212,6 +212,35 @@ i32 count_cells(const Floor& f, u8 code) {
   return n;
 }
 
+TEST_F(FirmFloorsTest, FirmFittingsDemoPlansGiveDoorStairsAndWindows) {
+  write_demo_plans();
+  new_city(16, 16);
+  const i32 hall = occupier_array.add_firm(1, {384, 384, 0}, 0, u16(building_res.search_by_name("DEMOHALL")), 2, 2, 1,
+                                           1, 0, 0, "The Copper Pot", 0, 0, 0);
+  Firm& h = *occupier_array[hall]->as_firm();
+  ASSERT_EQ(h.get_floor_count(), 2);
+  const ItemDoor* door = h.get_door();
+  ASSERT_NE(door, nullptr);
+  // The two-cell lobby door with the hall behind it faces the street.
+  EXPECT_EQ(std::vector<i32>({door->x1, door->y1, door->direction}), std::vector<i32>({11, 1, 0}));
+  for (i32 s = 1; s <= 2; ++s) {
+    const Floor& f = *h.get_floor(s);
+    std::vector<std::vector<i32>> items;
+    for (i32 i = 1; i <= f.item_count(); ++i) {
+      const Item* it = f.get_item2(i);
+      items.push_back({it->item_type, it->x1, it->y1, it->direction});
+    }
+    std::vector<std::vector<i32>> want;
+    if (s == 1) want.push_back({72, 11, 1, 0});
+    // Staircases at the stair cells' smallest corner; the window runs along
+    // the front wall and the left wall.
+    want.push_back({s == 2 ? 122 : 121, 20, 16, 0});
+    want.push_back({141, 3, 1, 4});
+    want.push_back({141, 0, 8, 2});
+    EXPECT_EQ(items, want) << s;
+  }
+}
+
 TEST_F(FirmFloorsTest, TheDemoPlansGiveTheDemoRestaurantsTheirStoreys) {
   write_demo_plans();
   new_city(16, 16);

@@ -108,12 +108,14 @@ TEST_F(FirmTest, FirmSetUpStoresTheDefaults) {
   EXPECT_FLOAT_EQ(f.open_time, firm_const.dopen);
   EXPECT_FLOAT_EQ(f.planned_open_time, firm_const.dopen);
   EXPECT_FLOAT_EQ(f.close_time, 1380);
-  EXPECT_FLOAT_EQ(f.actual_close_time, 1380);
+  // The closing at set-up stamps the clock's minute; the hours step then
+  // keeps it no earlier than the closing time.
+  EXPECT_FLOAT_EQ(f.actual_close_time, game_clock.minute_of_day());
   EXPECT_FLOAT_EQ(f.last_admission_time, 1320);
   EXPECT_FLOAT_EQ(f.planned_last_admission, 1320);
   EXPECT_FLOAT_EQ(f.ambient_open, 0.6f);
   EXPECT_FLOAT_EQ(f.ambient_closed, 0.3f);
-  EXPECT_FLOAT_EQ(f.ambient, 0.6f);
+  EXPECT_FLOAT_EQ(f.ambient, 0.3f);  // dimmed by the closing at set-up
   EXPECT_FLOAT_EQ(f.appeal_change_rate, firm_const.cachruin);
   EXPECT_EQ(f.firm_storeys, 2);
   EXPECT_EQ(f.group_recno, 1);

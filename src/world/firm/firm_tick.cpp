@@ -1,0 +1,248 @@
+// The restaurant's tick: its orders, storeys and units move on, and the
+// month's satisfaction, seat occupancy and margin keep up.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/sys.h"
+#include "game/game_clock.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_unit_query.h"
+#include "world/firm/floor_array.h"
+#include "world/firm/franchise.h"
+#include "world/firm/group.h"
+#include "world/firm/item.h"
+#include "world/firm/item_seat.h"
+#include "world/food/food_order.h"
+#include "world/traffic/visitor.h"
+
+namespace {
+
+constexpr float kMaxSubstep = 15.0f;
+constexpr float kFullModeMinutes = 5.0f;
+
+// Units asking for another movement step in this restaurant's unit step.
+std::vector<u16> more_steps_queue;
+
+bool unit_alive(u16 unit) { return firm_unit_query().unit_type(unit) != 0; }
+
+// The members' figures summed: franchise members or a company's restaurants.
+template <class Owner, class Each>
+void for_members(const Owner& owner, Each each) {
+  for (i32 i = 1; i <= owner.firm_count(); ++i)
+    if (Firm* f = owner.get_firm(i)) each(*f);
+}
+
+template <class Owner>
+void share_mean_satisfaction(Owner& owner) {
+  float sum = 0;
+  i32 n = 0;
+  for_members(owner, [&](const Firm& f) { sum += f.satisfaction, ++n; });
+  if (n) owner.satisfaction_history[kThisMonth] = sum / float(n);
+}
+
+template <class Owner>
+void share_occupancy(Owner& owner) {
+  double sum = 0;
+  i64 samples = 0;
+  for_members(owner, [&](const Firm& f) {
+    sum += double(f.occupancy_samples) * f.seat_occupancy_history[kThisMonth];
+    samples += f.occupancy_samples;
+  });
+  owner.seat_occupancy_history[kThisMonth] = samples ? float(sum / double(samples)) : 0.0f;
+}
+
+template <class Owner>
+void share_margin(Owner& owner) {
+  float margin = 0, hours = 0;
+  i32 customers = 0;
+  for_members(owner, [&](const Firm& f) {
+    margin += f.month_margin();
+    hours += f.hours_open_today();
+    customers += f.customer_history[kThisMonth];
+  });
+  owner.hourly_profit_history[kThisMonth] = hours == 0 || customers == 0 ? 0.0f : margin / hours / float(customers);
+}
+
+}  // namespace
+
+void Firm::set_interior_viewed(i8 shown) {
+  if (interior_shown == shown) return;
+  interior_shown = shown;
+  if (shown)
+    sim_mode = 1;
+  else
+    interior_left_time = game_clock.minute_of_day();
+}
+
+void Firm::check_sim_mode() {
+  if (!interior_shown && sim_mode == 1 && game_clock.minutes_since(interior_left_time) > kFullModeMinutes) sim_mode = 2;
+}
+
+void Firm::process_food_orders() {
+  for (i32 i = get_food_order_count(); i >= 1; --i) {
+    const FoodOrder* order = food_order_array[get_food_order(i)];
+    if (!order) continue;
+    if (order->state == 5 || order->state == 6 || order->validate() != FoodOrder::kValid) {
+      if (order->state == 5) add_done_order(*order);
+      del_food_order(i);
+    }
+  }
+}
+
+void Firm::process_floors() {
+  for (i32 i = get_floor_count(); i >= 1; --i)
+    if (Floor* f = get_floor(i)) f->process();
+}
+
+void Firm::process_units() {
+  FirmUnitQuery& units = firm_unit_query();
+  float t = units.frame_walk_time();
+  firm_move_substep = 0;
+  if (sys.speed != 1) {
+    firm_move_substep = std::min(t, kMaxSubstep);
+    t -= firm_move_substep;
+  }
+  const u16 alt = alt_floor_recno;
+  // A unit runs while the restaurant is open or closing and it is not
+  // waiting on the extra storey.
+  auto handle = [&](u16 unit) -> bool {
+    if (units.unit_flags(unit) & FirmUnitQuery::kLeaving) {
+      remove_leaving_unit(unit);
+      return true;
+    }
+    if (is_open() && (!alt || units.unit_floor(unit) != alt)) {
+      units.process(unit);
+      if (units.needs_more_steps(unit)) more_steps_queue.push_back(unit);
+    }
+    return false;
+  };
+  if (sim_mode == 1) {
+    for (i32 i = unit_count(); i >= 1; --i) {
+      if (i > unit_count()) i = unit_count();
+      if (i < 1) break;
+      handle(get_unit(i));
+    }
+  } else {
+    if (const i32 records = units.unit_record_count(); records > 0) {
+      const double share = double(unit_count()) * 5.0 / double(records) / 0.1;
+      units_per_tick = i16(std::lround(share));
+      units_per_tick = i16(std::clamp<i32>(units_per_tick, 1, std::max(1, unit_count())));
+    }
+    i32 done = 0;
+    while (unit_count() > 0) {
+      if (unit_cursor < 1 || unit_cursor > unit_count()) unit_cursor = 1;
+      if (handle(get_unit(unit_cursor)) && units_per_tick == unit_count() + 1) --units_per_tick;
+      ++done;
+      ++unit_cursor;
+      if (done >= units_per_tick || done >= unit_count()) break;
+    }
+  }
+  if (!more_steps_queue.empty())
+    for (; t > 0; t -= kMaxSubstep) {
+      firm_move_substep = std::min(t, kMaxSubstep);
+      for (u16 unit : more_steps_queue)
+        if (unit_alive(unit) && units.needs_more_steps(unit)) units.process(unit);
+    }
+  more_steps_queue.clear();
+}
+
+bool Firm::remove_leaving_unit(u16 unit) {
+  FirmUnitQuery& units = firm_unit_query();
+  if (units.unit_type(unit) == 2) units.release_trainee(unit);
+  Floor* floor = floor_array[units.unit_floor(unit)];
+  const i32 at = floor ? floor->find_unit(unit) : 0;
+  if (!at) {
+    // Not on a storey: only the restaurant's list still names it.
+    del_unit(unit);
+    units.delete_unit(unit);
+    return false;
+  }
+  const u32 visitor_recno = units.customer_visitor(unit);
+  Visitor* visitor = visitor_array[i32(visitor_recno)];
+  const u32 road_piece = units.entry_road_piece(unit);
+  if (units.unit_type(unit) != 1 || !visitor || !road_piece || units.chef_named_as_visitor(unit, visitor_recno)) {
+    floor->del_unit(at);
+    return false;
+  }
+  visitor->f.unit = 0;
+  float ux = 0, uy = 0;
+  units.unit_position(unit, ux, uy);
+  const float px = ux + 16.0f, py = uy + 16.0f;
+  const float* m = floor->world_matrix;
+  const float wx = px * m[0] + py * m[4] + m[12], wy = px * m[1] + py * m[5] + m[13],
+              wz = px * m[2] + py * m[6] + m[14];
+  const bool at_door = units.is_at_door(unit);
+  floor->del_unit(at);
+  // TODO(walkers): walker_array.create_leaving_walker(visitor_recno,
+  // record_no, road_piece, {wx, wy, wz}, heading, at_door) once the walker
+  // array has it; until then no walker is made.
+  (void)wx, (void)wy, (void)wz, (void)at_door;
+  return false;
+}
+
+void Firm::share_satisfaction() {
+  satisfaction_history[kThisMonth] = satisfaction;
+  if (Franchise* fr = franchise()) share_mean_satisfaction(*fr);
+  if (Group* g = player_group()) share_mean_satisfaction(*g);
+}
+
+double Firm::get_occupancy() const {
+  if (get_ai_group()) return seat_history[kThisMonth] / 100.0;
+  i32 seats = 0, used = 0;
+  for (i32 s = 1; s <= get_floor_count(); ++s) {
+    const Floor* f = get_floor(s);
+    if (!f) continue;
+    for (i32 i = 1; i <= f->item_count(); ++i) {
+      Item* item = f->get_item2(i);
+      ItemDChair* chair = item ? item->as_dining_chair() : nullptr;
+      if (!chair) continue;
+      ++seats;
+      if (share_tables && unit_alive(u16(chair->seated_unit))) ++used;
+    }
+    if (share_tables) continue;
+    // Guests of one party hold the whole table.
+    for (i32 i = 1; i <= f->item_count(); ++i) {
+      Item* item = f->get_item2(i);
+      ItemSetHead* head = item ? item->as_set_head() : nullptr;
+      if (!head) continue;
+      for (i32 k = 1; k <= ItemSetHead::kSeatSlots; ++k)
+        if (const ItemDChair* chair = head->get_linked_item(k); chair && unit_alive(u16(chair->seated_unit))) {
+          used += head->seat_slot_count();
+          break;
+        }
+    }
+  }
+  return seats ? double(used) / double(seats) : 0.0;
+}
+
+void Firm::process_occupancy() {
+  if (open_state != kFirmOpen) return;
+  i32 elapsed = i32(game_clock.minutes_since(occupancy_time));
+  if (elapsed > 0) {
+    occupancy_time += float(elapsed);
+    while (occupancy_time > 1440) occupancy_time -= 1440;
+    elapsed = std::min(elapsed, 5);
+    float& o = seat_occupancy_history[kThisMonth];
+    o = float((get_occupancy() * elapsed + double(occupancy_samples) * o) / double(occupancy_samples + elapsed));
+    occupancy_samples += elapsed;
+  }
+  if (Franchise* fr = franchise()) share_occupancy(*fr);
+  if (Group* g = player_group()) share_occupancy(*g);
+}
+
+float Firm::hours_open_today() const {
+  return std::max(std::min(game_clock.minutes_since(open_time) / 60, get_open_hours()), 0.0f);
+}
+
+float Firm::month_margin() const {
+  return month_totals[FIN_REVENUE] - month_totals[FIN_FOOD_COST] - month_totals[FIN_DRINK_COST];
+}
+
+void Firm::process_margin() {
+  const float hours = hours_open_today();
+  const i32 customers = customer_history[kThisMonth];
+  hourly_profit_history[kThisMonth] = hours == 0 || customers == 0 ? 0.0f : month_margin() / hours / float(customers);
+  if (Franchise* fr = franchise()) share_margin(*fr);
+  if (Group* g = player_group()) share_margin(*g);
+}
