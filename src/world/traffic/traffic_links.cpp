@@ -24,6 +24,7 @@ void GameTrafficLink::init_ingame(IngameStep step) {
   if (step == IngameStep::street_light_array) street_light_array.init();
   if (step == IngameStep::traffic_light_array) traffic_light_array.init();
   if (step == IngameStep::walker_emitter_array) walker_emitter_array.init();
+  if (step == IngameStep::walker_array) walker_array.init();
 }
 
 void GameTrafficLink::deinit_ingame(IngameStep step) {

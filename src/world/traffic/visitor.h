@@ -149,6 +149,9 @@ class Visitor {
   // "CHEF_JOIN"); then drop_special_customer clears number and script.
   bool gives_back_special_customer(u8 keep_chef, u8 action) const;
   void drop_special_customer();
+  // Gives back the special customer played, unless `keep_chef` keeps a
+  // chef who joins.
+  void release_special_customer(u8 keep_chef, u8 action = 0);
 
   static i32 income_class_from_name(const char* text);
   static i32 origin_from_name(const char* text);

@@ -1,0 +1,342 @@
+// The walker array: settings, filing in the city, the walkers of a visitor
+// or a party, the per-frame pass, spawn nodes, the vanishing test and
+// sending home; and walkers moving over the street network.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/sys.h"
+#include "core/misc.h"
+#include "path/node_stack.h"
+#include "support/test_support.h"
+#include "visitor_fixture.h"
+
+namespace roadtest {
+namespace {
+
+class WalkerArrayTest : public VisitorTest {
+ protected:
+  void SetUp() override {
+    VisitorTest::SetUp();
+    citytest::set_constants(std::string(kVisitorConstants) + "[speedR]3.0\n");
+    walker_array.init();
+    saved_speed = sys.speed;
+    saved_ms = sys.game_ms;
+    sys.speed = 1;
+    sys.game_ms = 100000;
+  }
+  void TearDown() override {
+    sys.speed = saved_speed;
+    sys.game_ms = saved_ms;
+    VisitorTest::TearDown();
+  }
+
+  // A street of `count` walkways along x from (1000, 1000), 256 apart; the
+  // nodes run west to east.
+  std::vector<PathNode*> street(i32 count) {
+    const i32 walkway = add_walkway_model();
+    for (i32 i = 0; i < count; ++i) add(u32(walkway), 1000.0f + 256.0f * float(i), 1000);
+    net().join_all();
+    std::vector<PathNode*> nodes;
+    for (i32 i = 0; i <= count; ++i)
+      nodes.push_back(
+          graph().get_node(i32(net().get_piece(i32(std::min(i, count - 1) + 1))->lane_nodes[i < count ? 0 : 1])));
+    return nodes;
+  }
+  PathLink* link(PathNode* a, PathNode* b) const { return a->find_link_to(b); }
+  // One frame of `ms` game time.
+  void frame(u32 ms) {
+    sys.game_ms += ms;
+    walker_array.process();
+  }
+
+  i16 saved_speed = 0;
+  u32 saved_ms = 0;
+};
+
+TEST_F(WalkerArrayTest, SettingsAreReadAndBadValuesAreFatal) {
+  EXPECT_FLOAT_EQ(walker_array.speed_low, 30);
+  EXPECT_FLOAT_EQ(walker_array.speed_high, 50);
+  EXPECT_FLOAT_EQ(walker_array.turn_rate, 3);
+  for (const char* bad : {"{WALKER}\n[speed]fast\n[speedR]3\n", "{WALKER}\n[speed]30-50\n[speedR]x\n"}) {
+    citytest::set_constants(bad);
+    EXPECT_FATAL(walker_array.init(), "WALKER");
+  }
+}
+
+TEST_F(WalkerArrayTest, AddFilesInTheCityAndDelUnlists) {
+  const u32 a = walker_array.add(number), b = walker_array.add(number), c = walker_array.add(number);
+  EXPECT_EQ(city->walkers, (std::vector<u32>{a, b, c}));
+  walker_array.del(b);
+  EXPECT_EQ(city->walkers, (std::vector<u32>{a, c}));
+  EXPECT_EQ(walker_array[i32(b)], nullptr);
+  // The slot is used again.
+  EXPECT_EQ(walker_array.add(number), b);
+  // A city whose 16-bit list is full takes no more.
+  city->walkers.resize(32767);
+  EXPECT_EQ(walker_array.add(number), 0u);
+}
+
+TEST_F(WalkerArrayTest, AVisitorOrAWholePartyWalksFromANode) {
+  const std::vector<PathNode*> nodes = street(2);
+  const u32 lead = visitor_array.create_party(number, 4, 0);
+  const u32 w = walker_array.create_for_visitor(nodes[0], lead);
+  ASSERT_NE(w, 0u);
+  const Walker& leader = *walker_array[i32(w)];
+  EXPECT_EQ(leader.f.kind, Walker::kLeader);
+  EXPECT_EQ(leader.follower_count(), 3);
+  EXPECT_EQ(visitor(lead).f.walker, w);
+  for (u32 i = 1; i < visitor(lead).party->member_count; ++i) {
+    const Visitor& m = visitor(visitor(lead).party->members[i].visitor);
+    ASSERT_NE(walker_array[i32(m.f.walker)], nullptr);
+    EXPECT_EQ(walker_array[i32(m.f.walker)]->f.kind, Walker::kFollower);
+  }
+  EXPECT_EQ(city->walkers.size(), 4u);
+  // A visitor walking already, or a member of a walking party, gets none.
+  EXPECT_EQ(walker_array.create_for_visitor(nodes[0], lead), 0u);
+  EXPECT_EQ(walker_array.create_for_visitor(nodes[0], visitor(lead).party->members[1].visitor), 0u);
+  // No node: the walker made is taken back.
+  const u32 single = visitor_array.add(number);
+  EXPECT_EQ(walker_array.create_for_visitor(nullptr, single), 0u);
+  EXPECT_EQ(visitor(single).f.walker, 0u);
+  EXPECT_EQ(city->walkers.size(), 4u);
+  const u32 alone = walker_array.create_for_visitor(nodes[1], single);
+  ASSERT_NE(alone, 0u);
+  EXPECT_EQ(walker_array[i32(alone)]->f.kind, Walker::kSingle);
+}
+
+TEST_F(WalkerArrayTest, ACityWithoutRoadsMakesNoWalker) {
+  const u32 v = visitor_array.add(number);
+  const u32 n = node_at(10, 10, 0);
+  EXPECT_EQ(walker_array.create_for_visitor(graph().get_node(i32(n)), v), 0u);
+}
+
+TEST_F(WalkerArrayTest, DoneWalkersGoAfterTheMovesAndTheCityListKeepsItsOrder) {
+  std::vector<u32> all;
+  for (i32 i = 0; i < 6; ++i) all.push_back(walker_array.add(number));
+  for (u32 n : {all[1], all[4]}) walker_array[i32(n)]->f.flags |= WalkerFields::kDone;
+  sys.speed = 0;
+  frame(20);
+  EXPECT_EQ(city->walkers.size(), 6u);
+  sys.speed = 1;
+  frame(20);
+  EXPECT_EQ(city->walkers, (std::vector<u32>{all[0], all[2], all[3], all[5]}));
+  EXPECT_EQ(walker_array[i32(all[1])], nullptr);
+}
+
+TEST_F(WalkerArrayTest, VanishingTest) {
+  const std::vector<PathNode*> nodes = street(2);
+  const u32 v = visitor_array.add(number);
+  const u32 n = walker_array.create_for_visitor(nodes[0], v);
+  Walker& w = *walker_array[i32(n)];
+  w.f.update_delay = 0;
+  // Nine updates take the delay from 0 past 400 ms.
+  for (i32 i = 0; i < 8; ++i) {
+    frame(2000);
+    EXPECT_FALSE(walker_array.can_remove(n)) << i;
+  }
+  frame(2000);
+  EXPECT_EQ(w.f.update_delay, 450u);
+  EXPECT_TRUE(walker_array.can_remove(n));
+  w.f.actor = 5;
+  actors.on_screen.insert(5);
+  EXPECT_FALSE(walker_array.can_remove(n));
+  actors.on_screen.clear();
+  w.f.entering = 1;
+  EXPECT_FALSE(walker_array.can_remove(n));
+  w.f.entering = 0;
+  w.f.kind = Walker::kFollower;
+  EXPECT_FALSE(walker_array.can_remove(n));
+}
+
+TEST_F(WalkerArrayTest, SendingHomeReturnsResidentsAndDeletesTheOthers) {
+  const std::vector<PathNode*> nodes = street(2);
+  const u16 home = walker_emitter_array.add(number, 10, 10);
+  const u32 lead = visitor_array.create_party(number, 3, 0);
+  std::vector<u32> members;
+  for (u32 i = 0; i < visitor(lead).party->member_count; ++i) {
+    members.push_back(visitor(lead).party->members[i].visitor);
+    visitor(members.back()).f.home_emitter = home;
+  }
+  visitor(members[1]).f.special_customer = 4;
+  const u32 w = walker_array.create_for_visitor(nodes[0], lead);
+  walker_array.send_home(w);
+  EXPECT_TRUE(city->walkers.empty());
+  EXPECT_EQ(walker_emitter_array[home]->waiting_count(), 3);
+  for (u32 m : members) EXPECT_EQ(visitor(m).f.walker, 0u);
+  EXPECT_EQ(visitor(members[1]).f.special_customer, 0);
+  // Visitors made for a restaurant have no home and are deleted.
+  const u32 guest = visitor_array.add(number);
+  const u32 g = walker_array.create_for_visitor(nodes[1], guest);
+  walker_array.send_home(g);
+  EXPECT_EQ(visitor_array[i32(guest)], nullptr);
+  EXPECT_TRUE(city->walkers.empty());
+}
+
+TEST_F(WalkerArrayTest, SpawnNodesBehindALinkSortedAndWithinTheBudget) {
+  const std::vector<PathNode*> nodes = street(4);
+  // The links run both ways, so the reverse of a link counts as leading in.
+  std::vector<PathNode*> found;
+  WalkerArray::collect_spawn_nodes(found, 1200, link(nodes[3], nodes[4]), 0, nullptr);
+  ASSERT_EQ(found.size(), 5u);
+  for (size_t i = 1; i < found.size(); ++i) EXPECT_LT(found[i - 1]->number, found[i]->number);
+  // One link's length uses up a budget of 200: only the first ring.
+  found.clear();
+  WalkerArray::collect_spawn_nodes(found, 200, link(nodes[3], nodes[4]), 0, nullptr);
+  std::vector<u32> numbers;
+  for (const PathNode* n : found) numbers.push_back(n->number);
+  std::vector<u32> want{nodes[2]->number, nodes[4]->number};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(numbers, want);
+  // Pieces seen in the last frame are passed over with the flag.
+  found.clear();
+  for (i32 i = 1; i <= 4; ++i) net().get_piece(i)->in_view = 1;
+  WalkerArray::collect_spawn_nodes(found, 1200, link(nodes[3], nodes[4]), 1, &net());
+  EXPECT_TRUE(found.empty());
+  found.clear();
+  WalkerArray::collect_spawn_nodes(found, 0, link(nodes[3], nodes[4]), 0, nullptr);
+  EXPECT_TRUE(found.empty());
+}
+
+TEST_F(WalkerArrayTest, NoRestaurantNoWalker) {
+  street(2);
+  const u32 v = visitor_array.add(number);
+  EXPECT_EQ(walker_array.send_to_restaurant(7, v), 0u);
+  EXPECT_EQ(visitor(v).f.will_go, 1);
+  EXPECT_TRUE(city->walkers.empty());
+}
+
+// ---- movement ----
+
+using WalkerMoveTest = WalkerArrayTest;
+
+TEST_F(WalkerMoveTest, StepBudgetAndTurning) {
+  const std::vector<PathNode*> nodes = street(2);
+  Walker& w = *walker_array[i32(walker_array.create_for_visitor(nodes[0], visitor_array.add(number)))];
+  w.set_position(0, 0, 0);
+  w.angle_x = float(M_PI / 2);
+  w.f.target[0] = 100, w.f.target[1] = 0, w.f.target[2] = 0;
+  float d = 60 * 20 * 0.001f, t = 0;
+  EXPECT_FALSE(w.move_to_target(d, t));
+  EXPECT_NEAR(w.x, 1.2f, 1e-5);
+  EXPECT_EQ(d, 0);
+  // A target straight behind: the turn goes towards increasing heading.
+  w.set_position(0, 0, 0);
+  w.f.target[0] = -100;
+  float t2 = 0.5f, d2 = 0;
+  w.move_to_target(d2, t2);
+  EXPECT_NEAR(w.angle_x, M_PI / 2 + 0.5, 1e-5);
+  EXPECT_EQ(t2, 0);
+  // Arrival leaves the rest of the budget.
+  w.set_position(95, 0, 0);
+  w.f.target[0] = 100;
+  float d3 = 8, t3 = 0;
+  EXPECT_TRUE(w.move_to_target(d3, t3));
+  EXPECT_FLOAT_EQ(w.x, 100);
+  EXPECT_NEAR(d3, 3, 1e-5);
+}
+
+TEST_F(WalkerMoveTest, ClosedLinkTakenOneTimeInThree) {
+  const std::vector<PathNode*> nodes = street(3);
+  Walker& w = *walker_array[i32(walker_array.create_for_visitor(nodes[1], visitor_array.add(number)))];
+  link(nodes[1], nodes[0])->pass_state = 0;
+  i32 closed = 0;
+  const i32 tries = 3000;
+  for (i32 i = 0; i < tries; ++i) {
+    w.f.nodes[2] = 0;
+    if (w.fill_node_window(2) == nodes[0]->number) ++closed;
+  }
+  EXPECT_NEAR(double(closed) / tries, 1.0 / 3, 0.03);
+}
+
+TEST_F(WalkerMoveTest, DeadEndWaitsThenTurnsBack) {
+  const std::vector<PathNode*> nodes = street(1);
+  Walker& w = *walker_array[i32(walker_array.create_for_visitor(nodes[1], visitor_array.add(number)))];
+  w.f.nodes[0] = nodes[0]->number;
+  w.f.update_delay = 0;
+  frame(100);
+  EXPECT_EQ(w.f.nodes[2], 0u);
+  EXPECT_NE(w.f.wait_start, 0u);
+  frame(5100);
+  EXPECT_EQ(w.f.stuck, 1);
+  // Stuck, it takes a link ending at its node: back west.
+  PathLink* back = nullptr;
+  EXPECT_EQ(w.choose_next_node(0, 1, 1, back), nodes[0]->number);
+}
+
+TEST_F(WalkerMoveTest, RedCrossingWaitsAndOccupancyFollowsTheWalker) {
+  const std::vector<PathNode*> nodes = street(3);
+  auto route = new NodeStack();
+  route->reset(nodes[0], nodes[3]);
+  route->push(nodes[2]);
+  route->push(nodes[1]);
+  Walker& w = *walker_array[i32(walker_array.create_for_visitor(nodes[0], visitor_array.add(number)))];
+  w.set_route(route);
+  w.f.side_offset = 0;
+  w.f.update_delay = 0;
+  PathLink* first = link(nodes[0], nodes[1]);
+  first->pass_state = 0;
+  frame(500);
+  EXPECT_FLOAT_EQ(w.x, nodes[0]->pos.x);
+  EXPECT_NE(w.f.wait_start, 0u);
+  EXPECT_EQ(first->occupancy, 0);
+  first->pass_state = 1;
+  frame(100);
+  EXPECT_EQ(first->occupancy, 1);
+  EXPECT_GT(w.x, nodes[0]->pos.x);
+  // A link about to close after an open one holds the walker at the node.
+  PathLink* second = link(nodes[1], nodes[2]);
+  second->pass_state = -1;
+  for (i32 i = 0; i < 200 && w.f.nodes[1] != nodes[1]->number; ++i) frame(100);
+  frame(100);
+  EXPECT_EQ(first->occupancy, 0);
+  EXPECT_EQ(second->occupancy, 0);
+  EXPECT_FLOAT_EQ(w.x, nodes[1]->pos.x);
+  EXPECT_NE(w.f.wait_start, 0u);
+  // Passing into the next piece moves the walker between the lists.
+  EXPECT_EQ(w.f.road_piece, 2u);
+  EXPECT_EQ(net().get_piece(2)->walkers, std::vector<u32>{w.f.record_no});
+  EXPECT_TRUE(net().get_piece(1)->walkers.empty());
+  second->pass_state = 1;
+  frame(1000);
+  EXPECT_EQ(second->occupancy, 1);
+}
+
+TEST_F(WalkerMoveTest, ABrokenRouteIsDroppedAndTheWalkerWanders) {
+  const std::vector<PathNode*> nodes = street(3);
+  auto route = new NodeStack();
+  route->reset(nodes[0], nodes[3]);
+  route->push(nodes[2]);  // no link from node 0 to node 2
+  Walker& w = *walker_array[i32(walker_array.create_for_visitor(nodes[1], visitor_array.add(number)))];
+  w.set_route(route);
+  EXPECT_EQ(w.f.nodes[1], nodes[0]->number);
+  EXPECT_EQ(w.fill_node_window(2), 0u);
+  EXPECT_EQ(w.route(), nullptr);
+  EXPECT_EQ(w.fill_node_window(2), nodes[1]->number);
+}
+
+TEST_F(WalkerMoveTest, DistancePerGameSecondDoesNotHangOnTheFrameRate) {
+  const std::vector<PathNode*> nodes = street(8);
+  std::vector<float> covered;
+  for (u32 step : {33u, 2u}) {
+    auto route = new NodeStack();
+    route->reset(nodes[0], nodes[8]);
+    for (i32 i = 7; i >= 1; --i) route->push(nodes[size_t(i)]);
+    const u32 v = visitor_array.add(number);
+    Walker& w = *walker_array[i32(walker_array.create_for_visitor(nodes[0], v))];
+    w.set_route(route);
+    w.f.speed = 40;
+    w.f.side_offset = 0;
+    const float start = w.x;
+    for (u32 t = 0; t < 20000; t += step) frame(step);
+    covered.push_back(w.x - start);
+    walker_array.del(w.f.record_no);
+    visitor_array.del(v);
+  }
+  EXPECT_NEAR(covered[0], covered[1], 40.0f);
+  EXPECT_GT(covered[0], 600.0f);
+}
+
+}  // namespace
+}  // namespace roadtest
