@@ -13,6 +13,7 @@
 #include "world/traffic/traffic_types.h"
 
 class CityMap;
+class Firm;
 class CityMapNode;
 class NodeStack;
 class PathNodes;
@@ -161,6 +162,12 @@ class Walker : public WorldObject {
   // (the last listed wins), when this walker is bound there and it takes
   // walk-ins; the walker then heads for its door queue. 0 otherwise.
   u16 check_restaurant_node();
+  void process_move_to_restaurant(float& distance, float& turn);
+  // Its members become customers on the ground storey; the walkers go.
+  void enter_restaurant();
+  void process_move_from_restaurant_to_waiting_area(float& distance, float& turn);
+  void leave_waiting_area();
+  void process_move_from_waiting_area_to_road(float& distance, float& turn);
   void leave_door_queue();
 
   bool is_done() const { return (f.flags & WalkerFields::kDone) != 0; }
@@ -252,6 +259,11 @@ class WalkerArray {
   // with `skip_visible`, on pieces seen in the last frame) are passed over.
   static void collect_spawn_nodes(std::vector<PathNode*>& list, float budget, const PathLink* link, u8 skip_visible,
                                   const RoadPieceArray* pieces);
+  // A customer stepping out of restaurant `firm` at (x, y, z): its walker
+  // heads for the waiting spot in front of the door (placed there at once
+  // when `at_door` is 0). 0 when none was made.
+  u32 create_leaving_walker(u32 visitor, u16 firm, u16 road_piece, float px, float py, float pz, float heading,
+                            u8 at_door);
   bool can_remove(u32 recno) const;
   void send_home(u32 recno);
 
@@ -271,5 +283,14 @@ class WalkerArray {
 
 extern WalkerArray walker_array;
 
+// Makes the customer unit of `visitor` on restaurant `firm`'s ground storey
+// at the best free place near cell (cx, cy) (room 0, radius 10, full scan),
+// with `road_piece` as the piece it came from; answers the unit, 0 when no
+// place was free. Installed by the units.
+using CustomerEntryFn = u16 (*)(u16 firm, i32 cx, i32 cy, u32 visitor, u16 road_piece);
+extern CustomerEntryFn customer_entry;
+
+// The restaurant filed under an occupier record number, null for none.
+Firm* restaurant_of(u32 occupier);
 // A player restaurant with a door, open and admitting guests.
 bool firm_accepts_walk_ins(u16 firm);

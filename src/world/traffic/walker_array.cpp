@@ -16,8 +16,9 @@
 #include "path/path_nodes.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
-#include "world/firm/firm_array.h"
 #include "world/firm/item_door.h"
 #include "world/traffic/road_city.h"
 #include "world/traffic/road_piece.h"
@@ -45,8 +46,14 @@ i16 shared_piece(const PathLink& link) { return link.common_owner(); }
 
 }  // namespace
 
+Firm* restaurant_of(u32 occupier) {
+  if (!occupier || occupier_array.is_deleted(i32(occupier))) return nullptr;
+  Occupier* o = occupier_array[i32(occupier)];
+  return o ? o->as_firm() : nullptr;
+}
+
 bool firm_accepts_walk_ins(u16 firm) {
-  const Firm* f = firm_array[i32(firm)];
+  const Firm* f = restaurant_of(firm);
   return f && !f->get_ai_group() && f->get_open_state() == kFirmOpen && firm_has_door(firm);
 }
 
@@ -61,7 +68,8 @@ void Walker::queue_at_door(u16 firm) {
 
 void Walker::leave_door_queue() {
   if (!f.door) return;
-  firm_door_remove_walker(f.entering, i32(f.record_no));
+  // A walker queues on its way in or on its way out.
+  firm_door_remove_walker(f.entering ? f.entering : f.waiting_at, i32(f.record_no));
   f.door = 0;
 }
 
@@ -212,7 +220,7 @@ u32 WalkerArray::send_to_restaurant(u16 firm, u32 visitor) {
       m->f.target_firm = v->f.target_firm;
     }
   }
-  const Firm* f = firm_array[i32(firm)];
+  const Firm* f = restaurant_of(firm);
   City* c = city_array[v->f.city];
   PathNodes* graph = c && c->road_system ? c->road_system->get_graph() : nullptr;
   PathNode* entry = f && graph && f->street_entry_node ? graph->get_node(i32(f->street_entry_node)) : nullptr;

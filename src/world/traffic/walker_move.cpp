@@ -14,7 +14,6 @@
 #include "world/city/city_array.h"
 #include "world/city/city_map.h"
 #include "world/firm/firm.h"
-#include "world/firm/firm_array.h"
 #include "world/firm/item_door.h"
 #include "world/traffic/road_city.h"
 #include "world/traffic/road_piece.h"
@@ -60,15 +59,20 @@ void Walker::process_move() {
   float distance = float(elapsed) * f.speed * 0.001f;
   float turn = float(elapsed) * 0.001f * walker_array.turn_rate;
   for (i32 step = 0; step < 10 * speed && distance > 0; ++step) {
-    // Restaurant walks are driven by their own handlers; on the road the
-    // window is refilled before each step.
-    if (f.entering || (f.flags & (WalkerFields::kToWaiting | WalkerFields::kToRoad))) break;
-    prepare_road_targets();
-    process_move_on_road(distance, turn);
+    if (f.entering) {
+      process_move_to_restaurant(distance, turn);
+    } else if (f.flags & WalkerFields::kToWaiting) {
+      process_move_from_restaurant_to_waiting_area(distance, turn);
+    } else if (f.flags & WalkerFields::kToRoad) {
+      process_move_from_waiting_area_to_road(distance, turn);
+    } else {
+      prepare_road_targets();
+      process_move_on_road(distance, turn);
+    }
   }
   f.last_update = now;
   const Visitor* v = get_visitor();
-  if (v && v->f.target_firm && firm_array[i32(v->f.target_firm)]) {
+  if (v && v->f.target_firm && restaurant_of(v->f.target_firm)) {
     f.update_delay = kTargetDelay;
   } else {
     const bool shown = view_focus().city == f.city;
@@ -159,7 +163,7 @@ void Walker::process_move_on_road(float& distance, float& turn) {
     if (node_in(1)) {
       if (const u16 firm = check_restaurant_node()) {
         if (firm_has_door(firm))
-          if (Firm* arrived = firm_array[i32(firm)]) arrived->count_visitor();
+          if (Firm* arrived = restaurant_of(firm)) arrived->count_visitor();
         set_anim_state(1);
         if (f.kind == kLeader) update_members();
         return;
