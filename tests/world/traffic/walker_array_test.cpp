@@ -11,6 +11,11 @@
 #include "path/node_stack.h"
 #include "support/test_support.h"
 #include "visitor_fixture.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm_fixture.h"
+#include "world/firm/item_array.h"
+#include "world/firm/item_door.h"
+#include "game/tables/item_res.h"
 
 namespace roadtest {
 namespace {
@@ -336,6 +341,181 @@ TEST_F(WalkerMoveTest, DistancePerGameSecondDoesNotHangOnTheFrameRate) {
   }
   EXPECT_NEAR(covered[0], covered[1], 40.0f);
   EXPECT_GT(covered[0], 600.0f);
+}
+
+// ---- restaurants ----
+
+namespace restaurant {
+
+struct EntryCall {
+  u16 firm;
+  i32 cx, cy;
+  u32 visitor;
+  u16 road_piece;
+};
+std::vector<EntryCall> entry_calls;
+u16 entry_unit = 0;
+
+u16 record_entry(u16 firm, i32 cx, i32 cy, u32 visitor, u16 road_piece) {
+  entry_calls.push_back({firm, cx, cy, visitor, road_piece});
+  return entry_unit ? u16(entry_unit + entry_calls.size() - 1) : 0;
+}
+
+}  // namespace restaurant
+
+class WalkerRestaurantTest : public WalkerArrayTest {
+ protected:
+  void SetUp() override {
+    WalkerArrayTest::SetUp();
+    citytest::set_constants(std::string(kVisitorConstants) + "[speedR]3.0\n" + firmtest::firm_constants());
+    FirmArray::load_constants();
+    firm_array.init();
+    restaurant::entry_calls.clear();
+    restaurant::entry_unit = 0;
+    customer_entry = restaurant::record_entry;
+    nodes = street(3);
+    firm_no = u16(occupier_array.add_firm(number, Vector3{1300, 1300, 0}, 0, citytest::kSmallSteak, 2, 2, 1, 1, 0, 0,
+                                          "Blue Door", 0, 0, 0));
+    Item tpl;
+    tpl.init(item_res.search_item("DOOR1"), 0, 4, 6);
+    door = item_array[item_array.create_item(tpl)]->as_door();
+    firm().door_item = u32(door->item_recno);
+    firm().open_state = kFirmOpen;
+    firm().street_entry_node = nodes[2]->number;
+    firm().street_exit_node = nodes[2]->number;
+    net().set_firm_nodes(firm_no, nodes[1]->number, nodes[1]->number);
+  }
+  void TearDown() override {
+    customer_entry = nullptr;
+    walker_array.deinit();
+    item_array.deinit();
+    occupier_array.deinit();
+    firm_array.deinit();
+    WalkerArrayTest::TearDown();
+  }
+  Firm& firm() const { return *restaurant_of(firm_no); }
+  // Where a point of the world lies in the restaurant.
+  std::pair<float, float> local(float wx, float wy) const {
+    Matrix4 m;
+    firm().storey_matrix(m, 0);
+    const float dx = wx - m._41, dy = wy - m._42;
+    return {dx * m._11 + dy * m._12, dx * m._21 + dy * m._22};
+  }
+  // A walker of `v` on its way from the west end to the entry node.
+  Walker& bound_walker(u32 v) {
+    visitor(v).f.target_firm = firm_no;
+    auto route = new NodeStack();
+    route->reset(nodes[0], nodes[2]);
+    route->push(nodes[2]);
+    route->push(nodes[1]);
+    Walker& w = *walker_array[i32(walker_array.create_for_visitor(nodes[0], v))];
+    w.set_route(route);
+    return w;
+  }
+
+  std::vector<PathNode*> nodes;
+  u16 firm_no = 0;
+  ItemDoor* door = nullptr;
+};
+
+TEST_F(WalkerRestaurantTest, ArrivalTurnsToTheDoorQueuesAndEnters) {
+  restaurant::entry_unit = 40;
+  const u32 lead = visitor_array.create_party(number, 1, 0);
+  Walker& w = bound_walker(lead);
+  const u32 w_no = w.f.record_no;
+  const i32 before = firm().visitors_today;
+  ASSERT_EQ(city->firms, std::vector<u16>{firm_no});
+  ASSERT_TRUE(firm_accepts_walk_ins(firm_no));
+  for (i32 i = 0; i < 400 && !w.f.entering; ++i) frame(100);
+  ASSERT_EQ(w.f.entering, firm_no);
+  EXPECT_EQ(firm().visitors_today, before + 1);
+  EXPECT_EQ(door->walker_count(), 1);
+  // The door point: 40 beyond the footprint's centre, plus the formation
+  // offset.
+  float ox = 0, oy = 0;
+  w.formation_offset(ox, oy, 0);
+  const auto [lx, ly] = local(w.f.target[0] - ox, w.f.target[1] - oy);
+  EXPECT_NEAR(lx, float(((door->x1 + 1 + door->x2) * 16) / 2), 0.01f);
+  EXPECT_NEAR(ly, float(((door->y1 + 1 + door->y2) * 16) / 2 + 40), 0.01f);
+  for (i32 i = 0; i < 400 && walker_array[i32(w_no)]; ++i) frame(100);
+  EXPECT_EQ(walker_array[i32(w_no)], nullptr);
+  EXPECT_TRUE(city->walkers.empty());
+  EXPECT_EQ(door->walker_count(), 0);
+  ASSERT_EQ(restaurant::entry_calls.size(), 2u);
+  EXPECT_EQ(visitor(lead).f.unit, 40);
+  EXPECT_EQ(visitor(lead).f.walker, 0u);
+  EXPECT_EQ(restaurant::entry_calls[0].road_piece, 2);
+}
+
+TEST_F(WalkerRestaurantTest, AMemberWithoutAFreePlaceIsDeleted) {
+  const u32 v = visitor_array.add(number);
+  Walker& w = bound_walker(v);
+  for (i32 i = 0; i < 800 && !(w.f.flags & WalkerFields::kDone); ++i) frame(100);
+  frame(100);
+  EXPECT_EQ(restaurant::entry_calls.size(), 1u);
+  EXPECT_EQ(visitor_array[i32(v)], nullptr);
+}
+
+TEST_F(WalkerRestaurantTest, ANotBoundOrClosedRestaurantIsWalkedPast) {
+  const u32 v = visitor_array.add(number);
+  Walker& w = bound_walker(v);
+  firm().open_state = kFirmClosed;
+  for (i32 i = 0; i < 400 && w.f.nodes[1] != nodes[2]->number; ++i) frame(100);
+  EXPECT_EQ(w.f.entering, 0);
+  EXPECT_EQ(door->walker_count(), 0);
+}
+
+TEST_F(WalkerRestaurantTest, LeavingCustomersWaitInFormationThenWalkToTheRoad) {
+  const u32 lead = visitor_array.create_party(number, 1, firm_no);
+  const u32 other = visitor(lead).party->members[1].visitor;
+  const float cx = float(((door->x1 + 1 + door->x2) * 16) / 2), cy = float(((door->y1 + 1 + door->y2) * 16) / 2);
+  const u32 a = walker_array.create_leaving_walker(other, firm_no, 1, 1300, 1300, 0, 0, 1);
+  ASSERT_NE(a, 0u);
+  Walker& first = *walker_array[i32(a)];
+  EXPECT_EQ(first.f.kind, Walker::kFollower);
+  EXPECT_EQ(first.f.waiting_at, firm_no);
+  EXPECT_EQ(door->walker_count(), 1);
+  float fx = 0, fy = 0;
+  first.formation_offset(fx, fy, 0);
+  const auto [sx, sy] = local(first.f.target[0] - fx, first.f.target[1] - fy);
+  EXPECT_LE(std::abs(sx - cx), 32.01f);
+  EXPECT_GE(cy - sy, 3.5f * 16 - 0.01f);
+  EXPECT_LE(cy - sy, 7.5f * 16 + 0.01f);
+  // The second one out stands in formation beside the first.
+  const u32 b = walker_array.create_leaving_walker(lead, firm_no, 1, 1300, 1300, 0, 0, 1);
+  Walker& second = *walker_array[i32(b)];
+  float ax = 0, ay = 0;
+  second.formation_offset(ax, ay, firm().angle_x);
+  float bx = 0, by = 0;
+  first.formation_offset(bx, by, firm().angle_x);
+  EXPECT_NEAR(second.f.target[0], first.f.target[0] + ax - bx, 1e-3);
+  EXPECT_NEAR(second.f.target[1], first.f.target[1] + ay - by, 1e-3);
+  EXPECT_EQ(visitor(lead).f.will_go, 0);
+  // Both reach their spots; the leader goes once both have stood 3 s.
+  for (i32 i = 0; i < 60; ++i) frame(100);
+  EXPECT_EQ(door->walker_count(), 0);
+  EXPECT_TRUE(second.f.flags & WalkerFields::kToWaiting);
+  for (i32 i = 0; i < 40; ++i) frame(100);
+  EXPECT_TRUE(second.f.flags & WalkerFields::kToRoad);
+  EXPECT_EQ(second.follower_count(), 1);
+  EXPECT_EQ(second.f.nodes[1], nodes[1]->number);
+  for (i32 i = 0; i < 400 && (second.f.flags & WalkerFields::kToRoad); ++i) frame(100);
+  EXPECT_FALSE(second.f.flags & WalkerFields::kToRoad);
+}
+
+TEST_F(WalkerRestaurantTest, OutAwayFromTheDoorIsPlacedAtOnce) {
+  const u32 v = visitor_array.add(number);
+  const u32 n = walker_array.create_leaving_walker(v, firm_no, 1, 1300, 1300, 0, 0, 0);
+  Walker& w = *walker_array[i32(n)];
+  EXPECT_EQ(door->walker_count(), 0);
+  float ox = 0, oy = 0;
+  w.formation_offset(ox, oy, 0);
+  EXPECT_FLOAT_EQ(w.x, nodes[1]->pos.x + ox);
+  EXPECT_NE(w.f.waiting_since, 0u);
+  // A visitor still inside gets no walker.
+  const u32 inside = visitor_array.add(number);
+  visitor(inside).f.unit = 3;
+  EXPECT_EQ(walker_array.create_leaving_walker(inside, firm_no, 1, 1300, 1300, 0, 0, 1), 0u);
 }
 
 }  // namespace
