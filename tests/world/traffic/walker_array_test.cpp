@@ -16,6 +16,7 @@
 #include "world/firm/item_array.h"
 #include "world/firm/item_door.h"
 #include "game/tables/item_res.h"
+#include "game/game_clock.h"
 
 namespace roadtest {
 namespace {
@@ -516,6 +517,158 @@ TEST_F(WalkerRestaurantTest, OutAwayFromTheDoorIsPlacedAtOnce) {
   const u32 inside = visitor_array.add(number);
   visitor(inside).f.unit = 3;
   EXPECT_EQ(walker_array.create_leaving_walker(inside, firm_no, 1, 1300, 1300, 0, 0, 1), 0u);
+}
+
+// ---- visitors over the day ----
+
+// Hour tables: 4 for restaurants in every hour but 12 (60), the cafe
+// table 0 throughout; a demand interval of 10 minutes.
+std::string generation_constants() {
+  std::string text = "{GENERATE}\n[GVISMOD]1\n";
+  for (i32 h = 0; h < 24; ++h)
+    text += "[C" + std::string(h < 10 ? "0" : "") + std::to_string(h) + "00]" + (h == 12 ? "60" : "4") + "\n";
+  text += "{GENECAFE}\n";
+  for (i32 h = 0; h < 24; ++h) text += "[C" + std::string(h < 10 ? "0" : "") + std::to_string(h) + "00]0\n";
+  text += "{GVISITOR}\n[GVISINT]10\n[GVISINTR]5\n[single/a]70\n[2fri/a]50\n[2fri/s]30\n";
+  return text;
+}
+
+class VisitorGenerationTest : public WalkerRestaurantTest {
+ protected:
+  void SetUp() override {
+    WalkerRestaurantTest::SetUp();
+    citytest::set_constants(generation_constants() + std::string(kVisitorConstants) + "[speedR]3.0\n[POPRATIO]0.5\n" +
+                            firmtest::firm_constants());
+    visitor_array.init();
+    visitor_array.reset_generation();
+    saved_minute = game_clock.minute;
+    game_clock.minute = 11 * 60;
+  }
+  void TearDown() override {
+    game_clock.minute = saved_minute;
+    visitor_array.reset_generation();
+    WalkerRestaurantTest::TearDown();
+  }
+  // One demand run `minutes` later.
+  void generate_after(float minutes) {
+    game_clock.minute += minutes;
+    visitor_array.process_visitors_generate_walker();
+  }
+  float saved_minute = 0;
+};
+
+TEST_F(VisitorGenerationTest, HourWeightsShareTheDemandByClassGroup) {
+  EXPECT_EQ(visitor_array.restaurant_rate_total(), 23 * 4 + 60);
+  EXPECT_EQ(visitor_array.cafe_rate_total(), 0);
+  firm().demand_general = 30;
+  generate_after(0);  // the first run only starts the clock
+  // 4 x 10 / 60 truncates to 0: a restaurant of group 1 gets nothing.
+  firm().cuisine_class = 1;
+  generate_after(11);
+  EXPECT_FLOAT_EQ(firm().visitor_fraction, 0);
+  // Within the interval nothing runs; any other group gets the full demand.
+  firm().cuisine_class = 0;
+  generate_after(5);
+  EXPECT_FLOAT_EQ(firm().visitor_fraction, 0);
+  generate_after(6);
+  EXPECT_GE(firm().visitor_fraction, 0);
+  EXPECT_LE(firm().visitor_fraction, 30 - 1);
+  EXPECT_GE(firm().visitor_fraction, 30 - 4);
+  EXPECT_FALSE(city->visitors.empty());
+  // A cafe table summing to 0 gives nothing.
+  firm().cuisine_class = 5;
+  firm().visitor_fraction = 0;
+  generate_after(11);
+  EXPECT_FLOAT_EQ(firm().visitor_fraction, 0);
+}
+
+TEST_F(VisitorGenerationTest, ASingleVisitorAboutOneIntervalInFour) {
+  firm().cuisine_class = 0;
+  firm().demand_general = 1;
+  generate_after(0);
+  i32 sent = 0;
+  const i32 runs = 800;
+  for (i32 i = 0; i < runs; ++i) {
+    firm().visitor_fraction = 0.5f;
+    generate_after(11);
+    if (firm().visitor_fraction < 1.0f) ++sent;
+    ASSERT_GE(firm().visitor_fraction, 0);
+    walker_array.deinit();
+    for (u32 v : std::vector<u32>(city->visitors)) visitor_array.del(v);
+  }
+  EXPECT_NEAR(double(sent) / runs, 0.25, 0.05);
+}
+
+TEST_F(VisitorGenerationTest, FriendsFromTheSameEmitterAndTheRequestedType) {
+  const u16 em = walker_emitter_array.add(number, 50, 50);
+  std::vector<u32> waiting;
+  for (i32 i = 0; i < 3; ++i) {
+    waiting.push_back(visitor_array.add(number));
+    visitor(waiting.back()).wait_at_emitter(em);
+  }
+  // Three friends asked for, two waiting besides the visitor: type 4.
+  visitor_array[i32(waiting[0])]->leave_emitter(0);
+  visitor(waiting[0]).f.emitter = em;
+  visitor(waiting[0]).join_friends(3);
+  ASSERT_NE(visitor(waiting[0]).party, nullptr);
+  EXPECT_EQ(visitor(waiting[0]).party->type, 4);
+  EXPECT_EQ(visitor(waiting[0]).party->member_count, 3u);
+  EXPECT_EQ(walker_emitter_array[em]->waiting_count(), 0);
+  EXPECT_EQ(visitor(waiting[1]).f.emitter, 0);
+  // The spawn node is in sight: all wait again, the party gone.
+  for (i32 i = 1; i <= 3; ++i) net().get_piece(i)->actor = 77;
+  actors.on_screen.insert(77);
+  EXPECT_EQ(visitor(waiting[0]).leave_emitter(1), 0u);
+  EXPECT_EQ(visitor(waiting[0]).party, nullptr);
+  EXPECT_EQ(walker_emitter_array[em]->waiting_count(), 3);
+  for (u32 v : waiting) EXPECT_EQ(visitor(v).f.emitter, em);
+}
+
+TEST_F(VisitorGenerationTest, SurplusWalkersOutOfSightGoHomeAsWholeParties) {
+  // No population: the target is 0 and every removable walker goes.
+  city->population = 1;
+  const u16 home = walker_emitter_array.add(number, 10, 10);
+  std::vector<u32> leaders;
+  for (i32 i = 0; i < 3; ++i) {
+    const u32 lead = visitor_array.create_party(number, 1, 0);
+    for (u32 m = 0; m < visitor(lead).party->member_count; ++m)
+      visitor(visitor(lead).party->members[m].visitor).f.home_emitter = home;
+    const u32 w = walker_array.create_for_visitor(nodes[size_t(i)], lead);
+    walker_array[i32(w)]->f.update_delay = 500;
+    leaders.push_back(lead);
+  }
+  // One party is in view and stays.
+  walker_array[i32(visitor(leaders[1]).f.walker)]->f.actor = 9;
+  actors.on_screen.insert(9);
+  visitor_array.process_visitors_leave_walker_emitter();
+  EXPECT_EQ(city->walkers.size(), 2u);
+  EXPECT_EQ(walker_emitter_array[home]->waiting_count(), 4);
+  EXPECT_NE(visitor(leaders[1]).f.walker, 0u);
+}
+
+TEST_F(VisitorGenerationTest, FenwickCullPicksWhatThePlainListWould) {
+  for (i32 n = 1; n <= 40; ++n) {
+    const u32 lead = visitor_array.add(number);
+    const u32 w = walker_array.create_for_visitor(nodes[size_t(n % 4)], lead);
+    walker_array[i32(w)]->f.update_delay = 500;
+  }
+  const std::vector<u32> before = city->walkers;
+  // The plain transcription: a random entry taken out of the list.
+  misc.set_seed(77);
+  std::vector<u32> list = before, plain;
+  for (i32 e = 25; !list.empty() && e >= 1; --e) {
+    const size_t i = size_t(misc.random(i32(list.size())));
+    plain.push_back(list[i]);
+    list.erase(list.begin() + std::ptrdiff_t(i));
+  }
+  misc.set_seed(77);
+  visitor_array.cull(*city, 25);
+  std::vector<u32> gone;
+  for (u32 n : before)
+    if (std::find(city->walkers.begin(), city->walkers.end(), n) == city->walkers.end()) gone.push_back(n);
+  std::sort(plain.begin(), plain.end());
+  EXPECT_EQ(gone, plain);
+  EXPECT_EQ(city->walkers.size(), 15u);
 }
 
 }  // namespace
