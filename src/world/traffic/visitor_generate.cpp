@@ -231,6 +231,7 @@ void VisitorArray::cull(City& city, i32 excess) {
   i32 remaining = size;
   i32 top = 1;
   while (top * 2 <= size) top *= 2;
+  walker_array.begin_bulk_removal();
   while (remaining > 0 && excess >= 1) {
     i32 r = misc.random(remaining);
     i32 at = 0;
@@ -245,6 +246,7 @@ void VisitorArray::cull(City& city, i32 excess) {
     excess -= v ? party_size(*v) : 1;
     walker_array.send_home(n);
   }
+  walker_array.end_bulk_removal(city);
   cull_list_.clear();
 }
 

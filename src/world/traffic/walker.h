@@ -12,6 +12,7 @@
 #include "platform/bytes.h"
 #include "world/traffic/traffic_types.h"
 
+class City;
 class CityMap;
 class Firm;
 class CityMapNode;
@@ -266,6 +267,10 @@ class WalkerArray {
                             u8 at_door);
   bool can_remove(u32 recno) const;
   void send_home(u32 recno);
+  // Between these, deleting leaves the city lists alone; the end drops
+  // every deleted walker from the city's list in one order-keeping pass.
+  void begin_bulk_removal() { bulk_removal_ = true; }
+  void end_bulk_removal(City& city);
 
   Walker* operator[](i32 n) const { return walkers_.get(n); }
   bool is_deleted(i32 n) const { return walkers_.is_deleted(n); }
@@ -279,6 +284,7 @@ class WalkerArray {
   void home_or_delete(Visitor& v);
 
   ObjectArray<Walker> walkers_;
+  bool bulk_removal_ = false;
 };
 
 extern WalkerArray walker_array;

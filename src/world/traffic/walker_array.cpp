@@ -106,7 +106,12 @@ void WalkerArray::destroy(u32 recno, bool unlist) {
   delete w;
 }
 
-void WalkerArray::del(u32 recno) { destroy(recno, true); }
+void WalkerArray::del(u32 recno) { destroy(recno, !bulk_removal_); }
+
+void WalkerArray::end_bulk_removal(City& city) {
+  bulk_removal_ = false;
+  city.remove_walkers([this](u32 n) { return walkers_.get(i32(n)) == nullptr; });
+}
 
 void WalkerArray::deinit() {
   for (i32 n = walkers_.size(); n >= 1; --n) {
