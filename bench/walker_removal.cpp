@@ -47,27 +47,29 @@ void mark_half_done() {
     if (Walker* w = walker_array[n]) w->f.flags |= WalkerFields::kDone;
 }
 
-void done_compacted(benchmark::State& state) {
+// Times `body` only, after a fresh city with half its walkers done.
+template <class Body>
+void after_fill_half_done(benchmark::State& state, Body body) {
   for (auto _ : state) {
     state.PauseTiming();
     fill();
     mark_half_done();
     state.ResumeTiming();
-    walker_array.process();
+    body();
   }
 }
 
+void done_compacted(benchmark::State& state) {
+  after_fill_half_done(state, [] { walker_array.process(); });
+}
+
 void done_one_by_one(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    fill();
-    mark_half_done();
-    state.ResumeTiming();
+  after_fill_half_done(state, [] {
     for (i32 n = walker_array.size(); n >= 1; --n)
       if (Walker* w = walker_array[n]; w && !w->is_done()) w->process_move();
     for (i32 n = walker_array.size(); n >= 1; --n)
       if (Walker* w = walker_array[n]; w && w->is_done()) walker_array.del(u32(n));
-  }
+  });
 }
 
 void cull_fenwick(benchmark::State& state) {
