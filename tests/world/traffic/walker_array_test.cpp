@@ -671,5 +671,41 @@ TEST_F(VisitorGenerationTest, FenwickCullPicksWhatThePlainListWould) {
   EXPECT_EQ(city->walkers.size(), 15u);
 }
 
+TEST_F(VisitorGenerationTest, ShortOfTheTargetOnePartyLeavesEachEmitterPerInterval) {
+  city->population = 10000;
+  u8& share = city_res[i32(city->city_res_id)].walker_share;
+  const u8 kept_share = share;
+  share = 100;  // target 10,000 x 100 x 0.5 x 4 / 10,000 = 200
+  std::vector<u16> emitters;
+  for (i32 e = 0; e < 2; ++e) {
+    emitters.push_back(walker_emitter_array.add(number, nodes[size_t(e)]->pos.x, nodes[size_t(e)]->pos.y));
+    for (i32 i = 0; i < 6; ++i) {
+      const u32 v = visitor_array.add(number);
+      visitor(v).f.age = 30;
+      visitor(v).wait_at_emitter(emitters.back());
+    }
+  }
+  // A scripted visitor's walker goes home even below the target.
+  const u32 scripted = visitor_array.add(number);
+  visitor(scripted).f.scripted = 1;
+  walker_array[i32(walker_array.create_for_visitor(nodes[3], scripted))]->f.update_delay = 500;
+  visitor_array.process_visitors_leave_walker_emitter();  // starts the interval
+  EXPECT_EQ(visitor_array[i32(scripted)], nullptr);
+  EXPECT_TRUE(city->walkers.empty());
+  game_clock.minute += 6;
+  visitor_array.process_visitors_leave_walker_emitter();
+  std::vector<u32> leaders;
+  for (u32 n : city->walkers)
+    if (walker_array[i32(n)]->f.kind != Walker::kFollower) leaders.push_back(n);
+  EXPECT_EQ(leaders.size(), 2u);
+  for (u16 e : emitters) EXPECT_LT(walker_emitter_array[e]->waiting_count(), 6);
+  // Within the interval nobody else leaves.
+  const size_t walking = city->walkers.size();
+  game_clock.minute += 1;
+  visitor_array.process_visitors_leave_walker_emitter();
+  EXPECT_EQ(city->walkers.size(), walking);
+  share = kept_share;
+}
+
 }  // namespace
 }  // namespace roadtest
