@@ -113,7 +113,7 @@ void people_records_seeds(kvfuzz::Seeds& out) {
   auto* route = new NodeStack();
   PathNodes& g = people_records_graph();
   route->reset(g.get_node(1), g.get_node(2));
-  walker.set_route(route);
+  walker.attach_route(route);
   ByteWriter walker_bytes;
   walker.write_record(walker_bytes);
   add("walker.bin", kWalker, walker_bytes);

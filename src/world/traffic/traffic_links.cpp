@@ -31,6 +31,8 @@ void GameTrafficLink::init_ingame(IngameStep step) {
   if (step == IngameStep::traffic_light_array) traffic_light_array.init();
   if (step == IngameStep::walker_emitter_array) walker_emitter_array.init();
   if (step == IngameStep::car_array) car_array.init();
+  if (step == IngameStep::walker_array) walker_array.init();
+  if (step == IngameStep::visitor_array) visitor_array.init();
 }
 
 void GameTrafficLink::deinit_ingame(IngameStep step) {

@@ -3,9 +3,12 @@
 // a restaurant, for as long as the person exists, whether waiting at a
 // walker emitter, walking the streets or seated as a customer. Visitors who
 // come together share one party record, owned by the leader.
+#include <vector>
+
 #include "core/object_array.h"
 #include "core/record_layout.h"
 #include "platform/bytes.h"
+#include "world/city/city_types.h"
 #include "world/traffic/traffic_types.h"
 
 struct VisitorParty {
@@ -149,6 +152,16 @@ class Visitor {
   // "CHEF_JOIN"); then drop_special_customer clears number and script.
   bool gives_back_special_customer(u8 keep_chef, u8 action) const;
   void drop_special_customer();
+  // Gives back the special customer played, unless `keep_chef` keeps a
+  // chef who joins.
+  void release_special_customer(u8 keep_chef, u8 action = 0);
+
+  // ---- leaving a walker emitter ----
+  // Off the emitter's list; with `depart`, new age, friends from the same
+  // emitter and a walker there (all waiting again when none is made).
+  // Answers the walker.
+  u32 leave_emitter(u8 depart);
+  void join_friends(i16 requested);
 
   static i32 income_class_from_name(const char* text);
   static i32 origin_from_name(const char* text);
@@ -206,9 +219,42 @@ class VisitorArray {
   // GVISITOR `will/go`, read once.
   static i32 will_go_percent();
 
+  // ---- over the day ----
+  // Reads the restaurant and cafe hour tables (GENERATE, GENECAFE).
+  void init();
+  // Demand parties for the restaurants, then the pedestrian counts.
+  void process();
+  void process_visitors_generate_walker();
+  void process_visitors_leave_walker_emitter();
+  // The tables' sums, kept once not 0.
+  i16 restaurant_rate_total();
+  i16 cafe_rate_total();
+  i8 restaurant_rate(i32 hour) const { return restaurant_rates_[hour]; }
+  i8 cafe_rate(i32 hour) const { return cafe_rates_[hour]; }
+  // Sends home random removable walkers of the city, whole parties, until
+  // `excess` pedestrians have gone or none is left to send.
+  void cull(City& city, i32 excess);
+  // Forgets when demand and departures last ran (a new game's clock).
+  void reset_generation() { last_generate_ = last_depart_ = -1; }
+
  private:
+  friend class Visitor;
   u32 add_local(u16 city);
+  static void read_hour_table(const char* section, i8* table);
+  void load_generation_settings();
+  // A demand party no walker took: nothing else would remove it.
+  void delete_unsent(u32 leader);
+  i32 count_pedestrians(City& city);
+
   ObjectArray<Visitor> visitors_;
+  i8 restaurant_rates_[24] = {};
+  i8 cafe_rates_[24] = {};
+  i16 restaurant_total_ = 0, cafe_total_ = 0;
+  float last_generate_ = -1, last_depart_ = -1;
+  bool settings_read_ = false;
+  float visit_scale_ = 0, visit_interval_ = 0, pop_ratio_ = 0;
+  i32 single_adult_ = 0, friends_adult_ = 0, friends_senior_ = 0;
+  std::vector<u16> cull_list_;
 };
 
 extern VisitorArray visitor_array;

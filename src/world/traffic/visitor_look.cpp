@@ -199,3 +199,7 @@ void Visitor::drop_special_customer() {
   f.script[0] = 0;
   f.script_changed = 1;
 }
+
+void Visitor::release_special_customer(u8 keep_chef, u8 action) {
+  if (gives_back_special_customer(keep_chef, action)) drop_special_customer();
+}

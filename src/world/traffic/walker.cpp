@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/sys.h"
 #include "core/err.h"
 #include "core/game_config.h"
 #include "core/misc.h"
@@ -138,7 +139,7 @@ bool Walker::init(u8 kind, u32 visitor, PathNode* node) {
   f.kind = kind;
   f.anim_state = 0xFF;
   set_anim_state(1);
-  f.last_update = Misc::get_time();
+  f.last_update = sys.game_ms;
   f.side_offset = misc.random_range(-50, 50);
   return true;
 }
@@ -159,7 +160,7 @@ void Walker::deinit() {
   f.road_piece = 0;
 }
 
-void Walker::set_route(NodeStack* route) {
+void Walker::attach_route(NodeStack* route) {
   if (route_ != route) delete route_;
   route_ = route;
 }
@@ -361,28 +362,6 @@ bool Walker::read_record(ByteReader& r, const PathNodes* graph) {
   city_map = nullptr;
   followers_.clear(1);
   for (i32 i = 1; i <= list.size(); ++i) followers_.add(list.element_ptr(i));
-  set_route(stack);
+  attach_route(stack);
   return true;
-}
-
-// ---- array ----
-
-u32 WalkerArray::add() {
-  Walker* w = new Walker();
-  const u32 recno = u32(walkers_.add(w));
-  w->f.record_no = recno;
-  w->proxy.walker = recno;
-  return recno;
-}
-
-void WalkerArray::del(u32 recno) {
-  Walker* w = walkers_.get(i32(recno));
-  if (!w) return;
-  walkers_.remove(i32(recno));
-  delete w;
-}
-
-void WalkerArray::deinit() {
-  for (i32 n = walkers_.size(); n >= 1; --n) del(u32(n));
-  walkers_.slots().clear(1);
 }

@@ -4,16 +4,21 @@
 // formation around itself; a single visitor walks alone. The embedded proxy
 // owns the walker's second actor, so code holding only that actor finds the
 // walker.
+#include <vector>
+
 #include "core/dyn_array.h"
 #include "core/object_array.h"
 #include "game/world_object.h"
 #include "platform/bytes.h"
 #include "world/traffic/traffic_types.h"
 
+class City;
 class CityMap;
+class Firm;
 class CityMapNode;
 class NodeStack;
 class PathNodes;
+struct PathLink;
 struct PathNode;
 
 // The world-object types the city view gives a walker's two actors.
@@ -152,10 +157,52 @@ class Walker : public WorldObject {
   // is read only with the graph the walker stands in (null refuses it).
   bool read_record(ByteReader& r, const PathNodes* graph);
 
+  // The door queue of restaurant `firm`: joining remembers the door.
+  void queue_at_door(u16 firm);
+  // At the current node: the restaurant of the city whose entry node it is
+  // (the last listed wins), when this walker is bound there and it takes
+  // walk-ins; the walker then heads for its door queue. 0 otherwise.
+  u16 check_restaurant_node();
+  void process_move_to_restaurant(float& distance, float& turn);
+  // Its members become customers on the ground storey; the walkers go.
+  void enter_restaurant();
+  void process_move_from_restaurant_to_waiting_area(float& distance, float& turn);
+  void leave_waiting_area();
+  void process_move_from_waiting_area_to_road(float& distance, float& turn);
+  void leave_door_queue();
+
   bool is_done() const { return (f.flags & WalkerFields::kDone) != 0; }
   Visitor* get_visitor() const;
   NodeStack* route() const { return route_; }
+  // Keeps a loaded route as it is, window and position untouched.
+  void attach_route(NodeStack* route);
+
+  // ---- movement on the street network ----
+  static constexpr u32 kStuckMs = 5000;
+  static constexpr u32 kTargetDelay = 100;
+  static constexpr u32 kDelayStep = 50;
+  static constexpr u32 kShownDelayBelow = 601;
+  static constexpr u32 kOtherDelayBelow = 1201;
+  static constexpr float kCornerDegrees = 5.0f;
+
+  void process_move();
+  bool move_to_target(float& distance, float& turn);
+  void prepare_road_targets();
+  void process_move_on_road(float& distance, float& turn);
+  u32 fill_node_window(i32 slot);
+  u32 choose_next_node(i32 prev_slot, i32 cur_slot, i8 state, PathLink*& out_link);
+  D3DVECTOR node_target_point(i32 node_slot, i32 link_slot) const;
+  // Takes the route (owned from now on) and stands at its first node.
   void set_route(NodeStack* route);
+  void shift_window();
+  void clear_window() { clear_windows(); }
+  void set_node(i32 slot, u32 node) { f.nodes[slot] = node; }
+  void set_link(i32 slot, u32 link) { f.links[slot] = link; }
+  void set_on_link(u8 on) { f.on_link = on; }
+  void enter_link();
+  void leave_link();
+  void update_road_piece();
+  bool is_on_scene_object(float px, float py, float pz);
 
   WalkerProxy proxy;
   WalkerFields f;
@@ -164,33 +211,92 @@ class Walker : public WorldObject {
 
  private:
   void clear_windows();
+  PathNodes* graph() const;
+  PathNode* node_in(i32 slot) const;
+  PathLink* link_in(i32 slot) const;
+  void start_waiting();
   i32 party_size() const;
 
   NodeStack* route_ = nullptr;
   DynArray followers_;
 };
 
-// Owns the walkers; record numbers are 1-based and slots are used again.
+class RoadPieceArray;
+
+// Owns the walkers of every city; record numbers are 1-based and slots are
+// used again.
 class WalkerArray {
  public:
-  static constexpr i32 kGrowth = 100;
+  static constexpr i32 kGrowth = 50;
+  // Spawn nodes for a restaurant lie this far back from its entry node.
+  static constexpr float kSpawnReach = 1200.0f;
+  static constexpr i32 kRouteBudget = 50;
+  // A walker may vanish once its update delay has grown past this.
+  static constexpr u32 kRemovableDelay = 400;
 
   WalkerArray() : walkers_(kGrowth) {}
   ~WalkerArray() { deinit(); }
   WalkerArray(const WalkerArray&) = delete;
   WalkerArray& operator=(const WalkerArray&) = delete;
 
-  // A constructed walker filed and stamped with its record number.
-  u32 add();
-  // Tears the walker down and frees it.
+  // Reads WALKER `speed` ("lo-hi") and `speedR`; a value that does not
+  // convert is fatal.
+  void init();
+  // A constructed walker filed, stamped with its record number and listed
+  // in the city; 0 when the city's list is full.
+  u32 add(u16 city);
+  // Releases its actors, unlists it from its city, takes it out of its
+  // door queue, tears it down and frees it.
   void del(u32 recno);
   void deinit();
+  // Moves every walker once, then deletes the ones marked done.
+  void process();
+
+  u32 create_for_visitor(PathNode* node, u32 visitor);
+  u32 create_at_emitter(u16 emitter, u32 visitor);
+  u32 send_to_restaurant(u16 firm, u32 visitor);
+  // Start nodes of the links that lead to `link`'s start within `budget`,
+  // kept sorted by node number. With road pieces, nodes on crossings (and,
+  // with `skip_visible`, on pieces seen in the last frame) are passed over.
+  static void collect_spawn_nodes(std::vector<PathNode*>& list, float budget, const PathLink* link, u8 skip_visible,
+                                  const RoadPieceArray* pieces);
+  // A customer stepping out of restaurant `firm` at (x, y, z): its walker
+  // heads for the waiting spot in front of the door (placed there at once
+  // when `at_door` is 0). 0 when none was made.
+  u32 create_leaving_walker(u32 visitor, u16 firm, u16 road_piece, float px, float py, float pz, float heading,
+                            u8 at_door);
+  bool can_remove(u32 recno) const;
+  void send_home(u32 recno);
+  // Between these, deleting leaves the city lists alone; the end drops
+  // every deleted walker from the city's list in one order-keeping pass.
+  void begin_bulk_removal() { bulk_removal_ = true; }
+  void end_bulk_removal(City& city);
+
   Walker* operator[](i32 n) const { return walkers_.get(n); }
   bool is_deleted(i32 n) const { return walkers_.is_deleted(n); }
   i32 size() const { return walkers_.size(); }
 
+  float speed_low = 0, speed_high = 0, turn_rate = 0;
+
  private:
+  // del without the city list; the caller compacts the list once.
+  void destroy(u32 recno, bool unlist);
+  void home_or_delete(Visitor& v);
+
   ObjectArray<Walker> walkers_;
+  bool bulk_removal_ = false;
 };
 
 extern WalkerArray walker_array;
+
+// Makes the customer unit of `visitor` on restaurant `firm`'s ground storey
+// at the best free place near cell (cx, cy) (room 0, radius 10, full scan),
+// with `road_piece` as the piece it came from; answers the unit, 0 when no
+// place was free. Installed by the units.
+using CustomerEntryFn = u16 (*)(u16 firm, i32 cx, i32 cy, u32 visitor, u16 road_piece);
+extern CustomerEntryFn customer_entry;
+
+// The restaurant filed under an occupier record number, null for none.
+Firm* restaurant_of(u32 occupier);
+// A player restaurant with a door, open and admitting guests.
+bool firm_accepts_walk_ins(u16 firm);

@@ -25,7 +25,7 @@ Walker& party_walkers(u16 city, i16 type, std::vector<Walker*>* all = nullptr) {
   const u32 members = leader.party ? leader.party->member_count : 1;
   for (u32 i = 0; i < members; ++i) {
     const u32 v = leader.party ? leader.party->members[i].visitor : leader_no;
-    Walker& w = *walker_array[i32(walker_array.add())];
+    Walker& w = *walker_array[i32(walker_array.add(city))];
     w.f.visitor = v;
     w.f.kind = i == 0 ? (members > 1 ? Walker::kLeader : Walker::kSingle) : Walker::kFollower;
     if (i == 0)
@@ -110,7 +110,7 @@ TEST_F(WalkerTest, MembersFollowTheLeaderAndTheFormationIsCentred) {
 }
 
 TEST_F(WalkerTest, AnimationStartIsDrawnWithinSixSeconds) {
-  Walker& w = *walker_array[i32(walker_array.add())];
+  Walker& w = *walker_array[i32(walker_array.add(number))];
   for (i32 i = 0; i < 20; ++i) {
     const u32 before = Misc::get_time();
     w.set_anim_state(u8((i + 1) % 2));
@@ -153,7 +153,7 @@ TEST_F(WalkerTest, InitPlacesTheWalkerOnItsPieceAndTearDownUnlistsIt) {
   const u32 v = visitor_array.add(number);
   visitor(v).f.look.model_class = 2;
   visitor(v).f.look.model = 3;
-  const u32 n = walker_array.add();
+  const u32 n = walker_array.add(number);
   Walker& w = *walker_array[i32(n)];
   ASSERT_TRUE(w.init(Walker::kSingle, v, node));
   EXPECT_EQ(w.f.city, number);
@@ -179,7 +179,7 @@ TEST_F(WalkerTest, InitPlacesTheWalkerOnItsPieceAndTearDownUnlistsIt) {
 
 TEST_F(WalkerTest, InitWithoutALinkKeepsTheHeadingAndRefusesAMissingNode) {
   const u32 v = visitor_array.add(number);
-  Walker& w = *walker_array[i32(walker_array.add())];
+  Walker& w = *walker_array[i32(walker_array.add(number))];
   EXPECT_FALSE(w.init(Walker::kSingle, v, nullptr));
   const i32 lone = node_at(1200, 1200, 0);
   PathNode* node = graph().get_node(lone);
@@ -190,18 +190,18 @@ TEST_F(WalkerTest, InitWithoutALinkKeepsTheHeadingAndRefusesAMissingNode) {
   EXPECT_EQ(w.f.road_piece, 0u);
   // A node outside every scene object of the map.
   const i32 far = node_at(-50000, -50000, 0);
-  Walker& other = *walker_array[i32(walker_array.add())];
+  Walker& other = *walker_array[i32(walker_array.add(number))];
   EXPECT_FALSE(other.init(Walker::kSingle, v, graph().get_node(far)));
 }
 
 TEST_F(WalkerTest, TearDownWithoutItsRoadPieceReportsAndGoesOn) {
   const u32 v = visitor_array.add(number);
-  Walker& w = *walker_array[i32(walker_array.add())];
+  Walker& w = *walker_array[i32(walker_array.add(number))];
   w.f.visitor = v;
   w.f.city = number;
   w.f.road_piece = 99;
   w.add_follower(5);
-  w.set_route(new NodeStack());
+  w.attach_route(new NodeStack());
   kvtest::BoxRecorder boxes;
   w.deinit();
   ASSERT_EQ(boxes.calls.size(), 1u);
@@ -235,7 +235,7 @@ TEST_F(WalkerTest, SavedWalkerAndProxyRoundTrip) {
   NodeStack* route = new NodeStack();
   const i32 a = node_at(1100, 1100, 0), b = node_at(1300, 1100, 0);
   route->reset(graph().get_node(a), graph().get_node(b));
-  w.set_route(route);
+  w.attach_route(route);
   ByteWriter out;
   w.write_record(out);
   EXPECT_EQ(out.size(), 32 + 36 + WalkerFields::kSize + 32 + 4 + 12);
