@@ -207,8 +207,7 @@ void Firm::release_walkers(bool remove_all) {
     Walker* w = walker_array[i];
     if (!w || w->f.city != city_no) continue;
     if (w->f.entering == record_no || (remove_all && w->f.waiting_at == record_no)) {
-      // TODO(walkers): walker_array.send_home(i) once the walker array has
-      // it; the walker keeps heading here until then.
+      walker_array.send_home(u32(i));
       continue;
     }
     Visitor* v = visitor_array[i32(w->f.visitor)];

@@ -15,6 +15,7 @@
 #include "world/firm/item_seat.h"
 #include "world/food/food_order.h"
 #include "world/traffic/visitor.h"
+#include "world/traffic/walker.h"
 
 namespace {
 
@@ -174,11 +175,8 @@ bool Firm::remove_leaving_unit(u16 unit) {
               wz = px * m[2] + py * m[6] + m[14];
   const bool at_door = units.is_at_door(unit);
   floor->del_unit(at);
-  // TODO(walkers): walker_array.create_leaving_walker(visitor_recno,
-  // record_no, road_piece, {wx, wy, wz}, heading, at_door) once the walker
-  // array has it; until then no walker is made.
-  (void)wx, (void)wy, (void)wz, (void)at_door;
-  return false;
+  walker_array.create_leaving_walker(visitor_recno, record_no, u16(road_piece), wx, wy, wz, angle_x, at_door ? 1 : 0);
+  return true;
 }
 
 void Firm::share_satisfaction() {

@@ -57,6 +57,10 @@ class FirmUnitQuery {
   virtual bool is_at_door(u16) { return false; }
   virtual void unit_position(u16, float& x, float& y) { x = y = 0; }
   virtual bool chef_named_as_visitor(u16, u32) { return false; }
+  // The customer unit of `visitor` entering restaurant `firm` from
+  // `road_piece`: made on the ground storey at the best free place near
+  // cell (cx, cy) (room 0, radius 10, full scan); 0 when no place was free.
+  virtual u16 customer_entry(u16 /*firm*/, i32 /*cx*/, i32 /*cy*/, u32 /*visitor*/, u16 /*road_piece*/) { return 0; }
 };
 
 // The movement sub-step of the restaurant whose units are being run; the

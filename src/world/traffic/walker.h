@@ -289,13 +289,6 @@ class WalkerArray {
 
 extern WalkerArray walker_array;
 
-// Makes the customer unit of `visitor` on restaurant `firm`'s ground storey
-// at the best free place near cell (cx, cy) (room 0, radius 10, full scan),
-// with `road_piece` as the piece it came from; answers the unit, 0 when no
-// place was free. Installed by the units.
-using CustomerEntryFn = u16 (*)(u16 firm, i32 cx, i32 cy, u32 visitor, u16 road_piece);
-extern CustomerEntryFn customer_entry;
-
 // The restaurant filed under an occupier record number, null for none.
 Firm* restaurant_of(u32 occupier);
 // A player restaurant with a door, open and admitting guests.

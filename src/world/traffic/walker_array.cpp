@@ -54,7 +54,7 @@ Firm* restaurant_of(u32 occupier) {
 
 bool firm_accepts_walk_ins(u16 firm) {
   const Firm* f = restaurant_of(firm);
-  return f && !f->get_ai_group() && f->get_open_state() == kFirmOpen && firm_has_door(firm);
+  return f && f->accepts_walk_ins();
 }
 
 // ---- door queue ----

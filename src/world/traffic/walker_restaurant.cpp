@@ -12,13 +12,12 @@
 #include "world/city/city_array.h"
 #include "world/city/city_map.h"
 #include "world/firm/firm.h"
+#include "world/firm/firm_unit_query.h"
 #include "world/firm/item_door.h"
 #include "world/traffic/road_piece.h"
 #include "world/traffic/road_piece_array.h"
 #include "world/traffic/visitor.h"
 #include "world/traffic/walker.h"
-
-CustomerEntryFn customer_entry = nullptr;
 
 namespace {
 
@@ -112,7 +111,7 @@ void Walker::enter_restaurant() {
     float lx = 0, ly = 0;
     world_to_firm(*firm, w.x, w.y, lx, ly);
     const i32 cx = i32(std::lround(lx / 16.0f)) - 1, cy = i32(std::lround(ly / 16.0f)) - 1;
-    const u16 unit = customer_entry ? customer_entry(f.entering, cx, cy, v->f.record_no, u16(w.f.road_piece)) : 0;
+    const u16 unit = firm_unit_query().customer_entry(f.entering, cx, cy, v->f.record_no, u16(w.f.road_piece));
     if (!unit) {
       placeless.push_back(v->f.record_no);
       return;

@@ -11,6 +11,7 @@
 #include "path/node_stack.h"
 #include "support/test_support.h"
 #include "visitor_fixture.h"
+#include "world/firm/firm_unit_query.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/item_array.h"
@@ -357,10 +358,16 @@ struct EntryCall {
 std::vector<EntryCall> entry_calls;
 u16 entry_unit = 0;
 
-u16 record_entry(u16 firm, i32 cx, i32 cy, u32 visitor, u16 road_piece) {
-  entry_calls.push_back({firm, cx, cy, visitor, road_piece});
-  return entry_unit ? u16(entry_unit + entry_calls.size() - 1) : 0;
-}
+// Units as far as a customer's entry goes: each call recorded, its unit
+// counted up from entry_unit (0: no place free).
+class RecordingEntry : public FirmUnitQuery {
+ public:
+  u16 customer_entry(u16 firm, i32 cx, i32 cy, u32 visitor, u16 road_piece) override {
+    entry_calls.push_back({firm, cx, cy, visitor, road_piece});
+    return entry_unit ? u16(entry_unit + entry_calls.size() - 1) : 0;
+  }
+};
+RecordingEntry record_entry;
 
 }  // namespace restaurant
 
@@ -373,7 +380,7 @@ class WalkerRestaurantTest : public WalkerArrayTest {
     firm_array.init();
     restaurant::entry_calls.clear();
     restaurant::entry_unit = 0;
-    customer_entry = restaurant::record_entry;
+    install_firm_unit_query(&restaurant::record_entry);
     nodes = street(3);
     firm_no = u16(occupier_array.add_firm(number, Vector3{1300, 1300, 0}, 0, citytest::kSmallSteak, 2, 2, 1, 1, 0, 0,
                                           "Blue Door", 0, 0, 0));
@@ -382,12 +389,18 @@ class WalkerRestaurantTest : public WalkerArrayTest {
     door = item_array[item_array.create_item(tpl)]->as_door();
     firm().door_item = u32(door->item_recno);
     firm().open_state = kFirmOpen;
+    // Admitting guests now: open for two hours, the last hour without new
+    // guests.
+    const float now = game_clock.minute_of_day();
+    firm().open_time = now;
+    firm().last_admission_time = now + 60;
+    firm().close_time = now + 120;
     firm().street_entry_node = nodes[2]->number;
     firm().street_exit_node = nodes[2]->number;
     net().set_firm_nodes(firm_no, nodes[1]->number, nodes[1]->number);
   }
   void TearDown() override {
-    customer_entry = nullptr;
+    install_firm_unit_query(nullptr);
     walker_array.deinit();
     item_array.deinit();
     occupier_array.deinit();
@@ -705,6 +718,23 @@ TEST_F(VisitorGenerationTest, ShortOfTheTargetOnePartyLeavesEachEmitterPerInterv
   visitor_array.process_visitors_leave_walker_emitter();
   EXPECT_EQ(city->walkers.size(), walking);
   share = kept_share;
+}
+
+}  // namespace
+}  // namespace roadtest
+
+namespace roadtest {
+namespace {
+
+TEST_F(WalkerRestaurantTest, AClosingRestaurantSendsHomeTheWalkersAtItsDoor) {
+  const u32 lead = visitor_array.create_party(number, 1, 0);
+  Walker& w = bound_walker(lead);
+  const u32 w_no = w.f.record_no;
+  for (i32 i = 0; i < 400 && !w.f.entering; ++i) frame(100);
+  ASSERT_EQ(w.f.entering, firm_no);
+  firm().release_walkers(false);
+  EXPECT_EQ(walker_array[i32(w_no)], nullptr);
+  EXPECT_EQ(door->walker_count(), 0);
 }
 
 }  // namespace
