@@ -114,6 +114,7 @@ struct FirmState : MonthlySeries {
   KV_RECORD_MEMBERS
 };
 
+class AiRestScript;
 class FlicPlayer;
 class ItemDoor;
 struct BuildingInfo;
@@ -240,6 +241,18 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   i32 get_open_state() const { return open_state; }
   // The rival company that owns the restaurant, null for the player's.
   AiGroup* get_ai_group() const;
+  bool in_franchise() const { return franchise_recno != 0; }
+
+  // ---- links (firm_links.cpp) ----
+  // Opinion record numbers the customers formed here.
+  void add_opinion(u32 opinion);
+  void del_opinion(i32 i);
+  u32 get_opinion_recno(i32 i) const;
+  // The rival statistics script NAME.TXT, replacing any earlier one, and
+  // applied when asked.
+  void set_ai_script(const char* name, bool apply);
+  void apply_ai_script();
+  const AiRestScript* get_ai_script() const { return script_.get(); }
 
   // ---- books (account_book.h; the rest in firm_books.cpp) ----
   // Each booking writes this block alone: a caller booking for a
@@ -304,6 +317,8 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   char ai_script_name[kMaxScriptName + 1] = {};
 
  private:
+  std::unique_ptr<AiRestScript> script_;
+  void free_ai_script();
   static u16 list_at(const DynArray& list, i32 i);
   void settle(i16 category, float& pending);
   void set_placement(const Vector3& position, i32 width, i32 height);
