@@ -28,6 +28,11 @@ class ScriptApi : public GameStepSeam {
   virtual void unload_campaign(i32 n) = 0;
   virtual i32 scenario_count(i32 n) = 0;
   virtual const ScenarioDef* scenario(i32 n, i32 i) = 0;
+
+  // The game event keyed by (kind, key), 0 when none; deleting one. Without
+  // the event scripts there are no events.
+  virtual i32 find_event(i32 /*kind*/, i32 /*key*/) { return 0; }
+  virtual void del_event(i32 /*event*/) {}
 };
 
 // Until the subsystem exists: no scripts.

@@ -217,6 +217,8 @@ class RecordingScriptApi : public SilentScriptApi {
   KV_GAME_SEAM_FN(void, unload_campaign, (i32 n), (n))
   KV_GAME_SEAM_FN(i32, scenario_count, (i32 n), (n))
   KV_GAME_SEAM_FN(const ScenarioDef*, scenario, (i32 n, i32 i), (n, i))
+  KV_GAME_SEAM_FN(i32, find_event, (i32 kind, i32 key), (kind, key))
+  KV_GAME_SEAM_FN(void, del_event, (i32 event), (event))
 };
 
 class RecordingPanelsApi : public SilentPanelsApi {

@@ -208,7 +208,8 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   i32 get_opinion_count() const { return opinion_list.size(); }
   i32 get_message_count() const { return messages.count(); }
   i32 add_message(i32 type, const char* text) { return messages.add(record_no, type, text); }
-  void del_message(i32 i) { messages.remove(i); }
+  // Deletes the entry's message with the game event it keys.
+  void del_message(i32 i);
   i32 food_lift_count() const { return food_lift_list.size(); }
   u16 get_food_lift(i32 i) const { return list_at(food_lift_list, i); }
   void add_food_lift(u16 lift) { food_lift_list.add(&lift); }

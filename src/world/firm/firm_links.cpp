@@ -3,8 +3,19 @@
 #include <cstdio>
 #include <string>
 
+#include "api/panels_api.h"
+#include "api/script_api.h"
 #include "world/firm/ai_rest_script.h"
 #include "world/firm/firm.h"
+
+void Firm::del_message(i32 i) {
+  const i32 number = messages.number(i);
+  if (number == 0) return;
+  // Events of the first kind are keyed by a message record.
+  if (const i32 event = script_api().find_event(1, number)) script_api().del_event(event);
+  messages.remove(i);
+  panels_api().refresh_message_panel();
+}
 
 void Firm::add_opinion(u32 opinion) {
   const u16 entry = u16(opinion);
