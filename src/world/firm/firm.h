@@ -254,6 +254,9 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   void set_ai_script(const char* name, bool apply);
   void apply_ai_script();
   const AiRestScript* get_ai_script() const { return script_.get(); }
+  // The walker node of the street nearest the door, kept here and in the
+  // city's road pieces; unchanged when none lies near.
+  void link_door_to_street();
 
   // ---- books (account_book.h; the rest in firm_books.cpp) ----
   // Each booking writes this block alone: a caller booking for a
@@ -341,7 +344,6 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // A menu of its own, a copy of another member's in a franchise.
   void init_food_menu();
   void free_food_menu();
-  void link_door_to_street() {}  // links: the street nodes at the door
   void init_uniforms() {}        // period closing: the staff uniforms
   void calc_service_rating() {}  // ratings
   void calc_price_level() {}     // ratings

@@ -19,7 +19,12 @@
 #include "mesh/plane.h"
 #include "game/script_res.h"
 #include "lib/script_archive.h"
+#include "path/path_nodes.h"
 #include "world/firm/firm.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
+#include "game/tables/item_res.h"
+#include "world/traffic/road_piece_array.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
 #include "world/firm/group.h"
@@ -451,6 +456,29 @@ TEST_F(CityContentsTest, TheDemoRivalRunsItsStatisticsScript) {
   const Group& company = *group_array[2];
   EXPECT_EQ(company.revenue_history[kThisMonth], 18500.0f);
   EXPECT_FLOAT_EQ(company.satisfaction_history[kThisMonth], 68.5f / float(company.firm_count()));
+
+  // Its door links to the nearest walker node of the street in front.
+  ASSERT_GT(roads::piece_count(city), 0);
+  Item tpl;
+  tpl.init(item_res.search_item("DOOR1"), 0, 16, 47);  // on the front, towards the quay road
+  rival->door_item = u32(item_array.create_item(tpl));
+  ASSERT_NE(rival->get_door(), nullptr);
+  rival->street_entry_node = rival->street_exit_node = 0;
+  rival->link_door_to_street();
+  ASSERT_NE(rival->street_entry_node, 0u);
+  EXPECT_EQ(rival->street_exit_node, rival->street_entry_node);
+  const RoadDoor* door = city.road_system->find_firm_nodes(rival->record_no);
+  ASSERT_NE(door, nullptr);
+  EXPECT_EQ(door->node_a, rival->street_entry_node);
+  EXPECT_EQ(door->node_b, rival->street_entry_node);
+  // A door far from every road keeps the nodes it had.
+  const u32 kept = rival->street_entry_node;
+  tpl.init(item_res.search_item("DOOR1"), 0, 2000, 2000);
+  rival->door_item = u32(item_array.create_item(tpl));
+  rival->link_door_to_street();
+  EXPECT_EQ(rival->street_entry_node, kept);
+  rival->door_item = 0;
+  item_array.deinit();
 
   // Saved and read back in record order, as a saved game holds them.
   ByteWriter w;
