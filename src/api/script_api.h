@@ -1,7 +1,7 @@
 #pragma once
-// What the game object asks of the event scripts: the script
-// archives, the tutorial, tips and campaign variables, and its event
-// script: the text by name, compiling it, running it and freeing it.
+// What the game object asks of the event scripts: the tutorial, tips and
+// campaign variables, and its event script: compiling it, running it and
+// freeing it (the game reads the text from script_res).
 #include <cstddef>
 
 #include "api/game_step_seam.h"
@@ -12,9 +12,6 @@ struct ScenarioDef;
 
 class ScriptApi : public GameStepSeam {
  public:
-  // The text of a script of the archives; null when it is missing (the
-  // archives report that themselves).
-  virtual const char* script_text(const char* name) = 0;
   // The compile root of the text; null when it does not compile, with the
   // error and its line in `error`.
   virtual ScriptStatementCompile* compile_script(const char* text, char* error, size_t error_size) = 0;
@@ -24,12 +21,6 @@ class ScriptApi : public GameStepSeam {
   virtual void finish_tutorial() = 0;
   virtual bool tutorial_running() = 0;
 
-  // The customer-animation archive CANIM.RES: its record count, and the
-  // bytes and size of record n (1-based); null (after the archive's
-  // message) outside 1 .. count.
-  virtual i32 cust_anim_count() = 0;
-  virtual const u8* get_cust_anim_script(i32 n, u32& size) = 0;
-
   // The scenario table of campaign n (1 or 2), read once from its archive
   // (ScenaRes::load_once), its scenario count, and scenario i (1-based,
   // null outside 1 .. count); unload frees it.
@@ -37,12 +28,16 @@ class ScriptApi : public GameStepSeam {
   virtual void unload_campaign(i32 n) = 0;
   virtual i32 scenario_count(i32 n) = 0;
   virtual const ScenarioDef* scenario(i32 n, i32 i) = 0;
+
+  // The game event keyed by (kind, key), 0 when none; deleting one. Without
+  // the event scripts there are no events.
+  virtual i32 find_event(i32 /*kind*/, i32 /*key*/) { return 0; }
+  virtual void del_event(i32 /*event*/) {}
 };
 
 // Until the subsystem exists: no scripts.
 class NullScriptApi : public NullGameSteps<ScriptApi> {
  public:
-  const char* script_text(const char*) override { return nullptr; }
   ScriptStatementCompile* compile_script(const char*, char* error, size_t error_size) override {
     if (error && error_size) error[0] = 0;
     return nullptr;
@@ -51,11 +46,6 @@ class NullScriptApi : public NullGameSteps<ScriptApi> {
   void release_script(ScriptStatementCompile*) override {}
   void finish_tutorial() override {}
   bool tutorial_running() override { return false; }
-  i32 cust_anim_count() override { return 0; }
-  const u8* get_cust_anim_script(i32, u32& size) override {
-    size = 0;
-    return nullptr;
-  }
   void load_campaign(i32, const char*) override {}
   void unload_campaign(i32) override {}
   i32 scenario_count(i32) override { return 0; }

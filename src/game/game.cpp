@@ -17,6 +17,7 @@
 #include "game/tables/animation_res.h"
 #include "game/end_cond.h"
 #include "game/game_clock.h"
+#include "game/script_res.h"
 #include "gfx/sys3d.h"
 #include "mesh/actor.h"
 #include "mesh/anim_def.h"
@@ -154,7 +155,7 @@ void Game::extracted_texts_path(char* out, size_t size, const char* name) {
 void Game::load_script() {
   if (script_name[0] == 0) return;
   ScriptApi& scripts = script_api();
-  const char* text = scripts.script_text(script_name);
+  const char* text = script_res.get_script(script_name);
   char error[512] = {};
   ScriptStatementCompile* root = text ? scripts.compile_script(text, error, sizeof error) : nullptr;
   if (!root) {

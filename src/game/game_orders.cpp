@@ -45,6 +45,7 @@
 #include "game/tables/room_res.h"
 #include "game/tables/s_date_res.h"
 #include "game/tables/shadow_res.h"
+#include "game/script_res.h"
 #include "game/tables/street_light_res.h"
 #include "game/tables/supplier_res.h"
 #include "game/tables/tableware_res.h"
@@ -148,6 +149,9 @@ void Game::run_load(ResStep step) {
       break;
     case ResStep::particle_emitter_res:
       particle_emitter_res.init();
+      break;
+    case ResStep::script_res:
+      script_res.init();
       break;
     case ResStep::street_light_res:
       street_light_res.init();
@@ -401,6 +405,9 @@ void Game::run_release(ResStep step) {
       break;
     case ResStep::wall_texture_res:
       wall_texture_res.deinit();
+      break;
+    case ResStep::script_res:
+      script_res.release();
       break;
     case ResStep::street_light_res:
       street_light_res.deinit();

@@ -47,7 +47,7 @@ static_assert(std::size(kBitmaps) == 66);
   { R::name, "Loading " #name, O::owner }
 constexpr OrderStep<ResStep> kLoad[] = {
     KV_LOAD_(game_play_res, game),
-    KV_LOAD_(script_res, script),
+    KV_LOAD_(script_res, game),
     KV_LOAD_(particle_emitter_res, scene),
     KV_LOAD_(road_res, traffic),
     KV_LOAD_(road_res_2, traffic),
@@ -319,7 +319,7 @@ constexpr OrderStep<ResStep> kRelease[] = {
     KV_RELEASE_(tableware_res, game),
     KV_RELEASE_(food_menu_bg_res, game),
     KV_RELEASE_(particle_emitter_res, scene),
-    KV_RELEASE_(script_res, script),
+    KV_RELEASE_(script_res, game),
     KV_RELEASE_(firm_file_array, firm),
     KV_RELEASE_(city_file_array, city),
     KV_RELEASE_(game_file_array, save),

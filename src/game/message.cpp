@@ -203,8 +203,10 @@ bool MessageArray::read(ByteReader& r) {
 
 i32 FirmMessages::add(i32 occupier, i32 type, const char* text) {
   const i32 number = message_array.add(type, text, occupier);
-  numbers_.push_back(u16(number));
+  // The flag is set even when no message was made.
   changed = 1;
+  if (number == 0) return 0;
+  numbers_.push_back(u16(number));
   panels_api().refresh_message_panel();
   return number;
 }

@@ -20,10 +20,6 @@ TEST_F(GameTest, AnimationStoryAndAwardTablesFollowTheResourceOrders) {
   gametest::write_demo_data();
   std::vector<std::string> calls;
   RecordingScriptApi scripts;
-  scripts.on_cust_anim_count = [&] {
-    calls.push_back("canim");
-    return 0;
-  };
   scripts.on_load_campaign = [&](i32 n, const char* file) {
     calls.push_back("load " + std::to_string(n) + " " + file);
   };
@@ -37,8 +33,10 @@ TEST_F(GameTest, AnimationStoryAndAwardTablesFollowTheResourceOrders) {
   EXPECT_EQ(animation_res.count(), 3);  // the head-and-body row waits for the player's file
   EXPECT_GT(animation_res.search("PERSON_WORK"), 0);
   EXPECT_EQ(award_res.count(), 6);
-  EXPECT_EQ(calls,
-            (std::vector<std::string>{"canim", "load 2 RESOURCE\\CAMPAIGN2.RES", "load 1 RESOURCE\\CAMPAIGN1.RES"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"load 2 RESOURCE\\CAMPAIGN2.RES", "load 1 RESOURCE\\CAMPAIGN1.RES"}));
+  // The customer animations come from the demo CANIM.RES that script_res opened.
+  EXPECT_TRUE(script_res.initialised());
+  EXPECT_EQ(cust_anim_res.group_count(), 4);
 
   game.init_ingame_data();
   EXPECT_EQ(award_array.add_by_name("Golden Ladle"), 1);
@@ -47,7 +45,8 @@ TEST_F(GameTest, AnimationStoryAndAwardTablesFollowTheResourceOrders) {
 
   calls.clear();
   game.unload_all_res();
-  EXPECT_FALSE(animation_res.loaded() || cust_anim_res.loaded() || campaign_res.loaded() || award_res.loaded());
+  EXPECT_FALSE(script_res.initialised() || animation_res.loaded() || cust_anim_res.loaded() || campaign_res.loaded() ||
+               award_res.loaded());
   EXPECT_EQ(calls, (std::vector<std::string>{"unload 2", "unload 1"}));
 }
 

@@ -13,24 +13,26 @@ using animtest::AnimTablesTest;
 using kvtools::CanimCommand;
 using kvtools::CanimGroup;
 
-// Scripts handed out as CANIM.RES records (1-based), as the archive would.
+// Scripts written as the CANIM.RES records (in order), then the archives
+// opened as the game opens them.
 struct FakeScripts {
   std::vector<std::string> records;
-  RecordingScriptApi seam;
-  FakeScripts() {
-    seam.on_cust_anim_count = [this] { return i32(records.size()); };
-    seam.on_get_cust_anim_script = [this](i32 n, u32& size) -> const u8* {
-      if (n < 1 || n > i32(records.size())) return nullptr;
-      size = u32(records[n - 1].size());
-      return reinterpret_cast<const u8*>(records[n - 1].data());
-    };
+  void install() const {
+    std::vector<kvtools::ScriptRecord> out;
+    for (size_t i = 0; i < records.size(); ++i) out.push_back({"R" + std::to_string(100 + i), records[i]});
+    gametest::write_script_archive("CANIM.RES", out);
+    gametest::write_demo_script_archives();
+    script_res.init();
   }
 };
 
 class CustAnimTest : public AnimTablesTest {
  protected:
+  void TearDown() override {
+    script_res.release();
+    AnimTablesTest::TearDown();
+  }
   FakeScripts scripts;
-  SeamSwap<ScriptApi> swap{script_api, install_script_api, scripts.seam};
 };
 
 const std::vector<CanimGroup> kEveryKind{{"EatAtTable",
@@ -46,6 +48,7 @@ const std::vector<CanimGroup> kEveryKind{{"EatAtTable",
 
 TEST_F(CustAnimTest, EveryCommandKindParsesWithItsLinksAndData) {
   scripts.records = {kvtools::make_cust_anim_script(kEveryKind)};
+  scripts.install();
   cust_anim_res.init();
   EXPECT_TRUE(cust_anim_res.loaded());
   ASSERT_EQ(cust_anim_res.group_count(), 2);
@@ -106,6 +109,7 @@ TEST_F(CustAnimTest, EveryCommandKindParsesWithItsLinksAndData) {
 TEST_F(CustAnimTest, LaterScriptsComeFirstAndSearchAnswersTheLastOfAName) {
   scripts.records = {kvtools::make_cust_anim_script({{"Walk", {{"sequence", "", {{"PERSON"}}}}}, {"First", {}}}),
                      kvtools::make_cust_anim_script({{"Second", {}}, {"Walk", {{"STOP", "", {{"PERSON"}}}}}})};
+  scripts.install();
   cust_anim_res.init();
   ASSERT_EQ(cust_anim_res.group_count(), 4);
   EXPECT_STREQ(cust_anim_res.get_group(1)->name, "Second");
@@ -130,6 +134,7 @@ TEST_F(CustAnimTest, BadScriptsAreReportedAndSkippedToTheNextGroup) {
       // an empty record, and one that ends inside a group
       "", "Group Cut\r\n{\r\n  Sequence\r\n  {\r\n    PERSON\r\n"};
   kvtest::BoxRecorder boxes;
+  scripts.install();
   cust_anim_res.init();
   std::vector<std::string> groups;
   for (i32 i = 1; i <= cust_anim_res.group_count(); ++i) groups.push_back(cust_anim_res.get_group(i)->name);
@@ -151,6 +156,7 @@ TEST_F(CustAnimTest, TheDemoScriptsNameClipsTheAnimationTableFinds) {
     scripts.records.push_back(kvtools::read_text_file(e.path()));
   EXPECT_EQ(scripts.records.size(), 3u);
   kvtest::BoxRecorder boxes;
+  scripts.install();
   cust_anim_res.init();
   EXPECT_TRUE(boxes.calls.empty());
   EXPECT_EQ(cust_anim_res.group_count(), 4);

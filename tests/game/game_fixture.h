@@ -19,12 +19,14 @@
 #include "core/game_set.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "game/script_res.h"
 #include "game/tables/game_play_res.h"
 #include "lib/archive_folder.h"
 #include "lib/content_build.h"
 #include "lib/bmpset_source.h"
 #include "lib/dbf_writer.h"
 #include "lib/gameplay_source.h"
+#include "lib/script_archive.h"
 #include "lib/bmpset_source.h"
 #include "lib/set_writer.h"
 #include "lib/table_csv.h"
@@ -60,7 +62,23 @@ inline void write_interface_package(std::vector<kvtools::SetTable> tables = {}) 
 // RESOURCE\GAMEPLAY.RES, RESOURCE\STD.SET (every table the resource
 // loading reads) and the interface package of the demo data in the working
 // folder; the STD package open.
+// RESOURCE\<file> as a script archive of the records.
+inline void write_script_archive(const char* file, const std::vector<kvtools::ScriptRecord>& records) {
+  kvtest::write_file(std::string("RESOURCE/") + file, kvtools::make_script_archive(records));
+}
+
+// The six archives script_res opens, each from content/RESOURCE unless
+// written already.
+inline void write_demo_script_archives() {
+  for (const char* file : {"SSCRIPT.RES", "CCSCRIPT.RES", "RANDCUST.RES", "CANIM.RES", "FSCRIPT.RES", "TILEGAME.RES"}) {
+    if (std::filesystem::exists(std::string("RESOURCE/") + file)) continue;
+    kvtest::write_file(std::string("RESOURCE/") + file, kvtools::pack_script_folder(source_dir() / "content/RESOURCE" /
+                                                                                    (std::string(file) + ".scripts")));
+  }
+}
+
 inline void write_demo_data() {
+  write_demo_script_archives();
   write_interface_package();
   kvtest::write_file("RESOURCE/GAMEPLAY.RES",
                      kvtools::make_gameplay_res(kvtools::read_gameplay_folder(gameplay_folder())));
@@ -81,6 +99,7 @@ class GameTest : public ::testing::Test {
   void TearDown() override {
     game.deinit_ingame_data();
     game.unload_all_res();
+    script_res.release();
     game.end();
     game.result = 0;
     game.stage = 0;

@@ -20,6 +20,14 @@ using gametest::GameTest;
 
 class GameObjectTest : public GameTest {
  protected:
+  // Event scripts come from SSCRIPT.RES under their upper-cased names.
+  void SetUp() override {
+    GameTest::SetUp();
+    gametest::write_script_archive(
+        "SSCRIPT.RES", {{"CAMPAIGN\\INTRO.TXT", "script body"}, {"NEXT.TXT", "next body"}, {"BROKEN.TXT", "bad"}});
+    gametest::write_demo_script_archives();
+    script_res.init();
+  }
   RecordingScriptApi scripts;
   RecordingMinigameApi minigames;
   SeamSwap<ScriptApi> scripts_swap{script_api, install_script_api, scripts};
@@ -31,12 +39,8 @@ class GameObjectTest : public GameTest {
 ScriptStatementCompile* const kRoot = reinterpret_cast<ScriptStatementCompile*>(0x1000);
 
 TEST_F(GameObjectTest, ScriptIsCompiledOnceAndRunInTheCityView) {
-  scripts.on_script_text = [this](const char* name) {
-    calls.push_back(std::string("text ") + name);
-    return "script body";
-  };
-  scripts.on_compile_script = [this](const char*, char*, size_t) {
-    calls.push_back("compile");
+  scripts.on_compile_script = [this](const char* text, char*, size_t) {
+    calls.push_back(std::string("compile ") + text);
     return kRoot;
   };
   scripts.on_execute_script = [this](ScriptStatementCompile* root, int phase, Game& g) {
@@ -51,21 +55,21 @@ TEST_F(GameObjectTest, ScriptIsCompiledOnceAndRunInTheCityView) {
   sys.view_mode = 3;
   game.process_script();
   game.process_script();
-  EXPECT_EQ(calls, (std::vector<std::string>{"text CAMPAIGN\\intro.txt", "compile", "execute 4", "execute 4"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"compile script body", "execute 4", "execute 4"}));
   EXPECT_EQ(game.script_texts, nullptr);  // no extracted texts for it
 
   // A new name releases the script and compiles the new one.
   calls.clear();
   game.set_script_name("next.txt");
   game.process_script();
-  EXPECT_EQ(calls, (std::vector<std::string>{"release", "text next.txt", "compile", "execute 4"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"release", "compile next body", "execute 4"}));
   game.unload_script();
 }
 
 TEST_F(GameObjectTest, AScriptThatDoesNotCompileIsReportedOnceAndNeverRun) {
   int compiles = 0;
-  scripts.on_script_text = [](const char*) { return "bad"; };
-  scripts.on_compile_script = [&](const char*, char* error, size_t size) -> ScriptStatementCompile* {
+  scripts.on_compile_script = [&](const char* text, char* error, size_t size) -> ScriptStatementCompile* {
+    EXPECT_STREQ(text, "bad");
     ++compiles;
     std::snprintf(error, size, "line 3: unexpected token \"]\"");
     return nullptr;
@@ -85,16 +89,18 @@ TEST_F(GameObjectTest, AScriptThatDoesNotCompileIsReportedOnceAndNeverRun) {
 }
 
 TEST_F(GameObjectTest, AMissingScriptIsNotAskedForEveryFrame) {
-  int asked = 0;
-  scripts.on_script_text = [&](const char*) -> const char* {
-    ++asked;
-    return nullptr;
+  int compiles = 0;
+  scripts.on_compile_script = [&](const char*, char*, size_t) -> ScriptStatementCompile* {
+    ++compiles;
+    return kRoot;
   };
   kvtest::BoxRecorder boxes;
   game.set_script_name("missing.txt");
   for (int frame = 0; frame < 3; ++frame) game.process_script();
-  EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(boxes.calls.empty());  // the archives report it themselves
+  EXPECT_EQ(compiles, 0);
+  // The archive's own message, once, naming the script as asked.
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text, "Script file not found - SSCRIPT.RES : missing.txt ");
 }
 
 TEST_F(GameObjectTest, ExtractedTextsComeWithTheScript) {
@@ -110,7 +116,6 @@ TEST_F(GameObjectTest, ExtractedTextsComeWithTheScript) {
     EXPECT_STREQ(path, c.texts) << c.script;
   }
   kvtest::write_text("SCRIPT/EXTRACTED/intro_extracted.res", "001\r\nHELLO\r\nHello there.\r\n~\r\n");
-  scripts.on_script_text = [](const char*) { return "body"; };
   scripts.on_compile_script = [](const char*, char*, size_t) { return kRoot; };
   game.set_script_name("CAMPAIGN\\intro.txt");
   game.process_script();

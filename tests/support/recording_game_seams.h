@@ -207,19 +207,18 @@ class RecordingScriptApi : public SilentScriptApi {
  public:
   using Base = SilentScriptApi;
   KV_GAME_STEP_FNS
-  KV_GAME_SEAM_FN(const char*, script_text, (const char* name), (name))
   KV_GAME_SEAM_FN(ScriptStatementCompile*, compile_script, (const char* text, char* error, size_t error_size),
                   (text, error, error_size))
   KV_GAME_SEAM_FN(void, execute_script, (ScriptStatementCompile * root, int phase, Game& game), (root, phase, game))
   KV_GAME_SEAM_FN(void, release_script, (ScriptStatementCompile * root), (root))
   KV_GAME_SEAM_FN(void, finish_tutorial, (), ())
   KV_GAME_SEAM_FN(bool, tutorial_running, (), ())
-  KV_GAME_SEAM_FN(i32, cust_anim_count, (), ())
-  KV_GAME_SEAM_FN(const u8*, get_cust_anim_script, (i32 n, u32& size), (n, size))
   KV_GAME_SEAM_FN(void, load_campaign, (i32 n, const char* archive), (n, archive))
   KV_GAME_SEAM_FN(void, unload_campaign, (i32 n), (n))
   KV_GAME_SEAM_FN(i32, scenario_count, (i32 n), (n))
   KV_GAME_SEAM_FN(const ScenarioDef*, scenario, (i32 n, i32 i), (n, i))
+  KV_GAME_SEAM_FN(i32, find_event, (i32 kind, i32 key), (kind, key))
+  KV_GAME_SEAM_FN(void, del_event, (i32 event), (event))
 };
 
 class RecordingPanelsApi : public SilentPanelsApi {

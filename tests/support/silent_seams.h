@@ -372,7 +372,6 @@ class SilentViewApi : public SilentGameSteps<ViewApi> {
 
 class SilentScriptApi : public SilentGameSteps<ScriptApi> {
  public:
-  const char* script_text(const char*) override { return nullptr; }
   ScriptStatementCompile* compile_script(const char*, char* error, size_t error_size) override {
     if (error && error_size) error[0] = 0;
     return nullptr;
@@ -381,11 +380,6 @@ class SilentScriptApi : public SilentGameSteps<ScriptApi> {
   void release_script(ScriptStatementCompile*) override {}
   void finish_tutorial() override {}
   bool tutorial_running() override { return false; }
-  i32 cust_anim_count() override { return 0; }
-  const u8* get_cust_anim_script(i32, u32& size) override {
-    size = 0;
-    return nullptr;
-  }
   void load_campaign(i32, const char*) override {}
   void unload_campaign(i32) override {}
   i32 scenario_count(i32) override { return 0; }

@@ -210,8 +210,14 @@ TableCheck check_map_item_content(const fs::path& content, const fs::path& data)
         if (key == "RestaurantName" && value != "NONE") need(rest_names, "RESTNAME");
         if (key == "PlaceNameCode") need(places, "PLACNAME");
         if (key == "PlaceCode") owed.insert("place type " + value + " (PLACE)");
-        if ((key == "Text" || key == "Word") && value != "NONE")
-          owed.insert((key == std::string("Text") ? "restaurant layout " : "script word ") + value);
+        if (key == "Text" && value != "NONE") owed.insert("restaurant layout " + value);
+        if (key == "Word" && value != "NONE") {
+          // The rival's statistics script, looked up upper-cased as the game does.
+          std::string script = value + ".TXT";
+          for (char& c : script) c = char(std::toupper(static_cast<unsigned char>(c)));
+          if (!fs::exists(content / "RESOURCE/FSCRIPT.RES.scripts" / script))
+            out.errors.push_back(where + ": Word " + value + " has no script " + script + " in FSCRIPT.RES");
+        }
       }
     }
   }

@@ -2,8 +2,9 @@
 // The references of the demo map item texts: every property text's model
 // is a built file; the kind texts name rows of BUILDING, RESTNAME, ROADNAME,
 // RECIPCLS and PLACNAME, and a street light type's base name a SLIGHT
-// model. Place types and the restaurants' script words and layouts belong
-// to later tables and are reported as pending. Every restaurant type has
+// model; a restaurant's script word is a FSCRIPT.RES script. Place types
+// and the restaurants' layouts belong to later tables and are reported as
+// pending. Every restaurant type has
 // the floor plans under FLX that its building and owner read, at the
 // building's interior size.
 #include <filesystem>

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/script_api.h"
 #include "core/err.h"
 #include "core/file_txt.h"
+#include "game/script_res.h"
 #include "platform/ascii_text.h"
 
 CustAnimRes cust_anim_res;
@@ -62,10 +62,9 @@ const char* skip_to_group(FileTxt& text) {
 const char* cust_anim::keyword(i32 kind) { return kind >= 0 && kind < kKindCount ? kKeywords[kind] : ""; }
 
 void CustAnimRes::init() {
-  ScriptApi& scripts = script_api();
-  for (i32 n = scripts.cust_anim_count(); n >= 1; --n) {
+  for (i32 n = script_res.cust_anim_count(); n >= 1; --n) {
     u32 size = 0;
-    const u8* bytes = scripts.get_cust_anim_script(n, size);
+    const u8* bytes = script_res.get_cust_anim_script(n, size);
     // An empty record has no last byte to drop.
     if (bytes && size > 0) parse(reinterpret_cast<const char*>(bytes), size - 1, n);
   }

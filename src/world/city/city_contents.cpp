@@ -70,8 +70,8 @@ u32 contents_firm(u16 city, MapItem& item, const MapItemFirmInfo& info) {
   Occupier* o = occupier_array[record];
   Firm* firm = o ? o->as_firm() : nullptr;
   if (!firm) return u32(record);
-  // A computer rival's statistics script (Firm::set_ai_script with the
-  // description's word) is loaded by the rival statistics scripts.
+  // A rival's figures come from its statistics script, applied once here.
+  if (firm->get_ai_group() && info.word[0]) firm->set_ai_script(info.word, true);
   if (info.restaurant_name >= 1 && info.restaurant_name <= restaurant_name_res.count())
     firm->set_name_id(info.restaurant_name);
   firm->road_name_id = info.street_name;

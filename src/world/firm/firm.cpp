@@ -15,6 +15,7 @@
 #include "world/firm/item_door.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
+#include "world/firm/ai_rest_script.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
 
@@ -83,10 +84,7 @@ void Firm::set_placement(const Vector3& position, i32 w, i32 h) {
 }
 
 void Firm::deinit() {
-  if (ai_script) {
-    ai_script = 0;
-    ai_script_name[0] = 0;
-  }
+  free_ai_script();
   release_demand();
   release_walkers(true);
   free_food_menu();

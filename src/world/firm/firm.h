@@ -114,6 +114,7 @@ struct FirmState : MonthlySeries {
   KV_RECORD_MEMBERS
 };
 
+class AiRestScript;
 class FlicPlayer;
 class ItemDoor;
 class ItemStairs;
@@ -208,7 +209,8 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   i32 get_opinion_count() const { return opinion_list.size(); }
   i32 get_message_count() const { return messages.count(); }
   i32 add_message(i32 type, const char* text) { return messages.add(record_no, type, text); }
-  void del_message(i32 i) { messages.remove(i); }
+  // Deletes the entry's message with the game event it keys.
+  void del_message(i32 i);
   i32 food_lift_count() const { return food_lift_list.size(); }
   u16 get_food_lift(i32 i) const { return list_at(food_lift_list, i); }
   void add_food_lift(u16 lift) { food_lift_list.add(&lift); }
@@ -241,6 +243,21 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   i32 get_open_state() const { return open_state; }
   // The rival company that owns the restaurant, null for the player's.
   AiGroup* get_ai_group() const;
+  bool in_franchise() const { return franchise_recno != 0; }
+
+  // ---- links (firm_links.cpp) ----
+  // Opinion record numbers the customers formed here.
+  void add_opinion(u32 opinion);
+  void del_opinion(i32 i);
+  u32 get_opinion_recno(i32 i) const;
+  // The rival statistics script NAME.TXT, replacing any earlier one, and
+  // applied when asked.
+  void set_ai_script(const char* name, bool apply);
+  void apply_ai_script();
+  const AiRestScript* get_ai_script() const { return script_.get(); }
+  // The walker node of the street nearest the door, kept here and in the
+  // city's road pieces; unchanged when none lies near.
+  void link_door_to_street();
 
   // ---- books (account_book.h; the rest in firm_books.cpp) ----
   // Each booking writes this block alone: a caller booking for a
@@ -386,6 +403,8 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   char ai_script_name[kMaxScriptName + 1] = {};
 
  private:
+  std::unique_ptr<AiRestScript> script_;
+  void free_ai_script();
   static u16 list_at(const DynArray& list, i32 i);
   void settle(i16 category, float& pending);
   void set_placement(const Vector3& position, i32 width, i32 height);
@@ -408,7 +427,6 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // A menu of its own, a copy of another member's in a franchise.
   void init_food_menu();
   void free_food_menu();
-  void link_door_to_street() {}  // links: the street nodes at the door
   void init_uniforms() {}        // period closing: the staff uniforms
   void calc_price_level() {}     // ratings
   void release_demand() {}       // ratings: demand back to the city

@@ -140,10 +140,8 @@ bool Firm::read_image(ByteReader& r) {
     char text[kMaxScriptName + 1] = {};
     if (!r.take_bytes(text, n) || !std::memchr(text, 0, n)) return false;
     std::memcpy(ai_script_name, text, n);
-    // The script object is made again from its name without applying it,
-    // so the saved figures stay; the restaurant links keep the name until
-    // they make the object.
-    ai_script = 1;
+    // Read again without applying, so the saved figures stay.
+    set_ai_script(ai_script_name, false);
   }
   link_door_to_street();
   performing_group = 0;

@@ -20,6 +20,17 @@
 #include "lib/road_kit.h"
 #include "lib/scene_map_source.h"
 #include "mesh/plane.h"
+#include "game/script_res.h"
+#include "lib/script_archive.h"
+#include "path/path_nodes.h"
+#include "world/firm/firm.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
+#include "game/tables/item_res.h"
+#include "world/traffic/road_piece_array.h"
+#include "world/firm/firm_array.h"
+#include "world/firm/firm_const.h"
+#include "world/firm/group.h"
 #include "world/traffic/road_city.h"
 #include "world/city/building_mesh.h"
 #include "world/city/city_file_array.h"
@@ -409,6 +420,89 @@ TEST_F(CityContentsTest, EveryKindMakesItsObjectAndTheMapRemovesThem) {
   EXPECT_TRUE(items_of(city).empty());
   for (const auto& call : boxes.calls)
     if (call.text.rfind("The floor bitmap", 0) != 0) ADD_FAILURE() << call.text;
+}
+
+// The demo rival of HB_STEAK takes its figures from RIVAL1 once, when the
+// city is built; a saved copy keeps them without applying again.
+TEST_F(CityContentsTest, TheDemoRivalRunsItsStatisticsScript) {
+  const fs::path scripts = fs::path(kvtest::source_dir()) / "content/RESOURCE";
+  for (const char* file : {"SSCRIPT.RES", "CCSCRIPT.RES", "RANDCUST.RES", "CANIM.RES", "FSCRIPT.RES", "TILEGAME.RES"})
+    kvtest::write_file(std::string("RESOURCE/") + file,
+                       kvtools::pack_script_folder(scripts / (std::string(file) + ".scripts")));
+  script_res.init();
+  // The demo's restaurant and company constants.
+  std::string firm_text = kvtools::read_text_file(scripts / "GAMEPLAY.RES.gameplay/FIRM");
+  firm_text = firm_text.substr(0, firm_text.rfind("\n~") + 1);
+  set_constants("{GROUP}\n[DEFTC]1000\n[CLMULT]0.5\n" + firm_text);
+  FirmArray::load_constants();
+  group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
+  group_array.add_group(3, "Rival Co", "RC", ColorRGBA(255, 0, 0, 255));
+  kvtest::BoxRecorder boxes;
+  City& city = *city_array[city_array.add(0, 0, kHarbourton)];
+  Firm* rival = nullptr;
+  for (MapItem* item : items_of(city))
+    if (item->kind == kMapFirm && std::string(map_item_res[i32(item->type_number)]->name) == "HB_STEAK")
+      rival = occupier_array[i32(item->object_number)]->as_firm();
+  ASSERT_NE(rival, nullptr);
+  ASSERT_NE(rival->get_ai_group(), nullptr);
+  EXPECT_STREQ(rival->ai_script_name, "RIVAL1");
+  EXPECT_EQ(rival->ai_script_applied, 1);
+  EXPECT_EQ(rival->overall_rating, 62);
+  EXPECT_EQ(rival->food_rating, 70.0f);
+  EXPECT_EQ(rival->customer_history[kThisMonth], 1650);
+  EXPECT_EQ(rival->seat_history[kThisMonth], 48);
+  EXPECT_FLOAT_EQ(rival->satisfaction_history[kThisMonth], 68.5f);
+  EXPECT_EQ(rival->revenue_history[kThisMonth], 18500.0f);
+  EXPECT_EQ(rival->expense_history[kThisMonth], 14200.0f);
+  EXPECT_EQ(rival->open_time, 660.0f);
+  EXPECT_EQ(rival->close_time, 1380.0f);
+  EXPECT_EQ(rival->last_admission_time, 1320.0f);
+  const Group& company = *group_array[2];
+  EXPECT_EQ(company.revenue_history[kThisMonth], 18500.0f);
+  EXPECT_FLOAT_EQ(company.satisfaction_history[kThisMonth], 68.5f / float(company.firm_count()));
+
+  // Its door links to the nearest walker node of the street in front.
+  ASSERT_GT(roads::piece_count(city), 0);
+  Item tpl;
+  tpl.init(item_res.search_item("DOOR1"), 0, 16, 47);  // on the front, towards the quay road
+  rival->door_item = u32(item_array.create_item(tpl));
+  ASSERT_NE(rival->get_door(), nullptr);
+  rival->street_entry_node = rival->street_exit_node = 0;
+  rival->link_door_to_street();
+  ASSERT_NE(rival->street_entry_node, 0u);
+  EXPECT_EQ(rival->street_exit_node, rival->street_entry_node);
+  const RoadDoor* door = city.road_system->find_firm_nodes(rival->record_no);
+  ASSERT_NE(door, nullptr);
+  EXPECT_EQ(door->node_a, rival->street_entry_node);
+  EXPECT_EQ(door->node_b, rival->street_entry_node);
+  // A door far from every road keeps the nodes it had.
+  const u32 kept = rival->street_entry_node;
+  tpl.init(item_res.search_item("DOOR1"), 0, 2000, 2000);
+  rival->door_item = u32(item_array.create_item(tpl));
+  rival->link_door_to_street();
+  EXPECT_EQ(rival->street_entry_node, kept);
+  rival->door_item = 0;
+  item_array.deinit();
+
+  // Saved and read back in record order, as a saved game holds them.
+  ByteWriter w;
+  for (i32 i = 1; i <= rival->record_no; ++i) occupier_array.write_occupier(w, i);
+  const std::vector<u8> image(w.data(), w.data() + w.size());
+  OccupierArray loaded;
+  ByteReader r(image.data(), image.size());
+  for (i32 i = 1; i <= rival->record_no; ++i) ASSERT_TRUE(loaded.read_occupier(r)) << i;
+  const Firm* back = loaded[rival->record_no]->as_firm();
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->get_ai_script(), nullptr);
+  EXPECT_EQ(back->overall_rating, 62);
+  EXPECT_EQ(back->revenue_history[kThisMonth], 18500.0f);
+  loaded.deinit();
+  for (const auto& call : boxes.calls)
+    if (call.text.rfind("The floor bitmap", 0) != 0) ADD_FAILURE() << call.text;
+  city_array.deinit();
+  group_array.deinit();
+  script_res.release();
+  firm_const = FirmConst{};
 }
 
 TEST_F(CityContentsTest, APlaceBuildingWithoutAPlaceNameGetsNoPlace) {
