@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/game_clock.h"
 #include "world/firm/firm_fixture.h"
 #include "world/food/supplier_link_array.h"
 
