@@ -427,9 +427,9 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // A menu of its own, a copy of another member's in a franchise.
   void init_food_menu();
   void free_food_menu();
-  void init_uniforms() {}        // period closing: the staff uniforms
-  void calc_price_level() {}     // ratings
-  void release_demand() {}       // ratings: demand back to the city
+  void init_uniforms() {}     // period closing: the staff uniforms
+  void calc_price_level() {}  // ratings
+  void release_demand() {}    // ratings: demand back to the city
   // The same expense to the player's company, then to the franchise.
   void mirror_expense(i16 category, float amount);
 };
