@@ -311,6 +311,9 @@ TEST_F(WalkerMoveTest, RedCrossingWaitsAndOccupancyFollowsTheWalker) {
   second->pass_state = 1;
   frame(1000);
   EXPECT_EQ(second->occupancy, 1);
+  // A walker that goes mid-link leaves it clear for the crossing.
+  walker_array.del(w.f.record_no);
+  EXPECT_EQ(second->occupancy, 0);
 }
 
 TEST_F(WalkerMoveTest, ABrokenRouteIsDroppedAndTheWalkerWanders) {
