@@ -98,6 +98,9 @@ Walker::~Walker() { deinit(); }
 Visitor* Walker::get_visitor() const { return visitor_array[i32(f.visitor)]; }
 
 void Walker::clear_windows() {
+  // A walker dropping its window while on a link gives the link up, or a
+  // crossing would wait for it for ever.
+  if (f.on_link) leave_link();
   std::fill(std::begin(f.nodes), std::end(f.nodes), 0u);
   std::fill(std::begin(f.links), std::end(f.links), 0u);
   f.reserved_5 = 0;

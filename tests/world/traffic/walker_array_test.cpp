@@ -17,7 +17,10 @@
 #include "world/firm/item_array.h"
 #include "world/firm/item_door.h"
 #include "game/tables/item_res.h"
+#include "game/demo_screen.h"
 #include "game/game_clock.h"
+#include "support/silent_seams.h"
+#include "world/firm/group.h"
 
 namespace roadtest {
 namespace {
@@ -308,6 +311,9 @@ TEST_F(WalkerMoveTest, RedCrossingWaitsAndOccupancyFollowsTheWalker) {
   second->pass_state = 1;
   frame(1000);
   EXPECT_EQ(second->occupancy, 1);
+  // A walker that goes mid-link leaves it clear for the crossing.
+  walker_array.del(w.f.record_no);
+  EXPECT_EQ(second->occupancy, 0);
 }
 
 TEST_F(WalkerMoveTest, ABrokenRouteIsDroppedAndTheWalkerWanders) {
@@ -735,6 +741,54 @@ TEST_F(WalkerRestaurantTest, AClosingRestaurantSendsHomeTheWalkersAtItsDoor) {
   firm().release_walkers(false);
   EXPECT_EQ(walker_array[i32(w_no)], nullptr);
   EXPECT_EQ(door->walker_count(), 0);
+}
+
+}  // namespace
+}  // namespace roadtest
+
+namespace roadtest {
+namespace {
+
+// Reports one shell screen as shown.
+class OneScreenShown : public SilentPanelSeam {
+ public:
+  int shown = -1;
+  bool visible(int step) override { return step == shown; }
+};
+
+TEST_F(VisitorGenerationTest, RivalsAndTheTitleScreensGetNoVisitors) {
+  firm().cuisine_class = 0;
+  firm().demand_general = 30;
+  generate_after(0);
+  const size_t before = city->visitors.size();
+  // A rival company's restaurant is passed over.
+  const u16 own = firm().group_recno;
+  const i16 rival = group_array.add_group(3, "Rival Co", "RC", ColorRGBA(255, 0, 0, 255));
+  firm().group_recno = u16(rival);
+  ASSERT_NE(firm().get_ai_group(), nullptr);
+  generate_after(11);
+  EXPECT_EQ(city->visitors.size(), before);
+  EXPECT_FLOAT_EQ(firm().visitor_fraction, 0);
+  firm().group_recno = own;
+  group_array.del_group(rival);
+
+  // Nor does anyone come while a title screen or the demo screen shows.
+  OneScreenShown screens;
+  SeamSwap<PanelSeam> screens_swap{panel_seam, install_panel_seam, screens};
+  for (const int step : {int(panel_step::main_menu), int(panel_step::select_campaign_panel),
+                         int(panel_step::sand_box_panel), int(panel_step::credits_screen)}) {
+    screens.shown = step;
+    generate_after(11);
+    EXPECT_EQ(city->visitors.size(), before) << step;
+  }
+  screens.shown = -1;
+  demo_screen.active = 1;
+  generate_after(11);
+  demo_screen.active = 0;
+  EXPECT_EQ(city->visitors.size(), before);
+  // Once they are gone the restaurant gets its visitors.
+  generate_after(11);
+  EXPECT_GT(city->visitors.size(), before);
 }
 
 }  // namespace
