@@ -12,6 +12,7 @@
 #include "world/city/city_map.h"
 #include "world/city/map_item.h"
 #include "world/city/map_item_res.h"
+#include "world/traffic/road_piece_array.h"
 
 namespace citytest {
 namespace {
@@ -109,6 +110,9 @@ TEST_F(CitySceneMapTest, AddingACityLoadsAndBuildsItsMapOnce) {
   ASSERT_EQ(map->node_count(), 2);
   EXPECT_STREQ(map->map_name, "HARBOUR");
   EXPECT_EQ(map->city_no, no);
+  // The road network is the numbered city's, so that its cache can be written.
+  ASSERT_NE(city->road_system, nullptr);
+  EXPECT_EQ(city->road_system->city, u32(no));
   ASSERT_NE(city->get_scene(), nullptr);
   EXPECT_EQ(city->get_scene(), map->scene);
   EXPECT_EQ(map->get_node(2)->items.count, 3);
