@@ -136,28 +136,7 @@ int main(int argc, char** argv) {
   world = std::make_unique<kvbench::SyntheticCity>();
   City& city = world->city();
   const i32 side = smoke ? 4 : 24;
-  const float extent = kvbench::SyntheticCity::kStep * 3 * float(side);
-  roads::create_road_system(city);
-  world->build(*city.road_system, world->road_grid(side), true);
-  // One map node over the whole city, holding the graph the pieces fill:
-  // a walker stands on the node under it.
-  CityMap& map = *city.get_city_map();
-  map.add_nodes(1);
-  CityMapNode& node = *map.get_node(map.node_count());
-  const float box[6] = {-1e6f, -1e6f, -1e6f, 1e6f, 1e6f, 1e6f};
-  std::copy(box, box + 6, node.box);
-  node.path_nodes = &world->graph();
-  map.build_node_tree();
-  car_res.init();
-  CarTuning& t = car_array.tuning;
-  t.del_period = 2000, t.add_period = 500, t.min_gap = 120, t.recycle_wait = 20000, t.stuck_wait = 15000;
-  t.stuck_speed = 1, t.lane_width = 100, t.default_length = 400, t.start_speed = 200, t.top_speed = 800;
-  t.accel = 300, t.decel = -500, t.centripetal = 300;
-  ViewFocus f;
-  f.view_mode = ViewFocus::kCityView;
-  f.city = city.city_no;
-  f.camera.x = extent / 2, f.camera.y = extent / 2;
-  set_view_focus(f);
+  world->build_traffic_city(side);
 
   // Departures every frame, so the streets fill within a few frames.
   const std::string constants = hour_tables(10, 2) +
@@ -244,8 +223,7 @@ int main(int argc, char** argv) {
   visitor_array.deinit();
   walker_emitter_array.deinit();
   car_res.deinit();
-  node.path_nodes = nullptr;
-  city.road_system->deinit();
+  world->release_traffic_city();
   world.reset();
   benchmark::Shutdown();
   return 0;

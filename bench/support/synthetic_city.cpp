@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/game_set.h"
+#include "core/view_focus.h"
+#include "game/tables/car_res.h"
 #include "game/tables/city_res.h"
 #include "game/tables/country_res.h"
 #include "game/tables/game_play_res.h"
@@ -19,6 +22,8 @@
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/city/occupier_array.h"
+#include "world/traffic/car_array.h"
+#include "world/traffic/road_city.h"
 #include "world/traffic/road_intersect.h"
 #include "world/traffic/road_piece_array.h"
 #include "world/traffic/road_res_2.h"
@@ -144,6 +149,37 @@ void SyntheticCity::build(RoadPieceArray& net, const std::vector<RoadPlacement>&
     net.join_all();
   else
     net.join_all_plain();
+}
+
+float SyntheticCity::build_traffic_city(i32 side) {
+  const float extent = kStep * 3 * float(side);
+  roads::create_road_system(*city_);
+  build(*city_->road_system, road_grid(side), true);
+  CityMap& map = *city_->get_city_map();
+  map.add_nodes(1);
+  CityMapNode& node = *map.get_node(map.node_count());
+  const float box[6] = {-1e6f, -1e6f, -1e6f, 1e6f, 1e6f, 1e6f};
+  std::copy(box, box + 6, node.box);
+  node.path_nodes = &graph_;
+  traffic_node_ = &node;
+  map.build_node_tree();
+  car_res.init();
+  CarTuning& t = car_array.tuning;
+  t.del_period = 2000, t.add_period = 500, t.min_gap = 120, t.recycle_wait = 20000, t.stuck_wait = 15000;
+  t.stuck_speed = 1, t.lane_width = 100, t.default_length = 400, t.start_speed = 200, t.top_speed = 800;
+  t.accel = 300, t.decel = -500, t.centripetal = 300;
+  ViewFocus f;
+  f.view_mode = ViewFocus::kCityView;
+  f.city = city_->city_no;
+  f.camera.x = extent / 2, f.camera.y = extent / 2;
+  set_view_focus(f);
+  return extent;
+}
+
+void SyntheticCity::release_traffic_city() {
+  if (traffic_node_) traffic_node_->path_nodes = nullptr;
+  traffic_node_ = nullptr;
+  city_->road_system->deinit();
 }
 
 }  // namespace kvbench

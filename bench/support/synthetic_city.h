@@ -43,12 +43,21 @@ class SyntheticCity {
   // Adds, places, sets up and builds every piece on the node's graph
   // (with the network's node grid, or with the plain scan), then joins.
   void build(RoadPieceArray& net, const std::vector<RoadPlacement>& placed, bool grid);
+  // The traffic benchmarks' city: the grid of `side` crossings built into
+  // the city's own road system, one map node of its scene map over the
+  // whole city holding the graph (a walker stands on the node under it),
+  // the car tables and tuning, and the city view on the city's centre. The
+  // grid's extent in units.
+  float build_traffic_city(i32 side);
+  // Undoes what build_traffic_city put into the city's map and roads.
+  void release_traffic_city();
 
  private:
   std::filesystem::path dir_;
   City* city_ = nullptr;
   PathNodes graph_;
   CityMapNode node_;
+  CityMapNode* traffic_node_ = nullptr;
 };
 
 }  // namespace kvbench
