@@ -6,6 +6,7 @@
 // the array has a clock), so record numbers stay small. The array does not
 // own the objects. The DynArrayB underneath (slots()) saves and loads the
 // slots with the rest of a saved game.
+#include "platform/bytes.h"
 #include "core/dyn_array_b.h"
 
 template <typename T>
@@ -39,6 +40,18 @@ class ObjectArray {
   void for_each(Fn&& fn) const {
     for (i32 recno = 1; recno <= size(); ++recno)
       if (T* object = get(recno)) fn(recno, *object);
+  }
+
+  // The saved form of most arrays: the slot count (i16), then per slot a
+  // deleted byte and, for a live object, what write_one(object) writes.
+  template <typename Fn>
+  void write_slots(ByteWriter& w, Fn&& write_one) const {
+    w.put_i16(i16(size()));
+    for (i32 recno = 1; recno <= size(); ++recno) {
+      const T* object = get(recno);
+      w.put_u8(object ? 0 : 1);
+      if (object) write_one(*object);
+    }
   }
 
   DynArrayB& slots() { return slots_; }

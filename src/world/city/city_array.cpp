@@ -130,12 +130,7 @@ void CityBoxArray::del(i32 record) {
 }
 
 void CityBoxArray::write(ByteWriter& w) const {
-  w.put_i16(i16(boxes_.size()));
-  for (i32 record = 1; record <= boxes_.size(); ++record) {
-    CityBox* box = boxes_.get(record);
-    w.put_u8(box ? 0 : 1);
-    if (box) box->write(w);
-  }
+  boxes_.write_slots(w, [&](const CityBox& box) { box.write(w); });
 }
 
 bool CityBoxArray::read(ByteReader& r) {

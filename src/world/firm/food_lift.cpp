@@ -163,12 +163,7 @@ void FoodLiftArray::deinit() {
 }
 
 void FoodLiftArray::write(ByteWriter& w) const {
-  w.put_i16(i16(slots_.size()));
-  for (i32 recno = 1; recno <= slots_.size(); ++recno) {
-    const FoodLift* lift = slots_.get(recno);
-    w.put_u8(lift ? 0 : 1);
-    if (lift) lift->write(w);
-  }
+  slots_.write_slots(w, [&](const FoodLift& lift) { lift.write(w); });
 }
 
 bool FoodLiftArray::read(ByteReader& r) {

@@ -478,14 +478,10 @@ void GroupArray::next_year() {
 }
 
 void GroupArray::write(ByteWriter& w) const {
-  w.put_i16(i16(groups_.size()));
-  for (i32 recno = 1; recno <= groups_.size(); ++recno) {
-    const Group* g = groups_.get(recno);
-    w.put_u8(g ? 0 : 1);
-    if (!g) continue;
-    w.put_u8(g->group_kind);
-    g->write(w);
-  }
+  groups_.write_slots(w, [&](const Group& g) {
+    w.put_u8(g.group_kind);
+    g.write(w);
+  });
 }
 
 bool GroupArray::read(ByteReader& r) {

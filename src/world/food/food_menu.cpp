@@ -623,12 +623,7 @@ void FoodMenuArray::deinit() {
 }
 
 void FoodMenuArray::write(ByteWriter& w) const {
-  w.put_i16(i16(slots_.size()));
-  for (i32 record = 1; record <= slots_.size(); ++record) {
-    const FoodMenu* m = slots_.get(record);
-    w.put_u8(m ? 0 : 1);
-    if (m) m->write(w);
-  }
+  slots_.write_slots(w, [&](const FoodMenu& menu) { menu.write(w); });
 }
 
 bool FoodMenuArray::read(ByteReader& r) {

@@ -182,12 +182,7 @@ void FoodOrderArray::deinit() {
 }
 
 void FoodOrderArray::write(ByteWriter& w) const {
-  w.put_i16(i16(slots_.size()));
-  for (i32 record = 1; record <= slots_.size(); ++record) {
-    const FoodOrder* order = slots_.get(record);
-    w.put_u8(order ? 0 : 1);
-    if (order) order->write_order(w);
-  }
+  slots_.write_slots(w, [&](const FoodOrder& order) { order.write_order(w); });
 }
 
 bool FoodOrderArray::read(ByteReader& r) {

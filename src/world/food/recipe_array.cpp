@@ -388,12 +388,7 @@ void RecipeArray::deinit() {
 }
 
 void RecipeArray::write(ByteWriter& w) const {
-  w.put_i16(i16(slots_.size()));
-  for (i32 record = 1; record <= slots_.size(); ++record) {
-    const Recipe* recipe = slots_.get(record);
-    w.put_u8(recipe ? 0 : 1);
-    if (recipe) recipe->write(w);
-  }
+  slots_.write_slots(w, [&](const Recipe& recipe) { recipe.write(w); });
 }
 
 bool RecipeArray::read(ByteReader& r) {
