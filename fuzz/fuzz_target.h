@@ -84,6 +84,11 @@ void open_demo_set(std::initializer_list<const char*> names = {});
 // under MAP/NAME/ of the working folder: what adding a city of it reads.
 void write_blank_scene_map(const std::string& name, int w, int h);
 
+// The tables and constants a 6 x 5-tile demo Harbourton with buildings and
+// restaurants reads, loaded, with `extra_constants` appended to the
+// gameplay text; adding city record 1 then makes it.
+void open_demo_harbourton(const std::string& extra_constants = "");
+
 // The bytes of a file (of the working folder, say, after a writer made it).
 Bytes read_file(const std::string& name);
 

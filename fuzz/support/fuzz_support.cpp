@@ -8,6 +8,11 @@
 #include "core/err.h"
 #include "core/game_set.h"
 #include "fuzz_target.h"
+#include "game/tables/game_play_res.h"
+#include "game/tables/firm_res.h"
+#include "game/tables/country_res.h"
+#include "game/tables/city_res.h"
+#include "game/tables/building_res.h"
 #include "lib/content_build.h"
 #include "lib/dbf_writer.h"
 #include "lib/scene_map_source.h"
@@ -134,6 +139,20 @@ void write_blank_scene_map(const std::string& name, int w, int h) {
   std::filesystem::create_directories("MAP/" + name);
   for (const auto& [file, bytes] : kvtools::make_scene_map_archives(kvtools::blank_scene_map(name, w, h)))
     write_input("MAP/" + name + "/" + file, bytes.data(), bytes.size());
+}
+
+void open_demo_harbourton(const std::string& extra_constants) {
+  open_demo_set({"COUNTRY", "CITY", "RECIPE", "RECIPCLS", "RECIPTYP", "FIRM", "BUILDING"});
+  write_blank_scene_map("HARBOUR", 6, 5);
+  country_res.init();
+  firm_res.init_code();
+  building_res.init();
+  city_res.init();
+  const std::string constants =
+      "{CITY}\n[RENTINX]5\n{DEMAND}\n[AVEORAT]60\n[MULTIEF]2\n[MAXADDDE]10\n{BUILDING}\n[LACOCON1]0.8\n"
+      "[LACOCON2]0.2\n[AVLACORG]3\n[ACLACOCO]0.5\n{MOUSELIM}\n[scoffset]128/512\n{GAMEPLAY}\n[MCOUNTER]10\n" +
+      extra_constants;
+  game_play_res.parse(constants.c_str(), u32(constants.size()), "seed");
 }
 
 Bytes read_file(const std::string& name) {

@@ -47,16 +47,7 @@ void city_pieces_run(const u8* data, size_t size) {
 
 // A Harbourton of the demo tables with a building, a plot and two boxes.
 void city_pieces_seeds(kvfuzz::Seeds& out) {
-  kvfuzz::open_demo_set({"COUNTRY", "CITY", "RECIPE", "RECIPCLS", "RECIPTYP", "FIRM", "BUILDING"});
-  kvfuzz::write_blank_scene_map("HARBOUR", 6, 5);
-  country_res.init();
-  firm_res.init_code();
-  building_res.init();
-  city_res.init();
-  const std::string constants =
-      "{CITY}\n[RENTINX]5\n{DEMAND}\n[AVEORAT]60\n[MULTIEF]2\n[MAXADDDE]10\n{BUILDING}\n[LACOCON1]0.8\n"
-      "[LACOCON2]0.2\n[AVLACORG]3\n[ACLACOCO]0.5\n{MOUSELIM}\n[scoffset]128/512\n{GAMEPLAY}\n[MCOUNTER]10\n";
-  game_play_res.parse(constants.c_str(), u32(constants.size()), "seed");
+  kvfuzz::open_demo_harbourton();
 
   City& city = *city_array[city_array.add(6, 5, 1)];
   occupier_array.add_building(1, {384, 384, 0}, 0.5f, 2, 2, 0);
