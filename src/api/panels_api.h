@@ -32,6 +32,9 @@ class PanelsApi : public GameStepSeam {
   // purchase and recipe book panels, closed when a scripted conversation
   // is broken off.
   virtual void close_conversation_panels() {}
+  // Whether the management page's advertising button 1..4 (television,
+  // radio, newspaper, magazine) is pushed; the day closing reads them.
+  virtual bool advert_pushed(i32 /*button*/) { return false; }
 
   // ---- new games and world set-up ----
   // The title menu's saved view settings, written back when it hides.

@@ -309,8 +309,3 @@ void Firm::process() {
   }
   // The demand step, which leaves a rival restaurant alone.
 }
-
-// The day, month and year closing fills these.
-void Firm::close_day(i32) {}
-void Firm::close_month() {}
-void Firm::close_year() {}

@@ -13,6 +13,7 @@
 #include "world/city/building.h"
 #include "world/firm/account_book.h"
 #include "world/firm/firm_finance.h"
+#include "world/firm/firm_staff.h"
 #include "world/firm/firm_types.h"
 #include "world/firm/floor.h"
 #include "world/food/food_types.h"
@@ -402,6 +403,28 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // The rival statistics script's name, kept while `ai_script` is set.
   char ai_script_name[kMaxScriptName + 1] = {};
 
+  // ---- closings (firm_closing.cpp) ----
+  // The closings over the staff the roster lists; the plain forms close
+  // over the staff gathered from the units.
+  void close_day(i32 days, StaffRoster& staff);
+  void close_month(StaffRoster& staff);
+  // The day's served orders booked again for the days - 1 further days of
+  // a multi-day step (bill payment booked them once); the menu sections'
+  // customer counters times days.
+  void settle_done_orders(i32 days);
+
+  // ---- uniforms, training, licence (firm_staff.cpp) ----
+  static constexpr i32 kUniformSlots = 4;
+  void init_uniforms();
+  // False when all four slots hold other types.
+  bool set_uniform(i16 unit_type, u16 uniform);
+  // 0 when the type has none.
+  u16 get_uniform(i16 unit_type) const;
+  void change_uniform(u16 unit_type, u16 uniform);
+  void spend_on_training(float spend);
+  void spend_on_training(float spend, StaffRoster& staff);
+  void buy_alcohol_licence();
+
  private:
   std::unique_ptr<AiRestScript> script_;
   void free_ai_script();
@@ -427,9 +450,19 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // A menu of its own, a copy of another member's in a franchise.
   void init_food_menu();
   void free_food_menu();
-  void init_uniforms() {}     // period closing: the staff uniforms
   void calc_price_level() {}  // ratings
   void release_demand() {}    // ratings: demand back to the city
   // The same expense to the player's company, then to the franchise.
   void mirror_expense(i16 category, float amount);
+
+  // ---- closing steps (firm_closing.cpp) ----
+  // The same income to the player's company, then to the franchise.
+  void mirror_income(i16 category, float amount);
+  // The staff units as a roster, and the roster's outcome back to them.
+  StaffRoster gather_staff() const;
+  void apply_staff(const StaffRoster& staff);
+  void settle_order(const FoodOrder& order, FoodMenu* menu);
+  void settle_dish(FoodMenu& menu, i32 dish, u16 cook, float price);
+  void settle_beverage(FoodMenu& menu, i32 beverage, float price);
+  void staff_month_steps(StaffRoster& staff);
 };

@@ -86,3 +86,11 @@ struct MonthlySeries {
   F((at) + 5160, asset_total_history)        \
   F((at) + 5640, margin_history)             \
   F((at) + 6120, hourly_profit_history)
+
+// A month closing's shift of one series toward entry 0: the oldest month
+// drops, and the new month starts with the closed one's value (carry) or 0.
+template <typename T>
+void shift_month_series(T (&series)[kHistoryMonths], bool carry) {
+  for (i32 i = 0; i < kThisMonth; ++i) series[i] = series[i + 1];
+  if (!carry) series[kThisMonth] = T{};
+}

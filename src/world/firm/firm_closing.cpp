@@ -1,0 +1,249 @@
+// The restaurant's day, month and year closings: the day's payments and
+// the repeat of a multi-day step, the month's shift of every series and
+// the staff's month-end review, the year's totals.
+#include <algorithm>
+#include <cstring>
+
+#include "api/panels_api.h"
+#include "core/misc.h"
+#include "game/message_trigger.h"
+#include "game/tables/beverage_res.h"
+#include "game/tables/recipe_res.h"
+#include "game/tables/staff_attrib.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_unit_query.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
+#include "world/firm/franchise.h"
+#include "world/firm/group.h"
+#include "world/food/food_menu.h"
+#include "world/food/food_order.h"
+#include "world/food/recipe_array.h"
+
+namespace {
+
+// The spread of the daily media bonus of the management page's advertising
+// buttons 1..4: television, radio, newspaper, magazine.
+constexpr i32 kMediaSpread[4] = {25, 20, 15, 10};
+
+// The menu position of the order's dish or beverage while the menu still
+// lists that very entry unchanged; 0 otherwise.
+i32 listed_dish(const FoodOrder& order, const FoodMenu& menu) {
+  const i32 i = menu.find_dish(order.recipe);
+  if (!i || menu.get_dish(i) != order.dish || recipe_array.is_deleted(order.recipe)) return 0;
+  return i;
+}
+
+i32 listed_beverage(const FoodOrder& order, const FoodMenu& menu) {
+  const i32 i = menu.find_beverage(order.beverage_id);
+  return i && menu.get_beverage(i) == order.beverage ? i : 0;
+}
+
+i16 drink_type(u16 beverage) { return beverage_res.has_id(beverage) ? beverage_res[beverage].recipe_type : 0; }
+
+}  // namespace
+
+// ---- day ----
+
+void Firm::close_day(i32 days) {
+  StaffRoster staff = gather_staff();
+  close_day(days, staff);
+  apply_staff(staff);
+}
+
+void Firm::close_day(i32 days, StaffRoster& staff) {
+  if (get_ai_group()) return;
+  repeat_recurring(days);
+  settle_done_orders(days);
+  // A master chef is never paid here.
+  for (auto it = staff.rbegin(); it != staff.rend(); ++it)
+    if (!it->master) settle_wage(it->pending_wage);
+  spend_on_training(get_training_budget(), staff);
+  // One set of buttons for every restaurant; each closing draws its own.
+  i32 media = 0;
+  for (i32 button = 1; button <= 4; ++button)
+    if (panels_api().advert_pushed(button))
+      media += misc.random_range(-kMediaSpread[button - 1], kMediaSpread[button - 1]);
+  for (i32 i = perform_group_count(); i >= 1; --i) pay_perform_group(get_perform_group(i));
+  add_advertising(advertising_budget, media);
+  add_expense(FIN_ADVERTISING, advertising_budget, false);
+  mirror_expense(FIN_ADVERTISING, advertising_budget);
+  const float maintenance = daily_maintenance();
+  add_expense(FIN_MAINTENANCE, maintenance, false);
+  mirror_expense(FIN_MAINTENANCE, maintenance);
+  visitors_today = 0;
+  std::fill(std::begin(recurring_today), std::end(recurring_today), 0.0f);
+  std::fill(std::begin(recurring_assets_today), std::end(recurring_assets_today), 0.0f);
+  for (i32 i = get_done_order_count(); i >= 1; --i) del_done_order(i);
+  done_order_list.clear(0);
+  complaints = 0;
+  calc_rating();
+  // The opinion records themselves belong to the staff's opinion array.
+  for (i32 i = get_opinion_count(); i >= 1; --i) del_opinion(i);
+  for (i32 i = get_message_count(); i >= 1; --i) del_message(i);
+}
+
+// Bill payment booked every served order once; a step of several days
+// repeats the day for the days it skips.
+void Firm::settle_done_orders(i32 days) {
+  FoodMenu* menu = food_menu_array.is_deleted(food_menu_recno) ? nullptr : food_menu_array[food_menu_recno];
+  for (i32 d = 2; d <= days; ++d) {
+    for (i32 i = 1; i <= get_done_order_count(); ++i)
+      if (const FoodOrder* order = food_order_array[get_done_order(i)]) settle_order(*order, menu);
+    if (menu) menu->rank_dishes();
+  }
+  if (!menu) return;
+  for (i32 number : {FoodMenu::kLunch, FoodMenu::kDinner}) {
+    u16& customers = menu->section(number)->customers[kThisMenuMonth];
+    customers = u16(std::min<i64>(i64(customers) * std::max(days, 1), 0xFFFF));
+  }
+}
+
+void Firm::settle_order(const FoodOrder& order, FoodMenu* menu) {
+  // The cook must still be a chef of this restaurant.
+  FirmUnitQuery& units = firm_unit_query();
+  if (units.unit_type(order.chef) != kStaffTypeChef) return;
+  const Floor* floor = floor_array[units.unit_floor(order.chef)];
+  if (!floor || floor->get_firm() != this || !menu) return;
+  if (order.has_dish()) {
+    if (const i32 i = listed_dish(order, *menu)) return settle_dish(*menu, i, order.chef, order.price);
+    const Recipe* ordered = recipe_array[order.recipe];
+    if (!ordered) return;
+    // The least served dish of the same type whose ingredients are all
+    // to be had; the first met wins a tie.
+    const i32 type = recipe_type_for_firm(recipe_res[ordered->catalogue_id], this);
+    i32 best = 0;
+    u16 best_rank = 0;
+    for (i32 i = menu->dish_count(); i >= 1; --i) {
+      const FoodMenuDish* dish = menu->get_dish(i);
+      const Recipe* r = recipe_array[dish->recipe];
+      if (!r || recipe_type_for_firm(recipe_res[r->catalogue_id], this) != type || r->has_flagged_ingredient())
+        continue;
+      if (dish->rank > best_rank) best = i, best_rank = dish->rank;
+    }
+    if (best) settle_dish(*menu, best, order.chef, menu->get_dish(best)->price());
+    return;
+  }
+  if (const i32 i = listed_beverage(order, *menu)) return settle_beverage(*menu, i, order.price);
+  const i16 type = drink_type(order.beverage_id);
+  std::vector<i32> same;
+  for (i32 i = 1; i <= menu->beverage_count(); ++i)
+    if (drink_type(menu->get_beverage(i)->id) == type) same.push_back(i);
+  if (same.empty()) return;
+  const i32 pick = same[size_t(misc.random_range(1, i32(same.size())) - 1)];
+  settle_beverage(*menu, pick, menu->get_beverage(pick)->price());
+}
+
+// The chef's practice of the recipe is the chef units' own record.
+void Firm::settle_dish(FoodMenu& menu, i32 i, u16 cook, float price) {
+  const Recipe* recipe = recipe_array[menu.get_dish(i)->recipe];
+  if (!recipe) return;
+  menu.record_dish_sale(i, recipe->food_rating(cook, 0, 1), price, true, false);
+  add_income(FIN_REVENUE, price, false);
+  mirror_income(FIN_REVENUE, price);
+  const float cost = recipe->ingredient_cost();
+  add_expense(FIN_FOOD_COST, cost, false);
+  mirror_expense(FIN_FOOD_COST, cost);
+}
+
+void Firm::settle_beverage(FoodMenu& menu, i32 i, float price) {
+  const u16 id = menu.get_beverage(i)->id;
+  menu.record_beverage_sale(i, price, true);
+  add_income(FIN_REVENUE, price, false);
+  mirror_income(FIN_REVENUE, price);
+  const float cost = beverage_res.has_id(id) ? beverage_res[id].cost : 0;
+  add_expense(FIN_DRINK_COST, cost, false);
+  mirror_expense(FIN_DRINK_COST, cost);
+}
+
+void Firm::mirror_income(i16 category, float amount) {
+  if (Group* g = player_group()) g->add_revenue(category, amount, false);
+  if (Franchise* f = franchise()) f->add_income(category, amount, false);
+}
+
+// ---- month and year ----
+
+void Firm::close_month() {
+  StaffRoster staff = gather_staff();
+  close_month(staff);
+  apply_staff(staff);
+}
+
+void Firm::close_month(StaffRoster& staff) {
+  std::memcpy(last_month_totals, month_totals, sizeof month_totals);
+  std::memset(month_totals, 0, sizeof month_totals);
+  // Rivals keep their scripted figures month after month.
+  const bool rival = get_ai_group() != nullptr;
+  shift_month_series(rating_history, true);
+  shift_month_series(food_rating_history, true);
+  shift_month_series(service_rating_history, true);
+  shift_month_series(environment_rating_history, true);
+  shift_month_series(price_level_history, true);
+  shift_month_series(complaint_history, true);
+  shift_month_series(satisfaction_history, true);
+  shift_month_series(appeal_history, true);
+  shift_month_series(customer_history, rival);
+  shift_month_series(seat_history, true);
+  shift_month_series(dish_history, rival);
+  shift_month_series(drink_history, rival);
+  shift_month_series(average_spend_history, rival);
+  shift_month_series(seat_occupancy_history, rival);
+  shift_month_series(customers_per_seat_history, rival);
+  shift_month_series(percour_history, rival);
+  shift_month_series(staff_history, true);
+  shift_month_series(asset_total_history, true);
+  shift_month_series(margin_history, rival);
+  shift_month_series(hourly_profit_history, rival);
+  shift_month_series(market_share_history, true);
+  for (auto& series : category_history) shift_month_series(series, rival);
+  shift_month_series(revenue_history, rival);
+  shift_month_series(expense_history, rival);
+  revenue_counter = 0;
+  occupancy_samples = 0;
+  meal_counter = 0;
+  open_time = planned_open_time;
+  close_time = actual_close_time = planned_close_time;
+  last_admission_time = planned_last_admission;
+  dirty_tableware = 0;
+  staff_month_steps(staff);
+}
+
+void Firm::staff_month_steps(StaffRoster& staff) {
+  // Each counted member's working-hours and profit morale steps
+  // (last_month_profit) are the staff units' own.
+  std::array<i32, kUnitTypeCount> counts = count_staff_types(staff);
+  for (const StaffNotice& n : review_morale(staff, staff_attrib.resmoral, counts)) {
+    const StaffEntry& e = staff[n.entry];
+    const char* who = e.name.c_str();
+    if (n.message == kMoraleLowMessage)
+      message_trigger.post_occupier_message(n.message, record_no, who);
+    else if (n.message == kResignedMessage)
+      message_trigger.post_occupier_message(n.message, record_no, who, n.left, e.type_name.c_str(), get_name());
+    else
+      message_trigger.post_occupier_message(n.message, record_no, who, e.type_name.c_str(), get_name());
+  }
+  if (const StaffEntry* master = find_master_chef(staff)) {
+    // Trainees are looked up by unit; one that left the roster is gone.
+    const std::vector<u16> trainees = master->trainees;
+    const std::vector<ChefSkill> skills = master->skills;
+    for (u16 unit : trainees) {
+      auto it = std::find_if(staff.begin(), staff.end(), [unit](const StaffEntry& e) { return e.unit == unit; });
+      if (it != staff.end() && it->chef) teach_skills(skills, it->skills);
+    }
+  }
+  // The hired performance groups' times are fitted to the new hours by the
+  // groups themselves (set_times -1, -1).
+}
+
+void Firm::close_year() {
+  std::memcpy(last_year_totals, year_totals, sizeof year_totals);
+  std::memset(year_totals, 0, sizeof year_totals);
+}
+
+// ---- the staff roster ----
+
+// The staff units fill the roster from the unit list (staff cast, wage,
+// skill, morale, chef skills, names) and take back the cleared wages, the
+// trained skills, the leaving flags and the taught levels.
+StaffRoster Firm::gather_staff() const { return {}; }
+void Firm::apply_staff(const StaffRoster&) {}

@@ -1,0 +1,389 @@
+// The restaurant's day, month and year closings: the books over several
+// days with the company and franchise, the settlement of a multi-day step
+// and its substitutions, rivals, the day's lists, the month-end staff review.
+#include <map>
+
+#include "api/panels_api.h"
+#include "core/misc.h"
+#include "game/game.h"
+#include "game/message.h"
+#include "game/tables/ingred_res.h"
+#include "game/tables/staff_attrib.h"
+#include "support/silent_seams.h"
+#include "support/test_support.h"
+#include "world/firm/firm_game_link.h"
+#include "world/firm/firm_unit_query.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
+#include "world/firm/group.h"
+#include "world/food/food_menu_fixture.h"
+
+namespace {
+
+constexpr u16 kCook = 7, kWaiter = 8;
+
+// Chefs as the units will answer: their type and storey.
+class ChefUnits : public FirmUnitQuery {
+ public:
+  i32 unit_type(u16 unit) override { return types.count(unit) ? types[unit] : 0; }
+  u16 unit_floor(u16 unit) override { return floors.count(unit) ? floors[unit] : 0; }
+  std::map<u16, i32> types;
+  std::map<u16, u16> floors;
+};
+
+class AdvertButtons : public SilentPanelsApi {
+ public:
+  bool advert_pushed(i32 button) override { return pushed[button - 1]; }
+  bool pushed[4] = {};
+};
+
+class FirmClosingTest : public foodtest::MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
+    group_array.add_group(3, "Rival Co", "RC", ColorRGBA(255, 0, 0, 255));
+    install_firm_unit_query(&chefs);
+    misc.set_seed(77);
+  }
+  void TearDown() override {
+    install_firm_unit_query(nullptr);
+    occupier_array.deinit();
+    MenuTest::TearDown();
+    group_array.deinit();
+    game.stage = 0;
+  }
+
+  // A storey of the restaurant where `cook` works as a chef.
+  void hire_cook(Firm& f, u16 cook) {
+    const u16 storey = floor_array.add_new();
+    floor_array[storey]->owner_recno = u16(f.record_no);
+    f.storey_list.add(&storey);
+    chefs.types[cook] = kStaffTypeChef;
+    chefs.floors[cook] = storey;
+  }
+  // An order paid as bill payment books it: revenue and cost into the
+  // restaurant, its company and its franchise, the menu's sale, a copy
+  // kept for the day closing.
+  static void pay(Firm& f, FoodMenu& menu, i32 dish, i32 beverage, u16 cook) {
+    FoodOrder order;
+    order.chef = cook;
+    float cost = 0;
+    if (dish) {
+      order.dish = menu.get_dish(dish);
+      order.recipe = order.dish->recipe;
+      order.price = order.dish->price();
+      cost = recipe_array[order.recipe]->ingredient_cost();
+      menu.record_dish_sale(dish, -1, order.price, true, false);
+    } else {
+      order.beverage = menu.get_beverage(beverage);
+      order.beverage_id = order.beverage->id;
+      order.price = order.beverage->price();
+      cost = beverage_res[order.beverage_id].cost;
+      menu.record_beverage_sale(beverage, order.price, true);
+    }
+    const i16 cost_category = dish ? FIN_FOOD_COST : FIN_DRINK_COST;
+    f.add_income(FIN_REVENUE, order.price, false);
+    f.add_expense(cost_category, cost, false);
+    if (Group* g = f.player_group())
+      g->add_revenue(FIN_REVENUE, order.price, false), g->add_expense(cost_category, cost, false);
+    if (Franchise* c = f.franchise())
+      c->add_income(FIN_REVENUE, order.price, false), c->add_expense(cost_category, cost, false);
+    f.add_done_order(order);
+  }
+  Firm& rival_firm(i32 x) {
+    const Vector3 pos{float(x * kTileSize + 128), float(1 * kTileSize + 128), 0};
+    const i32 r = occupier_array.add_firm(city, pos, 0, citytest::kSmallSteak, 2, 2, 2, 1, 0, 0, "Rival", 0, 0, 0);
+    return *occupier_array[r]->as_firm();
+  }
+
+  // A company recipe of the catalogue id holding one costed ingredient.
+  static u16 costed_recipe(u16 catalogue_id) {
+    const u16 r = recipe(catalogue_id);
+    recipe_array[r]->add_ingredient(u16(ingred_res.search("BEEF")), 60, 1.5f, 1, 0);
+    return r;
+  }
+  std::string extra_constants() override { return "{MAINTAIN}\n[MAINCON2]0.01\n" + MenuTest::extra_constants(); }
+  static u16 wine() { return u16(beverage_res.search("WWINE")); }
+
+  ChefUnits chefs;
+};
+
+TEST_F(FirmClosingTest, FirmClosingSeveralDaysWithKnownNumbers) {
+  Firm& f = menu_firm(1);
+  Firm& partner = menu_firm(4);
+  Franchise& chain = *franchise_array[franchise_array.add(u16(f.record_no), 1)];
+  partner.set_franchise(chain.recno);
+  ASSERT_EQ(f.franchise(), &chain);
+  Group& company = *f.player_group();
+  hire_cook(f, kCook);
+  FoodMenu& menu = menu_of(f);
+  while (menu.dish_count()) menu.remove_dish(1, true);
+  while (menu.beverage_count()) menu.remove_beverage(1, true);
+  const i32 steak_dish = menu.add_dish(costed_recipe(steak), 10, 1, 0, 0);
+  const i32 beer_drink = menu.add_beverage(beer, 2.5f);
+  const float steak_price = menu.get_dish(steak_dish)->price(), beer_price = menu.get_beverage(beer_drink)->price();
+  const float steak_cost = recipe_array[menu.get_dish(steak_dish)->recipe]->ingredient_cost();
+  const float beer_cost = beverage_res[beer].cost;
+  ASSERT_GT(steak_cost, 0);
+  f.set_advertising_budget(30);
+  chain.training_budget = 40;  // a member trains by its franchise's budget
+  const float maintenance = f.daily_maintenance();
+  ASSERT_GT(maintenance, 0);
+  const float cash0 = company.get_cash();
+  f.rating_history[kThisMonth] = 64;
+  // A chef and one waiter, 50 of wages each.
+  StaffRoster staff(2);
+  staff[0].unit = kCook, staff[0].type = kStaffTypeChef, staff[0].chef = true, staff[0].pending_wage = 50;
+  staff[1].unit = kWaiter, staff[1].type = kStaffTypeWaiter, staff[1].pending_wage = 50, staff[1].skill = 20;
+
+  // Day 1: three paid orders, then a one-day closing settles nothing more.
+  pay(f, menu, steak_dish, 0, kCook);
+  pay(f, menu, steak_dish, 0, kCook);
+  pay(f, menu, 0, beer_drink, kCook);
+  f.close_day(1, staff);
+  const float day_sales = 2 * steak_price + beer_price;
+  float revenue = day_sales, food = 2 * steak_cost, drink = beer_cost;
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_REVENUE], revenue);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_FOOD_COST], food);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_DRINK_COST], drink);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_WAGES], 100);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_TRAINING], 40);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_ADVERTISING], 30);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_MAINTENANCE], maintenance);
+  EXPECT_EQ(staff[0].pending_wage, 0);
+  // SkilIncC 5 x 40 / MaxTrSpn 5000 for the one non-chef.
+  EXPECT_FLOAT_EQ(staff[1].skill, 20 + 5.0f * 40 / 5000);
+  EXPECT_EQ(menu.get_dish(steak_dish)->sales, 2);
+  EXPECT_EQ(f.get_done_order_count(), 0);
+
+  // Day 2 is a three-day step: the orders twice more, the recurring
+  // fee of 5 twice more, wages, training, advertising and upkeep once.
+  staff[0].pending_wage = staff[1].pending_wage = 50;
+  f.add_expense(FIN_FEES_INTEREST, 5, true);
+  company.add_expense(FIN_FEES_INTEREST, 5, false);
+  chain.add_expense(FIN_FEES_INTEREST, 5, false);
+  pay(f, menu, steak_dish, 0, kCook);
+  pay(f, menu, steak_dish, 0, kCook);
+  pay(f, menu, 0, beer_drink, kCook);
+  menu.section(FoodMenu::kLunch)->customers[kThisMenuMonth] = 2;
+  f.close_day(3, staff);
+  revenue += 3 * day_sales, food += 3 * 2 * steak_cost, drink += 3 * beer_cost;
+  const float fees = 5 + 2 * 5;
+  const float cost_of_staff = 200 + 80 + 60 + 2 * maintenance;
+  EXPECT_EQ(menu.get_dish(steak_dish)->sales, 2 + 2 + 4);
+  EXPECT_EQ(menu.section(FoodMenu::kLunch)->customers[kThisMenuMonth], 6);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_REVENUE], revenue);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_FOOD_COST], food);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_DRINK_COST], drink);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_WAGES], 200);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_TRAINING], 80);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_ADVERTISING], 60);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_MAINTENANCE], 2 * maintenance);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_FEES_INTEREST], fees);
+  EXPECT_FLOAT_EQ(f.revenue_history[kThisMonth], revenue);
+  const float expenses = food + drink + cost_of_staff + fees;
+  EXPECT_FLOAT_EQ(f.expense_history[kThisMonth], expenses);
+  EXPECT_FLOAT_EQ(f.margin_history[kThisMonth], (revenue - expenses + fees) / revenue);
+  // The company and the franchise got every booking but the repeated
+  // fee, which each repeats from its own day's amounts.
+  for (const float* totals : {company.month_totals, chain.month_totals}) {
+    EXPECT_FLOAT_EQ(totals[FIN_REVENUE], revenue);
+    EXPECT_FLOAT_EQ(totals[FIN_FOOD_COST], food);
+    EXPECT_FLOAT_EQ(totals[FIN_DRINK_COST], drink);
+    EXPECT_FLOAT_EQ(totals[FIN_WAGES], 200);
+    EXPECT_FLOAT_EQ(totals[FIN_TRAINING], 80);
+    EXPECT_FLOAT_EQ(totals[FIN_ADVERTISING], 60);
+    EXPECT_FLOAT_EQ(totals[FIN_MAINTENANCE], 2 * maintenance);
+    EXPECT_FLOAT_EQ(totals[FIN_FEES_INTEREST], 5);
+  }
+  EXPECT_FLOAT_EQ(company.get_cash(), cash0 + revenue - (expenses - 2 * 5));
+  EXPECT_EQ(f.rating_history[kThisMonth], 64);
+
+  // The month ends: the totals become last month's, the new month starts
+  // at 0 and the rating carries.
+  float closed[kFinanceCategories];
+  std::copy(std::begin(f.month_totals), std::end(f.month_totals), closed);
+  f.close_month(staff);
+  for (i32 k = 0; k < kFinanceCategories; ++k) {
+    EXPECT_FLOAT_EQ(f.last_month_totals[k], closed[k]) << k;
+    EXPECT_EQ(f.month_totals[k], 0) << k;
+    EXPECT_EQ(f.category_history[k][kThisMonth], 0) << k;
+    EXPECT_FLOAT_EQ(f.category_history[k][kThisMonth - 1], closed[k]) << k;
+  }
+  EXPECT_EQ(f.revenue_history[kThisMonth], 0);
+  EXPECT_FLOAT_EQ(f.revenue_history[kThisMonth - 1], revenue);
+  EXPECT_EQ(f.rating_history[kThisMonth], 64);
+  EXPECT_EQ(f.rating_history[kThisMonth - 1], 64);
+}
+
+TEST_F(FirmClosingTest, FirmClosingRivalsAndTheDaysLists) {
+  Firm& rival = rival_firm(1);
+  ASSERT_NE(rival.get_ai_group(), nullptr);
+  rival.add_expense(FIN_FEES_INTEREST, 5, true);
+  rival.customer_history[kThisMonth] = 40;
+  rival.average_spend_history[kThisMonth] = 12.5f;
+  rival.margin_history[kThisMonth] = 0.25f;
+  rival.add_done_order(FoodOrder{});
+  StaffRoster none;
+  rival.close_day(3, none);
+  EXPECT_EQ(rival.month_totals[FIN_FEES_INTEREST], 5);  // nothing repeated
+  EXPECT_EQ(rival.recurring_today[FIN_FEES_INTEREST], 5);
+  EXPECT_EQ(rival.get_done_order_count(), 1);
+  rival.close_month(none);
+  EXPECT_EQ(rival.customer_history[kThisMonth], 40);
+  EXPECT_EQ(rival.average_spend_history[kThisMonth], 12.5f);
+  EXPECT_EQ(rival.margin_history[kThisMonth], 0.25f);
+  EXPECT_EQ(rival.category_history[FIN_FEES_INTEREST][kThisMonth], 5);
+  EXPECT_EQ(rival.last_month_totals[FIN_FEES_INTEREST], 5);
+
+  // A player restaurant's day empties the served orders, opinions and
+  // messages and its day counters; the month puts the planned hours in.
+  Firm& f = menu_firm(4);
+  f.add_done_order(FoodOrder{});
+  f.add_opinion(3);
+  f.add_message(4, "A note");
+  f.visitors_today = 9;
+  f.complaints = 2;
+  f.add_asset(ASSET_CASH, 7, true);
+  f.planned_open_time = 600, f.planned_close_time = 1200, f.planned_last_admission = 1140;
+  f.close_day(1, none);
+  EXPECT_EQ(f.get_done_order_count(), 0);
+  EXPECT_EQ(f.get_opinion_count(), 0);
+  EXPECT_EQ(f.get_message_count(), 0);
+  EXPECT_EQ(f.visitors_today, 0u);
+  EXPECT_EQ(f.complaints, 0);
+  EXPECT_EQ(f.recurring_assets_today[ASSET_CASH], 0);
+  f.customer_history[kThisMonth] = 40;
+  f.close_month(none);
+  EXPECT_EQ(f.customer_history[kThisMonth], 0);
+  EXPECT_EQ(f.customer_history[kThisMonth - 1], 40);
+  EXPECT_EQ(f.open_time, 600);
+  EXPECT_EQ(f.close_time, 1200);
+  EXPECT_EQ(f.actual_close_time, 1200);
+  EXPECT_EQ(f.last_admission_time, 1140);
+
+  // Two year closings leave last year's totals at 0.
+  f.add_expense(FIN_WAGES, 12, false);
+  f.close_year();
+  EXPECT_EQ(f.last_year_totals[FIN_WAGES], 12);
+  EXPECT_EQ(f.year_totals[FIN_WAGES], 0);
+  f.close_year();
+  EXPECT_EQ(f.last_year_totals[FIN_WAGES], 0);
+}
+
+TEST_F(FirmClosingTest, FirmClosingSubstitutesWhatLeftTheMenu) {
+  Firm& f = menu_firm(1);
+  hire_cook(f, kCook);
+  FoodMenu& menu = menu_of(f);
+  while (menu.dish_count()) menu.remove_dish(1, true);
+  while (menu.beverage_count()) menu.remove_beverage(1, true);
+  // Three steaks and a soup: the steak ordered leaves the menu, of the
+  // others the soup is least served but of another type.
+  const i32 gone = menu.add_dish(recipe(steak), 10, 1, 0, 0);
+  FoodOrder order;
+  order.chef = kCook;
+  order.dish = menu.get_dish(gone);
+  order.recipe = order.dish->recipe;
+  order.price = 10;
+  f.add_done_order(order);
+  menu.remove_dish(gone, true);
+  const i32 often = menu.add_dish(recipe(steak), 12, 1, 0, 0);
+  const i32 rarely = menu.add_dish(costed_recipe(steak), 14, 1, 0, 0);
+  const i32 soup_dish = menu.add_dish(recipe(soup), 4, 1, 0, 0);
+  menu.get_dish(often)->sales = 9, menu.get_dish(rarely)->sales = 5, menu.get_dish(soup_dish)->sales = 1;
+  menu.rank_dishes();
+  const float rare_price = menu.get_dish(rarely)->price();
+  f.settle_done_orders(2);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_REVENUE], rare_price);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_FOOD_COST], recipe_array[menu.get_dish(rarely)->recipe]->ingredient_cost());
+  EXPECT_EQ(menu.get_dish(rarely)->sales, 6);
+
+  // With no steak left, nothing is booked.
+  menu.remove_dish(rarely, true);
+  menu.remove_dish(often, true);
+  f.settle_done_orders(2);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_REVENUE], rare_price);
+
+  // A drink that left: a random drink of its type at that drink's price
+  // and cost, none when the menu has none of the type.
+  f.del_done_order(1);
+  menu.add_beverage(wine(), 3);
+  FoodOrder drink;
+  drink.chef = kCook;
+  drink.beverage = menu.get_beverage(menu.find_beverage(wine()));
+  drink.beverage_id = wine();
+  f.add_done_order(drink);
+  menu.remove_beverage(menu.find_beverage(wine()), true);
+  menu.add_beverage(tea, 3);
+  f.settle_done_orders(2);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_REVENUE], rare_price);
+  menu.add_beverage(beer, 2.5f);
+  const float before = f.month_totals[FIN_REVENUE];
+  f.settle_done_orders(2);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_REVENUE] - before, menu.get_beverage(menu.find_beverage(beer))->price());
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_DRINK_COST], beverage_res[beer].cost);
+
+  // A cook that is gone, or a chef of another restaurant, settles nothing.
+  chefs.types.erase(kCook);
+  f.settle_done_orders(2);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_REVENUE] - before, menu.get_beverage(menu.find_beverage(beer))->price());
+}
+
+TEST_F(FirmClosingTest, FirmClosingMediaBonusDrawsForPushedButtons) {
+  Firm& f = menu_firm(1);
+  AdvertButtons buttons;
+  SeamSwap<PanelsApi> swap{panels_api, install_panels_api, buttons};
+  StaffRoster none;
+  // No button pushed draws nothing; each pushed one draws once.
+  misc.set_seed(5);
+  f.close_day(1, none);
+  EXPECT_EQ(misc.get_seed(), 5u);
+  buttons.pushed[0] = buttons.pushed[3] = true;
+  f.close_day(1, none);
+  misc.set_seed(5);
+  misc.random_range(0, 1), misc.random_range(0, 1);
+  const u32 after_two = misc.get_seed();
+  misc.set_seed(5);
+  f.close_day(1, none);
+  EXPECT_EQ(misc.get_seed(), after_two);
+}
+
+TEST_F(FirmClosingTest, FirmClosingMonthStaffReview) {
+  Firm& f = menu_firm(1);
+  FirmGameLink link;
+  SeamSwap<GameFirmSeam> swap{game_firm_seam, install_game_firm_seam, link};
+  staff_attrib.resmoral = 30;
+  // Last member first: the second waiter resigns (16, one left), then the
+  // first, the last of its type (17); the captain at 45 is warned (15);
+  // the porter at 60 and the master chef at 0 are left alone.
+  auto member = [](u16 unit, i16 type, float morale, const char* name) {
+    StaffEntry e;
+    e.unit = unit, e.type = type, e.chef = type == kStaffTypeChef, e.morale = morale, e.name = name;
+    return e;
+  };
+  StaffRoster staff{member(1, kStaffTypeChef, 0, "Master"),  member(2, kStaffTypePorter, 60, "Pat"),
+                    member(3, kStaffTypeCaptain, 45, "Cal"), member(4, kStaffTypeWaiter, 0, "Wes"),
+                    member(5, kStaffTypeWaiter, 0, "Wyn"),   member(6, kStaffTypeChef, 80, "Tam")};
+  staff[0].special = staff[0].master = true;
+  staff[0].skills = {{1, 95}, {2, 95}, {3, 50}};
+  staff[0].trainees = {6, 9};
+  staff[5].skills = {{1, 20}, {2, 94.5f}, {4, 10}};
+  f.close_month(staff);
+  EXPECT_FALSE(staff[1].leaving);
+  EXPECT_FALSE(staff[2].leaving);
+  EXPECT_TRUE(staff[3].leaving);
+  EXPECT_TRUE(staff[4].leaving);
+  ASSERT_EQ(f.get_message_count(), 3);
+  EXPECT_EQ(f.messages.get(1)->type, kResignedMessage);
+  EXPECT_EQ(f.messages.get(2)->type, kLastLeftMessage);
+  EXPECT_EQ(f.messages.get(3)->type, kMoraleLowMessage);
+  // The trainee: 75 apart gains 5, 0.5 apart nothing, a skill the master
+  // lacks nothing; the missing trainee 9 is passed over.
+  EXPECT_FLOAT_EQ(staff[5].skills[0].level, 25);
+  EXPECT_FLOAT_EQ(staff[5].skills[1].level, 94.5f);
+  EXPECT_FLOAT_EQ(staff[5].skills[2].level, 10);
+  staff_attrib.resmoral = 0;
+}
+
+}  // namespace
