@@ -386,4 +386,40 @@ TEST_F(FirmClosingTest, FirmClosingMonthStaffReview) {
   staff_attrib.resmoral = 0;
 }
 
+TEST_F(FirmClosingTest, FirmClosingMoraleAndTeachingRules) {
+  // Morale 10 against 30 resigns on a draw of 10..29: 20 in 30.
+  StaffRoster one(1);
+  one[0].type = kStaffTypeWaiter, one[0].morale = 10;
+  i32 resigned = 0;
+  const i32 rolls = 3000;
+  for (i32 i = 0; i < rolls; ++i) {
+    std::array<i32, kUnitTypeCount> counts{};
+    counts[kStaffTypeWaiter] = 2;
+    resigned += !review_morale(one, 30, counts).empty();
+    EXPECT_EQ(one[0].leaving, counts[kStaffTypeWaiter] == 1);
+  }
+  EXPECT_NEAR(double(resigned) / rolls, 20.0 / 30, 0.03);
+
+  struct Case {
+    float master, trainee;
+    i32 gain;
+  };
+  for (const Case& c : {Case{95, 20, 5}, Case{95, 94.5f, 0}, Case{100, 0, 5}, Case{80, 34, 4}, Case{80, 35, 3},
+                        Case{40, 15, 2}, Case{40, 30, 1}, Case{30, 40, 0}})
+    EXPECT_EQ(teaching_gain(c.master, c.trainee), c.gain) << c.master << " " << c.trainee;
+}
+
+// The game's day, month and year hooks close every restaurant.
+TEST_F(FirmClosingTest, FirmClosingThroughTheGameHooks) {
+  Firm& f = menu_firm(1);
+  FirmGameLink link;
+  f.add_expense(FIN_FEES_INTEREST, 5, true);
+  link.firm_next_day(3);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_FEES_INTEREST], 15);
+  link.firm_next_month();
+  EXPECT_FLOAT_EQ(f.last_month_totals[FIN_FEES_INTEREST], 15);
+  link.firm_next_year();
+  EXPECT_FLOAT_EQ(f.last_year_totals[FIN_FEES_INTEREST], 15);
+}
+
 }  // namespace

@@ -1,0 +1,147 @@
+// The player's staff decisions a restaurant carries out: uniforms by
+// staff type and cuisine, the daily training of the non-chefs, the alcohol
+// licence.
+#include <set>
+
+#include "core/misc.h"
+#include "game/game.h"
+#include "game/tables/recipe_res.h"
+#include "game/tables/uniform_res.h"
+#include "world/firm/firm_fixture.h"
+#include "world/firm/franchise.h"
+#include "world/firm/group.h"
+
+using namespace firmtest;
+
+namespace {
+
+class FirmStaffDecisionsTest : public FirmTest {
+ protected:
+  void SetUp() override {
+    FirmTest::SetUp();
+    group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
+    new_city(16, 16, &city);
+    // The demo uniforms made for the restaurant's staff types.
+    for (const auto& [name, type] : kDress) {
+      const i16 id = uniform_res.search(name);
+      ASSERT_GT(id, 0) << name;
+      saved_kinds.push_back(uniform_res[id].unit_kind);
+      uniform_res[id].unit_kind = type;
+    }
+  }
+  void TearDown() override {
+    for (size_t i = 0; i < std::size(kDress); ++i)
+      uniform_res[uniform_res.search(kDress[i].first)].unit_kind = saved_kinds[i];
+    occupier_array.deinit();
+    franchise_array.deinit();
+    group_array.deinit();
+    game.stage = 0;
+    FirmTest::TearDown();
+  }
+  static StaffEntry member(i16 type, float skill) {
+    StaffEntry e;
+    e.type = type, e.chef = type == kStaffTypeChef, e.skill = skill;
+    return e;
+  }
+
+  static constexpr std::pair<const char*, i16> kDress[] = {
+      {"Captain coat", kStaffTypeCaptain},  // class FR
+      {"Waiter vest", kStaffTypeWaiter},    // class IT
+      {"Chef whites", kStaffTypeCaptain},   // classes ST and FR
+      {"Porter apron", kStaffTypePorter},   // no class
+  };
+  std::vector<i16> saved_kinds;
+  u16 city = 0;
+};
+
+TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsUniforms) {
+  Firm& f = add_firm(city, 2, 2);
+  const i16 coat = uniform_res.search("Captain coat"), whites = uniform_res.search("Chef whites");
+  const i16 vest = uniform_res.search("Waiter vest");
+  // A French restaurant: a captain's uniform drawn from the two that suit,
+  // none for waiters (the vest is Italian) or porters (the apron suits no
+  // cuisine), none for receptionists.
+  f.cuisine_class = u8(recipe_res.search_class("FR"));
+  std::set<u16> drawn;
+  for (u32 seed = 1; seed <= 20; ++seed) {
+    std::fill(std::begin(f.uniforms), std::end(f.uniforms), 0);
+    misc.set_seed(seed * 2654435761u);
+    f.init_uniforms();
+    drawn.insert(f.get_uniform(kStaffTypeCaptain));
+    EXPECT_EQ(f.get_uniform(kStaffTypeWaiter), 0);
+    EXPECT_EQ(f.get_uniform(kStaffTypePorter), 0);
+    EXPECT_EQ(f.get_uniform(kStaffTypeReceptionist), 0);
+  }
+  EXPECT_EQ(drawn, (std::set<u16>{u16(coat), u16(whites)}));
+  f.cuisine_class = u8(recipe_res.search_class("IT"));
+  std::fill(std::begin(f.uniforms), std::end(f.uniforms), 0);
+  f.init_uniforms();
+  EXPECT_EQ(f.get_uniform(kStaffTypeWaiter), vest);
+  EXPECT_EQ(f.get_uniform(kStaffTypeCaptain), 0);
+
+  // Four types fill the slots; a fifth is refused, a held one replaced.
+  std::fill(std::begin(f.uniforms), std::end(f.uniforms), 0);
+  for (i16 type : {kStaffTypeReceptionist, kStaffTypeCaptain, kStaffTypeWaiter, kStaffTypePorter})
+    EXPECT_TRUE(f.set_uniform(type, u16(type + 100)));
+  EXPECT_FALSE(f.set_uniform(kStaffTypeChef, 1));
+  EXPECT_EQ(f.get_uniform(kStaffTypeChef), 0);
+  f.change_uniform(kStaffTypeWaiter, u16(vest));
+  EXPECT_EQ(f.get_uniform(kStaffTypeWaiter), vest);
+  EXPECT_EQ(f.get_uniform(kStaffTypePorter), kStaffTypePorter + 100);
+  EXPECT_EQ(f.get_uniform(0), 0);
+}
+
+TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsTraining) {
+  Firm& f = add_firm(city, 2, 2);
+  Group& company = *f.player_group();
+  const float full = firm_const.maxtrspn, step = firm_const.skilincc;
+  ASSERT_GT(full, 0);
+  // A full spend on one non-chef raises it by the full step; the chef is
+  // never trained; 100 is the top.
+  StaffRoster staff{member(kStaffTypeChef, 30), member(kStaffTypeWaiter, 50)};
+  f.spend_on_training(full, staff);
+  EXPECT_FLOAT_EQ(staff[0].skill, 30);
+  EXPECT_FLOAT_EQ(staff[1].skill, 50 + step);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_TRAINING], full);
+  EXPECT_FLOAT_EQ(company.month_totals[FIN_TRAINING], full);
+  // In a campaign stage the company's multiplier scales the gain.
+  game.stage = 1;
+  static_cast<PlayerGroup&>(company).training_multiplier = 2;
+  staff[1].skill = 50;
+  f.spend_on_training(full, staff);
+  EXPECT_FLOAT_EQ(staff[1].skill, 50 + 2 * step);
+  staff[1].skill = 99;
+  f.spend_on_training(full, staff);
+  EXPECT_FLOAT_EQ(staff[1].skill, 100);
+  // Two non-chefs share the gain.
+  StaffRoster two{member(kStaffTypeWaiter, 10), member(kStaffTypePorter, 10)};
+  game.stage = 0;
+  f.spend_on_training(full, two);
+  EXPECT_FLOAT_EQ(two[0].skill, 10 + step / 2);
+
+  // Only chefs, a spend of 0 or a rival's restaurant: no gain, no expense.
+  const float booked = f.month_totals[FIN_TRAINING];
+  StaffRoster chefs{member(kStaffTypeChef, 10)};
+  f.spend_on_training(full, chefs);
+  f.spend_on_training(0, two);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_TRAINING], booked);
+  EXPECT_FLOAT_EQ(two[0].skill, 10 + step / 2);
+}
+
+TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsLicenceIsPaidOnce) {
+  Firm& f = add_firm(city, 2, 2);
+  Firm& partner = add_firm(city, 6, 2, "Partner");
+  Franchise& chain = *franchise_array[franchise_array.add(u16(f.record_no), 1)];
+  partner.set_franchise(chain.recno);
+  const float price = float(gameplay_real(game_play_res.value("BEERWINE", "ALCLICEN")));
+  ASSERT_GT(price, 0);
+  const float cash = f.player_group()->get_cash();
+  f.buy_alcohol_licence();
+  f.buy_alcohol_licence();
+  EXPECT_EQ(f.alcohol_licence, 1);
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_FEES_INTEREST], price);
+  EXPECT_FLOAT_EQ(chain.month_totals[FIN_FEES_INTEREST], price);
+  EXPECT_FLOAT_EQ(f.player_group()->get_cash(), cash - price);
+}
+
+}  // namespace
