@@ -31,10 +31,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Iteration) {
+        times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        cpu_times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+      }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+  std::map<std::string, double> cpu_times;
   // One line "what  a / b = ratio" of two measured times; nothing when
   // either did not run.
   void print_ratio(const char* what, const char* a, const char* b, int places = 1) {

@@ -24,12 +24,8 @@
 #include <vector>
 
 #include "bench_main.h"
-#include "core/game_set.h"
+#include "support/city_tables.h"
 #include "core/misc.h"
-#include "game/tables/building_res.h"
-#include "game/tables/city_res.h"
-#include "game/tables/country_res.h"
-#include "game/tables/firm_res.h"
 #include "game/tables/game_play_res.h"
 #include "lib/content_build.h"
 #include "lib/dbf_writer.h"
@@ -116,12 +112,7 @@ void write_world() {
   bitmap = kvtools::encode_bmp(kTiles, kTiles, rgba.data());
   put("CITY/Harbourton_LV.BMP", bitmap);
 
-  game_set.init();
-  game_set.open_set(game_set.find_set("STD"));
-  country_res.init();
-  firm_res.init_code();
-  building_res.init();
-  city_res.init();
+  kvbench::open_city_tables();
   const std::string constants =
       "{CITY}\n[RENTINX]5\n{DEMAND}\n[AVEORAT]60\n[MULTIEF]2\n[MAXADDDE]10\n[RESTCONS]100\n[MARKCONS]100\n"
       "{BUILDING}\n[LACOCON1]0.8\n[LACOCON2]0.2\n[AVLACORG]3\n[ACLACOCO]0.5\n{MOUSELIM}\n[scoffset]128/512\n"

@@ -10,6 +10,7 @@
 #include "game/tables/beverage_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/staff_attrib.h"
+#include "game/tables/unit_res.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_unit_query.h"
 #include "world/firm/floor.h"
@@ -215,12 +216,17 @@ void Firm::staff_month_steps(StaffRoster& staff) {
   for (const StaffNotice& n : review_morale(staff, staff_attrib.resmoral, counts)) {
     const StaffEntry& e = staff[n.entry];
     const char* who = e.name.c_str();
+    // The staff give the name in the member's own form; the table's plain
+    // name stands in without one.
+    const char* type_name = !e.type_name.empty()      ? e.type_name.c_str()
+                            : unit_res.has_id(e.type) ? unit_res.get_name(e.type)
+                                                      : "";
     if (n.message == kMoraleLowMessage)
       message_trigger.post_occupier_message(n.message, record_no, who);
     else if (n.message == kResignedMessage)
-      message_trigger.post_occupier_message(n.message, record_no, who, n.left, e.type_name.c_str(), get_name());
+      message_trigger.post_occupier_message(n.message, record_no, who, n.left, type_name, get_name());
     else
-      message_trigger.post_occupier_message(n.message, record_no, who, e.type_name.c_str(), get_name());
+      message_trigger.post_occupier_message(n.message, record_no, who, type_name, get_name());
   }
   if (const StaffEntry* master = find_master_chef(staff)) {
     // Trainees are looked up by unit; one that left the roster is gone.

@@ -1,0 +1,210 @@
+// The midnight closing of a city of 200 player restaurants (one franchise
+// of ten, the player company; 100 served orders and 20 staff each, five of
+// them chefs): the restaurants', the franchises' and the company's day
+// hooks together, as CPU time per closing, for a one-day step and for a
+// three-day step that settles the day's orders twice more; against a plain
+// loop that books the same amounts into the same arrays and deletes the
+// same orders.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_main.h"
+#include "core/misc.h"
+#include "game/tables/beverage_res.h"
+#include "game/tables/game_play_res.h"
+#include "game/tables/ingred_res.h"
+#include "game/tables/recipe_res.h"
+#include "support/city_tables.h"
+#include "world/city/city_array.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_array.h"
+#include "world/firm/firm_const.h"
+#include "world/firm/firm_unit_query.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
+#include "world/firm/franchise.h"
+#include "world/firm/group.h"
+#include "world/food/food_menu.h"
+#include "world/food/food_order.h"
+#include "world/food/recipe_array.h"
+
+namespace {
+
+constexpr i32 kStaffEach = 20, kChefsEach = 5, kOrdersEach = 100, kChainSize = 10;
+
+i32 firm_total() { return kvbench::smoke() ? 20 : 200; }
+
+std::vector<Firm*> firms;
+std::vector<u16> floors;  // each restaurant's storey
+std::vector<StaffRoster> rosters;
+
+// Staff unit u of restaurant i is number i x 20 + u + 1; the first five
+// of each are its chefs, on its storey.
+class BenchUnits : public FirmUnitQuery {
+ public:
+  i32 unit_type(u16 unit) override {
+    if (unit == 0 || i32(unit) > firm_total() * kStaffEach) return 0;
+    return (unit - 1) % kStaffEach < kChefsEach ? kStaffTypeChef : kStaffTypeWaiter;
+  }
+  u16 unit_floor(u16 unit) override { return unit_type(unit) ? floors[size_t((unit - 1) / kStaffEach)] : 0; }
+};
+BenchUnits units;
+
+void build_city() {
+  kvbench::open_city_tables();
+  ingred_res.init();
+  recipe_res.init();
+  beverage_res.init();
+  // The demo data's constants, as the game loads them.
+  game_play_res.load(GamePlayRes::kFile, false);
+  FirmArray::load_constants();
+  install_firm_unit_query(&units);
+  city_array.add(64, 64, 1);
+  group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
+  firm_array.init();
+  const u16 steak = u16(recipe_res.search("STEAK1")), soup = u16(recipe_res.search("SOUP1"));
+  const u16 beer = u16(beverage_res.search("BEER")), tea = u16(beverage_res.search("TEA"));
+  for (i32 i = 0; i < firm_total(); ++i) {
+    auto* f = new Firm;
+    const u16 record = u16(occupier_array.file_firm(f, 1));
+    firm_array.add(record);
+    f->group_recno = 1;
+    f->cuisine_class = 1;
+    f->set_advertising_budget(30);
+    f->set_training_budget(40);
+    const u16 storey = floor_array.add_new();
+    floor_array[storey]->owner_recno = record;
+    f->storey_list.add(&storey);
+    floors.push_back(storey);
+    f->food_menu_recno = u16(food_menu_array.add(record, 0));
+    FoodMenu& menu = *food_menu_array[f->food_menu_recno];
+    for (i32 d = 0; d < 8; ++d) menu.add_dish(u16(recipe_array.add(d % 2 ? soup : steak, true, 0)), 8 + d, 1, 0, 0);
+    menu.add_beverage(beer, 2.5f);
+    menu.add_beverage(tea, 3);
+    firms.push_back(f);
+  }
+  const i32 chain = franchise_array.add(u16(firms[0]->record_no), 1);
+  for (i32 i = 1; i < kChainSize; ++i) firms[size_t(i)]->set_franchise(u16(chain));
+  rosters.resize(firms.size());
+}
+
+// The day before midnight: every restaurant's served orders and its staff's
+// pending wages.
+void fill_day() {
+  for (size_t i = 0; i < firms.size(); ++i) {
+    Firm& f = *firms[i];
+    FoodMenu& menu = *food_menu_array[f.food_menu_recno];
+    for (i32 n = 0; n < kOrdersEach; ++n) {
+      FoodOrder order;
+      order.chef = u16(i32(i) * kStaffEach + n % kChefsEach + 1);
+      if (n % 5 == 4) {
+        order.beverage = menu.get_beverage(1 + n % 2);
+        order.beverage_id = order.beverage->id;
+        order.price = order.beverage->price();
+      } else {
+        order.dish = menu.get_dish(1 + n % menu.dish_count());
+        order.recipe = order.dish->recipe;
+        order.price = order.dish->price();
+      }
+      f.add_done_order(order);
+    }
+    StaffRoster& staff = rosters[i];
+    staff.assign(kStaffEach, StaffEntry{});
+    for (i32 u = 0; u < kStaffEach; ++u) {
+      StaffEntry& e = staff[size_t(u)];
+      e.unit = u16(i32(i) * kStaffEach + u + 1);
+      e.chef = u < kChefsEach;
+      e.type = e.chef ? kStaffTypeChef : kStaffTypeWaiter;
+      e.pending_wage = 60;
+      e.skill = 40;
+    }
+  }
+}
+
+void closing(benchmark::State& state, i32 days) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    fill_day();
+    state.ResumeTiming();
+    for (size_t i = firms.size(); i-- > 0;) firms[i]->close_day(days, rosters[i]);
+    franchise_array.next_day(days);
+    group_array.next_day(i16(days));
+  }
+}
+
+// The same amounts booked straight into the same arrays.
+template <class Books>
+void book(Books& b, i16 category, float amount) {
+  b.month_totals[category] += amount;
+  b.year_totals[category] += amount;
+  b.category_history[category][kThisMonth] += amount;
+}
+
+void plain(benchmark::State& state, i32 days) {
+  Group& company = *group_array[1];
+  for (auto _ : state) {
+    state.PauseTiming();
+    fill_day();
+    state.ResumeTiming();
+    for (size_t i = firms.size(); i-- > 0;) {
+      Firm& f = *firms[i];
+      Franchise* chain = f.franchise();
+      auto all = [&](i16 category, float amount) {
+        book(f, category, amount);
+        book(company, category, amount);
+        if (chain) book(*chain, category, amount);
+      };
+      for (i32 d = 2; d <= days; ++d)
+        for (i32 n = 1; n <= f.get_done_order_count(); ++n) {
+          const FoodOrder& order = *food_order_array[f.get_done_order(n)];
+          all(FIN_REVENUE, order.price);
+          if (order.has_dish())
+            all(FIN_FOOD_COST, recipe_array[order.recipe]->ingredient_cost());
+          else
+            all(FIN_DRINK_COST, beverage_res[order.beverage_id].cost);
+        }
+      for (StaffEntry& e : rosters[i]) all(FIN_WAGES, e.pending_wage), e.pending_wage = 0;
+      all(FIN_TRAINING, f.get_training_budget());
+      all(FIN_ADVERTISING, f.advertising_budget);
+      all(FIN_MAINTENANCE, f.daily_maintenance());
+      for (i32 n = f.get_done_order_count(); n >= 1; --n) f.del_done_order(n);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  install_seams();
+  benchmark::AddCustomContext("measures",
+                              "the midnight closing of 200 restaurants with their franchise and company, CPU time per "
+                              "closing, against a plain loop booking the same amounts (ratios printed at the end)");
+  build_city();
+  benchmark::RegisterBenchmark("close_day/1_day", closing, 1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("close_day/plain_1_day", plain, 1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("close_day/3_days", closing, 3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("close_day/plain_3_days", plain, 3)->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  kvbench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* days : {"1_day", "3_days"}) {
+    const double ours = reporter.cpu_times["close_day/" + std::string(days)];
+    const double base = reporter.cpu_times["close_day/plain_" + std::string(days)];
+    if (ours > 0 && base > 0)
+      std::printf("  day closing of %zu restaurants, %s: %.3f ms CPU; plain loop %.3f ms, ratio %.2f\n", firms.size(),
+                  days, ours, base, ours / base);
+  }
+  install_firm_unit_query(nullptr);
+  occupier_array.deinit();
+  franchise_array.deinit();
+  group_array.deinit();
+  food_order_array.deinit();
+  food_menu_array.deinit();
+  recipe_array.deinit();
+  benchmark::Shutdown();
+  return 0;
+}
