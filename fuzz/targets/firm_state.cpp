@@ -4,6 +4,7 @@
 // is stepped and written again.
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "core/game_set.h"
 #include "fuzz_target.h"
@@ -57,6 +58,11 @@ void firm_state_run(const u8* data, size_t size) {
     ~Clear() { firm_state_clear(); }
   } clear;
   firm_state_clear();
+  // The day closing reads the upkeep constants, which a game always has.
+  if (!game_play_res.find_value("MAINTAIN", "MAINCON1")) {
+    const std::string upkeep = "{MAINTAIN}\n[MAINCON1]2.0\n[MAINCON2]0.01\n";
+    game_play_res.parse(upkeep.c_str(), u32(upkeep.size()), "replay");
+  }
   ByteReader r(data, size);
   if (!city_array.read_city(r, "Cities")) return;
   const u16 count = r.take_u16();
