@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "app/seams/panel_seam.h"
+#include "game/end_cond.h"
 #include "game/game.h"
 #include "support/recording_seams.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
+#include "world/firm/firm_game_link.h"
 #include "world/firm/firm_ratings.h"
 #include "world/firm/group.h"
 #include "world/firm/rated_units.h"
@@ -97,6 +99,27 @@ TEST_F(FirmRatingsTest, FirmRatingsStarsInHalfSteps) {
   }
   f.rating_history[kThisMonth - 1] = 20;
   EXPECT_FLOAT_EQ(f.get_star_rating(1), 1.0f);
+}
+
+// The game's goals read the stars and ratings of the restaurants.
+TEST_F(FirmRatingsTest, FirmRatingsMeasuredByTheGoals) {
+  Firm& a = menu_firm(1);
+  Firm& b = menu_firm(3);
+  a.rating_history[kThisMonth] = 80, b.rating_history[kThisMonth] = 60;
+  b.rating_history[kThisMonth - 1] = 30;
+  a.food_rating = 70, a.service_rating = 40, a.environment_rating = 55;
+  FirmGameLink link;
+  SeamSwap<GameFirmSeam> swap{game_firm_seam, install_game_firm_seam, link};
+  const FirmRatings r = link.firm_ratings(a.record_no);
+  EXPECT_FLOAT_EQ(r.food, 70);
+  EXPECT_FLOAT_EQ(r.service, 40);
+  EXPECT_EQ(r.environment, 55);
+  EXPECT_FLOAT_EQ(link.firm_star_rating(b.record_no, 1), 1.5f);
+  const u8 goal = end_cond_res.find("Star Status");
+  ASSERT_GT(goal, 0);
+  EndCond stars(goal);
+  // The company's goal measures its restaurant with the fewest stars.
+  EXPECT_FLOAT_EQ(stars.get_progress(kLatestDay), 3.0f);
 }
 
 TEST_F(FirmRatingsTest, FirmRatingsFixedStarCount) {
