@@ -127,7 +127,12 @@ void Firm::raise_satisfaction_level() {
 i16 Firm::calc_popularity_score() {
   FirmUnitQuery& units = firm_unit_query();
   i32 chef_points = 0, dish_points = 0;
-  for (i32 i = 1; i <= unit_count(); ++i)
+  // Only a chef hired for one of the top ten places can score: without
+  // one the restaurant's units need not be walked.
+  bool top_ten_hired = false;
+  for (i32 p = 1; p <= std::min(kTopTen, pop_rank.chef_count()) && !top_ten_hired; ++p)
+    if (const u16* staff = pop_rank.get_chef(p)) top_ten_hired = pop_rank.get_unit(*staff) != 0;
+  for (i32 i = 1; top_ten_hired && i <= unit_count(); ++i)
     if (const u16 unit = get_unit(i); units.unit_type(unit) == kChef)
       chef_points += top_ten_points(pop_rank.find_unit(unit));
   if (const FoodMenu* menu = food_menu_array[food_menu_recno])
