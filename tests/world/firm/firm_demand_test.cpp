@@ -200,7 +200,7 @@ TEST_F(FirmDemandTest, FirmDemandStepIntervalAndRemoval) {
   f.process_demand();  // fewer than PRODEMIN minutes of the day
   EXPECT_EQ(f.demand_total(), 0);
   game_clock.minute = 30;
-  f.process_demand();
+  f.process();  // the restaurant's step ends with the demand step
   EXPECT_EQ(f.demand_general, 100);
   EXPECT_EQ(f.demand_kind, 100);
   EXPECT_FLOAT_EQ(f.demand_time, 30);
