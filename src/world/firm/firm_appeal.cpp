@@ -138,7 +138,8 @@ i16 Firm::calc_popularity_score() {
   if (const FoodMenu* menu = food_menu_array[food_menu_recno])
     for (i32 i = 1; i <= menu->dish_count(); ++i)
       if (const FoodMenuDish* d = menu->get_dish(i)) dish_points += top_ten_points(pop_rank.find(d->recipe));
-  const double score = std::trunc(chef_points * double(firm_late::top_chef())) +
-                       std::trunc(dish_points * double(firm_late::top_recipe()));
+  // A weight is read only for points to weigh.
+  const double score = (chef_points ? std::trunc(chef_points * double(firm_late::top_chef())) : 0.0) +
+                       (dish_points ? std::trunc(dish_points * double(firm_late::top_recipe())) : 0.0);
   return i16(std::clamp(score, 0.0, 100.0));
 }
