@@ -33,7 +33,8 @@ class FirmAppealTest : public foodtest::MenuTest {
     MenuTest::TearDown();
   }
   std::string extra_constants() override {
-    return "{GROUP}\n[DEFTC]1000\n[CLMULT]0.5\n"
+    return MenuTest::extra_constants() +
+           "{GROUP}\n[DEFTC]1000\n[CLMULT]0.5\n"
            "{CSINFO}\n[CS_TC1]5\n[CS_CA1]3\n[CS_CDD1]7\n";
   }
   // Only the satisfaction part weighs, fully.

@@ -215,6 +215,27 @@ TEST_F(FirmRatingsTest, FirmRatingsPriceLevelAndExclusivity) {
   EXPECT_EQ(f.calc_exclusivity(), 100);
 }
 
+// The menu keeps the restaurant's ratings current as dishes come and go.
+TEST_F(FirmRatingsTest, FirmRatingsFollowTheMenu) {
+  frmu = "0.5";
+  citytest::set_constants(extra_constants() + firmtest::firm_constants());
+  Firm& f = menu_firm(1);
+  FoodMenu& menu = menu_of(f);
+  while (menu.dish_count()) menu.remove_dish(1, true);
+  f.food_rating = 0, f.food_rating_samples = 0;
+  firm_const.pricerat = 100, firm_const.reexclus = 40;
+  const u16 r = u16(recipe_array.add(steak, true, 1));
+  const float recipe_rating = float(recipe_array[r]->food_rating(0, 0, 1));
+  ASSERT_GT(recipe_rating, 0);
+  menu.add_dish(r, recipe_res[steak].price * 2, 1, 0, 0);
+  EXPECT_FLOAT_EQ(f.food_rating, recipe_rating * 0.5f);
+  EXPECT_EQ(f.food_rating_samples, 0);
+  EXPECT_EQ(f.exclusivity_rating, 40);
+  EXPECT_GT(f.price_level, 150);
+  menu.remove_dish(1, true);
+  EXPECT_EQ(f.price_level, 0);
+}
+
 TEST_F(FirmRatingsTest, FirmRatingsComplaintsAndServedDishes) {
   Firm& f = menu_firm(1);
   f.complaints = 0;
