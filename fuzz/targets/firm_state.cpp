@@ -88,7 +88,7 @@ void firm_state_run(const u8* data, size_t size) {
 // Two restaurants of the demo tables, one with units, rooms, a message and
 // a rival script's name, and a plot between them.
 void firm_state_seeds(kvfuzz::Seeds& out) {
-  kvfuzz::open_demo_harbourton("{LIGHT}\n[AMBBRIGO]0.6\n[AMBBRIGC]0.3\n");
+  kvfuzz::open_demo_harbourton("{LIGHT}\n[AMBBRIGO]0.6\n[AMBBRIGC]0.3\n{FIRMRATI}\n[TWMODI]0\n");
 
   City& city = *city_array[city_array.add(6, 5, 1)];
   const i32 a = occupier_array.add_firm(1, {384, 384, 0}, 0, 1, 2, 2, 1, 1, 0, 0, "Blue Door", 0, 0, 0);

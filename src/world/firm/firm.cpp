@@ -294,18 +294,18 @@ ItemDoor* Firm::get_door() const {
 
 void Firm::process() {
   if (!get_ai_group()) {
-    // The player's restaurant; performance groups and appeal come with the
-    // work that owns them.
     check_sim_mode();
     process_food_orders();
     process_floors();
     process_units();
+    process_perform_groups();
     share_satisfaction();
+    process_appeal();
     if (ItemDoor* door = get_door()) door->process();
     process_lighting();
     process_open_hours();
     process_occupancy();
     process_margin();
   }
-  // The demand step, which leaves a rival restaurant alone.
+  process_demand();
 }

@@ -220,7 +220,8 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   ItemDoor* get_door() const;
   i32 perform_group_count() const { return perform_group_list.size(); }
   u16 get_perform_group(i32 i) const { return list_at(perform_group_list, i); }
-  void del_perform_group(i32) {}  // ratings: dismisses the hired group of an entry
+  // The group's fee booked, the group deleted, the performance capped again.
+  void del_perform_group(i32 i);
 
   // ---- franchise, budgets, state ----
   u16 get_franchise() const { return franchise_recno; }
@@ -295,17 +296,16 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   i32 demand_total() const { return demand_general + demand_kind; }
   float get_advertising_budget() const;
 
-  // Filled by the ratings and the fittings; each also recomputes its
-  // franchise's and its player company's figure.
-  void calc_rating() {}  // ratings
-  void calc_appeal() {}  // fittings: appeal
+  // Each also recomputes its franchise's and its player company's figure.
+  i8 calc_rating();
+  double calc_appeal();
   // This month's satisfaction, and the franchise's and company's means.
   void share_satisfaction();
   // The share of seats in use, 0 without seats.
   double get_occupancy() const;
-  void add_advertising(float, i32) {}  // fittings: appeal from advertising
-  void calc_environment_rating() {}    // ratings
-  void calc_service_rating() {}        // ratings
+  float add_advertising(float spend, i32 bonus);
+  i8 calc_environment_rating();
+  float calc_service_rating();
 
   // ---- fittings and staff places (firm_fittings.cpp) ----
   // The fixed fittings from the storeys' cells: the entrance door on the
@@ -392,6 +392,78 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   void close_month();
   void close_year();
 
+  // ---- ratings and stars (firm_ratings.cpp) ----
+  // Each returns the new value; a rival restaurant's stays as stored.
+  // Stars 0..5 in half steps of the month `months_ago` back (0..119).
+  float get_star_rating(i16 months_ago) const;
+  float add_food_rating(float score, bool keep_count);
+  // The front staff's skills 0..100 by class.
+  struct FrontStaffSkills {
+    std::vector<float> waiters, captains, receptionists;
+  };
+  float calc_service_rating(const FrontStaffSkills& skills);
+  FrontStaffSkills front_staff_skills() const;
+  i16 calc_price_level();
+  i32 add_complaint(i8 seriousness);
+  i8 calc_exclusivity();
+  float add_visit_score(float score);
+  // Dish i of the restaurant's menu: a negative rating or price is the
+  // recipe's own rating or the dish's menu price.
+  void record_served_dish(i32 dish, i16 rating, float price, bool keep_count, bool rank_dishes);
+  void record_served_beverage(i32 beverage, float price, bool keep_count);
+
+  // ---- environment (firm_environment.cpp) ----
+  i8 calc_comfort();
+  i8 calc_decoration();
+  i8 calc_music();
+  i8 calc_view();
+  // Raised by a show of the group type; 0 only reads.
+  i8 add_performance(i16 group_type);
+  // The hired groups' combined quality; the performance rating stays below it.
+  double cap_performance();
+  static i8 default_rating_value() { return 50; }
+
+  // ---- appeal and satisfaction levels (firm_appeal.cpp) ----
+  // The franchise's mean appeal for a member.
+  i8 get_appeal() const;
+  void process_appeal();
+  float calc_chef_appeal_target();
+  // The rule over the three highest chef popularity values, highest first.
+  float calc_chef_appeal_target(const u8 (&fame)[3]);
+  float calc_satisfaction_appeal_target();
+  // The three highest of the chefs' popularity values, highest first;
+  // entries beyond the chefs stay as they were.
+  static void top_chef_fame(const std::vector<u8>& popularity, u8 (&out)[3]);
+  // The popularity bytes of the restaurant's chefs.
+  std::vector<u8> chef_popularities() const;
+  bool at_max_satisfaction_level() const { return satisfaction_level > 9; }
+  u16 next_level_target() const;
+  static u16 satisfaction_level_target(i16 level);
+  i16 get_satisfied_visits() const { return level_visits; }
+  bool can_raise_satisfaction_level() const;
+  void raise_satisfaction_level();
+  i16 calc_popularity_score();
+
+  // ---- customer demand (firm_demand.cpp) ----
+  i32 demand_capacity();
+  i32 min_demand();
+  i32 get_demand();
+  // The city pool of the restaurant's kind.
+  static i32 demand_segment(i32 kind);
+  void process_demand();
+  void lose_demand();
+  void draw_city_demand();
+  void win_rival_demand();
+  void release_demand();
+  bool demand_exceeds_visitors() const { return demand_total() > i32(visitors_today); }
+
+  // ---- hired performance groups (firm_perform.cpp) ----
+  // The new group's record, 0 when none was hired.
+  i16 hire_perform_group(u16 group_type);
+  void process_perform_groups();
+  // The hired group with music whose stage is nearest the camera, 0 none.
+  u16 nearest_music_group() const;
+
   DynArray storey_list{2, kStoreyStep};
   DynArray unit_list{2, kUnitStep};
   DynArray room_list{2, kRoomStep};
@@ -450,8 +522,6 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // A menu of its own, a copy of another member's in a franchise.
   void init_food_menu();
   void free_food_menu();
-  void calc_price_level() {}  // ratings
-  void release_demand() {}    // ratings: demand back to the city
   // The same expense to the player's company, then to the franchise.
   void mirror_expense(i16 category, float amount);
 

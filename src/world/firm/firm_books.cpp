@@ -8,6 +8,7 @@
 #include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/item_res.h"
 #include "world/firm/firm.h"
+#include "world/firm/firm_perform_query.h"
 #include "world/firm/floor.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
@@ -56,8 +57,13 @@ float Firm::estimated_month_expenses() {
 // staff with a salary above 0.
 float Firm::pending_wages() const { return 0; }
 
-// Performance groups: the pending fee of every hired group.
-float Firm::perform_group_fees() const { return 0; }
+float Firm::perform_group_fees() const {
+  float sum = 0;
+  FirmPerformQuery& groups = firm_perform_query();
+  for (i32 i = 1; i <= perform_group_count(); ++i)
+    if (const float* fee = groups.pending_fee(get_perform_group(i))) sum += *fee;
+  return sum;
+}
 
 float Firm::daily_maintenance() {
   float cost = maintenance_cost(storeys, i8(width()), i8(height()), 0);
@@ -82,9 +88,10 @@ float Firm::daily_maintenance() {
 // settle_wage (the staff unit's pending wage).
 void Firm::pay_staff_wage(u16) {}
 
-// Performance groups: when the group's performance value is not 0,
-// settle_perform_fee (its pending fee).
-void Firm::pay_perform_group(u16) {}
+void Firm::pay_perform_group(u16 group) {
+  FirmPerformQuery& groups = firm_perform_query();
+  if (float* fee = groups.pending_fee(group); fee && groups.performance_value(group) != 0) settle_perform_fee(*fee);
+}
 
 void Firm::mirror_expense(i16 category, float amount) {
   if (Group* g = player_group()) g->add_expense(category, amount, false);

@@ -139,7 +139,7 @@ void Firm::settle_order(const FoodOrder& order, FoodMenu* menu) {
 void Firm::settle_dish(FoodMenu& menu, i32 i, u16 cook, float price) {
   const Recipe* recipe = recipe_array[menu.get_dish(i)->recipe];
   if (!recipe) return;
-  menu.record_dish_sale(i, recipe->food_rating(cook, 0, 1), price, true, false);
+  record_served_dish(i, i16(recipe->food_rating(cook, 0, 1)), price, false, false);
   add_income(FIN_REVENUE, price, false);
   mirror_income(FIN_REVENUE, price);
   const float cost = recipe->ingredient_cost();
@@ -149,7 +149,7 @@ void Firm::settle_dish(FoodMenu& menu, i32 i, u16 cook, float price) {
 
 void Firm::settle_beverage(FoodMenu& menu, i32 i, float price) {
   const u16 id = menu.get_beverage(i)->id;
-  menu.record_beverage_sale(i, price, true);
+  record_served_beverage(i, price, false);
   add_income(FIN_REVENUE, price, false);
   mirror_income(FIN_REVENUE, price);
   const float cost = beverage_res.has_id(id) ? beverage_res[id].cost : 0;

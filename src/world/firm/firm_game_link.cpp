@@ -237,6 +237,16 @@ i8 FirmGameLink::firm_rating_of_day(i32 firm, i32 day) {
   return f && day >= 0 && day < kHistoryMonths ? i8(f->rating_history[day]) : 0;
 }
 
+FirmRatings FirmGameLink::firm_ratings(i32 firm) {
+  const Firm* f = firm_of(firm);
+  return f ? FirmRatings{f->food_rating, f->service_rating, f->environment_rating} : FirmRatings{};
+}
+
+float FirmGameLink::firm_star_rating(i32 firm, i32 day_flag) {
+  const Firm* f = firm_of(firm);
+  return f ? f->get_star_rating(i16(std::clamp(day_flag, 0, kThisMonth))) : 0;
+}
+
 float FirmGameLink::firm_series(i32 firm, FinanceSeries series, i32 i) {
   const Firm* f = firm_of(firm);
   if (!f) return 0;

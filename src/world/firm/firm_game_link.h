@@ -56,8 +56,10 @@ class FirmGameLink final : public GameFirmSeam {
   float firm_daily(i32 firm, DailyKind kind, i32 day) override;
   float group_daily(i32 group, DailyKind kind, i32 day) override;
   i8 firm_rating_of_day(i32 firm, i32 day) override;
-  FirmRatings firm_ratings(i32) override { return {}; }    // ratings
-  float firm_star_rating(i32, i32) override { return 0; }  // ratings
+  // Zeros for an occupier that is no restaurant.
+  FirmRatings firm_ratings(i32 firm) override;
+  // Stars of this month (flag 0) or the last (1).
+  float firm_star_rating(i32 firm, i32 day_flag) override;
   // Revenue of month i (0 or back to -119), a category (0..12) of this
   // month or of the last; 0 outside those.
   float firm_series(i32 firm, FinanceSeries series, i32 i) override;

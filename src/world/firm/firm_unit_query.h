@@ -61,6 +61,12 @@ class FirmUnitQuery {
   // `road_piece`: made on the ground storey at the best free place near
   // cell (cx, cy) (room 0, radius 10, full scan); 0 when no place was free.
   virtual u16 customer_entry(u16 /*firm*/, i32 /*cx*/, i32 /*cy*/, u32 /*visitor*/, u16 /*road_piece*/) { return 0; }
+
+  // ---- what the ratings and the appeal read of staff units ----
+  // The staff member's skill 0..100 (training raises it).
+  virtual float staff_skill(u16) { return 0; }
+  // A chef's popularity byte.
+  virtual u8 chef_popularity(u16) { return 0; }
 };
 
 // The movement sub-step of the restaurant whose units are being run; the

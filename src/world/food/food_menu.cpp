@@ -334,8 +334,8 @@ i32 FoodMenu::count_dishes_of_type(i32 type) const {
   }));
 }
 
-// The restaurant's menu prices and food rating follow its menu once the
-// restaurant's ratings exist.
+// The restaurant's food rating takes the recipe's rating without counting
+// it as a sample; its exclusivity and price level follow the menu.
 i32 FoodMenu::add_dish(u16 recipe, float price, u8 origin, u8 mark, u16 unit) {
   price = std::max(price, 0.0f);
   i32 i = find_dish(recipe);
@@ -353,6 +353,12 @@ i32 FoodMenu::add_dish(u16 recipe, float price, u8 origin, u8 mark, u16 unit) {
   d->mark = mark;
   d->unit = unit;
   d->stock.clear();
+  if (Firm* f = get_firm()) {
+    const Recipe* r = recipe_array[recipe];
+    f->add_food_rating(float(r ? r->food_rating(0, 0, 1) : 0), true);
+    f->calc_exclusivity();
+    f->calc_price_level();
+  }
   return i;
 }
 
@@ -371,6 +377,7 @@ void FoodMenu::remove_dish(i32 i, bool no_spread) {
       if (const i32 there = m->find_dish(recipe)) m->remove_dish(there, true);
   dishes_.erase(dishes_.begin() + (i - 1));
   rank_dishes();
+  if (Firm* f = get_firm()) f->calc_price_level();
 }
 
 i32 FoodMenu::add_beverage(u16 id, float price) {

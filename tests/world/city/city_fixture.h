@@ -49,6 +49,7 @@ inline const char* base_constants() {
          "{MAINTAIN}\n[MAINCON1]2.0\n"
          "{BUILDING}\n[LACOCON1]0.8\n[LACOCON2]0.2\n[AVLACORG]1\n[ACLACOCO]0.5\n"
          "{GAMEPLAY}\n[MCOUNTER]10\n"
+         "{FIRMRATI}\n[TWMODI]0\n"
          "{MOUSELIM}\n[scoffset]128/512\n"
          "{LIGHT}\n[AMBBRIGO]0.6\n[AMBBRIGC]0.3\n";
 }

@@ -11,6 +11,7 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
+#include "world/firm/firm_ratings.h"
 #include "world/firm/item_array.h"
 
 namespace firmtest {
@@ -40,6 +41,7 @@ class FirmTest : public citytest::CityTest {
     message_array.clear();
     reset_view_focus();
     firm_const = FirmConst{};
+    firm_late::reset();
   }
   // Keys read before the demo section, so that they win.
   virtual std::string extra_constants() { return ""; }

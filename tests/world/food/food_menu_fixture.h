@@ -68,7 +68,7 @@ class MenuTest : public firmtest::FirmTest {
     FirmTest::TearDown();
     franchise_array.deinit();
   }
-  std::string extra_constants() override { return "{GAMEPLAY}\n[MCOUNTER]2\n{FOODRATI}\n[NOSKILL]40\n"; }
+  std::string extra_constants() override { return "{GAMEPLAY}\n[MCOUNTER]2\n{FOODRATI}\n[NOSKILL]40\n[FIRMFRMU]1.0\n"; }
 
   // A Steakhouse restaurant on tile (x, 1), which makes its own menu.
   Firm& menu_firm(i32 x, u16* record = nullptr) { return add_firm(city, x, 1, "Grill", record); }
