@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "world/traffic/walker.h"
 #include "world/unit/unit_fixture.h"
+#include "world/unit/unit_links.h"
 
 namespace {
 
@@ -193,6 +195,28 @@ TEST(UnitStory, NinthCharacterByContainmentTheOthersWhole) {
   EXPECT_STREQ(story_character_name(2), "UNIQ_ROSSA");
   EXPECT_EQ(story_character_name(0), nullptr);
   EXPECT_EQ(story_character_name(14), nullptr);
+}
+
+TEST_F(UnitTest, UnitLinksAnswerForUnitsAndWalkers) {
+  RecordingUnit& u = add_unit();
+  u.f.look.model_class = 6;
+  SoundUnitLink sound;
+  EXPECT_EQ(sound.unit_gender(&u), 2);
+  Walker walker;
+  walker.f.look.model_class = 3;
+  EXPECT_EQ(sound.walker_gender(&walker), 1);
+  EXPECT_EQ(sound.unit_gender(&walker), 0);
+  EXPECT_EQ(sound.walker_gender(&u), 0);
+  // The game's in-game steps bring the array up and clear it.
+  UnitGameLink game;
+  game.init_ingame(IngameStep::unit_array);
+  game.deinit_ingame(IngameStep::food_menu_array);
+  EXPECT_EQ(unit_array.size(), 1);
+  game.deinit_ingame(IngameStep::unit_array);
+  EXPECT_EQ(unit_array.size(), 0);
+  EXPECT_EQ(game.chosen_clip_name(nullptr), nullptr);
+  UiUnitLink ui;
+  EXPECT_EQ(ui.speaker_name(1), nullptr);
 }
 
 }  // namespace
