@@ -62,7 +62,6 @@ void unit_section_seeds(kvfuzz::Seeds& out) {
   out.push_back({"empty.bin", kvfuzz::Bytes{0, 0, 0, 0, 0, 0}});
 }
 
-const int unit_section_registered =
-    kvfuzz::add_target({"unit_section", unit_section_run, unit_section_seeds, nullptr});
+const int unit_section_registered = kvfuzz::add_target({"unit_section", unit_section_run, unit_section_seeds, nullptr});
 
 }  // namespace

@@ -91,6 +91,7 @@ u8 bearing_steps(float dx, float dy) {
 }  // namespace
 
 Unit::Unit() {
+  set_type(kObjectType);
   // The record is zero except what is "none" by its meaning.
   f.ground_x = f.ground_y = -1;
   f.pending_anim_action = f.pending_clip_index = -1;
@@ -140,7 +141,8 @@ void Unit::deinit() {
   path.clear();
   f.path_capacity = 0;
   f.path_index = f.path_length = 0;
-  if (sys.running) release_cells();
+  // A storey already gone at shutdown is not found: nothing to give back.
+  release_cells();
   for (u32 item : {f.seat_item, f.job_items[0], f.job_items[1]})
     if (Item* it = item ? item_array[i32(item)] : nullptr; it && it->find_user(f.record_no) >= 0)
       it->release_user(f.record_no);

@@ -180,6 +180,8 @@ class Unit : public WorldObject {
   static constexpr i32 kPathStart = 10;  // waypoints at set-up
   static constexpr i32 kMaxPathCapacity = 32767;
   static constexpr u32 kMorphRecordSize = 714;
+  // The world-object type of units (their actors' owner kind).
+  static constexpr u32 kObjectType = 10;
   static constexpr i32 kMaxHeadDegrees = 45;
   // Radians the head turns per game millisecond (45 degrees a second).
   static constexpr float kHeadTurnRate = 0.000785398f;
@@ -319,6 +321,15 @@ class Unit : public WorldObject {
   i32 prepare_for_order(i32, bool) const { return 2; }
   bool has_queued_order() const { return f.next_order.order > kOrderSitWait; }
   UnitDestination idle_order() const;
+
+  // ---- clips outside the order step (unit_process.cpp) ----
+  // Plays the clip of an action on an actor that shows this unit (null:
+  // the unit's own actor of the city view); again only for another action,
+  // a changed custom animation or a clip that has run out.
+  void play_order_anim(i32 action, u32 start, u32 blend_ms, float speed, Actor* actor);
+  // Milliseconds left of the clip on the actor (looping clips: of the
+  // current round); 0 without one.
+  static u32 anim_time_left(const Actor* actor);
 
   // ---- the frame step (unit_process.cpp) ----
   void process();

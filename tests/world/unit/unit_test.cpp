@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "mesh/actor.h"
+#include "mesh/anim_def.h"
 #include "world/traffic/walker.h"
 #include "world/unit/unit_fixture.h"
 #include "world/unit/unit_links.h"
@@ -195,6 +197,53 @@ TEST(UnitStory, NinthCharacterByContainmentTheOthersWhole) {
   EXPECT_STREQ(story_character_name(2), "UNIQ_ROSSA");
   EXPECT_EQ(story_character_name(0), nullptr);
   EXPECT_EQ(story_character_name(14), nullptr);
+}
+
+TEST_F(UnitTest, OrderClipsPlayAgainOnlyWhenSomethingChanged) {
+  RecordingUnit& u = add_unit();
+  AnimClip clips[1] = {};
+  std::strcpy(clips[0].name, "idle");
+  clips[0].start = 0;
+  clips[0].end = 1000;
+  i32 order[1] = {0};
+  AnimDef set;
+  set.clips = clips;
+  set.clip_order = order;
+  set.clip_count = 1;
+  Actor actor;
+  actor.owner = &u;
+  actor.anim_def = &set;
+  u.play_order_anim(0, 0, 0, 1.0f, &actor);  // action 0 plays "idle", a looping clip
+  EXPECT_EQ(actor.anim_index, 1);
+  EXPECT_EQ(u.f.last_action, 0);
+  actor.anim_elapsed = 2300;  // the third round
+  EXPECT_EQ(Unit::anim_time_left(&actor), 700u);
+  actor.anim_start = 55;
+  u.play_order_anim(0, 0, 0, 1.0f, &actor);  // the same action with time left: not again
+  EXPECT_EQ(actor.anim_start, 55u);
+  u.play_order_anim(18, 9, 0, 2.0f, &actor);
+  EXPECT_EQ(actor.anim_start, 9u);
+  EXPECT_EQ(actor.get_anim_speed(), 2.0f);
+  EXPECT_EQ(u.f.prev_action, 0);
+  EXPECT_EQ(u.f.last_action, 18);
+  actor.anim_loop = 0;
+  actor.anim_elapsed = 1200;  // a clip that stops has run out
+  EXPECT_EQ(Unit::anim_time_left(&actor), 0u);
+  // A new custom animation plays its clip again.
+  u.f.custom_anim = 4;
+  u.play_order_anim(502, 1, 0, 1.0f, &actor);
+  actor.anim_elapsed = 0, actor.anim_start = 66;
+  u.play_order_anim(502, 2, 0, 1.0f, &actor);
+  EXPECT_EQ(actor.anim_start, 66u);
+  u.f.custom_anim = 5;
+  u.play_order_anim(502, 3, 0, 1.0f, &actor);
+  EXPECT_EQ(actor.anim_start, 3u);
+  EXPECT_EQ(u.f.last_custom_anim, 5);
+  set.clips = nullptr;
+  set.clip_order = nullptr;
+  set.clip_count = 0;
+  actor.anim_def = nullptr;
+  actor.owner = nullptr;
 }
 
 TEST_F(UnitTest, UnitLinksAnswerForUnitsAndWalkers) {
