@@ -5,6 +5,7 @@
 #include "game/tables/uniform_res.h"
 #include "game/tables/unit_res.h"
 #include "world/firm/dining_fixture.h"
+#include "world/firm/firm_game_link.h"
 #include "world/firm/item_place.h"
 #include "world/unit/unit_fixture.h"
 
@@ -114,6 +115,23 @@ TEST_F(UnitFirmTest, UnitDropsHeldItemsThatBelongToNoStorey) {
   EXPECT_EQ(u.f.held_items[1], 0u);
   EXPECT_NE(item_array[kept], nullptr);
   EXPECT_EQ(item_array[loose], nullptr);
+}
+
+TEST_F(UnitFirmTest, UnitStaffOfARestaurantAreItsUnitsThatAreNoCustomers) {
+  register_unit_class(kUnitCustomer, [] { return static_cast<Unit*>(new RecordingUnit); });
+  Floor& f = only_floor();
+  Firm& firm = *f.get_firm();
+  firm.in_business = 1;
+  firm.open_state = kFirmOpen;
+  for (i32 type : {kUnitChef, kUnitServer, kUnitCustomer, kUnitCustomer})
+    ASSERT_NE(f.create_unit(type, 3, 3, nullptr, 0, 0, 0), 0);
+  EXPECT_EQ(firm.unit_count(), 4);
+  FirmGameLink link;
+  EXPECT_EQ(link.firm_staff_count(firm.record_no), 2);
+  EXPECT_EQ(link.firm_staff_count(0), 0);
+  f.del_unit(1);
+  EXPECT_EQ(link.firm_staff_count(firm.record_no), 1);
+  register_unit_class(kUnitCustomer, nullptr);
 }
 
 }  // namespace
