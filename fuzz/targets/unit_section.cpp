@@ -23,6 +23,7 @@ void unit_section_run(const u8* data, size_t size) {
     for (i32 recno = 1; recno <= unit_array.size(); ++recno)
       if (Unit* u = unit_array[recno]) {
         u->process();
+        u->end_all_tasks();
         u->get_inventory(1);
         u->get_story_character();
       }

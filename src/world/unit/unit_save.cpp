@@ -55,6 +55,8 @@ bool Unit::read_parts(ByteReader& r) {
   WorldObjectState s;
   UnitFields in;
   if (!s.read(r) || !in.read(r)) return false;
+  // Counts of fixed lists in the record: beyond them is outside the unit.
+  if (in.stack_count > UnitFields::kStackSize || in.walk_target_count > UnitFields::kWalkTargets) return false;
   if (in.path_capacity > kMaxPathCapacity || !r.has(size_t(in.path_capacity) * 4)) return false;
   std::vector<u32> steps(in.path_capacity);
   for (u32& step : steps) step = r.take_u32();

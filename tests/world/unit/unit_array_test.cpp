@@ -149,6 +149,8 @@ TEST_F(UnitSectionTest, DamagedSectionsAreRefusedAndLeaveTheArrayEmpty) {
       {"another type in the block", with(block1 + 2, {12, 0})},
       {"path capacity above 32767", with(block1 + 1080 - 80, {0x00, 0x80})},
       {"path beyond the data", with(block1 + 1080 - 80, {0xff, 0x7f})},
+      {"four stacked tasks", with(block1 + 264 - 80, {4})},
+      {"four walk targets", with(block1 + 1106 - 80, {4})},
       {"cut", std::vector<u8>(good.begin(), good.end() - 5)},
       {"negative count", with(0, {0xff, 0xff})},
   };
