@@ -88,4 +88,15 @@ TEST_F(UnitFloorTest, UnitPlacedAtRandomIsSetUpByTheNextFrame) {
   EXPECT_TRUE(a.check_area(wx, wy, wx + 1, wy + 1, false));
 }
 
+TEST_F(UnitFloorTest, UnitsGoWithTheirStorey) {
+  Floor& a = add_floor(10, 10);
+  const i32 first = unit_on(a, 2, 2).f.record_no, second = unit_on(a, 5, 5).f.record_no;
+  Floor& b = add_floor(10, 10);
+  const i32 other = unit_on(b, 2, 2).f.record_no;
+  floor_array.del(a.floor_recno);
+  EXPECT_EQ(unit_array[first], nullptr);
+  EXPECT_EQ(unit_array[second], nullptr);
+  EXPECT_NE(unit_array[other], nullptr);
+}
+
 }  // namespace
