@@ -141,8 +141,8 @@ void Floor::deinit() {
   for (i32 i = room_list.size(); i >= 1; --i) room_array.del(get_room(i));
   room_list.clear(0);
   for (i32 i = free_item_set_list.size(); i >= 1; --i) item_set_array.del_set(get_free_item_set(i));
-  // Units are ended and deleted (a staff unit's link cleared and its pay
-  // settled) once units exist.
+  // Units end their tasks and go (a staff unit's link cleared, its pay settled).
+  for (i32 i = unit_count(); i >= 1; --i) del_unit(i);
   free_item_set_list.clear(0);
   all_item_set_list.clear(0);
   for (i32 i = free_item_list.size(); i >= 1; --i) item_array.del_item(get_item_recno(i));

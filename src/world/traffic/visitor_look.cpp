@@ -21,6 +21,8 @@
 #include "world/firm/firm.h"
 #include "world/food/recipe_array.h"
 #include "world/traffic/visitor.h"
+#include "world/unit/unit_look.h"
+#include "world/unit/unit_types.h"
 
 namespace {
 
@@ -99,9 +101,26 @@ void Visitor::choose_look(u8 reset) {
     }
     look.model_set = look.model = 0;
   }
-  // Generated sets and models (UnitLook::generate_model_set and
-  // generate_model, over the other members' choices) come with the units;
-  // until then the look keeps what it has, cleared with reset.
+  // A head and a body none of the other members wears, by the budget.
+  std::vector<u16> sets, models;
+  for (u32 i = 0; party && i < party->member_count && i < u32(VisitorParty::kMaxMembers); ++i) {
+    const Visitor* m = visitor_array[i32(party->members[i].visitor)];
+    if (!m || m == this) continue;
+    if (m->f.look.model_set) sets.push_back(m->f.look.model_set);
+    if (m->f.look.model) models.push_back(m->f.look.model);
+  }
+  const auto worn = [](const std::vector<u16>& list, u16 v) {
+    return v == 0 || std::find(list.begin(), list.end(), v) != list.end();
+  };
+  const i32 level = std::clamp(f.budget_level / 20, 1, 5);
+  if (reset || worn(sets, look.model_set)) {
+    look.model_set = 0;
+    pick_model_set(look, kUnitCustomer, sets, level, false);
+  }
+  if (reset || worn(models, look.model)) {
+    look.model = 0;
+    pick_model(look, kUnitCustomer, models, level, false);
+  }
 }
 
 // ---- special customers ----

@@ -8,6 +8,7 @@
 #include "api/script_api.h"
 #include "game/game.h"
 #include "game/tables/model_head_body_res.h"
+#include "game/tables/model_res.h"
 #include "game/tables/game_play_const.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/staff_res.h"
@@ -142,11 +143,31 @@ TEST_F(VisitorLookTest, UserCombinationsOnlyWhereThisKindOfGameAllowsThem) {
     const std::pair<u16, u16> allowed = s ? std::make_pair(u16(12), u16(11)) : std::make_pair(u16(22), u16(21));
     EXPECT_TRUE(seen.count(allowed)) << s;
     seen.erase(allowed);
-    seen.erase({0, 0});
+    // The others are drawn from the tables: the young man's one customer
+    // body and no head, since the class has none.
+    seen.erase({0, u16(model_res.search_body("BODY_CUST_M1", 0))});
     EXPECT_TRUE(seen.empty()) << s;
   }
   game.stage = stage;
   while (model_head_body_res.count() > before) model_head_body_res.remove_entry(model_head_body_res.count());
+}
+
+TEST_F(VisitorLookTest, PartyMembersDoNotWearTheSameBody) {
+  Visitor& leader = visitor(visitor_array.create_party(number, 2, 0));
+  ASSERT_NE(leader.party, nullptr);
+  ASSERT_EQ(leader.party->member_count, 2u);
+  Visitor& friend_ = visitor(i32(leader.party->members[1].visitor));
+  const u16 body = u16(model_res.search_body("BODY_CUST_M1", 0));
+  ASSERT_NE(body, 0);
+  for (Visitor* v : {&leader, &friend_}) v->f.gender = Visitor::kMale;
+  leader.f.look.model_class = 2;
+  leader.f.look.model = body;
+  // The class's only customer body is worn: the friend gets none.
+  friend_.choose_look(1);
+  EXPECT_EQ(friend_.f.look.model, 0);
+  leader.f.look.model = 0;
+  friend_.choose_look(1);
+  EXPECT_EQ(friend_.f.look.model, body);
 }
 
 TEST_F(VisitorLookTest, SpecialCustomersAreWantedWithinTheLimits) {
