@@ -23,11 +23,12 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
-#include "world/firm/firm_unit_query.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
@@ -43,16 +44,15 @@ std::vector<u16> floors;  // each restaurant's storey
 std::vector<StaffRoster> rosters;
 
 // Staff unit u of restaurant i is number i x 20 + u + 1; the first five
-// of each are its chefs, on its storey.
-class BenchUnits : public FirmUnitQuery {
- public:
-  i32 unit_type(u16 unit) override {
-    if (unit == 0 || i32(unit) > firm_total() * kStaffEach) return 0;
-    return (unit - 1) % kStaffEach < kChefsEach ? kStaffTypeChef : kStaffTypeWaiter;
-  }
-  u16 unit_floor(u16 unit) override { return unit_type(unit) ? floors[size_t((unit - 1) / kStaffEach)] : 0; }
-};
-BenchUnits units;
+// of each are its chefs, all on the restaurant's storey.
+void hire_staff() {
+  for (i32 type : {kUnitChef, kUnitServer}) register_unit_class(type, [] { return new Unit; });
+  for (size_t i = 0; i < firms.size(); ++i)
+    for (i32 u = 0; u < kStaffEach; ++u) {
+      const i32 unit = unit_array.add(u < kChefsEach ? kUnitChef : kUnitServer);
+      if (unit) unit_array[unit]->f.floor = floors[i];
+    }
+}
 
 void build_city() {
   kvbench::open_city_tables();
@@ -62,7 +62,6 @@ void build_city() {
   // The demo data's constants, as the game loads them.
   game_play_res.load(GamePlayRes::kFile, false);
   FirmArray::load_constants();
-  install_firm_unit_query(&units);
   city_array.add(64, 64, 1);
   group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
   firm_array.init();
@@ -90,6 +89,7 @@ void build_city() {
   const i32 chain = franchise_array.add(u16(firms[0]->record_no), 1);
   for (i32 i = 1; i < kChainSize; ++i) firms[size_t(i)]->set_franchise(u16(chain));
   rosters.resize(firms.size());
+  hire_staff();
 }
 
 // The day before midnight: every restaurant's served orders and its staff's
@@ -118,7 +118,7 @@ void fill_day() {
       StaffEntry& e = staff[size_t(u)];
       e.unit = u16(i32(i) * kStaffEach + u + 1);
       e.chef = u < kChefsEach;
-      e.type = e.chef ? kStaffTypeChef : kStaffTypeWaiter;
+      e.type = e.chef ? kUnitChef : kUnitServer;
       e.pending_wage = 60;
       e.skill = 40;
     }
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
       std::printf("  day closing of %zu restaurants, %s: %.3f ms CPU; plain loop %.3f ms, ratio %.2f\n", firms.size(),
                   days, ours, base, ours / base);
   }
-  install_firm_unit_query(nullptr);
+  unit_array.clear();
   occupier_array.deinit();
   franchise_array.deinit();
   group_array.deinit();

@@ -37,7 +37,6 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
-#include "world/firm/firm_unit_query.h"
 #include "path/storey_grid.h"
 #include "world/firm/floor.h"
 #include "world/firm/group.h"
@@ -46,6 +45,8 @@
 #include "world/food/food_order.h"
 #include "world/food/food_unit_query.h"
 #include "world/food/recipe_array.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace fs = std::filesystem;
 
@@ -56,14 +57,11 @@ constexpr i32 kCityTiles = 64, kSpacing = 4;
 constexpr double kFrameNs = 2e6;  // the 500 Hz loop's frame
 constexpr u16 kDemoHall = 17;     // the two-storey demo building, 3 x 3
 
-// Customers as the units will be: each tick a fixed, trivial amount.
-class BenchUnits final : public FirmUnitQuery {
+// Customers whose own tick does a fixed, trivial amount.
+u32 sink = 0;
+class BenchCustomer final : public Unit {
  public:
-  i32 unit_type(u16) override { return 1; }
-  u16 unit_floor(u16) override { return 0; }
-  void process(u16 unit) override { sink = sink * 31 + unit; }
-  i32 unit_record_count() override { return kFirms * kCustomers; }
-  u32 sink = 0;
+  void process_class() override { sink = sink * 31 + u32(f.record_no); }
 };
 
 // Customers in the middle of their meal, so their orders stay open.
@@ -72,7 +70,6 @@ class BenchMeals final : public FoodUnitQuery {
   i32 customer_meal_state(u16) override { return 3; }
 };
 
-BenchUnits units;
 BenchMeals meals;
 std::vector<Firm*> firms;
 Firm* shown = nullptr;
@@ -138,7 +135,6 @@ void build_city() {
   const u16 city = u16(city_array.add(kCityTiles, kCityTiles, 1));
   group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
   const u16 recipe = u16(recipe_array.add(u16(recipe_res.search("STEAK1")), true, 0));
-  u16 next_unit = 1;
   for (i32 i = 0; i < kFirms; ++i) {
     const i32 tx = 2 + (i % 15) * kSpacing, ty = 2 + (i / 15) * kSpacing;
     const Vector3 pos{float(tx * kTileSize + 128), float(ty * kTileSize + 128), 0};
@@ -150,7 +146,7 @@ void build_city() {
     f->calc_environment_rating();
     FoodMenu* menu = food_menu_array[f->food_menu_recno];
     if (menu && recipe) menu->add_dish(recipe, 12, 1, 0, 0);
-    for (i32 c = 0; c < kCustomers; ++c) f->add_unit(next_unit++);
+    for (i32 c = 0; c < kCustomers; ++c) f->add_unit(u16(unit_array.add(kUnitCustomer)));
     const u32 place = first_dining_chair(*f);
     for (i32 o = 0; o < kOrders && menu && menu->dish_count(); ++o) {
       FoodOrder order;
@@ -237,7 +233,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   enter_work_dir();
   load_tables();
-  install_firm_unit_query(&units);
+  register_unit_class(kUnitCustomer, [] { return static_cast<Unit*>(new BenchCustomer); });
   install_food_unit_query(&meals);
   build_city();
   std::printf("firm process: %zu restaurants of %d storeys, %d customers and %d orders each\n", firms.size(),
@@ -276,7 +272,7 @@ int main(int argc, char** argv) {
   model_dir.deinit();
   texture_manager.deinit();
   tex_dir.deinit();
-  install_firm_unit_query(nullptr);
+  unit_array.clear();
   install_food_unit_query(nullptr);
   std::error_code ec;
   fs::remove_all(work_dir, ec);

@@ -12,11 +12,17 @@
 #include "world/firm/franchise.h"
 #include "world/firm/pop_rank.h"
 #include "world/food/food_menu.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
-constexpr i32 kChef = 2;
 constexpr i32 kTopTen = 10;
+
+bool is_chef(u16 unit) {
+  const Unit* u = unit_array[unit];
+  return u && u->f.unit_type == kUnitChef;
+}
 
 // Toward the target by at most `step`.
 float move_toward(float value, float target, float step) {
@@ -64,7 +70,7 @@ std::vector<u8> Firm::chef_popularities() const {
   std::vector<u8> out;
   FirmUnitQuery& units = firm_unit_query();
   for (i32 i = 1; i <= unit_count(); ++i)
-    if (const u16 unit = get_unit(i); units.unit_type(unit) == kChef) out.push_back(units.chef_popularity(unit));
+    if (const u16 unit = get_unit(i); is_chef(unit)) out.push_back(units.chef_popularity(unit));
   return out;
 }
 
@@ -125,7 +131,6 @@ void Firm::raise_satisfaction_level() {
 }
 
 i16 Firm::calc_popularity_score() {
-  FirmUnitQuery& units = firm_unit_query();
   i32 chef_points = 0, dish_points = 0;
   // Only a chef hired for one of the top ten places can score: without
   // one the restaurant's units need not be walked.
@@ -133,8 +138,7 @@ i16 Firm::calc_popularity_score() {
   for (i32 p = 1; p <= std::min(kTopTen, pop_rank.chef_count()) && !top_ten_hired; ++p)
     if (const u16* staff = pop_rank.get_chef(p)) top_ten_hired = pop_rank.get_unit(*staff) != 0;
   for (i32 i = 1; top_ten_hired && i <= unit_count(); ++i)
-    if (const u16 unit = get_unit(i); units.unit_type(unit) == kChef)
-      chef_points += top_ten_points(pop_rank.find_unit(unit));
+    if (const u16 unit = get_unit(i); is_chef(unit)) chef_points += top_ten_points(pop_rank.find_unit(unit));
   if (const FoodMenu* menu = food_menu_array[food_menu_recno])
     for (i32 i = 1; i <= menu->dish_count(); ++i)
       if (const FoodMenuDish* d = menu->get_dish(i)) dish_points += top_ten_points(pop_rank.find(d->recipe));

@@ -22,6 +22,8 @@
 #include "world/firm/group.h"
 #include "world/food/food_menu.h"
 #include "world/food/recipe_array.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace firm_late {
 namespace {
@@ -118,8 +120,6 @@ float class_mean(const std::vector<float>& skills, float weight, float total) {
   return sum / float(skills.size());
 }
 
-constexpr i32 kWaiter = 7, kCaptain = 5, kReceptionist = 11;
-
 }  // namespace
 
 i8 Firm::calc_rating() {
@@ -168,14 +168,15 @@ Firm::FrontStaffSkills Firm::front_staff_skills() const {
   FirmUnitQuery& units = firm_unit_query();
   for (i32 i = 1; i <= unit_count(); ++i) {
     const u16 unit = get_unit(i);
-    switch (units.unit_type(unit)) {
-      case kWaiter:
+    const Unit* u = unit_array[unit];
+    switch (u ? i32(u->f.unit_type) : 0) {
+      case kUnitServer:
         out.waiters.push_back(units.staff_skill(unit));
         break;
-      case kCaptain:
+      case kUnitCaptain:
         out.captains.push_back(units.staff_skill(unit));
         break;
-      case kReceptionist:
+      case kUnitReceptionist:
         out.receptionists.push_back(units.staff_skill(unit));
         break;
       default:

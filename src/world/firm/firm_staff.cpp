@@ -35,15 +35,14 @@ void teach_skills(const std::vector<ChefSkill>& master, std::vector<ChefSkill>& 
   }
 }
 
-std::array<i32, kUnitTypeCount> count_staff_types(const StaffRoster& staff) {
-  std::array<i32, kUnitTypeCount> counts{};
+StaffTypeCounts count_staff_types(const StaffRoster& staff) {
+  StaffTypeCounts counts{};
   for (const StaffEntry& e : staff)
-    if (!e.special && e.type > 0 && e.type < kUnitTypeCount) ++counts[size_t(e.type)];
+    if (!e.special && e.type > 0 && e.type <= kUnitTypeCount) ++counts[size_t(e.type)];
   return counts;
 }
 
-std::vector<StaffNotice> review_morale(StaffRoster& staff, float resign_morale,
-                                       std::array<i32, kUnitTypeCount>& counts) {
+std::vector<StaffNotice> review_morale(StaffRoster& staff, float resign_morale, StaffTypeCounts& counts) {
   std::vector<StaffNotice> notices;
   const i32 limit = i32(resign_morale);
   for (size_t i = staff.size(); i-- > 0;) {
@@ -53,7 +52,7 @@ std::vector<StaffNotice> review_morale(StaffRoster& staff, float resign_morale,
       e.leaving = limit > 0 && misc.random(limit) >= i32(e.morale);
       if (!e.leaving) continue;
       i32 left = 0;
-      if (e.type > 0 && e.type < kUnitTypeCount) left = --counts[size_t(e.type)];
+      if (e.type > 0 && e.type <= kUnitTypeCount) left = --counts[size_t(e.type)];
       notices.push_back({left > 0 ? kResignedMessage : kLastLeftMessage, i, left});
     } else if (e.morale < 2 * resign_morale) {
       notices.push_back({kMoraleLowMessage, i, 0});
@@ -83,7 +82,7 @@ i32 train_staff(StaffRoster& staff, float gain) {
 // ---- uniforms ----
 
 void Firm::init_uniforms() {
-  for (i16 type : {kStaffTypeReceptionist, kStaffTypeCaptain, kStaffTypeWaiter, kStaffTypePorter}) {
+  for (i16 type : {kUnitReceptionist, kUnitCaptain, kUnitServer, kUnitPorter}) {
     HeapArray<i16> suits(8, "Firm");
     uniform_res.collect(suits, type, cuisine_class);
     if (suits.size() > 0) set_uniform(type, u16(suits[misc.random(suits.size())]));

@@ -88,11 +88,11 @@ TEST_F(FirmAppealTest, FirmAppealChefTargetFromTheThreeMostFamous) {
   Firm& f = menu_firm(1);
   firm_const.tcac2r = 0.5f, firm_const.tcac3r = 0.25f, firm_const.tcaconc = 2;
   EXPECT_FLOAT_EQ(f.calc_chef_appeal_target(), 0);
-  staff.types = {{1, firmtest::kChefUnit},
-                 {2, firmtest::kChefUnit},
-                 {3, firmtest::kWaiterUnit},
-                 {4, firmtest::kChefUnit},
-                 {5, firmtest::kChefUnit}};
+  staff.make_units({{1, firmtest::kChefUnit},
+                    {2, firmtest::kChefUnit},
+                    {3, firmtest::kWaiterUnit},
+                    {4, firmtest::kChefUnit},
+                    {5, firmtest::kChefUnit}});
   staff.fame = {{1, 50}, {2, 90}, {3, 100}, {4, 30}, {5, 10}};
   for (u16 u : {1, 2, 3, 4, 5}) f.add_unit(u);
   EXPECT_FLOAT_EQ(f.calc_chef_appeal_target(), (90 + 50 * 0.5f + 30 * 0.25f) / 2);

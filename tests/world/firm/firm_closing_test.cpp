@@ -1,7 +1,6 @@
 // The restaurant's day, month and year closings: the books over several
 // days with the company and franchise, the settlement of a multi-day step
 // and its substitutions, rivals, the day's lists, the month-end staff review.
-#include <map>
 
 #include "api/panels_api.h"
 #include "core/misc.h"
@@ -12,24 +11,16 @@
 #include "support/silent_seams.h"
 #include "support/test_support.h"
 #include "world/firm/firm_game_link.h"
-#include "world/firm/firm_unit_query.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/group.h"
 #include "world/food/food_menu_fixture.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
-constexpr u16 kCook = 7, kWaiter = 8;
-
-// Chefs as the units will answer: their type and storey.
-class ChefUnits : public FirmUnitQuery {
- public:
-  i32 unit_type(u16 unit) override { return types.count(unit) ? types[unit] : 0; }
-  u16 unit_floor(u16 unit) override { return floors.count(unit) ? floors[unit] : 0; }
-  std::map<u16, i32> types;
-  std::map<u16, u16> floors;
-};
+constexpr u16 kCook = 1, kWaiter = 2;
 
 class AdvertButtons : public SilentPanelsApi {
  public:
@@ -43,11 +34,12 @@ class FirmClosingTest : public foodtest::MenuTest {
     MenuTest::SetUp();
     group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
     group_array.add_group(3, "Rival Co", "RC", ColorRGBA(255, 0, 0, 255));
-    install_firm_unit_query(&chefs);
+    register_unit_class(kUnitChef, [] { return new Unit; });
     misc.set_seed(77);
   }
   void TearDown() override {
-    install_firm_unit_query(nullptr);
+    unit_array.clear();
+    register_unit_class(kUnitChef, nullptr);
     occupier_array.deinit();
     MenuTest::TearDown();
     group_array.deinit();
@@ -59,8 +51,8 @@ class FirmClosingTest : public foodtest::MenuTest {
     const u16 storey = floor_array.add_new();
     floor_array[storey]->owner_recno = u16(f.record_no);
     f.storey_list.add(&storey);
-    chefs.types[cook] = kStaffTypeChef;
-    chefs.floors[cook] = storey;
+    ASSERT_EQ(unit_array.add(kUnitChef), cook);
+    unit_array[cook]->f.floor = storey;
   }
   // An order paid as bill payment books it: revenue and cost into the
   // restaurant, its company and its franchise, the menu's sale, a copy
@@ -105,8 +97,6 @@ class FirmClosingTest : public foodtest::MenuTest {
   }
   std::string extra_constants() override { return "{MAINTAIN}\n[MAINCON2]0.01\n" + MenuTest::extra_constants(); }
   static u16 wine() { return u16(beverage_res.search("WWINE")); }
-
-  ChefUnits chefs;
 };
 
 TEST_F(FirmClosingTest, FirmClosingSeveralDaysWithKnownNumbers) {
@@ -134,8 +124,8 @@ TEST_F(FirmClosingTest, FirmClosingSeveralDaysWithKnownNumbers) {
   f.rating_history[kThisMonth] = 64;
   // A chef and one waiter, 50 of wages each.
   StaffRoster staff(2);
-  staff[0].unit = kCook, staff[0].type = kStaffTypeChef, staff[0].chef = true, staff[0].pending_wage = 50;
-  staff[1].unit = kWaiter, staff[1].type = kStaffTypeWaiter, staff[1].pending_wage = 50, staff[1].skill = 20;
+  staff[0].unit = kCook, staff[0].type = kUnitChef, staff[0].chef = true, staff[0].pending_wage = 50;
+  staff[1].unit = kWaiter, staff[1].type = kUnitServer, staff[1].pending_wage = 50, staff[1].skill = 20;
 
   // Day 1: three paid orders, then a one-day closing settles nothing more.
   pay(f, menu, steak_dish, 0, kCook);
@@ -327,7 +317,7 @@ TEST_F(FirmClosingTest, FirmClosingSubstitutesWhatLeftTheMenu) {
   EXPECT_FLOAT_EQ(f.month_totals[FIN_DRINK_COST], beverage_res[beer].cost);
 
   // A cook that is gone, or a chef of another restaurant, settles nothing.
-  chefs.types.erase(kCook);
+  unit_array.del(kCook);
   f.settle_done_orders(2);
   EXPECT_FLOAT_EQ(f.month_totals[FIN_REVENUE] - before, menu.get_beverage(menu.find_beverage(beer))->price());
 }
@@ -361,12 +351,12 @@ TEST_F(FirmClosingTest, FirmClosingMonthStaffReview) {
   // the porter at 60 and the master chef at 0 are left alone.
   auto member = [](u16 unit, i16 type, float morale, const char* name) {
     StaffEntry e;
-    e.unit = unit, e.type = type, e.chef = type == kStaffTypeChef, e.morale = morale, e.name = name;
+    e.unit = unit, e.type = type, e.chef = type == kUnitChef, e.morale = morale, e.name = name;
     return e;
   };
-  StaffRoster staff{member(1, kStaffTypeChef, 0, "Master"),  member(2, kStaffTypePorter, 60, "Pat"),
-                    member(3, kStaffTypeCaptain, 45, "Cal"), member(4, kStaffTypeWaiter, 0, "Wes"),
-                    member(5, kStaffTypeWaiter, 0, "Wyn"),   member(6, kStaffTypeChef, 80, "Tam")};
+  StaffRoster staff{member(1, kUnitChef, 0, "Master"),  member(2, kUnitPorter, 60, "Pat"),
+                    member(3, kUnitCaptain, 45, "Cal"), member(4, kUnitServer, 0, "Wes"),
+                    member(5, kUnitServer, 0, "Wyn"),   member(6, kUnitChef, 80, "Tam")};
   staff[0].special = staff[0].master = true;
   staff[0].skills = {{1, 95}, {2, 95}, {3, 50}};
   staff[0].trainees = {6, 9};
@@ -391,14 +381,14 @@ TEST_F(FirmClosingTest, FirmClosingMonthStaffReview) {
 TEST_F(FirmClosingTest, FirmClosingMoraleAndTeachingRules) {
   // Morale 10 against 30 resigns on a draw of 10..29: 20 in 30.
   StaffRoster one(1);
-  one[0].type = kStaffTypeWaiter, one[0].morale = 10;
+  one[0].type = kUnitServer, one[0].morale = 10;
   i32 resigned = 0;
   const i32 rolls = 3000;
   for (i32 i = 0; i < rolls; ++i) {
-    std::array<i32, kUnitTypeCount> counts{};
-    counts[kStaffTypeWaiter] = 2;
+    StaffTypeCounts counts{};
+    counts[kUnitServer] = 2;
     resigned += !review_morale(one, 30, counts).empty();
-    EXPECT_EQ(one[0].leaving, counts[kStaffTypeWaiter] == 1);
+    EXPECT_EQ(one[0].leaving, counts[kUnitServer] == 1);
   }
   EXPECT_NEAR(double(resigned) / rolls, 20.0 / 30, 0.03);
 

@@ -181,10 +181,10 @@ TEST_F(FirmRatingsTest, FirmRatingsServiceOfTheFrontStaff) {
   Firm& f = menu_firm(1);
   firm_const.tsweight = 2, firm_const.tcweight = 1, firm_const.trweight = 1;
   EXPECT_FLOAT_EQ(f.calc_service_rating(), 0);  // nobody at the front
-  staff.types = {{1, firmtest::kWaiterUnit},
-                 {2, firmtest::kWaiterUnit},
-                 {3, firmtest::kReceptionistUnit},
-                 {4, firmtest::kChefUnit}};
+  staff.make_units({{1, firmtest::kWaiterUnit},
+                    {2, firmtest::kWaiterUnit},
+                    {3, firmtest::kReceptionistUnit},
+                    {4, firmtest::kChefUnit}});
   staff.skills = {{1, 80}, {2, 40}, {3, 100}, {4, 100}};
   for (u16 u : {1, 2, 3, 4}) f.add_unit(u);
   // Waiters: mean 60 x 2/4; receptionist 100 x 1/4; no captain adds 0.

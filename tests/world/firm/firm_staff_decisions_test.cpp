@@ -40,15 +40,15 @@ class FirmStaffDecisionsTest : public FirmTest {
   }
   static StaffEntry member(i16 type, float skill) {
     StaffEntry e;
-    e.type = type, e.chef = type == kStaffTypeChef, e.skill = skill;
+    e.type = type, e.chef = type == kUnitChef, e.skill = skill;
     return e;
   }
 
   static constexpr std::pair<const char*, i16> kDress[] = {
-      {"Captain coat", kStaffTypeCaptain},  // class FR
-      {"Waiter vest", kStaffTypeWaiter},    // class IT
-      {"Chef whites", kStaffTypeCaptain},   // classes ST and FR
-      {"Porter apron", kStaffTypePorter},   // no class
+      {"Captain coat", kUnitCaptain},  // class FR
+      {"Waiter vest", kUnitServer},    // class IT
+      {"Chef whites", kUnitCaptain},   // classes ST and FR
+      {"Porter apron", kUnitPorter},   // no class
   };
   std::vector<i16> saved_kinds;
   u16 city = 0;
@@ -67,27 +67,27 @@ TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsUniforms) {
     std::fill(std::begin(f.uniforms), std::end(f.uniforms), 0);
     misc.set_seed(seed * 2654435761u);
     f.init_uniforms();
-    drawn.insert(f.get_uniform(kStaffTypeCaptain));
-    EXPECT_EQ(f.get_uniform(kStaffTypeWaiter), 0);
-    EXPECT_EQ(f.get_uniform(kStaffTypePorter), 0);
-    EXPECT_EQ(f.get_uniform(kStaffTypeReceptionist), 0);
+    drawn.insert(f.get_uniform(kUnitCaptain));
+    EXPECT_EQ(f.get_uniform(kUnitServer), 0);
+    EXPECT_EQ(f.get_uniform(kUnitPorter), 0);
+    EXPECT_EQ(f.get_uniform(kUnitReceptionist), 0);
   }
   EXPECT_EQ(drawn, (std::set<u16>{u16(coat), u16(whites)}));
   f.cuisine_class = u8(recipe_res.search_class("IT"));
   std::fill(std::begin(f.uniforms), std::end(f.uniforms), 0);
   f.init_uniforms();
-  EXPECT_EQ(f.get_uniform(kStaffTypeWaiter), vest);
-  EXPECT_EQ(f.get_uniform(kStaffTypeCaptain), 0);
+  EXPECT_EQ(f.get_uniform(kUnitServer), vest);
+  EXPECT_EQ(f.get_uniform(kUnitCaptain), 0);
 
   // Four types fill the slots; a fifth is refused, a held one replaced.
   std::fill(std::begin(f.uniforms), std::end(f.uniforms), 0);
-  for (i16 type : {kStaffTypeReceptionist, kStaffTypeCaptain, kStaffTypeWaiter, kStaffTypePorter})
+  for (i16 type : {kUnitReceptionist, kUnitCaptain, kUnitServer, kUnitPorter})
     EXPECT_TRUE(f.set_uniform(type, u16(type + 100)));
-  EXPECT_FALSE(f.set_uniform(kStaffTypeChef, 1));
-  EXPECT_EQ(f.get_uniform(kStaffTypeChef), 0);
-  f.change_uniform(kStaffTypeWaiter, u16(vest));
-  EXPECT_EQ(f.get_uniform(kStaffTypeWaiter), vest);
-  EXPECT_EQ(f.get_uniform(kStaffTypePorter), kStaffTypePorter + 100);
+  EXPECT_FALSE(f.set_uniform(kUnitChef, 1));
+  EXPECT_EQ(f.get_uniform(kUnitChef), 0);
+  f.change_uniform(kUnitServer, u16(vest));
+  EXPECT_EQ(f.get_uniform(kUnitServer), vest);
+  EXPECT_EQ(f.get_uniform(kUnitPorter), kUnitPorter + 100);
   EXPECT_EQ(f.get_uniform(0), 0);
 }
 
@@ -98,7 +98,7 @@ TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsTraining) {
   ASSERT_GT(full, 0);
   // A full spend on one non-chef raises it by the full step; the chef is
   // never trained; 100 is the top.
-  StaffRoster staff{member(kStaffTypeChef, 30), member(kStaffTypeWaiter, 50)};
+  StaffRoster staff{member(kUnitChef, 30), member(kUnitServer, 50)};
   f.spend_on_training(full, staff);
   EXPECT_FLOAT_EQ(staff[0].skill, 30);
   EXPECT_FLOAT_EQ(staff[1].skill, 50 + step);
@@ -114,14 +114,14 @@ TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsTraining) {
   f.spend_on_training(full, staff);
   EXPECT_FLOAT_EQ(staff[1].skill, 100);
   // Two non-chefs share the gain.
-  StaffRoster two{member(kStaffTypeWaiter, 10), member(kStaffTypePorter, 10)};
+  StaffRoster two{member(kUnitServer, 10), member(kUnitPorter, 10)};
   game.stage = 0;
   f.spend_on_training(full, two);
   EXPECT_FLOAT_EQ(two[0].skill, 10 + step / 2);
 
   // Only chefs, a spend of 0 or a rival's restaurant: no gain, no expense.
   const float booked = f.month_totals[FIN_TRAINING];
-  StaffRoster chefs{member(kStaffTypeChef, 10)};
+  StaffRoster chefs{member(kUnitChef, 10)};
   f.spend_on_training(full, chefs);
   f.spend_on_training(0, two);
   EXPECT_FLOAT_EQ(f.month_totals[FIN_TRAINING], booked);

@@ -1,21 +1,45 @@
 #pragma once
-// Staff units as the ratings and the appeal read them: each unit's type,
-// skill and popularity, answered from maps.
+// Staff units as the ratings and the appeal read them: real units of the
+// given types (the restaurant reads a unit's type from the unit), their
+// skill and popularity answered from maps until staff classes exist.
+#include <gtest/gtest.h>
+
 #include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "world/firm/firm_unit_query.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace firmtest {
 
 class RatedUnits : public FirmUnitQuery {
  public:
-  i32 unit_type(u16 unit) override { return types.count(unit) ? types[unit] : 0; }
+  ~RatedUnits() override {
+    unit_array.clear();
+    for (i32 type : types_) register_unit_class(type, nullptr);
+  }
   float staff_skill(u16 unit) override { return skills.count(unit) ? skills[unit] : 0; }
   u8 chef_popularity(u16 unit) override { return fame.count(unit) ? fame[unit] : 0; }
 
-  std::map<u16, i32> types;
+  // One unit of each type in order, filed as units 1, 2, ... of an empty
+  // unit array; `on_floor` is the storey each stands on.
+  void make_units(const std::vector<std::pair<u16, i32>>& units, u16 on_floor = 0) {
+    for (const auto& [recno, type] : units) {
+      types_.insert(type);
+      register_unit_class(type, [] { return new Unit; });
+      ASSERT_EQ(unit_array.add(type), recno);
+      unit_array[recno]->f.floor = on_floor;
+    }
+  }
+
   std::map<u16, float> skills;
   std::map<u16, u8> fame;
+
+ private:
+  std::set<i32> types_;
 };
 
 inline constexpr i32 kChefUnit = 2, kCaptainUnit = 5, kWaiterUnit = 7, kPorterUnit = 9, kReceptionistUnit = 11;
