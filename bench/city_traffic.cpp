@@ -170,6 +170,12 @@ int main(int argc, char** argv) {
   std::printf("city traffic: %u pieces, %d lane nodes, %zu emitters, %d residents\n", city.road_system->count(),
               world->graph().get_node_count(), emitters.size(), residents);
 
+  // The city's load builds the walkers' spawn lookup once its roads are
+  // built, so the first departures find it ready.
+  const double load_start = street_cpu_ms();
+  WalkerEmitterArray::prepare_spawn_lookup(*city.get_city_map());
+  std::printf("spawn lookup built with the city's roads: %.3f ms\n", street_cpu_ms() - load_start);
+
   const double seconds = smoke ? 0.2 : 10;
   const i32 sizes[3] = {100, 1000, smoke ? 2000 : 10000};
   std::printf("\n  %-22s %8s %8s %12s %12s %10s %10s\n", "", "walkers", "cars", "ms/sim s", "us/entity s", "worst ms",
