@@ -10,6 +10,7 @@
 #include "core/misc.h"
 #include "path/node_stack.h"
 #include "support/test_support.h"
+#include "spawn_search_plain.h"
 #include "visitor_fixture.h"
 #include "world/firm/firm_unit_query.h"
 #include "world/city/occupier_array.h"
@@ -207,6 +208,33 @@ TEST_F(WalkerArrayTest, SpawnNodesBehindALinkSortedAndWithinTheBudget) {
   found.clear();
   WalkerArray::collect_spawn_nodes(found, 0, link(nodes[3], nodes[4]), 0, nullptr);
   EXPECT_TRUE(found.empty());
+}
+
+// Through pieces it passes over, the search goes back and forth; leaving
+// out the repeats gives the same nodes as walking every path. Two-way
+// shortcuts of many lengths make paths reach a node with different budgets
+// first.
+TEST_F(WalkerArrayTest, SpawnSearchFindsWhatWalkingEveryPathFinds) {
+  const std::vector<PathNode*> nodes = street(10);
+  for (size_t i = 0; i + 3 < nodes.size(); i += 2) {
+    graph().add_link(nodes[i], nodes[i + 3]);
+    graph().add_link(nodes[i + 3], nodes[i]);
+  }
+  i32 compared = 0;
+  // Every third piece out of sight, then the seven western ones in sight.
+  for (const i32 seen : {0, 7}) {
+    for (i32 i = 1; i <= 10; ++i) net().get_piece(i)->in_view = u8(seen ? i <= seen : i % 3 != 0);
+    for (i32 l = 1; l <= graph().get_link_count(); ++l)
+      for (const float budget : {150.0f, 600.0f, 1200.0f, 2500.0f})
+        for (const u8 skip : {u8(0), u8(1)}) {
+          std::vector<PathNode*> plain, fast;
+          plain_spawn_nodes(plain, budget, graph().get_link(l), skip, &net());
+          WalkerArray::collect_spawn_nodes(fast, budget, graph().get_link(l), skip, &net());
+          ASSERT_EQ(fast, plain) << "link " << l << " budget " << budget << " skip " << int(skip);
+          compared += !plain.empty();
+        }
+  }
+  EXPECT_GT(compared, 100);
 }
 
 TEST_F(WalkerArrayTest, NoRestaurantNoWalker) {
