@@ -1,14 +1,18 @@
 // The city's street life on the synthetic road city: residential emitters
 // along the straights, their residents leaving in parties of one to four
 // to hold the pedestrian target, and cars driven to a target of their own.
-// Each frame runs VisitorArray::process, WalkerArray::process,
+// 100 test restaurants beside the straights take guests in for 30 game
+// minutes in the whole-city runs at speed 1 and 8. Each frame runs
+// VisitorArray::process, the restaurants' step, WalkerArray::process,
 // CarArray::process and every crossing's phase step, at 60 frames a second.
 // Measured: pedestrians alone and the whole city (one car to five
 // pedestrians) at 100, 1,000 and 10,000 entities as CPU ms per simulated
 // second and per entity, the spread from 100 to 10,000 against its aim of
-// 1.5, the whole city at game speed 1 and 8 against real time, the worst
-// frame, the first frames of a new game and the hour change that drops the
-// target from 10,000 to 2,000 (aim under 50 ms each).
+// 1.5, the whole city at game speed 1 and 8 against real time with the
+// route requests per second and their share of the time, the worst frame,
+// the first frames of a new game and the hour change that drops the target
+// from 10,000 to 2,000 (aim under 50 ms each), and the restaurants' spawn
+// searches against the plain search.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -56,8 +60,8 @@ double street_cpu_ms() {
   return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
-// Hour weights: kBusy in every hour but 13, which has a fifth of it. With
-// visitors generated every 4 game minutes, the restaurants' share is one
+// The busy and the quiet hour's weights, a fifth apart. With visitors
+// generated every 4 game minutes, a busy hour gives the restaurants one
 // visitor per interval (15 x 4 / 60).
 constexpr i32 kBusy = 15, kQuiet = 3;
 
