@@ -1,14 +1,18 @@
 // The city's street life on the synthetic road city: residential emitters
 // along the straights, their residents leaving in parties of one to four
 // to hold the pedestrian target, and cars driven to a target of their own.
-// Each frame runs VisitorArray::process, WalkerArray::process,
+// 100 test restaurants beside the straights take guests in for 30 game
+// minutes in the whole-city runs at speed 1 and 8. Each frame runs
+// VisitorArray::process, the restaurants' step, WalkerArray::process,
 // CarArray::process and every crossing's phase step, at 60 frames a second.
 // Measured: pedestrians alone and the whole city (one car to five
 // pedestrians) at 100, 1,000 and 10,000 entities as CPU ms per simulated
 // second and per entity, the spread from 100 to 10,000 against its aim of
-// 1.5, the whole city at game speed 1 and 8 against real time, the worst
-// frame, the first frames of a new game and the hour change that drops the
-// target from 10,000 to 2,000 (aim under 50 ms each).
+// 1.5, the whole city at game speed 1 and 8 against real time with the
+// route requests per second and their share of the time, the worst frame,
+// the first frames of a new game and the hour change that drops the target
+// from 10,000 to 2,000 (aim under 50 ms each), and the restaurants' spawn
+// searches against the plain search.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,14 +23,24 @@
 #include "app/sys.h"
 #include "bench_main.h"
 #include "core/misc.h"
+#include "core/game_set.h"
 #include "core/view_focus.h"
 #include "game/game_clock.h"
 #include "game/tables/car_res.h"
 #include "game/tables/city_res.h"
 #include "game/tables/game_play_res.h"
+#include "game/tables/item_res.h"
+#include "gfx/model_dir.h"
 #include "support/synthetic_city.h"
+#include "world/traffic/spawn_search_plain.h"
 #include "world/city/city.h"
 #include "world/city/city_map.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_unit_query.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
+#include "world/firm/item_door.h"
 #include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
 #include "world/traffic/road_city.h"
@@ -46,6 +60,11 @@ double street_cpu_ms() {
   return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
+// The busy and the quiet hour's weights, a fifth apart. With visitors
+// generated every 4 game minutes, a busy hour gives the restaurants one
+// visitor per interval (15 x 4 / 60).
+constexpr i32 kBusy = 15, kQuiet = 3;
+
 // Hour weights: `busy` in every hour but 13, which has `quiet`.
 std::string hour_tables(i32 busy, i32 quiet) {
   std::string text = "{GENERATE}\n[GVISMOD]1\n";
@@ -58,10 +77,10 @@ std::string hour_tables(i32 busy, i32 quiet) {
 }
 
 // The population that makes the city's pedestrian target `walkers` at
-// weight 10 and a POPRATIO of 1.
+// weight kBusy and a POPRATIO of 1.
 void aim_pedestrians(City& city, i32 walkers) {
   const double share = double(i8(city_res[i16(city.city_res_id)].walker_share));
-  city.population = u32(std::lround(double(walkers) * 1e4 / (share * 10.0)));
+  city.population = u32(std::lround(double(walkers) * 1e4 / (share * double(kBusy))));
 }
 
 void aim_cars(i32 cars) {
@@ -72,6 +91,144 @@ void aim_cars(i32 cars) {
   set_view_focus(f);
 }
 
+// ---- test restaurants ----
+
+// Each restaurant's daily demand: at one visitor per interval in a busy
+// hour (of 348 over the day) it sends a party of up to four, at most one,
+// every 4 game minutes; its guests take up to half a game minute to walk up
+// to 1,200 units to the door.
+constexpr i32 kDemand = 2000;
+// Game seconds of warming up, so that the first guests have arrived and
+// stayed their time.
+constexpr i32 kRestaurantWarmSeconds = 45;
+
+// Game time a customer stays inside: 30 game minutes at 4 game minutes a
+// game second.
+constexpr u32 kStayMs = 30 * 1000 / 4;
+
+struct TestRestaurant {
+  u16 record = 0;
+  D3DVECTOR door{};  // the door's centre in the world
+};
+std::vector<TestRestaurant> restaurants;
+
+// The units' side of the restaurants: a customer walking in gets a place
+// (a number standing for its unit) and walks out after kStayMs.
+class TestGuests : public FirmUnitQuery {
+ public:
+  struct Guest {
+    u32 visitor;
+    u16 firm;
+    u16 road_piece;
+    u32 since;
+  };
+  std::vector<Guest> inside;
+  u32 entered = 0;
+  u16 customer_entry(u16 firm, i32, i32, u32 visitor, u16 road_piece) override {
+    inside.push_back({visitor, firm, road_piece, sys.game_ms});
+    ++entered;
+    return u16(1 + entered % 60000);
+  }
+};
+TestGuests guests;
+
+// Restaurants beside every `step`-th straight, their doors on the side of a
+// walker node; open all day and admitting, with `demand` each.
+void add_restaurants(City& city, i32 count, i32 demand) {
+  const i16 door_item = item_res.search_item("DOOR1");
+  std::vector<const RoadPiece*> straights;
+  for (u32 n = 1; n <= city.road_system->count(); ++n)
+    if (const RoadPiece* p = city.road_system->get_piece(i32(n)); !p->intersection) straights.push_back(p);
+  const size_t step = std::max<size_t>(1, straights.size() / size_t(count));
+  for (size_t i = 0; i < straights.size() && i32(restaurants.size()) < count; i += step) {
+    const RoadPiece& p = *straights[i];
+    auto* firm = new Firm;
+    const i32 record = occupier_array.file_firm(firm, city.city_no);
+    firm->place(city.city_no, Vector3{p.x - 300, p.y - 300, 0}, 0);
+    firm->cuisine_class = 1;
+    firm->demand_general = demand;
+    firm->open_time = firm->planned_open_time = 0;
+    firm->close_time = firm->actual_close_time = firm->last_admission_time = 1440;
+    firm->open_state = kFirmOpen;
+    Item tpl;
+    tpl.init(door_item, 0, 1, 1);
+    firm->door_item = u32(item_array.create_item(tpl));
+    firm->link_door_to_street();
+    FirmDoorPlace door;
+    if (!firm_door_place(u16(record), door) || !firm->street_entry_node) continue;
+    Matrix4 m;
+    firm->storey_matrix(m, 0);
+    const float lx = float((door.x1 + 1 + door.x2) * 16 / 2), ly = float((door.y1 + 1 + door.y2) * 16 / 2);
+    restaurants.push_back({u16(record), {lx * m._11 + ly * m._21 + m._41, lx * m._12 + ly * m._22 + m._42, m._43}});
+  }
+  install_firm_unit_query(&guests);
+}
+
+void set_demand(i32 demand) {
+  for (const TestRestaurant& r : restaurants) restaurant_of(r.record)->demand_general = demand;
+}
+
+// The restaurants' step: customers who stayed long enough walk out at the
+// door, their unit and target cleared as the restaurant clears them.
+void restaurants_step() {
+  size_t kept = 0;
+  for (const TestGuests::Guest& g : guests.inside) {
+    if (sys.game_ms - g.since < kStayMs) {
+      guests.inside[kept++] = g;
+      continue;
+    }
+    Visitor* v = visitor_array[i32(g.visitor)];
+    if (!v) continue;
+    v->f.unit = 0;
+    v->f.target_firm = 0;
+    const Firm& f = *restaurant_of(g.firm);
+    const D3DVECTOR& at = std::find_if(restaurants.begin(), restaurants.end(), [&](const TestRestaurant& r) {
+                            return r.record == g.firm;
+                          })->door;
+    walker_array.create_leaving_walker(g.visitor, g.firm, g.road_piece, at.x, at.y, at.z, f.angle_x, 1);
+  }
+  guests.inside.resize(kept);
+}
+
+// The spawn searches of the restaurants' routes, with and without the
+// repeated walks, over growing reaches until the plain one takes a second;
+// then the full reach without repeats.
+void spawn_search_figures(City& city) {
+  PathNodes& graph = *city.road_system->get_graph();
+  const auto search_all = [&](float reach, bool plain, std::vector<u32>& found) {
+    const double t0 = street_cpu_ms();
+    for (const TestRestaurant& r : restaurants) {
+      const PathNode* entry = graph.get_node(i32(restaurant_of(r.record)->street_entry_node));
+      std::vector<PathNode*> nodes;
+      if (plain)
+        roadtest::plain_spawn_nodes(nodes, reach, entry->link_list[0], 1, city.road_system);
+      else
+        WalkerArray::collect_spawn_nodes(nodes, reach, entry->link_list[0], 1, city.road_system);
+      for (const PathNode* n : nodes) found.push_back(n->number);
+    }
+    return street_cpu_ms() - t0;
+  };
+  for (float reach = 100; reach <= WalkerArray::kSpawnReach; reach += 100) {
+    std::vector<u32> plain_found, fast_found;
+    const double plain_ms = search_all(reach, true, plain_found), fast_ms = search_all(reach, false, fast_found);
+    std::printf(
+        "  spawn search within %4.0f units, %zu restaurants: %zu nodes, every path %.3f ms, without repeats "
+        "%.3f ms, %.0fx%s\n",
+        reach, restaurants.size(), fast_found.size(), plain_ms, fast_ms, plain_ms / std::max(fast_ms, 1e-3),
+        plain_found == fast_found ? "" : " (NODES DIFFER)");
+    if (plain_ms > (kvbench::smoke() ? 20 : 1000)) break;
+  }
+  std::vector<u32> found;
+  const double full_ms = search_all(WalkerArray::kSpawnReach, false, found);
+  std::printf("  spawn search within %.0f units without repeats: %.3f ms for %zu restaurants, %zu nodes\n",
+              WalkerArray::kSpawnReach, full_ms, restaurants.size(), found.size());
+}
+
+// Time spent in the restaurant visitors' step (parties made and sent along
+// their routes) and the parties it sent.
+double generation_ms = 0;
+u32 parties_sent = 0;
+
 void street_frame(City& city, i16 speed) {
   const u32 real_step = 1000 / 60;
   sys.speed = speed;
@@ -81,7 +238,15 @@ void street_frame(City& city, i16 speed) {
   // PROSPEED 4: game minutes per game second.
   game_clock.minute += float(sys.clock_step) * 4.0f / 1000.0f;
   if (game_clock.minute >= GameClock::kDayMinutes) game_clock.minute -= GameClock::kDayMinutes;
-  visitor_array.process();
+  // VisitorArray::process, its two steps timed apart.
+  const double t0 = street_cpu_ms();
+  const size_t before = city.walkers.size();
+  visitor_array.process_visitors_generate_walker();
+  generation_ms += street_cpu_ms() - t0;
+  for (size_t i = before; i < city.walkers.size(); ++i)
+    if (const Walker* w = walker_array[i32(city.walkers[i])]; w && w->f.kind != Walker::kFollower) ++parties_sent;
+  visitor_array.process_visitors_leave_walker_emitter();
+  restaurants_step();
   walker_array.process();
   car_array.process();
   for (i32 n = city.intersections->size(); n >= 1; --n)
@@ -93,17 +258,28 @@ void clear_streets(City& city) {
   walker_array.begin_bulk_removal();
   for (u32 n : city.walkers) walker_array.send_home(n);
   walker_array.end_bulk_removal(city);
+  // The customers inside go with their restaurants' day.
+  for (const TestGuests::Guest& g : guests.inside)
+    if (Visitor* v = visitor_array[i32(g.visitor)]) {
+      v->f.unit = 0;
+      visitor_array.del(g.visitor);
+    }
+  guests.inside.clear();
   visitor_array.reset_generation();
 }
 
 struct StreetRun {
   double cpu_per_sim_second = 0, worst_frame = 0, first_frames = 0;
   i32 walkers = 0, cars = 0;
+  double sim_seconds = 0, cpu_ms = 0;
+  double generation_ms = 0;  // the restaurant visitors' step
+  u32 parties = 0;           // parties it sent to restaurants
+  size_t inside = 0;         // customers inside at the end
 };
 
 // From empty streets, fills to the targets, then measures `seconds` of
 // game time at `speed`.
-StreetRun measure(City& city, i32 walkers, i32 cars, i16 speed, double seconds) {
+StreetRun measure(City& city, i32 walkers, i32 cars, i16 speed, double seconds, int warm_frames = 110) {
   clear_streets(city);
   aim_pedestrians(city, walkers);
   aim_cars(cars);
@@ -113,15 +289,21 @@ StreetRun measure(City& city, i32 walkers, i32 cars, i16 speed, double seconds) 
     street_frame(city, speed);
     run.first_frames = std::max(run.first_frames, street_cpu_ms() - t0);
   }
-  for (int i = 0; i < 110; ++i) street_frame(city, speed);
+  for (int i = 0; i < warm_frames; ++i) street_frame(city, speed);
   const int frames = std::max(1, int(seconds * 60.0 / speed));
+  generation_ms = 0, parties_sent = 0;
   const double start = street_cpu_ms();
   for (int i = 0; i < frames; ++i) {
     const double t0 = street_cpu_ms();
     street_frame(city, speed);
     run.worst_frame = std::max(run.worst_frame, street_cpu_ms() - t0);
   }
-  run.cpu_per_sim_second = (street_cpu_ms() - start) / (double(frames) / 60.0 * speed);
+  run.cpu_ms = street_cpu_ms() - start;
+  run.sim_seconds = double(frames) / 60.0 * speed;
+  run.cpu_per_sim_second = run.cpu_ms / run.sim_seconds;
+  run.generation_ms = generation_ms;
+  run.parties = parties_sent;
+  run.inside = guests.inside.size();
   run.walkers = i32(city.walkers.size());
   run.cars = city.get_car_count();
   return run;
@@ -133,14 +315,22 @@ int main(int argc, char** argv) {
   install_seams();
   benchmark::Initialize(&argc, argv);
   const bool smoke = kvbench::smoke();
+  // The demo data's item table (the working folder), for the restaurants'
+  // doors.
+  game_set.init();
+  game_set.open_set(game_set.find_set("STD"));
+  model_dir.init();
+  for (const char* folder : {"item", "unit", "anim", "model"}) model_dir.add_folder(folder, 1, nullptr);
+  model_dir.rescan(1);
+  item_res.init();
   world = std::make_unique<kvbench::SyntheticCity>();
   City& city = world->city();
   const i32 side = smoke ? 4 : 24;
   world->build_traffic_city(side);
 
   // Departures every frame, so the streets fill within a few frames.
-  const std::string constants = hour_tables(10, 2) +
-                                "{GVISITOR}\n[GVISINT]10\n[GVISINTR]0.01\n[single/a]70\n[2fri/a]50\n[2fri/s]30\n"
+  const std::string constants = hour_tables(kBusy, kQuiet) +
+                                "{GVISITOR}\n[GVISINT]4\n[GVISINTR]0.01\n[single/a]70\n[2fri/a]50\n[2fri/s]30\n"
                                 "[will/go]80\n[script]5\n[script/f]2\n{WALKER}\n[speed]30-50\n[speedR]3\n[POPRATIO]1\n";
   game_play_res.parse(constants.c_str(), u32(constants.size()), "bench");
   walker_array.init();
@@ -164,11 +354,19 @@ int main(int argc, char** argv) {
     walker_emitter_array[e]->add_waiting(v);
     city.add_visitor(v);
   }
+  add_restaurants(city, 100, 0);
   misc.set_seed(20261218);
   sys.game_ms = 1, sys.last_ms = 1;
   game_clock.minute = 11 * 60;
-  std::printf("city traffic: %u pieces, %d lane nodes, %zu emitters, %d residents\n", city.road_system->count(),
-              world->graph().get_node_count(), emitters.size(), residents);
+  std::printf("city traffic: %u pieces, %d lane nodes, %zu emitters, %d residents, %zu restaurants\n",
+              city.road_system->count(), world->graph().get_node_count(), emitters.size(), residents,
+              restaurants.size());
+
+  // The city's load builds the walkers' spawn lookup once its roads are
+  // built, so the first departures find it ready.
+  const double load_start = street_cpu_ms();
+  WalkerEmitterArray::prepare_spawn_lookup(*city.get_city_map());
+  std::printf("spawn lookup built with the city's roads: %.3f ms\n", street_cpu_ms() - load_start);
 
   const double seconds = smoke ? 0.2 : 10;
   const i32 sizes[3] = {100, 1000, smoke ? 2000 : 10000};
@@ -192,19 +390,32 @@ int main(int argc, char** argv) {
       std::printf("  %s cost per entity, %d / 100: %.2f (aim at most 1.5)\n", whole ? "whole city" : "pedestrians",
                   sizes[2], per_entity[whole][2] / per_entity[whole][0]);
 
-  // The whole city at speed 1 and 8 against real time.
+  // The whole city at speed 1 and 8 against real time, with the
+  // restaurants' customers coming and going: a demand that holds about
+  // 1,500 inside once the first have stayed their 30 game minutes.
   const i32 full_walkers = smoke ? 1000 : 10000, full_cars = smoke ? 200 : 2000;
+  set_demand(kDemand);
   for (const i16 speed : {i16(1), i16(8)}) {
     game_clock.minute = 11 * 60;
-    const StreetRun r = measure(city, full_walkers, full_cars, speed, seconds * speed);
+    const StreetRun r = measure(city, full_walkers, full_cars, speed, seconds * speed,
+                                (smoke ? 2 : kRestaurantWarmSeconds) * 60 / speed);
     std::printf("  whole city at speed %d: %d walkers, %d cars, %.2f CPU ms per simulated second, %.1fx real time%s\n",
                 speed, r.walkers, r.cars, r.cpu_per_sim_second, 1000.0 / speed / r.cpu_per_sim_second,
                 speed == 1 ? " (aim at least 8x)" : "");
     std::printf("    worst frame %.3f ms, first frames of a new game at most %.3f ms (aim under 50)\n", r.worst_frame,
                 r.first_frames);
+    std::printf(
+        "    %zu customers inside; %.1f route requests per simulated second, their step %.3f ms per "
+        "simulated second, %.1f%% of the time, %.1f us a request\n",
+        r.inside, double(r.parties) / r.sim_seconds, r.generation_ms / r.sim_seconds,
+        100.0 * r.generation_ms / r.cpu_ms, r.parties ? 1000.0 * r.generation_ms / r.parties : 0.0);
   }
+  set_demand(0);
 
-  // The hour change from weight 10 to 2 sends four in five home at once.
+  spawn_search_figures(city);
+
+  // The hour change from the busy weight to the quiet one sends four in five
+  // home at once.
   game_clock.minute = 12 * 60 + 50;
   measure(city, full_walkers, 0, 1, 0);
   const i32 before = i32(city.walkers.size());
@@ -218,6 +429,11 @@ int main(int argc, char** argv) {
               hour_frame);
 
   clear_streets(city);
+  install_firm_unit_query(nullptr);
+  occupier_array.deinit();
+  item_array.deinit();
+  item_res.deinit();
+  model_dir.deinit();
   car_array.deinit();
   walker_array.deinit();
   visitor_array.deinit();

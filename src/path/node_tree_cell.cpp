@@ -323,6 +323,11 @@ const SpawnTree& PathNodes::spawn_tree(u32 spawn_type) {
   return spawn_trees_.emplace_back(tree_root(), spawn_type);
 }
 
+void PathNodes::prepare_spawn_lookup(u32 spawn_type) {
+  build_tree();
+  if (tree_root()) spawn_tree(spawn_type);
+}
+
 void PathNodes::build_tree() {
   if (tree_ && tree_->get_count() > 0) return;
   i32 count = get_node_count();

@@ -221,6 +221,10 @@ class PathNodes {
   // removed: after changing spawn types, discard the tree.
   void find_nearest_spawn_node(u32 spawn_type, const D3DVECTOR& p, float& best_distance, float& best_clearance,
                                PathNode*& best_node, PathLink** best_link = nullptr);
+  // Builds now what the first spawn lookup of the type would build: the
+  // lookup tree and the type's spawn tree (a city's load, not its first
+  // frame, pays for them).
+  void prepare_spawn_lookup(u32 spawn_type);
 
   // Route search (route_search.cpp). Snaps both positions and searches
   // along the directed links with at most `budget` expansions; 1 when the

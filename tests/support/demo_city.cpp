@@ -50,7 +50,7 @@ bool enter_demo_data(const std::string& name) {
   return chdir(dir.c_str()) == 0;
 }
 
-i32 load_demo_city(const char* file) {
+void load_demo_tables() {
   game_set.deinit();
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
@@ -68,6 +68,10 @@ i32 load_demo_city(const char* file) {
   decor_info_array.init();
   map_item_res.init();
   city_file_array.init();
+}
+
+i32 load_demo_city(const char* file) {
+  load_demo_tables();
   return city_array.open_city_file(file);
 }
 

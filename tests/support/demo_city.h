@@ -20,6 +20,9 @@ std::string demo_data_dir();
 // Copies the demo data into the fresh folder `name` and makes it the
 // working folder; false when there is no demo data.
 bool enter_demo_data(const std::string& name);
+// Loads what a city's load reads: the set, the constants, the tables and
+// the city file list.
+void load_demo_tables();
 // Loads what a city's load reads and opens the city file `file`
 // ("Harbourton.MAP") as the new game does; the city's record.
 i32 load_demo_city(const char* file);

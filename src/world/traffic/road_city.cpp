@@ -16,6 +16,7 @@
 #include "world/traffic/road_piece_array.h"
 #include "world/traffic/street_light.h"
 #include "world/traffic/traffic_light.h"
+#include "world/traffic/walker_emitter.h"
 
 namespace roads {
 
@@ -137,7 +138,10 @@ void build_roads(City& city, CityMap& map) {
   first->archive_path(archive, sizeof archive);
   if (Misc::file_exists(cache) && (!Misc::file_exists(archive) || Misc::compare_file_time(cache, archive) > 0)) {
     FileMem file;
-    if (file.open(cache, 0, 0) && read_network(city, file)) return;
+    if (file.open(cache, 0, 0) && read_network(city, file)) {
+      WalkerEmitterArray::prepare_spawn_lookup(map);
+      return;
+    }
   }
   const bool menu = std::strstr(cache, "Menu") || std::strstr(cache, "menu");
   for (i32 i = 1; i <= map.node_count(); ++i)
@@ -153,6 +157,7 @@ void build_roads(City& city, CityMap& map) {
     }
   join_all(city);
   write_cache(city, cache);
+  WalkerEmitterArray::prepare_spawn_lookup(map);
 }
 
 }  // namespace roads

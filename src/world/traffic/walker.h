@@ -4,6 +4,7 @@
 // formation around itself; a single visitor walks alone. The embedded proxy
 // owns the walker's second actor, so code holding only that actor finds the
 // walker.
+#include <unordered_map>
 #include <vector>
 
 #include "core/dyn_array.h"
@@ -279,6 +280,10 @@ class WalkerArray {
   float speed_low = 0, speed_high = 0, turn_rate = 0;
 
  private:
+  // The largest budget a spawn search from each link ran to its end with.
+  using SpawnSearchDone = std::unordered_map<const PathLink*, float>;
+  static void collect_spawn_nodes_from(std::vector<PathNode*>& list, float budget, const PathLink* link,
+                                       u8 skip_visible, const RoadPieceArray* pieces, SpawnSearchDone& done);
   // del without the city list; the caller compacts the list once.
   void destroy(u32 recno, bool unlist);
   void home_or_delete(Visitor& v);

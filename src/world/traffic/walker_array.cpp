@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 
 #include "api/view_api.h"
 #include "app/sys.h"
@@ -191,7 +192,19 @@ u32 WalkerArray::create_at_emitter(u16 emitter, u32 visitor) {
 
 void WalkerArray::collect_spawn_nodes(std::vector<PathNode*>& list, float budget, const PathLink* link, u8 skip_visible,
                                       const RoadPieceArray* pieces) {
+  SpawnSearchDone done;
+  collect_spawn_nodes_from(list, budget, link, skip_visible, pieces, done);
+}
+
+// Passing over crossings and visible pieces, the search walks every path
+// within the budget, back and forth along two-way links: exponential in the
+// budget. A search from a link adds nothing once one from that link with at
+// least as much budget has run to its end (every node it could add was
+// added then or earlier), so it is left out: the same list, in linear time.
+void WalkerArray::collect_spawn_nodes_from(std::vector<PathNode*>& list, float budget, const PathLink* link,
+                                           u8 skip_visible, const RoadPieceArray* pieces, SpawnSearchDone& done) {
   if (budget <= 0 || !link) return;
+  if (const auto it = done.find(link); it != done.end() && it->second >= budget) return;
   PathNode* s = link->a;
   // Every step takes at least one unit, so zero-length links cannot loop.
   const float rest = budget - std::max(1.0f, link->length);
@@ -201,7 +214,7 @@ void WalkerArray::collect_spawn_nodes(std::vector<PathNode*>& list, float budget
     if (pieces) {
       const RoadPiece* piece = pieces->get_piece(shared_piece(*k));
       if (piece && (piece->is_intersection_model() || (skip_visible && piece->in_view))) {
-        collect_spawn_nodes(list, rest, k, skip_visible, pieces);
+        collect_spawn_nodes_from(list, rest, k, skip_visible, pieces, done);
         continue;
       }
     }
@@ -209,8 +222,10 @@ void WalkerArray::collect_spawn_nodes(std::vector<PathNode*>& list, float budget
                                [](const PathNode* a, const PathNode* b) { return a->number < b->number; });
     if (at != list.end() && (*at)->number == k->a->number) continue;
     list.insert(at, k->a);
-    collect_spawn_nodes(list, rest, k, skip_visible, pieces);
+    collect_spawn_nodes_from(list, rest, k, skip_visible, pieces, done);
   }
+  float& best = done.try_emplace(link, budget).first->second;
+  best = std::max(best, budget);
 }
 
 u32 WalkerArray::send_to_restaurant(u16 firm, u32 visitor) {

@@ -72,6 +72,12 @@ PathNode* WalkerEmitter::find_spawn_node() const {
   return map ? map->find_path_node(kWalkerSpawnKind, f.x, f.y, 0) : nullptr;
 }
 
+void WalkerEmitterArray::prepare_spawn_lookup(CityMap& map) {
+  for (i32 i = 1; i <= map.node_count(); ++i)
+    if (CityMapNode* node = map.get_node(i); node && node->path_nodes)
+      node->path_nodes->prepare_spawn_lookup(kWalkerSpawnKind);
+}
+
 bool WalkerEmitter::spawn_hidden() const {
   City* c = city_array[f.city];
   if (!c) return false;

@@ -8,6 +8,7 @@
 #include "platform/bytes.h"
 #include "world/traffic/traffic_types.h"
 
+class CityMap;
 struct PathNode;
 
 // The 18 bytes a saved emitter keeps before its waiting list.
@@ -76,6 +77,9 @@ class WalkerEmitterArray {
   WalkerEmitter* operator[](i32 n) const { return emitters_.get(n); }
   bool is_deleted(i32 n) const { return emitters_.is_deleted(n); }
   i32 size() const { return emitters_.size(); }
+  // The spawn lookups of every path graph of the map, built ahead of the
+  // first departure.
+  static void prepare_spawn_lookup(CityMap& map);
 
  private:
   ObjectArray<WalkerEmitter> emitters_;

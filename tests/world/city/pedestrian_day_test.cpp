@@ -2,7 +2,9 @@
 // the visitor generation and the walkers run every frame as the city view
 // runs them and the crossings stepped after them: the walkers keep to the
 // graph and the signals, the city's lists stay consistent and the
-// pedestrian count follows the city's target.
+// pedestrian count follows the city's target. The player's restaurant of
+// the map draws parties by its demand, which walk to its door; and its
+// customers walk out, wait for their party and go back to the road.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include "game/seams/game_traffic_seam.h"
 #include "game/tables/game_play_res.h"
 #include "game/tables/city_res.h"
+#include "game/tables/recipe_res.h"
 #include "gfx/texture_fixture.h"
 #include "path/path_nodes.h"
 #include "support/demo_city.h"
@@ -28,7 +31,13 @@
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/city/city_game_link.h"
+#include "gfx/matrix4.h"
 #include "world/firm/firm.h"
+#include "world/firm/firm_const.h"
+#include "world/firm/firm_game_link.h"
+#include "world/firm/firm_unit_query.h"
+#include "world/firm/group.h"
+#include "world/firm/item_door.h"
 #include "world/traffic/road_intersect.h"
 #include "world/traffic/road_piece_array.h"
 #include "world/traffic/traffic_links.h"
@@ -37,6 +46,35 @@
 #include "world/traffic/walker_emitter.h"
 
 namespace {
+
+// The units' side of a customer walking in: each call recorded; no place is
+// free, as long as there are no customer units.
+class RecordingEntry : public FirmUnitQuery {
+ public:
+  struct Call {
+    u16 firm;
+    i32 cx, cy;
+    u32 visitor;
+    u16 road_piece;
+  };
+  std::vector<Call> calls;
+  u16 customer_entry(u16 firm, i32 cx, i32 cy, u32 visitor, u16 road_piece) override {
+    calls.push_back({firm, cx, cy, visitor, road_piece});
+    return 0;
+  }
+};
+
+// A party the test lets out of the player's restaurant, one member after
+// the other.
+struct LeavingParty {
+  std::vector<u32> members;  // visitors, the leader first
+  size_t out = 0;            // how many stepped out
+  u32 next_frame = 0;        // when the next one steps out
+  u32 leader_walker = 0;
+  bool to_road = false;  // left the waiting spot with the whole party
+  bool on_road = false;
+  bool gone = false;  // sent home
+};
 
 class PedestrianDayTest : public textest::DeviceSuite {
  protected:
@@ -50,12 +88,15 @@ class PedestrianDayTest : public textest::DeviceSuite {
   }
   void TearDown() override {
     if (!entered_) return;
+    install_firm_unit_query(nullptr);
     walker_array.deinit();
     visitor_array.deinit();
     visitor_array.reset_generation();
     walker_emitter_array.deinit();
     reset_view_focus();
     kvtest::release_demo_city();
+    group_array.deinit();
+    firm_const = FirmConst{};
     sys.game_ms = saved_ms_[0], sys.last_ms = saved_ms_[1], sys.clock_step = saved_ms_[2];
     sys.speed = saved_speed_;
     game_clock.minute = saved_minute_;
@@ -64,6 +105,9 @@ class PedestrianDayTest : public textest::DeviceSuite {
 
   RecordingViewApi views;
   SeamSwap<ViewApi> views_swap{view_api, install_view_api, views};
+  FirmGameLink firms;
+  SeamSwap<GameFirmSeam> firms_swap{game_firm_seam, install_game_firm_seam, firms};
+  RecordingEntry entries;
 
  private:
   bool entered_ = false;
@@ -73,7 +117,13 @@ class PedestrianDayTest : public textest::DeviceSuite {
 };
 
 TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
-  const i32 record = kvtest::load_demo_city("Harbourton.MAP");
+  // A new game makes the player's company and the rivals' before the cities,
+  // so the map's restaurants belong to them as they are built.
+  kvtest::load_demo_tables();
+  firms.load_constants();
+  group_array.init();
+  game.create_groups();
+  const i32 record = city_array.open_city_file("Harbourton.MAP");
   ASSERT_GT(record, 0);
   City& city = *city_array[record];
   ASSERT_NE(city.road_system, nullptr);
@@ -104,6 +154,38 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
   sys.game_ms = 1000, sys.last_ms = 1000;
   game_clock.minute = 0;
 
+  // The player's restaurant of the map, open for business; its demand, which
+  // the ratings set each day, is given.
+  Firm* player = nullptr;
+  for (u16 o : city.firms)
+    if (Firm* f = restaurant_of(o); f && f->player_group() && f->get_door() && f->street_entry_node) player = f;
+  ASSERT_NE(player, nullptr);
+  const u16 player_no = player->record_no;
+  ASSERT_EQ(RecipeRes::class_group(player->cuisine_class), 1);
+  player->in_business = 1;
+  player->demand_general = 60;
+  install_firm_unit_query(&entries);
+  FirmDoorPlace door;
+  ASSERT_TRUE(firm_door_place(player_no, door));
+  Matrix4 pose;
+  player->storey_matrix(pose, 0);
+  const float door_lx = float((door.x1 + 1 + door.x2) * 16 / 2), door_ly = float((door.y1 + 1 + door.y2) * 16 / 2);
+  const D3DVECTOR door_at{door_lx * pose._11 + door_ly * pose._21 + pose._41,
+                          door_lx * pose._12 + door_ly * pose._22 + pose._42, pose._43};
+  const PathNode* entry = graph.get_node(i32(player->street_entry_node));
+  ASSERT_NE(entry, nullptr);
+  std::set<u32> sent;        // leaders of the parties walking to it
+  std::set<u32> entered;     // visitors that reached its door
+  bool share_grew[24] = {};  // the visitor accumulator grew in the hour
+  std::vector<LeavingParty> leaving;
+  const i32 weight_interval = i32(gameplay_real(game_play_res.value("GVISITOR", "GVISINT")));
+  // The party's leading walker while it is still the leader's (slots are
+  // used again).
+  const auto leader_of = [](const LeavingParty& party) -> Walker* {
+    Walker* w = walker_array[i32(party.leader_walker)];
+    return w && w->f.visitor == party.members[0] ? w : nullptr;
+  };
+
   // The target the counts follow: population x walker share x POPRATIO x
   // the hour's weight, in hundredths twice.
   const double share = double(i8(city_res[i16(city.city_res_id)].walker_share));
@@ -123,8 +205,85 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
     game_clock.advance();
     elapsed +=
         game_clock.minute >= before ? game_clock.minute - before : game_clock.minute + GameClock::kDayMinutes - before;
+    player->process_open_hours();
+    const float fraction_before = player->visitor_fraction;
+    // Customers step out at the door now and then while it admits guests,
+    // as the restaurant's step lets them out.
+    if (frame % 150 == 75 && player->accepts_walk_ins()) {
+      LeavingParty party;
+      const u32 lead = visitor_array.create_party(u16(record), i16(leaving.size() % 5), player_no);
+      const Visitor& v = *visitor_array[i32(lead)];
+      if (v.party)
+        for (u32 i = 0; i < v.party->member_count; ++i) party.members.push_back(v.party->members[i].visitor);
+      else
+        party.members.push_back(lead);
+      party.next_frame = u32(frame);
+      leaving.push_back(party);
+    }
+    for (LeavingParty& party : leaving) {
+      if (party.out == party.members.size() || u32(frame) < party.next_frame) continue;
+      // The restaurant has cleared the unit and the visitor's target.
+      const u32 m = party.members[party.out++];
+      visitor_array[i32(m)]->f.target_firm = 0;
+      const u16 came_by = entries.calls.empty() ? u16(entry->owner[0]) : entries.calls.back().road_piece;
+      const u32 w = walker_array.create_leaving_walker(m, player_no, came_by, door_at.x, door_at.y, door_at.z,
+                                                       player->angle_x, 1);
+      ASSERT_NE(w, 0u);
+      if (party.out == 1) party.leader_walker = w;
+      ASSERT_EQ(walker_array[i32(w)]->f.waiting_at, player_no);
+      party.next_frame = u32(frame) + 30;
+    }
     visitor_array.process();
+    if (player->visitor_fraction > fraction_before)
+      share_grew[std::clamp(i32(game_clock.minute / 60.0f), 0, 23)] = true;
     walker_array.process();
+
+    // Parties sent to the restaurant; those that reached the door are gone,
+    // as no place inside is free without customer units.
+    for (u32 n : city.walkers) {
+      const Walker* w = walker_array[i32(n)];
+      const Visitor* v = w ? w->get_visitor() : nullptr;
+      if (v && w->f.kind != Walker::kFollower && v->f.target_firm == player_no && v->f.will_go)
+        sent.insert(v->f.record_no);
+    }
+    for (const RecordingEntry::Call& c : entries.calls) {
+      if (!entered.insert(c.visitor).second) continue;
+      ASSERT_EQ(c.firm, player_no);
+      EXPECT_EQ(visitor_array[i32(c.visitor)], nullptr);
+      // Walked in at the door: its cell lies by the door's footprint.
+      EXPECT_GE(c.cx, door.x1 - 3);
+      EXPECT_LE(c.cx, door.x2 + 3);
+      EXPECT_GE(c.cy, door.y1 - 3);
+      EXPECT_LE(c.cy, door.y2 + 5);
+      EXPECT_NE(c.road_piece, 0);
+    }
+    // A party waits in front of the door until its last member has stood
+    // there for a while, then its leader takes them back to the road.
+    for (LeavingParty& party : leaving) {
+      if (party.on_road || party.gone || party.out == 0) continue;
+      const Walker* lead = leader_of(party);
+      if (!lead) {
+        // Out of sight, a single customer or a party on its way back may be
+        // sent home.
+        ASSERT_TRUE(party.to_road || party.members.size() == 1) << "a waiting party was sent home";
+        party.gone = true;
+        for (u32 m : party.members) EXPECT_EQ(visitor_array[i32(m)], nullptr);
+        continue;
+      }
+      if (lead->f.flags & WalkerFields::kToWaiting) {
+        ASSERT_FALSE(party.to_road);
+        continue;
+      }
+      if (!party.to_road) {
+        party.to_road = true;
+        EXPECT_EQ(party.out, party.members.size());
+        EXPECT_EQ(lead->follower_count(), i32(party.members.size()) - 1);
+      }
+      if (lead->f.flags & WalkerFields::kToRoad) continue;
+      party.on_road = true;
+      const PathNode* back = graph.get_node(i32(net.find_firm_nodes(player_no)->node_b));
+      EXPECT_LT(std::hypot(lead->x - back->pos.x, lead->y - back->pos.y), 200.0f);
+    }
 
     // The city's list holds each live walker of the city once.
     std::set<u32> listed(city.walkers.begin(), city.walkers.end());
@@ -181,6 +340,27 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
   EXPECT_GT(busiest, 5);
   EXPECT_EQ(red_entries, 0);
   EXPECT_GT(max_count, 0);
+
+  // The demand is spread by the restaurant table's hour weights (the
+  // restaurant's class group): an hour whose weight truncates to nothing
+  // over an interval adds nothing. Parties came and reached the door.
+  for (i32 h = 0; h < 24; ++h)
+    EXPECT_EQ(share_grew[h], i32(float(visitor_array.restaurant_rate(h)) * float(weight_interval) / 60.0f) > 0)
+        << "hour " << h;
+  EXPECT_GT(sent.size(), 5u);
+  EXPECT_GT(entered.size(), sent.size() / 2);
+  // Every party let out reached the road; sent home, its visitors, made for
+  // the restaurant, are deleted.
+  ASSERT_GT(leaving.size(), 3u);
+  i32 on_road = 0;
+  for (const LeavingParty& party : leaving) {
+    EXPECT_TRUE(party.to_road || party.gone);
+    on_road += party.on_road;
+    if (party.gone) continue;
+    walker_array.send_home(party.leader_walker);
+    for (u32 m : party.members) EXPECT_EQ(visitor_array[i32(m)], nullptr);
+  }
+  EXPECT_GT(on_road, 0);
 
   while (!city.walkers.empty()) walker_array.del(city.walkers.back());
   for (i32 l = 1; l <= graph.get_link_count(); ++l) EXPECT_EQ(graph.get_link(l)->occupancy, 0) << "link " << l;

@@ -313,6 +313,9 @@ TEST_F(RoadNetworkTest, CityBuildsItsRoadsFromTheMapThenFromTheCache) {
   EXPECT_EQ(roads::piece(built, 1)->junction_count(), 1u);
   ASSERT_TRUE(std::filesystem::exists("MAP/HARBOUR/West.ctr"));
   const PathNodes& g1 = *built.get_city_map()->get_node(1)->path_nodes;
+  // The walkers' spawn lookup is built with the roads, not at the first
+  // departure; so it is from the cache below.
+  EXPECT_NE(g1.tree_root(), nullptr);
   const i32 plots = road_occupier_array.size();
   EXPECT_EQ(plots, 2);
   MapItem* item = built.get_city_map()->get_node(1)->first_item();
@@ -323,6 +326,7 @@ TEST_F(RoadNetworkTest, CityBuildsItsRoadsFromTheMapThenFromTheCache) {
   cached.build_from_map(u32(flags));
   ASSERT_EQ(roads::piece_count(cached), 2);
   const PathNodes& g2 = *cached.get_city_map()->get_node(1)->path_nodes;
+  EXPECT_NE(g2.tree_root(), nullptr);
   ASSERT_EQ(g2.get_node_count(), g1.get_node_count());
   for (i32 n = 1; n <= g1.get_node_count(); ++n) EXPECT_EQ(g2.get_node(n)->pos.x, g1.get_node(n)->pos.x);
   EXPECT_EQ(g2.get_link_count(), g1.get_link_count());

@@ -10,6 +10,7 @@
 #include "core/misc.h"
 #include "path/node_stack.h"
 #include "support/test_support.h"
+#include "spawn_search_plain.h"
 #include "visitor_fixture.h"
 #include "world/firm/firm_unit_query.h"
 #include "world/city/occupier_array.h"
@@ -19,6 +20,8 @@
 #include "game/tables/item_res.h"
 #include "game/demo_screen.h"
 #include "game/game_clock.h"
+#include "game/tables/game_play_res.h"
+#include "game/tables/city_res.h"
 #include "support/silent_seams.h"
 #include "world/firm/group.h"
 
@@ -207,6 +210,33 @@ TEST_F(WalkerArrayTest, SpawnNodesBehindALinkSortedAndWithinTheBudget) {
   found.clear();
   WalkerArray::collect_spawn_nodes(found, 0, link(nodes[3], nodes[4]), 0, nullptr);
   EXPECT_TRUE(found.empty());
+}
+
+// Through pieces it passes over, the search goes back and forth; leaving
+// out the repeats gives the same nodes as walking every path. Two-way
+// shortcuts of many lengths make paths reach a node with different budgets
+// first.
+TEST_F(WalkerArrayTest, SpawnSearchFindsWhatWalkingEveryPathFinds) {
+  const std::vector<PathNode*> nodes = street(10);
+  for (size_t i = 0; i + 3 < nodes.size(); i += 2) {
+    graph().add_link(nodes[i], nodes[i + 3]);
+    graph().add_link(nodes[i + 3], nodes[i]);
+  }
+  i32 compared = 0;
+  // Every third piece out of sight, then the seven western ones in sight.
+  for (const i32 seen : {0, 7}) {
+    for (i32 i = 1; i <= 10; ++i) net().get_piece(i)->in_view = u8(seen ? i <= seen : i % 3 != 0);
+    for (i32 l = 1; l <= graph().get_link_count(); ++l)
+      for (const float budget : {150.0f, 600.0f, 1200.0f, 2500.0f})
+        for (const u8 skip : {u8(0), u8(1)}) {
+          std::vector<PathNode*> plain, fast;
+          plain_spawn_nodes(plain, budget, graph().get_link(l), skip, &net());
+          WalkerArray::collect_spawn_nodes(fast, budget, graph().get_link(l), skip, &net());
+          ASSERT_EQ(fast, plain) << "link " << l << " budget " << budget << " skip " << int(skip);
+          compared += !plain.empty();
+        }
+  }
+  EXPECT_GT(compared, 100);
 }
 
 TEST_F(WalkerArrayTest, NoRestaurantNoWalker) {
@@ -789,6 +819,156 @@ TEST_F(VisitorGenerationTest, RivalsAndTheTitleScreensGetNoVisitors) {
   // Once they are gone the restaurant gets its visitors.
   generate_after(11);
   EXPECT_GT(city->visitors.size(), before);
+}
+
+// ---- the removal loops as first written ----
+
+// WalkerArray::process deleting each done walker at once.
+void literal_walker_process() {
+  if (sys.speed == 0) return;
+  for (i32 n = walker_array.size(); n >= 1; --n)
+    if (Walker* w = walker_array[n]; w && !w->is_done()) w->process_move();
+  for (i32 n = walker_array.size(); n >= 1; --n)
+    if (const Walker* w = walker_array[n]; w && w->is_done()) walker_array.del(u32(n));
+}
+
+// The pedestrian step of the generation, its cull taking the r-th removable
+// walker out of a plain list and sending it home at once.
+void literal_pedestrian_step(City& city, float& last_depart) {
+  const float interval = float(gameplay_real(game_play_res.value("GVISITOR", "GVISINTR")));
+  const double ratio = gameplay_real(game_play_res.value("WALKER", "POPRATIO"));
+  const auto since = [](float m) {
+    const float d = game_clock.minute - m;
+    return d < 0 ? d + 1440.0f : d;
+  };
+  const i32 g = visitor_array.restaurant_rate(std::clamp(i32(game_clock.minute / 60.0f), 0, 23));
+  if (last_depart < 0) last_depart = game_clock.minute;
+  if (city.population == 0) return;
+  const auto size_of = [](const Visitor& v) { return v.party ? i32(v.party->member_count) : 1; };
+  i32 count = 0;
+  for (size_t pos = city.walkers.size(); pos > 0; pos = std::min(pos - 1, city.walkers.size())) {
+    const u32 n = city.walkers[pos - 1];
+    const Visitor* v = walker_array[i32(n)] ? walker_array[i32(n)]->get_visitor() : nullptr;
+    if (v && (v->f.scripted || v->f.special_customer) && walker_array.can_remove(n))
+      walker_array.send_home(n);
+    else
+      ++count;
+  }
+  const double share = double(i8(city_res[i16(city.city_res_id)].walker_share));
+  const i32 target = i32(std::clamp(std::round(double(city.population) * share * ratio * g / 1e4), 0.0, 32767.0));
+  if (count < target && since(last_depart) > interval) {
+    last_depart = game_clock.minute;
+    for (size_t e = city.walker_emitters.size(); e-- > 0;) {
+      WalkerEmitter* em = walker_emitter_array[city.walker_emitters[e]];
+      if (!em || em->waiting_count() == 0) continue;
+      if (count >= target) break;
+      for (i32 pos = em->waiting_count(); pos > 0;) {
+        Visitor* v = em->get_waiting(pos);
+        pos = std::min(pos - 1, em->waiting_count());
+        if (!v || v->f.walker || v->f.unit || !v->f.emitter || v->party || v->age_class() == 1) continue;
+        if (!v->leave_emitter(1)) continue;
+        v->roll_income_class();
+        const auto settle = [&](Visitor& m) {
+          m.f.origin = Visitor::kLocal;
+          m.f.income_class = v->f.income_class;
+        };
+        settle(*v);
+        if (v->party)
+          for (u32 i = 1; i < v->party->member_count && i < u32(VisitorParty::kMaxMembers); ++i)
+            if (Visitor* m = visitor_array[i32(v->party->members[i].visitor)]) settle(*m);
+        count += size_of(*v);
+        break;
+      }
+    }
+  }
+  if (count <= target) return;
+  std::vector<u32> list;
+  for (u32 n : city.walkers) {
+    const Visitor* v = walker_array[i32(n)] ? walker_array[i32(n)]->get_visitor() : nullptr;
+    if (v && !v->f.follower && walker_array.can_remove(n)) list.push_back(n);
+  }
+  for (i32 excess = count - target; !list.empty() && excess >= 1;) {
+    const size_t i = size_t(misc.random(i32(list.size())));
+    const u32 n = list[i];
+    list.erase(list.begin() + std::ptrdiff_t(i));
+    const Visitor* v = walker_array[i32(n)] ? walker_array[i32(n)]->get_visitor() : nullptr;
+    excess -= v ? size_of(*v) : 1;
+    walker_array.send_home(n);
+  }
+}
+
+// Over a morning, noon and afternoon of parties leaving two emitters,
+// wandering, culled at the hour changes, and demand parties walking into
+// the restaurant: the one-pass deletions and the tree-picked cull leave the
+// same walkers, visitors and generator state as the loops as first written.
+TEST_F(VisitorGenerationTest, FastAndLiteralRemovalsGiveTheSameCity) {
+  struct State {
+    std::vector<u32> walkers;
+    std::vector<float> places;
+    std::vector<u32> visitors;
+    std::vector<i32> waiting;
+    u32 seed = 0;
+    bool operator==(const State&) const = default;
+  };
+  const auto run = [&](bool literal) {
+    misc.set_seed(4242);
+    visitor_array.deinit();
+    city->visitors.clear();
+    std::vector<u16> emitters;
+    for (i32 e = 0; e < 2; ++e) {
+      emitters.push_back(walker_emitter_array.add(number, nodes[size_t(e) * 2]->pos.x, nodes[size_t(e) * 2]->pos.y));
+      for (i32 i = 0; i < 40; ++i) {
+        const u32 v = visitor_array.add(number);
+        visitor(v).f.home_emitter = visitor(v).f.emitter = emitters.back();
+        walker_emitter_array[emitters.back()]->add_waiting(v);
+        city->add_visitor(v);
+      }
+    }
+    city->population = 1000;
+    firm().demand_general = 40;
+    firm().visitor_fraction = 0;
+    firm().open_time = 600, firm().last_admission_time = 1380, firm().close_time = 1400;
+    sys.game_ms = 100000;
+    game_clock.minute = 10 * 60;
+    visitor_array.reset_generation();
+    float last_depart = -1;
+    for (i32 frame = 0; frame < 5000; ++frame) {
+      sys.game_ms += 100;
+      game_clock.minute += 0.1f;
+      visitor_array.process_visitors_generate_walker();
+      if (literal) {
+        literal_pedestrian_step(*city, last_depart);
+        literal_walker_process();
+      } else {
+        visitor_array.process_visitors_leave_walker_emitter();
+        walker_array.process();
+      }
+    }
+    State s;
+    s.walkers = city->walkers;
+    for (u32 n : city->walkers) {
+      const Walker& w = *walker_array[i32(n)];
+      s.places.insert(s.places.end(), {w.x, w.y, float(w.f.visitor), float(w.f.nodes[1])});
+    }
+    for (i32 n = 1; n <= visitor_array.size(); ++n)
+      if (const Visitor* v = visitor_array[n]) s.visitors.insert(s.visitors.end(), {u32(n), v->f.walker, v->f.emitter});
+    for (u16 e : emitters) s.waiting.push_back(walker_emitter_array[e]->waiting_count());
+    s.seed = misc.get_seed();
+    for (i32 n = walker_array.size(); n >= 1; --n)
+      if (walker_array[n]) walker_array.del(u32(n));
+    walker_array.deinit();
+    for (u16 e : emitters) walker_emitter_array.del(e);
+    walker_emitter_array.deinit();
+    return s;
+  };
+  const State fast = run(false), literal = run(true);
+  EXPECT_GT(fast.walkers.size(), 0u);
+  EXPECT_GT(firm().visitors_today, 0);
+  EXPECT_EQ(fast.walkers, literal.walkers);
+  EXPECT_EQ(fast.places, literal.places);
+  EXPECT_EQ(fast.visitors, literal.visitors);
+  EXPECT_EQ(fast.waiting, literal.waiting);
+  EXPECT_EQ(fast.seed, literal.seed);
 }
 
 }  // namespace
