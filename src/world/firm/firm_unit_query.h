@@ -61,6 +61,11 @@ class FirmUnitQuery {
   // `road_piece`: made on the ground storey at the best free place near
   // cell (cx, cy) (room 0, radius 10, full scan); 0 when no place was free.
   virtual u16 customer_entry(u16 /*firm*/, i32 /*cx*/, i32 /*cy*/, u32 /*visitor*/, u16 /*road_piece*/) { return 0; }
+
+  // ---- room editing ----
+  // Item reference k (1 to 5) the unit holds: an item record, 0 none.
+  static constexpr i32 kItemRefs = 5;
+  virtual i32 unit_item_ref(u16, i32) { return 0; }
 };
 
 // The movement sub-step of the restaurant whose units are being run; the
