@@ -71,23 +71,25 @@ class StoreyTest : public DiningTest {
     return plan_floor(rows);
   }
 
-  // A player restaurant whose storeys are open rectangles, no door.
-  Firm& plain_firm(i32 storeys) {
+  // A player restaurant whose storeys are open w x h rectangles, no door.
+  Firm& plain_firm(i32 storeys, i16 w = 30, i16 h = 24) {
     Floor& ground = firm_floor();
     Firm& firm = *ground.get_firm();
     for (i32 i = firm.get_floor_count(); i >= 1; --i) floor_array.del(firm.get_floor_recno(i));
     firm.storey_list.clear(0);
     firm.door_item = 0;
-    firm.storey_list.add(&ground.floor_recno);
-    for (i32 n = 2; n <= storeys; ++n) {
-      auto* f = new Floor;
-      f->init_for_firm(firm.record_no, i16(n), nullptr, Floor::ImageKind::flc);
-      floor_array.add(f);
-      firm.storey_list.add(&f->floor_recno);
-    }
     for (i32 n = 1; n <= storeys; ++n) {
-      Floor& f = *firm.get_floor(n);
-      f.set_cells(0, 0, i16(f.width() - 1), i16(f.height() - 1), Cell::OPEN);
+      Floor* f = &ground;
+      if (n > 1) {
+        f = new Floor;
+        floor_array.add(f);
+      }
+      f->init_for_place(w, h, nullptr, Floor::ImageKind::flc);
+      f->owner_recno = firm.record_no;
+      f->floor_kind = Floor::kFloorStorey;
+      f->floor_no = i16(n);
+      f->set_cells(0, 0, i16(w - 1), i16(h - 1), Cell::OPEN);
+      firm.storey_list.add(&f->floor_recno);
     }
     return firm;
   }
@@ -107,6 +109,12 @@ class StoreyTest : public DiningTest {
     copy_info(s.info, info);
     saved_.push_back(std::move(s));
     return info;
+  }
+
+  // A one-cell wall opening record (class 6), made once.
+  static i16 opening_record() {
+    if (const i16 id = item_res.search_item("TEST_OPENING")) return id;
+    return i16(item_res.add_item_record(6, item_res.search_item_type("WALLDOOR"), "TEST_OPENING", 1, 1, ""));
   }
 
   // The last message shown and its kind.
