@@ -94,7 +94,8 @@ bool Floor::check_placing_set_blocks(i16 item_id, i8 dir, i16 x, i16 y, bool in_
     i32 mx = x + ox, my = y + oy;
     if (t == 2) mx = x + placed.get_width(dir) - info.get_width(d) - oy, my = y + ox;
     if (t == 4)
-      mx = x - ox - info.get_width(d) + placed.get_width(dir), my = y - oy - info.get_height(d) + placed.get_height(dir);
+      mx = x - ox - info.get_width(d) + placed.get_width(dir),
+      my = y - oy - info.get_height(d) + placed.get_height(dir);
     if (t == 6) mx = x + oy, my = y + placed.get_height(dir) - info.get_height(d) - ox;
     const bool fine = fr::each_use_block(fr::place_for(member.item_id, d, mx, my), [&](const fr::Rect& b) {
       return check_area(b.x1, b.y1, b.x2, b.y2, true) && (!in_rooms || fr::block_all_in_rooms(*this, b));
@@ -178,7 +179,8 @@ bool Floor::can_place_item(i16 item_id, i8 dir, i16 x, i16 y) {
     if (dir == 6) back = {x2 + 1, y, x2 + 1, y2};
     for (i32 cy = back.y1; cy <= back.y2; ++cy)
       for (i32 cx = back.x1; cx <= back.x2; ++cx)
-        if (fr::on_storey(*this, cx, cy) && !fr::is_wall_code(cell_code(cx, cy))) return fr::refuse(txt_inter.text_item_10());
+        if (fr::on_storey(*this, cx, cy) && !fr::is_wall_code(cell_code(cx, cy)))
+          return fr::refuse(txt_inter.text_item_10());
   }
   const bool rug = info.type == fr::kRugType;
   if (rug) {
@@ -228,7 +230,9 @@ bool Floor::can_place_item(i16 item_id, i8 dir, i16 x, i16 y) {
       ItemPlace place;
       other->get_place(place);
       ItemInfo& other_info = item_res[other->item_id];
-      const auto covered = [&](const fr::Rect& b) { return info.any_solid_cell_in(dir, x, y, x2, y2, b.x1, b.y1, b.x2, b.y2); };
+      const auto covered = [&](const fr::Rect& b) {
+        return info.any_solid_cell_in(dir, x, y, x2, y2, b.x1, b.y1, b.x2, b.y2);
+      };
       if (other->item_class == fr::kChairClass) {
         bool marks[ItemInfo::kUseSlots] = {};
         bool blocked[ItemInfo::kUseSlots] = {};

@@ -113,7 +113,7 @@ bool Floor::check_entrance_area(u8 room_mode, i32 x1, i32 y1, i32 x2, i32 y2) {
   }
   if (!fr::overlap(area, fr::Rect{x1, y1, x2, y2})) return true;
   return fr::refuse(room_mode == 1 ? txt_inter.text_room_14(fr::room_kind_name(view_api().room_tool_kind()))
-                               : txt_inter.text_item_19());
+                                   : txt_inter.text_item_19());
 }
 
 bool Floor::can_move_room(u16 room, i32 dx, i32 dy, const float* matrix, i32 turn) {

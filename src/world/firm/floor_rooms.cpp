@@ -129,7 +129,8 @@ bool Floor::can_place_room(i32 x1, i32 y1, i32 x2, i32 y2, i32 kind, i32 mode, u
         if (other->kind == partner && other->floor_recno != floor_recno) return fr::refuse(txt_inter.text_room_24());
       }
     }
-    if (fr::on_storey(*this, x1 + 1, y1 + 1) && get_room_at(x1 + 1, y1 + 1)) return fr::refuse(txt_inter.text_room_22(name));
+    if (fr::on_storey(*this, x1 + 1, y1 + 1) && get_room_at(x1 + 1, y1 + 1))
+      return fr::refuse(txt_inter.text_room_22(name));
   }
   if (!check_room_rect(x1, y1, x2, y2)) return false;
   const Room* changing = mode != kNewRoom ? room_array[room] : nullptr;

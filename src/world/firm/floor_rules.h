@@ -43,10 +43,10 @@ inline bool confirm(const char* text) {
   return true;
 }
 
-inline bool on_storey(const Floor& f, i32 x, i32 y) { return x >= 0 && y >= 0 && x < f.grid_width && y < f.grid_height; }
-inline bool is_wall_code(u8 code) {
-  return code == StoreyGrid::WALL_CAN_SHARE || code == StoreyGrid::WALL_NOT_SHARE;
+inline bool on_storey(const Floor& f, i32 x, i32 y) {
+  return x >= 0 && y >= 0 && x < f.grid_width && y < f.grid_height;
 }
+inline bool is_wall_code(u8 code) { return code == StoreyGrid::WALL_CAN_SHARE || code == StoreyGrid::WALL_NOT_SHARE; }
 inline bool is_wall_at(const Floor& f, i32 x, i32 y) { return on_storey(f, x, y) && is_wall_code(f.cell_code(x, y)); }
 
 inline const ItemTypeInfo& type_of_id(i32 item_id) { return item_res.get_type_of_item(item_id); }

@@ -74,7 +74,8 @@ bool Floor::can_place_item_set(i16 set_id, i8 dir, i16 x, i16 y) {
 bool Room::can_place_item_set(i16 set_id, i8 dir, i16 x, i16 y) {
   Floor* f = floor_array[floor_recno];
   if (!f || !f->can_afford_item(set_id, true)) return false;
-  return each_member(set_id, dir, x, y, [&](i16 id, i8 idir, i16 ix, i16 iy) { return can_place_item(id, idir, ix, iy); });
+  return each_member(set_id, dir, x, y,
+                     [&](i16 id, i8 idir, i16 ix, i16 iy) { return can_place_item(id, idir, ix, iy); });
 }
 
 bool Floor::can_remove_item(Item& item) {
