@@ -114,7 +114,9 @@ TEST_F(FloorChecksTest, FloorChecksTheStairLandingStaysClear) {
   } cases[] = {{10, 9, false}, {11, 11, false}, {10, 8, true}, {12, 10, true}};
   for (const Case& c : cases) {
     EXPECT_EQ(f.can_place_item(plant, 0, c.x, c.y), c.ok) << c.x << "," << c.y;
-    if (!c.ok) EXPECT_EQ(last_text(), txt_inter.text_iwall_6());
+    if (!c.ok) {
+      EXPECT_EQ(last_text(), txt_inter.text_iwall_6());
+    }
   }
   // A staircase facing no direction refuses without a message.
   item_array[f.staircase_item]->direction = 3;
