@@ -14,7 +14,7 @@ namespace kvtools {
 
 namespace {
 
-struct LineReader {
+struct LayoutLineReader {
   const std::string& file;
   int line;
   std::istringstream in;
@@ -72,7 +72,7 @@ firmfile::Layout parse_firm_layout(const std::string& text, const std::string& f
   int number = 0;
   while (std::getline(lines, raw)) {
     ++number;
-    LineReader r{file, number, std::istringstream(raw)};
+    LayoutLineReader r{file, number, std::istringstream(raw)};
     if (!r.more() || raw.find_first_not_of(" \t\r") == std::string::npos) continue;
     const std::string key = r.word("keyword");
     if (key[0] == '#') continue;

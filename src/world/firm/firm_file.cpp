@@ -30,9 +30,10 @@ KV_RECORD_DEFINE(HeaderV1, HeaderV1::kSize, KV_FRM_HEADER_V1)
 #define KV_FRM_HEADER_V2(F, Z) \
   F(0, magic) F(4, version) F(6, has_body) F(8, storey_count) F(10, firm_storeys) F(12, building_name)
 KV_RECORD_DEFINE(HeaderV2, HeaderV2::kSize, KV_FRM_HEADER_V2)
-#define KV_FRM_HEADER_V3(F, Z)                                                                                   \
-  F(0, magic)                                                                                                    \
-  F(4, version) F(6, has_body) F(8, storey_count) F(10, firm_storeys) F(12, building_name) F(45, building_width) \
+#define KV_FRM_HEADER_V3(F, Z)                                                                     \
+  F(0, magic)                                                                                      \
+  F(4, version)                                                                                    \
+  F(6, has_body) F(8, storey_count) F(10, firm_storeys) F(12, building_name) F(45, building_width) \
       F(47, building_height)
 KV_RECORD_DEFINE(HeaderV3, HeaderV3::kSize, KV_FRM_HEADER_V3)
 #define KV_FRM_TEXTURE(F, Z) F(0, name) F(33, width) F(35, height)
