@@ -25,24 +25,55 @@ FirmFileArray firm_file_array;
 
 namespace firmfile {
 
-#define KV_FRM_HEADER_V1(F, Z) F(0, magic) F(4, version) F(6, has_body) F(8, storey_count) F(10, building_name)
+#define KV_FRM_HEADER_V1(F, Z) \
+  F(0, magic)                  \
+  F(4, version)                \
+  F(6, has_body)               \
+  F(8, storey_count)           \
+  F(10, building_name)
 KV_RECORD_DEFINE(HeaderV1, HeaderV1::kSize, KV_FRM_HEADER_V1)
 #define KV_FRM_HEADER_V2(F, Z) \
-  F(0, magic) F(4, version) F(6, has_body) F(8, storey_count) F(10, firm_storeys) F(12, building_name)
+  F(0, magic)                  \
+  F(4, version)                \
+  F(6, has_body)               \
+  F(8, storey_count)           \
+  F(10, firm_storeys)          \
+  F(12, building_name)
 KV_RECORD_DEFINE(HeaderV2, HeaderV2::kSize, KV_FRM_HEADER_V2)
-#define KV_FRM_HEADER_V3(F, Z)                                                                     \
-  F(0, magic)                                                                                      \
-  F(4, version)                                                                                    \
-  F(6, has_body) F(8, storey_count) F(10, firm_storeys) F(12, building_name) F(45, building_width) \
-      F(47, building_height)
+#define KV_FRM_HEADER_V3(F, Z) \
+  F(0, magic)                  \
+  F(4, version)                \
+  F(6, has_body)               \
+  F(8, storey_count)           \
+  F(10, firm_storeys)          \
+  F(12, building_name)         \
+  F(45, building_width)        \
+  F(47, building_height)
 KV_RECORD_DEFINE(HeaderV3, HeaderV3::kSize, KV_FRM_HEADER_V3)
-#define KV_FRM_TEXTURE(F, Z) F(0, name) F(33, width) F(35, height)
+#define KV_FRM_TEXTURE(F, Z) \
+  F(0, name)                 \
+  F(33, width)               \
+  F(35, height)
 KV_RECORD_DEFINE(TextureRef, TextureRef::kSize, KV_FRM_TEXTURE)
-#define KV_FRM_ROOM(F, Z) F(0, code) F(9, storey) F(11, x1) F(13, y1) F(15, x2) F(17, y2)
+#define KV_FRM_ROOM(F, Z) \
+  F(0, code)              \
+  F(9, storey)            \
+  F(11, x1)               \
+  F(13, y1)               \
+  F(15, x2)               \
+  F(17, y2)
 KV_RECORD_DEFINE(RoomRecord, RoomRecord::kSize, KV_FRM_ROOM)
-#define KV_FRM_SET(F, Z) F(0, name) F(33, dir) F(34, x) F(36, y)
+#define KV_FRM_SET(F, Z) \
+  F(0, name)             \
+  F(33, dir)             \
+  F(34, x)               \
+  F(36, y)
 KV_RECORD_DEFINE(SetRecord, SetRecord::kSize, KV_FRM_SET)
-#define KV_FRM_ITEM(F, Z) F(0, name) F(17, dir) F(18, x) F(20, y)
+#define KV_FRM_ITEM(F, Z) \
+  F(0, name)              \
+  F(17, dir)              \
+  F(18, x)                \
+  F(20, y)
 KV_RECORD_DEFINE(ItemRecord, ItemRecord::kSize, KV_FRM_ITEM)
 
 namespace {
