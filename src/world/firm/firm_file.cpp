@@ -348,9 +348,11 @@ bool FirmFile::write(const Firm& firm) {
       }
       for (i32 i = 1; i <= f->item_count(); ++i) {
         Item* item = f->get_item2(i);
-        // The restaurant's own fittings and the sets' members come back
-        // by themselves.
-        if (!item || item->item_set || item->as_door() || item->as_stairs() || item->item_id == window) continue;
+        // The restaurant's own fittings, the sets' members and what the
+        // dining places lay come back by themselves.
+        if (!item || item->item_set || item->as_door() || item->as_stairs() || item->item_id == window ||
+            item->as_tableware() || item->as_dish())
+          continue;
         if (!item_res.has_id(item->item_id)) continue;
         firmfile::ItemRecord rec;
         copy_text(rec.name, sizeof rec.name, item_res[item->item_id].name);
