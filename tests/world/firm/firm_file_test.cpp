@@ -173,6 +173,11 @@ TEST_F(FirmFileTest, FirmFileSearchByFilePart) {
   EXPECT_STREQ(firm_file_array[2]->path, "FIRM\\ABBEY.FRM");
   EXPECT_STREQ(firm_file_array[2]->building_name, "DEMOHALL");
   EXPECT_EQ(firm_file_array[2]->version, 3);
+  // Deleting an entry numbers the ones after it again.
+  firm_file_array.del(1);
+  EXPECT_EQ(firm_file_array.search("ABBEY"), 1);
+  EXPECT_EQ(firm_file_array[1]->record_no, 1);
+  EXPECT_EQ(firm_file_array.search("BISTRO"), 0);
 }
 
 TEST_F(FirmFileTest, FirmFileARivalIsNeverFurnished) {

@@ -216,3 +216,29 @@ TEST_F(FloorChecksTest, FloorChecksInsideARoomByItsRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FloorChecksTest, FloorChecksTheOtherMembersOfASetBeingPlaced) {
+  Floor& f = open_floor();
+  const ItemInfo& stove = item_res[id_of("STOVE1")];
+  const i16 plant = id_of("PLANT1");
+  // The plant anchors a set whose stove stands three cells to its right.
+  views.on_placing_set = [&](PlacingSet& set) {
+    set.count = 1;
+    set.members[0].item_id = stove.id;
+    set.members[0].dx = 3, set.members[0].dy = 0, set.members[0].dir = 0;
+    set.anchor_dir = 0;
+    return true;
+  };
+  EXPECT_TRUE(f.can_place_item(plant, 0, 5, 5));
+  i32 bx = 0, by = 0;
+  ASSERT_TRUE(use_block(stove, 0, 8, 5, 0, bx, by));
+  f.set_cells(i16(bx + 1), i16(by + 1), i16(bx + 1), i16(by + 1), Cell::BLOCKED_ITEM);
+  EXPECT_FALSE(f.can_place_item(plant, 0, 5, 5));
+  EXPECT_EQ(last_text(), txt_inter.text_item_13());
+  // Turned a quarter, the stove comes to stand below the plant instead.
+  EXPECT_TRUE(f.can_place_item(plant, 2, 5, 5));
+}
+
+}  // namespace

@@ -29,6 +29,11 @@ TEST_F(RoomMoveTest, RoomMoveRectangleSizeAndBounds) {
     EXPECT_EQ(f.check_room_rect(c.x1, c.y1, c.x2, c.y2), c.ok) << c.x1 << " " << c.x2;
     EXPECT_EQ(last_text(), c.text) << c.x1 << " " << c.x2;
   }
+  // The cell test nothing calls: open floor, shareable walls and doors.
+  EXPECT_TRUE(f.check_room_cells(0, 0, 10, 10));
+  f.set_cells(4, 4, 4, 4, Cell::BLOCKED_ITEM);
+  EXPECT_FALSE(f.check_room_cells(2, 2, 10, 10));
+  EXPECT_EQ(last_text(), txt_inter.text_room_2(""));
   // The kind the room tool builds is named.
   views.on_room_tool_kind = [] { return 1; };
   EXPECT_FALSE(f.check_room_rect(2, 2, 9, 10));
