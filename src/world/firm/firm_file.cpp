@@ -217,7 +217,7 @@ bool valid_direction(i32 dir) { return dir == 0 || dir == 2 || dir == 4 || dir =
 // The file part of a name: after the last backslash, before the last point.
 std::string file_part(const char* name) {
   std::string s = name ? name : "";
-  if (const size_t cut = s.find_last_of("\\/"); cut != std::string::npos) s = s.substr(cut + 1);
+  if (const size_t cut = s.rfind('\\'); cut != std::string::npos) s = s.substr(cut + 1);
   if (const size_t dot = s.rfind('.'); dot != std::string::npos) s = s.substr(0, dot);
   return s;
 }
