@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "world/firm/firm_unit_query.h"
+#include "world/firm/item_place.h"
 #include "world/firm/storey_fixture.h"
 
 namespace {
@@ -110,6 +111,20 @@ TEST_F(RoomEditTest, RoomEditAPictureSharedWithANeighbourHoldsBothWalls) {
   EXPECT_EQ(last_text(), txt_inter.text_room_10("Gents"));
   // Moving a wall it does not hang on is fine.
   EXPECT_TRUE(f.can_resize_room(1, 2, 10, 10, 2, 2, 10, 10, left));
+}
+
+TEST_F(RoomEditTest, RoomEditANewWallAcrossAUsePosition) {
+  Floor& f = open_floor();
+  const u16 room = f.add_room(1, 2, 2, 12, 16);
+  const i32 stove = f.create_item(id_of("STOVE1"), 4, 5, 8, false, true);
+  ItemPlace place;
+  item_array[stove]->get_place(place);
+  i32 bx = 0, by = 0, dir = 0;
+  ASSERT_TRUE(place.find_use_cell(ItemPlace::kPlain, 2, 2, bx, by, dir, 0, 0));
+  ASSERT_LT(by, 8) << bx;
+  EXPECT_FALSE(f.can_resize_room(2, float(by + 1), 12, 16, 2, 2, 12, 16, room));
+  EXPECT_EQ(last_text(), txt_inter.text_room_21("Kitchen"));
+  EXPECT_TRUE(f.can_resize_room(2, float(by - 1), 12, 16, 2, 2, 12, 16, room)) << last_text();
 }
 
 class RoomUnits : public FirmUnitQuery {

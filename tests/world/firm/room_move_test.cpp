@@ -46,6 +46,7 @@ TEST_F(RoomMoveTest, RoomMoveShiftsEveryItemAfterTheLiftParts) {
   const i32 stove = f.create_item(id_of("STOVE1"), 0, 4, 4, false, true);
   const i32 sink = f.create_item(id_of("SINK1"), 2, 8, 8, false, true);
   const i32 lift = f.create_item(id_of("LIFT1"), 4, 6, 10, false, true);
+  const i32 picture = f.create_item(id_of("PICTURE1"), 2, 12, 6, false, true);  // on its outer face
   ASSERT_EQ(room_array[room]->item_count(), 3);
   EXPECT_TRUE(f.can_move_room(room, 3, 0, kIdentity, 0));
   f.move_room(room, 5, 2, 15, 12, 3, 0, kIdentity, 0);
@@ -56,6 +57,7 @@ TEST_F(RoomMoveTest, RoomMoveShiftsEveryItemAfterTheLiftParts) {
   EXPECT_EQ(item_array[stove]->direction, 0);
   EXPECT_EQ(item_array[sink]->x1, 11);
   EXPECT_EQ(item_array[sink]->direction, 2);
+  EXPECT_EQ(item_array[picture]->x1, 15);  // it hangs on the moved wall still
   // The grid follows: the old cells open, the new walls and items marked.
   EXPECT_EQ(f.cell_code(2, 5), Cell::OPEN);
   EXPECT_EQ(f.cell_code(4, 4), Cell::OPEN);
