@@ -2,7 +2,11 @@
 // work of placing, removing and resizing them.
 #include <gtest/gtest.h>
 
+#include "game/tables/beverage_res.h"
 #include "world/firm/firm_unit_query.h"
+#include "world/food/food_menu.h"
+#include "world/food/food_order.h"
+#include "world/food/food_unit_query.h"
 #include "world/firm/item_place.h"
 #include "world/firm/storey_fixture.h"
 
@@ -125,6 +129,38 @@ TEST_F(RoomEditTest, RoomEditANewWallAcrossAUsePosition) {
   EXPECT_FALSE(f.can_resize_room(2, float(by + 1), 12, 16, 2, 2, 12, 16, room));
   EXPECT_EQ(last_text(), txt_inter.text_room_21("Kitchen"));
   EXPECT_TRUE(f.can_resize_room(2, float(by - 1), 12, 16, 2, 2, 12, 16, room)) << last_text();
+}
+
+class EatingCustomers : public FoodUnitQuery {
+ public:
+  i32 customer_meal_state(u16) override { return state; }
+  i32 state = 3;
+};
+
+TEST_F(RoomEditTest, RoomEditAKitchenWithAnOrderInHand) {
+  Firm& firm = plain_firm(1);
+  Floor& f = *firm.get_floor(1);
+  const u16 kitchen = f.add_room(1, 2, 2, 12, 12);
+  FoodMenu* menu = food_menu_array[firm.food_menu_recno];
+  ASSERT_NE(menu, nullptr);
+  ASSERT_GT(menu->add_beverage(u16(beverage_res.search("TEA")), 3), 0);
+  EatingCustomers customers;
+  install_food_unit_query(&customers);
+  FoodOrder order;
+  order.firm = firm.record_no;
+  order.beverage = menu->get_beverage(menu->beverage_count());
+  order.beverage_id = order.beverage->id;
+  order.customer = 5;
+  order.dining_place = u32(f.create_item(id_of("CHAIR1"), 0, 20, 20, false, true));
+  order.kitchen = kitchen;
+  firm.add_food_order(order);
+  EXPECT_FALSE(f.can_remove_room(kitchen));
+  EXPECT_EQ(last_text(), txt_inter.text_room_7("Kitchen"));
+  // Once the customer has gone the order binds nothing.
+  customers.state = -1;
+  EXPECT_TRUE(f.can_remove_room(kitchen));
+  install_food_unit_query(nullptr);
+  for (i32 i = firm.get_food_order_count(); i >= 1; --i) firm.del_food_order(i);
 }
 
 class RoomUnits : public FirmUnitQuery {
