@@ -174,8 +174,10 @@ void Floor::move_room(u16 room, i32 x1, i32 y1, i32 x2, i32 y2, i32 dx, i32 dy, 
       found = false;
       for (i32 k = r->item_count(); k >= 1 && !found; --k)
         if (const Item* item = r->get_item(k); item && item->item_class == fr::kFoodLiftClass) {
-          remove_item_by_recno(item->item_recno, true, true);
-          found = true;
+          const i32 recno = item->item_recno;
+          remove_item_by_recno(recno, true, true);
+          // A part the storey does not list cannot go; it moves with the room.
+          found = item_array[recno] == nullptr;
         }
     }
     const auto move = [&](Item& item) {
