@@ -103,20 +103,28 @@ TEST_F(RoomMoveTest, RoomMoveSweepRemovesAPictureWithoutItsWall) {
 }
 
 TEST_F(RoomMoveTest, RoomMoveTheEntranceAreaStaysClear) {
-  Firm& firm = plain_firm(1);
-  Floor& f = *firm.get_floor(1);
-  f.set_cells(4, 8, 4, 8, Cell::LOBBY_DOOR);
-  f.set_cells(5, 8, 5, 8, Cell::AIR);
-  firm.place_door();
-  ASSERT_NE(firm.get_door(), nullptr);
-  ASSERT_EQ(firm.get_door()->direction, 2);
-  // Facing 2 the area lies left of the door: columns dx1 - 4 .. dx1 - 1.
+  // A one-cell door at (10, 8); its neighbour to the right decides its facing.
+  struct Case {
+    u8 right;
+    i8 facing;
+    i16 inside_x, outside_x;  // a plant in the area, and beyond it
+  } cases[] = {{Cell::AIR, 2, 8, 5}, {Cell::WALL_CAN_SHARE, 6, 12, 15}};
   const i16 plant = id_of("PLANT1");
-  EXPECT_FALSE(f.can_place_item(plant, 0, 2, 8));
-  EXPECT_EQ(last_text(), txt_inter.text_item_19());
-  EXPECT_TRUE(f.can_place_item(plant, 0, 2, 12));
-  EXPECT_FALSE(f.check_entrance_area(1, 0, 6, 9, 14));
-  EXPECT_EQ(last_text(), txt_inter.text_room_14(""));
+  for (const Case& c : cases) {
+    Firm& firm = plain_firm(1);
+    Floor& f = *firm.get_floor(1);
+    f.set_cells(10, 8, 10, 8, Cell::LOBBY_DOOR);
+    f.set_cells(11, 8, 11, 8, c.right);
+    firm.place_door();
+    ASSERT_NE(firm.get_door(), nullptr);
+    ASSERT_EQ(firm.get_door()->direction, c.facing);
+    EXPECT_FALSE(f.can_place_item(plant, 0, c.inside_x, 8)) << int(c.facing);
+    EXPECT_EQ(last_text(), txt_inter.text_item_19());
+    EXPECT_TRUE(f.can_place_item(plant, 0, c.outside_x, 8)) << int(c.facing);
+    EXPECT_TRUE(f.can_place_item(plant, 0, c.inside_x, 12)) << int(c.facing);  // four rows below its centre
+    EXPECT_FALSE(f.check_entrance_area(1, c.inside_x - 1, 0, c.inside_x + 8, 9));
+    EXPECT_EQ(last_text(), txt_inter.text_room_14(""));
+  }
 }
 
 TEST_F(RoomMoveTest, RoomMoveRefusedOverASharedPictureOrAnOpeningsBand) {
