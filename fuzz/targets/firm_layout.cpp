@@ -1,6 +1,7 @@
 // Restaurant layout files (FIRM\NAME.FRM): the file read and applied to a
 // fixed player restaurant of two 30 x 40 storeys in the DEMOHALL building,
 // then every storey swept and its rooms marked again.
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "lib/content_build.h"
 #include "lib/firm_layout.h"
 #include "support/data_tables.h"
+#include "world/city/city_array.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_file.h"
@@ -30,11 +32,12 @@ void firm_layout_tables() {
   kvfuzz::open_demo_set();
   kvtest::write_demo_models(kvfuzz::source_path(""));
   kvtest::load_data_tables(false);
-  // The lamps read their light settings.
+  kvfuzz::write_blank_scene_map("HARBOUR", 6, 5);
+  // The demo constants: the city's, the restaurant's, the lamps'.
   std::string text;
-  for (const char* record : {"UNIT", "FIRM"}) {
-    std::string part =
-        kvtools::read_text_file(kvfuzz::source_path(std::string("content/RESOURCE/GAMEPLAY.RES.gameplay/") + record));
+  for (const auto& e :
+       std::filesystem::directory_iterator(kvfuzz::source_path("content/RESOURCE/GAMEPLAY.RES.gameplay"))) {
+    std::string part = kvtools::read_text_file(e.path());
     if (const size_t end = part.rfind("\n~"); end != std::string::npos) part.resize(end + 1);
     text += part;
   }
@@ -53,11 +56,13 @@ void firm_layout_clear() {
   floor_array.deinit();
   room_array.deinit();
   occupier_array.deinit();
+  city_array.deinit();
 }
 
 Firm& firm_layout_restaurant() {
+  const u16 city = u16(city_array.add(6, 5, 1));
   auto* firm = new Firm;
-  occupier_array.file_firm(firm, 0);
+  if (!occupier_array.file_firm(firm, city)) std::abort();
   firm->building_type = u16(building_res.search_by_name("DEMOHALL"));
   for (i16 n = 1; n <= 2; ++n) {
     auto* f = new Floor;
