@@ -102,6 +102,22 @@ TEST_F(RoomEditTest, RoomEditGrowingMovesTheDoorAndThePicturesOfItsWall) {
   EXPECT_EQ(last_text(), txt_inter.text_room_9("Gents"));
 }
 
+TEST_F(RoomEditTest, RoomEditAMovedWallMayNotFaceAnotherWall) {
+  // The right wall grows towards a neighbour's wall three cells away.
+  for (const bool door : {true, false}) {
+    Floor& f = open_floor(30, 20);
+    const u16 room = f.add_room(2, 4, 4, 14, 14);
+    f.add_room(3, 18, 4, 27, 14);
+    if (door)
+      f.create_door(room, opening_record(), 2, 14, 8);
+    else
+      f.create_item(id_of("PICTURE1"), 2, 14, 6, false, true);
+    EXPECT_TRUE(f.can_resize_room(4, 4, 14, 14, 4, 4, 14, 14, room));  // unchanged
+    EXPECT_FALSE(f.can_resize_room(4, 4, 15, 14, 4, 4, 14, 14, room)) << door;
+    EXPECT_EQ(last_text(), door ? txt_inter.text_room_12("Gents") : txt_inter.text_room_11("Gents"));
+  }
+}
+
 TEST_F(RoomEditTest, RoomEditAPictureSharedWithANeighbourHoldsBothWalls) {
   Floor& f = open_floor();
   const u16 left = f.add_room(2, 2, 2, 10, 10);
