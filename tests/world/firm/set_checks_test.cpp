@@ -1,7 +1,10 @@
 // Whether item sets may be placed and items and sets taken away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "world/firm/firm_unit_query.h"
+#include "world/firm/item_place.h"
 #include "world/firm/item_seat.h"
 #include "world/firm/storey_fixture.h"
 
@@ -48,6 +51,40 @@ TEST_F(SetChecksTest, SetChecksATableSetNeedsRoomForItsChairs) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].text, txt_inter.text_item_6());
   EXPECT_EQ(shown[1].text, txt_inter.text_item_6());
+}
+
+TEST_F(SetChecksTest, SetChecksSeatedSetsKeepTheirChairsOutOfRooms) {
+  ItemInfo& chair = patch("CHAIR1");
+  chair.use_dx[0] = 4, chair.use_dy[0] = 0, chair.use_dir[0] = 2;
+  const i16 set = item_set_res.search("TABLE2");
+  const ItemSetInfo& info = item_set_res[set];
+  // The use blocks of the set's chairs at (6, 6); a room whose inside
+  // takes the rightmost of them, clear of the set itself.
+  i32 block_x = 0, block_y = 0, set_x2 = 0;
+  for (i32 i = 0; i < info.item_count; ++i) {
+    i32 dir = 0, x = 0, y = 0;
+    ItemSet::entry_place(info.items[i], 0, 6, 6, dir, x, y);
+    set_x2 = std::max(set_x2, x + item_res[info.items[i].item].get_width(dir) - 1);
+    if (info.items[i].item != chair.id) continue;
+    ItemPlace place;
+    place.item_class = chair.item_class, place.item_type = chair.type, place.item_id = chair.id;
+    place.direction = i8(dir), place.x1 = i16(x), place.y1 = i16(y), place.x2 = i16(x), place.y2 = i16(y);
+    i32 bx = 0, by = 0, bdir = 0;
+    ASSERT_TRUE(place.find_use_cell(ItemPlace::kPlain, 2, 2, bx, by, bdir, 0, 0));
+    if (bx > block_x) block_x = bx, block_y = by;
+  }
+  ASSERT_GT(block_x - 1, set_x2 + 1);
+  Floor& f = open_floor(30, 20);
+  f.add_room(2, i16(block_x - 1), i16(block_y - 4), i16(block_x + 8), i16(block_y + 5));
+  EXPECT_TRUE(f.can_place_item_set(set, 0, 6, 6));  // a dining set's class admits it
+  auto& type = const_cast<SetTypeInfo&>(item_set_res.get_type(info.type_id));
+  const i16 kept = type.class_id;
+  for (i16 seated : {2, 3}) {
+    type.class_id = seated;
+    EXPECT_FALSE(f.can_place_item_set(set, 0, 6, 6)) << seated;
+    EXPECT_EQ(last_text(), txt_inter.text_item_12());
+  }
+  type.class_id = kept;
 }
 
 TEST_F(SetChecksTest, SetChecksTablewareHeldByADiningPlaceStays) {
