@@ -242,3 +242,31 @@ TEST_F(FloorChecksTest, FloorChecksTheOtherMembersOfASetBeingPlaced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FloorChecksTest, FloorChecksAgainstTheWall) {
+  const i16 plant = id_of("PLANT1");
+  auto& type = const_cast<ItemTypeInfo&>(item_res.get_type_of_item(plant));
+  const u8 kept = type.option;
+  type.option = 1;          // its back must touch a wall
+  Floor& f = open_floor();  // 24 x 20, walled round
+  struct Case {
+    i8 dir;
+    i16 x, y;
+    bool ok;
+  } cases[] = {{0, 5, 18, true}, {0, 5, 10, false}, {4, 5, 1, true},
+               {2, 1, 7, true},  {6, 22, 7, true},  {6, 5, 7, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(f.can_place_item(plant, c.dir, c.x, c.y), c.ok) << int(c.dir) << " " << c.x << "," << c.y;
+    if (!c.ok) {
+      EXPECT_EQ(last_text(), txt_inter.text_item_10());
+    }
+  }
+  // At the storey's edge its back lies off the storey and is not asked.
+  Floor& bare = plan_floor(std::vector<std::string>(6, std::string(8, '.')));
+  EXPECT_TRUE(bare.can_place_item(plant, 0, 3, 5));
+  type.option = kept;
+}
+
+}  // namespace
