@@ -26,6 +26,21 @@ struct PlaceFileFacts {
   std::string script, name, running;
 };
 
+// The item set the city view's furnishing tool is placing: each member's
+// ITEM id, cell offset from the anchor member and direction, and the
+// anchor member's direction.
+struct PlacingSet {
+  static constexpr int kMaxMembers = 8;
+  struct Member {
+    i16 item_id = 0;
+    i16 dx = 0, dy = 0;
+    i8 dir = 0;
+  };
+  i32 count = 0;
+  Member members[kMaxMembers];
+  i8 anchor_dir = 0;
+};
+
 class ViewApi : public GameStepSeam {
  public:
   virtual void close_city_view_interfaces() = 0;
@@ -110,6 +125,11 @@ class ViewApi : public GameStepSeam {
   // ---- cooking contests ----
   // The `inventory_array` records of the place the place view shows.
   virtual std::vector<i32> place_inventory() { return {}; }
+  // ---- furnishing and room tools ----
+  // The set being placed; false when the tool places no whole set.
+  virtual bool placing_set(PlacingSet&) { return false; }
+  // The room kind the room tool builds; 0 when none.
+  virtual i32 room_tool_kind() { return 0; }
 };
 
 // Until the subsystem exists.

@@ -201,6 +201,8 @@ class RecordingViewApi : public SilentViewApi {
   KV_GAME_SEAM_FN(bool, city_view_buying, (), ())
   KV_GAME_SEAM_FN(View3D*, city_view3d, (), ())
   KV_GAME_SEAM_FN(View3D*, place_view3d, (), ())
+  KV_GAME_SEAM_FN(bool, placing_set, (PlacingSet & set), (set))
+  KV_GAME_SEAM_FN(i32, room_tool_kind, (), ())
 };
 
 class RecordingScriptApi : public SilentScriptApi {

@@ -18,6 +18,7 @@ void register_light_rules();
 void register_road_rules();
 void register_city_rules();
 void register_city_file_rules();
+void register_firm_layout_rules();
 
 void register_content_rules() {
   register_table_rules();
@@ -36,4 +37,5 @@ void register_content_rules() {
   register_road_rules();
   register_city_rules();
   register_city_file_rules();
+  register_firm_layout_rules();
 }

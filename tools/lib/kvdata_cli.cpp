@@ -13,6 +13,7 @@
 #include "gfx/path_split.h"
 #include "lib/content_build.h"
 #include "lib/data_file_check.h"
+#include "lib/firm_layout.h"
 #include "lib/scene_map_source.h"
 #include "lib/map_item_refs.h"
 #include "lib/story_refs.h"
@@ -89,6 +90,8 @@ int check(const char* content, const char* data) {
   const TableCheck city_files = check_city_file_content(content, data);
   result.errors.insert(result.errors.end(), city_files.errors.begin(), city_files.errors.end());
   result.pending.insert(result.pending.end(), city_files.pending.begin(), city_files.pending.end());
+  const TableCheck layouts = check_firm_layout_content(content, data);
+  result.errors.insert(result.errors.end(), layouts.errors.begin(), layouts.errors.end());
   for (std::string& e : check_data_files(data)) result.errors.push_back(std::move(e));
   for (const std::string& p : result.pending) std::printf("pending: %s\n", p.c_str());
   for (const std::string& e : result.errors) std::fprintf(stderr, "kvdata check: %s\n", e.c_str());

@@ -210,7 +210,13 @@ TableCheck check_map_item_content(const fs::path& content, const fs::path& data)
         if (key == "RestaurantName" && value != "NONE") need(rest_names, "RESTNAME");
         if (key == "PlaceNameCode") need(places, "PLACNAME");
         if (key == "PlaceCode") owed.insert("place type " + value + " (PLACE)");
-        if (key == "Text" && value != "NONE") owed.insert("restaurant layout " + value);
+        if (key == "Text" && value != "NONE") {
+          // The layout file the game finds by the name's file part.
+          std::string layout = value.substr(0, value.rfind('.')) + ".FRM";
+          for (char& c : layout) c = char(std::toupper(static_cast<unsigned char>(c)));
+          if (!fs::exists(data / "FIRM" / layout))
+            out.errors.push_back(where + ": Text " + value + " has no layout FIRM/" + layout + " in the data");
+        }
         if (key == "Word" && value != "NONE") {
           // The rival's statistics script, looked up upper-cased as the game does.
           std::string script = value + ".TXT";

@@ -16,6 +16,7 @@
 #include "world/city/occupier.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
+#include "world/firm/firm_file.h"
 #include "world/traffic/road_city.h"
 
 namespace {
@@ -62,11 +63,11 @@ u32 contents_decor(u16 city, MapItem& item, const MapItemInfo& info, std::set<st
 
 u32 contents_firm(u16 city, MapItem& item, const MapItemFirmInfo& info) {
   const Vector3 pos(item.x, item.y, item.z);
-  // The restaurant's layout file (FirmFileArray::search) comes with the
-  // restaurant layout files; until then it is placed without one.
+  // A text naming no listed layout file gives none.
+  const u16 layout = u16(firm_file_array.search(info.text));
   const i32 record = occupier_array.add_firm(city, pos, item.angle_x, info.building_type, u16(info.number_1),
                                              u16(info.number_1), info.owner_group, info.recipe_class, info.level,
-                                             info.firm_type, "", 0, 0, u16(info.number_2));
+                                             info.firm_type, "", 0, layout, u16(info.number_2));
   Occupier* o = occupier_array[record];
   Firm* firm = o ? o->as_firm() : nullptr;
   if (!firm) return u32(record);

@@ -497,6 +497,11 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   void spend_on_training(float spend, StaffRoster& staff);
   void buy_alcohol_licence();
 
+  // ---- layout files (firm_file.cpp) ----
+  // A scenario's or script's layout record for the restaurant, as a new
+  // player restaurant gets it.
+  void load_layout_file(u16 layout);
+
  private:
   std::unique_ptr<AiRestScript> script_;
   void free_ai_script();
@@ -512,7 +517,8 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   u16 build_floor(i16 storey, const u8* image, Floor::ImageKind kind);
   u16 build_floor_from_bitmap(const std::string& path, const char* building, i16 storey);
   bool open_floor_anim(FlicPlayer& player, const std::string& path, const BuildingInfo& b);
-  void apply_layout_file(u16) {}  // layout files
+  // A player restaurant only; record 0 gives none.
+  void apply_layout_file(u16 layout);
   // A time of one business day: before EOPEN it belongs to the day before.
   float business_time(float t) const;
   bool has_customers() const;

@@ -7,6 +7,7 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
+#include "world/firm/firm_file.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/food_lift.h"
 #include "world/firm/item_kinds.h"
@@ -82,6 +83,17 @@ void FirmGameLink::deinit_ingame(IngameStep step) {
 void FirmGameLink::load(ResStep step) {
   if (step == ResStep::food_lift_max_order) load_food_lift_settings();
   if (step == ResStep::item_tv_period) ItemTV::init_frames();
+  if (step == ResStep::firm_file_array) firm_file_array.init();
+}
+
+void FirmGameLink::release(ResStep step) {
+  if (step == ResStep::firm_file_array) firm_file_array.deinit();
+}
+
+i32 FirmGameLink::find_firm_file(const char* file_part) { return firm_file_array.search(file_part); }
+
+void FirmGameLink::load_layout_file(i32 firm, i32 file) {
+  if (Firm* f = firm_of(firm)) f->load_layout_file(u16(file));
 }
 
 namespace {

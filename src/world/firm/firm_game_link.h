@@ -10,7 +10,7 @@ class FirmGameLink final : public GameFirmSeam {
   // The food lifts' maxOrder and the big screen's pictures; their
   // releases do nothing.
   void load(ResStep step) override;
-  void release(ResStep) override {}
+  void release(ResStep step) override;
   void init_ingame(IngameStep step) override;
   void deinit_ingame(IngameStep step) override;
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }  // restaurants draw from no bitmap set
@@ -43,8 +43,8 @@ class FirmGameLink final : public GameFirmSeam {
   // The title world's byte is the overall rating.
   void set_title_byte(i32 firm, u8 value) override;
   UpgradeSelectors firm_selectors(i32 firm) override;
-  i32 find_firm_file(const char*) override { return 0; }  // layout files
-  void load_layout_file(i32, i32) override {}             // layout files
+  i32 find_firm_file(const char* file_part) override;
+  void load_layout_file(i32 firm, i32 file) override;
   void reset_satisfied_count(i32 firm) override;
   i32 firm_array_size() override;
   i32 firm_at(i32 position) override;

@@ -11,6 +11,7 @@
 
 class Item;
 class ItemPlace;
+class ItemSet;
 class Place;
 struct ItemInfo;
 class Texture;
@@ -156,6 +157,69 @@ class Floor : public StoreyGrid, public FloorBlock {
   // The restaurant's seats, then its franchise's and company's sums and
   // the per-seat figures.
   void change_seat_count(i32 amount);
+
+  // ---- placement rules (floor_checks.cpp); a refusal shows one message ----
+  bool can_place_item(i16 item_id, i8 dir, i16 x, i16 y);
+  // Every row and column on the storey and every solid cell OPEN.
+  bool can_fit_item(ItemInfo& info, i32 dir, i32 x1, i32 y1, i32 x2, i32 y2) const;
+  bool check_wall_item(i16 item_id, i8 dir, i16 x, i16 y);
+  // Only the money check shows a message.
+  bool check_ceiling_item(i16 item_id, i8 dir, i16 x, i16 y);
+  // Mode bits of find_item_in_space: only wall-hung items; none of them.
+  static constexpr i32 kSpaceWallOnly = 1, kSpaceNoWall = 2;
+  // The first free item (from the last) in the rectangle whose height
+  // range meets [bottom, top]; 0 when none.
+  i32 find_item_in_space(i32 x1, i32 y1, i32 x2, i32 y2, float bottom, float top, i32 mode) const;
+  i32 get_object_overlapping(ItemInfo& info, i32 dir, i32 x, i32 y) const {
+    return get_item_overlapping(info, dir, x, y, kFilterOnTop);
+  }
+  // The item an item standing on others would stand on.
+  i32 get_item_under(ItemInfo& info, i32 dir, i32 x, i32 y) const {
+    return get_item_overlapping(info, dir, x, y, kFilterGround);
+  }
+  i32 get_item2_under(ItemInfo& info, i32 dir, i32 x, i32 y) const {
+    return get_item2_overlapping(info, dir, x, y, kFilterGround);
+  }
+  // The staircase's stair cells and the three rows in front of them.
+  // False when the staircase faces no direction; `has` false without one.
+  bool stair_landing(bool& has, i32& x1, i32& y1, i32& x2, i32& y2) const;
+  // The use blocks of the set the view is placing, turned to an item at
+  // the cell, pass check_area with units (and, `in_rooms`, lie in rooms);
+  // false after showing ITEM 13.
+  bool check_placing_set_blocks(i16 item_id, i8 dir, i16 x, i16 y, bool in_rooms);
+
+  // ---- rooms (floor_rooms.cpp); checks show one message on refusal ----
+  static constexpr i32 kNewRoom = 0, kChangeRoom = 1;
+  void mark_room(u16 room);
+  void unmark_room(u16 room);
+  void remark_rooms();
+  u16 add_room(i16 kind, i16 x1, i16 y1, i16 x2, i16 y2);
+  // By position in the storey's room list.
+  void del_room(i32 i);
+  bool can_place_room(i32 x1, i32 y1, i32 x2, i32 y2, i32 kind, i32 mode, u16 room);
+  bool can_remove_room(u16 room);
+  // The new corners come from the room tool; they are truncated.
+  bool can_resize_room(float nx1, float ny1, float nx2, float ny2, i32 x1, i32 y1, i32 x2, i32 y2, u16 room);
+  void resize_room(u16 room, i32 x1, i32 y1, i32 x2, i32 y2);
+  // Shifts an item's footprint, its cell marks and its actor.
+  void shift_item(Item& item, i32 dx, i32 dy);
+
+  // ---- moving rooms and clearing misplaced items (floor_moves.cpp) ----
+  bool check_room_rect(i32 x1, i32 y1, i32 x2, i32 y2);
+  // Every cell OPEN, shareable wall or door; nothing calls it.
+  bool check_room_cells(i32 x1, i32 y1, i32 x2, i32 y2);
+  bool check_door_bands(u8 room_mode, i32 x1, i32 y1, i32 x2, i32 y2, i32 kind, i32 edit, u16 room);
+  bool check_entrance_area(u8 room_mode, i32 x1, i32 y1, i32 x2, i32 y2);
+  // `matrix` is 4 x 4, row-major; `turn` is added to item directions.
+  bool can_move_room(u16 room, i32 dx, i32 dy, const float* matrix, i32 turn);
+  void move_room(u16 room, i32 x1, i32 y1, i32 x2, i32 y2, i32 dx, i32 dy, const float* matrix, i32 turn);
+  // Removes items that no longer stand where they may; the refunds summed.
+  float revalidate_items(bool refund, bool no_fade);
+
+  // ---- item-set placement and removal checks (floor_set_checks.cpp) ----
+  bool can_place_item_set(i16 set_id, i8 dir, i16 x, i16 y);
+  bool can_remove_item(Item& item);
+  bool can_remove_item_set(const ItemSet& set);
 
   // ---- item searches, upkeep and item sets (floor_search.cpp) ----
   // False when the item is gone.

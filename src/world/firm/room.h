@@ -13,6 +13,7 @@
 class Firm;
 class Item;
 class ItemPlace;
+class ItemSet;
 class TextureTable;
 struct ItemInfo;
 
@@ -109,6 +110,16 @@ class Room : public RoomBlock {
   bool is_area_passable(i32 ax1, i32 ay1, i32 ax2, i32 ay2) const;
   // Whether the item passes a mode of the searches.
   static bool matches_mode(const Item& item, i32 mode);
+
+  // ---- placement checks (room_checks.cpp); a refusal shows one message ----
+  bool can_place_item(i16 item_id, i8 dir, i16 x, i16 y);
+  bool check_wall_item(i16 item_id, i8 dir, i16 x, i16 y);
+  // A wall-hung item on this room's walls only 3, on them and another
+  // room's 2, on other rooms' only 1; off every wall or not wall-hung 0.
+  i32 wall_item_relation(const Item& item) const;
+  bool can_place_item_set(i16 set_id, i8 dir, i16 x, i16 y);
+  bool can_remove_item(Item& item);
+  bool can_remove_item_set(const ItemSet& set);
 
   // The block, then the two list images.
   void write(ByteWriter& w) const;

@@ -13,6 +13,8 @@
 #include "world/firm/firm_fixture.h"
 #include "path/path_finder.h"
 #include "world/firm/floor_array.h"
+#include "world/firm/item.h"
+#include "world/firm/item_door.h"
 
 using namespace firmtest;
 
