@@ -21,6 +21,7 @@
 #include "world/firm/firm_game_link.h"
 #include "world/food/game_food_link.h"
 #include "world/traffic/traffic_links.h"
+#include "world/unit/unit_links.h"
 
 namespace {
 SysGfxShell sys_gfx_shell;
@@ -36,6 +37,9 @@ TrafficLink traffic_link;
 SoundTrafficLink sound_traffic_link;
 FirmGameLink firm_game_link;
 SoundFirmLink sound_firm_link;
+UnitGameLink unit_game_link;
+SoundUnitLink sound_unit_link;
+UiUnitLink ui_unit_link;
 }  // namespace
 
 void install_seams() {
@@ -57,5 +61,8 @@ void install_seams() {
   install_game_food_seam(game_food_link);
   install_game_firm_seam(firm_game_link);
   install_sound_firm_seam(sound_firm_link);
+  install_game_unit_seam(unit_game_link);
+  install_sound_unit_seam(sound_unit_link);
+  install_ui_unit_seam(ui_unit_link);
   SeamSlotBase::verify_all();
 }

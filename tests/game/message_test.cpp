@@ -137,11 +137,11 @@ TEST_F(MessageTest, TheDemoTableAndItsTexts) {
   EXPECT_STREQ(opinions.code, "OPINION");
   EXPECT_STREQ(opinions.format, "Customers are talking about %1s. Read what they say.");
   const MessageInfo& skill = message_res[11];
-  EXPECT_EQ(skill.unit_kind, 1);  // UCHEF
+  EXPECT_EQ(skill.unit_kind, 2);  // UCHEF
   EXPECT_EQ(skill.threshold, 40);
   EXPECT_EQ(skill.second, 60);
   EXPECT_EQ(skill.flags, MessageInfo::kFlagPanel | MessageInfo::kNoDuplicates);
-  EXPECT_EQ(message_res[14].unit_kind, 5);  // URECEPT
+  EXPECT_EQ(message_res[14].unit_kind, 11);  // URECEPT
   EXPECT_STREQ(message_res[16].title, "Staff member resigned");
   EXPECT_EQ(message_res.get(0), nullptr);
   EXPECT_EQ(message_res.get(message_res.count() + 1), nullptr);

@@ -205,7 +205,7 @@ TEST_F(TablesTest, UniformsCollectByKindAndClassAndPickModelsByGender) {
   const i16 chef = uniform_res.search("chef whites");
   ASSERT_GT(chef, 0);
   const UniformInfo& u = uniform_res[chef];
-  EXPECT_EQ(u.unit_kind, 1);
+  EXPECT_EQ(u.unit_kind, unit_res.search("UCHEF"));
   EXPECT_GT(u.has_class(recipe_res.search_class("ST")), 0);
   EXPECT_EQ(u.has_class(recipe_res.search_class("GR")), 0);
   EXPECT_EQ(u.find_model_for_gender(1), 1);
@@ -221,7 +221,7 @@ TEST_F(TablesTest, UniformsCollectByKindAndClassAndPickModelsByGender) {
   uniform_res.collect(list, 0, 0);
   EXPECT_EQ(list.size(), 5);
   list.clear();
-  uniform_res.collect(list, 3, 0);
+  uniform_res.collect(list, unit_res.search("UPORTER"), 0);
   EXPECT_EQ(list.size(), 1);
 }
 

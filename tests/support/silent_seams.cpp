@@ -49,6 +49,12 @@ void install_silent_seams() {
   install_game_firm_seam(game_firm);
   static SilentSoundFirmSeam sound_firm;
   install_sound_firm_seam(sound_firm);
+  static SilentGameUnitSeam game_unit;
+  install_game_unit_seam(game_unit);
+  static SilentSoundUnitSeam sound_unit;
+  install_sound_unit_seam(sound_unit);
+  static SilentUiUnitSeam ui_unit;
+  install_ui_unit_seam(ui_unit);
 }
 
 }  // namespace kvtest

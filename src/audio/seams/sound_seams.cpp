@@ -6,4 +6,4 @@
 
 KV_REQUIRED_SEAM(SoundTrafficSeam, sound_traffic_seam, install_sound_traffic_seam)
 KV_REQUIRED_SEAM(SoundFirmSeam, sound_firm_seam, install_sound_firm_seam)
-KV_SEAM(SoundUnitSeam, sound_unit_seam, install_sound_unit_seam, NullSoundUnitSeam, "world/unit")
+KV_REQUIRED_SEAM(SoundUnitSeam, sound_unit_seam, install_sound_unit_seam)

@@ -12,12 +12,5 @@ class SoundUnitSeam {
   virtual i32 walker_gender(const ActorOwner* walker) = 0;
 };
 
-// Until units exist: nobody has a gender (the first set plays).
-class NullSoundUnitSeam final : public SoundUnitSeam {
- public:
-  i32 unit_gender(const ActorOwner*) override { return 0; }
-  i32 walker_gender(const ActorOwner*) override { return 0; }
-};
-
 SoundUnitSeam& sound_unit_seam();
 void install_sound_unit_seam(SoundUnitSeam& seam);

@@ -9,11 +9,5 @@ class GameUnitSeam : public GameStepSeam {
   virtual const char* chosen_clip_name(const void* unit) = 0;
 };
 
-// Until the subsystem exists.
-class NullGameUnitSeam : public NullGameSteps<GameUnitSeam> {
- public:
-  const char* chosen_clip_name(const void*) override { return nullptr; }
-};
-
 GameUnitSeam& game_unit_seam();
 void install_game_unit_seam(GameUnitSeam& seam);

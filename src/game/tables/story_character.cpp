@@ -4,9 +4,10 @@
 
 namespace story_character {
 
+// 1 is the rival star chef, 2 the heroine; the rest have no demo model yet.
 const char* const kCodes[kCount] = {
-    "STORY_HOST", "STORY_MENTOR", "STORY_CRITIC", "STORY_RIVAL", "STORY_MAYOR", "STORY_BANKER", "STORY_GRANNY",
-    "STORY_TWIN", "STORY_GUEST",  "STORY_CHAMP",  "STORY_JUDGE", "STORY_AGENT", "STORY_STAR",
+    "UNIQ_QUILLET", "UNIQ_ROSSA",   "UNIQ_STORY03", "UNIQ_STORY04", "UNIQ_STORY05", "UNIQ_STORY06", "UNIQ_STORY07",
+    "UNIQ_STORY08", "UNIQ_STORY09", "UNIQ_STORY10", "UNIQ_STORY11", "UNIQ_STORY12", "UNIQ_STORY13",
 };
 
 i32 number_of(const char* name) {

@@ -25,6 +25,8 @@ class UnitRes : public TableRecords<UnitInfo> {
   // The first kind whose code equals the text without regard to case; 0.
   i16 search(const char* code) const;
   const char* get_name(i32 id) const { return (*this)[id].name; }
+  // The name form or gender some callers pass: the table holds one name.
+  const char* get_name(i32 id, i32) const { return get_name(id); }
 };
 
 extern UnitRes unit_res;

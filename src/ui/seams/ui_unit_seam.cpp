@@ -2,4 +2,4 @@
 
 #include "core/seam.h"
 
-KV_SEAM(UiUnitSeam, ui_unit_seam, install_ui_unit_seam, NullUiUnitSeam, "world/unit")
+KV_REQUIRED_SEAM(UiUnitSeam, ui_unit_seam, install_ui_unit_seam)

@@ -1,6 +1,6 @@
 #pragma once
 // What the dialogue box asks of the units: the name shown over a speaker's
-// line. Until the units exist, NullUiUnitSeam knows no unit.
+// line.
 #include "platform/types.h"
 
 class UiUnitSeam {
@@ -10,11 +10,6 @@ class UiUnitSeam {
   // character's own name, a customer's or a staff member's); null when the
   // number names no live unit.
   virtual const char* speaker_name(i32 unit) = 0;
-};
-
-class NullUiUnitSeam : public UiUnitSeam {
- public:
-  const char* speaker_name(i32) override { return nullptr; }
 };
 
 UiUnitSeam& ui_unit_seam();

@@ -20,6 +20,8 @@
 #include "world/firm/room.h"
 #include "world/food/food_menu.h"
 #include "world/food/recipe_array.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -203,9 +205,9 @@ bool Firm::can_hire_staff(i32 unit_type) {
   else if (w == 4 && h == 4)
     slot = 2;
   if (slot < 0) return true;
-  FirmUnitQuery& units = firm_unit_query();
   i32 count = 0;
-  for (i32 i = 1; i <= unit_count(); ++i) count += units.unit_type(get_unit(i)) == unit_type;
+  for (i32 i = 1; i <= unit_count(); ++i)
+    if (const Unit* u = unit_array[get_unit(i)]) count += u->f.unit_type == unit_type;
   return count < unit_res[unit_type].limits[slot];
 }
 
@@ -220,22 +222,21 @@ const Visitor* party_of(u16 unit) {
 }  // namespace
 
 float Firm::calc_noise(u16 customer) const {
-  FirmUnitQuery& units = firm_unit_query();
-  if (!customer || units.unit_type(customer) != 1) return 0;
-  const Floor* f = floor_array[units.unit_floor(customer)];
+  const Unit* guest = unit_array[customer];
+  if (!guest || guest->f.unit_type != kUnitCustomer) return 0;
+  const Floor* f = floor_array[guest->f.floor];
   if (!f) return 0;
-  i32 cx = 0, cy = 0;
-  units.unit_cell(customer, cx, cy);
+  const i32 cx = guest->cell_x(), cy = guest->cell_y();
   const float m = effcusdi;
   const Visitor* own_party = party_of(customer);
   std::vector<u16> near;
   for (i32 i = f->unit_count(); i >= 1; --i) {
     const u16 u = f->get_unit(i);
-    if (u == customer || units.unit_type(u) != 1) continue;
+    const Unit* other = unit_array[u];
+    if (u == customer || !other || other->f.unit_type != kUnitCustomer) continue;
     const Visitor* party = party_of(u);
     if (own_party && party && own_party == party) continue;
-    i32 ux = 0, uy = 0;
-    units.unit_cell(u, ux, uy);
+    const i32 ux = other->cell_x(), uy = other->cell_y();
     if (rect_overlap(ux, uy, ux + 1, uy + 1, i32(float(cx) - m), i32(float(cy) - m), i32(float(cx) + 1 + m),
                      i32(float(cy) + 1 + m)))
       near.push_back(u);
@@ -247,8 +248,8 @@ float Firm::calc_noise(u16 customer) const {
       const Item* item = f->get_item2(i);
       if (!item || item->item_type != 41) continue;
       for (i32 k = i32(near.size()) - 1; k >= 0; --k) {
-        i32 ux = 0, uy = 0;
-        units.unit_cell(near[size_t(k)], ux, uy);
+        const Unit* other = unit_array[near[size_t(k)]];
+        const i32 ux = other->cell_x(), uy = other->cell_y();
         if (rect_overlap(ux, uy, ux + 1, uy + 1, item->x1 - effpatdi, item->y1 - effpatdi, item->x2 + effpatdi,
                          item->y2 + effpatdi)) {
           near.erase(near.begin() + k);

@@ -19,6 +19,8 @@
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
 #include "world/firm/pop_rank.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -214,8 +216,13 @@ i32 FirmGameLink::find_firm_by_name_id(i32 name_id) {
   return 0;
 }
 
-// Counts the units that are no customers once units exist.
-i32 FirmGameLink::firm_staff_count(i32) { return 0; }
+i32 FirmGameLink::firm_staff_count(i32 firm) {
+  const Firm* f = firm_of(firm);
+  i32 n = 0;
+  for (i32 i = f ? f->unit_count() : 0; i >= 1; --i)
+    if (const Unit* u = unit_array[f->get_unit(i)]; u && u->f.unit_type != kUnitCustomer) ++n;
+  return n;
+}
 
 i32 FirmGameLink::firm_opinion_count(i32 firm) {
   Firm* f = firm_of(firm);

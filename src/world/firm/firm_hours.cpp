@@ -20,6 +20,8 @@
 #include "world/food/food_order.h"
 #include "world/traffic/visitor.h"
 #include "world/traffic/walker.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ float Firm::get_open_hours() const { return (business_time(close_time) - busines
 
 bool Firm::has_customers() const {
   for (i32 i = unit_count(); i >= 1; --i)
-    if (firm_unit_query().unit_type(get_unit(i)) == kCustomerType) return true;
+    if (const Unit* u = unit_array[get_unit(i)]; u && u->f.unit_type == kCustomerType) return true;
   return false;
 }
 
@@ -79,35 +81,34 @@ void Firm::process_open_hours() {
 
 void Firm::open() {
   set_ambient(ambient_open);
-  FirmUnitQuery& units = firm_unit_query();
   const Floor* alt = find_alt_floor();
   Floor* ground = get_floor(1);
   i32 receptionists = 0;
   for (i32 i = unit_count(); i >= 1; --i) {
-    const u16 unit = get_unit(i);
-    if (units.unit_flags(unit) & FirmUnitQuery::kHidden) continue;
-    const i32 type = units.unit_type(unit);
+    Unit* unit = unit_array[get_unit(i)];
+    if (!unit || (unit->f.flags & Unit::kScriptFlag)) continue;
+    const i32 type = unit->f.unit_type;
     if (type == kReceptionistType) ++receptionists;
-    if (!alt || !ground || units.unit_floor(unit) != alt->floor_recno) continue;
-    units.end_task(unit);
+    if (!alt || !ground || unit->f.floor != alt->floor_recno) continue;
+    unit->end_task(1);
     i32 x = 0, y = 0, room = 0;
     ground->find_unit_start_spot(type, x, y, room);
-    units.transfer_to_floor(unit, ground->floor_recno, x, y);
-    units.unit_cell(unit, x, y);
+    unit->transfer_to_floor(ground->floor_recno, x, y);
+    x = unit->cell_x(), y = unit->cell_y();
     const u16 at = ground->get_room_at(x, y);
     if (is_kitchen_type(type)) {
       const Room* in = room_array[at];
       if (in && in->kind == Room::kKitchen) continue;
-      const u16 kitchen = pick_kitchen(units.unit_room(unit));
+      const u16 kitchen = pick_kitchen(unit->f.room);
       const Room* k = room_array[kitchen];
       if (!k) continue;
       const i32 radius = std::max(k->x2 - k->x1 + 1, k->y2 - k->y1 + 1);
       if (const Floor* f = floor_array[k->floor_recno];
           f &&
           f->get_best_passable_floor_location((k->x1 + k->x2) / 2, (k->y1 + k->y2) / 2, x, y, kitchen, radius, true))
-        units.transfer_to_floor(unit, f->floor_recno, x, y);
+        unit->transfer_to_floor(f->floor_recno, x, y);
     } else if (is_front_type(type) && at) {
-      if (ground->find_random_spot(x, y, -1)) units.set_location(unit, x, y);
+      if (ground->find_random_spot(x, y, -1)) unit->set_location(unit->f.floor, x, y);
     }
   }
   if (count_items_of_type(4, 19) == 0 && count_items_of_type(4, 12) == 0)
@@ -146,7 +147,8 @@ bool Firm::check_closing() {
   FirmUnitQuery& units = firm_unit_query();
   for (i32 i = unit_count(); i >= 1; --i) {
     const u16 unit = get_unit(i);
-    if (units.unit_type(unit) != kCustomerType || !(units.unit_flags(unit) & FirmUnitQuery::kInConversation) ||
+    const Unit* u = unit_array[unit];
+    if (!u || u->f.unit_type != kCustomerType || !(u->f.flags & Unit::kInterrupted) ||
         !units.in_special_conversation(unit))
       continue;
     // The guest must not be held inside by its conversation.
@@ -169,12 +171,14 @@ void Firm::close() {
   for (i32 i = unit_count(); i >= 1; --i) {
     const u16 unit = get_unit(i);
     view_api().stop_following_unit(unit);
-    units.end_task(unit);
-    if (units.unit_type(unit) == kCustomerType) {
+    Unit* u = unit_array[unit];
+    if (!u) continue;
+    u->end_task(1);
+    if (u->f.unit_type == kCustomerType) {
       units.send_customer_out(unit);
     } else if (Floor* alt = get_alt_floor()) {
       i32 x = 0, y = 0;
-      if (alt->find_random_spot(x, y, -1)) units.transfer_to_floor(unit, alt->floor_recno, x, y);
+      if (alt->find_random_spot(x, y, -1)) u->transfer_to_floor(alt->floor_recno, x, y);
     }
   }
   for (i32 s = 1; s <= get_floor_count(); ++s) {

@@ -16,6 +16,8 @@
 #include "world/food/food_order.h"
 #include "world/traffic/visitor.h"
 #include "world/traffic/walker.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -25,7 +27,12 @@ constexpr float kFullModeMinutes = 5.0f;
 // Units asking for another movement step in this restaurant's unit step.
 std::vector<u16> more_steps_queue;
 
-bool unit_alive(u16 unit) { return firm_unit_query().unit_type(unit) != 0; }
+bool unit_alive(u16 unit) { return unit_array[unit] != nullptr; }
+
+bool needs_more_steps(u16 unit) {
+  const Unit* u = unit_array[unit];
+  return u && u->f.needs_pass;
+}
 
 // The members' figures summed: franchise members or a company's restaurants.
 template <class Owner, class Each>
@@ -97,8 +104,7 @@ void Firm::process_floors() {
 }
 
 void Firm::process_units() {
-  FirmUnitQuery& units = firm_unit_query();
-  float t = units.frame_walk_time();
+  float t = unit_time_step();
   firm_move_substep = 0;
   if (sys.speed != 1) {
     firm_move_substep = std::min(t, kMaxSubstep);
@@ -108,13 +114,15 @@ void Firm::process_units() {
   // A unit runs while the restaurant is open or closing and it is not
   // waiting on the extra storey.
   auto handle = [&](u16 unit) -> bool {
-    if (units.unit_flags(unit) & FirmUnitQuery::kLeaving) {
+    Unit* u = unit_array[unit];
+    if (!u) return false;
+    if (u->is_removed()) {
       remove_leaving_unit(unit);
       return true;
     }
-    if (is_open() && (!alt || units.unit_floor(unit) != alt)) {
-      units.process(unit);
-      if (units.needs_more_steps(unit)) more_steps_queue.push_back(unit);
+    if (is_open() && (!alt || u->f.floor != alt)) {
+      u->process();
+      if (needs_more_steps(unit)) more_steps_queue.push_back(unit);
     }
     return false;
   };
@@ -125,7 +133,7 @@ void Firm::process_units() {
       handle(get_unit(i));
     }
   } else {
-    if (const i32 records = units.unit_record_count(); records > 0) {
+    if (const i32 records = unit_array.live_count(); records > 0) {
       const double share = double(unit_count()) * 5.0 / double(records) / 0.1;
       units_per_tick = i16(std::lround(share));
       units_per_tick = i16(std::clamp<i32>(units_per_tick, 1, std::max(1, unit_count())));
@@ -143,33 +151,32 @@ void Firm::process_units() {
     for (; t > 0; t -= kMaxSubstep) {
       firm_move_substep = std::min(t, kMaxSubstep);
       for (u16 unit : more_steps_queue)
-        if (unit_alive(unit) && units.needs_more_steps(unit)) units.process(unit);
+        if (needs_more_steps(unit)) unit_array[unit]->process();
     }
   more_steps_queue.clear();
 }
 
 bool Firm::remove_leaving_unit(u16 unit) {
   FirmUnitQuery& units = firm_unit_query();
-  if (units.unit_type(unit) == 2) units.release_trainee(unit);
-  Floor* floor = floor_array[units.unit_floor(unit)];
+  const Unit* u = unit_array[unit];
+  if (u && u->f.unit_type == kUnitChef) units.release_trainee(unit);
+  Floor* floor = u ? floor_array[u->f.floor] : nullptr;
   const i32 at = floor ? floor->find_unit(unit) : 0;
   if (!at) {
     // Not on a storey: only the restaurant's list still names it.
     del_unit(unit);
-    units.delete_unit(unit);
+    unit_array.del(unit);
     return false;
   }
   const u32 visitor_recno = units.customer_visitor(unit);
   Visitor* visitor = visitor_array[i32(visitor_recno)];
   const u32 road_piece = units.entry_road_piece(unit);
-  if (units.unit_type(unit) != 1 || !visitor || !road_piece || units.chef_named_as_visitor(unit, visitor_recno)) {
+  if (u->f.unit_type != kUnitCustomer || !visitor || !road_piece || units.chef_named_as_visitor(unit, visitor_recno)) {
     floor->del_unit(at);
     return false;
   }
   visitor->f.unit = 0;
-  float ux = 0, uy = 0;
-  units.unit_position(unit, ux, uy);
-  const float px = ux + 16.0f, py = uy + 16.0f;
+  const float px = u->f.pos_x + 16.0f, py = u->f.pos_y + 16.0f;
   const float* m = floor->world_matrix;
   const float wx = px * m[0] + py * m[4] + m[12], wy = px * m[1] + py * m[5] + m[13],
               wz = px * m[2] + py * m[6] + m[14];

@@ -13,6 +13,8 @@
 #include "world/firm/item_place.h"
 #include "world/firm/room.h"
 #include "world/traffic/visitor.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -201,11 +203,13 @@ u16 Floor::create_unit(i32 unit_type, i32 x, i32 y, const u8* look, u16 staff, u
     Floor* alt = firm->get_alt_floor();
     if (alt && alt != this) return alt->create_unit(unit_type, x, y, look, staff, value1, value2);
   }
-  FirmUnitQuery& units = firm_unit_query();
-  const u16 unit = units.create_unit(unit_type, floor_recno, x, y, look, staff, value1, value2);
+  const u16 unit = u16(unit_array.add(unit_type));
   if (!unit) return 0;
+  UnitLook chosen;
+  if (look) chosen.from_image(look);
+  unit_array[unit]->init(unit_type, floor_recno, x, y, chosen, staff, value1, value2);
   add_unit(unit, true);
-  if (staff) units.link_staff(staff, unit);
+  if (staff) firm_unit_query().link_staff(staff, unit);
   return unit;
 }
 
@@ -213,8 +217,9 @@ void Floor::del_unit(i32 i) {
   const u16 unit = get_unit(i);
   if (!unit) return;
   FirmUnitQuery& units = firm_unit_query();
-  units.end_task(unit);
-  if (units.unit_type(unit) == 1) {
+  Unit* u = unit_array[unit];
+  if (u) u->end_task(1);
+  if (u && u->f.unit_type == kUnitCustomer) {
     units.unlink_opinions(unit);
     if (Visitor* v = visitor_array[i32(units.customer_visitor(unit))]) v->f.target_firm = 0;
   } else {
@@ -222,7 +227,7 @@ void Floor::del_unit(i32 i) {
     if (Firm* firm = get_firm()) firm->pay_staff_wage(unit);
   }
   remove_unit(i, true);
-  units.delete_unit(unit);
+  unit_array.del(unit);
 }
 
 void Floor::add_unit(u16 unit, bool notify) {

@@ -1,7 +1,7 @@
 #pragma once
-// What recipes, menus and food orders ask of units. Units are not built
-// yet: until they install their answers no unit is a chef or a customer and
-// no unit holds stock.
+// What recipes, menus and food orders ask of the chef and customer classes,
+// which are not built yet: until they install their answers no unit is a
+// chef or a customer. A unit's own stock is read from the unit directly.
 #include "platform/types.h"
 
 class FoodUnitQuery {
@@ -12,8 +12,6 @@ class FoodUnitQuery {
   virtual u16 chef_firm(u16) { return 0; }
   // The chef's skill for a catalogue recipe in the given mode.
   virtual i32 chef_recipe_skill(u16, u16, i32) { return 0; }
-  // Whether the unit's own inventory list holds that inventory record.
-  virtual bool holds_stock(u16, i32) { return false; }
   // A customer unit's meal state byte; -1 when the unit is gone or no
   // customer.
   virtual i32 customer_meal_state(u16) { return -1; }

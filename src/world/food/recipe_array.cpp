@@ -28,6 +28,8 @@
 #include "world/food/ingredient_array.h"
 #include "world/food/inventory_array.h"
 #include "world/food/list_image.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 RecipeArray recipe_array;
 
@@ -259,7 +261,11 @@ float Recipe::ingredient_quality(u16 chef) const {
     for (i32 k = dish->stock_count(); k >= 1; --k) {
       const InventoryRecord* held = dish->get_stock(k);
       if (!held || held->kind != inventory_kind::ingredient || held->ingredient != ingredient) continue;
-      const bool enough = food_unit_query().holds_stock(held->holder, held->record) && held->amount >= needed;
+      const Unit* holder = unit_array[held->holder];
+      const bool enough =
+          holder &&
+          std::find(holder->inventory.begin(), holder->inventory.end(), held->record) != holder->inventory.end() &&
+          held->amount >= needed;
       return enough ? i32(held->quality) : -1;
     }
     return -1;

@@ -58,7 +58,8 @@ TEST_F(ModelHeadBodyTest, SavedEntriesReadBackWhole) {
   const std::string long_person(31, 'p');
   model_head_body_res.add_entry(long_body.c_str(), "HEAD_X", long_person.c_str(), unit_res.search("USERVER"), 1, 1,
                                 'M');
-  model_head_body_res.add_entry("BODY_Y", "HEAD_Y", "Ann", unit_res.search("UCHEF"), 1, 0, 'F');
+  // (A chef's entry never counts for campaigns: a captain's keeps the flag.)
+  model_head_body_res.add_entry("BODY_Y", "HEAD_Y", "Ann", unit_res.search("UCAPTAIN"), 1, 0, 'F');
   model_head_body_res.add_entry("BODY_Z", "HEAD_Z", "", 0, 0, 1, 'F');  // no unit code
   ASSERT_TRUE(model_head_body_res.save());
   const std::vector<u8> image = model_head_body_res.image();

@@ -1,9 +1,9 @@
 // Opening hours and closing, the lighting of the shown interior, the tick
-// steps and units made and removed on storeys, with a unit array of the
+// steps and units made and removed on storeys, with a unit class of the
 // test's own.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,55 +17,46 @@
 #include "world/firm/firm_game_link.h"
 #include "world/firm/firm_unit_query.h"
 #include "world/traffic/visitor.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
 using HourCell = StoreyGrid::CellCode;
 
-// Units as plain records: type, storey, flags, and what was done to them.
+// A unit that counts its frame steps and the sub-steps they ran at, asks
+// for more passes when told, and keeps the visitor it was made for.
+class HoursUnit : public Unit {
+ public:
+  void init_class(u32, u32 visitor_arg, u32) override { visitor = visitor_arg; }
+  void process_class() override {
+    ++runs;
+    substeps().push_back(firm_move_substep);
+    if (more) f.needs_pass = 1;
+  }
+  static std::vector<float>& substeps() {
+    static std::vector<float> list;
+    return list;
+  }
+  u32 visitor = 0;
+  bool more = false;
+  i32 runs = 0;
+};
+
+// What the customer classes are still asked.
 class FakeUnits : public FirmUnitQuery {
  public:
-  struct Unit {
-    i32 type = 0;
-    u16 floor = 0;
-    u8 flags = 0;
-    u32 visitor = 0;
-    bool more = false;
-    i32 runs = 0;
-    bool sent_out = false;
-    i32 x = 0, y = 0;
-  };
-  std::map<u16, Unit> units;
-  std::vector<float> substeps;
-  float walk_time = 0;
-  i32 records = 0;
-  u16 next = 1;
-  bool refuse = false;
+  std::set<u16> sent_out;
   std::vector<u16> opinions_cut;
 
-  i32 unit_type(u16 u) override { return units.count(u) ? units[u].type : 0; }
-  u8 unit_flags(u16 u) override { return units.count(u) ? units[u].flags : 0; }
-  u16 unit_floor(u16 u) override { return units.count(u) ? units[u].floor : 0; }
-  void unit_cell(u16 u, i32& x, i32& y) override { x = units[u].x, y = units[u].y; }
-  void transfer_to_floor(u16 u, u16 floor, i32, i32) override { units[u].floor = floor; }
   void send_customer_out(u16 u) override {
-    units[u].sent_out = true;
-    units[u].flags |= kLeaving;
+    sent_out.insert(u);
+    if (Unit* unit = unit_array[u]) unit->f.flags |= Unit::kRemoved;
   }
-  void process(u16 u) override {
-    ++units[u].runs;
-    substeps.push_back(firm_move_substep);
+  u32 customer_visitor(u16 u) override {
+    const auto* unit = dynamic_cast<HoursUnit*>(unit_array[u]);
+    return unit && unit->f.unit_type == kUnitCustomer ? unit->visitor : 0;
   }
-  bool needs_more_steps(u16 u) override { return units.count(u) && units[u].more; }
-  float frame_walk_time() override { return walk_time; }
-  i32 unit_record_count() override { return records; }
-  u16 create_unit(i32 type, u16 floor, i32, i32, const u8*, u16, u32 v1, u32) override {
-    if (refuse) return 0;
-    units[next] = Unit{type, floor, 0, type == 1 ? v1 : 0};
-    return next++;
-  }
-  void delete_unit(u16 u) override { units.erase(u); }
-  u32 customer_visitor(u16 u) override { return units.count(u) ? units[u].visitor : 0; }
   void unlink_opinions(u16 u) override { opinions_cut.push_back(u); }
 };
 
@@ -74,8 +65,12 @@ class FirmHoursTest : public firmtest::DiningTest {
   void SetUp() override {
     DiningTest::SetUp();
     install_firm_unit_query(&fake);
+    for (i32 type : kTypes) register_unit_class(type, [] { return static_cast<Unit*>(new HoursUnit); });
+    HoursUnit::substeps().clear();
   }
   void TearDown() override {
+    unit_array.clear();
+    for (i32 type : kTypes) register_unit_class(type, nullptr);
     install_firm_unit_query(nullptr);
     game_clock.minute = 0;
     sys.speed = saved_speed;
@@ -96,9 +91,12 @@ class FirmHoursTest : public firmtest::DiningTest {
   u16 add_unit(Firm& firm, i32 type, u8 flags = 0) {
     Floor& ground = *firm.get_floor(1);
     const u16 u = ground.create_unit(type, 2, 2, nullptr, 0, 0, 0);
-    fake.units[u].flags = flags;
+    unit(u).f.flags |= flags;
     return u;
   }
+  static HoursUnit& unit(u16 u) { return *static_cast<HoursUnit*>(unit_array[u]); }
+
+  static constexpr i32 kTypes[] = {kUnitCustomer, kUnitChef, kUnitServer};
   static void set_hours(Firm& f, float open, float last, float close) {
     f.open_time = open, f.last_admission_time = last, f.close_time = close;
   }
@@ -161,11 +159,11 @@ TEST_F(FirmHoursTest, FirmHoursOpenServeKickAndClose) {
   game_clock.minute = 1289;
   f.process_open_hours();
   EXPECT_EQ(f.open_state, kFirmClosing);
-  EXPECT_FALSE(fake.units[guest].sent_out);
+  EXPECT_FALSE(fake.sent_out.count(guest));
   game_clock.minute = 1290;  // KickCusT 30 after closing
   f.process_open_hours();
   EXPECT_EQ(f.open_state, kFirmClosed);
-  EXPECT_TRUE(fake.units[guest].sent_out);
+  EXPECT_TRUE(fake.sent_out.count(guest));
   EXPECT_GE(f.actual_close_time, f.close_time);
 
   // Each opening posts again while the condition holds.
@@ -186,16 +184,16 @@ TEST_F(FirmHoursTest, FirmHoursStoppingTheBusinessClosesAtOnce) {
   f.in_business = 0;
   f.process_open_hours();
   EXPECT_EQ(f.open_state, kFirmClosed);
-  EXPECT_TRUE(fake.units[guest].sent_out);
+  EXPECT_TRUE(fake.sent_out.count(guest));
   ASSERT_NE(f.find_alt_floor(), nullptr);
-  EXPECT_EQ(fake.units[chef].floor, f.find_alt_floor()->floor_recno);
+  EXPECT_EQ(unit(chef).f.floor, f.find_alt_floor()->floor_recno);
   // Leaving units still go while closed, several in one walk; the others
   // stand still.
-  const u16 second = add_unit(f, 1, FirmUnitQuery::kLeaving), third = add_unit(f, 1, FirmUnitQuery::kLeaving);
+  const u16 second = add_unit(f, 1, Unit::kRemoved), third = add_unit(f, 1, Unit::kRemoved);
   f.set_sim_mode(1);
   f.process_units();
-  for (u16 u : {guest, second, third}) EXPECT_EQ(fake.units.count(u), 0u) << u;
-  EXPECT_EQ(fake.units[chef].runs, 0);
+  for (u16 u : {guest, second, third}) EXPECT_EQ(unit_array[u], nullptr) << u;
+  EXPECT_EQ(unit(chef).runs, 0);
   EXPECT_EQ(f.unit_count(), 1);
 }
 
@@ -210,13 +208,11 @@ TEST_F(FirmHoursTest, FloorUnitsCreatedWhileClosedWaitOnTheExtraStorey) {
   EXPECT_EQ(alt->find_unit(u), 1);
   EXPECT_EQ(alt->create_unit(2, 3, 3, nullptr, 0, 0, 0), u + 1);  // no forwarding loop
   EXPECT_EQ(f.unit_count(), 2);
-  fake.refuse = true;
-  EXPECT_EQ(alt->create_unit(2, 3, 3, nullptr, 0, 0, 0), 0);
+  EXPECT_EQ(alt->create_unit(3, 3, 3, nullptr, 0, 0, 0), 0);  // a type without a class
   EXPECT_EQ(f.unit_count(), 2);
 
   // Deleting a customer cuts its opinions and its visitor's target.
   f.open_state = kFirmOpen;
-  fake.refuse = false;
   const u32 party = visitor_array.add(city);
   ASSERT_NE(party, 0u);
   Visitor* v = visitor_array[i32(party)];
@@ -227,7 +223,7 @@ TEST_F(FirmHoursTest, FloorUnitsCreatedWhileClosedWaitOnTheExtraStorey) {
   EXPECT_EQ(fake.opinions_cut, std::vector<u16>{guest});
   EXPECT_EQ(v->f.target_firm, 0);
   EXPECT_EQ(ground.unit_count(), 0);
-  EXPECT_EQ(fake.units.count(guest), 0u);
+  EXPECT_EQ(unit_array[guest], nullptr);
   visitor_array.deinit();
 }
 
@@ -246,27 +242,34 @@ TEST_F(FirmHoursTest, FirmTickModesSharesAndSubsteps) {
   f.check_sim_mode();
   EXPECT_EQ(f.sim_mode, 2);
 
-  for (i32 n = 0; n < 10; ++n) add_unit(f, 7);
-  fake.records = 100;
+  std::vector<u16> mine;
+  for (i32 n = 0; n < 10; ++n) mine.push_back(add_unit(f, 7));
+  // A tenth of the game's units: five a tick.
+  while (unit_array.live_count() < 100) unit_array.add(kUnitServer);
   f.process_units();
   EXPECT_EQ(f.units_per_tick, 5);
   i32 runs = 0;
-  for (auto& [id, u] : fake.units) runs += u.runs;
+  for (u16 u : mine) runs += unit(u).runs;
   EXPECT_EQ(runs, 5);
-  fake.records = 1000 * 10;
+  while (unit_array.live_count() < 1000 * 10) unit_array.add(kUnitServer);
   f.process_units();
   EXPECT_EQ(f.units_per_tick, 1);
 
-  // At speed 3 a frame of 40 runs 15, then 15 and 10 for the queued unit.
+  // At speed 2 a frame of 40 runs 15, then 15 and 10 for the queued unit.
+  const float saved_mult = walkmult;
+  const u32 saved_elapsed = sys.elapsed_ms;
+  const i8 saved_mode = sys.view_mode;
+  walkmult = 20, sys.elapsed_ms = 1000, sys.view_mode = 3;
   f.set_sim_mode(1);
-  sys.speed = 3;
-  fake.walk_time = 40;
-  fake.substeps.clear();
-  for (auto& [id, u] : fake.units) u.more = id == 1;
+  sys.speed = 2;
+  HoursUnit::substeps().clear();
+  unit(mine[0]).more = true;
   f.process_units();
-  ASSERT_EQ(fake.substeps.size(), 12u);
-  EXPECT_FLOAT_EQ(fake.substeps[0], 15);
-  EXPECT_EQ(std::vector<float>(fake.substeps.end() - 2, fake.substeps.end()), std::vector<float>({15, 10}));
+  const std::vector<float>& substeps = HoursUnit::substeps();
+  ASSERT_EQ(substeps.size(), 12u);
+  EXPECT_FLOAT_EQ(substeps[0], 15);
+  EXPECT_EQ(std::vector<float>(substeps.end() - 2, substeps.end()), std::vector<float>({15, 10}));
+  walkmult = saved_mult, sys.elapsed_ms = saved_elapsed, sys.view_mode = saved_mode;
 }
 
 TEST_F(FirmHoursTest, FirmTickOccupancySamples) {
@@ -317,17 +320,19 @@ TEST_F(FirmHoursTest, FirmFittingsNoiseFromOtherPartiesLessPartitions) {
   const u32 party = visitor_array.create_party(city, 1, u16(f.record_no));
   ASSERT_NE(party, 0u);
   const u16 a = add_unit(f, 1), b = add_unit(f, 1), far = add_unit(f, 1);
-  fake.units[a].x = 5, fake.units[a].y = 5;
-  fake.units[b].x = 7, fake.units[b].y = 5;
-  fake.units[far].x = 20, fake.units[far].y = 20;
+  // Their held cells, without touching the storey.
+  const auto put = [](u16 u, i16 x, i16 y) { unit(u).f.ground_x = i16(x * 16), unit(u).f.ground_y = i16(y * 16); };
+  put(a, 5, 5);
+  put(b, 7, 5);
+  put(far, 20, 20);
   EXPECT_FLOAT_EQ(f.calc_noise(a), 14);  // b is near, far is not
   EXPECT_FLOAT_EQ(f.calc_noise(0), 0);
   // One party adds nothing to its own members.
-  fake.units[a].visitor = party;
-  fake.units[b].visitor = party + 1;
+  unit(a).visitor = party;
+  unit(b).visitor = party + 1;
   EXPECT_FLOAT_EQ(f.calc_noise(a), 10);
   // Another party's guest behind a partition.
-  fake.units[b].visitor = 0;
+  unit(b).visitor = 0;
   ground.create_item(id_of("PARTITN1"), 0, 8, 8, false, true);
   EXPECT_FLOAT_EQ(f.calc_noise(a), 10);
   visitor_array.deinit();

@@ -28,14 +28,9 @@ class RecordingUnits : public FoodUnitQuery {
     skill_asks.push_back({unit, catalogue_id, mode});
     return skill;
   }
-  bool holds_stock(u16 unit, i32 record) override {
-    const auto it = held.find(unit);
-    return it != held.end() && std::count(it->second.begin(), it->second.end(), record);
-  }
   i32 customer_meal_state(u16 unit) override { return meals.count(unit) ? meals[unit] : -1; }
 
   std::map<u16, u16> chefs;
-  std::map<u16, std::vector<i32>> held;
   std::map<u16, i32> meals;
   i32 skill = 0;
   struct SkillAsk {

@@ -8,6 +8,8 @@
 #include "game/tables/game_play_res.h"
 #include "game/tables/ingred_res.h"
 #include "world/food/recipe_research.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -69,11 +71,16 @@ TEST_F(RecipeQualityTest, RecipeIngredientQualityUsesTheAssignedChefsStock) {
       {"another chef", 8, {stock}, needed_beef(), plain},
   };
   units.chefs[8] = firm_record;
+  // The stock's holder, unit 9, a plain unit.
+  register_unit_class(kUnitPorter, [] { return new Unit; });
+  while (unit_array.size() < 9) unit_array.add(kUnitPorter);
   for (const Case& c : cases) {
-    units.held[9] = c.held;
+    unit_array[9]->inventory.assign(c.held.begin(), c.held.end());
     inventory_array[stock]->amount = c.amount;
     EXPECT_FLOAT_EQ(r().ingredient_quality(c.chef), c.expected) << c.what;
   }
+  unit_array.clear();
+  register_unit_class(kUnitPorter, nullptr);
 }
 
 TEST_F(RecipeQualityTest, RecipeFoodRatingWithAndWithoutAChef) {

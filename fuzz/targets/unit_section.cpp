@@ -1,0 +1,67 @@
+// The units' section of a saved game: the unit array read into an empty
+// array, every unit run through a frame step, the section written again
+// and the array cleared. The unit classes are not registered here: a plain
+// unit stands for each type that has a class.
+#include "fuzz_target.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
+
+namespace {
+
+constexpr i32 kUnitSectionTypes[] = {1, 2, 5, 7, 9, 11, 12, 13, 14};
+
+Unit* unit_section_make() { return new Unit; }
+
+void unit_section_register(bool on) {
+  for (i32 type : kUnitSectionTypes) register_unit_class(type, on ? unit_section_make : nullptr);
+}
+
+void unit_section_run(const u8* data, size_t size) {
+  unit_section_register(true);
+  ByteReader r(data, size);
+  if (unit_array.read(r)) {
+    for (i32 recno = 1; recno <= unit_array.size(); ++recno)
+      if (Unit* u = unit_array[recno]) {
+        u->process();
+        u->get_inventory(1);
+        u->get_story_character();
+      }
+    ByteWriter w;
+    unit_array.write(w);
+    kvfuzz::reached();
+  }
+  unit_array.clear();
+  unit_section_register(false);
+}
+
+// Five slots with the third and fifth freed: a waiter with a path, morph
+// records, counters and stock, one waiting for its set-up, a player.
+void unit_section_seeds(kvfuzz::Seeds& out) {
+  unit_section_register(true);
+  for (i32 i = 1; i <= 5; ++i) unit_array.add(i == 4 ? 12 : 7);
+  Unit& a = *unit_array[1];
+  a.path = {0x00010002u, 0x00030004u};
+  a.morph_records.assign(Unit::kMorphRecordSize, 3);
+  a.anim_counters = {1, 2};
+  a.inventory = {4, 9};
+  a.f.look.model = 40;  // beyond the empty model table: repaired
+  Unit& b = *unit_array[2];
+  b.f.setup_state = Unit::kSetUpLater;
+  b.f.look.model_class = 1;
+  unit_array.del(5);
+  unit_array.del(3);
+  ByteWriter w;
+  unit_array.write(w);
+  const kvfuzz::Bytes bytes = w.take();
+  for (i32 recno = 1; recno <= unit_array.size(); ++recno)
+    if (Unit* u = unit_array[recno]) u->inventory.clear();
+  unit_array.clear();
+  unit_section_register(false);
+  out.push_back({"mixed_units.bin", bytes});
+  out.push_back({"cut.bin", kvfuzz::Bytes(bytes.begin(), bytes.end() - 3), true});
+  out.push_back({"empty.bin", kvfuzz::Bytes{0, 0, 0, 0, 0, 0}});
+}
+
+const int unit_section_registered = kvfuzz::add_target({"unit_section", unit_section_run, unit_section_seeds, nullptr});
+
+}  // namespace

@@ -1,0 +1,373 @@
+#pragma once
+// Every person inside a building or a place is a unit: a type, a look, a
+// storey, a cell and a position, a facing, a task with three put-aside
+// tasks, orders, props, an inventory and the items it uses. The unit
+// classes (customer, chef, staff ...) derive from Unit, register a maker
+// under their unit type (unit_array.h) and fill the class slots below.
+#include <span>
+#include <vector>
+
+#include "core/record_layout.h"
+#include "game/world_object.h"
+#include "platform/bytes.h"
+#include "world/traffic/traffic_types.h"
+#include "world/unit/unit_types.h"
+
+class Firm;
+class Floor;
+class ItemPlace;
+struct InventoryRecord;
+class UnitCustomer;
+class UnitStaff;
+class UnitChef;
+class UnitServer;
+class UnitPorter;
+class UnitCaptain;
+class UnitReceptionist;
+class UnitPlayer;
+class UnitPerformer;
+class AnimDef;
+class Actor;
+
+// One order as a task gives it and the unit keeps it (14 bytes).
+struct UnitDestination {
+  i32 order = 0;  // 0..123; -1 asks whether any order could start
+  u32 target = 0;
+  i16 argument = 0;
+  i16 x = 0, y = 0;
+
+  static UnitDestination set(i32 order, u32 target, i16 x, i16 y, i16 argument) {
+    return {order, target, argument, x, y};
+  }
+  bool operator==(const UnitDestination&) const = default;
+};
+
+// The step of the body a unit performs (10 bytes).
+struct UnitAction {
+  i32 action = 0;  // 0..508
+  i16 a1 = 0, a2 = 0, a3 = 0;
+  bool operator==(const UnitAction&) const = default;
+};
+
+// A unit's task record (19 bytes).
+struct UnitTask {
+  static constexpr i32 kVarCount = 5;
+  u32 task = 0;  // 0..26, 0 none
+  i16 argument = 0;
+  u32 start = 0;  // game milliseconds when set
+  i32 state = 0;
+  u8 vars[kVarCount] = {};
+  bool operator==(const UnitTask&) const = default;
+};
+
+// One entry of a class's task table.
+struct UnitTaskHandlers {
+  void (*begin)(Unit&) = nullptr;
+  void (*process)(Unit&) = nullptr;
+  void (*order_done)(Unit&, i16 success) = nullptr;
+  void (*end)(Unit&) = nullptr;
+};
+
+// A class's task table: the entry of task n is n - first.
+struct UnitTaskTable {
+  i32 first = 0;
+  std::span<const UnitTaskHandlers> entries;
+  const UnitTaskHandlers* entry(u32 task) const {
+    const i64 i = i64(task) - first;
+    return i >= 0 && i < i64(entries.size()) ? &entries[size_t(i)] : nullptr;
+  }
+};
+
+inline constexpr i32 kUnitTaskNameCount = 27;
+// The task number whose name equals the text without regard to case; -1.
+i32 unit_task_by_name(const char* name);
+// Empty outside 0..26.
+const char* unit_task_name(i32 task);
+
+// The campaign's story characters, 1..13 (game/tables/story_character.h):
+// number 9 answers to every name that holds its code; the others to the
+// whole code, without regard to case.
+i32 story_character_by_name(const char* name);
+// Null outside 1..13.
+const char* story_character_name(i32 number);
+
+// The unit's fields from its record number to the path's walk targets: the
+// block a saved unit keeps after its world-object state. The offsets in
+// the list below are those of the whole unit object (the block starts at
+// +80). Pointer slots are kept as zeros; the morph-list word says whether
+// morph records follow.
+struct UnitFields {
+  static constexpr u32 kBase = 80;
+  static constexpr u32 kSize = 1027;
+  static constexpr i32 kBoneSlots = 11;
+  static constexpr i32 kStackSize = 3;
+  static constexpr i32 kItemAnimBytes = 40;
+  static constexpr i32 kWalkTargets = 3;
+
+  i16 record_no = 0;
+  u16 unit_type = 0;
+  i16 story_character = 0;  // -1 until computed
+  u16 floor = 0;
+  u16 room = 0;
+  u8 setup_state = 0;  // 0 released, 255 set up, else set up at the next frame
+  u8 flags = 0;
+  UnitLook look;
+  u32 actor = 0;
+  u32 head_actor = 0;
+  i16 bone_slots[2 * kBoneSlots] = {};  // (slot id, bone index) pairs
+  u8 bones_built = 0;
+  u8 needs_pass = 0;
+  UnitTask task;
+  UnitTask last_task;
+  UnitTask task_stack[kStackSize];
+  u8 stack_count = 0;
+  u8 push_argument = 0;
+  u32 seat_item = 0;
+  u32 door_item = 0;
+  u32 job_items[3] = {};
+  u32 held_items[2] = {};
+  u16 partner = 0;
+  UnitDestination saved_order;
+  u8 idle_style = 0;  // the staff classes' idle pose
+  float pos_x = 0, pos_y = 0, pos_z = 0;
+  u32 morph_list = 0;  // non-zero: morph records follow in the saved form
+  u16 morph_count = 0;
+  i16 ground_x = -1, ground_y = -1;  // world units of the held 2 x 2 block
+  u8 facing = 0;                     // 256 steps a turn
+  float head_turn[3] = {};
+  float head_target[3] = {};
+  UnitAction action;
+  i16 anim_action = 0;
+  i16 clip_index = 0;
+  i8 clip_flag = 0;
+  i16 pending_anim_action = -1;
+  i16 pending_clip_index = -1;
+  i8 pending_clip_flag = -1;
+  u32 action_start = 0;
+  UnitDestination cur_order;
+  UnitDestination next_order;
+  u8 skip_order_done = 0;
+  u8 arrival_facing = 0;
+  u8 item_anims[kItemAnimBytes] = {};
+  float order_stamp = 0;
+  u32 idle_start = 0;
+  u8 walk_style = 0;
+  u16 anim_counter_count = 0;
+  i16 custom_anim = 0;
+  u8 seat_side = 0;  // 0 standing, 1 front, 2 back, 3 booth
+  i32 last_action = 0;
+  i32 prev_action = 0;
+  i16 last_custom_anim = 0;
+  u8 blocked = 0;
+  u32 wait_ms = 0;
+  u16 path_capacity = 0;
+  i32 path_index = 0;
+  i32 path_length = 0;
+  i32 crowd_distance = 0;
+  i16 walk_targets[2 * kWalkTargets] = {};
+  u8 walk_target_count = 0;
+  KV_RECORD_MEMBERS
+};
+
+class Unit : public WorldObject {
+ public:
+  // Flag bits.
+  static constexpr u8 kRemoved = 0x01, kHoldsCells = 0x02, kSeated = 0x04, kInterrupted = 0x08, kStanding = 0x10,
+                      kMorphState = 0x20, kMakeWay = 0x40, kScriptFlag = 0x80;
+  static constexpr u8 kSetUp = 255;
+  static constexpr u8 kSetUpLater = 15;
+  static constexpr i32 kMaxInventory = 100;
+  static constexpr i32 kPathStart = 10;  // waypoints at set-up
+  static constexpr i32 kMaxPathCapacity = 32767;
+  static constexpr u32 kMorphRecordSize = 714;
+  // The world-object type of units (their actors' owner kind).
+  static constexpr u32 kObjectType = 10;
+  static constexpr i32 kMaxHeadDegrees = 45;
+  // Radians the head turns per game millisecond (45 degrees a second).
+  static constexpr float kHeadTurnRate = 0.000785398f;
+  // Orders and actions this base reads.
+  static constexpr i32 kOrderStop = 0, kOrderSitWait = 1;
+  static constexpr i32 kActionIdle = 0, kActionSitIdle = 32;
+
+  Unit();
+  ~Unit() override;
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
+
+  // The factory (unit_array.cpp): a constructed unit of the type; null for
+  // a type outside 1..14 or without a registered class.
+  static Unit* create_unit(i32 unit_type);
+
+  // ---- set-up and release ----
+  void init(i32 type, u16 floor, i32 cell_x, i32 cell_y, const UnitLook& look, u32 c1 = 0, u32 c2 = 0, u32 c3 = 0);
+  void deinit() override;
+  // The unit's state through the parts of its classes, as a stream.
+  bool write(File& file) override;
+  bool read(File& file) override;
+  // 0 not set up, 2 set up, 1 set up again at the next frame.
+  i32 setup_state() const;
+  void set_standing_free() { f.flags |= kStanding; }
+  void reset_state();
+  void reset_orders();
+  // Type and look stored, the unit put on a random free spot of the storey
+  // (else at the cell) and set up by the next frame's pre-step.
+  void place_at_random_spot(i32 type, u16 floor, i32 cell_x, i32 cell_y, const UnitLook& look);
+
+  // ---- the class slots ----
+  virtual void init_class(u32, u32, u32) {}
+  virtual void on_reset() {}
+  virtual void process_class() {}
+  virtual UnitCustomer* as_customer() { return nullptr; }
+  virtual UnitStaff* as_staff() { return nullptr; }
+  virtual UnitChef* as_chef() { return nullptr; }
+  virtual UnitServer* as_server() { return nullptr; }
+  virtual UnitPorter* as_porter() { return nullptr; }
+  virtual UnitCaptain* as_captain() { return nullptr; }
+  virtual UnitReceptionist* as_receptionist() { return nullptr; }
+  virtual UnitPlayer* as_player() { return nullptr; }
+  virtual UnitPerformer* as_performer() { return nullptr; }
+  virtual i16 task_count() { return 0; }
+  virtual void choose_task() {}
+  virtual void task_begin() {}
+  virtual void task_end() {}
+  virtual void task_process() {}
+  virtual void order_done(i16) {}
+  // The unique-model animation substitution comes with the item animations.
+  virtual void post_process() {}
+  virtual void class_hook_a() {}
+  virtual void class_hook_b() {}
+  virtual void class_hook_c() {}
+  // The class parts of the saved unit, each class after its base's.
+  virtual void write_parts(ByteWriter& w) const;
+  virtual bool read_parts(ByteReader& r);
+  void run_hooks() {
+    class_hook_b();
+    class_hook_a();
+  }
+
+  // ---- where it is ----
+  Floor* get_floor() const;
+  Firm* get_firm() const;
+  void set_location(u16 floor, i32 cell_x, i32 cell_y);
+  u16 update_room();
+  i32 cell_x() const { return f.ground_x >> 4; }
+  i32 cell_y() const { return f.ground_y >> 4; }
+  i32 pos_cell_x() const { return i32(f.pos_x / 16.0f); }
+  i32 pos_cell_y() const { return i32(f.pos_y / 16.0f); }
+  // -1 for x or y keeps the held cell. False leaves the unit where it was.
+  bool transfer_to_floor(u16 floor, i32 cell_x, i32 cell_y);
+  bool transfer_to_level(i32 level, i32 cell_x, i32 cell_y);
+  bool is_at_rest() const;
+  bool is_on_stairs() const;
+  static bool is_idle_action(i32 action);
+
+  // ---- facing and head ----
+  void set_facing(u8 facing) { f.facing = facing; }
+  void turn_around();
+  void turn_to_unit(i32 unit);
+  i32 look_at_unit(i32 unit);
+  void set_head_turn_x(float degrees);
+  void set_head_turn_y(float degrees);
+  void set_head_turn_z(float degrees);
+  void reset_head_turn();
+  bool faces_place(const ItemPlace& place) const;
+  // The head's step toward its targets over `game_ms` game milliseconds.
+  void turn_head(u32 game_ms);
+
+  // ---- items ----
+  void use_item(i32 item, bool add, i32 slot);
+  bool item_in_use(i32 item) const;
+  bool front_seat_blocked(const ItemPlace& chair) const;
+  i32 find_free_item(i32 item_class, i32 item_type, ItemPlace* out, bool random) const;
+  i32 find_free_item_on_floor(const Floor& floor, i32 item_class, i32 item_type, ItemPlace* out, bool random) const;
+  i32 find_free_item_in_room(u16 room, i32 item_class, i32 item_type, ItemPlace* out, bool random) const;
+  void drop_item(u32* item, u8 flag);
+
+  // ---- inventory (record numbers of inventory_array) ----
+  i32 inventory_count() const { return i32(inventory.size()); }
+  InventoryRecord* get_inventory(i32 position) const;
+  i32 add_inventory(i16 kind, u16 id, float amount, u16 quality, float unit_price);
+  void del_inventory(i32 position);
+  bool inventory_at_least(i32 position, float amount) const;
+  void use_inventory(i32 position, float amount);
+
+  // ---- tasks (unit_task.cpp) ----
+  i32 set_task(u32 task, i16 argument);
+  i32 end_task(u8 stop_now);
+  void end_all_tasks();
+  void push_task(u8 argument);
+  void pop_task();
+  bool task_stack_full() const { return f.stack_count >= UnitFields::kStackSize; }
+  void finish_task(u8 success);
+  void next_task_state() { ++f.task.state; }
+  void set_task_only(u32 task);
+  void clear_task_only() { f.task.task = 0; }
+  i32 interrupt_with_order(const UnitDestination* order);
+  i32 interrupt_with_task(const UnitTask* task);
+  i32 can_interrupt() const;
+  void end_interruption();
+  // The class's handler of the current task, called from its task slots.
+  void run_task_begin(const UnitTaskTable& table);
+  void run_task_process(const UnitTaskTable& table);
+  void run_task_order_done(const UnitTaskTable& table, i16 success);
+  void run_task_end(const UnitTaskTable& table);
+
+  // ---- orders: the order step fills these in ----
+  // Stores the order as current; 2 (started).
+  i32 go_to(const UnitDestination& order);
+  void set_action(i32 action, i16 a1 = 0, i16 a2 = 0, i16 a3 = 0);
+  void process_order() {}
+  // Whether the order could start: 2 at once (orders do not close first yet).
+  i32 prepare_for_order(i32, bool) const { return 2; }
+  bool has_queued_order() const { return f.next_order.order > kOrderSitWait; }
+  UnitDestination idle_order() const;
+
+  // ---- clips outside the order step (unit_process.cpp) ----
+  // Plays the clip of an action on an actor that shows this unit (null:
+  // the unit's own actor of the city view); again only for another action,
+  // a changed custom animation or a clip that has run out.
+  void play_order_anim(i32 action, u32 start, u32 blend_ms, float speed, Actor* actor);
+  // Milliseconds left of the clip on the actor (looping clips: of the
+  // current round); 0 without one.
+  static u32 anim_time_left(const Actor* actor);
+
+  // ---- the frame step (unit_process.cpp) ----
+  void process();
+  void pre_process();
+  void post_process_base();
+
+  // ---- looks (unit_look.cpp) ----
+  void choose_look();
+  void apply_uniform(i32 uniform);
+  bool has_unique_model() const { return f.look.unique_model != 0; }
+  bool is_model_class_1_or_6() const { return f.look.model_class == 1 || f.look.model_class == 6; }
+  bool is_chef_with_unique_model() const { return f.unit_type == kUnitChef && has_unique_model(); }
+  bool is_customer_with_unique_model() const { return f.unit_type == kUnitCustomer && has_unique_model(); }
+  i32 get_gender() const { return gender_of_model_class(f.look.model_class); }
+  static i32 gender_of_model_class(i32 model_class);
+  i32 get_story_character();
+  // The animation set of the look: the alternative one of a model of kind
+  // 2 when its class has one, else the class's; null without either.
+  void choose_anim_set();
+
+  // Accessors of subclass fields: the customer's opinion count and the
+  // staff block's reputation byte; 0 for other classes.
+  virtual i32 get_list_count() { return 0; }
+  virtual u8 get_staff_byte() { return 0; }
+
+  bool is_removed() const { return (f.flags & kRemoved) != 0; }
+
+  UnitFields f;
+  // The embedded object and its two words: kept zero, destroyed with the unit.
+  WorldObject attached;
+  u32 attached_words[2] = {};
+  AnimDef* anim_set = nullptr;
+  std::vector<u32> path;           // f.path_capacity waypoints, (x, y) 16-bit pairs
+  std::vector<u8> morph_records;   // f.morph_count records of 714 bytes
+  std::vector<u32> anim_counters;  // f.anim_counter_count entries
+  std::vector<u16> inventory;      // at most 100
+
+ private:
+  void claim_cells();
+  void release_cells();
+};

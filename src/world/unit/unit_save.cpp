@@ -1,0 +1,171 @@
+// The units' section of a saved game: the array's slots and each unit's
+// parts, the Unit part first.
+#include <memory>
+#include <vector>
+
+#include "core/file.h"
+#include "game/tables/model_res.h"
+#include "world/food/list_image.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
+
+namespace {
+
+constexpr i32 kInventoryGrowth = 10;
+
+// A model number beyond the table (a user combination since removed)
+// becomes the first record of the look's class, else 1; 0 with no records.
+template <class At>
+u16 repaired(u16 number, i32 count, i16 model_class, At at) {
+  if (number <= count) return number;
+  if (count < 1) return 0;
+  for (i32 i = 1; i <= count; ++i)
+    if (at(i)->model_class == model_class) return u16(i);
+  return 1;
+}
+
+// Gives up units read before a refusal: they were never placed, so they
+// let go of nothing on a storey.
+void discard(Unit* unit) {
+  unit->f.setup_state = 0;
+  unit->f.flags &= u8(~Unit::kHoldsCells);
+  delete unit;
+}
+
+}  // namespace
+
+void Unit::write_parts(ByteWriter& w) const {
+  state().write(w);
+  UnitFields out = f;
+  out.path_capacity = u16(path.size());
+  out.morph_count = u16(morph_records.size() / kMorphRecordSize);
+  out.morph_list = morph_records.empty() ? 0 : 1;
+  out.anim_counter_count = u16(anim_counters.size());
+  out.write(w);
+  for (u32 step : path) w.put_u32(step);
+  if (out.morph_list) {
+    w.put_u32(u32(morph_records.size()));
+    w.put_bytes(morph_records.data(), morph_records.size());
+  }
+  for (u32 counter : anim_counters) w.put_u32(counter);
+  write_list_image(w, inventory, kInventoryGrowth);
+}
+
+bool Unit::read_parts(ByteReader& r) {
+  WorldObjectState s;
+  UnitFields in;
+  if (!s.read(r) || !in.read(r)) return false;
+  if (in.path_capacity > kMaxPathCapacity || !r.has(size_t(in.path_capacity) * 4)) return false;
+  std::vector<u32> steps(in.path_capacity);
+  for (u32& step : steps) step = r.take_u32();
+  std::vector<u8> morphs;
+  if (in.morph_list) {
+    const u32 n = r.take_u32();
+    if (!r.ok() || n != u32(in.morph_count) * kMorphRecordSize || !r.has(n)) return false;
+    morphs.resize(n);
+    if (n && !r.take_bytes(morphs.data(), n)) return false;
+  } else {
+    in.morph_count = 0;
+  }
+  if (!r.has(size_t(in.anim_counter_count) * 4)) return false;
+  std::vector<u32> counters(in.anim_counter_count);
+  for (u32& counter : counters) counter = r.take_u32();
+  std::vector<u16> held;
+  if (!read_list_image(r, held, kMaxInventory)) return false;
+
+  set_state(s);
+  f = in;
+  path = std::move(steps);
+  morph_records = std::move(morphs);
+  anim_counters = std::move(counters);
+  inventory = std::move(held);
+  f.look.model = repaired(f.look.model, model_res.body_count(), i16(f.look.model_class),
+                          [](i32 i) { return model_res.get_body(i); });
+  f.look.model_set = repaired(f.look.model_set, model_res.head_count(), i16(f.look.model_class),
+                              [](i32 i) { return model_res.get_head(i); });
+  choose_anim_set();
+  // Actors belong to the running views.
+  f.actor = f.head_actor = 0;
+  return true;
+}
+
+bool Unit::write(File& file) {
+  ByteWriter w;
+  write_parts(w);
+  const std::vector<u8> bytes = w.take();
+  return file.write(bytes.data(), u32(bytes.size())) != 0;
+}
+
+bool Unit::read(File& file) {
+  const i32 at = file.tell(), size = file.size();
+  if (at < 0 || size < at) return false;
+  std::vector<u8> bytes(size_t(size - at));
+  if (!bytes.empty() && !file.read(bytes.data(), u32(bytes.size()))) return false;
+  ByteReader r(bytes.data(), bytes.size());
+  const bool ok = read_parts(r);
+  file.seek(at + i32(r.pos()), 0);
+  return ok;
+}
+
+// ---- the array ----
+
+void UnitArray::write(ByteWriter& w) const {
+  const DynArrayB& slots = units_.slots();
+  w.put_i16(i16(slots.size()));
+  for (i32 recno = 1; recno <= slots.size(); ++recno) {
+    const Unit* unit = units_.get(recno);
+    w.put_u8(unit ? 0 : 1);
+    if (!unit) continue;
+    w.put_u16(unit->f.unit_type);
+    unit->write_parts(w);
+  }
+  w.put_u32(u32(slots.empty_count()));
+  for (i32 i = 0; i < slots.empty_count(); ++i) {
+    w.put_u32(slots.empty_slot(i)->slot);
+    w.put_u32(slots.empty_slot(i)->deleted_at);
+  }
+}
+
+bool UnitArray::read(ByteReader& r) {
+  if (size() != 0) return false;
+  if (read_slots(r)) return true;
+  for (i32 recno = size(); recno >= 1; --recno)
+    if (Unit* unit = units_.get(recno)) discard(unit);
+  units_.slots().clear(1);
+  return false;
+}
+
+bool UnitArray::read_slots(ByteReader& r) {
+  const i16 count = r.take_i16();
+  if (!r.ok() || count < 0) return false;
+  for (i32 recno = 1; recno <= count; ++recno) {
+    const u8 deleted = r.take_u8();
+    if (!r.ok()) return false;
+    if (deleted) {
+      units_.slots().add_zeroed(1);
+      continue;
+    }
+    const u16 type = r.take_u16();
+    if (!r.ok()) return false;
+    Unit* made = Unit::create_unit(type);
+    if (!made) return false;
+    std::unique_ptr<Unit, void (*)(Unit*)> unit(made, discard);
+    if (!unit->read_parts(r) || unit->f.record_no != recno || unit->f.unit_type != type) return false;
+    units_.add(unit.release());
+  }
+  // The free slots are queued again in their stored order; each must be an
+  // empty slot, named once.
+  const u32 queued = r.take_u32();
+  if (!r.ok() || queued > u32(count) || !r.has(size_t(queued) * DynArrayB::kEmptySlotSize)) return false;
+  std::vector<u32> queue;
+  for (u32 q = 0; q < queued; ++q) {
+    const u32 slot = r.take_u32();
+    r.take_u32();  // the deletion time: the array keeps no clock
+    if (slot < 1 || slot > u32(count) || units_.get(i32(slot))) return false;
+    for (u32 seen : queue)
+      if (seen == slot) return false;
+    queue.push_back(slot);
+  }
+  for (u32 slot : queue) units_.slots().remove(i32(slot));
+  return true;
+}
