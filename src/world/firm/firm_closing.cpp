@@ -20,6 +20,8 @@
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -102,9 +104,9 @@ void Firm::settle_done_orders(i32 days) {
 
 void Firm::settle_order(const FoodOrder& order, FoodMenu* menu) {
   // The cook must still be a chef of this restaurant.
-  FirmUnitQuery& units = firm_unit_query();
-  if (units.unit_type(order.chef) != kStaffTypeChef) return;
-  const Floor* floor = floor_array[units.unit_floor(order.chef)];
+  const Unit* cook = unit_array[order.chef];
+  if (!cook || cook->f.unit_type != kStaffTypeChef) return;
+  const Floor* floor = floor_array[cook->f.floor];
   if (!floor || floor->get_firm() != this || !menu) return;
   if (order.has_dish()) {
     if (const i32 i = listed_dish(order, *menu)) return settle_dish(*menu, i, order.chef, order.price);
@@ -212,7 +214,7 @@ void Firm::close_month(StaffRoster& staff) {
 void Firm::staff_month_steps(StaffRoster& staff) {
   // Each counted member's working-hours and profit morale steps
   // (last_month_profit) are the staff units' own.
-  std::array<i32, kUnitTypeCount> counts = count_staff_types(staff);
+  std::array<i32, kStaffTypeSlots> counts = count_staff_types(staff);
   for (const StaffNotice& n : review_morale(staff, staff_attrib.resmoral, counts)) {
     const StaffEntry& e = staff[n.entry];
     const char* who = e.name.c_str();

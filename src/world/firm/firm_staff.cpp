@@ -35,15 +35,15 @@ void teach_skills(const std::vector<ChefSkill>& master, std::vector<ChefSkill>& 
   }
 }
 
-std::array<i32, kUnitTypeCount> count_staff_types(const StaffRoster& staff) {
-  std::array<i32, kUnitTypeCount> counts{};
+std::array<i32, kStaffTypeSlots> count_staff_types(const StaffRoster& staff) {
+  std::array<i32, kStaffTypeSlots> counts{};
   for (const StaffEntry& e : staff)
-    if (!e.special && e.type > 0 && e.type < kUnitTypeCount) ++counts[size_t(e.type)];
+    if (!e.special && e.type > 0 && e.type < kStaffTypeSlots) ++counts[size_t(e.type)];
   return counts;
 }
 
 std::vector<StaffNotice> review_morale(StaffRoster& staff, float resign_morale,
-                                       std::array<i32, kUnitTypeCount>& counts) {
+                                       std::array<i32, kStaffTypeSlots>& counts) {
   std::vector<StaffNotice> notices;
   const i32 limit = i32(resign_morale);
   for (size_t i = staff.size(); i-- > 0;) {
@@ -53,7 +53,7 @@ std::vector<StaffNotice> review_morale(StaffRoster& staff, float resign_morale,
       e.leaving = limit > 0 && misc.random(limit) >= i32(e.morale);
       if (!e.leaving) continue;
       i32 left = 0;
-      if (e.type > 0 && e.type < kUnitTypeCount) left = --counts[size_t(e.type)];
+      if (e.type > 0 && e.type < kStaffTypeSlots) left = --counts[size_t(e.type)];
       notices.push_back({left > 0 ? kResignedMessage : kLastLeftMessage, i, left});
     } else if (e.morale < 2 * resign_morale) {
       notices.push_back({kMoraleLowMessage, i, 0});

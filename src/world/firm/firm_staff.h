@@ -12,7 +12,7 @@
 // Unit types of the staff the restaurant dresses and counts.
 inline constexpr i16 kStaffTypeChef = 2, kStaffTypeCaptain = 5, kStaffTypeWaiter = 7, kStaffTypePorter = 9;
 inline constexpr i16 kStaffTypeReceptionist = 11;
-inline constexpr i32 kUnitTypeCount = 15;  // unit types 1..14
+inline constexpr i32 kStaffTypeSlots = 15;  // unit types 1..14
 
 // One entry of a chef's skill list.
 struct ChefSkill {
@@ -54,13 +54,13 @@ i32 teaching_gain(float master_level, float trainee_level);
 // Every skill of the trainee, last first, that the master also has.
 void teach_skills(const std::vector<ChefSkill>& master, std::vector<ChefSkill>& trainee);
 // Counts the members by type, leaving special chefs out.
-std::array<i32, kUnitTypeCount> count_staff_types(const StaffRoster& staff);
+std::array<i32, kStaffTypeSlots> count_staff_types(const StaffRoster& staff);
 // The morale review, last member first: below `resign_morale` a member
 // resigns when a draw 0..R-1 reaches its whole morale (its `leaving` flag
 // is set or cleared), below twice it is warned. Special chefs are passed
 // over. `counts` loses each member that resigns.
 std::vector<StaffNotice> review_morale(StaffRoster& staff, float resign_morale,
-                                       std::array<i32, kUnitTypeCount>& counts);
+                                       std::array<i32, kStaffTypeSlots>& counts);
 // The last master chef met from the end of the roster, that is the one
 // nearest its start; null when none.
 const StaffEntry* find_master_chef(const StaffRoster& staff);

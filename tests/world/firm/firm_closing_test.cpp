@@ -12,24 +12,16 @@
 #include "support/silent_seams.h"
 #include "support/test_support.h"
 #include "world/firm/firm_game_link.h"
-#include "world/firm/firm_unit_query.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/group.h"
 #include "world/food/food_menu_fixture.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
 constexpr u16 kCook = 7, kWaiter = 8;
-
-// Chefs as the units will answer: their type and storey.
-class ChefUnits : public FirmUnitQuery {
- public:
-  i32 unit_type(u16 unit) override { return types.count(unit) ? types[unit] : 0; }
-  u16 unit_floor(u16 unit) override { return floors.count(unit) ? floors[unit] : 0; }
-  std::map<u16, i32> types;
-  std::map<u16, u16> floors;
-};
 
 class AdvertButtons : public SilentPanelsApi {
  public:
@@ -43,11 +35,12 @@ class FirmClosingTest : public foodtest::MenuTest {
     MenuTest::SetUp();
     group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
     group_array.add_group(3, "Rival Co", "RC", ColorRGBA(255, 0, 0, 255));
-    install_firm_unit_query(&chefs);
+    register_unit_class(kUnitChef, [] { return new Unit; });
     misc.set_seed(77);
   }
   void TearDown() override {
-    install_firm_unit_query(nullptr);
+    unit_array.clear();
+    register_unit_class(kUnitChef, nullptr);
     occupier_array.deinit();
     MenuTest::TearDown();
     group_array.deinit();
@@ -59,8 +52,9 @@ class FirmClosingTest : public foodtest::MenuTest {
     const u16 storey = floor_array.add_new();
     floor_array[storey]->owner_recno = u16(f.record_no);
     f.storey_list.add(&storey);
-    chefs.types[cook] = kStaffTypeChef;
-    chefs.floors[cook] = storey;
+    // Chef units up to the cook's record number; the cook works upstairs.
+    while (unit_array.size() < cook) unit_array.add(kUnitChef);
+    unit_array[cook]->f.floor = storey;
   }
   // An order paid as bill payment books it: revenue and cost into the
   // restaurant, its company and its franchise, the menu's sale, a copy
@@ -105,8 +99,6 @@ class FirmClosingTest : public foodtest::MenuTest {
   }
   std::string extra_constants() override { return "{MAINTAIN}\n[MAINCON2]0.01\n" + MenuTest::extra_constants(); }
   static u16 wine() { return u16(beverage_res.search("WWINE")); }
-
-  ChefUnits chefs;
 };
 
 TEST_F(FirmClosingTest, FirmClosingSeveralDaysWithKnownNumbers) {
@@ -325,7 +317,7 @@ TEST_F(FirmClosingTest, FirmClosingSubstitutesWhatLeftTheMenu) {
   EXPECT_FLOAT_EQ(f.month_totals[FIN_DRINK_COST], beverage_res[beer].cost);
 
   // A cook that is gone, or a chef of another restaurant, settles nothing.
-  chefs.types.erase(kCook);
+  unit_array.del(kCook);
   f.settle_done_orders(2);
   EXPECT_FLOAT_EQ(f.month_totals[FIN_REVENUE] - before, menu.get_beverage(menu.find_beverage(beer))->price());
 }
@@ -393,7 +385,7 @@ TEST_F(FirmClosingTest, FirmClosingMoraleAndTeachingRules) {
   i32 resigned = 0;
   const i32 rolls = 3000;
   for (i32 i = 0; i < rolls; ++i) {
-    std::array<i32, kUnitTypeCount> counts{};
+    std::array<i32, kStaffTypeSlots> counts{};
     counts[kStaffTypeWaiter] = 2;
     resigned += !review_morale(one, 30, counts).empty();
     EXPECT_EQ(one[0].leaving, counts[kStaffTypeWaiter] == 1);
