@@ -23,7 +23,6 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
-#include "world/firm/firm_unit_query.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/franchise.h"
@@ -31,6 +30,8 @@
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -43,16 +44,13 @@ std::vector<u16> floors;  // each restaurant's storey
 std::vector<StaffRoster> rosters;
 
 // Staff unit u of restaurant i is number i x 20 + u + 1; the first five
-// of each are its chefs, on its storey.
-class BenchUnits : public FirmUnitQuery {
- public:
-  i32 unit_type(u16 unit) override {
-    if (unit == 0 || i32(unit) > firm_total() * kStaffEach) return 0;
-    return (unit - 1) % kStaffEach < kChefsEach ? kStaffTypeChef : kStaffTypeWaiter;
+// of each are its chefs. All stand on its storey.
+void add_staff_units(u16 storey) {
+  for (i32 u = 0; u < kStaffEach; ++u) {
+    Unit& unit = *unit_array[unit_array.add(u < kChefsEach ? kUnitChef : kUnitServer)];
+    unit.f.floor = storey;
   }
-  u16 unit_floor(u16 unit) override { return unit_type(unit) ? floors[size_t((unit - 1) / kStaffEach)] : 0; }
-};
-BenchUnits units;
+}
 
 void build_city() {
   kvbench::open_city_tables();
@@ -62,7 +60,7 @@ void build_city() {
   // The demo data's constants, as the game loads them.
   game_play_res.load(GamePlayRes::kFile, false);
   FirmArray::load_constants();
-  install_firm_unit_query(&units);
+  for (i32 type : {kUnitChef, kUnitServer}) register_unit_class(type, [] { return new Unit; });
   city_array.add(64, 64, 1);
   group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
   firm_array.init();
@@ -80,6 +78,7 @@ void build_city() {
     floor_array[storey]->owner_recno = record;
     f->storey_list.add(&storey);
     floors.push_back(storey);
+    add_staff_units(storey);
     f->food_menu_recno = u16(food_menu_array.add(record, 0));
     FoodMenu& menu = *food_menu_array[f->food_menu_recno];
     for (i32 d = 0; d < 8; ++d) menu.add_dish(u16(recipe_array.add(d % 2 ? soup : steak, true, 0)), 8 + d, 1, 0, 0);
@@ -198,7 +197,8 @@ int main(int argc, char** argv) {
       std::printf("  day closing of %zu restaurants, %s: %.3f ms CPU; plain loop %.3f ms, ratio %.2f\n", firms.size(),
                   days, ours, base, ours / base);
   }
-  install_firm_unit_query(nullptr);
+  unit_array.clear();
+  for (i32 type : {kUnitChef, kUnitServer}) register_unit_class(type, nullptr);
   occupier_array.deinit();
   franchise_array.deinit();
   group_array.deinit();
