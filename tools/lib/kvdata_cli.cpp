@@ -14,6 +14,7 @@
 #include "lib/content_build.h"
 #include "lib/data_file_check.h"
 #include "lib/scene_map_source.h"
+#include "lib/staff_clip_check.h"
 #include "lib/map_item_refs.h"
 #include "lib/story_refs.h"
 #include "lib/table_refs.h"
@@ -90,6 +91,7 @@ int check(const char* content, const char* data) {
   result.errors.insert(result.errors.end(), city_files.errors.begin(), city_files.errors.end());
   result.pending.insert(result.pending.end(), city_files.pending.begin(), city_files.pending.end());
   for (std::string& e : check_data_files(data)) result.errors.push_back(std::move(e));
+  for (std::string& e : check_staff_clips(content)) result.errors.push_back(std::move(e));
   for (const std::string& p : result.pending) std::printf("pending: %s\n", p.c_str());
   for (const std::string& e : result.errors) std::fprintf(stderr, "kvdata check: %s\n", e.c_str());
   return result.ok() ? 0 : 1;
