@@ -127,10 +127,9 @@ TEST_F(StaffCandidatesTest, StaffCandidatesFillThinAndKeepPools) {
   // A hired candidate leaves its pool's count: another is offered.
   i32 first_active = records + 1;
   while (!staff_res[first_active]->active || staff_res[first_active]->role != kChefRole) ++first_active;
-  StaffInfo& hired = *staff_res[first_active];
-  hired.hired = 9;
+  staff_res[first_active]->hired = 9;
   staff_res.refresh_candidates(true);
-  EXPECT_TRUE(hired.active);
+  EXPECT_TRUE(staff_res[first_active]->active);
   EXPECT_EQ(count_of(kChefRole, steak, true), 4);
 
   // A class without a player restaurant keeps what it has.
@@ -276,26 +275,25 @@ TEST_F(StaffCandidatesTest, StaffCandidatesChosenChefAndDressing) {
   Floor& floor = firm_floor();
   Firm& firm = *floor.get_firm();
   const i16 cls = firm.cuisine_class;
-  auto candidate = [&](i16 role, char gender) -> StaffInfo& {
+  // Each new record may move the array: records are named by id.
+  auto candidate = [&](i16 role, char gender) {
     const i32 id = staff_res.count() + 1;
     staff_res.set_count(id);
     StaffInfo& r = *staff_res[id];
     r.role = role, r.gender = gender, r.candidate = 1, r.city = citytest::kHarbourton, r.recipe_class = cls;
     r.body = 1;
-    return r;
+    return id;
   };
-  StaffInfo& man = candidate(kWaiterRole, 'M');
-  StaffInfo& woman = candidate(kWaiterRole, 'F');
-  StaffInfo& captain = candidate(kCaptainRole, 'F');
-  StaffInfo& hired = candidate(kWaiterRole, 'M');
-  hired.hired = 4;
+  const i32 man = candidate(kWaiterRole, 'M'), woman = candidate(kWaiterRole, 'F');
+  const i32 captain = candidate(kCaptainRole, 'F'), hired = candidate(kWaiterRole, 'M');
+  staff_res[hired]->hired = 4;
   firm.uniforms[0] = u16(kWaiterRole), firm.uniforms[1] = u16(uniform_res.search("Waiter vest"));
   firm.uniforms[2] = u16(kCaptainRole), firm.uniforms[3] = u16(uniform_res.search("Captain coat"));
   staff_res.dress_candidates(firm.record_no);
-  EXPECT_EQ(man.body, model_res.search_body("BODY_VEST_M", 0));
-  EXPECT_EQ(woman.body, model_res.search_body("BODY_VEST_F", 0));
-  EXPECT_EQ(captain.body, 1);
-  EXPECT_EQ(hired.body, 1);
+  EXPECT_EQ(staff_res[man]->body, model_res.search_body("BODY_VEST_M", 0));
+  EXPECT_EQ(staff_res[woman]->body, model_res.search_body("BODY_VEST_F", 0));
+  EXPECT_EQ(staff_res[captain]->body, 1);
+  EXPECT_EQ(staff_res[hired]->body, 1);
 }
 
 }  // namespace

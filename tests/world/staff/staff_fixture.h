@@ -50,7 +50,7 @@ class StaffTest : public firmtest::DiningTest {
     UnitStaff& u = *unit_array[unit_array.add(type)]->as_staff();
     UnitLook look;
     u.init(type, floor.floor_recno, x, y, look, u32(staff_id));
-    floor.add_unit(u16(u.f.record_no), false);
+    floor.add_unit(u16(u.f.record_no), true);
     return u;
   }
   // A unit with a record but without a restaurant.

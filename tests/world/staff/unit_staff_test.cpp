@@ -7,6 +7,7 @@
 #include "game/tables/mysterious_item_res.h"
 #include "staff_fixture.h"
 #include "world/firm/firm.h"
+#include "world/firm/firm_game_link.h"
 #include "world/firm/firm_types.h"
 #include "world/firm/room.h"
 
@@ -308,6 +309,49 @@ TEST_F(UnitStaffTest, UnitStaffSavedPartRoundTripsAndRefusesBadFigures) {
   refused(26, &nan, 4);  // morale
   refused(30, &inf, 4);  // target
   refused(35, &nan, 4);  // wages
+}
+
+}  // namespace
+
+namespace {
+
+class UnitStaffClosingTest : public stafftest::StaffTest {
+ protected:
+  std::string extra_constants() override { return "{MAINTAIN}\n[MAINCON2]0\n" + StaffTest::extra_constants(); }
+};
+
+TEST_F(UnitStaffClosingTest, UnitStaffClosingsBookWagesMoveTargetsAndTakeResignations) {
+  FirmGameLink link;
+  SeamSwap<GameFirmSeam> swap{game_firm_seam, install_game_firm_seam, link};
+  Floor& floor = firm_floor();
+  Firm& firm = *floor.get_firm();
+  UnitStaff& waiter = hire(floor, kUnitServer, stafftest::kArno);
+  UnitStaff& porter = hire(floor, kUnitPorter, stafftest::kElsa, 5, 5);
+  ASSERT_EQ(firm.unit_count(), 2);
+  waiter.staff.accrued_wages = 50, porter.staff.accrued_wages = 25;
+
+  // The day books both wages and clears them on the units.
+  firm.close_day(1);
+  EXPECT_FLOAT_EQ(firm.month_totals[FIN_WAGES], 75);
+  EXPECT_FLOAT_EQ(waiter.staff.accrued_wages, 0);
+  EXPECT_FLOAT_EQ(porter.staff.accrued_wages, 0);
+
+  // The month: twelve hours open (+8) and the month's result × 0.01; the
+  // porter at morale 0 resigns, the waiter stays.
+  firm.planned_open_time = 600, firm.planned_close_time = 1320;
+  firm.month_totals[FIN_REVENUE] = 1075;
+  waiter.staff.morale_factor = porter.staff.morale_factor = 1;
+  waiter.staff.morale = 90, waiter.staff.target_morale = 50, waiter.staff.salary = 0;
+  porter.staff.morale = 0, porter.staff.target_morale = 50, porter.staff.salary = 0;
+  staff_attrib.resmoral = 30;
+  firm.close_month();
+  const float result = firm.last_month_profit();
+  ASSERT_GT(result, 900);
+  ASSERT_LT(result, 1000);
+  EXPECT_FLOAT_EQ(waiter.staff.target_morale, 58 + result * 0.01f);
+  EXPECT_FLOAT_EQ(porter.staff.target_morale, 58 + result * 0.01f);
+  EXPECT_FALSE(waiter.is_removed());
+  EXPECT_TRUE(porter.is_removed());
 }
 
 }  // namespace
