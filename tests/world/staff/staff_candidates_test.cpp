@@ -40,6 +40,9 @@ class StaffCandidatesTest : public stafftest::StaffTest {
            "[INSTRAND]10\n[MINCOURS]5\n[MCOURNUM]15\n[1COURPRO]0\n[2COURPRO]0\n[MCOURPRO]100\n[RECLASMU]2\n"
            "[DISPSKIL]1.0\n[AGEREPUM]0.5\n[REPURAND]10\n"
            "{USERVER}\n[MINAGE]20\n[MAXAGE]20\n[AGESKILM]2\n[SKILRAND]0\n[AGESALAM]10\n[SALARAND]0\n"
+           "{UCAPTAIN}\n[MINAGE]25\n[MAXAGE]50\n[AGESKILM]1\n[SKILRAND]5\n[AGESALAM]40\n[SALARAND]100\n"
+           "{UPORTER}\n[MINAGE]18\n[MAXAGE]40\n[AGESKILM]1\n[SKILRAND]5\n[AGESALAM]30\n[SALARAND]100\n"
+           "{URECEPT}\n[MINAGE]20\n[MAXAGE]45\n[AGESKILM]1\n[SKILRAND]5\n[AGESALAM]35\n[SALARAND]100\n"
            "{STAFFRES}\n[SCENAEFF]4\n" +
            StaffTest::extra_constants();
   }
@@ -145,6 +148,41 @@ TEST_F(StaffCandidatesTest, StaffCandidatesFillThinAndKeepPools) {
   staff_res.refresh_candidates(true);
   EXPECT_EQ(count_of(kChefRole, steak, true), 0);
   EXPECT_EQ(count_of(kWaiterRole, steak, true), 2);
+}
+
+TEST_F(StaffCandidatesTest, StaffCandidatesEveryRoleWithLooksOfTheModelTables) {
+  Floor& floor = firm_floor();
+  const i32 cls = floor.get_firm()->cuisine_class;
+  staff_attrib.dechef = 3, staff_attrib.decapt = 2, staff_attrib.deserv = 3, staff_attrib.dekitp = 2;
+  staff_attrib.derece = 2;
+  staff_res.refresh_candidates(true);
+  struct Want {
+    i16 role;
+    i32 count;
+  } wants[] = {{kChefRole, 3}, {kCaptainRole, 2}, {kWaiterRole, 3}, {9, 2}, {11, 2}};
+  for (const Want& w : wants) EXPECT_EQ(count_of(w.role, cls, true), w.count) << w.role;
+  for (i32 id = staff_res.table_count() + 1; id <= staff_res.count(); ++id) {
+    const StaffInfo& r = *staff_res[id];
+    if (r.head == 0) {
+      ModelUniqueInfo* unique = model_res.get_unique(r.body);
+      ASSERT_NE(unique, nullptr) << id;
+      EXPECT_EQ(unique->unit_kind, kChefRole);
+      continue;
+    }
+    ModelBodyInfo* body = model_res.get_body(r.body);
+    ModelHeadInfo* head = model_res.get_head(r.head);
+    ASSERT_TRUE(body && head) << id;
+    EXPECT_EQ(head->unit_kind, r.role);
+    EXPECT_EQ(model_res.class_gender(head->model_class), model_res.class_gender(body->model_class));
+  }
+}
+
+TEST_F(StaffCandidatesTest, StaffCandidatesMissingKeysAreFatal) {
+  citytest::set_constants("{CHEF}\n[MINAGE]20\n");
+  StaffInfo r;
+  r.clear();
+  EXPECT_FATAL(staff_res.generate_candidates(r, 1), "MAXAGE");
+  EXPECT_FATAL(staff_res.generate_staff(r, kWaiterRole), "USERVER");
 }
 
 TEST_F(StaffCandidatesTest, StaffCandidatesWaitUnlessForced) {
