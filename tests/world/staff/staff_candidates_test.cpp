@@ -3,6 +3,7 @@
 // renewal, the chef and the other roles' generators, the chosen chef and
 // dressing in a restaurant's uniforms.
 #include "game/game.h"
+#include "game/tables/model_head_body_res.h"
 #include "game/tables/model_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/uniform_res.h"
@@ -175,6 +176,37 @@ TEST_F(StaffCandidatesTest, StaffCandidatesEveryRoleWithLooksOfTheModelTables) {
     EXPECT_EQ(head->unit_kind, r.role);
     EXPECT_EQ(model_res.class_gender(head->model_class), model_res.class_gender(body->model_class));
   }
+}
+
+TEST_F(StaffCandidatesTest, StaffCandidatesCombinationsSuitTheGameOrGiveWay) {
+  // The man's vest comes with one combination, for campaigns only, that
+  // names its person; its head is then no plain head of a waiter.
+  const i16 vest = model_res.search_body("BODY_VEST_M", 0), head = model_res.search_head("HEAD_STAFF_M", 0);
+  ASSERT_TRUE(vest && head);
+  const i32 entry = model_head_body_res.add_entry("BODY_VEST_M", "HEAD_STAFF_M", "Sir Tobin", kWaiterRole, 1, 0, 'M');
+  model_head_body_res.get_entry(entry)->body_number = vest;
+  model_head_body_res.get_entry(entry)->head_number = head;
+  i32 men = 0, women = 0;
+  for (i16 stage : {1, 0})
+    for (i32 n = 0; n < 30; ++n) {
+      game.stage = stage;
+      StaffInfo r;
+      const bool made = staff_res.generate_into(r, kWaiterRole, citytest::kHarbourton, 1, 50);
+      if (made && r.gender == 'M') {
+        // Only in a campaign: the combination's head and person.
+        EXPECT_EQ(stage, 1);
+        EXPECT_EQ(r.head, head);
+        EXPECT_STREQ(r.full_name, "Sir Tobin");
+        EXPECT_EQ(r.first_name, 0);
+        ++men;
+      } else if (made) {
+        EXPECT_NE(r.head, head);
+        ++women;
+      }
+    }
+  EXPECT_GT(men, 0);
+  EXPECT_GT(women, 0);
+  model_head_body_res.deinit();
 }
 
 TEST_F(StaffCandidatesTest, StaffCandidatesMissingKeysAreFatal) {
