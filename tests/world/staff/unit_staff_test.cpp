@@ -181,6 +181,52 @@ TEST_F(UnitStaffTest, UnitStaffOvertimeAndWagesFollowTheRestaurant) {
   EXPECT_FLOAT_EQ(u.staff.accrued_wages, 3 * wage);
 }
 
+TEST_F(UnitStaffTest, UnitStaffRulesKeptForLater) {
+  UnitStaff& u = loose(kUnitChef, kArno);
+  u.staff.morale_factor = 2, u.staff.salary = 0, u.staff.reputation = 40;
+  staff_attrib.tmcompcc = 5, staff_attrib.tmcompc2 = 20, staff_attrib.tmcompdc = 0.5f;
+  staff_attrib.tmoccprt = 30, staff_attrib.tmoccpr2 = 90, staff_attrib.tmoccprd = 0.1f;
+  staff_attrib.tmsatlv = 40, staff_attrib.tmsatlv2 = 80, staff_attrib.tmsatic = 0.1f;
+  staff_attrib.tmprombc = 5, staff_attrib.tmpromoc = 1, staff_attrib.tmwcookc = 10, staff_attrib.tmiexpc = 0.1f;
+  staff_attrib.peakhefm = 3, staff_attrib.tresignc = 2;
+  ClockSettings::Period& peak = clock_settings.periods[size_t(MealPeriod::peak_lunch)];
+  const ClockSettings::Period saved_peak = peak;
+  peak.begin = 720, peak.end = 840;
+  // sign × rate × USPRMOIN (10) × peak × factor (2), outside the bounds only.
+  struct Case {
+    void (*rule)(UnitStaff&);
+    float minute, delta;
+  } cases[] = {
+      {[](UnitStaff& s) { s.add_opinion_morale(30); }, 600, 10},
+      {[](UnitStaff& s) { s.add_opinion_morale(2); }, 600, -10},
+      {[](UnitStaff& s) { s.add_opinion_morale(500); }, 730, 30},
+      {[](UnitStaff& s) { s.add_opinion_morale(10); }, 600, 0},
+      {[](UnitStaff& s) { s.add_occupancy_morale(95); }, 600, 2},
+      {[](UnitStaff& s) { s.add_occupancy_morale(10); }, 800, -6},
+      {[](UnitStaff& s) { s.add_satisfaction_morale(85); }, 600, 2},
+      {[](UnitStaff& s) { s.add_satisfaction_morale(-50); }, 600, -2},
+      {[](UnitStaff& s) { s.add_satisfaction_morale(60); }, 600, 0},
+      {[](UnitStaff& s) { s.add_promotion_morale(); }, 600, 10},  // (5 + random(1)) × 2
+      {[](UnitStaff& s) { s.add_chef_reputation_morale(); }, 600, 8},
+  };
+  for (const Case& c : cases) {
+    u.staff.target_morale = 50, game_clock.minute = c.minute;
+    c.rule(u);
+    EXPECT_FLOAT_EQ(u.staff.target_morale, 50 + c.delta) << &c - cases;
+  }
+  // Through the limiter, except experience.
+  u.staff.target_morale = 95;
+  u.add_opinion_morale(30);
+  EXPECT_FLOAT_EQ(u.staff.target_morale, 100);
+  u.add_experience_morale();
+  EXPECT_FLOAT_EQ(u.staff.target_morale, 100.2f);
+  EXPECT_FLOAT_EQ(u.get_target_morale(true), 100);
+  // (clamped morale + 100) / 100 × TRESIGNC.
+  u.staff.morale = 50;
+  EXPECT_FLOAT_EQ(u.get_resign_factor(), 3);
+  peak = saved_peak;
+}
+
 TEST_F(UnitStaffTest, UnitStaffAgeByCalendarYears) {
   UnitStaff& u = loose(kUnitServer, kArno);
   const u32 saved = game_clock.day;
