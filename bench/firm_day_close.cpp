@@ -32,6 +32,8 @@
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -44,14 +46,12 @@ std::vector<u16> floors;  // each restaurant's storey
 std::vector<StaffRoster> rosters;
 
 // Staff unit u of restaurant i is number i x 20 + u + 1; the first five
-// of each are its chefs, all on the restaurant's storey.
-void hire_staff() {
-  for (i32 type : {kUnitChef, kUnitServer}) register_unit_class(type, [] { return new Unit; });
-  for (size_t i = 0; i < firms.size(); ++i)
-    for (i32 u = 0; u < kStaffEach; ++u) {
-      const i32 unit = unit_array.add(u < kChefsEach ? kUnitChef : kUnitServer);
-      if (unit) unit_array[unit]->f.floor = floors[i];
-    }
+// of each are its chefs. All stand on its storey.
+void add_staff_units(u16 storey) {
+  for (i32 u = 0; u < kStaffEach; ++u) {
+    Unit& unit = *unit_array[unit_array.add(u < kChefsEach ? kUnitChef : kUnitServer)];
+    unit.f.floor = storey;
+  }
 }
 
 void build_city() {
@@ -62,6 +62,7 @@ void build_city() {
   // The demo data's constants, as the game loads them.
   game_play_res.load(GamePlayRes::kFile, false);
   FirmArray::load_constants();
+  for (i32 type : {kUnitChef, kUnitServer}) register_unit_class(type, [] { return new Unit; });
   city_array.add(64, 64, 1);
   group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
   firm_array.init();
@@ -79,6 +80,7 @@ void build_city() {
     floor_array[storey]->owner_recno = record;
     f->storey_list.add(&storey);
     floors.push_back(storey);
+    add_staff_units(storey);
     f->food_menu_recno = u16(food_menu_array.add(record, 0));
     FoodMenu& menu = *food_menu_array[f->food_menu_recno];
     for (i32 d = 0; d < 8; ++d) menu.add_dish(u16(recipe_array.add(d % 2 ? soup : steak, true, 0)), 8 + d, 1, 0, 0);
@@ -89,7 +91,6 @@ void build_city() {
   const i32 chain = franchise_array.add(u16(firms[0]->record_no), 1);
   for (i32 i = 1; i < kChainSize; ++i) firms[size_t(i)]->set_franchise(u16(chain));
   rosters.resize(firms.size());
-  hire_staff();
 }
 
 // The day before midnight: every restaurant's served orders and its staff's
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
                   days, ours, base, ours / base);
   }
   unit_array.clear();
+  for (i32 type : {kUnitChef, kUnitServer}) register_unit_class(type, nullptr);
   occupier_array.deinit();
   franchise_array.deinit();
   group_array.deinit();

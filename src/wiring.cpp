@@ -20,6 +20,7 @@
 #include "world/city/city_game_link.h"
 #include "world/firm/firm_game_link.h"
 #include "world/food/game_food_link.h"
+#include "world/staff/staff_links.h"
 #include "world/traffic/traffic_links.h"
 #include "world/unit/unit_links.h"
 
@@ -40,6 +41,8 @@ SoundFirmLink sound_firm_link;
 UnitGameLink unit_game_link;
 SoundUnitLink sound_unit_link;
 UiUnitLink ui_unit_link;
+StaffGameLink staff_game_link;
+StaffLink staff_link;
 }  // namespace
 
 void install_seams() {
@@ -64,5 +67,7 @@ void install_seams() {
   install_game_unit_seam(unit_game_link);
   install_sound_unit_seam(sound_unit_link);
   install_ui_unit_seam(ui_unit_link);
+  install_game_staff_seam(staff_game_link);
+  install_staff_seam(staff_link);
   SeamSlotBase::verify_all();
 }

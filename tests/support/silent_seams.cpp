@@ -51,6 +51,10 @@ void install_silent_seams() {
   install_sound_firm_seam(sound_firm);
   static SilentGameUnitSeam game_unit;
   install_game_unit_seam(game_unit);
+  static SilentGameStaffSeam game_staff;
+  install_game_staff_seam(game_staff);
+  static SilentStaffSeam staff;
+  install_staff_seam(staff);
   static SilentSoundUnitSeam sound_unit;
   install_sound_unit_seam(sound_unit);
   static SilentUiUnitSeam ui_unit;

@@ -243,6 +243,7 @@ class SilentGameCitySeam : public SilentGameSteps<GameCitySeam> {
   void del_occupier(i32) override {}
   i32 find_place_building(i32) override { return 0; }
   void process_decor_info() override {}
+  i32 city_res_id(i32) override { return 0; }
 };
 
 class SilentGameTrafficSeam : public SilentGameSteps<GameTrafficSeam> {
@@ -303,6 +304,10 @@ class SilentGameFirmSeam : public SilentGameSteps<GameFirmSeam> {
   i32 firm_opinion_count(i32) override { return 0; }
   u16 firm_satisfied_count(i32) override { return 0; }
   i32 firm_star_chef_count(i32) override { return 0; }
+  i32 firm_cuisine_class(i32) override { return 0; }
+  bool firm_is_rival(i32) override { return false; }
+  i32 firm_city(i32) override { return 0; }
+  i32 firm_uniform(i32, i32) override { return 0; }
 };
 
 // Names are empty.

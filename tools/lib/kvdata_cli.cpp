@@ -15,6 +15,7 @@
 #include "lib/data_file_check.h"
 #include "lib/firm_layout.h"
 #include "lib/scene_map_source.h"
+#include "lib/staff_clip_check.h"
 #include "lib/map_item_refs.h"
 #include "lib/story_refs.h"
 #include "lib/table_refs.h"
@@ -93,6 +94,7 @@ int check(const char* content, const char* data) {
   const TableCheck layouts = check_firm_layout_content(content, data);
   result.errors.insert(result.errors.end(), layouts.errors.begin(), layouts.errors.end());
   for (std::string& e : check_data_files(data)) result.errors.push_back(std::move(e));
+  for (std::string& e : check_staff_clips(content)) result.errors.push_back(std::move(e));
   for (const std::string& p : result.pending) std::printf("pending: %s\n", p.c_str());
   for (const std::string& e : result.errors) std::fprintf(stderr, "kvdata check: %s\n", e.c_str());
   return result.ok() ? 0 : 1;

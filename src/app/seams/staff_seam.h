@@ -8,11 +8,5 @@ class StaffSeam {
   virtual void draw_performance_stage() = 0;
 };
 
-class NullStaffSeam : public StaffSeam {
- public:
-  void update_performance_stage() override {}
-  void draw_performance_stage() override {}
-};
-
 StaffSeam& staff_seam();
 void install_staff_seam(StaffSeam& seam);

@@ -27,6 +27,9 @@ class GameCitySeam : public GameStepSeam {
   // The place building whose place has that place name, searched from the
   // last city and building; 0 when none.
   virtual i32 find_place_building(i32 place_name_id) = 0;
+  // ---- hiring candidates ----
+  // The CITY record the city was made from; 0 for no city.
+  virtual i32 city_res_id(i32 city) = 0;
   // ---- the shell's upkeep ----
   // DecorInfoArray::process.
   virtual void process_decor_info() = 0;

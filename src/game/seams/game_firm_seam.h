@@ -131,6 +131,15 @@ class GameFirmSeam : public GameStepSeam {
   // Chefs whose staff record has no unique model and whose popularity
   // position is 1 to 30.
   virtual i32 firm_star_chef_count(i32 firm) = 0;
+
+  // ---- hiring candidates ----
+  // The restaurant's recipe class, whether a computer rival runs it, its
+  // city, and the UNIFORM record it bought for a staff unit type (0 none);
+  // 0 or false for no restaurant.
+  virtual i32 firm_cuisine_class(i32 firm) = 0;
+  virtual bool firm_is_rival(i32 firm) = 0;
+  virtual i32 firm_city(i32 firm) = 0;
+  virtual i32 firm_uniform(i32 firm, i32 unit_type) = 0;
 };
 
 GameFirmSeam& game_firm_seam();

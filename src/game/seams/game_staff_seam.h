@@ -18,16 +18,5 @@ class GameStaffSeam : public GameStepSeam {
   virtual i32 opinion_record_count() = 0;
 };
 
-// Until the subsystem exists.
-class NullGameStaffSeam : public NullGameSteps<GameStaffSeam> {
- public:
-  // ---- world set-up and goals ----
-  void load_rand_cust() override {}
-  void rand_cust_next_month() override {}
-  i32 staff_popularity_position(i16) override { return 0; }
-  i32 staff_celebrity(i16) override { return 0; }
-  i32 opinion_record_count() override { return 0; }
-};
-
 GameStaffSeam& game_staff_seam();
 void install_game_staff_seam(GameStaffSeam& seam);

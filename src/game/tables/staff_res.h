@@ -37,6 +37,9 @@ struct StaffInfo {
   void clear();
   i16 hired_unit() const { return hired; }
   bool is_available() const { return active && !hired; }
+  // A chef's skill 0..100 for one recipe type of one class, from its
+  // specialties of that class and type.
+  float type_skill(i32 recipe_class, i32 type) const;
   KV_RECORD_MEMBERS
 };
 
@@ -77,6 +80,36 @@ class StaffRes : public TableRecords<StaffInfo> {
 
   // The last refresh of the candidate pool, a minute of day.
   float last_refresh = 0;
+
+  // ---- hiring candidates (staff_candidates.cpp) ----
+  // Generated people offered per city, recipe class and role: pools topped
+  // up or thinned to their wanted size where the player has a restaurant
+  // of the class, old candidates made afresh, candidates dressed in a
+  // restaurant's uniforms. Unforced, the refresh waits while the chef
+  // panel, the main menu or the campaign choice shows and until STAFPOIN
+  // minutes have passed.
+  void refresh_candidates(bool forced);
+  void refresh_pool();
+  void balance_pools();
+  // Withdraws or adds `n` candidates of the pool; adding reactivates
+  // withdrawn ones first.
+  void adjust_pool(i16 role, i16 city, i16 recipe_class, i32 n, bool add);
+  // The id of a new candidate; 0 when none could be made (no model, no
+  // body of the role or no head of its gender).
+  i32 append_candidate(i16 role, i16 city, i16 recipe_class);
+  void renew_expired();
+  // False when no look could be drawn.
+  bool generate_into(StaffInfo& r, i16 role, i16 city, i16 recipe_class, i16 id);
+  // A chef: class 0 a new person for the record's pool, else the record's
+  // look and name as a chef of that class.
+  bool generate_candidates(StaffInfo& r, i16 recipe_class);
+  bool generate_staff(StaffInfo& r, i16 role);
+  // The chef picked at a sandbox set-up; its id, 0 when none was made.
+  i32 add_chosen_chef(i16 unique_model, i16 recipe_class, const char* name);
+  // `firm` names a restaurant as the game's restaurant seam does.
+  void dress_candidates(i32 firm);
+  // The CHEF keys, SCENAEFF and REPURAND are read once; tests forget them.
+  static void reset_candidate_constants();
 
  private:
   struct NamePair {

@@ -146,3 +146,8 @@ i32 CityGameLink::find_place_building(i32 place_name_id) {
 }
 
 void CityGameLink::process_decor_info() { decor_info_array.process(); }
+
+i32 CityGameLink::city_res_id(i32 city) {
+  const City* c = city_array.is_deleted(city) ? nullptr : city_array[city];
+  return c ? c->city_res_id : 0;
+}

@@ -22,4 +22,5 @@ class CityGameLink final : public GameCitySeam {
   void del_occupier(i32 occupier) override;
   i32 find_place_building(i32 place_name_id) override;
   void process_decor_info() override;
+  i32 city_res_id(i32 city) override;
 };

@@ -22,6 +22,9 @@
 #include "world/unit/unit_array.h"
 #include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
+#include "world/staff/unit_staff.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -212,8 +215,14 @@ void Firm::close_month(StaffRoster& staff) {
 }
 
 void Firm::staff_month_steps(StaffRoster& staff) {
-  // Each counted member's working-hours and profit morale steps
-  // (last_month_profit) are the staff units' own.
+  // The working-hours and profit rules move each staff unit's target, last
+  // unit first. A chef with the staff flag is passed over once the chef
+  // class answers for it.
+  for (i32 i = unit_count(); i >= 1; --i)
+    if (UnitStaff* member = unit_array[get_unit(i)] ? unit_array[get_unit(i)]->as_staff() : nullptr) {
+      member->add_overtime_morale();
+      member->add_profit_morale(last_month_profit());
+    }
   StaffTypeCounts counts = count_staff_types(staff);
   for (const StaffNotice& n : review_morale(staff, staff_attrib.resmoral, counts)) {
     const StaffEntry& e = staff[n.entry];
@@ -250,8 +259,35 @@ void Firm::close_year() {
 
 // ---- the staff roster ----
 
-// The staff units fill the roster from the unit list (staff cast, wage,
-// skill, morale, chef skills, names) and take back the cleared wages, the
-// trained skills, the leaving flags and the taught levels.
-StaffRoster Firm::gather_staff() const { return {}; }
-void Firm::apply_staff(const StaffRoster&) {}
+// The staff units of the unit list, in its order: wages, skill, the
+// clamped morale the reviews judge, names. The chef class adds its skills,
+// trainees and master flags.
+StaffRoster Firm::gather_staff() const {
+  StaffRoster staff;
+  for (i32 i = 1; i <= unit_count(); ++i) {
+    Unit* unit = unit_array[get_unit(i)];
+    UnitStaff* member = unit ? unit->as_staff() : nullptr;
+    if (!member) continue;
+    StaffEntry& e = staff.emplace_back();
+    e.unit = get_unit(i);
+    e.type = i16(unit->f.unit_type);
+    e.chef = e.type == kUnitChef;
+    e.pending_wage = member->staff.accrued_wages;
+    e.skill = member->get_skill();
+    e.morale = member->get_morale(true);
+    e.name = member->get_name();
+  }
+  return staff;
+}
+
+// The units take back the booked wages, the trained skill and resignations.
+void Firm::apply_staff(const StaffRoster& staff) {
+  for (const StaffEntry& e : staff) {
+    Unit* unit = unit_array[e.unit];
+    UnitStaff* member = unit ? unit->as_staff() : nullptr;
+    if (!member) continue;
+    member->staff.accrued_wages = e.pending_wage;
+    member->set_skill(e.skill);
+    if (e.leaving) unit->f.flags |= Unit::kRemoved;
+  }
+}

@@ -313,3 +313,23 @@ u16 FirmGameLink::firm_satisfied_count(i32 firm) {
   Firm* f = firm_of(firm);
   return f ? u16(f->perfect_visits) : 0;
 }
+
+i32 FirmGameLink::firm_cuisine_class(i32 firm) {
+  const Firm* f = firm_of(firm);
+  return f ? f->cuisine_class : 0;
+}
+
+bool FirmGameLink::firm_is_rival(i32 firm) {
+  const Firm* f = firm_of(firm);
+  return f && f->get_ai_group();
+}
+
+i32 FirmGameLink::firm_city(i32 firm) {
+  const Firm* f = firm_of(firm);
+  return f ? f->city_no : 0;
+}
+
+i32 FirmGameLink::firm_uniform(i32 firm, i32 unit_type) {
+  const Firm* f = firm_of(firm);
+  return f ? f->get_uniform(i16(unit_type)) : 0;
+}

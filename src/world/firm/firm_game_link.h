@@ -71,6 +71,10 @@ class FirmGameLink final : public GameFirmSeam {
   u16 firm_satisfied_count(i32 firm) override;
   // The restaurant's chefs without a unique model ranked 1 to 30.
   i32 firm_star_chef_count(i32 firm) override;
+  i32 firm_cuisine_class(i32 firm) override;
+  bool firm_is_rival(i32 firm) override;
+  i32 firm_city(i32 firm) override;
+  i32 firm_uniform(i32 firm, i32 unit_type) override;
 };
 
 // Until placed items exist no item has a model.

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr u16 kCook = 1, kWaiter = 2;
+constexpr u16 kCook = 7, kWaiter = 8;
 
 class AdvertButtons : public SilentPanelsApi {
  public:
@@ -51,7 +51,8 @@ class FirmClosingTest : public foodtest::MenuTest {
     const u16 storey = floor_array.add_new();
     floor_array[storey]->owner_recno = u16(f.record_no);
     f.storey_list.add(&storey);
-    ASSERT_EQ(unit_array.add(kUnitChef), cook);
+    // Chef units up to the cook's record number; the cook works upstairs.
+    while (unit_array.size() < cook) unit_array.add(kUnitChef);
     unit_array[cook]->f.floor = storey;
   }
   // An order paid as bill payment books it: revenue and cost into the

@@ -1,0 +1,9 @@
+#include "world/staff/staff_links.h"
+
+#include "game/tables/staff_res.h"
+#include "world/firm/pop_rank.h"
+
+i32 StaffGameLink::staff_popularity_position(i16 staff) {
+  const StaffInfo* record = staff_res[staff];
+  return record && record->hired_unit() > 0 ? pop_rank.find_unit(u16(record->hired_unit())) : 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// What the game object asks of the staff. The opinions, performance
+// groups, the stage and the special random customers come with their own
+// classes: until then their steps load nothing and their counts are 0.
+#include "app/seams/staff_seam.h"
+#include "game/seams/game_staff_seam.h"
+
+class StaffGameLink final : public GameStaffSeam {
+ public:
+  void load(ResStep) override {}
+  void release(ResStep) override {}
+  void init_ingame(IngameStep) override {}
+  void deinit_ingame(IngameStep) override {}
+  BmpRes* bitmap_set(BmpStep) override { return nullptr; }
+  void load_rand_cust() override {}
+  void rand_cust_next_month() override {}
+  // The ranking place of the unit hired on the record; 0 without one.
+  i32 staff_popularity_position(i16 staff) override;
+  // The hired chef's celebrity: the chef class owns it, 0 until it exists.
+  i32 staff_celebrity(i16) override { return 0; }
+  i32 opinion_record_count() override { return 0; }
+};
+
+// What the frame asks of the staff: the performance stage, which comes with
+// the performers; until then nothing performs and nothing is drawn.
+class StaffLink final : public StaffSeam {
+ public:
+  void update_performance_stage() override {}
+  void draw_performance_stage() override {}
+};
