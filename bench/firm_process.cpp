@@ -194,10 +194,12 @@ void firm_array_call(benchmark::State& state) {
   state.counters["restaurants"] = double(std::min<size_t>(kBatch, firms.size()) + 1);
 }
 
-// The same rotation of 50 and the shown restaurant, from a vector.
+// The same rotation of 50 and the shown restaurant, from a vector, as one
+// batch of steps like the array's.
 void plain_loop(benchmark::State& state) {
   const i32 n = i32(firms.size());
   for (auto _ : state) {
+    FirmStepBatch batch;
     bool shown_done = false;
     for (i32 k = 0; k < kBatch && k < n; ++k) {
       Firm* f = firms[size_t(plain_cursor)];

@@ -37,8 +37,9 @@ void FirmArray::remove(u16 occupier) {
     }
 }
 
-std::vector<Firm*> FirmArray::next_batch() {
-  std::vector<Firm*> batch;
+const std::vector<Firm*>& FirmArray::next_batch() {
+  std::vector<Firm*>& batch = batch_;
+  batch.clear();
   const i32 n = size();
   if (n == 0) return batch;
   const i32 shown = view_focus().restaurant;
@@ -59,7 +60,10 @@ std::vector<Firm*> FirmArray::next_batch() {
 
 void FirmArray::process() {
   cpu_usage.begin_section(firm_section::kProcessFirm);
-  for (Firm* f : next_batch()) f->process();
+  {
+    FirmStepBatch batch;
+    for (Firm* f : next_batch()) f->process();
+  }
   cpu_usage.end_section(firm_section::kProcessFirm);
 }
 

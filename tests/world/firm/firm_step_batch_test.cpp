@@ -1,0 +1,155 @@
+// Restaurants stepped in a batch share their owners' means once, when the
+// batch closes: the owners' figures must come out bit for bit as when each
+// member's step shares them at once.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "game/game_clock.h"
+#include "world/firm/firm_fixture.h"
+#include "world/firm/franchise.h"
+#include "world/firm/group.h"
+
+using namespace firmtest;
+
+namespace {
+
+constexpr i32 kMembers = 5, kSteps = 8;
+
+// One company's restaurants, the last three a franchise.
+struct Chain {
+  Group* company = nullptr;
+  Franchise* franchise = nullptr;
+  std::vector<Firm*> firms;
+};
+
+// The owners' series a share writes, with the rating means' ones that may
+// write over them, as bits.
+std::vector<u32> owner_bits(const Chain& c) {
+  std::vector<u32> bits;
+  auto add = [&bits](float v) {
+    u32 b = 0;
+    std::memcpy(&b, &v, 4);
+    bits.push_back(b);
+  };
+  for (const MonthlySeries* s :
+       {static_cast<const MonthlySeries*>(c.company), static_cast<const MonthlySeries*>(c.franchise)}) {
+    add(s->satisfaction_history[kThisMonth]);
+    add(s->seat_occupancy_history[kThisMonth]);
+    add(s->hourly_profit_history[kThisMonth]);
+  }
+  return bits;
+}
+
+class FirmStepBatchTest : public FirmTest {
+ protected:
+  void SetUp() override {
+    FirmTest::SetUp();
+    new_city(16, 16, &city);
+    saved_clock = game_clock.minute;
+    game_clock.minute = 12 * 60;
+    // Demand moves only demand counters, but both chains would draw on one
+    // city's pools: it stays out.
+    firm_const.prodemin = 1e6f;
+    firm_const.caupint = 1;
+  }
+  void TearDown() override {
+    game_clock.minute = saved_clock;
+    occupier_array.deinit();
+    franchise_array.deinit();
+    group_array.deinit();
+    FirmTest::TearDown();
+  }
+
+  Chain make_chain(i32 row) {
+    Chain c;
+    const i16 g = group_array.add_group(1, row ? "Copper Pot" : "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
+    c.company = group_array[g];
+    for (i32 k = 0; k < kMembers; ++k) {
+      const Vector3 pos{float((1 + 2 * k) * kTileSize + 128), float((1 + 3 * row) * kTileSize + 128), 0};
+      const i32 r =
+          occupier_array.add_firm(city, pos, 0, citytest::kSmallSteak, 2, 2, u16(g), 1, 0, 0, "Grill", 0, 0, 0);
+      Firm& f = *occupier_array[r]->as_firm();
+      // Differing figures; the last member is out of business, so it
+      // closes and shares no occupancy, while its rating means, due in
+      // turns with the appeal, write the franchise's.
+      f.in_business = k == kMembers - 1 ? 0 : 1;
+      f.satisfaction = 31.7f + 9.3f * float(k);
+      f.seat_occupancy_history[kThisMonth] = 0.13f * float(k + 1);
+      f.occupancy_samples = 7 * k;
+      f.occupancy_time = game_clock.minute - float(k);
+      f.appeal_time = game_clock.minute - float(k % 2);
+      f.satisfaction_appeal = 10.0f * float(k);
+      c.firms.push_back(&f);
+    }
+    c.franchise = franchise_array[franchise_array.add(c.firms[2]->record_no, u16(g))];
+    for (i32 k = 3; k < kMembers; ++k) c.firms[size_t(k)]->set_franchise(c.franchise->recno);
+    return c;
+  }
+
+  // Between steps the members' own figures move, each its own way.
+  static void move_figures(Chain& c, i32 step) {
+    for (i32 k = 0; k < kMembers; ++k) {
+      Firm& f = *c.firms[size_t(k)];
+      f.satisfaction = std::clamp(f.satisfaction + 1.7f * float((k + step) % 3) - 1.1f, 0.0f, 100.0f);
+      f.add_month_total(FIN_REVENUE, 17.25f * float(k + 1) + float(step));
+      f.add_month_total(FIN_FOOD_COST, 3.1f * float(k));
+      f.customer_history[kThisMonth] = i16(5 + k + step);
+    }
+  }
+
+  u16 city = 0;
+  float saved_clock = 0;
+};
+
+TEST_F(FirmStepBatchTest, FirmStepBatchOwnersMeansMatchSharingAtEachStep) {
+  // Two companies alike in every figure: one steps in batches, the other
+  // member by member with its shares at once.
+  Chain batched = make_chain(0), plain = make_chain(1);
+  ASSERT_EQ(owner_bits(batched), owner_bits(plain));
+  i32 appeal_steps = 0;
+  for (i32 step = 0; step < kSteps; ++step) {
+    game_clock.minute += 0.75f;
+    move_figures(batched, step);
+    move_figures(plain, step);
+    {
+      FirmStepBatch batch;
+      for (Firm* f : batched.firms) f->process();
+    }
+    const float appeal_time = plain.firms[1]->appeal_time;
+    for (Firm* f : plain.firms) f->process();
+    appeal_steps += plain.firms[1]->appeal_time != appeal_time;
+    EXPECT_EQ(owner_bits(batched), owner_bits(plain)) << "step " << step;
+  }
+  // The rating means wrote over the shares in some steps, not in others.
+  EXPECT_GT(appeal_steps, 0);
+  EXPECT_LT(appeal_steps, kSteps);
+  EXPECT_EQ(plain.firms.back()->open_state, kFirmClosed);
+  EXPECT_NE(plain.company->hourly_profit_history[kThisMonth], 0.0f);
+}
+
+TEST_F(FirmStepBatchTest, FirmStepBatchNestedBatchesShareWhenTheOutermostCloses) {
+  Chain c = make_chain(0);
+  Firm& first = *c.firms[0];
+  first.satisfaction = 90;
+  const float before = c.company->satisfaction_history[kThisMonth];
+  {
+    FirmStepBatch outer;
+    {
+      FirmStepBatch inner;
+      first.share_satisfaction();
+    }
+    EXPECT_EQ(c.company->satisfaction_history[kThisMonth], before);
+  }
+  float sum = 0;
+  for (const Firm* f : c.firms) sum += f->satisfaction;
+  EXPECT_EQ(c.company->satisfaction_history[kThisMonth], sum / float(kMembers));
+  // Outside a batch the share is at once.
+  first.satisfaction = 10;
+  first.share_satisfaction();
+  EXPECT_FLOAT_EQ(c.company->satisfaction_history[kThisMonth], (sum - 80) / float(kMembers));
+}
+
+}  // namespace
