@@ -28,51 +28,37 @@ std::vector<u16> more_steps_queue;
 
 bool unit_alive(u16 unit) { return firm_unit_query().unit_type(unit) != 0; }
 
-// The members' figures summed: franchise members or a company's restaurants.
-template <class Owner, class Each>
-void for_members(const Owner& owner, Each each) {
-  for (i32 i = 1; i <= owner.firm_count(); ++i)
-    if (Firm* f = owner.get_firm(i)) each(*f);
-}
-
-template <class Owner>
-void share_mean_satisfaction(Owner& owner) {
-  float sum = 0;
-  i32 n = 0;
-  for_members(owner, [&](const Firm& f) { sum += f.satisfaction, ++n; });
-  if (n) owner.satisfaction_history[kThisMonth] = sum / float(n);
-}
-
-template <class Owner>
-void share_occupancy(Owner& owner) {
-  double sum = 0;
-  i64 samples = 0;
-  for_members(owner, [&](const Firm& f) {
-    sum += double(f.occupancy_samples) * f.seat_occupancy_history[kThisMonth];
-    samples += f.occupancy_samples;
-  });
-  owner.seat_occupancy_history[kThisMonth] = samples ? float(sum / double(samples)) : 0.0f;
-}
-
-template <class Owner>
-void share_margin(Owner& owner) {
-  float margin = 0, hours = 0;
-  i32 customers = 0;
-  for_members(owner, [&](const Firm& f) {
-    margin += f.month_margin();
-    hours += f.hours_open_today();
-    customers += f.customer_history[kThisMonth];
-  });
-  owner.hourly_profit_history[kThisMonth] = hours == 0 || customers == 0 ? 0.0f : margin / hours / float(customers);
-}
-
 enum SharedSeries : u8 { kSatisfactionMean = 1, kOccupancyMean = 2, kMarginMean = 4 };
 
+// The owner's (franchise's or company's) means of the given series over its
+// members, in one pass; each sum runs in member order.
 template <class Owner>
 void share_now(Owner& owner, u8 series) {
-  if (series & kSatisfactionMean) share_mean_satisfaction(owner);
-  if (series & kOccupancyMean) share_occupancy(owner);
-  if (series & kMarginMean) share_margin(owner);
+  const bool sat = series & kSatisfactionMean, occ = series & kOccupancyMean, mar = series & kMarginMean;
+  float satisfaction = 0;
+  i32 n = 0;
+  double occupied = 0;
+  i64 samples = 0;
+  float margin = 0, hours = 0;
+  i32 customers = 0;
+  for (i32 i = 1; i <= owner.firm_count(); ++i) {
+    const Firm* f = owner.get_firm(i);
+    if (!f) continue;
+    if (sat) satisfaction += f->satisfaction, ++n;
+    if (occ) {
+      occupied += double(f->occupancy_samples) * f->seat_occupancy_history[kThisMonth];
+      samples += f->occupancy_samples;
+    }
+    if (mar) {
+      margin += f->month_margin();
+      hours += f->hours_open_today();
+      customers += f->customer_history[kThisMonth];
+    }
+  }
+  if (sat && n) owner.satisfaction_history[kThisMonth] = satisfaction / float(n);
+  if (occ) owner.seat_occupancy_history[kThisMonth] = samples ? float(occupied / double(samples)) : 0.0f;
+  if (mar)
+    owner.hourly_profit_history[kThisMonth] = hours == 0 || customers == 0 ? 0.0f : margin / hours / float(customers);
 }
 
 // Owners whose means the open batch still owes, by record number.

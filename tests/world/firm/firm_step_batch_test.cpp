@@ -43,6 +43,43 @@ std::vector<u32> owner_bits(const Chain& c) {
   return bits;
 }
 
+// The owner's three means as each member's step has always worked them out.
+template <class Owner>
+std::array<float, 3> literal_owner_means(const Owner& owner) {
+  float satisfaction = 0;
+  i32 n = 0;
+  double occupied = 0;
+  i64 samples = 0;
+  float margin = 0, hours = 0;
+  i32 customers = 0;
+  for (i32 i = 1; i <= owner.firm_count(); ++i)
+    if (const Firm* f = owner.get_firm(i)) satisfaction += f->satisfaction, ++n;
+  for (i32 i = 1; i <= owner.firm_count(); ++i)
+    if (const Firm* f = owner.get_firm(i)) {
+      occupied += double(f->occupancy_samples) * f->seat_occupancy_history[kThisMonth];
+      samples += f->occupancy_samples;
+    }
+  for (i32 i = 1; i <= owner.firm_count(); ++i)
+    if (const Firm* f = owner.get_firm(i)) {
+      margin += f->month_margin();
+      hours += f->hours_open_today();
+      customers += f->customer_history[kThisMonth];
+    }
+  return {n ? satisfaction / float(n) : owner.satisfaction_history[kThisMonth],
+          samples ? float(occupied / double(samples)) : 0.0f,
+          hours == 0 || customers == 0 ? 0.0f : margin / hours / float(customers)};
+}
+
+// After a member's step that left the rating means alone, its owners hold
+// the literal means; the occupancy only when the member was open to share it.
+template <class Owner>
+void expect_literal_means(const Owner& owner, bool open, i32 step) {
+  const std::array<float, 3> want = literal_owner_means(owner);
+  EXPECT_EQ(owner.satisfaction_history[kThisMonth], want[0]) << "step " << step;
+  if (open) EXPECT_EQ(owner.seat_occupancy_history[kThisMonth], want[1]) << "step " << step;
+  EXPECT_EQ(owner.hourly_profit_history[kThisMonth], want[2]) << "step " << step;
+}
+
 class FirmStepBatchTest : public FirmTest {
  protected:
   void SetUp() override {
@@ -119,7 +156,14 @@ TEST_F(FirmStepBatchTest, FirmStepBatchOwnersMeansMatchSharingAtEachStep) {
       for (Firm* f : batched.firms) f->process();
     }
     const float appeal_time = plain.firms[1]->appeal_time;
-    for (Firm* f : plain.firms) f->process();
+    for (Firm* f : plain.firms) {
+      const float due = f->appeal_time;
+      f->process();
+      if (f->appeal_time != due) continue;
+      const bool open = f->open_state == kFirmOpen;
+      expect_literal_means(*plain.company, open, step);
+      if (f->in_franchise()) expect_literal_means(*plain.franchise, open, step);
+    }
     appeal_steps += plain.firms[1]->appeal_time != appeal_time;
     EXPECT_EQ(owner_bits(batched), owner_bits(plain)) << "step " << step;
   }
