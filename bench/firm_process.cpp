@@ -4,7 +4,7 @@
 // trivial amount and 20 open food orders, one of them shown inside.
 // - one FirmArray::process call (50 restaurants in rotation and the shown
 //   one) against a plain loop calling Firm::process on the same restaurants
-//   from a vector of pointers;
+//   from a vector of pointers, in one FirmStepBatch as the array steps them;
 // - the shown restaurant alone, every unit run each call;
 // - the worst case, with the demand and appeal steps due at every call.
 // Times are also given as fractions of the 2 ms frame of the 500 Hz loop.
