@@ -8,10 +8,16 @@
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_const.h"
+#include "world/food/food_menu.h"
 
 FirmArray firm_array;
 
-void FirmArray::load_constants() { firm_const.load(); }
+void FirmArray::load_constants() {
+  firm_const.load();
+  // Constants the steps keep are read afresh from the GAMEPLAY.RES just loaded.
+  city_costs::reset_constants();
+  food_constants::reset();
+}
 
 u16 FirmArray::record_at(i32 i) const {
   const void* p = list_.element_ptr(i);

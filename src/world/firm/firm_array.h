@@ -37,7 +37,8 @@ class FirmArray {
 
   void init() { cursor = 1; }
   void deinit() { list_.clear(1); }
-  // Reads the restaurant constants after GAMEPLAY.RES.
+  // Reads the restaurant constants after GAMEPLAY.RES; the land cost's and
+  // the menus' kept constants are read afresh when next asked for.
   static void load_constants();
 
   i32 size() const { return list_.size(); }
