@@ -4,7 +4,7 @@
 // trivial amount and 20 open food orders, one of them shown inside.
 // - one FirmArray::process call (50 restaurants in rotation and the shown
 //   one) against a plain loop calling Firm::process on the same restaurants
-//   from a vector of pointers;
+//   from a vector of pointers, in one FirmStepBatch as the array steps them;
 // - the shown restaurant alone, every unit run each call;
 // - the worst case, with the demand and appeal steps due at every call.
 // Times are also given as fractions of the 2 ms frame of the 500 Hz loop.
@@ -190,10 +190,12 @@ void firm_array_call(benchmark::State& state) {
   state.counters["restaurants"] = double(std::min<size_t>(kBatch, firms.size()) + 1);
 }
 
-// The same rotation of 50 and the shown restaurant, from a vector.
+// The same rotation of 50 and the shown restaurant, from a vector, as one
+// batch of steps like the array's.
 void plain_loop(benchmark::State& state) {
   const i32 n = i32(firms.size());
   for (auto _ : state) {
+    FirmStepBatch batch;
     bool shown_done = false;
     for (i32 k = 0; k < kBatch && k < n; ++k) {
       Firm* f = firms[size_t(plain_cursor)];

@@ -23,7 +23,9 @@
 #include "world/city/decor.h"
 #include "world/city/map_item.h"
 #include "world/city/map_item_res.h"
+#include "world/city/occupier.h"
 #include "world/city/occupier_array.h"
+#include "world/food/food_menu.h"
 #include "world/traffic/road_res_2.h"
 #include "world/traffic/street_light.h"
 
@@ -57,6 +59,8 @@ void load_demo_tables() {
   // The data's constants alone, as the game has them.
   game_play_res.release();
   game_play_res.load(GamePlayRes::kFile, false);
+  city_costs::reset_constants();
+  food_constants::reset();
   // The tables find their models through the model folders.
   tex_dir.init();
   texture_manager.init();

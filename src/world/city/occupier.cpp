@@ -174,12 +174,29 @@ float city_costs::firm_factor(i32 firm_type) {
   return firm_type >= 0 && firm_type < firm_res.count() ? firm_res[firm_type].cost_factor : 0.0f;
 }
 
+namespace {
+
+// Land costs are asked for every restaurant at each demand step.
+struct LandConstants {
+  bool read = false;
+  float per_unit = 0, view_mult = 0;
+};
+LandConstants land_constants;
+
+const LandConstants& kept_land_constants() {
+  if (!land_constants.read) land_constants = {true, real("LANDCOST", "perUnit"), real("BUILCOST", "VIEWMULT")};
+  return land_constants;
+}
+
+}  // namespace
+
+void city_costs::reset_constants() { land_constants = LandConstants{}; }
+
 float city_costs::land_cost(i32 tile_w, i32 tile_h, float land_value, i32 view, u16 city) {
   const City* c = city_array[city];
   const float city_real = c && city_res.has_id(c->city_res_id) ? city_res[c->city_res_id].real : 0.0f;
-  return (float(tile_w) * land_value * float(tile_h) * real("LANDCOST", "perUnit") +
-          float(view) * real("BUILCOST", "VIEWMULT")) *
-         city_real;
+  const LandConstants& k = kept_land_constants();
+  return (float(tile_w) * land_value * float(tile_h) * k.per_unit + float(view) * k.view_mult) * city_real;
 }
 
 float city_costs::build_cost(i32 storeys, i32 width, i32 length, i32 firm_type, i32 view) {

@@ -102,4 +102,8 @@ float build_cost(i32 storeys, i32 width, i32 length, i32 firm_type, i32 view);
 float maintenance_cost(i32 storeys, i32 width, i32 length, i32 firm_type);
 // The FIRM real number of a firm type; 0 for a type outside the table.
 float firm_factor(i32 firm_type);
+// The land cost's LANDCOST perUnit and BUILCOST VIEWMULT are read on first
+// use and kept until reset: by the game when it loads GAMEPLAY.RES, by tests
+// when they change it.
+void reset_constants();
 }  // namespace city_costs

@@ -8,10 +8,16 @@
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_const.h"
+#include "world/food/food_menu.h"
 
 FirmArray firm_array;
 
-void FirmArray::load_constants() { firm_const.load(); }
+void FirmArray::load_constants() {
+  firm_const.load();
+  // Constants the steps keep are read afresh from the GAMEPLAY.RES just loaded.
+  city_costs::reset_constants();
+  food_constants::reset();
+}
 
 u16 FirmArray::record_at(i32 i) const {
   const void* p = list_.element_ptr(i);
@@ -37,8 +43,9 @@ void FirmArray::remove(u16 occupier) {
     }
 }
 
-std::vector<Firm*> FirmArray::next_batch() {
-  std::vector<Firm*> batch;
+const std::vector<Firm*>& FirmArray::next_batch() {
+  std::vector<Firm*>& batch = batch_;
+  batch.clear();
   const i32 n = size();
   if (n == 0) return batch;
   const i32 shown = view_focus().restaurant;
@@ -59,7 +66,10 @@ std::vector<Firm*> FirmArray::next_batch() {
 
 void FirmArray::process() {
   cpu_usage.begin_section(firm_section::kProcessFirm);
-  for (Firm* f : next_batch()) f->process();
+  {
+    FirmStepBatch batch;
+    for (Firm* f : next_batch()) f->process();
+  }
   cpu_usage.end_section(firm_section::kProcessFirm);
 }
 

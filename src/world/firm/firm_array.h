@@ -37,7 +37,8 @@ class FirmArray {
 
   void init() { cursor = 1; }
   void deinit() { list_.clear(1); }
-  // Reads the restaurant constants after GAMEPLAY.RES.
+  // Reads the restaurant constants after GAMEPLAY.RES; the land cost's and
+  // the menus' kept constants are read afresh when next asked for.
   static void load_constants();
 
   i32 size() const { return list_.size(); }
@@ -53,8 +54,8 @@ class FirmArray {
   // The restaurants one processing call steps, in order, and the cursor
   // moved on: the batch from the cursor, then the one shown inside when
   // the batch missed it. Entries that are no restaurant take their place
-  // in the batch and are left out.
-  std::vector<Firm*> next_batch();
+  // in the batch and are left out. The list is kept until the next call.
+  const std::vector<Firm*>& next_batch();
 
   void next_day(i32 days);
   void next_month();
@@ -69,6 +70,28 @@ class FirmArray {
 
  private:
   DynArray list_{2, kGrowth};
+  // next_batch's list, its storage kept from call to call.
+  std::vector<Firm*> batch_;
 };
 
 extern FirmArray firm_array;
+
+// Restaurants stepped one after another. While a batch is open, the shared
+// means of the members' franchises and player companies (satisfaction, seat
+// occupancy, margin per hour and customer) are worked out once, when the
+// outermost batch closes, rather than over every member at each member's
+// step. The figures come out the same: nothing reads those means during the
+// steps, and a member's inputs to them stay as they are after its own step
+// shares them.
+class FirmStepBatch {
+ public:
+  FirmStepBatch();
+  ~FirmStepBatch();
+  FirmStepBatch(const FirmStepBatch&) = delete;
+  FirmStepBatch& operator=(const FirmStepBatch&) = delete;
+
+  // The restaurant's owners' rating means were just written over, some of
+  // them the series a pending share would write: that share is dropped, as
+  // the rating means have the last word.
+  static void owner_means_rewritten(const Firm& f);
+};

@@ -16,6 +16,7 @@
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/firm/firm.h"
+#include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
 #include "world/firm/firm_unit_query.h"
 #include "world/firm/franchise.h"
@@ -92,6 +93,7 @@ void reset() { kept = Kept{}; }
 i32 firm_sample_cap() { return std::clamp<i32>(firm_const.mcounter, 1, 127); }
 
 void share_rating_means(Firm& f) {
+  FirmStepBatch::owner_means_rewritten(f);
   if (Franchise* fr = f.franchise()) fr->update_rating_means();
   if (Group* g = f.player_group()) g->update_rating_means();
 }

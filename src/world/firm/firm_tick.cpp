@@ -7,6 +7,7 @@
 #include "app/sys.h"
 #include "game/game_clock.h"
 #include "world/firm/firm.h"
+#include "world/firm/firm_array.h"
 #include "world/firm/firm_unit_query.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/franchise.h"
@@ -34,45 +35,100 @@ bool needs_more_steps(u16 unit) {
   return u && u->f.needs_pass;
 }
 
-// The members' figures summed: franchise members or a company's restaurants.
-template <class Owner, class Each>
-void for_members(const Owner& owner, Each each) {
-  for (i32 i = 1; i <= owner.firm_count(); ++i)
-    if (Firm* f = owner.get_firm(i)) each(*f);
-}
+enum SharedSeries : u8 { kSatisfactionMean = 1, kOccupancyMean = 2, kMarginMean = 4 };
 
+// The owner's (franchise's or company's) means of the given series over its
+// members, in one pass; each sum runs in member order.
 template <class Owner>
-void share_mean_satisfaction(Owner& owner) {
-  float sum = 0;
+void share_now(Owner& owner, u8 series) {
+  const bool sat = series & kSatisfactionMean, occ = series & kOccupancyMean, mar = series & kMarginMean;
+  float satisfaction = 0;
   i32 n = 0;
-  for_members(owner, [&](const Firm& f) { sum += f.satisfaction, ++n; });
-  if (n) owner.satisfaction_history[kThisMonth] = sum / float(n);
-}
-
-template <class Owner>
-void share_occupancy(Owner& owner) {
-  double sum = 0;
+  double occupied = 0;
   i64 samples = 0;
-  for_members(owner, [&](const Firm& f) {
-    sum += double(f.occupancy_samples) * f.seat_occupancy_history[kThisMonth];
-    samples += f.occupancy_samples;
-  });
-  owner.seat_occupancy_history[kThisMonth] = samples ? float(sum / double(samples)) : 0.0f;
-}
-
-template <class Owner>
-void share_margin(Owner& owner) {
   float margin = 0, hours = 0;
   i32 customers = 0;
-  for_members(owner, [&](const Firm& f) {
-    margin += f.month_margin();
-    hours += f.hours_open_today();
-    customers += f.customer_history[kThisMonth];
-  });
-  owner.hourly_profit_history[kThisMonth] = hours == 0 || customers == 0 ? 0.0f : margin / hours / float(customers);
+  for (i32 i = 1; i <= owner.firm_count(); ++i) {
+    const Firm* f = owner.get_firm(i);
+    if (!f) continue;
+    if (sat) satisfaction += f->satisfaction, ++n;
+    if (occ) {
+      occupied += double(f->occupancy_samples) * f->seat_occupancy_history[kThisMonth];
+      samples += f->occupancy_samples;
+    }
+    if (mar) {
+      margin += f->month_margin();
+      hours += f->hours_open_today();
+      customers += f->customer_history[kThisMonth];
+    }
+  }
+  if (sat && n) owner.satisfaction_history[kThisMonth] = satisfaction / float(n);
+  if (occ) owner.seat_occupancy_history[kThisMonth] = samples ? float(occupied / double(samples)) : 0.0f;
+  if (mar)
+    owner.hourly_profit_history[kThisMonth] = hours == 0 || customers == 0 ? 0.0f : margin / hours / float(customers);
+}
+
+// Owners whose means the open batch still owes, by record number.
+struct PendingShare {
+  bool franchise;
+  u16 recno;
+  u8 series;
+};
+std::vector<PendingShare> pending_shares;
+i32 batch_depth = 0;
+
+void owe_share(bool franchise, u16 recno, u8 series) {
+  for (PendingShare& p : pending_shares)
+    if (p.franchise == franchise && p.recno == recno) {
+      p.series |= series;
+      return;
+    }
+  pending_shares.push_back({franchise, recno, series});
+}
+
+void share_with_owners(const Firm& f, u8 series) {
+  Franchise* fr = f.franchise();
+  Group* g = f.player_group();
+  if (batch_depth == 0) {
+    if (fr) share_now(*fr, series);
+    if (g) share_now(*g, series);
+    return;
+  }
+  if (fr) owe_share(true, f.get_franchise(), series);
+  if (g) owe_share(false, f.group_recno, series);
+}
+
+void pay_shares() {
+  for (const PendingShare& p : pending_shares) {
+    if (!p.series) continue;
+    if (p.franchise) {
+      if (Franchise* fr = franchise_array[p.recno]) share_now(*fr, p.series);
+    } else if (Group* g = group_array[p.recno]; g && g->is_player()) {
+      share_now(*g, p.series);
+    }
+  }
+  pending_shares.clear();
 }
 
 }  // namespace
+
+FirmStepBatch::FirmStepBatch() { ++batch_depth; }
+
+FirmStepBatch::~FirmStepBatch() {
+  if (--batch_depth == 0) pay_shares();
+}
+
+void FirmStepBatch::owner_means_rewritten(const Firm& f) {
+  if (pending_shares.empty()) return;
+  // The franchise's rating means cover all three series, the company's
+  // only the satisfaction; neither writes without members.
+  const Franchise* fr = f.franchise();
+  const Group* g = f.player_group();
+  for (PendingShare& p : pending_shares) {
+    if (p.franchise && fr && p.recno == f.get_franchise() && fr->firm_count() > 0) p.series = 0;
+    if (!p.franchise && g && p.recno == f.group_recno && g->firm_count() > 0) p.series &= u8(~kSatisfactionMean);
+  }
+}
 
 void Firm::set_interior_viewed(i8 shown) {
   if (interior_shown == shown) return;
@@ -188,8 +244,7 @@ bool Firm::remove_leaving_unit(u16 unit) {
 
 void Firm::share_satisfaction() {
   satisfaction_history[kThisMonth] = satisfaction;
-  if (Franchise* fr = franchise()) share_mean_satisfaction(*fr);
-  if (Group* g = player_group()) share_mean_satisfaction(*g);
+  share_with_owners(*this, kSatisfactionMean);
 }
 
 double Firm::get_occupancy() const {
@@ -232,8 +287,7 @@ void Firm::process_occupancy() {
     o = float((get_occupancy() * elapsed + double(occupancy_samples) * o) / double(occupancy_samples + elapsed));
     occupancy_samples += elapsed;
   }
-  if (Franchise* fr = franchise()) share_occupancy(*fr);
-  if (Group* g = player_group()) share_occupancy(*g);
+  share_with_owners(*this, kOccupancyMean);
 }
 
 float Firm::hours_open_today() const {
@@ -248,6 +302,5 @@ void Firm::process_margin() {
   const float hours = hours_open_today();
   const i32 customers = customer_history[kThisMonth];
   hourly_profit_history[kThisMonth] = hours == 0 || customers == 0 ? 0.0f : month_margin() / hours / float(customers);
-  if (Franchise* fr = franchise()) share_margin(*fr);
-  if (Group* g = player_group()) share_margin(*g);
+  share_with_owners(*this, kMarginMean);
 }

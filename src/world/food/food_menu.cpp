@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "game/tables/beverage_res.h"
 #include "game/tables/food_menu_bg_res.h"
@@ -90,12 +91,28 @@ u16 menu_discount(u16 menu) {
 }
 
 // Customers' averages count at most MCOUNTER sales of a month.
-i32 menu_sale_weight(i32 sold) {
-  const i32 most = std::max(1, gameplay_int(game_play_res.value("GAMEPLAY", "MCOUNTER")));
-  return std::clamp(sold, 1, most);
-}
+i32 menu_sale_weight(i32 sold) { return std::clamp(sold, 1, food_constants::sale_count_cap()); }
+
+struct KeptFoodConstants {
+  std::optional<i32> sale_count_cap, no_skill;
+};
+KeptFoodConstants kept_food_constants;
 
 }  // namespace
+
+i32 food_constants::sale_count_cap() {
+  auto& slot = kept_food_constants.sale_count_cap;
+  if (!slot) slot = std::max(1, gameplay_int(game_play_res.value("GAMEPLAY", "MCOUNTER")));
+  return *slot;
+}
+
+i32 food_constants::no_skill() {
+  auto& slot = kept_food_constants.no_skill;
+  if (!slot) slot = i32(gameplay_real(game_play_res.value("FOODRATI", "NOSKILL")));
+  return *slot;
+}
+
+void food_constants::reset() { kept_food_constants = KeptFoodConstants{}; }
 
 i32 recipe_type_for_firm(const RecipeInfo& info, const Firm* firm) {
   return firm ? info.type_for_class(firm->cuisine_class) : info.default_type();

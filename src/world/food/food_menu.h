@@ -242,3 +242,13 @@ class FoodMenuArray {
 };
 
 extern FoodMenuArray food_menu_array;
+
+// GAMEPLAY MCOUNTER (at least 1: the most sales a dish's averages count)
+// and FOODRATI NOSKILL (the skill of a dish cooked without a chef), read on
+// first use and kept until reset: by the game when it loads GAMEPLAY.RES,
+// by tests when they change it.
+namespace food_constants {
+i32 sale_count_cap();
+i32 no_skill();
+void reset();
+}  // namespace food_constants

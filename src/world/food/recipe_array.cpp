@@ -14,7 +14,6 @@
 #include "core/txt_res.h"
 #include "game/game.h"
 #include "game/ingredient.h"
-#include "game/tables/game_play_res.h"
 #include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/supplier_res.h"
@@ -292,7 +291,7 @@ float Recipe::quality_stars(u16 chef, bool by_food_rating, bool from_place) cons
 
 i32 Recipe::food_rating(u16 chef, i32 from_place, i32 skill_mode) const {
   if (from_place != 0 && from_place != 1) return 0;
-  const i32 no_skill = i32(gameplay_real(game_play_res.value("FOODRATI", "NOSKILL")));
+  const i32 no_skill = food_constants::no_skill();
   const i32 skill = chef && food_unit_query().chef_firm(chef)
                         ? food_unit_query().chef_recipe_skill(chef, catalogue_id, skill_mode)
                         : no_skill;

@@ -26,7 +26,9 @@
 #include "world/city/building.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
+#include "world/city/occupier.h"
 #include "world/city/occupier_array.h"
+#include "world/food/food_menu.h"
 #include "world/food/supplier_link_array.h"
 
 namespace citytest {
@@ -57,6 +59,9 @@ inline const char* base_constants() {
 // The constants with `first` read before them: its keys win.
 inline void set_constants(const std::string& first = "") {
   game_play_res.release();
+  // The constants kept from the last set are read afresh.
+  city_costs::reset_constants();
+  food_constants::reset();
   const std::string text = first + base_constants();
   game_play_res.parse(text.c_str(), u32(text.size()), "test");
 }

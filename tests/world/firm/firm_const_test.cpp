@@ -1,6 +1,9 @@
 // The restaurant constants: the conversions of their value texts and a
 // missing key.
+#include "game/tables/game_play_res.h"
+#include "world/city/occupier.h"
 #include "world/firm/firm_fixture.h"
+#include "world/food/food_menu.h"
 
 using namespace firmtest;
 
@@ -35,6 +38,24 @@ TEST_F(FirmTest, FirmConstMissingKeyIsFatal) {
   text.erase(at, text.find('\n', at) - at);
   citytest::set_constants(text);
   EXPECT_FATAL(FirmArray::load_constants(), "MaxRRSpn missing in section FIRMMISC");
+}
+
+// The steps keep a few GAMEPLAY.RES values; loading the restaurant
+// constants after another GAMEPLAY.RES makes them read it afresh.
+TEST_F(FirmTest, FirmConstLoadingRereadsTheKeptConstants) {
+  u16 city = 0;
+  new_city(16, 16, &city);
+  // Harbourton's real 1.25: 2 x 2 tiles of value 10 at perUnit 0.5, view 1 at VIEWMULT 200.
+  EXPECT_FLOAT_EQ(city_costs::land_cost(2, 2, 10, 1, city), 275.0f);
+  EXPECT_EQ(food_constants::sale_count_cap(), 100);
+  const std::string text = "{LANDCOST}\n[perUnit]2\n{BUILCOST}\n[VIEWMULT]40\n{GAMEPLAY}\n[MCOUNTER]7\n";
+  game_play_res.release();
+  game_play_res.parse(text.c_str(), u32(text.size()), "other");
+  game_play_res.parse(firm_constants().c_str(), u32(firm_constants().size()), "firm");
+  EXPECT_FLOAT_EQ(city_costs::land_cost(2, 2, 10, 1, city), 275.0f);  // kept
+  FirmArray::load_constants();
+  EXPECT_FLOAT_EQ(city_costs::land_cost(2, 2, 10, 1, city), 150.0f);
+  EXPECT_EQ(food_constants::sale_count_cap(), 7);
 }
 
 }  // namespace
