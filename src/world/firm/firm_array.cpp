@@ -1,4 +1,5 @@
 #include "world/firm/firm_array.h"
+#include "world/firm/firm_ratings.h"
 
 #include <cstring>
 
@@ -17,6 +18,7 @@ void FirmArray::load_constants() {
   // Constants the steps keep are read afresh from the GAMEPLAY.RES just loaded.
   city_costs::reset_constants();
   food_constants::reset();
+  firm_late::reset();
 }
 
 u16 FirmArray::record_at(i32 i) const {

@@ -357,7 +357,8 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
     EXPECT_TRUE(party.to_road || party.gone);
     on_road += party.on_road;
     if (party.gone) continue;
-    walker_array.send_home(party.leader_walker);
+    // Its leader's walker slot may have been taken again by now.
+    if (leader_of(party)) walker_array.send_home(party.leader_walker);
     for (u32 m : party.members) EXPECT_EQ(visitor_array[i32(m)], nullptr);
   }
   EXPECT_GT(on_road, 0);

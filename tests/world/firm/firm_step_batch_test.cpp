@@ -76,7 +76,9 @@ template <class Owner>
 void expect_literal_means(const Owner& owner, bool open, i32 step) {
   const std::array<float, 3> want = literal_owner_means(owner);
   EXPECT_EQ(owner.satisfaction_history[kThisMonth], want[0]) << "step " << step;
-  if (open) EXPECT_EQ(owner.seat_occupancy_history[kThisMonth], want[1]) << "step " << step;
+  if (open) {
+    EXPECT_EQ(owner.seat_occupancy_history[kThisMonth], want[1]) << "step " << step;
+  }
   EXPECT_EQ(owner.hourly_profit_history[kThisMonth], want[2]) << "step " << step;
 }
 
