@@ -117,6 +117,9 @@ class PedestrianDayTest : public textest::DeviceSuite {
 };
 
 TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
+  // Seeded before the new game: the buildings' storeys and the residents
+  // draw from it, so tests run before this one do not change the day.
+  misc.set_seed(6911);
   // A new game makes the player's company and the rivals' before the cities,
   // so the map's restaurants belong to them as they are built.
   kvtest::load_demo_tables();
@@ -147,7 +150,6 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
   focus.view_mode = ViewFocus::kCityView;
   focus.city = u16(record);
   set_view_focus(focus);
-  misc.set_seed(6911);
 
   sys.speed = 8;
   sys.clock_step = 16u * 8u;
@@ -259,8 +261,10 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
     }
     // A party waits in front of the door until its last member has stood
     // there for a while, then its leader takes them back to the road.
+    // Checked in the frame it goes: later parties take the freed visitor
+    // numbers again.
     for (LeavingParty& party : leaving) {
-      if (party.on_road || party.gone || party.out == 0) continue;
+      if (party.gone || party.out == 0) continue;
       const Walker* lead = leader_of(party);
       if (!lead) {
         // Out of sight, a single customer or a party on its way back may be
@@ -270,6 +274,7 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
         for (u32 m : party.members) EXPECT_EQ(visitor_array[i32(m)], nullptr);
         continue;
       }
+      if (party.on_road) continue;
       if (lead->f.flags & WalkerFields::kToWaiting) {
         ASSERT_FALSE(party.to_road);
         continue;
@@ -357,8 +362,8 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
     EXPECT_TRUE(party.to_road || party.gone);
     on_road += party.on_road;
     if (party.gone) continue;
-    // Its leader's walker slot may have been taken again by now.
-    if (leader_of(party)) walker_array.send_home(party.leader_walker);
+    ASSERT_NE(leader_of(party), nullptr);
+    walker_array.send_home(party.leader_walker);
     for (u32 m : party.members) EXPECT_EQ(visitor_array[i32(m)], nullptr);
   }
   EXPECT_GT(on_road, 0);
