@@ -82,6 +82,7 @@ TEST(UnitRecord, FieldsLandOnTheSavedAnchors) {
 TEST_F(UnitTest, FrameStepRunsItsStepsInOrderAndStopsWhenRemoved) {
   RecordingUnit& u = add_unit();
   u.f.task.task = 13;
+  u.set_action(1);  // an action that does not end by itself keeps the clip
   u.f.pending_anim_action = 5;
   u.process();
   EXPECT_EQ(calls(), (std::vector<std::string>{"class", "choose", "process 13", "post"}));

@@ -1,0 +1,81 @@
+// The unit's side of its actor: the item animations it drives (a chair
+// pulled out, an oven door) and the unique models' own clips.
+#include <cstring>
+
+#include "app/sys.h"
+#include "game/tables/animation_res.h"
+#include "game/tables/model_res.h"
+#include "mesh/anim_def.h"
+#include "world/firm/item_array.h"
+#include "world/unit/unit.h"
+
+namespace {
+
+// An entry's bytes in the unit's record: item, code, start.
+constexpr i32 kEntryBytes = 10;
+static_assert(UnitFields::kItemAnimBytes == UnitItemAnim::kCount * kEntryBytes);
+
+}  // namespace
+
+UnitItemAnim Unit::get_item_anim(i32 n) const {
+  UnitItemAnim e;
+  if (n < 1 || n > UnitItemAnim::kCount) return e;
+  const u8* p = f.item_anims + (n - 1) * kEntryBytes;
+  std::memcpy(&e.item, p, 4);
+  std::memcpy(&e.code, p + 4, 2);
+  std::memcpy(&e.start, p + 6, 4);
+  return e;
+}
+
+void Unit::put_item_anim(i32 n, const UnitItemAnim& e) {
+  u8* p = f.item_anims + (n - 1) * kEntryBytes;
+  std::memcpy(p, &e.item, 4);
+  std::memcpy(p + 4, &e.code, 2);
+  std::memcpy(p + 6, &e.start, 4);
+}
+
+i32 Unit::item_anim_count() const {
+  i32 n = 0;
+  for (i32 i = 1; i <= UnitItemAnim::kCount; ++i)
+    if (const u32 item = get_item_anim(i).item; item && item_array[i32(item)]) ++n;
+  return n;
+}
+
+void Unit::add_item_anim(u32 item, i16 code) {
+  const i32 n = item_anim_count();
+  if (n >= UnitItemAnim::kCount) return;
+  put_item_anim(n + 1, UnitItemAnim{item, code, sys.game_ms});
+}
+
+void Unit::clear_item_anims() { std::memset(f.item_anims, 0, sizeof f.item_anims); }
+
+void Unit::remove_item_anim(i32 n) {
+  if (n < 1 || n > UnitItemAnim::kCount) return;
+  for (i32 i = n; i < UnitItemAnim::kCount; ++i) put_item_anim(i, get_item_anim(i + 1));
+  put_item_anim(UnitItemAnim::kCount, UnitItemAnim{});
+}
+
+void Unit::substitute_unique_anim() {
+  if (!f.look.unique_model) return;
+  const ModelUniqueInfo* m = model_res.get_unique(f.look.unique_model);
+  if (!m) return;
+  const i32 code = f.anim_action;
+  i32 next = -1;
+  if ((code == 0 || code == 18) && m->idle_code >= 0)
+    next = m->idle_code;
+  else if ((code == 11 || code == 20) && m->walk_code >= 0)
+    next = m->walk_code;
+  else if ((code == 30 || code == 32) && m->heavy)
+    next = 31;
+  else if (code == 330 && m->heavy)
+    next = 331;
+  if (next < 0) return;
+  f.prev_action = f.anim_action;
+  f.anim_action = i16(next);
+  u16 number = 0, sub = 0;
+  if (anim_set) {
+    const char* name = animation_res.get_order_anim_name(next, kObjectType, this, anim_set);
+    if (name && *name) anim_set->find_animation(number, sub, name, u8(kObjectType), nullptr);
+  }
+  f.clip_index = i16(number), f.clip_flag = i8(sub);
+}
