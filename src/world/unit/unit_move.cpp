@@ -41,19 +41,18 @@ u8 heading_of(float dx, float dy) {
   return u8(i32(std::lround(turn * 256.0f)) & 255);
 }
 
-// The cell entered along one axis (step 4c of the walk).
-i32 entered_cell(float coord, i32 p, i32 g) {
-  const i32 n = i32(coord);
-  if (n < p) return g <= n ? n / 16 + 1 : g / 16;
-  if (n > p) return n < g ? n / 16 : g / 16;
-  return p / 16;
-}
-
 u32 random_wait() { return kWaitMin + u32(misc.random(i32(kWaitSpread))); }
 
 }  // namespace
 
 UnitWalkConstants unit_walk_constants;
+
+i32 unit_entered_cell(float coord, i32 p, i32 g) {
+  const i32 n = i32(coord);
+  if (n < p) return g <= n ? n / 16 + 1 : g / 16;
+  if (n > p) return n < g ? n / 16 : g / 16;
+  return p / 16;
+}
 
 const UnitWalkConstants& UnitWalkConstants::get() {
   if (!read && game_play_res.is_loaded()) {
@@ -349,7 +348,7 @@ i32 Unit::walk_path_step(float s) {
   }
   const float angle = float(h) * 2.0f * 3.14159265f / 256.0f;
   const float nx = f.pos_x + std::sin(angle) * s, ny = f.pos_y - std::cos(angle) * s;
-  const i32 cx = entered_cell(nx, i32(px), f.ground_x), cy = entered_cell(ny, i32(py), f.ground_y);
+  const i32 cx = unit_entered_cell(nx, i32(px), f.ground_x), cy = unit_entered_cell(ny, i32(py), f.ground_y);
   if (can_step_to(cx, cy, -128)) {
     f.pos_x = nx, f.pos_y = ny;
     claim_ground(cx * 16, cy * 16);
@@ -400,8 +399,8 @@ i32 Unit::wait_step() {
     const float s = step_distance();
     const float angle = float(f.facing) * 2.0f * 3.14159265f / 256.0f;
     const u32 wp = path[size_t(f.path_index)];
-    const i32 cx = entered_cell(f.pos_x + std::sin(angle) * s, point_x(wp) * 16, f.ground_x);
-    const i32 cy = entered_cell(f.pos_y - std::cos(angle) * s, point_y(wp) * 16, f.ground_y);
+    const i32 cx = unit_entered_cell(f.pos_x + std::sin(angle) * s, point_x(wp) * 16, f.ground_x);
+    const i32 cy = unit_entered_cell(f.pos_y - std::cos(angle) * s, point_y(wp) * 16, f.ground_y);
     if (can_step_to(cx, cy, -128)) {
       claim_ground(cx * 16, cy * 16);
       set_action(UnitAction{kMoveWalkAction, 0, f.action.a2, f.action.a3}, 0);

@@ -1,0 +1,195 @@
+// Standing, moving, sitting down, standing up and the stair orders: their
+// handlers fed finished actions, and whole orders at a demo chair.
+#include "game/game_clock.h"
+#include "game/tables/game_play_const.h"
+#include "world/firm/dining_fixture.h"
+#include "world/firm/item_place.h"
+#include "world/unit/unit_fixture.h"
+#include "world/unit/unit_order.h"
+
+namespace {
+
+using unittest::calls;
+using unittest::RecordingUnit;
+
+class UnitOrdersBodyTest : public firmtest::DiningTest {
+ protected:
+  void SetUp() override {
+    DiningTest::SetUp();
+    register_unit_class(kUnitServer, [] { return static_cast<Unit*>(new RecordingUnit); });
+    saved_walk_ = walkrmul;
+    walkrmul = 48;
+    sys.speed = 1;
+    sys.elapsed_ms = 16;
+    calls().clear();
+  }
+  void TearDown() override {
+    walkrmul = saved_walk_;
+    unit_array.clear();
+    register_unit_class(kUnitServer, nullptr);
+    DiningTest::TearDown();
+  }
+  static RecordingUnit& unit_on(Floor& f, i32 x, i32 y) {
+    RecordingUnit& u = *static_cast<RecordingUnit*>(unit_array[unit_array.add(kUnitServer)]);
+    u.init(kUnitServer, f.floor_recno, x, y, UnitLook{});
+    f.add_unit(u16(u.f.record_no), false);
+    return u;
+  }
+  // Frames until the current order is no longer `order` (at most `limit`).
+  static i32 run(Unit& u, i32 order, i32 limit = 3000) {
+    i32 frames = 0;
+    while (u.f.cur_order.order == order && frames < limit) {
+      sys.game_ms += 16;
+      u.process_order();
+      ++frames;
+    }
+    return frames;
+  }
+
+ private:
+  float saved_walk_ = 0;
+};
+
+TEST_F(UnitOrdersBodyTest, SittingAtTheFrontWaitsTheArgumentsMinutesOnlyWithATask) {
+  Floor& f = firm_floor();
+  const i32 chair = f.create_item(id_of("CHAIR1"), 0, 8, 3, false, true);
+  // The demo chair is sat on where it stands: its block is opened here.
+  f.open_cells(8, 3, 9, 4);
+  RecordingUnit& u = unit_on(f, 2, 6);
+  u.f.task.task = 13;
+  const float saved_minute = game_clock.minute;
+  game_clock.minute = 600;
+  ASSERT_EQ(u.go_to(UnitDestination::set(ORDER_SIT_FRONT, u32(chair), 8, 3, 20)), 2);
+  EXPECT_EQ(u.f.action.action, 11);
+  run(u, ORDER_SIT_FRONT, 200);
+  ASSERT_EQ(u.f.cur_order.order, ORDER_SIT_FRONT);
+  run(u, ORDER_SIT_FRONT, 2000);
+  EXPECT_EQ(u.f.action.action, 30);  // sitting out the minutes
+  EXPECT_TRUE(u.f.flags & Unit::kSeated);
+  EXPECT_EQ(u.f.seat_side, 1);
+  game_clock.minute = 620;
+  u.process_order();
+  EXPECT_EQ(u.f.action.action, 30);  // not more than 20 minutes yet
+  game_clock.minute = 620.5f;
+  u.process_order();
+  EXPECT_EQ(u.f.action.action, Unit::kActionSitIdle);
+  EXPECT_EQ(u.f.cur_order.order, ORDER_SIT_WAIT);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"done 1 13"}));
+
+  // Without a task the order completes as soon as "sit1" has played.
+  u.f.task.task = 0;
+  u.f.cur_order = UnitDestination::set(ORDER_SIT_FRONT, u32(chair), 8, 3, 20);
+  u.set_action(22);
+  u.process_order();
+  EXPECT_EQ(u.f.action.action, Unit::kActionSitIdle);
+  EXPECT_EQ(u.f.cur_order.order, ORDER_SIT_WAIT);
+  game_clock.minute = saved_minute;
+}
+
+TEST_F(UnitOrdersBodyTest, SitBackAndStandUpBackSlideTheChairAndPlaceTheUnit) {
+  Floor& f = firm_floor();
+  const i32 chair = f.create_item(id_of("CHAIR1"), 4, 10, 7, false, true);
+  RecordingUnit& u = unit_on(f, 3, 3);
+  ASSERT_EQ(f.width(), 12);
+  u.f.seat_item = u32(chair);
+  u.f.cur_order = UnitDestination::set(ORDER_SIT_BACK, u32(chair), 10, 7, 0);
+  struct Step {
+    i32 finished, next, anims;
+  };
+  u.f.arrival_facing = u.f.facing;
+  for (const Step& s : {Step{20, 23, 0}, {23, 24, 1}, {24, 25, 1}, {25, 26, 1}, {26, 27, 0}}) {
+    u.set_action(s.finished);
+    EXPECT_EQ(UnitOrder::call_process(u, ORDER_SIT_BACK), 0) << s.finished;
+    EXPECT_EQ(u.f.action.action, s.next) << s.finished;
+    EXPECT_EQ(u.item_anim_count(), s.anims) << s.finished;
+  }
+  EXPECT_EQ(u.get_item_anim(1).item, 0u);
+  u.set_action(27);
+  EXPECT_EQ(UnitOrder::call_process(u, ORDER_SIT_BACK), 1);
+  EXPECT_EQ(u.f.pos_x, 168.0f);
+  EXPECT_EQ(u.f.pos_y, 128.0f);
+  EXPECT_FALSE(u.f.flags & Unit::kHoldsCells);
+  EXPECT_EQ(u.f.seat_side, 2);
+
+  // Up again: 34 waits for the standing spot, then leave1-5 and a turn.
+  u.f.cur_order = UnitDestination::set(ORDER_STAND_UP_BACK, u32(chair), 10, 7, 0);
+  ItemPlace place;
+  f.find_item_place_at(10, 7, 0, place);
+  UnitOrder::call_begin(u, ORDER_STAND_UP_BACK, &place);
+  EXPECT_EQ(u.f.action.action, 34);
+  for (const Step& s : {Step{34, 35, 0}, {35, 36, 1}, {36, 37, 1}, {37, 38, 2}, {38, 39, 0}}) {
+    u.set_action(s.finished);
+    EXPECT_EQ(UnitOrder::call_process(u, ORDER_STAND_UP_BACK), 0) << s.finished;
+    EXPECT_EQ(u.f.action.action, s.next) << s.finished;
+    EXPECT_EQ(u.item_anim_count(), s.anims) << s.finished;
+  }
+  EXPECT_EQ(u.f.seat_side, 0);
+  EXPECT_FALSE(u.f.flags & Unit::kSeated);
+  u.f.facing = 64;  // direction 2 turns round to 6
+  u.clear_standing_free();
+  u.set_action(39);
+  EXPECT_EQ(UnitOrder::call_process(u, ORDER_STAND_UP_BACK), 1);
+  EXPECT_EQ(u.f.facing, 192);
+  EXPECT_TRUE(u.f.flags & Unit::kStanding);
+  u.f.facing = 96;  // a diagonal stays
+  u.set_action(39);
+  UnitOrder::call_process(u, ORDER_STAND_UP_BACK);
+  EXPECT_EQ(u.f.facing, 96);
+}
+
+TEST(UnitOrdersBody, HandlersFedFinishedActions) {
+  Unit u;
+  u.f.arrival_facing = 64;
+  // Sitting at an item that is no chair: seated, no clip, never done.
+  u.f.cur_order = UnitDestination::set(ORDER_SIT_FRONT, 0, 1, 1, 0);
+  u.set_action(20);
+  EXPECT_EQ(UnitOrder::call_process(u, ORDER_SIT_FRONT), 0);
+  EXPECT_EQ(u.f.action.action, 20);
+  EXPECT_EQ(u.f.seat_side, 1);
+  // An action the sit-down does not list goes to the stand-up handler.
+  u.set_action(33);
+  EXPECT_EQ(UnitOrder::call_process(u, ORDER_SIT_FRONT), 1);
+  EXPECT_EQ(u.f.seat_side, 0);
+  u.set_action(45);
+  EXPECT_EQ(UnitOrder::call_process(u, ORDER_STAND_UP_BOOTH), 0);
+
+  // ORDER_MOVE: argument 0 finishes; otherwise turn first.
+  u.f.facing = 0;
+  u.f.cur_order = UnitDestination::set(ORDER_MOVE, 0, 1, 1, 0);
+  u.set_action(11);
+  EXPECT_EQ(UnitOrder::call_process(u, ORDER_MOVE), 1);
+  u.f.cur_order.argument = 1;
+  EXPECT_EQ(UnitOrder::call_process(u, ORDER_MOVE), 0);
+  EXPECT_EQ(u.f.action.action, 20);
+  EXPECT_EQ(u.f.action.a1, 64);
+  u.f.facing = 64;
+  EXPECT_EQ(UnitOrder::call_process(u, ORDER_MOVE), 1);
+
+  // Stairs: S0..S6, height 160 first for the down-special order only.
+  struct Chain {
+    i32 order, s0;
+  };
+  for (const Chain& c : {Chain{ORDER_USE_STAIR_UP, 42},
+                         {ORDER_USE_STAIR_UP_SPECIAL, 56},
+                         {ORDER_USE_STAIR_DOWN, 49},
+                         {ORDER_USE_STAIR_DOWN_SPECIAL, 63}}) {
+    u.f.pos_z = 0;
+    u.f.facing = 0;
+    u.f.cur_order = UnitDestination::set(c.order, 0, 1, 1, 0);
+    u.set_action(11);
+    EXPECT_EQ(UnitOrder::call_process(u, c.order), 0);
+    EXPECT_EQ(u.f.action.action, 20) << c.order;  // turns first
+    EXPECT_EQ(u.f.pos_z, 0.0f);
+    EXPECT_EQ(UnitOrder::call_process(u, c.order), 0);
+    EXPECT_EQ(u.f.action.action, c.s0);
+    EXPECT_EQ(u.f.pos_z, c.order == ORDER_USE_STAIR_DOWN_SPECIAL ? 160.0f : 0.0f) << c.order;
+    for (i32 k = 0; k < 6; ++k) EXPECT_EQ(UnitOrder::call_process(u, c.order), 0);
+    EXPECT_EQ(u.f.action.action, c.s0 + 6);
+    EXPECT_EQ(UnitOrder::call_process(u, c.order), 1);
+    EXPECT_EQ(u.f.action.action, 0);
+    u.set_action(300);
+    EXPECT_EQ(UnitOrder::call_process(u, c.order), 0);
+  }
+}
+
+}  // namespace
