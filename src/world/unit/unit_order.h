@@ -92,6 +92,13 @@ i32 process_stand_up_back(Unit&);
 i32 process_stand_up_booth(Unit&);
 void begin_stairs(Unit&, ItemPlace*);
 i32 process_stairs(Unit&);
+void begin_pass_door(Unit&, ItemPlace*);
+// 2 when the door has gone.
+i32 process_pass_door(Unit&);
+void begin_use_toilet(Unit&, ItemPlace*);
+i32 process_use_toilet(Unit&);
+void begin_use_sink(Unit&, ItemPlace*);
+i32 process_use_sink(Unit&);
 // Families not built yet: action 0 at begin, process 0, so the order ends
 // as failed.
 void begin_none(Unit&, ItemPlace*);

@@ -57,6 +57,12 @@ constexpr Handlers handlers_of(i32 order) {
     case ORDER_USE_STAIR_DOWN:
     case ORDER_USE_STAIR_DOWN_SPECIAL:
       return {begin_stairs, process_stairs};
+    case ORDER_PASS_DOOR:
+      return {begin_pass_door, process_pass_door};
+    case ORDER_USE_TOILET:
+      return {begin_use_toilet, process_use_toilet};
+    case ORDER_USE_SINK:
+      return {begin_use_sink, process_use_sink};
     default:
       return {begin_none, process_none};
   }
