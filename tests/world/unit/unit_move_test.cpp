@@ -145,11 +145,12 @@ TEST_F(UnitMoveTest, BlockedWalkAsksUpToFourToMakeWayWaitsAndGivesUpOnTheSixth) 
   f.set_cells(15, 5, 15, 6, Cell::OPEN);
   RecordingUnit& walker = unit_on(f, 3, 5);
   walker.f.task.task = 13;
+  misc.set_seed(7);  // the finder's ties are drawn at random
+  // The path is planned through the gap before it is taken.
   ASSERT_EQ(walker.go_to(UnitDestination::set(ORDER_MOVE, 0, 25, 5, 0)), 2);
   RecordingUnit& blocker = unit_on(f, 14, 5);
   std::vector<RecordingUnit*> crowd;
   for (i32 y : {1, 3, 8}) crowd.push_back(&unit_on(f, 13, y));
-  misc.set_seed(7);
   i32 frames = 0;
   while (walker.f.action.action == 11 && frames++ < 400) walker.process_order();
   ASSERT_EQ(walker.f.action.action, 18);
