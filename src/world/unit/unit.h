@@ -71,6 +71,11 @@ struct UnitItemAnim {
   u32 start = 0;
 };
 
+// How far a chair slides and turns while a unit plays a sitting or
+// standing clip (animation code) at fraction t of it, for a chair facing
+// `dir`; false for other codes.
+bool chair_slide(i32 code, float t, i32 dir, float& dx, float& dy, float& degrees);
+
 // A unit's task record (19 bytes).
 struct UnitTask {
   static constexpr i32 kVarCount = 5;
@@ -382,6 +387,9 @@ class Unit : public WorldObject {
   // A unique model's own idle and walk clips and the heavy seated ones.
   void substitute_unique_anim();
   void clear_standing_free() { f.flags &= u8(~kStanding); }
+  // Whether a text over the unit's head is drawn: its restaurant's storey
+  // shown in the city view, or, outside restaurants, the place view.
+  bool head_text_shown() const;
 
   // ---- carried props (unit_props.cpp); hands 'l', 'r', 'h', other ----
   // The new item's record number; 0 for a record outside the table, a type

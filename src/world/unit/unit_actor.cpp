@@ -1,11 +1,15 @@
 // The unit's side of its actor: the item animations it drives (a chair
 // pulled out, an oven door) and the unique models' own clips.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "app/sys.h"
+#include "core/view_focus.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/model_res.h"
 #include "mesh/anim_def.h"
+#include "world/firm/firm.h"
 #include "world/firm/item_array.h"
 #include "world/unit/unit.h"
 
@@ -78,4 +82,58 @@ void Unit::substitute_unique_anim() {
     if (name && *name) anim_set->find_animation(number, sub, name, u8(kObjectType), nullptr);
   }
   f.clip_index = i16(number), f.clip_flag = i8(sub);
+}
+
+bool chair_slide(i32 code, float t, i32 dir, float& dx, float& dy, float& degrees) {
+  constexpr float kA = 11.78f, kB = -7.243f;
+  float share = 0, turn = 0;
+  switch (code) {
+    case 24:
+      share = t, turn = 9.5f;
+      break;
+    case 25:
+      share = 1, turn = 9.5f;
+      break;
+    case 26:
+      share = 1 - t, turn = 9.5f;
+      break;
+    case 36:
+      share = t, turn = 3.325f;
+      break;
+    case 37:
+      share = 1, turn = 3.325f;
+      break;
+    case 38:
+      share = 1 - t, turn = 3.325f;
+      break;
+    default:
+      return false;
+  }
+  const float a = share * kA, b = share * kB;
+  degrees = share * turn;
+  dx = dy = 0;
+  switch (dir) {
+    case 0:
+      dy = a, dx = b;
+      break;
+    case 4:
+      dy = -a, dx = -b;
+      break;
+    case 6:
+      dx = a, dy = -b;
+      break;
+    case 2:
+      dx = -a, dy = b;
+      break;
+    default:
+      break;  // diagonals turn without sliding
+  }
+  return true;
+}
+
+bool Unit::head_text_shown() const {
+  const ViewFocus& v = view_focus();
+  if (const Firm* firm = get_firm())
+    return v.view_mode == ViewFocus::kCityView && v.restaurant == firm->record_no && v.storey == f.floor;
+  return v.view_mode == ViewFocus::kPlaceView || v.view_mode == ViewFocus::kNoView;
 }

@@ -1,0 +1,84 @@
+// The unit's side of its actor: the item-animation list, a chair's slide
+// during the sitting and standing clips, and when a head text shows.
+#include <algorithm>
+#include <cmath>
+
+#include "core/view_focus.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
+#include "world/unit/unit_fixture.h"
+
+namespace {
+
+using unittest::UnitTest;
+
+TEST_F(UnitTest, UnitActorItemAnimListKeepsFourLiveEntries) {
+  Unit& u = add_unit();
+  // Three entries written straight into the record (their items need not
+  // exist for the list's moves).
+  for (u32 i = 1; i <= 3; ++i) {
+    const u8 entry[10] = {u8(i), 0, 0, 0, u8(10 + i), 0, 0, 0, 0, 0};
+    std::copy(std::begin(entry), std::end(entry), u.f.item_anims + (i - 1) * 10);
+  }
+  EXPECT_EQ(u.item_anim_count(), 0);  // none of them names a live item
+  u.remove_item_anim(1);
+  EXPECT_EQ(u.get_item_anim(1).code, 12);
+  EXPECT_EQ(u.get_item_anim(2).code, 13);
+  EXPECT_EQ(u.get_item_anim(3).item, 0u);
+  EXPECT_EQ(u.get_item_anim(4).item, 0u);
+  EXPECT_EQ(u.get_item_anim(5).item, 0u);  // outside
+  // Entries naming no item do not count: an add writes entry 1 again.
+  sys.game_ms = 777;
+  u.add_item_anim(9, 24);
+  EXPECT_EQ(u.get_item_anim(1).item, 9u);
+  EXPECT_EQ(u.get_item_anim(1).start, 777u);
+  u.clear_item_anims();
+  EXPECT_EQ(u.get_item_anim(2).item, 0u);
+}
+
+TEST(UnitActor, ChairSlidesWithTheClipAndDiagonalsOnlyTurn) {
+  struct Row {
+    i32 code;
+    float t;
+    i32 dir;
+    float dx, dy, degrees;
+  };
+  const float a = 11.78f, b = -7.243f;
+  for (const Row& r : {Row{24, 0.5f, 0, b / 2, a / 2, 4.75f},
+                       {25, 0.3f, 0, b, a, 9.5f},
+                       {26, 0.25f, 4, -b * 0.75f, -a * 0.75f, 7.125f},
+                       {36, 1.0f, 6, a, -b, 3.325f},
+                       {37, 0.0f, 2, -a, b, 3.325f},
+                       {38, 1.0f, 2, 0, 0, 0},
+                       {24, 0.5f, 3, 0, 0, 4.75f}}) {
+    float dx = 9, dy = 9, deg = 9;
+    ASSERT_TRUE(chair_slide(r.code, r.t, r.dir, dx, dy, deg)) << r.code;
+    EXPECT_NEAR(dx, r.dx, 1e-4f) << r.code << " " << r.dir;
+    EXPECT_NEAR(dy, r.dy, 1e-4f) << r.code << " " << r.dir;
+    EXPECT_NEAR(deg, r.degrees, 1e-4f) << r.code;
+  }
+  float dx = 0, dy = 0, deg = 0;
+  EXPECT_FALSE(chair_slide(27, 0.5f, 0, dx, dy, deg));
+}
+
+TEST_F(UnitTest, UnitActorHeadTextShowsOnlyInItsOwnView) {
+  Floor& f = *floor_array[floor_array.add_new()];
+  f.init_for_place(8, 8, nullptr, Floor::ImageKind::flc);
+  Unit& u = add_unit();
+  u.init(kUnitServer, f.floor_recno, 2, 2, UnitLook{});
+  const ViewFocus saved = view_focus();
+  ViewFocus v;
+  for (i8 mode : {ViewFocus::kPlaceView, ViewFocus::kNoView}) {
+    v.view_mode = mode;
+    set_view_focus(v);
+    EXPECT_TRUE(u.head_text_shown()) << int(mode);
+  }
+  v.view_mode = ViewFocus::kCityView;
+  set_view_focus(v);
+  EXPECT_FALSE(u.head_text_shown());  // outside restaurants: not in the city view
+  set_view_focus(saved);
+  unit_array.clear();
+  floor_array.deinit();
+}
+
+}  // namespace
