@@ -137,6 +137,42 @@ TEST_F(UnitOrdersBodyTest, SitBackAndStandUpBackSlideTheChairAndPlaceTheUnit) {
   EXPECT_EQ(u.f.facing, 96);
 }
 
+TEST_F(UnitOrdersBodyTest, UnitOrderInAnotherRoomPassesItsDoorFirst) {
+  Floor& f = firm_floor();
+  // A kitchen along the top with its way out (a class-6 item) at (5, 2),
+  // made from its record and listed in the room by hand.
+  Item tpl;
+  tpl.init(id_of("COUNTER1"), 0, 5, 2);
+  tpl.floor_recno = f.floor_recno;
+  const i32 door = item_array.create_item(tpl);
+  ASSERT_GT(door, 0);
+  const u16 kitchen = room_array.add(1, 0, 0, 11, 4, nullptr);
+  room_array[kitchen]->floor_recno = f.floor_recno;
+  f.room_list.add(&kitchen);
+  f.set_cell_rooms(1, 1, 10, 3, 1);
+  f.set_cells(0, 4, 11, 4, StoreyGrid::WALL_CAN_SHARE);
+  f.set_cells(5, 4, 7, 4, StoreyGrid::OPEN);
+  ASSERT_EQ(item_array[door]->item_class, ItemPlace::kWallOpening);
+  room_array[kitchen]->items.add(&door);
+  RecordingUnit& u = unit_on(f, 5, 7);
+  u.update_room();
+  EXPECT_EQ(u.find_door_on_way(2, 2), u32(door));
+  EXPECT_EQ(u.find_door_on_way(8, 7), 0u);  // the unit's own area
+  u16 beyond = 9;
+  u32 found = 0;
+  EXPECT_EQ(u.find_room_exit(3, 2, beyond, found), 1);
+  EXPECT_EQ(beyond, 0);
+  EXPECT_EQ(u.find_room_exit(8, 7, beyond, found), 0);  // outside rooms: no door
+
+  const UnitDestination move = UnitDestination::set(ORDER_MOVE, 0, 2, 2, 0);
+  EXPECT_EQ(u.go_to(move), 2);
+  EXPECT_EQ(u.f.cur_order.order, ORDER_PASS_DOOR);
+  EXPECT_EQ(u.f.cur_order.target, u32(door));
+  EXPECT_EQ(u.f.cur_order.x, 5);
+  EXPECT_EQ(u.f.cur_order.y, 2);
+  EXPECT_EQ(u.f.next_order, move);
+}
+
 TEST(UnitOrdersBody, HandlersFedFinishedActions) {
   Unit u;
   u.f.arrival_facing = 64;
