@@ -173,6 +173,63 @@ TEST_F(UnitOrdersBodyTest, UnitOrderInAnotherRoomPassesItsDoorFirst) {
   EXPECT_EQ(u.f.next_order, move);
 }
 
+// Units of a restaurant nobody watches catch up along their paths, turn at
+// once and leave vanished stairs on the ground.
+TEST_F(UnitOrdersBodyTest, UnitMoveUnwatchedCatchesUpToTheNearerWaypoint) {
+  Floor& f = firm_floor();
+  Firm& firm = *f.get_firm();
+  firm.sim_mode = 2;
+  RecordingUnit& u = unit_on(f, 2, 2);
+  RecordingUnit& other = unit_on(f, 2, 6);
+  firm.unit_list.clear(0);
+  for (Unit* v : {static_cast<Unit*>(&u), static_cast<Unit*>(&other)}) firm.unit_list.add(&v->f.record_no);
+  firm.units_per_tick = 1;
+  ASSERT_EQ(firm.unit_count(), 2);
+  struct Row {
+    i32 owed;  // before this step adds 2 x 1
+    i32 x, y, index;
+  };
+  // Corner points (2, 2) -> (9, 2) -> (9, 7): segments of 112 and 80.
+  for (const Row& r : {Row{100, 9, 2, 0}, {150, 9, 2, 0}, {170, 9, 7, 0}}) {
+    u.set_location(f.floor_recno, 2, 2);
+    u.path = {9u | (7u << 16), 9u | (2u << 16), 2u | (2u << 16)};
+    u.f.path_index = 2, u.f.path_length = 192;
+    u.clear_walk_targets();
+    u.push_walk_target(9, 7);
+    u.f.crowd_distance = r.owed;
+    EXPECT_EQ(u.walk_path_step(1.0f), 0);
+    EXPECT_EQ(u.cell_x(), r.x) << r.owed;
+    EXPECT_EQ(u.cell_y(), r.y) << r.owed;
+    EXPECT_EQ(u.f.crowd_distance, 0) << r.owed;
+    EXPECT_EQ(u.f.path_index, r.index) << r.owed;
+  }
+  // Owed less than the first segment: no jump, the debt shrinks by the step.
+  u.set_location(f.floor_recno, 2, 2);
+  u.path = {9u | (7u << 16), 9u | (2u << 16)};
+  u.f.path_index = 1, u.f.path_length = 192;
+  u.f.crowd_distance = 10;
+  u.walk_path_step(1.0f);
+  EXPECT_EQ(u.f.crowd_distance, 11);
+  EXPECT_LT(u.f.pos_x, 40.0f);  // one step along, no jump
+
+  // Turning on the spot ends in one frame.
+  u.set_action(20, 160);
+  EXPECT_EQ(u.process_action(), 1);
+  EXPECT_EQ(u.f.facing, 160);
+
+  // Stairs that have gone: down on the storey, idle, the order failed.
+  u.f.task.task = 13;
+  u.f.cur_order = UnitDestination::set(ORDER_USE_STAIR_UP, 0, 5, 5, 0);
+  u.set_action(44);
+  u.f.pos_z = 64;
+  calls().clear();
+  u.process_order();
+  EXPECT_EQ(u.f.pos_z, 0.0f);
+  EXPECT_EQ(u.f.action.action, 0);
+  EXPECT_TRUE(u.f.flags & Unit::kHoldsCells);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"done 0 13"}));
+}
+
 TEST(UnitOrdersBody, HandlersFedFinishedActions) {
   Unit u;
   u.f.arrival_facing = 64;
