@@ -387,6 +387,11 @@ class Unit : public WorldObject {
   // A unique model's own idle and walk clips and the heavy seated ones.
   void substitute_unique_anim();
   void clear_standing_free() { f.flags &= u8(~kStanding); }
+  // Slots 1 head, 2 left hand, 3 right hand, 4 spare: the model's bone of
+  // that id, else the UNITMDL default; built once.
+  void init_bone_slots();
+  // 0 for a slot that is not in the table.
+  i32 get_bone_of_slot(i32 slot);
   // Whether a text over the unit's head is drawn: its restaurant's storey
   // shown in the city view, or, outside restaurants, the place view.
   bool head_text_shown() const;

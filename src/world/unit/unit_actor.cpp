@@ -7,8 +7,10 @@
 #include "app/sys.h"
 #include "core/view_focus.h"
 #include "game/tables/animation_res.h"
+#include "game/tables/game_play_const.h"
 #include "game/tables/model_res.h"
 #include "mesh/anim_def.h"
+#include "mesh/bone_tree.h"
 #include "world/firm/firm.h"
 #include "world/firm/item_array.h"
 #include "world/unit/unit.h"
@@ -136,4 +138,25 @@ bool Unit::head_text_shown() const {
   if (const Firm* firm = get_firm())
     return v.view_mode == ViewFocus::kCityView && v.restaurant == firm->record_no && v.storey == f.floor;
   return v.view_mode == ViewFocus::kPlaceView || v.view_mode == ViewFocus::kNoView;
+}
+
+void Unit::init_bone_slots() {
+  if (f.bones_built) return;
+  // The slot's bone in the model's tree, else the gameplay default.
+  const i16 defaults[4] = {cuhb, culhb, curhb, 0};
+  const BoneTree* tree = anim_set ? anim_set->bone_tree : nullptr;
+  for (i32 slot = 1; slot <= 4; ++slot) {
+    const i32 bone = tree ? tree->find_bone(u32(slot)) : -999;
+    const bool found = tree && bone >= 0 && bone < tree->bone_count;
+    f.bone_slots[2 * (slot - 1)] = i16(slot);
+    f.bone_slots[2 * (slot - 1) + 1] = found ? i16(bone) : defaults[slot - 1];
+  }
+  f.bones_built = 1;
+}
+
+i32 Unit::get_bone_of_slot(i32 slot) {
+  init_bone_slots();
+  for (i32 i = 0; i < UnitFields::kBoneSlots; ++i)
+    if (f.bone_slots[2 * i] == slot) return f.bone_slots[2 * i + 1];
+  return 0;
 }

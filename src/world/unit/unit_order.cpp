@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "api/view_api.h"
 #include "app/sys.h"
 #include "core/misc.h"
 #include "game/game_clock.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/item_res.h"
+#include "mesh/actor.h"
 #include "mesh/anim_def.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
@@ -365,8 +367,13 @@ void Unit::wait_action(u32 ms) {
 }
 
 float Unit::get_anim_duration() const {
-  if (!anim_set || f.clip_index <= 0) return 0;
-  const AnimClip* clip = anim_set->get_animation(u32(f.clip_index), u16(f.clip_flag));
+  if (!anim_set) return 0;
+  i32 number = f.clip_index, sub = f.clip_flag;
+  // Paused, the actor's own clip is what shows.
+  if (!sys.is_game_running() && f.actor)
+    if (const Actor* actor = view_api().city_actor(f.actor)) number = actor->anim_index, sub = actor->anim_sub;
+  if (number <= 0) return 0;
+  const AnimClip* clip = anim_set->get_animation(u32(number), u16(sub));
   return clip ? clip->get_duration() : 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/view_focus.h"
+#include "game/tables/game_play_const.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
 #include "world/unit/unit_fixture.h"
@@ -34,6 +35,24 @@ TEST_F(UnitTest, UnitActorItemAnimListKeepsFourLiveEntries) {
   EXPECT_EQ(u.get_item_anim(1).start, 777u);
   u.clear_item_anims();
   EXPECT_EQ(u.get_item_anim(2).item, 0u);
+}
+
+TEST_F(UnitTest, UnitActorBoneSlotsFallBackToTheGameplayBones) {
+  const i16 saved[3] = {cuhb, culhb, curhb};
+  cuhb = 7, culhb = 12, curhb = 15;
+  Unit& u = add_unit();  // no model tree: every slot takes its default
+  EXPECT_EQ(u.get_bone_of_slot(1), 7);
+  EXPECT_EQ(u.get_bone_of_slot(2), 12);
+  EXPECT_EQ(u.get_bone_of_slot(3), 15);
+  EXPECT_EQ(u.get_bone_of_slot(4), 0);
+  EXPECT_EQ(u.get_bone_of_slot(5), 0);
+  EXPECT_EQ(u.f.bones_built, 1);
+  cuhb = 99;  // built once
+  EXPECT_EQ(u.get_bone_of_slot(1), 7);
+  cuhb = saved[0], culhb = saved[1], curhb = saved[2];
+  // Without an animation set the clip lasts 0 ms: done at once.
+  EXPECT_EQ(u.get_anim_duration(), 0.0f);
+  EXPECT_TRUE(u.is_anim_done());
 }
 
 TEST(UnitActor, ChairSlidesWithTheClipAndDiagonalsOnlyTurn) {
