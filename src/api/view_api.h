@@ -110,6 +110,12 @@ class ViewApi : public GameStepSeam {
   // ---- cooking contests ----
   // The `inventory_array` records of the place the place view shows.
   virtual std::vector<i32> place_inventory() { return {}; }
+  // ---- units ----
+  // Whether the actor number stands in the view's actor list.
+  virtual bool actor_listed(u32) { return false; }
+  // The view's actor preparation of one unit: the city view's for a unit in
+  // a restaurant, the place view's otherwise.
+  virtual void prepare_unit_actor(u16, bool /*in_restaurant*/) {}
 };
 
 // Until the subsystem exists.

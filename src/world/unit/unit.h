@@ -392,6 +392,13 @@ class Unit : public WorldObject {
   void init_bone_slots();
   // 0 for a slot that is not in the table.
   i32 get_bone_of_slot(i32 slot);
+  // The view prepares the unit's actor again; true.
+  bool refresh_actor();
+  // Off the storey's list and on again, the actor prepared again and its
+  // clip resumed at the same frame.
+  void reload_actor();
+  // The carried items' actors in the view take their display state again.
+  void refresh_carried_item_actors();
   // Whether a text over the unit's head is drawn: its restaurant's storey
   // shown in the city view, or, outside restaurants, the place view.
   bool head_text_shown() const;

@@ -4,14 +4,18 @@
 #include <cmath>
 #include <cstring>
 
+#include "api/view_api.h"
 #include "app/sys.h"
 #include "core/view_focus.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/game_play_const.h"
 #include "game/tables/model_res.h"
+#include "mesh/actor.h"
 #include "mesh/anim_def.h"
 #include "mesh/bone_tree.h"
 #include "world/firm/firm.h"
+#include "world/firm/floor.h"
+#include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/unit/unit.h"
 
@@ -159,4 +163,31 @@ i32 Unit::get_bone_of_slot(i32 slot) {
   for (i32 i = 0; i < UnitFields::kBoneSlots; ++i)
     if (f.bone_slots[2 * i] == slot) return f.bone_slots[2 * i + 1];
   return 0;
+}
+
+bool Unit::refresh_actor() {
+  view_api().prepare_unit_actor(u16(f.record_no), get_firm() != nullptr);
+  return true;
+}
+
+void Unit::reload_actor() {
+  const i32 action = f.anim_action;
+  const Actor* actor = f.actor ? view_api().city_actor(f.actor) : nullptr;
+  const u32 elapsed = actor ? actor->anim_elapsed : 0;
+  if (Floor* fl = get_floor()) {
+    if (const i32 at = fl->find_unit(u16(f.record_no))) fl->remove_unit(at, false);
+    fl->add_unit(u16(f.record_no), false);
+  }
+  refresh_actor();
+  if (!f.actor) return;
+  // Back to the same clip at the same frame.
+  play_order_anim(0, sys.game_ms, 0, 1.0f, nullptr);
+  play_order_anim(action, sys.game_ms - elapsed, 0, 1.0f, nullptr);
+}
+
+void Unit::refresh_carried_item_actors() {
+  for (i32 list = 0; list < 2; ++list)
+    for (i32 i = UnitProp::kPerList - 1; i >= 0; --i)
+      if (Item* it = item_array[i32(props[list][i].item)]; it && it->actor && view_api().actor_listed(u32(it->actor)))
+        it->update_actor();
 }

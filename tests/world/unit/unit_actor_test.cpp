@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "api/view_api.h"
 #include "core/view_focus.h"
+#include "support/recording_seams.h"
 #include "game/tables/game_play_const.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
@@ -96,6 +98,32 @@ TEST_F(UnitTest, UnitActorHeadTextShowsOnlyInItsOwnView) {
   set_view_focus(v);
   EXPECT_FALSE(u.head_text_shown());  // outside restaurants: not in the city view
   set_view_focus(saved);
+  unit_array.clear();
+  floor_array.deinit();
+}
+
+// A view that notes whose actors it prepares.
+class PreparingView : public NullViewApi {
+ public:
+  void prepare_unit_actor(u16 unit, bool in_restaurant) override { prepared.push_back({unit, in_restaurant}); }
+  std::vector<std::pair<u16, bool>> prepared;
+};
+
+TEST_F(UnitTest, UnitActorRefreshAndReloadPrepareTheActorAgain) {
+  PreparingView view;
+  SeamSwap<ViewApi> swap{view_api, install_view_api, view};
+  Floor& f = *floor_array[floor_array.add_new()];
+  f.init_for_place(8, 8, nullptr, Floor::ImageKind::flc);
+  Unit& u = add_unit();
+  u.init(kUnitServer, f.floor_recno, 2, 2, UnitLook{});
+  f.add_unit(u16(u.f.record_no), false);
+  EXPECT_TRUE(u.refresh_actor());
+  u.reload_actor();  // without an actor only the list and the refresh
+  EXPECT_EQ(view.prepared,
+            (std::vector<std::pair<u16, bool>>{{u16(u.f.record_no), false}, {u16(u.f.record_no), false}}));
+  EXPECT_EQ(f.unit_count(), 1);
+  EXPECT_EQ(f.find_unit(u16(u.f.record_no)), 1);
+  u.refresh_carried_item_actors();  // nothing carried: nothing asked
   unit_array.clear();
   floor_array.deinit();
 }
