@@ -15,6 +15,7 @@
 
 class Firm;
 class Floor;
+class Item;
 class ItemPlace;
 struct InventoryRecord;
 class UnitCustomer;
@@ -399,6 +400,12 @@ class Unit : public WorldObject {
   void reload_actor();
   // The carried items' actors in the view take their display state again.
   void refresh_carried_item_actors();
+  // Places or animates the actor of an item this unit animates: a chair
+  // slides with the sitting clips, other items play their clip.
+  void update_item_actor(Actor* actor);
+  // Where a chair stands (storey units, before the storey's matrix) and how
+  // far it is turned, in the current clip; false when the clip moves none.
+  bool chair_placement(const Item& chair, float& x, float& y, float& degrees) const;
   // Whether a text over the unit's head is drawn: its restaurant's storey
   // shown in the city view, or, outside restaurants, the place view.
   bool head_text_shown() const;

@@ -9,13 +9,19 @@
 #include "core/view_focus.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/game_play_const.h"
+#include "game/tables/item_res.h"
+#include "gfx/matrix4.h"
+#include "gfx/vector3.h"
+#include "platform/math/mtk.h"
 #include "game/tables/model_res.h"
 #include "mesh/actor.h"
 #include "mesh/anim_def.h"
 #include "mesh/bone_tree.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
 #include "world/firm/item.h"
+#include "world/firm/item_place.h"
 #include "world/firm/item_array.h"
 #include "world/unit/unit.h"
 
@@ -190,4 +196,66 @@ void Unit::refresh_carried_item_actors() {
     for (i32 i = UnitProp::kPerList - 1; i >= 0; --i)
       if (Item* it = item_array[i32(props[list][i].item)]; it && it->actor && view_api().actor_listed(u32(it->actor)))
         it->update_actor();
+}
+
+bool Unit::chair_placement(const Item& chair, float& x, float& y, float& degrees) const {
+  const ItemInfo& info = item_res[chair.item_id];
+  const i32 dir = chair.direction & 7;
+  x = float(chair.x1 * 16 + info.get_width(dir) * 16 / 2);
+  y = float(chair.y1 * 16 + info.get_height(dir) * 16 / 2);
+  switch (dir) {
+    case 0:
+      y -= 8;
+      break;
+    case 2:
+      x += 8;
+      break;
+    case 4:
+      y += 8;
+      break;
+    case 6:
+      x -= 8;
+      break;
+    default:
+      break;
+  }
+  // A clip of 0 ms has played through at once.
+  const float duration = std::floor(get_anim_duration());
+  const float t = duration > 0 ? float(sys.game_ms - f.action_start) / duration : 1.0f;
+  float dx = 0, dy = 0;
+  if (!chair_slide(f.anim_action, std::min(t, 1.0f), dir, dx, dy, degrees)) return false;
+  x += dx, y += dy;
+  return true;
+}
+
+void Unit::update_item_actor(Actor* actor) {
+  Item* item = actor ? dynamic_cast<Item*>(actor->owner) : nullptr;
+  if (!item || item_anim_count() == 0) return;
+  UnitItemAnim entry;
+  for (i32 i = 1; i <= item_anim_count() && !entry.item; ++i)
+    if (get_item_anim(i).item == u32(item->item_recno)) entry = get_item_anim(i);
+  if (!entry.item) return;
+  if (item->item_class == ItemPlace::kChairs && item->as_chair()) {
+    float x = 0, y = 0, degrees = 0;
+    const Floor* fl = floor_array[item->floor_recno];
+    if (!fl || !chair_placement(*item, x, y, degrees)) return;
+    Matrix4 storey;
+    std::memcpy(&storey, fl->world_matrix, sizeof storey);
+    D3DVECTOR p{x, y, 0};
+    point_transform(p, storey);
+    actor->set_position(Vector3(p.x, p.y, p.z));
+    D3DMATRIX turn, m = facing_matrix(item->direction & 7);
+    matrix_rotation_z(turn, degrees * 3.14159265f / 180.0f);
+    matrix_multiply(m, turn);
+    matrix_multiply(m, storey);
+    actor->set_matrix(m);
+    return;
+  }
+  if (!actor->anim_def) {
+    i32 record = 0, clip = 0;
+    actor->anim_def = animation_res.find_anim(item_res[item->item_id].anim_name, record, clip, true);
+  }
+  if (!actor->anim_def) return;
+  const char* name = animation_res.get_order_anim_name(entry.code, actor->owner_type(), item, actor->anim_def);
+  actor->play_animation(actor->anim_def, name, entry.start, 1, 0, 0);
 }

@@ -104,7 +104,15 @@ TEST_F(UnitOrdersBodyTest, SitBackAndStandUpBackSlideTheChairAndPlaceTheUnit) {
     EXPECT_EQ(u.item_anim_count(), s.anims) << s.finished;
   }
   EXPECT_EQ(u.get_item_anim(1).item, 0u);
+  // The chair during "sit2" (a clip of 0 ms: slid all the way at once).
+  float cx = 0, cy = 0, turn = 0;
+  u.set_action(24);
+  ASSERT_TRUE(u.chair_placement(*item_array[chair], cx, cy, turn));
+  EXPECT_NEAR(cx, 168 + 7.243f, 1e-3f);
+  EXPECT_NEAR(cy, 128 - 11.78f, 1e-3f);
+  EXPECT_NEAR(turn, 9.5f, 1e-4f);
   u.set_action(27);
+  EXPECT_FALSE(u.chair_placement(*item_array[chair], cx, cy, turn));
   EXPECT_EQ(UnitOrder::call_process(u, ORDER_SIT_BACK), 1);
   EXPECT_EQ(u.f.pos_x, 168.0f);
   EXPECT_EQ(u.f.pos_y, 128.0f);
