@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/record_layout.h"
+#include "gfx/color_rgba.h"
 #include "game/world_object.h"
 #include "platform/bytes.h"
 #include "world/traffic/traffic_types.h"
@@ -16,6 +17,8 @@
 class Firm;
 class Floor;
 class Item;
+class TransformNode;
+class Font2D;
 class ItemPlace;
 struct InventoryRecord;
 class UnitCustomer;
@@ -406,6 +409,18 @@ class Unit : public WorldObject {
   // Where a chair stands (storey units, before the storey's matrix) and how
   // far it is turned, in the current clip; false when the clip moves none.
   bool chair_placement(const Item& chair, float& x, float& y, float& degrees) const;
+  // The bone node of a slot on the unit's actor in the city view; null
+  // without one.
+  TransformNode* bone_node(i32 slot);
+  // Hangs the node from the slot's bone; with a position, its local matrix
+  // becomes the three angles' rotation (degrees) moved there. True.
+  bool attach_to_bone(TransformNode& node, i32 slot, const float* position, i32 a1, i32 a2, i32 a3);
+  // The head bone turned by the head-turn angles.
+  void apply_head_turn();
+  // The text above the head bone in the unit's view (see head_text_shown);
+  // `option` goes to the font as its colour mode.
+  void draw_text_over_head(Font2D* font, const char* text, ColorRGBA colour, const float* offset3, const float* offset2,
+                           i16 option, bool centre);
   // Whether a text over the unit's head is drawn: its restaurant's storey
   // shown in the city view, or, outside restaurants, the place view.
   bool head_text_shown() const;

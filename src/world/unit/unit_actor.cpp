@@ -11,8 +11,11 @@
 #include "game/tables/game_play_const.h"
 #include "game/tables/item_res.h"
 #include "gfx/matrix4.h"
+#include "gfx/transform_node.h"
 #include "gfx/vector3.h"
 #include "platform/math/mtk.h"
+#include "scene/view3d.h"
+#include "ui/font_2d.h"
 #include "game/tables/model_res.h"
 #include "mesh/actor.h"
 #include "mesh/anim_def.h"
@@ -258,4 +261,67 @@ void Unit::update_item_actor(Actor* actor) {
   if (!actor->anim_def) return;
   const char* name = animation_res.get_order_anim_name(entry.code, actor->owner_type(), item, actor->anim_def);
   actor->play_animation(actor->anim_def, name, entry.start, 1, 0, 0);
+}
+
+TransformNode* Unit::bone_node(i32 slot) {
+  Actor* actor = f.actor ? view_api().city_actor(f.actor) : nullptr;
+  const i32 bone = get_bone_of_slot(slot);
+  if (!actor || !actor->shared_nodes[0] || bone < 0 || bone >= actor->bone_count) return nullptr;
+  return &actor->shared_nodes[0][bone];
+}
+
+bool Unit::attach_to_bone(TransformNode& node, i32 slot, const float* position, i32 a1, i32 a2, i32 a3) {
+  node.set_parent(bone_node(slot));
+  if (position) {
+    // The angles are degrees: about z first, then the new y, then the new x.
+    constexpr float kRad = 3.14159265f / 180.0f;
+    D3DMATRIX m;
+    matrix_rotation_zyx(m, float(a1) * kRad, float(a2) * kRad, float(a3) * kRad);
+    m._41 = position[0], m._42 = position[1], m._43 = position[2];
+    node.local = m;
+    node.invalidate();
+  }
+  return true;
+}
+
+void Unit::apply_head_turn() {
+  if (f.head_turn[0] == 0 && f.head_turn[1] == 0 && f.head_turn[2] == 0) return;
+  TransformNode* head = bone_node(1);
+  if (!head) return;
+  D3DMATRIX rx = identity_matrix, ry = identity_matrix, rz = identity_matrix;
+  if (f.head_turn[0] != 0) matrix_rotation_x(rx, f.head_turn[0]);
+  if (f.head_turn[1] != 0) matrix_rotation_y(ry, f.head_turn[1]);
+  if (f.head_turn[2] != 0) matrix_rotation_z(rz, f.head_turn[2]);
+  matrix_multiply(rx, ry);
+  matrix_multiply(rx, rz);
+  matrix_multiply(rx, head->local);
+  head->local = rx;
+  head->invalidate();
+}
+
+void Unit::draw_text_over_head(Font2D* font, const char* text, ColorRGBA colour, const float* offset3,
+                               const float* offset2, i16 option, bool centre) {
+  if (!font || !text || !head_text_shown() || !f.actor) return;
+  TransformNode* head = bone_node(1);
+  View3D* view = get_firm() ? view_api().city_view3d() : view_api().place_view3d();
+  if (!head || !view) return;
+  const Matrix4& m = head->world_matrix();
+  D3DVECTOR p{m._41, m._42, m._43};
+  if (offset3) {
+    // Along the bone's own axes: z (negated), y, then x.
+    const D3DVECTOR axes[3] = {{m._31, m._32, m._33}, {m._21, m._22, m._23}, {m._11, m._12, m._13}};
+    const float along[3] = {-offset3[0], offset3[1], offset3[2]};
+    for (i32 i = 0; i < 3; ++i) {
+      if (offset3[i] == 0) continue;
+      D3DVECTOR a = axes[i];
+      vector_normalize(a);
+      p.x += a.x * along[i], p.y += a.y * along[i], p.z += a.z * along[i];
+    }
+  }
+  i32 vx = 0, vy = 0, sx = 0, sy = 0;
+  float depth = 0;
+  if (!view->project_point(p, &vx, &vy, &depth) || !view->viewport_to_screen(vx, vy, &sx, &sy)) return;
+  if (offset2) sx += i32(offset2[0]), sy += i32(offset2[1]);
+  if (centre) sx -= font->text_width(text) / 2;
+  font->put(i16(sx), i16(sy), text, colour, -1, 0, option);
 }

@@ -2,9 +2,11 @@
 // during the sitting and standing clips, and when a head text shows.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "api/view_api.h"
 #include "core/view_focus.h"
+#include "gfx/transform_node.h"
 #include "support/recording_seams.h"
 #include "game/tables/game_play_const.h"
 #include "world/firm/floor.h"
@@ -55,6 +57,25 @@ TEST_F(UnitTest, UnitActorBoneSlotsFallBackToTheGameplayBones) {
   // Without an animation set the clip lasts 0 ms: done at once.
   EXPECT_EQ(u.get_anim_duration(), 0.0f);
   EXPECT_TRUE(u.is_anim_done());
+}
+
+TEST_F(UnitTest, UnitActorAttachToBoneSetsTheLocalMatrix) {
+  Unit& u = add_unit();
+  TransformNode node;
+  const float at[3] = {1, 2, 3};
+  // No actor: nothing to hang from, the matrix is still set.
+  EXPECT_TRUE(u.attach_to_bone(node, 3, at, 90, 0, 0));
+  EXPECT_EQ(node.parent, nullptr);
+  EXPECT_NEAR(node.local._41, 1, 1e-6f);
+  EXPECT_NEAR(node.local._43, 3, 1e-6f);
+  EXPECT_NEAR(node.local._11, 0, 1e-6f);  // a quarter turn about z
+  EXPECT_NEAR(std::fabs(node.local._12), 1, 1e-6f);
+  const Matrix4 kept = node.local;
+  EXPECT_TRUE(u.attach_to_bone(node, 3, nullptr, 45, 0, 0));  // no position: kept
+  EXPECT_EQ(std::memcmp(&kept, &node.local, sizeof kept), 0);
+  u.f.head_turn[0] = 0.5f;
+  u.apply_head_turn();  // without an actor nothing to turn
+  u.draw_text_over_head(nullptr, "hi", ColorRGBA(255, 255, 255, 255), nullptr, nullptr, 1, true);
 }
 
 TEST(UnitActor, ChairSlidesWithTheClipAndDiagonalsOnlyTurn) {
