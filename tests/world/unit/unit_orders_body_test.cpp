@@ -1,10 +1,13 @@
 // Standing, moving, sitting down, standing up and the stair orders: their
 // handlers fed finished actions, and whole orders at a demo chair.
+#include <algorithm>
+
 #include "game/game_clock.h"
 #include "game/tables/game_play_const.h"
 #include "world/firm/dining_fixture.h"
 #include "world/firm/item_place.h"
 #include "world/unit/unit_fixture.h"
+#include "world/unit/unit_move.h"
 #include "world/unit/unit_order.h"
 
 namespace {
@@ -236,6 +239,53 @@ TEST_F(UnitOrdersBodyTest, UnitMoveUnwatchedCatchesUpToTheNearerWaypoint) {
   EXPECT_EQ(u.f.action.action, 0);
   EXPECT_TRUE(u.f.flags & Unit::kHoldsCells);
   EXPECT_EQ(calls(), (std::vector<std::string>{"done 0 13"}));
+}
+
+// Up a staircase: each stair point reached in turn, the heights of the
+// flights, then the storey above; unwatched, one frame an action.
+TEST_F(UnitOrdersBodyTest, UnitStairsClimbToTheStoreyAbove) {
+  const UnitWalkConstants saved = unit_walk_constants;
+  unit_walk_constants = UnitWalkConstants{40, 0.7f, 0.9f, true};
+  for (const i8 mode : {i8(1), i8(2)}) {
+    Floor& ground = firm_floor();
+    Firm& firm = *ground.get_firm();
+    firm.sim_mode = mode;
+    auto* upper = new Floor;
+    upper->init_for_firm(firm.record_no, 2, nullptr, Floor::ImageKind::flc);
+    floor_array.add(upper);
+    firm.storey_list.clear(0);
+    firm.storey_list.add(&ground.floor_recno);
+    firm.storey_list.add(&upper->floor_recno);
+    const i32 stairs = ground.create_item(id_of("STAIRUP1"), 0, 2, 2, false, true);
+    ASSERT_GT(stairs, 0);
+    RecordingUnit& u = unit_on(ground, 6, 6);
+    u.f.task.task = 13;
+    u.f.cur_order = UnitDestination::set(ORDER_USE_STAIR_UP, u32(stairs), 2, 2, 0);
+    u.set_action(42);
+    calls().clear();
+    std::vector<i32> seen;
+    float top = 0;
+    i32 frames = 0;
+    while (u.f.cur_order.order == ORDER_USE_STAIR_UP && frames++ < 20000) {
+      if (seen.empty() || seen.back() != u.f.action.action) seen.push_back(u.f.action.action);
+      sys.game_ms += 16;
+      u.process_order();
+      top = std::max(top, u.f.pos_z);
+      if (u.f.action.action == 44 && mode == 1) EXPECT_NEAR(u.f.pos_z, 64.0f, 1e-3f);
+    }
+    EXPECT_EQ(calls(), (std::vector<std::string>{"done 1 13"})) << int(mode);
+    EXPECT_EQ(u.f.floor, upper->floor_recno) << int(mode);
+    EXPECT_EQ(u.f.pos_z, 0.0f);
+    if (mode == 1) {
+      EXPECT_EQ(seen, (std::vector<i32>{42, 43, 44, 45, 46, 47, 48}));
+      EXPECT_NEAR(top, 160.0f, 1e-3f);
+    } else {
+      EXPECT_EQ(seen, (std::vector<i32>{42}));  // cut to the exit at once
+      EXPECT_LE(frames, 2);
+    }
+    unit_array.clear();
+  }
+  unit_walk_constants = saved;
 }
 
 TEST(UnitOrdersBody, HandlersFedFinishedActions) {
