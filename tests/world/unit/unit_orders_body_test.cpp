@@ -288,6 +288,36 @@ TEST_F(UnitOrdersBodyTest, UnitStairsClimbToTheStoreyAbove) {
   unit_walk_constants = saved;
 }
 
+TEST_F(UnitOrdersBodyTest, UnitOrderSitOnPicksTheOrderBySeatAndStandUpBySide) {
+  Floor& f = firm_floor();
+  const i32 chair = f.create_item(id_of("CHAIR1"), 0, 8, 3, false, true);
+  const i32 table = f.create_item(id_of("TABLE1"), 0, 3, 6, false, true);
+  RecordingUnit& u = unit_on(f, 2, 2);
+  ItemPlace seat, other;
+  f.get_item_place(chair, seat);
+  f.get_item_place(table, other);
+  EXPECT_EQ(u.sit_on(other, 5), 0);  // not a seat
+  EXPECT_EQ(u.f.seat_item, 0u);
+  // The demo chair's front is its own blocked cell: it is sat on from behind.
+  EXPECT_EQ(u.sit_on(seat, 5), 2);
+  EXPECT_EQ(u.f.seat_item, u32(chair));
+  EXPECT_EQ(u.f.cur_order, UnitDestination::set(ORDER_SIT_BACK, u32(chair), 8, 3, 5));
+  u.f.seat_side = 0;
+  u.set_action(0);
+  EXPECT_EQ(u.stand_up(), 0);  // standing: nothing to stand up from
+  struct Row {
+    u8 side;
+    i32 order;
+  };
+  for (const Row& r : {Row{1, ORDER_STAND_UP_FRONT}, {2, ORDER_STAND_UP_BACK}, {3, ORDER_STAND_UP_BOOTH}}) {
+    u.f.seat_side = r.side;
+    u.set_action(0);
+    EXPECT_EQ(u.stand_up(), 2);
+    EXPECT_EQ(u.f.cur_order.order, r.order);
+    EXPECT_EQ(u.f.cur_order.target, u32(chair));
+  }
+}
+
 TEST(UnitOrdersBody, HandlersFedFinishedActions) {
   Unit u;
   u.f.arrival_facing = 64;
