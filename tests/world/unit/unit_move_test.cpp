@@ -173,6 +173,25 @@ TEST_F(UnitMoveTest, BlockedWalkAsksUpToFourToMakeWayWaitsAndGivesUpOnTheSixth) 
   EXPECT_EQ(calls(), (std::vector<std::string>{"done 0 13"}));
 }
 
+TEST_F(UnitMoveTest, MakeWayGoesToAtMostFourUnitsOnTheBlockLastListedFirst) {
+  Floor& f = add_floor(20, 20);
+  RecordingUnit& asker = unit_on(f, 1, 1);
+  std::vector<RecordingUnit*> near;
+  // Six units whose blocks overlap the block at (8, 8), one that does not.
+  for (auto [x, y] : {std::pair{7, 7}, {9, 9}, {8, 9}, {9, 7}, {7, 9}, {9, 8}}) {
+    RecordingUnit& v = add_unit();
+    v.init(kUnitServer, f.floor_recno, x, y, UnitLook{});  // stacked: the test places them by hand
+    f.add_unit(u16(v.f.record_no), false);
+    near.push_back(&v);
+  }
+  RecordingUnit& far = unit_on(f, 12, 8);
+  asker.ask_to_make_way(8, 8);
+  for (size_t i = 0; i < near.size(); ++i)
+    EXPECT_EQ((near[i]->f.flags & Unit::kMakeWay) != 0, i >= 2) << i;  // the last four listed
+  EXPECT_FALSE(far.f.flags & Unit::kMakeWay);
+  EXPECT_FALSE(asker.f.flags & Unit::kMakeWay);
+}
+
 TEST_F(UnitMoveTest, DetourTriesDependOnTheFrameRate) {
   Floor& f = add_floor(4, 4);
   RecordingUnit& u = unit_on(f, 1, 1);  // no other free block anywhere
