@@ -10,6 +10,7 @@
 #include "game/tables/game_play_const.h"
 #include "game/tables/game_play_res.h"
 #include "game/tables/model_res.h"
+#include "game/tables/story_character.h"
 #include "path/path_finder.h"
 #include "core/mem.h"
 #include "world/firm/firm.h"
@@ -29,8 +30,10 @@ constexpr float kMaxStep = 15.0f;
 constexpr i32 kMoveWalkAction = 11;
 constexpr i16 kGateType = 58;
 constexpr i16 kKitchenKind = 1;
-// The model-name prefix of the story character who walks at WALKIMUL.
-constexpr char kSlowWalkerPrefix[] = "CHAR-07";
+// The story character who walks at WALKIMUL, known by the first seven
+// letters of its model's name.
+constexpr i32 kOwnPaceCharacter = 2;
+constexpr size_t kOwnPacePrefix = 7;
 
 i16 point_x(u32 p) { return i16(p & 0xFFFF); }
 i16 point_y(u32 p) { return i16(p >> 16); }
@@ -72,7 +75,7 @@ float Unit::walk_speed() {
     b = (1 - r / 100) * walkrmul + (r / 100) * walkmult;
   }
   if (const ModelUniqueInfo* u = f.look.unique_model ? model_res.get_unique(f.look.unique_model) : nullptr)
-    if (std::strncmp(u->name, kSlowWalkerPrefix, sizeof kSlowWalkerPrefix - 1) == 0)
+    if (std::strncmp(u->name, story_character::kCodes[kOwnPaceCharacter - 1], kOwnPacePrefix) == 0)
       b = unit_walk_constants.get().walkimul;
   return float(std::min<u32>(sys.elapsed_ms, 1000)) * b / 1000.0f * float(std::max<i16>(sys.speed, 0));
 }

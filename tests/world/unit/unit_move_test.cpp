@@ -180,7 +180,7 @@ TEST_F(UnitMoveTest, MakeWayGoesToAtMostFourUnitsOnTheBlockLastListedFirst) {
   // Six units whose blocks overlap the block at (8, 8), one that does not.
   for (auto [x, y] : {std::pair{7, 7}, {9, 9}, {8, 9}, {9, 7}, {7, 9}, {9, 8}}) {
     RecordingUnit& v = add_unit();
-    v.init(kUnitServer, f.floor_recno, x, y, UnitLook{});  // stacked: the test places them by hand
+    v.init(kUnitServer, f.floor_recno, x, y, UnitLook{});  // blocks may overlap: put there by hand
     f.add_unit(u16(v.f.record_no), false);
     near.push_back(&v);
   }

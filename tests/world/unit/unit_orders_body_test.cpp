@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/game_clock.h"
+#include "game/tables/model_res.h"
 #include "game/tables/game_play_const.h"
 #include "world/firm/dining_fixture.h"
 #include "world/firm/item_place.h"
@@ -316,6 +317,21 @@ TEST_F(UnitOrdersBodyTest, UnitOrderSitOnPicksTheOrderBySeatAndStandUpBySide) {
     EXPECT_EQ(u.f.cur_order.order, r.order);
     EXPECT_EQ(u.f.cur_order.target, u32(chair));
   }
+}
+
+TEST_F(UnitOrdersBodyTest, UnitMoveStoryCharacterWalksAtItsOwnPace) {
+  const UnitWalkConstants saved = unit_walk_constants;
+  unit_walk_constants = UnitWalkConstants{40, 0.7f, 0.9f, true};
+  Floor& f = firm_floor();
+  RecordingUnit& u = unit_on(f, 2, 2);
+  sys.elapsed_ms = 100;
+  EXPECT_FLOAT_EQ(u.walk_speed(), 4.8f);  // 48 a second
+  u.f.look.unique_model = u16(model_res.search_unique("UNIQ_ROSSA", 0));
+  ASSERT_NE(u.f.look.unique_model, 0);
+  EXPECT_FLOAT_EQ(u.walk_speed(), 4.0f);
+  u.f.look.unique_model = u16(model_res.search_unique("UNIQ_QUILLET", 0));
+  EXPECT_FLOAT_EQ(u.walk_speed(), 4.8f);
+  unit_walk_constants = saved;
 }
 
 TEST(UnitOrdersBody, HandlersFedFinishedActions) {
