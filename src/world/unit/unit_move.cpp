@@ -44,6 +44,18 @@ u8 heading_of(float dx, float dy) {
   return u8(i32(std::lround(turn * 256.0f)) & 255);
 }
 
+// Sine and cosine of each of the 256 headings.
+struct HeadingTable {
+  float sin[256], cos[256];
+  HeadingTable() {
+    for (i32 i = 0; i < 256; ++i) {
+      const float a = float(i) * 2.0f * 3.14159265f / 256.0f;
+      sin[i] = std::sin(a), cos[i] = std::cos(a);
+    }
+  }
+};
+const HeadingTable kHeadings;
+
 u32 random_wait() { return kWaitMin + u32(misc.random(i32(kWaitSpread))); }
 
 }  // namespace
@@ -349,8 +361,7 @@ i32 Unit::walk_path_step(float s) {
     f.action_start += sys.elapsed_ms * u32(std::max<i16>(sys.speed, 0));
     return 0;
   }
-  const float angle = float(h) * 2.0f * 3.14159265f / 256.0f;
-  const float nx = f.pos_x + std::sin(angle) * s, ny = f.pos_y - std::cos(angle) * s;
+  const float nx = f.pos_x + kHeadings.sin[h] * s, ny = f.pos_y - kHeadings.cos[h] * s;
   const i32 cx = unit_entered_cell(nx, i32(px), f.ground_x), cy = unit_entered_cell(ny, i32(py), f.ground_y);
   if (can_step_to(cx, cy, -128)) {
     f.pos_x = nx, f.pos_y = ny;
@@ -400,10 +411,9 @@ bool Unit::catch_up(float s, i32 n, i32 q) {
 i32 Unit::wait_step() {
   if (f.path_length != 0) {
     const float s = step_distance();
-    const float angle = float(f.facing) * 2.0f * 3.14159265f / 256.0f;
     const u32 wp = path[size_t(f.path_index)];
-    const i32 cx = unit_entered_cell(f.pos_x + std::sin(angle) * s, point_x(wp) * 16, f.ground_x);
-    const i32 cy = unit_entered_cell(f.pos_y - std::cos(angle) * s, point_y(wp) * 16, f.ground_y);
+    const i32 cx = unit_entered_cell(f.pos_x + kHeadings.sin[f.facing] * s, point_x(wp) * 16, f.ground_x);
+    const i32 cy = unit_entered_cell(f.pos_y - kHeadings.cos[f.facing] * s, point_y(wp) * 16, f.ground_y);
     if (can_step_to(cx, cy, -128)) {
       claim_ground(cx * 16, cy * 16);
       set_action(UnitAction{kMoveWalkAction, 0, f.action.a2, f.action.a3}, 0);

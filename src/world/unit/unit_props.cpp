@@ -177,7 +177,7 @@ i32 Unit::compact_props(i32 list) {
 void Unit::fade_props() {
   const float t = float(sys.elapsed_ms) * 0.255f * float(std::max<i16>(sys.speed, 1));
   for (i32 list = 0; list < 2; ++list)
-    for (i32 i = compact_props(list) - 1; i >= 0; --i) {
+    for (i32 i = props[list][0].item ? compact_props(list) - 1 : -1; i >= 0; --i) {
       UnitProp& e = props[list][i];
       Item* it = item_array[i32(e.item)];
       if (!it) continue;
