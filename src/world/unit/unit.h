@@ -345,7 +345,7 @@ class Unit : public WorldObject {
 
   // ---- orders and actions (unit_order.cpp) ----
   // 0 refused, 1 queued behind a closing action, 2 started.
-  i32 go_to(const UnitDestination& order);
+  i32 go_to(UnitDestination order);  // by value: callers pass the unit's own next order
   // 2 a new order may start now, 1 only after a closing action (started
   // unless check-only), 0 not at all.
   i32 prepare_for_order(i32 order, bool check_only);

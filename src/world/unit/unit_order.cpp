@@ -118,7 +118,7 @@ constexpr i32 stand_up_order_of(i32 side) {
 
 // ---- issuing ----
 
-i32 Unit::go_to(const UnitDestination& d) {
+i32 Unit::go_to(UnitDestination d) {
   f.next_order = idle_order();
   const i32 r = prepare_for_order(d.order, false);
   if (r == 0) return 0;

@@ -6,6 +6,7 @@
 #include "game/tables/model_res.h"
 #include "game/tables/game_play_const.h"
 #include "world/firm/dining_fixture.h"
+#include "world/firm/item_door.h"
 #include "world/firm/item_place.h"
 #include "world/unit/unit_fixture.h"
 #include "world/unit/unit_move.h"
@@ -332,6 +333,67 @@ TEST_F(UnitOrdersBodyTest, UnitMoveStoryCharacterWalksAtItsOwnPace) {
   u.f.look.unique_model = u16(model_res.search_unique("UNIQ_QUILLET", 0));
   EXPECT_FLOAT_EQ(u.walk_speed(), 4.8f);
   unit_walk_constants = saved;
+}
+
+// A pass door of the test's own (type 59) in the kitchen's wall: the unit
+// opens it by its facing, crosses to a free block beyond and the queued
+// order follows.
+TEST_F(UnitOrdersBodyTest, UnitOrdersDoorPassThroughAWallDoor) {
+  // Added once to the loaded item table (found again when the table stays).
+  i16 door_id = item_res.search_item("TEST_PASSDOOR");
+  if (!door_id) {
+    door_id = i16(item_res.add_item_record(ItemPlace::kWallOpening, 59, "TEST_PASSDOOR", 2, 1, ""));
+    ItemInfo& info = item_res[door_id];
+    info.use_dx[0] = 0, info.use_dy[0] = -2, info.use_dir[0] = 4;  // inside the kitchen
+    info.use_dx[1] = 0, info.use_dy[1] = 1, info.use_dir[1] = 0;   // below the wall
+  }
+  Floor& f = firm_floor();
+  const u16 kitchen = room_array.add(1, 0, 0, 11, 4, nullptr);
+  room_array[kitchen]->floor_recno = f.floor_recno;
+  f.room_list.add(&kitchen);
+  f.set_cell_rooms(1, 1, 10, 3, 1);
+  f.set_cells(0, 4, 11, 4, StoreyGrid::WALL_CAN_SHARE);
+  f.set_cells(5, 4, 6, 4, StoreyGrid::DOOR_FRAME);
+  Item tpl;
+  tpl.init(door_id, 0, 5, 4);
+  tpl.floor_recno = f.floor_recno;
+  const i32 door = item_array.create_item(tpl);
+  ASSERT_NE(item_array[door]->as_wall_door(), nullptr);
+  f.free_item_list.add(&door);
+  f.all_item_list.add(&door);
+  room_array[kitchen]->items.add(&door);
+  ItemWallDoor& wall_door = *item_array[door]->as_wall_door();
+
+  struct Row {
+    u8 facing;
+    i32 clip;
+    i16 anim;
+  };
+  for (const Row& r : {Row{0, 188, 7}, {128, 187, 6}}) {
+    RecordingUnit& u = unit_on(f, 5, 6);
+    u.update_room();
+    u.f.task.task = 13;
+    const UnitDestination queued = UnitDestination::set(ORDER_MOVE, 0, 3, 2, 0);
+    u.f.cur_order = UnitDestination::set(ORDER_PASS_DOOR, u32(door), 5, 4, 0);
+    u.f.next_order = queued;
+    u.f.facing = u.f.arrival_facing = r.facing;
+    ItemPlace place;
+    f.get_item_place(door, place);
+    UnitOrder::call_begin(u, ORDER_PASS_DOOR, &place);
+    EXPECT_EQ(u.f.action.action, r.clip) << int(r.facing);
+    EXPECT_EQ(u.get_item_anim(1).code, r.anim);
+    EXPECT_EQ(wall_door.pass_count(), 1);
+    u.process_order();  // the clip of 0 ms has played: across
+    EXPECT_EQ(wall_door.pass_count(), 0);
+    EXPECT_EQ(u.item_anim_count(), 0);
+    EXPECT_EQ(f.get_room_at(u.cell_x(), u.cell_y()), kitchen) << int(r.facing);
+    EXPECT_TRUE(u.f.flags & Unit::kStanding);
+    EXPECT_EQ(u.f.cur_order.order, ORDER_STOP);
+    EXPECT_EQ(u.f.next_order, queued);
+    u.pre_process();  // the queued order starts in the next frame
+    EXPECT_EQ(u.f.cur_order, queued);
+    unit_array.clear();
+  }
 }
 
 TEST(UnitOrdersBody, HandlersFedFinishedActions) {
