@@ -396,6 +396,38 @@ TEST_F(UnitOrdersBodyTest, UnitOrdersDoorPassThroughAWallDoor) {
   }
 }
 
+TEST_F(UnitOrdersBodyTest, UnitActorUniqueModelsSubstituteTheirOwnClips) {
+  Floor& f = firm_floor();
+  RecordingUnit& u = unit_on(f, 2, 2);
+  const i16 unique = model_res.search_unique("UNIQ_CHEF_A", 0);
+  ASSERT_NE(unique, 0);
+  const ModelUniqueInfo& m = *model_res.get_unique(unique);
+  ASSERT_GE(m.idle_code, 0);  // the demo's chef has its own idle and walk
+  ASSERT_GE(m.walk_code, 0);
+  u.f.look.unique_model = u16(unique);
+  struct Row {
+    i32 action, code;
+  };
+  const i32 seated = m.heavy ? 31 : 30;
+  for (const Row& r : {Row{0, m.idle_code >= 0 ? m.idle_code : 0},
+                       {18, m.idle_code >= 0 ? m.idle_code : 0},
+                       {11, m.walk_code >= 0 ? m.walk_code : 11},
+                       {20, m.walk_code >= 0 ? m.walk_code : 20},
+                       {30, seated},
+                       {330, m.heavy ? 331 : 330},
+                       {22, 22}}) {
+    u.set_action(r.action);
+    const i16 before = u.f.anim_action;
+    u.substitute_unique_anim();
+    EXPECT_EQ(u.f.anim_action, r.code) << r.action;
+    if (r.code != before) EXPECT_EQ(u.f.prev_action, before) << r.action;
+  }
+  u.f.look.unique_model = 0;  // no unique model: nothing changes
+  u.set_action(11);
+  u.substitute_unique_anim();
+  EXPECT_EQ(u.f.anim_action, 11);
+}
+
 TEST(UnitOrdersBody, HandlersFedFinishedActions) {
   Unit u;
   u.f.arrival_facing = 64;
