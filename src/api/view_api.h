@@ -130,6 +130,12 @@ class ViewApi : public GameStepSeam {
   virtual bool placing_set(PlacingSet&) { return false; }
   // The room kind the room tool builds; 0 when none.
   virtual i32 room_tool_kind() { return 0; }
+  // ---- units ----
+  // Whether the actor number stands in the view's actor list.
+  virtual bool actor_listed(u32) { return false; }
+  // The view's actor preparation of one unit: the city view's for a unit in
+  // a restaurant, the place view's otherwise.
+  virtual void prepare_unit_actor(u16, bool /*in_restaurant*/) {}
 };
 
 // Until the subsystem exists.

@@ -122,9 +122,9 @@ void Unit::init(i32 type, u16 floor, i32 cell_x, i32 cell_y, const UnitLook& loo
   path.assign(kPathStart, 0);
   f.path_capacity = kPathStart;
   f.path_index = f.path_length = 0;
-  // Story character 1's cigar comes with the carried props.
   f.idle_start = sys.game_ms;
   set_action(kActionIdle);
+  take_story_prop();
   f.setup_state = kSetUp;
 }
 
@@ -136,6 +136,7 @@ void Unit::deinit() {
     return;
   }
   if (f.setup_state == 0) return;
+  release_carried_items(-10, true);
   drop_item(&f.held_items[0], 1);
   drop_item(&f.held_items[1], 1);
   path.clear();
@@ -202,20 +203,12 @@ Firm* Unit::get_firm() const {
 void Unit::claim_cells() {
   Floor* fl = get_floor();
   if (!fl) return;
-  const i16 x = i16(f.ground_x >> 4), y = i16(f.ground_y >> 4);
-  fl->block_cells(x, y, i16(x + 1), i16(y + 1));
+  const i32 x = f.ground_x >> 4, y = f.ground_y >> 4;
+  fill_cells(*fl, x, y, x + 1, y + 1, 2);
   f.flags |= kHoldsCells;
 }
 
-void Unit::release_cells() {
-  if (!(f.flags & kHoldsCells)) return;
-  if (Floor* fl = get_floor()) {
-    const i16 x = i16(f.ground_x >> 4), y = i16(f.ground_y >> 4);
-    fl->open_cells(x, y, i16(x + 1), i16(y + 1));
-  }
-  f.flags &= u8(~kHoldsCells);
-  f.ground_x = f.ground_y = -1;
-}
+void Unit::release_cells() { release_ground(); }
 
 void Unit::set_location(u16 floor, i32 cell_x, i32 cell_y) {
   if (f.flags & kHoldsCells) {
@@ -464,21 +457,6 @@ bool Unit::inventory_at_least(i32 position, float amount) const {
 
 void Unit::use_inventory(i32 position, float amount) {
   if (get_inventory(position)) inventory_array.consume(inventory[size_t(position - 1)], amount);
-}
-
-// ---- orders, until the order step fills them ----
-
-i32 Unit::go_to(const UnitDestination& order) {
-  f.cur_order = order;
-  return 2;
-}
-
-void Unit::set_action(i32 action, i16 a1, i16 a2, i16 a3) {
-  f.action = UnitAction{action, a1, a2, a3};
-  f.anim_action = i16(action == 18 ? 0 : action);
-  f.pending_anim_action = f.pending_clip_index = -1;
-  f.pending_clip_flag = -1;
-  f.action_start = sys.game_ms;
 }
 
 UnitDestination Unit::idle_order() const { return UnitDestination{(f.flags & kSeated) ? kOrderSitWait : kOrderStop}; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/record_layout.h"
+#include "gfx/color_rgba.h"
 #include "game/world_object.h"
 #include "platform/bytes.h"
 #include "world/traffic/traffic_types.h"
@@ -15,6 +16,9 @@
 
 class Firm;
 class Floor;
+class Item;
+class TransformNode;
+class Font2D;
 class ItemPlace;
 struct InventoryRecord;
 class UnitCustomer;
@@ -48,6 +52,33 @@ struct UnitAction {
   i16 a1 = 0, a2 = 0, a3 = 0;
   bool operator==(const UnitAction&) const = default;
 };
+
+// One carried prop: an item made for the unit, held at a bone slot.
+struct UnitProp {
+  static constexpr i32 kPerList = 4;
+  static constexpr i32 kRightHand = 0, kLeftHand = 1, kFourth = 2, kHead = 3;
+  u32 item = 0;  // 0 empty
+  i8 fade = 0;   // 1..10 fading in, -1..-10 fading out, 0 steady
+  i32 place = 0;
+  u8 kept = 0;  // released only when forced
+  float offset[3] = {};
+  i32 angles[3] = {};
+  // The fade's level before it is cut to the item's transparency byte.
+  float level = 255;
+};
+
+// An item the unit animates while it uses it (a chair pulled out).
+struct UnitItemAnim {
+  static constexpr i32 kCount = 4;
+  u32 item = 0;  // 0 empty
+  i16 code = 0;  // item animation code 0..41
+  u32 start = 0;
+};
+
+// How far a chair slides and turns while a unit plays a sitting or
+// standing clip (animation code) at fraction t of it, for a chair facing
+// `dir`; false for other codes.
+bool chair_slide(i32 code, float t, i32 dir, float& dx, float& dy, float& degrees);
 
 // A unit's task record (19 bytes).
 struct UnitTask {
@@ -232,7 +263,7 @@ class Unit : public WorldObject {
   virtual void task_end() {}
   virtual void task_process() {}
   virtual void order_done(i16) {}
-  // The unique-model animation substitution comes with the item animations.
+  // The classes with unique models call substitute_unique_anim here.
   virtual void post_process() {}
   virtual void class_hook_a() {}
   virtual void class_hook_b() {}
@@ -312,15 +343,156 @@ class Unit : public WorldObject {
   void run_task_order_done(const UnitTaskTable& table, i16 success);
   void run_task_end(const UnitTaskTable& table);
 
-  // ---- orders: the order step fills these in ----
-  // Stores the order as current; 2 (started).
-  i32 go_to(const UnitDestination& order);
-  void set_action(i32 action, i16 a1 = 0, i16 a2 = 0, i16 a3 = 0);
-  void process_order() {}
-  // Whether the order could start: 2 at once (orders do not close first yet).
-  i32 prepare_for_order(i32, bool) const { return 2; }
+  // ---- orders and actions (unit_order.cpp) ----
+  // 0 refused, 1 queued behind a closing action, 2 started.
+  i32 go_to(UnitDestination order);  // by value: callers pass the unit's own next order
+  // 2 a new order may start now, 1 only after a closing action (started
+  // unless check-only), 0 not at all.
+  i32 prepare_for_order(i32 order, bool check_only);
+  // What prepare_for_order would answer, changing nothing.
+  i32 order_readiness(i32 order) const;
+  // 1: the begin handler may run now; 0: the unit walks (or passes a door)
+  // first. `place` receives the order's item for uses-item orders.
+  i32 run_order(ItemPlace* place);
+  bool is_busy_for_order() const;
+  void process_order();
+  void end_order(i16 success);
   bool has_queued_order() const { return f.next_order.order > kOrderSitWait; }
   UnitDestination idle_order() const;
+  i32 sit_on(const ItemPlace& seat, i16 argument);
+  i32 stand_up();
+  // `extra`: the push-walk-target flag of walking actions, the wait of 18.
+  void set_action(const UnitAction& action, i32 extra);
+  void set_action(i32 action, i16 a1 = 0, i16 a2 = 0, i16 a3 = 0) { set_action(UnitAction{action, a1, a2, a3}, 0); }
+  void wait_action(u32 ms);
+  // 1 the action has finished, 0 not yet, 2 a movement step replaced it.
+  i32 process_action();
+  bool is_in_order_32() const { return f.action.action == kActionSitIdle; }
+  bool is_sitting_idle() const { return f.action.action == 30 || f.action.action == kActionSitIdle; }
+  // The door between the unit's room and the room at the cell; 0 when the
+  // cell is in the unit's room or no door leads there.
+  u32 find_door_on_way(i32 x, i32 y) const;
+  // 0 no room or no door beyond, 1 a door (with the room beyond), 2 failure.
+  i32 find_room_exit(i32 x, i32 y, u16& room_beyond, u32& door) const;
+  // The clip of the current action: its duration in game milliseconds and
+  // whether it has played once since the action started.
+  float get_anim_duration() const;
+  bool is_anim_done() const;
+
+  // ---- actor support (unit_actor.cpp) ----
+  // n is 1..4; an empty entry outside.
+  UnitItemAnim get_item_anim(i32 n) const;
+  // Entries whose item still exists.
+  i32 item_anim_count() const;
+  // Ignored while four live entries are held.
+  void add_item_anim(u32 item, i16 code);
+  void clear_item_anims();
+  void remove_item_anim(i32 n);
+  // A unique model's own idle and walk clips and the heavy seated ones.
+  void substitute_unique_anim();
+  void clear_standing_free() { f.flags &= u8(~kStanding); }
+  // Slots 1 head, 2 left hand, 3 right hand, 4 spare: the model's bone of
+  // that id, else the UNITMDL default; built once.
+  void init_bone_slots();
+  // 0 for a slot that is not in the table.
+  i32 get_bone_of_slot(i32 slot);
+  // The view prepares the unit's actor again; true.
+  bool refresh_actor();
+  // Off the storey's list and on again, the actor prepared again and its
+  // clip resumed at the same frame.
+  void reload_actor();
+  // The carried items' actors in the view take their display state again.
+  void refresh_carried_item_actors();
+  // Places or animates the actor of an item this unit animates: a chair
+  // slides with the sitting clips, other items play their clip.
+  void update_item_actor(Actor* actor);
+  // Where a chair stands (storey units, before the storey's matrix) and how
+  // far it is turned, in the current clip; false when the clip moves none.
+  bool chair_placement(const Item& chair, float& x, float& y, float& degrees) const;
+  // The bone node of a slot on the unit's actor in the city view; null
+  // without one.
+  TransformNode* bone_node(i32 slot);
+  // Hangs the node from the slot's bone; with a position, its local matrix
+  // becomes the three angles' rotation (degrees) moved there. True.
+  bool attach_to_bone(TransformNode& node, i32 slot, const float* position, i32 a1, i32 a2, i32 a3);
+  // The head bone turned by the head-turn angles.
+  void apply_head_turn();
+  // The text above the head bone in the unit's view (see head_text_shown);
+  // `option` goes to the font as its colour mode.
+  void draw_text_over_head(Font2D* font, const char* text, ColorRGBA colour, const float* offset3, const float* offset2,
+                           i16 option, bool centre);
+  // Whether a text over the unit's head is drawn: its restaurant's storey
+  // shown in the city view, or, outside restaurants, the place view.
+  bool head_text_shown() const;
+
+  // ---- carried props (unit_props.cpp); hands 'l', 'r', 'h', other ----
+  // The new item's record number; 0 for a record outside the table, a type
+  // that is not carried or a full list.
+  i32 attach_prop(i32 item_id, i32 place, i32 fade, const float* offset, u8 kept, i32 a1, i32 a2, i32 a3);
+  i32 carry_item(i32 item_type, char hand, i32 fade, const float* offset = nullptr, u8 kept = 0, i32 a1 = 0, i32 a2 = 0,
+                 i32 a3 = 0);
+  i32 carry_item_by_name(const char* name, char hand, i32 fade, const float* offset = nullptr, u8 kept = 0, i32 a1 = 0,
+                         i32 a2 = 0, i32 a3 = 0);
+  i32 hold_prop(i32 item_type, i32 fade, const float* offset = nullptr, u8 kept = 0, i32 a1 = 0, i32 a2 = 0,
+                i32 a3 = 0);
+  bool find_carried_item(i32 item_type, u32& item, char& hand);
+  // List flag non-zero: the first list (left hand, head, fourth place).
+  void release_prop(u32 item, i32 list_flag, i32 fade, bool force);
+  void release_list(i32 list_flag, i32 fade, bool force);
+  void release_carried_items(i32 fade, bool force);
+  void release_hand(char hand, i32 fade, bool force);
+  void release_item_type(i32 item_type, char hand, i32 fade, bool force);
+  void drop_props(u32 item, i32 fade, bool force);
+  i32 carried_item_count_1() { return compact_props(0); }
+  i32 carried_item_count_2() { return compact_props(1); }
+  void fade_props();
+  // Story character 1's own prop, taken or put away at once.
+  static constexpr i32 kStoryPropType = 78;
+  void take_story_prop();
+  void put_away_story_prop();
+
+  // ---- movement (unit_move.cpp, unit_stairs.cpp) ----
+  float walk_speed();
+  // walk_speed, at most 15 world units.
+  float step_distance();
+  // 0 still walking, 1 arrived at the last walk target, 2 action replaced.
+  i32 walk_path_step(float step);
+  // 0 still waiting, 2 the action was replaced.
+  i32 wait_step();
+  // 1 when the stair action has finished.
+  i32 stairs_step();
+  void claim_ground(i32 world_x, i32 world_y);
+  void release_ground();
+  void release_claimed_cells();
+  // Fills the block without recording a ground cell (the caller does).
+  void claim_cells(i32 x, i32 y);
+  // Level -128: the unit's own storey.
+  bool can_step_to(i32 x, i32 y, i32 level) const;
+  static bool cells_free(const Floor& floor, i32 x1, i32 y1, i32 x2, i32 y2);
+  // Mode 1 free, 2 taken by a unit; door-frame and stage cells remember it.
+  static void fill_cells(Floor& floor, i32 x1, i32 y1, i32 x2, i32 y2, i32 mode);
+  void ask_to_make_way(i32 x, i32 y);
+  bool find_detour(i32& x, i32& y) const;
+  // False when three are held.
+  bool push_walk_target(i32 x, i32 y);
+  bool top_walk_target(i32& x, i32& y) const;
+  // n is 1..3 from the bottom; false outside the held ones.
+  bool walk_target(i32 n, i32& x, i32& y) const;
+  void pop_walk_target();
+  void remove_walk_target(i32 n);
+  void clear_walk_targets();
+  i32 last_walk_target_x() const;
+  i32 last_walk_target_y() const;
+  void clear_path();
+  // A path from the unit's cell to the 2 x 2 block at the cell; false none.
+  bool search_path(i32 x, i32 y);
+  // The restaurant is in its unwatched mode.
+  bool is_unwatched() const;
+  // At most 32 steps of 256 toward the facing.
+  void turn_toward(u8 facing);
+  // The staff classes' skill rating 0..100 for their walking speed; below
+  // 0 for units without one.
+  virtual float walk_skill() const { return -1; }
 
   // ---- clips outside the order step (unit_process.cpp) ----
   // Plays the clip of an action on an actor that shows this unit (null:
@@ -362,12 +534,23 @@ class Unit : public WorldObject {
   WorldObject attached;
   u32 attached_words[2] = {};
   AnimDef* anim_set = nullptr;
-  std::vector<u32> path;           // f.path_capacity waypoints, (x, y) 16-bit pairs
-  std::vector<u8> morph_records;   // f.morph_count records of 714 bytes
-  std::vector<u32> anim_counters;  // f.anim_counter_count entries
-  std::vector<u16> inventory;      // at most 100
+  std::vector<u32> path;                  // f.path_capacity waypoints, (x, y) 16-bit pairs
+  std::vector<u8> morph_records;          // f.morph_count records of 714 bytes
+  std::vector<u32> anim_counters;         // f.anim_counter_count entries
+  std::vector<u16> inventory;             // at most 100
+  UnitProp props[2][UnitProp::kPerList];  // first list, then the right hand's
 
  private:
   void claim_cells();
   void release_cells();
+  bool plan_item_approach(ItemPlace& place, i32& tx, i32& ty, bool& path_ready);
+  i32 give_up_walk();
+  bool catch_up(float step, i32 units, i32 quota);
+  bool move_toward_3d(float x, float y, float z, float step);
+  bool stand_check();
+  bool props_shown_at_once() const;
+  void put_item_anim(i32 n, const UnitItemAnim& e);
+  i32 compact_props(i32 list);
+  i32 unique_model_kind() const;
+  i32 eating_step(bool drink);
 };

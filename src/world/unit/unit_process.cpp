@@ -81,7 +81,7 @@ void Unit::pre_process() {
 }
 
 void Unit::post_process_base() {
-  // The carried props' fade comes with the props.
+  fade_props();
   turn_head(sys.elapsed_ms * u32(std::max<i16>(sys.speed, 0)));
   post_process();
 }

@@ -173,7 +173,7 @@ i32 Unit::interrupt_with_task(const UnitTask* task) {
 
 i32 Unit::can_interrupt() const {
   if (task_stack_full() || (f.flags & kInterrupted)) return 0;
-  return prepare_for_order(idle_order().order, true);
+  return order_readiness(idle_order().order);
 }
 
 void Unit::end_interruption() {

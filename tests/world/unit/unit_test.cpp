@@ -82,6 +82,7 @@ TEST(UnitRecord, FieldsLandOnTheSavedAnchors) {
 TEST_F(UnitTest, FrameStepRunsItsStepsInOrderAndStopsWhenRemoved) {
   RecordingUnit& u = add_unit();
   u.f.task.task = 13;
+  u.set_action(1);  // an action that does not end by itself keeps the clip
   u.f.pending_anim_action = 5;
   u.process();
   EXPECT_EQ(calls(), (std::vector<std::string>{"class", "choose", "process 13", "post"}));
@@ -99,13 +100,15 @@ TEST_F(UnitTest, FrameStepRunsItsStepsInOrderAndStopsWhenRemoved) {
 
 TEST_F(UnitTest, QueuedOrderStartsWhenIdleInThePreStep) {
   RecordingUnit& u = add_unit();
-  u.f.next_order = UnitDestination::set(40, 3, 1, 2, 0);
+  const UnitDestination queued = UnitDestination::set(40, 3, 1, 2, 0);
+  u.f.next_order = queued;
   u.set_action(7);
   u.pre_process();
   EXPECT_EQ(u.f.cur_order.order, 0);  // busy: stays queued
   u.set_action(Unit::kActionIdle);
   u.pre_process();
-  EXPECT_EQ(u.f.cur_order, u.f.next_order);
+  EXPECT_EQ(u.f.cur_order, queued);
+  EXPECT_EQ(u.f.next_order.order, Unit::kOrderStop);  // taken off the queue
 }
 
 TEST_F(UnitTest, HeadTurnsFortyFiveDegreesASecondOfGameTime) {
