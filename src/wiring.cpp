@@ -21,6 +21,7 @@
 #include "world/firm/firm_game_link.h"
 #include "world/food/game_food_link.h"
 #include "world/traffic/traffic_links.h"
+#include "world/unit/unit_customer.h"
 #include "world/unit/unit_links.h"
 
 namespace {
@@ -64,5 +65,7 @@ void install_seams() {
   install_game_unit_seam(unit_game_link);
   install_sound_unit_seam(sound_unit_link);
   install_ui_unit_seam(ui_unit_link);
+  // The unit classes the factory makes.
+  register_customer_class();
   SeamSlotBase::verify_all();
 }
