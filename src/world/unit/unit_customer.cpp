@@ -25,22 +25,45 @@
 #include "world/traffic/visitor.h"
 #include "world/unit/unit_array.h"
 
-#define KV_COURSE_LAYOUT(F, Z) F(0, item) F(2, type) F(3, price) F(7, food_order) F(9, state) F(13, rating)
+#define KV_COURSE_LAYOUT(F, Z) \
+  F(0, item)                   \
+  F(2, type)                   \
+  F(3, price)                  \
+  F(7, food_order)             \
+  F(9, state)                  \
+  F(13, rating)
 KV_RECORD_DEFINE(Course, Course::kSize, KV_COURSE_LAYOUT)
 
 // Offsets are those of the whole unit object less 1139.
-#define KV_CUSTOMER_HEAD_LAYOUT(F, Z)                                                                     \
-  F(0, script_slot)                                                                                       \
-  F(4, texts_slot) F(8, first_name) F(10, last_name) F(12, meal_status) F(13, arrival_time) F(17, stamps) \
-      F(61, stage_allowance) F(85, resume_state) F(89, unnamed_1228)
+#define KV_CUSTOMER_HEAD_LAYOUT(F, Z) \
+  F(0, script_slot)                   \
+  F(4, texts_slot)                    \
+  F(8, first_name)                    \
+  F(10, last_name)                    \
+  F(12, meal_status)                  \
+  F(13, arrival_time)                 \
+  F(17, stamps)                       \
+  F(61, stage_allowance)              \
+  F(85, resume_state)                 \
+  F(89, unnamed_1228)
 KV_RECORD_DEFINE(CustomerHead, CustomerHead::kSize, KV_CUSTOMER_HEAD_LAYOUT)
 
 // Offsets less 1708.
-#define KV_CUSTOMER_TAIL_LAYOUT(F, Z)                                                                            \
-  F(0, course_count)                                                                                             \
-  F(2, saved_course_count) F(4, offered_recipe) F(6, offered_price) F(10, party_slot) F(14, party_count)         \
-      F(16, meal_flags1) F(17, meal_flags2) F(18, task_start) F(22, visitor) F(26, entry_road_piece) F(30, bill) \
-          F(34, current_food_order) F(36, unnamed_1744)
+#define KV_CUSTOMER_TAIL_LAYOUT(F, Z) \
+  F(0, course_count)                  \
+  F(2, saved_course_count)            \
+  F(4, offered_recipe)                \
+  F(6, offered_price)                 \
+  F(10, party_slot)                   \
+  F(14, party_count)                  \
+  F(16, meal_flags1)                  \
+  F(17, meal_flags2)                  \
+  F(18, task_start)                   \
+  F(22, visitor)                      \
+  F(26, entry_road_piece)             \
+  F(30, bill)                         \
+  F(34, current_food_order)           \
+  F(36, unnamed_1744)
 KV_RECORD_DEFINE(CustomerTail, CustomerTail::kSize, KV_CUSTOMER_TAIL_LAYOUT)
 
 namespace {
