@@ -200,6 +200,21 @@ class UnitCustomer : public Unit {
   // ---- the bill (customer_bill.cpp) ----
   void pay_bill();
   float calc_visit_score() const;
+  // Sum of the seriousness of the opinions formed, 0..100.
+  i16 opinion_seriousness() const;
+  // What the floating bill shows `e` game minutes after standing up: the
+  // alpha of the three "$" signs, the amount's alpha and colour.
+  struct BillSigns {
+    u8 sign_alpha[3] = {};
+    bool show_text = false;
+    u8 text_alpha = 0;
+    bool text_good = false;  // green above a score of 50, else orange
+    bool over = false;
+  };
+  static BillSigns bill_signs(float e, float score);
+  // The view's overlay step: the first frame after standing up only marks
+  // the display as running; later frames work out the signs.
+  BillSigns draw_bill();
 
   u32 entry_road_piece() const { return tail.entry_road_piece; }
   void set_entry_road_piece(u32 piece) { tail.entry_road_piece = piece; }
