@@ -103,6 +103,7 @@ UnitCustomer::UnitCustomer() {
 UnitCustomer::~UnitCustomer() {
   party.clear();
   opinions.clear();
+  end_script();
 }
 
 const UnitTaskTable& UnitCustomer::task_table() {
@@ -213,8 +214,8 @@ void UnitCustomer::task_end() {
 }
 
 void UnitCustomer::process_class() {
-  // The personal script and the complaint prop come with the event scripts
-  // and the carried props.
+  process_script();
+  // The complaint prop comes with the carried props.
 }
 
 void UnitCustomer::post_process() {

@@ -3,11 +3,14 @@
 // restaurant. It carries the visitor's wishes, the courses it orders from
 // the menu, its bill, its opinions and its personal event script, and runs
 // the eight customer tasks.
+#include <string>
 #include <vector>
 
 #include "world/unit/unit.h"
 
 class Visitor;
+class ScriptStatementCompile;
+class DialogTextRes;
 struct FoodOrder;
 struct FoodMenuDish;
 class FoodMenu;
@@ -215,6 +218,21 @@ class UnitCustomer : public Unit {
   // The view's overlay step: the first frame after standing up only marks
   // the display as running; later frames work out the signs.
   BillSigns draw_bill();
+
+  // ---- the personal script (customer_script.cpp) ----
+  static constexpr i32 kScriptContext = 2;
+  void start_script();
+  void end_script();
+  void process_script();
+  // 0 for a name that is none of the five, without regard to case.
+  static u8 meal_state_by_name(const char* name);
+  // "SCRIPT\EXTRACTED\" + the name's last part without its extension +
+  // "_extracted.res"; empty for a name holding ".." or a drive letter.
+  static std::string script_texts_path(const char* script_name);
+  ScriptStatementCompile* script = nullptr;
+  DialogTextRes* script_texts = nullptr;
+  // The script did not compile: not tried again until the visitor's changes.
+  bool script_failed = false;
 
   u32 entry_road_piece() const { return tail.entry_road_piece; }
   void set_entry_road_piece(u32 piece) { tail.entry_road_piece = piece; }
