@@ -237,6 +237,28 @@ void UnitCustomer::post_process() {
   f.anim_action = i16(to);
 }
 
+// ---- answers to the peers ----
+
+UnitCustomer* UnitCustomer::of(u16 unit) {
+  Unit* u = unit_array[unit];
+  return u ? u->as_customer() : nullptr;
+}
+
+u32 UnitCustomer::visitor_of(u16 unit) {
+  const UnitCustomer* c = of(unit);
+  return c ? c->tail.visitor : 0;
+}
+
+i32 UnitCustomer::meal_state_of(u16 unit) {
+  const UnitCustomer* c = of(unit);
+  return c ? c->head.meal_status : -1;
+}
+
+void UnitCustomer::send_out() {
+  if (Visitor* v = get_visitor()) v->set_script("");
+  f.flags |= kRemoved;
+}
+
 // ---- the visitor ----
 
 Visitor* UnitCustomer::get_visitor() const { return tail.visitor ? visitor_array[i32(tail.visitor)] : nullptr; }

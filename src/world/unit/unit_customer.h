@@ -234,6 +234,17 @@ class UnitCustomer : public Unit {
   // The script did not compile: not tried again until the visitor's changes.
   bool script_failed = false;
 
+  // ---- what the restaurants, the food orders and the walkers ask ----
+  // The customer of a unit record, null for any other unit.
+  static UnitCustomer* of(u16 unit);
+  // The customer's visitor record, 0 for other units.
+  static u32 visitor_of(u16 unit);
+  // The meal status byte, -1 when the unit is gone or no customer.
+  static i32 meal_state_of(u16 unit);
+  // Sent out at closing: the visitor's script emptied, marked as removed
+  // so that the restaurant takes it out.
+  void send_out();
+
   u32 entry_road_piece() const { return tail.entry_road_piece; }
   void set_entry_road_piece(u32 piece) { tail.entry_road_piece = piece; }
   u32 visitor_recno() const { return tail.visitor; }

@@ -275,3 +275,30 @@ TEST_F(UnitCustomerTest, SavedPartRoundTripsAndRefusesDamage) {
 
 }  // namespace
 }  // namespace customertest
+
+namespace customertest {
+namespace {
+
+TEST_F(UnitCustomerTest, AnswersForTheRestaurantAndTheFoodOrders) {
+  u32 v = 0;
+  Visitor& visitor = add_visitor(&v);
+  visitor.set_script("GREET");
+  UnitCustomer& c = add_customer(v);
+  const u16 unit = u16(c.f.record_no);
+  c.head.meal_status = UnitCustomer::kEating;
+  EXPECT_EQ(UnitCustomer::of(unit), &c);
+  EXPECT_EQ(UnitCustomer::visitor_of(unit), v);
+  EXPECT_EQ(UnitCustomer::meal_state_of(unit), UnitCustomer::kEating);
+  for (u16 none : {u16(0), u16(unit + 1)}) {
+    EXPECT_EQ(UnitCustomer::visitor_of(none), 0u);
+    EXPECT_EQ(UnitCustomer::meal_state_of(none), -1);
+  }
+  c.send_out();
+  EXPECT_FALSE(visitor.has_script());
+  EXPECT_TRUE(c.is_removed());
+  // Away from the door's waiting zone, or upstairs, it is not at the door.
+  EXPECT_FALSE(c.is_outside_door());
+}
+
+}  // namespace
+}  // namespace customertest
