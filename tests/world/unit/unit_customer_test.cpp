@@ -6,6 +6,7 @@
 
 #include "game/tables/unit_name_res.h"
 #include "world/firm/firm_types.h"
+#include "world/unit/unit_links.h"
 #include "world/unit/customer_fixture.h"
 
 namespace customertest {
@@ -293,6 +294,10 @@ TEST_F(UnitCustomerTest, AnswersForTheRestaurantAndTheFoodOrders) {
     EXPECT_EQ(UnitCustomer::visitor_of(none), 0u);
     EXPECT_EQ(UnitCustomer::meal_state_of(none), -1);
   }
+  // The dialogue box names a speaking customer.
+  std::snprintf(visitor.f.name, sizeof visitor.f.name, "Nobody Known");
+  UiUnitLink ui;
+  EXPECT_STREQ(ui.speaker_name(unit), "Nobody Known");
   c.send_out();
   EXPECT_FALSE(visitor.has_script());
   EXPECT_TRUE(c.is_removed());
