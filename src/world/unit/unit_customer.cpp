@@ -9,9 +9,11 @@
 
 #include "core/misc.h"
 #include "game/game_clock.h"
+#include "game/tables/animation_res.h"
 #include "game/tables/city_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/unit_name_res.h"
+#include "mesh/anim_def.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/firm/firm.h"
@@ -233,8 +235,15 @@ void UnitCustomer::post_process() {
     to = 12 + w;
   else if (gender != 1 && walking && w == 0)
     to = 12;
-  // The clip of the new action is looked up with the animation sets.
+  if (to == a) return;
   f.anim_action = i16(to);
+  // The new action's clip in the unit's animation set, as units play them.
+  const char* name = anim_set ? animation_res.get_order_anim_name(to, Unit::kObjectType, this, anim_set) : nullptr;
+  if (!name) return;
+  u16 number = 0, sub = 0;
+  anim_set->find_animation(number, sub, name, 0, nullptr);
+  f.clip_index = i16(number);
+  f.clip_flag = i8(sub);
 }
 
 // ---- answers to the peers ----

@@ -152,10 +152,13 @@ class UnitCustomer : public Unit {
   i32 find_course(u32 state) const;
 
   // ---- opinions (record numbers of the staff peer's opinion array) ----
+  // Positions are 1-based; outside the list: 0, nothing removed.
   i32 opinion_count() const { return i32(opinions.size()); }
-  u16 opinion_at(i32 i) const { return opinions[size_t(i - 1)]; }
+  u16 opinion_at(i32 i) const { return i >= 1 && i <= opinion_count() ? opinions[size_t(i - 1)] : 0; }
   void add_opinion(u16 opinion) { opinions.push_back(opinion); }
-  void remove_opinion(i32 i) { opinions.erase(opinions.begin() + (i - 1)); }
+  void remove_opinion(i32 i) {
+    if (i >= 1 && i <= opinion_count()) opinions.erase(opinions.begin() + (i - 1));
+  }
 
   // ---- food orders ----
   FoodOrder* current_food_order() const;

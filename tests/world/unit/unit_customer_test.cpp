@@ -226,6 +226,11 @@ TEST_F(UnitCustomerTest, SavedPartRoundTripsAndRefusesDamage) {
   EXPECT_EQ(back.course(2).type, 16);
   EXPECT_EQ(back.opinion_count(), 2);
   EXPECT_EQ(back.opinion_at(2), 12);
+  back.remove_opinion(3);
+  back.remove_opinion(1);
+  EXPECT_EQ(back.opinion_count(), 1);
+  EXPECT_EQ(back.opinion_at(1), 12);
+  EXPECT_EQ(back.opinion_at(2), 0);
   EXPECT_EQ(back.entry_road_piece(), 0x01020304u);
   EXPECT_EQ(back.tail.bill, 9.5f);
   EXPECT_EQ(back.head.script_slot, 0u);
