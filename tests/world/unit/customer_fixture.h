@@ -61,7 +61,7 @@ class CustomerTest : public foodtest::MenuTest {
     MenuTest::TearDown();
   }
   std::string extra_constants() override {
-    return order_constants() + "{GVISITOR}\n[will/go]50\n" + MenuTest::extra_constants();
+    return order_constants() + "{GVISITOR}\n[will/go]50\n{LIGHT}\n[MAXRADIU]100\n" + MenuTest::extra_constants();
   }
   // ORDER keys read before the demo ones.
   virtual std::string order_constants() { return ""; }

@@ -4,7 +4,11 @@
 #include <cstring>
 #include <set>
 
+#include "game/tables/item_res.h"
 #include "game/tables/unit_name_res.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
+#include "world/firm/item_kinds.h"
 #include "world/firm/firm_types.h"
 #include "world/unit/unit_links.h"
 #include "world/unit/customer_fixture.h"
@@ -308,6 +312,45 @@ TEST_F(UnitCustomerTest, AnswersForTheRestaurantAndTheFoodOrders) {
   EXPECT_TRUE(c.is_removed());
   // Away from the door's waiting zone, or upstairs, it is not at the door.
   EXPECT_FALSE(c.is_outside_door());
+}
+
+}  // namespace
+}  // namespace customertest
+
+namespace customertest {
+namespace {
+
+TEST_F(UnitCustomerTest, LightFromTheLampsInReachOrACoinToss) {
+  u32 v = 0;
+  add_visitor(&v);
+  UnitCustomer& c = add_customer(v);
+  std::set<float> unlit;
+  for (i32 n = 0; n < 20; ++n) unlit.insert(c.get_light_level());
+  EXPECT_EQ(unlit, (std::set<float>{0.0f, 1.0f}));
+
+  c.f.ground_x = c.f.ground_y = 4 * 16;  // its block's centre is cell (5, 5)
+  Floor& storey = *firm->get_floor(1);
+  auto lamp = [&](i16 x, float intensity) -> ItemLight& {
+    Item tpl;
+    tpl.floor_recno = storey.floor_recno;
+    tpl.init(item_res.search_item("WLAMP1"), 0, 2, 2);
+    const i32 recno = item_array.create_item(tpl);
+    ItemLight& l = *item_array[recno]->as_light();
+    l.x1 = l.x2 = x, l.y1 = l.y2 = 5;
+    l.intensity = intensity;
+    storey.all_item_list.add(&recno);
+    return l;
+  };
+  ItemLight& near = lamp(5, 0.4f);
+  ItemLight& far = lamp(8, 0.8f);  // three cells away
+  near.radius = 32;
+  struct Case {
+    float far_radius, level;
+  };
+  for (const Case& k : {Case{32, 0.4f}, Case{48, 1.0f}}) {
+    far.radius = k.far_radius;
+    EXPECT_FLOAT_EQ(c.get_light_level(), k.level) << k.far_radius;
+  }
 }
 
 }  // namespace
