@@ -5,6 +5,7 @@
 #include <set>
 
 #include "game/tables/beverage_res.h"
+#include "world/firm/pop_rank.h"
 #include "world/unit/customer_fixture.h"
 
 namespace customertest {
@@ -205,6 +206,59 @@ TEST_F(CustomerMealChoiceTest, FavouriteRecipeFitsTheMealPeriod) {
     const i32 t = recipe_type_for_firm(recipe_res[fav], firm);
     EXPECT_TRUE(t == 2 || t == 5) << t;
   }
+}
+
+}  // namespace
+}  // namespace customertest
+
+namespace customertest {
+namespace {
+
+TEST_F(CustomerMealChoiceTest, DishAppealFactors) {
+  UnitCustomer& c = customer();
+  FoodMenuDish& main = *menu_of(*firm).get_dish(dish_of_type[4]);
+  FoodMenuDish& soup = *menu_of(*firm).get_dish(dish_of_type[3]);
+  const float base = float(recipe_array[soup.recipe]->food_rating(0, 0, 1));
+  EXPECT_FLOAT_EQ(c.dish_appeal(soup, {}, true), base);
+  // Last month's average rating counts when it is higher.
+  soup.rating[kMenuMonths - 2] = 127;
+  EXPECT_FLOAT_EQ(c.dish_appeal(soup, {}, false), std::max(base, 127.0f));
+  soup.rating[kMenuMonths - 2] = 0;
+  struct Case {
+    const char* what;
+    void (*set)(Recipe&);
+    float factor;
+  };
+  // REEXCLUR 0.01 and GREXCLUR 1 from the test's constants; the favourite
+  // (the main dish) by FARECIQM, the first ranked recipe by 10 x 0.1 + 1.
+  fareciqm = 3;
+  popranco = 0.1f;
+  c.set_favourite_recipe(i16(recipe_array[main.recipe]->catalogue_id));
+  const float main_base = float(recipe_array[main.recipe]->food_rating(0, 0, 1));
+  EXPECT_FLOAT_EQ(c.dish_appeal(main, {}, false), main_base * 3);
+  pop_rank.add(main.recipe);
+  EXPECT_FLOAT_EQ(c.dish_appeal(main, {}, false), main_base * 3 * 2);
+  recipe_array[main.recipe]->tag = 1;
+  EXPECT_FLOAT_EQ(c.dish_appeal(main, {}, false), main_base * 3 * 2 * 0.01f);
+  pop_rank.deinit();
+  // Outside the preferred class, where the set menu applies it.
+  dismfqmu = 0.5f;
+  visitor->f.recipe_class_wish = 9;
+  EXPECT_FLOAT_EQ(c.dish_appeal(soup, {}, true), base * 0.5f);
+  EXPECT_FLOAT_EQ(c.dish_appeal(soup, {}, false), base);
+}
+
+TEST_F(CustomerMealChoiceSetTest, SetMenuRefusedBelowTheWantedQuality) {
+  set_time(12);
+  menu_of(*firm).section(FoodMenu::kLunch)->total = 15;
+  // Exclusive recipes weigh 1/100: the set's mean appeal falls below 90.
+  for (i32 i = 1; i <= menu_of(*firm).dish_count(); ++i) recipe_array[menu_of(*firm).get_dish(i)->recipe]->tag = 1;
+  visitor->f.quality_expectation = 90;
+  UnitCustomer& c = customer();
+  c.choose_meal(false);
+  EXPECT_EQ(c.set_menu_choice(), 0);
+  visitor->f.quality_expectation = 0;
+  EXPECT_EQ(customer().choose_meal(false), -1);
 }
 
 }  // namespace
