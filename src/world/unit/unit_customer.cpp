@@ -226,7 +226,7 @@ void UnitCustomer::post_process() {
   const bool idle = a == 0 || a == 18, walking = a == 11 || a == 20;
   i32 to = a;
   const Visitor* v = get_visitor();
-  const i32 gender = v ? v->f.gender : get_gender();
+  const i32 gender = v ? v->f.gender : tail.visitor ? 1 : get_gender();
   if (gender == 1 && idle && p >= 1 && p <= 3)
     to = p;
   else if (gender != 1 && idle && (p == 1 || p == 2))
@@ -339,7 +339,8 @@ bool UnitCustomer::is_party_leader() const {
 i32 UnitCustomer::get_party_genders(u8* out) const {
   const Visitor* v = get_visitor();
   if (!v) {
-    out[0] = u8(get_gender());
+    // Without a visitor the unit's own; a visitor since gone counts as 1.
+    out[0] = u8(tail.visitor ? 1 : get_gender());
     return 1;
   }
   out[0] = u8(v->f.gender);

@@ -68,6 +68,10 @@ TEST_F(UnitCustomerTest, GoneVisitorGivesTheZeroAnswers) {
   EXPECT_TRUE(c.is_party_leader());
   u8 genders[4] = {};
   EXPECT_EQ(c.get_party_genders(genders), 1);
+  EXPECT_EQ(genders[0], 1);
+  c.tail.visitor = 0;  // none at all: the unit's own
+  c.f.look.model_class = 2;
+  EXPECT_EQ(c.get_party_genders(genders), 1);
   EXPECT_EQ(genders[0], c.get_gender());
 }
 
@@ -351,6 +355,27 @@ TEST_F(UnitCustomerTest, LightFromTheLampsInReachOrACoinToss) {
     far.radius = k.far_radius;
     EXPECT_FLOAT_EQ(c.get_light_level(), k.level) << k.far_radius;
   }
+}
+
+}  // namespace
+}  // namespace customertest
+
+namespace customertest {
+namespace {
+
+TEST_F(UnitCustomerTest, PartyGendersOwnFirstAndTheLeader) {
+  const u32 leader = visitor_array.create_party(city, 1, firm_record);
+  ASSERT_NE(leader, 0u);
+  const VisitorParty& party = *visitor_array[i32(leader)]->party;
+  ASSERT_EQ(party.member_count, 2u);
+  const u32 partner = party.members[0].visitor == leader ? party.members[1].visitor : party.members[0].visitor;
+  UnitCustomer& c = add_customer(partner);
+  u8 genders[4] = {};
+  ASSERT_EQ(c.get_party_genders(genders), 2);
+  EXPECT_EQ(genders[0], u8(visitor_array[i32(partner)]->f.gender));
+  EXPECT_EQ(genders[1], u8(visitor_array[i32(leader)]->f.gender));
+  EXPECT_TRUE(c.is_party_member());
+  EXPECT_EQ(c.get_leader_visitor(), visitor_array[i32(leader)]);
 }
 
 }  // namespace
