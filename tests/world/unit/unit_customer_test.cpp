@@ -380,3 +380,37 @@ TEST_F(UnitCustomerTest, PartyGendersOwnFirstAndTheLeader) {
 
 }  // namespace
 }  // namespace customertest
+
+namespace customertest {
+namespace {
+
+TEST_F(UnitCustomerTest, CustomersComeBackThroughTheUnitSection) {
+  u32 v = 0;
+  add_visitor(&v);
+  UnitCustomer& c = add_customer(v);
+  c.add_course(0, true, false);  // no such dish: nothing added
+  c.tail.course_count = 1;
+  c.course(1) = Course{4, 5, 6.5f, 8, Course::kEaten, 77};
+  c.add_opinion(3);
+  c.set_entry_road_piece(21);
+  c.head.meal_status = UnitCustomer::kEaten;
+  const i32 recno = c.f.record_no;
+  ByteWriter w;
+  unit_array.write(w);
+  const std::vector<u8> bytes = w.take();
+  unit_array.clear();
+  ByteReader r(bytes.data(), bytes.size());
+  ASSERT_TRUE(unit_array.read(r));
+  UnitCustomer* back = UnitCustomer::of(u16(recno));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->course(1).rating, 77);
+  EXPECT_EQ(back->course(1).state, Course::kEaten);
+  EXPECT_EQ(back->opinion_at(1), 3);
+  EXPECT_EQ(back->entry_road_piece(), 21u);
+  EXPECT_EQ(back->visitor_recno(), v);
+  EXPECT_EQ(back->head.meal_status, UnitCustomer::kEaten);
+  EXPECT_EQ(back->script, nullptr);
+}
+
+}  // namespace
+}  // namespace customertest
