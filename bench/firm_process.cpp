@@ -43,10 +43,10 @@
 #include "world/firm/item.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
-#include "world/food/food_unit_query.h"
 #include "world/food/recipe_array.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 namespace fs = std::filesystem;
 
@@ -57,20 +57,17 @@ constexpr i32 kCityTiles = 64, kSpacing = 4;
 constexpr double kFrameNs = 2e6;  // the 500 Hz loop's frame
 constexpr u16 kDemoHall = 17;     // the two-storey demo building, 3 x 3
 
-// Customers whose own tick does a fixed, trivial amount.
+// Customers in the middle of their meal, so their orders stay open, whose
+// own tick does a fixed, trivial amount and who choose no task.
 u32 sink = 0;
-class BenchCustomer final : public Unit {
+class BenchCustomer final : public UnitCustomer {
  public:
+  BenchCustomer() { head.meal_status = kEating; }
   void process_class() override { sink = sink * 31 + u32(f.record_no); }
+  void choose_task() override {}
+  void post_process() override {}
 };
 
-// Customers in the middle of their meal, so their orders stay open.
-class BenchMeals final : public FoodUnitQuery {
- public:
-  i32 customer_meal_state(u16) override { return 3; }
-};
-
-BenchMeals meals;
 std::vector<Firm*> firms;
 Firm* shown = nullptr;
 fs::path work_dir;
@@ -236,7 +233,6 @@ int main(int argc, char** argv) {
   enter_work_dir();
   load_tables();
   register_unit_class(kUnitCustomer, [] { return static_cast<Unit*>(new BenchCustomer); });
-  install_food_unit_query(&meals);
   build_city();
   std::printf("firm process: %zu restaurants of %d storeys, %d customers and %d orders each\n", firms.size(),
               shown->get_floor_count(), kCustomers, shown->get_food_order_count());
@@ -275,7 +271,6 @@ int main(int argc, char** argv) {
   texture_manager.deinit();
   tex_dir.deinit();
   unit_array.clear();
-  install_food_unit_query(nullptr);
   std::error_code ec;
   fs::remove_all(work_dir, ec);
   return 0;

@@ -22,6 +22,7 @@
 #include "world/food/game_food_link.h"
 #include "world/staff/staff_links.h"
 #include "world/traffic/traffic_links.h"
+#include "world/unit/unit_customer.h"
 #include "world/unit/unit_links.h"
 
 namespace {
@@ -69,5 +70,7 @@ void install_seams() {
   install_ui_unit_seam(ui_unit_link);
   install_game_staff_seam(staff_game_link);
   install_staff_seam(staff_link);
+  // The unit classes the factory makes.
+  register_customer_class();
   SeamSlotBase::verify_all();
 }

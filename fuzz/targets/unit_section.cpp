@@ -1,10 +1,11 @@
 // The units' section of a saved game: the unit array read into an empty
 // array, every unit run through a frame step, the section written again
-// and the array cleared. The unit classes are not registered here: a plain
-// unit stands for each type that has a class.
+// and the array cleared. Customers are made by their class; a plain unit
+// stands for each other type that has a class.
 #include "fuzz_target.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ Unit* unit_section_make() { return new Unit; }
 
 void unit_section_register(bool on) {
   for (i32 type : kUnitSectionTypes) register_unit_class(type, on ? unit_section_make : nullptr);
+  if (on) register_customer_class();
 }
 
 void unit_section_run(const u8* data, size_t size) {
@@ -61,6 +63,24 @@ void unit_section_seeds(kvfuzz::Seeds& out) {
   out.push_back({"mixed_units.bin", bytes});
   out.push_back({"cut.bin", kvfuzz::Bytes(bytes.begin(), bytes.end() - 3), true});
   out.push_back({"empty.bin", kvfuzz::Bytes{0, 0, 0, 0, 0, 0}});
+
+  // A customer with two courses, opinions and its entry road piece; the
+  // same with a course count beyond its list.
+  for (bool damaged : {false, true}) {
+    unit_section_register(true);
+    UnitCustomer& c = *unit_array[unit_array.add(kUnitCustomer)]->as_customer();
+    c.tail.course_count = damaged ? 18 : 2;
+    c.course(1) = Course{3, 4, 12.5f, 2, Course::kOrdered, -1};
+    c.course(2) = Course{1, 17, 2.0f, 0, Course::kToOrder, -1};
+    c.opinions = {5, 6, 7};
+    c.set_entry_road_piece(9);
+    c.tail.visitor = 4;
+    ByteWriter cw;
+    unit_array.write(cw);
+    unit_array.clear();
+    unit_section_register(false);
+    out.push_back({damaged ? "customer_too_many_courses.bin" : "customer.bin", cw.take(), damaged});
+  }
 }
 
 const int unit_section_registered = kvfuzz::add_target({"unit_section", unit_section_run, unit_section_seeds, nullptr});

@@ -8,6 +8,7 @@
 
 class Game;
 class ScriptStatementCompile;
+class Unit;
 struct ScenarioDef;
 
 class ScriptApi : public GameStepSeam {
@@ -33,6 +34,11 @@ class ScriptApi : public GameStepSeam {
   // the event scripts there are no events.
   virtual i32 find_event(i32 /*kind*/, i32 /*key*/) { return 0; }
   virtual void del_event(i32 /*event*/) {}
+
+  // ---- a unit's own event script ----
+  // One step of the root in the context of the kind with the unit as its
+  // owner; without the event scripts nothing runs.
+  virtual void execute_unit_script(ScriptStatementCompile* /*root*/, i32 /*context_kind*/, Unit& /*owner*/) {}
 };
 
 // Until the subsystem exists: no scripts.

@@ -22,6 +22,7 @@
 #include "world/food/recipe_array.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ namespace {
 
 // The party a customer came with; null when it has none.
 const Visitor* party_of(u16 unit) {
-  const Visitor* v = visitor_array[i32(firm_unit_query().customer_visitor(unit))];
+  const Visitor* v = visitor_array[i32(UnitCustomer::visitor_of(unit))];
   return v ? v->get_party_leader() : nullptr;
 }
 

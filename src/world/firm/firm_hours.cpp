@@ -22,6 +22,7 @@
 #include "world/traffic/walker.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 namespace {
 
@@ -167,7 +168,6 @@ bool Firm::check_closing() {
 
 void Firm::close() {
   for (i32 i = get_food_order_count(); i >= 1; --i) del_food_order(i);
-  FirmUnitQuery& units = firm_unit_query();
   for (i32 i = unit_count(); i >= 1; --i) {
     const u16 unit = get_unit(i);
     view_api().stop_following_unit(unit);
@@ -175,7 +175,7 @@ void Firm::close() {
     if (!u) continue;
     u->end_task(1);
     if (u->f.unit_type == kCustomerType) {
-      units.send_customer_out(unit);
+      if (UnitCustomer* c = UnitCustomer::of(unit)) c->send_out();
     } else if (Floor* alt = get_alt_floor()) {
       i32 x = 0, y = 0;
       if (alt->find_random_spot(x, y, -1)) u->transfer_to_floor(alt->floor_recno, x, y);

@@ -19,6 +19,7 @@
 #include "world/traffic/walker.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 namespace {
 
@@ -224,9 +225,10 @@ bool Firm::remove_leaving_unit(u16 unit) {
     unit_array.del(unit);
     return false;
   }
-  const u32 visitor_recno = units.customer_visitor(unit);
+  const UnitCustomer* customer = UnitCustomer::of(unit);
+  const u32 visitor_recno = customer ? customer->visitor_recno() : 0;
   Visitor* visitor = visitor_array[i32(visitor_recno)];
-  const u32 road_piece = units.entry_road_piece(unit);
+  const u32 road_piece = customer ? customer->entry_road_piece() : 0;
   if (u->f.unit_type != kUnitCustomer || !visitor || !road_piece || units.chef_named_as_visitor(unit, visitor_recno)) {
     floor->del_unit(at);
     return false;
@@ -236,7 +238,7 @@ bool Firm::remove_leaving_unit(u16 unit) {
   const float* m = floor->world_matrix;
   const float wx = px * m[0] + py * m[4] + m[12], wy = px * m[1] + py * m[5] + m[13],
               wz = px * m[2] + py * m[6] + m[14];
-  const bool at_door = units.is_at_door(unit);
+  const bool at_door = customer->is_outside_door();
   floor->del_unit(at);
   walker_array.create_leaving_walker(visitor_recno, record_no, u16(road_piece), wx, wy, wz, angle_x, at_door ? 1 : 0);
   return true;

@@ -1,22 +1,18 @@
 #pragma once
 // What a restaurant's opening, closing and tick steps ask of and tell the
-// unit classes that are not built yet (customers, chefs, staff). Until they
-// install theirs, no customer has a visitor, nothing is linked and nothing
-// is told. The unit record itself (type, flags, storey, cells, tasks, the
-// frame step, making and deleting) is called directly.
+// unit classes that are not built yet (chefs, staff, and the customers'
+// opinions, conversations and entry). Until they install theirs, nothing
+// is linked and nothing is told. The unit record itself and the customer
+// class are called directly.
 #include "platform/types.h"
 
 class FirmUnitQuery {
  public:
   virtual ~FirmUnitQuery() = default;
-  // A customer sent out: its visitor's script emptied, marked as leaving.
-  virtual void send_customer_out(u16) {}
   // Whether the customer's unit plays a special visitor in a scripted
   // conversation; breaking it off drops what it carries for it.
   virtual bool in_special_conversation(u16) { return false; }
   virtual void break_off_conversation(u16) {}
-  // The customer's visitor record, 0 for other units.
-  virtual u32 customer_visitor(u16) { return 0; }
   // The customer's opinions lose their link to it, last first.
   virtual void unlink_opinions(u16) {}
   // The staff record names the unit (0: none).
@@ -26,11 +22,8 @@ class FirmUnitQuery {
   virtual void release_actors(u16) {}
   // A chef in training freed by the first teaching chef.
   virtual void release_trainee(u16) {}
-  // What a leaving customer takes back to the street: its entry road
-  // piece, whether it stands at the door, and whether a chef of the
-  // restaurant bears the visitor's name.
-  virtual u32 entry_road_piece(u16) { return 0; }
-  virtual bool is_at_door(u16) { return false; }
+  // Whether a chef of the restaurant bears a leaving customer's visitor's
+  // name.
   virtual bool chef_named_as_visitor(u16, u32) { return false; }
   // The customer unit of `visitor` entering restaurant `firm` from
   // `road_piece`: made on the ground storey at the best free place near

@@ -15,6 +15,7 @@
 #include "world/traffic/visitor.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ void Floor::del_unit(i32 i) {
   if (u) u->end_task(1);
   if (u && u->f.unit_type == kUnitCustomer) {
     units.unlink_opinions(unit);
-    if (Visitor* v = visitor_array[i32(units.customer_visitor(unit))]) v->f.target_firm = 0;
+    if (Visitor* v = visitor_array[i32(UnitCustomer::visitor_of(unit))]) v->f.target_firm = 0;
   } else {
     units.unlink_staff(unit);
     if (Firm* firm = get_firm()) firm->pay_staff_wage(unit);

@@ -9,7 +9,7 @@
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/food/food_menu.h"
-#include "world/food/food_unit_query.h"
+#include "world/unit/unit_customer.h"
 #include "world/food/recipe_array.h"
 
 #define KV_FOOD_ORDER_LAYOUT(F, Z) \
@@ -103,7 +103,7 @@ FoodOrder::Check FoodOrder::validate() const {
     for (i32 i = menu ? menu->beverage_count() : 0; i >= 1 && !listed; --i) listed = menu->get_beverage(i) == beverage;
     if (!listed || beverage->id != beverage_id) return kBeverageGone;
   }
-  const i32 meal = food_unit_query().customer_meal_state(customer);
+  const i32 meal = UnitCustomer::meal_state_of(customer);
   if (meal < 0 || meal == kMealNotStarted || meal == kMealLeaving) return kCustomerGone;
   Item* place = item_array[i32(dining_place)];
   if (!place || !place->as_dining_chair()) return kPlaceGone;

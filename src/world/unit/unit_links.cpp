@@ -3,6 +3,7 @@
 #include "world/traffic/walker.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 void UnitGameLink::init_ingame(IngameStep step) {
   if (step == IngameStep::unit_array) unit_array.init();
@@ -10,6 +11,12 @@ void UnitGameLink::init_ingame(IngameStep step) {
 
 void UnitGameLink::deinit_ingame(IngameStep step) {
   if (step == IngameStep::unit_array) unit_array.clear();
+}
+
+const char* UiUnitLink::speaker_name(i32 unit) {
+  const Unit* u = unit_array[unit];
+  const UnitCustomer* c = u ? const_cast<Unit*>(u)->as_customer() : nullptr;
+  return c ? c->get_name() : nullptr;
 }
 
 i32 SoundUnitLink::unit_gender(const ActorOwner* owner) {

@@ -26,7 +26,7 @@ class SoundUnitLink final : public SoundUnitSeam {
 
 class UiUnitLink final : public UiUnitSeam {
  public:
-  // Names come with the classes that carry them (customers, staff and the
-  // player's characters); until then no unit has one.
-  const char* speaker_name(i32) override { return nullptr; }
+  // A customer's display name; the staff and the player's characters bring
+  // theirs with their classes, until then they have none.
+  const char* speaker_name(i32 unit) override;
 };

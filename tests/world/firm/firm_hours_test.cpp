@@ -19,16 +19,25 @@
 #include "world/traffic/visitor.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 namespace {
 
 using HourCell = StoreyGrid::CellCode;
 
 // A unit that counts its frame steps and the sub-steps they ran at, asks
-// for more passes when told, and keeps the visitor it was made for.
-class HoursUnit : public Unit {
+// for more passes when told, and keeps the visitor it was made for. It is a
+// customer for type 1 only and otherwise chooses and runs no task.
+class HoursUnit : public UnitCustomer {
  public:
-  void init_class(u32, u32 visitor_arg, u32) override { visitor = visitor_arg; }
+  void init_class(u32, u32 visitor_arg, u32) override { tail.visitor = visitor_arg; }
+  UnitCustomer* as_customer() override { return f.unit_type == kUnitCustomer ? this : nullptr; }
+  void choose_task() override {}
+  void task_begin() override {}
+  void task_end() override {}
+  void task_process() override {}
+  void order_done(i16) override {}
+  void post_process() override {}
   void process_class() override {
     ++runs;
     substeps().push_back(firm_move_substep);
@@ -38,7 +47,6 @@ class HoursUnit : public Unit {
     static std::vector<float> list;
     return list;
   }
-  u32 visitor = 0;
   bool more = false;
   i32 runs = 0;
 };
@@ -46,17 +54,8 @@ class HoursUnit : public Unit {
 // What the customer classes are still asked.
 class FakeUnits : public FirmUnitQuery {
  public:
-  std::set<u16> sent_out;
   std::vector<u16> opinions_cut;
 
-  void send_customer_out(u16 u) override {
-    sent_out.insert(u);
-    if (Unit* unit = unit_array[u]) unit->f.flags |= Unit::kRemoved;
-  }
-  u32 customer_visitor(u16 u) override {
-    const auto* unit = dynamic_cast<HoursUnit*>(unit_array[u]);
-    return unit && unit->f.unit_type == kUnitCustomer ? unit->visitor : 0;
-  }
   void unlink_opinions(u16 u) override { opinions_cut.push_back(u); }
 };
 
@@ -95,6 +94,8 @@ class FirmHoursTest : public firmtest::DiningTest {
     return u;
   }
   static HoursUnit& unit(u16 u) { return *static_cast<HoursUnit*>(unit_array[u]); }
+  // Sent out: marked as removed, or already taken out.
+  static bool sent_out(u16 u) { return !unit_array[u] || unit_array[u]->is_removed(); }
 
   static constexpr i32 kTypes[] = {kUnitCustomer, kUnitChef, kUnitServer};
   static void set_hours(Firm& f, float open, float last, float close) {
@@ -159,11 +160,11 @@ TEST_F(FirmHoursTest, FirmHoursOpenServeKickAndClose) {
   game_clock.minute = 1289;
   f.process_open_hours();
   EXPECT_EQ(f.open_state, kFirmClosing);
-  EXPECT_FALSE(fake.sent_out.count(guest));
+  EXPECT_FALSE(sent_out(guest));
   game_clock.minute = 1290;  // KickCusT 30 after closing
   f.process_open_hours();
   EXPECT_EQ(f.open_state, kFirmClosed);
-  EXPECT_TRUE(fake.sent_out.count(guest));
+  EXPECT_TRUE(sent_out(guest));
   EXPECT_GE(f.actual_close_time, f.close_time);
 
   // Each opening posts again while the condition holds.
@@ -184,7 +185,7 @@ TEST_F(FirmHoursTest, FirmHoursStoppingTheBusinessClosesAtOnce) {
   f.in_business = 0;
   f.process_open_hours();
   EXPECT_EQ(f.open_state, kFirmClosed);
-  EXPECT_TRUE(fake.sent_out.count(guest));
+  EXPECT_TRUE(sent_out(guest));
   ASSERT_NE(f.find_alt_floor(), nullptr);
   EXPECT_EQ(unit(chef).f.floor, f.find_alt_floor()->floor_recno);
   // Leaving units still go while closed, several in one walk; the others
@@ -328,11 +329,11 @@ TEST_F(FirmHoursTest, FirmFittingsNoiseFromOtherPartiesLessPartitions) {
   EXPECT_FLOAT_EQ(f.calc_noise(a), 14);  // b is near, far is not
   EXPECT_FLOAT_EQ(f.calc_noise(0), 0);
   // One party adds nothing to its own members.
-  unit(a).visitor = party;
-  unit(b).visitor = party + 1;
+  unit(a).tail.visitor = party;
+  unit(b).tail.visitor = party + 1;
   EXPECT_FLOAT_EQ(f.calc_noise(a), 10);
   // Another party's guest behind a partition.
-  unit(b).visitor = 0;
+  unit(b).tail.visitor = 0;
   ground.create_item(id_of("PARTITN1"), 0, 8, 8, false, true);
   EXPECT_FLOAT_EQ(f.calc_noise(a), 10);
   visitor_array.deinit();

@@ -5,10 +5,10 @@
 #include "game/tables/beverage_res.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
-#include "world/food/food_unit_query.h"
 #include "world/firm/item_place.h"
 #include "world/firm/storey_fixture.h"
 #include "world/firm/unit_on_storey.h"
+#include "world/unit/unit_customer.h"
 
 namespace {
 
@@ -147,12 +147,6 @@ TEST_F(RoomEditTest, RoomEditANewWallAcrossAUsePosition) {
   EXPECT_TRUE(f.can_resize_room(2, float(by - 1), 12, 16, 2, 2, 12, 16, room)) << last_text();
 }
 
-class EatingCustomers : public FoodUnitQuery {
- public:
-  i32 customer_meal_state(u16) override { return state; }
-  i32 state = 3;
-};
-
 TEST_F(RoomEditTest, RoomEditAKitchenWithAnOrderInHand) {
   Firm& firm = plain_firm(1);
   Floor& f = *firm.get_floor(1);
@@ -160,22 +154,23 @@ TEST_F(RoomEditTest, RoomEditAKitchenWithAnOrderInHand) {
   FoodMenu* menu = food_menu_array[firm.food_menu_recno];
   ASSERT_NE(menu, nullptr);
   ASSERT_GT(menu->add_beverage(u16(beverage_res.search("TEA")), 3), 0);
-  EatingCustomers customers;
-  install_food_unit_query(&customers);
+  register_customer_class();
+  const u16 customer = u16(unit_array.add(kUnitCustomer));
+  UnitCustomer::of(customer)->head.meal_status = UnitCustomer::kEating;
   FoodOrder order;
   order.firm = firm.record_no;
   order.beverage = menu->get_beverage(menu->beverage_count());
   order.beverage_id = order.beverage->id;
-  order.customer = 5;
+  order.customer = customer;
   order.dining_place = u32(f.create_item(id_of("CHAIR1"), 0, 20, 20, false, true));
   order.kitchen = kitchen;
   firm.add_food_order(order);
   EXPECT_FALSE(f.can_remove_room(kitchen));
   EXPECT_EQ(last_text(), txt_inter.text_room_7("Kitchen"));
   // Once the customer has gone the order binds nothing.
-  customers.state = -1;
+  unit_array.del(customer);
   EXPECT_TRUE(f.can_remove_room(kitchen));
-  install_food_unit_query(nullptr);
+  register_unit_class(kUnitCustomer, nullptr);
   for (i32 i = firm.get_food_order_count(); i >= 1; --i) firm.del_food_order(i);
 }
 

@@ -19,8 +19,7 @@
 
 namespace foodtest {
 
-// Chefs and their restaurants, their skills, the stock units hold and the
-// customers' meal states, as units will answer them.
+// Chefs and their restaurants and their skills, as units will answer them.
 class RecordingUnits : public FoodUnitQuery {
  public:
   u16 chef_firm(u16 unit) override { return chefs.count(unit) ? chefs[unit] : 0; }
@@ -28,10 +27,8 @@ class RecordingUnits : public FoodUnitQuery {
     skill_asks.push_back({unit, catalogue_id, mode});
     return skill;
   }
-  i32 customer_meal_state(u16 unit) override { return meals.count(unit) ? meals[unit] : -1; }
 
   std::map<u16, u16> chefs;
-  std::map<u16, i32> meals;
   i32 skill = 0;
   struct SkillAsk {
     u16 unit, recipe;

@@ -4,6 +4,8 @@
 
 #include "food_menu_fixture.h"
 #include "world/food/food_order.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 namespace {
 
@@ -16,22 +18,33 @@ class OrderTest : public foodtest::MenuTest {
     dish_recipe = recipe(steak);
     menu->add_dish(dish_recipe, 18, 1, 0, 0);
     menu->add_beverage(tea, 3);
-    units.meals[kCustomer] = 5;
+    register_customer_class();
+    customer = u16(unit_array.add(kUnitCustomer));
+    set_meal(UnitCustomer::kEating);
   }
+  void TearDown() override {
+    unit_array.clear();
+    register_unit_class(kUnitCustomer, nullptr);
+    MenuTest::TearDown();
+  }
+
   FoodOrder dish_order() {
     FoodOrder o;
-    o.init(kCustomer, 600, 0, firm_record, 1, 18, 0, menu->get_dish(menu->find_dish(dish_recipe)), nullptr);
+    o.init(customer, 600, 0, firm_record, 1, 18, 0, menu->get_dish(menu->find_dish(dish_recipe)), nullptr);
     return o;
   }
   FoodOrder drink_order() {
     FoodOrder o;
-    o.init(kCustomer, 600, 0, firm_record, 2, 3, 0, nullptr, menu->get_beverage(1));
+    o.init(customer, 600, 0, firm_record, 2, 3, 0, nullptr, menu->get_beverage(1));
     return o;
   }
 
   // Public for the case tables' functions.
  public:
-  static constexpr u16 kCustomer = 12;
+  void set_meal(u8 state) {
+    if (UnitCustomer* c = UnitCustomer::of(customer)) c->head.meal_status = state;
+  }
+  u16 customer = 0;
   Firm* firm = nullptr;
   u16 firm_record = 0;
   FoodMenu* menu = nullptr;
@@ -75,22 +88,23 @@ TEST_F(OrderTest, FoodOrderValidatesInOrder) {
       {"the recipe was deleted", FoodOrder::kDishGone,
        [](OrderTest& t, FoodOrder&) { recipe_array.del(t.dish_recipe); }},
       {"the customer left, before the place", FoodOrder::kCustomerGone,
-       [](OrderTest& t, FoodOrder&) { t.units.meals.erase(kCustomer); }},
+       [](OrderTest& t, FoodOrder&) { unit_array.del(t.customer); }},
       {"the customer has not started its meal", FoodOrder::kCustomerGone,
-       [](OrderTest& t, FoodOrder&) { t.units.meals[kCustomer] = 0; }},
+       [](OrderTest& t, FoodOrder&) { t.set_meal(UnitCustomer::kStarting); }},
       {"the customer is leaving", FoodOrder::kCustomerGone,
-       [](OrderTest& t, FoodOrder&) { t.units.meals[kCustomer] = 8; }},
+       [](OrderTest& t, FoodOrder&) { t.set_meal(UnitCustomer::kLeaving); }},
   };
   for (const Case& c : cases) {
     if (recipe_array.is_deleted(dish_recipe)) dish_recipe = recipe(steak);
     if (!menu->find_dish(dish_recipe)) menu->add_dish(dish_recipe, 18, 1, 0, 0);
-    units.meals[kCustomer] = 5;
+    if (!UnitCustomer::of(customer)) customer = u16(unit_array.add(kUnitCustomer));
+    set_meal(UnitCustomer::kEating);
     FoodOrder o = dish_order();
     c.change(*this, o);
     EXPECT_EQ(o.validate(), c.expected) << c.what;
   }
 
-  units.meals[kCustomer] = 5;
+  set_meal(UnitCustomer::kEating);
   FoodOrder drink = drink_order();
   EXPECT_EQ(drink.validate(), FoodOrder::kPlaceGone);
   menu->remove_beverage(1, false);
