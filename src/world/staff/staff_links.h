@@ -21,10 +21,12 @@ class StaffGameLink final : public GameStaffSeam {
   i32 opinion_record_count() override { return 0; }
 };
 
-// What the frame asks of the staff: the performance stage, which comes with
-// the performers; until then nothing performs and nothing is drawn.
+// What the shell asks of the staff: the opinion compiler, and the
+// performance stage, which comes with the performers; until then nothing
+// performs and nothing is drawn.
 class StaffLink final : public StaffSeam {
  public:
+  int compile_opinions(int count, char** words) override;
   void update_performance_stage() override {}
   void draw_performance_stage() override {}
 };

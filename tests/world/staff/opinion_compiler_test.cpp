@@ -8,6 +8,7 @@
 
 #include "game/tables/opinion_res.h"
 #include "support/test_support.h"
+#include "world/staff/staff_links.h"
 
 namespace {
 
@@ -175,6 +176,21 @@ TEST(OpinionCompiler, TheCommandWantsItsFourWordsAndAnInput) {
             "Error: Illegal number of arguments.\r\nSyntax: kelvora OPINION <inFileName> <outFileName>\r\n\r\ne.g. "
             "kelvora OPINION opinion.txt opinion.res");
   EXPECT_EQ(boxes.calls[1].text, "Error: Input file \"no_such_source.txt\" does not exist.");
+}
+
+TEST(OpinionCompiler, TheShellsCommandRunsIt) {
+  const Outcome direct = compile_source(opinion(1));
+  ASSERT_EQ(direct.result, 0);
+  const std::string out = kvtest::work_dir() + "/shell_out.res";
+  std::remove(out.c_str());
+  kvtest::BoxRecorder boxes;
+  std::string w[] = {"kelvora", "opinion", "opinion_source.txt", out};
+  char* words[] = {w[0].data(), w[1].data(), w[2].data(), w[3].data()};
+  StaffLink link;
+  EXPECT_EQ(link.compile_opinions(4, words), 0);
+  EXPECT_EQ(kvtest::read_file(out), direct.bytes);
+  EXPECT_EQ(link.compile_opinions(3, words), 1);
+  EXPECT_EQ(boxes.calls.size(), 1u);
 }
 
 }  // namespace
