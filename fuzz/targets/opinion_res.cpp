@@ -10,7 +10,9 @@
 namespace kvfuzz {
 
 std::vector<std::string> opinion_sources() {
+  const Bytes demo = read_file(source_path("content/RESOURCE/OPINION.RES.opinion"));
   return {
+      std::string(demo.begin(), demo.end()),
       "/ every operator, a continued line, CR LF endings\r\n"
       "[ID]2\r\n[CLASS]PRICE\r\n[TYPE]PRICE\r\n"
       "[STR]Rather   dear.\r\n[SERIOUS]4\r\n[COND]CUR_FOOD_PRICE * 2 > customer_total_cash_on_hand\r\n"

@@ -10,3 +10,11 @@ i32 StaffGameLink::staff_popularity_position(i16 staff) {
 }
 
 int StaffLink::compile_opinions(int count, char** words) { return opinion_res.compile(count, words); }
+
+void StaffGameLink::load(ResStep step) {
+  if (step == ResStep::opinion_res) opinion_res.init();
+}
+
+void StaffGameLink::release(ResStep step) {
+  if (step == ResStep::opinion_res) opinion_res.deinit();
+}

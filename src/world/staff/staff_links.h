@@ -1,14 +1,16 @@
 #pragma once
-// What the game object asks of the staff. The opinions, performance
-// groups, the stage and the special random customers come with their own
-// classes: until then their steps load nothing and their counts are 0.
+// What the game object asks of the staff. The opinion catalogue loads here;
+// the recorded opinions, performance groups, the stage and the special
+// random customers come with their own classes: until then their steps do
+// nothing and their counts are 0.
 #include "app/seams/staff_seam.h"
 #include "game/seams/game_staff_seam.h"
 
 class StaffGameLink final : public GameStaffSeam {
  public:
-  void load(ResStep) override {}
-  void release(ResStep) override {}
+  // The opinion catalogue; a missing or damaged one is fatal.
+  void load(ResStep step) override;
+  void release(ResStep step) override;
   void init_ingame(IngameStep) override {}
   void deinit_ingame(IngameStep) override {}
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }
