@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/stackt.h"
 #include "game/tables/opinion_res.h"
 #include "support/test_support.h"
 #include "world/staff/staff_links.h"
@@ -176,6 +177,22 @@ TEST(OpinionCompiler, TheCommandWantsItsFourWordsAndAnInput) {
             "Error: Illegal number of arguments.\r\nSyntax: kelvora OPINION <inFileName> <outFileName>\r\n\r\ne.g. "
             "kelvora OPINION opinion.txt opinion.res");
   EXPECT_EQ(boxes.calls[1].text, "Error: Input file \"no_such_source.txt\" does not exist.");
+}
+
+TEST(OpinionCompiler, TheStackGrowsTwelveAtATimeAndKeepsItsOrder) {
+  StackT<float> stack;
+  EXPECT_EQ(stack.capacity(), 0);
+  for (int i = 1; i <= 13; ++i) stack.push(float(i));
+  EXPECT_EQ(stack.capacity(), 24);
+  EXPECT_EQ(stack.peek(), 13.0f);
+  for (int i = 13; i >= 1; --i) EXPECT_EQ(stack.pop(), float(i));
+  EXPECT_TRUE(stack.empty());
+  stack.push(1);
+  stack.clear();  // emptied, the storage kept for the next use
+  EXPECT_TRUE(stack.empty());
+  EXPECT_EQ(stack.capacity(), 24);
+  stack.release();
+  EXPECT_EQ(stack.capacity(), 0);
 }
 
 TEST(OpinionCompiler, TheShellsCommandRunsIt) {
