@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/seams/dev_tools_seam.h"
+#include "app/seams/staff_seam.h"
 #include "core/err.h"
 #include "core/file.h"
 #include "core/file_finder.h"
@@ -109,7 +110,7 @@ int run_dev_tool(int argc, char** argv) {
   if (plat::names_equal_nocase(word, "INTRO")) {
     dev_tools_seam().convert_intro(argc - 2, argv + 2);
   } else if (plat::names_equal_nocase(word, "OPINION")) {
-    dev_tools_seam().compile_opinions(argc, argv);
+    staff_seam().compile_opinions(argc, argv);
   } else if (plat::names_equal_nocase(word, "SCRIPT")) {
     script_mode();
   } else if (plat::names_equal_nocase(word, "SCRIPT_DIFF")) {

@@ -69,7 +69,7 @@ TEST_F(DevModeTest, ToolsGetTheirWords) {
     got.assign(w, w + n);
     got.insert(got.begin(), "intro");
   };
-  seams().dev_tools.on_compile_opinions = [](int n, char** w) {
+  seams().staff.on_compile_opinions = [](int n, char** w) {
     got.assign(w, w + n);
     return 1;  // after its own error box: the program still ends with 0
   };

@@ -187,7 +187,6 @@ class RecordingDevToolsSeam : public SilentDevToolsSeam {
  public:
   using Base = SilentDevToolsSeam;
   KV_SEAM_FN(void, convert_intro, (int count, char** words), (count, words))
-  KV_SEAM_FN(int, compile_opinions, (int count, char** words), (count, words))
   KV_SEAM_FN(void, init_script_res, (), ())
   KV_SEAM_FN(void, release_script_res, (), ())
   KV_SEAM_FN(const char*, script_text, (const char* file_name), (file_name))
@@ -394,6 +393,7 @@ class RecordingScriptSeam : public SilentScriptSeam {
 class RecordingStaffSeam : public SilentStaffSeam {
  public:
   using Base = SilentStaffSeam;
+  KV_SEAM_FN(int, compile_opinions, (int count, char** words), (count, words))
   KV_SEAM_FN(void, update_performance_stage, (), ())
   KV_SEAM_FN(void, draw_performance_stage, (), ())
 };

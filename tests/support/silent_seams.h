@@ -131,7 +131,6 @@ class SilentCrashSeam : public CrashSeam {
 class SilentDevToolsSeam : public DevToolsSeam {
  public:
   void convert_intro(int, char**) override {}
-  int compile_opinions(int, char**) override { return 0; }
   void init_script_res() override {}
   void release_script_res() override {}
   const char* script_text(const char*) override { return nullptr; }
@@ -209,6 +208,7 @@ class SilentScriptSeam : public ScriptSeam {
 
 class SilentStaffSeam : public StaffSeam {
  public:
+  int compile_opinions(int, char**) override { return 0; }
   void update_performance_stage() override {}
   void draw_performance_stage() override {}
 };

@@ -19,6 +19,7 @@ void register_road_rules();
 void register_city_rules();
 void register_city_file_rules();
 void register_firm_layout_rules();
+void register_opinion_rules();
 
 void register_content_rules() {
   register_table_rules();
@@ -38,4 +39,5 @@ void register_content_rules() {
   register_city_rules();
   register_city_file_rules();
   register_firm_layout_rules();
+  register_opinion_rules();
 }

@@ -8,6 +8,7 @@
 #include "core/err.h"
 #include "core/file.h"
 #include "core/res_lx.h"
+#include "game/tables/opinion_res.h"
 #include "lib/content_build.h"
 #include "lib/tool_reports.h"
 #include "mesh/anim_def.h"
@@ -81,6 +82,13 @@ std::vector<std::string> check_data_files(const fs::path& data) {
       check(where, [&] {
         AnimDef set;
         set.load((path.parent_path().string() + "/").c_str(), path.stem().string().c_str(), false);
+        return std::string();
+      });
+    } else if (where == "RESOURCE/OPINION.RES") {
+      check(where, [&] {
+        const std::vector<u8> bytes = read_binary_file(path);
+        OpinionRes opinions;
+        opinions.read_image(bytes.data(), bytes.size(), where.c_str());
         return std::string();
       });
     } else if (where == "RESOURCE/ROADLANE.RES") {

@@ -1,15 +1,13 @@
 #pragma once
 // What the developer modes of the command line ask of the subsystems whose
-// tools they run: the intro converter (6), the opinion compiler (14, 15) and
-// the script tools (17).
+// tools they run: the intro converter (6) and the script tools (17). The
+// opinion compiler belongs to the staff (StaffSeam).
 class File;
 
 class DevToolsSeam {
  public:
   virtual ~DevToolsSeam() = default;
   virtual void convert_intro(int count, char** words) = 0;
-  // 0 done, 1 after its error box.
-  virtual int compile_opinions(int count, char** words) = 0;
   virtual void init_script_res() = 0;
   virtual void release_script_res() = 0;
   // The script archive's text of a file; null when it has none.
@@ -26,7 +24,6 @@ class DevToolsSeam {
 class NullDevToolsSeam : public DevToolsSeam {
  public:
   void convert_intro(int, char**) override {}
-  int compile_opinions(int, char**) override { return 0; }
   void init_script_res() override {}
   void release_script_res() override {}
   const char* script_text(const char*) override { return nullptr; }

@@ -1,14 +1,16 @@
 #pragma once
-// What the game object asks of the staff. The opinions, performance
-// groups, the stage and the special random customers come with their own
-// classes: until then their steps load nothing and their counts are 0.
+// What the game object asks of the staff. The opinion catalogue loads here;
+// the recorded opinions, performance groups, the stage and the special
+// random customers come with their own classes: until then their steps do
+// nothing and their counts are 0.
 #include "app/seams/staff_seam.h"
 #include "game/seams/game_staff_seam.h"
 
 class StaffGameLink final : public GameStaffSeam {
  public:
-  void load(ResStep) override {}
-  void release(ResStep) override {}
+  // The opinion catalogue; a missing or damaged one is fatal.
+  void load(ResStep step) override;
+  void release(ResStep step) override;
   void init_ingame(IngameStep) override {}
   void deinit_ingame(IngameStep) override {}
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }
@@ -21,10 +23,12 @@ class StaffGameLink final : public GameStaffSeam {
   i32 opinion_record_count() override { return 0; }
 };
 
-// What the frame asks of the staff: the performance stage, which comes with
-// the performers; until then nothing performs and nothing is drawn.
+// What the shell asks of the staff: the opinion compiler, and the
+// performance stage, which comes with the performers; until then nothing
+// performs and nothing is drawn.
 class StaffLink final : public StaffSeam {
  public:
+  int compile_opinions(int count, char** words) override;
   void update_performance_stage() override {}
   void draw_performance_stage() override {}
 };
