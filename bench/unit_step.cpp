@@ -5,7 +5,8 @@
 // - the walk against a plain loop that moves 1,500 points along the same
 //   corner-point paths by the same step each frame (floats only);
 // - the same frames with units sent on again when they arrive (path
-//   searches inside the frames), reported only.
+//   searches inside the frames), and the first walk in a restaurant nobody
+//   watches (units jump along their paths), reported only.
 // Times are per frame; the aim is at most 2 ms a frame for the 1,500 units.
 #include <benchmark/benchmark.h>
 
@@ -15,10 +16,16 @@
 #include <vector>
 
 #include "app/sys.h"
+#include "core/game_set.h"
 #include "bench_main.h"
 #include "core/misc.h"
 #include "game/tables/game_play_const.h"
+#include "game/tables/game_play_res.h"
 #include "path/storey_grid.h"
+#include "support/city_tables.h"
+#include "world/city/city_array.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
 #include "world/unit/unit.h"
@@ -78,6 +85,9 @@ void send(Unit& u) {
   u.go_to(UnitDestination::set(ORDER_MOVE, 0, i16(tx), i16(ty), 0));
 }
 
+// The restaurant the storeys belong to in the unwatched run; 0 for none.
+u16 owner = 0;
+
 void build_world() {
   misc.set_seed(20240611);
   unit_array.clear();
@@ -86,6 +96,7 @@ void build_world() {
   for (i32 i = 0; i < kFloors; ++i) {
     Floor& f = *floor_array[floor_array.add_new()];
     build_floor(f);
+    f.owner_recno = owner;
     floors.push_back(&f);
     for (i32 k = 0; k < kUnitsPerFloor; ++k) {
       i32 x = 0, y = 0;
@@ -128,6 +139,24 @@ void run_frames(benchmark::State& state, bool resend) {
 
 void walk(benchmark::State& state) { run_frames(state, false); }
 void walk_resend(benchmark::State& state) { run_frames(state, true); }
+
+// A bare restaurant in simulation mode 2 owns the storeys: nobody watches.
+// It stands in the first city of the data folder the benchmark runs in.
+void walk_unwatched(benchmark::State& state) {
+  kvbench::open_city_tables();
+  game_play_res.load(GamePlayRes::kFile, false);
+  const i32 city = city_array.add(0, 0, 1);
+  owner = u16(occupier_array.file_firm(new Firm, u16(city)));
+  if (Occupier* o = occupier_array[owner]; o && o->as_firm()) o->as_firm()->sim_mode = 2;
+  run_frames(state, false);
+  owner = 0;
+  unit_array.clear();
+  floor_array.deinit();
+  occupier_array.deinit();
+  city_array.deinit();
+  game_play_res.release();
+  game_set.deinit();
+}
 
 void plain_loop(benchmark::State& state) {
   for (auto _ : state) {
@@ -184,6 +213,10 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->Iterations(n)
       ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("unit_walk_unwatched_frame", walk_unwatched)
+      ->UseManualTime()
+      ->Iterations(n)
+      ->Unit(benchmark::kMicrosecond);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nPer frame (%d units):\n", kFloors * kUnitsPerFloor);
@@ -193,6 +226,10 @@ int main(int argc, char** argv) {
   if (per_frame > 0)
     std::printf("  %-48s %10.1f us a frame, %.3f us a unit\n", "walking", per_frame,
                 per_frame / (kFloors * kUnitsPerFloor));
+  const double unwatched = reporter.times["unit_walk_unwatched_frame/iterations:3/manual_time"];
+  if (unwatched > 0)
+    std::printf("  %-48s %10.1f us a frame, %.3f us a unit\n", "walking unwatched", unwatched,
+                unwatched / (kFloors * kUnitsPerFloor));
   unit_array.clear();
   floor_array.deinit();
   register_unit_class(kBenchType, nullptr);

@@ -87,14 +87,15 @@ TEST_F(DemoAnimTest, ASetLoadsWithItsAliasesOnce) {
   ASSERT_NE(def, nullptr);
   EXPECT_EQ(def->state, AnimDef::kLoaded);
   EXPECT_EQ(def->owner_id, person);
-  ASSERT_EQ(def->subdef_count, 2);
+  ASSERT_EQ(def->subdef_count, 3);
   EXPECT_STREQ(def->get_sub_definition(1)->name, "PERSON_SIT");
   EXPECT_STREQ(def->get_sub_definition(2)->name, "PERSON_WORK");
-  EXPECT_EQ(animation_res.get_record(person).use_times.size(), 3);
+  EXPECT_STREQ(def->get_sub_definition(3)->name, "PERSON_ACTS");
+  EXPECT_EQ(animation_res.get_record(person).use_times.size(), 4);
   // Everything is there: nothing more loads.
   AnimDef* const first_sub = def->get_sub_definition(1);
   EXPECT_EQ(animation_res(person), def);
-  EXPECT_EQ(def->subdef_count, 2);
+  EXPECT_EQ(def->subdef_count, 3);
   EXPECT_EQ(def->get_sub_definition(1), first_sub);
 
   // The clip hook keeps the set; the release takes it and its use times.
@@ -105,7 +106,7 @@ TEST_F(DemoAnimTest, ASetLoadsWithItsAliasesOnce) {
   EXPECT_EQ(record.def, nullptr);
   EXPECT_TRUE(record.use_times.empty());
   EXPECT_STREQ(record.alias(1), "PERSON_SIT");
-  EXPECT_EQ(animation_res(person)->subdef_count, 2);  // asked again, it loads again
+  EXPECT_EQ(animation_res(person)->subdef_count, 3);  // asked again, it loads again
 }
 
 TEST_F(DemoAnimTest, FindAnimByMainNameAliasAndClip) {
@@ -121,12 +122,12 @@ TEST_F(DemoAnimTest, FindAnimByMainNameAliasAndClip) {
   EXPECT_EQ(record, person);
   EXPECT_EQ(clip, 1);
   EXPECT_EQ(def->subdef_count, 1);
-  // Asking for every clip adds the missing alias.
+  // Asking for every clip adds the missing aliases.
   EXPECT_EQ(animation_res(person), def);
-  EXPECT_EQ(def->subdef_count, 2);
+  EXPECT_EQ(def->subdef_count, 3);
   // Clips inside a loaded set answer with the set's clip number.
   EXPECT_EQ(animation_res.find_anim("Eat1", record, clip, false), def);
-  EXPECT_EQ(clip, 2);
+  EXPECT_EQ(clip, 3);
   EXPECT_EQ(animation_res.find_anim("walk1", record, clip, false), def);
   EXPECT_EQ(clip, 0);
   EXPECT_EQ(animation_res.find_anim("NO_SUCH_CLIP", record, clip, true), nullptr);

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include "game/tables/anim_order_names.h"
+#include "lib/anim_source.h"
 #include "lib/content_build.h"
 #include "support/test_support.h"
 
@@ -47,6 +50,60 @@ TEST(StaffClipCheck, AMissingClipIsNamedWithItsSetAndClass) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0], "ANIM: staff clip Server_IdleE (code 5) missing from set WORKER of class STAFF_F");
   EXPECT_NE(errors[1].find("Walk_female (code 12)"), std::string::npos);
+}
+
+TEST(PersonClipCheck, TheDemoSetsHoldEveryOrderClipAndTheWrittenSetIsCurrent) {
+  const fs::path content = fs::path(kvtest::source_dir()) / "content";
+  for (const std::string& e : kvtools::check_person_clips(content)) ADD_FAILURE() << e;
+  // The committed set is what the tool writes from the game's table now.
+  EXPECT_EQ(kvtools::read_text_file(content / "ANIM" / "PERSON_ACTS.anim"), kvtools::person_acts_source(content))
+      << "run: kvdata personacts content";
+}
+
+TEST(PersonClipCheck, TheWrittenSetAddsOneDistinctSecondForEachMissingNameOnly) {
+  const fs::path root = fs::path(kvtest::fresh_dir("person_clip_check"));
+  const fs::path tables = root / "RESOURCE" / "STD.SET.d";
+  fs::create_directories(tables);
+  fs::create_directories(root / "ANIM");
+  auto put = [&](const fs::path& p, const std::string& text) {
+    kvtools::write_binary_file(p, std::vector<unsigned char>(text.begin(), text.end()));
+  };
+  const std::string bones =
+      "bone bip01 - 0 9 0\nbone spine bip01 0 10 0\nbone head spine 0 16 0\nbone \"l arm\" spine 2 14 0\n";
+  put(tables / "ANIMATE.csv", "KIND:C:8,NAME:C:20,ALIAS01:C:20,ALIAS02:C:20\nUNIT,PERSON,PERSON_SIT,PERSON_ACTS\n");
+  put(root / "ANIM" / "PERSON.anim", bones + "clip IDLE 0 100\nclip walk1 100 200\n");
+  put(root / "ANIM" / "PERSON_SIT.anim", bones + "clip sit1 0 100\n");
+  const std::vector<std::string> missing = kvtools::check_person_clips(root);
+  ASSERT_FALSE(missing.empty());
+  EXPECT_EQ(missing[0], "ANIM: order clip Server_IdleA (code 1) is in none of the PERSON sets");
+
+  const std::string text = kvtools::person_acts_source(root);
+  put(root / "ANIM" / "PERSON_ACTS.anim", text);
+  EXPECT_TRUE(kvtools::check_person_clips(root).empty());
+  const kvtools::AnimSource acts = kvtools::parse_anim_source(text);
+  ASSERT_EQ(acts.bones.size(), 4u);
+  std::set<std::string> expected, names, keys;
+  for (const char* n : anim_order_names::kPerson) {
+    std::string up = n;
+    for (char& c : up) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (up != "IDLE" && up != "WALK1" && up != "SIT1") expected.insert(up);
+  }
+  ASSERT_EQ(acts.clips.size(), expected.size());
+  EXPECT_EQ(acts.clips.front().name, "Server_IdleA");  // table order
+  for (size_t i = 0; i < acts.clips.size(); ++i) {
+    const kvtools::AnimSourceClip& c = acts.clips[i];
+    EXPECT_EQ(c.end - c.start, 1000.0f) << c.name;
+    EXPECT_EQ(c.start, 1000.0f * float(i)) << c.name;
+    std::string up = c.name, key;
+    for (char& ch : up) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    names.insert(up);
+    for (size_t b = 0; b < c.keys.size(); ++b)
+      for (const kvtools::AnimSourceKey& k : c.keys[b])
+        key += std::to_string(b) + ":" + std::to_string(k.angles[0]) + "," + std::to_string(k.angles[1]) + "," +
+               std::to_string(k.angles[2]) + ";";
+    EXPECT_TRUE(keys.insert(key).second) << c.name << " moves as an earlier clip does";
+  }
+  EXPECT_EQ(names, expected);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ const KvdataCommand kKvdataCommands[] = {
      "  brings the compiled copies (.AMT) of animation sets up to date: the .AM2 files matching\n"
      "  the pattern (*.AM2 in the current folder by default; -s also in every folder below), or\n"
      "  every record of an .AM2 archive with the .AM3 record of its name\n"},
+    {"personacts",
+     "usage: kvdata personacts <content folder>\n"
+     "  rewrites ANIM/PERSON_ACTS.anim: a clip for every order clip name the person sets lack\n"},
 };
 
 const char* const kKvdataUsage =
@@ -56,6 +60,7 @@ const char* const kKvdataUsage =
     "  build        compile the content sources into a data folder\n"
     "  check        check a data folder and the tables of its content\n"
     "  animconvert  bring compiled animation sets up to date\n"
+    "  personacts   write the person order clips the person sets lack\n"
     "kvdata <command> --help shows the usage of a command\n";
 
 bool is_help(const char* word) { return std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0; }
@@ -95,6 +100,7 @@ int check(const char* content, const char* data) {
   result.errors.insert(result.errors.end(), layouts.errors.begin(), layouts.errors.end());
   for (std::string& e : check_data_files(data)) result.errors.push_back(std::move(e));
   for (std::string& e : check_staff_clips(content)) result.errors.push_back(std::move(e));
+  for (std::string& e : check_person_clips(content)) result.errors.push_back(std::move(e));
   for (const std::string& p : result.pending) std::printf("pending: %s\n", p.c_str());
   for (const std::string& e : result.errors) std::fprintf(stderr, "kvdata check: %s\n", e.c_str());
   return result.ok() ? 0 : 1;
@@ -109,6 +115,14 @@ int animconvert(int argc, const char* const* argv) {
     if (!folder.empty() && !folder_there("animconvert", folder.c_str(), true)) return 1;
   }
   return AnimConvert::main(argc - 1, argv + 1);
+}
+
+int person_acts(const char* content) {
+  if (!folder_there("personacts", content)) return 1;
+  const std::string text = person_acts_source(content);
+  std::ofstream out(fs::path(content) / "ANIM" / "PERSON_ACTS.anim", std::ios::binary | std::ios::trunc);
+  out << text;
+  return out ? 0 : 1;
 }
 
 }  // namespace
@@ -135,8 +149,8 @@ int kvdata_main(int argc, const char* const* argv, void (*register_rules)()) {
       std::fputs(command->usage, stdout);
       return 0;
     }
-  const bool takes_two_folders = command != &kKvdataCommands[2];
-  if (takes_two_folders && argc != 4) {
+  const bool takes_two_folders = command == &kKvdataCommands[0] || command == &kKvdataCommands[1];
+  if ((takes_two_folders && argc != 4) || (command == &kKvdataCommands[3] && argc != 3)) {
     std::fputs(command->usage, stderr);
     return 2;
   }
@@ -150,6 +164,7 @@ int kvdata_main(int argc, const char* const* argv, void (*register_rules)()) {
       return 0;
     }
     if (command == &kKvdataCommands[1]) return check(argv[2], argv[3]);
+    if (command == &kKvdataCommands[3]) return person_acts(argv[2]);
     return animconvert(argc, argv);
   } catch (const FatalError&) {
     return 1;  // its box has said what it was

@@ -1,9 +1,11 @@
 #include "lib/staff_clip_check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "game/tables/anim_order_names.h"
 #include "lib/anim_source.h"
@@ -42,6 +44,32 @@ DbfTable table(const fs::path& content, const char* name) {
   return fs::is_regular_file(p) ? parse_table_csv(read_text_file(p)) : DbfTable{};
 }
 
+// The clip names (compared in capitals) of the set sources ANIM/NAME.anim.
+std::set<std::string> clips_of_set(const fs::path& content, const std::string& set) {
+  std::set<std::string> out;
+  if (!fs::is_directory(content / "ANIM")) return out;
+  for (const auto& e : fs::directory_iterator(content / "ANIM"))
+    if (clip_key(e.path().stem().string()) == clip_key(set) && e.path().extension() == ".anim")
+      for (const AnimSourceClip& c : parse_anim_source(read_text_file(e.path())).clips) out.insert(clip_key(c.name));
+  return out;
+}
+
+// The sets a row of ANIMATE loads: its name and its aliases.
+std::map<std::string, std::vector<std::string>> animate_set_files(const fs::path& content) {
+  std::map<std::string, std::vector<std::string>> set_files;
+  const DbfTable sets = table(content, "ANIMATE");
+  const int set_name = column(sets, "NAME");
+  for (const DbfRecord& r : sets.records) {
+    std::vector<std::string>& files = set_files[cell(r, set_name)];
+    for (size_t i = 0; i < sets.fields.size(); ++i) {
+      const std::string& field = sets.fields[i].name;
+      if (field != "NAME" && field != "OTHER" && field.rfind("ALIAS", 0) != 0) continue;
+      if (std::string f = cell(r, int(i)); !f.empty()) files.push_back(f);
+    }
+  }
+  return set_files;
+}
+
 }  // namespace
 
 std::vector<std::string> check_staff_clips(const fs::path& content) {
@@ -55,26 +83,12 @@ std::vector<std::string> check_staff_clips(const fs::path& content) {
       if (staff_units.count(cell(r, unit))) classes.insert(cell(r, cls));
   }
   // The files of each animation set: its own and those it joins.
-  std::map<std::string, std::vector<std::string>> set_files;
-  const DbfTable sets = table(content, "ANIMATE");
-  const int set_name = column(sets, "NAME");
-  for (const DbfRecord& r : sets.records) {
-    std::vector<std::string>& files = set_files[cell(r, set_name)];
-    for (size_t i = 0; i < sets.fields.size(); ++i) {
-      const std::string& field = sets.fields[i].name;
-      if (field != "NAME" && field != "OTHER" && field.rfind("ALIAS", 0) != 0) continue;
-      if (std::string f = cell(r, int(i)); !f.empty()) files.push_back(f);
-    }
-  }
+  const std::map<std::string, std::vector<std::string>> set_files = animate_set_files(content);
   std::map<std::string, std::set<std::string>> clips_of_file;
   auto clips = [&](const std::string& file) -> const std::set<std::string>& {
     auto it = clips_of_file.find(file);
     if (it != clips_of_file.end()) return it->second;
-    std::set<std::string>& out = clips_of_file[file];
-    for (const auto& e : fs::directory_iterator(content / "ANIM"))
-      if (clip_key(e.path().stem().string()) == file && e.path().extension() == ".anim")
-        for (const AnimSourceClip& c : parse_anim_source(read_text_file(e.path())).clips) out.insert(clip_key(c.name));
-    return out;
+    return clips_of_file[file] = clips_of_set(content, file);
   };
   const DbfTable model_classes = table(content, "M_CLASS");
   const int class_name = column(model_classes, "NAME"), anim = column(model_classes, "ANIM");
@@ -98,6 +112,60 @@ std::vector<std::string> check_staff_clips(const fs::path& content) {
     }
   }
   return errors;
+}
+
+std::vector<std::string> check_person_clips(const fs::path& content) {
+  std::vector<std::string> errors;
+  const auto set_files = animate_set_files(content);
+  const auto person = set_files.find("PERSON");
+  if (person == set_files.end()) return {"ANIMATE: no PERSON row for the person order clips"};
+  std::set<std::string> have;
+  for (const std::string& f : person->second) have.merge(clips_of_set(content, f));
+  for (int code = 0; code < anim_order_names::kPersonCount; ++code) {
+    const char* name = anim_order_names::kPerson[code];
+    if (*name && !have.count(clip_key(name)))
+      errors.push_back("ANIM: order clip " + std::string(name) + " (code " + std::to_string(code) +
+                       ") is in none of the PERSON sets");
+  }
+  return errors;
+}
+
+std::string person_acts_source(const fs::path& content) {
+  const AnimSource skeleton = parse_anim_source(read_text_file(content / "ANIM" / "PERSON_SIT.anim"));
+  if (skeleton.bones.empty()) throw std::runtime_error("PERSON_SIT.anim has no bones to move");
+  std::set<std::string> have;
+  for (const char* set : {"PERSON", "PERSON_SIT", "PERSON_WORK"}) have.merge(clips_of_set(content, set));
+  std::string out =
+      "# The order clips the person sets lack, one of 1,000 ms per name of the\n"
+      "# game's order-name table, in its order. Written by `kvdata personacts`.\n";
+  auto quoted = [](const std::string& s) { return s.find(' ') == std::string::npos ? s : '"' + s + '"'; };
+  for (const AnimSourceBone& b : skeleton.bones) {
+    char line[160];
+    std::snprintf(line, sizeof line, " %g %g %g\n", b.rest[0], b.rest[1], b.rest[2]);
+    out += "bone " + quoted(b.name) + " " + (b.parent < 0 ? "-" : quoted(skeleton.bones[size_t(b.parent)].name)) + line;
+  }
+  // A lean, a nod or a raised arm: each clip turns one bone by its own angle
+  // about its own axis and back.
+  int n = 0;
+  for (int code = 0; code < anim_order_names::kPersonCount; ++code) {
+    const std::string name = anim_order_names::kPerson[code];
+    if (name.empty() || !have.insert(clip_key(name)).second) continue;
+    // Bones take turns; a bone's k-th clip has its own angle, axis and sign.
+    const int moving = std::max(1, int(skeleton.bones.size()) - 1), k = n / moving;
+    const AnimSourceBone& bone = skeleton.bones[size_t(std::min(1 + n % moving, int(skeleton.bones.size()) - 1))];
+    const int angle = (10 + k % 40) * (k / 120 % 2 ? -1 : 1), axis = k / 40 % 3;
+    char line[256];
+    std::snprintf(line, sizeof line, "\nclip %s %d %d\n", quoted(name).c_str(), n * 1000, n * 1000 + 1000);
+    out += line;
+    for (int t = 0; t <= 1000; t += 500) {
+      const int a = t == 500 ? angle : 0;
+      std::snprintf(line, sizeof line, "key %s %d %d %d %d\n", quoted(bone.name).c_str(), t, axis == 0 ? a : 0,
+                    axis == 1 ? a : 0, axis == 2 ? a : 0);
+      out += line;
+    }
+    ++n;
+  }
+  return out;
 }
 
 }  // namespace kvtools

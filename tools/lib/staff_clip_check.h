@@ -12,4 +12,14 @@ namespace kvtools {
 // One line per class and clip that does not resolve.
 std::vector<std::string> check_staff_clips(const std::filesystem::path& content);
 
+// Every clip name of the person order-name table must be in one of the sets
+// of ANIMATE's PERSON row (its own and its aliases); one line per name.
+std::vector<std::string> check_person_clips(const std::filesystem::path& content);
+
+// The source of the PERSON_ACTS set: on PERSON_SIT's skeleton, one clip of
+// 1,000 ms for every name of the person order-name table that the sets
+// PERSON, PERSON_SIT and PERSON_WORK lack, in table order, each with a
+// small key of its own. Rewrite the file whenever the table changes.
+std::string person_acts_source(const std::filesystem::path& content);
+
 }  // namespace kvtools

@@ -137,7 +137,7 @@ TEST_F(ItemFrameTest, ActorsTakeTheAlphaAndHiddenTypesGoToZero) {
   chair->alpha = 200;
   chair->update_actor();
   EXPECT_EQ(a.alpha_factor[2], 200);
-  Item* wall_door = create("WALLDOOR1");  // type 112
+  Item* wall_door = create("PROP1121");  // type 112
   ASSERT_EQ(wall_door->item_type, 112);
   wall_door->actor = 5;
   wall_door->update_actor();
