@@ -31,7 +31,9 @@ TEST_F(UnitOrderClips, EveryPersonOrderClipResolvesInTheBuiltPersonSet) {
     def->find_animation(number, sub, name, 0, nullptr);
     EXPECT_NE(number, 0) << name << " (code " << code << ")";
     missing += number == 0;
-    if (number) EXPECT_NE(def->get_animation(number, sub), nullptr) << name;
+    if (number) {
+      EXPECT_NE(def->get_animation(number, sub), nullptr) << name;
+    }
   }
   EXPECT_EQ(missing, 0);
   animation_res.deinit();
