@@ -27,6 +27,7 @@
 #include "gfx/texture_fixture.h"
 #include "path/path_nodes.h"
 #include "support/demo_city.h"
+#include "support/demo_game_suite.h"
 #include "support/recording_game_seams.h"
 #include "support/test_support.h"
 #include "world/city/city.h"
@@ -62,42 +63,32 @@ struct LeavingParty {
   bool gone = false;  // sent home
 };
 
-class PedestrianDayTest : public textest::DeviceSuite {
+class PedestrianDayTest : public kvtest::DemoGameSuite {
  protected:
+  PedestrianDayTest() : DemoGameSuite("pedestrian_day") {}
   void SetUp() override {
-    DeviceSuite::SetUp();
-    if (!kvtest::enter_demo_data("pedestrian_day")) GTEST_SKIP() << "no demo data: make data";
-    entered_ = true;
+    DemoGameSuite::SetUp();
+    if (!entered()) return;
     saved_ms_[0] = sys.game_ms, saved_ms_[1] = sys.last_ms, saved_ms_[2] = sys.clock_step;
     saved_speed_ = sys.speed;
     saved_minute_ = game_clock.minute;
     register_customer_class();
   }
   void TearDown() override {
-    if (!entered_) return;
+    if (!entered()) return;
     unit_array.clear();
     register_unit_class(kUnitCustomer, nullptr);
     walker_array.deinit();
     visitor_array.deinit();
     visitor_array.reset_generation();
     walker_emitter_array.deinit();
-    reset_view_focus();
-    kvtest::release_demo_city();
-    group_array.deinit();
-    firm_const = FirmConst{};
     sys.game_ms = saved_ms_[0], sys.last_ms = saved_ms_[1], sys.clock_step = saved_ms_[2];
     sys.speed = saved_speed_;
     game_clock.minute = saved_minute_;
-    ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+    DemoGameSuite::TearDown();
   }
 
-  RecordingViewApi views;
-  SeamSwap<ViewApi> views_swap{view_api, install_view_api, views};
-  FirmGameLink firms;
-  SeamSwap<GameFirmSeam> firms_swap{game_firm_seam, install_game_firm_seam, firms};
-
  private:
-  bool entered_ = false;
   u32 saved_ms_[3] = {};
   i16 saved_speed_ = 0;
   float saved_minute_ = 0;
@@ -254,9 +245,10 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
       EXPECT_LE(c->cell_y(), door.y2 + 5 + 10);
       for (i32 k = ground->unit_count(); k >= 1; --k) {
         const Unit* o = unit_array[ground->get_unit(k)];
-        if (o && o->f.record_no != i16(unit))
+        if (o && o->f.record_no != i16(unit)) {
           EXPECT_FALSE(std::abs(o->cell_x() - c->cell_x()) < 2 && std::abs(o->cell_y() - c->cell_y()) < 2)
               << "units " << unit << " and " << o->f.record_no;
+        }
       }
       EXPECT_NE(c->entry_road_piece(), 0u);
       came_by = c->entry_road_piece();

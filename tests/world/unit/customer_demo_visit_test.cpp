@@ -4,14 +4,12 @@
 // what was served and eaten, booked into the restaurant and its company
 // and raising the ranked recipes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <set>
 
 #include "app/sys.h"
 #include "core/misc.h"
-#include "core/view_focus.h"
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "game/seams/game_city_seam.h"
@@ -19,16 +17,13 @@
 #include "game/tables/beverage_res.h"
 #include "game/tables/city_res.h"
 #include "game/tables/recipe_res.h"
-#include "gfx/texture_fixture.h"
 #include "support/demo_city.h"
-#include "support/recording_game_seams.h"
+#include "support/demo_game_suite.h"
 #include "support/test_support.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/city/city_game_link.h"
 #include "world/firm/firm.h"
-#include "world/firm/firm_const.h"
-#include "world/firm/firm_game_link.h"
 #include "world/firm/floor.h"
 #include "world/firm/group.h"
 #include "world/firm/pop_rank.h"
@@ -43,39 +38,29 @@
 
 namespace {
 
-class CustomerDemoVisitTest : public textest::DeviceSuite {
+class CustomerDemoVisitTest : public kvtest::DemoGameSuite {
  protected:
+  CustomerDemoVisitTest() : DemoGameSuite("customer_demo_visit") {}
   void SetUp() override {
-    DeviceSuite::SetUp();
-    if (!kvtest::enter_demo_data("customer_demo_visit")) GTEST_SKIP() << "no demo data: make data";
-    entered_ = true;
+    DemoGameSuite::SetUp();
+    if (!entered()) return;
     saved_minute_ = game_clock.minute;
     saved_clock_ = clock_settings;
     register_customer_class();
   }
   void TearDown() override {
-    if (!entered_) return;
+    if (!entered()) return;
     unit_array.clear();
     register_unit_class(kUnitCustomer, nullptr);
     pop_rank.deinit();
     food_order_array.deinit();
     visitor_array.deinit();
-    reset_view_focus();
-    kvtest::release_demo_city();
-    group_array.deinit();
-    firm_const = FirmConst{};
     game_clock.minute = saved_minute_;
     clock_settings = saved_clock_;
-    ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+    DemoGameSuite::TearDown();
   }
 
-  RecordingViewApi views;
-  SeamSwap<ViewApi> views_swap{view_api, install_view_api, views};
-  FirmGameLink firms;
-  SeamSwap<GameFirmSeam> firms_swap{game_firm_seam, install_game_firm_seam, firms};
-
  private:
-  bool entered_ = false;
   float saved_minute_ = 0;
   ClockSettings saved_clock_;
 };
