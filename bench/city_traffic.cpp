@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -31,13 +32,15 @@
 #include "game/tables/game_play_res.h"
 #include "game/tables/item_res.h"
 #include "gfx/model_dir.h"
+#include "lib/content_build.h"
 #include "support/synthetic_city.h"
 #include "world/traffic/spawn_search_plain.h"
 #include "world/city/city.h"
 #include "world/city/city_map.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
-#include "world/firm/firm_unit_query.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_door.h"
@@ -49,6 +52,8 @@
 #include "world/traffic/visitor.h"
 #include "world/traffic/walker.h"
 #include "world/traffic/walker_emitter.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 namespace {
 
@@ -102,35 +107,17 @@ constexpr i32 kDemand = 2000;
 // stayed their time.
 constexpr i32 kRestaurantWarmSeconds = 45;
 
-// Game time a customer stays inside: 30 game minutes at 4 game minutes a
-// game second.
-constexpr u32 kStayMs = 30 * 1000 / 4;
+// Game minutes a customer stays inside.
+constexpr float kStayMinutes = 30;
+// The side of the test restaurants' ground storey in cells.
+constexpr i16 kStoreyCells = 24;
 
 struct TestRestaurant {
   u16 record = 0;
-  D3DVECTOR door{};  // the door's centre in the world
 };
 std::vector<TestRestaurant> restaurants;
 
-// The units' side of the restaurants: a customer walking in gets a place
-// (a number standing for its unit) and walks out after kStayMs.
-class TestGuests : public FirmUnitQuery {
- public:
-  struct Guest {
-    u32 visitor;
-    u16 firm;
-    u16 road_piece;
-    u32 since;
-  };
-  std::vector<Guest> inside;
-  u32 entered = 0;
-  u16 customer_entry(u16 firm, i32, i32, u32 visitor, u16 road_piece) override {
-    inside.push_back({visitor, firm, road_piece, sys.game_ms});
-    ++entered;
-    return u16(1 + entered % 60000);
-  }
-};
-TestGuests guests;
+Floor& ground_of(const TestRestaurant& r) { return *restaurant_of(r.record)->get_floor(1); }
 
 // Restaurants beside every `step`-th straight, their doors on the side of a
 // walker node; open all day and admitting, with `demand` each.
@@ -156,12 +143,15 @@ void add_restaurants(City& city, i32 count, i32 demand) {
     firm->link_door_to_street();
     FirmDoorPlace door;
     if (!firm_door_place(u16(record), door) || !firm->street_entry_node) continue;
-    Matrix4 m;
-    firm->storey_matrix(m, 0);
-    const float lx = float((door.x1 + 1 + door.x2) * 16 / 2), ly = float((door.y1 + 1 + door.y2) * 16 / 2);
-    restaurants.push_back({u16(record), {lx * m._11 + ly * m._21 + m._41, lx * m._12 + ly * m._22 + m._42, m._43}});
+    // The ground storey the guests walk in on: open floor inside its walls.
+    auto* storey = new Floor;
+    storey->grid_width = storey->grid_height = kStoreyCells;
+    storey->init_for_firm(u16(record), 1, nullptr, Floor::ImageKind::flc);
+    floor_array.add(storey);
+    firm->storey_list.clear(0);
+    firm->storey_list.add(&storey->floor_recno);
+    restaurants.push_back({u16(record)});
   }
-  install_firm_unit_query(&guests);
 }
 
 void set_demand(i32 demand) {
@@ -169,25 +159,26 @@ void set_demand(i32 demand) {
 }
 
 // The restaurants' step: customers who stayed long enough walk out at the
-// door, their unit and target cleared as the restaurant clears them.
+// door as the restaurant lets them out.
 void restaurants_step() {
-  size_t kept = 0;
-  for (const TestGuests::Guest& g : guests.inside) {
-    if (sys.game_ms - g.since < kStayMs) {
-      guests.inside[kept++] = g;
-      continue;
+  const float now = game_clock.minute_of_day();
+  for (const TestRestaurant& r : restaurants) {
+    Floor& ground = ground_of(r);
+    for (i32 i = ground.unit_count(); i >= 1; --i) {
+      const u16 unit = ground.get_unit(i);
+      const UnitCustomer* c = UnitCustomer::of(unit);
+      if (!c) continue;
+      float stayed = now - c->head.arrival_time;
+      if (stayed < 0) stayed += GameClock::kDayMinutes;
+      if (stayed >= kStayMinutes) restaurant_of(r.record)->remove_leaving_unit(unit);
     }
-    Visitor* v = visitor_array[i32(g.visitor)];
-    if (!v) continue;
-    v->f.unit = 0;
-    v->f.target_firm = 0;
-    const Firm& f = *restaurant_of(g.firm);
-    const D3DVECTOR& at = std::find_if(restaurants.begin(), restaurants.end(), [&](const TestRestaurant& r) {
-                            return r.record == g.firm;
-                          })->door;
-    walker_array.create_leaving_walker(g.visitor, g.firm, g.road_piece, at.x, at.y, at.z, f.angle_x, 1);
   }
-  guests.inside.resize(kept);
+}
+
+size_t customers_inside() {
+  size_t n = 0;
+  for (const TestRestaurant& r : restaurants) n += size_t(ground_of(r).unit_count());
+  return n;
 }
 
 // The spawn searches of the restaurants' routes, with and without the
@@ -259,12 +250,17 @@ void clear_streets(City& city) {
   for (u32 n : city.walkers) walker_array.send_home(n);
   walker_array.end_bulk_removal(city);
   // The customers inside go with their restaurants' day.
-  for (const TestGuests::Guest& g : guests.inside)
-    if (Visitor* v = visitor_array[i32(g.visitor)]) {
-      v->f.unit = 0;
-      visitor_array.del(g.visitor);
+  for (const TestRestaurant& r : restaurants) {
+    Floor& ground = ground_of(r);
+    for (i32 i = ground.unit_count(); i >= 1; --i) {
+      const u32 visitor = UnitCustomer::visitor_of(ground.get_unit(i));
+      ground.del_unit(i);
+      if (Visitor* v = visitor_array[i32(visitor)]) {
+        v->f.unit = 0;
+        visitor_array.del(visitor);
+      }
     }
-  guests.inside.clear();
+  }
   visitor_array.reset_generation();
 }
 
@@ -303,7 +299,7 @@ StreetRun measure(City& city, i32 walkers, i32 cars, i16 speed, double seconds, 
   run.cpu_per_sim_second = run.cpu_ms / run.sim_seconds;
   run.generation_ms = generation_ms;
   run.parties = parties_sent;
-  run.inside = guests.inside.size();
+  run.inside = customers_inside();
   run.walkers = i32(city.walkers.size());
   run.cars = city.get_car_count();
   return run;
@@ -333,6 +329,13 @@ int main(int argc, char** argv) {
                                 "{GVISITOR}\n[GVISINT]4\n[GVISINTR]0.01\n[single/a]70\n[2fri/a]50\n[2fri/s]30\n"
                                 "[will/go]80\n[script]5\n[script/f]2\n{WALKER}\n[speed]30-50\n[speedR]3\n[POPRATIO]1\n";
   game_play_res.parse(constants.c_str(), u32(constants.size()), "bench");
+  // The demo's restaurant and unit keys, which the customers' coming and
+  // going read.
+  for (const char* part : {"FIRM", "UNIT"}) {
+    const std::string text =
+        kvtools::read_text_file(std::filesystem::path(KV_SOURCE_DIR) / "content/RESOURCE/GAMEPLAY.RES.gameplay" / part);
+    game_play_res.parse(text.c_str(), u32(text.size()), part);
+  }
   walker_array.init();
   visitor_array.init();
 
@@ -429,8 +432,9 @@ int main(int argc, char** argv) {
               hour_frame);
 
   clear_streets(city);
-  install_firm_unit_query(nullptr);
+  unit_array.clear();
   occupier_array.deinit();
+  floor_array.deinit();
   item_array.deinit();
   item_res.deinit();
   model_dir.deinit();

@@ -1,7 +1,7 @@
 #pragma once
 // What a restaurant's opening, closing and tick steps ask of and tell the
 // unit classes that are not built yet (chefs, staff, and the customers'
-// opinions, conversations and entry). Until they install theirs, nothing
+// opinions and conversations). Until they install theirs, nothing
 // is linked and nothing is told. The unit record itself and the customer
 // class are called directly.
 #include "platform/types.h"
@@ -25,10 +25,6 @@ class FirmUnitQuery {
   // Whether a chef of the restaurant bears a leaving customer's visitor's
   // name.
   virtual bool chef_named_as_visitor(u16, u32) { return false; }
-  // The customer unit of `visitor` entering restaurant `firm` from
-  // `road_piece`: made on the ground storey at the best free place near
-  // cell (cx, cy) (room 0, radius 10, full scan); 0 when no place was free.
-  virtual u16 customer_entry(u16 /*firm*/, i32 /*cx*/, i32 /*cy*/, u32 /*visitor*/, u16 /*road_piece*/) { return 0; }
 
   // ---- what the ratings and the appeal read of staff units ----
   // The staff member's skill 0..100 (training raises it).

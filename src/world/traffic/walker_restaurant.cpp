@@ -12,17 +12,21 @@
 #include "world/city/city_array.h"
 #include "world/city/city_map.h"
 #include "world/firm/firm.h"
-#include "world/firm/firm_unit_query.h"
+#include "world/firm/floor.h"
 #include "world/firm/item_door.h"
 #include "world/traffic/road_piece.h"
 #include "world/traffic/road_piece_array.h"
 #include "world/traffic/visitor.h"
 #include "world/traffic/walker.h"
+#include "world/unit/unit_customer.h"
+#include "world/unit/unit_types.h"
 
 namespace {
 
 // How long a party member stands outside before the party counts as out.
 constexpr u32 kPartyGatherMs = 3000;
+// How far round the cell it walked in at a customer may be placed.
+constexpr i32 kEntrySearchRadius = 10;
 
 D3DVECTOR firm_to_world(const Firm& firm, float lx, float ly) {
   Matrix4 m;
@@ -103,6 +107,7 @@ void Walker::process_move_to_restaurant(float& distance, float& turn) {
 void Walker::enter_restaurant() {
   Firm* firm = restaurant_of(f.entering);
   if (!firm) return;
+  Floor* ground = firm->get_floor(1);
   leave_door_queue();
   std::vector<u32> placeless;
   const auto enter_one = [&](Walker& w) {
@@ -111,13 +116,17 @@ void Walker::enter_restaurant() {
     float lx = 0, ly = 0;
     world_to_firm(*firm, w.x, w.y, lx, ly);
     const i32 cx = i32(std::lround(lx / 16.0f)) - 1, cy = i32(std::lround(ly / 16.0f)) - 1;
-    const u16 unit = firm_unit_query().customer_entry(f.entering, cx, cy, v->f.record_no, u16(w.f.road_piece));
+    i32 bx = 0, by = 0;
+    const u16 unit = ground && ground->get_best_passable_floor_location(cx, cy, bx, by, 0, kEntrySearchRadius, true)
+                         ? ground->create_unit(kUnitCustomer, bx, by, nullptr, 0, v->f.record_no, 0)
+                         : 0;
     if (!unit) {
       placeless.push_back(v->f.record_no);
       return;
     }
     v->f.unit = unit;
     if (v->party) v->party->meal_counter = 0;
+    if (UnitCustomer* c = UnitCustomer::of(unit)) c->set_entry_road_piece(w.f.road_piece);
   };
   enter_one(*this);
   for (i32 i = 1; i <= follower_count() && i <= 3; ++i)

@@ -388,8 +388,9 @@ class Unit : public WorldObject {
   void add_item_anim(u32 item, i16 code);
   void clear_item_anims();
   void remove_item_anim(i32 n);
-  // A unique model's own idle and walk clips and the heavy seated ones.
-  void substitute_unique_anim();
+  // A unique model's own idle and walk clips and the heavy seated ones;
+  // true when one replaced the action.
+  bool substitute_unique_anim();
   void clear_standing_free() { f.flags &= u8(~kStanding); }
   // Slots 1 head, 2 left hand, 3 right hand, 4 spare: the model's bone of
   // that id, else the UNITMDL default; built once.

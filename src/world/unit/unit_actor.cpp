@@ -74,10 +74,10 @@ void Unit::remove_item_anim(i32 n) {
   put_item_anim(UnitItemAnim::kCount, UnitItemAnim{});
 }
 
-void Unit::substitute_unique_anim() {
-  if (!f.look.unique_model) return;
+bool Unit::substitute_unique_anim() {
+  if (!f.look.unique_model) return false;
   const ModelUniqueInfo* m = model_res.get_unique(f.look.unique_model);
-  if (!m) return;
+  if (!m) return false;
   const i32 code = f.anim_action;
   i32 next = -1;
   if ((code == 0 || code == 18) && m->idle_code >= 0)
@@ -88,7 +88,7 @@ void Unit::substitute_unique_anim() {
     next = 31;
   else if (code == 330 && m->heavy)
     next = 331;
-  if (next < 0) return;
+  if (next < 0) return false;
   f.prev_action = f.anim_action;
   f.anim_action = i16(next);
   u16 number = 0, sub = 0;
@@ -97,6 +97,7 @@ void Unit::substitute_unique_anim() {
     if (name && *name) anim_set->find_animation(number, sub, name, u8(kObjectType), nullptr);
   }
   f.clip_index = i16(number), f.clip_flag = i8(sub);
+  return true;
 }
 
 bool chair_slide(i32 code, float t, i32 dir, float& dx, float& dy, float& degrees) {

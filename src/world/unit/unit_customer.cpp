@@ -221,6 +221,9 @@ void UnitCustomer::process_class() {
 }
 
 void UnitCustomer::post_process() {
+  // A unique model's own clip wins over the pose variants.
+  if (substitute_unique_anim()) return;
+  f.prev_action = f.anim_action;
   const i32 a = f.anim_action;
   const i32 p = f.idle_style, w = f.walk_style;
   const bool idle = a == 0 || a == 18, walking = a == 11 || a == 20;

@@ -3,8 +3,9 @@
 // runs them and the crossings stepped after them: the walkers keep to the
 // graph and the signals, the city's lists stay consistent and the
 // pedestrian count follows the city's target. The player's restaurant of
-// the map draws parties by its demand, which walk to its door; and its
-// customers walk out, wait for their party and go back to the road.
+// the map draws parties by its demand, which walk to its door and become
+// its customers on the ground storey; and its customers walk out, wait for
+// their party and go back to the road.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "gfx/texture_fixture.h"
 #include "path/path_nodes.h"
 #include "support/demo_city.h"
+#include "support/demo_game_suite.h"
 #include "support/recording_game_seams.h"
 #include "support/test_support.h"
 #include "world/city/city.h"
@@ -35,7 +37,7 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_const.h"
 #include "world/firm/firm_game_link.h"
-#include "world/firm/firm_unit_query.h"
+#include "world/firm/floor.h"
 #include "world/firm/group.h"
 #include "world/firm/item_door.h"
 #include "world/traffic/road_intersect.h"
@@ -44,25 +46,10 @@
 #include "world/traffic/visitor.h"
 #include "world/traffic/walker.h"
 #include "world/traffic/walker_emitter.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 namespace {
-
-// The units' side of a customer walking in: each call recorded; no place is
-// free, as long as there are no customer units.
-class RecordingEntry : public FirmUnitQuery {
- public:
-  struct Call {
-    u16 firm;
-    i32 cx, cy;
-    u32 visitor;
-    u16 road_piece;
-  };
-  std::vector<Call> calls;
-  u16 customer_entry(u16 firm, i32 cx, i32 cy, u32 visitor, u16 road_piece) override {
-    calls.push_back({firm, cx, cy, visitor, road_piece});
-    return 0;
-  }
-};
 
 // A party the test lets out of the player's restaurant, one member after
 // the other.
@@ -76,41 +63,32 @@ struct LeavingParty {
   bool gone = false;  // sent home
 };
 
-class PedestrianDayTest : public textest::DeviceSuite {
+class PedestrianDayTest : public kvtest::DemoGameSuite {
  protected:
+  PedestrianDayTest() : DemoGameSuite("pedestrian_day") {}
   void SetUp() override {
-    DeviceSuite::SetUp();
-    if (!kvtest::enter_demo_data("pedestrian_day")) GTEST_SKIP() << "no demo data: make data";
-    entered_ = true;
+    DemoGameSuite::SetUp();
+    if (!entered()) return;
     saved_ms_[0] = sys.game_ms, saved_ms_[1] = sys.last_ms, saved_ms_[2] = sys.clock_step;
     saved_speed_ = sys.speed;
     saved_minute_ = game_clock.minute;
+    register_customer_class();
   }
   void TearDown() override {
-    if (!entered_) return;
-    install_firm_unit_query(nullptr);
+    if (!entered()) return;
+    unit_array.clear();
+    register_unit_class(kUnitCustomer, nullptr);
     walker_array.deinit();
     visitor_array.deinit();
     visitor_array.reset_generation();
     walker_emitter_array.deinit();
-    reset_view_focus();
-    kvtest::release_demo_city();
-    group_array.deinit();
-    firm_const = FirmConst{};
     sys.game_ms = saved_ms_[0], sys.last_ms = saved_ms_[1], sys.clock_step = saved_ms_[2];
     sys.speed = saved_speed_;
     game_clock.minute = saved_minute_;
-    ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+    DemoGameSuite::TearDown();
   }
 
-  RecordingViewApi views;
-  SeamSwap<ViewApi> views_swap{view_api, install_view_api, views};
-  FirmGameLink firms;
-  SeamSwap<GameFirmSeam> firms_swap{game_firm_seam, install_game_firm_seam, firms};
-  RecordingEntry entries;
-
  private:
-  bool entered_ = false;
   u32 saved_ms_[3] = {};
   i16 saved_speed_ = 0;
   float saved_minute_ = 0;
@@ -166,7 +144,6 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
   ASSERT_EQ(RecipeRes::class_group(player->cuisine_class), 1);
   player->in_business = 1;
   player->demand_general = 60;
-  install_firm_unit_query(&entries);
   FirmDoorPlace door;
   ASSERT_TRUE(firm_door_place(player_no, door));
   Matrix4 pose;
@@ -176,8 +153,11 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
                           door_lx * pose._12 + door_ly * pose._22 + pose._42, pose._43};
   const PathNode* entry = graph.get_node(i32(player->street_entry_node));
   ASSERT_NE(entry, nullptr);
-  std::set<u32> sent;        // leaders of the parties walking to it
-  std::set<u32> entered;     // visitors that reached its door
+  std::set<u32> sent;                  // leaders of the parties walking to it
+  std::set<u32> entered;               // visitors that became its customers
+  u32 came_by = u32(entry->owner[0]);  // the road piece the last customer came by
+  const Floor* ground = player->get_floor(1);
+  ASSERT_NE(ground, nullptr);
   bool share_grew[24] = {};  // the visitor accumulator grew in the hour
   std::vector<LeavingParty> leaving;
   const i32 weight_interval = i32(gameplay_real(game_play_res.value("GVISITOR", "GVISINT")));
@@ -227,8 +207,7 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
       // The restaurant has cleared the unit and the visitor's target.
       const u32 m = party.members[party.out++];
       visitor_array[i32(m)]->f.target_firm = 0;
-      const u16 came_by = entries.calls.empty() ? u16(entry->owner[0]) : entries.calls.back().road_piece;
-      const u32 w = walker_array.create_leaving_walker(m, player_no, came_by, door_at.x, door_at.y, door_at.z,
+      const u32 w = walker_array.create_leaving_walker(m, player_no, u16(came_by), door_at.x, door_at.y, door_at.z,
                                                        player->angle_x, 1);
       ASSERT_NE(w, 0u);
       if (party.out == 1) party.leader_walker = w;
@@ -240,24 +219,39 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
       share_grew[std::clamp(i32(game_clock.minute / 60.0f), 0, 23)] = true;
     walker_array.process();
 
-    // Parties sent to the restaurant; those that reached the door are gone,
-    // as no place inside is free without customer units.
+    // Parties sent to the restaurant; those that reached the door are its
+    // customers, inside on the ground storey.
     for (u32 n : city.walkers) {
       const Walker* w = walker_array[i32(n)];
       const Visitor* v = w ? w->get_visitor() : nullptr;
       if (v && w->f.kind != Walker::kFollower && v->f.target_firm == player_no && v->f.will_go)
         sent.insert(v->f.record_no);
     }
-    for (const RecordingEntry::Call& c : entries.calls) {
-      if (!entered.insert(c.visitor).second) continue;
-      ASSERT_EQ(c.firm, player_no);
-      EXPECT_EQ(visitor_array[i32(c.visitor)], nullptr);
-      // Walked in at the door: its cell lies by the door's footprint.
-      EXPECT_GE(c.cx, door.x1 - 3);
-      EXPECT_LE(c.cx, door.x2 + 3);
-      EXPECT_GE(c.cy, door.y1 - 3);
-      EXPECT_LE(c.cy, door.y2 + 5);
-      EXPECT_NE(c.road_piece, 0);
+    for (i32 i = ground->unit_count(); i >= 1; --i) {
+      const u16 unit = ground->get_unit(i);
+      const UnitCustomer* c = UnitCustomer::of(unit);
+      ASSERT_NE(c, nullptr) << "unit " << unit;
+      if (!entered.insert(c->visitor_recno()).second) continue;
+      const Visitor* v = visitor_array[i32(c->visitor_recno())];
+      ASSERT_NE(v, nullptr) << "unit " << unit;
+      EXPECT_EQ(v->f.target_firm, player_no);
+      EXPECT_EQ(v->f.unit, unit);
+      EXPECT_EQ(v->f.walker, 0u);
+      // Walked in at the door: its block lies within the search's reach of
+      // the door's footprint, and no other customer stands on it.
+      EXPECT_GE(c->cell_x(), door.x1 - 3 - 10);
+      EXPECT_LE(c->cell_x(), door.x2 + 3 + 10);
+      EXPECT_GE(c->cell_y(), door.y1 - 3 - 10);
+      EXPECT_LE(c->cell_y(), door.y2 + 5 + 10);
+      for (i32 k = ground->unit_count(); k >= 1; --k) {
+        const Unit* o = unit_array[ground->get_unit(k)];
+        if (o && o->f.record_no != i16(unit)) {
+          EXPECT_FALSE(std::abs(o->cell_x() - c->cell_x()) < 2 && std::abs(o->cell_y() - c->cell_y()) < 2)
+              << "units " << unit << " and " << o->f.record_no;
+        }
+      }
+      EXPECT_NE(c->entry_road_piece(), 0u);
+      came_by = c->entry_road_piece();
     }
     // A party waits in front of the door until its last member has stood
     // there for a while, then its leader takes them back to the road.

@@ -12,7 +12,10 @@
 #include "support/test_support.h"
 #include "spawn_search_plain.h"
 #include "visitor_fixture.h"
-#include "world/firm/firm_unit_query.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/item_array.h"
@@ -383,30 +386,6 @@ TEST_F(WalkerMoveTest, DistancePerGameSecondDoesNotHangOnTheFrameRate) {
 
 // ---- restaurants ----
 
-namespace restaurant {
-
-struct EntryCall {
-  u16 firm;
-  i32 cx, cy;
-  u32 visitor;
-  u16 road_piece;
-};
-std::vector<EntryCall> entry_calls;
-u16 entry_unit = 0;
-
-// Units as far as a customer's entry goes: each call recorded, its unit
-// counted up from entry_unit (0: no place free).
-class RecordingEntry : public FirmUnitQuery {
- public:
-  u16 customer_entry(u16 firm, i32 cx, i32 cy, u32 visitor, u16 road_piece) override {
-    entry_calls.push_back({firm, cx, cy, visitor, road_piece});
-    return entry_unit ? u16(entry_unit + entry_calls.size() - 1) : 0;
-  }
-};
-RecordingEntry record_entry;
-
-}  // namespace restaurant
-
 class WalkerRestaurantTest : public WalkerArrayTest {
  protected:
   void SetUp() override {
@@ -414,9 +393,7 @@ class WalkerRestaurantTest : public WalkerArrayTest {
     citytest::set_constants(std::string(kVisitorConstants) + "[speedR]3.0\n" + firmtest::firm_constants());
     FirmArray::load_constants();
     firm_array.init();
-    restaurant::entry_calls.clear();
-    restaurant::entry_unit = 0;
-    install_firm_unit_query(&restaurant::record_entry);
+    register_customer_class();
     nodes = street(3);
     firm_no = u16(occupier_array.add_firm(number, Vector3{1300, 1300, 0}, 0, citytest::kSmallSteak, 2, 2, 1, 1, 0, 0,
                                           "Blue Door", 0, 0, 0));
@@ -434,9 +411,17 @@ class WalkerRestaurantTest : public WalkerArrayTest {
     firm().street_entry_node = nodes[2]->number;
     firm().street_exit_node = nodes[2]->number;
     net().set_firm_nodes(firm_no, nodes[1]->number, nodes[1]->number);
+    // The ground storey the customers are made on.
+    auto* storey = new Floor;
+    storey->init_for_firm(firm_no, 1, nullptr, Floor::ImageKind::flc);
+    floor_array.add(storey);
+    firm().storey_list.clear(0);
+    firm().storey_list.add(&storey->floor_recno);
   }
   void TearDown() override {
-    install_firm_unit_query(nullptr);
+    unit_array.clear();
+    register_unit_class(kUnitCustomer, nullptr);
+    floor_array.deinit();
     walker_array.deinit();
     item_array.deinit();
     occupier_array.deinit();
@@ -444,6 +429,7 @@ class WalkerRestaurantTest : public WalkerArrayTest {
     WalkerArrayTest::TearDown();
   }
   Firm& firm() const { return *restaurant_of(firm_no); }
+  Floor& ground() const { return *firm().get_floor(1); }
   // Where a point of the world lies in the restaurant.
   std::pair<float, float> local(float wx, float wy) const {
     Matrix4 m;
@@ -469,8 +455,8 @@ class WalkerRestaurantTest : public WalkerArrayTest {
 };
 
 TEST_F(WalkerRestaurantTest, ArrivalTurnsToTheDoorQueuesAndEnters) {
-  restaurant::entry_unit = 40;
   const u32 lead = visitor_array.create_party(number, 1, 0);
+  const u32 other = visitor(lead).party->members[1].visitor;
   Walker& w = bound_walker(lead);
   const u32 w_no = w.f.record_no;
   const i32 before = firm().visitors_today;
@@ -491,19 +477,33 @@ TEST_F(WalkerRestaurantTest, ArrivalTurnsToTheDoorQueuesAndEnters) {
   EXPECT_EQ(walker_array[i32(w_no)], nullptr);
   EXPECT_TRUE(city->walkers.empty());
   EXPECT_EQ(door->walker_count(), 0);
-  ASSERT_EQ(restaurant::entry_calls.size(), 2u);
-  EXPECT_EQ(visitor(lead).f.unit, 40);
-  EXPECT_EQ(visitor(lead).f.walker, 0u);
-  EXPECT_EQ(restaurant::entry_calls[0].road_piece, 2);
+  // Both members are customers on the ground storey, each on its own free
+  // block by the door, knowing its visitor and the road piece it came by.
+  std::vector<std::pair<i32, i32>> blocks;
+  for (u32 m : {lead, other}) {
+    const u16 unit = visitor(m).f.unit;
+    EXPECT_EQ(visitor(m).f.walker, 0u);
+    const UnitCustomer* c = UnitCustomer::of(unit);
+    ASSERT_NE(c, nullptr) << m;
+    EXPECT_EQ(c->visitor_recno(), m);
+    EXPECT_EQ(c->entry_road_piece(), 2u);
+    EXPECT_GT(ground().find_unit(unit), 0);
+    EXPECT_LE(std::abs(c->cell_x() - door->x1), 12);
+    EXPECT_LE(std::abs(c->cell_y() - door->y1), 12);
+    blocks.emplace_back(c->cell_x(), c->cell_y());
+  }
+  EXPECT_NE(blocks[0], blocks[1]);
+  EXPECT_EQ(visitor(lead).party->meal_counter, 0u);
 }
 
 TEST_F(WalkerRestaurantTest, AMemberWithoutAFreePlaceIsDeleted) {
   const u32 v = visitor_array.add(number);
   Walker& w = bound_walker(v);
+  ground().block_cells(0, 0, i16(ground().width() - 1), i16(ground().height() - 1));
   for (i32 i = 0; i < 800 && !(w.f.flags & WalkerFields::kDone); ++i) frame(100);
   frame(100);
-  EXPECT_EQ(restaurant::entry_calls.size(), 1u);
   EXPECT_EQ(visitor_array[i32(v)], nullptr);
+  EXPECT_EQ(ground().unit_count(), 0);
 }
 
 TEST_F(WalkerRestaurantTest, ANotBoundOrClosedRestaurantIsWalkedPast) {
@@ -907,11 +907,14 @@ TEST_F(VisitorGenerationTest, FastAndLiteralRemovalsGiveTheSameCity) {
     std::vector<float> places;
     std::vector<u32> visitors;
     std::vector<i32> waiting;
+    std::vector<u32> customers;  // their visitors
     u32 seed = 0;
     bool operator==(const State&) const = default;
   };
   const auto run = [&](bool literal) {
     misc.set_seed(4242);
+    // The first run's customers leave with their visitors.
+    while (ground().unit_count() > 0) ground().del_unit(ground().unit_count());
     visitor_array.deinit();
     city->visitors.clear();
     std::vector<u16> emitters;
@@ -953,6 +956,8 @@ TEST_F(VisitorGenerationTest, FastAndLiteralRemovalsGiveTheSameCity) {
     for (i32 n = 1; n <= visitor_array.size(); ++n)
       if (const Visitor* v = visitor_array[n]) s.visitors.insert(s.visitors.end(), {u32(n), v->f.walker, v->f.emitter});
     for (u16 e : emitters) s.waiting.push_back(walker_emitter_array[e]->waiting_count());
+    for (i32 i = 1; i <= ground().unit_count(); ++i)
+      s.customers.push_back(UnitCustomer::visitor_of(ground().get_unit(i)));
     s.seed = misc.get_seed();
     for (i32 n = walker_array.size(); n >= 1; --n)
       if (walker_array[n]) walker_array.del(u32(n));
@@ -968,6 +973,8 @@ TEST_F(VisitorGenerationTest, FastAndLiteralRemovalsGiveTheSameCity) {
   EXPECT_EQ(fast.places, literal.places);
   EXPECT_EQ(fast.visitors, literal.visitors);
   EXPECT_EQ(fast.waiting, literal.waiting);
+  EXPECT_FALSE(fast.customers.empty());
+  EXPECT_EQ(fast.customers, literal.customers);
   EXPECT_EQ(fast.seed, literal.seed);
 }
 

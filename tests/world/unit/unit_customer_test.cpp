@@ -11,6 +11,7 @@
 #include "world/firm/item_kinds.h"
 #include "world/firm/firm_types.h"
 #include "world/unit/unit_links.h"
+#include "game/tables/model_res.h"
 #include "world/unit/customer_fixture.h"
 
 namespace customertest {
@@ -174,6 +175,23 @@ TEST_F(UnitCustomerTest, PoseAndWalkStyleVariants) {
     c.f.anim_action = k.action;
     c.post_process();
     EXPECT_EQ(c.f.anim_action, k.becomes) << int(k.gender) << " " << int(k.pose) << " " << int(k.walk);
+    EXPECT_EQ(c.f.prev_action, k.action);
+  }
+  // A unique model's own idle and walk clips come before the pose variants.
+  const i16 unique = model_res.search_unique("UNIQ_CHEF_A", 0);
+  ASSERT_NE(unique, 0);
+  const ModelUniqueInfo& m = *model_res.get_unique(unique);
+  ASSERT_GE(m.idle_code, 0);
+  ASSERT_GE(m.walk_code, 0);
+  c.f.look.unique_model = u16(unique);
+  visitor.f.gender = 1;
+  c.f.idle_style = 2;
+  c.f.walk_style = 3;
+  const Case own[] = {{1, 2, 3, 0, i16(m.idle_code)}, {1, 2, 3, 20, i16(m.walk_code)}, {1, 2, 3, 22, 22}};
+  for (const Case& k : own) {
+    c.f.anim_action = k.action;
+    c.post_process();
+    EXPECT_EQ(c.f.anim_action, k.becomes) << k.action;
   }
 }
 
