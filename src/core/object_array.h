@@ -6,6 +6,8 @@
 // the array has a clock), so record numbers stay small. The array does not
 // own the objects. The DynArrayB underneath (slots()) saves and loads the
 // slots with the rest of a saved game.
+#include <vector>
+
 #include "platform/bytes.h"
 #include "core/dyn_array_b.h"
 
@@ -52,6 +54,26 @@ class ObjectArray {
       w.put_u8(object ? 0 : 1);
       if (object) write_one(*object);
     }
+  }
+
+  // The queue of free slots after the slots of a saved array: a count,
+  // then per entry its slot and deletion time (the array keeps no clock).
+  // Each must be an empty slot within 1..count, named once; they are
+  // queued again in their stored order.
+  bool read_free_queue(ByteReader& r, i32 count) {
+    const u32 queued = r.take_u32();
+    if (!r.ok() || queued > u32(count) || !r.has(size_t(queued) * DynArrayB::kEmptySlotSize)) return false;
+    std::vector<u32> queue;
+    for (u32 q = 0; q < queued; ++q) {
+      const u32 slot = r.take_u32();
+      r.take_u32();
+      if (slot < 1 || slot > u32(count) || get(i32(slot))) return false;
+      for (u32 seen : queue)
+        if (seen == slot) return false;
+      queue.push_back(slot);
+    }
+    for (u32 slot : queue) slots_.remove(i32(slot));
+    return true;
   }
 
   DynArrayB& slots() { return slots_; }

@@ -279,12 +279,24 @@ static i32 favourite_type(const UnitCustomer& c) {
   return recipe_type_for_firm(recipe_res[fav], c.get_firm());
 }
 
+namespace {
+
+// What every cuisine group's choice answers before it looks at the menu:
+// 3 for no usable favourite type or nothing on the menu, 1 for no money to
+// spend; 0 lets the choice go on.
+i32 refuse_choice(const UnitCustomer& c, i32 favourite, const FoodMenu* menu) {
+  if (favourite < 1 || favourite > RecipeRes::type_count()) return 3;
+  if (c.get_spending_level() == 0) return 1;
+  if (!menu || (menu->dish_count() == 0 && menu->beverage_count() == 0)) return 3;
+  return 0;
+}
+
+}  // namespace
+
 i32 UnitCustomer::choose_dishes_group1(bool count) {
   const i32 f = favourite_type(*this);
-  if (f < 1 || f > RecipeRes::type_count()) return 3;
-  if (get_spending_level() == 0) return 1;
   FoodMenu* menu = firm_menu();
-  if (!menu || (menu->dish_count() == 0 && menu->beverage_count() == 0)) return 3;
+  if (const i32 refused = refuse_choice(*this, f, menu)) return refused;
   MealPlan plan;
   if (game_clock.is_breakfast_time()) {
     plan.want[1] = draw("BBREAK");
@@ -323,10 +335,8 @@ i32 UnitCustomer::choose_dishes_group1(bool count) {
 
 i32 UnitCustomer::choose_dishes_group2(bool count) {
   const i32 f = favourite_type(*this);
-  if (f < 1 || f > RecipeRes::type_count()) return 3;
-  if (get_spending_level() == 0) return 1;
   FoodMenu* menu = firm_menu();
-  if (!menu || (menu->dish_count() == 0 && menu->beverage_count() == 0)) return 3;
+  if (const i32 refused = refuse_choice(*this, f, menu)) return refused;
   if (menu->dish_count() == 0) return 1;
   MealPlan plan;
   plan.first_type = 6;
@@ -356,10 +366,8 @@ i32 UnitCustomer::choose_dishes_group2(bool count) {
 
 i32 UnitCustomer::choose_dishes_group3(bool count) {
   const i32 f = favourite_type(*this);
-  if (f < 1 || f > RecipeRes::type_count()) return 3;
-  if (get_spending_level() == 0) return 1;
   FoodMenu* menu = firm_menu();
-  if (!menu || (menu->dish_count() == 0 && menu->beverage_count() == 0)) return 3;
+  if (const i32 refused = refuse_choice(*this, f, menu)) return refused;
   if (menu->dish_count() == 0) return 1;
   MealPlan plan;
   plan.first_type = 11;

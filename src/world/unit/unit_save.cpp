@@ -155,19 +155,5 @@ bool UnitArray::read_slots(ByteReader& r) {
     if (!unit->read_parts(r) || unit->f.record_no != recno || unit->f.unit_type != type) return false;
     units_.add(unit.release());
   }
-  // The free slots are queued again in their stored order; each must be an
-  // empty slot, named once.
-  const u32 queued = r.take_u32();
-  if (!r.ok() || queued > u32(count) || !r.has(size_t(queued) * DynArrayB::kEmptySlotSize)) return false;
-  std::vector<u32> queue;
-  for (u32 q = 0; q < queued; ++q) {
-    const u32 slot = r.take_u32();
-    r.take_u32();  // the deletion time: the array keeps no clock
-    if (slot < 1 || slot > u32(count) || units_.get(i32(slot))) return false;
-    for (u32 seen : queue)
-      if (seen == slot) return false;
-    queue.push_back(slot);
-  }
-  for (u32 slot : queue) units_.slots().remove(i32(slot));
-  return true;
+  return units_.read_free_queue(r, count);
 }

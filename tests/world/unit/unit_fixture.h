@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "app/sys.h"
+#include "game/tables/game_play_const.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
 #include "world/food/inventory_array.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
@@ -81,6 +84,44 @@ class UnitTest : public ::testing::Test {
  private:
   i16 saved_speed_ = 0;
   u32 saved_elapsed_ = 0;
+};
+
+// Units on open storeys of their own (place storeys, no restaurant).
+class UnitStoreyTest : public UnitTest {
+ protected:
+  void TearDown() override {
+    UnitTest::TearDown();
+    floor_array.deinit();
+  }
+  // A walled storey of w x h cells, open inside.
+  static Floor& add_floor(i16 w, i16 h) {
+    Floor& f = *floor_array[floor_array.add_new()];
+    f.init_for_place(w, h, nullptr, Floor::ImageKind::flc);
+    return f;
+  }
+  static RecordingUnit& unit_on(Floor& f, i32 x, i32 y) {
+    RecordingUnit& u = add_unit();
+    u.init(kUnitServer, f.floor_recno, x, y, UnitLook{});
+    f.add_unit(u16(u.f.record_no), false);
+    return u;
+  }
+};
+
+// The same with the walking multiplier outside a restaurant set to 48.
+class UnitWalkTest : public UnitStoreyTest {
+ protected:
+  void SetUp() override {
+    UnitStoreyTest::SetUp();
+    saved_walk_ = walkrmul;
+    walkrmul = 48;
+  }
+  void TearDown() override {
+    walkrmul = saved_walk_;
+    UnitStoreyTest::TearDown();
+  }
+
+ private:
+  float saved_walk_ = 0;
 };
 
 }  // namespace unittest

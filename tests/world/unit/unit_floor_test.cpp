@@ -9,25 +9,7 @@ namespace {
 using unittest::RecordingUnit;
 using unittest::UnitTest;
 
-class UnitFloorTest : public UnitTest {
- protected:
-  void TearDown() override {
-    UnitTest::TearDown();
-    floor_array.deinit();
-  }
-  // A walled storey of w x h cells, open inside.
-  static Floor& add_floor(i16 w, i16 h) {
-    Floor& f = *floor_array[floor_array.add_new()];
-    f.init_for_place(w, h, nullptr, Floor::ImageKind::flc);
-    return f;
-  }
-  static RecordingUnit& unit_on(Floor& f, i32 x, i32 y) {
-    RecordingUnit& u = add_unit();
-    u.init(kUnitServer, f.floor_recno, x, y, UnitLook{});
-    f.add_unit(u16(u.f.record_no), false);
-    return u;
-  }
-};
+class UnitFloorTest : public unittest::UnitStoreyTest {};
 
 TEST_F(UnitFloorTest, UnitHoldsItsCellsWhereverItIsPut) {
   Floor& a = add_floor(10, 10);

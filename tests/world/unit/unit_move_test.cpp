@@ -18,34 +18,13 @@ using unittest::RecordingUnit;
 using unittest::UnitTest;
 using Cell = StoreyGrid::CellCode;
 
-class UnitMoveTest : public UnitTest {
+class UnitMoveTest : public unittest::UnitWalkTest {
  protected:
   void SetUp() override {
-    UnitTest::SetUp();
-    saved_walk_ = walkrmul;
-    walkrmul = 48;
+    UnitWalkTest::SetUp();
     sys.speed = 1;
     sys.elapsed_ms = 16;
   }
-  void TearDown() override {
-    walkrmul = saved_walk_;
-    UnitTest::TearDown();
-    floor_array.deinit();
-  }
-  static Floor& add_floor(i16 w, i16 h) {
-    Floor& f = *floor_array[floor_array.add_new()];
-    f.init_for_place(w, h, nullptr, Floor::ImageKind::flc);
-    return f;
-  }
-  static RecordingUnit& unit_on(Floor& f, i32 x, i32 y) {
-    RecordingUnit& u = add_unit();
-    u.init(kUnitServer, f.floor_recno, x, y, UnitLook{});
-    f.add_unit(u16(u.f.record_no), false);
-    return u;
-  }
-
- private:
-  float saved_walk_ = 0;
 };
 
 TEST(UnitMoveRules, StepEntersTheCellAheadOnBothAxesAndSigns) {

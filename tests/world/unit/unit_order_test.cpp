@@ -12,33 +12,7 @@ using unittest::calls;
 using unittest::RecordingUnit;
 using unittest::UnitTest;
 
-class UnitOrderTest : public UnitTest {
- protected:
-  void SetUp() override {
-    UnitTest::SetUp();
-    saved_walk_ = walkrmul;
-    walkrmul = 48;
-  }
-  void TearDown() override {
-    walkrmul = saved_walk_;
-    UnitTest::TearDown();
-    floor_array.deinit();
-  }
-  static Floor& add_floor(i16 w, i16 h) {
-    Floor& f = *floor_array[floor_array.add_new()];
-    f.init_for_place(w, h, nullptr, Floor::ImageKind::flc);
-    return f;
-  }
-  static RecordingUnit& unit_on(Floor& f, i32 x, i32 y) {
-    RecordingUnit& u = add_unit();
-    u.init(kUnitServer, f.floor_recno, x, y, UnitLook{});
-    f.add_unit(u16(u.f.record_no), false);
-    return u;
-  }
-
- private:
-  float saved_walk_ = 0;
-};
+class UnitOrderTest : public unittest::UnitWalkTest {};
 
 TEST(UnitOrderTable, FlagsNamesAndBoundsFollowTheOrderNumbers) {
   struct Row {
