@@ -23,6 +23,7 @@
 #include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
 #include "world/staff/unit_staff.h"
+#include "world/unit/unit_chef.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 
@@ -216,10 +217,10 @@ void Firm::close_month(StaffRoster& staff) {
 
 void Firm::staff_month_steps(StaffRoster& staff) {
   // The working-hours and profit rules move each staff unit's target, last
-  // unit first. A chef with the staff flag is passed over once the chef
-  // class answers for it.
+  // unit first, passing over main-character chefs.
   for (i32 i = unit_count(); i >= 1; --i)
     if (UnitStaff* member = unit_array[get_unit(i)] ? unit_array[get_unit(i)]->as_staff() : nullptr) {
+      if (const UnitChef* chef = member->as_chef(); chef && chef->has_staff_flag()) continue;
       member->add_overtime_morale();
       member->add_profit_morale(last_month_profit());
     }
@@ -260,8 +261,8 @@ void Firm::close_year() {
 // ---- the staff roster ----
 
 // The staff units of the unit list, in its order: wages, skill, the
-// clamped morale the reviews judge, names. The chef class adds its skills,
-// trainees and master flags.
+// clamped morale the reviews judge, names; of chefs also their skills,
+// apprentices and whether they are main characters.
 StaffRoster Firm::gather_staff() const {
   StaffRoster staff;
   for (i32 i = 1; i <= unit_count(); ++i) {
@@ -276,6 +277,16 @@ StaffRoster Firm::gather_staff() const {
     e.skill = member->get_skill();
     e.morale = member->get_morale(true);
     e.name = member->get_name();
+    if (const UnitChef* chef = unit->as_chef()) {
+      e.special = chef->has_staff_flag();
+      e.master = chef->c.main_character != 0;
+      for (i32 k = 1; k <= chef->skill_entry_count(); ++k) {
+        const ChefSpecialty* s = chef->get_skill_entry(k);
+        e.skills.push_back({i16(s->recipe_id), s->skill});
+      }
+      for (u32 k = 0; k < chef->c.apprentice_count && k < u32(ChefFields::kApprentices); ++k)
+        e.trainees.push_back(u16(chef->c.apprentices[k]));
+    }
   }
   return staff;
 }
@@ -288,6 +299,11 @@ void Firm::apply_staff(const StaffRoster& staff) {
     if (!member) continue;
     member->staff.accrued_wages = e.pending_wage;
     member->set_skill(e.skill);
+    // The levels the master chef taught.
+    if (UnitChef* chef = unit->as_chef())
+      for (const ChefSkill& s : e.skills)
+        if (const ChefSpecialty* now = chef->get_skill_entry(chef->find_skill_entry(s.skill)))
+          chef->add_recipe_skill(s.skill, s.level - now->skill);
     if (e.leaving) unit->f.flags |= Unit::kRemoved;
   }
 }

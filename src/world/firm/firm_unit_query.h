@@ -20,8 +20,6 @@ class FirmUnitQuery {
   virtual void unlink_staff(u16) {}
   // The unit's actors and those of the items it carries, released.
   virtual void release_actors(u16) {}
-  // A chef in training freed by the first teaching chef.
-  virtual void release_trainee(u16) {}
   // Whether a chef of the restaurant bears a leaving customer's visitor's
   // name.
   virtual bool chef_named_as_visitor(u16, u32) { return false; }

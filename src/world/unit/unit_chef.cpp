@@ -346,6 +346,13 @@ i32 UnitChef::remove_apprentice(i32 unit) {
   return 1;
 }
 
+i32 UnitChef::release_apprentice(i32 unit) {
+  for (i32 recno = 1; recno <= unit_array.size(); ++recno)
+    if (UnitChef* master = chef_of(recno); master && master->c.apprentice_count > 0)
+      return master->remove_apprentice(unit);
+  return 0;
+}
+
 // ---- celebrity, prizes, history ----
 
 i32 UnitChef::modify_celebrity_rating(i32 delta, i32 message_kind) {

@@ -84,6 +84,9 @@ class UnitChef : public UnitStaff {
   i32 can_take_apprentice(i32 unit) const;
   i32 add_apprentice(i32 unit);
   i32 remove_apprentice(i32 unit);
+  // A leaving apprentice is released by the first teaching chef of the
+  // unit array; 0 when none teaches.
+  static i32 release_apprentice(i32 unit);
 
   // ---- celebrity, prizes, history ----
   i32 celebrity() const { return c.celebrity; }

@@ -12,6 +12,7 @@
 #include "world/firm/floor.h"
 #include "world/food/recipe_array.h"
 #include "world/staff/staff_fixture.h"
+#include "world/staff/staff_links.h"
 #include "world/unit/unit_chef.h"
 
 namespace {
@@ -289,6 +290,47 @@ TEST_F(UnitChefTest, ContestTrainingAndHistoryTexts) {
   EXPECT_STREQ(c.get_history_text(1), "text 11");
   EXPECT_STREQ(c.get_history_text(10), "text 2");
   EXPECT_EQ(c.get_history_text(11), nullptr);
+}
+
+TEST_F(UnitChefTest, LeavingApprenticeIsReleasedByTheFirstTeachingChef) {
+  UnitChef& idle = chef(kRossa);
+  UnitChef& master = chef(kMaster, 4, 3);
+  UnitChef& pupil = chef(stafftest::kArno, 5, 3);
+  ASSERT_EQ(master.add_apprentice(pupil.f.record_no), 1);
+  EXPECT_EQ(UnitChef::release_apprentice(idle.f.record_no), 0);  // not held: nothing moves
+  EXPECT_EQ(master.c.apprentice_count, 1u);
+  EXPECT_EQ(UnitChef::release_apprentice(pupil.f.record_no), 1);
+  EXPECT_EQ(master.c.apprentice_count, 0u);
+  EXPECT_EQ(pupil.c.apprentice_flag, 0);
+  EXPECT_EQ(UnitChef::release_apprentice(pupil.f.record_no), 0);
+}
+
+// What the restaurant and the goals read of chefs.
+TEST_F(UnitChefTest, RestaurantRosterAndCelebrityComeFromTheChefs) {
+  Firm& firm = *floor->get_firm();
+  UnitChef& pupil = chef(kRossa, 4, 3);
+  EXPECT_FALSE(firm.has_flagged_staff());
+  UnitChef& master = chef(kMaster);
+  EXPECT_TRUE(firm.has_flagged_staff());
+  // Only the main-character byte makes the teaching master.
+  master.c.main_character = 1;
+  ASSERT_EQ(master.add_apprentice(pupil.f.record_no), 1);
+
+  // The month's teaching: STEAK1 at 0 against the master's 96 gains 5;
+  // SOUP1 at 94 against 82 nothing.
+  const float soup_before = skill_of(pupil, soup);
+  firm.close_month();
+  EXPECT_FLOAT_EQ(skill_of(pupil, steak), 5);
+  EXPECT_FLOAT_EQ(skill_of(pupil, soup), soup_before);
+
+  StaffGameLink link;
+  StaffInfo& record = *staff_res[kMaster];
+  const i16 hired = record.hired;
+  master.c.celebrity = 70;
+  EXPECT_EQ(link.staff_celebrity(kMaster), 0);  // not hired on the record
+  record.hired = i16(master.f.record_no);
+  EXPECT_EQ(link.staff_celebrity(kMaster), 70);
+  record.hired = hired;
 }
 
 class UnitChefSaveTest : public UnitChefTest {
