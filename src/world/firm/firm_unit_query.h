@@ -31,8 +31,6 @@ class FirmUnitQuery {
   // ---- what the ratings and the appeal read of staff units ----
   // The staff member's skill 0..100 (training raises it).
   virtual float staff_skill(u16) { return 0; }
-  // A chef's popularity byte.
-  virtual u8 chef_popularity(u16) { return 0; }
 };
 
 // The movement sub-step of the restaurant whose units are being run; the
