@@ -108,12 +108,16 @@ void Firm::settle_done_orders(i32 days) {
 
 void Firm::settle_order(const FoodOrder& order, FoodMenu* menu) {
   // The cook must still be a chef of this restaurant.
-  const Unit* cook = unit_array[order.chef];
-  if (!cook || cook->f.unit_type != kUnitChef) return;
+  Unit* unit = unit_array[order.chef];
+  UnitChef* cook = unit ? unit->as_chef() : nullptr;
+  if (!cook) return;
   const Floor* floor = floor_array[cook->f.floor];
   if (!floor || floor->get_firm() != this || !menu) return;
+  // Settled as recorded while the cook may still cook it (a dish or drink
+  // dropped from the menu and put back is found again), else substituted.
+  const bool as_recorded = cook->can_take_food_order(order.record, true);
   if (order.has_dish()) {
-    if (const i32 i = listed_dish(order, *menu)) return settle_dish(*menu, i, order.chef, order.price);
+    if (const i32 i = as_recorded ? listed_dish(order, *menu) : 0) return settle_dish(*menu, i, cook, order.price);
     const Recipe* ordered = recipe_array[order.recipe];
     if (!ordered) return;
     // The least served dish of the same type whose ingredients are all
@@ -128,10 +132,10 @@ void Firm::settle_order(const FoodOrder& order, FoodMenu* menu) {
         continue;
       if (dish->rank > best_rank) best = i, best_rank = dish->rank;
     }
-    if (best) settle_dish(*menu, best, order.chef, menu->get_dish(best)->price());
+    if (best) settle_dish(*menu, best, cook, menu->get_dish(best)->price());
     return;
   }
-  if (const i32 i = listed_beverage(order, *menu)) return settle_beverage(*menu, i, order.price);
+  if (const i32 i = as_recorded ? listed_beverage(order, *menu) : 0) return settle_beverage(*menu, i, order.price);
   const i16 type = drink_type(order.beverage_id);
   std::vector<i32> same;
   for (i32 i = 1; i <= menu->beverage_count(); ++i)
@@ -141,11 +145,12 @@ void Firm::settle_order(const FoodOrder& order, FoodMenu* menu) {
   settle_beverage(*menu, pick, menu->get_beverage(pick)->price());
 }
 
-// The chef's practice of the recipe is the chef units' own record.
-void Firm::settle_dish(FoodMenu& menu, i32 i, u16 cook, float price) {
-  const Recipe* recipe = recipe_array[menu.get_dish(i)->recipe];
+void Firm::settle_dish(FoodMenu& menu, i32 i, UnitChef* cook, float price) {
+  const u16 recipe_record = menu.get_dish(i)->recipe;
+  const Recipe* recipe = recipe_array[recipe_record];
   if (!recipe) return;
-  record_served_dish(i, i16(recipe->food_rating(cook, 0, 1)), price, false, false);
+  record_served_dish(i, i16(recipe->food_rating(u16(cook->f.record_no), 0, 1)), price, false, false);
+  cook->on_recipe_cooked(recipe_record, false);
   add_income(FIN_REVENUE, price, false);
   mirror_income(FIN_REVENUE, price);
   const float cost = recipe->ingredient_cost();

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "api/view_api.h"
 #include "game/message_trigger.h"
+#include "game/tables/ingred_res.h"
 #include "game/tables/game_play_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/model_res.h"
@@ -14,7 +16,11 @@
 #include "game/tables/staff_res.h"
 #include "world/firm/firm.h"
 #include "world/firm/pop_rank.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
 #include "world/food/food_menu.h"
+#include "world/food/food_order.h"
+#include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
 #include "world/unit/unit_array.h"
 
@@ -294,6 +300,82 @@ void UnitChef::learn_recipe(i32 recipe) {
   }
   if (best && best != this && k.courdivi != 0) skill = clamp_skill(skill + (best_skill - skill) / k.courdivi);
   specialties_[size_t(own - 1)].skill = skill;
+}
+
+// ---- food orders ----
+
+bool UnitChef::can_take_food_order(i32 order, bool relink) {
+  FoodOrder* o = food_order_array.is_deleted(order) ? nullptr : food_order_array[order];
+  if (!o) return false;
+  if (relink) {
+    Occupier* occupier = occupier_array[o->firm];
+    const Firm* firm = occupier ? occupier->as_firm() : nullptr;
+    FoodMenu* menu =
+        firm && !food_menu_array.is_deleted(firm->food_menu_recno) ? food_menu_array[firm->food_menu_recno] : nullptr;
+    if (o->has_dish() && !o->dish && !recipe_array.is_deleted(o->recipe) && recipe_array[o->recipe] && menu)
+      o->dish = menu->get_dish(menu->find_dish(o->recipe));
+    if (o->has_no_dish() && !o->beverage && menu) o->beverage = menu->get_beverage(menu->find_beverage(o->beverage_id));
+    const FoodOrder::Check check = o->validate();
+    if (check == FoodOrder::kDishGone || check == FoodOrder::kBeverageGone) return false;
+  } else if (o->validate() != FoodOrder::kValid) {
+    return false;
+  }
+  return !(o->chef && o->chef != u16(f.record_no) && chef_of(o->chef));
+}
+
+void UnitChef::on_recipe_cooked(i32 recipe, bool from_place) {
+  learn_recipe(recipe);
+  if (from_place)
+    use_place_ingredients(recipe);
+  else
+    use_dish_ingredients(recipe);
+}
+
+namespace {
+
+// Takes the recipe's amount of each stock record's ingredient from the
+// record, through its holder, when the record holds enough.
+void use_recipe_stock(const Recipe& recipe, const std::vector<InventoryRecord*>& records) {
+  const RecipeInfo* info = recipe_res.has_id(recipe.catalogue_id) ? &recipe_res[recipe.catalogue_id] : nullptr;
+  if (!info) return;
+  for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    const InventoryRecord* held = *it;
+    if (!held || held->kind != inventory_kind::ingredient || !recipe.find_ingredient(held->ingredient) ||
+        !ingred_res.has_id(held->ingredient))
+      continue;
+    const i32 entry = info->find_ingredient(held->ingredient);
+    if (!entry) continue;
+    const float needed = ingred_res[held->ingredient].portion_to_purchase(info->get_ingredient(entry).amount);
+    Unit* holder = unit_array[held->holder];
+    if (!holder) continue;
+    for (i32 p = holder->inventory_count(); p >= 1; --p) {
+      if (holder->get_inventory(p) != held) continue;
+      if (holder->inventory_at_least(p, needed)) holder->use_inventory(p, needed);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void UnitChef::use_dish_ingredients(i32 recipe) {
+  const Firm* firm = get_firm();
+  const Recipe* r = recipe_array.is_deleted(recipe) ? nullptr : recipe_array[recipe];
+  FoodMenu* menu =
+      firm && !food_menu_array.is_deleted(firm->food_menu_recno) ? food_menu_array[firm->food_menu_recno] : nullptr;
+  const FoodMenuDish* dish = r && menu ? menu->get_dish(menu->find_dish(u16(recipe))) : nullptr;
+  if (!dish || dish->unit != u16(f.record_no) || !dish->stock_count()) return;
+  std::vector<InventoryRecord*> records;
+  for (i32 k = 1; k <= dish->stock_count(); ++k) records.push_back(dish->get_stock(k));
+  use_recipe_stock(*r, records);
+}
+
+void UnitChef::use_place_ingredients(i32 recipe) {
+  const Recipe* r = recipe_array.is_deleted(recipe) ? nullptr : recipe_array[recipe];
+  if (!r) return;
+  std::vector<InventoryRecord*> records;
+  for (i32 record : view_api().place_inventory()) records.push_back(inventory_array[record]);
+  use_recipe_stock(*r, records);
 }
 
 // ---- roles ----

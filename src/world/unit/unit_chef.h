@@ -78,6 +78,18 @@ class UnitChef : public UnitStaff {
   void learn_recipe(i32 recipe);
   float remembered_type_skill(i32 recipe_class, i32 type) const;
 
+  // ---- food orders ----
+  // Whether the chef may cook the order: it still exists and validates
+  // (with `relink`, a missing dish or drink is first looked up again in the
+  // menu and only a dish or drink still missing refuses it) and no other
+  // living chef holds it.
+  bool can_take_food_order(i32 order, bool relink);
+  // After a dish: the chef learns, then the stock is used (the place
+  // view's contest stock with `from_place`, else the dish's own).
+  void on_recipe_cooked(i32 recipe, bool from_place);
+  void use_dish_ingredients(i32 recipe);
+  void use_place_ingredients(i32 recipe);
+
   // ---- roles ----
   bool has_staff_flag() const;
   bool can_be_apprentice() const;

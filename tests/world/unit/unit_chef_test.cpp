@@ -10,6 +10,12 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_game_link.h"
 #include "world/firm/floor.h"
+#include "world/firm/group.h"
+#include "game/tables/ingred_res.h"
+#include "world/food/food_menu.h"
+#include "world/food/food_order.h"
+#include "world/food/ingredient_array.h"
+#include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
 #include "world/staff/staff_fixture.h"
 #include "world/staff/staff_links.h"
@@ -37,13 +43,18 @@ class UnitChefTest : public stafftest::StaffTest {
   }
   void TearDown() override {
     unit_array.clear();
+    food_order_array.deinit();
+    food_menu_array.deinit();
+    inventory_array.deinit();
+    ingredient_array.deinit();
     recipe_array.deinit();
     UnitChef::reset_constants();
     StaffTest::TearDown();
   }
   std::string extra_constants() override {
     return StaffTest::extra_constants() + "{CHEFSKIL}\n[CATSFCC]" + catsfcc +
-           "\n[CATSASC]1\n[FOODCONS]2\n[COURDIVI]4\n[FOODDIVI]1\n[CATEDIVI]1\n";
+           "\n[CATSASC]1\n[FOODCONS]2\n[COURDIVI]4\n[FOODDIVI]1\n[CATEDIVI]1\n{GAMEPLAY}\n[MCOUNTER]2\n{FOODRATI}\n["
+           "NOSKILL]40\n[FIRMFRMU]1.0\n";
   }
 
   UnitChef& chef(i32 staff_id, i32 x = 3, i32 y = 3) { return *hire(*floor, kUnitChef, staff_id, x, y).as_chef(); }
@@ -331,6 +342,80 @@ TEST_F(UnitChefTest, RestaurantRosterAndCelebrityComeFromTheChefs) {
   record.hired = i16(master.f.record_no);
   EXPECT_EQ(link.staff_celebrity(kMaster), 70);
   record.hired = hired;
+}
+
+// An order of a dish of the restaurant's menu, without a customer.
+TEST_F(UnitChefTest, WhoMayTakeAFoodOrder) {
+  Firm& firm = *floor->get_firm();
+  UnitChef& c = chef(kRossa);
+  UnitChef& other = chef(stafftest::kArno, 5, 3);
+  FoodMenu& menu = *food_menu_array[firm.food_menu_recno];
+  const u16 record = u16(recipe_array.add(steak, false, 0));
+  FoodMenuDish* dish = menu.get_dish(menu.add_dish(record, 18, 1, 0, 0));
+  FoodOrder o;
+  o.init(0, 600, 0, u16(firm.record_no), 1, 18, 0, dish, nullptr);
+  const i32 n = food_order_array.add(o);
+  FoodOrder& order = *food_order_array[n];
+  // Without relinking any fault refuses it, here the missing customer.
+  EXPECT_FALSE(c.can_take_food_order(n, false));
+  EXPECT_TRUE(c.can_take_food_order(n, true));
+  // A dropped dish reference is found again on the menu.
+  order.dish = nullptr;
+  EXPECT_TRUE(c.can_take_food_order(n, true));
+  EXPECT_EQ(order.dish, dish);
+  // Held by another living chef; by this one; by a unit gone.
+  order.chef = u16(other.f.record_no);
+  EXPECT_FALSE(c.can_take_food_order(n, true));
+  order.chef = u16(c.f.record_no);
+  EXPECT_TRUE(c.can_take_food_order(n, true));
+  order.chef = 999;
+  EXPECT_TRUE(c.can_take_food_order(n, true));
+  // The dish off the menu.
+  order.dish = nullptr;
+  menu.remove_dish(menu.find_dish(record), true);
+  EXPECT_FALSE(c.can_take_food_order(n, true));
+  food_order_array.del(n);
+  EXPECT_FALSE(c.can_take_food_order(n, true));
+}
+
+// The assigned chef's dish stock pays for each cooked dish.
+TEST_F(UnitChefTest, CookedDishLearnsAndUsesTheDishStock) {
+  Firm& firm = *floor->get_firm();
+  UnitChef& c = chef(kRossa);
+  UnitChef& holder = chef(stafftest::kArno, 5, 3);
+  FoodMenu& menu = *food_menu_array[firm.food_menu_recno];
+  PlayerGroup& company = *group_array[1]->as_player_group();
+  for (const RecipeIngredEntry& e : recipe_res[steak].ingredients) company.learn_ingredient(e.ingredient);
+  const u16 record = u16(recipe_array.add(steak, true, 0));
+  ASSERT_GT(recipe_array[record]->ingredient_count(), 0);
+  FoodMenuDish& dish = *menu.get_dish(menu.add_dish(record, 18, 1, 0, u16(c.f.record_no)));
+  const u16 beef = u16(ingred_res.search("BEEF"));
+  const RecipeInfo& info = recipe_res[steak];
+  const float needed = ingred_res[beef].portion_to_purchase(info.get_ingredient(info.find_ingredient(beef)).amount);
+  const i32 stock = holder.add_inventory(inventory_kind::ingredient, beef, needed * 1.5f, 90, 1);
+  dish.add_stock(holder.get_inventory(stock)->record);
+  holder.remove_skill(holder.find_skill_entry(steak));
+  c.add_skill(steak, 50);
+
+  c.on_recipe_cooked(record, false);
+  EXPECT_FLOAT_EQ(skill_of(c, steak), 52);
+  EXPECT_FLOAT_EQ(holder.get_inventory(stock)->amount, needed * 0.5f);
+  // Too little left: nothing is taken.
+  c.on_recipe_cooked(record, false);
+  EXPECT_FLOAT_EQ(holder.get_inventory(stock)->amount, needed * 0.5f);
+  // Another chef's cooking leaves the dish's stock alone.
+  holder.get_inventory(stock)->amount = needed * 2;
+  holder.on_recipe_cooked(record, false);
+  EXPECT_FLOAT_EQ(holder.get_inventory(stock)->amount, needed * 2);
+  // The place view's contest stock counts for any chef.
+  struct PlaceViews : RecordingViewApi {
+    std::vector<i32> place_inventory() override { return held; }
+    std::vector<i32> held;
+  } place;
+  SeamSwap<ViewApi> swap{view_api, install_view_api, place};
+  place.held = {i32(holder.get_inventory(stock)->record)};
+  holder.on_recipe_cooked(record, true);
+  EXPECT_FLOAT_EQ(holder.get_inventory(stock)->amount, needed);
 }
 
 class UnitChefSaveTest : public UnitChefTest {
