@@ -90,6 +90,11 @@ class UnitChef : public UnitStaff {
   void use_dish_ingredients(i32 recipe);
   void use_place_ingredients(i32 recipe);
 
+  // The tool-memory slot (1..5) of a tool item type.
+  static i32 tool_slot(i32 tool_item_type);
+  // Clears the slot holding the item; with 0, or when none holds it, all.
+  void clear_tool_memory(u32 item);
+
   // ---- roles ----
   bool has_staff_flag() const;
   bool can_be_apprentice() const;
@@ -130,6 +135,13 @@ class UnitChef : public UnitStaff {
 };
 
 void register_chef_class();
+// The time of a cooking step of the order from its base time, by the
+// cooking method's multiplier; tea and coffee take none.
+void cook_step_time(i32 order, float base, float& out);
+// The PREPARET multiplier of every step's base time.
+float cook_prepare_factor();
+// The COOKMETH multipliers are read on first use and kept; tests forget them.
+void reset_cook_methods();
 // The ten best skills kept in descending order as met: their sum over the
 // count plus one, or over ten once ten are held; 0 for none.
 float top_skill_mean(std::span<const float> skills);

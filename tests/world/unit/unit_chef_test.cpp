@@ -418,6 +418,45 @@ TEST_F(UnitChefTest, CookedDishLearnsAndUsesTheDishStock) {
   EXPECT_FLOAT_EQ(holder.get_inventory(stock)->amount, needed);
 }
 
+TEST_F(UnitChefTest, StepTimesByCookingMethod) {
+  reset_cook_methods();
+  citytest::set_constants(extra_constants() + firmtest::firm_constants() +
+                          "{COOKMETH}\n[PREPARET]1.5\n[CMCHOP]2\n[CMFRY]3\n[CMBOIL]4\n[CMGRILL]5\n[CMMICRO]6\n"
+                          "[CMMIX]7\n[CMBAKE]8\n");
+  const struct {
+    i32 order;
+    float time;
+  } cases[] = {{25, 20},  {26, 30}, {27, 40}, {31, 50}, {34, 60}, {36, 70}, {38, 80}, {111, 80},
+               {113, 80}, {101, 0}, {102, 0}, {103, 0}, {105, 0}, {28, 10}, {99, 10}, {112, 10}};
+  for (const auto& t : cases) {
+    float out = -1;
+    cook_step_time(t.order, 10, out);
+    EXPECT_FLOAT_EQ(out, t.time) << t.order;
+  }
+  EXPECT_FLOAT_EQ(cook_prepare_factor(), 1.5f);
+  // Read once: later changes of the table are not seen.
+  citytest::set_constants(extra_constants() + firmtest::firm_constants() + "{COOKMETH}\n[CMCHOP]9\n");
+  float out = 0;
+  cook_step_time(25, 10, out);
+  EXPECT_FLOAT_EQ(out, 20);
+  reset_cook_methods();
+}
+
+TEST_F(UnitChefTest, ToolMemoryIsClearedBySlotOrWhole) {
+  const struct { i32 type, slot; } slots[] = {{20, 1}, {14, 2}, {17, 3}, {16, 4}, {12, 5}, {0, 5}};
+  for (const auto& s : slots) EXPECT_EQ(UnitChef::tool_slot(s.type), s.slot) << s.type;
+  UnitChef& c = chef(kRossa);
+  const u32 memory[5] = {11, 12, 13, 14, 15};
+  std::copy(std::begin(memory), std::end(memory), c.c.tool_memory);
+  c.clear_tool_memory(13);
+  EXPECT_EQ(std::vector<u32>(c.c.tool_memory, c.c.tool_memory + 5), (std::vector<u32>{11, 12, 0, 14, 15}));
+  c.clear_tool_memory(99);  // held nowhere: all go
+  EXPECT_EQ(std::vector<u32>(c.c.tool_memory, c.c.tool_memory + 5), std::vector<u32>(5, 0));
+  std::copy(std::begin(memory), std::end(memory), c.c.tool_memory);
+  c.clear_tool_memory(0);
+  EXPECT_EQ(std::vector<u32>(c.c.tool_memory, c.c.tool_memory + 5), std::vector<u32>(5, 0));
+}
+
 class UnitChefSaveTest : public UnitChefTest {
  protected:
   // The chef's class parts, as saved.
