@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "api/view_api.h"
+#include "game/game_clock.h"
 #include "game/message_trigger.h"
 #include "game/tables/ingred_res.h"
 #include "game/tables/game_play_res.h"
@@ -23,6 +24,7 @@
 #include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 // Offsets are those of the whole unit object less 1178.
 #define KV_CHEF_FIELDS_LAYOUT(F, Z) \
@@ -321,6 +323,31 @@ bool UnitChef::can_take_food_order(i32 order, bool relink) {
     return false;
   }
   return !(o->chef && o->chef != u16(f.record_no) && chef_of(o->chef));
+}
+
+FoodOrder* UnitChef::get_current_order(bool validate) const {
+  FoodOrder* o = c.order && !food_order_array.is_deleted(c.order) ? food_order_array[c.order] : nullptr;
+  if (!o || o->ordered_at != c.order_minute) return nullptr;
+  return validate && o->validate() != FoodOrder::kValid ? nullptr : o;
+}
+
+void UnitChef::finish_cooking(i32 order) {
+  FoodOrder* o = food_order_array.is_deleted(order) ? nullptr : food_order_array[order];
+  if (!o) return;
+  const float now = game_clock.minute_of_day();
+  o->state = 2;
+  o->cooked_at = now;
+  o->kitchen = u16(choose_work_room());
+  UnitCustomer* customer = UnitCustomer::of(o->customer);
+  if (customer) customer->head.stamps[UnitCustomer::kChefTook] = now;
+  if (!o->has_dish()) return;
+  on_recipe_cooked(o->recipe, false);
+  if (!customer) return;
+  for (i32 i = std::min<i32>(customer->course_count(), UnitCustomer::kMaxCourses); i >= 1; --i)
+    if (customer->course(i).is_active() && customer->get_course_recipe(i) == o->recipe) {
+      customer->set_course_quality(i, u8(o->quality & 0xFF));
+      break;
+    }
 }
 
 void UnitChef::on_recipe_cooked(i32 recipe, bool from_place) {

@@ -10,6 +10,8 @@
 #include "core/record_layout.h"
 #include "world/staff/unit_staff.h"
 
+struct FoodOrder;
+
 // One recipe the chef knows.
 struct ChefSpecialty {
   u16 recipe_id = 0;  // catalogue recipe
@@ -84,6 +86,12 @@ class UnitChef : public UnitStaff {
   // menu and only a dish or drink still missing refuses it) and no other
   // living chef holds it.
   bool can_take_food_order(i32 order, bool relink);
+  // The order the chef cooks; null when its record is gone or was used
+  // again (another order minute), or, with `validate`, no longer valid.
+  FoodOrder* get_current_order(bool validate) const;
+  // The order ready: its ready minute and kitchen room, the customer's
+  // stamp, and for a dish the chef's practice and the course's quality.
+  void finish_cooking(i32 order);
   // After a dish: the chef learns, then the stock is used (the place
   // view's contest stock with `from_place`, else the dish's own).
   void on_recipe_cooked(i32 recipe, bool from_place);
