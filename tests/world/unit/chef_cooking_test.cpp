@@ -31,6 +31,11 @@ class ChefCookingTest : public customertest::CustomerTest {
     c.init(kUnitChef, firm->get_floor_recno(1), 2, 2, UnitLook{});
     return c;
   }
+  UnitCustomer& new_customer() {
+    u32 v = 0;
+    add_visitor(&v);
+    return add_customer(v);
+  }
   // An order of the customer's course `course` for the dish.
   i32 order_for(UnitCustomer& customer, i32 course, FoodMenuDish* dish, FoodMenuBeverage* drink) {
     FoodOrder o;
@@ -42,9 +47,7 @@ class ChefCookingTest : public customertest::CustomerTest {
 };
 
 TEST_F(ChefCookingTest, FinishedDishIsReadyAndGivesTheCourseItsQuality) {
-  u32 v = 0;
-  add_visitor(&v);
-  UnitCustomer& customer = add_customer(v);
+  UnitCustomer& customer = new_customer();
   UnitChef& cook = chef();
   FoodMenu& menu = menu_of(*firm);
   FoodMenuDish* dish = menu.get_dish(add_dish_of_type(4, 12));
@@ -84,9 +87,7 @@ TEST_F(ChefCookingTest, FinishedDishIsReadyAndGivesTheCourseItsQuality) {
 }
 
 TEST_F(ChefCookingTest, FinishedDrinkTeachesNothing) {
-  u32 v = 0;
-  add_visitor(&v);
-  UnitCustomer& customer = add_customer(v);
+  UnitCustomer& customer = new_customer();
   UnitChef& cook = chef();
   FoodMenu& menu = menu_of(*firm);
   const i32 b = menu.find_beverage(tea) ? menu.find_beverage(tea) : menu.add_beverage(tea, 2);
