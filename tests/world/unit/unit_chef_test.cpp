@@ -12,6 +12,7 @@
 #include "world/firm/floor.h"
 #include "world/firm/group.h"
 #include "game/tables/ingred_res.h"
+#include "game/tables/item_res.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
 #include "world/food/ingredient_array.h"
@@ -455,6 +456,16 @@ TEST_F(UnitChefTest, ToolMemoryIsClearedBySlotOrWhole) {
   std::copy(std::begin(memory), std::end(memory), c.c.tool_memory);
   c.clear_tool_memory(0);
   EXPECT_EQ(std::vector<u32>(c.c.tool_memory, c.c.tool_memory + 5), std::vector<u32>(5, 0));
+}
+
+TEST_F(UnitChefTest, ModelAccessoryIsTheFirstHeadItemSharingNineLetters) {
+  EXPECT_EQ(UnitChef::find_model_accessory("TESTTOQUE_TALL"), 0);
+  item_res.add_item_record(13, 0, "TESTTOQUEOTHER", 1, 1, "");  // not a head item
+  const i32 first = item_res.add_item_record(14, 0, "TESTTOQUE_WHITE", 1, 1, "");
+  item_res.add_item_record(14, 0, "TESTTOQUE_BLACK", 1, 1, "");
+  EXPECT_EQ(UnitChef::find_model_accessory("TESTTOQUE_TALL"), first);
+  EXPECT_EQ(UnitChef::find_model_accessory("TESTTOQUX_TALL"), 0);
+  EXPECT_EQ(UnitChef::find_model_accessory(""), 0);
 }
 
 class UnitChefSaveTest : public UnitChefTest {
