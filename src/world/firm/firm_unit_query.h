@@ -1,9 +1,9 @@
 #pragma once
 // What a restaurant's opening, closing and tick steps ask of and tell the
-// unit classes that are not built yet (chefs, staff, and the customers'
+// unit classes that are not built yet (staff, and the customers'
 // opinions, conversations and entry). Until they install theirs, nothing
-// is linked and nothing is told. The unit record itself and the customer
-// class are called directly.
+// is linked and nothing is told. The unit record itself, the customer
+// class and the chef class are called directly.
 #include "platform/types.h"
 
 class FirmUnitQuery {
