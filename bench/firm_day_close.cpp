@@ -34,6 +34,7 @@
 #include "world/food/recipe_array.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ void build_city() {
   // The demo data's constants, as the game loads them.
   game_play_res.load(GamePlayRes::kFile, false);
   FirmArray::load_constants();
-  for (i32 type : {kUnitChef, kUnitServer}) register_unit_class(type, [] { return new Unit; });
+  register_chef_class();
+  register_unit_class(kUnitServer, [] { return new Unit; });
   city_array.add(64, 64, 1);
   group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
   firm_array.init();

@@ -22,6 +22,7 @@
 #include "world/food/game_food_link.h"
 #include "world/staff/staff_links.h"
 #include "world/traffic/traffic_links.h"
+#include "world/unit/unit_chef.h"
 #include "world/unit/unit_customer.h"
 #include "world/unit/unit_links.h"
 
@@ -72,5 +73,6 @@ void install_seams() {
   install_staff_seam(staff_link);
   // The unit classes the factory makes.
   register_customer_class();
+  register_chef_class();
   SeamSlotBase::verify_all();
 }

@@ -1,10 +1,13 @@
 // The units' section of a saved game: the unit array read into an empty
 // array, every unit run through a frame step, the section written again
-// and the array cleared. Customers are made by their class; a plain unit
-// stands for each other type that has a class.
+// and the array cleared. Customers and chefs are made by their classes; a
+// plain unit stands for each other type that has a class.
+#include <algorithm>
+
 #include "fuzz_target.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 #include "world/unit/unit_customer.h"
 
 namespace {
@@ -15,7 +18,10 @@ Unit* unit_section_make() { return new Unit; }
 
 void unit_section_register(bool on) {
   for (i32 type : kUnitSectionTypes) register_unit_class(type, on ? unit_section_make : nullptr);
-  if (on) register_customer_class();
+  if (on) {
+    register_customer_class();
+    register_chef_class();
+  }
 }
 
 void unit_section_run(const u8* data, size_t size) {
@@ -80,6 +86,30 @@ void unit_section_seeds(kvfuzz::Seeds& out) {
     unit_array.clear();
     unit_section_register(false);
     out.push_back({damaged ? "customer_too_many_courses.bin" : "customer.bin", cw.take(), damaged});
+  }
+
+  // A chef with ten history texts, its tool memory and celebrity; the same
+  // with a text count beyond ten.
+  for (bool damaged : {false, true}) {
+    unit_section_register(true);
+    UnitChef& chef = *unit_array[unit_array.add(kUnitChef)]->as_chef();
+    for (i32 i = 0; i < ChefFields::kTexts; ++i) chef.add_history_text(i % 2 ? "won the city contest" : "opened");
+    chef.c.tool_memory[1] = 12;
+    chef.c.celebrity = 40;
+    chef.c.type_skills[3] = 55;
+    ByteWriter cw;
+    unit_array.write(cw);
+    unit_array.clear();
+    unit_section_register(false);
+    kvfuzz::Bytes bytes = cw.take();
+    // The text count word lies 11 bytes into the chef's image, which ends
+    // before the empty specialty list and the first text.
+    if (damaged) {
+      const u8 first[] = {21, 0, 0, 0, 'w', 'o', 'n'};  // the newest text
+      const auto text = std::search(bytes.begin(), bytes.end(), std::begin(first), std::end(first));
+      bytes[size_t(text - bytes.begin()) - 2 - ChefFields::kSize + 11] = ChefFields::kTexts + 1;
+    }
+    out.push_back({damaged ? "chef_too_many_texts.bin" : "chef.bin", bytes, damaged});
   }
 }
 

@@ -18,6 +18,8 @@
 #include "world/firm/ai_rest_script.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 
 Firm::Firm() {
   unit_cursor = 1;
@@ -269,8 +271,15 @@ FirmFacts Firm::firm_facts() const {
   return f;
 }
 
-// Chefs with the staff flag are asked once units exist.
-bool Firm::has_flagged_staff() const { return false; }
+// A main-character chef keeps the restaurant.
+bool Firm::has_flagged_staff() const {
+  for (i32 i = unit_count(); i >= 1; --i) {
+    Unit* unit = unit_array[get_unit(i)];
+    const UnitChef* chef = unit ? unit->as_chef() : nullptr;
+    if (chef && chef->has_staff_flag()) return true;
+  }
+  return false;
+}
 
 bool Firm::rebuild_in_place(const FirmRebuild& to) {
   // The record stays filed where it was: set-up links the upgrade items

@@ -538,7 +538,7 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   StaffRoster gather_staff() const;
   void apply_staff(const StaffRoster& staff);
   void settle_order(const FoodOrder& order, FoodMenu* menu);
-  void settle_dish(FoodMenu& menu, i32 dish, u16 cook, float price);
+  void settle_dish(FoodMenu& menu, i32 dish, UnitChef* cook, float price);
   void settle_beverage(FoodMenu& menu, i32 beverage, float price);
   void staff_month_steps(StaffRoster& staff);
 };

@@ -68,9 +68,8 @@ void Firm::process_appeal() {
 
 std::vector<u8> Firm::chef_popularities() const {
   std::vector<u8> out;
-  FirmUnitQuery& units = firm_unit_query();
   for (i32 i = 1; i <= unit_count(); ++i)
-    if (const u16 unit = get_unit(i); is_chef(unit)) out.push_back(units.chef_popularity(unit));
+    if (const u16 unit = get_unit(i); is_chef(unit)) out.push_back(unit_array[unit]->get_staff_byte());
   return out;
 }
 

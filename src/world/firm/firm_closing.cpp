@@ -23,6 +23,7 @@
 #include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
 #include "world/staff/unit_staff.h"
+#include "world/unit/unit_chef.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 
@@ -107,12 +108,16 @@ void Firm::settle_done_orders(i32 days) {
 
 void Firm::settle_order(const FoodOrder& order, FoodMenu* menu) {
   // The cook must still be a chef of this restaurant.
-  const Unit* cook = unit_array[order.chef];
-  if (!cook || cook->f.unit_type != kUnitChef) return;
+  Unit* unit = unit_array[order.chef];
+  UnitChef* cook = unit ? unit->as_chef() : nullptr;
+  if (!cook) return;
   const Floor* floor = floor_array[cook->f.floor];
   if (!floor || floor->get_firm() != this || !menu) return;
+  // Settled as recorded while the cook may still cook it (a dish or drink
+  // dropped from the menu and put back is found again), else substituted.
+  const bool as_recorded = cook->can_take_food_order(order.record, true);
   if (order.has_dish()) {
-    if (const i32 i = listed_dish(order, *menu)) return settle_dish(*menu, i, order.chef, order.price);
+    if (const i32 i = as_recorded ? listed_dish(order, *menu) : 0) return settle_dish(*menu, i, cook, order.price);
     const Recipe* ordered = recipe_array[order.recipe];
     if (!ordered) return;
     // The least served dish of the same type whose ingredients are all
@@ -127,10 +132,10 @@ void Firm::settle_order(const FoodOrder& order, FoodMenu* menu) {
         continue;
       if (dish->rank > best_rank) best = i, best_rank = dish->rank;
     }
-    if (best) settle_dish(*menu, best, order.chef, menu->get_dish(best)->price());
+    if (best) settle_dish(*menu, best, cook, menu->get_dish(best)->price());
     return;
   }
-  if (const i32 i = listed_beverage(order, *menu)) return settle_beverage(*menu, i, order.price);
+  if (const i32 i = as_recorded ? listed_beverage(order, *menu) : 0) return settle_beverage(*menu, i, order.price);
   const i16 type = drink_type(order.beverage_id);
   std::vector<i32> same;
   for (i32 i = 1; i <= menu->beverage_count(); ++i)
@@ -140,11 +145,12 @@ void Firm::settle_order(const FoodOrder& order, FoodMenu* menu) {
   settle_beverage(*menu, pick, menu->get_beverage(pick)->price());
 }
 
-// The chef's practice of the recipe is the chef units' own record.
-void Firm::settle_dish(FoodMenu& menu, i32 i, u16 cook, float price) {
-  const Recipe* recipe = recipe_array[menu.get_dish(i)->recipe];
+void Firm::settle_dish(FoodMenu& menu, i32 i, UnitChef* cook, float price) {
+  const u16 recipe_record = menu.get_dish(i)->recipe;
+  const Recipe* recipe = recipe_array[recipe_record];
   if (!recipe) return;
-  record_served_dish(i, i16(recipe->food_rating(cook, 0, 1)), price, false, false);
+  record_served_dish(i, i16(recipe->food_rating(u16(cook->f.record_no), 0, 1)), price, false, false);
+  cook->on_recipe_cooked(recipe_record, false);
   add_income(FIN_REVENUE, price, false);
   mirror_income(FIN_REVENUE, price);
   const float cost = recipe->ingredient_cost();
@@ -216,10 +222,10 @@ void Firm::close_month(StaffRoster& staff) {
 
 void Firm::staff_month_steps(StaffRoster& staff) {
   // The working-hours and profit rules move each staff unit's target, last
-  // unit first. A chef with the staff flag is passed over once the chef
-  // class answers for it.
+  // unit first, passing over main-character chefs.
   for (i32 i = unit_count(); i >= 1; --i)
     if (UnitStaff* member = unit_array[get_unit(i)] ? unit_array[get_unit(i)]->as_staff() : nullptr) {
+      if (const UnitChef* chef = member->as_chef(); chef && chef->has_staff_flag()) continue;
       member->add_overtime_morale();
       member->add_profit_morale(last_month_profit());
     }
@@ -260,8 +266,8 @@ void Firm::close_year() {
 // ---- the staff roster ----
 
 // The staff units of the unit list, in its order: wages, skill, the
-// clamped morale the reviews judge, names. The chef class adds its skills,
-// trainees and master flags.
+// clamped morale the reviews judge, names; of chefs also their skills,
+// apprentices and whether they are main characters.
 StaffRoster Firm::gather_staff() const {
   StaffRoster staff;
   for (i32 i = 1; i <= unit_count(); ++i) {
@@ -276,6 +282,16 @@ StaffRoster Firm::gather_staff() const {
     e.skill = member->get_skill();
     e.morale = member->get_morale(true);
     e.name = member->get_name();
+    if (const UnitChef* chef = unit->as_chef()) {
+      e.special = chef->has_staff_flag();
+      e.master = chef->c.main_character != 0;
+      for (i32 k = 1; k <= chef->skill_entry_count(); ++k) {
+        const ChefSpecialty* s = chef->get_skill_entry(k);
+        e.skills.push_back({i16(s->recipe_id), s->skill});
+      }
+      for (u32 k = 0; k < chef->c.apprentice_count && k < u32(ChefFields::kApprentices); ++k)
+        e.trainees.push_back(u16(chef->c.apprentices[k]));
+    }
   }
   return staff;
 }
@@ -288,6 +304,11 @@ void Firm::apply_staff(const StaffRoster& staff) {
     if (!member) continue;
     member->staff.accrued_wages = e.pending_wage;
     member->set_skill(e.skill);
+    // The levels the master chef taught.
+    if (UnitChef* chef = unit->as_chef())
+      for (const ChefSkill& s : e.skills)
+        if (const ChefSpecialty* now = chef->get_skill_entry(chef->find_skill_entry(s.skill)))
+          chef->add_recipe_skill(s.skill, s.level - now->skill);
     if (e.leaving) unit->f.flags |= Unit::kRemoved;
   }
 }

@@ -19,6 +19,7 @@
 #include "world/traffic/walker.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 #include "world/unit/unit_customer.h"
 
 namespace {
@@ -215,8 +216,9 @@ void Firm::process_units() {
 
 bool Firm::remove_leaving_unit(u16 unit) {
   FirmUnitQuery& units = firm_unit_query();
-  const Unit* u = unit_array[unit];
-  if (u && u->f.unit_type == kUnitChef) units.release_trainee(unit);
+  Unit* u = unit_array[unit];
+  if (UnitChef* leaving = u ? u->as_chef() : nullptr; leaving && leaving->c.apprentice_flag)
+    UnitChef::release_apprentice(unit);
   Floor* floor = u ? floor_array[u->f.floor] : nullptr;
   const i32 at = floor ? floor->find_unit(unit) : 0;
   if (!at) {

@@ -1,9 +1,9 @@
 #pragma once
 // What a restaurant's opening, closing and tick steps ask of and tell the
-// unit classes that are not built yet (chefs, staff, and the customers'
-// opinions and conversations). Until they install theirs, nothing
-// is linked and nothing is told. The unit record itself and the customer
-// class are called directly.
+// unit classes that are not built yet (staff, and the customers'
+// opinions and conversations). Until they install theirs, nothing is
+// linked and nothing is told. The unit record itself, the customer class
+// and the chef class are called directly.
 #include "platform/types.h"
 
 class FirmUnitQuery {
@@ -20,8 +20,6 @@ class FirmUnitQuery {
   virtual void unlink_staff(u16) {}
   // The unit's actors and those of the items it carries, released.
   virtual void release_actors(u16) {}
-  // A chef in training freed by the first teaching chef.
-  virtual void release_trainee(u16) {}
   // Whether a chef of the restaurant bears a leaving customer's visitor's
   // name.
   virtual bool chef_named_as_visitor(u16, u32) { return false; }
@@ -29,8 +27,6 @@ class FirmUnitQuery {
   // ---- what the ratings and the appeal read of staff units ----
   // The staff member's skill 0..100 (training raises it).
   virtual float staff_skill(u16) { return 0; }
-  // A chef's popularity byte.
-  virtual u8 chef_popularity(u16) { return 0; }
 };
 
 // The movement sub-step of the restaurant whose units are being run; the

@@ -23,7 +23,7 @@
 #include "world/firm/group.h"
 #include "world/firm/pop_rank.h"
 #include "world/food/food_menu.h"
-#include "world/food/food_unit_query.h"
+#include "world/unit/unit_chef.h"
 #include "world/food/ingredient_array.h"
 #include "world/food/inventory_array.h"
 #include "world/food/list_image.h"
@@ -228,10 +228,22 @@ float Recipe::ingredient_cost() const {
 
 // ---- quality and food rating ----
 
+namespace {
+
+// The restaurant (occupier record) of a living chef unit; 0 when the unit
+// is gone or no chef.
+u16 chef_firm(u16 unit) {
+  Unit* u = unit && !unit_array.is_deleted(unit) ? unit_array[unit] : nullptr;
+  const Firm* firm = u && u->as_chef() ? u->get_firm() : nullptr;
+  return firm ? firm->record_no : 0;
+}
+
+}  // namespace
+
 template <typename StockQuality>
 float Recipe::weighed_quality(u16 chef, StockQuality&& stock_quality) const {
   RecipeInfo& info = recipe_res[catalogue_id];
-  const bool cooking = chef && food_unit_query().chef_firm(chef) != 0;
+  const bool cooking = chef && chef_firm(chef) != 0;
   float q_sum = 0;
   for (i32 i = i32(info.ingredients.size()); i >= 1; --i) {
     const float importance = info.ingredient_importance(i);
@@ -251,7 +263,7 @@ float Recipe::weighed_quality(u16 chef, StockQuality&& stock_quality) const {
 float Recipe::ingredient_quality(u16 chef) const {
   const Firm* firm = nullptr;
   if (chef)
-    if (Occupier* o = occupier_array[food_unit_query().chef_firm(chef)]) firm = o->as_firm();
+    if (Occupier* o = occupier_array[chef_firm(chef)]) firm = o->as_firm();
   const FoodMenu* menu = firm ? food_menu_array[firm->food_menu_recno] : nullptr;
   const FoodMenuDish* dish = menu ? menu->get_dish(menu->find_dish(record)) : nullptr;
   const bool assigned = dish && dish->unit && dish->unit == chef;
@@ -292,9 +304,9 @@ float Recipe::quality_stars(u16 chef, bool by_food_rating, bool from_place) cons
 i32 Recipe::food_rating(u16 chef, i32 from_place, i32 skill_mode) const {
   if (from_place != 0 && from_place != 1) return 0;
   const i32 no_skill = food_constants::no_skill();
-  const i32 skill = chef && food_unit_query().chef_firm(chef)
-                        ? food_unit_query().chef_recipe_skill(chef, catalogue_id, skill_mode)
-                        : no_skill;
+  i32 skill = no_skill;
+  if (UnitChef* cook = chef_firm(chef) ? unit_array[chef]->as_chef() : nullptr)
+    cook->get_recipe_skill(record, skill_mode != 0, skill);
   const float q = from_place ? place_ingredient_quality(chef) : ingredient_quality(chef);
   return i32((float(recipe_res[catalogue_id].base_value) + q + float(skill)) / 3);
 }

@@ -3,6 +3,8 @@
 #include "game/tables/opinion_res.h"
 #include "game/tables/staff_res.h"
 #include "world/firm/pop_rank.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 
 i32 StaffGameLink::staff_popularity_position(i16 staff) {
   const StaffInfo* record = staff_res[staff];
@@ -17,4 +19,11 @@ void StaffGameLink::load(ResStep step) {
 
 void StaffGameLink::release(ResStep step) {
   if (step == ResStep::opinion_res) opinion_res.deinit();
+}
+
+i32 StaffGameLink::staff_celebrity(i16 staff) {
+  const StaffInfo* record = staff_res[staff];
+  Unit* unit = record && record->hired_unit() > 0 ? unit_array[record->hired_unit()] : nullptr;
+  const UnitChef* chef = unit ? unit->as_chef() : nullptr;
+  return chef ? chef->celebrity() : 0;
 }

@@ -18,8 +18,8 @@ class StaffGameLink final : public GameStaffSeam {
   void rand_cust_next_month() override {}
   // The ranking place of the unit hired on the record; 0 without one.
   i32 staff_popularity_position(i16 staff) override;
-  // The hired chef's celebrity: the chef class owns it, 0 until it exists.
-  i32 staff_celebrity(i16) override { return 0; }
+  // The hired chef's celebrity; 0 when the person is no hired chef.
+  i32 staff_celebrity(i16 staff) override;
   i32 opinion_record_count() override { return 0; }
 };
 

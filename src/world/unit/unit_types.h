@@ -5,6 +5,7 @@
 
 class Unit;
 class UnitArray;
+class UnitChef;
 struct UnitLook;
 struct UnitDestination;
 

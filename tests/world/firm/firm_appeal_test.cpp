@@ -93,7 +93,8 @@ TEST_F(FirmAppealTest, FirmAppealChefTargetFromTheThreeMostFamous) {
                     {3, firmtest::kWaiterUnit},
                     {4, firmtest::kChefUnit},
                     {5, firmtest::kChefUnit}});
-  staff.fame = {{1, 50}, {2, 90}, {3, 100}, {4, 30}, {5, 10}};
+  for (auto [unit, fame] : {std::pair{1, 50}, {2, 90}, {4, 30}, {5, 10}})
+    unit_array[unit]->as_chef()->staff.reputation = u8(fame);
   for (u16 u : {1, 2, 3, 4, 5}) f.add_unit(u);
   EXPECT_FLOAT_EQ(f.calc_chef_appeal_target(), (90 + 50 * 0.5f + 30 * 0.25f) / 2);
   // Fewer chefs leave the rest of the output alone.

@@ -17,6 +17,7 @@
 #include "world/food/food_menu_fixture.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ class FirmClosingTest : public foodtest::MenuTest {
     MenuTest::SetUp();
     group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
     group_array.add_group(3, "Rival Co", "RC", ColorRGBA(255, 0, 0, 255));
-    register_unit_class(kUnitChef, [] { return new Unit; });
+    register_chef_class();
+    UnitChef::reset_constants();
     misc.set_seed(77);
   }
   void TearDown() override {
@@ -96,7 +98,11 @@ class FirmClosingTest : public foodtest::MenuTest {
     recipe_array[r]->add_ingredient(u16(ingred_res.search("BEEF")), 60, 1.5f, 1, 0);
     return r;
   }
-  std::string extra_constants() override { return "{MAINTAIN}\n[MAINCON2]0.01\n" + MenuTest::extra_constants(); }
+  std::string extra_constants() override {
+    return "{MAINTAIN}\n[MAINCON2]0.01\n{CHEFSKIL}\n[CATSFCC]0\n[CATSASC]1\n[FOODCONS]2\n[COURDIVI]4\n[FOODDIVI]1\n"
+           "[CATEDIVI]1\n" +
+           MenuTest::extra_constants();
+  }
   static u16 wine() { return u16(beverage_res.search("WWINE")); }
 };
 
@@ -163,6 +169,9 @@ TEST_F(FirmClosingTest, FirmClosingSeveralDaysWithKnownNumbers) {
   const float fees = 5 + 2 * 5;
   const float cost_of_staff = 200 + 80 + 60 + 2 * maintenance;
   EXPECT_EQ(menu.get_dish(steak_dish)->sales, 2 + 2 + 4);
+  // The cook practised each dish the three-day step settled (FOODCONS 2).
+  const UnitChef& chef = *unit_array[kCook]->as_chef();
+  EXPECT_FLOAT_EQ(chef.get_skill_entry(chef.find_skill_entry(steak))->skill, 4 * 2.0f);
   EXPECT_EQ(menu.section(FoodMenu::kLunch)->customers[kThisMenuMonth], 6);
   EXPECT_FLOAT_EQ(f.month_totals[FIN_REVENUE], revenue);
   EXPECT_FLOAT_EQ(f.month_totals[FIN_FOOD_COST], food);

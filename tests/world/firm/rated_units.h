@@ -1,7 +1,7 @@
 #pragma once
 // Staff units as the ratings and the appeal read them: real units of the
-// given types (the restaurant reads a unit's type from the unit), their
-// skill and popularity answered from maps until staff classes exist.
+// given types (the restaurant reads a unit's type from the unit), chefs of
+// the chef class; their skill answered from a map.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +12,7 @@
 #include "world/firm/firm_unit_query.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 
 namespace firmtest {
 
@@ -22,21 +23,22 @@ class RatedUnits : public FirmUnitQuery {
     for (i32 type : types_) register_unit_class(type, nullptr);
   }
   float staff_skill(u16 unit) override { return skills.count(unit) ? skills[unit] : 0; }
-  u8 chef_popularity(u16 unit) override { return fame.count(unit) ? fame[unit] : 0; }
 
   // One unit of each type in order, filed as units 1, 2, ... of an empty
   // unit array; `on_floor` is the storey each stands on.
   void make_units(const std::vector<std::pair<u16, i32>>& units, u16 on_floor = 0) {
     for (const auto& [recno, type] : units) {
       types_.insert(type);
-      register_unit_class(type, [] { return new Unit; });
+      if (type == kUnitChef)
+        register_chef_class();
+      else
+        register_unit_class(type, [] { return new Unit; });
       ASSERT_EQ(unit_array.add(type), recno);
       unit_array[recno]->f.floor = on_floor;
     }
   }
 
   std::map<u16, float> skills;
-  std::map<u16, u8> fame;
 
  private:
   std::set<i32> types_;

@@ -3,7 +3,6 @@
 // restaurants of the Steakhouse cuisine, each with its food menu, the
 // demo recipes and beverages, and units answered by a recording double.
 #include <algorithm>
-#include <map>
 #include <vector>
 
 #include "game/tables/beverage_res.h"
@@ -12,36 +11,16 @@
 #include "world/firm/franchise.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
-#include "world/food/food_unit_query.h"
 #include "world/food/ingredient_array.h"
 #include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
 
 namespace foodtest {
 
-// Chefs and their restaurants and their skills, as units will answer them.
-class RecordingUnits : public FoodUnitQuery {
- public:
-  u16 chef_firm(u16 unit) override { return chefs.count(unit) ? chefs[unit] : 0; }
-  i32 chef_recipe_skill(u16 unit, u16 catalogue_id, i32 mode) override {
-    skill_asks.push_back({unit, catalogue_id, mode});
-    return skill;
-  }
-
-  std::map<u16, u16> chefs;
-  i32 skill = 0;
-  struct SkillAsk {
-    u16 unit, recipe;
-    i32 mode;
-  };
-  std::vector<SkillAsk> skill_asks;
-};
-
 class MenuTest : public firmtest::FirmTest {
  protected:
   void SetUp() override {
     FirmTest::SetUp();
-    install_food_unit_query(&units);
     new_city(16, 16, &city);
     steak = u16(recipe_res.search("STEAK1"));
     soup = u16(recipe_res.search("SOUP1"));
@@ -51,7 +30,6 @@ class MenuTest : public firmtest::FirmTest {
     ASSERT_TRUE(steak > 0 && soup > 0 && fish > 0 && tea > 0 && beer > 0);
   }
   void TearDown() override {
-    install_food_unit_query(nullptr);
     food_order_array.deinit();
     food_menu_array.deinit();
     recipe_array.deinit();
@@ -70,7 +48,6 @@ class MenuTest : public firmtest::FirmTest {
 
   // Public for the case tables' functions.
  public:
-  RecordingUnits units;
   u16 city = 0;
   u16 steak = 0, soup = 0, fish = 0, tea = 0, beer = 0;
 };

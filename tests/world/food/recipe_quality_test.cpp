@@ -7,9 +7,12 @@
 #include "food_menu_fixture.h"
 #include "game/tables/game_play_res.h"
 #include "game/tables/ingred_res.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
 #include "world/food/recipe_research.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 
 namespace {
 
@@ -22,17 +25,35 @@ class RecipeQualityTest : public foodtest::MenuTest {
     firm = &menu_firm(1, &firm_record);
     record = recipe(steak);
     base = float(recipe_res[steak].base_value);
+    // Units 1..9 on the restaurant's storey: 7 and 8 chefs, the others
+    // plain units (9 holds stock).
+    register_chef_class();
+    register_unit_class(kUnitPorter, [] { return new Unit; });
+    auto* storey = new Floor;
+    storey->init_for_firm(firm_record, 1, nullptr, Floor::ImageKind::flc);
+    floor_array.add(storey);
+    for (i32 n = 1; n <= 9; ++n) {
+      const i32 type = n == 7 || n == 8 ? kUnitChef : kUnitPorter;
+      unit_array[unit_array.add(type)]->init(type, storey->floor_recno, n, 2, UnitLook{});
+    }
   }
   void TearDown() override {
+    unit_array.clear();
+    register_unit_class(kUnitChef, nullptr);
+    register_unit_class(kUnitPorter, nullptr);
+    floor_array.deinit();
     for (size_t i = 0; i < saved_importance.size(); ++i)
       recipe_res[steak].ingredients[i].importance = saved_importance[i];
     MenuTest::TearDown();
   }
+  std::string extra_constants() override {
+    return MenuTest::extra_constants() + "{CHEFSKIL}\n[CATSFCC]0\n[CATSASC]1\n";
+  }
   Recipe& r() { return *recipe_array[record]; }
+  static UnitChef& chef(i32 unit) { return *unit_array[unit]->as_chef(); }
   // The dish of the recipe on the restaurant's menu, cooked by unit 7,
   // with beef of quality 90 set aside by unit 9.
   i32 set_aside_beef(float amount) {
-    units.chefs[7] = firm_record;
     FoodMenu& menu = menu_of(*firm);
     FoodMenuDish& dish = *menu.get_dish(menu.add_dish(record, 18, 1, 0, 7));
     const i32 stock = inventory_array.add(inventory_kind::ingredient, beef, amount, 90, 1, 9);
@@ -70,31 +91,33 @@ TEST_F(RecipeQualityTest, RecipeIngredientQualityUsesTheAssignedChefsStock) {
       {"no longer held", 7, {}, needed_beef(), plain},
       {"another chef", 8, {stock}, needed_beef(), plain},
   };
-  units.chefs[8] = firm_record;
-  // The stock's holder, unit 9, a plain unit.
-  register_unit_class(kUnitPorter, [] { return new Unit; });
-  while (unit_array.size() < 9) unit_array.add(kUnitPorter);
   for (const Case& c : cases) {
     unit_array[9]->inventory.assign(c.held.begin(), c.held.end());
     inventory_array[stock]->amount = c.amount;
     EXPECT_FLOAT_EQ(r().ingredient_quality(c.chef), c.expected) << c.what;
   }
-  unit_array.clear();
-  register_unit_class(kUnitPorter, nullptr);
+  // A unit that is no chef uses no stock.
+  unit_array[9]->inventory = {decltype(unit_array[9]->inventory)::value_type(stock)};
+  EXPECT_FLOAT_EQ(r().ingredient_quality(9), plain);
 }
 
 TEST_F(RecipeQualityTest, RecipeFoodRatingWithAndWithoutAChef) {
   const float q = r().ingredient_quality(0);
   EXPECT_EQ(r().food_rating(0, 0, 1), i32((base + q + 40) / 3));  // NOSKILL
   EXPECT_EQ(r().food_rating(0, 2, 1), 0);
-  units.chefs[7] = firm_record;
-  units.skill = 70;
-  EXPECT_EQ(r().food_rating(7, 0, 3), i32((base + q + 70) / 3));
-  ASSERT_EQ(units.skill_asks.size(), 1u);
-  EXPECT_EQ(units.skill_asks[0].recipe, steak);
-  EXPECT_EQ(units.skill_asks[0].mode, 3);
-  // A unit that is no chef counts as none.
-  EXPECT_EQ(r().food_rating(8, 0, 1), i32((base + q + 40) / 3));
+  // The chef's skill for the recipe, plain and (any non-zero mode) scaled
+  // by its morale.
+  chef(7).add_skill(steak, 70);
+  EXPECT_EQ(r().food_rating(7, 0, 0), i32((base + q + 70) / 3));
+  i32 scaled = 0;
+  chef(7).get_recipe_skill(record, true, scaled);
+  EXPECT_EQ(r().food_rating(7, 0, 3), i32((base + q + float(scaled)) / 3));
+  // A chef without the recipe has skill 0; a unit that is no chef counts
+  // as none, and so does a chef outside a restaurant.
+  EXPECT_EQ(r().food_rating(8, 0, 0), i32((base + q) / 3));
+  EXPECT_EQ(r().food_rating(9, 0, 1), i32((base + q + 40) / 3));
+  unit_array[8]->f.floor = 0;
+  EXPECT_EQ(r().food_rating(8, 0, 0), i32((base + q + 40) / 3));
 }
 
 TEST_F(RecipeQualityTest, RecipeZeroImportanceCountsNothingAndStarsFollow) {
@@ -111,12 +134,12 @@ TEST_F(RecipeQualityTest, RecipePlaceQualityUsesThePlaceStock) {
     std::vector<i32> held;
   } place;
   SeamSwap<ViewApi> swap{view_api, install_view_api, place};
-  units.chefs[7] = firm_record;
+  chef(7).add_skill(steak, 55);
   const i32 stock = inventory_array.add(inventory_kind::ingredient, beef, needed_beef(), 80, 1, 3);
   place.held = {stock};
   EXPECT_FLOAT_EQ(r().place_ingredient_quality(7), 60 * 80 + 20 * 60);
   EXPECT_FLOAT_EQ(r().place_ingredient_quality(0), 60 * 60 + 20 * 60);
-  EXPECT_EQ(r().food_rating(7, 1, 1), i32((base + 60 * 80 + 20 * 60 + units.skill) / 3));
+  EXPECT_EQ(r().food_rating(7, 1, 0), i32((base + 60 * 80 + 20 * 60 + 55) / 3));
 }
 
 // ---- saved forms ----
