@@ -24,6 +24,7 @@
 #include "world/food/food_menu.h"
 #include "world/food/recipe_array.h"
 #include "world/unit/unit.h"
+#include "world/staff/unit_staff.h"
 #include "world/unit/unit_array.h"
 
 namespace firm_late {
@@ -167,19 +168,19 @@ float Firm::add_food_rating(float score, bool keep_count) {
 
 Firm::FrontStaffSkills Firm::front_staff_skills() const {
   FrontStaffSkills out;
-  FirmUnitQuery& units = firm_unit_query();
   for (i32 i = 1; i <= unit_count(); ++i) {
-    const u16 unit = get_unit(i);
-    const Unit* u = unit_array[unit];
-    switch (u ? i32(u->f.unit_type) : 0) {
+    Unit* u = unit_array[get_unit(i)];
+    UnitStaff* member = u ? u->as_staff() : nullptr;
+    if (!member) continue;
+    switch (u->f.unit_type) {
       case kUnitServer:
-        out.waiters.push_back(units.staff_skill(unit));
+        out.waiters.push_back(member->get_skill());
         break;
       case kUnitCaptain:
-        out.captains.push_back(units.staff_skill(unit));
+        out.captains.push_back(member->get_skill());
         break;
       case kUnitReceptionist:
-        out.receptionists.push_back(units.staff_skill(unit));
+        out.receptionists.push_back(member->get_skill());
         break;
       default:
         break;

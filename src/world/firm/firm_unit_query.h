@@ -23,10 +23,6 @@ class FirmUnitQuery {
   // Whether a chef of the restaurant bears a leaving customer's visitor's
   // name.
   virtual bool chef_named_as_visitor(u16, u32) { return false; }
-
-  // ---- what the ratings and the appeal read of staff units ----
-  // The staff member's skill 0..100 (training raises it).
-  virtual float staff_skill(u16) { return 0; }
 };
 
 // The movement sub-step of the restaurant whose units are being run; the

@@ -185,7 +185,7 @@ TEST_F(FirmRatingsTest, FirmRatingsServiceOfTheFrontStaff) {
                     {2, firmtest::kWaiterUnit},
                     {3, firmtest::kReceptionistUnit},
                     {4, firmtest::kChefUnit}});
-  staff.skills = {{1, 80}, {2, 40}, {3, 100}, {4, 100}};
+  staff.set_skills({{1, 80}, {2, 40}, {3, 100}, {4, 100}});
   for (u16 u : {1, 2, 3, 4}) f.add_unit(u);
   // Waiters: mean 60 x 2/4; receptionist 100 x 1/4; no captain adds 0.
   EXPECT_FLOAT_EQ(f.calc_service_rating(), 55);

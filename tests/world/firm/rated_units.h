@@ -1,7 +1,7 @@
 #pragma once
 // Staff units as the ratings and the appeal read them: real units of the
-// given types (the restaurant reads a unit's type from the unit), chefs of
-// the chef class; their skill answered from a map.
+// given types (the restaurant reads a unit's type and skill from the unit):
+// chefs of the chef class, the other staff of the staff base.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "world/firm/firm_unit_query.h"
+#include "world/staff/unit_staff.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
@@ -22,8 +23,6 @@ class RatedUnits : public FirmUnitQuery {
     unit_array.clear();
     for (i32 type : types_) register_unit_class(type, nullptr);
   }
-  float staff_skill(u16 unit) override { return skills.count(unit) ? skills[unit] : 0; }
-
   // One unit of each type in order, filed as units 1, 2, ... of an empty
   // unit array; `on_floor` is the storey each stands on.
   void make_units(const std::vector<std::pair<u16, i32>>& units, u16 on_floor = 0) {
@@ -32,13 +31,16 @@ class RatedUnits : public FirmUnitQuery {
       if (type == kUnitChef)
         register_chef_class();
       else
-        register_unit_class(type, [] { return new Unit; });
+        register_unit_class(type, [] { return static_cast<Unit*>(new UnitStaff); });
       ASSERT_EQ(unit_array.add(type), recno);
       unit_array[recno]->f.floor = on_floor;
     }
   }
 
-  std::map<u16, float> skills;
+  // The staff units' skills, by unit.
+  void set_skills(const std::map<u16, float>& skills) {
+    for (const auto& [recno, skill] : skills) unit_array[recno]->as_staff()->set_skill(skill);
+  }
 
  private:
   std::set<i32> types_;
