@@ -56,6 +56,15 @@ class ObjectArray {
     }
   }
 
+  // The queue of free slots, written after the slots: a count, then per
+  // entry its slot and deletion time.
+  void write_free_queue(ByteWriter& w) const {
+    w.put_u32(u32(slots_.empty_count()));
+    for (i32 i = 0; i < slots_.empty_count(); ++i) {
+      w.put_u32(slots_.empty_slot(i)->slot);
+      w.put_u32(slots_.empty_slot(i)->deleted_at);
+    }
+  }
   // The queue of free slots after the slots of a saved array: a count,
   // then per entry its slot and deletion time (the array keeps no clock).
   // Each must be an empty slot within 1..count, named once; they are

@@ -32,20 +32,11 @@ void FloorArray::deinit() {
 }
 
 void FloorArray::write(ByteWriter& w) const {
-  const DynArrayB& slots = slots_.slots();
-  w.put_i16(i16(slots.size()));
-  for (i32 recno = 1; recno <= slots.size(); ++recno) {
-    const Floor* floor = slots_.get(recno);
-    w.put_u8(floor ? 0 : 1);
-    if (!floor) continue;
-    w.put_u8(floor->floor_kind);
-    floor->write(w);
-  }
-  w.put_u32(u32(slots.empty_count()));
-  for (i32 i = 0; i < slots.empty_count(); ++i) {
-    w.put_u32(slots.empty_slot(i)->slot);
-    w.put_u32(slots.empty_slot(i)->deleted_at);
-  }
+  slots_.write_slots(w, [&](const Floor& floor) {
+    w.put_u8(floor.floor_kind);
+    floor.write(w);
+  });
+  slots_.write_free_queue(w);
 }
 
 bool FloorArray::read(ByteReader& r) {

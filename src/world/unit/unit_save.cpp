@@ -112,20 +112,11 @@ bool Unit::read(File& file) {
 // ---- the array ----
 
 void UnitArray::write(ByteWriter& w) const {
-  const DynArrayB& slots = units_.slots();
-  w.put_i16(i16(slots.size()));
-  for (i32 recno = 1; recno <= slots.size(); ++recno) {
-    const Unit* unit = units_.get(recno);
-    w.put_u8(unit ? 0 : 1);
-    if (!unit) continue;
-    w.put_u16(unit->f.unit_type);
-    unit->write_parts(w);
-  }
-  w.put_u32(u32(slots.empty_count()));
-  for (i32 i = 0; i < slots.empty_count(); ++i) {
-    w.put_u32(slots.empty_slot(i)->slot);
-    w.put_u32(slots.empty_slot(i)->deleted_at);
-  }
+  units_.write_slots(w, [&](const Unit& unit) {
+    w.put_u16(unit.f.unit_type);
+    unit.write_parts(w);
+  });
+  units_.write_free_queue(w);
 }
 
 bool UnitArray::read(ByteReader& r) {
