@@ -26,6 +26,7 @@
 #include "world/city/city.h"
 #include "world/city/city_map.h"
 #include "world/traffic/car.h"
+#include "world/traffic/car_removal_plain.h"
 #include "world/traffic/car_array.h"
 #include "world/traffic/road_city.h"
 #include "world/traffic/road_intersect.h"
@@ -116,21 +117,9 @@ Run measure(City& city, i32 cars, i16 speed, double seconds) {
   return r;
 }
 
-// The removal pass as the literal walk: a sorted insertion list.
+// The removal pass as the literal walk.
 void literal_removals(City& city, i32 excess) {
-  std::vector<Car*> sorted;
-  for (i32 i = city.get_car_count() - 1; i >= 0; --i) {
-    Car* c = car_array[i32(city.cars[size_t(i)])];
-    if (c->remove) {
-      --excess;
-      continue;
-    }
-    auto at = sorted.begin();
-    while (at != sorted.end() && (*at)->last_seen < c->last_seen) ++at;
-    sorted.insert(at, c);
-  }
-  for (Car* c : sorted)
-    if (excess > 0) c->remove = 1, --excess;
+  for (Car* c : cartest::literal_removal_picks(city, excess)) c->remove = 1;
 }
 
 // 2,000 frames from an empty city with the given walks: the cars of the

@@ -84,6 +84,14 @@ void open_demo_set(std::initializer_list<const char*> names = {});
 // under MAP/NAME/ of the working folder: what adding a city of it reads.
 void write_blank_scene_map(const std::string& name, int w, int h);
 
+// The gameplay constants a city reads when it is made (with the land cost
+// of its buildings when asked), `extra` appended, parsed as the game's
+// constant text.
+void parse_city_constants(bool land_cost = false, const std::string& extra = "");
+
+// The demo road kit's lane file, written to the working folder and loaded.
+void load_demo_road_lanes();
+
 // The tables and constants a 6 x 5-tile demo Harbourton with buildings and
 // restaurants reads, loaded, with `extra_constants` appended to the
 // gameplay text; adding city record 1 then makes it.

@@ -14,6 +14,7 @@
 #include "game/tables/city_res.h"
 #include "game/tables/building_res.h"
 #include "lib/content_build.h"
+#include "lib/road_kit.h"
 #include "lib/dbf_writer.h"
 #include "lib/scene_map_source.h"
 #include "lib/set_writer.h"
@@ -23,6 +24,7 @@
 #include "platform/image/image.h"
 #include "platform/message_box.h"
 #include "support/silent_seams.h"
+#include "world/traffic/road_res_2.h"
 
 namespace kvfuzz {
 
@@ -141,6 +143,20 @@ void write_blank_scene_map(const std::string& name, int w, int h) {
     write_input("MAP/" + name + "/" + file, bytes.data(), bytes.size());
 }
 
+void parse_city_constants(bool land_cost, const std::string& extra) {
+  const std::string constants =
+      "{CITY}\n[RENTINX]5\n{DEMAND}\n[AVEORAT]60\n[MULTIEF]2\n[MAXADDDE]10\n{MOUSELIM}\n[scoffset]128/512\n"
+      "{GAMEPLAY}\n[MCOUNTER]10\n" +
+      std::string(land_cost ? "{BUILDING}\n[LACOCON1]0.8\n[LACOCON2]0.2\n[AVLACORG]3\n[ACLACOCO]0.5\n" : "") + extra;
+  game_play_res.parse(constants.c_str(), u32(constants.size()), "seed");
+}
+
+void load_demo_road_lanes() {
+  const auto kit = kvtools::read_road_kit(source_path("content/RESOURCE/ROADLANE.RES.roadkit"));
+  const Bytes lanes = kvtools::make_road_lane_res(kit);
+  road_res_2.init(write_input("ROADLANE.RES", lanes.data(), lanes.size()).c_str());
+}
+
 void open_demo_harbourton(const std::string& extra_constants) {
   open_demo_set({"COUNTRY", "CITY", "RECIPE", "RECIPCLS", "RECIPTYP", "FIRM", "BUILDING"});
   write_blank_scene_map("HARBOUR", 6, 5);
@@ -148,11 +164,7 @@ void open_demo_harbourton(const std::string& extra_constants) {
   firm_res.init_code();
   building_res.init();
   city_res.init();
-  const std::string constants =
-      "{CITY}\n[RENTINX]5\n{DEMAND}\n[AVEORAT]60\n[MULTIEF]2\n[MAXADDDE]10\n{BUILDING}\n[LACOCON1]0.8\n"
-      "[LACOCON2]0.2\n[AVLACORG]3\n[ACLACOCO]0.5\n{MOUSELIM}\n[scoffset]128/512\n{GAMEPLAY}\n[MCOUNTER]10\n" +
-      extra_constants;
-  game_play_res.parse(constants.c_str(), u32(constants.size()), "seed");
+  parse_city_constants(true, extra_constants);
 }
 
 Bytes read_file(const std::string& name) {

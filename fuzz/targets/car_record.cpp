@@ -41,13 +41,8 @@ City& car_record_city() {
     country_res.init();
     city_res.init();
     car_res.init();
-    const std::string constants =
-        "{CITY}\n[RENTINX]5\n{DEMAND}\n[AVEORAT]60\n[MULTIEF]2\n[MAXADDDE]10\n{MOUSELIM}\n[scoffset]128/512\n"
-        "{GAMEPLAY}\n[MCOUNTER]10\n";
-    game_play_res.parse(constants.c_str(), u32(constants.size()), "seed");
-    const auto kit = kvtools::read_road_kit(kvfuzz::source_path("content/RESOURCE/ROADLANE.RES.roadkit"));
-    const kvfuzz::Bytes lanes = kvtools::make_road_lane_res(kit);
-    road_res_2.init(kvfuzz::write_input("ROADLANE.RES", lanes.data(), lanes.size()).c_str());
+    kvfuzz::parse_city_constants();
+    kvfuzz::load_demo_road_lanes();
     City& c = *city_array[city_array.add(64, 64, 1)];
     c.build_from_map(u32(-1) & ~u32(CityMapNode::kLoadTerrain));
     const u32 straight = u32(road_res_2.find_model("ROAD_STRAIGHT"));

@@ -21,10 +21,7 @@ void city_file_world() {
   country_res.init();
   city_res.init();
   land_tex_res.init();
-  const std::string constants =
-      "{CITY}\n[RENTINX]5\n{DEMAND}\n[AVEORAT]60\n[MULTIEF]2\n[MAXADDDE]10\n{BUILDING}\n[LACOCON1]0.8\n"
-      "[LACOCON2]0.2\n[AVLACORG]3\n[ACLACOCO]0.5\n{MOUSELIM}\n[scoffset]128/512\n{GAMEPLAY}\n[MCOUNTER]10\n";
-  game_play_res.parse(constants.c_str(), u32(constants.size()), "seed");
+  kvfuzz::parse_city_constants(true);
 }
 
 void city_file_clear() {

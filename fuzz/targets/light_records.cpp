@@ -28,10 +28,7 @@ void light_records_world() {
     city_res.init();
     traffic_light_res.init();
     street_light_res.init();
-    const std::string constants =
-        "{CITY}\n[RENTINX]5\n{DEMAND}\n[AVEORAT]60\n[MULTIEF]2\n[MAXADDDE]10\n{MOUSELIM}\n[scoffset]128/512\n"
-        "{GAMEPLAY}\n[MCOUNTER]10\n";
-    game_play_res.parse(constants.c_str(), u32(constants.size()), "seed");
+    kvfuzz::parse_city_constants();
     city_array.add(8, 8, 1);
     return true;
   }();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "car_fixture.h"
+#include "world/traffic/car_removal_plain.h"
 #include "path/path_nodes.h"
 #include "world/traffic/traffic_links.h"
 
@@ -10,22 +11,10 @@ namespace {
 
 using cartest::CarTest;
 
-// The removal pass as a sorted insertion, walked from the last entry.
+// The numbers of the cars the literal removal walk flags.
 std::vector<u32> literal_removals(const City& city, i32 excess) {
-  std::vector<Car*> sorted;
-  for (i32 i = city.get_car_count() - 1; i >= 0; --i) {
-    Car* c = car_array[i32(city.cars[size_t(i)])];
-    if (c->remove) {
-      --excess;
-      continue;
-    }
-    auto at = sorted.begin();
-    while (at != sorted.end() && (*at)->last_seen < c->last_seen) ++at;
-    sorted.insert(at, c);
-  }
   std::vector<u32> out;
-  for (Car* c : sorted)
-    if (excess > 0) out.push_back(c->number), --excess;
+  for (const Car* c : cartest::literal_removal_picks(city, excess)) out.push_back(c->number);
   return out;
 }
 
