@@ -56,6 +56,28 @@ class ObjectArray {
     }
   }
 
+  // Reads what write_slots and write_free_queue wrote into an empty array:
+  // read_one(recno) answers the object read for a live slot, or null to
+  // refuse the section. False at a short or damaged section; the objects
+  // filed so far stay for the caller to release.
+  template <typename Fn>
+  bool read_slots(ByteReader& r, Fn&& read_one) {
+    const i16 count = r.take_i16();
+    if (!r.ok() || count < 0) return false;
+    for (i32 recno = 1; recno <= count; ++recno) {
+      const u8 deleted = r.take_u8();
+      if (!r.ok()) return false;
+      if (deleted) {
+        slots_.add_zeroed(1);
+        continue;
+      }
+      T* object = read_one(recno);
+      if (!object) return false;
+      add(object);
+    }
+    return read_free_queue(r, count);
+  }
+
   // The queue of free slots, written after the slots: a count, then per
   // entry its slot and deletion time.
   void write_free_queue(ByteWriter& w) const {

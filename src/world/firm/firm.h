@@ -508,6 +508,7 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   static u16 list_at(const DynArray& list, i32 i);
   void settle(i16 category, float& pending);
   void set_placement(const Vector3& position, i32 width, i32 height);
+  bool close_when_empty();
 
   // Steps that later work fills; each is empty until then.
   void mark_rival() {}  // the Building flag byte for a rival: the city's Building names no such byte yet

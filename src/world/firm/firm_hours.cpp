@@ -132,9 +132,9 @@ bool Firm::reopen() {
   return true;
 }
 
-bool Firm::begin_closing() {
-  for (i32 i = get_food_order_count(); i >= 1; --i)
-    if (FoodOrder* order = food_order_array[get_food_order(i)]; order && order->state == 0) order->state = 6;
+// Closed at once without guests; else closing from now until the last
+// has left.
+bool Firm::close_when_empty() {
   if (has_customers()) {
     actual_close_time = game_clock.minute_of_day();
     open_state = kFirmClosing;
@@ -142,6 +142,12 @@ bool Firm::begin_closing() {
   }
   close();
   return true;
+}
+
+bool Firm::begin_closing() {
+  for (i32 i = get_food_order_count(); i >= 1; --i)
+    if (FoodOrder* order = food_order_array[get_food_order(i)]; order && order->state == 0) order->state = 6;
+  return close_when_empty();
 }
 
 bool Firm::check_closing() {
@@ -157,13 +163,7 @@ bool Firm::check_closing() {
     panels_api().close_conversation_panels();
     view_api().fly_to_building(i32(record_no));
   }
-  if (has_customers()) {
-    actual_close_time = game_clock.minute_of_day();
-    open_state = kFirmClosing;
-    return false;
-  }
-  close();
-  return true;
+  return close_when_empty();
 }
 
 void Firm::close() {

@@ -41,20 +41,11 @@ void FloorArray::write(ByteWriter& w) const {
 
 bool FloorArray::read(ByteReader& r) {
   if (size() != 0) return false;
-  const i16 count = r.take_i16();
-  if (!r.ok() || count < 0) return false;
-  for (i32 recno = 1; recno <= count; ++recno) {
-    const u8 deleted = r.take_u8();
-    if (!r.ok()) return false;
-    if (deleted) {
-      slots_.slots().add_zeroed(1);
-      continue;
-    }
+  return slots_.read_slots(r, [&](i32 recno) -> Floor* {
     // Places (kind 2) are read once the place views make them.
-    if (r.take_u8() != Floor::kFloorStorey || !r.ok()) return false;
+    if (r.take_u8() != Floor::kFloorStorey || !r.ok()) return nullptr;
     auto floor = std::make_unique<Floor>();
-    if (!floor->read(r) || floor->floor_recno != recno) return false;
-    slots_.add(floor.release());
-  }
-  return slots_.read_free_queue(r, count);
+    if (!floor->read(r) || floor->floor_recno != recno) return nullptr;
+    return floor.release();
+  });
 }

@@ -129,22 +129,13 @@ bool UnitArray::read(ByteReader& r) {
 }
 
 bool UnitArray::read_slots(ByteReader& r) {
-  const i16 count = r.take_i16();
-  if (!r.ok() || count < 0) return false;
-  for (i32 recno = 1; recno <= count; ++recno) {
-    const u8 deleted = r.take_u8();
-    if (!r.ok()) return false;
-    if (deleted) {
-      units_.slots().add_zeroed(1);
-      continue;
-    }
+  return units_.read_slots(r, [&](i32 recno) -> Unit* {
     const u16 type = r.take_u16();
-    if (!r.ok()) return false;
+    if (!r.ok()) return nullptr;
     Unit* made = Unit::create_unit(type);
-    if (!made) return false;
+    if (!made) return nullptr;
     std::unique_ptr<Unit, void (*)(Unit*)> unit(made, discard);
-    if (!unit->read_parts(r) || unit->f.record_no != recno || unit->f.unit_type != type) return false;
-    units_.add(unit.release());
-  }
-  return units_.read_free_queue(r, count);
+    if (!unit->read_parts(r) || unit->f.record_no != recno || unit->f.unit_type != type) return nullptr;
+    return unit.release();
+  });
 }
