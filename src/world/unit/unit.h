@@ -540,6 +540,9 @@ class Unit : public WorldObject {
   std::vector<u32> anim_counters;         // f.anim_counter_count entries
   std::vector<u16> inventory;             // at most 100
   UnitProp props[2][UnitProp::kPerList];  // first list, then the right hand's
+  // The pudding-freezing order's second pass; per unit so that two cooks
+  // freezing at once keep their own passes. Not saved.
+  u8 freeze_pass = 0;
 
  private:
   void claim_cells();

@@ -11,6 +11,7 @@
 #include "world/staff/unit_staff.h"
 
 struct FoodOrder;
+struct RecipeSteps;
 
 // One recipe the chef knows.
 struct ChefSpecialty {
@@ -40,6 +41,12 @@ struct ChefFields {
 class UnitChef : public UnitStaff {
  public:
   static constexpr i32 kTaskCount = 2;
+  static constexpr u32 kTaskCook = 9, kTaskPrepareFood = 10;
+  // COOK's states, then PREPARE_FOOD's.
+  static constexpr i32 kStateChoose = 32, kStateWander = 33, kStatePrepare = 34, kStateRelease = 35, kStateQuit = 36;
+  static constexpr i32 kStateStep = 37, kStateWait = 38, kStateFinish = 39, kStateLeave = 40;
+  // Message kinds: a step's tool missing from the kitchen; a poor dish.
+  static constexpr i32 kMessageNoTool = 10, kMessageLowRating = 11;
   // Message kinds of the celebrity events and of losing an apprentice.
   static constexpr i32 kMessageLoseApprentice = 26;
 
@@ -50,6 +57,11 @@ class UnitChef : public UnitStaff {
   void init_class(u32 staff_id, u32, u32) override;
   UnitChef* as_chef() override { return this; }
   i16 task_count() override { return kTaskCount; }
+  void choose_task() override { choose_idle_task(); }
+  void task_begin() override;
+  void task_process() override;
+  void order_done(i16 result) override;
+  void task_end() override;
   void post_process() override;
   bool is_manageable() override { return true; }
   void write_parts(ByteWriter& w) const override;
@@ -98,6 +110,35 @@ class UnitChef : public UnitStaff {
   void use_dish_ingredients(i32 recipe);
   void use_place_ingredients(i32 recipe);
 
+  // The waiting order the chef should cook: the lowest course kind, left
+  // to a better idle chef; drinks met on the way are made at once. 0 none.
+  i32 choose_food_order();
+  // The steps of the order's dish (its main step) or drink; null when the
+  // recipe or drink is gone.
+  static const RecipeSteps* get_order_steps(const FoodOrder& order);
+  // The item showing the order's dish at the variant; 0 for a drink.
+  static i32 get_dish_item_type(const FoodOrder& order, i32 variant);
+  // The item showing the order's drink; 0 for a dish.
+  static i32 get_beverage_item_type(const FoodOrder& order);
+
+  // ---- tasks: COOK (9) picks an order, PREPARE_FOOD (10) cooks it ----
+  void choose_idle_task();
+  // Records COOK as the task without beginning it.
+  void note_idle_task();
+  static const UnitTaskTable& task_table();
+  void cook_begin();
+  void cook_process();
+  void cook_order_done(i16 result);
+  void cook_end();
+  void prepare_food_begin();
+  void prepare_food_process();
+  void prepare_food_order_done(i16 result);
+  void prepare_food_end();
+  // An item of the type placed two cells beyond the chef's use position
+  // of the place along its use direction, shifted by (a, b) turned with
+  // that direction; its record number, 0 when none was placed.
+  i32 place_food_item(const ItemPlace& place, i32 item_type, i32 a, i32 b, i32 flag);
+
   // The tool-memory slot (1..5) of a tool item type.
   static i32 tool_slot(i32 tool_item_type);
   // Clears the slot holding the item; with 0, or when none holds it, all.
@@ -131,12 +172,19 @@ class UnitChef : public UnitStaff {
   static void reset_constants();
 
   ChefFields c;
+  // The task state when the last order finished.
+  i32 prev_state = 0;
 
  private:
   float& type_skill_slot(i32 recipe_class, i32 type) {
     return c.type_skills[(recipe_class - 1) * ChefFields::kTypes + type - 1];
   }
   void sort_specialties();
+  // The step's work item chosen (and remembered) or reused; false when
+  // none could be had.
+  bool take_tool(FoodOrder& order, i32 order_no, i32 tool_type);
+  void place_step_prop(i32 order_no);
+  void signal(i16 result) { order_done(result); }
 
   std::vector<ChefSpecialty> specialties_;
   std::vector<std::string> texts_;  // newest first
