@@ -17,7 +17,6 @@
 #include "game/tables/recipe_res.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
-#include "world/firm/floor_array.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_place.h"
@@ -28,6 +27,7 @@
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
 #include "world/unit/unit_order.h"
+#include "world/unit/unit_orders_cook.h"
 
 namespace {
 
@@ -409,18 +409,6 @@ constexpr i32 step_prop_type(i32 order) {
 // The use slot a cooking order takes at a counter (tool type 12).
 constexpr i32 counter_slot(i32 order) { return order == 41 ? 1 : 0; }
 
-// Off its storey, or deleted when the storey is gone; the reference cleared.
-void take_off_storey(u32& item) {
-  if (!item) return;
-  if (const Item* it = item_array[i32(item)]) {
-    if (Floor* fl = floor_array[it->floor_recno])
-      fl->remove_item_by_recno(i32(item), false, true);
-    else
-      item_array.del_item(i32(item));
-  }
-  item = 0;
-}
-
 // The cell two cells beyond (x, y) along an axis direction.
 void step_two(i32 dir, i32& x, i32& y) {
   switch (dir) {
@@ -512,7 +500,7 @@ bool UnitChef::take_tool(FoodOrder& order, i32 order_no, i32 tool_type) {
 void UnitChef::place_step_prop(i32 order_no) {
   const i32 type = step_prop_type(order_no);
   if (!type) return;
-  take_off_storey(f.job_items[1]);
+  remove_placed_item(f.job_items[1]);
   Floor* fl = get_floor();
   ItemPlace place;
   if (!fl || !fl->get_item_place(i32(f.job_items[0]), place)) return;
@@ -549,7 +537,8 @@ i32 UnitChef::place_food_item(const ItemPlace& place, i32 item_type, i32 a, i32 
     default:
       break;
   }
-  return std::max(0, fl->create_item(i16(id), i8(dir), i16(x), i16(y), flag != 0, false));
+  // The flag shows the new stage at once instead of fading it in.
+  return std::max(0, fl->create_item(i16(id), i8(dir), i16(x), i16(y), false, flag != 0));
 }
 
 void UnitChef::prepare_food_process() {
@@ -619,7 +608,7 @@ void UnitChef::prepare_food_order_done(i16 result) {
   switch (f.task.state) {
     case kStateStep:
       if (result) {
-        take_off_storey(f.job_items[1]);
+        remove_placed_item(f.job_items[1]);
         f.order_stamp = game_clock.minute_of_day();
         f.task.state = kStateWait;
       } else {
@@ -667,7 +656,7 @@ void UnitChef::prepare_food_order_done(i16 result) {
 void UnitChef::prepare_food_end() {
   use_item(i32(f.job_items[0]), false, -1);
   f.job_items[0] = 0;
-  take_off_storey(f.job_items[1]);
+  remove_placed_item(f.job_items[1]);
   for (u32& held : f.held_items) drop_item(&held, 0);
   clear_item_anims();
   release_carried_items(-10, true);

@@ -4,6 +4,7 @@
 #include "platform/ascii_text.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_order.h"
+#include "world/unit/unit_orders_cook.h"
 #include "world/firm/item_place.h"
 
 namespace {
@@ -31,6 +32,8 @@ struct Handlers {
 };
 
 constexpr Handlers handlers_of(i32 order) {
+  if (order >= ORDER_COOK_CHOP && order <= 40) return {begin_cook, process_cook};
+  if (order >= ORDER_COOK_MAKE_ICE_CREAM && order <= 114) return {begin_pastry, process_pastry};
   switch (order) {
     case ORDER_STOP:
       return {begin_stop, process_stop};
