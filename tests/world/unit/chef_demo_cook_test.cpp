@@ -1,0 +1,281 @@
+// A chef of The Copper Pot in the built demo data cooks a guest's steak
+// from the order to the served course, frame by frame through COOK and
+// PREPARE_FOOD with the kitchen's own tools; without its grill the order
+// cannot be cooked and the kitchen is told.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/sys.h"
+#include "core/misc.h"
+#include "game/game.h"
+#include "game/game_clock.h"
+#include "game/seams/game_city_seam.h"
+#include "game/seams/game_traffic_seam.h"
+#include "game/tables/animation_res.h"
+#include "game/tables/building_res.h"
+#include "game/tables/game_play_const.h"
+#include "game/tables/game_play_res.h"
+#include "game/tables/ingred_res.h"
+#include "game/tables/item_res.h"
+#include "game/tables/model_res.h"
+#include "game/tables/recipe_res.h"
+#include "support/demo_city.h"
+#include "support/demo_game_suite.h"
+#include "support/test_support.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
+#include "world/city/city_game_link.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_file.h"
+#include "world/firm/floor.h"
+#include "world/firm/group.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
+#include "world/firm/item_place.h"
+#include "world/firm/room.h"
+#include "world/food/food_menu.h"
+#include "world/food/food_order.h"
+#include "world/food/inventory_array.h"
+#include "world/food/recipe_array.h"
+#include "world/traffic/traffic_links.h"
+#include "world/traffic/visitor.h"
+#include "world/traffic/walker.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
+#include "world/unit/unit_customer.h"
+#include "world/unit/unit_order.h"
+
+namespace {
+
+constexpr i32 kGrillType = 16;
+
+class ChefDemoCookTest : public kvtest::DemoGameSuite {
+ protected:
+  ChefDemoCookTest() : DemoGameSuite("chef_demo_cook") {}
+  void SetUp() override {
+    DemoGameSuite::SetUp();
+    if (!entered()) return;
+    saved_speed_ = sys.speed, saved_elapsed_ = sys.elapsed_ms;
+    saved_minute_ = game_clock.minute;
+    register_chef_class();
+    register_customer_class();
+    UnitChef::reset_constants();
+    reset_cook_methods();
+    misc.set_seed(9090);
+    kvtest::load_demo_tables();
+    GamePlayConst::load();
+    animation_res.init();
+    model_res.init();
+    firms.load_constants();
+    group_array.init();
+    game.create_groups();
+    GameClock::load_settings();
+    visitor_array.init();
+    const i32 record = city_array.open_city_file("Harbourton.MAP");
+    ASSERT_GT(record, 0);
+    city = record;
+    for (u16 o : city_array[record]->firms)
+      if (Firm* f = restaurant_of(o); f && std::strcmp(f->get_name(), "The Copper Pot") == 0) pot = f;
+    ASSERT_NE(pot, nullptr);
+    pot->open_state = kFirmOpen;
+    pot->in_business = 1;
+    // Furnished from its layout, as a new game does.
+    firm_file_array.init();
+    const i32 layout = firm_file_array.search("DEMOHALL.FRM");
+    ASSERT_GT(layout, 0);
+    pot->load_layout_file(u16(layout));
+    ground = pot->get_floor(1);
+    for (i32 i = 1; i <= ground->room_count(); ++i)
+      if (room_array[ground->get_room(i)]->kind == Room::kKitchen) kitchen = ground->get_room(i);
+    sys.speed = 1;
+    sys.elapsed_ms = 16;
+    game_clock.minute = 12 * 60;
+  }
+  void TearDown() override {
+    if (!entered()) return;
+    unit_array.clear();
+    register_unit_class(kUnitChef, nullptr);
+    register_unit_class(kUnitCustomer, nullptr);
+    food_order_array.deinit();
+    inventory_array.deinit();
+    firm_file_array.deinit();
+    visitor_array.deinit();
+    animation_res.deinit();
+    UnitChef::reset_constants();
+    reset_cook_methods();
+    sys.speed = saved_speed_, sys.elapsed_ms = saved_elapsed_;
+    game_clock.minute = saved_minute_;
+    DemoGameSuite::TearDown();
+  }
+
+  // The first item of the type on the ground storey; 0 when none.
+  i32 find_item(i32 type) const {
+    for (i32 i = 1; i <= ground->item_count(); ++i)
+      if (const Item* it = ground->get_item2(i); it && it->item_type == type) return it->item_recno;
+    return 0;
+  }
+  i32 find_chair() const {
+    for (i32 i = 1; i <= ground->item_count(); ++i)
+      if (Item* it = ground->get_item2(i); it && it->as_dining_chair()) return it->item_recno;
+    return 0;
+  }
+  // The chef in the kitchen, with the chef clips.
+  UnitChef& hire_chef() {
+    i32 x = 0, y = 0;
+    EXPECT_TRUE(ground->find_random_spot(x, y, kitchen));
+    UnitChef& c = *unit_array[ground->create_unit(kUnitChef, x, y, nullptr, 0, 0, 0)]->as_chef();
+    c.f.look.model_class = u16(model_res.search_class("CHEF_M"));
+    c.choose_anim_set();
+    EXPECT_NE(c.anim_set, nullptr);
+    return c;
+  }
+  // A seated guest who ordered the dish as its only course.
+  UnitCustomer& guest_with_order(FoodMenuDish& dish, i32 type) {
+    const u32 v = visitor_array.add(u16(city));
+    UnitCustomer& g = *UnitCustomer::of(ground->create_unit(kUnitCustomer, 20, 20, nullptr, 0, v, 0));
+    g.f.seat_item = u32(find_chair());
+    g.head.meal_status = 3;
+    g.tail.course_count = 1;
+    g.course(1) = Course{dish.recipe, i8(type), 18, 0, Course::kOrdered, -1};
+    EXPECT_GT(g.place_order(1, 1), 0);
+    return g;
+  }
+  // One frame of the game at 16 ms; a game minute passes every 50.
+  static void frame(Unit& u) {
+    sys.game_ms += 16;
+    game_clock.minute += 0.02f;
+    u.process();
+  }
+
+  Firm* pot = nullptr;
+  Floor* ground = nullptr;
+  u16 kitchen = 0;
+  i32 city = 0;
+  GameTrafficLink traffic;
+  SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
+  CityGameLink cities;
+  SeamSwap<GameCitySeam> city_swap{game_city_seam, install_game_city_seam, cities};
+
+ private:
+  i16 saved_speed_ = 0;
+  u32 saved_elapsed_ = 0;
+  float saved_minute_ = 0;
+};
+
+TEST_F(ChefDemoCookTest, ChefTasksDemoChefCooksASteakAtTheGrill) {
+  UnitChef& chef = hire_chef();
+  const u16 steak = u16(recipe_res.search("STEAK1"));
+  ASSERT_GT(steak, 0);
+  const RecipeStep step = recipe_res[steak].main_steps.steps[0];
+  ASSERT_EQ(step.order, 31);
+  ASSERT_EQ(step.tool, kGrillType);
+  const i32 grill = find_item(kGrillType);
+  ASSERT_GT(grill, 0);
+
+  // The dish on the menu, cooked by this chef from its own stock.
+  FoodMenu& menu = *food_menu_array[pot->food_menu_recno];
+  PlayerGroup& company = *pot->player_group()->as_player_group();
+  for (const RecipeIngredEntry& e : recipe_res[steak].ingredients) company.learn_ingredient(e.ingredient);
+  const u16 recipe = u16(recipe_array.add(steak, true, 0));
+  const i32 type = recipe_type_for_firm(recipe_res[steak], pot);
+  FoodMenuDish& dish = *menu.get_dish(menu.add_dish(recipe, 18, 1, 0, u16(chef.f.record_no)));
+  const u16 beef = u16(ingred_res.search("BEEF"));
+  const RecipeInfo& info = recipe_res[steak];
+  const float needed = ingred_res[beef].portion_to_purchase(info.get_ingredient(info.find_ingredient(beef)).amount);
+  const i32 stock = chef.add_inventory(inventory_kind::ingredient, beef, needed * 3, 90, 1);
+  dish.add_stock(chef.get_inventory(stock)->record);
+  const float skill_before =
+      chef.find_skill_entry(steak) ? chef.get_skill_entry(chef.find_skill_entry(steak))->skill : 0;
+
+  UnitCustomer& guest = guest_with_order(dish, type);
+  const i32 n = guest.course(1).food_order;
+  FoodOrder& order = *food_order_array[n];
+  ASSERT_EQ(order.validate(), FoodOrder::kValid);
+
+  ItemPlace at;
+  ASSERT_TRUE(ground->get_item_place(grill, at));
+  i32 ux = 0, uy = 0, udir = 0;
+  ASSERT_TRUE(at.get_use_position(ItemPlace::kPlain, ux, uy, udir, step.order, chef.f.room, 0));
+
+  bool took = false, at_grill = false;
+  i32 quality = -1;
+  for (i32 frames = 0; frames < 40000 && order.state != 2; ++frames) {
+    frame(chef);
+    if (!took && order.state == 1) {
+      took = true;
+      quality = order.quality;
+      EXPECT_EQ(order.chef, u16(chef.f.record_no));
+      EXPECT_EQ(quality, recipe_array[recipe]->food_rating(u16(chef.f.record_no), 0, 1));
+    }
+    if (chef.f.cur_order.order == step.order && !at_grill && chef.f.action.action >= 147 &&
+        chef.f.action.action <= 149) {
+      at_grill = true;
+      EXPECT_EQ(chef.cell_x(), ux);
+      EXPECT_EQ(chef.cell_y(), uy);
+      EXPECT_EQ(chef.f.cur_order.target, u32(grill));
+      // 12 minutes x PREPARET 1.0 x CMGRILL 1.3, cut.
+      EXPECT_EQ(chef.f.cur_order.argument, 15);
+    }
+  }
+  ASSERT_TRUE(took);
+  EXPECT_TRUE(at_grill);
+  ASSERT_EQ(order.state, 2u);
+  EXPECT_NEAR(order.cooked_at, game_clock.minute_of_day(), 0.05f);
+  EXPECT_EQ(order.kitchen, chef.f.room);
+  EXPECT_EQ(order.get_step(1), 31);
+  EXPECT_EQ(u8(guest.course(1).rating), u8(quality & 0xFF));
+  const float foodcons = float(gameplay_real(game_play_res.value("CHEFSKIL", "FOODCONS")));
+  EXPECT_NEAR(chef.get_skill_entry(chef.find_skill_entry(steak))->skill, std::min(100.0f, skill_before + foodcons),
+              0.01f);
+  EXPECT_FLOAT_EQ(chef.get_inventory(stock)->amount, needed * 2);
+
+  // Without the grill: the order is marked 6 and the kitchen is told.
+  ground->remove_item_by_recno(grill, false, true);
+  ASSERT_EQ(find_item(kGrillType), 0);
+  const i32 messages = pot->messages.count();
+  guest.course(1).state = Course::kOrdered;
+  const i32 again = guest.place_order(1, 1);
+  for (i32 frames = 0; frames < 40000 && food_order_array[again]->state == 0; ++frames) frame(chef);
+  for (i32 frames = 0; frames < 200 && food_order_array[again]->state == 1; ++frames) frame(chef);
+  EXPECT_EQ(food_order_array[again]->state, 6u);
+  ASSERT_EQ(pot->messages.count(), messages + 1);
+  EXPECT_EQ(pot->messages.get(messages + 1)->type, UnitChef::kMessageNoTool);
+}
+
+// Every tool the demo recipes' main steps and the drinks name stands in the
+// kitchens of both demo restaurants with its use block free inside it.
+TEST_F(ChefDemoCookTest, ChefTasksDemoKitchenToolsCanBeUsed) {
+  const i16 type = building_res.search_by_name("DEMOGRILL");
+  ASSERT_GT(type, 0);
+  const i32 grill_layout = firm_file_array.search("DEMOGRILL.FRM");
+  ASSERT_GT(grill_layout, 0);
+  const Vector3 pos{float(2 * kTileSize + 128), float(2 * kTileSize + 128), 0};
+  const i32 r = occupier_array.add_firm(u16(city), pos, 0, u16(type), 1, 1, pot->group_recno, 1, 1,
+                                        u8(building_res[type].firm_type), "", 0, u16(grill_layout), 0);
+  Firm& chez = *occupier_array[r]->as_firm();
+  for (Floor* storey : {ground, chez.get_floor(1)}) {
+    u16 room = 0;
+    for (i32 i = 1; i <= storey->room_count(); ++i)
+      if (room_array[storey->get_room(i)]->kind == Room::kKitchen) room = storey->get_room(i);
+    for (const auto& [tool, order] : {std::pair{20, 26}, {17, 34}, {16, 31}, {14, 36}}) {
+      SCOPED_TRACE(testing::Message() << "storey " << storey->floor_recno << " tool " << tool);
+      i32 item = 0;
+      for (i32 i = 1; i <= storey->item_count() && !item; ++i)
+        if (const Item* it = storey->get_item2(i); it && it->item_type == tool) item = it->item_recno;
+      ASSERT_GT(item, 0);
+      EXPECT_EQ(item_array[item]->room_recno, room);
+      ItemPlace at;
+      ASSERT_TRUE(storey->get_item_place(item, at));
+      i32 x = 0, y = 0, dir = 0;
+      ASSERT_TRUE(at.get_use_position(ItemPlace::kPlain, x, y, dir, order, room, 0));
+      EXPECT_TRUE(storey->check_area(x, y, x + 1, y + 1, false));
+      EXPECT_EQ(storey->get_room_at(x, y), room);
+      EXPECT_EQ(storey->get_room_at(x + 1, y + 1), room);
+    }
+  }
+}
+
+}  // namespace
