@@ -278,4 +278,35 @@ TEST_F(ChefDemoCookTest, ChefTasksDemoKitchenToolsCanBeUsed) {
   }
 }
 
+// A hired chef whose body model shares its first nine letters with a
+// marker item wears that item on its head from the start.
+TEST_F(ChefDemoCookTest, UnitChefHeadAccessoryFromTheBodyModel) {
+  const auto body_named = [](const char* name) {
+    for (i32 i = 1; i <= model_res.body_count(); ++i)
+      if (std::strcmp(model_res.get_body(i)->name, name) == 0) return i;
+    return 0;
+  };
+  const i32 hat = item_res.add_item_record(14, 80, "BODY_CHEF_HAT", 1, 1, "");
+  struct Row {
+    const char* body;
+    u32 staff;
+    i32 worn;
+  };
+  for (const Row& r : {Row{"BODY_CHEF_M", 3, hat}, {"BODY_CHEF_M", 0, 0}, {"BODY_COAT_M", 3, 0}}) {
+    SCOPED_TRACE(testing::Message() << r.body << " staff " << r.staff);
+    UnitLook look;
+    look.model = u16(body_named(r.body));
+    ASSERT_GT(look.model, 0);
+    Unit& u = *unit_array[unit_array.add(kUnitChef)];
+    u.init(kUnitChef, ground->floor_recno, 5, 17, look, r.staff);
+    i32 worn = 0;
+    for (const UnitProp& p : u.props[0])
+      if (const Item* it = p.item && p.place == UnitProp::kHead ? item_array[i32(p.item)] : nullptr) {
+        worn = it->item_id;
+        EXPECT_EQ(p.fade, 10);
+      }
+    EXPECT_EQ(worn, r.worn);
+  }
+}
+
 }  // namespace
