@@ -319,4 +319,41 @@ TEST_F(ChefTasksTest, ChefTasksPropStepsAndTeaWithoutTime) {
   EXPECT_EQ(c.f.job_items[1], 0u);
 }
 
+TEST_F(ChefTasksTest, ChefTasksDispatchWaitsForRestAndResumesThePushedTask) {
+  UnitChef& c = chef();
+  // Noted, not begun.
+  c.note_idle_task();
+  EXPECT_EQ(c.f.task.task, UnitChef::kTaskCook);
+  EXPECT_EQ(c.f.task.state, 0);
+  c.f.task = UnitTask{};
+  c.choose_task();
+  ASSERT_EQ(c.f.task.state, UnitChef::kStateChoose);
+
+  // Walking: the task is not stepped.
+  set_time(13);
+  c.f.cur_order.order = ORDER_MOVE;
+  c.set_action(11);
+  c.task_process();
+  EXPECT_EQ(c.f.task.state, UnitChef::kStateChoose);
+  c.f.cur_order.order = ORDER_STOP;
+  c.set_action(0);
+  c.task_process();
+  EXPECT_EQ(c.f.task.state, UnitChef::kStateWander);
+
+  // No task of its own and one put aside: that one comes back.
+  c.push_task(0);
+  ASSERT_EQ(c.f.task.task, 0u);
+  c.task_process();
+  EXPECT_EQ(c.f.task.task, UnitChef::kTaskCook);
+  EXPECT_EQ(c.f.task.state, UnitChef::kStateWander);
+
+  // State 36, entered only from outside, removes the unit; its order-done
+  // ends the task.
+  c.f.task.state = UnitChef::kStateQuit;
+  c.cook_process();
+  EXPECT_TRUE(c.is_removed());
+  c.order_done(0);
+  EXPECT_EQ(c.f.task.task, 0u);
+}
+
 }  // namespace

@@ -157,6 +157,19 @@ TEST_F(UnitOrdersCookTest, UnitOrdersCookPourPlacesTheShownItemAhead) {
     EXPECT_EQ(u.f.held_items[0], 0u);
     EXPECT_EQ(item_array[i32(placed)], nullptr);
   }
+  // A chef shows the dish it cooks.
+  UnitChef& c = chef(8, 8);
+  c.f.pos_x = c.f.pos_y = 8 * 16;
+  const i32 n = order(steak_dish(), nullptr);
+  hold(c, n);
+  give(c, 29, u32(machine));
+  c.f.facing = 0;
+  finish(c, 20);
+  const Item* shown = item_array[i32(c.f.held_items[0])];
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->item_id, item_res.get_dish_item(steak, 2));
+  EXPECT_EQ(shown->item_id, UnitChef::get_dish_item_type(*food_order_array[n], 2));
+
   // A diagonal facing shows nothing; the chain runs on.
   give(u, 30, u32(machine));
   u.f.facing = 32;
