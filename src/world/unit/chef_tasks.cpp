@@ -657,7 +657,9 @@ void UnitChef::prepare_food_end() {
   use_item(i32(f.job_items[0]), false, -1);
   f.job_items[0] = 0;
   remove_placed_item(f.job_items[1]);
-  for (u32& held : f.held_items) drop_item(&held, 0);
+  // Items a cut-short order placed (a poured dish, the super-heat sparks)
+  // leave the storey with it.
+  for (u32& held : f.held_items) remove_placed_item(held);
   clear_item_anims();
   release_carried_items(-10, true);
 }

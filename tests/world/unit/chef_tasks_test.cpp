@@ -210,9 +210,15 @@ TEST_F(ChefTasksTest, ChefTasksStepsFromRecordedResults) {
   order_ends(c, 1);
   EXPECT_EQ(c.f.task.state, UnitChef::kStateLeave);
   EXPECT_EQ(c.f.task.argument, 1);
+  // A pour cut short has left its shown item on the storey.
+  c.f.held_items[1] = u32(storey->create_item(item_res.search_item("FORK1"), 0, 12, 8, false, true));
+  ASSERT_NE(c.f.held_items[1], 0u);
+  const u32 shown = c.f.held_items[1];
   c.prepare_food_process();
   EXPECT_EQ(c.f.job_items[0], 0u);
   EXPECT_EQ(item_array[stove]->find_user(c.f.record_no), -1);
+  EXPECT_EQ(c.f.held_items[1], 0u);
+  EXPECT_EQ(item_array[i32(shown)], nullptr);
   EXPECT_EQ(c.f.task.task, 0u);  // nothing pushed: the task just ends
 
   // Failures by state: each leaves with step index 0; a failed step
