@@ -22,6 +22,7 @@ TEST_F(ChefTasksTest, ChefTasksChoiceOfTheWaitingOrder) {
     float other_skill;
     u8 other_flags;
     bool taken;
+    bool other_on_extra_storey = false;
   };
   const Row rows[] = {
       {"free dish", 0, 0, 0, true},           {"assigned here", 1, 90, 0, true},
@@ -35,8 +36,10 @@ TEST_F(ChefTasksTest, ChefTasksChoiceOfTheWaitingOrder) {
     std::fill(std::begin(other.c.type_skills), std::end(other.c.type_skills), 0.0f);
     if (r.other_skill > 0) other.add_skill(steak, r.other_skill);
     other.f.flags = r.other_flags;
+    firm->alt_floor_recno = r.other_on_extra_storey ? other.f.floor : 0;
     const i32 n = order(dish, nullptr);
     EXPECT_EQ(c.choose_food_order(), r.taken ? n : 0) << r.what;
+    firm->alt_floor_recno = 0;
     food_order_array[n]->state = 5;  // out of the way of the next row
   }
 
