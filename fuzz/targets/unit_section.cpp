@@ -51,7 +51,7 @@ void unit_section_seeds(kvfuzz::Seeds& out) {
   Unit& a = *unit_array[1];
   a.path = {0x00010002u, 0x00030004u};
   a.morph_records.assign(Unit::kMorphRecordSize, 3);
-  a.anim_counters = {1, 2};
+  a.anim_counters = {{1, 2}, {3, -1}};
   a.inventory = {4, 9};
   a.f.look.model = 40;  // beyond the empty model table: repaired
   Unit& b = *unit_array[2];

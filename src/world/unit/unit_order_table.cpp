@@ -63,6 +63,8 @@ constexpr Handlers handlers_of(i32 order) {
       return {begin_use_toilet, process_use_toilet};
     case ORDER_USE_SINK:
       return {begin_use_sink, process_use_sink};
+    case kOrderCustom:
+      return {begin_custom, process_custom};
     default:
       return {begin_none, process_none};
   }

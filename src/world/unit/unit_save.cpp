@@ -47,7 +47,7 @@ void Unit::write_parts(ByteWriter& w) const {
     w.put_u32(u32(morph_records.size()));
     w.put_bytes(morph_records.data(), morph_records.size());
   }
-  for (u32 counter : anim_counters) w.put_u32(counter);
+  for (const UnitAnimCounter& counter : anim_counters) counter.write(w);
   write_list_image(w, inventory, kInventoryGrowth);
 }
 
@@ -69,9 +69,9 @@ bool Unit::read_parts(ByteReader& r) {
   } else {
     in.morph_count = 0;
   }
-  if (!r.has(size_t(in.anim_counter_count) * 4)) return false;
-  std::vector<u32> counters(in.anim_counter_count);
-  for (u32& counter : counters) counter = r.take_u32();
+  if (!r.has(size_t(in.anim_counter_count) * UnitAnimCounter::kSize)) return false;
+  std::vector<UnitAnimCounter> counters(in.anim_counter_count);
+  for (UnitAnimCounter& counter : counters) counter.read(r);
   std::vector<u16> held;
   if (!read_list_image(r, held, kMaxInventory)) return false;
 
