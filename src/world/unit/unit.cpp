@@ -148,8 +148,8 @@ void Unit::deinit() {
   for (u32 item : {f.seat_item, f.job_items[0], f.job_items[1]})
     if (Item* it = item ? item_array[i32(item)] : nullptr; it && it->find_user(f.record_no) >= 0)
       it->release_user(f.record_no);
-  morph_records.clear();
-  f.morph_list = f.morph_count = 0;
+  clear_face_morphs();
+  morph_weights.clear();
   clear_anim_counters();
   // The inventory goes with its holder, last entry first.
   for (i32 i = inventory_count(); i >= 1; --i) del_inventory(i);

@@ -13,6 +13,7 @@
 #include "platform/bytes.h"
 #include "world/traffic/traffic_types.h"
 #include "world/unit/unit_custom_anim.h"
+#include "world/unit/unit_morph.h"
 #include "world/unit/unit_types.h"
 
 class Firm;
@@ -33,6 +34,7 @@ class UnitPlayer;
 class UnitPerformer;
 class AnimDef;
 class Actor;
+class MorphDef;
 
 // One order as a task gives it and the unit keeps it (14 bytes).
 struct UnitDestination {
@@ -528,6 +530,23 @@ class Unit : public WorldObject {
   UnitAnimCounter* find_anim_counter(u16 command);
   void clear_anim_counters();
 
+  // ---- face morphs (unit_morph.cpp) ----
+  // Appends the valid keys of SCRIPT\UNIT\<name>.txt; false for a missing
+  // file or a name that leaves that folder.
+  bool load_face_morphs(const char* name);
+  void add_face_morph_key(const char* name, const MorphKey& key);
+  void clear_face_morphs();
+  // Every key stamped with the application clock (or `now`), looping or not.
+  void start_face_morphs(bool loop);
+  void start_face_morphs(bool loop, u32 now);
+  void stop_face_morphs();
+  // Keys played out stop; a looping list that has stopped starts again.
+  void update_face_morphs();
+  void update_face_morphs(u32 now);
+  // The active key's weights on the face (the actor's first morph object).
+  void apply_face_morph(Actor* actor);
+  void apply_face_morph(MorphDef& face, u32 now);
+
   // ---- the frame step (unit_process.cpp) ----
   void process();
   void pre_process();
@@ -559,8 +578,10 @@ class Unit : public WorldObject {
   WorldObject attached;
   u32 attached_words[2] = {};
   AnimDef* anim_set = nullptr;
-  std::vector<u32> path;          // f.path_capacity waypoints, (x, y) 16-bit pairs
-  std::vector<u8> morph_records;  // f.morph_count records of 714 bytes
+  std::vector<u32> path;  // f.path_capacity waypoints, (x, y) 16-bit pairs
+  // f.morph_count timed keys, and the face's weights, one a morph target.
+  std::vector<UnitMorphKey> morph_keys;
+  std::vector<float> morph_weights;
   // f.anim_counter_count entries.
   std::vector<UnitAnimCounter> anim_counters;
   std::vector<u16> inventory;             // at most 100
