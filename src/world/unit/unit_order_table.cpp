@@ -5,6 +5,7 @@
 #include "world/unit/unit.h"
 #include "world/unit/unit_order.h"
 #include "world/unit/unit_orders_scene.h"
+#include "world/unit/unit_orders_service.h"
 #include "world/unit/unit_orders_talk.h"
 #include "world/firm/item_place.h"
 
@@ -65,6 +66,22 @@ constexpr Handlers handlers_of(i32 order) {
       return {begin_use_toilet, process_use_toilet};
     case ORDER_USE_SINK:
       return {begin_use_sink, process_use_sink};
+    case kOrderTakeFood:
+      return {begin_take_food, process_take_food};
+    case kOrderServeFood:
+      return {begin_serve_food, process_serve_food};
+    case kOrderCollectDish:
+      return {begin_collect_dish, process_collect_dish};
+    case kOrderPourWater:
+      return {begin_service_turn, process_pour_water};
+    case kOrderWashDish:
+      return {begin_service_turn, process_wash_dish};
+    case kOrderDishwasher:
+      return {begin_service_turn, process_dishwasher};
+    case kOrderLiftOut:
+      return {begin_service_turn, process_lift_out};
+    case kOrderLiftIn:
+      return {begin_service_turn, process_lift_in};
     case kOrderWave:
       return {begin_gesture, process_wave};
     case kOrderWin:
