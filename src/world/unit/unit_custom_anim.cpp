@@ -132,6 +132,10 @@ void advance_once(Unit& u, bool& jumped) {
     } else {
       next_command(u);
     }
+    // A label is passed before the Goto test, so that a Goto right after
+    // the label a jump lands on counts its repeats.
+    if (const CustAnimCommand* c = cust_anim_res.get_command(u16(u.f.anim_command)); c && c->kind == cust_anim::kLabel)
+      next_command(u);
     if (const CustAnimCommand* c = cust_anim_res.get_command(u16(u.f.anim_command)); c && c->kind == cust_anim::kGoto) {
       if (UnitAnimCounter* counter = u.find_anim_counter(u16(c->index))) {
         if (counter->remaining == 0)
@@ -140,8 +144,6 @@ void advance_once(Unit& u, bool& jumped) {
           --counter->remaining;
       }
     }
-    if (const CustAnimCommand* c = cust_anim_res.get_command(u16(u.f.anim_command)); c && c->kind == cust_anim::kLabel)
-      next_command(u);
     const CustAnimArg* a = cust_anim_res.get_arg(u16(u.f.custom_anim));
     if (u.f.anim_command && a) run_parameters(u, *a, jumped);
     if (at_clip_or_end(u)) return;

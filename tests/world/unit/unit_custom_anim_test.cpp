@@ -71,7 +71,15 @@ class UnitCustomAnimTest : public firmtest::DiningTest {
 
 TEST_F(UnitCustomAnimTest, GotoRepeatsItsCountThenFallsThroughAndANegativeCountForever) {
   load({{"Twice", {label("Top"), seq("A"), go("2", {{"Top", "1"}}), seq("B"), {"Stop", "", {{"S"}}}}},
-        {"Always", {label("Top"), seq("A"), go("-1", {{"Top", "1"}}), seq("B")}}});
+        {"Always", {label("Top"), seq("A"), go("-1", {{"Top", "1"}}), seq("B")}},
+        // The counted Goto right after the label it is jumped back to.
+        {"Back",
+         {label("Top"),
+          go("2", {{"Mid", "1"}}),
+          {"Stop", "", {{"S"}}},
+          label("Mid"),
+          seq("A"),
+          go("-1", {{"Top", "1"}})}}});
   Unit& u = unit();
   EXPECT_EQ(play(u, 1), (std::vector<std::string>{"A", "A", "A", "B", "stop S"}));
   EXPECT_EQ(u.f.action.action, kActionCustomStop);
@@ -79,6 +87,7 @@ TEST_F(UnitCustomAnimTest, GotoRepeatsItsCountThenFallsThroughAndANegativeCountF
   EXPECT_EQ(play(u, 2, 6), std::vector<std::string>(6, "A"));
   ASSERT_NE(u.find_anim_counter(u16(cust_anim_res.get_group(2)->get_command(3)->index)), nullptr);
   EXPECT_EQ(u.anim_counters.back().remaining, -1);
+  EXPECT_EQ(play(u, 3), (std::vector<std::string>{"A", "A", "stop S"}));
 }
 
 TEST_F(UnitCustomAnimTest, WeightedGotoPicksTheHeavierLabelThreeTimesAsOften) {
