@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/anim_table_fixture.h"
+#include "game/tables/item_res.h"
 #include "lib/cust_anim_writer.h"
 
 namespace {
@@ -167,19 +168,28 @@ TEST_F(CustAnimTest, TheDemoScriptsNameClipsTheAnimationTableFinds) {
   write_set();
   build_demo_anims();
   animation_res.init();
+  item_res.init();
+  // Every set with all its aliases: a unit plays the clips of its own set.
+  for (i32 id = 1; id <= animation_res.count(); ++id) animation_res.get_record(id).load_clip(0);
+  auto clip_found = [](const char* name) {
+    i32 record = 0, clip = 0;
+    return animation_res.find_anim(name, record, clip, false) != nullptr;
+  };
   for (i32 i = 1; i <= cust_anim_res.arg_count(); ++i) {
     const CustAnimArg* a = cust_anim_res.get_arg(i);
-    std::vector<const char*> names;
-    if (auto d = a->sequence_data()) names.push_back(d->name);
-    if (auto d = a->stop_data()) names.push_back(d->name);
-    if (auto d = a->item_stop_data()) names.push_back(d->name);
-    if (auto d = a->set_item_data()) names.push_back(d->name);
-    if (auto d = a->item_sequence_data()) names.insert(names.end(), {d->item, d->sequence});
-    for (const char* name : names) {
-      i32 record = 0, clip = 0;
-      EXPECT_NE(animation_res.find_anim(name, record, clip, true), nullptr) << name;
+    std::vector<const char*> clips, items;
+    if (auto d = a->sequence_data()) clips.push_back(d->name);
+    if (auto d = a->stop_data()) clips.push_back(d->name);
+    if (auto d = a->item_stop_data()) items.push_back(d->name);
+    if (auto d = a->set_item_data()) items.push_back(d->name);
+    if (auto d = a->item_sequence_data()) {
+      items.push_back(d->item);
+      clips.push_back(d->sequence);
     }
+    for (const char* name : clips) EXPECT_TRUE(clip_found(name)) << name;
+    for (const char* name : items) EXPECT_GT(item_res.search_item(name), 0) << name;
   }
+  item_res.deinit();
 }
 
 }  // namespace

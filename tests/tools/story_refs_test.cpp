@@ -43,15 +43,25 @@ TEST(StoryRefs, BrokenNamesAreReportedWithTheirFile) {
     for (int i = 1; i <= 25; ++i) h += ",ALIAS" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":C:20";
     return h;
   }();
-  kvtest::write_text((root / "RESOURCE/STD.SET.d/ANIMATE.csv").string(),
-                     "KIND:C:8,NAME:C:20,HEADBODY:C:1,KEEP:C:1,OTHER:C:20" + alias_columns + "\nUNIT,PERSON\n");
+  kvtest::write_text(
+      (root / "RESOURCE/STD.SET.d/ANIMATE.csv").string(),
+      "KIND:C:8,NAME:C:20,HEADBODY:C:1,KEEP:C:1,OTHER:C:20" + alias_columns + "\nUNIT,PERSON\nITEM,DOOR1\n");
+  kvtest::write_text((root / "ANIM/PERSON.anim").string(), "bone b - 0 0 0\nclip Person 0 100\n");
+  kvtest::write_text((root / "ANIM/DOOR1.anim").string(), "bone b - 0 0 0\nclip dopening 0 100\n");
+  kvtest::write_text((root / "RESOURCE/STD.SET.d/ITEM.csv").string(), "NAME:C:20,ANIM:C:20\nDOOR1,DOOR1\nFORK1,\n");
   kvtest::write_text((root / "RESOURCE/STD.SET.d/AWARD.csv").string(),
                      "NAME:C:64,SKIP1:C:128,SKIP2:C:128,DESC:C:100\nPrize Cup 11,,,\n");
   kvtest::write_text((root / "RESOURCE/STD.SET.d/CITY.csv").string(), "NAME:C:24\nHarbourton\n");
   kvtest::write_text((root / "RESOURCE/STD.SET.d/PLACNAME.csv").string(), "NAME:C:32\nArena\n");
   kvtest::write_text((root / "RESOURCE/STD.SET.d/RESTNAME.csv").string(), "NAME:C:32\nThe Pot\n");
   kvtest::write_text((root / "RESOURCE/CANIM.RES.scripts/ONE").string(),
-                     kvtools::make_cust_anim_script({{"G", {{"Sequence", "", {{"person"}, {"GHOST"}}}}}}));
+                     kvtools::make_cust_anim_script(
+                         {{"G",
+                           {{"Sequence", "", {{"person"}, {"GHOST"}}},
+                            {"Set_Item", "", {{"FORK1", "r", "10"}, {"SPOON9", "l", "1"}}},
+                            {"Goto", "-1", {{"Label", "1"}}},
+                            {"Item_Sequence", "", {{"DOOR1", "dopening"}, {"DOOR1", "person"}, {"FORK1", "x"}}},
+                            {"Item_Stop", "", {{"DOOR1"}, {"TABLE"}}}}}}));
   kvtest::write_text((root / "RESOURCE/CAMPAIGN1.RES.scripts/SCENARIO1").string(),
                      "Title: T\nStart: -1,0,0,0,0\nDuration: 1\nScript: S\nChance: 0\n-\n-\nText\n<end>\n"
                      "c\nc\nAtlantis = A.CTY\nHarbourton = H.CTY\n<end>\n"
@@ -64,8 +74,13 @@ TEST(StoryRefs, BrokenNamesAreReportedWithTheirFile) {
   const kvtools::TableCheck check = kvtools::check_story_content(root, root / "data");
   EXPECT_TRUE(story_refs_any_contains(check.errors, "AWARD: records of 420 characters, the loader reads 448"));
   EXPECT_TRUE(story_refs_any_contains(check.errors, "ANIM/PERSON.AM2 is not in the data"));
-  EXPECT_TRUE(story_refs_any_contains(check.errors, "CANIM ONE: \"GHOST\" is not an ANIMATE name or alias"));
-  EXPECT_FALSE(story_refs_any_contains(check.errors, "\"person\""));
+  // Clips of the unit sets and of the item's own set; items of ITEM.
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "CANIM ONE: \"GHOST\" is not a clip of the UNIT sets"));
+  EXPECT_FALSE(story_refs_any_contains(check.errors, "\"person\" is not a clip of the UNIT"));
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "\"SPOON9\" is not an ITEM name"));
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "\"person\" is not a clip of the set of item DOOR1"));
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "\"x\" is not a clip of the set of item FORK1"));
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "\"TABLE\" is not an ITEM name"));
   EXPECT_TRUE(
       story_refs_any_contains(check.errors, "CAMPAIGN1.RES.scripts/SCENARIO1: \"Atlantis\" is not a CITY NAME"));
   EXPECT_TRUE(story_refs_any_contains(check.errors, "\"Nowhere\" is not a PLACNAME NAME"));
@@ -73,7 +88,7 @@ TEST(StoryRefs, BrokenNamesAreReportedWithTheirFile) {
   EXPECT_TRUE(story_refs_any_contains(check.errors, "unknown view kind \"Garden\""));
   EXPECT_TRUE(story_refs_any_contains(check.errors, "contest goal \"Prize Cup 1\" has no AWARD Prize Cup 12"));
   EXPECT_FALSE(story_refs_any_contains(check.errors, "has no AWARD Prize Cup 11"));
-  EXPECT_EQ(check.errors.size(), 9u);
+  EXPECT_EQ(check.errors.size(), 14u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -51,37 +52,117 @@ std::vector<std::string> lines_of(const fs::path& file) {
   return lines;
 }
 
-// The words of the customer-animation scripts that name animations: the
-// arguments of Sequence, Stop, Item_Stop and Item_Sequence, and the first
-// word of Set_Item's.
-std::vector<std::string> canim_names(const fs::path& file) {
-  std::vector<std::string> names;
-  std::string kind;
-  int depth = 0;
-  for (const std::string& line : lines_of(file)) {
-    if (line == "{") {
-      ++depth;
-      continue;
-    }
-    if (line == "}") {
-      --depth;
-      continue;
-    }
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string s; words >> s;) w.push_back(s);
-    if (w.empty()) continue;
-    if (depth <= 1) {
-      kind = story_refs_upper(w[0]);
-      continue;
-    }
-    if (kind == "SEQUENCE" || kind == "STOP" || kind == "ITEM_STOP" || kind == "ITEM_SEQUENCE") {
-      names.insert(names.end(), w.begin(), w.end());
-    } else if (kind == "SET_ITEM") {
-      names.push_back(w[0]);
+// The clip names of an animation set's source (ANIM/NAME.anim), upper case.
+std::set<std::string> anim_clips(const fs::path& anim_dir, const std::string& set) {
+  std::set<std::string> clips;
+  if (!fs::is_directory(anim_dir)) return clips;
+  for (const auto& e : fs::directory_iterator(anim_dir)) {
+    if (story_refs_upper(e.path().filename().string()) != set + ".ANIM") continue;
+    for (const std::string& line : lines_of(e.path())) {
+      std::istringstream words(line);
+      std::string keyword, name;
+      if (words >> keyword >> name && keyword == "clip") clips.insert(story_refs_upper(name));
     }
   }
-  return names;
+  return clips;
+}
+
+// The clips of every set of ANIMATE's rows of a kind (their names and
+// aliases), by row name, upper case.
+std::map<std::string, std::set<std::string>> clips_by_row(const fs::path& content, const std::string& kind) {
+  std::map<std::string, std::set<std::string>> rows;
+  const fs::path csv = content / "RESOURCE" / "STD.SET.d" / "ANIMATE.csv";
+  if (!fs::is_regular_file(csv)) return rows;
+  const DbfTable t = parse_table_csv(read_text_file(csv));
+  auto column = [&](const std::string& name) {
+    size_t col = 0;
+    while (col < t.fields.size() && t.fields[col].name != name) ++col;
+    return col;
+  };
+  const size_t kind_col = column("KIND"), name_col = column("NAME");
+  for (const DbfRecord& r : t.records) {
+    auto value = [&](size_t col) { return col < r.values.size() ? story_refs_upper(trim(r.values[col])) : ""; };
+    if (value(kind_col) != kind || value(name_col).empty()) continue;
+    std::set<std::string>& clips = rows[value(name_col)];
+    for (size_t col = 0; col < t.fields.size(); ++col) {
+      const std::string& field = t.fields[col].name;
+      if (col != name_col && field.rfind("ALIAS", 0) != 0) continue;
+      if (const std::string set = value(col); !set.empty()) clips.merge(anim_clips(content / "ANIM", set));
+    }
+  }
+  return rows;
+}
+
+// Each command of the customer-animation scripts with the tokens of its
+// body, in order (the scripts put one token, or several, a line).
+std::vector<std::pair<std::string, std::vector<std::string>>> canim_commands(const fs::path& file) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> commands;
+  int depth = 0;
+  bool head = false;  // the label, the group's name or the repeat count comes next
+  for (const std::string& line : lines_of(file)) {
+    std::istringstream words(line);
+    for (std::string w; words >> w;) {
+      if (w == "{") {
+        ++depth;
+      } else if (w == "}") {
+        --depth;
+      } else if (head) {
+        head = false;
+      } else if (depth <= 1) {
+        commands.push_back({story_refs_upper(w), {}});
+        head = commands.back().first == "LABEL" || commands.back().first == "GROUP" || commands.back().first == "GOTO";
+      } else if (!commands.empty()) {
+        commands.back().second.push_back(w);
+      }
+    }
+  }
+  return commands;
+}
+
+// Sequence and Stop play clips of the unit sets; Set_Item and Item_Stop name
+// ITEM rows; Item_Sequence an ITEM row and a clip of that item's set.
+void check_canim(const fs::path& content, const fs::path& file, TableCheck& check) {
+  static const std::string kAnimColumn = "ANIM";
+  const fs::path tables = content / "RESOURCE" / "STD.SET.d";
+  std::set<std::string> unit_clips;
+  for (auto& [row, clips] : clips_by_row(content, "UNIT")) unit_clips.insert(clips.begin(), clips.end());
+  const std::map<std::string, std::set<std::string>> item_sets = clips_by_row(content, "ITEM");
+  std::map<std::string, std::string> item_anim;  // ITEM name -> its set
+  if (fs::is_regular_file(tables / "ITEM.csv")) {
+    const DbfTable t = parse_table_csv(read_text_file(tables / "ITEM.csv"));
+    size_t name_col = 0, anim_col = 0;
+    while (name_col < t.fields.size() && t.fields[name_col].name != "NAME") ++name_col;
+    while (anim_col < t.fields.size() && t.fields[anim_col].name != kAnimColumn) ++anim_col;
+    for (const DbfRecord& r : t.records)
+      if (name_col < r.values.size())
+        item_anim[story_refs_upper(trim(r.values[name_col]))] =
+            anim_col < r.values.size() ? story_refs_upper(trim(r.values[anim_col])) : "";
+  }
+  const std::string where = "CANIM " + file.filename().string() + ": \"";
+  auto clip = [&](const std::string& name, const std::set<std::string>& clips, const std::string& of) {
+    if (!clips.count(story_refs_upper(name))) check.errors.push_back(where + name + "\" is not a clip of " + of);
+  };
+  auto item = [&](const std::string& name) {
+    if (!item_anim.count(story_refs_upper(name))) check.errors.push_back(where + name + "\" is not an ITEM name");
+  };
+  for (const auto& [kind, tokens] : canim_commands(file)) {
+    if (kind == "SEQUENCE" || kind == "STOP") {
+      for (const std::string& t : tokens) clip(t, unit_clips, "the UNIT sets");
+    } else if (kind == "SET_ITEM") {
+      for (size_t i = 0; i < tokens.size(); i += 3) item(tokens[i]);
+    } else if (kind == "ITEM_STOP") {
+      for (const std::string& t : tokens) item(t);
+    } else if (kind == "ITEM_SEQUENCE") {
+      for (size_t i = 0; i + 1 < tokens.size(); i += 2) {
+        item(tokens[i]);
+        const auto it = item_anim.find(story_refs_upper(tokens[i]));
+        const std::string set = it == item_anim.end() ? "" : it->second;
+        const auto clips = item_sets.find(set);
+        clip(tokens[i + 1], clips == item_sets.end() ? std::set<std::string>{} : clips->second,
+             "the set of item " + tokens[i]);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -113,11 +194,7 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
 
   const fs::path canim = content / "RESOURCE" / "CANIM.RES.scripts";
   if (fs::is_directory(canim))
-    for (const auto& e : fs::directory_iterator(canim))
-      for (const std::string& name : canim_names(e.path()))
-        if (!anims.count(story_refs_upper(name)))
-          check.errors.push_back("CANIM " + e.path().filename().string() + ": \"" + name +
-                                 "\" is not an ANIMATE name or alias");
+    for (const auto& e : fs::directory_iterator(canim)) check_canim(content, e.path(), check);
 
   const std::set<std::string> cities = column_values(tables / "CITY.csv", {"NAME"}, false);
   const std::set<std::string> places = column_values(tables / "PLACNAME.csv", {"NAME"}, false);

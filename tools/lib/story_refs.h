@@ -1,8 +1,10 @@
 #pragma once
 // The check of the animation, award and story data against the tables:
 // ANIMATE's names and aliases must be animation sets of the built data
-// (ANIM/NAME.AM2), the names the customer-animation scripts play must be
-// ANIMATE names or aliases, and the scenario texts' cities, places and
+// (ANIM/NAME.AM2), the customer-animation scripts' Sequence and Stop clips
+// must be clips of the UNIT rows' sets (ANIM/NAME.anim), their items ITEM
+// names and Item_Sequence's clip one of its item's set, and the scenario
+// texts' cities, places and
 // restaurants must be rows of CITY, PLACNAME and RESTNAME. A goal whose
 // name ends in a digit is a cooking contest: AWARD must hold its name
 // followed by 1, 2 and 3 (first to third place). Goal names are checked
