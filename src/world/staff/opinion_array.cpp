@@ -11,6 +11,7 @@
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/food/recipe_array.h"
+#include "world/staff/opinion_cond.h"
 #include "world/staff/unit_staff.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_customer.h"
@@ -68,9 +69,8 @@ void Opinion::set(i16 id, i16 customer_recno, i16 firm_recno) {
 }
 
 void Opinion::choose(UnitCustomer& unit) {
-  // Until the conditions are evaluated every variant counts as holding.
-  (void)unit;
-  sub_opinion = OpinionRes::choose_sub_opinion(opinion_res[opinion_id], [](const SubOpinionInfo&) { return true; });
+  sub_opinion = OpinionRes::choose_sub_opinion(
+      opinion_res[opinion_id], [&](const SubOpinionInfo& sub) { return OpinionCond::evaluate(sub, unit); });
 }
 
 const SubOpinionInfo* Opinion::get_sub_opinion() const {
@@ -207,6 +207,20 @@ bool OpinionArray::fill_text(i32 recno, UnitCustomer& customer) {
     return true;
   }
   return false;
+}
+
+void OpinionArray::reevaluate(i32 class_id, i32 type_id, i32 except_id) {
+  for (i32 recno = records_.size(); recno >= 1; --recno) {
+    Opinion* o = records_.get(recno);
+    if (!o || (except_id && o->opinion_id == except_id)) continue;
+    if (o->opinion_id < 1 || o->opinion_id > opinion_res.count) continue;
+    const OpinionInfo& info = opinion_res[o->opinion_id];
+    if ((type_id && info.type_id != type_id) || (class_id && info.class_id != class_id)) continue;
+    UnitCustomer* c = opinion_customer(o->customer);
+    if (!c) continue;
+    o->choose(*c);
+    if (!o->sub_opinion) del(recno);
+  }
 }
 
 void OpinionArray::unlink_customer(i32 unit_recno) {

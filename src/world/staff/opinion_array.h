@@ -73,6 +73,10 @@ class OpinionArray {
   // Gives the opinion its own text when its variant names something; true
   // when it got one.
   bool fill_text(i32 recno, UnitCustomer& customer);
+  // Chooses the variant again for every opinion of the class and type (0:
+  // any) other than `except_id` (0: none) whose customer still lives,
+  // last first, deleting those for which none applies.
+  void reevaluate(i32 class_id, i32 type_id, i32 except_id);
   // Clears the customer field of the unit's opinions: the unit is being
   // deleted and its record number may soon name another unit.
   void unlink_customer(i32 unit_recno);

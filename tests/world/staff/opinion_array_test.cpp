@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "game/tables/firm_res.h"
+#include "world/food/recipe_array.h"
 #include "world/staff/opinion_fixture.h"
 #include "world/traffic/visitor.h"
 
@@ -110,6 +112,109 @@ TEST_F(OpinionArrayTest, DeinitDestroysTheRecordsAndLeavesTheListsAlone) {
   EXPECT_EQ(opinion_array.size(), 0);
   EXPECT_EQ(c.opinion_count(), 2);
   EXPECT_EQ(firm->get_opinion_count(), 2);
+}
+
+// Opinions 1..33: 9 names the course, 18 the restaurant's kind, 33 judges
+// service with variants of seriousness 4, 6 and 7 by the expectation.
+class OpinionRecordingTest : public opiniontest::OpinionTest {
+ protected:
+  void SetUp() override {
+    OpinionTest::SetUp();
+    std::string source;
+    for (i32 id = 1; id <= 33; ++id) {
+      if (id == 9)
+        source += opinion_source(id, {{3, "The %s was poor.", "1"}});
+      else if (id == 18)
+        source += opinion_source(id, {{2, "Not what a %s should serve.", "1"}});
+      else if (id == 33)
+        source += opinion_source(id, {{4, "The %s, %s, was slow.", "CUSTOMER_QUALITY_EXPECTATION > 10"},
+                                      {6, "Poor service.", "CUSTOMER_QUALITY_EXPECTATION > 20"},
+                                      {7, "Hopeless.", "CUSTOMER_QUALITY_EXPECTATION > 30"}});
+      else
+        source += opinion_source(id, {{1, "Never.", "0"}});
+    }
+    use_catalogue(source);
+  }
+};
+
+TEST_F(OpinionRecordingTest, AMoreSeriousVariantReplacesTheHeldOneAndAddsItsFigure) {
+  UnitCustomer& c = guest();
+  c.get_visitor()->f.quality_expectation = 15;
+  const i32 first = opinion_array.form_opinion(33, c);
+  ASSERT_GT(first, 0);
+  EXPECT_FLOAT_EQ(firm->complaints, 4 * 2.0f);
+  // The same variant again: the earlier one is as serious, nothing is kept.
+  EXPECT_EQ(opinion_array.form_opinion(33, c), 0);
+  EXPECT_EQ(opinion_array.live_count(), 1);
+  EXPECT_FLOAT_EQ(firm->complaints, 8.0f);
+  // Seriousness 6 replaces it; the figure is not taken back.
+  c.get_visitor()->f.quality_expectation = 25;
+  const i32 second = opinion_array.form_opinion(33, c);
+  ASSERT_GT(second, 0);
+  EXPECT_TRUE(opinion_array.is_deleted(first));
+  EXPECT_EQ(c.opinions, std::vector<u16>{u16(second)});
+  EXPECT_EQ(restaurant_list(*firm), std::vector<u16>{u16(second)});
+  EXPECT_FLOAT_EQ(firm->complaints, 8.0f + 12.0f);
+  EXPECT_EQ(c.opinion_seriousness(), 6);
+  // A less serious variant later leaves the held one.
+  c.get_visitor()->f.quality_expectation = 15;
+  EXPECT_EQ(opinion_array.form_opinion(33, c), 0);
+  EXPECT_EQ(c.opinions, std::vector<u16>{u16(second)});
+  // At the top no variant is chosen again: not even a slot is taken.
+  c.get_visitor()->f.quality_expectation = 40;
+  const i32 top = opinion_array.form_opinion(33, c);
+  ASSERT_GT(top, 0);
+  const i32 slots = opinion_array.size();
+  c.get_visitor()->f.quality_expectation = 100;
+  EXPECT_EQ(opinion_array.form_opinion(33, c), 0);
+  EXPECT_EQ(opinion_array.size(), slots);
+  // Nothing applies: nothing is recorded.
+  UnitCustomer& calm = guest();
+  EXPECT_EQ(opinion_array.form_opinion(33, calm), 0);
+  EXPECT_EQ(opinion_array.form_opinion(1, calm), 0);
+  EXPECT_TRUE(calm.opinions.empty());
+}
+
+TEST_F(OpinionRecordingTest, OwnTextsNameTheCourseTheKindAndTheStaffMember) {
+  UnitCustomer& c = guest();
+  // No course being eaten: the catalogue's text serves.
+  const i32 plain = opinion_array.form_opinion(9, c);
+  EXPECT_STREQ(opinion_array[plain]->get_text(), "The %s was poor.");
+  EXPECT_EQ(opinion_array[plain]->text_word, 0u);
+  opinion_array.del(plain);
+
+  // Runs of blanks in the filled text shrink to one.
+  const u16 soup = recipe(1);
+  std::strcpy(recipe_array[soup]->name, "Onion   Soup");
+  Course& k = c.course(1);
+  k.item = soup, k.type = 3, k.state = Course::kOrdered;
+  c.tail.course_count = 1;
+  EXPECT_STREQ(opinion_array[opinion_array.form_opinion(9, c)]->get_text(), "The Onion Soup was poor.");
+  EXPECT_EQ(std::string(opinion_array[opinion_array.form_opinion(18, c)]->get_text()),
+            "Not what a " + std::string(firm_res[firm->firm_kind].name) + " should serve.");
+  // Opinion 33 without a judged staff member keeps the catalogue's text.
+  c.get_visitor()->f.quality_expectation = 15;
+  EXPECT_STREQ(opinion_array[opinion_array.form_opinion(33, c)]->get_text(), "The %s, %s, was slow.");
+}
+
+TEST_F(OpinionArrayTest, ChoosingAgainKeepsWhatStillHoldsAndDropsTheRest) {
+  // 1 and 2 are food opinions, 3 a price opinion; all hold above 20.
+  const std::string cond = "CUSTOMER_QUALITY_EXPECTATION > 20";
+  use_catalogue(opinion_source(1, {{2, "a", cond}}) + opinion_source(2, {{3, "b", cond}}) +
+                opinion_source(3, {{4, "c", cond}}, "PRICE", "PRICE"));
+  UnitCustomer& c = guest();
+  c.get_visitor()->f.quality_expectation = 30;
+  const i32 one = opinion_array.form_opinion(1, c), two = opinion_array.form_opinion(2, c);
+  const i32 three = opinion_array.form_opinion(3, c);
+  c.get_visitor()->f.quality_expectation = 10;
+  opinion_array.reevaluate(1, 0, 2);  // food opinions other than 2
+  EXPECT_TRUE(opinion_array.is_deleted(one));
+  EXPECT_EQ(c.opinions, (std::vector<u16>{u16(two), u16(three)}));
+  // An unlinked customer's opinion is left as it is.
+  opinion_array.unlink_customer(c.f.record_no);
+  opinion_array.reevaluate(0, 0, 0);
+  EXPECT_FALSE(opinion_array.is_deleted(two));
+  EXPECT_FALSE(opinion_array.is_deleted(three));
 }
 
 TEST(OpinionArrayText, OwnTextsFillOnlyTheirPlaceholdersAndCollapseBlanks) {

@@ -20,8 +20,9 @@ struct Variant {
   std::string cond;
 };
 
-inline std::string opinion_source(int id, const std::vector<Variant>& variants) {
-  std::string s = "[ID]" + std::to_string(id) + "\n[CLASS]FOOD_QUALITY\n[TYPE]FOOD_QUALITY\n";
+inline std::string opinion_source(int id, const std::vector<Variant>& variants, const char* class_name = "FOOD_QUALITY",
+                                  const char* type_name = "FOOD_QUALITY") {
+  std::string s = "[ID]" + std::to_string(id) + "\n[CLASS]" + class_name + "\n[TYPE]" + type_name + "\n";
   for (const Variant& v : variants)
     s += "[STR]" + v.text + "\n[SERIOUS]" + std::to_string(v.seriousness) + "\n[COND]" + v.cond + "\n";
   return s + "\n";
