@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "core/misc.h"
 #include "game/tables/beverage_res.h"
@@ -228,6 +230,80 @@ void OpinionArray::unlink_customer(i32 unit_recno) {
   if (!c) return;
   for (i32 i = c->opinion_count(); i >= 1; --i)
     if (Opinion* o = records_.get(c->opinion_at(i))) o->customer = 0;
+}
+
+void OpinionArray::write(ByteWriter& w) const {
+  records_.write_slots(w, [&](const Opinion& o) {
+    Opinion stored;
+    stored.opinion_id = o.opinion_id, stored.record_no = o.record_no, stored.sub_opinion = o.sub_opinion;
+    stored.customer = o.customer, stored.firm = o.firm;
+    stored.text_word = o.own_text.empty() ? 0 : 1;
+    stored.write(w);
+    if (stored.text_word) {
+      w.put_u16(u16(o.own_text.size()));
+      w.put_bytes(reinterpret_cast<const u8*>(o.own_text.data()), o.own_text.size());
+    }
+  });
+  records_.write_free_queue(w);
+}
+
+namespace {
+
+// One live slot's opinion, or null to refuse the section.
+std::unique_ptr<Opinion> read_opinion(ByteReader& r, i32 slot) {
+  auto o = std::make_unique<Opinion>();
+  if (!o->read(r) || o->record_no != slot) return nullptr;
+  if (o->opinion_id < 1 || o->opinion_id > opinion_res.count) return nullptr;
+  if (o->sub_opinion < 1 || o->sub_opinion > opinion_res[o->opinion_id].sub_count) return nullptr;
+  if (o->text_word) {
+    const u16 n = r.take_u16();
+    if (!r.ok() || n == 0 || n > OpinionArray::kMaxText || !r.has(n)) return nullptr;
+    const u8* text = r.take_span(n);
+    o->own_text.assign(reinterpret_cast<const char*>(text), n);
+    // The text ends at its first zero, as the game shows it.
+    o->own_text.resize(std::strlen(o->own_text.c_str()));
+    o->text_word = o->own_text.empty() ? 0 : 1;
+  }
+  return o;
+}
+
+}  // namespace
+
+bool OpinionArray::read(ByteReader& r) {
+  const i16 count = r.take_i16();
+  if (!r.ok() || count < 0 || !r.has(size_t(count))) return false;
+  std::vector<std::unique_ptr<Opinion>> slots(static_cast<size_t>(count));
+  for (i32 slot = 1; slot <= count; ++slot) {
+    const u8 deleted = r.take_u8();
+    if (!r.ok() || deleted > 1) return false;
+    if (deleted) continue;
+    slots[size_t(slot - 1)] = read_opinion(r, slot);
+    if (!slots[size_t(slot - 1)]) return false;
+  }
+  // The free queue is checked in an array of its own, so that a refused
+  // one leaves this array as it was.
+  ObjectArray<Opinion> check{kGrowth};
+  for (const auto& o : slots) {
+    if (o)
+      check.add(o.get());
+    else
+      check.slots().add_zeroed(1);
+  }
+  const bool queue_ok = check.read_free_queue(r, count);
+  std::vector<u32> queue;
+  for (i32 i = 0; queue_ok && i < check.slots().empty_count(); ++i) queue.push_back(check.slots().empty_slot(i)->slot);
+  check.slots().clear(1);
+  if (!queue_ok) return false;
+
+  deinit();
+  for (auto& o : slots) {
+    if (o)
+      records_.add(o.release());
+    else
+      records_.slots().add_zeroed(1);
+  }
+  for (u32 slot : queue) records_.slots().remove(i32(slot));
+  return true;
 }
 
 void OpinionArray::set_judged_staff(Unit* staff) { judged_staff_ = staff ? staff->f.record_no : 0; }

@@ -81,6 +81,18 @@ class OpinionArray {
   // deleted and its record number may soon name another unit.
   void unlink_customer(i32 unit_recno);
 
+  // The saved game's section: the slots (an i16 count, per slot a deleted
+  // byte and for a live opinion its 13 bytes, then its own text as a u16
+  // length and the characters when the word at +9 is not 0), then the queue
+  // of free slots.
+  void write(ByteWriter& w) const;
+  // Refuses a count or text length the data cannot hold, a text length of
+  // 0 or above kMaxText, a deleted byte other than 0 or 1, a record number
+  // other than its slot, an opinion id outside the catalogue or a variant
+  // outside the opinion's; then the array stays as it was.
+  bool read(ByteReader& r);
+  static constexpr i32 kMaxText = 1024;
+
   void set_judged_staff(Unit* staff);  // the opinion context's staff member
   // The staff unit last named, while it still lives; null otherwise.
   Unit* judged_staff() const;

@@ -7,6 +7,7 @@
 #include "game/tables/firm_res.h"
 #include "world/food/recipe_array.h"
 #include "world/staff/opinion_fixture.h"
+#include "world/staff/staff_links.h"
 #include "world/traffic/visitor.h"
 
 namespace {
@@ -215,6 +216,90 @@ TEST_F(OpinionArrayTest, ChoosingAgainKeepsWhatStillHoldsAndDropsTheRest) {
   opinion_array.reevaluate(0, 0, 0);
   EXPECT_FALSE(opinion_array.is_deleted(two));
   EXPECT_FALSE(opinion_array.is_deleted(three));
+}
+
+// Section 30: three opinions, the first deleted, the third with its own
+// text.
+class OpinionSectionTest : public OpinionRecordingTest {
+ protected:
+  std::vector<u8> saved() {
+    UnitCustomer& c = guest();
+    c.get_visitor()->f.quality_expectation = 15;
+    const i32 first = opinion_array.form_opinion(1 + 32, c);
+    opinion_array.add(2, c.f.record_no, firm->record_no);
+    opinion_array[2]->sub_opinion = 1;
+    const i32 third = opinion_array.add(18, c.f.record_no, firm->record_no);
+    opinion_array[third]->sub_opinion = 1;
+    opinion_array.fill_text(third, c);
+    opinion_array.del(first);
+    ByteWriter w;
+    opinion_array.write(w);
+    return w.take();
+  }
+};
+
+TEST_F(OpinionSectionTest, WritingAndReadingGiveTheSameArray) {
+  const std::vector<u8> bytes = saved();
+  const std::string text = opinion_array[3]->own_text;
+  // Count, a deleted slot, a slot without text, one with its text, the
+  // queue with the first slot.
+  EXPECT_EQ(bytes.size(), 2 + 1 + (1 + 13) + (1 + 13 + 2 + text.size()) + 4 + 8);
+  opinion_array.deinit();
+  ByteReader r(bytes.data(), bytes.size());
+  ASSERT_TRUE(opinion_array.read(r));
+  EXPECT_EQ(r.remaining(), 0u);
+  ASSERT_EQ(opinion_array.size(), 3);
+  EXPECT_TRUE(opinion_array.is_deleted(1));
+  EXPECT_EQ(opinion_array[2]->own_text, "");
+  EXPECT_STREQ(opinion_array[3]->get_text(), text.c_str());
+  EXPECT_EQ(opinion_array[3]->opinion_id, 18);
+  ByteWriter again;
+  opinion_array.write(again);
+  EXPECT_EQ(again.take(), bytes);
+  // The freed slot is used again first.
+  UnitCustomer& c = guest();
+  EXPECT_EQ(opinion_array.add(2, c.f.record_no, firm->record_no), 1);
+  StaffGameLink link;
+  EXPECT_EQ(link.opinion_record_count(), 3);
+  link.deinit_ingame(IngameStep::opinion_array);
+  EXPECT_EQ(link.opinion_record_count(), 0);
+}
+
+TEST_F(OpinionSectionTest, DamagedSectionsAreRefusedAndTheArrayKept) {
+  const std::vector<u8> good = saved();
+  // Offsets: slot 2's opinion at 4, slot 3's at 19, its text length at 32.
+  const size_t second = 2 + 1 + 1, third = second + 13 + 1, length = third + 13;
+  auto patched = [&](size_t at, std::vector<u8> bytes) {
+    std::vector<u8> out = good;
+    std::copy(bytes.begin(), bytes.end(), out.begin() + i64(at));
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::vector<u8> bytes;
+  } cases[] = {
+      {"a count the data cannot hold", patched(0, {0x7F, 0x00})},
+      {"a negative count", patched(0, {0xFF, 0xFF})},
+      {"a deleted byte of 2", patched(2, {2})},
+      {"a record number other than its slot", patched(second + 2, {3, 0})},
+      {"an opinion id outside the catalogue", patched(second, {34, 0})},
+      {"no variant", patched(second + 4, {0})},
+      {"a variant outside the opinion's", patched(second + 4, {2})},
+      {"a text of length 0", patched(length, {0, 0})},
+      {"a text beyond the data", patched(length, {0xFF, 0x00})},
+      {"a text above 1,024", patched(length, {0x01, 0x04})},
+      {"a queue naming a live slot", patched(good.size() - 8, {2, 0, 0, 0})},
+      {"cut short", std::vector<u8>(good.begin(), good.end() - 3)},
+  };
+  opinion_array.deinit();
+  UnitCustomer& c = guest();
+  const i32 kept = opinion_array.add(1, c.f.record_no, firm->record_no);
+  for (const auto& k : cases) {
+    ByteReader r(k.bytes.data(), k.bytes.size());
+    EXPECT_FALSE(opinion_array.read(r)) << k.what;
+    EXPECT_EQ(opinion_array.size(), 1) << k.what;
+    EXPECT_EQ(opinion_array[kept]->opinion_id, 1) << k.what;
+  }
 }
 
 TEST(OpinionArrayText, OwnTextsFillOnlyTheirPlaceholdersAndCollapseBlanks) {
