@@ -119,6 +119,7 @@ TEST_F(OpinionArrayTest, DeinitDestroysTheRecordsAndLeavesTheListsAlone) {
 // service with variants of seriousness 4, 6 and 7 by the expectation.
 class OpinionRecordingTest : public opiniontest::OpinionTest {
  protected:
+  std::string extra_constants() override { return "{MAINTAIN}\n[MAINCON2]0\n" + OpinionTest::extra_constants(); }
   void SetUp() override {
     OpinionTest::SetUp();
     std::string source;
@@ -174,6 +175,36 @@ TEST_F(OpinionRecordingTest, AMoreSeriousVariantReplacesTheHeldOneAndAddsItsFigu
   EXPECT_EQ(opinion_array.form_opinion(33, calm), 0);
   EXPECT_EQ(opinion_array.form_opinion(1, calm), 0);
   EXPECT_TRUE(calm.opinions.empty());
+}
+
+TEST_F(OpinionRecordingTest, TheDayCloseEmptiesBothListsAndTheFigure) {
+  UnitCustomer& a = guest();
+  UnitCustomer& b = guest();
+  for (UnitCustomer* c : {&a, &b}) {
+    c->get_visitor()->f.quality_expectation = 40;
+    ASSERT_GT(opinion_array.form_opinion(33, *c), 0);
+    ASSERT_GT(opinion_array.form_opinion(9, *c), 0);
+  }
+  ASSERT_GT(firm->complaints, 0);
+  // A stale entry naming no opinion goes as well.
+  firm->add_opinion(40);
+  firm->close_day(1);
+  EXPECT_EQ(firm->get_opinion_count(), 0);
+  EXPECT_FLOAT_EQ(firm->complaints, 0.0f);
+  EXPECT_TRUE(a.opinions.empty());
+  EXPECT_TRUE(b.opinions.empty());
+  EXPECT_EQ(opinion_array.live_count(), 0);
+}
+
+TEST_F(OpinionRecordingTest, ADeletedCustomersOpinionsForgetIt) {
+  UnitCustomer& c = guest();
+  c.get_visitor()->f.quality_expectation = 40;
+  const i32 recno = opinion_array.form_opinion(33, c);
+  unit_array.del(c.f.record_no);
+  EXPECT_EQ(opinion_array[recno]->customer, 0);
+  // Deleting it later only touches the restaurant's list.
+  opinion_array.del(recno);
+  EXPECT_EQ(firm->get_opinion_count(), 0);
 }
 
 TEST_F(OpinionRecordingTest, OwnTextsNameTheCourseTheKindAndTheStaffMember) {
