@@ -203,9 +203,10 @@ bool OpinionArray::fill_text(i32 recno, UnitCustomer& customer) {
     return true;
   }
   if (id == kStaffOpinion) {
-    Unit* staff = judged_staff();
-    if (!staff) return false;
-    o->set_text(sub->text, {unit_res.get_name(staff->f.unit_type, staff->get_gender()), staff->as_staff()->get_name()});
+    Unit* unit = judged_staff();
+    const UnitStaff* staff = unit ? unit->as_staff() : nullptr;
+    if (!staff || !unit_res.has_id(staff->f.unit_type)) return false;
+    o->set_text(sub->text, {unit_res.get_name(staff->f.unit_type, staff->get_gender()), staff->get_name()});
     return true;
   }
   return false;

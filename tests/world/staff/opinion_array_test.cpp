@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include "game/tables/firm_res.h"
+#include "game/tables/staff_res.h"
+#include "game/tables/unit_res.h"
 #include "world/food/recipe_array.h"
 #include "world/staff/opinion_fixture.h"
 #include "world/staff/staff_links.h"
+#include "world/staff/unit_staff.h"
 #include "world/traffic/visitor.h"
 
 namespace {
@@ -227,6 +230,17 @@ TEST_F(OpinionRecordingTest, OwnTextsNameTheCourseTheKindAndTheStaffMember) {
   // Opinion 33 without a judged staff member keeps the catalogue's text.
   c.get_visitor()->f.quality_expectation = 15;
   EXPECT_STREQ(opinion_array[opinion_array.form_opinion(33, c)]->get_text(), "The %s, %s, was slow.");
+  // With one: its role, then its name.
+  register_unit_class(kUnitServer, [] { return static_cast<Unit*>(new UnitStaff); });
+  ASSERT_GE(staff_res.count(), 1);
+  UnitCustomer& d = guest();
+  d.get_visitor()->f.quality_expectation = 15;
+  UnitStaff& waiter = *unit_array[unit_array.add(kUnitServer)]->as_staff();
+  waiter.staff.staff_id = 1;
+  opinion_array.set_judged_staff(&waiter);
+  EXPECT_EQ(std::string(opinion_array[opinion_array.form_opinion(33, d)]->get_text()),
+            std::string("The ") + unit_res.get_name(kUnitServer) + ", " + staff_res[1]->full_name + ", was slow.");
+  register_unit_class(kUnitServer, nullptr);
 }
 
 TEST_F(OpinionArrayTest, ChoosingAgainKeepsWhatStillHoldsAndDropsTheRest) {
