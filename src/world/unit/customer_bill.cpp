@@ -168,9 +168,11 @@ UnitCustomer::BillSigns UnitCustomer::draw_bill() {
   return bill_signs(e, calc_visit_score());
 }
 
+const Opinion* UnitCustomer::get_opinion(i32 i) const { return opinion_array[opinion_at(i)]; }
+
 i16 UnitCustomer::opinion_seriousness() const {
   i32 sum = 0;
-  for (u16 recno : opinions)
-    if (const Opinion* o = opinion_array[recno]) sum += o->seriousness();
+  for (i32 i = 1; i <= opinion_count(); ++i)
+    if (const Opinion* o = get_opinion(i)) sum += o->seriousness();
   return i16(std::clamp(sum, 0, 100));
 }

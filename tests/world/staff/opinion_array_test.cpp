@@ -57,6 +57,19 @@ TEST_F(OpinionArrayTest, FormingRecordsTheTopVariantInBothListsAndRaisesTheFigur
   EXPECT_EQ(c.opinions, (std::vector<u16>{u16(recno), u16(second)}));
 }
 
+TEST_F(OpinionArrayTest, TheCustomerReadsItsOpinionsAndTheirSeriousnessUpTo100) {
+  UnitCustomer& c = guest();
+  const i32 recno = opinion_array.form_opinion(2, c);
+  EXPECT_EQ(c.get_opinion(1), opinion_array[recno]);
+  EXPECT_EQ(c.get_opinion(2), nullptr);
+  EXPECT_EQ(c.opinion_seriousness(), 4);
+  // A listed record that is gone adds nothing.
+  c.add_opinion(u16(recno + 5));
+  EXPECT_EQ(c.opinion_seriousness(), 4);
+  for (i32 k = 0; k < 30; ++k) opinion_array[opinion_array.add(2, c.f.record_no, firm->record_no)]->sub_opinion = 2;
+  EXPECT_EQ(c.opinion_seriousness(), 100);
+}
+
 TEST_F(OpinionArrayTest, ScriptedCustomersAndUnknownIdsRecordNothing) {
   UnitCustomer& scripted = guest();
   std::strcpy(scripted.get_visitor()->f.script, "TALK.SCR");
