@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "game/game_clock.h"
+#include "game/tables/item_res.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
+#include "world/firm/room.h"
 #include "world/food/food_menu.h"
 #include "world/staff/opinion_cond.h"
 #include "world/staff/opinion_fixture.h"
@@ -201,6 +206,37 @@ TEST_F(OpinionCondTest, TheRestaurantAndItsStorey) {
   // Outside a restaurant the restaurant's variables are 0.
   c.f.floor = 0;
   for (i32 code : {15, 16, 17, 18, 20, 21, 49, 82}) EXPECT_EQ(OpinionCond::variable(code, c), 0) << code;
+}
+
+TEST_F(OpinionCondTest, RestroomsWithoutDoorsOrToilets) {
+  UnitCustomer& c = guest();
+  auto room = [&](i16 kind) {
+    const u16 r = room_array.add(kind, 0, 0, 4, 4, firm);
+    firm->add_room(r);
+    return room_array[r];
+  };
+  auto put = [](Room* r, i16 item_class, i16 item_type) {
+    const i16 id = item_res.search_item("TOILET1");
+    std::unique_ptr<Item> tpl(ItemArray::factory(id));
+    tpl->item_id = id;
+    const u32 recno = u32(item_array.create_item(*tpl));
+    item_array[i32(recno)]->item_class = item_class, item_array[i32(recno)]->item_type = item_type;
+    r->items.add(&recno);
+  };
+  // Men: one with a door and a toilet, one bare. Women: a toilet, no door.
+  Room* complete = room(2);
+  put(complete, 6, 0);
+  put(complete, 1, 127);
+  room(2);
+  put(room(3), 1, 127);
+  room(1);
+  const struct {
+    i32 code;
+    float value;
+  } cases[] = {{90, 2}, {91, 1}, {92, 1}, {93, 1}, {94, 1}, {95, 0}};
+  for (const auto& k : cases) EXPECT_EQ(OpinionCond::variable(k.code, c), k.value) << k.code;
+  item_array.deinit();
+  room_array.deinit();
 }
 
 TEST_F(OpinionCondTest, TheMostSeriousVariantThatHoldsIsChosen) {
