@@ -27,7 +27,10 @@ void StaffGameLink::init_ingame(IngameStep step) {
 }
 
 void StaffGameLink::deinit_ingame(IngameStep step) {
-  if (step == IngameStep::opinion_array) opinion_array.deinit();
+  if (step != IngameStep::opinion_array) return;
+  opinion_array.deinit();
+  // Its record number would name a unit of the next game.
+  opinion_array.set_judged_staff(nullptr);
 }
 
 i32 StaffGameLink::opinion_record_count() { return opinion_array.live_count(); }

@@ -319,8 +319,13 @@ TEST_F(OpinionSectionTest, WritingAndReadingGiveTheSameArray) {
   EXPECT_EQ(opinion_array.add(2, c.f.record_no, firm->record_no), 1);
   StaffGameLink link;
   EXPECT_EQ(link.opinion_record_count(), 3);
+  register_unit_class(kUnitServer, [] { return static_cast<Unit*>(new UnitStaff); });
+  opinion_array.set_judged_staff(unit_array[unit_array.add(kUnitServer)]);
+  ASSERT_NE(opinion_array.judged_staff(), nullptr);
   link.deinit_ingame(IngameStep::opinion_array);
   EXPECT_EQ(link.opinion_record_count(), 0);
+  EXPECT_EQ(opinion_array.judged_staff(), nullptr);
+  register_unit_class(kUnitServer, nullptr);
 }
 
 TEST_F(OpinionSectionTest, DamagedSectionsAreRefusedAndTheArrayKept) {
