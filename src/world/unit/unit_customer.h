@@ -14,6 +14,7 @@ class DialogTextRes;
 struct FoodOrder;
 struct FoodMenuDish;
 class FoodMenu;
+struct Opinion;
 
 // One ordered course (14 bytes stored).
 struct Course {
@@ -159,6 +160,9 @@ class UnitCustomer : public Unit {
   void remove_opinion(i32 i) {
     if (i >= 1 && i <= opinion_count()) opinions.erase(opinions.begin() + (i - 1));
   }
+  // The recorded opinion of entry i; null outside the list or for a record
+  // that is gone.
+  const Opinion* get_opinion(i32 i) const;
 
   // ---- food orders ----
   FoodOrder* current_food_order() const;
