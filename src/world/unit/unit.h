@@ -556,6 +556,9 @@ class Unit : public WorldObject {
   void choose_look();
   void apply_uniform(i32 uniform);
   bool has_unique_model() const { return f.look.unique_model != 0; }
+  // Story characters 10 and 11 and unique models of kind 2 carry the fourth
+  // place's props 16 units higher.
+  bool raises_props();
   bool is_model_class_1_or_6() const { return f.look.model_class == 1 || f.look.model_class == 6; }
   bool is_chef_with_unique_model() const { return f.unit_type == kUnitChef && has_unique_model(); }
   bool is_customer_with_unique_model() const { return f.unit_type == kUnitCustomer && has_unique_model(); }

@@ -11,6 +11,7 @@
 #include "game/game_clock.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/city_res.h"
+#include "game/tables/item_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/unit_name_res.h"
 #include "mesh/anim_def.h"
@@ -220,7 +221,25 @@ void UnitCustomer::task_end() {
 
 void UnitCustomer::process_class() {
   process_script();
-  // The complaint prop comes with the carried props.
+  show_complaint_prop();
+}
+
+void UnitCustomer::show_complaint_prop() {
+  bool serious = false;
+  for (i32 i = opinion_count(); i >= 1 && !serious; --i)
+    if (const Opinion* o = get_opinion(i)) serious = o->seriousness() >= 4;
+  if (!serious) return;
+  u32 item = 0;
+  char hand = 0;
+  for (i32 type : {89, 87, 88, 90})
+    if (find_carried_item(type, item, hand)) return;
+  // One item of the type serves every customer for the whole run.
+  static i32 complaint_item = 0;
+  if (!complaint_item) complaint_item = item_res.pick_random_item(kComplaintPropType, nullptr, nullptr);
+  if (!complaint_item) return;
+  float offset[3] = {};
+  if (raises_props()) offset[2] = 16;
+  attach_prop(complaint_item, UnitProp::kFourth, 9, offset, 0, 0, 0, 0);
 }
 
 void UnitCustomer::post_process() {

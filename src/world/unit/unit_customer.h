@@ -106,6 +106,10 @@ class UnitCustomer : public Unit {
   // ---- class slots ----
   void init_class(u32, u32 visitor, u32) override;
   void process_class() override;
+  // A customer with a serious complaint (seriousness 4 or more) shows it with
+  // a carried prop of this type unless it carries one of the complaint kinds.
+  static constexpr i32 kComplaintPropType = 89;
+  void show_complaint_prop();
   UnitCustomer* as_customer() override { return this; }
   i16 task_count() override { return kTaskCount; }
   void choose_task() override;

@@ -85,13 +85,17 @@ i32 Unit::carry_item_by_name(const char* name, char hand, i32 fade, const float*
   return id ? attach_prop(id, place_of_hand(hand), fade, offset, kept, a1, a2, a3) : 0;
 }
 
+bool Unit::raises_props() {
+  const i32 story = get_story_character();
+  return story == 10 || story == 11 || unique_model_kind() == 2;
+}
+
 i32 Unit::hold_prop(i32 type, i32 fade, const float* offset, u8 kept, i32 a1, i32 a2, i32 a3) {
   drop_props(0, kFadeAtOnce, true);
   const i32 id = item_res.pick_random_item(type, nullptr, nullptr);
   if (!id) return 0;
   float raised[3] = {};
-  const i32 story = get_story_character();
-  if (story == 10 || story == 11 || unique_model_kind() == 2) {
+  if (raises_props()) {
     if (offset) std::copy(offset, offset + 3, raised);
     raised[2] += 16;
   }

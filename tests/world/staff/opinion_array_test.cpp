@@ -390,3 +390,26 @@ TEST(OpinionArrayText, OwnTextsFillOnlyTheirPlaceholdersAndCollapseBlanks) {
 }
 
 }  // namespace
+
+TEST_F(OpinionArrayTest, ASeriousComplaintShowsOneComplaintProp) {
+  UnitCustomer& c = guest();
+  u32 item = 0;
+  char hand = 0;
+  opinion_array.form_opinion(1, c);  // seriousness 3
+  c.show_complaint_prop();
+  EXPECT_FALSE(c.find_carried_item(UnitCustomer::kComplaintPropType, item, hand));
+
+  opinion_array.form_opinion(2, c);  // seriousness 4
+  c.show_complaint_prop();
+  ASSERT_TRUE(c.find_carried_item(UnitCustomer::kComplaintPropType, item, hand));
+  EXPECT_EQ(c.props[1][0].item, 0u);  // the fourth place lives in the first list
+  c.show_complaint_prop();
+  EXPECT_EQ(c.carried_item_count_1(), 1);
+
+  // Another complaint kind already shown: none is added.
+  UnitCustomer& other = guest();
+  opinion_array.form_opinion(2, other);
+  ASSERT_GT(other.carry_item(88, 'l', 10), 0);
+  other.show_complaint_prop();
+  EXPECT_FALSE(other.find_carried_item(UnitCustomer::kComplaintPropType, item, hand));
+}
