@@ -38,11 +38,20 @@ constexpr size_t kOwnPacePrefix = 7;
 i16 point_x(u32 p) { return i16(p & 0xFFFF); }
 i16 point_y(u32 p) { return i16(p >> 16); }
 
-// The heading of (dx, dy) in 256 steps: 0 toward -y, growing clockwise.
-u8 heading_of(float dx, float dy) {
+}  // namespace
+
+// Units mostly walk along the axes and diagonals of the cell grid, where the
+// arc tangent's answer is known; the other ways ask it.
+u8 unit_heading(float dx, float dy) {
+  if (dx == 0 && dy != 0 && !std::isnan(dy)) return dy < 0 ? 0 : 128;
+  if (dy == 0 && dx != 0 && !std::isnan(dx)) return dx > 0 ? 64 : 192;
+  if (dx == dy && dx != 0) return dx > 0 ? 96 : 224;
+  if (dx == -dy && dx != 0) return dx > 0 ? 32 : 160;
   const float turn = std::atan2(dx, -dy) / (2.0f * 3.14159265f);
   return u8(i32(std::lround(turn * 256.0f)) & 255);
 }
+
+namespace {
 
 // Sine and cosine of each of the 256 headings.
 struct HeadingTable {
@@ -354,7 +363,7 @@ i32 Unit::walk_path_step(float s) {
     if (f.path_index > 0) --f.path_index;
     return 0;
   }
-  const u8 h = heading_of(px - f.pos_x, py - f.pos_y);
+  const u8 h = unit_heading(px - f.pos_x, py - f.pos_y);
   if (unwatched) f.facing = h;
   turn_toward(h);
   if (f.facing != h) {
