@@ -40,13 +40,17 @@ i16 point_y(u32 p) { return i16(p >> 16); }
 
 }  // namespace
 
-// Units mostly walk along the axes and diagonals of the cell grid, where the
-// arc tangent's answer is known; the other ways ask it.
+// Units mostly walk along the axes and diagonals of the cell grid. Within a
+// thousandth of a radian of one of those lines the rounded step is the
+// line's, far from any rounding edge; the other ways ask the arc tangent.
 u8 unit_heading(float dx, float dy) {
-  if (dx == 0 && dy != 0 && !std::isnan(dy)) return dy < 0 ? 0 : 128;
-  if (dy == 0 && dx != 0 && !std::isnan(dx)) return dx > 0 ? 64 : 192;
-  if (dx == dy && dx != 0) return dx > 0 ? 96 : 224;
-  if (dx == -dy && dx != 0) return dx > 0 ? 32 : 160;
+  const float ax = std::fabs(dx), ay = std::fabs(dy);
+  if (std::isfinite(ax) && std::isfinite(ay)) {
+    if (ax > 0 && ay * 1024 <= ax) return dx > 0 ? 64 : 192;
+    if (ay > 0 && ax * 1024 <= ay) return dy < 0 ? 0 : 128;
+    const float lo = std::min(ax, ay);
+    if (lo > 0 && std::fabs(ax - ay) * 1024 <= lo) return dx > 0 ? (dy < 0 ? 32 : 96) : (dy < 0 ? 224 : 160);
+  }
   const float turn = std::atan2(dx, -dy) / (2.0f * 3.14159265f);
   return u8(i32(std::lround(turn * 256.0f)) & 255);
 }

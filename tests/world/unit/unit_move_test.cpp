@@ -44,8 +44,9 @@ TEST(UnitMoveRules, StepEntersTheCellAheadOnBothAxesAndSigns) {
   }
 }
 
-// The heading with its exact answers along the axes and diagonals gives
-// what the rounded arc tangent gives, for every way a walk can point.
+// The heading, answered without the arc tangent next to the axes and
+// diagonals, gives what the rounded arc tangent gives, for every way a walk
+// can point.
 TEST(UnitMoveRules, HeadingMatchesTheRoundedArcTangent) {
   const auto plain = [](float dx, float dy) {
     const float turn = std::atan2(dx, -dy) / (2.0f * 3.14159265f);
@@ -60,13 +61,25 @@ TEST(UnitMoveRules, HeadingMatchesTheRoundedArcTangent) {
     seed = seed * 1664525u + 1013904223u;
     values.push_back(float(i32(seed >> 8) % 2048 - 1024) / 16.0f - float(seed % 97) * 0.768f);
   }
-  i32 exact = 0;
+  // Beside the axes and diagonals: a walk's float steps drift off them.
+  for (float v : {16.0f, 0.768f, 3e5f}) {
+    for (float e : {1e-7f, 1e-5f, 9.7e-4f, 9.8e-4f, 1e-3f, 2e-3f, 0.01f}) {
+      values.push_back(v * e);
+      values.push_back(-v * e);
+      values.push_back(v * (1 + e));
+      values.push_back(-v * (1 - e));
+    }
+    values.push_back(v);
+    values.push_back(-v);
+  }
+  i32 lined = 0;
   for (float dx : values)
     for (float dy : values) {
       ASSERT_EQ(unit_heading(dx, dy), plain(dx, dy)) << dx << " " << dy;
-      exact += dx == 0 || dy == 0 || dx == dy || dx == -dy;
+      const float ax = std::fabs(dx), ay = std::fabs(dy);
+      lined += ay * 1024 <= ax || ax * 1024 <= ay || std::fabs(ax - ay) * 1024 <= std::min(ax, ay);
     }
-  EXPECT_GT(exact, 1000);
+  EXPECT_GT(lined, 10000);
 }
 
 TEST(UnitMoveRules, StairPointsTurnWithTheStairsAboutTheFootprintCentre) {
