@@ -354,11 +354,11 @@ i32 Unit::walk_path_step(float s) {
     wait_action(random_wait());
     return 2;
   }
-  const bool unwatched = is_unwatched();
-  if (unwatched) {
-    if (const Firm* firm = get_firm(); firm && firm->units_per_tick != 0 && firm->units_per_tick != firm->unit_count())
-      if (catch_up(s, firm->unit_count(), firm->units_per_tick)) return 0;
-  }
+  // The restaurant is looked up once a step: it answers both questions.
+  const Firm* firm = get_firm();
+  const bool unwatched = firm && firm->sim_mode == 2;
+  if (unwatched && firm->units_per_tick != 0 && firm->units_per_tick != firm->unit_count())
+    if (catch_up(s, firm->unit_count(), firm->units_per_tick)) return 0;
   const u32 wp = path[size_t(f.path_index)];
   const float px = float(point_x(wp) * 16), py = float(point_y(wp) * 16);
   if (std::fabs(f.pos_x - px) <= s && std::fabs(f.pos_y - py) <= s) {
