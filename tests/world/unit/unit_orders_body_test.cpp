@@ -184,6 +184,35 @@ TEST_F(UnitOrdersBodyTest, UnitOrderInAnotherRoomPassesItsDoorFirst) {
   EXPECT_EQ(u.f.next_order, move);
 }
 
+// A wall door stands in its room's wall, inside no room: it is the way in
+// for a unit outside and the way out for one inside.
+TEST_F(UnitOrdersBodyTest, UnitOrderAWallDoorLeadsInAndOut) {
+  Floor& f = firm_floor();
+  const u16 rest = room_array.add(2, 0, 0, 6, 6, nullptr);
+  room_array[rest]->floor_recno = f.floor_recno;
+  f.room_list.add(&rest);
+  f.set_cell_rooms(1, 1, 5, 5, 2);
+  Item tpl;
+  tpl.init(id_of("WALLDOOR1"), 2, 6, 3);
+  tpl.floor_recno = f.floor_recno;
+  const i32 door = item_array.create_item(tpl);
+  ASSERT_GT(door, 0);
+  room_array[rest]->items.add(&door);
+  ASSERT_EQ(f.get_room_at(6, 3), 0);
+  RecordingUnit& outside = unit_on(f, 8, 2);
+  outside.update_room();
+  EXPECT_EQ(outside.find_door_on_way(2, 3), u32(door));
+  RecordingUnit& inside = unit_on(f, 2, 2);
+  inside.update_room();
+  ASSERT_EQ(inside.f.room, rest);
+  EXPECT_EQ(inside.find_door_on_way(8, 2), u32(door));
+  u16 beyond = 9;
+  u32 found = 0;
+  EXPECT_EQ(inside.find_room_exit(2, 2, beyond, found), 1);
+  EXPECT_EQ(beyond, 0);
+  EXPECT_EQ(found, u32(door));
+}
+
 // Units of a restaurant nobody watches catch up along their paths, turn at
 // once and leave vanished stairs on the ground.
 TEST_F(UnitOrdersBodyTest, UnitMoveUnwatchedCatchesUpToTheNearerWaypoint) {
