@@ -15,6 +15,7 @@
 #include "game/game_clock.h"
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_traffic_seam.h"
+#include "game/tables/anim_order_names.h"
 #include "game/tables/animation_res.h"
 #include "mesh/anim_def.h"
 #include "game/tables/game_play_const.h"
@@ -344,6 +345,17 @@ TEST_F(UnitDemoWalkTest, UnitOrdersDoorDemoGentsThroughTheWallDoorAndDownAgain) 
   });
   EXPECT_EQ(most, 1);
   EXPECT_EQ(pass->pass_count(), 0);
+  // The door's own clips under the codes the unit starts on it.
+  const AnimDef* door_set = animation_res(animation_res.search("WALLDOOR1"));
+  ASSERT_NE(door_set, nullptr);
+  for (const i16 code : {i16(6), i16(7)}) {
+    u16 number = 0, sub = 0;
+    door_set->find_animation(number, sub, anim_order_names::kItem[code], 1, nullptr);
+    const AnimClip* clip = number ? door_set->get_animation(number, sub) : nullptr;
+    ASSERT_NE(clip, nullptr) << code;
+    EXPECT_STREQ(clip->name, code == 6 ? "Push" : "Pull");
+    EXPECT_GT(clip->get_duration(), 0.0f);
+  }
   // Into the room facing against the door: pushed open.
   const std::vector<std::string> in = clips_since(0);
   EXPECT_NE(std::find(in.begin(), in.end(), "187 EnterOpenDoor"), in.end());
