@@ -38,11 +38,24 @@ constexpr size_t kOwnPacePrefix = 7;
 i16 point_x(u32 p) { return i16(p & 0xFFFF); }
 i16 point_y(u32 p) { return i16(p >> 16); }
 
-// The heading of (dx, dy) in 256 steps: 0 toward -y, growing clockwise.
-u8 heading_of(float dx, float dy) {
+}  // namespace
+
+// Units mostly walk along the axes and diagonals of the cell grid. Within a
+// thousandth of a radian of one of those lines the rounded step is the
+// line's, far from any rounding edge; the other ways ask the arc tangent.
+u8 unit_heading(float dx, float dy) {
+  const float ax = std::fabs(dx), ay = std::fabs(dy);
+  if (std::isfinite(ax) && std::isfinite(ay)) {
+    if (ax > 0 && ay * 1024 <= ax) return dx > 0 ? 64 : 192;
+    if (ay > 0 && ax * 1024 <= ay) return dy < 0 ? 0 : 128;
+    const float lo = std::min(ax, ay);
+    if (lo > 0 && std::fabs(ax - ay) * 1024 <= lo) return dx > 0 ? (dy < 0 ? 32 : 96) : (dy < 0 ? 224 : 160);
+  }
   const float turn = std::atan2(dx, -dy) / (2.0f * 3.14159265f);
   return u8(i32(std::lround(turn * 256.0f)) & 255);
 }
+
+namespace {
 
 // Sine and cosine of each of the 256 headings.
 struct HeadingTable {
@@ -341,11 +354,11 @@ i32 Unit::walk_path_step(float s) {
     wait_action(random_wait());
     return 2;
   }
-  const bool unwatched = is_unwatched();
-  if (unwatched) {
-    if (const Firm* firm = get_firm(); firm && firm->units_per_tick != 0 && firm->units_per_tick != firm->unit_count())
-      if (catch_up(s, firm->unit_count(), firm->units_per_tick)) return 0;
-  }
+  // The restaurant is looked up once a step: it answers both questions.
+  const Firm* firm = get_firm();
+  const bool unwatched = firm && firm->sim_mode == 2;
+  if (unwatched && firm->units_per_tick != 0 && firm->units_per_tick != firm->unit_count())
+    if (catch_up(s, firm->unit_count(), firm->units_per_tick)) return 0;
   const u32 wp = path[size_t(f.path_index)];
   const float px = float(point_x(wp) * 16), py = float(point_y(wp) * 16);
   if (std::fabs(f.pos_x - px) <= s && std::fabs(f.pos_y - py) <= s) {
@@ -354,7 +367,7 @@ i32 Unit::walk_path_step(float s) {
     if (f.path_index > 0) --f.path_index;
     return 0;
   }
-  const u8 h = heading_of(px - f.pos_x, py - f.pos_y);
+  const u8 h = unit_heading(px - f.pos_x, py - f.pos_y);
   if (unwatched) f.facing = h;
   turn_toward(h);
   if (f.facing != h) {

@@ -17,6 +17,10 @@ const std::array<StairPoint, 6>& stair_table(i32 which);
 // footprint and moved to the stairs' top-left cell.
 StairPoint stair_world_point(const StairPoint& p, i32 cell_x, i32 cell_y, i32 dir);
 
+// The heading from a point toward (dx, dy) away in 256 steps: 0 toward -y,
+// growing clockwise; the rounded arc tangent.
+u8 unit_heading(float dx, float dy);
+
 // The cell a walking unit enters along one axis: its new coordinate, the
 // waypoint's and the held block's (world units).
 i32 unit_entered_cell(float coord, i32 waypoint, i32 ground);

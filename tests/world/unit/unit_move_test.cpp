@@ -2,6 +2,8 @@
 // tests, walk targets, blocked walks with make-way, waits and detours, the
 // speed, and the stair waypoints.
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "core/misc.h"
 #include "game/tables/game_play_const.h"
@@ -40,6 +42,44 @@ TEST(UnitMoveRules, StepEntersTheCellAheadOnBothAxesAndSigns) {
                        {-0.5f, -16, 0, 0}}) {
     EXPECT_EQ(unit_entered_cell(r.coord, r.waypoint, r.ground), r.cell) << r.coord << " " << r.ground;
   }
+}
+
+// The heading, answered without the arc tangent next to the axes and
+// diagonals, gives what the rounded arc tangent gives, for every way a walk
+// can point.
+TEST(UnitMoveRules, HeadingMatchesTheRoundedArcTangent) {
+  const auto plain = [](float dx, float dy) {
+    const float turn = std::atan2(dx, -dy) / (2.0f * 3.14159265f);
+    return u8(i32(std::lround(turn * 256.0f)) & 255);
+  };
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> values{0.0f, -0.0f, inf, -inf, nan, 1e-30f, -1e-30f, 3e30f, -3e30f};
+  for (i32 i = -320; i <= 320; ++i) values.push_back(float(i) * 0.25f);
+  // Positions a walk leaves behind: whole world points less float steps.
+  u32 seed = 87;
+  for (i32 i = 0; i < 400; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    values.push_back(float(i32(seed >> 8) % 2048 - 1024) / 16.0f - float(seed % 97) * 0.768f);
+  }
+  // Beside the axes and diagonals: a walk's float steps drift off them.
+  for (float v : {16.0f, 0.768f, 3e5f}) {
+    for (float e : {1e-7f, 1e-5f, 9.7e-4f, 9.8e-4f, 1e-3f, 2e-3f, 0.01f}) {
+      values.push_back(v * e);
+      values.push_back(-v * e);
+      values.push_back(v * (1 + e));
+      values.push_back(-v * (1 - e));
+    }
+    values.push_back(v);
+    values.push_back(-v);
+  }
+  i32 lined = 0;
+  for (float dx : values)
+    for (float dy : values) {
+      ASSERT_EQ(unit_heading(dx, dy), plain(dx, dy)) << dx << " " << dy;
+      const float ax = std::fabs(dx), ay = std::fabs(dy);
+      lined += ay * 1024 <= ax || ax * 1024 <= ay || std::fabs(ax - ay) * 1024 <= std::min(ax, ay);
+    }
+  EXPECT_GT(lined, 10000);
 }
 
 TEST(UnitMoveRules, StairPointsTurnWithTheStairsAboutTheFootprintCentre) {

@@ -58,8 +58,6 @@ class UnitOrdersBodyTest : public firmtest::DiningTest {
 TEST_F(UnitOrdersBodyTest, SittingAtTheFrontWaitsTheArgumentsMinutesOnlyWithATask) {
   Floor& f = firm_floor();
   const i32 chair = f.create_item(id_of("CHAIR1"), 0, 8, 3, false, true);
-  // The demo chair is sat on where it stands: its block is opened here.
-  f.open_cells(8, 3, 9, 4);
   RecordingUnit& u = unit_on(f, 2, 6);
   u.f.task.task = 13;
   const float saved_minute = game_clock.minute;
@@ -186,6 +184,35 @@ TEST_F(UnitOrdersBodyTest, UnitOrderInAnotherRoomPassesItsDoorFirst) {
   EXPECT_EQ(u.f.next_order, move);
 }
 
+// A wall door stands in its room's wall, inside no room: it is the way in
+// for a unit outside and the way out for one inside.
+TEST_F(UnitOrdersBodyTest, UnitOrderAWallDoorLeadsInAndOut) {
+  Floor& f = firm_floor();
+  const u16 rest = room_array.add(2, 0, 0, 6, 6, nullptr);
+  room_array[rest]->floor_recno = f.floor_recno;
+  f.room_list.add(&rest);
+  f.set_cell_rooms(1, 1, 5, 5, 2);
+  Item tpl;
+  tpl.init(id_of("WALLDOOR1"), 2, 6, 3);
+  tpl.floor_recno = f.floor_recno;
+  const i32 door = item_array.create_item(tpl);
+  ASSERT_GT(door, 0);
+  room_array[rest]->items.add(&door);
+  ASSERT_EQ(f.get_room_at(6, 3), 0);
+  RecordingUnit& outside = unit_on(f, 8, 2);
+  outside.update_room();
+  EXPECT_EQ(outside.find_door_on_way(2, 3), u32(door));
+  RecordingUnit& inside = unit_on(f, 2, 2);
+  inside.update_room();
+  ASSERT_EQ(inside.f.room, rest);
+  EXPECT_EQ(inside.find_door_on_way(8, 2), u32(door));
+  u16 beyond = 9;
+  u32 found = 0;
+  EXPECT_EQ(inside.find_room_exit(2, 2, beyond, found), 1);
+  EXPECT_EQ(beyond, 0);
+  EXPECT_EQ(found, u32(door));
+}
+
 // Units of a restaurant nobody watches catch up along their paths, turn at
 // once and leave vanished stairs on the ground.
 TEST_F(UnitOrdersBodyTest, UnitMoveUnwatchedCatchesUpToTheNearerWaypoint) {
@@ -302,9 +329,14 @@ TEST_F(UnitOrdersBodyTest, UnitOrderSitOnPicksTheOrderBySeatAndStandUpBySide) {
   f.get_item_place(table, other);
   EXPECT_EQ(u.sit_on(other, 5), 0);  // not a seat
   EXPECT_EQ(u.f.seat_item, 0u);
-  // The demo chair's front is its own blocked cell: it is sat on from behind.
+  // From the front while the block before the chair is free, else from
+  // behind.
   EXPECT_EQ(u.sit_on(seat, 5), 2);
   EXPECT_EQ(u.f.seat_item, u32(chair));
+  EXPECT_EQ(u.f.cur_order, UnitDestination::set(ORDER_SIT_FRONT, u32(chair), 8, 3, 5));
+  u.set_action(0);
+  f.set_cells(8, 2, 8, 2, Cell::BLOCKED_ITEM);
+  EXPECT_EQ(u.sit_on(seat, 5), 2);
   EXPECT_EQ(u.f.cur_order, UnitDestination::set(ORDER_SIT_BACK, u32(chair), 8, 3, 5));
   u.f.seat_side = 0;
   u.set_action(0);
