@@ -21,6 +21,7 @@
 #include "world/firm/firm_game_link.h"
 #include "world/food/game_food_link.h"
 #include "world/staff/staff_links.h"
+#include "world/staff/unit_receptionist.h"
 #include "world/staff/unit_server.h"
 #include "world/traffic/traffic_links.h"
 #include "world/unit/unit_chef.h"
@@ -76,5 +77,6 @@ void install_seams() {
   register_customer_class();
   register_chef_class();
   register_server_class();
+  register_receptionist_class();
   SeamSlotBase::verify_all();
 }
