@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/game_clock.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/beverage_res.h"
 #include "game/tables/item_res.h"
@@ -102,6 +103,31 @@ void go_floor_order_done(Unit& u, i32 first, i16 success) {
   } else {
     u.finish_task(0);
   }
+}
+
+float minutes_since(float minute) {
+  float d = game_clock.minute_of_day() - minute;
+  if (d < 0) d += 1440;
+  return d;
+}
+
+bool load_is_due(const DynArray& list, i32 capacity, float delay) {
+  const i32 n = list.size();
+  if (n == 0) return false;
+  if (n >= capacity) return true;
+  float earliest = 1e30f;
+  for (i32 i = 1; i <= n; ++i)
+    if (const FoodOrder* o = food_order_array[scratch_at(list, i)]) earliest = std::min(earliest, o->cooked_at);
+  return minutes_since(earliest) >= delay;
+}
+
+void walk_to_random_spot(Unit& u, i32 room) {
+  const Floor* fl = u.get_floor();
+  i32 x = 0, y = 0;
+  if (fl && fl->find_random_spot(x, y, room))
+    u.go_to(UnitDestination::set(kOrderMove, 0, i16(x), i16(y), 0));
+  else
+    u.order_done(0);
 }
 
 // ---- places ----
@@ -315,6 +341,18 @@ void DishList::assign(i16 capacity, const std::vector<DishRecord>& records) {
   records_.assign(size_t(capacity), DishRecord{});
   std::copy(records.begin(), records.end(), records_.begin());
   count_ = i16(records.size());
+}
+
+void DishList::write_records(ByteWriter& w) const {
+  for (i32 i = 1; i <= count_; ++i) raw(i).write(w);
+}
+
+bool DishList::read_records(ByteReader& r, u32 list_word, i16 count, i16 capacity, std::vector<DishRecord>& out) {
+  if (capacity < 0 || count < 0 || count > capacity || (!list_word && count)) return false;
+  out.assign(size_t(count), DishRecord{});
+  for (DishRecord& d : out)
+    if (!d.read(r) || d.state < 1 || d.state > 4) return false;
+  return true;
 }
 
 }  // namespace staff_task

@@ -52,6 +52,15 @@ void start_go_floor(Unit& u, u32 go_floor_task, i32 storey_no);
 void go_floor_process(Unit& u, i32 first);
 void go_floor_order_done(Unit& u, i32 first, i16 success);
 
+// Minutes of the day since the minute, across midnight.
+float minutes_since(float minute);
+// Whether a load of the listed orders goes now: it fills the capacity, or
+// the earliest was cooked at least `delay` minutes ago.
+bool load_is_due(const DynArray& list, i32 capacity, float delay);
+// A walk with order 3 to a free spot of the storey (room -1: anywhere);
+// order done with 0 when there is none.
+void walk_to_random_spot(Unit& u, i32 room);
+
 // ---- places ----
 // The storey of the restaurant with that number; null when none.
 Floor* floor_by_number(const Firm& firm, i32 storey_no);
@@ -132,6 +141,11 @@ class DishList {
   const DishRecord& raw(i32 i) const { return records_[size_t(i - 1)]; }
   // Reading a saved list: the records replace the list as they are.
   void assign(i16 capacity, const std::vector<DishRecord>& records);
+  // The saved records after the block that names `count` and `capacity`.
+  void write_records(ByteWriter& w) const;
+  // Refuses a capacity below 0, more records than the capacity, records
+  // without a list and a state outside 1..4; the list is left as it was.
+  static bool read_records(ByteReader& r, u32 list_word, i16 count, i16 capacity, std::vector<DishRecord>& out);
 
  private:
   u16 FoodOrder::*claim_;

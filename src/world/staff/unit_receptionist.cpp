@@ -82,15 +82,6 @@ void greet_guest(UnitReceptionist& r) {
   guest->go_to(UnitDestination::set(kOrderGreeted, u32(desk->item_recno), desk->x1, desk->y1, i16(length)));
 }
 
-void greet_wander(Unit& u) {
-  const Floor* fl = u.get_floor();
-  i32 x = 0, y = 0;
-  if (fl && fl->find_random_spot(x, y, -1))
-    u.go_to(UnitDestination::set(kOrderMove, 0, i16(x), i16(y), 0));
-  else
-    u.order_done(0);
-}
-
 void greet_begin(Unit& u) { begin_at(u, 77); }
 
 void greet_process(Unit& u) {
@@ -119,7 +110,7 @@ void greet_process(Unit& u) {
       greet_guest(r);
       break;
     case 81:
-      greet_wander(r);
+      walk_to_random_spot(r, -1);
       break;
     case 82:
       release_desk(r);

@@ -67,12 +67,6 @@ bool holds_any(const ItemDChair& seat, std::initializer_list<i16> types) {
   return false;
 }
 
-float minutes_since_minute(float m) {
-  float d = game_clock.minute_of_day() - m;
-  if (d < 0) d += 1440;
-  return d;
-}
-
 void walk_to_item(Unit& u, i32 order, i32 item) {
   const Item* it = item_array[item];
   if (!it) {
@@ -132,12 +126,7 @@ void serve_decide(UnitServer& w) {
   w.collect_servable_orders();
   const DynArray& list = unit_array.scratch_1;
   const i32 n = list.size();
-  bool serve = n > 0 && n >= w.dish_capacity();
-  if (n > 0 && !serve) {
-    float earliest = 1e30f;
-    for (i32 i = 1; i <= n; ++i) earliest = std::min(earliest, food_order_array[scratch_at(list, i)]->cooked_at);
-    serve = minutes_since_minute(earliest) >= UnitServer::delivery_delay();
-  }
+  const bool serve = load_is_due(list, w.dish_capacity(), UnitServer::delivery_delay());
   if (serve) {
     for (i32 i = 1; i <= n; ++i) {
       const i32 order = scratch_at(list, i);
@@ -176,7 +165,7 @@ void serve_decide(UnitServer& w) {
     w.order_done(1);
     return;
   }
-  if ((w.f.flags & Unit::kMakeWay) || minutes_since_minute(w.f.order_stamp) > 3) w.order_done(0);
+  if ((w.f.flags & Unit::kMakeWay) || minutes_since(w.f.order_stamp) > 3) w.order_done(0);
 }
 
 void serve_fetch_storey(UnitServer& w) {
@@ -289,15 +278,6 @@ void serve_seat_trip(UnitServer& w, bool clear) {
   walk_to_item(w, clear ? kOrderCollectDish : kOrderPourWater, seat->item_recno);
 }
 
-void serve_wander(Unit& u) {
-  const Floor* fl = u.get_floor();
-  i32 x = 0, y = 0;
-  if (fl && fl->find_random_spot(x, y, -1))
-    u.go_to(UnitDestination::set(kOrderMove, 0, i16(x), i16(y), 0));
-  else
-    u.order_done(0);
-}
-
 void serve_begin(Unit& u) { begin_at(u, 49); }
 
 void serve_process(Unit& u) {
@@ -330,7 +310,7 @@ void serve_process(Unit& u) {
       serve_seat_trip(w, false);
       break;
     case 59:
-      serve_wander(w);
+      walk_to_random_spot(w, -1);
       break;
     default:
       break;
@@ -710,17 +690,15 @@ void UnitServer::write_parts(ByteWriter& w) const {
   out.dish_capacity = dishes.capacity();
   out.assigned_storey = assigned_storey;
   out.write(w);
-  for (i32 i = 1; i <= dishes.count(); ++i) dishes.raw(i).write(w);
+  dishes.write_records(w);
 }
 
 bool UnitServer::read_parts(ByteReader& r) {
   ServerFields in;
-  if (!UnitStaff::read_parts(r) || !in.read(r)) return false;
-  if (in.dish_capacity < 0 || in.dish_count < 0 || in.dish_count > in.dish_capacity) return false;
-  if (!in.dishes && in.dish_count) return false;
-  std::vector<ServerDish> records(size_t(in.dishes ? in.dish_count : 0));
-  for (ServerDish& d : records)
-    if (!d.read(r) || d.state < 1 || d.state > 4) return false;
+  std::vector<ServerDish> records;
+  if (!UnitStaff::read_parts(r) || !in.read(r) ||
+      !staff_task::DishList::read_records(r, in.dishes, in.dish_count, in.dish_capacity, records))
+    return false;
   dishes.assign(in.dish_capacity, records);
   assigned_storey = in.assigned_storey;
   return true;
