@@ -111,14 +111,14 @@ float minutes_since(float minute) {
   return d;
 }
 
-bool load_is_due(const DynArray& list, i32 capacity, float delay) {
+bool load_is_due(const DynArray& list, i32 capacity, float (*delay)()) {
   const i32 n = list.size();
   if (n == 0) return false;
   if (n >= capacity) return true;
   float earliest = 1e30f;
   for (i32 i = 1; i <= n; ++i)
     if (const FoodOrder* o = food_order_array[scratch_at(list, i)]) earliest = std::min(earliest, o->cooked_at);
-  return minutes_since(earliest) >= delay;
+  return minutes_since(earliest) >= delay();
 }
 
 void walk_to_random_spot(Unit& u, i32 room) {

@@ -55,8 +55,8 @@ void go_floor_order_done(Unit& u, i32 first, i16 success);
 // Minutes of the day since the minute, across midnight.
 float minutes_since(float minute);
 // Whether a load of the listed orders goes now: it fills the capacity, or
-// the earliest was cooked at least `delay` minutes ago.
-bool load_is_due(const DynArray& list, i32 capacity, float delay);
+// the earliest was cooked at least `delay()` minutes ago (asked only then).
+bool load_is_due(const DynArray& list, i32 capacity, float (*delay)());
 // A walk with order 3 to a free spot of the storey (room -1: anywhere);
 // order done with 0 when there is none.
 void walk_to_random_spot(Unit& u, i32 room);

@@ -82,7 +82,7 @@ void main_decide(UnitPorter& p) {
   p.collect_deliveries();
   const DynArray& list = unit_array.scratch_1;
   const i32 n = list.size();
-  bool deliver = load_is_due(list, p.dish_capacity(), UnitPorter::delivery_delay());
+  bool deliver = load_is_due(list, p.dish_capacity(), UnitPorter::delivery_delay);
   const Firm* firm = p.get_firm();
   bool wash = firm && firm->dirty_tableware > 0;
   if (p.p.work_mode == UnitPorter::kWashOnly) deliver = false;

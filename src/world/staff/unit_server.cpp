@@ -126,7 +126,7 @@ void serve_decide(UnitServer& w) {
   w.collect_servable_orders();
   const DynArray& list = unit_array.scratch_1;
   const i32 n = list.size();
-  const bool serve = load_is_due(list, w.dish_capacity(), UnitServer::delivery_delay());
+  const bool serve = load_is_due(list, w.dish_capacity(), UnitServer::delivery_delay);
   if (serve) {
     for (i32 i = 1; i <= n; ++i) {
       const i32 order = scratch_at(list, i);
