@@ -30,6 +30,7 @@
 #include "lib/content_build.h"
 #include "lib/scene_map_source.h"
 #include "support/data_tables.h"
+#include "support/demo_restaurant_data.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/city/city_types.h"
@@ -72,35 +73,8 @@ std::vector<Firm*> firms;
 Firm* shown = nullptr;
 fs::path work_dir;
 
-// The demo data folder's contents beside a blank map of the bench's city.
-void enter_work_dir() {
-  const fs::path data = fs::current_path();
-  static char dir_template[] = "/tmp/kv-firm-bench-XXXXXX";
-  const char* dir = mkdtemp(dir_template);
-  if (!dir) std::abort();
-  work_dir = dir;
-  for (const auto& e : fs::directory_iterator(data))
-    if (e.path().filename() != "MAP") fs::create_directory_symlink(e.path(), work_dir / e.path().filename());
-  if (chdir(dir) != 0) std::abort();
-  fs::create_directories("MAP/HARBOUR");
-  for (const auto& [file, bytes] :
-       kvtools::make_scene_map_archives(kvtools::blank_scene_map("HARBOUR", kCityTiles, kCityTiles)))
-    kvtools::write_binary_file(fs::path("MAP/HARBOUR") / file, bytes);
-}
-
 void load_tables() {
-  // The tables' models are built on a device.
-  if (!start_headless_screen()) std::abort();
-  game_set.init();
-  game_set.open_set(game_set.find_set("STD"));
-  game_play_res.load(GamePlayRes::kFile, false);
-  tex_dir.init();
-  texture_manager.init();
-  model_dir.init();
-  for (const char* folder : {"item", "unit", "anim", "model"}) model_dir.add_folder(folder, 1, nullptr);
-  model_dir.rescan(1);
-  kvtest::load_data_tables(false);
-  FirmArray::load_constants();
+  kvbench::load_demo_tables();
   firm_array.init();
 }
 
@@ -230,7 +204,7 @@ int main(int argc, char** argv) {
                               "restaurant alone; demand and appeal due every call");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  enter_work_dir();
+  work_dir = kvbench::enter_demo_work_dir("kv-firm-bench", kCityTiles);
   load_tables();
   register_unit_class(kUnitCustomer, [] { return static_cast<Unit*>(new BenchCustomer); });
   build_city();

@@ -103,6 +103,7 @@ void Firm::deinit() {
   for (i32 i = done_order_list.size(); i >= 1; --i) del_done_order(i);
   done_order_list.clear(0);
   for (i32 i = messages.count(); i >= 1; --i) del_message(i);
+  delete_opinions();
   opinion_list.clear(0);
   food_lift_list.clear(0);
   Building::deinit();

@@ -252,6 +252,8 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   void add_opinion(u32 opinion);
   void del_opinion(i32 i);
   u32 get_opinion_recno(i32 i) const;
+  // Deletes the restaurant's opinions from the most recent to the oldest.
+  void delete_opinions();
   // The rival statistics script NAME.TXT, replacing any earlier one, and
   // applied when asked.
   void set_ai_script(const char* name, bool apply);

@@ -85,8 +85,7 @@ void Firm::close_day(i32 days, StaffRoster& staff) {
   done_order_list.clear(0);
   complaints = 0;
   calc_rating();
-  // The opinion records themselves belong to the staff's opinion array.
-  for (i32 i = get_opinion_count(); i >= 1; --i) del_opinion(i);
+  delete_opinions();
   for (i32 i = get_message_count(); i >= 1; --i) del_message(i);
 }
 

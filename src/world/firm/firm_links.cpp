@@ -12,6 +12,7 @@
 #include "world/city/city_map.h"
 #include "world/firm/ai_rest_script.h"
 #include "world/firm/item_door.h"
+#include "world/staff/opinion_array.h"
 #include "world/traffic/road_piece_array.h"
 #include "world/traffic/road_res_2.h"
 #include "world/firm/firm.h"
@@ -71,6 +72,14 @@ void Firm::del_opinion(i32 i) {
 }
 
 u32 Firm::get_opinion_recno(i32 i) const { return list_at(opinion_list, i); }
+
+void Firm::delete_opinions() {
+  for (i32 last = get_opinion_count(); last >= 1; last = get_opinion_count()) {
+    opinion_array.del(i32(get_opinion_recno(last)));
+    // An entry naming no live opinion goes all the same.
+    if (get_opinion_count() == last) del_opinion(last);
+  }
+}
 
 void Firm::free_ai_script() {
   script_.reset();

@@ -3,6 +3,7 @@
 #include "game/tables/opinion_res.h"
 #include "game/tables/staff_res.h"
 #include "world/firm/pop_rank.h"
+#include "world/staff/opinion_array.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
 
@@ -20,6 +21,16 @@ void StaffGameLink::load(ResStep step) {
 void StaffGameLink::release(ResStep step) {
   if (step == ResStep::opinion_res) opinion_res.deinit();
 }
+
+void StaffGameLink::init_ingame(IngameStep step) {
+  if (step == IngameStep::opinion_array) opinion_array.init();
+}
+
+void StaffGameLink::deinit_ingame(IngameStep step) {
+  if (step == IngameStep::opinion_array) opinion_array.deinit();
+}
+
+i32 StaffGameLink::opinion_record_count() { return opinion_array.live_count(); }
 
 i32 StaffGameLink::staff_celebrity(i16 staff) {
   const StaffInfo* record = staff_res[staff];

@@ -1,8 +1,8 @@
 #pragma once
-// What the game object asks of the staff. The opinion catalogue loads here;
-// the recorded opinions, performance groups, the stage and the special
-// random customers come with their own classes: until then their steps do
-// nothing and their counts are 0.
+// What the game object asks of the staff. The opinion catalogue loads here
+// and the recorded opinions start and end with the game; performance
+// groups, the stage and the special random customers come with their own
+// classes: until then their steps do nothing and their counts are 0.
 #include "app/seams/staff_seam.h"
 #include "game/seams/game_staff_seam.h"
 
@@ -11,8 +11,8 @@ class StaffGameLink final : public GameStaffSeam {
   // The opinion catalogue; a missing or damaged one is fatal.
   void load(ResStep step) override;
   void release(ResStep step) override;
-  void init_ingame(IngameStep) override {}
-  void deinit_ingame(IngameStep) override {}
+  void init_ingame(IngameStep step) override;
+  void deinit_ingame(IngameStep step) override;
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }
   void load_rand_cust() override {}
   void rand_cust_next_month() override {}
@@ -20,7 +20,8 @@ class StaffGameLink final : public GameStaffSeam {
   i32 staff_popularity_position(i16 staff) override;
   // The hired chef's celebrity; 0 when the person is no hired chef.
   i32 staff_celebrity(i16 staff) override;
-  i32 opinion_record_count() override { return 0; }
+  // The live recorded opinions.
+  i32 opinion_record_count() override;
 };
 
 // What the shell asks of the staff: the opinion compiler, and the

@@ -16,6 +16,7 @@
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
+#include "world/staff/opinion_array.h"
 #include "world/unit/unit_customer.h"
 
 namespace {
@@ -167,6 +168,9 @@ UnitCustomer::BillSigns UnitCustomer::draw_bill() {
   return bill_signs(e, calc_visit_score());
 }
 
-// The opinion records and their sub-opinions are the staff peer's, not
-// built yet: until they are, no listed opinion can be read and none adds.
-i16 UnitCustomer::opinion_seriousness() const { return 0; }
+i16 UnitCustomer::opinion_seriousness() const {
+  i32 sum = 0;
+  for (u16 recno : opinions)
+    if (const Opinion* o = opinion_array[recno]) sum += o->seriousness();
+  return i16(std::clamp(sum, 0, 100));
+}

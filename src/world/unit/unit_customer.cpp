@@ -24,6 +24,7 @@
 #include "world/food/food_order.h"
 #include "world/food/list_image.h"
 #include "world/food/recipe_array.h"
+#include "world/staff/opinion_array.h"
 #include "world/traffic/visitor.h"
 #include "world/unit/unit_array.h"
 
@@ -104,6 +105,8 @@ UnitCustomer::UnitCustomer() {
 
 UnitCustomer::~UnitCustomer() {
   party.clear();
+  // Its record number may soon name another unit: the opinions forget it.
+  if (f.record_no > 0 && unit_array[f.record_no] == this) opinion_array.unlink_customer(f.record_no);
   opinions.clear();
   end_script();
 }

@@ -1,0 +1,19 @@
+#pragma once
+// What the benchmarks of furnished demo restaurants share: a working folder
+// holding the demo data beside a blank map of their city, and the tables
+// loaded on a headless device (the tables' models are built on one).
+#include <filesystem>
+
+#include "platform/types.h"
+
+namespace kvbench {
+
+// A new folder under /tmp named from `prefix`, made the working folder,
+// linking the demo data of the current one; its MAP/HARBOUR holds a blank
+// map of `city_tiles` square. Gives the folder, for the caller to remove.
+std::filesystem::path enter_demo_work_dir(const char* prefix, i32 city_tiles);
+// The standard set, the gameplay constants, the model folders, the data
+// tables and the restaurant constants.
+void load_demo_tables();
+
+}  // namespace kvbench
