@@ -28,6 +28,7 @@
 #include "world/unit/unit_chef.h"
 #include "world/unit/unit_customer.h"
 #include "world/unit/unit_links.h"
+#include "world/unit/unit_morph.h"
 
 namespace {
 SysGfxShell sys_gfx_shell;
@@ -46,6 +47,7 @@ SoundFirmLink sound_firm_link;
 UnitGameLink unit_game_link;
 SoundUnitLink sound_unit_link;
 UiUnitLink ui_unit_link;
+UnitDevTools unit_dev_tools;
 StaffGameLink staff_game_link;
 StaffLink staff_link;
 }  // namespace
@@ -72,6 +74,7 @@ void install_seams() {
   install_game_unit_seam(unit_game_link);
   install_sound_unit_seam(sound_unit_link);
   install_ui_unit_seam(ui_unit_link);
+  install_dev_tools_seam(unit_dev_tools);
   install_game_staff_seam(staff_game_link);
   install_staff_seam(staff_link);
   // The unit classes the factory makes.

@@ -50,8 +50,12 @@ void unit_section_seeds(kvfuzz::Seeds& out) {
   for (i32 i = 1; i <= 5; ++i) unit_array.add(i == 4 ? 12 : 7);
   Unit& a = *unit_array[1];
   a.path = {0x00010002u, 0x00030004u};
-  a.morph_records.assign(Unit::kMorphRecordSize, 3);
-  a.anim_counters = {1, 2};
+  MorphKey key;
+  key.parse("0.5s,Smile[30]|EXJaw");
+  a.add_face_morph_key("FACE", key);
+  key.time = 2;
+  a.add_face_morph_key("FACE", key);
+  a.anim_counters = {{1, 2}, {3, -1}};
   a.inventory = {4, 9};
   a.f.look.model = 40;  // beyond the empty model table: repaired
   Unit& b = *unit_array[2];

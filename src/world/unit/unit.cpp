@@ -47,7 +47,8 @@
   KV_UNIT_ORDER_AT(F, U_(568), saved_order.)                                    \
   F(U_(582), idle_style)                                                        \
   F(U_(583), pos_x) F(U_(587), pos_y) F(U_(591), pos_z)                         \
-  Z(U_(595), 301) /* custom-animation and face-morph state */                   \
+  F(U_(595), anim_group) F(U_(597), anim_command)                               \
+  Z(U_(599), 297) /* face-morph state */                                        \
   F(U_(896), morph_list) F(U_(900), morph_count)                                \
   Z(U_(902), 4) Z(U_(906), 4) /* morph weights */                               \
   F(U_(910), ground_x) F(U_(912), ground_y) F(U_(914), facing)                  \
@@ -147,10 +148,9 @@ void Unit::deinit() {
   for (u32 item : {f.seat_item, f.job_items[0], f.job_items[1]})
     if (Item* it = item ? item_array[i32(item)] : nullptr; it && it->find_user(f.record_no) >= 0)
       it->release_user(f.record_no);
-  morph_records.clear();
-  f.morph_list = f.morph_count = 0;
-  anim_counters.clear();
-  f.anim_counter_count = 0;
+  clear_face_morphs();
+  morph_weights.clear();
+  clear_anim_counters();
   // The inventory goes with its holder, last entry first.
   for (i32 i = inventory_count(); i >= 1; --i) del_inventory(i);
   f.setup_state = 0;

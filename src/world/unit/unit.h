@@ -12,6 +12,8 @@
 #include "game/world_object.h"
 #include "platform/bytes.h"
 #include "world/traffic/traffic_types.h"
+#include "world/unit/unit_custom_anim.h"
+#include "world/unit/unit_morph.h"
 #include "world/unit/unit_types.h"
 
 class Firm;
@@ -32,6 +34,7 @@ class UnitPlayer;
 class UnitPerformer;
 class AnimDef;
 class Actor;
+class MorphDef;
 
 // One order as a task gives it and the unit keeps it (14 bytes).
 struct UnitDestination {
@@ -161,6 +164,9 @@ struct UnitFields {
   UnitDestination saved_order;
   u8 idle_style = 0;  // the staff classes' idle pose
   float pos_x = 0, pos_y = 0, pos_z = 0;
+  // The custom-animation group and its current command, 0 none.
+  i16 anim_group = 0;
+  i16 anim_command = 0;
   u32 morph_list = 0;  // non-zero: morph records follow in the saved form
   u16 morph_count = 0;
   i16 ground_x = -1, ground_y = -1;  // world units of the held 2 x 2 block
@@ -184,6 +190,7 @@ struct UnitFields {
   u32 idle_start = 0;
   u8 walk_style = 0;
   u16 anim_counter_count = 0;
+  // The custom animation's current parameter, 0 none.
   i16 custom_anim = 0;
   u8 seat_side = 0;  // 0 standing, 1 front, 2 back, 3 booth
   i32 last_action = 0;
@@ -504,6 +511,42 @@ class Unit : public WorldObject {
   // current round); 0 without one.
   static u32 anim_time_left(const Actor* actor);
 
+  // ---- custom animations (unit_custom_anim.cpp) ----
+  // Group `group` (1-based) of the custom-animation table from its first
+  // command, its Goto counters added after any held, under ORDER_CUSTOM.
+  void start_custom_anim(i32 group);
+  // Advances the script until a clip plays (0) or it ends (1). With
+  // `start`, the place it stands on is tested before any advance.
+  i32 custom_anim_step(bool start = false);
+  // Action 503 at a Stop, 502 at a Sequence, 0 past the end (1 ended);
+  // 0 for anything else.
+  i32 custom_anim_end_test();
+  // The clip of the current Sequence or Stop parameter; null otherwise.
+  const char* get_custom_anim_clip() const;
+  void add_anim_counter(u16 command, i16 count);
+  // n is 1-based; null outside.
+  UnitAnimCounter* get_anim_counter(i32 n);
+  // The newest counter of the command; null when none.
+  UnitAnimCounter* find_anim_counter(u16 command);
+  void clear_anim_counters();
+
+  // ---- face morphs (unit_morph.cpp) ----
+  // Appends the valid keys of SCRIPT\UNIT\<name>.txt; false for a missing
+  // file or a name that leaves that folder.
+  bool load_face_morphs(const char* name);
+  void add_face_morph_key(const char* name, const MorphKey& key);
+  void clear_face_morphs();
+  // Every key stamped with the application clock (or `now`), looping or not.
+  void start_face_morphs(bool loop);
+  void start_face_morphs(bool loop, u32 now);
+  void stop_face_morphs();
+  // Keys played out stop; a looping list that has stopped starts again.
+  void update_face_morphs();
+  void update_face_morphs(u32 now);
+  // The active key's weights on the face (the actor's first morph object).
+  void apply_face_morph(Actor* actor);
+  void apply_face_morph(MorphDef& face, u32 now);
+
   // ---- the frame step (unit_process.cpp) ----
   void process();
   void pre_process();
@@ -535,9 +578,12 @@ class Unit : public WorldObject {
   WorldObject attached;
   u32 attached_words[2] = {};
   AnimDef* anim_set = nullptr;
-  std::vector<u32> path;                  // f.path_capacity waypoints, (x, y) 16-bit pairs
-  std::vector<u8> morph_records;          // f.morph_count records of 714 bytes
-  std::vector<u32> anim_counters;         // f.anim_counter_count entries
+  std::vector<u32> path;  // f.path_capacity waypoints, (x, y) 16-bit pairs
+  // f.morph_count timed keys, and the face's weights, one a morph target.
+  std::vector<UnitMorphKey> morph_keys;
+  std::vector<float> morph_weights;
+  // f.anim_counter_count entries.
+  std::vector<UnitAnimCounter> anim_counters;
   std::vector<u16> inventory;             // at most 100
   UnitProp props[2][UnitProp::kPerList];  // first list, then the right hand's
 

@@ -13,6 +13,11 @@ void UnitGameLink::deinit_ingame(IngameStep step) {
   if (step == IngameStep::unit_array) unit_array.clear();
 }
 
+const char* UnitGameLink::chosen_clip_name(const void* unit) {
+  const Unit* u = dynamic_cast<const Unit*>(static_cast<const ActorOwner*>(unit));
+  return u ? u->get_custom_anim_clip() : nullptr;
+}
+
 const char* UiUnitLink::speaker_name(i32 unit) {
   const Unit* u = unit_array[unit];
   const UnitCustomer* c = u ? const_cast<Unit*>(u)->as_customer() : nullptr;

@@ -12,8 +12,8 @@ class UnitGameLink final : public GameUnitSeam {
   void init_ingame(IngameStep step) override;
   void deinit_ingame(IngameStep step) override;
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }  // units draw from no bitmap set
-  // Custom animations are not played yet: no unit has a chosen clip.
-  const char* chosen_clip_name(const void*) override { return nullptr; }
+  // Unit::get_custom_anim_clip of the unit (an actor's owner).
+  const char* chosen_clip_name(const void* unit) override;
 };
 
 class SoundUnitLink final : public SoundUnitSeam {

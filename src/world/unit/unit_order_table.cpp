@@ -4,6 +4,9 @@
 #include "platform/ascii_text.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_order.h"
+#include "world/unit/unit_orders_scene.h"
+#include "world/unit/unit_orders_service.h"
+#include "world/unit/unit_orders_talk.h"
 #include "world/firm/item_place.h"
 
 namespace {
@@ -63,7 +66,52 @@ constexpr Handlers handlers_of(i32 order) {
       return {begin_use_toilet, process_use_toilet};
     case ORDER_USE_SINK:
       return {begin_use_sink, process_use_sink};
+    case kOrderTakeFood:
+      return {begin_take_food, process_take_food};
+    case kOrderServeFood:
+      return {begin_serve_food, process_serve_food};
+    case kOrderCollectDish:
+      return {begin_collect_dish, process_collect_dish};
+    case kOrderPourWater:
+      return {begin_service_turn, process_pour_water};
+    case kOrderWashDish:
+      return {begin_service_turn, process_wash_dish};
+    case kOrderDishwasher:
+      return {begin_service_turn, process_dishwasher};
+    case kOrderLiftOut:
+      return {begin_service_turn, process_lift_out};
+    case kOrderLiftIn:
+      return {begin_service_turn, process_lift_in};
+    case kOrderWave:
+      return {begin_gesture, process_wave};
+    case kOrderWin:
+      return {begin_gesture, process_win};
+    case kOrderLose:
+      return {begin_gesture, process_lose};
+    case kOrderStandTalk:
+      return {begin_stand_talk, process_stand_talk};
+    case kOrderSitTalk3:
+      return {begin_sit_talk3, process_sit_talk3};
+    case kOrderIntroFlip:
+    case kOrderIntroFlip + 1:
+    case kOrderIntroFlip + 2:
+    case kOrderIntroFlip + 3:
+    case kOrderIntroFlip + 4:
+    case kOrderIntroFlip + 5:
+    case kOrderIntroSit:
+      return {begin_intro, process_intro};
+    case kOrderIntroWalk:
+      return {begin_intro_walk, process_intro_walk};
+    case kOrderOvenOut:
+      return {begin_oven_out, process_oven_out};
+    case kOrderPutDownDuck:
+      return {begin_put_down_duck, process_put_down_duck};
+    case kOrderEndingWalk:
+      return {begin_ending_walk, process_ending_walk};
+    case kOrderCustom:
+      return {begin_custom, process_custom};
     default:
+      if (order >= kOrderSceneFirst && order <= kOrderSceneLast) return {begin_scene, process_scene};
       return {begin_none, process_none};
   }
 }

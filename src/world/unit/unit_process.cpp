@@ -43,7 +43,8 @@ void Unit::process() {
   task_process();
   if (is_removed()) return;
   process_order();
-  // The face morphs come with the custom animations.
+  if (is_removed()) return;
+  update_face_morphs();
   if (is_removed()) return;
   post_process_base();
 }

@@ -38,16 +38,16 @@ void Unit::write_parts(ByteWriter& w) const {
   state().write(w);
   UnitFields out = f;
   out.path_capacity = u16(path.size());
-  out.morph_count = u16(morph_records.size() / kMorphRecordSize);
-  out.morph_list = morph_records.empty() ? 0 : 1;
+  out.morph_count = u16(morph_keys.size());
+  out.morph_list = morph_keys.empty() ? 0 : 1;
   out.anim_counter_count = u16(anim_counters.size());
   out.write(w);
   for (u32 step : path) w.put_u32(step);
   if (out.morph_list) {
-    w.put_u32(u32(morph_records.size()));
-    w.put_bytes(morph_records.data(), morph_records.size());
+    w.put_u32(u32(morph_keys.size()) * kMorphRecordSize);
+    for (const UnitMorphKey& key : morph_keys) key.write(w);
   }
-  for (u32 counter : anim_counters) w.put_u32(counter);
+  for (const UnitAnimCounter& counter : anim_counters) counter.write(w);
   write_list_image(w, inventory, kInventoryGrowth);
 }
 
@@ -60,25 +60,26 @@ bool Unit::read_parts(ByteReader& r) {
   if (in.path_capacity > kMaxPathCapacity || !r.has(size_t(in.path_capacity) * 4)) return false;
   std::vector<u32> steps(in.path_capacity);
   for (u32& step : steps) step = r.take_u32();
-  std::vector<u8> morphs;
+  std::vector<UnitMorphKey> morphs;
   if (in.morph_list) {
     const u32 n = r.take_u32();
     if (!r.ok() || n != u32(in.morph_count) * kMorphRecordSize || !r.has(n)) return false;
-    morphs.resize(n);
-    if (n && !r.take_bytes(morphs.data(), n)) return false;
+    morphs.resize(in.morph_count);
+    for (UnitMorphKey& key : morphs)
+      if (!key.read(r)) return false;
   } else {
     in.morph_count = 0;
   }
-  if (!r.has(size_t(in.anim_counter_count) * 4)) return false;
-  std::vector<u32> counters(in.anim_counter_count);
-  for (u32& counter : counters) counter = r.take_u32();
+  if (!r.has(size_t(in.anim_counter_count) * UnitAnimCounter::kSize)) return false;
+  std::vector<UnitAnimCounter> counters(in.anim_counter_count);
+  for (UnitAnimCounter& counter : counters) counter.read(r);
   std::vector<u16> held;
   if (!read_list_image(r, held, kMaxInventory)) return false;
 
   set_state(s);
   f = in;
   path = std::move(steps);
-  morph_records = std::move(morphs);
+  morph_keys = std::move(morphs);
   anim_counters = std::move(counters);
   inventory = std::move(held);
   f.look.model = repaired(f.look.model, model_res.body_count(), i16(f.look.model_class),

@@ -83,8 +83,12 @@ class UnitSectionTest : public UnitTest {
     u.f.look.model_class = 1;
     u.set_position(10, 20, 0);
     u.path = {0x00010002u, 0x00030004u, 0, 0};
-    u.morph_records.assign(2 * Unit::kMorphRecordSize, 7);
-    u.anim_counters = {5, 6, 7};
+    MorphKey key;
+    key.parse("1.5s,Smile[40]|EXBlink");
+    u.add_face_morph_key("FACE", key);
+    key.time = 3;
+    u.add_face_morph_key("FACE", key);
+    u.anim_counters = {{5, 6}, {7, -1}};
     u.add_inventory(0, 3, 2, 1, 4);
     u.add_inventory(0, 4, 2, 1, 4);
     u.f.actor = 99;
@@ -115,8 +119,11 @@ TEST_F(UnitSectionTest, MixedArrayReadsBackSlotsPathsAndStock) {
   const Unit& u = *unit_array[2];
   EXPECT_EQ(u.path, path);
   EXPECT_EQ(u.inventory, stock);
-  EXPECT_EQ(u.morph_records, std::vector<u8>(2 * Unit::kMorphRecordSize, 7));
-  EXPECT_EQ(u.anim_counters, (std::vector<u32>{5, 6, 7}));
+  ASSERT_EQ(u.morph_keys.size(), 2u);
+  EXPECT_EQ(u.morph_keys[1].gap_ms, 1500u);
+  EXPECT_EQ(u.morph_keys[1].key.targets[1].kind, 2);
+  EXPECT_STREQ(u.morph_keys[0].key.targets[1].name, "EXBlink");
+  EXPECT_EQ(u.anim_counters, (std::vector<UnitAnimCounter>{{5, 6}, {7, -1}}));
   EXPECT_EQ(u.f.cur_order, order);
   EXPECT_EQ(u.f.setup_state, Unit::kSetUpLater);
   EXPECT_EQ(u.f.actor, 0u);  // actors belong to the running views

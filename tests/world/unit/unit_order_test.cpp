@@ -197,10 +197,11 @@ TEST_F(UnitOrderTest, StopShowsTheIdleClipAndUnbuiltFamiliesFail) {
   EXPECT_EQ(u.f.anim_action, 0);
   EXPECT_EQ(u.f.wait_ms, 700u);
   EXPECT_EQ(u.f.pending_anim_action, -1);
-  // An order whose family is not built ends as failed in its first frame.
+  // An order whose handler leaves an idle unit running (an intro pose that
+  // never started) ends as failed in its first frame.
   u.f.task.task = 13;
   u.set_action(Unit::kActionIdle);
-  u.f.cur_order = UnitDestination::set(61, 0, 0, 0, 0);
+  u.f.cur_order = UnitDestination::set(63, 0, 0, 0, 0);
   calls().clear();
   u.process_order();
   EXPECT_EQ(u.f.cur_order.order, ORDER_STOP);
