@@ -18,7 +18,9 @@
 #include "world/firm/item_place.h"
 #include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
+#include "world/staff/opinion_array.h"
 #include "world/staff/unit_staff.h"
+#include "world/unit/unit_customer.h"
 #include "world/unit/unit_array.h"
 
 #define KV_DISH_RECORD_LAYOUT(F, Z) \
@@ -128,6 +130,13 @@ void walk_to_random_spot(Unit& u, i32 room) {
     u.go_to(UnitDestination::set(kOrderMove, 0, i16(x), i16(y), 0));
   else
     u.order_done(0);
+}
+
+void form_service_opinion(Unit& staff, Unit* customer) {
+  UnitCustomer* c = customer ? customer->as_customer() : nullptr;
+  if (!c) return;
+  opinion_array.set_judged_staff(&staff);
+  opinion_array.form_opinion(kServiceOpinion, *c);
 }
 
 // ---- places ----

@@ -29,12 +29,11 @@ inline constexpr u8 kItemDisabled = 0x01;
 inline constexpr i32 kTakeFoodSlot = 1;
 // Item kinds the three look for.
 inline constexpr i16 kCounterType = 19, kPrepCounterType = 12, kSinkType = 21, kDishwasherType = 13;
+// The opinion a guest forms of being served, watered or greeted.
+inline constexpr i32 kServiceOpinion = 33;
 inline constexpr i16 kLiftClass = 9, kStairClass = 17, kDeskClass = 15;
-// Orders of their walks.
-inline constexpr i32 kOrderMove = 3, kOrderStairUp = 10, kOrderStairDown = 12, kOrderTakeFood = 41,
-                     kOrderServeFood = 42, kOrderCollectDish = 43, kOrderPourWater = 44, kOrderWashDish = 48,
-                     kOrderWashMachine = 49, kOrderGreeting = 54, kOrderGreeted = 55, kOrderLiftOut = 56,
-                     kOrderLiftIn = 57;
+// Orders of their walks (the food-service ones are the orders' own).
+inline constexpr i32 kOrderMove = 3, kOrderStairUp = 10, kOrderStairDown = 12, kOrderGreeting = 54, kOrderGreeted = 55;
 
 u8& retry(Unit& u);
 // A begin handler: the task's state and its state at order done.
@@ -60,6 +59,9 @@ bool load_is_due(const DynArray& list, i32 capacity, float (*delay)());
 // A walk with order 3 to a free spot of the storey (room -1: anywhere);
 // order done with 0 when there is none.
 void walk_to_random_spot(Unit& u, i32 room);
+
+// The customer forms opinion 33 of the staff member's service.
+void form_service_opinion(Unit& staff, Unit* customer);
 
 // ---- places ----
 // The storey of the restaurant with that number; null when none.

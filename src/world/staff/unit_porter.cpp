@@ -15,6 +15,7 @@
 #include "world/firm/room.h"
 #include "world/food/food_order.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_orders_service.h"
 
 #define KV_PORTER_FIELDS_LAYOUT(F, Z) \
   F(0, dishes)                        \
@@ -167,7 +168,7 @@ void wash_start(UnitPorter& p) {
   p.p.washing_count = std::max<i16>(count, 0);
   add_dirty_dishes(*firm, -p.p.washing_count);
   p.f.task.argument = UnitPorter::kWashWalk;
-  porter_walk(p, washer->item_type == kDishwasherType ? kOrderWashMachine : kOrderWashDish, item, loops);
+  porter_walk(p, washer->item_type == kDishwasherType ? kOrderDishwasher : kOrderWashDish, item, loops);
 }
 
 void give_back_washing(UnitPorter& p) {
@@ -550,6 +551,26 @@ bool UnitPorter::read_parts(ByteReader& r) {
   return true;
 }
 
+namespace {
+
+// The porter as the food-service orders see it.
+class CarryingPorter final : public UnitPorter, public DishCarrier {
+ public:
+  void purge_dish_slots() override { drop_dishes(true); }
+  i32 find_dish_slot(i32 state) const override {
+    auto& self = const_cast<CarryingPorter&>(*this);
+    return self.dishes.position(self.find_dish(state, false));
+  }
+  i32 dish_slot_count() const override { return dish_count(); }
+  FoodOrder* slot_food_order(i32 position) const override {
+    PorterDish* d = const_cast<CarryingPorter&>(*this).get_dish(position, false);
+    return d ? d->get_order() : nullptr;
+  }
+  void show_dish(const FoodOrder* order) override { show_carried_dish(order); }
+};
+
+}  // namespace
+
 void register_porter_class() {
-  register_unit_class(kUnitPorter, [] { return static_cast<Unit*>(new UnitPorter); });
+  register_unit_class(kUnitPorter, [] { return static_cast<Unit*>(new CarryingPorter); });
 }

@@ -142,8 +142,10 @@ void greet_order_done(Unit& u, i16 success) {
       break;
     case 80:
       if (success) {
-        // The guest's opinion of the greeting comes with the opinions' step.
-        r.f.partner = 0;
+        if (Unit* guest = live_unit(r.f.partner)) {
+          form_service_opinion(r, guest);
+          r.f.partner = 0;
+        }
         r.f.task.state = 82;
       } else {
         r.f.task.state = phase == UnitReceptionist::kPhaseGreeting ? 81 : 82;

@@ -22,6 +22,7 @@
 #include "world/food/food_order.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_customer.h"
+#include "world/unit/unit_orders_service.h"
 
 #define KV_SERVER_FIELDS_LAYOUT(F, Z) \
   F(0, dishes)                        \
@@ -382,7 +383,10 @@ void served(UnitServer& w, i16 success) {
       FoodOrder& o = *d->get_order();
       o.state = 4;
       w.remove_dish(w.dishes.position(d));
-      mark_courses_done(o);
+      if (Unit* guest = customer_at(o.customer)) {
+        form_service_opinion(w, guest);
+        mark_courses_done(o);
+      }
     }
     w.show_carried_dish(nullptr);
     return;
@@ -444,6 +448,8 @@ void serve_order_done(Unit& u, i16 success) {
         set_state(w, state + 1);
         return;
       }
+      if (const ItemDChair* seat = success && state == 58 ? seat_at(i32(w.f.job_items[0])) : nullptr)
+        form_service_opinion(w, customer_at(seat->seated_unit));
       release_seat(w);
       set_state(w, success ? 49 : 59);
       return;
@@ -704,6 +710,29 @@ bool UnitServer::read_parts(ByteReader& r) {
   return true;
 }
 
+namespace {
+
+// The waiter as the food-service orders see it.
+class ServingWaiter final : public UnitServer, public DishServer {
+ public:
+  void purge_dish_slots() override { drop_dishes(true); }
+  i32 find_dish_slot(i32 state) const override {
+    auto& self = const_cast<ServingWaiter&>(*this);
+    return self.dishes.position(self.find_dish(state, false));
+  }
+  i32 dish_slot_count() const override { return dish_count(); }
+  FoodOrder* slot_food_order(i32 position) const override {
+    ServerDish* d = const_cast<ServingWaiter&>(*this).get_dish(position, false);
+    return d ? d->get_order() : nullptr;
+  }
+  void show_dish(const FoodOrder* order) override { show_carried_dish(order); }
+  void serve_dish(FoodOrder& order) override { UnitServer::serve_dish(order.record); }
+  void serve_drink(FoodOrder& order) override { serve_beverage(order.record); }
+  void collect_dishes(i32 place) override { clear_table(place); }
+};
+
+}  // namespace
+
 void register_server_class() {
-  register_unit_class(kUnitServer, [] { return static_cast<Unit*>(new UnitServer); });
+  register_unit_class(kUnitServer, [] { return static_cast<Unit*>(new ServingWaiter); });
 }

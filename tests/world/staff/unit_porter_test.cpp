@@ -15,6 +15,7 @@
 #include "world/firm/room.h"
 #include "world/food/food_order.h"
 #include "world/staff/unit_porter.h"
+#include "world/unit/unit_orders_service.h"
 #include "world/unit/customer_fixture.h"
 #include "world/unit/unit_look.h"
 
@@ -201,6 +202,11 @@ TEST_F(UnitPorterTest, DeliveryEndsAtOnceWithoutALiftDoor) {
   UnitPorter& p = porter(4);
   p.set_dish_capacity(3);
   p.add_dish(n, 12 * 60);
+  // The take-food order sees the porter's dish slots, and no waiter.
+  Unit& as_unit = p;
+  ASSERT_NE(dynamic_cast<DishCarrier*>(&as_unit), nullptr);
+  EXPECT_EQ(dynamic_cast<DishServer*>(&as_unit), nullptr);
+  EXPECT_EQ(dynamic_cast<DishCarrier*>(&as_unit)->slot_food_order(1), food_order_array[n]);
   p.set_task(UnitPorter::kTaskDeliver, 0);
   p.task_process();
   ASSERT_EQ(p.f.task.state, 71);

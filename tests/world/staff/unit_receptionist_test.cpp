@@ -8,6 +8,7 @@
 #include "world/firm/item_array.h"
 #include "world/firm/item_kinds.h"
 #include "world/firm/item_place.h"
+#include "world/staff/opinion_array.h"
 #include "world/staff/staff_tasks.h"
 #include "world/staff/unit_receptionist.h"
 #include "world/unit/customer_fixture.h"
@@ -120,6 +121,7 @@ TEST_F(UnitReceptionistTest, GreetsOnlyAGuestWhoWaits) {
   EXPECT_EQ(r.greeting_length(), 0u);
   r.order_done(1);
   EXPECT_EQ(r.f.partner, 0);
+  EXPECT_EQ(opinion_array.judged_staff(), &r);
   EXPECT_EQ(r.f.task.state, 82);
   r.reset_orders();  // the greeting has ended
   r.task_process();  // the desk released, the task ends

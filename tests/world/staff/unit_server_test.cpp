@@ -10,7 +10,9 @@
 #include "world/firm/item_seat.h"
 #include "world/firm/room.h"
 #include "world/food/food_order.h"
+#include "world/staff/opinion_array.h"
 #include "world/staff/unit_server.h"
+#include "world/unit/unit_orders_service.h"
 #include "world/unit/customer_fixture.h"
 #include "world/unit/unit_look.h"
 
@@ -289,6 +291,7 @@ TEST_F(UnitServerTest, ServingFailsTwiceThenGivesTheDishUp) {
   at_state(w, 54, UnitServer::kPhaseServe);
   w.order_done(1);
   EXPECT_EQ(food_order_array[m]->state, 4u);
+  EXPECT_EQ(opinion_array.judged_staff(), &w);  // the guest judged this waiter
   EXPECT_EQ(food_order_array[m]->unit_flag, 1);
   EXPECT_EQ(w.dish_count(), 0);
   EXPECT_EQ(w.f.task.state, 54);
@@ -337,6 +340,29 @@ TEST_F(UnitServerTest, TableOperationsCountTheDirtyDishes) {
   w.clear_table(s);
   EXPECT_GT(firm->dirty_tableware, before);
   EXPECT_EQ(c.get_attached_item(1), nullptr);
+}
+
+TEST_F(UnitServerTest, ServiceOrdersReachTheWaiterThroughItsDishSlots) {
+  UnitServer& w = waiter();
+  auto* slots = dynamic_cast<DishServer*>(static_cast<Unit*>(&w));
+  ASSERT_NE(slots, nullptr);
+  w.set_dish_capacity(3);
+  const i32 s = seat(12, 4);
+  const i32 a = cooked(s, 600), b = cooked(s, 601);
+  w.add_dish(a, 600);
+  w.add_dish(b, 601);
+  w.dishes.raw(2).state = 2;
+  EXPECT_EQ(slots->find_dish_slot(2), 2);
+  EXPECT_EQ(slots->find_dish_slot(4), 0);
+  EXPECT_EQ(slots->slot_food_order(2), food_order_array[b]);
+  EXPECT_EQ(slots->slot_food_order(3), nullptr);
+  food_order_array.del(a);
+  slots->purge_dish_slots();
+  EXPECT_EQ(slots->dish_slot_count(), 1);
+  chair(s).attach_item(item_res.search_item("PLATE1"), false, true);
+  const i16 dirty = firm->dirty_tableware;
+  slots->collect_dishes(s);
+  EXPECT_EQ(firm->dirty_tableware, dirty + 1);
 }
 
 TEST_F(UnitServerTest, CarryingClipsReplaceTheWalks) {
