@@ -25,7 +25,7 @@ constexpr int kDishType = 65;
 constexpr int kCounterTypes[] = {12, 19};
 constexpr int kSinkType = 21, kDishwasherType = 13, kDeskClass = 15, kLiftClass = 9;
 
-std::string upper(std::string s) {
+std::string item_key(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -38,7 +38,7 @@ DbfTable staff_item_table(const fs::path& content, const char* name) {
 
 std::string field(const DbfTable& t, const DbfRecord& r, const std::string& name) {
   for (size_t i = 0; i < t.fields.size() && i < r.values.size(); ++i)
-    if (t.fields[i].name == name) return upper(r.values[i]);
+    if (t.fields[i].name == name) return item_key(r.values[i]);
   return "";
 }
 
@@ -91,13 +91,13 @@ std::vector<std::string> check_staff_item_kinds(const fs::path& content) {
     // The top storey comes first.
     const int storey = int(layout.storeys.size() - s);
     for (const firmfile::ItemRecord& it : layout.storeys[s].items) {
-      const auto found = kind_of.find(upper(it.name));
+      const auto found = kind_of.find(item_key(it.name));
       if (found == kind_of.end()) continue;
       const ItemKind k = found->second;
       desk |= k.item_class == kDeskClass;
       lift |= k.item_class == kLiftClass;
       const bool in_kitchen = std::any_of(layout.rooms.begin(), layout.rooms.end(), [&](const firmfile::LayoutRoom& r) {
-        return upper(r.room.code) == "KITCHEN" && r.room.storey == storey && it.x >= r.room.x1 && it.x <= r.room.x2 &&
+        return item_key(r.room.code) == "KITCHEN" && r.room.storey == storey && it.x >= r.room.x1 && it.x <= r.room.x2 &&
                it.y >= r.room.y1 && it.y <= r.room.y2;
       });
       if (!in_kitchen) continue;
