@@ -369,6 +369,39 @@ TEST_F(UnitServerTest, CarryingClipsReplaceTheWalks) {
   const std::pair<i16, i16> cases[] = {{0, 10},  {18, 19}, {11, 17}, {20, 21}, {42, 17}, {55, 17},
                                        {43, 70}, {47, 70}, {50, 71}, {54, 71}, {30, -1}, {1, -1}};
   for (auto [code, want] : cases) EXPECT_EQ(carry_anim_code(code), want) << code;
+  // With a plate in the right hand the walk becomes the carrying walk for
+  // one frame; the plain clip is kept to come back.
+  UnitServer& w = waiter();
+  const FoodOrder& order = *food_order_array[cooked(seat(12, 4), 600)];
+  const i32 kind = staff_task::order_item_kind(order);
+  ASSERT_GT(kind, 0);
+  w.show_carried_dish(&order);
+  w.show_carried_dish(&order);  // already in the hand: nothing more
+  ASSERT_EQ(w.carried_item_count_2(), 1);
+  EXPECT_EQ(item_array[i32(w.props[1][0].item)]->item_id, kind);
+  ASSERT_TRUE(staff_task::carries_plate(w));
+  w.f.anim_action = 43;  // up the stairs
+  w.post_process();
+  EXPECT_EQ(w.f.anim_action, 70);
+  EXPECT_EQ(w.f.pending_anim_action, 43);
+  w.f.anim_action = 30;
+  w.post_process();
+  EXPECT_EQ(w.f.anim_action, 30);
+  EXPECT_EQ(w.f.pending_anim_action, -1);
+  // Put down: gone from the hand, or fading out of it.
+  w.show_carried_dish(nullptr);
+  EXPECT_TRUE(w.carried_item_count_2() == 0 || w.props[1][0].fade < 0);
+}
+
+TEST_F(UnitServerTest, HooksTheGameNeverCalls) {
+  UnitServer& w = waiter();
+  w.class_hook_b();  // stored without its begin handler
+  EXPECT_EQ(w.f.task.task, UnitServer::kTaskServe);
+  EXPECT_EQ(w.f.task.state, 0);
+  w.class_hook_a();
+  EXPECT_EQ(w.f.task.task, UnitServer::kTaskServe);
+  w.class_hook_c();  // the serve task's sixth handler clears the task
+  EXPECT_EQ(w.f.task.task, 0u);
 }
 
 TEST_F(UnitServerTest, SavedBlockRoundTripsAndRefusesDamage) {
