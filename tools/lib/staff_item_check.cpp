@@ -97,8 +97,8 @@ std::vector<std::string> check_staff_item_kinds(const fs::path& content) {
       desk |= k.item_class == kDeskClass;
       lift |= k.item_class == kLiftClass;
       const bool in_kitchen = std::any_of(layout.rooms.begin(), layout.rooms.end(), [&](const firmfile::LayoutRoom& r) {
-        return item_key(r.room.code) == "KITCHEN" && r.room.storey == storey && it.x >= r.room.x1 && it.x <= r.room.x2 &&
-               it.y >= r.room.y1 && it.y <= r.room.y2;
+        return item_key(r.room.code) == "KITCHEN" && r.room.storey == storey && it.x >= r.room.x1 &&
+               it.x <= r.room.x2 && it.y >= r.room.y1 && it.y <= r.room.y2;
       });
       if (!in_kitchen) continue;
       counter |= std::find(std::begin(kCounterTypes), std::end(kCounterTypes), k.type) != std::end(kCounterTypes);
