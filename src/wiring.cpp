@@ -21,6 +21,9 @@
 #include "world/firm/firm_game_link.h"
 #include "world/food/game_food_link.h"
 #include "world/staff/staff_links.h"
+#include "world/staff/unit_porter.h"
+#include "world/staff/unit_receptionist.h"
+#include "world/staff/unit_server.h"
 #include "world/traffic/traffic_links.h"
 #include "world/unit/unit_chef.h"
 #include "world/unit/unit_customer.h"
@@ -77,5 +80,8 @@ void install_seams() {
   // The unit classes the factory makes.
   register_customer_class();
   register_chef_class();
+  register_server_class();
+  register_receptionist_class();
+  register_porter_class();
   SeamSlotBase::verify_all();
 }

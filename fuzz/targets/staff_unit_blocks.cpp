@@ -1,22 +1,40 @@
 // The staff units' parts of the units' section: the unit array read with
 // the staff class standing for every staff type, each staff unit asked
 // its figures and run through a frame step, the section written again.
-// The staff classes that come later add their own blocks here.
+// The waiter, the kitchen porter and the receptionist read their own
+// classes' blocks; the staff classes that come later add theirs here.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "fuzz_target.h"
-#include "world/staff/unit_staff.h"
+#include "world/staff/unit_porter.h"
+#include "world/staff/unit_receptionist.h"
+#include "world/staff/unit_server.h"
 #include "world/unit/unit_array.h"
 
 namespace {
 
-constexpr i32 kStaffBlockTypes[] = {2, 5, 7, 9, 11};
+constexpr i32 kStaffBlockTypes[] = {2, 5};
 
 Unit* staff_blocks_make() { return new UnitStaff; }
 
 void staff_blocks_register(bool on) {
   for (i32 type : kStaffBlockTypes) register_unit_class(type, on ? staff_blocks_make : nullptr);
+  if (on) {
+    register_server_class();
+    register_porter_class();
+    register_receptionist_class();
+  } else {
+    for (i32 type : {kUnitServer, kUnitPorter, kUnitReceptionist}) register_unit_class(type, nullptr);
+  }
+}
+
+// A 16-bit value written at the offset.
+kvfuzz::Bytes staff_blocks_patched(const kvfuzz::Bytes& bytes, size_t at, i16 value) {
+  kvfuzz::Bytes out = bytes;
+  out[at] = u8(value & 0xFF), out[at + 1] = u8(u16(value) >> 8);
+  return out;
 }
 
 void staff_blocks_run(const u8* data, size_t size) {
@@ -30,6 +48,11 @@ void staff_blocks_run(const u8* data, size_t size) {
         u->scale_skill_by_morale(80);
         u->get_name();
         u->limit_target_change(-20);
+        if (UnitServer* w = u->as_server()) {
+          w->drop_dishes(true);
+          w->sort_dishes();
+        }
+        if (UnitPorter* p = u->as_porter()) p->find_dish(3, true);
         u->process();
       }
     ByteWriter w;
@@ -41,7 +64,9 @@ void staff_blocks_run(const u8* data, size_t size) {
 }
 
 // The array of a chef and a waiter as written, then with a staff block
-// holding a negative staff id, a morale that is no number, and cut short.
+// holding a negative staff id, a morale that is no number, and cut short;
+// a waiter and a porter with dishes, then with the counts, states and
+// modes their blocks refuse.
 void staff_blocks_seeds(kvfuzz::Seeds& out) {
   staff_blocks_register(true);
   UnitStaff& chef = *unit_array[unit_array.add(2)]->as_staff();
@@ -53,10 +78,10 @@ void staff_blocks_seeds(kvfuzz::Seeds& out) {
   unit_array.write(w);
   const kvfuzz::Bytes bytes = w.take();
   unit_array.clear();
-  staff_blocks_register(false);
   out.push_back({"chef_and_waiter.bin", bytes});
-  // The waiter's block ends 4 bytes before the section's end.
-  const size_t block = bytes.size() - 4 - StaffFields::kSize;
+  // The waiter's staff block ends its own block and 4 bytes before the
+  // section's end.
+  const size_t block = bytes.size() - 4 - ServerFields::kSize - StaffFields::kSize;
   kvfuzz::Bytes negative = bytes;
   negative[block] = 0xFE, negative[block + 1] = 0xFF;
   out.push_back({"negative_staff_id.bin", negative, true});
@@ -65,6 +90,56 @@ void staff_blocks_seeds(kvfuzz::Seeds& out) {
   std::memcpy(nan.data() + block + 26, &not_a_number, 4);
   out.push_back({"morale_not_a_number.bin", nan, true});
   out.push_back({"cut.bin", kvfuzz::Bytes(bytes.begin(), bytes.end() - 10), true});
+
+  // A waiter and a porter each holding two dishes, and a receptionist.
+  UnitServer& server = *unit_array[unit_array.add(kUnitServer)]->as_server();
+  server.set_dish_capacity(3);
+  server.assigned_storey = 1;
+  UnitPorter& porter = *unit_array[unit_array.add(kUnitPorter)]->as_porter();
+  porter.set_dish_capacity(2);
+  porter.p.washing_count = 3, porter.p.work_mode = UnitPorter::kWashOnly, porter.p.preferred_washer = 12;
+  for (i16 i = 1; i <= 2; ++i) {
+    server.add_dish(i, 600 + i);
+    porter.add_dish(i + 2, 610 + i);
+  }
+  server.dishes.raw(2).state = 4;
+  unit_array.add(kUnitReceptionist);
+  ByteWriter dishes_out;
+  unit_array.write(dishes_out);
+  const kvfuzz::Bytes with_dishes = dishes_out.take();
+  // Where each class's parts lie in the section: their own image found there.
+  auto end_of_parts = [&](const Unit& u) {
+    ByteWriter own;
+    u.write_parts(own);
+    const kvfuzz::Bytes part = own.take();
+    return size_t(std::search(with_dishes.begin(), with_dishes.end(), part.begin(), part.end()) - with_dishes.begin()) +
+           part.size();
+  };
+  const size_t records = end_of_parts(porter) - 2 * staff_task::DishRecord::kSize;
+  const size_t porter_block = records - PorterFields::kSize;
+  const size_t server_block = end_of_parts(server) - 2 * staff_task::DishRecord::kSize - ServerFields::kSize;
+  server.dishes.assign(0, {});
+  porter.dishes.assign(0, {});
+  unit_array.clear();
+  staff_blocks_register(false);
+  out.push_back({"waiter_porter_receptionist.bin", with_dishes});
+  struct Refused {
+    const char* name;
+    size_t at;
+    i16 value;
+  };
+  const Refused refused[] = {
+      {"waiter_count_over_capacity.bin", server_block + 4, 4},
+      {"waiter_capacity_negative.bin", server_block + 6, -1},
+      {"waiter_dish_state_5.bin", server_block + ServerFields::kSize + 6, 5},
+      {"porter_count_over_capacity.bin", porter_block + 4, 3},
+      {"porter_washing_negative.bin", porter_block + 8, -2},
+      {"porter_dish_state_0.bin", records + 6, 0},
+  };
+  for (const Refused& r : refused) out.push_back({r.name, staff_blocks_patched(with_dishes, r.at, r.value), true});
+  kvfuzz::Bytes mode = with_dishes;
+  mode[porter_block + 22] = 3;
+  out.push_back({"porter_work_mode_3.bin", mode, true});
 }
 
 const int staff_blocks_registered =

@@ -33,7 +33,8 @@ TEST(StaffClipCheck, AMissingClipIsNamedWithItsSetAndClass) {
   put(tables / "M_CLASS.csv", "NAME:C:20,GENDER:C:1,ANIM:C:20\nSTAFF_F,F,WORKER\nCUST_M,M,OTHER\n");
   put(tables / "ANIMATE.csv", "KIND:C:8,NAME:C:20,ALIAS01:C:20\nUNIT,WORKER,WORKER_MORE\n");
   std::string base = "bone bip01 - 0 9 0\n";
-  const char* first[] = {"idle", "Server_IdleA", "Server_IdleB", "Server_IdleC", "Server_IdleD", "walk1"};
+  const char* first[] = {"idle",       "Server_IdleA", "Server_IdleB", "Server_IdleC", "Server_IdleD", "walk1",
+                         "StandWFood", "WalkWFood",    "StairUp",      "StairDown",    "StairUpWFood", "GreetingGuest"};
   const char* more[] = {"server_idlee", "Walk_female", "stop"};
   std::string a = base, b = base;
   int t = 0;

@@ -19,8 +19,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Staff clip codes: idle, the five staff idles, walk, the women's walk,
-// stop and the second walk.
-constexpr int kStaffClipCodes[] = {0, 1, 2, 3, 4, 5, 11, 12, 18, 20};
+// stop and the second walk; the clips that carry a plate (standing,
+// walking, the stairs) and the receptionist's greeting.
+constexpr int kStaffClipCodes[] = {0,  1,  2,  3,  4,  5,  11, 12, 18, 20, 10, 17, 19, 21, 42, 43,
+                                   44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 70, 71, 223};
 const char* const kStaffUnitCodes[] = {"UCHEF", "UCAPTAIN", "USERVER", "UPORTER", "URECEPT"};
 
 std::string clip_key(std::string s) {
