@@ -97,6 +97,18 @@ class OpinionRes {
   // (program, OPINION, input, output). 0 on success, 1 after a message box.
   int compile(int word_count, const char* const* words);
 
+  // The number of the variant a customer voices: the variants are scanned
+  // from the last to the first and the first whose condition `holds`
+  // answers true wins. They are stored by rising seriousness, so this is
+  // the most serious that applies and, among equals, the later one. 0 when
+  // none holds.
+  template <typename Holds>
+  static i8 choose_sub_opinion(const OpinionInfo& opinion, Holds&& holds) {
+    for (i8 n = opinion.sub_count; n >= 1; --n)
+      if (holds(opinion.sub_opinion(n))) return n;
+    return 0;
+  }
+
   OpinionInfo* records = nullptr;
   i16 count = 0;
 };
