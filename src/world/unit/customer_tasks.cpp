@@ -15,6 +15,7 @@
 #include "world/firm/item_place.h"
 #include "world/firm/item_seat.h"
 #include "world/firm/room.h"
+#include "world/staff/opinion_array.h"
 #include "world/traffic/visitor.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_customer.h"
@@ -32,6 +33,7 @@ constexpr i32 kRestroomClass = 20, kToiletType = 127, kSinkType = 126;
 constexpr i16 kPresentType = 5, kPortionType = 4, kKnifeAtPlace = 131, kDishAtPlace = 65;
 constexpr i32 kMaxStairRetries = 3;
 constexpr i32 kZoneDraws = 100;
+constexpr i32 kOpinionNoSink = 52, kOpinionNoToilet = 53;
 // Orders of the celebration.
 constexpr i32 kOrderShortClip = 23, kOrderBillClip = 24, kOrderEatFork = 15;
 
@@ -251,8 +253,7 @@ void restroom_process(Unit& u) {
       if (!c || u.is_model_class_1_or_6() || !firm || !firm->is_admitting()) return report(u, false);
       const i32 toilet = c->find_restroom_item();
       if (!toilet) {
-        // Opinion 53 (no free toilet) is formed here once the opinion
-        // array offers form_opinion.
+        opinion_array.form_opinion(kOpinionNoToilet, *c);
         return report(u, false);
       }
       u.f.job_items[0] = u32(toilet);
@@ -276,7 +277,13 @@ void restroom_process(Unit& u) {
       ItemPlace sink;
       const i32 item = u.find_free_item_in_room(u.f.room, kRestroomClass, kSinkType, &sink, false);
       if (!item) {
-        // Opinion 52 (no sink at all) belongs here, with the same call.
+        // Busy basins are no complaint; a restroom without any is.
+        UnitCustomer* c = u.as_customer();
+        const Room* room = room_array[u.f.room];
+        bool any = false;
+        for (i32 i = 1; room && i <= room->item_count() && !any; ++i)
+          if (const Item* it = room->get_item(i)) any = it->item_type == kSinkType;
+        if (c && !any) opinion_array.form_opinion(kOpinionNoSink, *c);
         return report(u, false);
       }
       u.f.job_items[0] = u32(item);
@@ -452,7 +459,9 @@ i32 UnitCustomer::find_restroom_item() {
       if (!room || room->kind != kind) continue;
       for (i32 i = 1; i <= room->item_count(); ++i) {
         const Item* it = room->get_item(i);
-        if (it && it->item_class == 20 && it->item_type == 127 && !it->is_in_use(-1)) found.push_back(it->item_recno);
+        if (it && it->item_class == customer_tasks::kRestroomClass && it->item_type == customer_tasks::kToiletType &&
+            !it->is_in_use(-1))
+          found.push_back(it->item_recno);
       }
     }
     if (!found.empty()) return found[size_t(misc.random_range(1, i32(found.size())) - 1)];

@@ -1,11 +1,14 @@
 // The customer's small tasks driven by the results their orders report:
 // the storey climb with its retries, leaving through the door zone, table
 // talk, the restroom by gender and a celebration whose initiator fails.
+#include "game/tables/opinion_res.h"
+#include "support/test_support.h"
 #include "world/firm/firm.h"
 #include "world/firm/item_array.h"
 #include "world/firm/room.h"
 #include "world/unit/customer_table_fixture.h"
 #include "world/unit/customer_tasks.h"
+#include "world/staff/opinion_array.h"
 #include "world/unit/unit_order.h"
 
 namespace customertest {
@@ -15,6 +18,30 @@ using namespace customer_tasks;
 
 class CustomerTasksTest : public CustomerTableTest {
  protected:
+  void TearDown() override {
+    opinion_array.deinit();
+    opinion_res.deinit();
+    CustomerTableTest::TearDown();
+  }
+  // A catalogue of opinions 1..53, each always formed.
+  static void use_opinions() {
+    std::string source;
+    for (int id = 1; id <= 53; ++id)
+      source += "[ID]" + std::to_string(id) + "\n[CLASS]FOOD_QUALITY\n[TYPE]FOOD_QUALITY\n[STR]Opinion " +
+                std::to_string(id) + "\n[SERIOUS]3\n[COND]1\n\n";
+    const std::string in = kvtest::work_dir() + "/restroom_opinions.txt";
+    const std::string out = kvtest::work_dir() + "/restroom_opinions.res";
+    kvtest::write_text(in, source);
+    const char* words[] = {"kelvora", "OPINION", in.c_str(), out.c_str()};
+    ASSERT_EQ(opinion_res.compile(4, words), 0);
+    const std::vector<u8> bytes = kvtest::read_file(out);
+    opinion_res.read_image(bytes.data(), bytes.size(), "fixture");
+  }
+  static bool holds_opinion(const UnitCustomer& c, i32 id) {
+    for (i32 i = 1; i <= c.opinion_count(); ++i)
+      if (const Opinion* o = opinion_array[c.opinion_at(i)]; o && o->opinion_id == id) return true;
+    return false;
+  }
   // The task's process step as the customer runs it at rest.
   static void step(UnitCustomer& c) {
     c.f.cur_order = UnitDestination{};
@@ -169,9 +196,16 @@ TEST_F(CustomerTasksTest, CustomerTasksRestroomByKindWithToiletAndSink) {
   UnitCustomer& w = add_customer(one, 6, 20, woman);
   EXPECT_EQ(m.find_restroom_item(), gents_toilet);  // the other storey's
   EXPECT_EQ(w.find_restroom_item(), ladies_toilet);
-  // Taken toilets are not offered.
+  // Taken toilets are not offered; finding none is an opinion (53).
   item_array[ladies_toilet]->claim_user_slot(77, -1);
   EXPECT_EQ(w.find_restroom_item(), 0);
+  use_opinions();
+  w.f.task.task = UnitCustomer::kTaskHaveMeal;
+  w.push_task(0);
+  w.set_task(kGoRestroom, 0);
+  step(w);
+  EXPECT_EQ(w.f.task.task, UnitCustomer::kTaskHaveMeal);
+  EXPECT_TRUE(holds_opinion(w, 53));
 
   // The man's visit: toilet found, storey 2 reached, toilet used, no sink
   // in the room: the task fails.
@@ -196,11 +230,21 @@ TEST_F(CustomerTasksTest, CustomerTasksRestroomByKindWithToiletAndSink) {
   EXPECT_FALSE(item_array[gents_toilet]->is_in_use(-1));
   EXPECT_EQ(m.f.task.state, 27);
   m.f.room = gents;
-  // A busy basin: no hands washed, back to the meal.
-  const i32 basin = place_item(two, "BASIN1", 6, 2, gents);
-  item_array[basin]->claim_user_slot(78, -1);
+  // No basin at all: opinion 52. A busy one: no hands washed and no
+  // opinion; both end the visit as failed.
+  const UnitTask washing = m.f.task;
   step(m);
   EXPECT_EQ(m.f.task.task, UnitCustomer::kTaskHaveMeal);
+  EXPECT_TRUE(holds_opinion(m, 52));
+  opinion_array.del(m.opinion_at(1));
+  ASSERT_EQ(m.opinion_count(), 0);
+  const i32 basin = place_item(two, "BASIN1", 6, 2, gents);
+  item_array[basin]->claim_user_slot(78, -1);
+  m.push_task(0);
+  m.f.task = washing;
+  step(m);
+  EXPECT_EQ(m.f.task.task, UnitCustomer::kTaskHaveMeal);
+  EXPECT_EQ(m.opinion_count(), 0);
   // A free one: the sink order on it, released when it ends.
   item_array[basin]->release_user(78);
   m.push_task(0);
