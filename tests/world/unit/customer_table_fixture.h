@@ -82,7 +82,8 @@ class CustomerTableTest : public firmtest::DiningTest {
     return *f;
   }
   // A table of four on the ground storey: its four places.
-  std::array<ItemDChair*, 4> table(i16 x = 10, i16 y = 10) {
+  std::array<ItemDChair*, 4> table(i16 x = 4, i16 y = 4) {
+    if (!tableware_changed) use_tableware(kSetting);
     Floor& f = ground();
     const i32 set = f.create_item_set(item_set_res.search("TABLE4"), 0, x, y, false, true);
     EXPECT_NE(set, 0);
