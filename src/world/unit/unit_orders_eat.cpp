@@ -25,7 +25,7 @@ constexpr i16 kKnifePlace = 134, kForkPlace = 132, kSpoonPlace = 136, kWaterGlas
 // Reactions in the argument's top four bits.
 constexpr i16 kTooMuch = 0x1000, kLike = 0x2000, kSatisfied = 0x3000, kDislike = 0x4000, kToast = 0x5000;
 constexpr i32 kSpoonEater = 4;  // the story character who eats with a spoon
-constexpr i32 kSitIdle = 32;
+constexpr i32 kEatSitIdle = 32;
 constexpr i32 kEat1 = 72, kEat2 = 73, kEat3 = 74, kFork1 = 75, kFork2 = 76, kFork3 = 77, kFork4 = 78;
 constexpr i32 kSoup1 = 79, kSoup2 = 80, kSoup3 = 81, kSoup4 = 82, kSoup5 = 83;
 constexpr i32 kOwnEat1 = 268, kOwnEat2 = 269, kOwnEat3 = 270;
@@ -43,7 +43,7 @@ i16 split_argument(Unit& u) {
 void stamp(Unit& u) { u.f.order_stamp = game_clock.minute_of_day(); }
 
 i32 eat_finish_seated(Unit& u) {
-  u.set_action(kSitIdle);
+  u.set_action(kEatSitIdle);
   return 1;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr i32 kTurn = 20;
+constexpr i32 kFrontTurn = 20;
 constexpr i16 kNotebookType = 64;
 constexpr i16 kMenuAnim = 1, kNotebookOpen = 27, kNotebookOpened = 28, kNotebookClose = 29;
 
@@ -139,11 +139,11 @@ i32 process_bill_clip(Unit& u) {
 
 // ---- the order ----
 
-void begin_take_order(Unit& u, ItemPlace*) { u.set_action(kTurn, u.f.cur_order.argument); }
+void begin_take_order(Unit& u, ItemPlace*) { u.set_action(kFrontTurn, u.f.cur_order.argument); }
 
 i32 process_take_order(Unit& u) {
   switch (u.f.action.action) {
-    case kTurn:
+    case kFrontTurn:
       u.carry_item(95, 'l', 9);
       u.carry_item(100, 'r', 9);
       look_at_customer(u);
@@ -194,11 +194,11 @@ i32 process_place_order(Unit& u) {
 
 // ---- the bill ----
 
-void begin_take_bill(Unit& u, ItemPlace*) { u.set_action(kTurn, u.f.cur_order.argument); }
+void begin_take_bill(Unit& u, ItemPlace*) { u.set_action(kFrontTurn, u.f.cur_order.argument); }
 
 i32 process_take_bill(Unit& u) {
   switch (u.f.action.action) {
-    case kTurn:
+    case kFrontTurn:
       look_at_customer(u);
       u.set_action(219);
       return 0;
@@ -247,11 +247,11 @@ i32 process_pay_bill(Unit& u) {
 
 // ---- the greeting ----
 
-void begin_greeting(Unit& u, ItemPlace*) { u.set_action(kTurn, u.f.arrival_facing); }
+void begin_greeting(Unit& u, ItemPlace*) { u.set_action(kFrontTurn, u.f.arrival_facing); }
 
 i32 process_greeting(Unit& u) {
   switch (u.f.action.action) {
-    case kTurn:
+    case kFrontTurn:
       u.set_action(223);
       return 0;
     case 223:
@@ -263,12 +263,12 @@ i32 process_greeting(Unit& u) {
 
 void begin_greeted(Unit& u, ItemPlace*) {
   u.f.order_stamp = float(sys.game_ms);
-  u.set_action(kTurn, u.f.arrival_facing);
+  u.set_action(kFrontTurn, u.f.arrival_facing);
 }
 
 i32 process_greeted(Unit& u) {
   switch (u.f.action.action) {
-    case kTurn:
+    case kFrontTurn:
       u.set_action(224);
       return 0;
     case 224:

@@ -16,7 +16,7 @@ namespace {
 
 constexpr i32 kTalk1First = 95, kTalk2First = 98, kTalkLast = 112;
 constexpr i32 kAttractWait1 = 352, kAttractWait2 = 353, kAttractWait3 = 354, kWaitLongTime = 355;
-constexpr i32 kWalk1 = 506, kIdle = 507;
+constexpr i32 kTempWalk = 506, kTempIdle = 507;
 
 void begin_talk(Unit& u, i32 first) { u.set_action(first + 6 * unit_orders::talk_relation(u)); }
 
@@ -83,10 +83,10 @@ i32 process_wait_too_long(Unit& u) {
   }
 }
 
-void begin_temp(Unit& u, ItemPlace*) { u.set_action(kWalk1); }
+void begin_temp(Unit& u, ItemPlace*) { u.set_action(kTempWalk); }
 
 i32 process_temp(Unit& u) {
-  if (u.f.action.action == kWalk1) u.set_action(kIdle);
+  if (u.f.action.action == kTempWalk) u.set_action(kTempIdle);
   return 0;
 }
 
