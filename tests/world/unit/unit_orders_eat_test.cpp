@@ -21,10 +21,6 @@ class UnitOrdersEatTest : public CustomerTableTest {
     CustomerTableTest::SetUp();
     game_clock.minute = 600;
   }
-  void TearDown() override {
-    for (const auto& [id, name] : renamed_) std::strcpy(item_res[id].name, name.c_str());
-    CustomerTableTest::TearDown();
-  }
   // Feeds finished actions until the order completes; the actions seen.
   static std::vector<i32> play(Unit& u, i32 order, i32 limit = 40) {
     std::vector<i32> seen{u.f.action.action};
@@ -44,20 +40,12 @@ class UnitOrdersEatTest : public CustomerTableTest {
     char h = 0;
     return u.find_carried_item(type, item, h) && h == hand;
   }
-  // Three dish records named as the mug's stages 1..3.
-  std::vector<i16> mug_stages() {
+  // The mug's three stages.
+  static std::vector<i16> mug_stages() {
     std::vector<i16> ids;
-    for (i32 r = 1; r <= 3; ++r) {
-      const i16 id = i16(item_res.get_dish_item(r, 1));
-      renamed_.emplace_back(id, item_res[id].name);
-      std::strcpy(item_res[id].name, ("DRINK_MUG_PL-L" + std::to_string(r)).c_str());
-      ids.push_back(id);
-    }
+    for (i32 s = 1; s <= 3; ++s) ids.push_back(i16(vessel_stages::get_layout_entry(3, s)));
     return ids;
   }
-
- private:
-  std::vector<std::pair<i16, std::string>> renamed_;
 };
 
 TEST_F(UnitOrdersEatTest, UnitOrdersEatKnifeForkReactionsAndCutleryBetweenPlaceAndHands) {
@@ -170,6 +158,22 @@ TEST_F(UnitOrdersEatTest, UnitOrdersEatDrinkKindsAndTheToast) {
   }
   c.set_action(150);
   EXPECT_EQ(UnitOrder::call_process(c, 17), 0);
+}
+
+TEST_F(UnitOrdersEatTest, UnitOrdersEatDemoBeveragesDrinkFromVesselsWithThreeStages) {
+  ASSERT_GT(beverage_res.count(), 0);
+  for (i32 b = 1; b <= beverage_res.count(); ++b) {
+    const i16 order = beverage_res[b].eating_method.code;
+    EXPECT_GE(order, 115) << beverage_res[b].code;
+    EXPECT_LE(order, 121) << beverage_res[b].code;
+  }
+  for (i32 kind = 1; kind <= vessel_stages::kKinds; ++kind)
+    for (i32 stage = 1; stage <= 3; ++stage) {
+      const i32 item = vessel_stages::get_layout_entry(kind, stage);
+      ASSERT_NE(item, 0) << kind << " " << stage;
+      EXPECT_EQ(item_res[item].type, 65);
+      EXPECT_EQ(vessel_stages::find_stage_kind(item), kind);
+    }
 }
 
 TEST_F(UnitOrdersEatTest, UnitOrdersEatVesselStagesAsTheDrinkingTimeRunsOut) {
