@@ -2,6 +2,7 @@
 // pastimes of a seated customer: talk, drinks, toasts, gadgets, the
 // food-wait gesture and a table's celebration.
 #include <algorithm>
+#include <vector>
 
 #include "core/misc.h"
 #include "game/game_clock.h"
@@ -153,6 +154,11 @@ void UnitCustomer::start_sit_talk() {
   const i32 p = find_talk_partner(!st_part);
   UnitCustomer* other = p ? UnitCustomer::of(u16(p)) : nullptr;
   if (!other) return;
+  // A full task stack cannot hold the meal aside.
+  if (task_stack_full() || other->task_stack_full()) {
+    f.partner = other->f.partner = 0;
+    return;
+  }
   const i16 first = i16(misc.random(2));
   f.task.argument = kTalking;
   push_task(0);
@@ -248,9 +254,15 @@ bool UnitCustomer::can_celebrate(bool same) const {
 void UnitCustomer::start_celebrate() {
   if (!can_celebrate(!st_cele)) return;
   const ItemDChair* place = dining_place_of(*this);
+  std::vector<UnitCustomer*> table;
   for (ItemDChair* p : table_places(*place)) {
     UnitCustomer* c = seated_customer(*p);
     if (!c || (c != this && !st_cele && !same_party(*this, *c))) continue;
+    // A full task stack cannot hold the meal aside: no celebration.
+    if (c->task_stack_full()) return;
+    table.push_back(c);
+  }
+  for (UnitCustomer* c : table) {
     c->f.partner = c == this ? u16(f.record_no) : 0;
     c->f.task.argument = kCelebrating;
     c->push_task(0);

@@ -59,7 +59,10 @@ void give_order_on(Unit& u, i32 order, i32 item, i16 argument) {
   u.go_to(UnitDestination::set(order, u32(item), place.x1, place.y1, argument));
 }
 
+// With the task stack full the storey task would replace this one and end
+// the tasks put aside: the step fails instead.
 void push_go_floor(Unit& u, i32 level) {
+  if (u.task_stack_full()) return report(u, false);
   u.push_task(0);
   u.set_task(kGoFloor, i16(level));
 }

@@ -1,6 +1,9 @@
 // The customer's small tasks driven by the results their orders report:
 // the storey climb with its retries, leaving through the door zone, table
 // talk, the restroom by gender and a celebration whose initiator fails.
+#include <string>
+#include <vector>
+
 #include "game/tables/opinion_res.h"
 #include "support/test_support.h"
 #include "world/firm/firm.h"
@@ -257,6 +260,50 @@ TEST_F(CustomerTasksTest, CustomerTasksRestroomByKindWithToiletAndSink) {
   m.order_done(1);
   EXPECT_FALSE(item_array[basin]->is_in_use(-1));
   EXPECT_EQ(m.f.task.task, UnitCustomer::kTaskHaveMeal);
+}
+
+TEST_F(CustomerTasksTest, CustomerTasksCelebrationPresentsAndSharesPortionsAtTheTable) {
+  // The type-5 present and its "-L1" portion (type 4) in each place's space.
+  use_tableware(std::string(kSetting) + "RANGE,RANGE,ST,0,0,N,N,Y,,\nSTOVE,,ST,0,0,N,N,Y,,\n");
+  auto places = table();
+  st_cele = true;
+  std::vector<UnitCustomer*> all;
+  for (size_t i = 0; i < 4; ++i) all.push_back(&seat(*places[i]));
+  UnitCustomer& host = *all[0];
+  ASSERT_TRUE(host.can_celebrate(false));
+  host.start_celebrate();
+  for (UnitCustomer* c : all) {
+    ASSERT_EQ(c->f.task.task, kCelebrate);
+    EXPECT_EQ(c->f.task_stack[0].argument, 20);
+    EXPECT_EQ(c->f.partner, c == &host ? u16(host.f.record_no) : 0);
+  }
+  for (UnitCustomer* c : all) step(*c);
+  const Item* present = places[0]->get_attached_item(5);
+  ASSERT_NE(present, nullptr);
+  for (UnitCustomer* c : all) {
+    EXPECT_EQ(c->f.job_items[0], u32(present->item_recno));
+    EXPECT_EQ(c->f.cur_order.order, c == &host ? 23 : 24);
+  }
+  for (UnitCustomer* c : all) c->order_done(1);
+  for (UnitCustomer* c : all) EXPECT_EQ(c->f.task.state, 29);
+  // Guests wait until the host has shared; then everyone eats a portion.
+  step(*all[1]);
+  EXPECT_EQ(all[1]->f.cur_order.order, 0);
+  step(host);
+  EXPECT_EQ(places[0]->get_attached_item(5), nullptr);
+  for (size_t i = 0; i < 4; ++i) {
+    const Item* portion = places[i]->get_attached_item(4);
+    ASSERT_NE(portion, nullptr) << i;
+    EXPECT_EQ(all[i]->f.job_items[0], u32(portion->item_recno));
+    if (i) step(*all[i]);
+    EXPECT_EQ(all[i]->f.cur_order.order, ORDER_SIT_EAT_FORK);
+  }
+  for (UnitCustomer* c : all) {
+    c->order_done(1);
+    EXPECT_EQ(c->f.task.task, UnitCustomer::kTaskHaveMeal);
+    EXPECT_EQ(c->f.partner, 0);
+    EXPECT_EQ(c->f.job_items[0], 0u);
+  }
 }
 
 TEST_F(CustomerTasksTest, CustomerTasksCelebrationFailsForEveryGuestWithItsInitiator) {
