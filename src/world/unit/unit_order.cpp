@@ -265,8 +265,10 @@ i32 Unit::find_room_exit(i32 x, i32 y, u16& beyond, u32& door) const {
     if (!dp.get_use_position(ItemPlace::kPlain, ux, uy, dir, ORDER_PASS_DOOR, f.room, slot)) continue;
     if (ux == 0 && uy == 0) return 2;
     const i32 r = room_at(ux, uy);
-    if (r >= 0 && r != door_room) {
-      beyond = u16(r), door = u32(door_no);
+    // A door in a room's wall stands inside no room: the position on either
+    // side of it leads out of the room at the cell.
+    if (r >= 0 && (r != door_room || door_room == 0)) {
+      beyond = u16(r == room_no ? 0 : r), door = u32(door_no);
       return 1;
     }
   }

@@ -236,7 +236,7 @@ TEST_F(FirmFloorsTest, FirmFittingsDemoPlansGiveDoorStairsAndWindows) {
     if (s == 1) want.push_back({72, 11, 1, 0});
     // Staircases at the stair cells' smallest corner; the window runs along
     // the front wall and the left wall.
-    want.push_back({s == 2 ? 122 : 121, 20, 16, 0});
+    want.push_back({s == 2 ? 122 : 121, 15, 5, 0});
     want.push_back({141, 3, 1, 4});
     want.push_back({141, 0, 8, 2});
     EXPECT_EQ(items, want) << s;
@@ -264,15 +264,18 @@ TEST_F(FirmFloorsTest, TheDemoPlansGiveTheDemoRestaurantsTheirStoreys) {
     EXPECT_EQ(s.width(), 24);
     EXPECT_EQ(s.usable_count, 24 * 24 - 24 - 1) << n;  // the pavement and the cut corner
     EXPECT_EQ(count_cells(s, Cell::LOBBY_DOOR), n == 1 ? 2 : 0);
-    EXPECT_EQ(count_cells(s, Cell::STAIR), 8);
+    EXPECT_EQ(count_cells(s, Cell::STAIR), 8 * 9);
     EXPECT_EQ(count_cells(s, Cell::WINDOW_RECT), 6);
     EXPECT_EQ(count_cells(s, Cell::WINDOW_ARCH), 1);
-    for (i32 y = 16; y <= 19; ++y) EXPECT_EQ(s.cell_code(20, y), Cell::STAIR);
+    EXPECT_EQ(s.cell_code(15, 5), Cell::STAIR);
+    EXPECT_EQ(s.cell_code(22, 13), Cell::STAIR);
     EXPECT_EQ(s.cell_code(0, 9), Cell::WINDOW_RECT);
-    // A 9 x 9 room each side by side, clear of the stairs' landing.
+    // Rooms side by side at the back, the stairs' three landing rows free;
+    // the well behind the stairs is closed off on the ground storey only.
     EXPECT_TRUE(s.check_area(1, 14, 9, 22, false));
     EXPECT_TRUE(s.check_area(10, 14, 18, 22, false));
-    EXPECT_TRUE(s.check_area(19, 15, 19, 20, false));
+    EXPECT_TRUE(s.check_area(15, 2, 22, 4, false));
+    EXPECT_EQ(s.check_area(19, 14, 22, 21, false), n == 2) << n;
   }
   EXPECT_EQ(h.get_floor(1)->cell_code(11, 1), Cell::LOBBY_DOOR);
   EXPECT_EQ(h.get_floor(1)->cell_code(11, 0), Cell::AIR);  // outside beyond the door
@@ -292,8 +295,8 @@ TEST_F(FirmFloorsTest, TheDemoPlansGiveTheDemoRestaurantsTheirStoreys) {
   finder.init();
   finder.set_mover(1, 1, PASS_OPEN, 0);
   Floor& ground = *h.get_floor(1);
-  EXPECT_TRUE(finder.find_path(ground, 11, 2, 19, 17, 19, 17, 19, 17, false, false, 0, 0));
-  EXPECT_EQ(finder.get_result_cost(nullptr), 15);
+  EXPECT_TRUE(finder.find_path(ground, 11, 2, 19, 3, 19, 3, 19, 3, false, false, 0, 0));
+  EXPECT_EQ(finder.get_result_cost(nullptr), 8);
   EXPECT_TRUE(finder.find_path(ground, 11, 2, 1, 21, 1, 21, 1, 21, false, false, 0, 0));
   finder.deinit();
 }

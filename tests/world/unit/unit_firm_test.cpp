@@ -91,7 +91,10 @@ TEST_F(UnitFirmTest, UnitFindsFreeItemsAndChecksTheFrontOfASeat) {
   item_array[chair_a]->get_place(place);
   i32 fx = 0, fy = 0, dir = 0;
   ASSERT_TRUE(place.get_use_position(ItemPlace::kPlain, fx, fy, dir, 4, 0, 0));
-  // The demo chair is sat on where it stands: its own cell takes the block.
+  // The block before the chair: free, taken by an item's cell, free again.
+  EXPECT_EQ(std::vector<i32>({fx, fy}), std::vector<i32>({4, 2}));
+  EXPECT_FALSE(u.front_seat_blocked(place));
+  f.set_cells(i16(fx + 1), i16(fy + 1), i16(fx + 1), i16(fy + 1), StoreyGrid::BLOCKED_ITEM);
   EXPECT_TRUE(u.front_seat_blocked(place));
   f.open_cells(i16(fx), i16(fy), i16(fx + 1), i16(fy + 1));
   EXPECT_FALSE(u.front_seat_blocked(place));

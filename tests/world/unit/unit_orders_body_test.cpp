@@ -58,8 +58,6 @@ class UnitOrdersBodyTest : public firmtest::DiningTest {
 TEST_F(UnitOrdersBodyTest, SittingAtTheFrontWaitsTheArgumentsMinutesOnlyWithATask) {
   Floor& f = firm_floor();
   const i32 chair = f.create_item(id_of("CHAIR1"), 0, 8, 3, false, true);
-  // The demo chair is sat on where it stands: its block is opened here.
-  f.open_cells(8, 3, 9, 4);
   RecordingUnit& u = unit_on(f, 2, 6);
   u.f.task.task = 13;
   const float saved_minute = game_clock.minute;
@@ -302,9 +300,14 @@ TEST_F(UnitOrdersBodyTest, UnitOrderSitOnPicksTheOrderBySeatAndStandUpBySide) {
   f.get_item_place(table, other);
   EXPECT_EQ(u.sit_on(other, 5), 0);  // not a seat
   EXPECT_EQ(u.f.seat_item, 0u);
-  // The demo chair's front is its own blocked cell: it is sat on from behind.
+  // From the front while the block before the chair is free, else from
+  // behind.
   EXPECT_EQ(u.sit_on(seat, 5), 2);
   EXPECT_EQ(u.f.seat_item, u32(chair));
+  EXPECT_EQ(u.f.cur_order, UnitDestination::set(ORDER_SIT_FRONT, u32(chair), 8, 3, 5));
+  u.set_action(0);
+  f.set_cells(8, 2, 8, 2, Cell::BLOCKED_ITEM);
+  EXPECT_EQ(u.sit_on(seat, 5), 2);
   EXPECT_EQ(u.f.cur_order, UnitDestination::set(ORDER_SIT_BACK, u32(chair), 8, 3, 5));
   u.f.seat_side = 0;
   u.set_action(0);
