@@ -7,6 +7,7 @@
 #include "core/misc.h"
 #include "game/game_clock.h"
 #include "game/tables/beverage_res.h"
+#include "game/tables/firm_res.h"
 #include "game/tables/game_play_const.h"
 #include "world/firm/firm.h"
 #include "world/firm/item.h"
@@ -300,4 +301,78 @@ void UnitCustomer::put_down_drink() {
   } else {
     place->attach_tableware(kWaterGlass, false, false);
   }
+}
+
+// ---- the pastime draw ----
+
+i32 UnitCustomer::draw_pastime(i32 state) {
+  const Firm* firm = get_firm();
+  if (!firm || firm->firm_kind >= firm_res.count()) return 0;
+  const FirmActivity* row = firm_res[firm->firm_kind].activity;
+  if (!row) return 0;
+  // The row's fields after the firm type.
+  enum Field {
+    fTalk = 1,
+    fDrink,
+    fToast,
+    fFoodWait,
+    fNotebook,
+    fNotebookLo,
+    fNotebookHi,
+    fPda,
+    fPdaLo,
+    fPdaHi,
+    fPhone,
+    fPhoneLo,
+    fPhoneHi,
+    fCelebrate
+  };
+  static constexpr i16 kPastimeOf[] = {0,    kTalking, kDrinking, kToasting, kFoodWait, kNotebook, 0,           0,
+                                       kPda, 0,        0,         kPhone,    0,         0,         kCelebrating};
+  std::vector<i32> order;
+  switch (state) {
+    case 8:
+    case 14:
+      order = {fPhone, fPda, fTalk, fDrink, fToast};
+      break;
+    case 10:
+      order = {fNotebook, fPhone, fPda, fTalk, fDrink, fToast};
+      break;
+    case 12:
+      order = {fCelebrate, fNotebook, fPhone, fPda, fTalk, fDrink, fToast};
+      break;
+    default:
+      return 0;
+  }
+  const i32 r = misc.random(10000) + 1;
+  i32 x = 10000;
+  for (i32 field : order) {
+    x -= row->values[field];
+    if (x >= r) continue;
+    const i16* v = row->values;
+    switch (field) {
+      case fPhone:
+        start_phone(v[fPhoneLo], v[fPhoneHi]);
+        break;
+      case fPda:
+        start_pda(v[fPdaLo], v[fPdaHi]);
+        break;
+      case fNotebook:
+        start_notebook(v[fNotebookLo], v[fNotebookHi]);
+        break;
+      case fTalk:
+        start_sit_talk();
+        break;
+      case fDrink:
+        start_drink();
+        break;
+      case fToast:
+        start_toast();
+        break;
+      default:
+        start_celebrate();
+    }
+    return kPastimeOf[field];
+  }
+  return 0;
 }

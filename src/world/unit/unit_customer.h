@@ -280,6 +280,11 @@ class UnitCustomer : public Unit {
   bool can_use_notebook() const;
   bool can_celebrate(bool same_party) const;
   bool is_model_class_not_1_or_6() const { return !is_model_class_1_or_6(); }
+  // The meal task's pastime draw while waiting in state 8, 10, 12 or 14, by
+  // the weights of the restaurant type's FIRMUACT row: the pastime drawn
+  // (1 talk, 3 drink, 7 toast, 8 notebook, 9 PDA, 10 phone, 20 celebration)
+  // is started when possible; 0 when none was drawn.
+  i32 draw_pastime(i32 state);
 
   u32 entry_road_piece() const { return tail.entry_road_piece; }
   void set_entry_road_piece(u32 piece) { tail.entry_road_piece = piece; }

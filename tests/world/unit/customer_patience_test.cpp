@@ -3,8 +3,11 @@
 // neighbour's, the drink between place and hand, and the model classes
 // kept from the pastimes.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "game/tables/beverage_res.h"
+#include "game/tables/firm_res.h"
 #include "world/firm/firm.h"
 #include "world/firm/item_array.h"
 #include "world/unit/customer_table_fixture.h"
@@ -225,6 +228,40 @@ TEST_F(CustomerPatienceTest, CustomerPatienceDrinkMovesBetweenPlaceAndHand) {
   ASSERT_NE(p.get_attached_item(133), nullptr);
   a.put_down_drink();
   EXPECT_EQ(firm->dirty_tableware, dirty + 1);
+}
+
+TEST_F(CustomerPatienceTest, CustomerPatiencePastimeDrawByTheRestaurantTypesWeights) {
+  use_tableware(std::string(kSetting) + "RANGE,RANGE,ST,0,0,N,N,Y,,\n");  // the present (type 5)
+  auto places = table();
+  FirmInfo& info = firm_res[firm->firm_kind];
+  FirmActivity row{};
+  struct Restore {
+    FirmInfo& info;
+    FirmActivity* saved;
+    ~Restore() { info.activity = saved; }
+  } restore{info, info.activity};
+  info.activity = &row;
+  std::vector<UnitCustomer*> all;
+  for (size_t i = 0; i < 4; ++i) all.push_back(&seat(*places[i], 0, 12));
+  UnitCustomer& c = *all[0];
+  // No weight: nothing drawn; a state without a draw: nothing either.
+  EXPECT_EQ(c.draw_pastime(8), 0);
+  // The phone takes every draw in state 8, for 3 to 7 minutes; state 9
+  // draws nothing.
+  row.values[11] = 10000, row.values[12] = 3, row.values[13] = 7;
+  EXPECT_EQ(c.draw_pastime(9), 0);
+  EXPECT_EQ(c.draw_pastime(8), 10);
+  EXPECT_EQ(c.f.cur_order.order, 22);
+  EXPECT_GE(c.f.cur_order.argument, 3);
+  EXPECT_LE(c.f.cur_order.argument, 7);
+  EXPECT_EQ(c.f.task.argument, 10);
+  // In state 12 the celebration comes first: the whole table joins.
+  c.f.cur_order = UnitDestination::set(1, 0, 0, 0, 0);
+  c.set_action(Unit::kActionSitIdle);
+  st_cele = true;
+  row.values[14] = 10000;
+  EXPECT_EQ(c.draw_pastime(12), 20);
+  for (UnitCustomer* u : all) EXPECT_EQ(u->f.task.task, customer_tasks::kCelebrate);
 }
 
 }  // namespace
