@@ -118,6 +118,26 @@ TEST_F(CustomerTasksTest, CustomerTasksGoFloorFailsAboveTheTopAndRetriesThreeSta
   }
 }
 
+TEST_F(CustomerTasksTest, CustomerTasksEnterMovesOntoTheMainStorey) {
+  Floor& one = ground();
+  Floor& two = add_storey(2);
+  ASSERT_EQ(firm->get_floor(firm->get_main_floor_index()), &one);
+  // ENTER under a LEAVE waiting for the ground storey: on success LEAVE
+  // walks out (state 22), on failure it ends.
+  for (Floor* from : {&two, &one}) {
+    UnitCustomer& c = add_customer(*from, 4, 4);
+    c.f.task.task = kLeave;
+    c.f.task.state = 21;
+    c.push_task(0);
+    c.set_task(kEnter, 0);
+    EXPECT_EQ(c.f.task.state, 20);
+    step(c);
+    EXPECT_EQ(c.f.floor, one.floor_recno);
+    EXPECT_EQ(c.f.task.task, kLeave);
+    EXPECT_EQ(c.f.task.state, 22);
+  }
+}
+
 TEST_F(CustomerTasksTest, CustomerTasksLeaveScoresOnceInTheZoneAndRetriesWithoutIt) {
   Floor& f = ground();
   UnitCustomer& c = add_customer(f, 4, 4);

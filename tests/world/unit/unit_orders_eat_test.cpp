@@ -21,6 +21,10 @@ class UnitOrdersEatTest : public CustomerTableTest {
     CustomerTableTest::SetUp();
     game_clock.minute = 600;
   }
+  void TearDown() override {
+    CustomerTableTest::TearDown();
+    register_unit_class(kUnitServer, nullptr);
+  }
   // Feeds finished actions until the order completes; the actions seen.
   static std::vector<i32> play(Unit& u, i32 order, i32 limit = 40) {
     std::vector<i32> seen{u.f.action.action};
@@ -158,6 +162,19 @@ TEST_F(UnitOrdersEatTest, UnitOrdersEatDrinkKindsAndTheToast) {
   }
   c.set_action(150);
   EXPECT_EQ(UnitOrder::call_process(c, 17), 0);
+
+  // A unit that is no customer plays the plain clips and leaves the place
+  // as it is.
+  register_unit_class(kUnitServer, [] { return new Unit; });
+  Unit& waiter = *unit_array[unit_array.add(kUnitServer)];
+  waiter.f.seat_item = u32(p.item_recno);
+  p.beverage = u16(beverage_res.search("TEA"));
+  p.attach_tableware(133, false, true);
+  start(waiter, 17, 0x5000);
+  EXPECT_EQ(waiter.f.cur_order.argument, 0);
+  EXPECT_EQ(play(waiter, 17), (std::vector<i32>{84, 85, 361, 86, 88, 89, 32}));
+  EXPECT_NE(p.get_attached_item(133), nullptr);
+  EXPECT_EQ(waiter.carried_item_count_1() + waiter.carried_item_count_2(), 0);
 }
 
 TEST_F(UnitOrdersEatTest, UnitOrdersEatDemoBeveragesDrinkFromVesselsWithThreeStages) {
