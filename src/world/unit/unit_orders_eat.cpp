@@ -52,7 +52,7 @@ void take_off(Unit& u, i16 type) {
 }
 
 void put_back(Unit& u, i16 type) {
-  if (ItemDChair* place = customer_tasks::dining_place_of(u)) place->attach_tableware(type, false, false);
+  if (ItemDChair* place = customer_tasks::dining_place_of(u)) place->attach_tableware(type, false, true);
 }
 
 i32 reaction_action(i16 r) {
