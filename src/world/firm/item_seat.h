@@ -75,6 +75,7 @@ class ItemDChair : public ItemChair {
   i32 fork_item = 0;
   u16 pending_dish = 0;  // item id held back while a dish cover is on the place
   u16 beverage = 0;
+  u16 remembered_vessel = 0;   // item id of the vessel a customer holds, 0 none
   DynArray other_items{4, 1};  // item records of every other type
 
  private:

@@ -441,6 +441,10 @@ class Unit : public WorldObject {
                  i32 a3 = 0);
   i32 carry_item_by_name(const char* name, char hand, i32 fade, const float* offset = nullptr, u8 kept = 0, i32 a1 = 0,
                          i32 a2 = 0, i32 a3 = 0);
+  // The restaurant's table-setting item of the type (a random item of the
+  // type when the setting names none) in the hand, shown at once; 0 when
+  // the setting has no entry for the type.
+  i32 carry_tableware(i16 item_type, char hand);
   i32 hold_prop(i32 item_type, i32 fade, const float* offset = nullptr, u8 kept = 0, i32 a1 = 0, i32 a2 = 0,
                 i32 a3 = 0);
   bool find_carried_item(i32 item_type, u32& item, char& hand);

@@ -27,6 +27,7 @@
 #include "world/food/recipe_array.h"
 #include "world/staff/opinion_array.h"
 #include "world/traffic/visitor.h"
+#include "world/unit/customer_tasks.h"
 #include "world/unit/unit_array.h"
 
 #define KV_COURSE_LAYOUT(F, Z) \
@@ -80,14 +81,18 @@ static_assert(1708 + CustomerTail::kSize == 1760, "opinions at +1760");
 constexpr i32 kOpinionLimit = 0x7FFF;
 
 const UnitTaskHandlers kCustomerTasks[UnitCustomer::kTaskCount] = {
-    // Tasks 1-7 come with the meal task and the customer tasks.
+    // Task 1 comes with the meal task.
     {},
-    {},
-    {},
-    {},
-    {},
-    {},
-    {},
+    {customer_tasks::go_floor_begin, customer_tasks::go_floor_process, customer_tasks::go_floor_done,
+     customer_tasks::no_end},
+    {customer_tasks::enter_begin, customer_tasks::enter_process, customer_tasks::enter_done, customer_tasks::no_end},
+    {customer_tasks::leave_begin, customer_tasks::leave_process, customer_tasks::leave_done, customer_tasks::no_end},
+    {customer_tasks::sit_talk_begin, customer_tasks::sit_talk_process, customer_tasks::sit_talk_done,
+     customer_tasks::sit_talk_end},
+    {customer_tasks::restroom_begin, customer_tasks::restroom_process, customer_tasks::restroom_done,
+     customer_tasks::restroom_end},
+    {customer_tasks::celebrate_begin, customer_tasks::celebrate_process, customer_tasks::celebrate_done,
+     customer_tasks::no_end},
     // The debug meal task does nothing.
     {[](Unit&) {}, [](Unit&) {}, [](Unit&, i16) {}, [](Unit&) {}},
 };
@@ -134,7 +139,7 @@ void UnitCustomer::init_class(u32, u32 visitor, u32) {
   if (!v || v->f.name[0] == 0) pick_random_name();
   head.arrival_time = game_clock.minute_of_day();
   set_preferred_class();
-  // The stage allowances come with the patience rules.
+  set_stage_allowances(-1);
   if (v && v->f.desired_recipe == 0) choose_favourite_recipe();
 }
 
@@ -211,6 +216,7 @@ void UnitCustomer::task_process() {
 
 void UnitCustomer::order_done(i16 success) {
   if (!f.task.task) return;
+  customer_tasks::set_state_at_done(f.task, f.task.state);
   run_task_order_done(task_table(), success);
 }
 

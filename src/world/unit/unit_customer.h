@@ -256,6 +256,44 @@ class UnitCustomer : public Unit {
   // so that the restaurant takes it out.
   void send_out();
 
+  // ---- the small tasks (customer_tasks.cpp) ----
+  // A free toilet of the visitor's restroom kind on this storey, else on
+  // the ground or first upper storey; its record number, 0 when none.
+  i32 find_restroom_item();
+
+  // ---- patience and table pastimes (customer_patience.cpp) ----
+  // Stage k's allowance (index k) from the UCUSTOM row of the visitor's
+  // kind and income row; all six for -1.
+  void set_stage_allowances(i32 k);
+  void spread_overrun(i32 k);
+  // 0 on time, 1 late, 2 very late; 0 for a stage outside 1..5.
+  i32 stage_verdict(i32 k) const;
+  // The stamp that starts stage k (1..5), -1 outside.
+  static i32 stage_stamp(i32 k);
+  // A partner's record number, linked both ways; 0 when none.
+  i32 find_talk_partner(bool same_party);
+  i32 find_toast_partner(bool same_party);
+  void start_sit_talk();
+  void start_drink();
+  void start_toast();
+  void start_impatience();
+  void start_notebook(i32 lo, i32 hi);
+  void start_pda(i32 lo, i32 hi);
+  void start_phone(i32 lo, i32 hi);
+  void start_celebrate();
+  void pick_up_drink();
+  void put_down_drink();
+  bool has_drink_on_table() const;
+  bool is_impatient_for_food() const;
+  bool can_use_notebook() const;
+  bool can_celebrate(bool same_party) const;
+  bool is_model_class_not_1_or_6() const { return !is_model_class_1_or_6(); }
+  // The meal task's pastime draw while waiting in state 8, 10, 12 or 14, by
+  // the weights of the restaurant type's FIRMUACT row: the pastime drawn
+  // (1 talk, 3 drink, 7 toast, 8 notebook, 9 PDA, 10 phone, 20 celebration)
+  // is started when possible; 0 when none was drawn.
+  i32 draw_pastime(i32 state);
+
   u32 entry_road_piece() const { return tail.entry_road_piece; }
   void set_entry_road_piece(u32 piece) { tail.entry_road_piece = piece; }
   u32 visitor_recno() const { return tail.visitor; }

@@ -9,6 +9,9 @@
 #include "world/unit/unit_orders_service.h"
 #include "world/unit/unit_orders_talk.h"
 #include "world/firm/item_place.h"
+#include "world/unit/unit_orders_eat.h"
+#include "world/unit/unit_orders_front.h"
+#include "world/unit/unit_orders_table_talk.h"
 
 namespace {
 
@@ -113,6 +116,52 @@ constexpr Handlers handlers_of(i32 order) {
       return {begin_ending_walk, process_ending_walk};
     case kOrderCustom:
       return {begin_custom, process_custom};
+    case ORDER_SIT_EAT_KNIFEFORK:
+      return {begin_eat_knife_fork, process_eat_knife_fork};
+    case ORDER_SIT_EAT_FORK:
+      return {begin_eat_fork, process_eat_fork};
+    case ORDER_SIT_EAT_SOUP:
+      return {begin_eat_soup, process_eat_soup};
+    case 17:
+      return {begin_drink, process_drink};
+    case 115:
+    case 116:
+    case 117:
+    case 118:
+    case 119:
+    case 120:
+    case 121:
+      return {begin_drink_vessel, process_drink_vessel};
+    case ORDER_SIT_TALK1:
+      return {begin_sit_talk1, process_sit_talk};
+    case ORDER_SIT_TALK2:
+      return {begin_sit_talk2, process_sit_talk};
+    case ORDER_WAIT_ORDER_TOO_LONG:
+      return {begin_wait_too_long, process_wait_too_long};
+    case ORDER_TEMP:
+      return {begin_temp, process_temp};
+    case 20:
+      return {begin_notebook, process_notebook};
+    case 21:
+      return {begin_pda, process_pda};
+    case 22:
+      return {begin_phone, process_phone};
+    case 23:
+      return {begin_short_clip, process_short_clip};
+    case 24:
+      return {begin_bill_clip, process_bill_clip};
+    case ORDER_TAKE_ORDER:
+      return {begin_take_order, process_take_order};
+    case ORDER_PLACE_ORDER:
+      return {begin_place_order, process_place_order};
+    case ORDER_TAKE_BILL:
+      return {begin_take_bill, process_take_bill};
+    case ORDER_PAY_BILL:
+      return {begin_pay_bill, process_pay_bill};
+    case ORDER_GREETING:
+      return {begin_greeting, process_greeting};
+    case ORDER_GREETED:
+      return {begin_greeted, process_greeted};
     default:
       if (order >= kOrderSceneFirst && order <= kOrderSceneLast) return {begin_scene, process_scene};
       return {begin_none, process_none};

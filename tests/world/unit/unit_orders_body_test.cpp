@@ -335,7 +335,7 @@ TEST_F(UnitOrdersBodyTest, UnitOrderSitOnPicksTheOrderBySeatAndStandUpBySide) {
   EXPECT_EQ(u.f.seat_item, u32(chair));
   EXPECT_EQ(u.f.cur_order, UnitDestination::set(ORDER_SIT_FRONT, u32(chair), 8, 3, 5));
   u.set_action(0);
-  f.set_cells(8, 2, 8, 2, Cell::BLOCKED_ITEM);
+  f.set_cells(8, 2, 8, 2, StoreyGrid::CellCode::BLOCKED_ITEM);
   EXPECT_EQ(u.sit_on(seat, 5), 2);
   EXPECT_EQ(u.f.cur_order, UnitDestination::set(ORDER_SIT_BACK, u32(chair), 8, 3, 5));
   u.f.seat_side = 0;

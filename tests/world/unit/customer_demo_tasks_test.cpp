@@ -1,0 +1,302 @@
+// Customers of The Copper Pot of the built demo data, stepped by the
+// restaurant frame by frame at 16 ms: one climbs to the gents upstairs,
+// uses toilet and basin and comes down again; one leaves through the door
+// zone, kept running while the zone is blocked, and is taken out by the
+// restaurant once there; four at a table of four eat, talk and celebrate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <set>
+#include <vector>
+
+#include "app/sys.h"
+#include "core/misc.h"
+#include "game/game.h"
+#include "game/game_clock.h"
+#include "game/seams/game_city_seam.h"
+#include "game/seams/game_traffic_seam.h"
+#include "game/tables/animation_res.h"
+#include "game/tables/game_play_const.h"
+#include "game/tables/game_play_res.h"
+#include "game/tables/item_set_res.h"
+#include "game/tables/model_res.h"
+#include "support/demo_city.h"
+#include "support/demo_game_suite.h"
+#include "support/test_support.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
+#include "world/city/city_game_link.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_file.h"
+#include "world/firm/floor.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
+#include "world/firm/item_place.h"
+#include "world/firm/item_seat.h"
+#include "world/firm/item_set.h"
+#include "world/traffic/traffic_links.h"
+#include "world/traffic/walker.h"
+#include "world/traffic/visitor.h"
+#include "world/unit/customer_tasks.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
+#include "world/unit/unit_order.h"
+
+namespace {
+
+using namespace customer_tasks;
+
+constexpr u32 kDebugMeal = 8;
+
+// ORDER_SIT_TALK1's first clip for place a talking to place b.
+i32 unit_orders_first_talk(const ItemDChair& a, const ItemDChair& b) {
+  if (a.is_opposite(b)) return 95;
+  if (a.is_corner_left(b)) return 101;
+  return a.is_corner_right(b) ? 107 : 95;
+}  // a task that does nothing: what a finished task returns to
+
+class CustomerDemoTasksTest : public kvtest::DemoGameSuite {
+ protected:
+  CustomerDemoTasksTest() : DemoGameSuite("customer_demo_tasks") {}
+  void SetUp() override {
+    DemoGameSuite::SetUp();
+    if (!entered()) return;
+    saved_speed_ = sys.speed, saved_elapsed_ = sys.elapsed_ms;
+    saved_minute_ = game_clock.minute;
+    saved_clock_ = clock_settings;
+    register_customer_class();
+    misc.set_seed(9107);
+    kvtest::load_demo_tables();
+    saved_walk_ = walkrmul;
+    walkrmul = float(gameplay_real(game_play_res.value("UNIT", "WALKRMUL")));
+    animation_res.init();
+    model_res.init();
+    firms.load_constants();
+    group_array.init();
+    game.create_groups();
+    GameClock::load_settings();
+    visitor_array.init();
+    firm_file_array.scan();
+    city = city_array.open_city_file("Harbourton.MAP");
+    ASSERT_GT(city, 0);
+    for (u16 o : city_array[city]->firms)
+      if (Firm* f = restaurant_of(o); f && std::strcmp(f->get_name(), "The Copper Pot") == 0) pot = f;
+    ASSERT_NE(pot, nullptr);
+    ASSERT_EQ(pot->get_floor_count(), 2);
+    pot->open_state = kFirmOpen;
+    pot->in_business = 1;
+    pot->sim_mode = 1;
+    person_class = u16(model_res.search_class("CUST_M_ADULT"));
+    ASSERT_GT(person_class, 0);
+    sys.speed = 1;
+    sys.elapsed_ms = 16;
+    // Midday: the restaurant admits guests.
+    game_clock.minute = float((pot->open_time + pot->last_admission_time) / 2);
+    ASSERT_TRUE(pot->is_admitting());
+  }
+  void TearDown() override {
+    if (!entered()) return;
+    unit_array.clear();
+    register_unit_class(kUnitCustomer, nullptr);
+    visitor_array.deinit();
+    firm_file_array.deinit();
+    animation_res.deinit();
+    sys.speed = saved_speed_, sys.elapsed_ms = saved_elapsed_;
+    game_clock.minute = saved_minute_;
+    clock_settings = saved_clock_;
+    walkrmul = saved_walk_;
+    DemoGameSuite::TearDown();
+  }
+
+  // A customer of a new man of the city, made by the storey at the cell.
+  UnitCustomer& customer(Floor& f, i32 x, i32 y) {
+    const u32 v = visitor_array.add(u16(city));
+    visitor_array[i32(v)]->f.gender = Visitor::kMale;
+    const u16 r = f.create_unit(kUnitCustomer, x, y, nullptr, 0, v, 0);
+    EXPECT_GT(r, 0);
+    UnitCustomer& c = *UnitCustomer::of(r);
+    c.f.look.model_class = person_class;
+    c.choose_anim_set();
+    EXPECT_NE(c.anim_set, nullptr);
+    return c;
+  }
+  // The task given over a task that does nothing.
+  static void give_task(UnitCustomer& c, u32 task, i16 argument) {
+    c.f.task = UnitTask{};
+    c.f.task.task = kDebugMeal;
+    c.push_task(0);
+    c.set_task(task, argument);
+  }
+  // Restaurant frames until `until` holds (at most `limit`), the clock
+  // moving on a hundredth of a minute a frame; the orders
+  // the customer was given on the way.
+  template <class Until>
+  i32 run(UnitCustomer& c, Until until, i32 limit = 30000) {
+    i32 frames = 0;
+    while (!until() && frames++ < limit) {
+      sys.game_ms += 16;
+      game_clock.minute += 0.01f;  // timed clips run on game minutes
+      pot->process_units();
+      if (unit_array[c.f.record_no] && c.f.cur_order.order > 1) orders.insert(c.f.cur_order.order);
+    }
+    return frames;
+  }
+
+  Firm* pot = nullptr;
+  i32 city = 0;
+  u16 person_class = 0;
+  std::set<i32> orders;
+
+ private:
+  i16 saved_speed_ = 0;
+  u32 saved_elapsed_ = 0;
+  float saved_minute_ = 0;
+  ClockSettings saved_clock_;
+  float saved_walk_ = 0;
+};
+
+TEST_F(CustomerDemoTasksTest, CustomerTasksDemoRestroomUpstairsAndBackDown) {
+  Floor& ground = *pot->get_floor(1);
+  i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_TRUE(pot->get_door_waiting_area(x1, y1, x2, y2));
+  i32 x = 0, y = 0;
+  ASSERT_TRUE(ground.find_random_spot(x, y, 0));
+  UnitCustomer& c = customer(ground, x, y);
+  const i32 toilet = c.find_restroom_item();
+  ASSERT_GT(toilet, 0);
+  EXPECT_EQ(floor_array[item_array[toilet]->floor_recno]->floor_no, 2);  // the gents are upstairs
+  give_task(c, kGoRestroom, 0);
+  const i32 frames = run(c, [&] { return c.f.task.task == kDebugMeal; });
+  EXPECT_LT(frames, 30000);
+  for (i32 o : {ORDER_USE_STAIR_UP, ORDER_USE_TOILET, ORDER_USE_SINK}) EXPECT_TRUE(orders.count(o)) << o;
+  EXPECT_EQ(c.get_floor()->floor_no, 2);
+  EXPECT_EQ(c.f.job_items[0], 0u);
+  EXPECT_FALSE(item_array[toilet]->is_in_use(-1));
+  // And down again.
+  give_task(c, kGoFloor, 1);
+  run(c, [&] { return c.f.task.task == kDebugMeal; });
+  EXPECT_EQ(c.get_floor()->floor_no, 1);
+  EXPECT_TRUE(orders.count(ORDER_USE_STAIR_DOWN));
+}
+
+TEST_F(CustomerDemoTasksTest, CustomerTasksDemoLeaveRetriesWhileTheZoneIsBlockedThenIsTakenOut) {
+  Floor& ground = *pot->get_floor(1);
+  i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_TRUE(pot->get_door_waiting_area(x1, y1, x2, y2));
+  i32 x = 0, y = 0;
+  ASSERT_TRUE(ground.find_random_spot(x, y, 0));
+  UnitCustomer& c = customer(ground, x, y);
+  const u16 recno = u16(c.f.record_no);
+  const i32 samples = pot->satisfaction_samples;
+  // Past the last admission a customer without a task chooses to leave.
+  game_clock.minute = float(pot->last_admission_time + 1);
+  ASSERT_FALSE(pot->is_admitting());
+  std::vector<u8> saved;
+  for (i32 j = y1; j <= y2; ++j)
+    for (i32 i = x1; i <= x2; ++i) saved.push_back(ground.cell_code(i, j));
+  ground.block_cells(i16(x1), i16(y1), i16(x2), i16(y2));
+  i32 leaves = 0;
+  u32 last = 0;
+  run(c, [&] {
+    if (c.f.task.task == kLeave && last != kLeave) ++leaves;
+    last = c.f.task.task;
+    return leaves >= 3;
+  });
+  EXPECT_GE(leaves, 3);  // started again after each failure
+  EXPECT_FALSE(c.is_removed());
+  EXPECT_EQ(pot->satisfaction_samples, samples);
+  size_t k = 0;
+  for (i32 j = y1; j <= y2; ++j)
+    for (i32 i = x1; i <= x2; ++i) ground.set_cells(i16(i), i16(j), i16(i), i16(j), saved[k++]);
+  run(c, [&] { return unit_array[recno] == nullptr; });
+  EXPECT_EQ(unit_array[recno], nullptr);  // taken out in the zone
+  EXPECT_EQ(pot->satisfaction_samples, samples + 1);
+  EXPECT_TRUE(orders.count(ORDER_MOVE));
+}
+
+// Four customers seated at a table of four:
+// one eats its steak with knife and fork and likes it, two neighbours talk
+// with the clips of where they sit.
+TEST_F(CustomerDemoTasksTest, CustomerTasksDemoTableOfFourEatsAndTalks) {
+  Floor& ground = *pot->get_floor(1);
+  ItemSetHead* head = nullptr;
+  // The lower table of four.
+  for (i32 i = 1; i <= ground.item_count() && !head; ++i)
+    if (Item* it = ground.get_item2(i); it && it->as_set_head() && it->as_set_head()->count_linked_items() == 4)
+      for (i32 k = 1; k <= 4; ++k)
+        if (const ItemDChair* p = it->as_set_head()->get_linked_item(k); p && p->x1 == 3 && p->y1 == 10)
+          head = it->as_set_head();
+  ASSERT_NE(head, nullptr);
+  std::vector<UnitCustomer*> guests;
+  std::vector<ItemDChair*> places;
+  i32 zx = 0, zy = 0, zx2 = 0, zy2 = 0;
+  ASSERT_TRUE(pot->get_door_waiting_area(zx, zy, zx2, zy2));
+  for (i32 i = 1; i <= 4; ++i) {
+    ItemDChair* p = head->get_linked_item(i);
+    ASSERT_NE(p, nullptr);
+    // The demo layout's aisles do not reach every chair of its tables of
+    // four yet: the customer is put on its seat as the sitting order
+    // leaves it.
+    UnitCustomer& c = customer(ground, zx, zy);
+    c.f.task = UnitTask{};
+    c.f.task.task = kDebugMeal;
+    c.f.seat_item = u32(p->item_recno);
+    c.f.seat_side = 2;
+    c.f.flags |= Unit::kSeated;
+    c.set_action(Unit::kActionSitIdle);
+    p->seated_unit = c.f.record_no;
+    guests.push_back(&c);
+    places.push_back(p);
+  }
+  // The steak: knife and fork from the place into the hands and back,
+  // then "LikeFood".
+  UnitCustomer& eater = *guests[0];
+  ItemDChair& place = *places[0];
+  place.attach_tableware(134, false, true);
+  place.attach_tableware(132, false, true);
+  ASSERT_NE(place.get_attached_item(134), nullptr);
+  ASSERT_EQ(eater.go_to(UnitDestination::set(ORDER_SIT_EAT_KNIFEFORK, 0, 0, 0, 0x2000 | 20)), 2);
+  std::vector<i32> clips;
+  bool cutlery_in_hands = false;
+  run(eater, [&] {
+    if (clips.empty() || clips.back() != eater.f.action.action) clips.push_back(eater.f.action.action);
+    u32 item = 0;
+    char hand = 0;
+    if (eater.f.action.action == 73 && eater.find_carried_item(91, item, hand) &&
+        eater.find_carried_item(83, item, hand) && !place.get_attached_item(134) && !place.get_attached_item(132))
+      cutlery_in_hands = true;
+    return eater.f.cur_order.order != ORDER_SIT_EAT_KNIFEFORK;
+  });
+  EXPECT_TRUE(cutlery_in_hands);
+  EXPECT_NE(std::find(clips.begin(), clips.end(), 356), clips.end());
+  EXPECT_EQ(std::find(clips.begin(), clips.end(), 74), clips.end());
+  EXPECT_NE(place.get_attached_item(134), nullptr);
+  EXPECT_NE(place.get_attached_item(132), nullptr);
+  EXPECT_EQ(eater.carried_item_count_1() + eater.carried_item_count_2(), 0);
+
+  // Two neighbours talk: each plays the first clip of its set for where
+  // the other sits.
+  UnitCustomer& a = *guests[1];
+  UnitCustomer& b = *guests[2];
+  a.f.partner = u16(b.f.record_no);
+  b.f.partner = u16(a.f.record_no);
+  const i32 sets[] = {unit_orders_first_talk(*places[1], *places[2]), unit_orders_first_talk(*places[2], *places[1])};
+  give_task(a, kSitTalk, 0);
+  give_task(b, kSitTalk, 1);
+  std::set<i32> seen_a, seen_b;
+  const i32 talk_frames = run(a, [&] {
+    seen_a.insert(a.f.action.action);
+    seen_b.insert(b.f.action.action);
+    return a.f.task.task == kDebugMeal && b.f.task.task == kDebugMeal;
+  });
+  EXPECT_LT(talk_frames, 30000);
+  EXPECT_TRUE(seen_a.count(sets[0])) << sets[0];
+  EXPECT_TRUE(seen_b.count(sets[1] + 3)) << sets[1];
+  EXPECT_EQ(a.f.partner, 0);
+  EXPECT_EQ(b.f.partner, 0);
+}
+
+}  // namespace
