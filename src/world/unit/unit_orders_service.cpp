@@ -19,7 +19,7 @@ namespace {
 
 constexpr i32 kServiceIdle = 0, kServiceWalk = 11, kServiceTurn = 20;
 constexpr i32 kOrderSeatedNotebook = 20;
-constexpr i16 kWaterJug = 101, kWashCloth = 138, kWashBrush = 137;
+constexpr i16 kPourContainer = 101, kWashCloth = 138, kWashBrush = 137;
 constexpr i16 kLiftDownOut = 13, kLiftDownIn = 14, kLiftUpOut = 15, kLiftUpIn = 16, kDishwasherRun = 26;
 constexpr i16 kTableware[] = {ItemDChair::kCup, ItemDChair::kDish, ItemDChair::kPlate, ItemDChair::kFork};
 
@@ -194,7 +194,7 @@ i32 process_pour_water(Unit& u) {
       return 0;
     case kServiceTurn:
       pour_at_place(u);
-      u.carry_item(kWaterJug, 'r', 9);
+      u.carry_item(kPourContainer, 'r', 9);
       u.set_action(186);
       return 0;
     case 186:
