@@ -127,8 +127,8 @@ void begin_use_toilet(Unit&, ItemPlace*);
 i32 process_use_toilet(Unit&);
 void begin_use_sink(Unit&, ItemPlace*);
 i32 process_use_sink(Unit&);
-// Families not built yet: action 0 at begin, process 0, so the order ends
-// as failed.
+// The table's fallback, which no order number reaches: action 0 at begin,
+// process 0, so the order ends as failed.
 void begin_none(Unit&, ItemPlace*);
 i32 process_none(Unit&);
 }  // namespace unit_orders

@@ -77,6 +77,15 @@ TEST(UnitOrderTable, FlagsNamesAndBoundsFollowTheOrderNumbers) {
     }
 }
 
+TEST(UnitOrderTable, EveryOrderHasItsOwnHandlers) {
+  for (i32 order = 0; order < kUnitOrderCount; ++order) {
+    const UnitOrder* o = unit_order(order);
+    ASSERT_NE(o, nullptr);
+    EXPECT_NE(o->begin, &unit_orders::begin_none) << order;
+    EXPECT_NE(o->process, &unit_orders::process_none) << order;
+  }
+}
+
 TEST(UnitOrderTable, ActionRulesCoverEveryNumber) {
   struct Row {
     i32 action;
