@@ -380,6 +380,9 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   void process_units();
   // A leaving unit out of the restaurant; true when it became a walker.
   bool remove_leaving_unit(u16 unit);
+  // Whether one of the restaurant's chefs bears the name (a special guest
+  // played by a chef stays inside).
+  bool has_chef_named(const char* name) const;
   void process_occupancy();
   void process_margin();
   // Today's open hours so far.

@@ -2,6 +2,7 @@
 // month's satisfaction, seat occupancy and margin keep up.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "app/sys.h"
@@ -214,8 +215,15 @@ void Firm::process_units() {
   more_steps_queue.clear();
 }
 
+bool Firm::has_chef_named(const char* name) const {
+  if (!name || !name[0]) return false;
+  for (i32 i = unit_count(); i >= 1; --i)
+    if (Unit* u = unit_array[get_unit(i)]; u && u->as_chef() && std::strcmp(u->as_chef()->get_name(), name) == 0)
+      return true;
+  return false;
+}
+
 bool Firm::remove_leaving_unit(u16 unit) {
-  FirmUnitQuery& units = firm_unit_query();
   Unit* u = unit_array[unit];
   if (UnitChef* leaving = u ? u->as_chef() : nullptr; leaving && leaving->c.apprentice_flag)
     UnitChef::release_apprentice(unit);
@@ -231,7 +239,7 @@ bool Firm::remove_leaving_unit(u16 unit) {
   const u32 visitor_recno = customer ? customer->visitor_recno() : 0;
   Visitor* visitor = visitor_array[i32(visitor_recno)];
   const u32 road_piece = customer ? customer->entry_road_piece() : 0;
-  if (u->f.unit_type != kUnitCustomer || !visitor || !road_piece || units.chef_named_as_visitor(unit, visitor_recno)) {
+  if (u->f.unit_type != kUnitCustomer || !visitor || !road_piece || has_chef_named(visitor->f.name)) {
     floor->del_unit(at);
     return false;
   }

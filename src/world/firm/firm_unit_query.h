@@ -1,9 +1,8 @@
 #pragma once
-// What a restaurant's opening, closing and tick steps ask of and tell the
-// unit classes that are not built yet (staff, and the customers'
-// opinions and conversations). Until they install theirs, nothing is
-// linked and nothing is told. The unit record itself, the customer class
-// and the chef class are called directly.
+// What a restaurant's closing and storey steps ask of and tell the parts
+// that are not built yet (the scripted conversations and the view's
+// actors). Until they install theirs, nothing is told. The units, their
+// classes, opinions and staff records are called directly.
 #include "platform/types.h"
 
 class FirmUnitQuery {
@@ -13,16 +12,8 @@ class FirmUnitQuery {
   // conversation; breaking it off drops what it carries for it.
   virtual bool in_special_conversation(u16) { return false; }
   virtual void break_off_conversation(u16) {}
-  // The customer's opinions lose their link to it, last first.
-  virtual void unlink_opinions(u16) {}
-  // The staff record names the unit (0: none).
-  virtual void link_staff(u16, u16) {}
-  virtual void unlink_staff(u16) {}
   // The unit's actors and those of the items it carries, released.
   virtual void release_actors(u16) {}
-  // Whether a chef of the restaurant bears a leaving customer's visitor's
-  // name.
-  virtual bool chef_named_as_visitor(u16, u32) { return false; }
 };
 
 // The movement sub-step of the restaurant whose units are being run; the

@@ -4,6 +4,7 @@
 
 #include "core/misc.h"
 #include "game/tables/item_res.h"
+#include "game/tables/staff_res.h"
 #include "path/spatial_index.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_unit_query.h"
@@ -12,6 +13,7 @@
 #include "world/firm/item_door.h"
 #include "world/firm/item_place.h"
 #include "world/firm/room.h"
+#include "world/staff/unit_staff.h"
 #include "world/traffic/visitor.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
@@ -210,21 +212,23 @@ u16 Floor::create_unit(i32 unit_type, i32 x, i32 y, const u8* look, u16 staff, u
   if (look) chosen.from_image(look);
   unit_array[unit]->init(unit_type, floor_recno, x, y, chosen, staff, value1, value2);
   add_unit(unit, true);
-  if (staff) firm_unit_query().link_staff(staff, unit);
+  // The staff record names the unit that employs the person.
+  if (StaffInfo* info = staff ? staff_res[staff] : nullptr) info->hired = i16(unit);
   return unit;
 }
 
 void Floor::del_unit(i32 i) {
   const u16 unit = get_unit(i);
   if (!unit) return;
-  FirmUnitQuery& units = firm_unit_query();
   Unit* u = unit_array[unit];
   if (u) u->end_task(1);
+  // A customer's opinions lose their link to it when the unit goes (its
+  // release).
   if (u && u->f.unit_type == kUnitCustomer) {
-    units.unlink_opinions(unit);
     if (Visitor* v = visitor_array[i32(UnitCustomer::visitor_of(unit))]) v->f.target_firm = 0;
   } else {
-    units.unlink_staff(unit);
+    if (UnitStaff* member = u ? u->as_staff() : nullptr)
+      if (StaffInfo* info = staff_res[member->staff.staff_id]; info && info->hired == i16(unit)) info->hired = 0;
     if (Firm* firm = get_firm()) firm->pay_staff_wage(unit);
   }
   remove_unit(i, true);

@@ -51,26 +51,16 @@ class HoursUnit : public UnitCustomer {
   i32 runs = 0;
 };
 
-// What the customer classes are still asked.
-class FakeUnits : public FirmUnitQuery {
- public:
-  std::vector<u16> opinions_cut;
-
-  void unlink_opinions(u16 u) override { opinions_cut.push_back(u); }
-};
-
 class FirmHoursTest : public firmtest::DiningTest {
  protected:
   void SetUp() override {
     DiningTest::SetUp();
-    install_firm_unit_query(&fake);
     for (i32 type : kTypes) register_unit_class(type, [] { return static_cast<Unit*>(new HoursUnit); });
     HoursUnit::substeps().clear();
   }
   void TearDown() override {
     unit_array.clear();
     for (i32 type : kTypes) register_unit_class(type, nullptr);
-    install_firm_unit_query(nullptr);
     game_clock.minute = 0;
     sys.speed = saved_speed;
     DiningTest::TearDown();
@@ -109,7 +99,6 @@ class FirmHoursTest : public firmtest::DiningTest {
 
   std::string extra_constants() override { return "{GVISITOR}\n[will/go]80\n[script]0\n[script/f]2\n"; }
 
-  FakeUnits fake;
   FirmGameLink link;
   SeamSwap<GameFirmSeam> firm_swap{game_firm_seam, install_game_firm_seam, link};
   i32 saved_speed = sys.speed;
@@ -212,7 +201,7 @@ TEST_F(FirmHoursTest, FloorUnitsCreatedWhileClosedWaitOnTheExtraStorey) {
   EXPECT_EQ(alt->create_unit(3, 3, 3, nullptr, 0, 0, 0), 0);  // a type without a class
   EXPECT_EQ(f.unit_count(), 2);
 
-  // Deleting a customer cuts its opinions and its visitor's target.
+  // Deleting a customer cuts its visitor's target.
   f.open_state = kFirmOpen;
   const u32 party = visitor_array.add(city);
   ASSERT_NE(party, 0u);
@@ -221,7 +210,6 @@ TEST_F(FirmHoursTest, FloorUnitsCreatedWhileClosedWaitOnTheExtraStorey) {
   const u16 guest = ground.create_unit(1, 3, 3, nullptr, 0, party, 0);
   ASSERT_EQ(ground.find_unit(guest), 1);
   ground.del_unit(1);
-  EXPECT_EQ(fake.opinions_cut, std::vector<u16>{guest});
   EXPECT_EQ(v->f.target_firm, 0);
   EXPECT_EQ(ground.unit_count(), 0);
   EXPECT_EQ(unit_array[guest], nullptr);

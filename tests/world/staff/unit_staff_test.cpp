@@ -53,6 +53,16 @@ TEST_F(UnitStaffTest, UnitStaffHiringCopiesTheRecordAndDrawsTheMorale) {
   EXPECT_EQ(nobody.task_count(), 0);
 }
 
+TEST_F(UnitStaffTest, UnitStaffRecordNamesTheUnitWhileItWorks) {
+  Floor& floor = firm_floor();
+  const u16 unit = floor.create_unit(kUnitChef, 3, 3, nullptr, kArno, 0, 0);
+  ASSERT_NE(unit, 0);
+  EXPECT_EQ(staff_res[kArno]->hired, i16(unit));
+  EXPECT_FALSE(staff_res[kArno]->is_available());
+  floor.del_unit(floor.find_unit(unit));
+  EXPECT_EQ(staff_res[kArno]->hired, 0);
+}
+
 TEST_F(UnitStaffTest, UnitStaffMoraleReadsAndScales) {
   UnitStaff& u = loose(kUnitServer, kArno);
   struct Case {
