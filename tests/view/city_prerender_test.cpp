@@ -1,0 +1,200 @@
+// The pre-render of Harbourton's objects: the stride for cars and
+// pedestrians out of sight, new actors updated at once, decor shadows by
+// model name, and the object sectors: contained strictly, grown least,
+// capped in size and lowered to the terrain.
+#include <cmath>
+
+#include "app/sys.h"
+#include "mesh/actor.h"
+#include "scene/scene.h"
+#include "scene/scene_sector.h"
+#include "view/view_fixture.h"
+#include "world/city/decor.h"
+#include "world/traffic/car.h"
+#include "world/traffic/car_array.h"
+#include "world/traffic/road_piece.h"
+#include "world/traffic/road_piece_array.h"
+
+namespace {
+
+using viewtest::CityViewSuite;
+
+TEST(CityTrafficStride, OutOfSightObjectsAreDueEveryStrideFrames) {
+  struct Case {
+    i32 count;
+    u32 stride;
+  };
+  for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{19, 1}, Case{20, 1}, Case{39, 1}, Case{40, 2}, Case{200, 10}})
+    EXPECT_EQ(CityView::update_stride(c.count), c.stride) << c.count;
+  // Under 20 every object is due every frame.
+  for (u32 frame = 0; frame < 5; ++frame) EXPECT_TRUE(CityView::update_due(7, frame, 19, false));
+  // With 40, object 3 is due on odd frames; visible objects always.
+  for (u32 frame = 0; frame < 6; ++frame) {
+    EXPECT_EQ(CityView::update_due(3, frame, 40, false), frame % 2 == 1) << frame;
+    EXPECT_TRUE(CityView::update_due(3, frame, 40, true));
+  }
+  // The frame counter wraps without a skip.
+  EXPECT_TRUE(CityView::update_due(1, 0xFFFFFFFFu, 40, false));
+}
+
+TEST(CityPreRenderShadows, TreesTakeNoShadowsInAnyCase) {
+  // The rule is a plain substring test: a street lamp's name holds it too.
+  for (const char* name : {"TREE1", "palmtree", "Tree_Oak", "bigTrEe", "STREETLAMP"})
+    EXPECT_FALSE(CityView::receives_decor_shadow(name)) << name;
+  for (const char* name : {"STATUE1", "TRE_E", "", "fountain"})
+    EXPECT_TRUE(CityView::receives_decor_shadow(name)) << name;
+  EXPECT_TRUE(CityView::receives_decor_shadow(nullptr));
+}
+
+class CityPreRenderTest : public CityViewSuite {
+ protected:
+  CityPreRenderTest() : CityViewSuite("city_prerender") {}
+  void SetUp() override {
+    CityViewSuite::SetUp();
+    if (!entered()) return;
+    city_view.set_city(record);
+    city_view.enter();
+    saved_draw_count_ = sys.draw_count;
+  }
+  void TearDown() override {
+    if (entered()) {
+      city_view.leave(true, false);
+      car_array.deinit();
+      sys.draw_count = saved_draw_count_;
+    }
+    CityViewSuite::TearDown();
+  }
+
+ private:
+  u32 saved_draw_count_ = 0;
+};
+
+TEST_F(CityPreRenderTest, DecorActorsFollowTheirModelName) {
+  City& c = city();
+  ASSERT_FALSE(c.decors.empty());
+  i32 made = 0;
+  for (u32 number : c.decors) {
+    Decor* d = decor_array[number];
+    if (!d || !d->info) continue;
+    city_view.make_decor_actor(*d);
+    Actor* a = view_actor_list[i32(d->actor)];
+    if (!a) continue;
+    ++made;
+    EXPECT_EQ(a->owner_type(), 40);
+    EXPECT_EQ(a->second_shadow_level, CityView::receives_decor_shadow(d->info->name) ? 10 : 0) << d->info->name;
+    EXPECT_NE(a->sector, nullptr);
+    // Made once: a second call keeps the actor.
+    const u32 slot = d->actor;
+    city_view.make_decor_actor(*d);
+    EXPECT_EQ(d->actor, slot);
+  }
+  EXPECT_GT(made, 0);
+}
+
+TEST_F(CityPreRenderTest, CarsGetActorsAtOnceThenFollowTheStride) {
+  City& c = city();
+  // Cars of the demo's car types, placed along the city.
+  const i32 wanted = 40;
+  ASSERT_NE(c.road_system, nullptr);
+  RoadPiece* piece = c.road_system->get_piece(1);
+  ASSERT_NE(piece, nullptr);
+  for (i32 i = 0; i < wanted; ++i) ASSERT_GT(car_array.create_car(1000.0f + 50 * i, 1000.0f, 0, 1, piece), 0u);
+  sys.draw_count = 0;
+  city_view.pre_render();
+  for (size_t i = 0; i < c.cars.size(); ++i) {
+    Car* car = car_array[i32(c.cars[i])];
+    Actor* a = view_actor_list[i32(car->actor)];
+    ASSERT_NE(a, nullptr) << "car " << i + 1;  // made and updated in its first frame
+    Vector3 p;
+    a->get_position(p);
+    EXPECT_FLOAT_EQ(p.x, car->x);
+    EXPECT_NE(a->sector, nullptr);
+  }
+  // Out of sight, car 3 of 40 moves on in odd frames only.
+  ASSERT_EQ(c.cars.size(), size_t(wanted));
+  Car* third = car_array[i32(c.cars[2])];
+  Actor* a = view_actor_list[i32(third->actor)];
+  a->visible = 0;
+  for (u32 frame : {2u, 3u}) {
+    sys.draw_count = frame;
+    third->x += 10;
+    city_view.pre_render();
+    Vector3 p;
+    a->get_position(p);
+    EXPECT_EQ(p.x == third->x, frame % 2 == 1) << frame;
+  }
+  // In sight it moves every frame.
+  a->visible = 1;
+  sys.draw_count = 4;
+  third->x += 10;
+  city_view.pre_render();
+  Vector3 p;
+  a->get_position(p);
+  EXPECT_FLOAT_EQ(p.x, third->x);
+}
+
+class CitySectorsTest : public CityPreRenderTest {};
+
+BoundBox box_of(float x1, float y1, float z1, float x2, float y2, float z2) {
+  BoundBox b;
+  b.min = Vector3{x1, y1, z1};
+  b.max = Vector3{x2, y2, z2};
+  return b;
+}
+
+TEST_F(CitySectorsTest, ContainedStrictlyGrownLeastOrNew) {
+  City& c = city();
+  const BoundBox first = box_of(1000, 1000, 100, 1100, 1100, 200);
+  SceneSector* s1 = city_view.object_sector_for(c, first);
+  ASSERT_NE(s1, nullptr);
+  EXPECT_FLOAT_EQ(s1->box.max.x, 1100);
+  // A new sector's bottom is the lowest terrain corner under its tiles.
+  EXPECT_LE(s1->box.min.z, 100);
+
+  // Strictly inside: the same sector, unchanged.
+  const BoundBox grown_once = s1->box;
+  EXPECT_EQ(city_view.object_sector_for(c, box_of(1010, 1010, 150, 1090, 1090, 190)), s1);
+  EXPECT_EQ(s1->box.max.x, grown_once.max.x);
+  // Touching a side exactly is not inside: the sector grows.
+  EXPECT_EQ(city_view.object_sector_for(c, box_of(1010, 1010, 150, 1100, 1090, 190)), s1);
+  EXPECT_EQ(s1->box.max.x, 1100);
+  EXPECT_EQ(city_view.object_sector_for(c, box_of(1010, 1010, 150, 1120, 1090, 190)), s1);
+  EXPECT_FLOAT_EQ(s1->box.max.x, 1120);
+
+  // Too far: a union longer than 3,635.2 units is never formed.
+  SceneSector* s2 = city_view.object_sector_for(c, box_of(4700, 1000, 100, 4800, 1100, 200));
+  EXPECT_NE(s2, s1);
+  EXPECT_FLOAT_EQ(s1->box.max.x, 1120);
+}
+
+TEST_F(CitySectorsTest, EqualGrowthGoesToTheEarlierSector) {
+  City& c = city();
+  SceneSector* a = city_view.object_sector_for(c, box_of(1000, 1000, 100, 1100, 1100, 200));
+  // Far enough to need a sector of its own, then moved beside the first.
+  SceneSector* b = city_view.object_sector_for(c, box_of(1000, 6000, 100, 1100, 6100, 200));
+  ASSERT_NE(a, b);
+  // Make the two boxes alike, then ask for a box halfway between them.
+  const float za = a->box.min.z, zb = b->box.min.z;
+  const float bottom = std::min(za, zb);
+  const float fa[6] = {1000, 1000, bottom, 1100, 1100, 200};
+  const float fb[6] = {1000, 2000, bottom, 1100, 2100, 200};
+  a->init(fa);
+  b->init(fb);
+  SceneSector* chosen = city_view.object_sector_for(c, box_of(1000, 1500, 150, 1100, 1600, 190));
+  EXPECT_EQ(chosen, a);
+}
+
+TEST_F(CitySectorsTest, TheCitysEdgeClampsTheTerrainRectangle) {
+  City& c = city();
+  // Entirely outside the city: the rectangle is empty and the box keeps
+  // its own bottom.
+  SceneSector* out = city_view.object_sector_for(c, box_of(-3000, -3000, 55, -2000, -2000, 80));
+  ASSERT_NE(out, nullptr);
+  EXPECT_FLOAT_EQ(out->box.min.z, 55);
+  // Straddling the edge: the tiles inside the city give the bottom.
+  SceneSector* edge = city_view.object_sector_for(c, box_of(-100, 500, 5000, 100, 600, 5100));
+  ASSERT_NE(edge, nullptr);
+  EXPECT_LT(edge->box.min.z, 5000);
+}
+
+}  // namespace
