@@ -50,21 +50,54 @@ enum class CityPanelClose : u8 {
 
 // The panels of the game screen the city view draws, in the order of its
 // first pass, then those only its later passes reach.
-#define KV_CITY_SCREEN_PANELS(X)                                                                                   \
-  X(main_menu)                                                                                                     \
-  X(select_campaign_panel) X(sand_box_panel) X(credits_screen) X(mini_map) X(option_menu) X(top_menu_bar)          \
-      X(bot_menu_bar) X(chef_panel) X(customer_panel) X(performance_panel) X(interior_panel) X(win_lose_screen)    \
-          X(recipe_menu_interface) X(food_menu_interface) X(restaurant_panel) X(adventure_panel)                   \
-              X(end_of_month_report) X(recipe_research_report) X(close_firm_panel) X(tips_panel) X(game_option_ex) \
-                  X(cook_cont_reg_panel) X(report_panel) X(report_management_panel) X(report_list_panel)           \
-                      X(report_report_panel) X(report_goal_panel) X(building_resturant_rename_panel)               \
-                          X(building_resturant_building_detail_panel) X(building_resturant_independent_panel)      \
-                              X(building_resturant_franchise_panel) X(upgrade_exterior_panel) X(message_panel)     \
-                                  X(item_detail_panel) X(perf_detail_panel) X(buy_ingredients_panel)               \
-                                      X(offer_favor_food_panel) X(customer_dialog_panel) X(demo_screen)            \
-                                          X(beverage_panel) X(chef_assignment_panel)                               \
-                                              X(customer_dialog_select_chef_panel) X(game_option_menu)             \
-                                                  X(rt_popup_window) X(rt_popup_window2) X(tutorial_panel)
+#define KV_CITY_SCREEN_PANELS(X)              \
+  X(main_menu)                                \
+  X(select_campaign_panel)                    \
+  X(sand_box_panel)                           \
+  X(credits_screen)                           \
+  X(mini_map)                                 \
+  X(option_menu)                              \
+  X(top_menu_bar)                             \
+  X(bot_menu_bar)                             \
+  X(chef_panel)                               \
+  X(customer_panel)                           \
+  X(performance_panel)                        \
+  X(interior_panel)                           \
+  X(win_lose_screen)                          \
+  X(recipe_menu_interface)                    \
+  X(food_menu_interface)                      \
+  X(restaurant_panel)                         \
+  X(adventure_panel)                          \
+  X(end_of_month_report)                      \
+  X(recipe_research_report)                   \
+  X(close_firm_panel)                         \
+  X(tips_panel)                               \
+  X(game_option_ex)                           \
+  X(cook_cont_reg_panel)                      \
+  X(report_panel)                             \
+  X(report_management_panel)                  \
+  X(report_list_panel)                        \
+  X(report_report_panel)                      \
+  X(report_goal_panel)                        \
+  X(building_resturant_rename_panel)          \
+  X(building_resturant_building_detail_panel) \
+  X(building_resturant_independent_panel)     \
+  X(building_resturant_franchise_panel)       \
+  X(upgrade_exterior_panel)                   \
+  X(message_panel)                            \
+  X(item_detail_panel)                        \
+  X(perf_detail_panel)                        \
+  X(buy_ingredients_panel)                    \
+  X(offer_favor_food_panel)                   \
+  X(customer_dialog_panel)                    \
+  X(demo_screen)                              \
+  X(beverage_panel)                           \
+  X(chef_assignment_panel)                    \
+  X(customer_dialog_select_chef_panel)        \
+  X(game_option_menu)                         \
+  X(rt_popup_window)                          \
+  X(rt_popup_window2)                         \
+  X(tutorial_panel)
 
 enum class CityScreenPanel : u8 {
 #define KV_CITY_SCREEN_PANEL_ENUM(name) name,

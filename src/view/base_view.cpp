@@ -3,6 +3,7 @@
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
 #include "scene/scene.h"
+#include "scene/scene_sector.h"
 
 PanelActorList view_actor_list;
 
@@ -13,7 +14,11 @@ void BaseView::deinit_globals() { view_actor_list.clear(); }
 void BaseView::release_actor(i32 slot) {
   Actor* actor = view_actor_list[slot];
   if (!actor) return;
-  if (actor->scene) actor->scene->remove_actor(actor);
+  // Out of its sector first: leaving the scene forgets the sector without
+  // taking the actor off the sector's list.
+  Scene* scene = actor->scene;
+  if (actor->sector) actor->sector->remove_actor(actor);
+  if (scene) scene->remove_actor(actor);
   view_actor_list.remove(slot);
 }
 

@@ -147,7 +147,8 @@ SceneSector* CityView::object_sector_for(City& c, const BoundBox& object) {
   Scene* scene = c.get_scene();
   if (best) {
     lower_to_terrain(c, best_union, 0);
-    set_sector_box(*best, best_union);
+    // Only the box changes: the sector keeps its actors and meshes.
+    best->box = best_union;
     if (scene) scene->free_sector_tree();
     return best;
   }

@@ -2,6 +2,8 @@
 
 #include "mesh/actor.h"
 #include "scene/light_sys.h"
+#include "scene/scene.h"
+#include "scene/scene_sector.h"
 #include "scene/view3d.h"
 #include "scene/water_sys.h"
 #include "view/city_view.h"
@@ -37,8 +39,11 @@ void ViewLink::release_scene_actor(Actor* actor) {
   if (!actor) return;
   if (actor->list_slot > 0 && view_actor_list[actor->list_slot] == actor)
     city_view.release_actor(actor->list_slot);
-  else if (actor->scene)
-    actor->scene->remove_actor(actor);
+  else {
+    Scene* scene = actor->scene;
+    if (actor->sector) actor->sector->remove_actor(actor);
+    if (scene) scene->remove_actor(actor);
+  }
 }
 
 bool ViewLink::city_actor_in_view(u32 actor) {

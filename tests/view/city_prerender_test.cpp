@@ -176,10 +176,8 @@ TEST_F(CitySectorsTest, EqualGrowthGoesToTheEarlierSector) {
   // Make the two boxes alike, then ask for a box halfway between them.
   const float za = a->box.min.z, zb = b->box.min.z;
   const float bottom = std::min(za, zb);
-  const float fa[6] = {1000, 1000, bottom, 1100, 1100, 200};
-  const float fb[6] = {1000, 2000, bottom, 1100, 2100, 200};
-  a->init(fa);
-  b->init(fb);
+  a->box = box_of(1000, 1000, bottom, 1100, 1100, 200);
+  b->box = box_of(1000, 2000, bottom, 1100, 2100, 200);
   SceneSector* chosen = city_view.object_sector_for(c, box_of(1000, 1500, 150, 1100, 1600, 190));
   EXPECT_EQ(chosen, a);
 }

@@ -10,6 +10,7 @@
 #include "game/game_clock.h"
 #include "game/tables/city_res.h"
 #include "scene/scene.h"
+#include "scene/scene_sector.h"
 #include "scene/view3d.h"
 #include "view/view_fixture.h"
 #include "view/view_link.h"
@@ -84,10 +85,17 @@ TEST_F(CityViewTest, EnterTwiceSetsUpOnceAndLeaveNeedsEntryOrForce) {
   city_view.leave(false, false);
   EXPECT_FALSE(city_view.is_entered());
   const i32 slot = view_actor_list.add(nullptr);
+  SceneSector* sector = scene->add_sector();
+  const float bounds[6] = {0, 0, 0, 100, 100, 100};
+  sector->init(bounds);
+  sector->add_actor(view_actor_list[slot]);
   city_view.leave(false, false);
   EXPECT_NE(view_actor_list[slot], nullptr);  // not entered: nothing happens
   city_view.leave(true, false);
   EXPECT_EQ(view_actor_list[slot], nullptr);
+  // The released actor is off its sector's list too.
+  EXPECT_EQ(sector->get_first_actor(), nullptr);
+  EXPECT_EQ(sector->get_last_actor(), nullptr);
 }
 
 TEST_F(CityViewTest, MovesToAStoreyAndBack) {
