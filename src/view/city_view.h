@@ -105,6 +105,11 @@ class CityView : public BaseView {
   void drop_floor_meshes();
   void release_interior_sectors();
   void release_city_sectors();
+  // Builds what is missing of the shown storey's sectors and lights: the
+  // storey's, each walled room's, then the item sector copying the storey's
+  // lights.
+  void build_interior_sectors();
+  void build_item_sector();
 
   // Detaches and releases every actor of the sector, then removes it from
   // the scene.

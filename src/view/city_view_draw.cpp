@@ -197,6 +197,7 @@ void CityView::check_terrain_find(City* c) {
 void CityView::pre_render_chain() {
   City* c = get_city();
   check_terrain(c);
+  if (get_floor()) build_interior_sectors();
   pre_render();
   check_terrain_find(c);
   // The terrain step and the storey's meshes come with the storey's inside.

@@ -6,10 +6,14 @@
 
 #include "app/sys.h"
 #include "mesh/actor.h"
+#include "scene/light3d.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "view/view_fixture.h"
 #include "world/city/decor.h"
+#include "world/firm/firm.h"
+#include "world/firm/floor.h"
+#include "world/firm/room.h"
 #include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
 #include "world/traffic/road_piece.h"
@@ -193,6 +197,79 @@ TEST_F(CitySectorsTest, TheCitysEdgeClampsTheTerrainRectangle) {
   SceneSector* edge = city_view.object_sector_for(c, box_of(-100, 500, 5000, 100, 600, 5100));
   ASSERT_NE(edge, nullptr);
   EXPECT_LT(edge->box.min.z, 5000);
+}
+
+}  // namespace
+
+namespace {
+
+class CityInteriorSectorsTest : public CityPreRenderTest {
+ protected:
+  // The shown storey of a restaurant of the city, its sectors not yet made.
+  Floor* show_storey() {
+    firm = some_firm();
+    if (!firm) return nullptr;
+    city_view.enter_firm_floor(firm->record_no, 1);
+    return city_view.get_floor();
+  }
+  Firm* firm = nullptr;
+};
+
+TEST_F(CityInteriorSectorsTest, StoreyRoomAndItemSectorsWithTheirLights) {
+  Floor* f = show_storey();
+  ASSERT_NE(f, nullptr);
+  Scene* scene = city().get_scene();
+  // Rooms without walls share the storey's sector: two sectors in all.
+  std::vector<std::pair<Room*, i16>> kinds;
+  for (i32 i = 1; i <= f->room_count(); ++i)
+    if (Room* r = room_array[f->get_room(i)]) kinds.emplace_back(r, r->kind), r->kind = Room::kNoWalls;
+  firm->set_ambient(0.45f);
+  const i32 before = scene->get_sector_count();
+  city_view.build_interior_sectors();
+  EXPECT_EQ(scene->get_sector_count(), before + 2);
+  auto* storey = static_cast<SceneSector*>(f->light_sectors[0]);
+  auto* items = static_cast<SceneSector*>(f->light_sectors[1]);
+  ASSERT_NE(storey, nullptr);
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(storey->priority, -1);
+  ASSERT_EQ(storey->get_light_count(), 4);
+  ASSERT_EQ(items->get_light_count(), 4);
+  const float intensities[4] = {0.45f, 0.45f, 0.5f, 0.5f};
+  const u8 colours[4] = {153, 153, 127, 127};
+  for (i32 i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(storey->get_light(i)->intensity, intensities[i]) << i;
+    EXPECT_EQ(storey->get_light(i)->color.r, colours[i]) << i;
+    EXPECT_EQ(storey->get_light(i)->shadow_level, i % 2 == 0 ? 1 : 0) << i;
+    EXPECT_FLOAT_EQ(items->get_light(i)->intensity, storey->get_light(i)->intensity) << i;
+  }
+  EXPECT_EQ(city_view.get_room_sector(0), storey);
+  // Built once: a second call adds nothing.
+  city_view.build_interior_sectors();
+  EXPECT_EQ(scene->get_sector_count(), before + 2);
+
+  // Refresh bits that drop nothing, and a view without a city, keep them.
+  for (i32 bits : {0, 2 | 4 | 32}) {
+    city_view.refresh(bits);
+    EXPECT_EQ(f->light_sectors[0], storey) << bits;
+  }
+  const i16 shown = city_view.city;
+  city_view.city = 0;
+  city_view.refresh(8);
+  EXPECT_EQ(f->light_sectors[0], storey);
+  city_view.city = shown;
+
+  // Bit 8 drops them; the next build makes fresh lights with today's ambient.
+  city_view.refresh(8);
+  EXPECT_EQ(f->light_sectors[0], nullptr);
+  EXPECT_EQ(f->light_sectors[1], nullptr);
+  EXPECT_EQ(scene->get_sector_count(), before);
+  firm->set_ambient(0.2f);
+  city_view.build_interior_sectors();
+  storey = static_cast<SceneSector*>(f->light_sectors[0]);
+  ASSERT_NE(storey, nullptr);
+  EXPECT_FLOAT_EQ(storey->get_light(0)->intensity, 0.2f);
+  for (auto& [r, kind] : kinds) r->kind = kind;
+  city_view.refresh(8);
 }
 
 }  // namespace
