@@ -22,6 +22,7 @@
 #include "game/tables/game_play_res.h"
 #include "game/tables/restaurant_name_res.h"
 #include "game/tables/staff_res.h"
+#include "gfx/matrix4.h"
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
 #include "mesh/anim_def.h"
@@ -505,12 +506,18 @@ void CityView::publish_focus() {
   f.storey = get_floor() ? storey : 0;
   Firm* firm = get_viewed_firm();
   f.restaurant = firm && storey ? firm->record_no : 0;
-  if (sys.view_mode == ViewFocus::kCityView || sys.view_mode != ViewFocus::kPlaceView) {
+  if (sys.view_mode != ViewFocus::kPlaceView) {
     f.camera = installed_camera();
     f.zoom = f.camera.dist;
-    f.camera_position[0] = f.camera.x;
-    f.camera_position[1] = f.camera.y;
-    f.camera_position[2] = f.camera.z;
+    // The eye: where the camera's node stands once its matrices are current.
+    Vector3 eye{f.camera.x, f.camera.y, f.camera.z};
+    if (view3d && view3d->get_camera_node()) {
+      view3d->update_matrices();
+      matrix_get_translation(eye, view3d->get_camera_node()->world_matrix());
+    }
+    f.camera_position[0] = eye.x;
+    f.camera_position[1] = eye.y;
+    f.camera_position[2] = eye.z;
   }
   set_view_focus(f);
 }
