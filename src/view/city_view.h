@@ -128,6 +128,12 @@ class CityView : public BaseView {
   // (i + frame) mod stride is 0.
   static u32 update_stride(i32 count);
   static bool update_due(i32 index, u32 frame, i32 count, bool visible);
+  // The storey an exterior upgrade stands on (1 ground, 2 upper, 3 roof);
+  // a single-storey building has its roof at 2 and everything else at 1.
+  static i32 upgrade_level(i32 placement, bool single_storey);
+  // Whether an upgrade at `level` is made while `shown_storey` (0 none) of
+  // its own restaurant (`firm_is_viewed`) is shown with these walls.
+  static bool upgrade_shown(bool interior_upgrade, bool firm_is_viewed, i32 shown_storey, i32 level, u8 walls);
   // Models named like trees take no shadows.
   static bool receives_decor_shadow(const char* model_name);
 
@@ -191,6 +197,8 @@ class CityView : public BaseView {
   i32 city_record_of(const City& c) const;
   void pre_render_decor(City& c);
   void pre_render_tlight(City& c);
+  void pre_render_building(City& c);
+  void pre_render_upgrades(City& c, Building& b, i32 shown_storey);
   void pre_render_car(City& c);
   void pre_render_walker(City& c);
   Actor* make_walker_body(Walker& w);

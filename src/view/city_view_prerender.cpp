@@ -10,9 +10,12 @@
 #include "app/sys.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/car_res.h"
+#include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/model_res.h"
 #include "game/tables/traffic_light_res.h"
 #include "mesh/actor.h"
+#include "mesh/plane.h"
+#include "mesh/plane_material.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "view/city_view.h"
@@ -20,7 +23,13 @@
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/city/city_map.h"
+#include "world/city/building.h"
 #include "world/city/decor.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "world/firm/floor.h"
+#include "world/food/supplier_link_array.h"
 #include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
 #include "world/traffic/traffic_light.h"
@@ -33,6 +42,8 @@ constexpr float kMaxSectorSide = 3635.2f;
 constexpr float kTile = 256.0f;
 constexpr i32 kOwnerTrafficLight = 44;
 constexpr i8 kShadowYes = 10;
+constexpr u32 kGroundUpgradeFlag = 0x20;
+constexpr float kStoreyRise = 160.0f;
 
 // A new actor of the definition in the view's list, owned by `owner` with
 // its owner type and the two shadow levels.
@@ -169,11 +180,23 @@ i32 CityView::city_record_of(const City& c) const {
 
 // ---- the pre-render ----
 
+i32 CityView::upgrade_level(i32 placement, bool single_storey) {
+  const i32 level = placement >= 1 && placement <= 3 ? placement : 1;
+  if (!single_storey) return level;
+  return level == 3 ? 2 : 1;
+}
+
+bool CityView::upgrade_shown(bool interior_upgrade, bool firm_is_viewed, i32 shown_storey, i32 level, u8 walls) {
+  if (interior_upgrade) return firm_is_viewed && shown_storey == level && walls != 0;
+  return shown_storey == 0 || !firm_is_viewed || level < shown_storey || (level == shown_storey && walls != 0);
+}
+
 void CityView::pre_render() {
   City* c = get_city();
   if (!c) return;
   pre_render_decor(*c);
   pre_render_tlight(*c);
+  pre_render_building(*c);
   pre_render_car(*c);
   pre_render_walker(*c);
 }
@@ -210,6 +233,44 @@ void CityView::pre_render_tlight(City& c) {
     place(a, *t, t->angle_x);
     move_to_sector(a, find_sector(c, a, false));
     t->set_state(TrafficLight::kShowAgain);
+  }
+}
+
+void CityView::pre_render_building(City& c) {
+  Floor* shown = get_floor();
+  const i32 shown_storey = shown ? shown->floor_no : 0;
+  for (const std::vector<u16>* list : {&c.firms, &c.buildings})
+    for (size_t i = list->size(); i-- > 0;) {
+      Occupier* o = occupier_array[(*list)[i]];
+      if (Building* b = o ? o->as_building() : nullptr) pre_render_upgrades(c, *b, shown_storey);
+    }
+}
+
+void CityView::pre_render_upgrades(City& c, Building& b, i32 shown_storey) {
+  const i32 links = b.link_count();
+  if (i32(b.link_actors.size()) < links) b.link_actors.resize(size_t(links), 0);
+  Firm* firm = b.as_firm();
+  const bool single = firm ? firm->get_floor_count() == 1 : b.storeys == 1;
+  const bool viewed = firm && firm == get_viewed_firm() && shown_storey != 0;
+  for (i32 i = links; i >= 1; --i) {
+    u32& slot = b.link_actors[size_t(i - 1)];
+    if (slot && view_actor_list[i32(slot)]) continue;
+    const SupplierLink* link = supplier_link_array[b.get_supplier_link(i)];
+    if (!link || !firm_upgrade_item_res.has_id(link->item)) continue;
+    FirmUpgradeItem& item = firm_upgrade_item_res[link->item];
+    const i32 level = upgrade_level(item.storey, single);
+    if (!upgrade_shown(item.draw_flag != 0, viewed, shown_storey, level, wall_mode)) continue;
+    ActorDef* model = item.get_model();
+    if (!model) continue;
+    Actor* a = new_actor(model, b, kOwnerFirmBuilding, kShadowYes, kShadowYes, slot);
+    if (level == 1 && a->plane)
+      for (i32 m = 0; m < a->plane->material_count; ++m) a->plane->materials[m].flags |= kGroundUpgradeFlag;
+    a->set_position_xyz(b.x, b.y, b.z + float(level - 1) * kStoreyRise);
+    a->set_heading(b.angle_x);
+    SceneSector* sector = nullptr;
+    if (item.draw_flag && get_floor()) sector = static_cast<SceneSector*>(get_floor()->light_sectors[0]);
+    if (!sector) sector = find_sector(c, a, false);
+    move_to_sector(a, sector);
   }
 }
 

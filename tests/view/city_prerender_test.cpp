@@ -10,7 +10,10 @@
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "view/view_fixture.h"
+#include "world/city/building.h"
 #include "world/city/decor.h"
+#include "game/tables/firm_upgrade_item_res.h"
+#include "world/food/supplier_link_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
 #include "world/firm/room.h"
@@ -48,6 +51,40 @@ TEST(CityPreRenderShadows, TreesTakeNoShadowsInAnyCase) {
   for (const char* name : {"STATUE1", "TRE_E", "", "fountain"})
     EXPECT_TRUE(CityView::receives_decor_shadow(name)) << name;
   EXPECT_TRUE(CityView::receives_decor_shadow(nullptr));
+}
+
+TEST(CityPreRenderUpgrades, LevelsAndVisibility) {
+  // Placement to level: a single-storey building keeps its roof at 2.
+  struct Level {
+    i32 placement;
+    bool single;
+    i32 level;
+  };
+  for (const Level& c : {Level{1, false, 1}, Level{2, false, 2}, Level{3, false, 3}, Level{1, true, 1},
+                         Level{2, true, 1}, Level{3, true, 2}})
+    EXPECT_EQ(CityView::upgrade_level(c.placement, c.single), c.level) << c.placement << " " << c.single;
+
+  struct Shown {
+    bool interior, viewed;
+    i32 storey, level;
+    u8 walls;
+    bool made;
+  };
+  const Shown cases[] = {
+      {false, false, 0, 3, 2, true},  // no storey shown
+      {false, false, 2, 3, 0, true},  // another restaurant's storey is shown
+      {false, true, 2, 1, 0, true},   // below the shown storey
+      {false, true, 2, 2, 2, true},   // at the shown storey with walls
+      {false, true, 2, 2, 0, false},  // at the shown storey without walls
+      {false, true, 2, 3, 2, false},  // above the shown storey
+      {true, true, 2, 2, 1, true},    // an interior upgrade at its storey
+      {true, true, 2, 2, 0, false},   // ... without walls
+      {true, true, 1, 2, 2, false},   // ... at another storey
+      {true, false, 0, 1, 2, false},  // ... its restaurant not shown
+  };
+  for (const Shown& c : cases)
+    EXPECT_EQ(CityView::upgrade_shown(c.interior, c.viewed, c.storey, c.level, c.walls), c.made)
+        << c.interior << c.viewed << " storey " << c.storey << " level " << c.level << " walls " << int(c.walls);
 }
 
 class CityPreRenderTest : public CityViewSuite {
@@ -93,6 +130,32 @@ TEST_F(CityPreRenderTest, DecorActorsFollowTheirModelName) {
     EXPECT_EQ(d->actor, slot);
   }
   EXPECT_GT(made, 0);
+}
+
+TEST_F(CityPreRenderTest, RestaurantsGetTheirUpgradeModels) {
+  // A restaurant of the city fitted with every upgrade item that has a model.
+  Firm* firm = some_firm();
+  ASSERT_NE(firm, nullptr);
+  i32 fitted = 0;
+  for (i32 id = 1; id <= firm_upgrade_item_res.record_count(); ++id)
+    if (firm_upgrade_item_res[id].get_model()) supplier_link_array.add(id, firm->record_no), ++fitted;
+  if (fitted == 0) GTEST_SKIP() << "no upgrade item of the demo data has a model";
+  city_view.pre_render();
+  i32 made = 0;
+  for (u32 slot : firm->link_actors)
+    if (Actor* a = view_actor_list[i32(slot)]) {
+      ++made;
+      EXPECT_EQ(a->owner_type(), 25);
+      EXPECT_NE(a->sector, nullptr);
+      Vector3 p;
+      a->get_position(p);
+      EXPECT_GE(p.z, firm->z);
+    }
+  EXPECT_GT(made, 0);
+  // Moving into the restaurant lets its upgrades go.
+  city_view.enter_firm_floor(firm->record_no, 1);
+  for (u32 slot : firm->link_actors) EXPECT_EQ(view_actor_list[i32(slot)], nullptr);
+  supplier_link_array.deinit();
 }
 
 TEST_F(CityPreRenderTest, CarsGetActorsAtOnceThenFollowTheStride) {
