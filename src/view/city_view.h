@@ -199,6 +199,7 @@ class CityView : public BaseView {
   void pre_render_tlight(City& c);
   void pre_render_building(City& c);
   void pre_render_upgrades(City& c, Building& b, i32 shown_storey);
+  void pre_render_roads(City& c);
   void pre_render_car(City& c);
   void pre_render_walker(City& c);
   Actor* make_walker_body(Walker& w);

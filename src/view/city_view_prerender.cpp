@@ -32,6 +32,10 @@
 #include "world/food/supplier_link_array.h"
 #include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
+#include "world/traffic/road_piece.h"
+#include "world/traffic/road_piece_array.h"
+#include "world/traffic/road_res_2.h"
+#include "world/city/map_item_res.h"
 #include "world/traffic/traffic_light.h"
 #include "world/traffic/walker.h"
 
@@ -199,6 +203,25 @@ void CityView::pre_render() {
   pre_render_building(*c);
   pre_render_car(*c);
   pre_render_walker(*c);
+  pre_render_roads(*c);
+}
+
+void CityView::pre_render_roads(City& c) {
+  RoadPieceArray* roads = c.road_system;
+  if (!roads) return;
+  for (u32 n = 1; n <= roads->count(); ++n) {
+    RoadPiece* piece = roads->get_piece(i32(n));
+    if (!piece || (piece->actor && view_actor_list[i32(piece->actor)])) continue;
+    // A road model without a lane record never gets an actor.
+    RoadLaneModel* lanes = road_res_2.get_model_lanes(i32(piece->model));
+    ActorDef* model = lanes ? acquire_road_actor(*lanes) : nullptr;
+    if (!model) continue;
+    Actor* a = new_actor(model, *piece, kOwnerRoadPiece, 0, kShadowYes, piece->actor);
+    place(a, *piece, piece->angle_x);
+    // The piece keeps its scale in its extra value.
+    a->set_scale(piece->extra);
+    move_to_sector(a, find_sector(c, a, false));
+  }
 }
 
 void CityView::make_decor_actor(Decor& d) {

@@ -20,6 +20,7 @@
 #include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
 #include "world/traffic/road_piece.h"
+#include "world/traffic/road_res_2.h"
 #include "world/traffic/road_piece_array.h"
 
 namespace {
@@ -156,6 +157,37 @@ TEST_F(CityPreRenderTest, RestaurantsGetTheirUpgradeModels) {
   city_view.enter_firm_floor(firm->record_no, 1);
   for (u32 slot : firm->link_actors) EXPECT_EQ(view_actor_list[i32(slot)], nullptr);
   supplier_link_array.deinit();
+}
+
+TEST_F(CityPreRenderTest, RoadPiecesWithLanesGetActors) {
+  RoadPieceArray* roads = city().road_system;
+  ASSERT_NE(roads, nullptr);
+  city_view.pre_render();
+  i32 made = 0;
+  for (u32 n = 1; n <= roads->count(); ++n) {
+    RoadPiece* piece = roads->get_piece(i32(n));
+    const bool has_lanes = road_res_2.get_model_lanes(i32(piece->model)) != nullptr;
+    Actor* a = view_actor_list[i32(piece->actor)];
+    if (!has_lanes) {
+      EXPECT_EQ(a, nullptr) << n;
+    }
+    if (!a) continue;
+    ++made;
+    EXPECT_EQ(a->owner_type(), 48);
+    EXPECT_EQ(a->shadow_level, 0);
+    EXPECT_EQ(a->second_shadow_level, 10);
+    EXPECT_NE(a->sector, nullptr);
+  }
+  EXPECT_GT(made, 0);
+  // A piece whose model has no lane record is passed over.
+  RoadPiece* first = roads->get_piece(1);
+  const u32 kept_model = first->model;
+  city_view.release_actor(i32(first->actor));
+  first->actor = 0;
+  first->model = 0xFFFF;
+  city_view.pre_render();
+  EXPECT_EQ(first->actor, 0u);
+  first->model = kept_model;
 }
 
 TEST_F(CityPreRenderTest, CarsGetActorsAtOnceThenFollowTheStride) {
