@@ -196,6 +196,7 @@ class CityView : public BaseView {
   void clip_for_family(bool editor);
   i32 city_record_of(const City& c) const;
   void pre_render_decor(City& c);
+  void pre_render_slight(City& c);
   void pre_render_tlight(City& c);
   void pre_render_building(City& c);
   void pre_render_upgrades(City& c, Building& b, i32 shown_storey);

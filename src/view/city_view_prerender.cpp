@@ -12,6 +12,7 @@
 #include "game/tables/car_res.h"
 #include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/model_res.h"
+#include "game/tables/street_light_res.h"
 #include "game/tables/traffic_light_res.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
@@ -36,6 +37,7 @@
 #include "world/traffic/road_piece_array.h"
 #include "world/traffic/road_res_2.h"
 #include "world/city/map_item_res.h"
+#include "world/traffic/street_light.h"
 #include "world/traffic/traffic_light.h"
 #include "world/traffic/walker.h"
 
@@ -45,6 +47,7 @@ constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2;
 constexpr float kMaxSectorSide = 3635.2f;
 constexpr float kTile = 256.0f;
 constexpr i32 kOwnerTrafficLight = 44;
+constexpr i32 kOwnerStreetLight = 42;
 constexpr i8 kShadowYes = 10;
 constexpr u32 kGroundUpgradeFlag = 0x20;
 constexpr float kStoreyRise = 160.0f;
@@ -199,6 +202,7 @@ void CityView::pre_render() {
   City* c = get_city();
   if (!c) return;
   pre_render_decor(*c);
+  pre_render_slight(*c);
   pre_render_tlight(*c);
   pre_render_building(*c);
   pre_render_car(*c);
@@ -241,6 +245,25 @@ void CityView::pre_render_decor(City& c) {
   if (!mode.is_editor_mode()) return;
   for (size_t i = c.decors.size(); i-- > 0;)
     if (Decor* d = decor_array[c.decors[i]]) make_decor_actor(*d);
+}
+
+// The pole of each street light; its glow billboard is left out, and its
+// per-frame update runs in the street lights' own step.
+void CityView::pre_render_slight(City& c) {
+  for (size_t i = c.street_lights.size(); i-- > 0;) {
+    StreetLight* l = street_light_array[i32(c.street_lights[i])];
+    if (!l || (l->own.lamp_actor && view_actor_list[l->own.lamp_actor])) continue;
+    if (l->own.type < 1 || l->own.type > street_light_res.count()) continue;
+    ActorDef* model = street_light_res[l->own.type].model;
+    if (!model) continue;
+    u32 slot = 0;
+    Actor* a = new_actor(model, *l, kOwnerStreetLight, kShadowYes, 0, slot);
+    l->own.lamp_actor = i32(slot);
+    a->set_position_xyz(l->own.pos[0], l->own.pos[1], l->own.pos[2]);
+    a->set_heading(l->own.heading);
+    move_to_sector(a, find_sector(c, a, false));
+    l->set_changed(true);
+  }
 }
 
 void CityView::pre_render_tlight(City& c) {

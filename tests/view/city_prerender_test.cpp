@@ -20,6 +20,8 @@
 #include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
 #include "world/traffic/road_piece.h"
+#include "world/traffic/street_light.h"
+#include "world/traffic/traffic_light.h"
 #include "world/traffic/road_res_2.h"
 #include "world/traffic/road_piece_array.h"
 
@@ -157,6 +159,27 @@ TEST_F(CityPreRenderTest, RestaurantsGetTheirUpgradeModels) {
   city_view.enter_firm_floor(firm->record_no, 1);
   for (u32 slot : firm->link_actors) EXPECT_EQ(view_actor_list[i32(slot)], nullptr);
   supplier_link_array.deinit();
+}
+
+TEST_F(CityPreRenderTest, StreetAndTrafficLightsGetTheirModels) {
+  City& c = city();
+  city_view.pre_render();
+  i32 poles = 0, signals = 0;
+  for (u32 n : c.street_lights)
+    if (Actor* a = view_actor_list[street_light_array[i32(n)]->own.lamp_actor]) {
+      ++poles;
+      EXPECT_EQ(a->owner_type(), 42);
+      EXPECT_EQ(a->second_shadow_level, 0);
+      EXPECT_NE(a->sector, nullptr);
+    }
+  for (u32 n : c.traffic_lights)
+    if (Actor* a = view_actor_list[traffic_light_array[i32(n)]->actor]) {
+      ++signals;
+      EXPECT_EQ(a->owner_type(), 44);
+    }
+  EXPECT_EQ(poles, i32(c.street_lights.size()));
+  EXPECT_EQ(signals, i32(c.traffic_lights.size()));
+  EXPECT_GT(poles + signals, 0);
 }
 
 TEST_F(CityPreRenderTest, RoadPiecesWithLanesGetActors) {
