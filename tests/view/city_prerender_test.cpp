@@ -19,6 +19,9 @@
 #include "world/firm/room.h"
 #include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
+#include "core/view_focus.h"
+#include "scene/view3d.h"
+#include "world/traffic/walker.h"
 #include "world/traffic/road_piece.h"
 #include "world/traffic/street_light.h"
 #include "world/traffic/traffic_light.h"
@@ -388,6 +391,24 @@ TEST_F(CityInteriorSectorsTest, StoreyRoomAndItemSectorsWithTheirLights) {
   EXPECT_FLOAT_EQ(storey->get_light(0)->intensity, 0.2f);
   for (auto& [r, kind] : kinds) r->kind = kind;
   city_view.refresh(8);
+}
+
+}  // namespace
+
+namespace {
+
+// The world's step as the shell runs it each frame, on the loaded city: the
+// steps run in the view's order without touching what the view shows.
+TEST_F(CityPreRenderTest, TheWorldsStepRunsOnTheShownCity) {
+  const ViewFocus before = view_focus();
+  for (int frame = 0; frame < 5; ++frame) {
+    sys.last_ms += 16, sys.game_ms += 16, ++sys.draw_count;
+    city_view.process();
+    city_view.pre_render();
+  }
+  EXPECT_EQ(world_view3d.scene, city().get_scene());
+  EXPECT_EQ(view_focus().city, before.city);
+  for (u32 n : city().walkers) EXPECT_NE(view_actor_list[i32(walker_array[i32(n)]->f.actor)], nullptr);
 }
 
 }  // namespace
