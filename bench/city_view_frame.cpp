@@ -28,6 +28,9 @@
 #include "world/city/city_array.h"
 #include "world/city/city_file_array.h"
 #include "world/city/decor.h"
+#include "world/city/map_item.h"
+#include "world/city/occupier_array.h"
+#include "world/traffic/street_light.h"
 #include "world/city/map_item_res.h"
 #include "world/firm/firm_game_link.h"
 #include "world/firm/group.h"
@@ -86,6 +89,33 @@ bool open_demo_city() {
   Camera3D c = *city_view.default_camera;
   world_view3d.set_camera(&c);
   return true;
+}
+
+// In the reverse of the opening: the tables' models hold textures.
+void close_demo_city() {
+  city_view.leave(true, true);
+  city_view.deinit();
+  BaseView::deinit_globals();
+  car_array.deinit();
+  walker_array.deinit();
+  city_array.deinit();
+  city_box_array.deinit();
+  occupier_array.deinit();
+  road_occupier_array.deinit();
+  decor_array.deinit();
+  map_item_array.deinit();
+  street_light_array.deinit();
+  city_file_array.deinit();
+  map_item_res.deinit();
+  decor_info_array.deinit();
+  road_res_2.deinit();
+  group_array.deinit();
+  kvtest::release_data_tables();
+  model_dir.deinit();
+  texture_manager.deinit();
+  tex_dir.deinit();
+  game_play_res.release();
+  game_set.deinit();
 }
 
 void advance_frame() {
@@ -169,9 +199,7 @@ int main(int argc, char** argv) {
   reporter.print_ratio("view frame / plain render_frame (ms)", "city_view/frame", "city_view/plain_render_frame", 2);
   reporter.print_ratio("pre-render, every one / stride (us)", "city_view/pre_render_every",
                        "city_view/pre_render_stride", 2);
-  city_view.leave(true, true);
-  city_view.deinit();
-  BaseView::deinit_globals();
+  close_demo_city();
   benchmark::Shutdown();
   return 0;
 }
