@@ -1,5 +1,5 @@
-// One frame of the city view on the demo city (Harbourton with its traffic
-// after a warm-up) at 1024 x 768: the world's step, the ordered pre-render
+// One frame of the city view on the demo city (Harbourton with four cars
+// standing on each road piece, after a warm-up) at 1024 x 768: the world's step, the ordered pre-render
 // and the drawing (`CityView::process` + `render_ordered` + `render`)
 // against a plain `View3D::render_frame` of the same scene with the same
 // actors already made and placed (the view's own cost on top of drawing),
@@ -37,12 +37,15 @@
 #include "mesh/actor.h"
 #include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
+#include "world/traffic/road_piece.h"
+#include "world/traffic/road_piece_array.h"
 #include "world/traffic/walker.h"
 #include "world/traffic/road_res_2.h"
 
 namespace {
 
 constexpr u32 kFrameMs = 16;
+constexpr int kCarsPerPiece = 4;
 i32 city_record = 0;
 
 bool start_screen() {
@@ -129,7 +132,6 @@ void advance_frame() {
 void view_frame(benchmark::State& state) {
   for (auto _ : state) {
     advance_frame();
-    car_array.process();
     city_view.process();
     city_view.render_ordered();
     city_view.render();
@@ -179,11 +181,18 @@ int main(int argc, char** argv) {
     std::printf("no device or no demo city: nothing measured\n");
     return 0;
   }
-  // The traffic's warm-up: ten seconds of frames.
+  // Cars stand on the road pieces, a few to a piece (their driving is the
+  // shell's traffic step, not the view's); then a warm-up of frames makes
+  // and places every actor.
+  City& c = *city_array[city_record];
+  for (u32 n = 1; c.road_system && n <= c.road_system->count(); ++n) {
+    RoadPiece* piece = c.road_system->get_piece(i32(n));
+    for (int k = 0; k < kCarsPerPiece; ++k) car_array.create_car(piece->x + 30.0f * k, piece->y, piece->z, 1, piece);
+  }
+  std::printf("demo city: %zu cars, %zu pedestrians\n", c.cars.size(), c.walkers.size());
   sys.speed = 1;
-  for (int i = 0; i < (kvbench::smoke() ? 2 : 600); ++i) {
+  for (int i = 0; i < (kvbench::smoke() ? 2 : 60); ++i) {
     advance_frame();
-    car_array.process();
     city_view.process();
     city_view.render();
   }
