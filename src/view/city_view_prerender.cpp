@@ -356,6 +356,11 @@ void CityView::pre_render_walker(City& c) {
       continue;
     }
     body->set_position_xyz(w->x, w->y, w->z);
+    // The clip of the pedestrian's current order, looped from its start.
+    if (body->anim_def) {
+      const char* clip = animation_res.get_order_anim_name(w->f.anim_order, kOwnerWalker, body, body->anim_def);
+      body->play_animation(body->anim_def, clip, w->f.anim_start, 1, 0, 0);
+    }
     move_to_sector(body, find_sector(c, body, true));
   }
 }
