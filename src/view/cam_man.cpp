@@ -7,7 +7,6 @@
 #include "app/sys.h"
 #include "core/game_config.h"
 #include "core/screen_mode.h"
-#include "gfx/matrix4.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
 #include "scene/scene.h"
@@ -53,26 +52,12 @@ bool segment_meets_sphere(const float* p0, const float* p1, const BoundSphere& s
   return q[0] * q[0] + q[1] * q[1] + q[2] * q[2] <= s.radius * s.radius;
 }
 
-// A world point into the actor's model space: its world matrix's rows are
-// (possibly scaled) orthogonal axes and the translation.
-void to_model(const Matrix4& w, const float* p, float* out) {
-  float v[3] = {p[0] - w._41, p[1] - w._42, p[2] - w._43};
-  const float rows[3][3] = {{w._11, w._12, w._13}, {w._21, w._22, w._23}, {w._31, w._32, w._33}};
-  for (int i = 0; i < 3; ++i) {
-    float len2 = rows[i][0] * rows[i][0] + rows[i][1] * rows[i][1] + rows[i][2] * rows[i][2];
-    out[i] = len2 > 0 ? (v[0] * rows[i][0] + v[1] * rows[i][1] + v[2] * rows[i][2]) / len2 : 0.0f;
-  }
-}
-
+// The mesh test takes the segment in world space: the actor's plane
+// follows the actor's placement.
 bool segment_hits_mesh(Actor* actor, const float* segment) {
   if (!actor->plane) return false;
-  Matrix4 world;
-  actor->get_world_matrix(world);
-  float local[6];
-  to_model(world, segment, local);
-  to_model(world, segment + 3, local + 3);
   float t = 0;
-  return actor->plane->intersect_ray(&t, local, true) != 0;
+  return actor->plane->intersect_ray(&t, segment, true) != 0;
 }
 
 }  // namespace

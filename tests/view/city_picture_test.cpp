@@ -10,7 +10,9 @@
 #include "gfx/sys3d.h"
 #include "scene/view3d.h"
 #include "mesh/actor.h"
+#include "core/screen_mode.h"
 #include "view/view_fixture.h"
+#include "world/city/decor.h"
 #include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
 #include "world/traffic/road_piece.h"
@@ -106,6 +108,46 @@ TEST_F(CityPictureTest, GroundAndACarAtKnownPixels) {
   // Both frames are drawn, the ground a dark grey road and the car red.
   EXPECT_LT(std::abs(int(ground >> 16 & 0xFF) - int(ground & 0xFF)), 16);
   EXPECT_GT(int(with_car >> 16 & 0xFF), int(with_car & 0xFF) + 64);
+}
+
+}  // namespace
+
+namespace {
+
+// A decor piece hiding the centre of the screen while the camera moves
+// turns see-through, and opaque again once the camera no longer looks
+// through it.
+TEST_F(CityPictureTest, DecorHidingTheCentreTurnsSeeThrough) {
+  const ScreenMode saved_layout = screen_layout;
+  screen_layout.width = 640, screen_layout.height = 480;
+  Actor* hiding = nullptr;
+  for (u32 n : city().decors)
+    if (Decor* d = decor_array[n]) {
+      city_view.make_decor_actor(*d);
+      if (Actor* a = view_actor_list[i32(d->actor)]; a && a->plane && !hiding) hiding = a;
+    }
+  ASSERT_NE(hiding, nullptr);
+  BoundSphere sphere;
+  hiding->get_bounding_sphere(sphere, 1);
+  CamMan& cam = *city_view.cam_man;
+  auto look_at = [&](float x, float y) {
+    Camera3D c;
+    c.x = x, c.y = y, c.z = sphere.center.z;
+    c.v_dir = 1.5f;
+    c.dist = 600;
+    world_view3d.set_camera(&c);
+    cam.current = c;
+    cam.update_see_through(&world_view3d);
+  };
+  look_at(sphere.center.x, sphere.center.y);
+  EXPECT_EQ(hiding->combined_alpha(), CamMan::kSeeThroughAlpha);
+  EXPECT_EQ(cam.see_through_count(), 1);
+  look_at(sphere.center.x, sphere.center.y);  // still hiding: kept, not doubled
+  EXPECT_EQ(cam.see_through_count(), 1);
+  look_at(sphere.center.x + 3000, sphere.center.y + 3000);
+  EXPECT_EQ(hiding->combined_alpha(), CamMan::kOpaqueAlpha);
+  EXPECT_EQ(cam.see_through_count(), 0);
+  screen_layout = saved_layout;
 }
 
 }  // namespace
