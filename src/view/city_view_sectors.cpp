@@ -2,6 +2,7 @@
 // drops cached view data.
 #include <algorithm>
 
+#include "gfx/texture.h"
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
@@ -53,6 +54,7 @@ void CityView::drop_floor_meshes() {
   for (i32 i = 1; i <= floor_array.size(); ++i) {
     Floor* f = floor_array[i];
     if (!f) continue;
+    if (f->storey_texture) f->storey_texture->release();
     f->storey_texture = nullptr;
     drop_plane(storey_sector(*f));
   }
