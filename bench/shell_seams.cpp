@@ -17,6 +17,7 @@
 #include "app/sys.h"
 #include "audio/audio_link.h"
 #include "game/game_link.h"
+#include "support/silent_seams.h"
 #include "ui/ui_link.h"
 
 namespace {
@@ -61,8 +62,11 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("measures",
                               "the shell's per-frame update through the seams, and 63 panel and upkeep steps through "
                               "the seams against a table of unset function pointers (ratio printed at the end)");
-  // The subsystems that exist answer through their own links.
+  // The subsystems that exist answer through their own links; the city
+  // view's world step needs a loaded world, which this update has not.
   install_seams();
+  static SilentCityViewSeam city_view;
+  install_city_view_seam(city_view);
   benchmark::RegisterBenchmark("shell/update_frame", update_frame)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("steps/seams", steps_through_seams)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("steps/table", steps_through_table)->Unit(benchmark::kNanosecond);

@@ -17,6 +17,7 @@
 #include "scene/mesh_scene_link.h"
 #include "scene/scene_link.h"
 #include "ui/ui_link.h"
+#include "view/view_link.h"
 #include "world/city/city_game_link.h"
 #include "world/firm/firm_game_link.h"
 #include "world/food/game_food_link.h"
@@ -50,6 +51,7 @@ UiUnitLink ui_unit_link;
 UnitDevTools unit_dev_tools;
 StaffGameLink staff_game_link;
 StaffLink staff_link;
+ViewLink view_link;
 }  // namespace
 
 void install_seams() {
@@ -77,6 +79,10 @@ void install_seams() {
   install_dev_tools_seam(unit_dev_tools);
   install_game_staff_seam(staff_game_link);
   install_staff_seam(staff_link);
+  install_view_api(view_link);
+  install_city_view_seam(view_link);
+  install_place_view_seam(view_link.place());
+  install_ui_view_seam(view_link);
   // The unit classes the factory makes.
   register_customer_class();
   register_chef_class();

@@ -6,7 +6,7 @@
 #include "api/script_api.h"
 #include "api/view_api.h"
 
-KV_SEAM(ViewApi, view_api, install_view_api, NullViewApi, "view")
+KV_REQUIRED_SEAM(ViewApi, view_api, install_view_api)
 KV_SEAM(ScriptApi, script_api, install_script_api, NullScriptApi, "script")
 KV_SEAM(SaveApi, save_api, install_save_api, NullSaveApi, "save")
 KV_SEAM(PanelsApi, panels_api, install_panels_api, NullPanelsApi, "panels")

@@ -2,6 +2,7 @@
 // What the game object and its clock ask of the panels (the
 // panels and screens): their globals and bitmap sets, the end-of-month
 // report and the win/lose screen, the loading bar and which screens show.
+#include "api/city_panels.h"
 #include "api/game_step_seam.h"
 
 class BmpRes;
@@ -52,6 +53,18 @@ class PanelsApi : public GameStepSeam {
   // The loading bar's own bitmap set; null without one.
   virtual BmpRes* progress_bitmap_set() = 0;
   virtual void hide_tutor() = 0;
+
+  // ---- the city view's panels ----
+  // One closing step of CityView::close_interfaces.
+  virtual void close_city_panel(CityPanelClose) {}
+  // The bottom bar keeps the speed level of a game speed while another view
+  // runs (0 paused), and answers it back; 0 when it keeps none.
+  virtual void keep_speed_level(i16 /*speed*/) {}
+  virtual i32 kept_speed_level() { return 0; }
+  // One drawing step of the city view's screen on a layer (1, 2 or 4).
+  virtual void draw_city_panel(CityScreenPanel, PanelStage, int /*layer*/) {}
+  // Whether a panel is open (the chef panel draws only then).
+  virtual bool city_panel_open(CityScreenPanel) { return false; }
 };
 
 // Until the panels exist.

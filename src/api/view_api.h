@@ -138,42 +138,5 @@ class ViewApi : public GameStepSeam {
   virtual void prepare_unit_actor(u16, bool /*in_restaurant*/) {}
 };
 
-// Until the subsystem exists.
-class NullViewApi : public NullGameSteps<ViewApi> {
- public:
-  void close_city_view_interfaces() override {}
-  void close_place_view_interfaces() override {}
-  void leave_city_view_again() override {}
-  void leave_city_view() override {}
-  void leave_place_view() override {}
-
-  // ---- new games, world set-up and the menu scene ----
-  void set_city(i32) override {}
-  void goto_city(const char*) override {}
-  void reset_camera(bool) override {}
-  void fly_to_building(i32) override {}
-  void find_place(const char*) override {}
-  void clear_place_contents(i32) override {}
-  void set_place_script_name(i32, const char*) override {}
-  void mark_place_set_up(i32) override {}
-  // ---- the city's occupiers ----
-  void release_city_actor(u32) override {}
-  Actor* city_actor(u32) override { return nullptr; }
-  void release_scene_actor(Actor*) override {}
-  void refresh_city_view() override {}
-  bool shows_firm_interior(View3D*) override { return false; }
-  Occupier* make_place_building(u16, float, float, float, float, u16) override { return nullptr; }
-  bool place_type_marks(u16) override { return false; }
-  void release_place_building_actor(u16) override {}
-  i32 place_name_id(u16) override { return 0; }
-  i32 search_place_type(const char*) override { return 0; }
-  void add_decor(Decor&) override {}
-  bool shows_firm_interior_close() override { return false; }
-  bool floor_is_place(u16) override { return false; }
-  void place_list_append(u16, PlaceList, u32) override {}
-  void place_list_remove(u16, PlaceList, u32) override {}
-  void storey_changed(u16, i32) override {}
-};
-
 ViewApi& view_api();
 void install_view_api(ViewApi& seam);

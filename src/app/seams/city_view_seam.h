@@ -58,39 +58,5 @@ class CityViewSeam {
   virtual void set_terrain_pass(bool on) = 0;
 };
 
-// Until the city view exists: no view, a contest walk at rest.
-class NullCityViewSeam : public CityViewSeam {
- public:
-  void set_viewport(VgaBuf*, VgaBuf*, i32, i32, i32, i32) override {}
-  void enter() override {}
-  void leave() override {}
-  void process() override {}
-  void render() override {}
-  void render_ordered() override {}
-  void detect() override {}
-  void save_clock() override {}
-  bool restore_clock() override { return false; }
-  void record_viewed_firm() override {}
-  void far_distances(float*, float*) override {}
-  void set_far_distance(float) override {}
-  bool frame_prepared() override { return false; }
-  void pre_render() override {}
-  void draw_sun_and_moon() override {}
-  bool view_3d_ready() override { return false; }
-  void render_3d() override {}
-  bool camera_moving() override { return false; }
-  void start_camera_move(const float[3]) override {}
-  ContestWalk* contest_walk() override { return &walk_; }
-  i32 contest_participant_unit() override { return 0; }
-  void set_contest_unit(i32, i32) override {}
-  int rebuild_water_surfaces() override { return 0; }
-  void refresh() override {}
-  void refresh_terrain() override {}
-  void set_terrain_pass(bool) override {}
-
- private:
-  ContestWalk walk_;
-};
-
 CityViewSeam& city_view_seam();
 void install_city_view_seam(CityViewSeam& seam);

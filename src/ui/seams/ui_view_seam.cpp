@@ -2,4 +2,4 @@
 
 #include "core/seam.h"
 
-KV_SEAM(UiViewSeam, ui_view_seam, install_ui_view_seam, NullUiViewSeam, "view")
+KV_REQUIRED_SEAM(UiViewSeam, ui_view_seam, install_ui_view_seam)

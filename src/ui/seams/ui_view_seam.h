@@ -1,7 +1,6 @@
 #pragma once
 // What the dialogue box asks of the city view: a new line of dialogue
-// closes the city's open panels and pop-ups. Until the view exists,
-// NullUiViewSeam has nothing to close.
+// closes the city's open panels and pop-ups.
 #include "platform/types.h"
 
 class UiViewSeam {
@@ -11,11 +10,6 @@ class UiViewSeam {
   // restaurant panel when a is set, the mini map when b is set, and the
   // dialogues too when close_dialogues is set.
   virtual void close_city_interfaces(u8 a, u8 b, u8 close_dialogues) = 0;
-};
-
-class NullUiViewSeam : public UiViewSeam {
- public:
-  void close_city_interfaces(u8, u8, u8) override {}
 };
 
 UiViewSeam& ui_view_seam();

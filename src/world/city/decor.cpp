@@ -372,6 +372,12 @@ u32 DecorArray::add_decor(u16 city, u16 floor, DecorInfo* model) {
   return d->number;
 }
 
+// The view's actor goes with its decor: it names the decor as its owner.
+void DecorArray::release_actor(Decor& d) {
+  if (d.actor && view_api().city_actor(d.actor)) view_api().release_city_actor(d.actor);
+  d.actor = 0;
+}
+
 void DecorArray::unlist(const Decor& d) {
   if (City* c = city_of(d.city)) remove_last_of(c->decors, d.number);
   ViewApi& views = view_api();
@@ -381,6 +387,7 @@ void DecorArray::unlist(const Decor& d) {
 void DecorArray::del_decor(u32 number) {
   Decor* d = (*this)[number];
   if (!d) return;
+  release_actor(*d);
   decor_info_array.release_use(d->info);
   unlist(*d);
   d->deinit();
@@ -402,6 +409,7 @@ void DecorArray::deinit() {
   for (i32 n = decors_.size(); n >= 1; --n) {
     Decor* d = decors_.get(n);
     if (!d) continue;
+    release_actor(*d);
     decor_info_array.release_use(d->info);
     d->deinit();
     decors_.remove(n);

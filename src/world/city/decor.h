@@ -163,6 +163,7 @@ class DecorArray {
 
  private:
   void unlist(const Decor& decor);
+  static void release_actor(Decor& decor);
   ObjectArray<Decor> decors_;
 };
 

@@ -89,6 +89,10 @@ void CarArray::refile_links() {
 void CarArray::end_car(u32 n) {
   Car* car = cars_.get(i32(n));
   if (!car) return;
+  // The view's actors name the car as their owner: they go with it.
+  for (CarLight& lamp : car->lights) release_view_actor(lamp.actor), lamp.actor = 0;
+  release_view_actor(car->actor);
+  car->actor = 0;
   car->deinit();
   file_on_link(n, car->filed_link, 0);
   car->filed_link = 0;

@@ -124,7 +124,7 @@ TEST_F(UnitTest, UnitActorHeadTextShowsOnlyInItsOwnView) {
 }
 
 // A view that notes whose actors it prepares.
-class PreparingView : public NullViewApi {
+class PreparingView : public SilentViewApi {
  public:
   void prepare_unit_actor(u16 unit, bool in_restaurant) override { prepared.push_back({unit, in_restaurant}); }
   std::vector<std::pair<u16, bool>> prepared;

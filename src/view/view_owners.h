@@ -1,0 +1,26 @@
+#pragma once
+// The owner types of the actors the views make, and the way back from an
+// actor to its owning object (by type and number) and from an owner to its
+// actors, looked up afresh each time.
+#include <functional>
+
+#include "platform/types.h"
+
+class Actor;
+
+constexpr i32 kOwnerFirmBuilding = 25;
+constexpr i32 kOwnerPlaceBuilding = 26;
+constexpr i32 kOwnerCar = 28;
+constexpr i32 kOwnerWalker = 38;
+constexpr i32 kOwnerDecor = 40;
+constexpr i32 kOwnerRoadPiece = 48;
+
+struct ViewOwner {
+  i32 type = 0;
+  i32 number = 0;
+};
+
+// False for an actor without an owning object.
+bool view_owner_of(const Actor* actor, ViewOwner& out);
+// Calls fn for every live actor of the owner; nothing when it is gone.
+void for_owner_actors(const ViewOwner& owner, const std::function<void(Actor*)>& fn);

@@ -1,0 +1,414 @@
+// The pre-render of Harbourton's objects: the stride for cars and
+// pedestrians out of sight, new actors updated at once, decor shadows by
+// model name, and the object sectors: contained strictly, grown least,
+// capped in size and lowered to the terrain.
+#include <cmath>
+
+#include "app/sys.h"
+#include "mesh/actor.h"
+#include "scene/light3d.h"
+#include "scene/scene.h"
+#include "scene/scene_sector.h"
+#include "view/view_fixture.h"
+#include "world/city/building.h"
+#include "world/city/decor.h"
+#include "game/tables/firm_upgrade_item_res.h"
+#include "world/food/supplier_link_array.h"
+#include "world/firm/firm.h"
+#include "world/firm/floor.h"
+#include "world/firm/room.h"
+#include "world/traffic/car.h"
+#include "world/traffic/car_array.h"
+#include "core/view_focus.h"
+#include "scene/view3d.h"
+#include "world/traffic/walker.h"
+#include "world/traffic/road_piece.h"
+#include "world/traffic/street_light.h"
+#include "world/traffic/traffic_light.h"
+#include "world/traffic/road_res_2.h"
+#include "world/traffic/road_piece_array.h"
+
+namespace {
+
+using viewtest::CityViewSuite;
+
+TEST(CityTrafficStride, OutOfSightObjectsAreDueEveryStrideFrames) {
+  struct Case {
+    i32 count;
+    u32 stride;
+  };
+  for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{19, 1}, Case{20, 1}, Case{39, 1}, Case{40, 2}, Case{200, 10}})
+    EXPECT_EQ(CityView::update_stride(c.count), c.stride) << c.count;
+  // Under 20 every object is due every frame.
+  for (u32 frame = 0; frame < 5; ++frame) EXPECT_TRUE(CityView::update_due(7, frame, 19, false));
+  // With 40, object 3 is due on odd frames; visible objects always.
+  for (u32 frame = 0; frame < 6; ++frame) {
+    EXPECT_EQ(CityView::update_due(3, frame, 40, false), frame % 2 == 1) << frame;
+    EXPECT_TRUE(CityView::update_due(3, frame, 40, true));
+  }
+  // The frame counter wraps without a skip.
+  EXPECT_TRUE(CityView::update_due(1, 0xFFFFFFFFu, 40, false));
+}
+
+TEST(CityPreRenderShadows, TreesTakeNoShadowsInAnyCase) {
+  // The rule is a plain substring test: a street lamp's name holds it too.
+  for (const char* name : {"TREE1", "palmtree", "Tree_Oak", "bigTrEe", "STREETLAMP"})
+    EXPECT_FALSE(CityView::receives_decor_shadow(name)) << name;
+  for (const char* name : {"STATUE1", "TRE_E", "", "fountain"})
+    EXPECT_TRUE(CityView::receives_decor_shadow(name)) << name;
+  EXPECT_TRUE(CityView::receives_decor_shadow(nullptr));
+}
+
+TEST(CityPreRenderUpgrades, LevelsAndVisibility) {
+  // Placement to level: a single-storey building keeps its roof at 2.
+  struct Level {
+    i32 placement;
+    bool single;
+    i32 level;
+  };
+  for (const Level& c : {Level{1, false, 1}, Level{2, false, 2}, Level{3, false, 3}, Level{1, true, 1},
+                         Level{2, true, 1}, Level{3, true, 2}})
+    EXPECT_EQ(CityView::upgrade_level(c.placement, c.single), c.level) << c.placement << " " << c.single;
+
+  struct Shown {
+    bool interior, viewed;
+    i32 storey, level;
+    u8 walls;
+    bool made;
+  };
+  const Shown cases[] = {
+      {false, false, 0, 3, 2, true},  // no storey shown
+      {false, false, 2, 3, 0, true},  // another restaurant's storey is shown
+      {false, true, 2, 1, 0, true},   // below the shown storey
+      {false, true, 2, 2, 2, true},   // at the shown storey with walls
+      {false, true, 2, 2, 0, false},  // at the shown storey without walls
+      {false, true, 2, 3, 2, false},  // above the shown storey
+      {true, true, 2, 2, 1, true},    // an interior upgrade at its storey
+      {true, true, 2, 2, 0, false},   // ... without walls
+      {true, true, 1, 2, 2, false},   // ... at another storey
+      {true, false, 0, 1, 2, false},  // ... its restaurant not shown
+  };
+  for (const Shown& c : cases)
+    EXPECT_EQ(CityView::upgrade_shown(c.interior, c.viewed, c.storey, c.level, c.walls), c.made)
+        << c.interior << c.viewed << " storey " << c.storey << " level " << c.level << " walls " << int(c.walls);
+}
+
+class CityPreRenderTest : public CityViewSuite {
+ protected:
+  CityPreRenderTest() : CityViewSuite("city_prerender") {}
+  void SetUp() override {
+    CityViewSuite::SetUp();
+    if (!entered()) return;
+    city_view.set_city(record);
+    city_view.enter();
+    saved_draw_count_ = sys.draw_count;
+  }
+  void TearDown() override {
+    if (entered()) {
+      city_view.leave(true, false);
+      car_array.deinit();
+      sys.draw_count = saved_draw_count_;
+    }
+    CityViewSuite::TearDown();
+  }
+
+ private:
+  u32 saved_draw_count_ = 0;
+};
+
+TEST_F(CityPreRenderTest, DecorActorsFollowTheirModelName) {
+  City& c = city();
+  ASSERT_FALSE(c.decors.empty());
+  i32 made = 0;
+  for (u32 number : c.decors) {
+    Decor* d = decor_array[number];
+    if (!d || !d->info) continue;
+    city_view.make_decor_actor(*d);
+    Actor* a = view_actor_list[i32(d->actor)];
+    if (!a) continue;
+    ++made;
+    EXPECT_EQ(a->owner_type(), 40);
+    EXPECT_EQ(a->second_shadow_level, CityView::receives_decor_shadow(d->info->name) ? 10 : 0) << d->info->name;
+    EXPECT_NE(a->sector, nullptr);
+    // Made once: a second call keeps the actor.
+    const u32 slot = d->actor;
+    city_view.make_decor_actor(*d);
+    EXPECT_EQ(d->actor, slot);
+  }
+  EXPECT_GT(made, 0);
+}
+
+TEST_F(CityPreRenderTest, RestaurantsGetTheirUpgradeModels) {
+  // A restaurant of the city fitted with every upgrade item that has a model.
+  Firm* firm = some_firm();
+  ASSERT_NE(firm, nullptr);
+  i32 fitted = 0;
+  for (i32 id = 1; id <= firm_upgrade_item_res.record_count(); ++id)
+    if (firm_upgrade_item_res[id].get_model()) supplier_link_array.add(id, firm->record_no), ++fitted;
+  if (fitted == 0) GTEST_SKIP() << "no upgrade item of the demo data has a model";
+  city_view.pre_render();
+  i32 made = 0;
+  for (u32 slot : firm->link_actors)
+    if (Actor* a = view_actor_list[i32(slot)]) {
+      ++made;
+      EXPECT_EQ(a->owner_type(), 25);
+      EXPECT_NE(a->sector, nullptr);
+      Vector3 p;
+      a->get_position(p);
+      EXPECT_GE(p.z, firm->z);
+    }
+  EXPECT_GT(made, 0);
+  // Moving into the restaurant lets its upgrades go.
+  city_view.enter_firm_floor(firm->record_no, 1);
+  for (u32 slot : firm->link_actors) EXPECT_EQ(view_actor_list[i32(slot)], nullptr);
+  supplier_link_array.deinit();
+}
+
+TEST_F(CityPreRenderTest, StreetAndTrafficLightsGetTheirModels) {
+  City& c = city();
+  city_view.pre_render();
+  i32 poles = 0, signals = 0;
+  for (u32 n : c.street_lights)
+    if (Actor* a = view_actor_list[street_light_array[i32(n)]->own.lamp_actor]) {
+      ++poles;
+      EXPECT_EQ(a->owner_type(), 42);
+      EXPECT_EQ(a->second_shadow_level, 0);
+      EXPECT_NE(a->sector, nullptr);
+    }
+  for (u32 n : c.traffic_lights)
+    if (Actor* a = view_actor_list[traffic_light_array[i32(n)]->actor]) {
+      ++signals;
+      EXPECT_EQ(a->owner_type(), 44);
+    }
+  EXPECT_EQ(poles, i32(c.street_lights.size()));
+  EXPECT_EQ(signals, i32(c.traffic_lights.size()));
+  EXPECT_GT(poles + signals, 0);
+}
+
+TEST_F(CityPreRenderTest, RoadPiecesWithLanesGetActors) {
+  RoadPieceArray* roads = city().road_system;
+  ASSERT_NE(roads, nullptr);
+  city_view.pre_render();
+  i32 made = 0;
+  for (u32 n = 1; n <= roads->count(); ++n) {
+    RoadPiece* piece = roads->get_piece(i32(n));
+    const bool has_lanes = road_res_2.get_model_lanes(i32(piece->model)) != nullptr;
+    Actor* a = view_actor_list[i32(piece->actor)];
+    if (!has_lanes) {
+      EXPECT_EQ(a, nullptr) << n;
+    }
+    if (!a) continue;
+    ++made;
+    EXPECT_EQ(a->owner_type(), 48);
+    EXPECT_EQ(a->shadow_level, 0);
+    EXPECT_EQ(a->second_shadow_level, 10);
+    EXPECT_NE(a->sector, nullptr);
+  }
+  EXPECT_GT(made, 0);
+  // A piece whose model has no lane record is passed over.
+  RoadPiece* first = roads->get_piece(1);
+  const u32 kept_model = first->model;
+  city_view.release_actor(i32(first->actor));
+  first->actor = 0;
+  first->model = 0xFFFF;
+  city_view.pre_render();
+  EXPECT_EQ(first->actor, 0u);
+  first->model = kept_model;
+}
+
+TEST_F(CityPreRenderTest, CarsGetActorsAtOnceThenFollowTheStride) {
+  City& c = city();
+  // Cars of the demo's car types, placed along the city.
+  const i32 wanted = 40;
+  ASSERT_NE(c.road_system, nullptr);
+  RoadPiece* piece = c.road_system->get_piece(1);
+  ASSERT_NE(piece, nullptr);
+  for (i32 i = 0; i < wanted; ++i) ASSERT_GT(car_array.create_car(1000.0f + 50 * i, 1000.0f, 0, 1, piece), 0u);
+  sys.draw_count = 0;
+  city_view.pre_render();
+  for (size_t i = 0; i < c.cars.size(); ++i) {
+    Car* car = car_array[i32(c.cars[i])];
+    Actor* a = view_actor_list[i32(car->actor)];
+    ASSERT_NE(a, nullptr) << "car " << i + 1;  // made and updated in its first frame
+    Vector3 p;
+    a->get_position(p);
+    EXPECT_FLOAT_EQ(p.x, car->x);
+    EXPECT_NE(a->sector, nullptr);
+  }
+  // Out of sight, car 3 of 40 moves on in odd frames only.
+  ASSERT_EQ(c.cars.size(), size_t(wanted));
+  Car* third = car_array[i32(c.cars[2])];
+  Actor* a = view_actor_list[i32(third->actor)];
+  a->visible = 0;
+  for (u32 frame : {2u, 3u}) {
+    sys.draw_count = frame;
+    third->x += 10;
+    city_view.pre_render();
+    Vector3 p;
+    a->get_position(p);
+    EXPECT_EQ(p.x == third->x, frame % 2 == 1) << frame;
+  }
+  // In sight it moves every frame.
+  a->visible = 1;
+  sys.draw_count = 4;
+  third->x += 10;
+  city_view.pre_render();
+  Vector3 p;
+  a->get_position(p);
+  EXPECT_FLOAT_EQ(p.x, third->x);
+}
+
+class CitySectorsTest : public CityPreRenderTest {};
+
+BoundBox box_of(float x1, float y1, float z1, float x2, float y2, float z2) {
+  BoundBox b;
+  b.min = Vector3{x1, y1, z1};
+  b.max = Vector3{x2, y2, z2};
+  return b;
+}
+
+TEST_F(CitySectorsTest, ContainedStrictlyGrownLeastOrNew) {
+  City& c = city();
+  const BoundBox first = box_of(1000, 1000, 100, 1100, 1100, 200);
+  SceneSector* s1 = city_view.object_sector_for(c, first);
+  ASSERT_NE(s1, nullptr);
+  EXPECT_FLOAT_EQ(s1->box.max.x, 1100);
+  // A new sector's bottom is the lowest terrain corner under its tiles.
+  EXPECT_LE(s1->box.min.z, 100);
+
+  // Strictly inside: the same sector, unchanged.
+  const BoundBox grown_once = s1->box;
+  EXPECT_EQ(city_view.object_sector_for(c, box_of(1010, 1010, 150, 1090, 1090, 190)), s1);
+  EXPECT_EQ(s1->box.max.x, grown_once.max.x);
+  // Touching a side exactly is not inside: the sector grows.
+  EXPECT_EQ(city_view.object_sector_for(c, box_of(1010, 1010, 150, 1100, 1090, 190)), s1);
+  EXPECT_EQ(s1->box.max.x, 1100);
+  EXPECT_EQ(city_view.object_sector_for(c, box_of(1010, 1010, 150, 1120, 1090, 190)), s1);
+  EXPECT_FLOAT_EQ(s1->box.max.x, 1120);
+
+  // Too far: a union longer than 3,635.2 units is never formed.
+  SceneSector* s2 = city_view.object_sector_for(c, box_of(4700, 1000, 100, 4800, 1100, 200));
+  EXPECT_NE(s2, s1);
+  EXPECT_FLOAT_EQ(s1->box.max.x, 1120);
+}
+
+TEST_F(CitySectorsTest, EqualGrowthGoesToTheEarlierSector) {
+  City& c = city();
+  SceneSector* a = city_view.object_sector_for(c, box_of(1000, 1000, 100, 1100, 1100, 200));
+  // Far enough to need a sector of its own, then moved beside the first.
+  SceneSector* b = city_view.object_sector_for(c, box_of(1000, 6000, 100, 1100, 6100, 200));
+  ASSERT_NE(a, b);
+  // Make the two boxes alike, then ask for a box halfway between them.
+  const float za = a->box.min.z, zb = b->box.min.z;
+  const float bottom = std::min(za, zb);
+  a->box = box_of(1000, 1000, bottom, 1100, 1100, 200);
+  b->box = box_of(1000, 2000, bottom, 1100, 2100, 200);
+  SceneSector* chosen = city_view.object_sector_for(c, box_of(1000, 1500, 150, 1100, 1600, 190));
+  EXPECT_EQ(chosen, a);
+}
+
+TEST_F(CitySectorsTest, TheCitysEdgeClampsTheTerrainRectangle) {
+  City& c = city();
+  // Entirely outside the city: the rectangle is empty and the box keeps
+  // its own bottom.
+  SceneSector* out = city_view.object_sector_for(c, box_of(-3000, -3000, 55, -2000, -2000, 80));
+  ASSERT_NE(out, nullptr);
+  EXPECT_FLOAT_EQ(out->box.min.z, 55);
+  // Straddling the edge: the tiles inside the city give the bottom.
+  SceneSector* edge = city_view.object_sector_for(c, box_of(-100, 500, 5000, 100, 600, 5100));
+  ASSERT_NE(edge, nullptr);
+  EXPECT_LT(edge->box.min.z, 5000);
+}
+
+}  // namespace
+
+namespace {
+
+class CityInteriorSectorsTest : public CityPreRenderTest {
+ protected:
+  // The shown storey of a restaurant of the city, its sectors not yet made.
+  Floor* show_storey() {
+    firm = some_firm();
+    if (!firm) return nullptr;
+    city_view.enter_firm_floor(firm->record_no, 1);
+    return city_view.get_floor();
+  }
+  Firm* firm = nullptr;
+};
+
+TEST_F(CityInteriorSectorsTest, StoreyRoomAndItemSectorsWithTheirLights) {
+  Floor* f = show_storey();
+  ASSERT_NE(f, nullptr);
+  Scene* scene = city().get_scene();
+  // Rooms without walls share the storey's sector: two sectors in all.
+  std::vector<std::pair<Room*, i16>> kinds;
+  for (i32 i = 1; i <= f->room_count(); ++i)
+    if (Room* r = room_array[f->get_room(i)]) kinds.emplace_back(r, r->kind), r->kind = Room::kNoWalls;
+  firm->set_ambient(0.45f);
+  const i32 before = scene->get_sector_count();
+  city_view.build_interior_sectors();
+  EXPECT_EQ(scene->get_sector_count(), before + 2);
+  auto* storey = static_cast<SceneSector*>(f->light_sectors[0]);
+  auto* items = static_cast<SceneSector*>(f->light_sectors[1]);
+  ASSERT_NE(storey, nullptr);
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(storey->priority, -1);
+  ASSERT_EQ(storey->get_light_count(), 4);
+  ASSERT_EQ(items->get_light_count(), 4);
+  const float intensities[4] = {0.45f, 0.45f, 0.5f, 0.5f};
+  const u8 colours[4] = {153, 153, 127, 127};
+  for (i32 i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(storey->get_light(i)->intensity, intensities[i]) << i;
+    EXPECT_EQ(storey->get_light(i)->color.r, colours[i]) << i;
+    EXPECT_EQ(storey->get_light(i)->shadow_level, i % 2 == 0 ? 1 : 0) << i;
+    EXPECT_FLOAT_EQ(items->get_light(i)->intensity, storey->get_light(i)->intensity) << i;
+  }
+  EXPECT_EQ(city_view.get_room_sector(0), storey);
+  // Built once: a second call adds nothing.
+  city_view.build_interior_sectors();
+  EXPECT_EQ(scene->get_sector_count(), before + 2);
+
+  // Refresh bits that drop nothing, and a view without a city, keep them.
+  for (i32 bits : {0, 2 | 4 | 32}) {
+    city_view.refresh(bits);
+    EXPECT_EQ(f->light_sectors[0], storey) << bits;
+  }
+  const i16 shown = city_view.city;
+  city_view.city = 0;
+  city_view.refresh(8);
+  EXPECT_EQ(f->light_sectors[0], storey);
+  city_view.city = shown;
+
+  // Bit 8 drops them; the next build makes fresh lights with today's ambient.
+  city_view.refresh(8);
+  EXPECT_EQ(f->light_sectors[0], nullptr);
+  EXPECT_EQ(f->light_sectors[1], nullptr);
+  EXPECT_EQ(scene->get_sector_count(), before);
+  firm->set_ambient(0.2f);
+  city_view.build_interior_sectors();
+  storey = static_cast<SceneSector*>(f->light_sectors[0]);
+  ASSERT_NE(storey, nullptr);
+  EXPECT_FLOAT_EQ(storey->get_light(0)->intensity, 0.2f);
+  for (auto& [r, kind] : kinds) r->kind = kind;
+  city_view.refresh(8);
+}
+
+}  // namespace
+
+namespace {
+
+// The world's step as the shell runs it each frame, on the loaded city: the
+// steps run in the view's order without touching what the view shows.
+TEST_F(CityPreRenderTest, TheWorldsStepRunsOnTheShownCity) {
+  const ViewFocus before = view_focus();
+  for (int frame = 0; frame < 5; ++frame) {
+    sys.last_ms += 16, sys.game_ms += 16, ++sys.draw_count;
+    city_view.process();
+    city_view.pre_render();
+  }
+  EXPECT_EQ(world_view3d.scene, city().get_scene());
+  EXPECT_EQ(view_focus().city, before.city);
+  for (u32 n : city().walkers) EXPECT_NE(view_actor_list[i32(walker_array[i32(n)]->f.actor)], nullptr);
+}
+
+}  // namespace
