@@ -24,6 +24,7 @@
 #include "world/firm/floor_array.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_stage.h"
+#include "world/staff/unit_performer.h"
 #include "world/traffic/traffic_types.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
@@ -227,9 +228,10 @@ u16 PerformGroup::add_unit(i32 entry) {
   const StageSpot at = stage->performer_spot({e->x_offset, e->y_offset, e->height_offset, i8(e->direction)});
   u8 image[UnitLook::kSize];
   look.to_image(image);
-  const u16 unit = floor->create_unit(kPerformerType, at.x, at.y, image, 0, recno, 0);
+  const u16 unit = floor->create_unit(kPerformerType, at.x, at.y, image, 0, 0, recno);
   Unit* u = unit ? unit_array[unit] : nullptr;
   if (!u) return 0;
+  if (UnitPerformer* performer = u->as_performer()) performer->p.unit_entry = i16(e->id);
   performers.add(&unit);
   u->f.pos_z += float(e->height_offset);
   u->set_facing(u8(at.direction * 32));

@@ -12,7 +12,7 @@
 #include "world/firm/dining_fixture.h"
 #include "world/firm/item_stage.h"
 #include "world/staff/perform_group.h"
-#include "world/staff/unit_staff.h"
+#include "world/staff/unit_performer.h"
 #include "world/unit/unit_array.h"
 
 namespace {
@@ -21,7 +21,7 @@ class PerformGroupTest : public firmtest::DiningTest {
  protected:
   void SetUp() override {
     DiningTest::SetUp();
-    register_unit_class(PerformGroup::kPerformerType, [] { return static_cast<Unit*>(new UnitStaff); });
+    register_performer_class();
     sound_res.init();
     perform_group_res.init();
     firm_const.eopen = 10, firm_const.lclose = 22, firm_const.perfinc = 2;
