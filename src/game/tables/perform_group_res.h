@@ -71,9 +71,14 @@ class PerformGroupRes {
   // 1-based, no range check: ids come from the tables.
   PerformGroupInfo& operator[](i32 id) { return groups_[id - 1]; }
   const PerformGroupInfo& operator[](i32 id) const { return groups_[id - 1]; }
-  const PerformGroupType& get_type(i32 id) const { return types_[id - 1]; }
-  const PerformGroupUnit& get_unit_record(i32 id) const { return units_[id - 1]; }
-  const PerformGroupItem& get_item_record(i32 id) const { return items_[id - 1]; }
+  // 1-based; null out of range (saved units and groups name them too).
+  const PerformGroupType* get_type(i32 id) const { return id >= 1 && id <= types_.size() ? &types_[id - 1] : nullptr; }
+  const PerformGroupUnit* get_unit_record(i32 id) const {
+    return id >= 1 && id <= units_.size() ? &units_[id - 1] : nullptr;
+  }
+  const PerformGroupItem* get_item_record(i32 id) const {
+    return id >= 1 && id <= items_.size() ? &items_[id - 1] : nullptr;
+  }
 
   // The first record whose code equals the text exactly; 0 when none.
   i16 search(const char* code) const;

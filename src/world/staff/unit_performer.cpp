@@ -33,10 +33,7 @@ void perform_begin(Unit& u) { begin_at(u, UnitPerformer::kStateFirst); }
 void perform_go_on_stage(UnitPerformer& u) {
   PerformGroup* group = u.get_group();
   ItemStage* stage = group ? group->get_stage() : nullptr;
-  const PerformGroupUnit* e = perform_group_res.has_id(group ? group->group_id : 0) && u.p.unit_entry >= 1 &&
-                                      u.p.unit_entry <= perform_group_res.unit_record_count()
-                                  ? &perform_group_res.get_unit_record(u.p.unit_entry)
-                                  : nullptr;
+  const PerformGroupUnit* e = perform_group_res.get_unit_record(u.p.unit_entry);
   if (!stage || !e) {
     u.order_done(0);
     return;
@@ -65,9 +62,7 @@ void perform_process(Unit& unit) {
       break;
     case UnitPerformer::kStatePerform: {
       // At rest again: the sequence ended, so it starts over.
-      const PerformGroupUnit* e = u.p.unit_entry >= 1 && u.p.unit_entry <= perform_group_res.unit_record_count()
-                                      ? &perform_group_res.get_unit_record(u.p.unit_entry)
-                                      : nullptr;
+      const PerformGroupUnit* e = perform_group_res.get_unit_record(u.p.unit_entry);
       if (e && e->anim_sequence) u.start_custom_anim(e->anim_sequence);
       break;
     }

@@ -49,8 +49,8 @@ TEST_F(PerformGroupResTest, RowsGiveTheirFieldsAndUnknownNamesGiveZero) {
   perform_group_res.init();
   ASSERT_EQ(perform_group_res.count(), 2);
   ASSERT_EQ(perform_group_res.type_count(), 2);
-  EXPECT_STREQ(perform_group_res.get_type(1).code, "MUSIC");
-  EXPECT_STREQ(perform_group_res.get_type(1).name, "Musicians");
+  EXPECT_STREQ(perform_group_res.get_type(1)->code, "MUSIC");
+  EXPECT_STREQ(perform_group_res.get_type(1)->name, "Musicians");
 
   const PerformGroupInfo& trio = perform_group_res[1];
   EXPECT_EQ(trio.id, 1);
@@ -105,7 +105,10 @@ TEST_F(PerformGroupResTest, RowsGiveTheirFieldsAndUnknownNamesGiveZero) {
   EXPECT_EQ(other.shown_outside, 0);  // blank is no
   EXPECT_EQ(other.shown_during, 1);
   EXPECT_EQ(trio.get_item(3), nullptr);
-  EXPECT_EQ(&perform_group_res.get_item_record(2), &other);
+  EXPECT_EQ(perform_group_res.get_item_record(2), &other);
+  EXPECT_EQ(perform_group_res.get_item_record(3), nullptr);
+  EXPECT_EQ(perform_group_res.get_unit_record(0), nullptr);
+  EXPECT_EQ(perform_group_res.get_type(3), nullptr);
 }
 
 TEST_F(PerformGroupResTest, SharedCodesFeedEveryGroupAndSearchFindsTheFirst) {
