@@ -22,6 +22,7 @@
 #include "world/firm/firm_game_link.h"
 #include "world/food/game_food_link.h"
 #include "world/staff/staff_links.h"
+#include "world/staff/unit_performer.h"
 #include "world/staff/unit_porter.h"
 #include "world/staff/unit_receptionist.h"
 #include "world/staff/unit_server.h"
@@ -89,5 +90,6 @@ void install_seams() {
   register_server_class();
   register_receptionist_class();
   register_porter_class();
+  register_performer_class();
   SeamSlotBase::verify_all();
 }

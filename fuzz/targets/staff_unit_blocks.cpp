@@ -8,6 +8,9 @@
 #include <limits>
 
 #include "fuzz_target.h"
+#include "game/tables/perform_group_res.h"
+#include "support/data_tables.h"
+#include "world/staff/unit_performer.h"
 #include "world/staff/unit_porter.h"
 #include "world/staff/unit_receptionist.h"
 #include "world/staff/unit_server.h"
@@ -25,8 +28,9 @@ void staff_blocks_register(bool on) {
     register_server_class();
     register_porter_class();
     register_receptionist_class();
+    register_performer_class();
   } else {
-    for (i32 type : {kUnitServer, kUnitPorter, kUnitReceptionist}) register_unit_class(type, nullptr);
+    for (i32 type : {kUnitServer, kUnitPorter, kUnitReceptionist, kUnitPerformer}) register_unit_class(type, nullptr);
   }
 }
 
@@ -37,7 +41,17 @@ kvfuzz::Bytes staff_blocks_patched(const kvfuzz::Bytes& bytes, size_t at, i16 va
   return out;
 }
 
+// The performers' entries are checked against PERFGUNI.
+void staff_blocks_tables() {
+  if (perform_group_res.loaded()) return;
+  kvfuzz::open_demo_set();
+  kvtest::write_demo_models(kvfuzz::source_path(""));
+  kvtest::load_data_tables(false);
+  perform_group_res.init();
+}
+
 void staff_blocks_run(const u8* data, size_t size) {
+  staff_blocks_tables();
   staff_blocks_register(true);
   ByteReader r(data, size);
   if (unit_array.read(r)) {
@@ -55,6 +69,13 @@ void staff_blocks_run(const u8* data, size_t size) {
         if (UnitPorter* p = u->as_porter()) p->find_dish(3, true);
         u->process();
       }
+    for (i32 recno = 1; recno <= unit_array.size(); ++recno)
+      if (UnitPerformer* p = unit_array[recno] ? unit_array[recno]->as_performer() : nullptr) {
+        std::vector<u32> props;
+        p->stage_items(props);
+        p->get_group();
+        p->process();
+      }
     ByteWriter w;
     unit_array.write(w);
     kvfuzz::reached();
@@ -68,6 +89,7 @@ void staff_blocks_run(const u8* data, size_t size) {
 // a waiter and a porter with dishes, then with the counts, states and
 // modes their blocks refuse.
 void staff_blocks_seeds(kvfuzz::Seeds& out) {
+  staff_blocks_tables();
   staff_blocks_register(true);
   UnitStaff& chef = *unit_array[unit_array.add(2)]->as_staff();
   chef.staff.staff_id = 3, chef.staff.salary = 2400, chef.staff.morale = 70, chef.staff.target_morale = 65;
@@ -140,6 +162,25 @@ void staff_blocks_seeds(kvfuzz::Seeds& out) {
   kvfuzz::Bytes mode = with_dishes;
   mode[porter_block + 22] = 3;
   out.push_back({"porter_work_mode_3.bin", mode, true});
+
+  // A performer of the first PERFGUNI entry, then of an entry past the table.
+  staff_blocks_register(true);
+  UnitPerformer& performer = *unit_array[unit_array.add(kUnitPerformer)]->as_performer();
+  performer.p.group_recno = 1, performer.p.unit_entry = 1;
+  ByteWriter performer_out;
+  unit_array.write(performer_out);
+  const kvfuzz::Bytes with_performer = performer_out.take();
+  ByteWriter own;
+  performer.write_parts(own);
+  const kvfuzz::Bytes part = own.take();
+  const size_t entry = size_t(std::search(with_performer.begin(), with_performer.end(), part.begin(), part.end()) -
+                              with_performer.begin()) +
+                       part.size() - 2;
+  unit_array.clear();
+  staff_blocks_register(false);
+  out.push_back({"performer.bin", with_performer});
+  out.push_back({"performer_entry_past_table.bin",
+                 staff_blocks_patched(with_performer, entry, i16(perform_group_res.unit_record_count() + 1)), true});
 }
 
 const int staff_blocks_registered =

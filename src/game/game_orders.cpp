@@ -39,6 +39,7 @@
 #include "game/tables/item_set_res.h"
 #include "game/message.h"
 #include "game/tables/message_res.h"
+#include "game/tables/perform_group_res.h"
 #include "game/tables/place_name_res.h"
 #include "game/tables/restaurant_name_res.h"
 #include "game/tables/road_name_res.h"
@@ -288,6 +289,9 @@ void Game::run_load(ResStep step) {
     case ResStep::award_res:
       award_res.init();
       break;
+    case ResStep::perform_group_res:
+      perform_group_res.init();
+      break;
     case ResStep::tableware_res:
       tableware_res.init();
       break;
@@ -366,6 +370,9 @@ void Game::run_release(ResStep step) {
       break;
     case ResStep::video_stream:
       video_stream.close();
+      break;
+    case ResStep::perform_group_res:
+      perform_group_res.deinit();
       break;
     case ResStep::sound_res:
       sound_res.deinit();

@@ -36,7 +36,7 @@ TEST_F(GameTest, AnimationStoryAndAwardTablesFollowTheResourceOrders) {
   EXPECT_EQ(calls, (std::vector<std::string>{"load 2 RESOURCE\\CAMPAIGN2.RES", "load 1 RESOURCE\\CAMPAIGN1.RES"}));
   // The customer animations come from the demo CANIM.RES that script_res opened.
   EXPECT_TRUE(script_res.initialised());
-  EXPECT_EQ(cust_anim_res.group_count(), 4);
+  EXPECT_EQ(cust_anim_res.group_count(), 5);
 
   game.init_ingame_data();
   EXPECT_EQ(award_array.add_by_name("Golden Ladle"), 1);

@@ -155,12 +155,12 @@ TEST_F(CustAnimTest, TheDemoScriptsNameClipsTheAnimationTableFinds) {
   for (const auto& e :
        std::filesystem::directory_iterator(gametest::source_dir() / "content/RESOURCE/CANIM.RES.scripts"))
     scripts.records.push_back(kvtools::read_text_file(e.path()));
-  EXPECT_EQ(scripts.records.size(), 3u);
+  EXPECT_EQ(scripts.records.size(), 4u);
   kvtest::BoxRecorder boxes;
   scripts.install();
   cust_anim_res.init();
   EXPECT_TRUE(boxes.calls.empty());
-  EXPECT_EQ(cust_anim_res.group_count(), 4);
+  EXPECT_EQ(cust_anim_res.group_count(), 5);
   std::vector<bool> kinds(cust_anim::kKindCount);
   for (i32 i = 1; i <= cust_anim_res.command_count(); ++i) kinds[cust_anim_res.get_command(i)->kind] = true;
   for (i32 k = 0; k < cust_anim::kKindCount; ++k) EXPECT_TRUE(kinds[k]) << cust_anim::keyword(k);

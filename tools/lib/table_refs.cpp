@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "core/res_lx.h"
@@ -206,6 +207,15 @@ const std::vector<TableRef>& table_ref_map() {
     m.push_back({"ITEM", {"ANIM"}, "ANIMATE", "NAME", M::nocase, {}});
     m.push_back({"ITEMTHM", {"ITEM"}, "ITEM", "NAME", M::nocase, {}});
     m.push_back({"ITEMTHM", {"FIRM"}, "FIRM", "CODE", M::nocase, {}});
+    m.push_back({"PERFG", {"TYPE"}, "PERFGTYP", "CODE", M::exact, {}});
+    m.push_back({"PERFG", {"STAGE"}, "ITEMTYPE", "CODE", M::nocase, {}});
+    m.push_back({"PERFG", {"CITY"}, "CITY", "NAME", M::exact, {}});
+    m.push_back({"PERFG", {"SOUND"}, "SOUND", "CODE", M::nocase, {}});
+    for (const char* table : {"PERFGUNI", "PERFGITM"}) m.push_back({table, {"GROUP"}, "PERFG", "CODE", M::exact, {}});
+    m.push_back({"PERFGUNI", {"UNIQ"}, "M_UNIQ", "NAME", M::nocase, {}});
+    m.push_back({"PERFGUNI", {"HEAD"}, "M_HEAD", "NAME", M::nocase, {}});
+    m.push_back({"PERFGUNI", {"BODY"}, "M_BODY", "NAME", M::nocase, {}});
+    m.push_back({"PERFGITM", {"ITEM"}, "ITEM", "NAME", M::nocase, {}});
     return m;
   }();
   return map;
@@ -247,7 +257,8 @@ const std::vector<TableWidth>& table_widths() {
       {"RECTOCCF", 11},  {"RECTOCGE", 11},  {"RECTOTYP", 16},  {"RECTOTDS", 16},  {"RECTOTCF", 16}, {"RECTOTGE", 16},
       {"INGRECIP", 31},  {"INGRECDS", 31},  {"INGRECCF", 31},  {"INGRECGE", 31},  {"M_CLASS", 63},  {"M_UNIQ", 114},
       {"M_BODY", 117},   {"M_TEX", 51},     {"M_HEAD", 89},    {"STAFF", 264},    {"RECIPGRD", 9},  {"FURNITYP", 104},
-      {"FSUPPL", 104},   {"FSUPPITM", 48},  {"FUPGRADE", 322}, {"MYSITEM", 449},  {"ITEMTHM", 28},
+      {"FSUPPL", 104},   {"FSUPPITM", 48},  {"FUPGRADE", 322}, {"MYSITEM", 449},  {"ITEMTHM", 28},  {"PERFGTYP", 104},
+      {"PERFG", 125},    {"PERFGUNI", 95},  {"PERFGITM", 37},
   };
   return widths;
 }
@@ -485,6 +496,31 @@ void check_item_layouts(const fs::path& content, const std::map<std::string, Dbf
   }
 }
 
+// Every performer's sequence is a group of the custom animation scripts,
+// matched exactly as the game searches them.
+void check_perform_sequences(const fs::path& content, const std::map<std::string, DbfTable>& tables,
+                             TableCheck& check) {
+  const auto performers = tables.find("PERFGUNI");
+  if (performers == tables.end()) return;
+  std::set<std::string> groups;
+  const fs::path scripts = content / "RESOURCE" / "CANIM.RES.scripts";
+  if (fs::is_directory(scripts))
+    for (const auto& e : fs::directory_iterator(scripts)) {
+      std::istringstream in(read_text_file(e.path()));
+      std::string word, name;
+      while (in >> word)
+        if (table_refs_upper(word) == "GROUP" && in >> name) groups.insert(name);
+    }
+  const DbfTable& t = performers->second;
+  const int anim = column_of(t, "ANIM");
+  for (size_t row = 0; row < t.records.size(); ++row) {
+    const std::string value = trim_right(value_of(t, t.records[row], anim));
+    if (!value.empty() && !groups.count(value))
+      check.errors.push_back("PERFGUNI row " + std::to_string(row + 1) + " column ANIM: \"" + value +
+                             "\" is not a group of CANIM.RES");
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> check_message_texts(const DbfTable& message, const std::vector<TxrEntry>& texts) {
@@ -528,6 +564,7 @@ TableCheck check_content(const fs::path& content, const fs::path& data) {
     return archived[dir].count(table_refs_upper(name)) != 0;
   });
   check_item_layouts(content, tables, check);
+  check_perform_sequences(content, tables, check);
   const auto message = tables.find("MESSAGE");
   const fs::path texts = content / "RESOURCE" / "T_MESS.TXR";
   if (message != tables.end()) {

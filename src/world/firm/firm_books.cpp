@@ -8,7 +8,7 @@
 #include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/item_res.h"
 #include "world/firm/firm.h"
-#include "world/firm/firm_perform_query.h"
+#include "world/staff/perform_group.h"
 #include "world/firm/floor.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
@@ -59,9 +59,8 @@ float Firm::pending_wages() const { return 0; }
 
 float Firm::perform_group_fees() const {
   float sum = 0;
-  FirmPerformQuery& groups = firm_perform_query();
   for (i32 i = 1; i <= perform_group_count(); ++i)
-    if (const float* fee = groups.pending_fee(get_perform_group(i))) sum += *fee;
+    if (const PerformGroup* group = perform_group_array[get_perform_group(i)]) sum += group->accrued_cost;
   return sum;
 }
 
@@ -89,8 +88,7 @@ float Firm::daily_maintenance() {
 void Firm::pay_staff_wage(u16) {}
 
 void Firm::pay_perform_group(u16 group) {
-  FirmPerformQuery& groups = firm_perform_query();
-  if (float* fee = groups.pending_fee(group); fee && groups.performance_value(group) != 0) settle_perform_fee(*fee);
+  if (PerformGroup* g = perform_group_array[group]; g && g->fee != 0) settle_perform_fee(g->accrued_cost);
 }
 
 void Firm::mirror_expense(i16 category, float amount) {

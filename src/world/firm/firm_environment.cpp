@@ -8,13 +8,14 @@
 #include "game/game.h"
 #include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/item_res.h"
+#include "game/tables/perform_group_res.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_const.h"
-#include "world/firm/firm_perform_query.h"
 #include "world/firm/firm_ratings.h"
 #include "world/firm/floor.h"
 #include "world/firm/item.h"
 #include "world/firm/room.h"
+#include "world/staff/perform_group.h"
 #include "world/food/supplier_link_array.h"
 
 namespace {
@@ -147,7 +148,8 @@ i8 Firm::calc_view() {
 
 i8 Firm::add_performance(i16 group_type) {
   if (get_ai_group() || group_type == 0) return performance_rating;
-  const double raised = performance_rating + firm_const.perfinc * firm_perform_query().type_quality(u16(group_type));
+  const double quality = perform_group_res.has_id(group_type) ? perform_group_res[group_type].environment : 0;
+  const double raised = performance_rating + firm_const.perfinc * quality;
   performance_rating = i8(std::clamp(std::trunc(raised), -128.0, 127.0));
   cap_performance();
   calc_environment_rating();
@@ -155,10 +157,11 @@ i8 Firm::add_performance(i16 group_type) {
 }
 
 double Firm::cap_performance() {
-  FirmPerformQuery& groups = firm_perform_query();
   double combined = 0;
   for (i32 i = 1; i <= perform_group_count(); ++i) {
-    const double q = groups.type_quality(groups.group_type(get_perform_group(i)));
+    const PerformGroup* group = perform_group_array[get_perform_group(i)];
+    const i32 type = group ? group->group_id : 0;
+    const double q = perform_group_res.has_id(type) ? perform_group_res[type].environment : 0;
     combined += (100 - combined) / 100 * q;
   }
   combined = std::clamp(combined, 0.0, 100.0);

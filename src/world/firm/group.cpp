@@ -17,6 +17,7 @@
 #include "world/firm/firm_array.h"
 #include "world/firm/member_figures.h"
 #include "world/food/recipe_array.h"
+#include "world/staff/perform_group.h"
 
 GroupArray group_array;
 float Group::default_tc_figure = 0;
@@ -141,8 +142,16 @@ u16 Group::id_at(const DynArray& list, i32 position) {
 }
 
 // Performance groups: true when a restaurant of the list, from the last,
-// has hired a group of that PERFG type; none can be hired before they exist.
-bool Group::uses_perform_group(u16) const { return false; }
+// has hired a group of that PERFG type.
+bool Group::uses_perform_group(u16 type) const {
+  for (i32 i = firm_count(); i >= 1; --i) {
+    const Firm* firm = get_firm(i);
+    for (i32 k = firm ? firm->perform_group_count() : 0; k >= 1; --k)
+      if (const PerformGroup* g = perform_group_array[firm->get_perform_group(k)]; g && u16(g->group_id) == type)
+        return true;
+  }
+  return false;
+}
 
 // ---- supplier contracts ----
 

@@ -4,6 +4,7 @@
 #include "game/tables/staff_res.h"
 #include "world/firm/pop_rank.h"
 #include "world/staff/opinion_array.h"
+#include "world/staff/perform_group.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
 
@@ -24,9 +25,11 @@ void StaffGameLink::release(ResStep step) {
 
 void StaffGameLink::init_ingame(IngameStep step) {
   if (step == IngameStep::opinion_array) opinion_array.init();
+  if (step == IngameStep::perform_group_array) perform_group_array.init();
 }
 
 void StaffGameLink::deinit_ingame(IngameStep step) {
+  if (step == IngameStep::perform_group_array) perform_group_array.deinit();
   if (step != IngameStep::opinion_array) return;
   opinion_array.deinit();
   // Its record number would name a unit of the next game.

@@ -6,12 +6,13 @@
 #include "game/game.h"
 #include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/item_res.h"
-#include "world/firm/fake_groups.h"
+#include "game/tables/perform_group_res.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/group.h"
 #include "world/food/supplier_link_array.h"
+#include "world/staff/perform_group.h"
 
 using namespace firmtest;
 
@@ -23,7 +24,7 @@ class FirmEnvironmentTest : public FirmTest {
     FirmTest::SetUp();
     group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
     new_city(16, 16, &city);
-    install_firm_perform_query(&groups);
+    perform_group_res.init();
     for (const char* name : {"CHAIR1", "RUG1", "PLANT1", "SPEAKER1"}) {
       const i16 id = item_res.search_item(name);
       ASSERT_GT(id, 0) << name;
@@ -36,13 +37,16 @@ class FirmEnvironmentTest : public FirmTest {
   void TearDown() override {
     for (const Saved& s : saved)
       item_res[s.id].comfort = s.comfort, item_res[s.id].decoration = s.decoration, item_res[s.id].music = s.music;
-    install_firm_perform_query(nullptr);
+    perform_group_array.deinit();
+    perform_group_res.deinit();
     game.campaign = game.stage = 0;
     occupier_array.deinit();
     group_array.deinit();
     FirmTest::TearDown();
   }
-  std::string extra_constants() override { return "{GROUP}\n[DEFTC]1000\n[CLMULT]0.5\n"; }
+  std::string extra_constants() override {
+    return "{GROUP}\n[DEFTC]1000\n[CLMULT]0.5\n{PERFGP}\n[PSTART]19\n[PDURAT]3\n";
+  }
 
   // A restaurant whose storeys hold only their fittings, with `usable`
   // cells on storey 1 and none on storey 2.
@@ -71,7 +75,6 @@ class FirmEnvironmentTest : public FirmTest {
   };
   std::vector<Saved> saved;
   std::map<std::string, i16> ids;
-  FakeGroups groups;
   u16 city = 0;
   i32 firms = 0;
 };
@@ -158,7 +161,7 @@ TEST_F(FirmEnvironmentTest, FirmEnvironmentMusicAndView) {
 
 TEST_F(FirmEnvironmentTest, FirmEnvironmentShowsAndTheirCap) {
   Firm& f = bare_firm(20);
-  groups.quality = {{1, 50}, {2, 100}};
+  perform_group_res[1].environment = 50, perform_group_res[2].environment = 100;
   firm_const.perfinc = 1;
   f.hire_perform_group(1);
   f.hire_perform_group(1);
@@ -180,7 +183,7 @@ TEST_F(FirmEnvironmentTest, FirmEnvironmentWeighsThePartsAndLeavesShowsOutOfCamp
   Firm& f = bare_firm(20);
   item_res[ids["SPEAKER1"]].music = 60;
   place(f, "SPEAKER1", 1);
-  groups.quality = {{1, 100}};
+  perform_group_res[1].environment = 100;
   f.hire_perform_group(1);
   f.performance_rating = 100;
   firm_const.musicent = 1, firm_const.perform = 1;

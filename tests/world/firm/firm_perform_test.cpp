@@ -2,75 +2,102 @@
 // shows while open, and the music of only the group nearest the camera.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "audio/sound_res.h"
 #include "core/view_focus.h"
-#include "world/firm/fake_groups.h"
-#include "world/firm/firm_fixture.h"
-#include "world/firm/group.h"
+#include "game/game_clock.h"
+#include "game/tables/perform_group_res.h"
+#include "gfx/transform_node.h"
+#include "mesh/actor.h"
+#include "world/firm/dining_fixture.h"
+#include "world/firm/item_stage.h"
+#include "world/staff/perform_group.h"
 
 using namespace firmtest;
 
 namespace {
 
-class FirmPerformTest : public FirmTest {
+// A stage model standing at a point of the city.
+struct StageModel {
+  explicit StageModel(float x) {
+    node.local._41 = x;
+    actor.node = &node;
+  }
+  ~StageModel() { actor.node = nullptr; }
+  TransformNode node;
+  Actor actor;
+};
+
+class FirmPerformTest : public DiningTest {
  protected:
   void SetUp() override {
-    FirmTest::SetUp();
-    group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
-    new_city(16, 16, &city);
-    install_firm_perform_query(&groups);
+    DiningTest::SetUp();
+    sound_res.init();
+    perform_group_res.init();
+    views.on_city_actor = [this](u32 id) -> Actor* {
+      return id >= 1 && id <= models.size() ? &models[id - 1]->actor : nullptr;
+    };
+    game_clock.minute = 1200;
+    firm_const.eopen = 10, firm_const.lclose = 22;
   }
   void TearDown() override {
-    install_firm_perform_query(nullptr);
-    occupier_array.deinit();
-    group_array.deinit();
-    FirmTest::TearDown();
+    perform_group_array.deinit();
+    perform_group_res.deinit();
+    sound_res.deinit();
+    DiningTest::TearDown();
   }
-  std::string extra_constants() override { return "{GROUP}\n[DEFTC]1000\n[CLMULT]0.5\n"; }
+  std::string extra_constants() override {
+    return "{GROUP}\n[DEFTC]1000\n[CLMULT]0.5\n{PERFGP}\n[PSTART]19\n[PDURAT]3\n";
+  }
 
   static void camera_at(float x, float y, float z) {
     ViewFocus focus = view_focus();
     focus.camera_position[0] = x, focus.camera_position[1] = y, focus.camera_position[2] = z;
     set_view_focus(focus);
   }
-  // Two groups with music on stages at x = 0 and x = 1000.
+  // Two groups with music, in their window, on stages whose models stand at
+  // x = 0 and x = 1000.
   Firm& firm_with_two_bands() {
-    Firm& f = add_firm(city, 1, 1);
+    Floor& floor = firm_floor();
+    Firm& f = *floor.get_firm();
     f.open_state = kFirmOpen;
     for (i32 k = 0; k < 2; ++k) {
-      const u16 g = u16(f.hire_perform_group(1));
-      groups.groups[g].music = true;
-      groups.groups[g].pos[0] = float(1000 * k);
+      const i32 stage = floor.create_item(id_of("STAGE1"), 0, i16(2 + 6 * k), 2, false, true);
+      EXPECT_GT(stage, 0) << k;
+      models.push_back(std::make_unique<StageModel>(float(1000 * k)));
+      item_array[stage]->actor = i32(models.size());
+      PerformGroup& g = *perform_group_array[f.hire_perform_group(u16(perform_group_res.search("TRIO1")))];
+      g.set_schedule(600, 1320);
+      g.set_stage(stage);
+      EXPECT_NE(g.get_stage(), nullptr) << k;
     }
     return f;
   }
-  i32 playing() {
-    i32 n = 0;
-    for (auto& [g, group] : groups.groups) n += group.playing;
-    return n;
-  }
 
-  FakeGroups groups;
-  u16 city = 0;
+  std::vector<std::unique_ptr<StageModel>> models;
 };
 
 TEST_F(FirmPerformTest, FirmPerformHiringAndReleasing) {
-  Firm& f = add_firm(city, 1, 1);
-  groups.refused_occupier = f.record_no;  // as for an occupier that is no building
-  EXPECT_EQ(f.hire_perform_group(1), 0);
-  EXPECT_EQ(f.perform_group_count(), 0);
-  groups.refused_occupier = 0;
+  Floor& floor = firm_floor();
+  Firm& f = *floor.get_firm();
+  EXPECT_EQ(f.hire_perform_group(1), 1);
   const i16 g = f.hire_perform_group(1);
-  ASSERT_GT(g, 0);
-  EXPECT_EQ(f.perform_group_count(), 1);
-  EXPECT_EQ(f.get_perform_group(1), u16(g));
+  ASSERT_EQ(g, 2);
+  EXPECT_EQ(f.perform_group_count(), 2);
+  EXPECT_EQ(f.get_perform_group(2), u16(g));
+  // The company knows the groups its restaurants hired.
+  ASSERT_NE(f.player_group(), nullptr);
+  EXPECT_TRUE(f.player_group()->uses_perform_group(1));
+  EXPECT_FALSE(f.player_group()->uses_perform_group(2));
   // Releasing books the pending fee as performers' cost and deletes it.
-  groups.groups[u16(g)].fee = 30;
+  perform_group_array[g]->accrued_cost = 30;
   const float before = f.month_totals[FIN_PERFORMERS];
   EXPECT_FLOAT_EQ(f.perform_group_fees(), 30);
-  f.del_perform_group(1);
+  f.del_perform_group(2);
   EXPECT_FLOAT_EQ(f.month_totals[FIN_PERFORMERS], before + 30);
-  EXPECT_FALSE(groups.exists(u16(g)));
-  EXPECT_EQ(f.perform_group_count(), 0);
+  EXPECT_EQ(perform_group_array[g], nullptr);
+  EXPECT_EQ(f.perform_group_count(), 1);
 }
 
 TEST_F(FirmPerformTest, FirmPerformOnlyTheNearestBandPlays) {
@@ -78,42 +105,36 @@ TEST_F(FirmPerformTest, FirmPerformOnlyTheNearestBandPlays) {
   camera_at(100, 0, 0);
   f.process_perform_groups();
   EXPECT_EQ(f.performing_group, 1);
-  EXPECT_TRUE(groups.groups[1].playing);
-  EXPECT_EQ(playing(), 1);
   // The camera moves to the other stage: the music follows.
   camera_at(900, 0, 50);
   f.process_perform_groups();
   EXPECT_EQ(f.performing_group, 2);
-  EXPECT_TRUE(groups.groups[2].playing);
-  EXPECT_EQ(playing(), 1);
-  // A channel that ended is started again while its group stays nearest.
-  groups.groups[2].playing = false;
-  f.process_perform_groups();
-  EXPECT_TRUE(groups.groups[2].playing);
-  // A group without a stage is never the nearest.
-  groups.groups[2].has_stage = false;
+  // A group without a stage model is never the nearest.
+  item_array[perform_group_array[2]->stage_item]->actor = 0;
   f.process_perform_groups();
   EXPECT_EQ(f.performing_group, 1);
-  EXPECT_EQ(playing(), 1);
 }
 
-TEST_F(FirmPerformTest, FirmPerformClosedRestaurantStopsTheShows) {
+TEST_F(FirmPerformTest, FirmPerformClosedRestaurantRunsNoShow) {
   Firm& f = firm_with_two_bands();
   camera_at(0, 0, 0);
   f.process_perform_groups();
-  ASSERT_EQ(f.performing_group, 1);
-  groups.log.clear();
+  PerformGroup& first = *perform_group_array[1];
+  const float accrued = first.accrued_cost;
+  ASSERT_GT(accrued, 0);
+  EXPECT_EQ(first.unit_count(), 0);  // no performer class in these tests
+  // Closed: the groups are not stepped, their stage light goes off.
+  models[0]->actor.enable_brightness_override(1);
   f.open_state = kFirmClosed;
+  game_clock.minute = 1270;
   f.process_perform_groups();
-  EXPECT_EQ(f.performing_group, 0);
-  EXPECT_EQ(playing(), 0);
-  EXPECT_EQ(groups.log, (std::vector<std::string>{"hide 2", "hide 1", "stop 1"}));
-  // The restaurant's step runs the groups.
+  EXPECT_FLOAT_EQ(first.accrued_cost, accrued);
+  EXPECT_EQ(models[0]->actor.brightness_override, 0);
+  // Open again, the restaurant's step runs them.
   f.open_state = kFirmOpen;
-  groups.log.clear();
   f.process();
-  EXPECT_EQ(groups.log.front(), "process 2");
-  EXPECT_EQ(f.performing_group, 1);
+  EXPECT_GT(first.accrued_cost, accrued);
+  EXPECT_EQ(models[0]->actor.brightness_override, 1);
 }
 
 }  // namespace
