@@ -81,8 +81,9 @@ static_assert(1708 + CustomerTail::kSize == 1760, "opinions at +1760");
 constexpr i32 kOpinionLimit = 0x7FFF;
 
 const UnitTaskHandlers kCustomerTasks[UnitCustomer::kTaskCount] = {
-    // Task 1 comes with the meal task.
-    {},
+    {[](Unit& u) { u.as_customer()->have_meal_begin(); }, [](Unit& u) { u.as_customer()->have_meal_process(); },
+     [](Unit& u, i16 r) { u.as_customer()->have_meal_order_done(r); },
+     [](Unit& u) { u.as_customer()->have_meal_end(); }},
     {customer_tasks::go_floor_begin, customer_tasks::go_floor_process, customer_tasks::go_floor_done,
      customer_tasks::no_end},
     {customer_tasks::enter_begin, customer_tasks::enter_process, customer_tasks::enter_done, customer_tasks::no_end},
