@@ -553,6 +553,11 @@ void UnitCustomer::write_parts(ByteWriter& w) const {
 
 bool UnitCustomer::read_parts(ByteReader& r) {
   if (!Unit::read_parts(r)) return false;
+  // The meal task has no state outside 2..16, on the stack or running.
+  auto meal_sound = [](const UnitTask& t) { return t.task != kTaskHaveMeal || (t.state >= 2 && t.state <= 16); };
+  if (!meal_sound(f.task)) return false;
+  for (i32 i = 0; i < f.stack_count && i < UnitFields::kStackSize; ++i)
+    if (!meal_sound(f.task_stack[i])) return false;
   CustomerHead h;
   Course c[kMaxCourses], s[kMaxCourses];
   CustomerTail t;
