@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
 #include "game/tables/opinion_res.h"
 #include "support/test_support.h"
 #include "world/firm/firm.h"
 #include "world/firm/item_array.h"
 #include "world/staff/opinion_array.h"
+#include "world/staff/unit_receptionist.h"
 #include "world/unit/customer_table_fixture.h"
 #include "world/unit/customer_tasks.h"
 #include "world/unit/unit_order.h"
@@ -36,6 +38,8 @@ class CustomerMealTaskTest : public CustomerTableTest {
     wotltl1 = saved_waits_[0], wotltl2 = saved_waits_[1], wptltl1 = saved_waits_[2], wptltl2 = saved_waits_[3];
     opinion_array.deinit();
     opinion_res.deinit();
+    unit_array.clear();
+    register_unit_class(kUnitReceptionist, nullptr);
     CustomerTableTest::TearDown();
   }
   // A catalogue of opinions 1..53, each always formed.
@@ -185,6 +189,46 @@ TEST_F(CustomerMealTaskTest, CustomerMealTaskDeskWithoutReceptionist) {
     EXPECT_EQ(p[0]->f.task.state, p[1]->f.task.state);
     unit_array.clear();
   }
+}
+
+TEST_F(CustomerMealTaskTest, CustomerMealTaskOneMemberQueuesAtTheDesk) {
+  register_receptionist_class();
+  const i32 recept = unit_array.add(kUnitReceptionist);
+  unit_array[recept]->init(kUnitReceptionist, ground().floor_recno, 12, 12, UnitLook{});
+  ground().add_unit(u16(recept), true);
+  const i32 desk = ground().create_item(item_res.search_item("DESK1"), 0, 8, 8, false, true);
+  ASSERT_NE(item_array[desk]->as_class15(), nullptr);
+  std::vector<UnitCustomer*> p = party(2);
+  in_meal(*p[0], 3);
+  in_meal(*p[1], 3);
+  step(*p[0]);
+  EXPECT_EQ(p[0]->f.task.state, 4);
+  EXPECT_EQ(p[0]->f.job_items[0], u32(desk));
+  EXPECT_EQ(item_array[desk]->find_user(i16(p[0]->f.record_no)), 0);
+  // The other goes straight to the table search.
+  step(*p[1]);
+  EXPECT_EQ(p[1]->f.task.state, 6);
+  EXPECT_EQ(p[1]->f.job_items[0], 0u);
+  // A lone guest facing only a taken desk keeps searching.
+  UnitCustomer& c = lone();
+  in_meal(c, 3);
+  for (i32 i = 0; i < 3; ++i) {
+    step(c);
+    EXPECT_EQ(c.f.task.state, 3);
+  }
+  // Walking to the desk on the same storey; the walk's end starts stage 1.
+  step(*p[0]);
+  EXPECT_EQ(p[0]->f.cur_order.order, ORDER_MOVE);
+  EXPECT_EQ(p[0]->f.task.argument, 2);
+  p[0]->order_done(1);
+  EXPECT_EQ(p[0]->f.task.state, 5);
+  EXPECT_EQ(p[0]->head.stamps[UnitCustomer::kWaitPlace], game_clock.minute);
+  // Very late at the desk: it is not sent away but searches a table.
+  p[0]->head.stage_allowance[1] = 1;
+  game_clock.minute += 5;
+  step(*p[0]);
+  EXPECT_EQ(p[0]->f.task.state, 6);
+  EXPECT_LT(item_array[desk]->find_user(i16(p[0]->f.record_no)), 0);
 }
 
 TEST_F(CustomerMealTaskTest, CustomerMealTaskTableSearchBySizeStoreyAndSharing) {
