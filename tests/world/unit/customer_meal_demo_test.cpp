@@ -271,3 +271,30 @@ TEST_F(CustomerMealDemoTest, CustomerMealTaskEatingReactionsByRating) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CustomerMealDemoTest, CustomerMealTaskGoesOnAfterASavedGameIsLoaded) {
+  UnitCustomer& c = seated(9);
+  step(c);
+  ASSERT_EQ(c.f.task.state, 10);
+  const u16 recno = u16(c.f.record_no);
+  const u16 order = c.tail.current_food_order;
+  ByteWriter w;
+  unit_array.write(w);
+  const std::vector<u8> bytes = w.take();
+  unit_array.clear();
+  ByteReader r(bytes.data(), bytes.size());
+  ASSERT_TRUE(unit_array.read(r));
+  UnitCustomer* back = UnitCustomer::of(recno);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->f.task.task, UnitCustomer::kTaskHaveMeal);
+  EXPECT_EQ(back->f.task.state, 10);
+  EXPECT_TRUE(back->party.empty());
+  // Served while the game was away: the course is eaten next.
+  food_order_array[order]->state = 4;
+  step(*back);
+  EXPECT_EQ(back->f.task.state, 11);
+}
+
+}  // namespace
