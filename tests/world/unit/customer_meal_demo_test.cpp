@@ -270,6 +270,30 @@ TEST_F(CustomerMealDemoTest, CustomerMealTaskEatingReactionsByRating) {
   EXPECT_FALSE(c.has_eaten_much(*o));
 }
 
+TEST_F(CustomerMealDemoTest, CustomerMealTaskAteMuchOnlyAfterEnoughEarlierCourses) {
+  // Every ordered course has a food order: only the last dish course can
+  // count, and only with at least "!atmRc" - 1 courses before it.
+  i32 ate_much = 0;
+  for (i32 tries = 0; tries < 20; ++tries) {
+    UnitCustomer& c = seated(9);
+    step(c);
+    ASSERT_EQ(c.f.task.state, 10);
+    ASSERT_EQ(c.opinion_count(), 0);
+    for (i32 i = 1; i <= c.course_count(); ++i) {
+      const FoodOrder& o = *c.get_food_order(i);
+      const bool expected = c.course(i).is_active() && i == c.course_count() && i - 1 >= atmrc - 1;
+      EXPECT_EQ(c.has_eaten_much(o), expected) << i << " of " << c.course_count();
+      ate_much += expected;
+      EXPECT_EQ(c.can_react_to_dish(o), c.course(i).is_active());
+    }
+    // Any opinion formed rules it out.
+    c.add_opinion(1);
+    EXPECT_FALSE(c.has_eaten_much(*c.get_food_order(c.course_count())));
+    unit_array.clear();
+  }
+  EXPECT_GT(ate_much, 0);
+}
+
 }  // namespace
 
 namespace {
