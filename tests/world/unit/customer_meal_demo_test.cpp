@@ -209,6 +209,38 @@ TEST_F(CustomerMealDemoTest, CustomerMealTaskServesItselfAFastOrderAndCountsTheC
   EXPECT_EQ(c.head.stamps[UnitCustomer::kCourseServed], game_clock.minute);
 }
 
+TEST_F(CustomerMealDemoTest, CustomerMealTaskAcceptedOfferIsOrderedForFastService) {
+  UnitCustomer& c = seated(9);
+  step(c);
+  ASSERT_EQ(c.f.task.state, 10);
+  // A dish course already served, so the offer comes on top of a meal.
+  i32 served = 0;
+  for (i32 i = 1; i <= c.course_count() && !served; ++i)
+    if (c.course(i).is_active()) served = i;
+  ASSERT_GT(served, 0);
+  c.course(served).state = Course::kEaten;
+  c.get_food_order(served)->state = 4;
+  // The offered dish: one of the menu whose recipe the customer has not.
+  const FoodMenu& menu = *food_menu_array[pot->food_menu_recno];
+  i32 offered_index = 0;
+  for (i32 d = 1; d <= menu.dish_count() && !offered_index; ++d) {
+    bool taken = false;
+    for (i32 i = 1; i <= c.course_count(); ++i) taken = taken || c.course(i).item == menu.get_dish(d)->recipe;
+    if (!taken) offered_index = d;
+  }
+  ASSERT_GT(offered_index, 0);
+  const i32 n = c.add_course(offered_index, true, false);
+  ASSERT_EQ(n, c.course_count());
+  c.tail.offered_recipe = c.course(n).item;
+  const i32 k = c.find_course(Course::kToOrder);
+  c.f.task.state = 9;
+  step(c);
+  const FoodOrder* o = c.get_food_order(n);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->unit_flag, 1);
+  EXPECT_EQ(o->sequence, c.course_count() - k + 1);
+}
+
 TEST_F(CustomerMealDemoTest, CustomerMealTaskAfternoonTeaOrderIsCancelledAfterTheWindow) {
   clock_settings.periods[size_t(MealPeriod::afternoon_tea)].begin = 15 * 60;
   clock_settings.periods[size_t(MealPeriod::afternoon_tea)].end = 16 * 60;
