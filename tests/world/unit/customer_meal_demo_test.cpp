@@ -54,6 +54,7 @@ class CustomerMealDemoTest : public kvtest::DemoGameSuite {
     saved_minute_ = game_clock.minute;
     saved_clock_ = clock_settings;
     saved_eat_ = {atemuch, ldlfc};
+    saved_rc_ = atmrc;
     register_customer_class();
     misc.set_seed(4242);
     kvtest::load_demo_tables();
@@ -112,6 +113,7 @@ class CustomerMealDemoTest : public kvtest::DemoGameSuite {
     game_clock.minute = saved_minute_;
     clock_settings = saved_clock_;
     atemuch = saved_eat_[0], ldlfc = saved_eat_[1];
+    atmrc = saved_rc_;
     DemoGameSuite::TearDown();
   }
 
@@ -153,6 +155,7 @@ class CustomerMealDemoTest : public kvtest::DemoGameSuite {
   float saved_minute_ = 0;
   ClockSettings saved_clock_;
   std::array<i16, 2> saved_eat_{};
+  i8 saved_rc_ = 0;
 };
 
 TEST_F(CustomerMealDemoTest, CustomerMealTaskOrdersWithServingPositionsThatDropPerCourse) {
@@ -305,6 +308,7 @@ TEST_F(CustomerMealDemoTest, CustomerMealTaskEatingReactionsByRating) {
 TEST_F(CustomerMealDemoTest, CustomerMealTaskAteMuchOnlyAfterEnoughEarlierCourses) {
   // Every ordered course has a food order: only the last dish course can
   // count, and only with at least "!atmRc" - 1 courses before it.
+  atmrc = 2;
   i32 ate_much = 0;
   for (i32 tries = 0; tries < 20; ++tries) {
     UnitCustomer& c = seated(9);
