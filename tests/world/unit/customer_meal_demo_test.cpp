@@ -58,6 +58,8 @@ class CustomerMealDemoTest : public kvtest::DemoGameSuite {
     register_customer_class();
     misc.set_seed(4242);
     kvtest::load_demo_tables();
+    // The demo's constants, whatever an earlier test left in them.
+    GamePlayConst::load();
     animation_res.init();
     model_res.init();
     firms.load_constants();
@@ -138,6 +140,19 @@ class CustomerMealDemoTest : public kvtest::DemoGameSuite {
     for (float& a : c.head.stage_allowance) a = 10000;
     return c;
   }
+  // A seated guest who has ordered (with a dish among its courses when
+  // asked): guests who find nothing to their taste are passed over.
+  UnitCustomer& ordering_guest(bool with_dish) {
+    for (i32 tries = 0; tries < 40; ++tries) {
+      UnitCustomer& c = seated(9);
+      step(c);
+      bool dish = false;
+      for (i32 i = 1; i <= c.course_count(); ++i) dish = dish || c.course(i).is_active();
+      if (c.f.task.state == 10 && (dish || !with_dish)) return c;
+    }
+    ADD_FAILURE() << "nobody ordered";
+    return seated(9);
+  }
   static void step(UnitCustomer& c) {
     c.f.cur_order = UnitDestination{};
     c.f.next_order = UnitDestination{};
@@ -159,8 +174,7 @@ class CustomerMealDemoTest : public kvtest::DemoGameSuite {
 };
 
 TEST_F(CustomerMealDemoTest, CustomerMealTaskOrdersWithServingPositionsThatDropPerCourse) {
-  UnitCustomer& c = seated(9);
-  step(c);
+  UnitCustomer& c = ordering_guest(false);
   ASSERT_EQ(c.f.task.state, 10);
   ASSERT_GT(c.course_count(), 0);
   EXPECT_EQ(c.head.meal_status, UnitCustomer::kWaiting);
@@ -193,8 +207,7 @@ TEST_F(CustomerMealDemoTest, CustomerMealTaskOrdersWithServingPositionsThatDropP
 }
 
 TEST_F(CustomerMealDemoTest, CustomerMealTaskServesItselfAFastOrderAndCountsTheCourse) {
-  UnitCustomer& c = seated(9);
-  step(c);
+  UnitCustomer& c = ordering_guest(false);
   ASSERT_EQ(c.f.task.state, 10);
   FoodOrder& o = *c.current_food_order();
   const i16 counter = pot->meal_counter;
@@ -213,8 +226,7 @@ TEST_F(CustomerMealDemoTest, CustomerMealTaskServesItselfAFastOrderAndCountsTheC
 }
 
 TEST_F(CustomerMealDemoTest, CustomerMealTaskAcceptedOfferIsOrderedForFastService) {
-  UnitCustomer& c = seated(9);
-  step(c);
+  UnitCustomer& c = ordering_guest(true);
   ASSERT_EQ(c.f.task.state, 10);
   // A dish course already served, so the offer comes on top of a meal.
   i32 served = 0;
@@ -248,9 +260,8 @@ TEST_F(CustomerMealDemoTest, CustomerMealTaskAfternoonTeaOrderIsCancelledAfterTh
   clock_settings.periods[size_t(MealPeriod::afternoon_tea)].begin = 15 * 60;
   clock_settings.periods[size_t(MealPeriod::afternoon_tea)].end = 16 * 60;
   game_clock.minute = 15 * 60 + 50;
-  UnitCustomer& c = seated(9);
+  UnitCustomer& c = ordering_guest(false);
   c.head.arrival_time = 15 * 60;
-  step(c);
   ASSERT_EQ(c.f.task.state, 10);
   FoodOrder& o = *c.current_food_order();
   game_clock.minute = 16 * 60 + 19;
@@ -272,8 +283,7 @@ TEST_F(CustomerMealDemoTest, CustomerMealTaskEatingReactionsByRating) {
     bool halved;
   };
   for (const Case& k : {Case{95, 0x3000, false}, Case{85, 0x2000, false}, Case{50, 0, false}, Case{15, 0x4000, true}}) {
-    UnitCustomer& c = seated(9);
-    step(c);
+    UnitCustomer& c = ordering_guest(true);
     ASSERT_EQ(c.f.task.state, 10);
     // A dish course, as served.
     i32 dish = 0;
@@ -296,8 +306,7 @@ TEST_F(CustomerMealDemoTest, CustomerMealTaskEatingReactionsByRating) {
     unit_array.clear();
   }
   // A model class 1 customer never reacts.
-  UnitCustomer& c = seated(9);
-  step(c);
+  UnitCustomer& c = ordering_guest(true);
   c.f.look.model_class = 1;
   const FoodOrder* o = c.current_food_order();
   ASSERT_NE(o, nullptr);
@@ -310,23 +319,32 @@ TEST_F(CustomerMealDemoTest, CustomerMealTaskAteMuchOnlyAfterEnoughEarlierCourse
   // count, and only with at least "!atmRc" - 1 courses before it.
   atmrc = 2;
   i32 ate_much = 0;
-  for (i32 tries = 0; tries < 20; ++tries) {
-    UnitCustomer& c = seated(9);
-    step(c);
+  for (i32 tries = 0; tries < 5; ++tries) {
+    UnitCustomer& c = ordering_guest(false);
     ASSERT_EQ(c.f.task.state, 10);
     ASSERT_EQ(c.opinion_count(), 0);
-    for (i32 i = 1; i <= c.course_count(); ++i) {
+    // A last dish ordered after all the others.
+    const i32 n = c.add_course(1, true, false);
+    ASSERT_GT(n, 1);
+    ASSERT_GT(c.place_order(n, u8(n)), 0);
+    for (i32 i = 1; i <= n; ++i) {
       const FoodOrder& o = *c.get_food_order(i);
-      const bool expected = c.course(i).is_active() && i == c.course_count() && i - 1 >= atmrc - 1;
-      EXPECT_EQ(c.has_eaten_much(o), expected) << i << " of " << c.course_count();
+      const bool expected = c.course(i).is_active() && i == n;
+      EXPECT_EQ(c.has_eaten_much(o), expected) << i << " of " << n;
       ate_much += expected;
       EXPECT_EQ(c.can_react_to_dish(o), c.course(i).is_active());
     }
     // Any opinion formed rules it out.
     c.add_opinion(1);
-    EXPECT_FALSE(c.has_eaten_much(*c.get_food_order(c.course_count())));
+    EXPECT_FALSE(c.has_eaten_much(*c.get_food_order(n)));
     unit_array.clear();
   }
+  // With too few courses before it, the last dish does not count either.
+  atmrc = 30;
+  UnitCustomer& c = ordering_guest(false);
+  const i32 n = c.add_course(1, true, false);
+  ASSERT_GT(c.place_order(n, u8(n)), 0);
+  EXPECT_FALSE(c.has_eaten_much(*c.get_food_order(n)));
   EXPECT_GT(ate_much, 0);
 }
 
@@ -335,8 +353,7 @@ TEST_F(CustomerMealDemoTest, CustomerMealTaskAteMuchOnlyAfterEnoughEarlierCourse
 namespace {
 
 TEST_F(CustomerMealDemoTest, CustomerMealTaskGoesOnAfterASavedGameIsLoaded) {
-  UnitCustomer& c = seated(9);
-  step(c);
+  UnitCustomer& c = ordering_guest(false);
   ASSERT_EQ(c.f.task.state, 10);
   const u16 recno = u16(c.f.record_no);
   const u16 order = c.tail.current_food_order;
