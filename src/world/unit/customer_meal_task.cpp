@@ -775,9 +775,10 @@ void UnitCustomer::have_meal_order_done(i16 result) {
       t.state = 14;
       return;
     case 10:
+      if (code != kGaveUpWaiting && code != kCourseGone) return;
       if (code == kGaveUpWaiting) {
         t.state = 14;
-      } else if (code == kCourseGone) {
+      } else {
         const i32 k = next_course(Course::kOrdered);
         if (k) course(k).state = Course::kDropped;
         t.state = k ? 9 : 14;
