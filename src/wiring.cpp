@@ -27,6 +27,7 @@
 #include "world/staff/unit_receptionist.h"
 #include "world/staff/unit_server.h"
 #include "world/traffic/traffic_links.h"
+#include "world/unit/unit_captain.h"
 #include "world/unit/unit_chef.h"
 #include "world/unit/unit_customer.h"
 #include "world/unit/unit_links.h"
@@ -87,6 +88,7 @@ void install_seams() {
   // The unit classes the factory makes.
   register_customer_class();
   register_chef_class();
+  register_captain_class();
   register_server_class();
   register_receptionist_class();
   register_porter_class();

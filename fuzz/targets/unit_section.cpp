@@ -1,12 +1,13 @@
 // The units' section of a saved game: the unit array read into an empty
 // array, every unit run through a frame step, the section written again
-// and the array cleared. Customers and chefs are made by their classes; a
+// and the array cleared. Customers, chefs and captains are made by their classes; a
 // plain unit stands for each other type that has a class.
 #include <algorithm>
 
 #include "fuzz_target.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_captain.h"
 #include "world/unit/unit_chef.h"
 #include "world/unit/unit_customer.h"
 
@@ -21,6 +22,7 @@ void unit_section_register(bool on) {
   if (on) {
     register_customer_class();
     register_chef_class();
+    register_captain_class();
   }
 }
 
@@ -42,6 +44,8 @@ void unit_section_run(const u8* data, size_t size) {
   unit_array.clear();
   unit_section_register(false);
 }
+
+void unit_captain_seeds(kvfuzz::Seeds& out);
 
 // Five slots with the third and fifth freed: a waiter with a path, morph
 // records, counters and stock, one waiting for its set-up, a player.
@@ -115,6 +119,37 @@ void unit_section_seeds(kvfuzz::Seeds& out) {
     }
     out.push_back({damaged ? "chef_too_many_texts.bin" : "chef.bin", bytes, damaged});
   }
+  unit_captain_seeds(out);
+}
+
+// A captain tied to storey 2 in the middle of its walk to a table; the
+// same with a version word of 2; a customer in no meal state.
+void unit_captain_seeds(kvfuzz::Seeds& out) {
+  for (bool damaged : {false, true}) {
+    unit_section_register(true);
+    UnitCaptain& cap = *unit_array[unit_array.add(kUnitCaptain)]->as_captain();
+    cap.assigned_storey = 2;
+    cap.f.task.task = UnitCaptain::kTaskTakeOrder;
+    cap.f.task.state = UnitCaptain::kWalkToTable;
+    ByteWriter cw;
+    unit_array.write(cw);
+    unit_array.clear();
+    unit_section_register(false);
+    kvfuzz::Bytes bytes = cw.take();
+    // The version word sits just before the storey, the captain's last bytes.
+    if (damaged) bytes[bytes.size() - 4] = 2;
+    out.push_back({damaged ? "captain_bad_version.bin" : "captain.bin", bytes, damaged});
+  }
+  // A customer whose meal task lies past its last state.
+  unit_section_register(true);
+  UnitCustomer& c = *unit_array[unit_array.add(kUnitCustomer)]->as_customer();
+  c.f.task.task = UnitCustomer::kTaskHaveMeal;
+  c.f.task.state = 17;
+  ByteWriter cw;
+  unit_array.write(cw);
+  unit_array.clear();
+  unit_section_register(false);
+  out.push_back({"customer_meal_state.bin", cw.take(), true});
 }
 
 const int unit_section_registered = kvfuzz::add_target({"unit_section", unit_section_run, unit_section_seeds, nullptr});

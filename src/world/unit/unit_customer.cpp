@@ -81,8 +81,9 @@ static_assert(1708 + CustomerTail::kSize == 1760, "opinions at +1760");
 constexpr i32 kOpinionLimit = 0x7FFF;
 
 const UnitTaskHandlers kCustomerTasks[UnitCustomer::kTaskCount] = {
-    // Task 1 comes with the meal task.
-    {},
+    {[](Unit& u) { u.as_customer()->have_meal_begin(); }, [](Unit& u) { u.as_customer()->have_meal_process(); },
+     [](Unit& u, i16 r) { u.as_customer()->have_meal_order_done(r); },
+     [](Unit& u) { u.as_customer()->have_meal_end(); }},
     {customer_tasks::go_floor_begin, customer_tasks::go_floor_process, customer_tasks::go_floor_done,
      customer_tasks::no_end},
     {customer_tasks::enter_begin, customer_tasks::enter_process, customer_tasks::enter_done, customer_tasks::no_end},
@@ -552,6 +553,11 @@ void UnitCustomer::write_parts(ByteWriter& w) const {
 
 bool UnitCustomer::read_parts(ByteReader& r) {
   if (!Unit::read_parts(r)) return false;
+  // The meal task has no state outside 2..16, on the stack or running.
+  auto meal_sound = [](const UnitTask& t) { return t.task != kTaskHaveMeal || (t.state >= 2 && t.state <= 16); };
+  if (!meal_sound(f.task)) return false;
+  for (i32 i = 0; i < f.stack_count && i < UnitFields::kStackSize; ++i)
+    if (!meal_sound(f.task_stack[i])) return false;
   CustomerHead h;
   Course c[kMaxCourses], s[kMaxCourses];
   CustomerTail t;

@@ -294,6 +294,23 @@ class UnitCustomer : public Unit {
   // is started when possible; 0 when none was drawn.
   i32 draw_pastime(i32 state);
 
+  // ---- the meal task (customer_meal_task.cpp) ----
+  void have_meal_begin();
+  void have_meal_process();
+  void have_meal_order_done(i16 result);
+  void have_meal_end();
+  // The party's members present, from the last member to the first; the
+  // customer alone without a party.
+  void collect_party();
+  // A table for the whole party: its item record number and the chairs,
+  // one per member; 0 when none.
+  i32 find_table(std::vector<u32>& chairs);
+  // When the restaurant stopped taking guests: the meal goes on from
+  // leaving the table (seated) or the door, and true.
+  bool leave_if_closed();
+  bool has_eaten_much(const FoodOrder& o) const;
+  bool can_react_to_dish(const FoodOrder& o) const;
+
   u32 entry_road_piece() const { return tail.entry_road_piece; }
   void set_entry_road_piece(u32 piece) { tail.entry_road_piece = piece; }
   u32 visitor_recno() const { return tail.visitor; }

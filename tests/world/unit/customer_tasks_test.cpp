@@ -224,6 +224,7 @@ TEST_F(CustomerTasksTest, CustomerTasksRestroomByKindWithToiletAndSink) {
   EXPECT_EQ(w.find_restroom_item(), 0);
   use_opinions();
   w.f.task.task = UnitCustomer::kTaskHaveMeal;
+  w.f.task.state = 15;  // the meal's restroom step
   w.push_task(0);
   w.set_task(kGoRestroom, 0);
   step(w);
@@ -234,6 +235,7 @@ TEST_F(CustomerTasksTest, CustomerTasksRestroomByKindWithToiletAndSink) {
   // in the room: the task fails.
   ASSERT_TRUE(firm->is_admitting());
   m.f.task.task = UnitCustomer::kTaskHaveMeal;
+  m.f.task.state = 15;  // the meal's restroom step
   m.push_task(0);
   m.set_task(kGoRestroom, 0);
   step(m);
@@ -263,6 +265,7 @@ TEST_F(CustomerTasksTest, CustomerTasksRestroomByKindWithToiletAndSink) {
   ASSERT_EQ(m.opinion_count(), 0);
   const i32 basin = place_item(two, "BASIN1", 6, 2, gents);
   item_array[basin]->claim_user_slot(78, -1);
+  m.f.task.state = 15;  // the meal's restroom step
   m.push_task(0);
   m.f.task = washing;
   step(m);
@@ -270,6 +273,7 @@ TEST_F(CustomerTasksTest, CustomerTasksRestroomByKindWithToiletAndSink) {
   EXPECT_EQ(m.opinion_count(), 0);
   // A free one: the sink order on it, released when it ends.
   item_array[basin]->release_user(78);
+  m.f.task.state = 15;  // the meal's restroom step
   m.push_task(0);
   m.set_task(kGoRestroom, 0);
   m.f.task.state = 27;
