@@ -5,97 +5,42 @@
 // reached from where the unit comes from.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
-#include "app/sys.h"
-#include "core/misc.h"
-#include "game/game.h"
-#include "game/game_clock.h"
-#include "game/seams/game_city_seam.h"
-#include "game/seams/game_traffic_seam.h"
-#include "game/tables/animation_res.h"
 #include "game/tables/game_play_const.h"
 #include "game/tables/game_play_res.h"
-#include "game/tables/item_res.h"
-#include "game/tables/model_res.h"
-#include "support/demo_city.h"
-#include "support/demo_game_suite.h"
-#include "support/test_support.h"
-#include "world/city/city.h"
-#include "world/city/city_array.h"
-#include "world/city/city_game_link.h"
-#include "world/firm/firm.h"
-#include "world/firm/firm_file.h"
-#include "world/firm/floor.h"
+#include "support/copper_pot_suite.h"
 #include "world/firm/item.h"
+#include "world/firm/item_kinds.h"
 #include "world/firm/item_place.h"
 #include "world/firm/room.h"
-#include "world/firm/item_kinds.h"
-#include "world/traffic/traffic_links.h"
-#include "world/traffic/visitor.h"
-#include "world/unit/unit_array.h"
 #include "world/unit/unit_fixture.h"
-#include "world/unit/unit_move.h"
 #include "world/unit/unit_order.h"
 
 namespace {
 
 constexpr i32 kReachWalkerType = 10;
 
-class UnitDemoReachTest : public kvtest::DemoGameSuite {
+class UnitDemoReachTest : public kvtest::CopperPotSuite {
  protected:
-  UnitDemoReachTest() : DemoGameSuite("unit_demo_reach") {}
+  UnitDemoReachTest() : CopperPotSuite("unit_demo_reach", 8707) {}
   void SetUp() override {
-    DemoGameSuite::SetUp();
-    if (!entered()) return;
-    saved_speed_ = sys.speed, saved_elapsed_ = sys.elapsed_ms;
+    CopperPotSuite::SetUp();
+    if (!entered() || HasFatalFailure()) return;
     register_unit_class(kReachWalkerType, [] { return static_cast<Unit*>(new unittest::RecordingUnit); });
-    misc.set_seed(8707);
-    kvtest::load_demo_tables();
+    // The walking speed the data gives.
     saved_walk_ = walkrmul;
     walkrmul = float(gameplay_real(game_play_res.value("UNIT", "WALKRMUL")));
-    animation_res.init();
-    model_res.init();
-    firms.load_constants();
-    group_array.init();
-    game.create_groups();
-    GameClock::load_settings();
-    visitor_array.init();
-    firm_file_array.scan();
-    const i32 record = city_array.open_city_file("Harbourton.MAP");
-    ASSERT_GT(record, 0);
-    for (u16 o : city_array[record]->firms)
-      if (Firm* f = restaurant_of(o); f && std::strcmp(f->get_name(), "The Copper Pot") == 0) pot = f;
-    ASSERT_NE(pot, nullptr);
-    pot->open_state = kFirmOpen;
-    pot->in_business = 1;
-    pot->sim_mode = 1;
-    person_class = u16(model_res.search_class("CUST_M_ADULT"));
-    sys.speed = 1;
-    sys.elapsed_ms = 16;
   }
   void TearDown() override {
     if (!entered()) return;
     unit_array.clear();
     register_unit_class(kReachWalkerType, nullptr);
-    visitor_array.deinit();
-    firm_file_array.deinit();
-    animation_res.deinit();
-    sys.speed = saved_speed_, sys.elapsed_ms = saved_elapsed_;
     walkrmul = saved_walk_;
     unittest::calls().clear();
-    DemoGameSuite::TearDown();
+    CopperPotSuite::TearDown();
   }
-  Unit& walker(Floor& f, i32 x, i32 y) {
-    const u16 r = f.create_unit(kReachWalkerType, x, y, nullptr, 0, 0, 0);
-    EXPECT_GT(r, 0);
-    Unit& u = *unit_array[r];
-    u.f.look.model_class = person_class;
-    u.choose_anim_set();
-    return u;
-  }
+  Unit& walker(Floor& f, i32 x, i32 y) { return person(f, kReachWalkerType, x, y); }
   // The first cell of the door's waiting area where a unit's block is free.
   void door_cell(i32& x, i32& y) const {
     i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -139,16 +84,8 @@ class UnitDemoReachTest : public kvtest::DemoGameSuite {
       }
     return out;
   }
-  Firm* pot = nullptr;
-  u16 person_class = 0;
-  GameTrafficLink traffic;
-  SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
-  CityGameLink cities;
-  SeamSwap<GameCitySeam> city_swap{game_city_seam, install_game_city_seam, cities};
 
  private:
-  i16 saved_speed_ = 0;
-  u32 saved_elapsed_ = 0;
   float saved_walk_ = 0;
 };
 
