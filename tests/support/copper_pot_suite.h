@@ -86,6 +86,11 @@ class CopperPotSuite : public DemoGameSuite {
     EXPECT_NE(u.anim_set, nullptr);
     return u;
   }
+  // Every unit off the restaurant's storeys.
+  void remove_units() {
+    for (i32 n = 1; n <= pot->get_floor_count(); ++n)
+      for (Floor& f = *pot->get_floor(n); f.unit_count() > 0;) f.del_unit(f.unit_count());
+  }
   // The first item of the storey that passes the test; null when none.
   template <class Test>
   static Item* first_item(const Floor& f, Test test) {

@@ -70,10 +70,6 @@ class UnitDemoReachTest : public kvtest::CopperPotSuite {
     }
     return done();
   }
-  void remove_units() {
-    for (i32 n = 1; n <= pot->get_floor_count(); ++n)
-      for (Floor& f = *pot->get_floor(n); f.unit_count() > 0;) f.del_unit(f.unit_count());
-  }
   // Every item of the storey that passes the test.
   template <class Test>
   static std::vector<ItemPlace> items_of(const Floor& f, Test test) {
