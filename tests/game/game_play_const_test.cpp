@@ -27,6 +27,15 @@ TEST_F(GamePlayConstTest, ValuesConvertByTheirType) {
   EXPECT_EQ(l_grid[6][5], 17);
   EXPECT_EQ(t_grid[0][0], -3);
   EXPECT_FLOAT_EQ(maxradiu, 320.0f);  // from the demo data
+  // Reset leaves nothing of the load behind for the next test.
+  GamePlayConst::reset();
+  EXPECT_FALSE(st_part);
+  EXPECT_EQ(qerand1, 0);
+  EXPECT_EQ(maxradiu, 0.0f);
+  EXPECT_EQ(effpatdi, 0);
+  EXPECT_EQ(cm_grid[1][2], 0);
+  EXPECT_EQ(l_grid[6][5], 0);
+  EXPECT_EQ(t_grid[0][0], 0);
 }
 
 TEST_F(GamePlayConstTest, CmGridSizesBeyondItsStorageAreFatal) {

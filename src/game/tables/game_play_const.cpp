@@ -120,3 +120,28 @@ void GamePlayConst::load() {
       cm_grid[r - 1][c - 1] = int16_of("UNITMDL", key);
     }
 }
+
+void GamePlayConst::reset() {
+  for (const Constant& c : kConstants) {
+    switch (c.kind) {
+      case Constant::kReal:
+        *static_cast<float*>(c.target) = 0;
+        break;
+      case Constant::kI16:
+        *static_cast<i16*>(c.target) = 0;
+        break;
+      case Constant::kI8:
+        *static_cast<i8*>(c.target) = 0;
+        break;
+      case Constant::kI32:
+        *static_cast<i32*>(c.target) = 0;
+        break;
+      case Constant::kFlag:
+        *static_cast<bool*>(c.target) = false;
+        break;
+    }
+  }
+  std::memset(l_grid, 0, sizeof l_grid);
+  std::memset(t_grid, 0, sizeof t_grid);
+  std::memset(cm_grid, 0, sizeof cm_grid);
+}

@@ -12,6 +12,8 @@ class GamePlayConst {
   // Fills every constant below; a missing key is fatal, and so is a CM
   // grid size beyond its storage.
   static void load();
+  // Every constant back to 0, as before the first load.
+  static void reset();
 };
 
 // UNIT

@@ -26,10 +26,32 @@
 
 namespace firmtest {
 
+inline constexpr const char* kTablewareColumns =
+    "ITEMTYPE:C:32,ITEM:C:20,CLASS:C:2,X:N:2,Y:N:2,FACE:C:1,FLAG1:C:1,FLAG2:C:1,ITEMTYPE2:C:32,ITEM2:C:20\n";
+
+// The demo package with the rows of TABLWARE replaced by `rows` (none: the
+// demo's own), and the table read again.
+inline void load_tableware_rows(const std::string& rows) {
+  namespace fs = std::filesystem;
+  std::vector<kvtools::SetTable> tables;
+  const auto source = fs::path(kvtest::source_dir()) / "content/RESOURCE/STD.SET.d";
+  for (const auto& e : fs::directory_iterator(source)) {
+    if (e.path().extension() != ".csv") continue;
+    std::string text = kvtools::read_text_file(e.path());
+    if (e.path().stem() == "BUILDING") text += "STEAK,LONGHALL,1,12,10,3,2\n";
+    if (e.path().stem() == "TABLWARE" && !rows.empty()) text = kTablewareColumns + rows;
+    tables.push_back({e.path().stem().string(), kvtools::make_dbf(kvtools::parse_table_csv(text))});
+  }
+  kvtest::write_file("RESOURCE/STD.SET", kvtools::make_set("STD", "Standard", tables));
+  game_set.deinit();
+  game_set.init();
+  game_set.open_set(game_set.find_set("STD"));
+  tableware_res.init();
+}
+
 class DiningTest : public FirmTest {
  protected:
-  static constexpr const char* kTablewareHead =
-      "ITEMTYPE:C:32,ITEM:C:20,CLASS:C:2,X:N:2,Y:N:2,FACE:C:1,FLAG1:C:1,FLAG2:C:1,ITEMTYPE2:C:32,ITEM2:C:20\n";
+  static constexpr const char* kTablewareHead = kTablewareColumns;
 
   void TearDown() override {
     item_array.deinit();
@@ -43,24 +65,9 @@ class DiningTest : public FirmTest {
     FirmTest::TearDown();
   }
 
-  // The demo package with the steakhouse rows of TABLWARE replaced by
-  // `rows` (none: the demo's own), and the table read again.
+  // The tableware rows replaced for this test only.
   void use_tableware(const std::string& rows) {
-    namespace fs = std::filesystem;
-    std::vector<kvtools::SetTable> tables;
-    const auto source = fs::path(kvtest::source_dir()) / "content/RESOURCE/STD.SET.d";
-    for (const auto& e : fs::directory_iterator(source)) {
-      if (e.path().extension() != ".csv") continue;
-      std::string text = kvtools::read_text_file(e.path());
-      if (e.path().stem() == "BUILDING") text += "STEAK,LONGHALL,1,12,10,3,2\n";
-      if (e.path().stem() == "TABLWARE" && !rows.empty()) text = kTablewareHead + rows;
-      tables.push_back({e.path().stem().string(), kvtools::make_dbf(kvtools::parse_table_csv(text))});
-    }
-    kvtest::write_file("RESOURCE/STD.SET", kvtools::make_set("STD", "Standard", tables));
-    game_set.deinit();
-    game_set.init();
-    game_set.open_set(game_set.find_set("STD"));
-    tableware_res.init();
+    load_tableware_rows(rows);
     tableware_changed = !rows.empty();
   }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/tables/staff_attrib.h"
+#include "world/firm/dining_fixture.h"
 #include "world/firm/floor.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_seat.h"
@@ -37,6 +38,7 @@ class UnitServerTest : public customertest::CustomerTest {
     set_time(12);
   }
   void TearDown() override {
+    if (tableware_changed_) firmtest::load_tableware_rows("");
     unit_array.clear();
     register_unit_class(kUnitServer, nullptr);
     staff_attrib = saved_attrib_;
@@ -82,6 +84,15 @@ class UnitServerTest : public customertest::CustomerTest {
     c.course(c.tail.course_count).food_order = u16(n);
     return n;
   }
+  // Guests who already have their water.
+  void watered(std::initializer_list<i32> seats) {
+    for (i32 s : seats) chair(s).beverage = u16(-1);
+  }
+  // A steakhouse setting without a place for the water glass.
+  void no_glass_place() {
+    firmtest::load_tableware_rows("PLATE,PLATE1,ST,0,0,N,Y,N,,\nFORK,FORK1,ST,0,1,W,N,N,KNIFE,KNIFE1\n");
+    tableware_changed_ = true;
+  }
   static void at_state(UnitServer& w, i32 state, i16 phase = 0) {
     if (!w.f.task.task) w.set_task(UnitServer::kTaskServe, 0);
     w.f.task.state = state;
@@ -94,6 +105,7 @@ class UnitServerTest : public customertest::CustomerTest {
 
  private:
   StaffAttrib saved_attrib_{};
+  bool tableware_changed_ = false;
 };
 
 TEST_F(UnitServerTest, CapacityFollowsTheSkillAndIsClamped) {
@@ -154,6 +166,7 @@ TEST_F(UnitServerTest, ServesWhenTheEarliestDishHasWaitedDelivDel) {
   const i32 s1 = seat(12, 4), s2 = seat(14, 4);
   cooked(s1, 12 * 60);
   cooked(s2, 12 * 60 + 1);
+  watered({s1, s2});
   at_state(w, 50);
   set_time(12 + 4.0f / 60);
   w.f.order_stamp = game_clock.minute_of_day();
@@ -219,10 +232,12 @@ TEST_F(UnitServerTest, ClearsAnEmptyTableBeforeGivingWater) {
   EXPECT_EQ(chair(left).serving_unit, 0);
   EXPECT_EQ(w.f.job_items[0], 0u);
   EXPECT_EQ(w.f.task.state, 59);
-  // With the table cleared the seated guest is the one for water, but the
-  // steakhouse setting has no place for a cup: no water.
+  // With the table cleared the seated guest is the one for water, but a
+  // setting without a place for the glass gives no water.
   chair(left).detach_all_tableware(true);
   EXPECT_EQ(w.find_guest_for_water(), thirsty);
+  ASSERT_TRUE(chair(thirsty).can_place_tableware(133));
+  no_glass_place();
   ASSERT_FALSE(chair(thirsty).can_place_tableware(133));
   at_state(w, 50);
   w.f.order_stamp = game_clock.minute_of_day();

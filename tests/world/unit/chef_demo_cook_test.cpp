@@ -106,6 +106,7 @@ class ChefDemoCookTest : public kvtest::DemoGameSuite {
     animation_res.deinit();
     UnitChef::reset_constants();
     reset_cook_methods();
+    GamePlayConst::reset();
     sys.speed = saved_speed_, sys.elapsed_ms = saved_elapsed_;
     game_clock.minute = saved_minute_;
     DemoGameSuite::TearDown();

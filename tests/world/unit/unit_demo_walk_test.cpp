@@ -23,6 +23,7 @@
 #include "game/tables/item_res.h"
 #include "game/tables/model_res.h"
 #include "support/demo_city.h"
+#include "support/copper_pot_suite.h"
 #include "support/demo_game_suite.h"
 #include "support/test_support.h"
 #include "world/city/city.h"
@@ -49,72 +50,29 @@ using unittest::RecordingUnit;
 // A unit type the game gives no class of its own.
 constexpr i32 kWalkerType = 10;
 
-class UnitDemoWalkTest : public kvtest::DemoGameSuite {
+class UnitDemoWalkTest : public kvtest::CopperPotSuite {
  protected:
-  UnitDemoWalkTest() : DemoGameSuite("unit_demo_walk") {}
+  UnitDemoWalkTest() : CopperPotSuite("unit_demo_walk", 8707) {}
   void SetUp() override {
-    DemoGameSuite::SetUp();
-    if (!entered()) return;
-    saved_speed_ = sys.speed, saved_elapsed_ = sys.elapsed_ms;
+    CopperPotSuite::SetUp();
+    if (!entered() || HasFatalFailure()) return;
     register_unit_class(kWalkerType, [] { return static_cast<Unit*>(new RecordingUnit); });
-    misc.set_seed(8707);
-    kvtest::load_demo_tables();
     // The walking speed the data gives; the other constants stay as they are.
     saved_walk_ = walkrmul;
     walkrmul = float(gameplay_real(game_play_res.value("UNIT", "WALKRMUL")));
-    // The model classes find their clip sets by name.
-    animation_res.init();
-    model_res.init();
-    firms.load_constants();
-    group_array.init();
-    game.create_groups();
-    GameClock::load_settings();
-    visitor_array.init();
-    // The restaurant is furnished from its layout file.
-    firm_file_array.scan();
-    const i32 record = city_array.open_city_file("Harbourton.MAP");
-    ASSERT_GT(record, 0);
-    for (u16 o : city_array[record]->firms)
-      if (Firm* f = restaurant_of(o); f && std::strcmp(f->get_name(), "The Copper Pot") == 0) pot = f;
-    ASSERT_NE(pot, nullptr);
-    ASSERT_EQ(pot->get_floor_count(), 2);
-    pot->open_state = kFirmOpen;
-    pot->in_business = 1;
-    pot->sim_mode = 1;
-    person_class = u16(model_res.search_class("CUST_M_ADULT"));
-    ASSERT_GT(person_class, 0);
-    sys.speed = 1;
-    sys.elapsed_ms = 16;
     unittest::calls().clear();
   }
   void TearDown() override {
     if (!entered()) return;
     unit_array.clear();
     register_unit_class(kWalkerType, nullptr);
-    visitor_array.deinit();
-    firm_file_array.deinit();
-    animation_res.deinit();
-    sys.speed = saved_speed_, sys.elapsed_ms = saved_elapsed_;
     walkrmul = saved_walk_;
     unittest::calls().clear();
-    DemoGameSuite::TearDown();
+    CopperPotSuite::TearDown();
   }
 
   // A walker made by the storey, its clips those of the PERSON set.
-  Unit& walker(Floor& f, i32 x, i32 y) {
-    const u16 r = f.create_unit(kWalkerType, x, y, nullptr, 0, 0, 0);
-    EXPECT_GT(r, 0);
-    Unit& u = *unit_array[r];
-    u.f.look.model_class = person_class;
-    u.choose_anim_set();
-    EXPECT_NE(u.anim_set, nullptr);
-    return u;
-  }
-  // Every unit off the restaurant's storeys.
-  void remove_units() {
-    for (i32 n = 1; n <= pot->get_floor_count(); ++n)
-      for (Floor& f = *pot->get_floor(n); f.unit_count() > 0;) f.del_unit(f.unit_count());
-  }
+  Unit& walker(Floor& f, i32 x, i32 y) { return person(f, kWalkerType, x, y); }
   // One frame of the game at 16 ms.
   static void frame(Unit& u) {
     sys.game_ms += 16;
@@ -182,16 +140,7 @@ class UnitDemoWalkTest : public kvtest::DemoGameSuite {
 
   std::vector<Played> played;
 
-  Firm* pot = nullptr;
-  u16 person_class = 0;
-  GameTrafficLink traffic;
-  SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
-  CityGameLink cities;
-  SeamSwap<GameCitySeam> city_swap{game_city_seam, install_game_city_seam, cities};
-
  private:
-  i16 saved_speed_ = 0;
-  u32 saved_elapsed_ = 0;
   float saved_walk_ = 0;
 };
 
@@ -446,7 +395,7 @@ TEST_F(UnitDemoWalkTest, UnitMoveDemoMakeWayWaitThenWalkRound) {
 // direction, and stands up again behind it, turned round.
 TEST_F(UnitDemoWalkTest, UnitOrdersBodyDemoChairFromBehindAndUpAgain) {
   Floor& ground = *pot->get_floor(1);
-  const ItemPlace chair = item_at(ground, 7, 5, "CHAIR1");
+  const ItemPlace chair = item_at(ground, 7, 6, "CHAIR1");
   ASSERT_EQ(chair.direction, 0);
   i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   ASSERT_TRUE(pot->get_door_waiting_area(x1, y1, x2, y2));

@@ -1,0 +1,116 @@
+#pragma once
+// A test on The Copper Pot of the built demo data, as the new game opens
+// Harbourton: the tables, the clip sets, the restaurant constants and the
+// layout files loaded, the restaurant open, in business and watched, and
+// frames of 16 ms at speed 1. TearDown empties the unit array and what
+// SetUp loaded; a test registers and forgets its own unit classes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/sys.h"
+#include "core/misc.h"
+#include "game/game.h"
+#include "game/game_clock.h"
+#include "game/seams/game_city_seam.h"
+#include "game/seams/game_traffic_seam.h"
+#include "game/tables/animation_res.h"
+#include "game/tables/model_res.h"
+#include "support/demo_city.h"
+#include "support/demo_game_suite.h"
+#include "support/test_support.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
+#include "world/city/city_game_link.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_file.h"
+#include "world/firm/floor.h"
+#include "world/traffic/traffic_links.h"
+#include "world/traffic/visitor.h"
+#include "world/traffic/walker.h"
+#include "world/unit/unit_array.h"
+
+namespace kvtest {
+
+class CopperPotSuite : public DemoGameSuite {
+ protected:
+  CopperPotSuite(std::string folder, u32 seed) : DemoGameSuite(std::move(folder)), seed_(seed) {}
+  void SetUp() override {
+    DemoGameSuite::SetUp();
+    if (!entered()) return;
+    saved_speed_ = sys.speed, saved_elapsed_ = sys.elapsed_ms, saved_minute_ = game_clock.minute;
+    misc.set_seed(seed_);
+    load_demo_tables();
+    animation_res.init();
+    model_res.init();
+    firms.load_constants();
+    group_array.init();
+    game.create_groups();
+    GameClock::load_settings();
+    visitor_array.init();
+    firm_file_array.scan();
+    const i32 record = city_array.open_city_file("Harbourton.MAP");
+    ASSERT_GT(record, 0);
+    for (u16 o : city_array[record]->firms)
+      if (Firm* f = restaurant_of(o); f && std::strcmp(f->get_name(), "The Copper Pot") == 0) pot = f;
+    ASSERT_NE(pot, nullptr);
+    ASSERT_EQ(pot->get_floor_count(), 2);
+    pot->open_state = kFirmOpen;
+    pot->in_business = 1;
+    pot->sim_mode = 1;
+    person_class = u16(model_res.search_class("CUST_M_ADULT"));
+    ASSERT_GT(person_class, 0);
+    sys.speed = 1;
+    sys.elapsed_ms = 16;
+  }
+  void TearDown() override {
+    if (!entered()) return;
+    unit_array.clear();
+    visitor_array.deinit();
+    firm_file_array.deinit();
+    animation_res.deinit();
+    sys.speed = saved_speed_, sys.elapsed_ms = saved_elapsed_;
+    game_clock.minute = saved_minute_;
+    DemoGameSuite::TearDown();
+  }
+
+  // A unit of the type made by the storey at (x, y), its clips those of
+  // the demo's PERSON set.
+  Unit& person(Floor& f, i32 type, i32 x, i32 y) {
+    const u16 r = f.create_unit(type, x, y, nullptr, 0, 0, 0);
+    EXPECT_GT(r, 0);
+    Unit& u = *unit_array[r];
+    u.f.look.model_class = person_class;
+    u.choose_anim_set();
+    EXPECT_NE(u.anim_set, nullptr);
+    return u;
+  }
+  // Every unit off the restaurant's storeys.
+  void remove_units() {
+    for (i32 n = 1; n <= pot->get_floor_count(); ++n)
+      for (Floor& f = *pot->get_floor(n); f.unit_count() > 0;) f.del_unit(f.unit_count());
+  }
+  // The first item of the storey that passes the test; null when none.
+  template <class Test>
+  static Item* first_item(const Floor& f, Test test) {
+    for (i32 i = 1; i <= f.item_count(); ++i)
+      if (Item* it = f.get_item2(i); it && test(*it)) return it;
+    return nullptr;
+  }
+
+  Firm* pot = nullptr;
+  u16 person_class = 0;
+  GameTrafficLink traffic;
+  SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
+  CityGameLink cities;
+  SeamSwap<GameCitySeam> city_swap{game_city_seam, install_game_city_seam, cities};
+
+ private:
+  u32 seed_;
+  i16 saved_speed_ = 0;
+  u32 saved_elapsed_ = 0;
+  float saved_minute_ = 0;
+};
+
+}  // namespace kvtest
