@@ -28,8 +28,9 @@
 #include "world/firm/floor.h"
 #include "world/traffic/traffic_links.h"
 #include "world/traffic/visitor.h"
-#include "world/traffic/walker.h"
+#include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/traffic/walker.h"
 
 namespace kvtest {
 
