@@ -116,6 +116,7 @@ class CustomerMealDemoTest : public kvtest::DemoGameSuite {
     clock_settings = saved_clock_;
     atemuch = saved_eat_[0], ldlfc = saved_eat_[1];
     atmrc = saved_rc_;
+    GamePlayConst::reset();
     DemoGameSuite::TearDown();
   }
 
