@@ -21,9 +21,3 @@ void BaseView::release_actor(i32 slot) {
   if (scene) scene->remove_actor(actor);
   view_actor_list.remove(slot);
 }
-
-void BaseView::camera_follow_unit(i32 unit, float distance, float angle) {
-  follow_unit = unit;
-  follow_distance = distance;
-  follow_angle = angle;
-}
