@@ -9,7 +9,12 @@
 #include "ui/panel_actor_list.h"
 
 class Actor;
+class ActorDef;
 class CamMan;
+class Item;
+class TransformNode;
+class Unit;
+class WorldObject;
 class Floor;
 class Plane;
 class Scene;
@@ -101,9 +106,31 @@ class BaseView {
   // for none. Masks take bit (1 << mesh kind) and bit (1 << owner type % 32).
   Plane* pick_actor(i32 sx, i32 sy, float* hit, u32 kind_mask, u32 owner_mask);
 
-  // The actor of a list slot leaves its scene and the list; an empty or
-  // unknown slot is left alone.
+  // ---- view actors (base_view_actors.cpp) ----
+  // A material's render mode as the views draw it: 0 and 1 become 14, 10
+  // becomes 15, 13 becomes 19.
+  static u32 remap_render_mode(u32 mode);
+  static bool actor_slot_live(i32 slot);
+  Actor* create_object_actor(ActorDef* model, i32 owner_type, WorldObject* owner);
+  // The item's live actor, else a new one with its shadows, sector,
+  // particle effect and lamp lights.
+  Actor* create_item_actor(ActorDef* model, Item& item);
+  // The item's particle effect on its actor, turned by the carrying unit.
+  Actor* attach_item_emitter(Item& item, Unit* unit);
+  // Part 0 the body, 1 the head, 2 and 3 the carried item of `slot` of the
+  // first or second list.
+  Actor* create_unit_actor(ActorDef* model, Unit& unit, i8 part, i32 slot);
+  // The companion model ("<name>LE") of an item turned to 2 or 6.
+  Actor* attach_item_companion(Item& item);
+  // Clears the owner's side by its owner type, then takes the actor out of
+  // its sector, its scene and the list. An empty or unknown slot is left
+  // alone.
   void release_actor(i32 slot);
+  void release_actor(Actor* actor);
+
+  // ---- hooks and the draw callback (base_view_hooks.cpp) ----
+  static void preview_item_callback(Actor* actor, View3D* view, i32 pass, Plane** planes, i32* plane_count,
+                                    TransformNode** node_slot);
 
   View3D* view3d = nullptr;
   CamMan* cam_man = nullptr;
@@ -114,6 +141,10 @@ class BaseView {
   bool view_ray(i32 sx, i32 sy, float* segment);
   // The nearest hit along a world segment.
   Plane* nearest_hit(const float* segment, float* hit, float* t_best, u32 kind_mask, u32 owner_mask, const Actor* skip);
+
+  // True when the owner's release freed the actor itself.
+  bool release_owner_side(Actor* actor);
+  void release_item_emitter(Item& item);
 
   i32 follow_unit = 0;
   float follow_distance = 0;

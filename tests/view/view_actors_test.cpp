@@ -1,0 +1,211 @@
+// The view actors of a demo restaurant's storey: items made once with their
+// shadows, the render-mode remap and the flag bit, lamps' lights, a unit's
+// head replaced, and the release of each owner's side.
+#include <vector>
+
+#include "game/tables/item_res.h"
+#include "mesh/actor.h"
+#include "mesh/plane.h"
+#include "mesh/plane_material.h"
+#include "scene/scene_sector.h"
+#include "view/view_fixture.h"
+#include "view/view_owners.h"
+#include "world/firm/floor.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
+#include "world/firm/item_kinds.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
+#include "world/unit/unit_types.h"
+
+namespace {
+
+using viewtest::CityViewSuite;
+
+class ViewActorsTest : public CityViewSuite {
+ protected:
+  ViewActorsTest() : CityViewSuite("view_actors") {}
+  void SetUp() override {
+    CityViewSuite::SetUp();
+    if (!entered()) return;
+    city_view.set_city(record);
+    Firm* f = some_firm();
+    ASSERT_NE(f, nullptr);
+    storey = f->get_floor(1);
+    show(f, 1);
+  }
+  void show(Firm* f, i32 n) {
+    storey = f->get_floor(n);
+    city_view.enter_firm_floor(f->record_no, n);
+    ASSERT_EQ(city_view.get_floor(), storey);
+    city_view.build_interior_sectors();
+  }
+  void TearDown() override {
+    if (entered()) {
+      for (Item* it : items())
+        if (it->actor) city_view.release_actor(it->actor);
+      if (unit) unit_array.del(unit);
+      register_unit_class(kUnitCustomer, nullptr);
+    }
+    CityViewSuite::TearDown();
+  }
+  std::vector<Item*> items() const {
+    std::vector<Item*> out;
+    for (i32 i = 1; storey && i <= storey->item_count(); ++i)
+      if (Item* it = storey->get_item2(i); it && item_res.has_id(it->item_id) && item_res[it->item_id].get_model())
+        out.push_back(it);
+    return out;
+  }
+  static ActorDef* model_of(const Item& it) { return item_res[it.item_id].get_model(); }
+
+  Floor* storey = nullptr;
+  i32 unit = 0;
+};
+
+TEST(ViewActorsRemap, RenderModesOfTheViews) {
+  const u32 cases[][2] = {{0, 14}, {1, 14}, {10, 15}, {13, 19}, {2, 2}, {14, 14}, {19, 19}, {11, 11}};
+  for (const auto& c : cases) EXPECT_EQ(BaseView::remap_render_mode(c[0]), c[1]) << c[0];
+}
+
+TEST_F(ViewActorsTest, ItemActorsAreMadeOnceWithShadowsByPlacement) {
+  const std::vector<Item*> all = items();
+  ASSERT_FALSE(all.empty());
+  for (Item* it : all) {
+    Actor* a = city_view.create_item_actor(model_of(*it), *it);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(view_actor_list[it->actor], a);
+    EXPECT_EQ(a->owner_type(), kOwnerItem);
+    EXPECT_NE(a->sector, nullptr);
+    const bool wall = item_res.get_type_of_item(it->item_id).placement == 'W';
+    EXPECT_EQ(a->shadow_level, wall ? 0 : 10) << item_res[it->item_id].name;
+    EXPECT_EQ(a->second_shadow_level, it->as_stage() ? 10 : 0);
+    if (a->plane)
+      for (i32 m = 0; m < a->plane->material_count; ++m) {
+        const u32 mode = a->plane->materials[m].shade_mode;
+        EXPECT_TRUE(mode != 0 && mode != 1 && mode != 10 && mode != 13) << mode;
+      }
+    // A second call returns the live actor and changes nothing.
+    a->shadow_level = 3;
+    const i32 slot = it->actor;
+    EXPECT_EQ(city_view.create_item_actor(model_of(*it), *it), a);
+    EXPECT_EQ(it->actor, slot);
+    EXPECT_EQ(a->shadow_level, 3);
+  }
+  // Release clears the item's side and the slot.
+  Item* first = all.front();
+  const i32 slot = first->actor;
+  city_view.release_actor(slot);
+  EXPECT_EQ(first->actor, 0);
+  EXPECT_TRUE(view_actor_list.is_deleted(slot));
+  // An empty or out-of-range slot is no actor.
+  city_view.release_actor(slot);
+  city_view.release_actor(view_actor_list.size() + 5);
+  city_view.release_actor(-1);
+}
+
+TEST_F(ViewActorsTest, ItemTypeTwentyFiveFlagsEveryMaterial) {
+  std::vector<Item*> all = items();
+  ASSERT_GE(all.size(), 2u);
+  Item& flagged = *all[0];
+  Item& plain = *all[1];
+  const i16 saved = flagged.item_type;
+  flagged.item_type = 25;
+  Actor* a = city_view.create_item_actor(model_of(flagged), flagged);
+  flagged.item_type = saved;
+  Actor* b = city_view.create_item_actor(model_of(plain), plain);
+  ASSERT_TRUE(a->plane && b->plane);
+  for (i32 m = 0; m < a->plane->material_count; ++m) EXPECT_TRUE(a->plane->materials[m].flags & 0x80);
+  ASSERT_NE(plain.item_type, 25);
+  bool all_flagged = b->plane->material_count > 0;
+  for (i32 m = 0; m < b->plane->material_count; ++m) all_flagged = all_flagged && (b->plane->materials[m].flags & 0x80);
+  EXPECT_FALSE(all_flagged);
+}
+
+TEST_F(ViewActorsTest, LampActorsBringTheirLightsAndTakeThemAway) {
+  // A lamp put on the storey wherever one fits.
+  Item* lamp_item = nullptr;
+  for (i32 id = 1; id <= item_res.count() && !lamp_item; ++id) {
+    if (item_res[id].item_class != 10 || !item_res[id].get_model()) continue;
+    for (i16 y = 1; y < 40 && !lamp_item; y += 2)
+      for (i16 x = 1; x < 40 && !lamp_item; x += 2)
+        if (const i32 recno = storey->create_item(i16(id), 0, x, y, false, true)) lamp_item = item_array[recno];
+  }
+  ASSERT_NE(lamp_item, nullptr) << "no lamp fits the storey";
+  ASSERT_NE(lamp_item->as_light(), nullptr);
+  ItemLight& lamp = *lamp_item->as_light();
+  city_view.item_lighting_valid = 1;
+  Actor* a = city_view.create_item_actor(model_of(*lamp_item), *lamp_item);
+  ASSERT_NE(a->sector, nullptr);
+  ASSERT_NE(lamp.lights[0], nullptr);
+  EXPECT_EQ(city_view.item_lighting_valid, 0);
+  const i32 before = a->sector->get_light_count();
+  // A room without walls lights from its storey's sector: both lights there.
+  const bool shared = city_view.get_room_sector(0) == a->sector;
+  if (shared) {
+    EXPECT_NE(lamp.lights[1], nullptr);
+  }
+  city_view.item_lighting_valid = 1;
+  SceneSector* sector = a->sector;
+  city_view.release_actor(lamp_item->actor);
+  EXPECT_EQ(lamp.lights[0], nullptr);
+  EXPECT_EQ(lamp.lights[1], nullptr);
+  EXPECT_EQ(sector->get_light_count(), before - (shared ? 2 : 1));
+  EXPECT_EQ(city_view.item_lighting_valid, 0);
+  storey->remove_item_by_recno(lamp_item->item_recno, false, true);
+}
+
+TEST_F(ViewActorsTest, ASecondHeadReleasesTheFirstAndReleasesClearBothSides) {
+  register_customer_class();
+  unit = unit_array.add(kUnitCustomer);
+  ASSERT_GT(unit, 0);
+  Unit& u = *unit_array[unit];
+  u.f.floor = storey->floor_recno;
+  ActorDef* model = model_of(*items().front());
+
+  Actor* body = city_view.create_unit_actor(model, u, 0, 0);
+  EXPECT_EQ(view_actor_list[i32(u.f.actor)], body);
+  EXPECT_EQ(body->owner_type(), kOwnerUnit);
+  EXPECT_EQ(body->shadow_level, 10);
+
+  city_view.create_unit_actor(model, u, 1, 0);
+  const i32 first_head = i32(u.f.head_actor);
+  Actor* second = city_view.create_unit_actor(model, u, 1, 0);
+  EXPECT_TRUE(view_actor_list.is_deleted(first_head) || view_actor_list[first_head] == second);
+  EXPECT_EQ(view_actor_list[i32(u.f.head_actor)], second);
+  EXPECT_EQ(u.head_link.index, i32(u.f.head_actor));
+  EXPECT_EQ(u.head_link.holder, u32(u.f.record_no));
+  EXPECT_EQ(second->owner_type(), kOwnerUnitHead);
+
+  city_view.release_actor(i32(u.f.head_actor));
+  EXPECT_EQ(u.f.head_actor, 0u);
+  EXPECT_EQ(u.head_link.index, 0);
+  city_view.release_actor(i32(u.f.actor));
+  EXPECT_EQ(u.f.actor, 0u);
+
+  // A carried entry whose item is gone leaves the actor without owner.
+  u.props[0][0].item = 999999;
+  Actor* orphan = city_view.create_unit_actor(model, u, 2, 0);
+  EXPECT_EQ(orphan->owner, nullptr);
+  city_view.release_actor(orphan);
+  u.props[0][0].item = 0;
+}
+
+TEST_F(ViewActorsTest, OwnersWithoutAnActionAreOnlyUnregistered) {
+  ActorDef* model = model_of(*items().front());
+  WorldObject plain;
+  Actor* a = city_view.create_object_actor(model, 7, &plain);
+  EXPECT_EQ(plain.type_word, 7);
+  const i32 slot = a->list_slot;
+  ASSERT_GT(slot, 0);
+  SceneSector* sector = city_view.get_room_sector(0);
+  ASSERT_NE(sector, nullptr);
+  sector->add_actor(a);
+  const i32 in_sector = sector->actor_count();
+  city_view.release_actor(slot);
+  EXPECT_TRUE(view_actor_list.is_deleted(slot));
+  EXPECT_EQ(sector->actor_count(), in_sector - 1);
+  EXPECT_EQ(plain.type_word, 7);
+}
+
+}  // namespace
