@@ -5,6 +5,7 @@
 // The camera input (scroll, zoom, turn), the camera forms, the screen-to-
 // plane mappings and picking live in base_view_input.cpp.
 #include "core/camera3d.h"
+#include "gfx/color_rgba.h"
 #include "platform/types.h"
 #include "ui/panel_actor_list.h"
 
@@ -17,6 +18,7 @@ class Unit;
 class WorldObject;
 class Floor;
 class Plane;
+struct ScatteringParams;
 class Scene;
 class SceneSector;
 class View3D;
@@ -129,6 +131,19 @@ class BaseView {
   void release_actor(Actor* actor);
 
   // ---- hooks and the draw callback (base_view_hooks.cpp) ----
+  // Clears the rendered marks of the live water surfaces' reflections.
+  static void pre_render_hook(View3D* view);
+  // The scattering sky's colour along the horizontal view direction; black
+  // and clear without a scattering sky box.
+  static void sky_color_hook(View3D* view, u8* colour);
+  static ColorRGBA sky_colour(const ScatteringParams& p, const float* view_dir);
+  // Interiors light from a fixed angle; outside, the shadow map's scale
+  // follows the camera distance between the city's limits.
+  static void shadow_camera_hook(View3D* view, View3D* shadow_view, Camera3D* camera);
+  static float city_shadow_factor(i32 setting, float distance, float near, float far);
+  static u8 shadows_enabled_hook(View3D* view);
+  // The city view installs all four, the place view the two of shadows.
+  static void install_render_hooks(View3D& view, bool all);
   static void preview_item_callback(Actor* actor, View3D* view, i32 pass, Plane** planes, i32* plane_count,
                                     TransformNode** node_slot);
 
