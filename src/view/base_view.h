@@ -157,6 +157,8 @@ class BaseView {
   // The nearest hit along a world segment.
   Plane* nearest_hit(const float* segment, float* hit, float* t_best, u32 kind_mask, u32 owner_mask, const Actor* skip);
 
+  // The owner type's draw-time step; false ends the callback early.
+  static bool draw_owner_row(Actor* actor);
   // True when the owner's release freed the actor itself.
   bool release_owner_side(Actor* actor);
   void release_item_emitter(Item& item);

@@ -2,6 +2,8 @@
 // colour that becomes the fog, the shadow camera, whether shadows draw) and
 // the draw callback of every view actor.
 #include <algorithm>
+#include <cstdio>
+#include <unordered_set>
 
 #include "app/sys.h"
 #include "core/err.h"
@@ -20,6 +22,15 @@
 #include "scene/water_sys.h"
 #include "view/base_view.h"
 #include "view/city_view.h"
+#include "view/view_owners.h"
+#include "game/actor_link.h"
+#include "game/tables/animation_res.h"
+#include "game/tables/item_res.h"
+#include "game/tables/model_res.h"
+#include "world/firm/item.h"
+#include "world/firm/item_preview.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -135,6 +146,117 @@ void BaseView::install_render_hooks(View3D& view, bool all) {
   view.set_shadows_enabled_hook(shadows_enabled_hook);
 }
 
+namespace {
+
+constexpr u32 kRelightMs = 1000;
+constexpr i16 kElectricityTypeA = 93, kElectricityTypeB = 94;
+
+void stamp_item_info(i32 item_id) {
+  if (item_res.has_id(item_id)) item_res[item_id].last_use = sys.last_ms;
+}
+
+Unit* unit_of(u32 recno) {
+  return recno > 0 && i32(recno) <= unit_array.size() && !unit_array.is_deleted(i32(recno)) ? unit_array[i32(recno)]
+                                                                                            : nullptr;
+}
+
+// The body's actor in the list and drawn this frame.
+bool body_shown(const Unit& u) {
+  const Actor* body = view_actor_list[i32(u.f.actor)];
+  return body && body->visible;
+}
+
+// A unique model or, failing that, the body model keeps its definition.
+void stamp_unit_model(const Unit& u) {
+  if (u.f.look.unique_model) {
+    if (ModelUniqueInfo* m = model_res.get_unique(u.f.look.unique_model)) m->touch();
+  } else if (ModelBodyInfo* b = model_res.get_body(u.f.look.model)) {
+    b->touch();
+  }
+}
+
+// The record whose loaded definition the actor plays stamps the clip.
+void stamp_animation(const Actor* actor) {
+  if (!actor->anim_def) return;
+  for (i32 id = 1; id <= animation_res.count(); ++id)
+    if (animation_res.get_record(id).def.get() == actor->anim_def) {
+      animation_res.touch_clip(id, actor->anim_sub);
+      return;
+    }
+}
+
+// Entries whose missing item type was reported already.
+std::unordered_set<const void*>& reported_previews() {
+  static std::unordered_set<const void*> set;
+  return set;
+}
+
+}  // namespace
+
+bool BaseView::draw_owner_row(Actor* actor) {
+  ActorOwner* owner = actor->owner;
+  switch (actor->owner_type()) {
+    case kOwnerItem:
+      if (auto* item = dynamic_cast<Item*>(owner)) {
+        item->update_emitter();
+        if (item->item_type == kElectricityTypeA || item->item_type == kElectricityTypeB) item->update_electricity();
+        stamp_item_info(item->item_id);
+      }
+      return true;
+    case kOwnerUnit:
+      if (auto* u = dynamic_cast<Unit*>(owner)) {
+        stamp_unit_model(*u);
+        u->apply_face_morph(actor);
+        if ((u->cell_x() > 0 || u->cell_y() > 0) &&
+            (u->last_relight == 0 || sys.last_ms - u->last_relight > kRelightMs)) {
+          actor->lights_dirty = 1;
+          if (Actor* head = view_actor_list[i32(u->f.head_actor)]) head->lights_dirty = 1;
+          u->last_relight = sys.last_ms;
+        }
+      }
+      return true;
+    case kOwnerUnitHead: {
+      auto* link = dynamic_cast<ActorLink*>(owner);
+      Unit* u = link ? unit_of(link->holder) : nullptr;
+      if (!u || !body_shown(*u)) return false;
+      if (ModelHeadInfo* h = model_res.get_head(u->f.look.model_set)) h->touch();
+      return true;
+    }
+    case kOwnerCarried1:
+    case kOwnerCarried2: {
+      auto* item = dynamic_cast<Item*>(owner);
+      Unit* u = item ? unit_of(u32(item->carrier)) : nullptr;
+      if (!u || !body_shown(*u)) return false;
+      actor->visible = 1;
+      item->update_emitter();
+      stamp_item_info(item->item_id);
+      return true;
+    }
+    case kOwnerItemCompanion:
+      if (auto* item = dynamic_cast<Item*>(owner)) stamp_item_info(item->item_id);
+      return true;
+    case kOwnerItemPreview:
+      if (auto* entry = dynamic_cast<ItemPreview*>(owner)) {
+        if (item_res.has_id(i32(entry->payload))) {
+          stamp_item_info(i32(entry->payload));
+        } else if (reported_previews().insert(entry).second) {
+          // Once per entry: a box every frame would lock the game.
+          err.message("Preview item callback error");
+        } else {
+          std::fprintf(stderr, "Preview item callback error\n");
+        }
+      }
+      return true;
+    case kOwnerModelRecord:
+      if (auto* m = dynamic_cast<ModelRecord*>(owner)) m->touch();
+      return true;
+    default:
+      return true;
+  }
+}
+
 void BaseView::preview_item_callback(Actor* actor, View3D*, i32 pass, Plane**, i32*, TransformNode**) {
   if (pass != 1 || !actor) return;
+  if (actor->owner && !draw_owner_row(actor)) return;
+  stamp_animation(actor);
 }

@@ -3,7 +3,9 @@
 // head replaced, and the release of each owner's side.
 #include <vector>
 
+#include "app/sys.h"
 #include "game/tables/item_res.h"
+#include "scene/view3d.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
@@ -206,6 +208,58 @@ TEST_F(ViewActorsTest, OwnersWithoutAnActionAreOnlyUnregistered) {
   EXPECT_TRUE(view_actor_list.is_deleted(slot));
   EXPECT_EQ(sector->actor_count(), in_sector - 1);
   EXPECT_EQ(plain.type_word, 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewActorsTest, DrawCallbackStampsAndRelightsByOwnerTypeInPassOneOnly) {
+  Item& it = *items().front();
+  Actor* a = city_view.create_item_actor(model_of(it), it);
+  const u32 saved_stamp = sys.last_ms;
+  ItemInfo& info = item_res[it.item_id];
+  info.last_use = 0;
+  sys.last_ms = 777000;
+  BaseView::preview_item_callback(a, &world_view3d, 2, nullptr, nullptr, nullptr);
+  EXPECT_EQ(info.last_use, 0u);  // another pass: nothing
+  BaseView::preview_item_callback(a, &world_view3d, 1, nullptr, nullptr, nullptr);
+  EXPECT_EQ(info.last_use, 777000u);
+
+  // A unit's lights are refreshed only while it stands on a positive cell,
+  // and then at most once a second.
+  register_customer_class();
+  unit = unit_array.add(kUnitCustomer);
+  ASSERT_GT(unit, 0);
+  Unit& u = *unit_array[unit];
+  u.f.floor = storey->floor_recno;
+  Actor* body = city_view.create_unit_actor(model_of(it), u, 0, 0);
+  struct Case {
+    i32 ground_x, ground_y;
+    u32 now;
+    bool relit;
+  };
+  const Case cases[] = {
+      {0, 0, 780000, false},  {-16, 0, 781000, false}, {32, 0, 782000, true},
+      {32, 0, 782500, false}, {0, 48, 783001, true},   {32, 32, 783900, false},
+  };
+  for (const Case& c : cases) {
+    u.f.ground_x = c.ground_x, u.f.ground_y = c.ground_y;
+    sys.last_ms = c.now;
+    body->lights_dirty = 0;
+    BaseView::preview_item_callback(body, &world_view3d, 1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(body->lights_dirty != 0, c.relit) << c.ground_x << "," << c.ground_y << " at " << c.now;
+  }
+  city_view.release_actor(body);
+
+  // An owner type without a row, or no owner at all, draws unchanged.
+  WorldObject plain;
+  Actor* other = city_view.create_object_actor(model_of(it), 7, &plain);
+  BaseView::preview_item_callback(other, &world_view3d, 1, nullptr, nullptr, nullptr);
+  other->owner = nullptr;
+  BaseView::preview_item_callback(other, &world_view3d, 1, nullptr, nullptr, nullptr);
+  city_view.release_actor(other);
+  sys.last_ms = saved_stamp;
 }
 
 }  // namespace

@@ -596,6 +596,8 @@ class Unit : public WorldObject {
   UnitProp props[2][UnitProp::kPerList];  // first list, then the right hand's
   // The owner of the head actor of the view (its index is the head's slot).
   ActorLink head_link;
+  // When the view last asked the unit's actors to take their lights again.
+  u32 last_relight = 0;
   // The pudding-freezing order's second pass; per unit so that two cooks
   // freezing at once keep their own passes. Not saved.
   u8 freeze_pass = 0;
