@@ -29,6 +29,8 @@
 #include "game/tables/model_res.h"
 #include "world/firm/item.h"
 #include "world/firm/item_preview.h"
+#include "world/traffic/street_light.h"
+#include "world/traffic/walker.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 
@@ -167,12 +169,18 @@ bool body_shown(const Unit& u) {
 }
 
 // A unique model or, failing that, the body model keeps its definition.
-void stamp_unit_model(const Unit& u) {
-  if (u.f.look.unique_model) {
-    if (ModelUniqueInfo* m = model_res.get_unique(u.f.look.unique_model)) m->touch();
-  } else if (ModelBodyInfo* b = model_res.get_body(u.f.look.model)) {
+void stamp_look(const UnitLook& look) {
+  if (look.unique_model) {
+    if (ModelUniqueInfo* m = model_res.get_unique(look.unique_model)) m->touch();
+  } else if (ModelBodyInfo* b = model_res.get_body(look.model)) {
     b->touch();
   }
+}
+
+Walker* walker_of(u32 recno) {
+  return recno > 0 && i32(recno) <= walker_array.size() && !walker_array.is_deleted(i32(recno))
+             ? walker_array[i32(recno)]
+             : nullptr;
 }
 
 // The record whose loaded definition the actor plays stamps the clip.
@@ -205,7 +213,7 @@ bool BaseView::draw_owner_row(Actor* actor) {
       return true;
     case kOwnerUnit:
       if (auto* u = dynamic_cast<Unit*>(owner)) {
-        stamp_unit_model(*u);
+        stamp_look(u->f.look);
         u->apply_face_morph(actor);
         if ((u->cell_x() > 0 || u->cell_y() > 0) &&
             (u->last_relight == 0 || sys.last_ms - u->last_relight > kRelightMs)) {
@@ -246,6 +254,17 @@ bool BaseView::draw_owner_row(Actor* actor) {
           std::fprintf(stderr, "Preview item callback error\n");
         }
       }
+      return true;
+    case kOwnerWalker:
+      if (auto* w = dynamic_cast<Walker*>(owner)) stamp_look(w->f.look);
+      return true;
+    case kOwnerWalkerHead:
+      if (auto* link = dynamic_cast<WalkerProxy*>(owner))
+        if (Walker* w = walker_of(link->walker); w && w->f.look.model_set)
+          if (ModelHeadInfo* h = model_res.get_head(w->f.look.model_set)) h->touch();
+      return true;
+    case kOwnerStreetLight:
+      if (auto* l = dynamic_cast<StreetLight*>(owner)) l->apply_to_actors();
       return true;
     case kOwnerModelRecord:
       if (auto* m = dynamic_cast<ModelRecord*>(owner)) m->touch();
