@@ -9,6 +9,8 @@
 #include "mesh/actor.h"
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
+#include "scene/emitter_man.h"
+#include "scene/particle_script_res.h"
 #include "scene/scene_sector.h"
 #include "view/view_fixture.h"
 #include "view/view_owners.h"
@@ -260,6 +262,54 @@ TEST_F(ViewActorsTest, DrawCallbackStampsAndRelightsByOwnerTypeInPassOneOnly) {
   BaseView::preview_item_callback(other, &world_view3d, 1, nullptr, nullptr, nullptr);
   city_view.release_actor(other);
   sys.last_ms = saved_stamp;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewActorsTest, AnItemsReleaseTakesItsEffectAndTheEffectsReleaseLeavesTheItem) {
+  particle_emitter_res.init();
+  i32 script = 0;
+  for (i32 r = 1; r <= particle_emitter_res.record_count() && !script; ++r) {
+    particle_emitter_res.load_entry(r);
+    if (particle_emitter_res[r] && particle_emitter_res[r]->emitter) script = r;
+  }
+  ASSERT_GT(script, 0) << "no particle system in the demo data";
+  Item& it = *items().front();
+  ItemInfo& info = item_res[it.item_id];
+  const i32 saved_script = info.particle_script;
+  info.particle_script = script;
+
+  city_view.create_item_actor(model_of(it), it);
+  ASSERT_GT(it.emitter, 0);
+  EXPECT_EQ(it.emitter_link.index, it.emitter);
+  EXPECT_EQ(it.emitter_link.type_word, 2);
+  EXPECT_EQ(it.emitter_link.holder, u32(it.item_recno));
+  // The effect's own actor: released alone, the item keeps its actor.
+  const i32 slot = it.actor;
+  Actor* own = emitter_man[it.emitter]->emitter.get_actor();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->list_slot, 0);  // never in the views' list
+  const i32 listed = view_actor_list.size();
+  const i32 first = it.emitter;
+  city_view.release_actor(own);
+  EXPECT_TRUE(emitter_man.is_deleted(first));
+  EXPECT_EQ(it.emitter, 0);
+  EXPECT_EQ(it.actor, slot);
+  EXPECT_EQ(view_actor_list[slot] != nullptr, true);
+  EXPECT_EQ(view_actor_list.size(), listed);
+
+  // Attached again, then the item's release takes the effect with it.
+  city_view.attach_item_emitter(it, nullptr);
+  const i32 second = it.emitter;
+  ASSERT_GT(second, 0);
+  city_view.release_actor(it.actor);
+  EXPECT_TRUE(emitter_man.is_deleted(second));
+  EXPECT_EQ(it.emitter, 0);
+  EXPECT_EQ(it.actor, 0);
+  info.particle_script = saved_script;
+  particle_emitter_res.release();
 }
 
 }  // namespace
