@@ -18,6 +18,8 @@
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_kinds.h"
+#include "world/firm/item_preview.h"
+#include "core/err.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_customer.h"
@@ -310,6 +312,30 @@ TEST_F(ViewActorsTest, AnItemsReleaseTakesItsEffectAndTheEffectsReleaseLeavesThe
   EXPECT_EQ(it.actor, 0);
   info.particle_script = saved_script;
   particle_emitter_res.release();
+}
+
+}  // namespace
+
+namespace {
+
+int preview_boxes = 0;
+
+TEST_F(ViewActorsTest, APreviewWithoutItemTypeIsReportedOnceAndItsReleaseFreesTheEntry) {
+  Actor* a = city_view.create_object_actor(model_of(*items().front()), kOwnerItemPreview, nullptr);
+  const i32 slot = a->list_slot;
+  ItemPreview* entry = item_preview_pool.get_preview(u32(slot), 999999);  // no such item
+  ASSERT_NE(entry, nullptr);
+  a->owner = entry;
+  entry->type_word = kOwnerItemPreview;
+  preview_boxes = 0;
+  err.set_box_hooks([] { ++preview_boxes; }, nullptr);
+  for (int frame = 0; frame < 3; ++frame)
+    BaseView::preview_item_callback(a, &world_view3d, 1, nullptr, nullptr, nullptr);
+  err.set_box_hooks(nullptr, nullptr);
+  EXPECT_EQ(preview_boxes, 1);  // once per entry, not every frame
+  city_view.release_actor(slot);
+  EXPECT_EQ(entry->key, 0u);  // the entry is free again
+  EXPECT_TRUE(view_actor_list.is_deleted(slot));
 }
 
 }  // namespace
