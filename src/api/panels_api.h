@@ -7,6 +7,25 @@
 
 class BmpRes;
 
+// The panels that may take the mouse wheel from the 3D view's zoom, one
+// question each: the report window shown; the chef panel on its page 1; the
+// recipe book with its second state flag; the load, save and options panel
+// on page 0 or 1; the ingredient buying panel shown; the exterior upgrade
+// list shown; the restaurant overview on page 0 and the customer panel on
+// page 1 with the cursor over their lists; the interior build panel with
+// the cursor inside it.
+enum class WheelPanel {
+  report,
+  chef,
+  recipe_book,
+  load_save_options,
+  ingredient_buying,
+  exterior_upgrades,
+  restaurant_overview,
+  customer,
+  interior_build,
+};
+
 class PanelsApi : public GameStepSeam {
  public:
   // EndMonthIn::prepare, then EndMonthIn::open.
@@ -65,6 +84,8 @@ class PanelsApi : public GameStepSeam {
   virtual void draw_city_panel(CityScreenPanel, PanelStage, int /*layer*/) {}
   // Whether a panel is open (the chef panel draws only then).
   virtual bool city_panel_open(CityScreenPanel) { return false; }
+  // Whether the panel holds the mouse wheel now (the cursor is the mouse's).
+  virtual bool takes_wheel(WheelPanel) { return false; }
 };
 
 // Until the panels exist.

@@ -120,6 +120,8 @@ class ViewApi : public GameStepSeam {
   // ---- restaurant interiors ----
   // The city view's camera stops following the unit when it does.
   virtual void stop_following_unit(u16) {}
+  // The city view's camera starts following the unit.
+  virtual void follow_unit(u16) {}
   // The scene sector of a room's lights; null when the view made none.
   virtual SceneSector* room_light_sector(u16) { return nullptr; }
   // ---- cooking contests ----

@@ -13,3 +13,7 @@ inline float sin_float(float a) { return float(std::sin(double(a))); }
 inline float cos_float(float a) { return float(std::cos(double(a))); }
 
 inline float float_abs(float x) { return std::fabs(x); }
+
+// e raised to v, and base raised to the power e.
+inline float float_exp(float v) { return float(std::exp(double(v))); }
+inline float float_pow(float base, float e) { return float(std::pow(double(base), double(e))); }

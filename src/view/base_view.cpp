@@ -10,20 +10,3 @@ PanelActorList view_actor_list;
 void BaseView::init_globals() { view_actor_list.init(); }
 
 void BaseView::deinit_globals() { view_actor_list.clear(); }
-
-void BaseView::release_actor(i32 slot) {
-  Actor* actor = view_actor_list[slot];
-  if (!actor) return;
-  // Out of its sector first: leaving the scene forgets the sector without
-  // taking the actor off the sector's list.
-  Scene* scene = actor->scene;
-  if (actor->sector) actor->sector->remove_actor(actor);
-  if (scene) scene->remove_actor(actor);
-  view_actor_list.remove(slot);
-}
-
-void BaseView::camera_follow_unit(i32 unit, float distance, float angle) {
-  follow_unit = unit;
-  follow_distance = distance;
-  follow_angle = angle;
-}

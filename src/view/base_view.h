@@ -2,19 +2,56 @@
 // What the city view and the place view share: the 3D view and its camera
 // manager, the list of every actor the views show (`view_actor_list`), the
 // unit the camera follows, and four operations each view answers for itself.
+// The camera input (scroll, zoom, turn), the camera forms, the screen-to-
+// plane mappings and picking live in base_view_input.cpp.
 #include "core/camera3d.h"
+#include "gfx/color_rgba.h"
 #include "platform/types.h"
 #include "ui/panel_actor_list.h"
 
 class Actor;
+class ActorDef;
 class CamMan;
+class Item;
+class TransformNode;
+class Unit;
+class WorldObject;
 class Floor;
+class Plane;
+struct ScatteringParams;
 class Scene;
 class SceneSector;
 class View3D;
 
+// The eye form of a camera: word 0, the eye, the target, word 6 (the roll),
+// the perspective factor and the final factor.
+struct CameraEye {
+  i32 type = 0;
+  float eye_x = 0, eye_y = 0, eye_z = 0;
+  float x = 0, y = 0, z = 0;
+  float roll = 0;
+  float field = 1.0f;
+  float ortho_scale = 1.0f;
+};
+static_assert(sizeof(CameraEye) == 40);
+
+// True when any of the two cameras' 40 bytes differ.
+bool camera_differs(const Camera3D& a, const Camera3D& b);
+
+// One MOUSEVAR value: the first applies while a floor is shown, the second
+// over the city from outside.
+struct ViewTuning {
+  float floor = 0, city = 0;
+  float get(bool floor_shown) const { return floor_shown ? floor : city; }
+};
+// Reads "floor/city"; false when the text does not hold both.
+bool parse_view_tuning(const char* text, ViewTuning& out);
+
 class BaseView {
  public:
+  // Where a proposed camera change ended.
+  enum class Commit { moved, unchanged, refused };
+
   BaseView() = default;
   virtual ~BaseView() = default;
   BaseView(const BaseView&) = delete;
@@ -31,21 +68,103 @@ class BaseView {
   static void init_globals();
   static void deinit_globals();
 
-  // The actor of a list slot leaves its scene and the list; an empty or
-  // unknown slot is left alone.
-  void release_actor(i32 slot);
-  // The unit the camera follows, none with 0, kept with its distance and
-  // angle.
-  void camera_follow_unit(i32 unit, float distance, float angle);
+  // ---- camera input (base_view_input.cpp) ----
+  // Pans by both buttons dragged, the screen edges and (unless ignored) the
+  // arrow keys.
+  void scroll(bool ignore_arrows);
+  // By the wheel, or by Shift with the right button dragged.
+  void zoom();
+  // By the right button dragged.
+  void rotate();
+  // False while a panel under the cursor takes the wheel.
+  bool wheel_zoom_allowed() const;
+  // Limits a proposed camera and starts the camera manager's move to it;
+  // a camera that would enter a city box from outside is refused.
+  Commit commit_camera(Camera3D proposed);
+  // The moment the current scroll began, 0 while none.
+  static u32 scroll_clock;
+
+  // ---- following a unit ----
+  // Keeps the camera on the unit (0 stops); true while the camera is on a
+  // unit.
+  bool camera_follow_unit(i32 unit, float distance, float angle);
   i32 followed_unit() const { return follow_unit; }
+  // The step that would pull the camera in front of the meshes hiding the
+  // followed point; the game keeps it off.
+  static constexpr bool kPullBeforeOccluders = false;
+  // The camera's distance shortened to stop 10 units before the nearest
+  // mesh between the eye and the target (at least 1); false when none is.
+  bool pull_before_occluders(Camera3D& camera, const Actor* skip);
+
+  // ---- camera forms and screen points ----
+  static CameraEye orbit_to_eye(const Camera3D& camera);
+  static Camera3D eye_to_orbit(const CameraEye& eye);
+  bool screen_to_ground(i32 sx, i32 sy, float* out_x, float* out_y, float z);
+  bool screen_to_plane_x(i32 sx, i32 sy, float plane_x, float* out_y, float* out_z);
+  bool screen_to_plane_y(i32 sx, i32 sy, float* out_x, float plane_y, float* out_z);
+  // plane: nx, ny, nz, w with nx x + ny y + nz z + w = 0; out: x, y, z.
+  bool screen_to_plane(i32 sx, i32 sy, float* out, const float* plane);
+  // The nearest mesh under the screen point, its hit point in `hit`; null
+  // for none. Masks take bit (1 << mesh kind) and bit (1 << owner type % 32).
+  Plane* pick_actor(i32 sx, i32 sy, float* hit, u32 kind_mask, u32 owner_mask);
+
+  // ---- view actors (base_view_actors.cpp) ----
+  // A material's render mode as the views draw it: 0 and 1 become 14, 10
+  // becomes 15, 13 becomes 19.
+  static u32 remap_render_mode(u32 mode);
+  static bool actor_slot_live(i32 slot);
+  Actor* create_object_actor(ActorDef* model, i32 owner_type, WorldObject* owner);
+  // The item's live actor, else a new one with its shadows, sector,
+  // particle effect and lamp lights.
+  Actor* create_item_actor(ActorDef* model, Item& item);
+  // The item's particle effect on its actor, turned by the carrying unit.
+  Actor* attach_item_emitter(Item& item, Unit* unit);
+  // Part 0 the body, 1 the head, 2 and 3 the carried item of `slot` of the
+  // first or second list.
+  Actor* create_unit_actor(ActorDef* model, Unit& unit, i8 part, i32 slot);
+  // The companion model ("<name>LE") of an item turned to 2 or 6.
+  Actor* attach_item_companion(Item& item);
+  // Clears the owner's side by its owner type, then takes the actor out of
+  // its sector, its scene and the list. An empty or unknown slot is left
+  // alone.
+  void release_actor(i32 slot);
+  void release_actor(Actor* actor);
+
+  // ---- hooks and the draw callback (base_view_hooks.cpp) ----
+  // Clears the rendered marks of the live water surfaces' reflections.
+  static void pre_render_hook(View3D* view);
+  // The scattering sky's colour along the horizontal view direction; black
+  // and clear without a scattering sky box.
+  static void sky_color_hook(View3D* view, u8* colour);
+  static ColorRGBA sky_colour(const ScatteringParams& p, const float* view_dir);
+  // Interiors light from a fixed angle; outside, the shadow map's scale
+  // follows the camera distance between the city's limits.
+  static void shadow_camera_hook(View3D* view, View3D* shadow_view, Camera3D* camera);
+  static float city_shadow_factor(i32 setting, float distance, float near, float far);
+  static u8 shadows_enabled_hook(View3D* view);
+  // The city view installs all four, the place view the two of shadows.
+  static void install_render_hooks(View3D& view, bool all);
+  static void preview_item_callback(Actor* actor, View3D* view, i32 pass, Plane** planes, i32* plane_count,
+                                    TransformNode** node_slot);
 
   View3D* view3d = nullptr;
   CamMan* cam_man = nullptr;
 
  protected:
+  // The view ray through a screen point, near to far; false outside the
+  // viewport.
+  bool view_ray(i32 sx, i32 sy, float* segment);
+  // The nearest hit along a world segment.
+  Plane* nearest_hit(const float* segment, float* hit, float* t_best, u32 kind_mask, u32 owner_mask, const Actor* skip);
+
+  // The owner type's draw-time step; false ends the callback early.
+  static bool draw_owner_row(Actor* actor);
+  // True when the owner's release freed the actor itself.
+  bool release_owner_side(Actor* actor);
+  void release_item_emitter(Item& item);
+
   i32 follow_unit = 0;
   float follow_distance = 0;
-  float follow_angle = 0;
 };
 
 // Every actor shown in the 3D views; world objects keep their actor's slot.

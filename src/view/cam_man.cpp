@@ -13,6 +13,7 @@
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
 #include "view/view_owners.h"
+#include "view/view_ray.h"
 
 namespace {
 
@@ -20,37 +21,6 @@ constexpr float kSectorReach = 5000.0f;
 constexpr float kMeshReach = 1000.0f;
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
-
-// Slab test of the segment p0 + s (p1 - p0), s in [0, 1], against the box.
-bool segment_meets_box(const float* p0, const float* p1, const BoundBox& box) {
-  if (box.is_empty()) return false;
-  const float lo[3] = {box.min.x, box.min.y, box.min.z};
-  const float hi[3] = {box.max.x, box.max.y, box.max.z};
-  float s0 = 0.0f, s1 = 1.0f;
-  for (int a = 0; a < 3; ++a) {
-    float d = p1[a] - p0[a];
-    if (std::fabs(d) < 1e-12f) {
-      if (p0[a] < lo[a] || p0[a] > hi[a]) return false;
-      continue;
-    }
-    float t0 = (lo[a] - p0[a]) / d, t1 = (hi[a] - p0[a]) / d;
-    if (t0 > t1) std::swap(t0, t1);
-    s0 = std::max(s0, t0);
-    s1 = std::min(s1, t1);
-    if (s0 > s1) return false;
-  }
-  return true;
-}
-
-bool segment_meets_sphere(const float* p0, const float* p1, const BoundSphere& s) {
-  float d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-  float m[3] = {s.center.x - p0[0], s.center.y - p0[1], s.center.z - p0[2]};
-  float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-  float t = dd > 0 ? (m[0] * d[0] + m[1] * d[1] + m[2] * d[2]) / dd : 0.0f;
-  t = std::clamp(t, 0.0f, 1.0f);
-  float q[3] = {m[0] - d[0] * t, m[1] - d[1] * t, m[2] - d[2] * t};
-  return q[0] * q[0] + q[1] * q[1] + q[2] * q[2] <= s.radius * s.radius;
-}
 
 // The mesh test takes the segment in world space: the actor's plane
 // follows the actor's placement.

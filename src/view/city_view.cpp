@@ -100,6 +100,7 @@ void CityView::init() {
   // The shell made the 3D view with the engine; it is set up again only
   // when it has been released since.
   if (!view3d->get_camera_node()) view3d->init();
+  install_render_hooks(*view3d, true);
   cam_man = &cam_man_;
   cam_man_.init();
   cam_man_.view = view3d;

@@ -46,8 +46,6 @@ namespace {
 constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2;
 constexpr float kMaxSectorSide = 3635.2f;
 constexpr float kTile = 256.0f;
-constexpr i32 kOwnerTrafficLight = 44;
-constexpr i32 kOwnerStreetLight = 42;
 constexpr i8 kShadowYes = 10;
 constexpr u32 kGroundUpgradeFlag = 0x20;
 constexpr float kStoreyRise = 160.0f;

@@ -78,6 +78,10 @@ void ViewLink::storey_changed(u16 floor, i32 flags) {
 
 View3D* ViewLink::city_view3d() { return city_view.view3d; }
 
+void ViewLink::follow_unit(u16 unit) {
+  if (unit) city_view.camera_follow_unit(unit, CityView::kFollowDistance, CityView::kFollowAngle);
+}
+
 void ViewLink::stop_following_unit(u16 unit) {
   if (unit && city_view.followed_unit() == unit) city_view.stop_following_unit(0);
 }

@@ -73,6 +73,7 @@ class ViewLink : public ViewApi, public CityViewSeam, public UiViewSeam {
   void storey_changed(u16 floor, i32 flags) override;
   View3D* city_view3d() override;
   void stop_following_unit(u16 unit) override;
+  void follow_unit(u16 unit) override;
   SceneSector* room_light_sector(u16 room) override;
   bool actor_listed(u32 actor) override;
 

@@ -4,6 +4,7 @@
 // footprint), it stands at a cell of one storey, maybe inside a room, in
 // one of four directions, and lives in `item_array` under its record
 // number. Units register in its user slots while they use it.
+#include "game/actor_link.h"
 #include "game/world_object.h"
 #include "gfx/color_rgba.h"
 #include "platform/bytes.h"
@@ -57,6 +58,13 @@ struct ItemFields {
 
 class Item : public WorldObject, public ItemFields {
  public:
+  // The owner of the particle effect's actor (its index is the emitter).
+  ActorLink emitter_link;
+  // The actor of the companion model the view may add, 0 none, and the
+  // direction it was made for.
+  i32 companion_actor = 0;
+  i8 companion_state = 0;
+
   static constexpr u8 kRemoving = 2, kHeld = 4;
 
   Item();

@@ -9,6 +9,7 @@
 
 #include "core/record_layout.h"
 #include "gfx/color_rgba.h"
+#include "game/actor_link.h"
 #include "game/world_object.h"
 #include "platform/bytes.h"
 #include "world/traffic/traffic_types.h"
@@ -593,6 +594,10 @@ class Unit : public WorldObject {
   std::vector<UnitAnimCounter> anim_counters;
   std::vector<u16> inventory;             // at most 100
   UnitProp props[2][UnitProp::kPerList];  // first list, then the right hand's
+  // The owner of the head actor of the view (its index is the head's slot).
+  ActorLink head_link;
+  // When the view last asked the unit's actors to take their lights again.
+  u32 last_relight = 0;
   // The pudding-freezing order's second pass; per unit so that two cooks
   // freezing at once keep their own passes. Not saved.
   u8 freeze_pass = 0;

@@ -1,0 +1,472 @@
+// The camera input of the views on Harbourton from outside: pans by the
+// screen edges, the arrow keys and both buttons, the wheel and Shift-drag
+// zoom, the turn, the refusal at the city boxes, the camera forms, the
+// screen-to-plane mappings and picking.
+#include <cmath>
+#include <numbers>
+
+#include "app/mouse.h"
+#include "core/game_config.h"
+#include "core/screen_mode.h"
+#include "mesh/actor.h"
+#include "mesh/plane.h"
+#include "platform/timer.h"
+#include "scene/view3d.h"
+#include "view/cam_man.h"
+#include "view/view_fixture.h"
+#include "world/city/city_array.h"
+#include "world/city/decor.h"
+#include "world/firm/floor.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
+#include "world/unit/unit_types.h"
+
+namespace {
+
+using viewtest::CityViewSuite;
+
+// The demo's MOUSEVAR values over the city from outside.
+constexpr float kEdgeFactor = 0.8f, kEdgeTerm = 2.0f, kEdgeAccel = 0.5f, kEdgeDistPower = 0.7f;
+constexpr float kDragFactor = 1.0f, kDragTerm = 2.0f, kDragDistPower = 0.7f;
+constexpr float kWheelFactor = 0.15f, kShiftDragFactor = 0.02f, kTurnFactor = 0.01f;
+
+class BaseViewTest : public CityViewSuite {
+ protected:
+  BaseViewTest() : CityViewSuite("base_view") {}
+  void SetUp() override {
+    CityViewSuite::SetUp();
+    if (!entered()) return;
+    saved_speed_ = game_config.scroll_speed;
+    game_config.scroll_speed = 5;
+    clear_input();
+    plat::set_time_source([this] { return now; });
+    BaseView::scroll_clock = 0;
+    saved_draw_distance_ = world_view3d.default_draw_distance;
+    city_view.set_city(record);
+    start.x = 4096, start.y = 4096, start.z = 0;
+    start.h_dir = 1.0f, start.v_dir = 0.8f, start.dist = 1000.0f;
+    install(start);
+  }
+  void TearDown() override {
+    if (entered()) {
+      plat::set_time_source(nullptr);
+      clear_input();
+      BaseView::scroll_clock = 0;
+      game_config.scroll_speed = saved_speed_;
+      world_view3d.default_draw_distance = saved_draw_distance_;
+    }
+    CityViewSuite::TearDown();
+  }
+  static void clear_input() {
+    mouse.x = mouse.y = 300;
+    mouse.left_down = mouse.right_down = 0;
+    mouse.dz = mouse.prev_dz = 0;
+    mouse.modifiers = mouse.arrows = 0;
+    mouse.wheel_step = 120;
+    mouse.button[0] = mouse.button[1] = ButtonRecord{};
+  }
+  // The view shows `c` and no move is under way.
+  void install(const Camera3D& c) {
+    world_view3d.set_camera(&c);
+    city_view.cam_man->finish_move();
+    city_view.cam_man->to = Camera3D{};
+  }
+  bool moved() const { return city_view.cam_man->is_moving(); }
+  const Camera3D& target() const { return city_view.cam_man->target_camera(); }
+  static Camera3D panned(Camera3D c, float mx, float my) {
+    c.move(mx, my);
+    return c;
+  }
+  static void expect_camera_near(const Camera3D& a, const Camera3D& b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-2) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-2) << what;
+    EXPECT_NEAR(a.h_dir, b.h_dir, 1e-5) << what;
+    EXPECT_NEAR(a.v_dir, b.v_dir, 1e-5) << what;
+    EXPECT_NEAR(a.dist, b.dist, 1e-3) << what;
+  }
+
+  Camera3D start;
+  u32 now = 50000;
+  u8 saved_speed_ = 0;
+  decltype(View3D::default_draw_distance) saved_draw_distance_{};
+};
+
+TEST_F(BaseViewTest, ScrollAddsEdgesAndKeysAndDragsFromTheLastPress) {
+  const float k_edge = std::pow(start.dist, kEdgeDistPower) * kEdgeFactor;
+  const float k_drag = std::pow(start.dist, kDragDistPower) * kDragFactor;
+  // Top left corner with Left held: dx -2, dy -1.
+  mouse.x = 1, mouse.y = 0, mouse.arrows = 0x01;
+  city_view.scroll(false);
+  ASSERT_TRUE(moved());
+  expect_camera_near(target(), panned(start, -2 * k_edge + kEdgeTerm, -k_edge + kEdgeTerm), "corner and Left");
+  EXPECT_EQ(BaseView::scroll_clock, now);
+
+  // Arrow keys ignored: the corner alone.
+  install(start);
+  BaseView::scroll_clock = 0;
+  city_view.scroll(true);
+  expect_camera_near(target(), panned(start, -k_edge + kEdgeTerm, -k_edge + kEdgeTerm), "corner, keys ignored");
+
+  // Both buttons: the right went down last, so its press is the origin;
+  // edges and keys do not count.
+  install(start);
+  BaseView::scroll_clock = 0;
+  mouse.left_down = 1, mouse.right_down = 2;
+  mouse.button[0].down_x = 0, mouse.button[0].down_y = 0, mouse.button[0].down_time = 100;
+  mouse.button[1].down_x = 5, mouse.button[1].down_y = 4, mouse.button[1].down_time = 200;
+  city_view.scroll(false);
+  expect_camera_near(target(), panned(start, (1 - 5) * k_drag + kDragTerm, (0 - 4) * k_drag + kDragTerm), "drag");
+  // The left went down last: its press is the origin.
+  install(start);
+  BaseView::scroll_clock = 0;
+  mouse.button[0].down_time = 300;
+  city_view.scroll(false);
+  expect_camera_near(target(), panned(start, 1 * k_drag + kDragTerm, kDragTerm), "drag from the left press");
+
+  // A modifier stops everything and leaves the clock alone.
+  install(start);
+  BaseView::scroll_clock = 1234;
+  mouse.modifiers = key_mod::kLeftCtrl;
+  city_view.scroll(false);
+  EXPECT_FALSE(moved());
+  EXPECT_EQ(BaseView::scroll_clock, 1234u);
+}
+
+TEST_F(BaseViewTest, ScrollAcceleratesWithTheTimeSinceItBegan) {
+  mouse.x = screen_layout.width - 2;  // the right edge
+  city_view.scroll(false);
+  ASSERT_TRUE(moved());
+  const u32 began = now;
+  EXPECT_EQ(BaseView::scroll_clock, began);
+  const float k = std::pow(start.dist, kEdgeDistPower) * kEdgeFactor;
+  for (u32 later : {16u, 400u, 2500u}) {
+    install(start);
+    now = began + later;
+    city_view.scroll(false);
+    const float t = std::pow(float(later), kEdgeAccel);
+    expect_camera_near(target(), panned(start, k * t + kEdgeTerm, kEdgeTerm), "accelerated");
+    EXPECT_EQ(BaseView::scroll_clock, began);  // kept while scrolling
+  }
+  // A frame without input ends the scroll.
+  mouse.x = 300;
+  city_view.scroll(false);
+  EXPECT_EQ(BaseView::scroll_clock, 0u);
+}
+
+// Panels that take the wheel, by row.
+class WheelPanels : public viewtest::PanelLog {
+ public:
+  bool takes_wheel(WheelPanel p) override { return p == taken; }
+  WheelPanel taken = WheelPanel(-1);
+};
+
+TEST_F(BaseViewTest, WheelZoomsUnlessReversedShiftedOrTakenByAPanel) {
+  WheelPanels wheel;
+  SeamSwap<PanelsApi> swap{panels_api, install_panels_api, wheel};
+  struct Case {
+    i32 dz, prev_dz;
+    u16 modifiers;
+    bool panel_takes;
+    bool zooms;
+  };
+  const Case cases[] = {
+      {-1, 0, 0, false, true},  {-1, -2, 0, false, true},
+      {-1, 3, 0, false, false}, {2, 1, 0, false, true},
+      {0, -1, 0, false, false}, {-1, 0, key_mod::kRightShift, false, false},
+      {-1, 0, 0, true, false},  {-1, 0, key_mod::kLeftAlt, false, false},
+  };
+  for (const Case& c : cases) {
+    install(start);
+    mouse.dz = c.dz, mouse.prev_dz = c.prev_dz, mouse.modifiers = c.modifiers;
+    wheel.taken = c.panel_takes ? WheelPanel::interior_build : WheelPanel(-1);
+    city_view.zoom();
+    EXPECT_EQ(moved(), c.zooms) << c.dz << " after " << c.prev_dz << " mods " << c.modifiers;
+    if (c.zooms) {
+      EXPECT_NEAR(target().dist, start.dist - float(c.dz) * kWheelFactor, 1e-3);
+    }
+  }
+  // The configured speed scales the amount: 10 doubles it.
+  game_config.scroll_speed = 10;
+  install(start);
+  mouse.dz = -4, mouse.prev_dz = 0, mouse.modifiers = 0;
+  wheel.taken = WheelPanel(-1);
+  city_view.zoom();
+  EXPECT_NEAR(target().dist, start.dist + 2 * 4 * kWheelFactor, 1e-3);
+}
+
+TEST_F(BaseViewTest, ShiftWithTheRightButtonZoomsAndDoesNotTurn) {
+  mouse.modifiers = key_mod::kLeftShift;
+  mouse.right_down = 2;
+  mouse.button[1].down_x = 300, mouse.button[1].down_y = 250;
+  mouse.x = 340, mouse.y = 300;
+  city_view.rotate();
+  EXPECT_FALSE(moved());
+  city_view.zoom();
+  ASSERT_TRUE(moved());
+  Camera3D expected = start;
+  expected.dist += 50 * kShiftDragFactor;
+  expect_camera_near(target(), expected, "shift drag");
+}
+
+TEST_F(BaseViewTest, TurnIsClampedHorizontallyOnly) {
+  mouse.right_down = 2;
+  mouse.button[1].down_x = 10, mouse.button[1].down_y = 10;
+  mouse.x = 10 + 1000, mouse.y = 10 + 30;  // 10 radians across, 0.3 down
+  city_view.rotate();
+  ASSERT_TRUE(moved());
+  Camera3D expected = start;
+  expected.h_dir += 2.96706f;
+  expected.v_dir -= 30 * kTurnFactor;
+  expect_camera_near(target(), expected, "clamped turn");
+  // The left button held too: no turn.
+  install(start);
+  mouse.left_down = 1;
+  city_view.rotate();
+  EXPECT_FALSE(moved());
+}
+
+TEST_F(BaseViewTest, CityBoxesRefuseAnEyeFromOutsideOnly) {
+  City& c = city();
+  Camera3D outside = start;
+  outside.v_dir = 1.3f, outside.dist = 8000;  // far above every building
+  install(outside);
+  Camera3D inside = outside;
+  inside.x += 50;
+  const CameraEye in_eye = BaseView::orbit_to_eye(inside);
+  const float around[6] = {in_eye.eye_x - 10, in_eye.eye_y - 10, in_eye.eye_z - 10,
+                           in_eye.eye_x + 10, in_eye.eye_y + 10, in_eye.eye_z + 10};
+  const CameraEye out_eye = BaseView::orbit_to_eye(outside);
+  ASSERT_EQ(c.find_city_box(D3DVECTOR{out_eye.eye_x, out_eye.eye_y, out_eye.eye_z}), nullptr);
+  const i32 box = city_box_array.add(u16(record), around);
+  ASSERT_GT(box, 0);
+  EXPECT_EQ(city_view.commit_camera(inside), BaseView::Commit::refused);
+  EXPECT_FALSE(moved());
+  // From inside the box, any move goes.
+  install(inside);
+  Camera3D further = inside;
+  further.x += 2;
+  EXPECT_EQ(city_view.commit_camera(further), BaseView::Commit::moved);
+  EXPECT_EQ(target(), further);
+  // The same target again changes nothing.
+  EXPECT_EQ(city_view.commit_camera(further), BaseView::Commit::unchanged);
+  std::erase(c.city_boxes, u16(box));
+  city_box_array.del(box);
+}
+
+TEST(BaseViewForms, OrbitAndEyeFormsConvertBothWays) {
+  Camera3D c;
+  c.type = 1, c.x = 10, c.y = -20, c.z = 5, c.h_dir = 0.6f, c.v_dir = 0.4f, c.roll = 0.25f, c.dist = 300;
+  c.field = 1.5f, c.ortho_scale = 2.0f;
+  const CameraEye e = BaseView::orbit_to_eye(c);
+  EXPECT_NEAR(e.eye_x, 10 - 300 * std::cos(0.4) * std::cos(0.6), 1e-3);
+  EXPECT_NEAR(e.eye_y, -20 - 300 * std::cos(0.4) * std::sin(0.6), 1e-3);
+  EXPECT_NEAR(e.eye_z, 5 + 300 * std::sin(0.4), 1e-3);
+  EXPECT_EQ(e.type, 1);
+  EXPECT_EQ(e.roll, 0.25f);
+  EXPECT_EQ(e.field, 1.5f);
+  EXPECT_EQ(e.ortho_scale, 2.0f);
+  const Camera3D back = BaseView::eye_to_orbit(e);
+  EXPECT_NEAR(back.h_dir, c.h_dir, 1e-5);
+  EXPECT_NEAR(back.v_dir, c.v_dir, 1e-5);
+  EXPECT_NEAR(back.dist, c.dist, 1e-3);
+  EXPECT_EQ(back.x, c.x);
+  EXPECT_EQ(back.roll, c.roll);
+  // Distance 0 puts the eye at distance 1.
+  c.dist = 0, c.v_dir = 0, c.h_dir = 0;
+  const CameraEye unit = BaseView::orbit_to_eye(c);
+  EXPECT_NEAR(unit.eye_x, 9, 1e-5);
+  EXPECT_NEAR(unit.eye_z, 5, 1e-5);
+
+  Camera3D a, b;
+  EXPECT_FALSE(camera_differs(a, b));
+  b.roll = -0.0f;  // equal as numbers, not as bytes
+  EXPECT_TRUE(camera_differs(a, b));
+}
+
+TEST(BaseViewTuning, ValuesReadAsTwoNumbers) {
+  ViewTuning t;
+  EXPECT_TRUE(parse_view_tuning("0.5/1.25", t));
+  EXPECT_EQ(t.get(true), 0.5f);
+  EXPECT_EQ(t.get(false), 1.25f);
+  for (const char* bad : {"0.5", "", "x/1", "0.5 1.0"}) EXPECT_FALSE(parse_view_tuning(bad, t)) << bad;
+  EXPECT_FALSE(parse_view_tuning(nullptr, t));
+}
+
+TEST_F(BaseViewTest, ScreenPointsMeetTheGroundAndThePlanes) {
+  const i32 cx = (screen_layout.view_x1 + screen_layout.view_x2) / 2;
+  const i32 cy = (screen_layout.view_y1 + screen_layout.view_y2) / 2;
+  float x = -1, y = -1;
+  ASSERT_TRUE(city_view.screen_to_ground(cx, cy, &x, &y, 0));
+  EXPECT_NEAR(x, start.x, 20);
+  EXPECT_NEAR(y, start.y, 20);
+  // The same point on the planes through it.
+  float py = 0, pz = 0;
+  ASSERT_TRUE(city_view.screen_to_plane_x(cx, cy, x, &py, &pz));
+  EXPECT_NEAR(py, y, 0.5);
+  EXPECT_NEAR(pz, 0, 0.5);
+  float px = 0;
+  ASSERT_TRUE(city_view.screen_to_plane_y(cx, cy, &px, y, &pz));
+  EXPECT_NEAR(px, x, 0.5);
+  const float tilted[4] = {0, 0, 2, -40};  // z = 20
+  float p[3];
+  ASSERT_TRUE(city_view.screen_to_plane(cx, cy, p, tilted));
+  EXPECT_NEAR(p[2], 20, 1e-2);
+  // Outside the viewport nothing is written.
+  x = 77;
+  EXPECT_FALSE(city_view.screen_to_ground(screen_layout.view_x2 + 5, cy, &x, &y, 0));
+  EXPECT_EQ(x, 77);
+  // Looking level, the top of the screen never reaches the ground, and a
+  // ray parallel to a plane meets it nowhere.
+  Camera3D level = start;
+  level.v_dir = 0;
+  install(level);
+  EXPECT_FALSE(city_view.screen_to_ground(cx, screen_layout.view_y1, &x, &y, 0));
+  EXPECT_EQ(x, 77);
+  const float along[4] = {0, 0, 0, 1};
+  EXPECT_FALSE(city_view.screen_to_plane(cx, cy, p, along));
+}
+
+TEST_F(BaseViewTest, PickFindsTheNearestMeshByKindAndOwner) {
+  city_view.enter();
+  // Decor fades out beyond the draw distance.
+  world_view3d.default_draw_distance = 100000;
+  // A decor actor's centre on screen.
+  Actor* decor = nullptr;
+  i32 sx = 0, sy = 0;
+  for (u32 number : city().decors) {
+    Decor* d = decor_array[number];
+    if (!d || !d->info) continue;
+    city_view.make_decor_actor(*d);
+    Actor* a = view_actor_list[i32(d->actor)];
+    if (!a || !a->plane) continue;
+    BoundSphere s;
+    a->get_bounding_sphere(s, 1);
+    Camera3D look = start;
+    look.x = s.center.x, look.y = s.center.y, look.z = s.center.z;
+    look.dist = s.radius * 6 + 50;
+    install(look);
+    i32 vx = 0, vy = 0;
+    if (!world_view3d.project_point(s.center, &vx, &vy, nullptr) || !world_view3d.viewport_to_screen(vx, vy, &sx, &sy))
+      continue;
+    float hit[3];
+    Plane* p = city_view.pick_actor(sx, sy, hit, ~0u, ~0u);
+    if (p && p->owner_actor() == a) {
+      decor = a;
+      break;
+    }
+  }
+  ASSERT_NE(decor, nullptr) << "no decor piece picked at its own centre";
+  float hit[3] = {0, 0, 0};
+  // No kind, or the decor's owner type masked out: not the decor.
+  EXPECT_EQ(city_view.pick_actor(sx, sy, hit, 0, ~0u), nullptr);
+  Plane* other = city_view.pick_actor(sx, sy, hit, ~0u, ~(1u << 8));  // 40 % 32
+  EXPECT_TRUE(!other || other->owner_actor() != decor);
+  // Outside the viewport: nothing.
+  EXPECT_EQ(city_view.pick_actor(screen_layout.view_x2 + 5, sy, hit, ~0u, ~0u), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class BaseViewFollowTest : public BaseViewTest {
+ protected:
+  void TearDown() override {
+    if (entered()) {
+      city_view.camera_follow_unit(0, CityView::kFollowDistance, CityView::kFollowAngle);
+      if (unit) unit_array.del(unit);
+      register_unit_class(kUnitCustomer, nullptr);
+    }
+    BaseViewTest::TearDown();
+  }
+  // A decor actor of the city whose slot a unit can borrow.
+  u32 decor_actor() {
+    for (u32 number : city().decors)
+      if (Decor* d = decor_array[number]; d && d->info) {
+        city_view.make_decor_actor(*d);
+        if (view_actor_list[i32(d->actor)]) return d->actor;
+      }
+    return 0;
+  }
+  i32 unit = 0;
+};
+
+TEST_F(BaseViewFollowTest, FollowingSwitchesStoreysThenPlacesTheCamera) {
+  // Two storeys of restaurants: the view shows one, the unit stands on the other.
+  std::vector<Floor*> storeys;
+  for (u16 o : city().firms)
+    if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr)
+      for (i32 n = 1; n <= 3; ++n)
+        if (Floor* s = f->get_floor(n)) storeys.push_back(s);
+  ASSERT_GE(storeys.size(), 2u);
+  register_customer_class();
+  unit = unit_array.add(kUnitCustomer);
+  ASSERT_GT(unit, 0);
+  Unit& u = *unit_array[unit];
+  u.f.floor = storeys[1]->floor_recno;
+
+  // Outside the city nothing follows, though the unit is kept.
+  EXPECT_FALSE(city_view.camera_follow_unit(unit, 200, 0.376f));
+  EXPECT_EQ(city_view.followed_unit(), unit);
+
+  city_view.enter_firm_floor(storeys[0]->owner_recno, storeys[0]->floor_no);
+  ASSERT_EQ(city_view.storey, i16(storeys[0]->floor_recno));
+  EXPECT_TRUE(city_view.camera_follow_unit(unit, 200, 0.376f));
+  EXPECT_EQ(city_view.storey, i16(storeys[1]->floor_recno));  // the view went to the unit's storey
+
+  // Without an actor the camera stays; with one it sits over it at once.
+  Camera3D before;
+  world_view3d.get_camera(&before);
+  EXPECT_TRUE(city_view.camera_follow_unit(unit, 200, 0.376f));
+  Camera3D after;
+  world_view3d.get_camera(&after);
+  EXPECT_EQ(after, before);
+  u.f.actor = decor_actor();
+  ASSERT_NE(u.f.actor, 0u);
+  BoundSphere s;
+  view_actor_list[i32(u.f.actor)]->get_bounding_sphere(s, 1);
+  EXPECT_TRUE(city_view.camera_follow_unit(unit, 150, 0.5f));
+  world_view3d.get_camera(&after);
+  EXPECT_FLOAT_EQ(after.x, s.center.x);
+  EXPECT_FLOAT_EQ(after.y, s.center.y);
+  EXPECT_FLOAT_EQ(after.z, s.center.z + 36);
+  EXPECT_EQ(after.dist, 150);
+  EXPECT_EQ(after.v_dir, 0.5f);
+  EXPECT_EQ(after.h_dir, before.h_dir);
+  EXPECT_FALSE(city_view.cam_man->is_moving());  // no smooth move
+  u.f.actor = 0;
+
+  // A deleted unit ends the following.
+  unit_array.del(unit);
+  EXPECT_FALSE(city_view.camera_follow_unit(unit, 200, 0.376f));
+  EXPECT_EQ(city_view.followed_unit(), 0);
+  unit = 0;
+}
+
+TEST_F(BaseViewFollowTest, PullingBeforeOccludersStopsShortOfTheNearestMesh) {
+  world_view3d.default_draw_distance = 100000;
+  const u32 slot = decor_actor();
+  ASSERT_NE(slot, 0u);
+  Actor* blocker = view_actor_list[i32(slot)];
+  BoundSphere s;
+  blocker->get_bounding_sphere(s, 1);
+  // The camera looks at a point beyond the decor piece, through it.
+  Camera3D c = start;
+  c.h_dir = 0, c.v_dir = 0;
+  c.x = s.center.x + s.radius + 100, c.y = s.center.y, c.z = s.center.z;
+  c.dist = s.radius + 100 + 2000;
+  install(c);
+  Camera3D pulled = c;
+  ASSERT_TRUE(city_view.pull_before_occluders(pulled, nullptr));
+  EXPECT_LT(pulled.dist, s.radius * 2 + 100);
+  EXPECT_GE(pulled.dist, 1.0f);
+  // The followed actor itself never blocks; a camera inside the gap keeps
+  // its distance.
+  Camera3D close = c;
+  close.dist = 50;
+  EXPECT_FALSE(city_view.pull_before_occluders(close, blocker));
+  EXPECT_EQ(close.dist, 50);
+}
+
+}  // namespace
