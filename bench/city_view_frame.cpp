@@ -21,7 +21,9 @@
 #include "gfx/video_config.h"
 #include "scene/gfx_scene_link.h"
 #include "scene/view3d.h"
+#include "support/demo_city_tables.h"
 #include "support/data_tables.h"
+#include "support/demo_restaurant_data.h"
 #include "view/base_view.h"
 #include "view/city_view.h"
 #include "world/city/city.h"
@@ -65,19 +67,8 @@ bool start_screen() {
 
 // Harbourton as a new game opens it, shown by the city view.
 bool open_demo_city() {
-  game_set.init();
-  game_set.open_set(game_set.find_set("STD"));
-  game_play_res.load(GamePlayRes::kFile, false);
-  tex_dir.init();
-  texture_manager.init();
-  model_dir.init();
-  for (const char* folder : {"item", "unit", "anim", "model"}) model_dir.add_folder(folder, 1, nullptr);
-  model_dir.rescan(1);
-  kvtest::load_data_tables(false);
-  road_res_2.init();
-  decor_info_array.init();
-  map_item_res.init();
-  city_file_array.init();
+  kvbench::load_set_and_tables();
+  kvtest::load_city_tables();
   FirmGameLink firms;
   firms.load_constants();
   group_array.init();
@@ -101,17 +92,7 @@ void close_demo_city() {
   BaseView::deinit_globals();
   car_array.deinit();
   walker_array.deinit();
-  city_array.deinit();
-  city_box_array.deinit();
-  occupier_array.deinit();
-  road_occupier_array.deinit();
-  decor_array.deinit();
-  map_item_array.deinit();
-  street_light_array.deinit();
-  city_file_array.deinit();
-  map_item_res.deinit();
-  decor_info_array.deinit();
-  road_res_2.deinit();
+  kvtest::release_cities_and_city_tables();
   group_array.deinit();
   kvtest::release_data_tables();
   model_dir.deinit();

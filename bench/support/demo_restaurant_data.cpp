@@ -37,6 +37,11 @@ fs::path enter_demo_work_dir(const char* prefix, i32 city_tiles) {
 
 void load_demo_tables() {
   if (!start_headless_screen()) std::abort();
+  load_set_and_tables();
+  FirmArray::load_constants();
+}
+
+void load_set_and_tables() {
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
   game_play_res.load(GamePlayRes::kFile, false);
@@ -46,7 +51,6 @@ void load_demo_tables() {
   for (const char* folder : {"item", "unit", "anim", "model"}) model_dir.add_folder(folder, 1, nullptr);
   model_dir.rescan(1);
   kvtest::load_data_tables(false);
-  FirmArray::load_constants();
 }
 
 }  // namespace kvbench

@@ -12,8 +12,10 @@ namespace kvbench {
 // linking the demo data of the current one; its MAP/HARBOUR holds a blank
 // map of `city_tiles` square. Gives the folder, for the caller to remove.
 std::filesystem::path enter_demo_work_dir(const char* prefix, i32 city_tiles);
-// The standard set, the gameplay constants, the model folders, the data
-// tables and the restaurant constants.
+// On a headless device: load_set_and_tables and the restaurant constants.
 void load_demo_tables();
+// The standard set, the gameplay constants, the model folders and the data
+// tables.
+void load_set_and_tables();
 
 }  // namespace kvbench

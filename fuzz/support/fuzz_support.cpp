@@ -74,15 +74,7 @@ void init_environment() {
   // The game's questions about restaurants, from the message lists.
   static SilentGameFirmSeam game_firm;
   install_game_firm_seam(game_firm);
-  // The views: the readers ask for actors and refreshes and get none.
-  static SilentViewApi view;
-  install_view_api(view);
-  static SilentCityViewSeam city_view;
-  install_city_view_seam(city_view);
-  static SilentPlaceViewSeam place_view;
-  install_place_view_seam(place_view);
-  static SilentUiViewSeam ui_view;
-  install_ui_view_seam(ui_view);
+  kvtest::install_silent_view_seams();
 }
 
 bool run_input(const Target& target, const u8* data, size_t size) {

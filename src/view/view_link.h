@@ -7,26 +7,6 @@
 #include "app/seams/place_view_seam.h"
 #include "ui/seams/ui_view_seam.h"
 
-// The place view's part: no place is shown yet.
-class PlaceViewLink : public PlaceViewSeam {
- public:
-  void set_viewport(VgaBuf*, VgaBuf*, i32, i32, i32, i32) override {}
-  void enter() override {}
-  void leave() override {}
-  void process() override {}
-  void render() override {}
-  void render_ordered() override {}
-  void detect() override {}
-  void end_cinematic() override {}
-  bool intro() override { return false; }
-  bool ending() override { return false; }
-  bool epilogue() override { return false; }
-  bool has_script() override { return false; }
-  u32* idle_music_ms() override { return nullptr; }
-  bool contest(ContestCheat&) override { return false; }
-  void draw_cinematics(int) override {}
-};
-
 class ViewLink : public ViewApi, public CityViewSeam, public UiViewSeam {
  public:
   PlaceViewSeam& place() { return place_; }
@@ -109,5 +89,5 @@ class ViewLink : public ViewApi, public CityViewSeam, public UiViewSeam {
   void close_city_interfaces(u8 a, u8 b, u8 close_dialogues) override;
 
  private:
-  PlaceViewLink place_;
+  NoPlaceView place_;  // no place is shown yet
 };

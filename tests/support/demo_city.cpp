@@ -14,6 +14,7 @@
 #include "gfx/texture_manager.h"
 #include "scene/light_sys.h"
 #include "scene/view3d.h"
+#include "support/demo_city_tables.h"
 #include "support/data_tables.h"
 #include "support/test_support.h"
 #include "world/city/city.h"
@@ -68,10 +69,7 @@ void load_demo_tables() {
   for (const char* folder : {"item", "unit", "anim", "model"}) model_dir.add_folder(folder, 1, nullptr);
   model_dir.rescan(1);
   load_data_tables(false);
-  road_res_2.init();
-  decor_info_array.init();
-  map_item_res.init();
-  city_file_array.init();
+  load_city_tables();
 }
 
 i32 load_demo_city(const char* file) {
@@ -83,17 +81,7 @@ void release_demo_city() {
   if (shown_scene) light_sys.clear(shown_scene);
   shown_scene = nullptr;
   world_view3d.set_scene(nullptr);
-  city_array.deinit();
-  city_box_array.deinit();
-  occupier_array.deinit();
-  road_occupier_array.deinit();
-  decor_array.deinit();
-  map_item_array.deinit();
-  street_light_array.deinit();
-  city_file_array.deinit();
-  map_item_res.deinit();
-  decor_info_array.deinit();
-  road_res_2.deinit();
+  release_cities_and_city_tables();
   // In the reverse of the load: the tables' models hold textures.
   release_data_tables();
   model_dir.deinit();

@@ -59,14 +59,7 @@ void install_silent_seams() {
   install_sound_unit_seam(sound_unit);
   static SilentUiUnitSeam ui_unit;
   install_ui_unit_seam(ui_unit);
-  static SilentViewApi view;
-  install_view_api(view);
-  static SilentCityViewSeam city_view;
-  install_city_view_seam(city_view);
-  static SilentPlaceViewSeam place_view;
-  install_place_view_seam(place_view);
-  static SilentUiViewSeam ui_view;
-  install_ui_view_seam(ui_view);
+  install_silent_view_seams();
 }
 
 }  // namespace kvtest

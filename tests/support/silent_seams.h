@@ -167,24 +167,7 @@ class SilentPanelSeam : public PanelSeam {
   u8 fade_level() override { return 0; }
 };
 
-class SilentPlaceViewSeam : public PlaceViewSeam {
- public:
-  void set_viewport(VgaBuf*, VgaBuf*, i32, i32, i32, i32) override {}
-  void enter() override {}
-  void leave() override {}
-  void process() override {}
-  void render() override {}
-  void render_ordered() override {}
-  void detect() override {}
-  void end_cinematic() override {}
-  bool intro() override { return false; }
-  bool ending() override { return false; }
-  bool epilogue() override { return false; }
-  bool has_script() override { return false; }
-  u32* idle_music_ms() override { return nullptr; }
-  bool contest(ContestCheat&) override { return false; }
-  void draw_cinematics(int) override {}
-};
+using SilentPlaceViewSeam = NoPlaceView;
 
 // No saved games; a quick load may go ahead.
 class SilentSaveSeam : public SaveSeam {
@@ -426,3 +409,20 @@ class SilentMinigameApi : public SilentGameSteps<MinigameApi> {
   // ---- world set-up ----
   void set_contest_file_name(i32, const char*) override {}
 };
+
+namespace kvtest {
+
+// The views: asked for actors and refreshes, they give none. Header-only,
+// as the fuzz targets install them without the rest of the test support.
+inline void install_silent_view_seams() {
+  static SilentViewApi view;
+  install_view_api(view);
+  static SilentCityViewSeam city_view;
+  install_city_view_seam(city_view);
+  static SilentPlaceViewSeam place_view;
+  install_place_view_seam(place_view);
+  static SilentUiViewSeam ui_view;
+  install_ui_view_seam(ui_view);
+}
+
+}  // namespace kvtest

@@ -412,9 +412,7 @@ constexpr UnitTaskTable kPorterTable{i32(UnitPorter::kTaskMain), kPorterRows};
 
 }  // namespace
 
-UnitPorter::UnitPorter() : dishes(&FoodOrder::porter) {}
-
-UnitPorter::~UnitPorter() { dishes.drop(false); }
+UnitPorter::UnitPorter() : DishStaff(&FoodOrder::porter) {}
 
 void UnitPorter::init_class(u32 staff_id, u32, u32) {
   if (staff_id) UnitStaff::init_class(staff_id, 0, 0);

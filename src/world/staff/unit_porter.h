@@ -3,8 +3,7 @@
 // the food lift when the guest who ordered them sits on another storey.
 // Its main task decides between the two and starts again when they end.
 #include "core/record_layout.h"
-#include "world/staff/staff_tasks.h"
-#include "world/staff/unit_staff.h"
+#include "world/staff/dish_staff.h"
 
 struct FoodOrder;
 
@@ -25,7 +24,7 @@ struct PorterFields {
   KV_RECORD_MEMBERS
 };
 
-class UnitPorter : public UnitStaff {
+class UnitPorter : public DishStaff {
  public:
   static constexpr u32 kTaskMain = 15, kTaskWash = 16, kTaskDeliver = 17, kTaskGoFloor = 18;
   static constexpr u8 kWashAndDeliver = 0, kWashOnly = 1, kDeliverOnly = 2;
@@ -35,7 +34,6 @@ class UnitPorter : public UnitStaff {
   static constexpr i16 kLiftNone = 0, kLiftWalk = 1;
 
   UnitPorter();
-  ~UnitPorter() override;
 
   // ---- the class slots ----
   void init_class(u32 staff_id, u32, u32) override;
@@ -45,8 +43,6 @@ class UnitPorter : public UnitStaff {
   void task_end() override;
   void task_process() override;
   void order_done(i16 success) override;
-  void post_process() override { staff_task::update_carry_anim(*this); }
-  bool is_manageable() override { return true; }
   void write_parts(ByteWriter& w) const override;
   // Refuses a capacity below 0, more dishes than the capacity, a dish state
   // outside 1..4, a work mode outside 0..2, a negative washing count and
@@ -55,17 +51,6 @@ class UnitPorter : public UnitStaff {
 
   // ---- the staff panel ----
   void set_work_mode(u8 mode);
-
-  // ---- dishes ----
-  void set_dish_capacity(i16 n) { dishes.set_capacity(n); }
-  i16 dish_capacity() const { return dishes.capacity(); }
-  bool add_dish(i32 order, float stamp) { return dishes.add(order, stamp, f.record_no); }
-  void remove_dish(i32 i) { dishes.remove(i); }
-  PorterDish* get_dish(i32 i, bool check) { return dishes.get(i, check); }
-  PorterDish* find_dish(i32 state, bool check) { return dishes.find(state, check); }
-  void drop_dishes(bool stale_only) { dishes.drop(stale_only); }
-  i32 dish_count() const { return dishes.count(); }
-  void show_carried_dish(const FoodOrder* order) { staff_task::show_dish_in_hand(*this, order); }
 
   // ---- decisions ----
   // The orders to carry to a lift, from the restaurant's first, into the
@@ -84,7 +69,6 @@ class UnitPorter : public UnitStaff {
   static void reset_constants();
   static float delivery_delay();
 
-  staff_task::DishList dishes;
   PorterFields p;  // the saved block; its list fields mirror `dishes`
 };
 

@@ -498,9 +498,7 @@ const ServerHooks* hooks_of(const Unit& u) {
 
 }  // namespace
 
-UnitServer::UnitServer() : dishes(&FoodOrder::waiter) {}
-
-UnitServer::~UnitServer() { dishes.drop(false); }
+UnitServer::UnitServer() : DishStaff(&FoodOrder::waiter) {}
 
 void UnitServer::reset_constants() { server_constants = {}; }
 

@@ -4,8 +4,7 @@
 // who have nothing yet, clears the tables departed guests left, and wanders
 // when idle. Its serve task cycles without end.
 #include "core/record_layout.h"
-#include "world/staff/staff_tasks.h"
-#include "world/staff/unit_staff.h"
+#include "world/staff/dish_staff.h"
 
 struct FoodOrder;
 class ItemDChair;
@@ -22,7 +21,7 @@ struct ServerFields {
   KV_RECORD_MEMBERS
 };
 
-class UnitServer : public UnitStaff {
+class UnitServer : public DishStaff {
  public:
   static constexpr u32 kTaskServe = 13, kTaskGoFloor = 14;
   // Phase codes the serve task keeps in the task's argument word.
@@ -30,7 +29,6 @@ class UnitServer : public UnitStaff {
                        kPhaseNothing = 13, kPhaseTaking = 14, kPhaseTrip = 21, kPhaseClear = 22, kPhaseWater = 23;
 
   UnitServer();
-  ~UnitServer() override;
 
   // ---- the class slots ----
   void init_class(u32 staff_id, u32, u32) override { UnitStaff::init_class(staff_id, 0, 0); }
@@ -41,31 +39,17 @@ class UnitServer : public UnitStaff {
   void task_end() override;
   void task_process() override;
   void order_done(i16 success) override;
-  void post_process() override { staff_task::update_carry_anim(*this); }
   // Hooks the game never calls: the task's fifth and sixth handlers and a
   // serve task stored without its begin handler.
   void class_hook_a() override;
   void class_hook_b() override;
   void class_hook_c() override;
-  bool is_manageable() override { return true; }
   void write_parts(ByteWriter& w) const override;
   // Refuses a capacity below 0, more dishes than the capacity, a dish state
   // outside 1..4 and records without a list; the waiter keeps what it had.
   bool read_parts(ByteReader& r) override;
 
-  // ---- dishes ----
-  void set_dish_capacity(i16 n) { dishes.set_capacity(n); }
-  i16 dish_capacity() const { return dishes.capacity(); }
-  // False beyond the capacity.
-  bool add_dish(i32 order, float stamp) { return dishes.add(order, stamp, f.record_no); }
-  void remove_dish(i32 i) { dishes.remove(i); }
-  ServerDish* get_dish(i32 i, bool check) { return dishes.get(i, check); }
-  ServerDish* find_dish(i32 state, bool check) { return dishes.find(state, check); }
-  void drop_dishes(bool stale_only) { dishes.drop(stale_only); }
-  i32 dish_count() const { return dishes.count(); }
-
   // ---- what the orders and the customer's meal call ----
-  void show_carried_dish(const FoodOrder* order) { staff_task::show_dish_in_hand(*this, order); }
   void serve_dish(i32 order);
   void serve_beverage(i32 order);
   static void put_dish_on_table(i32 order);
@@ -87,7 +71,6 @@ class UnitServer : public UnitStaff {
   static void reset_constants();
   static float delivery_delay();
 
-  staff_task::DishList dishes;
   i16 assigned_storey = 0;
 
  private:

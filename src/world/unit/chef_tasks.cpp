@@ -542,6 +542,29 @@ i32 UnitChef::place_food_item(const ItemPlace& place, i32 item_type, i32 a, i32 
 }
 
 void UnitChef::prepare_food_process() {
+  auto step_minutes = [this](const RecipeStep& step) {
+    float minutes = 0;
+    cook_step_time(step.order, float(step.duration) * cook_prepare_factor(), minutes);
+    return minutes;
+  };
+  auto go_to_tool = [this](i32 order, i16 argument) {
+    ItemPlace place;
+    if (const Floor* fl = get_floor()) fl->get_item_place(i32(f.job_items[0]), place);
+    go_to(UnitDestination::set(order, f.job_items[0], place.x1, place.y1, argument));
+  };
+  // The wait and the finish act on a step that is there and does not end at
+  // once; the others are answered here and give null.
+  auto lasting_step = [this]() -> const RecipeStep* {
+    const RecipeStep* step = current_step(*this);
+    if (!step) {
+      signal(0);
+    } else if (ends_at_once(step->order)) {
+      signal(1);
+    } else {
+      return step;
+    }
+    return nullptr;
+  };
   switch (f.task.state) {
     case kStateStep: {
       FoodOrder* o = get_current_order(true);
@@ -554,46 +577,20 @@ void UnitChef::prepare_food_process() {
         signal(0);
         return;
       }
-      ItemPlace place;
-      const Floor* fl = get_floor();
-      if (fl) fl->get_item_place(i32(f.job_items[0]), place);
-      float minutes = 0;
-      cook_step_time(step->order, float(step->duration) * cook_prepare_factor(), minutes);
-      go_to(UnitDestination::set(step->order, f.job_items[0], place.x1, place.y1, i16(minutes)));
+      go_to_tool(step->order, i16(step_minutes(*step)));
       o->add_step(u16(step->order));
       place_step_prop(step->order);
       return;
     }
-    case kStateWait: {
-      const RecipeStep* step = current_step(*this);
-      if (!step) {
-        signal(0);
-        return;
-      }
-      if (ends_at_once(step->order)) {
+    case kStateWait:
+      if (const RecipeStep* step = lasting_step();
+          step && closing_order_of(step->order) && game_clock.minutes_since(f.order_stamp) > step_minutes(*step))
         signal(1);
-      } else if (closing_order_of(step->order)) {
-        float minutes = 0;
-        cook_step_time(step->order, float(step->duration) * cook_prepare_factor(), minutes);
-        if (game_clock.minutes_since(f.order_stamp) > minutes) signal(1);
-      }
       return;
-    }
-    case kStateFinish: {
-      const RecipeStep* step = current_step(*this);
-      if (!step) {
-        signal(0);
-        return;
-      }
-      if (ends_at_once(step->order)) {
-        signal(1);
-      } else if (const i32 closing = closing_order_of(step->order)) {
-        ItemPlace place;
-        if (const Floor* fl = get_floor()) fl->get_item_place(i32(f.job_items[0]), place);
-        go_to(UnitDestination::set(closing, f.job_items[0], place.x1, place.y1, 0));
-      }
+    case kStateFinish:
+      if (const RecipeStep* step = lasting_step())
+        if (const i32 closing = closing_order_of(step->order)) go_to_tool(closing, 0);
       return;
-    }
     case kStateLeave:
       prepare_food_end();
       signal(f.task.argument);

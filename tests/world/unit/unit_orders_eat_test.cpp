@@ -9,13 +9,14 @@
 #include "game/tables/item_res.h"
 #include "world/firm/item_array.h"
 #include "world/unit/customer_table_fixture.h"
+#include "world/unit/order_feed.h"
 #include "world/unit/unit_order.h"
 #include "world/unit/unit_orders_eat.h"
 
 namespace customertest {
 namespace {
 
-class UnitOrdersEatTest : public CustomerTableTest {
+class UnitOrdersEatTest : public CustomerTableTest, protected unittest::OrderFeed {
  protected:
   void SetUp() override {
     CustomerTableTest::SetUp();
@@ -24,20 +25,6 @@ class UnitOrdersEatTest : public CustomerTableTest {
   void TearDown() override {
     CustomerTableTest::TearDown();
     register_unit_class(kUnitServer, nullptr);
-  }
-  // Feeds finished actions until the order completes; the actions seen.
-  static std::vector<i32> play(Unit& u, i32 order, i32 limit = 40) {
-    std::vector<i32> seen{u.f.action.action};
-    for (i32 i = 0; i < limit; ++i) {
-      const i32 r = UnitOrder::call_process(u, order);
-      seen.push_back(u.f.action.action);
-      if (r) break;
-    }
-    return seen;
-  }
-  static void start(Unit& u, i32 order, i16 argument) {
-    u.f.cur_order = UnitDestination::set(order, 0, 0, 0, argument);
-    UnitOrder::call_begin(u, order, nullptr);
   }
   static bool holds(Unit& u, i32 type, char hand) {
     u32 item = 0;
@@ -67,7 +54,7 @@ TEST_F(UnitOrdersEatTest, UnitOrdersEatKnifeForkReactionsAndCutleryBetweenPlaceA
     ItemDChair& p = *places[0];
     p.attach_tableware(134, false, true);
     p.attach_tableware(132, false, true);
-    start(c, ORDER_SIT_EAT_KNIFEFORK, r.argument);
+    begin(c, ORDER_SIT_EAT_KNIFEFORK, r.argument);
     EXPECT_EQ(c.f.cur_order.argument, r.argument & 0x0FFF);
     EXPECT_EQ(c.f.action.a1, r.argument & 0xF000);
     EXPECT_EQ(UnitOrder::call_process(c, ORDER_SIT_EAT_KNIFEFORK), 0);
@@ -89,7 +76,7 @@ TEST_F(UnitOrdersEatTest, UnitOrdersEatKnifeForkReactionsAndCutleryBetweenPlaceA
   UnitCustomer& c = seat(*places[1]);
   c.f.story_character = 4;
   places[1]->attach_tableware(136, false, true);
-  start(c, ORDER_SIT_EAT_KNIFEFORK, 0x2005);
+  begin(c, ORDER_SIT_EAT_KNIFEFORK, 0x2005);
   EXPECT_EQ(c.f.action.action, 268);
   EXPECT_EQ(c.f.action.a1, 0);
   UnitOrder::call_process(c, ORDER_SIT_EAT_KNIFEFORK);
@@ -118,7 +105,7 @@ TEST_F(UnitOrdersEatTest, UnitOrdersEatForkAndSoupChainsEndWithTheirReaction) {
     for (u32 seed = 1; seed <= 6; ++seed) {
       misc.set_seed(seed);
       places[0]->attach_tableware(r.cutlery, false, true);
-      start(c, r.order, r.argument);
+      begin(c, r.order, r.argument);
       const std::vector<i32> seen = play(c, r.order, 400);
       ASSERT_GE(seen.size(), 3u);
       EXPECT_EQ(seen[seen.size() - 2], r.last) << r.order << " " << seed;
@@ -155,7 +142,7 @@ TEST_F(UnitOrdersEatTest, UnitOrdersEatDrinkKindsAndTheToast) {
     p.beverage = u16(beverage_res.search(r.beverage));
     if (r.glass) p.attach_tableware(133, false, true);
     c.f.partner = 5;
-    start(c, 17, r.argument);
+    begin(c, 17, r.argument);
     EXPECT_EQ(c.f.cur_order.argument, r.kind) << r.beverage;
     EXPECT_EQ(play(c, 17), r.actions) << r.beverage << " " << r.argument;
     EXPECT_EQ(c.f.partner, 0);
@@ -170,7 +157,7 @@ TEST_F(UnitOrdersEatTest, UnitOrdersEatDrinkKindsAndTheToast) {
   waiter.f.seat_item = u32(p.item_recno);
   p.beverage = u16(beverage_res.search("TEA"));
   p.attach_tableware(133, false, true);
-  start(waiter, 17, 0x5000);
+  begin(waiter, 17, 0x5000);
   EXPECT_EQ(waiter.f.cur_order.argument, 0);
   EXPECT_EQ(play(waiter, 17), (std::vector<i32>{84, 85, 361, 86, 88, 89, 32}));
   EXPECT_NE(p.get_attached_item(133), nullptr);
@@ -202,7 +189,7 @@ TEST_F(UnitOrdersEatTest, UnitOrdersEatVesselStagesAsTheDrinkingTimeRunsOut) {
   ItemDChair& p = *places[0];
   UnitCustomer& c = seat(p);
   ASSERT_NE(p.attach_item(stages[0], false, true), 0);
-  start(c, 119, 30);
+  begin(c, 119, 30);
   EXPECT_EQ(c.f.action.action, 484);
   const float begun = game_clock.minute;
   // Sips end after 10, 20 and 29 minutes: stages 1, 2, then the empty one
@@ -237,7 +224,7 @@ TEST_F(UnitOrdersEatTest, UnitOrdersEatVesselStagesAsTheDrinkingTimeRunsOut) {
   // the order ends after the fourth clip.
   p.detach_item(65, true);
   for (i32 order : {115, 116}) {
-    start(c, order, 30);
+    begin(c, order, 30);
     EXPECT_EQ(play(c, order), (std::vector<i32>{466, 467, 468, 469, 32}));
   }
 }

@@ -8,28 +8,15 @@
 #include "app/sys.h"
 #include "world/firm/item_array.h"
 #include "world/unit/customer_table_fixture.h"
+#include "world/unit/order_feed.h"
 #include "world/unit/unit_order.h"
 #include "world/unit/unit_orders_front.h"
 
 namespace customertest {
 namespace {
 
-class UnitOrdersFrontTest : public CustomerTableTest {
+class UnitOrdersFrontTest : public CustomerTableTest, protected unittest::OrderFeed {
  protected:
-  static void start(Unit& u, i32 order, i16 argument, u32 target = 0) {
-    u.f.cur_order = UnitDestination::set(order, target, 0, 0, argument);
-    UnitOrder::call_begin(u, order, nullptr);
-  }
-  // Finished actions fed until the order answers 1 (at most `limit`).
-  static std::vector<i32> play(Unit& u, i32 order, i32 limit = 10) {
-    std::vector<i32> seen{u.f.action.action};
-    for (i32 i = 0; i < limit; ++i) {
-      const i32 r = UnitOrder::call_process(u, order);
-      seen.push_back(u.f.action.action);
-      if (r) break;
-    }
-    return seen;
-  }
   static bool holds(Unit& u, i32 type) {
     u32 item = 0;
     char hand = 0;
@@ -58,7 +45,7 @@ TEST_F(UnitOrdersFrontTest, UnitOrdersFrontTakeOrderAndPlaceOrderWithPropsAndLoo
   std::set<i32> clips;
   i32 rare = 0;
   for (i32 n = 0; n < 200; ++n) {
-    start(*captain, ORDER_TAKE_ORDER, 96);
+    begin(*captain, ORDER_TAKE_ORDER, 96);
     ASSERT_EQ(captain->f.action.action, 20);
     EXPECT_EQ(captain->f.action.a1, 96);
     captain->f.facing = 0;
@@ -79,13 +66,13 @@ TEST_F(UnitOrdersFrontTest, UnitOrdersFrontTakeOrderAndPlaceOrderWithPropsAndLoo
   EXPECT_LT(rare, 60);
   // Another captain's place: no look.
   place->order_unit = guest->f.record_no;
-  start(*captain, ORDER_TAKE_ORDER, 0);
+  begin(*captain, ORDER_TAKE_ORDER, 0);
   UnitOrder::call_process(*captain, ORDER_TAKE_ORDER);
   EXPECT_EQ(captain->f.head_target[0], 0.0f);
   place->order_unit = captain->f.record_no;
 
   // The customer orders from the menu, which plays its item animation.
-  start(*guest, ORDER_PLACE_ORDER, 0);
+  begin(*guest, ORDER_PLACE_ORDER, 0);
   EXPECT_EQ(guest->f.action.action, 209);
   EXPECT_EQ(UnitOrder::call_process(*guest, ORDER_PLACE_ORDER), 0);
   ASSERT_TRUE(holds(*guest, 92));
@@ -104,13 +91,13 @@ TEST_F(UnitOrdersFrontTest, UnitOrdersFrontBillAndGreetingChains) {
   UnitCustomer* guest = nullptr;
   UnitCustomer* captain = nullptr;
   scene(guest, captain);
-  start(*captain, ORDER_TAKE_BILL, 32);
+  begin(*captain, ORDER_TAKE_BILL, 32);
   EXPECT_EQ(captain->f.action.action, 20);
   EXPECT_EQ(play(*captain, ORDER_TAKE_BILL), (std::vector<i32>{20, 219, 220, 221, 222, 0}));
   EXPECT_FALSE(holds(*captain, 81));
   EXPECT_EQ(captain->f.head_target[0], 0.0f);
 
-  start(*guest, ORDER_PAY_BILL, 0);
+  begin(*guest, ORDER_PAY_BILL, 0);
   EXPECT_NE(guest->f.head_target[0], 0.0f);  // looks at the captain at once
   EXPECT_EQ(UnitOrder::call_process(*guest, ORDER_PAY_BILL), 0);
   EXPECT_TRUE(holds(*guest, 81));
@@ -119,17 +106,17 @@ TEST_F(UnitOrdersFrontTest, UnitOrdersFrontBillAndGreetingChains) {
   EXPECT_EQ(guest->f.head_target[0], 0.0f);
   // Without a captain at the place the customer pays looking ahead.
   place->order_unit = 0;
-  start(*guest, ORDER_PAY_BILL, 0);
+  begin(*guest, ORDER_PAY_BILL, 0);
   EXPECT_EQ(guest->f.head_target[0], 0.0f);
 
   // Greeting: the receptionist turns to its arrival facing and greets.
   captain->f.arrival_facing = 160;
-  start(*captain, ORDER_GREETING, 0);
+  begin(*captain, ORDER_GREETING, 0);
   EXPECT_EQ(captain->f.action.a1, 160);
   EXPECT_EQ(play(*captain, ORDER_GREETING), (std::vector<i32>{20, 223, 0}));
   // The greeted customer idles for the argument's milliseconds.
   sys.game_ms = 50000;
-  start(*guest, ORDER_GREETED, 1200);
+  begin(*guest, ORDER_GREETED, 1200);
   EXPECT_EQ(guest->f.order_stamp, 50000.0f);
   EXPECT_EQ(UnitOrder::call_process(*guest, ORDER_GREETED), 0);
   ASSERT_EQ(guest->f.action.action, 224);
@@ -145,7 +132,7 @@ TEST_F(UnitOrdersFrontTest, UnitOrdersFrontNotebookLivesOnlyWhileUsedAndGadgetsF
   auto places = table();
   UnitCustomer& c = seat(*places[0]);
   game_clock.minute = 500;
-  start(c, 20, 5);
+  begin(c, 20, 5);
   const u32 notebook = c.f.cur_order.target;
   ASSERT_NE(notebook, 0u);
   EXPECT_EQ(places[0]->get_attached_item(64)->item_recno, i32(notebook));
@@ -172,7 +159,7 @@ TEST_F(UnitOrdersFrontTest, UnitOrdersFrontNotebookLivesOnlyWhileUsedAndGadgetsF
     std::vector<i32> types;
   };
   for (const Gadget& g : {Gadget{21, 116, {98, 99}}, Gadget{22, 119, {77}}}) {
-    start(c, g.order, 3);
+    begin(c, g.order, 3);
     EXPECT_EQ(c.f.action.action, g.clip);
     for (i32 t : g.types) EXPECT_TRUE(holds(c, t)) << t;
     EXPECT_EQ(UnitOrder::call_process(c, g.order), 0);
@@ -180,9 +167,9 @@ TEST_F(UnitOrdersFrontTest, UnitOrdersFrontNotebookLivesOnlyWhileUsedAndGadgetsF
     for (i32 t : g.types) EXPECT_FALSE(holds(c, t)) << t;
   }
   // The celebration's two short clips.
-  start(c, 23, 0);
+  begin(c, 23, 0);
   EXPECT_EQ(play(c, 23), (std::vector<i32>{122, 123, 32}));
-  start(c, 24, 2);
+  begin(c, 24, 2);
   EXPECT_EQ(play(c, 24), (std::vector<i32>{124, 125, 126, 32}));
   c.set_action(150);
   EXPECT_EQ(UnitOrder::call_process(c, 24), 0);

@@ -14,6 +14,7 @@
 #include "game/tables/recipe_res.h"
 #include "game/tables/tableware_res.h"
 #include "world/food/food_order.h"
+#include "world/unit/order_feed.h"
 #include "world/unit/unit_fixture.h"
 #include "world/unit/unit_order.h"
 #include "world/unit/unit_orders_service.h"
@@ -54,7 +55,7 @@ class TestWaiter : public SlotUnit<DishServer> {
 
 using TestPorter = SlotUnit<DishCarrier>;
 
-class UnitOrdersServiceTest : public customertest::CustomerTest {
+class UnitOrdersServiceTest : public customertest::CustomerTest, protected unittest::OrderFeed {
  protected:
   void SetUp() override {
     CustomerTest::SetUp();
@@ -79,16 +80,6 @@ class UnitOrdersServiceTest : public customertest::CustomerTest {
     Unit& u = *unit_array[unit_array.add(type)];
     u.init(type, storey->floor_recno, 3, 3, UnitLook{});
     return dynamic_cast<T&>(u);
-  }
-  static i32 begin(Unit& u, i32 order, i16 argument = 0, u32 target = 0) {
-    u.f.cur_order = UnitDestination::set(order, target, 0, 0, argument);
-    UnitOrder::call_begin(u, order, nullptr);
-    return u.f.action.action;
-  }
-  static std::pair<i32, i32> feed(Unit& u, i32 finished) {
-    u.f.action.action = finished;
-    const i32 r = UnitOrder::call_process(u, u.f.cur_order.order);
-    return {r, u.f.action.action};
   }
   // Every action the order plays after its begin until it completes.
   static std::vector<i32> run(Unit& u, i32 limit = 60) {
