@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "app/sys.h"
+#include "audio/sound_res.h"
 #include "core/screen_mode.h"
 #include "game/tables/item_res.h"
 #include "gfx/texture_fixture.h"
 #include "mesh/actor.h"
+#include "scene/bmp_res.h"
+#include "scene/view_2d.h"
+#include "ui/ui_test_util.h"
 #include "scene/scene_sector.h"
 #include "world/firm/dining_fixture.h"
 #include "world/staff/performance_stage.h"
@@ -279,6 +283,68 @@ TEST_F(PerformanceStageItemTest, PerformanceStageModelsComeFromUniquesOrTheSculp
   EXPECT_EQ(unknown.model_is_item, 0);
   EXPECT_EQ(unknown.model_id, 0);
   EXPECT_EQ(unknown.emitter, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PerformanceStageItemTest, PerformanceStageActorKeepsOnlyKnownSounds) {
+  sound_res.init();
+  StageActor& a = *performance_stage.find_actor(
+      performance_stage.add_actor(nullptr, nullptr, 5, 5, 0, 10, -1, -1, 0, false, nullptr, nullptr, 0, 0));
+  a.set_sound("BANDLOOP");
+  EXPECT_STREQ(a.sound_name, "BANDLOOP");
+  a.set_sound("NOSUCHSND");
+  EXPECT_STREQ(a.sound_name, "");
+  sound_res.deinit();
+}
+
+}  // namespace
+
+namespace {
+
+// The layer drawn on the headless device and read back.
+class PerformanceStageFrameTest : public uitest::DeviceSuite {
+ protected:
+  void SetUp() override {
+    DeviceSuite::SetUp();
+    ASSERT_TRUE(view_2d.init());
+    saved_now_ = sys.last_ms;
+    performance_stage.init();
+  }
+  void TearDown() override {
+    performance_stage.deinit();
+    set_.release();
+    view_2d.deinit();
+    sys.last_ms = saved_now_;
+    DeviceSuite::TearDown();
+  }
+  BmpRes set_;
+  u32 saved_now_ = 0;
+};
+
+TEST_F(PerformanceStageFrameTest, PerformanceStageDrawsTheBitmapCentredOnTheActor) {
+  texture("PIC", 20, 10, std::vector<u32>(200, 0xFFFF0000u));
+  uitest::write_interfac({uitest::bmp_table("TEST", {{"DOT", "PIC", -1, -1, -1, -1, 0, 20, 10}})});
+  game_set.deinit();
+  game_set.init();
+  set_.load("TEST");
+
+  sys.last_ms = 1000;
+  performance_stage.add_actor("", "", 100, 80, 0, 1000, -1, -1, 0, false, "DOT", &set_, 20, 10);
+  performance_stage.process();
+  clear_screen(0xFF000000u);
+  performance_stage.draw();
+  const std::vector<u32> s = screen();
+  i32 inside = 0, outside = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (at(s, x, y) == 0xFF0000) (x >= 90 && x <= 110 && y >= 75 && y <= 85 ? inside : outside)++;
+  // From the point less half the size to the point plus half, both ends
+  // drawn.
+  EXPECT_EQ(inside, 21 * 11);
+  EXPECT_EQ(outside, 0);
 }
 
 }  // namespace
