@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "api/minigame_api.h"
 #include "api/script_api.h"
+#include "api/view_api.h"
 #include "core/err.h"
 #include "core/misc.h"
 #include "game/script_res.h"
@@ -16,6 +18,7 @@
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
 #include "world/unit/unit_customer.h"
+#include "world/unit/unit_move.h"
 
 #define KV_PLAYER_FIELDS_LAYOUT(F, Z) \
   F(0, script_name)                   \
@@ -138,10 +141,131 @@ void sit_end(Unit& u) {
   }
 }
 
+// ---- cooking contest (23) ----
+
+// The item in use, when it still exists, let go.
+void release_item_in_use(Unit& u) {
+  if (u.f.job_items[0] && item_array[i32(u.f.job_items[0])]) u.use_item(i32(u.f.job_items[0]), false, 0);
+  u.f.job_items[0] = 0;
+}
+
+void contest_begin(Unit& u) {
+  begin_at(u, UnitPlayer::kStateContestWait);
+  u.as_player()->p.next_contest_state = 0;
+}
+
+// Faces the spot's direction and walks to its cell; a spot without a
+// direction faces from the avatar's cell toward the storey's centre.
+void contest_walk(UnitPlayer& u, bool found, const MinigameApi::ContestSpot& spot, i32 order, i16 argument) {
+  if (!found) {
+    u.order_done(0);
+    return;
+  }
+  i32 direction = spot.direction;
+  if (direction == -1) {
+    const Floor* floor = u.get_floor();
+    const i32 cx = floor ? floor->width() / 2 : 0, cy = floor ? floor->height() / 2 : 0;
+    direction = ((unit_heading(float(cx - u.pos_cell_x()), float(cy - u.pos_cell_y())) + 16) & 255) / 32;
+  }
+  u.set_facing(u8(direction * 32));
+  if (!u.go_to(UnitDestination::set(order, 0, i16(spot.x), i16(spot.y), argument))) u.order_done(0);
+}
+
+void contest_process(Unit& unit) {
+  UnitPlayer& u = *unit.as_player();
+  MinigameApi& contests = minigame_api();
+  const i32 contest = u.get_contest();
+  MinigameApi::ContestSpot spot;
+  switch (u.f.task.state) {
+    case UnitPlayer::kStateContestWait:
+      if (u.p.next_contest_state) u.order_done(1);
+      break;
+    case UnitPlayer::kStateToStation: {
+      const bool found = contests.station_spot(contest, u.p.contest_slot, spot);
+      contest_walk(u, found, spot, UnitPlayer::kOrderToStation, 0);
+      break;
+    }
+    case UnitPlayer::kStateCooking:
+      u.push_task(0);
+      u.set_task(UnitPlayer::kTaskPrepareFood, 0);
+      break;
+    case UnitPlayer::kStateBackToStation: {
+      const bool found = contests.station_spot(contest, u.p.contest_slot, spot);
+      contest_walk(u, found, spot, kOrderMove, 1);
+      break;
+    }
+    case UnitPlayer::kStatePresent: {
+      const bool found = contests.presentation_spot(contest, u.p.contest_slot, spot);
+      contest_walk(u, found, spot, UnitPlayer::kOrderPresent, 0);
+      break;
+    }
+    case UnitPlayer::kStateJudged: {
+      const bool found = contests.judging_spot(contest, u.p.contest_slot, spot);
+      contest_walk(u, found, spot, UnitPlayer::kOrderJudged, contests.round_entry(contest) == -1 ? 1 : 2);
+      break;
+    }
+    case UnitPlayer::kStateContestLast:
+      u.order_done(1);
+      break;
+    default:
+      break;
+  }
+}
+
+// The team of the partner is done: the avatars of the place cooking at a
+// contest kitchen stop where they walk.
+void contest_team_done(UnitPlayer& u, i32 contest) {
+  minigame_api().set_team_finished(contest, true);
+  const i32 place = u.get_place();
+  for (i32 i = 1; i <= unit_array.size(); ++i) {
+    Unit* other = unit_array[i];
+    UnitPlayer* a = other ? other->as_player() : nullptr;
+    if (!a || a->get_place() != place || a->p.contest_kitchen == -1) continue;
+    if (a->f.task.task == UnitPlayer::kTaskCookContest && a->f.task.state == UnitPlayer::kStateCooking)
+      a->f.cur_order.x = 0;
+  }
+}
+
+void contest_order_done(Unit& unit, i16 success) {
+  UnitPlayer& u = *unit.as_player();
+  i32& state = u.f.task.state;
+  const i32 contest = u.get_contest();
+  if (!success) {
+    if (state >= UnitPlayer::kStateContestWait && state < UnitPlayer::kStateContestLast)
+      state = minigame_api().team_finished(contest) ? UnitPlayer::kStateContestWait : UnitPlayer::kStateContestLast;
+    return;
+  }
+  switch (state) {
+    case UnitPlayer::kStateContestWait:
+      state = u.p.next_contest_state;
+      u.p.next_contest_state = 0;
+      if (state == 0) {
+        err.message("Cooking Contest Unknown NextTaskState??");
+        state = UnitPlayer::kStateContestWait;
+      }
+      break;
+    case UnitPlayer::kStateToStation:
+    case UnitPlayer::kStateBackToStation:
+    case UnitPlayer::kStatePresent:
+    case UnitPlayer::kStateJudged:
+      state = UnitPlayer::kStateContestWait;
+      break;
+    case UnitPlayer::kStateCooking:
+      if (minigame_api().get_team_chef(contest) == u.p.partner) contest_team_done(u, contest);
+      state = UnitPlayer::kStateContestWait;
+      break;
+    case UnitPlayer::kStateContestLast:
+      u.finish_task(1);
+      break;
+    default:
+      break;
+  }
+}
+
 constexpr UnitTaskHandlers kPlayerRows[] = {
     {walk_begin, walk_process, walk_order_done, stop_and_finish},
     {sit_begin, sit_process, sit_order_done, sit_end},
-    {nullptr, nullptr, nullptr, nullptr},
+    {contest_begin, contest_process, contest_order_done, release_item_in_use},
     {nullptr, nullptr, nullptr, nullptr},
 };
 constexpr UnitTaskTable kPlayerTable{i32(UnitPlayer::kTaskWalkAround), kPlayerRows};
@@ -188,6 +312,13 @@ void UnitPlayer::set_name(const char* text) {
 UnitChef* UnitPlayer::get_partner() const {
   Unit* u = p.partner > 0 ? unit_array[p.partner] : nullptr;
   return u ? u->as_chef() : nullptr;
+}
+
+i32 UnitPlayer::get_place() const { return view_api().place_of_storey(f.floor); }
+
+i32 UnitPlayer::get_contest() const {
+  const i32 place = get_place();
+  return place ? minigame_api().contest_of_place(place) : 0;
 }
 
 void UnitPlayer::choose_task() { run_script(); }

@@ -31,7 +31,10 @@ class UnitPlayer : public Unit {
   static constexpr i32 kStateWalkFirst = 85, kStateWalk = 86, kStateWalkLast = 87;
   static constexpr i32 kStateSitFirst = 88, kStateSitFind = 89, kStateSitWait = 90, kStateSitStandUp = 91,
                        kStateSitRelease = 92;
-  static constexpr i32 kStateContestWait = 93, kStateContestLast = 99;
+  static constexpr i32 kStateContestWait = 93, kStateToStation = 94, kStateCooking = 95, kStateBackToStation = 96,
+                       kStatePresent = 97, kStateJudged = 98, kStateContestLast = 99;
+  static constexpr i32 kStatePrepareFirst = 100;
+  static constexpr i32 kOrderToStation = 58, kOrderPresent = 59, kOrderJudged = 60;
   // The script's context kind while it runs for its avatar.
   static constexpr i32 kScriptContext = 1;
   static constexpr i16 kSeatClass = 3;
@@ -63,6 +66,9 @@ class UnitPlayer : public Unit {
   void set_name(const char* text);
   // Null when the record is empty or no chef.
   UnitChef* get_partner() const;
+  // The place of its storey and that place's cooking contest; 0 when none.
+  i32 get_place() const;
+  i32 get_contest() const;
 
   ScriptStatementCompile* script = nullptr;
   DialogTextRes* texts = nullptr;

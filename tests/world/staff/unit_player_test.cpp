@@ -11,6 +11,7 @@
 #include "core/err.h"
 #include "game/script_res.h"
 #include "lib/script_archive.h"
+#include "support/recording_game_seams.h"
 #include "support/recording_seams.h"
 #include "support/silent_seams.h"
 #include "world/firm/dining_fixture.h"
@@ -18,6 +19,7 @@
 #include "world/staff/unit_player.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_look.h"
+#include "world/unit/unit_move.h"
 
 namespace {
 
@@ -256,6 +258,135 @@ TEST_F(UnitPlayerTest, UnitPlayerBlockRoundTripsAndRefusesBadStates) {
   // Short data is refused.
   ByteReader short_reader(bytes.data(), bytes.size() - 1);
   EXPECT_FALSE(UnitPlayer().read_parts(short_reader));
+}
+
+// The contest of place 4 is contest 9; its places are fixed cells.
+class ContestViews : public RecordingViewApi {
+ public:
+  i32 place_of_storey(u16) override { return 4; }
+};
+
+class Contests : public SilentMinigameApi {
+ public:
+  i32 contest_of_place(i32 place) override { return place == 4 ? 9 : 0; }
+  i32 get_team_chef(i32) override { return team_chef; }
+  bool team_finished(i32) override { return finished; }
+  void set_team_finished(i32, bool on) override { finished = on; }
+  i32 round_entry(i32) override { return entry; }
+  bool station_spot(i32 contest, i32, ContestSpot& out) override { return spot(contest, {10, 6, station_dir}, out); }
+  bool presentation_spot(i32 contest, i32, ContestSpot& out) override { return spot(contest, {12, 6, 2}, out); }
+  bool judging_spot(i32 contest, i32, ContestSpot& out) override { return spot(contest, {14, 6, 4}, out); }
+
+  i32 team_chef = 0, entry = -1, station_dir = 6;
+  bool finished = false;
+
+ private:
+  static bool spot(i32 contest, ContestSpot at, ContestSpot& out) {
+    out = at;
+    return contest == 9;
+  }
+};
+
+class UnitPlayerContestTest : public UnitPlayerTest {
+ protected:
+  ContestViews contest_views;
+  SeamSwap<ViewApi> contest_views_swap{view_api, install_view_api, contest_views};
+  Contests contests;
+  SeamSwap<MinigameApi> contests_swap{minigame_api, install_minigame_api, contests};
+};
+
+TEST_F(UnitPlayerContestTest, UnitPlayerFollowsTheContestsNextStates) {
+  UnitPlayer& u = avatar(firm_floor(), kUnitPlayer1, 3, 3);
+  u.p.contest_slot = 1;
+  EXPECT_EQ(u.get_contest(), 9);
+  u.p.next_contest_state = 97;
+  ASSERT_EQ(u.set_task(UnitPlayer::kTaskCookContest, 0), 1);
+  EXPECT_EQ(u.f.task.state, UnitPlayer::kStateContestWait);
+  EXPECT_EQ(u.p.next_contest_state, 0);
+  step(u);
+  EXPECT_EQ(u.f.task.state, UnitPlayer::kStateContestWait);
+
+  // A wake without a next state is reported and waits again.
+  player_boxes = 0;
+  u.order_done(1);
+  EXPECT_EQ(player_boxes, 1);
+  EXPECT_EQ(u.f.task.state, UnitPlayer::kStateContestWait);
+
+  struct Case {
+    i32 state;
+    i32 order, x, facing, argument;
+  };
+  const Case cases[] = {
+      {UnitPlayer::kStateToStation, 58, 10, 6 * 32, 0},
+      {UnitPlayer::kStateBackToStation, 3, 10, 6 * 32, 1},
+      {UnitPlayer::kStatePresent, 59, 12, 2 * 32, 0},
+      {UnitPlayer::kStateJudged, 60, 14, 4 * 32, 1},
+  };
+  for (const Case& c : cases) {
+    u.reset_orders();
+    u.p.next_contest_state = c.state;
+    step(u);
+    ASSERT_EQ(u.f.task.state, c.state);
+    EXPECT_EQ(u.p.next_contest_state, 0);
+    step(u);
+    EXPECT_EQ(u.f.facing, c.facing) << c.state;
+    const UnitDestination& d = u.f.cur_order.order == c.order ? u.f.cur_order : u.f.next_order;
+    EXPECT_EQ(d.order, c.order) << c.state;
+    EXPECT_EQ(d.x, c.x) << c.state;
+    EXPECT_EQ(d.argument, c.argument) << c.state;
+    u.order_done(1);
+    EXPECT_EQ(u.f.task.state, UnitPlayer::kStateContestWait) << c.state;
+  }
+
+  // A station without a direction faces the storey's centre from the
+  // avatar's cell.
+  contests.station_dir = -1;
+  u.reset_orders();
+  u.p.next_contest_state = UnitPlayer::kStateToStation;
+  step(u);
+  const i32 x = u.pos_cell_x(), y = u.pos_cell_y();
+  step(u);
+  const Floor& f = firm_floor();
+  const i32 toward = ((unit_heading(float(f.width() / 2 - x), float(f.height() / 2 - y)) + 16) & 255) / 32;
+  EXPECT_EQ(u.f.facing, toward * 32);
+
+  // The last state ends the task.
+  u.f.task.state = UnitPlayer::kStateContestLast;
+  u.order_done(1);
+  EXPECT_EQ(u.f.task.task, 0u);
+}
+
+TEST_F(UnitPlayerContestTest, UnitPlayerTeamContestStopsTheOtherTeams) {
+  Floor& f = firm_floor();
+  UnitPlayer& done = avatar(f, kUnitPlayer1, 3, 3);
+  UnitPlayer& other = avatar(f, kUnitPlayer1, 6, 3);
+  UnitPlayer& single = avatar(f, kUnitPlayer1, 9, 3);
+  done.p.partner = 42, done.p.contest_kitchen = 1;
+  other.p.partner = 43, other.p.contest_kitchen = 2;
+  single.p.contest_kitchen = -1;
+  for (UnitPlayer* a : {&done, &other, &single}) {
+    ASSERT_EQ(a->set_task(UnitPlayer::kTaskCookContest, 0), 1);
+    a->f.task.state = UnitPlayer::kStateCooking;
+    a->f.cur_order.x = 20;
+  }
+  contests.team_chef = 42;
+  done.order_done(1);
+  EXPECT_TRUE(contests.finished);
+  EXPECT_EQ(done.f.task.state, UnitPlayer::kStateContestWait);
+  EXPECT_EQ(other.f.cur_order.x, 0);
+  EXPECT_EQ(single.f.cur_order.x, 20);
+  // The other team's cooking fails and it waits again; without the flag it
+  // would leave.
+  other.order_done(0);
+  EXPECT_EQ(other.f.task.state, UnitPlayer::kStateContestWait);
+  contests.finished = false;
+  single.order_done(0);
+  EXPECT_EQ(single.f.task.state, UnitPlayer::kStateContestLast);
+  // Another team's end is no finish for this one.
+  contests.team_chef = 99;
+  other.f.task.state = UnitPlayer::kStateCooking;
+  other.order_done(1);
+  EXPECT_FALSE(contests.finished);
 }
 
 }  // namespace
