@@ -8,7 +8,11 @@
 #include "api/view_api.h"
 #include "core/err.h"
 #include "core/misc.h"
+#include "game/game_clock.h"
 #include "game/script_res.h"
+#include "game/tables/game_play_res.h"
+#include "game/tables/item_res.h"
+#include "game/tables/recipe_res.h"
 #include "ui/dialog_text_res.h"
 #include "world/firm/floor.h"
 #include "world/firm/item.h"
@@ -262,11 +266,203 @@ void contest_order_done(Unit& unit, i16 success) {
   }
 }
 
+// ---- cooking a recipe (24); the phase is the step's index ----
+
+struct PlayerCookConstants {
+  bool loaded = false;
+  i32 max_anim = 0;
+  float pro_speed = 0;
+};
+PlayerCookConstants player_cook_constants;
+
+const PlayerCookConstants& player_cook_rule() {
+  if (!player_cook_constants.loaded) {
+    player_cook_constants.max_anim = i32(gameplay_real(game_play_res.value("COOKMETH", "MAXANIM")));
+    player_cook_constants.pro_speed = float(gameplay_real(game_play_res.value("PROGAME", "PROSPEED")));
+    player_cook_constants.loaded = true;
+  }
+  return player_cook_constants;
+}
+
+bool timed_order(i32 order) {
+  for (i32 o : {32, 34, 36, 38, 111, 113})
+    if (order == o) return true;
+  return false;
+}
+bool instant_order(i32 order) { return (order >= 25 && order <= 31) || (order >= 99 && order <= 110); }
+
+// The recipe's steps for the avatar; null after order done with 0 when
+// the other team has finished or there are none.
+const RecipeSteps* prepare_steps(UnitPlayer& u) {
+  MinigameApi& contests = minigame_api();
+  const i32 contest = u.get_contest();
+  if (contests.team_finished(contest) && contests.get_team_chef(contest) != u.p.partner) {
+    u.order_done(0);
+    return nullptr;
+  }
+  const i32 recipe = u.p.contest_kitchen == -1 ? contests.contest_recipe(contest)
+                                               : contests.get_contestant_recipe(contest, u.p.contest_slot);
+  const RecipeSteps* steps = recipe_res.has_id(recipe) ? &recipe_res[recipe].steps : nullptr;
+  if (!steps || steps->count <= 0) {
+    u.order_done(0);
+    return nullptr;
+  }
+  return steps;
+}
+
+const RecipeStep* current_step(const Unit& u, const RecipeSteps& steps) {
+  const i32 s = u.f.task.argument;
+  return s >= 0 && s < steps.count && s < RecipeSteps::kSlots ? &steps.steps[s] : nullptr;
+}
+
+void remove_prop(Unit& u) {
+  const i32 prop = i32(u.f.job_items[1]);
+  u.f.job_items[1] = 0;
+  Item* item = prop ? item_array[prop] : nullptr;
+  if (!item) return;
+  Floor* floor = u.get_floor();
+  bool listed = false;
+  for (i32 i = floor ? floor->item_count() : 0; i >= 1 && !listed; --i) listed = floor->get_item2_recno(i) == prop;
+  if (listed)
+    floor->remove_item_by_recno(prop, false, true);
+  else
+    item_array.del_item(prop);
+}
+
+// A prop beside the tool: cells from the tool's cell by its direction.
+void place_prop(Unit& u, const Item& tool, i32 order) {
+  static constexpr i16 kChopOffsets[4][2] = {{6, 0}, {2, 6}, {2, 2}, {0, 2}};
+  static constexpr i16 kBoilOffsets[4][2] = {{2, 0}, {2, 2}, {6, 2}, {0, 6}};
+  const i32 type = order == 25 ? 130 : order == 27 ? 128 : 0;
+  Floor* floor = u.get_floor();
+  if (!type || !floor) return;
+  const i16 id = item_res.pick_random_item(type, nullptr, nullptr);
+  if (!id) return;
+  const i32 d = (tool.direction / 2) & 3;
+  const i16(*offsets)[2] = type == 130 ? kChopOffsets : kBoilOffsets;
+  const i32 prop =
+      floor->create_item(id, tool.direction, i16(tool.x1 + offsets[d][0]), i16(tool.y1 + offsets[d][1]), false, true);
+  if (prop <= 0) return;
+  u.use_item(prop, true, -1);
+  u.f.job_items[1] = u32(prop);
+}
+
+void prepare_start_step(UnitPlayer& u, const RecipeSteps& steps, const RecipeStep& step) {
+  Item* tool = u.f.job_items[0] ? item_array[i32(u.f.job_items[0])] : nullptr;
+  if (!tool || tool->item_type != step.tool) {
+    release_item_in_use(u);
+    const i32 found = minigame_api().find_station_item(u.get_contest(), u.p.contest_slot, step.tool);
+    tool = found ? item_array[found] : nullptr;
+    if (!tool) {
+      // No station item of the tool: the step is skipped.
+      u.order_done(1);
+      return;
+    }
+    u.use_item(found, true, -1);
+    u.f.job_items[0] = u32(found);
+  }
+  const float minutes = UnitPlayer::step_minutes(steps, u.f.task.argument);
+  if (!u.go_to(UnitDestination::set(step.order, u32(tool->item_recno), tool->x1, tool->y1, i16(minutes)))) {
+    u.order_done(0);
+    return;
+  }
+  place_prop(u, *tool, step.order);
+}
+
+void prepare_begin(Unit& u) {
+  begin_at(u, UnitPlayer::kStatePrepareFirst);
+  u.f.task.argument = 0;
+}
+
+void prepare_process(Unit& unit) {
+  UnitPlayer& u = *unit.as_player();
+  const i32 state = u.f.task.state;
+  if (state == UnitPlayer::kStatePrepareEnd) {
+    const i16 phase = u.f.task.argument;
+    u.task_end();
+    u.order_done(phase);
+    return;
+  }
+  if (state < UnitPlayer::kStatePrepareFirst || state > UnitPlayer::kStatePrepareFinish) return;
+  const RecipeSteps* steps = prepare_steps(u);
+  if (!steps) return;
+  const RecipeStep* step = current_step(u, *steps);
+  if (!step) {
+    u.order_done(0);
+    return;
+  }
+  if (state == UnitPlayer::kStatePrepareFirst) {
+    prepare_start_step(u, *steps, *step);
+  } else if (state == UnitPlayer::kStatePrepareWait) {
+    if (instant_order(step->order))
+      u.order_done(1);
+    else if (timed_order(step->order) &&
+             minutes_since(u.f.order_stamp) > UnitPlayer::step_minutes(*steps, u.f.task.argument))
+      u.order_done(1);
+  } else if (instant_order(step->order)) {
+    u.order_done(1);
+  } else if (timed_order(step->order)) {
+    // A skipped step has no item to finish at.
+    Item* tool = u.f.job_items[0] ? item_array[i32(u.f.job_items[0])] : nullptr;
+    if (!tool)
+      u.order_done(1);
+    else if (!u.go_to(UnitDestination::set(step->order + 1, u32(tool->item_recno), tool->x1, tool->y1, 0)))
+      u.order_done(0);
+  }
+}
+
+void prepare_order_done(Unit& unit, i16 success) {
+  UnitPlayer& u = *unit.as_player();
+  i32& state = u.f.task.state;
+  i16& phase = u.f.task.argument;
+  if (state == UnitPlayer::kStatePrepareEnd) {
+    u.finish_task(u8(success ? 1 : 0));
+    return;
+  }
+  if (state < UnitPlayer::kStatePrepareFirst || state > UnitPlayer::kStatePrepareFinish) return;
+  if (!success) {
+    phase = 0;
+    state = UnitPlayer::kStatePrepareEnd;
+    return;
+  }
+  if (state == UnitPlayer::kStatePrepareFirst) {
+    remove_prop(u);
+    u.f.order_stamp = game_clock.minute_of_day();
+    state = UnitPlayer::kStatePrepareWait;
+  } else if (state == UnitPlayer::kStatePrepareWait) {
+    state = UnitPlayer::kStatePrepareFinish;
+  } else {
+    const i32 contest = u.get_contest();
+    const i32 recipe = u.p.contest_kitchen == -1 ? minigame_api().contest_recipe(contest)
+                                                 : minigame_api().get_contestant_recipe(contest, u.p.contest_slot);
+    const i32 count = recipe_res.has_id(recipe) ? recipe_res[recipe].steps.count : 0;
+    if (count <= 0) {
+      phase = 0;
+      state = UnitPlayer::kStatePrepareEnd;
+    } else if (phase + 1 < count) {
+      phase = i16(phase + 1);
+      state = UnitPlayer::kStatePrepareFirst;
+    } else {
+      phase = 1;
+      state = UnitPlayer::kStatePrepareEnd;
+    }
+  }
+}
+
+void prepare_end(Unit& u) {
+  release_item_in_use(u);
+  remove_prop(u);
+  u.release_hand('l', 0, true);
+  u.release_hand('r', 0, true);
+  u.f.held_items[0] = u.f.held_items[1] = 0;
+  u.release_carried_items(0, true);
+}
+
 constexpr UnitTaskHandlers kPlayerRows[] = {
     {walk_begin, walk_process, walk_order_done, stop_and_finish},
     {sit_begin, sit_process, sit_order_done, sit_end},
     {contest_begin, contest_process, contest_order_done, release_item_in_use},
-    {nullptr, nullptr, nullptr, nullptr},
+    {prepare_begin, prepare_process, prepare_order_done, prepare_end},
 };
 constexpr UnitTaskTable kPlayerTable{i32(UnitPlayer::kTaskWalkAround), kPlayerRows};
 
@@ -313,6 +509,18 @@ UnitChef* UnitPlayer::get_partner() const {
   Unit* u = p.partner > 0 ? unit_array[p.partner] : nullptr;
   return u ? u->as_chef() : nullptr;
 }
+
+float UnitPlayer::step_minutes(const RecipeSteps& steps, i32 index) {
+  if (index < 0 || index >= steps.count || index >= RecipeSteps::kSlots) return 0;
+  i16 sum = 0;  // held in 16 bits
+  for (i32 i = 0; i < steps.count && i < RecipeSteps::kSlots; ++i) sum = i16(sum + steps.steps[i].duration);
+  // Weights that add up to nothing give no time rather than a division by 0.
+  if (sum == 0) return 0;
+  const PlayerCookConstants& c = player_cook_rule();
+  return float(c.max_anim) * c.pro_speed / 1000.0f * (float(steps.steps[index].duration) / float(sum));
+}
+
+void UnitPlayer::forget_constants() { player_cook_constants = {}; }
 
 i32 UnitPlayer::get_place() const { return view_api().place_of_storey(f.floor); }
 

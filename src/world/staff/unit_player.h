@@ -33,7 +33,8 @@ class UnitPlayer : public Unit {
                        kStateSitRelease = 92;
   static constexpr i32 kStateContestWait = 93, kStateToStation = 94, kStateCooking = 95, kStateBackToStation = 96,
                        kStatePresent = 97, kStateJudged = 98, kStateContestLast = 99;
-  static constexpr i32 kStatePrepareFirst = 100;
+  static constexpr i32 kStatePrepareFirst = 100, kStatePrepareWait = 101, kStatePrepareFinish = 102,
+                       kStatePrepareEnd = 103;
   static constexpr i32 kOrderToStation = 58, kOrderPresent = 59, kOrderJudged = 60;
   // The script's context kind while it runs for its avatar.
   static constexpr i32 kScriptContext = 1;
@@ -69,6 +70,12 @@ class UnitPlayer : public Unit {
   // The place of its storey and that place's cooking contest; 0 when none.
   i32 get_place() const;
   i32 get_contest() const;
+
+  // The game minutes a recipe step takes: MAXANIM x PROSPEED / 1,000 x the
+  // step's share of the recipe's weights.
+  static float step_minutes(const struct RecipeSteps& steps, i32 index);
+  // MAXANIM is read once and kept; tests forget it.
+  static void forget_constants();
 
   ScriptStatementCompile* script = nullptr;
   DialogTextRes* texts = nullptr;

@@ -9,7 +9,9 @@
 
 #include "platform/bytes.h"
 #include "core/err.h"
+#include "game/game_clock.h"
 #include "game/script_res.h"
+#include "game/tables/recipe_res.h"
 #include "lib/script_archive.h"
 #include "support/recording_game_seams.h"
 #include "support/recording_seams.h"
@@ -270,6 +272,8 @@ class Contests : public SilentMinigameApi {
  public:
   i32 contest_of_place(i32 place) override { return place == 4 ? 9 : 0; }
   i32 get_team_chef(i32) override { return team_chef; }
+  i32 get_contestant_recipe(i32 contest, i32 slot) override { return contest == 9 && slot == 1 ? recipe : 0; }
+  i32 find_station_item(i32, i32, i32 item_type) override { return item_type == station_type ? station_item : 0; }
   bool team_finished(i32) override { return finished; }
   void set_team_finished(i32, bool on) override { finished = on; }
   i32 round_entry(i32) override { return entry; }
@@ -277,7 +281,7 @@ class Contests : public SilentMinigameApi {
   bool presentation_spot(i32 contest, i32, ContestSpot& out) override { return spot(contest, {12, 6, 2}, out); }
   bool judging_spot(i32 contest, i32, ContestSpot& out) override { return spot(contest, {14, 6, 4}, out); }
 
-  i32 team_chef = 0, entry = -1, station_dir = 6;
+  i32 team_chef = 0, entry = -1, station_dir = 6, recipe = 0, station_type = -1, station_item = 0;
   bool finished = false;
 
  private:
@@ -289,6 +293,25 @@ class Contests : public SilentMinigameApi {
 
 class UnitPlayerContestTest : public UnitPlayerTest {
  protected:
+  void SetUp() override {
+    UnitPlayerTest::SetUp();
+    UnitPlayer::forget_constants();
+    ASSERT_GT(recipe_res.count(), 0);
+    saved_steps_ = recipe_res[1].steps;
+  }
+  void TearDown() override {
+    recipe_res[1].steps = saved_steps_;
+    UnitPlayer::forget_constants();
+    game_clock.minute = 0;
+    UnitPlayerTest::TearDown();
+  }
+  std::string extra_constants() override { return "{COOKMETH}\n[MAXANIM]6000\n{PROGAME}\n[PROSPEED]10\n"; }
+  // Recipe 1 cooked in three steps of the orders with weights 1, 1 and 2.
+  static void three_steps(i16 first, i16 second, i16 third, i16 tool) {
+    recipe_res[1].steps = RecipeSteps{3, {{first, tool, 1}, {second, tool, 1}, {third, tool, 2}, {}, {}}};
+  }
+  RecipeSteps saved_steps_{};
+
   ContestViews contest_views;
   SeamSwap<ViewApi> contest_views_swap{view_api, install_view_api, contest_views};
   Contests contests;
@@ -387,6 +410,75 @@ TEST_F(UnitPlayerContestTest, UnitPlayerTeamContestStopsTheOtherTeams) {
   other.f.task.state = UnitPlayer::kStateCooking;
   other.order_done(1);
   EXPECT_FALSE(contests.finished);
+}
+
+TEST_F(UnitPlayerContestTest, UnitPlayerRecipeStepTimesFollowTheirWeights) {
+  three_steps(25, 26, 27, 1);
+  const RecipeSteps& steps = recipe_res[1].steps;
+  EXPECT_FLOAT_EQ(UnitPlayer::step_minutes(steps, 0), 15.0f);
+  EXPECT_FLOAT_EQ(UnitPlayer::step_minutes(steps, 1), 15.0f);
+  EXPECT_FLOAT_EQ(UnitPlayer::step_minutes(steps, 2), 30.0f);
+  EXPECT_EQ(UnitPlayer::step_minutes(steps, 3), 0.0f);
+  // Weights adding up to nothing give no time.
+  const RecipeSteps none{1, {{25, 1, 0}, {}, {}, {}, {}}};
+  EXPECT_EQ(UnitPlayer::step_minutes(none, 0), 0.0f);
+}
+
+TEST_F(UnitPlayerContestTest, UnitPlayerCooksItsRecipeAndReturnsToTheContest) {
+  UnitPlayer& u = avatar(firm_floor());
+  u.p.partner = 5, u.p.contest_kitchen = 1, u.p.contest_slot = 1;
+  contests.recipe = 1;
+  // No station item holds the tool: every step is skipped, the timed one
+  // after its 15 minutes.
+  three_steps(25, 32, 27, 77);
+  ASSERT_EQ(u.set_task(UnitPlayer::kTaskCookContest, 0), 1);
+  u.f.task.state = UnitPlayer::kStateCooking;
+  step(u);
+  ASSERT_EQ(u.f.task.task, UnitPlayer::kTaskPrepareFood);
+  EXPECT_EQ(u.f.task.state, UnitPlayer::kStatePrepareFirst);
+  EXPECT_EQ(u.f.task.argument, 0);
+  game_clock.minute = 600;
+  std::vector<i32> seen;
+  for (i32 i = 0; i < 40 && u.f.task.task == UnitPlayer::kTaskPrepareFood; ++i) {
+    seen.push_back(u.f.task.state * 10 + u.f.task.argument);
+    step(u);
+    if (u.f.task.state == UnitPlayer::kStatePrepareWait && u.f.task.argument == 1 && game_clock.minute == 600) {
+      step(u);
+      EXPECT_EQ(u.f.task.state, UnitPlayer::kStatePrepareWait) << "waits its 15 minutes";
+      game_clock.minute = 616;
+    }
+  }
+  const std::vector<i32> expected = {1000, 1010, 1020, 1001, 1011, 1021, 1002, 1012, 1022, 1031};
+  EXPECT_EQ(seen, expected);
+  // Back in the contest, which gave no finish for another team.
+  EXPECT_EQ(u.f.task.task, UnitPlayer::kTaskCookContest);
+  EXPECT_EQ(u.f.task.state, UnitPlayer::kStateContestWait);
+  EXPECT_FALSE(contests.finished);
+}
+
+TEST_F(UnitPlayerContestTest, UnitPlayerTakesTheStationItemForAStep) {
+  Floor& f = firm_floor();
+  const i32 tool = f.create_item(id_of("CHAIR1"), 0, 8, 4, false, true);
+  ASSERT_GT(tool, 0);
+  UnitPlayer& u = avatar(f);
+  u.p.contest_kitchen = 1, u.p.contest_slot = 1;
+  contests.recipe = 1;
+  contests.station_type = item_array[tool]->item_type, contests.station_item = tool;
+  three_steps(26, 26, 26, item_array[tool]->item_type);
+  ASSERT_EQ(u.set_task(UnitPlayer::kTaskPrepareFood, 0), 1);
+  step(u);
+  EXPECT_EQ(u.f.job_items[0], u32(tool));
+  EXPECT_TRUE(item_array[tool]->is_in_use(-1));
+  // The other team finished: the step stops and the end lets the tool go.
+  contests.finished = true, contests.team_chef = 99;
+  u.reset_orders();
+  u.f.task.state = UnitPlayer::kStatePrepareWait;
+  step(u);
+  EXPECT_EQ(u.f.task.state, UnitPlayer::kStatePrepareEnd);
+  step(u);
+  EXPECT_EQ(u.f.job_items[0], 0u);
+  EXPECT_FALSE(item_array[tool]->is_in_use(-1));
+  EXPECT_EQ(u.f.task.task, 0u);
 }
 
 }  // namespace
