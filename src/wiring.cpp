@@ -23,6 +23,7 @@
 #include "world/food/game_food_link.h"
 #include "world/staff/staff_links.h"
 #include "world/staff/unit_performer.h"
+#include "world/staff/unit_player.h"
 #include "world/staff/unit_porter.h"
 #include "world/staff/unit_receptionist.h"
 #include "world/staff/unit_server.h"
@@ -93,5 +94,6 @@ void install_seams() {
   register_receptionist_class();
   register_porter_class();
   register_performer_class();
+  register_player_class();
   SeamSlotBase::verify_all();
 }

@@ -11,6 +11,7 @@
 #include "game/tables/perform_group_res.h"
 #include "support/data_tables.h"
 #include "world/staff/unit_performer.h"
+#include "world/staff/unit_player.h"
 #include "world/staff/unit_porter.h"
 #include "world/staff/unit_receptionist.h"
 #include "world/staff/unit_server.h"
@@ -29,8 +30,10 @@ void staff_blocks_register(bool on) {
     register_porter_class();
     register_receptionist_class();
     register_performer_class();
+    register_player_class();
   } else {
-    for (i32 type : {kUnitServer, kUnitPorter, kUnitReceptionist, kUnitPerformer}) register_unit_class(type, nullptr);
+    for (i32 type : {kUnitServer, kUnitPorter, kUnitReceptionist, kUnitPerformer, kUnitPlayer1, kUnitPlayer2})
+      register_unit_class(type, nullptr);
   }
 }
 
@@ -74,6 +77,12 @@ void staff_blocks_run(const u8* data, size_t size) {
         std::vector<u32> props;
         p->stage_items(props);
         p->get_group();
+        p->process();
+      }
+    for (i32 recno = 1; recno <= unit_array.size(); ++recno)
+      if (UnitPlayer* p = unit_array[recno] ? unit_array[recno]->as_player() : nullptr) {
+        p->get_partner();
+        p->set_name(p->p.name);
         p->process();
       }
     ByteWriter w;
@@ -181,6 +190,34 @@ void staff_blocks_seeds(kvfuzz::Seeds& out) {
   out.push_back({"performer.bin", with_performer});
   out.push_back({"performer_entry_past_table.bin",
                  staff_blocks_patched(with_performer, entry, i16(perform_group_res.unit_record_count() + 1)), true});
+
+  // An avatar with a name and a contest state; then a state outside the
+  // contest task, and names without their terminators.
+  staff_blocks_register(true);
+  UnitPlayer& avatar = *unit_array[unit_array.add(kUnitPlayer1)]->as_player();
+  avatar.set_name("Avatar");
+  std::strcpy(avatar.p.script_name, "RPG\\Chef.txt");
+  avatar.p.next_contest_state = 95;
+  ByteWriter avatar_out;
+  unit_array.write(avatar_out);
+  const kvfuzz::Bytes with_avatar = avatar_out.take();
+  ByteWriter avatar_own;
+  avatar.write_parts(avatar_own);
+  const kvfuzz::Bytes avatar_part = avatar_own.take();
+  const size_t avatar_block =
+      size_t(std::search(with_avatar.begin(), with_avatar.end(), avatar_part.begin(), avatar_part.end()) -
+             with_avatar.begin()) +
+      avatar_part.size() - PlayerFields::kSize;
+  unit_array.clear();
+  staff_blocks_register(false);
+  out.push_back({"avatar.bin", with_avatar});
+  kvfuzz::Bytes state = with_avatar;
+  state[avatar_block + 308] = 100;
+  out.push_back({"avatar_next_state_100.bin", state, true});
+  kvfuzz::Bytes names = with_avatar;
+  for (size_t i = 0; i < PlayerFields::kScriptNameSize; ++i) names[avatar_block + i] = 'a';
+  for (size_t i = 0; i < PlayerFields::kNameSize; ++i) names[avatar_block + 269 + i] = 'b';
+  out.push_back({"avatar_names_unterminated.bin", names});
 }
 
 const int staff_blocks_registered =

@@ -138,6 +138,13 @@ class ViewApi : public GameStepSeam {
   // The view's actor preparation of one unit: the city view's for a unit in
   // a restaurant, the place view's otherwise.
   virtual void prepare_unit_actor(u16, bool /*in_restaurant*/) {}
+  // ---- avatars ----
+  // The place a storey belongs to, as the place view numbers its places;
+  // 0 when it belongs to none.
+  virtual i32 place_of_storey(u16) { return 0; }
+  // Whether the place view shows the ending scene (the "Intro" place
+  // running "Ending.txt").
+  virtual bool shows_ending_scene() { return false; }
 };
 
 ViewApi& view_api();

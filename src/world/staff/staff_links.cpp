@@ -5,6 +5,7 @@
 #include "world/firm/pop_rank.h"
 #include "world/staff/opinion_array.h"
 #include "world/staff/perform_group.h"
+#include "world/staff/performance_stage.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
 
@@ -15,12 +16,18 @@ i32 StaffGameLink::staff_popularity_position(i16 staff) {
 
 int StaffLink::compile_opinions(int count, char** words) { return opinion_res.compile(count, words); }
 
+void StaffLink::update_performance_stage() { performance_stage.process(); }
+
+void StaffLink::draw_performance_stage() { performance_stage.draw(); }
+
 void StaffGameLink::load(ResStep step) {
   if (step == ResStep::opinion_res) opinion_res.init();
+  if (step == ResStep::performance_stage) performance_stage.init();
 }
 
 void StaffGameLink::release(ResStep step) {
   if (step == ResStep::opinion_res) opinion_res.deinit();
+  if (step == ResStep::performance_stage) performance_stage.deinit();
 }
 
 void StaffGameLink::init_ingame(IngameStep step) {

@@ -1,8 +1,8 @@
 #pragma once
-// What the game object asks of the staff. The opinion catalogue loads here
-// and the recorded opinions start and end with the game; performance
-// groups, the stage and the special random customers come with their own
-// classes: until then their steps do nothing and their counts are 0.
+// What the game object asks of the staff. The opinion catalogue and the
+// performance stage load here, the recorded opinions and the hired groups
+// start and end with the game; the special random customers come with
+// their own class: until then their steps do nothing.
 #include "app/seams/staff_seam.h"
 #include "game/seams/game_staff_seam.h"
 
@@ -25,11 +25,10 @@ class StaffGameLink final : public GameStaffSeam {
 };
 
 // What the shell asks of the staff: the opinion compiler, and the
-// performance stage, which comes with the performers; until then nothing
-// performs and nothing is drawn.
+// performance stage's step and drawing.
 class StaffLink final : public StaffSeam {
  public:
   int compile_opinions(int count, char** words) override;
-  void update_performance_stage() override {}
-  void draw_performance_stage() override {}
+  void update_performance_stage() override;
+  void draw_performance_stage() override;
 };
