@@ -200,13 +200,14 @@ TEST_F(CustomerDemoMealVisitTest, CustomerMealTaskCoupleIsGivenATableAndSits) {
 
 // The whole visit: both sit, the captain takes the order, the chef cooks,
 // the waiter serves, they eat, pay, leave through the door zone and the
-// restaurant removes them. Disabled: a guest walking to its chair and the
-// captain walking away from the table meet head-on in the gap beside the
-// table, each standing on the other's way; both take the way round the
-// table in opposite directions, meet again on the far side and turn back,
-// until the guest's sit-down gives up and it leaves; the first guest then
-// waits out its order allowance before the captain, detained the same way,
-// reaches the table.
+// restaurant removes them. Disabled: the standing place of the lower chair
+// of the ground storey's first table of two is reached only the long way
+// round from the bottom left; a guest walking there from the door gets a
+// path that ends beside the table, finds the captain wandering in the gap
+// and searches again, and the two go round the room in opposite directions,
+// meet on the far side and turn back, until the guest's sit-down gives up
+// and it leaves. The other guest sits, and gives up waiting before the
+// captain, detained the same way, reaches the table.
 TEST_F(CustomerDemoMealVisitTest, DISABLED_CustomerMealTaskCoupleDinesFromTheDoorToTheStreet) {
   open_for_a_couple();
   ASSERT_FALSE(HasFatalFailure());
