@@ -217,7 +217,7 @@ TEST_F(CustomerDemoTasksTest, CustomerTasksDemoLeaveRetriesWhileTheZoneIsBlocked
   EXPECT_TRUE(orders.count(ORDER_MOVE));
 }
 
-// Four customers seated at a table of four:
+// Four customers who came in at the door and sat down at a table of four:
 // one eats its steak with knife and fork and likes it, two neighbours talk
 // with the clips of where they sit.
 TEST_F(CustomerDemoTasksTest, CustomerTasksDemoTableOfFourEatsAndTalks) {
@@ -237,17 +237,20 @@ TEST_F(CustomerDemoTasksTest, CustomerTasksDemoTableOfFourEatsAndTalks) {
   for (i32 i = 1; i <= 4; ++i) {
     ItemDChair* p = head->get_linked_item(i);
     ASSERT_NE(p, nullptr);
-    // The demo layout's aisles do not reach every chair of its tables of
-    // four yet: the customer is put on its seat as the sitting order
-    // leaves it.
+    // In at the door, one after the other, each to its chair as the meal
+    // task sends it there.
     UnitCustomer& c = customer(ground, zx, zy);
     c.f.task = UnitTask{};
     c.f.task.task = kDebugMeal;
     c.f.seat_item = u32(p->item_recno);
-    c.f.seat_side = 2;
-    c.f.flags |= Unit::kSeated;
-    c.set_action(Unit::kActionSitIdle);
     p->seated_unit = c.f.record_no;
+    ItemPlace seat;
+    p->get_place(seat);
+    ASSERT_EQ(c.sit_on(seat, 0), 2) << i;
+    const i32 sitting = c.f.cur_order.order;
+    run(c, [&] { return c.f.cur_order.order != sitting; });
+    ASSERT_TRUE(c.f.flags & Unit::kSeated) << i;
+    ASSERT_EQ(c.f.seat_item, u32(p->item_recno)) << i;
     guests.push_back(&c);
     places.push_back(p);
   }
