@@ -43,6 +43,7 @@ class CopperPotSuite : public DemoGameSuite {
     saved_speed_ = sys.speed, saved_elapsed_ = sys.elapsed_ms, saved_minute_ = game_clock.minute;
     misc.set_seed(seed_);
     load_demo_tables();
+    after_tables();
     animation_res.init();
     model_res.init();
     firms.load_constants();
@@ -50,16 +51,16 @@ class CopperPotSuite : public DemoGameSuite {
     game.create_groups();
     GameClock::load_settings();
     visitor_array.init();
-    firm_file_array.scan();
-    const i32 record = city_array.open_city_file("Harbourton.MAP");
-    ASSERT_GT(record, 0);
-    for (u16 o : city_array[record]->firms)
+    if (furnished) firm_file_array.scan();
+    city = city_array.open_city_file("Harbourton.MAP");
+    ASSERT_GT(city, 0);
+    for (u16 o : city_array[city]->firms)
       if (Firm* f = restaurant_of(o); f && std::strcmp(f->get_name(), "The Copper Pot") == 0) pot = f;
     ASSERT_NE(pot, nullptr);
     ASSERT_EQ(pot->get_floor_count(), 2);
     pot->open_state = kFirmOpen;
     pot->in_business = 1;
-    pot->sim_mode = 1;
+    if (watched) pot->sim_mode = 1;
     person_class = u16(model_res.search_class("CUST_M_ADULT"));
     ASSERT_GT(person_class, 0);
     sys.speed = 1;
@@ -75,6 +76,10 @@ class CopperPotSuite : public DemoGameSuite {
     game_clock.minute = saved_minute_;
     DemoGameSuite::TearDown();
   }
+
+  // Runs once the demo tables are in, before anything reads them: a test
+  // sets its own classes and constants here.
+  virtual void after_tables() {}
 
   // A unit of the type made by the storey at (x, y), its clips those of
   // the demo's PERSON set.
@@ -100,7 +105,13 @@ class CopperPotSuite : public DemoGameSuite {
     return nullptr;
   }
 
+  // False leaves the restaurant in the mode the city opened it in.
+  bool watched = true;
+  // False opens the city before the layout files are listed, so the
+  // restaurant stands empty until a test loads a layout itself.
+  bool furnished = true;
   Firm* pot = nullptr;
+  i32 city = 0;
   u16 person_class = 0;
   GameTrafficLink traffic;
   SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};

@@ -20,6 +20,7 @@
 #include "game/tables/item_res.h"
 #include "game/tables/model_res.h"
 #include "game/tables/recipe_res.h"
+#include "support/copper_pot_suite.h"
 #include "support/demo_city.h"
 #include "support/demo_game_suite.h"
 #include "support/test_support.h"
@@ -52,36 +53,19 @@ namespace {
 
 constexpr i32 kGrillType = 16;
 
-class ChefDemoCookTest : public kvtest::DemoGameSuite {
+class ChefDemoCookTest : public kvtest::CopperPotSuite {
  protected:
-  ChefDemoCookTest() : DemoGameSuite("chef_demo_cook") {}
-  void SetUp() override {
-    DemoGameSuite::SetUp();
-    if (!entered()) return;
-    saved_speed_ = sys.speed, saved_elapsed_ = sys.elapsed_ms;
-    saved_minute_ = game_clock.minute;
+  ChefDemoCookTest() : CopperPotSuite("chef_demo_cook", 9090) { watched = false, furnished = false; }
+  void after_tables() override {
     register_chef_class();
     register_customer_class();
     UnitChef::reset_constants();
     reset_cook_methods();
-    misc.set_seed(9090);
-    kvtest::load_demo_tables();
     GamePlayConst::load();
-    animation_res.init();
-    model_res.init();
-    firms.load_constants();
-    group_array.init();
-    game.create_groups();
-    GameClock::load_settings();
-    visitor_array.init();
-    const i32 record = city_array.open_city_file("Harbourton.MAP");
-    ASSERT_GT(record, 0);
-    city = record;
-    for (u16 o : city_array[record]->firms)
-      if (Firm* f = restaurant_of(o); f && std::strcmp(f->get_name(), "The Copper Pot") == 0) pot = f;
-    ASSERT_NE(pot, nullptr);
-    pot->open_state = kFirmOpen;
-    pot->in_business = 1;
+  }
+  void SetUp() override {
+    CopperPotSuite::SetUp();
+    if (!entered() || HasFatalFailure()) return;
     // Furnished from its layout, as a new game does.
     firm_file_array.init();
     const i32 layout = firm_file_array.search("DEMOHALL.FRM");
@@ -90,26 +74,19 @@ class ChefDemoCookTest : public kvtest::DemoGameSuite {
     ground = pot->get_floor(1);
     for (i32 i = 1; i <= ground->room_count(); ++i)
       if (room_array[ground->get_room(i)]->kind == Room::kKitchen) kitchen = ground->get_room(i);
-    sys.speed = 1;
-    sys.elapsed_ms = 16;
     game_clock.minute = 12 * 60;
   }
   void TearDown() override {
     if (!entered()) return;
     unit_array.clear();
-    register_unit_class(kUnitChef, nullptr);
-    register_unit_class(kUnitCustomer, nullptr);
     food_order_array.deinit();
     inventory_array.deinit();
-    firm_file_array.deinit();
-    visitor_array.deinit();
-    animation_res.deinit();
     UnitChef::reset_constants();
     reset_cook_methods();
     GamePlayConst::reset();
-    sys.speed = saved_speed_, sys.elapsed_ms = saved_elapsed_;
-    game_clock.minute = saved_minute_;
-    DemoGameSuite::TearDown();
+    CopperPotSuite::TearDown();
+    register_unit_class(kUnitChef, nullptr);
+    register_unit_class(kUnitCustomer, nullptr);
   }
 
   // The first item of the type on the ground storey; 0 when none.
@@ -151,19 +128,8 @@ class ChefDemoCookTest : public kvtest::DemoGameSuite {
     u.process();
   }
 
-  Firm* pot = nullptr;
   Floor* ground = nullptr;
   u16 kitchen = 0;
-  i32 city = 0;
-  GameTrafficLink traffic;
-  SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
-  CityGameLink cities;
-  SeamSwap<GameCitySeam> city_swap{game_city_seam, install_game_city_seam, cities};
-
- private:
-  i16 saved_speed_ = 0;
-  u32 saved_elapsed_ = 0;
-  float saved_minute_ = 0;
 };
 
 TEST_F(ChefDemoCookTest, ChefTasksDemoChefCooksASteakAtTheGrill) {

@@ -23,6 +23,7 @@
 #include "game/tables/game_play_res.h"
 #include "game/tables/item_set_res.h"
 #include "game/tables/model_res.h"
+#include "support/copper_pot_suite.h"
 #include "support/demo_city.h"
 #include "support/demo_game_suite.h"
 #include "support/test_support.h"
@@ -58,57 +59,28 @@ i32 unit_orders_first_talk(const ItemDChair& a, const ItemDChair& b) {
   return a.is_corner_right(b) ? 107 : 95;
 }  // a task that does nothing: what a finished task returns to
 
-class CustomerDemoTasksTest : public kvtest::DemoGameSuite {
+class CustomerDemoTasksTest : public kvtest::CopperPotSuite {
  protected:
-  CustomerDemoTasksTest() : DemoGameSuite("customer_demo_tasks") {}
-  void SetUp() override {
-    DemoGameSuite::SetUp();
-    if (!entered()) return;
-    saved_speed_ = sys.speed, saved_elapsed_ = sys.elapsed_ms;
-    saved_minute_ = game_clock.minute;
+  CustomerDemoTasksTest() : CopperPotSuite("customer_demo_tasks", 9107) {}
+  void after_tables() override {
     saved_clock_ = clock_settings;
     register_customer_class();
-    misc.set_seed(9107);
-    kvtest::load_demo_tables();
     saved_walk_ = walkrmul;
     walkrmul = float(gameplay_real(game_play_res.value("UNIT", "WALKRMUL")));
-    animation_res.init();
-    model_res.init();
-    firms.load_constants();
-    group_array.init();
-    game.create_groups();
-    GameClock::load_settings();
-    visitor_array.init();
-    firm_file_array.scan();
-    city = city_array.open_city_file("Harbourton.MAP");
-    ASSERT_GT(city, 0);
-    for (u16 o : city_array[city]->firms)
-      if (Firm* f = restaurant_of(o); f && std::strcmp(f->get_name(), "The Copper Pot") == 0) pot = f;
-    ASSERT_NE(pot, nullptr);
-    ASSERT_EQ(pot->get_floor_count(), 2);
-    pot->open_state = kFirmOpen;
-    pot->in_business = 1;
-    pot->sim_mode = 1;
-    person_class = u16(model_res.search_class("CUST_M_ADULT"));
-    ASSERT_GT(person_class, 0);
-    sys.speed = 1;
-    sys.elapsed_ms = 16;
+  }
+  void SetUp() override {
+    CopperPotSuite::SetUp();
+    if (!entered() || HasFatalFailure()) return;
     // Midday: the restaurant admits guests.
     game_clock.minute = float((pot->open_time + pot->last_admission_time) / 2);
     ASSERT_TRUE(pot->is_admitting());
   }
   void TearDown() override {
     if (!entered()) return;
-    unit_array.clear();
-    register_unit_class(kUnitCustomer, nullptr);
-    visitor_array.deinit();
-    firm_file_array.deinit();
-    animation_res.deinit();
-    sys.speed = saved_speed_, sys.elapsed_ms = saved_elapsed_;
-    game_clock.minute = saved_minute_;
     clock_settings = saved_clock_;
     walkrmul = saved_walk_;
-    DemoGameSuite::TearDown();
+    CopperPotSuite::TearDown();
+    register_unit_class(kUnitCustomer, nullptr);
   }
 
   // A customer of a new man of the city, made by the storey at the cell.
@@ -145,15 +117,9 @@ class CustomerDemoTasksTest : public kvtest::DemoGameSuite {
     return frames;
   }
 
-  Firm* pot = nullptr;
-  i32 city = 0;
-  u16 person_class = 0;
   std::set<i32> orders;
 
  private:
-  i16 saved_speed_ = 0;
-  u32 saved_elapsed_ = 0;
-  float saved_minute_ = 0;
   ClockSettings saved_clock_;
   float saved_walk_ = 0;
 };

@@ -17,6 +17,7 @@
 #include "game/tables/beverage_res.h"
 #include "game/tables/city_res.h"
 #include "game/tables/recipe_res.h"
+#include "support/copper_pot_suite.h"
 #include "support/demo_city.h"
 #include "support/demo_game_suite.h"
 #include "support/test_support.h"
@@ -38,64 +39,37 @@
 
 namespace {
 
-class CustomerDemoVisitTest : public kvtest::DemoGameSuite {
+class CustomerDemoVisitTest : public kvtest::CopperPotSuite {
  protected:
-  CustomerDemoVisitTest() : DemoGameSuite("customer_demo_visit") {}
-  void SetUp() override {
-    DemoGameSuite::SetUp();
-    if (!entered()) return;
-    saved_minute_ = game_clock.minute;
+  CustomerDemoVisitTest() : CopperPotSuite("customer_demo_visit", 8817) { watched = false, furnished = false; }
+  void after_tables() override {
     saved_clock_ = clock_settings;
     register_customer_class();
   }
   void TearDown() override {
     if (!entered()) return;
     unit_array.clear();
-    register_unit_class(kUnitCustomer, nullptr);
     pop_rank.deinit();
     food_order_array.deinit();
-    visitor_array.deinit();
-    game_clock.minute = saved_minute_;
     clock_settings = saved_clock_;
-    DemoGameSuite::TearDown();
+    CopperPotSuite::TearDown();
+    register_unit_class(kUnitCustomer, nullptr);
   }
 
  private:
-  float saved_minute_ = 0;
   ClockSettings saved_clock_;
 };
 
 TEST_F(CustomerDemoVisitTest, PartyChoosesOrdersAndPaysInEachMealPeriod) {
-  misc.set_seed(8817);
-  kvtest::load_demo_tables();
-  firms.load_constants();
-  group_array.init();
-  game.create_groups();
-  GameTrafficLink traffic;
-  CityGameLink cities;
-  SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
-  SeamSwap<GameCitySeam> city_swap{game_city_seam, install_game_city_seam, cities};
-  GameClock::load_settings();
-  visitor_array.init();
-  const i32 record = city_array.open_city_file("Harbourton.MAP");
-  ASSERT_GT(record, 0);
-  City& city = *city_array[record];
-
-  Firm* pot = nullptr;
-  for (u16 o : city.firms)
-    if (Firm* f = restaurant_of(o); f && std::strcmp(f->get_name(), "The Copper Pot") == 0) pot = f;
-  ASSERT_NE(pot, nullptr);
   Group* company = pot->player_group();
   ASSERT_NE(company, nullptr);
   Floor* ground = pot->get_floor(1);
   ASSERT_NE(ground, nullptr);
-  pot->open_state = kFirmOpen;
-  pot->in_business = 1;
 
   // Its menu, made through the food code: a dish of each course type at 0.7
   // to 1.1 of the city's price level, each recipe ranked, and a cold and a
   // hot drink.
-  const i32 price_level = city_res[city.city_res_id].price_level;
+  const i32 price_level = city_res[city_array[city]->city_res_id].price_level;
   ASSERT_GT(price_level, 0);
   FoodMenu& menu = *food_menu_array[pot->food_menu_recno];
   std::set<i32> types_on_menu;
@@ -120,7 +94,7 @@ TEST_F(CustomerDemoVisitTest, PartyChoosesOrdersAndPaysInEachMealPeriod) {
     std::set<i32> types;
   };
   const Period periods[] = {{0, {1, 17}}, {1, {2, 3, 4, 5, 16}}, {2, {2, 5, 17}}, {3, {2, 3, 4, 5, 16, 17}}};
-  const u32 leader = visitor_array.create_party(u16(record), 1, pot->record_no);
+  const u32 leader = visitor_array.create_party(u16(city), 1, pot->record_no);
   ASSERT_NE(leader, 0u);
   const VisitorParty& party = *visitor_array[i32(leader)]->party;
   ASSERT_GE(party.member_count, 2u);

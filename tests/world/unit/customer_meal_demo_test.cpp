@@ -20,6 +20,7 @@
 #include "game/tables/game_play_const.h"
 #include "game/tables/game_play_res.h"
 #include "game/tables/model_res.h"
+#include "support/copper_pot_suite.h"
 #include "support/demo_city.h"
 #include "support/demo_game_suite.h"
 #include "support/test_support.h"
@@ -44,39 +45,20 @@
 
 namespace {
 
-class CustomerMealDemoTest : public kvtest::DemoGameSuite {
+class CustomerMealDemoTest : public kvtest::CopperPotSuite {
  protected:
-  CustomerMealDemoTest() : DemoGameSuite("customer_meal_demo") {}
-  void SetUp() override {
-    DemoGameSuite::SetUp();
-    if (!entered()) return;
-    saved_speed_ = sys.speed, saved_elapsed_ = sys.elapsed_ms;
-    saved_minute_ = game_clock.minute;
+  CustomerMealDemoTest() : CopperPotSuite("customer_meal_demo", 4242) { watched = false; }
+  void after_tables() override {
     saved_clock_ = clock_settings;
     saved_eat_ = {atemuch, ldlfc};
     saved_rc_ = atmrc;
     register_customer_class();
-    misc.set_seed(4242);
-    kvtest::load_demo_tables();
     // The demo's constants, whatever an earlier test left in them.
     GamePlayConst::load();
-    animation_res.init();
-    model_res.init();
-    firms.load_constants();
-    group_array.init();
-    game.create_groups();
-    GameClock::load_settings();
-    visitor_array.init();
-    firm_file_array.scan();
-    city = city_array.open_city_file("Harbourton.MAP");
-    ASSERT_GT(city, 0);
-    for (u16 o : city_array[city]->firms)
-      if (Firm* f = restaurant_of(o); f && std::strcmp(f->get_name(), "The Copper Pot") == 0) pot = f;
-    ASSERT_NE(pot, nullptr);
-    pot->open_state = kFirmOpen;
-    pot->in_business = 1;
-    sys.speed = 1;
-    sys.elapsed_ms = 16;
+  }
+  void SetUp() override {
+    CopperPotSuite::SetUp();
+    if (!entered() || HasFatalFailure()) return;
     game_clock.minute = 12.5f * 60;
     ASSERT_TRUE(pot->is_admitting());
     // A dish of each course type and two drinks.
@@ -105,19 +87,14 @@ class CustomerMealDemoTest : public kvtest::DemoGameSuite {
   void TearDown() override {
     if (!entered()) return;
     unit_array.clear();
-    register_unit_class(kUnitCustomer, nullptr);
     pop_rank.deinit();
     food_order_array.deinit();
-    visitor_array.deinit();
-    firm_file_array.deinit();
-    animation_res.deinit();
-    sys.speed = saved_speed_, sys.elapsed_ms = saved_elapsed_;
-    game_clock.minute = saved_minute_;
     clock_settings = saved_clock_;
     atemuch = saved_eat_[0], ldlfc = saved_eat_[1];
     atmrc = saved_rc_;
     GamePlayConst::reset();
-    DemoGameSuite::TearDown();
+    CopperPotSuite::TearDown();
+    register_unit_class(kUnitCustomer, nullptr);
   }
 
   // A well-off customer seated at the place, in meal state `state`.
@@ -161,14 +138,9 @@ class CustomerMealDemoTest : public kvtest::DemoGameSuite {
     c.task_process();
   }
 
-  Firm* pot = nullptr;
   ItemDChair* place = nullptr;
-  i32 city = 0;
 
  private:
-  i16 saved_speed_ = 0;
-  u32 saved_elapsed_ = 0;
-  float saved_minute_ = 0;
   ClockSettings saved_clock_;
   std::array<i16, 2> saved_eat_{};
   i8 saved_rc_ = 0;
