@@ -16,7 +16,9 @@
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_traffic_seam.h"
 #include "game/tables/animation_res.h"
+#include "game/tables/game_play_const.h"
 #include "game/tables/model_res.h"
+#include "game/tables/staff_attrib.h"
 #include "support/demo_city.h"
 #include "support/demo_game_suite.h"
 #include "support/test_support.h"
@@ -26,6 +28,9 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_file.h"
 #include "world/firm/floor.h"
+#include "world/firm/food_lift.h"
+#include "world/food/food_order.h"
+#include "world/food/recipe_array.h"
 #include "world/traffic/traffic_links.h"
 #include "world/traffic/visitor.h"
 #include "world/unit/unit.h"
@@ -123,6 +128,35 @@ class CopperPotSuite : public DemoGameSuite {
   i16 saved_speed_ = 0;
   u32 saved_elapsed_ = 0;
   float saved_minute_ = 0;
+};
+
+// The suite at noon with what staff serving there read: the game-play
+// constants, the staff attributes and the food lift's settings. TearDown
+// also drops the food orders and recipes a test made.
+class CopperPotServiceSuite : public CopperPotSuite {
+ protected:
+  using CopperPotSuite::CopperPotSuite;
+  void SetUp() override {
+    CopperPotSuite::SetUp();
+    if (!entered() || HasFatalFailure()) return;
+    GamePlayConst::load();
+    saved_attrib_ = staff_attrib;
+    staff_attrib.load();
+    load_food_lift_settings();
+    game_clock.minute = 12 * 60;
+  }
+  void TearDown() override {
+    if (!entered()) return;
+    unit_array.clear();
+    GamePlayConst::reset();
+    food_order_array.deinit();
+    recipe_array.deinit();
+    staff_attrib = saved_attrib_;
+    CopperPotSuite::TearDown();
+  }
+
+ private:
+  StaffAttrib saved_attrib_{};
 };
 
 }  // namespace kvtest

@@ -26,11 +26,11 @@
 
 namespace {
 
-class StaffDemoServiceTest : public kvtest::CopperPotSuite {
+class StaffDemoServiceTest : public kvtest::CopperPotServiceSuite {
  protected:
-  StaffDemoServiceTest() : CopperPotSuite("staff_demo_service", 9404) {}
+  StaffDemoServiceTest() : CopperPotServiceSuite("staff_demo_service", 9404) {}
   void SetUp() override {
-    CopperPotSuite::SetUp();
+    CopperPotServiceSuite::SetUp();
     if (!entered() || HasFatalFailure()) return;
     register_server_class();
     register_porter_class();
@@ -39,11 +39,6 @@ class StaffDemoServiceTest : public kvtest::CopperPotSuite {
     UnitServer::reset_constants();
     UnitPorter::reset_constants();
     UnitReceptionist::reset_greeting_length();
-    GamePlayConst::load();
-    saved_attrib_ = staff_attrib;
-    staff_attrib.load();
-    load_food_lift_settings();
-    game_clock.minute = 12 * 60;
   }
   void TearDown() override {
     if (!entered()) return;
@@ -52,11 +47,7 @@ class StaffDemoServiceTest : public kvtest::CopperPotSuite {
     UnitServer::reset_constants();
     UnitPorter::reset_constants();
     UnitReceptionist::reset_greeting_length();
-    GamePlayConst::reset();
-    food_order_array.deinit();
-    recipe_array.deinit();
-    staff_attrib = saved_attrib_;
-    CopperPotSuite::TearDown();
+    CopperPotServiceSuite::TearDown();
   }
 
   // A member of staff of skill 50 made by the storey.
@@ -65,9 +56,6 @@ class StaffDemoServiceTest : public kvtest::CopperPotSuite {
     u.as_staff()->staff.skill = 50;
     return u;
   }
-
- private:
-  StaffAttrib saved_attrib_{};
 };
 
 TEST_F(StaffDemoServiceTest, GuestGreetedThenDishUpTheLiftServedWhileThePorterWashes) {

@@ -32,11 +32,11 @@
 
 namespace {
 
-class CustomerDemoMealVisitTest : public kvtest::CopperPotSuite {
+class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
  protected:
-  CustomerDemoMealVisitTest() : CopperPotSuite("customer_demo_meal_visit", 6131) {}
+  CustomerDemoMealVisitTest() : CopperPotServiceSuite("customer_demo_meal_visit", 6131) {}
   void SetUp() override {
-    CopperPotSuite::SetUp();
+    CopperPotServiceSuite::SetUp();
     if (!entered() || HasFatalFailure()) return;
     register_customer_class();
     register_captain_class();
@@ -45,11 +45,6 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotSuite {
     UnitChef::reset_constants();
     reset_cook_methods();
     UnitServer::reset_constants();
-    GamePlayConst::load();
-    saved_attrib_ = staff_attrib;
-    staff_attrib.load();
-    load_food_lift_settings();
-    game_clock.minute = 12 * 60;
   }
   void TearDown() override {
     if (!entered()) return;
@@ -58,12 +53,8 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotSuite {
     UnitChef::reset_constants();
     reset_cook_methods();
     UnitServer::reset_constants();
-    GamePlayConst::reset();
-    food_order_array.deinit();
-    recipe_array.deinit();
     inventory_array.deinit();
-    staff_attrib = saved_attrib_;
-    CopperPotSuite::TearDown();
+    CopperPotServiceSuite::TearDown();
   }
 
   // A member of staff of skill 50 made by the storey at a free spot of the
@@ -159,9 +150,6 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotSuite {
   VisitorParty* party = nullptr;
   std::vector<u16> guests;
   std::vector<std::vector<i32>> states;
-
- private:
-  StaffAttrib saved_attrib_{};
 };
 
 // The couple comes in, the table search gives it two chairs of one table
