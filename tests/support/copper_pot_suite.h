@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "app/sys.h"
@@ -16,8 +17,11 @@
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_traffic_seam.h"
 #include "game/tables/animation_res.h"
+#include "game/tables/beverage_res.h"
+#include "game/tables/city_res.h"
 #include "game/tables/game_play_const.h"
 #include "game/tables/model_res.h"
+#include "game/tables/recipe_res.h"
 #include "game/tables/staff_attrib.h"
 #include "support/demo_city.h"
 #include "support/demo_game_suite.h"
@@ -29,6 +33,8 @@
 #include "world/firm/firm_file.h"
 #include "world/firm/floor.h"
 #include "world/firm/food_lift.h"
+#include "world/firm/pop_rank.h"
+#include "world/food/food_menu.h"
 #include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
 #include "world/traffic/traffic_links.h"
@@ -108,6 +114,30 @@ class CopperPotSuite : public DemoGameSuite {
     for (i32 i = 1; i <= f.item_count(); ++i)
       if (Item* it = f.get_item2(i); it && test(*it)) return it;
     return nullptr;
+  }
+
+  // Its menu, made through the food code: a dish of each course type at 0.7
+  // to 1.1 of the city's price level, each recipe ranked, and a cold and a
+  // hot drink. The test deinits the ranks.
+  void make_menu() {
+    const i32 price_level = city_res[city_array[city]->city_res_id].price_level;
+    ASSERT_GT(price_level, 0);
+    FoodMenu& menu = *food_menu_array[pot->food_menu_recno];
+    std::set<i32> types;
+    for (i32 id = 1; id <= recipe_res.count(); ++id) {
+      const i32 type = recipe_type_for_firm(recipe_res[id], pot);
+      if (type < 1 || type > 5 || types.count(type)) continue;
+      const u16 r = u16(recipe_array.add(u16(id), true, 0));
+      ASSERT_GT(menu.add_dish(r, float(price_level) * (6.0f + float(type)) / 10.0f, 1, 0, 0), 0);
+      pop_rank.add(r);
+      types.insert(type);
+    }
+    ASSERT_EQ(types.size(), 5u);
+    for (const char* drink : {"TEA", "BEER"}) {
+      const u16 b = u16(beverage_res.search(drink));
+      ASSERT_GT(b, 0);
+      menu.add_beverage(b, beverage_res[b].price);
+    }
   }
 
   // False leaves the restaurant in the mode the city opened it in.

@@ -66,27 +66,9 @@ TEST_F(CustomerDemoVisitTest, PartyChoosesOrdersAndPaysInEachMealPeriod) {
   Floor* ground = pot->get_floor(1);
   ASSERT_NE(ground, nullptr);
 
-  // Its menu, made through the food code: a dish of each course type at 0.7
-  // to 1.1 of the city's price level, each recipe ranked, and a cold and a
-  // hot drink.
-  const i32 price_level = city_res[city_array[city]->city_res_id].price_level;
-  ASSERT_GT(price_level, 0);
-  FoodMenu& menu = *food_menu_array[pot->food_menu_recno];
-  std::set<i32> types_on_menu;
-  for (i32 id = 1; id <= recipe_res.count(); ++id) {
-    const i32 type = recipe_type_for_firm(recipe_res[id], pot);
-    if (type < 1 || type > 5 || types_on_menu.count(type)) continue;
-    const u16 r = u16(recipe_array.add(u16(id), true, 0));
-    ASSERT_GT(menu.add_dish(r, float(price_level) * (6.0f + float(type)) / 10.0f, 1, 0, 0), 0);
-    pop_rank.add(r);
-    types_on_menu.insert(type);
-  }
-  ASSERT_EQ(types_on_menu.size(), 5u);
-  for (const char* drink : {"TEA", "BEER"}) {
-    const u16 b = u16(beverage_res.search(drink));
-    ASSERT_GT(b, 0);
-    menu.add_beverage(b, beverage_res[b].price);
-  }
+  make_menu();
+  if (HasFatalFailure()) return;
+  const FoodMenu& menu = *food_menu_array[pot->food_menu_recno];
 
   // Each period by its middle; what it may bring.
   struct Period {

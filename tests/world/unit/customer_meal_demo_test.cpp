@@ -61,23 +61,8 @@ class CustomerMealDemoTest : public kvtest::CopperPotSuite {
     if (!entered() || HasFatalFailure()) return;
     game_clock.minute = 12.5f * 60;
     ASSERT_TRUE(pot->is_admitting());
-    // A dish of each course type and two drinks.
-    const i32 price_level = city_res[city_array[city]->city_res_id].price_level;
-    FoodMenu& menu = *food_menu_array[pot->food_menu_recno];
-    std::set<i32> types;
-    for (i32 id = 1; id <= recipe_res.count(); ++id) {
-      const i32 type = recipe_type_for_firm(recipe_res[id], pot);
-      if (type < 1 || type > 5 || types.count(type)) continue;
-      const u16 r = u16(recipe_array.add(u16(id), true, 0));
-      ASSERT_GT(menu.add_dish(r, float(price_level) * (6.0f + float(type)) / 10.0f, 1, 0, 0), 0);
-      pop_rank.add(r);
-      types.insert(type);
-    }
-    for (const char* drink : {"TEA", "BEER"}) {
-      const u16 b = u16(beverage_res.search(drink));
-      ASSERT_GT(b, 0);
-      menu.add_beverage(b, beverage_res[b].price);
-    }
+    make_menu();
+    if (HasFatalFailure()) return;
     Floor& ground = *pot->get_floor(1);
     for (i32 i = ground.item_count(); i >= 1 && !place; --i)
       if (Item* it = ground.get_item2(i); it && it->as_dining_chair() && it->as_dining_chair()->set_head)
