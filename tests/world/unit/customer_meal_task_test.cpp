@@ -20,10 +20,10 @@
 namespace customertest {
 namespace {
 
-class CustomerMealTaskTest : public CustomerTableTest {
+class CustomerMealTaskTest : public CustomerOpinionTest {
  protected:
   void SetUp() override {
-    CustomerTableTest::SetUp();
+    CustomerOpinionTest::SetUp();
     saved_waits_ = {wotltl1, wotltl2, wptltl1, wptltl2};
     wotltl1 = 10, wotltl2 = 20, wptltl1 = 10, wptltl2 = 20;
     ground();
@@ -36,36 +36,8 @@ class CustomerMealTaskTest : public CustomerTableTest {
   }
   void TearDown() override {
     wotltl1 = saved_waits_[0], wotltl2 = saved_waits_[1], wptltl1 = saved_waits_[2], wptltl2 = saved_waits_[3];
-    opinion_array.deinit();
-    opinion_res.deinit();
-    unit_array.clear();
     register_unit_class(kUnitReceptionist, nullptr);
-    CustomerTableTest::TearDown();
-  }
-  // A catalogue of opinions 1..53, each always formed.
-  static void use_opinions() {
-    std::string source;
-    for (int id = 1; id <= 53; ++id)
-      source += "[ID]" + std::to_string(id) + "\n[CLASS]FOOD_QUALITY\n[TYPE]FOOD_QUALITY\n[STR]Opinion " +
-                std::to_string(id) + "\n[SERIOUS]3\n[COND]1\n\n";
-    const std::string in = kvtest::work_dir() + "/meal_opinions.txt";
-    const std::string out = kvtest::work_dir() + "/meal_opinions.res";
-    kvtest::write_text(in, source);
-    const char* words[] = {"kelvora", "OPINION", in.c_str(), out.c_str()};
-    ASSERT_EQ(opinion_res.compile(4, words), 0);
-    const std::vector<u8> bytes = kvtest::read_file(out);
-    opinion_res.read_image(bytes.data(), bytes.size(), "fixture");
-  }
-  static bool formed(const UnitCustomer& c, i32 id) {
-    for (i32 i = 1; i <= c.opinion_count(); ++i)
-      if (const Opinion* o = opinion_array[c.opinion_at(i)]; o && o->opinion_id == id) return true;
-    return false;
-  }
-  static void step(UnitCustomer& c) {
-    c.f.cur_order = UnitDestination{};
-    c.f.next_order = UnitDestination{};
-    c.set_action(0);
-    c.task_process();
+    CustomerOpinionTest::TearDown();
   }
   static void in_meal(UnitCustomer& c, i32 state, i16 outcome = 0) {
     c.f.task.task = UnitCustomer::kTaskHaveMeal;
@@ -371,7 +343,7 @@ TEST_F(CustomerMealTaskTest, CustomerMealTaskMembersFollowTheParty) {
 }
 
 TEST_F(CustomerMealTaskTest, CustomerMealTaskLeavingTogetherAndTheScriptedHold) {
-  use_opinions();
+  use_opinions("meal_opinions");
   const std::array<ItemDChair*, 4> places = table();
   std::vector<UnitCustomer*> p = party(2);
   for (i32 i = 0; i < 2; ++i) {
@@ -399,7 +371,7 @@ TEST_F(CustomerMealTaskTest, CustomerMealTaskLeavingTogetherAndTheScriptedHold) 
   EXPECT_EQ(p[0]->f.cur_order.order, ORDER_STAND_UP_FRONT);
   EXPECT_EQ(p[0]->head.stamps[UnitCustomer::kStoodUp], game_clock.minute);
   // No waiter, captain or receptionist: no opinion about them.
-  EXPECT_FALSE(formed(*p[0], 32));
+  EXPECT_FALSE(holds_opinion(*p[0], 32));
   // The stand-up's end gives the place back.
   p[0]->order_done(1);
   EXPECT_EQ(p[0]->f.task.state, 15);

@@ -7,13 +7,17 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/misc.h"
 #include "game/game_clock.h"
 #include "game/tables/game_play_const.h"
 #include "game/tables/item_set_res.h"
+#include "game/tables/opinion_res.h"
+#include "support/test_support.h"
 #include "world/firm/dining_fixture.h"
 #include "world/firm/item_seat.h"
+#include "world/staff/opinion_array.h"
 #include "world/traffic/visitor.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_customer.h"
@@ -128,6 +132,44 @@ class CustomerTableTest : public firmtest::DiningTest {
   float saved_minute_ = 0;
   std::array<bool, 3> saved_flags_{};
   float saved_wait_ = 0;
+};
+
+// The table fixture with a catalogue of opinions a test may load, dropped
+// again by TearDown.
+class CustomerOpinionTest : public CustomerTableTest {
+ protected:
+  void TearDown() override {
+    opinion_array.deinit();
+    opinion_res.deinit();
+    CustomerTableTest::TearDown();
+  }
+  // A catalogue of opinions 1..53, each always formed, compiled through the
+  // work folder's `<stem>.txt` and `<stem>.res`.
+  static void use_opinions(const std::string& stem) {
+    std::string source;
+    for (int id = 1; id <= 53; ++id)
+      source += "[ID]" + std::to_string(id) + "\n[CLASS]FOOD_QUALITY\n[TYPE]FOOD_QUALITY\n[STR]Opinion " +
+                std::to_string(id) + "\n[SERIOUS]3\n[COND]1\n\n";
+    const std::string in = kvtest::work_dir() + "/" + stem + ".txt";
+    const std::string out = kvtest::work_dir() + "/" + stem + ".res";
+    kvtest::write_text(in, source);
+    const char* words[] = {"kelvora", "OPINION", in.c_str(), out.c_str()};
+    ASSERT_EQ(opinion_res.compile(4, words), 0);
+    const std::vector<u8> bytes = kvtest::read_file(out);
+    opinion_res.read_image(bytes.data(), bytes.size(), "fixture");
+  }
+  static bool holds_opinion(const UnitCustomer& c, i32 id) {
+    for (i32 i = 1; i <= c.opinion_count(); ++i)
+      if (const Opinion* o = opinion_array[c.opinion_at(i)]; o && o->opinion_id == id) return true;
+    return false;
+  }
+  // The task's process step as the customer runs it at rest.
+  static void step(UnitCustomer& c) {
+    c.f.cur_order = UnitDestination{};
+    c.f.next_order = UnitDestination{};
+    c.set_action(0);
+    c.task_process();
+  }
 };
 
 }  // namespace customertest

@@ -19,39 +19,8 @@ namespace {
 
 using namespace customer_tasks;
 
-class CustomerTasksTest : public CustomerTableTest {
+class CustomerTasksTest : public CustomerOpinionTest {
  protected:
-  void TearDown() override {
-    opinion_array.deinit();
-    opinion_res.deinit();
-    CustomerTableTest::TearDown();
-  }
-  // A catalogue of opinions 1..53, each always formed.
-  static void use_opinions() {
-    std::string source;
-    for (int id = 1; id <= 53; ++id)
-      source += "[ID]" + std::to_string(id) + "\n[CLASS]FOOD_QUALITY\n[TYPE]FOOD_QUALITY\n[STR]Opinion " +
-                std::to_string(id) + "\n[SERIOUS]3\n[COND]1\n\n";
-    const std::string in = kvtest::work_dir() + "/restroom_opinions.txt";
-    const std::string out = kvtest::work_dir() + "/restroom_opinions.res";
-    kvtest::write_text(in, source);
-    const char* words[] = {"kelvora", "OPINION", in.c_str(), out.c_str()};
-    ASSERT_EQ(opinion_res.compile(4, words), 0);
-    const std::vector<u8> bytes = kvtest::read_file(out);
-    opinion_res.read_image(bytes.data(), bytes.size(), "fixture");
-  }
-  static bool holds_opinion(const UnitCustomer& c, i32 id) {
-    for (i32 i = 1; i <= c.opinion_count(); ++i)
-      if (const Opinion* o = opinion_array[c.opinion_at(i)]; o && o->opinion_id == id) return true;
-    return false;
-  }
-  // The task's process step as the customer runs it at rest.
-  static void step(UnitCustomer& c) {
-    c.f.cur_order = UnitDestination{};
-    c.f.next_order = UnitDestination{};
-    c.set_action(0);
-    c.task_process();
-  }
   // An item of the record at the cell, listed in the room when given.
   i32 place_item(Floor& f, const char* name, i16 x, i16 y, u16 room = 0) {
     Item tpl;
@@ -222,7 +191,7 @@ TEST_F(CustomerTasksTest, CustomerTasksRestroomByKindWithToiletAndSink) {
   // Taken toilets are not offered; finding none is an opinion (53).
   item_array[ladies_toilet]->claim_user_slot(77, -1);
   EXPECT_EQ(w.find_restroom_item(), 0);
-  use_opinions();
+  use_opinions("restroom_opinions");
   w.f.task.task = UnitCustomer::kTaskHaveMeal;
   w.f.task.state = 15;  // the meal's restroom step
   w.push_task(0);
