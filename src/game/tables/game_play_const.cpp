@@ -83,29 +83,32 @@ void read_grid(i16 (&grid)[Rows][GamePlayConst::kGridColumns], const char* const
     }
 }
 
+// Reads the constant's text into its variable; no text reads as 0 (the
+// conversions take null as empty).
+void store(const Constant& c, const char* text) {
+  switch (c.kind) {
+    case Constant::kReal:
+      *static_cast<float*>(c.target) = float(gameplay_real(text));
+      break;
+    case Constant::kI16:
+      *static_cast<i16*>(c.target) = i16(gameplay_int(text));
+      break;
+    case Constant::kI8:
+      *static_cast<i8*>(c.target) = i8(gameplay_int(text));
+      break;
+    case Constant::kI32:
+      *static_cast<i32*>(c.target) = gameplay_int(text);
+      break;
+    case Constant::kFlag:
+      *static_cast<bool*>(c.target) = gameplay_flag(text);
+      break;
+  }
+}
+
 }  // namespace
 
 void GamePlayConst::load() {
-  for (const Constant& c : kConstants) {
-    const char* text = game_play_res.value(c.section, c.key);
-    switch (c.kind) {
-      case Constant::kReal:
-        *static_cast<float*>(c.target) = float(gameplay_real(text));
-        break;
-      case Constant::kI16:
-        *static_cast<i16*>(c.target) = i16(gameplay_int(text));
-        break;
-      case Constant::kI8:
-        *static_cast<i8*>(c.target) = i8(gameplay_int(text));
-        break;
-      case Constant::kI32:
-        *static_cast<i32*>(c.target) = gameplay_int(text);
-        break;
-      case Constant::kFlag:
-        *static_cast<bool*>(c.target) = gameplay_flag(text);
-        break;
-    }
-  }
+  for (const Constant& c : kConstants) store(c, game_play_res.value(c.section, c.key));
   read_grid(l_grid, kLRowKeys);
   read_grid(t_grid, kTRowKeys);
 
@@ -122,25 +125,7 @@ void GamePlayConst::load() {
 }
 
 void GamePlayConst::reset() {
-  for (const Constant& c : kConstants) {
-    switch (c.kind) {
-      case Constant::kReal:
-        *static_cast<float*>(c.target) = 0;
-        break;
-      case Constant::kI16:
-        *static_cast<i16*>(c.target) = 0;
-        break;
-      case Constant::kI8:
-        *static_cast<i8*>(c.target) = 0;
-        break;
-      case Constant::kI32:
-        *static_cast<i32*>(c.target) = 0;
-        break;
-      case Constant::kFlag:
-        *static_cast<bool*>(c.target) = false;
-        break;
-    }
-  }
+  for (const Constant& c : kConstants) store(c, nullptr);
   std::memset(l_grid, 0, sizeof l_grid);
   std::memset(t_grid, 0, sizeof t_grid);
   std::memset(cm_grid, 0, sizeof cm_grid);
