@@ -15,6 +15,7 @@
 #include "lib/script_archive.h"
 #include "support/recording_game_seams.h"
 #include "support/recording_seams.h"
+#include "support/recording_unit_scripts.h"
 #include "support/silent_seams.h"
 #include "world/firm/dining_fixture.h"
 #include "world/firm/floor.h"
@@ -25,30 +26,7 @@
 
 namespace {
 
-// Roots are addresses of `roots`' entries; a text "BAD" fails.
-class PlayerScripts : public SilentScriptApi {
- public:
-  ScriptStatementCompile* compile_script(const char* text, char* error, size_t size) override {
-    ++compiles;
-    if (std::string(text) == "BAD") {
-      std::snprintf(error, size, "line 1: BAD");
-      return nullptr;
-    }
-    return reinterpret_cast<ScriptStatementCompile*>(&roots[compiles % 8]);
-  }
-  void release_script(ScriptStatementCompile* root) override { released.push_back(root); }
-  void execute_unit_script(ScriptStatementCompile* root, i32 kind, Unit& owner) override {
-    steps.push_back(root);
-    kinds.push_back(kind);
-    owners.push_back(&owner);
-  }
-
-  i32 compiles = 0;
-  char roots[8] = {};
-  std::vector<ScriptStatementCompile*> released, steps;
-  std::vector<i32> kinds;
-  std::vector<Unit*> owners;
-};
+using PlayerScripts = kvtest::RecordingUnitScripts;
 
 i32 player_boxes = 0;
 

@@ -8,35 +8,24 @@
 #include "game/script_res.h"
 #include "lib/script_archive.h"
 #include "support/recording_seams.h"
+#include "support/recording_unit_scripts.h"
 #include "support/silent_seams.h"
 #include "world/unit/customer_fixture.h"
 
 namespace customertest {
 namespace {
 
-// Roots are the addresses of `roots`' entries; a text "BAD" fails.
-class CustomerScripts : public SilentScriptApi {
+// Customers run their scripts as kind 2 with themselves as the owner.
+class CustomerScripts : public kvtest::RecordingUnitScripts {
  public:
-  ScriptStatementCompile* compile_script(const char* text, char* error, size_t size) override {
-    ++compiles;
-    if (std::string(text) == "BAD") {
-      std::snprintf(error, size, "line 1: BAD");
-      return nullptr;
-    }
-    return reinterpret_cast<ScriptStatementCompile*>(&roots[compiles % 8]);
-  }
-  void release_script(ScriptStatementCompile* root) override { released.push_back(root); }
   void execute_unit_script(ScriptStatementCompile* root, i32 kind, Unit& owner) override {
-    steps.push_back(root);
+    RecordingUnitScripts::execute_unit_script(root, kind, owner);
     EXPECT_EQ(kind, 2);
     EXPECT_NE(owner.as_customer(), nullptr);
   }
   i32 find_event(i32 kind, i32 key) override { return events.count({kind, key}) ? events[{kind, key}] : 0; }
   void del_event(i32 event) override { deleted.push_back(event); }
 
-  i32 compiles = 0;
-  char roots[8] = {};
-  std::vector<ScriptStatementCompile*> released, steps;
   std::map<std::pair<i32, i32>, i32> events;
   std::vector<i32> deleted;
 };
