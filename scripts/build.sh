@@ -10,4 +10,4 @@ if [ ! -f build/build.ninja ]; then
 fi
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake --build build -j "$(nproc)" "${targets[@]}"
+cmake --build build -j "${KV_JOBS:-$(nproc)}" "${targets[@]}"

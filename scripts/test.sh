@@ -9,4 +9,4 @@ cd "$(dirname "$0")/.."
 ./scripts/check-local-names.py
 cd build
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null GTEST_SHUFFLE=1
-ctest --output-on-failure -j "$(nproc)" "$@"
+ctest --output-on-failure -j "${KV_JOBS:-$(nproc)}" "$@"
