@@ -13,6 +13,7 @@
 #include "platform/timer.h"
 #include "scene/view3d.h"
 #include "view/cam_man.h"
+#include "view/city_view_camera.h"
 #include "view/view_fixture.h"
 #include "world/city/city_array.h"
 #include "world/city/decor.h"
@@ -216,7 +217,7 @@ TEST_F(BaseViewTest, TurnIsClampedHorizontallyOnly) {
   city_view.rotate();
   ASSERT_TRUE(moved());
   Camera3D expected = start;
-  expected.h_dir += 2.96706f;
+  expected.h_dir = wrap_angle(start.h_dir + 2.96706f);  // the limits bring it into -pi .. pi
   expected.v_dir -= 30 * kTurnFactor;
   expect_camera_near(target(), expected, "clamped turn");
   // The left button held too: no turn.
