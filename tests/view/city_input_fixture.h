@@ -12,6 +12,7 @@
 #include "app/key_translate.h"
 #include "app/mouse.h"
 #include "app/sys.h"
+#include "core/game_config.h"
 #include "core/screen_mode.h"
 #include "scene/view3d.h"
 #include "view/cam_man.h"
@@ -41,7 +42,8 @@ class InputPanels : public PanelLog {
   }
   i32 city_panel_query(CityPanelQuery q, i32 arg) override {
     if (q == CityPanelQuery::customer_list_count) return i32(customers.size());
-    if (q == CityPanelQuery::customer_list_entry) return arg >= 1 && arg <= i32(customers.size()) ? customers[arg - 1] : 0;
+    if (q == CityPanelQuery::customer_list_entry)
+      return arg >= 1 && arg <= i32(customers.size()) ? customers[arg - 1] : 0;
     auto it = state.find(q);
     return it == state.end() ? 0 : it->second;
   }
@@ -50,11 +52,20 @@ class InputPanels : public PanelLog {
     calls.push_back({op, a, b});
     using Q = CityPanelQuery;
     switch (op) {
-      case CityPanelOp::report_set_kind: state[Q::report_kind] = a; break;
-      case CityPanelOp::report_set_entry: state[Q::report_entry] = a; break;
-      case CityPanelOp::report_keep_entry: state[Q::report_entry_kept] = a; break;
-      case CityPanelOp::report_keep_entry_4: state[Q::report_entry_kept_4] = a; break;
-      default: break;
+      case CityPanelOp::report_set_kind:
+        state[Q::report_kind] = a;
+        break;
+      case CityPanelOp::report_set_entry:
+        state[Q::report_entry] = a;
+        break;
+      case CityPanelOp::report_keep_entry:
+        state[Q::report_entry_kept] = a;
+        break;
+      case CityPanelOp::report_keep_entry_4:
+        state[Q::report_entry_kept_4] = a;
+        break;
+      default:
+        break;
     }
   }
   void set_game_speed(i32 level, i32 flag) override { speeds.push_back({level, flag}); }
@@ -103,6 +114,8 @@ class CityInputSuite : public CityViewSuite {
     if (!entered()) return;
     saved_hold_ = present_hold;
     present_hold = 0;
+    saved_speed_ = game_config.scroll_speed;
+    game_config.scroll_speed = 5;  // every camera amount as it is
     clear_input();
     city_view.set_city(record);
   }
@@ -110,6 +123,7 @@ class CityInputSuite : public CityViewSuite {
     if (entered()) {
       clear_input();
       present_hold = saved_hold_;
+      game_config.scroll_speed = saved_speed_;
     }
     CityViewSuite::TearDown();
   }
@@ -150,6 +164,7 @@ class CityInputSuite : public CityViewSuite {
   static void install(const Camera3D& c) {
     world_view3d.set_camera(&c);
     city_view.cam_man->finish_move();
+    city_view.cam_man->to = Camera3D{};
   }
 
   InputPanels input;
@@ -159,6 +174,7 @@ class CityInputSuite : public CityViewSuite {
 
  private:
   i32 saved_hold_ = 0;
+  u8 saved_speed_ = 0;
   u32 clock_ = 100000;
 };
 

@@ -48,8 +48,10 @@ class CitySelectTest : public CityInputSuite {
     city_view.enter();
     for (u16 o : city().firms)
       if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr) {
-        if (std::strcmp(f->get_name(), "The Copper Pot") == 0) pot = f;
-        else if (f->group_recno != 1 && !rival) rival = f;
+        if (std::strcmp(f->get_name(), "The Copper Pot") == 0)
+          pot = f;
+        else if (f->group_recno != 1 && !rival)
+          rival = f;
       }
   }
   void TearDown() override {
@@ -68,7 +70,8 @@ class CitySelectTest : public CityInputSuite {
         BoundSphere s;
         a->get_bounding_sphere(s, 1);
         i32 vx = 0, vy = 0;
-        if (world_view3d.project_point(s.center, &vx, &vy, nullptr) && world_view3d.viewport_to_screen(vx, vy, &sx, &sy))
+        if (world_view3d.project_point(s.center, &vx, &vy, nullptr) &&
+            world_view3d.viewport_to_screen(vx, vy, &sx, &sy))
           return true;
       }
     return false;
@@ -105,10 +108,9 @@ TEST_F(CitySelectTest, DoubleClickOnTheCopperPotEntersItsMainStoreyAndFlies) {
   EXPECT_FLOAT_EQ(to.dist, 600);
 }
 
-
 // The sign's screen point after the camera looks at the pot, or a failure.
-#define KV_SIGN_ON_SCREEN(sx, sy)                     \
-  look_at(*pot);                                      \
+#define KV_SIGN_ON_SCREEN(sx, sy) \
+  look_at(*pot);                  \
   ASSERT_TRUE(upgrade_on_screen(*pot, sx, sy))
 
 TEST_F(CitySelectTest, RivalsAreOnlyFlownToAndTheShownBuildingOrASingleClickDoNothing) {
@@ -323,9 +325,9 @@ TEST_F(InteriorSelectTest, PeopleOpenTheirPanels) {
   const i32 guest = add_unit(kUnitCustomer);
   input.customers = {guest + 100, guest};
   double_click_on(*unit_array[guest], kOwnerUnit);
-  EXPECT_EQ(input.ops(), (std::vector<Op>{Op::customer_choose, Op::customer_set_entry, Op::customer_open_single,
-                                          Op::customer_load_bitmaps, Op::customer_prepare_preview,
-                                          Op::customer_set_open}));
+  EXPECT_EQ(input.ops(),
+            (std::vector<Op>{Op::customer_choose, Op::customer_set_entry, Op::customer_open_single,
+                             Op::customer_load_bitmaps, Op::customer_prepare_preview, Op::customer_set_open}));
   EXPECT_EQ(input.calls[1].a, 2);
   EXPECT_FALSE(input.closed.empty());  // the other panels closed first
   // A customer the list does not hold keeps the entry.
@@ -338,12 +340,15 @@ TEST_F(InteriorSelectTest, PeopleOpenTheirPanels) {
   c.head_link.holder = u32(cook);
   double_click_on(c.head_link, kOwnerUnitHead);
   EXPECT_TRUE(std::count(input.calls.begin(), input.calls.end(), viewtest::InputPanels::Call{Op::chef_set_tab, 0, 0}));
-  EXPECT_TRUE(std::count(input.calls.begin(), input.calls.end(), viewtest::InputPanels::Call{Op::chef_choose_chef, cook, 0}));
+  EXPECT_TRUE(
+      std::count(input.calls.begin(), input.calls.end(), viewtest::InputPanels::Call{Op::chef_choose_chef, cook, 0}));
   const i32 waiter = add_unit(kUnitServer);
   double_click_on(*unit_array[waiter], kOwnerUnit);
   EXPECT_TRUE(std::count(input.calls.begin(), input.calls.end(), viewtest::InputPanels::Call{Op::chef_set_tab, 2, 0}));
-  EXPECT_TRUE(std::count(input.calls.begin(), input.calls.end(), viewtest::InputPanels::Call{Op::chef_choose_staff, waiter, 0}));
-  EXPECT_TRUE(std::count(input.calls.begin(), input.calls.end(), viewtest::InputPanels::Call{Op::chef_set_selected, 2, 0}));
+  EXPECT_TRUE(std::count(input.calls.begin(), input.calls.end(),
+                         viewtest::InputPanels::Call{Op::chef_choose_staff, waiter, 0}));
+  EXPECT_TRUE(
+      std::count(input.calls.begin(), input.calls.end(), viewtest::InputPanels::Call{Op::chef_set_selected, 2, 0}));
   // The avatar opens nothing.
   const i32 avatar = add_unit(kUnitPlayer1);
   double_click_on(*unit_array[avatar], kOwnerUnit);
@@ -359,8 +364,10 @@ TEST_F(InteriorSelectTest, FurnitureOpensItsDetailPageOrNothing) {
     i32 page;
   };
   const Case cases[] = {
-      {"CHAIR1", Op::item_detail_open, 1},  {"TABLE1", Op::item_detail_open, 1},
-      {"STOVE1", Op::item_detail_open, 3},  {"STAGE1", Op::perf_detail_open, 0},
+      {"CHAIR1", Op::item_detail_open, 1},
+      {"TABLE1", Op::item_detail_open, 1},
+      {"STOVE1", Op::item_detail_open, 3},
+      {"STAGE1", Op::perf_detail_open, 0},
       {"FLAMP1", Op::count, 0},  // its type has no detail page
       {"PLATE1", Op::count, 0},
   };
