@@ -28,9 +28,9 @@ namespace {
 using viewtest::CityViewSuite;
 
 // The demo's MOUSEVAR values over the city from outside.
-constexpr float kEdgeFactor = 0.8f, kEdgeTerm = 2.0f, kEdgeAccel = 0.5f, kEdgeDistPower = 0.7f;
-constexpr float kDragFactor = 1.0f, kDragTerm = 2.0f, kDragDistPower = 0.7f;
-constexpr float kWheelFactor = 0.15f, kShiftDragFactor = 0.02f, kTurnFactor = 0.01f;
+constexpr float kEdgeFactor = 0.032f, kEdgeTerm = 0.0f, kEdgeAccel = 0.5f, kEdgeDistPower = 0.7f;
+constexpr float kDragFactor = 0.0563f, kDragTerm = 0.0f, kDragDistPower = 0.7f;
+constexpr float kWheelFactor = 2.5f, kShiftDragFactor = 7.5f, kTurnFactor = 0.008f, kTiltFactor = 0.004f;
 
 class BaseViewTest : public CityViewSuite {
  protected:
@@ -218,7 +218,7 @@ TEST_F(BaseViewTest, TurnIsClampedHorizontallyOnly) {
   ASSERT_TRUE(moved());
   Camera3D expected = start;
   expected.h_dir = wrap_angle(start.h_dir + 2.96706f);  // the limits bring it into -pi .. pi
-  expected.v_dir -= 30 * kTurnFactor;
+  expected.v_dir -= 30 * kTiltFactor;
   expect_camera_near(target(), expected, "clamped turn");
   // The left button held too: no turn.
   install(start);

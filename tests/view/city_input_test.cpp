@@ -4,8 +4,12 @@
 // the placing tools' cursor. The placing tool's arrows tell whether the
 // tool's step ran: it shows them when the pointer is over no panel.
 #include <cmath>
+#include <string>
 
 #include "game/demo_screen.h"
+#include "platform/timer.h"
+#include "view/city_view_camera.h"
+#include "game/tables/game_play_res.h"
 #include "mesh/actor.h"
 #include "ui/pop_up_win.h"
 #include "ui/txt_box_2d.h"
@@ -347,6 +351,92 @@ TEST_F(CityInputTest, ThePlacementCursorHidesThePreviewsOverThePanels) {
   city_view.rider_preview_actors[0] = 0;
   city_view.rider_count = 0;
   city_view.carrying_item = city_view.carrying_set = 0;
+}
+
+// The second value of a MOUSEVAR pair, the one over the city.
+float outside_tuning(const char* key) {
+  ViewTuning t;
+  EXPECT_TRUE(parse_view_tuning(game_play_res.value("MOUSEVAR", key), t)) << key;
+  return t.city;
+}
+
+// The demo's camera tuning at the default scroll speed, frame by frame as
+// the shell runs the input step (60 frames a second): an edge pan crosses
+// Harbourton in about 8 seconds from the default distance, a 100-pixel
+// drag pans about a screen a second, a wheel notch takes a tenth off the
+// distance, a 100-pixel right drag turns about a quarter turn a second.
+TEST_F(CityInputTest, TheCameraMovesAtTheTunedPace) {
+  u32 now = 300000;
+  plat::set_time_source([&now] { return now; });
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      now += 16;
+      sys.last_ms = now, sys.elapsed_ms = 16;
+      city_view.detect();
+    }
+  };
+  constexpr float kUp = 1.5707964f;  // looking along +y
+  const float distance = city_view.default_camera->dist;
+  const float tilt = city_view.default_camera->v_dir;
+  auto settle = [&](float y) {
+    clear_input();
+    BaseView::scroll_clock = 0;
+    Camera3D c = start;
+    c.x = 4096, c.y = y, c.h_dir = kUp, c.v_dir = tilt, c.dist = distance;
+    install(c);
+    return c;
+  };
+  // The edge: toward +y, the pointer at the screen's top; 6 seconds reach
+  // (6/8)^1.5 of the way across.
+  const Camera3D edge_start = settle(1900);
+  mouse.x = 300, mouse.y = 0;
+  frames(375);
+  const float across = city_view.installed_camera().y - edge_start.y;
+  const float expected = float(city().size_y) * 256 * std::pow(0.75f, 1.5f);
+  EXPECT_GT(across, 0.8f * expected);
+  EXPECT_LT(across, 1.25f * expected);
+
+  // A screen: the ground from the left to the right edge at mid height.
+  const Camera3D drag_start = settle(3000);
+  const i32 cy = (screen_layout.view_y1 + screen_layout.view_y2) / 2;
+  float lx = 0, ly = 0, rx = 0, ry = 0;
+  ASSERT_TRUE(city_view.screen_to_ground(screen_layout.view_x1, cy, &lx, &ly, 0));
+  ASSERT_TRUE(city_view.screen_to_ground(screen_layout.view_x2, cy, &rx, &ry, 0));
+  const float screen = std::hypot(rx - lx, ry - ly);
+  mouse.left_down = 1, mouse.right_down = 2;
+  mouse.button[0].down_time = 1, mouse.button[1].down_time = 2;
+  mouse.button[1].down_x = 300, mouse.button[1].down_y = 300;
+  mouse.x = 400, mouse.y = 300;
+  frames(62);
+  const Camera3D dragged = city_view.installed_camera();
+  const float panned = std::hypot(dragged.x - drag_start.x, dragged.y - drag_start.y);
+  EXPECT_GT(panned, 0.6f * screen);
+  EXPECT_LT(panned, 1.6f * screen);
+
+  // A wheel notch: the formula's amount at once, about a tenth.
+  const float wheel = outside_tuning("zm-mw-mf");
+  settle(3000);
+  mouse.dz = 120;
+  frames(1);
+  EXPECT_NEAR(city_view.cam_man->target_camera().dist, distance - 120 * wheel, 1e-2);
+  mouse.dz = 0;
+  frames(60);
+  EXPECT_NEAR(city_view.installed_camera().dist, 0.9f * distance, 0.03f * distance);
+
+  // A right drag: the formula's turn at once, about a quarter turn a second.
+  const float turn = outside_tuning("rt-xh-mf");
+  const Camera3D turn_start = settle(3000);
+  mouse.right_down = 2;
+  mouse.button[1].down_x = 300, mouse.button[1].down_y = 300;
+  mouse.x = 400, mouse.y = 300;
+  frames(1);
+  EXPECT_NEAR(city_view.cam_man->target_camera().h_dir, wrap_angle(turn_start.h_dir + 100 * turn), 1e-4);
+  frames(61);
+  const float turned_by = wrap_angle(city_view.installed_camera().h_dir - turn_start.h_dir);
+  EXPECT_GT(turned_by, 0.7f * kUp);
+  EXPECT_LT(turned_by, 1.4f * kUp);
+  plat::set_time_source(nullptr);
+  BaseView::scroll_clock = 0;
 }
 
 }  // namespace
