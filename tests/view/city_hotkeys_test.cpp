@@ -12,7 +12,7 @@
 namespace {
 
 using viewtest::CityInputSuite;
-using P = CityScreenPanel;
+using KP = CityScreenPanel;
 using Op = CityPanelOp;
 using Q = CityPanelQuery;
 using Call = viewtest::InputPanels::Call;
@@ -118,7 +118,7 @@ TEST_F(CityHotkeysTest, SpeedKeysWaitForTheTitleScreens) {
     set.insert(set.end(), hk.speeds.begin(), hk.speeds.end());
   }
   EXPECT_EQ(set, (std::vector<std::pair<i32, i32>>{{1, 0}, {4, 0}, {0, 1}, {0, 0}}));
-  for (P screen : {P::main_menu, P::select_campaign_panel, P::sand_box_panel, P::credits_screen}) {
+  for (KP screen : {KP::main_menu, KP::select_campaign_panel, KP::sand_box_panel, KP::credits_screen}) {
     hk.shown = {screen};
     for (u32 k : {k1, k0, kP}) key(k);
     EXPECT_TRUE(hk.speeds.empty()) << int(screen);
@@ -131,7 +131,7 @@ TEST_F(CityHotkeysTest, LoadSaveAndOptionsPages) {
   EXPECT_FALSE(hk.closed.empty());
   EXPECT_EQ(hk.calls, (std::vector<Call>{{Op::game_option_menu_set_page, 1, 0}, {Op::game_option_menu_show, 0, 0}}));
   // Over the load page S switches to the save page, and S again closes it.
-  hk.shown = {P::game_option_menu};
+  hk.shown = {KP::game_option_menu};
   hk.state[Q::game_option_menu_page] = 0;
   key(kS);
   EXPECT_TRUE(hk.closed.empty());
@@ -145,7 +145,7 @@ TEST_F(CityHotkeysTest, LoadSaveAndOptionsPages) {
   // O: the options page 2, or closed when shown.
   key(kO);
   EXPECT_EQ(hk.calls, (std::vector<Call>{{Op::game_option_ex_open, 2, 0}}));
-  hk.shown = {P::game_option_ex};
+  hk.shown = {KP::game_option_ex};
   key(kO);
   EXPECT_EQ(hk.ops(), (std::vector<Op>{Op::game_option_ex_close}));
 }
@@ -158,7 +158,7 @@ TEST_F(CityHotkeysTest, EscapeOpensThePauseMenuAndInATutorialKeepsThePanels) {
   key(kEsc);
   EXPECT_TRUE(hk.closed.empty());
   EXPECT_EQ(hk.ops(), (std::vector<Op>{Op::option_menu_load_bitmaps, Op::option_menu_show}));
-  hk.shown = {P::option_menu};
+  hk.shown = {KP::option_menu};
   key(kEsc);
   EXPECT_EQ(hk.ops(), (std::vector<Op>{Op::option_menu_hide}));
 }
@@ -208,7 +208,7 @@ TEST_F(CityHotkeysTest, TheOverviewInARestaurantNamesItsPlaceInTheCity) {
                                          {Op::restaurant_panel_set_entry, at, 0},
                                          {Op::restaurant_panel_open, 0, 0},
                                          {Op::restaurant_panel_show, 0, 0}}));
-  hk.opened = {P::restaurant_panel};
+  hk.opened = {KP::restaurant_panel};
   key(kF5);
   EXPECT_EQ(hk.ops(), (std::vector<Op>{Op::restaurant_panel_hide}));
 }
@@ -246,7 +246,7 @@ TEST_F(CityHotkeysTest, ReportKindsKeepTheirEntries) {
     EXPECT_EQ(hk.calls.back().op, c.last) << "key " << c.key;
   }
   // F8 again over kind 0 on the reports page closes the window.
-  hk.shown = {P::report_report_panel};
+  hk.shown = {KP::report_report_panel};
   hk.state[Q::report_page] = 2;
   hk.state[Q::report_kind] = 0;
   key(kF8);
@@ -260,7 +260,7 @@ TEST_F(CityHotkeysTest, ReportKindsKeepTheirEntries) {
   // F1: the goals page, closed again when it shows them.
   key(kF1);
   EXPECT_EQ(hk.calls.back(), (Call{Op::goal_set_view, 1, 0}));
-  hk.shown = {P::report_panel};
+  hk.shown = {KP::report_panel};
   hk.state[Q::report_page] = 3;
   hk.state[Q::goal_view] = 1;
   key(kF1);
@@ -276,7 +276,7 @@ TEST_F(CityHotkeysTest, TheCityMapAndTheAdventuresGoOutOverTheRestaurant) {
   ASSERT_TRUE(city_view.cam_man->is_moving());
   EXPECT_NEAR(city_view.cam_man->target_camera().x, float(f->tile_x + f->last_tile_x() + 1) * 128, 1);
   EXPECT_EQ(hk.ops(), (std::vector<Op>{Op::mini_map_open_city_map, Op::mini_map_show}));
-  hk.opened = {P::mini_map};
+  hk.opened = {KP::mini_map};
   key(kM);
   EXPECT_EQ(hk.ops(), (std::vector<Op>{Op::mini_map_hide}));
   // The adventures: only in a campaign stage.
@@ -285,7 +285,7 @@ TEST_F(CityHotkeysTest, TheCityMapAndTheAdventuresGoOutOverTheRestaurant) {
   game.stage = 1;
   key(kA);
   EXPECT_EQ(hk.ops(), (std::vector<Op>{Op::adventure_set_open, Op::adventure_open}));
-  hk.opened = {P::adventure_panel};
+  hk.opened = {KP::adventure_panel};
   key(kA);
   EXPECT_EQ(hk.ops(), (std::vector<Op>{Op::adventure_close}));
   // Space goes round the player's restaurants, unless the adventures show.

@@ -24,7 +24,7 @@
 namespace {
 
 using viewtest::CityInputSuite;
-using P = CityScreenPanel;
+using SP = CityScreenPanel;
 
 constexpr u32 kKeyW = 0x11, kKeyLeft = 0xCB;
 
@@ -85,22 +85,22 @@ TEST_F(CityInputTest, ModalLayersTakeEverythingButTheCamera) {
   enum Layer { popup, top_bar_sub_panel, customer_dialog, choose_chef };
   for (Layer layer : {popup, top_bar_sub_panel, customer_dialog, choose_chef}) {
     input.forget();
-    input.takers.insert(P::game_option_menu);
+    input.takers.insert(SP::game_option_menu);
     if (layer == popup) rt_popup_window[0].state |= 1;
     if (layer == top_bar_sub_panel) input.state[CityPanelQuery::top_bar_modal_open] = 1;
-    if (layer == customer_dialog) input.shown.insert(P::customer_dialog_panel);
-    if (layer == choose_chef) input.shown.insert(P::customer_dialog_select_chef_panel);
+    if (layer == customer_dialog) input.shown.insert(SP::customer_dialog_panel);
+    if (layer == choose_chef) input.shown.insert(SP::customer_dialog_select_chef_panel);
     install(start);
     arrows.set_shown(0);
     right_drag();
     press_key(kKeyW);
     EXPECT_TRUE(turned()) << layer;
-    EXPECT_FALSE(input.was_offered(P::game_option_menu)) << layer;
+    EXPECT_FALSE(input.was_offered(SP::game_option_menu)) << layer;
     EXPECT_EQ(city_view.wall_mode, walls) << layer;
     EXPECT_FALSE(tool_ran()) << layer;
     EXPECT_EQ(input.sub_panel_offered, layer == top_bar_sub_panel) << layer;
-    if (layer == customer_dialog) EXPECT_TRUE(input.was_offered(P::customer_dialog_panel));
-    if (layer == choose_chef) EXPECT_FALSE(input.was_offered(P::customer_dialog_panel));
+    if (layer == customer_dialog) EXPECT_TRUE(input.was_offered(SP::customer_dialog_panel));
+    if (layer == choose_chef) EXPECT_FALSE(input.was_offered(SP::customer_dialog_panel));
     rt_popup_window[0].clear_open_flag();
     input.state.clear();
     input.shown.clear();
@@ -116,54 +116,54 @@ TEST_F(CityInputTest, ModalLayersTakeEverythingButTheCamera) {
 TEST_F(CityInputTest, ATakenInputEndsThePassBeforeTheHotkeysAndTheTool) {
   place_tool();
   const u8 walls = city_view.wall_mode;
-  input.takers.insert(P::game_option_ex);
+  input.takers.insert(SP::game_option_ex);
   press_key(kKeyW);
-  EXPECT_TRUE(input.was_offered(P::game_option_menu));  // the one before
-  EXPECT_TRUE(input.was_offered(P::game_option_ex));
-  EXPECT_FALSE(input.was_offered(P::tutorial_panel));  // nothing after it
-  EXPECT_FALSE(input.was_offered(P::bot_menu_bar));
+  EXPECT_TRUE(input.was_offered(SP::game_option_menu));  // the one before
+  EXPECT_TRUE(input.was_offered(SP::game_option_ex));
+  EXPECT_FALSE(input.was_offered(SP::tutorial_panel));  // nothing after it
+  EXPECT_FALSE(input.was_offered(SP::bot_menu_bar));
   EXPECT_EQ(city_view.wall_mode, walls);
   EXPECT_FALSE(tool_ran());
   // The chef panel is offered the input only while it is open.
   input.forget();
   input.takers.clear();
   press_key(0x1E);
-  EXPECT_FALSE(input.was_offered(P::chef_panel));
-  EXPECT_TRUE(input.was_offered(P::bot_menu_bar));
-  input.opened.insert(P::chef_panel);
+  EXPECT_FALSE(input.was_offered(SP::chef_panel));
+  EXPECT_TRUE(input.was_offered(SP::bot_menu_bar));
+  input.opened.insert(SP::chef_panel);
   input.forget();
   press_key(0x1E);
-  EXPECT_TRUE(input.was_offered(P::chef_panel));
+  EXPECT_TRUE(input.was_offered(SP::chef_panel));
 }
 
 TEST_F(CityInputTest, FullScreenReportsAndTitleScreensEndThePass) {
   struct Case {
-    P shown;
+    SP shown;
     bool held;
-    P first_not_offered;
+    SP first_not_offered;
   };
   const Case cases[] = {
-      {P::recipe_research_report, false, P::main_menu},
-      {P::end_of_month_report, true, P::main_menu},
-      {P::win_lose_screen, false, P::main_menu},
-      {P::main_menu, false, P::select_campaign_panel},
-      {P::credits_screen, false, P::recipe_menu_interface},
+      {SP::recipe_research_report, false, SP::main_menu},
+      {SP::end_of_month_report, true, SP::main_menu},
+      {SP::win_lose_screen, false, SP::main_menu},
+      {SP::main_menu, false, SP::select_campaign_panel},
+      {SP::credits_screen, false, SP::recipe_menu_interface},
   };
   for (const Case& c : cases) {
     input.forget();
     input.shown = {c.shown};
     input.state[CityPanelQuery::end_month_held] = c.held;
     city_view.detect();
-    EXPECT_TRUE(input.was_offered(P::recipe_research_report)) << int(c.shown);
+    EXPECT_TRUE(input.was_offered(SP::recipe_research_report)) << int(c.shown);
     EXPECT_FALSE(input.was_offered(c.first_not_offered)) << int(c.shown);
-    EXPECT_FALSE(input.was_offered(P::top_menu_bar)) << int(c.shown);
+    EXPECT_FALSE(input.was_offered(SP::top_menu_bar)) << int(c.shown);
   }
   // The end-of-month report without its hold flag lets the rest through.
   input.forget();
-  input.shown = {P::end_of_month_report};
+  input.shown = {SP::end_of_month_report};
   input.state[CityPanelQuery::end_month_held] = 0;
   city_view.detect();
-  EXPECT_TRUE(input.was_offered(P::bot_menu_bar));
+  EXPECT_TRUE(input.was_offered(SP::bot_menu_bar));
 }
 
 TEST_F(CityInputTest, TheDemoScreenIsToldWhetherTheInputWasTaken) {
@@ -172,14 +172,14 @@ TEST_F(CityInputTest, TheDemoScreenIsToldWhetherTheInputWasTaken) {
     demo_screen.page = 0;
     input.forget();
     input.takers.clear();
-    if (taken) input.takers.insert(P::game_option_menu);
+    if (taken) input.takers.insert(SP::game_option_menu);
     clear_input();
     mouse.x = mouse.y = 100;
     event(input_kind::kRightDown);
     city_view.detect();
     // A press turns its first page only when no panel took it.
     EXPECT_EQ(demo_screen.page, taken ? 0 : 1) << taken;
-    EXPECT_FALSE(input.was_offered(P::recipe_menu_interface)) << taken;  // it ends the pass while active
+    EXPECT_FALSE(input.was_offered(SP::recipe_menu_interface)) << taken;  // it ends the pass while active
   }
   // A blocking screen also keeps the camera still.
   clear_input();
@@ -202,10 +202,10 @@ TEST_F(CityInputTest, TheFlightIntoAPlaceLeavesOnlyTheFirstPanels) {
     arrows.set_shown(0);
     right_drag();
     press_key(kKeyW);
-    EXPECT_TRUE(input.was_offered(P::game_option_menu)) << flag;
-    EXPECT_TRUE(input.was_offered(P::food_menu_interface)) << flag;
-    EXPECT_FALSE(input.was_offered(P::building_resturant_rename_panel)) << flag;
-    EXPECT_FALSE(input.was_offered(P::bot_menu_bar)) << flag;
+    EXPECT_TRUE(input.was_offered(SP::game_option_menu)) << flag;
+    EXPECT_TRUE(input.was_offered(SP::food_menu_interface)) << flag;
+    EXPECT_FALSE(input.was_offered(SP::building_resturant_rename_panel)) << flag;
+    EXPECT_FALSE(input.was_offered(SP::bot_menu_bar)) << flag;
     EXPECT_EQ(city_view.wall_mode, walls) << flag;
     EXPECT_FALSE(tool_ran()) << flag;
     // The camera input waits for the input to be on again.
@@ -274,8 +274,8 @@ TEST_F(CityInputTest, TheTutorialGatesTheTool) {
   tutorial.id = 2;
   // Over the tutorial panel nothing runs; over the bars only with the
   // pause menu shown; elsewhere the tool runs, also under a taken input.
-  input.rects[P::tutorial_panel] = {0, 0, 100, 100};
-  input.rects[P::bot_menu_bar] = {0, 400, 639, 479};
+  input.rects[SP::tutorial_panel] = {0, 0, 100, 100};
+  input.rects[SP::bot_menu_bar] = {0, 400, 639, 479};
   struct Where {
     i32 x, y;
     bool option_menu, taken, runs;
@@ -287,9 +287,9 @@ TEST_F(CityInputTest, TheTutorialGatesTheTool) {
   for (const Where& w : places) {
     arrows.set_shown(0);
     input.shown.clear();
-    if (w.option_menu) input.shown.insert(P::option_menu);
+    if (w.option_menu) input.shown.insert(SP::option_menu);
     input.takers.clear();
-    if (w.taken) input.takers.insert(P::bot_menu_bar);
+    if (w.taken) input.takers.insert(SP::bot_menu_bar);
     clear_input();
     mouse.x = w.x, mouse.y = w.y;
     city_view.detect();
@@ -310,9 +310,9 @@ TEST_F(CityInputTest, ThePlacementCursorHidesThePreviewsOverThePanels) {
   city_view.set_preview_actors[0] = m;
   city_view.rider_preview_actors[0] = r;
   city_view.rider_count = 1;
-  input.shown.insert(P::top_menu_bar);
-  input.rects[P::top_menu_bar] = {0, 0, 639, 40};
-  input.rects[P::interior_panel] = {500, 0, 639, 479};  // not shown: never over it
+  input.shown.insert(SP::top_menu_bar);
+  input.rects[SP::top_menu_bar] = {0, 0, 639, 40};
+  input.rects[SP::interior_panel] = {500, 0, 639, 479};  // not shown: never over it
   // (mode, carrying an item, carrying a set) -> what the pointer shows and hides.
   struct Case {
     i8 mode;
@@ -339,7 +339,7 @@ TEST_F(CityInputTest, ThePlacementCursorHidesThePreviewsOverThePanels) {
     }
   // A tutorial with the pause menu shown: never over a panel.
   tutorial.running = true;
-  input.shown.insert(P::option_menu);
+  input.shown.insert(SP::option_menu);
   city_view.mode = ViewMode(ViewMode::kPlaceItem);
   preview.set_shown(0);
   mouse.x = 300, mouse.y = 20;
