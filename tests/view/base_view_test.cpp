@@ -59,14 +59,7 @@ class BaseViewTest : public CityViewSuite {
     }
     CityViewSuite::TearDown();
   }
-  static void clear_input() {
-    mouse.x = mouse.y = 300;
-    mouse.left_down = mouse.right_down = 0;
-    mouse.dz = mouse.prev_dz = 0;
-    mouse.modifiers = mouse.arrows = 0;
-    mouse.wheel_step = 120;
-    mouse.button[0] = mouse.button[1] = ButtonRecord{};
-  }
+  static void clear_input() { viewtest::clear_mouse(); }
   // The view shows `c` and no move is under way.
   void install(const Camera3D& c) {
     world_view3d.set_camera(&c);

@@ -127,17 +127,7 @@ class CityInputSuite : public CityViewSuite {
     }
     CityViewSuite::TearDown();
   }
-  static void clear_input() {
-    mouse.queue_read = mouse.queue_write = 0;
-    mouse.x = mouse.y = 300;
-    mouse.left_down = mouse.right_down = 0;
-    mouse.dz = mouse.prev_dz = 0;
-    mouse.modifiers = mouse.arrows = 0;
-    mouse.wheel_step = 120;
-    mouse.button[0] = mouse.button[1] = ButtonRecord{};
-    mouse.key_code = mouse.key_char = 0;
-    mouse.mouse_event = 0;
-  }
+  static void clear_input() { clear_mouse(); }
   // One queued event made current, as the shell does before the view's step.
   void event(u32 kind, u32 key = 0) {
     clock_ += 40;
