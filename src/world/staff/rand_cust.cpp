@@ -241,18 +241,14 @@ bool rand_cust_line(std::string_view line, RandCustLine& out) {
   if (const size_t comment = line.find("//"); comment != std::string_view::npos) line = line.substr(0, comment);
   while (!line.empty() && rand_cust_blank(line.back())) line.remove_suffix(1);
   if (line.empty() || (line[0] != '[' && line[0] != '<')) return false;
+  out.text = line;
   out.section = line[0] == '[';
   const std::string_view name = line.substr(1);
   out.name =
       out.section ? rand_cust_leading_name(name, kRandCustSections) : rand_cust_leading_name(name, kRandCustKeys);
-  if (out.name < 0) return false;
-  if (out.section) {
-    out.value = {};
-    return true;
-  }
-  const size_t close = name.find('>');
-  if (close == std::string_view::npos) return false;
-  out.value = name.substr(close + 1);
+  const size_t close = out.section ? std::string_view::npos : name.find('>');
+  out.has_value = close != std::string_view::npos;
+  out.value = out.has_value ? name.substr(close + 1) : std::string_view();
   return true;
 }
 
@@ -260,8 +256,10 @@ void RandCust::parse(const u8* text, u32 size) {
   if (!text) return;
   const bool campaign = game.stage >= 1;
   read_rand_cust_lines(text, size, [&](const RandCustLine& line) {
+    // Lines of unknown names, and key lines without ">", are ignored.
+    if (line.name < 0) return;
     if (!line.section) {
-      apply_key(line.name, line.value, campaign);
+      if (line.has_value) apply_key(line.name, line.value, campaign);
       return;
     }
     if (line.name < kFirstActionSection) return;

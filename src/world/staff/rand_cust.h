@@ -96,11 +96,14 @@ class RandCustArray {
 };
 
 // What a definition line is: a section (by RandCust::Section) or a key (by
-// RandCust::Key) with the text after its first ">".
+// RandCust::Key, with the text after its first ">"); -1 for a name of
+// neither table.
 struct RandCustLine {
   bool section = false;
-  i32 name = 0;
+  i32 name = -1;
+  bool has_value = false;  // a key line holds its ">"
   std::string_view value;
+  std::string_view text;  // the line as read, for reports
 };
 
 class RandCust {
@@ -193,13 +196,12 @@ class RandCust {
 // Walks a definition text line by line: leading blanks skipped, lines ended
 // by CR, LF or a zero byte (the last one also without its end), cut after
 // kLineLimit characters, comments from "//" and trailing blanks dropped.
-// Calls `on_line` for each section and key line whose name is known; key
-// lines without ">" and other lines are skipped.
+// Calls `on_line` for each section and key line; other lines are skipped.
 template <class OnLine>
 void read_rand_cust_lines(const u8* text, u32 size, OnLine&& on_line);
 
-// One line after its leading blanks: false for a comment, an empty line or
-// a line of no known section or key.
+// One line after its leading blanks: false for an empty line or one that
+// begins with neither "[" nor "<".
 bool rand_cust_line(std::string_view line, RandCustLine& out);
 
 template <class OnLine>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "game/tables/recipe_res.h"
 #include "game/tables/supplier_res.h"
 #include "game/tables/unit_name_res.h"
+#include "lib/content_build.h"
 #include "lib/script_archive.h"
 #include "support/test_support.h"
 #include "world/firm/dining_fixture.h"
 #include "world/staff/rand_cust.h"
+#include "world/staff/staff_links.h"
 
 namespace {
 
@@ -351,6 +354,60 @@ TEST_F(RandCustTest, RandCustSectionRoundTripsAndRefusesDamage) {
     EXPECT_EQ(rand_cust.offers.size(), 3) << k;
     EXPECT_EQ(record(1).stock.size(), 3u) << k;
   }
+}
+
+TEST_F(RandCustTest, RandCustGameStepsReachTheCatalogue) {
+  firm_floor();
+  StaffGameLink link;
+  // Free play reads file 0 afresh and chooses the offers, and again each
+  // month without reading.
+  link.load_rand_cust();
+  ASSERT_EQ(rand_cust.records.size(), 1);
+  EXPECT_EQ(rand_cust.offers.size(), 1);
+  rand_cust.offers.clear(1);
+  link.rand_cust_next_month();
+  EXPECT_EQ(rand_cust.records.size(), 1);
+  EXPECT_EQ(rand_cust.offers.size(), 1);
+  // A campaign stage takes its share of the campaign's file.
+  game.campaign = 1, game.stage = 1;
+  link.load_rand_cust();
+  EXPECT_EQ(rand_cust.records.size(), 20);
+  EXPECT_EQ(entries(rand_cust.offers), std::vector<u16>({1, 2, 3, 4, 5}));
+  link.init_ingame(IngameStep::rand_cust);
+  EXPECT_EQ(rand_cust.records.size(), 20);
+  link.deinit_ingame(IngameStep::rand_cust);
+  EXPECT_EQ(rand_cust.records.size(), 0);
+  EXPECT_EQ(rand_cust.offers.size(), 0);
+  EXPECT_EQ(rand_cust.distribution.size(), 0);
+}
+
+TEST_F(RandCustTest, RandCustTheDemoFreePlayOffersNameTheirRows) {
+  const std::string text = kvtools::read_text_file(std::filesystem::path(kvtest::source_dir()) /
+                                                   "content/RESOURCE/RANDCUST.RES.scripts/RANDCUST0.TXT");
+  parse(text);
+  std::vector<i32> seen(RandCust::kActions + 1, 0);
+  for (i32 i = 1; i <= rand_cust.records.size(); ++i) {
+    const RandCustInfo& r = record(i);
+    ++seen[r.action];
+    EXPECT_GE(rand_cust.script_count(r.action), 1) << i;
+    for (i16 id : ingredients(r)) EXPECT_GT(id, 0) << i;
+    for (const RandCustIngred& e : r.stock) EXPECT_GT(e.ingredient, 0) << i;
+    EXPECT_NE(r.supplier, -1) << i;
+    EXPECT_EQ(r.first_name == 0, r.last_name == 0) << i;
+  }
+  for (i32 a = 1; a <= RandCust::kActions; ++a) EXPECT_GE(seen[a], 1) << RandCust::action_name(a);
+  const auto first_of = [](i32 action) -> const RandCustInfo& {
+    for (i32 i = 1; i <= rand_cust.records.size(); ++i)
+      if (rand_cust.get_customer(i)->action == action) return *rand_cust.get_customer(i);
+    return *rand_cust.get_customer(1);
+  };
+  EXPECT_GT(first_of(RandCustInfo::kTellRecipe).recipe, 0);
+  EXPECT_GT(first_of(RandCustInfo::kTellSupplier).supplier, 0);
+  EXPECT_GT(first_of(RandCustInfo::kBuyRecipe).recipe, 0);
+  EXPECT_GT(first_of(RandCustInfo::kChefJoin).first_name, 0);
+  EXPECT_GT(first_of(RandCustInfo::kIncreaseSkill).recipe_type, 0);
+  EXPECT_GT(first_of(RandCustInfo::kTellPerformGroup).perform_group, 0);
+  EXPECT_GT(first_of(RandCustInfo::kTellFurniSupplier).furni_supplier, 0);
 }
 
 }  // namespace
