@@ -63,24 +63,18 @@ class RandCustTest : public firmtest::DiningTest {
     EXPECT_NE(r, nullptr) << i;
     return r ? *r : none;
   }
-  static std::vector<u16> entries(const DynArray& list) {
-    std::vector<u16> out;
+  // The elements of a list of 2-byte entries.
+  template <class T = u16>
+  static std::vector<T> entries(const DynArray& list) {
+    std::vector<T> out;
     for (i32 i = 1; i <= list.size(); ++i) {
-      u16 v = 0;
-      std::memcpy(&v, list.element_ptr(i), 2);
+      T v = 0;
+      std::memcpy(&v, list.element_ptr(i), sizeof v);
       out.push_back(v);
     }
     return out;
   }
-  static std::vector<i16> ingredients(const RandCustInfo& r) {
-    std::vector<i16> out;
-    for (i32 i = 1; i <= r.ingredients.size(); ++i) {
-      i16 v = 0;
-      std::memcpy(&v, r.ingredients.element_ptr(i), 2);
-      out.push_back(v);
-    }
-    return out;
-  }
+  static std::vector<i16> ingredients(const RandCustInfo& r) { return entries<i16>(r.ingredients); }
   // n records of the action, every one free.
   static void records_of(i32 n, const char* section = "SELL_INGRED") {
     std::string text;
