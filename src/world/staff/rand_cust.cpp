@@ -218,12 +218,6 @@ void RandCustArray::del_all() {
 
 // ---- names ----
 
-const char* RandCust::section_name(i32 section) {
-  return section >= 0 && section < i32(std::size(kRandCustSections)) ? kRandCustSections[section] : "";
-}
-
-const char* RandCust::key_name(i32 key) { return key >= 0 && key < kKeyCount ? kRandCustKeys[key] : ""; }
-
 const char* RandCust::action_name(i32 action) {
   return action >= 0 && action <= kActions ? kRandCustScriptNames[action] : kRandCustScriptNames[0];
 }

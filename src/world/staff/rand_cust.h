@@ -138,8 +138,6 @@ class RandCust {
     kFurniSupplier,
     kKeyCount
   };
-  static const char* section_name(i32 section);
-  static const char* key_name(i32 key);
 
   RandCust() = default;
   RandCust(const RandCust&) = delete;
