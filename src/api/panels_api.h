@@ -86,6 +86,11 @@ class PanelsApi : public GameStepSeam {
   virtual bool city_panel_open(CityScreenPanel) { return false; }
   // Whether the panel holds the mouse wheel now (the cursor is the mouse's).
   virtual bool takes_wheel(WheelPanel) { return false; }
+  // Whether a panel is open or visible (the hint bar gives way to some).
+  virtual bool city_panel_shown(CityScreenPanel) { return false; }
+  // The interior build panel's bitmap set ("bad", "so-so", "good" among
+  // them); null without one.
+  virtual BmpRes* interior_build_bitmaps() { return nullptr; }
 };
 
 // Until the panels exist.

@@ -203,6 +203,8 @@ class RecordingViewApi : public SilentViewApi {
   KV_GAME_SEAM_FN(View3D*, place_view3d, (), ())
   KV_GAME_SEAM_FN(bool, placing_set, (PlacingSet & set), (set))
   KV_GAME_SEAM_FN(i32, room_tool_kind, (), ())
+  KV_GAME_SEAM_FN(bool, actor_listed, (u32 actor), (actor))
+  KV_GAME_SEAM_FN(void, prepare_unit_actor, (u16 unit, bool in_restaurant), (unit, in_restaurant))
 };
 
 class RecordingScriptApi : public SilentScriptApi {
@@ -247,6 +249,9 @@ class RecordingPanelsApi : public SilentPanelsApi {
   KV_GAME_SEAM_FN(void, next_progress_counter, (), ())
   KV_GAME_SEAM_FN(BmpRes*, progress_bitmap_set, (), ())
   KV_GAME_SEAM_FN(void, hide_tutor, (), ())
+  // ---- the city view's panels ----
+  KV_GAME_SEAM_FN(bool, city_panel_shown, (CityScreenPanel panel), (panel))
+  KV_GAME_SEAM_FN(BmpRes*, interior_build_bitmaps, (), ())
 };
 
 class RecordingMinigameApi : public SilentMinigameApi {
