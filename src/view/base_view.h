@@ -7,6 +7,8 @@
 #include "core/camera3d.h"
 #include "gfx/color_rgba.h"
 #include "gfx/vector3.h"
+#include <vector>
+
 #include "platform/types.h"
 #include "ui/panel_actor_list.h"
 
@@ -166,6 +168,12 @@ class BaseView {
   void update_item_actor(Item& item);
   // The object sounds of the shown storey's items and their effects.
   void play_item_sounds();
+  // The actors play_item_sounds sounds: every live item actor of the shown
+  // storey but the stages', and their effects' own actors.
+  void item_sound_actors(std::vector<Actor*>& out);
+  // A unit's object sound plays unless the ending sequence runs and its
+  // order is one of the cooking orders 23 to 27 and 35 to 39.
+  static bool unit_sound_allowed(i32 order, bool ending);
   // True while the view plays the ending sequence, which silences the
   // cooking orders' sounds; only the place view does.
   virtual bool plays_ending() { return false; }

@@ -4,6 +4,7 @@
 // dropped when their fade-out ends; blob shadows while no shadow maps are
 // drawn; the object sounds of the items.
 #include <cstring>
+#include <vector>
 
 #include "app/sys.h"
 #include "audio/sound_man.h"
@@ -257,9 +258,12 @@ void BaseView::update_unit_actors(Unit& u) {
                     on_storey(m, u.f.pos_x + kUnitSide, u.f.pos_y + kUnitSide, z), 255);
   }
 
-  const i32 order = u.f.cur_order.order;
+  if (unit_sound_allowed(u.f.cur_order.order, plays_ending())) sound_man.play_object_sound(body);
+}
+
+bool BaseView::unit_sound_allowed(i32 order, bool ending) {
   const bool cooking = (order >= 23 && order <= 27) || (order >= 35 && order <= 39);
-  if (!(cooking && plays_ending())) sound_man.play_object_sound(body);
+  return !(ending && cooking);
 }
 
 void BaseView::update_item_actor(Item& item) {
@@ -375,7 +379,7 @@ void BaseView::update_item_actor(Item& item) {
   }
 }
 
-void BaseView::play_item_sounds() {
+void BaseView::item_sound_actors(std::vector<Actor*>& out) {
   Floor* storey = get_floor();
   if (!storey) return;
   for (i32 i = storey->item_count(); i >= 1; --i) {
@@ -383,9 +387,17 @@ void BaseView::play_item_sounds() {
     if (!it || it->as_stage()) continue;
     Actor* a = unit_live_actor(it->actor);
     if (!a) continue;
-    sound_man.play_object_sound(a);
+    out.push_back(a);
     if (it->emitter > 0 && it->emitter <= emitter_man.size() && !emitter_man.is_deleted(it->emitter))
       if (EmitterInst* inst = emitter_man[it->emitter])
-        if (Actor* own = inst->emitter.get_actor()) sound_man.play_object_sound(own);
+        if (Actor* own = inst->emitter.get_actor()) out.push_back(own);
   }
+}
+
+void BaseView::play_item_sounds() {
+  // Kept between frames: no allocation once it has grown.
+  static std::vector<Actor*> actors;
+  actors.clear();
+  item_sound_actors(actors);
+  for (Actor* a : actors) sound_man.play_object_sound(a);
 }

@@ -368,7 +368,9 @@ void CityView::build_walls() {
                                                             TextureManager::kKind2D, 0, 0)
                               : nullptr;
     for (Texture* t : {plain, outside ? outside : plain}) {
-      PlaneMaterial& m = p.materials[p.add_materials(1)];
+      // Adding may move the materials: the index first.
+      const i32 index = p.add_materials(1);
+      PlaneMaterial& m = p.materials[index];
       if (t) m.set_texture(0, t);
       m.effect = kStageOpaque;
       if (wall_mode == 1) {
