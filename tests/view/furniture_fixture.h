@@ -1,6 +1,7 @@
 #pragma once
 // The furniture and room tools on The Copper Pot's first storey: the city
 // view answering the restaurants' questions as the game installs it, the
+// interface texts the storey's checks show loaded, the
 // camera straight above the storey, the millisecond clock in the test's
 // hand, and the mouse driven through the input object's queue one frame
 // at a time, each frame the city view's whole input step.
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/interface_texts.h"
 #include "app/mouse.h"
+#include "app/sys.h"
 #include "core/view_focus.h"
 #include "game/tables/item_res.h"
 #include "mesh/actor.h"
@@ -24,10 +27,12 @@
 #include "view/storey_fixture.h"
 #include "view/view_fixture.h"
 #include "view/view_link.h"
+#include "view/view_owners.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
+#include "world/firm/item_set.h"
 #include "world/firm/room.h"
 
 namespace viewtest {
@@ -41,9 +46,13 @@ class FurnitureSuite : public StoreySuite {
     StoreySuite::SetUp();
     if (!entered() || HasFatalFailure()) return;
     plat::set_time_source([this] { return now; });
+    txt_inter.load_inter();
     clear_mouse();
     saved_draw_distance_ = world_view3d.default_draw_distance;
     world_view3d.default_draw_distance = 100000;
+    // Every kind of object shows, as the shell's set-up has it.
+    std::memcpy(saved_kinds_, kind_visible, sizeof saved_kinds_);
+    std::memset(kind_visible, 1, sizeof kind_visible);
     look_down();
     city_view.info_enabled = 0;
   }
@@ -52,7 +61,9 @@ class FurnitureSuite : public StoreySuite {
       city_view.set_view_mode(ViewMode(ViewMode::kSelectInterior));
       clear_mouse();
       world_view3d.default_draw_distance = saved_draw_distance_;
+      std::memcpy(kind_visible, saved_kinds_, sizeof saved_kinds_);
       plat::set_time_source({});
+      txt_inter.deinit();
     }
     StoreySuite::TearDown();
   }
@@ -83,6 +94,16 @@ class FurnitureSuite : public StoreySuite {
     mouse.x = sx, mouse.y = sy;
     return true;
   }
+  // The pointer over the middle of the item's actor, the actor made first
+  // as the drawing makes it; false without one.
+  bool point_at_item(const Item& item) {
+    show_items();
+    const Actor* a = item.actor > 0 ? view_actor_list[item.actor] : nullptr;
+    if (!a) return false;
+    BoundSphere s;
+    a->get_bounding_sphere(s, 1);
+    return point_at_world(s.center);
+  }
   // The pointer over the centre of a storey cell.
   void point_at(Cell c) { ASSERT_TRUE(point_at_world(world_of(float(c.x) * 16 + 8, float(c.y) * 16 + 8))); }
   // The cell the view finds under the pointer.
@@ -99,16 +120,36 @@ class FurnitureSuite : public StoreySuite {
     mouse.next_event();
     city_view.detect();
   }
-  // The cells the frame marked in the colour (two triangles a cell).
-  i32 marked_cells(ColorRGBA colour) {
+  // The rectangles the frame marked in the colour (two triangles each),
+  // and the world box they cover.
+  i32 marks(ColorRGBA colour, BoundBox* box = nullptr) {
     Scene* sc = city_view.get_scene();
     Plane* p = sc ? sc->overlay_plane : nullptr;
+    if (box) *box = BoundBox{};
     if (!p) return 0;
     i32 n = 0;
     const auto* v = p->vertex_records<PlaneVertex4>();
     for (i32 i = 0; i < p->vertex_count; ++i)
-      if (v[i].color == colour.to_d3dcolor()) ++n;
+      if (v[i].color == colour.to_d3dcolor()) {
+        ++n;
+        if (box) box->add_point(v[i].position);
+      }
     return n / 6;
+  }
+  // The world box of storey cells x1..x2, y1..y2 at a height.
+  BoundBox cells_box(i32 x1, i32 y1, i32 x2, i32 y2, float z = 0) const {
+    BoundBox b;
+    for (const Vector3& p :
+         {world_of(float(x1) * 16, float(y1) * 16, z), world_of(float(x2 + 1) * 16, float(y2 + 1) * 16, z)})
+      b.add_point(p);
+    return b;
+  }
+  static void expect_box(const BoundBox& got, const BoundBox& want) {
+    EXPECT_NEAR(got.min.x, want.min.x, 0.01f);
+    EXPECT_NEAR(got.min.y, want.min.y, 0.01f);
+    EXPECT_NEAR(got.max.x, want.max.x, 0.01f);
+    EXPECT_NEAR(got.max.y, want.max.y, 0.01f);
+    EXPECT_NEAR(got.min.z, want.min.z, 0.01f);
   }
   void event(u32 kind) { mouse.push_mouse_event(kind, now); }
   void press(u32 kind = input_kind::kLeftDown) {
@@ -142,8 +183,12 @@ class FurnitureSuite : public StoreySuite {
   }
   void mode(i8 m) { city_view.set_view_mode(ViewMode(m)); }
 
-  // The storey's items made shown, as the drawing's pre-render makes them.
-  void show_items() { city_view.pre_render_item(); }
+  // The storey's meshes and items made, as the drawing's pre-render makes
+  // them.
+  void show_items() {
+    city_view.frame_prepared = 0;
+    city_view.pre_render_chain();
+  }
   // Removals on a shown storey fade out; these end at once.
   void finish_fades() {
     ViewFocus f = view_focus();
@@ -164,6 +209,12 @@ class FurnitureSuite : public StoreySuite {
         if (!storey->get_room_at(x, y) && storey->can_place_item(id, dir, i16(x), i16(y))) return {x, y};
     return {-1, -1};
   }
+  // The hall's table sets taken away, so whole sets have room.
+  void clear_hall() {
+    for (i32 i = storey->extra_list_count(); i >= 1; --i)
+      if (const ItemSet* set = item_set_array[storey->get_item_set(i)]; set && !set->room_recno)
+        storey->remove_item_set_at(i, false, true);
+  }
   static i16 item_named(const char* name) { return item_res.search_item(name); }
   // The first item of the storey of the record.
   Item* find_item(i16 id) {
@@ -178,6 +229,7 @@ class FurnitureSuite : public StoreySuite {
 
  private:
   float saved_draw_distance_ = 0;
+  u8 saved_kinds_[kKindCount] = {};
 };
 
 }  // namespace viewtest

@@ -121,8 +121,8 @@ TEST_F(ItemPlaceTest, AnOnTopPieceNeedsSomethingToStandOnAndRestsAtItsSurface) {
   ASSERT_GE(spot.x, 0);
   // Over bare floor: red, and the reason of ITEM 25.
   place_mode(platter, spot);
-  EXPECT_EQ(marked_cells(fu::kRefused), 1);
-  EXPECT_EQ(marked_cells(fu::kAllowed), 0);
+  EXPECT_EQ(marks(fu::kRefused), 1);
+  EXPECT_EQ(marks(fu::kAllowed), 0);
   EXPECT_EQ(city_view.hint_text, txt_inter.text_item_25());
   EXPECT_EQ(city_view.hint_kind, -1);
   expect_near(
@@ -183,8 +183,8 @@ TEST_F(ItemPlaceTest, AClickBuysThePieceWhereTheStoreyAllowsIt) {
   const Cell at = free_spot(chair, 0);
   ASSERT_GE(at.x, 0);
   place_mode(chair, at);
-  EXPECT_EQ(marked_cells(fu::kAllowed), 1);
-  EXPECT_GT(marked_cells(fu::kUseCell), 0);  // where a guest sits down
+  EXPECT_EQ(marks(fu::kAllowed), 1);
+  EXPECT_GT(marks(fu::kUseCell), 0);  // where a guest sits down
   EXPECT_EQ(city_view.hint_kind, 1);
   const i32 before = storey->item_count();
   const float money = cash();
@@ -197,7 +197,7 @@ TEST_F(ItemPlaceTest, AClickBuysThePieceWhereTheStoreyAllowsIt) {
   // The mode goes on with the same piece; its cell is now taken.
   EXPECT_EQ(city_view.current_mode().get(), ViewMode::kPlaceItem);
   frame();
-  EXPECT_EQ(marked_cells(fu::kRefused), 1);
+  EXPECT_EQ(marks(fu::kRefused), 1);
   EXPECT_EQ(city_view.hint_kind, -1);
   click();
   EXPECT_EQ(storey->item_count(), before + 1);
