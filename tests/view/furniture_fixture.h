@@ -7,6 +7,8 @@
 // at a time, each frame the city view's whole input step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -94,15 +96,30 @@ class FurnitureSuite : public StoreySuite {
     mouse.x = sx, mouse.y = sy;
     return true;
   }
-  // The pointer over the middle of the item's actor, the actor made first
-  // as the drawing makes it; false without one.
+  // The pointer where the view's pick meets the item's actor (the actor
+  // made first, as the drawing makes it): from the middle of its bounding
+  // sphere outward; false when no point near it does.
   bool point_at_item(const Item& item) {
     show_items();
     const Actor* a = item.actor > 0 ? view_actor_list[item.actor] : nullptr;
     if (!a) return false;
     BoundSphere s;
     a->get_bounding_sphere(s, 1);
-    return point_at_world(s.center);
+    if (!point_at_world(s.center)) return false;
+    const i32 cx = mouse.x, cy = mouse.y;
+    for (i32 r = 0; r <= 12; ++r)
+      for (i32 dy = -r; dy <= r; ++dy)
+        for (i32 dx = -r; dx <= r; ++dx) {
+          if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+          float hit[3];
+          const Plane* p = city_view.pick_actor(cx + dx, cy + dy, hit, ~0u, ~0u);
+          const Actor* picked = p ? p->owner_actor() : nullptr;
+          if (picked == a) {
+            mouse.x = cx + dx, mouse.y = cy + dy;
+            return true;
+          }
+        }
+    return false;
   }
   // The pointer over the centre of a storey cell.
   void point_at(Cell c) { ASSERT_TRUE(point_at_world(world_of(float(c.x) * 16 + 8, float(c.y) * 16 + 8))); }
