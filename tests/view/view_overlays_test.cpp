@@ -53,6 +53,9 @@ class OverlaySuite : public StoreySuite {
       view_2d.deinit();
       colour_.release();
       depth_.release();
+      // The next suite finds the view without surfaces, as it starts.
+      world_view3d.set_viewport(nullptr, nullptr, 0, 0, -1, -1);
+      world_view3d.colour_surface = world_view3d.depth_surface = nullptr;
       screen_layout = saved_layout_;
     }
     StoreySuite::TearDown();
