@@ -195,8 +195,10 @@ WallCounts count_wall_triangles(const Floor& f) {
     const i32 tops = storey ? p->material_count - 1 : p->material_count;
     for (i32 t = 0; t < p->triangle_count; ++t) {
       const i32 m = p->triangle_materials[t];
-      if (m == tops) ++n.tops;
-      else if (m >= p->material_count - (storey ? 3 : 2)) ++n.runs;
+      if (m == tops)
+        ++n.tops;
+      else if (m >= p->material_count - (storey ? 3 : 2))
+        ++n.runs;
     }
   };
   walls(static_cast<SceneSector*>(f.light_sectors[0])->main_plane, true);
@@ -251,8 +253,9 @@ int main(int argc, char** argv) {
   const double mesh_ms = reporter.times["storey/build_meshes"];
   if (mesh_ms > 0) std::printf("  mesh build: %.3f ms (aim: under 20 ms)\n", mesh_ms);
   auto ratio = [](const char* what, i64 a, i64 b) {
-    if (b > 0) std::printf("  %-48s %10lld / %10lld = %.3f\n", what, static_cast<long long>(a), static_cast<long long>(b),
-                           double(a) / double(b));
+    if (b > 0)
+      std::printf("  %-48s %10lld / %10lld = %.3f\n", what, static_cast<long long>(a), static_cast<long long>(b),
+                  double(a) / double(b));
   };
   ratio("wall runs and tops / a quad a face and cell", walls.runs + walls.tops, walls.faces + walls.top_cells);
   ratio("wall runs (five bands) / a quad a face", walls.runs, walls.faces);
