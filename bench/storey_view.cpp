@@ -12,6 +12,7 @@
 #include "app/sys.h"
 #include "app/vga_buf.h"
 #include "bench_main.h"
+#include "headless_screen.h"
 #include "core/game_set.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
@@ -57,21 +58,6 @@ constexpr u32 kStoreyFrameMs = 16;
 constexpr i32 kSide = 48, kRooms = 8, kItems = 300, kUnits = 100;
 i32 storey_city = 0;
 u16 storey_recno = 0;
-
-bool start_storey_screen() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  install_gfx_scene_seam(gfx_scene_link);
-  video_config.set_defaults();
-  video_config.windowed = 1;
-  video_config.width = 1024;
-  video_config.height = 768;
-  if (sys3d.init() != 1) return false;
-  back_buffer.attach(sys3d.back_buffer);
-  depth_buffer.attach(sys3d.depth_surface);
-  set_screen_mode(kDefaultScreenMode);
-  texture_manager.parking = 0;
-  return true;
-}
 
 // Harbourton shown by the city view, and the first restaurant the view
 // looks into.
@@ -220,7 +206,7 @@ int main(int argc, char** argv) {
                               "a 48 x 48-cell storey with 8 rooms, 300 items and 100 guests at 1024 x 768: the "
                               "pre-render of its items and units, items placed once against every frame, the build "
                               "of its meshes, and the triangles of its wall runs and tops against a quad a face");
-  Firm* firm = start_storey_screen() ? open_storey_city() : nullptr;
+  Firm* firm = start_headless_screen(1024, 768, kDefaultScreenMode) ? open_storey_city() : nullptr;
   if (!firm) {
     std::printf("no device or no demo city: nothing measured\n");
     return 0;

@@ -21,6 +21,7 @@
 #include "platform/math/mtk.h"
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
+#include "support/back_buffer_pixels.h"
 #include "view/storey_fixture.h"
 #include "world/firm/item.h"
 #include "world/firm/room.h"
@@ -33,40 +34,18 @@ namespace {
 constexpr D3DCOLOR kPictureClear = 0xFF0000FFu;  // blue: nothing drawn there
 constexpr i32 kPictureW = 1024, kPictureH = 768;
 
-// The frame's colour at (x, y) as 0xRRGGBB.
-u32 picture_pixel(i32 x, i32 y) {
-  u32 v = 0;
-  IDirect3DSurface9* bb = nullptr;
-  if (sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return v;
-  D3DLOCKED_RECT lr{};
-  if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-    std::memcpy(&v, static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch) + size_t(x) * 4, 4);
-    bb->UnlockRect();
-  }
-  bb->Release();
-  return v & 0xFFFFFF;
-}
+u32 picture_pixel(i32 x, i32 y) { return kvtest::back_buffer_pixel(x, y); }
 
+// A picture of the frame for a person to look at (a PPM file).
 void dump_picture(const char* path) {
+  const std::vector<u32> all = kvtest::back_buffer_pixels(0, 0, kPictureW - 1, kPictureH - 1);
   FILE* f = std::fopen(path, "wb");
-  IDirect3DSurface9* bb = nullptr;
-  if (!f || sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) {
-    if (f) std::fclose(f);
-    return;
+  if (!f) return;
+  std::fprintf(f, "P6\n%d %d\n255\n", kPictureW, kPictureH);
+  for (u32 c : all) {
+    const u8 rgb[3] = {u8(c >> 16), u8(c >> 8), u8(c)};
+    std::fwrite(rgb, 1, 3, f);
   }
-  D3DLOCKED_RECT lr{};
-  if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-    std::fprintf(f, "P6\n%d %d\n255\n", kPictureW, kPictureH);
-    for (i32 y = 0; y < kPictureH; ++y)
-      for (i32 x = 0; x < kPictureW; ++x) {
-        u32 c = 0;
-        std::memcpy(&c, static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch) + size_t(x) * 4, 4);
-        const u8 rgb[3] = {u8(c >> 16), u8(c >> 8), u8(c)};
-        std::fwrite(rgb, 1, 3, f);
-      }
-    bb->UnlockRect();
-  }
-  bb->Release();
   std::fclose(f);
 }
 
@@ -100,9 +79,7 @@ class StoreyPictureTest : public viewtest::StoreySuite {
       register_unit_class(kUnitServer, nullptr);
       colour_.release();
       depth_.release();
-      // The next suite finds the view without surfaces, as it starts.
-      world_view3d.set_viewport(nullptr, nullptr, 0, 0, -1, -1);
-      world_view3d.colour_surface = world_view3d.depth_surface = nullptr;
+      forget_view_surfaces();
       screen_layout = saved_layout_;
     }
     StoreySuite::TearDown();
@@ -132,24 +109,10 @@ class StoreyPictureTest : public viewtest::StoreySuite {
     const Vector3 p = world_of(x, y, z);
     i32 vx = 0, vy = 0, sx = 0, sy = 0;
     float depth = 0;
-    std::vector<u32> out;
     if (!world_view3d.project_point(D3DVECTOR{p.x, p.y, p.z}, &vx, &vy, &depth) ||
         !world_view3d.viewport_to_screen(vx, vy, &sx, &sy))
-      return out;
-    IDirect3DSurface9* bb = nullptr;
-    if (sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return out;
-    D3DLOCKED_RECT lr{};
-    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      for (i32 y = std::max(sy - r, 0); y <= std::min(sy + r, kPictureH - 1); ++y)
-        for (i32 x = std::max(sx - r, 0); x <= std::min(sx + r, kPictureW - 1); ++x) {
-          u32 c = 0;
-          std::memcpy(&c, static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch) + size_t(x) * 4, 4);
-          out.push_back(c & 0xFFFFFF);
-        }
-      bb->UnlockRect();
-    }
-    bb->Release();
-    return out;
+      return {};
+    return kvtest::back_buffer_pixels(sx - r, sy - r, sx + r, sy + r);
   }
   // The mean colour of a wall face at storey x across rows y1..y2, 40 to
   // 150 high.
