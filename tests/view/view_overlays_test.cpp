@@ -45,7 +45,7 @@ class OverlaySuite : public StoreySuite {
     world_view3d.set_viewport(&colour_, &depth_, 0, 0, 639, 479);
     ASSERT_TRUE(view_2d.init());
     txt_inter.load_inter();
-    panels.on_city_panel_shown = [this](Panel p) { return std::find(shown.begin(), shown.end(), p) != shown.end(); };
+    panels.on_city_panel_visible = [this](Panel p) { return std::find(shown.begin(), shown.end(), p) != shown.end(); };
   }
   void TearDown() override {
     if (entered() && !HasFatalFailure()) {
