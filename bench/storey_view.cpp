@@ -32,7 +32,7 @@
 #include "scene/view3d.h"
 #include "support/data_tables.h"
 #include "support/demo_city_tables.h"
-#include "support/demo_restaurant_data.h"
+#include "support/demo_city_view.h"
 #include "view/base_view.h"
 #include "view/city_view.h"
 #include "world/city/city.h"
@@ -62,21 +62,8 @@ u16 storey_recno = 0;
 // Harbourton shown by the city view, and the first restaurant the view
 // looks into.
 Firm* open_storey_city() {
-  kvbench::load_set_and_tables();
-  kvtest::load_city_tables();
-  animation_res.init();
-  model_res.init();
-  FirmGameLink firms;
-  firms.load_constants();
-  group_array.init();
-  game.create_groups();
-  storey_city = city_array.open_city_file("Harbourton.MAP");
+  storey_city = kvbench::open_demo_city_view(true);
   if (storey_city <= 0) return nullptr;
-  BaseView::init_globals();
-  city_view.init();
-  sys.view_mode = 3;
-  city_view.set_city(storey_city);
-  city_view.enter();
   for (u16 o : city_array[storey_city]->firms)
     if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr; f && f->get_floor(1)) return f;
   return nullptr;
@@ -254,22 +241,8 @@ int main(int argc, char** argv) {
   for (i32 i = f.item_count(); i >= 1; --i) f.remove_item(i, false, true);
   for (i32 i = f.room_count(); i >= 1; --i) f.del_room(i);
   floor_array.del(storey_recno);
-  city_view.leave(true, true);
-  city_view.deinit();
-  BaseView::deinit_globals();
   unit_array.clear();
-  car_array.deinit();
-  walker_array.deinit();
-  kvtest::release_cities_and_city_tables();
-  group_array.deinit();
-  model_res.deinit();
-  animation_res.deinit();
-  kvtest::release_data_tables();
-  model_dir.deinit();
-  texture_manager.deinit();
-  tex_dir.deinit();
-  game_play_res.release();
-  game_set.deinit();
+  kvbench::close_demo_city_view(true);
   benchmark::Shutdown();
   return 0;
 }
