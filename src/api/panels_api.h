@@ -86,6 +86,19 @@ class PanelsApi : public GameStepSeam {
   virtual bool city_panel_open(CityScreenPanel) { return false; }
   // Whether the panel holds the mouse wheel now (the cursor is the mouse's).
   virtual bool takes_wheel(WheelPanel) { return false; }
+
+  // ---- the place view's panels ----
+  // One input step of a panel of the game screen; true when it took the
+  // input.
+  virtual bool panel_input(CityScreenPanel) { return false; }
+  // The pause menu for the place view (saving forbidden, its buttons moved
+  // down) or for the city view again (saving allowed, moved back up).
+  virtual void pause_menu_for_place(bool /*place_view*/) {}
+  // OptionMenu::load_bitmaps, then OptionMenu::show.
+  virtual void show_pause_menu() {}
+  // MainMenu::hide; Credits::open.
+  virtual void hide_main_menu() {}
+  virtual void open_credits() {}
 };
 
 // Until the panels exist.
