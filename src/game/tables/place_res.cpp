@@ -16,7 +16,7 @@ PlaceRes place_res;
 namespace {
 
 // Each material a slot of the effect names takes the slot's textures and
-// the effect word; material numbers count from 1, as the decor's do.
+// the effect word; a slot names a material by its number from 0.
 void bind_tex_effect(ActorDef& def, u32 effect_id) {
   const TexEffect* effect = tex_effect_res.get(i32(effect_id));
   Plane* plane = table_model::mesh(&def);
@@ -24,7 +24,7 @@ void bind_tex_effect(ActorDef& def, u32 effect_id) {
   for (i32 m = plane->material_count - 1; m >= 0; --m) {
     i32 slot = -1;
     for (i32 j = 0; j < TexEffect::kVariants && slot < 0; ++j)
-      if (effect->variant_key[j] == m + 1) slot = j;
+      if (effect->variant_key[j] == m) slot = j;
     if (slot < 0) continue;
     PlaneMaterial& mat = plane->materials[m];
     for (i32 s = std::min<i32>(effect->layer_count[slot], TexEffect::kLayers); s >= 1; --s) {
