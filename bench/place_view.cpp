@@ -70,8 +70,7 @@ void send(Unit& u) {
   i32 x = 0, y = 0;
   for (int t = 0; t < 20; ++t) {
     x = 2 + misc.random(55), y = 2 + misc.random(55);
-    if (std::abs(x - u.cell_x()) + std::abs(y - u.cell_y()) > 20 && arena->check_area(x, y, x + 1, y + 1, false))
-      break;
+    if (std::abs(x - u.cell_x()) + std::abs(y - u.cell_y()) > 20 && arena->check_area(x, y, x + 1, y + 1, false)) break;
   }
   u.go_to(UnitDestination::set(ORDER_MOVE, 0, i16(x), i16(y), 0));
 }
@@ -187,10 +186,11 @@ void read_big_map(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   install_seams();
-  benchmark::AddCustomContext("measures",
-                              "a place view frame (process + render) of the demo arena with 40 walking avatars and 200 "
-                              "items at 1024 x 768 against a plain View3D::render_frame, the walking heights with the "
-                              "per-unit cache against a ray cast per unit and frame, and reading a 150 x 150 Floor Map");
+  benchmark::AddCustomContext(
+      "measures",
+      "a place view frame (process + render) of the demo arena with 40 walking avatars and 200 "
+      "items at 1024 x 768 against a plain View3D::render_frame, the walking heights with the "
+      "per-unit cache against a ray cast per unit and frame, and reading a 150 x 150 Floor Map");
   if (!open_demo_arena()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;

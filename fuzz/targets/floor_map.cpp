@@ -33,9 +33,9 @@ void floor_map_run(const u8* data, size_t size) {
 // The demo arena's map, a tiny one with an unknown letter and a run past the
 // last cell, one of every kind, and a cut file.
 void floor_map_seeds(kvfuzz::Seeds& out) {
-  out.push_back({"arena.flm", kvtools::floor_map_from_text(kvtools::read_text_file(kvfuzz::source_path(
-                                                               "content/SCRIPT/RPG/ARENA.FLM.floormap")),
-                                                           "ARENA.FLM")});
+  out.push_back({"arena.flm", kvtools::floor_map_from_text(
+                                  kvtools::read_text_file(kvfuzz::source_path("content/SCRIPT/RPG/ARENA.FLM.floormap")),
+                                  "ARENA.FLM")});
   out.push_back({"tiny.flm", {'F', 'l', 'r', 'M', 3, 0, 2, 0, 'x', 4, 'S', 9}});
   const std::vector<u8> kinds = kvtools::floor_map_from_text("AOUISsWwLDdTuGg\nAOUISsWwLDdTuGg\n", "kinds");
   out.push_back({"kinds.flm", kinds});

@@ -12,9 +12,9 @@ namespace {
 
 constexpr char kLetters[kKindCount + 1] = "AOUISsWwLDdTuGg";
 constexpr const char* kNames[kKindCount] = {
-    "AIR",        "OPEN",      "BLOCKED_UNIT", "BLOCKED_ITEM", "WALL_CAN_SHARE",
-    "WALL_NOT_SHARE", "WINDOW_ARCH", "WINDOW_RECT",  "LOBBY_DOOR",   "DOOR",
-    "DOOR_FRAME", "STAIR",     "UNIT_ON_FRAME", "STAGE",       "UNIT_ON_STAGE",
+    "AIR",           "OPEN",        "BLOCKED_UNIT",  "BLOCKED_ITEM", "WALL_CAN_SHARE", "WALL_NOT_SHARE",
+    "WINDOW_ARCH",   "WINDOW_RECT", "LOBBY_DOOR",    "DOOR",         "DOOR_FRAME",     "STAIR",
+    "UNIT_ON_FRAME", "STAGE",       "UNIT_ON_STAGE",
 };
 
 // Every byte's kind, made once: the reader looks one up per run.

@@ -8,7 +8,7 @@ namespace {
 
 constexpr u32 kOpaqueWhite = 0xFFFFFFFFu;
 
-void fill(KeyFrameEffect::KeyFrame& k, const KeyFrameEffect::KeyFrameSpec& s) {
+void fill(KeyFrameEffect::KeyFrame& k, const KeyFrameEffect::KeyFrameSetup& s) {
   for (i32 i = 0; i < KeyFrameEffect::kValues; ++i) k.values[i] = s.start_values[i];
   KeyFrameEffect::slopes(s.start_values, s.end_values, s.duration, k.slopes);
   k.start = s.start;
@@ -23,7 +23,7 @@ void KeyFrameEffect::slopes(const float* start, const float* end, float duration
   for (i32 i = 0; i < kValues; ++i) out[i] = (end[i] - start[i]) / duration;
 }
 
-void KeyFrameEffect::setup(const KeyFrameSpec& first, const KeyFrameSpec& second, const char* texture, float width,
+void KeyFrameEffect::setup(const KeyFrameSetup& first, const KeyFrameSetup& second, const char* texture, float width,
                            float height) {
   fill(frames[0], first);
   fill(frames[1], second);
@@ -35,7 +35,8 @@ i32 KeyFrameEffect::evaluate(float t, float* out) const {
   for (i32 n = 0; n < 2; ++n) {
     const KeyFrame& k = frames[n];
     const float end = std::fmod(k.start + k.duration, kDayMinutes);
-    const bool on = end >= k.start ? (k.start < t && t < end) : ((k.start < t && t <= kDayMinutes) || (0 <= t && t < end));
+    const bool on =
+        end >= k.start ? (k.start < t && t < end) : ((k.start < t && t <= kDayMinutes) || (0 <= t && t < end));
     if (!on) continue;
     float e = t - k.start;
     if (e < 0) e += kDayMinutes;

@@ -20,7 +20,7 @@ class KeyFrameEffect : public Billboard {
     float duration = 0;          // minutes
   };
   // What a key frame starts and ends with.
-  struct KeyFrameSpec {
+  struct KeyFrameSetup {
     float start_values[kValues] = {};
     float end_values[kValues] = {};
     float start = 0, duration = 0;
@@ -28,7 +28,7 @@ class KeyFrameEffect : public Billboard {
 
   // The key frames and their slopes, then the billboard at the first one's
   // start position with the texture, opaque white.
-  void setup(const KeyFrameSpec& first, const KeyFrameSpec& second, const char* texture, float width, float height);
+  void setup(const KeyFrameSetup& first, const KeyFrameSetup& second, const char* texture, float width, float height);
   // The key frames at the game clock's minute; when one is active the
   // billboard takes its colour and position and is turned for the view.
   // The active key frame, -1 for none.

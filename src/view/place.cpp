@@ -160,9 +160,7 @@ PlaceBui* Place::get_place_building() const {
 
 // ---- areas, curves and decor ----
 
-RectList* Place::get_area(i32 i) {
-  return i >= 1 && i <= i32(areas.size()) ? &areas[size_t(i - 1)] : nullptr;
-}
+RectList* Place::get_area(i32 i) { return i >= 1 && i <= i32(areas.size()) ? &areas[size_t(i - 1)] : nullptr; }
 
 bool Place::block_in_area(i32 area, i32 cx, i32 cy) const {
   if (area < 1 || area > i32(areas.size())) return false;

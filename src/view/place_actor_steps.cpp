@@ -15,7 +15,7 @@ namespace place_actor_steps {
 
 namespace {
 
-constexpr float kCell = 16.0f;
+constexpr float kStepCell = 16.0f;
 constexpr float kEighth = std::numbers::pi_v<float> / 4;
 constexpr float kByteTurn = 2 * std::numbers::pi_v<float> / 256;
 
@@ -46,8 +46,8 @@ void update_item(BaseView& view, Place& place, Item& item) {
   }
   auto found = placed_items().find(item.item_recno);
   if (found != placed_items().end() && found->second != 0.0f) return;
-  const float x = float(item.x1) * kCell + float((item.x2 - item.x1 + 1) * 16 / 2);
-  const float y = float(item.y1) * kCell + float((item.y2 - item.y1 + 1) * 16 / 2);
+  const float x = float(item.x1) * kStepCell + float((item.x2 - item.x1 + 1) * 16 / 2);
+  const float y = float(item.y1) * kStepCell + float((item.y2 - item.y1 + 1) * 16 / 2);
   const float walk = place.get_unit_walk_z(x, y);
   a->set_position_xyz(x, y, walk);
   a->set_heading(float(item.direction) * kEighth);
@@ -61,7 +61,7 @@ void update_unit(BaseView& view, Unit& unit) {
     if (!model) return;
     a = view.create_unit_actor(model, unit, 0, 0);
   }
-  a->set_position_xyz(unit.f.pos_x + kCell, unit.f.pos_y + kCell, unit.f.pos_z);
+  a->set_position_xyz(unit.f.pos_x + kStepCell, unit.f.pos_y + kStepCell, unit.f.pos_z);
   a->set_heading(float(unit.f.facing) * kByteTurn);
 }
 

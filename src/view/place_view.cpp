@@ -71,7 +71,7 @@ AnimClip* named_clip(const char* name) {
   return &def->clips[index];
 }
 
-using P = CityScreenPanel;
+using ScreenPanel = CityScreenPanel;
 
 }  // namespace
 
@@ -86,8 +86,8 @@ void PlaceView::init() {
   default_camera_ = Camera3D{};
   view3d_.init();
   view3d_.set_camera(&default_camera_);
-  view3d_.set_viewport(&back_buffer, &depth_buffer, screen_layout.view_x1, screen_layout.view_y1,
-                       screen_layout.view_x2, screen_layout.view_y2);
+  view3d_.set_viewport(&back_buffer, &depth_buffer, screen_layout.view_x1, screen_layout.view_y1, screen_layout.view_x2,
+                       screen_layout.view_y2);
   view3d_.set_projection(kNearClip, kFarClip, kFarClip);
   install_render_hooks(view3d_, false);
   cam_man_.init();
@@ -194,7 +194,8 @@ void PlaceView::set_mode(PlaceViewMode new_mode) {
   prev_mode = mode;
   mode = new_mode;
   if (view3d) {
-    if (old.is_editor_mode() != new_mode.is_editor_mode()) view3d->set_projection(kNearClip, kEditorFarClip, kEditorFarClip);
+    if (old.is_editor_mode() != new_mode.is_editor_mode())
+      view3d->set_projection(kNearClip, kEditorFarClip, kEditorFarClip);
     view3d->invalidate();
   }
   if (old.is_mode2() && !new_mode.is_mode2()) {
@@ -309,8 +310,8 @@ void PlaceView::detect() {
   PanelsApi& panels = panels_api();
   MinigameApi& games = minigame_api();
   bool taken = false;
-  for (P panel : {P::tutorial_panel, P::rt_popup_window, P::game_option_menu, P::game_option_ex, P::option_menu,
-                  P::buy_ingredients_panel})
+  for (ScreenPanel panel : {ScreenPanel::tutorial_panel, ScreenPanel::rt_popup_window, ScreenPanel::game_option_menu,
+                            ScreenPanel::game_option_ex, ScreenPanel::option_menu, ScreenPanel::buy_ingredients_panel})
     if (!taken) taken = panels.panel_input(panel);
   for (i32 c = 0; c < i32(ContestPanel::count) && !taken; ++c) taken = games.contest_panel_input(ContestPanel(c));
   if (!taken && dialog_system.count() > 0) taken = dialog_system.detect(0) != 0;
@@ -334,9 +335,9 @@ void PlaceView::detect_hotkeys() {
   if (!escape) return;
   PanelsApi& panels = panels_api();
   Place* p = get_place();
-  if (panels.city_panel_open(P::game_option_menu))
+  if (panels.city_panel_open(ScreenPanel::game_option_menu))
     panels.close_city_panel(CityPanelClose::game_option_menu);
-  else if (panels.city_panel_open(P::game_option_ex))
+  else if (panels.city_panel_open(ScreenPanel::game_option_ex))
     panels.close_city_panel(CityPanelClose::game_option_ex);
   else if (!panels.visible(panel_step::option_menu) && p && !p->has_cook_cont())
     panels.show_pause_menu();

@@ -118,8 +118,8 @@ class PlaceView : public BaseView {
   i32 copy_unit(i32 source, i16 x, i16 y, i32 direction, const char* display_name);
   i32 place_player_unit(i32 source, i16 x, i16 y, i32 direction, const char* display_name);
   // A handle of the view's light table; 0 for an unknown kind.
-  i32 add_light(const char* kind, const Vector3& position, float h_angle, float v_angle, float radius,
-                float brightness, float red, float green, float blue);
+  i32 add_light(const char* kind, const Vector3& position, float h_angle, float v_angle, float radius, float brightness,
+                float red, float green, float blue);
   void del_light(i32 handle);
   i32 add_curve_straight(const Vector3& p1, const Vector3& p2);
   i32 add_curve_bezier(const Vector3& p1, const Vector3& p2, const Vector3& p3, const Vector3& p4);
@@ -152,6 +152,9 @@ class PlaceView : public BaseView {
   // unit has moved or the decor's actors came or went since (a height
   // taken before the stage's actor existed would otherwise stay 0).
   float unit_walk_z(Unit& unit, Place& place);
+  // The unit's actors brought up to date standing at its walking height;
+  // its own height is put back.
+  void prepare_unit(Unit& unit, Place& place);
   void decor_actors_changed() { ++walk_epoch_; }
 
   // ---- fields ----

@@ -28,67 +28,77 @@
 
 namespace {
 
-using P = CityScreenPanel;
+using SP = CityScreenPanel;
 using C = ContestPanel;
-using S = PanelStage;
-using E = PlaceDrawEntry;
+using PS = PanelStage;
+using PE = PlaceDrawEntry;
 
 constexpr i16 kSkippedItemType = 122;
-constexpr u8 kShadowYes = 10;
+constexpr u8 kDecorShadowLevel = 10;
 constexpr u32 kGroundShadowFlags = 0x20002;
 constexpr float kGroundShadowLift = 1.0f;
 
-constexpr PlaceDrawStep panel(P p, S s = S::draw) { return {E::panel, p, C::count, s}; }
-constexpr PlaceDrawStep contest(C c, S s = S::draw) { return {E::contest, P::count, c, s}; }
-constexpr PlaceDrawStep direct(E e) { return {e, P::count, C::count, S::draw}; }
+constexpr PlaceDrawStep panel_step_of(SP p, PS s = PS::draw) { return {PE::panel, p, C::count, s}; }
+constexpr PlaceDrawStep contest_step_of(C c, PS s = PS::draw) { return {PE::contest, SP::count, c, s}; }
+constexpr PlaceDrawStep own_step(PE e) { return {e, SP::count, C::count, PS::draw}; }
 
-constexpr PlaceDrawStep kDialogs[] = {direct(E::dialogs)};
+constexpr PlaceDrawStep kDialogs[] = {own_step(PE::dialogs)};
 constexpr PlaceDrawStep kPanels[] = {
-    panel(P::buy_ingredients_panel), direct(E::cinematics),   contest(C::registration), contest(C::cooking_stage),
-    contest(C::score_board),         contest(C::win_lose),    contest(C::minigame1),    contest(C::minigame2),
-    contest(C::minigame3),           contest(C::minigame4),   contest(C::minigame5),    contest(C::tile_game),
+    panel_step_of(SP::buy_ingredients_panel),
+    own_step(PE::cinematics),
+    contest_step_of(C::registration),
+    contest_step_of(C::cooking_stage),
+    contest_step_of(C::score_board),
+    contest_step_of(C::win_lose),
+    contest_step_of(C::minigame1),
+    contest_step_of(C::minigame2),
+    contest_step_of(C::minigame3),
+    contest_step_of(C::minigame4),
+    contest_step_of(C::minigame5),
+    contest_step_of(C::tile_game),
 };
-constexpr PlaceDrawStep kMenus[] = {panel(P::option_menu), panel(P::game_option_menu), panel(P::game_option_ex)};
-constexpr PlaceDrawStep kFirstPreviews[] = {
-    panel(P::buy_ingredients_panel, S::preview),
-    contest(C::registration, S::preview),
-    contest(C::cooking_stage, S::preview),
+constexpr PlaceDrawStep kMenus[] = {panel_step_of(SP::option_menu), panel_step_of(SP::game_option_menu),
+                                    panel_step_of(SP::game_option_ex)};
+constexpr PlaceDrawStep kPlaceFirstPreviews[] = {
+    panel_step_of(SP::buy_ingredients_panel, PS::preview),
+    contest_step_of(C::registration, PS::preview),
+    contest_step_of(C::cooking_stage, PS::preview),
 };
 constexpr PlaceDrawStep kOverlays[] = {
-    contest(C::registration, S::overlay),
-    contest(C::registration, S::overlay2),
-    panel(P::recipe_menu_interface),
-    panel(P::chef_assignment_panel),
-    panel(P::rt_popup_window),
-    panel(P::rt_popup_window2),
-    contest(C::minigame1, S::overlay),
-    contest(C::minigame2, S::overlay),
-    contest(C::minigame3, S::overlay),
-    contest(C::minigame4, S::overlay),
-    contest(C::minigame5, S::overlay),
-    panel(P::option_menu, S::overlay),
+    contest_step_of(C::registration, PS::overlay),
+    contest_step_of(C::registration, PS::overlay2),
+    panel_step_of(SP::recipe_menu_interface),
+    panel_step_of(SP::chef_assignment_panel),
+    panel_step_of(SP::rt_popup_window),
+    panel_step_of(SP::rt_popup_window2),
+    contest_step_of(C::minigame1, PS::overlay),
+    contest_step_of(C::minigame2, PS::overlay),
+    contest_step_of(C::minigame3, PS::overlay),
+    contest_step_of(C::minigame4, PS::overlay),
+    contest_step_of(C::minigame5, PS::overlay),
+    panel_step_of(SP::option_menu, PS::overlay),
 };
-constexpr PlaceDrawStep kSecondPreviews[] = {
-    panel(P::recipe_menu_interface, S::preview),
-    panel(P::chef_assignment_panel, S::preview),
+constexpr PlaceDrawStep kPlaceSecondPreviews[] = {
+    panel_step_of(SP::recipe_menu_interface, PS::preview),
+    panel_step_of(SP::chef_assignment_panel, PS::preview),
 };
 constexpr PlaceDrawStep kThirdSteps[] = {
-    panel(P::recipe_menu_interface, S::overlay),
-    contest(C::cooking_stage, S::overlay),
+    panel_step_of(SP::recipe_menu_interface, PS::overlay),
+    contest_step_of(C::cooking_stage, PS::overlay),
 };
-constexpr PlaceDrawStep kLastRecipeStep[] = {panel(P::recipe_menu_interface, S::preview2)};
-constexpr PlaceDrawStep kTutorial[] = {panel(P::tutorial_panel)};
-constexpr PlaceDrawStep kHelp[] = {direct(E::help)};
+constexpr PlaceDrawStep kLastRecipeStep[] = {panel_step_of(SP::recipe_menu_interface, PS::preview2)};
+constexpr PlaceDrawStep kTutorial[] = {panel_step_of(SP::tutorial_panel)};
+constexpr PlaceDrawStep kHelp[] = {own_step(PE::help)};
 
 constexpr PlaceDrawPass kPasses[] = {
-    {PassLayers::all, kDialogs, false},         {PassLayers::layered, kPanels, false},
-    {PassLayers::layered, kMenus, true},        {PassLayers::once, kFirstPreviews, false},
-    {PassLayers::layered, kOverlays, true},     {PassLayers::once, kSecondPreviews, false},
-    {PassLayers::layered, kThirdSteps, true},   {PassLayers::once, kLastRecipeStep, false},
-    {PassLayers::layered, kTutorial, false},    {PassLayers::all, kHelp, true},
+    {PassLayers::all, kDialogs, false},       {PassLayers::layered, kPanels, false},
+    {PassLayers::layered, kMenus, true},      {PassLayers::once, kPlaceFirstPreviews, false},
+    {PassLayers::layered, kOverlays, true},   {PassLayers::once, kPlaceSecondPreviews, false},
+    {PassLayers::layered, kThirdSteps, true}, {PassLayers::once, kLastRecipeStep, false},
+    {PassLayers::layered, kTutorial, false},  {PassLayers::all, kHelp, true},
 };
 
-constexpr int kLayers[] = {1, 2, 4};
+constexpr int kPlaceLayers[] = {1, 2, 4};
 constexpr int kAllLayers = 7;
 
 void flush_place_2d() {
@@ -100,19 +110,19 @@ void flush_place_2d() {
 
 void run_place_step(const PlaceDrawStep& s, int layer) {
   switch (s.entry) {
-    case E::panel:
+    case PE::panel:
       panels_api().draw_city_panel(s.panel, s.stage, layer);
       return;
-    case E::contest:
+    case PE::contest:
       minigame_api().draw_contest_panel(s.contest, s.stage, layer);
       return;
-    case E::cinematics:
+    case PE::cinematics:
       cinematics_panel.dispatch_draw(u8(layer));
       return;
-    case E::dialogs:
+    case PE::dialogs:
       dialog_system.draw(u8(layer));
       return;
-    case E::help:
+    case PE::help:
       help.draw(layer);
       return;
   }
@@ -155,7 +165,7 @@ void PlaceView::render() {
   for (const PlaceDrawPass& pass : kPasses) {
     switch (pass.layers) {
       case PassLayers::layered:
-        for (int layer : kLayers)
+        for (int layer : kPlaceLayers)
           for (const PlaceDrawStep& s : pass.steps) run_place_step(s, layer);
         break;
       case PassLayers::once:
@@ -182,16 +192,17 @@ void PlaceView::pre_render() {
   for (i32 i = p->item_count(); i >= 1; --i)
     if (Item* item = p->get_item2(i); item && item->item_type != kSkippedItemType)
       place_actor_steps::update_item(*this, *p, *item);
-  for (i32 i = p->unit_count(); i >= 1; --i) {
-    Unit* u = unit_array[p->get_unit(i)];
-    if (!u) continue;
-    const float own = u->f.pos_z;
-    u->f.pos_z = unit_walk_z(*u, *p);
-    place_actor_steps::update_unit(*this, *u);
-    u->f.pos_z = own;
-  }
+  for (i32 i = p->unit_count(); i >= 1; --i)
+    if (Unit* u = unit_array[p->get_unit(i)]) prepare_unit(*u, *p);
   pre_render_decor(*p);
   place_actor_steps::prepare_particles(*this);
+}
+
+void PlaceView::prepare_unit(Unit& u, Place& p) {
+  const float own = u.f.pos_z;
+  u.f.pos_z = unit_walk_z(u, p);
+  place_actor_steps::update_unit(*this, u);
+  u.f.pos_z = own;
 }
 
 void PlaceView::pre_render_decor(Place& p) {
@@ -207,8 +218,7 @@ void PlaceView::pre_render_decor(Place& p) {
     const Vector3 low{d->x - hw, d->y - hd, d->z + kGroundShadowLift};
     const Vector3 high{d->x + hw, d->y + hd, d->z + kGroundShadowLift};
     SceneShadows shadows(*p.scene);
-    shadow_res.make_fake_shadow(shadows, 0, kind, low, high, ColorRGBA(255, 255, 255, 255),
-                                kGroundShadowFlags);
+    shadow_res.make_fake_shadow(shadows, 0, kind, low, high, ColorRGBA(255, 255, 255, 255), kGroundShadowFlags);
   }
 }
 
@@ -226,8 +236,8 @@ void PlaceView::make_decor_actor(Decor& d) {
   a->set_scale(d.scale);
   a->set_casts_shadow(d.info->shadow || d.info->init_bytes[0] ? 1 : 0);
   a->set_second_shadow_flag(d.info->init_bytes[1] ? 1 : 0);
-  a->shadow_level = i8(kShadowYes);
-  a->second_shadow_level = kShadowYes;
+  a->shadow_level = i8(kDecorShadowLevel);
+  a->second_shadow_level = kDecorShadowLevel;
   if (SceneSector* sector = get_sector()) sector->add_actor(a);
   decor_actors_changed();
 }

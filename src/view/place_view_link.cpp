@@ -13,6 +13,8 @@
 #include "view/screen_overlay.h"
 #include "view/view_link.h"
 #include "world/city/occupier_array.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -183,6 +185,13 @@ void ViewLink::place_list_remove(u16 floor, PlaceList list, u32 number) {
 }
 
 View3D* ViewLink::place_view3d() { return place_view.view3d; }
+
+// The place view's part: a unit in a place; the restaurants' is the city
+// view's.
+void ViewLink::prepare_unit_actor(u16 unit, bool in_restaurant) {
+  Unit* u = in_restaurant || !unit ? nullptr : unit_array[unit];
+  if (Place* p = u ? place_of_floor(u->f.floor) : nullptr) place_view.prepare_unit(*u, *p);
+}
 
 i32 ViewLink::place_of_storey(u16 floor) { return place_of_floor(floor) ? floor : 0; }
 

@@ -64,7 +64,7 @@ i32 curve_mode_of(const char* word) {
   return 0;
 }
 
-Unit* live_unit(i32 recno) {
+Unit* scene_unit(i32 recno) {
   return recno > 0 && recno <= unit_array.size() && !unit_array.is_deleted(recno) ? unit_array[recno] : nullptr;
 }
 
@@ -176,7 +176,7 @@ i32 PlaceView::add_unit_by_ids(i32 model_class, i32 model, i32 body, i16 x, i16 
   u8 image[UnitLook::kSize];
   look.to_image(image);
   const u16 recno = p->create_unit(body ? kUnitPlayer1 : kUnitPlayer2, x, y, image, 0, 0, 0);
-  Unit* u = live_unit(recno);
+  Unit* u = scene_unit(recno);
   if (!u) return 0;
   u->f.look = look;
   u->f.next_order = UnitDestination{};
@@ -196,7 +196,7 @@ void PlaceView::del_unit(i32 unit) {
 }
 
 i32 PlaceView::copy_unit(i32 source, i16 x, i16 y, i32 direction, const char* display_name) {
-  Unit* from = live_unit(source);
+  Unit* from = scene_unit(source);
   if (!get_place() || !from) return 0;
   const UnitLook& look = from->f.look;
   const ModelClassInfo* cls = model_res.get_model_class(look.model_class);
@@ -218,7 +218,7 @@ i32 PlaceView::copy_unit(i32 source, i16 x, i16 y, i32 direction, const char* di
 i32 PlaceView::place_player_unit(i32 source, i16 x, i16 y, i32 direction, const char* display_name) {
   Place* p = get_place();
   if (!p) return 0;
-  if (live_unit(p->player_unit)) del_unit(p->player_unit);
+  if (scene_unit(p->player_unit)) del_unit(p->player_unit);
   const i32 made = copy_unit(source, x, y, direction, display_name);
   p->player_unit = i16(made);
   return made;
@@ -300,7 +300,7 @@ void PlaceView::del_area(i32 area, i16 x1, i16 y1, i16 x2, i16 y2) {
 
 bool PlaceView::unit_is_in_area(i32 unit, i32 area) const {
   const Place* p = get_place();
-  const Unit* u = live_unit(unit);
+  const Unit* u = scene_unit(unit);
   return p && u && p->block_in_area(area, u->pos_cell_x(), u->pos_cell_y());
 }
 
@@ -325,9 +325,9 @@ void PlaceView::goto_subplace(i32 which) {
   if (!to) return;
   const i16 old_avatar = from->player_unit;
   enter_place(to->floor_recno);
-  Unit* avatar = live_unit(old_avatar);
+  Unit* avatar = scene_unit(old_avatar);
   UnitPlayer* player = avatar ? avatar->as_player() : nullptr;
-  if (live_unit(to->player_unit) || !player) return;
+  if (scene_unit(to->player_unit) || !player) return;
   // A sub-place has no place name: its avatar starts at cell (0, 0).
   i16 x = 0, y = 0;
   i32 dir = 0;
@@ -396,7 +396,7 @@ void PlaceView::camera_curve_step(Camera3D& current, const Camera3D& from, const
       break;
     }
     case kCurveUnit: {
-      Unit* u = live_unit(target < 0 ? -target : target);
+      Unit* u = scene_unit(target < 0 ? -target : target);
       const i32 actor = u ? i32(target > 0 ? u->f.actor : u->f.head_actor) : 0;
       if (!actor || !view_actor_list[actor]) return;
       curve->point_at(eye, t);

@@ -80,6 +80,7 @@ class ViewLink : public ViewApi, public CityViewSeam, public UiViewSeam {
   SceneSector* room_light_sector(u16 room) override;
   bool actor_listed(u32 actor) override;
   View3D* place_view3d() override;
+  void prepare_unit_actor(u16 unit, bool in_restaurant) override;
   i32 place_of_storey(u16 floor) override;
   bool shows_ending_scene() override;
   Floor* new_saved_place() override;

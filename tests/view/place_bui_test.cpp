@@ -46,8 +46,9 @@ class PlaceResTest : public textest::DeviceSuite {
   }
   void load(const std::string& rows) {
     const std::string csv = "NAME:C:32,WIDTH:N:2,DEPTH:N:2,MODEL:C:1\n" + rows;
-    kvtest::write_file("RESOURCE/STD.SET",
-                       kvtools::make_set("STD", "Standard", {{"PLACE", kvtools::make_dbf(kvtools::parse_table_csv(csv))}}));
+    kvtest::write_file(
+        "RESOURCE/STD.SET",
+        kvtools::make_set("STD", "Standard", {{"PLACE", kvtools::make_dbf(kvtools::parse_table_csv(csv))}}));
     game_set.deinit();
     game_set.init();
     game_set.open_set(game_set.find_set("STD"));

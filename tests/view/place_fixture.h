@@ -158,8 +158,8 @@ class PlaceSuite : public kvtest::DemoGameSuite {
     model_res.init();
     // The place scripts the scenarios name (their texts are the event
     // scripts' business).
-    kvtest::write_file("RESOURCE/SSCRIPT.RES",
-                       kvtools::make_res_lx({{"ARENA1", {'a', 'r', 'e', 'n', 'a'}}, {"STAGE1", {'s', 't', 'a', 'g', 'e'}}}));
+    kvtest::write_file("RESOURCE/SSCRIPT.RES", kvtools::make_res_lx({{"ARENA1", {'a', 'r', 'e', 'n', 'a'}},
+                                                                     {"STAGE1", {'s', 't', 'a', 'g', 'e'}}}));
     script_res.init();
     Place::init_globals();
     register_player_class();

@@ -125,7 +125,7 @@ TEST_F(PlacePictureTest, TheDemoArenaAtKnownPixels) {
   v.set_viewport(&colour_, &depth_, 0, 0, 1023, 767);
   v.set_clear(1, 1, kPlaceClear);
   v.default_draw_distance = 20000;  // nothing else sets it yet
-  place_view.render();  // the first frame makes the stage's actor
+  place_view.render();              // the first frame makes the stage's actor
   place_view.render();
 
   const u32 stage = pixel_at(D3DVECTOR{480, 480, 32});
@@ -134,7 +134,7 @@ TEST_F(PlacePictureTest, TheDemoArenaAtKnownPixels) {
   const u32 item = pixel_at(D3DVECTOR{float(t.x1 * 16 + 16), float(t.y1 * 16 + 16), 8});
   for (u32 px : {stage, floor, item}) EXPECT_NE(px, kPlaceClear & 0xFFFFFF);
   EXPECT_GT(red(stage), blue(stage) + 40) << std::hex << stage;  // the red stage
-  EXPECT_GE(blue(floor), red(floor)) << std::hex << floor;        // the blue-grey floor
+  EXPECT_GE(blue(floor), red(floor)) << std::hex << floor;       // the blue-grey floor
   EXPECT_NE(item, floor) << std::hex << item;
 
   // The avatar on the stage stands at its height.

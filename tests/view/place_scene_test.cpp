@@ -43,11 +43,11 @@ TEST_F(PlaceSceneTest, TheFloorMapGivesTheGridItsSizeAndKinds) {
   ASSERT_EQ(p.width(), 3);
   ASSERT_EQ(p.height(), 2);
   for (const auto& [x, y, kind] : std::vector<std::tuple<i32, i32, u8>>{{0, 0, StoreyGrid::OPEN},
-                                                                          {0, 1, StoreyGrid::OPEN},
-                                                                          {1, 0, StoreyGrid::OPEN},
-                                                                          {1, 1, StoreyGrid::OPEN},
-                                                                          {2, 0, StoreyGrid::WALL_CAN_SHARE},
-                                                                          {2, 1, StoreyGrid::WALL_CAN_SHARE}})
+                                                                        {0, 1, StoreyGrid::OPEN},
+                                                                        {1, 0, StoreyGrid::OPEN},
+                                                                        {1, 1, StoreyGrid::OPEN},
+                                                                        {2, 0, StoreyGrid::WALL_CAN_SHARE},
+                                                                        {2, 1, StoreyGrid::WALL_CAN_SHARE}})
     EXPECT_EQ(p.cell_code(x, y), kind) << x << ", " << y;
   // A letter not in the table is OPEN; high bytes are cleared even when the
   // size stays; a run may end after the last cell.
@@ -172,7 +172,8 @@ TEST_F(PlaceSceneTest, AvatarsTheirCopiesAndThePlayersOwn) {
   EXPECT_EQ(u.cell_x(), 10);
   EXPECT_STREQ(avatar(unique)->p.name, "Quillet");
   EXPECT_NE(avatar(unique)->script, nullptr);
-  const i32 pair = place_view.add_unit("CHEF_M", "HEAD_CHEF_M", "BODY_CHEF_M", 20, 20, 0, "", std::string(40, 'n').c_str());
+  const i32 pair =
+      place_view.add_unit("CHEF_M", "HEAD_CHEF_M", "BODY_CHEF_M", 20, 20, 0, "", std::string(40, 'n').c_str());
   ASSERT_GT(pair, 0);
   EXPECT_EQ(unit_array[pair]->f.unit_type, kUnitPlayer1);
   EXPECT_EQ(unit_array[pair]->f.look.model, model_res.search_body("BODY_CHEF_M", 0));
@@ -281,8 +282,8 @@ TEST_F(PlaceSceneTest, AreasAndTheUnitsInThem) {
 
 TEST_F(PlaceSceneTest, SubPlacesAndTheirAvatarAndScriptNames) {
   Place& top = show_new_place();
-  const i32 me = place_view.place_player_unit(
-      place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", 5, 5, 0, "", "chef"), 8, 8, 0, "Player");
+  const i32 me = place_view.place_player_unit(place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", 5, 5, 0, "", "chef"), 8,
+                                              8, 0, "Player");
   ASSERT_GT(me, 0);
   const i32 sub = place_view.create_subplace();
   ASSERT_GT(sub, 0);

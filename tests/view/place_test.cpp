@@ -136,9 +136,11 @@ TEST_F(PlaceTest, ClearContentsEmptiesThePlaceForAFreshStart) {
   EXPECT_EQ(p.scene->get_light_count(), 0);
   EXPECT_EQ(p.scene->get_sector(1)->get_light_count(), 0);
   // Open inside, shareable wall on the whole border, whatever was there.
-  for (const auto& [x, y, kind] : std::vector<std::tuple<i32, i32, u8>>{
-           {4, 4, StoreyGrid::OPEN}, {1, 1, StoreyGrid::OPEN}, {30, 0, StoreyGrid::WALL_CAN_SHARE},
-           {0, 30, StoreyGrid::WALL_CAN_SHARE}, {59, 59, StoreyGrid::WALL_CAN_SHARE}})
+  for (const auto& [x, y, kind] : std::vector<std::tuple<i32, i32, u8>>{{4, 4, StoreyGrid::OPEN},
+                                                                        {1, 1, StoreyGrid::OPEN},
+                                                                        {30, 0, StoreyGrid::WALL_CAN_SHARE},
+                                                                        {0, 30, StoreyGrid::WALL_CAN_SHARE},
+                                                                        {59, 59, StoreyGrid::WALL_CAN_SHARE}})
     EXPECT_EQ(p.cell_code(x, y), kind) << x << ", " << y;
   EXPECT_EQ(p.restart, 1);
 }
@@ -272,9 +274,9 @@ TEST_F(PlaceSavedTest, DamagedPlacesAreRefused) {
     size_t at;
     i32 value;
   };
-  for (const Damage& d : {Damage{"an area count below 0", areas_at, -1},
-                          Damage{"an area count beyond the bytes", areas_at, 1 << 20},
-                          Damage{"a list image of another element size", lists_at + 16, 3}}) {
+  for (const Damage& d :
+       {Damage{"an area count below 0", areas_at, -1}, Damage{"an area count beyond the bytes", areas_at, 1 << 20},
+        Damage{"a list image of another element size", lists_at + 16, 3}}) {
     std::vector<u8> bad = image;
     std::memcpy(&bad[d.at], &d.value, 4);
     EXPECT_FALSE(read_back(bad)) << d.what;

@@ -18,7 +18,7 @@
 namespace {
 
 using placetest::PlaceSuite;
-using P = CityScreenPanel;
+using PP = CityScreenPanel;
 using C = ContestPanel;
 constexpr float kPi = std::numbers::pi_v<float>;
 
@@ -212,7 +212,7 @@ TEST_F(PlaceViewTest, EscapeOpensThePauseMenuOnlyOutsideArenas) {
   press_escape();
   EXPECT_EQ(panels.pause_menus, 1);
   // An open load/save panel closes first.
-  panels.open.insert(P::game_option_menu);
+  panels.open.insert(PP::game_option_menu);
   press_escape();
   EXPECT_EQ(panels.closed.back(), CityPanelClose::game_option_menu);
   // While the input is held (the two frames after entering) nothing counts.
@@ -267,18 +267,19 @@ TEST_F(PlaceViewTest, TheContestCameraIsKeptInItsLimits) {
 
 TEST_F(PlaceViewTest, ThePanelsTakeTheInputInTheirOrder) {
   show_new_place();
-  panels.taker = P::game_option_ex;
+  panels.taker = PP::game_option_ex;
   place_view.detect();
-  EXPECT_EQ(panels.inputs, (std::vector<P>{P::tutorial_panel, P::rt_popup_window, P::game_option_menu, P::game_option_ex}));
+  EXPECT_EQ(panels.inputs,
+            (std::vector<PP>{PP::tutorial_panel, PP::rt_popup_window, PP::game_option_menu, PP::game_option_ex}));
   EXPECT_TRUE(contests.inputs.empty());
   panels.inputs.clear();
-  panels.taker = P::count;
+  panels.taker = PP::count;
   contests.taker = C::minigame2;
   place_view.detect();
   EXPECT_EQ(panels.inputs.size(), 6u);
-  EXPECT_EQ(panels.inputs.back(), P::buy_ingredients_panel);
-  EXPECT_EQ(contests.inputs,
-            (std::vector<C>{C::registration, C::cooking_stage, C::score_board, C::win_lose, C::minigame1, C::minigame2}));
+  EXPECT_EQ(panels.inputs.back(), PP::buy_ingredients_panel);
+  EXPECT_EQ(contests.inputs, (std::vector<C>{C::registration, C::cooking_stage, C::score_board, C::win_lose,
+                                             C::minigame1, C::minigame2}));
 }
 
 TEST_F(PlaceViewTest, TheFrameRunsThePlacesScriptAndContest) {
@@ -355,12 +356,12 @@ TEST_F(PlaceViewTest, PanelsAreDrawnInTheirPassesOnEachLayer) {
   }
   EXPECT_EQ(panels.drawn, want);
   ASSERT_FALSE(panels.drawn.empty());
-  EXPECT_EQ(panels.drawn.front().panel, P::buy_ingredients_panel);
-  EXPECT_EQ(panels.drawn.back().panel, P::tutorial_panel);
+  EXPECT_EQ(panels.drawn.front().panel, PP::buy_ingredients_panel);
+  EXPECT_EQ(panels.drawn.back().panel, PP::tutorial_panel);
   // The contest panels: eighteen drawing steps a layer.
-  EXPECT_EQ(std::count_if(contests.drawn.begin(), contests.drawn.end(),
-                          [](const auto& d) { return std::get<2>(d) == 1; }),
-            10 + 7 + 1);
+  EXPECT_EQ(
+      std::count_if(contests.drawn.begin(), contests.drawn.end(), [](const auto& d) { return std::get<2>(d) == 1; }),
+      10 + 7 + 1);
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ TEST(ScreenOverlayFades, TheirClockStartsAtTheFirstDrawing) {
     u32 now;
     i32 alpha;
     bool done;
-  } to_black[] = {{10499, -1, false}, {10500, 0, false}, {11000, 127, false}, {11499, 254, false}, {11500, 255, true},
-                  {20000, 255, true}};
+  } to_black[] = {{10499, -1, false},  {10500, 0, false},  {11000, 127, false},
+                  {11499, 254, false}, {11500, 255, true}, {20000, 255, true}};
   for (const auto& c : to_black) {
     EXPECT_EQ(o.background_alpha(c.now), c.alpha) << c.now;
     EXPECT_EQ(o.background_fade_done_at(c.now), c.done) << c.now;
@@ -163,8 +163,8 @@ TEST_F(ScreenOverlayDraw, BarsFadesCaptionAndDialogueOnTheirLayers) {
 
 // ---- the key-frame billboard ----
 
-KeyFrameEffect::KeyFrameSpec spec(float start, float duration, float from, float to) {
-  KeyFrameEffect::KeyFrameSpec s;
+KeyFrameEffect::KeyFrameSetup key_frame(float start, float duration, float from, float to) {
+  KeyFrameEffect::KeyFrameSetup s;
   for (i32 i = 0; i < KeyFrameEffect::kValues; ++i) s.start_values[i] = from, s.end_values[i] = to;
   s.start = start, s.duration = duration;
   return s;
@@ -173,7 +173,7 @@ KeyFrameEffect::KeyFrameSpec spec(float start, float duration, float from, float
 TEST(KeyFrameEffect, TheActiveKeyFrameGivesTheBillboardItsValues) {
   KeyFrameEffect e;
   // Evenings 18:00 for two hours; nights from 23:00 past midnight.
-  e.setup(spec(1080, 120, 0, 240), spec(1380, 120, 100, 220), nullptr, 10, 20);
+  e.setup(key_frame(1080, 120, 0, 240), key_frame(1380, 120, 100, 220), nullptr, 10, 20);
   EXPECT_FLOAT_EQ(e.frames[0].slopes[0], 2.0f);
   EXPECT_FLOAT_EQ(e.frames[1].slopes[6], 1.0f);
   EXPECT_TRUE(e.is_created());
@@ -182,8 +182,8 @@ TEST(KeyFrameEffect, TheActiveKeyFrameGivesTheBillboardItsValues) {
     float minute;
     i32 active;
     float value;
-  } cases[] = {{1080, -1, 0}, {1110, 0, 60},   {1199, 0, 238}, {1200, -1, 0}, {1400, 1, 120},
-               {1440, 1, 160}, {0, 1, 160}, {30, 1, 190},   {60, -1, 0},    {720, -1, 0}};
+  } cases[] = {{1080, -1, 0},  {1110, 0, 60}, {1199, 0, 238}, {1200, -1, 0}, {1400, 1, 120},
+               {1440, 1, 160}, {0, 1, 160},   {30, 1, 190},   {60, -1, 0},   {720, -1, 0}};
   for (const auto& c : cases) {
     float values[KeyFrameEffect::kValues] = {};
     EXPECT_EQ(e.evaluate(c.minute, values), c.active) << c.minute;

@@ -15,15 +15,14 @@ constexpr const char* kFloorMapSuffix = ".floormap";
 }  // namespace
 
 void register_place_rules() {
-  kvtools::register_rule({"floor map",
-                          [](const fs::path& p) {
-                            return fs::is_regular_file(p) &&
-                                   kvtools::ends_with_nocase(p.filename().string(),
-                                                             std::string(".FLM") + kFloorMapSuffix);
-                          },
-                          [](const fs::path& src, const fs::path& out) {
-                            kvtools::write_binary_file(
-                                out / kvtools::name_without_suffix(src, kFloorMapSuffix),
-                                kvtools::floor_map_from_text(kvtools::read_text_file(src), src.string()));
-                          }});
+  kvtools::register_rule(
+      {"floor map",
+       [](const fs::path& p) {
+         return fs::is_regular_file(p) &&
+                kvtools::ends_with_nocase(p.filename().string(), std::string(".FLM") + kFloorMapSuffix);
+       },
+       [](const fs::path& src, const fs::path& out) {
+         kvtools::write_binary_file(out / kvtools::name_without_suffix(src, kFloorMapSuffix),
+                                    kvtools::floor_map_from_text(kvtools::read_text_file(src), src.string()));
+       }});
 }

@@ -39,9 +39,8 @@ std::vector<u8> floor_map_from_text(const std::string& text, const std::string& 
   const size_t width = rows.front().size(), height = rows.size();
   if (width > size_t(floor_map::kMaxSide) || height > size_t(floor_map::kMaxSide))
     throw std::runtime_error(file + ": more than 1024 cells a side");
-  return make_floor_map(i16(width), i16(height), [&](i32 x, i32 y) {
-    return floor_map::kind_of_letter(u8(rows[size_t(y)][size_t(x)]));
-  });
+  return make_floor_map(i16(width), i16(height),
+                        [&](i32 x, i32 y) { return floor_map::kind_of_letter(u8(rows[size_t(y)][size_t(x)])); });
 }
 
 }  // namespace kvtools

@@ -383,7 +383,8 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
     for (size_t row = 0; row < source->second.records.size(); ++row) {
       const std::string name = trim_right(value_of(source->second, source->second.records[row], col));
       if (name.empty()) continue;
-      if (when >= 0 && trim_right(value_of(source->second, source->second.records[row], when)) != a.when_value) continue;
+      if (when >= 0 && trim_right(value_of(source->second, source->second.records[row], when)) != a.when_value)
+        continue;
       if (!assets(a.kind, a.folder, name + a.suffix))
         check.errors.push_back(a.table + " row " + std::to_string(row + 1) + " column " + a.column + ": " +
                                (a.kind == AssetKind::model ? "model " + a.folder + "/" : "texture ") + name + a.suffix +
