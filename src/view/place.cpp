@@ -110,12 +110,16 @@ void Place::make_scene() {
   scene->init();
   scene->clear(kSceneBounds);
   scene->add_sector()->init(kSceneBounds);
-  Light3D* light = scene->add_light();
+  add_scene_light(*scene, kLightPitch);
+}
+
+void Place::add_scene_light(Scene& s, float pitch) {
+  Light3D* light = s.add_light();
   light->set_type(Light3D::kDirectional);
   light->active_override = 0;
   light->intensity = kLightBrightness;
   light->yaw = kLightHeading;
-  light->pitch = kLightPitch;
+  light->pitch = pitch;
   light->set_enabled(1);
   light->invalidate();
 }
@@ -341,24 +345,14 @@ void Place::init_globals() {
 
 // ---- the saved form ----
 
-PlaceBlock Place::block() const {
-  PlaceBlock b;
-  b.scene_word = scene ? 1 : 0;
-  std::memcpy(b.script_name, script_name, sizeof b.script_name);
-  b.areas_word = areas.empty() ? 0 : 1;
-  b.contest_word = cook_cont ? 1 : 0;
-  b.name_id = name_id;
-  b.building = building;
-  b.parent = parent;
-  b.player_unit = player_unit;
-  b.access = access;
-  b.restart = restart;
-  return b;
-}
-
 bool Place::write(ByteWriter& w) const {
   Floor::write(w);
-  block().write(w);
+  PlaceBlock b = *this;
+  b.scene_word = scene ? 1 : 0;
+  b.script_word = b.texts_word = 0;
+  b.areas_word = areas.empty() ? 0 : 1;
+  b.contest_word = cook_cont ? 1 : 0;
+  b.PlaceBlock::write(w);
   for (const DynArray* list : {&curves, &decors, &subplaces}) list->save(w);
   for (i32 i = 1; i <= max_area; ++i) {
     const RectList* area = i <= i32(areas.size()) ? &areas[size_t(i - 1)] : nullptr;
@@ -374,8 +368,7 @@ bool Place::write(ByteWriter& w) const {
 }
 
 bool Place::read(ByteReader& r) {
-  PlaceBlock b;
-  if (!Floor::read(r) || !b.read(r)) return false;
+  if (!Floor::read(r) || !PlaceBlock::read(r)) return false;
   for (DynArray* list : {&curves, &decors, &subplaces})
     if (!load_place_list(r, *list)) return false;
   make_areas();
@@ -390,16 +383,11 @@ bool Place::read(ByteReader& r) {
   i32 contest = 0;
   if (!minigame_api().read_contest(floor_recno, r, contest)) return false;
   cook_cont = contest;
-  b.script_name[sizeof b.script_name - 1] = 0;
-  std::memcpy(script_name, b.script_name, sizeof script_name);
-  name_id = b.name_id;
-  building = b.building;
-  parent = b.parent;
-  player_unit = b.player_unit;
-  access = b.access;
+  script_name[sizeof script_name - 1] = 0;
   restart = 1;
   script = nullptr;
   script_failed = 0;
-  if (b.scene_word) make_scene();
+  if (scene_word) make_scene();
+  scene_word = script_word = texts_word = areas_word = contest_word = 0;
   return true;
 }

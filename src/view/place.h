@@ -22,7 +22,7 @@ class ScriptStatementCompile;
 
 // The place's fields saved as one block after the storey's (291 bytes);
 // the pointer slots are written 0, or 1 where the reader makes anew what
-// was there.
+// was there (the words are set only while the block is written).
 struct PlaceBlock {
   static constexpr u32 kSize = 291;
   static constexpr i32 kScriptNameSize = 261;
@@ -42,7 +42,7 @@ struct PlaceBlock {
   KV_RECORD_MEMBERS
 };
 
-class Place : public Floor {
+class Place : public Floor, public PlaceBlock {
  public:
   static constexpr i32 kMaxScriptName = PlaceBlock::kScriptNameSize - 1;
   // The context kind its script runs in.
@@ -57,12 +57,15 @@ class Place : public Floor {
 
   // A place storey of width x height cells with the identity placement, its
   // areas, its contest and its scene.
-  void init(u16 building, i16 width, i16 height);
+  void init(u16 building_recno, i16 width, i16 height);
   void deinit() override;
   Place* as_place() override { return this; }
   // The storey's content, the block, the three lists, the areas and the
   // contest.
   bool write(ByteWriter& w) const override;
+  // The place's directional light in the scene: brightness 0.5, turned
+  // 135 degrees, tilted by `pitch`.
+  static void add_scene_light(Scene& scene, float pitch);
   // False, with nothing of the place kept worth keeping, at a short or
   // damaged image, an area count below 0 or beyond the bytes, a list image
   // of another element size, or a contest image its reader refuses. Comes
@@ -130,17 +133,11 @@ class Place : public Floor {
   static void deinit_globals() {}
   static i8 max_area;
 
+  // The pointers of the block's slots.
   Scene* scene = nullptr;  // owned
-  char script_name[PlaceBlock::kScriptNameSize] = {};
   ScriptStatementCompile* script = nullptr;
   std::vector<RectList> areas;
   i32 cook_cont = 0;  // the contest's number with the mini-games
-  i16 name_id = 0;
-  u16 building = 0;
-  u16 parent = 0;
-  i16 player_unit = 0;
-  u8 access = 0;
-  u8 restart = 0;
   DynArray curves{2, 5};
   DynArray decors{4, 20};
   DynArray subplaces{2, 5};
@@ -152,7 +149,6 @@ class Place : public Floor {
   void make_scene();
   void free_scene();
   void make_areas();
-  PlaceBlock block() const;
 };
 
 // The storey as a place; null for none or a restaurant's storey.

@@ -49,8 +49,6 @@ PlaceView place_view;
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kEnterLightHeading = 3 * kPi / 4;
-constexpr float kEnterLightBrightness = 0.5f;
 constexpr float kLimitFactor = 0.8f;
 constexpr u32 kEscape = 27;
 constexpr i32 kContestFollowState = 14, kContestTurnPhase = 3;
@@ -151,16 +149,7 @@ void PlaceView::enter() {
     for (const char* name : kContestClips)
       if (AnimClip* clip = named_clip(name)) game.register_anim_clip(1, clip);
   present_hold = 2;
-  if (Scene* scene = view3d_.scene) {
-    Light3D* light = scene->add_light();
-    light->set_type(Light3D::kDirectional);
-    light->active_override = 0;
-    light->intensity = kEnterLightBrightness;
-    light->yaw = kEnterLightHeading;
-    light->pitch = kEnterLightPitch;
-    light->set_enabled(1);
-    light->invalidate();
-  }
+  if (Scene* scene = view3d_.scene) Place::add_scene_light(*scene, kEnterLightPitch);
   publish_focus();
 }
 

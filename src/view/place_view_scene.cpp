@@ -12,6 +12,7 @@
 #include "game/tables/item_set_res.h"
 #include "game/tables/model_res.h"
 #include "game/tables/place_name_res.h"
+#include "game/tables/table_reader.h"
 #include "mesh/actor.h"
 #include "platform/ascii_text.h"
 #include "scene/light3d.h"
@@ -36,18 +37,8 @@ constexpr const char* kScriptExtension = ".TXT";
 
 // "N" 0, "E" 2, "S" 4, "W" 6 by the first character, capitals only; -1.
 i32 direction_of(const char* text) {
-  switch (text ? text[0] : 0) {
-    case 'N':
-      return 0;
-    case 'E':
-      return 2;
-    case 'S':
-      return 4;
-    case 'W':
-      return 6;
-    default:
-      return -1;
-  }
+  const char c = text ? text[0] : 0;
+  return c && std::strchr("NESW", c) ? TableRow::facing_of(c) : -1;
 }
 
 i32 light_kind_of(const char* name) {

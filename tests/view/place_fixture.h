@@ -28,6 +28,7 @@
 #include "view/place.h"
 #include "view/place_bui.h"
 #include "view/place_view.h"
+#include "view/view_fixture.h"
 #include "view/view_link.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
@@ -111,16 +112,9 @@ class Scripts : public RecordingScriptApi {
   std::vector<Step> steps;
 };
 
-class Panels : public RecordingPanelsApi {
+// The city view's panel log, with the place view's panel questions.
+class Panels : public viewtest::PanelLog {
  public:
-  struct Draw {
-    CityScreenPanel panel;
-    PanelStage stage;
-    int layer;
-    friend bool operator==(const Draw&, const Draw&) = default;
-  };
-  void close_city_panel(CityPanelClose step) override { closed.push_back(step); }
-  void draw_city_panel(CityScreenPanel p, PanelStage s, int layer) override { drawn.push_back({p, s, layer}); }
   bool city_panel_open(CityScreenPanel p) override { return open.count(p) != 0; }
   bool visible(int step) override { return shown.count(step) != 0; }
   bool panel_input(CityScreenPanel p) override {
@@ -132,8 +126,6 @@ class Panels : public RecordingPanelsApi {
   void hide_main_menu() override { ++main_menu_hidden; }
   void open_credits() override { ++credits; }
 
-  std::vector<CityPanelClose> closed;
-  std::vector<Draw> drawn;
   std::vector<CityScreenPanel> inputs;
   std::set<CityScreenPanel> open;
   std::set<int> shown;

@@ -13,6 +13,7 @@
 #include "mesh/actor.h"
 #include "scene/view3d.h"
 #include "game/scenario_def.h"
+#include "support/back_buffer_pixel.h"
 #include "view/city_view.h"
 #include "view/place_fixture.h"
 #include "world/firm/item.h"
@@ -62,16 +63,7 @@ class PlacePictureTest : public PlaceSuite {
     i32 x = 0, y = 0;
     float depth = 0;
     EXPECT_TRUE(place_view.view3d->project_point(p, &x, &y, &depth));
-    u32 v = 0;
-    IDirect3DSurface9* bb = nullptr;
-    if (sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return v;
-    D3DLOCKED_RECT lr{};
-    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      std::memcpy(&v, static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch) + size_t(x) * 4, 4);
-      bb->UnlockRect();
-    }
-    bb->Release();
-    return v & 0xFFFFFF;
+    return kvtest::back_buffer_pixel(x, y);
   }
   static int red(u32 c) { return int(c >> 16 & 0xFF); }
   static int blue(u32 c) { return int(c & 0xFF); }
