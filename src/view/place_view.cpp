@@ -11,7 +11,6 @@
 #include "api/minigame_api.h"
 #include "api/panels_api.h"
 #include "app/mouse.h"
-#include "app/seams/panel_seam.h"
 #include "app/seams/audio_seam.h"
 #include "app/seams/script_seam.h"
 #include "app/seams/ui_seam.h"
@@ -48,7 +47,7 @@ PlaceView place_view;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kPlacePi = std::numbers::pi_v<float>;
 constexpr float kLimitFactor = 0.8f;
 constexpr u32 kEscape = 27;
 constexpr i32 kContestFollowState = 14, kContestTurnPhase = 3;
@@ -56,8 +55,8 @@ constexpr const char* kContestClips[] = {"ChefCook", "ChefCont"};
 constexpr const char* kCinematicClips[] = {"INTRO", "ENDING", "ENDING2"};
 
 float wrap_angle(float a) {
-  while (a > kPi) a -= 2 * kPi;
-  while (a <= -kPi) a += 2 * kPi;
+  while (a > kPlacePi) a -= 2 * kPlacePi;
+  while (a <= -kPlacePi) a += 2 * kPlacePi;
   return a;
 }
 
@@ -301,7 +300,7 @@ void PlaceView::detect() {
   bool taken = false;
   for (ScreenPanel panel : {ScreenPanel::tutorial_panel, ScreenPanel::rt_popup_window, ScreenPanel::game_option_menu,
                             ScreenPanel::game_option_ex, ScreenPanel::option_menu, ScreenPanel::buy_ingredients_panel})
-    if (!taken) taken = panels.panel_input(panel);
+    if (!taken) taken = panels.city_panel_input(panel, PanelInput::panel, false);
   for (i32 c = 0; c < i32(ContestPanel::count) && !taken; ++c) taken = games.contest_panel_input(ContestPanel(c));
   if (!taken && dialog_system.count() > 0) taken = dialog_system.detect(0) != 0;
   if (!taken && !ui_seam().text_box_focus() && !script_seam().tutorial_running()) detect_hotkeys();
@@ -324,12 +323,14 @@ void PlaceView::detect_hotkeys() {
   if (!escape) return;
   PanelsApi& panels = panels_api();
   Place* p = get_place();
-  if (panels.city_panel_open(ScreenPanel::game_option_menu))
-    panels.close_city_panel(CityPanelClose::game_option_menu);
-  else if (panels.city_panel_open(ScreenPanel::game_option_ex))
-    panels.close_city_panel(CityPanelClose::game_option_ex);
-  else if (!panels.visible(panel_step::option_menu) && p && !p->has_cook_cont())
-    panels.show_pause_menu();
+  if (panels.city_panel_open(ScreenPanel::game_option_menu)) {
+    panels.city_panel_op(CityPanelOp::game_option_menu_close, 0, 0);
+  } else if (panels.city_panel_open(ScreenPanel::game_option_ex)) {
+    panels.city_panel_op(CityPanelOp::game_option_ex_close, 0, 0);
+  } else if (!panels.city_panel_visible(ScreenPanel::option_menu) && p && !p->has_cook_cont()) {
+    panels.city_panel_op(CityPanelOp::option_menu_load_bitmaps, 0, 0);
+    panels.city_panel_op(CityPanelOp::option_menu_show, 0, 0);
+  }
 }
 
 // ---- the frame ----

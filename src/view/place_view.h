@@ -18,6 +18,7 @@
 #include "view/cam_man.h"
 #include "view/place_view_mode.h"
 
+class Decor;
 class Item;
 class Light3D;
 class Place;

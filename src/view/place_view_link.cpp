@@ -9,6 +9,7 @@
 #include "view/city_view.h"
 #include "view/place.h"
 #include "view/place_bui.h"
+#include "view/place_entry.h"
 #include "view/place_view.h"
 #include "view/screen_overlay.h"
 #include "view/view_link.h"
@@ -60,6 +61,27 @@ bool PlaceViewLink::contest(ContestCheat& out) {
 }
 
 void PlaceViewLink::draw_cinematics(int layer) { cinematics_panel.dispatch_draw(u8(layer)); }
+
+// ---- the city view's way into a place ----
+
+bool PlaceViewEntry::place_of(i32 building, PlaceEntryFacts& out) {
+  PlaceBui* b = building_of(building);
+  if (!b) return false;
+  Place* p = b->get_place() ? b->get_place() : b->create_place(PlaceBui::kVisitSide, PlaceBui::kVisitSide);
+  out.city = b->city_no;
+  out.open = p->access != 0;
+  out.floor = p->floor_recno;
+  out.has_script = p->has_cook_cont();
+  out.chef_exclusion = 0;
+  out.place_name = p->name_id;
+  return true;
+}
+
+void PlaceViewEntry::enter_place(i32 floor) { place_view.enter_place(floor); }
+
+void PlaceViewEntry::put_unit(i32 unit, i32 cell_x, i32 cell_y, i32 direction, const char* name) {
+  place_view.place_player_unit(unit, i16(cell_x), i16(cell_y), direction, name);
+}
 
 // ---- the game's steps ----
 

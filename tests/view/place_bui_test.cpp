@@ -23,6 +23,7 @@
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
 #include "support/test_support.h"
+#include "view/place_entry.h"
 #include "view/place_fixture.h"
 #include "view/view_owners.h"
 
@@ -152,6 +153,41 @@ TEST_F(PlaceBuiTest, TheDemoArenaStandsOnTheMapWithItsPlace) {
   const u16 floor = p->floor_recno;
   occupier_array.del(b->record_no);
   EXPECT_EQ(place_of_floor(floor), nullptr);
+}
+
+// The city view's double click on a place building: its place (made at
+// 150 x 150 when it has none yet), shown, with the player's chef put in.
+TEST_F(PlaceBuiTest, TheCityViewsWayIntoAPlace) {
+  const i32 city = open_harbourton();
+  ASSERT_GT(city, 0);
+  PlaceBui* arena = first_place_building(city);
+  ASSERT_NE(arena, nullptr);
+  Place& p = *arena->get_place();
+  p.access = 1;
+  PlaceViewEntry entry;
+  PlaceEntryFacts facts;
+  ASSERT_TRUE(entry.place_of(arena->record_no, facts));
+  EXPECT_EQ(facts.city, city);
+  EXPECT_TRUE(facts.open);
+  EXPECT_EQ(facts.floor, p.floor_recno);
+  EXPECT_EQ(facts.place_name, p.name_id);
+  EXPECT_FALSE(facts.has_script);
+  contests.named.insert(p.cook_cont);
+  ASSERT_TRUE(entry.place_of(arena->record_no, facts));
+  EXPECT_TRUE(facts.has_script);
+  EXPECT_FALSE(entry.place_of(0, facts));
+  arena->delete_place();
+  ASSERT_TRUE(entry.place_of(arena->record_no, facts));
+  ASSERT_NE(arena->get_place(), nullptr);
+  EXPECT_EQ(arena->get_place()->width(), 150);
+  entry.enter_place(facts.floor);
+  EXPECT_EQ(place_view.get_place(), arena->get_place());
+  const i32 chef = place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", 5, 5, 0, "", "chef");
+  entry.put_unit(chef, 12, 14, 2, "Quillet");
+  Place& shown = *place_view.get_place();
+  ASSERT_GT(shown.player_unit, 0);
+  EXPECT_EQ(unit_array[shown.player_unit]->cell_x(), 12);
+  EXPECT_STREQ(unit_array[shown.player_unit]->as_player()->p.name, "Quillet");
 }
 
 TEST_F(PlaceBuiTest, ThePlaceComesOnlyWhenMadeAndTheActorGoesWithItsRelease) {

@@ -116,19 +116,23 @@ class Scripts : public RecordingScriptApi {
 class Panels : public viewtest::PanelLog {
  public:
   bool city_panel_open(CityScreenPanel p) override { return open.count(p) != 0; }
-  bool visible(int step) override { return shown.count(step) != 0; }
-  bool panel_input(CityScreenPanel p) override {
+  bool city_panel_visible(CityScreenPanel p) override { return shown.count(p) != 0; }
+  bool city_panel_input(CityScreenPanel p, PanelInput, bool) override {
     inputs.push_back(p);
     return p == taker;
   }
+  void city_panel_op(CityPanelOp op, i32, i32) override {
+    ops.push_back(op);
+    pause_menus += op == CityPanelOp::option_menu_show;
+  }
   void pause_menu_for_place(bool place) override { pause_menu_place.push_back(place); }
-  void show_pause_menu() override { ++pause_menus; }
   void hide_main_menu() override { ++main_menu_hidden; }
   void open_credits() override { ++credits; }
 
   std::vector<CityScreenPanel> inputs;
   std::set<CityScreenPanel> open;
-  std::set<int> shown;
+  std::set<CityScreenPanel> shown;
+  std::vector<CityPanelOp> ops;
   CityScreenPanel taker = CityScreenPanel::count;
   std::vector<bool> pause_menu_place;
   i32 pause_menus = 0, main_menu_hidden = 0, credits = 0;

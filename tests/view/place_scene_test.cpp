@@ -13,6 +13,7 @@
 #include "support/test_support.h"
 #include "view/floor_map.h"
 #include "view/place_fixture.h"
+#include "world/city/decor.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/unit/unit.h"

@@ -13,6 +13,7 @@
 #include "scene/video_stream.h"
 #include "view/place_fixture.h"
 #include "view/place_view_draw.h"
+#include "world/city/decor.h"
 #include "world/unit/unit.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 using placetest::PlaceSuite;
 using PP = CityScreenPanel;
 using C = ContestPanel;
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kPlacePi = std::numbers::pi_v<float>;
 
 class PlaceViewTest : public PlaceSuite {
  protected:
@@ -72,7 +73,9 @@ TEST_F(PlaceViewTest, ItsOwnViewAndTheFourSlots) {
 
   const struct {
     float h, v, h_out, v_out;
-  } angles[] = {{4.0f, 0.5f, 4.0f - 2 * kPi, 0.5f}, {-kPi, 7.0f, kPi, 7.0f - 2 * kPi}, {kPi, -kPi, kPi, kPi}};
+  } angles[] = {{4.0f, 0.5f, 4.0f - 2 * kPlacePi, 0.5f},
+                {-kPlacePi, 7.0f, kPlacePi, 7.0f - 2 * kPlacePi},
+                {kPlacePi, -kPlacePi, kPlacePi, kPlacePi}};
   for (const auto& a : angles) {
     Camera3D c;
     c.type = 1, c.roll = 0.3f, c.field = 2, c.ortho_scale = 3;
@@ -208,13 +211,13 @@ TEST_F(PlaceViewTest, EscapeOpensThePauseMenuOnlyOutsideArenas) {
   contests.named.erase(arena.cook_cont);
   press_escape();
   EXPECT_EQ(panels.pause_menus, 1);
-  panels.shown.insert(panel_step::option_menu);  // already showing
+  panels.shown.insert(PP::option_menu);  // already showing
   press_escape();
   EXPECT_EQ(panels.pause_menus, 1);
   // An open load/save panel closes first.
   panels.open.insert(PP::game_option_menu);
   press_escape();
-  EXPECT_EQ(panels.closed.back(), CityPanelClose::game_option_menu);
+  EXPECT_EQ(panels.ops.back(), CityPanelOp::game_option_menu_close);
   // While the input is held (the two frames after entering) nothing counts.
   panels.shown.clear();
   panels.open.clear();

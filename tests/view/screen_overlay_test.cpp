@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/mouse.h"
+#include "app/vga_buf.h"
 #include "core/screen_mode.h"
 #include "ui/font_test_util.h"
 #include "view/key_frame_effect.h"
@@ -103,6 +104,12 @@ TEST(ScreenOverlayPanel, OpeningHidesTheCursorAndTakesNoInput) {
 
 class ScreenOverlayDraw : public fonttest::FontSuite {
  protected:
+  // The screen buffers are left as the other suites find them: attached to
+  // nothing and of no size (a released buffer keeps its size).
+  static void TearDownTestSuite() {
+    FontSuite::TearDownTestSuite();
+    for (VgaBuf* b : {&back_buffer, &depth_buffer}) b->width = b->height = 0;
+  }
   void SetUp() override {
     FontSuite::SetUp();
     saved_ = screen_layout;
