@@ -74,7 +74,7 @@ using ScreenPanel = CityScreenPanel;
 
 PlaceView::PlaceView() = default;
 
-PlaceView::~PlaceView() = default;
+PlaceView::~PlaceView() { deinit(); }
 
 // ---- life cycle ----
 

@@ -7,6 +7,7 @@
 
 #include "app/mouse.h"
 #include "game/tables/place_name_res.h"
+#include "game/tables/place_res.h"
 #include "mesh/actor.h"
 #include "scene/light3d.h"
 #include "scene/scene_sector.h"
@@ -341,6 +342,50 @@ TEST_F(PlaceViewTest, RefreshDropsTheSectorsMeshAndActors) {
   EXPECT_EQ(p.scene->get_sector(1)->get_first_actor(), nullptr);
   place_view.pre_render();  // made again
   EXPECT_NE(d.actor, 0u);
+}
+
+// What the shell and the game ask of the place view and its places.
+TEST_F(PlaceViewTest, TheShellsAndTheGamesQuestionsReachTheShownPlace) {
+  PlaceViewSeam& shell = link.place();
+  EXPECT_EQ(shell.idle_music_ms(), nullptr);  // no place shown
+  ContestCheat cheat{};
+  EXPECT_FALSE(shell.contest(cheat));
+  Place& arena = show_new_place(true);
+  EXPECT_TRUE(shell.has_script());
+  EXPECT_EQ(shell.idle_music_ms(), &place_view.music_time);
+  contests.on_contest_cheat = [](i32, ContestCheat& out) {
+    out.state = 3;
+    return true;
+  };
+  EXPECT_TRUE(shell.contest(cheat));
+  EXPECT_EQ(cheat.state, 3);
+  EXPECT_FALSE(shell.intro());
+  sys.view_mode = 4;
+  shell.end_cinematic();  // a video's end leaves for the city view
+  EXPECT_EQ(sys.view_mode, 3);
+  // The game's steps by place building: a building of the city's map.
+  const i32 city = open_harbourton();
+  PlaceBui& b = *first_place_building(city);
+  Place& p = *b.get_place();
+  ViewApi& game = view_api();
+  game.set_place_script_name(b.record_no, "ARENA1");
+  EXPECT_STREQ(p.script_name, "ARENA1");
+  EXPECT_EQ(p.restart, 1);
+  game.mark_place_set_up(b.record_no);
+  EXPECT_EQ(p.access, 1);
+  p.set_cells(3, 3, 4, 4, StoreyGrid::STAGE);
+  game.clear_place_contents(b.record_no);
+  EXPECT_EQ(p.cell_code(3, 3), StoreyGrid::OPEN);
+  EXPECT_EQ(game.place_of_storey(p.floor_recno), p.floor_recno);
+  EXPECT_EQ(game.place_of_storey(0), 0);
+  EXPECT_TRUE(game.floor_is_place(p.floor_recno));
+  EXPECT_EQ(game.search_place_type("stage"), place_res.search("STAGE"));
+  game.find_place("Harbourton Arena");
+  EXPECT_EQ(place_view.get_place(), &p);
+  contests.closed.clear();
+  game.close_place_view_interfaces();
+  EXPECT_EQ(contests.closed.size(), size_t(C::count));
+  (void)arena;
 }
 
 TEST_F(PlaceViewTest, PanelsAreDrawnInTheirPassesOnEachLayer) {
