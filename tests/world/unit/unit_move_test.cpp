@@ -179,8 +179,8 @@ TEST_F(UnitMoveTest, BlockedWalkAsksUpToFourToMakeWayWaitsAndGivesUpOnTheSixth) 
   EXPECT_TRUE(blocker.f.flags & Unit::kMakeWay);
   EXPECT_FALSE(crowd[2]->f.flags & Unit::kMakeWay);  // not on the cells asked for
 
-  // Each wait ends in a new path to the goal; the gap stays shut, so the
-  // walker is stopped again until its sixth failure.
+  // The gap stays shut, so no search reaches the goal: each wait ends in a
+  // detour, and the walker is stopped again until its sixth failure.
   calls().clear();
   for (i32 i = 0; i < 20000 && walker.f.action.action != 0; ++i) {
     sys.game_ms += 16;
