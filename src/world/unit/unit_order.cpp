@@ -266,7 +266,8 @@ i32 Unit::find_room_exit(i32 x, i32 y, u16& beyond, u32& door) const {
   }
   for (i32 slot = 0; slot < 4; ++slot) {
     i32 ux = 0, uy = 0, dir = 0;
-    if (!dp.get_use_position(ItemPlace::kPlain, ux, uy, dir, ORDER_PASS_DOOR, f.room, slot)) continue;
+    // Seen from the cell: its room's side of the door, not the unit's.
+    if (!dp.get_use_position(ItemPlace::kPlain, ux, uy, dir, ORDER_PASS_DOOR, room_no, slot)) continue;
     if (ux == 0 && uy == 0) return 2;
     const i32 r = room_at(ux, uy);
     // A door in a room's wall stands inside no room: the position on either
