@@ -184,6 +184,10 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
         }
       pot->process_units();
       for (size_t i = 0; i < guests.size(); ++i) log_guest(i, scores[i], verdicts[i], samples);
+      if (save_in_state && !saved && guest(0) && guest(0)->f.task.state == save_in_state) {
+        save_and_load();
+        if (HasFatalFailure()) return false;
+      }
     }
     return done();
   }
@@ -223,8 +227,109 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
     return true;
   }
 
+  // The whole visit, checked from the door to the street; with `save_in`
+  // (8, 10 or 12) the units and food orders go through their saved
+  // sections when the first guest reaches that state.
+  void dine(i32 save_in) {
+    save_in_state = save_in;
+    u16 occupier = 0;
+    for (u16 o : city_array[city]->firms)
+      if (restaurant_of(o) == pot) occupier = o;
+    ASSERT_GT(franchise_array.add(occupier, 0), 0);
+    Franchise* chain = pot->franchise();
+    ASSERT_NE(chain, nullptr);
+    Group* company = pot->player_group();
+    ASSERT_NE(company, nullptr);
+    open_for_a_couple();
+    ASSERT_FALSE(HasFatalFailure());
+    // They came by a road piece, so their visitors can walk on.
+    for (u16 g : guests) UnitCustomer::of(g)->set_entry_road_piece(1);
+    const i16 seated_before = pot->customer_history[kThisMonth];
+    const i16 served_before = pot->meal_counter;
+    const float revenue[3] = {pot->month_revenue(), company->month_revenue(), chain->month_revenue()};
+    const i8 samples_before = pot->satisfaction_samples;
+    const float satisfaction_before = pot->satisfaction;
+
+    ASSERT_TRUE(run(4 * 60, [&] { return gone(); }));
+    float paid = 0, expected = satisfaction_before;
+    i32 served = 0, n = samples_before;
+    for (size_t i = 0; i < guests.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "guest " << i);
+      const GuestLog& g = logs[i];
+      // Every state of the visit, in order; a second course goes round 9-11.
+      std::vector<i32> seen;
+      for (i32 s : g.states)
+        if (s >= 6 && (seen.empty() || seen.back() < s)) seen.push_back(s);
+      EXPECT_EQ(seen, (std::vector<i32>{6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+      // The stamps of the stages follow each other.
+      using S = UnitCustomer::Stamp;
+      const S order[] = {S::kSeated, S::kOrderTaken, S::kOrderPlaced, S::kCourseServed, S::kAllEaten, S::kBillBrought};
+      for (size_t k = 1; k < std::size(order); ++k) EXPECT_LE(g.stamps[order[k - 1]], g.stamps[order[k]]) << k;
+      EXPECT_GE(g.stamps[S::kSeated], 12 * 60.0f);
+      // No stage ran so long that the guest gave up waiting.
+      EXPECT_GE(g.verdicts.size(), 3u);
+      for (i32 v : g.verdicts) EXPECT_LT(v, 2);
+      EXPECT_GT(g.served, 0);
+      EXPECT_GT(g.paid, 0);
+      EXPECT_TRUE(g.upstairs);
+      EXPECT_TRUE(g.left_in_zone);
+      ASSERT_GT(g.score, 0);
+      ++n;
+      expected = (float(n - 1) * expected + g.score) / float(n);
+      paid += g.paid;
+      served += g.served;
+      // Removed by the restaurant, its visitor walks on in the city.
+      const Visitor* v = visitor_array[i32(g.visitor)];
+      ASSERT_NE(v, nullptr);
+      EXPECT_EQ(v->f.unit, 0u);
+      EXPECT_NE(v->f.walker, 0u);
+    }
+    EXPECT_EQ(pot->customer_history[kThisMonth], seated_before + 2);
+    EXPECT_EQ(pot->meal_counter, served_before + served);
+    EXPECT_NEAR(pot->month_revenue() - revenue[0], paid, 0.01f);
+    EXPECT_NEAR(company->month_revenue() - revenue[1], paid, 0.01f);
+    EXPECT_NEAR(chain->month_revenue() - revenue[2], paid, 0.01f);
+    EXPECT_EQ(pot->satisfaction_samples, samples_before + 2);
+    EXPECT_NEAR(pot->satisfaction, expected, 0.001f);
+    // The staff alone are left, on the cells they hold.
+    EXPECT_EQ(pot->unit_count(), 4);
+    i32 held = 0;
+    for (i32 s = 1; s <= pot->get_floor_count(); ++s) {
+      const Floor& f = *pot->get_floor(s);
+      for (i32 y = 0; y < f.height(); ++y)
+        for (i32 x = 0; x < f.width(); ++x) held += f.cell_code(x, y) == StoreyGrid::BLOCKED_UNIT;
+    }
+    EXPECT_LE(held, 4 * 4);
+    if (save_in) EXPECT_TRUE(saved);
+  }
+
+  // The units' and food orders' saved sections written and read back, the
+  // storeys and items keeping the cells and users the units hold, as a
+  // loaded game's storey and item sections bring them back.
+  void save_and_load() {
+    ByteWriter w;
+    unit_array.write(w);
+    food_order_array.write(w);
+    const std::vector<u8> bytes = w.take();
+    const i16 captain_no = captain->f.record_no, waiter_no = waiter->f.record_no;
+    for (i32 r = 1; r <= unit_array.size(); ++r)
+      if (Unit* u = unit_array[r]) u->f.setup_state = 0;  // gone without giving anything back
+    unit_array.clear();
+    food_order_array.deinit();
+    ByteReader r(bytes.data(), bytes.size());
+    ASSERT_TRUE(unit_array.read(r));
+    ASSERT_TRUE(food_order_array.read(r));
+    EXPECT_EQ(r.pos(), bytes.size());
+    captain = unit_array[captain_no]->as_captain();
+    waiter = unit_array[waiter_no]->as_server();
+    for (u16 g : guests) EXPECT_TRUE(UnitCustomer::of(g)->party.empty());  // refilled on the next run
+    saved = true;
+  }
+
   UnitCaptain* captain = nullptr;
   UnitServer* waiter = nullptr;
+  i32 save_in_state = 0;
+  bool saved = false;
   VisitorParty* party = nullptr;
   std::vector<u16> guests;
   std::vector<GuestLog> logs;
@@ -270,76 +375,16 @@ TEST_F(CustomerDemoMealVisitTest, CustomerMealTaskCoupleIsGivenATableAndSits) {
 // pay, stand up together, visit the restroom upstairs and leave through the
 // door zone; the restaurant removes them, their visitors walk on, and the
 // books, counters and ratings show the visit.
-TEST_F(CustomerDemoMealVisitTest, CustomerMealTaskCoupleDinesFromTheDoorToTheStreet) {
-  u16 occupier = 0;
-  for (u16 o : city_array[city]->firms)
-    if (restaurant_of(o) == pot) occupier = o;
-  ASSERT_GT(franchise_array.add(occupier, 0), 0);
-  Franchise* chain = pot->franchise();
-  ASSERT_NE(chain, nullptr);
-  Group* company = pot->player_group();
-  ASSERT_NE(company, nullptr);
-  open_for_a_couple();
-  ASSERT_FALSE(HasFatalFailure());
-  // They came by a road piece, so their visitors can walk on.
-  for (u16 g : guests) UnitCustomer::of(g)->set_entry_road_piece(1);
-  const i16 seated_before = pot->customer_history[kThisMonth];
-  const i16 served_before = pot->meal_counter;
-  const float revenue[3] = {pot->month_revenue(), company->month_revenue(), chain->month_revenue()};
-  const i8 samples_before = pot->satisfaction_samples;
-  const float satisfaction_before = pot->satisfaction;
+TEST_F(CustomerDemoMealVisitTest, CustomerMealTaskCoupleDinesFromTheDoorToTheStreet) { dine(0); }
 
-  ASSERT_TRUE(run(4 * 60, [&] { return gone(); }));
-  float paid = 0, expected = satisfaction_before;
-  i32 served = 0, n = samples_before;
-  for (size_t i = 0; i < guests.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "guest " << i);
-    const GuestLog& g = logs[i];
-    // Every state of the visit, in order; a second course goes round 9-11.
-    std::vector<i32> seen;
-    for (i32 s : g.states)
-      if (s >= 6 && (seen.empty() || seen.back() < s)) seen.push_back(s);
-    EXPECT_EQ(seen, (std::vector<i32>{6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
-    // The stamps of the stages follow each other.
-    using S = UnitCustomer::Stamp;
-    const S order[] = {S::kSeated, S::kOrderTaken, S::kOrderPlaced, S::kCourseServed, S::kAllEaten, S::kBillBrought};
-    for (size_t k = 1; k < std::size(order); ++k) EXPECT_LE(g.stamps[order[k - 1]], g.stamps[order[k]]) << k;
-    EXPECT_GE(g.stamps[S::kSeated], 12 * 60.0f);
-    // No stage ran so long that the guest gave up waiting.
-    EXPECT_GE(g.verdicts.size(), 3u);
-    for (i32 v : g.verdicts) EXPECT_LT(v, 2);
-    EXPECT_GT(g.served, 0);
-    EXPECT_GT(g.paid, 0);
-    EXPECT_TRUE(g.upstairs);
-    EXPECT_TRUE(g.left_in_zone);
-    ASSERT_GT(g.score, 0);
-    ++n;
-    expected = (float(n - 1) * expected + g.score) / float(n);
-    paid += g.paid;
-    served += g.served;
-    // Removed by the restaurant, its visitor walks on in the city.
-    const Visitor* v = visitor_array[i32(g.visitor)];
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->f.unit, 0u);
-    EXPECT_NE(v->f.walker, 0u);
-  }
-  EXPECT_EQ(pot->customer_history[kThisMonth], seated_before + 2);
-  EXPECT_EQ(pot->meal_counter, served_before + served);
-  EXPECT_NEAR(pot->month_revenue() - revenue[0], paid, 0.01f);
-  EXPECT_NEAR(company->month_revenue() - revenue[1], paid, 0.01f);
-  EXPECT_NEAR(chain->month_revenue() - revenue[2], paid, 0.01f);
-  EXPECT_EQ(pot->satisfaction_samples, samples_before + 2);
-  EXPECT_NEAR(pot->satisfaction, expected, 0.001f);
-  // The staff alone are left, on the cells they hold.
-  EXPECT_EQ(pot->unit_count(), 4);
-  i32 held = 0;
-  for (i32 s = 1; s <= pot->get_floor_count(); ++s) {
-    const Floor& f = *pot->get_floor(s);
-    for (i32 y = 0; y < f.height(); ++y)
-      for (i32 x = 0; x < f.width(); ++x) held += f.cell_code(x, y) == StoreyGrid::BLOCKED_UNIT;
-  }
-  EXPECT_LE(held, 4 * 4);
-}
+// Saved in the middle of the visit, while waiting for the captain, for a
+// course and for the bill: the visit loaded from the saved units and food
+// orders goes on to the street the same way.
+class CustomerDemoMealVisitSavedTest : public CustomerDemoMealVisitTest, public testing::WithParamInterface<i32> {};
+
+TEST_P(CustomerDemoMealVisitSavedTest, CustomerMealTaskVisitSavedMidwayFinishesAfterLoading) { dine(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(States, CustomerDemoMealVisitSavedTest, testing::Values(8, 10, 12));
 
 // With the ground storey's tables taken, the couple is given the table
 // upstairs and climbs to it; the captain, on the ground storey, takes the
