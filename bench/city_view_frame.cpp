@@ -127,6 +127,23 @@ void plain_frame(benchmark::State& state) {
   }
 }
 
+// The input step of a frame with the pointer at rest: the camera step,
+// every consumer of the input order offered the frame, the hotkeys and the
+// tool; against the camera manager's step alone.
+void input_step(benchmark::State& state) {
+  for (auto _ : state) {
+    advance_frame();
+    city_view.detect();
+  }
+}
+
+void input_camera_only(benchmark::State& state) {
+  for (auto _ : state) {
+    advance_frame();
+    if (city_view.cam_man->process()) world_view3d.set_camera(&city_view.cam_man->current);
+  }
+}
+
 void pre_render_stride(benchmark::State& state) {
   for (auto _ : state) {
     advance_frame();
@@ -157,7 +174,8 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("measures",
                               "a city view frame (process + render_ordered + render) of the demo city at 1024 x 768 "
                               "against a plain View3D::render_frame of the same scene, and the pre-render with the "
-                              "stride against updating every car and pedestrian every frame");
+                              "stride against updating every car and pedestrian every frame, and the input step "
+                              "against the camera manager's step alone");
   if (!start_screen() || !open_demo_city()) {
     std::printf("no device or no demo city: nothing measured\n");
     return 0;
@@ -179,6 +197,8 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("city_view/frame", view_frame)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("city_view/plain_render_frame", plain_frame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("city_view/input_step", input_step)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("city_view/input_camera_only", input_camera_only)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("city_view/pre_render_stride", pre_render_stride)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("city_view/pre_render_every", pre_render_every)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
@@ -189,6 +209,7 @@ int main(int argc, char** argv) {
   reporter.print_ratio("view frame / plain render_frame (ms)", "city_view/frame", "city_view/plain_render_frame", 2);
   reporter.print_ratio("pre-render, every one / stride (us)", "city_view/pre_render_every",
                        "city_view/pre_render_stride", 2);
+  reporter.print_ratio("input step / camera step alone (us)", "city_view/input_step", "city_view/input_camera_only", 2);
   close_demo_city();
   benchmark::Shutdown();
   return 0;
