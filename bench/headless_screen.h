@@ -1,8 +1,8 @@
 #pragma once
-// The screen of the benchmarks: the device in a 640 x 480 window (or the
-// size and screen mode given) on SDL's offscreen driver, the screen
-// surfaces over its back buffer and depth surface, and textures destroyed
-// with their last reference.
+// The screen of the 2D benchmarks: the device in a 640 x 480 window on SDL's
+// offscreen driver (or another size with its screen mode), the screen
+// surfaces over its back buffer and depth surface, the layout of the mode,
+// and textures destroyed with their last reference.
 #include <cstdlib>
 
 #include "core/screen_mode.h"
@@ -12,7 +12,7 @@
 #include "gfx/video_config.h"
 #include "scene/gfx_scene_link.h"
 
-inline bool start_headless_screen(u32 width = 640, u32 height = 480, int mode = 0) {
+inline bool start_headless_screen(i32 width = 640, i32 height = 480, int mode = 0) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   install_gfx_scene_seam(gfx_scene_link);
   video_config.set_defaults();

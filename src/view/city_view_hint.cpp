@@ -26,7 +26,7 @@ using HintPanel = CityScreenPanel;
 
 constexpr i32 kBarTop = 24;
 constexpr ColorRGBA kStrip(0, 0, 0, 128);
-constexpr ColorRGBA kWhite(255, 255, 255, 255);
+constexpr ColorRGBA kHintWhite(255, 255, 255, 255);
 // Panels the bar gives way to unless the interior build panel shows.
 constexpr HintPanel kCoveringPanels[] = {HintPanel::chef_panel,
                                          HintPanel::food_menu_interface,
@@ -147,8 +147,8 @@ void CityView::draw_hint_bar(i32 flags) {
   view_2d.put_quad(0, kBarTop, i16(w - 1), i16(kBarTop + height - 1), kStrip);
   const char* icon = kind == -1 ? "bad" : kind == 0 ? "so-so" : kind == 1 ? "good" : nullptr;
   if (BmpRes* set = panels_api().interior_build_bitmaps(); set && icon)
-    view_2d.put_bitmap(0, kBarTop, icon, set, kWhite);
-  if (font.loaded) font.put_paragraph(35, 32, i16(w - 11), i16(height + 15), text.c_str(), kWhite);
+    view_2d.put_bitmap(0, kBarTop, icon, set, kHintWhite);
+  if (font.loaded) font.put_paragraph(35, 32, i16(w - 11), i16(height + 15), text.c_str(), kHintWhite);
   // A mode handler sets its text again every frame.
   if (!panel_shown(HintPanel::item_detail_panel)) hint_text.clear();
 }

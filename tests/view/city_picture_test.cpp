@@ -11,7 +11,7 @@
 #include "scene/view3d.h"
 #include "mesh/actor.h"
 #include "core/screen_mode.h"
-#include "support/back_buffer_pixels.h"
+#include "support/back_buffer_pixel.h"
 #include "view/view_fixture.h"
 #include "world/city/decor.h"
 #include "world/traffic/car.h"

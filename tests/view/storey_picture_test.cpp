@@ -21,7 +21,7 @@
 #include "platform/math/mtk.h"
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
-#include "support/back_buffer_pixels.h"
+#include "support/back_buffer_pixel.h"
 #include "view/storey_fixture.h"
 #include "world/firm/item.h"
 #include "world/firm/room.h"

@@ -7,7 +7,7 @@
 #include "core/camera3d.h"
 #include "gfx/sys3d.h"
 #include "scene/view3d.h"
-#include "support/back_buffer_pixels.h"
+#include "support/back_buffer_pixel.h"
 
 namespace citytest {
 
@@ -32,7 +32,7 @@ class PictureView {
     depth_.release();
   }
   // The frame's colour at (x, y) as 0xRRGGBB; 0 outside.
-  static u32 pixel(i32 x, i32 y) { return x < 0 || y < 0 || x > 639 || y > 479 ? 0 : kvtest::back_buffer_pixel(x, y); }
+  static u32 pixel(i32 x, i32 y) { return x > 639 || y > 479 ? 0 : kvtest::back_buffer_pixel(x, y); }
   static int channel(u32 rgb, int shift) { return int(rgb >> shift & 0xFF); }
   // Starts again on `scene` cleared to blue and answers the frame's colour
   // at a ground point seen from 400 units above; 0 when it is off the frame.
