@@ -45,7 +45,7 @@ class OverlaySuite : public StoreySuite {
     world_view3d.set_viewport(&colour_, &depth_, 0, 0, 639, 479);
     ASSERT_TRUE(view_2d.init());
     txt_inter.load_inter();
-    panels.on_city_panel_shown = [this](Panel p) { return std::find(shown.begin(), shown.end(), p) != shown.end(); };
+    panels.on_city_panel_visible = [this](Panel p) { return std::find(shown.begin(), shown.end(), p) != shown.end(); };
   }
   void TearDown() override {
     if (entered() && !HasFatalFailure()) {
@@ -53,6 +53,7 @@ class OverlaySuite : public StoreySuite {
       view_2d.deinit();
       colour_.release();
       depth_.release();
+      forget_view_surfaces();
       screen_layout = saved_layout_;
     }
     StoreySuite::TearDown();
@@ -66,6 +67,14 @@ class OverlaySuite : public StoreySuite {
     world_view3d.set_camera(&c);
   }
   static Plane& batch() { return *view_2d.batch(); }
+  // The font as the interface loads it; the test releases it.
+  static bool load_font(Font2D& font) {
+    for (const FontTableRow& r : font_table)
+      if (r.font == &font)
+        return font.init(r.texture, r.cell_width, r.cell_height, r.cells_per_row, r.first_code, r.last_code, r.gap,
+                         r.spacing, r.width_trim);
+    return false;
+  }
   static PlaneVertex4* batch_vertices() { return batch().vertex_records<PlaneVertex4>(); }
 
   std::vector<Panel> shown;
@@ -169,11 +178,7 @@ TEST_F(HintBarTest, AllowedUnlessAPanelCoversItAndTheBuildPanelIsHidden) {
 
 TEST_F(HintBarTest, StripIconAndLinesThenTheTextIsGone) {
   Font2D& font = font_verdana_12;
-  for (const FontTableRow& r : font_table) {
-    if (r.font != &font) continue;
-    ASSERT_TRUE(font.init(r.texture, r.cell_width, r.cell_height, r.cells_per_row, r.first_code, r.last_code, r.gap,
-                          r.spacing, r.width_trim));
-  }
+  ASSERT_TRUE(load_font(font));
   BmpRes icons;
   icons.load("INTERIN");
   ASSERT_NE(icons.find("so-so"), nullptr);
@@ -317,7 +322,8 @@ TEST_F(ViewOverlaysTest, TheCellGridUniformOrSplitByTheShownByte) {
   for (const Case& c : cases) {
     Floor f;
     f.init_for_place(2, 2, nullptr, Floor::ImageKind::flc);
-    for (i32 i = 0; i < 4; ++i) f.grid.at(i % 2, i / 2)[0] = c.low[size_t(i)], f.grid.at(i % 2, i / 2)[1] = c.high[size_t(i)];
+    for (i32 i = 0; i < 4; ++i)
+      f.grid.at(i % 2, i / 2)[0] = c.low[size_t(i)], f.grid.at(i % 2, i / 2)[1] = c.high[size_t(i)];
     Plane target(1, 1);
     target.init(0, 0, 0, 0);
     city_view.grid_display = c.mode;
@@ -370,11 +376,7 @@ TEST_F(ViewOverlaysTest, BrightnessTintByLevel) {
 
 TEST_F(ViewOverlaysTest, MarkersNumberedUnlessToldNotAndCurveOutlines) {
   Font2D& font = font_verdana_12;
-  for (const FontTableRow& r : font_table) {
-    if (r.font != &font) continue;
-    ASSERT_TRUE(font.init(r.texture, r.cell_width, r.cell_height, r.cells_per_row, r.first_code, r.last_code, r.gap,
-                          r.spacing, r.width_trim));
-  }
+  ASSERT_TRUE(load_font(font));
   look_down();
   float out[3];
   const ColorRGBA pink(255, 102, 255, 255);
@@ -385,7 +387,7 @@ TEST_F(ViewOverlaysTest, MarkersNumberedUnlessToldNotAndCurveOutlines) {
   EXPECT_NEAR(out[0], 320, 2);
   view_2d.clear_batch();
   city_view.draw_point_marker(out, Vector3(0, 0, 0), pink, 1234, 3);
-  EXPECT_GT(batch().vertex_count, 4);  // with "1,234" beside it
+  EXPECT_GT(batch().vertex_count, 4);                                 // with "1,234" beside it
   city_view.draw_point_marker(out, Vector3(0, 0, 5000), pink, 1, 3);  // behind the eye
   EXPECT_FLOAT_EQ(out[2], -1);
 
@@ -399,7 +401,7 @@ TEST_F(ViewOverlaysTest, MarkersNumberedUnlessToldNotAndCurveOutlines) {
   city_view.add_curve_overlay(bent, ColorRGBA(0, 0, 255, 255), true);
   ASSERT_NE(scene->overlay_plane, nullptr);
   EXPECT_EQ(scene->overlay_plane->triangle_count, 3 + 10);  // the control polygon, ten segments
-  EXPECT_GE(batch().vertex_count, 4 * 4);                     // four numbered points
+  EXPECT_GE(batch().vertex_count, 4 * 4);                   // four numbered points
   CurveStraight line;
   line.start = Vector3(-50, 0, 0), line.end = Vector3(50, 0, 0);
   scene->set_overlay_plane(nullptr);
