@@ -28,8 +28,8 @@ namespace {
 
 constexpr const char* kArrowsFolder = "MODEL\\INTERIOR\\ITEM\\";
 constexpr const char* kArrowsName = "arrow2";
-constexpr float kChairShift = 8.0f;
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kPreviewChairShift = 8.0f;
+constexpr float kFullTurn = 2.0f * std::numbers::pi_v<float>;
 
 // The arrows' own kind: they belong to the view.
 constexpr i32 kArrowsOwnerKind = -1;
@@ -89,9 +89,9 @@ void place_arrows(CityView& view, float x, float y, i32 dir, float offset) {
   if (!a) return;
   a->set_position_xyz(x, y, view.arrows_height);
   Building* b = view.get_viewed_building();
-  float heading = float(dir) * (kTwoPi / 8) + (b ? b->get_angle_x() : 0.0f) + offset;
-  heading = std::fmod(heading, kTwoPi);
-  if (heading < 0) heading += kTwoPi;
+  float heading = float(dir) * (kFullTurn / 8) + (b ? b->get_angle_x() : 0.0f) + offset;
+  heading = std::fmod(heading, kFullTurn);
+  if (heading < 0) heading += kFullTurn;
   a->set_heading(heading);
   a->play_animation(a->anim_def, arrows_clip(a->anim_def), 0, 1, 0, 0);
 }
@@ -100,10 +100,10 @@ void place_on_storey(Actor& actor, const Floor& storey, i32 x, i32 y, i32 w, i32
                      bool chair_shift) {
   float px = float(x * 16 + ((w * 16) >> 1)), py = float(y * 16 + ((h * 16) >> 1));
   if (chair_shift) {
-    if (dir == 0) py -= kChairShift;
-    if (dir == 2) px += kChairShift;
-    if (dir == 4) py += kChairShift;
-    if (dir == 6) px -= kChairShift;
+    if (dir == 0) py -= kPreviewChairShift;
+    if (dir == 2) px += kPreviewChairShift;
+    if (dir == 4) py += kPreviewChairShift;
+    if (dir == 6) px -= kPreviewChairShift;
   }
   Matrix4 m;
   std::memcpy(&m, storey.world_matrix, sizeof m);
