@@ -98,12 +98,8 @@ void CityView::end_item_placement() {
 }
 
 i32 CityView::mode_place_item() {
-  Floor* s = get_floor();
+  Floor* s = fu::tool_storey(*this);
   if (!s) return 0;
-  if (mouse.quick_click(1)) {
-    set_view_mode(ViewMode(ViewMode::kSelectInterior));
-    return 0;
-  }
   if (item_res.count() <= 0) return 0;
   item_record = std::clamp(item_record, 1, item_res.count());
   if (!fu::live_actor(preview_actor)) {
@@ -122,12 +118,7 @@ i32 CityView::mode_place_item() {
   if (mouse.button_held(0)) {
     // Held, the piece stays; past a click the drag turns it.
     if (fu::turning_drag()) {
-      fu::Cell press, now;
-      if (fu::drag_cells(*this, press, now)) {
-        const i8 turned = fu::item_turn(now.x - press.x, now.y - press.y, item_dir);
-        if (turned != item_dir) fu::tool_sound(fu::kTurnSound);
-        item_dir = turned;
-      }
+      if (fu::drag_turn(*this, item_dir, fu::item_turn)) fu::tool_sound(fu::kTurnSound);
       if (load_arrows() == 1) {
         float h = model_top(info);
         if (code == 'C' || code == 'G' || code == 'W') h += float(info.mount_height);

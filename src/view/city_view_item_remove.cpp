@@ -45,12 +45,8 @@ Item* CityView::item_under_pointer() {
 void CityView::mode_idle() {}
 
 void CityView::mode_remove_item() {
-  Floor* s = get_floor();
+  Floor* s = fu::tool_storey(*this);
   if (!s) return;
-  if (mouse.quick_click(1)) {
-    set_view_mode(ViewMode(ViewMode::kSelectInterior));
-    return;
-  }
   Item* item = item_under_pointer();
   if (!item) return;
   if (ItemTableware* t = item->as_tableware())

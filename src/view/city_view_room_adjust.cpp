@@ -91,12 +91,10 @@ void carry_room(CityView& v, Floor& s, Room& r, u8 alpha) {
   fu::Cell k;
   if (!fu::pointer_cell(v, k)) return;
   const i32 dx = k.x - r.x1, dy = k.y - r.y1;
-  if (fu::turning_drag()) {
-    // Unlike a piece of furniture the room keeps following the pointer.
-    fu::Cell press, now;
-    if (fu::drag_cells(v, press, now))
-      v.room_turn = u8(fu::item_turn(now.x - press.x, now.y - press.y, i8(v.room_turn)));
-  }
+  // Unlike a piece of furniture the room keeps following the pointer.
+  i8 turn = i8(v.room_turn);
+  fu::drag_turn(v, turn, fu::item_turn);
+  v.room_turn = u8(turn);
   const D3DMATRIX m = fu::room_turn_matrix(k.x, k.y, v.room_turn);
   const fu::CellRect moved = fu::moved_rect(rect_of_room(r), dx, dy, m);
   const float* matrix = &m.m[0][0];
@@ -181,12 +179,8 @@ i32 CityView::room_tool_kind() const {
 }
 
 void CityView::mode_adjust_room() {
-  Floor* s = get_floor();
+  Floor* s = fu::tool_storey(*this);
   if (!s) return;
-  if (mouse.quick_click(1)) {
-    set_view_mode(ViewMode(ViewMode::kSelectInterior));
-    return;
-  }
   if (!(room_carrying && carry_permission == 1) && mouse.quick_click(0) && !select_by_click(*this, *s)) return;
   Room* r = room_chosen && room > 0 ? room_array[room] : nullptr;
   if (!r) return;

@@ -24,14 +24,9 @@ fu::CellRect dragged_rect(const i16 (&c)[4]) {
 }  // namespace
 
 void CityView::mode_create_room() {
-  Floor* s = get_floor();
-  if (!s) return;
-  if (mouse.quick_click(1)) {
-    set_view_mode(ViewMode(ViewMode::kSelectInterior));
-    return;
-  }
+  Floor* s = fu::tool_storey(*this);
   fu::Cell c;
-  if (!fu::pointer_cell(*this, c)) return;
+  if (!s || !fu::pointer_cell(*this, c)) return;
   const i32 kind = i16(interior_category);
   if (mouse.button_held(0)) {
     // The right button held too pauses the drag.
@@ -66,14 +61,9 @@ void CityView::mode_create_room() {
 }
 
 void CityView::mode_delete_room() {
-  Floor* s = get_floor();
-  if (!s) return;
-  if (mouse.quick_click(1)) {
-    set_view_mode(ViewMode(ViewMode::kSelectInterior));
-    return;
-  }
+  Floor* s = fu::tool_storey(*this);
   fu::Cell c;
-  if (!fu::pointer_cell(*this, c)) return;
+  if (!s || !fu::pointer_cell(*this, c)) return;
   i32 at = 0;
   for (i32 i = s->room_count(); i >= 1 && !at; --i)
     if (const Room* r = room_array[s->get_room(i)]; r && r->x1 <= c.x && c.x <= r->x2 && r->y1 <= c.y && c.y <= r->y2)

@@ -73,12 +73,8 @@ void CityView::end_set_placement() {
 }
 
 i32 CityView::mode_place_item_set() {
-  Floor* s = get_floor();
+  Floor* s = fu::tool_storey(*this);
   if (!s) return 0;
-  if (mouse.quick_click(1)) {
-    set_view_mode(ViewMode(ViewMode::kSelectInterior));
-    return 0;
-  }
   // A record outside the table shows no previews and places nothing.
   if (!item_set_res.has_id(item_set_record)) return 0;
   const i16 set_id = i16(item_set_record);
@@ -95,12 +91,7 @@ i32 CityView::mode_place_item_set() {
   if (mouse.button_held(0)) {
     // Held, the set stays; past a click the drag turns it.
     if (fu::turning_drag()) {
-      fu::Cell press, now;
-      if (fu::drag_cells(*this, press, now)) {
-        const i8 turned = fu::set_turn(now.x - press.x, now.y - press.y, item_set_dir);
-        if (turned != item_set_dir) fu::tool_sound(fu::kTurnSound);
-        item_set_dir = turned;
-      }
+      if (fu::drag_turn(*this, item_set_dir, fu::set_turn)) fu::tool_sound(fu::kTurnSound);
       if (load_arrows() == 1) {
         float h = 0;
         for (i32 i = 0; i < members; ++i)

@@ -40,6 +40,22 @@ const char* arrows_clip(AnimDef* anim) { return animation_res.get_order_anim_nam
 
 namespace furniture {
 
+Floor* tool_storey(CityView& view) {
+  Floor* s = view.get_floor();
+  if (!s || !mouse.quick_click(1)) return s;
+  view.set_view_mode(ViewMode(ViewMode::kSelectInterior));
+  return nullptr;
+}
+
+bool drag_turn(CityView& view, i8& dir, i8 (*rule)(i32, i32, i8)) {
+  Cell press, now;
+  if (!turning_drag() || !drag_cells(view, press, now)) return false;
+  const i8 turned = rule(now.x - press.x, now.y - press.y, dir);
+  if (turned == dir) return false;
+  dir = turned;
+  return true;
+}
+
 bool cell_at(CityView& view, i32 sx, i32 sy, Cell& out) {
   const Floor* s = view.get_floor();
   return s && view.screen_to_floor_loc(sx, sy, &out.x, &out.y, s->floor_no, view.get_viewed_firm());

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/misc.h"
+#include "world/firm/floor_rules.h"
 #include "gfx/matrix4.h"
 #include "platform/math/mtk.h"
 
@@ -84,12 +84,8 @@ D3DMATRIX room_turn_matrix(i32 kx, i32 ky, i32 turn) {
 }
 
 CellRect moved_rect(const CellRect& r, i32 dx, i32 dy, const D3DMATRIX& m) {
-  D3DVECTOR a{float(r.x1 + dx), float(r.y1 + dy), 0}, b{float(r.x2 + dx), float(r.y2 + dy), 0};
-  point_transform(a, m);
-  point_transform(b, m);
-  const i32 ax = Misc::round_to_int(a.x), ay = Misc::round_to_int(a.y);
-  const i32 bx = Misc::round_to_int(b.x), by = Misc::round_to_int(b.y);
-  return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+  const floor_rules::Rect moved = floor_rules::moved_rect({r.x1, r.y1, r.x2, r.y2}, dx, dy, &m.m[0][0]);
+  return {moved.x1, moved.y1, moved.x2, moved.y2};
 }
 
 bool drag_corner(const CellRect& room, Cell press, Cell q, i32 (&adjust)[4]) {

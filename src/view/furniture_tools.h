@@ -29,6 +29,13 @@ inline constexpr const char* kRemoveSound = "I_DELITM";
 // Music cue "InsertObject".
 inline constexpr i8 kInsertCue = 16;
 
+// The shown storey for a tool's frame; null when none is shown, or when a
+// right click has just left the tool for mode 1.
+Floor* tool_storey(CityView& view);
+// While a drag is held past a click, `dir` takes the turn `rule` gives the
+// move from the press's cell to the pointer's; true when it changed.
+bool drag_turn(CityView& view, i8& dir, i8 (*rule)(i32 dx, i32 dy, i8 current));
+
 // The shown storey's cell under a screen point; false when the pointer's
 // ray meets no ground.
 bool cell_at(CityView& view, i32 sx, i32 sy, Cell& out);

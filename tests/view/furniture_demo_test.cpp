@@ -72,11 +72,20 @@ TEST_F(ItemPlaceDemoTest, ATableBoughtByAClickStandsAtItsCellAndMovesWithItsPlat
   click();
   ASSERT_EQ(city_view.carrying_item, 1);
   ASSERT_EQ(city_view.rider_count, 1);
+  // The storey's placement check reads the platter off the carried table.
+  PlacingSet riding;
+  ASSERT_TRUE(link.placing_set(riding));
+  ASSERT_EQ(riding.count, 1);
+  EXPECT_EQ(riding.members[0].item_id, platter);
+  EXPECT_EQ(riding.members[0].dx, 0);
+  EXPECT_EQ(riding.members[0].dy, 0);
+  EXPECT_EQ(riding.anchor_dir, 0);
   finish_fades();
   point_at(to);
   frame();
   click();
   ASSERT_EQ(city_view.carrying_item, 0) << city_view.hint_text;
+  EXPECT_FALSE(link.placing_set(riding));
   EXPECT_FLOAT_EQ(cash(), before_move);
   mode(ViewMode::kSelectInterior);
   Item* moved = find_item(table);
