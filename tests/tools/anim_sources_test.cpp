@@ -71,12 +71,15 @@ TEST(AnimSource, ComposesModelSpaceKeysAtEveryKeyTimeOfEachClip) {
     EXPECT_EQ(t.keys[1].time, 1050.0f);
     EXPECT_EQ(t.keys[3].time, 2000.0f);
   }
-  const Matrix4 root0 = turn(0, 0, 0, 0, 1, 0), root50 = turn(0, 45, 0, 0, 1, 0), root100 = turn(0, 90, 0, 0, 1, 0);
+  // Written with y up and the front toward +z, stored in the game's model
+  // space with z up and the front toward -y: a turn about the source's y is
+  // one about z, a turn about its z one about -y, and (x, y, z) is (x, -z, y).
+  const Matrix4 root0 = turn(0, 0, 0, 0, 0, 1), root50 = turn(0, 0, 45, 0, 0, 1), root100 = turn(0, 0, 90, 0, 0, 1);
   EXPECT_TRUE(near(f.tracks[0].keys[1].matrix(), root50));
-  EXPECT_TRUE(near(f.tracks[1].keys[0].matrix(), turn(0, 0, 90, 0, 2, 0) * root0));
-  EXPECT_TRUE(near(f.tracks[1].keys[1].matrix(), turn(0, 0, 0, 1, 2, 3) * root50));
-  EXPECT_TRUE(near(f.tracks[1].keys[2].matrix(), turn(0, 0, 0, 1, 2, 3) * root100));
-  EXPECT_TRUE(near(f.tracks[1].keys[3].matrix(), turn(0, 0, 0, 0, 2, 0) * root0));  // rest
+  EXPECT_TRUE(near(f.tracks[1].keys[0].matrix(), turn(0, -90, 0, 0, 0, 2) * root0));
+  EXPECT_TRUE(near(f.tracks[1].keys[1].matrix(), turn(0, 0, 0, 1, -3, 2) * root50));
+  EXPECT_TRUE(near(f.tracks[1].keys[2].matrix(), turn(0, 0, 0, 1, -3, 2) * root100));
+  EXPECT_TRUE(near(f.tracks[1].keys[3].matrix(), turn(0, 0, 0, 0, 0, 2) * root0));  // rest
   // Material keys at times on the set's line, material 2 making three.
   ASSERT_EQ(f.blocks.size(), 1u);
   ASSERT_EQ(f.blocks[0].materials.size(), 3u);
@@ -89,6 +92,19 @@ TEST(AnimSource, ComposesModelSpaceKeysAtEveryKeyTimeOfEachClip) {
   const kvtools::Am3File tree = kvtools::anim_source_am3(s);
   ASSERT_EQ(tree.records.size(), 2u);
   EXPECT_EQ(tree.records[0].children, (std::vector<i32>{1}));
+}
+
+// A leg swung forward (a negative turn about x, as the demo sets write it)
+// moves its foot toward the model's front and up, as a person walks.
+TEST(AnimSource, ALimbSwungForwardMovesTowardTheFrontOfModelSpace) {
+  const kvtools::Am2File f = kvtools::anim_source_am2(kvtools::parse_anim_source(
+      "bone hip - 0 10 0\nbone foot hip 0 0 0\nclip step 0 100\nkey hip 0 0 0 0\nkey hip 100 -30 0 0\n"));
+  ASSERT_EQ(f.tracks[1].keys.size(), 2u);
+  const Matrix4 rest = f.tracks[1].keys[0].matrix(), swung = f.tracks[1].keys[1].matrix();
+  EXPECT_NEAR(rest._42, 0, 1e-5f);
+  EXPECT_NEAR(rest._43, 0, 1e-5f);
+  EXPECT_NEAR(swung._42, -10 * std::sin(kPi / 6), 1e-4f);  // forward is -y
+  EXPECT_NEAR(swung._43, 10 - 10 * std::cos(kPi / 6), 1e-4f);
 }
 
 TEST(AnimSource, FaultsNameTheirLine) {

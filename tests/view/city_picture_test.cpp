@@ -12,6 +12,8 @@
 #include "mesh/actor.h"
 #include "core/screen_mode.h"
 #include "support/back_buffer_pixel.h"
+#include "platform/math/mtk.h"
+#include "view/base_view.h"
 #include "view/view_fixture.h"
 #include "world/city/decor.h"
 #include "world/traffic/car.h"
@@ -72,6 +74,7 @@ class CityPictureTest : public CityViewSuite {
     world_view3d.set_camera(&c);
     city_view.pre_render_chain();
     city_view.render_3d();
+    kvtest::dump_back_buffer_if_asked("KV_CITY_PICTURE", 640, 480);
     return pixel(320, 240);
   }
 
@@ -91,13 +94,33 @@ TEST_F(CityPictureTest, GroundAndACarAtKnownPixels) {
   EXPECT_NE(ground, kClear & 0xFFFFFF);
   // A car placed there covers the ground at the centre of the frame: the
   // frame's pre-render makes its actor.
-  ASSERT_GT(car_array.create_car(piece->x, piece->y, piece->z, 1, piece), 0u);
+  const u32 car = car_array.create_car(piece->x, piece->y, piece->z, 1, piece);
+  ASSERT_GT(car, 0u);
   const u32 with_car = frame_at(piece->x, piece->y, 600);
   EXPECT_NE(with_car, kClear & 0xFFFFFF);
   EXPECT_NE(with_car, ground);
-  // Both frames are drawn, the ground a dark grey road and the car red.
+  // Both frames are drawn, the ground a dark grey road.
   EXPECT_LT(std::abs(int(ground >> 16 & 0xFF) - int(ground & 0xFF)), 16);
-  EXPECT_GT(int(with_car >> 16 & 0xFF), int(with_car & 0xFF) + 64);
+  // The car stands on its wheels along its heading, 200 long: seen from
+  // above, its window-textured cabin roof (65 up) in the middle, the red
+  // body before and behind it (35 up), the road beside it.
+  const Actor* body = view_actor_list[i32(car_array[i32(car)]->actor)];
+  ASSERT_NE(body, nullptr);
+  Matrix4 w;
+  body->get_world_matrix(w);
+  auto shown_at = [&](float x, float y, float z) {
+    D3DVECTOR p{x, y, z};
+    point_transform(p, w);
+    i32 vx = 0, vy = 0, sx = 0, sy = 0;
+    EXPECT_TRUE(world_view3d.project_point(p, &vx, &vy, nullptr) && world_view3d.viewport_to_screen(vx, vy, &sx, &sy));
+    return pixel(sx, sy);
+  };
+  const u32 roof = shown_at(0, 0, 65), bonnet = shown_at(0, -80, 35), boot = shown_at(0, 80, 35);
+  const u32 beside = shown_at(70, 0, 0), beyond = shown_at(0, -120, 0);
+  for (u32 red : {bonnet, boot}) EXPECT_GT(int(red >> 16 & 0xFF), int(red & 0xFF) + 64) << std::hex << red;
+  EXPECT_GE(int(roof & 0xFF), int(roof >> 16 & 0xFF)) << std::hex << roof;
+  for (u32 road : {beside, beyond})
+    EXPECT_LT(std::abs(int(road >> 16 & 0xFF) - int(road & 0xFF)), 16) << std::hex << road;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/file.h"
 #include "mesh/bone_tree.h"
+#include "lib/source_axes.h"
 #include "lib/text_lines.h"
 #include "platform/bytes.h"
 
@@ -230,7 +231,7 @@ Am2File anim_source_am2(const AnimSource& s) {
         const Matrix4 local = local_at(s, b < c.keys.size() ? c.keys[b] : kNone, b, t);
         const i32 parent = s.bones[b].parent;
         world[b] = parent >= 0 ? local * world[size_t(parent)] : local;
-        file.tracks[b].keys.push_back(matrix_key(c.start + t, world[b]));
+        file.tracks[b].keys.push_back(matrix_key(c.start + t, source_to_model(world[b])));
       }
     }
   }
