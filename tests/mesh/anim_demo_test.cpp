@@ -82,7 +82,7 @@ TEST_F(DemoAnims, ThePersonSetDrivesThePersonModelThroughABoneMap) {
   const u32 idle = set.find_clip("idle"), walk = set.find_clip("walk1");
   ASSERT_NE(idle, 0u);
   ASSERT_NE(walk, 0u);
-  EXPECT_EQ(set.get_animation(walk, 0)->start, 2000.0f);
+  EXPECT_EQ(set.get_animation(walk, 0)->start, 2001.0f);  // idle ends at 2000
   EXPECT_EQ(set.get_animation(walk, 0)->end, 3000.0f);
   ASSERT_NE(set.bone_tree, nullptr);
   EXPECT_EQ(set.keys_relative, 1);
@@ -117,6 +117,8 @@ TEST_F(DemoAnims, ThePersonSetDrivesThePersonModelThroughABoneMap) {
   // of the stride, the right one half a stride on; the head stays up.
   set.evaluate_pose(&mesh, walk, 0, 0, true, map.data(), nullptr, 0, nullptr, nullptr);
   const D3DVECTOR l0 = world_position(mesh, left), r0 = world_position(mesh, right);
+  // The stride's first pose is its own: the pelvis rides the root's dip.
+  EXPECT_NEAR(world_position(mesh, model.find_bone_by_name("bip01 Pelvis")).z, 35.2f, 1e-3f);
   set.evaluate_pose(&mesh, walk, 0, 500, true, map.data(), nullptr, 0, nullptr, nullptr);
   const D3DVECTOR l1 = world_position(mesh, left), r1 = world_position(mesh, right);
   EXPECT_LT(l0.y, r0.y - 1);

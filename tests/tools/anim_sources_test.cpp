@@ -107,6 +107,34 @@ TEST(AnimSource, ALimbSwungForwardMovesTowardTheFrontOfModelSpace) {
   EXPECT_NEAR(swung._43, 10 - 10 * std::cos(kPi / 6), 1e-4f);
 }
 
+// Clips on one time line, the second starting where the first ends: the
+// game's loader makes each bone's keys relative to its parent, and the tip
+// keeps its place on the root at the second clip's start too, not the one
+// it had against the root's pose at the first clip's end.
+TEST(AnimSource, AClipStartingWhereAnotherEndsKeepsItsOwnPoseOnceRelative) {
+  const std::string dir = kvtest::fresh_dir("anim_abutting");
+  kvtest::write_text(dir + "/src/TIP.anim",
+                     "bone root - 0 10 0\nbone tip root 0 12 0\n"
+                     "clip a 0 100\nkey root 0 0 0 0 0 10 0\n"
+                     "clip b 100 200\nkey root 0 0 0 0 0 4 0\n");
+  kvtools::build_anim_source(dir + "/src/TIP.anim", dir + "/out");
+  const BuiltInBoneNames names;
+  FileMem am2, am3;
+  am2.open((dir + "/out/TIP.AM2").c_str());
+  am3.open((dir + "/out/TIP.AM3").c_str());
+  AnimDef set;
+  set.load_from_streams(am2, &am3, (dir + "/out/").c_str(), "TIP", false);
+  ASSERT_EQ(set.state, AnimDef::kLoaded);
+  ASSERT_EQ(set.keys_relative, 1);
+  EXPECT_EQ(set.get_animation(set.find_clip("b"), 0)->start, 101.0f);
+  const BoneTrack& tip = set.tracks[1];
+  ASSERT_EQ(tip.key_count, 4);  // a at 0 and 100, b at 101 and 200
+  for (i32 k = 0; k < tip.key_count; ++k) {
+    EXPECT_NEAR(tip.keys[k].translation[2], 2, 1e-4f) << tip.keys[k].time;  // 2 over the root, z up
+    EXPECT_NEAR(tip.keys[k].translation[1], 0, 1e-4f) << tip.keys[k].time;
+  }
+}
+
 TEST(AnimSource, FaultsNameTheirLine) {
   const struct {
     const char* text;
