@@ -23,6 +23,7 @@
 #include "world/city/decor.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
+#include "world/firm/food_lift.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_kinds.h"
@@ -131,6 +132,8 @@ Actor* BaseView::create_item_actor(ActorDef* model, Item& item) {
   if (sector) sector->add_actor(a);
   prepare_mesh(a, 1, item.item_type == kFlaggedItemType);
   attach_item_emitter(item, nullptr);
+  // A food lift's wall part takes the wall texture around it.
+  if (ItemFoodLift* lift = item.as_food_lift()) lift->apply_wall_texture(a->plane);
   if (ItemLight* lamp = item.as_light()) {
     Light3D* room_light = sector ? sector->add_light() : nullptr;
     if (room_light) {
@@ -159,6 +162,7 @@ Actor* BaseView::create_item_actor(ActorDef* model, Item& item) {
   if (item.as_stage()) {
     a->enable_brightness_override(0);
     a->enable_alpha_override(0, Actor::kParts);
+    a->reset_texture_transform();  // texture variant 0: the model's own
   }
   return a;
 }

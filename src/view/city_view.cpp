@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "api/panels_api.h"
+#include "api/script_api.h"
 #include "app/seams/audio_seam.h"
 #include "app/seams/game_seam.h"
 #include "app/seams/panel_seam.h"
@@ -15,6 +16,7 @@
 #include "core/misc.h"
 #include "core/screen_mode.h"
 #include "core/view_focus.h"
+#include "game/economy.h"
 #include "game/game.h"
 #include "game/message_trigger.h"
 #include "game/tables/animation_res.h"
@@ -122,7 +124,7 @@ void CityView::init() {
   view3d->set_camera(default_camera.get());
   view3d->set_viewport(&back_buffer, &depth_buffer, screen_layout.view_x1, screen_layout.view_y1, screen_layout.view_x2,
                        screen_layout.view_y2);
-  view3d->set_projection(near_clip, far_clip, far_clip);
+  set_projection(near_clip, far_clip);
   actor_list = &view_actor_list;
   mode = prev_mode = ViewMode(0);
   interior_category = 1;
@@ -170,6 +172,8 @@ void CityView::enter() {
     load_city_lights(c);
   }
   message_trigger.enable();
+  script_api().start_event_list();
+  economy.start();
   if (c) prepare_city(city);
   staff_res.refresh_candidates(true);
   entry_ms = Misc::get_time();
@@ -204,6 +208,8 @@ void CityView::leave(bool force, bool release_map) {
       if (TransformNode* node = a->get_node(); node && node->parent) node->set_parent(nullptr);
   for (i32 slot = view_actor_list.size(); slot >= 1; --slot)
     if (view_actor_list[slot]) release_actor(slot);
+  economy.deinit();
+  script_api().free_event_list();
   message_trigger.disable();
   City* c = get_city();
   if (c) {
@@ -364,8 +370,20 @@ void CityView::clip_for_family(bool editor) {
   if (!view3d) return;
   const float n = view_key("CITYV_3D", editor ? "eearclip" : "nearclip");
   const float f = view_key("CITYV_3D", editor ? "ear_clip" : "far_clip");
-  view3d->set_projection(n, f, f);
+  set_projection(n, f);
   view3d->invalidate();
+}
+
+void CityView::set_projection(float near_distance, float far_distance) {
+  if (!view3d) return;
+  view3d->set_projection(near_distance, far_distance, far_distance);
+  // What fades by distance draws as far as the view sees.
+  view3d->default_draw_distance = far_distance;
+  view3d->person_draw_distances[0] = view3d->person_draw_distances[1] = far_distance;
+}
+
+void CityView::set_far_distance(float distance) {
+  if (view3d) set_projection(view3d->near, distance);
 }
 
 void CityView::set_view_mode(ViewMode next) {

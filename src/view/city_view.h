@@ -19,8 +19,11 @@
 #include "view/view_mode.h"
 
 class Building;
+class Car;
 class Decor;
 class Walker;
+class StreetLight;
+struct StreetLightInfo;
 struct BoundBox;
 class City;
 class Firm;
@@ -85,6 +88,11 @@ class CityView : public BaseView {
   Firm* get_viewed_firm() const;
   Occupier* get_viewed_occupier() const;
 
+  // The projection with both far distances alike; the draw distances of
+  // what fades follow the far distance.
+  void set_projection(float near_distance, float far_distance);
+  void set_far_distance(float distance);
+
   // ---- the tool ----
   void set_view_mode(ViewMode mode);
   ViewMode current_mode() const { return mode; }
@@ -136,6 +144,19 @@ class CityView : public BaseView {
   static bool upgrade_shown(bool interior_upgrade, bool firm_is_viewed, i32 shown_storey, i32 level, u8 walls);
   // Models named like trees take no shadows.
   static bool receives_decor_shadow(const char* model_name);
+  // The node a pedestrian's head hangs under: bone 1 of the body's bone
+  // tree, else node CUHB of its mesh; null when it has neither.
+  static TransformNode* head_bone(const Actor& body);
+  // Within 2,000 units of the view's camera, lowered by its zoom.
+  static bool walker_heard(const View3D& view, const WorldObject& w);
+
+  // ---- the draw-time steps of the actors' callback ----
+  // The car leans with the ground under it.
+  void update_car_actor(Car& car);
+  // The body takes the pedestrian's place and heading; it was drawn.
+  void update_walker_actor(Actor* actor, Walker& w);
+  // For clips marked to hold the head: the head on bone 1 for this frame.
+  void attach_walker_head(Walker& w);
 
   // ---- saved games ----
   CityViewState saved_state() const;
@@ -203,7 +224,11 @@ class CityView : public BaseView {
   void pre_render_roads(City& c);
   void pre_render_car(City& c);
   void pre_render_walker(City& c);
+  void update_walker(City& c, Walker& w, Actor& body);
   Actor* make_walker_body(Walker& w);
+  Actor* make_walker_head(Walker& w, Actor& body);
+  // The glow billboard of a street light, in the pole's sector; its slot.
+  i32 make_glow_actor(const StreetLight& l, const StreetLightInfo& type, SceneSector* sector);
   WorldObject world_object_;
   CamMan cam_man_;
 };

@@ -231,7 +231,8 @@ TEST_F(ViewActorsTest, DrawCallbackStampsAndRelightsByOwnerTypeInPassOneOnly) {
   EXPECT_EQ(info.last_use, 777000u);
 
   // A unit's lights are refreshed only while it stands on a positive cell,
-  // and then at most once a second.
+  // and then at most once a second of the game clock.
+  const u32 saved_game_ms = sys.game_ms;
   register_customer_class();
   unit = unit_array.add(kUnitCustomer);
   ASSERT_GT(unit, 0);
@@ -249,12 +250,13 @@ TEST_F(ViewActorsTest, DrawCallbackStampsAndRelightsByOwnerTypeInPassOneOnly) {
   };
   for (const Case& c : cases) {
     u.f.ground_x = c.ground_x, u.f.ground_y = c.ground_y;
-    sys.last_ms = c.now;
+    sys.game_ms = c.now;
     body->lights_dirty = 0;
     BaseView::preview_item_callback(body, &world_view3d, 1, nullptr, nullptr, nullptr);
     EXPECT_EQ(body->lights_dirty != 0, c.relit) << c.ground_x << "," << c.ground_y << " at " << c.now;
   }
   city_view.release_actor(body);
+  sys.game_ms = saved_game_ms;
 
   // An owner type without a row, or no owner at all, draws unchanged.
   WorldObject plain;
