@@ -57,11 +57,17 @@ float view_key(const char* section, const char* key) { return float(gameplay_rea
 // Cities 5 to 8 of the CITY table never use the interior sets.
 bool uses_interior_sets(const City* c) { return c && (c->city_res_id < 5 || c->city_res_id > 8); }
 
+// The clip of that name in the animation table, loading its set; null when
+// the table knows none.
 AnimClip* interior_clip(const char* name) {
   i32 record = 0, index = 0;
   AnimDef* def = animation_res.find_anim(name, record, index, true);
-  if (!def || !record || index < 0 || index >= def->clip_count) return nullptr;
-  return &def->clips[index];
+  // A set loaded by its own name answers without saying where: ask again.
+  if (def && !record) def = animation_res.find_anim(name, record, index, false);
+  if (!def || !record) return nullptr;
+  AnimDef* set = index > 0 ? def->get_sub_definition(i16(index)) : def;
+  const u32 clip = set ? set->find_clip(name) : 0;
+  return clip >= 1 && i32(clip) <= set->clip_count ? &set->clips[clip - 1] : nullptr;
 }
 
 bool blocking_screen_up() {
