@@ -253,7 +253,8 @@ TEST_F(CityPictureTest, ViewActorsShowWhereTheyStandUntilReleased) {
   city_view.build_interior_sectors();
   Item* item = nullptr;
   for (i32 i = 1; i <= storey->item_count() && !item; ++i)
-    if (Item* it = storey->get_item2(i); it && !it->actor && item_res.has_id(it->item_id) && item_res[it->item_id].get_model())
+    if (Item* it = storey->get_item2(i);
+        it && !it->actor && item_res.has_id(it->item_id) && item_res[it->item_id].get_model())
       item = it;
   ASSERT_NE(item, nullptr);
   register_customer_class();
