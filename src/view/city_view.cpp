@@ -54,8 +54,7 @@ constexpr const char* kInteriorSets[] = {"AdultInt", "ChefCook", "ChefInt"};
 
 float view_key(const char* section, const char* key) { return float(gameplay_real(game_play_res.value(section, key))); }
 
-// Cities 5 to 8 of the CITY table never use the interior sets.
-bool uses_interior_sets(const City* c) { return c && (c->city_res_id < 5 || c->city_res_id > 8); }
+bool keeps_interior_sets(const City* c) { return c && CityView::uses_interior_sets(c->city_res_id); }
 
 // The clip of that name in the animation table, loading its set; null when
 // the table knows none.
@@ -97,6 +96,8 @@ void load_city_lights(City* c) {
 // ---- life cycle ----
 
 CityView::CityView() = default;
+
+bool CityView::uses_interior_sets(i32 city_res_id) { return city_res_id < 5 || city_res_id > 8; }
 
 CityView::~CityView() { deinit(); }
 
@@ -184,7 +185,7 @@ void CityView::enter() {
   staff_res.refresh_candidates(true);
   entry_ms = Misc::get_time();
   audio_seam().play_music(blocking_screen_up() ? 3 : 1);
-  if (uses_interior_sets(c))
+  if (keeps_interior_sets(c))
     for (const char* name : kInteriorSets)
       if (AnimClip* clip = interior_clip(name)) game.register_anim_clip(1, clip);
   entered = 1;
@@ -226,7 +227,7 @@ void CityView::leave(bool force, bool release_map) {
     }
   }
   saved_clock.reset();
-  if (uses_interior_sets(c))
+  if (keeps_interior_sets(c))
     for (const char* name : kInteriorSets)
       if (AnimClip* clip = interior_clip(name)) game.unregister_anim_clip(1, clip);
   entered = 0;

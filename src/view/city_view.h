@@ -45,6 +45,9 @@ class CityView : public BaseView {
   bool is_initialised() const { return default_camera != nullptr; }
 
   // ---- entering and leaving ----
+  // Whether a city of that CITY record keeps the interior model sets in
+  // use while shown: all but 5 to 8.
+  static bool uses_interior_sets(i32 city_res_id);
   void enter();
   void prepare_city(i32 city_record);
   void leave(bool force, bool release_map);

@@ -475,8 +475,11 @@ Actor* CityView::make_walker_head(Walker& w, Actor& body) {
 void CityView::update_walker_actor(Actor* actor, Walker& w) {
   w.not_drawn = 0;
   if (!actor) return;
-  actor->set_position_xyz(w.x, w.y, w.z);
-  actor->set_heading(w.angle_x);
+  // Moving or turning asks for a new pose: only when something changed.
+  Vector3 at;
+  actor->get_position(at);
+  if (at.x != w.x || at.y != w.y || at.z != w.z) actor->set_position_xyz(w.x, w.y, w.z);
+  if (actor->get_heading() != w.angle_x) actor->set_heading(w.angle_x);
 }
 
 void CityView::attach_walker_head(Walker& w) {

@@ -197,6 +197,53 @@ TEST_F(ViewActorsTest, ASecondHeadReleasesTheFirstAndReleasesClearBothSides) {
   u.props[0][0].item = 0;
 }
 
+// What a unit holds in hold kind 2 of its first list is hidden while the
+// unit is on the stairs; the second list and other holds always show.
+TEST_F(ViewActorsTest, CarriedItemsOnTheStairsHideByHoldKind) {
+  register_customer_class();
+  unit = unit_array.add(kUnitCustomer);
+  ASSERT_GT(unit, 0);
+  Unit& u = *unit_array[unit];
+  u.f.floor = storey->floor_recno;
+  Item& held = *items().front();
+  ActorDef* model = model_of(held);
+  Actor* body = city_view.create_unit_actor(model, u, 0, 0);
+  body->visible = 1;
+  struct Case {
+    i32 list, hold, order, action;
+    bool shown;
+  };
+  const Case cases[] = {
+      {0, 2, 10, 5, false}, {0, 2, 12, 5, false}, {0, 2, 10, 11, true},
+      {0, 2, 3, 5, true},   {0, 1, 10, 5, true},  {1, 2, 10, 5, true},
+  };
+  for (const Case& c : cases) {
+    u.props[c.list][0].item = u32(held.item_recno);
+    u.props[c.list][0].place = c.hold;
+    Actor* carried = city_view.create_unit_actor(model, u, i8(2 + c.list), 0);
+    ASSERT_EQ(carried->owner, &held);
+    u.f.cur_order.order = c.order;
+    u.f.action.action = c.action;
+    carried->visible = 1 - c.shown;
+    BaseView::preview_item_callback(carried, &world_view3d, 1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(carried->visible, c.shown ? 1 : 0) << c.list << " " << c.hold << " " << c.order << " " << c.action;
+    city_view.release_actor(carried);
+    u.props[c.list][0] = UnitProp{};
+  }
+  // With the body out of sight the callback ends before the test.
+  u.props[0][0].item = u32(held.item_recno);
+  u.props[0][0].place = 2;
+  Actor* carried = city_view.create_unit_actor(model, u, 2, 0);
+  body->visible = 0;
+  carried->visible = 1;
+  BaseView::preview_item_callback(carried, &world_view3d, 1, nullptr, nullptr, nullptr);
+  EXPECT_EQ(carried->visible, 1);
+  city_view.release_actor(carried);
+  u.props[0][0] = UnitProp{};
+  u.f.cur_order.order = 0, u.f.action.action = 0;
+  city_view.release_actor(body);
+}
+
 TEST_F(ViewActorsTest, OwnersWithoutAnActionAreOnlyUnregistered) {
   ActorDef* model = model_of(*items().front());
   WorldObject plain;
