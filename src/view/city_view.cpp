@@ -37,6 +37,7 @@
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/city/city_map.h"
+#include "world/city/decor.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
@@ -199,6 +200,12 @@ void CityView::prepare_city(i32 city_record) {
     c->load_map(0);
     c->build_from_map(u32(-1));
   }
+  create_all_decor_actors(*c);
+}
+
+void CityView::create_all_decor_actors(City& c) {
+  for (size_t i = c.decors.size(); i-- > 0;)
+    if (Decor* d = decor_array[c.decors[i]]) make_decor_actor(*d);
 }
 
 void CityView::leave(bool force, bool release_map) {

@@ -129,6 +129,7 @@ class CityView : public BaseView {
   // ---- actors of the city's objects ----
   // The decor's actor, made from its model when it has none.
   void make_decor_actor(Decor& decor);
+  void create_all_decor_actors(City& c);
   // The sector that holds an actor: the scene map's under its position (or
   // its sphere's centre), else an object sector of the city that holds it,
   // grows least or is new.

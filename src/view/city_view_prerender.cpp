@@ -251,9 +251,7 @@ void CityView::make_decor_actor(Decor& d) {
 
 void CityView::pre_render_decor(City& c) {
   // In the game decor actors are made as the city's decor is read.
-  if (!mode.is_editor_mode()) return;
-  for (size_t i = c.decors.size(); i-- > 0;)
-    if (Decor* d = decor_array[c.decors[i]]) make_decor_actor(*d);
+  if (mode.is_editor_mode()) create_all_decor_actors(c);
 }
 
 // The pole and the glow of each street light, made once; the pole's draw
