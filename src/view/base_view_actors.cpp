@@ -354,7 +354,15 @@ bool BaseView::release_owner_side(Actor* actor) {
       if (auto* car = dynamic_cast<Car*>(owner)) car->actor = 0;
       break;
     case kOwnerWalker:
-      if (auto* w = dynamic_cast<Walker*>(owner)) w->f.actor = 0;
+      if (auto* w = dynamic_cast<Walker*>(owner)) {
+        w->f.actor = 0;
+        // The head hangs on the body's bones, which go with it: the head
+        // goes too, and both are made again together.
+        if (Actor* head = live_actor(i32(w->f.proxy_actor))) {
+          if (TransformNode* node = head->get_node()) node->set_parent(nullptr);
+          release_actor(head);
+        }
+      }
       break;
     case kOwnerWalkerHead:
       if (auto* link = dynamic_cast<WalkerProxy*>(owner)) {

@@ -12,6 +12,7 @@
 #include "gfx/seams/gfx_shell_seam.h"
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
+#include "mesh/anim_def.h"
 #include "mesh/plane.h"
 #include "scene/billboard.h"
 #include "scene/light3d.h"
@@ -365,6 +366,22 @@ TEST_F(CityPreRenderTest, PedestriansGetBodiesAndHeadsThenFollowTheStride) {
     EXPECT_FLOAT_EQ(body->get_heading(), 1.0f);
     EXPECT_EQ(w.not_drawn, 0u);
   }
+  // A clip marked to hold the head puts it on bone 1 again as it is drawn.
+  {
+    Walker& w = *walker_array[i32(c.walkers[2])];
+    Actor* body = view_actor_list[i32(w.f.actor)];
+    Actor* head = view_actor_list[i32(w.f.proxy_actor)];
+    ASSERT_GE(body->anim_index, 1);
+    AnimClip& clip = body->anim_def->clips[body->anim_index - 1];
+    const i32 kept = clip.user_value;
+    head->get_node()->set_parent(nullptr);
+    BaseView::preview_item_callback(head, &world_view3d, 1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(head->get_node()->parent, nullptr);  // an unmarked clip leaves it
+    clip.user_value = 1;
+    BaseView::preview_item_callback(head, &world_view3d, 1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(head->get_node()->parent, CityView::head_bone(*body));
+    clip.user_value = kept;
+  }
   // A clip that starts later shows its first pose.
   Actor* first = view_actor_list[i32(walker_array[i32(c.walkers[0])]->f.actor)];
   EXPECT_EQ(first->anim_elapsed, 0u);
@@ -390,6 +407,20 @@ TEST_F(CityPreRenderTest, PedestriansGetBodiesAndHeadsThenFollowTheStride) {
     Vector3 p;
     a->get_position(p);
     EXPECT_EQ(p.x == third.x, frame % 2 == 1) << frame;
+  }
+  // The body's release takes the head hanging on its bones; the next frame
+  // makes both again, the head on the new body.
+  {
+    Walker& w = *walker_array[i32(c.walkers[4])];
+    city_view.release_actor(i32(w.f.actor));
+    EXPECT_EQ(w.f.actor, 0u);
+    EXPECT_EQ(w.f.proxy_actor, 0u);
+    city_view.pre_render();
+    Actor* body = view_actor_list[i32(w.f.actor)];
+    Actor* head = view_actor_list[i32(w.f.proxy_actor)];
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->get_node()->parent, CityView::head_bone(*body));
   }
   city_view.leave(true, false);
   walker_array.deinit();

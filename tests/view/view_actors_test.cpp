@@ -1,12 +1,16 @@
 // The view actors of a demo restaurant's storey: items made once with their
 // shadows, the render-mode remap and the flag bit, lamps' lights, a unit's
 // head replaced, and the release of each owner's side.
+#include <cstring>
 #include <vector>
 
 #include "app/sys.h"
 #include "game/tables/item_res.h"
 #include "scene/view3d.h"
+#include "gfx/texture.h"
 #include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "mesh/model_set.h"
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
 #include "scene/emitter_man.h"
@@ -242,6 +246,34 @@ TEST_F(ViewActorsTest, CarriedItemsOnTheStairsHideByHoldKind) {
   u.props[0][0] = UnitProp{};
   u.f.cur_order.order = 0, u.f.action.action = 0;
   city_view.release_actor(body);
+}
+
+// A food lift's wall part takes the wall texture of its room or storey in
+// place of its "DUMBWALL" material, on its own actor only.
+TEST_F(ViewActorsTest, AFoodLiftsWallTakesTheWallAroundIt) {
+  // A lift's storey part on the shown storey, outside rooms: the storey's
+  // wall texture.
+  Item tpl;
+  tpl.init(item_res.search_item("LIFT1"), 0, 1, 1);
+  const i32 recno = item_array.create_item(tpl);
+  ASSERT_GT(recno, 0);
+  Item& lift = *item_array[recno];
+  ASSERT_NE(lift.as_food_lift(), nullptr);
+  lift.floor_recno = storey->floor_recno;
+  lift.room_recno = 0;
+  ASSERT_GT(storey->wall_texture, 0);
+  const Plane* model = model_of(lift)->model->main;
+  i32 wall = -1;
+  for (i32 m = 0; m < model->material_count && wall < 0; ++m)
+    if (const Texture* t = model->materials[m].textures[0]; t && std::strcmp(t->name, "DUMBWALL") == 0) wall = m;
+  ASSERT_GE(wall, 0);
+  Actor* a = city_view.create_item_actor(model_of(lift), lift);
+  const Texture* now = a->plane->materials[wall].textures[0];
+  ASSERT_NE(now, nullptr);
+  EXPECT_STRNE(now->name, "DUMBWALL");
+  EXPECT_STREQ(model->materials[wall].textures[0]->name, "DUMBWALL");  // the model keeps its own
+  city_view.release_actor(a);
+  item_array.del_item(recno);
 }
 
 TEST_F(ViewActorsTest, OwnersWithoutAnActionAreOnlyUnregistered) {
