@@ -54,13 +54,16 @@ Plane* pick_every(i32 sx, i32 sy) {
   auto consider = [&](Plane* p, float at) {
     if (!best || at < best_t) best = p, best_t = at;
   };
+  // Every kind and owner type, as the benchmark's picks ask; a mesh kind
+  // beyond the mask's bits never counts.
+  auto any_kind = [](const Plane* p) { return p->owner_kind < 32; };
   for (i32 n = scene->get_sector_count(); n >= 1; --n)
     if (Plane* own = scene->get_sector(n) ? scene->get_sector(n)->main_plane : nullptr;
-        own && own->is_renderable() && own->intersect_ray(&t, seg, true))
+        own && any_kind(own) && own->is_renderable() && own->intersect_ray(&t, seg, true))
       consider(own, t);
   for (i32 slot = view_actor_list.size(); slot >= 1; --slot) {
     Actor* a = view_actor_list[slot];
-    if (!a || !a->plane || !a->sector || a->owner_type() == 20) continue;
+    if (!a || !a->plane || !a->sector || !any_kind(a->plane) || a->owner_type() == 20) continue;
     if (!a->test_visible(&world_view3d, 1)) continue;
     BoundSphere sphere;
     a->get_bounding_sphere(sphere, 1);
@@ -70,18 +73,8 @@ Plane* pick_every(i32 sx, i32 sy) {
   return best;
 }
 
-void show(i32 record, const Camera3D& camera) {
-  city_view.set_city(record);
-  world_view3d.set_camera(&camera);
-  for (int i = 0; i < (kvbench::smoke() ? 2 : 30); ++i) {
-    kvbench::advance_view_frame();
-    city_view.process();
-    city_view.render();
-  }
-}
-
 void picks(benchmark::State& state, i32 record, Camera3D camera, bool through_sectors) {
-  show(record, camera);
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   const auto points = screen_points();
   float hit[3];
   size_t i = 0;
@@ -93,7 +86,7 @@ void picks(benchmark::State& state, i32 record, Camera3D camera, bool through_se
 }
 
 void whole_frame(benchmark::State& state, i32 record, Camera3D camera) {
-  show(record, camera);
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     city_view.render();
@@ -103,7 +96,7 @@ void whole_frame(benchmark::State& state, i32 record, Camera3D camera) {
 // The callback once for every actor drawn in the last frame, as drawing
 // calls it.
 void draw_callbacks(benchmark::State& state, i32 record, Camera3D camera) {
-  show(record, camera);
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   std::vector<Actor*> drawn;
   for (i32 slot = 1; slot <= view_actor_list.size(); ++slot)
     if (Actor* a = view_actor_list[slot]; a && a->visible && a->on_draw) drawn.push_back(a);
@@ -112,13 +105,22 @@ void draw_callbacks(benchmark::State& state, i32 record, Camera3D camera) {
     for (Actor* a : drawn) a->on_draw(a, &world_view3d, 1, nullptr, nullptr, nullptr);
 }
 
-// Both picks give the same mesh at every point.
-bool same_answers(i32 record, const Camera3D& camera) {
-  show(record, camera);
+// The points at which both picks give the same mesh. The visibility test
+// fades far actors a step at each call: nothing fades while they are
+// compared. They differ where an actor reaches out of its sector's box,
+// which the sector walk then passes by.
+i32 same_answers(i32 record, const Camera3D& camera) {
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  const float kept = world_view3d.default_draw_distance;
+  const float kept_people[2] = {world_view3d.person_draw_distances[0], world_view3d.person_draw_distances[1]};
+  world_view3d.default_draw_distance = world_view3d.person_draw_distances[0] = world_view3d.person_draw_distances[1] =
+      1e9f;
   float hit[3];
-  for (const auto& [x, y] : screen_points())
-    if (city_view.pick_actor(x, y, hit, ~0u, ~0u) != pick_every(x, y)) return false;
-  return true;
+  i32 same = 0;
+  for (const auto& [x, y] : screen_points()) same += city_view.pick_actor(x, y, hit, ~0u, ~0u) == pick_every(x, y);
+  world_view3d.default_draw_distance = kept;
+  world_view3d.person_draw_distances[0] = kept_people[0], world_view3d.person_draw_distances[1] = kept_people[1];
+  return same;
 }
 
 void register_picks(const std::string& name, i32 record, const Camera3D& camera) {
@@ -155,8 +157,9 @@ int main(int argc, char** argv) {
   synthetic_camera.dist = 9000;
   std::printf("synthetic city: %zu cars, %zu pedestrians, %d actors listed\n", synthetic.city()->cars.size(),
               synthetic.city()->walkers.size(), view_actor_list.size());
-  std::printf("the same mesh at every point: demo city %s, synthetic city %s\n",
-              same_answers(demo, demo_camera) ? "yes" : "NO", same_answers(synth, synthetic_camera) ? "yes" : "NO");
+  const i32 points = kGrid * kGrid;
+  std::printf("the same mesh at %d of %d points on the demo city, %d of %d on the synthetic city\n",
+              same_answers(demo, demo_camera), points, same_answers(synth, synthetic_camera), points);
 
   register_picks("demo_city", demo, demo_camera);
   register_picks("synthetic_city", synth, synthetic_camera);
@@ -170,14 +173,14 @@ int main(int argc, char** argv) {
   std::printf("\n");
   for (const char* name : {"demo_city", "synthetic_city"}) {
     const std::string n = name;
-    const double us = reporter.times[n + "/pick_actor"];
+    const double us = reporter.cpu_times[n + "/pick_actor"];
     if (us > 0) std::printf("%s: %.1f picks a millisecond (%.3f ms a pick)\n", name, 1000.0 / us, us / 1000.0);
-    reporter.print_ratio("every actor / through the sectors (us)", (n + "/pick_every_actor").c_str(),
-                         (n + "/pick_actor").c_str(), 2);
+    reporter.print_ratio("every actor / through the sectors (CPU us)", (n + "/pick_every_actor").c_str(),
+                         (n + "/pick_actor").c_str(), 2, true);
   }
   std::printf("  aim: under 1 ms a pick on the synthetic city\n");
-  reporter.print_ratio("draw callbacks / whole frame (share, ms)", "synthetic_city/draw_callbacks",
-                       "synthetic_city/frame", 3);
+  reporter.print_ratio("draw callbacks / whole frame (share, CPU ms)", "synthetic_city/draw_callbacks",
+                       "synthetic_city/frame", 3, true);
   kvbench::close_demo_view_city();
   benchmark::Shutdown();
   return 0;

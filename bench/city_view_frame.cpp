@@ -29,21 +29,9 @@ namespace {
 constexpr int kCarsPerPiece = 4;
 i32 demo_record = 0, synthetic_record = 0;
 
-// The city the view shows next: camera and warm-up frames that make and
-// place every actor.
-void show(i32 record, const Camera3D& camera) {
-  city_view.set_city(record);
-  world_view3d.set_camera(&camera);
-  for (int i = 0; i < (kvbench::smoke() ? 2 : 60); ++i) {
-    kvbench::advance_view_frame();
-    city_view.process();
-    city_view.render();
-  }
-}
-
 // The whole frame as the shell runs it in the city view.
 void view_frame(benchmark::State& state, i32 record, Camera3D camera) {
-  show(record, camera);
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     city_view.process();
@@ -54,7 +42,7 @@ void view_frame(benchmark::State& state, i32 record, Camera3D camera) {
 
 // The same scene and actors drawn by the 3D view alone.
 void plain_frame(benchmark::State& state, i32 record, Camera3D camera) {
-  show(record, camera);
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     world_view3d.render_frame(1);
@@ -62,7 +50,7 @@ void plain_frame(benchmark::State& state, i32 record, Camera3D camera) {
 }
 
 void pre_render_stride(benchmark::State& state, i32 record, Camera3D camera) {
-  show(record, camera);
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     city_view.pre_render();
@@ -71,7 +59,7 @@ void pre_render_stride(benchmark::State& state, i32 record, Camera3D camera) {
 
 // Every car and pedestrian updated in every frame, as visible ones are.
 void pre_render_every(benchmark::State& state, i32 record, Camera3D camera) {
-  show(record, camera);
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   City& c = *city_array[record];
   for (auto _ : state) {
     kvbench::advance_view_frame();
@@ -93,10 +81,10 @@ void register_city(const std::string& name, i32 record, const Camera3D& camera) 
 void print_figures(kvbench::RatioReporter& reporter, const std::string& name, const char* aim) {
   const double frame_ms = reporter.cpu_times[name + "/frame"];
   if (frame_ms > 0) std::printf("\n%s: %.1f frames a second by CPU%s\n", name.c_str(), 1000.0 / frame_ms, aim);
-  reporter.print_ratio("view frame / plain render_frame (ms)", (name + "/frame").c_str(),
-                       (name + "/plain_render_frame").c_str(), 2);
-  reporter.print_ratio("pre-render, every one / stride (us)", (name + "/pre_render_every").c_str(),
-                       (name + "/pre_render_stride").c_str(), 2);
+  reporter.print_ratio("view frame / plain render_frame (CPU ms)", (name + "/frame").c_str(),
+                       (name + "/plain_render_frame").c_str(), 2, true);
+  reporter.print_ratio("pre-render, every one / stride (CPU us)", (name + "/pre_render_every").c_str(),
+                       (name + "/pre_render_stride").c_str(), 2, true);
   const double pre_ms = reporter.cpu_times[name + "/pre_render_stride"] / 1000.0;
   if (pre_ms > 0) std::printf("  pre-render alone: %.2f ms a frame\n", pre_ms);
 }

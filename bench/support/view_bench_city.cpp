@@ -23,6 +23,7 @@
 #include "gfx/tex_dir.h"
 #include "gfx/texture_manager.h"
 #include "gfx/video_config.h"
+#include "headless_screen.h"
 #include "lib/content_build.h"
 #include "lib/scene_map_source.h"
 #include "mesh/actor.h"
@@ -108,19 +109,16 @@ void write_flat_map_source(const fs::path& dir, float extent) {
 
 }  // namespace
 
-bool start_view_screen() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  install_gfx_scene_seam(gfx_scene_link);
-  video_config.set_defaults();
-  video_config.windowed = 1;
-  video_config.width = 1024;
-  video_config.height = 768;
-  if (sys3d.init() != 1) return false;
-  back_buffer.attach(sys3d.back_buffer);
-  depth_buffer.attach(sys3d.depth_surface);
-  set_screen_mode(kDefaultScreenMode);
-  texture_manager.parking = 0;
-  return true;
+bool start_view_screen() { return start_headless_screen(1024, 768, kDefaultScreenMode); }
+
+void show_city(i32 record, const Camera3D& camera, i32 warm_frames) {
+  city_view.set_city(record);
+  world_view3d.set_camera(&camera);
+  for (i32 i = 0; i < warm_frames; ++i) {
+    advance_view_frame();
+    city_view.process();
+    city_view.render();
+  }
 }
 
 i32 open_demo_view_city() {
@@ -148,11 +146,12 @@ i32 open_demo_view_city() {
 
 // In the reverse of the opening: the tables' models hold textures.
 void close_demo_view_city() {
-  // The movers first: they leave their road pieces while the maps stand.
+  // The view's actors go while their owners live; then the movers, which
+  // leave their road pieces while the maps stand.
+  city_view.leave(true, false);
   walker_array.deinit();
   car_array.deinit();
   visitor_array.deinit();
-  city_view.leave(true, true);
   city_view.deinit();
   BaseView::deinit_globals();
   kvtest::release_cities_and_city_tables();
@@ -205,8 +204,9 @@ i32 SyntheticViewCity::build(i32 decor, i32 cars, i32 walkers) {
   write_flat_map_source(source, extent());
   kvtools::SceneMapSource s = kvtools::read_scene_map_source(source);
   s.name = map_;
-  s.day_text = "sky MODEL\\EXTERIOR\\SKY\\SKY01.smo\nentry night 0 0\nentry dawn 360 60\nentry day 480 90\n"
-               "entry dusk 1080 60\nentry night 1200 90\n";
+  s.day_text =
+      "sky MODEL\\EXTERIOR\\SKY\\SKY01.smo\nentry night 0 0\nentry dawn 360 60\nentry day 480 90\n"
+      "entry dusk 1080 60\nentry night 1200 90\n";
   const fs::path out = work_ / "MAP" / map_;
   fs::create_directories(out);
   for (const auto& [file, bytes] : kvtools::make_scene_map_archives(s)) kvtools::write_binary_file(out / file, bytes);
@@ -222,7 +222,8 @@ i32 SyntheticViewCity::build(i32 decor, i32 cars, i32 walkers) {
   misc.set_seed(11);
   const float span = extent();
   // Decor: the demo's statues and fountains about the town.
-  DecorInfo* models[2] = {decor_info_array.resolve("STATUE1", "", true), decor_info_array.resolve("FOUNTAIN1", "", true)};
+  DecorInfo* models[2] = {decor_info_array.resolve("STATUE1", "", true),
+                          decor_info_array.resolve("FOUNTAIN1", "", true)};
   for (i32 i = 0; i < decor && models[0] && models[1]; ++i) {
     DecorInfo* m = models[i % 2];
     Decor* d = decor_array[decor_array.add_decor(u16(record_), 0, m)];

@@ -6,6 +6,7 @@
 // pedestrians of the demo's models.
 #include <filesystem>
 
+#include "core/camera3d.h"
 #include "platform/types.h"
 
 class City;
@@ -23,6 +24,9 @@ void close_demo_view_city();
 
 // One frame of 16 ms on the shell's clocks.
 void advance_view_frame();
+// The city shown from the camera, after warm-up frames that make and place
+// every actor.
+void show_city(i32 record, const Camera3D& camera, i32 warm_frames);
 
 class SyntheticViewCity {
  public:

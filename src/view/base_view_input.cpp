@@ -383,10 +383,12 @@ Plane* BaseView::nearest_hit(const float* seg, float* hit, float* t_best, u32 ki
       const i32 type = a->owner_type();
       if (type == 20) continue;  // item companions never pick
       if (!(kind_bit(a->plane) & kind_mask) || !((1u << (u32(type) % 32u)) & owner_mask)) continue;
-      if (!a->test_visible(view3d, 1)) continue;
+      // The cheap sphere test first: the same actors count, and only those
+      // the ray comes near take the view's visibility test.
       BoundSphere sphere;
       a->get_bounding_sphere(sphere, 1);
       if (!segment_meets_sphere(seg, seg + 3, sphere)) continue;
+      if (!a->test_visible(view3d, 1)) continue;
       if (a->plane->intersect_ray(&t, seg, true)) consider(a->plane, t);
     }
   }
