@@ -8,7 +8,9 @@
 //   plain `View3D::render_frame` of the same scene with the same actors
 //   already made and placed (the view's own cost on top of drawing);
 // - the pre-render alone with its cars and pedestrians updated through the
-//   stride, against updating every one every frame.
+//   stride, against updating every one every frame;
+// - on the demo city, the input step of a frame with the pointer at rest
+//   against the camera manager's step alone.
 #include <cstdio>
 #include <string>
 
@@ -46,6 +48,25 @@ void plain_frame(benchmark::State& state, i32 record, Camera3D camera) {
   for (auto _ : state) {
     kvbench::advance_view_frame();
     world_view3d.render_frame(1);
+  }
+}
+
+// The input step of a frame with the pointer at rest: the camera step,
+// every consumer of the input order offered the frame, the hotkeys and the
+// tool; against the camera manager's step alone.
+void input_step(benchmark::State& state, i32 record, Camera3D camera) {
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  for (auto _ : state) {
+    kvbench::advance_view_frame();
+    city_view.detect();
+  }
+}
+
+void input_camera_only(benchmark::State& state, i32 record, Camera3D camera) {
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  for (auto _ : state) {
+    kvbench::advance_view_frame();
+    if (city_view.cam_man->process()) world_view3d.set_camera(&city_view.cam_man->current);
   }
 }
 
@@ -97,7 +118,8 @@ int main(int argc, char** argv) {
                               "a city view frame (process + render_ordered + render) at 1024 x 768 against a plain "
                               "View3D::render_frame of the same scene, and the pre-render with the stride against "
                               "updating every car and pedestrian every frame, on the demo city and on a synthetic "
-                              "city of 128 x 128 tiles with 2,000 cars and 10,000 pedestrians");
+                              "city of 128 x 128 tiles with 2,000 cars and 10,000 pedestrians, and the input step "
+                              "against the camera manager's step alone");
   if (!kvbench::start_view_screen()) {
     std::printf("no device: nothing measured\n");
     return 0;
@@ -131,11 +153,16 @@ int main(int argc, char** argv) {
               synth.cars.size(), synth.walkers.size());
 
   register_city("demo_city", demo_record, demo_camera);
+  benchmark::RegisterBenchmark("demo_city/input_step", input_step, demo_record, demo_camera)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("demo_city/input_camera_only", input_camera_only, demo_record, demo_camera)
+      ->Unit(benchmark::kMicrosecond);
   register_city("synthetic_city", synthetic_record, synthetic_camera);
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_figures(reporter, "demo_city", " (aim: at least 30)");
+  reporter.print_ratio("input step / camera step alone (us)", "demo_city/input_step", "demo_city/input_camera_only", 2);
   print_figures(reporter, "synthetic_city", " (reported)");
   std::printf("  synthetic city after the runs: %zu cars, %zu pedestrians\n", synth.cars.size(), synth.walkers.size());
   kvbench::close_demo_view_city();

@@ -137,6 +137,7 @@ i32 open_demo_view_city() {
   BaseView::init_globals();
   city_view.init();
   sys.view_mode = 3;
+  sys.speed = 1;  // the world's step runs
   city_view.set_city(record);
   city_view.enter();
   Camera3D c = *city_view.default_camera;

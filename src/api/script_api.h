@@ -21,6 +21,10 @@ class ScriptApi : public GameStepSeam {
   // Marks the tutorial finished and stops it.
   virtual void finish_tutorial() = 0;
   virtual bool tutorial_running() = 0;
+  // The running tutorial's number (Tutorial::tutorial_id) and step
+  // (Tutorial::cur_step, from 0); 0 without one.
+  virtual i32 tutorial_id() { return 0; }
+  virtual i32 tutorial_step() { return 0; }
 
   // The scenario table of campaign n (1 or 2), read once from its archive
   // (ScenaRes::load_once), its scenario count, and scenario i (1-based,

@@ -56,6 +56,12 @@ class ViewApi : public GameStepSeam {
   virtual void goto_city(const char* name) = 0;
   virtual void reset_camera(bool immediate) = 0;
   virtual void fly_to_building(i32 occupier) = 0;
+  // The city view's camera over the whole shown city, and over a ground
+  // point keeping its angles and distance; at once or by a camera move.
+  virtual void show_whole_city(bool /*immediate*/) {}
+  virtual void look_at_point(float /*x*/, float /*y*/, bool /*immediate*/) {}
+  // CityView::set_view_mode: the mode's camera and clip distances.
+  virtual void set_city_view_mode(i32 /*mode*/) {}
   // PlaceView::find_place.
   virtual void find_place(const char* name) = 0;
   // The place of a place building: Place::clear_contents,

@@ -7,9 +7,8 @@
 #include "api/panels_api.h"
 #include "api/script_api.h"
 #include "app/seams/audio_seam.h"
-#include "app/seams/game_seam.h"
-#include "app/seams/panel_seam.h"
 #include "app/mouse_cursor.h"
+#include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "app/vga_buf.h"
 #include "core/game_config.h"
@@ -68,13 +67,6 @@ AnimClip* interior_clip(const char* name) {
   AnimDef* set = index > 0 ? def->get_sub_definition(i16(index)) : def;
   const u32 clip = set ? set->find_clip(name) : 0;
   return clip >= 1 && i32(clip) <= set->clip_count ? &set->clips[clip - 1] : nullptr;
-}
-
-bool blocking_screen_up() {
-  PanelSeam& panels = panel_seam();
-  return panels.visible(panel_step::main_menu) || panels.visible(panel_step::select_campaign_panel) ||
-         panels.visible(panel_step::sand_box_panel) || panels.visible(panel_step::credits_screen) ||
-         game_seam().demo_screen_open();
 }
 
 void clear_city_lights(City* c) {

@@ -25,6 +25,7 @@ class Walker;
 class StreetLight;
 struct StreetLightInfo;
 struct BoundBox;
+struct CameraLimits;
 class City;
 class Firm;
 class Occupier;
@@ -85,7 +86,10 @@ class CityView : public BaseView {
   City* get_city() const;
   Scene* get_scene() override;
   Floor* get_floor() override;
-  bool limit_camera(Camera3D&) override { return false; }
+  // Keeps a camera inside the shown city, or inside the viewed restaurant's
+  // building (city_view_camera.cpp).
+  bool limit_camera(Camera3D& camera) override;
+  bool limit_camera(Camera3D& camera, const CameraLimits& limits);
   SceneSector* get_room_sector(i32 room) override;
   Building* get_viewed_building() const;
   Firm* get_viewed_firm() const;
@@ -100,6 +104,60 @@ class CityView : public BaseView {
   void set_view_mode(ViewMode mode);
   ViewMode current_mode() const { return mode; }
   ViewMode previous_mode() const { return prev_mode; }
+
+  // ---- input (city_view_input.cpp, city_view_hotkeys.cpp) ----
+  // The frame's input: the camera, then the modal layers and the panels in
+  // their fixed order, the hotkeys, the tutorial's gate and the tool.
+  void detect();
+  // The placing tools' cursor and previews over the panels and elsewhere.
+  void update_placement_cursor();
+  i32 hotkeys_blocked() const { return 0; }
+  // The frame's key as a command; the key code, 0 while the input pause is on.
+  u32 detect_hotkeys();
+  // A title screen (main menu, campaign choice, sand-box set-up, credits)
+  // or the demo screen is up.
+  static bool blocking_screen_up();
+
+  // ---- camera placement and the pointer on a storey (city_view_camera.cpp) ----
+  void fly_to_building(i32 building, bool immediate, bool search);
+  void reset_camera(bool immediate);
+  void show_whole_city(bool immediate);
+  void look_at_point(float x, float y, bool immediate);
+  // At once: the camera manager's move ends and the 3D view takes the
+  // camera; else a move from the installed camera.
+  void place_camera(const Camera3D& camera, bool immediate);
+  // The storey cell under a screen point, of storey number `storey_number`
+  // of the restaurant (null: the viewed one); false when the pointer's ray
+  // meets no ground.
+  bool screen_to_floor_loc(i32 sx, i32 sy, i32* cell_x, i32* cell_y, i32 storey_number, Firm* firm);
+  // The wall cell under a screen point and the way it faces (doors, item
+  // class 6, face into a room); false, the outputs untouched, for no wall.
+  bool pick_wall(i32 sx, i32 sy, i32* cell_x, i32* cell_y, i32* dir, i32 item_class, i32 storey_number, Firm* firm);
+  bool camera_near_firm();
+
+  // ---- the tools' handlers, one a mode (city_view_select.cpp; the others
+  // come with the furniture, room and editor tools) ----
+  void mode_select_city();
+  void mode_select_interior();
+  i32 mode_place_item();
+  void mode_remove_item();
+  void mode_move_item();
+  i32 mode_place_item_set();
+  void mode_idle();
+  void mode_create_room();
+  void mode_delete_room();
+  void mode_adjust_room();
+  void mode_editor_idle();
+  void mode_place_decor();
+  void mode_delete_decor();
+  void mode_select_decor();
+  void mode_create_city_box();
+  void mode_select_city_box();
+  void mode_edit_walker_emitters();
+  void mode_select_walker_emitters();
+  void mode_select_boundary_plane();
+  void mode_show_lights();
+  void mode_show_normals();
 
   // ---- panels and clock ----
   void close_interfaces(bool close_restaurant_panel, bool close_mini_map, bool close_dialogues);
@@ -200,6 +258,12 @@ class CityView : public BaseView {
   i8 item_set_dir = 0;
   i32 preview_actor = 0;
   i32 set_preview_actors[8] = {};
+  Actor* arrows_actor = nullptr;  // the placing tools' turning arrows
+  // What the move tool carries: an item or a set, and the items riding on it.
+  static constexpr i32 kMaxRiders = 30;
+  u8 carrying_item = 0, carrying_set = 0;
+  i16 rider_count = 0;
+  i32 rider_preview_actors[kMaxRiders] = {};
   u8 room_drag = 0;
   u8 room_adjusting = 0;
   u8 adjust_saved_wall_mode = 0;

@@ -30,6 +30,11 @@ void ViewLink::leave_city_view_again() { city_view.leave(true, true); }
 void ViewLink::leave_city_view() { city_view.leave(false, false); }
 void ViewLink::set_city(i32 city) { city_view.set_city(city); }
 void ViewLink::goto_city(const char* name) { city_view.goto_city(name); }
+void ViewLink::reset_camera(bool immediate) { city_view.reset_camera(immediate); }
+void ViewLink::fly_to_building(i32 occupier) { city_view.fly_to_building(occupier, false, false); }
+void ViewLink::show_whole_city(bool immediate) { city_view.show_whole_city(immediate); }
+void ViewLink::look_at_point(float x, float y, bool immediate) { city_view.look_at_point(x, y, immediate); }
+void ViewLink::set_city_view_mode(i32 mode) { city_view.set_view_mode(ViewMode(i8(mode))); }
 
 void ViewLink::release_city_actor(u32 actor) { city_view.release_actor(i32(actor)); }
 
@@ -70,7 +75,7 @@ bool ViewLink::shows_firm_interior(View3D* view) {
 
 void ViewLink::add_decor(Decor& decor) { city_view.make_decor_actor(decor); }
 
-bool ViewLink::shows_firm_interior_close() { return city_view.get_viewed_firm() && city_view.get_floor(); }
+bool ViewLink::shows_firm_interior_close() { return city_view.camera_near_firm(); }
 
 void ViewLink::storey_changed(u16 floor, i32 flags) {
   if (floor && floor == u16(city_view.storey)) city_view.refresh(flags);
@@ -105,12 +110,7 @@ void ViewLink::process() { city_view.process(); }
 void ViewLink::render() { city_view.render(); }
 void ViewLink::render_ordered() { city_view.render_ordered(); }
 
-// The camera manager's step; the rest of the input comes with the view's
-// input handling.
-void ViewLink::detect() {
-  CamMan* cam = city_view.cam_man;
-  if (cam && cam->process() && city_view.view3d) city_view.view3d->set_camera(&cam->current);
-}
+void ViewLink::detect() { city_view.detect(); }
 
 void ViewLink::save_clock() { city_view.save_clock(); }
 bool ViewLink::restore_clock() { return city_view.restore_clock(); }

@@ -26,8 +26,11 @@ class ViewLink : public ViewApi, public CityViewSeam, public UiViewSeam {
   void leave_place_view() override {}
   void set_city(i32 city) override;
   void goto_city(const char* name) override;
-  void reset_camera(bool) override {}
-  void fly_to_building(i32) override {}
+  void reset_camera(bool immediate) override;
+  void fly_to_building(i32 occupier) override;
+  void show_whole_city(bool immediate) override;
+  void look_at_point(float x, float y, bool immediate) override;
+  void set_city_view_mode(i32 mode) override;
   void find_place(const char*) override {}
   void clear_place_contents(i32) override {}
   void set_place_script_name(i32, const char*) override {}

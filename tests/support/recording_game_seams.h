@@ -203,6 +203,9 @@ class RecordingViewApi : public SilentViewApi {
   KV_GAME_SEAM_FN(View3D*, place_view3d, (), ())
   KV_GAME_SEAM_FN(bool, placing_set, (PlacingSet & set), (set))
   KV_GAME_SEAM_FN(i32, room_tool_kind, (), ())
+  KV_GAME_SEAM_FN(void, show_whole_city, (bool immediate), (immediate))
+  KV_GAME_SEAM_FN(void, look_at_point, (float x, float y, bool immediate), (x, y, immediate))
+  KV_GAME_SEAM_FN(void, set_city_view_mode, (i32 mode), (mode))
 };
 
 class RecordingScriptApi : public SilentScriptApi {
@@ -215,6 +218,8 @@ class RecordingScriptApi : public SilentScriptApi {
   KV_GAME_SEAM_FN(void, release_script, (ScriptStatementCompile * root), (root))
   KV_GAME_SEAM_FN(void, finish_tutorial, (), ())
   KV_GAME_SEAM_FN(bool, tutorial_running, (), ())
+  KV_GAME_SEAM_FN(i32, tutorial_id, (), ())
+  KV_GAME_SEAM_FN(i32, tutorial_step, (), ())
   KV_GAME_SEAM_FN(void, load_campaign, (i32 n, const char* archive), (n, archive))
   KV_GAME_SEAM_FN(void, unload_campaign, (i32 n), (n))
   KV_GAME_SEAM_FN(i32, scenario_count, (i32 n), (n))
@@ -247,6 +252,12 @@ class RecordingPanelsApi : public SilentPanelsApi {
   KV_GAME_SEAM_FN(void, next_progress_counter, (), ())
   KV_GAME_SEAM_FN(BmpRes*, progress_bitmap_set, (), ())
   KV_GAME_SEAM_FN(void, hide_tutor, (), ())
+  // ---- the city view's input, hotkeys and selection modes ----
+  KV_GAME_SEAM_FN(bool, city_panel_input, (CityScreenPanel panel, PanelInput how, bool handled), (panel, how, handled))
+  KV_GAME_SEAM_FN(bool, city_panel_visible, (CityScreenPanel panel), (panel))
+  KV_GAME_SEAM_FN(bool, city_panel_rect, (CityScreenPanel panel, i32* rect), (panel, rect))
+  KV_GAME_SEAM_FN(i32, city_panel_query, (CityPanelQuery query, i32 arg), (query, arg))
+  KV_GAME_SEAM_FN(void, city_panel_op, (CityPanelOp op, i32 a, i32 b), (op, a, b))
 };
 
 class RecordingMinigameApi : public SilentMinigameApi {

@@ -84,7 +84,7 @@ std::vector<Rgb> grab() {
 bool greyish(const Rgb& c) { return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12; }
 bool greenish(const Rgb& c) { return c.g > c.r + 8 && c.g > c.b + 8; }
 bool reddish(const Rgb& c) { return c.r > c.g + 64 && c.r > c.b + 64; }
-bool purplish(const Rgb& c) { return c.r > c.g + 64 && c.b > c.g + 64; }
+bool copperish(const Rgb& c) { return c.r > c.g + 30 && c.g > c.b + 30; }
 bool yellowish(const Rgb& c) { return c.r > c.b + 64 && c.g > c.b + 64; }
 
 class CityPictureTest : public CityViewSuite {
@@ -187,8 +187,8 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
   }
   EXPECT_EQ(restaurants, 3);
 
-  // Over the hall, the grill beside it and the quay road.
-  look_down(2900, 4050, 1500);
+  // Over the hall with its roof sign, the grill beside it and the quay road.
+  look_down(2950, 4250, 2000);
   Firm* hall = firm_at(city(), 2688, 4480);
   Firm* grill = firm_at(city(), 3328, 4480);
   ASSERT_NE(hall, nullptr);
@@ -206,7 +206,7 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
   ASSERT_TRUE(screen_of(Vector3{road->x, road->y, road->z}, x, y));
   const Rgb tarmac = pixel(x, y);
   EXPECT_TRUE(greyish(tarmac)) << tarmac.r << " " << tarmac.g << " " << tarmac.b;
-  for (auto [firm, test] : {std::pair<Firm*, bool (*)(const Rgb&)>{hall, purplish}, {grill, yellowish}}) {
+  for (auto [firm, test] : {std::pair<Firm*, bool (*)(const Rgb&)>{hall, copperish}, {grill, yellowish}}) {
     ASSERT_FALSE(firm->link_actors.empty());
     Actor* upgrade = view_actor_list[i32(firm->link_actors[0])];
     ASSERT_NE(upgrade, nullptr);
