@@ -217,6 +217,9 @@ i32 SyntheticViewCity::build(i32 decor, i32 cars, i32 walkers) {
   std::snprintf(info.scene_map, sizeof info.scene_map, "%s", map_.c_str());
   record_ = city_array.add(kTiles, kTiles, kSyntheticCityRecord);
   City& c = *city_array[record_];
+  // The pedestrians are the benchmark's own: without a population the
+  // city's target neither culls them nor sends more.
+  c.population = 0;
   city_view.set_city(record_);
   if (!c.road_system) return record_;
 

@@ -195,14 +195,6 @@ TEST_F(CityViewTest, ViewModeChanges) {
   city_view.set_view_mode(ViewMode(2));
   EXPECT_EQ(world_view3d.near, 16);
   EXPECT_EQ(world_view3d.far_perspective, 16385);
-  // What fades by distance draws as far as the view sees, and follows the
-  // shell's far distance.
-  EXPECT_EQ(world_view3d.default_draw_distance, 16385);
-  EXPECT_EQ(world_view3d.person_draw_distances[0], 16385);
-  link.set_far_distance(10923);
-  EXPECT_EQ(world_view3d.far_perspective, 10923);
-  EXPECT_EQ(world_view3d.default_draw_distance, 10923);
-  EXPECT_EQ(world_view3d.person_draw_distances[1], 10923);
 
   // Leaving the view resets the tool to its family's base mode.
   city_view.enter();

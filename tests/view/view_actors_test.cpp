@@ -68,6 +68,15 @@ class ViewActorsTest : public CityViewSuite {
     return out;
   }
   static ActorDef* model_of(const Item& it) { return item_res[it.item_id].get_model(); }
+  // A customer on the shown storey; the tear-down deletes it.
+  Unit& make_customer() {
+    register_customer_class();
+    unit = unit_array.add(kUnitCustomer);
+    EXPECT_GT(unit, 0);
+    Unit& u = *unit_array[unit];
+    u.f.floor = storey->floor_recno;
+    return u;
+  }
 
   Floor* storey = nullptr;
   i32 unit = 0;
@@ -166,11 +175,7 @@ TEST_F(ViewActorsTest, LampActorsBringTheirLightsAndTakeThemAway) {
 }
 
 TEST_F(ViewActorsTest, ASecondHeadReleasesTheFirstAndReleasesClearBothSides) {
-  register_customer_class();
-  unit = unit_array.add(kUnitCustomer);
-  ASSERT_GT(unit, 0);
-  Unit& u = *unit_array[unit];
-  u.f.floor = storey->floor_recno;
+  Unit& u = make_customer();
   ActorDef* model = model_of(*items().front());
 
   Actor* body = city_view.create_unit_actor(model, u, 0, 0);
@@ -204,11 +209,7 @@ TEST_F(ViewActorsTest, ASecondHeadReleasesTheFirstAndReleasesClearBothSides) {
 // What a unit holds in hold kind 2 of its first list is hidden while the
 // unit is on the stairs; the second list and other holds always show.
 TEST_F(ViewActorsTest, CarriedItemsOnTheStairsHideByHoldKind) {
-  register_customer_class();
-  unit = unit_array.add(kUnitCustomer);
-  ASSERT_GT(unit, 0);
-  Unit& u = *unit_array[unit];
-  u.f.floor = storey->floor_recno;
+  Unit& u = make_customer();
   Item& held = *items().front();
   ActorDef* model = model_of(held);
   Actor* body = city_view.create_unit_actor(model, u, 0, 0);
@@ -312,11 +313,7 @@ TEST_F(ViewActorsTest, DrawCallbackStampsAndRelightsByOwnerTypeInPassOneOnly) {
   // A unit's lights are refreshed only while it stands on a positive cell,
   // and then at most once a second of the game clock.
   const u32 saved_game_ms = sys.game_ms;
-  register_customer_class();
-  unit = unit_array.add(kUnitCustomer);
-  ASSERT_GT(unit, 0);
-  Unit& u = *unit_array[unit];
-  u.f.floor = storey->floor_recno;
+  Unit& u = make_customer();
   Actor* body = city_view.create_unit_actor(model_of(it), u, 0, 0);
   struct Case {
     i32 ground_x, ground_y;
