@@ -99,6 +99,14 @@ class PanelsApi : public GameStepSeam {
   virtual bool city_panel_rect(CityScreenPanel, i32* /*rect*/) { return false; }
   virtual i32 city_panel_query(CityPanelQuery, i32 /*arg*/) { return 0; }
   virtual void city_panel_op(CityPanelOp, i32 /*a*/, i32 /*b*/) {}
+
+  // ---- the place view's panels ----
+  // The pause menu for the place view (saving forbidden, its buttons moved
+  // down) or for the city view again (saving allowed, moved back up).
+  virtual void pause_menu_for_place(bool /*place_view*/) {}
+  // MainMenu::hide; Credits::open.
+  virtual void hide_main_menu() {}
+  virtual void open_credits() {}
 };
 
 // Until the panels exist.

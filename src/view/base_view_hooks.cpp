@@ -22,12 +22,14 @@
 #include "scene/water_sys.h"
 #include "view/base_view.h"
 #include "view/city_view.h"
+#include "view/place_bui.h"
 #include "view/view_owners.h"
 #include "game/actor_link.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/model_res.h"
+#include "game/tables/place_res.h"
 #include "world/city/building.h"
 #include "world/city/decor.h"
 #include "world/firm/firm.h"
@@ -335,6 +337,14 @@ bool BaseView::draw_owner_row(Actor* actor) {
     case kOwnerDecor:
       // Decor records keep no use stamp.
       if (auto* d = dynamic_cast<Decor*>(owner)) d->update();
+      return true;
+    case kOwnerPlaceBuilding:
+      // The night glow, and the kind's model stamped as used; the city's
+      // window lighting of the object update lights no window.
+      if (auto* b = dynamic_cast<PlaceBui*>(owner)) {
+        b->before_draw();
+        if (place_res.has_id(b->place_id)) place_res[b->place_id].use_time = sys.last_ms;
+      }
       return true;
     case kOwnerStreetLight:
       if (auto* l = dynamic_cast<StreetLight*>(owner)) l->apply_to_actors();

@@ -14,9 +14,11 @@
 void ViewLink::load(ResStep step) {
   if (step == ResStep::base_view) BaseView::init_globals();
   if (step == ResStep::city_view) city_view.init();
+  load_place_step(step);
 }
 
 void ViewLink::release(ResStep step) {
+  release_place_step(step);
   if (step == ResStep::city_view) city_view.deinit();
   if (step == ResStep::base_view) BaseView::deinit_globals();
 }

@@ -22,6 +22,7 @@
 #include "mesh/actor.h"
 #include "scene/light_sys.h"
 #include "scene/view3d.h"
+#include "support/back_buffer_pixel.h"
 #include "view/view_fixture.h"
 #include "world/city/decor.h"
 #include "world/firm/floor.h"
@@ -50,15 +51,7 @@ struct Rgb {
 };
 
 Rgb pixel(i32 x, i32 y) {
-  u32 v = 0;
-  IDirect3DSurface9* bb = nullptr;
-  if (sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return {};
-  D3DLOCKED_RECT lr{};
-  if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-    std::memcpy(&v, static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch) + size_t(x) * 4, 4);
-    bb->UnlockRect();
-  }
-  bb->Release();
+  const u32 v = kvtest::back_buffer_pixel(x, y);
   return {int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)};
 }
 
