@@ -158,12 +158,7 @@ void close_demo_view_city() {
   kvtest::release_cities_and_city_tables();
   group_array.deinit();
   animation_res.deinit();
-  kvtest::release_data_tables();
-  model_dir.deinit();
-  texture_manager.deinit();
-  tex_dir.deinit();
-  game_play_res.release();
-  game_set.deinit();
+  release_set_and_tables();
 }
 
 void advance_view_frame() {
