@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "app/sys.h"
 #include "bench_main.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
+#include "support/demo_city_view.h"
 #include "support/view_bench_city.h"
 #include "view/base_view.h"
 #include "view/city_view.h"
@@ -143,11 +145,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   kvbench::SyntheticViewCity synthetic("SYNPICK");
-  const i32 demo = kvbench::open_demo_view_city();
+  const i32 demo = kvbench::open_demo_city_view(true);
   if (!demo) {
     std::printf("no demo city: nothing measured\n");
     return 0;
   }
+  sys.speed = 1;  // the world's step runs
   const Camera3D demo_camera = *city_view.default_camera;
   const bool small = kvbench::smoke();
   const i32 synth = synthetic.build(small ? 50 : 500, small ? 100 : 2000, small ? 200 : 10000);
@@ -181,7 +184,7 @@ int main(int argc, char** argv) {
   std::printf("  aim: under 1 ms a pick on the synthetic city\n");
   reporter.print_ratio("draw callbacks / whole frame (share, CPU ms)", "synthetic_city/draw_callbacks",
                        "synthetic_city/frame", 3, true);
-  kvbench::close_demo_view_city();
+  kvbench::close_demo_city_view(true);
   benchmark::Shutdown();
   return 0;
 }

@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <string>
 
+#include "app/sys.h"
 #include "bench_main.h"
 #include "scene/view3d.h"
+#include "support/demo_city_view.h"
 #include "support/view_bench_city.h"
 #include "view/base_view.h"
 #include "view/city_view.h"
@@ -125,11 +127,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   kvbench::SyntheticViewCity synthetic("SYNVIEW");
-  demo_record = kvbench::open_demo_view_city();
+  demo_record = kvbench::open_demo_city_view(true);
   if (!demo_record) {
     std::printf("no demo city: nothing measured\n");
     return 0;
   }
+  sys.speed = 1;  // the world's step runs
   // Cars stand on the road pieces, a few to a piece (their driving is the
   // shell's traffic step, not the view's).
   City& demo = *city_array[demo_record];
@@ -165,7 +168,7 @@ int main(int argc, char** argv) {
   reporter.print_ratio("input step / camera step alone (us)", "demo_city/input_step", "demo_city/input_camera_only", 2);
   print_figures(reporter, "synthetic_city", " (reported)");
   std::printf("  synthetic city after the runs: %zu cars, %zu pedestrians\n", synth.cars.size(), synth.walkers.size());
-  kvbench::close_demo_view_city();
+  kvbench::close_demo_city_view(true);
   benchmark::Shutdown();
   return 0;
 }

@@ -121,46 +121,6 @@ void show_city(i32 record, const Camera3D& camera, i32 warm_frames) {
   }
 }
 
-i32 open_demo_view_city() {
-  load_set_and_tables();
-  // The models' classes take their animation sets from the table.
-  animation_res.init();
-  model_res.deinit();
-  model_res.init();
-  kvtest::load_city_tables();
-  FirmGameLink firms;
-  firms.load_constants();
-  group_array.init();
-  game.create_groups();
-  const i32 record = city_array.open_city_file("Harbourton.MAP");
-  if (record <= 0) return 0;
-  BaseView::init_globals();
-  city_view.init();
-  sys.view_mode = 3;
-  sys.speed = 1;  // the world's step runs
-  city_view.set_city(record);
-  city_view.enter();
-  Camera3D c = *city_view.default_camera;
-  world_view3d.set_camera(&c);
-  return record;
-}
-
-// In the reverse of the opening: the tables' models hold textures.
-void close_demo_view_city() {
-  // The view's actors go while their owners live; then the movers, which
-  // leave their road pieces while the maps stand.
-  city_view.leave(true, false);
-  walker_array.deinit();
-  car_array.deinit();
-  visitor_array.deinit();
-  city_view.deinit();
-  BaseView::deinit_globals();
-  kvtest::release_cities_and_city_tables();
-  group_array.deinit();
-  animation_res.deinit();
-  release_set_and_tables();
-}
-
 void advance_view_frame() {
   sys.last_ms += kFrameMs;
   sys.elapsed_ms = kFrameMs;

@@ -1,7 +1,7 @@
 #pragma once
-// What the city view benchmarks share: the device at 1024 x 768, the demo
-// city as a new game opens it in the city view, and a synthetic city of
-// 128 x 128 tiles beside it: a flat ground node carrying the road grid of
+// What the city view benchmarks share beside the demo city of
+// demo_city_view.h: the device at 1024 x 768, and a synthetic city of
+// 128 x 128 tiles beside the demo city: a flat ground node carrying the road grid of
 // the road benchmarks (bench/support/synthetic_city), decor, and cars and
 // pedestrians of the demo's models.
 #include <filesystem>
@@ -16,12 +16,6 @@ namespace kvbench {
 // The device in a 1024 x 768 window on SDL's offscreen driver.
 bool start_view_screen();
 
-// Harbourton of the demo data (the working folder) in the city view,
-// entered; its record, 0 when it did not open.
-i32 open_demo_view_city();
-// Releases what open_demo_view_city and the synthetic city made.
-void close_demo_view_city();
-
 // One frame of 16 ms on the shell's clocks.
 void advance_view_frame();
 // The city shown from the camera, after warm-up frames that make and place
@@ -33,7 +27,8 @@ class SyntheticViewCity {
   static constexpr i32 kTiles = 128;
   // A working folder under /tmp linking the demo data, whose MAP folder
   // also holds the flat map `map_name` (up to 8 letters): the second CITY
-  // record is pointed at it. The demo city opens from there.
+  // record is pointed at it. The demo city opens from there
+  // (open_demo_city_view with the people).
   explicit SyntheticViewCity(const char* map_name);
   ~SyntheticViewCity();
   SyntheticViewCity(const SyntheticViewCity&) = delete;

@@ -107,6 +107,11 @@ class PanelsApi : public GameStepSeam {
   // MainMenu::hide; Credits::open.
   virtual void hide_main_menu() {}
   virtual void open_credits() {}
+
+  // ---- the hint bar ----
+  // The interior build panel's bitmap set ("bad", "so-so", "good" among
+  // them); null without one.
+  virtual BmpRes* interior_build_bitmaps() { return nullptr; }
 };
 
 // Until the panels exist.

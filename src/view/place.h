@@ -115,7 +115,7 @@ class Place : public Floor, public PlaceBlock {
   void clear_contents();
   // The height at which a unit walks at a world point: the stage of the last
   // arena decor's model, 0.0 off it or in a place without a contest.
-  float get_unit_walk_z(float x, float y) const;
+  float get_unit_walk_z(float x, float y) const override;
 
   // ---- the Floor Map ----
   // The place takes the file's size and kinds; a file that is no Floor Map,

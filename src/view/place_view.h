@@ -78,6 +78,8 @@ class PlaceView : public BaseView {
   void close_interfaces();
   bool is_intro() const;
   bool is_ending() const;
+  bool plays_ending() override { return is_ending(); }
+  i32 shell_view_mode() const override { return 4; }
   bool is_epilogue() const;
   bool can_skip_cinematic() const;
 
@@ -163,8 +165,8 @@ class PlaceView : public BaseView {
   PlaceViewMode mode, prev_mode;
   u32 music_time = 0;
   BmpRes bitmaps;  // PLACEV: the place editor's pictures
-  // The developer editor's state (its modes are never reached).
-  u8 grid_display_mode = 0;
+  // The developer editor's state (its modes are never reached; the grid
+  // display mode is the base view's).
   u8 editor_mode = 0;
   u8 editor_mode_bytes[4] = {};
   i16 chosen_item = 0, chosen_item_set = 0, chosen_unique = 0, chosen_head = 0, chosen_body = 0;

@@ -18,6 +18,7 @@
 #include "ui/dlg_sys.h"
 #include "view/place.h"
 #include "view/place_actor_steps.h"
+#include "view/scene_shadows.h"
 #include "view/place_view.h"
 #include "view/screen_overlay.h"
 #include "view/view_owners.h"
@@ -127,17 +128,6 @@ void run_place_step(const PlaceDrawStep& s, int layer) {
       return;
   }
 }
-
-// The scene's fake-shadow mesh holds the decor's ground shadows.
-class SceneShadows final : public ShadowHolder {
- public:
-  explicit SceneShadows(Scene& scene) : scene_(scene) {}
-  Plane* shadow_plane() override { return scene_.shadow_plane; }
-  void attach_shadow_plane(Plane* plane) override { scene_.set_shadow_plane(plane); }
-
- private:
-  Scene& scene_;
-};
 
 }  // namespace
 

@@ -208,11 +208,16 @@ void ViewLink::place_list_remove(u16 floor, PlaceList list, u32 number) {
 
 View3D* ViewLink::place_view3d() { return place_view.view3d; }
 
-// The place view's part: a unit in a place; the restaurants' is the city
-// view's.
+// A restaurant's unit through the city view, a unit in a place through the
+// place view.
 void ViewLink::prepare_unit_actor(u16 unit, bool in_restaurant) {
-  Unit* u = in_restaurant || !unit ? nullptr : unit_array[unit];
-  if (Place* p = u ? place_of_floor(u->f.floor) : nullptr) place_view.prepare_unit(*u, *p);
+  Unit* u = unit && !unit_array.is_deleted(unit) ? unit_array[unit] : nullptr;
+  if (!u) return;
+  if (in_restaurant) {
+    city_view.update_unit_actors(*u);
+  } else if (Place* p = place_of_floor(u->f.floor)) {
+    place_view.prepare_unit(*u, *p);
+  }
 }
 
 i32 ViewLink::place_of_storey(u16 floor) { return place_of_floor(floor) ? floor : 0; }

@@ -60,11 +60,7 @@ bool ViewLink::city_actor_in_view(u32 actor) {
 
 void ViewLink::refresh_city_view() { city_view.refresh(15); }
 
-void ViewLink::show_status_message(const char* text, i32 code) {
-  if (!city_view.info_enabled) return;
-  city_view.info_text = text ? text : "";
-  city_view.info_style = i8(code);
-}
+void ViewLink::show_status_message(const char* text, i32 code) { city_view.set_info_text(text, i8(code)); }
 
 bool ViewLink::city_view_buying() {
   const i8 m = city_view.current_mode().get();

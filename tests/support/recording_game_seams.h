@@ -210,6 +210,8 @@ class RecordingViewApi : public SilentViewApi {
   KV_GAME_SEAM_FN(bool, shows_ending_scene, (), ())
   KV_GAME_SEAM_FN(Floor*, new_saved_place, (), ())
   KV_GAME_SEAM_FN(Occupier*, new_saved_place_building, (), ())
+  KV_GAME_SEAM_FN(bool, actor_listed, (u32 actor), (actor))
+  KV_GAME_SEAM_FN(void, prepare_unit_actor, (u16 unit, bool in_restaurant), (unit, in_restaurant))
 };
 
 class RecordingScriptApi : public SilentScriptApi {
@@ -268,6 +270,8 @@ class RecordingPanelsApi : public SilentPanelsApi {
   KV_GAME_SEAM_FN(void, pause_menu_for_place, (bool place_view), (place_view))
   KV_GAME_SEAM_FN(void, hide_main_menu, (), ())
   KV_GAME_SEAM_FN(void, open_credits, (), ())
+  // ---- the hint bar ----
+  KV_GAME_SEAM_FN(BmpRes*, interior_build_bitmaps, (), ())
 };
 
 class RecordingMinigameApi : public SilentMinigameApi {
