@@ -45,19 +45,19 @@ using viewtest::CityViewSuite;
 constexpr i32 kWidth = 1024, kHeight = 768;
 
 // The frame's colour at (x, y).
-struct Rgb {
+struct CityRgb {
   int r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
+  bool operator==(const CityRgb&) const = default;
 };
 
-Rgb pixel(i32 x, i32 y) {
+CityRgb pixel(i32 x, i32 y) {
   const u32 v = kvtest::back_buffer_pixel(x, y);
   return {int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)};
 }
 
 // The whole frame, read at once.
-std::vector<Rgb> grab() {
-  std::vector<Rgb> out(size_t(kWidth) * size_t(kHeight));
+std::vector<CityRgb> grab() {
+  std::vector<CityRgb> out(size_t(kWidth) * size_t(kHeight));
   IDirect3DSurface9* bb = nullptr;
   if (sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return out;
   D3DLOCKED_RECT lr{};
@@ -74,11 +74,11 @@ std::vector<Rgb> grab() {
   return out;
 }
 
-bool greyish(const Rgb& c) { return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12; }
-bool greenish(const Rgb& c) { return c.g > c.r + 8 && c.g > c.b + 8; }
-bool reddish(const Rgb& c) { return c.r > c.g + 64 && c.r > c.b + 64; }
-bool copperish(const Rgb& c) { return c.r > c.g + 30 && c.g > c.b + 30; }
-bool yellowish(const Rgb& c) { return c.r > c.b + 64 && c.g > c.b + 64; }
+bool greyish(const CityRgb& c) { return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12; }
+bool greenish(const CityRgb& c) { return c.g > c.r + 8 && c.g > c.b + 8; }
+bool reddish(const CityRgb& c) { return c.r > c.g + 64 && c.r > c.b + 64; }
+bool copperish(const CityRgb& c) { return c.r > c.g + 30 && c.g > c.b + 30; }
+bool yellowish(const CityRgb& c) { return c.r > c.b + 64 && c.g > c.b + 64; }
 
 class CityPictureTest : public CityViewSuite {
  protected:
@@ -140,7 +140,7 @@ class CityPictureTest : public CityViewSuite {
     return screen_of(s.center, x, y);
   }
   // Some pixel within `reach` of (x, y) passes the test.
-  static bool near(i32 x, i32 y, i32 reach, const std::function<bool(const Rgb&)>& test) {
+  static bool near(i32 x, i32 y, i32 reach, const std::function<bool(const CityRgb&)>& test) {
     for (i32 dy = -reach; dy <= reach; ++dy)
       for (i32 dx = -reach; dx <= reach; ++dx)
         if (x + dx >= 0 && x + dx < kWidth && y + dy >= 0 && y + dy < kHeight && test(pixel(x + dx, y + dy)))
@@ -191,20 +191,20 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
     if (RoadPiece* p = city().road_system->get_piece(i32(n)); p->x == 2560 && p->y == 3584) road = p;
   ASSERT_NE(road, nullptr);
   draw();
-  const std::vector<Rgb> empty = grab();
+  const std::vector<CityRgb> empty = grab();
   i32 x = 0, y = 0;
   ASSERT_TRUE(screen_of(Vector3{3000, 4300, 0}, x, y));
-  const Rgb grass = pixel(x, y);
+  const CityRgb grass = pixel(x, y);
   EXPECT_TRUE(greenish(grass)) << grass.r << " " << grass.g << " " << grass.b;
   ASSERT_TRUE(screen_of(Vector3{road->x, road->y, road->z}, x, y));
-  const Rgb tarmac = pixel(x, y);
+  const CityRgb tarmac = pixel(x, y);
   EXPECT_TRUE(greyish(tarmac)) << tarmac.r << " " << tarmac.g << " " << tarmac.b;
-  for (auto [firm, test] : {std::pair<Firm*, bool (*)(const Rgb&)>{hall, copperish}, {grill, yellowish}}) {
+  for (auto [firm, test] : {std::pair<Firm*, bool (*)(const CityRgb&)>{hall, copperish}, {grill, yellowish}}) {
     ASSERT_FALSE(firm->link_actors.empty());
     Actor* upgrade = view_actor_list[i32(firm->link_actors[0])];
     ASSERT_NE(upgrade, nullptr);
     ASSERT_TRUE(screen_of(*upgrade, x, y));
-    const Rgb c = pixel(x, y);
+    const CityRgb c = pixel(x, y);
     EXPECT_TRUE(test(c)) << "restaurant " << firm->record_no << ": " << c.r << " " << c.g << " " << c.b;
   }
 
@@ -230,7 +230,7 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
   // The pedestrian is small from up here: a few pixels about its middle
   // are no longer the grass of the empty frame.
   ASSERT_TRUE(screen_of(*body, x, y));
-  EXPECT_TRUE(near(x, y, 3, [&](const Rgb& c) { return !greenish(c); }));
+  EXPECT_TRUE(near(x, y, 3, [&](const CityRgb& c) { return !greenish(c); }));
   EXPECT_TRUE(greenish(empty[size_t(y) * kWidth + size_t(x)]));
 }
 
@@ -265,7 +265,7 @@ TEST_F(CityPictureTest, ViewActorsShowWhereTheyStandUntilReleased) {
   ASSERT_TRUE(screen_of(at_item, ix, iy));
   ASSERT_TRUE(screen_of(at_unit, ux, uy));
   draw();
-  const Rgb ground_item = pixel(ix, iy), ground_unit = pixel(ux, uy);
+  const CityRgb ground_item = pixel(ix, iy), ground_unit = pixel(ux, uy);
 
   Actor* item_actor = city_view.create_item_actor(item_res[item->item_id].get_model(), *item);
   Actor* unit_actor = city_view.create_unit_actor(body_info->get_model(), u, 0, 0);
@@ -274,8 +274,8 @@ TEST_F(CityPictureTest, ViewActorsShowWhereTheyStandUntilReleased) {
   item_actor->set_position_xyz(at_item.x, at_item.y, at_item.z);
   unit_actor->set_position_xyz(at_unit.x, at_unit.y, at_unit.z);
   draw();
-  EXPECT_TRUE(near(ix, iy, 3, [&](const Rgb& c) { return !(c == ground_item); }));
-  EXPECT_TRUE(near(ux, uy, 3, [&](const Rgb& c) { return !(c == ground_unit); }));
+  EXPECT_TRUE(near(ix, iy, 3, [&](const CityRgb& c) { return !(c == ground_item); }));
+  EXPECT_TRUE(near(ux, uy, 3, [&](const CityRgb& c) { return !(c == ground_unit); }));
 
   city_view.release_actor(item_actor);
   city_view.release_actor(unit_actor);
@@ -294,7 +294,7 @@ TEST_F(CityPictureTest, TheFogTakesTheSkyColourOfTheTimeOfDay) {
   Camera3D c;
   c.x = 4096, c.y = 4096, c.v_dir = 0.05f, c.dist = 3000;
   world_view3d.set_camera(&c);
-  Rgb seen[2];
+  CityRgb seen[2];
   int i = 0;
   for (float minute : {12.0f * 60, 19.0f * 60}) {
     game_clock.minute = minute;
@@ -308,7 +308,7 @@ TEST_F(CityPictureTest, TheFogTakesTheSkyColourOfTheTimeOfDay) {
     EXPECT_EQ(int(fog >> 8 & 0xFF), hook[1]) << minute;
     EXPECT_EQ(int(fog & 0xFF), hook[2]) << minute;
     EXPECT_EQ(hook[3], 255) << minute;
-    seen[i++] = Rgb{hook[0], hook[1], hook[2]};
+    seen[i++] = CityRgb{hook[0], hook[1], hook[2]};
   }
   EXPECT_FALSE(seen[0] == seen[1]);
   // The evening sky is redder than the noon sky.
