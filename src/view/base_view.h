@@ -75,6 +75,10 @@ class BaseView {
   virtual bool limit_camera(Camera3D& camera) = 0;
   virtual SceneSector* get_room_sector(i32 room) = 0;
 
+  // A MOUSEVAR value "floor/city"; one that does not read so is fatal
+  // naming key and section, as is a missing key.
+  static ViewTuning read_view_tuning(const char* key);
+
   // The globals every view uses: the actor list.
   static void init_globals();
   static void deinit_globals();

@@ -19,12 +19,15 @@
 #include "view/view_mode.h"
 
 class Building;
+class Car;
 class Decor;
 class Item;
 class ItemDoor;
 class Room;
 class Unit;
 class Walker;
+class StreetLight;
+struct StreetLightInfo;
 struct BoundBox;
 struct CameraLimits;
 class City;
@@ -47,6 +50,9 @@ class CityView : public BaseView {
   bool is_initialised() const { return default_camera != nullptr; }
 
   // ---- entering and leaving ----
+  // Whether a city of that CITY record keeps the interior model sets in
+  // use while shown: all but 5 to 8.
+  static bool uses_interior_sets(i32 city_res_id);
   void enter();
   void prepare_city(i32 city_record);
   void leave(bool force, bool release_map);
@@ -92,6 +98,11 @@ class CityView : public BaseView {
   Building* get_viewed_building() const;
   Firm* get_viewed_firm() const;
   Occupier* get_viewed_occupier() const;
+
+  // The projection with both far distances alike; the draw distances of
+  // what fades follow the far distance.
+  void set_projection(float near_distance, float far_distance);
+  void set_far_distance(float distance);
 
   // ---- the tool ----
   void set_view_mode(ViewMode mode);
@@ -232,6 +243,7 @@ class CityView : public BaseView {
   // ---- actors of the city's objects ----
   // The decor's actor, made from its model when it has none.
   void make_decor_actor(Decor& decor);
+  void create_all_decor_actors(City& c);
   // The sector that holds an actor: the scene map's under its position (or
   // its sphere's centre), else an object sector of the city that holds it,
   // grows least or is new.
@@ -250,6 +262,19 @@ class CityView : public BaseView {
   static bool upgrade_shown(bool interior_upgrade, bool firm_is_viewed, i32 shown_storey, i32 level, u8 walls);
   // Models named like trees take no shadows.
   static bool receives_decor_shadow(const char* model_name);
+  // The node a pedestrian's head hangs under: bone 1 of the body's bone
+  // tree, else node CUHB of its mesh; null when it has neither.
+  static TransformNode* head_bone(const Actor& body);
+  // Within 2,000 units of the view's camera, lowered by its zoom.
+  static bool walker_heard(const View3D& view, const WorldObject& w);
+
+  // ---- the draw-time steps of the actors' callback ----
+  // The car leans with the ground under it.
+  void update_car_actor(Car& car);
+  // The body takes the pedestrian's place and heading; it was drawn.
+  void update_walker_actor(Actor* actor, Walker& w);
+  // For clips marked to hold the head: the head on bone 1 for this frame.
+  void attach_walker_head(Walker& w);
 
   // ---- saved games ----
   CityViewState saved_state() const;
@@ -329,7 +354,11 @@ class CityView : public BaseView {
   void pre_render_roads(City& c);
   void pre_render_car(City& c);
   void pre_render_walker(City& c);
+  void update_walker(City& c, Walker& w, Actor& body);
   Actor* make_walker_body(Walker& w);
+  Actor* make_walker_head(Walker& w, Actor& body);
+  // The glow billboard of a street light, in the pole's sector; its slot.
+  i32 make_glow_actor(const StreetLight& l, const StreetLightInfo& type, SceneSector* sector);
   Actor* create_door_actor(Firm& firm, ItemDoor& door);
   void apply_lamps(Floor* const* storeys, i32 count);
   // The storey's or a walled room's mesh, new and empty.
