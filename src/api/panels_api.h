@@ -99,6 +99,11 @@ class PanelsApi : public GameStepSeam {
   virtual bool city_panel_rect(CityScreenPanel, i32* /*rect*/) { return false; }
   virtual i32 city_panel_query(CityPanelQuery, i32 /*arg*/) { return 0; }
   virtual void city_panel_op(CityPanelOp, i32 /*a*/, i32 /*b*/) {}
+  // Whether a panel is open or visible (the hint bar gives way to some).
+  virtual bool city_panel_shown(CityScreenPanel) { return false; }
+  // The interior build panel's bitmap set ("bad", "so-so", "good" among
+  // them); null without one.
+  virtual BmpRes* interior_build_bitmaps() { return nullptr; }
 };
 
 // Until the panels exist.

@@ -20,6 +20,10 @@
 
 class Building;
 class Decor;
+class Item;
+class ItemDoor;
+class Room;
+class Unit;
 class Walker;
 struct BoundBox;
 struct CameraLimits;
@@ -173,6 +177,55 @@ class CityView : public BaseView {
   // the scene.
   void release_sector(SceneSector* sector, bool remove_from_scene);
 
+  // ---- inside a restaurant: the pre-render (city_view_storey.cpp) ----
+  // Player restaurants' doors, the considered storeys' items, the lamp
+  // pass while the lamps are not applied.
+  void pre_render_item();
+  // The units of the shown storey and those on the stairs above and below.
+  void pre_render_unit();
+  void prepare_interior_item(Item& item);
+  // The view's update of one unit's actors (BaseView::update_unit_actors).
+  void draw_item_preview(Unit& unit);
+
+  // ---- the shown storey's floor and wall meshes (city_view_interior.cpp) ----
+  // Builds every mesh of the storey when its sector has none; also clears
+  // the storey reflection's drawn mark for the frame.
+  void build_interior_meshes();
+  void build_storey_floor();
+  void build_storey_floor_grid(Floor& storey);
+  void build_room_floor(Room& room);
+  void build_walls();
+  void scan_wall_runs(Floor& storey, i32 direction);
+  void add_wall_run(Floor& storey, i32 direction, i32 c1, i32 r1, i32 c2, i32 r2);
+  void build_wall_tops();
+  // The floor texture id a cell shows, 0 for a cell without floor.
+  static i16 cell_floor_texture(const Floor& storey, i32 column, i32 row);
+  // 0 no wall face towards the direction, 1 the plain wall, 2 the exterior
+  // variant.
+  static i32 wall_face_kind(const Floor& storey, i32 column, i32 row, i32 direction);
+  // The floor reflection level the settings ask for, 0 to 3.
+  static i32 floor_reflection_level();
+
+  // ---- the hint bar and the placement overlays (city_view_hint.cpp) ----
+  static constexpr size_t kHintTextMax = 400;
+  // Kept only while a mode handler runs (the mode-handler mark is set).
+  void set_info_text(const char* text, i8 kind);
+  void clear_info_text() { hint_text.clear(); }
+  bool hint_bar_allowed() const;
+  // Flag 2 the strip and the icon, 4 the text; nothing without both.
+  void draw_hint_bar(i32 flags);
+  // The text the bar shows now, with its icon kind.
+  std::string hint_bar_text(i8& kind) const;
+  // L lines of the hint bar's font: L x F + 16 + L x 4.
+  static i32 hint_bar_height(i32 lines);
+  // A one-frame translucent triangle of the scene's overlay mesh.
+  void add_overlay_triangle(const Vector3& a, const Vector3& b, const Vector3& c, ColorRGBA colour);
+  // The cells x1..x2, y1..y2 of the storey at a height above its floor.
+  void add_overlay_cell_rect(i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA colour, const Floor& storey, float height);
+  // A rectangle turned by the angle about its centre (a building's plot).
+  void add_overlay_rect(float x, float y, float z, float width, float depth, float angle, ColorRGBA colour);
+  i32 shell_view_mode() const override { return 3; }
+
   // ---- actors of the city's objects ----
   // The decor's actor, made from its model when it has none.
   void make_decor_actor(Decor& decor);
@@ -218,10 +271,17 @@ class CityView : public BaseView {
   u8 camera_option = 0, saved_camera_option = 0;
   u8 wall_mode = 0;
   PanelActorList* actor_list = nullptr;
-  u8 item_lighting_valid = 0;
-  std::string info_text;
-  i8 info_style = 0;
+  u8 item_lighting_valid = 0;  // the lamps applied since the last lighting change
+  // The hint bar's text set by a mode handler and its icon (-1 bad, 0 so-so,
+  // 1 good); the mark is set while a mode handler runs.
+  std::string hint_text;
+  i8 hint_kind = 0;
   u8 info_enabled = 0;
+  // The room under the cursor and the room type the room tool adds, as the
+  // input step keeps them; the move tool's carried item or set.
+  u16 cursor_room = 0;
+  i16 new_room_kind = 0;
+  u8 carrying_item = 0, carrying_set = 0;
   i32 last_seen_firm = 0;  // the occupier record of the restaurant last viewed
   i16 city = 0, building = 0, storey = 0, room = 0;
   ViewMode mode, prev_mode;
@@ -268,6 +328,13 @@ class CityView : public BaseView {
   void pre_render_car(City& c);
   void pre_render_walker(City& c);
   Actor* make_walker_body(Walker& w);
+  Actor* create_door_actor(Firm& firm, ItemDoor& door);
+  void apply_lamps(Floor* const* storeys, i32 count);
+  // The storey's or a walled room's mesh, new and empty.
+  Plane* new_interior_plane(const Floor& storey, SceneSector& sector, i32 triangles, i32 vertices);
+  // Appends the floor material of the texture record (0 for none) to the
+  // storey's mesh; its index.
+  u16 add_floor_material(Plane& mesh, const Floor& storey, i16 texture);
   WorldObject world_object_;
   CamMan cam_man_;
 };

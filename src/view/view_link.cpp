@@ -8,6 +8,8 @@
 #include "scene/water_sys.h"
 #include "view/city_view.h"
 #include "world/firm/firm.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 // ---- the game's steps ----
 
@@ -58,11 +60,7 @@ bool ViewLink::city_actor_in_view(u32 actor) {
 
 void ViewLink::refresh_city_view() { city_view.refresh(15); }
 
-void ViewLink::show_status_message(const char* text, i32 code) {
-  if (!city_view.info_enabled) return;
-  city_view.info_text = text ? text : "";
-  city_view.info_style = i8(code);
-}
+void ViewLink::show_status_message(const char* text, i32 code) { city_view.set_info_text(text, i8(code)); }
 
 bool ViewLink::city_view_buying() {
   const i8 m = city_view.current_mode().get();
@@ -97,6 +95,11 @@ SceneSector* ViewLink::room_light_sector(u16 room) {
 }
 
 bool ViewLink::actor_listed(u32 actor) { return view_actor_list[i32(actor)] != nullptr; }
+
+void ViewLink::prepare_unit_actor(u16 unit, bool in_restaurant) {
+  if (!in_restaurant || !unit || unit_array.is_deleted(unit)) return;
+  if (Unit* u = unit_array[unit]) city_view.update_unit_actors(*u);
+}
 
 // ---- CityViewSeam ----
 

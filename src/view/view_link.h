@@ -59,6 +59,9 @@ class ViewLink : public ViewApi, public CityViewSeam, public UiViewSeam {
   void follow_unit(u16 unit) override;
   SceneSector* room_light_sector(u16 room) override;
   bool actor_listed(u32 actor) override;
+  // A restaurant's unit through the city view; the place view's units come
+  // with the place view.
+  void prepare_unit_actor(u16 unit, bool in_restaurant) override;
 
   // ---- CityViewSeam ----
   void set_viewport(VgaBuf* back, VgaBuf* depth, i32 x1, i32 y1, i32 x2, i32 y2) override;

@@ -206,6 +206,8 @@ class RecordingViewApi : public SilentViewApi {
   KV_GAME_SEAM_FN(void, show_whole_city, (bool immediate), (immediate))
   KV_GAME_SEAM_FN(void, look_at_point, (float x, float y, bool immediate), (x, y, immediate))
   KV_GAME_SEAM_FN(void, set_city_view_mode, (i32 mode), (mode))
+  KV_GAME_SEAM_FN(bool, actor_listed, (u32 actor), (actor))
+  KV_GAME_SEAM_FN(void, prepare_unit_actor, (u16 unit, bool in_restaurant), (unit, in_restaurant))
 };
 
 class RecordingScriptApi : public SilentScriptApi {
@@ -258,6 +260,9 @@ class RecordingPanelsApi : public SilentPanelsApi {
   KV_GAME_SEAM_FN(bool, city_panel_rect, (CityScreenPanel panel, i32* rect), (panel, rect))
   KV_GAME_SEAM_FN(i32, city_panel_query, (CityPanelQuery query, i32 arg), (query, arg))
   KV_GAME_SEAM_FN(void, city_panel_op, (CityPanelOp op, i32 a, i32 b), (op, a, b))
+  // ---- the city view's panels ----
+  KV_GAME_SEAM_FN(bool, city_panel_shown, (CityScreenPanel panel), (panel))
+  KV_GAME_SEAM_FN(BmpRes*, interior_build_bitmaps, (), ())
 };
 
 class RecordingMinigameApi : public SilentMinigameApi {
