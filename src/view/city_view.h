@@ -278,10 +278,9 @@ class CityView : public BaseView {
   i8 hint_kind = 0;
   u8 info_enabled = 0;
   // The room under the cursor and the room type the room tool adds, as the
-  // input step keeps them; the move tool's carried item or set.
+  // input step keeps them.
   u16 cursor_room = 0;
   i16 new_room_kind = 0;
-  u8 carrying_item = 0, carrying_set = 0;
   i32 last_seen_firm = 0;  // the occupier record of the restaurant last viewed
   i16 city = 0, building = 0, storey = 0, room = 0;
   ViewMode mode, prev_mode;
