@@ -349,8 +349,11 @@ class CityView : public BaseView {
   // The tool's actor when the slot still holds it.
   static Actor* editor_actor(const CityEditor::ActorRef& ref);
   static CityEditor::ActorRef editor_ref(Actor* actor);
-  // The nearest mesh under the screen point, leaving out one actor.
-  Plane* editor_pick(i32 sx, i32 sy, float* hit, const Actor* skip);
+  // The nearest mesh of the kinds under the screen point, leaving out one
+  // actor. The object under the pointer is looked for among the actors'
+  // meshes alone: the terrain would hide what lies flat on it (roads).
+  static constexpr u32 kActorMeshes = 1u << 4;
+  Plane* editor_pick(i32 sx, i32 sy, float* hit, const Actor* skip, u32 kinds = ~0u);
   // Every vertex of the mesh's own vertex array in one colour, the mesh
   // rebuilt; a mesh sharing its model's vertices takes a copy first.
   static void tint_mesh(Plane& mesh, ColorRGBA colour);

@@ -171,10 +171,10 @@ CityEditor::ActorRef CityView::editor_ref(Actor* actor) {
   return actor ? CityEditor::ActorRef{actor->list_slot, actor} : CityEditor::ActorRef{};
 }
 
-Plane* CityView::editor_pick(i32 sx, i32 sy, float* hit, const Actor* skip) {
+Plane* CityView::editor_pick(i32 sx, i32 sy, float* hit, const Actor* skip, u32 kinds) {
   float seg[6], t = 0;
   if (!view_ray(sx, sy, seg)) return nullptr;
-  return nearest_hit(seg, hit, &t, ~0u, ~0u, skip);
+  return nearest_hit(seg, hit, &t, kinds, ~0u, skip);
 }
 
 void CityView::release_editor() {
@@ -327,7 +327,7 @@ void CityView::mode_place_decor() {
     return;
   }
   if (!clicked_in(v) || editor_shift() == editor_ctrl()) return;
-  Decor* picked = decor_of(editor_pick(mouse.button[0].down_x, mouse.button[0].down_y, hit, preview));
+  Decor* picked = decor_of(editor_pick(mouse.button[0].down_x, mouse.button[0].down_y, hit, preview, kActorMeshes));
   if (!picked || !picked->info) return;
   DecorInfo* old = e.decor_model;
   release_actor(preview);
@@ -347,7 +347,7 @@ void CityView::mode_delete_decor() {
   CityEditor& e = editor;
   if (!get_city() || !view3d) return;
   float hit[3];
-  Decor* under = decor_of(editor_pick(mouse.x, mouse.y, hit, nullptr));
+  Decor* under = decor_of(editor_pick(mouse.x, mouse.y, hit, nullptr, kActorMeshes));
   Actor* pointed = under ? view_actor_list[i32(under->actor)] : nullptr;
   Actor* lit = editor_actor(e.highlighted_decor);
   if (pointed != lit) {
@@ -372,7 +372,7 @@ void CityView::mode_select_decor() {
   City* c = get_city();
   if (!c || !view3d || !clicked_in(*view3d)) return;
   float hit[3];
-  Decor* picked = decor_of(editor_pick(mouse.button[0].down_x, mouse.button[0].down_y, hit, nullptr));
+  Decor* picked = decor_of(editor_pick(mouse.button[0].down_x, mouse.button[0].down_y, hit, nullptr, kActorMeshes));
   if (!picked) return;
   auto set_tint = [&](Decor& d, u8 on) {
     if (d.tint == on) return;
@@ -462,7 +462,7 @@ void CityView::mode_edit_walker_emitters() {
   City* c = get_city();
   if (!c || !view3d) return;
   float hit[3];
-  Plane* under = editor_pick(mouse.x, mouse.y, hit, nullptr);
+  Plane* under = editor_pick(mouse.x, mouse.y, hit, nullptr, kActorMeshes);
   Actor* a = under ? under->owner_actor() : nullptr;
   const bool valid = a && a->owner_type() == kOwnerRoadPiece;
   if (valid && double_clicked_in(*view3d)) {
@@ -621,7 +621,9 @@ void CityView::mode_show_normals() {
   Matrix4 m = identity_matrix;
   if (Actor* a = mesh->owner_actor(); a && a->get_node()) m = a->get_node()->world_matrix();
   const float length = editor.normal_length;
-  for (i32 i = 0; i < mesh->vertex_count; ++i) {
+  // A mesh still sharing its model's vertices counts them there.
+  const Plane& geometry = mesh->shares_geometry && mesh->geometry_source ? *mesh->geometry_source : *mesh;
+  for (i32 i = 0; i < geometry.vertex_count; ++i) {
     const u8* record = data + size_t(i) * size_t(size);
     D3DVECTOR p, n;
     std::memcpy(&p, record, sizeof p);

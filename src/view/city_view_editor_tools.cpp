@@ -178,7 +178,7 @@ void CityView::place_street_light() {
 void CityView::remove_street_light() {
   if (!get_city() || !view3d || !tool_right_clicked(*view3d)) return;
   float hit[3];
-  Plane* p = editor_pick(mouse.button[1].down_x, mouse.button[1].down_y, hit, nullptr);
+  Plane* p = editor_pick(mouse.button[1].down_x, mouse.button[1].down_y, hit, nullptr, kActorMeshes);
   Actor* a = p ? p->owner_actor() : nullptr;
   if (!a || (a->owner_type() != kOwnerStreetLight && a->owner_type() != kOwnerStreetLightAlike)) return;
   if (auto* l = dynamic_cast<StreetLight*>(a->owner)) street_light_array.remove_light(i32(l->own.record_no));
@@ -194,7 +194,7 @@ void CityView::select_object() {
     e.selected_actor = {};
     e.selected_emitter = 0;
     float hit[3];
-    Plane* p = editor_pick(mouse.x, mouse.y, hit, nullptr);
+    Plane* p = editor_pick(mouse.x, mouse.y, hit, nullptr, kActorMeshes);
     if (Actor* a = p ? p->owner_actor() : nullptr) {
       if (a->kind == 0) e.selected_actor = editor_ref(a);
       // An item's script is its particle script.

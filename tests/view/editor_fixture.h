@@ -4,9 +4,11 @@
 // street light deleted takes its actor with it), the camera placed by the
 // test and the mouse driven event by event on a clock of the test's own.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "app/mouse.h"
+#include "app/sys.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
@@ -26,6 +28,9 @@ class EditorSuite : public CityInputSuite {
     if (!entered()) return;
     saved_draw_distance_ = world_view3d.default_draw_distance;
     world_view3d.default_draw_distance = 100000;
+    // Every kind of object shows, as the game's set-up switches them on.
+    std::memcpy(saved_kinds_, kind_visible, sizeof saved_kinds_);
+    std::memset(kind_visible, 1, sizeof kind_visible);
     city_view.enter();
     city_edit_menu.messages.clear();
   }
@@ -34,6 +39,7 @@ class EditorSuite : public CityInputSuite {
       city_view.set_view_mode(ViewMode(0));
       city_view.leave(true, false);
       world_view3d.default_draw_distance = saved_draw_distance_;
+      std::memcpy(kind_visible, saved_kinds_, sizeof saved_kinds_);
       city_edit_menu.messages.clear();
     }
     CityInputSuite::TearDown();
@@ -115,6 +121,7 @@ class EditorSuite : public CityInputSuite {
 
  private:
   float saved_draw_distance_ = 0;
+  u8 saved_kinds_[kKindCount] = {};
   u32 clock_ = 500000;
 };
 
