@@ -355,7 +355,8 @@ class CityView : public BaseView {
   static constexpr u32 kActorMeshes = 1u << 4;
   Plane* editor_pick(i32 sx, i32 sy, float* hit, const Actor* skip, u32 kinds = ~0u);
   // Every vertex of the mesh's own vertex array in one colour, the mesh
-  // rebuilt; a mesh sharing its model's vertices takes a copy first.
+  // rebuilt; a mesh sharing its model's vertices takes a copy first (one
+  // whose model has no nodes to copy from keeps its colours).
   static void tint_mesh(Plane& mesh, ColorRGBA colour);
   void release_editor();
   void clip_for_family(bool editor);

@@ -149,6 +149,9 @@ Decor* decor_of(Plane* mesh) {
 
 void CityView::tint_mesh(Plane& mesh, ColorRGBA colour) {
   if (mesh.vertex_format < 1 || mesh.vertex_format > 9) return;
+  // A model without nodes (a building mesh file's) gives a copy nothing to
+  // take: such a mesh keeps its colours rather than losing its vertices.
+  if (mesh.shares_geometry && (!mesh.geometry_source || !mesh.geometry_source->bones)) return;
   if (mesh.shares_geometry) mesh.unshare();
   i32 size = 0;
   u8* data = mesh.get_vertex_data(&size);

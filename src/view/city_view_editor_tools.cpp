@@ -496,8 +496,10 @@ void CityView::edit_building_mesh() {
   // A stale model is built anew; one that does not build keeps the old.
   if (e.mesh_stale && e.building_mesh && e.building_mesh->part_count() > 0) {
     e.mesh_stale = 0;
+    // One node of its own: an actor's copy takes the vertices from it when
+    // it first changes them.
     auto* mesh = new Plane(1, 0);
-    mesh->init(0, 0, 0, 0);
+    mesh->init(0, 0, 0, 1);
     e.building_mesh->build_plane(*mesh, e.mesh_build_switch);
     if (mesh->triangle_count == 0) {
       delete mesh;

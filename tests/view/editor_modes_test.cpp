@@ -8,7 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/vga_buf.h"
 #include "core/float_math.h"
+#include "core/screen_mode.h"
+#include "game/game_clock.h"
+#include "gfx/sys3d.h"
+#include "gfx/texture_fixture.h"
 #include "gfx/transform_node.h"
 #include "mesh/actor_def.h"
 #include "platform/math/mtk.h"
@@ -578,6 +583,107 @@ TEST_F(EditorModesTest, TheToolsNothingCallsBrushesARectangleAndTheLandTexture) 
   EXPECT_EQ(city_view.double_click_mesh(), nullptr);
   press(sx, sy, 40);
   EXPECT_EQ(city_view.double_click_mesh(), actor_of(*fountain)->plane);
+}
+
+// Mode 19 on the headless device at 1024 x 768: a press, a drag and a
+// press make a city box over the ground points, and the next frame shows
+// its top face's colour over the ground at the box's middle.
+constexpr D3DCOLOR kEditorClear = 0xFF0000FFu;
+constexpr i32 kEditorW = 1024, kEditorH = 768;
+
+// The frame's colour at (x, y): red, green, blue.
+ColorRGBA editor_pixel(i32 x, i32 y) {
+  u32 v = 0;
+  IDirect3DSurface9* bb = nullptr;
+  if (sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return {};
+  D3DLOCKED_RECT lr{};
+  if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+    std::memcpy(&v, static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch) + size_t(x) * 4, 4);
+    bb->UnlockRect();
+  }
+  bb->Release();
+  return ColorRGBA(u8(v >> 16), u8(v >> 8), u8(v), 255);
+}
+
+class EditorModesPictureTest : public EditorSuite {
+ protected:
+  EditorModesPictureTest() : EditorSuite("editor_picture") {}
+  static void SetUpTestSuite() { textest::start_device(nullptr, kEditorW, kEditorH); }
+  void SetUp() override {
+    EditorSuite::SetUp();
+    if (!entered() || HasFatalFailure()) return;
+    saved_layout_ = screen_layout;
+    set_screen_mode(kDefaultScreenMode);
+    colour_.attach(sys3d.back_buffer);
+    depth_.attach(sys3d.depth_surface);
+    world_view3d.set_viewport(&colour_, &depth_, 0, 0, kEditorW - 1, kEditorH - 1);
+    world_view3d.set_clear(1, 1, kEditorClear);
+    game_clock.minute = 12 * 60;
+  }
+  void TearDown() override {
+    if (entered() && !HasFatalFailure()) {
+      colour_.release();
+      depth_.release();
+      screen_layout = saved_layout_;
+    }
+    EditorSuite::TearDown();
+  }
+
+ private:
+  VgaBuf colour_, depth_;
+  ScreenMode saved_layout_{};
+};
+
+TEST_F(EditorModesPictureTest, ABoxDrawnInModeNineteenShowsItsFaceColour) {
+  ASSERT_TRUE(world_view3d.is_ready());
+  // Harbourton's own boxes would cover the view.
+  for (u16 n : std::vector<u16>(city().city_boxes)) city_box_array.del(n);
+  ASSERT_EQ(city().city_box_count(), 0);
+  city_view.set_view_mode(ViewMode(19));
+  const Camera3D cam = look_down(2000, 2000, 1500);
+  hover(512, 384);
+  city_view.detect();
+  city_view.render();
+  const ColorRGBA ground = editor_pixel(512, 384);
+  ASSERT_NE(ground, ColorRGBA(0, 0, 255, 255)) << "no ground drawn";
+
+  press(412, 284);
+  city_view.detect();
+  const CityEditor& e = city_view.editor;
+  ASSERT_EQ(e.box_state, 1);
+  hover(612, 484);
+  city_view.detect();
+  release(612, 484, 600);
+  city_view.detect();
+  // The height follows the pointer from the first press: 60 pixels up.
+  hover(612, 284 - 60);
+  city_view.detect();
+  press(612, 284 - 60);
+  city_view.detect();
+  ASSERT_EQ(city().city_box_count(), 1);
+  const CityBox& box = *city().get_city_box(1);
+  const float z = e.box_anchor[2];
+  const Vector3 a = ground_of(412, 284, z), b = ground_of(612, 484, z);
+  EXPECT_NEAR(box.box[0], std::min(a.x, b.x), 0.5f);
+  EXPECT_NEAR(box.box[1], std::min(a.y, b.y), 0.5f);
+  EXPECT_NEAR(box.box[3], std::max(a.x, b.x), 0.5f);
+  EXPECT_NEAR(box.box[4], std::max(a.y, b.y), 0.5f);
+  EXPECT_NEAR(box.box[5], 60.0f * cam.dist / 300, 0.01f);
+
+  // The next frame draws the box: its top face (187, 34, 102), which the
+  // overlay's material may lay over the ground at 102 of 255.
+  hover(512, 384);
+  city_view.detect();
+  city_view.render();
+  const ColorRGBA seen = editor_pixel(512, 384);
+  const float f = 102.0f / 255;
+  auto near = [&](float r, float g, float b) {
+    return std::fabs(seen.r - r) <= 8 && std::fabs(seen.g - g) <= 8 && std::fabs(seen.b - b) <= 8;
+  };
+  auto over = [f](u8 below, u8 face) { return float(below) * (1 - f) + float(face) * f; };
+  EXPECT_TRUE(near(187, 34, 102) || near(over(ground.r, 187), over(ground.g, 34), over(ground.b, 102)))
+      << int(seen.r) << " " << int(seen.g) << " " << int(seen.b);
+  EXPECT_NE(seen, ground);
 }
 
 }  // namespace
