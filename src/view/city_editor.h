@@ -44,7 +44,7 @@ struct CityEditor {
   u8 rect_dragging = 0;
   // ---- the land texture brush ----
   u8 land_texture = 1;
-  u8 second_layer = 255;  // 255: none
+  u8 second_layer = 255;            // 255: none
   Texture* land_preview = nullptr;  // held while its texture is the chosen one
   u8 land_preview_id = 0;
   // ---- mode 19: drawing a city box ----

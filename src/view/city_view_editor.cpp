@@ -40,7 +40,7 @@
 namespace {
 
 constexpr i32 kOwnerDecorPreview = 41;
-constexpr ColorRGBA kBoxColours[6] = {{255, 170, 51, 102}, {34, 153, 68, 102}, {255, 170, 51, 102},
+constexpr ColorRGBA kBoxColours[6] = {{255, 170, 51, 102}, {34, 153, 68, 102},  {255, 170, 51, 102},
                                       {34, 153, 68, 102},  {187, 34, 102, 102}, {187, 34, 102, 102}};
 constexpr ColorRGBA kSelectedBoxColours[6] = {{0, 255, 0, 102}, {255, 0, 0, 102}, {0, 255, 0, 102},
                                               {255, 0, 0, 102}, {0, 0, 255, 102}, {0, 0, 255, 102}};
@@ -665,8 +665,7 @@ void CityView::raise_terrain() {
   CityEditor& e = editor;
   City* c = get_city();
   float x = 0, y = 0;
-  if (!c || !view3d || !mouse.button_held(0) || mouse.dy == 0 || !screen_to_ground(mouse.x, mouse.y, &x, &y, 0))
-    return;
+  if (!c || !view3d || !mouse.button_held(0) || mouse.dy == 0 || !screen_to_ground(mouse.x, mouse.y, &x, &y, 0)) return;
   // Up the screen raises.
   const float delta = float(-mouse.dy);
   for_brush_corners(*c, x, y, e.brush_circle[0], e.brush_radius[0], [&](CityCorner& k) { k.height += delta; });

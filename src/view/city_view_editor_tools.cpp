@@ -477,8 +477,8 @@ void CityView::edit_building_mesh() {
       auto add_wall = [&](i32 facing) {
         const i32* k = kWallEnds[facing];
         const Vector3 left(xs[k[0]], ys[k[2]], 0), right(xs[k[1]], ys[k[3]], 0);
-        const Vector3 corners[4] = {{left.x, left.y, z2}, {left.x, left.y, z1}, {right.x, right.y, z2},
-                                    {right.x, right.y, z1}};
+        const Vector3 corners[4] = {
+            {left.x, left.y, z2}, {left.x, left.y, z1}, {right.x, right.y, z2}, {right.x, right.y, z1}};
         const float length = std::hypot(right.x - left.x, right.y - left.y);
         e.building_mesh->add_part(corners, 2, 1, squares(length), squares(z2 - z1), kMeshTexture, 0, 0);
       };

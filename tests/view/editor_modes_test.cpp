@@ -354,8 +354,12 @@ TEST_F(EditorModesTest, TheEmitterTextLeavesAnUnknownTypeOut) {
     u8 type;
     const char* line;
   };
-  const Case cases[] = {{1, "Emitter Type: Commercial"}, {2, "Emitter Type: Factory"},  {3, "Emitter Type: Shopping"},
-                        {4, "Emitter Type: Residential"}, {5, "Emitter Type: Tourist"}, {0, ""},
+  const Case cases[] = {{1, "Emitter Type: Commercial"},
+                        {2, "Emitter Type: Factory"},
+                        {3, "Emitter Type: Shopping"},
+                        {4, "Emitter Type: Residential"},
+                        {5, "Emitter Type: Tourist"},
+                        {0, ""},
                         {6, ""}};
   for (const Case& c : cases) {
     w.f.type = c.type;

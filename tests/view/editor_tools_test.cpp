@@ -181,10 +181,9 @@ TEST_F(EditorToolsTest, AnItemsSelectionNamesItsParticleScript) {
   click(sx, sy);
   city_view.select_object();
   const ItemInfo& info = item_res[stove];
-  const std::string want = std::string(item_res.get_item_class(info.item_class).name) + " uses script \"" +
-                           info.particle_file + "\"";
-  EXPECT_EQ(messages(),
-            (std::vector<std::string>{want, "The selected object does not have a particle emitter."}));
+  const std::string want =
+      std::string(item_res.get_item_class(info.item_class).name) + " uses script \"" + info.particle_file + "\"";
+  EXPECT_EQ(messages(), (std::vector<std::string>{want, "The selected object does not have a particle emitter."}));
   city_view.release_actor(item.actor);
   item_array.del_item(recno);
 }

@@ -116,12 +116,12 @@ TEST(ScriptCameraHeading, TheRestaurantsHeadingPlusFacingPlusOffsetPlusAQuarterT
     float offset, want;
   };
   const Case cases[] = {
-      {0, 0, 0, kCamPi / 2},                        // facing 0, offset 0
-      {0.4f, 0, 0, 0.4f + kCamPi / 2},              // the restaurant's own heading
-      {3.0f, 0, 0, 3.0f + kCamPi / 2 - 2 * kCamPi}, // past pi: wrapped once
-      {0, 64, 0.5f, kCamPi + 0.5f - 2 * kCamPi},    // a quarter-turn facing
+      {0, 0, 0, kCamPi / 2},                               // facing 0, offset 0
+      {0.4f, 0, 0, 0.4f + kCamPi / 2},                     // the restaurant's own heading
+      {3.0f, 0, 0, 3.0f + kCamPi / 2 - 2 * kCamPi},        // past pi: wrapped once
+      {0, 64, 0.5f, kCamPi + 0.5f - 2 * kCamPi},           // a quarter-turn facing
       {-3.0f, 0, -2.0f, -5.0f + kCamPi / 2 + 2 * kCamPi},  // below -pi: wrapped up once
-      {0, 192, -6 * kCamPi, 0},                     // several turns below
+      {0, 192, -6 * kCamPi, 0},                            // several turns below
   };
   for (const Case& c : cases) {
     const float h = BaseView::fly_heading(c.firm, c.facing, c.offset);
