@@ -34,7 +34,7 @@ constexpr i32 kCurveSteps = 10;
 
 // The cell colours by palette index.
 constexpr ColorRGBA kPalette[13] = {
-    {32, 32, 32, 136},    {236, 236, 92, 136}, {236, 12, 220, 136}, {255, 0, 0, 136},   {0, 255, 255, 136},
+    {32, 32, 32, 136},    {236, 236, 92, 136}, {236, 12, 220, 136},  {255, 0, 0, 136},   {0, 255, 255, 136},
     {0, 0, 255, 136},     {0, 209, 0, 136},    {255, 255, 255, 136}, {12, 123, 12, 136}, {255, 188, 188, 136},
     {187, 120, 120, 136}, {255, 150, 0, 136},  {155, 91, 0, 136}};
 // Cell value to palette index, -1 for none: low bytes 1..14, high bytes 1..4.
@@ -71,7 +71,8 @@ void grid_step(Plane& p, u16 mat, const Floor& f, u8 mode, i32 x1, i32 y1, i32 x
   const i32 index = mode == 0 ? -1 : palette_index(mode, shown_byte(f, mode, x1, y1));
   if (index < 0) return;
   const D3DCOLOR c = kPalette[index].to_d3dcolor();
-  const float ax = float(x1) * kGridCell, ay = float(y1) * kGridCell, bx = float(x2 + 1) * kGridCell, by = float(y2 + 1) * kGridCell;
+  const float ax = float(x1) * kGridCell, ay = float(y1) * kGridCell, bx = float(x2 + 1) * kGridCell,
+              by = float(y2 + 1) * kGridCell;
   const i32 first = p.add_vertices(4, 64);
   auto* v = p.vertex_records<PlaneVertex1>() + first;
   const D3DVECTOR up{0, 0, 1};
@@ -122,8 +123,8 @@ u16 BaseView::overlay_material(Plane& mesh, const PlaneMaterial& wanted) {
   return m;
 }
 
-void BaseView::add_overlay_quad(float x1, float y1, float x2, float y2, ColorRGBA colour, float z,
-                                const char* texture, OverlayTexels texels, Plane* target) {
+void BaseView::add_overlay_quad(float x1, float y1, float x2, float y2, ColorRGBA colour, float z, const char* texture,
+                                OverlayTexels texels, Plane* target) {
   Plane* p = overlay_mesh(target);
   if (!p) return;
   PlaneMaterial wanted;
@@ -193,8 +194,7 @@ void BaseView::draw_point_marker(float* out, const Vector3& point, ColorRGBA col
   i32 vx = 0, vy = 0, sx = 0, sy = 0;
   float depth = 0;
   const D3DVECTOR p{point.x, point.y, point.z};
-  if (!view3d || !view3d->project_point(p, &vx, &vy, &depth) || !view3d->viewport_to_screen(vx, vy, &sx, &sy))
-    return;
+  if (!view3d || !view3d->project_point(p, &vx, &vy, &depth) || !view3d->viewport_to_screen(vx, vy, &sx, &sy)) return;
   view_2d.put_quad(i16(sx - half_size), i16(sy - half_size), i16(sx + half_size), i16(sy + half_size), colour);
   if (number != kNoMarkerNumber && font_verdana_12.loaded)
     font_verdana_12.put(i16(sx + 5), i16(sy + 5), misc.format_int(number, 1), colour);

@@ -27,10 +27,16 @@ constexpr i32 kBarTop = 24;
 constexpr ColorRGBA kStrip(0, 0, 0, 128);
 constexpr ColorRGBA kWhite(255, 255, 255, 255);
 // Panels the bar gives way to unless the interior build panel shows.
-constexpr HintPanel kCoveringPanels[] = {HintPanel::chef_panel,       HintPanel::food_menu_interface, HintPanel::recipe_menu_interface,
-                                 HintPanel::game_option_menu, HintPanel::customer_panel,      HintPanel::restaurant_panel,
-                                 HintPanel::adventure_panel,  HintPanel::mini_map,            HintPanel::message_panel,
-                                 HintPanel::item_detail_panel};
+constexpr HintPanel kCoveringPanels[] = {HintPanel::chef_panel,
+                                         HintPanel::food_menu_interface,
+                                         HintPanel::recipe_menu_interface,
+                                         HintPanel::game_option_menu,
+                                         HintPanel::customer_panel,
+                                         HintPanel::restaurant_panel,
+                                         HintPanel::adventure_panel,
+                                         HintPanel::mini_map,
+                                         HintPanel::message_panel,
+                                         HintPanel::item_detail_panel};
 
 Font2D& hint_font() { return font_verdana_12; }
 
@@ -73,7 +79,8 @@ std::string CityView::hint_bar_text(i8& kind) const {
   switch (mode.get()) {
     case ViewMode::kSelectInterior:
       if (!get_viewed_firm() || !panels.city_panel_shown(HintPanel::interior_panel)) return {};
-      if (const Room* r = cursor_room ? room_array[cursor_room] : nullptr) return t.text_instruct_1(room_type_name(r->kind));
+      if (const Room* r = cursor_room ? room_array[cursor_room] : nullptr)
+        return t.text_instruct_1(room_type_name(r->kind));
       return t.text_instruct_2();
     case ViewMode::kPlaceItem:
       return item_record > 0 ? joined({t.text_instruct_8(), t.text_instruct_9(), t.text_instruct_10()}) : "";
@@ -119,7 +126,8 @@ void CityView::draw_hint_bar(i32 flags) {
   const i32 height = hint_bar_height(lines > 0 ? lines : 1);
   view_2d.put_quad(0, kBarTop, i16(w - 1), i16(kBarTop + height - 1), kStrip);
   const char* icon = kind == -1 ? "bad" : kind == 0 ? "so-so" : kind == 1 ? "good" : nullptr;
-  if (BmpRes* set = panels_api().interior_build_bitmaps(); set && icon) view_2d.put_bitmap(0, kBarTop, icon, set, kWhite);
+  if (BmpRes* set = panels_api().interior_build_bitmaps(); set && icon)
+    view_2d.put_bitmap(0, kBarTop, icon, set, kWhite);
   if (font.loaded) font.put_paragraph(35, 32, i16(w - 11), i16(height + 15), text.c_str(), kWhite);
   // A mode handler sets its text again every frame.
   if (!panels_api().city_panel_shown(HintPanel::item_detail_panel)) hint_text.clear();

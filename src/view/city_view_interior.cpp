@@ -76,9 +76,7 @@ bool grid_ready(const Floor& f) {
   return f.width() > 0 && f.height() > 0 && f.grid.byte_size() >= size_t(f.width()) * size_t(f.height()) * 2;
 }
 
-const TextureInfo* texture_record(const TextureTable& table, i32 id) {
-  return table.has_id(id) ? &table[id] : nullptr;
-}
+const TextureInfo* texture_record(const TextureTable& table, i32 id) { return table.has_id(id) ? &table[id] : nullptr; }
 
 // The texture of a record's file through the texture manager; null for no
 // record or no file. The caller owns the reference.
@@ -364,9 +362,9 @@ void CityView::build_walls() {
   auto add_materials = [&](Plane& p, i16 wall_texture) {
     const TextureInfo* record = texture_record(wall_texture_res, wall_texture);
     Texture* plain = texture_of(record);
-    Texture* outside = record ? texture_manager.get_texture(TextureTable::small_name(record->name),
-                                                            TextureManager::kKind2D, 0, 0)
-                              : nullptr;
+    Texture* outside =
+        record ? texture_manager.get_texture(TextureTable::small_name(record->name), TextureManager::kKind2D, 0, 0)
+               : nullptr;
     for (Texture* t : {plain, outside ? outside : plain}) {
       // Adding may move the materials: the index first.
       const i32 index = p.add_materials(1);

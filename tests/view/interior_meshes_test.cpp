@@ -90,8 +90,7 @@ class InteriorMeshesTest : public CityViewSuite {
   }
   // The columns (by their centres) the material's triangles cover, and the
   // heights of those over the columns below `below_column`.
-  static void covered(Plane& p, i32 material, std::set<i32>& columns, std::set<i32>& heights,
-                      i32 below_column = 1000) {
+  static void covered(Plane& p, i32 material, std::set<i32>& columns, std::set<i32>& heights, i32 below_column = 1000) {
     for (i32 t = 0; t < p.triangle_count; ++t) {
       if (p.triangle_materials[t] != material) continue;
       float cx = 0;
@@ -109,8 +108,8 @@ class InteriorMeshesTest : public CityViewSuite {
 };
 
 TEST_F(InteriorMeshesTest, TheFloorGridByCellCode) {
-  Floor& f = make_storey({"1111111111", "1111111111", "1108b11111", "1111111111", "1111111111", "1111111111",
-                          "1111111111", "1111111111"});
+  Floor& f = make_storey(
+      {"1111111111", "1111111111", "1108b11111", "1111111111", "1111111111", "1111111111", "1111111111", "1111111111"});
   build();
   Plane* p = storey_plane();
   ASSERT_NE(p, nullptr);
@@ -161,7 +160,8 @@ TEST_F(InteriorMeshesTest, RoomFloorsTheOpenRoomsInsetAndBorderAndRoomsPastTheEd
   float lo = 1e9f, hi = -1e9f;
   for (i32 t = 0; t < s->triangle_count; ++t)
     if (s->triangle_materials[t] == 1)
-      for (i32 c = 0; c < 3; ++c) lo = std::min(lo, vertex(*s, t, c).position.x), hi = std::max(hi, vertex(*s, t, c).position.x);
+      for (i32 c = 0; c < 3; ++c)
+        lo = std::min(lo, vertex(*s, t, c).position.x), hi = std::max(hi, vertex(*s, t, c).position.x);
   EXPECT_FLOAT_EQ(lo, 6 * 16 + 3.2f);
   EXPECT_FLOAT_EQ(hi, 9 * 16 - 3.2f);
   EXPECT_EQ(triangles_of(*s, 2), 2 * (2 * 3 + 2 * 4));
@@ -178,8 +178,8 @@ TEST_F(InteriorMeshesTest, RoomFloorsTheOpenRoomsInsetAndBorderAndRoomsPastTheEd
 }
 
 TEST_F(InteriorMeshesTest, WallRunsOutsideFacesAndAWindowsOpeningByWallMode) {
-  Floor& f = make_storey({"1111111111", "1111111111", "1111111111", "1111111111", "1111111111", "1111111111",
-                          "1111111111", "4444444444"});
+  Floor& f = make_storey(
+      {"1111111111", "1111111111", "1111111111", "1111111111", "1111111111", "1111111111", "1111111111", "4444444444"});
   build();
   ASSERT_EQ(storey_plane()->material_count, 1);  // no walls in wall mode 0
 

@@ -108,9 +108,8 @@ TEST_F(UnitActorsTest, ABodyReleasedIsRebuiltWithItsHeadAndCarriedActorsAtTheirP
   Unit& u = guest(4, 4);
   ASSERT_NE(model_res.get_body(u.f.look.model), nullptr);
   ASSERT_NE(model_res.get_head(u.f.look.model_set), nullptr);
-  const i32 carried = item_id([](const ItemInfo& i) {
-    return item_res.get_item_type(i.type).flags & ItemTypeInfo::kUnitFlag;
-  });
+  const i32 carried =
+      item_id([](const ItemInfo& i) { return item_res.get_item_type(i.type).flags & ItemTypeInfo::kUnitFlag; });
   ASSERT_GT(carried, 0);
   // Hold kinds 3 and 5 of the first list, and the second list.
   ASSERT_GT(u.attach_prop(carried, UnitProp::kHead, 10, nullptr, 0, 0, 0, 0), 0);
@@ -122,7 +121,8 @@ TEST_F(UnitActorsTest, ABodyReleasedIsRebuiltWithItsHeadAndCarriedActorsAtTheirP
   const Hung points[] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 3}};
   // Each attach point its own bone (slot n on bone n; point 0 is bone 0).
   u.f.bones_built = 1;
-  for (i32 slot = 1; slot <= 4; ++slot) u.f.bone_slots[2 * (slot - 1)] = i16(slot), u.f.bone_slots[2 * slot - 1] = i16(slot);
+  for (i32 slot = 1; slot <= 4; ++slot)
+    u.f.bone_slots[2 * (slot - 1)] = i16(slot), u.f.bone_slots[2 * slot - 1] = i16(slot);
 
   for (int round = 0; round < 2; ++round) {
     city_view.update_unit_actors(u);
@@ -173,8 +173,8 @@ TEST_F(UnitActorsTest, BlobShadowsOnlyWithoutShadowMapsAndWhileStanding) {
     bool standing, record;
     i32 quads;
   };
-  const Case cases[] = {{0, true, true, 1}, {1, true, true, 0}, {4, true, true, 0}, {0, false, true, 0},
-                        {0, true, false, 0}};
+  const Case cases[] = {
+      {0, true, true, 1}, {1, true, true, 0}, {4, true, true, 0}, {0, false, true, 0}, {0, true, false, 0}};
   const i16 record = shadow_res.search("128x128c");
   ASSERT_GT(record, 0);
   for (const Case& c : cases) {

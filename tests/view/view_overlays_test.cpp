@@ -317,7 +317,8 @@ TEST_F(ViewOverlaysTest, TheCellGridUniformOrSplitByTheShownByte) {
   for (const Case& c : cases) {
     Floor f;
     f.init_for_place(2, 2, nullptr, Floor::ImageKind::flc);
-    for (i32 i = 0; i < 4; ++i) f.grid.at(i % 2, i / 2)[0] = c.low[size_t(i)], f.grid.at(i % 2, i / 2)[1] = c.high[size_t(i)];
+    for (i32 i = 0; i < 4; ++i)
+      f.grid.at(i % 2, i / 2)[0] = c.low[size_t(i)], f.grid.at(i % 2, i / 2)[1] = c.high[size_t(i)];
     Plane target(1, 1);
     target.init(0, 0, 0, 0);
     city_view.grid_display = c.mode;
@@ -385,7 +386,7 @@ TEST_F(ViewOverlaysTest, MarkersNumberedUnlessToldNotAndCurveOutlines) {
   EXPECT_NEAR(out[0], 320, 2);
   view_2d.clear_batch();
   city_view.draw_point_marker(out, Vector3(0, 0, 0), pink, 1234, 3);
-  EXPECT_GT(batch().vertex_count, 4);  // with "1,234" beside it
+  EXPECT_GT(batch().vertex_count, 4);                                 // with "1,234" beside it
   city_view.draw_point_marker(out, Vector3(0, 0, 5000), pink, 1, 3);  // behind the eye
   EXPECT_FLOAT_EQ(out[2], -1);
 
@@ -399,7 +400,7 @@ TEST_F(ViewOverlaysTest, MarkersNumberedUnlessToldNotAndCurveOutlines) {
   city_view.add_curve_overlay(bent, ColorRGBA(0, 0, 255, 255), true);
   ASSERT_NE(scene->overlay_plane, nullptr);
   EXPECT_EQ(scene->overlay_plane->triangle_count, 3 + 10);  // the control polygon, ten segments
-  EXPECT_GE(batch().vertex_count, 4 * 4);                     // four numbered points
+  EXPECT_GE(batch().vertex_count, 4 * 4);                   // four numbered points
   CurveStraight line;
   line.start = Vector3(-50, 0, 0), line.end = Vector3(50, 0, 0);
   scene->set_overlay_plane(nullptr);
