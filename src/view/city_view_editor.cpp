@@ -26,6 +26,7 @@
 #include "scene/view_2d.h"
 #include "ui/font_2d.h"
 #include "view/city_view.h"
+#include "view/editor_input.h"
 #include "view/view_owners.h"
 #include "view/view_ray.h"
 #include "world/city/city.h"
@@ -63,17 +64,6 @@ constexpr i32 kInfoGap = 20;
 constexpr float kCornerSpacing = 256.0f;
 constexpr i16 kTexturePreviewSize = 64;
 constexpr float kHeightPerPixel = 1.0f / 300.0f;
-
-bool editor_shift() { return (mouse.modifiers & key_mod::kShift) != 0; }
-bool editor_ctrl() { return (mouse.modifiers & key_mod::kCtrl) != 0; }
-bool editor_alt() { return (mouse.modifiers & key_mod::kAlt) != 0; }
-
-// The current event inside the 3D view's viewport: a left press (of any
-// click count), a quick left click, a double click, a quick right click.
-bool pressed_in(const View3D& v) { return mouse.click_count_in_area(v.x1, v.y1, v.x2, v.y2, 0) >= 1; }
-bool clicked_in(const View3D& v) { return mouse.quick_click_in_area(v.x1, v.y1, v.x2, v.y2, 0) != 0; }
-bool double_clicked_in(const View3D& v) { return mouse.double_click_in_area(v.x1, v.y1, v.x2, v.y2, 0) != 0; }
-bool right_clicked_in(const View3D& v) { return mouse.quick_click_in_area(v.x1, v.y1, v.x2, v.y2, 1) != 0; }
 
 BoundBox box_of(const float b[6]) {
   BoundBox box;
@@ -321,7 +311,7 @@ void CityView::mode_place_decor() {
   }
 
   const View3D& v = *view3d;
-  if (double_clicked_in(v)) {
+  if (editor_input::double_clicked(v)) {
     if (Decor* d = decor_array[decor_array.add_decor(u16(city), 0, e.decor_model)]) {
       d->set_position(at.x, at.y, at.z);
       d->set_angle_x(e.decor_heading);
@@ -329,7 +319,7 @@ void CityView::mode_place_decor() {
     }
     return;
   }
-  if (!clicked_in(v) || editor_shift() == editor_ctrl()) return;
+  if (!editor_input::clicked(v) || editor_input::shift() == editor_input::ctrl()) return;
   Decor* picked = decor_of(editor_pick(mouse.button[0].down_x, mouse.button[0].down_y, hit, preview, kActorMeshes));
   if (!picked || !picked->info) return;
   DecorInfo* old = e.decor_model;
@@ -338,7 +328,7 @@ void CityView::mode_place_decor() {
   // The chosen model's use moves to the picked one before the old can go.
   decor_info_array.add_use(picked->info);
   e.decor_model = picked->info;
-  if (editor_shift()) {
+  if (editor_input::shift()) {
     decor_array.del_decor(picked->number);
     e.selected_decor = selected_decor_count(*get_city());
   }
@@ -362,7 +352,7 @@ void CityView::mode_delete_decor() {
       e.highlighted_decor = editor_ref(pointed);
     }
   }
-  if (!double_clicked_in(*view3d)) return;
+  if (!editor_input::double_clicked(*view3d)) return;
   lit = editor_actor(e.highlighted_decor);
   auto* d = lit ? dynamic_cast<Decor*>(lit->owner) : nullptr;
   if (!d) return;
@@ -373,7 +363,7 @@ void CityView::mode_delete_decor() {
 
 void CityView::mode_select_decor() {
   City* c = get_city();
-  if (!c || !view3d || !clicked_in(*view3d)) return;
+  if (!c || !view3d || !editor_input::clicked(*view3d)) return;
   float hit[3];
   Decor* picked = decor_of(editor_pick(mouse.button[0].down_x, mouse.button[0].down_y, hit, nullptr, kActorMeshes));
   if (!picked) return;
@@ -382,7 +372,7 @@ void CityView::mode_select_decor() {
     d.tint = on;
     if (d.actor) release_actor(i32(d.actor));
   };
-  if (!editor_ctrl())
+  if (!editor_input::ctrl())
     for_city_decor(*c, [&](Decor& d) {
       if (&d != picked) set_tint(d, 0);
     });
@@ -394,7 +384,7 @@ void CityView::mode_create_city_box() {
   CityEditor& e = editor;
   City* c = get_city();
   if (!c || !view3d) return;
-  const bool press = pressed_in(*view3d);
+  const bool press = editor_input::pressed(*view3d);
   switch (e.box_state) {
     case 0: {
       if (!press) break;
@@ -449,8 +439,8 @@ void CityView::mode_select_city_box() {
   City* c = get_city();
   if (!c || !view3d) return;
   float seg[6];
-  if (pressed_in(*view3d) && view_ray(mouse.button[0].down_x, mouse.button[0].down_y, seg)) {
-    const bool toggle = editor_ctrl();
+  if (editor_input::pressed(*view3d) && view_ray(mouse.button[0].down_x, mouse.button[0].down_y, seg)) {
+    const bool toggle = editor_input::ctrl();
     if (!toggle) c->clear_city_box_flags();
     for (i32 i = c->city_box_count(); i >= 1; --i)
       if (CityBox* b = c->get_city_box(i); b && segment_meets_box(seg, seg + 3, box_of(b->box)))
@@ -468,14 +458,15 @@ void CityView::mode_edit_walker_emitters() {
   Plane* under = editor_pick(mouse.x, mouse.y, hit, nullptr, kActorMeshes);
   Actor* a = under ? under->owner_actor() : nullptr;
   const bool valid = a && a->owner_type() == kOwnerRoadPiece;
-  if (valid && double_clicked_in(*view3d)) {
+  if (valid && editor_input::double_clicked(*view3d)) {
     if (WalkerEmitter* w = walker_emitter_array[walker_emitter_array.add(u16(city), hit[0], hit[1])]) {
       w->f.type = e.emitter_type;
       w->f.capacity_weight = e.emitter_weight;
     }
   }
   float seg[6];
-  if (editor_shift() && right_clicked_in(*view3d) && view_ray(mouse.button[1].down_x, mouse.button[1].down_y, seg)) {
+  if (editor_input::shift() && editor_input::right_clicked(*view3d) &&
+      view_ray(mouse.button[1].down_x, mouse.button[1].down_y, seg)) {
     std::vector<u16> gone;
     for_city_emitters(*c, [&](WalkerEmitter& w) {
       float box[6];
@@ -509,8 +500,8 @@ void CityView::mode_select_walker_emitters() {
   City* c = get_city();
   if (!c || !view3d) return;
   float seg[6];
-  if (clicked_in(*view3d) && view_ray(mouse.button[0].down_x, mouse.button[0].down_y, seg)) {
-    const bool toggle = editor_ctrl();
+  if (editor_input::clicked(*view3d) && view_ray(mouse.button[0].down_x, mouse.button[0].down_y, seg)) {
+    const bool toggle = editor_input::ctrl();
     for_city_emitters(*c, [&](WalkerEmitter& w) {
       float box[6];
       emitter_box(*c, w.f.x, w.f.y, box);
@@ -544,7 +535,7 @@ void CityView::mode_select_boundary_plane() {
   };
   float hit[3];
   const i32 px = mouse.button[0].down_x, py = mouse.button[0].down_y;
-  if (pressed_in(*view3d) && !pick_actor(px, py, hit, 1u << 4, ~0u)) {
+  if (editor_input::pressed(*view3d) && !pick_actor(px, py, hit, 1u << 4, ~0u)) {
     i16 nearest = 0;
     float best = 0;
     for (i16 i = 1; i <= count; ++i) {
@@ -580,8 +571,8 @@ void CityView::mode_show_lights() {
   CityEditor& e = editor;
   Scene* scene = get_scene();
   if (!scene || !view3d) return;
-  if (clicked_in(*view3d)) e.light = -1;
-  const bool press = pressed_in(*view3d);
+  if (editor_input::clicked(*view3d)) e.light = -1;
+  const bool press = editor_input::pressed(*view3d);
   static constexpr const char* kTypes[] = {"Ambient", "Directional", "Spotlight", "Point light"};
   for (i32 i = scene->get_light_count() - 1; i >= 0; --i) {
     Light3D* l = scene->get_light(i);
@@ -676,7 +667,7 @@ void CityView::level_terrain() {
   City* c = get_city();
   float x = 0, y = 0;
   if (!c || !view3d || !screen_to_ground(mouse.x, mouse.y, &x, &y, 0)) return;
-  if (pressed_in(*view3d)) {
+  if (editor_input::pressed(*view3d)) {
     bool any = false;
     float top = 0;
     for_brush_corners(*c, x, y, e.brush_circle[0], e.brush_radius[0], [&](CityCorner& k) {
@@ -698,7 +689,7 @@ void CityView::drag_rectangle() {
   auto snapped = [&](float v) { return e.rect_grid != 0 ? std::floor(v / e.rect_grid) * e.rect_grid : v; };
   float x = 0, y = 0;
   const bool ground = screen_to_ground(mouse.x, mouse.y, &x, &y, e.rect_height);
-  if (pressed_in(*view3d) && ground) {
+  if (editor_input::pressed(*view3d) && ground) {
     e.rect[0] = e.rect[2] = snapped(x);
     e.rect[1] = e.rect[3] = snapped(y);
     e.rect_dragging = 1;
@@ -719,10 +710,10 @@ void CityView::paint_land_texture() {
   const i32 cx = i32(std::lround(x / kCornerSpacing)), cy = i32(std::lround(y / kCornerSpacing));
   if (cx >= 0 && cy >= 0 && cx <= c->size_x && cy <= c->size_y) {
     CityCorner& k = *c->corner(cx, cy);
-    const bool press = pressed_in(*view3d);
-    if (editor_ctrl()) {
+    const bool press = editor_input::pressed(*view3d);
+    if (editor_input::ctrl()) {
       if (press) e.land_texture = k.texture[0];
-    } else if (editor_alt()) {
+    } else if (editor_input::alt()) {
       if (press) e.second_layer = k.texture[1];
     } else if (mouse.button_held(0)) {
       if (e.second_layer < 255)
@@ -745,7 +736,7 @@ void CityView::paint_land_texture() {
 }
 
 Plane* CityView::double_click_mesh() {
-  if (!view3d || !double_clicked_in(*view3d)) return nullptr;
+  if (!view3d || !editor_input::double_clicked(*view3d)) return nullptr;
   float hit[3];
   return pick_actor(mouse.button[0].down_x, mouse.button[0].down_y, hit, ~0u, ~0u);
 }

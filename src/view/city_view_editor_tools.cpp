@@ -17,6 +17,7 @@
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
 #include "view/city_view.h"
+#include "view/editor_input.h"
 #include "view/view_owners.h"
 #include "world/city/building_mesh.h"
 #include "world/city/city.h"
@@ -43,14 +44,6 @@ constexpr i16 kCurveMarkerHalf = 3;
 constexpr const char* kMeshTexture = "BDM01";
 constexpr float kMeshHitTolerance = 0.0001f;
 constexpr float kPixelsPerHeight = 300.0f;
-
-bool tool_shift() { return (mouse.modifiers & key_mod::kShift) != 0; }
-bool tool_ctrl() { return (mouse.modifiers & key_mod::kCtrl) != 0; }
-bool tool_alt() { return (mouse.modifiers & key_mod::kAlt) != 0; }
-
-bool tool_pressed(const View3D& v) { return mouse.click_count_in_area(v.x1, v.y1, v.x2, v.y2, 0) >= 1; }
-bool tool_clicked(const View3D& v) { return mouse.quick_click_in_area(v.x1, v.y1, v.x2, v.y2, 0) != 0; }
-bool tool_right_clicked(const View3D& v) { return mouse.quick_click_in_area(v.x1, v.y1, v.x2, v.y2, 1) != 0; }
 
 void tool_message(const std::string& text) { city_edit_menu.message(text.c_str()); }
 
@@ -170,13 +163,13 @@ void CityView::place_street_light() {
     at.y = std::trunc(at.y / g) * g;
   }
   ghost->set_position_xyz(at.x, at.y, at.z);
-  if (!tool_right_clicked(*view3d)) return;
+  if (!editor_input::right_clicked(*view3d)) return;
   if (StreetLight* l = street_light_array[street_light_array.add_light(u16(e.street_light_city))])
     l->set_location(at.x, at.y, at.z, e.street_light_heading, u16(type));
 }
 
 void CityView::remove_street_light() {
-  if (!get_city() || !view3d || !tool_right_clicked(*view3d)) return;
+  if (!get_city() || !view3d || !editor_input::right_clicked(*view3d)) return;
   float hit[3];
   Plane* p = editor_pick(mouse.button[1].down_x, mouse.button[1].down_y, hit, nullptr, kActorMeshes);
   Actor* a = p ? p->owner_actor() : nullptr;
@@ -189,7 +182,7 @@ void CityView::remove_street_light() {
 void CityView::select_object() {
   CityEditor& e = editor;
   if (!view3d) return;
-  if (tool_clicked(*view3d)) {
+  if (editor_input::clicked(*view3d)) {
     const CityEditor::ActorRef old = e.selected_actor;
     e.selected_actor = {};
     e.selected_emitter = 0;
@@ -223,8 +216,8 @@ void CityView::draw_curves() {
   CityEditor& e = editor;
   City* c = get_city();
   if (!c || !view3d) return;
-  const bool modifiers = tool_shift() || tool_ctrl() || tool_alt();
-  if (!modifiers && tool_clicked(*view3d) && e.curve_point_count < 4) {
+  const bool modifiers = editor_input::shift() || editor_input::ctrl() || editor_input::alt();
+  if (!modifiers && editor_input::clicked(*view3d) && e.curve_point_count < 4) {
     float x = 0, y = 0;
     if (screen_to_ground(mouse.button[0].down_x, mouse.button[0].down_y, &x, &y, 0)) {
       float* p = e.curve_points[e.curve_point_count++];
@@ -263,7 +256,7 @@ void CityView::edit_curves() {
   City* c = get_city();
   if (!c || !view3d) return;
   View3D& v = *view3d;
-  const bool shift_or_alt = tool_shift() || tool_alt();
+  const bool shift_or_alt = editor_input::shift() || editor_input::alt();
   const i32 px = mouse.button[0].down_x, py = mouse.button[0].down_y;
   auto picked = [&](Vector3*& point) -> Curve* {
     Curve* cv = e.picked_curve > 0 ? curve_array[e.picked_curve] : nullptr;
@@ -288,7 +281,7 @@ void CityView::edit_curves() {
       i32 which = 0;
       u8* flag = cv.pick_point(vx, vy, v, which);
       if (!flag) return false;
-      if (first && !tool_ctrl()) for_city_curves(*c, [](Curve& other) { return other.select_none(), false; });
+      if (first && !editor_input::ctrl()) for_city_curves(*c, [](Curve& other) { return other.select_none(), false; });
       first = false;
       fn(cv, flag);
       return false;
@@ -349,9 +342,9 @@ void CityView::edit_curves() {
     view_2d.put_outline(i16(std::min(px, mouse.x)), i16(std::min(py, mouse.y)), i16(std::max(px, mouse.x)),
                         i16(std::max(py, mouse.y)), kCurveRectangle, 1);
   // 3. A right click selects whole curves; 4. a quick click toggles points.
-  if (!shift_or_alt && tool_right_clicked(v))
+  if (!shift_or_alt && editor_input::right_clicked(v))
     for_curves_under(mouse.button[1].down_x, mouse.button[1].down_y, [](Curve& cv, u8*) { cv.select_all(); });
-  const bool quick = tool_clicked(v);
+  const bool quick = editor_input::clicked(v);
   if (!shift_or_alt && quick) for_curves_under(px, py, [](Curve&, u8* flag) { *flag = !*flag; });
   // 5 and 6. The end of a press.
   if (mouse.release_event(0) == 1) {
@@ -380,7 +373,7 @@ void CityView::edit_curves() {
       i32 ax = 0, ay = 0, bx = 0, by = 0;
       if (v.screen_to_viewport(px, py, &ax, &ay) &&
           v.screen_to_viewport(mouse.button[0].up_x, mouse.button[0].up_y, &bx, &by)) {
-        if (!tool_ctrl()) for_city_curves(*c, [](Curve& cv) { return cv.select_none(), false; });
+        if (!editor_input::ctrl()) for_city_curves(*c, [](Curve& cv) { return cv.select_none(), false; });
         for_city_curves(*c, [&](Curve& cv) {
           cv.toggle_in_rect(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), v);
           return false;
@@ -409,10 +402,10 @@ void CityView::edit_building_mesh() {
   CityEditor& e = editor;
   if (!get_city() || !view3d) return;
   View3D& v = *view3d;
-  const bool shift = tool_shift(), ctrl = tool_ctrl(), alt = tool_alt();
+  const bool shift = editor_input::shift(), ctrl = editor_input::ctrl(), alt = editor_input::alt();
   if (!shift) e.mesh_state = 0;
   const u8 was = e.mesh_state;
-  const bool click = tool_clicked(v), press = tool_pressed(v);
+  const bool click = editor_input::clicked(v), press = editor_input::pressed(v);
   const i32 px = mouse.button[0].down_x, py = mouse.button[0].down_y;
   const float g = e.mesh_grid, s = e.mesh_height_step;
   auto snap_down = [g](float x) { return g != 0 ? std::floor(x / g) * g : x; };

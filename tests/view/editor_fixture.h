@@ -17,6 +17,7 @@
 #include "view/city_input_fixture.h"
 #include "view/view_link.h"
 #include "world/city/city_edit_menu.h"
+#include "world/city/decor.h"
 
 namespace viewtest {
 
@@ -66,6 +67,34 @@ class EditorSuite : public CityInputSuite {
     Vector3 p(0, 0, z);
     EXPECT_TRUE(city_view.screen_to_ground(sx, sy, &p.x, &p.y, z));
     return p;
+  }
+
+  // ---- the city's decor ----
+  Decor* decor_named(const char* name) {
+    for (u32 n : city().decors)
+      if (Decor* d = decor_array[n]; d && d->info && std::strcmp(d->info->name, name) == 0) return d;
+    return nullptr;
+  }
+  static Actor* decor_actor(const Decor& d) { return d.actor ? view_actor_list[i32(d.actor)] : nullptr; }
+  // The screen point of an actor's middle.
+  static bool actor_on_screen(const Actor& a, i32& sx, i32& sy) {
+    BoundSphere s;
+    a.get_bounding_sphere(s, 1);
+    return screen_of(Vector3(s.center.x, s.center.y, s.center.z), sx, sy);
+  }
+  // The camera over the decor from `height`, its actor made by a frame's
+  // pre-render, and the screen point of the actor's middle.
+  bool aim_at(const Decor& d, i32& sx, i32& sy, float height = 1500) {
+    look_down(d.x, d.y, height);
+    city_view.pre_render_chain();
+    const Actor* a = decor_actor(d);
+    return a && actor_on_screen(*a, sx, sy);
+  }
+  // The colour of the first vertex; the demo's decor models are of vertex
+  // format 1.
+  static D3DCOLOR first_colour(const Actor& a) {
+    EXPECT_EQ(a.plane->vertex_format, 1);
+    return a.plane->vertex_records<PlaneVertex1>()[0].color;
   }
 
   // ---- the mouse: each call makes one event current, as a frame does ----

@@ -43,28 +43,6 @@ class EditorModesTest : public EditorSuite {
     city_view.set_view_mode(ViewMode(10));
     city_view.pre_render_chain();
   }
-  Decor* decor_named(const char* name) {
-    for (u32 n : city().decors)
-      if (Decor* d = decor_array[n]; d && d->info && std::strcmp(d->info->name, name) == 0) return d;
-    return nullptr;
-  }
-  static Actor* actor_of(const Decor& d) { return d.actor ? view_actor_list[i32(d.actor)] : nullptr; }
-  // The camera over the decor from `height` and the screen point of its
-  // actor's middle; false when it is not on the screen.
-  bool aim_at(const Decor& d, i32& sx, i32& sy, float height = 1500) {
-    look_down(d.x, d.y, height);
-    city_view.pre_render_chain();
-    Actor* a = actor_of(d);
-    if (!a) return false;
-    BoundSphere s;
-    a->get_bounding_sphere(s, 1);
-    return screen_of(Vector3(s.center.x, s.center.y, s.center.z), sx, sy);
-  }
-  // The demo's decor models are of vertex format 1.
-  static D3DCOLOR first_vertex_colour(const Actor& a) {
-    EXPECT_EQ(a.plane->vertex_format, 1);
-    return a.plane->vertex_records<PlaneVertex1>()[0].color;
-  }
 };
 
 TEST_F(EditorModesTest, PlacingDecorFollowsThePointerSnappedAndADoubleClickPlacesIt) {
@@ -96,7 +74,7 @@ TEST_F(EditorModesTest, PlacingDecorFollowsThePointerSnappedAndADoubleClickPlace
   EXPECT_EQ(placed->info, fountain->info);
   EXPECT_EQ(placed->placed_position, at);
   EXPECT_EQ(placed->placed_heading, 0.5f);
-  EXPECT_NE(actor_of(*placed), nullptr);
+  EXPECT_NE(decor_actor(*placed), nullptr);
   // Leaving the mode takes the preview away.
   city_view.set_view_mode(ViewMode(10));
   EXPECT_EQ(view_actor_list[e.decor_preview.slot] == preview, false);
@@ -164,18 +142,18 @@ TEST_F(EditorModesTest, TheDecorUnderThePointerTurnsRedAndADoubleClickDeletesIt)
   ASSERT_NE(fountain, nullptr);
   i32 sx = 0, sy = 0;
   ASSERT_TRUE(aim_at(*fountain, sx, sy));
-  const D3DCOLOR plain = first_vertex_colour(*actor_of(*fountain));
+  const D3DCOLOR plain = first_colour(*decor_actor(*fountain));
   city_view.set_view_mode(ViewMode(12));
   hover(sx, sy);
   city_view.mode_delete_decor();
-  EXPECT_EQ(first_vertex_colour(*actor_of(*fountain)), ColorRGBA(255, 0, 0, 136).to_d3dcolor());
+  EXPECT_EQ(first_colour(*decor_actor(*fountain)), ColorRGBA(255, 0, 0, 136).to_d3dcolor());
   // Off it: its actor goes and is made again in its own colours.
   hover(5, 5);
   city_view.mode_delete_decor();
-  EXPECT_EQ(actor_of(*fountain), nullptr);
+  EXPECT_EQ(decor_actor(*fountain), nullptr);
   city_view.pre_render_chain();
-  ASSERT_NE(actor_of(*fountain), nullptr);
-  EXPECT_EQ(first_vertex_colour(*actor_of(*fountain)), plain);
+  ASSERT_NE(decor_actor(*fountain), nullptr);
+  EXPECT_EQ(first_colour(*decor_actor(*fountain)), plain);
   const u32 number = fountain->number;
   hover(sx, sy);
   city_view.mode_delete_decor();
@@ -477,7 +455,7 @@ TEST_F(EditorModesTest, TheNormalsOfTheMeshUnderThePointerInColoursByVertex) {
   ASSERT_NE(fountain, nullptr);
   i32 sx = 0, sy = 0;
   ASSERT_TRUE(aim_at(*fountain, sx, sy));
-  Actor& a = *actor_of(*fountain);
+  Actor& a = *decor_actor(*fountain);
   ASSERT_EQ(a.plane->vertex_format, 1);
   // The actor's mesh reads its model's vertices until it changes them.
   const Plane& model = a.plane->shares_geometry ? *a.plane->geometry_source : *a.plane;
@@ -586,7 +564,7 @@ TEST_F(EditorModesTest, TheToolsNothingCallsBrushesARectangleAndTheLandTexture) 
   click(sx, sy);
   EXPECT_EQ(city_view.double_click_mesh(), nullptr);
   press(sx, sy, 40);
-  EXPECT_EQ(city_view.double_click_mesh(), actor_of(*fountain)->plane);
+  EXPECT_EQ(city_view.double_click_mesh(), decor_actor(*fountain)->plane);
 }
 
 // Mode 19 on the headless device at 1024 x 768: a press, a drag and a

@@ -38,23 +38,6 @@ class EditorToolsTest : public EditorSuite {
       for (i16 n : made_curves_) curve_array.del_curve(n);
     EditorSuite::TearDown();
   }
-  Decor* decor_named(const char* name) {
-    for (u32 n : city().decors)
-      if (Decor* d = decor_array[n]; d && d->info && std::strcmp(d->info->name, name) == 0) return d;
-    return nullptr;
-  }
-  static Actor* decor_actor(const Decor& d) { return d.actor ? view_actor_list[i32(d.actor)] : nullptr; }
-  // The screen point of an actor's middle after a frame's pre-render.
-  static bool actor_on_screen(const Actor& a, i32& sx, i32& sy) {
-    BoundSphere s;
-    a.get_bounding_sphere(s, 1);
-    return screen_of(Vector3(s.center.x, s.center.y, s.center.z), sx, sy);
-  }
-  static D3DCOLOR first_colour(const Actor& a) {
-    Plane& p = *a.plane;
-    EXPECT_EQ(p.vertex_format, 1);
-    return p.vertex_records<PlaneVertex1>()[0].color;
-  }
   i16 bezier(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d) {
     made_curves_.push_back(curve_array.add_bezier(a, b, c, d, i16(record), 0));
     return made_curves_.back();
