@@ -46,11 +46,11 @@ class EditorModesTest : public EditorSuite {
 };
 
 TEST_F(EditorModesTest, PlacingDecorFollowsThePointerSnappedAndADoubleClickPlacesIt) {
-  Decor* fountain = decor_named("BENCH01");
-  ASSERT_NE(fountain, nullptr);
+  Decor* bench = decor_named("BENCH01");
+  ASSERT_NE(bench, nullptr);
   CityEditor& e = city_view.editor;
-  decor_info_array.add_use(fountain->info);
-  e.decor_model = fountain->info;
+  decor_info_array.add_use(bench->info);
+  e.decor_model = bench->info;
   e.decor_grid = 16, e.decor_height = 5, e.decor_heading = 0.5f;
   city_view.set_view_mode(ViewMode(11));
   look_down(2000, 2000, 2000);
@@ -71,7 +71,7 @@ TEST_F(EditorModesTest, PlacingDecorFollowsThePointerSnappedAndADoubleClickPlace
   city_view.mode_place_decor();
   ASSERT_EQ(city().decors.size(), before + 1);
   Decor* placed = decor_array[city().decors.back()];
-  EXPECT_EQ(placed->info, fountain->info);
+  EXPECT_EQ(placed->info, bench->info);
   EXPECT_EQ(placed->placed_position, at);
   EXPECT_EQ(placed->placed_heading, 0.5f);
   EXPECT_NE(decor_actor(*placed), nullptr);
@@ -138,23 +138,23 @@ TEST_F(EditorModesTest, ADecorIsChosenWithCtrlAndPickedUpWithShift) {
 }
 
 TEST_F(EditorModesTest, TheDecorUnderThePointerTurnsRedAndADoubleClickDeletesIt) {
-  Decor* fountain = decor_named("BENCH01");
-  ASSERT_NE(fountain, nullptr);
+  Decor* bench = decor_named("BENCH01");
+  ASSERT_NE(bench, nullptr);
   i32 sx = 0, sy = 0;
-  ASSERT_TRUE(aim_at(*fountain, sx, sy));
-  const D3DCOLOR plain = first_colour(*decor_actor(*fountain));
+  ASSERT_TRUE(aim_at(*bench, sx, sy));
+  const D3DCOLOR plain = first_colour(*decor_actor(*bench));
   city_view.set_view_mode(ViewMode(12));
   hover(sx, sy);
   city_view.mode_delete_decor();
-  EXPECT_EQ(first_colour(*decor_actor(*fountain)), ColorRGBA(255, 0, 0, 136).to_d3dcolor());
+  EXPECT_EQ(first_colour(*decor_actor(*bench)), ColorRGBA(255, 0, 0, 136).to_d3dcolor());
   // Off it: its actor goes and is made again in its own colours.
   hover(5, 5);
   city_view.mode_delete_decor();
-  EXPECT_EQ(decor_actor(*fountain), nullptr);
+  EXPECT_EQ(decor_actor(*bench), nullptr);
   city_view.pre_render_chain();
-  ASSERT_NE(decor_actor(*fountain), nullptr);
-  EXPECT_EQ(first_colour(*decor_actor(*fountain)), plain);
-  const u32 number = fountain->number;
+  ASSERT_NE(decor_actor(*bench), nullptr);
+  EXPECT_EQ(first_colour(*decor_actor(*bench)), plain);
+  const u32 number = bench->number;
   hover(sx, sy);
   city_view.mode_delete_decor();
   double_press(sx, sy);
@@ -163,9 +163,9 @@ TEST_F(EditorModesTest, TheDecorUnderThePointerTurnsRedAndADoubleClickDeletesIt)
 }
 
 TEST_F(EditorModesTest, AClickTogglesADecorsSelectionAndLeavingTheModeDeselectsAll) {
-  Decor* fountain = decor_named("BENCH01");
-  Decor* statue = decor_named("TREE01");
-  ASSERT_TRUE(fountain && statue);
+  Decor* bench = decor_named("BENCH01");
+  Decor* tree = decor_named("TREE01");
+  ASSERT_TRUE(bench && tree);
   city_view.set_view_mode(ViewMode(13));
   auto click_on = [&](Decor& d, u16 modifiers) {
     i32 sx = 0, sy = 0;
@@ -177,19 +177,19 @@ TEST_F(EditorModesTest, AClickTogglesADecorsSelectionAndLeavingTheModeDeselectsA
     city_view.mode_select_decor();
     mouse.modifiers = 0;
   };
-  click_on(*fountain, 0);
-  EXPECT_EQ(fountain->tint, 1);
-  click_on(*statue, 0);
-  EXPECT_EQ(fountain->tint, 0);
-  EXPECT_EQ(statue->tint, 1);
-  click_on(*fountain, key_mod::kLeftCtrl);
-  EXPECT_EQ(fountain->tint, 1);
-  EXPECT_EQ(statue->tint, 1);
+  click_on(*bench, 0);
+  EXPECT_EQ(bench->tint, 1);
+  click_on(*tree, 0);
+  EXPECT_EQ(bench->tint, 0);
+  EXPECT_EQ(tree->tint, 1);
+  click_on(*bench, key_mod::kLeftCtrl);
+  EXPECT_EQ(bench->tint, 1);
+  EXPECT_EQ(tree->tint, 1);
   EXPECT_EQ(city_view.editor.selected_decor, 2);
-  click_on(*statue, key_mod::kLeftCtrl);
-  EXPECT_EQ(statue->tint, 0);
+  click_on(*tree, key_mod::kLeftCtrl);
+  EXPECT_EQ(tree->tint, 0);
   city_view.set_view_mode(ViewMode(10));
-  EXPECT_EQ(fountain->tint, 0);
+  EXPECT_EQ(bench->tint, 0);
   EXPECT_EQ(city_view.editor.selected_decor, 0);
 }
 
@@ -451,11 +451,11 @@ TEST_F(EditorModesTest, LightsShowAMarkerAndALineAndAnUnknownTypeEndsTheStep) {
 }
 
 TEST_F(EditorModesTest, TheNormalsOfTheMeshUnderThePointerInColoursByVertex) {
-  Decor* fountain = decor_named("BENCH01");
-  ASSERT_NE(fountain, nullptr);
+  Decor* bench = decor_named("BENCH01");
+  ASSERT_NE(bench, nullptr);
   i32 sx = 0, sy = 0;
-  ASSERT_TRUE(aim_at(*fountain, sx, sy));
-  Actor& a = *decor_actor(*fountain);
+  ASSERT_TRUE(aim_at(*bench, sx, sy));
+  Actor& a = *decor_actor(*bench);
   ASSERT_EQ(a.plane->vertex_format, 1);
   // The actor's mesh reads its model's vertices until it changes them.
   const Plane& model = a.plane->shares_geometry ? *a.plane->geometry_source : *a.plane;
@@ -559,12 +559,12 @@ TEST_F(EditorModesTest, TheToolsNothingCallsBrushesARectangleAndTheLandTexture) 
   EXPECT_EQ(k.texture[1], 5);
   release(sx, sy, 400);
   // The double-click test answers the mesh under a double click only.
-  Decor* fountain = decor_named("BENCH01");
-  ASSERT_TRUE(aim_at(*fountain, sx, sy));
+  Decor* bench = decor_named("BENCH01");
+  ASSERT_TRUE(aim_at(*bench, sx, sy));
   click(sx, sy);
   EXPECT_EQ(city_view.double_click_mesh(), nullptr);
   press(sx, sy, 40);
-  EXPECT_EQ(city_view.double_click_mesh(), decor_actor(*fountain)->plane);
+  EXPECT_EQ(city_view.double_click_mesh(), decor_actor(*bench)->plane);
 }
 
 // Mode 19 on the headless device at 1024 x 768: a press, a drag and a
