@@ -23,6 +23,7 @@
 #include "scene/view3d.h"
 #include "support/demo_city_tables.h"
 #include "support/data_tables.h"
+#include "support/demo_city_view.h"
 #include "support/demo_restaurant_data.h"
 #include "view/base_view.h"
 #include "view/city_view.h"
@@ -67,40 +68,14 @@ bool start_screen() {
 
 // Harbourton as a new game opens it, shown by the city view.
 bool open_demo_city() {
-  kvbench::load_set_and_tables();
-  kvtest::load_city_tables();
-  FirmGameLink firms;
-  firms.load_constants();
-  group_array.init();
-  game.create_groups();
-  city_record = city_array.open_city_file("Harbourton.MAP");
+  city_record = kvbench::open_demo_city_view(false);
   if (city_record <= 0) return false;
-  BaseView::init_globals();
-  city_view.init();
-  sys.view_mode = 3;
-  city_view.set_city(city_record);
-  city_view.enter();
   Camera3D c = *city_view.default_camera;
   world_view3d.set_camera(&c);
   return true;
 }
 
-// In the reverse of the opening: the tables' models hold textures.
-void close_demo_city() {
-  city_view.leave(true, true);
-  city_view.deinit();
-  BaseView::deinit_globals();
-  car_array.deinit();
-  walker_array.deinit();
-  kvtest::release_cities_and_city_tables();
-  group_array.deinit();
-  kvtest::release_data_tables();
-  model_dir.deinit();
-  texture_manager.deinit();
-  tex_dir.deinit();
-  game_play_res.release();
-  game_set.deinit();
-}
+void close_demo_city() { kvbench::close_demo_city_view(false); }
 
 void advance_frame() {
   sys.last_ms += kFrameMs;

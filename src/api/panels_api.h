@@ -99,8 +99,16 @@ class PanelsApi : public GameStepSeam {
   virtual bool city_panel_rect(CityScreenPanel, i32* /*rect*/) { return false; }
   virtual i32 city_panel_query(CityPanelQuery, i32 /*arg*/) { return 0; }
   virtual void city_panel_op(CityPanelOp, i32 /*a*/, i32 /*b*/) {}
-  // Whether a panel is open or visible (the hint bar gives way to some).
-  virtual bool city_panel_shown(CityScreenPanel) { return false; }
+
+  // ---- the place view's panels ----
+  // The pause menu for the place view (saving forbidden, its buttons moved
+  // down) or for the city view again (saving allowed, moved back up).
+  virtual void pause_menu_for_place(bool /*place_view*/) {}
+  // MainMenu::hide; Credits::open.
+  virtual void hide_main_menu() {}
+  virtual void open_credits() {}
+
+  // ---- the hint bar ----
   // The interior build panel's bitmap set ("bad", "so-so", "good" among
   // them); null without one.
   virtual BmpRes* interior_build_bitmaps() { return nullptr; }

@@ -7,6 +7,7 @@
 #include "api/game_step_seam.h"
 
 class Game;
+class Place;
 class ScriptStatementCompile;
 class Unit;
 struct ScenarioDef;
@@ -43,6 +44,11 @@ class ScriptApi : public GameStepSeam {
   // One step of the root in the context of the kind with the unit as its
   // owner; without the event scripts nothing runs.
   virtual void execute_unit_script(ScriptStatementCompile* /*root*/, i32 /*context_kind*/, Unit& /*owner*/) {}
+
+  // ---- a place's event script ----
+  // One step of the root in the context of the kind with the place as its
+  // owner; without the event scripts nothing runs.
+  virtual void execute_place_script(ScriptStatementCompile* /*root*/, i32 /*context_kind*/, Place& /*owner*/) {}
 };
 
 // Until the subsystem exists: no scripts.

@@ -9,6 +9,7 @@
 
 class Actor;
 class Decor;
+class Floor;
 class Occupier;
 class SceneSector;
 class View3D;
@@ -151,6 +152,11 @@ class ViewApi : public GameStepSeam {
   // Whether the place view shows the ending scene (the "Intro" place
   // running "Ending.txt").
   virtual bool shows_ending_scene() { return false; }
+  // ---- saved games ----
+  // An empty place and an empty place building for the storey and occupier
+  // sections to read saved ones into; null when the view makes none.
+  virtual Floor* new_saved_place() { return nullptr; }
+  virtual Occupier* new_saved_place_building() { return nullptr; }
 };
 
 ViewApi& view_api();

@@ -164,7 +164,7 @@ void BaseView::add_overlay_quad(float x1, float y1, float x2, float y2, ColorRGB
 }
 
 void BaseView::add_overlay_line(const Vector3& a, const Vector3& b, ColorRGBA colour, Plane* target) {
-  if (!target && !get_scene()) return;
+  if (!get_scene()) return;
   Plane* p = overlay_mesh(target);
   if (!p) return;
   PlaneMaterial wanted;

@@ -25,6 +25,7 @@
 #include "scene/scene_sector.h"
 #include "view/base_view.h"
 #include "view/city_view.h"
+#include "view/scene_shadows.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/item.h"
@@ -67,17 +68,6 @@ Vector3 on_storey(const Matrix4& m, float x, float y, float z) {
   point_transform(p, m);
   return Vector3(p.x, p.y, p.z);
 }
-
-// The scene's blob-shadow mesh, which the drawing empties every frame.
-class SceneShadows final : public ShadowHolder {
- public:
-  explicit SceneShadows(Scene& scene) : scene_(scene) {}
-  Plane* shadow_plane() override { return scene_.shadow_plane; }
-  void attach_shadow_plane(Plane* plane) override { scene_.set_shadow_plane(plane); }
-
- private:
-  Scene& scene_;
-};
 
 void lay_blob_shadow(Scene* scene, const Actor& actor, i32 record, const Vector3& a, const Vector3& b, u8 alpha) {
   if (!scene || record <= 0) return;

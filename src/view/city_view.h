@@ -246,6 +246,9 @@ class CityView : public BaseView {
   std::string hint_bar_text(i8& kind) const;
   // L lines of the hint bar's font: L x F + 16 + L x 4.
   static i32 hint_bar_height(i32 lines);
+  // The room of the shown storey whose rectangle holds the cell under the
+  // mouse; 0 for none.
+  u16 room_under_pointer();
   // A one-frame translucent triangle of the scene's overlay mesh.
   void add_overlay_triangle(const Vector3& a, const Vector3& b, const Vector3& c, ColorRGBA colour);
   // The cells x1..x2, y1..y2 of the storey at a height above its floor.
@@ -305,8 +308,8 @@ class CityView : public BaseView {
   std::string hint_text;
   i8 hint_kind = 0;
   u8 info_enabled = 0;
-  // The room under the cursor and the room type the room tool adds, as the
-  // input step keeps them.
+  // The room under the cursor (kept by the hint bar in modes 1 and 9) and
+  // the room type the room tool adds.
   u16 cursor_room = 0;
   i16 new_room_kind = 0;
   i32 last_seen_firm = 0;  // the occupier record of the restaurant last viewed

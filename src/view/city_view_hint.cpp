@@ -7,6 +7,7 @@
 
 #include "api/panels_api.h"
 #include "app/interface_texts.h"
+#include "app/mouse.h"
 #include "core/screen_mode.h"
 #include "game/tables/room_res.h"
 #include "mesh/plane.h"
@@ -25,7 +26,7 @@ using HintPanel = CityScreenPanel;
 
 constexpr i32 kBarTop = 24;
 constexpr ColorRGBA kStrip(0, 0, 0, 128);
-constexpr ColorRGBA kWhite(255, 255, 255, 255);
+constexpr ColorRGBA kHintWhite(255, 255, 255, 255);
 // Panels the bar gives way to unless the interior build panel shows.
 constexpr HintPanel kCoveringPanels[] = {HintPanel::chef_panel,
                                          HintPanel::food_menu_interface,
@@ -39,6 +40,12 @@ constexpr HintPanel kCoveringPanels[] = {HintPanel::chef_panel,
                                          HintPanel::item_detail_panel};
 
 Font2D& hint_font() { return font_verdana_12; }
+
+// Open or visible.
+bool panel_shown(HintPanel p) {
+  PanelsApi& panels = panels_api();
+  return panels.city_panel_open(p) || panels.city_panel_visible(p);
+}
 
 const char* room_type_name(i32 kind) { return room_res.has_id(kind) ? room_res[kind].name : ""; }
 
@@ -61,10 +68,9 @@ void CityView::set_info_text(const char* text, i8 kind) {
 }
 
 bool CityView::hint_bar_allowed() const {
-  PanelsApi& panels = panels_api();
-  if (panels.city_panel_shown(HintPanel::interior_panel)) return true;
+  if (panel_shown(HintPanel::interior_panel)) return true;
   for (HintPanel p : kCoveringPanels)
-    if (panels.city_panel_shown(p)) return false;
+    if (panel_shown(p)) return false;
   return true;
 }
 
@@ -74,11 +80,10 @@ std::string CityView::hint_bar_text(i8& kind) const {
     kind = hint_kind;
     return hint_text;
   }
-  PanelsApi& panels = panels_api();
   TxtRes& t = txt_inter;
   switch (mode.get()) {
     case ViewMode::kSelectInterior:
-      if (!get_viewed_firm() || !panels.city_panel_shown(HintPanel::interior_panel)) return {};
+      if (!get_viewed_firm() || !panel_shown(HintPanel::interior_panel)) return {};
       if (const Room* r = cursor_room ? room_array[cursor_room] : nullptr)
         return t.text_instruct_1(room_type_name(r->kind));
       return t.text_instruct_2();
@@ -114,8 +119,23 @@ std::string CityView::hint_bar_text(i8& kind) const {
 
 i32 CityView::hint_bar_height(i32 lines) { return lines * hint_font().line_height + 16 + lines * 4; }
 
+u16 CityView::room_under_pointer() {
+  Floor* s = get_floor();
+  i32 x = 0, y = 0;
+  if (!s || !view3d || !screen_to_floor_loc(mouse.x, mouse.y, &x, &y, s->floor_no, get_viewed_firm())) return 0;
+  // The rectangle holds the cell, walls included; the last room first.
+  for (i32 i = s->room_count(); i >= 1; --i) {
+    const u16 record = s->get_room(i);
+    const Room* r = room_array[record];
+    if (r && r->x1 <= x && x <= r->x2 && r->y1 <= y && y <= r->y2) return record;
+  }
+  return 0;
+}
+
 void CityView::draw_hint_bar(i32 flags) {
   if (!(flags & 2) || !(flags & 4)) return;
+  const i8 m = mode.get();
+  if (m == ViewMode::kSelectInterior || m == ViewMode::kAdjustRoom) cursor_room = room_under_pointer();
   i8 kind = 0;
   const std::string text = hint_bar_text(kind);
   if (text.empty()) return;
@@ -127,10 +147,10 @@ void CityView::draw_hint_bar(i32 flags) {
   view_2d.put_quad(0, kBarTop, i16(w - 1), i16(kBarTop + height - 1), kStrip);
   const char* icon = kind == -1 ? "bad" : kind == 0 ? "so-so" : kind == 1 ? "good" : nullptr;
   if (BmpRes* set = panels_api().interior_build_bitmaps(); set && icon)
-    view_2d.put_bitmap(0, kBarTop, icon, set, kWhite);
-  if (font.loaded) font.put_paragraph(35, 32, i16(w - 11), i16(height + 15), text.c_str(), kWhite);
+    view_2d.put_bitmap(0, kBarTop, icon, set, kHintWhite);
+  if (font.loaded) font.put_paragraph(35, 32, i16(w - 11), i16(height + 15), text.c_str(), kHintWhite);
   // A mode handler sets its text again every frame.
-  if (!panels_api().city_panel_shown(HintPanel::item_detail_panel)) hint_text.clear();
+  if (!panel_shown(HintPanel::item_detail_panel)) hint_text.clear();
 }
 
 void CityView::add_overlay_triangle(const Vector3& a, const Vector3& b, const Vector3& c, ColorRGBA colour) {

@@ -39,7 +39,7 @@ constexpr u32 kFirstStageReflect = 54, kFirstStageTranslucent = 0x20000, kFirstS
 constexpr u32 kGroundFlag = 0x10;
 constexpr u8 kWallAlpha = 136;
 constexpr ColorRGBA kTopColour(119, 102, 85, 136);
-constexpr ColorRGBA kBlack(0, 0, 0, 255);
+constexpr ColorRGBA kMeshBlack(0, 0, 0, 255);
 constexpr i32 kReflectionSide[4] = {0, 256, 512, 1024};
 constexpr float kNoRecordReflection = 0.1f;
 
@@ -187,13 +187,13 @@ void CityView::build_interior_meshes() {
     build_walls();
     build_wall_tops();
   }
-  storey->light_plane(storey->main_plane, kBlack.value());
+  storey->light_plane(storey->main_plane, kMeshBlack.value());
   for (i32 i = f->room_count(); i >= 1; --i) {
     const u16 record = f->get_room(i);
     if (!walled_room(record)) continue;
     auto it = room_sectors.find(record);
     if (it != room_sectors.end() && it->second && it->second->main_plane)
-      it->second->light_plane(it->second->main_plane, kBlack.value());
+      it->second->light_plane(it->second->main_plane, kMeshBlack.value());
   }
   if (u8 grid = shown_grid_display(); grid && storey->main_plane) add_floor_grid(*f, *storey->main_plane);
 }
@@ -229,7 +229,7 @@ void CityView::build_storey_floor_grid(Floor& f) {
     const float x = float(i % (w + 1)) * kMeshCell, y = float(i / (w + 1)) * kMeshCell;
     float u = 0, tv = 0;
     floor_uv(x, y, record, u, tv);
-    put_vertex(v[i], x, y, 0, kUp, kBlack.to_d3dcolor(), u, tv);
+    put_vertex(v[i], x, y, 0, kUp, kMeshBlack.to_d3dcolor(), u, tv);
   }
   for (i32 row = 0; row < h; ++row)
     for (i32 col = 0; col < w; ++col) {
@@ -325,7 +325,7 @@ void CityView::build_room_floor(Room& r) {
           const float y = (st.along_x ? (side ? st.y2 : st.y1) : along) * kMeshCell;
           float u = 0, tv = 0;
           floor_uv(x, y, record, u, tv);
-          put_vertex(sv[2 * k + side], x, y, 0, kUp, kBlack.to_d3dcolor(), u, tv);
+          put_vertex(sv[2 * k + side], x, y, 0, kUp, kMeshBlack.to_d3dcolor(), u, tv);
         }
       }
       const i32 bt = p->add_triangles(2 * q, 0);

@@ -35,7 +35,7 @@
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
 
-KV_SEAM(PlaceEntry, place_entry, install_place_entry, NoPlaceEntry, "view")
+KV_SEAM(PlaceEntry, place_entry, install_place_entry, PlaceViewEntry, "view")
 
 namespace {
 

@@ -2,7 +2,7 @@
 // What the city selection mode asks of the places when the player
 // double-clicks a place building: the building's place, entering the
 // place's storey in the place view and putting the player's chef there.
-// The place view answers; until it shows places no building has one.
+// The place view answers (place_view_link.cpp).
 #include "platform/types.h"
 
 // A place building's place as the way into it reads it.
@@ -27,12 +27,13 @@ class PlaceEntry {
   virtual void put_unit(i32 unit, i32 cell_x, i32 cell_y, i32 direction, const char* name) = 0;
 };
 
-// No place yet: no building has one.
-class NoPlaceEntry final : public PlaceEntry {
+// The place view's answers: a building without its place yet gets one of
+// 150 x 150 cells, as a visit makes it.
+class PlaceViewEntry final : public PlaceEntry {
  public:
-  bool place_of(i32, PlaceEntryFacts&) override { return false; }
-  void enter_place(i32) override {}
-  void put_unit(i32, i32, i32, i32, const char*) override {}
+  bool place_of(i32 building, PlaceEntryFacts& out) override;
+  void enter_place(i32 floor) override;
+  void put_unit(i32 unit, i32 cell_x, i32 cell_y, i32 direction, const char* name) override;
 };
 
 PlaceEntry& place_entry();

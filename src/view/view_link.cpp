@@ -8,17 +8,17 @@
 #include "scene/water_sys.h"
 #include "view/city_view.h"
 #include "world/firm/firm.h"
-#include "world/unit/unit.h"
-#include "world/unit/unit_array.h"
 
 // ---- the game's steps ----
 
 void ViewLink::load(ResStep step) {
   if (step == ResStep::base_view) BaseView::init_globals();
   if (step == ResStep::city_view) city_view.init();
+  load_place_step(step);
 }
 
 void ViewLink::release(ResStep step) {
+  release_place_step(step);
   if (step == ResStep::city_view) city_view.deinit();
   if (step == ResStep::base_view) BaseView::deinit_globals();
 }
@@ -95,11 +95,6 @@ SceneSector* ViewLink::room_light_sector(u16 room) {
 }
 
 bool ViewLink::actor_listed(u32 actor) { return view_actor_list[i32(actor)] != nullptr; }
-
-void ViewLink::prepare_unit_actor(u16 unit, bool in_restaurant) {
-  if (!in_restaurant || !unit || unit_array.is_deleted(unit)) return;
-  if (Unit* u = unit_array[unit]) city_view.update_unit_actors(*u);
-}
 
 // ---- CityViewSeam ----
 

@@ -10,6 +10,7 @@
 #include "api/panels_api.h"
 #include "app/sys.h"
 #include "scene/light_sys.h"
+#include "scene/view3d.h"
 #include "support/copper_pot_suite.h"
 #include "support/recording_game_seams.h"
 #include "view/base_view.h"
@@ -48,6 +49,12 @@ class StoreySuite : public kvtest::CopperPotSuite {
       sys.view_mode = saved_view_mode_;
     }
     CopperPotSuite::TearDown();
+  }
+
+  // The next suite finds the 3D view without surfaces, as it starts.
+  static void forget_view_surfaces() {
+    world_view3d.set_viewport(nullptr, nullptr, 0, 0, -1, -1);
+    world_view3d.colour_surface = world_view3d.depth_surface = nullptr;
   }
 
   Floor* storey = nullptr;

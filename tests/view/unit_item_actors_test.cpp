@@ -22,6 +22,7 @@
 #include "view/storey_fixture.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
+#include "world/firm/item_door.h"
 #include "world/firm/item_kinds.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
@@ -332,6 +333,42 @@ TEST_F(ItemActorsTest, AFadedOutItemLeavesItsStoreyAndOthersLayTheirShadow) {
   EXPECT_TRUE(item_array.is_deleted(kept));
   EXPECT_EQ(shadow_vertices(), 0);
   info.shadow_dx = saved_mx, info.shadow_dy = saved_my;
+}
+
+TEST_F(ItemActorsTest, TheLampPassOncePerLightingChangeAndDoorsOfThePlayersRestaurants) {
+  const i32 lamp_id = item_id([](const ItemInfo& i) { return i.item_class == 10; });
+  ASSERT_GT(lamp_id, 0);
+  const i32 recno = storey->create_item(i16(lamp_id), 0, 12, 5, false, true);
+  ASSERT_GT(recno, 0);
+  ItemLight& lamp = *item_array[recno]->as_light();
+  struct Case {
+    float factor;
+    bool changed;
+    u8 lit;
+  };
+  // Capped at 200; a frame without a lighting change keeps the last pass.
+  const Case cases[] = {{1.5f, true, 200}, {0.5f, false, 200}, {0.5f, true, 100}, {1.0f, true, 200}};
+  for (const Case& c : cases) {
+    lamp.brightness = c.factor;
+    if (c.changed) city_view.item_lighting_valid = 0;
+    city_view.pre_render_item();
+    Actor* a = actor_of(lamp.actor);
+    ASSERT_TRUE(a && a->plane);
+    EXPECT_EQ(city_view.item_lighting_valid, 1);
+    EXPECT_EQ(a->plane->materials[0].emissive, ColorRGBA(c.lit, c.lit, c.lit, 255)) << c.factor;
+  }
+  // Every restaurant's entrance has an actor but the rivals'.
+  i32 players = 0, rivals = 0;
+  for (u16 o : city_array[city]->firms) {
+    Firm* f = restaurant_of(o);
+    const ItemDoor* door = f ? f->get_door() : nullptr;
+    if (!door) continue;
+    const bool rival = f->get_ai_group() != nullptr;
+    (rival ? rivals : players) += 1;
+    EXPECT_EQ(actor_of(door->actor) != nullptr, !rival) << f->get_name();
+  }
+  EXPECT_GT(players, 0);
+  storey->remove_item_by_recno(recno, false, true);
 }
 
 TEST_F(ItemActorsTest, StagesPlayNoObjectSound) {

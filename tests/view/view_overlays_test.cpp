@@ -45,7 +45,7 @@ class OverlaySuite : public StoreySuite {
     world_view3d.set_viewport(&colour_, &depth_, 0, 0, 639, 479);
     ASSERT_TRUE(view_2d.init());
     txt_inter.load_inter();
-    panels.on_city_panel_shown = [this](Panel p) { return std::find(shown.begin(), shown.end(), p) != shown.end(); };
+    panels.on_city_panel_visible = [this](Panel p) { return std::find(shown.begin(), shown.end(), p) != shown.end(); };
   }
   void TearDown() override {
     if (entered() && !HasFatalFailure()) {
@@ -53,6 +53,7 @@ class OverlaySuite : public StoreySuite {
       view_2d.deinit();
       colour_.release();
       depth_.release();
+      forget_view_surfaces();
       screen_layout = saved_layout_;
     }
     StoreySuite::TearDown();
@@ -66,6 +67,14 @@ class OverlaySuite : public StoreySuite {
     world_view3d.set_camera(&c);
   }
   static Plane& batch() { return *view_2d.batch(); }
+  // The font as the interface loads it; the test releases it.
+  static bool load_font(Font2D& font) {
+    for (const FontTableRow& r : font_table)
+      if (r.font == &font)
+        return font.init(r.texture, r.cell_width, r.cell_height, r.cells_per_row, r.first_code, r.last_code, r.gap,
+                         r.spacing, r.width_trim);
+    return false;
+  }
   static PlaneVertex4* batch_vertices() { return batch().vertex_records<PlaneVertex4>(); }
 
   std::vector<Panel> shown;
@@ -169,11 +178,7 @@ TEST_F(HintBarTest, AllowedUnlessAPanelCoversItAndTheBuildPanelIsHidden) {
 
 TEST_F(HintBarTest, StripIconAndLinesThenTheTextIsGone) {
   Font2D& font = font_verdana_12;
-  for (const FontTableRow& r : font_table) {
-    if (r.font != &font) continue;
-    ASSERT_TRUE(font.init(r.texture, r.cell_width, r.cell_height, r.cells_per_row, r.first_code, r.last_code, r.gap,
-                          r.spacing, r.width_trim));
-  }
+  ASSERT_TRUE(load_font(font));
   BmpRes icons;
   icons.load("INTERIN");
   ASSERT_NE(icons.find("so-so"), nullptr);
@@ -371,11 +376,7 @@ TEST_F(ViewOverlaysTest, BrightnessTintByLevel) {
 
 TEST_F(ViewOverlaysTest, MarkersNumberedUnlessToldNotAndCurveOutlines) {
   Font2D& font = font_verdana_12;
-  for (const FontTableRow& r : font_table) {
-    if (r.font != &font) continue;
-    ASSERT_TRUE(font.init(r.texture, r.cell_width, r.cell_height, r.cells_per_row, r.first_code, r.last_code, r.gap,
-                          r.spacing, r.width_trim));
-  }
+  ASSERT_TRUE(load_font(font));
   look_down();
   float out[3];
   const ColorRGBA pink(255, 102, 255, 255);

@@ -99,10 +99,20 @@ void main_decide(UnitPorter& p) {
 
 void main_begin(Unit& u) { begin_at(u, 62); }
 
+void make_way(UnitPorter& p);
+
 void main_process(Unit& u) {
   switch (u.f.task.state) {
     case 62:
+      u.order_done(1);
+      break;
     case 65:
+      // Idle where its last job ended, it may stand on a chef's place at a
+      // tool: asked to make way, it steps aside as its other tasks do.
+      if (u.f.flags & Unit::kMakeWay) {
+        make_way(porter_of(u));
+        break;
+      }
       u.order_done(1);
       break;
     case 63:
@@ -549,26 +559,6 @@ bool UnitPorter::read_parts(ByteReader& r) {
   return true;
 }
 
-namespace {
-
-// The porter as the food-service orders see it.
-class CarryingPorter final : public UnitPorter, public DishCarrier {
- public:
-  void purge_dish_slots() override { drop_dishes(true); }
-  i32 find_dish_slot(i32 state) const override {
-    auto& self = const_cast<CarryingPorter&>(*this);
-    return self.dishes.position(self.find_dish(state, false));
-  }
-  i32 dish_slot_count() const override { return dish_count(); }
-  FoodOrder* slot_food_order(i32 position) const override {
-    PorterDish* d = const_cast<CarryingPorter&>(*this).get_dish(position, false);
-    return d ? d->get_order() : nullptr;
-  }
-  void show_dish(const FoodOrder* order) override { show_carried_dish(order); }
-};
-
-}  // namespace
-
 void register_porter_class() {
-  register_unit_class(kUnitPorter, [] { return static_cast<Unit*>(new CarryingPorter); });
+  register_unit_class(kUnitPorter, [] { return static_cast<Unit*>(new UnitPorter); });
 }

@@ -505,7 +505,9 @@ class Unit : public WorldObject {
   i32 last_walk_target_y() const;
   void clear_path();
   // A path from the unit's cell to the 2 x 2 block at the cell; false none.
-  bool search_path(i32 x, i32 y);
+  // Where the block cannot be reached the path leads to the reachable cell
+  // nearest to it, unless `whole` asks for a path to the block or none.
+  bool search_path(i32 x, i32 y, bool whole = false);
   // The restaurant is in its unwatched mode.
   bool is_unwatched() const;
   // At most 32 steps of 256 toward the facing.

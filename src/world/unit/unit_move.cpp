@@ -300,7 +300,7 @@ i32 Unit::last_walk_target_y() const {
 
 void Unit::clear_path() { f.path_index = f.path_length = 0; }
 
-bool Unit::search_path(i32 gx, i32 gy) {
+bool Unit::search_path(i32 gx, i32 gy, bool whole) {
   Floor* fl = get_floor();
   clear_path();
   // A goal block off the storey has no path.
@@ -308,8 +308,9 @@ bool Unit::search_path(i32 gx, i32 gy) {
   path_finder.set_mover(2, 2, f.unit_type == kUnitCustomer ? 0 : 1, as_player() ? 0 : 1);
   const i32 sx = (f.flags & kHoldsCells) ? cell_x() : pos_cell_x();
   const i32 sy = (f.flags & kHoldsCells) ? cell_y() : pos_cell_y();
-  path_finder.find_path(*fl, i16(sx), i16(sy), i16(gx), i16(gy), i16(gx), i16(gy), i16(gx + 1), i16(gy + 1), true, true,
-                        0, 0);
+  const bool reached = path_finder.find_path(*fl, i16(sx), i16(sy), i16(gx), i16(gy), i16(gx), i16(gy), i16(gx + 1),
+                                             i16(gy + 1), true, true, 0, 0);
+  if (whole && !reached) return false;
   // The finder's copy lands in a block of its own; the unit keeps a list.
   u32 count = 0, length = 0;
   PathPoint* buffer = nullptr;
@@ -340,7 +341,15 @@ i32 Unit::give_up_walk() {
 i32 Unit::walk_path_step(float s) {
   i32 tx = 0, ty = 0;
   if (!top_walk_target(tx, ty)) return give_up_walk();
-  if (f.path_length == 0 && !search_path(tx, ty)) return give_up_walk();
+  if (f.path_length == 0 && !search_path(tx, ty)) {
+    // No step toward the goal: on the storey, others stand in the way
+    // (the finder's nearest point is where the unit stands), so it waits as
+    // for a path that ends short of the goal; off the storey it gives up.
+    const Floor* fl = get_floor();
+    if (!fl || !fl->check_area(tx, ty, tx + 1, ty + 1, true) || ++f.blocked > kMaxBlocked) return give_up_walk();
+    wait_action(random_wait());
+    return 2;
+  }
   const i32 gx = point_x(path[0]), gy = point_y(path[0]);
   if (f.path_index == 0 && std::fabs(f.pos_x - float(gx * 16)) < s && std::fabs(f.pos_y - float(gy * 16)) < s) {
     f.pos_x = float(gx * 16), f.pos_y = float(gy * 16);
@@ -437,7 +446,9 @@ i32 Unit::wait_step() {
   if (sys.game_ms - f.action_start < wait) return 0;
   i32 bx = 0, by = 0;
   const Floor* fl = get_floor();
-  if (walk_target(1, bx, by) && fl && fl->check_area(bx, by, bx + 1, by + 1, true) && search_path(bx, by)) {
+  // Only a path that reaches the goal replaces the walk; short of it the
+  // unit tries the detours below rather than walk up to the one in its way.
+  if (walk_target(1, bx, by) && fl && fl->check_area(bx, by, bx + 1, by + 1, true) && search_path(bx, by, true)) {
     clear_walk_targets();
     set_action(UnitAction{kMoveWalkAction, 0, i16(bx), i16(by)}, 1);
     return 2;

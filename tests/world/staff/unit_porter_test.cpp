@@ -13,6 +13,7 @@
 #include "world/firm/item_array.h"
 #include "world/firm/item_seat.h"
 #include "world/firm/room.h"
+#include "world/unit/unit_order.h"
 #include "world/food/food_order.h"
 #include "world/staff/unit_porter.h"
 #include "world/unit/unit_orders_service.h"
@@ -125,6 +126,23 @@ TEST_F(UnitPorterTest, DeliversWhenDueOrWhenTheLoadIsFull) {
   EXPECT_EQ(unit_array.scratch_1.size(), 0);
 }
 
+// With nothing to do a porter stands where its last job ended, perhaps on
+// a chef's place at a tool; asked to make way, it walks to a free spot of
+// the kitchen instead of finishing its idle round.
+TEST_F(UnitPorterTest, IdleAndAskedToMakeWayItStepsAside) {
+  UnitPorter& p = porter();
+  decide(p);
+  ASSERT_EQ(p.f.task.state, 65);
+  p.task_process();
+  EXPECT_NE(p.f.task.task, u32(UnitPorter::kTaskMain));
+  decide(p);
+  p.f.flags |= Unit::kMakeWay;
+  p.task_process();
+  EXPECT_EQ(p.f.task.task, u32(UnitPorter::kTaskMain));
+  EXPECT_EQ(p.f.cur_order.order, ORDER_MOVE);
+  EXPECT_EQ(ground->get_room_at(p.f.cur_order.x, p.f.cur_order.y), kitchen);
+}
+
 TEST_F(UnitPorterTest, WorkModesChooseTheWork) {
   cooked(*upper, 12 * 60);
   firm->dirty_tableware = 4;
@@ -202,11 +220,10 @@ TEST_F(UnitPorterTest, DeliveryEndsAtOnceWithoutALiftDoor) {
   UnitPorter& p = porter(4);
   p.set_dish_capacity(3);
   p.add_dish(n, 12 * 60);
-  // The take-food order sees the porter's dish slots, and no waiter.
+  // The take-food order finds the porter's dish, and no waiter.
   Unit& as_unit = p;
-  ASSERT_NE(dynamic_cast<DishCarrier*>(&as_unit), nullptr);
-  EXPECT_EQ(dynamic_cast<DishServer*>(&as_unit), nullptr);
-  EXPECT_EQ(dynamic_cast<DishCarrier*>(&as_unit)->slot_food_order(1), food_order_array[n]);
+  EXPECT_EQ(as_unit.as_server(), nullptr);
+  EXPECT_EQ(p.get_dish(1, false)->get_order(), food_order_array[n]);
   p.set_task(UnitPorter::kTaskDeliver, 0);
   p.task_process();
   ASSERT_EQ(p.f.task.state, 71);

@@ -162,7 +162,7 @@ TEST_F(UnitDemoWalkTest, UnitStairsTheDemoStaircaseIsClimbedPointByPoint) {
     ItemStairs* stairs = pot->get_floor_stairs(w.from);
     ASSERT_NE(stairs, nullptr);
     EXPECT_EQ(std::vector<i32>({stairs->x1, stairs->y1, stairs->x2, stairs->y2, stairs->direction}),
-              std::vector<i32>({15, 5, 22, 13, 0}));
+              std::vector<i32>({15, 7, 22, 15, 0}));
     ItemPlace place;
     stairs->get_place(place);
     i32 ux = 0, uy = 0, udir = 0;
@@ -395,7 +395,7 @@ TEST_F(UnitDemoWalkTest, UnitMoveDemoMakeWayWaitThenWalkRound) {
 // direction, and stands up again behind it, turned round.
 TEST_F(UnitDemoWalkTest, UnitOrdersBodyDemoChairFromBehindAndUpAgain) {
   Floor& ground = *pot->get_floor(1);
-  const ItemPlace chair = item_at(ground, 7, 6, "CHAIR1");
+  const ItemPlace chair = item_at(ground, 4, 11, "CHAIR1");
   ASSERT_EQ(chair.direction, 0);
   i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   ASSERT_TRUE(pot->get_door_waiting_area(x1, y1, x2, y2));
