@@ -455,9 +455,11 @@ void CityView::mode_edit_walker_emitters() {
   City* c = get_city();
   if (!c || !view3d) return;
   float hit[3];
-  Plane* under = editor_pick(mouse.x, mouse.y, hit, nullptr, kActorMeshes);
-  Actor* a = under ? under->owner_actor() : nullptr;
+  Plane* on = editor_pick(mouse.x, mouse.y, hit, nullptr, kActorMeshes);
+  Actor* a = on ? on->owner_actor() : nullptr;
   const bool valid = a && a->owner_type() == kOwnerRoadPiece;
+  // Off a road the pointer's box stands on whatever mesh is under it.
+  const bool under = valid || editor_pick(mouse.x, mouse.y, hit, nullptr);
   if (valid && editor_input::double_clicked(*view3d)) {
     if (WalkerEmitter* w = walker_emitter_array[walker_emitter_array.add(u16(city), hit[0], hit[1])]) {
       w->f.type = e.emitter_type;

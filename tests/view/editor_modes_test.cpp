@@ -303,8 +303,13 @@ TEST_F(EditorModesTest, EmitterBoxesSelectAreAddedOnRoadsAndDeletedWithShift) {
   hover(sx, sy);
   clear_overlay();
   city_view.mode_edit_walker_emitters();
-  // The pointer's box is green on a road.
+  // The pointer's box is green on a road, red off it.
   EXPECT_EQ(overlay_colour(0), ColorRGBA(0, 255, 0, 136));
+  hover(sx, sy - 150);
+  clear_overlay();
+  city_view.mode_edit_walker_emitters();
+  EXPECT_EQ(overlay_colour(0), ColorRGBA(255, 0, 0, 136));
+  hover(sx, sy);
   double_press(sx, sy);
   city_view.mode_edit_walker_emitters();
   ASSERT_EQ(city().walker_emitters.size(), count + 1);
