@@ -327,7 +327,7 @@ TEST_F(EditorToolsTest, ClicksAndARectangleSelectCurvePoints) {
   EXPECT_EQ(one.start_selected, 1);
 }
 
-class EditorMeshTest : public EditorToolsTest {
+class EditorToolsMeshTest : public EditorToolsTest {
  protected:
   void SetUp() override {
     EditorToolsTest::SetUp();
@@ -361,7 +361,7 @@ class EditorMeshTest : public EditorToolsTest {
   }
 };
 
-TEST_F(EditorMeshTest, ABoxNarrowerThanAStepAddsNothing) {
+TEST_F(EditorToolsMeshTest, ABoxNarrowerThanAStepAddsNothing) {
   // The anchor snaps down to 1984, the far corner up past the pointer: a
   // pointer in 1920 .. 1983 gives a box of no width.
   struct Case {
@@ -379,7 +379,7 @@ TEST_F(EditorMeshTest, ABoxNarrowerThanAStepAddsNothing) {
   EXPECT_EQ(view_actor_list[city_view.editor.mesh_actor.slot], nullptr);
 }
 
-TEST_F(EditorMeshTest, ABoxBecomesFourWallsAndARoofOrOneWallFacingTheView) {
+TEST_F(EditorToolsMeshTest, ABoxBecomesFourWallsAndARoofOrOneWallFacingTheView) {
   CityEditor& e = city_view.editor;
   draw_box(250, 180, 400, 300, 80);
   ASSERT_EQ(parts(), 5);
@@ -411,7 +411,7 @@ TEST_F(EditorMeshTest, ABoxBecomesFourWallsAndARoofOrOneWallFacingTheView) {
   EXPECT_GT(triangles_of(*view_actor_list[e.mesh_actor.slot]), triangles) << "a new actor for the new mesh";
 }
 
-TEST_F(EditorMeshTest, CtrlSwitchesAFaceAltSplitsItAndAMeshThatDoesNotBuildKeepsTheOld) {
+TEST_F(EditorToolsMeshTest, CtrlSwitchesAFaceAltSplitsItAndAMeshThatDoesNotBuildKeepsTheOld) {
   CityEditor& e = city_view.editor;
   draw_box(250, 180, 400, 300, 80);
   ASSERT_EQ(parts(), 5);
