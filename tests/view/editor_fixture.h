@@ -18,6 +18,7 @@
 #include "view/view_link.h"
 #include "world/city/city_edit_menu.h"
 #include "world/city/decor.h"
+#include "world/firm/floor_array.h"
 
 namespace viewtest {
 
@@ -44,6 +45,8 @@ class EditorSuite : public CityInputSuite {
       city_edit_menu.messages.clear();
     }
     CityInputSuite::TearDown();
+    // The arena's place, made through the views, goes while they answer.
+    if (entered()) floor_array.deinit();
   }
 
   // Straight down on (x, y) from `height` above the ground, no move running.
