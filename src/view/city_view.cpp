@@ -132,6 +132,7 @@ void CityView::init() {
   item_dir = 0;
   item_set_record = 1;
   item_set_dir = 0;
+  editor = CityEditor{};
   walk.contest_building = 0;
   walk.flight_started = 0;
   publish_focus();
@@ -142,6 +143,7 @@ void CityView::deinit() {
   leave(false, true);
   default_camera.reset();
   render_target.reset();
+  release_editor();
   // The sectors went with the scenes the map release took.
   room_sectors.clear();
   object_sectors.clear();
@@ -427,6 +429,7 @@ void CityView::set_view_mode(ViewMode next) {
     default:
       break;
   }
+  if (prev_mode.is_editor_mode()) leave_editor_mode(prev_mode);
   switch (mode.get()) {
     case ViewMode::kSelectInterior:
     case ViewMode::kIdle:

@@ -15,6 +15,7 @@
 #include "game/world_object.h"
 #include "view/base_view.h"
 #include "view/cam_man.h"
+#include "view/city_editor.h"
 #include "view/city_view_state.h"
 #include "view/view_mode.h"
 
@@ -162,6 +163,33 @@ class CityView : public BaseView {
   void mode_select_boundary_plane();
   void mode_show_lights();
   void mode_show_normals();
+
+  // ---- the developer editor's modes and tools (city_view_editor.cpp,
+  // city_view_editor_tools.cpp); the game never reaches them ----
+  // The texts drawn beside the pointer; empty for an occupier that is no
+  // empty plot or a record that names nothing.
+  std::string building_info_text(i32 occupier);
+  std::string walker_emitter_info_text(i32 emitter);
+  // The six object tools, each called once a frame while its mode runs.
+  void edit_building_mesh();
+  void place_street_light();
+  void remove_street_light();
+  void select_object();
+  void draw_curves();
+  void edit_curves();
+  // Tools nothing calls: the two terrain brushes, the snapped rectangle
+  // drag, the land texture brush, and the mesh under a double click.
+  void raise_terrain();
+  void level_terrain();
+  void drag_rectangle();
+  void paint_land_texture();
+  Plane* double_click_mesh();
+  // A box (min x, y, z, max x, y, z) in one colour a face: -y, +x, +y, -x,
+  // the bottom and the top; and a flat rectangle between two corners.
+  void add_overlay_box(const float box[6], const ColorRGBA colours[6]);
+  void add_overlay_corner_rect(float x1, float y1, float x2, float y2, float z, ColorRGBA colour);
+  // The clean-up of an editor mode the view leaves.
+  void leave_editor_mode(ViewMode left);
 
   // ---- panels and clock ----
   void close_interfaces(bool close_restaurant_panel, bool close_mini_map, bool close_dialogues);
@@ -342,8 +370,23 @@ class CityView : public BaseView {
   // uses its storey's) and each city's object sectors, in the order made.
   std::unordered_map<i32, SceneSector*> room_sectors;
   std::unordered_map<i32, std::vector<SceneSector*>> object_sectors;
+  CityEditor editor;
 
  private:
+  // ---- the editor's helpers ----
+  // The tool's actor when the slot still holds it.
+  static Actor* editor_actor(const CityEditor::ActorRef& ref);
+  static CityEditor::ActorRef editor_ref(Actor* actor);
+  // The nearest mesh of the kinds under the screen point, leaving out one
+  // actor. The object under the pointer is looked for among the actors'
+  // meshes alone: the terrain would hide what lies flat on it (roads).
+  static constexpr u32 kActorMeshes = 1u << 4;
+  Plane* editor_pick(i32 sx, i32 sy, float* hit, const Actor* skip, u32 kinds = ~0u);
+  // Every vertex of the mesh's own vertex array in one colour, the mesh
+  // rebuilt; a mesh sharing its model's vertices takes a copy first (one
+  // whose model has no nodes to copy from keeps its colours).
+  static void tint_mesh(Plane& mesh, ColorRGBA colour);
+  void release_editor();
   void clip_for_family(bool editor);
   i32 city_record_of(const City& c) const;
   void pre_render_decor(City& c);
