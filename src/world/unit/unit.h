@@ -431,6 +431,8 @@ class Unit : public WorldObject {
   // The bone node of a slot on the unit's actor in the city view; null
   // without one.
   TransformNode* bone_node(i32 slot);
+  // The same on a body actor the caller holds.
+  TransformNode* bone_node(Actor& body, i32 slot);
   // Hangs the node from the slot's bone; with a position, its local matrix
   // becomes the three angles' rotation (degrees) moved there. True.
   bool attach_to_bone(TransformNode& node, i32 slot, const float* position, i32 a1, i32 a2, i32 a3);

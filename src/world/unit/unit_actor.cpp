@@ -281,8 +281,14 @@ void Unit::update_item_actor(Actor* actor) {
 
 TransformNode* Unit::bone_node(i32 slot) {
   Actor* actor = f.actor ? view_api().city_actor(f.actor) : nullptr;
+  // The slots are built even when there is no actor yet.
+  get_bone_of_slot(slot);
+  return actor ? bone_node(*actor, slot) : nullptr;
+}
+
+TransformNode* Unit::bone_node(Actor& body, i32 slot) {
+  const Actor* actor = &body;
   const i32 bone = get_bone_of_slot(slot);
-  if (!actor) return nullptr;
   // A body of parts shares its first part's bones; a single model has its own.
   TransformNode* bones = actor->multi_part ? actor->shared_nodes[0] : actor->plane ? actor->plane->bones : nullptr;
   const i32 count = actor->multi_part ? actor->bone_count : actor->plane ? actor->plane->node_count : 0;
