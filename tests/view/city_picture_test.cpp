@@ -22,6 +22,7 @@
 #include "mesh/actor.h"
 #include "scene/light_sys.h"
 #include "scene/view3d.h"
+#include "platform/math/mtk.h"
 #include "support/back_buffer_pixel.h"
 #include "view/view_fixture.h"
 #include "world/city/decor.h"
@@ -128,6 +129,7 @@ class CityPictureTest : public CityViewSuite {
   static void draw() {
     city_view.pre_render_chain();
     city_view.render_3d();
+    kvtest::dump_back_buffer_if_asked("KV_CITY_PICTURE", kWidth, kHeight);
   }
   // Where a world point falls on the screen.
   static bool screen_of(const Vector3& p, i32& x, i32& y) {
@@ -223,7 +225,10 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
   Actor* car = view_actor_list[i32(car_array[i32(city().cars.back())]->actor)];
   ASSERT_NE(car, nullptr);
   ASSERT_TRUE(screen_of(*car, x, y));
-  EXPECT_TRUE(near(x, y, 8, reddish));
+  // Its dark cabin roof in the middle, its red body before and behind it,
+  // 40 to 100 units from its middle (18 to 46 pixels from up here).
+  EXPECT_TRUE(near(x, y, 24, reddish));
+  EXPECT_FALSE(near(x, y, 8, reddish));
   Actor* body = view_actor_list[i32(walker.f.actor)];
   ASSERT_NE(body, nullptr);
   EXPECT_NE(view_actor_list[i32(walker.f.proxy_actor)], nullptr);  // with its head
@@ -232,6 +237,35 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
   ASSERT_TRUE(screen_of(*body, x, y));
   EXPECT_TRUE(near(x, y, 3, [&](const CityRgb& c) { return !greenish(c); }));
   EXPECT_TRUE(greenish(empty[size_t(y) * kWidth + size_t(x)]));
+}
+
+// A car stands on its wheels along its heading, 200 long: seen from above,
+// its window-textured cabin roof (65 up) in its middle, the red body before
+// and behind it (35 up), the road beside it and beyond its ends.
+TEST_F(CityPictureTest, ACarStandsUprightAlongItsHeading) {
+  RoadPiece* piece = city().road_system ? city().road_system->get_piece(1) : nullptr;
+  ASSERT_NE(piece, nullptr);
+  look_down(piece->x, piece->y, 600);
+  const u32 car = car_array.create_car(piece->x, piece->y, piece->z, 1, piece);
+  ASSERT_GT(car, 0u);
+  draw();  // the pre-render makes the car's actor
+  const Actor* body = view_actor_list[i32(car_array[i32(car)]->actor)];
+  ASSERT_NE(body, nullptr);
+  Matrix4 m;
+  body->get_world_matrix(m);
+  auto shown_at = [&](float x, float y, float z) {
+    D3DVECTOR p{x, y, z};
+    point_transform(p, m);
+    i32 sx = 0, sy = 0;
+    EXPECT_TRUE(screen_of(Vector3{p.x, p.y, p.z}, sx, sy));
+    return pixel(sx, sy);
+  };
+  for (const CityRgb& c : {shown_at(0, -80, 35), shown_at(0, 80, 35)})
+    EXPECT_TRUE(reddish(c)) << c.r << " " << c.g << " " << c.b;
+  const CityRgb roof = shown_at(0, 0, 65);
+  EXPECT_GE(roof.b, roof.r) << roof.r << " " << roof.g << " " << roof.b;
+  for (const CityRgb& c : {shown_at(70, 0, 0), shown_at(0, -120, 0)})
+    EXPECT_TRUE(greyish(c)) << c.r << " " << c.g << " " << c.b;
 }
 
 // A unit and an item of the shown storey, made by the view's creation

@@ -17,6 +17,7 @@
 #include "world/unit/unit_morph.h"
 #include "world/unit/unit_types.h"
 
+class ActorDef;
 class Firm;
 class Floor;
 class Item;
@@ -405,9 +406,13 @@ class Unit : public WorldObject {
   void clear_standing_free() { f.flags &= u8(~kStanding); }
   bool has_shadow() const { return (f.flags & kShadow) != 0; }
   void clear_shadow_flag() { f.flags &= u8(~kShadow); }
-  // Slots 1 head, 2 left hand, 3 right hand, 4 spare: the model's bone of
-  // that id, else the UNITMDL default; built once.
+  // Slots 1 head, 2 left hand, 3 right hand, 4 spare: the bone of that id
+  // in the tree of the unit's model (its unique model, else its body),
+  // else the UNITMDL default; built once.
   void init_bone_slots();
+  // The model the unit's look shows: its unique model, else its body; null
+  // when the look names none.
+  ActorDef* body_model();
   // 0 for a slot that is not in the table.
   i32 get_bone_of_slot(i32 slot);
   // The view prepares the unit's actor again; true.

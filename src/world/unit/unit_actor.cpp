@@ -18,6 +18,8 @@
 #include "ui/font_2d.h"
 #include "game/tables/model_res.h"
 #include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "mesh/model_set.h"
 #include "mesh/anim_def.h"
 #include "mesh/bone_tree.h"
 #include "mesh/plane.h"
@@ -155,11 +157,23 @@ bool Unit::head_text_shown() const {
   return v.view_mode == ViewFocus::kPlaceView || v.view_mode == ViewFocus::kNoView;
 }
 
+ActorDef* Unit::body_model() {
+  if (has_unique_model()) {
+    ModelUniqueInfo* unique = model_res.get_unique(f.look.unique_model);
+    return unique ? unique->get_model() : nullptr;
+  }
+  ModelBodyInfo* body = model_res.get_body(f.look.model);
+  return body ? body->get_model() : nullptr;
+}
+
 void Unit::init_bone_slots() {
   if (f.bones_built) return;
-  // The slot's bone in the model's tree, else the gameplay default.
+  // The slot's bone in the model's own tree (the bones its mesh hangs the
+  // carried things from, which an animation set may order otherwise), else
+  // the gameplay default.
   const i16 defaults[4] = {cuhb, culhb, curhb, 0};
-  const BoneTree* tree = anim_set ? anim_set->bone_tree : nullptr;
+  const ActorDef* model = body_model();
+  const BoneTree* tree = model && model->model ? model->model->bones : nullptr;
   for (i32 slot = 1; slot <= 4; ++slot) {
     const i32 bone = tree ? tree->find_bone(u32(slot)) : -999;
     const bool found = tree && bone >= 0 && bone < tree->bone_count;
