@@ -127,14 +127,8 @@ void BaseView::update_unit_actors(Unit& u) {
   Actor* body = unit_live_actor(i32(u.f.actor));
   const bool fresh = !body;
   if (fresh) {
-    ActorDef* model = nullptr;
-    const ModelBodyInfo* dress = nullptr;
-    if (u.has_unique_model()) {
-      if (ModelUniqueInfo* unique = model_res.get_unique(u.f.look.unique_model)) model = unique->get_model();
-    } else if (ModelBodyInfo* b = model_res.get_body(u.f.look.model)) {
-      model = b->get_model();
-      dress = b;
-    }
+    ActorDef* model = u.body_model();
+    const ModelBodyInfo* dress = u.has_unique_model() ? nullptr : model_res.get_body(u.f.look.model);
     if (!model) return;
     body = create_unit_actor(model, u, 0, 0);
     if (dress && u.f.look.random_texture_1)

@@ -15,17 +15,21 @@
 #include "game/world_object.h"
 #include "view/base_view.h"
 #include "view/cam_man.h"
+#include "view/city_editor.h"
 #include "view/city_view_state.h"
 #include "view/view_mode.h"
 
 class ActorDef;
 class Building;
+class Car;
 class Decor;
 class Item;
 class ItemDoor;
 class Room;
 class Unit;
 class Walker;
+class StreetLight;
+struct StreetLightInfo;
 struct BoundBox;
 struct CameraLimits;
 struct PlacingSet;
@@ -49,6 +53,9 @@ class CityView : public BaseView {
   bool is_initialised() const { return default_camera != nullptr; }
 
   // ---- entering and leaving ----
+  // Whether a city of that CITY record keeps the interior model sets in
+  // use while shown: all but 5 to 8.
+  static bool uses_interior_sets(i32 city_res_id);
   void enter();
   void prepare_city(i32 city_record);
   void leave(bool force, bool release_map);
@@ -94,6 +101,11 @@ class CityView : public BaseView {
   Building* get_viewed_building() const;
   Firm* get_viewed_firm() const;
   Occupier* get_viewed_occupier() const;
+
+  // The projection with both far distances alike; the draw distances of
+  // what fades follow the far distance.
+  void set_projection(float near_distance, float far_distance);
+  void set_far_distance(float distance);
 
   // ---- the tool ----
   void set_view_mode(ViewMode mode);
@@ -192,6 +204,33 @@ class CityView : public BaseView {
   void end_move_mode();
   void clear_room_adjustment();
 
+  // ---- the developer editor's modes and tools (city_view_editor.cpp,
+  // city_view_editor_tools.cpp); the game never reaches them ----
+  // The texts drawn beside the pointer; empty for an occupier that is no
+  // empty plot or a record that names nothing.
+  std::string building_info_text(i32 occupier);
+  std::string walker_emitter_info_text(i32 emitter);
+  // The six object tools, each called once a frame while its mode runs.
+  void edit_building_mesh();
+  void place_street_light();
+  void remove_street_light();
+  void select_object();
+  void draw_curves();
+  void edit_curves();
+  // Tools nothing calls: the two terrain brushes, the snapped rectangle
+  // drag, the land texture brush, and the mesh under a double click.
+  void raise_terrain();
+  void level_terrain();
+  void drag_rectangle();
+  void paint_land_texture();
+  Plane* double_click_mesh();
+  // A box (min x, y, z, max x, y, z) in one colour a face: -y, +x, +y, -x,
+  // the bottom and the top; and a flat rectangle between two corners.
+  void add_overlay_box(const float box[6], const ColorRGBA colours[6]);
+  void add_overlay_corner_rect(float x1, float y1, float x2, float y2, float z, ColorRGBA colour);
+  // The clean-up of an editor mode the view leaves.
+  void leave_editor_mode(ViewMode left);
+
   // ---- panels and clock ----
   void close_interfaces(bool close_restaurant_panel, bool close_mini_map, bool close_dialogues);
   void save_clock();
@@ -272,6 +311,7 @@ class CityView : public BaseView {
   // ---- actors of the city's objects ----
   // The decor's actor, made from its model when it has none.
   void make_decor_actor(Decor& decor);
+  void create_all_decor_actors(City& c);
   // The sector that holds an actor: the scene map's under its position (or
   // its sphere's centre), else an object sector of the city that holds it,
   // grows least or is new.
@@ -290,6 +330,19 @@ class CityView : public BaseView {
   static bool upgrade_shown(bool interior_upgrade, bool firm_is_viewed, i32 shown_storey, i32 level, u8 walls);
   // Models named like trees take no shadows.
   static bool receives_decor_shadow(const char* model_name);
+  // The node a pedestrian's head hangs under: bone 1 of the body's bone
+  // tree, else node CUHB of its mesh; null when it has neither.
+  static TransformNode* head_bone(const Actor& body);
+  // Within 2,000 units of the view's camera, lowered by its zoom.
+  static bool walker_heard(const View3D& view, const WorldObject& w);
+
+  // ---- the draw-time steps of the actors' callback ----
+  // The car leans with the ground under it.
+  void update_car_actor(Car& car);
+  // The body takes the pedestrian's place and heading; it was drawn.
+  void update_walker_actor(Actor* actor, Walker& w);
+  // For clips marked to hold the head: the head on bone 1 for this frame.
+  void attach_walker_head(Walker& w);
 
   // ---- saved games ----
   CityViewState saved_state() const;
@@ -384,8 +437,23 @@ class CityView : public BaseView {
   // uses its storey's) and each city's object sectors, in the order made.
   std::unordered_map<i32, SceneSector*> room_sectors;
   std::unordered_map<i32, std::vector<SceneSector*>> object_sectors;
+  CityEditor editor;
 
  private:
+  // ---- the editor's helpers ----
+  // The tool's actor when the slot still holds it.
+  static Actor* editor_actor(const CityEditor::ActorRef& ref);
+  static CityEditor::ActorRef editor_ref(Actor* actor);
+  // The nearest mesh of the kinds under the screen point, leaving out one
+  // actor. The object under the pointer is looked for among the actors'
+  // meshes alone: the terrain would hide what lies flat on it (roads).
+  static constexpr u32 kActorMeshes = 1u << 4;
+  Plane* editor_pick(i32 sx, i32 sy, float* hit, const Actor* skip, u32 kinds = ~0u);
+  // Every vertex of the mesh's own vertex array in one colour, the mesh
+  // rebuilt; a mesh sharing its model's vertices takes a copy first (one
+  // whose model has no nodes to copy from keeps its colours).
+  static void tint_mesh(Plane& mesh, ColorRGBA colour);
+  void release_editor();
   void clip_for_family(bool editor);
   i32 city_record_of(const City& c) const;
   void pre_render_decor(City& c);
@@ -396,7 +464,11 @@ class CityView : public BaseView {
   void pre_render_roads(City& c);
   void pre_render_car(City& c);
   void pre_render_walker(City& c);
+  void update_walker(City& c, Walker& w, Actor& body);
   Actor* make_walker_body(Walker& w);
+  Actor* make_walker_head(Walker& w, Actor& body);
+  // The glow billboard of a street light, in the pole's sector; its slot.
+  i32 make_glow_actor(const StreetLight& l, const StreetLightInfo& type, SceneSector* sector);
   Actor* create_door_actor(Firm& firm, ItemDoor& door);
   void apply_lamps(Floor* const* storeys, i32 count);
   // The storey's or a walled room's mesh, new and empty.

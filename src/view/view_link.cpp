@@ -122,9 +122,7 @@ void ViewLink::far_distances(float* first, float* second) {
   if (View3D* v = city_view.view3d) *first = v->far_perspective, *second = v->far_orthographic;
 }
 
-void ViewLink::set_far_distance(float distance) {
-  if (View3D* v = city_view.view3d) v->set_projection(v->near, distance, distance);
-}
+void ViewLink::set_far_distance(float distance) { city_view.set_far_distance(distance); }
 
 bool ViewLink::frame_prepared() { return city_view.frame_prepared != 0; }
 void ViewLink::pre_render() { city_view.pre_render_chain(); }

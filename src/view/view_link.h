@@ -88,6 +88,7 @@ class ViewLink : public ViewApi, public CityViewSeam, public UiViewSeam {
   void prepare_unit_actor(u16 unit, bool in_restaurant) override;
   i32 place_of_storey(u16 floor) override;
   bool shows_ending_scene() override;
+  std::vector<i32> place_inventory() override;
   Floor* new_saved_place() override;
   Occupier* new_saved_place_building() override;
 

@@ -101,8 +101,12 @@ TEST_F(CityInputTest, ModalLayersTakeEverythingButTheCamera) {
     EXPECT_EQ(city_view.wall_mode, walls) << layer;
     EXPECT_FALSE(tool_ran()) << layer;
     EXPECT_EQ(input.sub_panel_offered, layer == top_bar_sub_panel) << layer;
-    if (layer == customer_dialog) EXPECT_TRUE(input.was_offered(SP::customer_dialog_panel));
-    if (layer == choose_chef) EXPECT_FALSE(input.was_offered(SP::customer_dialog_panel));
+    if (layer == customer_dialog) {
+      EXPECT_TRUE(input.was_offered(SP::customer_dialog_panel));
+    }
+    if (layer == choose_chef) {
+      EXPECT_FALSE(input.was_offered(SP::customer_dialog_panel));
+    }
     rt_popup_window[0].clear_open_flag();
     input.state.clear();
     input.shown.clear();

@@ -125,7 +125,9 @@ TEST(RoomAdjustGeometry, ADraggedCornerNeverCrossesTheOppositeOne) {
   for (const auto& c : cases) {
     i32 a[4] = {};
     ASSERT_EQ(drag_corner(room, c.press, c.q, a), c.corner) << c.press.x << "," << c.press.y;
-    if (c.corner) EXPECT_TRUE(std::equal(a, a + 4, c.adjust)) << c.press.x << "," << c.press.y;
+    if (c.corner) {
+      EXPECT_TRUE(std::equal(a, a + 4, c.adjust)) << c.press.x << "," << c.press.y;
+    }
   }
 }
 

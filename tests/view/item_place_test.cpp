@@ -145,9 +145,11 @@ TEST_F(ItemPlaceTest, ChairsSitHalfACellForwardRugsFloatAndHungPiecesAtTheirMoun
     const char* item;
     i8 dir;
     float dx, dy, dz;
+    bool at_mount;  // dz is added to the record's mount height
   } cases[] = {
-      {"CHAIR1", 0, 0, -8, 0}, {"CHAIR1", 2, 8, 0, 0},       {"CHAIR1", 4, 0, 8, 0}, {"CHAIR1", 6, -8, 0, 0},
-      {"RUG1", 0, 0, 0, 2},    {"ceiling_fan", 0, 0, 0, 14}, {"TABLE1", 2, 0, 0, 0},
+      {"CHAIR1", 0, 0, -8, 0, false}, {"CHAIR1", 2, 8, 0, 0, false}, {"CHAIR1", 4, 0, 8, 0, false},
+      {"CHAIR1", 6, -8, 0, 0, false}, {"RUG1", 0, 0, 0, 2, false},   {"ceiling_fan", 0, 0, 0, 0, true},
+      {"TABLE1", 2, 0, 0, 0, false},
   };
   const Cell at = free_spot(table, 0);
   ASSERT_GE(at.x, 0);
@@ -159,7 +161,8 @@ TEST_F(ItemPlaceTest, ChairsSitHalfACellForwardRugsFloatAndHungPiecesAtTheirMoun
     ASSERT_NE(preview(), nullptr) << c.item;
     Vector3 p;
     preview()->get_position(p);
-    const Vector3 want = centre_of(id, c.dir, at, c.dz);
+    ASSERT_TRUE(!c.at_mount || item_res[id].mount_height > 0) << c.item;
+    const Vector3 want = centre_of(id, c.dir, at, c.dz + (c.at_mount ? float(item_res[id].mount_height) : 0.0f));
     expect_near(p, Vector3(want.x + c.dx, want.y + c.dy, want.z), c.item);
     mode(ViewMode::kSelectInterior);
   }
