@@ -189,6 +189,9 @@ class BaseView {
   // is known), lights and fades the item's actor; an item whose fade-out
   // has ended leaves its storey here.
   void update_item_actor(Item& item);
+  // The height a performance group's prop stands above its stage's floor;
+  // 0 for an item that is no prop of a playing group.
+  static float stage_prop_height(Item& item);
   // The object sounds of the shown storey's items and their effects.
   void play_item_sounds();
   // The actors play_item_sounds sounds: every live item actor of the shown

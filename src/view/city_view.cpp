@@ -21,11 +21,13 @@
 #include "game/tables/animation_res.h"
 #include "game/tables/city_res.h"
 #include "game/tables/game_play_res.h"
+#include "game/tables/item_res.h"
 #include "game/tables/restaurant_name_res.h"
 #include "game/tables/staff_res.h"
 #include "gfx/matrix4.h"
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
+#include "mesh/actor_def.h"
 #include "mesh/anim_def.h"
 #include "scene/light_sys.h"
 #include "scene/render_target.h"
@@ -143,6 +145,8 @@ void CityView::deinit() {
   leave(false, true);
   default_camera.reset();
   render_target.reset();
+  release_arrows();
+  arrows_state = 0;  // a missing model is looked for again by the next set-up
   release_editor();
   // The sectors went with the scenes the map release took.
   room_sectors.clear();
@@ -405,24 +409,19 @@ void CityView::set_view_mode(ViewMode next) {
   }
   switch (prev_mode.get()) {
     case ViewMode::kPlaceItem:
-      if (preview_actor) release_actor(preview_actor);
-      preview_actor = 0;
+      end_item_placement();
       break;
     case ViewMode::kMoveItem:
-      if (preview_actor) release_actor(preview_actor);
-      preview_actor = 0;
+      end_move_mode();
       break;
     case ViewMode::kPlaceItemSet:
-      for (i32& a : set_preview_actors) {
-        if (a) release_actor(a);
-        a = 0;
-      }
+      end_set_placement();
       break;
     case ViewMode::kCreateRoom:
       room_drag = 0;
       break;
     case ViewMode::kAdjustRoom:
-      room_adjusting = 0;
+      clear_room_adjustment();
       wall_mode = adjust_saved_wall_mode;
       refresh(1);
       break;
@@ -435,20 +434,28 @@ void CityView::set_view_mode(ViewMode next) {
     case ViewMode::kIdle:
       mouse_cursor.set_cursor(1);
       break;
+    case ViewMode::kPlaceItem:
+      if (!preview_actor && item_res.has_id(item_record)) {
+        preview_actor = make_item_preview(item_record);
+        update_placement_cursor();
+      }
+      break;
     case ViewMode::kRemoveItem:
     case ViewMode::kDeleteRoom:
       mouse_cursor.set_cursor(3);
       break;
     case ViewMode::kMoveItem:
-      moving_cost = 0;
-      mouse_cursor.set_cursor(2);
+      begin_move_mode();
+      break;
+    case ViewMode::kPlaceItemSet:
+      begin_set_placement();
       break;
     case ViewMode::kCreateRoom:
       mouse_cursor.set_cursor(6);
       break;
     case ViewMode::kAdjustRoom:
       adjust_saved_wall_mode = wall_mode;
-      room_adjusting = 0;
+      clear_room_adjustment();
       mouse_cursor.set_cursor(2);
       break;
     default:

@@ -19,6 +19,7 @@
 #include "view/city_view_state.h"
 #include "view/view_mode.h"
 
+class ActorDef;
 class Building;
 class Car;
 class Decor;
@@ -31,6 +32,7 @@ class StreetLight;
 struct StreetLightInfo;
 struct BoundBox;
 struct CameraLimits;
+struct PlacingSet;
 class City;
 class Firm;
 class Occupier;
@@ -140,8 +142,9 @@ class CityView : public BaseView {
   bool pick_wall(i32 sx, i32 sy, i32* cell_x, i32* cell_y, i32* dir, i32 item_class, i32 storey_number, Firm* firm);
   bool camera_near_firm();
 
-  // ---- the tools' handlers, one a mode (city_view_select.cpp; the others
-  // come with the furniture, room and editor tools) ----
+  // ---- the tools' handlers, one a mode (city_view_select.cpp; modes 2 to 9
+  // in city_view_item_*.cpp and city_view_room_*.cpp; the editor's come
+  // with the editor tools) ----
   void mode_select_city();
   void mode_select_interior();
   i32 mode_place_item();
@@ -163,6 +166,43 @@ class CityView : public BaseView {
   void mode_select_boundary_plane();
   void mode_show_lights();
   void mode_show_normals();
+
+  // ---- the furniture and room tools' parts (city_view_item_*.cpp,
+  // city_view_room_*.cpp, city_view_turning.cpp, city_view_riders.cpp) ----
+  // 1 on the call that loads the turning arrows; 0 once loaded, and for
+  // good once their model is found missing.
+  i32 load_arrows();
+  void release_arrows();
+  // The loose items resting on item `item_index` of the storey's item list,
+  // and on the item set `set_index` of its set list, last listed first; their
+  // number. The storey word is not read.
+  i32 collect_riders(i32 storey_word, i32 item_index, std::vector<Item*>& out);
+  i32 collect_set_riders(i32 storey_word, i32 set_index, std::vector<Item*>& out);
+  // The items riding on the item the move tool puts down, for the storey's
+  // placement check; false while it carries no item with riders.
+  bool carried_riders(PlacingSet& out) const;
+  // The room kind the room checks name: the selected room's in the room
+  // adjustment mode, else the interior panel category.
+  i32 room_tool_kind() const;
+  // The item under the pointer the removal and move tools are offered
+  // (tableware and props as they are); null for none or one that may not
+  // be taken away.
+  Item* item_under_pointer();
+  // A preview actor of an ITEM record: its preview pool entry is the owner
+  // (kind 21) and it plays the item's clip of order 0. Its slot, 0 when the
+  // item has no model.
+  i32 make_item_preview(i32 item_id);
+  // One preview per member of the item set being placed; released first.
+  void build_set_previews();
+  void release_set_previews();
+  void release_rider_previews();
+  // The set-ups and clean-ups of set_view_mode for the tool modes.
+  void begin_set_placement();
+  void end_item_placement();
+  void end_set_placement();
+  void begin_move_mode();
+  void end_move_mode();
+  void clear_room_adjustment();
 
   // ---- the developer editor's modes and tools (city_view_editor.cpp,
   // city_view_editor_tools.cpp); the game never reaches them ----
@@ -333,10 +373,8 @@ class CityView : public BaseView {
   std::string hint_text;
   i8 hint_kind = 0;
   u8 info_enabled = 0;
-  // The room under the cursor (kept by the hint bar in modes 1 and 9) and
-  // the room type the room tool adds.
+  // The room under the cursor (kept by the hint bar in modes 1 and 9).
   u16 cursor_room = 0;
-  i16 new_room_kind = 0;
   i32 last_seen_firm = 0;  // the occupier record of the restaurant last viewed
   i16 city = 0, building = 0, storey = 0, room = 0;
   ViewMode mode, prev_mode;
@@ -349,15 +387,44 @@ class CityView : public BaseView {
   i32 preview_actor = 0;
   i32 set_preview_actors[8] = {};
   Actor* arrows_actor = nullptr;  // the placing tools' turning arrows
+  std::unique_ptr<ActorDef> arrows_model;
+  i8 arrows_state = 0;  // -1 their model is missing, 0 not loaded, 1 loaded
+  float arrows_height = 0;
+  i16 item_x = 0, item_y = 0;  // the placed item's lowest corner
+  i16 set_x = 0, set_y = 0;    // the placed set's anchor cell
   // What the move tool carries: an item or a set, and the items riding on it.
   static constexpr i32 kMaxRiders = 30;
   u8 carrying_item = 0, carrying_set = 0;
   i16 rider_count = 0;
   i32 rider_preview_actors[kMaxRiders] = {};
+  // The carried thing as it stood (the highest corner is kept for a set
+  // only), and each rider with its height above the floor.
+  struct CarriedOrigin {
+    i16 x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    i16 record = 0;  // ITEM record of an item, SET record of a set
+    i16 dir = 0;
+  };
+  struct RiderEntry {
+    i16 x = 0, y = 0, record = 0, dir = 0, height = 0;
+  };
+  CarriedOrigin carried_origin;
+  RiderEntry riders[kMaxRiders];
+  i16 pending_group = 0;  // the group of a carried stage
+  float moved_value = 0;  // what the pick-up's removals gave back
+  i32 move_firm = 0;      // the occupier of the restaurant being furnished
+  // Room creation: the drag and its corners (first x, second x, first y,
+  // second y).
   u8 room_drag = 0;
+  i16 drag_corners[4] = {};
+  // Room adjustment: `room_adjusting` is set while a corner is dragged;
+  // the adjust rectangle is anchor x, dragged x, anchor y, dragged y.
   u8 room_adjusting = 0;
   u8 adjust_saved_wall_mode = 0;
-  i32 moving_cost = 0;
+  u8 room_chosen = 0, room_carrying = 0;
+  i8 carry_permission = 0;  // 1 the storey lets the room go, -1 it refused
+  u8 room_turn = 0;
+  i16 adjust_rect[4] = {};
+  i16 press_cell_x = 0, press_cell_y = 0;
   u8 entered = 0;
   u32 entry_ms = 0;
   std::unique_ptr<GameClockRecord> saved_clock;

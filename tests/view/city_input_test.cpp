@@ -52,13 +52,15 @@ class CityInputTest : public CityInputSuite {
     }
     CityInputSuite::TearDown();
   }
-  // In the placing tool (mode 2) inside the first restaurant with a storey,
-  // its arrows hidden.
+  // In the set placing tool (mode 5) inside the first restaurant with a
+  // storey, its arrows hidden; with no set to place only the cursor step
+  // touches them.
   void place_tool() {
     Firm* f = some_firm();
     ASSERT_NE(f, nullptr);
     city_view.enter_firm_floor(f->record_no, 1);
-    city_view.mode = ViewMode(ViewMode::kPlaceItem);
+    city_view.mode = ViewMode(ViewMode::kPlaceItemSet);
+    city_view.item_set_record = 0;
     city_view.arrows_actor = &arrows;
     arrows.set_shown(0);
     install(start);
