@@ -200,7 +200,7 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
   draw();
   const std::vector<CityRgb> empty = grab();
   i32 x = 0, y = 0;
-  ASSERT_TRUE(screen_of(Vector3{2800, 4950, 0}, x, y));
+  ASSERT_TRUE(screen_of(Vector3{2800, 5100, 0}, x, y));
   const CityRgb grass = pixel(x, y);
   EXPECT_TRUE(greenish(grass)) << grass.r << " " << grass.g << " " << grass.b;
   ASSERT_TRUE(screen_of(Vector3{road->x, road->y, road->z}, x, y));
@@ -220,7 +220,7 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
   const u32 w = walker_array.add(u16(record));
   ASSERT_GT(w, 0u);
   Walker& walker = *walker_array[i32(w)];
-  walker.x = 2700, walker.y = 4950, walker.z = 0;
+  walker.x = 2700, walker.y = 5100, walker.z = 0;
   const i16 cls = model_res.search_class("CUST_M_ADULT");
   walker.f.look.model_class = u16(cls);
   walker.f.look.model = u16(model_res.search_body("BODY_CUST_M2", cls));
