@@ -200,7 +200,8 @@ TEST_F(CityTest, BuildingGetsTheDefaultItemsThatFitIt) {
   i16 x = 128;
   for (const Case& c :
        {Case{"one storey", kSmallSteak, 1, {"AWNING1"}}, Case{"two storeys", kSmallSteak, 2, {"AWNING1", "SIGN1"}},
-        Case{"no default items of its footprint", kLargeSteak, 3, {}}, Case{"no firm type", kTownHouse, 2, {"BODYTOWN1", "ROOFTOWN"}}}) {
+        Case{"no default items of its footprint", kLargeSteak, 3, {}},
+        Case{"no firm type", kTownHouse, 2, {"BODYTOWN1", "ROOFTOWN"}}}) {
     Building& b = building(occupier_array.add_building(1, {float(x), 128, 0}, 0, c.type, c.storeys, 0));
     EXPECT_EQ(linked_models(b), c.models) << c.what;
     x = i16(x + 768);
