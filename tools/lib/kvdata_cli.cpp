@@ -14,6 +14,7 @@
 #include "gfx/path_split.h"
 #include "lib/content_build.h"
 #include "lib/data_file_check.h"
+#include "lib/rand_cust_check.h"
 #include "lib/firm_layout.h"
 #include "lib/scene_map_source.h"
 #include "lib/staff_clip_check.h"
@@ -99,6 +100,9 @@ int check(const char* content, const char* data) {
   result.pending.insert(result.pending.end(), city_files.pending.begin(), city_files.pending.end());
   const TableCheck layouts = check_firm_layout_content(content, data);
   result.errors.insert(result.errors.end(), layouts.errors.begin(), layouts.errors.end());
+  const TableCheck rand_cust = check_rand_cust_content(content);
+  result.errors.insert(result.errors.end(), rand_cust.errors.begin(), rand_cust.errors.end());
+  result.pending.insert(result.pending.end(), rand_cust.pending.begin(), rand_cust.pending.end());
   for (std::string& e : check_data_files(data)) result.errors.push_back(std::move(e));
   for (std::string& e : check_staff_clips(content)) result.errors.push_back(std::move(e));
   for (std::string& e : check_person_clips(content)) result.errors.push_back(std::move(e));

@@ -22,6 +22,7 @@
 #include "world/unit/unit_array.h"
 #include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
+#include "world/staff/perform_group.h"
 #include "world/staff/unit_staff.h"
 #include "world/unit/unit_chef.h"
 #include "world/unit/unit.h"
@@ -253,8 +254,9 @@ void Firm::staff_month_steps(StaffRoster& staff) {
       if (it != staff.end() && it->chef) teach_skills(skills, it->skills);
     }
   }
-  // The hired performance groups' times are fitted to the new hours by the
-  // groups themselves (set_times -1, -1).
+  // The hired groups' windows fitted to the hours again, times kept.
+  for (i32 i = perform_group_count(); i >= 1; --i)
+    if (PerformGroup* group = perform_group_array[get_perform_group(i)]) group->set_schedule(-1, -1);
 }
 
 void Firm::close_year() {

@@ -18,6 +18,7 @@
 #include "world/firm/item_seat.h"
 #include "world/firm/room.h"
 #include "world/food/food_order.h"
+#include "world/staff/perform_group.h"
 #include "world/traffic/visitor.h"
 #include "world/traffic/walker.h"
 #include "world/unit/unit.h"
@@ -168,6 +169,9 @@ bool Firm::check_closing() {
 
 void Firm::close() {
   for (i32 i = get_food_order_count(); i >= 1; --i) del_food_order(i);
+  // Every show stops: its performers go and its music ends.
+  for (i32 i = perform_group_count(); i >= 1; --i)
+    if (PerformGroup* group = perform_group_array[get_perform_group(i)]) group->remove_all_units();
   for (i32 i = unit_count(); i >= 1; --i) {
     const u16 unit = get_unit(i);
     view_api().stop_following_unit(unit);

@@ -1,11 +1,13 @@
 #include "world/staff/staff_links.h"
 
+#include "game/game.h"
 #include "game/tables/opinion_res.h"
 #include "game/tables/staff_res.h"
 #include "world/firm/pop_rank.h"
 #include "world/staff/opinion_array.h"
 #include "world/staff/perform_group.h"
 #include "world/staff/performance_stage.h"
+#include "world/staff/rand_cust.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
 
@@ -30,12 +32,23 @@ void StaffGameLink::release(ResStep step) {
   if (step == ResStep::performance_stage) performance_stage.deinit();
 }
 
+void StaffGameLink::load_rand_cust() {
+  if (game.stage >= 1)
+    rand_cust.setup_stage();
+  else
+    rand_cust.load(true);
+}
+
+void StaffGameLink::rand_cust_next_month() { rand_cust.load(false); }
+
 void StaffGameLink::init_ingame(IngameStep step) {
+  if (step == IngameStep::rand_cust) rand_cust.init();
   if (step == IngameStep::opinion_array) opinion_array.init();
   if (step == IngameStep::perform_group_array) perform_group_array.init();
 }
 
 void StaffGameLink::deinit_ingame(IngameStep step) {
+  if (step == IngameStep::rand_cust) rand_cust.clear();
   if (step == IngameStep::perform_group_array) perform_group_array.deinit();
   if (step != IngameStep::opinion_array) return;
   opinion_array.deinit();

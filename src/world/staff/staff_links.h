@@ -1,8 +1,7 @@
 #pragma once
 // What the game object asks of the staff. The opinion catalogue and the
-// performance stage load here, the recorded opinions and the hired groups
-// start and end with the game; the special random customers come with
-// their own class: until then their steps do nothing.
+// performance stage load here; the recorded opinions, the hired groups and
+// the special random customers start and end with the game.
 #include "app/seams/staff_seam.h"
 #include "game/seams/game_staff_seam.h"
 
@@ -14,8 +13,10 @@ class StaffGameLink final : public GameStaffSeam {
   void init_ingame(IngameStep step) override;
   void deinit_ingame(IngameStep step) override;
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }
-  void load_rand_cust() override {}
-  void rand_cust_next_month() override {}
+  // The free-play catalogue read afresh, or the campaign stage's offers.
+  void load_rand_cust() override;
+  // The free-play offer refresh; campaigns have none.
+  void rand_cust_next_month() override;
   // The ranking place of the unit hired on the record; 0 without one.
   i32 staff_popularity_position(i16 staff) override;
   // The hired chef's celebrity; 0 when the person is no hired chef.

@@ -115,7 +115,11 @@ constexpr UnitTaskTable kPerformerTable{i32(UnitPerformer::kTaskPerform), kPerfo
 
 }  // namespace
 
-void UnitPerformer::init_class(u32, u32, u32 group) { p.group_recno = i16(group); }
+void UnitPerformer::init_class(u32, u32, u32 group) {
+  p.group_recno = i16(group);
+  // Performers are drawn without the ground shadow every unit gets.
+  clear_shadow_flag();
+}
 
 PerformGroup* UnitPerformer::get_group() const { return perform_group_array[p.group_recno]; }
 

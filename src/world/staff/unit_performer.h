@@ -24,7 +24,7 @@ class UnitPerformer : public Unit, public StagePerformer {
   static constexpr i32 kStateFirst = 104, kStateGoOnStage = 105, kStatePerform = 106, kStateGiveWay = 107,
                        kStateLeave = 108, kStateGoFloor = 109;
 
-  // The group passes its record number as the third value.
+  // The group passes its record number as the third value; no shadow.
   void init_class(u32, u32, u32 group) override;
   UnitPerformer* as_performer() override { return this; }
   i16 task_count() override { return 2; }

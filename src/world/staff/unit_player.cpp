@@ -6,6 +6,7 @@
 #include "api/minigame_api.h"
 #include "api/script_api.h"
 #include "api/view_api.h"
+#include "app/sys.h"
 #include "core/err.h"
 #include "core/misc.h"
 #include "game/game_clock.h"
@@ -396,9 +397,12 @@ void prepare_process(Unit& unit) {
   } else if (state == UnitPlayer::kStatePrepareWait) {
     if (instant_order(step->order))
       u.order_done(1);
-    else if (timed_order(step->order) &&
-             minutes_since(u.f.order_stamp) > UnitPlayer::step_minutes(*steps, u.f.task.argument))
-      u.order_done(1);
+    else if (timed_order(step->order)) {
+      if (minutes_since(u.f.order_stamp) > UnitPlayer::step_minutes(*steps, u.f.task.argument))
+        u.order_done(1);
+      else
+        Unit::waiting_time += float(sys.elapsed_ms);
+    }
   } else if (instant_order(step->order)) {
     u.order_done(1);
   } else if (timed_order(step->order)) {
@@ -530,6 +534,18 @@ i32 UnitPlayer::get_contest() const {
 }
 
 void UnitPlayer::choose_task() { run_script(); }
+
+void UnitPlayer::post_process() {
+  const i16 code = f.anim_action, clip = f.clip_index;
+  const i8 variant = f.clip_flag;
+  if (!substitute_unique_anim()) return;
+  // The substitution's previous clip is a walk: the ending scene puts it
+  // back, and the previous fields become none.
+  if ((code == 11 || code == 20) && get_story_character() == kEndingWalker && view_api().shows_ending_scene()) {
+    f.anim_action = code, f.clip_index = clip, f.clip_flag = variant;
+    f.prev_action = -1;
+  }
+}
 
 void UnitPlayer::task_begin() { run_task_begin(kPlayerTable); }
 

@@ -39,6 +39,8 @@ class UnitPlayer : public Unit {
   // The script's context kind while it runs for its avatar.
   static constexpr i32 kScriptContext = 1;
   static constexpr i16 kSeatClass = 3;
+  // The story character whose walk the ending scene keeps.
+  static constexpr i32 kEndingWalker = 2;
 
   UnitPlayer();
   ~UnitPlayer() override;
@@ -53,6 +55,9 @@ class UnitPlayer : public Unit {
   void task_end() override;
   void task_process() override;
   void order_done(i16 success) override;
+  // A unique model's own clips; in the ending scene the second story
+  // character keeps its plain walk.
+  void post_process() override;
   void write_parts(ByteWriter& w) const override;
   // Refuses a next contest state other than 0 or 93 to 99; cuts names
   // without a terminator and comes back without script and texts.

@@ -77,30 +77,8 @@ struct VisitorFields {
   KV_RECORD_MEMBERS
 };
 
-// What a visitor reads of the special random customer it plays; the staff
-// folder keeps these records and hands them out.
-struct SpecialCustomer {
-  enum Action : u8 {
-    kNone = 0,
-    kTellRecipe = 1,
-    kTellIngredient = 2,
-    kSellIngredient = 3,
-    kTellSupplier = 4,
-    kBuyRecipe = 5,
-    kChefJoin = 6,
-    kIncreaseSkill = 7,
-    kTellPerformGroup = 8,
-    kTellFurniSupplier = 9,
-    kSellMysteriousItem = 10
-  };
-  u8 action = kNone;
-  u16 script = 0;        // 0: any script of the action
-  u16 recipe = 0;        // recipe table id, 0 none
-  u16 recipe_class = 0;  // 0 none
-  u16 recipe_type = 0;
-  u16 recipe_grade = 0;
-  i16 first_name = 0, last_name = 0;  // NAME records of a chef, 0 none
-};
+// The special random customer a visitor plays (world/staff/rand_cust.h).
+struct RandCustInfo;
 
 class Visitor {
  public:
@@ -137,6 +115,10 @@ class Visitor {
   // ---- preparation for a restaurant ----
   void set_expectations(u16 firm);
   void choose_look(u8 reset);
+  // When the party is sent to its target restaurant: maybe a free special
+  // customer of the catalogue, which must suit the visitor and the
+  // restaurant (else it goes back), played with its script and chef look.
+  void assign_special_customer();
   // Taking on a special customer for the target restaurant, given how many
   // of its customer units play one now: false for a scripted visitor, no
   // live target, while the tutorial runs, when the chance draw fails or
@@ -144,17 +126,17 @@ class Visitor {
   bool special_customer_wanted(i32 special_inside) const;
   // Whether the record may come with this visitor to its target restaurant;
   // a "TELL_RECIPE" record naming no recipe gets one chosen here.
-  bool special_customer_suits(SpecialCustomer& record) const;
+  bool special_customer_suits(RandCustInfo& record) const;
   // Plays special customer `number`: its script name (the record's script,
   // else one of `script_count` drawn) and, for a chef, name and look.
-  void play_special_customer(u16 number, const SpecialCustomer& record, const char* action_name, i32 script_count);
+  void play_special_customer(u16 number, const RandCustInfo& record, const char* action_name, i32 script_count);
   // Whether giving back applies (not scripted, playing one, not a kept
   // "CHEF_JOIN"); then drop_special_customer clears number and script.
   bool gives_back_special_customer(u8 keep_chef, u8 action) const;
   void drop_special_customer();
-  // Gives back the special customer played, unless `keep_chef` keeps a
-  // chef who joins.
-  void release_special_customer(u8 keep_chef, u8 action = 0);
+  // Gives the special customer played back to the catalogue, unless
+  // `keep_chef` keeps a chef who joins.
+  void release_special_customer(u8 keep_chef);
 
   // ---- leaving a walker emitter ----
   // Off the emitter's list; with `depart`, new age, friends from the same

@@ -20,7 +20,10 @@
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/food/recipe_array.h"
+#include "world/staff/rand_cust.h"
 #include "world/traffic/visitor.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 #include "world/unit/unit_look.h"
 #include "world/unit/unit_types.h"
 
@@ -154,9 +157,9 @@ bool Visitor::special_customer_wanted(i32 special_inside) const {
   return special_inside < gameplay_int(game_play_res.value("GVISITOR", "script/f"));
 }
 
-bool Visitor::special_customer_suits(SpecialCustomer& record) const {
-  if (record.action == SpecialCustomer::kChefJoin) return !f.in_party;
-  if (record.action != SpecialCustomer::kTellRecipe) return true;
+bool Visitor::special_customer_suits(RandCustInfo& record) const {
+  if (record.action == RandCustInfo::kChefJoin) return !f.in_party;
+  if (record.action != RandCustInfo::kTellRecipe) return true;
   const Firm* firm = target_firm_of(f.target_firm);
   if (!firm) return false;
   const i32 cls = firm->cuisine_class;
@@ -179,8 +182,7 @@ bool Visitor::special_customer_suits(SpecialCustomer& record) const {
   return true;
 }
 
-void Visitor::play_special_customer(u16 number, const SpecialCustomer& record, const char* action_name,
-                                    i32 script_count) {
+void Visitor::play_special_customer(u16 number, const RandCustInfo& record, const char* action_name, i32 script_count) {
   f.special_customer = number;
   const i32 script = record.script ? record.script : misc.random_range(1, script_count);
   char name[VisitorFields::kScriptSize];
@@ -210,7 +212,7 @@ void Visitor::play_special_customer(u16 number, const SpecialCustomer& record, c
 
 bool Visitor::gives_back_special_customer(u8 keep_chef, u8 action) const {
   if (f.scripted || !f.special_customer) return false;
-  return !(keep_chef && action == SpecialCustomer::kChefJoin);
+  return !(keep_chef && action == RandCustInfo::kChefJoin);
 }
 
 void Visitor::drop_special_customer() {
@@ -219,6 +221,29 @@ void Visitor::drop_special_customer() {
   f.script_changed = 1;
 }
 
-void Visitor::release_special_customer(u8 keep_chef, u8 action) {
-  if (gives_back_special_customer(keep_chef, action)) drop_special_customer();
+void Visitor::release_special_customer(u8 keep_chef) {
+  const RandCustInfo* record = rand_cust.get_customer(f.special_customer);
+  if (!gives_back_special_customer(keep_chef, record ? record->action : 0)) return;
+  rand_cust.release(f.special_customer);
+  drop_special_customer();
+}
+
+void Visitor::assign_special_customer() {
+  // The restaurant's customers who play one now.
+  const Firm* firm = target_firm_of(f.target_firm);
+  i32 inside = 0;
+  for (i32 i = 1; firm && i <= firm->unit_count(); ++i) {
+    Unit* u = unit_array[firm->get_unit(i)];
+    const UnitCustomer* c = u ? u->as_customer() : nullptr;
+    if (c && c->get_rand_cust()) ++inside;
+  }
+  if (!special_customer_wanted(inside)) return;
+  const u16 number = rand_cust.pick();
+  RandCustInfo* record = rand_cust.get_customer(number);
+  if (!record) return;
+  if (!special_customer_suits(*record)) {
+    rand_cust.release(number);
+    return;
+  }
+  play_special_customer(number, *record, RandCust::action_name(record->action), rand_cust.script_count(record->action));
 }

@@ -240,6 +240,15 @@ u32 WalkerArray::send_to_restaurant(u16 firm, u32 visitor) {
       m->f.target_firm = v->f.target_firm;
     }
   }
+  // Every member may come as a special customer.
+  bool leader_seen = false;
+  for (u32 i = 0; v->party && i < v->party->member_count && i < u32(VisitorParty::kMaxMembers); ++i) {
+    Visitor* m = visitor_array[i32(v->party->members[i].visitor)];
+    if (!m) continue;
+    leader_seen = leader_seen || m == v;
+    m->assign_special_customer();
+  }
+  if (!leader_seen) v->assign_special_customer();
   const Firm* f = restaurant_of(firm);
   City* c = city_array[v->f.city];
   PathNodes* graph = c && c->road_system ? c->road_system->get_graph() : nullptr;

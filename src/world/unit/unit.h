@@ -213,6 +213,9 @@ class Unit : public WorldObject {
   // Flag bits.
   static constexpr u8 kRemoved = 0x01, kHoldsCells = 0x02, kSeated = 0x04, kInterrupted = 0x08, kStanding = 0x10,
                       kMorphState = 0x20, kMakeWay = 0x40, kScriptFlag = 0x80;
+  // The view draws a ground shadow under a unit whose standing bit is set:
+  // that bit is the unit's shadow flag too.
+  static constexpr u8 kShadow = kStanding;
   static constexpr u8 kSetUp = 255;
   static constexpr u8 kSetUpLater = 15;
   static constexpr i32 kMaxInventory = 100;
@@ -400,6 +403,8 @@ class Unit : public WorldObject {
   // true when one replaced the action.
   bool substitute_unique_anim();
   void clear_standing_free() { f.flags &= u8(~kStanding); }
+  bool has_shadow() const { return (f.flags & kShadow) != 0; }
+  void clear_shadow_flag() { f.flags &= u8(~kShadow); }
   // Slots 1 head, 2 left hand, 3 right hand, 4 spare: the model's bone of
   // that id, else the UNITMDL default; built once.
   void init_bone_slots();
@@ -582,6 +587,10 @@ class Unit : public WorldObject {
   virtual u8 get_staff_byte() { return 0; }
 
   bool is_removed() const { return (f.flags & kRemoved) != 0; }
+
+  // The shared waiting-time accumulator: units that wait add the frame's
+  // elapsed milliseconds.
+  inline static float waiting_time = 0;
 
   UnitFields f;
   // The embedded object and its two words: kept zero, destroyed with the unit.

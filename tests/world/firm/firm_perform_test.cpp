@@ -2,16 +2,26 @@
 // shows while open, and the music of only the group nearest the camera.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
+#include "app/seams/game_seam.h"
+#include "audio/sound_3d.h"
+#include "audio/sound_man.h"
 #include "audio/sound_res.h"
+#include "audio/sound_source.h"
 #include "core/view_focus.h"
 #include "game/game_clock.h"
 #include "game/tables/perform_group_res.h"
 #include "gfx/transform_node.h"
+#include "lib/res_writer.h"
+#include "lib/wav_source.h"
+#include "lib/wav_writer.h"
 #include "mesh/actor.h"
 #include "world/firm/dining_fixture.h"
 #include "world/firm/item_stage.h"
+#include "support/recording_seams.h"
 #include "world/staff/perform_group.h"
 
 using namespace firmtest;
@@ -113,6 +123,46 @@ TEST_F(FirmPerformTest, FirmPerformOnlyTheNearestBandPlays) {
   item_array[perform_group_array[2]->stage_item]->actor = 0;
   f.process_perform_groups();
   EXPECT_EQ(f.performing_group, 1);
+}
+
+TEST_F(FirmPerformTest, FirmPerformOnlyTheNearerBandIsHeard) {
+  // A loopback device, the bands' sample, and the sound manager's channels.
+  ASSERT_TRUE(sound_3d.init_loopback(44100));
+  std::vector<int16_t> tone(22050);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(12000 * std::sin(double(i) * 0.2));
+  kvtest::write_file("RESOURCE/WAVE.RES",
+                     kvtools::make_sample_archive({{"BANDLOOP.WAV", kvtools::make_wav16(22050, 1, tone)}}));
+  RecordingGameSeam game;
+  game.on_gameplay_value = [](const char* section, const char*) -> const char* {
+    return std::strcmp(section, "SOUND") == 0 ? "0" : nullptr;
+  };
+  {
+    SeamSwap<GameSeam> game_swap{game_seam, install_game_seam, game};
+    sound_man.init();
+  }
+  Firm& f = firm_with_two_bands();
+  PerformGroup& near = *perform_group_array[1];
+  PerformGroup& far = *perform_group_array[2];
+  const auto heard = [](PerformGroup& g, const StageModel& model) {
+    const SoundChannel* c = sound_man.channel(i16(g.sound_channel));
+    return g.is_sound_playing() && c && c->owner == &model.actor && c->source->get_state() == SoundSource::kPlaying;
+  };
+  camera_at(100, 0, 0);
+  f.process_perform_groups();
+  EXPECT_TRUE(heard(near, *models[0]));
+  EXPECT_EQ(far.sound_channel, 0u);
+  const i16 first_channel = i16(near.sound_channel);
+  // The camera moves to the other stage: one band stops, the other plays.
+  camera_at(900, 0, 50);
+  f.process_perform_groups();
+  EXPECT_TRUE(heard(far, *models[1]));
+  EXPECT_EQ(near.sound_channel, 0u);
+  const SoundChannel* was = sound_man.channel(first_channel);
+  ASSERT_NE(was, nullptr);
+  EXPECT_TRUE(far.sound_channel == u32(first_channel) || was->source->get_state() != SoundSource::kPlaying);
+  sound_man.deinit();
+  sound_res.deinit();
+  sound_3d.deinit();
 }
 
 TEST_F(FirmPerformTest, FirmPerformClosedRestaurantRunsNoShow) {

@@ -176,6 +176,25 @@ TEST_F(PerformGroupTest, PerformGroupClearingTheStageRemovesThePerformers) {
   EXPECT_FALSE(group.is_sound_playing());
 }
 
+TEST_F(PerformGroupTest, PerformGroupRestaurantClosingAndMonthEnd) {
+  Floor& floor = firm_floor();
+  PerformGroup& group = hired_on_stage(floor);
+  Firm& firm = *group.get_firm();
+  clock_at(5, 1200);
+  firm.process_perform_groups();
+  ASSERT_GT(group.unit_count(), 0);
+  // Closing stops the show at once.
+  firm.close();
+  EXPECT_EQ(group.unit_count(), 0);
+  EXPECT_EQ(floor.unit_count(), 0);
+  // The month's close fits the window to changed hours, its length kept.
+  EXPECT_FLOAT_EQ(group.end_minute, 1320);
+  firm_const.lclose = 21;
+  firm.close_month();
+  EXPECT_FLOAT_EQ(group.start_minute, 1080);
+  EXPECT_FLOAT_EQ(group.end_minute, 1260);
+}
+
 TEST_F(PerformGroupTest, PerformGroupSectionRoundTripsAndRefusesDamage) {
   Floor& floor = firm_floor();
   const u16 occupier = u16(floor.get_firm()->record_no);

@@ -13,6 +13,7 @@
 #include "world/staff/perform_group.h"
 #include "world/staff/staff_tasks.h"
 #include "world/staff/unit_performer.h"
+#include "world/staff/unit_player.h"
 #include "world/unit/unit_array.h"
 
 namespace {
@@ -80,6 +81,25 @@ TEST_F(UnitPerformerTest, UnitPerformerGoesOnStageFacingTheTurnedDirection) {
   std::vector<u32> props;
   u.stage_items(props);
   EXPECT_EQ(i32(props.size()), item_array[stage]->as_stage()->prop_count());
+}
+
+TEST_F(UnitPerformerTest, UnitPerformerCastsNoGroundShadow) {
+  Floor& floor = firm_floor();
+  PerformGroup& g = group_on_stage(floor, "JUGGLE1", 0);
+  g.process();
+  ASSERT_EQ(g.unit_count(), 1);
+  UnitPerformer& u = performer(g.get_unit(1));
+  EXPECT_FALSE(u.has_shadow());
+  // Set up again by a later frame's pre-step: still none.
+  u.f.setup_state = Unit::kSetUpLater;
+  u.pre_process();
+  EXPECT_FALSE(u.has_shadow());
+  // Other units get theirs at set-up.
+  register_player_class();
+  const u16 other = floor.create_unit(kUnitPlayer1, 10, 10, nullptr, 0, 0, 0);
+  ASSERT_GT(other, 0);
+  EXPECT_TRUE(unit_array[other]->has_shadow());
+  for (i32 type : {kUnitPlayer1, kUnitPlayer2}) register_unit_class(type, nullptr);
 }
 
 TEST_F(UnitPerformerTest, UnitPerformerTakesTheStairsToAStageOnAnotherStorey) {

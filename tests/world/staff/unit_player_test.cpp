@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/sys.h"
 #include "platform/bytes.h"
 #include "core/err.h"
 #include "game/game_clock.h"
 #include "game/script_res.h"
+#include "game/tables/model_res.h"
 #include "game/tables/recipe_res.h"
 #include "lib/script_archive.h"
 #include "support/recording_game_seams.h"
@@ -240,6 +242,58 @@ TEST_F(UnitPlayerTest, UnitPlayerBlockRoundTripsAndRefusesBadStates) {
   EXPECT_FALSE(UnitPlayer().read_parts(short_reader));
 }
 
+// The place view shows the ending scene or not.
+class EndingViews : public RecordingViewApi {
+ public:
+  bool shows_ending_scene() override { return ending; }
+  bool ending = false;
+};
+
+TEST_F(UnitPlayerTest, UnitPlayerEndingSceneKeepsTheSecondStoryCharactersWalk) {
+  EndingViews ending_views;
+  SeamSwap<ViewApi> swap{view_api, install_view_api, ending_views};
+  const i16 second = model_res.search_unique("UNIQ_ROSSA", 0), other = model_res.search_unique("UNIQ_CHEF_A", 0);
+  ASSERT_GT(second, 0);
+  ASSERT_GT(other, 0);
+  // The second story character gets a walk of its own for this test.
+  struct KeepWalk {
+    ModelUniqueInfo& model;
+    i16 walk;
+    ~KeepWalk() { model.walk_code = walk; }
+  } keep{*model_res.get_unique(second), model_res.get_unique(second)->walk_code};
+  keep.model.walk_code = 12;
+  const i16 other_walk = model_res.get_unique(other)->walk_code;
+  ASSERT_GE(other_walk, 0);
+  UnitPlayer& u = avatar(firm_floor());
+  struct Case {
+    i16 model;
+    bool ending;
+    i16 code, shown;
+  } cases[] = {
+      // The unique model's own walk, but not in the ending scene.
+      {second, false, 11, 12},
+      {second, true, 11, 11},
+      {second, true, 20, 20},
+      // Only the second story character keeps it.
+      {other, true, 20, other_walk},
+      // No clip of its own: nothing to put back.
+      {second, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    u.f.look.unique_model = u16(c.model);
+    u.f.story_character = -1;
+    ending_views.ending = c.ending;
+    u.f.anim_action = c.code, u.f.clip_index = 7, u.f.clip_flag = 1, u.f.prev_action = 55;
+    u.post_process();
+    EXPECT_EQ(u.f.anim_action, c.shown) << c.model << " " << c.ending << " " << c.code;
+    if (c.shown != c.code || c.code == 0) continue;
+    // Put back with its clip; the previous fields are none.
+    EXPECT_EQ(u.f.clip_index, 7) << c.code;
+    EXPECT_EQ(u.f.clip_flag, 1) << c.code;
+    EXPECT_EQ(u.f.prev_action, -1) << c.code;
+  }
+}
+
 // The contest of place 4 is contest 9; its places are fixed cells.
 class ContestViews : public RecordingViewApi {
  public:
@@ -416,17 +470,24 @@ TEST_F(UnitPlayerContestTest, UnitPlayerCooksItsRecipeAndReturnsToTheContest) {
   EXPECT_EQ(u.f.task.state, UnitPlayer::kStatePrepareFirst);
   EXPECT_EQ(u.f.task.argument, 0);
   game_clock.minute = 600;
+  const u32 saved_elapsed = sys.elapsed_ms;
+  sys.elapsed_ms = 20;
   std::vector<i32> seen;
   for (i32 i = 0; i < 40 && u.f.task.task == UnitPlayer::kTaskPrepareFood; ++i) {
     seen.push_back(u.f.task.state * 10 + u.f.task.argument);
     step(u);
     if (u.f.task.state == UnitPlayer::kStatePrepareWait && u.f.task.argument == 1 && game_clock.minute == 600) {
+      Unit::waiting_time = 0;
       step(u);
       EXPECT_EQ(u.f.task.state, UnitPlayer::kStatePrepareWait) << "waits its 15 minutes";
+      EXPECT_FLOAT_EQ(Unit::waiting_time, 20.0f) << "the frame's wait is counted";
       game_clock.minute = 616;
+      step(u);
+      EXPECT_FLOAT_EQ(Unit::waiting_time, 20.0f) << "not once the wait is over";
     }
   }
-  const std::vector<i32> expected = {1000, 1010, 1020, 1001, 1011, 1021, 1002, 1012, 1022, 1031};
+  sys.elapsed_ms = saved_elapsed;
+  const std::vector<i32> expected = {1000, 1010, 1020, 1001, 1021, 1002, 1012, 1022, 1031};
   EXPECT_EQ(seen, expected);
   // Back in the contest, which gave no finish for another team.
   EXPECT_EQ(u.f.task.task, UnitPlayer::kTaskCookContest);
@@ -457,6 +518,48 @@ TEST_F(UnitPlayerContestTest, UnitPlayerTakesTheStationItemForAStep) {
   EXPECT_EQ(u.f.job_items[0], 0u);
   EXPECT_FALSE(item_array[tool]->is_in_use(-1));
   EXPECT_EQ(u.f.task.task, 0u);
+}
+
+TEST_F(UnitPlayerContestTest, UnitPlayerPlacesThePropOfAChopOrABoilBesideTheTool) {
+  Floor& f = firm_floor();
+  UnitPlayer& u = avatar(f, kUnitPlayer1, 12, 12);
+  u.p.contest_kitchen = 1, u.p.contest_slot = 1;
+  contests.recipe = 1;
+  // Cells from the tool's cell by the tool's direction.
+  struct Case {
+    i16 order;
+    i8 dir;
+    i16 dx, dy;
+    i16 type;
+  } cases[] = {
+      {25, 0, 6, 0, 130}, {25, 2, 2, 6, 130}, {25, 4, 2, 2, 130}, {25, 6, 0, 2, 130},
+      {27, 0, 2, 0, 128}, {27, 2, 2, 2, 128}, {27, 4, 6, 2, 128}, {27, 6, 0, 6, 128},
+  };
+  for (const Case& c : cases) {
+    const i32 tool = f.create_item(id_of("CHAIR1"), c.dir, 3, 3, false, true);
+    ASSERT_GT(tool, 0);
+    const Item& t = *item_array[tool];
+    contests.station_type = t.item_type, contests.station_item = tool;
+    three_steps(c.order, c.order, c.order, t.item_type);
+    u.reset_orders();
+    ASSERT_EQ(u.set_task(UnitPlayer::kTaskPrepareFood, 0), 1);
+    step(u);
+    const i32 prop = i32(u.f.job_items[1]);
+    ASSERT_GT(prop, 0) << c.order << " " << int(c.dir);
+    const Item& p = *item_array[prop];
+    EXPECT_EQ(p.item_type, c.type) << c.order;
+    EXPECT_EQ(p.direction, c.dir) << c.order;
+    EXPECT_EQ(p.x1, t.x1 + c.dx) << c.order << " " << int(c.dir);
+    EXPECT_EQ(p.y1, t.y1 + c.dy) << c.order << " " << int(c.dir);
+    EXPECT_TRUE(p.is_in_use(-1));
+    // The walk's end takes the prop off the storey.
+    u.order_done(1);
+    EXPECT_EQ(u.f.task.state, UnitPlayer::kStatePrepareWait);
+    EXPECT_EQ(u.f.job_items[1], 0u);
+    EXPECT_EQ(item_array[prop], nullptr);
+    u.end_task(1);
+    f.remove_item_by_recno(tool, false, true);
+  }
 }
 
 }  // namespace

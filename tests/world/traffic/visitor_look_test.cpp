@@ -16,6 +16,7 @@
 #include "visitor_fixture.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
+#include "world/staff/rand_cust.h"
 
 namespace roadtest {
 namespace {
@@ -191,8 +192,8 @@ TEST_F(VisitorLookTest, SpecialCustomersAreWantedWithinTheLimits) {
 }
 
 TEST_F(VisitorLookTest, WhichSpecialCustomersSuitTheVisitorAndTheRestaurant) {
-  SpecialCustomer chef;
-  chef.action = SpecialCustomer::kChefJoin;
+  RandCustInfo chef;
+  chef.action = RandCustInfo::kChefJoin;
   EXPECT_TRUE(headed_for_firm(0).special_customer_suits(chef));
   EXPECT_FALSE(headed_for_firm(2).special_customer_suits(chef));
 
@@ -201,36 +202,36 @@ TEST_F(VisitorLookTest, WhichSpecialCustomersSuitTheVisitorAndTheRestaurant) {
   ASSERT_NE(recipe, 0) << "the demo tables have classed recipes";
   firm->cuisine_class = u8(recipe_res[recipe].main_class());
   Visitor& v = headed_for_firm();
-  SpecialCustomer tell;
-  tell.action = SpecialCustomer::kTellRecipe;
-  tell.recipe = u16(recipe);
+  RandCustInfo tell;
+  tell.action = RandCustInfo::kTellRecipe;
+  tell.recipe = i16(recipe);
   EXPECT_TRUE(v.special_customer_suits(tell));
   firm->cuisine_class = u8(other);
   EXPECT_FALSE(v.special_customer_suits(tell));
 
   // Naming only a class: a recipe of that class not owned yet is chosen.
   firm->cuisine_class = u8(recipe_res[recipe].main_class());
-  SpecialCustomer by_class;
-  by_class.action = SpecialCustomer::kTellRecipe;
+  RandCustInfo by_class;
+  by_class.action = RandCustInfo::kTellRecipe;
   by_class.recipe_class = firm->cuisine_class;
   ASSERT_TRUE(v.special_customer_suits(by_class));
   ASSERT_TRUE(recipe_res.has_id(by_class.recipe));
   EXPECT_TRUE(recipe_res[by_class.recipe].find_class(firm->cuisine_class));
   EXPECT_FALSE(recipe_res[by_class.recipe].grade_from_table);
   by_class.recipe = 0;
-  by_class.recipe_class = u16(other);
+  by_class.recipe_class = i16(other);
   EXPECT_FALSE(v.special_customer_suits(by_class));
   // Naming only a type that no recipe of the class has.
-  SpecialCustomer by_type;
-  by_type.action = SpecialCustomer::kTellRecipe;
+  RandCustInfo by_type;
+  by_type.action = RandCustInfo::kTellRecipe;
   by_type.recipe_type = 30000;
   EXPECT_FALSE(v.special_customer_suits(by_type));
 }
 
 TEST_F(VisitorLookTest, ScriptNamesAndTheChefsLook) {
   Visitor& v = headed_for_firm();
-  SpecialCustomer tell;
-  tell.action = SpecialCustomer::kTellRecipe;
+  RandCustInfo tell;
+  tell.action = RandCustInfo::kTellRecipe;
   tell.script = 2;
   v.play_special_customer(4, tell, "TELL_RECIPE", 5);
   EXPECT_STREQ(v.f.script, "TELL_RECIPE_2.TXT");
@@ -245,8 +246,8 @@ TEST_F(VisitorLookTest, ScriptNamesAndTheChefsLook) {
 
   ASSERT_GT(staff_res.count(), 0);
   const StaffInfo& s = *staff_res[1];
-  SpecialCustomer chef;
-  chef.action = SpecialCustomer::kChefJoin;
+  RandCustInfo chef;
+  chef.action = RandCustInfo::kChefJoin;
   chef.script = 1;
   chef.first_name = s.first_name;
   chef.last_name = s.last_name;
@@ -267,6 +268,37 @@ TEST_F(VisitorLookTest, ScriptNamesAndTheChefsLook) {
   }
 }
 
+TEST_F(VisitorLookTest, SpecialCustomersComeFromTheCatalogueAndGoBack) {
+  const std::string text = "[TOTAL_DIALOG_SCRIPT]\n<CHEF_JOIN>3\n[CHEF_JOIN]\n<Script>2\n";
+  rand_cust.parse(reinterpret_cast<const u8*>(text.data()), u32(text.size()));
+  const u16 offer = 1;
+  rand_cust.offers.add(&offer);
+  const RandCustInfo& chef = *rand_cust.get_customer(1);
+  // In a party a chef who wants to join is given back at once.
+  Visitor& pair = headed_for_firm(2);
+  pair.assign_special_customer();
+  EXPECT_EQ(pair.f.special_customer, 0);
+  EXPECT_EQ(chef.state, RandCustInfo::kFree);
+  // Alone, the visitor plays it with the record's script.
+  Visitor& v = headed_for_firm();
+  v.assign_special_customer();
+  ASSERT_EQ(v.f.special_customer, 1);
+  EXPECT_STREQ(v.f.script, "CHEF_JOIN_2.TXT");
+  EXPECT_EQ(chef.state, RandCustInfo::kHandedOut);
+  // Nothing free: the next visitor stays an ordinary one.
+  Visitor& other = headed_for_firm();
+  other.assign_special_customer();
+  EXPECT_EQ(other.f.special_customer, 0);
+  // Back on the street a chef who joins is kept; sent home, it goes back.
+  v.release_special_customer(1);
+  EXPECT_EQ(v.f.special_customer, 1);
+  v.release_special_customer(0);
+  EXPECT_EQ(v.f.special_customer, 0);
+  EXPECT_FALSE(v.has_script());
+  EXPECT_EQ(chef.state, RandCustInfo::kFree);
+  rand_cust.clear();
+}
+
 TEST_F(VisitorLookTest, GivingBack) {
   struct Case {
     i8 scripted;
@@ -276,9 +308,9 @@ TEST_F(VisitorLookTest, GivingBack) {
     bool given;
   };
   for (const Case c :
-       {Case{0, 3, 0, SpecialCustomer::kTellRecipe, true}, Case{0, 3, 1, SpecialCustomer::kTellRecipe, true},
-        Case{0, 3, 1, SpecialCustomer::kChefJoin, false}, Case{0, 3, 0, SpecialCustomer::kChefJoin, true},
-        Case{1, 3, 0, SpecialCustomer::kTellRecipe, false}, Case{0, 0, 0, SpecialCustomer::kTellRecipe, false}}) {
+       {Case{0, 3, 0, RandCustInfo::kTellRecipe, true}, Case{0, 3, 1, RandCustInfo::kTellRecipe, true},
+        Case{0, 3, 1, RandCustInfo::kChefJoin, false}, Case{0, 3, 0, RandCustInfo::kChefJoin, true},
+        Case{1, 3, 0, RandCustInfo::kTellRecipe, false}, Case{0, 0, 0, RandCustInfo::kTellRecipe, false}}) {
     Visitor& v = headed_for_firm();
     v.f.scripted = c.scripted;
     v.f.special_customer = c.number;
