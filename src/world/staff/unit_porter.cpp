@@ -99,10 +99,20 @@ void main_decide(UnitPorter& p) {
 
 void main_begin(Unit& u) { begin_at(u, 62); }
 
+void make_way(UnitPorter& p);
+
 void main_process(Unit& u) {
   switch (u.f.task.state) {
     case 62:
+      u.order_done(1);
+      break;
     case 65:
+      // Idle where its last job ended, it may stand on a chef's place at a
+      // tool: asked to make way, it steps aside as its other tasks do.
+      if (u.f.flags & Unit::kMakeWay) {
+        make_way(porter_of(u));
+        break;
+      }
       u.order_done(1);
       break;
     case 63:

@@ -341,7 +341,15 @@ i32 Unit::give_up_walk() {
 i32 Unit::walk_path_step(float s) {
   i32 tx = 0, ty = 0;
   if (!top_walk_target(tx, ty)) return give_up_walk();
-  if (f.path_length == 0 && !search_path(tx, ty)) return give_up_walk();
+  if (f.path_length == 0 && !search_path(tx, ty)) {
+    // No step toward the goal: on the storey, others stand in the way
+    // (the finder's nearest point is where the unit stands), so it waits as
+    // for a path that ends short of the goal; off the storey it gives up.
+    const Floor* fl = get_floor();
+    if (!fl || !fl->check_area(tx, ty, tx + 1, ty + 1, true) || ++f.blocked > kMaxBlocked) return give_up_walk();
+    wait_action(random_wait());
+    return 2;
+  }
   const i32 gx = point_x(path[0]), gy = point_y(path[0]);
   if (f.path_index == 0 && std::fabs(f.pos_x - float(gx * 16)) < s && std::fabs(f.pos_y - float(gy * 16)) < s) {
     f.pos_x = float(gx * 16), f.pos_y = float(gy * 16);

@@ -229,8 +229,12 @@ u32 Unit::find_door_on_way(i32 x, i32 y) const {
   u16 beyond = 0;
   u32 door = 0;
   const i32 own = find_room_exit(cell_x(), cell_y(), beyond, door);
-  if (own == 2) return 0;
   if (own == 1) return door;
+  // A room without a door (an open kitchen) is left as if it were none: the
+  // way in is the target room's door. A door whose sides cannot be told
+  // apart still gives no door.
+  const Room* here = room_array[fl->get_room_at(cell_x(), cell_y())];
+  if (own == 2 && (!here || here->find_class6_item())) return 0;
   return find_room_exit(x, y, beyond, door) == 1 ? door : 0;
 }
 
@@ -262,7 +266,8 @@ i32 Unit::find_room_exit(i32 x, i32 y, u16& beyond, u32& door) const {
   }
   for (i32 slot = 0; slot < 4; ++slot) {
     i32 ux = 0, uy = 0, dir = 0;
-    if (!dp.get_use_position(ItemPlace::kPlain, ux, uy, dir, ORDER_PASS_DOOR, f.room, slot)) continue;
+    // Seen from the cell: its room's side of the door, not the unit's.
+    if (!dp.get_use_position(ItemPlace::kPlain, ux, uy, dir, ORDER_PASS_DOOR, room_no, slot)) continue;
     if (ux == 0 && uy == 0) return 2;
     const i32 r = room_at(ux, uy);
     // A door in a room's wall stands inside no room: the position on either

@@ -236,7 +236,7 @@ TEST_F(FirmFloorsTest, FirmFittingsDemoPlansGiveDoorStairsAndWindows) {
     if (s == 1) want.push_back({72, 11, 1, 0});
     // Staircases at the stair cells' smallest corner; the window runs along
     // the front wall and the left wall.
-    want.push_back({s == 2 ? 122 : 121, 15, 5, 0});
+    want.push_back({s == 2 ? 122 : 121, 15, 7, 0});
     want.push_back({141, 3, 1, 4});
     want.push_back({141, 0, 8, 2});
     EXPECT_EQ(items, want) << s;
@@ -267,15 +267,17 @@ TEST_F(FirmFloorsTest, TheDemoPlansGiveTheDemoRestaurantsTheirStoreys) {
     EXPECT_EQ(count_cells(s, Cell::STAIR), 8 * 9);
     EXPECT_EQ(count_cells(s, Cell::WINDOW_RECT), 6);
     EXPECT_EQ(count_cells(s, Cell::WINDOW_ARCH), 1);
-    EXPECT_EQ(s.cell_code(15, 5), Cell::STAIR);
-    EXPECT_EQ(s.cell_code(22, 13), Cell::STAIR);
+    EXPECT_EQ(s.cell_code(15, 7), Cell::STAIR);
+    EXPECT_EQ(s.cell_code(22, 15), Cell::STAIR);
     EXPECT_EQ(s.cell_code(0, 9), Cell::WINDOW_RECT);
-    // Rooms side by side at the back, the stairs' three landing rows free;
-    // the well behind the stairs is closed off on the ground storey only.
-    EXPECT_TRUE(s.check_area(1, 14, 9, 22, false));
-    EXPECT_TRUE(s.check_area(10, 14, 18, 22, false));
-    EXPECT_TRUE(s.check_area(15, 2, 22, 4, false));
-    EXPECT_EQ(s.check_area(19, 14, 22, 21, false), n == 2) << n;
+    // Rooms side by side at the back, the stairs' five landing rows free;
+    // the well behind the stairs is closed off on the ground storey only,
+    // the strip below the restrooms upstairs.
+    EXPECT_TRUE(s.check_area(1, 14, 9, n == 1 ? 22 : 20, false)) << n;
+    EXPECT_TRUE(s.check_area(n == 1 ? 10 : 11, 16, 18, 22, false)) << n;
+    EXPECT_EQ(s.check_area(1, 21, 9, 22, false), n == 1) << n;
+    EXPECT_TRUE(s.check_area(15, 2, 22, 6, false));
+    EXPECT_EQ(s.check_area(19, 16, 22, 21, false), n == 2) << n;
   }
   EXPECT_EQ(h.get_floor(1)->cell_code(11, 1), Cell::LOBBY_DOOR);
   EXPECT_EQ(h.get_floor(1)->cell_code(11, 0), Cell::AIR);  // outside beyond the door

@@ -13,6 +13,7 @@
 #include "world/firm/item_array.h"
 #include "world/firm/item_seat.h"
 #include "world/firm/room.h"
+#include "world/unit/unit_order.h"
 #include "world/food/food_order.h"
 #include "world/staff/unit_porter.h"
 #include "world/unit/unit_orders_service.h"
@@ -123,6 +124,23 @@ TEST_F(UnitPorterTest, DeliversWhenDueOrWhenTheLoadIsFull) {
   EXPECT_EQ(quick.f.task.state, 63);
   EXPECT_EQ(quick.dish_count(), 3);
   EXPECT_EQ(unit_array.scratch_1.size(), 0);
+}
+
+// With nothing to do a porter stands where its last job ended, perhaps on
+// a chef's place at a tool; asked to make way, it walks to a free spot of
+// the kitchen instead of finishing its idle round.
+TEST_F(UnitPorterTest, IdleAndAskedToMakeWayItStepsAside) {
+  UnitPorter& p = porter();
+  decide(p);
+  ASSERT_EQ(p.f.task.state, 65);
+  p.task_process();
+  EXPECT_NE(p.f.task.task, u32(UnitPorter::kTaskMain));
+  decide(p);
+  p.f.flags |= Unit::kMakeWay;
+  p.task_process();
+  EXPECT_EQ(p.f.task.task, u32(UnitPorter::kTaskMain));
+  EXPECT_EQ(p.f.cur_order.order, ORDER_MOVE);
+  EXPECT_EQ(ground->get_room_at(p.f.cur_order.x, p.f.cur_order.y), kitchen);
 }
 
 TEST_F(UnitPorterTest, WorkModesChooseTheWork) {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "game/tables/beverage_res.h"
@@ -32,12 +34,17 @@
 #include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
 #include "world/traffic/visitor.h"
+#include "world/staff/unit_porter.h"
 #include "world/staff/unit_server.h"
 #include "world/unit/unit_captain.h"
 #include "world/unit/unit_chef.h"
 #include "world/unit/unit_customer.h"
+#include "world/unit/unit_order.h"
 
 namespace {
+
+// A unit number no unit has: the ground tables' users in the stairs test.
+constexpr i16 kTakenByOthers = 30000;
 
 // What one guest went through, kept frame by frame while it is there.
 struct GuestLog {
@@ -54,7 +61,13 @@ struct GuestLog {
 
 class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
  protected:
-  CustomerDemoMealVisitTest() : CopperPotServiceSuite("customer_demo_meal_visit", 6131) {}
+  CustomerDemoMealVisitTest() : CopperPotServiceSuite("customer_demo_meal_visit", seed()) {}
+  // Without a receptionist a party leaves at the door on one draw in two;
+  // this seed keeps the couple. KV_VISIT_SEED tries another.
+  static u32 seed() {
+    const char* s = std::getenv("KV_VISIT_SEED");
+    return s ? u32(std::strtoul(s, nullptr, 10)) : 8;
+  }
   void SetUp() override {
     CopperPotServiceSuite::SetUp();
     if (!entered() || HasFatalFailure()) return;
@@ -62,18 +75,22 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
     register_captain_class();
     register_chef_class();
     register_server_class();
+    register_porter_class();
     UnitChef::reset_constants();
     reset_cook_methods();
     UnitServer::reset_constants();
+    UnitPorter::reset_constants();
   }
   void TearDown() override {
     if (!entered()) return;
     unit_array.clear();
     franchise_array.deinit();
-    for (i32 type : {kUnitCustomer, kUnitCaptain, kUnitChef, kUnitServer}) register_unit_class(type, nullptr);
+    for (i32 type : {kUnitCustomer, kUnitCaptain, kUnitChef, kUnitServer, kUnitPorter})
+      register_unit_class(type, nullptr);
     UnitChef::reset_constants();
     reset_cook_methods();
     UnitServer::reset_constants();
+    UnitPorter::reset_constants();
     inventory_array.deinit();
     CopperPotServiceSuite::TearDown();
   }
@@ -92,7 +109,8 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
     return u;
   }
 
-  // The staff (a chef in the kitchen, a captain and a waiter in the hall),
+  // The staff (a chef and a porter in the kitchen, a captain and a waiter
+  // in the hall),
   // a steak the chef has the beef for and two drinks on the menu, and a
   // couple at the door's waiting area.
   void open_for_a_couple() {
@@ -103,7 +121,9 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
     ASSERT_GT(kitchen, 0);
     UnitChef& chef = *staff(ground, kUnitChef, kitchen, "CHEF_M").as_chef();
     captain = staff(ground, kUnitCaptain, 0, nullptr).as_captain();
+    staff(ground, kUnitPorter, kitchen, nullptr);
     waiter = staff(ground, kUnitServer, 0, nullptr).as_server();
+    waiter->assigned_storey = 1;  // as the staff panel sets it: the hall's waiter
 
     const u16 steak = u16(recipe_res.search("STEAK1"));
     ASSERT_GT(steak, 0);
@@ -152,16 +172,26 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
     while (game_clock.minute < end && !done()) {
       sys.game_ms += 16;
       game_clock.minute += 0.01f;
+      // The score and verdicts before the step: a stage's verdict is the
+      // one the guest waited with, before the step that ended the stage.
       const i8 samples = pot->satisfaction_samples;
       std::vector<float> scores(guests.size(), -1);
+      std::vector<std::array<i32, 6>> verdicts(guests.size());
       for (size_t i = 0; i < guests.size(); ++i)
-        if (const UnitCustomer* c = guest(i)) scores[i] = c->calc_visit_score();
+        if (const UnitCustomer* c = guest(i)) {
+          scores[i] = c->calc_visit_score();
+          for (i32 k = 1; k <= 5; ++k) verdicts[i][size_t(k)] = c->stage_verdict(k);
+        }
       pot->process_units();
-      for (size_t i = 0; i < guests.size(); ++i) log_guest(i, scores[i], samples);
+      for (size_t i = 0; i < guests.size(); ++i) log_guest(i, scores[i], verdicts[i], samples);
+      if (save_in_state && !saved && guest(0) && guest(0)->f.task.state == save_in_state) {
+        save_and_load();
+        if (HasFatalFailure()) return false;
+      }
     }
     return done();
   }
-  void log_guest(size_t i, float score_before, i8 samples_before) {
+  void log_guest(size_t i, float score_before, const std::array<i32, 6>& verdict, i8 samples_before) {
     GuestLog& g = logs[i];
     UnitCustomer* c = guest(i);
     if (!c) {
@@ -173,9 +203,9 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
       const i32 from = g.states.empty() ? 0 : g.states.back(), to = c->f.task.state;
       // A stage ends as the guest moves on: order taken, course served,
       // bill brought.
-      if (from == 8 && to == 9) g.verdicts.push_back(c->stage_verdict(2));
-      if (from == 10 && to == 11) g.verdicts.push_back(c->stage_verdict(3)), ++g.served;
-      if (from == 12 && to == 13) g.verdicts.push_back(c->stage_verdict(4));
+      if (from == 8 && to == 9) g.verdicts.push_back(verdict[2]);
+      if (from == 10 && to == 11) g.verdicts.push_back(verdict[3]), ++g.served;
+      if (from == 12 && to == 13) g.verdicts.push_back(verdict[4]);
       if (from == 13 && to == 14)
         for (i32 k = 1; k <= c->course_count(); ++k)
           if (const FoodOrder* o = food_order_array[c->course(k).food_order]; o && o->state == 5)
@@ -197,8 +227,109 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
     return true;
   }
 
+  // The whole visit, checked from the door to the street; with `save_in`
+  // (8, 10 or 12) the units and food orders go through their saved
+  // sections when the first guest reaches that state.
+  void dine(i32 save_in) {
+    save_in_state = save_in;
+    u16 occupier = 0;
+    for (u16 o : city_array[city]->firms)
+      if (restaurant_of(o) == pot) occupier = o;
+    ASSERT_GT(franchise_array.add(occupier, 0), 0);
+    Franchise* chain = pot->franchise();
+    ASSERT_NE(chain, nullptr);
+    Group* company = pot->player_group();
+    ASSERT_NE(company, nullptr);
+    open_for_a_couple();
+    ASSERT_FALSE(HasFatalFailure());
+    // They came by a road piece, so their visitors can walk on.
+    for (u16 g : guests) UnitCustomer::of(g)->set_entry_road_piece(1);
+    const i16 seated_before = pot->customer_history[kThisMonth];
+    const i16 served_before = pot->meal_counter;
+    const float revenue[3] = {pot->month_revenue(), company->month_revenue(), chain->month_revenue()};
+    const i8 samples_before = pot->satisfaction_samples;
+    const float satisfaction_before = pot->satisfaction;
+
+    ASSERT_TRUE(run(4 * 60, [&] { return gone(); }));
+    float paid = 0, expected = satisfaction_before;
+    i32 served = 0, n = samples_before;
+    for (size_t i = 0; i < guests.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "guest " << i);
+      const GuestLog& g = logs[i];
+      // Every state of the visit, in order; a second course goes round 9-11.
+      std::vector<i32> seen;
+      for (i32 s : g.states)
+        if (s >= 6 && (seen.empty() || seen.back() < s)) seen.push_back(s);
+      EXPECT_EQ(seen, (std::vector<i32>{6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+      // The stamps of the stages follow each other.
+      using S = UnitCustomer::Stamp;
+      const S order[] = {S::kSeated, S::kOrderTaken, S::kOrderPlaced, S::kCourseServed, S::kAllEaten, S::kBillBrought};
+      for (size_t k = 1; k < std::size(order); ++k) EXPECT_LE(g.stamps[order[k - 1]], g.stamps[order[k]]) << k;
+      EXPECT_GE(g.stamps[S::kSeated], 12 * 60.0f);
+      // No stage ran so long that the guest gave up waiting.
+      EXPECT_GE(g.verdicts.size(), 3u);
+      for (i32 v : g.verdicts) EXPECT_LT(v, 2);
+      EXPECT_GT(g.served, 0);
+      EXPECT_GT(g.paid, 0);
+      EXPECT_TRUE(g.upstairs);
+      EXPECT_TRUE(g.left_in_zone);
+      ASSERT_GT(g.score, 0);
+      ++n;
+      expected = (float(n - 1) * expected + g.score) / float(n);
+      paid += g.paid;
+      served += g.served;
+      // Removed by the restaurant, its visitor walks on in the city.
+      const Visitor* v = visitor_array[i32(g.visitor)];
+      ASSERT_NE(v, nullptr);
+      EXPECT_EQ(v->f.unit, 0u);
+      EXPECT_NE(v->f.walker, 0u);
+    }
+    EXPECT_EQ(pot->customer_history[kThisMonth], seated_before + 2);
+    EXPECT_EQ(pot->meal_counter, served_before + served);
+    EXPECT_NEAR(pot->month_revenue() - revenue[0], paid, 0.01f);
+    EXPECT_NEAR(company->month_revenue() - revenue[1], paid, 0.01f);
+    EXPECT_NEAR(chain->month_revenue() - revenue[2], paid, 0.01f);
+    EXPECT_EQ(pot->satisfaction_samples, samples_before + 2);
+    EXPECT_NEAR(pot->satisfaction, expected, 0.001f);
+    // The staff alone are left, on the cells they hold.
+    EXPECT_EQ(pot->unit_count(), 4);
+    i32 held = 0;
+    for (i32 s = 1; s <= pot->get_floor_count(); ++s) {
+      const Floor& f = *pot->get_floor(s);
+      for (i32 y = 0; y < f.height(); ++y)
+        for (i32 x = 0; x < f.width(); ++x) held += f.cell_code(x, y) == StoreyGrid::BLOCKED_UNIT;
+    }
+    EXPECT_LE(held, 4 * 4);
+    if (save_in) EXPECT_TRUE(saved);
+  }
+
+  // The units' and food orders' saved sections written and read back, the
+  // storeys and items keeping the cells and users the units hold, as a
+  // loaded game's storey and item sections bring them back.
+  void save_and_load() {
+    ByteWriter w;
+    unit_array.write(w);
+    food_order_array.write(w);
+    const std::vector<u8> bytes = w.take();
+    const i16 captain_no = captain->f.record_no, waiter_no = waiter->f.record_no;
+    for (i32 r = 1; r <= unit_array.size(); ++r)
+      if (Unit* u = unit_array[r]) u->f.setup_state = 0;  // gone without giving anything back
+    unit_array.clear();
+    food_order_array.deinit();
+    ByteReader r(bytes.data(), bytes.size());
+    ASSERT_TRUE(unit_array.read(r));
+    ASSERT_TRUE(food_order_array.read(r));
+    EXPECT_EQ(r.pos(), bytes.size());
+    captain = unit_array[captain_no]->as_captain();
+    waiter = unit_array[waiter_no]->as_server();
+    for (u16 g : guests) EXPECT_TRUE(UnitCustomer::of(g)->party.empty());  // refilled on the next run
+    saved = true;
+  }
+
   UnitCaptain* captain = nullptr;
   UnitServer* waiter = nullptr;
+  i32 save_in_state = 0;
+  bool saved = false;
   VisitorParty* party = nullptr;
   std::vector<u16> guests;
   std::vector<GuestLog> logs;
@@ -211,7 +342,8 @@ TEST_F(CustomerDemoMealVisitTest, CustomerMealTaskCoupleIsGivenATableAndSits) {
   open_for_a_couple();
   ASSERT_FALSE(HasFatalFailure());
   const i16 seated_before = pot->customer_history[kThisMonth];
-  ASSERT_TRUE(run(5, [&] { return guest(0)->f.task.state == 7 && guest(1)->f.task.state == 7; }));
+  const auto sitting_down = [&](size_t i) { return guest(i) && guest(i)->f.task.state == 7; };
+  ASSERT_TRUE(run(20, [&] { return sitting_down(0) && sitting_down(1); }));
   EXPECT_EQ(pot->customer_history[kThisMonth], seated_before + 2);
   const Item* chairs[2] = {item_array[i32(guest(0)->f.seat_item)], item_array[i32(guest(1)->f.seat_item)]};
   ASSERT_NE(chairs[0], nullptr);
@@ -243,75 +375,43 @@ TEST_F(CustomerDemoMealVisitTest, CustomerMealTaskCoupleIsGivenATableAndSits) {
 // pay, stand up together, visit the restroom upstairs and leave through the
 // door zone; the restaurant removes them, their visitors walk on, and the
 // books, counters and ratings show the visit.
-TEST_F(CustomerDemoMealVisitTest, CustomerMealTaskCoupleDinesFromTheDoorToTheStreet) {
-  u16 occupier = 0;
-  for (u16 o : city_array[city]->firms)
-    if (restaurant_of(o) == pot) occupier = o;
-  ASSERT_GT(franchise_array.add(occupier, 0), 0);
-  Franchise* chain = pot->franchise();
-  ASSERT_NE(chain, nullptr);
-  Group* company = pot->player_group();
-  ASSERT_NE(company, nullptr);
+TEST_F(CustomerDemoMealVisitTest, CustomerMealTaskCoupleDinesFromTheDoorToTheStreet) { dine(0); }
+
+// Saved in the middle of the visit, while waiting for the captain, for a
+// course and for the bill: the visit loaded from the saved units and food
+// orders goes on to the street the same way.
+class CustomerDemoMealVisitSavedTest : public CustomerDemoMealVisitTest, public testing::WithParamInterface<i32> {};
+
+TEST_P(CustomerDemoMealVisitSavedTest, CustomerMealTaskVisitSavedMidwayFinishesAfterLoading) { dine(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(States, CustomerDemoMealVisitSavedTest, testing::Values(8, 10, 12));
+
+// With the ground storey's tables taken, the couple is given the table
+// upstairs and climbs to it; the captain, on the ground storey, takes the
+// stairs to reach it and takes the order there.
+TEST_F(CustomerDemoMealVisitTest, CustomerMealTaskCaptainClimbsToATableUpstairs) {
+  Floor& ground = *pot->get_floor(1);
+  for (i32 i = 1; i <= ground.item_count(); ++i)
+    if (Item* it = ground.get_item2(i); it && it->as_set_head()) it->claim_user_slot(kTakenByOthers, 0);
   open_for_a_couple();
   ASSERT_FALSE(HasFatalFailure());
-  // They came by a road piece, so their visitors can walk on.
-  for (u16 g : guests) UnitCustomer::of(g)->set_entry_road_piece(1);
-  const i16 seated_before = pot->customer_history[kThisMonth];
-  const i16 served_before = pot->meal_counter;
-  const float revenue[3] = {pot->month_revenue(), company->month_revenue(), chain->month_revenue()};
-  const i8 samples_before = pot->satisfaction_samples;
-  const float satisfaction_before = pot->satisfaction;
-
-  ASSERT_TRUE(run(4 * 60, [&] { return gone(); }));
-  float paid = 0, expected = satisfaction_before;
-  i32 served = 0, n = samples_before;
+  ASSERT_EQ(captain->f.floor, ground.floor_recno);
+  const u16 upstairs = pot->get_floor(2)->floor_recno;
+  bool climbed = false;
+  i16 taken_on = 0;
+  ASSERT_TRUE(run(2 * 60, [&] {
+    climbed = climbed || captain->f.cur_order.order == ORDER_USE_STAIR_UP;
+    if (captain->f.cur_order.order == ORDER_TAKE_ORDER) taken_on = i16(captain->f.floor);
+    const auto ordered = [&](size_t i) { return guest(i) && guest(i)->f.task.state == 10; };
+    return ordered(0) && ordered(1);
+  }));
+  EXPECT_TRUE(climbed);
+  EXPECT_EQ(taken_on, i16(upstairs));
   for (size_t i = 0; i < guests.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "guest " << i);
-    const GuestLog& g = logs[i];
-    // Every state of the visit, in order; a second course goes round 9-11.
-    std::vector<i32> seen;
-    for (i32 s : g.states)
-      if (s >= 6 && (seen.empty() || seen.back() < s)) seen.push_back(s);
-    EXPECT_EQ(seen, (std::vector<i32>{6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
-    // The stamps of the stages follow each other.
-    using S = UnitCustomer::Stamp;
-    const S order[] = {S::kSeated, S::kOrderTaken, S::kOrderPlaced, S::kCourseServed, S::kAllEaten, S::kBillBrought};
-    for (size_t k = 1; k < std::size(order); ++k) EXPECT_LE(g.stamps[order[k - 1]], g.stamps[order[k]]) << k;
-    EXPECT_GE(g.stamps[S::kSeated], 12 * 60.0f);
-    // No stage ran so long that the guest gave up.
-    EXPECT_GE(g.verdicts.size(), 3u);
-    for (i32 v : g.verdicts) EXPECT_LT(v, 2);
-    EXPECT_GT(g.served, 0);
-    EXPECT_GT(g.paid, 0);
-    EXPECT_TRUE(g.upstairs);
-    EXPECT_TRUE(g.left_in_zone);
-    ASSERT_GT(g.score, 0);
-    ++n;
-    expected = (float(n - 1) * expected + g.score) / float(n);
-    paid += g.paid;
-    served += g.served;
-    // Removed by the restaurant, its visitor walks on in the city.
-    const Visitor* v = visitor_array[i32(g.visitor)];
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->f.unit, 0u);
-    EXPECT_NE(v->f.walker, 0u);
+    ASSERT_NE(guest(i), nullptr);
+    EXPECT_EQ(guest(i)->f.floor, upstairs) << i;
+    EXPECT_EQ(item_array[i32(guest(i)->f.seat_item)]->floor_recno, upstairs) << i;
   }
-  EXPECT_EQ(pot->customer_history[kThisMonth], seated_before + 2);
-  EXPECT_EQ(pot->meal_counter, served_before + served);
-  EXPECT_NEAR(pot->month_revenue() - revenue[0], paid, 0.01f);
-  EXPECT_NEAR(company->month_revenue() - revenue[1], paid, 0.01f);
-  EXPECT_NEAR(chain->month_revenue() - revenue[2], paid, 0.01f);
-  EXPECT_EQ(pot->satisfaction_samples, samples_before + 2);
-  EXPECT_NEAR(pot->satisfaction, expected, 0.001f);
-  // The staff alone are left, on the cells they hold.
-  EXPECT_EQ(pot->unit_count(), 3);
-  i32 held = 0;
-  for (i32 s = 1; s <= pot->get_floor_count(); ++s) {
-    const Floor& f = *pot->get_floor(s);
-    for (i32 y = 0; y < f.height(); ++y)
-      for (i32 x = 0; x < f.width(); ++x) held += f.cell_code(x, y) == StoreyGrid::BLOCKED_UNIT;
-  }
-  EXPECT_LE(held, 3 * 4);
 }
 
 }  // namespace

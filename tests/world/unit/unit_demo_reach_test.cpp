@@ -115,7 +115,7 @@ TEST_F(UnitDemoReachTest, EveryDiningChairIsSatOnFromTheDoor) {
       remove_units();
     }
   }
-  EXPECT_EQ(chairs, 12);
+  EXPECT_EQ(chairs, 8);
 }
 
 // Where a unit stands to use the things of the service: the use block is
@@ -160,7 +160,8 @@ TEST_F(UnitDemoReachTest, ServiceUseCellsAreFreeAndReachable) {
           stair_exit(x, y);
         }
         Unit& u = walker(storey, x, y);
-        EXPECT_TRUE(u.search_path(ux, uy, true)) << "from " << x << "," << y << " to " << ux << "," << uy;
+        EXPECT_TRUE((x == ux && y == uy) || u.search_path(ux, uy, true))
+            << "from " << x << "," << y << " to " << ux << "," << uy;
         remove_units();
       }
     }

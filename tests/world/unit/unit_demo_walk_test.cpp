@@ -162,7 +162,7 @@ TEST_F(UnitDemoWalkTest, UnitStairsTheDemoStaircaseIsClimbedPointByPoint) {
     ItemStairs* stairs = pot->get_floor_stairs(w.from);
     ASSERT_NE(stairs, nullptr);
     EXPECT_EQ(std::vector<i32>({stairs->x1, stairs->y1, stairs->x2, stairs->y2, stairs->direction}),
-              std::vector<i32>({15, 5, 22, 13, 0}));
+              std::vector<i32>({15, 7, 22, 15, 0}));
     ItemPlace place;
     stairs->get_place(place);
     i32 ux = 0, uy = 0, udir = 0;

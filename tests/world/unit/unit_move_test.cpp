@@ -192,6 +192,29 @@ TEST_F(UnitMoveTest, BlockedWalkAsksUpToFourToMakeWayWaitsAndGivesUpOnTheSixth) 
   EXPECT_EQ(calls(), (std::vector<std::string>{"done 0 13"}));
 }
 
+// A walk whose first search gives no step, because the one way on is held
+// by another unit, waits as a blocked walk does; a goal off the storey is
+// given up at once.
+TEST_F(UnitMoveTest, AWalkWithNoStepToTakeWaitsUnlessTheGoalIsOffTheStorey) {
+  Floor& f = add_floor(30, 12);
+  f.set_cells(15, 0, 15, 11, Cell::WALL_NOT_SHARE);
+  f.set_cells(15, 5, 15, 6, Cell::OPEN);
+  // The walker stands in the gap, the nearest it can come; another unit
+  // holds the way out.
+  RecordingUnit& walker = unit_on(f, 14, 5);
+  unit_on(f, 16, 5);
+  walker.set_action(UnitAction{11, 0, 25, 5}, 1);
+  EXPECT_EQ(walker.walk_path_step(2.0f), 2);
+  EXPECT_EQ(walker.f.action.action, 18);
+  EXPECT_EQ(walker.f.blocked, 1);
+  EXPECT_EQ(walker.f.walk_target_count, 1);
+  walker.clear_walk_targets();
+  walker.set_action(UnitAction{11, 0, 40, 5}, 1);
+  EXPECT_EQ(walker.walk_path_step(2.0f), 2);
+  EXPECT_EQ(walker.f.action.action, 0);
+  EXPECT_EQ(walker.f.walk_target_count, 0);
+}
+
 TEST_F(UnitMoveTest, MakeWayGoesToAtMostFourUnitsOnTheBlockLastListedFirst) {
   Floor& f = add_floor(20, 20);
   RecordingUnit& asker = unit_on(f, 1, 1);

@@ -211,6 +211,18 @@ TEST_F(UnitOrdersBodyTest, UnitOrderAWallDoorLeadsInAndOut) {
   EXPECT_EQ(inside.find_room_exit(2, 2, beyond, found), 1);
   EXPECT_EQ(beyond, 0);
   EXPECT_EQ(found, u32(door));
+
+  // From a room without a door of its own (an open kitchen beside the wall
+  // door) the way in is still the wall door.
+  const u16 open = room_array.add(4, 8, 0, 12, 6, nullptr);
+  room_array[open]->floor_recno = f.floor_recno;
+  f.room_list.add(&open);
+  f.set_cell_rooms(9, 1, 11, 5, 4);
+  RecordingUnit& open_kitchen = unit_on(f, 9, 3);
+  open_kitchen.update_room();
+  ASSERT_EQ(open_kitchen.f.room, open);
+  EXPECT_EQ(open_kitchen.find_room_exit(9, 3, beyond, found), 2);
+  EXPECT_EQ(open_kitchen.find_door_on_way(2, 3), u32(door));
 }
 
 // Units of a restaurant nobody watches catch up along their paths, turn at
