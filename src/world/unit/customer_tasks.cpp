@@ -200,6 +200,11 @@ void leave_process(Unit& u) {
         return;
       }
     }
+    // A zone that others fill has no block to walk to, but one who stands
+    // in it already has arrived: failing here, it would start to leave
+    // again and again while it held one of the blocks itself.
+    const i32 cx = u.cell_x(), cy = u.cell_y();
+    if (cx >= x1 && cx < x2 && cy >= y1 && cy < y2) return report(u, true);
   }
   report(u, false);
 }

@@ -154,6 +154,18 @@ TEST_F(CustomerTasksTest, CustomerTasksLeaveScoresOnceInTheZoneAndRetriesWithout
   d.order_done(0);
   EXPECT_FALSE(d.is_removed());
   EXPECT_EQ(firm->satisfaction_samples, 1);
+
+  // With every block of the zone held, one who stands in it has arrived;
+  // one outside it fails and tries again later.
+  f.block_cells(i16(x1), i16(y1), i16(x2), i16(y2));
+  UnitCustomer& in_zone = add_customer(f, x1 + 1, y1 + 1);
+  d.set_task(kLeave, 0);
+  in_zone.set_task(kLeave, 0);
+  for (i32 i = 0; i < 4; ++i) step(d), step(in_zone);
+  EXPECT_FALSE(d.is_removed());
+  EXPECT_TRUE(in_zone.is_removed());
+  EXPECT_EQ(in_zone.f.task.task, 0u);
+  EXPECT_EQ(firm->satisfaction_samples, 2);
 }
 
 TEST_F(CustomerTasksTest, CustomerTasksSitTalkPlaysByArgumentAndClearsThePartner) {
