@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/misc.h"
 #include "game/tables/firm_res.h"
 #include "game/tables/staff_res.h"
 #include "game/tables/unit_res.h"
@@ -412,4 +413,18 @@ TEST_F(OpinionArrayTest, ASeriousComplaintShowsOneComplaintProp) {
   ASSERT_GT(other.carry_item(88, 'l', 10), 0);
   other.show_complaint_prop();
   EXPECT_FALSE(other.find_carried_item(UnitCustomer::kComplaintPropType, item, hand));
+
+  // Each game draws its item once: two games of one seed draw alike.
+  u32 after[2] = {};
+  for (u32& seed_after : after) {
+    UnitCustomer::forget_complaint_item();
+    misc.set_seed(77);
+    UnitCustomer& g = guest();
+    opinion_array.form_opinion(2, g);
+    misc.set_seed(77);
+    g.show_complaint_prop();
+    seed_after = misc.get_seed();
+  }
+  EXPECT_NE(after[0], 77u);
+  EXPECT_EQ(after[0], after[1]);
 }
