@@ -23,6 +23,7 @@
 #include "scene/view3d.h"
 #include "support/demo_city_tables.h"
 #include "support/data_tables.h"
+#include "support/demo_city_view.h"
 #include "support/demo_restaurant_data.h"
 #include "view/base_view.h"
 #include "view/city_view.h"
@@ -67,40 +68,14 @@ bool start_screen() {
 
 // Harbourton as a new game opens it, shown by the city view.
 bool open_demo_city() {
-  kvbench::load_set_and_tables();
-  kvtest::load_city_tables();
-  FirmGameLink firms;
-  firms.load_constants();
-  group_array.init();
-  game.create_groups();
-  city_record = city_array.open_city_file("Harbourton.MAP");
+  city_record = kvbench::open_demo_city_view(false);
   if (city_record <= 0) return false;
-  BaseView::init_globals();
-  city_view.init();
-  sys.view_mode = 3;
-  city_view.set_city(city_record);
-  city_view.enter();
   Camera3D c = *city_view.default_camera;
   world_view3d.set_camera(&c);
   return true;
 }
 
-// In the reverse of the opening: the tables' models hold textures.
-void close_demo_city() {
-  city_view.leave(true, true);
-  city_view.deinit();
-  BaseView::deinit_globals();
-  car_array.deinit();
-  walker_array.deinit();
-  kvtest::release_cities_and_city_tables();
-  group_array.deinit();
-  kvtest::release_data_tables();
-  model_dir.deinit();
-  texture_manager.deinit();
-  tex_dir.deinit();
-  game_play_res.release();
-  game_set.deinit();
-}
+void close_demo_city() { kvbench::close_demo_city_view(false); }
 
 void advance_frame() {
   sys.last_ms += kFrameMs;
@@ -124,6 +99,23 @@ void plain_frame(benchmark::State& state) {
   for (auto _ : state) {
     advance_frame();
     world_view3d.render_frame(1);
+  }
+}
+
+// The input step of a frame with the pointer at rest: the camera step,
+// every consumer of the input order offered the frame, the hotkeys and the
+// tool; against the camera manager's step alone.
+void input_step(benchmark::State& state) {
+  for (auto _ : state) {
+    advance_frame();
+    city_view.detect();
+  }
+}
+
+void input_camera_only(benchmark::State& state) {
+  for (auto _ : state) {
+    advance_frame();
+    if (city_view.cam_man->process()) world_view3d.set_camera(&city_view.cam_man->current);
   }
 }
 
@@ -157,7 +149,8 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("measures",
                               "a city view frame (process + render_ordered + render) of the demo city at 1024 x 768 "
                               "against a plain View3D::render_frame of the same scene, and the pre-render with the "
-                              "stride against updating every car and pedestrian every frame");
+                              "stride against updating every car and pedestrian every frame, and the input step "
+                              "against the camera manager's step alone");
   if (!start_screen() || !open_demo_city()) {
     std::printf("no device or no demo city: nothing measured\n");
     return 0;
@@ -179,6 +172,8 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("city_view/frame", view_frame)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("city_view/plain_render_frame", plain_frame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("city_view/input_step", input_step)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("city_view/input_camera_only", input_camera_only)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("city_view/pre_render_stride", pre_render_stride)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("city_view/pre_render_every", pre_render_every)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
@@ -189,6 +184,7 @@ int main(int argc, char** argv) {
   reporter.print_ratio("view frame / plain render_frame (ms)", "city_view/frame", "city_view/plain_render_frame", 2);
   reporter.print_ratio("pre-render, every one / stride (us)", "city_view/pre_render_every",
                        "city_view/pre_render_stride", 2);
+  reporter.print_ratio("input step / camera step alone (us)", "city_view/input_step", "city_view/input_camera_only", 2);
   close_demo_city();
   benchmark::Shutdown();
   return 0;

@@ -159,7 +159,7 @@ void load_demo_road_lanes() {
 }
 
 void open_demo_harbourton(const std::string& extra_constants) {
-  open_demo_set({"COUNTRY", "CITY", "RECIPE", "RECIPCLS", "RECIPTYP", "FIRM", "BUILDING"});
+  open_demo_set({"COUNTRY", "CITY", "RECIPE", "RECIPCLS", "RECIPTYP", "FIRM", "BUILDING", "PLACE"});
   write_blank_scene_map("HARBOUR", 6, 5);
   country_res.init();
   firm_res.init_code();

@@ -16,8 +16,23 @@
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/city/occupier_array.h"
+#include "support/recording_seams.h"
+#include "support/silent_seams.h"
+#include "game/tables/place_res.h"
+#include "view/place_bui.h"
 
 namespace {
+
+// The views make the place buildings the pieces hold.
+class CityPiecesViews : public SilentViewApi {
+ public:
+  Occupier* make_place_building(u16 city, float x, float y, float z, float heading, u16 kind) override {
+    auto* b = new PlaceBui;
+    b->init(city, Vector3(x, y, z), heading, kind);
+    return b;
+  }
+  Occupier* new_saved_place_building() override { return new PlaceBui; }
+};
 
 void city_pieces_clear() {
   occupier_array.deinit();
@@ -30,6 +45,8 @@ void city_pieces_run(const u8* data, size_t size) {
     ~Clear() { city_pieces_clear(); }
   } clear;
   city_pieces_clear();
+  CityPiecesViews views;
+  SeamSwap<ViewApi> swap{view_api, install_view_api, views};
   ByteReader r(data, size);
   if (!city_array.read_city(r, "Cities") || !city_box_array.read(r)) return;
   const u16 count = r.take_u16();
@@ -45,13 +62,19 @@ void city_pieces_run(const u8* data, size_t size) {
   kvfuzz::reached();
 }
 
-// A Harbourton of the demo tables with a building, a plot and two boxes.
+// A Harbourton of the demo tables with a building, a plot, a place building
+// and two boxes.
 void city_pieces_seeds(kvfuzz::Seeds& out) {
   kvfuzz::open_demo_harbourton();
+  place_res.init();
+  CityPiecesViews views;
+  SeamSwap<ViewApi> swap{view_api, install_view_api, views};
 
   City& city = *city_array[city_array.add(6, 5, 1)];
   occupier_array.add_building(1, {384, 384, 0}, 0.5f, 2, 2, 0);
   occupier_array.add_empty_space(1, {1152, 896, 0}, 0, 2, 1, 0);
+  const i32 arena = occupier_array.add_place_building(1, {640, 1024, 0}, 0, u16(place_res.search("ARENA")));
+  if (PlaceBui* b = arena ? occupier_array[arena]->as_place_bui() : nullptr) b->words = {4, 2};
   const float box[6] = {0, 0, 0, 512, 512, 100};
   city_box_array.add(1, box);
   city_box_array.add(1, box);
@@ -74,6 +97,7 @@ void city_pieces_seeds(kvfuzz::Seeds& out) {
   out.push_back({"cut.bin", kvfuzz::Bytes(bytes.begin(), bytes.end() - 9), true});
 
   city_pieces_clear();
+  place_res.deinit();
   game_play_res.release();
   city_res.deinit();
   building_res.deinit();

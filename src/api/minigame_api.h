@@ -2,7 +2,28 @@
 // What the game object asks of the cooking contests and
 // mini-games: their panels, bitmap sets and level table, and opening the
 // tile game on a level.
+#include "api/city_panels.h"
 #include "api/game_step_seam.h"
+#include "app/seams/place_view_seam.h"
+
+class ByteReader;
+class ByteWriter;
+
+// The panels of the cooking contests and the tile game that the place view
+// feeds and draws, in the order it offers them the input.
+enum class ContestPanel : u8 {
+  registration,
+  cooking_stage,
+  score_board,
+  win_lose,
+  minigame1,
+  minigame2,
+  minigame3,
+  minigame4,
+  minigame5,
+  tile_game,
+  count
+};
 
 class MinigameApi : public GameStepSeam {
  public:
@@ -37,6 +58,37 @@ class MinigameApi : public GameStepSeam {
   virtual bool station_spot(i32 /*contest*/, i32 /*slot*/, ContestSpot&) { return false; }
   virtual bool presentation_spot(i32 /*contest*/, i32 /*slot*/, ContestSpot&) { return false; }
   virtual bool judging_spot(i32 /*contest*/, i32 /*slot*/, ContestSpot&) { return false; }
+
+  // ---- the cooking contest of a place (CookCont) ----
+  // Made and started for the place's floor record; 0 when none was made.
+  virtual i32 make_contest(u16 /*floor*/) { return 0; }
+  // Cleared and deleted.
+  virtual void delete_contest(i32 /*contest*/) {}
+  // Whether it has a contest name: the cooking arenas' contests have one.
+  virtual bool contest_named(i32 /*contest*/) { return false; }
+  // Whether its definition exists (a cinematic may be skipped without one).
+  virtual bool contest_has_def(i32 /*contest*/) { return false; }
+  virtual void process_contest(i32 /*contest*/) {}
+  // Its state word (14: the player turns the camera round a followed unit)
+  // and its phase word (3 likewise).
+  virtual i32 contest_state(i32 /*contest*/) { return 0; }
+  virtual i32 contest_phase(i32 /*contest*/) { return 0; }
+  // The shell's cheat data; false when the contest gives none.
+  virtual bool contest_cheat(i32 /*contest*/, ContestCheat&) { return false; }
+  // The saved image follows its place's. The reader makes a new contest for
+  // the floor record; false for an image it refuses.
+  virtual void write_contest(i32 /*contest*/, ByteWriter&) {}
+  virtual bool read_contest(u16 /*floor*/, ByteReader&, i32& contest) {
+    contest = 0;
+    return true;
+  }
+  // The contest panels: the input step (true when the panel took the
+  // input), a drawing step on a layer (1, 2 or 4), closing, and the tile
+  // game's step when the place view is left.
+  virtual bool contest_panel_input(ContestPanel) { return false; }
+  virtual void draw_contest_panel(ContestPanel, PanelStage, int /*layer*/) {}
+  virtual void close_contest_panel(ContestPanel) {}
+  virtual void leave_tile_game() {}
 };
 
 // Until the subsystem exists.

@@ -2,6 +2,7 @@
 // What the game object and its clock ask of the panels (the
 // panels and screens): their globals and bitmap sets, the end-of-month
 // report and the win/lose screen, the loading bar and which screens show.
+#include "api/city_panel_ops.h"
 #include "api/city_panels.h"
 #include "api/game_step_seam.h"
 
@@ -86,6 +87,31 @@ class PanelsApi : public GameStepSeam {
   virtual bool city_panel_open(CityScreenPanel) { return false; }
   // Whether the panel holds the mouse wheel now (the cursor is the mouse's).
   virtual bool takes_wheel(WheelPanel) { return false; }
+
+  // ---- the city view's input, hotkeys and selection modes ----
+  // The panel's input step of the frame, told whether an earlier consumer
+  // took the input; true when this one took it.
+  virtual bool city_panel_input(CityScreenPanel, PanelInput, bool /*handled*/) { return false; }
+  // The panel's visible flag.
+  virtual bool city_panel_visible(CityScreenPanel) { return false; }
+  // The panel's screen rectangle (x1, y1, x2, y2, bounds included); false
+  // when it has none.
+  virtual bool city_panel_rect(CityScreenPanel, i32* /*rect*/) { return false; }
+  virtual i32 city_panel_query(CityPanelQuery, i32 /*arg*/) { return 0; }
+  virtual void city_panel_op(CityPanelOp, i32 /*a*/, i32 /*b*/) {}
+
+  // ---- the place view's panels ----
+  // The pause menu for the place view (saving forbidden, its buttons moved
+  // down) or for the city view again (saving allowed, moved back up).
+  virtual void pause_menu_for_place(bool /*place_view*/) {}
+  // MainMenu::hide; Credits::open.
+  virtual void hide_main_menu() {}
+  virtual void open_credits() {}
+
+  // ---- the hint bar ----
+  // The interior build panel's bitmap set ("bad", "so-so", "good" among
+  // them); null without one.
+  virtual BmpRes* interior_build_bitmaps() { return nullptr; }
 };
 
 // Until the panels exist.

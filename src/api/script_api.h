@@ -7,6 +7,7 @@
 #include "api/game_step_seam.h"
 
 class Game;
+class Place;
 class ScriptStatementCompile;
 class Unit;
 struct ScenarioDef;
@@ -21,6 +22,10 @@ class ScriptApi : public GameStepSeam {
   // Marks the tutorial finished and stops it.
   virtual void finish_tutorial() = 0;
   virtual bool tutorial_running() = 0;
+  // The running tutorial's number (Tutorial::tutorial_id) and step
+  // (Tutorial::cur_step, from 0); 0 without one.
+  virtual i32 tutorial_id() { return 0; }
+  virtual i32 tutorial_step() { return 0; }
 
   // The scenario table of campaign n (1 or 2), read once from its archive
   // (ScenaRes::load_once), its scenario count, and scenario i (1-based,
@@ -39,6 +44,11 @@ class ScriptApi : public GameStepSeam {
   // One step of the root in the context of the kind with the unit as its
   // owner; without the event scripts nothing runs.
   virtual void execute_unit_script(ScriptStatementCompile* /*root*/, i32 /*context_kind*/, Unit& /*owner*/) {}
+
+  // ---- a place's event script ----
+  // One step of the root in the context of the kind with the place as its
+  // owner; without the event scripts nothing runs.
+  virtual void execute_place_script(ScriptStatementCompile* /*root*/, i32 /*context_kind*/, Place& /*owner*/) {}
 };
 
 // Until the subsystem exists: no scripts.

@@ -9,6 +9,7 @@
 
 class Actor;
 class Decor;
+class Floor;
 class Occupier;
 class SceneSector;
 class View3D;
@@ -56,6 +57,12 @@ class ViewApi : public GameStepSeam {
   virtual void goto_city(const char* name) = 0;
   virtual void reset_camera(bool immediate) = 0;
   virtual void fly_to_building(i32 occupier) = 0;
+  // The city view's camera over the whole shown city, and over a ground
+  // point keeping its angles and distance; at once or by a camera move.
+  virtual void show_whole_city(bool /*immediate*/) {}
+  virtual void look_at_point(float /*x*/, float /*y*/, bool /*immediate*/) {}
+  // CityView::set_view_mode: the mode's camera and clip distances.
+  virtual void set_city_view_mode(i32 /*mode*/) {}
   // PlaceView::find_place.
   virtual void find_place(const char* name) = 0;
   // The place of a place building: Place::clear_contents,
@@ -145,6 +152,11 @@ class ViewApi : public GameStepSeam {
   // Whether the place view shows the ending scene (the "Intro" place
   // running "Ending.txt").
   virtual bool shows_ending_scene() { return false; }
+  // ---- saved games ----
+  // An empty place and an empty place building for the storey and occupier
+  // sections to read saved ones into; null when the view makes none.
+  virtual Floor* new_saved_place() { return nullptr; }
+  virtual Occupier* new_saved_place_building() { return nullptr; }
 };
 
 ViewApi& view_api();

@@ -293,6 +293,9 @@ class Actor {
   // Set by the owner while the actor is to stand out (a lit street light's
   // glow, a panel's preview).
   u8 highlight = 0;
+  // Kept by the views' per-frame updates: 0 not placed yet, 1 placed, 2
+  // placed and lit once.
+  u8 placed_state = 0;
 
  private:
   void init_single();

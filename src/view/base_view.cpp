@@ -7,6 +7,21 @@
 
 PanelActorList view_actor_list;
 
+BaseView* BaseView::views_[BaseView::kMaxViews] = {};
+
+BaseView::BaseView() {
+  for (BaseView*& v : views_)
+    if (!v) {
+      v = this;
+      break;
+    }
+}
+
+BaseView::~BaseView() {
+  for (BaseView*& v : views_)
+    if (v == this) v = nullptr;
+}
+
 void BaseView::init_globals() { view_actor_list.init(); }
 
 void BaseView::deinit_globals() { view_actor_list.clear(); }

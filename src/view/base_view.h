@@ -6,18 +6,23 @@
 // plane mappings and picking live in base_view_input.cpp.
 #include "core/camera3d.h"
 #include "gfx/color_rgba.h"
+#include "gfx/vector3.h"
+#include <vector>
+
 #include "platform/types.h"
 #include "ui/panel_actor_list.h"
 
 class Actor;
 class ActorDef;
 class CamMan;
+class Curve;
 class Item;
 class TransformNode;
 class Unit;
 class WorldObject;
 class Floor;
 class Plane;
+struct PlaneMaterial;
 struct ScatteringParams;
 class Scene;
 class SceneSector;
@@ -47,13 +52,19 @@ struct ViewTuning {
 // Reads "floor/city"; false when the text does not hold both.
 bool parse_view_tuning(const char* text, ViewTuning& out);
 
+// The texels an overlay rectangle shows; values below 0 take the texture's
+// edge.
+struct OverlayTexels {
+  i16 left = -1, top = -1, right = -1, bottom = -1;
+};
+
 class BaseView {
  public:
   // Where a proposed camera change ended.
   enum class Commit { moved, unchanged, refused };
 
-  BaseView() = default;
-  virtual ~BaseView() = default;
+  BaseView();
+  virtual ~BaseView();
   BaseView(const BaseView&) = delete;
   BaseView& operator=(const BaseView&) = delete;
 
@@ -147,6 +158,52 @@ class BaseView {
   static void preview_item_callback(Actor* actor, View3D* view, i32 pass, Plane** planes, i32* plane_count,
                                     TransformNode** node_slot);
 
+  // ---- the actors of units and items each frame (base_view_units.cpp) ----
+  // Builds what is missing of the unit's body, head and carried items,
+  // animates and places them, follows its room and lays its blob shadow.
+  void update_unit_actors(Unit& unit);
+  // Builds, places once (a place's items again until their ground height
+  // is known), lights and fades the item's actor; an item whose fade-out
+  // has ended leaves its storey here.
+  void update_item_actor(Item& item);
+  // The object sounds of the shown storey's items and their effects.
+  void play_item_sounds();
+  // The actors play_item_sounds sounds: every live item actor of the shown
+  // storey but the stages', and their effects' own actors.
+  void item_sound_actors(std::vector<Actor*>& out);
+  // A unit's object sound plays unless the ending sequence runs and its
+  // order is one of the cooking orders 23 to 27 and 35 to 39.
+  static bool unit_sound_allowed(i32 order, bool ending);
+  // True while the view plays the ending sequence, which silences the
+  // cooking orders' sounds; only the place view does.
+  virtual bool plays_ending() { return false; }
+
+  // ---- overlay geometry (base_view_overlays.cpp) ----
+  // A flat rectangle at height z into `target`, or the scene's overlay mesh
+  // (made on first use) when null. The texture is named, or none.
+  void add_overlay_quad(float x1, float y1, float x2, float y2, ColorRGBA colour, float z,
+                        const char* texture = nullptr, OverlayTexels texels = OverlayTexels(), Plane* target = nullptr);
+  void add_overlay_line(const Vector3& a, const Vector3& b, ColorRGBA colour, Plane* target = nullptr);
+  void add_overlay_segment(const Vector3 (&segment)[2], ColorRGBA colour, Plane* target = nullptr);
+  // Marks the number beside a square of half size h around the projected
+  // point (268435455: no number). out: screen x, y and the half size, -1
+  // when the point is off the screen.
+  static constexpr i32 kNoMarkerNumber = 0xFFFFFFF;
+  void draw_point_marker(float* out, const Vector3& point, ColorRGBA colour, i32 number, i16 half_size);
+  // The curve's outline, and with `controls` its control polygon and
+  // numbered points.
+  void add_curve_overlay(Curve& curve, ColorRGBA colour, bool controls);
+  // The storey's cells coloured by the shown byte of the grid display mode.
+  void add_floor_grid(const Floor& storey, Plane& target);
+  // A full-screen black (below 5) or white (above) tint; 5 draws nothing.
+  static void draw_brightness_tint(i8 level);
+  // 0 off, 1 the cells' low bytes, 2 their high bytes; 0 at set-up.
+  u8 grid_display = 0;
+  // The view of the shell's view mode: 3 the city view, 4 the place view.
+  virtual i32 shell_view_mode() const { return 0; }
+  // The grid display mode of the view the shell shows; 0 for none.
+  static u8 shown_grid_display();
+
   View3D* view3d = nullptr;
   CamMan* cam_man = nullptr;
 
@@ -165,6 +222,15 @@ class BaseView {
 
   i32 follow_unit = 0;
   float follow_distance = 0;
+
+ private:
+  // The views that exist, for the grid display of the shown one.
+  static constexpr int kMaxViews = 4;
+  static BaseView* views_[kMaxViews];
+  // The material rule of the rectangles, lines and curves: the mesh's last
+  // material when equal, else appended; its index.
+  static u16 overlay_material(Plane& mesh, const PlaneMaterial& wanted);
+  Plane* overlay_mesh(Plane* target);
 };
 
 // Every actor shown in the 3D views; world objects keep their actor's slot.

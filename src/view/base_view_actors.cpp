@@ -19,6 +19,7 @@
 #include "view/base_view.h"
 #include "view/view_owners.h"
 #include "view/city_view.h"
+#include "view/place_bui.h"
 #include "world/city/building.h"
 #include "world/city/decor.h"
 #include "world/firm/floor.h"
@@ -345,6 +346,9 @@ bool BaseView::release_owner_side(Actor* actor) {
             *it = 0;
             break;
           }
+      break;
+    case kOwnerPlaceBuilding:
+      if (auto* b = dynamic_cast<PlaceBui*>(owner)) b->actor = 0;
       break;
     case kOwnerCar:
       if (auto* car = dynamic_cast<Car*>(owner)) car->actor = 0;

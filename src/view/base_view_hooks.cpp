@@ -22,11 +22,13 @@
 #include "scene/water_sys.h"
 #include "view/base_view.h"
 #include "view/city_view.h"
+#include "view/place_bui.h"
 #include "view/view_owners.h"
 #include "game/actor_link.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/model_res.h"
+#include "game/tables/place_res.h"
 #include "world/firm/item.h"
 #include "world/firm/item_preview.h"
 #include "world/traffic/street_light.h"
@@ -262,6 +264,14 @@ bool BaseView::draw_owner_row(Actor* actor) {
       if (auto* link = dynamic_cast<WalkerProxy*>(owner))
         if (Walker* w = walker_of(link->walker); w && w->f.look.model_set)
           if (ModelHeadInfo* h = model_res.get_head(w->f.look.model_set)) h->touch();
+      return true;
+    case kOwnerPlaceBuilding:
+      // The night glow, and the kind's model stamped as used; the city's
+      // window lighting of the object update lights no window.
+      if (auto* b = dynamic_cast<PlaceBui*>(owner)) {
+        b->before_draw();
+        if (place_res.has_id(b->place_id)) place_res[b->place_id].use_time = sys.last_ms;
+      }
       return true;
     case kOwnerStreetLight:
       if (auto* l = dynamic_cast<StreetLight*>(owner)) l->apply_to_actors();

@@ -6,9 +6,8 @@
 
 #include "api/panels_api.h"
 #include "app/seams/audio_seam.h"
-#include "app/seams/game_seam.h"
-#include "app/seams/panel_seam.h"
 #include "app/mouse_cursor.h"
+#include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "app/vga_buf.h"
 #include "core/game_config.h"
@@ -60,13 +59,6 @@ AnimClip* interior_clip(const char* name) {
   AnimDef* def = animation_res.find_anim(name, record, index, true);
   if (!def || !record || index < 0 || index >= def->clip_count) return nullptr;
   return &def->clips[index];
-}
-
-bool blocking_screen_up() {
-  PanelSeam& panels = panel_seam();
-  return panels.visible(panel_step::main_menu) || panels.visible(panel_step::select_campaign_panel) ||
-         panels.visible(panel_step::sand_box_panel) || panels.visible(panel_step::credits_screen) ||
-         game_seam().demo_screen_open();
 }
 
 void clear_city_lights(City* c) {

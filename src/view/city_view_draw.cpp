@@ -199,8 +199,9 @@ void CityView::pre_render_chain() {
   check_terrain(c);
   if (get_floor()) build_interior_sectors();
   pre_render();
+  play_item_sounds();
   check_terrain_find(c);
-  // The terrain step and the storey's meshes come with the storey's inside.
+  if (get_viewed_firm()) build_interior_meshes();
   if (view3d) light_sys.update_sky(view3d);
   frame_prepared = 1;
 }
@@ -228,8 +229,11 @@ void CityView::render_3d() {
 void CityView::render() {
   if (!view3d || !view3d->reorder) pre_render_chain();
   render_3d();
-  if (Scene* scene = get_scene())
+  // The overlay marks and the blob shadows are laid again every frame.
+  if (Scene* scene = get_scene()) {
     if (scene->overlay_plane) scene->overlay_plane->clear_geometry();
+    if (scene->shadow_plane) scene->shadow_plane->clear_geometry();
+  }
   if (game_config.target_effects && !render_target) {
     render_target = std::make_unique<RenderTarget>();
     render_target->init();
@@ -238,6 +242,7 @@ void CityView::render() {
   // The view's own step between the 3D scene and the panels is empty.
   run_pass(kFirstPass);
   demo_screen.draw(0);
+  if (hint_bar_allowed()) draw_hint_bar(7);
   flush_2d();
   run_previews(kFirstPreviews);
   run_pass(kSecondPass);

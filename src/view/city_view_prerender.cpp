@@ -199,10 +199,12 @@ bool CityView::upgrade_shown(bool interior_upgrade, bool firm_is_viewed, i32 sho
 void CityView::pre_render() {
   City* c = get_city();
   if (!c) return;
+  pre_render_item();
   pre_render_decor(*c);
   pre_render_slight(*c);
   pre_render_tlight(*c);
   pre_render_building(*c);
+  pre_render_unit();
   pre_render_car(*c);
   pre_render_walker(*c);
   pre_render_roads(*c);

@@ -14,9 +14,11 @@
 void ViewLink::load(ResStep step) {
   if (step == ResStep::base_view) BaseView::init_globals();
   if (step == ResStep::city_view) city_view.init();
+  load_place_step(step);
 }
 
 void ViewLink::release(ResStep step) {
+  release_place_step(step);
   if (step == ResStep::city_view) city_view.deinit();
   if (step == ResStep::base_view) BaseView::deinit_globals();
 }
@@ -30,6 +32,11 @@ void ViewLink::leave_city_view_again() { city_view.leave(true, true); }
 void ViewLink::leave_city_view() { city_view.leave(false, false); }
 void ViewLink::set_city(i32 city) { city_view.set_city(city); }
 void ViewLink::goto_city(const char* name) { city_view.goto_city(name); }
+void ViewLink::reset_camera(bool immediate) { city_view.reset_camera(immediate); }
+void ViewLink::fly_to_building(i32 occupier) { city_view.fly_to_building(occupier, false, false); }
+void ViewLink::show_whole_city(bool immediate) { city_view.show_whole_city(immediate); }
+void ViewLink::look_at_point(float x, float y, bool immediate) { city_view.look_at_point(x, y, immediate); }
+void ViewLink::set_city_view_mode(i32 mode) { city_view.set_view_mode(ViewMode(i8(mode))); }
 
 void ViewLink::release_city_actor(u32 actor) { city_view.release_actor(i32(actor)); }
 
@@ -53,11 +60,7 @@ bool ViewLink::city_actor_in_view(u32 actor) {
 
 void ViewLink::refresh_city_view() { city_view.refresh(15); }
 
-void ViewLink::show_status_message(const char* text, i32 code) {
-  if (!city_view.info_enabled) return;
-  city_view.info_text = text ? text : "";
-  city_view.info_style = i8(code);
-}
+void ViewLink::show_status_message(const char* text, i32 code) { city_view.set_info_text(text, i8(code)); }
 
 bool ViewLink::city_view_buying() {
   const i8 m = city_view.current_mode().get();
@@ -70,7 +73,7 @@ bool ViewLink::shows_firm_interior(View3D* view) {
 
 void ViewLink::add_decor(Decor& decor) { city_view.make_decor_actor(decor); }
 
-bool ViewLink::shows_firm_interior_close() { return city_view.get_viewed_firm() && city_view.get_floor(); }
+bool ViewLink::shows_firm_interior_close() { return city_view.camera_near_firm(); }
 
 void ViewLink::storey_changed(u16 floor, i32 flags) {
   if (floor && floor == u16(city_view.storey)) city_view.refresh(flags);
@@ -105,12 +108,7 @@ void ViewLink::process() { city_view.process(); }
 void ViewLink::render() { city_view.render(); }
 void ViewLink::render_ordered() { city_view.render_ordered(); }
 
-// The camera manager's step; the rest of the input comes with the view's
-// input handling.
-void ViewLink::detect() {
-  CamMan* cam = city_view.cam_man;
-  if (cam && cam->process() && city_view.view3d) city_view.view3d->set_camera(&cam->current);
-}
+void ViewLink::detect() { city_view.detect(); }
 
 void ViewLink::save_clock() { city_view.save_clock(); }
 bool ViewLink::restore_clock() { return city_view.restore_clock(); }

@@ -1,11 +1,32 @@
 #pragma once
 // What the views answer: the game's and the world's questions (ViewApi), the
 // shell's city and place view seams and the dialogue box's closing of the
-// city panels. The place view answers with no place until it exists.
+// city panels.
 #include "api/view_api.h"
 #include "app/seams/city_view_seam.h"
 #include "app/seams/place_view_seam.h"
 #include "ui/seams/ui_view_seam.h"
+
+// The shell's questions to the place view (place_view_link.cpp).
+class PlaceViewLink final : public PlaceViewSeam {
+ public:
+  void set_viewport(VgaBuf* back, VgaBuf* depth, i32 x1, i32 y1, i32 x2, i32 y2) override;
+  void enter() override;
+  void leave() override;
+  void process() override;
+  void render() override;
+  void render_ordered() override;
+  void detect() override;
+  // The end of a video played in the place view.
+  void end_cinematic() override;
+  bool intro() override;
+  bool ending() override;
+  bool epilogue() override;
+  bool has_script() override;
+  u32* idle_music_ms() override;
+  bool contest(ContestCheat& out) override;
+  void draw_cinematics(int layer) override;
+};
 
 class ViewLink : public ViewApi, public CityViewSeam, public UiViewSeam {
  public:
@@ -16,22 +37,25 @@ class ViewLink : public ViewApi, public CityViewSeam, public UiViewSeam {
   void release(ResStep step) override;
   void init_ingame(IngameStep) override {}
   void deinit_ingame(IngameStep) override {}
-  BmpRes* bitmap_set(BmpStep) override { return nullptr; }
+  BmpRes* bitmap_set(BmpStep step) override;
 
   // ---- ViewApi ----
   void close_city_view_interfaces() override;
-  void close_place_view_interfaces() override {}
+  void close_place_view_interfaces() override;
   void leave_city_view_again() override;
   void leave_city_view() override;
-  void leave_place_view() override {}
+  void leave_place_view() override;
   void set_city(i32 city) override;
   void goto_city(const char* name) override;
-  void reset_camera(bool) override {}
-  void fly_to_building(i32) override {}
-  void find_place(const char*) override {}
-  void clear_place_contents(i32) override {}
-  void set_place_script_name(i32, const char*) override {}
-  void mark_place_set_up(i32) override {}
+  void reset_camera(bool immediate) override;
+  void fly_to_building(i32 occupier) override;
+  void show_whole_city(bool immediate) override;
+  void look_at_point(float x, float y, bool immediate) override;
+  void set_city_view_mode(i32 mode) override;
+  void find_place(const char* name) override;
+  void clear_place_contents(i32 building) override;
+  void set_place_script_name(i32 building, const char* name) override;
+  void mark_place_set_up(i32 building) override;
   void release_city_actor(u32 actor) override;
   Actor* city_actor(u32 actor) override;
   void release_scene_actor(Actor* actor) override;
@@ -40,22 +64,30 @@ class ViewLink : public ViewApi, public CityViewSeam, public UiViewSeam {
   void show_status_message(const char* text, i32 code) override;
   bool city_view_buying() override;
   bool shows_firm_interior(View3D* view) override;
-  Occupier* make_place_building(u16, float, float, float, float, u16) override { return nullptr; }
-  bool place_type_marks(u16) override { return false; }
-  void release_place_building_actor(u16) override {}
-  i32 place_name_id(u16) override { return 0; }
-  i32 search_place_type(const char*) override { return 0; }
+  Occupier* make_place_building(u16 city, float x, float y, float z, float heading, u16 place_type) override;
+  bool place_type_marks(u16 place_type) override;
+  void release_place_building_actor(u16 building) override;
+  i32 place_name_id(u16 building) override;
+  void create_place(u16 building, u8 name_code, u8 build_type, const char* script) override;
+  PlaceFileFacts place_file_facts(u16 building) override;
+  i32 search_place_type(const char* name) override;
   void add_decor(Decor& decor) override;
   bool shows_firm_interior_close() override;
-  bool floor_is_place(u16) override { return false; }
-  void place_list_append(u16, PlaceList, u32) override {}
-  void place_list_remove(u16, PlaceList, u32) override {}
+  bool floor_is_place(u16 floor) override;
+  void place_list_append(u16 floor, PlaceList list, u32 number) override;
+  void place_list_remove(u16 floor, PlaceList list, u32 number) override;
   void storey_changed(u16 floor, i32 flags) override;
   View3D* city_view3d() override;
   void stop_following_unit(u16 unit) override;
   void follow_unit(u16 unit) override;
   SceneSector* room_light_sector(u16 room) override;
   bool actor_listed(u32 actor) override;
+  View3D* place_view3d() override;
+  void prepare_unit_actor(u16 unit, bool in_restaurant) override;
+  i32 place_of_storey(u16 floor) override;
+  bool shows_ending_scene() override;
+  Floor* new_saved_place() override;
+  Occupier* new_saved_place_building() override;
 
   // ---- CityViewSeam ----
   void set_viewport(VgaBuf* back, VgaBuf* depth, i32 x1, i32 y1, i32 x2, i32 y2) override;
@@ -89,5 +121,8 @@ class ViewLink : public ViewApi, public CityViewSeam, public UiViewSeam {
   void close_city_interfaces(u8 a, u8 b, u8 close_dialogues) override;
 
  private:
-  NoPlaceView place_;  // no place is shown yet
+  // The place view's own steps (place_view_link.cpp).
+  static void load_place_step(ResStep step);
+  static void release_place_step(ResStep step);
+  PlaceViewLink place_;
 };

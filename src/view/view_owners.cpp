@@ -3,6 +3,7 @@
 #include "core/view_focus.h"
 #include "mesh/actor.h"
 #include "view/base_view.h"
+#include "view/place_bui.h"
 #include "world/city/building.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
@@ -71,9 +72,11 @@ void for_owner_actors(const ViewOwner& owner, const std::function<void(Actor*)>&
       if (RoadPiece* piece = roads ? roads->get_piece(n) : nullptr) call_listed(piece->actor, fn);
       return;
     }
+    case kOwnerPlaceBuilding:
+      if (n > 0 && n <= occupier_array.size() && !occupier_array.is_deleted(n))
+        if (PlaceBui* b = occupier_array[n]->as_place_bui()) call_listed(b->actor, fn);
+      return;
     default:
-      // Place buildings keep their actor with their place, which the place
-      // view brings.
       return;
   }
 }

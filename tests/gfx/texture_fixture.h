@@ -22,16 +22,16 @@ inline Direct3DSeam*& saved_direct3d() {
   return seam;
 }
 
-// Starts `sys3d` in a 640 x 480 window with `make_d3d` making the graphics
-// object (null: the platform's own).
-inline void start_device(IDirect3D9* (*make_d3d)(UINT)) {
+// Starts `sys3d` in a window of 640 x 480 (or the size given) with
+// `make_d3d` making the graphics object (null: the platform's own).
+inline void start_device(IDirect3D9* (*make_d3d)(UINT), u32 width = 640, u32 height = 480) {
   saved_direct3d() = &direct3d_seam();
   suite_direct3d().on_create_direct3d = make_d3d;
   install_direct3d_seam(suite_direct3d());
   video_config.set_defaults();
   video_config.windowed = 1;
-  video_config.width = 640;
-  video_config.height = 480;
+  video_config.width = width;
+  video_config.height = height;
   sys3d.init();
 }
 

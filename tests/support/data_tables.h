@@ -19,6 +19,7 @@
 #include "game/tables/land_tex_res.h"
 #include "game/tables/message_res.h"
 #include "game/tables/place_name_res.h"
+#include "game/tables/place_res.h"
 #include "game/tables/restaurant_name_res.h"
 #include "game/tables/road_name_res.h"
 #include "game/tables/room_res.h"
@@ -85,6 +86,7 @@ inline void load_data_tables(bool user_folders = true) {
   country_res.init();
   firm_res.init_code();
   building_res.init();
+  place_res.init();
   s_date_res.init();
   ingred_res.init();
   recipe_res.init();
@@ -163,6 +165,7 @@ inline void release_data_tables() {
   recipe_res.deinit();
   ingred_res.deinit();
   s_date_res.deinit();
+  place_res.deinit();
   building_res.deinit();
   firm_res.deinit();
   country_res.deinit();

@@ -203,6 +203,15 @@ class RecordingViewApi : public SilentViewApi {
   KV_GAME_SEAM_FN(View3D*, place_view3d, (), ())
   KV_GAME_SEAM_FN(bool, placing_set, (PlacingSet & set), (set))
   KV_GAME_SEAM_FN(i32, room_tool_kind, (), ())
+  KV_GAME_SEAM_FN(void, show_whole_city, (bool immediate), (immediate))
+  KV_GAME_SEAM_FN(void, look_at_point, (float x, float y, bool immediate), (x, y, immediate))
+  KV_GAME_SEAM_FN(void, set_city_view_mode, (i32 mode), (mode))
+  KV_GAME_SEAM_FN(i32, place_of_storey, (u16 floor), (floor))
+  KV_GAME_SEAM_FN(bool, shows_ending_scene, (), ())
+  KV_GAME_SEAM_FN(Floor*, new_saved_place, (), ())
+  KV_GAME_SEAM_FN(Occupier*, new_saved_place_building, (), ())
+  KV_GAME_SEAM_FN(bool, actor_listed, (u32 actor), (actor))
+  KV_GAME_SEAM_FN(void, prepare_unit_actor, (u16 unit, bool in_restaurant), (unit, in_restaurant))
 };
 
 class RecordingScriptApi : public SilentScriptApi {
@@ -215,12 +224,16 @@ class RecordingScriptApi : public SilentScriptApi {
   KV_GAME_SEAM_FN(void, release_script, (ScriptStatementCompile * root), (root))
   KV_GAME_SEAM_FN(void, finish_tutorial, (), ())
   KV_GAME_SEAM_FN(bool, tutorial_running, (), ())
+  KV_GAME_SEAM_FN(i32, tutorial_id, (), ())
+  KV_GAME_SEAM_FN(i32, tutorial_step, (), ())
   KV_GAME_SEAM_FN(void, load_campaign, (i32 n, const char* archive), (n, archive))
   KV_GAME_SEAM_FN(void, unload_campaign, (i32 n), (n))
   KV_GAME_SEAM_FN(i32, scenario_count, (i32 n), (n))
   KV_GAME_SEAM_FN(const ScenarioDef*, scenario, (i32 n, i32 i), (n, i))
   KV_GAME_SEAM_FN(i32, find_event, (i32 kind, i32 key), (kind, key))
   KV_GAME_SEAM_FN(void, del_event, (i32 event), (event))
+  KV_GAME_SEAM_FN(void, execute_place_script, (ScriptStatementCompile * root, i32 kind, Place& owner),
+                  (root, kind, owner))
 };
 
 class RecordingPanelsApi : public SilentPanelsApi {
@@ -247,6 +260,18 @@ class RecordingPanelsApi : public SilentPanelsApi {
   KV_GAME_SEAM_FN(void, next_progress_counter, (), ())
   KV_GAME_SEAM_FN(BmpRes*, progress_bitmap_set, (), ())
   KV_GAME_SEAM_FN(void, hide_tutor, (), ())
+  // ---- the city view's input, hotkeys and selection modes ----
+  KV_GAME_SEAM_FN(bool, city_panel_input, (CityScreenPanel panel, PanelInput how, bool handled), (panel, how, handled))
+  KV_GAME_SEAM_FN(bool, city_panel_visible, (CityScreenPanel panel), (panel))
+  KV_GAME_SEAM_FN(bool, city_panel_rect, (CityScreenPanel panel, i32* rect), (panel, rect))
+  KV_GAME_SEAM_FN(i32, city_panel_query, (CityPanelQuery query, i32 arg), (query, arg))
+  KV_GAME_SEAM_FN(void, city_panel_op, (CityPanelOp op, i32 a, i32 b), (op, a, b))
+  // ---- the place view's panels ----
+  KV_GAME_SEAM_FN(void, pause_menu_for_place, (bool place_view), (place_view))
+  KV_GAME_SEAM_FN(void, hide_main_menu, (), ())
+  KV_GAME_SEAM_FN(void, open_credits, (), ())
+  // ---- the hint bar ----
+  KV_GAME_SEAM_FN(BmpRes*, interior_build_bitmaps, (), ())
 };
 
 class RecordingMinigameApi : public SilentMinigameApi {
@@ -257,6 +282,21 @@ class RecordingMinigameApi : public SilentMinigameApi {
                   (level_file, slot, attempts, flag))
   // ---- world set-up ----
   KV_GAME_SEAM_FN(void, set_contest_file_name, (i32 building, const char* name), (building, name))
+  // ---- the cooking contest of a place ----
+  KV_GAME_SEAM_FN(i32, make_contest, (u16 floor), (floor))
+  KV_GAME_SEAM_FN(void, delete_contest, (i32 contest), (contest))
+  KV_GAME_SEAM_FN(bool, contest_named, (i32 contest), (contest))
+  KV_GAME_SEAM_FN(bool, contest_has_def, (i32 contest), (contest))
+  KV_GAME_SEAM_FN(void, process_contest, (i32 contest), (contest))
+  KV_GAME_SEAM_FN(i32, contest_state, (i32 contest), (contest))
+  KV_GAME_SEAM_FN(i32, contest_phase, (i32 contest), (contest))
+  KV_GAME_SEAM_FN(bool, contest_cheat, (i32 contest, ContestCheat& out), (contest, out))
+  KV_GAME_SEAM_FN(void, write_contest, (i32 contest, ByteWriter& w), (contest, w))
+  KV_GAME_SEAM_FN(bool, read_contest, (u16 floor, ByteReader& r, i32& contest), (floor, r, contest))
+  KV_GAME_SEAM_FN(bool, contest_panel_input, (ContestPanel panel), (panel))
+  KV_GAME_SEAM_FN(void, draw_contest_panel, (ContestPanel panel, PanelStage stage, int layer), (panel, stage, layer))
+  KV_GAME_SEAM_FN(void, close_contest_panel, (ContestPanel panel), (panel))
+  KV_GAME_SEAM_FN(void, leave_tile_game, (), ())
 };
 
 #undef KV_RECORDING_GAME_SEAM

@@ -167,7 +167,25 @@ class SilentPanelSeam : public PanelSeam {
   u8 fade_level() override { return 0; }
 };
 
-using SilentPlaceViewSeam = NoPlaceView;
+// No place is shown: every step does nothing and every question answers no.
+class SilentPlaceViewSeam : public PlaceViewSeam {
+ public:
+  void set_viewport(VgaBuf*, VgaBuf*, i32, i32, i32, i32) override {}
+  void enter() override {}
+  void leave() override {}
+  void process() override {}
+  void render() override {}
+  void render_ordered() override {}
+  void detect() override {}
+  void end_cinematic() override {}
+  bool intro() override { return false; }
+  bool ending() override { return false; }
+  bool epilogue() override { return false; }
+  bool has_script() override { return false; }
+  u32* idle_music_ms() override { return nullptr; }
+  bool contest(ContestCheat&) override { return false; }
+  void draw_cinematics(int) override {}
+};
 
 // No saved games; a quick load may go ahead.
 class SilentSaveSeam : public SaveSeam {

@@ -42,11 +42,11 @@ TEST(MapItemRefs, ModelsAndRowsMustExist) {
   kvtest::write_text((data / "ITEM/OBJECT/BOX.SMO").string(), "x");
 
   const kvtools::TableCheck check = kvtools::check_map_item_content(content, data);
-  EXPECT_EQ(check.errors.size(), 4u);
+  EXPECT_EQ(check.errors.size(), 5u);
   EXPECT_TRUE(mentions(check.errors, "LAMP2.SMO is not in the data"));
   EXPECT_TRUE(mentions(check.errors, "no SLIGHT model OBJECT\\LAMP2.SMO"));
   EXPECT_TRUE(mentions(check.errors, "Street MILLLANE is no ROADNAME row"));
-  EXPECT_TRUE(mentions(check.pending, "place type ARENA"));
+  EXPECT_TRUE(mentions(check.errors, "PlaceCode ARENA is no PLACE row"));
   EXPECT_TRUE(mentions(check.errors, "Word RIVAL1 has no script RIVAL1.TXT in FSCRIPT.RES"));
   kvtest::write_text((content / "RESOURCE/FSCRIPT.RES.scripts/RIVAL1.TXT").string(), "[FIRMRAT] 50\n");
   EXPECT_FALSE(mentions(kvtools::check_map_item_content(content, data).errors, "Word RIVAL1"));

@@ -57,6 +57,7 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "texture OAKFLOOR-s is not in the data"));
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "texture Ttrafficlight01"));
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "CAR row 2 column MODEL: model ITEM/OBJECT/CAR/CAR2.SMO"));
+  EXPECT_TRUE(table_refs_any_contains(bare.errors, "PLACE row 1 column NAME: model MODEL/EXTERIOR/PLACE/ARENA.SMO"));
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "CAR row 1 column TEXTURE2: texture CARWIN is not in the data"));
   EXPECT_TRUE(
       table_refs_any_contains(bare.errors, "M_HEAD row 1 column NAME: model MODEL/INTERIOR/UNIT/HEAD_CHEF_M.SMO"));

@@ -13,6 +13,7 @@
 #include "platform/timer.h"
 #include "scene/view3d.h"
 #include "view/cam_man.h"
+#include "view/city_view_camera.h"
 #include "view/view_fixture.h"
 #include "world/city/city_array.h"
 #include "world/city/decor.h"
@@ -27,9 +28,9 @@ namespace {
 using viewtest::CityViewSuite;
 
 // The demo's MOUSEVAR values over the city from outside.
-constexpr float kEdgeFactor = 0.8f, kEdgeTerm = 2.0f, kEdgeAccel = 0.5f, kEdgeDistPower = 0.7f;
-constexpr float kDragFactor = 1.0f, kDragTerm = 2.0f, kDragDistPower = 0.7f;
-constexpr float kWheelFactor = 0.15f, kShiftDragFactor = 0.02f, kTurnFactor = 0.01f;
+constexpr float kEdgeFactor = 0.032f, kEdgeTerm = 0.0f, kEdgeAccel = 0.5f, kEdgeDistPower = 0.7f;
+constexpr float kDragFactor = 0.0563f, kDragTerm = 0.0f, kDragDistPower = 0.7f;
+constexpr float kWheelFactor = 2.5f, kShiftDragFactor = 7.5f, kTurnFactor = 0.008f, kTiltFactor = 0.004f;
 
 class BaseViewTest : public CityViewSuite {
  protected:
@@ -58,14 +59,7 @@ class BaseViewTest : public CityViewSuite {
     }
     CityViewSuite::TearDown();
   }
-  static void clear_input() {
-    mouse.x = mouse.y = 300;
-    mouse.left_down = mouse.right_down = 0;
-    mouse.dz = mouse.prev_dz = 0;
-    mouse.modifiers = mouse.arrows = 0;
-    mouse.wheel_step = 120;
-    mouse.button[0] = mouse.button[1] = ButtonRecord{};
-  }
+  static void clear_input() { viewtest::clear_mouse(); }
   // The view shows `c` and no move is under way.
   void install(const Camera3D& c) {
     world_view3d.set_camera(&c);
@@ -216,8 +210,8 @@ TEST_F(BaseViewTest, TurnIsClampedHorizontallyOnly) {
   city_view.rotate();
   ASSERT_TRUE(moved());
   Camera3D expected = start;
-  expected.h_dir += 2.96706f;
-  expected.v_dir -= 30 * kTurnFactor;
+  expected.h_dir = wrap_angle(start.h_dir + 2.96706f);  // the limits bring it into -pi .. pi
+  expected.v_dir -= 30 * kTiltFactor;
   expect_camera_near(target(), expected, "clamped turn");
   // The left button held too: no turn.
   install(start);

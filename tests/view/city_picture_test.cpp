@@ -11,6 +11,7 @@
 #include "scene/view3d.h"
 #include "mesh/actor.h"
 #include "core/screen_mode.h"
+#include "support/back_buffer_pixel.h"
 #include "view/view_fixture.h"
 #include "world/city/decor.h"
 #include "world/traffic/car.h"
@@ -25,18 +26,7 @@ using viewtest::CityViewSuite;
 constexpr D3DCOLOR kClear = 0xFF0000FFu;  // blue: nothing drawn there
 
 // The frame's colour at (x, y) as 0xRRGGBB.
-u32 pixel(i32 x, i32 y) {
-  u32 v = 0;
-  IDirect3DSurface9* bb = nullptr;
-  if (sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return v;
-  D3DLOCKED_RECT lr{};
-  if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-    std::memcpy(&v, static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch) + size_t(x) * 4, 4);
-    bb->UnlockRect();
-  }
-  bb->Release();
-  return v & 0xFFFFFF;
-}
+u32 pixel(i32 x, i32 y) { return kvtest::back_buffer_pixel(x, y); }
 
 class CityPictureTest : public CityViewSuite {
  protected:

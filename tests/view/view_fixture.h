@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/panels_api.h"
+#include "app/mouse.h"
 #include "app/sys.h"
 #include "game/game.h"
 #include "scene/light_sys.h"
@@ -24,6 +25,20 @@
 #include "world/firm/group.h"
 
 namespace viewtest {
+
+// The input object at rest: the pointer at (300, 300), no button, key,
+// wheel or modifier, nothing queued.
+inline void clear_mouse() {
+  mouse.queue_read = mouse.queue_write = 0;
+  mouse.x = mouse.y = 300;
+  mouse.left_down = mouse.right_down = 0;
+  mouse.dz = mouse.prev_dz = 0;
+  mouse.modifiers = mouse.arrows = 0;
+  mouse.wheel_step = 120;
+  mouse.button[0] = mouse.button[1] = ButtonRecord{};
+  mouse.key_code = mouse.key_char = 0;
+  mouse.mouse_event = 0;
+}
 
 // The panels' side of the city view: every close and draw step logged.
 class PanelLog : public SilentPanelsApi {

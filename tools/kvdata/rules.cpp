@@ -20,6 +20,7 @@ void register_city_rules();
 void register_city_file_rules();
 void register_firm_layout_rules();
 void register_opinion_rules();
+void register_place_rules();
 
 void register_content_rules() {
   register_table_rules();
@@ -40,4 +41,5 @@ void register_content_rules() {
   register_city_file_rules();
   register_firm_layout_rules();
   register_opinion_rules();
+  register_place_rules();
 }

@@ -160,8 +160,8 @@ TableCheck check_map_item_content(const fs::path& content, const fs::path& data)
   const auto classes = map_column_of(content, "RECIPCLS", 0);
   const auto places = map_column_of(content, "PLACNAME", 0);
   const auto lights = map_column_of(content, "SLIGHT", 0);
+  const auto place_types = map_column_of(content, "PLACE", 0);
   const auto interiors = interiors_of(content);
-  std::set<std::string> owed;
 
   for_each_property_text(content, [&](const fs::path& f, const std::string& text, const MapItemInfo& info) {
     const std::string where = f.lexically_relative(content).string();
@@ -209,7 +209,7 @@ TableCheck check_map_item_content(const fs::path& content, const fs::path& data)
         if (key == "RecipeClass") need(classes, "RECIPCLS");
         if (key == "RestaurantName" && value != "NONE") need(rest_names, "RESTNAME");
         if (key == "PlaceNameCode") need(places, "PLACNAME");
-        if (key == "PlaceCode") owed.insert("place type " + value + " (PLACE)");
+        if (key == "PlaceCode") need(place_types, "PLACE");
         if (key == "Text" && value != "NONE") {
           // The layout file the game finds by the name's file part.
           std::string layout = value.substr(0, value.rfind('.')) + ".FRM";
@@ -227,7 +227,6 @@ TableCheck check_map_item_content(const fs::path& content, const fs::path& data)
       }
     }
   }
-  for (const std::string& o : owed) out.pending.push_back("map item kind texts: " + o);
   return out;
 }
 

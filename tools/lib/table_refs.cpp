@@ -239,6 +239,7 @@ const std::vector<AssetRef>& asset_refs() {
       {"M_BODY", "NAME", AssetKind::model, "MODEL/INTERIOR/UNIT", ".AM1"},
       {"M_HEAD", "NAME", AssetKind::model, "MODEL/INTERIOR/UNIT", ".SMO"},
       {"FUPGRADE", "MODEL", AssetKind::model, "MODEL/EXTERIOR/BUILDING", ".SMO"},
+      {"PLACE", "NAME", AssetKind::model, "MODEL/EXTERIOR/PLACE", ".SMO", "MODEL", "Y"},
   };
   return refs;
 }
@@ -258,7 +259,7 @@ const std::vector<TableWidth>& table_widths() {
       {"INGRECIP", 31},  {"INGRECDS", 31},  {"INGRECCF", 31},  {"INGRECGE", 31},  {"M_CLASS", 63},  {"M_UNIQ", 114},
       {"M_BODY", 117},   {"M_TEX", 51},     {"M_HEAD", 89},    {"STAFF", 264},    {"RECIPGRD", 9},  {"FURNITYP", 104},
       {"FSUPPL", 104},   {"FSUPPITM", 48},  {"FUPGRADE", 322}, {"MYSITEM", 449},  {"ITEMTHM", 28},  {"PERFGTYP", 104},
-      {"PERFG", 125},    {"PERFGUNI", 95},  {"PERFGITM", 37},
+      {"PERFG", 125},    {"PERFGUNI", 95},  {"PERFGITM", 37},  {"PLACE", 37},
   };
   return widths;
 }
@@ -374,13 +375,16 @@ TableCheck check_tables(const std::map<std::string, DbfTable>& tables, const Ass
     const auto source = tables.find(a.table);
     if (source == tables.end()) continue;
     const int col = column_of(source->second, a.column);
-    if (col < 0) {
-      check.errors.push_back(a.table + ": no column " + a.column);
+    const int when = a.when_column.empty() ? -1 : column_of(source->second, a.when_column);
+    if (col < 0 || (!a.when_column.empty() && when < 0)) {
+      check.errors.push_back(a.table + ": no column " + (col < 0 ? a.column : a.when_column));
       continue;
     }
     for (size_t row = 0; row < source->second.records.size(); ++row) {
       const std::string name = trim_right(value_of(source->second, source->second.records[row], col));
       if (name.empty()) continue;
+      if (when >= 0 && trim_right(value_of(source->second, source->second.records[row], when)) != a.when_value)
+        continue;
       if (!assets(a.kind, a.folder, name + a.suffix))
         check.errors.push_back(a.table + " row " + std::to_string(row + 1) + " column " + a.column + ": " +
                                (a.kind == AssetKind::model ? "model " + a.folder + "/" : "texture ") + name + a.suffix +

@@ -44,6 +44,8 @@ struct AssetRef {
   AssetKind kind = AssetKind::texture;
   std::string folder;  // models: the folder under the data root
   std::string suffix;  // textures: "-s" for the small versions; models: the extension names leave out
+  // Only rows whose column holds the value (exactly) name an asset.
+  std::string when_column = {}, when_value = {};
 };
 
 struct TableWidth {

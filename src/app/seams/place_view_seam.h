@@ -37,26 +37,5 @@ class PlaceViewSeam {
   virtual void draw_cinematics(int layer) = 0;
 };
 
-// The place view while there is no place to show: every step does nothing
-// and every question answers no.
-class NoPlaceView : public PlaceViewSeam {
- public:
-  void set_viewport(VgaBuf*, VgaBuf*, i32, i32, i32, i32) override {}
-  void enter() override {}
-  void leave() override {}
-  void process() override {}
-  void render() override {}
-  void render_ordered() override {}
-  void detect() override {}
-  void end_cinematic() override {}
-  bool intro() override { return false; }
-  bool ending() override { return false; }
-  bool epilogue() override { return false; }
-  bool has_script() override { return false; }
-  u32* idle_music_ms() override { return nullptr; }
-  bool contest(ContestCheat&) override { return false; }
-  void draw_cinematics(int) override {}
-};
-
 PlaceViewSeam& place_view_seam();
 void install_place_view_seam(PlaceViewSeam& seam);

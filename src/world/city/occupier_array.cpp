@@ -228,7 +228,9 @@ bool OccupierArray::read_occupier(ByteReader& r) {
   const u8 kind = r.take_u8();
   const i32 next = slots_.size() + 1;
   std::unique_ptr<Occupier> o;
-  if (kind == kBuildingKind)
+  if (kind == kPlaceBuilding)
+    o.reset(view_api().new_saved_place_building());
+  else if (kind == kBuildingKind)
     o = std::make_unique<Building>();
   else if (kind == kEmptySpaceKind)
     o = std::make_unique<EmptySpace>();

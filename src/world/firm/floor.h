@@ -69,6 +69,9 @@ class Floor : public StoreyGrid, public FloorBlock {
   void init_for_place(i16 width, i16 height, const u8* image, ImageKind kind);
   virtual void deinit();
   virtual Place* as_place() { return nullptr; }
+  // The height of the ground units walk on at (x, y), storey units; a
+  // restaurant storey's is flat (0.0), a place may answer its own.
+  virtual float get_unit_walk_z(float, float) const { return 0.0f; }
   // The block, the grid when there is one, the six lists.
   virtual bool write(ByteWriter& w) const;
   // False at a short or damaged image; sizes outside 1..kMaxSide fail.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "api/view_api.h"
 #include "world/firm/floor.h"
 
 FloorArray floor_array;
@@ -42,10 +43,15 @@ void FloorArray::write(ByteWriter& w) const {
 bool FloorArray::read(ByteReader& r) {
   if (size() != 0) return false;
   return slots_.read_slots(r, [&](i32 recno) -> Floor* {
-    // Places (kind 2) are read once the place views make them.
-    if (r.take_u8() != Floor::kFloorStorey || !r.ok()) return nullptr;
-    auto floor = std::make_unique<Floor>();
-    if (!floor->read(r) || floor->floor_recno != recno) return nullptr;
+    // Places (kind 2) are the place view's: it makes them.
+    const u8 kind = r.take_u8();
+    if (!r.ok()) return nullptr;
+    std::unique_ptr<Floor> floor;
+    if (kind == Floor::kFloorStorey)
+      floor = std::make_unique<Floor>();
+    else if (kind == Floor::kFloorPlace)
+      floor.reset(view_api().new_saved_place());
+    if (!floor || !floor->read(r) || floor->floor_recno != recno || floor->floor_kind != kind) return nullptr;
     return floor.release();
   });
 }

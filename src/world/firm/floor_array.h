@@ -37,7 +37,8 @@ class FloorArray {
   void write(ByteWriter& w) const;
   // Into an empty array; false (the storeys read so far kept for the
   // caller to release) at a short or damaged section, a kind other than a
-  // restaurant storey, or a storey saved under another record number.
+  // restaurant storey or a place (places are made by the view), or a storey
+  // saved under another record number.
   bool read(ByteReader& r);
 
  private:

@@ -64,6 +64,9 @@ class Item : public WorldObject, public ItemFields {
   // direction it was made for.
   i32 companion_actor = 0;
   i8 companion_state = 0;
+  // The height of a place's ground under the item, 0.0 until the view has
+  // asked the place; not saved.
+  float walk_height = 0;
 
   static constexpr u8 kRemoving = 2, kHeld = 4;
 
@@ -140,6 +143,9 @@ class Item : public WorldObject, public ItemFields {
   // Stage textures named like "electricity" flicker between three.
   void update_electricity();
   void play_order_animation(i32 order, u32 start, i32 ignored, u8 loop, Actor* actor);
+  // Keeps the item's own clip (order 0) running on the actor: started
+  // looping once, while nothing else has played a clip on it.
+  void run_animation(Actor* actor);
 
   // The state block, the 77-byte image of the item's fields and, when
   // there are user slots, their values; subclasses add their own after.

@@ -117,6 +117,12 @@ void Item::play_order_animation(i32 order, u32 start, i32, u8 loop, Actor* a) {
   a->play_animation(a->anim_def, clip, start, loop, 0, 0);
 }
 
+void Item::run_animation(Actor* a) {
+  // A clip already started (by the item or a unit using it) keeps playing.
+  if (!a || !a->anim_def || a->anim_last != 0 || a->anim_index != 0) return;
+  play_order_animation(0, 0, 0, 1, a);
+}
+
 bool Item::is_visible_in_view(View3D* view, i32) {
   if (!view || view->shadow_view == 0) return true;
   const bool opening = item_class == 6 || item_class == 11 || item_class == 17 || item_class == 22;

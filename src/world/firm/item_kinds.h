@@ -61,6 +61,8 @@ class ItemLight : public Item {
 
   float radius = 0, intensity = 0;
   void* lights[2] = {};  // the view's lights
+  // The restaurant's lighting may dim or brighten the lamp; not saved.
+  float brightness = 1.0f;
 };
 
 // Class 15: only its first user slot counts.

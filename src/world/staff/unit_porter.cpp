@@ -559,26 +559,6 @@ bool UnitPorter::read_parts(ByteReader& r) {
   return true;
 }
 
-namespace {
-
-// The porter as the food-service orders see it.
-class CarryingPorter final : public UnitPorter, public DishCarrier {
- public:
-  void purge_dish_slots() override { drop_dishes(true); }
-  i32 find_dish_slot(i32 state) const override {
-    auto& self = const_cast<CarryingPorter&>(*this);
-    return self.dishes.position(self.find_dish(state, false));
-  }
-  i32 dish_slot_count() const override { return dish_count(); }
-  FoodOrder* slot_food_order(i32 position) const override {
-    PorterDish* d = const_cast<CarryingPorter&>(*this).get_dish(position, false);
-    return d ? d->get_order() : nullptr;
-  }
-  void show_dish(const FoodOrder* order) override { show_carried_dish(order); }
-};
-
-}  // namespace
-
 void register_porter_class() {
-  register_unit_class(kUnitPorter, [] { return static_cast<Unit*>(new CarryingPorter); });
+  register_unit_class(kUnitPorter, [] { return static_cast<Unit*>(new UnitPorter); });
 }

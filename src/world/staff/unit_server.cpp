@@ -708,29 +708,6 @@ bool UnitServer::read_parts(ByteReader& r) {
   return true;
 }
 
-namespace {
-
-// The waiter as the food-service orders see it.
-class ServingWaiter final : public UnitServer, public DishServer {
- public:
-  void purge_dish_slots() override { drop_dishes(true); }
-  i32 find_dish_slot(i32 state) const override {
-    auto& self = const_cast<ServingWaiter&>(*this);
-    return self.dishes.position(self.find_dish(state, false));
-  }
-  i32 dish_slot_count() const override { return dish_count(); }
-  FoodOrder* slot_food_order(i32 position) const override {
-    ServerDish* d = const_cast<ServingWaiter&>(*this).get_dish(position, false);
-    return d ? d->get_order() : nullptr;
-  }
-  void show_dish(const FoodOrder* order) override { show_carried_dish(order); }
-  void serve_dish(FoodOrder& order) override { UnitServer::serve_dish(order.record); }
-  void serve_drink(FoodOrder& order) override { serve_beverage(order.record); }
-  void collect_dishes(i32 place) override { clear_table(place); }
-};
-
-}  // namespace
-
 void register_server_class() {
-  register_unit_class(kUnitServer, [] { return static_cast<Unit*>(new ServingWaiter); });
+  register_unit_class(kUnitServer, [] { return static_cast<Unit*>(new UnitServer); });
 }

@@ -20,6 +20,7 @@
 #include "mesh/actor.h"
 #include "mesh/anim_def.h"
 #include "mesh/bone_tree.h"
+#include "mesh/plane.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
@@ -267,8 +268,12 @@ void Unit::update_item_actor(Actor* actor) {
 TransformNode* Unit::bone_node(i32 slot) {
   Actor* actor = f.actor ? view_api().city_actor(f.actor) : nullptr;
   const i32 bone = get_bone_of_slot(slot);
-  if (!actor || !actor->shared_nodes[0] || bone < 0 || bone >= actor->bone_count) return nullptr;
-  return &actor->shared_nodes[0][bone];
+  if (!actor) return nullptr;
+  // A body of parts shares its first part's bones; a single model has its own.
+  TransformNode* bones = actor->multi_part ? actor->shared_nodes[0] : actor->plane ? actor->plane->bones : nullptr;
+  const i32 count = actor->multi_part ? actor->bone_count : actor->plane ? actor->plane->node_count : 0;
+  if (!bones || bone < 0 || bone >= count) return nullptr;
+  return &bones[bone];
 }
 
 bool Unit::attach_to_bone(TransformNode& node, i32 slot, const float* position, i32 a1, i32 a2, i32 a3) {

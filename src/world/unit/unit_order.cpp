@@ -466,7 +466,12 @@ i32 Unit::eating_step(bool drink) {
     variant = 2;
   else
     f.cur_order.argument = 0;
-  const i16 next = item_res.find_level_variant(food->item_id, variant);
+  // A dish's eaten variants are its recipe's dish items; a drink's, its
+  // level family.
+  const i32 recipe = drink ? 0 : item_res.get_dish_recipe(food->item_id);
+  const i16 next = recipe  ? i16(item_res.get_dish_item(recipe, variant))
+                   : drink ? item_res.find_level_variant(food->item_id, variant)
+                           : 0;
   // Ids of one family grow with the eaten level.
   if (next > 0 && (drink ? next != food->item_id : next > food->item_id)) {
     chair->detach_item(slot, true);

@@ -9,6 +9,8 @@
 #include "world/firm/item_array.h"
 #include "world/firm/item_seat.h"
 #include "world/food/food_order.h"
+#include "world/staff/unit_porter.h"
+#include "world/staff/unit_server.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_customer.h"
@@ -54,32 +56,37 @@ ItemDChair* attended_place(const Unit& u) {
 
 Unit* seated_at(const ItemDChair& chair) { return chair.seated_unit ? unit_array[chair.seated_unit] : nullptr; }
 
-// The dish fetched (first slot in state 2) in the right hand; a waiter
-// without one shows its first slot's dish. False without dish slots.
+// The waiter's or the porter's dish list; null for other units.
+DishStaff* dish_staff(Unit& u) {
+  if (UnitServer* w = u.as_server()) return w;
+  return u.as_porter();
+}
+
+FoodOrder* order_of(staff_task::DishRecord* d) { return d ? d->get_order() : nullptr; }
+
+// The dish fetched (first record in state 2) in the right hand; a waiter
+// without one shows its first record's dish. False without a dish list.
 bool show_fetched_dish(Unit& u) {
-  auto* carrier = dynamic_cast<DishCarrier*>(&u);
-  if (!carrier) return false;
-  carrier->purge_dish_slots();
-  FoodOrder* order = nullptr;
-  if (const i32 slot = carrier->find_dish_slot(kDishFetched)) order = carrier->slot_food_order(slot);
-  if (!order && dynamic_cast<DishServer*>(carrier) && carrier->dish_slot_count() > 0)
-    order = carrier->slot_food_order(1);
-  carrier->show_dish(order);
+  DishStaff* staff = dish_staff(u);
+  if (!staff) return false;
+  staff->drop_dishes(true);
+  FoodOrder* order = order_of(staff->find_dish(kDishFetched, false));
+  if (!order && u.as_server() && staff->dish_count() > 0) order = order_of(staff->get_dish(1, false));
+  staff->show_carried_dish(order);
   return true;
 }
 
 bool serve_slot(Unit& u) {
-  auto* server = dynamic_cast<DishServer*>(&u);
+  UnitServer* server = u.as_server();
   if (!server) return false;
-  server->purge_dish_slots();
-  const i32 slot = server->find_dish_slot(kDishServed);
-  FoodOrder* order = slot ? server->slot_food_order(slot) : nullptr;
+  server->drop_dishes(true);
+  FoodOrder* order = order_of(server->find_dish(kDishServed, false));
   if (!order) return true;
   const u32 place = order->dining_place;
   if (order->has_dish())
-    server->serve_dish(*order);
+    server->serve_dish(order->record);
   else
-    server->serve_drink(*order);
+    server->serve_beverage(order->record);
   Item* item = place ? item_array[i32(place)] : nullptr;
   ItemDChair* chair = item ? item->as_dining_chair() : nullptr;
   // A guest busy with its notebook puts it away for the dish.
@@ -89,7 +96,7 @@ bool serve_slot(Unit& u) {
 }
 
 void collect_at_place(Unit& u) {
-  auto* server = dynamic_cast<DishServer*>(&u);
+  UnitServer* server = u.as_server();
   ItemDChair* chair = server ? attended_place(u) : nullptr;
   if (!chair) return;
   bool any = false;
@@ -101,7 +108,7 @@ void collect_at_place(Unit& u) {
     const FoodOrder* order = customer ? customer->current_food_order() : nullptr;
     if (order && order->state == u32(kDishServed)) return;
   }
-  server->collect_dishes(chair->item_recno);
+  server->clear_table(chair->item_recno);
 }
 
 void pour_at_place(Unit& u) {

@@ -262,9 +262,9 @@ TEST_F(ItemResTest, RandomPicksComeFromTheTenHighestMatches) {
 }
 
 TEST_F(ItemResTest, VariantsAndLevelFamiliesByName) {
-  item_res.init();  // the demo family RANGE (type 5) with RANGE-L1 .. -L3 (type 4)
-  const i16 base = item_res.search_item("RANGE"), l1 = item_res.search_item("RANGE-L1"),
-            l2 = item_res.search_item("RANGE-L2"), l3 = item_res.search_item("RANGE-L3");
+  item_res.init();  // the demo family CAKE1 (type 5) with CAKE1-L1 .. -L3 (type 4)
+  const i16 base = item_res.search_item("CAKE1"), l1 = item_res.search_item("CAKE1-L1"),
+            l2 = item_res.search_item("CAKE1-L2"), l3 = item_res.search_item("CAKE1-L3");
   ASSERT_TRUE(base && l1 && l2 && l3);
   ASSERT_EQ(item_res[base].type, 5);
   ASSERT_EQ(item_res[l2].type, 4);
@@ -273,13 +273,13 @@ TEST_F(ItemResTest, VariantsAndLevelFamiliesByName) {
   EXPECT_EQ(item_res.find_level_variant(base, 2), l2);
   EXPECT_EQ(item_res.find_level_variant(base, 4), 0);
   EXPECT_EQ(item_res.find_level_variant(item_res.search_item("TABLE1"), 1), 0);
-  // The stove (type 4, no "-L") is its own base, and has no family.
+  // The stove (a kitchen type, no "-L") has no family.
   EXPECT_EQ(item_res.find_level_variant(item_res.search_item("STOVE1"), 1), 0);
 
-  EXPECT_EQ(item_res.search_item_variant(4, "RANGE-L1", "-L3", "-L1"), l3);
-  EXPECT_EQ(item_res.search_item_variant(4, "range", "-l2", nullptr), l2);
-  EXPECT_EQ(item_res.search_item_variant(5, "RANGE-L1", nullptr, "-L1"), base);
-  EXPECT_EQ(item_res.search_item_variant(5, "RANGE", "-L1", nullptr), 0);  // of another type
+  EXPECT_EQ(item_res.search_item_variant(4, "CAKE1-L1", "-L3", "-L1"), l3);
+  EXPECT_EQ(item_res.search_item_variant(4, "cake1", "-l2", nullptr), l2);
+  EXPECT_EQ(item_res.search_item_variant(5, "CAKE1-L1", nullptr, "-L1"), base);
+  EXPECT_EQ(item_res.search_item_variant(5, "CAKE1", "-L1", nullptr), 0);  // of another type
 }
 
 TEST_F(ItemResTest, IdleModelsUnloadAfterFiveSeconds) {

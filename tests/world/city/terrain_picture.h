@@ -7,6 +7,7 @@
 #include "core/camera3d.h"
 #include "gfx/sys3d.h"
 #include "scene/view3d.h"
+#include "support/back_buffer_pixel.h"
 
 namespace citytest {
 
@@ -31,20 +32,7 @@ class PictureView {
     depth_.release();
   }
   // The frame's colour at (x, y) as 0xRRGGBB; 0 outside.
-  static u32 pixel(i32 x, i32 y) {
-    u32 v = 0;
-    IDirect3DSurface9* bb = nullptr;
-    if (x < 0 || y < 0 || x > 639 || y > 479 ||
-        sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK)
-      return v;
-    D3DLOCKED_RECT lr{};
-    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      std::memcpy(&v, static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch) + size_t(x) * 4, 4);
-      bb->UnlockRect();
-    }
-    bb->Release();
-    return v & 0xFFFFFF;
-  }
+  static u32 pixel(i32 x, i32 y) { return x > 639 || y > 479 ? 0 : kvtest::back_buffer_pixel(x, y); }
   static int channel(u32 rgb, int shift) { return int(rgb >> shift & 0xFF); }
   // Starts again on `scene` cleared to blue and answers the frame's colour
   // at a ground point seen from 400 units above; 0 when it is off the frame.

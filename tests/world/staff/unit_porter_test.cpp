@@ -220,11 +220,10 @@ TEST_F(UnitPorterTest, DeliveryEndsAtOnceWithoutALiftDoor) {
   UnitPorter& p = porter(4);
   p.set_dish_capacity(3);
   p.add_dish(n, 12 * 60);
-  // The take-food order sees the porter's dish slots, and no waiter.
+  // The take-food order finds the porter's dish, and no waiter.
   Unit& as_unit = p;
-  ASSERT_NE(dynamic_cast<DishCarrier*>(&as_unit), nullptr);
-  EXPECT_EQ(dynamic_cast<DishServer*>(&as_unit), nullptr);
-  EXPECT_EQ(dynamic_cast<DishCarrier*>(&as_unit)->slot_food_order(1), food_order_array[n]);
+  EXPECT_EQ(as_unit.as_server(), nullptr);
+  EXPECT_EQ(p.get_dish(1, false)->get_order(), food_order_array[n]);
   p.set_task(UnitPorter::kTaskDeliver, 0);
   p.task_process();
   ASSERT_EQ(p.f.task.state, 71);

@@ -357,26 +357,24 @@ TEST_F(UnitServerTest, TableOperationsCountTheDirtyDishes) {
   EXPECT_EQ(c.get_attached_item(1), nullptr);
 }
 
-TEST_F(UnitServerTest, ServiceOrdersReachTheWaiterThroughItsDishSlots) {
+TEST_F(UnitServerTest, ServiceOrdersFindTheWaitersDishesAndDropTheGoneOnes) {
   UnitServer& w = waiter();
-  auto* slots = dynamic_cast<DishServer*>(static_cast<Unit*>(&w));
-  ASSERT_NE(slots, nullptr);
   w.set_dish_capacity(3);
   const i32 s = seat(12, 4);
   const i32 a = cooked(s, 600), b = cooked(s, 601);
   w.add_dish(a, 600);
   w.add_dish(b, 601);
   w.dishes.raw(2).state = 2;
-  EXPECT_EQ(slots->find_dish_slot(2), 2);
-  EXPECT_EQ(slots->find_dish_slot(4), 0);
-  EXPECT_EQ(slots->slot_food_order(2), food_order_array[b]);
-  EXPECT_EQ(slots->slot_food_order(3), nullptr);
+  EXPECT_EQ(w.dishes.position(w.find_dish(2, false)), 2);
+  EXPECT_EQ(w.find_dish(4, false), nullptr);
+  EXPECT_EQ(w.get_dish(2, false)->get_order(), food_order_array[b]);
+  EXPECT_EQ(w.get_dish(3, false), nullptr);
   food_order_array.del(a);
-  slots->purge_dish_slots();
-  EXPECT_EQ(slots->dish_slot_count(), 1);
+  w.drop_dishes(true);
+  EXPECT_EQ(w.dish_count(), 1);
   chair(s).attach_item(item_res.search_item("PLATE1"), false, true);
   const i16 dirty = firm->dirty_tableware;
-  slots->collect_dishes(s);
+  w.clear_table(s);
   EXPECT_EQ(firm->dirty_tableware, dirty + 1);
 }
 

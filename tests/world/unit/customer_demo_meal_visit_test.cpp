@@ -13,12 +13,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "game/tables/beverage_res.h"
 #include "game/tables/game_play_const.h"
 #include "game/tables/game_play_res.h"
 #include "game/tables/ingred_res.h"
+#include "game/tables/item_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/staff_attrib.h"
 #include "support/copper_pot_suite.h"
@@ -53,6 +55,7 @@ struct GuestLog {
   float stamps[UnitCustomer::kStoodUp + 1] = {};
   float paid = 0;             // the courses it paid for
   i32 served = 0;             // courses served to it
+  std::set<i16> dishes;       // the dish items its place showed while it ate
   float score = -1;           // its visit score as the restaurant counted it
   bool upstairs = false;      // it climbed to the restrooms
   bool left_in_zone = false;  // last seen in the door zone
@@ -212,6 +215,9 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
             g.paid += c->course(k).price;
       g.states.push_back(to);
     }
+    if (Item* seat = c->f.task.state == 11 ? item_array[i32(c->f.seat_item)] : nullptr) {
+      if (const Item* dish = seat->as_dining_chair()->get_attached_item(65)) g.dishes.insert(dish->item_id);
+    }
     std::copy(std::begin(c->head.stamps), std::begin(c->head.stamps) + UnitCustomer::kStoodUp + 1, g.stamps);
     if (const Floor* fl = c->get_floor(); fl && fl->floor_no == 2) g.upstairs = true;
     i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -270,6 +276,7 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
       EXPECT_GE(g.verdicts.size(), 3u);
       for (i32 v : g.verdicts) EXPECT_LT(v, 2);
       EXPECT_GT(g.served, 0);
+      EXPECT_GE(g.dishes.size(), 2u);  // the dish passed its eaten stages
       EXPECT_GT(g.paid, 0);
       EXPECT_TRUE(g.upstairs);
       EXPECT_TRUE(g.left_in_zone);

@@ -19,8 +19,10 @@
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_traffic_seam.h"
 #include "game/tables/animation_res.h"
+#include "game/tables/beverage_res.h"
 #include "game/tables/game_play_const.h"
 #include "game/tables/game_play_res.h"
+#include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
 #include "game/tables/model_res.h"
 #include "support/copper_pot_suite.h"
@@ -185,8 +187,8 @@ TEST_F(CustomerDemoTasksTest, CustomerTasksDemoLeaveRetriesWhileTheZoneIsBlocked
 
 // Four customers who came in at the door and sat down at a table of four:
 // one eats its steak with knife and fork and likes it, two neighbours talk
-// with the clips of where they sit.
-TEST_F(CustomerDemoTasksTest, CustomerTasksDemoTableOfFourEatsAndTalks) {
+// with the clips of where they sit, and all four celebrate.
+TEST_F(CustomerDemoTasksTest, CustomerTasksDemoTableOfFourEatsTalksAndCelebrates) {
   Floor& ground = *pot->get_floor(1);
   ItemSetHead* head = nullptr;
   // The lower table of four.
@@ -266,6 +268,98 @@ TEST_F(CustomerDemoTasksTest, CustomerTasksDemoTableOfFourEatsAndTalks) {
   EXPECT_TRUE(seen_b.count(sets[1] + 3)) << sets[1];
   EXPECT_EQ(a.f.partner, 0);
   EXPECT_EQ(b.f.partner, 0);
+
+  // All four, waiting for the bill, celebrate: the demo cake (type 5) on
+  // the host's place, then a portion of it (type 4) on every place, eaten
+  // with the fork down to the empty plate.
+  for (UnitCustomer* c : guests) {
+    c->f.task = UnitTask{};
+    c->f.task.task = UnitCustomer::kTaskHaveMeal;
+    c->f.task.state = 12;
+    c->f.stack_count = 0;
+    ASSERT_EQ(c->f.cur_order.order, Unit::kOrderSitWait);
+  }
+  // Strangers at one table celebrate together ("!st-cele" Y).
+  struct Restore {
+    bool saved = st_cele;
+    ~Restore() { st_cele = saved; }
+  } restore;
+  st_cele = true;
+  ASSERT_TRUE(guests[3]->can_celebrate(false));
+  guests[3]->start_celebrate();
+  for (UnitCustomer* c : guests) ASSERT_EQ(c->f.task.task, u32(kCelebrate));
+  std::set<std::string> cake;
+  std::vector<std::set<std::string>> portions(guests.size());
+  std::vector<bool> ate(guests.size());
+  run(*guests[3], [&] {
+    bool done = true;
+    if (const Item* it = places[3]->get_attached_item(5)) cake.insert(item_res[it->item_id].name);
+    for (size_t i = 0; i < guests.size(); ++i) {
+      if (const Item* it = places[i]->get_attached_item(4)) portions[i].insert(item_res[it->item_id].name);
+      ate[i] = ate[i] || guests[i]->f.cur_order.order == ORDER_SIT_EAT_FORK;
+      done = done && guests[i]->f.task.task == UnitCustomer::kTaskHaveMeal;
+    }
+    return done;
+  });
+  EXPECT_EQ(cake, std::set<std::string>{"CAKE1"});
+  for (size_t i = 0; i < guests.size(); ++i) {
+    // Each portion eaten down in stages.
+    EXPECT_EQ(portions[i], (std::set<std::string>{"CAKE1-L1", "CAKE1-L2", "CAKE1-L3"})) << i;
+    EXPECT_TRUE(ate[i]) << i;
+    EXPECT_EQ(guests[i]->f.partner, 0) << i;
+  }
+}
+
+// A seated guest drinks tea from its mug (order 119, "d_mug"): the mug
+// goes from the place into the hand and comes back a stage emptier; one
+// drinks a cola from its glass (order 17) and the cola is left at the
+// place.
+TEST_F(CustomerDemoTasksTest, CustomerTasksDemoDrinksFromAMugAndAGlass) {
+  Floor& ground = *pot->get_floor(1);
+  std::vector<UnitCustomer*> guests;
+  std::vector<ItemDChair*> places;
+  for (i32 i = 1; i <= ground.item_count() && places.size() < 2; ++i)
+    if (Item* it = ground.get_item2(i); it && it->as_dining_chair()) {
+      ItemDChair* p = it->as_dining_chair();
+      UnitCustomer& c = customer(ground, 10, 10 + 3 * i32(places.size()));
+      c.f.seat_item = u32(p->item_recno);
+      p->seated_unit = c.f.record_no;
+      // Put on its chair as the sit-down leaves it.
+      c.f.flags |= Unit::kSeated;
+      c.release_claimed_cells();
+      guests.push_back(&c);
+      places.push_back(p);
+    }
+  ASSERT_EQ(places.size(), 2u);
+  const i16 mug = item_res.search_item("DRINK_MUG_PL-L1");
+  ASSERT_GT(mug, 0);
+  places[0]->beverage = u16(beverage_res.search("TEA"));
+  ASSERT_GT(places[0]->attach_item(mug, false, true), 0);
+  UnitCustomer& tea = *guests[0];
+  ASSERT_EQ(tea.go_to(UnitDestination::set(119, 0, 0, 0, 30)), 2);
+  bool in_hand = false;
+  run(tea, [&] {
+    u32 item = 0;
+    char hand = 0;
+    if (tea.find_carried_item(65, item, hand) && item_array[i32(item)]->item_id == mug && hand == 'r' &&
+        !places[0]->get_attached_item(65))
+      in_hand = true;
+    return tea.f.cur_order.order != 119;
+  });
+  EXPECT_TRUE(in_hand);
+  const Item* back = places[0]->get_attached_item(65);
+  ASSERT_NE(back, nullptr);
+  EXPECT_STRNE(item_res[back->item_id].name, "DRINK_MUG_PL-L1");  // a later stage
+  EXPECT_EQ(tea.carried_item_count_1() + tea.carried_item_count_2(), 0);
+
+  UnitCustomer& cola = *guests[1];
+  places[1]->beverage = u16(beverage_res.search("COLA"));
+  ASSERT_GT(places[1]->beverage, 0);
+  ASSERT_EQ(cola.go_to(UnitDestination::set(17, 0, 0, 0, 0)), 2);
+  run(cola, [&] { return cola.f.cur_order.order != 17; });
+  const Item* left = places[1]->get_attached_item(135);
+  ASSERT_NE(left, nullptr);
+  EXPECT_STREQ(item_res[left->item_id].name, "COLA");
 }
 
 }  // namespace

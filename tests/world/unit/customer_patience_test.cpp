@@ -231,7 +231,7 @@ TEST_F(CustomerPatienceTest, CustomerPatienceDrinkMovesBetweenPlaceAndHand) {
 }
 
 TEST_F(CustomerPatienceTest, CustomerPatiencePastimeDrawByTheRestaurantTypesWeights) {
-  use_tableware(std::string(kSetting) + "RANGE,RANGE,ST,0,0,N,N,Y,,\n");  // the present (type 5)
+  use_tableware(std::string(kSetting) + "CAKE,CAKE1,ST,0,0,N,N,Y,,\n");  // the present (type 5)
   auto places = table();
   FirmInfo& info = firm_res[firm->firm_kind];
   FirmActivity row{};

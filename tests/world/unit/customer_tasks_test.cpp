@@ -269,7 +269,7 @@ TEST_F(CustomerTasksTest, CustomerTasksRestroomByKindWithToiletAndSink) {
 
 TEST_F(CustomerTasksTest, CustomerTasksCelebrationPresentsAndSharesPortionsAtTheTable) {
   // The type-5 present and its "-L1" portion (type 4) in each place's space.
-  use_tableware(std::string(kSetting) + "RANGE,RANGE,ST,0,0,N,N,Y,,\nSTOVE,,ST,0,0,N,N,Y,,\n");
+  use_tableware(std::string(kSetting) + "CAKE,CAKE1,ST,0,0,N,N,Y,,\nCAKEPART,,ST,0,0,N,N,Y,,\n");
   auto places = table();
   st_cele = true;
   std::vector<UnitCustomer*> all;

@@ -1,19 +1,24 @@
-// Food service orders fed finished actions, with a waiter and a kitchen
-// porter of the test's own that keep dish slots: the clip chains of each
-// order, the dish shown, serving, clearing tables, pouring water, the wash
-// passes and the food lift's doors.
+// Food service orders fed finished actions, with the real waiter and
+// kitchen porter and their dish lists: the clip chains of each order, the
+// dish shown, serving, clearing tables, pouring water, the wash passes and
+// the food lift's doors.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "customer_fixture.h"
+#include "game/tables/beverage_res.h"
+#include "game/tables/recipe_res.h"
+#include "game/tables/staff_attrib.h"
+#include "game/tables/tableware_res.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_place.h"
 #include "world/firm/item_seat.h"
-#include "game/tables/recipe_res.h"
-#include "game/tables/tableware_res.h"
+#include "world/food/food_menu.h"
 #include "world/food/food_order.h"
+#include "world/staff/unit_porter.h"
+#include "world/staff/unit_server.h"
 #include "world/unit/order_feed.h"
 #include "world/unit/unit_fixture.h"
 #include "world/unit/unit_order.h"
@@ -23,45 +28,19 @@ namespace {
 
 using unittest::RecordingUnit;
 
-// Dish slots of (food order record, state), and what the unit was asked.
-template <class Role>
-class SlotUnit : public RecordingUnit, public Role {
- public:
-  void purge_dish_slots() override { ++purges; }
-  i32 find_dish_slot(i32 state) const override {
-    for (size_t i = 0; i < slots.size(); ++i)
-      if (slots[i].second == state) return i32(i + 1);
-    return 0;
-  }
-  i32 dish_slot_count() const override { return i32(slots.size()); }
-  FoodOrder* slot_food_order(i32 position) const override {
-    return position >= 1 && position <= dish_slot_count() ? food_order_array[slots[size_t(position - 1)].first]
-                                                          : nullptr;
-  }
-  void show_dish(const FoodOrder* order) override { shown.push_back(order ? order->record : 0); }
-
-  std::vector<std::pair<i32, i32>> slots;
-  std::vector<i32> shown;
-  i32 purges = 0;
-};
-
-class TestWaiter : public SlotUnit<DishServer> {
- public:
-  void serve_dish(FoodOrder& order) override { log.push_back("dish " + std::to_string(order.record)); }
-  void serve_drink(FoodOrder& order) override { log.push_back("drink " + std::to_string(order.record)); }
-  void collect_dishes(i32 place) override { log.push_back("collect " + std::to_string(place)); }
-  std::vector<std::string> log;
-};
-
-using TestPorter = SlotUnit<DishCarrier>;
-
 class UnitOrdersServiceTest : public customertest::CustomerTest, protected unittest::OrderFeed {
  protected:
   void SetUp() override {
     CustomerTest::SetUp();
-    register_unit_class(kUnitServer, [] { return static_cast<Unit*>(new TestWaiter); });
-    register_unit_class(kUnitPorter, [] { return static_cast<Unit*>(new TestPorter); });
+    register_server_class();
+    register_porter_class();
     register_unit_class(kUnitPlayer1, [] { return static_cast<Unit*>(new RecordingUnit); });
+    menu_dish = menu_of(*firm).get_dish(add_dish_of_type(4, 12));
+    ASSERT_NE(menu_dish, nullptr);
+    const u16 tea_id = u16(beverage_res.search("TEA"));
+    ASSERT_GT(tea_id, 0);
+    tea = menu_of(*firm).get_beverage(menu_of(*firm).add_beverage(tea_id, 2));
+    ASSERT_NE(tea, nullptr);
     storey = floor_array[firm->get_floor_recno(1)];
     // A steakhouse's table setting: its places take plates.
     firm->cuisine_class = u8(recipe_res.search_class("ST"));
@@ -75,12 +54,28 @@ class UnitOrdersServiceTest : public customertest::CustomerTest, protected unitt
     for (i32 type : {kUnitServer, kUnitPorter, kUnitPlayer1}) register_unit_class(type, nullptr);
     CustomerTest::TearDown();
   }
-  template <class T = TestWaiter>
+  template <class T = UnitServer>
   T& staff(i32 type = kUnitServer) {
     Unit& u = *unit_array[unit_array.add(type)];
     u.init(type, storey->floor_recno, 3, 3, UnitLook{});
     return dynamic_cast<T&>(u);
   }
+  // The staff's dish list as (food order, record state) pairs.
+  static void hold(DishStaff& d, std::initializer_list<std::pair<i32, i32>> dishes) {
+    d.drop_dishes(false);
+    d.set_dish_capacity(i16(dishes.size() + 1));
+    for (auto [order, state] : dishes) {
+      ASSERT_TRUE(d.add_dish(order, food_order_array[order]->ordered_at));
+      d.get_dish(d.dish_count(), false)->state = state;
+    }
+  }
+  // The item the right hand shows; 0 for none.
+  static i32 shown(Unit& u) {
+    const Item* it = u.carried_item_count_2() ? item_array[i32(u.props[1][0].item)] : nullptr;
+    return it ? it->item_id : 0;
+  }
+  // The dish's or drink's item of the food order.
+  static i32 kind(i32 order) { return staff_task::order_item_kind(*food_order_array[order]); }
   // Every action the order plays after its begin until it completes.
   static std::vector<i32> run(Unit& u, i32 limit = 60) {
     std::vector<i32> seen;
@@ -90,14 +85,21 @@ class UnitOrdersServiceTest : public customertest::CustomerTest, protected unitt
     }
     return seen;
   }
-  i32 food_order(i32 state, bool dish, u32 place = 0, u16 customer = 0) {
+  // A food order of the restaurant in the state, the menu's dish or its
+  // tea, for the guest at the place (a new place and guest when none),
+  // each a minute apart so that its record tells it apart.
+  i32 food_order(i32 state, bool dish, u32 place = 0) {
+    Item* item = place ? item_array[i32(place)] : nullptr;
+    if (!item)
+      item = item_array[storey->create_item(item_res.search_item("CHAIR1"), 0, i16(2 + 2 * seats++), 6, false, true)];
+    ItemDChair& chair = *item->as_dining_chair();
+    if (chair.seated_unit <= 0) guest_at(chair, 3);
     FoodOrder o;
-    o.state = u32(state);
-    o.recipe = dish ? 1 : 0;
-    o.dining_place = place;
-    o.customer = customer;
-    const i32 n = food_order_array.add(o);
-    food_order_array[n]->record = u16(n);
+    o.init(u16(chair.seated_unit), 600 + float(food_order_array.size()), u32(chair.item_recno), firm_record, 1, 10, 0,
+           dish ? menu_dish : nullptr, dish ? nullptr : tea);
+    const i32 n = firm->add_food_order(o);
+    food_order_array[n]->state = u32(state);
+    EXPECT_EQ(food_order_array[n]->validate(), FoodOrder::kValid);
     return n;
   }
   // A dining place attended by the waiter, a plate on it unless told.
@@ -130,38 +132,49 @@ class UnitOrdersServiceTest : public customertest::CustomerTest, protected unitt
   }
 
   Floor* storey = nullptr;
+  FoodMenuDish* menu_dish = nullptr;
+  FoodMenuBeverage* tea = nullptr;
+  i32 seats = 0;
 };
 
 TEST_F(UnitOrdersServiceTest, TakingFoodShowsTheFetchedDishAfterTheFirstClip) {
-  TestWaiter& w = staff();
-  const i32 served = food_order(kDishServed, true), fetched = food_order(kDishFetched, true);
-  w.slots = {{served, kDishServed}, {fetched, kDishFetched}};
+  UnitServer& w = staff();
+  const i32 served = food_order(kDishServed, false), fetched = food_order(kDishFetched, true);
+  hold(w, {{served, kDishServed}, {fetched, kDishFetched}});
   w.f.facing = w.f.arrival_facing = 64;
   EXPECT_EQ(begin(w, kOrderTakeFood), 180);
   EXPECT_EQ(feed(w, 5), (std::pair<i32, i32>{0, 5}));
   EXPECT_EQ(feed(w, 180), (std::pair<i32, i32>{0, 181}));
-  EXPECT_EQ(w.shown, std::vector<i32>{fetched});
+  ASSERT_GT(kind(fetched), 0);
+  ASSERT_NE(kind(fetched), kind(served));
+  EXPECT_EQ(shown(w), kind(fetched));
   EXPECT_EQ(feed(w, 181), (std::pair<i32, i32>{1, 0}));
 
   // Facing elsewhere: a turn first, which drops what the right hand held.
   w.f.facing = 0;
+  w.show_carried_dish(nullptr);
   w.carry_item(ItemDChair::kCup, 'r', 10);
   EXPECT_EQ(begin(w, kOrderTakeFood), 20);
   EXPECT_EQ(feed(w, 20), (std::pair<i32, i32>{0, 180}));
   EXPECT_EQ(w.props[1][0].item, 0u);
 
-  // Without a fetched dish a waiter shows its first slot's, a porter none.
-  w.slots = {{served, kDishServed}};
+  // Without a fetched dish a waiter shows its first dish, and nothing
+  // without dishes; a porter shows none, and the order drops the dishes
+  // whose food order is gone.
+  hold(w, {{served, kDishServed}});
   feed(w, 180);
-  w.slots.clear();
+  EXPECT_EQ(shown(w), kind(served));
+  hold(w, {});
   feed(w, 180);
-  EXPECT_EQ(w.shown, (std::vector<i32>{fetched, served, 0}));
-  TestPorter& p = staff<TestPorter>(kUnitPorter);
-  p.slots = {{served, kDishServed}};
+  EXPECT_EQ(shown(w), 0);
+  UnitPorter& p = staff<UnitPorter>(kUnitPorter);
+  const i32 gone = food_order(kDishFetched, true);
+  hold(p, {{served, kDishServed}, {gone, kDishFetched}});
+  food_order_array.del(gone);
   begin(p, kOrderTakeFood);
   feed(p, 180);
-  EXPECT_EQ(p.shown, std::vector<i32>{0});
-  EXPECT_EQ(p.purges, 1);
+  EXPECT_EQ(shown(p), 0);
+  EXPECT_EQ(p.dish_count(), 1);
 
   // A unit without dish slots fails the order.
   Unit& plain = staff<Unit>(kUnitPlayer1);
@@ -170,24 +183,31 @@ TEST_F(UnitOrdersServiceTest, TakingFoodShowsTheFetchedDishAfterTheFirstClip) {
 }
 
 TEST_F(UnitOrdersServiceTest, ServingPutsDownTheDishOrDrinkAndEndsTheNotebook) {
-  TestWaiter& w = staff();
+  UnitServer& w = staff();
   ItemDChair& chair = place_of(w);
   UnitCustomer& guest = guest_at(chair, 3);
   guest.f.cur_order.order = 20;
-  const i32 dish = food_order(kDishServed, true, u32(chair.item_recno)), drink = food_order(kDishServed, false);
-  w.slots = {{dish, kDishServed}};
+  const i32 dish = food_order(kDishServed, true, u32(chair.item_recno));
+  hold(w, {{dish, kDishServed}});
   EXPECT_EQ(begin(w, kOrderServeFood), 182);
   EXPECT_EQ(run(w), (std::vector<i32>{182, 183}));
   EXPECT_EQ(guest.f.cur_order.order, Unit::kOrderSitWait);
-  w.slots = {{drink, kDishServed}};
+  const Item* put = chair.get_attached_item(ItemDChair::kDish);
+  ASSERT_NE(put, nullptr);
+  EXPECT_EQ(put->item_id, staff_task::order_item_kind(*food_order_array[dish]));
+  // A drink being served sets the place's beverage; one only fetched is
+  // not served yet.
+  const i32 drink = food_order(kDishServed, false, u32(chair.item_recno));
+  hold(w, {{drink, kDishFetched}});
   begin(w, kOrderServeFood);
   run(w);
-  w.slots = {{drink, kDishFetched}};
+  EXPECT_EQ(chair.beverage, 0);
+  hold(w, {{drink, kDishServed}});
   begin(w, kOrderServeFood);
   run(w);
-  EXPECT_EQ(w.log, (std::vector<std::string>{"dish " + std::to_string(dish), "drink " + std::to_string(drink)}));
+  EXPECT_EQ(chair.beverage, food_order_array[drink]->beverage_id);
 
-  TestPorter& p = staff<TestPorter>(kUnitPorter);
+  UnitPorter& p = staff<UnitPorter>(kUnitPorter);
   begin(p, kOrderServeFood);
   EXPECT_EQ(feed(p, 182), (std::pair<i32, i32>{0, 0}));
 }
@@ -205,7 +225,7 @@ TEST_F(UnitOrdersServiceTest, CollectingLeavesATableWhoseDishIsBeingServed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TestWaiter& w = staff();
+    UnitServer& w = staff();
     ItemDChair& chair = place_of(w, c.plate);
     if (c.guest_state >= 0) guest_at(chair, c.guest_state);
     if (c.guest_state == -2) chair.seated_unit = 999;
@@ -213,7 +233,7 @@ TEST_F(UnitOrdersServiceTest, CollectingLeavesATableWhoseDishIsBeingServed) {
     if (c.fading) chair.flags |= Item::kRemoving;
     EXPECT_EQ(begin(w, kOrderCollectDish), 184);
     EXPECT_EQ(run(w), (std::vector<i32>{184, 185}));
-    EXPECT_EQ(w.log.size(), c.collects ? 1u : 0u);
+    EXPECT_EQ(chair.get_attached_item(ItemDChair::kPlate) == nullptr, c.collects || !c.plate);
     EXPECT_EQ(feed(w, 7), (std::pair<i32, i32>{0, 7}));
   }
 }
@@ -232,7 +252,7 @@ TEST_F(UnitOrdersServiceTest, WaterIsPouredOnlyForASeatedGuestWithoutCupOrPlate)
                         {"nobody", false, false, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TestWaiter& w = staff();
+    UnitServer& w = staff();
     ItemDChair& chair = place_of(w, c.plate);
     if (c.guest) {
       UnitCustomer& g = guest_at(chair, 3);
@@ -250,7 +270,7 @@ TEST_F(UnitOrdersServiceTest, WaterIsPouredOnlyForASeatedGuestWithoutCupOrPlate)
 }
 
 TEST_F(UnitOrdersServiceTest, WashingAndTheDishwasherCountTheirPassesDown) {
-  TestPorter& p = staff<TestPorter>(kUnitPorter);
+  UnitPorter& p = staff<UnitPorter>(kUnitPorter);
   const std::vector<i32> once = {20, 200, 201, 202, 203, 204, 205};
   for (i16 passes : {0, 1}) {
     begin(p, kOrderWashDish, passes);
@@ -293,15 +313,15 @@ TEST_F(UnitOrdersServiceTest, TheFoodLiftOpensItsLowerDoorsOnStoreyOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.door);
     storey->floor_no = c.storey_no;
-    TestWaiter& w = staff();
+    UnitServer& w = staff();
     const i32 fetched = food_order(kDishFetched, true);
-    w.slots = {{fetched, kDishFetched}};
+    hold(w, {{fetched, kDishFetched}});
     EXPECT_EQ(begin(w, c.order, 0, u32(lift)), 20);
     EXPECT_EQ(feed(w, 20).second, c.chain[0]);
     EXPECT_EQ(w.get_item_anim(1).code, c.door);
     EXPECT_EQ(run(w), c.chain);
     EXPECT_EQ(w.item_anim_count(), 0);
-    EXPECT_EQ(w.shown, c.order == kOrderLiftOut ? std::vector<i32>{fetched} : std::vector<i32>{});
+    EXPECT_EQ(shown(w), c.order == kOrderLiftOut ? kind(fetched) : 0);
   }
   storey->floor_no = 1;
 }
@@ -310,7 +330,7 @@ TEST_F(UnitOrdersServiceTest, AnUnlistedFinishedActionCompletesAllButTakingAndCo
   const std::pair<i32, i32> rows[] = {{kOrderTakeFood, 0},  {kOrderServeFood, 1}, {kOrderCollectDish, 0},
                                       {kOrderPourWater, 1}, {kOrderWashDish, 1},  {kOrderDishwasher, 1},
                                       {kOrderLiftOut, 1},   {kOrderLiftIn, 1}};
-  TestWaiter& w = staff();
+  UnitServer& w = staff();
   for (auto [order, result] : rows) {
     begin(w, order);
     EXPECT_EQ(feed(w, 18).first, result) << order;

@@ -1,0 +1,224 @@
+// The Copper Pot's first storey drawn by the city view on the headless
+// device at 1024 x 768, looking straight down: the storey's floor, a room's
+// floor, a wall and its outside face, a table and a waiter the test placed
+// show at known pixels, and a hint bar set by a mode handler darkens the
+// top rows.
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "app/vga_buf.h"
+#include "core/game_config.h"
+#include "core/screen_mode.h"
+#include "game/game_clock.h"
+#include "game/tables/item_res.h"
+#include "game/tables/model_res.h"
+#include "gfx/sys3d.h"
+#include "gfx/texture_fixture.h"
+#include "mesh/actor.h"
+#include "platform/math/mtk.h"
+#include "scene/view3d.h"
+#include "scene/view_2d.h"
+#include "support/back_buffer_pixel.h"
+#include "view/storey_fixture.h"
+#include "world/firm/item.h"
+#include "world/firm/room.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
+#include "world/staff/unit_server.h"
+
+namespace {
+
+constexpr D3DCOLOR kPictureClear = 0xFF0000FFu;  // blue: nothing drawn there
+constexpr i32 kPictureW = 1024, kPictureH = 768;
+
+u32 picture_pixel(i32 x, i32 y) { return kvtest::back_buffer_pixel(x, y); }
+
+// A picture of the frame for a person to look at (a PPM file).
+void dump_picture(const char* path) {
+  const std::vector<u32> all = kvtest::back_buffer_pixels(0, 0, kPictureW - 1, kPictureH - 1);
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return;
+  std::fprintf(f, "P6\n%d %d\n255\n", kPictureW, kPictureH);
+  for (u32 c : all) {
+    const u8 rgb[3] = {u8(c >> 16), u8(c >> 8), u8(c)};
+    std::fwrite(rgb, 1, 3, f);
+  }
+  std::fclose(f);
+}
+
+class StoreyPictureTest : public viewtest::StoreySuite {
+ protected:
+  StoreyPictureTest() : StoreySuite("storey_picture") {}
+  static void SetUpTestSuite() { textest::start_device(nullptr, kPictureW, kPictureH); }
+  void SetUp() override {
+    StoreySuite::SetUp();
+    if (!entered() || HasFatalFailure()) return;
+    saved_layout_ = screen_layout;
+    set_screen_mode(kDefaultScreenMode);
+    colour_.attach(sys3d.back_buffer);
+    depth_.attach(sys3d.depth_surface);
+    city_view.enter();
+    world_view3d.set_viewport(&colour_, &depth_, 0, 0, kPictureW - 1, kPictureH - 1);
+    world_view3d.set_projection(1, 20000, 20000);
+    world_view3d.set_clear(1, 1, kPictureClear);
+    saved_draw_distance_ = world_view3d.default_draw_distance;
+    world_view3d.default_draw_distance = 20000;
+    game_clock.minute = 12 * 60;
+    std::memcpy(saved_kinds_, kind_visible, sizeof saved_kinds_);
+    std::memset(kind_visible, 1, sizeof kind_visible);
+  }
+  void TearDown() override {
+    if (entered() && !HasFatalFailure()) {
+      world_view3d.default_draw_distance = saved_draw_distance_;
+      std::memcpy(kind_visible, saved_kinds_, sizeof saved_kinds_);
+      city_view.leave(true, false);
+      view_2d.deinit();
+      register_unit_class(kUnitServer, nullptr);
+      colour_.release();
+      depth_.release();
+      forget_view_surfaces();
+      screen_layout = saved_layout_;
+    }
+    StoreySuite::TearDown();
+  }
+  // The storey point (x, y) in the world.
+  Vector3 world_of(float x, float y, float z = 0) const {
+    Matrix4 m;
+    std::memcpy(&m, storey->world_matrix, sizeof m);
+    D3DVECTOR p{x, y, z};
+    point_transform(p, m);
+    return Vector3(p.x, p.y, p.z);
+  }
+  // Looks straight down on the storey point from `height` and draws one
+  // frame as the shell does.
+  // The frame's colour where the storey point shows.
+  u32 pixel_at(float x, float y, float z) {
+    const Vector3 p = world_of(x, y, z);
+    i32 vx = 0, vy = 0, sx = 0, sy = 0;
+    float depth = 0;
+    if (!world_view3d.project_point(D3DVECTOR{p.x, p.y, p.z}, &vx, &vy, &depth) ||
+        !world_view3d.viewport_to_screen(vx, vy, &sx, &sy))
+      return kPictureClear & 0xFFFFFF;
+    return picture_pixel(sx, sy);
+  }
+  // The pixels within `r` of where the storey point shows.
+  std::vector<u32> patch(float x, float y, float z, i32 r = 16) {
+    const Vector3 p = world_of(x, y, z);
+    i32 vx = 0, vy = 0, sx = 0, sy = 0;
+    float depth = 0;
+    if (!world_view3d.project_point(D3DVECTOR{p.x, p.y, p.z}, &vx, &vy, &depth) ||
+        !world_view3d.viewport_to_screen(vx, vy, &sx, &sy))
+      return {};
+    return kvtest::back_buffer_pixels(sx - r, sy - r, sx + r, sy + r);
+  }
+  // The mean colour of a wall face at storey x across rows y1..y2, 40 to
+  // 150 high.
+  struct Mean {
+    i32 r, g, b;
+    i32 sum() const { return r + g + b; }
+  };
+  Mean face_mean(float x, float y1, float y2) {
+    i64 r = 0, g = 0, b = 0, n = 0;
+    for (i32 i = 0; i < 8; ++i)
+      for (i32 k = 0; k < 8; ++k) {
+        const u32 c = pixel_at(x, y1 + (y2 - y1) * (float(i) + 0.5f) / 8, 40 + 110 * (float(k) + 0.5f) / 8);
+        r += c >> 16 & 0xFF, g += c >> 8 & 0xFF, b += c & 0xFF, ++n;
+      }
+    return {i32(r / n), i32(g / n), i32(b / n)};
+  }
+  void frame_at(float x, float y, float height) {
+    const Vector3 at = world_of(x, y);
+    Camera3D c;
+    c.x = at.x, c.y = at.y, c.z = at.z;
+    c.v_dir = 1.5f;
+    c.dist = height;
+    world_view3d.set_camera(&c);
+    city_view.render();
+    if (const char* path = std::getenv("KV_STOREY_PICTURE")) dump_picture(path);
+  }
+
+  VgaBuf colour_, depth_;
+
+ private:
+  ScreenMode saved_layout_{};
+  float saved_draw_distance_ = 0;
+  u8 saved_kinds_[kKindCount] = {};
+};
+
+// The colour's channels.
+struct Rgb {
+  i32 r, g, b;
+  i32 sum() const { return r + g + b; }
+};
+Rgb rgb_of(u32 c) { return {i32(c >> 16 & 0xFF), i32(c >> 8 & 0xFF), i32(c & 0xFF)}; }
+
+TEST_F(StoreyPictureTest, FloorsWallsFurnitureAWaiterAndTheHintBarAtKnownPixels) {
+  ASSERT_TRUE(world_view3d.is_ready());
+  ASSERT_TRUE(view_2d.init());
+  view_2d.set_viewport(&colour_, &depth_, 0, 0, kPictureW - 1, kPictureH - 1);
+  const float cx = float(storey->width()) * 8, cy = float(storey->height()) * 8;
+  frame_at(cx, cy, 700);
+
+  // The storey's oak floor in the dining room, the kitchen's white tiles.
+  const Rgb oak = rgb_of(pixel_at(6 * 16 + 8, 8 * 16 + 8, 0));
+  EXPECT_GT(oak.r, oak.g) << oak.r << " " << oak.g << " " << oak.b;
+  EXPECT_GT(oak.g, oak.b);
+  const Room* kitchen = nullptr;
+  for (i32 i = 1; i <= storey->room_count(); ++i)
+    if (const Room* r = room_array[storey->get_room(i)]; r && r->kind == 1) kitchen = r;
+  ASSERT_NE(kitchen, nullptr);
+  const Rgb tiles = rgb_of(pixel_at(float(kitchen->x1 + 3) * 16 + 8, float(kitchen->y1 + 3) * 16 + 8, 0));
+  EXPECT_LT(std::abs(tiles.r - tiles.b), 24) << tiles.r << " " << tiles.g << " " << tiles.b;
+  EXPECT_GT(tiles.sum(), oak.sum());
+
+  // The right wall's inner face, lit from the room: brick, its outside
+  // variant (rows 4-5 of every four) darker than the plain wall (rows 2-3).
+  const Mean plain_wall = face_mean(23 * 16, 2 * 16, 4 * 16);
+  const Mean outside = face_mean(23 * 16, 4 * 16, 6 * 16);
+  EXPECT_GT(plain_wall.r, plain_wall.b * 2) << plain_wall.r << " " << plain_wall.g << " " << plain_wall.b;
+  EXPECT_GT(outside.r, outside.b * 2) << outside.r << " " << outside.g << " " << outside.b;
+  EXPECT_LT(outside.sum() * 10, plain_wall.sum() * 9) << outside.sum() << " " << plain_wall.sum();
+
+  // A table and a waiter put down by the test show where they stand.
+  const float tx = 9 * 16 + 8, ty = 11 * 16 + 8;
+  const std::vector<u32> floor_at_table = patch(tx, ty, 8);
+  const i32 table = item_res.search_item("TABLE1");
+  ASSERT_GT(table, 0);
+  ASSERT_GT(storey->create_item(i16(table), 0, 9, 11, false, true), 0);
+  frame_at(cx, cy, 700);
+  EXPECT_NE(patch(tx, ty, 8), floor_at_table);
+  // The waiter, small beside the furniture, seen from close by.
+  register_server_class();
+  const u16 waiter = storey->create_unit(kUnitServer, 12, 7, nullptr, 0, 0, 0);
+  ASSERT_GT(waiter, 0);
+  Unit& w = *unit_array[waiter];
+  w.f.look = UnitLook{};
+  w.f.look.model_class = u16(model_res.search_class("STAFF_M"));
+  ASSERT_GT(w.f.look.model_class, 0);
+  w.choose_look();
+  w.choose_anim_set();
+  const float wx = w.f.pos_x + 16, wy = w.f.pos_y + 16;
+  w.f.floor = 0;  // not yet shown
+  frame_at(wx, wy, 150);
+  const std::vector<u32> floor_at_waiter = patch(wx, wy, 0, 96);
+  w.f.floor = storey->floor_recno;
+  frame_at(wx, wy, 150);
+  ASSERT_NE(w.f.actor, 0u);
+  EXPECT_NE(patch(wx, wy, 0, 96), floor_at_waiter);
+
+  // A mode handler's line: the strip darkens the top rows.
+  frame_at(cx, cy, 700);
+  const Rgb before = rgb_of(picture_pixel(600, 30)), above = rgb_of(picture_pixel(600, 10));
+  city_view.info_enabled = 1;
+  city_view.set_info_text("Click to put it down.", 1);
+  city_view.info_enabled = 0;
+  frame_at(cx, cy, 700);
+  const Rgb after = rgb_of(picture_pixel(600, 30));
+  EXPECT_LT(after.sum(), before.sum() * 3 / 4) << before.sum() << " " << after.sum();
+  EXPECT_EQ(rgb_of(picture_pixel(600, 10)).sum(), above.sum());  // the strip starts at row 24
+}
+
+}  // namespace
