@@ -311,6 +311,31 @@ TEST_F(CustomerTasksTest, CustomerTasksCelebrationPresentsAndSharesPortionsAtThe
   }
 }
 
+// A guest run before its host has no present yet and goes back to its
+// meal; the host celebrates alone, neither handing it the present or a
+// portion nor waiting for it.
+TEST_F(CustomerTasksTest, CustomerTasksCelebrationGoesOnWithoutAGuestWhoLeftIt) {
+  use_tableware(std::string(kSetting) + "CAKE,CAKE1,ST,0,0,N,N,Y,,\nCAKEPART,,ST,0,0,N,N,Y,,\n");
+  auto places = table();
+  st_cele = true;
+  UnitCustomer& host = seat(*places[0]);
+  UnitCustomer& guest = seat(*places[1]);
+  ASSERT_TRUE(host.can_celebrate(false));
+  host.start_celebrate();
+  ASSERT_EQ(guest.f.task.task, kCelebrate);
+  step(guest);
+  ASSERT_EQ(guest.f.task.task, UnitCustomer::kTaskHaveMeal);
+  step(host);
+  ASSERT_EQ(host.f.cur_order.order, 23);
+  EXPECT_EQ(guest.f.job_items[0], 0u);
+  host.order_done(1);
+  step(host);
+  EXPECT_EQ(host.f.cur_order.order, ORDER_SIT_EAT_FORK);
+  EXPECT_EQ(guest.f.job_items[0], 0u);
+  host.order_done(1);
+  EXPECT_EQ(host.f.task.task, UnitCustomer::kTaskHaveMeal);
+}
+
 TEST_F(CustomerTasksTest, CustomerTasksCelebrationFailsForEveryGuestWithItsInitiator) {
   auto places = table();
   st_cele = true;
