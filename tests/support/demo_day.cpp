@@ -108,10 +108,32 @@ void DemoDay::bring_down() {
 bool DemoDay::is_up() { return up; }
 
 bool DemoDay::start(u32 seed) {
+  if (!start_world(seed) || !add_player_chef()) return false;
+  // The game goes on in the city view, on the restaurant's ground storey,
+  // where the panels make the player's moves.
+  show(pot_occupier);
+  // The staff panel's hiring: fresh candidates, then each the first the
+  // company may hire.
+  staff_res.refresh_candidates(true);
+  for (i32 role : kHires) {
+    const u16 unit = hire(*pot, role);
+    if (!unit) return false;
+    hired.push_back(unit);
+  }
+  if (!put_start_menu(*pot)) return false;
+  if (!franchise_array.add(pot_occupier, 0)) return error = "no franchise", false;
+  pot->in_business = 1;
+  reset_frames(kSpeed);
+  return true;
+}
+
+bool DemoDay::start_world(u32 seed) {
   error.clear();
   hired.clear();
   frames = 0;
   pot = nullptr;
+  company = nullptr;
+  player_chef = 0;
   misc.set_seed(seed);
   // The sandbox start without its panel: a new world on the title city.
   game.deinit_ingame_data();
@@ -133,14 +155,17 @@ bool DemoDay::start(u32 seed) {
         }
   if (!pot) return error = "no Copper Pot in the new world", false;
   Group* group = pot->player_group();
-  PlayerGroup* company = group ? group->as_player_group() : nullptr;
+  company = group ? group->as_player_group() : nullptr;
   if (!company) return error = "The Copper Pot is not the player's", false;
   company->cash = float(kStartMoney);
   for (i32 id = 1; id <= recipe_res.count(); ++id)
     if (recipe_res[id].known_at_start) recipe_array.add(u16(id), true, 0);
   recipe_research.process();
   rand_cust.load(true);
+  return true;
+}
 
+bool DemoDay::add_player_chef() {
   // The player's chef, cooking the restaurant's cuisine.
   const i16 model = model_res.search_unique(kPlayerChefModel, 0);
   const ModelUniqueInfo* unique = model ? model_res.get_unique(model) : nullptr;
@@ -161,67 +186,73 @@ bool DemoDay::start(u32 seed) {
   chef->c.main_character = 1;
   chef->set_morale(100);
   chef->staff.target_morale = 100;
+  return true;
+}
 
-  // The game goes on in the city view, on the restaurant's ground storey,
-  // where the panels make the player's moves.
+void DemoDay::show(u16 occupier) {
   sys.set_view_mode(3, 1);
-  city_view.enter_firm_floor(pot_occupier, 1);
+  city_view.enter_firm_floor(occupier, 1);
+}
 
-  // The staff panel's hiring: fresh candidates, then each the first the
-  // company may hire, placed where the restaurant starts its staff.
-  staff_res.refresh_candidates(true);
-  for (i32 role : kHires) {
-    if (!pot->can_hire_staff(role)) return error = "the restaurant refuses role " + std::to_string(role), false;
-    const i32 id = candidate_for(*company, *pot, role);
-    if (!id) return error = "no candidate of role " + std::to_string(role), false;
-    if (!pot->find_staff_start_spot(role, x, y, storey, room))
-      return error = "no start spot for role " + std::to_string(role), false;
-    const StaffInfo& s = *staff_res[id];
-    UnitLook l;
-    if (role == kUnitChef && s.head == 0) {
-      l.unique_model = u16(s.body);
-      if (const ModelUniqueInfo* m = model_res.get_unique(s.body)) l.model_class = m->model_class;
-    } else {
-      l.model_class = s.gender == 'M' ? u16(model_res.search_class("STAFF_M")) : u16(model_res.search_class("STAFF_F"));
-      if (role == kUnitChef)
-        l.model_class = s.gender == 'M' ? u16(model_res.search_class("CHEF_M")) : u16(model_res.search_class("CHEF_F"));
-      l.model_set = u16(s.head);
-      l.model = u16(s.body);
-    }
-    l.to_image(image);
-    const u16 unit = floor_array[storey]->create_unit(role, x, y, image, u16(id), 0, 0);
-    if (!unit) return error = "role " + std::to_string(role) + " was not made", false;
-    hired.push_back(unit);
+u16 DemoDay::hire(Firm& firm, i32 role, bool make_candidates) {
+  const std::string what = "role " + std::to_string(role) + " at " + firm.get_name();
+  if (!firm.can_hire_staff(role)) return error = "the restaurant refuses " + what, 0;
+  i32 id = candidate_for(*company, firm, role);
+  if (!id && make_candidates)
+    id = staff_res.append_candidate(i16(role), i16(firm.city_no), role == kUnitChef ? i16(firm.cuisine_class) : 0);
+  if (!id) return error = "no candidate of " + what, 0;
+  i32 x = 0, y = 0, room = 0;
+  u16 storey = 0;
+  if (!firm.find_staff_start_spot(role, x, y, storey, room)) return error = "no start spot for " + what, 0;
+  const StaffInfo& s = *staff_res[id];
+  UnitLook l;
+  if (role == kUnitChef && s.head == 0) {
+    l.unique_model = u16(s.body);
+    if (const ModelUniqueInfo* m = model_res.get_unique(s.body)) l.model_class = m->model_class;
+  } else {
+    l.model_class = s.gender == 'M' ? u16(model_res.search_class("STAFF_M")) : u16(model_res.search_class("STAFF_F"));
+    if (role == kUnitChef)
+      l.model_class = s.gender == 'M' ? u16(model_res.search_class("CHEF_M")) : u16(model_res.search_class("CHEF_F"));
+    l.model_set = u16(s.head);
+    l.model = u16(s.body);
   }
+  u8 image[UnitLook::kSize];
+  l.to_image(image);
+  const u16 unit = floor_array[storey]->create_unit(role, x, y, image, u16(id), 0, 0);
+  if (!unit) return error = what + " was not made", 0;
+  return unit;
+}
 
+bool DemoDay::put_start_menu(Firm& firm) {
   // The start recipes on the menu at their standard prices.
-  FoodMenu* menu = food_menu_array[pot->food_menu_recno];
-  if (!menu) return error = "The Copper Pot has no menu", false;
+  FoodMenu* menu = food_menu_array[firm.food_menu_recno];
+  if (!menu) return error = std::string(firm.get_name()) + " has no menu", false;
   for (i32 r = 1; r <= recipe_array.size(); ++r)
     if (const Recipe* recipe = recipe_array[r]; recipe && recipe_res[recipe->catalogue_id].known_at_start)
       menu->add_dish(u16(r), recipe_res[recipe->catalogue_id].price, 1, 0, 0);
-  if (!franchise_array.add(pot_occupier, 0)) return error = "no franchise", false;
-  pot->in_business = 1;
-  sys.set_speed(u16(kSpeed), 0);
+  return true;
+}
+
+void DemoDay::reset_frames(i16 game_speed) {
+  sys.set_speed(u16(game_speed), 0);
   // The frame fields as a fresh main loop has them.
   sys.elapsed_ms = 0;
   sys.game_ms = sys.last_ms = 1;
   sys.fps = 0;
   sys.fps_stamp_ms = 0;
-  return true;
 }
 
-void DemoDay::frame() {
+void DemoDay::frame(u32 ms) {
   // The measured frame rate, taken once a second from the last frame.
   if (sys.elapsed_ms != 0 && sys.last_ms - sys.fps_stamp_ms > 1000) {
     sys.fps = 1000.0f / float(sys.elapsed_ms);
     sys.fps_stamp_ms = sys.last_ms;
   }
-  sys.elapsed_ms = kFrameMs;
-  sys.frame_factor = float(kFrameMs / 1000.0 * 30.0);
-  sys.clock_step = u32(i32(kFrameMs) * i32(sys.speed));
+  sys.elapsed_ms = ms;
+  sys.frame_factor = float(double(ms) / 1000.0 * 30.0);
+  sys.clock_step = u32(i32(ms) * i32(sys.speed));
   sys.game_ms += sys.clock_step;
-  sys.last_ms += kFrameMs;
+  sys.last_ms += ms;
   sys.update_frame();
   ++frames;
 }

@@ -15,7 +15,7 @@
 #include "platform/types.h"
 
 class Firm;
-class Unit;
+class PlayerGroup;
 
 namespace kvtest {
 
@@ -40,9 +40,28 @@ class DemoDay {
   // The sandbox start and the player's moves, the generator seeded first;
   // false (with `error`) when something the day needs is missing.
   bool start(u32 seed);
-  // One frame of the main loop: the frame fields advanced as it advances
-  // them, then the shell's update.
-  void frame();
+
+  // The steps of start() for a caller that builds a larger world on it.
+  // The sandbox start up to the research and the special customers: the
+  // world made, The Copper Pot found, the company's cash and recipes.
+  bool start_world(u32 seed);
+  // The player's chef in The Copper Pot.
+  bool add_player_chef();
+  // The city view on the restaurant's ground storey.
+  void show(u16 occupier);
+  // The staff panel's hire of the first candidate of the role the company
+  // may hire (a chef also of the restaurant's cuisine), at the restaurant's
+  // start spot in the candidate's look; with `make_candidates` a new
+  // candidate of the city when none is left. The unit, 0 with `error`.
+  u16 hire(Firm& firm, i32 role, bool make_candidates = false);
+  // The start recipes on the restaurant's menu at their standard prices.
+  bool put_start_menu(Firm& firm);
+  // The game speed set and the frame fields as a fresh main loop has them.
+  void reset_frames(i16 game_speed);
+
+  // One frame of the main loop of `ms` milliseconds: the frame fields
+  // advanced as it advances them, then the shell's update.
+  void frame(u32 ms = kFrameMs);
   // The day after the start has begun and its midnight close has run.
   bool over() const;
   // Frames until over() or `max_frames`; the frames run.
@@ -54,12 +73,13 @@ class DemoDay {
   // (day − start day) × 1,440 + minute.
   double game_minutes() const;
 
-  Firm* pot = nullptr;     // The Copper Pot
-  u16 pot_occupier = 0;    // its occupier record
-  i32 city = 0;            // Harbourton's record
-  u32 start_day = 0;       // the clock's day at the start
-  u16 player_chef = 0;     // the player's chef unit
-  std::vector<u16> hired;  // the hired units, in hiring order
+  Firm* pot = nullptr;             // The Copper Pot
+  PlayerGroup* company = nullptr;  // the player's company
+  u16 pot_occupier = 0;            // its occupier record
+  i32 city = 0;                    // Harbourton's record
+  u32 start_day = 0;               // the clock's day at the start
+  u16 player_chef = 0;             // the player's chef unit
+  std::vector<u16> hired;          // the hired units, in hiring order
   i64 frames = 0;
   std::string error;
 };
