@@ -496,6 +496,17 @@ TEST_F(WalkerRestaurantTest, ArrivalTurnsToTheDoorQueuesAndEnters) {
   EXPECT_EQ(visitor(lead).party->meal_counter, 0u);
 }
 
+// A neighbour later in the city's list on the same street node: the guest
+// still walks into its own restaurant.
+TEST_F(WalkerRestaurantTest, ArrivalAtAStreetNodeTwoRestaurantsShareEntersTheVisitorsOwn) {
+  const u16 neighbour = u16(occupier_array.add_firm(number, Vector3{2300, 1300, 0}, 0, citytest::kSmallSteak, 2, 2, 1,
+                                                    1, 0, 0, "Red Door", 0, 0, 0));
+  restaurant_of(neighbour)->street_entry_node = nodes[2]->number;
+  ASSERT_EQ(city->firms.back(), neighbour);
+  Walker& w = bound_walker(visitor_array.add(number));
+  for (i32 i = 0; i < 400 && !w.f.entering; ++i) frame(100);
+  EXPECT_EQ(w.f.entering, firm_no);
+}
 TEST_F(WalkerRestaurantTest, AMemberWithoutAFreePlaceIsDeleted) {
   const u32 v = visitor_array.add(number);
   Walker& w = bound_walker(v);
