@@ -84,6 +84,25 @@ TEST_F(OpinionArrayTest, ScriptedCustomersAndUnknownIdsRecordNothing) {
   EXPECT_FLOAT_EQ(firm->complaints, 0.0f);
 }
 
+// Opinions live until the day's close; a busy day's last numbers of the
+// 16-bit record field stay the limit.
+TEST_F(OpinionArrayTest, WithEveryRecordNumberTakenNothingMoreIsRecorded) {
+  UnitCustomer& c = guest();
+  UnitCustomer& other = guest();
+  const i32 held = opinion_array.form_opinion(1, c);
+  while (opinion_array.live_count() < OpinionArray::kMaxRecord)
+    ASSERT_GT(opinion_array.add(1, other.f.record_no, firm->record_no), 0);
+  const float complaints = firm->complaints;
+  EXPECT_EQ(opinion_array.add(2, c.f.record_no, firm->record_no), 0);
+  EXPECT_EQ(opinion_array.form_opinion(2, c), 0);
+  EXPECT_EQ(c.opinions, std::vector<u16>{u16(held)});
+  EXPECT_FLOAT_EQ(firm->complaints, complaints);
+  // A freed number is used again.
+  opinion_array.del(held);
+  EXPECT_EQ(opinion_array.form_opinion(2, c), held);
+  EXPECT_EQ(opinion_array.size(), OpinionArray::kMaxRecord);
+}
+
 TEST_F(OpinionArrayTest, DeletingTakesTheRecordOutOfBothListsAndFreesTheSlot) {
   UnitCustomer& a = guest();
   UnitCustomer& b = guest();
