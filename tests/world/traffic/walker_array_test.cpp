@@ -564,6 +564,25 @@ TEST_F(WalkerRestaurantTest, LeavingCustomersWaitInFormationThenWalkToTheRoad) {
   EXPECT_FALSE(second.f.flags & WalkerFields::kToRoad);
 }
 
+// A member deleted while the party was inside (one who found no place on
+// entering) leaves the party's list, so its number, soon a stranger's, is
+// not waited for: the one out walks to the road.
+TEST_F(WalkerRestaurantTest, TheOneOutDoesNotWaitForAMemberWhoIsGone) {
+  const u32 lead = visitor_array.create_party(number, 2, firm_no);
+  VisitorParty& party = *visitor(lead).party;
+  ASSERT_EQ(party.member_count, 2u);
+  const u32 other = party.members[1].visitor;
+  visitor_array.del(other);
+  EXPECT_EQ(party.member_count, 1u);
+  EXPECT_EQ(party.members[0].visitor, lead);
+  EXPECT_EQ(party.members[1].visitor, 0u);
+  ASSERT_EQ(visitor_array.add(number), other);
+  Walker& w = *walker_array[i32(walker_array.create_leaving_walker(lead, firm_no, 1, 1300, 1300, 0, 0, 1))];
+  for (i32 i = 0; i < 100 && (w.f.flags & WalkerFields::kToWaiting); ++i) frame(100);
+  EXPECT_FALSE(w.f.flags & WalkerFields::kToWaiting);
+  EXPECT_EQ(w.f.waiting_at, 0);
+}
+
 TEST_F(WalkerRestaurantTest, OutAwayFromTheDoorIsPlacedAtOnce) {
   const u32 v = visitor_array.add(number);
   const u32 n = walker_array.create_leaving_walker(v, firm_no, 1, 1300, 1300, 0, 0, 0);
