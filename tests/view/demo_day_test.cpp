@@ -77,7 +77,8 @@ struct OrderLog {
 
 // The staff unit's current task state and when it began.
 struct StaffLog {
-  u32 task = 0, state = 0;
+  u32 task = 0;
+  i32 state = 0;
   double since = 0;
   float wage_stamp = -1;
   i32 wage_updates = 0;
@@ -131,7 +132,7 @@ class DayLog {
     for (const auto& [unit, s] : staff_) {
       const Unit* u = unit_array[unit];
       if (!u) continue;
-      std::snprintf(line, sizeof line, "  %d(type %d) %u/%u", unit, u->f.unit_type, u->f.task.task, u->f.task.state);
+      std::snprintf(line, sizeof line, "  %d(type %d) %u/%d", unit, u->f.unit_type, u->f.task.task, u->f.task.state);
       text += line;
     }
     hours_.push_back(text);
@@ -240,7 +241,7 @@ class DayLog {
     } else if (now - s.since > kStuckMinutes && (u.as_chef() || u.as_server() || u.as_porter()) &&
                order_waiting(day, u, s.since)) {
       char text[160];
-      std::snprintf(text, sizeof text, "minute %.0f: unit %d (type %d) kept task %u state %u since minute %.0f", now,
+      std::snprintf(text, sizeof text, "minute %.0f: unit %d (type %d) kept task %u state %d since minute %.0f", now,
                     unit, u.f.unit_type, s.task, s.state, s.since);
       fault(text);
       s.since = now;
@@ -378,10 +379,18 @@ TEST_F(DemoDayTest, DemoDayFromTheStreetToTheDaysBooks) {
     EXPECT_TRUE(o.served_by_waiter || o.self_served) << "order " << o.record << " of minute " << o.ordered_at;
     through_lift += o.by_porter && o.in_lift && o.taken_out;
   }
+  i32 upstairs = 0;
   for (const GuestLog& g : log.visits()) {
     greeted += g.greeted;
-    if (g.ordered) EXPECT_TRUE(g.taken_by_captain) << "customer unit " << g.unit << " of minute " << g.entered;
+    upstairs += g.seated_storey == 2;
+    if (g.ordered) {
+      EXPECT_TRUE(g.taken_by_captain) << "customer unit " << g.unit << " of minute " << g.entered;
+    }
   }
+  // The demo's demand brings a day's worth of guests, some of them to the
+  // upper storey, which the kitchen reaches only through the lift.
+  EXPECT_GE(log.visits().size(), 10u);
+  EXPECT_GT(upstairs, 0);
   EXPECT_GT(served, 0);
   EXPECT_GT(by_waiter, 0);
   EXPECT_GT(through_lift, 0);
@@ -414,8 +423,9 @@ TEST_F(DemoDayTest, DemoDayFromTheStreetToTheDaysBooks) {
   for (i32 i = 1; i <= pot.unit_count(); ++i)
     EXPECT_EQ(UnitCustomer::of(pot.get_unit(i)), nullptr) << "unit " << pot.get_unit(i) << " still inside";
   for (i32 i = 1; i <= pot.get_food_order_count(); ++i)
-    if (const FoodOrder* o = food_order_array[pot.get_food_order(i)])
+    if (const FoodOrder* o = food_order_array[pot.get_food_order(i)]) {
       EXPECT_TRUE(o->state != 2 && o->state != 3) << "order " << pot.get_food_order(i) << " left in state " << o->state;
+    }
   EXPECT_TRUE(log.faults().empty());
 }
 
