@@ -56,28 +56,30 @@ u64 unit_part() {
   return h.value();
 }
 
-u64 order_part() {
-  Fnv64 h;
-  for (i32 r = 1; r <= food_order_array.size(); ++r)
-    if (const FoodOrder* o = food_order_array[r]) {
+// Each live record of `array` by its number and the image `write` makes.
+template <class Array, class Write>
+void add_records(Fnv64& h, const Array& array, Write write) {
+  for (i32 r = 1; r <= array.size(); ++r)
+    if (const auto* e = array[r]) {
       ByteWriter w;
-      o->write(w);
+      write(*e, w);
       h.add_value(r);
       add_bytes(h, w);
     }
+}
+
+u64 order_part() {
+  Fnv64 h;
+  add_records(h, food_order_array, [](const FoodOrder& o, ByteWriter& w) { o.write(w); });
   return h.value();
 }
 
 u64 opinion_part() {
   Fnv64 h;
-  for (i32 r = 1; r <= opinion_array.size(); ++r)
-    if (const Opinion* o = opinion_array[r]) {
-      ByteWriter w;
-      o->write(w);
-      h.add_value(r);
-      add_bytes(h, w);
-      h.add(o->own_text.data(), o->own_text.size());
-    }
+  add_records(h, opinion_array, [](const Opinion& o, ByteWriter& w) {
+    o.write(w);
+    w.put_bytes(o.own_text.data(), o.own_text.size());
+  });
   return h.value();
 }
 
@@ -104,27 +106,9 @@ u64 book_part() {
 
 u64 street_part() {
   Fnv64 h;
-  for (i32 r = 1; r <= visitor_array.size(); ++r)
-    if (const Visitor* v = visitor_array[r]) {
-      ByteWriter w;
-      v->f.write(w);
-      h.add_value(r);
-      add_bytes(h, w);
-    }
-  for (i32 r = 1; r <= walker_array.size(); ++r)
-    if (const Walker* k = walker_array[r]) {
-      ByteWriter w;
-      k->f.write(w);
-      h.add_value(r);
-      add_bytes(h, w);
-    }
-  for (i32 r = 1; r <= car_array.size(); ++r)
-    if (const Car* c = car_array[r]) {
-      ByteWriter w;
-      c->write_record(w);
-      h.add_value(r);
-      add_bytes(h, w);
-    }
+  add_records(h, visitor_array, [](const Visitor& v, ByteWriter& w) { v.f.write(w); });
+  add_records(h, walker_array, [](const Walker& k, ByteWriter& w) { k.f.write(w); });
+  add_records(h, car_array, [](const Car& c, ByteWriter& w) { c.write_record(w); });
   return h.value();
 }
 
