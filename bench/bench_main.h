@@ -39,10 +39,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   std::map<std::string, double> times;
   std::map<std::string, double> cpu_times;
-  // One line "what  a / b = ratio" of two measured times; nothing when
-  // either did not run.
-  void print_ratio(const char* what, const char* a, const char* b, int places = 1) {
-    const double ta = times[a], tb = times[b];
+  // One line "what  a / b = ratio" of two measured times (real, or with
+  // `cpu` the CPU times); nothing when either did not run.
+  void print_ratio(const char* what, const char* a, const char* b, int places = 1, bool cpu = false) {
+    std::map<std::string, double>& from = cpu ? cpu_times : times;
+    const double ta = from[a], tb = from[b];
     if (ta > 0 && tb > 0) std::printf("  %-48s %10.3f / %10.3f = %.*f\n", what, ta, tb, places, ta / tb);
   }
 };

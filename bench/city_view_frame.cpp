@@ -1,93 +1,43 @@
-// One frame of the city view on the demo city (Harbourton with four cars
-// standing on each road piece, after a warm-up) at 1024 x 768: the world's step, the ordered pre-render
-// and the drawing (`CityView::process` + `render_ordered` + `render`)
-// against a plain `View3D::render_frame` of the same scene with the same
-// actors already made and placed (the view's own cost on top of drawing),
-// and the pre-render alone with its cars and pedestrians updated through
-// the stride against updating every one every frame.
+// One frame of the city view at 1024 x 768 on two cities: the demo city
+// (Harbourton with four cars standing on each road piece, after a warm-up)
+// and a synthetic city of 128 x 128 tiles (a flat ground carrying the road
+// grid of the road benchmarks, decor, 2,000 cars and 10,000 pedestrians of
+// the demo's models), its camera showing about a tenth of it. For each:
+// - the whole frame, the world's step, the ordered pre-render and the
+//   drawing (`CityView::process` + `render_ordered` + `render`), against a
+//   plain `View3D::render_frame` of the same scene with the same actors
+//   already made and placed (the view's own cost on top of drawing);
+// - the pre-render alone with its cars and pedestrians updated through the
+//   stride, against updating every one every frame;
+// - on the demo city, the input step of a frame with the pointer at rest
+//   against the camera manager's step alone.
 #include <cstdio>
+#include <string>
 
 #include "app/sys.h"
-#include "app/vga_buf.h"
 #include "bench_main.h"
-#include "core/game_set.h"
-#include "core/screen_mode.h"
-#include "game/game.h"
-#include "game/tables/game_play_res.h"
-#include "gfx/model_dir.h"
-#include "gfx/sys3d.h"
-#include "gfx/tex_dir.h"
-#include "gfx/texture_manager.h"
-#include "gfx/video_config.h"
-#include "scene/gfx_scene_link.h"
 #include "scene/view3d.h"
-#include "support/demo_city_tables.h"
-#include "support/data_tables.h"
 #include "support/demo_city_view.h"
-#include "support/demo_restaurant_data.h"
+#include "support/view_bench_city.h"
 #include "view/base_view.h"
 #include "view/city_view.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
-#include "world/city/city_file_array.h"
-#include "world/city/decor.h"
-#include "world/city/map_item.h"
-#include "world/city/occupier_array.h"
-#include "world/traffic/street_light.h"
-#include "world/city/map_item_res.h"
-#include "world/firm/firm_game_link.h"
-#include "world/firm/group.h"
-#include "mesh/actor.h"
-#include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
 #include "world/traffic/road_piece.h"
 #include "world/traffic/road_piece_array.h"
 #include "world/traffic/walker.h"
-#include "world/traffic/road_res_2.h"
 
 namespace {
 
-constexpr u32 kFrameMs = 16;
 constexpr int kCarsPerPiece = 4;
-i32 city_record = 0;
-
-bool start_screen() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  install_gfx_scene_seam(gfx_scene_link);
-  video_config.set_defaults();
-  video_config.windowed = 1;
-  video_config.width = 1024;
-  video_config.height = 768;
-  if (sys3d.init() != 1) return false;
-  back_buffer.attach(sys3d.back_buffer);
-  depth_buffer.attach(sys3d.depth_surface);
-  set_screen_mode(kDefaultScreenMode);
-  texture_manager.parking = 0;
-  return true;
-}
-
-// Harbourton as a new game opens it, shown by the city view.
-bool open_demo_city() {
-  city_record = kvbench::open_demo_city_view(false);
-  if (city_record <= 0) return false;
-  Camera3D c = *city_view.default_camera;
-  world_view3d.set_camera(&c);
-  return true;
-}
-
-void close_demo_city() { kvbench::close_demo_city_view(false); }
-
-void advance_frame() {
-  sys.last_ms += kFrameMs;
-  sys.elapsed_ms = kFrameMs;
-  sys.game_ms += kFrameMs;
-  ++sys.draw_count;
-}
+i32 demo_record = 0, synthetic_record = 0;
 
 // The whole frame as the shell runs it in the city view.
-void view_frame(benchmark::State& state) {
+void view_frame(benchmark::State& state, i32 record, Camera3D camera) {
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   for (auto _ : state) {
-    advance_frame();
+    kvbench::advance_view_frame();
     city_view.process();
     city_view.render_ordered();
     city_view.render();
@@ -95,9 +45,10 @@ void view_frame(benchmark::State& state) {
 }
 
 // The same scene and actors drawn by the 3D view alone.
-void plain_frame(benchmark::State& state) {
+void plain_frame(benchmark::State& state, i32 record, Camera3D camera) {
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   for (auto _ : state) {
-    advance_frame();
+    kvbench::advance_view_frame();
     world_view3d.render_frame(1);
   }
 }
@@ -105,41 +56,60 @@ void plain_frame(benchmark::State& state) {
 // The input step of a frame with the pointer at rest: the camera step,
 // every consumer of the input order offered the frame, the hotkeys and the
 // tool; against the camera manager's step alone.
-void input_step(benchmark::State& state) {
+void input_step(benchmark::State& state, i32 record, Camera3D camera) {
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   for (auto _ : state) {
-    advance_frame();
+    kvbench::advance_view_frame();
     city_view.detect();
   }
 }
 
-void input_camera_only(benchmark::State& state) {
+void input_camera_only(benchmark::State& state, i32 record, Camera3D camera) {
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   for (auto _ : state) {
-    advance_frame();
+    kvbench::advance_view_frame();
     if (city_view.cam_man->process()) world_view3d.set_camera(&city_view.cam_man->current);
   }
 }
 
-void pre_render_stride(benchmark::State& state) {
+void pre_render_stride(benchmark::State& state, i32 record, Camera3D camera) {
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   for (auto _ : state) {
-    advance_frame();
+    kvbench::advance_view_frame();
     city_view.pre_render();
   }
 }
 
 // Every car and pedestrian updated in every frame, as visible ones are.
-void pre_render_every(benchmark::State& state) {
-  City& c = *city_array[city_record];
+void pre_render_every(benchmark::State& state, i32 record, Camera3D camera) {
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  City& c = *city_array[record];
   for (auto _ : state) {
-    advance_frame();
-    // Visible objects are updated every frame: mark them all so.
-    for (u32 n : c.cars)
-      if (Car* car = car_array[i32(n)]; car && car->actor)
-        if (Actor* a = view_actor_list[i32(car->actor)]) a->visible = 1;
-    for (u32 n : c.walkers)
-      if (Walker* w = walker_array[i32(n)]; w && w->f.actor)
-        if (Actor* a = view_actor_list[i32(w->f.actor)]) a->visible = 1;
+    kvbench::advance_view_frame();
+    kvbench::mark_movers_visible(c);
     city_view.pre_render();
   }
+}
+
+void register_city(const std::string& name, i32 record, const Camera3D& camera) {
+  benchmark::RegisterBenchmark((name + "/frame").c_str(), view_frame, record, camera)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((name + "/plain_render_frame").c_str(), plain_frame, record, camera)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((name + "/pre_render_stride").c_str(), pre_render_stride, record, camera)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark((name + "/pre_render_every").c_str(), pre_render_every, record, camera)
+      ->Unit(benchmark::kMicrosecond);
+}
+
+void print_figures(kvbench::RatioReporter& reporter, const std::string& name, const char* aim) {
+  const double frame_ms = reporter.cpu_times[name + "/frame"];
+  if (frame_ms > 0) std::printf("\n%s: %.1f frames a second by CPU%s\n", name.c_str(), 1000.0 / frame_ms, aim);
+  reporter.print_ratio("view frame / plain render_frame (CPU ms)", (name + "/frame").c_str(),
+                       (name + "/plain_render_frame").c_str(), 2, true);
+  reporter.print_ratio("pre-render, every one / stride (CPU us)", (name + "/pre_render_every").c_str(),
+                       (name + "/pre_render_stride").c_str(), 2, true);
+  const double pre_ms = reporter.cpu_times[name + "/pre_render_stride"] / 1000.0;
+  if (pre_ms > 0) std::printf("  pre-render alone: %.2f ms a frame\n", pre_ms);
 }
 
 }  // namespace
@@ -147,45 +117,58 @@ void pre_render_every(benchmark::State& state) {
 int main(int argc, char** argv) {
   install_seams();
   benchmark::AddCustomContext("measures",
-                              "a city view frame (process + render_ordered + render) of the demo city at 1024 x 768 "
-                              "against a plain View3D::render_frame of the same scene, and the pre-render with the "
-                              "stride against updating every car and pedestrian every frame, and the input step "
+                              "a city view frame (process + render_ordered + render) at 1024 x 768 against a plain "
+                              "View3D::render_frame of the same scene, and the pre-render with the stride against "
+                              "updating every car and pedestrian every frame, on the demo city and on a synthetic "
+                              "city of 128 x 128 tiles with 2,000 cars and 10,000 pedestrians, and the input step "
                               "against the camera manager's step alone");
-  if (!start_screen() || !open_demo_city()) {
-    std::printf("no device or no demo city: nothing measured\n");
+  if (!kvbench::start_view_screen()) {
+    std::printf("no device: nothing measured\n");
     return 0;
   }
+  kvbench::SyntheticViewCity synthetic("SYNVIEW");
+  demo_record = kvbench::open_demo_city_view(true);
+  if (!demo_record) {
+    std::printf("no demo city: nothing measured\n");
+    return 0;
+  }
+  sys.speed = 1;  // the world's step runs
   // Cars stand on the road pieces, a few to a piece (their driving is the
-  // shell's traffic step, not the view's); then a warm-up of frames makes
-  // and places every actor.
-  City& c = *city_array[city_record];
-  for (u32 n = 1; c.road_system && n <= c.road_system->count(); ++n) {
-    RoadPiece* piece = c.road_system->get_piece(i32(n));
+  // shell's traffic step, not the view's).
+  City& demo = *city_array[demo_record];
+  for (u32 n = 1; demo.road_system && n <= demo.road_system->count(); ++n) {
+    RoadPiece* piece = demo.road_system->get_piece(i32(n));
     for (int k = 0; k < kCarsPerPiece; ++k) car_array.create_car(piece->x + 30.0f * k, piece->y, piece->z, 1, piece);
   }
-  std::printf("demo city: %zu cars, %zu pedestrians\n", c.cars.size(), c.walkers.size());
-  sys.speed = 1;
-  for (int i = 0; i < (kvbench::smoke() ? 2 : 60); ++i) {
-    advance_frame();
-    city_view.process();
-    city_view.render();
-  }
-  benchmark::RegisterBenchmark("city_view/frame", view_frame)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("city_view/plain_render_frame", plain_frame)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("city_view/input_step", input_step)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("city_view/input_camera_only", input_camera_only)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("city_view/pre_render_stride", pre_render_stride)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("city_view/pre_render_every", pre_render_every)->Unit(benchmark::kMicrosecond);
+  const Camera3D demo_camera = *city_view.default_camera;
+  std::printf("demo city: %zu cars, %zu pedestrians\n", demo.cars.size(), demo.walkers.size());
+
+  const bool small = kvbench::smoke();
+  synthetic_record = synthetic.build(small ? 50 : 500, small ? 100 : 2000, small ? 200 : 10000);
+  City& synth = *synthetic.city();
+  // Looking down across the middle of the town: about a tenth of it.
+  Camera3D synthetic_camera = demo_camera;
+  synthetic_camera.x = synthetic.extent() / 2, synthetic_camera.y = synthetic.extent() / 2, synthetic_camera.z = 0;
+  synthetic_camera.v_dir = 1.0f;
+  synthetic_camera.dist = 9000;
+  std::printf("synthetic city: %d x %d tiles, %zu road pieces, %zu decor, %zu cars, %zu pedestrians\n", synth.size_x,
+              synth.size_y, size_t(synth.road_system ? synth.road_system->count() : 0), synth.decors.size(),
+              synth.cars.size(), synth.walkers.size());
+
+  register_city("demo_city", demo_record, demo_camera);
+  benchmark::RegisterBenchmark("demo_city/input_step", input_step, demo_record, demo_camera)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("demo_city/input_camera_only", input_camera_only, demo_record, demo_camera)
+      ->Unit(benchmark::kMicrosecond);
+  register_city("synthetic_city", synthetic_record, synthetic_camera);
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double frame_ms = reporter.cpu_times["city_view/frame"];
-  if (frame_ms > 0) std::printf("\ndemo city: %.1f frames a second (aim: at least 30)\n", 1000.0 / frame_ms);
-  reporter.print_ratio("view frame / plain render_frame (ms)", "city_view/frame", "city_view/plain_render_frame", 2);
-  reporter.print_ratio("pre-render, every one / stride (us)", "city_view/pre_render_every",
-                       "city_view/pre_render_stride", 2);
-  reporter.print_ratio("input step / camera step alone (us)", "city_view/input_step", "city_view/input_camera_only", 2);
-  close_demo_city();
+  print_figures(reporter, "demo_city", " (aim: at least 30)");
+  reporter.print_ratio("input step / camera step alone (us)", "demo_city/input_step", "demo_city/input_camera_only", 2);
+  print_figures(reporter, "synthetic_city", " (reported)");
+  std::printf("  synthetic city after the runs: %zu cars, %zu pedestrians\n", synth.cars.size(), synth.walkers.size());
+  kvbench::close_demo_city_view(true);
   benchmark::Shutdown();
   return 0;
 }

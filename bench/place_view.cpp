@@ -227,13 +227,8 @@ int main(int argc, char** argv) {
   kvtest::release_cities_and_city_tables();
   group_array.deinit();
   animation_res.deinit();
-  kvtest::release_data_tables();
-  model_dir.deinit();
-  texture_manager.deinit();
-  tex_dir.deinit();
   GamePlayConst::reset();
-  game_play_res.release();
-  game_set.deinit();
+  kvbench::release_set_and_tables();
   benchmark::Shutdown();
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "world/firm/firm_game_link.h"
 #include "world/firm/group.h"
 #include "world/traffic/car_array.h"
+#include "world/traffic/visitor.h"
 #include "world/traffic/walker.h"
 
 namespace kvbench {
@@ -44,23 +45,21 @@ i32 open_demo_city_view(bool people) {
 }
 
 void close_demo_city_view(bool people) {
-  city_view.leave(true, true);
+  // The view's actors go while their owners live; then the movers, which
+  // leave their road pieces while the maps stand.
+  city_view.leave(true, false);
+  walker_array.deinit();
+  car_array.deinit();
+  visitor_array.deinit();
   city_view.deinit();
   BaseView::deinit_globals();
-  car_array.deinit();
-  walker_array.deinit();
   kvtest::release_cities_and_city_tables();
   group_array.deinit();
   if (people) {
     model_res.deinit();
     animation_res.deinit();
   }
-  kvtest::release_data_tables();
-  model_dir.deinit();
-  texture_manager.deinit();
-  tex_dir.deinit();
-  game_play_res.release();
-  game_set.deinit();
+  release_set_and_tables();
 }
 
 }  // namespace kvbench

@@ -53,4 +53,13 @@ void load_set_and_tables() {
   kvtest::load_data_tables(false);
 }
 
+void release_set_and_tables() {
+  kvtest::release_data_tables();
+  model_dir.deinit();
+  texture_manager.deinit();
+  tex_dir.deinit();
+  game_play_res.release();
+  game_set.deinit();
+}
+
 }  // namespace kvbench

@@ -17,5 +17,7 @@ void load_demo_tables();
 // The standard set, the gameplay constants, the model folders and the data
 // tables.
 void load_set_and_tables();
+// In the reverse of the loading: the tables' models hold textures.
+void release_set_and_tables();
 
 }  // namespace kvbench

@@ -102,22 +102,25 @@ SyntheticCity::~SyntheticCity() {
   fs::remove_all(dir_);
 }
 
-std::vector<RoadPlacement> SyntheticCity::road_grid(i32 side) const {
+std::vector<RoadPlacement> SyntheticCity::road_grid(i32 side) const { return kvbench::road_grid(side); }
+
+std::vector<RoadPlacement> road_grid(i32 side) {
+  const float step = SyntheticCity::kStep;
   const u32 cross = u32(road_res_2.find_model("ROAD_CROSS"));
   const u32 straight = u32(road_res_2.find_model("ROAD_STRAIGHT"));
   // A straight that runs along y is turned a quarter to run along x.
   const float along_x = runs_along_x(straight) ? 0.0f : 1.5707964f;
   const float along_y = along_x == 0.0f ? 1.5707964f : 0.0f;
   std::vector<RoadPlacement> out;
-  const float span = 3 * kStep;
+  const float span = 3 * step;
   for (i32 j = 0; j < side; ++j)
     for (i32 i = 0; i < side; ++i) {
-      const float x = kStep + span * float(i), y = kStep + span * float(j);
+      const float x = step + span * float(i), y = step + span * float(j);
       out.push_back({cross, x, y, 0});
       if (i + 1 < side)
-        for (i32 k = 1; k <= 2; ++k) out.push_back({straight, x + kStep * float(k), y, along_x});
+        for (i32 k = 1; k <= 2; ++k) out.push_back({straight, x + step * float(k), y, along_x});
       if (j + 1 < side)
-        for (i32 k = 1; k <= 2; ++k) out.push_back({straight, x, y + kStep * float(k), along_y});
+        for (i32 k = 1; k <= 2; ++k) out.push_back({straight, x, y + step * float(k), along_y});
     }
   return out;
 }

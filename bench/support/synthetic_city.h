@@ -22,6 +22,11 @@ struct RoadPlacement {
   float heading = 0;
 };
 
+// The road grid: `side` x `side` signalled ROAD_CROSS pieces 3,072 units
+// apart from (1,024, 1,024), two ROAD_STRAIGHT pieces between neighbours
+// (road_res_2 loaded).
+std::vector<RoadPlacement> road_grid(i32 side);
+
 class SyntheticCity {
  public:
   static constexpr float kStep = 1024.0f;

@@ -2,6 +2,8 @@
 // What the game object asks of the cooking contests and
 // mini-games: their panels, bitmap sets and level table, and opening the
 // tile game on a level.
+#include <vector>
+
 #include "api/city_panels.h"
 #include "api/game_step_seam.h"
 #include "app/seams/place_view_seam.h"
@@ -75,6 +77,8 @@ class MinigameApi : public GameStepSeam {
   virtual i32 contest_phase(i32 /*contest*/) { return 0; }
   // The shell's cheat data; false when the contest gives none.
   virtual bool contest_cheat(i32 /*contest*/, ContestCheat&) { return false; }
+  // The `inventory_array` records laid out in the contest's place.
+  virtual std::vector<i32> contest_inventory(i32 /*contest*/) { return {}; }
   // The saved image follows its place's. The reader makes a new contest for
   // the floor record; false for an image it refuses.
   virtual void write_contest(i32 /*contest*/, ByteWriter&) {}

@@ -39,6 +39,10 @@ class ScriptApi : public GameStepSeam {
   // the event scripts there are no events.
   virtual i32 find_event(i32 /*kind*/, i32 /*key*/) { return 0; }
   virtual void del_event(i32 /*event*/) {}
+  // The list lives while the city view is open: entering starts it,
+  // leaving frees every key.
+  virtual void start_event_list() {}
+  virtual void free_event_list() {}
 
   // ---- a unit's own event script ----
   // One step of the root in the context of the kind with the unit as its

@@ -27,11 +27,12 @@ struct PlaceFileFacts {
   std::string script, name, running;
 };
 
-// The item set the city view's furnishing tool is placing: each member's
-// ITEM id, cell offset from the anchor member and direction, and the
-// anchor member's direction.
+// What the city view's furnishing tool puts down with the item it places:
+// the loose items that rode on it when the move tool picked it up, each
+// member's ITEM id, cell offset from the carried item's cell and direction
+// then, and the carried item's direction then (the anchor's).
 struct PlacingSet {
-  static constexpr int kMaxMembers = 8;
+  static constexpr int kMaxMembers = 30;
   struct Member {
     i16 item_id = 0;
     i16 dx = 0, dy = 0;
@@ -135,7 +136,7 @@ class ViewApi : public GameStepSeam {
   // The `inventory_array` records of the place the place view shows.
   virtual std::vector<i32> place_inventory() { return {}; }
   // ---- furnishing and room tools ----
-  // The set being placed; false when the tool places no whole set.
+  // The riders of the item being put down; false when there are none.
   virtual bool placing_set(PlacingSet&) { return false; }
   // The room kind the room tool builds; 0 when none.
   virtual i32 room_tool_kind() { return 0; }

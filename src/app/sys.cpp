@@ -37,6 +37,7 @@ Sys sys;
 i32 present_hold = 0;
 u8 kind_visible[kKindCount] = {};
 u8 dev_city_switch = 0;
+u8 pedestrian_sound_switch = 0;
 
 namespace {
 

@@ -143,6 +143,9 @@ inline constexpr int kKindCount = 50;
 extern u8 kind_visible[kKindCount];
 // Toggled by F11, read by the city view's hotkeys.
 extern u8 dev_city_switch;
+// A developer switch, off at start and turned on by no key: while on, the
+// city view plays the sounds of pedestrians near the camera.
+extern u8 pedestrian_sound_switch;
 
 // What the engine asks of the game.
 // The squared distance beyond which the 3D view skips its elements.

@@ -14,6 +14,9 @@ inline float cos_float(float a) { return float(std::cos(double(a))); }
 
 inline float float_abs(float x) { return std::fabs(x); }
 
+// a when it is below b, else b (so a NaN in a gives b).
+inline float min_float(float a, float b) { return a < b ? a : b; }
+
 // e raised to v, and base raised to the power e.
 inline float float_exp(float v) { return float(std::exp(double(v))); }
 inline float float_pow(float base, float e) { return float(std::pow(double(base), double(e))); }

@@ -9,9 +9,13 @@ float Economy::default_index = 0;
 float Economy::max_distance = 0;
 
 void Economy::init() {
+  start();
+  reset();
+}
+
+void Economy::start() {
   default_index = float(gameplay_real(game_play_res.value("ECONOMY", "DEFLI")));
   max_distance = float(gameplay_real(game_play_res.value("ECONOMY", "MAXDI")));
-  reset();
 }
 
 void Economy::next_month() {

@@ -9,6 +9,9 @@ class Economy {
  public:
   // Reads the constants and resets.
   void init();
+  // Entering the city view: reads the constants again and keeps the index
+  // (a drifted or loaded index would be lost otherwise).
+  void start();
   void deinit() {}
   void reset() { index = default_index; }
   // With M at or below 0 the index stays at D.

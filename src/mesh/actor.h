@@ -139,6 +139,10 @@ class Actor {
   // The level of detail the view draws the plane at (0: the plane itself).
   static i32 view_lod(const Plane& p, const View3D* view, Plane** chosen);
   void prepare_draw(View3D* view, i32 pass, Plane*** list, i32* count, TransformNode** node_slot);
+  // A single-part model's pose (and skin) for this clock value at the
+  // view's level of detail, evaluated once however often it is asked; the
+  // plane of that level.
+  Plane* update_pose(View3D* view);
   void select_texture_transform(const char* name);
   void reset_texture_transform();
   // The morph objects, drawn after the pose (tagged heap list, owned).

@@ -178,19 +178,7 @@ void Actor::prepare_draw(View3D* view, i32 pass, Plane*** list, i32* count, Tran
         }
         draw_list[0] = plane;
       } else {
-        Plane* chosen = plane;
-        const i32 level = view_lod(*plane, view, &chosen);
-        if (anim_def && (now != pose_time || level != pose_lod)) {
-          if (on_pose) on_pose(this, view);
-          step_clock(now);
-          anim_def->evaluate_pose(chosen, u32(anim_index), i16(anim_sub), float(anim_elapsed), anim_loop != 0,
-                                  def->bone_map, blend_on ? blend_keys : nullptr, float(blend_time), &pose_hint_set,
-                                  reinterpret_cast<i32*>(pose_hints));
-          if (Skin* skin = skin_for(def, level)) skin->deform(chosen);
-          pose_time = now;
-          pose_lod = i8(level);
-        }
-        draw_list[0] = level == 0 ? plane : chosen;
+        draw_list[0] = update_pose(view);
       }
       n = 1;
       for (i16 i = 0; morphs && i < morph_count; ++i)
@@ -248,6 +236,24 @@ void Actor::prepare_draw(View3D* view, i32 pass, Plane*** list, i32* count, Tran
     }
   }
   if (count) *count = n;
+}
+
+Plane* Actor::update_pose(View3D* view) {
+  if (!plane) return nullptr;
+  Plane* chosen = plane;
+  const i32 level = view_lod(*plane, view, &chosen);
+  const u32 now = clock_now();
+  if (anim_def && (now != pose_time || level != pose_lod)) {
+    if (on_pose) on_pose(this, view);
+    step_clock(now);
+    anim_def->evaluate_pose(chosen, u32(anim_index), i16(anim_sub), float(anim_elapsed), anim_loop != 0, def->bone_map,
+                            blend_on ? blend_keys : nullptr, float(blend_time), &pose_hint_set,
+                            reinterpret_cast<i32*>(pose_hints));
+    if (Skin* skin = skin_for(def, level)) skin->deform(chosen);
+    pose_time = now;
+    pose_lod = i8(level);
+  }
+  return level == 0 ? plane : chosen;
 }
 
 // ---------------------------------------------------------------------------

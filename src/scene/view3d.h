@@ -180,6 +180,9 @@ class View3D {
   // Distance of a point along the first frustum plane (the depth the mesh
   // code compares with its depth limit).
   float frustum_depth(const D3DVECTOR& point);
+  // The point's depth before the eye: the value at the point of the plane
+  // through the eye whose normal is the camera's forward axis.
+  float depth_of_point(const D3DVECTOR& point);
   // Largest distance of the point outside a frustum plane, 0 inside.
   float outside_distance(float x, float y, float z);
 

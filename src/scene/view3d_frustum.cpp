@@ -143,6 +143,12 @@ float View3D::frustum_depth(const D3DVECTOR& point) {
   return plane_dot_coord(frustum_planes[0], point);
 }
 
+float View3D::depth_of_point(const D3DVECTOR& point) {
+  update_matrices();
+  const Matrix4& m = get_camera_world_matrix();
+  return (point.x - m._41) * m._31 + (point.y - m._42) * m._32 + (point.z - m._43) * m._33;
+}
+
 float View3D::outside_distance(float x, float y, float z) {
   update_matrices();
   const Vector3 p(x, y, z);

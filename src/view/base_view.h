@@ -75,6 +75,10 @@ class BaseView {
   virtual bool limit_camera(Camera3D& camera) = 0;
   virtual SceneSector* get_room_sector(i32 room) = 0;
 
+  // A MOUSEVAR value "floor/city"; one that does not read so is fatal
+  // naming key and section, as is a missing key.
+  static ViewTuning read_view_tuning(const char* key);
+
   // The globals every view uses: the actor list.
   static void init_globals();
   static void deinit_globals();
@@ -106,6 +110,25 @@ class BaseView {
   // The camera's distance shortened to stop 10 units before the nearest
   // mesh between the eye and the target (at least 1); false when none is.
   bool pull_before_occluders(Camera3D& camera, const Actor* skip);
+
+  // ---- scripted camera moves (base_view_moves.cpp) ----
+  // Scripts and game code place the camera past the player's limits. The
+  // installed camera takes the target, angles and distance; a duration of
+  // 0 or less ends any move and sets it at once, else the camera manager
+  // eases there over the duration with the two fractions.
+  void move_camera_to(const Vector3& target, float h_dir, float v_dir, float dist, i32 duration, float accel,
+                      float decel);
+  // The same to the target seen from the eye point.
+  void move_camera_eye(const Vector3& target, const Vector3& eye, i32 duration, float accel, float decel);
+  // To a unit's head (aim 0) or body (aim 1), raised by the height offset,
+  // from behind its facing turned by the offset. A unit that is not live,
+  // has no actor shown for the aim, or another aim makes no move; a unit
+  // in no restaurant (in a place) adds no restaurant heading.
+  void fly_to_actor(i32 unit, float angle_offset, float v_dir, float dist, i32 duration, float accel, float decel,
+                    float height_offset, u8 aim_mode);
+  // The horizontal angle of fly_to_actor, above -pi and up to pi.
+  static float fly_heading(float firm_heading, u8 facing, float angle_offset);
+  bool camera_is_moving() const;
 
   // ---- camera forms and screen points ----
   static CameraEye orbit_to_eye(const Camera3D& camera);
@@ -166,6 +189,9 @@ class BaseView {
   // is known), lights and fades the item's actor; an item whose fade-out
   // has ended leaves its storey here.
   void update_item_actor(Item& item);
+  // The height a performance group's prop stands above its stage's floor;
+  // 0 for an item that is no prop of a playing group.
+  static float stage_prop_height(Item& item);
   // The object sounds of the shown storey's items and their effects.
   void play_item_sounds();
   // The actors play_item_sounds sounds: every live item actor of the shown

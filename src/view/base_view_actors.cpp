@@ -24,6 +24,7 @@
 #include "world/city/decor.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
+#include "world/firm/food_lift.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_kinds.h"
@@ -132,6 +133,8 @@ Actor* BaseView::create_item_actor(ActorDef* model, Item& item) {
   if (sector) sector->add_actor(a);
   prepare_mesh(a, 1, item.item_type == kFlaggedItemType);
   attach_item_emitter(item, nullptr);
+  // A food lift's wall part takes the wall texture around it.
+  if (ItemFoodLift* lift = item.as_food_lift()) lift->apply_wall_texture(a->plane);
   if (ItemLight* lamp = item.as_light()) {
     Light3D* room_light = sector ? sector->add_light() : nullptr;
     if (room_light) {
@@ -160,6 +163,7 @@ Actor* BaseView::create_item_actor(ActorDef* model, Item& item) {
   if (item.as_stage()) {
     a->enable_brightness_override(0);
     a->enable_alpha_override(0, Actor::kParts);
+    a->reset_texture_transform();  // texture variant 0: the model's own
   }
   return a;
 }
@@ -354,7 +358,15 @@ bool BaseView::release_owner_side(Actor* actor) {
       if (auto* car = dynamic_cast<Car*>(owner)) car->actor = 0;
       break;
     case kOwnerWalker:
-      if (auto* w = dynamic_cast<Walker*>(owner)) w->f.actor = 0;
+      if (auto* w = dynamic_cast<Walker*>(owner)) {
+        w->f.actor = 0;
+        // The head hangs on the body's bones, which go with it: the head
+        // goes too, and both are made again together.
+        if (Actor* head = live_actor(i32(w->f.proxy_actor))) {
+          if (TransformNode* node = head->get_node()) node->set_parent(nullptr);
+          release_actor(head);
+        }
+      }
       break;
     case kOwnerWalkerHead:
       if (auto* link = dynamic_cast<WalkerProxy*>(owner)) {

@@ -26,15 +26,24 @@
 #include "view/view_owners.h"
 #include "game/actor_link.h"
 #include "game/tables/animation_res.h"
+#include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/model_res.h"
 #include "game/tables/place_res.h"
+#include "world/city/building.h"
+#include "world/city/decor.h"
+#include "world/firm/firm.h"
+#include "world/firm/floor.h"
 #include "world/firm/item.h"
+#include "world/firm/item_array.h"
 #include "world/firm/item_preview.h"
+#include "world/food/supplier_link_array.h"
+#include "world/traffic/car.h"
 #include "world/traffic/street_light.h"
 #include "world/traffic/walker.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 namespace {
 
@@ -45,6 +54,14 @@ constexpr float kInteriorShadowHeading = 0.698132f;  // 40 degrees
 constexpr float kInteriorShadowTilt = 1.0472f;       // 60 degrees
 constexpr float kPlaceShadowFactor = 0.4f;
 
+// The rendered mark of the reflection slot that holds the texture.
+void clear_reflection_mark(const Texture* reflection) {
+  if (!reflection) return;
+  for (i32 i = 0; i < WaterSys::kSlots; ++i)
+    if (const ReflectionSlot* s = water_sys.slot(i); s && s->texture == reflection)
+      const_cast<ReflectionSlot*>(s)->flag = 0;
+}
+
 bool has_scattering_sky(const Scene* scene) {
   const SkyBox* sky = scene ? scene->sky_box : nullptr;
   return sky && sky->material_count > 0 && sky->materials[0].shade_mode == kScatteringSkyMode;
@@ -53,15 +70,13 @@ bool has_scattering_sky(const Scene* scene) {
 }  // namespace
 
 void BaseView::pre_render_hook(View3D*) {
-  // A reflection drawn last frame is drawn again this frame.
+  // A reflection drawn last frame is drawn again this frame: the water
+  // surfaces' and the shown storey's floor.
   for (i32 r = 1; r <= water_sys.size(); ++r) {
     if (water_sys.is_deleted(r)) continue;
-    const WaterSurface* w = water_sys[r];
-    if (!w || !w->reflection) continue;
-    for (i32 i = 0; i < WaterSys::kSlots; ++i)
-      if (const ReflectionSlot* s = water_sys.slot(i); s && s->texture == w->reflection)
-        const_cast<ReflectionSlot*>(s)->flag = 0;
+    if (const WaterSurface* w = water_sys[r]) clear_reflection_mark(w->reflection);
   }
+  if (Floor* storey = city_view.get_floor()) clear_reflection_mark(storey->storey_texture);
 }
 
 ColorRGBA BaseView::sky_colour(const ScatteringParams& p, const float* view_dir) {
@@ -153,6 +168,7 @@ void BaseView::install_render_hooks(View3D& view, bool all) {
 namespace {
 
 constexpr u32 kRelightMs = 1000;
+constexpr i32 kHiddenHold = 2;
 constexpr i16 kElectricityTypeA = 93, kElectricityTypeB = 94;
 
 void stamp_item_info(i32 item_id) {
@@ -195,6 +211,28 @@ void stamp_animation(const Actor* actor) {
     }
 }
 
+// The upgrade record of the building's upgrade drawn by the actor in
+// `slot`, from its last entry to its first; null when none.
+FirmUpgradeItem* upgrade_drawn_by(Building& b, i32 slot) {
+  for (i32 i = std::min(i32(b.link_actors.size()), b.link_count()); i >= 1; --i) {
+    if (i32(b.link_actors[size_t(i - 1)]) != slot) continue;
+    const SupplierLink* link = supplier_link_array[b.get_supplier_link(i)];
+    return link && firm_upgrade_item_res.has_id(link->item) ? &firm_upgrade_item_res[link->item] : nullptr;
+  }
+  return nullptr;
+}
+
+// The carried entry of the unit whose item the actor draws, from the last
+// to the first; null when none.
+const UnitProp* carried_entry(Unit& u, i32 list, i32 slot) {
+  for (i32 i = UnitProp::kPerList - 1; i >= 0; --i) {
+    const UnitProp& p = u.props[list][i];
+    const i32 n = i32(p.item);
+    if (n > 0 && n <= item_array.size() && !item_array.is_deleted(n) && item_array[n]->actor == slot) return &p;
+  }
+  return nullptr;
+}
+
 // Entries whose missing item type was reported already.
 std::unordered_set<const void*>& reported_previews() {
   static std::unordered_set<const void*> set;
@@ -207,6 +245,8 @@ bool BaseView::draw_owner_row(Actor* actor) {
   ActorOwner* owner = actor->owner;
   switch (actor->owner_type()) {
     case kOwnerItem:
+      // The item classes that carry an attached part are never built, so
+      // there is no part to place.
       if (auto* item = dynamic_cast<Item*>(owner)) {
         item->update_emitter();
         if (item->item_type == kElectricityTypeA || item->item_type == kElectricityTypeB) item->update_electricity();
@@ -216,12 +256,13 @@ bool BaseView::draw_owner_row(Actor* actor) {
     case kOwnerUnit:
       if (auto* u = dynamic_cast<Unit*>(owner)) {
         stamp_look(u->f.look);
+        if (UnitCustomer* c = u->as_customer()) c->draw_bill();
         u->apply_face_morph(actor);
         if ((u->cell_x() > 0 || u->cell_y() > 0) &&
-            (u->last_relight == 0 || sys.last_ms - u->last_relight > kRelightMs)) {
+            (u->last_relight == 0 || sys.game_ms - u->last_relight > kRelightMs)) {
           actor->lights_dirty = 1;
           if (Actor* head = view_actor_list[i32(u->f.head_actor)]) head->lights_dirty = 1;
-          u->last_relight = sys.last_ms;
+          u->last_relight = sys.game_ms;
         }
       }
       return true;
@@ -237,8 +278,17 @@ bool BaseView::draw_owner_row(Actor* actor) {
       auto* item = dynamic_cast<Item*>(owner);
       Unit* u = item ? unit_of(u32(item->carrier)) : nullptr;
       if (!u || !body_shown(*u)) return false;
+      if (actor->owner_type() == kOwnerCarried1) {
+        // What a unit on the stairs holds in hold kind 2 is hidden.
+        const UnitProp* held = carried_entry(*u, 0, actor->list_slot);
+        if (held && held->place == kHiddenHold && u->is_on_stairs()) {
+          actor->visible = 0;
+          return false;
+        }
+      }
       actor->visible = 1;
       item->update_emitter();
+      item->update_actor();
       stamp_item_info(item->item_id);
       return true;
     }
@@ -257,13 +307,36 @@ bool BaseView::draw_owner_row(Actor* actor) {
         }
       }
       return true;
+    case kOwnerModelRecord:
+    case kOwnerModelSet:
+      if (auto* m = dynamic_cast<ModelRecord*>(owner)) m->touch();
+      return true;
+    case kOwnerFirmBuilding:
+      // The roof's own step and the window lights change nothing to draw.
+      if (auto* b = dynamic_cast<Building*>(owner)) {
+        if (FirmUpgradeItem* up = upgrade_drawn_by(*b, actor->list_slot)) up->touch();
+        b->update();
+      }
+      return true;
+    case kOwnerCar:
+      if (auto* car = dynamic_cast<Car*>(owner)) city_view.update_car_actor(*car);
+      return true;
     case kOwnerWalker:
-      if (auto* w = dynamic_cast<Walker*>(owner)) stamp_look(w->f.look);
+      if (auto* w = dynamic_cast<Walker*>(owner)) {
+        city_view.update_walker_actor(actor, *w);
+        stamp_look(w->f.look);
+      }
       return true;
     case kOwnerWalkerHead:
       if (auto* link = dynamic_cast<WalkerProxy*>(owner))
-        if (Walker* w = walker_of(link->walker); w && w->f.look.model_set)
-          if (ModelHeadInfo* h = model_res.get_head(w->f.look.model_set)) h->touch();
+        if (Walker* w = walker_of(link->walker)) {
+          if (ModelHeadInfo* h = model_res.get_head(w->head_model())) h->touch();
+          city_view.attach_walker_head(*w);
+        }
+      return true;
+    case kOwnerDecor:
+      // Decor records keep no use stamp.
+      if (auto* d = dynamic_cast<Decor*>(owner)) d->update();
       return true;
     case kOwnerPlaceBuilding:
       // The night glow, and the kind's model stamped as used; the city's
@@ -275,9 +348,6 @@ bool BaseView::draw_owner_row(Actor* actor) {
       return true;
     case kOwnerStreetLight:
       if (auto* l = dynamic_cast<StreetLight*>(owner)) l->apply_to_actors();
-      return true;
-    case kOwnerModelRecord:
-      if (auto* m = dynamic_cast<ModelRecord*>(owner)) m->touch();
       return true;
     default:
       return true;

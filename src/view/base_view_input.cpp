@@ -39,12 +39,7 @@ constexpr float kMaxTurn = 2.96706f;  // 170 degrees a frame
 constexpr float kFollowRaise = 36.0f;
 constexpr float kOccluderGap = 10.0f;
 
-ViewTuning tuning_pair(const char* key) {
-  ViewTuning v;
-  if (!parse_view_tuning(game_play_res.value(kTuningSection, key), v))
-    err.fatal("GAMEPLAY.RES: key %s of section %s is not two values a/b", key, kTuningSection);
-  return v;
-}
+ViewTuning tuning_pair(const char* key) { return BaseView::read_view_tuning(key); }
 
 i32 tuning_int(const char* key) { return gameplay_int(game_play_res.value(kTuningSection, key)); }
 float tuning_real(const char* key) { return float(gameplay_real(game_play_res.value(kTuningSection, key))); }
@@ -118,6 +113,13 @@ bool segment_plane(const float* seg, const float* plane, float* t) {
 }  // namespace
 
 bool camera_differs(const Camera3D& a, const Camera3D& b) { return std::memcmp(&a, &b, sizeof(Camera3D)) != 0; }
+
+ViewTuning BaseView::read_view_tuning(const char* key) {
+  ViewTuning v;
+  if (!parse_view_tuning(game_play_res.value(kTuningSection, key), v))
+    err.fatal("GAMEPLAY.RES: key %s of section %s is not two values a/b", key, kTuningSection);
+  return v;
+}
 
 bool parse_view_tuning(const char* text, ViewTuning& out) {
   float a = 0, b = 0;
@@ -381,10 +383,12 @@ Plane* BaseView::nearest_hit(const float* seg, float* hit, float* t_best, u32 ki
       const i32 type = a->owner_type();
       if (type == 20) continue;  // item companions never pick
       if (!(kind_bit(a->plane) & kind_mask) || !((1u << (u32(type) % 32u)) & owner_mask)) continue;
-      if (!a->test_visible(view3d, 1)) continue;
+      // The cheap sphere test first: the same actors count, and only those
+      // the ray comes near take the view's visibility test.
       BoundSphere sphere;
       a->get_bounding_sphere(sphere, 1);
       if (!segment_meets_sphere(seg, seg + 3, sphere)) continue;
+      if (!a->test_visible(view3d, 1)) continue;
       if (a->plane->intersect_ray(&t, seg, true)) consider(a->plane, t);
     }
   }

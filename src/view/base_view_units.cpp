@@ -110,18 +110,6 @@ void dress_body(Plane* mesh, Texture* texture) {
     if (Plane* lod = mesh->lod(level)) dress(*lod);
 }
 
-// The height a performance group's prop stands above its stage's floor.
-float prop_height(Item& item) {
-  ItemStageProp* prop = item.as_stage_prop();
-  ItemStage* stage = prop ? prop->get_stage() : nullptr;
-  const i32 group = stage ? stage->get_perform_group() : 0;
-  const PerformGroup* g = group && !perform_group_array.is_deleted(group) ? perform_group_array[group] : nullptr;
-  if (!g || !perform_group_res.has_id(g->group_id)) return 0;
-  const PerformGroupItem* entry = perform_group_res[g->group_id].get_item(prop->entry);
-  const PerformGroupItem* record = entry ? perform_group_res.get_item_record(entry->id) : nullptr;
-  return record ? float(record->height_offset) : 0.0f;
-}
-
 void light_mesh(Actor& a) {
   if (a.sector && a.plane) a.sector->light_plane(a.plane, kUnlit.value());
 }
@@ -139,14 +127,8 @@ void BaseView::update_unit_actors(Unit& u) {
   Actor* body = unit_live_actor(i32(u.f.actor));
   const bool fresh = !body;
   if (fresh) {
-    ActorDef* model = nullptr;
-    const ModelBodyInfo* dress = nullptr;
-    if (u.has_unique_model()) {
-      if (ModelUniqueInfo* unique = model_res.get_unique(u.f.look.unique_model)) model = unique->get_model();
-    } else if (ModelBodyInfo* b = model_res.get_body(u.f.look.model)) {
-      model = b->get_model();
-      dress = b;
-    }
+    ActorDef* model = u.body_model();
+    const ModelBodyInfo* dress = u.has_unique_model() ? nullptr : model_res.get_body(u.f.look.model);
     if (!model) return;
     body = create_unit_actor(model, u, 0, 0);
     if (dress && u.f.look.random_texture_1)
@@ -256,6 +238,17 @@ bool BaseView::unit_sound_allowed(i32 order, bool ending) {
   return !(ending && cooking);
 }
 
+float BaseView::stage_prop_height(Item& item) {
+  ItemStageProp* prop = item.as_stage_prop();
+  ItemStage* stage = prop ? prop->get_stage() : nullptr;
+  const i32 group = stage ? stage->get_perform_group() : 0;
+  const PerformGroup* g = group && !perform_group_array.is_deleted(group) ? perform_group_array[group] : nullptr;
+  if (!g || !perform_group_res.has_id(g->group_id)) return 0;
+  const PerformGroupItem* entry = perform_group_res[g->group_id].get_item(prop->entry);
+  const PerformGroupItem* record = entry ? perform_group_res.get_item_record(entry->id) : nullptr;
+  return record ? float(record->height_offset) : 0.0f;
+}
+
 void BaseView::update_item_actor(Item& item) {
   if (!item_res.has_id(item.item_id)) return;
   ItemInfo& info = item_res[item.item_id];
@@ -320,7 +313,7 @@ void BaseView::update_item_actor(Item& item) {
           break;
       }
     }
-    if (item.as_stage_prop()) z += prop_height(item);
+    if (item.as_stage_prop()) z += stage_prop_height(item);
     if (in_place) {
       if (item.walk_height == 0.0f) item.walk_height = storey->get_unit_walk_z(x, y);
       z += item.walk_height;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "api/panels_api.h"
+#include "api/script_api.h"
 #include "app/seams/audio_seam.h"
 #include "app/mouse_cursor.h"
 #include "app/seams/panel_seam.h"
@@ -14,16 +15,19 @@
 #include "core/misc.h"
 #include "core/screen_mode.h"
 #include "core/view_focus.h"
+#include "game/economy.h"
 #include "game/game.h"
 #include "game/message_trigger.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/city_res.h"
 #include "game/tables/game_play_res.h"
+#include "game/tables/item_res.h"
 #include "game/tables/restaurant_name_res.h"
 #include "game/tables/staff_res.h"
 #include "gfx/matrix4.h"
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
+#include "mesh/actor_def.h"
 #include "mesh/anim_def.h"
 #include "scene/light_sys.h"
 #include "scene/render_target.h"
@@ -34,6 +38,7 @@
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/city/city_map.h"
+#include "world/city/decor.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
@@ -51,14 +56,19 @@ constexpr const char* kInteriorSets[] = {"AdultInt", "ChefCook", "ChefInt"};
 
 float view_key(const char* section, const char* key) { return float(gameplay_real(game_play_res.value(section, key))); }
 
-// Cities 5 to 8 of the CITY table never use the interior sets.
-bool uses_interior_sets(const City* c) { return c && (c->city_res_id < 5 || c->city_res_id > 8); }
+bool keeps_interior_sets(const City* c) { return c && CityView::uses_interior_sets(c->city_res_id); }
 
+// The clip of that name in the animation table, loading its set; null when
+// the table knows none.
 AnimClip* interior_clip(const char* name) {
   i32 record = 0, index = 0;
   AnimDef* def = animation_res.find_anim(name, record, index, true);
-  if (!def || !record || index < 0 || index >= def->clip_count) return nullptr;
-  return &def->clips[index];
+  // A set loaded by its own name answers without saying where: ask again.
+  if (def && !record) def = animation_res.find_anim(name, record, index, false);
+  if (!def || !record) return nullptr;
+  AnimDef* set = index > 0 ? def->get_sub_definition(i16(index)) : def;
+  const u32 clip = set ? set->find_clip(name) : 0;
+  return clip >= 1 && i32(clip) <= set->clip_count ? &set->clips[clip - 1] : nullptr;
 }
 
 void clear_city_lights(City* c) {
@@ -81,6 +91,8 @@ void load_city_lights(City* c) {
 // ---- life cycle ----
 
 CityView::CityView() = default;
+
+bool CityView::uses_interior_sets(i32 city_res_id) { return city_res_id < 5 || city_res_id > 8; }
 
 CityView::~CityView() { deinit(); }
 
@@ -114,7 +126,7 @@ void CityView::init() {
   view3d->set_camera(default_camera.get());
   view3d->set_viewport(&back_buffer, &depth_buffer, screen_layout.view_x1, screen_layout.view_y1, screen_layout.view_x2,
                        screen_layout.view_y2);
-  view3d->set_projection(near_clip, far_clip, far_clip);
+  set_projection(near_clip, far_clip);
   actor_list = &view_actor_list;
   mode = prev_mode = ViewMode(0);
   interior_category = 1;
@@ -122,6 +134,7 @@ void CityView::init() {
   item_dir = 0;
   item_set_record = 1;
   item_set_dir = 0;
+  editor = CityEditor{};
   walk.contest_building = 0;
   walk.flight_started = 0;
   publish_focus();
@@ -132,6 +145,9 @@ void CityView::deinit() {
   leave(false, true);
   default_camera.reset();
   render_target.reset();
+  release_arrows();
+  arrows_state = 0;  // a missing model is looked for again by the next set-up
+  release_editor();
   // The sectors went with the scenes the map release took.
   room_sectors.clear();
   object_sectors.clear();
@@ -162,11 +178,13 @@ void CityView::enter() {
     load_city_lights(c);
   }
   message_trigger.enable();
+  script_api().start_event_list();
+  economy.start();
   if (c) prepare_city(city);
   staff_res.refresh_candidates(true);
   entry_ms = Misc::get_time();
   audio_seam().play_music(blocking_screen_up() ? 3 : 1);
-  if (uses_interior_sets(c))
+  if (keeps_interior_sets(c))
     for (const char* name : kInteriorSets)
       if (AnimClip* clip = interior_clip(name)) game.register_anim_clip(1, clip);
   entered = 1;
@@ -180,6 +198,12 @@ void CityView::prepare_city(i32 city_record) {
     c->load_map(0);
     c->build_from_map(u32(-1));
   }
+  create_all_decor_actors(*c);
+}
+
+void CityView::create_all_decor_actors(City& c) {
+  for (size_t i = c.decors.size(); i-- > 0;)
+    if (Decor* d = decor_array[c.decors[i]]) make_decor_actor(*d);
 }
 
 void CityView::leave(bool force, bool release_map) {
@@ -196,6 +220,8 @@ void CityView::leave(bool force, bool release_map) {
       if (TransformNode* node = a->get_node(); node && node->parent) node->set_parent(nullptr);
   for (i32 slot = view_actor_list.size(); slot >= 1; --slot)
     if (view_actor_list[slot]) release_actor(slot);
+  economy.deinit();
+  script_api().free_event_list();
   message_trigger.disable();
   City* c = get_city();
   if (c) {
@@ -206,7 +232,7 @@ void CityView::leave(bool force, bool release_map) {
     }
   }
   saved_clock.reset();
-  if (uses_interior_sets(c))
+  if (keeps_interior_sets(c))
     for (const char* name : kInteriorSets)
       if (AnimClip* clip = interior_clip(name)) game.unregister_anim_clip(1, clip);
   entered = 0;
@@ -356,8 +382,20 @@ void CityView::clip_for_family(bool editor) {
   if (!view3d) return;
   const float n = view_key("CITYV_3D", editor ? "eearclip" : "nearclip");
   const float f = view_key("CITYV_3D", editor ? "ear_clip" : "far_clip");
-  view3d->set_projection(n, f, f);
+  set_projection(n, f);
   view3d->invalidate();
+}
+
+void CityView::set_projection(float near_distance, float far_distance) {
+  if (!view3d) return;
+  view3d->set_projection(near_distance, far_distance, far_distance);
+  // What fades by distance draws as far as the view sees.
+  view3d->default_draw_distance = far_distance;
+  view3d->person_draw_distances[0] = view3d->person_draw_distances[1] = far_distance;
+}
+
+void CityView::set_far_distance(float distance) {
+  if (view3d) set_projection(view3d->near, distance);
 }
 
 void CityView::set_view_mode(ViewMode next) {
@@ -371,49 +409,53 @@ void CityView::set_view_mode(ViewMode next) {
   }
   switch (prev_mode.get()) {
     case ViewMode::kPlaceItem:
-      if (preview_actor) release_actor(preview_actor);
-      preview_actor = 0;
+      end_item_placement();
       break;
     case ViewMode::kMoveItem:
-      if (preview_actor) release_actor(preview_actor);
-      preview_actor = 0;
+      end_move_mode();
       break;
     case ViewMode::kPlaceItemSet:
-      for (i32& a : set_preview_actors) {
-        if (a) release_actor(a);
-        a = 0;
-      }
+      end_set_placement();
       break;
     case ViewMode::kCreateRoom:
       room_drag = 0;
       break;
     case ViewMode::kAdjustRoom:
-      room_adjusting = 0;
+      clear_room_adjustment();
       wall_mode = adjust_saved_wall_mode;
       refresh(1);
       break;
     default:
       break;
   }
+  if (prev_mode.is_editor_mode()) leave_editor_mode(prev_mode);
   switch (mode.get()) {
     case ViewMode::kSelectInterior:
     case ViewMode::kIdle:
       mouse_cursor.set_cursor(1);
+      break;
+    case ViewMode::kPlaceItem:
+      if (!preview_actor && item_res.has_id(item_record)) {
+        preview_actor = make_item_preview(item_record);
+        update_placement_cursor();
+      }
       break;
     case ViewMode::kRemoveItem:
     case ViewMode::kDeleteRoom:
       mouse_cursor.set_cursor(3);
       break;
     case ViewMode::kMoveItem:
-      moving_cost = 0;
-      mouse_cursor.set_cursor(2);
+      begin_move_mode();
+      break;
+    case ViewMode::kPlaceItemSet:
+      begin_set_placement();
       break;
     case ViewMode::kCreateRoom:
       mouse_cursor.set_cursor(6);
       break;
     case ViewMode::kAdjustRoom:
       adjust_saved_wall_mode = wall_mode;
-      room_adjusting = 0;
+      clear_room_adjustment();
       mouse_cursor.set_cursor(2);
       break;
     default:

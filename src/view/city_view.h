@@ -15,18 +15,24 @@
 #include "game/world_object.h"
 #include "view/base_view.h"
 #include "view/cam_man.h"
+#include "view/city_editor.h"
 #include "view/city_view_state.h"
 #include "view/view_mode.h"
 
+class ActorDef;
 class Building;
+class Car;
 class Decor;
 class Item;
 class ItemDoor;
 class Room;
 class Unit;
 class Walker;
+class StreetLight;
+struct StreetLightInfo;
 struct BoundBox;
 struct CameraLimits;
+struct PlacingSet;
 class City;
 class Firm;
 class Occupier;
@@ -47,6 +53,9 @@ class CityView : public BaseView {
   bool is_initialised() const { return default_camera != nullptr; }
 
   // ---- entering and leaving ----
+  // Whether a city of that CITY record keeps the interior model sets in
+  // use while shown: all but 5 to 8.
+  static bool uses_interior_sets(i32 city_res_id);
   void enter();
   void prepare_city(i32 city_record);
   void leave(bool force, bool release_map);
@@ -93,6 +102,11 @@ class CityView : public BaseView {
   Firm* get_viewed_firm() const;
   Occupier* get_viewed_occupier() const;
 
+  // The projection with both far distances alike; the draw distances of
+  // what fades follow the far distance.
+  void set_projection(float near_distance, float far_distance);
+  void set_far_distance(float distance);
+
   // ---- the tool ----
   void set_view_mode(ViewMode mode);
   ViewMode current_mode() const { return mode; }
@@ -128,8 +142,9 @@ class CityView : public BaseView {
   bool pick_wall(i32 sx, i32 sy, i32* cell_x, i32* cell_y, i32* dir, i32 item_class, i32 storey_number, Firm* firm);
   bool camera_near_firm();
 
-  // ---- the tools' handlers, one a mode (city_view_select.cpp; the others
-  // come with the furniture, room and editor tools) ----
+  // ---- the tools' handlers, one a mode (city_view_select.cpp; modes 2 to 9
+  // in city_view_item_*.cpp and city_view_room_*.cpp; the editor's come
+  // with the editor tools) ----
   void mode_select_city();
   void mode_select_interior();
   i32 mode_place_item();
@@ -151,6 +166,70 @@ class CityView : public BaseView {
   void mode_select_boundary_plane();
   void mode_show_lights();
   void mode_show_normals();
+
+  // ---- the furniture and room tools' parts (city_view_item_*.cpp,
+  // city_view_room_*.cpp, city_view_turning.cpp, city_view_riders.cpp) ----
+  // 1 on the call that loads the turning arrows; 0 once loaded, and for
+  // good once their model is found missing.
+  i32 load_arrows();
+  void release_arrows();
+  // The loose items resting on item `item_index` of the storey's item list,
+  // and on the item set `set_index` of its set list, last listed first; their
+  // number. The storey word is not read.
+  i32 collect_riders(i32 storey_word, i32 item_index, std::vector<Item*>& out);
+  i32 collect_set_riders(i32 storey_word, i32 set_index, std::vector<Item*>& out);
+  // The items riding on the item the move tool puts down, for the storey's
+  // placement check; false while it carries no item with riders.
+  bool carried_riders(PlacingSet& out) const;
+  // The room kind the room checks name: the selected room's in the room
+  // adjustment mode, else the interior panel category.
+  i32 room_tool_kind() const;
+  // The item under the pointer the removal and move tools are offered
+  // (tableware and props as they are); null for none or one that may not
+  // be taken away.
+  Item* item_under_pointer();
+  // A preview actor of an ITEM record: its preview pool entry is the owner
+  // (kind 21) and it plays the item's clip of order 0. Its slot, 0 when the
+  // item has no model.
+  i32 make_item_preview(i32 item_id);
+  // One preview per member of the item set being placed; released first.
+  void build_set_previews();
+  void release_set_previews();
+  void release_rider_previews();
+  // The set-ups and clean-ups of set_view_mode for the tool modes.
+  void begin_set_placement();
+  void end_item_placement();
+  void end_set_placement();
+  void begin_move_mode();
+  void end_move_mode();
+  void clear_room_adjustment();
+
+  // ---- the developer editor's modes and tools (city_view_editor.cpp,
+  // city_view_editor_tools.cpp); the game never reaches them ----
+  // The texts drawn beside the pointer; empty for an occupier that is no
+  // empty plot or a record that names nothing.
+  std::string building_info_text(i32 occupier);
+  std::string walker_emitter_info_text(i32 emitter);
+  // The six object tools, each called once a frame while its mode runs.
+  void edit_building_mesh();
+  void place_street_light();
+  void remove_street_light();
+  void select_object();
+  void draw_curves();
+  void edit_curves();
+  // Tools nothing calls: the two terrain brushes, the snapped rectangle
+  // drag, the land texture brush, and the mesh under a double click.
+  void raise_terrain();
+  void level_terrain();
+  void drag_rectangle();
+  void paint_land_texture();
+  Plane* double_click_mesh();
+  // A box (min x, y, z, max x, y, z) in one colour a face: -y, +x, +y, -x,
+  // the bottom and the top; and a flat rectangle between two corners.
+  void add_overlay_box(const float box[6], const ColorRGBA colours[6]);
+  void add_overlay_corner_rect(float x1, float y1, float x2, float y2, float z, ColorRGBA colour);
+  // The clean-up of an editor mode the view leaves.
+  void leave_editor_mode(ViewMode left);
 
   // ---- panels and clock ----
   void close_interfaces(bool close_restaurant_panel, bool close_mini_map, bool close_dialogues);
@@ -232,6 +311,7 @@ class CityView : public BaseView {
   // ---- actors of the city's objects ----
   // The decor's actor, made from its model when it has none.
   void make_decor_actor(Decor& decor);
+  void create_all_decor_actors(City& c);
   // The sector that holds an actor: the scene map's under its position (or
   // its sphere's centre), else an object sector of the city that holds it,
   // grows least or is new.
@@ -250,6 +330,19 @@ class CityView : public BaseView {
   static bool upgrade_shown(bool interior_upgrade, bool firm_is_viewed, i32 shown_storey, i32 level, u8 walls);
   // Models named like trees take no shadows.
   static bool receives_decor_shadow(const char* model_name);
+  // The node a pedestrian's head hangs under: bone 1 of the body's bone
+  // tree, else node CUHB of its mesh; null when it has neither.
+  static TransformNode* head_bone(const Actor& body);
+  // Within 2,000 units of the view's camera, lowered by its zoom.
+  static bool walker_heard(const View3D& view, const WorldObject& w);
+
+  // ---- the draw-time steps of the actors' callback ----
+  // The car leans with the ground under it.
+  void update_car_actor(Car& car);
+  // The body takes the pedestrian's place and heading; it was drawn.
+  void update_walker_actor(Actor* actor, Walker& w);
+  // For clips marked to hold the head: the head on bone 1 for this frame.
+  void attach_walker_head(Walker& w);
 
   // ---- saved games ----
   CityViewState saved_state() const;
@@ -280,10 +373,8 @@ class CityView : public BaseView {
   std::string hint_text;
   i8 hint_kind = 0;
   u8 info_enabled = 0;
-  // The room under the cursor (kept by the hint bar in modes 1 and 9) and
-  // the room type the room tool adds.
+  // The room under the cursor (kept by the hint bar in modes 1 and 9).
   u16 cursor_room = 0;
-  i16 new_room_kind = 0;
   i32 last_seen_firm = 0;  // the occupier record of the restaurant last viewed
   i16 city = 0, building = 0, storey = 0, room = 0;
   ViewMode mode, prev_mode;
@@ -296,15 +387,44 @@ class CityView : public BaseView {
   i32 preview_actor = 0;
   i32 set_preview_actors[8] = {};
   Actor* arrows_actor = nullptr;  // the placing tools' turning arrows
+  std::unique_ptr<ActorDef> arrows_model;
+  i8 arrows_state = 0;  // -1 their model is missing, 0 not loaded, 1 loaded
+  float arrows_height = 0;
+  i16 item_x = 0, item_y = 0;  // the placed item's lowest corner
+  i16 set_x = 0, set_y = 0;    // the placed set's anchor cell
   // What the move tool carries: an item or a set, and the items riding on it.
   static constexpr i32 kMaxRiders = 30;
   u8 carrying_item = 0, carrying_set = 0;
   i16 rider_count = 0;
   i32 rider_preview_actors[kMaxRiders] = {};
+  // The carried thing as it stood (the highest corner is kept for a set
+  // only), and each rider with its height above the floor.
+  struct CarriedOrigin {
+    i16 x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    i16 record = 0;  // ITEM record of an item, SET record of a set
+    i16 dir = 0;
+  };
+  struct RiderEntry {
+    i16 x = 0, y = 0, record = 0, dir = 0, height = 0;
+  };
+  CarriedOrigin carried_origin;
+  RiderEntry riders[kMaxRiders];
+  i16 pending_group = 0;  // the group of a carried stage
+  float moved_value = 0;  // what the pick-up's removals gave back
+  i32 move_firm = 0;      // the occupier of the restaurant being furnished
+  // Room creation: the drag and its corners (first x, second x, first y,
+  // second y).
   u8 room_drag = 0;
+  i16 drag_corners[4] = {};
+  // Room adjustment: `room_adjusting` is set while a corner is dragged;
+  // the adjust rectangle is anchor x, dragged x, anchor y, dragged y.
   u8 room_adjusting = 0;
   u8 adjust_saved_wall_mode = 0;
-  i32 moving_cost = 0;
+  u8 room_chosen = 0, room_carrying = 0;
+  i8 carry_permission = 0;  // 1 the storey lets the room go, -1 it refused
+  u8 room_turn = 0;
+  i16 adjust_rect[4] = {};
+  i16 press_cell_x = 0, press_cell_y = 0;
   u8 entered = 0;
   u32 entry_ms = 0;
   std::unique_ptr<GameClockRecord> saved_clock;
@@ -317,8 +437,23 @@ class CityView : public BaseView {
   // uses its storey's) and each city's object sectors, in the order made.
   std::unordered_map<i32, SceneSector*> room_sectors;
   std::unordered_map<i32, std::vector<SceneSector*>> object_sectors;
+  CityEditor editor;
 
  private:
+  // ---- the editor's helpers ----
+  // The tool's actor when the slot still holds it.
+  static Actor* editor_actor(const CityEditor::ActorRef& ref);
+  static CityEditor::ActorRef editor_ref(Actor* actor);
+  // The nearest mesh of the kinds under the screen point, leaving out one
+  // actor. The object under the pointer is looked for among the actors'
+  // meshes alone: the terrain would hide what lies flat on it (roads).
+  static constexpr u32 kActorMeshes = 1u << 4;
+  Plane* editor_pick(i32 sx, i32 sy, float* hit, const Actor* skip, u32 kinds = ~0u);
+  // Every vertex of the mesh's own vertex array in one colour, the mesh
+  // rebuilt; a mesh sharing its model's vertices takes a copy first (one
+  // whose model has no nodes to copy from keeps its colours).
+  static void tint_mesh(Plane& mesh, ColorRGBA colour);
+  void release_editor();
   void clip_for_family(bool editor);
   i32 city_record_of(const City& c) const;
   void pre_render_decor(City& c);
@@ -329,7 +464,11 @@ class CityView : public BaseView {
   void pre_render_roads(City& c);
   void pre_render_car(City& c);
   void pre_render_walker(City& c);
+  void update_walker(City& c, Walker& w, Actor& body);
   Actor* make_walker_body(Walker& w);
+  Actor* make_walker_head(Walker& w, Actor& body);
+  // The glow billboard of a street light, in the pole's sector; its slot.
+  i32 make_glow_actor(const StreetLight& l, const StreetLightInfo& type, SceneSector* sector);
   Actor* create_door_actor(Firm& firm, ItemDoor& door);
   void apply_lamps(Floor* const* storeys, i32 count);
   // The storey's or a walled room's mesh, new and empty.

@@ -98,7 +98,7 @@ std::string CityView::hint_bar_text(i8& kind) const {
     case ViewMode::kRemoveItem:
       return t.text_instruct_4();
     case ViewMode::kCreateRoom:
-      return t.text_instruct_5(room_type_name(new_room_kind));
+      return t.text_instruct_5(room_type_name(i16(interior_category)));
     case ViewMode::kDeleteRoom:
       return t.text_instruct_6();
     case ViewMode::kAdjustRoom:

@@ -8,17 +8,25 @@
 #include <numbers>
 
 #include "app/sys.h"
+#include "audio/sound_man.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/car_res.h"
 #include "game/tables/firm_upgrade_item_res.h"
+#include "game/tables/game_play_const.h"
 #include "game/tables/model_res.h"
 #include "game/tables/street_light_res.h"
 #include "game/tables/traffic_light_res.h"
+#include "gfx/transform_node.h"
 #include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "mesh/anim_def.h"
+#include "mesh/bone_tree.h"
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
+#include "scene/billboard.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
+#include "scene/view3d.h"
 #include "view/city_view.h"
 #include "view/view_owners.h"
 #include "world/city/city.h"
@@ -49,12 +57,15 @@ constexpr float kTile = 256.0f;
 constexpr i8 kShadowYes = 10;
 constexpr u32 kGroundUpgradeFlag = 0x20;
 constexpr float kStoreyRise = 160.0f;
+// Pedestrians are heard within 2,000 units of the camera.
+constexpr float kHearingSquared = 4000000.0f;
 
 // A new actor of the definition in the view's list, owned by `owner` with
-// its owner type and the two shadow levels.
+// its owner type, the views' draw callback and the two shadow levels.
 Actor* new_actor(ActorDef* def, WorldObject& owner, i32 owner_type, i8 cast, u8 receive, u32& slot_out) {
   const i32 slot = view_actor_list.add(def);
   Actor* a = view_actor_list[slot];
+  a->set_draw_callback(BaseView::preview_item_callback);
   owner.type_word = owner_type;
   a->owner = &owner;
   a->shadow_level = cast;
@@ -242,28 +253,60 @@ void CityView::make_decor_actor(Decor& d) {
 
 void CityView::pre_render_decor(City& c) {
   // In the game decor actors are made as the city's decor is read.
-  if (!mode.is_editor_mode()) return;
-  for (size_t i = c.decors.size(); i-- > 0;)
-    if (Decor* d = decor_array[c.decors[i]]) make_decor_actor(*d);
+  if (mode.is_editor_mode()) create_all_decor_actors(c);
 }
 
-// The pole of each street light; its glow billboard is left out, and its
-// per-frame update runs in the street lights' own step.
+// The pole and the glow of each street light, made once; the pole's draw
+// callback runs the light's own update (the glow facing the camera, the
+// lamps switched) every frame.
 void CityView::pre_render_slight(City& c) {
   for (size_t i = c.street_lights.size(); i-- > 0;) {
     StreetLight* l = street_light_array[i32(c.street_lights[i])];
-    if (!l || (l->own.lamp_actor && view_actor_list[l->own.lamp_actor])) continue;
+    if (!l) continue;
+    if (Actor* pole = l->own.lamp_actor ? view_actor_list[l->own.lamp_actor] : nullptr) {
+      if (pole->on_draw) pole->on_draw(pole, view3d, 1, nullptr, nullptr, nullptr);
+      continue;
+    }
     if (l->own.type < 1 || l->own.type > street_light_res.count()) continue;
-    ActorDef* model = street_light_res[l->own.type].model;
-    if (!model) continue;
+    const StreetLightInfo& type = street_light_res[l->own.type];
+    if (!type.model) continue;
     u32 slot = 0;
-    Actor* a = new_actor(model, *l, kOwnerStreetLight, kShadowYes, 0, slot);
+    Actor* a = new_actor(type.model, *l, kOwnerStreetLight, kShadowYes, 0, slot);
     l->own.lamp_actor = i32(slot);
     a->set_position_xyz(l->own.pos[0], l->own.pos[1], l->own.pos[2]);
     a->set_heading(l->own.heading);
-    move_to_sector(a, find_sector(c, a, false));
+    SceneSector* sector = find_sector(c, a, false);
+    move_to_sector(a, sector);
+    l->own.glow_actor = make_glow_actor(*l, type, sector);
     l->set_changed(true);
   }
+}
+
+i32 CityView::make_glow_actor(const StreetLight& l, const StreetLightInfo& type, SceneSector* sector) {
+  const float h = l.own.heading, ox = type.glow_x, oy = type.glow_y;
+  const Vector3 at{l.own.pos[0] + std::cos(h) * ox - std::sin(h) * oy,
+                   l.own.pos[1] + std::cos(h) * oy + std::sin(h) * ox, l.own.pos[2] + type.glow_z};
+  // The device colour: blue in the low byte.
+  const u8* rgba = l.own.colour;
+  const u32 colour = u32(rgba[3]) << 24 | u32(rgba[0]) << 16 | u32(rgba[1]) << 8 | rgba[2];
+  auto* quad = new Billboard;
+  quad->create(at, type.glow_width, type.glow_height, type.glow_texture, u32(type.billboard_mode), colour, 0, 0, 0, 0,
+               0, Billboard::MaterialWords{});
+  auto* def = new ActorDef;
+  const BoundSphere sphere{Vector3{0, 0, 0}, std::max(type.glow_width, type.glow_height)};
+  def->create_from_plane(quad->get_plane(), &sphere);
+  const i32 slot = view_actor_list.add(def);
+  Actor* glow = view_actor_list[slot];
+  // The actor owns both; the quad turns the actor's own copy of the plane,
+  // which it stands in the world by itself.
+  glow->def_mode = Actor::kOwnDefBillboard;
+  glow->anchor = quad;
+  quad->plane = glow->plane;
+  glow->shadow_level = 0;
+  glow->casts_shadow = 0;
+  glow->second_shadow_level = 0;
+  move_to_sector(glow, sector);
+  return slot;
 }
 
 void CityView::pre_render_tlight(City& c) {
@@ -341,6 +384,17 @@ void CityView::pre_render_car(City& c) {
   }
 }
 
+void CityView::update_car_actor(Car& car) {
+  Actor* a = car.actor ? view_actor_list[i32(car.actor)] : nullptr;
+  City* c = city_array[i32(car.city)];
+  if (!a || !a->sector || !c) return;
+  // The car leans with the ground under it.
+  const float heading = car.angle_x + kQuarterTurn;
+  float z = 0, pitch = 0, roll = 0;
+  c->ground_height_and_tilt(car.x, car.y, z, heading, pitch, roll);
+  a->set_angles(heading, pitch, roll);
+}
+
 void CityView::pre_render_walker(City& c) {
   const i32 n = i32(c.walkers.size());
   const u32 frame = sys.draw_count;
@@ -355,14 +409,91 @@ void CityView::pre_render_walker(City& c) {
     } else if (!update_due(i, frame, n, body->visible != 0)) {
       continue;
     }
-    body->set_position_xyz(w->x, w->y, w->z);
-    // The clip of the pedestrian's current order, looped from its start.
-    if (body->anim_def) {
-      const char* clip = animation_res.get_order_anim_name(w->f.anim_order, kOwnerWalker, body, body->anim_def);
-      body->play_animation(body->anim_def, clip, w->f.anim_start, 1, 0, 0);
-    }
-    move_to_sector(body, find_sector(c, body, true));
+    update_walker(c, *w, *body);
   }
+}
+
+void CityView::update_walker(City& c, Walker& w, Actor& body) {
+  body.set_position_xyz(w.x, w.y, w.z);
+  // The clip of the pedestrian's current order, looped from its start.
+  if (body.anim_def) {
+    const char* clip = animation_res.get_order_anim_name(w.f.anim_order, kOwnerWalker, &body, body.anim_def);
+    body.play_animation(body.anim_def, clip, w.f.anim_start, 1, 0, 0);
+  }
+  Actor* head = w.f.proxy_actor ? view_actor_list[i32(w.f.proxy_actor)] : nullptr;
+  if (!head && w.head_model()) head = make_walker_head(w, body);
+  if (head) {
+    // The head hangs on a bone: the body's pose now, so that it follows.
+    if (head->get_node()) head->get_node()->invalidate();
+    if (body.plane && !body.multi_part && body.anim_def && body.clock_now() != body.pose_time) {
+      body.update_pose(view3d);
+      if (body.on_draw) body.on_draw(&body, view3d, 1, nullptr, nullptr, nullptr);
+    }
+  }
+  SceneSector* sector = find_sector(c, &body, true);
+  move_to_sector(&body, sector);
+  if (head) move_to_sector(head, sector);
+  if (w.sound_flag && pedestrian_sound_switch && view3d && walker_heard(*view3d, w)) sound_man.play_object_sound(&body);
+}
+
+bool CityView::walker_heard(const View3D& view, const WorldObject& w) {
+  const float dx = view.eye.x - w.x, dy = view.eye.y - w.y, dz = view.eye.z - view.zoom - w.z;
+  return dx * dx + dy * dy + dz * dz < kHearingSquared;
+}
+
+TransformNode* CityView::head_bone(const Actor& body) {
+  TransformNode* nodes = body.multi_part ? body.shared_nodes[0] : body.plane ? body.plane->bones : nullptr;
+  const i32 count = body.multi_part ? body.bone_count : body.plane ? body.plane->node_count : 0;
+  if (!nodes) return nullptr;
+  const BoneTree* tree = body.anim_def ? body.anim_def->bone_tree : nullptr;
+  i32 bone = tree ? tree->find_bone(1) : -999;
+  if (bone < 0 || bone >= count) bone = cuhb;
+  return bone >= 0 && bone < count ? &nodes[bone] : nullptr;
+}
+
+Actor* CityView::make_walker_head(Walker& w, Actor& body) {
+  ModelHeadInfo* info = model_res.get_head(w.head_model());
+  ActorDef* model = info ? info->get_model() : nullptr;
+  // A body with neither bone 1 nor node CUHB has nowhere to hold a head.
+  TransformNode* bone = head_bone(body);
+  if (!model || !bone) return nullptr;
+  if (w.f.proxy_actor) release_actor(i32(w.f.proxy_actor));
+  u32 slot = 0;
+  Actor* head = new_actor(model, w.proxy, kOwnerWalkerHead, 0, 0, slot);
+  w.f.proxy_actor = slot;
+  w.proxy.actor = slot;
+  w.proxy.walker = w.f.record_no;
+  if (TransformNode* node = head->get_node()) {
+    node->set_parent(bone);
+    // A head of the user's own makes sits one unit up its bone.
+    if (info->source == kUserModel) node->local._41 = 1, node->local._42 = 0, node->local._43 = 0;
+    node->invalidate();
+  }
+  return head;
+}
+
+void CityView::update_walker_actor(Actor* actor, Walker& w) {
+  w.not_drawn = 0;
+  if (!actor) return;
+  // Moving or turning asks for a new pose: only when something changed.
+  Vector3 at;
+  actor->get_position(at);
+  if (at.x != w.x || at.y != w.y || at.z != w.z) actor->set_position_xyz(w.x, w.y, w.z);
+  if (actor->get_heading() != w.angle_x) actor->set_heading(w.angle_x);
+}
+
+void CityView::attach_walker_head(Walker& w) {
+  Actor* body = w.f.actor ? view_actor_list[i32(w.f.actor)] : nullptr;
+  Actor* head = w.f.proxy_actor ? view_actor_list[i32(w.f.proxy_actor)] : nullptr;
+  if (!body || !head || !head->get_node() || !body->anim_def) return;
+  const i32 clip = body->anim_index;
+  if (clip < 1 || clip > body->anim_def->clip_count || body->anim_def->clips[clip - 1].user_value != 1) return;
+  // The body's root bones hang under its actor's node already; the head
+  // goes on bone 1 and takes its place for this frame.
+  TransformNode* bone = head_bone(*body);
+  if (!bone) return;
+  if (head->get_node()->parent != bone) head->get_node()->set_parent(bone);
+  head->get_node()->update_world(true);
 }
 
 Actor* CityView::make_walker_body(Walker& w) {

@@ -1,8 +1,10 @@
 // The scene sectors the city view makes for its actors and the refresh that
 // drops cached view data.
 #include <algorithm>
+#include <cstring>
 
 #include "gfx/texture.h"
+#include "platform/math/mtk.h"
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
@@ -138,10 +140,25 @@ void add_lights(SceneSector& s, const InteriorLight (&table)[4], float ambient) 
   }
 }
 
+// A box in the storey's own units (cells of 16 from its first corner) as a
+// world box, through the storey's placement: the storey may be smaller than
+// its building, so the building's centre is not the storey's.
+BoundBox storey_world_box(const Floor& f, const BoundBox& local) {
+  Matrix4 m;
+  std::memcpy(&m, f.world_matrix, sizeof m);
+  BoundBox out;
+  for (int c = 0; c < 8; ++c) {
+    D3DVECTOR p{c & 1 ? local.max.x : local.min.x, c & 2 ? local.max.y : local.min.y,
+                c & 4 ? local.max.z : local.min.z};
+    point_transform(p, m);
+    out.add_point(p);
+  }
+  return out;
+}
+
 SceneSector* add_interior_sector(Scene& scene, const Floor& f, const BoundBox& local, bool nearest_lights, bool indoor,
                                  i32 key) {
-  BoundBox world;
-  f.get_world_box(world, local);
+  const BoundBox world = storey_world_box(f, local);
   SceneSector* s = scene.add_sector();
   const float bounds[6] = {world.min.x, world.min.y, world.min.z, world.max.x, world.max.y, world.max.z};
   s->init(bounds);
@@ -159,11 +176,11 @@ void CityView::build_interior_sectors() {
   if (!f || !scene) return;
   Firm* firm = f->get_firm();
   const float ambient = firm ? firm->get_ambient() : 0.0f;
-  const float hx = float(f->width()) * kCell / 2, hy = float(f->height()) * kCell / 2;
+  const float w = float(f->width()) * kCell, h = float(f->height()) * kCell;
   if (!storey_sector(*f)) {
     BoundBox local;
-    local.min = Vector3{-(hx + kMargin), -(hy + kMargin), kFloorDepth};
-    local.max = Vector3{hx + kMargin, hy + kMargin, kCeiling};
+    local.min = Vector3{-kMargin, -kMargin, kFloorDepth};
+    local.max = Vector3{w + kMargin, h + kMargin, kCeiling};
     SceneSector* s = add_interior_sector(*scene, *f, local, true, true, kStoreyKey);
     add_lights(*s, kStoreyLights, ambient);
     f->light_sectors[0] = s;
@@ -174,8 +191,8 @@ void CityView::build_interior_sectors() {
     // A room without walls lights with its storey's sector.
     if (!r || r->kind == Room::kNoWalls || room_sectors.count(record)) continue;
     BoundBox local;
-    local.min = Vector3{(r->x1 - 1) * kCell - hx + kMargin, (r->y1 - 1) * kCell - hy + kMargin, kFloorDepth};
-    local.max = Vector3{r->x2 * kCell - hx + kMargin, r->y2 * kCell - hy + kMargin, kCeiling};
+    local.min = Vector3{(r->x1 - 1) * kCell + kMargin, (r->y1 - 1) * kCell + kMargin, kFloorDepth};
+    local.max = Vector3{r->x2 * kCell + kMargin, r->y2 * kCell + kMargin, kCeiling};
     SceneSector* s = add_interior_sector(*scene, *f, local, false, true, kRoomKey);
     add_lights(*s, kRoomLights, ambient);
     room_sectors[record] = s;

@@ -54,7 +54,7 @@ constexpr i32 kContestFollowState = 14, kContestTurnPhase = 3;
 constexpr const char* kContestClips[] = {"ChefCook", "ChefCont"};
 constexpr const char* kCinematicClips[] = {"INTRO", "ENDING", "ENDING2"};
 
-float wrap_angle(float a) {
+float wrap_place_angle(float a) {
   while (a > kPlacePi) a -= 2 * kPlacePi;
   while (a <= -kPlacePi) a += 2 * kPlacePi;
   return a;
@@ -124,8 +124,8 @@ bool PlaceView::limit_camera(Camera3D& c) {
   c.field = kLimitFactor;
   c.ortho_scale = kLimitFactor;
   c.roll = 0;
-  c.h_dir = wrap_angle(c.h_dir);
-  c.v_dir = wrap_angle(c.v_dir);
+  c.h_dir = wrap_place_angle(c.h_dir);
+  c.v_dir = wrap_place_angle(c.v_dir);
   return true;
 }
 

@@ -147,6 +147,11 @@ void ViewLink::mark_place_set_up(i32 building) {
 
 bool ViewLink::shows_ending_scene() { return place_view.is_ending(); }
 
+std::vector<i32> ViewLink::place_inventory() {
+  const Place* p = place_view.get_place();
+  return p && p->cook_cont ? minigame_api().contest_inventory(p->cook_cont) : std::vector<i32>{};
+}
+
 // ---- the city's ----
 
 Occupier* ViewLink::make_place_building(u16 city, float x, float y, float z, float heading, u16 place_type) {

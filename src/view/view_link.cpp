@@ -62,6 +62,10 @@ void ViewLink::refresh_city_view() { city_view.refresh(15); }
 
 void ViewLink::show_status_message(const char* text, i32 code) { city_view.set_info_text(text, i8(code)); }
 
+bool ViewLink::placing_set(PlacingSet& set) { return city_view.carried_riders(set); }
+
+i32 ViewLink::room_tool_kind() { return city_view.room_tool_kind(); }
+
 bool ViewLink::city_view_buying() {
   const i8 m = city_view.current_mode().get();
   return m == ViewMode::kPlaceItem || m == ViewMode::kPlaceItemSet;
@@ -118,9 +122,7 @@ void ViewLink::far_distances(float* first, float* second) {
   if (View3D* v = city_view.view3d) *first = v->far_perspective, *second = v->far_orthographic;
 }
 
-void ViewLink::set_far_distance(float distance) {
-  if (View3D* v = city_view.view3d) v->set_projection(v->near, distance, distance);
-}
+void ViewLink::set_far_distance(float distance) { city_view.set_far_distance(distance); }
 
 bool ViewLink::frame_prepared() { return city_view.frame_prepared != 0; }
 void ViewLink::pre_render() { city_view.pre_render_chain(); }

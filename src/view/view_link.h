@@ -82,10 +82,13 @@ class ViewLink : public ViewApi, public CityViewSeam, public UiViewSeam {
   void follow_unit(u16 unit) override;
   SceneSector* room_light_sector(u16 room) override;
   bool actor_listed(u32 actor) override;
+  bool placing_set(PlacingSet& set) override;
+  i32 room_tool_kind() override;
   View3D* place_view3d() override;
   void prepare_unit_actor(u16 unit, bool in_restaurant) override;
   i32 place_of_storey(u16 floor) override;
   bool shows_ending_scene() override;
+  std::vector<i32> place_inventory() override;
   Floor* new_saved_place() override;
   Occupier* new_saved_place_building() override;
 

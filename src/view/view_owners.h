@@ -17,6 +17,7 @@ constexpr i32 kOwnerCarried2 = 13;
 constexpr i32 kOwnerItemCompanion = 20;
 constexpr i32 kOwnerItemPreview = 21;
 constexpr i32 kOwnerModelRecord = 22;
+constexpr i32 kOwnerModelSet = 24;
 constexpr i32 kOwnerFirmBuilding = 25;
 constexpr i32 kOwnerPlaceBuilding = 26;
 constexpr i32 kOwnerCar = 28;

@@ -104,7 +104,7 @@ TEST_F(TexturedTablesTest, LightsLoadTheirModelsAndReleaseThem) {
   EXPECT_EQ(table_model::mesh(missing), nullptr);
   const StreetLightInfo& lamp = street_light_res[1];
   EXPECT_EQ(lamp.lit, 1);
-  EXPECT_FLOAT_EQ(lamp.glow_z, 11.5f);
+  EXPECT_FLOAT_EQ(lamp.glow_z, 180.0f);
   EXPECT_EQ(lamp.billboard_mode, StreetLightInfo::kFacing);
   EXPECT_EQ(street_light_res[2].billboard_mode, StreetLightInfo::kAboutZ);
   EXPECT_EQ(street_light_res.search("lamp1.smo"), 1);

@@ -49,6 +49,23 @@ class DeviceSuite : public ::testing::Test {
   }
 };
 
+// The back buffer of `sys3d` at (x, y) as 0xRRGGBB; 0 when it cannot be read.
+inline u32 back_buffer_rgb(i32 x, i32 y) {
+  u32 v = 0;
+  IDirect3DSurface9* bb = nullptr;
+  if (!sys3d.device || sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return v;
+  D3DSURFACE_DESC desc{};
+  bb->GetDesc(&desc);
+  D3DLOCKED_RECT lr{};
+  if (x >= 0 && y >= 0 && u32(x) < desc.Width && u32(y) < desc.Height &&
+      bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+    std::memcpy(&v, static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch) + size_t(x) * 4, 4);
+    bb->UnlockRect();
+  }
+  bb->Release();
+  return v & 0xFFFFFF;
+}
+
 // Bytes per texel of the uncompressed formats the tests fill.
 inline u32 texel_bytes(D3DFORMAT f) {
   switch (f) {

@@ -82,7 +82,7 @@ TEST_F(DemoAnims, ThePersonSetDrivesThePersonModelThroughABoneMap) {
   const u32 idle = set.find_clip("idle"), walk = set.find_clip("walk1");
   ASSERT_NE(idle, 0u);
   ASSERT_NE(walk, 0u);
-  EXPECT_EQ(set.get_animation(walk, 0)->start, 2000.0f);
+  EXPECT_EQ(set.get_animation(walk, 0)->start, 2001.0f);  // idle ends at 2000
   EXPECT_EQ(set.get_animation(walk, 0)->end, 3000.0f);
   ASSERT_NE(set.bone_tree, nullptr);
   EXPECT_EQ(set.keys_relative, 1);
@@ -108,19 +108,23 @@ TEST_F(DemoAnims, ThePersonSetDrivesThePersonModelThroughABoneMap) {
   Plane mesh(1, 0);
   link(mesh, model);
   const i32 left = model.find_bone_by_name("bip01 L Foot"), right = model.find_bone_by_name("bip01 R Foot");
-  // Standing at the start of idle: every bone at its rest place.
+  // Standing at the start of idle: every bone at its rest place, upright in
+  // model space (z up): the left foot by the floor, the head at 64.
   set.evaluate_pose(&mesh, idle, 0, 0, true, map.data(), nullptr, 0, nullptr, nullptr);
-  EXPECT_TRUE(same_point(world_position(mesh, left), {0.8f, 1, 0}));
-  EXPECT_TRUE(same_point(world_position(mesh, 4), {0, 16, 0}));
-  // Walking: the left foot ahead at the start of the stride, the right one
-  // half a stride on.
+  EXPECT_TRUE(same_point(world_position(mesh, left), {3.2f, 0, 4}));
+  EXPECT_TRUE(same_point(world_position(mesh, 4), {0, 0, 64}));
+  // Walking: the left foot ahead (toward -y, the model's front) at the start
+  // of the stride, the right one half a stride on; the head stays up.
   set.evaluate_pose(&mesh, walk, 0, 0, true, map.data(), nullptr, 0, nullptr, nullptr);
   const D3DVECTOR l0 = world_position(mesh, left), r0 = world_position(mesh, right);
+  // The stride's first pose is its own: the pelvis rides the root's dip.
+  EXPECT_NEAR(world_position(mesh, model.find_bone_by_name("bip01 Pelvis")).z, 35.2f, 1e-3f);
   set.evaluate_pose(&mesh, walk, 0, 500, true, map.data(), nullptr, 0, nullptr, nullptr);
   const D3DVECTOR l1 = world_position(mesh, left), r1 = world_position(mesh, right);
-  EXPECT_GT(l0.z, r0.z + 1);
-  EXPECT_GT(r1.z, l1.z + 1);
-  EXPECT_GT(std::fabs(l0.z - l1.z), 1.0f);
+  EXPECT_LT(l0.y, r0.y - 1);
+  EXPECT_LT(r1.y, l1.y - 1);
+  EXPECT_GT(std::fabs(l0.y - l1.y), 1.0f);
+  EXPECT_GT(world_position(mesh, 4).z, 55.0f);
   mesh.free_all();
 }
 
@@ -147,7 +151,8 @@ TEST_F(DemoAnims, TheDoorLoadsFromItsCompiledFile) {
   link(mesh, model);
   set.evaluate_pose(&mesh, set.find_clip("dopening"), 0, 1000, false, nullptr, nullptr, 0, nullptr, nullptr);
   const i32 door = model.find_bone_by_name("door");
-  EXPECT_TRUE(near_matrix(mesh.bones[door].world_matrix(), rotation_y(90), 1e-4f));
+  // The leaf turned a quarter about the upright axis at its hinge.
+  EXPECT_TRUE(near_matrix(mesh.bones[door].world_matrix(), rotation_z(90, -7.2f, 0, 0), 1e-4f));
   EXPECT_EQ(mesh.materials[1].tint.a, 51);  // the glass at 0.2
   EXPECT_EQ(mesh.materials[1].pass, 2u);
   EXPECT_EQ(mesh.materials[0].tint, ColorRGBA(255, 255, 255, 255));

@@ -79,6 +79,13 @@ inline Matrix4 rotation_x(float degrees, float x = 0, float y = 0, float z = 0) 
   return m;
 }
 
+inline Matrix4 rotation_z(float degrees, float x = 0, float y = 0, float z = 0) {
+  Matrix4 m;
+  matrix_rotation_z(m, degrees * 3.14159265f / 180.0f);
+  m._41 = x, m._42 = y, m._43 = z;
+  return m;
+}
+
 inline ::testing::AssertionResult near_matrix(const Matrix4& a, const Matrix4& b, float tolerance = 1e-5f) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)

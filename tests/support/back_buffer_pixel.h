@@ -1,7 +1,10 @@
 #pragma once
 // The pixels the last frame left in the started device's back buffer.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gfx/sys3d.h"
@@ -48,6 +51,27 @@ inline std::vector<u32> back_buffer_pixels(i32 x1, i32 y1, i32 x2, i32 y2) {
   }
   bb->Release();
   return out;
+}
+
+// For a person to look at: when the environment names a file in `variable`,
+// the w x h frame is written there as a PPM picture ("%d" in the name takes
+// a running frame number, so that every frame of a test is kept).
+inline void dump_back_buffer_if_asked(const char* variable, i32 w, i32 h) {
+  const char* name = std::getenv(variable);
+  if (!name || !*name) return;
+  static int frame = 0;
+  std::string path = name;
+  if (const size_t at = path.find("%d"); at != std::string::npos) path.replace(at, 2, std::to_string(frame++));
+  const std::vector<u32> all = back_buffer_pixels(0, 0, w - 1, h - 1);
+  if (all.size() != size_t(w) * size_t(h)) return;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+  for (u32 c : all) {
+    const u8 rgb[3] = {u8(c >> 16), u8(c >> 8), u8(c)};
+    std::fwrite(rgb, 1, 3, f);
+  }
+  std::fclose(f);
 }
 
 }  // namespace kvtest

@@ -42,6 +42,7 @@
 #include "lib/archive_folder.h"
 #include "lib/content_build.h"
 #include "lib/model_source.h"
+#include "mesh/bone_tree.h"
 #include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/furni_res.h"
 #include "game/tables/furni_supplier_res.h"
@@ -83,6 +84,9 @@ inline void write_demo_models(const std::filesystem::path& source_root) {
 // pictures from USERDATA.
 inline void load_data_tables(bool user_folders = true) {
   street_light_res.init();
+  // The built-in bone names first, as the game registers them, so that the
+  // models' trees hold the fixed ids the game looks bones up by.
+  bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
   country_res.init();
   firm_res.init_code();
   building_res.init();

@@ -291,6 +291,7 @@ class RecordingMinigameApi : public SilentMinigameApi {
   KV_GAME_SEAM_FN(i32, contest_state, (i32 contest), (contest))
   KV_GAME_SEAM_FN(i32, contest_phase, (i32 contest), (contest))
   KV_GAME_SEAM_FN(bool, contest_cheat, (i32 contest, ContestCheat& out), (contest, out))
+  KV_GAME_SEAM_FN(std::vector<i32>, contest_inventory, (i32 contest), (contest))
   KV_GAME_SEAM_FN(void, write_contest, (i32 contest, ByteWriter& w), (contest, w))
   KV_GAME_SEAM_FN(bool, read_contest, (u16 floor, ByteReader& r, i32& contest), (floor, r, contest))
   KV_GAME_SEAM_FN(bool, contest_panel_input, (ContestPanel panel), (panel))

@@ -71,12 +71,15 @@ TEST(AnimSource, ComposesModelSpaceKeysAtEveryKeyTimeOfEachClip) {
     EXPECT_EQ(t.keys[1].time, 1050.0f);
     EXPECT_EQ(t.keys[3].time, 2000.0f);
   }
-  const Matrix4 root0 = turn(0, 0, 0, 0, 1, 0), root50 = turn(0, 45, 0, 0, 1, 0), root100 = turn(0, 90, 0, 0, 1, 0);
+  // Written with y up and the front toward +z, stored in the game's model
+  // space with z up and the front toward -y: a turn about the source's y is
+  // one about z, a turn about its z one about -y, and (x, y, z) is (x, -z, y).
+  const Matrix4 root0 = turn(0, 0, 0, 0, 0, 1), root50 = turn(0, 0, 45, 0, 0, 1), root100 = turn(0, 0, 90, 0, 0, 1);
   EXPECT_TRUE(near(f.tracks[0].keys[1].matrix(), root50));
-  EXPECT_TRUE(near(f.tracks[1].keys[0].matrix(), turn(0, 0, 90, 0, 2, 0) * root0));
-  EXPECT_TRUE(near(f.tracks[1].keys[1].matrix(), turn(0, 0, 0, 1, 2, 3) * root50));
-  EXPECT_TRUE(near(f.tracks[1].keys[2].matrix(), turn(0, 0, 0, 1, 2, 3) * root100));
-  EXPECT_TRUE(near(f.tracks[1].keys[3].matrix(), turn(0, 0, 0, 0, 2, 0) * root0));  // rest
+  EXPECT_TRUE(near(f.tracks[1].keys[0].matrix(), turn(0, -90, 0, 0, 0, 2) * root0));
+  EXPECT_TRUE(near(f.tracks[1].keys[1].matrix(), turn(0, 0, 0, 1, -3, 2) * root50));
+  EXPECT_TRUE(near(f.tracks[1].keys[2].matrix(), turn(0, 0, 0, 1, -3, 2) * root100));
+  EXPECT_TRUE(near(f.tracks[1].keys[3].matrix(), turn(0, 0, 0, 0, 0, 2) * root0));  // rest
   // Material keys at times on the set's line, material 2 making three.
   ASSERT_EQ(f.blocks.size(), 1u);
   ASSERT_EQ(f.blocks[0].materials.size(), 3u);
@@ -89,6 +92,47 @@ TEST(AnimSource, ComposesModelSpaceKeysAtEveryKeyTimeOfEachClip) {
   const kvtools::Am3File tree = kvtools::anim_source_am3(s);
   ASSERT_EQ(tree.records.size(), 2u);
   EXPECT_EQ(tree.records[0].children, (std::vector<i32>{1}));
+}
+
+// A leg swung forward (a negative turn about x, as the demo sets write it)
+// moves its foot toward the model's front and up, as a person walks.
+TEST(AnimSource, ALimbSwungForwardMovesTowardTheFrontOfModelSpace) {
+  const kvtools::Am2File f = kvtools::anim_source_am2(kvtools::parse_anim_source(
+      "bone hip - 0 10 0\nbone foot hip 0 0 0\nclip step 0 100\nkey hip 0 0 0 0\nkey hip 100 -30 0 0\n"));
+  ASSERT_EQ(f.tracks[1].keys.size(), 2u);
+  const Matrix4 rest = f.tracks[1].keys[0].matrix(), swung = f.tracks[1].keys[1].matrix();
+  EXPECT_NEAR(rest._42, 0, 1e-5f);
+  EXPECT_NEAR(rest._43, 0, 1e-5f);
+  EXPECT_NEAR(swung._42, -10 * std::sin(kPi / 6), 1e-4f);  // forward is -y
+  EXPECT_NEAR(swung._43, 10 - 10 * std::cos(kPi / 6), 1e-4f);
+}
+
+// Clips on one time line, the second starting where the first ends: the
+// game's loader makes each bone's keys relative to its parent, and the tip
+// keeps its place on the root at the second clip's start too, not the one
+// it had against the root's pose at the first clip's end.
+TEST(AnimSource, AClipStartingWhereAnotherEndsKeepsItsOwnPoseOnceRelative) {
+  const std::string dir = kvtest::fresh_dir("anim_abutting");
+  kvtest::write_text(dir + "/src/TIP.anim",
+                     "bone root - 0 10 0\nbone tip root 0 12 0\n"
+                     "clip a 0 100\nkey root 0 0 0 0 0 10 0\n"
+                     "clip b 100 200\nkey root 0 0 0 0 0 4 0\n");
+  kvtools::build_anim_source(dir + "/src/TIP.anim", dir + "/out");
+  const BuiltInBoneNames names;
+  FileMem am2, am3;
+  am2.open((dir + "/out/TIP.AM2").c_str());
+  am3.open((dir + "/out/TIP.AM3").c_str());
+  AnimDef set;
+  set.load_from_streams(am2, &am3, (dir + "/out/").c_str(), "TIP", false);
+  ASSERT_EQ(set.state, AnimDef::kLoaded);
+  ASSERT_EQ(set.keys_relative, 1);
+  EXPECT_EQ(set.get_animation(set.find_clip("b"), 0)->start, 101.0f);
+  const BoneTrack& tip = set.tracks[1];
+  ASSERT_EQ(tip.key_count, 4);  // a at 0 and 100, b at 101 and 200
+  for (i32 k = 0; k < tip.key_count; ++k) {
+    EXPECT_NEAR(tip.keys[k].translation[2], 2, 1e-4f) << tip.keys[k].time;  // 2 over the root, z up
+    EXPECT_NEAR(tip.keys[k].translation[1], 0, 1e-4f) << tip.keys[k].time;
+  }
 }
 
 TEST(AnimSource, FaultsNameTheirLine) {

@@ -1,6 +1,8 @@
 // The model writer's strips and the model source compiler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -89,14 +91,16 @@ TEST(ModelSource, BuildsGeometryMaterialsAndLevels) {
   EXPECT_EQ(d.materials[0].colors[3][1], 0.25f);
   EXPECT_EQ(d.materials[0].blocks.transparency, 1);
   EXPECT_EQ(d.materials[1].geometry.vertices[0].color[1], 0.0f);
-  // The roof faces up.
-  EXPECT_EQ(d.materials[1].geometry.vertices[0].normal[1], 1.0f);
+  // The roof faces up: z in the game's model space.
+  EXPECT_EQ(d.materials[1].geometry.vertices[0].normal[2], 1.0f);
   ASSERT_EQ(d.lods.size(), 1u);
   ASSERT_EQ(d.lods[0].size(), 2u);
   EXPECT_EQ(d.lods[0][0].vertices.size(), 24u);
   EXPECT_TRUE(d.lods[0][1].vertices.empty());
   // Bounds about the box: centre and diagonal.
   EXPECT_FLOAT_EQ(d.bounds[0], 10.0f);
+  EXPECT_FLOAT_EQ(d.bounds[1], -10.0f);
+  EXPECT_FLOAT_EQ(d.bounds[2], 6.0f);
   EXPECT_FLOAT_EQ(d.bounds[3], std::sqrt(20.0f * 20 + 12 * 12 + 20 * 20));
 }
 
@@ -116,12 +120,55 @@ TEST(ModelSource, SkinnedGeometryIsStoredInBoneSpace) {
   const auto& v = s.model.materials[0].geometry.vertices;
   ASSERT_EQ(v[0].influences.size(), 1u);
   EXPECT_EQ(v[0].influences[0].bone, 1);
-  EXPECT_EQ(v[0].influences[0].position[1], 1.0f);  // 11 - 10
+  EXPECT_EQ(v[0].influences[0].position[2], 1.0f);  // 11 - 10, up along z
   ASSERT_EQ(v[3].influences.size(), 2u);
   EXPECT_EQ(v[3].influences[0].weight, 0.25f);
-  EXPECT_EQ(v[3].influences[0].position[1], 10.0f);
+  EXPECT_EQ(v[3].influences[0].position[2], 10.0f);
   EXPECT_EQ(v[3].influences[1].weight, 0.75f);
-  EXPECT_EQ(v[3].influences[1].position[1], 0.0f);
+  EXPECT_EQ(v[3].influences[1].position[2], 0.0f);
+  EXPECT_EQ(s.bone_positions[1], (std::array<float, 3>{0, 0, 10}));
+}
+
+// Written with y up and the front toward +z, stored with z up and the front
+// toward -y, turned, not mirrored: every face still winds about its outward
+// normal, and an explicit sphere's centre turns with the geometry.
+TEST(ModelSource, TurnsTheSourceIntoModelSpaceZUpFrontTowardMinusY) {
+  const kvtools::ModelSource s = kvtools::parse_model_source(
+      "bounds 1 2 3 10\n"
+      "material a\n"
+      "box 0 0 0 2 4 6\n"
+      "cylinder 0 0 0 1 5 6\n",
+      ".");
+  const kvtools::ModelDescription& d = s.model;
+  EXPECT_EQ(d.bounds[0], 1.0f);
+  EXPECT_EQ(d.bounds[1], -3.0f);
+  EXPECT_EQ(d.bounds[2], 2.0f);
+  EXPECT_EQ(d.bounds[3], 10.0f);
+  const kvtools::ModelGeometry& g = d.materials[0].geometry;
+  float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+  for (size_t i = 0; i < 24; ++i)
+    for (int k = 0; k < 3; ++k)
+      lo[k] = std::min(lo[k], g.vertices[i].position[k]), hi[k] = std::max(hi[k], g.vertices[i].position[k]);
+  EXPECT_EQ(std::vector<float>(lo, lo + 3), (std::vector<float>{0, -6, 0}));  // the front face at y = -6
+  EXPECT_EQ(std::vector<float>(hi, hi + 3), (std::vector<float>{2, 0, 4}));   // 4 high
+  // The cylinder stands along z.
+  for (size_t i = 24; i < g.vertices.size(); ++i)
+    EXPECT_TRUE(g.vertices[i].position[2] >= 0 && g.vertices[i].position[2] <= 5);
+  for (const kvtools::ModelTriangle& t : g.triangles) {
+    const float* a = g.vertices[t[0]].position;
+    const float* b = g.vertices[t[1]].position;
+    const float* c = g.vertices[t[2]].position;
+    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const float* stored = g.vertices[t[0]].normal;
+    EXPECT_GT(n[0] * stored[0] + n[1] * stored[1] + n[2] * stored[2], 0.0f);
+    // Outward: away from the middle of the shape it belongs to.
+    const bool box = t[0] < 24;
+    const float mid[3] = {box ? 1.0f : 0.0f, box ? -3.0f : 0.0f, box ? 2.0f : 2.5f};
+    const float out[3] = {a[0] + b[0] + c[0] - 3 * mid[0], a[1] + b[1] + c[1] - 3 * mid[1],
+                          a[2] + b[2] + c[2] - 3 * mid[2]};
+    EXPECT_GT(out[0] * stored[0] + out[1] * stored[1] + out[2] * stored[2], 0.0f);
+  }
 }
 
 TEST(ModelSource, FaultsNameTheirLine) {

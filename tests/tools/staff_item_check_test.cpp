@@ -52,3 +52,40 @@ TEST(StaffItemCheck, AMissingKindAndAMissingPlaceAreNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FurnitureKindCheck, TheDemoContentHasTheArrowsAndEveryKind) {
+  for (const std::string& e : kvtools::check_furniture_kinds(fs::path(kvtest::source_dir()) / "content"))
+    ADD_FAILURE() << e;
+}
+
+TEST(FurnitureKindCheck, MissingArrowsStagesAndSetsOfFourAreNamed) {
+  const fs::path source = fs::path(kvtest::source_dir()) / "content" / "RESOURCE" / "STD.SET.d";
+  const fs::path root = fs::path(kvtest::fresh_dir("furniture_kind_check"));
+  const fs::path tables = root / "RESOURCE" / "STD.SET.d";
+  fs::create_directories(tables);
+  for (const char* t : {"ITEMCLAS.csv", "ITEMTYPE.csv"}) fs::copy_file(source / t, tables / t);
+  // The demo's tables without the stage, the set for four and the arrows' row.
+  auto without = [&](const char* table, const char* start) {
+    std::string kept, line;
+    std::istringstream all(kvtools::read_text_file(source / table));
+    while (std::getline(all, line))
+      if (line.find(start) == std::string::npos) kept += line + "\n";
+    kvtools::write_binary_file(tables / table, std::vector<unsigned char>(kept.begin(), kept.end()));
+  };
+  without("ITEM.csv", "STAGE,STAGE");
+  without("SET.csv", "TABLE4");
+  without("ANIMATE.csv", "arrow2");
+  const std::vector<std::string> errors = kvtools::check_furniture_kinds(root);
+  const std::vector<std::string> expected = {
+      "MODEL/INTERIOR/ITEM/arrow2.AM1.model missing for the furniture tools",
+      "ANIM/arrow2.anim missing for the furniture tools",
+      "ANIMATE: no row ITEM,arrow2 for the furniture tools",
+      "ITEM: no stage for the furniture tools",
+      "SET: no set with four chairs for the furniture tools",
+  };
+  EXPECT_EQ(errors, expected);
+}
+
+}  // namespace

@@ -5,8 +5,13 @@
 #include <cmath>
 #include <numbers>
 
+#include <cstring>
+#include <string>
+
 #include "app/mouse.h"
+#include "core/err.h"
 #include "core/game_config.h"
+#include "game/tables/game_play_res.h"
 #include "core/screen_mode.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
@@ -285,6 +290,24 @@ TEST(BaseViewTuning, ValuesReadAsTwoNumbers) {
   EXPECT_EQ(t.get(false), 1.25f);
   for (const char* bad : {"0.5", "", "x/1", "0.5 1.0"}) EXPECT_FALSE(parse_view_tuning(bad, t)) << bad;
   EXPECT_FALSE(parse_view_tuning(nullptr, t));
+}
+
+TEST(BaseViewTuning, AValueThatIsNotTwoNumbersIsFatalNamingKeyAndSection) {
+  game_play_res.release();
+  const std::string text = "{MOUSEVAR}\n[zm-mw-mf]0.5/1.5\n[zm-sd-mf]fast\n";
+  game_play_res.parse(text.c_str(), u32(text.size()), "test");
+  EXPECT_EQ(BaseView::read_view_tuning("zm-mw-mf").city, 1.5f);
+  std::string message;
+  try {
+    BaseView::read_view_tuning("zm-sd-mf");
+  } catch (const FatalError& e) {
+    message = e.what();
+  }
+  EXPECT_NE(message.find("zm-sd-mf"), std::string::npos) << message;
+  EXPECT_NE(message.find("MOUSEVAR"), std::string::npos) << message;
+  // A missing key is the gameplay table's own fatal report.
+  EXPECT_THROW(BaseView::read_view_tuning("rt-xh-mf"), FatalError);
+  game_play_res.release();
 }
 
 TEST_F(BaseViewTest, ScreenPointsMeetTheGroundAndThePlanes) {

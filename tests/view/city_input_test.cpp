@@ -52,13 +52,15 @@ class CityInputTest : public CityInputSuite {
     }
     CityInputSuite::TearDown();
   }
-  // In the placing tool (mode 2) inside the first restaurant with a storey,
-  // its arrows hidden.
+  // In the set placing tool (mode 5) inside the first restaurant with a
+  // storey, its arrows hidden; with no set to place only the cursor step
+  // touches them.
   void place_tool() {
     Firm* f = some_firm();
     ASSERT_NE(f, nullptr);
     city_view.enter_firm_floor(f->record_no, 1);
-    city_view.mode = ViewMode(ViewMode::kPlaceItem);
+    city_view.mode = ViewMode(ViewMode::kPlaceItemSet);
+    city_view.item_set_record = 0;
     city_view.arrows_actor = &arrows;
     arrows.set_shown(0);
     install(start);
@@ -99,8 +101,12 @@ TEST_F(CityInputTest, ModalLayersTakeEverythingButTheCamera) {
     EXPECT_EQ(city_view.wall_mode, walls) << layer;
     EXPECT_FALSE(tool_ran()) << layer;
     EXPECT_EQ(input.sub_panel_offered, layer == top_bar_sub_panel) << layer;
-    if (layer == customer_dialog) EXPECT_TRUE(input.was_offered(SP::customer_dialog_panel));
-    if (layer == choose_chef) EXPECT_FALSE(input.was_offered(SP::customer_dialog_panel));
+    if (layer == customer_dialog) {
+      EXPECT_TRUE(input.was_offered(SP::customer_dialog_panel));
+    }
+    if (layer == choose_chef) {
+      EXPECT_FALSE(input.was_offered(SP::customer_dialog_panel));
+    }
     rt_popup_window[0].clear_open_flag();
     input.state.clear();
     input.shown.clear();

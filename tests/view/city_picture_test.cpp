@@ -1,52 +1,106 @@
-// Harbourton drawn by the city view on the headless device at noon: the
-// ground under a fixed camera is drawn, and a car placed there shows in the
-// frame's pixels where it stands.
+// Harbourton drawn by the city view on a 1024 x 768 headless device: the
+// ground, a road piece, the restaurants' upgrade models, a car and a
+// pedestrian at the pixels where they stand; actors made through the view's
+// creation routines and gone with their release; the fog colour of the
+// time of day; and a decor piece turning see-through.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "app/sys.h"
 #include "app/vga_buf.h"
-#include "game/game_clock.h"
-#include "gfx/sys3d.h"
-#include "scene/view3d.h"
-#include "mesh/actor.h"
 #include "core/screen_mode.h"
+#include "game/game_clock.h"
+#include "game/scene_clock_link.h"
+#include "game/tables/animation_res.h"
+#include "game/tables/firm_upgrade_item_res.h"
+#include "game/tables/item_res.h"
+#include "game/tables/model_res.h"
+#include "gfx/sys3d.h"
+#include "gfx/texture_fixture.h"
+#include "mesh/actor.h"
+#include "scene/light_sys.h"
+#include "scene/view3d.h"
+#include "platform/math/mtk.h"
 #include "support/back_buffer_pixel.h"
 #include "view/view_fixture.h"
 #include "world/city/decor.h"
+#include "world/firm/floor.h"
+#include "world/firm/item.h"
+#include "world/food/supplier_link_array.h"
 #include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
 #include "world/traffic/road_piece.h"
 #include "world/traffic/road_piece_array.h"
+#include "world/traffic/walker.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
+#include "world/unit/unit_types.h"
 
 namespace {
 
 using viewtest::CityViewSuite;
 
-constexpr D3DCOLOR kClear = 0xFF0000FFu;  // blue: nothing drawn there
+constexpr i32 kWidth = 1024, kHeight = 768;
 
-// The frame's colour at (x, y) as 0xRRGGBB.
-u32 pixel(i32 x, i32 y) { return kvtest::back_buffer_pixel(x, y); }
+// The frame's colour at (x, y).
+struct CityRgb {
+  int r = 0, g = 0, b = 0;
+  bool operator==(const CityRgb&) const = default;
+};
+
+CityRgb pixel(i32 x, i32 y) {
+  const u32 v = kvtest::back_buffer_pixel(x, y);
+  return {int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)};
+}
+
+// The whole frame, read at once.
+std::vector<CityRgb> grab() {
+  std::vector<CityRgb> out(size_t(kWidth) * size_t(kHeight));
+  IDirect3DSurface9* bb = nullptr;
+  if (sys3d.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return out;
+  D3DLOCKED_RECT lr{};
+  if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+    for (i32 y = 0; y < kHeight; ++y)
+      for (i32 x = 0; x < kWidth; ++x) {
+        u32 v = 0;
+        std::memcpy(&v, static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch) + size_t(x) * 4, 4);
+        out[size_t(y) * kWidth + size_t(x)] = {int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)};
+      }
+    bb->UnlockRect();
+  }
+  bb->Release();
+  return out;
+}
+
+bool greyish(const CityRgb& c) { return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12; }
+bool greenish(const CityRgb& c) { return c.g > c.r + 8 && c.g > c.b + 8; }
+bool reddish(const CityRgb& c) { return c.r > c.g + 64 && c.r > c.b + 64; }
+bool copperish(const CityRgb& c) { return c.r > c.g + 30 && c.g > c.b + 30; }
+bool yellowish(const CityRgb& c) { return c.r > c.b + 64 && c.g > c.b + 64; }
 
 class CityPictureTest : public CityViewSuite {
  protected:
   CityPictureTest() : CityViewSuite("city_picture") {}
+  static void SetUpTestSuite() { textest::start_device(nullptr, kWidth, kHeight); }
   void SetUp() override {
     CityViewSuite::SetUp();
     if (!entered()) return;
     if (!sys3d.device) GTEST_SKIP() << "no device";
+    // The models' classes take their animation sets from the table.
+    animation_res.init();
+    model_res.deinit();
+    model_res.init();
+    saved_minute_ = game_clock.minute;
+    game_clock.minute = 12 * 60;
     colour_.attach(sys3d.back_buffer);
     depth_.attach(sys3d.depth_surface);
     city_view.set_city(record);
     city_view.enter();
-    world_view3d.set_viewport(&colour_, &depth_, 0, 0, 639, 479);
-    world_view3d.set_projection(1, 20000, 20000);
-    world_view3d.set_clear(1, 1, kClear);
-    // Objects fade out beyond the view's draw distance; this view draws far.
-    saved_draw_distance_ = world_view3d.default_draw_distance;
-    world_view3d.default_draw_distance = 20000;
-    saved_minute_ = game_clock.minute;
-    game_clock.minute = 12 * 60;
+    world_view3d.set_viewport(&colour_, &depth_, 0, 0, kWidth - 1, kHeight - 1);
+    city_view.set_projection(1, 20000);
     // Every kind of object shown, as the program starts.
     std::memcpy(saved_kinds_, kind_visible, sizeof saved_kinds_);
     std::memset(kind_visible, 1, sizeof kind_visible);
@@ -54,62 +108,253 @@ class CityPictureTest : public CityViewSuite {
   void TearDown() override {
     if (entered() && sys3d.device) {
       game_clock.minute = saved_minute_;
-      world_view3d.default_draw_distance = saved_draw_distance_;
       std::memcpy(kind_visible, saved_kinds_, sizeof saved_kinds_);
       city_view.leave(true, false);
       car_array.deinit();
+      walker_array.deinit();
+      animation_res.deinit();
       colour_.release();
       depth_.release();
     }
     CityViewSuite::TearDown();
   }
-  // Looks straight down on (x, y) from `height` and draws one frame.
-  u32 frame_at(float x, float y, float height) {
+  // Looks straight down on (x, y) from `height`, screen up along +x.
+  static void look_down(float x, float y, float height) {
     Camera3D c;
     c.x = x, c.y = y, c.z = 0;
-    c.v_dir = 1.5f;
+    c.v_dir = 1.5707f;
     c.dist = height;
     world_view3d.set_camera(&c);
+  }
+  static void draw() {
     city_view.pre_render_chain();
     city_view.render_3d();
-    return pixel(320, 240);
+    kvtest::dump_back_buffer_if_asked("KV_CITY_PICTURE", kWidth, kHeight);
+  }
+  // Where a world point falls on the screen.
+  static bool screen_of(const Vector3& p, i32& x, i32& y) {
+    float depth = 0;
+    return world_view3d.project_point(D3DVECTOR{p.x, p.y, p.z}, &x, &y, &depth);
+  }
+  static bool screen_of(const Actor& a, i32& x, i32& y) {
+    BoundSphere s;
+    a.get_bounding_sphere(s, 1);
+    return screen_of(s.center, x, y);
+  }
+  // Some pixel within `reach` of (x, y) passes the test.
+  static bool near(i32 x, i32 y, i32 reach, const std::function<bool(const CityRgb&)>& test) {
+    for (i32 dy = -reach; dy <= reach; ++dy)
+      for (i32 dx = -reach; dx <= reach; ++dx)
+        if (x + dx >= 0 && x + dx < kWidth && y + dy >= 0 && y + dy < kHeight && test(pixel(x + dx, y + dy)))
+          return true;
+    return false;
   }
 
  private:
   VgaBuf colour_, depth_;
+  SceneClockLink clock_;
+  SeamSwap<SceneClockSeam> clock_swap_{scene_clock_seam, install_scene_clock_seam, clock_};
   float saved_minute_ = 0;
-  float saved_draw_distance_ = 0;
   u8 saved_kinds_[kKindCount] = {};
 };
 
-TEST_F(CityPictureTest, GroundAndACarAtKnownPixels) {
-  ASSERT_TRUE(world_view3d.is_ready());
-  RoadPiece* piece = city().road_system ? city().road_system->get_piece(1) : nullptr;
-  ASSERT_NE(piece, nullptr);
-  // The ground under the road piece is drawn: not the clear colour.
-  const u32 ground = frame_at(piece->x, piece->y, 600);
-  EXPECT_NE(ground, kClear & 0xFFFFFF);
-  // A car placed there covers the ground at the centre of the frame: the
-  // frame's pre-render makes its actor.
-  ASSERT_GT(car_array.create_car(piece->x, piece->y, piece->z, 1, piece), 0u);
-  const u32 with_car = frame_at(piece->x, piece->y, 600);
-  EXPECT_NE(with_car, kClear & 0xFFFFFF);
-  EXPECT_NE(with_car, ground);
-  // Both frames are drawn, the ground a dark grey road and the car red.
-  EXPECT_LT(std::abs(int(ground >> 16 & 0xFF) - int(ground & 0xFF)), 16);
-  EXPECT_GT(int(with_car >> 16 & 0xFF), int(with_car & 0xFF) + 64);
+// The restaurant with a building of that building record's kind.
+Firm* firm_at(City& c, float x, float y) {
+  for (u16 o : c.firms)
+    if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr; f && f->x == x && f->y == y) return f;
+  return nullptr;
 }
 
-}  // namespace
+TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) {
+  ASSERT_TRUE(world_view3d.is_ready());
+  // Every restaurant of the town comes with an exterior upgrade whose model
+  // is in the data.
+  i32 restaurants = 0;
+  for (u16 o : city().firms) {
+    Firm* f = occupier_array[o]->as_firm();
+    if (!f || !f->width()) continue;  // a plot without a building of its own
+    ++restaurants;
+    bool modelled = false;
+    for (i32 i = 1; i <= f->link_count(); ++i)
+      if (const SupplierLink* link = supplier_link_array[f->get_supplier_link(i)])
+        modelled |= firm_upgrade_item_res.has_id(link->item) && firm_upgrade_item_res[link->item].get_model();
+    EXPECT_TRUE(modelled) << "restaurant " << o;
+  }
+  EXPECT_EQ(restaurants, 3);
 
-namespace {
+  // Over the hall with its roof sign, the grill beside it and the quay road.
+  look_down(2950, 4250, 2000);
+  Firm* hall = firm_at(city(), 2688, 4480);
+  Firm* grill = firm_at(city(), 3328, 4480);
+  ASSERT_NE(hall, nullptr);
+  ASSERT_NE(grill, nullptr);
+  RoadPiece* road = nullptr;
+  for (u32 n = 1; city().road_system && n <= city().road_system->count(); ++n)
+    if (RoadPiece* p = city().road_system->get_piece(i32(n)); p->x == 2560 && p->y == 3584) road = p;
+  ASSERT_NE(road, nullptr);
+  draw();
+  const std::vector<CityRgb> empty = grab();
+  i32 x = 0, y = 0;
+  ASSERT_TRUE(screen_of(Vector3{3000, 4300, 0}, x, y));
+  const CityRgb grass = pixel(x, y);
+  EXPECT_TRUE(greenish(grass)) << grass.r << " " << grass.g << " " << grass.b;
+  ASSERT_TRUE(screen_of(Vector3{road->x, road->y, road->z}, x, y));
+  const CityRgb tarmac = pixel(x, y);
+  EXPECT_TRUE(greyish(tarmac)) << tarmac.r << " " << tarmac.g << " " << tarmac.b;
+  for (auto [firm, test] : {std::pair<Firm*, bool (*)(const CityRgb&)>{hall, copperish}, {grill, yellowish}}) {
+    ASSERT_FALSE(firm->link_actors.empty());
+    Actor* upgrade = view_actor_list[i32(firm->link_actors[0])];
+    ASSERT_NE(upgrade, nullptr);
+    ASSERT_TRUE(screen_of(*upgrade, x, y));
+    const CityRgb c = pixel(x, y);
+    EXPECT_TRUE(test(c)) << "restaurant " << firm->record_no << ": " << c.r << " " << c.g << " " << c.b;
+  }
+
+  // A car on the road and a pedestrian on the grass, each where it stands.
+  ASSERT_GT(car_array.create_car(3100, 3700, 0, 1, road), 0u);
+  const u32 w = walker_array.add(u16(record));
+  ASSERT_GT(w, 0u);
+  Walker& walker = *walker_array[i32(w)];
+  walker.x = 2900, walker.y = 4250, walker.z = 0;
+  const i16 cls = model_res.search_class("CUST_M_ADULT");
+  walker.f.look.model_class = u16(cls);
+  walker.f.look.model = u16(model_res.search_body("BODY_CUST_M2", cls));
+  walker.f.look.model_set = u16(model_res.search_head("HEAD_CUST_M", cls));
+  ASSERT_NE(walker.f.look.model, 0);
+  draw();
+  Actor* car = view_actor_list[i32(car_array[i32(city().cars.back())]->actor)];
+  ASSERT_NE(car, nullptr);
+  ASSERT_TRUE(screen_of(*car, x, y));
+  // Its dark cabin roof in the middle, its red body before and behind it,
+  // 40 to 100 units from its middle (18 to 46 pixels from up here).
+  EXPECT_TRUE(near(x, y, 24, reddish));
+  EXPECT_FALSE(near(x, y, 8, reddish));
+  Actor* body = view_actor_list[i32(walker.f.actor)];
+  ASSERT_NE(body, nullptr);
+  EXPECT_NE(view_actor_list[i32(walker.f.proxy_actor)], nullptr);  // with its head
+  // The pedestrian is small from up here: a few pixels about its middle
+  // are no longer the grass of the empty frame.
+  ASSERT_TRUE(screen_of(*body, x, y));
+  EXPECT_TRUE(near(x, y, 3, [&](const CityRgb& c) { return !greenish(c); }));
+  EXPECT_TRUE(greenish(empty[size_t(y) * kWidth + size_t(x)]));
+}
+
+// A car stands on its wheels along its heading, 200 long: seen from above,
+// its window-textured cabin roof (65 up) in its middle, the red body before
+// and behind it (35 up), the road beside it and beyond its ends.
+TEST_F(CityPictureTest, ACarStandsUprightAlongItsHeading) {
+  RoadPiece* piece = city().road_system ? city().road_system->get_piece(1) : nullptr;
+  ASSERT_NE(piece, nullptr);
+  look_down(piece->x, piece->y, 600);
+  const u32 car = car_array.create_car(piece->x, piece->y, piece->z, 1, piece);
+  ASSERT_GT(car, 0u);
+  draw();  // the pre-render makes the car's actor
+  const Actor* body = view_actor_list[i32(car_array[i32(car)]->actor)];
+  ASSERT_NE(body, nullptr);
+  Matrix4 m;
+  body->get_world_matrix(m);
+  auto shown_at = [&](float x, float y, float z) {
+    D3DVECTOR p{x, y, z};
+    point_transform(p, m);
+    i32 sx = 0, sy = 0;
+    EXPECT_TRUE(screen_of(Vector3{p.x, p.y, p.z}, sx, sy));
+    return pixel(sx, sy);
+  };
+  for (const CityRgb& c : {shown_at(0, -80, 35), shown_at(0, 80, 35)})
+    EXPECT_TRUE(reddish(c)) << c.r << " " << c.g << " " << c.b;
+  const CityRgb roof = shown_at(0, 0, 65);
+  EXPECT_GE(roof.b, roof.r) << roof.r << " " << roof.g << " " << roof.b;
+  for (const CityRgb& c : {shown_at(70, 0, 0), shown_at(0, -120, 0)})
+    EXPECT_TRUE(greyish(c)) << c.r << " " << c.g << " " << c.b;
+}
+
+// A unit and an item of the shown storey, made by the view's creation
+// routines and placed by the test, show where they stand; released, the
+// owner forgets its actor and the ground shows there again.
+TEST_F(CityPictureTest, ViewActorsShowWhereTheyStandUntilReleased) {
+  Firm* hall = firm_at(city(), 2688, 4480);
+  ASSERT_NE(hall, nullptr);
+  city_view.enter_firm_floor(hall->record_no, 1);
+  Floor* storey = city_view.get_floor();
+  ASSERT_NE(storey, nullptr);
+  city_view.build_interior_sectors();
+  Item* item = nullptr;
+  for (i32 i = 1; i <= storey->item_count() && !item; ++i)
+    if (Item* it = storey->get_item2(i);
+        it && !it->actor && item_res.has_id(it->item_id) && item_res[it->item_id].get_model())
+      item = it;
+  ASSERT_NE(item, nullptr);
+  register_customer_class();
+  const i32 unit = unit_array.add(kUnitCustomer);
+  ASSERT_GT(unit, 0);
+  Unit& u = *unit_array[unit];
+  u.f.floor = storey->floor_recno;
+  const i16 cls = model_res.search_class("CUST_M_ADULT");
+  ModelBodyInfo* body_info = model_res.get_body(model_res.search_body("BODY_CUST_M2", cls));
+  ASSERT_NE(body_info, nullptr);
+
+  look_down(2688, 4480, 400);
+  const Vector3 at_item{2640, 4480, 20}, at_unit{2740, 4480, 20};
+  i32 ix = 0, iy = 0, ux = 0, uy = 0;
+  ASSERT_TRUE(screen_of(at_item, ix, iy));
+  ASSERT_TRUE(screen_of(at_unit, ux, uy));
+  draw();
+  const CityRgb ground_item = pixel(ix, iy), ground_unit = pixel(ux, uy);
+
+  Actor* item_actor = city_view.create_item_actor(item_res[item->item_id].get_model(), *item);
+  Actor* unit_actor = city_view.create_unit_actor(body_info->get_model(), u, 0, 0);
+  ASSERT_NE(item_actor->sector, nullptr);
+  ASSERT_NE(unit_actor->sector, nullptr);
+  item_actor->set_position_xyz(at_item.x, at_item.y, at_item.z);
+  unit_actor->set_position_xyz(at_unit.x, at_unit.y, at_unit.z);
+  draw();
+  EXPECT_TRUE(near(ix, iy, 3, [&](const CityRgb& c) { return !(c == ground_item); }));
+  EXPECT_TRUE(near(ux, uy, 3, [&](const CityRgb& c) { return !(c == ground_unit); }));
+
+  city_view.release_actor(item_actor);
+  city_view.release_actor(unit_actor);
+  EXPECT_EQ(item->actor, 0);
+  EXPECT_EQ(u.f.actor, 0u);
+  draw();
+  EXPECT_EQ(pixel(ix, iy), ground_item);
+  EXPECT_EQ(pixel(ux, uy), ground_unit);
+  unit_array.del(unit);
+  register_unit_class(kUnitCustomer, nullptr);
+}
+
+// The frame's fog takes the sky hook's colour, which follows the time of
+// day: noon and 19:00 differ as the scattering gives.
+TEST_F(CityPictureTest, TheFogTakesTheSkyColourOfTheTimeOfDay) {
+  Camera3D c;
+  c.x = 4096, c.y = 4096, c.v_dir = 0.05f, c.dist = 3000;
+  world_view3d.set_camera(&c);
+  CityRgb seen[2];
+  int i = 0;
+  for (float minute : {12.0f * 60, 19.0f * 60}) {
+    game_clock.minute = minute;
+    light_sys.resync();
+    draw();
+    u8 hook[4];
+    BaseView::sky_color_hook(&world_view3d, hook);
+    // The device colour: blue in the low byte.
+    const D3DCOLOR fog = world_view3d.fog_colour;
+    EXPECT_EQ(int(fog >> 16 & 0xFF), hook[0]) << minute;
+    EXPECT_EQ(int(fog >> 8 & 0xFF), hook[1]) << minute;
+    EXPECT_EQ(int(fog & 0xFF), hook[2]) << minute;
+    EXPECT_EQ(hook[3], 255) << minute;
+    seen[i++] = CityRgb{hook[0], hook[1], hook[2]};
+  }
+  EXPECT_FALSE(seen[0] == seen[1]);
+  // The evening sky is redder than the noon sky.
+  EXPECT_GT(seen[1].r - seen[1].b, seen[0].r - seen[0].b);
+}
 
 // A decor piece hiding the centre of the screen while the camera moves
 // turns see-through, and opaque again once the camera no longer looks
 // through it.
 TEST_F(CityPictureTest, DecorHidingTheCentreTurnsSeeThrough) {
   const ScreenMode saved_layout = screen_layout;
-  screen_layout.width = 640, screen_layout.height = 480;
+  screen_layout.width = kWidth, screen_layout.height = kHeight;
   Actor* hiding = nullptr;
   for (u32 n : city().decors)
     if (Decor* d = decor_array[n]) {

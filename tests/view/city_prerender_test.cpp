@@ -5,7 +5,16 @@
 #include <cmath>
 
 #include "app/sys.h"
+#include "game/tables/animation_res.h"
+#include "game/tables/game_play_const.h"
+#include "game/tables/model_res.h"
+#include "game/tables/street_light_res.h"
+#include "gfx/seams/gfx_shell_seam.h"
+#include "gfx/transform_node.h"
 #include "mesh/actor.h"
+#include "mesh/anim_def.h"
+#include "mesh/plane.h"
+#include "scene/billboard.h"
 #include "scene/light3d.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
@@ -19,6 +28,7 @@
 #include "world/firm/room.h"
 #include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
+#include "core/frame_timer.h"
 #include "core/view_focus.h"
 #include "scene/view3d.h"
 #include "world/traffic/walker.h"
@@ -48,6 +58,22 @@ TEST(CityTrafficStride, OutOfSightObjectsAreDueEveryStrideFrames) {
   }
   // The frame counter wraps without a skip.
   EXPECT_TRUE(CityView::update_due(1, 0xFFFFFFFFu, 40, false));
+}
+
+TEST(CityTrafficSound, PedestriansAreHeardWithin2000UnitsOfTheLoweredCamera) {
+  View3D view;
+  view.eye = Vector3{0, 0, 700};
+  view.zoom = 700;  // the camera's height lessened by the zoom: the ground
+  struct Case {
+    float x, y, z;
+    bool heard;
+  };
+  for (const Case& c : {Case{1999, 0, 0, true}, Case{2000, 0, 0, false}, Case{0, -1999.5f, 0, true},
+                        Case{1200, 1200, 900, true}, Case{1200, 1200, 1200, false}}) {
+    WorldObject w;
+    w.x = c.x, w.y = c.y, w.z = c.z;
+    EXPECT_EQ(CityView::walker_heard(view, w), c.heard) << c.x << " " << c.y << " " << c.z;
+  }
 }
 
 TEST(CityPreRenderShadows, TreesTakeNoShadowsInAnyCase) {
@@ -168,13 +194,30 @@ TEST_F(CityPreRenderTest, StreetAndTrafficLightsGetTheirModels) {
   City& c = city();
   city_view.pre_render();
   i32 poles = 0, signals = 0;
-  for (u32 n : c.street_lights)
-    if (Actor* a = view_actor_list[street_light_array[i32(n)]->own.lamp_actor]) {
-      ++poles;
-      EXPECT_EQ(a->owner_type(), 42);
-      EXPECT_EQ(a->second_shadow_level, 0);
-      EXPECT_NE(a->sector, nullptr);
-    }
+  for (u32 n : c.street_lights) {
+    const StreetLight& l = *street_light_array[i32(n)];
+    Actor* a = view_actor_list[l.own.lamp_actor];
+    if (!a) continue;
+    ++poles;
+    EXPECT_EQ(a->owner_type(), 42);
+    EXPECT_EQ(a->second_shadow_level, 0);
+    EXPECT_NE(a->sector, nullptr);
+    // The glow: a billboard beside the pole, its offset turned with the
+    // light, in the pole's sector and casting nothing.
+    Actor* glow = view_actor_list[l.own.glow_actor];
+    ASSERT_NE(glow, nullptr);
+    ASSERT_EQ(glow->def_mode, Actor::kOwnDefBillboard);
+    const StreetLightInfo& type = street_light_res[l.own.type];
+    const float h = l.own.heading;
+    const Vector3 quad = static_cast<Billboard*>(glow->anchor)->position;
+    EXPECT_NEAR(quad.x, l.own.pos[0] + std::cos(h) * type.glow_x - std::sin(h) * type.glow_y, 1e-3);
+    EXPECT_NEAR(quad.y, l.own.pos[1] + std::cos(h) * type.glow_y + std::sin(h) * type.glow_x, 1e-3);
+    EXPECT_NEAR(quad.z, l.own.pos[2] + type.glow_z, 1e-3);
+    EXPECT_EQ(glow->sector, a->sector);
+    EXPECT_EQ(glow->shadow_level, 0);
+    EXPECT_EQ(glow->second_shadow_level, 0);
+    EXPECT_EQ(glow->plane, static_cast<Billboard*>(glow->anchor)->get_plane());  // the quad turns what is drawn
+  }
   for (u32 n : c.traffic_lights)
     if (Actor* a = view_actor_list[traffic_light_array[i32(n)]->actor]) {
       ++signals;
@@ -256,6 +299,172 @@ TEST_F(CityPreRenderTest, CarsGetActorsAtOnceThenFollowTheStride) {
   Vector3 p;
   a->get_position(p);
   EXPECT_FLOAT_EQ(p.x, third->x);
+}
+
+// Pedestrians of the demo's customer look: made and placed in their first
+// frame, a head on the body's bone for those with a head model and the
+// body's pose evaluated for them only, from the first pose while the clip
+// starts later; out of sight, pedestrian 3 of 40 moves on in odd frames.
+TEST_F(CityPreRenderTest, PedestriansGetBodiesAndHeadsThenFollowTheStride) {
+  animation_res.init();
+  model_res.deinit();
+  model_res.init();
+  const u32 saved_game_ms = sys.game_ms;
+  sys.game_ms = 50000;
+  City& c = city();
+  walker_array.deinit();
+  ASSERT_TRUE(c.walkers.empty());
+  const i16 cls = model_res.search_class("CUST_M_ADULT");
+  const u16 body_model = u16(model_res.search_body("BODY_CUST_M2", cls));
+  const u16 head_model = u16(model_res.search_head("HEAD_CUST_M", cls));
+  ASSERT_NE(body_model, 0);
+  ASSERT_NE(head_model, 0);
+  const i32 wanted = 40;
+  for (i32 i = 0; i < wanted; ++i) {
+    Walker& w = *walker_array[i32(walker_array.add(u16(record)))];
+    w.x = 1000.0f + 40 * float(i), w.y = 1000, w.z = 0;
+    w.f.look.model_class = u16(cls);
+    w.f.look.model = body_model;
+    w.f.look.model_set = i % 2 == 0 ? head_model : 0;
+    // The actors' clock is the shell's game clock.
+    w.f.anim_start = i == 0 ? gfx_shell_seam().game_ms() + 100000 : 0;
+  }
+  ASSERT_EQ(c.walkers.size(), size_t(wanted));
+  sys.draw_count = 0;
+  city_view.pre_render();
+  for (i32 i = 0; i < wanted; ++i) {
+    Walker& w = *walker_array[i32(c.walkers[size_t(i)])];
+    Actor* body = view_actor_list[i32(w.f.actor)];
+    ASSERT_NE(body, nullptr) << i;
+    Vector3 p;
+    body->get_position(p);
+    EXPECT_FLOAT_EQ(p.x, w.x) << i;
+    EXPECT_NE(body->sector, nullptr) << i;
+    Actor* head = view_actor_list[i32(w.f.proxy_actor)];
+    if (!w.head_model()) {
+      EXPECT_EQ(head, nullptr) << i;
+      EXPECT_EQ(body->pose_time, 0u) << i;  // no pose of its own
+      continue;
+    }
+    ASSERT_NE(head, nullptr) << i;
+    EXPECT_EQ(head->owner_type(), 39);
+    EXPECT_EQ(w.proxy.actor, w.f.proxy_actor);
+    EXPECT_EQ(head->get_node()->parent, CityView::head_bone(*body));
+    EXPECT_EQ(head->sector, body->sector);
+    EXPECT_NE(body->pose_time, 0u) << i;  // posed once, so the head follows
+  }
+  // Drawn, the body takes the pedestrian's place and heading and the
+  // pedestrian counts as drawn.
+  {
+    Walker& w = *walker_array[i32(c.walkers[1])];
+    Actor* body = view_actor_list[i32(w.f.actor)];
+    w.x += 5, w.angle_x = 1.0f, w.not_drawn = 7;
+    BaseView::preview_item_callback(body, &world_view3d, 1, nullptr, nullptr, nullptr);
+    Vector3 p;
+    body->get_position(p);
+    EXPECT_FLOAT_EQ(p.x, w.x);
+    EXPECT_FLOAT_EQ(body->get_heading(), 1.0f);
+    EXPECT_EQ(w.not_drawn, 0u);
+  }
+  // A clip marked to hold the head puts it on bone 1 again as it is drawn.
+  {
+    Walker& w = *walker_array[i32(c.walkers[2])];
+    Actor* body = view_actor_list[i32(w.f.actor)];
+    Actor* head = view_actor_list[i32(w.f.proxy_actor)];
+    ASSERT_GE(body->anim_index, 1);
+    AnimClip& clip = body->anim_def->clips[body->anim_index - 1];
+    const i32 kept = clip.user_value;
+    head->get_node()->set_parent(nullptr);
+    BaseView::preview_item_callback(head, &world_view3d, 1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(head->get_node()->parent, nullptr);  // an unmarked clip leaves it
+    clip.user_value = 1;
+    BaseView::preview_item_callback(head, &world_view3d, 1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(head->get_node()->parent, CityView::head_bone(*body));
+    clip.user_value = kept;
+  }
+  // A clip that starts later shows its first pose.
+  Actor* first = view_actor_list[i32(walker_array[i32(c.walkers[0])]->f.actor)];
+  EXPECT_EQ(first->anim_elapsed, 0u);
+
+  // Without bone 1 the head goes on node CUHB, and without that node on none.
+  AnimDef* anim = first->anim_def;
+  const i16 saved_cuhb = cuhb;
+  first->anim_def = nullptr;
+  cuhb = 0;
+  EXPECT_EQ(CityView::head_bone(*first), &first->plane->bones[0]);
+  cuhb = i16(first->plane->node_count);
+  EXPECT_EQ(CityView::head_bone(*first), nullptr);
+  first->anim_def = anim;
+  cuhb = saved_cuhb;
+
+  Walker& third = *walker_array[i32(c.walkers[2])];
+  Actor* a = view_actor_list[i32(third.f.actor)];
+  a->visible = 0;
+  for (u32 frame : {2u, 3u}) {
+    sys.draw_count = frame;
+    third.x += 10;
+    city_view.pre_render();
+    Vector3 p;
+    a->get_position(p);
+    EXPECT_EQ(p.x == third.x, frame % 2 == 1) << frame;
+  }
+  // The body's release takes the head hanging on its bones; the next frame
+  // makes both again, the head on the new body.
+  {
+    Walker& w = *walker_array[i32(c.walkers[4])];
+    city_view.release_actor(i32(w.f.actor));
+    EXPECT_EQ(w.f.actor, 0u);
+    EXPECT_EQ(w.f.proxy_actor, 0u);
+    city_view.pre_render();
+    Actor* body = view_actor_list[i32(w.f.actor)];
+    Actor* head = view_actor_list[i32(w.f.proxy_actor)];
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->get_node()->parent, CityView::head_bone(*body));
+  }
+  city_view.leave(true, false);
+  walker_array.deinit();
+  animation_res.deinit();
+  sys.game_ms = saved_game_ms;
+}
+
+// Drawn, a car leans with the ground under it and an upgrade stamps its
+// record as used.
+TEST_F(CityPreRenderTest, TheDrawCallbackLeansCarsAndStampsUpgrades) {
+  City& c = city();
+  RoadPiece* piece = c.road_system->get_piece(1);
+  ASSERT_GT(car_array.create_car(5500, 6000, 0, 1, piece), 0u);
+  city_view.pre_render();
+  Car& car = *car_array[i32(c.cars.back())];
+  Actor* a = view_actor_list[i32(car.actor)];
+  ASSERT_NE(a, nullptr);
+  car.angle_x = 0.3f;
+  // The tile under the car rises to the east.
+  const i32 tx = i32(car.x / 256), ty = i32(car.y / 256);
+  float& east = c.corner(tx + 1, ty)->height;
+  float& north_east = c.corner(tx + 1, ty + 1)->height;
+  const float kept[2] = {east, north_east};
+  east += 64, north_east += 64;
+  BaseView::preview_item_callback(a, &world_view3d, 1, nullptr, nullptr, nullptr);
+  const float heading = 0.3f + 1.5707964f;
+  float z = 0, pitch = 0, roll = 0;
+  c.ground_height_and_tilt(car.x, car.y, z, heading, pitch, roll);
+  EXPECT_FLOAT_EQ(a->get_heading(), heading);
+  EXPECT_FLOAT_EQ(a->get_pitch(), pitch);
+  EXPECT_FLOAT_EQ(a->get_roll(), roll);
+  EXPECT_TRUE(pitch != 0 || roll != 0);
+  east = kept[0], north_east = kept[1];
+
+  Firm* firm = some_firm();
+  ASSERT_NE(firm, nullptr);
+  ASSERT_GT(firm->link_count(), 0);
+  ASSERT_FALSE(firm->link_actors.empty());
+  Actor* upgrade = view_actor_list[i32(firm->link_actors[0])];
+  ASSERT_NE(upgrade, nullptr);
+  FirmUpgradeItem& item = firm_upgrade_item_res[supplier_link_array[firm->get_supplier_link(1)]->item];
+  item.touched_at = 12345;
+  BaseView::preview_item_callback(upgrade, &world_view3d, 1, nullptr, nullptr, nullptr);
+  EXPECT_EQ(item.touched_at, frame_timer.last_time());
 }
 
 class CitySectorsTest : public CityPreRenderTest {};

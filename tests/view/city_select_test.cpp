@@ -383,7 +383,9 @@ TEST_F(InteriorSelectTest, FurnitureOpensItsDetailPageOrNothing) {
     EXPECT_EQ(input.calls[0].op, c.op) << c.item;
     const i32 expected_record = item->item_recno;
     EXPECT_EQ(c.op == Op::perf_detail_open ? input.calls[0].a : input.calls[0].b, expected_record) << c.item;
-    if (c.op == Op::item_detail_open) EXPECT_EQ(input.calls[0].a, c.page) << c.item;
+    if (c.op == Op::item_detail_open) {
+      EXPECT_EQ(input.calls[0].a, c.page) << c.item;
+    }
   }
   // Tableware at a chair opens the chair; a prop its stage, through the
   // prop's effect; an item on its way out nothing.

@@ -5,10 +5,15 @@
 #include <cmath>
 #include <limits>
 
+#include "api/script_api.h"
 #include "core/game_config.h"
 #include "core/view_focus.h"
+#include "game/economy.h"
+#include "game/game.h"
 #include "game/game_clock.h"
+#include "game/tables/animation_res.h"
 #include "game/tables/city_res.h"
+#include "mesh/anim_def.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
@@ -50,6 +55,14 @@ TEST_F(CityViewTest, SetUpReadsTheDefaultCameraAndClips) {
   EXPECT_EQ(city_view.walk.arrival, 1);  // input enabled
   EXPECT_EQ(world_view3d.near, 16);
   EXPECT_EQ(world_view3d.far_perspective, 16385);
+  // What fades by distance draws as far as the view sees, and follows the
+  // shell's far distance.
+  EXPECT_EQ(world_view3d.default_draw_distance, 16385);
+  EXPECT_EQ(world_view3d.person_draw_distances[0], 16385);
+  link.set_far_distance(10923);
+  EXPECT_EQ(world_view3d.far_perspective, 10923);
+  EXPECT_EQ(world_view3d.default_draw_distance, 10923);
+  EXPECT_EQ(world_view3d.person_draw_distances[1], 10923);
   EXPECT_EQ(city_view.current_mode().get(), 0);
 }
 
@@ -96,6 +109,37 @@ TEST_F(CityViewTest, EnterTwiceSetsUpOnceAndLeaveNeedsEntryOrForce) {
   // The released actor is off its sector's list too.
   EXPECT_EQ(sector->get_first_actor(), nullptr);
   EXPECT_EQ(sector->get_last_actor(), nullptr);
+}
+
+// The event scripts' side of entering and leaving.
+class EventListLog : public SilentScriptApi {
+ public:
+  void start_event_list() override { ++started; }
+  void free_event_list() override { ++freed; }
+  int started = 0, freed = 0;
+};
+
+TEST_F(CityViewTest, EnteringKeepsTheInteriorSetsStartsTheEventsAndKeepsTheEconomy) {
+  animation_res.init();
+  EventListLog events;
+  SeamSwap<ScriptApi> events_swap{script_api, install_script_api, events};
+  economy.init();
+  const float drifted = Economy::default_index + 0.7f;
+  economy.index = drifted;
+  const i32 before = game.anim_clip_count();
+  city_view.set_city(record);
+  city_view.enter();
+  ASSERT_EQ(game.anim_clip_count(), before + 3);
+  const char* sets[] = {"AdultInt", "ChefCook", "ChefInt"};
+  for (i32 i = 0; i < 3; ++i) EXPECT_STREQ(game.anim_clip(before + i)->name, sets[i]);
+  EXPECT_EQ(events.started, 1);
+  EXPECT_EQ(economy.index, drifted);  // the constants read again, the index kept
+  city_view.leave(false, false);
+  EXPECT_EQ(game.anim_clip_count(), before);
+  EXPECT_EQ(events.freed, 1);
+  animation_res.deinit();
+  // Cities 5 to 8 of the CITY table leave the sets alone.
+  for (i32 id : {1, 2, 4, 5, 6, 7, 8, 9}) EXPECT_EQ(CityView::uses_interior_sets(id), id < 5 || id > 8) << id;
 }
 
 TEST_F(CityViewTest, MovesToAStoreyAndBack) {

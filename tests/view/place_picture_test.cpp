@@ -116,25 +116,33 @@ TEST_F(PlacePictureTest, TheDemoArenaAtKnownPixels) {
   v.set_camera(&c);
   v.set_viewport(&colour_, &depth_, 0, 0, 1023, 767);
   v.set_clear(1, 1, kPlaceClear);
-  v.default_draw_distance = 20000;  // nothing else sets it yet
-  place_view.render();              // the first frame makes the stage's actor
+  v.default_draw_distance = 20000;  // nothing else sets them yet
+  v.person_draw_distances[0] = v.person_draw_distances[1] = 20000;
+  place_view.render();  // the first frame makes the stage's actor
   place_view.render();
+  kvtest::dump_back_buffer_if_asked("KV_PLACE_PICTURE", 1024, 768);
 
-  const u32 stage = pixel_at(D3DVECTOR{480, 480, 32});
+  const u32 stage = pixel_at(D3DVECTOR{420, 480, 32});
   const u32 floor = pixel_at(D3DVECTOR{880, 480, 0});
   const Item& t = *item_array[table];
-  const u32 item = pixel_at(D3DVECTOR{float(t.x1 * 16 + 16), float(t.y1 * 16 + 16), 8});
+  const u32 item = pixel_at(D3DVECTOR{float(t.x1 * 16 + 16), float(t.y1 * 16 + 16), 32});  // the table's top
   for (u32 px : {stage, floor, item}) EXPECT_NE(px, kPlaceClear & 0xFFFFFF);
   EXPECT_GT(red(stage), blue(stage) + 40) << std::hex << stage;  // the red stage
   EXPECT_GE(blue(floor), red(floor)) << std::hex << floor;       // the blue-grey floor
   EXPECT_NE(item, floor) << std::hex << item;
 
-  // The avatar on the stage stands at its height.
+  // The avatar on the stage stands at its height, the top of its head
+  // seen from above in the stage's middle, a person's height over it.
   const Actor* body = view_actor_list[i32(unit_array[chef]->f.actor)];
   ASSERT_NE(body, nullptr);
   Vector3 at;
   body->get_position(at);
   EXPECT_NEAR(at.z, 32.0f, 0.01f);
+  BoundSphere sphere;
+  body->get_bounding_sphere(sphere, 1);
+  EXPECT_NEAR(sphere.center.z, 32 + 37, 8);  // half a person up
+  const u32 head = pixel_at(D3DVECTOR{at.x, at.y, at.z + 70});
+  EXPECT_FALSE(red(head) > blue(head) + 40) << std::hex << head;  // not the stage
 }
 
 }  // namespace

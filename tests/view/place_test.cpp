@@ -173,7 +173,7 @@ TEST_F(PlaceTest, WalkHeightIsTheLastArenaDecorsStage) {
 TEST_F(PlaceTest, WalkHeightAtTheSpheresEdgeIsStillCast) {
   kvtest::write_file("MODEL/EXTERIOR/DECOR/TEST/rome_arena.SMO",
                      kvtools::write_model(kvtools::parse_model_source("kind static\nversion 501\n"
-                                                                      "material plate\nbox -480 -480 0 480 480 10\n",
+                                                                      "material plate\nbox -480 0 -480 480 10 480\n",
                                                                       ".")
                                               .model));
   Place& p = show_new_place(true);

@@ -359,6 +359,11 @@ TEST_F(PlaceViewTest, TheShellsAndTheGamesQuestionsReachTheShownPlace) {
   };
   EXPECT_TRUE(shell.contest(cheat));
   EXPECT_EQ(cheat.state, 3);
+  // The chefs cooking there take the contest's ingredients.
+  contests.on_contest_inventory = [&](i32 contest) {
+    return contest == arena.cook_cont ? std::vector<i32>{4, 9} : std::vector<i32>{};
+  };
+  EXPECT_EQ(view_api().place_inventory(), (std::vector<i32>{4, 9}));
   EXPECT_FALSE(shell.intro());
   sys.view_mode = 4;
   shell.end_cinematic();  // a video's end leaves for the city view

@@ -1,9 +1,9 @@
 // The Copper Pot's first storey drawn by the city view on the headless
-// device at 1024 x 768, looking straight down: the storey's floor, a room's
-// floor, a wall and its outside face, a table and a waiter the test placed
-// show at known pixels, and a hint bar set by a mode handler darkens the
-// top rows.
-#include <cstdio>
+// device at 1024 x 768: looking straight down, the storey's floor, a room's
+// floor, a wall and its outside face show at known pixels; seen from the
+// side, a table and a waiter the test placed stand upright at the heights
+// of a table's top and a person's hips, chest and head; and a hint bar set
+// by a mode handler darkens the top rows.
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -36,19 +36,6 @@ constexpr i32 kPictureW = 1024, kPictureH = 768;
 
 u32 picture_pixel(i32 x, i32 y) { return kvtest::back_buffer_pixel(x, y); }
 
-// A picture of the frame for a person to look at (a PPM file).
-void dump_picture(const char* path) {
-  const std::vector<u32> all = kvtest::back_buffer_pixels(0, 0, kPictureW - 1, kPictureH - 1);
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return;
-  std::fprintf(f, "P6\n%d %d\n255\n", kPictureW, kPictureH);
-  for (u32 c : all) {
-    const u8 rgb[3] = {u8(c >> 16), u8(c >> 8), u8(c)};
-    std::fwrite(rgb, 1, 3, f);
-  }
-  std::fclose(f);
-}
-
 class StoreyPictureTest : public viewtest::StoreySuite {
  protected:
   StoreyPictureTest() : StoreySuite("storey_picture") {}
@@ -64,8 +51,12 @@ class StoreyPictureTest : public viewtest::StoreySuite {
     world_view3d.set_viewport(&colour_, &depth_, 0, 0, kPictureW - 1, kPictureH - 1);
     world_view3d.set_projection(1, 20000, 20000);
     world_view3d.set_clear(1, 1, kPictureClear);
+    // Objects and people fade out beyond the view's draw distances, which
+    // nothing else sets yet; this view draws far.
     saved_draw_distance_ = world_view3d.default_draw_distance;
+    std::memcpy(saved_person_distances_, world_view3d.person_draw_distances, sizeof saved_person_distances_);
     world_view3d.default_draw_distance = 20000;
+    world_view3d.person_draw_distances[0] = world_view3d.person_draw_distances[1] = 20000;
     game_clock.minute = 12 * 60;
     std::memcpy(saved_kinds_, kind_visible, sizeof saved_kinds_);
     std::memset(kind_visible, 1, sizeof kind_visible);
@@ -73,6 +64,7 @@ class StoreyPictureTest : public viewtest::StoreySuite {
   void TearDown() override {
     if (entered() && !HasFatalFailure()) {
       world_view3d.default_draw_distance = saved_draw_distance_;
+      std::memcpy(world_view3d.person_draw_distances, saved_person_distances_, sizeof saved_person_distances_);
       std::memcpy(kind_visible, saved_kinds_, sizeof saved_kinds_);
       city_view.leave(true, false);
       view_2d.deinit();
@@ -104,16 +96,6 @@ class StoreyPictureTest : public viewtest::StoreySuite {
       return kPictureClear & 0xFFFFFF;
     return picture_pixel(sx, sy);
   }
-  // The pixels within `r` of where the storey point shows.
-  std::vector<u32> patch(float x, float y, float z, i32 r = 16) {
-    const Vector3 p = world_of(x, y, z);
-    i32 vx = 0, vy = 0, sx = 0, sy = 0;
-    float depth = 0;
-    if (!world_view3d.project_point(D3DVECTOR{p.x, p.y, p.z}, &vx, &vy, &depth) ||
-        !world_view3d.viewport_to_screen(vx, vy, &sx, &sy))
-      return {};
-    return kvtest::back_buffer_pixels(sx - r, sy - r, sx + r, sy + r);
-  }
   // The mean colour of a wall face at storey x across rows y1..y2, 40 to
   // 150 high.
   struct Mean {
@@ -135,9 +117,22 @@ class StoreyPictureTest : public viewtest::StoreySuite {
     c.x = at.x, c.y = at.y, c.z = at.z;
     c.v_dir = 1.5f;
     c.dist = height;
+    show(c);
+  }
+  // Looks at the storey point (x, y, z) from `dist` away, `tilt` above the
+  // floor's plane, turned `turn` about the vertical, and draws one frame.
+  void frame_from(float x, float y, float z, float turn, float tilt, float dist) {
+    const Vector3 at = world_of(x, y, z);
+    Camera3D c;
+    c.x = at.x, c.y = at.y, c.z = at.z;
+    c.h_dir = turn, c.v_dir = tilt;
+    c.dist = dist;
+    show(c);
+  }
+  void show(const Camera3D& c) {
     world_view3d.set_camera(&c);
     city_view.render();
-    if (const char* path = std::getenv("KV_STOREY_PICTURE")) dump_picture(path);
+    kvtest::dump_back_buffer_if_asked("KV_STOREY_PICTURE", kPictureW, kPictureH);
   }
 
   VgaBuf colour_, depth_;
@@ -145,6 +140,7 @@ class StoreyPictureTest : public viewtest::StoreySuite {
  private:
   ScreenMode saved_layout_{};
   float saved_draw_distance_ = 0;
+  float saved_person_distances_[2] = {};
   u8 saved_kinds_[kKindCount] = {};
 };
 
@@ -182,17 +178,24 @@ TEST_F(StoreyPictureTest, FloorsWallsFurnitureAWaiterAndTheHintBarAtKnownPixels)
   EXPECT_GT(outside.r, outside.b * 2) << outside.r << " " << outside.g << " " << outside.b;
   EXPECT_LT(outside.sum() * 10, plain_wall.sum() * 9) << outside.sum() << " " << plain_wall.sum();
 
-  // A table and a waiter put down by the test show where they stand.
-  const float tx = 9 * 16 + 8, ty = 11 * 16 + 8;
-  const std::vector<u32> floor_at_table = patch(tx, ty, 8);
+  // A table and a waiter put down by the test stand upright where they
+  // stand: seen from the side, something is drawn at their known heights
+  // that was not drawn before, and nothing above them.
+  const float tx = 9 * 16 + 16, ty = 11 * 16 + 16;  // the middle of the 2 x 2 table
+  auto table_view = [&] { frame_from(tx, ty, 20, 0, 0.5f, 220); };
+  table_view();
+  const u32 top_before = pixel_at(tx, ty, 31), leg_before = pixel_at(tx - 13, ty - 13, 10),
+            above_before = pixel_at(tx, ty, 60);
   const i32 table = item_res.search_item("TABLE1");
   ASSERT_GT(table, 0);
   ASSERT_GT(storey->create_item(i16(table), 0, 9, 11, false, true), 0);
-  frame_at(cx, cy, 700);
-  EXPECT_NE(patch(tx, ty, 8), floor_at_table);
-  // The waiter, small beside the furniture, seen from close by.
+  table_view();
+  EXPECT_NE(pixel_at(tx, ty, 31), top_before);            // its top, 32 up
+  EXPECT_NE(pixel_at(tx - 13, ty - 13, 10), leg_before);  // a leg at a corner
+  EXPECT_EQ(pixel_at(tx, ty, 60), above_before);
+  // The waiter, as tall as the furniture's heights make a person.
   register_server_class();
-  const u16 waiter = storey->create_unit(kUnitServer, 12, 7, nullptr, 0, 0, 0);
+  const u16 waiter = storey->create_unit(kUnitServer, 9, 4, nullptr, 0, 0, 0);
   ASSERT_GT(waiter, 0);
   Unit& w = *unit_array[waiter];
   w.f.look = UnitLook{};
@@ -201,13 +204,18 @@ TEST_F(StoreyPictureTest, FloorsWallsFurnitureAWaiterAndTheHintBarAtKnownPixels)
   w.choose_look();
   w.choose_anim_set();
   const float wx = w.f.pos_x + 16, wy = w.f.pos_y + 16;
+  auto waiter_view = [&] { frame_from(wx, wy, 40, 0, 0.3f, 240); };
   w.f.floor = 0;  // not yet shown
-  frame_at(wx, wy, 150);
-  const std::vector<u32> floor_at_waiter = patch(wx, wy, 0, 96);
+  waiter_view();
+  const u32 hips_before = pixel_at(wx, wy, 38), chest_before = pixel_at(wx, wy, 50), head_before = pixel_at(wx, wy, 68),
+            over_before = pixel_at(wx, wy, 90);
   w.f.floor = storey->floor_recno;
-  frame_at(wx, wy, 150);
+  waiter_view();
   ASSERT_NE(w.f.actor, 0u);
-  EXPECT_NE(patch(wx, wy, 0, 96), floor_at_waiter);
+  EXPECT_NE(pixel_at(wx, wy, 38), hips_before);
+  EXPECT_NE(pixel_at(wx, wy, 50), chest_before);
+  EXPECT_NE(pixel_at(wx, wy, 68), head_before);
+  EXPECT_EQ(pixel_at(wx, wy, 90), over_before);
 
   // A mode handler's line: the strip darkens the top rows.
   frame_at(cx, cy, 700);

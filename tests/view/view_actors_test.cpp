@@ -1,12 +1,16 @@
 // The view actors of a demo restaurant's storey: items made once with their
 // shadows, the render-mode remap and the flag bit, lamps' lights, a unit's
 // head replaced, and the release of each owner's side.
+#include <cstring>
 #include <vector>
 
 #include "app/sys.h"
 #include "game/tables/item_res.h"
 #include "scene/view3d.h"
+#include "gfx/texture.h"
 #include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "mesh/model_set.h"
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
 #include "scene/emitter_man.h"
@@ -64,6 +68,15 @@ class ViewActorsTest : public CityViewSuite {
     return out;
   }
   static ActorDef* model_of(const Item& it) { return item_res[it.item_id].get_model(); }
+  // A customer on the shown storey; the tear-down deletes it.
+  Unit& make_customer() {
+    register_customer_class();
+    unit = unit_array.add(kUnitCustomer);
+    EXPECT_GT(unit, 0);
+    Unit& u = *unit_array[unit];
+    u.f.floor = storey->floor_recno;
+    return u;
+  }
 
   Floor* storey = nullptr;
   i32 unit = 0;
@@ -162,11 +175,7 @@ TEST_F(ViewActorsTest, LampActorsBringTheirLightsAndTakeThemAway) {
 }
 
 TEST_F(ViewActorsTest, ASecondHeadReleasesTheFirstAndReleasesClearBothSides) {
-  register_customer_class();
-  unit = unit_array.add(kUnitCustomer);
-  ASSERT_GT(unit, 0);
-  Unit& u = *unit_array[unit];
-  u.f.floor = storey->floor_recno;
+  Unit& u = make_customer();
   ActorDef* model = model_of(*items().front());
 
   Actor* body = city_view.create_unit_actor(model, u, 0, 0);
@@ -195,6 +204,77 @@ TEST_F(ViewActorsTest, ASecondHeadReleasesTheFirstAndReleasesClearBothSides) {
   EXPECT_EQ(orphan->owner, nullptr);
   city_view.release_actor(orphan);
   u.props[0][0].item = 0;
+}
+
+// What a unit holds in hold kind 2 of its first list is hidden while the
+// unit is on the stairs; the second list and other holds always show.
+TEST_F(ViewActorsTest, CarriedItemsOnTheStairsHideByHoldKind) {
+  Unit& u = make_customer();
+  Item& held = *items().front();
+  ActorDef* model = model_of(held);
+  Actor* body = city_view.create_unit_actor(model, u, 0, 0);
+  body->visible = 1;
+  struct Case {
+    i32 list, hold, order, action;
+    bool shown;
+  };
+  const Case cases[] = {
+      {0, 2, 10, 5, false}, {0, 2, 12, 5, false}, {0, 2, 10, 11, true},
+      {0, 2, 3, 5, true},   {0, 1, 10, 5, true},  {1, 2, 10, 5, true},
+  };
+  for (const Case& c : cases) {
+    u.props[c.list][0].item = u32(held.item_recno);
+    u.props[c.list][0].place = c.hold;
+    Actor* carried = city_view.create_unit_actor(model, u, i8(2 + c.list), 0);
+    ASSERT_EQ(carried->owner, &held);
+    u.f.cur_order.order = c.order;
+    u.f.action.action = c.action;
+    carried->visible = 1 - c.shown;
+    BaseView::preview_item_callback(carried, &world_view3d, 1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(carried->visible, c.shown ? 1 : 0) << c.list << " " << c.hold << " " << c.order << " " << c.action;
+    city_view.release_actor(carried);
+    u.props[c.list][0] = UnitProp{};
+  }
+  // With the body out of sight the callback ends before the test.
+  u.props[0][0].item = u32(held.item_recno);
+  u.props[0][0].place = 2;
+  Actor* carried = city_view.create_unit_actor(model, u, 2, 0);
+  body->visible = 0;
+  carried->visible = 1;
+  BaseView::preview_item_callback(carried, &world_view3d, 1, nullptr, nullptr, nullptr);
+  EXPECT_EQ(carried->visible, 1);
+  city_view.release_actor(carried);
+  u.props[0][0] = UnitProp{};
+  u.f.cur_order.order = 0, u.f.action.action = 0;
+  city_view.release_actor(body);
+}
+
+// A food lift's wall part takes the wall texture of its room or storey in
+// place of its "DUMBWALL" material, on its own actor only.
+TEST_F(ViewActorsTest, AFoodLiftsWallTakesTheWallAroundIt) {
+  // A lift's storey part on the shown storey, outside rooms: the storey's
+  // wall texture.
+  Item tpl;
+  tpl.init(item_res.search_item("LIFT1"), 0, 1, 1);
+  const i32 recno = item_array.create_item(tpl);
+  ASSERT_GT(recno, 0);
+  Item& lift = *item_array[recno];
+  ASSERT_NE(lift.as_food_lift(), nullptr);
+  lift.floor_recno = storey->floor_recno;
+  lift.room_recno = 0;
+  ASSERT_GT(storey->wall_texture, 0);
+  const Plane* model = model_of(lift)->model->main;
+  i32 wall = -1;
+  for (i32 m = 0; m < model->material_count && wall < 0; ++m)
+    if (const Texture* t = model->materials[m].textures[0]; t && std::strcmp(t->name, "DUMBWALL") == 0) wall = m;
+  ASSERT_GE(wall, 0);
+  Actor* a = city_view.create_item_actor(model_of(lift), lift);
+  const Texture* now = a->plane->materials[wall].textures[0];
+  ASSERT_NE(now, nullptr);
+  EXPECT_STRNE(now->name, "DUMBWALL");
+  EXPECT_STREQ(model->materials[wall].textures[0]->name, "DUMBWALL");  // the model keeps its own
+  city_view.release_actor(a);
+  item_array.del_item(recno);
 }
 
 TEST_F(ViewActorsTest, OwnersWithoutAnActionAreOnlyUnregistered) {
@@ -231,12 +311,9 @@ TEST_F(ViewActorsTest, DrawCallbackStampsAndRelightsByOwnerTypeInPassOneOnly) {
   EXPECT_EQ(info.last_use, 777000u);
 
   // A unit's lights are refreshed only while it stands on a positive cell,
-  // and then at most once a second.
-  register_customer_class();
-  unit = unit_array.add(kUnitCustomer);
-  ASSERT_GT(unit, 0);
-  Unit& u = *unit_array[unit];
-  u.f.floor = storey->floor_recno;
+  // and then at most once a second of the game clock.
+  const u32 saved_game_ms = sys.game_ms;
+  Unit& u = make_customer();
   Actor* body = city_view.create_unit_actor(model_of(it), u, 0, 0);
   struct Case {
     i32 ground_x, ground_y;
@@ -249,12 +326,13 @@ TEST_F(ViewActorsTest, DrawCallbackStampsAndRelightsByOwnerTypeInPassOneOnly) {
   };
   for (const Case& c : cases) {
     u.f.ground_x = c.ground_x, u.f.ground_y = c.ground_y;
-    sys.last_ms = c.now;
+    sys.game_ms = c.now;
     body->lights_dirty = 0;
     BaseView::preview_item_callback(body, &world_view3d, 1, nullptr, nullptr, nullptr);
     EXPECT_EQ(body->lights_dirty != 0, c.relit) << c.ground_x << "," << c.ground_y << " at " << c.now;
   }
   city_view.release_actor(body);
+  sys.game_ms = saved_game_ms;
 
   // An owner type without a row, or no owner at all, draws unchanged.
   WorldObject plain;

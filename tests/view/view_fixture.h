@@ -26,12 +26,13 @@
 
 namespace viewtest {
 
-// The input object at rest: the pointer at (300, 300), no button, key,
-// wheel or modifier, nothing queued.
+// The input object at rest: the pointer at (300, 300), no button (also none
+// held from an earlier press), key, wheel or modifier, nothing queued.
 inline void clear_mouse() {
   mouse.queue_read = mouse.queue_write = 0;
   mouse.x = mouse.y = 300;
   mouse.left_down = mouse.right_down = 0;
+  mouse.held[0] = mouse.held[1] = 0;
   mouse.dz = mouse.prev_dz = 0;
   mouse.modifiers = mouse.arrows = 0;
   mouse.wheel_step = 120;

@@ -136,7 +136,7 @@ TEST_F(HintBarTest, TheInstructionOfEachMode) {
       {9, false, 0, i16(dining), 0, 0, t.text_room_17(), 0},
       {0, false, 0, 0, 0, 0, "", 0},
   };
-  city_view.new_room_kind = 1;
+  city_view.interior_category = 1;
   for (const Case& c : cases) {
     shown.clear();
     if (c.interior) shown.push_back(Panel::interior_panel);

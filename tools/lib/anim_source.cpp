@@ -8,6 +8,7 @@
 
 #include "core/file.h"
 #include "mesh/bone_tree.h"
+#include "lib/source_axes.h"
 #include "lib/text_lines.h"
 #include "platform/bytes.h"
 
@@ -217,20 +218,33 @@ Am2File anim_source_am2(const AnimSource& s) {
   Am2File file;
   const size_t bones = s.bones.size();
   file.tracks.resize(bones);
+  // The game turns the keys relative to the parent bone by pairing each
+  // key with the parent's first key at or after its time, so a clip that
+  // starts where another ends would take the other clip's pose there: such
+  // a clip starts a moment later in the file.
+  constexpr float kAfterTheOther = 1.0f;  // ms
+  std::set<float> written;
   for (const AnimSourceClip& c : s.clips) {
-    file.clips.push_back({c.name, c.value, c.start, c.end});
+    float start = c.start;
+    if (written.count(start) && c.end - c.start >= kAfterTheOther) start += kAfterTheOther;
+    file.clips.push_back({c.name, c.value, start, c.end});
     std::set<float> times{0.0f, c.end - c.start};
     for (const std::vector<AnimSourceKey>& keys : c.keys)
       for (const AnimSourceKey& k : keys) times.insert(k.time);
     static const std::vector<AnimSourceKey> kNone;
+    float last = -1;
     for (float t : times) {
+      const float at = std::max(c.start + t, start);
+      if (at == last) continue;
+      last = at;
+      written.insert(at);
       // Parents come before their children, so one pass composes the tree.
       std::vector<Matrix4> world(bones);
       for (size_t b = 0; b < bones; ++b) {
         const Matrix4 local = local_at(s, b < c.keys.size() ? c.keys[b] : kNone, b, t);
         const i32 parent = s.bones[b].parent;
         world[b] = parent >= 0 ? local * world[size_t(parent)] : local;
-        file.tracks[b].keys.push_back(matrix_key(c.start + t, world[b]));
+        file.tracks[b].keys.push_back(matrix_key(at, source_to_model(world[b])));
       }
     }
   }

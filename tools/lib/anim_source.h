@@ -23,7 +23,7 @@ struct AnimSourceKey {
 struct AnimSourceBone {
   std::string name;
   i32 parent = -1;
-  std::array<float, 3> rest{};  // model space
+  std::array<float, 3> rest{};  // the source's axes (y up), from the model's origin
 };
 
 struct AnimSourceClip {
@@ -45,8 +45,8 @@ struct AnimSource {
 // Throws std::runtime_error naming the line of a fault.
 AnimSource parse_anim_source(const std::string& text);
 
-// The authored file: every bone keyed, in model space, at every key time of
-// each clip (and at its start and end).
+// The authored file: every bone keyed, in the game's model space (z up),
+// at every key time of each clip (and at its start and end).
 Am2File anim_source_am2(const AnimSource& source);
 Am3File anim_source_am3(const AnimSource& source);
 

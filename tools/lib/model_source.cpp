@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "lib/anim_writer.h"
+#include "lib/source_axes.h"
 #include "lib/text_lines.h"
 #include "lib/texture_source.h"
 
@@ -60,7 +61,9 @@ class ModelSourceParser {
         fault(ln_, "versions are 0, 50, 100, 500 and 501");
     } else if (op == "bounds") {
       need(5);
-      for (int i = 0; i < 4; ++i) model_.bounds[i] = real(1 + i);
+      const Vec centre = source_to_model(point(1));
+      for (size_t i = 0; i < 3; ++i) model_.bounds[i] = centre[i];
+      model_.bounds[3] = real(4);
       bounds_given_ = true;
     } else if (op == "texture") {
       texture();
@@ -151,7 +154,7 @@ class ModelSourceParser {
     const std::string& parent = (*w_)[2];
     out_.bone_names.push_back((*w_)[1]);
     out_.bone_parents.push_back(parent == "-" ? -1 : bone_index(parent));
-    out_.bone_positions.push_back(point(3));
+    out_.bone_positions.push_back(source_to_model(point(3)));
     model_.bone_count = i32(out_.bone_names.size());
   }
 
@@ -301,8 +304,10 @@ class ModelSourceParser {
     }
   }
 
-  u16 add_vertex(ModelGeometry& g, const Vec& p, const Vec& n, float u, float v) {
+  // `p` and `n` are in the source's axes; the vertex keeps them in model space.
+  u16 add_vertex(ModelGeometry& g, const Vec& source_p, const Vec& source_n, float u, float v) {
     if (g.vertices.size() >= 0xFFFF) fault(ln_, "a material holds at most 65535 vertices");
+    const Vec p = source_to_model(source_p), n = source_to_model(source_n);
     ModelVertex vx;
     for (int i = 0; i < 3; ++i) vx.position[i] = p[size_t(i)], vx.normal[i] = n[size_t(i)];
     vx.uv[0] = u, vx.uv[1] = v;

@@ -15,7 +15,7 @@ namespace kvtools {
 struct ModelSource {
   ModelDescription model;
   // Skinned models: bone names in index order, with their parents (-1 for
-  // a top bone) and rest positions in model space.
+  // a top bone) and rest positions in the game's model space (z up).
   std::vector<std::string> bone_names;
   std::vector<i32> bone_parents;
   std::vector<std::array<float, 3>> bone_positions;

@@ -24,6 +24,8 @@ constexpr int kStaffItemClasses[] = {3, 9, 15, 17};
 constexpr int kDishType = 65;
 constexpr int kCounterTypes[] = {12, 19};
 constexpr int kSinkType = 21, kDishwasherType = 13, kDeskClass = 15, kLiftClass = 9;
+// The classes the furniture tools treat apart.
+constexpr int kTablewareClass = 1, kChairClass = 3, kOpeningClass = 6, kPropClass = 12, kStageClass = 16;
 
 std::string item_key(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -113,6 +115,59 @@ std::vector<std::string> check_staff_item_kinds(const fs::path& content) {
                                                  {lift && layout.storey_count >= 2, "a food lift over two storeys"}};
   for (const auto& [met, what] : places)
     if (!met) errors.push_back(std::string("FIRM: DEMOHALL.FRM.layout lacks ") + what + " for the staff units");
+  return errors;
+}
+
+std::vector<std::string> check_furniture_kinds(const fs::path& content) {
+  std::vector<std::string> errors;
+  for (const char* file : {"MODEL/INTERIOR/ITEM/arrow2.AM1.model", "ANIM/arrow2.anim"})
+    if (!fs::is_regular_file(content / file)) errors.push_back(std::string(file) + " missing for the furniture tools");
+  const DbfTable anims = staff_item_table(content, "ANIMATE");
+  const bool arrows_row = std::any_of(anims.records.begin(), anims.records.end(), [&](const DbfRecord& r) {
+    return field(anims, r, "KIND") == "ITEM" && field(anims, r, "NAME") == "ARROW2";
+  });
+  if (!arrows_row) errors.push_back("ANIMATE: no row ITEM,arrow2 for the furniture tools");
+
+  const DbfTable classes = staff_item_table(content, "ITEMCLAS");
+  const DbfTable types = staff_item_table(content, "ITEMTYPE");
+  const DbfTable items = staff_item_table(content, "ITEM");
+  std::map<std::string, int> class_no;
+  for (size_t i = 0; i < classes.records.size(); ++i) class_no[field(classes, classes.records[i], "CODE")] = int(i) + 1;
+  std::map<std::pair<std::string, std::string>, std::string> placement;
+  for (const DbfRecord& r : types.records)
+    placement[{field(types, r, "CLASS"), field(types, r, "CODE")}] = field(types, r, "PLACE");
+  std::set<std::string> codes;
+  std::set<int> item_classes;
+  std::map<std::string, int> class_of;
+  for (const DbfRecord& r : items.records) {
+    const std::string cls = field(items, r, "CLASS");
+    const int c = class_no.count(cls) ? class_no[cls] : 0;
+    item_classes.insert(c);
+    class_of[field(items, r, "NAME")] = c;
+    const auto p = placement.find({cls, field(items, r, "TYPE")});
+    if (p != placement.end()) codes.insert((c == kTablewareClass && p->second == "O") ? "TABLEWARE" : p->second);
+  }
+  const std::pair<const char*, const char*> kinds[] = {{"G", "ground piece"},
+                                                       {"W", "wall piece (code W)"},
+                                                       {"C", "ceiling piece (code C)"},
+                                                       {"TABLEWARE", "piece of tableware (code O)"}};
+  for (const auto& [code, what] : kinds)
+    if (!codes.count(code)) errors.push_back(std::string("ITEM: no ") + what + " for the furniture tools");
+  const std::pair<int, const char*> item_kinds[] = {
+      {kChairClass, "chair"}, {kOpeningClass, "door"}, {kStageClass, "stage"}, {kPropClass, "stage prop"}};
+  for (const auto& [c, what] : item_kinds)
+    if (!item_classes.count(c)) errors.push_back(std::string("ITEM: no ") + what + " for the furniture tools");
+
+  const DbfTable sets = staff_item_table(content, "SET");
+  const bool four_chairs = std::any_of(sets.records.begin(), sets.records.end(), [&](const DbfRecord& r) {
+    int chairs = 0;
+    for (int m = 1; m <= 8; ++m) {
+      const auto it = class_of.find(field(sets, r, "ITEM" + std::to_string(m)));
+      chairs += it != class_of.end() && it->second == kChairClass;
+    }
+    return chairs >= 4;
+  });
+  if (!four_chairs) errors.push_back("SET: no set with four chairs for the furniture tools");
   return errors;
 }
 

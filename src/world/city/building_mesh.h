@@ -5,6 +5,7 @@
 // into taller quads. The part editing and the writer serve the wall editor.
 #include <vector>
 
+#include "core/float_math.h"
 #include "gfx/color_rgba.h"
 #include "gfx/vector3.h"
 #include "platform/bytes.h"
@@ -86,5 +87,4 @@ class BuildingMesh {
   std::vector<i32> free_;  // deleted slots, newest last
 };
 
-inline float float_abs(float x) { return x > 0 ? x : -x; }
 inline float float_max(float a, float b) { return a >= b ? a : b; }

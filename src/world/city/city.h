@@ -114,6 +114,8 @@ class City {
   u16* occupier_cell(i32 x, i32 y);
   u16* road_cell(i32 x, i32 y);
   CityCorner* corner(i32 x, i32 y);
+  // False for a city read without its corners.
+  bool has_corners() const { return !corners_.empty(); }
   bool in_grid(i32 x, i32 y) const { return x >= 0 && y >= 0 && x < size_x && y < size_y; }
   bool is_area_free(i32 x1, i32 y1, i32 x2, i32 y2);
   // Writes the record into every free cell of the occupier's rectangle

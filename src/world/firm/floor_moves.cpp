@@ -24,19 +24,6 @@ bool is_identity_move(i32 dx, i32 dy, const float* m) {
   return dx == 0 && dy == 0 && std::memcmp(m, kIdentity, sizeof kIdentity) == 0;
 }
 
-// A footprint after the move: corners shifted, transformed, rounded to the
-// nearest cell and put in order.
-fr::Rect moved_rect(const fr::Rect& r, i32 dx, i32 dy, const float* m) {
-  D3DMATRIX mat;
-  std::memcpy(&mat, m, sizeof mat);
-  D3DVECTOR a{float(r.x1 + dx), float(r.y1 + dy), 0}, b{float(r.x2 + dx), float(r.y2 + dy), 0};
-  point_transform(a, mat);
-  point_transform(b, mat);
-  const i32 ax = Misc::round_to_int(a.x), ay = Misc::round_to_int(a.y);
-  const i32 bx = Misc::round_to_int(b.x), by = Misc::round_to_int(b.y);
-  return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
-}
-
 struct MovedItem {
   fr::Rect rect;
   i32 dir;
@@ -44,7 +31,7 @@ struct MovedItem {
 
 MovedItem moved_item(const Item& item, i32 dx, i32 dy, const float* m, i32 turn) {
   if (is_identity_move(dx, dy, m)) return {fr::rect_of(item), item.direction};
-  return {moved_rect(fr::rect_of(item), dx, dy, m), (item.direction + turn) % 8};
+  return {fr::moved_rect(fr::rect_of(item), dx, dy, m), (item.direction + turn) % 8};
 }
 
 }  // namespace

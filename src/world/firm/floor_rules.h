@@ -2,9 +2,13 @@
 // What the placement, room and move checks of a storey share: the status
 // messages, footprint rectangles, the bands in front of openings and the
 // use blocks of an item about to stand somewhere.
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "api/view_api.h"
+#include "core/misc.h"
+#include "platform/math/mtk.h"
 #include "game/tables/item_res.h"
 #include "game/tables/room_res.h"
 #include "world/firm/floor.h"
@@ -21,6 +25,20 @@ inline constexpr i16 kRugType = 25, kLiftGroundType = 66, kLiftUpperType = 67;
 struct Rect {
   i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
+
+// A footprint after a room's move: corners shifted, through the turn matrix
+// (4 x 4, row-major, cell units), rounded to the nearest cell and put in
+// order. The room tool previews what the storey moves by the same rule.
+inline Rect moved_rect(const Rect& r, i32 dx, i32 dy, const float* m) {
+  D3DMATRIX mat;
+  std::memcpy(&mat, m, sizeof mat);
+  D3DVECTOR a{float(r.x1 + dx), float(r.y1 + dy), 0}, b{float(r.x2 + dx), float(r.y2 + dy), 0};
+  point_transform(a, mat);
+  point_transform(b, mat);
+  const i32 ax = Misc::round_to_int(a.x), ay = Misc::round_to_int(a.y);
+  const i32 bx = Misc::round_to_int(b.x), by = Misc::round_to_int(b.y);
+  return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
 
 inline bool overlap(const Rect& a, const Rect& b) {
   return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;

@@ -205,10 +205,18 @@ class Walker : public WorldObject {
   void update_road_piece();
   bool is_on_scene_object(float px, float py, float pz);
 
+  // The head model is the look's model set (0: a body without head).
+  u16 head_model() const { return f.look.model_set; }
+
   WalkerProxy proxy;
   WalkerFields f;
   CityMapNode* map_object = nullptr;
   CityMap* city_map = nullptr;
+  // Run-time only: whether the view plays the body's sound near the
+  // camera, and the frames since the body was last drawn (the view resets
+  // it at each drawing).
+  u8 sound_flag = 0;
+  u32 not_drawn = 0;
 
  private:
   void clear_windows();

@@ -17,6 +17,7 @@
 #include "world/unit/unit_morph.h"
 #include "world/unit/unit_types.h"
 
+class ActorDef;
 class Firm;
 class Floor;
 class Item;
@@ -405,9 +406,13 @@ class Unit : public WorldObject {
   void clear_standing_free() { f.flags &= u8(~kStanding); }
   bool has_shadow() const { return (f.flags & kShadow) != 0; }
   void clear_shadow_flag() { f.flags &= u8(~kShadow); }
-  // Slots 1 head, 2 left hand, 3 right hand, 4 spare: the model's bone of
-  // that id, else the UNITMDL default; built once.
+  // Slots 1 head, 2 left hand, 3 right hand, 4 spare: the bone of that id
+  // in the tree of the unit's model (its unique model, else its body),
+  // else the UNITMDL default; built once.
   void init_bone_slots();
+  // The model the unit's look shows: its unique model, else its body; null
+  // when the look names none.
+  ActorDef* body_model();
   // 0 for a slot that is not in the table.
   i32 get_bone_of_slot(i32 slot);
   // The view prepares the unit's actor again; true.
@@ -426,6 +431,8 @@ class Unit : public WorldObject {
   // The bone node of a slot on the unit's actor in the city view; null
   // without one.
   TransformNode* bone_node(i32 slot);
+  // The same on a body actor the caller holds.
+  TransformNode* bone_node(Actor& body, i32 slot);
   // Hangs the node from the slot's bone; with a position, its local matrix
   // becomes the three angles' rotation (degrees) moved there. True.
   bool attach_to_bone(TransformNode& node, i32 slot, const float* position, i32 a1, i32 a2, i32 a3);

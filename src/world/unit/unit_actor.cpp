@@ -18,6 +18,8 @@
 #include "ui/font_2d.h"
 #include "game/tables/model_res.h"
 #include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "mesh/model_set.h"
 #include "mesh/anim_def.h"
 #include "mesh/bone_tree.h"
 #include "mesh/plane.h"
@@ -155,11 +157,23 @@ bool Unit::head_text_shown() const {
   return v.view_mode == ViewFocus::kPlaceView || v.view_mode == ViewFocus::kNoView;
 }
 
+ActorDef* Unit::body_model() {
+  if (has_unique_model()) {
+    ModelUniqueInfo* unique = model_res.get_unique(f.look.unique_model);
+    return unique ? unique->get_model() : nullptr;
+  }
+  ModelBodyInfo* body = model_res.get_body(f.look.model);
+  return body ? body->get_model() : nullptr;
+}
+
 void Unit::init_bone_slots() {
   if (f.bones_built) return;
-  // The slot's bone in the model's tree, else the gameplay default.
+  // The slot's bone in the model's own tree (the bones its mesh hangs the
+  // carried things from, which an animation set may order otherwise), else
+  // the gameplay default.
   const i16 defaults[4] = {cuhb, culhb, curhb, 0};
-  const BoneTree* tree = anim_set ? anim_set->bone_tree : nullptr;
+  const ActorDef* model = body_model();
+  const BoneTree* tree = model && model->model ? model->model->bones : nullptr;
   for (i32 slot = 1; slot <= 4; ++slot) {
     const i32 bone = tree ? tree->find_bone(u32(slot)) : -999;
     const bool found = tree && bone >= 0 && bone < tree->bone_count;
@@ -267,8 +281,14 @@ void Unit::update_item_actor(Actor* actor) {
 
 TransformNode* Unit::bone_node(i32 slot) {
   Actor* actor = f.actor ? view_api().city_actor(f.actor) : nullptr;
+  // The slots are built even when there is no actor yet.
+  get_bone_of_slot(slot);
+  return actor ? bone_node(*actor, slot) : nullptr;
+}
+
+TransformNode* Unit::bone_node(Actor& body, i32 slot) {
+  const Actor* actor = &body;
   const i32 bone = get_bone_of_slot(slot);
-  if (!actor) return nullptr;
   // A body of parts shares its first part's bones; a single model has its own.
   TransformNode* bones = actor->multi_part ? actor->shared_nodes[0] : actor->plane ? actor->plane->bones : nullptr;
   const i32 count = actor->multi_part ? actor->bone_count : actor->plane ? actor->plane->node_count : 0;

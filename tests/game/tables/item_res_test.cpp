@@ -386,21 +386,22 @@ class ItemBoundsTest : public animtest::AnimTablesTest {
 
 TEST_F(ItemBoundsTest, AStaticModelIsMeasuredAsItStands) {
   item_res.init();
-  ItemInfo& stove = item_res[item_res.search_item("STOVE1")];  // a box 32 x 9 x 16
+  ItemInfo& stove = item_res[item_res.search_item("STOVE1")];  // a box 32 wide, 16 deep, 36 high
   float low = -1, high = -1;
   stove.get_vertical_bounds(&low, &high);
   ASSERT_NE(stove.model, nullptr);
   EXPECT_EQ(stove.bounds_computed, 1);
   EXPECT_FLOAT_EQ(low, 0);
-  EXPECT_FLOAT_EQ(high, 16);
+  EXPECT_FLOAT_EQ(high, 36);
   stove.get_vertical_bounds(nullptr, &high);  // kept
-  EXPECT_FLOAT_EQ(high, 16);
+  EXPECT_FLOAT_EQ(high, 36);
 }
 
 TEST_F(ItemBoundsTest, ASkinnedModelIsMeasuredAtTheStartOfItsClip) {
-  // The door's leaf (0 .. 6 along x, 0.15 thick) turned a quarter about
-  // its hinge at the clip's start reaches 6 units along the third axis.
-  kvtest::write_text("door.anim", "bone bip01 - 0 0 0\nbone Door bip01 0 0 0\nclip DOOR1 0 1000\nkey Door 0 0 90 0\n");
+  // The door (84 high as it rests on the floor) lifted by 50 at the clip's
+  // start spans 50 .. 134.
+  kvtest::write_text("door.anim",
+                     "bone bip01 - 0 0 0\nbone Door bip01 -7.2 0 0\nclip DOOR1 0 1000\nkey bip01 0 0 0 0 0 50 0\n");
   kvtools::build_anim_source("door.anim", "ANIM");
   std::filesystem::rename("ANIM/door.AM2", "ANIM/DOOR1.AM2");
   std::filesystem::rename("ANIM/door.AM3", "ANIM/DOOR1.AM3");
@@ -410,7 +411,8 @@ TEST_F(ItemBoundsTest, ASkinnedModelIsMeasuredAtTheStartOfItsClip) {
   float low = 0, high = 0;
   door.get_vertical_bounds(&low, &high);
   ASSERT_NE(door.model, nullptr);
-  EXPECT_GT(high - low, 5.5f) << low << " " << high;  // 0.6 as it stands
+  EXPECT_NEAR(low, 50, 0.01f);  // 0 as it rests
+  EXPECT_NEAR(high, 134, 0.01f);
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include "game/seams/game_traffic_seam.h"
 #include "game/tables/anim_order_names.h"
 #include "game/tables/animation_res.h"
+#include "mesh/actor_def.h"
 #include "mesh/anim_def.h"
+#include "mesh/bone_tree.h"
+#include "mesh/model_set.h"
 #include "game/tables/game_play_const.h"
 #include "game/tables/game_play_res.h"
 #include "game/tables/item_res.h"
@@ -461,6 +464,34 @@ TEST_F(UnitDemoWalkTest, UnitStairsDemoUnwatchedEndInAFrameEachAndTheWalkCatches
     remove_units();
   }
   EXPECT_LT(frames[1] * 2, frames[0]) << frames[0] << " watched, " << frames[1] << " unwatched";
+}
+
+}  // namespace
+
+namespace {
+
+// The head and hand slots name bones of the body model's own tree, whose
+// order the PERSON set does not share: a head worn on the set's index would
+// hang from another bone of the body.
+TEST_F(UnitDemoWalkTest, UnitActorDemoSlotsAreTheBodyModelsBones) {
+  Unit& u = walker(*pot->get_floor(1), 6, 6);
+  u.f.look.model = u16(model_res.search_body("BODY_VEST_M", model_res.search_class("STAFF_M")));
+  ASSERT_GT(u.f.look.model, 0);
+  const ActorDef* body = u.body_model();
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(body->model, nullptr);
+  ASSERT_NE(body->model->bones, nullptr) << int(body->model->loaded) << " " << body->model->name;
+  const BoneTree& own = *body->model->bones;
+  ASSERT_NE(u.anim_set->bone_tree, nullptr);
+  const BoneTree& set = *u.anim_set->bone_tree;
+  const struct {
+    i32 slot;
+    const char* bone;
+  } slots[] = {{1, "bip01 head"}, {2, "bip01 L Hand"}, {3, "bip01 R Hand"}};
+  for (const auto& s : slots) {
+    EXPECT_EQ(u.get_bone_of_slot(s.slot), own.find_bone_by_name(s.bone)) << s.bone;
+    EXPECT_NE(set.find_bone_by_name(s.bone), own.find_bone_by_name(s.bone)) << s.bone;
+  }
 }
 
 }  // namespace
