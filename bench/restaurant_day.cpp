@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "bench_main.h"
+#include "support/demo_restaurant_data.h"
 #include "game/game_clock.h"
 #include "game/tables/game_play_res.h"
 #include "support/demo_day.h"
@@ -286,13 +288,23 @@ class Sampler {
 
 // ---- the world ----
 
+// The working folder: the demo data with its own maps (see main).
+std::filesystem::path work_dir;
+
+// Ends the program with a failure, its folder removed: the world stays up,
+// so nothing of it is torn down on the way out.
+[[noreturn]] void give_up(const std::string& why) {
+  std::fprintf(stderr, "restaurant day: %s\n", why.c_str());
+  std::error_code ec;
+  std::filesystem::remove_all(work_dir, ec);
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
 void set_constant(const char* section, const char* key, const std::string& value) {
   GamePlaySection* s = game_play_res.find_section(section);
   GamePlayKey* k = s ? s->find_key(key) : nullptr;
-  if (!k) {
-    std::fprintf(stderr, "restaurant day: no constant %s %s\n", section, key);
-    std::exit(1);
-  }
+  if (!k) give_up(std::string("no constant ") + section + " " + key);
   std::snprintf(k->value, sizeof k->value, "%s", value.c_str());
 }
 
@@ -306,10 +318,7 @@ void set_demand_constants() {
   }
 }
 
-[[noreturn]] void fail(const DemoDay& day, const char* what) {
-  std::fprintf(stderr, "restaurant day: %s: %s\n", what, day.error.c_str());
-  std::exit(1);
-}
+[[noreturn]] void fail(const DemoDay& day, const char* what) { give_up(std::string(what) + ": " + day.error); }
 
 void open_all_day(Firm& f) {
   f.open_time = f.planned_open_time = kOpen;
@@ -409,10 +418,7 @@ std::vector<Firm*> start_world(DemoDay& day, i32 restaurants, i32 from) {
   day.show(day.pot_occupier);
   fit_out(day, *day.pot);
   std::vector<Firm*> firms = build_restaurants(day, restaurants);
-  if (i32(firms.size()) < restaurants) {
-    std::fprintf(stderr, "restaurant day: only %zu restaurants placed\n", firms.size());
-    std::exit(1);
-  }
+  if (i32(firms.size()) < restaurants) give_up("only " + std::to_string(firms.size()) + " restaurants placed");
   for (size_t i = 1; i < firms.size(); ++i) fit_out(day, *firms[i]);
   day.reset_frames(1);
   return firms;
@@ -510,10 +516,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const bool smoke = kvbench::smoke();
-  if (!DemoDay::bring_up()) {
-    std::fprintf(stderr, "restaurant day: %s\n", DemoDay::bring_up_error.c_str());
-    return 1;
-  }
+  // The benchmarks share one data folder, and one that loads a city
+  // without its road table leaves a road cache of no roads there.
+  work_dir = kvbench::enter_demo_map_dir("kv-restaurant-day");
+  if (!DemoDay::bring_up()) give_up(DemoDay::bring_up_error);
   timed_class<UnitCustomer, kCustomers>(kUnitCustomer);
   timed_class<UnitChef, kChefs>(kUnitChef);
   timed_class<UnitCaptain, kCaptains>(kUnitCaptain);
@@ -587,5 +593,7 @@ int main(int argc, char** argv) {
   // where the time goes.
   if (fast.ratio() < kAim) sampler.print_profile("the 500 updates' hours", kProfileTop);
   DemoDay::bring_down();
+  std::error_code ec;
+  std::filesystem::remove_all(work_dir, ec);
   return 0;
 }
