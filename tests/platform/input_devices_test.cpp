@@ -265,18 +265,31 @@ TEST_F(InputDevicesTest, ThePointerMovesTheProgramMakesAreNotThePlayers) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
   e.motion.windowID = SDL_GetWindowID(w->sdl);
+  // Two moves made before any of their events came (as at start-up, when
+  // the cursor is placed at 0,0 and then where the pointer is), the second
+  // one twice.
+  plat::input_note_warp(w, 0, 0);
+  plat::input_note_warp(w, 30, 20);
   plat::input_note_warp(w, 30, 20);
   struct Motion {
     int x, y, xrel;
-  } motions[] = {{12, 20, 2}, {30, 20, 18}, {30, 20, 5}};  // the player's, the move's echo, the player's
+  } motions[] = {
+      {12, 20, 2},   // the player's
+      {30, 20, 0},   // the pointer entering the window where the second move goes
+      {0, 0, -12},   // the first move's echo
+      {30, 20, 30},  // the second move's echo
+      {30, 20, 5},   // the player's: the repeated move gave no event of its own
+      {0, 0, -30},   // the player's: that move's echo came already
+  };
   for (const Motion& m : motions) {
     e.motion.x = m.x, e.motion.y = m.y, e.motion.xrel = m.xrel;
     plat::input_handle_event(e);
   }
   std::vector<DIDEVICEOBJECTDATA> data = read(mouse);
-  ASSERT_EQ(data.size(), 2u);
+  ASSERT_EQ(data.size(), 3u);
   EXPECT_EQ(i32(data[0].dwData), 2);
   EXPECT_EQ(i32(data[1].dwData), 5);
+  EXPECT_EQ(i32(data[2].dwData), -30);
   plat::destroy_window(w);
 }
 

@@ -189,8 +189,11 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
   ASSERT_NE(hall, nullptr);
   ASSERT_NE(grill, nullptr);
   RoadPiece* road = nullptr;
-  for (u32 n = 1; city().road_system && n <= city().road_system->count(); ++n)
-    if (RoadPiece* p = city().road_system->get_piece(i32(n)); p->x == 2560 && p->y == 3584) road = p;
+  for (u32 n = 1; city().road_system && n <= city().road_system->count(); ++n) {
+    RoadPiece* p = city().road_system->get_piece(i32(n));
+    if (p->x == 2560 && p->y == 3584) road = p;
+    EXPECT_EQ(p->extra, 1.0f) << "road piece " << n;  // the map's scale: 0 would draw it at no size
+  }
   ASSERT_NE(road, nullptr);
   draw();
   const std::vector<CityRgb> empty = grab();

@@ -290,14 +290,12 @@ TEST_F(EditorModesTest, EmitterBoxesSelectAreAddedOnRoadsAndDeletedWithShift) {
   city_view.set_view_mode(ViewMode(21));
   RoadPiece* piece = city().road_system ? city().road_system->get_piece(1) : nullptr;
   ASSERT_NE(piece, nullptr);
-  // The demo map gives its roads no scale, and the view takes 0 for the
-  // actor's: the piece gets its natural size here, and its actor anew.
-  piece->extra = 1;
-  city_view.release_actor(i32(piece->actor));
   look_down(piece->x, piece->y, 2000);
   city_view.pre_render_chain();
-  i32 sx = 0, sy = 0;
+  i32 sx = 0, sy = 0, gx = 0, gy = 0;
   ASSERT_TRUE(screen_of(Vector3(piece->x, piece->y, piece->z), sx, sy));
+  // Grass off both streets that meet at the first piece.
+  ASSERT_TRUE(screen_of(Vector3(piece->x + 700, piece->y + 700, piece->z), gx, gy));
   e.emitter_type = WalkerEmitter::kTourist, e.emitter_weight = 77;
   const size_t count = city().walker_emitters.size();
   hover(sx, sy);
@@ -305,7 +303,7 @@ TEST_F(EditorModesTest, EmitterBoxesSelectAreAddedOnRoadsAndDeletedWithShift) {
   city_view.mode_edit_walker_emitters();
   // The pointer's box is green on a road, red off it.
   EXPECT_EQ(overlay_colour(0), ColorRGBA(0, 255, 0, 136));
-  hover(sx, sy - 150);
+  hover(gx, gy);
   clear_overlay();
   city_view.mode_edit_walker_emitters();
   EXPECT_EQ(overlay_colour(0), ColorRGBA(255, 0, 0, 136));

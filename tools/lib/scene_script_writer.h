@@ -30,7 +30,10 @@ struct SceneObjectDef {
   bool has_pitch = false, has_roll = false;
   double pitch = 0, roll = 0;  // degrees
   int sizes[3] = {0, 0, 0};
-  double scale = 0;  // 0: no "Scale"
+  // Written as "Scale" on every object: a map item keeps its scale in its
+  // extra float, which stays 0 (drawn at no size) without one. 0 writes no
+  // "Scale" line, for a script that has none.
+  double scale = 1;
 };
 
 struct SceneWaterDef {

@@ -105,7 +105,9 @@ void ShadowRes::make_fake_shadow(ShadowHolder& holder, float /*distance*/, i32 s
     holder.attach_shadow_plane(plane);
   }
   if (plane->material_count == 0) {
-    PlaneMaterial& m = plane->materials[plane->add_materials(1)];
+    // Added first: the addition may move the material block.
+    const i32 slot = plane->add_materials(1);
+    PlaneMaterial& m = plane->materials[slot];
     Texture* texture = texture_manager.get_texture(kTexture, TextureManager::kKind2D, 0, 0);
     m.set_texture(0, texture);
     if (texture) texture->release();

@@ -71,10 +71,16 @@ struct Hub {
   std::vector<FedController> fed;
   int next_fed_handle = 1;
   float wheel_rest = 0;
-  // The pointer move the program made last, until its motion event came.
-  bool warp_pending = false;
-  Uint32 warp_window = 0;
-  int warp_x = 0, warp_y = 0;
+  // The pointer moves the program made, oldest first, until their motion
+  // events came. Several can be under way at once (the cursor is placed
+  // every frame while the window has no pointer focus), and their events
+  // arrive later, in order.
+  struct Warp {
+    Uint32 window = 0;
+    int x = 0, y = 0;
+  };
+  std::deque<Warp> warps;
+  static constexpr size_t kMaxWarps = 8;
 };
 
 // Never destroyed: devices may be released by destructors of globals.
@@ -617,9 +623,17 @@ void input_handle_event(const SDL_Event& e) {
       if (!e.key.repeat) deliver_key(dik_from_scancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN, time_get_time());
       break;
     case SDL_MOUSEMOTION: {
-      Hub& h = hub();
-      if (h.warp_pending && e.motion.windowID == h.warp_window && e.motion.x == h.warp_x && e.motion.y == h.warp_y) {
-        h.warp_pending = false;
+      // An event that moves nothing (the pointer entering the window) is no
+      // echo, even where it lands on a point the program moved to.
+      if (e.motion.xrel == 0 && e.motion.yrel == 0) break;
+      // The echo of one of the program's moves, and of any older ones whose
+      // events the system merged into it, is not the player's motion.
+      std::deque<Hub::Warp>& warps = hub().warps;
+      auto echo = std::find_if(warps.begin(), warps.end(), [&](const Hub::Warp& w) {
+        return w.window == e.motion.windowID && w.x == e.motion.x && w.y == e.motion.y;
+      });
+      if (echo != warps.end()) {
+        warps.erase(warps.begin(), echo + 1);
         break;
       }
       deliver_motion(e.motion.xrel, e.motion.yrel, time_get_time());
@@ -656,11 +670,13 @@ void input_handle_event(const SDL_Event& e) {
 }
 
 void input_note_warp(Window* window, int x, int y) {
-  Hub& h = hub();
-  h.warp_pending = true;
-  h.warp_window = window && window->sdl ? SDL_GetWindowID(window->sdl) : 0;
-  h.warp_x = x;
-  h.warp_y = y;
+  std::deque<Hub::Warp>& warps = hub().warps;
+  const Hub::Warp w{window && window->sdl ? SDL_GetWindowID(window->sdl) : 0, x, y};
+  // A repeated move to the same point gives one event at most.
+  if (!warps.empty() && warps.back().window == w.window && warps.back().x == x && warps.back().y == y) return;
+  warps.push_back(w);
+  // Moves whose events never came (the pointer was already there) age out.
+  if (warps.size() > Hub::kMaxWarps) warps.pop_front();
 }
 
 void input_set_foreground(bool foreground) {
@@ -823,7 +839,7 @@ void reset() {
   hub().locks_override = false;
   hub().only_fed = true;
   hub().wheel_rest = 0;
-  hub().warp_pending = false;
+  hub().warps.clear();
   input_set_foreground(true);
 }
 

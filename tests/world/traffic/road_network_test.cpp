@@ -310,6 +310,9 @@ TEST_F(RoadNetworkTest, CityBuildsItsRoadsFromTheMapThenFromTheCache) {
   ASSERT_EQ(roads::piece_count(built), 2);
   const RoadPiece& second = *roads::piece(built, 2);
   EXPECT_EQ(second.lane_nodes[0], roads::piece(built, 1)->lane_nodes[1]);
+  // At the scale the script gives every object (a piece of scale 0 is drawn
+  // at no size).
+  EXPECT_EQ(roads::piece(built, 1)->extra, 1.0f);
   EXPECT_EQ(roads::piece(built, 1)->junction_count(), 1u);
   ASSERT_TRUE(std::filesystem::exists("MAP/HARBOUR/West.ctr"));
   const PathNodes& g1 = *built.get_city_map()->get_node(1)->path_nodes;
@@ -325,6 +328,7 @@ TEST_F(RoadNetworkTest, CityBuildsItsRoadsFromTheMapThenFromTheCache) {
   City& cached = city_on_written_map();
   cached.build_from_map(u32(flags));
   ASSERT_EQ(roads::piece_count(cached), 2);
+  EXPECT_EQ(roads::piece(cached, 2)->extra, 1.0f);
   const PathNodes& g2 = *cached.get_city_map()->get_node(1)->path_nodes;
   EXPECT_NE(g2.tree_root(), nullptr);
   ASSERT_EQ(g2.get_node_count(), g1.get_node_count());

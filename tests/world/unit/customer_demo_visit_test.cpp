@@ -10,6 +10,7 @@
 
 #include "app/sys.h"
 #include "core/misc.h"
+#include "game/tables/game_play_const.h"
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "game/seams/game_city_seam.h"
@@ -45,6 +46,11 @@ class CustomerDemoVisitTest : public kvtest::CopperPotSuite {
   void after_tables() override {
     saved_clock_ = clock_settings;
     register_customer_class();
+    // The meal choice reads the demo's customer constants, as in a game,
+    // with no dish refused as poor value: the periods and the bills are
+    // what is checked here.
+    GamePlayConst::load();
+    minq_p = minq_pb = 0;
   }
   void TearDown() override {
     if (!entered()) return;
@@ -52,6 +58,7 @@ class CustomerDemoVisitTest : public kvtest::CopperPotSuite {
     pop_rank.deinit();
     food_order_array.deinit();
     clock_settings = saved_clock_;
+    GamePlayConst::reset();
     CopperPotSuite::TearDown();
     register_unit_class(kUnitCustomer, nullptr);
   }

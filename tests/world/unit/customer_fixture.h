@@ -58,6 +58,8 @@ class CustomerTest : public foodtest::MenuTest {
     floor_array.deinit();
     clock_settings = saved_clock_;
     game_clock.minute = saved_minute_;
+    // The constants set above (and by the tests) would reach the next suite.
+    GamePlayConst::reset();
     MenuTest::TearDown();
   }
   std::string extra_constants() override {
