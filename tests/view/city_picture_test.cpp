@@ -244,11 +244,12 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
   EXPECT_TRUE(greenish(empty[size_t(y) * kWidth + size_t(x)]));
 }
 
-// The buildings stand as bodies of their footprints: seen from above, the
-// slate roof covers the hall and the grill beside their upgrades, where the
-// ground showed before; seen from the street, the hall's brick walls rise
-// over both storeys.
-TEST_F(CityPictureTest, BuildingsStandAsBodiesOfTheirFootprints) {
+// The restaurants stand as bodies around their storeys, which lie in their
+// footprints' first corners: seen from above, the slate roof covers the
+// hall's and the grill's storeys beside their upgrades, and the ground
+// shows in the rest of the footprints; seen from the street, the hall's
+// brick walls rise over both storeys.
+TEST_F(CityPictureTest, BuildingsStandAsBodiesAroundTheirStoreys) {
   for (u16 o : city().firms) {
     Firm* f = occupier_array[o]->as_firm();
     if (!f || !f->width()) continue;
@@ -261,22 +262,30 @@ TEST_F(CityPictureTest, BuildingsStandAsBodiesOfTheirFootprints) {
   }
   look_down(2950, 4250, 2000);
   draw();
-  // Off the roof sign and the awning: the hall's and the grill's roofs (328 up).
-  for (const Vector3& roof : {Vector3{2450, 4700, 328}, Vector3{3200, 4700, 328}}) {
+  // Off the roof sign and the awning: the hall's and the grill's roofs (328
+  // up) over their storeys, the ground beyond them in the same footprints.
+  for (const Vector3& roof : {Vector3{2350, 4420, 328}, Vector3{3200, 4420, 328}}) {
     i32 x = 0, y = 0;
     ASSERT_TRUE(screen_of(roof, x, y));
     const CityRgb c = pixel(x, y);
     EXPECT_TRUE(slateish(c)) << roof.x << ": " << c.r << " " << c.g << " " << c.b;
   }
+  for (const Vector3& ground : {Vector3{2850, 4700, 0}, Vector3{2450, 4750, 0}, Vector3{3450, 4300, 0}}) {
+    i32 x = 0, y = 0;
+    ASSERT_TRUE(screen_of(ground, x, y));
+    const CityRgb c = pixel(x, y);
+    EXPECT_FALSE(slateish(c)) << ground.x << " " << ground.y << ": " << c.r << " " << c.g << " " << c.b;
+  }
+  // Before the middle of the hall's front.
   Camera3D side;
-  side.x = 2688, side.y = 4096, side.z = 160;
+  side.x = 2496, side.y = 4096, side.z = 160;
   side.h_dir = 1.5708f, side.v_dir = 0.15f, side.dist = 1500;
   world_view3d.set_camera(&side);
   draw();
-  // Between the door and the windows, on each storey of the front wall.
+  // Beside the door and the window over it, on each storey of the front wall.
   for (float z : {80.0f, 240.0f}) {
     i32 x = 0, y = 0;
-    ASSERT_TRUE(screen_of(Vector3{2688 + 110, 4096, z}, x, y));
+    ASSERT_TRUE(screen_of(Vector3{2688 - 96, 4096, z}, x, y));
     const CityRgb c = pixel(x, y);
     EXPECT_TRUE(brickish(c)) << z << ": " << c.r << " " << c.g << " " << c.b;
   }
