@@ -393,4 +393,18 @@ TEST_F(CityPictureTest, DecorHidingTheCentreTurnsSeeThrough) {
   screen_layout = saved_layout;
 }
 
+// Flat-coloured decor is lit in its own colour: the tree's crown green, the
+// bench brown, neither the white of a self-lit material.
+TEST_F(CityPictureTest, FlatColouredDecorShowsItsColour) {
+  look_down(1900, 4350, 1200);
+  draw();
+  i32 x = 0, y = 0;
+  ASSERT_TRUE(screen_of(Vector3{1664, 4480, 260}, x, y));  // the tree's crown
+  const CityRgb crown = pixel(x, y);
+  EXPECT_TRUE(greenish(crown)) << crown.r << " " << crown.g << " " << crown.b;
+  ASSERT_TRUE(screen_of(Vector3{2176, 4224, 21}, x, y));  // the bench's seat
+  const CityRgb seat = pixel(x, y);
+  EXPECT_TRUE(seat.r > seat.g + 30 && seat.g > seat.b + 20) << seat.r << " " << seat.g << " " << seat.b;
+}
+
 }  // namespace
