@@ -19,19 +19,45 @@ namespace fs = std::filesystem;
 
 namespace kvbench {
 
-fs::path enter_demo_work_dir(const char* prefix, i32 city_tiles) {
+namespace {
+
+// A new folder under /tmp named from `prefix` linking every entry of the
+// current folder but its maps, made the working folder; the current one.
+fs::path enter_linked_dir(const char* prefix, fs::path& work) {
   const fs::path data = fs::current_path();
   std::string name = std::string("/tmp/") + prefix + "-XXXXXX";
   const char* dir = mkdtemp(name.data());
   if (!dir) std::abort();
-  const fs::path work = dir;
+  work = dir;
   for (const auto& e : fs::directory_iterator(data))
     if (e.path().filename() != "MAP") fs::create_directory_symlink(e.path(), work / e.path().filename());
   if (chdir(dir) != 0) std::abort();
+  return data;
+}
+
+}  // namespace
+
+fs::path enter_demo_work_dir(const char* prefix, i32 city_tiles) {
+  fs::path work;
+  enter_linked_dir(prefix, work);
   fs::create_directories("MAP/HARBOUR");
   for (const auto& [file, bytes] :
        kvtools::make_scene_map_archives(kvtools::blank_scene_map("HARBOUR", city_tiles, city_tiles)))
     kvtools::write_binary_file(fs::path("MAP/HARBOUR") / file, bytes);
+  return work;
+}
+
+fs::path enter_demo_map_dir(const char* prefix) {
+  fs::path work;
+  const fs::path data = enter_linked_dir(prefix, work);
+  fs::create_directory(work / "MAP");
+  for (const auto& e : fs::recursive_directory_iterator(data / "MAP")) {
+    const fs::path to = work / fs::relative(e.path(), data);
+    if (e.is_directory())
+      fs::create_directories(to);
+    else if (e.path().extension() != ".ctr")
+      fs::copy_file(e.path(), to);
+  }
   return work;
 }
 

@@ -12,6 +12,10 @@ namespace kvbench {
 // linking the demo data of the current one; its MAP/HARBOUR holds a blank
 // map of `city_tiles` square. Gives the folder, for the caller to remove.
 std::filesystem::path enter_demo_work_dir(const char* prefix, i32 city_tiles);
+// The same with the demo data's own maps copied in, without the road
+// caches the folder holds: a benchmark that loads the demo cities finds
+// them as the data built them, whatever another wrote there.
+std::filesystem::path enter_demo_map_dir(const char* prefix);
 // On a headless device: load_set_and_tables and the restaurant constants.
 void load_demo_tables();
 // The standard set, the gameplay constants, the model folders and the data

@@ -76,6 +76,8 @@ void VgaBuf::release() {
   safe_release(surface);
   bits = base_bits = nullptr;
   pitch = base_pitch = 0;
+  // Without its surface it has no size: a view drawing into it is not ready.
+  width = height = 0;
 }
 
 void VgaBuf::read_description(i32) {

@@ -447,8 +447,11 @@ void SoundMan::set_music_volume(i32 percent) { direct_music.set_volume((percent 
 const char* SoundMan::music_routine(i32 cue) {
   if (cue < 1 || cue > kCueCount) return nullptr;
   static char name[40];
+  // The shell asks for music by the system timer: a track drawn from the
+  // game's generator made the game's course hang on the time of day.
+  static Misc tracks;
   if (cue == 4 || cue == 5) {
-    std::snprintf(name, sizeof name, kCueRoutines[cue - 1], cue == 4 ? misc.random(6) + 1 : misc.random(3) + 1);
+    std::snprintf(name, sizeof name, kCueRoutines[cue - 1], cue == 4 ? tracks.random(6) + 1 : tracks.random(3) + 1);
     return name;
   }
   return kCueRoutines[cue - 1];

@@ -126,6 +126,10 @@ void View3D::deinit() {
   fog = nullptr;
   enable_draw_reorder(0);
   release_effects();
+  // Released, it keeps no scene or surfaces of the device that drew it: a
+  // later device would find it ready to draw them.
+  scene = nullptr;
+  colour_surface = depth_surface = nullptr;
 }
 
 void View3D::set_viewport(VgaBuf* colour, VgaBuf* depth, i32 vx1, i32 vy1, i32 vx2, i32 vy2) {

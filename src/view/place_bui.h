@@ -32,7 +32,8 @@ class PlaceBui : public LandOccupier {
   static constexpr i16 kContentsSide = 50, kVisitSide = 150;
 
   PlaceBui() = default;
-  ~PlaceBui() override = default;
+  // Its place goes with it, also when the occupier list is released whole.
+  ~PlaceBui() override { delete_place(); }
 
   // Takes the kind, then stands at the position and heading with the kind's
   // footprint.

@@ -82,6 +82,8 @@ TEST(VgaBuf, UnlockAndLockStatesNestAndComeBack) {
   EXPECT_FALSE(s.locked);
   EXPECT_EQ(s.refs, 1u);
   EXPECT_EQ(b.surface, nullptr);
+  EXPECT_EQ(b.get_width(), 0);  // no size without the surface
+  EXPECT_EQ(b.get_height(), 0);
 }
 
 TEST(VgaBuf, FailedLockIsFatalWithTheResultCode) {

@@ -5,6 +5,7 @@
 
 #include "audio/music_segment.h"
 #include "audio_fixture.h"
+#include "core/misc.h"
 #include "lib/midi_writer.h"
 #include "lib/music_files_writer.h"
 #include "platform/debug_output.h"
@@ -199,10 +200,14 @@ TEST_F(MusicTest, CuesOutsideTheTableDoNothing) {
   direct_music.pump();
   EXPECT_GT(stats().buffers_rendered, 0u);
   EXPECT_STREQ(SoundMan::music_routine(8), "CookingContestScoreBoard");
+  // The track is drawn apart from the game's generator, which the shell's
+  // music timer must not move.
+  const u32 seed = misc.get_seed();
   std::string r4 = SoundMan::music_routine(4);
   EXPECT_TRUE(r4 >= "MusicRestaurant1" && r4 <= "MusicRestaurant6") << r4;
   std::string r5 = SoundMan::music_routine(5);
   EXPECT_TRUE(r5 >= "MusicAdventure1" && r5 <= "MusicAdventure3") << r5;
+  EXPECT_EQ(misc.get_seed(), seed);
 }
 
 TEST_F(MusicTest, WithoutTheMusicFolderEveryCallIsQuiet) {

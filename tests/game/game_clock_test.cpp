@@ -20,7 +20,8 @@ class GameClockTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    gametest::parse_demo_constants();
+    // The clock's sums below are worked out for 4 game minutes a second.
+    gametest::parse_demo_constants("{PROGAME}\n[PROSPEED]4\n~");
     sys.speed = 1;
     sys.view_mode = 3;
     firms.on_firm_next_day = [this](i32 days) { log("firm day " + std::to_string(days)); };

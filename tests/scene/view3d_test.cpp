@@ -273,6 +273,22 @@ TEST_F(ViewTest, ReadinessNeedsAViewportInsideTheSurface) {
   EXPECT_EQ(view.dirty, 1);
 }
 
+TEST_F(ViewTest, DeinitLetsGoOfTheSceneAndTheSurfaces) {
+  ASSERT_TRUE(view.is_ready());
+  view.deinit();
+  EXPECT_EQ(view.scene, nullptr);
+  EXPECT_EQ(view.colour_surface, nullptr);
+  EXPECT_EQ(view.depth_surface, nullptr);
+  // Set up again, it draws only once given a scene and surfaces anew.
+  view.init();
+  Camera3D c = camera_at(0, 0, 0, 0, 0, 100);
+  view.set_camera(&c);
+  EXPECT_FALSE(view.is_ready());
+  view.set_viewport(&colour, &depth, 0, 0, 639, 479);
+  view.set_scene(&scene);
+  EXPECT_TRUE(view.is_ready());
+}
+
 TEST(Camera3DTest, MoveIsRelativeToTheHeading) {
   struct Case {
     float h, dx, dy, x, y;

@@ -53,6 +53,28 @@ TEST(StaffClipCheck, AMissingClipIsNamedWithItsSetAndClass) {
   EXPECT_NE(errors[1].find("Walk_female (code 12)"), std::string::npos);
 }
 
+// An idle break the unit never leaves held the demo's unique chef in it
+// for good once it had stood idle for twelve seconds: it took no more
+// orders all day.
+TEST(UniqueIdleBreakCheck, ABreakThatNeverEndsIsNamedAndTheDemoHasNone) {
+  for (const std::string& e : kvtools::check_unique_idle_breaks(fs::path(kvtest::source_dir()) / "content"))
+    ADD_FAILURE() << e;
+  const fs::path root = fs::path(kvtest::fresh_dir("unique_idle_break"));
+  const fs::path tables = root / "RESOURCE" / "STD.SET.d";
+  fs::create_directories(tables);
+  kvtools::write_binary_file(tables / "M_UNIQ.csv", [] {
+    const std::string text =
+        "CLASS:C:20,UNIT:C:8,NAME:C:20,IDLE:C:20,BREAK:C:20,INTERVAL:N:4\n"
+        "CHEF_M,UCHEF,UNIQ_A,idle_Fat,setupidlea,12\n"     // action 6: never ends
+        "CHEF_M,UCHEF,UNIQ_B,idle_Fat,Chef_Idle_N_A,12\n"  // ends with its clip
+        "CHEF_M,UCHEF,UNIQ_C,idle_Fat,SetupIdleB,0\n"      // no interval: never taken
+        "CHEF_M,UCHEF,UNIQ_D,,,0\n";
+    return std::vector<unsigned char>(text.begin(), text.end());
+  }());
+  EXPECT_EQ(kvtools::check_unique_idle_breaks(root),
+            (std::vector<std::string>{"M_UNIQ: the idle break SETUPIDLEA (code 6) of UNIQ_A never ends by itself"}));
+}
+
 TEST(PersonClipCheck, TheDemoSetsHoldEveryOrderClipAndTheWrittenSetIsCurrent) {
   const fs::path content = fs::path(kvtest::source_dir()) / "content";
   for (const std::string& e : kvtools::check_person_clips(content)) ADD_FAILURE() << e;

@@ -11,6 +11,7 @@
 #include "game/tables/item_res.h"
 #include "game/tables/street_light_res.h"
 #include "mesh/actor_def.h"
+#include "scene/scene_sector.h"
 #include "view/editor_fixture.h"
 #include "view/view_owners.h"
 #include "world/city/building_mesh.h"

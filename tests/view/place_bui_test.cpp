@@ -155,6 +155,19 @@ TEST_F(PlaceBuiTest, TheDemoArenaStandsOnTheMapWithItsPlace) {
   EXPECT_EQ(place_of_floor(floor), nullptr);
 }
 
+// Releasing the whole occupier list takes the places too: they stayed in
+// the floor array, and one left there to the process's end was released
+// after the views it reports to.
+TEST_F(PlaceBuiTest, ReleasingTheOccupiersTakesTheirPlaces) {
+  const i32 city = open_harbourton();
+  ASSERT_GT(city, 0);
+  PlaceBui* b = first_place_building(city);
+  ASSERT_TRUE(b && b->get_place());
+  const u16 floor = b->get_place()->floor_recno;
+  occupier_array.deinit();
+  EXPECT_EQ(floor_array[floor], nullptr);
+}
+
 // The city view's double click on a place building: its place (made at
 // 150 x 150 when it has none yet), shown, with the player's chef put in.
 TEST_F(PlaceBuiTest, TheCityViewsWayIntoAPlace) {

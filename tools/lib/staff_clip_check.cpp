@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cctype>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 #include "lib/anim_source.h"
 #include "lib/content_build.h"
 #include "lib/table_csv.h"
+#include "world/unit/unit_order.h"
 
 namespace kvtools {
 
@@ -128,6 +130,23 @@ std::vector<std::string> check_person_clips(const fs::path& content) {
     if (*name && !have.count(clip_key(name)))
       errors.push_back("ANIM: order clip " + std::string(name) + " (code " + std::to_string(code) +
                        ") is in none of the PERSON sets");
+  }
+  return errors;
+}
+
+std::vector<std::string> check_unique_idle_breaks(const fs::path& content) {
+  std::vector<std::string> errors;
+  const DbfTable t = table(content, "M_UNIQ");
+  const int name = column(t, "NAME"), brk = column(t, "BREAK"), interval = column(t, "INTERVAL");
+  for (const DbfRecord& r : t.records) {
+    const std::string clip = cell(r, brk);
+    if (clip.empty() || std::atoi(cell(r, interval).c_str()) == 0) continue;
+    int code = -1;
+    for (int c = 0; c < anim_order_names::kPersonCount && code < 0; ++c)
+      if (clip_key(anim_order_names::kPerson[c]) == clip) code = c;
+    if (code >= 0 && action_rule(code) == ActionRule::never)
+      errors.push_back("M_UNIQ: the idle break " + clip + " (code " + std::to_string(code) + ") of " + cell(r, name) +
+                       " never ends by itself");
   }
   return errors;
 }

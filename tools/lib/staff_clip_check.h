@@ -16,6 +16,12 @@ std::vector<std::string> check_staff_clips(const std::filesystem::path& content)
 // of ANIMATE's PERSON row (its own and its aliases); one line per name.
 std::vector<std::string> check_person_clips(const std::filesystem::path& content);
 
+// A unique model's idle break becomes its unit's action once it has stood
+// idle for the interval: an action that never ends by itself would hold the
+// unit there for good, its tasks waiting for it to stand at rest. One line
+// per model whose break clip is such an action.
+std::vector<std::string> check_unique_idle_breaks(const std::filesystem::path& content);
+
 // The source of the PERSON_ACTS set: on PERSON_SIT's skeleton, one clip of
 // 1,000 ms for every name of the person order-name table that the sets
 // PERSON, PERSON_SIT and PERSON_WORK lack, in table order, each with a

@@ -124,6 +124,11 @@ void OpinionArray::deinit() {
 }
 
 i32 OpinionArray::add(i32 id, i32 customer_recno, i32 firm_recno) {
+  // The record number is a signed 16-bit field of the opinion and of its
+  // saved form, and freed slots are filled first: with every number taken,
+  // nothing more is recorded (a wrapped number named no opinion, and the
+  // customer's next opinion was read through it).
+  if (records_.live_count() >= kMaxRecord) return 0;
   auto* o = new Opinion;
   o->set(i16(id), i16(customer_recno), i16(firm_recno));
   const i32 recno = records_.add(o);
@@ -172,6 +177,7 @@ i32 OpinionArray::form_opinion(i32 id, UnitCustomer& customer) {
   }
 
   const i32 recno = add(id, customer.f.record_no, firm->record_no);
+  if (!recno) return 0;
   Opinion& fresh = *records_.get(recno);
   fresh.choose(customer);
   const i8 serious = fresh.seriousness();

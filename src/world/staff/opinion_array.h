@@ -64,8 +64,9 @@ class OpinionArray {
   // The record number of the new opinion, 0 when nothing was recorded.
   i32 form_opinion(i32 id, UnitCustomer& customer);
   // Records a new opinion with no variant chosen: filed, then listed by the
-  // restaurant and by the customer.
+  // restaurant and by the customer; 0 when all kMaxRecord numbers are taken.
   i32 add(i32 id, i32 customer_recno, i32 firm_recno);
+  static constexpr i32 kMaxRecord = 32767;
   // Takes the opinion out of the restaurant's list and, while the customer
   // lives, out of the customer's, then destroys it. Nothing for an empty
   // slot.

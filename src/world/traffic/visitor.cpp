@@ -1,5 +1,6 @@
 #include "world/traffic/visitor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/misc.h"
@@ -53,6 +54,17 @@ bool VisitorParty::append(u8 role, u32 visitor) {
   members[member_count].visitor = visitor;
   ++member_count;
   return true;
+}
+
+void VisitorParty::remove(u32 visitor) {
+  const u32 n = std::min<u32>(member_count, u32(kMaxMembers));
+  for (u32 i = 0; i < n; ++i)
+    if (members[i].visitor == visitor) {
+      for (u32 j = i + 1; j < n; ++j) members[j - 1] = members[j];
+      members[n - 1] = Member{};
+      --member_count;
+      return;
+    }
 }
 
 bool VisitorParty::operator==(const VisitorParty& o) const {
@@ -266,6 +278,9 @@ void VisitorArray::del(u32 recno) {
       }
     }
   }
+  // A follower leaves its party's list: its number soon names another
+  // visitor, whom the party would wait for at the door or count as its own.
+  if (v->party && v->f.follower) v->party->remove(recno);
   if (City* c = city_array[v->f.city]) c->remove_visitor(recno);
   visitors_.remove(i32(recno));
   delete v;

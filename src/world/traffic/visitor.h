@@ -36,6 +36,8 @@ struct VisitorParty {
 
   // False for a full party.
   bool append(u8 role, u32 visitor);
+  // Takes the visitor out of the list, the later members moving up.
+  void remove(u32 visitor);
   bool operator==(const VisitorParty& o) const;
   // Refuses a member count outside 1..4 or a type outside 1..7.
   bool read_checked(ByteReader& r);

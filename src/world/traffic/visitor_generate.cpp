@@ -64,6 +64,8 @@ void VisitorArray::init() {
   read_hour_table("GENECAFE", cafe_rates_);
   restaurant_total_ = cafe_total_ = 0;
   settings_read_ = false;
+  // A new game runs generation and departures on its own clock.
+  reset_generation();
 }
 
 i16 VisitorArray::restaurant_rate_total() {

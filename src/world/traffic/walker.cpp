@@ -189,7 +189,7 @@ void Walker::set_anim_state(u8 state) {
     const char* clip = animation_res.get_order_anim_name(state, i32(kWalkerType), this, nullptr);
     if (AnimDef* def = animation_res(i32(f.anim_set))) f.animation = i16(def->find_clip(clip));
   }
-  f.anim_start = Misc::get_time() - u32(misc.random(i32(kAnimSpreadMs)));
+  f.anim_start = sys.game_ms - u32(misc.random(i32(kAnimSpreadMs)));
 }
 
 // ---- formation ----

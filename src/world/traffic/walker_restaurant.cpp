@@ -66,16 +66,22 @@ PathNode* firm_road_node(const Walker& w, u16 firm) {
 u16 Walker::check_restaurant_node() {
   City* c = city_array[f.city];
   if (!c || !f.nodes[1]) return 0;
+  const Visitor* v = get_visitor();
+  // Restaurants side by side may share their street node: the visitor's
+  // own restaurant among them is the one it walks into, else its guests
+  // would walk the streets for good whenever another stood later in the
+  // city's list.
   u16 firm = 0;
   for (size_t i = c->firms.size(); i-- > 0;) {
     const Firm* candidate = restaurant_of(c->firms[i]);
-    if (candidate && candidate->street_entry_node == f.nodes[1]) {
+    if (!candidate || candidate->street_entry_node != f.nodes[1]) continue;
+    if (!firm) firm = c->firms[i];
+    if (v && c->firms[i] == v->f.target_firm) {
       firm = c->firms[i];
       break;
     }
   }
   if (!firm) return 0;
-  const Visitor* v = get_visitor();
   if (!v || v->f.target_firm != firm || !firm_accepts_walk_ins(firm)) return 0;
   FirmDoorPlace door;
   if (!firm_door_place(firm, door)) return 0;

@@ -49,10 +49,11 @@ void UnitCustomer::pay_bill() {
     listed += c.price;
     FoodOrder* order = food_order_array[c.food_order];
     if (c.state != Course::kEaten || !order || order->state != 4) continue;
+    // Paid, the order goes to the served list with the restaurant's
+    // food-order step, once.
     order->state = 5;
     const FoodOrder::Check check = order->validate();
     if (order->has_dish()) {
-      if (firm) firm->add_done_order(*order);
       if (firm && menu)
         if (const i32 d = menu->find_dish(order->recipe))
           firm->record_served_dish(d, order->quality, order->price, true, true);
@@ -64,7 +65,6 @@ void UnitCustomer::pay_bill() {
         if (pop_rank.find(order->recipe)) r->add_rating(recipe_popularity_gain());
       }
     } else {
-      if (firm) firm->add_done_order(*order);
       if (firm && menu)
         if (const i32 b = menu->find_beverage(order->beverage_id)) firm->record_served_beverage(b, order->price, true);
       if (check == FoodOrder::kBeverageGone) continue;

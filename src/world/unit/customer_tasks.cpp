@@ -200,6 +200,11 @@ void leave_process(Unit& u) {
         return;
       }
     }
+    // A zone that others fill has no block to walk to, but one who stands
+    // in it already has arrived: failing here, it would start to leave
+    // again and again while it held one of the blocks itself.
+    const i32 cx = u.cell_x(), cy = u.cell_y();
+    if (cx >= x1 && cx < x2 && cy >= y1 && cy < y2) return report(u, true);
   }
   report(u, false);
 }
@@ -364,6 +369,11 @@ void fail_table(Unit& initiator) {
   leave_celebration(initiator, 0);
 }
 
+// A guest whose part failed before the present came is back at its meal:
+// it is handed nothing and waited for by nobody, or the host would wait for
+// it for good and its meal would carry the host's item.
+bool celebrating(const UnitCustomer& c) { return c.f.task.task == kCelebrate; }
+
 void initiator_process(Unit& u) {
   ItemDChair* place = dining_place_of(u);
   UnitCustomer* self = u.as_customer();
@@ -373,12 +383,12 @@ void initiator_process(Unit& u) {
     const i32 item = place->attach_tableware(kPresentType, false, false);
     u.f.job_items[0] = u32(item);
     for (UnitCustomer* c : table)
-      if (c != self) c->f.job_items[0] = u32(item);
+      if (c != self && celebrating(*c)) c->f.job_items[0] = u32(item);
     u.go_to(UnitDestination::set(kOrderShortClip, 0, 0, 0, 0));
     return;
   }
   for (UnitCustomer* c : table)
-    if (c != self && c->f.job_items[0]) return;  // guests still busy
+    if (c != self && celebrating(*c) && c->f.job_items[0]) return;  // guests still busy
   const Item* present = place->get_attached_item(kPresentType);
   const i16 portion = present ? item_res.find_level_variant(present->item_id, 1) : 0;
   place->detach_item(kPresentType, false);
@@ -388,7 +398,8 @@ void initiator_process(Unit& u) {
     if (!c || (c != self && !st_cele && !same_party(*self, *c))) continue;
     p->detach_item(kKnifeAtPlace, false);
     p->detach_item(kDishAtPlace, false);
-    c->f.job_items[0] = portion ? u32(p->attach_item(portion, false, false)) : 0;
+    const u32 served = portion ? u32(p->attach_item(portion, false, false)) : 0;
+    if (celebrating(*c)) c->f.job_items[0] = served;
   }
   u.go_to(UnitDestination::set(kOrderEatFork, 0, 0, 0, i16(misc.random(5) + 1)));
 }

@@ -497,6 +497,9 @@ class Unit : public WorldObject {
   // Mode 1 free, 2 taken by a unit; door-frame and stage cells remember it.
   static void fill_cells(Floor& floor, i32 x1, i32 y1, i32 x2, i32 y2, i32 mode);
   void ask_to_make_way(i32 x, i32 y);
+  // The units whose blocks touch the unit's own, up to four: those that box
+  // it in when no step leads on.
+  void ask_neighbours_to_make_way();
   bool find_detour(i32& x, i32& y) const;
   // False when three are held.
   bool push_walk_target(i32 x, i32 y);

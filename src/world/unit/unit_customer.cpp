@@ -231,6 +231,14 @@ void UnitCustomer::process_class() {
   show_complaint_prop();
 }
 
+namespace {
+i32 complaint_item = 0;
+}  // namespace
+
+// Drawn for the whole run, the item was drawn from the game's generator in
+// the first game alone: a later game of the same seed went another way.
+void UnitCustomer::forget_complaint_item() { complaint_item = 0; }
+
 void UnitCustomer::show_complaint_prop() {
   bool serious = false;
   for (i32 i = opinion_count(); i >= 1 && !serious; --i)
@@ -240,8 +248,7 @@ void UnitCustomer::show_complaint_prop() {
   char hand = 0;
   for (i32 type : {89, 87, 88, 90})
     if (find_carried_item(type, item, hand)) return;
-  // One item of the type serves every customer for the whole run.
-  static i32 complaint_item = 0;
+  // One item of the type serves every customer for the whole game.
   if (!complaint_item) complaint_item = item_res.pick_random_item(kComplaintPropType, nullptr, nullptr);
   if (!complaint_item) return;
   float offset[3] = {};

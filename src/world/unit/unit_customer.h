@@ -110,6 +110,8 @@ class UnitCustomer : public Unit {
   // a carried prop of this type unless it carries one of the complaint kinds.
   static constexpr i32 kComplaintPropType = 89;
   void show_complaint_prop();
+  // A new game draws the complaint item afresh.
+  static void forget_complaint_item();
   UnitCustomer* as_customer() override { return this; }
   i16 task_count() override { return kTaskCount; }
   void choose_task() override;

@@ -6,7 +6,10 @@
 #include "world/unit/unit_customer.h"
 
 void UnitGameLink::init_ingame(IngameStep step) {
-  if (step == IngameStep::unit_array) unit_array.init();
+  if (step == IngameStep::unit_array) {
+    unit_array.init();
+    UnitCustomer::forget_complaint_item();
+  }
 }
 
 void UnitGameLink::deinit_ingame(IngameStep step) {

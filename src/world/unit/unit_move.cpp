@@ -222,19 +222,29 @@ bool Unit::can_step_to(i32 x, i32 y, i32 level) const {
   return cells_free(*fl, x, y, x + 1, y + 1);
 }
 
-void Unit::ask_to_make_way(i32 x, i32 y) {
-  const Floor* fl = get_floor();
+namespace {
+
+// Up to four units of the storey, last listed first, whose held blocks lie
+// within `reach` cells of the block at (x, y) on both axes.
+void ask_units_to_make_way(const Unit& asker, i32 x, i32 y, i32 reach) {
+  const Floor* fl = asker.get_floor();
   if (!fl) return;
   i32 asked = 0;
   for (i32 i = fl->unit_count(); i >= 1 && asked < 4; --i) {
     Unit* other = unit_array[fl->get_unit(i)];
-    if (!other || other == this || !(other->f.flags & kHoldsCells)) continue;
-    if (std::abs(other->cell_x() - x) <= 1 && std::abs(other->cell_y() - y) <= 1) {
-      other->f.flags |= kMakeWay;
+    if (!other || other == &asker || !(other->f.flags & Unit::kHoldsCells)) continue;
+    if (std::abs(other->cell_x() - x) <= reach && std::abs(other->cell_y() - y) <= reach) {
+      other->f.flags |= Unit::kMakeWay;
       ++asked;
     }
   }
 }
+
+}  // namespace
+
+void Unit::ask_to_make_way(i32 x, i32 y) { ask_units_to_make_way(*this, x, y, 1); }
+
+void Unit::ask_neighbours_to_make_way() { ask_units_to_make_way(*this, cell_x(), cell_y(), 2); }
 
 bool Unit::find_detour(i32& out_x, i32& out_y) const {
   const Floor* fl = get_floor();
@@ -347,6 +357,8 @@ i32 Unit::walk_path_step(float s) {
     // for a path that ends short of the goal; off the storey it gives up.
     const Floor* fl = get_floor();
     if (!fl || !fl->check_area(tx, ty, tx + 1, ty + 1, true) || ++f.blocked > kMaxBlocked) return give_up_walk();
+    // Those who box it in are asked to step aside, as one in its way is.
+    ask_neighbours_to_make_way();
     wait_action(random_wait());
     return 2;
   }
@@ -360,6 +372,9 @@ i32 Unit::walk_path_step(float s) {
       return f.walk_target_count == 0 ? 1 : 0;
     }
     if (++f.blocked > kMaxBlocked) return give_up_walk();
+    // Stopped short by others standing round it: they are asked to step
+    // aside, or two units that each stand in the other's way wait for good.
+    ask_neighbours_to_make_way();
     wait_action(random_wait());
     return 2;
   }

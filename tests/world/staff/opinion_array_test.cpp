@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/misc.h"
 #include "game/tables/firm_res.h"
 #include "game/tables/staff_res.h"
 #include "game/tables/unit_res.h"
@@ -81,6 +82,25 @@ TEST_F(OpinionArrayTest, ScriptedCustomersAndUnknownIdsRecordNothing) {
   EXPECT_TRUE(scripted.opinions.empty());
   EXPECT_EQ(firm->get_opinion_count(), 0);
   EXPECT_FLOAT_EQ(firm->complaints, 0.0f);
+}
+
+// Opinions live until the day's close; a busy day's last numbers of the
+// 16-bit record field stay the limit.
+TEST_F(OpinionArrayTest, WithEveryRecordNumberTakenNothingMoreIsRecorded) {
+  UnitCustomer& c = guest();
+  UnitCustomer& other = guest();
+  const i32 held = opinion_array.form_opinion(1, c);
+  while (opinion_array.live_count() < OpinionArray::kMaxRecord)
+    ASSERT_GT(opinion_array.add(1, other.f.record_no, firm->record_no), 0);
+  const float complaints = firm->complaints;
+  EXPECT_EQ(opinion_array.add(2, c.f.record_no, firm->record_no), 0);
+  EXPECT_EQ(opinion_array.form_opinion(2, c), 0);
+  EXPECT_EQ(c.opinions, std::vector<u16>{u16(held)});
+  EXPECT_FLOAT_EQ(firm->complaints, complaints);
+  // A freed number is used again.
+  opinion_array.del(held);
+  EXPECT_EQ(opinion_array.form_opinion(2, c), held);
+  EXPECT_EQ(opinion_array.size(), OpinionArray::kMaxRecord);
 }
 
 TEST_F(OpinionArrayTest, DeletingTakesTheRecordOutOfBothListsAndFreesTheSlot) {
@@ -412,4 +432,18 @@ TEST_F(OpinionArrayTest, ASeriousComplaintShowsOneComplaintProp) {
   ASSERT_GT(other.carry_item(88, 'l', 10), 0);
   other.show_complaint_prop();
   EXPECT_FALSE(other.find_carried_item(UnitCustomer::kComplaintPropType, item, hand));
+
+  // Each game draws its item once: two games of one seed draw alike.
+  u32 after[2] = {};
+  for (u32& seed_after : after) {
+    UnitCustomer::forget_complaint_item();
+    misc.set_seed(77);
+    UnitCustomer& g = guest();
+    opinion_array.form_opinion(2, g);
+    misc.set_seed(77);
+    g.show_complaint_prop();
+    seed_after = misc.get_seed();
+  }
+  EXPECT_NE(after[0], 77u);
+  EXPECT_EQ(after[0], after[1]);
 }

@@ -496,6 +496,17 @@ TEST_F(WalkerRestaurantTest, ArrivalTurnsToTheDoorQueuesAndEnters) {
   EXPECT_EQ(visitor(lead).party->meal_counter, 0u);
 }
 
+// A neighbour later in the city's list on the same street node: the guest
+// still walks into its own restaurant.
+TEST_F(WalkerRestaurantTest, ArrivalAtAStreetNodeTwoRestaurantsShareEntersTheVisitorsOwn) {
+  const u16 neighbour = u16(occupier_array.add_firm(number, Vector3{2300, 1300, 0}, 0, citytest::kSmallSteak, 2, 2, 1,
+                                                    1, 0, 0, "Red Door", 0, 0, 0));
+  restaurant_of(neighbour)->street_entry_node = nodes[2]->number;
+  ASSERT_EQ(city->firms.back(), neighbour);
+  Walker& w = bound_walker(visitor_array.add(number));
+  for (i32 i = 0; i < 400 && !w.f.entering; ++i) frame(100);
+  EXPECT_EQ(w.f.entering, firm_no);
+}
 TEST_F(WalkerRestaurantTest, AMemberWithoutAFreePlaceIsDeleted) {
   const u32 v = visitor_array.add(number);
   Walker& w = bound_walker(v);
@@ -551,6 +562,25 @@ TEST_F(WalkerRestaurantTest, LeavingCustomersWaitInFormationThenWalkToTheRoad) {
   EXPECT_EQ(second.f.nodes[1], nodes[1]->number);
   for (i32 i = 0; i < 400 && (second.f.flags & WalkerFields::kToRoad); ++i) frame(100);
   EXPECT_FALSE(second.f.flags & WalkerFields::kToRoad);
+}
+
+// A member deleted while the party was inside (one who found no place on
+// entering) leaves the party's list, so its number, soon a stranger's, is
+// not waited for: the one out walks to the road.
+TEST_F(WalkerRestaurantTest, TheOneOutDoesNotWaitForAMemberWhoIsGone) {
+  const u32 lead = visitor_array.create_party(number, 2, firm_no);
+  VisitorParty& party = *visitor(lead).party;
+  ASSERT_EQ(party.member_count, 2u);
+  const u32 other = party.members[1].visitor;
+  visitor_array.del(other);
+  EXPECT_EQ(party.member_count, 1u);
+  EXPECT_EQ(party.members[0].visitor, lead);
+  EXPECT_EQ(party.members[1].visitor, 0u);
+  ASSERT_EQ(visitor_array.add(number), other);
+  Walker& w = *walker_array[i32(walker_array.create_leaving_walker(lead, firm_no, 1, 1300, 1300, 0, 0, 1))];
+  for (i32 i = 0; i < 100 && (w.f.flags & WalkerFields::kToWaiting); ++i) frame(100);
+  EXPECT_FALSE(w.f.flags & WalkerFields::kToWaiting);
+  EXPECT_EQ(w.f.waiting_at, 0);
 }
 
 TEST_F(WalkerRestaurantTest, OutAwayFromTheDoorIsPlacedAtOnce) {

@@ -3,9 +3,13 @@
 // the hidden-spawn test, deletion and the saved record.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/misc.h"
 #include "game/game.h"
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_traffic_seam.h"
+#include "game/game_clock.h"
 #include "visitor_fixture.h"
 #include "world/city/city_game_link.h"
 #include "world/traffic/traffic_links.h"
@@ -70,6 +74,42 @@ TEST_F(WalkerEmitterTest, ANewGameFillsTheResidentialEmittersOnly) {
       EXPECT_EQ(v.f.city, number);
     }
   }
+  traffic.visitor_next_month();
+}
+
+// The departures run on the game's own clock: a new game took over the
+// last one's stamp, so its first residents left at once or late, as the
+// minute the last game ended fell, and two games of one seed parted.
+TEST_F(WalkerEmitterTest, ANewGameStartsTheDeparturesOnItsOwnClock) {
+  std::string hours;
+  for (const char* table : {"GENERATE", "GENECAFE"}) {
+    hours += std::string("{") + table + "}\n";
+    for (i32 h = 0; h < 24; ++h) hours += "[C" + std::string(h < 10 ? "0" : "") + std::to_string(h) + "00]50\n";
+  }
+  hours += "{GENERATE}\n[GVISMOD]1\n";
+  citytest::set_constants(hours + "{GVISITOR}\n[GVISINT]10\n[GVISINTR]5\n[single/a]70\n[2fri/a]50\n[2fri/s]30\n" +
+                          kVisitorConstants + "[POPRATIO]1\n");
+  city->population = 400;
+  walker_emitter_array.add(number, 0, 0);
+  GameTrafficLink traffic;
+  CityGameLink cities;
+  SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
+  SeamSwap<GameCitySeam> city_swap{game_city_seam, install_game_city_seam, cities};
+  visitor_array.init();
+  game.create_visitors();
+  // The last game's departures stamped late in its day.
+  game_clock.minute = 1430;
+  visitor_array.process_visitors_leave_walker_emitter();
+  // The next game at ten: within its first interval nobody is sent out (a
+  // departure draws from the generator).
+  visitor_array.init();
+  game_clock.minute = 600;
+  u32 seed = misc.get_seed();
+  visitor_array.process_visitors_leave_walker_emitter();
+  EXPECT_EQ(misc.get_seed(), seed);
+  game_clock.minute = 606;
+  visitor_array.process_visitors_leave_walker_emitter();
+  EXPECT_NE(misc.get_seed(), seed);
   traffic.visitor_next_month();
 }
 

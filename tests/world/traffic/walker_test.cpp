@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "app/sys.h"
 #include "core/misc.h"
 #include "game/tables/model_res.h"
 #include "support/test_support.h"
@@ -109,16 +110,21 @@ TEST_F(WalkerTest, MembersFollowTheLeaderAndTheFormationIsCentred) {
   EXPECT_FLOAT_EQ(lead.f.shift[2], 0);
 }
 
-TEST_F(WalkerTest, AnimationStartIsDrawnWithinSixSeconds) {
+// On the game clock, as the view plays the clip: the system timer made
+// the clip start hours ahead of the frames that draw it, and two runs of one
+// seed part.
+TEST_F(WalkerTest, AnimationStartIsDrawnWithinSixSecondsOfTheGameClock) {
   Walker& w = *walker_array[i32(walker_array.add(number))];
+  const u32 saved = sys.game_ms;
+  sys.game_ms = 1000000;
   for (i32 i = 0; i < 20; ++i) {
-    const u32 before = Misc::get_time();
     w.set_anim_state(u8((i + 1) % 2));
-    const u32 after = Misc::get_time();
     EXPECT_EQ(w.f.anim_order, (i + 1) % 2);
-    EXPECT_LE(w.f.anim_start, after);
-    EXPECT_GE(w.f.anim_start + Walker::kAnimSpreadMs, before);
+    EXPECT_LE(w.f.anim_start, sys.game_ms);
+    EXPECT_GE(w.f.anim_start + Walker::kAnimSpreadMs, sys.game_ms);
+    sys.game_ms += 16;
   }
+  sys.game_ms = saved;
   // The same state changes nothing; another value only stores the state.
   const u32 start = w.f.anim_start;
   w.set_anim_state(w.f.anim_state);

@@ -241,6 +241,18 @@ TEST_F(ChefDemoCookTest, ChefTasksDemoKitchenToolsCanBeUsed) {
       EXPECT_TRUE(storey->check_area(x, y, x + 1, y + 1, false));
       EXPECT_EQ(storey->get_room_at(x, y), room);
       EXPECT_EQ(storey->get_room_at(x + 1, y + 1), room);
+      // A chef at the tool stands on no place a door is passed from: it held
+      // the kitchen's one door shut while it cooked, or idled there.
+      for (i32 i = 1; i <= storey->item_count(); ++i) {
+        Item* door = storey->get_item2(i);
+        if (!door || (!door->as_door() && !door->as_wall_door())) continue;
+        ItemPlace d;
+        door->get_place(d);
+        i32 blocks[ItemPlace::kMaxUseBlocks][2];
+        for (i32 b = d.collect_use_blocks(blocks) - 1; b >= 0; --b)
+          EXPECT_FALSE(std::abs(blocks[b][0] - x) <= 1 && std::abs(blocks[b][1] - y) <= 1)
+              << "door " << door->item_recno << " passed from " << blocks[b][0] << "," << blocks[b][1];
+      }
     }
   }
 }

@@ -70,6 +70,10 @@ TEST_F(CustomerBillTest, ServedCoursesAreBookedEverywhere) {
   EXPECT_FLOAT_EQ(firm->revenue_counter, price);
   EXPECT_EQ(food_order_array[c->course(1).food_order]->state, 5u);
   EXPECT_EQ(food_order_array[c->course(3).food_order]->state, 0u);
+  // The restaurant's food-order step lists each paid order as served once:
+  // twice, the day's closing would settle it twice over a span of days.
+  EXPECT_EQ(firm->get_done_order_count(), 0);
+  firm->process_food_orders();
   EXPECT_EQ(firm->get_done_order_count(), 2);
 }
 

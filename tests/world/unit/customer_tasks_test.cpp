@@ -154,6 +154,18 @@ TEST_F(CustomerTasksTest, CustomerTasksLeaveScoresOnceInTheZoneAndRetriesWithout
   d.order_done(0);
   EXPECT_FALSE(d.is_removed());
   EXPECT_EQ(firm->satisfaction_samples, 1);
+
+  // With every block of the zone held, one who stands in it has arrived;
+  // one outside it fails and tries again later.
+  f.block_cells(i16(x1), i16(y1), i16(x2), i16(y2));
+  UnitCustomer& in_zone = add_customer(f, x1 + 1, y1 + 1);
+  d.set_task(kLeave, 0);
+  in_zone.set_task(kLeave, 0);
+  for (i32 i = 0; i < 4; ++i) step(d), step(in_zone);
+  EXPECT_FALSE(d.is_removed());
+  EXPECT_TRUE(in_zone.is_removed());
+  EXPECT_EQ(in_zone.f.task.task, 0u);
+  EXPECT_EQ(firm->satisfaction_samples, 2);
 }
 
 TEST_F(CustomerTasksTest, CustomerTasksSitTalkPlaysByArgumentAndClearsThePartner) {
@@ -297,6 +309,31 @@ TEST_F(CustomerTasksTest, CustomerTasksCelebrationPresentsAndSharesPortionsAtThe
     EXPECT_EQ(c->f.partner, 0);
     EXPECT_EQ(c->f.job_items[0], 0u);
   }
+}
+
+// A guest run before its host has no present yet and goes back to its
+// meal; the host celebrates alone, neither handing it the present or a
+// portion nor waiting for it.
+TEST_F(CustomerTasksTest, CustomerTasksCelebrationGoesOnWithoutAGuestWhoLeftIt) {
+  use_tableware(std::string(kSetting) + "CAKE,CAKE1,ST,0,0,N,N,Y,,\nCAKEPART,,ST,0,0,N,N,Y,,\n");
+  auto places = table();
+  st_cele = true;
+  UnitCustomer& host = seat(*places[0]);
+  UnitCustomer& guest = seat(*places[1]);
+  ASSERT_TRUE(host.can_celebrate(false));
+  host.start_celebrate();
+  ASSERT_EQ(guest.f.task.task, kCelebrate);
+  step(guest);
+  ASSERT_EQ(guest.f.task.task, UnitCustomer::kTaskHaveMeal);
+  step(host);
+  ASSERT_EQ(host.f.cur_order.order, 23);
+  EXPECT_EQ(guest.f.job_items[0], 0u);
+  host.order_done(1);
+  step(host);
+  EXPECT_EQ(host.f.cur_order.order, ORDER_SIT_EAT_FORK);
+  EXPECT_EQ(guest.f.job_items[0], 0u);
+  host.order_done(1);
+  EXPECT_EQ(host.f.task.task, UnitCustomer::kTaskHaveMeal);
 }
 
 TEST_F(CustomerTasksTest, CustomerTasksCelebrationFailsForEveryGuestWithItsInitiator) {

@@ -202,17 +202,41 @@ TEST_F(UnitMoveTest, AWalkWithNoStepToTakeWaitsUnlessTheGoalIsOffTheStorey) {
   // The walker stands in the gap, the nearest it can come; another unit
   // holds the way out.
   RecordingUnit& walker = unit_on(f, 14, 5);
-  unit_on(f, 16, 5);
+  RecordingUnit& holder = unit_on(f, 16, 5);
   walker.set_action(UnitAction{11, 0, 25, 5}, 1);
   EXPECT_EQ(walker.walk_path_step(2.0f), 2);
   EXPECT_EQ(walker.f.action.action, 18);
   EXPECT_EQ(walker.f.blocked, 1);
   EXPECT_EQ(walker.f.walk_target_count, 1);
+  // The one boxing it in is asked to step aside.
+  EXPECT_TRUE(holder.f.flags & Unit::kMakeWay);
   walker.clear_walk_targets();
   walker.set_action(UnitAction{11, 0, 40, 5}, 1);
   EXPECT_EQ(walker.walk_path_step(2.0f), 2);
   EXPECT_EQ(walker.f.action.action, 0);
   EXPECT_EQ(walker.f.walk_target_count, 0);
+}
+
+// Two units that each stand in the other's way waited for good: a path
+// that ends short of the goal, one unit standing in the corridor, now asks
+// the units round its end to make way (an idle member of staff steps
+// aside), and only those.
+TEST_F(UnitMoveTest, AWalkStoppedShortOfItsGoalAsksThoseRoundItToMakeWay) {
+  Floor& f = add_floor(30, 12);
+  // A corridor two cells wide along rows 5 and 6, a unit standing in it.
+  f.set_cells(0, 0, 29, 4, Cell::WALL_NOT_SHARE);
+  f.set_cells(0, 7, 29, 11, Cell::WALL_NOT_SHARE);
+  RecordingUnit& in_corridor = unit_on(f, 12, 5);
+  RecordingUnit& behind = unit_on(f, 2, 5);
+  RecordingUnit& walker = unit_on(f, 5, 5);
+  misc.set_seed(3);
+  ASSERT_EQ(walker.go_to(UnitDestination::set(ORDER_MOVE, 0, 25, 5, 0)), 2);
+  for (i32 frames = 0; walker.f.action.action == 11 && frames < 400; ++frames) walker.process_order();
+  ASSERT_EQ(walker.f.action.action, 18);
+  EXPECT_EQ(walker.f.blocked, 1);
+  EXPECT_EQ(walker.cell_x(), 10);
+  EXPECT_TRUE(in_corridor.f.flags & Unit::kMakeWay);
+  EXPECT_FALSE(behind.f.flags & Unit::kMakeWay);
 }
 
 TEST_F(UnitMoveTest, MakeWayGoesToAtMostFourUnitsOnTheBlockLastListedFirst) {
