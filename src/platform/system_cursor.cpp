@@ -26,7 +26,19 @@ void set_cursor_pos(int x, int y) {
 
 void get_cursor_pos(int* x, int* y) {
   int px = g_x, py = g_y;
-  if (real_pointer()) {
+  SDL_Window* focus = real_pointer() ? SDL_GetMouseFocus() : nullptr;
+  if (focus) {
+    // Over a window, where its motion events put the pointer: the global
+    // state of X11 is a cache that only raw device motion refreshes, so a
+    // pointer moved any other way would be read where it was.
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(focus, &wx, &wy);
+    SDL_GetMouseState(&px, &py);
+    px += wx;
+    py += wy;
+    g_x = px;
+    g_y = py;
+  } else if (real_pointer()) {
     SDL_GetGlobalMouseState(&px, &py);
     g_x = px;
     g_y = py;
