@@ -225,6 +225,9 @@ void Sys3D::apply_shaders() {
   applied.flags = request.flags;
 
   VertexShaderEntry* vs = select_vertex_shader(*this, applied);
+  // Chosen before the vertex shader's constants: they mark the stages for
+  // set-up again, and the stage mode that marks them is a glow mode.
+  const PixelShaderEntry* ps = select_pixel_shader(*this, applied);
   if (!vs) {
     applied_vs_id = -1;
     if (device) {
@@ -254,7 +257,6 @@ void Sys3D::apply_shaders() {
       set_render_state(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
   }
 
-  const PixelShaderEntry* ps = select_pixel_shader(*this, applied);
   if (!ps) {
     applied_ps_id = -1;
     if (device) device->SetPixelShader(nullptr);

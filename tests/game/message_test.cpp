@@ -74,6 +74,9 @@ class MessageTest : public TablesTest {
  protected:
   void SetUp() override {
     TablesTest::SetUp();
+    // A day or month the clock passed in another suite leaves its expiry
+    // flags raised.
+    message_trigger = MessageTrigger{};
     game_clock.day = u32(Date::julian(2002, 3, 10));
     game_clock.minute = 600.5f;
     saved_game_ms_ = sys.game_ms;

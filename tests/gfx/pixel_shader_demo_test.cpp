@@ -1,6 +1,7 @@
 // The demo data's pixel shaders: every file a request can lead to is there,
 // is accepted by the device and declares the constants the set feeds it;
-// and one of them draws through the whole material pipeline.
+// one of them draws through the whole material pipeline; and a run drawn by
+// a vertex shader takes the pixel shader of its own stage mode.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,10 +10,14 @@
 #include <set>
 
 #include "gfx/shader_param_set.h"
+#include "gfx/vertex_shader_builder.h"
 #include "lib/content_build.h"
+#include "mesh/plane_vertex.h"
 #include "pixel_shader_test_util.h"
 #include "platform/file_io.h"
+#include "platform/gfx_fixture.h"
 #include "support/test_support.h"
+#include "vertex_shader_fixture.h"
 
 using namespace pstest;
 using sys3dtest::Sys3DTest;
@@ -232,6 +237,60 @@ TEST_F(Sys3DTest, DemoShaderDrawsThroughTheMaterialPipeline) {
 
   s.set_texture(0, nullptr);
   white->Release();
+  s.deinit();
+  ASSERT_EQ(chdir(home), 0);
+}
+
+// The vertex shader's constants mark the stages for set-up again; the run
+// they were sent for still takes the pixel shader of its own stage mode (none
+// for mode 0), not the glow shader of the mark, and draws its vertex colour.
+TEST_F(Sys3DTest, VertexShadedRunKeepsThePixelShaderOfItsStageMode) {
+  char home[PATH_MAX];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  std::string dir = kvtest::fresh_dir("vertex_shaded_run");
+  if (!build_demo_shaders(dir)) GTEST_SKIP() << "no content folder";
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  vstest::write_demo_archives();
+  d3d_seam.on_create_direct3d = nullptr;
+  ASSERT_EQ(s.init(), 1);
+  ASSERT_NE(s.pixel_shaders, nullptr);
+  ASSERT_NE(s.vertex_shaders, nullptr);
+  s.view_matrix = s.world_cache = gfxtest::identity();
+  s.projection_matrix = gfxtest::ortho(2, 2, 0, 10);
+  s.vertex_shaders->dirty |= VertexShaderBuilder::kDirtyWorld | VertexShaderBuilder::kDirtyView;
+
+  const D3DCOLOR red = 0xFFFF0000u;
+  PlaneVertex1 q[4] = {{{-1, 1, 3}, {0, 0, -1}, red, 0, 0},
+                       {{1, 1, 3}, {0, 0, -1}, red, 1, 0},
+                       {{-1, -1, 3}, {0, 0, -1}, red, 0, 1},
+                       {{1, -1, 3}, {0, 0, -1}, red, 1, 1}};
+  s.device->BeginScene();
+  s.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  s.set_draw_options(0x0002);
+  s.append_vertices(1, q, 4);
+  s.set_blend_mode(0x02);  // unlit
+  s.set_stage_mode(0x00);  // the diffuse colour
+  s.set_material_flags(VSF_SHADER);
+  s.apply_material();
+  ASSERT_EQ(s.used_vertex_shader, 1);
+  EXPECT_EQ(s.applied_ps_id, -1);
+  IDirect3DPixelShader9* bound = nullptr;
+  s.device->GetPixelShader(&bound);
+  EXPECT_EQ(bound, nullptr);
+  if (bound) bound->Release();
+  s.draw_primitive(5, 0, 2);
+  s.device->EndScene();
+
+  IDirect3DSurface9* bb = nullptr;
+  u32 v = 0;
+  ASSERT_EQ(s.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+  D3DLOCKED_RECT lr;
+  if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+    std::memcpy(&v, static_cast<u8*>(lr.pBits) + 240 * u32(lr.Pitch) + 320 * 4, 4);
+    bb->UnlockRect();
+  }
+  bb->Release();
+  EXPECT_EQ(v & 0xFFFFFF, 0xFF0000u);
   s.deinit();
   ASSERT_EQ(chdir(home), 0);
 }

@@ -180,10 +180,12 @@ TEST_F(SelectTest, ShadersSwitchOnlyWhenTheirIdsChange) {
   request(2, 2, 0x80 | VSF_SHADER | PixelShaderSet::kPastMood);
   s.apply_material();
   s.apply_material();
-  // The ids are those of the entries the owners give for the applied state.
+  // The ids are those of the entries the owners give for the applied state
+  // and the run's stage mode (a vertex-shaded run leaves the applied one
+  // marked for set-up again).
   auto pixel_id = [&] {
     const PixelShaderEntry* e =
-        s.pixel_shaders->select(s.applied.vertex_format, 0, s.applied.stage_mode, s.applied.flags);
+        s.pixel_shaders->select(s.applied.vertex_format, 0, s.request.stage_mode, s.applied.flags);
     return e ? e->id : -1;
   };
   ASSERT_NE(s.vertex_shaders->current, nullptr);

@@ -375,17 +375,19 @@ TEST_F(CityPictureTest, ViewActorsShowWhereTheyStandUntilReleased) {
 }
 
 // The frame's fog takes the sky hook's colour, which follows the time of
-// day: noon and 19:00 differ as the scattering gives.
-TEST_F(CityPictureTest, TheFogTakesTheSkyColourOfTheTimeOfDay) {
+// day: noon and 19:00 differ as the scattering gives. The sky box drawn
+// above the horizon follows it too.
+TEST_F(CityPictureTest, TheFogAndTheSkyTakeTheColourOfTheTimeOfDay) {
   Camera3D c;
   c.x = 4096, c.y = 4096, c.v_dir = 0.05f, c.dist = 3000;
   world_view3d.set_camera(&c);
-  CityRgb seen[2];
+  CityRgb seen[2], sky[2];
   int i = 0;
   for (float minute : {12.0f * 60, 19.0f * 60}) {
     game_clock.minute = minute;
     light_sys.resync();
     draw();
+    sky[i] = pixel(kWidth / 2, 40);
     u8 hook[4];
     BaseView::sky_color_hook(&world_view3d, hook);
     // The device colour: blue in the low byte.
@@ -399,6 +401,9 @@ TEST_F(CityPictureTest, TheFogTakesTheSkyColourOfTheTimeOfDay) {
   EXPECT_FALSE(seen[0] == seen[1]);
   // The evening sky is redder than the noon sky.
   EXPECT_GT(seen[1].r - seen[1].b, seen[0].r - seen[0].b);
+  // Blue at noon, redder in the evening: never the black of an unlit box.
+  EXPECT_GT(sky[0].b, sky[0].r + 40) << sky[0].r << " " << sky[0].g << " " << sky[0].b;
+  EXPECT_GT(sky[1].r - sky[1].b, sky[0].r - sky[0].b) << sky[1].r << " " << sky[1].g << " " << sky[1].b;
 }
 
 // A decor piece hiding the centre of the screen while the camera moves
@@ -435,6 +440,20 @@ TEST_F(CityPictureTest, DecorHidingTheCentreTurnsSeeThrough) {
   EXPECT_EQ(hiding->combined_alpha(), CamMan::kOpaqueAlpha);
   EXPECT_EQ(cam.see_through_count(), 0);
   screen_layout = saved_layout;
+}
+
+// Flat-coloured decor is lit in its own colour: the tree's crown green, the
+// bench brown, neither the white of a self-lit material.
+TEST_F(CityPictureTest, FlatColouredDecorShowsItsColour) {
+  look_down(1900, 4350, 1200);
+  draw();
+  i32 x = 0, y = 0;
+  ASSERT_TRUE(screen_of(Vector3{1664, 4480, 260}, x, y));  // the tree's crown
+  const CityRgb crown = pixel(x, y);
+  EXPECT_TRUE(greenish(crown)) << crown.r << " " << crown.g << " " << crown.b;
+  ASSERT_TRUE(screen_of(Vector3{2176, 4224, 21}, x, y));  // the bench's seat
+  const CityRgb seat = pixel(x, y);
+  EXPECT_TRUE(seat.r > seat.g + 30 && seat.g > seat.b + 20) << seat.r << " " << seat.g << " " << seat.b;
 }
 
 }  // namespace

@@ -84,8 +84,9 @@ struct ModelBlocks {
 struct ModelMaterial {
   // Colour slots 1 to 5 as red, green, blue, alpha (0 to 1). The stream
   // holds four of them (skinned 500/501), five (static 500/501) or three
-  // without alpha (versions 0 and 50).
-  float colors[5][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}};
+  // without alpha (versions 0 and 50). The fourth is a static model's
+  // emissive colour: black unless asked for, or the lit model draws white.
+  float colors[5][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
   i32 texture_index = -1;
   // Static version 50: bit 31 of the texture word, no transparency test.
   bool skip_transparency_test = false;
