@@ -183,7 +183,7 @@ TEST_F(LightSysTest, SunAndMoonStandOppositeAndClearingWithoutASceneReportsThem)
     EXPECT_EQ(b->kind, Billboard::kSkyKind);
     EXPECT_EQ(b->mode, 0u);
     const PlaneMaterial& m = b->get_plane()->materials[0];
-    EXPECT_EQ(m.effect, 27u);  // the blend mode
+    EXPECT_EQ(m.effect, 27u);         // the blend mode
     EXPECT_EQ(m.shade_mode, 65554u);  // the stage mode
     EXPECT_EQ(m.pass, 1u);
     EXPECT_EQ(m.flags, 0u);
