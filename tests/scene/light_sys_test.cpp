@@ -265,7 +265,7 @@ void add_wall(Scene& scene, u32 blend) {
   for (i32 i = 0; i < 4; ++i) v[i] = PlaneVertex4{{corners[i][0], corners[i][1], corners[i][2]}, 0, 0, 0};
   p->set_triangle(0, 0, 0, 1, 2);
   p->set_triangle(1, 0, 2, 1, 3);
-  p->materials[0].shade_mode = blend;
+  p->materials[0].effect = blend;
   const float no_sphere[4] = {};
   s->set_plane(p, no_sphere);
 }
