@@ -130,6 +130,12 @@ class StoreyPictureTest : public viewtest::StoreySuite {
     c.dist = dist;
     show(c);
   }
+  // The wall switch as the W key sets it: 0 off, 2 on.
+  void show_walls(u8 mode) {
+    city_view.wall_mode = mode;
+    city_view.refresh(1);
+    city_view.release_upgrade_actors();
+  }
   void show(const Camera3D& c) {
     world_view3d.set_camera(&c);
     city_view.render();
@@ -181,7 +187,10 @@ TEST_F(StoreyPictureTest, FloorsWallsFurnitureAWaiterAndTheHintBarAtKnownPixels)
 
   // A table and a waiter put down by the test stand upright where they
   // stand: seen from the side, something is drawn at their known heights
-  // that was not drawn before, and nothing above them.
+  // that was not drawn before, and nothing above them. The cameras stand
+  // outside the storey, so the walls are off, as a player switches them off
+  // to look in: the building's ground storey walls would stand between.
+  show_walls(0);
   const float tx = 9 * 16 + 16, ty = 11 * 16 + 16;  // the middle of the 2 x 2 table
   auto table_view = [&] { frame_from(tx, ty, 20, 0, 0.5f, 220); };
   table_view();
@@ -217,6 +226,8 @@ TEST_F(StoreyPictureTest, FloorsWallsFurnitureAWaiterAndTheHintBarAtKnownPixels)
   EXPECT_NE(pixel_at(wx, wy, 50), chest_before);
   EXPECT_NE(pixel_at(wx, wy, 68), head_before);
   EXPECT_EQ(pixel_at(wx, wy, 90), over_before);
+
+  show_walls(2);
 
   // A mode handler's line: the strip darkens the top rows.
   frame_at(cx, cy, 700);
