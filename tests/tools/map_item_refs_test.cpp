@@ -79,4 +79,34 @@ TEST(MapItemRefs, RestaurantBuildingsHaveTheirFloorPlansAtTheirInteriorSize) {
   fs::remove_all(root);
 }
 
+// A restaurant's or building's type needs a default ground-storey upgrade
+// item of its footprint and kind: the body the city view draws. Without an
+// upgrade table the check waits for it.
+TEST(MapItemRefs, NamedBuildingsHaveAGroundStoreyBody) {
+  const struct {
+    const char* upgrade;  // FIRM, STOREY, DEFAULT, STYLE1, STYLE2
+    bool body;
+  } cases[] = {
+      {"FRENCH,gf,0,3,2", true},  {"french,GF,0,3,2", true},  {"FRENCH,ff,0,3,2", false},
+      {"FRENCH,gf,1,3,2", false}, {"FRENCH,gf,0,2,3", false}, {"STEAK,gf,0,3,2", false},
+  };
+  for (const auto& c : cases) {
+    const fs::path root = kvtest::fresh_dir("map_item_bodies");
+    const fs::path content = root / "content", data = root / "data";
+    kvtest::write_text((content / "RESOURCE/STD.SET.d/BUILDING.csv").string(),
+                       "FIRM:C:8,NAME:C:32,WIDTH:N:1,HEIGHT:N:1\nFRENCH,HALL,3,2\n,TOWN,1,1\n");
+    kvtest::write_text((content / "RESOURCE/MAP_FIRM.RES.maptext/HB_A").string(), "Building HALL\n");
+    kvtest::write_text((content / "RESOURCE/MAP_BUILD.RES.maptext/BLD_A").string(), "Building TOWN\n");
+    fs::create_directories(content / "ITEM");
+    EXPECT_TRUE(kvtools::check_map_item_content(content, data).errors.empty()) << c.upgrade;
+    kvtest::write_text(
+        (content / "RESOURCE/STD.SET.d/FUPGRADE.csv").string(),
+        std::string("FIRM:C:8,STOREY:C:2,DEFAULT:N:1,STYLE1:N:1,STYLE2:N:1\n") + c.upgrade + "\n,gf,0,1,1\n");
+    const std::vector<std::string> errors = kvtools::check_map_item_content(content, data).errors;
+    EXPECT_EQ(errors.size(), c.body ? 0u : 1u) << c.upgrade;
+    EXPECT_EQ(mentions(errors, "HB_A: Building HALL has no default ground-storey FUPGRADE item"), !c.body) << c.upgrade;
+    fs::remove_all(root);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // Harbourton drawn by the city view on a 1024 x 768 headless device: the
-// ground, a road piece, the restaurants' upgrade models, a car and a
+// ground, a road piece, the restaurants' upgrade models and bodies, a car and a
 // pedestrian at the pixels where they stand; actors made through the view's
 // creation routines and gone with their release; the fog colour of the
 // time of day; and a decor piece turning see-through.
@@ -80,6 +80,8 @@ bool greenish(const CityRgb& c) { return c.g > c.r + 8 && c.g > c.b + 8; }
 bool reddish(const CityRgb& c) { return c.r > c.g + 64 && c.r > c.b + 64; }
 bool copperish(const CityRgb& c) { return c.r > c.g + 30 && c.g > c.b + 30; }
 bool yellowish(const CityRgb& c) { return c.r > c.b + 64 && c.g > c.b + 64; }
+bool slateish(const CityRgb& c) { return c.b > c.r + 40 && c.b > c.g + 30; }
+bool brickish(const CityRgb& c) { return c.r > c.g + 40 && c.r > c.b + 20; }
 
 class CityPictureTest : public CityViewSuite {
  protected:
@@ -198,7 +200,7 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
   draw();
   const std::vector<CityRgb> empty = grab();
   i32 x = 0, y = 0;
-  ASSERT_TRUE(screen_of(Vector3{3000, 4300, 0}, x, y));
+  ASSERT_TRUE(screen_of(Vector3{2800, 5100, 0}, x, y));
   const CityRgb grass = pixel(x, y);
   EXPECT_TRUE(greenish(grass)) << grass.r << " " << grass.g << " " << grass.b;
   ASSERT_TRUE(screen_of(Vector3{road->x, road->y, road->z}, x, y));
@@ -218,7 +220,7 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
   const u32 w = walker_array.add(u16(record));
   ASSERT_GT(w, 0u);
   Walker& walker = *walker_array[i32(w)];
-  walker.x = 2900, walker.y = 4250, walker.z = 0;
+  walker.x = 2700, walker.y = 5100, walker.z = 0;
   const i16 cls = model_res.search_class("CUST_M_ADULT");
   walker.f.look.model_class = u16(cls);
   walker.f.look.model = u16(model_res.search_body("BODY_CUST_M2", cls));
@@ -240,6 +242,53 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
   ASSERT_TRUE(screen_of(*body, x, y));
   EXPECT_TRUE(near(x, y, 3, [&](const CityRgb& c) { return !greenish(c); }));
   EXPECT_TRUE(greenish(empty[size_t(y) * kWidth + size_t(x)]));
+}
+
+// The restaurants stand as bodies around their storeys, which lie in their
+// footprints' first corners: seen from above, the slate roof covers the
+// hall's and the grill's storeys beside their upgrades, and the ground
+// shows in the rest of the footprints; seen from the street, the hall's
+// brick walls rise over both storeys.
+TEST_F(CityPictureTest, BuildingsStandAsBodiesAroundTheirStoreys) {
+  for (u16 o : city().firms) {
+    Firm* f = occupier_array[o]->as_firm();
+    if (!f || !f->width()) continue;
+    bool ground = false;
+    for (i32 i = 1; i <= f->link_count(); ++i)
+      if (const SupplierLink* link = supplier_link_array[f->get_supplier_link(i)])
+        ground |= firm_upgrade_item_res.has_id(link->item) && firm_upgrade_item_res[link->item].storey == 1 &&
+                  firm_upgrade_item_res[link->item].get_model();
+    EXPECT_TRUE(ground) << "restaurant " << o;
+  }
+  look_down(2950, 4250, 2000);
+  draw();
+  // Off the roof sign and the awning: the hall's and the grill's roofs (328
+  // up) over their storeys, the ground beyond them in the same footprints.
+  for (const Vector3& roof : {Vector3{2350, 4420, 328}, Vector3{3200, 4420, 328}}) {
+    i32 x = 0, y = 0;
+    ASSERT_TRUE(screen_of(roof, x, y));
+    const CityRgb c = pixel(x, y);
+    EXPECT_TRUE(slateish(c)) << roof.x << ": " << c.r << " " << c.g << " " << c.b;
+  }
+  for (const Vector3& ground : {Vector3{2850, 4700, 0}, Vector3{2450, 4750, 0}, Vector3{3450, 4300, 0}}) {
+    i32 x = 0, y = 0;
+    ASSERT_TRUE(screen_of(ground, x, y));
+    const CityRgb c = pixel(x, y);
+    EXPECT_FALSE(slateish(c)) << ground.x << " " << ground.y << ": " << c.r << " " << c.g << " " << c.b;
+  }
+  // Before the middle of the hall's front.
+  Camera3D side;
+  side.x = 2496, side.y = 4096, side.z = 160;
+  side.h_dir = 1.5708f, side.v_dir = 0.15f, side.dist = 1500;
+  world_view3d.set_camera(&side);
+  draw();
+  // Beside the door and the window over it, on each storey of the front wall.
+  for (float z : {80.0f, 240.0f}) {
+    i32 x = 0, y = 0;
+    ASSERT_TRUE(screen_of(Vector3{2688 - 96, 4096, z}, x, y));
+    const CityRgb c = pixel(x, y);
+    EXPECT_TRUE(brickish(c)) << z << ": " << c.r << " " << c.g << " " << c.b;
+  }
 }
 
 // A car stands on its wheels along its heading, 200 long: seen from above,

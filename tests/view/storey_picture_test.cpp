@@ -3,7 +3,8 @@
 // floor, a wall and its outside face show at known pixels; seen from the
 // side, a table and a waiter the test placed stand upright at the heights
 // of a table's top and a person's hips, chest and head; and a hint bar set
-// by a mode handler darkens the top rows.
+// by a mode handler darkens the top rows; flat-coloured furniture shows
+// its own colour in the lit room, not white.
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -129,6 +130,12 @@ class StoreyPictureTest : public viewtest::StoreySuite {
     c.dist = dist;
     show(c);
   }
+  // The wall switch as the W key sets it: 0 off, 2 on.
+  void show_walls(u8 mode) {
+    city_view.wall_mode = mode;
+    city_view.refresh(1);
+    city_view.release_upgrade_actors();
+  }
   void show(const Camera3D& c) {
     world_view3d.set_camera(&c);
     city_view.render();
@@ -180,7 +187,10 @@ TEST_F(StoreyPictureTest, FloorsWallsFurnitureAWaiterAndTheHintBarAtKnownPixels)
 
   // A table and a waiter put down by the test stand upright where they
   // stand: seen from the side, something is drawn at their known heights
-  // that was not drawn before, and nothing above them.
+  // that was not drawn before, and nothing above them. The cameras stand
+  // outside the storey, so the walls are off, as a player switches them off
+  // to look in: the building's ground storey walls would stand between.
+  show_walls(0);
   const float tx = 9 * 16 + 16, ty = 11 * 16 + 16;  // the middle of the 2 x 2 table
   auto table_view = [&] { frame_from(tx, ty, 20, 0, 0.5f, 220); };
   table_view();
@@ -217,6 +227,8 @@ TEST_F(StoreyPictureTest, FloorsWallsFurnitureAWaiterAndTheHintBarAtKnownPixels)
   EXPECT_NE(pixel_at(wx, wy, 68), head_before);
   EXPECT_EQ(pixel_at(wx, wy, 90), over_before);
 
+  show_walls(2);
+
   // A mode handler's line: the strip darkens the top rows.
   frame_at(cx, cy, 700);
   const Rgb before = rgb_of(picture_pixel(600, 30)), above = rgb_of(picture_pixel(600, 10));
@@ -227,6 +239,38 @@ TEST_F(StoreyPictureTest, FloorsWallsFurnitureAWaiterAndTheHintBarAtKnownPixels)
   const Rgb after = rgb_of(picture_pixel(600, 30));
   EXPECT_LT(after.sum(), before.sum() * 3 / 4) << before.sum() << " " << after.sum();
   EXPECT_EQ(rgb_of(picture_pixel(600, 10)).sum(), above.sum());  // the strip starts at row 24
+}
+
+// The demo furniture is coloured by flat textures: seen from above in the
+// lit storey, the middle of each piece's top shows its colour, no brighter
+// and a little darker where the room's light falls short of full. An
+// emissive colour over the fixed grey material would show white here.
+TEST_F(StoreyPictureTest, FlatColouredFurnitureShowsItsColour) {
+  ASSERT_TRUE(world_view3d.is_ready());
+  const struct {
+    const char* item;
+    Rgb colour;
+  } cases[] = {
+      {"STOVE1", {191, 191, 204}},  // in the kitchen
+      {"DESK1", {140, 89, 51}},
+  };
+  for (const auto& c : cases) {
+    const i32 id = item_res.search_item(c.item);
+    ASSERT_GT(id, 0) << c.item;
+    const Item* piece = nullptr;
+    for (i32 i = 1; i <= storey->item_count(); ++i)
+      if (const Item* it = storey->get_item2(i); it && it->item_id == id) piece = it;
+    ASSERT_NE(piece, nullptr) << c.item;
+    // Straight above it, so that no wall hides a piece standing by one.
+    const float x = float(piece->x1 + piece->x2 + 1) * 8, y = float(piece->y1 + piece->y2 + 1) * 8;
+    frame_at(x, y, 400);
+    const Rgb seen = rgb_of(pixel_at(x, y, float(item_res[id].top_height) - 0.5f));
+    const i32 want[3] = {c.colour.r, c.colour.g, c.colour.b}, got[3] = {seen.r, seen.g, seen.b};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_LE(got[k], want[k] + 12) << c.item << " " << seen.r << " " << seen.g << " " << seen.b;
+      EXPECT_GE(got[k], want[k] * 3 / 5) << c.item << " " << seen.r << " " << seen.g << " " << seen.b;
+    }
+  }
 }
 
 }  // namespace

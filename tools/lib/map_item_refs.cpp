@@ -81,6 +81,43 @@ std::map<std::string, std::pair<int, int>> interiors_of(const fs::path& content)
   return sizes;
 }
 
+// The named column's values of every row of a demo table, as written.
+std::vector<std::map<std::string, std::string>> table_rows(const fs::path& content, const std::string& table) {
+  std::vector<std::map<std::string, std::string>> rows;
+  const fs::path csv = content / "RESOURCE/STD.SET.d" / (table + ".csv");
+  if (!fs::exists(csv)) return rows;
+  const DbfTable t = parse_table_csv(read_text_file(csv));
+  for (const DbfRecord& r : t.records) {
+    std::map<std::string, std::string>& row = rows.emplace_back();
+    for (size_t i = 0; i < t.fields.size() && i < r.values.size(); ++i) {
+      std::string v = r.values[i];
+      while (!v.empty() && v.back() == ' ') v.pop_back();
+      for (char& c : v) c = char(plat::fold_ascii(c));
+      row[t.fields[i].name] = v;
+    }
+  }
+  return rows;
+}
+
+// The city view draws a building's body from the upgrade items every new
+// building gets: a building whose footprint and restaurant kind no default
+// ground-storey item fits stands on the map with nothing to show for it.
+bool has_ground_body(const std::vector<std::map<std::string, std::string>>& buildings,
+                     const std::vector<std::map<std::string, std::string>>& upgrades, std::string building) {
+  for (char& c : building) c = char(plat::fold_ascii(c));
+  for (const auto& b : buildings) {
+    if (b.count("NAME") == 0 || b.at("NAME") != building) continue;
+    for (const auto& u : upgrades) {
+      auto value = [&](const char* key) { return u.count(key) ? u.at(key) : std::string(); };
+      if (value("STOREY") == "gf" && std::atoi(value("DEFAULT").c_str()) == 0 && value("FIRM") == b.at("FIRM") &&
+          value("STYLE1") == b.at("WIDTH") && value("STYLE2") == b.at("HEIGHT"))
+        return true;
+    }
+    return false;
+  }
+  return true;  // an unknown building is reported as such
+}
+
 // Width and height of a built storey plan: a bitmap's or a FLIC's header.
 bool plan_size(const fs::path& file, int& w, int& h) {
   const std::vector<unsigned char> b = read_binary_file(file);
@@ -162,6 +199,9 @@ TableCheck check_map_item_content(const fs::path& content, const fs::path& data)
   const auto lights = map_column_of(content, "SLIGHT", 0);
   const auto place_types = map_column_of(content, "PLACE", 0);
   const auto interiors = interiors_of(content);
+  const auto building_rows = table_rows(content, "BUILDING");
+  const auto upgrade_rows = table_rows(content, "FUPGRADE");
+  const bool has_upgrades = fs::exists(content / "RESOURCE/STD.SET.d/FUPGRADE.csv");
 
   for_each_property_text(content, [&](const fs::path& f, const std::string& text, const MapItemInfo& info) {
     const std::string where = f.lexically_relative(content).string();
@@ -205,6 +245,9 @@ TableCheck check_map_item_content(const fs::path& content, const fs::path& data)
             out.errors.push_back(where + ": " + key + " " + value + " is no " + table + " row");
         };
         if (key == "Building") need(buildings, "BUILDING");
+        if (key == "Building" && has_upgrades && !has_ground_body(building_rows, upgrade_rows, value))
+          out.errors.push_back(where + ": Building " + value +
+                               " has no default ground-storey FUPGRADE item of its footprint and kind");
         if (key == "Street") need(roads, "ROADNAME");
         if (key == "RecipeClass") need(classes, "RECIPCLS");
         if (key == "RestaurantName" && value != "NONE") need(rest_names, "RESTNAME");

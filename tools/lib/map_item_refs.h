@@ -6,7 +6,9 @@
 // and the restaurants' layouts belong to later tables and are reported as
 // pending. Every restaurant type has
 // the floor plans under FLX that its building and owner read, at the
-// building's interior size.
+// building's interior size, and every building a restaurant or building
+// type names has a default ground-storey upgrade item of its footprint and
+// restaurant kind, the body the city view draws.
 #include <filesystem>
 #include <set>
 #include <string>

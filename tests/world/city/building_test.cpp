@@ -142,7 +142,8 @@ TEST_F(CityTest, BuildingNightLightsReachTheLinkActors) {
 
 TEST_F(CityTest, BuildingLinksKeepOneActorEach) {
   new_city(8, 8);
-  Building& b = building(occupier_array.add_building(1, {384, 384, 0}, 0, kTownHouse, 1, 0));
+  // A footprint no default item fits: the links are the test's own.
+  Building& b = building(occupier_array.add_building(1, {384, 384, 0}, 0, kLargeSteak, 1, 0));
   std::vector<u32> released;
   views.on_release_city_actor = [&](u32 a) { released.push_back(a); };
   b.add_link(7);
@@ -189,7 +190,8 @@ TEST_F(CityTest, BuildingGetsTheDefaultItemsThatFitIt) {
   new_city(16, 16);
   const i16 cafe = firm_res.search("CAFE");
   // Demo items of default digit 0 on 1 x 1: AWNING1 (STEAK, ground floor),
-  // SIGN1 (STEAK, first floor), PLANTER1 (SEAFOOD), LAMP1 (CAFE).
+  // SIGN1 (STEAK, first floor), PLANTER1 (SEAFOOD), LAMP1 (CAFE), and the
+  // plain buildings' body BODYTOWN1 and roof ROOFTOWN (no firm type).
   struct Case {
     const char* what;
     u16 type, storeys;
@@ -198,7 +200,8 @@ TEST_F(CityTest, BuildingGetsTheDefaultItemsThatFitIt) {
   i16 x = 128;
   for (const Case& c :
        {Case{"one storey", kSmallSteak, 1, {"AWNING1"}}, Case{"two storeys", kSmallSteak, 2, {"AWNING1", "SIGN1"}},
-        Case{"no default items of its footprint", kLargeSteak, 3, {}}, Case{"no firm type", kTownHouse, 2, {}}}) {
+        Case{"no default items of its footprint", kLargeSteak, 3, {}},
+        Case{"no firm type", kTownHouse, 2, {"BODYTOWN1", "ROOFTOWN"}}}) {
     Building& b = building(occupier_array.add_building(1, {float(x), 128, 0}, 0, c.type, c.storeys, 0));
     EXPECT_EQ(linked_models(b), c.models) << c.what;
     x = i16(x + 768);
@@ -232,8 +235,8 @@ TEST_F(CityTest, BuildingLinksGoWithTheBuildingAndTheirNumbersReturn) {
 TEST_F(CityTest, SupplierLinksAreRefusedWithoutABuilding) {
   new_city(8, 8);
   const i32 plot = occupier_array.add_empty_space(1, {1152, 128, 0}, 0, 1, 1, 0);
-  const i32 house = occupier_array.add_building(1, {128, 1152, 0}, 0, kTownHouse, 1, 0);
-  const i32 gone = occupier_array.add_building(1, {128, 128, 0}, 0, kTownHouse, 1, 0);
+  const i32 house = occupier_array.add_building(1, {128, 1152, 0}, 0, kLargeSteak, 1, 0);
+  const i32 gone = occupier_array.add_building(1, {128, 128, 0}, 0, kLargeSteak, 1, 0);
   occupier_array.del(u16(gone));
   for (const i32 occupier : {0, gone, plot, occupier_array.size() + 1}) {
     EXPECT_EQ(supplier_link_array.add(upgrade_item("AWNING1"), occupier), 0) << occupier;
