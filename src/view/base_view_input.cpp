@@ -154,7 +154,6 @@ BaseView::Commit BaseView::commit_camera(Camera3D proposed) {
 // ---- scroll, zoom and rotate ---------------------------------------------------
 
 void BaseView::scroll(bool ignore_arrows) {
-  if (shift_held() || ctrl_held() || alt_held()) return;
   i32 dx = 0, dy = 0;
   bool edge = false;
   if (mouse.left_down && mouse.right_down) {
@@ -178,10 +177,13 @@ void BaseView::scroll(bool ignore_arrows) {
       add(mouse.arrows & 0x08, dy, 1);
     }
   }
+  // Without scroll input the scroll ends, also while a modifier holds it
+  // up: a clock left running would throw the next scroll far at its start.
   if (dx == 0 && dy == 0) {
     scroll_clock = 0;
     return;
   }
+  if (shift_held() || ctrl_held() || alt_held()) return;
   const ScrollTuning& tune = scroll_tuning();
   const bool floor_shown = get_floor() != nullptr;
   const int k_set = edge ? 1 : 0;

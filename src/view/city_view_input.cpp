@@ -253,13 +253,18 @@ bool CityView::blocking_screen_up() {
 void CityView::detect() {
   if (cam_man && cam_man->process() && view3d) view3d->set_camera(&cam_man->current);
   const bool following = camera_follow_unit(follow_unit, follow_distance, installed_camera().v_dir);
+  bool scrolled = false;
   if (view3d && cam_man && walk.arrival && !blocking_screen_up()) {
     rotate();
     if (!following) {
       zoom();
       scroll(input_text_focused());
+      scrolled = true;
     }
   }
+  // A frame without the scroll step ends a scroll as a frame without input
+  // does: the pointer may have left the edge meanwhile.
+  if (!scrolled) scroll_clock = 0;
 
   u8 handled = 0;
   for (const InputStep& s : kInputSteps)

@@ -104,6 +104,42 @@ TEST(ModelSource, BuildsGeometryMaterialsAndLevels) {
   EXPECT_FLOAT_EQ(d.bounds[3], std::sqrt(20.0f * 20 + 12 * 12 + 20 * 20));
 }
 
+// A flat colour becomes a solid texture carried in the model, named by its
+// colour and shared by the materials of that colour, and the material's
+// emissive colour goes black so the lit texture is not washed out.
+TEST(ModelSource, FlatColoursBecomeSharedSolidTextures) {
+  const kvtools::ModelSource s = kvtools::parse_model_source(
+      "texture brick.tga\n"
+      "material a\n"
+      "emissive 0.5 0.5 0.5\n"
+      "flat 1 0.5 0\n"
+      "material b\n"
+      "flat 0.2 0.4 0.6 0.5\n"
+      "material c\n"
+      "flat 1 0.5 0\n",
+      ".");
+  const kvtools::ModelDescription& d = s.model;
+  ASSERT_EQ(d.textures.size(), 3u);
+  EXPECT_EQ(d.textures[1].name, "flatFF8000.tga");
+  EXPECT_EQ(d.textures[2].name, "flat33669980.tga");
+  EXPECT_EQ(d.materials[0].texture_index, 1);
+  EXPECT_EQ(d.materials[1].texture_index, 2);
+  EXPECT_EQ(d.materials[2].texture_index, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(d.materials[0].colors[3][i], 0.0f);
+  // Uncompressed TGAs, the first texel blue, green, red (and alpha).
+  const kvtools::Bytes& opaque = d.textures[1].image;
+  const kvtools::Bytes& blended = d.textures[2].image;
+  ASSERT_GT(opaque.size(), 21u);
+  ASSERT_GT(blended.size(), 22u);
+  EXPECT_EQ(opaque[2], 2);
+  EXPECT_EQ(opaque[16], 24);
+  EXPECT_EQ(opaque.size(), 18u + 4 * 4 * 3);
+  EXPECT_EQ((std::array<u8, 3>{opaque[18], opaque[19], opaque[20]}), (std::array<u8, 3>{0, 128, 255}));
+  EXPECT_EQ(blended[16], 32);
+  EXPECT_EQ((std::array<u8, 4>{blended[18], blended[19], blended[20], blended[21]}),
+            (std::array<u8, 4>{153, 102, 51, 128}));
+}
+
 TEST(ModelSource, SkinnedGeometryIsStoredInBoneSpace) {
   const kvtools::ModelSource s = kvtools::parse_model_source(
       "kind skinned\n"
@@ -182,6 +218,8 @@ TEST(ModelSource, FaultsNameTheirLine) {
       {"version 7\n", "line 1: versions are"},
       {"material a\nwobble\n", "line 2: unknown statement 'wobble'"},
       {"kind skinned\nbone a b 0 0 0\n", "line 2: no bone \"b\" above"},
+      {"material a\nflat 1 0\n", "line 2: a flat colour is"},
+      {"material a\nflat 0 1.5 0\n", "line 2: 1.5 is outside 0-1"},
   };
   for (const auto& c : cases) {
     try {

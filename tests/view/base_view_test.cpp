@@ -153,6 +153,29 @@ TEST_F(BaseViewTest, ScrollAcceleratesWithTheTimeSinceItBegan) {
   EXPECT_EQ(BaseView::scroll_clock, 0u);
 }
 
+// A modifier holds a scroll up only while there is scroll input: a pointer
+// that leaves the edge meanwhile ends it, and the next scroll starts slow.
+TEST_F(BaseViewTest, AScrollHeldUpByAModifierEndsOffTheEdge) {
+  const float k = std::pow(start.dist, kEdgeDistPower) * kEdgeFactor;
+  mouse.x = 1;  // the left edge
+  city_view.scroll(false);
+  ASSERT_EQ(BaseView::scroll_clock, now);
+  const u32 began = now;
+  mouse.modifiers = key_mod::kLeftAlt;
+  now += 40;
+  city_view.scroll(false);
+  EXPECT_EQ(BaseView::scroll_clock, began);  // still at the edge: held up
+  mouse.x = 300;                             // the pointer jumps to the middle
+  city_view.scroll(false);
+  EXPECT_EQ(BaseView::scroll_clock, 0u);
+  mouse.modifiers = 0;
+  now += 60000;
+  install(start);
+  mouse.x = 1;
+  city_view.scroll(false);
+  expect_camera_near(target(), panned(start, -k + kEdgeTerm, kEdgeTerm), "a fresh scroll");
+}
+
 // Panels that take the wheel, by row.
 class WheelPanels : public viewtest::PanelLog {
  public:

@@ -251,8 +251,10 @@ TEST_F(CityInputTest, AFollowedUnitTurnsButNeitherZoomsNorPans) {
   install(start);
   mouse.dz = -120, mouse.prev_dz = -120;
   mouse.x = 1, mouse.y = 1;  // the screen's corner pans
+  BaseView::scroll_clock = 1234;
   city_view.detect();
   EXPECT_FALSE(city_view.cam_man->is_moving());
+  EXPECT_EQ(BaseView::scroll_clock, 0u);  // no scroll step, so no scroll
   right_drag();
   city_view.detect();
   EXPECT_TRUE(turned());

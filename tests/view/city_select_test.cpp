@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "mesh/actor.h"
+#include "mesh/plane.h"
+#include "scene/scene_sector.h"
 #include "support/test_support.h"
 #include "view/city_input_fixture.h"
 #include "view/place_entry.h"
@@ -106,6 +108,35 @@ TEST_F(CitySelectTest, DoubleClickOnTheCopperPotEntersItsMainStoreyAndFlies) {
   EXPECT_NEAR(to.x, float(pot->tile_x + pot->last_tile_x() + 1) * 128, 1);
   EXPECT_NEAR(to.y, float(pot->tile_y + pot->last_tile_y() + 1) * 128, 1);
   EXPECT_FLOAT_EQ(to.dist, 600);
+}
+
+// W pressed while the camera still flies in on the first visit takes the
+// walls off the storey's meshes, and W again puts them back.
+TEST_F(CitySelectTest, TheWallsSwitchWhileTheCameraFliesIn) {
+  ASSERT_NE(pot, nullptr);
+  city_view.reset_camera(true);
+  i32 sx = 0, sy = 0;
+  ASSERT_TRUE(upgrade_on_screen(*pot, sx, sy));
+  double_click(sx, sy);
+  city_view.detect();
+  ASSERT_NE(city_view.get_floor(), nullptr);
+  auto triangles = [] {
+    auto* s = static_cast<SceneSector*>(city_view.get_floor()->light_sectors[0]);
+    return s && s->main_plane ? s->main_plane->triangle_count : -1;
+  };
+  city_view.pre_render_chain();
+  const i32 walled = triangles();
+  ASSERT_GT(walled, 0);
+  ASSERT_TRUE(city_view.cam_man->is_moving());
+  const u32 kW = 0x11;
+  press_key(kW);
+  city_view.pre_render_chain();
+  EXPECT_EQ(city_view.wall_mode, 0);
+  EXPECT_GT(triangles(), 0);  // the floor stays
+  EXPECT_LT(triangles(), walled);
+  press_key(kW);
+  city_view.pre_render_chain();
+  EXPECT_EQ(triangles(), walled);
 }
 
 // The sign's screen point after the camera looks at the pot, or a failure.

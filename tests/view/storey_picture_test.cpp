@@ -3,7 +3,8 @@
 // floor, a wall and its outside face show at known pixels; seen from the
 // side, a table and a waiter the test placed stand upright at the heights
 // of a table's top and a person's hips, chest and head; and a hint bar set
-// by a mode handler darkens the top rows.
+// by a mode handler darkens the top rows; flat-coloured furniture shows
+// its own colour in the lit room, not white.
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -238,6 +239,38 @@ TEST_F(StoreyPictureTest, FloorsWallsFurnitureAWaiterAndTheHintBarAtKnownPixels)
   const Rgb after = rgb_of(picture_pixel(600, 30));
   EXPECT_LT(after.sum(), before.sum() * 3 / 4) << before.sum() << " " << after.sum();
   EXPECT_EQ(rgb_of(picture_pixel(600, 10)).sum(), above.sum());  // the strip starts at row 24
+}
+
+// The demo furniture is coloured by flat textures: seen from above in the
+// lit storey, the middle of each piece's top shows its colour, no brighter
+// and a little darker where the room's light falls short of full. An
+// emissive colour over the fixed grey material would show white here.
+TEST_F(StoreyPictureTest, FlatColouredFurnitureShowsItsColour) {
+  ASSERT_TRUE(world_view3d.is_ready());
+  const struct {
+    const char* item;
+    Rgb colour;
+  } cases[] = {
+      {"STOVE1", {191, 191, 204}},  // in the kitchen
+      {"DESK1", {140, 89, 51}},
+  };
+  for (const auto& c : cases) {
+    const i32 id = item_res.search_item(c.item);
+    ASSERT_GT(id, 0) << c.item;
+    const Item* piece = nullptr;
+    for (i32 i = 1; i <= storey->item_count(); ++i)
+      if (const Item* it = storey->get_item2(i); it && it->item_id == id) piece = it;
+    ASSERT_NE(piece, nullptr) << c.item;
+    // Straight above it, so that no wall hides a piece standing by one.
+    const float x = float(piece->x1 + piece->x2 + 1) * 8, y = float(piece->y1 + piece->y2 + 1) * 8;
+    frame_at(x, y, 400);
+    const Rgb seen = rgb_of(pixel_at(x, y, float(item_res[id].top_height) - 0.5f));
+    const i32 want[3] = {c.colour.r, c.colour.g, c.colour.b}, got[3] = {seen.r, seen.g, seen.b};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_LE(got[k], want[k] + 12) << c.item << " " << seen.r << " " << seen.g << " " << seen.b;
+      EXPECT_GE(got[k], want[k] * 3 / 5) << c.item << " " << seen.r << " " << seen.g << " " << seen.b;
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "lib/anim_writer.h"
+#include "lib/image_writers.h"
 #include "lib/source_axes.h"
 #include "lib/text_lines.h"
 #include "lib/texture_source.h"
@@ -21,6 +22,8 @@ constexpr const char* kModelSourceSourceSuffix = ".model";
 constexpr const char* kArchiveSuffix = ".models";
 constexpr const char* kSpriteSuffix = ".SPR";
 constexpr float kPi = 3.14159265358979f;
+// A flat colour's texture: small, as every texel is the same.
+constexpr u32 kFlatTextureSide = 4;
 
 using Vec = std::array<float, 3>;
 
@@ -200,7 +203,9 @@ class ModelSourceParser {
       return;
     }
     ModelBlocks& b = m.blocks;
-    if (op == "uses") {
+    if (op == "flat") {
+      flat_colour(m);
+    } else if (op == "uses") {
       need(2);
       m.texture_index = texture_number((*w_)[1]);
     } else if (op == "opaque") {
@@ -246,6 +251,39 @@ class ModelSourceParser {
     } else {
       fault(ln_, "unknown statement '" + op + "'");
     }
+  }
+
+  // A static model of version 500 or 501 gets fixed grey ambient and diffuse
+  // colours, so its own colour has to come from a texture: a solid one,
+  // carried in the model under a name made of its colour, so that models of
+  // one colour share it. The emissive colour goes back to black: added to
+  // the lit texture it would wash the colour out toward white.
+  void flat_colour(ModelMaterial& m) {
+    if (w_->size() != 4 && w_->size() != 5) fault(ln_, "a flat colour is: red green blue [alpha], 0 to 1");
+    u8 rgba[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i + 1 < w_->size(); ++i) {
+      const float v = real(1 + i);
+      if (!(v >= 0.0f && v <= 1.0f)) fault(ln_, (*w_)[1 + i] + " is outside 0-1");
+      rgba[i] = u8(std::lround(v * 255.0f));
+    }
+    const bool opaque = rgba[3] == 255;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string name = "flat";
+    for (size_t i = 0; i < (opaque ? 3u : 4u); ++i) name += {kHex[rgba[i] >> 4], kHex[rgba[i] & 15]};
+    name += ".tga";
+    auto known = std::find(texture_names_.begin(), texture_names_.end(), name);
+    if (known == texture_names_.end()) {
+      std::vector<u8> texels;
+      for (u32 i = 0; i < kFlatTextureSide * kFlatTextureSide; ++i) texels.insert(texels.end(), rgba, rgba + 4);
+      ModelTextureRecord t;
+      t.name = name;
+      t.image = encode_tga(kFlatTextureSide, kFlatTextureSide, texels.data(), opaque ? 24 : 32, false);
+      texture_names_.push_back(name);
+      model_.textures.push_back(std::move(t));
+      known = texture_names_.end() - 1;
+    }
+    m.texture_index = i32(known - texture_names_.begin());
+    for (int i = 0; i < 3; ++i) m.colors[3][i] = 0.0f;
   }
 
   // normalmap TEXTURE [alpha] [mask T] [colourmap T] [reflection] [reflmask T] [reflmap T] [translucent]
