@@ -27,14 +27,16 @@ void Billboard::create(const Vector3& at, float new_width, float new_height, con
   mode = new_mode;
   pull = new_pull;
   follow = Vector3(follow_x, follow_y, follow_z);
-  Texture* texture = texture_name ? texture_manager.get_texture(texture_name, 0, 0, 0) : nullptr;
+  Texture* texture = texture_name ? texture_manager.get_texture(texture_name, TextureManager::kKind2D, 0, 0) : nullptr;
   plane = new Plane(4, 0);
   plane->init(4, 2, 1, 1);
   plane->owner_kind = kind6 ? 6 : 5;
   PlaneMaterial& m = plane->materials[0];
   m.set_texture(0, texture);
-  m.shade_mode = words.blend_mode;
-  m.effect = words.effect;
+  // The material keeps its stage mode (effect word) in shade_mode and its
+  // blend mode in effect.
+  m.shade_mode = words.effect;
+  m.effect = words.blend_mode;
   m.pass = words.pass;
   m.flags = words.raster_flags;
   auto* v = plane->vertex_records<PlaneVertex4>();

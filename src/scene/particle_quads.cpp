@@ -75,8 +75,8 @@ void ParticleSequence::build_quads(Plane& plane, View3D& view, const D3DMATRIX& 
   const i32 material = plane.add_materials(1);
   PlaneMaterial& mat = plane.materials[material];
   mat.set_texture(0, tex);
-  mat.shade_mode = blend_word(source_blend, dest_blend);
-  mat.effect = effect_word();
+  mat.effect = blend_word(source_blend, dest_blend);
+  mat.shade_mode = effect_word();
   mat.pass = 2;
   mat.flags &= ~0xF00u;
 
@@ -248,8 +248,8 @@ void ParticleSequence::give_model_actor(Particle& p, const SequenceStep& step) {
   if (Plane* plane = a->plane) {
     plane->set_color(ColorRGBA(p.colour.b, p.colour.g, p.colour.r, p.colour.a));
     for (i32 m = 0; m < plane->material_count; ++m) {
-      plane->materials[m].shade_mode = blend_word(step.source_blend, step.dest_blend);
-      plane->materials[m].effect = effect_word();
+      plane->materials[m].effect = blend_word(step.source_blend, step.dest_blend);
+      plane->materials[m].shade_mode = effect_word();
       plane->materials[m].pass = 2;
       plane->materials[m].flags &= ~0xF00u;
     }

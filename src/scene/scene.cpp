@@ -266,7 +266,7 @@ bool Scene::segment_blocked(const Vector3& from, const Vector3& to) {
     if (hit == 0) continue;
     const Plane& g = p->shares_geometry && p->geometry_source ? *p->geometry_source : *p;
     const u16 m = g.triangle_materials ? g.triangle_materials[hit - 1] : 0;
-    if (m < p->material_count && p->materials[m].shade_mode == kSeeThroughBlend) continue;
+    if (m < p->material_count && p->materials[m].effect == kSeeThroughBlend) continue;
     return true;
   }
   return false;

@@ -183,8 +183,8 @@ TEST_F(LightSysTest, SunAndMoonStandOppositeAndClearingWithoutASceneReportsThem)
     EXPECT_EQ(b->kind, Billboard::kSkyKind);
     EXPECT_EQ(b->mode, 0u);
     const PlaneMaterial& m = b->get_plane()->materials[0];
-    EXPECT_EQ(m.shade_mode, 27u);
-    EXPECT_EQ(m.effect, 65554u);
+    EXPECT_EQ(m.effect, 27u);         // the blend mode
+    EXPECT_EQ(m.shade_mode, 65554u);  // the stage mode
     EXPECT_EQ(m.pass, 1u);
     EXPECT_EQ(m.flags, 0u);
   }
@@ -265,7 +265,7 @@ void add_wall(Scene& scene, u32 blend) {
   for (i32 i = 0; i < 4; ++i) v[i] = PlaneVertex4{{corners[i][0], corners[i][1], corners[i][2]}, 0, 0, 0};
   p->set_triangle(0, 0, 0, 1, 2);
   p->set_triangle(1, 0, 2, 1, 3);
-  p->materials[0].shade_mode = blend;
+  p->materials[0].effect = blend;
   const float no_sphere[4] = {};
   s->set_plane(p, no_sphere);
 }

@@ -193,6 +193,10 @@ TEST_F(ParticleQuads, OneQuadPerLiveParticleInOneMaterial) {
   EXPECT_EQ(plane.triangle_count, 6);
   ASSERT_EQ(plane.material_count, 1);
   EXPECT_EQ(plane.materials[0].pass, 2u);
+  // A blend mode of the factor family and a stage mode of the two-operation
+  // family, each in its own field.
+  EXPECT_EQ(plane.materials[0].effect >> 16, 1u);
+  EXPECT_EQ(plane.materials[0].shade_mode >> 16, 2u);
   const u8* v = plane.get_vertex_data();
   u32 colour;
   std::memcpy(&colour, v + 12, 4);

@@ -3,6 +3,7 @@
 // pedestrian at the pixels where they stand; actors made through the view's
 // creation routines and gone with their release; the fog colour of the
 // time of day; and a decor piece turning see-through.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "gfx/sys3d.h"
 #include "gfx/texture_fixture.h"
 #include "mesh/actor.h"
+#include "scene/billboard.h"
 #include "scene/light_sys.h"
 #include "scene/view3d.h"
 #include "platform/math/mtk.h"
@@ -142,6 +144,15 @@ class CityPictureTest : public CityViewSuite {
     BoundSphere s;
     a.get_bounding_sphere(s, 1);
     return screen_of(s.center, x, y);
+  }
+  // Where a point beyond the far plane (the sky's billboards) falls.
+  static bool sky_screen_of(const Vector3& p, i32& x, i32& y) {
+    world_view3d.update_matrices();
+    Vector3 s;
+    const D3DVECTOR at{p.x, p.y, p.z};
+    D3DXVec3TransformCoord(&s, &at, &world_view3d.view_proj_viewport);
+    x = i32(s.x), y = i32(s.y);
+    return s.z > 0;
   }
   // Some pixel within `reach` of (x, y) passes the test.
   static bool near(i32 x, i32 y, i32 reach, const std::function<bool(const CityRgb&)>& test) {
@@ -404,6 +415,56 @@ TEST_F(CityPictureTest, TheFogAndTheSkyTakeTheColourOfTheTimeOfDay) {
   // Blue at noon, redder in the evening: never the black of an unlit box.
   EXPECT_GT(sky[0].b, sky[0].r + 40) << sky[0].r << " " << sky[0].g << " " << sky[0].b;
   EXPECT_GT(sky[1].r - sky[1].b, sky[0].r - sky[0].b) << sky[1].r << " " << sky[1].g << " " << sky[1].b;
+}
+
+// The sun and the moon add their discs to the sky (their blending never
+// darkens it) and their quads' clear rims leave the sky as it is: no dark
+// square stands where either billboard is, at noon or in the evening.
+TEST_F(CityPictureTest, TheSunAndTheMoonNeverDarkenTheSky) {
+  auto near = [](const CityRgb& a, const CityRgb& b) {
+    return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+  };
+  int seen = 0;
+  for (float minute : {12.0f * 60, 19.0f * 60}) {
+    game_clock.minute = minute;
+    light_sys.resync();
+    for (int which = 0; which < 2; ++which) {
+      // Looking from just behind (4096, 4096, 1200), over the roofs, toward
+      // the billboard once the sky has placed it for this eye.
+      Camera3D c;
+      c.x = 4096, c.y = 4096, c.z = 1200, c.dist = 1;
+      world_view3d.set_camera(&c);
+      draw();
+      draw();
+      Billboard* b = which ? light_sys.sun : light_sys.moon;
+      ASSERT_NE(b, nullptr);
+      world_view3d.update_matrices();
+      const Vector3 to = b->position - world_view3d.eye;
+      if (to.z < -50) continue;  // below the horizon
+      c.h_dir = std::atan2(to.y, to.x);
+      c.v_dir = -std::atan2(to.z, std::sqrt(to.x * to.x + to.y * to.y));
+      world_view3d.set_camera(&c);
+      // The sky places its billboards by the camera of the frame before.
+      draw();
+      draw();
+      i32 x = 0, y = 0, tx = 0, ty = 0;
+      ASSERT_TRUE(sky_screen_of(b->position, x, y));
+      // Half the quad's width along the camera's x axis, on the screen.
+      const Matrix4& eye = world_view3d.get_camera_world_matrix();
+      const float w = b->get_width() / 2;
+      ASSERT_TRUE(sky_screen_of(b->position + Vector3{eye._11 * w, eye._12 * w, eye._13 * w}, tx, ty));
+      const i32 half = std::abs(x - tx), out = half * 13 / 10, in = half * 9 / 10;
+      if (half < 8 || x - out < 0 || y - out < 0 || x + out >= kWidth || y + out >= kHeight) continue;
+      ++seen;
+      const CityRgb centre = pixel(x, y), corner = pixel(x + in, y - in), sky = pixel(x + out, y - out);
+      EXPECT_TRUE(near(corner, sky)) << minute << ": " << corner.r << " " << corner.g << " " << corner.b << " by "
+                                     << sky.r << " " << sky.g << " " << sky.b;
+      EXPECT_TRUE(centre.r >= sky.r - 3 && centre.g >= sky.g - 3 && centre.b >= sky.b - 3)
+          << minute << ": " << centre.r << " " << centre.g << " " << centre.b << " by " << sky.r << " " << sky.g << " "
+          << sky.b;
+    }
+  }
+  EXPECT_GT(seen, 0);  // some billboard stood in the picture
 }
 
 // A decor piece hiding the centre of the screen while the camera moves
