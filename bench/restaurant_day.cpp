@@ -158,9 +158,9 @@ class Sampler {
     ev.sigev_signo = SIGPROF;
     ev._sigev_un._tid = pid_t(syscall(SYS_gettid));
     if (timer_create(CLOCK_THREAD_CPUTIME_ID, &ev, &timer_) != 0) return;
-    itimerspec spec{};
-    spec.it_interval.tv_nsec = spec.it_value.tv_nsec = kPeriodNs;
-    timer_settime(timer_, 0, &spec, nullptr);
+    itimerspec period{};
+    period.it_interval.tv_nsec = period.it_value.tv_nsec = kPeriodNs;
+    timer_settime(timer_, 0, &period, nullptr);
     running_ = true;
   }
   void stop() {
