@@ -251,6 +251,8 @@ class CityView : public BaseView {
   // lights.
   void build_interior_sectors();
   void build_item_sector();
+  // The sector a storey's floor and walls light with; null until built.
+  static SceneSector* storey_sector(const Floor& f);
 
   // Detaches and releases every actor of the sector, then removes it from
   // the scene.

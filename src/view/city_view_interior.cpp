@@ -43,8 +43,6 @@ constexpr ColorRGBA kMeshBlack(0, 0, 0, 255);
 constexpr i32 kReflectionSide[4] = {0, 256, 512, 1024};
 constexpr float kNoRecordReflection = 0.1f;
 
-SceneSector* interior_storey_sector(const Floor& f) { return static_cast<SceneSector*>(f.light_sectors[0]); }
-
 bool has_floor(u8 code, bool ground) {
   if (code == 11) return ground;
   return (code >= 1 && code <= 7) || (code >= 9 && code <= 14);
@@ -169,7 +167,7 @@ u16 CityView::add_floor_material(Plane& mesh, const Floor& storey, i16 texture) 
 
 void CityView::build_interior_meshes() {
   Floor* f = get_floor();
-  SceneSector* storey = f ? interior_storey_sector(*f) : nullptr;
+  SceneSector* storey = f ? CityView::storey_sector(*f) : nullptr;
   if (!storey) return;
   // The reflection is drawn again each frame.
   if (f->storey_texture && f->storey_texture->kind == Texture::kKindDynamic)
@@ -217,7 +215,7 @@ i16 CityView::cell_floor_texture(const Floor& f, i32 column, i32 row) {
 }
 
 void CityView::build_storey_floor_grid(Floor& f) {
-  SceneSector* s = interior_storey_sector(f);
+  SceneSector* s = CityView::storey_sector(f);
   Plane* p = s ? s->main_plane : nullptr;
   if (!p || !grid_ready(f)) return;
   const i32 w = f.width(), h = f.height();
@@ -252,7 +250,7 @@ void CityView::build_room_floor(Room& r) {
     auto it = room_sectors.find(r.room_recno);
     s = it != room_sectors.end() ? it->second : nullptr;
   } else {
-    s = interior_storey_sector(*f);
+    s = CityView::storey_sector(*f);
   }
   Plane* p = s ? s->main_plane : nullptr;
   if (!p) return;
@@ -380,7 +378,7 @@ void CityView::build_walls() {
     if (plain) texture_manager.release_texture(plain);
     if (outside) texture_manager.release_texture(outside);
   };
-  if (SceneSector* s = interior_storey_sector(*f); s && s->main_plane) add_materials(*s->main_plane, f->wall_texture);
+  if (SceneSector* s = CityView::storey_sector(*f); s && s->main_plane) add_materials(*s->main_plane, f->wall_texture);
   for (i32 i = f->room_count(); i >= 1; --i) {
     const u16 record = f->get_room(i);
     Room* r = walled_room(record);
@@ -390,7 +388,7 @@ void CityView::build_walls() {
                   texture_record(wall_texture_res, r->wall_texture) ? r->wall_texture : f->wall_texture);
   }
   for (i32 d : {0, 2, 4, 6}) scan_wall_runs(*f, d);
-  if (SceneSector* s = interior_storey_sector(*f); s && s->main_plane) finish(*s->main_plane);
+  if (SceneSector* s = CityView::storey_sector(*f); s && s->main_plane) finish(*s->main_plane);
   for (auto& [record, sector] : room_sectors)
     if (sector && sector->main_plane && walled_room(u16(record))) finish(*sector->main_plane);
 }
@@ -428,7 +426,7 @@ void CityView::add_wall_run(Floor& f, i32 direction, i32 c1, i32 r1, i32 c2, i32
   // storey's.
   i32 nx = c1, ny = r1;
   step(direction, nx, ny);
-  SceneSector* sector = interior_storey_sector(f);
+  SceneSector* sector = CityView::storey_sector(f);
   i16 texture = f.wall_texture;
   if (Room* r = walled_room(f.get_room_at(nx, ny))) {
     auto it = room_sectors.find(r->room_recno);
@@ -513,7 +511,7 @@ void CityView::add_wall_run(Floor& f, i32 direction, i32 c1, i32 r1, i32 c2, i32
 
 void CityView::build_wall_tops() {
   Floor* f = get_floor();
-  SceneSector* s = f ? interior_storey_sector(*f) : nullptr;
+  SceneSector* s = f ? CityView::storey_sector(*f) : nullptr;
   Plane* p = s ? s->main_plane : nullptr;
   if (!p || !grid_ready(*f)) return;
   const u16 mat = u16(p->add_materials(1));

@@ -24,7 +24,6 @@ constexpr i32 kDropMeshes = 1;
 constexpr i32 kReleaseInterior = 8;
 constexpr i32 kReleaseCitySectors = 128;
 
-SceneSector* storey_sector(const Floor& f) { return static_cast<SceneSector*>(f.light_sectors[0]); }
 SceneSector* item_sector(const Floor& f) { return static_cast<SceneSector*>(f.light_sectors[1]); }
 
 void drop_plane(SceneSector* s) {
@@ -169,6 +168,8 @@ SceneSector* add_interior_sector(Scene& scene, const Floor& f, const BoundBox& l
 }
 
 }  // namespace
+
+SceneSector* CityView::storey_sector(const Floor& f) { return static_cast<SceneSector*>(f.light_sectors[0]); }
 
 void CityView::build_interior_sectors() {
   Floor* f = get_floor();
