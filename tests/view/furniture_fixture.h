@@ -80,13 +80,6 @@ class FurnitureSuite : public StoreySuite {
     city_view.cam_man->finish_move();
     city_view.cam_man->to = Camera3D{};
   }
-  Vector3 world_of(float x, float y, float z = 0) const {
-    Matrix4 m;
-    std::memcpy(&m, storey->world_matrix, sizeof m);
-    D3DVECTOR p{x, y, z};
-    point_transform(p, m);
-    return Vector3(p.x, p.y, p.z);
-  }
   // The pointer over a world point; false when it is off the view.
   bool point_at_world(const Vector3& p) {
     i32 vx = 0, vy = 0;

@@ -5,10 +5,12 @@
 // double and the view's actors looked up as the game looks them up.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "api/panels_api.h"
 #include "app/sys.h"
+#include "platform/math/mtk.h"
 #include "scene/light_sys.h"
 #include "scene/view3d.h"
 #include "support/copper_pot_suite.h"
@@ -55,6 +57,15 @@ class StoreySuite : public kvtest::CopperPotSuite {
   static void forget_view_surfaces() {
     world_view3d.set_viewport(nullptr, nullptr, 0, 0, -1, -1);
     world_view3d.colour_surface = world_view3d.depth_surface = nullptr;
+  }
+
+  // The storey point (x, y, z) in the world.
+  Vector3 world_of(float x, float y, float z = 0) const {
+    Matrix4 m;
+    std::memcpy(&m, storey->world_matrix, sizeof m);
+    D3DVECTOR p{x, y, z};
+    point_transform(p, m);
+    return Vector3(p.x, p.y, p.z);
   }
 
   Floor* storey = nullptr;

@@ -77,14 +77,6 @@ class StoreyPictureTest : public viewtest::StoreySuite {
     }
     StoreySuite::TearDown();
   }
-  // The storey point (x, y) in the world.
-  Vector3 world_of(float x, float y, float z = 0) const {
-    Matrix4 m;
-    std::memcpy(&m, storey->world_matrix, sizeof m);
-    D3DVECTOR p{x, y, z};
-    point_transform(p, m);
-    return Vector3(p.x, p.y, p.z);
-  }
   // Looks straight down on the storey point from `height` and draws one
   // frame as the shell does.
   // The frame's colour where the storey point shows.
