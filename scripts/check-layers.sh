@@ -1,6 +1,6 @@
 #!/bin/sh
 # Fails when src/ breaks its layering: the folder order of KV_FOLDERS, the
-# world rank, system headers outside src/platform/, and seam slots that
+# ranks of peers (world, play), system headers outside src/platform/, and seam slots that
 # still start with a stand-in once their subsystem exists (check-layers.py
 # says each rule).
 # Usage: check-layers.sh [source root]
