@@ -5,7 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/check-format.sh
-./scripts/check-layers-test.py
 ./scripts/check-layers.sh
 ./scripts/check-local-names.py
 cd build

@@ -1,7 +1,9 @@
 #pragma once
-// What the game object and its clock ask of the panels (the
+// What the game object, the world and the views ask of the panels (the
 // panels and screens): their globals and bitmap sets, the end-of-month
-// report and the win/lose screen, the loading bar and which screens show.
+// report and the win/lose screen, the city and place views' panels. The
+// loading bar and which screens show are the shell's too: those go through
+// its PanelSeam (app/seams/panel_seam.h), which every folder above it calls.
 #include "api/city_panel_ops.h"
 #include "api/city_panels.h"
 #include "api/game_step_seam.h"
@@ -63,17 +65,6 @@ class PanelsApi : public GameStepSeam {
   // BotBarIn::set_game_speed.
   virtual void set_game_speed(i32 level, i32 flag) = 0;
 
-  // ---- the loading bar and the title screens ----
-  // Whether the panel of a step (panel_step, app/seams/panel_seam.h) shows.
-  virtual bool visible(int step) = 0;
-  virtual void create_progress() = 0;
-  virtual void step_progress(const char* label) = 0;
-  virtual void destroy_progress() = 0;
-  virtual void next_progress_counter() = 0;
-  // The loading bar's own bitmap set; null without one.
-  virtual BmpRes* progress_bitmap_set() = 0;
-  virtual void hide_tutor() = 0;
-
   // ---- the city view's panels ----
   // One closing step of CityView::close_interfaces.
   virtual void close_city_panel(CityPanelClose) {}
@@ -132,15 +123,6 @@ class NullPanelsApi : public NullGameSteps<PanelsApi> {
   // ---- new games and world set-up ----
   void save_title_view(u16, u8) override {}
   void set_game_speed(i32, i32) override {}
-
-  // ---- the loading bar and the title screens ----
-  bool visible(int) override { return false; }
-  void create_progress() override {}
-  void step_progress(const char*) override {}
-  void destroy_progress() override {}
-  void next_progress_counter() override {}
-  BmpRes* progress_bitmap_set() override { return nullptr; }
-  void hide_tutor() override {}
 };
 
 PanelsApi& panels_api();

@@ -19,9 +19,9 @@ class ScriptApi : public GameStepSeam {
   virtual ScriptStatementCompile* compile_script(const char* text, char* error, size_t error_size) = 0;
   virtual void execute_script(ScriptStatementCompile* root, int phase, Game& game) = 0;
   virtual void release_script(ScriptStatementCompile* root) = 0;
-  // Marks the tutorial finished and stops it.
+  // Marks the tutorial finished and stops it. Whether one runs is the
+  // shell's question too: ScriptSeam::tutorial_running.
   virtual void finish_tutorial() = 0;
-  virtual bool tutorial_running() = 0;
   // The running tutorial's number (Tutorial::tutorial_id) and step
   // (Tutorial::cur_step, from 0); 0 without one.
   virtual i32 tutorial_id() { return 0; }
@@ -65,7 +65,6 @@ class NullScriptApi : public NullGameSteps<ScriptApi> {
   void execute_script(ScriptStatementCompile*, int, Game&) override {}
   void release_script(ScriptStatementCompile*) override {}
   void finish_tutorial() override {}
-  bool tutorial_running() override { return false; }
   void load_campaign(i32, const char*) override {}
   void unload_campaign(i32) override {}
   i32 scenario_count(i32) override { return 0; }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "api/panels_api.h"
-#include "api/script_api.h"
+#include "app/seams/script_seam.h"
 #include "app/seams/game_seam.h"
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
@@ -171,7 +171,7 @@ void GameClock::next_month() {
   game_food_seam().food_menu_next_month();
   game_traffic_seam().visitor_next_month();
 
-  if (game.result == 0 && !script_api().tutorial_running()) {
+  if (game.result == 0 && !script_seam().tutorial_running()) {
     panels_api().open_end_month_report();
     if (game.stage != 0) panels_api().show_win_lose(0, 2);
   }
@@ -193,7 +193,7 @@ void GameClock::next_year() {
 
 bool GameClock::skip_closed_hours() {
   if (!skipping_allowed) return false;
-  PanelsApi& panels = panels_api();
+  PanelSeam& panels = panel_seam();
   if (panels.visible(panel_step::main_menu) || panels.visible(panel_step::select_campaign_panel) ||
       panels.visible(panel_step::sand_box_panel) || panels.visible(panel_step::credits_screen) ||
       game_seam().demo_screen_open())

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "api/panels_api.h"
-#include "api/script_api.h"
+#include "app/seams/script_seam.h"
 #include "app/seams/game_seam.h"
 #include "app/seams/panel_seam.h"
 #include "core/err.h"
@@ -184,11 +184,11 @@ float Game::eval_goal(int part, bool weighted, int days_back) {
 void Game::next_month() {
   std::memmove(score_history, score_history + 1, sizeof(float) * (kScoreMonths - 1));
   score_history[kScoreMonths - 1] = eval_goal(0, true, 0);
-  PanelsApi& panels = panels_api();
+  PanelSeam& panels = panel_seam();
   const bool title_side = panels.visible(panel_step::main_menu) || panels.visible(panel_step::select_campaign_panel) ||
                           panels.visible(panel_step::sand_box_panel) || panels.visible(panel_step::credits_screen) ||
                           game_seam().demo_screen_open();
-  if (!title_side && !script_api().tutorial_running()) check_goals(0);
+  if (!title_side && !script_seam().tutorial_running()) check_goals(0);
   if (stage == 0) game_staff_seam().rand_cust_next_month();
 }
 

@@ -7,6 +7,7 @@
 
 #include "api/minigame_api.h"
 #include "api/panels_api.h"
+#include "app/seams/panel_seam.h"
 #include "api/view_api.h"
 #include "app/interface_texts.h"
 #include "app/sys.h"
@@ -90,9 +91,9 @@ void Game::new_game() {
   end_day = u32(Date::add_months(i32(game_clock.day), i32(months)));
   add_end_cond(kGameScoreGoal, 0, kDefaultTarget, 0, 0, 0);
   create_groups();
-  panels_api().step_progress("Creating cities");
+  panel_seam().step_progress("Creating cities");
   create_cities();
-  panels_api().step_progress("");
+  panel_seam().step_progress("");
   create_recipes();
   create_visitors();
   empty_step();

@@ -6,6 +6,7 @@
 
 #include "api/minigame_api.h"
 #include "api/panels_api.h"
+#include "app/seams/panel_seam.h"
 #include "api/save_api.h"
 #include "api/script_api.h"
 #include "api/view_api.h"
@@ -518,7 +519,7 @@ void Game::unload_gameplay_res() { game_play_res.release(); }
 
 void Game::load_all_res() {
   if (resources_loaded) return;
-  PanelsApi& bar = panels_api();
+  PanelSeam& bar = panel_seam();
   if (BmpRes* progress = bar.progress_bitmap_set()) progress->load(kProgressSet);
   bar.create_progress();
   game_config.apply();
@@ -544,7 +545,7 @@ void Game::load_interface_bitmaps() {
     game_set.close_set();
     game_set.open_set(interfac);
   }
-  PanelsApi& bar = panels_api();
+  PanelSeam& bar = panel_seam();
   char text[64];
   for (const BmpOrderStep& s : bitmap_order()) {
     std::snprintf(text, sizeof text, "Loading %s", s.name);
@@ -561,7 +562,7 @@ void Game::load_interface_bitmaps() {
 void Game::release_interface_bitmaps() {
   for (const BmpOrderStep& s : bitmap_order())
     if (BmpRes* set = bitmap_set_of(s.step)) set->release();
-  if (BmpRes* progress = panels_api().progress_bitmap_set()) progress->release();
+  if (BmpRes* progress = panel_seam().progress_bitmap_set()) progress->release();
   bitmaps_loaded = 0;
 }
 
@@ -569,7 +570,7 @@ void Game::unload_all_res() {
   if (!resources_loaded) return;
   sound_man.play_music(kStopMusic);
   sound_man.stop_all(true, true);
-  PanelsApi& bar = panels_api();
+  PanelSeam& bar = panel_seam();
   for (const OrderStep<ResStep>& s : release_order()) {
     if (s.text) bar.step_progress(s.text);
     if (GameStepSeam* seam = seam_of(s.owner))
@@ -586,7 +587,7 @@ void Game::unload_all_res() {
 
 void Game::init_ingame_data() {
   if (ingame_ready) return;
-  PanelsApi& bar = panels_api();
+  PanelSeam& bar = panel_seam();
   for (const OrderStep<IngameStep>& s : ingame_init_order()) {
     bar.step_progress(s.text);
     if (GameStepSeam* seam = seam_of(s.owner))
@@ -620,7 +621,7 @@ void Game::deinit_ingame_data() {
   goal_points_base = 0;
   clear_tile_games();
 
-  PanelsApi& bar = panels_api();
+  PanelSeam& bar = panel_seam();
   for (const OrderStep<IngameStep>& s : ingame_release_order()) {
     bar.step_progress(s.text);
     if (GameStepSeam* seam = seam_of(s.owner))

@@ -329,7 +329,7 @@ i32 CityView::goto_firm_by_name(const char* name, i32 storey_number) {
 
 void CityView::select_room(i32 room_record) {
   room = room_record > 0 && room_array[room_record] ? i16(room_record) : 0;
-  if (panels_api().visible(panel_step::interior_panel)) {
+  if (panel_seam().visible(panel_step::interior_panel)) {
     Room* r = room ? room_array[room] : nullptr;
     interior_category = r ? u16(r->kind) : 65534;
   }

@@ -139,7 +139,7 @@ void run_step(const DrawStep& s, int layer) {
   PanelsApi& panels = panels_api();
   switch (s.entry) {
     case DrawEntry::panel:
-      if (s.rule == DrawRule::main_menu_hidden && panels.visible(panel_step::main_menu)) return;
+      if (s.rule == DrawRule::main_menu_hidden && panel_seam().visible(panel_step::main_menu)) return;
       if (s.rule == DrawRule::while_open && !panels.city_panel_open(s.panel)) return;
       panels.draw_city_panel(s.panel, s.stage, layer);
       return;

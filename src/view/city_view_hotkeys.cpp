@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "api/panels_api.h"
-#include "api/script_api.h"
+#include "app/seams/script_seam.h"
 #include "app/key_translate.h"
 #include "app/mouse.h"
 #include "app/sys.h"
@@ -153,7 +153,7 @@ void key_pause_menu(CityView& v) {
     hotkey_op(Op::option_menu_hide);
     return;
   }
-  if (!script_api().tutorial_running()) close_panels(v);
+  if (!script_seam().tutorial_running()) close_panels(v);
   hotkey_op(Op::option_menu_load_bitmaps);
   hotkey_op(Op::option_menu_show);
 }
@@ -170,7 +170,7 @@ void key_city_map(CityView& v) {
 }
 
 void key_adventures(CityView& v) {
-  if (script_api().tutorial_running() || game.stage == 0) return;
+  if (script_seam().tutorial_running() || game.stage == 0) return;
   if (hotkey_open(HP::adventure_panel)) {
     hotkey_op(Op::adventure_close);
     return;

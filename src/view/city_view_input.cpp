@@ -8,6 +8,7 @@
 
 #include "api/panels_api.h"
 #include "api/script_api.h"
+#include "app/seams/script_seam.h"
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
 #include "game/demo_screen.h"
@@ -270,7 +271,7 @@ void CityView::detect() {
   for (const InputStep& s : kInputSteps)
     if (offer_input(*this, s, handled) == InputPass::end) return;
 
-  const bool tutorial = script_api().tutorial_running();
+  const bool tutorial = script_seam().tutorial_running();
   if (!handled && !input_text_focused() && !tutorial && hotkeys_blocked() == 0) detect_hotkeys();
   const i8 m = mode.get();
   if (handled && !tutorial && !keeps_room_drag(m)) return;
@@ -287,7 +288,7 @@ void CityView::update_placement_cursor() {
   if (m != ViewMode::kPlaceItem && m != ViewMode::kMoveItem && m != ViewMode::kPlaceItemSet) return;
   PanelsApi& panels = panels_api();
   bool over = false;
-  if (!(script_api().tutorial_running() && panels.city_panel_visible(IP::option_menu)))
+  if (!(script_seam().tutorial_running() && panels.city_panel_visible(IP::option_menu)))
     for (IP p : {IP::interior_panel, IP::top_menu_bar, IP::bot_menu_bar})
       if (panels.city_panel_visible(p) && mouse_in_panel(p)) over = true;
   const u8 shown = over ? 0 : 1;

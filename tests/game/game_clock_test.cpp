@@ -54,12 +54,16 @@ class GameClockTest : public GameTest {
   RecordingPanelsApi panels;
   RecordingSceneClockSeam light_clock;
   RecordingScriptApi scripts;
+  RecordingPanelSeam shell_panels;
+  RecordingScriptSeam shell_scripts;
   SeamSwap<GameFirmSeam> firms_swap{game_firm_seam, install_game_firm_seam, firms};
   SeamSwap<GameFoodSeam> food_swap{game_food_seam, install_game_food_seam, food};
   SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
   SeamSwap<PanelsApi> panels_swap{panels_api, install_panels_api, panels};
   SeamSwap<SceneClockSeam> light_clock_swap{scene_clock_seam, install_scene_clock_seam, light_clock};
   SeamSwap<ScriptApi> scripts_swap{script_api, install_script_api, scripts};
+  SeamSwap<PanelSeam> shell_panels_swap{panel_seam, install_panel_seam, shell_panels};
+  SeamSwap<ScriptSeam> shell_scripts_swap{script_seam, install_script_seam, shell_scripts};
 };
 
 TEST_F(GameClockTest, InitStartsTheDateAtTheStartHour) {
@@ -178,7 +182,7 @@ TEST_F(GameClockTest, MonthEndScreensFollowTheGameState) {
     calls.clear();
     game.result = c.result;
     game.stage = c.stage;
-    scripts.on_tutorial_running = [&] { return c.tutorial; };
+    shell_scripts.on_tutorial_running = [&] { return c.tutorial; };
     game_clock.init(2002, 5, 31);
     game_clock.add_day();
     EXPECT_EQ(count("end of month report"), c.reports);
@@ -259,10 +263,10 @@ TEST_F(GameClockTest, NothingIsSkippedWhileNotAllowedOrOnATitleScreen) {
   game_clock.skipping_allowed = 1;
   for (int step : {panel_step::main_menu, panel_step::select_campaign_panel, panel_step::sand_box_panel,
                    panel_step::credits_screen}) {
-    panels.on_visible = [step](int s) { return s == step; };
+    shell_panels.on_visible = [step](int s) { return s == step; };
     EXPECT_FALSE(game_clock.skip_closed_hours()) << step;
   }
-  panels.on_visible = nullptr;
+  shell_panels.on_visible = nullptr;
   RecordingGameSeam demo;
   demo.on_demo_screen_open = [] { return true; };
   SeamSwap<GameSeam> demo_swap{game_seam, install_game_seam, demo};

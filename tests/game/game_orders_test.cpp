@@ -544,11 +544,11 @@ class OrdersTest : public GameTest {
     arm(saves, "save");
     arm(panels, "panels");
     arm(minigames, "minigame");
-    panels.on_step_progress = [](const char* text) { events.push_back(std::string("bar: ") + text); };
-    panels.on_create_progress = [] { events.push_back("bar.create"); };
-    panels.on_destroy_progress = [] { events.push_back("bar.destroy"); };
-    panels.on_next_progress_counter = [] { events.push_back("bar.counter"); };
-    panels.on_hide_tutor = [] { events.push_back("bar.hide_tutor"); };
+    bar.on_step_progress = [](const char* text) { events.push_back(std::string("bar: ") + text); };
+    bar.on_create_progress = [] { events.push_back("bar.create"); };
+    bar.on_destroy_progress = [] { events.push_back("bar.destroy"); };
+    bar.on_next_progress_counter = [] { events.push_back("bar.counter"); };
+    bar.on_hide_tutor = [] { events.push_back("bar.hide_tutor"); };
     views.on_leave_city_view = [] { events.push_back("city_view.leave"); };
     views.on_leave_place_view = [] { events.push_back("place_view.leave"); };
     views.on_close_city_view_interfaces = [] { events.push_back("view.close_city_view_interfaces"); };
@@ -699,7 +699,7 @@ TEST_F(OrdersTest, BitmapSetsLoadFromTheInterfacePackageAndAreReleased) {
   game_set.open_set(game_set.find_set("STD"));
   BmpRes menu, progress;
   panels.on_bitmap_set = [&](BmpStep s) { return s == BmpStep::main_menu_res ? &menu : nullptr; };
-  panels.on_progress_bitmap_set = [&]() -> BmpRes* { return &progress; };
+  bar.on_progress_bitmap_set = [&]() -> BmpRes* { return &progress; };
   game.load_all_res();
   EXPECT_TRUE(menu.is_loaded());
   EXPECT_EQ(menu.size(), 1);

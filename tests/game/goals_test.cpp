@@ -365,9 +365,9 @@ TEST_F(GoalsTest, TheMonthStepShiftsTheScoreHistoryAndChecksTheGoals) {
 
   // Behind the title menu no goal is checked; outside a stage the special
   // customers step.
-  RecordingPanelsApi title;
+  RecordingPanelSeam title;
   title.on_visible = [](int step) { return step == panel_step::main_menu; };
-  SeamSwap<PanelsApi> title_swap{panels_api, install_panels_api, title};
+  SeamSwap<PanelSeam> title_swap{panel_seam, install_panel_seam, title};
   game.stage = 0;
   game.next_month();
   EXPECT_EQ(shown, 1);

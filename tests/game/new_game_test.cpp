@@ -34,7 +34,7 @@ class NewGameTest : public gametest::GameTest {
     const auto source = kvtools::read_text_file(gametest::source_dir() / "content/RESOURCE/T_ZT.TXR");
     kvtest::write_file("RESOURCE/T_ZT.TXR", kvtools::txr_from_source(source));
     txt_zt.init("RESOURCE\\T_ZT.TXR");
-    panels.on_step_progress = [this](const char* text) {
+    bar.on_step_progress = [this](const char* text) {
       if (std::string(text) != "init ingame data...") calls.push_back(std::string("step \"") + text + "\"");
     };
     firms.on_add_group = [this](i32 type, const char* a, const char* b, ColorRGBA c) {
@@ -80,6 +80,7 @@ class NewGameTest : public gametest::GameTest {
   RecordingGameTrafficSeam traffic;
   RecordingViewApi view;
   RecordingPanelsApi panels;
+  RecordingPanelSeam bar;
   RecordingGameStaffSeam staff;
   RecordingMinigameApi minigames;
   SeamSwap<GameFirmSeam> firms_swap{game_firm_seam, install_game_firm_seam, firms};
@@ -88,6 +89,7 @@ class NewGameTest : public gametest::GameTest {
   SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
   SeamSwap<ViewApi> view_swap{view_api, install_view_api, view};
   SeamSwap<PanelsApi> panels_swap{panels_api, install_panels_api, panels};
+  SeamSwap<PanelSeam> bar_swap{panel_seam, install_panel_seam, bar};
   SeamSwap<GameStaffSeam> staff_swap{game_staff_seam, install_game_staff_seam, staff};
   SeamSwap<MinigameApi> minigames_swap{minigame_api, install_minigame_api, minigames};
 };

@@ -223,7 +223,6 @@ class RecordingScriptApi : public SilentScriptApi {
   KV_GAME_SEAM_FN(void, execute_script, (ScriptStatementCompile * root, int phase, Game& game), (root, phase, game))
   KV_GAME_SEAM_FN(void, release_script, (ScriptStatementCompile * root), (root))
   KV_GAME_SEAM_FN(void, finish_tutorial, (), ())
-  KV_GAME_SEAM_FN(bool, tutorial_running, (), ())
   KV_GAME_SEAM_FN(i32, tutorial_id, (), ())
   KV_GAME_SEAM_FN(i32, tutorial_step, (), ())
   KV_GAME_SEAM_FN(void, load_campaign, (i32 n, const char* archive), (n, archive))
@@ -252,14 +251,6 @@ class RecordingPanelsApi : public SilentPanelsApi {
   // ---- new games and world set-up ----
   KV_GAME_SEAM_FN(void, save_title_view, (u16 distance, u8 switch_byte), (distance, switch_byte))
   KV_GAME_SEAM_FN(void, set_game_speed, (i32 level, i32 flag), (level, flag))
-  // ---- the loading bar and the title screens ----
-  KV_GAME_SEAM_FN(bool, visible, (int step), (step))
-  KV_GAME_SEAM_FN(void, create_progress, (), ())
-  KV_GAME_SEAM_FN(void, step_progress, (const char* label), (label))
-  KV_GAME_SEAM_FN(void, destroy_progress, (), ())
-  KV_GAME_SEAM_FN(void, next_progress_counter, (), ())
-  KV_GAME_SEAM_FN(BmpRes*, progress_bitmap_set, (), ())
-  KV_GAME_SEAM_FN(void, hide_tutor, (), ())
   // ---- the city view's input, hotkeys and selection modes ----
   KV_GAME_SEAM_FN(bool, city_panel_input, (CityScreenPanel panel, PanelInput how, bool handled), (panel, how, handled))
   KV_GAME_SEAM_FN(bool, city_panel_visible, (CityScreenPanel panel), (panel))

@@ -385,7 +385,6 @@ class SilentScriptApi : public SilentGameSteps<ScriptApi> {
   void execute_script(ScriptStatementCompile*, int, Game&) override {}
   void release_script(ScriptStatementCompile*) override {}
   void finish_tutorial() override {}
-  bool tutorial_running() override { return false; }
   void load_campaign(i32, const char*) override {}
   void unload_campaign(i32) override {}
   i32 scenario_count(i32) override { return 0; }
@@ -409,15 +408,6 @@ class SilentPanelsApi : public SilentGameSteps<PanelsApi> {
   // ---- new games and world set-up ----
   void save_title_view(u16, u8) override {}
   void set_game_speed(i32, i32) override {}
-
-  // ---- the loading bar and the title screens ----
-  bool visible(int) override { return false; }
-  void create_progress() override {}
-  void step_progress(const char*) override {}
-  void destroy_progress() override {}
-  void next_progress_counter() override {}
-  BmpRes* progress_bitmap_set() override { return nullptr; }
-  void hide_tutor() override {}
 };
 
 class SilentMinigameApi : public SilentGameSteps<MinigameApi> {

@@ -1,6 +1,6 @@
 // scripts/check-layers.sh on a small tree of its own: the folder order of
-// the build's list, the world rank, the program's own files, the system
-// headers and the seam slots that still start with a stand-in.
+// the build's list, the two ranks of peers, the program's own files, the
+// system headers and the seam slots that still start with a stand-in.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,7 +21,10 @@ class CheckLayersTest : public ::testing::Test {
     if (!fs::exists(fs::path(source) / "scripts" / "check-layers.sh")) GTEST_SKIP() << "no source folder";
     script = (fs::path(source) / "scripts" / "check-layers.sh").string();
     root = kvtest::fresh_dir("layers");
-    kvtest::write_text(root + "/CMakeLists.txt", "set(KV_FOLDERS\n  platform core gfx\n  app audio game world view)\n");
+    kvtest::write_text(root + "/CMakeLists.txt",
+                       "set(KV_FOLDERS\n  platform core gfx\n  app audio game world view play crash)\n"
+                       "set(KV_PEER_FOLDERS world play)\nset(KV_PEERS_world a b c)\n"
+                       "set(KV_PEERS_play script save panels)\n");
     put("src/platform/window.cpp", "#include <SDL.h>\n#include <unistd.h>\n");
     put("src/core/str.h", "#include \"platform/types.h\"\n#include <cstring>\n");
     put("src/app/sys.cpp", "#include \"gfx/sys3d.h\"\n#include \"app/sys.h\"\n");
@@ -33,6 +36,12 @@ class CheckLayersTest : public ::testing::Test {
     put("src/world/a/a.cpp", "#include \"world/a/a.h\"\n#include \"world/b/b.h\"\n");
     put("src/world/b/b.h", "#include \"world/a/a_types.h\"\n");
     put("src/view/view.h", "#include \"world/b/b.h\"\n");
+    // The play rank likewise, with a peer of subfolders; it calls below it.
+    put("src/play/script/script.h", "#include \"play/panels/panels_types.h\"\n#include \"world/b/b.h\"\n");
+    put("src/play/script/script.cpp", "#include \"play/panels/menus/menu.h\"\n");
+    put("src/play/panels/menus/menu.h",
+        "#include \"play/script/script_types.h\"\n#include \"play/panels/bars/bar.h\"\n");
+    put("src/play/panels/menus/menu.cpp", "#include \"play/script/script.h\"\n#include \"view/view.h\"\n");
     // Stand-ins for a folder without sources, a real default of the caller's
     // own folder, one of a lower folder, and a slot that is required.
     put("src/game/seams.cpp",
@@ -41,6 +50,7 @@ class CheckLayersTest : public ::testing::Test {
         "        install_game_view_seam, NullGameViewSeam, \"view\")\n"
         "KV_SEAM(PointerSeam, pointer_seam, install_pointer_seam, GamePointer, \"game\")\n"
         "KV_SEAM(WindowSeam, window_seam, install_window_seam, PlatformWindow, \"platform\")\n"
+        "KV_SEAM(SaveSeam, save_seam, install_save_seam, NullSaveSeam, \"play/save\")\n"
         "KV_REQUIRED_SEAM(GameASeam, game_a_seam, install_game_a_seam)\n");
   }
   void put(const std::string& name, const std::string& text) {
@@ -95,6 +105,18 @@ TEST_F(CheckLayersTest, PassesATreeInOrderAndFailsEachPlantedBreakByName) {
        "not a quoted path"},
       {"src/app/seams.cpp", "KV_SEAM(MenuSeam, menu_seam, install_menu_seam, NullMenuSeam, \"menus\")\n",
        "menus is not in KV_FOLDERS"},
+      // the play rank: a later folder, a peer's class header, a slot whose
+      // peer gets sources or that names no peer, what stands outside the peers
+      {"src/view/menu_user.cpp", "#include \"play/panels/menus/menu.h\"\n",
+       "view includes a header of the later folder play"},
+      {"src/play/save/save_file.h", "#include \"play/panels/menus/menu.h\"\n",
+       "src/play/save/save_file.h:1: a header of play/save includes play/panels/menus/menu.h"},
+      {"src/play/save/save.cpp", "", "src/game/seams.cpp:6: seam SaveSeam still starts with its stand-in NullSaveSeam"},
+      {"src/app/seams.cpp", "KV_SEAM(MenuSeam, menu_seam, install_menu_seam, NullMenuSeam, \"play/menus\")\n",
+       "the called folder play/menus is not a peer of the play rank"},
+      {"src/play/contest/contest.cpp", "", "src/play/contest/ is not a peer of the play rank"},
+      {"src/play/loose.cpp", "", "src/play/loose.cpp: a file directly in src/play/"},
+      {"src/play/panels/menus/sound.cpp", "#include <AL/al.h>\n", "outside src/platform"},
   };
   for (const Break& b : breaks) {
     put(b.file, b.text);

@@ -76,7 +76,9 @@ TEST_F(CityDrawTest, RulesOfTheBarsAndTheChefPanel) {
   EXPECT_TRUE(drew(P::customer_panel));  // relies on its own visible flag
 
   panels.drawn.clear();
-  panels.main_menu_visible = true;
+  RecordingPanelSeam title;  // the title menu shows
+  title.on_visible = [](int step) { return step == panel_step::main_menu; };
+  SeamSwap<PanelSeam> title_swap{panel_seam, install_panel_seam, title};
   panels.chef_open = true;
   city_view.render();
   EXPECT_FALSE(drew(P::top_menu_bar));

@@ -97,13 +97,23 @@ class InputPanels : public PanelLog {
   bool sub_panel_offered = false;
 };
 
+// The running tutorial and its step; whether it runs is the shell's
+// question, its number and step the game's.
 class TutorialScript : public SilentScriptApi {
  public:
-  bool tutorial_running() override { return running; }
+  class Shell : public SilentScriptSeam {
+   public:
+    explicit Shell(const bool& running) : running_(running) {}
+    bool tutorial_running() override { return running_; }
+
+   private:
+    const bool& running_;
+  };
   i32 tutorial_id() override { return id; }
   i32 tutorial_step() override { return step; }
   bool running = false;
   i32 id = 0, step = 0;
+  Shell shell{running};
 };
 
 class CityInputSuite : public CityViewSuite {
@@ -161,6 +171,7 @@ class CityInputSuite : public CityViewSuite {
   SeamSwap<PanelsApi> input_swap{panels_api, install_panels_api, input};
   TutorialScript tutorial;
   SeamSwap<ScriptApi> tutorial_swap{script_api, install_script_api, tutorial};
+  SeamSwap<ScriptSeam> tutorial_shell_swap{script_seam, install_script_seam, tutorial.shell};
 
  private:
   i32 saved_hold_ = 0;

@@ -53,7 +53,6 @@ class PanelLog : public SilentPanelsApi {
   void close_city_panel(CityPanelClose step) override { closed.push_back(step); }
   void draw_city_panel(CityScreenPanel p, PanelStage s, int layer) override { drawn.push_back({p, s, layer}); }
   bool city_panel_open(CityScreenPanel p) override { return p == CityScreenPanel::chef_panel && chef_open; }
-  bool visible(int step) override { return step == panel_step::main_menu && main_menu_visible; }
   void keep_speed_level(i16 speed) override { kept = speed; }
   i32 kept_speed_level() override { return kept; }
   void set_game_speed(i32 level, i32) override { speeds_set.push_back(level); }
@@ -61,7 +60,7 @@ class PanelLog : public SilentPanelsApi {
   std::vector<CityPanelClose> closed;
   std::vector<Draw> drawn;
   std::vector<i32> speeds_set;
-  bool chef_open = false, main_menu_visible = false;
+  bool chef_open = false;
   i16 kept = 0;
 };
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "api/panels_api.h"
 #include "api/view_api.h"
+#include "app/seams/panel_seam.h"
 #include "core/err.h"
 #include "game/tables/building_name_res.h"
 #include "game/tables/building_res.h"
@@ -288,7 +288,7 @@ void read_planes(ByteReader& r, CityFileSections& s) {
 // The loading bar: a step every tenth of the records, then up to eleven
 // steps in the section.
 void city_file_progress(const char* text, i64 records, i64 step_base, const char* trailing = nullptr) {
-  PanelsApi& panels = panels_api();
+  PanelSeam& panels = panel_seam();
   const i64 step = step_base / 10;
   i64 advanced = step ? records / step : 0;
   for (i64 i = 0; i < advanced; ++i) panels.step_progress(text);

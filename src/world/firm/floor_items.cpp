@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "api/script_api.h"
+#include "app/seams/script_seam.h"
 #include "api/view_api.h"
 #include "app/interface_texts.h"
 #include "core/view_focus.h"
@@ -484,7 +484,7 @@ i32 Floor::get_item2_overlapping(ItemInfo& info, i32 dir, i32 x, i32 y, i32 filt
 // ---- money, wall openings and seats ----
 
 bool Floor::can_afford_item(i32 id, bool is_set) {
-  if (!view_api().city_view_buying() || script_api().tutorial_running()) return true;
+  if (!view_api().city_view_buying() || script_seam().tutorial_running()) return true;
   const float price = is_set ? item_set_res.price_of(id) : item_res[id].price;
   const Firm* firm = get_firm();
   const Group* company = firm ? firm->player_group() : nullptr;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "api/script_api.h"
+#include "app/seams/script_seam.h"
 #include "core/misc.h"
 #include "game/game.h"
 #include "game/scenario_def.h"
@@ -148,7 +148,7 @@ bool type_suits_class(i32 type, i32 cls) {
 }  // namespace
 
 bool Visitor::special_customer_wanted(i32 special_inside) const {
-  if (f.scripted || !target_firm_of(f.target_firm) || script_api().tutorial_running()) return false;
+  if (f.scripted || !target_firm_of(f.target_firm) || script_seam().tutorial_running()) return false;
   i32 chance = gameplay_int(game_play_res.value("GVISITOR", "script"));
   if (game.stage > 0)
     if (const ScenarioDef* stage = campaign_res.get_current_scenario(); stage && stage->special_chance)

@@ -95,8 +95,8 @@ class CityFileTest : public CityTest {
     return f;
   }
 
-  RecordingPanelsApi panels;
-  SeamSwap<PanelsApi> panels_swap{panels_api, install_panels_api, panels};
+  RecordingPanelSeam panels;
+  SeamSwap<PanelSeam> panels_swap{panel_seam, install_panel_seam, panels};
 };
 
 TEST_F(CityFileTest, EveryVersionReadsBackItsSectionsAndConsumesItsBytes) {

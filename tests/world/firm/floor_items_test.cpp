@@ -433,8 +433,8 @@ TEST_F(FloorItemsTest, FloorItemsMoneyIsCheckedOnlyWhileTheViewBuys) {
   Firm* firm = nullptr;
   Floor& f = firm_floor(firm);
   Group& company = *group_array[1];
-  RecordingScriptApi scripts;
-  SeamSwap<ScriptApi> script_swap{script_api, install_script_api, scripts};
+  RecordingScriptSeam scripts;
+  SeamSwap<ScriptSeam> script_swap{script_seam, install_script_seam, scripts};
   bool buying = false, tutorial = false;
   views.on_city_view_buying = [&] { return buying; };
   scripts.on_tutorial_running = [&] { return tutorial; };

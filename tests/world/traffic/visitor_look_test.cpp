@@ -5,7 +5,8 @@
 
 #include <set>
 
-#include "api/script_api.h"
+#include "app/seams/script_seam.h"
+#include "support/silent_seams.h"
 #include "game/game.h"
 #include "game/tables/model_head_body_res.h"
 #include "game/tables/model_res.h"
@@ -21,7 +22,7 @@
 namespace roadtest {
 namespace {
 
-class TutorialScripts : public NullScriptApi {
+class TutorialScripts : public SilentScriptSeam {
  public:
   bool running = false;
   bool tutorial_running() override { return running; }
@@ -62,7 +63,7 @@ class VisitorLookTest : public VisitorTest {
   Firm* firm = nullptr;
   i16 kept_qerand1 = 0, kept_qerand2 = 0;
   TutorialScripts scripts;
-  SeamSwap<ScriptApi> scripts_swap{script_api, install_script_api, scripts};
+  SeamSwap<ScriptSeam> scripts_swap{script_seam, install_script_seam, scripts};
 };
 
 TEST_F(VisitorLookTest, ExpectationsFromFoodRatingAndPriceLevel) {
