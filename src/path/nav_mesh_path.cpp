@@ -113,7 +113,9 @@ class Search {
   void expand(NavPolygon* n) {
     for (i32 k = 1; k <= n->vertex_count; ++k) {
       NavPolygon* m = n->neighbour(k);
-      if (!m || m == n->search_parent || m->block_state == 1 || (m->block_state == -1 && sized_)) continue;
+      // A damaged neighbour list may name the polygon itself: lowering it
+      // would open it again and close it twice, a closed list with no end.
+      if (!m || m == n || m == n->search_parent || m->block_state == 1 || (m->block_state == -1 && sized_)) continue;
       bool touched = m->search_stamp == stamp_;
       if (!touched) m->search_reset(stamp_, n);
       i32 g = wrap(i64(n->g) + step_from(*n, *m));
