@@ -30,22 +30,6 @@ std::string Decor::read_fault;
 
 namespace {
 
-// A saved folder is data: only a folder of the data's model tree, relative
-// and with no step up out of it, is searched for the model.
-bool in_model_tree(const char* folder) {
-  constexpr size_t kRoot = 6;  // "MODEL\"
-  if (std::strlen(folder) < kRoot || std::strchr(folder, ':')) return false;
-  char root[kRoot + 1];
-  copy_text(root, sizeof root, folder);
-  if (!equal_nocase(root, "MODEL\\") && !equal_nocase(root, "MODEL/")) return false;
-  for (const char* part = folder; *part;) {
-    const size_t n = std::strcspn(part, "\\/");
-    if (n == 2 && part[0] == '.' && part[1] == '.') return false;
-    part += n + (part[n] ? 1 : 0);
-  }
-  return true;
-}
-
 bool kind_switched_on(u32 type) { return type >= u32(kKindCount) || kind_visible[type] != 0; }
 
 template <class List, class T>
@@ -154,6 +138,19 @@ DecorInfo* DecorInfoArray::add(const char* name, const char* folder) {
   list_.push_back(d);
   ++count_;
   return d;
+}
+
+bool DecorInfoArray::is_model_folder(const char* folder) {
+  if (!folder || std::strchr(folder, ':')) return false;
+  const size_t root = std::strcspn(folder, "\\/");
+  const std::string first(folder, root);
+  if (!folder[root] || !(equal_nocase(first.c_str(), "MODEL") || equal_nocase(first.c_str(), "ITEM"))) return false;
+  for (const char* part = folder; *part;) {
+    const size_t n = std::strcspn(part, "\\/");
+    if (n == 2 && part[0] == '.' && part[1] == '.') return false;
+    part += n + (part[n] ? 1 : 0);
+  }
+  return true;
 }
 
 DecorInfo* DecorInfoArray::resolve(const char* name, const char* folder, bool search) {
@@ -334,7 +331,7 @@ bool Decor::read(File& file) {
   const i16 word_count = r.take_i16();
 
   DecorInfo* model = decor_info_array.find(name, folder);
-  if (!model && in_model_tree(folder)) model = decor_info_array.resolve(name, folder, true);
+  if (!model && DecorInfoArray::is_model_folder(folder)) model = decor_info_array.resolve(name, folder, true);
   if (!model) model = decor_info_array.resolve(name, "", true);
   if (!model) return refuse(std::string("no model ") + name + " in " + folder + " or the decor folder");
 
