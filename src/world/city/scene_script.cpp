@@ -137,8 +137,7 @@ void CityMapNode::create_scene_sector(FileTxt& txt) {
   // A sector lies in the largest world a map may have; checked before the
   // origin and the height margins are added, so that no sum overflows and
   // the sector tree splits bounds a float holds exactly.
-  constexpr i64 kWorldRange = i64(CityMap::kMaxTiles) * 256;
-  const auto outside = [](i64 a) { return a < -kWorldRange || a > kWorldRange; };
+  const auto outside = [](i64 a) { return a < -CityMap::kMaxWorld || a > CityMap::kMaxWorld; };
   bool out = false;
   for (int i = 0; i < 6; ++i) out = out || outside(i64(v[i]) + (i < 2 ? origin_x : i < 4 ? origin_y : 0));
   if (out) {
