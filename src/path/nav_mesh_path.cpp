@@ -193,8 +193,9 @@ class Search {
       if (!nav_segment_params(from, goal, NavVec2::of(a), NavVec2::of(b), sp)) continue;
       if (sp.u < 0 || sp.u > sp.den || double(sp.t) / sp.den <= best_t) continue;
       best_t = double(sp.t) / sp.den;
-      path.set_destination(a.x + mul_div_round(b.x - a.x, sp.u, sp.den), a.y + mul_div_round(b.y - a.y, sp.u, sp.den),
-                           a.z + mul_div_round(b.z - a.z, sp.u, sp.den));
+      // Along the edge in the mesh's 32-bit wrapping arithmetic.
+      const auto along = [&](i32 p, i32 q) { return wrap(i64(p) + mul_div_round(wrap(i64(q) - p), sp.u, sp.den)); };
+      path.set_destination(along(a.x, b.x), along(a.y, b.y), along(a.z, b.z));
     }
     add_portals(best, path, polygons_);
   }
