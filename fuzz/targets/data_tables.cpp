@@ -1,8 +1,8 @@
-// The static data tables of the standard data set, the animation and award
-// tables among them: the input's first byte picks a table, the rest is that
-// table's dBASE image; it replaces the demo table in RESOURCE\STD.SET, every
-// table loads in the game's order (the people models' files are the demo
-// models), and the lookups run over what loaded.
+// The static data tables of the standard data set, the animation, award and
+// performance group tables among them: the input's first byte picks a
+// table, the rest is that table's dBASE image; it replaces the demo table in
+// RESOURCE\STD.SET, every table loads in the game's order (the people
+// models' files are the demo models), and the lookups run over what loaded.
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -29,6 +29,7 @@
 #include "game/ingredient.h"
 #include "game/tables/item_set_res.h"
 #include "game/tables/message_res.h"
+#include "game/tables/perform_group_res.h"
 #include "game/tables/place_name_res.h"
 #include "game/tables/restaurant_name_res.h"
 #include "game/tables/road_name_res.h"
@@ -65,6 +66,7 @@ const std::map<std::string, kvtools::Bytes>& demo_tables() {
 }
 
 void release() {
+  perform_group_res.deinit();
   award_res.deinit();
   animation_res.deinit();
   kvtest::release_data_tables();
@@ -132,6 +134,14 @@ void data_tables_use() {
     animation_res.find_anim(a.name, record, clip, false);
   }
   for (i32 id = 1; id <= award_res.count(); ++id) award_res.search(award_res[id].name);
+  for (i32 id = 1; id <= perform_group_res.count(); ++id) {
+    const PerformGroupInfo& g = perform_group_res[id];
+    perform_group_res.search(g.code);
+    if (const PerformGroupType* t = perform_group_res.get_type(g.type_id)) perform_group_res.search_type(t->code);
+    volatile i32 sink = 0;
+    for (i32 i = 1; i <= g.unit_count(); ++i) sink = sink + g.get_unit(i)->anim_sequence + g.get_unit(i)->direction;
+    for (i32 i = 1; i <= g.item_count(); ++i) sink = sink + g.get_item(i)->item + g.get_item(i)->shown_during;
+  }
   for (i32 id = 1; id <= unit_res.count(); ++id) unit_res.search(unit_res[id].code);
   for (i32 id = 1; id <= ingred_res.count(); ++id) ingred_res.search(ingred_res[id].code);
   for (i32 id = 1; id <= ingred_res.unit_count(); ++id)
@@ -220,6 +230,7 @@ void data_tables_run(const u8* data, size_t size) {
     // Loaded with the rest of the game's tables, not by the tables' tests.
     animation_res.init();
     award_res.init();
+    perform_group_res.init();
     data_tables_use();
     kvfuzz::reached();
   } catch (...) {

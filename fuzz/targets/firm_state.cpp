@@ -2,6 +2,7 @@
 // count and that many occupiers (restaurants among them), then the
 // restaurant list. Each piece is read as the loader reads it, what loaded
 // is stepped and written again.
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -58,11 +59,12 @@ void firm_state_run(const u8* data, size_t size) {
     ~Clear() { firm_state_clear(); }
   } clear;
   firm_state_clear();
-  // The day closing reads the upkeep constants, which a game always has.
-  if (!game_play_res.find_value("MAINTAIN", "MAINCON1")) {
-    const std::string upkeep = "{MAINTAIN}\n[MAINCON1]2.0\n[MAINCON2]0.01\n";
-    game_play_res.parse(upkeep.c_str(), u32(upkeep.size()), "replay");
-  }
+  // The day closing reads the upkeep constants and a restaurant's tear-down
+  // its rating mode, which a game always has.
+  for (const auto& [section, key, text] :
+       {std::array<const char*, 3>{"MAINTAIN", "MAINCON1", "{MAINTAIN}\n[MAINCON1]2.0\n[MAINCON2]0.01\n"},
+        std::array<const char*, 3>{"FIRMRATI", "TWMODI", "{FIRMRATI}\n[TWMODI]0\n"}})
+    if (!game_play_res.find_value(section, key)) game_play_res.parse(text, u32(std::strlen(text)), "replay");
   ByteReader r(data, size);
   if (!city_array.read_city(r, "Cities")) return;
   const u16 count = r.take_u16();

@@ -82,7 +82,9 @@ void staff_blocks_run(const u8* data, size_t size) {
     for (i32 recno = 1; recno <= unit_array.size(); ++recno)
       if (UnitPlayer* p = unit_array[recno] ? unit_array[recno]->as_player() : nullptr) {
         p->get_partner();
-        p->set_name(p->p.name);
+        char name[sizeof p->p.name];
+        std::memcpy(name, p->p.name, sizeof name);
+        p->set_name(name);
         p->process();
       }
     ByteWriter w;

@@ -53,9 +53,11 @@ struct PolygonOpenTraits {
 
 using PolygonOpenList = OpenList<NavPolygon, PolygonOpenTraits>;
 
-// Portals from the polygon back along its parent chain to the start.
-void add_portals(NavPolygon* p, NavPath& path) {
-  for (; p && p->search_parent; p = p->search_parent) {
+// Portals from the polygon back along its parent chain to the start. Costs
+// wrap at 32 bits, so on an absurd mesh a cost drop can re-parent a polygon
+// below its own descendant; a chain longer than the mesh is such a loop.
+void add_portals(NavPolygon* p, NavPath& path, i32 polygons) {
+  for (i32 steps = 0; p && p->search_parent && steps < polygons; p = p->search_parent, ++steps) {
     i32 k = p->edge_to(p->search_parent);
     if (k < 1) break;
     i32 a[3], b[3];
@@ -66,8 +68,10 @@ void add_portals(NavPolygon* p, NavPath& path) {
 
 class Search {
  public:
-  Search(PolygonOpenList& open, i32 stamp, i32 selector, i32 weight, i32 sx, i32 sy, i32 gx, i32 gy, float size)
-      : stamp_(stamp),
+  Search(PolygonOpenList& open, i32 polygons, i32 stamp, i32 selector, i32 weight, i32 sx, i32 sy, i32 gx, i32 gy,
+         float size)
+      : polygons_(polygons),
+        stamp_(stamp),
         selector_(selector),
         weight_(weight),
         sx_(sx),
@@ -93,7 +97,7 @@ class Search {
     for (; !open_.empty() && limit > 0; --limit) {
       NavPolygon* n = open_.pop();
       if (n->contains(goal_x, goal_y, 0, false)) {
-        add_portals(n, path);
+        add_portals(n, path, polygons_);
         return true;
       }
       expand(n);
@@ -113,7 +117,9 @@ class Search {
   void expand(NavPolygon* n) {
     for (i32 k = 1; k <= n->vertex_count; ++k) {
       NavPolygon* m = n->neighbour(k);
-      if (!m || m == n->search_parent || m->block_state == 1 || (m->block_state == -1 && sized_)) continue;
+      // A damaged neighbour list may name the polygon itself: lowering it
+      // would open it again and close it twice, a closed list with no end.
+      if (!m || m == n || m == n->search_parent || m->block_state == 1 || (m->block_state == -1 && sized_)) continue;
       bool touched = m->search_stamp == stamp_;
       if (!touched) m->search_reset(stamp_, n);
       i32 g = wrap(i64(n->g) + step_from(*n, *m));
@@ -187,13 +193,14 @@ class Search {
       if (!nav_segment_params(from, goal, NavVec2::of(a), NavVec2::of(b), sp)) continue;
       if (sp.u < 0 || sp.u > sp.den || double(sp.t) / sp.den <= best_t) continue;
       best_t = double(sp.t) / sp.den;
-      path.set_destination(a.x + mul_div_round(b.x - a.x, sp.u, sp.den), a.y + mul_div_round(b.y - a.y, sp.u, sp.den),
-                           a.z + mul_div_round(b.z - a.z, sp.u, sp.den));
+      // Along the edge in the mesh's 32-bit wrapping arithmetic.
+      const auto along = [&](i32 p, i32 q) { return wrap(i64(p) + mul_div_round(wrap(i64(q) - p), sp.u, sp.den)); };
+      path.set_destination(along(a.x, b.x), along(a.y, b.y), along(a.z, b.z));
     }
-    add_portals(best, path);
+    add_portals(best, path, polygons_);
   }
 
-  i32 stamp_, selector_, weight_;
+  i32 polygons_, stamp_, selector_, weight_;
   i32 sx_, sy_, gx_, gy_;
   bool sized_;
   NavPolygon* start_ = nullptr;
@@ -271,7 +278,7 @@ int NavMesh::find_path(float sx, float sy, float sz, float gx, float gy, float g
   // Meshes are searched from the main thread only, one search at a time, so
   // one open list serves them all and keeps its storage.
   static PolygonOpenList open;
-  Search search(open, stamp, -1, size_bonus_weight_, nav_trunc(sx), nav_trunc(sy), igx, igy, size);
+  Search search(open, polygon_count(), stamp, -1, size_bonus_weight_, nav_trunc(sx), nav_trunc(sy), igx, igy, size);
   bool ok = search.run(s, gx, gy, path, limit);
   if (ok) path.set_destination(igx, igy, igz);
   path.smooth(size, smooth_near, smooth_far);

@@ -106,7 +106,7 @@ void NavMesh::project_path(NavPath& out, const NavPath& in, float dx, float dy, 
   }
   auto point = [&](i32 n) {
     const NavWaypoint& w = *in.get(n);
-    return NavPoint{i32(w.x + dx), i32(w.y + dy), i32(w.z)};
+    return NavPoint{nav_trunc(double(w.x) + dx), nav_trunc(double(w.y) + dy), nav_trunc(w.z)};
   };
   NavPoint s = point(0), d = point(1);
   out.reset(s.x, s.y, s.z, d.x, d.y, d.z);

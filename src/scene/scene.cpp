@@ -167,6 +167,9 @@ struct TreeBuilder {
           ++i;
       }
       mid = end;
+      // A split that rounds onto the smallest centre (or a centre that is not
+      // a number) leaves one side empty; halve the range instead.
+      if (mid == first || mid == last) mid = (first + last) / 2;
     }
     node->left = build(list, first, mid, node);
     node->right = build(list, mid, last, node);

@@ -2,6 +2,7 @@
 // and the light on/off bookkeeping.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <set>
 #include <vector>
@@ -122,6 +123,23 @@ TEST_F(SceneTest, SectorsWithOneCentreSplitAtTheMiddleIndex) {
   EXPECT_EQ(a->tree_leaf, root->left);
   s.free_sector_tree();
   EXPECT_EQ(a->tree_leaf, nullptr);
+}
+
+// Centres one float apart: their midpoint rounds onto the smaller one, so a
+// split by the midpoint would leave one side empty.
+TEST_F(SceneTest, CentresOneFloatApartStillSplitIntoTwoLeaves) {
+  for (float at : {1.0f, -2147483648.0f, 2147483648.0f}) {
+    Scene s;
+    s.init();
+    const float next = std::nextafter(at, INFINITY);
+    SceneSector* a = add_sector(s, box_of(at, 0, 0, at, 0, 0));
+    SceneSector* b = add_sector(s, box_of(next, 0, 0, next, 0, 0));
+    SceneSector* c = add_sector(s, box_of(next, 0, 0, next, 0, 0));
+    s.build_sector_tree();
+    ASSERT_EQ(s.sector_tree_size(), 5) << at;
+    for (SceneSector* sector : {a, b, c}) EXPECT_NE(sector->tree_leaf, nullptr) << at;
+    EXPECT_EQ(query(s, box_of(at, -1, -1, next, 1, 1)), (std::set<SceneSector*>{a, b, c})) << at;
+  }
 }
 
 TEST_F(SceneTest, PointQueriesFindTheSectorsAroundThePoint) {

@@ -160,7 +160,7 @@ void ItemInfo::get_vertical_bounds(float* lowest_out, float* highest_out) {
 // Floats compare by their bits, so that a stored record equals itself.
 bool ItemInfo::equals(const ItemInfo& o) const {
   const auto same_list = [](const HeapArray<i16>& a, const HeapArray<i16>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * 2) == 0;
+    return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), size_t(a.size()) * 2) == 0);
   };
   return item_class == o.item_class && type == o.type && id == o.id && !std::strcmp(name, o.name) &&
          !std::strcmp(description, o.description) && !std::strcmp(anim_name, o.anim_name) && comfort == o.comfort &&

@@ -318,7 +318,7 @@ class DecorResolver {
     const bool no_folder = form_ == Form::d3;
     const std::string folder = no_folder ? std::string(DecorInfoArray::kDefaultFolder) : folder_in;
     if (DecorInfo* info = decor_info_array.find(model.c_str(), folder.c_str())) return info;
-    if (!no_folder)
+    if (!no_folder && DecorInfoArray::is_model_folder(folder.c_str()))
       if (DecorInfo* info = decor_info_array.resolve(model.c_str(), folder.c_str(), true)) return info;
     if (DecorInfo* info = decor_info_array.resolve(model.c_str(), "", true)) return info;
     const std::string old_folder = no_folder ? std::string() : folder;

@@ -112,10 +112,10 @@ void CityMap::read_world(FileTxt& txt, const char* archive, const char* entry) {
   const float bounds[6] = {0, 0, -5000, float(i32(x)), float(i32(y)), 5000};
   std::memcpy(world_box, bounds, sizeof world_box);
   while (const char* word = txt.get_token())
-    if (equal_nocase(word, "CreateNode")) read_node(txt);
+    if (equal_nocase(word, "CreateNode")) read_node(txt, archive, entry);
 }
 
-void CityMap::read_node(FileTxt& txt) {
+void CityMap::read_node(FileTxt& txt, const char* archive, const char* entry) {
   char line[300];
   auto real = [&txt] {
     txt.get_token();
@@ -144,6 +144,10 @@ void CityMap::read_node(FileTxt& txt) {
   txt.read_line(line, 256);
   const double c = std::fabs(std::cos(h)), s = std::fabs(std::sin(h));
   const double ex = c * sx / 2 + s * sy / 2, ey = c * sy / 2 + s * sx / 2;
+  // A node lies in the largest world; its origin is the box's corner.
+  for (double v : {px - ex, py - ey, px + ex, py + ey})
+    if (!(std::fabs(v) <= kMaxWorld))
+      err.fatal("%s: entry %s places node %s outside the world", archive, entry, node_name);
   const float box[6] = {float(px - ex), float(py - ey), -5000, float(px + ex), float(py + ey), 10000};
   const i32 n = add_nodes(1);
   get_node(n)->init(node_name, box, i32(box[0]), i32(box[1]));

@@ -148,6 +148,8 @@ class CityMap {
   static constexpr u32 kNameMax = 32;
   static constexpr i16 kDefaultCellSize = 128;
   static constexpr i32 kMaxTiles = 4096;
+  // World units a side of the largest world (tiles of 256 units).
+  static constexpr i32 kMaxWorld = kMaxTiles * 256;
   static constexpr i32 kNodeGrowth = 16;
 
   CityMap() = default;
@@ -187,7 +189,7 @@ class CityMap {
 
   // Reads the world file's nodes (init's step past scene 11).
   void read_world(FileTxt& txt, const char* archive, const char* entry);
-  void read_node(FileTxt& txt);
+  void read_node(FileTxt& txt, const char* archive, const char* entry);
 
   // ---- fields ----
   u32 initialised = 0;

@@ -140,6 +140,19 @@ DecorInfo* DecorInfoArray::add(const char* name, const char* folder) {
   return d;
 }
 
+bool DecorInfoArray::is_model_folder(const char* folder) {
+  if (!folder || std::strchr(folder, ':')) return false;
+  const size_t root = std::strcspn(folder, "\\/");
+  const std::string first(folder, root);
+  if (!folder[root] || !(equal_nocase(first.c_str(), "MODEL") || equal_nocase(first.c_str(), "ITEM"))) return false;
+  for (const char* part = folder; *part;) {
+    const size_t n = std::strcspn(part, "\\/");
+    if (n == 2 && part[0] == '.' && part[1] == '.') return false;
+    part += n + (part[n] ? 1 : 0);
+  }
+  return true;
+}
+
 DecorInfo* DecorInfoArray::resolve(const char* name, const char* folder, bool search) {
   return resolve_in(name, folder, search, 0);
 }
@@ -318,7 +331,7 @@ bool Decor::read(File& file) {
   const i16 word_count = r.take_i16();
 
   DecorInfo* model = decor_info_array.find(name, folder);
-  if (!model) model = decor_info_array.resolve(name, folder, true);
+  if (!model && DecorInfoArray::is_model_folder(folder)) model = decor_info_array.resolve(name, folder, true);
   if (!model) model = decor_info_array.resolve(name, "", true);
   if (!model) return refuse(std::string("no model ") + name + " in " + folder + " or the decor folder");
 

@@ -63,6 +63,9 @@ class DecorInfoArray {
   // A new record for the model's file in the folder (the default folder
   // when empty), with `search` also in its sub-folders; null when none.
   DecorInfo* resolve(const char* name, const char* folder, bool search);
+  // Whether a folder a file names may be searched: one of the data's model
+  // trees (MODEL\, or ITEM\ of the map items), relative, with no step up.
+  static bool is_model_folder(const char* folder);
   DecorInfo* add(const char* name, const char* folder);
   void add_use(DecorInfo* info);
   // At no users the record goes.

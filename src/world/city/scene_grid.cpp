@@ -171,16 +171,17 @@ struct GridHead {
 
 namespace {
 
+bool refuse_grid(CityMapNode& node, bool layered, const char* what) {
+  char archive[300];
+  node.archive_path(archive, sizeof archive);
+  err.message("%s: entry %s.%s: %s", archive, node.name, layered ? "GR2" : "GRI", what);
+  return false;
+}
+
 // Head, sizes and lists; false with one message when they do not fit.
 // Nothing of the node is changed before the whole head is checked.
 bool read_grid_head(CityMapNode& node, ByteReader& r, bool layered, GridHead& head) {
-  char archive[300];
-  node.archive_path(archive, sizeof archive);
-  const char* entry = layered ? "GR2" : "GRI";
-  auto refuse = [&](const char* what) {
-    err.message("%s: entry %s.%s: %s", archive, node.name, entry, what);
-    return false;
-  };
+  auto refuse = [&](const char* what) { return refuse_grid(node, layered, what); };
   if (layered) {
     const u16 len = r.take_u16();
     if (!r.ok() || len < 10 || !r.skip(len - 2u)) return refuse("bad head");
@@ -233,6 +234,13 @@ i32 read_grid(CityMapNode& node, const u8* data, u32 size, Plasma& heights, Plas
   GridHead head;
   if (!read_grid_head(node, r, layered, head)) return 0;
   const u32 cols = u32(head.w) + 1, rows = u32(head.h) + 1, n = cols * rows;
+  // Every plane holds a byte of each point and ends with escape, 0; no code
+  // stands for more than 85 points a byte (a run: 3 bytes, 255 points), so a
+  // shorter entry cannot hold the grid its script gives.
+  if (r.remaining() < size_t(Point::kPlanes) * ((size_t(n) + 84) / 85 + 2)) {
+    refuse_grid(node, layered, "too short for its grid");
+    return 0;
+  }
   grid.assign(cols, std::vector<Point>(rows));
   std::vector<u8> raw(size_t(n) * Point::kPlanes, 0), plane(n);
   bool ok = true;

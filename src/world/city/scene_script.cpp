@@ -134,6 +134,17 @@ void CityMapNode::create_scene_sector(FileTxt& txt) {
   i32 v[6];
   for (i32& x : v) x = int_value(txt);
   for (int i = 0; i < 6; ++i) skip_line(txt);
+  // A sector lies in the largest world a map may have; checked before the
+  // origin and the height margins are added, so that no sum overflows and
+  // the sector tree splits bounds a float holds exactly.
+  const auto outside = [](i64 a) { return a < -CityMap::kMaxWorld || a > CityMap::kMaxWorld; };
+  bool out = false;
+  for (int i = 0; i < 6; ++i) out = out || outside(i64(v[i]) + (i < 2 ? origin_x : i < 4 ? origin_y : 0));
+  if (out) {
+    char path[300];
+    archive_path(path, sizeof path);
+    err.fatal("%s: entry %s.STG gives sector %s bounds outside the world", path, name, sector);
+  }
   const float area[6] = {float(v[0] + origin_x), float(v[2] + origin_y), float(v[4] - 5000),
                          float(v[1] + origin_x), float(v[3] + origin_y), float(v[5] + 10000)};
   const float widen = 2.0f * float(map->cell_size);

@@ -95,7 +95,7 @@ i32 CityMapNode::load_terrain_cache(const u8* data, u32 size) {
     return 0;
   }
   // The directory must lie in the file and list at most n blocks.
-  if (k > n || !r.has(size_t(n + 1) * kEntrySize)) return 0;
+  if (k > n || !r.has((size_t(n) + 1) * kEntrySize)) return 0;
   const bool sky = sky_variant();
   for (u32 i = 0; i < k; ++i) {
     ByteReader e(data + 16 + size_t(i) * kEntrySize, kEntrySize);

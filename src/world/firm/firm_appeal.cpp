@@ -44,7 +44,8 @@ double Firm::calc_appeal() {
   if (get_ai_group()) return appeal;
   const FirmConst& c = firm_const;
   const double parts = c.caavw * advertising_appeal + c.cachrew * chef_appeal + c.casatw * satisfaction_appeal;
-  i16 base = i16(std::clamp(std::trunc(parts), -32768.0, 32767.0));
+  // Saved appeals that are no number add nothing.
+  i16 base = std::isnan(parts) ? 0 : i16(std::clamp(std::trunc(parts), -32768.0, 32767.0));
   const FoodMenu* menu = food_menu_array[food_menu_recno];
   if (menu && menu->section(FoodMenu::kLunch)->entry_count() > 0 && menu->section(FoodMenu::kDinner)->entry_count() > 0)
     base = i16(std::clamp(std::trunc(double(base) + c.casetbon), -32768.0, 32767.0));

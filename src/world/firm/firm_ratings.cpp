@@ -138,7 +138,8 @@ i8 Firm::calc_rating() {
                       float(environment_rating) * c.envir / d + consistency * c.francons / d) *
                          (200 - p) / 100 -
                      c.comprat * complaints;
-  const i16 whole = i16(std::clamp(std::trunc(raw), -32768.0, 32767.0));
+  // A saved rating that is no number rates nothing.
+  const i16 whole = std::isnan(raw) ? 0 : i16(std::clamp(std::trunc(raw), -32768.0, 32767.0));
   overall_rating = i8(std::clamp<i16>(whole, 0, 100));
   rating_history[kThisMonth] = u8(overall_rating);
   share_rating_means(*this);

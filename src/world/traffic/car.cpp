@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "api/view_api.h"
 #include "app/sys.h"
@@ -212,6 +214,9 @@ bool Car::read_record(ByteReader& r) {
   if (!c) return false;
   for (float v : {rec.link_pos, rec.link_length, rec.speed})
     if (!std::isfinite(v) || v < 0) return false;
+  // No car drives faster than the tuning's top speed; the look-ahead grows
+  // with the square of the speed.
+  if (rec.speed > std::max(car_tuning().top_speed, car_tuning().start_speed)) return false;
   if (rec.on_link && !rec.path_links[1]) return false;
   CityMap* map = c->get_city_map();
   CityMapNode* node = map ? map->find_object_at(rec.x, rec.y, rec.z) : nullptr;
@@ -618,41 +623,61 @@ int Car::process_check_obstacles(float& s, float limit, float merge_limit, float
   return best.code;
 }
 
-int Car::scan_ahead(float& s, float limit, float merge_limit, PathLink* x, bool ignore_signals, float margin) {
-  if (limit <= 0) return 0;
+int Car::scan_ahead(float& s, float limit, float merge_limit, PathLink* root, bool ignore_signals, float margin) {
+  // Every lane ahead, nearest first, each link once at the least distance it
+  // is reached by: lanes that loop or meet again would otherwise be walked
+  // once per route, a count that grows exponentially with the look-ahead.
+  // `at` is how far a link's start lies past the root's: a later route to a
+  // link reaches it farther, so its stops there come farther too.
+  struct Open {
+    float at;
+    PathLink* link;
+    bool operator>(const Open& o) const { return at > o.at; }
+  };
+  static thread_local std::vector<Open> open;
+  static thread_local std::vector<PathLink*> seen;
+  open.assign(1, {0, root});
+  seen.clear();
   CarStop best;
-  float r = 0;
-  if (find_car_ahead(r, x, false)) best.offer(kStopCar, r - front());
-  if (!ignore_signals && (x->pass_state == 0 || x->pass_state == -1)) {
-    const float stop = -front();
-    // Within half the braking distance of an amber entry: too close to stop.
-    if (!(x->pass_state == -1 && stop <= margin)) best.offer(kStopSignal, stop);
-  }
-  if (best.code) {
-    s = best.at;
-    return best.code;
-  }
-  const float in = s;
-  const PathNode* f = x->b;
-  const float len = x->length;
-  CarStop merge;
-  float clearance = 0;
-  for (int i = 0; i < f->link_count; ++i) {
-    PathLink* y = f->link_list[i];
-    if (y == x) continue;
-    if (y->a == f) {
-      float v = len + in;
-      if (const int k = scan_ahead(v, limit - len, merge_limit, y, ignore_signals, margin - len))
-        best.offer(k, v + len);
-    } else if (y->b == f) {
-      float m = 0;
-      if (scan_merging(m, merge_limit, y) && (!merge.code || m < merge.at)) {
-        merge.code = kStopMerge, merge.at = m;
-        clearance = merge_clearance(car_dot(x->dir, y->dir));
+  while (!open.empty()) {
+    std::pop_heap(open.begin(), open.end(), std::greater<>());
+    const auto [at, x] = open.back();
+    open.pop_back();
+    if (limit - at <= 0 || std::find(seen.begin(), seen.end(), x) != seen.end()) continue;
+    seen.push_back(x);
+    CarStop here;
+    float r = 0;
+    if (find_car_ahead(r, x, false)) here.offer(kStopCar, r - front());
+    if (!ignore_signals && (x->pass_state == 0 || x->pass_state == -1)) {
+      const float stop = -front();
+      // Within half the braking distance of an amber entry: too close to stop.
+      if (!(x->pass_state == -1 && stop <= margin - at)) here.offer(kStopSignal, stop);
+    }
+    if (here.code) {
+      best.offer(here.code, at + here.at);
+      continue;
+    }
+    const float in = s + at;
+    const PathNode* f = x->b;
+    const float len = x->length;
+    CarStop merge;
+    float clearance = 0;
+    for (int i = 0; i < f->link_count; ++i) {
+      PathLink* y = f->link_list[i];
+      if (y == x) continue;
+      if (y->a == f) {
+        open.push_back({at + len, y});
+        std::push_heap(open.begin(), open.end(), std::greater<>());
+      } else if (y->b == f) {
+        float m = 0;
+        if (scan_merging(m, merge_limit, y) && (!merge.code || m < merge.at)) {
+          merge.code = kStopMerge, merge.at = m;
+          clearance = merge_clearance(car_dot(x->dir, y->dir));
+        }
       }
     }
+    if (merge.code && len + in - front() > merge.at) best.offer(kStopMerge, at + len - front() - clearance);
   }
-  if (merge.code && len + in - front() > merge.at) best.offer(kStopMerge, len - front() - clearance);
   if (best.code) s = best.at;
   return best.code;
 }

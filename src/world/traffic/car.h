@@ -129,7 +129,7 @@ class Car : public WorldObject {
   // ---- speed and look-ahead ----
   void process_speed(float& distance);
   int process_check_obstacles(float& s, float limit, float merge_limit, float margin);
-  int scan_ahead(float& s, float limit, float merge_limit, PathLink* x, bool ignore_signals, float margin);
+  int scan_ahead(float& s, float limit, float merge_limit, PathLink* root, bool ignore_signals, float margin);
   int scan_merging(float& s, float limit, PathLink* y);
   int find_car_ahead(float& position, PathLink* link, bool ahead_only);
   int find_car_to_end(float& distance, PathLink* link);

@@ -124,9 +124,12 @@ void merge_key(KeyList& out, const MorphKey& k, const KeyList& other) {
     if (o.time <= k.time) p = &o;
     if (o.time >= k.time && !n) n = &o;
   }
-  if (p && n && p->time != k.time && n->time != k.time) {
-    const float span = n->time - p->time;
-    const float f = (k.time - p->time) / span, g = (n->time - k.time) / span;
+  // In doubles, so that times far apart do not overflow the span into a
+  // weight that is no number; a time that is no number has no neighbours.
+  const bool finite = std::isfinite(k.time) && p && n && std::isfinite(p->time) && std::isfinite(n->time);
+  if (finite && p->time != k.time && n->time != k.time) {
+    const double span = double(n->time) - p->time;
+    const float f = float((double(k.time) - p->time) / span), g = float((double(n->time) - k.time) / span);
     for (i32 i = 0; i < p->count; ++i) {
       const MorphKeyTarget& t = p->targets[i];
       insert_one(out, k.time, t.name, (1 - f) * t.weight + f * weight_of(*n, t.name));

@@ -1,10 +1,13 @@
 // The units' section of a saved game: the array's slots and each unit's
 // parts, the Unit part first.
+#include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "core/file.h"
 #include "game/tables/model_res.h"
+#include "world/firm/floor.h"
 #include "world/food/list_image.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
@@ -22,6 +25,17 @@ u16 repaired(u16 number, i32 count, i16 model_class, At at) {
   for (i32 i = 1; i <= count; ++i)
     if (at(i)->model_class == model_class) return u16(i);
   return 1;
+}
+
+// A saved position is a number within the largest storey's span of world
+// units, either way (stairs and doors reach just past a storey's edge), so
+// that its cells, steps and stair points stay in range.
+bool on_storey(float v) { return std::isfinite(v) && std::fabs(v) <= float(Floor::kMaxSide * 16); }
+
+bool finite(std::initializer_list<float> values) {
+  for (float v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
 }
 
 // Gives up units read before a refusal: they were never placed, so they
@@ -55,6 +69,10 @@ bool Unit::read_parts(ByteReader& r) {
   WorldObjectState s;
   UnitFields in;
   if (!s.read(r) || !in.read(r)) return false;
+  if (!on_storey(in.pos_x) || !on_storey(in.pos_y) || !on_storey(in.pos_z) ||
+      !finite({s.x, s.y, s.z, s.angle_x, s.angle_y, s.angle_z, s.extra, in.head_turn[0], in.head_turn[1],
+               in.head_turn[2], in.head_target[0], in.head_target[1], in.head_target[2], in.order_stamp}))
+    return false;
   // Counts of fixed lists in the record: beyond them is outside the unit.
   if (in.stack_count > UnitFields::kStackSize || in.walk_target_count > UnitFields::kWalkTargets) return false;
   if (in.path_capacity > kMaxPathCapacity || !r.has(size_t(in.path_capacity) * 4)) return false;

@@ -131,6 +131,8 @@ TEST_F(CityMapTest, MissingEntriesAndBadSizesAreFatal) {
   EXPECT_FATAL(map_.init(0, "TESTMAP", nullptr, nullptr), "world size");
   write_map(kvtools::make_scene11_script(128), kvtools::make_world_file(257, 2, {}));
   EXPECT_FATAL(map_.init(0, "TESTMAP", nullptr, nullptr), "world size");
+  write_map(kvtools::make_scene11_script(128), kvtools::make_world_file(2, 2, {node("Far", -3.2e10, 0, 64, 64)}));
+  EXPECT_FATAL(map_.init(0, "TESTMAP", nullptr, nullptr), "places node Far outside the world");
   write_map(kvtools::make_scene11_script(128), kvtools::make_world_file(2, 2, {node("Lost", 0, 0, 64, 64)}));
   EXPECT_FATAL(map_.init(0, "TESTMAP", nullptr, nullptr), "TESTMAP_Lost.res");
   kvtest::write_file("MAP/TESTMAP/TESTMAP_Lost.res", kvtools::make_res_lx({text_record("X", "x")}));
@@ -141,6 +143,15 @@ TEST_F(CityMapTest, MissingEntriesAndBadSizesAreFatal) {
   huge.grid_width = 5000;
   write_node("Lost", huge);
   EXPECT_FATAL(map_.get_node(1)->load(-1), "grid size");
+  // Sector bounds beyond the largest world, saturated ones among them.
+  for (const kvtools::SceneSectorDef& far : {kvtools::SceneSectorDef{"Far", 0, 2147483647, 0, 64, 0, 0},
+                                             kvtools::SceneSectorDef{"Far", -1048577, 0, 0, 64, 0, 0},
+                                             kvtools::SceneSectorDef{"Far", 0, 64, 0, 64, 0, 1048577}}) {
+    SceneScriptDef wide;
+    wide.sectors = {far};
+    write_node("Lost", wide);
+    EXPECT_FATAL(map_.get_node(1)->load(-1), "sector Far bounds outside the world");
+  }
 }
 
 SceneScriptDef four_sectors() {

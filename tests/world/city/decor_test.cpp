@@ -1,6 +1,7 @@
 // Decor model records: name resolution, shared records and their models;
 // decor pieces in the city's and the place's lists, substitutions, the
 // night light and the saved form.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -106,6 +107,13 @@ TEST_F(DecorTest, ModelNamesResolveInTheirFolderOrBelowIt) {
   // A record found below the folder is found only with that folder.
   EXPECT_EQ(decor_info_array.find("STATUE1", fallback.c_str()), nullptr);
   EXPECT_NE(decor_info_array.find("statue1", (fallback + "park\\").c_str()), nullptr);
+
+  // Folders a file may name: the data's model trees only.
+  for (const char* folder : {"MODEL\\EXTERIOR\\", "model/x/", "ITEM\\OBJECT\\DECOR\\"})
+    EXPECT_TRUE(DecorInfoArray::is_model_folder(folder)) << folder;
+  for (const char* folder :
+       {"\\", "", "/", "C:\\MODEL\\", "MODEL", "MODELS\\", "MODEL\\..\\..\\", "..\\MODEL\\", "ITEM\\..\\"})
+    EXPECT_FALSE(DecorInfoArray::is_model_folder(folder)) << folder;
 
   // A folder linked to itself does not search for ever.
   std::filesystem::create_directory_symlink(".", "MODEL/EXTERIOR/DECOR/PARK/LOOP");
@@ -304,6 +312,26 @@ TEST_F(DecorTest, SavedDecorReadsBackAndRefusesWhatItCannotPlace) {
     EXPECT_EQ(refused.info, nullptr);
     EXPECT_NE(Decor::read_fault.find("substitutions"), std::string::npos) << Decor::read_fault;
     std::filesystem::remove("DECOR.SAV.BAD");
+    decor_info_array.deinit();
+  }
+
+  // A saved folder outside the model trees is not searched: the model is
+  // looked for in the decor folder only.
+  {
+    std::vector<u8> bytes = kvtest::read_file("DECOR.SAV");
+    const std::string saved = std::string(DecorInfoArray::kDefaultFolder) + "PARK\\";
+    const auto folder_at = std::search(bytes.begin(), bytes.end(), saved.begin(), saved.end());
+    ASSERT_NE(folder_at, bytes.end());
+    std::fill(folder_at, folder_at + ptrdiff_t(saved.size()), 0);
+    *folder_at = '\\';
+    kvtest::write_file("DECOR.SAV.ROOT", bytes);
+    File root;
+    root.open("DECOR.SAV.ROOT");
+    Decor back;
+    ASSERT_TRUE(back.read(root)) << Decor::read_fault;
+    EXPECT_STRCASEEQ(back.info->folder, (std::string(DecorInfoArray::kDefaultFolder) + "PARK\\").c_str());
+    back.info = nullptr;
+    std::filesystem::remove("DECOR.SAV.ROOT");
     decor_info_array.deinit();
   }
 

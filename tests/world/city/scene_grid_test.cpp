@@ -179,6 +179,27 @@ TEST_F(SceneGridTest, BadHeadsWriteNothing) {
   }
 }
 
+// A script's largest grid with an entry of a head and no planes: refused
+// before anything of that size is made.
+TEST_F(SceneGridTest, EntryTooShortForItsGridIsRefused) {
+  for (bool layered : {false, true}) {
+    auto bytes = kvtools::make_grid_file(def(layered));
+    const size_t at = layered ? size_t(bytes[0] | (bytes[1] << 8)) : 0;
+    for (size_t size : {at, at + 4}) bytes[size] = 0, bytes[size + 1] = 0x10, bytes[size + 2] = bytes[size + 3] = 0;
+    node_->grid_width = node_->grid_height = i16(CityMap::kMaxTiles);
+    kvtest::BoxRecorder boxes;
+    GridColumns<GridPointGri> gri;
+    GridColumns<GridPointGr2> gr2;
+    const i32 answer = layered ? node_->read_grid_gr2(bytes.data(), u32(bytes.size()), heights_, alphas_, gr2)
+                               : node_->read_grid_gri(bytes.data(), u32(bytes.size()), heights_, alphas_, gri);
+    EXPECT_EQ(answer, 0);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_NE(boxes.calls[0].text.find("too short for its grid"), std::string::npos);
+    EXPECT_TRUE(gri.empty() && gr2.empty());
+    EXPECT_EQ(grid_cell_count(), 0);
+  }
+}
+
 TEST_F(SceneGridTest, PlanesEndingEarlyKeepWhatWasFilled) {
   GridFileDef d = def(false);
   grid_point(d, 0, 0).present = true;

@@ -161,6 +161,9 @@ TEST_F(TerrainCacheTest, RefusedCaches) {
   bytes[8] = 0;  // n = 0 < k
   EXPECT_EQ(node_->load_terrain_cache(bytes.data(), u32(bytes.size())), 0);
   EXPECT_EQ(node_->load_terrain_cache(bytes.data(), 15), 0);
+  // A directory of 2^32 - 1 entries, whose size wraps in 32 bits.
+  const u8 huge[16] = {0, 0, 0, 0, u8(bytes[4]), u8(bytes[5]), u8(bytes[6]), u8(bytes[7]), 0xFF, 0xFF, 0xFF, 0xFF, 1};
+  EXPECT_EQ(node_->load_terrain_cache(huge, sizeof huge), 0);
 }
 
 TEST_F(TerrainCacheTest, DamagedEntriesAreSkipped) {

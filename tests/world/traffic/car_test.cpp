@@ -225,6 +225,28 @@ TEST_F(CarTest, BothLeavingLinksAreExaminedWhicheverWasChosen) {
   EXPECT_FLOAT_EQ(stop, 300);
 }
 
+// Thirty forks whose two lanes meet again: 2^30 routes to the red link at
+// the end, each lane looked along once, the stop at the nearest distance.
+TEST_F(CarTest, LanesThatMeetAgainAreLookedAlongOnce) {
+  Sketch s{graph()};
+  const u32 a = s.node(4600, 5000);
+  const u32 start = s.node(5000, 5000);
+  const PathLink& own = s.link(a, start);
+  u32 at = start;
+  float x = 5000;
+  for (int i = 0; i < 30; ++i, x += 100) {
+    const u32 top = s.node(x + 50, 5050), bottom = s.node(x + 50, 4950), next = s.node(x + 100, 5000);
+    s.link(at, top), s.link(at, bottom), s.link(top, next), s.link(bottom, next);
+    at = next;
+  }
+  s.link(at, s.node(x + 300, 5000), 0);
+  LooseCar lc(number, {0, a, start}, {0, own.number});
+  lc.car.fill_default_extent();
+  float stop = 0;
+  EXPECT_EQ(lc.car.process_check_obstacles(stop, 6000, 500, 0), Car::kStopSignal);
+  EXPECT_NEAR(stop, 400 + 30 * 2 * std::sqrt(5000.0f) - 100, 0.5f);
+}
+
 TEST_F(CarTest, CurvesSlowTheCarByTheTurnRadius) {
   struct Case {
     const char* name;
@@ -361,6 +383,9 @@ TEST_F(CarTest, SavedRecordKeepsTheCarAndRefusesWhatNamesNothing) {
       {"a position that is not a number",
        [&](std::vector<u8>& b) { put_f32(b, 190, std::numeric_limits<float>::quiet_NaN()); }, false},
       {"a negative speed", [&](std::vector<u8>& b) { put_f32(b, 198, -1); }, false},
+      {"the top speed, no road piece",
+       [&](std::vector<u8>& b) { put_f32(b, 198, car_array.tuning.top_speed), put_u32(b, 185, 0); }, true},
+      {"past the top speed", [&](std::vector<u8>& b) { put_f32(b, 198, car_array.tuning.top_speed + 1); }, false},
       {"an infinite length", [&](std::vector<u8>& b) { put_f32(b, 194, std::numeric_limits<float>::infinity()); },
        false},
       {"a piece that does not exist", [&](std::vector<u8>& b) { put_u32(b, 185, 999); }, false},

@@ -158,6 +158,11 @@ TEST_F(UnitSectionTest, DamagedSectionsAreRefusedAndLeaveTheArrayEmpty) {
       {"path beyond the data", with(block1 + 1080 - 80, {0xff, 0x7f})},
       {"four stacked tasks", with(block1 + 264 - 80, {4})},
       {"four walk targets", with(block1 + 1106 - 80, {4})},
+      {"x that is no number", with(block1 + 583 - 80, {0, 0, 0xC0, 0x7F})},
+      {"y of 1e37", with(block1 + 587 - 80, {0xC2, 0xBD, 0xF0, 0x7C})},
+      {"y past the largest storey", with(block1 + 587 - 80, {0, 0, 0x81, 0x46})},
+      {"height infinite", with(block1 + 591 - 80, {0, 0, 0x80, 0x7F})},
+      {"state x that is no number", with(type1 + 2 + 4, {0, 0, 0xC0, 0x7F})},
       {"cut", std::vector<u8>(good.begin(), good.end() - 5)},
       {"negative count", with(0, {0xff, 0xff})},
   };

@@ -171,6 +171,13 @@ TEST(UnitMorphIntro, TwoKeyFilesMergeIntoIntroWithTheOtherKindInterpolated) {
   const std::vector<unsigned char> out = kvtest::read_file(dir + "/INTRO.TXT");
   EXPECT_EQ(std::string(out.begin(), out.end()),
             "0.00s,Smile[20]\r\n1.00s,Smile[40]|Brow[20]|EXJaw[50]\r\n2.00s,Smile[60]|Brow[40]\r\n");
+  // Keys so far apart that their span overflows a float still interpolate.
+  kvtest::write_text(dir + "/FACEA.TXT", "-3e38s,Smile[20]\r\n3e38s,Smile[60]\r\n");
+  kvtest::write_text(dir + "/jaw.txt", "0s,EXJaw[50]\r\n");
+  tools.convert_intro(2, words);
+  const std::vector<unsigned char> far = kvtest::read_file(dir + "/INTRO.TXT");
+  const std::string text(far.begin(), far.end());
+  EXPECT_NE(text.find(",Smile[40]|EXJaw[50]\r\n"), std::string::npos) << text;
 }
 
 }  // namespace
