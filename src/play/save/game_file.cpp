@@ -99,8 +99,7 @@ void GameFile::write_header(ByteWriter& w) const {
 bool GameFile::read_header(ByteReader& r) {
   bool ok = [&] {
     u32 magic = 0;
-    if (!take_prefixed_field(r, magic, true)) return false;
-    if (magic != kMagic) {
+    if (!take_prefixed_field(r, magic, true) || magic != kMagic) {
       game_file_array.record_error(save_error_text(13));
       return false;
     }
@@ -151,6 +150,12 @@ bool GameFile::save(const char* new_description) {
 void GameFile::make_companion() {
   if (is_auto_save(name)) {
     auto_save_name = kAutoSave;
+    return;
+  }
+  // A companion saved over is its own automatic save: copying the current
+  // one onto it would replace the game just written.
+  if (is_companion(name)) {
+    auto_save_name = name;
     return;
   }
   const std::string companion = companion_name(name);
