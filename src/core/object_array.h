@@ -100,7 +100,8 @@ class ObjectArray {
   // with nothing written, when the count does not fit its width.
   template <typename Fn>
   bool write_frame(ByteWriter& w, const SlotFrame& frame, Fn&& write_one) const {
-    return write_frame(w, frame, [](const T&) { return u16(0); }, write_one);
+    return write_frame(
+        w, frame, [](const T&) { return u16(0); }, write_one);
   }
   template <typename Sel, typename Fn>
   bool write_frame(ByteWriter& w, const SlotFrame& frame, Sel&& selector_of, Fn&& write_one) const {

@@ -24,7 +24,8 @@ struct FrameArray {
     return owned.back()->recno = array.add(owned.back().get());
   }
   bool write(ByteWriter& w, const SlotFrame& f) const {
-    return array.write_frame(w, f, [](const Slotted& s) { return s.kind; }, [&](const Slotted& s) { w.put_i32(s.recno); });
+    return array.write_frame(
+        w, f, [](const Slotted& s) { return s.kind; }, [&](const Slotted& s) { w.put_i32(s.recno); });
   }
   bool read(ByteReader& r, const SlotFrame& f) {
     return array.read_frame(
@@ -107,12 +108,12 @@ TEST(SlotFrame, DamagedFramesAreRefused) {
   };
   const size_t queue_slot = good.size() - 8;
   std::vector<std::vector<u8>> bad = {
-      with(0, {0x30, 0}),        // more slots than the data holds
-      with(0, {0xFF, 0xFF}),     // a negative count
-      with(3, {2, 0, 0, 0}),     // record 1 says 2
-      with(queue_slot, {1}),     // the queue names a live slot
-      with(queue_slot, {9}),     // beyond the count
-      with(queue_slot, {0}),     // slot 0
+      with(0, {0x30, 0}),                             // more slots than the data holds
+      with(0, {0xFF, 0xFF}),                          // a negative count
+      with(3, {2, 0, 0, 0}),                          // record 1 says 2
+      with(queue_slot, {1}),                          // the queue names a live slot
+      with(queue_slot, {9}),                          // beyond the count
+      with(queue_slot, {0}),                          // slot 0
       std::vector<u8>(good.begin(), good.end() - 1),  // cut
   };
   std::vector<u8> twice = good;  // the same slot queued twice

@@ -22,8 +22,6 @@ namespace {
 
 constexpr const char* kCompanionExtension = ".AUT";
 
-std::string save_path(const char* name) { return std::string(save_folder) + name; }
-
 // Everything from the last "." of the name (empty when it has none).
 const char* extension_of(const char* name) {
   const char* dot = std::strrchr(name, '.');
@@ -49,6 +47,8 @@ bool take_text_field(ByteReader& r, char (&field)[N]) {
 }
 
 }  // namespace
+
+std::string save_path_of(const std::string& name) { return std::string(save_folder) + name; }
 
 std::string companion_name(const char* name) {
   return std::string(name, size_t(extension_of(name) - name)) + kCompanionExtension;
@@ -138,7 +138,7 @@ bool GameFile::save(const char* new_description) {
   ByteWriter w;
   made.write_header(w);
   if (!write_all(w)) return false;
-  if (!plat::write_file_atomic(save_path(name).c_str(), w.data(), w.size())) {
+  if (!plat::write_file_atomic(save_path_of(name).c_str(), w.data(), w.size())) {
     game_file_array.record_error(save_error_text(11));
     return false;
   }
@@ -160,9 +160,9 @@ void GameFile::make_companion() {
   }
   const std::string companion = companion_name(name);
   if (auto_save_name.empty() || auto_save_name == companion) return;
-  const std::string source = save_path(auto_save_name.c_str());
+  const std::string source = save_path_of(auto_save_name.c_str());
   if (!plat::file_exists(source.c_str()) || plat::dir_exists(source.c_str())) return;
-  if (!plat::copy_file(source.c_str(), save_path(companion.c_str()).c_str(), false)) return;
+  if (!plat::copy_file(source.c_str(), save_path_of(companion.c_str()).c_str(), false)) return;
   auto_save_name = companion;
   const i32 added = game_file_array.add(companion.c_str(), true);
   // A copy whose header does not read is not listed; the save stands.
@@ -177,7 +177,7 @@ void GameFile::make_companion() {
 bool GameFile::read_image(std::vector<u8>& image) {
   game_file_array.report_error("");
   image.clear();
-  const std::string path = save_path(name);
+  const std::string path = save_path_of(name);
   plat::FileInfo info;
   if (!name[0] || !plat::get_file_info(path.c_str(), info) || info.is_dir()) {
     game_file_array.record_error(save_error_text(12));

@@ -111,6 +111,9 @@ void record_section_error(int text, const SaveSection& section, const char* note
 // of its .AUT companions; set by every load and save.
 extern std::string auto_save_name;
 
+// The save folder followed by a name relative to it.
+std::string save_path_of(const std::string& name);
+
 // The companion name of a save: everything from the last "." replaced by
 // ".AUT".
 std::string companion_name(const char* name);

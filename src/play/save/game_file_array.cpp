@@ -124,9 +124,7 @@ void GameFileArray::sort() {
   for (i32 i = 1; i <= size(); ++i) entries_[size_t(i - 1)]->recno = i16(i);
 }
 
-void GameFileArray::report_error(const char* text) {
-  std::snprintf(error_, sizeof error_, "%s", text ? text : "");
-}
+void GameFileArray::report_error(const char* text) { std::snprintf(error_, sizeof error_, "%s", text ? text : ""); }
 
 void GameFileArray::record_error(const char* text) {
   if (!error_[0] && text && text[0]) report_error(text);

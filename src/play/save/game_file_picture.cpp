@@ -19,8 +19,6 @@ constexpr i32 kPictureViewHeight = 96;
 // A header read for the list: its fields, with room for stored surplus.
 constexpr size_t kHeaderReadLimit = size_t(1) << 20;
 
-std::string save_path(const std::string& name) { return std::string(save_folder) + name; }
-
 struct Surface {
   IDirect3DSurface9* s = nullptr;
   ~Surface() {
@@ -63,18 +61,18 @@ bool GameFile::save_picture(View3D* view) {
   // Below the view the picture is black, not what the screen held there.
   const RECT below{0, kPictureViewHeight, kPictureSize, kPictureSize};
   device->ColorFill(a.s, &below, D3DCOLOR_ARGB(255, 0, 0, 0));
-  return D3DXSaveSurfaceToFileA(save_path(picture).c_str(), D3DXIFF_BMP, a.s, nullptr, nullptr) == D3D_OK;
+  return D3DXSaveSurfaceToFileA(save_path_of(picture).c_str(), D3DXIFF_BMP, a.s, nullptr, nullptr) == D3D_OK;
 }
 
 bool GameFile::remove() {
-  const bool picture_gone = plat::delete_file(save_path(picture_name()).c_str());
-  const bool file_gone = plat::delete_file(save_path(name).c_str());
+  const bool picture_gone = plat::delete_file(save_path_of(picture_name()).c_str());
+  const bool file_gone = plat::delete_file(save_path_of(name).c_str());
   return picture_gone && file_gone;
 }
 
 bool GameFile::read_info() {
   plat::FileHandle f;
-  if (!name[0] || !f.open(save_path(name).c_str(), plat::OpenMode::read)) {
+  if (!name[0] || !f.open(save_path_of(name).c_str(), plat::OpenMode::read)) {
     game_file_array.record_error(save_error_text(12));
     return false;
   }
@@ -91,7 +89,7 @@ bool GameFile::read_info() {
 
 bool GameFile::is_compressed() {
   plat::FileHandle f;
-  if (!name[0] || !f.open(save_path(name).c_str(), plat::OpenMode::read)) {
+  if (!name[0] || !f.open(save_path_of(name).c_str(), plat::OpenMode::read)) {
     game_file_array.record_error(save_error_text(12));
     return false;
   }

@@ -34,10 +34,9 @@
 namespace {
 
 // A row over an object's write and read.
-#define KV_SECTION_(number, name, object)                                   \
-  SaveSection {                                                             \
-    number, name, [](ByteWriter& w) { return (object.write(w), true); },    \
-        [](ByteReader& r) { return object.read(r); }                        \
+#define KV_SECTION_(number, name, object)                                                                             \
+  SaveSection {                                                                                                       \
+    number, name, [](ByteWriter& w) { return (object.write(w), true); }, [](ByteReader& r) { return object.read(r); } \
   }
 #define KV_UNSAVED_(number, name) \
   SaveSection { number, name, nullptr, nullptr }

@@ -29,8 +29,8 @@ TEST_F(SaveTest, GameFileHeaderIsByteExact) {
   struct Field {
     u32 at;
     u16 prefix;
-  } prefixes[] = {{0, 4},   {6, 8},    {16, 8},  {26, 1},  {29, 1},  {32, 4},
-                  {38, 4},  {44, 101}, {147, 31}, {180, 4}, {186, 2}, {190, 1}};
+  } prefixes[] = {{0, 4},  {6, 8},    {16, 8},   {26, 1},  {29, 1},  {32, 4},
+                  {38, 4}, {44, 101}, {147, 31}, {180, 4}, {186, 2}, {190, 1}};
   for (const Field& p : prefixes) EXPECT_EQ(le::u16_at(b + p.at), p.prefix) << p.at;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 2), 4), "ZSav");
   EXPECT_EQ(le::u64_at(b + 8), f.save_time);
