@@ -107,8 +107,7 @@ class SaveTest : public ::testing::Test {
     plat::set_calendar_seconds_source([] { return 1000000u; });
     set_save_sections(kTestSections);
     auto_save_name.clear();
-    game_file_array.clear();
-    game_file_array.report_error("");
+    game_file_array.init();
     gametest::parse_demo_constants();
     game.init_ingame_data();
     // A clock whose calendar fields agree with its day, as a read checks.
