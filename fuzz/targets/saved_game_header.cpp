@@ -11,6 +11,7 @@
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
 #include "play/save/save_sections.h"
+#include "support/silent_seams.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ void saved_game_header_reset() {
 }
 
 void saved_game_header_run(const u8* data, size_t size) {
+  // The load steps the loading bar before each section.
+  static SilentPanelSeam panels;
+  install_panel_seam(panels);
   saved_game_header_reset();
   set_save_sections(kSavedGameHeaderSections);
   std::vector<u8> image(data, data + size);

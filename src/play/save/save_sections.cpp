@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "core/err.h"
 #include "core/prefixed_field.h"
@@ -91,6 +92,8 @@ const SaveSection kGameSections[kSaveSectionCount] = {
 #undef KV_UNSAVED_
 
 std::span<const SaveSection> table_in_use;
+// The loading bar's step before each section and the end marker.
+constexpr const char* kLoadStep = "Load Game";
 
 void put_marker(ByteWriter& w) { put_prefixed_field(w, GameFile::kMarker, true); }
 
@@ -137,6 +140,7 @@ template <typename Pick>
 bool read_half(ByteReader& r, Pick&& pick) {
   for (const SaveSection& s : save_sections()) {
     if (!pick(s)) continue;
+    panel_seam().step_progress(kLoadStep);
     if (!take_marker(r)) {
       record_section_error(9, s, " has no marker before it");
       return false;
@@ -189,6 +193,7 @@ bool GameFile::read_sections_1(ByteReader& r) { return read_half(r, in_first_hal
 
 bool GameFile::read_sections_2(ByteReader& r) {
   if (!read_half(r, [](const SaveSection& s) { return !in_first_half(s); })) return false;
+  panel_seam().step_progress(kLoadStep);
   if (!take_marker(r)) {
     record_end_error("the end marker is missing");
     return false;

@@ -1,6 +1,7 @@
 // The save list: what a scan lists and in which order, numbered names, the
 // search, the automatic save, and the shell's quick keys over the real
 // saved games.
+#include <algorithm>
 #include <set>
 
 #include "app/mouse.h"
@@ -110,6 +111,8 @@ class QuickKeysTest : public SaveTest {
  protected:
   struct SavingPanels : SilentPanelSeam {
     bool pause_menu_can_save() override { return true; }
+    void step_progress(const char* label) override { steps.push_back(label); }
+    std::vector<std::string> steps;
   };
   void press(u8 key) {
     mouse.modifiers = key_mod::kLeftCtrl;
@@ -135,6 +138,10 @@ TEST_F(QuickKeysTest, ControlSSavesAndControlLLoads) {
   press(dik::L);
   EXPECT_TRUE(boxes.calls.empty());
   EXPECT_EQ(state(), saved);
+  // Two steps before the load, then one before each section and the end.
+  ASSERT_GE(panels.steps.size(), 2u);
+  EXPECT_EQ(panels.steps[0], "LoadGame");
+  EXPECT_EQ(std::count(panels.steps.begin(), panels.steps.end(), "Load Game"), 5);
 
   // A damaged quick save: the message, and the game as it was.
   std::vector<u8> bytes = file("SAVE\\QUICKSAV.SAV");
