@@ -12,6 +12,7 @@
 #include "game/game_link.h"
 #include "game/ui_help_link.h"
 #include "game/scene_clock_link.h"
+#include "play/save/save_link.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "scene/gfx_scene_link.h"
 #include "scene/mesh_scene_link.h"
@@ -55,6 +56,7 @@ UnitDevTools unit_dev_tools;
 StaffGameLink staff_game_link;
 StaffLink staff_link;
 ViewLink view_link;
+SaveLink save_link;
 }  // namespace
 
 void install_seams() {
@@ -86,6 +88,8 @@ void install_seams() {
   install_city_view_seam(view_link);
   install_place_view_seam(view_link.place());
   install_ui_view_seam(view_link);
+  install_save_api(save_link);
+  install_save_seam(save_link);
   // The unit classes the factory makes.
   register_customer_class();
   register_chef_class();

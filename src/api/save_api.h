@@ -1,11 +1,9 @@
 #pragma once
-// What the game object asks of the saved games: their list.
+// What the game object asks of the saved games: the load and release of
+// their list.
 #include "api/game_step_seam.h"
 
 class SaveApi : public GameStepSeam {};
-
-// Until the subsystem exists.
-class NullSaveApi : public NullGameSteps<SaveApi> {};
 
 SaveApi& save_api();
 void install_save_api(SaveApi& seam);

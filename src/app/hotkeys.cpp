@@ -124,8 +124,7 @@ void Sys::quick_load() {
   PanelSeam& panels = panel_seam();
   i32 entry = saves.find(kQuickSave);
   if (entry == 0) return;
-  // A save that cannot be read is refused while the running game is still
-  // whole; only a failure after the release below is fatal.
+  // A save that cannot be read is refused while the running game is whole.
   if (!saves.check_quick_load(entry)) {
     err.message("%s", saves_error());
     return;
@@ -140,15 +139,18 @@ void Sys::quick_load() {
   }
   audio_seam().play_music(cue);
   audio_seam().stop_all_sounds(1, 1);
-  set_view_mode(0, 0);
-  game_seam().deinit_ingame_data();
-  if (!saves.load_game(entry)) err.fatal("%s", saves_error());
-  game_seam().set_game_loaded();
-  panels.clear_title_start();
-  panels.hide_tutor();
-  panels.close_options_menu();
+  // The load releases the running game itself and puts it back when the
+  // save does not read.
+  const bool loaded = saves.load_game(entry);
+  if (loaded) {
+    game_seam().set_game_loaded();
+    panels.clear_title_start();
+    panels.hide_tutor();
+    panels.close_options_menu();
+  }
   panels.finish_progress();
   game_seam().end_wait();
+  if (!loaded) err.message("%s", saves_error());
 }
 
 void Sys::quick_save() {
@@ -168,9 +170,8 @@ void Sys::quick_save() {
     if (made_here) saves.remove(entry);
     return;
   }
-  if (!saves.save_picture(entry, view_mode)) {
-    if (made_here) saves.remove(entry);
-  }
+  // A save whose picture fails stays, listed without one.
+  saves.save_picture(entry, view_mode);
   saves.scan();
   i32 found = saves.find(kQuickSave);
   panel_seam().select_save_in_options(found);

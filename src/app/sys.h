@@ -13,6 +13,9 @@
 #include "gfx/seams/gfx_shell_seam.h"
 #include "platform/types.h"
 
+class ByteReader;
+class ByteWriter;
+
 class Sys : public SysEn {
  public:
   static constexpr const char* kClassName = "KV";
@@ -69,6 +72,15 @@ class Sys : public SysEn {
   bool quick_save_allowed();
   void quick_load();
   void quick_save();
+
+  // ---- section 2 of a saved game (sys_section.cpp) ----
+  // The speeds, the last-draw times, the running flag, the frame time and
+  // the random seed, each as an image (u16 length, then the value). A
+  // non-zero saved last-draw time reads back as the saved frame time, so
+  // the loaded game's frame skipping starts afresh.
+  void write(ByteWriter& w) const;
+  // False, with nothing changed, when an item does not transfer.
+  bool read(ByteReader& r);
 
   // ---- fields, in their order in the object ----
   u32 update_count = 0;

@@ -82,7 +82,9 @@ void* DynArrayB::add(const void* element) {
   return at(slot);
 }
 
-void DynArrayB::remove(i32 pos) {
+void DynArrayB::remove(i32 pos) { remove_stamped(pos, clock_mode_ != kClockNone ? read_clock() : 0); }
+
+void DynArrayB::remove_stamped(i32 pos, u32 deleted_at) {
   pos = resolve(pos);
   if (pos < 1 || pos > size_) return;
   ++end_;
@@ -100,7 +102,7 @@ void DynArrayB::remove(i32 pos) {
       list_capacity_ = i32(capacity);
     }
   }
-  list_[end_ - 1] = EmptySlot{u32(pos), clock_mode_ != kClockNone ? read_clock() : 0};
+  list_[end_ - 1] = EmptySlot{u32(pos), deleted_at};
   std::memset(at(pos), 0, element_size_);
 }
 

@@ -31,6 +31,8 @@ class DynArrayB : public DynArray {
 
   void* add(const void* element);
   void remove(i32 pos);
+  // Removes with the given deletion time (a saved queue read back).
+  void remove_stamped(i32 pos, u32 deleted_at);
   void clear(int shrink);
 
   void set_clock_i32(const i32* counter);

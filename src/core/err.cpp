@@ -99,14 +99,22 @@ void Err::assert_failed(const char* text, const char* path, int line) {
 
 void Err::out_of_memory() { fatal_report("Insufficient Memory, execution interrupt.", nullptr, nullptr); }
 
+Err::Capture::Capture() : outer_(err.capture_) { err.capture_ = this; }
+
+Err::Capture::~Capture() { err.capture_ = outer_; }
+
 void Err::message(const char* fmt, ...) {
   if (in_progress_) return;
-  in_progress_ = 1;
   char text[kTextSize];
   va_list args;
   va_start(args, fmt);
   std::vsnprintf(text, sizeof text, fmt, args);
   va_end(args);
+  if (capture_) {
+    if (capture_->text_.empty()) capture_->text_ = text;
+    return;
+  }
+  in_progress_ = 1;
   if (before_box_) before_box_();
   plat::output_debug_string(text);
   plat::output_debug_string("\n");

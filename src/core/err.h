@@ -46,6 +46,24 @@ class Err {
   void set_exit_hook(Hook hook) { exit_hook_ = hook; }
   bool report_in_progress() const { return in_progress_ != 0; }
 
+  // While a capture is held, message() shows no box: the first text goes
+  // into the innermost capture (a saved game being read reports a refused
+  // record as the reason of the refused load, not as a box of its own).
+  class Capture {
+   public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    const std::string& text() const { return text_; }
+    void clear() { text_.clear(); }
+
+   private:
+    friend class Err;
+    std::string text_;
+    Capture* outer_;
+  };
+
   static FatalHandler set_fatal_handler(FatalHandler handler);
   // The handler tests install: throws FatalError with the report's text.
   static void throwing_fatal_handler(const char* text);
@@ -59,6 +77,7 @@ class Err {
   Hook after_box_ = nullptr;
   Hook exit_hook_ = nullptr;
   u8 in_progress_ = 0;
+  Capture* capture_ = nullptr;
 };
 
 // Information boxes and yes/no questions.

@@ -284,6 +284,22 @@ u64 unix_to_file_time(i64 seconds, i64 nanoseconds) {
   return kUnixEpochTicks + u64(seconds) * kTicksPerSecond + u64(nanoseconds / 100);
 }
 
+namespace {
+std::function<u64()>& file_time_source() {
+  static std::function<u64()> source;
+  return source;
+}
+}  // namespace
+
+u64 file_time_now() {
+  if (file_time_source()) return file_time_source()();
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return unix_to_file_time(ts.tv_sec, ts.tv_nsec);
+}
+
+void set_file_time_source(std::function<u64()> source) { file_time_source() = std::move(source); }
+
 i32 compare_file_time(u64 a, u64 b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 u64 file_time_to_local(u64 utc) {

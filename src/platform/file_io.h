@@ -2,6 +2,7 @@
 // Files, folders and folder listings in the shape the game's file code expects
 // of the original platform: paths are game paths (see path.h), file times are
 // 100-ns ticks since 1601-01-01 UTC, and listings report names as on disk.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,10 @@ class FindFile {
 
 // File time helpers.
 u64 unix_to_file_time(i64 seconds, i64 nanoseconds);
+// The current time as a UTC file time, from a replaceable source (tests
+// script it; an empty function restores the real clock).
+u64 file_time_now();
+void set_file_time_source(std::function<u64()> source);
 i32 compare_file_time(u64 a, u64 b);  // -1, 0, 1
 u64 file_time_to_local(u64 utc);      // applies the local zone offset
 // DOS date (bits 9-15 year-1980, 5-8 month, 0-4 day) and time (bits 11-15

@@ -257,14 +257,18 @@ TEST_F(QuickSaveTest, AFailedSaveKeepsThePreviousQuickSave) {
   s.quick_save();
   EXPECT_EQ(calls, (std::vector<std::string>{"add", "save 9", "remove 9"}));
 
-  // The save went through but its picture did not: the save stays.
+  // The save went through but its picture did not: the save stays, also a
+  // new one.
   save_works = true;
   picture_works = false;
-  found_entry = 4;
-  calls.clear();
-  s.quick_save();
-  EXPECT_EQ(position("remove 4"), -1);
-  EXPECT_NE(position("select 4"), -1);
+  for (i32 previous : {4, 0}) {
+    found_entry = previous;
+    calls.clear();
+    s.quick_save();
+    EXPECT_EQ(position("remove 4"), -1);
+    EXPECT_EQ(position("remove 9"), -1);
+    EXPECT_NE(position("saves.scan"), -1);
+  }
 }
 
 TEST_F(QuickSaveTest, QuickLoadRunsItsStepsAndRefusesAnUnreadableSave) {
@@ -276,12 +280,11 @@ TEST_F(QuickSaveTest, QuickLoadRunsItsStepsAndRefusesAnUnreadableSave) {
   found_entry = 4;
   calls.clear();
   press(dik::L, kShellHotkeysCtrl);
-  EXPECT_LT(position("game.begin_wait"), position("game.deinit_ingame_data"));
-  EXPECT_LT(position("city_view.leave"), position("game.deinit_ingame_data"));
-  EXPECT_LT(position("game.deinit_ingame_data"), position("load 4"));
+  // The load itself releases the game and sets the view mode.
+  EXPECT_EQ(position("game.deinit_ingame_data"), -1);
+  EXPECT_LT(position("game.begin_wait"), position("load 4"));
   EXPECT_LT(position("load 4"), position("game.set_game_loaded"));
   EXPECT_EQ(calls.back(), "game.end_wait");
-  EXPECT_EQ(s.view_mode, 0);
 
   // A save that cannot be read is refused before the game is released.
   kvtest::BoxRecorder boxes;
@@ -289,15 +292,21 @@ TEST_F(QuickSaveTest, QuickLoadRunsItsStepsAndRefusesAnUnreadableSave) {
   s.view_mode = 3;
   calls.clear();
   s.quick_load();
-  EXPECT_EQ(position("game.deinit_ingame_data"), -1);
+  EXPECT_EQ(position("load 4"), -1);
   EXPECT_EQ(s.view_mode, 3);
   ASSERT_EQ(boxes.calls.size(), 1u);
   EXPECT_EQ(boxes.calls[0].text, "The disk is full.");
 
-  // Failing after the release cannot go back: fatal.
+  // A load refused after its checks has put the running game back: the
+  // message, and the game goes on (no loaded mark, the wait ended).
   check_works = true;
   load_works = false;
-  EXPECT_FATAL(s.quick_load(), "The disk is full.");
+  calls.clear();
+  s.quick_load();
+  EXPECT_EQ(position("game.set_game_loaded"), -1);
+  EXPECT_EQ(calls.back(), "game.end_wait");
+  ASSERT_EQ(boxes.calls.size(), 2u);
+  EXPECT_EQ(boxes.calls[1].text, "The disk is full.");
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ void install_silent_seams() {
   static SilentUiUnitSeam ui_unit;
   install_ui_unit_seam(ui_unit);
   install_silent_view_seams();
+  static SilentSaveApi save_api;
+  install_save_api(save_api);
+  static SilentSaveSeam save;
+  install_save_seam(save);
 }
 
 }  // namespace kvtest

@@ -20,19 +20,5 @@ class SaveSeam {
   virtual bool load_game(i32 entry) = 0;
 };
 
-// Until saved games exist: there is no save to find and none can be made.
-class NullSaveSeam : public SaveSeam {
- public:
-  i32 find(const char*) override { return 0; }
-  i32 add(const char*) override { return 0; }
-  bool save_game(i32, const char*) override { return false; }
-  bool save_picture(i32, int) override { return false; }
-  void remove(i32) override {}
-  const char* error_text() override { return nullptr; }
-  void scan() override {}
-  bool check_quick_load(i32) override { return true; }
-  bool load_game(i32) override { return false; }
-};
-
 SaveSeam& save_seam();
 void install_save_seam(SaveSeam& seam);
