@@ -60,6 +60,12 @@ void install_silent_seams() {
   static SilentUiUnitSeam ui_unit;
   install_ui_unit_seam(ui_unit);
   install_silent_view_seams();
+  static SilentScriptApi script;
+  install_script_api(script);
+  static SilentScriptSeam script_shell;
+  install_script_seam(script_shell);
+  static SilentDevToolsSeam dev_tools;
+  install_dev_tools_seam(dev_tools);
 }
 
 }  // namespace kvtest
