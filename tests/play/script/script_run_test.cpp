@@ -129,7 +129,9 @@ TEST_F(ScriptRunTest, CallsRunArgumentsLastFirstAndLeaveTheirResults) {
   // The nested call starts before the outer one; a log leaves no result.
   EXPECT_EQ(take_events(), (Events{"log nested", "log 5 none", "log none t"}));
   EXPECT_EQ(int_var(*root, "r"), 6);
-  ESFuncState* unknown = static_cast<ESCallState*>(root->get_node(3))->call();
+  ESFuncState* outer = static_cast<ESCallState*>(root->get_node(4))->call();
+  ESFuncState* unknown = static_cast<ESCallState*>(outer->get_node(1)->get_node(1))->call();
+  EXPECT_EQ(outer->arg_kind(1), kValNone);  // the unknown command set no result
   EXPECT_EQ(unknown->command(), nullptr);
   EXPECT_TRUE(unknown->poll(ScriptOwner{}));
 }
