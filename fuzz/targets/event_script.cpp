@@ -60,15 +60,42 @@ void event_script_seeds(kvfuzz::Seeds& out) {
   event_script_add(out, "include.txt", "\"i\" { INT r r = SCRIPT ( \"COMMON.INC\" ) }");
   // One text for each message the compiler raises.
   const char* failing[] = {
-      "", "\"s\"", "s { }", "\"s\" ID", "\"s\" { 5 }", "\"s\" { ID x }", "\"s\" { ID 1 EXIT }",
-      "\"s\" { INIT EXIT }", "\"s\" { RESET EXIT }", "\"s\" { SPEAKER x }", "\"s\" { UNIT x }",
-      "\"s\" { OBJECT x }", "\"s\" { UNIT : x }", "\"s\" { WAIT x }", "\"s\" { WAIT { EXIT } }",
-      "\"s\" { GOTO x }", "\"s\" { CHOICE x }", "\"s\" { CHOICE { 5 } }", "\"s\" { IF ( 1 ) x }",
-      "\"s\" { IF 1 { } }", "\"s\" { FUNC x }", "\"s\" { FUNC ( x ) }", "\"s\" { FUNC ( \"f\" x }",
-      "\"s\" { SCRIPT x }", "\"s\" { SCRIPT ( x ) }", "\"s\" { SCRIPT ( \"../x\" ) }",
-      "\"s\" { SCRIPT ( \"COMMON.INC\" x }", "\"s\" { x 1 }", "\"s\" { x = { }", "\"s\" { IF ( 1 { } }",
-      "\"s\" { IF ( 1 + ) { } }", "\"s\" { x = XYZ 1 }", "\"s\" { x = XYZ ( 1 2 ) }",
-      "\"s\" { x = XYZ ( 1 , 2 , 3 4 ) }", "\"s\" { x = XYZ ( a , 2 , 3 ) }", "\"s\" { ID 1 { EXIT",
+      "",
+      "\"s\"",
+      "s { }",
+      "\"s\" ID",
+      "\"s\" { 5 }",
+      "\"s\" { ID x }",
+      "\"s\" { ID 1 EXIT }",
+      "\"s\" { INIT EXIT }",
+      "\"s\" { RESET EXIT }",
+      "\"s\" { SPEAKER x }",
+      "\"s\" { UNIT x }",
+      "\"s\" { OBJECT x }",
+      "\"s\" { UNIT : x }",
+      "\"s\" { WAIT x }",
+      "\"s\" { WAIT { EXIT } }",
+      "\"s\" { GOTO x }",
+      "\"s\" { CHOICE x }",
+      "\"s\" { CHOICE { 5 } }",
+      "\"s\" { IF ( 1 ) x }",
+      "\"s\" { IF 1 { } }",
+      "\"s\" { FUNC x }",
+      "\"s\" { FUNC ( x ) }",
+      "\"s\" { FUNC ( \"f\" x }",
+      "\"s\" { SCRIPT x }",
+      "\"s\" { SCRIPT ( x ) }",
+      "\"s\" { SCRIPT ( \"../x\" ) }",
+      "\"s\" { SCRIPT ( \"COMMON.INC\" x }",
+      "\"s\" { x 1 }",
+      "\"s\" { x = { }",
+      "\"s\" { IF ( 1 { } }",
+      "\"s\" { IF ( 1 + ) { } }",
+      "\"s\" { x = XYZ 1 }",
+      "\"s\" { x = XYZ ( 1 2 ) }",
+      "\"s\" { x = XYZ ( 1 , 2 , 3 4 ) }",
+      "\"s\" { x = XYZ ( a , 2 , 3 ) }",
+      "\"s\" { ID 1 { EXIT",
       "\"s\" { IF ( 1 ) { IF ( 1 ) { IF ( 1 ) { IF ( 1 ) {",
   };
   int n = 0;
@@ -79,7 +106,6 @@ void event_script_seeds(kvfuzz::Seeds& out) {
   event_script_add(out, "too_deep.txt", deep, true);
 }
 
-const int event_script_registered =
-    kvfuzz::add_target({"event_script", event_script_run, event_script_seeds, nullptr});
+const int event_script_registered = kvfuzz::add_target({"event_script", event_script_run, event_script_seeds, nullptr});
 
 }  // namespace

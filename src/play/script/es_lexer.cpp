@@ -13,18 +13,35 @@ struct LexWord {
 };
 
 constexpr LexWord kLexOperators[] = {
-    {"+", kTokPlus},     {"-", kTokMinus},      {"*", kTokTimes},     {"/", kTokDivide},   {"^", kTokPower},
-    {"<", kTokLess},     {">", kTokGreater},    {"<=", kTokLessEq},   {">=", kTokGreaterEq}, {"==", kTokEqual},
-    {"!=", kTokNotEqual}, {"&&", kTokAnd},      {"||", kTokOr},       {"(", kTokOpen},     {")", kTokClose},
+    {"+", kTokPlus},      {"-", kTokMinus},   {"*", kTokTimes},   {"/", kTokDivide},     {"^", kTokPower},
+    {"<", kTokLess},      {">", kTokGreater}, {"<=", kTokLessEq}, {">=", kTokGreaterEq}, {"==", kTokEqual},
+    {"!=", kTokNotEqual}, {"&&", kTokAnd},    {"||", kTokOr},     {"(", kTokOpen},       {")", kTokClose},
 };
 
 constexpr LexWord kLexKeywords[] = {
-    {"EVENTSYSTEM", kTokEventSystem}, {"ID", kTokId},         {"INIT", kTokInit},     {"RESET", kTokReset},
-    {"WAIT", kTokWait},               {"CHOICE", kTokChoice}, {"IF", kTokIf},         {"SPEAKER", kTokSpeaker},
-    {"UNIT", kTokUnit},               {"OBJECT", kTokObject}, {"GOTO", kTokGoto},     {"EXIT", kTokExit},
-    {"FUNC", kTokFunc},               {"DIALOG", kTokDialog}, {"CAMERA", kTokCamera}, {"ACTION", kTokAction},
-    {"PARA", kTokPara},               {"XYZ", kTokXyz},       {"SCRIPT", kTokScript}, {"INT", kTokIntDecl},
-    {"FLOAT", kTokFloatDecl},         {"STRING", kTokStringDecl}, {"VECTOR", kTokVectorDecl},
+    {"EVENTSYSTEM", kTokEventSystem},
+    {"ID", kTokId},
+    {"INIT", kTokInit},
+    {"RESET", kTokReset},
+    {"WAIT", kTokWait},
+    {"CHOICE", kTokChoice},
+    {"IF", kTokIf},
+    {"SPEAKER", kTokSpeaker},
+    {"UNIT", kTokUnit},
+    {"OBJECT", kTokObject},
+    {"GOTO", kTokGoto},
+    {"EXIT", kTokExit},
+    {"FUNC", kTokFunc},
+    {"DIALOG", kTokDialog},
+    {"CAMERA", kTokCamera},
+    {"ACTION", kTokAction},
+    {"PARA", kTokPara},
+    {"XYZ", kTokXyz},
+    {"SCRIPT", kTokScript},
+    {"INT", kTokIntDecl},
+    {"FLOAT", kTokFloatDecl},
+    {"STRING", kTokStringDecl},
+    {"VECTOR", kTokVectorDecl},
 };
 
 }  // namespace

@@ -169,8 +169,8 @@ void ESMathState::parse(ESLexer& lexer) {
       if (k == kTokClose) --depth;
       items.push_back(k);
       lexer.next();
-    } else if (k == kTokInt || k == kTokFloat || k == kTokString || (k >= kTokFunc && k <= kTokPara) ||
-               k == kTokXyz || k == kTokScript || k == kTokIdentifier) {
+    } else if (k == kTokInt || k == kTokFloat || k == kTokString || (k >= kTokFunc && k <= kTokPara) || k == kTokXyz ||
+               k == kTokScript || k == kTokIdentifier) {
       items.push_back(parse_node(kNodeValue, lexer)->index);
     } else {
       throw ScriptError("Unrecognized entity in math expression!");
@@ -183,8 +183,7 @@ void ESMathState::parse(ESLexer& lexer) {
   bool after_operand = false;
   for (i32 item : items) {
     const bool operand = item > 0 || item == kTokOpen;
-    if (item == kTokClose ? !after_operand : operand == after_operand)
-      throw ScriptError("Error: Illegal expression.");
+    if (item == kTokClose ? !after_operand : operand == after_operand) throw ScriptError("Error: Illegal expression.");
     after_operand = item > 0 || item == kTokClose;
   }
   if (items.empty() || !after_operand) throw ScriptError("Error: Illegal expression.");

@@ -58,8 +58,7 @@ void ESState::collect_missing_texts(const DialogTextRes* known, File& out) {
     } else if (child->kind == kNodeFunc) {
       auto& call = static_cast<ESFuncState&>(*child);
       missing_eval_args(call);
-      if (missing_name_is(call, "set_cinematics_dialog") ||
-          missing_name_is(call, "set_cinematics_text_paragraph_text"))
+      if (missing_name_is(call, "set_cinematics_dialog") || missing_name_is(call, "set_cinematics_text_paragraph_text"))
         missing_test(call, 1, known, out, true);
     }
     child->collect_missing_texts(known, out);

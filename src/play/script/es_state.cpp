@@ -655,8 +655,7 @@ ScriptVec ESFuncState::arg_vec(i32 n) const {
 
 Unit* ESFuncState::unit_arg(i32 n, const ScriptOwner& owner, bool place_player) const {
   i32 recno = arg_int(n);
-  if (recno == 0)
-    return owner.context == kScriptAvatar || owner.context == kScriptCustomer ? owner.unit : nullptr;
+  if (recno == 0) return owner.context == kScriptAvatar || owner.context == kScriptCustomer ? owner.unit : nullptr;
   if (recno == -1 && place_player) {
     const Place* shown = place_view.get_place();
     if (!shown) return nullptr;

@@ -65,8 +65,9 @@ TEST_F(ScriptCompileTest, EachMessageEndsTheCompileWithItsReport) {
 }
 
 TEST_F(ScriptCompileTest, TheReportNamesLineKindAndTokenCutAt254) {
-  EXPECT_EQ(report_of("\"s\" {\n  EXIT\n  5\n}"),
-            "Token type does not correspond to a statement!\nLine number: 3\nError token type: 1\nError token string: 5");
+  EXPECT_EQ(
+      report_of("\"s\" {\n  EXIT\n  5\n}"),
+      "Token type does not correspond to a statement!\nLine number: 3\nError token type: 1\nError token string: 5");
   EXPECT_EQ(report_of(""), "This script is too small to be valid.\nLine number: 1");
   const std::string long_word = "\"s\" { " + std::string(300, 'q') + "+ }";
   const std::string report = report_of(long_word);

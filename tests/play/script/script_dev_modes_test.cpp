@@ -23,14 +23,14 @@ class ScriptDevModesTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    std::filesystem::current_path(
-        kvtest::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::current_path(kvtest::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories("SCRIPT/RPG");
     kvtest::write_file("RESOURCE/SSCRIPT.RES",
                        kvtools::make_script_archive({{"A.TXT", "\"a\" { DIALOG ( \"add_dialog\" , 1 , \"From A\" ) }"},
                                                      {"B.TXT", "\"b\" { ID }"},
-                                                     {"C.TXT", "\"c\" { DIALOG ( \"add_dialog\" , 1 , \"Known\" ) "
-                                                               "DIALOG ( \"add_dialog\" , 1 , \"From C\" ) }"}}));
+                                                     {"C.TXT",
+                                                      "\"c\" { DIALOG ( \"add_dialog\" , 1 , \"Known\" ) "
+                                                      "DIALOG ( \"add_dialog\" , 1 , \"From C\" ) }"}}));
     for (const char* file : {"CCSCRIPT.RES", "RANDCUST.RES", "CANIM.RES", "FSCRIPT.RES", "TILEGAME.RES"})
       kvtest::write_file(std::string("RESOURCE/") + file, kvtools::make_script_archive({}));
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) kvtest::write_text(std::string("SCRIPT/RPG/") + name, "");

@@ -52,7 +52,7 @@ TEST_F(ScriptExprTest, OperatorsGiveTheKindsOfTheTable) {
       {"1 / 0 > 1000000", kValInt, 1},  // an infinity, no error
       {"-5 + 2", kValInt, -3},
       {"2147483647 + 1", kValInt, -2147483648.0},  // wraps
-      {"2 ^ 40", kValInt, 2147483647.0},             // held within range
+      {"2 ^ 40", kValInt, 2147483647.0},           // held within range
       {"XYZ(1,2,3) == XYZ(1,2,3)", kValInt, 1},
       {"XYZ(1,2,3) != XYZ(1,2,4)", kValInt, 1},
       {"\"abc\" < \"abd\"", kValInt, 1},

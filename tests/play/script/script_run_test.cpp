@@ -72,8 +72,9 @@ TEST_F(ScriptRunTest, AWaitStartsAllThenPollsAllUntilEveryoneIsDone) {
 }
 
 TEST_F(ScriptRunTest, InitRunsOnceAndAOneCallScriptRunsEveryFrame) {
-  auto root = compile("\"i\" { INIT { FUNC ( \"log\" , \"init\" ) } RESET { FUNC ( \"log\" , \"reset\" ) } "
-                      "FUNC ( \"log\" , \"each\" ) }");
+  auto root = compile(
+      "\"i\" { INIT { FUNC ( \"log\" , \"init\" ) } RESET { FUNC ( \"log\" , \"reset\" ) } "
+      "FUNC ( \"log\" , \"each\" ) }");
   for (int f = 0; f < 3; ++f) EXPECT_EQ(frame(*root), kRunDone);
   EXPECT_EQ(take_events(), (Events{"log init", "log reset", "log each", "log each", "log each"}));
 }
@@ -170,7 +171,7 @@ TEST_F(ScriptFileTest, AnIncludeIsItsResultCodeAsAValue) {
 // city view.
 TEST_F(ScriptFileTest, TheGamesScriptRunsOnlyInTheCityView) {
   kvtest::write_file("RESOURCE/SSCRIPT.RES", kvtools::make_script_archive({{"OWN.TXT", "\"own\" { FUNC ( \"log\" ) }"},
-                                                                          {"BAD.TXT", "\"bad\" { 5 }"}}));
+                                                                           {"BAD.TXT", "\"bad\" { 5 }"}}));
   for (const char* file : {"CCSCRIPT.RES", "RANDCUST.RES", "CANIM.RES", "FSCRIPT.RES", "TILEGAME.RES"})
     kvtest::write_file(std::string("RESOURCE/") + file, kvtools::make_script_archive({}));
   script_res.init();
