@@ -17,6 +17,9 @@ constexpr size_t kReportMax = 254;
 
 }  // namespace
 
+i32 ScriptStatementCompile::pass_depth_ = 0;
+i32 ScriptStatementCompile::pass_jumps_ = 0;
+
 void ScriptStatementCompile::parse(ESLexer& lexer) {
   if (lexer.count() < 2) throw ScriptError("This script is too small to be valid.");
   const ESToken* t = lexer.peek();
@@ -32,8 +35,18 @@ void ScriptStatementCompile::parse(ESLexer& lexer) {
 
 i32 ScriptStatementCompile::execute(const ScriptOwner& owner) {
   if (node_count() == 0) return kRunDone;
+  // The outermost root's pass opens the frame's jump budget; included
+  // roots draw on it too, so nested includes cannot multiply it.
+  struct PassLevel {
+    PassLevel() {
+      if (pass_depth_++ == 0) pass_jumps_ = 0;
+    }
+    ~PassLevel() { --pass_depth_; }
+  } level;
   return run_list(owner, ListKind::root);
 }
+
+bool ScriptStatementCompile::take_jump() { return ++pass_jumps_ <= kMaxJumps; }
 
 bool ScriptStatementCompile::compile(const char* text, bool show_box) {
   release();

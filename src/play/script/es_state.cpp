@@ -262,7 +262,6 @@ void ESState::parse_statements(ESLexer& lexer) {
 }
 
 i32 ESState::run_list(const ScriptOwner& owner, ListKind list) {
-  i32 jumps = 0;
   for (;;) {
     ESState* child = current();
     if (!child) {
@@ -279,7 +278,7 @@ i32 ESState::run_list(const ScriptOwner& owner, ListKind list) {
       case kRunJumped:
         if (list == ListKind::root) {
           // A jump cycle ends the frame's pass; it goes on next frame.
-          if (++jumps > ScriptStatementCompile::kMaxJumps) return kRunWaiting;
+          if (!ScriptStatementCompile::take_jump()) return kRunWaiting;
           continue;
         }
         if (list == ListKind::if_body) rewind();

@@ -319,7 +319,8 @@ class ESMathState final : public ESState {
 // The root of a compiled script.
 class ScriptStatementCompile final : public ESState {
  public:
-  // At most this many jumps a frame; the next ends the pass.
+  // At most this many jumps a frame (an owner's script with its includes);
+  // the next ends the pass.
   static constexpr i32 kMaxJumps = 256;
   static constexpr const char* kSuccess = "0 error(s), you're good to go!";
 
@@ -336,8 +337,12 @@ class ScriptStatementCompile final : public ESState {
   const Str& script_name() const { return name_; }
   // How deep this root is included (0 for a script of its own).
   i32 include_depth = 0;
+  // One jump of the frame's pass; false once the budget is spent.
+  static bool take_jump();
 
  private:
+  static i32 pass_depth_;
+  static i32 pass_jumps_;
   Str name_;
   Str message_;
 };

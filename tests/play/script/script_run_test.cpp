@@ -200,3 +200,21 @@ TEST_F(ScriptFileTest, TheGamesScriptRunsOnlyInTheCityView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptFileTest, IncludedCyclesShareTheirIncludersJumpBudget) {
+  // Each level loops through the next: without a shared budget the jumps
+  // would multiply with every level.
+  kvtest::write_text("SCRIPT/RPG/l3.inc", "\"l3\" { ID 1 { FUNC ( \"log\" ) GOTO : 1 } }");
+  kvtest::write_text("SCRIPT/RPG/l2.inc", "\"l2\" { ID 1 { SCRIPT ( \"l3.inc\" ) GOTO : 1 } }");
+  auto root = compile("\"l1\" { ID 1 { SCRIPT ( \"l2.inc\" ) GOTO : 1 } }");
+  frame(*root);
+  const size_t first = take_events().size();
+  EXPECT_LE(first, 257u);
+  frame(*root);
+  EXPECT_LE(take_events().size(), 257u);  // a fresh budget each frame
+  EXPECT_GT(first, 0u);
+}
+
+}  // namespace
