@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -62,50 +63,74 @@ void ESLexer::add_token(const char* text, i32 line) {
   }
 }
 
+namespace {
+
+// The word equals the table's text (its length first, so most words are
+// turned away without comparing a byte).
+bool lex_same(const char* word, size_t n, const char* text) {
+  return std::char_traits<char>::length(text) == n && std::memcmp(word, text, n) == 0;
+}
+
+}  // namespace
+
 void ESLexer::classify(ESToken& token) {
   const std::string& t = token.text;
-  for (const LexWord& op : kLexOperators)
-    if (t == op.text) {
-      token.kind = op.kind;
-      return;
-    }
-  const char first = t.empty() ? 0 : t[0];
+  const size_t n = t.size();
+  if (n <= 2)
+    for (const LexWord& op : kLexOperators)
+      if (lex_same(t.data(), n, op.text)) {
+        token.kind = op.kind;
+        return;
+      }
+  const char first = n == 0 ? 0 : t[0];
   if ((first >= '0' && first <= '9') || first == '-') {
     token.kind = t.find('.') != std::string::npos ? kTokFloat : kTokInt;
     return;
   }
   if (first == '"') {
     token.kind = kTokString;
-    if (t.size() == 2)
+    if (n == 2)
       token.text.clear();
-    else if (t.size() > 2)
-      token.text = t.substr(1, t.size() - 2);
+    else if (n > 2)
+      token.text = t.substr(1, n - 2);
     return;
   }
-  if (t == "{") {
-    token.kind = kTokBraceOpen;
-  } else if (t == "}") {
-    token.kind = kTokBraceClose;
-  } else if (t == "=") {
-    token.kind = kTokAssign;
-  } else if (t == ",") {
-    token.kind = kTokComma;
-  } else if (t == ":") {
-    token.kind = kTokColon;
-  } else if (t == "\n") {
-    token.kind = kTokLineEnd;
-  } else {
-    std::string upper = t;
-    for (char& c : upper) c = char(std::toupper(u8(c)));
+  if (n == 1) {
+    switch (first) {
+      case '{':
+        token.kind = kTokBraceOpen;
+        return;
+      case '}':
+        token.kind = kTokBraceClose;
+        return;
+      case '=':
+        token.kind = kTokAssign;
+        return;
+      case ',':
+        token.kind = kTokComma;
+        return;
+      case ':':
+        token.kind = kTokColon;
+        return;
+      case '\n':
+        token.kind = kTokLineEnd;
+        return;
+      default:
+        break;
+    }
+  }
+  bool name = n > 0;
+  for (char c : t) name = name && (std::isalpha(u8(c)) || c == '_');
+  if (name && n <= 11) {
+    char upper[12];
+    for (size_t i = 0; i < n; ++i) upper[i] = char(std::toupper(u8(t[i])));
     for (const LexWord& k : kLexKeywords)
-      if (upper == k.text) {
+      if (lex_same(upper, n, k.text)) {
         token.kind = k.kind;
         return;
       }
-    bool name = !t.empty();
-    for (char c : t) name = name && (std::isalpha(u8(c)) || c == '_');
-    token.kind = name ? kTokIdentifier : kTokOther;
   }
+  token.kind = name ? kTokIdentifier : kTokOther;
 }
 
 void ESLexer::rewind() {

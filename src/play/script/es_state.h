@@ -3,6 +3,7 @@
 // from the lexer (recursive descent) and, when run, reports a result code:
 // -2 error, -1 end of pass, 0 running, 1 done, 2 jumped. A node owns its
 // child nodes, its variables, its ID table entries (a root's) and its value.
+#include <string>
 #include <vector>
 
 #include "core/str.h"
@@ -189,7 +190,7 @@ class ESValueState final : public ESState {
   ESValueState() : ESState(kNodeValue) {}
   i32 execute(const ScriptOwner& owner) override;
   void parse(ESLexer& lexer) override;
-  Str name;
+  std::string name;
 };
 
 class ESVarDeclState final : public ESState {
@@ -197,7 +198,7 @@ class ESVarDeclState final : public ESState {
   ESVarDeclState() : ESState(kNodeVarDecl) {}
   i32 execute(const ScriptOwner&) override { return kRunDone; }
   void parse(ESLexer& lexer) override;
-  Str name;
+  std::string name;
 };
 
 class ESAssignState final : public ESState {
@@ -208,7 +209,7 @@ class ESAssignState final : public ESState {
   // The call a WAIT polls: the value's call statement, null when the value
   // is no call.
   ESFuncState* value_call();
-  Str name;
+  std::string name;
 };
 
 class ESConstState final : public ESState {
@@ -260,7 +261,7 @@ class ESFuncState : public ESState {
   void set_float(float v) { value_.set_float(v); }
   void set_str(const char* text) { value_.set_str(text); }
 
-  Str name;
+  std::string name;
 
  private:
   const ScriptCommand* command_ = nullptr;
@@ -296,7 +297,7 @@ class ESScriptIncludeState final : public ESState {
   void parse(ESLexer& lexer) override;
   // A name that stays inside the script folder.
   static bool safe_name(const char* name);
-  Str name;
+  std::string name;
 };
 
 // A parenthesised expression: operand children and a postfix program of
