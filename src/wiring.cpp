@@ -13,6 +13,7 @@
 #include "game/ui_help_link.h"
 #include "game/scene_clock_link.h"
 #include "play/save/save_link.h"
+#include "play/script/script_link.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "scene/gfx_scene_link.h"
 #include "scene/mesh_scene_link.h"
@@ -33,7 +34,6 @@
 #include "world/unit/unit_chef.h"
 #include "world/unit/unit_customer.h"
 #include "world/unit/unit_links.h"
-#include "world/unit/unit_morph.h"
 
 namespace {
 SysGfxShell sys_gfx_shell;
@@ -52,11 +52,13 @@ SoundFirmLink sound_firm_link;
 UnitGameLink unit_game_link;
 SoundUnitLink sound_unit_link;
 UiUnitLink ui_unit_link;
-UnitDevTools unit_dev_tools;
 StaffGameLink staff_game_link;
 StaffLink staff_link;
 ViewLink view_link;
 SaveLink save_link;
+ScriptLink script_link;
+ScriptShellLink script_shell_link;
+ScriptDevTools script_dev_tools;
 }  // namespace
 
 void install_seams() {
@@ -81,7 +83,6 @@ void install_seams() {
   install_game_unit_seam(unit_game_link);
   install_sound_unit_seam(sound_unit_link);
   install_ui_unit_seam(ui_unit_link);
-  install_dev_tools_seam(unit_dev_tools);
   install_game_staff_seam(staff_game_link);
   install_staff_seam(staff_link);
   install_view_api(view_link);
@@ -90,6 +91,9 @@ void install_seams() {
   install_ui_view_seam(view_link);
   install_save_api(save_link);
   install_save_seam(save_link);
+  install_script_api(script_link);
+  install_script_seam(script_shell_link);
+  install_dev_tools_seam(script_dev_tools);
   // The unit classes the factory makes.
   register_customer_class();
   register_chef_class();

@@ -75,6 +75,9 @@ void init_environment() {
   static SilentGameFirmSeam game_firm;
   install_game_firm_seam(game_firm);
   kvtest::install_silent_view_seams();
+  // Units and places release their scripts through the script interface.
+  static SilentScriptApi script;
+  install_script_api(script);
 }
 
 bool run_input(const Target& target, const u8* data, size_t size) {

@@ -7,7 +7,7 @@
 #include "api/view_api.h"
 
 KV_REQUIRED_SEAM(ViewApi, view_api, install_view_api)
-KV_SEAM(ScriptApi, script_api, install_script_api, NullScriptApi, "play/script")
+KV_REQUIRED_SEAM(ScriptApi, script_api, install_script_api)
 KV_REQUIRED_SEAM(SaveApi, save_api, install_save_api)
 KV_SEAM(PanelsApi, panels_api, install_panels_api, NullPanelsApi, "play/panels")
 KV_SEAM(MinigameApi, minigame_api, install_minigame_api, NullMinigameApi, "play/minigame")

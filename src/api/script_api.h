@@ -55,21 +55,5 @@ class ScriptApi : public GameStepSeam {
   virtual void execute_place_script(ScriptStatementCompile* /*root*/, i32 /*context_kind*/, Place& /*owner*/) {}
 };
 
-// Until the subsystem exists: no scripts.
-class NullScriptApi : public NullGameSteps<ScriptApi> {
- public:
-  ScriptStatementCompile* compile_script(const char*, char* error, size_t error_size) override {
-    if (error && error_size) error[0] = 0;
-    return nullptr;
-  }
-  void execute_script(ScriptStatementCompile*, int, Game&) override {}
-  void release_script(ScriptStatementCompile*) override {}
-  void finish_tutorial() override {}
-  void load_campaign(i32, const char*) override {}
-  void unload_campaign(i32) override {}
-  i32 scenario_count(i32) override { return 0; }
-  const ScenarioDef* scenario(i32, i32) override { return nullptr; }
-};
-
 ScriptApi& script_api();
 void install_script_api(ScriptApi& seam);

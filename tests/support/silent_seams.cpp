@@ -64,6 +64,12 @@ void install_silent_seams() {
   install_save_api(save_api);
   static SilentSaveSeam save;
   install_save_seam(save);
+  static SilentScriptApi script;
+  install_script_api(script);
+  static SilentScriptSeam script_shell;
+  install_script_seam(script_shell);
+  static SilentDevToolsSeam dev_tools;
+  install_dev_tools_seam(dev_tools);
 }
 
 }  // namespace kvtest

@@ -20,17 +20,5 @@ class DevToolsSeam {
   virtual void unload_dialog_texts(void* texts) = 0;
 };
 
-// Until the tools exist: the modes run and do nothing of their own.
-class NullDevToolsSeam : public DevToolsSeam {
- public:
-  void convert_intro(int, char**) override {}
-  void init_script_res() override {}
-  void release_script_res() override {}
-  const char* script_text(const char*) override { return nullptr; }
-  bool compile_script(const char*, void*, File*) override { return false; }
-  void* load_dialog_texts(const char*) override { return nullptr; }
-  void unload_dialog_texts(void*) override {}
-};
-
 DevToolsSeam& dev_tools_seam();
 void install_dev_tools_seam(DevToolsSeam& seam);

@@ -8,11 +8,5 @@ class ScriptSeam {
   virtual bool tutorial_running() = 0;
 };
 
-class NullScriptSeam : public ScriptSeam {
- public:
-  void update_tips() override {}
-  bool tutorial_running() override { return false; }
-};
-
 ScriptSeam& script_seam();
 void install_script_seam(ScriptSeam& seam);

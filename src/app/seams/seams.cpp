@@ -41,7 +41,7 @@ void MouseInput::show_cursor() { mouse.show_cursor(); }
 int MouseInput::next_event() { return mouse.next_event(); }
 
 KV_SEAM(CrashSeam, crash_seam, install_crash_seam, NullCrashSeam, "crash")
-KV_SEAM(DevToolsSeam, dev_tools_seam, install_dev_tools_seam, NullDevToolsSeam, "play/script")
+KV_REQUIRED_SEAM(DevToolsSeam, dev_tools_seam, install_dev_tools_seam)
 KV_REQUIRED_SEAM(GameSeam, game_seam, install_game_seam)
 KV_REQUIRED_SEAM(SceneSeam, scene_seam, install_scene_seam)
 KV_REQUIRED_SEAM(UiSeam, ui_seam, install_ui_seam)
@@ -50,7 +50,7 @@ KV_REQUIRED_SEAM(CityViewSeam, city_view_seam, install_city_view_seam)
 KV_REQUIRED_SEAM(PlaceViewSeam, place_view_seam, install_place_view_seam)
 KV_REQUIRED_SEAM(StaffSeam, staff_seam, install_staff_seam)
 KV_REQUIRED_SEAM(TrafficSeam, traffic_seam, install_traffic_seam)
-KV_SEAM(ScriptSeam, script_seam, install_script_seam, NullScriptSeam, "play/script")
+KV_REQUIRED_SEAM(ScriptSeam, script_seam, install_script_seam)
 KV_SEAM(PanelSeam, panel_seam, install_panel_seam, NullPanelSeam, "play/panels")
 KV_REQUIRED_SEAM(SaveSeam, save_seam, install_save_seam)
 KV_SEAM(PointerSeam, pointer_seam, install_pointer_seam, MouseCursorPointer, "app")

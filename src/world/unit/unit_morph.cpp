@@ -353,5 +353,3 @@ void convert_intro(int count, char** words) {
   if (!file.create("INTRO.TXT")) return;
   for (const MorphKey& k : out) k.write(file);
 }
-
-void UnitDevTools::convert_intro(int count, char** words) { ::convert_intro(count, words); }

@@ -3,7 +3,6 @@
 // weights, read from and written to key lines ("2.5s,Smile[50]|Blink");
 // the entry of a unit's timed key list; the developer tool that merges two
 // key files into INTRO.TXT.
-#include "app/seams/dev_tools_seam.h"
 #include "platform/bytes.h"
 #include "platform/types.h"
 
@@ -56,12 +55,6 @@ struct UnitMorphKey {
 
   void write(ByteWriter& w) const;
   bool read(ByteReader& r);
-};
-
-// The developer modes the units answer; the others keep their stand-ins.
-class UnitDevTools final : public NullDevToolsSeam {
- public:
-  void convert_intro(int count, char** words) override;
 };
 
 // INTRO: merges the two key files into INTRO.TXT in the working folder.

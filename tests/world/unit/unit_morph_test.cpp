@@ -154,20 +154,19 @@ TEST(UnitMorphIntro, TwoKeyFilesMergeIntoIntroWithTheOtherKindInterpolated) {
   kvtest::write_text(dir + "/jaw.txt", "1s,EXJaw[50]\r\n");
   std::remove((dir + "/INTRO.TXT").c_str());
   char a[] = "FACEA", b[] = "jaw.txt", missing[] = "NONE";
-  UnitDevTools tools;
   {
     kvtest::BoxRecorder boxes;
     char* one[] = {a};
-    tools.convert_intro(1, one);
+    convert_intro(1, one);
     char* lost[] = {a, missing};
-    tools.convert_intro(2, lost);
+    convert_intro(2, lost);
     ASSERT_EQ(boxes.calls.size(), 2u);
     EXPECT_EQ(boxes.calls[0].text, "Error: Illegal number of arguments: 1\r\nexpecting 2 arguments only.");
     EXPECT_EQ(boxes.calls[1].text, "Error: File not found: NONE.TXT\r\n");
   }
   EXPECT_TRUE(kvtest::read_file(dir + "/INTRO.TXT").empty());
   char* words[] = {a, b};
-  tools.convert_intro(2, words);
+  convert_intro(2, words);
   const std::vector<unsigned char> out = kvtest::read_file(dir + "/INTRO.TXT");
   EXPECT_EQ(std::string(out.begin(), out.end()),
             "0.00s,Smile[20]\r\n1.00s,Smile[40]|Brow[20]|EXJaw[50]\r\n2.00s,Smile[60]|Brow[40]\r\n");

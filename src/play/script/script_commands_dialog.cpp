@@ -1,0 +1,4 @@
+// The DIALOG commands, in the order their names are matched.
+#include "play/script/script_commands.h"
+
+std::span<const ScriptCommand> dialog_commands() { return {}; }

@@ -1,0 +1,76 @@
+#include "play/script/script_link.h"
+
+#include <cstring>
+
+#include "game/script_res.h"
+#include "play/script/es_state.h"
+#include "play/script/script_commands.h"
+#include "ui/dialog_text_res.h"
+#include "world/unit/unit_morph.h"
+
+ScriptStatementCompile* ScriptLink::compile_script(const char* text, char* error, size_t error_size) {
+  auto* root = new ScriptStatementCompile;
+  if (root->compile(text, false)) {
+    if (error && error_size) error[0] = 0;
+    return root;
+  }
+  if (error && error_size) {
+    std::strncpy(error, root->get_message().c_str(), error_size - 1);
+    error[error_size - 1] = 0;
+  }
+  delete root;
+  return nullptr;
+}
+
+void ScriptLink::execute_script(ScriptStatementCompile* root, int context_kind, Game& game) {
+  if (!root) return;
+  ScriptOwner owner;
+  owner.context = context_kind;
+  owner.game = &game;
+  root->execute(owner);
+}
+
+void ScriptLink::release_script(ScriptStatementCompile* root) {
+  if (!root) return;
+  root->release();
+  delete root;
+}
+
+void ScriptLink::execute_unit_script(ScriptStatementCompile* root, i32 context_kind, Unit& unit) {
+  if (!root) return;
+  ScriptOwner owner;
+  owner.context = context_kind;
+  owner.unit = &unit;
+  root->execute(owner);
+}
+
+void ScriptLink::execute_place_script(ScriptStatementCompile* root, i32 context_kind, Place& place) {
+  if (!root) return;
+  ScriptOwner owner;
+  owner.context = context_kind;
+  owner.place = &place;
+  root->execute(owner);
+}
+
+void ScriptDevTools::convert_intro(int count, char** words) { ::convert_intro(count, words); }
+
+void ScriptDevTools::init_script_res() { script_res.init(); }
+
+void ScriptDevTools::release_script_res() { script_res.release(); }
+
+const char* ScriptDevTools::script_text(const char* file_name) {
+  if (!script_res.initialised()) script_res.init();
+  return script_res.get_script(file_name);
+}
+
+bool ScriptDevTools::compile_script(const char* text, void* texts, File* log) {
+  ScriptStatementCompile root;
+  const bool compiled = root.compile(text, true);
+  if (compiled && log) root.collect_missing_texts(static_cast<const DialogTextRes*>(texts), *log);
+  root.release();
+  return compiled;
+}
+
+void* ScriptDevTools::load_dialog_texts(const char* path) { return new_dialog_text_res(path); }
+
+void ScriptDevTools::unload_dialog_texts(void* texts) { delete_dialog_text_res(static_cast<DialogTextRes*>(texts)); }

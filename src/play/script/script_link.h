@@ -1,0 +1,50 @@
+#pragma once
+// The event scripts as the rest of the game asks for them: the game object's
+// interface (ScriptApi), the shell's seam (ScriptSeam) and the developer
+// modes' tools (DevToolsSeam).
+#include "api/script_api.h"
+#include "app/seams/dev_tools_seam.h"
+#include "app/seams/script_seam.h"
+
+class ScriptLink final : public ScriptApi {
+ public:
+  void load(ResStep) override {}
+  void release(ResStep) override {}
+  void init_ingame(IngameStep) override {}
+  void deinit_ingame(IngameStep) override {}
+  BmpRes* bitmap_set(BmpStep) override { return nullptr; }
+
+  // Compiled without a box: the report goes to `error` for the owner.
+  ScriptStatementCompile* compile_script(const char* text, char* error, size_t error_size) override;
+  void execute_script(ScriptStatementCompile* root, int context_kind, Game& game) override;
+  void release_script(ScriptStatementCompile* root) override;
+  void execute_unit_script(ScriptStatementCompile* root, i32 context_kind, Unit& owner) override;
+  void execute_place_script(ScriptStatementCompile* root, i32 context_kind, Place& owner) override;
+
+  // The tutorial and the campaigns are not built yet: none runs.
+  void finish_tutorial() override {}
+  void load_campaign(i32, const char*) override {}
+  void unload_campaign(i32) override {}
+  i32 scenario_count(i32) override { return 0; }
+  const ScenarioDef* scenario(i32, i32) override { return nullptr; }
+};
+
+// No tips and no tutorial yet.
+class ScriptShellLink final : public ScriptSeam {
+ public:
+  void update_tips() override {}
+  bool tutorial_running() override { return false; }
+};
+
+class ScriptDevTools final : public DevToolsSeam {
+ public:
+  void convert_intro(int count, char** words) override;
+  void init_script_res() override;
+  void release_script_res() override;
+  const char* script_text(const char* file_name) override;
+  // With the compiler's box; with a log, the missing dialogue texts too
+  // (every text when there is no table).
+  bool compile_script(const char* text, void* texts, File* log) override;
+  void* load_dialog_texts(const char* path) override;
+  void unload_dialog_texts(void* texts) override;
+};
