@@ -34,7 +34,9 @@ int NavMesh::trace_segment(i32& neighbour_id, NavVec2& exit, i32 polygon_id, Nav
   if (t_out < t_in) return 0;
   if (t_out < 0 || t_in > 1) return 2;
   if (t_out > 1) return 0;
-  exit = NavVec2{i32(from.x + d.x * t_out), i32(from.y + d.y * t_out)};
+  // Between the segment's ends, in reals: the wrapped difference would leave the range.
+  exit =
+      NavVec2{nav_trunc(from.x + (double(to.x) - from.x) * t_out), nav_trunc(from.y + (double(to.y) - from.y) * t_out)};
   return 1;
 }
 

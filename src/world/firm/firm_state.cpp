@@ -126,7 +126,9 @@ void Firm::write_image(ByteWriter& w) const {
 }
 
 bool Firm::read_image(ByteReader& r) {
-  if (!Building::read_image(r) || !FirmState::read(r)) return false;
+  // A rating, appeal or amount that is no finite number would reach the
+  // integer casts of the ratings and the books.
+  if (!Building::read_image(r) || !FirmState::read(r) || !FirmState::reals_finite()) return false;
   name[kNameSize - 1] = 0;
   DynArray* before[] = {&storey_list,     &unit_list,    &room_list,     &food_order_list,
                         &done_order_list, &opinion_list, &food_lift_list};

@@ -330,6 +330,9 @@ TEST_F(FirmTest, FirmDamagedImagesAreRefused) {
       {"list count past the data",
        [](std::vector<u8>& i, size_t at) { le::put(&i[at], i32(1000)), le::put(&i[at + 12], i32(1000)); }, first_list},
       {"list of wider elements", [](std::vector<u8>& i, size_t at) { le::put(&i[at + 16], u32(4)); }, first_list},
+      // The appeal bonus, a real of the state block.
+      {"appeal bonus no number", [](std::vector<u8>& i, size_t at) { le::put(&i[at + 181], std::nanf("")); }, block},
+      {"appeal bonus infinite", [](std::vector<u8>& i, size_t at) { le::put(&i[at + 181], HUGE_VALF); }, block},
   };
   for (const Case& c : cases) {
     std::vector<u8> image = good;
