@@ -10,6 +10,9 @@
 #include "world/firm/firm_game_link.h"
 #include "world/firm/firm_types.h"
 #include "world/firm/room.h"
+#include "world/unit/unit_chef.h"
+#include "game/tables/game_play_const.h"
+#include "app/sys.h"
 
 namespace {
 
@@ -189,6 +192,43 @@ TEST_F(UnitStaffTest, UnitStaffOvertimeAndWagesFollowTheRestaurant) {
   u.staff.last_update_minute = 1435, game_clock.minute = 5;
   u.process_class();
   EXPECT_FLOAT_EQ(u.staff.accrued_wages, 3 * wage);
+}
+
+TEST_F(UnitStaffTest, UnitStaffWalkBySkillAndAStaffChefStandsStill) {
+  Floor& floor = firm_floor();
+  Firm& firm = *floor.get_firm();
+  const float saved_r = walkrmul, saved_m = walkmult;
+  walkrmul = 40, walkmult = 80;
+  sys.elapsed_ms = 100, sys.speed = 1;
+  // Skill 0 walks at WALKRMUL, 100 at WALKMULT, 25 a quarter of the way.
+  UnitStaff& slow = hire(floor, kUnitServer, kArno, 3, 3);
+  UnitStaff& quick = hire(floor, kUnitServer, kElsa, 6, 3);
+  struct Case {
+    float skill, step;
+  } cases[] = {{0, 4}, {100, 8}, {25, 5}};
+  for (const Case& c : cases) {
+    quick.staff.skill = c.skill;
+    EXPECT_FLOAT_EQ(quick.walk_speed(), c.step) << c.skill;
+  }
+  slow.staff.skill = 0, quick.staff.skill = 100;
+  EXPECT_LT(slow.walk_speed(), quick.walk_speed());
+  walkrmul = saved_r, walkmult = saved_m;
+
+  // A main-character chef keeps its morale and skill while open; another
+  // drifts and learns.
+  register_unit_class(kUnitChef, [] { return static_cast<Unit*>(new UnitChef); });
+  firm.open_state = kFirmOpen;
+  for (u8 main : {u8(0), u8(1)}) {
+    UnitChef& chef = *hire(floor, kUnitChef, kArno, 9, 3).as_chef();
+    chef.c.main_character = main;
+    chef.staff.salary = 0, chef.staff.morale = 80, chef.staff.target_morale = 40, chef.staff.skill = 50;
+    chef.staff.last_update_minute = 90, game_clock.minute = 100;
+    chef.process_class();
+    EXPECT_FLOAT_EQ(chef.staff.morale, main ? 80 : 79) << int(main);
+    EXPECT_FLOAT_EQ(chef.staff.skill, main ? 50 : 51.9f) << int(main);
+    floor.del_unit(floor.find_unit(u16(chef.f.record_no)));
+  }
+  register_unit_class(kUnitChef, [] { return static_cast<Unit*>(new UnitStaff); });
 }
 
 TEST_F(UnitStaffTest, UnitStaffRulesKeptForLater) {
