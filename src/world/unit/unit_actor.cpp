@@ -269,6 +269,8 @@ void Unit::update_item_actor(Actor* actor) {
     if (get_item_anim(i).item == u32(item->item_recno)) entry = get_item_anim(i);
   if (!entry.item) return;
   if (item->item_class == ItemPlace::kChairs && item->as_chair()) {
+    // The chair's own placement applies again once the unit lets it go.
+    actor->placed_state = 0;
     float x = 0, y = 0, degrees = 0;
     const Floor* fl = floor_array[item->floor_recno];
     if (!fl || !chair_placement(*item, x, y, degrees)) return;
