@@ -11,6 +11,7 @@
 #include "world/firm/firm_fixture.h"
 #include "world/firm/franchise.h"
 #include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
 #include "world/firm/group.h"
 #include "world/staff/unit_staff.h"
 #include "world/unit/unit_array.h"
@@ -98,8 +99,10 @@ TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsUniforms) {
 
 TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsChangedUniformDressesTheTypeAndRebuildsShownOnes) {
   Firm& f = add_firm(city, 2, 2);
-  ASSERT_GT(f.get_floor_count(), 0);
-  Floor& storey = *f.get_floor(1);
+  const u16 storey_no = floor_array.add_new();
+  floor_array[storey_no]->owner_recno = u16(f.record_no);
+  f.storey_list.add(&storey_no);
+  Floor& storey = *floor_array[storey_no];
   const i16 vest = uniform_res.search("Waiter vest"), whites = uniform_res.search("Chef whites");
   const i16 man = uniform_res[whites].find_model_for_gender(1), vest_man = uniform_res[vest].find_model_for_gender(1);
   ASSERT_TRUE(man && vest_man && man != vest_man);
