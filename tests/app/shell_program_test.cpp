@@ -154,13 +154,17 @@ TEST_F(ProgramTest, HelpVersionUnknownOptionsAndNoDataFolder) {
     for (std::string& w : c.words) argv.push_back(w.data());
     EXPECT_EQ(read_shell_options(int(argv.size()), argv.data(), out, err), c.code) << c.words.back();
     const std::string said = text_of(out), complained = text_of(err);
-    if (c.on_out) EXPECT_NE(said.find(c.on_out), std::string::npos) << said;
+    if (c.on_out) {
+      EXPECT_NE(said.find(c.on_out), std::string::npos) << said;
+    } else {
+      EXPECT_TRUE(said.empty()) << said;
+    }
     if (c.on_err) {
       EXPECT_NE(complained.find(c.on_err), std::string::npos) << complained;
       EXPECT_NE(complained.find("Usage: kelvora"), std::string::npos);
+    } else {
+      EXPECT_TRUE(complained.empty()) << complained;
     }
-    if (!c.on_out) EXPECT_TRUE(said.empty()) << said;
-    if (!c.on_err) EXPECT_TRUE(complained.empty()) << complained;
     // Cleared for the next case.
     std::fclose(out), std::fclose(err);
     out = std::tmpfile(), err = std::tmpfile();
