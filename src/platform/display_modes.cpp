@@ -9,23 +9,23 @@ namespace plat {
 
 namespace {
 
-std::mutex g_source_mutex;
-DisplayModeSource g_source;
+std::mutex g_display_source_mutex;
+DisplayModeSource g_display_source;
 
-DisplayModeSource current_source() {
-  std::lock_guard<std::mutex> lk(g_source_mutex);
-  return g_source;
+DisplayModeSource current_display_source() {
+  std::lock_guard<std::mutex> lk(g_display_source_mutex);
+  return g_display_source;
 }
 
 }  // namespace
 
 void set_display_mode_source(DisplayModeSource source) {
-  std::lock_guard<std::mutex> lk(g_source_mutex);
-  g_source = std::move(source);
+  std::lock_guard<std::mutex> lk(g_display_source_mutex);
+  g_display_source = std::move(source);
 }
 
 std::vector<DisplayModeEntry> listed_display_modes(int display) {
-  if (const DisplayModeSource s = current_source(); s.modes) return s.modes(display);
+  if (const DisplayModeSource s = current_display_source(); s.modes) return s.modes(display);
   std::vector<DisplayModeEntry> list;
   const int n = SDL_GetNumDisplayModes(display);
   for (int i = 0; i < n; ++i) {
@@ -37,7 +37,7 @@ std::vector<DisplayModeEntry> listed_display_modes(int display) {
 }
 
 bool desktop_display_mode(int display, DisplayModeEntry& out) {
-  if (const DisplayModeSource s = current_source(); s.desktop) return s.desktop(display, out);
+  if (const DisplayModeSource s = current_display_source(); s.desktop) return s.desktop(display, out);
   SDL_DisplayMode m;
   if (SDL_GetDesktopDisplayMode(display, &m) != 0) return false;
   out = {m.w, m.h, m.refresh_rate, int(SDL_BITSPERPIXEL(m.format))};

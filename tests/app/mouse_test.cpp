@@ -282,7 +282,7 @@ TEST_F(InputTest, FullScreenUncapturedPointerLandsWhereItPoints) {
       {160 + 480, 360, 512, 384},  // the picture's centre
       {160, 0, 0, 0},              // its corner
       {100, 700, 0, 746},          // on the bar: kept to the cursor's bounds
-      {1279, 719, 1023, 766},  // 719 x 768 / 720, whole pixels
+      {1279, 719, 1023, 766},      // 719 x 768 / 720, whole pixels
   };
   for (const Case& c : cases) {
     feed::set_cursor_position(c.screen_x, c.screen_y);

@@ -73,7 +73,8 @@ TEST_F(GfxTest, TheGamesSizesOnAnyDisplay) {
   struct Display {
     std::vector<plat::DisplayModeEntry> listed;
     plat::DisplayModeEntry desktop;
-  } wide{{{1280, 720, 60, 32}}, {1280, 720, 60, 32}}, bare{{}, {1920, 1080, 50, 32}}, tiny{{{600, 400, 60, 32}}, {600, 400, 60, 32}};
+  } wide{{{1280, 720, 60, 32}}, {1280, 720, 60, 32}}, bare{{}, {1920, 1080, 50, 32}},
+      tiny{{{600, 400, 60, 32}}, {600, 400, 60, 32}};
   auto use = [](const Display& d) {
     plat::set_display_mode_source({[&d](int) { return d.listed; },
                                    [&d](int, plat::DisplayModeEntry& out) {

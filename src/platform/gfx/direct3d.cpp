@@ -277,8 +277,7 @@ class Direct3D final : public Com<IDirect3D9> {
     std::vector<D3DDISPLAYMODE> list;
     if (adapter >= GetAdapterCount() || !is_display_format(format)) return list;
     for (const DisplayModeEntry& m : listed_display_modes(int(adapter)))
-      if (display_format_of(m.bits) == format)
-        list.push_back({UINT(m.width), UINT(m.height), UINT(m.refresh), format});
+      if (display_format_of(m.bits) == format) list.push_back({UINT(m.width), UINT(m.height), UINT(m.refresh), format});
     DisplayModeEntry desk;
     if (format == D3DFMT_X8R8G8B8 && display_large_enough(int(adapter)) && desktop_display_mode(int(adapter), desk))
       for (const auto& size : kGameSizes) {

@@ -56,7 +56,8 @@ namespace {
 
 // Rating, morale and, for the kinds that train, the chef's classes.
 void apply_mysterious_item(const MysteriousItemInfo& item, UnitStaff& member) {
-  if (item.rating_change != 0) member.set_reputation(MysteriousItemInfo::changed(member.staff.reputation, item.rating_change));
+  if (item.rating_change != 0)
+    member.set_reputation(MysteriousItemInfo::changed(member.staff.reputation, item.rating_change));
   if (item.morale_change != 0)
     member.set_morale(std::clamp(member.get_morale(false) + item.morale_change, 0.0f, 100.0f));
   if (UnitChef* chef = member.as_chef(); chef && item.trains())

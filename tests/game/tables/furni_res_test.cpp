@@ -184,12 +184,12 @@ TEST_F(FurniResTest, OfferedByFlagsThemeKindAndStorey) {
     i32 room, level, storeys;
     bool unrestricted, offered;
   } cases[] = {
-      {0, 1, 1, 1, true, false},                 // never buildable
-      {kBuild, 1, 1, 1, true, true},             // unrestricted: built without buying
-      {kBuild, 1, 1, 1, false, false},           // not for sale
-      {kBuild | kBuy, 1, 1, 1, false, true},     // for sale in its room kind
-      {kBuild | kBuy, 2, 1, 1, false, false},    // ... not in another
-      {kBuild | kBuy, 2, 1, 1, true, true},      // ... unless unrestricted
+      {0, 1, 1, 1, true, false},               // never buildable
+      {kBuild, 1, 1, 1, true, true},           // unrestricted: built without buying
+      {kBuild, 1, 1, 1, false, false},         // not for sale
+      {kBuild | kBuy, 1, 1, 1, false, true},   // for sale in its room kind
+      {kBuild | kBuy, 2, 1, 1, false, false},  // ... not in another
+      {kBuild | kBuy, 2, 1, 1, true, true},    // ... unless unrestricted
   };
   for (const auto& c : cases) {
     type.flags = c.flags;

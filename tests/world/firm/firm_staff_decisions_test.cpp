@@ -113,7 +113,8 @@ TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsChangedUniformDressesTheTypeAnd
   views.on_actor_listed = [](u32 a) { return a == 7; };
   views.on_release_city_actor = [&](u32 a) { released.push_back(a); };
   views.on_prepare_unit_actor = [&](u16 u, bool) { prepared.push_back(u); };
-  for (i32 type : {kUnitServer, kUnitPorter}) register_unit_class(type, [] { return static_cast<Unit*>(new UnitStaff); });
+  for (i32 type : {kUnitServer, kUnitPorter})
+    register_unit_class(type, [] { return static_cast<Unit*>(new UnitStaff); });
   // Two waiters, one of them shown, and a porter, all in a man's body.
   u16 units[3] = {};
   const i32 types[3] = {kUnitServer, kUnitServer, kUnitPorter};
