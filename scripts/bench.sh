@@ -23,6 +23,13 @@ rm -rf build-bench/data
 build-bench/kvdata build content build-bench/data
 
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+# A home and runtime folder of their own, as the tests have: a benchmark
+# never holds a running game's single-instance notice or touches its
+# settings, and a game started meanwhile starts.
+bench_home="$(mktemp -d)"
+trap 'rm -rf "$bench_home"' EXIT
+export HOME="$bench_home" XDG_RUNTIME_DIR="$bench_home"
+unset XDG_DOCUMENTS_DIR XDG_CONFIG_HOME
 failed=()
 for b in "${benches[@]}"; do
   echo

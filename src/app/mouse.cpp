@@ -176,15 +176,15 @@ int Mouse::process_events() {
   return button_datum || key_event ? 1 : 0;
 }
 
-// Windowed: the system cursor in the window's client area, scaled to the
-// screen layout. False when the position cannot be had.
+// The system cursor where the game's picture stands in the window's client
+// area, scaled to the screen layout. False when the position cannot be had.
 bool Mouse::window_position(bool x_axis, i32* value) const {
   POINT p{};
   if (!plat::cursor_position(p)) return false;
   plat::screen_to_client(window, p);
-  int width = 0, height = 0;
-  plat::window_client_area(window, &width, &height);
-  i64 client = x_axis ? p.x : p.y;
+  int left = 0, top = 0, width = 0, height = 0;
+  plat::window_picture_area(window, &left, &top, &width, &height);
+  i64 client = x_axis ? p.x - left : p.y - top;
   i64 size = x_axis ? width : height;
   i64 layout = x_axis ? screen_layout.width : screen_layout.height;
   *value = size ? i32(client * layout / size) : 0;
@@ -198,12 +198,18 @@ void Mouse::handle_mouse_datum(const DIDEVICEOBJECTDATA& d, bool* button_datum, 
       bool x_axis = d.dwOfs == DIMOFS_X;
       i32& pos = x_axis ? x : y;
       i32& delta = x_axis ? dx : dy;
-      if (sys3d.is_windowed()) {
+      // The cursor is where the system pointer is (a tablet, a remote desktop
+      // and injected positions land where they point); only a captured
+      // pointer moves it by its motion and the mouse speed.
+      if (sys3d.is_windowed() || !plat::pointer_captured()) {
         i32 v;
-        if (window_position(x_axis, &v) && v != pos) {
-          delta = v - pos;
-          pos = v;
-          *moved = true;
+        if (window_position(x_axis, &v)) {
+          if (!sys3d.is_windowed()) v = std::clamp(v, x_axis ? min_x : min_y, x_axis ? max_x : max_y);
+          if (v != pos) {
+            delta = v - pos;
+            pos = v;
+            *moved = true;
+          }
         }
         break;
       }

@@ -1,5 +1,6 @@
 #include "app/program_entry.h"
 
+#include "app/command_line.h"
 #include "app/dev_modes.h"
 #include "core/display_option.h"
 #include "core/game_config.h"
@@ -73,7 +74,7 @@ int run_game(void*) {
     // object is still there, not from the system object's destructor at
     // exit.
     sys.deinit();
-    return sys.exit_code;
+    return sys.exit_code ? sys.exit_code : kExitStartFailed;
   }
   err.set_before_report_hook(before_report);
   err.set_box_hooks(enter_dialog_mode, leave_dialog_mode);
@@ -108,6 +109,7 @@ int check_math_dll() {
 }
 
 int program_main(int argc, char** argv) {
+  if (const int code = read_shell_options(argc, argv, stdout, stderr); code >= 0) return code;
   // A fresh process starts with an empty message queue.
   plat::discard_messages();
   if (plat::InstanceLock::exists(kInstanceMutex)) return 0;
@@ -120,6 +122,10 @@ int program_main(int argc, char** argv) {
   }
   crash_seam().init();
   if (run_dev_tool(argc, argv) == 0) return 0;
+  if (!in_data_folder(stderr)) {
+    instance_mutex.release();
+    return kExitNoData;
+  }
   return plat::run_guarded(run_game, nullptr, report_crash, 0);
 }
 

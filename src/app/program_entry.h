@@ -6,10 +6,12 @@
 //
 // Exit codes: 1 after a normal run; 0 when the program ends early (a
 // second instance, a running window, a developer mode, a failed math
-// library check, a failed system start, a fault caught by the guard); the
-// code the system start gave when it was refused (-3: no sound device and
-// the player would not go on without sound); a fatal report ends the
-// process with -2 on its own.
+// library check, a fault caught by the guard, --help, --version); the code
+// the system start gave when it was refused (-3: no sound device and the
+// player would not go on without sound), else kExitStartFailed when the
+// window or the device could not start; kExitUsage for an unknown option,
+// kExitNoData outside a data folder (app/command_line.h); a fatal report
+// ends the process on its own.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -8,6 +8,7 @@
 #include "core/misc.h"
 #include "gfx/format_tables.h"
 #include "gfx/sys3d.h"
+#include "platform/display_modes.h"
 #include "gfx/video_config.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/window.h"
@@ -101,6 +102,8 @@ int Sys3D::create_device() {
   DisplayModeChoice choice;
   D3DDISPLAYMODE mode{};
   if (!select_display_mode(choice, mode)) {
+    if (!plat::display_large_enough(int(video_config.adapter)))
+      err.message("The display is smaller than 640 x 480; the game needs at least that much.");
     err.message("sys3d select display mode error");
     return 0;
   }

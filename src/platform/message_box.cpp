@@ -87,6 +87,9 @@ int message_box(Window* owner, const char* text, const char* title, u32 style) {
   }
   if (responder) return responder(call);
 
+  // Standard error keeps the text too: a box closed at once or never seen
+  // (a remote desktop, a script) still tells why.
+  std::fprintf(stderr, "[%s] %s\n", call.title.c_str(), call.text.c_str());
   if (display_available()) {
     auto buttons = buttons_for(style);
     std::vector<SDL_MessageBoxButtonData> data;
@@ -117,7 +120,6 @@ int message_box(Window* owner, const char* text, const char* title, u32 style) {
   }
 
   int answer = default_answer(style);
-  std::fprintf(stderr, "[%s] %s\n", call.title.c_str(), call.text.c_str());
   std::fflush(stderr);
   return answer;
 }

@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/display_modes.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -69,15 +71,23 @@ void set_window_client_rect(Window* w, int x, int y, int width, int height) {
 bool set_window_fullscreen(Window* w, bool fullscreen, int width, int height, int refresh) {
   if (!w || !w->sdl) return false;
   if (fullscreen) {
+    int display = SDL_GetWindowDisplayIndex(w->sdl);
+    if (display < 0) display = 0;
+    // Full screen starts at the display's origin, wherever the window was.
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) == 0) SDL_SetWindowPosition(w->sdl, bounds.x, bounds.y);
+    SDL_SetWindowSize(w->sdl, width, height);
+    if (!display_lists_size(display, width, height)) {
+      // A size the display does not list: the display keeps its own mode
+      // and the picture is shown scaled, its shape kept.
+      return SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    }
     SDL_DisplayMode mode{};
     mode.w = width;
     mode.h = height;
     mode.refresh_rate = refresh;
     SDL_DisplayMode closest{};
-    int display = SDL_GetWindowDisplayIndex(w->sdl);
-    if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &mode, &closest))
-      SDL_SetWindowDisplayMode(w->sdl, &closest);
-    SDL_SetWindowSize(w->sdl, width, height);
+    if (SDL_GetClosestDisplayMode(display, &mode, &closest)) SDL_SetWindowDisplayMode(w->sdl, &closest);
     return SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN) == 0;
   }
   bool ok = SDL_SetWindowFullscreen(w->sdl, 0) == 0;

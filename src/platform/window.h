@@ -8,6 +8,11 @@ struct Window {
   SDL_Window* sdl = nullptr;
   void* gl_context = nullptr;  // the graphics device's context, while it exists
   bool owned = false;          // made by create_window (destroy_window frees it)
+  // Where the last presented picture stood in the drawable area of
+  // area_w x area_h pixels; all 0 until one is presented.
+  struct {
+    int x = 0, y = 0, w = 0, h = 0, area_w = 0, area_h = 0;
+  } picture;
 };
 
 // The window that owns message boxes; null before the game window exists.

@@ -29,6 +29,7 @@
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/item.h"
+#include "world/firm/item_seat.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_kinds.h"
 #include "world/firm/item_place.h"
@@ -275,7 +276,9 @@ void BaseView::update_item_actor(Item& item) {
   }
 
   const Matrix4 m = storey_matrix_of(*storey);
-  if (a->placed_state == kNotPlaced || (in_place && item.walk_height == 0.0f)) {
+  ItemChair* pulled = item.as_chair();
+  if (pulled && !pulled->is_pulled_out()) pulled = nullptr;
+  if (a->placed_state == kNotPlaced || (in_place && item.walk_height == 0.0f) || pulled) {
     a->placed_state = kPlaced;
     const i32 dir = item.direction & 7;
     float z = 0;
@@ -323,6 +326,12 @@ void BaseView::update_item_actor(Item& item) {
     Matrix4 turn = facing_matrix(dir);
     matrix_multiply(turn, m);
     a->set_matrix(turn);
+    // A chair pulled out stands off its place: placed again each frame, so
+    // its offsets apply to its own placement and never add up.
+    if (pulled) {
+      pulled->apply_offsets();
+      a->placed_state = kNotPlaced;
+    }
     if (ItemLight* lamp = item.as_light()) {
       Matrix4 world;
       a->get_world_matrix(world);

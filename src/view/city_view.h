@@ -23,6 +23,8 @@ class ActorDef;
 class Building;
 class Car;
 class Decor;
+struct DecorSubstitution;
+class Plane;
 class Item;
 class ItemDoor;
 class Room;
@@ -462,6 +464,11 @@ class CityView : public BaseView {
   void pre_render_slight(City& c);
   void pre_render_tlight(City& c);
   void pre_render_building(City& c);
+  // A place building whose place kind has an exterior model gets its actor.
+  void pre_render_place_building(City& c);
+  // Every material of the mesh (and its levels) whose first texture is the
+  // substitution's takes its replacement.
+  static void substitute_texture(Plane* mesh, const DecorSubstitution& s);
   void pre_render_upgrades(City& c, Building& b, i32 shown_storey);
   void pre_render_roads(City& c);
   void pre_render_car(City& c);

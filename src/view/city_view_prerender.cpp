@@ -14,8 +14,11 @@
 #include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/game_play_const.h"
 #include "game/tables/model_res.h"
+#include "game/tables/place_res.h"
 #include "game/tables/street_light_res.h"
 #include "game/tables/traffic_light_res.h"
+#include "gfx/texture.h"
+#include "gfx/texture_manager.h"
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
 #include "mesh/actor_def.h"
@@ -27,7 +30,9 @@
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
+#include "platform/ascii_text.h"
 #include "view/city_view.h"
+#include "view/place_bui.h"
 #include "view/view_owners.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
@@ -215,6 +220,7 @@ void CityView::pre_render() {
   pre_render_slight(*c);
   pre_render_tlight(*c);
   pre_render_building(*c);
+  pre_render_place_building(*c);
   pre_render_unit();
   pre_render_car(*c);
   pre_render_walker(*c);
@@ -249,6 +255,38 @@ void CityView::make_decor_actor(Decor& d) {
   a->set_scale(d.scale);
   City* c = city_array[d.city];
   if (c) move_to_sector(a, find_sector(*c, a, false));
+  for (i32 i = d.substitution_count(); i >= 1; --i) substitute_texture(a->plane, *d.substitution(i));
+}
+
+void CityView::substitute_texture(Plane* mesh, const DecorSubstitution& s) {
+  if (!mesh) return;
+  Texture* with = nullptr;
+  for (i32 level = 0; level <= Plane::kLevels; ++level) {
+    Plane* p = level ? mesh->lod(level) : mesh;
+    for (i32 m = 0; p && m < p->material_count; ++m) {
+      const Texture* t = p->materials[m].textures[0];
+      if (!t || !equal_nocase(t->name, s.texture)) continue;
+      if (!with) with = texture_manager.get_texture(s.replacement, TextureManager::kKind2D, 0, 0);
+      if (!with) return;
+      p->materials[m].set_texture(0, with);
+      p->invalidate(Plane::kChangedVertices);
+    }
+  }
+  if (with) texture_manager.release_texture(with);
+}
+
+void CityView::pre_render_place_building(City& c) {
+  for (size_t i = c.place_buildings.size(); i-- > 0;) {
+    Occupier* o = occupier_array[c.place_buildings[i]];
+    PlaceBui* b = o ? o->as_place_bui() : nullptr;
+    if (!b || (b->actor && view_actor_list[i32(b->actor)])) continue;
+    if (!place_res.has_id(b->place_id) || !place_res[b->place_id].has_model) continue;
+    ActorDef* model = place_res[b->place_id].get_model();
+    if (!model) continue;
+    Actor* a = new_actor(model, *b, PlaceBui::kActorOwner, kShadowYes, kShadowYes, b->actor);
+    place(a, *b, b->angle_x);
+    move_to_sector(a, find_sector(c, a, false));
+  }
 }
 
 void CityView::pre_render_decor(City& c) {

@@ -27,6 +27,8 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     feed::reset();
+    // Full screen with the pointer captured: the cursor moves by the motion.
+    feed::set_pointer_captured(true);
     feed::set_cursor_position(500, 400);
     feed::set_lock_keys(false, false, false);
     set_screen_mode(kDefaultScreenMode);

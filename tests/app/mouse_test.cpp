@@ -264,6 +264,37 @@ TEST_F(InputTest, FullScreenMotionIsScaledAndClamped) {
   EXPECT_EQ(m.wheel_granularity(), 120);
 }
 
+// Full screen with the pointer not captured (a tablet, a remote desktop, a
+// test): the cursor is where the pointer points in the picture, which a
+// 1280 x 720 display shows 960 x 720 with bars of 160 on either side.
+TEST_F(InputTest, FullScreenUncapturedPointerLandsWhereItPoints) {
+  plat::Window* w = plat::create_window("input", 1280, 720, false);
+  if (!w) GTEST_SKIP() << "no display";
+  plat::set_window_client_rect(w, 0, 0, 1280, 720);
+  w->picture = {160, 0, 960, 720, 1280, 720};
+  feed::set_pointer_captured(false);
+  game_config.mouse_speed = 5;  // not applied to an absolute position
+  m.init(nullptr, w);
+  struct Case {
+    i32 screen_x, screen_y;
+    i32 x, y;
+  } cases[] = {
+      {160 + 480, 360, 512, 384},  // the picture's centre
+      {160, 0, 0, 0},              // its corner
+      {100, 700, 0, 746},          // on the bar: kept to the cursor's bounds
+      {1279, 719, 1023, 766},      // 719 x 768 / 720, whole pixels
+  };
+  for (const Case& c : cases) {
+    feed::set_cursor_position(c.screen_x, c.screen_y);
+    feed::mouse_move(3, 3, 0);
+    m.process_events();
+    EXPECT_EQ(m.x, c.x) << c.screen_x;
+    EXPECT_EQ(m.y, c.y) << c.screen_y;
+  }
+  m.deinit();
+  plat::destroy_window(w);
+}
+
 TEST_F(InputTest, WindowedPositionFollowsTheSystemCursorInTheClientArea) {
   plat::Window* w = plat::create_window("input", 512, 384, false);
   if (!w) GTEST_SKIP() << "no display";

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/interface_texts.h"
 #include "audio/audio_link.h"
 #include "audio/sound_3d.h"
@@ -120,6 +122,68 @@ TEST_F(ProgramTest, ARunningWindowIsRestoredAndTheLockGivenBack) {
   EXPECT_EQ(sys.window, nullptr);
 }
 
+// The shell's options answer before anything starts, also beside a running
+// game; outside a data folder the game says which folder it needs.
+TEST_F(ProgramTest, HelpVersionUnknownOptionsAndNoDataFolder) {
+  plat::InstanceLock running_game;
+  ASSERT_TRUE(running_game.acquire(kInstanceMutex));
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_TRUE(out && err);
+  auto text_of = [](std::FILE* f) {
+    std::string t(size_t(std::ftell(f)), '\0');
+    std::rewind(f);
+    t.resize(std::fread(t.data(), 1, t.size(), f));
+    std::rewind(f);
+    return t;
+  };
+  struct Case {
+    std::vector<std::string> words;
+    int code;
+    const char* on_out;
+    const char* on_err;
+  } cases[] = {
+      {{"kelvora", "--help"}, 0, "SCRIPT_DIFF", nullptr},
+      {{"kelvora", "--version"}, 0, kProgramVersion, nullptr},
+      {{"kelvora", "--frobnicate"}, kExitUsage, nullptr, "unknown option --frobnicate"},
+      {{"kelvora"}, -1, nullptr, nullptr},
+      {{"kelvora", "SCRIPT"}, -1, nullptr, nullptr},
+  };
+  for (Case& c : cases) {
+    std::vector<char*> argv;
+    for (std::string& w : c.words) argv.push_back(w.data());
+    EXPECT_EQ(read_shell_options(int(argv.size()), argv.data(), out, err), c.code) << c.words.back();
+    const std::string said = text_of(out), complained = text_of(err);
+    if (c.on_out) {
+      EXPECT_NE(said.find(c.on_out), std::string::npos) << said;
+    } else {
+      EXPECT_TRUE(said.empty()) << said;
+    }
+    if (c.on_err) {
+      EXPECT_NE(complained.find(c.on_err), std::string::npos) << complained;
+      EXPECT_NE(complained.find("Usage: kelvora"), std::string::npos);
+    } else {
+      EXPECT_TRUE(complained.empty()) << complained;
+    }
+    // Cleared for the next case.
+    std::fclose(out), std::fclose(err);
+    out = std::tmpfile(), err = std::tmpfile();
+  }
+  EXPECT_EQ(run({"kelvora", "--help"}), 0);
+  EXPECT_EQ(run({"kelvora", "--bad"}), kExitUsage);
+  running_game.release();
+
+  EXPECT_TRUE(in_data_folder(err));
+  EXPECT_TRUE(text_of(err).empty());
+  ASSERT_EQ(chdir(kvtest::fresh_dir("no_data_here").c_str()), 0);
+  EXPECT_FALSE(in_data_folder(err));
+  EXPECT_NE(text_of(err).find("RESOURCE"), std::string::npos);
+  EXPECT_EQ(run(), kExitNoData);
+  EXPECT_EQ(sys.window, nullptr);
+  EXPECT_FALSE(plat::InstanceLock::exists(kInstanceMutex));
+  std::fclose(out), std::fclose(err);
+}
+
 TEST_F(ProgramTest, ADeveloperModeRunsInsteadOfTheGame) {
   SHELL_RECORD(crash, init);
   seams().dev_tools.on_convert_intro = [](int, char**) { log("intro"); };
@@ -153,13 +217,13 @@ TEST_F(ProgramTest, AFaultInTheGameGoesToTheCrashReporterAndEndsWithZero) {
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "Unhandled exception C0000005.*Call stack");
 }
 
-TEST_F(ProgramTest, AFailedSystemStartClosesTheWindowAndEndsWithZero) {
+TEST_F(ProgramTest, AFailedSystemStartClosesTheWindowAndEndsWithItsCode) {
   RecordingDirect3DSeam no_graphics;
   no_graphics.on_create_direct3d = [](UINT) -> IDirect3D9* { return nullptr; };
   kvtest::BoxRecorder boxes;
   {
     SeamSwap<Direct3DSeam> swap(direct3d_seam, install_direct3d_seam, no_graphics);
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), kExitStartFailed);
   }
   ASSERT_FALSE(boxes.calls.empty());
   EXPECT_EQ(boxes.calls[0].text, "sys3d init engine error");
@@ -205,7 +269,7 @@ TEST_F(ProgramTest, MissingSettingsTakeTheirDefaultsWithTheConstantsLoaded) {
   kvtest::BoxRecorder boxes;
   {
     SeamSwap<Direct3DSeam> swap(direct3d_seam, install_direct3d_seam, no_graphics);
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), kExitStartFailed);
   }
   EXPECT_EQ(config_file_missing, 1);
   EXPECT_EQ(count("game.load_gameplay_constants"), 1);

@@ -157,6 +157,10 @@ TEST_F(AnimFiles, AFurtherMaterialBlockKeepsToTheArraysOfTheFirst) {
   ByteWriter out;
   ASSERT_TRUE(set.write_compiled(out));
   put("more.AMT", out.bytes());
+  // The compiled file is read when it is newer: set so, not left to the
+  // clock's granularity.
+  set_age("more.AM2", 10);
+  set_age("more.AMT", 20);
   AnimDef again;
   again.load("", "more", false);
   ASSERT_EQ(again.material_count, 4);

@@ -2,7 +2,11 @@
 // the lost-device reset.
 #include <SDL.h>
 
+#include <utility>
+#include <vector>
+
 #include "gfx_fixture.h"
+#include "platform/display_modes.h"
 #include "platform/window.h"
 
 using namespace gfxtest;
@@ -60,6 +64,58 @@ TEST_F(GfxTest, AdapterModesCapsAndFormatChecks) {
       D3DERR_NOTAVAILABLE);
   EXPECT_EQ(levels, 0u);
   EXPECT_EQ(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D24S8), D3D_OK);
+}
+
+// The display's own list through a replaced source: the game's six sizes
+// are offered whatever it lists, an unlisted one is shown scaled with its
+// shape kept, and a display below 640 x 480 offers none.
+TEST_F(GfxTest, TheGamesSizesOnAnyDisplay) {
+  struct Display {
+    std::vector<plat::DisplayModeEntry> listed;
+    plat::DisplayModeEntry desktop;
+  } wide{{{1280, 720, 60, 32}}, {1280, 720, 60, 32}}, bare{{}, {1920, 1080, 50, 32}},
+      tiny{{{600, 400, 60, 32}}, {600, 400, 60, 32}};
+  auto use = [](const Display& d) {
+    plat::set_display_mode_source({[&d](int) { return d.listed; },
+                                   [&d](int, plat::DisplayModeEntry& out) {
+                                     out = d.desktop;
+                                     return true;
+                                   }});
+  };
+  auto sizes = [&] {
+    std::vector<std::pair<UINT, UINT>> out;
+    for (UINT i = 0; i < d3d->GetAdapterModeCount(0, D3DFMT_X8R8G8B8); ++i) {
+      D3DDISPLAYMODE m;
+      EXPECT_EQ(d3d->EnumAdapterModes(0, D3DFMT_X8R8G8B8, i, &m), D3D_OK);
+      out.emplace_back(m.Width, m.Height);
+    }
+    return out;
+  };
+  using Sizes = std::vector<std::pair<UINT, UINT>>;
+  const Sizes game{{640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1280, 1024}, {1600, 1200}};
+  use(wide);
+  Sizes with_wide = game;
+  with_wide.insert(with_wide.begin() + 3, {1280, 720});
+  EXPECT_EQ(sizes(), with_wide);
+  EXPECT_TRUE(plat::display_lists_size(0, 1280, 720));
+  EXPECT_FALSE(plat::display_lists_size(0, 1024, 768));
+  D3DDISPLAYMODE desk;
+  ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desk), D3D_OK);
+  EXPECT_EQ(desk.Width, 1280u);
+  // Its 1024 x 768 picture: 960 x 720 between bars of 160.
+  int x = 0, y = 0, w = 0, h = 0;
+  plat::fit_picture(1024, 768, 1280, 720, x, y, w, h);
+  EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({160, 0, 960, 720}));
+  plat::fit_picture(800, 600, 800, 1000, x, y, w, h);
+  EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 200, 800, 600}));
+  // A display that lists nothing still offers the game's sizes.
+  use(bare);
+  EXPECT_EQ(sizes(), game);
+  EXPECT_TRUE(plat::display_large_enough(0));
+  use(tiny);
+  EXPECT_EQ(sizes(), (Sizes{{600, 400}}));
+  EXPECT_FALSE(plat::display_large_enough(0));
+  plat::set_display_mode_source({});
 }
 
 TEST_F(GfxTest, LostDeviceResetKeepsManagedResources) {

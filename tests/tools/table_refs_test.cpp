@@ -46,6 +46,8 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   kvtools::build_content(table_refs_content() / "MODEL" / "EXTERIOR", data / "MODEL" / "EXTERIOR");
   kvtools::build_content(table_refs_content() / "MODEL" / "INTERIOR" / "UNIT", data / "MODEL" / "INTERIOR" / "UNIT");
   kvtools::build_content(table_refs_content() / "MODEL" / "INTERIOR" / "ITEM", data / "MODEL" / "INTERIOR" / "ITEM");
+  kvtools::build_content(table_refs_content() / "MODEL" / "INTERIOR" / "RECIPE",
+                         data / "MODEL" / "INTERIOR" / "RECIPE");
   kvtools::build_content(table_refs_content() / "ITEM" / "OBJECT" / "CAR", data / "ITEM" / "OBJECT" / "CAR");
   const kvtools::TableCheck check = kvtools::check_content(table_refs_content(), data);
   for (const std::string& e : check.errors) ADD_FAILURE() << e;
@@ -58,6 +60,11 @@ TEST(TableRefs, TheDemoTablesPassOverTheBuiltData) {
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "texture Ttrafficlight01"));
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "CAR row 2 column MODEL: model ITEM/OBJECT/CAR/CAR2.SMO"));
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "PLACE row 1 column NAME: model MODEL/EXTERIOR/PLACE/ARENA.SMO"));
+  // Every recipe's four models: near and its dish's three stages.
+  EXPECT_TRUE(
+      table_refs_any_contains(bare.errors, "RECIPE row 3 column CODE: model MODEL/INTERIOR/RECIPE/SOUP1-L3.SMO"));
+  EXPECT_TRUE(
+      table_refs_any_contains(bare.errors, "RECIPEDS row 1 column CODE: model MODEL/INTERIOR/RECIPE/CAKE1-H.SMO"));
   EXPECT_TRUE(table_refs_any_contains(bare.errors, "CAR row 1 column TEXTURE2: texture CARWIN is not in the data"));
   EXPECT_TRUE(
       table_refs_any_contains(bare.errors, "M_HEAD row 1 column NAME: model MODEL/INTERIOR/UNIT/HEAD_CHEF_M.SMO"));

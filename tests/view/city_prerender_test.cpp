@@ -21,6 +21,10 @@
 #include "view/view_fixture.h"
 #include "world/city/building.h"
 #include "world/city/decor.h"
+#include "gfx/texture.h"
+#include "gfx/texture_manager.h"
+#include "mesh/actor_def.h"
+#include "mesh/model_set.h"
 #include "game/tables/firm_upgrade_item_res.h"
 #include "world/food/supplier_link_array.h"
 #include "world/firm/firm.h"
@@ -162,6 +166,41 @@ TEST_F(CityPreRenderTest, DecorActorsFollowTheirModelName) {
     EXPECT_EQ(d->actor, slot);
   }
   EXPECT_GT(made, 0);
+}
+
+TEST_F(CityPreRenderTest, DecorActorsTakeTheirTextureSubstitutions) {
+  // The demo decor is flat coloured: one decor's model gets a texture on
+  // its first material, which a substitution replaces in its actor.
+  City& c = city();
+  Decor* d = nullptr;
+  for (u32 number : c.decors)
+    if (Decor* any = decor_array[number]; any && any->info && any->info->get_model()) {
+      d = any;
+      break;
+    }
+  ASSERT_NE(d, nullptr);
+  Plane* model = d->info->get_model()->model ? d->info->get_model()->model->main : nullptr;
+  ASSERT_TRUE(model && model->material_count > 0);
+  Texture* wall = texture_manager.get_texture("DUMBWALL", TextureManager::kKind2D, 0, 0);
+  Texture* spark = texture_manager.get_texture("Electricity01", TextureManager::kKind2D, 0, 0);
+  ASSERT_TRUE(wall && spark);
+  Texture* const before = model->materials[0].textures[0];
+  model->materials[0].set_texture(0, wall);
+  d->set_substitution("no_such_texture", "DUMBWALL");
+  d->set_substitution("dumbwall", spark->name);  // names match without regard to case
+  city_view.release_actor(i32(d->actor));
+  city_view.make_decor_actor(*d);
+  Actor* a = view_actor_list[i32(d->actor)];
+  ASSERT_TRUE(a && a->plane);
+  EXPECT_EQ(a->plane->materials[0].textures[0], spark);
+  EXPECT_EQ(model->materials[0].textures[0], wall);  // the model keeps its own
+  d->remove_substitution("dumbwall");
+  d->remove_substitution("no_such_texture");
+  city_view.release_actor(i32(d->actor));
+  model->materials[0].set_texture(0, before);
+  city_view.make_decor_actor(*d);
+  texture_manager.release_texture(wall);
+  texture_manager.release_texture(spark);
 }
 
 TEST_F(CityPreRenderTest, RestaurantsGetTheirUpgradeModels) {

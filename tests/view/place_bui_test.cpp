@@ -23,6 +23,7 @@
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
 #include "support/test_support.h"
+#include "view/city_view.h"
 #include "view/place_entry.h"
 #include "view/place_fixture.h"
 #include "view/view_owners.h"
@@ -153,6 +154,32 @@ TEST_F(PlaceBuiTest, TheDemoArenaStandsOnTheMapWithItsPlace) {
   const u16 floor = p->floor_recno;
   occupier_array.del(b->record_no);
   EXPECT_EQ(place_of_floor(floor), nullptr);
+}
+
+TEST_F(PlaceBuiTest, TheCityViewsPreRenderMakesThePlaceBuildingsActor) {
+  const i32 city = open_harbourton();
+  ASSERT_GT(city, 0);
+  PlaceBui* b = first_place_building(city);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(place_res[b->place_id].has_model);
+  city_view.set_city(city);
+  city_view.enter();
+  city_view.pre_render();
+  Actor* a = view_actor_list[i32(b->actor)];
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->owner_type(), PlaceBui::kActorOwner);
+  EXPECT_EQ(a->get_actor_def(), place_res[b->place_id].get_model());
+  EXPECT_NE(a->sector, nullptr);
+  Vector3 at;
+  a->get_position(at);
+  EXPECT_FLOAT_EQ(at.x, b->x);
+  EXPECT_FLOAT_EQ(at.y, b->y);
+  // Released, the next frame makes it again.
+  city_view.release_actor(i32(b->actor));
+  EXPECT_EQ(b->actor, 0u);
+  city_view.pre_render();
+  EXPECT_NE(view_actor_list[i32(b->actor)], nullptr);
+  city_view.leave(true, false);
 }
 
 // Releasing the whole occupier list takes the places too: they stayed in

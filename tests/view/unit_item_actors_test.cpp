@@ -11,6 +11,7 @@
 #include "core/game_config.h"
 #include "game/tables/item_res.h"
 #include "game/tables/model_res.h"
+#include "game/tables/recipe_res.h"
 #include "game/tables/shadow_res.h"
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
@@ -24,6 +25,7 @@
 #include "world/firm/item_array.h"
 #include "world/firm/item_door.h"
 #include "world/firm/item_kinds.h"
+#include "world/firm/item_seat.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_customer.h"
@@ -259,6 +261,59 @@ TEST_F(ItemActorsTest, PlacedOnceByPlacementCodeClassAndType) {
     a->get_position(again);
     EXPECT_NEAR(again.x, at.x, 0.01f) << c.what;
   }
+}
+
+TEST_F(ItemActorsTest, AServedDishStandsOnItsTableWithItsRecipesModel) {
+  const Item* table = first_item(*storey, [](const Item& it) { return item_res[it.item_id].top_height > 0; });
+  ASSERT_NE(table, nullptr);
+  const i32 soup = recipe_res.search("SOUP1");
+  ASSERT_GT(soup, 0);
+  for (i32 stage = 1; stage <= 3; ++stage) {
+    Item& dish = loose_item(item_res.get_dish_item(soup, stage), 0, table->x1, table->y1);
+    city_view.update_item_actor(dish);
+    Actor* a = actor_of(dish.actor);
+    ASSERT_NE(a, nullptr) << stage;
+    EXPECT_EQ(a->get_actor_def(), recipe_res[soup].get_model(stage)) << stage;
+    Vector3 at;
+    a->get_position(at);
+    EXPECT_NEAR(at.z, on_storey(0, 0, float(item_res[table->item_id].top_height)).z, 0.01f) << stage;
+  }
+  // Each stage is a model of its own.
+  EXPECT_NE(recipe_res[soup].get_model(1), recipe_res[soup].get_model(3));
+}
+
+TEST_F(ItemActorsTest, APulledOutChairStandsOffItsPlaceByItsOffsets) {
+  const i32 chair = item_id([](const ItemInfo& i) { return i.item_class == 3 && i.width == 1 && i.depth == 1; });
+  ASSERT_GT(chair, 0);
+  Item& it = loose_item(chair, 0, 2, 2);
+  ItemChair* seat = it.as_chair();
+  ASSERT_NE(seat, nullptr);
+  city_view.update_item_actor(it);
+  Actor* a = actor_of(it.actor);
+  ASSERT_NE(a, nullptr);
+  Vector3 home;
+  a->get_position(home);
+  Matrix4 m;
+  a->get_matrix(m);
+  const float len = std::sqrt(m._11 * m._11 + m._12 * m._12 + m._13 * m._13);
+  ASSERT_GT(len, 0);
+  const Vector3 x_axis(m._11 / len, m._12 / len, m._13 / len);
+  // Pulled out 6 units along its own x axis: there, and still there (not
+  // 12) the next frame; pushed back, home again.
+  seat->offset_x = 6;
+  for (i32 frame = 0; frame < 3; ++frame) {
+    city_view.update_item_actor(it);
+    Vector3 at;
+    a->get_position(at);
+    EXPECT_NEAR(at.x, home.x + x_axis.x * 6, 0.01f) << frame;
+    EXPECT_NEAR(at.y, home.y + x_axis.y * 6, 0.01f) << frame;
+  }
+  seat->offset_x = 0;
+  city_view.update_item_actor(it);
+  Vector3 back;
+  a->get_position(back);
+  EXPECT_NEAR(back.x, home.x, 0.01f);
+  EXPECT_NEAR(back.y, home.y, 0.01f);
 }
 
 TEST_F(ItemActorsTest, ALampsLightsStandAtItsOffset) {

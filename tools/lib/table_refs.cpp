@@ -241,7 +241,15 @@ const std::vector<AssetRef>& asset_refs() {
       {"FUPGRADE", "MODEL", AssetKind::model, "MODEL/EXTERIOR/BUILDING", ".SMO"},
       {"PLACE", "NAME", AssetKind::model, "MODEL/EXTERIOR/PLACE", ".SMO", "MODEL", "Y"},
   };
-  return refs;
+  // A recipe's four models: near, and its dish's three stages.
+  static const std::vector<AssetRef> with_recipes = [] {
+    std::vector<AssetRef> all = refs;
+    for (const char* table : {"RECIPE", "RECIPEDS", "RECIPECF", "RECIPEGE"})
+      for (const char* stage : {"-H.SMO", "-L1.SMO", "-L2.SMO", "-L3.SMO"})
+        all.push_back({table, "CODE", AssetKind::model, "MODEL/INTERIOR/RECIPE", stage});
+    return all;
+  }();
+  return with_recipes;
 }
 
 const std::vector<TableWidth>& table_widths() {

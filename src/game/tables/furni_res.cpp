@@ -1,5 +1,6 @@
 #include "game/tables/furni_res.h"
 
+#include "game/tables/firm_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
 #include "game/tables/room_res.h"
@@ -13,6 +14,10 @@ namespace {
 constexpr i16 kFurnitureClass = 5, kDecorClass = 7, kStairClass = 10, kBarClass = 15, kStageClass = 16,
               kWallDecorClass = 18;
 constexpr i16 kWallDecorType = 124;
+// The food lift (class 9): its bottom part stands on the ground storey, its
+// upper parts above it. Room 4 is the open kitchen.
+constexpr i16 kLiftClass = 9, kLiftBottomType = 66, kLiftUpperType = 67;
+constexpr i32 kOpenKitchen = 4;
 
 HeapArray<i16>* supplier_list(i32 category, i32 record) {
   switch (FurniRes::table_of(category)) {
@@ -156,6 +161,41 @@ bool FurniRes::in_category(i32 category, i32 record) {
       return item.item_class == kBarClass;
     case 13:
       return item.item_class == kStageClass;
+    case 14:
+    case 15:
+    case 16:
+      return item_res.get_item_type(item.type).allows_room(category - 13);
+    case 17:
+      return item.item_class != kStairClass && item_res.get_item_type(item.type).allows_room(4);
+    default:
+      return false;
+  }
+}
+
+bool FurniRes::is_offered(i32 category, i32 record, i32 room_kind, i32 firm_kind, i32 storey_level, i32 storey_count,
+                          bool unrestricted) {
+  if (record < 1 || record > category_size(category)) return false;
+  switch (table_of(category)) {
+    case FurniTable::item_sets:
+      return unrestricted || item_set_res.allowed(record, room_kind, firm_kind);
+    case FurniTable::items: {
+      const ItemInfo& item = item_res[record];
+      const u8 flags = item_res.get_item_type(item.type).flags;
+      if (!(flags & ItemTypeInfo::kPlaceable)) return false;
+      if (!unrestricted && (!(flags & ItemTypeInfo::kFurniture) || !item.suits_room_and_theme(room_kind, firm_kind)))
+        return false;
+      if (item.item_class == kLiftClass && storey_count < 2) return false;
+      if (item.type == kLiftBottomType && storey_level > 1) return false;
+      if (item.type == kLiftUpperType && storey_level == 1) return false;
+      return true;
+    }
+    case FurniTable::wall_textures:
+      return unrestricted || wall_texture_res.allows(record, room_kind, firm_kind);
+    case FurniTable::floor_textures:
+      return unrestricted || floor_texture_res.allows(record, room_kind, firm_kind);
+    case FurniTable::rooms:
+      if (unrestricted || record != kOpenKitchen) return true;
+      return firm_kind >= 0 && firm_kind < firm_res.count() && firm_res[firm_kind].find_value(5) != 0;
     default:
       return false;
   }

@@ -38,9 +38,13 @@ class FurniRes : public TableRecords<FurnitureCategoryInfo> {
   static void get_texts(i32 category, i32 record, const char*& first, const char*& second);
 
   // Whether the record belongs to the category, by set class and type, item
-  // class and placement letter, item type. The theme categories 14 to 17
-  // wait for the item types' theme lists: nothing belongs to them yet.
+  // class and placement letter, item type; the theme categories 14 to 17 by
+  // the room kinds 1 to 4 the item's type admits.
   static bool in_category(i32 category, i32 record);
+  // Whether the record may be offered for a room kind, restaurant kind and
+  // storey; unrestricted skips the theme and purchase tests.
+  static bool is_offered(i32 category, i32 record, i32 room_kind, i32 firm_kind, i32 storey_level, i32 storey_count,
+                         bool unrestricted);
   // Categories 14 and 17 keep some item types to some room kinds.
   static bool fits_room_kind(i32 category, i32 item, i32 room_kind);
   // Whether any of the company's furniture suppliers offers the record (a

@@ -92,13 +92,20 @@ bool ItemInfo::is_dish() const { return type == ItemRes::kDishType && item_res.i
 
 ActorDef* ItemInfo::get_model() {
   last_use = plat::time_get_time();
-  if (model && !is_dish()) return model.get();
-  load_model();
+  if (is_dish()) return dish_model();
+  if (!model) load_model();
   return model.get();
 }
 
+// A dish shows its recipe's model for its variant, which the recipe table
+// keeps; the item only refers to it.
+ActorDef* ItemInfo::dish_model() const {
+  const DishItemEntry* e = item_res.find_dish_entry(id);
+  if (!e || !recipe_res.has_id(e->recipe) || e->variant < 1 || e->variant > 3) return nullptr;
+  return recipe_res[e->recipe].get_model(e->variant);
+}
+
 void ItemInfo::load_model() {
-  // A dish shows its recipe's model, which the recipe table keeps.
   if (is_dish() || model) return;
   model = std::make_unique<ActorDef>();
   if (anim_name[0]) {
@@ -114,7 +121,13 @@ void ItemInfo::load_model() {
 void ItemInfo::unload_model() { model.reset(); }
 
 void ItemInfo::stamp_use() {
-  if (!is_dish()) last_use = plat::time_get_time();
+  if (!is_dish()) {
+    last_use = plat::time_get_time();
+    return;
+  }
+  if (const DishItemEntry* e = item_res.find_dish_entry(id);
+      e && recipe_res.has_id(e->recipe) && e->variant >= 1 && e->variant <= 3)
+    recipe_res[e->recipe].touch_model(e->variant);
 }
 
 bool ItemInfo::unload_if_idle() {

@@ -85,6 +85,7 @@ struct ItemInfo {
   // kIdleMs ago; true when it did.
   bool unload_if_idle();
   bool is_dish() const;
+  ActorDef* dish_model() const;
   // The vertical extent of the model, computed once; either may be null.
   void get_vertical_bounds(float* lowest_out, float* highest_out);
   // Same table fields and lists (run-time fields aside).

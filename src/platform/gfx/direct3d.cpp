@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/display_modes.h"
 #include "platform/gfx/gl.h"
 #include "platform/gfx/gl_device.h"
 
@@ -145,8 +146,8 @@ bool video_ready() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-D3DFORMAT display_format_of(u32 sdl_format) {
-  switch (SDL_BITSPERPIXEL(sdl_format)) {
+D3DFORMAT display_format_of(int bits) {
+  switch (bits) {
     case 15:
       return D3DFMT_X1R5G5B5;
     case 16:
@@ -195,12 +196,12 @@ class Direct3D final : public Com<IDirect3D9> {
 
   HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
     if (!mode || adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
-    SDL_DisplayMode m;
-    if (SDL_GetDesktopDisplayMode(int(adapter), &m) != 0) return D3DERR_INVALIDCALL;
-    mode->Width = UINT(m.w);
-    mode->Height = UINT(m.h);
-    mode->RefreshRate = UINT(m.refresh_rate);
-    mode->Format = display_format_of(m.format);
+    DisplayModeEntry m;
+    if (!desktop_display_mode(int(adapter), m)) return D3DERR_INVALIDCALL;
+    mode->Width = UINT(m.width);
+    mode->Height = UINT(m.height);
+    mode->RefreshRate = UINT(m.refresh);
+    mode->Format = display_format_of(m.bits);
     return D3D_OK;
   }
 
@@ -269,27 +270,22 @@ class Direct3D final : public Com<IDirect3D9> {
 
  private:
   // The adapter's modes in one format, without duplicates, smallest first.
+  // The game's own sizes come in the desktop format whether the display
+  // lists them or not (shown scaled); none on a display too small for the
+  // smallest of them.
   std::vector<D3DDISPLAYMODE> modes(UINT adapter, D3DFORMAT format) {
     std::vector<D3DDISPLAYMODE> list;
     if (adapter >= GetAdapterCount() || !is_display_format(format)) return list;
-    int n = SDL_GetNumDisplayModes(int(adapter));
-    for (int i = 0; i < n; ++i) {
-      SDL_DisplayMode m;
-      if (SDL_GetDisplayMode(int(adapter), i, &m) != 0 || m.w <= 0 || m.h <= 0) continue;
-      if (display_format_of(m.format) != format) continue;
-      list.push_back({UINT(m.w), UINT(m.h), UINT(m.refresh_rate), format});
-    }
-    if (list.empty() && format == D3DFMT_X8R8G8B8) {
-      // A driver without a physical display (offscreen) lists no real modes;
-      // offer the usual sizes up to the desktop's.
-      D3DDISPLAYMODE desk;
-      int dw = 1024, dh = 768;
-      if (SUCCEEDED(GetAdapterDisplayMode(adapter, &desk))) dw = int(desk.Width), dh = int(desk.Height);
-      static const int sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1280, 1024}, {1600, 1200}};
-      for (auto& s : sizes)
-        if (s[0] <= std::max(dw, 1024) && s[1] <= std::max(dh, 768))
-          list.push_back({UINT(s[0]), UINT(s[1]), 60, format});
-    }
+    for (const DisplayModeEntry& m : listed_display_modes(int(adapter)))
+      if (display_format_of(m.bits) == format) list.push_back({UINT(m.width), UINT(m.height), UINT(m.refresh), format});
+    DisplayModeEntry desk;
+    if (format == D3DFMT_X8R8G8B8 && display_large_enough(int(adapter)) && desktop_display_mode(int(adapter), desk))
+      for (const auto& size : kGameSizes) {
+        const bool listed = std::any_of(list.begin(), list.end(), [&](const D3DDISPLAYMODE& m) {
+          return m.Width == UINT(size[0]) && m.Height == UINT(size[1]);
+        });
+        if (!listed) list.push_back({UINT(size[0]), UINT(size[1]), UINT(desk.refresh > 0 ? desk.refresh : 60), format});
+      }
     std::sort(list.begin(), list.end(), [](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) {
       if (a.Width != b.Width) return a.Width < b.Width;
       if (a.Height != b.Height) return a.Height < b.Height;

@@ -11,6 +11,8 @@
 
 #include "platform/gfx/gl.h"
 #include "platform/gfx/gl_device.h"
+
+#include "platform/display_modes.h"
 #include "platform/input/input_system.h"
 #include "platform/math/mtk.h"
 #include "platform/window.h"
@@ -431,6 +433,14 @@ HRESULT Device::SetCursorProperties(UINT hot_x, UINT hot_y, IDirect3DSurface9* i
 
 void Device::SetCursorPosition(int x, int y, DWORD) {
   if (pp_.Windowed || !window_ || !window_->sdl) return;
+  // Back-buffer pixels to where the picture stands in the window.
+  if (const auto& pic = window_->picture; pic.w > 0 && pic.h > 0 && back_buffer_ && back_buffer_->width() > 0 &&
+                                          back_buffer_->height() > 0 && pic.area_w > 0 && pic.area_h > 0) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_->sdl, &ww, &wh);
+    x = int((pic.x + i64(x) * pic.w / back_buffer_->width()) * ww / pic.area_w);
+    y = int((pic.y + i64(y) * pic.h / back_buffer_->height()) * wh / pic.area_h);
+  }
   int px = 0, py = 0;
   if (SDL_GetMouseFocus() == window_->sdl) {
     SDL_GetMouseState(&px, &py);
@@ -487,9 +497,18 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
   cache_.bind_draw_fbo(0);
   cache_.enable(GlCache::kScissorTest, false);
   cache_.color_mask(0xF);
+  // In full screen at a size the display does not list, the picture keeps
+  // its shape with black bars; a window shows it across its client area.
+  int px = 0, py = 0, pw = dw, ph = dh;
+  if (!pp_.Windowed) fit_picture(int(bw), int(bh), dw, dh, px, py, pw, ph);
+  if (pw != dw || ph != dh) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  window_->picture = {px, py, pw, ph, dw, dh};
   // Our surfaces keep the top row first; the window's first row is its bottom.
-  glBlitFramebuffer(0, 0, GLint(bw), GLint(bh), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
-                    (int(bw) == dw && int(bh) == dh) ? GL_NEAREST : GL_LINEAR);
+  glBlitFramebuffer(0, 0, GLint(bw), GLint(bh), px, dh - py, px + pw, dh - py - ph, GL_COLOR_BUFFER_BIT,
+                    (int(bw) == pw && int(bh) == ph) ? GL_NEAREST : GL_LINEAR);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   SDL_GL_SwapWindow(window_->sdl);
   dirty_ |= kDFbo | kDRaster;

@@ -65,6 +65,8 @@ struct Hub {
   bool foreground = true;
   bool cursor_override = false;
   POINT cursor{};
+  // -1 the system answers whether the pointer is captured; 0 or 1 a test.
+  int captured_override = -1;
   bool locks_override = false;
   plat::LockKeys locks{};
   bool only_fed = false;
@@ -714,6 +716,25 @@ void window_client_area(Window* window, int* width, int* height) {
   SDL_GetWindowSize(window->sdl, width, height);
 }
 
+void window_picture_area(Window* window, int* x, int* y, int* width, int* height) {
+  *x = *y = 0;
+  window_client_area(window, width, height);
+  if (!window || *width <= 0 || *height <= 0) return;
+  const auto& p = window->picture;
+  if (p.w <= 0 || p.h <= 0 || p.area_w <= 0 || p.area_h <= 0) return;
+  // Drawable pixels to client units (they differ on a scaled desktop).
+  const int cw = *width, ch = *height;
+  *x = int(i64(p.x) * cw / p.area_w);
+  *y = int(i64(p.y) * ch / p.area_h);
+  *width = std::max(1, int(i64(p.w) * cw / p.area_w));
+  *height = std::max(1, int(i64(p.h) * ch / p.area_h));
+}
+
+bool pointer_captured() {
+  if (hub().captured_override >= 0) return hub().captured_override != 0;
+  return SDL_GetRelativeMouseMode() == SDL_TRUE;
+}
+
 LockKeys lock_keys() {
   if (hub().locks_override) return hub().locks;
   SDL_Keymod m = SDL_GetModState();
@@ -735,6 +756,8 @@ void set_cursor_position(i32 x, i32 y) {
   hub().cursor = POINT{x, y};
 }
 void clear_cursor_position() { hub().cursor_override = false; }
+
+void set_pointer_captured(bool captured) { hub().captured_override = captured ? 1 : 0; }
 
 void set_lock_keys(bool num_lock, bool caps_lock, bool scroll_lock) {
   hub().locks_override = true;
@@ -836,6 +859,7 @@ void set_controller_hat(int handle, int hat, i32 direction) {
 void reset() {
   while (!hub().fed.empty()) detach_controller(hub().fed.front().handle);
   hub().cursor_override = false;
+  hub().captured_override = -1;
   hub().locks_override = false;
   hub().only_fed = true;
   hub().wheel_rest = 0;

@@ -21,6 +21,10 @@ void set_next_sequence(u32 sequence);
 void set_cursor_position(i32 x, i32 y);
 void clear_cursor_position();
 
+// Whether pointer_captured() answers that the pointer is captured (relative
+// motion only), until reset.
+void set_pointer_captured(bool captured);
+
 // The lock keys that lock_keys() answers, until cleared.
 void set_lock_keys(bool num_lock, bool caps_lock, bool scroll_lock);
 void clear_lock_keys();

@@ -36,6 +36,12 @@ bool cursor_position(POINT& point);
 bool screen_to_client(Window* window, POINT& point);
 // The client area's size; 0 x 0 while the window is minimised or missing.
 void window_client_area(Window* window, int* width, int* height);
+// The part of the client area the game's picture fills (all of it, unless
+// full screen shows the picture with bars beside it).
+void window_picture_area(Window* window, int* x, int* y, int* width, int* height);
+// Whether the pointer is captured (relative motion only); the game then
+// moves its cursor by the motion and its mouse speed.
+bool pointer_captured();
 
 // Num Lock, Caps Lock and Scroll Lock as the system has them toggled.
 struct LockKeys {

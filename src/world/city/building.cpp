@@ -25,6 +25,7 @@ struct BuildingImage {
   i16 road_name_id, storeys, aux_word, sale_status, view;
   u32 link_actors_word, storey_variants_word;
   i16 storey_variant_count;
+  u8 rival_flag;
   float quality, land_value;
   KV_RECORD_MEMBERS
 };
@@ -38,7 +39,8 @@ struct BuildingImage {
   F(12, link_actors_word)        \
   F(16, storey_variants_word)    \
   F(20, storey_variant_count)    \
-  Z(22, 2)                       \
+  F(22, rival_flag)              \
+  Z(23, 1)                       \
   F(24, quality)                 \
   F(28, land_value)
 KV_RECORD_DEFINE(BuildingImage, Building::kOwnSize, KV_BUILDING_LAYOUT)
@@ -240,6 +242,7 @@ void Building::write_image(ByteWriter& w) const {
                 u32(!link_actors.empty()),
                 u32(!storey_variants.empty()),
                 i16(storey_variants.size()),
+                rival_flag,
                 quality,
                 land_value}
       .write(w);
@@ -265,6 +268,7 @@ bool Building::read_image(ByteReader& r) {
   road_name_id = image.road_name_id, storeys = image.storeys, aux_word = image.aux_word;
   sale_status = image.sale_status, view = image.view;
   quality = image.quality, land_value = image.land_value;
+  rival_flag = image.rival_flag;
   upgrade_links = std::move(link_list);
   storey_variants = std::move(variants);
   // Actors are made again when the building is next drawn.

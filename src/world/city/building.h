@@ -91,6 +91,8 @@ class Building : public LandOccupier {
   // One scene actor id per link (0: none); not saved.
   std::vector<u32> link_actors;
   std::vector<u16> storey_variants;
+  // 255 for a computer rival's restaurant.
+  u8 rival_flag = 0;
   float quality = 0;
   float land_value = 0;
   std::vector<u16> upgrade_links;

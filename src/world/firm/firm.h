@@ -515,8 +515,10 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   void set_placement(const Vector3& position, i32 width, i32 height);
   bool close_when_empty();
 
-  // Steps that later work fills; each is empty until then.
-  void mark_rival() {}  // the Building flag byte for a rival: the city's Building names no such byte yet
+  // A computer rival's restaurant raises the building's rival flag.
+  void mark_rival() {
+    if (get_ai_group()) rival_flag = 255;
+  }
   // Storey 1 first; a missing plan ends the list with its message.
   void load_floors();
   void free_floors();  // deletes the storeys, last first, then clears three lists

@@ -14,6 +14,8 @@
 #include "world/firm/group.h"
 #include "world/firm/item.h"
 #include "world/food/supplier_link_array.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 
 namespace books {
 
@@ -53,9 +55,15 @@ float Firm::estimated_month_expenses() {
 
 // ---- cost figures and payments ----
 
-// Units and staff: the pending wage of every unit of the list that is
-// staff with a salary above 0.
-float Firm::pending_wages() const { return 0; }
+float Firm::pending_wages() const {
+  float sum = 0;
+  for (i32 i = 1; i <= unit_count(); ++i) {
+    Unit* unit = unit_array[get_unit(i)];
+    if (const UnitStaff* member = unit ? unit->as_staff() : nullptr; member && member->staff.salary > 0)
+      sum += member->staff.accrued_wages;
+  }
+  return sum;
+}
 
 float Firm::perform_group_fees() const {
   float sum = 0;
@@ -83,9 +91,14 @@ float Firm::daily_maintenance() {
   return cost;
 }
 
-// Units and staff: a master chef returns at once; otherwise
-// settle_wage (the staff unit's pending wage).
-void Firm::pay_staff_wage(u16) {}
+// A master chef's wage is never booked here.
+void Firm::pay_staff_wage(u16 unit) {
+  Unit* u = unit_array[unit];
+  UnitStaff* member = u ? u->as_staff() : nullptr;
+  if (!member) return;
+  if (const UnitChef* chef = u->as_chef(); chef && chef->c.main_character) return;
+  settle_wage(member->staff.accrued_wages);
+}
 
 void Firm::pay_perform_group(u16 group) {
   if (PerformGroup* g = perform_group_array[group]; g && g->fee != 0) settle_perform_fee(g->accrued_cost);

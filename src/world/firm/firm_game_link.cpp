@@ -20,6 +20,7 @@
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
 #include "world/firm/pop_rank.h"
+#include "game/actor_link.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 
@@ -332,4 +333,10 @@ i32 FirmGameLink::firm_city(i32 firm) {
 i32 FirmGameLink::firm_uniform(i32 firm, i32 unit_type) {
   const Firm* f = firm_of(firm);
   return f ? f->get_uniform(i16(unit_type)) : 0;
+}
+
+const char* SoundFirmLink::item_model_file(const ActorOwner* owner) {
+  const auto* link = dynamic_cast<const ActorLink*>(owner);
+  const Item* item = link ? item_array[i32(link->holder)] : nullptr;
+  return item && item_res.has_id(item->item_id) ? item_res[item->item_id].name : nullptr;
 }

@@ -77,8 +77,9 @@ class FirmGameLink final : public GameFirmSeam {
   i32 firm_uniform(i32 firm, i32 unit_type) override;
 };
 
-// Until placed items exist no item has a model.
+// The model name of the item whose emitter an actor shows; null for any
+// other owner.
 class SoundFirmLink final : public SoundFirmSeam {
  public:
-  const char* item_model_file(const ActorOwner*) override { return nullptr; }  // items and rooms
+  const char* item_model_file(const ActorOwner* owner) override;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "api/view_api.h"
 #include "core/heap_array.h"
 #include "core/misc.h"
 #include "game/game.h"
@@ -14,6 +15,8 @@
 #include "world/firm/firm_const.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 // ---- rules over the roster ----
 
@@ -110,9 +113,16 @@ u16 Firm::get_uniform(i16 unit_type) const {
   return 0;
 }
 
-// Dressing the staff units of the type (their uniform model, and a new
-// look for one shown in the view) is the units' own step.
-void Firm::change_uniform(u16 unit_type, u16 uniform) { set_uniform(i16(unit_type), uniform); }
+// The staff of the type put it on; one shown in the view is rebuilt.
+void Firm::change_uniform(u16 unit_type, u16 uniform) {
+  set_uniform(i16(unit_type), uniform);
+  for (i32 i = unit_count(); i >= 1; --i) {
+    Unit* u = unit_array[get_unit(i)];
+    if (!u || !u->as_staff() || u->f.unit_type != unit_type) continue;
+    u->apply_uniform(uniform);
+    if (u->f.actor && view_api().actor_listed(u->f.actor)) u->reload_actor();
+  }
+}
 
 // ---- training ----
 

@@ -1,7 +1,6 @@
 #pragma once
-// What a restaurant's closing and storey steps ask of and tell the parts
-// that are not built yet (the scripted conversations and the view's
-// actors). Until they install theirs, nothing is told. The units, their
+// What a restaurant's closing asks of the part that is not built yet (the
+// scripted conversations). Until it installs its own, nothing is told. The units, their
 // classes, opinions and staff records are called directly.
 #include "platform/types.h"
 
@@ -12,8 +11,6 @@ class FirmUnitQuery {
   // conversation; breaking it off drops what it carries for it.
   virtual bool in_special_conversation(u16) { return false; }
   virtual void break_off_conversation(u16) {}
-  // The unit's actors and those of the items it carries, released.
-  virtual void release_actors(u16) {}
 };
 
 // The movement sub-step of the restaurant whose units are being run; the

@@ -246,7 +246,7 @@ void Floor::add_unit(u16 unit, bool notify) {
 void Floor::remove_unit(i32 i, bool notify) {
   const u16 unit = get_unit(i);
   if (!unit) return;
-  firm_unit_query().release_actors(unit);
+  if (Unit* u = unit_array[unit]) u->release_actors();
   unit_list.remove(i);
   Firm* firm = notify ? get_firm() : nullptr;
   if (!firm) return;

@@ -8,6 +8,8 @@
 #include "scene/emitter_man.h"
 #include "world/firm/food_lift.h"
 #include "world/firm/item_door.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 Item::Item() = default;
 
@@ -94,9 +96,13 @@ bool Item::slots_in_use(i32 slot) const {
   return false;
 }
 
+// Frees the slots of units that are gone or leaving.
 void Item::purge_users() {
-  // Units free the slots of the units that are gone or leaving: the unit
-  // array answers which those are.
+  for (i32 i = 0; i < user_count; ++i) {
+    if (user_slots[i] == 0) continue;
+    const Unit* u = unit_array[user_slots[i]];
+    if (!u || u->is_removed()) user_slots[i] = 0;
+  }
 }
 
 void Item::set_tag(const char* text) {

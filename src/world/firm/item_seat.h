@@ -15,6 +15,7 @@ class ItemChair : public Item {
   // The offsets moved onto the actor's local matrix; nothing without an
   // actor.
   void apply_offsets();
+  bool is_pulled_out() const { return offset_x != 0 || offset_y != 0 || turn != 0; }
   // Users, then the offsets.
   void purge_users() override;
   // The item's image, then the three offsets.

@@ -6,6 +6,8 @@
 
 #include "game/tables/staff_res.h"
 #include "world/food/recipe_array.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 
 PopRank pop_rank;
 
@@ -68,23 +70,28 @@ void PopRank::sort_chefs() {
   chef_unsorted_ = 0;
 }
 
-// Units: the staff record's unit when that unit's chef cast exists; no
-// unit can be hired before units exist.
-u16 PopRank::get_unit(u16) const { return 0; }
+u16 PopRank::get_unit(u16 staff) const {
+  const StaffInfo* record = staff_res[staff];
+  const u16 unit = record && record->hired > 0 ? u16(record->hired) : 0;
+  Unit* u = unit ? unit_array[unit] : nullptr;
+  return u && u->as_chef() ? unit : 0;
+}
 
-// The hired chef's popularity byte comes from its unit once units exist.
 i8 PopRank::chef_popularity(u16 staff) const {
+  if (const u16 unit = get_unit(staff)) return i8(unit_array[unit]->get_staff_byte());
   const StaffInfo* record = staff_res[staff];
   return record ? i8(record->reputation) : 0;
 }
 
-// Units: the hired chef's i-th figure when its figure count is not 0; a
-// chef that is not hired has none.
-i32 PopRank::chef_figure(u16, i32) const { return 0; }
+// A chef's figures are its history texts, newest first.
+const char* PopRank::chef_figure(u16 staff, i32 i) const {
+  const u16 unit = get_unit(staff);
+  return unit ? unit_array[unit]->as_chef()->get_history_text(i) : nullptr;
+}
 
 i32 PopRank::find_unit(u16 unit) {
-  // Units: 0 for a unit whose chef cast is null; then the first position
-  // whose hired chef is that unit.
+  Unit* u = unit ? unit_array[unit] : nullptr;
+  if (!u || !u->as_chef()) return 0;
   if (chef_unsorted_) sort_chefs();
   for (i32 i = 1; i <= chef_count(); ++i)
     if (const u16 hired = get_unit(chefs_[size_t(i - 1)]); hired && hired == unit) return i;
@@ -129,8 +136,11 @@ i8 PopRank::recipe_rating(u16 recipe) const {
   return r ? r->rating_whole() : 0;
 }
 
-// Which of a recipe's fields are its figures is not settled yet: none.
-i32 PopRank::recipe_figure(u16, i32) const { return 0; }
+// A recipe's figures are its history texts, newest first.
+const char* PopRank::recipe_figure(u16 recipe, i32 i) const {
+  const Recipe* r = recipe_array[recipe];
+  return r ? r->get_history(i) : nullptr;
+}
 
 // ---- saved section ----
 

@@ -29,7 +29,9 @@ class PopRank {
   u16 get_unit(u16 staff) const;
   // The hired chef's byte, else the staff record's own; signed.
   i8 chef_popularity(u16 staff) const;
-  i32 chef_figure(u16 staff, i32 i) const;
+  // The hired chef's history text i (1-based, newest first); null for a
+  // chef that is not hired or has fewer texts.
+  const char* chef_figure(u16 staff, i32 i) const;
   // The rank of the chef that unit is, 0 for a unit that is no chef.
   i32 find_unit(u16 unit);
   void mark_chefs_unsorted() { chef_unsorted_ = 1; }
@@ -46,7 +48,8 @@ class PopRank {
   const Recipe* get_recipe_object(u16 recipe) const;
   // The whole part of the recipe's rating.
   i8 recipe_rating(u16 recipe) const;
-  i32 recipe_figure(u16 recipe, i32 i) const;
+  // The recipe's history text i; null when it has fewer.
+  const char* recipe_figure(u16 recipe, i32 i) const;
   void mark_recipes_unsorted() { recipe_unsorted_ = 1; }
 
   bool chefs_unsorted() const { return chef_unsorted_ != 0; }

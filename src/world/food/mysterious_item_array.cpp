@@ -4,6 +4,12 @@
 #include <cstring>
 
 #include "game/tables/mysterious_item_res.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "world/staff/unit_staff.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 
 #define KV_MYSTERIOUS_STOCK_LAYOUT(F, Z) \
   F(0, item)                             \
@@ -44,6 +50,51 @@ void MysteriousItemArray::remove(i32 position) {
 void MysteriousItemArray::take_one(i32 position) {
   if (!has_position(position)) return;
   if (--stock_[size_t(position - 1)].count <= 0) remove(position);
+}
+
+namespace {
+
+// Rating, morale and, for the kinds that train, the chef's classes.
+void apply_mysterious_item(const MysteriousItemInfo& item, UnitStaff& member) {
+  if (item.rating_change != 0)
+    member.set_reputation(MysteriousItemInfo::changed(member.staff.reputation, item.rating_change));
+  if (item.morale_change != 0)
+    member.set_morale(std::clamp(member.get_morale(false) + item.morale_change, 0.0f, 100.0f));
+  if (UnitChef* chef = member.as_chef(); chef && item.trains())
+    for (i32 c = 1; c <= MysteriousItemInfo::kClasses; ++c)
+      if (const i32 amount = i32(item.training[c - 1]); amount != 0) chef->train_class(c, float(amount));
+}
+
+}  // namespace
+
+i32 MysteriousItemArray::use(i32 position, u16 firm, u16 unit) {
+  if (!has_position(position)) return kBadPosition;
+  Occupier* o = firm ? occupier_array[firm] : nullptr;
+  Firm* f = o ? o->as_firm() : nullptr;
+  if (!f) return kElsewhere;
+  const MysteriousItemInfo* item = mysterious_item_res.get(i32(stock_[size_t(position - 1)].item));
+  if (!item) return kBadPosition;
+  i32 affected = 0;
+  if (item->scope == 0) {
+    Unit* u = unit_array[unit];
+    UnitStaff* member = u ? u->as_staff() : nullptr;
+    if (!member) return kNoStaff;
+    if (u->get_firm() != f) return kElsewhere;
+    if (!item->suits(u->as_chef() != nullptr)) return kWrongKind;
+    apply_mysterious_item(*item, *member);
+    ++affected;
+  } else {
+    for (i32 i = f->unit_count(); i >= 1; --i) {
+      Unit* u = unit_array[f->get_unit(i)];
+      UnitStaff* member = u && !u->is_removed() ? u->as_staff() : nullptr;
+      if (!member || !item->suits(u->as_chef() != nullptr)) continue;
+      apply_mysterious_item(*item, *member);
+      ++affected;
+    }
+  }
+  if (affected == 0) return kNobody;
+  take_one(position);
+  return kUsed;
 }
 
 i32 MysteriousItemArray::find(i32 item) const {

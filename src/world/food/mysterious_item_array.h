@@ -27,6 +27,12 @@ class MysteriousItemArray {
   void remove(i32 position);
   // One taken after a use: the entry goes at 0 or less.
   void take_one(i32 position);
+  // Result codes of `use`.
+  static constexpr i32 kBadPosition = 0, kElsewhere = 1, kNoStaff = 2, kWrongKind = 3, kNobody = 4, kUsed = 6;
+  // Uses the item of the entry on a staff unit of the restaurant (occupier
+  // record), or on all its staff of the item's kind; one is taken when
+  // anybody was affected.
+  i32 use(i32 position, u16 firm, u16 unit);
   void deinit() { stock_.clear(); }
 
   i32 size() const { return i32(stock_.size()); }

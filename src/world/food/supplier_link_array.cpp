@@ -3,6 +3,7 @@
 #include "game/tables/firm_upgrade_item_res.h"
 #include "world/city/building.h"
 #include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
 
 #define KV_SUPPLIER_LINK_LAYOUT(F, Z) \
   F(0, record)                        \
@@ -21,7 +22,14 @@ i32 SupplierLinkArray::add(i32 item, i32 occupier) {
   building->drop_replaced_link(u16(item));
   const i32 link = create(item, occupier);
   building->add_link(u16(link));
+  rate_links_of(*building);
   return link;
+}
+
+// A restaurant's view (and so its environment) rating counts its upgrades.
+// One still being set up (no storeys yet) is rated when its set-up ends.
+void SupplierLinkArray::rate_links_of(Building& building) {
+  if (Firm* firm = building.as_firm(); firm && firm->get_floor_count() > 0) firm->calc_environment_rating();
 }
 
 void SupplierLinkArray::del(i32 link) {
@@ -35,6 +43,7 @@ void SupplierLinkArray::del(i32 link) {
         break;
       }
   remove(link);
+  if (Building* building = o ? o->as_building() : nullptr) rate_links_of(*building);
 }
 
 i32 SupplierLinkArray::create(i32 item, i32 occupier) {

@@ -19,6 +19,8 @@ struct SupplierLink {
   KV_RECORD_MEMBERS
 };
 
+class Building;
+
 class SupplierLinkArray {
  public:
   SupplierLinkArray() : slots_(50) {}
@@ -56,6 +58,7 @@ class SupplierLinkArray {
   static bool read_record(ByteReader& in, SupplierLink& out);
 
  private:
+  static void rate_links_of(Building& building);
   ObjectArray<SupplierLink> slots_;
 };
 

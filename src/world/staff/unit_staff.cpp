@@ -18,6 +18,7 @@
 #include "world/firm/pop_rank.h"
 #include "world/firm/room.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 
 #define KV_STAFF_FIELDS_LAYOUT(F, Z) \
   F(0, staff_id)                     \
@@ -240,8 +241,8 @@ void UnitStaff::update_wages_and_morale() {
   if (staff.salary > 0) staff.accrued_wages += float(staff.salary) * staff_attrib.usprmoin / 60.0f / 11.0f;
   // While closing, wages run on but morale and skill stand still.
   if (state != kFirmOpen) return;
-  // A chef carrying the staff flag keeps its morale and skill: the chef
-  // class answers that once it exists.
+  // A chef carrying the staff flag keeps its morale and skill.
+  if (const UnitChef* chef = as_chef(); chef && chef->has_staff_flag()) return;
   approach_target_morale();
   grow_skill();
 }

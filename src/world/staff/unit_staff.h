@@ -71,6 +71,8 @@ class UnitStaff : public Unit {
   i32 choose_work_room();
   bool can_use_mysterious_item(i32 item_id) const;
   float get_skill() const { return staff.skill; }
+  // Staff walk between WALKRMUL (skill 0) and WALKMULT (skill 100).
+  float walk_skill() const override { return staff.skill; }
   float get_target_morale(bool clamped) const;
   float get_resign_factor() const;
 

@@ -422,6 +422,9 @@ class Unit : public WorldObject {
   void reload_actor();
   // The carried items' actors in the view take their display state again.
   void refresh_carried_item_actors();
+  // The body, the carried items' and the head's actors leave the view (the
+  // unit leaves its storey).
+  void release_actors();
   // Places or animates the actor of an item this unit animates: a chair
   // slides with the sitting clips, other items play their clip.
   void update_item_actor(Actor* actor);

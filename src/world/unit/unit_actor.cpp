@@ -210,6 +210,20 @@ void Unit::reload_actor() {
   play_order_anim(action, sys.game_ms - elapsed, 0, 1.0f, nullptr);
 }
 
+void Unit::release_actors() {
+  ViewApi& view = view_api();
+  if (f.actor && view.actor_listed(f.actor)) view.release_city_actor(f.actor);
+  f.actor = 0;
+  for (i32 list = 0; list < 2; ++list)
+    for (i32 i = compact_props(list) - 1; i >= 0; --i)
+      if (Item* it = item_array[i32(props[list][i].item)]; it && it->actor && view.actor_listed(u32(it->actor))) {
+        view.release_city_actor(u32(it->actor));
+        it->actor = 0;
+      }
+  if (f.head_actor && view.actor_listed(f.head_actor)) view.release_city_actor(f.head_actor);
+  f.head_actor = 0;
+}
+
 void Unit::refresh_carried_item_actors() {
   for (i32 list = 0; list < 2; ++list)
     for (i32 i = UnitProp::kPerList - 1; i >= 0; --i)
@@ -255,6 +269,8 @@ void Unit::update_item_actor(Actor* actor) {
     if (get_item_anim(i).item == u32(item->item_recno)) entry = get_item_anim(i);
   if (!entry.item) return;
   if (item->item_class == ItemPlace::kChairs && item->as_chair()) {
+    // The chair's own placement applies again once the unit lets it go.
+    actor->placed_state = 0;
     float x = 0, y = 0, degrees = 0;
     const Floor* fl = floor_array[item->floor_recno];
     if (!fl || !chair_placement(*item, x, y, degrees)) return;

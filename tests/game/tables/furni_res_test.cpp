@@ -1,9 +1,11 @@
 // Furniture categories and suppliers: the goods each supplier offers, the
 // supplier lists of the goods, and the category rules.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "game/table_fixture.h"
+#include "game/tables/firm_res.h"
 #include "game/tables/furni_res.h"
 #include "game/tables/furni_supplier_res.h"
 #include "game/tables/item_res.h"
@@ -113,6 +115,9 @@ TEST_F(FurniResTest, CategoryRulesByClassLetterAndType) {
       {5, 'W', {3}},   {5, 'G', {4}},   {5, 'O', {5}},   {7, 'C', {4}},   {10, 'W', {9}},
       {10, 'G', {10}}, {10, 'O', {11}}, {15, 'G', {12}}, {16, 'G', {13}}, {2, 'W', {}},
   };
+  i16 saved_rooms[ItemTypeInfo::kRooms];
+  std::copy(std::begin(type.rooms), std::end(type.rooms), saved_rooms);
+  std::fill(std::begin(type.rooms), std::end(type.rooms), i16(0));  // no theme category
   for (const auto& c : cases) {
     item.item_class = c.item_class;
     type.placement = c.letter;
@@ -122,6 +127,22 @@ TEST_F(FurniResTest, CategoryRulesByClassLetterAndType) {
       EXPECT_EQ(FurniRes::in_category(category, 1), want) << c.item_class << char(c.letter) << " in " << category;
     }
   }
+  // The theme categories 14 to 17 by the room kinds 1 to 4 of the item's
+  // type; ANY admits all four; class 10 never stands in 17.
+  const struct {
+    i16 item_class, room;
+    std::vector<i32> categories;
+  } themes[] = {{5, 1, {3, 14}}, {2, 2, {15}}, {2, 3, {16}}, {2, 4, {17}}, {2, -1, {14, 15, 16, 17}}, {10, 4, {9}}};
+  type.placement = 'W';
+  for (const auto& t : themes) {
+    item.item_class = t.item_class;
+    type.rooms[0] = t.room;
+    for (i32 category : {3, 9, 14, 15, 16, 17}) {
+      const bool want = std::find(t.categories.begin(), t.categories.end(), category) != t.categories.end();
+      EXPECT_EQ(FurniRes::in_category(category, 1), want) << t.item_class << " room " << t.room << " in " << category;
+    }
+  }
+  std::copy(std::begin(saved_rooms), std::end(saved_rooms), type.rooms);
   EXPECT_TRUE(FurniRes::in_category(6, 1));
   EXPECT_FALSE(FurniRes::in_category(6, wall_texture_res.count() + 1));
 
@@ -146,6 +167,60 @@ TEST_F(FurniResTest, CategoryRulesByClassLetterAndType) {
     item.type = s.type;
     EXPECT_EQ(FurniRes::item_suits_perform_group(1, s.group), s.suits) << s.type << " " << s.group;
   }
+}
+
+TEST_F(FurniResTest, OfferedByFlagsThemeKindAndStorey) {
+  load();
+  ItemInfo& item = item_res[1];
+  ItemTypeInfo& type = const_cast<ItemTypeInfo&>(item_res.get_item_type(item.type));
+  const ItemTypeInfo saved_type = type;
+  const i16 saved_class = item.item_class, saved_item_type = item.type;
+  std::fill(std::begin(type.rooms), std::end(type.rooms), i16(0));
+  type.rooms[0] = 1;
+  constexpr u8 kBuild = ItemTypeInfo::kPlaceable, kBuy = ItemTypeInfo::kFurniture;
+  item.item_class = 5;
+  const struct {
+    u8 flags;
+    i32 room, level, storeys;
+    bool unrestricted, offered;
+  } cases[] = {
+      {0, 1, 1, 1, true, false},               // never buildable
+      {kBuild, 1, 1, 1, true, true},           // unrestricted: built without buying
+      {kBuild, 1, 1, 1, false, false},         // not for sale
+      {kBuild | kBuy, 1, 1, 1, false, true},   // for sale in its room kind
+      {kBuild | kBuy, 2, 1, 1, false, false},  // ... not in another
+      {kBuild | kBuy, 2, 1, 1, true, true},    // ... unless unrestricted
+  };
+  for (const auto& c : cases) {
+    type.flags = c.flags;
+    EXPECT_EQ(FurniRes::is_offered(4, 1, c.room, -1, c.level, c.storeys, c.unrestricted), c.offered)
+        << int(c.flags) << " room " << c.room << " " << c.unrestricted;
+  }
+  // The food lift: two storeys at least, its bottom part below, its upper
+  // parts above.
+  type.flags = kBuild | kBuy;
+  item.item_class = 9;
+  item.type = 66;
+  const ItemTypeInfo& bottom = item_res.get_item_type(66);
+  const_cast<ItemTypeInfo&>(bottom).flags |= kBuild | kBuy;
+  EXPECT_FALSE(FurniRes::is_offered(10, 1, -1, 0, 1, 1, true));
+  EXPECT_TRUE(FurniRes::is_offered(10, 1, -1, 0, 1, 2, true));
+  EXPECT_FALSE(FurniRes::is_offered(10, 1, -1, 0, 2, 2, true));
+  item.type = 67;
+  const_cast<ItemTypeInfo&>(item_res.get_item_type(67)).flags |= kBuild | kBuy;
+  EXPECT_FALSE(FurniRes::is_offered(10, 1, -1, 0, 1, 2, true));
+  EXPECT_TRUE(FurniRes::is_offered(10, 1, -1, 0, 2, 2, true));
+  item.item_class = saved_class, item.type = saved_item_type;
+  type = saved_type;
+  // Rooms: the open kitchen only for a kind whose FIRM record lists 5.
+  EXPECT_TRUE(FurniRes::is_offered(8, 1, -1, 0, 1, 1, false));
+  FirmInfo& kind = firm_res[0];
+  while (kind.find_value(5)) kind.recipe_classes.erase(kind.find_value(5) - 1);
+  EXPECT_FALSE(FurniRes::is_offered(8, 4, -1, 0, 1, 1, false));
+  EXPECT_TRUE(FurniRes::is_offered(8, 4, -1, 0, 1, 1, true));
+  kind.recipe_classes.push_back(5);
+  EXPECT_TRUE(FurniRes::is_offered(8, 4, -1, 0, 1, 1, false));
+  EXPECT_FALSE(FurniRes::is_offered(8, room_res.count() + 1, -1, 0, 1, 1, true));
 }
 
 }  // namespace

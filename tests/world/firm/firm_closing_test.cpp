@@ -13,6 +13,7 @@
 #include "world/firm/firm_game_link.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
+#include "world/firm/franchise.h"
 #include "world/firm/group.h"
 #include "world/food/food_menu_fixture.h"
 #include "world/unit/unit.h"
@@ -217,6 +218,48 @@ TEST_F(FirmClosingTest, FirmClosingSeveralDaysWithKnownNumbers) {
   EXPECT_FLOAT_EQ(f.revenue_history[kThisMonth - 1], revenue);
   EXPECT_EQ(f.rating_history[kThisMonth], rating);
   EXPECT_EQ(f.rating_history[kThisMonth - 1], rating);
+}
+
+TEST_F(FirmClosingTest, FirmClosingStaffLeavingMidDayArePaidOnceToTheThreeBooks) {
+  Firm& f = menu_firm(1);
+  Firm& partner = menu_firm(4);
+  Franchise& chain = *franchise_array[franchise_array.add(u16(f.record_no), 1)];
+  partner.set_franchise(chain.recno);
+  Group& company = *f.player_group();
+  const u16 storey = floor_array.add_new();
+  floor_array[storey]->owner_recno = u16(f.record_no);
+  f.storey_list.add(&storey);
+  Floor& fl = *floor_array[storey];
+  // Salary, pending wage, master chef.
+  struct Member {
+    i32 salary;
+    float pending;
+    u8 master;
+  } members[] = {{2400, 12.5f, 0}, {0, 5, 0}, {3000, 20, 1}};
+  u16 units[3] = {};
+  for (i32 i = 0; i < 3; ++i) {
+    units[i] = u16(unit_array.add(kUnitChef));
+    UnitChef& c = *unit_array[units[i]]->as_chef();
+    c.f.floor = storey;
+    c.staff.salary = members[i].salary, c.staff.accrued_wages = members[i].pending;
+    c.c.main_character = members[i].master;
+    fl.add_unit(units[i], true);
+  }
+  // Only the salaried staff's wages are pending, and the estimate holds them.
+  EXPECT_FLOAT_EQ(f.pending_wages(), 32.5f);
+  const float estimate = f.estimated_month_expenses();
+  unit_array[units[0]]->as_staff()->staff.accrued_wages = 0;
+  EXPECT_FLOAT_EQ(estimate - f.estimated_month_expenses(), 12.5f);
+  unit_array[units[0]]->as_staff()->staff.accrued_wages = 12.5f;
+
+  const float before[3] = {f.month_totals[FIN_WAGES], chain.month_totals[FIN_WAGES], company.month_totals[FIN_WAGES]};
+  for (i32 i = 2; i >= 0; --i) fl.del_unit(fl.find_unit(units[i]));
+  // The leaver's 12.5 and the unsalaried 5, once each; the master chef's none.
+  EXPECT_FLOAT_EQ(f.month_totals[FIN_WAGES] - before[0], 17.5f);
+  EXPECT_FLOAT_EQ(chain.month_totals[FIN_WAGES] - before[1], 17.5f);
+  EXPECT_FLOAT_EQ(company.month_totals[FIN_WAGES] - before[2], 17.5f);
+  EXPECT_EQ(f.unit_count(), 0);
+  EXPECT_FLOAT_EQ(f.pending_wages(), 0);
 }
 
 TEST_F(FirmClosingTest, FirmClosingRivalsAndTheDaysLists) {

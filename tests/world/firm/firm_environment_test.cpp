@@ -159,6 +159,28 @@ TEST_F(FirmEnvironmentTest, FirmEnvironmentMusicAndView) {
   EXPECT_EQ(f.calc_view(), 70);
 }
 
+TEST_F(FirmEnvironmentTest, FirmEnvironmentUpgradesBoughtAndRemovedRateTheViewAtOnce) {
+  Firm& f = bare_firm(20);
+  ASSERT_GT(f.get_floor_count(), 0);
+  while (f.link_count()) supplier_link_array.del(f.get_supplier_link(f.link_count()));
+  firm_const.viewattr = 0, firm_const.upgradei = 1;
+  f.calc_environment_rating();
+  const i8 before = f.view_rating;
+  const i8 environment = f.environment_rating;
+  EXPECT_EQ(before, 0);
+  const i16 large = firm_upgrade_item_res.search_by_model_name("AWNING1");
+  ASSERT_GT(large, 0);
+  // Bought: the view and environment ratings are the restaurant's own at once.
+  const i32 link = supplier_link_array.add(large, f.record_no);
+  EXPECT_EQ(f.view_rating, 100);
+  const i8 with_upgrade = f.environment_rating;
+  EXPECT_EQ(f.calc_environment_rating(), with_upgrade);  // already current
+  // Removed: back as they were.
+  supplier_link_array.del(link);
+  EXPECT_EQ(f.view_rating, before);
+  EXPECT_EQ(f.environment_rating, environment);
+}
+
 TEST_F(FirmEnvironmentTest, FirmEnvironmentShowsAndTheirCap) {
   Firm& f = bare_firm(20);
   perform_group_res[1].environment = 50, perform_group_res[2].environment = 100;

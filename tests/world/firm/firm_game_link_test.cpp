@@ -25,6 +25,23 @@ class FirmGameLinkTest : public FirmTest {
   FirmGameLink link;
 };
 
+TEST_F(FirmGameLinkTest, FirmGameLinkAnItemsEmitterSoundsByItsModelName) {
+  Item tpl;
+  tpl.init(item_res.search_item("SINK1") > 0 ? item_res.search_item("SINK1") : 1, 0, 1, 1);
+  const i32 recno = item_array.create_item(tpl);
+  Item& item = *item_array[recno];
+  item.emitter_link.holder = u32(recno);
+  SoundFirmLink sounds;
+  EXPECT_STREQ(sounds.item_model_file(&item.emitter_link), item_res[item.item_id].name);
+  // Not an item's emitter, or an item gone: no sound.
+  EXPECT_EQ(sounds.item_model_file(&item), nullptr);
+  EXPECT_EQ(sounds.item_model_file(nullptr), nullptr);
+  ActorLink stray;
+  stray.holder = u32(recno + 50);
+  EXPECT_EQ(sounds.item_model_file(&stray), nullptr);
+  item_array.deinit();
+}
+
 TEST_F(FirmGameLinkTest, FirmGameLinkPlayerHours) {
   PlayerHours none = link.player_hours();
   EXPECT_FALSE(none.any_restaurant);

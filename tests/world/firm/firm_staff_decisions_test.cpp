@@ -2,6 +2,7 @@
 // staff type and cuisine, the daily training of the non-chefs, the alcohol
 // licence.
 #include <set>
+#include <vector>
 
 #include "core/misc.h"
 #include "game/game.h"
@@ -9,7 +10,12 @@
 #include "game/tables/uniform_res.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/franchise.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
 #include "world/firm/group.h"
+#include "world/staff/unit_staff.h"
+#include "world/unit/unit_array.h"
+#include "support/recording_game_seams.h"
 
 using namespace firmtest;
 
@@ -89,6 +95,46 @@ TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsUniforms) {
   EXPECT_EQ(f.get_uniform(kUnitServer), vest);
   EXPECT_EQ(f.get_uniform(kUnitPorter), kUnitPorter + 100);
   EXPECT_EQ(f.get_uniform(0), 0);
+}
+
+TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsChangedUniformDressesTheTypeAndRebuildsShownOnes) {
+  Firm& f = add_firm(city, 2, 2);
+  const u16 storey_no = floor_array.add_new();
+  floor_array[storey_no]->owner_recno = u16(f.record_no);
+  f.storey_list.add(&storey_no);
+  Floor& storey = *floor_array[storey_no];
+  const i16 vest = uniform_res.search("Waiter vest"), whites = uniform_res.search("Chef whites");
+  const i16 man = uniform_res[whites].find_model_for_gender(1), vest_man = uniform_res[vest].find_model_for_gender(1);
+  ASSERT_TRUE(man && vest_man && man != vest_man);
+  RecordingViewApi views;
+  SeamSwap<ViewApi> swap{view_api, install_view_api, views};
+  std::vector<u32> released;
+  std::vector<u16> prepared;
+  views.on_actor_listed = [](u32 a) { return a == 7; };
+  views.on_release_city_actor = [&](u32 a) { released.push_back(a); };
+  views.on_prepare_unit_actor = [&](u16 u, bool) { prepared.push_back(u); };
+  for (i32 type : {kUnitServer, kUnitPorter})
+    register_unit_class(type, [] { return static_cast<Unit*>(new UnitStaff); });
+  // Two waiters, one of them shown, and a porter, all in a man's body.
+  u16 units[3] = {};
+  const i32 types[3] = {kUnitServer, kUnitServer, kUnitPorter};
+  for (i32 i = 0; i < 3; ++i) {
+    units[i] = u16(unit_array.add(types[i]));
+    Unit& u = *unit_array[units[i]];
+    u.f.unit_type = i16(types[i]), u.f.floor = storey.floor_recno, u.f.look.model = u16(man);
+    storey.add_unit(units[i], true);
+  }
+  unit_array[units[1]]->f.actor = 7;
+  f.change_uniform(kUnitServer, u16(vest));
+  EXPECT_EQ(f.get_uniform(kUnitServer), vest);
+  EXPECT_EQ(unit_array[units[0]]->f.look.model, vest_man);
+  EXPECT_EQ(unit_array[units[1]]->f.look.model, vest_man);
+  EXPECT_EQ(unit_array[units[2]]->f.look.model, man);
+  // Only the shown waiter's actor is let go and made again.
+  EXPECT_EQ(released, (std::vector<u32>{7}));
+  EXPECT_EQ(prepared, (std::vector<u16>{units[1]}));
+  for (i32 i = 2; i >= 0; --i) storey.del_unit(storey.find_unit(units[i]));
+  for (i32 type : {kUnitServer, kUnitPorter}) register_unit_class(type, nullptr);
 }
 
 TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsTraining) {

@@ -5,6 +5,7 @@
 
 #include "game/game_clock.h"
 #include "world/firm/firm_fixture.h"
+#include "world/firm/group.h"
 #include "world/food/supplier_link_array.h"
 
 using namespace firmtest;
@@ -247,6 +248,30 @@ size_t block_at(const Firm& f) {
   ByteWriter w;
   f.Building::write_image(w);
   return 1 + w.size();
+}
+
+TEST_F(FirmTest, FirmOfAComputerRivalRaisesTheRivalFlag) {
+  u16 city = 0;
+  new_city(16, 16, &city);
+  group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255));
+  const i32 rival = group_array.add_group(3, "Rival Co", "RC", ColorRGBA(255, 0, 0, 255));
+  const Vector3 at{float(6 * kTileSize + 128), float(6 * kTileSize + 128), 0};
+  const i32 r =
+      occupier_array.add_firm(city, at, 0, citytest::kSmallSteak, 2, 2, u16(rival), 1, 0, 0, "Red Door", 0, 0, 0);
+  Firm& theirs = *occupier_array[r]->as_firm();
+  EXPECT_EQ(theirs.rival_flag, 255);
+  EXPECT_EQ(add_firm(city, 2, 2).rival_flag, 0);
+  // The flag is part of the saved building.
+  const std::vector<u8> image = saved(u16(r));
+  OccupierArray loaded;
+  ByteReader in(image.data(), image.size());
+  ASSERT_TRUE(loaded.read_occupier(in));
+  Firm* back = nullptr;
+  for (i32 i = 1; i <= loaded.size() && !back; ++i) back = loaded[i] ? loaded[i]->as_firm() : nullptr;
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->rival_flag, 255);
+  occupier_array.deinit();
+  group_array.deinit();
 }
 
 TEST_F(FirmTest, FirmSavedImageRoundTrips) {

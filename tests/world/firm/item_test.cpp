@@ -12,6 +12,8 @@
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_preview.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -103,6 +105,24 @@ TEST_F(ItemTest, UserSlotsFillFreeSlotsAtRandomAndAGivenSlotIsOverwritten) {
   table.release_user(9);  // no longer there: nothing
   EXPECT_FALSE(table.is_in_use(-1));
   EXPECT_EQ(table.claim_user_slot(1, 4), -1);  // beyond the table
+}
+
+TEST_F(ItemTest, PurgeFreesTheSlotsOfUnitsGoneOrLeaving) {
+  register_unit_class(kUnitServer, [] { return new Unit; });
+  const i16 stays = i16(unit_array.add(kUnitServer)), leaves = i16(unit_array.add(kUnitServer));
+  const i16 gone = i16(unit_array.add(kUnitServer));
+  unit_array[leaves]->f.flags |= Unit::kRemoved;
+  unit_array.del(gone);
+  Item table;
+  table.init(id_of("TABLE1"), 0, 1, 1);
+  ASSERT_EQ(table.user_count, 4);
+  table.claim_user_slot(stays, 0), table.claim_user_slot(leaves, 1), table.claim_user_slot(gone, 2);
+  table.claim_user_slot(999, 3);  // never a unit
+  table.purge_users();
+  const i16 expected[4] = {stays, 0, 0, 0};
+  for (i32 i = 0; i < 4; ++i) EXPECT_EQ(table.user_slots[i], expected[i]) << i;
+  unit_array.clear();
+  register_unit_class(kUnitServer, nullptr);
 }
 
 TEST_F(ItemTest, TagsKeepNineteenCharacters) {

@@ -5,6 +5,8 @@
 #include "game/tables/staff_res.h"
 #include "world/firm/firm_fixture.h"
 #include "world/firm/pop_rank.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 
 using namespace firmtest;
 
@@ -55,6 +57,40 @@ TEST_F(PopRankTest, PopRankOrdersChefsByPopularityThenName) {
   EXPECT_EQ(*pop_rank.get_chef(1), bob);
   pop_rank.remove_chef(1);
   EXPECT_EQ(pop_rank.chef_count(), 2);
+}
+
+TEST_F(PopRankTest, PopRankHiredChefsAnswerThroughTheirUnits) {
+  register_chef_class();
+  register_unit_class(kUnitServer, [] { return new Unit; });
+  const u16 bob = chef(1, "Bob", 40), alice = chef(2, "alice", 30);
+  pop_rank.add_chef(bob);
+  pop_rank.add_chef(alice);
+  const u16 cook = u16(unit_array.add(kUnitChef)), waiter = u16(unit_array.add(kUnitServer));
+  UnitChef& c = *unit_array[cook]->as_chef();
+  c.staff.reputation = 90;
+  c.add_history_text("Won the spring contest");
+  // Not hired yet: no unit, the record's popularity, no figures.
+  EXPECT_EQ(pop_rank.get_unit(alice), 0);
+  EXPECT_EQ(pop_rank.find_unit(cook), 0);
+  EXPECT_EQ(pop_rank.chef_figure(alice, 1), nullptr);
+  EXPECT_EQ(*pop_rank.get_chef(1), bob);
+  // Hired: the unit's popularity ranks alice first; her texts are her figures.
+  staff_res[alice]->hired = i16(cook);
+  pop_rank.mark_chefs_unsorted();
+  EXPECT_EQ(pop_rank.get_unit(alice), cook);
+  EXPECT_EQ(pop_rank.chef_popularity(alice), 90);
+  EXPECT_EQ(pop_rank.find_unit(cook), 1);
+  EXPECT_STREQ(pop_rank.chef_figure(alice, 1), "Won the spring contest");
+  EXPECT_EQ(pop_rank.chef_figure(alice, 2), nullptr);
+  // A record naming a unit that is no chef counts as not hired; a waiter
+  // is never ranked.
+  staff_res[bob]->hired = i16(waiter);
+  EXPECT_EQ(pop_rank.get_unit(bob), 0);
+  EXPECT_EQ(pop_rank.find_unit(waiter), 0);
+  staff_res[alice]->hired = staff_res[bob]->hired = 0;
+  unit_array.clear();
+  register_unit_class(kUnitChef, nullptr);
+  register_unit_class(kUnitServer, nullptr);
 }
 
 TEST_F(PopRankTest, PopRankInitTakesChefsWithoutAUniqueModel) {

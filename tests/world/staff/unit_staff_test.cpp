@@ -5,11 +5,15 @@
 
 #include "core/date.h"
 #include "game/tables/mysterious_item_res.h"
+#include "world/food/mysterious_item_array.h"
 #include "staff_fixture.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_game_link.h"
 #include "world/firm/firm_types.h"
 #include "world/firm/room.h"
+#include "world/unit/unit_chef.h"
+#include "game/tables/game_play_const.h"
+#include "app/sys.h"
 
 namespace {
 
@@ -191,6 +195,43 @@ TEST_F(UnitStaffTest, UnitStaffOvertimeAndWagesFollowTheRestaurant) {
   EXPECT_FLOAT_EQ(u.staff.accrued_wages, 3 * wage);
 }
 
+TEST_F(UnitStaffTest, UnitStaffWalkBySkillAndAStaffChefStandsStill) {
+  Floor& floor = firm_floor();
+  Firm& firm = *floor.get_firm();
+  const float saved_r = walkrmul, saved_m = walkmult;
+  walkrmul = 40, walkmult = 80;
+  sys.elapsed_ms = 100, sys.speed = 1;
+  // Skill 0 walks at WALKRMUL, 100 at WALKMULT, 25 a quarter of the way.
+  UnitStaff& slow = hire(floor, kUnitServer, kArno, 3, 3);
+  UnitStaff& quick = hire(floor, kUnitServer, kElsa, 6, 3);
+  struct Case {
+    float skill, step;
+  } cases[] = {{0, 4}, {100, 8}, {25, 5}};
+  for (const Case& c : cases) {
+    quick.staff.skill = c.skill;
+    EXPECT_FLOAT_EQ(quick.walk_speed(), c.step) << c.skill;
+  }
+  slow.staff.skill = 0, quick.staff.skill = 100;
+  EXPECT_LT(slow.walk_speed(), quick.walk_speed());
+  walkrmul = saved_r, walkmult = saved_m;
+
+  // A main-character chef keeps its morale and skill while open; another
+  // drifts and learns.
+  register_unit_class(kUnitChef, [] { return static_cast<Unit*>(new UnitChef); });
+  firm.open_state = kFirmOpen;
+  for (u8 main : {u8(0), u8(1)}) {
+    UnitChef& chef = *hire(floor, kUnitChef, kArno, 9, 3).as_chef();
+    chef.c.main_character = main;
+    chef.staff.salary = 0, chef.staff.morale = 80, chef.staff.target_morale = 40, chef.staff.skill = 50;
+    chef.staff.last_update_minute = 90, game_clock.minute = 100;
+    chef.process_class();
+    EXPECT_FLOAT_EQ(chef.staff.morale, main ? 80 : 79) << int(main);
+    EXPECT_FLOAT_EQ(chef.staff.skill, main ? 50 : 51.9f) << int(main);
+    floor.del_unit(floor.find_unit(u16(chef.f.record_no)));
+  }
+  register_unit_class(kUnitChef, [] { return static_cast<Unit*>(new UnitStaff); });
+}
+
 TEST_F(UnitStaffTest, UnitStaffRulesKeptForLater) {
   UnitStaff& u = loose(kUnitChef, kArno);
   u.staff.morale_factor = 2, u.staff.salary = 0, u.staff.reputation = 40;
@@ -328,6 +369,63 @@ TEST_F(UnitStaffTest, UnitStaffMysteriousItemsByScopeAndKind) {
   item = saved;
   EXPECT_FALSE(chef.can_use_mysterious_item(0));
   EXPECT_FALSE(chef.can_use_mysterious_item(mysterious_item_res.count() + 1));
+}
+
+TEST_F(UnitStaffTest, UnitStaffMysteriousItemsUsedOnTheStaff) {
+  register_unit_class(kUnitChef, [] { return static_cast<Unit*>(new UnitChef); });
+  Floor& floor = firm_floor();
+  const u16 firm = u16(floor.get_firm()->record_no);
+  MysteriousItemArray& stock = mysterious_item_array;
+  stock.deinit();
+  const i32 hat = mysterious_item_res.search("CHEFHAT"), pot = mysterious_item_res.search("TEAPOT");
+  const i32 tag = mysterious_item_res.search("NAMETAG"), book = mysterious_item_res.search("COOKBOOK");
+  ASSERT_TRUE(hat && pot && tag && book);
+  for (i32 item : {hat, pot, tag, book}) stock.add(item, 2);
+  auto at = [&](i32 item) { return stock.find(item); };
+  auto count = [&](i32 item) { return at(item) ? stock[at(item)].count : 0; };
+  UnitStaff& waiter = hire(floor, kUnitServer, kElsa, 5, 5);
+  UnitStaff& loose_waiter = loose(kUnitServer, kElsa);
+  waiter.staff.reputation = 98, waiter.staff.morale = 95;
+  // Before any chef works there, the chefs' book affects nobody.
+  EXPECT_EQ(stock.use(at(book), firm, 0), MysteriousItemArray::kNobody);
+  EXPECT_EQ(count(book), 2);
+  UnitChef& chef = *hire(floor, kUnitChef, kArno).as_chef();
+  chef.staff.reputation = 40, chef.staff.morale = 2;
+  struct Case {
+    const char* what;
+    i32 position;
+    u16 firm, unit;
+    i32 result;
+  } cases[] = {
+      {"no such entry", 0, firm, 0, MysteriousItemArray::kBadPosition},
+      {"past the list", stock.size() + 1, firm, 0, MysteriousItemArray::kBadPosition},
+      {"no restaurant", at(tag), 0, u16(waiter.f.record_no), MysteriousItemArray::kElsewhere},
+      {"no unit", at(tag), firm, 0, MysteriousItemArray::kNoStaff},
+      {"another restaurant", at(tag), firm, u16(loose_waiter.f.record_no), MysteriousItemArray::kElsewhere},
+      {"tag on a chef", at(tag), firm, u16(chef.f.record_no), MysteriousItemArray::kWrongKind},
+      {"hat on a waiter", at(hat), firm, u16(waiter.f.record_no), MysteriousItemArray::kWrongKind},
+  };
+  for (const Case& c : cases) EXPECT_EQ(stock.use(c.position, c.firm, c.unit), c.result) << c.what;
+  for (i32 item : {hat, pot, tag, book}) EXPECT_EQ(count(item), 2);
+  // The tag raises one waiter's rating, never above 100.
+  EXPECT_EQ(stock.use(at(tag), firm, u16(waiter.f.record_no)), MysteriousItemArray::kUsed);
+  EXPECT_EQ(waiter.staff.reputation, 100);
+  EXPECT_EQ(count(tag), 1);
+  // The teapot lifts the morale of all the staff, within 0..100.
+  EXPECT_EQ(stock.use(at(pot), firm, 0), MysteriousItemArray::kUsed);
+  EXPECT_FLOAT_EQ(waiter.staff.morale, 100);
+  EXPECT_FLOAT_EQ(chef.staff.morale, 12);
+  // The hat trains the chef in every class; the last one of a kind goes.
+  float before = 0, after = 0;
+  for (float v : chef.c.type_skills) before += v;
+  EXPECT_EQ(stock.use(at(hat), firm, u16(chef.f.record_no)), MysteriousItemArray::kUsed);
+  for (float v : chef.c.type_skills) after += v;
+  EXPECT_GT(after, before);
+  EXPECT_EQ(stock.use(at(tag), firm, u16(waiter.f.record_no)), MysteriousItemArray::kUsed);
+  EXPECT_EQ(at(tag), 0);
+  stock.deinit();
+  floor.del_unit(floor.find_unit(u16(chef.f.record_no)));
+  register_unit_class(kUnitChef, [] { return static_cast<Unit*>(new UnitStaff); });
 }
 
 TEST_F(UnitStaffTest, UnitStaffSavedPartRoundTripsAndRefusesBadFigures) {

@@ -3,6 +3,10 @@
 #include "world/firm/dining_fixture.h"
 #include "world/unit/unit_fixture.h"
 
+#include <vector>
+
+#include "support/recording_game_seams.h"
+
 namespace {
 
 using unittest::RecordingUnit;
@@ -82,6 +86,29 @@ TEST_F(UnitPropTest, UnitPropAttachRefusesBadRecordsAndAFifthPerList) {
   EXPECT_EQ(u.carried_item_count_1(), 0);
   EXPECT_EQ(u.carried_item_count_2(), 1);
   EXPECT_EQ(item_array[first], nullptr);
+}
+
+TEST_F(UnitPropTest, UnitPropLeavingTheStoreyReleasesTheUnitsActors) {
+  RecordingViewApi views;
+  SeamSwap<ViewApi> swap{view_api, install_view_api, views};
+  std::vector<u32> released;
+  views.on_actor_listed = [](u32 a) { return a != 0 && a != 45; };
+  views.on_release_city_actor = [&](u32 a) { released.push_back(a); };
+  Unit& u = watched_unit();
+  Floor& f = firm_floor();
+  f.add_unit(u16(u.f.record_no), false);
+  const u32 left = u32(u.carry_item(cup_type, 'l', 10)), right = u32(u.carry_item(cup_type, 'r', 10));
+  const u32 gone = u32(u.carry_item(cup_type, 'l', 10));
+  item_array[i32(left)]->actor = 41, item_array[i32(right)]->actor = 42, item_array[i32(gone)]->actor = 45;
+  u.f.actor = 40, u.f.head_actor = 43;
+  f.remove_unit(f.find_unit(u16(u.f.record_no)), false);
+  // The body, then each list's items from the last, then the head; an actor
+  // the view no longer lists is only forgotten.
+  EXPECT_EQ(released, (std::vector<u32>{40, 41, 42, 43}));
+  EXPECT_EQ(u.f.actor, 0u);
+  EXPECT_EQ(u.f.head_actor, 0u);
+  EXPECT_EQ(item_array[i32(left)]->actor, 0);
+  EXPECT_EQ(f.find_unit(u16(u.f.record_no)), 0);
 }
 
 TEST_F(UnitPropTest, UnitPropFadesOverGameTimeAndKeptPropsStay) {
