@@ -173,7 +173,7 @@ TEST(UnitMorphIntro, TwoKeyFilesMergeIntoIntroWithTheOtherKindInterpolated) {
   // Keys so far apart that their span overflows a float still interpolate.
   kvtest::write_text(dir + "/FACEA.TXT", "-3e38s,Smile[20]\r\n3e38s,Smile[60]\r\n");
   kvtest::write_text(dir + "/jaw.txt", "0s,EXJaw[50]\r\n");
-  tools.convert_intro(2, words);
+  convert_intro(2, words);
   const std::vector<unsigned char> far = kvtest::read_file(dir + "/INTRO.TXT");
   const std::string text(far.begin(), far.end());
   EXPECT_NE(text.find(",Smile[40]|EXJaw[50]\r\n"), std::string::npos) << text;
