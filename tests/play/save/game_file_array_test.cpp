@@ -135,6 +135,7 @@ TEST_F(QuickKeysTest, ControlSSavesAndControlLLoads) {
   const State saved = state();
 
   set_state(619, 4, 9.0f, {1, 2, 3, 4});
+  panels.steps.clear();  // the set-up's and the save's own steps
   press(dik::L);
   EXPECT_TRUE(boxes.calls.empty());
   EXPECT_EQ(state(), saved);
