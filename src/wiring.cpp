@@ -9,6 +9,7 @@
 #include "audio/movie_sound_link.h"
 #include "audio/ui_sound_link.h"
 #include "core/seam.h"
+#include "crash/crash_link.h"
 #include "game/game_link.h"
 #include "game/ui_help_link.h"
 #include "game/scene_clock_link.h"
@@ -55,6 +56,7 @@ UnitDevTools unit_dev_tools;
 StaffGameLink staff_game_link;
 StaffLink staff_link;
 ViewLink view_link;
+CrashLink crash_link;
 }  // namespace
 
 void install_seams() {
@@ -86,6 +88,7 @@ void install_seams() {
   install_city_view_seam(view_link);
   install_place_view_seam(view_link.place());
   install_ui_view_seam(view_link);
+  install_crash_seam(crash_link);
   // The unit classes the factory makes.
   register_customer_class();
   register_chef_class();
