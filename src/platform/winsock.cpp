@@ -71,6 +71,7 @@ struct Socket {
   bool connected = false;
   bool listening = false;
   bool close_posted = false;
+  bool reset = false;  // a call met the peer's reset
   std::deque<Operation> operations;
 };
 
@@ -153,6 +154,13 @@ int fail(int wsa_error) {
 
 int fail_errno() { return fail(wsa_error_of(errno)); }
 
+// The error of a failed call on the socket, noting a reset for its close event.
+int socket_failure(Socket& s) {
+  int e = wsa_error_of(errno);
+  if (e == WSAECONNRESET) s.reset = true;
+  return e;
+}
+
 // The socket's record; null (and WSAENOTSOCK) when it is not open. Callers
 // hold the lock.
 Socket* find(SOCKET s) {
@@ -213,7 +221,7 @@ void record_events(Socket& s, short revents) {
     post(s, FD_CLOSE_BIT, code ? code : WSAECONNRESET);
   } else if ((revents & (POLLRDHUP | POLLHUP)) && !waiting_bytes) {
     s.close_posted = true;
-    post(s, FD_CLOSE_BIT, 0);
+    post(s, FD_CLOSE_BIT, s.reset ? WSAECONNRESET : 0);
   }
 }
 
@@ -272,7 +280,7 @@ void progress(Socket& s) {
       ssize_t n = transfer(s.fd, send, it->buffers, it->done);
       if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
       if (n < 0) {
-        queue_finished(*it, wsa_error_of(errno), it->done);
+        queue_finished(*it, socket_failure(s), it->done);
       } else {
         it->done += u32(n);
         if (send && it->done < it->total) break;
@@ -475,7 +483,7 @@ int overlapped(SOCKET id, bool send, WSABUF* buffers, u32 count, u32* done, WSAO
                                    [&](const Operation& o) { return o.send == send; });
   if (!queued_before) {
     ssize_t n = transfer(s->fd, send, op.buffers, 0);
-    if (n < 0 && errno != EAGAIN && errno != EINTR) return fail_errno();
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return fail(socket_failure(*s));
     if (n >= 0 && (n > 0 || !send || op.total == 0)) {
       if (!send) s->read_armed = true;
       if (done) *done = u32(n);
@@ -698,7 +706,7 @@ int recv(SOCKET id, char* buffer, int length, int flags) {
   if (!buffer || length < 0) return fail(WSAEFAULT);
   s->read_armed = true;
   ssize_t n = ::recv(s->fd, buffer, size_t(length), (flags & ~MSG_DONTWAIT) | MSG_DONTWAIT);
-  if (n < 0) return fail_errno();
+  if (n < 0) return fail(socket_failure(*s));
   return int(n);
 }
 
