@@ -147,12 +147,12 @@ int wsa_error_of(int e) {
   }
 }
 
-int fail(int wsa_error) {
+int wsa_fail(int wsa_error) {
   t_last_error = wsa_error;
   return SOCKET_ERROR;
 }
 
-int fail_errno() { return fail(wsa_error_of(errno)); }
+int wsa_fail_errno() { return wsa_fail(wsa_error_of(errno)); }
 
 // The error of a failed call on the socket, noting a reset for its close event.
 int socket_failure(Socket& s) {
@@ -374,7 +374,8 @@ u32 wait_any(u32 count, const HANDLE* handles, u32 ms, bool input, bool alertabl
       net().wake_fds.erase(wake);
       return WAIT_OBJECT_0 + count;
     }
-    i64 left = ms == INFINITE_WAIT ? 1000 : std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    i64 left =
+        ms == INFINITE_WAIT ? 1000 : std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0 && ms != INFINITE_WAIT) {
       std::lock_guard<std::mutex> g(net().lock);
       net().wake_fds.erase(wake);
@@ -433,7 +434,7 @@ bool to_posix(const SOCKADDR* address, int length, sockaddr_in& out) {
 }
 
 int from_posix(const sockaddr_in& in, SOCKADDR* address, int* length) {
-  if (!address || !length || *length < int(sizeof(SOCKADDR_IN))) return fail(WSAEFAULT);
+  if (!address || !length || *length < int(sizeof(SOCKADDR_IN))) return wsa_fail(WSAEFAULT);
   SOCKADDR_IN out{};
   out.sin_family = i16(kWinAfInet);
   out.sin_port = in.sin_port;
@@ -467,23 +468,23 @@ int name_of(SOCKET s, SOCKADDR* address, int* length, bool peer) {
   socklen_t n = sizeof in;
   if ((peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&in), &n)
             : ::getsockname(fd, reinterpret_cast<sockaddr*>(&in), &n)) != 0)
-    return fail_errno();
+    return wsa_fail_errno();
   return from_posix(in, address, length);
 }
 
 int overlapped(SOCKET id, bool send, WSABUF* buffers, u32 count, u32* done, WSAOVERLAPPED* ov,
                LPWSAOVERLAPPED_COMPLETION_ROUTINE routine) {
-  if (!buffers && count) return fail(WSAEFAULT);
+  if (!buffers && count) return wsa_fail(WSAEFAULT);
   std::lock_guard<std::mutex> g(net().lock);
   Socket* s = find(id);
   if (!s) return SOCKET_ERROR;
   Operation op{std::this_thread::get_id(), send, std::vector<WSABUF>(buffers, buffers + count), 0, 0, ov, routine};
   for (u32 i = 0; i < count; ++i) op.total += buffers[i].len;
-  bool queued_before = std::any_of(s->operations.begin(), s->operations.end(),
-                                   [&](const Operation& o) { return o.send == send; });
+  bool queued_before =
+      std::any_of(s->operations.begin(), s->operations.end(), [&](const Operation& o) { return o.send == send; });
   if (!queued_before) {
     ssize_t n = transfer(s->fd, send, op.buffers, 0);
-    if (n < 0 && errno != EAGAIN && errno != EINTR) return fail(socket_failure(*s));
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return wsa_fail(socket_failure(*s));
     if (n >= 0 && (n > 0 || !send || op.total == 0)) {
       if (!send) s->read_armed = true;
       if (done) *done = u32(n);
@@ -493,7 +494,7 @@ int overlapped(SOCKET id, bool send, WSABUF* buffers, u32 count, u32* done, WSAO
     }
   }
   s->operations.push_back(std::move(op));
-  return fail(WSA_IO_PENDING);
+  return wsa_fail(WSA_IO_PENDING);
 }
 
 thread_local HOSTENT t_host;
@@ -543,7 +544,7 @@ int WSAStartup(u16 version, WSADATA* data) {
 
 int WSACleanup() {
   std::lock_guard<std::mutex> g(net().lock);
-  if (net().starts == 0) return fail(WSANOTINITIALISED);
+  if (net().starts == 0) return wsa_fail(WSANOTINITIALISED);
   --net().starts;
   return 0;
 }
@@ -558,12 +559,12 @@ void WSASetLastError(int error) { t_last_error = error; }
 
 SOCKET WSASocket(int family, int type, int protocol, void*, u32, u32) {
   if (family != kWinAfInet || type != kWinSockStream || (protocol != 0 && protocol != kWinTcp)) {
-    fail(WSAEAFNOSUPPORT);
+    wsa_fail(WSAEAFNOSUPPORT);
     return INVALID_SOCKET;
   }
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
   if (fd < 0) {
-    fail_errno();
+    wsa_fail_errno();
     return INVALID_SOCKET;
   }
   return add_socket(fd);
@@ -583,45 +584,45 @@ int closesocket(SOCKET id) {
 int setsockopt(SOCKET s, int level, int name, const char* value, int length) {
   int fd = fd_of(s);
   if (fd < 0) return SOCKET_ERROR;
-  if (level != kWinSolSocket || !value) return fail(WSAEINVAL);
+  if (level != kWinSolSocket || !value) return wsa_fail(WSAEINVAL);
   if (name == kWinSoLinger) {
-    if (length < int(sizeof(LINGER))) return fail(WSAEFAULT);
+    if (length < int(sizeof(LINGER))) return wsa_fail(WSAEFAULT);
     LINGER w;
     std::memcpy(&w, value, sizeof w);
     linger l{w.l_onoff ? 1 : 0, w.l_linger};
-    return ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l) == 0 ? 0 : fail_errno();
+    return ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l) == 0 ? 0 : wsa_fail_errno();
   }
-  if (name != kWinSoRcvBuf && name != kWinSoSndBuf) return fail(WSAEINVAL);
-  if (length < int(sizeof(int))) return fail(WSAEFAULT);
+  if (name != kWinSoRcvBuf && name != kWinSoSndBuf) return wsa_fail(WSAEINVAL);
+  if (length < int(sizeof(int))) return wsa_fail(WSAEFAULT);
   int v;
   std::memcpy(&v, value, sizeof v);
   int posix = name == kWinSoRcvBuf ? SO_RCVBUF : SO_SNDBUF;
-  return ::setsockopt(fd, SOL_SOCKET, posix, &v, sizeof v) == 0 ? 0 : fail_errno();
+  return ::setsockopt(fd, SOL_SOCKET, posix, &v, sizeof v) == 0 ? 0 : wsa_fail_errno();
 }
 
 int getsockopt(SOCKET s, int level, int name, char* value, int* length) {
   int fd = fd_of(s);
   if (fd < 0) return SOCKET_ERROR;
-  if (level != kWinSolSocket || !value || !length) return fail(WSAEINVAL);
+  if (level != kWinSolSocket || !value || !length) return wsa_fail(WSAEINVAL);
   if (name == kWinSoLinger) {
-    if (*length < int(sizeof(LINGER))) return fail(WSAEFAULT);
+    if (*length < int(sizeof(LINGER))) return wsa_fail(WSAEFAULT);
     linger l{};
     socklen_t n = sizeof l;
-    if (::getsockopt(fd, SOL_SOCKET, SO_LINGER, &l, &n) != 0) return fail_errno();
+    if (::getsockopt(fd, SOL_SOCKET, SO_LINGER, &l, &n) != 0) return wsa_fail_errno();
     LINGER w{u16(l.l_onoff ? 1 : 0), u16(l.l_linger)};
     std::memcpy(value, &w, sizeof w);
     *length = sizeof w;
     return 0;
   }
-  if (*length < int(sizeof(int))) return fail(WSAEFAULT);
+  if (*length < int(sizeof(int))) return wsa_fail(WSAEFAULT);
   int v = 0;
   if (name == kWinSoError) {
     v = socket_error_code(fd);
   } else if (name == kWinSoRcvBuf || name == kWinSoSndBuf) {
     socklen_t n = sizeof v;
-    if (::getsockopt(fd, SOL_SOCKET, name == kWinSoRcvBuf ? SO_RCVBUF : SO_SNDBUF, &v, &n) != 0) return fail_errno();
+    if (::getsockopt(fd, SOL_SOCKET, name == kWinSoRcvBuf ? SO_RCVBUF : SO_SNDBUF, &v, &n) != 0) return wsa_fail_errno();
   } else {
-    return fail(WSAEINVAL);
+    return wsa_fail(WSAEINVAL);
   }
   std::memcpy(value, &v, sizeof v);
   *length = sizeof v;
@@ -632,15 +633,15 @@ int bind(SOCKET s, const SOCKADDR* address, int length) {
   int fd = fd_of(s);
   if (fd < 0) return SOCKET_ERROR;
   sockaddr_in in;
-  if (!to_posix(address, length, in)) return fail(WSAEFAULT);
-  return ::bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) == 0 ? 0 : fail_errno();
+  if (!to_posix(address, length, in)) return wsa_fail(WSAEFAULT);
+  return ::bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) == 0 ? 0 : wsa_fail_errno();
 }
 
 int listen(SOCKET id, int backlog) {
   std::lock_guard<std::mutex> g(net().lock);
   Socket* s = find(id);
   if (!s) return SOCKET_ERROR;
-  if (::listen(s->fd, backlog) != 0) return fail_errno();
+  if (::listen(s->fd, backlog) != 0) return wsa_fail_errno();
   s->listening = true;
   return 0;
 }
@@ -658,7 +659,7 @@ SOCKET accept(SOCKET id, SOCKADDR* address, int* length) {
     fd = ::accept4(s->fd, reinterpret_cast<sockaddr*>(&in), &n, SOCK_NONBLOCK | SOCK_CLOEXEC);
     s->accept_armed = true;
     if (fd < 0) {
-      fail_errno();
+      wsa_fail_errno();
       return INVALID_SOCKET;
     }
     event = s->event;
@@ -680,20 +681,20 @@ SOCKET accept(SOCKET id, SOCKADDR* address, int* length) {
 
 int connect(SOCKET id, const SOCKADDR* address, int length) {
   sockaddr_in in;
-  if (!to_posix(address, length, in)) return fail(WSAEFAULT);
+  if (!to_posix(address, length, in)) return wsa_fail(WSAEFAULT);
   std::lock_guard<std::mutex> g(net().lock);
   Socket* s = find(id);
   if (!s) return SOCKET_ERROR;
-  if (s->connecting) return fail(WSAEALREADY);
+  if (s->connecting) return wsa_fail(WSAEALREADY);
   if (::connect(s->fd, reinterpret_cast<sockaddr*>(&in), sizeof in) == 0) {
     s->connected = true;
     return 0;
   }
   if (errno == EINPROGRESS) {
     s->connecting = true;
-    return fail(WSAEWOULDBLOCK);
+    return wsa_fail(WSAEWOULDBLOCK);
   }
-  return fail_errno();
+  return wsa_fail_errno();
 }
 
 int getsockname(SOCKET s, SOCKADDR* address, int* length) { return name_of(s, address, length, false); }
@@ -703,10 +704,10 @@ int recv(SOCKET id, char* buffer, int length, int flags) {
   std::lock_guard<std::mutex> g(net().lock);
   Socket* s = find(id);
   if (!s) return SOCKET_ERROR;
-  if (!buffer || length < 0) return fail(WSAEFAULT);
+  if (!buffer || length < 0) return wsa_fail(WSAEFAULT);
   s->read_armed = true;
   ssize_t n = ::recv(s->fd, buffer, size_t(length), (flags & ~MSG_DONTWAIT) | MSG_DONTWAIT);
-  if (n < 0) return fail(socket_failure(*s));
+  if (n < 0) return wsa_fail(socket_failure(*s));
   return int(n);
 }
 
@@ -730,7 +731,7 @@ int WSAEventSelect(SOCKET id, WSAEVENT event, long mask) {
   std::lock_guard<std::mutex> g(net().lock);
   Socket* s = find(id);
   if (!s) return SOCKET_ERROR;
-  if (event && !open_handle(event)) return fail(WSAEINVAL);
+  if (event && !open_handle(event)) return wsa_fail(WSAEINVAL);
   s->event = event;
   s->mask = event ? mask : 0;
   s->recorded = 0;
@@ -744,8 +745,8 @@ int WSAEnumNetworkEvents(SOCKET id, WSAEVENT event, WSANETWORKEVENTS* events) {
   std::lock_guard<std::mutex> g(net().lock);
   Socket* s = find(id);
   if (!s) return SOCKET_ERROR;
-  if (!events) return fail(WSAEFAULT);
-  if (event && !open_handle(event)) return fail(WSAEINVAL);
+  if (!events) return wsa_fail(WSAEFAULT);
+  if (event && !open_handle(event)) return wsa_fail(WSAEINVAL);
   events->lNetworkEvents = s->recorded;
   std::memcpy(events->iErrorCode, s->codes, sizeof s->codes);
   s->recorded = 0;
@@ -756,7 +757,7 @@ int WSAEnumNetworkEvents(SOCKET id, WSAEVENT event, WSANETWORKEVENTS* events) {
 
 HOSTENT* gethostbyname(const char* name) {
   if (!name) {
-    fail(WSAEFAULT);
+    wsa_fail(WSAEFAULT);
     return nullptr;
   }
   addrinfo hints{};
@@ -764,7 +765,7 @@ HOSTENT* gethostbyname(const char* name) {
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (::getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) {
-    fail(WSAHOST_NOT_FOUND);
+    wsa_fail(WSAHOST_NOT_FOUND);
     return nullptr;
   }
   t_host_address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;

@@ -143,14 +143,14 @@ TEST(EventWaiter, DispatchAnswersEveryKindOfWaitResult) {
     int answer;
   };
   const Case cases[] = {
-      {0, 0, 1},        // the server's slot
-      {0, 1, 0},        // window input behind one slot
-      {2, 1, 1},        // an extra handle
-      {2, 3, 0},        // window input behind the extras
-      {0, 0x80, 1},     // an abandoned slot
-      {2, 0x82, 1},     // an abandoned extra
-      {0, 192, 1},      // completion routines ran
-      {0, 258, 0},      // time-out
+      {0, 0, 1},     // the server's slot
+      {0, 1, 0},     // window input behind one slot
+      {2, 1, 1},     // an extra handle
+      {2, 3, 0},     // window input behind the extras
+      {0, 0x80, 1},  // an abandoned slot
+      {2, 0x82, 1},  // an abandoned extra
+      {0, 192, 1},   // completion routines ran
+      {0, 258, 0},   // time-out
       {0, 0xFFFFFFFFu, -1},
   };
   for (const Case& c : cases) {

@@ -148,10 +148,11 @@ TEST(PlatformSockets, ASendIntoAFullBufferGoesPendingAndCompletesAfterThePeerRea
   ASSERT_EQ(WSAGetLastError(), WSA_IO_PENDING);
   EXPECT_EQ(SleepEx(1, true), 0u);
   EXPECT_EQ(g_completions, 0);
-  EXPECT_TRUE(kvtest::pump_until([&] { return g_completions == 1; }, [&] {
-    peer.read();
-    SleepEx(1, true);
-  }));
+  EXPECT_TRUE(kvtest::pump_until([&] { return g_completions == 1; },
+                                 [&] {
+                                   peer.read();
+                                   SleepEx(1, true);
+                                 }));
   EXPECT_EQ(g_completed_error, 0u);
   EXPECT_EQ(g_completed_bytes, bytes.size() - sent_at_once);
   EXPECT_TRUE(kvtest::pump_until([&] { return peer.received.size() == bytes.size(); }, [&] { peer.read(); }));
