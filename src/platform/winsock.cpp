@@ -620,7 +620,8 @@ int getsockopt(SOCKET s, int level, int name, char* value, int* length) {
     v = socket_error_code(fd);
   } else if (name == kWinSoRcvBuf || name == kWinSoSndBuf) {
     socklen_t n = sizeof v;
-    if (::getsockopt(fd, SOL_SOCKET, name == kWinSoRcvBuf ? SO_RCVBUF : SO_SNDBUF, &v, &n) != 0) return wsa_fail_errno();
+    if (::getsockopt(fd, SOL_SOCKET, name == kWinSoRcvBuf ? SO_RCVBUF : SO_SNDBUF, &v, &n) != 0)
+      return wsa_fail_errno();
   } else {
     return wsa_fail(WSAEINVAL);
   }
