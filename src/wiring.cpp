@@ -9,6 +9,7 @@
 #include "audio/movie_sound_link.h"
 #include "audio/ui_sound_link.h"
 #include "core/seam.h"
+#include "crash/crash_link.h"
 #include "game/game_link.h"
 #include "game/ui_help_link.h"
 #include "game/scene_clock_link.h"
@@ -59,6 +60,7 @@ SaveLink save_link;
 ScriptLink script_link;
 ScriptShellLink script_shell_link;
 ScriptDevTools script_dev_tools;
+CrashLink crash_link;
 }  // namespace
 
 void install_seams() {
@@ -94,6 +96,7 @@ void install_seams() {
   install_script_api(script_link);
   install_script_seam(script_shell_link);
   install_dev_tools_seam(script_dev_tools);
+  install_crash_seam(crash_link);
   // The unit classes the factory makes.
   register_customer_class();
   register_chef_class();

@@ -10,7 +10,7 @@
 // A folder defines its slots in one source file, a slot with a default
 // naming the folder under src/ it calls:
 //
-//   KV_SEAM(CrashSeam, crash_seam, install_crash_seam, NullCrashSeam, "crash")
+//   KV_SEAM(SaveSeam, save_seam, install_save_seam, NullSaveSeam, "play/save")
 //   KV_REQUIRED_SEAM(AudioSeam, audio_seam, install_audio_seam)
 //
 // A default for a folder later than the caller's can only be a stand-in

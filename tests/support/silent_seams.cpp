@@ -59,6 +59,8 @@ void install_silent_seams() {
   install_sound_unit_seam(sound_unit);
   static SilentUiUnitSeam ui_unit;
   install_ui_unit_seam(ui_unit);
+  static SilentCrashSeam crash;
+  install_crash_seam(crash);
   install_silent_view_seams();
   static SilentSaveApi save_api;
   install_save_api(save_api);

@@ -13,12 +13,5 @@ class CrashSeam {
   virtual void report(const plat::ExceptionInfo& info, int write_file, int second) = 0;
 };
 
-// Until the crash reporter exists: the report text goes to standard error.
-class NullCrashSeam : public CrashSeam {
- public:
-  void init() override {}
-  void report(const plat::ExceptionInfo& info, int write_file, int second) override;
-};
-
 CrashSeam& crash_seam();
 void install_crash_seam(CrashSeam& seam);

@@ -19,9 +19,6 @@
 #include "app/seams/ui_seam.h"
 #include "app/sys.h"
 #include "core/seam.h"
-#include "platform/crash_guard.h"
-
-void NullCrashSeam::report(const plat::ExceptionInfo& info, int, int) { plat::write_crash_report(2, info); }
 
 void MouseCursorPointer::move_to(i32 x, i32 y) { mouse_cursor.move_to(x, y); }
 void MouseCursorPointer::set_hidden(u8 hidden) { mouse_cursor.hidden = hidden; }
@@ -40,7 +37,7 @@ void MouseInput::hide_cursor() { mouse.hide_cursor(); }
 void MouseInput::show_cursor() { mouse.show_cursor(); }
 int MouseInput::next_event() { return mouse.next_event(); }
 
-KV_SEAM(CrashSeam, crash_seam, install_crash_seam, NullCrashSeam, "crash")
+KV_REQUIRED_SEAM(CrashSeam, crash_seam, install_crash_seam)
 KV_REQUIRED_SEAM(DevToolsSeam, dev_tools_seam, install_dev_tools_seam)
 KV_REQUIRED_SEAM(GameSeam, game_seam, install_game_seam)
 KV_REQUIRED_SEAM(SceneSeam, scene_seam, install_scene_seam)

@@ -1,0 +1,457 @@
+#include "crash/comm_client.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/err.h"
+#include "core/misc.h"
+#include "crash/event_waiter.h"
+#include "platform/lzo.h"
+
+namespace {
+
+// Client objects that started the socket layer; the last one stops it.
+int g_socket_users = 0;
+
+const char* const kFlushReasons[] = {"sending message", "send message after connect", "send during event",
+                                     "flush send message"};
+
+bool connect_under_way(int e) {
+  return e == plat::WSAEWOULDBLOCK || e == plat::WSAEINPROGRESS || e == plat::WSAEALREADY;
+}
+
+bool connection_reset(int e) { return e == plat::WSAECONNABORTED || e == plat::WSAECONNRESET; }
+
+// The library's start-up test, with its advice on the standard output.
+bool lzo_ready() {
+  if (plat::lzo_init() == plat::LZO_E_OK) return true;
+  std::fputs("internal error - lzo_init() failed !!!\n", stdout);
+  std::fputs(
+      "(this usually indicates a compiler bug - try recompiling\nwithout optimizations, and enable `-DLZO_DEBUG' "
+      "for diagnostics)\n",
+      stdout);
+  return false;
+}
+
+}  // namespace
+
+CommClient::CommClient() = default;
+
+CommClient::~CommClient() {
+  close();
+  for (CommSendRecord* r : record_pool_) CommSendRecord::free(r);
+  record_pool_.clear();
+  if (socket_user_ && --g_socket_users == 0) plat::WSACleanup();
+}
+
+void CommClient::log(i32 threshold, const char* format, ...) {
+  if (!log_function_ || log_level_ <= threshold) return;
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  log_function_(text);
+}
+
+int CommClient::slot() const { return waiter_ ? waiter_->client_slot(this) : -1; }
+
+// ------------------------------------------------------------ connecting
+
+int CommClient::connect(EventWaiter* waiter, const char* address, u16 port, ReceiveHandler handler, u32 user_data,
+                        u32 mode) {
+  close();
+  if (!socket_user_) {
+    plat::WSADATA data;
+    if (g_socket_users++ == 0 && plat::WSAStartup(plat::MAKEWORD(2, 0), &data) != 0) err.fatal("cannot load winsock");
+    socket_user_ = true;
+  }
+  receive_handler_ = handler;
+  user_data_ = user_data;
+  waiter_ = waiter;
+  mode_ = mode;
+  sends_completed_ = 0;
+  receive_events_ = 0;
+
+  socket_ = plat::WSASocket(plat::AF_INET, plat::SOCK_STREAM, plat::IPPROTO_TCP, nullptr, 0, plat::WSA_FLAG_OVERLAPPED);
+  if (socket_ == plat::INVALID_SOCKET) {
+    log(2, "socket error");
+    return 0;
+  }
+  int size = int(4096 * recv_scale_);
+  plat::setsockopt(socket_, plat::SOL_SOCKET, plat::SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size);
+  int length = sizeof size;
+  plat::getsockopt(socket_, plat::SOL_SOCKET, plat::SO_RCVBUF, reinterpret_cast<char*>(&size), &length);
+  size = int(32768 * send_scale_);
+  plat::setsockopt(socket_, plat::SOL_SOCKET, plat::SO_SNDBUF, reinterpret_cast<const char*>(&size), sizeof size);
+  length = sizeof size;
+  plat::getsockopt(socket_, plat::SOL_SOCKET, plat::SO_SNDBUF, reinterpret_cast<char*>(&size), &length);
+
+  // Without a slot of its own in the waiter the client could not hear its
+  // socket: the connect fails.
+  if (!add_connection(plat::inet_addr(address ? address : ""), port)) {
+    plat::closesocket(socket_);
+    socket_ = plat::INVALID_SOCKET;
+    return 0;
+  }
+  state_ = kCreated;
+
+  plat::SOCKADDR_IN to{};
+  to.sin_family = plat::AF_INET;
+  to.sin_port = plat::htons(port);
+  to.sin_addr.s_addr = address_;
+  int r = plat::connect(socket_, reinterpret_cast<const plat::SOCKADDR*>(&to), sizeof to);
+  if (r == 0) {
+    log(302, "[server connected immediately]");
+    set_state(kConnected);
+    active_ = 2;
+    return lzo_ready() ? 2 : 3;
+  }
+  int e = plat::WSAGetLastError();
+  if (connect_under_way(e)) {
+    log(302, "[connecting server...]");
+    set_state(kConnecting);
+    active_ = 1;
+    return lzo_ready() ? 1 : 3;
+  }
+  log(3, "connect server error, errno=%d", e);
+  plat::closesocket(socket_);
+  remove_connection();
+  return 0;
+}
+
+bool CommClient::add_connection(u32 address, u16 port) {
+  int s = slot();
+  if (s < 0) return false;
+  event_ = plat::WSACreateEvent();
+  plat::WSAEventSelect(socket_, event_, plat::FD_READ | plat::FD_CONNECT | plat::FD_CLOSE);
+  waiter_->replace_handle(s, event_);
+  address_ = address;
+  port_ = port;
+  state_ = 0;
+  state_words_[0] = state_words_[1] = 0;
+  links_[0].init(Misc::get_time());
+  if (mode_ >= 1 && mode_ <= 3) recv_buffers_[0].release();
+  connection_count_ = 1;
+  return true;
+}
+
+// Deselects the socket's network event and puts a fresh plain event into
+// the slot in its place.
+void CommClient::drop_event() {
+  if (!event_) return;
+  plat::WSAEventSelect(socket_, nullptr, 0);
+  int s = slot();
+  if (s >= 0 && waiter_->get_handle(s) == event_)
+    waiter_->replace_handle(s, plat::CreateEvent(nullptr, false, false, nullptr));
+  else
+    plat::WSACloseEvent(event_);
+  event_ = nullptr;
+}
+
+void CommClient::remove_connection() {
+  if (connection_count_ == 0) return;
+  state_ = kRemoved;
+  links_[0].queue.release();
+  recv_buffers_[0].release();
+  drop_event();
+  socket_ = plat::INVALID_SOCKET;
+  connection_count_ = 0;
+}
+
+void CommClient::set_state(i32 state) {
+  i32 old = state_;
+  state_ = state;
+  if (state == kConnected && old != kConnected) flush_send(1);
+}
+
+i32 CommClient::get_state() const { return connection_count_ ? state_ : kFailed; }
+
+int CommClient::disconnect() {
+  if (connection_count_ == 0) return 0;
+  if (links_[0].flags & CommLink::kInReceive) {
+    links_[0].flags |= CommLink::kDisconnectAsked;
+    return 1;
+  }
+  log(302, "[disconnecting from server]");
+  drop_event();
+  plat::closesocket(socket_);
+  remove_connection();
+  return 1;
+}
+
+void CommClient::close() {
+  if (!active_) return;
+  // Inside the receive handling the buffers being read must stay: the close
+  // follows when the handling ends.
+  if (connection_count_ && (links_[0].flags & CommLink::kInReceive)) {
+    close_asked_ = true;
+    return;
+  }
+  if (connection_count_) {
+    state_ = kRemoved;
+    links_[0].queue.release();
+    recv_buffers_[0].release();
+    drop_event();
+    plat::closesocket(socket_);
+    socket_ = plat::INVALID_SOCKET;
+  }
+  connection_count_ = 0;
+  // Sends still out finish (aborted) here and their records come back.
+  plat::SleepEx(2, true);
+  for (CommSendRecord* r : record_pool_) CommSendRecord::free(r);
+  record_pool_.clear();
+  links_[0].queue.release();
+  recv_buffers_[0].release();
+  waiter_ = nullptr;
+  active_ = 0;
+}
+
+void CommClient::get_statistics(u32* records, u32* bytes, u32* unused1, u32* unused2) const {
+  if (records) *records = records_in_flight_;
+  if (bytes) *bytes = bytes_in_flight_;
+  if (unused1) *unused1 = 0;
+  if (unused2) *unused2 = 0;
+}
+
+// ------------------------------------------------------------ writing
+
+int CommClient::write(const void* data, u16 length) {
+  if (connection_count_ == 0) {
+    log(106, "[cannot write, invalid server]");
+    return 0;
+  }
+  switch (state_) {
+    case kFailed:
+      log(201, "[cannot write, connection failed]");
+      return 0;
+    case kRemoved:
+      log(201, "[cannot write, connection disconnected]");
+      return 0;
+    case kCreated:
+      log(201, "[cannot write, connection not initiated]");
+      return 0;
+    case kConnecting:
+      log(201, "[socket not connected, queueing out whole message]");
+      break;
+    case kConnected:
+      if (links_[0].reset) return 0;
+      break;
+    default:
+      return 0;
+  }
+  comm_frame_message(links_[0].queue, mode_, static_cast<const u8*>(data), length, packer_);
+  if (state_ == kConnected) flush_send(0);
+  return 1;
+}
+
+CommSendRecord* CommClient::take_record() {
+  CommSendRecord* r;
+  if (!record_pool_.empty()) {
+    r = record_pool_.back();
+    record_pool_.pop_back();
+  } else {
+    r = CommSendRecord::make(kCommBlock);
+  }
+  r->guard_head = kCommSendGuardHead;
+  r->guard_tail = kCommSendGuardTail;
+  r->refs = 1;
+  r->owner = this;
+  r->status = plat::WSA_IO_PENDING;
+  r->socket = socket_;
+  r->overlapped = plat::WSAOVERLAPPED{};
+  ++records_in_flight_;
+  bytes_in_flight_ += r->capacity + kCommSendRecordHeader;
+  return r;
+}
+
+void CommClient::return_record(CommSendRecord* r) {
+  --records_in_flight_;
+  bytes_in_flight_ -= r->capacity + kCommSendRecordHeader;
+  r->guard_head = r->guard_tail = 0;
+  if (record_pool_.size() < 16 * recv_scale_)
+    record_pool_.push_back(r);
+  else
+    CommSendRecord::free(r);
+}
+
+void CommClient::flush_send(int reason) {
+  const char* name = kFlushReasons[reason];
+  CommLink& link = links_[0];
+  for (;;) {
+    if (connection_count_ == 0 || link.busy || link.queue.empty()) return;
+    CommSendRecord* r = take_record();
+    u32 count = 0;
+    const u8* bytes = link.queue.peek(&count);
+    u32 n = count < r->capacity ? count : r->capacity;
+    std::memcpy(r->data(), bytes, n);
+    r->buffer = plat::WSABUF{n, reinterpret_cast<char*>(r->data())};
+    u32 sent = 0;
+    int result = plat::WSASend(socket_, &r->buffer, 1, &sent, 0, &r->overlapped, send_completed);
+    r->status = result == 0 ? 0 : plat::WSAGetLastError();
+    if (result == 0) {
+      // Only what went out leaves the queue; the rest goes with the next send.
+      link.queue.take(sent < n ? sent : n);
+      if (sent < n) {
+        r->buffer.len = sent;
+        log(201, "[%s, finish partially, queue out partial message]", name);
+      } else {
+        log(501, "[%s, finish immediately]", name);
+      }
+      link.last_send = Misc::get_time();
+      link.bytes_pending += r->buffer.len;
+      link.sends_pending += 1;
+      continue;
+    }
+    int e = r->status;
+    if (e == plat::WSA_IO_PENDING) {
+      link.queue.take(n);
+      log(202, "[%s, pend success]", name);
+      link.last_send = Misc::get_time();
+      link.bytes_pending += n;
+      link.sends_pending += 1;
+      link.busy = 1;
+      return;
+    }
+    return_record(r);
+    if (e == plat::WSAEWOULDBLOCK) {
+      log(201, "[%s busy, too many messages pending]", name);
+      link.busy = 1;
+    } else if (connection_reset(e)) {
+      log(103, "[%s fail, connection reset]", name);
+      link.queue.clear();
+      link.reset = 1;
+    } else {
+      log(103, "[%s fail, errno=%d]", name, e);
+    }
+    return;
+  }
+}
+
+void CommClient::send_completed(u32 error, u32, plat::WSAOVERLAPPED* overlapped, u32) {
+  CommSendRecord* r = CommSendRecord::of(overlapped);
+  if (!r->live()) return;
+  if (!r->owner) {
+    if (--r->refs == 0) CommSendRecord::free(r);
+    return;
+  }
+  static_cast<CommClient*>(r->owner)->on_send_completed(r, error);
+}
+
+void CommClient::on_send_completed(CommSendRecord* r, u32 error) {
+  bool ours = connection_count_ && r->socket == socket_;
+  bool pended = r->status == plat::WSA_IO_PENDING;
+  u32 bytes = r->buffer.len;
+  return_record(r);
+  if (!ours) return;
+  CommLink& link = links_[0];
+  if (connection_reset(int(error))) {
+    link.queue.clear();
+    link.reset = 1;
+    log(201, "[async send message fails, connection reset]");
+    return;
+  }
+  if (error) {
+    link.busy = 0;
+    log(201, "[async send message fails, %d]", int(error));
+    return;
+  }
+  ++sends_completed_;
+  if (pended) log(501, "[async send message finish]");
+  link.busy = 0;
+  link.last_completion = Misc::get_time();
+  link.bytes_pending -= bytes < link.bytes_pending ? bytes : link.bytes_pending;
+  link.sends_pending -= 1;
+  if (i32(link.sends_pending) < 1) {
+    link.sends_pending = 0;
+    link.bytes_pending = 0;
+  }
+  flush_send(3);
+}
+
+// ------------------------------------------------------------ events
+
+void CommClient::deliver(void* context, const u8* data, u32 n) {
+  auto* c = static_cast<CommClient*>(context);
+  if (c->receive_handler_) c->receive_handler_(c, data, n);
+}
+
+void CommClient::receive(int read_error, int* close) {
+  u8* block = scratch_.take(kCommBlock);
+  int n = read_error ? 0 : plat::recv(socket_, reinterpret_cast<char*>(block), int(kCommBlock), 0);
+  if (read_error) {
+    // The event carried an error: nothing is read.
+  } else if (n > 0) {
+    ++receive_events_;
+    CommLink& link = links_[0];
+    link.flags |= CommLink::kInReceive;
+    if (mode_ == 1 || mode_ == 2) {
+      recv_buffers_[0].append(block, u32(n));
+      comm_read_frames(recv_buffers_[0], mode_, scratch_, deliver, this);
+    } else {
+      deliver(this, block, u32(n));
+    }
+    link.flags &= u8(~CommLink::kInReceive);
+  } else if (n == 0) {
+    if (!*close) *close = plat::WSAECONNRESET;
+  } else {
+    int e = plat::WSAGetLastError();
+    if (e == plat::WSAENOTCONN) {
+      log(203, "[read before connection established]");
+      if (!*close) *close = plat::WSAECONNABORTED;
+    } else if (e == plat::WSAECONNRESET) {
+      log(103, "[read return errno is %d, disconnect now]", e);
+      if (!*close) *close = plat::WSAECONNRESET;
+    } else if (e != plat::WSAEWOULDBLOCK) {
+      log(103, "[read returns fail, errno is %d]", e);
+    }
+  }
+  scratch_.give(block);
+}
+
+int CommClient::on_network_event() {
+  if (connection_count_ == 0) return 0;
+  plat::WSANETWORKEVENTS events{};
+  if (plat::WSAEnumNetworkEvents(socket_, event_, &events) != 0) return 0;
+  int close_code = 0;
+  bool closing = false;
+  auto note_close = [&](int code) {
+    if (!closing) close_code = code;
+    closing = true;
+  };
+  if ((events.lNetworkEvents & plat::FD_CONNECT) && state_ == kConnecting) {
+    int e = events.iErrorCode[plat::FD_CONNECT_BIT];
+    if (e == 0) {
+      log(302, "[server connected]");
+      set_state(kConnected);
+    } else if (!connect_under_way(e)) {
+      state_ = kFailed;
+      log(102, "connect server error, errno=%d", e);
+      note_close(plat::WSAECONNABORTED);
+    }
+  }
+  if (connection_count_ && (events.lNetworkEvents & plat::FD_READ)) {
+    int code = 0;
+    receive(events.iErrorCode[plat::FD_READ_BIT], &code);
+    if (code) note_close(code);
+    if (close_asked_) {
+      close_asked_ = false;
+      close();
+      return -1;
+    }
+    if (links_[0].flags & CommLink::kDisconnectAsked) {
+      links_[0].flags &= u8(~CommLink::kDisconnectAsked);
+      disconnect();
+      return -1;
+    }
+  }
+  if (events.lNetworkEvents & plat::FD_CLOSE) note_close(events.iErrorCode[plat::FD_CLOSE_BIT]);
+  if (connection_count_ && state_ == kConnected && !closing) flush_send(2);
+  if (!closing || connection_count_ == 0) return 0;
+  log(302, "[server disconnect, %d]", close_code);
+  drop_event();
+  plat::closesocket(socket_);
+  remove_connection();
+  return -1;
+}
