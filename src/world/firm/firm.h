@@ -3,6 +3,8 @@
 // with its 14,919-byte state block, its nine lists of record numbers, its
 // set-up and tear-down orders and its saved image. The occupier array
 // makes and removes it; firm_array lists it.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,7 +297,8 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // The share of the city's restaurant demand; 0, storing nothing, when
   // the city's total is 0.
   float update_market_share();
-  i32 demand_total() const { return demand_general + demand_kind; }
+  // Summed wide: a saved pair may hold any two values.
+  i32 demand_total() const { return i32(std::clamp<i64>(i64(demand_general) + demand_kind, INT32_MIN, INT32_MAX)); }
   float get_advertising_budget() const;
 
   // Each also recomputes its franchise's and its player company's figure.
