@@ -76,12 +76,16 @@ bool set_window_fullscreen(Window* w, bool fullscreen, int width, int height, in
     // Full screen starts at the display's origin, wherever the window was.
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(display, &bounds) == 0) SDL_SetWindowPosition(w->sdl, bounds.x, bounds.y);
-    SDL_SetWindowSize(w->sdl, width, height);
-    if (!display_lists_size(display, width, height)) {
+    if (!display_lists_size(display, width, height) && bounds.w > 0 && bounds.h > 0) {
       // A size the display does not list: the display keeps its own mode
-      // and the picture is shown scaled, its shape kept.
+      // and the picture is shown scaled, its shape kept. The window covers
+      // the display without a frame first, so that it does so also where
+      // no window manager answers the request for full screen.
+      SDL_SetWindowBordered(w->sdl, SDL_FALSE);
+      SDL_SetWindowSize(w->sdl, bounds.w, bounds.h);
       return SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     }
+    SDL_SetWindowSize(w->sdl, width, height);
     SDL_DisplayMode mode{};
     mode.w = width;
     mode.h = height;
@@ -91,6 +95,7 @@ bool set_window_fullscreen(Window* w, bool fullscreen, int width, int height, in
     return SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN) == 0;
   }
   bool ok = SDL_SetWindowFullscreen(w->sdl, 0) == 0;
+  SDL_SetWindowBordered(w->sdl, SDL_TRUE);
   SDL_SetWindowSize(w->sdl, width, height);
   return ok;
 }

@@ -7,27 +7,38 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/sys.h"
 #include "core/misc.h"
+#include "mesh/actor.h"
+#include "platform/math/mtk.h"
 #include "game/game_clock.h"
 #include "game/tables/game_play_res.h"
+#include "game/tables/item_res.h"
+#include "game/tables/recipe_res.h"
 #include "game/tables/staff_attrib.h"
 #include "support/demo_city.h"
 #include "support/demo_day.h"
 #include "support/test_support.h"
 #include "support/world_checksum.h"
+#include "view/base_view.h"
+#include "view/city_view.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_finance.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
+#include "world/firm/item_array.h"
+#include "world/firm/item_seat.h"
 #include "world/food/food_order.h"
+#include "world/food/recipe_array.h"
 #include "world/staff/unit_staff.h"
 #include "world/traffic/visitor.h"
 #include "world/unit/unit.h"
@@ -427,6 +438,63 @@ TEST_F(DemoDayTest, DemoDayFromTheStreetToTheDaysBooks) {
       EXPECT_TRUE(o->state != 2 && o->state != 3) << "order " << pot.get_food_order(i) << " left in state " << o->state;
     }
   EXPECT_TRUE(log.faults().empty());
+}
+
+// The served dishes of the storey of the first one served: with that
+// storey shown and the next frame drawn, each stands at its place on the
+// table under it, drawn with its recipe's model for the stage it is eaten
+// to. (One drawn frame only: with the view drawn the street's emitters are
+// in sight and the frames that follow are far slower.)
+TEST_F(DemoDayTest, DemoDayAServedDishStandsOnItsTableInTheStoreyView) {
+  ASSERT_TRUE(day.start(kSeed)) << day.error;
+  const auto served_dishes = [&](i32 storey_recno) {
+    std::vector<std::pair<i32, const FoodOrder*>> out;
+    for (i32 i = 1; i <= day.pot->get_food_order_count(); ++i) {
+      const FoodOrder* o = food_order_array[day.pot->get_food_order(i)];
+      if (!o || o->state != 4 || !o->has_dish()) continue;
+      Item* place = item_array[i32(o->dining_place)];
+      ItemDChair* chair = place ? place->as_dining_chair() : nullptr;
+      const Item* dish = chair ? chair->get_attached_item(ItemDChair::kDish) : nullptr;
+      if (dish && (!storey_recno || dish->floor_recno == storey_recno)) out.emplace_back(dish->item_recno, o);
+    }
+    return out;
+  };
+  while (served_dishes(0).empty() && !day.over() && day.frames < kMaxFrames) day.frame();
+  const auto first = served_dishes(0);
+  ASSERT_FALSE(first.empty()) << "no dish served by frame " << day.frames;
+  Floor* storey = floor_array[item_array[first[0].first]->floor_recno];
+  ASSERT_NE(storey, nullptr);
+  // The view's pre-render of a drawn frame gives the storey's items their
+  // actors.
+  city_view.enter_firm_floor(day.pot_occupier, storey->floor_no);
+  sys.draw_frame();
+  D3DMATRIX m;
+  std::memcpy(&m, storey->world_matrix, sizeof m);
+  for (const auto& [dish_recno, o] : served_dishes(storey->floor_recno)) {
+    SCOPED_TRACE("order " + std::to_string(o->record) + " at frame " + std::to_string(day.frames));
+    const Item& dish = *item_array[dish_recno];
+    const Recipe* recipe = recipe_array[o->recipe];
+    const DishItemEntry* entry = item_res.find_dish_entry(dish.item_id);
+    ASSERT_TRUE(recipe && entry);
+    EXPECT_EQ(entry->recipe, recipe->catalogue_id);
+    const Actor* a = dish.actor > 0 ? view_actor_list[dish.actor] : nullptr;
+    ASSERT_NE(a, nullptr) << "the dish has no actor";
+    EXPECT_EQ(a->get_actor_def(), recipe_res[entry->recipe].get_model(entry->variant));
+    // At the middle of its cell, at the height of the table top.
+    ItemInfo& info = item_res[dish.item_id];
+    const i32 dir = dish.direction & 7;
+    const Item* table = item_array[storey->get_item2_under(info, dir, dish.x1, dish.y1)];
+    ASSERT_NE(table, nullptr) << "nothing under the dish";
+    const float top = float(item_res[table->item_id].top_height);
+    EXPECT_GT(top, 0);
+    D3DVECTOR at{float(dish.x1 * 16 + info.get_width(dir) * 8), float(dish.y1 * 16 + info.get_height(dir) * 8), top};
+    point_transform(at, m);
+    Vector3 pos;
+    a->get_position(pos);
+    EXPECT_NEAR(pos.x, at.x, 0.01f);
+    EXPECT_NEAR(pos.y, at.y, 0.01f);
+    EXPECT_NEAR(pos.z, at.z, 0.01f);
+  }
 }
 
 TEST_F(DemoDayTest, DemoDaySameSeedSameStateAnotherSeedAnother) {

@@ -525,6 +525,8 @@ void FoodMenu::spread_to_franchise() {
       }
       theirs.total = mine.total;
     }
+    // Copied prices and discount move the member's price level.
+    if (Firm* member = m->get_firm()) member->calc_price_level();
   }
 }
 

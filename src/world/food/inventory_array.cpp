@@ -46,20 +46,23 @@ void InventoryArray::consume(i32 record, float amount) {
   if (InventoryRecord* r = slots_.get(record)) r->amount -= amount;
 }
 
-i32 InventoryArray::receive(std::span<const i32> held, i16 kind, u16 id, float amount, u16 quality, float unit_price,
+i32 InventoryArray::receive(std::vector<u16>& held, i16 kind, u16 id, float amount, u16 quality, float unit_price,
                             u16 holder) {
-  for (const i32 record : held) {
-    InventoryRecord* r = slots_.get(record);
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    InventoryRecord* r = slots_.get(*it);
     if (!r) continue;
     const u16 r_id = kind == inventory_kind::ingredient ? r->ingredient : r->other_id;
     if (r->kind != kind || r_id != id || r->quality != quality || r->holder != holder) continue;
+    // An amount sum of 0 keeps the price.
     const float total = r->amount + amount;
     if (total != 0) r->unit_price = (r->amount * r->unit_price + amount * unit_price) / total;
     r->amount = total;
-    return record;
+    return *it;
   }
   if (i32(held.size()) >= kMaxHeld) return 0;
-  return add(kind, id, amount, quality, unit_price, holder);
+  const i32 record = add(kind, id, amount, quality, unit_price, holder);
+  if (record) held.push_back(u16(record));
+  return record;
 }
 
 void InventoryArray::deinit() {

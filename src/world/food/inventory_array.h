@@ -2,7 +2,7 @@
 // Ingredient stock held by units (global `inventory_array`): each
 // `InventoryRecord` a quantity of one ingredient at one quality and price,
 // filed under a record number that stays the same for its life.
-#include <span>
+#include <vector>
 
 #include "core/object_array.h"
 #include "core/record_layout.h"
@@ -40,11 +40,11 @@ class InventoryArray {
   void del(i32 record);
   // The caller checks that the record holds the amount.
   void consume(i32 record, float amount);
-  // Stock a unit receives: added to the record of `held` (the unit's own)
-  // of the same kind, id, quality and holder, at the amount-weighted mean
-  // price; else a new record. Returns the record, 0 when none matches and
-  // the unit already holds the most it may.
-  i32 receive(std::span<const i32> held, i16 kind, u16 id, float amount, u16 quality, float unit_price, u16 holder);
+  // Stock a unit receives into `held`, its own list: merged into the last
+  // listed record of the same kind, id, quality and holder at the
+  // amount-weighted mean price, else a new record appended to the list.
+  // Returns the record, 0 when none matches and the list is full.
+  i32 receive(std::vector<u16>& held, i16 kind, u16 id, float amount, u16 quality, float unit_price, u16 holder);
 
   InventoryRecord* operator[](i32 record) const { return slots_.get(record); }
   bool is_deleted(i32 record) const { return slots_.is_deleted(record); }

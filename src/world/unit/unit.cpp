@@ -424,20 +424,9 @@ InventoryRecord* Unit::get_inventory(i32 position) const {
 }
 
 i32 Unit::add_inventory(i16 kind, u16 id, float amount, u16 quality, float unit_price) {
+  // A full list takes nothing, not even stock it could merge.
   if (inventory_count() >= kMaxInventory) return 0;
-  for (i32 i = inventory_count(); i >= 1; --i) {
-    InventoryRecord* r = get_inventory(i);
-    if (!r || r->kind != kind || r->quality != quality || r->holder != u16(f.record_no)) continue;
-    if ((kind == 0 ? r->other_id : r->ingredient) != id) continue;
-    // An amount sum of 0 keeps the price.
-    if (const float total = r->amount + amount; total != 0)
-      r->unit_price = (r->amount * r->unit_price + amount * unit_price) / total;
-    r->amount += amount;
-    return inventory[size_t(i - 1)];
-  }
-  const i32 record = inventory_array.add(kind, id, amount, quality, unit_price, u16(f.record_no));
-  if (record) inventory.push_back(u16(record));
-  return record;
+  return inventory_array.receive(inventory, kind, id, amount, quality, unit_price, u16(f.record_no));
 }
 
 void Unit::del_inventory(i32 position) {

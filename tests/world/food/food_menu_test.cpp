@@ -233,6 +233,19 @@ TEST_F(MenuFranchiseTest, FoodMenuSpreadsAndRemovesAcrossTheFranchise) {
   EXPECT_EQ(menu(2).dish_count(), 1);  // the dish stays on the menu
 }
 
+TEST_F(MenuFranchiseTest, FoodMenuSpreadPricesTheMembersAgain) {
+  // Only a price and the discount change: the member gets no new dish.
+  const u16 r = recipe(steak);
+  menu(0).add_dish(r, 15, 1, 0, 0);
+  menu(1).add_dish(r, 60, 1, 0, 0);
+  menu(0).discount = 50;
+  const i16 before = firms[1]->price_level;
+  menu(0).spread_to_franchise();
+  const i16 spread = firms[1]->price_level;
+  EXPECT_LT(spread, before);
+  EXPECT_EQ(firms[1]->calc_price_level(), spread);
+}
+
 TEST_F(MenuFranchiseTest, FoodMenuCopyFromAMemberKeepsTheSource) {
   const u16 r = recipe(steak), s = recipe(soup), gone = recipe(steak);
   FoodMenu& source = menu(1);

@@ -50,8 +50,9 @@ TEST_F(InventoryTest, IngredientInstancesKeepTheirRecordNumbers) {
 
 TEST_F(InventoryTest, StockMergesAtTheWeightedPriceAndIsConsumed) {
   const u16 beef = u16(ingred_res.search("BEEF")), flour = u16(ingred_res.search("FLOUR"));
-  std::vector<i32> held;
-  held.push_back(inventory_array.receive(held, inventory_kind::ingredient, beef, 3.0f, 60, 2.0f, 7));
+  std::vector<u16> held;
+  ASSERT_GT(inventory_array.receive(held, inventory_kind::ingredient, beef, 3.0f, 60, 2.0f, 7), 0);
+  ASSERT_EQ(held.size(), 1u);
   // The same kind, id, quality and holder merge; any difference does not.
   EXPECT_EQ(inventory_array.receive(held, inventory_kind::ingredient, beef, 1.0f, 60, 6.0f, 7), held[0]);
   const InventoryRecord& r = *inventory_array[held[0]];
@@ -63,6 +64,7 @@ TEST_F(InventoryTest, StockMergesAtTheWeightedPriceAndIsConsumed) {
   EXPECT_NE(inventory_array.receive(held, inventory_kind::ingredient, beef, 1.0f, 61, 2.0f, 7), held[0]);
   EXPECT_NE(inventory_array.receive(held, inventory_kind::ingredient, flour, 1.0f, 60, 2.0f, 7), held[0]);
   EXPECT_NE(inventory_array.receive(held, inventory_kind::ingredient, beef, 1.0f, 60, 2.0f, 8), held[0]);
+  EXPECT_EQ(held.size(), 4u);  // each new record joins the list
   const i32 other = inventory_array.add(inventory_kind::other, 5, 1.0f, 0, 0, 7);
   EXPECT_EQ(inventory_array[other]->other_id, 5);
   EXPECT_EQ(inventory_array[other]->ingredient, 0);
@@ -71,9 +73,16 @@ TEST_F(InventoryTest, StockMergesAtTheWeightedPriceAndIsConsumed) {
   EXPECT_FLOAT_EQ(r.amount, 2.5f);
 
   // A unit holding the most records it may takes no new one, but still merges.
-  std::vector<i32> full(InventoryArray::kMaxHeld, held[0]);
+  std::vector<u16> full(InventoryArray::kMaxHeld, held[0]);
   EXPECT_EQ(inventory_array.receive(full, inventory_kind::ingredient, flour, 1.0f, 99, 2.0f, 7), 0);
   EXPECT_EQ(inventory_array.receive(full, inventory_kind::ingredient, beef, 1.0f, 60, 2.0f, 7), held[0]);
+  EXPECT_EQ(full.size(), size_t(InventoryArray::kMaxHeld));
+
+  // Of two matching records (a loaded list may hold both), the last listed takes the stock.
+  const i32 twin = inventory_array.add(inventory_kind::ingredient, beef, 1.0f, 60, 2.0f, 7);
+  std::vector<u16> twins = {held[0], u16(twin)};
+  EXPECT_EQ(inventory_array.receive(twins, inventory_kind::ingredient, beef, 1.0f, 60, 2.0f, 7), twin);
+  EXPECT_FLOAT_EQ(inventory_array[twin]->amount, 2.0f);
 }
 
 TEST_F(InventoryTest, SavedRecordsOutsideTheTablesAreRefused) {
