@@ -12,6 +12,7 @@
 #include "game/game_link.h"
 #include "game/ui_help_link.h"
 #include "game/scene_clock_link.h"
+#include "play/panels/panels_link.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "scene/gfx_scene_link.h"
 #include "scene/mesh_scene_link.h"
@@ -55,6 +56,10 @@ UnitDevTools unit_dev_tools;
 StaffGameLink staff_game_link;
 StaffLink staff_link;
 ViewLink view_link;
+PanelsLink panels_link;
+ShellPanelsLink shell_panels_link;
+OptionsMenuLink options_menu_link;
+UiOptionsLink ui_options_link;
 }  // namespace
 
 void install_seams() {
@@ -86,6 +91,10 @@ void install_seams() {
   install_city_view_seam(view_link);
   install_place_view_seam(view_link.place());
   install_ui_view_seam(view_link);
+  install_panels_api(panels_link);
+  install_panel_seam(shell_panels_link);
+  install_options_menu_seam(options_menu_link);
+  install_ui_options_seam(ui_options_link);
   // The unit classes the factory makes.
   register_customer_class();
   register_chef_class();

@@ -75,6 +75,7 @@ void init_environment() {
   static SilentGameFirmSeam game_firm;
   install_game_firm_seam(game_firm);
   kvtest::install_silent_view_seams();
+  kvtest::install_silent_panel_seams();
 }
 
 bool run_input(const Target& target, const u8* data, size_t size) {

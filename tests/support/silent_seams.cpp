@@ -59,6 +59,7 @@ void install_silent_seams() {
   install_sound_unit_seam(sound_unit);
   static SilentUiUnitSeam ui_unit;
   install_ui_unit_seam(ui_unit);
+  install_silent_panel_seams();
   install_silent_view_seams();
 }
 
