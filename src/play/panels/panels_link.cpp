@@ -67,7 +67,8 @@ void PanelsLink::release(ResStep step) {
       option_menu.close();
       return;
     case ResStep::select_campaign_panel:
-      select_campaign_panel.close();
+      // The panel's own close hides the page; this one releases it.
+      select_campaign_panel.Panel2D::close();
       return;
     default:
       return;

@@ -339,24 +339,30 @@ TEST_F(CampaignChoiceTest, TheNoticeComesOnlyWhileItsFlagIsSet) {
 
 TEST_F(CampaignChoiceTest, CampaignOneStartsOnlyOnceTheIntroPlaceIsLeft) {
   SelCmp& s = select_campaign_panel;
+  // The demo city has no intro place: the campaign starts at once.
   s.choose(1);
-  EXPECT_EQ(s.pending, 1);
-  EXPECT_EQ(sys.view_mode, 4);
   EXPECT_FALSE(s.is_visible());
-  s.update();
-  EXPECT_EQ(s.pending, 1);  // still in the place
-  EXPECT_EQ(game.campaign, 0);
-  sys.set_view_mode(3, 0);
-  s.update();
   EXPECT_EQ(s.pending, 0);
   EXPECT_EQ(game.campaign, 1);
   EXPECT_EQ(game.stage, 1);
   EXPECT_EQ(progress_bar.kind, 0);
   EXPECT_TRUE(panel_seam().pause_menu_can_save());  // a game from the title may be saved
-  // Back to the title for the tests that follow.
   option_menu.return_to_title();
   EXPECT_EQ(game.campaign, 0);
   EXPECT_TRUE(main_menu.is_visible());
+  progress_bar.finish();
+
+  // While the intro place shows the start waits, however long.
+  s.pending = 1;
+  sys.set_view_mode(4, 0);
+  for (int i = 0; i < 3; ++i) s.update();
+  EXPECT_EQ(s.pending, 1);
+  EXPECT_EQ(game.campaign, 0);
+  sys.set_view_mode(3, 0);
+  s.update();
+  EXPECT_EQ(s.pending, 0);
+  EXPECT_EQ(game.campaign, 1);
+  option_menu.return_to_title();
   progress_bar.finish();
 }
 

@@ -47,8 +47,8 @@ constexpr RowImages kRowImages[MainMenu::kButtons] = {
     {"optI", "optF"}, {"credI", "credF"},       {"exitI", "exitF"},
 };
 // The order in which the buttons are asked.
-constexpr int kAskOrder[MainMenu::kButtons] = {MainMenu::sandbox, MainMenu::credits, MainMenu::load,
-                                               MainMenu::new_game, MainMenu::exit, MainMenu::options};
+constexpr int kAskOrder[MainMenu::kButtons] = {MainMenu::sandbox,  MainMenu::credits, MainMenu::load,
+                                               MainMenu::new_game, MainMenu::exit,    MainMenu::options};
 
 struct MapCamera {
   float x, y, v_dir, dist;
@@ -137,11 +137,11 @@ bool MainMenu::Init() {
   const i16 w = screen_w(), h = screen_h();
   const i16 bx = column_x(w);
   for (int k = 0; k < kButtons; ++k)
-    buttons[k].create(bx, i16(column_top(h) + 81 + 48 * k), bitmap_set, "bkButUp", "bkButDn", "bkButDn", nullptr, 1,
-                      0, 0, 1, 1, 0, 0, 0);
+    buttons[k].create(bx, i16(column_top(h) + 81 + 48 * k), bitmap_set, "bkButUp", "bkButDn", "bkButDn", nullptr, 1, 0,
+                      0, 1, 1, 0, 0, 0);
   for (int k = 0; k < 3; ++k)
-    second_page[k].create(bx, i16(column_top(h) + 81 + 48 * k), bitmap_set, "bkButUp", "bkButDn", "bkButDn", nullptr,
-                          1, 0, 0, 1, 1, 0, 0, 0);
+    second_page[k].create(bx, i16(column_top(h) + 81 + 48 * k), bitmap_set, "bkButUp", "bkButDn", "bkButDn", nullptr, 1,
+                          0, 0, 1, 1, 0, 0, 0);
   popup.create(i16((w - 269) / 2), i16((h - 127) / 2), 269, 127, 0, &font_verdana_12_bold, 1, 200);
   popup.set_text("");
   logo_rest = rest_offset(h);
@@ -290,8 +290,7 @@ void MainMenu::draw_column(u8 layer) {
     buttons[i].paint(layer);
     view_2d.put_bitmap(i16(bx + 4), i16(by + 2), kRowImages[i].icon, bitmap_set, kWhite);
     view_2d.put_bitmap(i16(bx + 70), i16(by + 12), kRowImages[i].label, bitmap_set, kWhite);
-    view_2d.put_bitmap(i16(bx + 230), by, "bkSptR", bitmap_set, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, -1,
-                       i16(by + 37));
+    view_2d.put_bitmap(i16(bx + 230), by, "bkSptR", bitmap_set, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, -1, i16(by + 37));
     by = i16(by + 38);
     if (i < kButtons - 1) {
       view_2d.put_bitmap(bx, by, "bkSpt", bitmap_set, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, -1, i16(by + 9));

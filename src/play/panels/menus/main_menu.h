@@ -26,8 +26,8 @@ class MainMenu : public Panel2D {
   struct Drop {
     float offset = 0;
     i32 speed = 1;
-    i16 phase = 1;      // 0 at rest, 1..7 the bounces
-    u8 direction = 1;   // 1 falling, 2 rising
+    i16 phase = 1;     // 0 at rest, 1..7 the bounces
+    u8 direction = 1;  // 1 falling, 2 rising
   };
   static void drop_step(Drop& d, i16 rest);
   // trunc(H x 0.169).

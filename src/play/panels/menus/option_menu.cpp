@@ -37,7 +37,7 @@ struct RowLook {
   char hot_key;  // upper case; 0 none
 };
 constexpr RowLook kRowLooks[OptionMenu::kRows] = {
-    {"optionO", "optionU", 'O'}, {"saveO", "saveU", 'S'}, {"loadO", "loadU", 'L'},  {"restartO", "restartU", 0},
+    {"optionO", "optionU", 'O'}, {"saveO", "saveU", 'S'}, {"loadO", "loadU", 'L'}, {"restartO", "restartU", 0},
     {"mainO", "mainU", 0},       {"winO", "winU", 0},     {"contO", "contU", 0},
 };
 
@@ -110,11 +110,11 @@ bool OptionMenu::Init() {
     popups[p].allow_over_pause_menu();
   }
   const PopUpWin& c = popups[choice];
-  easier_button.create(i16(c.x1 + 95), i16(c.y1 + 75), bitmap_set, "easierU", "easierD", "easierO", nullptr, 1, 0, 0,
-                       1, 1, 0, 0, 0);
+  easier_button.create(i16(c.x1 + 95), i16(c.y1 + 75), bitmap_set, "easierU", "easierD", "easierO", nullptr, 1, 0, 0, 1,
+                       1, 0, 0, 0);
   easier_button.set_tooltip("EasyGoal");
-  retry_button.create(i16(c.x1 + 140), i16(c.y1 + 75), bitmap_set, "retryU", "retryD", "retryO", nullptr, 1, 0, 0, 1,
-                      1, 0, 0, 0);
+  retry_button.create(i16(c.x1 + 140), i16(c.y1 + 75), bitmap_set, "retryU", "retryD", "retryO", nullptr, 1, 0, 0, 1, 1,
+                      0, 0, 0);
   retry_button.set_tooltip("TryAgain");
   return true;
 }
@@ -127,9 +127,7 @@ bool OptionMenu::Release() {
   return true;
 }
 
-void OptionMenu::load_bitmaps() {
-  menus::take_texture(texture, "OPMENU");
-}
+void OptionMenu::load_bitmaps() { menus::take_texture(texture, "OPMENU"); }
 
 void OptionMenu::show() {
   Panel2D::show();

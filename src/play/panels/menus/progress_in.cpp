@@ -17,8 +17,8 @@ using menus::kWhite;
 constexpr ColorRGBA kDark{0, 0, 0, 128};
 
 constexpr ProgressIn::Kind kKindTable[ProgressIn::kKinds] = {
-    {"load", "LdKV", 318, true},   {"load", "LdGame", 79, true},  {"camp1", "LdGame", 79, true},
-    {"camp2", "LdGame", 79, true}, {"exit", "LvKV", 200, false},  {"exit", "LvGame", 6, false},
+    {"load", "LdKV", 318, true},   {"load", "LdGame", 79, true},   {"camp1", "LdGame", 79, true},
+    {"camp2", "LdGame", 79, true}, {"exit", "LvKV", 200, false},   {"exit", "LvGame", 6, false},
     {"load", "NwGame", 201, true}, {"camp1", "NwGame", 201, true}, {"camp2", "NwGame", 201, true},
 };
 
@@ -85,8 +85,7 @@ void ProgressIn::step(const char*) {
     last_dimming = dimming;
   }
   const i16 width = bar_width(steps, k->total);
-  if (progress_texture && k->bar &&
-      (width - last_bar_width >= 2 || (width == kBarWidth && width != last_bar_width))) {
+  if (progress_texture && k->bar && (width - last_bar_width >= 2 || (width == kBarWidth && width != last_bar_width))) {
     changed = true;
     last_bar_width = width;
   }

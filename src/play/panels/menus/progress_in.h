@@ -28,9 +28,9 @@ class ProgressIn {
 
   // Where the picture's parts go on a W x H screen.
   struct Layout {
-    i16 title_x, title_y;      // top left of the title image
-    i16 bar_x, bar_y;          // "BarBk"
-    i16 fill_x, fill_y;        // "BarFt", stretched right to fill_right
+    i16 title_x, title_y;  // top left of the title image
+    i16 bar_x, bar_y;      // "BarBk"
+    i16 fill_x, fill_y;    // "BarFt", stretched right to fill_right
     i16 fill_right;
   };
   static Layout layout(i16 screen_w, i16 screen_h, bool centred, i16 title_w, i16 title_h, i16 bar_width);

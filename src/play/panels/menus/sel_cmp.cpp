@@ -51,10 +51,10 @@ bool SelCmp::Init() {
   book_right = i16(bx + 1023);
   pending = 0;
   texture = nullptr;
-  campaign1.create(i16(bx + 280), i16(by + 220), bitmap_set, "Camp1_u", "Camp1_d", "Camp1_h", nullptr, 1, 0, 0, 1, 1,
-                   0, 0, 0);
-  campaign2.create(i16(bx + 546), i16(by + 210), bitmap_set, "Camp2_u", "Camp2_d", "Camp2_h", nullptr, 1, 0, 0, 1, 1,
-                   0, 0, 0);
+  campaign1.create(i16(bx + 280), i16(by + 220), bitmap_set, "Camp1_u", "Camp1_d", "Camp1_h", nullptr, 1, 0, 0, 1, 1, 0,
+                   0, 0);
+  campaign2.create(i16(bx + 546), i16(by + 210), bitmap_set, "Camp2_u", "Camp2_d", "Camp2_h", nullptr, 1, 0, 0, 1, 1, 0,
+                   0, 0);
   back.create(i16(bx + 900), i16(by + 593), bitmap_set, "Back_u", "Back_d", "Back_h", nullptr, 1, 0, 0, 1, 1, 0, 0, 0);
   saved_camera = std::make_unique<Camera3D>();
   notice.create(i16((w - 450) / 2), i16((h - 150) / 2 + 100), 450, 150, 1, &font_verdana_12_bold, 1, 200);
@@ -149,8 +149,7 @@ bool SelCmp::Draw(u8 layer) {
     if (layer & 2) view_2d.put_quad(x1, i16(y2 - 72), x2, y2, kStrip);
     if (layer & 4)
       font_futura_14_bold.put_paragraph_vcentre(bx, i16(y2 - 72), book_right, y2,
-                                                over1 ? txt_basic.text_selcmp_2() : txt_basic.text_selcmp_3(),
-                                                kWhite);
+                                                over1 ? txt_basic.text_selcmp_2() : txt_basic.text_selcmp_3(), kWhite);
   }
   notice.paint(layer);
   return true;
@@ -160,8 +159,9 @@ void SelCmp::choose(i16 campaign) {
   sound_man.play_music(menus::kStopMusic);
   sound_man.stop_all(true, true);
   close();
-  if (campaign == 1) {
-    place_view.find_place(kIntroPlace);
+  // Without the intro place the place view would show nothing and offer no
+  // way out: the campaign then starts at once.
+  if (campaign == 1 && place_view.find_place(kIntroPlace) != 0) {
     sys.set_view_mode(kPlaceViewMode, 0);
     pending = 1;
     return;
