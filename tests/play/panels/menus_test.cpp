@@ -4,14 +4,19 @@
 // the player's input.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "app/mouse.h"
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "core/camera3d.h"
+#include "core/err.h"
 #include "core/game_config.h"
 #include "core/misc.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
+#include "game/tables/game_play_res.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
@@ -19,6 +24,7 @@
 #include "play/panels/panels_fixture.h"
 #include "scene/view3d.h"
 #include "support/back_buffer_pixel.h"
+#include "support/test_support.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
 
@@ -364,6 +370,20 @@ TEST_F(CampaignChoiceTest, CampaignOneStartsOnlyOnceTheIntroPlaceIsLeft) {
   EXPECT_EQ(game.campaign, 1);
   option_menu.return_to_title();
   progress_bar.finish();
+}
+
+TEST_F(CampaignChoiceTest, ACampaignCashThatIsNoNumberIsAFatalReportNamingItsKey) {
+  GamePlayKey* key = game_play_res.find_section("GROUP")->find_key("CASHRPG");
+  ASSERT_NE(key, nullptr);
+  char kept[sizeof key->value];
+  std::memcpy(kept, key->value, sizeof kept);
+  std::snprintf(key->value, sizeof key->value, "%s", "plenty");
+  game.campaign = 2;
+  EXPECT_FATAL(main_menu.new_campaign_game(0), "GROUP CASHRPG");
+  std::memcpy(key->value, kept, sizeof kept);
+  option_menu.return_to_title();
+  progress_bar.finish();
+  EXPECT_EQ(game.campaign, 0);
 }
 
 // ---- pause menu ----------------------------------------------------------------
