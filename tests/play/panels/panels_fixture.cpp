@@ -19,7 +19,24 @@
 namespace panelstest {
 
 namespace {
+
 int state = 0;  // 0 not tried, 1 up, -1 failed
+
+// The program brought down in its own order at the end, while the globals
+// the panels hold textures of still exist.
+class BringDown : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (state != 1) return;
+    game.deinit_ingame_data();
+    game.unload_all_res();
+    game.end();
+    sys.deinit();
+    state = 0;
+  }
+};
+[[maybe_unused]] ::testing::Environment* const bring_down = ::testing::AddGlobalTestEnvironment(new BringDown);
+
 }  // namespace
 
 bool bring_up() {
