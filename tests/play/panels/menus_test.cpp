@@ -24,6 +24,7 @@
 #include "play/panels/panels_fixture.h"
 #include "scene/view3d.h"
 #include "support/back_buffer_pixel.h"
+#include "support/recording_seams.h"
 #include "support/test_support.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
@@ -495,6 +496,53 @@ TEST_F(PauseMenuTest, RowsStatesAndTheirPopups) {
   input.key_up(widgettest::kKeyEscape);
   EXPECT_FALSE(m.popups[OptionMenu::choice].is_open());
   EXPECT_FALSE(m.is_visible());
+}
+
+constexpr u32 kKeyS = 0x1F;
+
+// A tutorial running in a campaign game.
+class TutorialScript final : public SilentScriptSeam {
+ public:
+  bool tutorial_running() override { return true; }
+};
+class FinishingScripts final : public SilentScriptApi {
+ public:
+  void finish_tutorial() override { ++finished; }
+  int finished = 0;
+};
+
+TEST_F(PauseMenuTest, WhileATutorialRunsTheSaveRowSkipsItAfterAsking) {
+  OptionMenu& m = option_menu;
+  TutorialScript tutorial;
+  FinishingScripts scripts;
+  SeamSwap<ScriptSeam> running(script_seam, install_script_seam, tutorial);
+  SeamSwap<ScriptApi> finishing(script_api, install_script_api, scripts);
+  game.stage = 1;
+  m.disable_save();
+  EXPECT_EQ(m.save_row_state(), 2);
+  game.stage = 0;
+  EXPECT_EQ(m.save_row_state(), 0);  // a free game's tutorial is not skipped here
+  game.stage = 1;
+
+  m.load_bitmaps();
+  m.show();
+  input.move(0, 0);
+  input.quiet();
+  frame();
+  input.key(kKeyS);  // the hot key
+  frame();
+  input.key_up(kKeyS);
+  ASSERT_TRUE(m.popups[OptionMenu::skip_confirm].is_open());
+  const Button2D& ok = m.popups[OptionMenu::skip_confirm].ok_button;
+  input.quiet();
+  frame();
+  input.press(ok.x1 + 5, ok.y1 + 5);
+  frame();
+  input.release(ok.x1 + 5, ok.y1 + 5);
+  frame();
+  EXPECT_EQ(scripts.finished, 1);
+  EXPECT_FALSE(m.is_visible());
+  m.enable_save();
 }
 
 }  // namespace
