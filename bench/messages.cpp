@@ -45,6 +45,8 @@ BenchFirms firms;
 void fill() {
   install_game_city_seam(cities);
   install_game_firm_seam(firms);
+  // The message panel is told of each new message.
+  kvtest::install_silent_panel_seams();
   message_array.clear();
   for (FirmMessages& list : firms.lists) list.clear();
   for (i32 o = 1; o <= kFirms; ++o)

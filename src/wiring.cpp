@@ -15,6 +15,7 @@
 #include "game/scene_clock_link.h"
 #include "play/save/save_link.h"
 #include "play/script/script_link.h"
+#include "play/panels/panels_link.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "scene/gfx_scene_link.h"
 #include "scene/mesh_scene_link.h"
@@ -61,6 +62,10 @@ ScriptLink script_link;
 ScriptShellLink script_shell_link;
 ScriptDevTools script_dev_tools;
 CrashLink crash_link;
+PanelsLink panels_link;
+ShellPanelsLink shell_panels_link;
+OptionsMenuLink options_menu_link;
+UiOptionsLink ui_options_link;
 }  // namespace
 
 void install_seams() {
@@ -97,6 +102,10 @@ void install_seams() {
   install_script_seam(script_shell_link);
   install_dev_tools_seam(script_dev_tools);
   install_crash_seam(crash_link);
+  install_panels_api(panels_link);
+  install_panel_seam(shell_panels_link);
+  install_options_menu_seam(options_menu_link);
+  install_ui_options_seam(ui_options_link);
   // The unit classes the factory makes.
   register_customer_class();
   register_chef_class();

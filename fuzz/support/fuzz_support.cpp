@@ -78,6 +78,7 @@ void init_environment() {
   // Units and places release their scripts through the script interface.
   static SilentScriptApi script;
   install_script_api(script);
+  kvtest::install_silent_panel_seams();
 }
 
 bool run_input(const Target& target, const u8* data, size_t size) {

@@ -9,5 +9,5 @@
 KV_REQUIRED_SEAM(ViewApi, view_api, install_view_api)
 KV_REQUIRED_SEAM(ScriptApi, script_api, install_script_api)
 KV_REQUIRED_SEAM(SaveApi, save_api, install_save_api)
-KV_SEAM(PanelsApi, panels_api, install_panels_api, NullPanelsApi, "play/panels")
+KV_REQUIRED_SEAM(PanelsApi, panels_api, install_panels_api)
 KV_SEAM(MinigameApi, minigame_api, install_minigame_api, NullMinigameApi, "play/minigame")

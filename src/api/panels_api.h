@@ -105,25 +105,5 @@ class PanelsApi : public GameStepSeam {
   virtual BmpRes* interior_build_bitmaps() { return nullptr; }
 };
 
-// Until the panels exist.
-class NullPanelsApi : public NullGameSteps<PanelsApi> {
- public:
-  void open_end_month_report() override {}
-  void show_win_lose(int, int) override {}
-  void set_menu_bars_visible(bool) override {}
-  void show_main_menu() override {}
-
-  // ---- news messages ----
-  void refresh_message_panel() override {}
-
-  // ---- recipe research ----
-  void clear_research_report() override {}
-  void add_research_report(i32, i32) override {}
-
-  // ---- new games and world set-up ----
-  void save_title_view(u16, u8) override {}
-  void set_game_speed(i32, i32) override {}
-};
-
 PanelsApi& panels_api();
 void install_panels_api(PanelsApi& seam);

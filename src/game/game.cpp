@@ -113,6 +113,17 @@ void Game::redraw_loading() {
   sys.draw_cursor_and_present();
 }
 
+void Game::present_frame() {
+  if (sys3d.level < Sys3D::kDevice || !back_buffer.surface || !view_2d.can_render()) {
+    view_2d.clear_batch();
+    return;
+  }
+  sys3d.begin_frame();
+  view_2d.render();
+  sys3d.end_frame();
+  sys.draw_cursor_and_present();
+}
+
 void Game::free_scene_actors() {
   // The view's two actor lists are released here, before the sectors' own
   // actors, once the views exist.

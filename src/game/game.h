@@ -114,6 +114,9 @@ class Game {
   // Also adds 2 to the main loop's frames drawn without being presented.
   void end_wait();
   void redraw_loading();
+  // The 2D batch alone (dropped when the device is not ready), the cursor
+  // and a present: the loading picture's frame.
+  void present_frame();
   // Releases the engine's actor lists and the actors of the scene's sectors.
   void free_scene_actors();
 

@@ -1,5 +1,7 @@
 #include "support/demo_day.h"
 
+#include "app/seams/panel_seam.h"
+
 #include <cstring>
 
 #include "app/seams/game_seam.h"
@@ -139,6 +141,8 @@ bool DemoDay::start_world(u32 seed) {
   game.deinit_ingame_data();
   game.init_ingame_data();
   game.new_game();
+  // The sandbox button hides the title first.
+  panel_seam().hide(panel_step::main_menu);
   game_clock.init(kSandboxYear, 1, 1);
   game.campaign = 0;
   game.stage = 0;

@@ -61,6 +61,7 @@ void install_silent_seams() {
   install_ui_unit_seam(ui_unit);
   static SilentCrashSeam crash;
   install_crash_seam(crash);
+  install_silent_panel_seams();
   install_silent_view_seams();
   static SilentSaveApi save_api;
   install_save_api(save_api);

@@ -433,4 +433,16 @@ inline void install_silent_view_seams() {
   install_ui_view_seam(ui_view);
 }
 
+// The panels: none shows, none acts.
+inline void install_silent_panel_seams() {
+  static SilentPanelsApi panels;
+  install_panels_api(panels);
+  static SilentPanelSeam panel;
+  install_panel_seam(panel);
+  static SilentOptionsMenuSeam options_menu;
+  install_options_menu_seam(options_menu);
+  static SilentUiOptionsSeam ui_options;
+  install_ui_options_seam(ui_options);
+}
+
 }  // namespace kvtest

@@ -108,34 +108,5 @@ class PanelSeam {
   virtual u8 fade_level() = 0;
 };
 
-// Until the panels exist: none shows, none acts.
-class NullPanelSeam : public PanelSeam {
- public:
-  void update(int) override {}
-  bool visible(int) override { return false; }
-  void hide(int) override {}
-  bool pause_menu_can_save() override { return false; }
-  void clear_title_start() override {}
-  void begin_progress(int) override {}
-  void step_progress(const char*) override {}
-  void finish_progress() override {}
-  void create_progress() override {}
-  void destroy_progress() override {}
-  void next_progress_counter() override {}
-  BmpRes* progress_bitmap_set() override { return nullptr; }
-  void hide_tutor() override {}
-  void close_options_menu() override {}
-  void select_save_in_options(i32) override {}
-  void apply_video_page() override {}
-  void open_contest_registration(i32) override {}
-  void update_fade() override {}
-  void draw_fade() override {}
-  void start_fade_in(float) override {}
-  void start_fade_out(float) override {}
-  bool fading_in() override { return false; }
-  bool fading_out() override { return false; }
-  u8 fade_level() override { return 0; }
-};
-
 PanelSeam& panel_seam();
 void install_panel_seam(PanelSeam& seam);

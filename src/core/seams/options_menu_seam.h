@@ -10,11 +10,5 @@ class OptionsMenuSeam {
   virtual u16 full_volume() = 0;
 };
 
-// Until the options menu exists.
-class NullOptionsMenuSeam : public OptionsMenuSeam {
- public:
-  u16 full_volume() override { return 100; }
-};
-
 OptionsMenuSeam& options_menu_seam();
 void install_options_menu_seam(OptionsMenuSeam& seam);

@@ -2,4 +2,4 @@
 #include "core/seam.h"
 #include "core/seams/options_menu_seam.h"
 
-KV_SEAM(OptionsMenuSeam, options_menu_seam, install_options_menu_seam, NullOptionsMenuSeam, "play/panels")
+KV_REQUIRED_SEAM(OptionsMenuSeam, options_menu_seam, install_options_menu_seam)

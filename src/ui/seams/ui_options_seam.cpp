@@ -2,4 +2,4 @@
 
 #include "core/seam.h"
 
-KV_SEAM(UiOptionsSeam, ui_options_seam, install_ui_options_seam, NullUiOptionsSeam, "play/panels")
+KV_REQUIRED_SEAM(UiOptionsSeam, ui_options_seam, install_ui_options_seam)

@@ -1,16 +1,11 @@
 #pragma once
 // What the pop-up windows ask of the options menu (the menu panels): while a
 // tutorial runs and the options menu is shown, a pop-up neither draws nor
-// reacts. Until the menu exists, NullUiOptionsSeam says it is hidden.
+// reacts.
 class UiOptionsSeam {
  public:
   virtual ~UiOptionsSeam() = default;
   virtual bool option_menu_visible() = 0;
-};
-
-class NullUiOptionsSeam : public UiOptionsSeam {
- public:
-  bool option_menu_visible() override { return false; }
 };
 
 UiOptionsSeam& ui_options_seam();

@@ -1,0 +1,210 @@
+#include "play/panels/panels_link.h"
+
+#include "core/screen_mode.h"
+#include "play/panels/menus/main_menu.h"
+#include "play/panels/menus/option_menu.h"
+#include "play/panels/menus/progress_in.h"
+#include "play/panels/menus/sel_cmp.h"
+
+namespace {
+
+using P = CityScreenPanel;
+
+// The panel of a city screen entry; null for those not built yet.
+Panel2D* panel_of(P p) {
+  switch (p) {
+    case P::main_menu:
+      return &main_menu;
+    case P::select_campaign_panel:
+      return &select_campaign_panel;
+    case P::option_menu:
+      return &option_menu;
+    default:
+      return nullptr;
+  }
+}
+
+Panel2D* panel_of_step(int step) {
+  switch (step) {
+    case panel_step::main_menu:
+      return &main_menu;
+    case panel_step::select_campaign_panel:
+      return &select_campaign_panel;
+    case panel_step::option_menu:
+      return &option_menu;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+// ---- PanelsLink ------------------------------------------------------------------
+
+void PanelsLink::load(ResStep step) {
+  const i16 w = i16(screen_layout.width), h = i16(screen_layout.height);
+  switch (step) {
+    case ResStep::main_menu:
+      main_menu.open(0, 0, 800, 600, 1, 1, 1);
+      return;
+    case ResStep::option_menu:
+      option_menu.open(i16(w - 345), i16(h - 312), 307, 256, 0, 1, 0);
+      return;
+    case ResStep::select_campaign_panel:
+      select_campaign_panel.Panel2D::open(0, 0, w, h, 0, 1, 0);
+      return;
+    default:
+      return;
+  }
+}
+
+void PanelsLink::release(ResStep step) {
+  switch (step) {
+    case ResStep::main_menu:
+      main_menu.close();
+      return;
+    case ResStep::option_menu:
+      option_menu.close();
+      return;
+    case ResStep::select_campaign_panel:
+      // The panel's own close hides the page; this one releases it.
+      select_campaign_panel.Panel2D::close();
+      return;
+    default:
+      return;
+  }
+}
+
+BmpRes* PanelsLink::bitmap_set(BmpStep step) {
+  switch (step) {
+    case BmpStep::main_menu_res:
+      return &main_menu_res;
+    case BmpStep::select_campaign_panel_res:
+      return &select_campaign_panel_res;
+    case BmpStep::option_menu_res:
+      return &option_menu_res;
+    default:
+      return nullptr;
+  }
+}
+
+void PanelsLink::show_main_menu() {
+  main_menu.load_bitmaps();
+  main_menu.show();
+}
+
+void PanelsLink::hide_main_menu() { main_menu.hide(); }
+
+void PanelsLink::save_title_view(u16 distance, u8 switch_byte) { main_menu.save_view(distance, switch_byte); }
+
+void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int layer) {
+  if (panel == P::option_menu && stage == PanelStage::overlay) {
+    option_menu.paint_popups(u8(layer));
+    return;
+  }
+  if (stage != PanelStage::draw) return;
+  if (Panel2D* p = panel_of(panel)) p->dispatch_draw(u8(layer));
+}
+
+bool PanelsLink::city_panel_open(CityScreenPanel panel) { return city_panel_visible(panel); }
+
+bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool handled) {
+  Panel2D* p = input == PanelInput::panel ? panel_of(panel) : nullptr;
+  return p && p->dispatch_input(handled ? 1 : 0);
+}
+
+bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
+  const Panel2D* p = panel_of(panel);
+  return p && p->is_created() && p->is_visible();
+}
+
+bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
+  const Panel2D* p = panel_of(panel);
+  if (!p || !p->is_created()) return false;
+  rect[0] = p->x1, rect[1] = p->y1, rect[2] = p->x2, rect[3] = p->y2;
+  return true;
+}
+
+void PanelsLink::close_city_panel(CityPanelClose step) {
+  if (step == CityPanelClose::option_menu && option_menu.is_visible()) option_menu.hide();
+}
+
+void PanelsLink::city_panel_op(CityPanelOp op, i32, i32) {
+  switch (op) {
+    case CityPanelOp::option_menu_load_bitmaps:
+      option_menu.load_bitmaps();
+      return;
+    case CityPanelOp::option_menu_show:
+      option_menu.show();
+      return;
+    case CityPanelOp::option_menu_hide:
+      option_menu.hide();
+      return;
+    default:
+      return;
+  }
+}
+
+void PanelsLink::pause_menu_for_place(bool place_view) {
+  if (place_view) {
+    option_menu.disable_save();
+    option_menu.move_down();
+  } else {
+    option_menu.enable_save();
+    option_menu.move_up();
+  }
+}
+
+// ---- ShellPanelsLink -------------------------------------------------------------
+
+void ShellPanelsLink::update(int step) {
+  switch (step) {
+    case panel_step::main_menu:
+      main_menu.update();
+      return;
+    case panel_step::select_campaign_panel:
+      select_campaign_panel.update();
+      return;
+    case panel_step::option_menu:
+      option_menu.update();
+      return;
+    default:
+      return;
+  }
+}
+
+bool ShellPanelsLink::visible(int step) {
+  const Panel2D* p = panel_of_step(step);
+  return p && p->is_created() && p->is_visible();
+}
+
+void ShellPanelsLink::hide(int step) {
+  if (!visible(step)) return;
+  switch (step) {
+    case panel_step::main_menu:
+      main_menu.hide();
+      return;
+    case panel_step::select_campaign_panel:
+      select_campaign_panel.close();
+      return;
+    case panel_step::option_menu:
+      option_menu.hide();
+      return;
+    default:
+      return;
+  }
+}
+
+bool ShellPanelsLink::pause_menu_can_save() { return option_menu.save_allowed != 0; }
+
+void ShellPanelsLink::begin_progress(int kind) { progress_bar.begin(u8(kind)); }
+void ShellPanelsLink::step_progress(const char* label) { progress_bar.step(label); }
+void ShellPanelsLink::finish_progress() { progress_bar.finish(); }
+void ShellPanelsLink::create_progress() { progress_bar.init(); }
+void ShellPanelsLink::destroy_progress() { progress_bar.deinit(); }
+void ShellPanelsLink::next_progress_counter() { progress_bar.dim(); }
+BmpRes* ShellPanelsLink::progress_bitmap_set() { return &progress_res; }
+
+// ---- the small links -------------------------------------------------------------
+
+bool UiOptionsLink::option_menu_visible() { return option_menu.is_visible(); }

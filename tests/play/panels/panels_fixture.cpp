@@ -1,0 +1,93 @@
+#include "play/panels/panels_fixture.h"
+
+#include "app/seams/game_seam.h"
+#include "app/sys.h"
+#include "core/display_option.h"
+#include "core/game_config.h"
+#include "game/game.h"
+#include "gfx/fake_d3d.h"
+#include "gfx/sys3d.h"
+#include "gfx/video_config.h"
+#include "play/panels/menus/main_menu.h"
+#include "play/panels/menus/option_menu.h"
+#include "play/panels/menus/progress_in.h"
+#include "play/panels/menus/sel_cmp.h"
+#include "scene/view_2d.h"
+#include "support/demo_city.h"
+#include "wiring.h"
+
+namespace panelstest {
+
+namespace {
+
+int state = 0;  // 0 not tried, 1 up, -1 failed
+
+// The program brought down in its own order at the end, while the globals
+// the panels hold textures of still exist.
+class BringDown : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (state != 1) return;
+    game.deinit_ingame_data();
+    game.unload_all_res();
+    game.end();
+    sys.deinit();
+    state = 0;
+  }
+};
+[[maybe_unused]] ::testing::Environment* const bring_down = ::testing::AddGlobalTestEnvironment(new BringDown);
+
+}  // namespace
+
+bool bring_up() {
+  if (state) return state > 0;
+  state = -1;
+  if (!kvtest::enter_demo_data("play_panels")) return false;
+  install_seams();
+  display_option.set_defaults();
+  video_config.set_defaults();
+  video_config.windowed = 1;
+  video_config.width = 1024;
+  video_config.height = 768;
+  const bool loaded = game_seam().load_gameplay_constants();
+  game_config.reset();
+  if (loaded) game_seam().unload_gameplay_constants();
+  if (!sys.init(nullptr) || !sys3d.device) return false;
+  game.begin();
+  game.load_all_res();
+  game.new_game();
+  sys.set_view_mode(3, 1);
+  progress_bar.finish();
+  state = 1;
+  return true;
+}
+
+void draw_frame(const std::function<void()>& draw) {
+  sys3d.begin_frame();
+  sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  draw();
+  view_2d.render();
+  sys3d.end_frame();
+}
+
+void draw_menus() {
+  for (u8 layer : {1, 2, 4}) {
+    main_menu.dispatch_draw(layer);
+    select_campaign_panel.dispatch_draw(layer);
+    option_menu.dispatch_draw(layer);
+  }
+  for (u8 layer : {1, 2, 4}) option_menu.paint_popups(layer);
+}
+
+u32 count_presents(const std::function<void()>& run) {
+  auto* counting = new fake3d::RecordingDevice(sys3d.device);
+  IDirect3DDevice9* real = sys3d.device;
+  sys3d.device = counting;
+  run();
+  sys3d.device = real;
+  const u32 n = counting->presents;
+  delete counting;
+  return n;
+}
+
+}  // namespace panelstest

@@ -1,0 +1,31 @@
+#pragma once
+// The program brought up once per process on a copy of the built demo data
+// at 1024 x 768 (the program's seams, the shell, every resource, the title
+// backdrop), as the game has it when the title first shows; the panels'
+// frames drawn into the offscreen back buffer and read back.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/types.h"
+
+namespace panelstest {
+
+// False (the test skipped) when there is no demo data or no device.
+bool bring_up();
+// The 2D layer's batch of `draw` rendered alone into a cleared frame
+// (not presented).
+void draw_frame(const std::function<void()>& draw);
+// Every pass and layer of the three title-side panels.
+void draw_menus();
+// Presents counted while `run` goes.
+u32 count_presents(const std::function<void()>& run);
+
+class PanelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!bring_up()) GTEST_SKIP() << "no demo data or no device";
+  }
+};
+
+}  // namespace panelstest

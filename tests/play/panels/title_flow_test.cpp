@@ -1,0 +1,247 @@
+// The whole way a player takes, end to end: the program entry run on a copy
+// of the built demo data at 1024 x 768, time from the wait hook and the
+// player's input fed by frame. The title shows over its backdrop, a click
+// skips the logo's drop, new game opens the campaign choice and Back closes
+// it, campaign 2 starts after its notice, Esc pauses the game, the pause
+// menu's title row goes back to a fresh title, and exit leaves the program
+// with the player's view distance saved. It runs in a process of its own:
+// the program starts and stops everything it uses.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/program_entry.h"
+#include "app/sys.h"
+#include "core/game_config.h"
+#include "core/save_folder.h"
+#include "game/game.h"
+#include "gfx/video_config.h"
+#include "platform/input/dik.h"
+#include "platform/input/input_feed.h"
+#include "platform/input/input_system.h"
+#include "platform/messages.h"
+#include "platform/timer.h"
+#include "play/panels/menus/main_menu.h"
+#include "play/panels/menus/option_menu.h"
+#include "play/panels/menus/progress_in.h"
+#include "play/panels/menus/sel_cmp.h"
+#include "support/back_buffer_pixel.h"
+#include "support/demo_city.h"
+#include "wiring.h"
+#include "world/firm/group.h"
+
+namespace {
+
+constexpr u32 kPlayerViewDistance = 9000;
+constexpr u32 kButtonUp = 0xD6C8A0;      // "bkButUp"
+constexpr u32 kBookBackdrop = 0x181424;  // "Bg"
+constexpr u32 kMenuFrame = 0x5C3A22;     // the pause menu's border
+constexpr u32 kParchment = 0xECE2C4;     // inside a pop-up
+constexpr int kStuckFrames = 900;
+
+u32 flow_clock = 0;
+
+// Steps run one a frame at most, each once its condition holds.
+struct Step {
+  std::string name;
+  std::function<bool()> ready;
+  std::function<void()> act;
+};
+
+struct Flow {
+  std::vector<Step> steps;
+  size_t at = 0;
+  u32 frame_seen = 0, since = 0;
+  std::string failure;
+
+  void check(bool ok, const std::string& what) {
+    if (!ok && failure.empty()) failure = "at \"" + steps[at].name + "\": " + what;
+  }
+  void frame() {
+    if (at >= steps.size() || !failure.empty()) return;
+    if (++since > kStuckFrames) {
+      failure = "stuck at \"" + steps[at].name + "\"";
+      plat::post_quit_message(0);
+      return;
+    }
+    if (!steps[at].ready()) return;
+    steps[at].act();
+    ++at;
+    since = 0;
+  }
+};
+
+Flow flow;
+
+bool after_frames(u32 n) { return flow.since >= n; }
+
+// The system cursor where the game reads the screen point (x, y): the
+// window's client area is scaled to the screen layout.
+void point_at(i32 x, i32 y) {
+  POINT origin{0, 0};
+  plat::screen_to_client(sys.window, origin);
+  int w = 0, h = 0;
+  plat::window_client_area(sys.window, &w, &h);
+  const i32 cx = w ? (x * w + 1023) / 1024 : x, cy = h ? (y * h + 767) / 768 : y;
+  plat::input_feed::set_cursor_position(cx - origin.x, cy - origin.y);
+}
+
+// A left click: the cursor there, the button down, then up two frames on.
+void add_click(
+    const std::string& name, i32 x, i32 y, std::function<bool()> ready = [] { return after_frames(3); }) {
+  flow.steps.push_back({name + ": point", std::move(ready), [x, y] {
+                          point_at(x, y);
+                          plat::input_feed::mouse_move(1, 1, flow_clock);
+                          plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
+                        }});
+  flow.steps.push_back(
+      {name + ": press", [] { return after_frames(2); }, [] { plat::input_feed::mouse_button(0, true, flow_clock); }});
+  flow.steps.push_back({name + ": release", [] { return after_frames(2); },
+                        [] { plat::input_feed::mouse_button(0, false, flow_clock); }});
+}
+
+void add_key(const std::string& name, u8 key, std::function<bool()> ready) {
+  flow.steps.push_back({name + ": down", std::move(ready), [key] { plat::input_feed::key(key, true, flow_clock); }});
+  flow.steps.push_back(
+      {name + ": up", [] { return after_frames(2); }, [key] { plat::input_feed::key(key, false, flow_clock); }});
+}
+
+// A check of the presented frame; the frame is kept for a person to look at
+// when KV_TITLE_FLOW_FRAMES names a file ("%d" takes a running number).
+void add_check(const std::string& name, std::function<bool()> ready, std::function<void()> check) {
+  flow.steps.push_back({name, std::move(ready), [check] {
+                          kvtest::dump_back_buffer_if_asked("KV_TITLE_FLOW_FRAMES", 1024, 768);
+                          check();
+                        }});
+}
+
+u32 pixel(i32 x, i32 y) { return kvtest::back_buffer_pixel(x, y); }
+
+// The steps of the player's way, at 1024 x 768.
+void plan() {
+  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
+  auto title_up = [] { return main_menu.is_visible() && main_menu.drop.phase != 0 && after_frames(5); };
+  add_check("the title over its backdrop", title_up, [=] {
+    flow.check(sys.view_mode == 3, "the city view behind the title");
+    flow.check(pixel(bx + 85, row0) != kButtonUp, "no column while the logo drops");
+  });
+  add_click("skip the drop", 10, 10, [] { return after_frames(1); });
+  add_check(
+      "the column", [] { return main_menu.drop.phase == 0 && after_frames(3); },
+      [=] {
+        flow.check(main_menu.is_visible(), "the title stays");
+        flow.check(pixel(bx + 85, row0) == kButtonUp, "the new game button at its place");
+      });
+  add_click("new game", bx, row0);
+  add_check(
+      "the campaign choice", [] { return select_campaign_panel.is_visible() && after_frames(3); },
+      [] {
+        flow.check(!main_menu.is_visible(), "the title hidden");
+        flow.check(pixel(5, 5) == kBookBackdrop, "the book's backdrop");
+      });
+  add_click("back", 948, 649);
+  add_check(
+      "the title again", [] { return main_menu.is_visible() && after_frames(2); },
+      [] { flow.check(!select_campaign_panel.is_visible(), "the choice closed"); });
+  add_click("skip the drop again", 10, 10);
+  add_click("new game again", bx, row0, [] { return main_menu.drop.phase == 0 && after_frames(3); });
+  add_click("campaign 2", 646, 368, [] { return select_campaign_panel.is_visible() && after_frames(3); });
+  add_check(
+      "the notice", [] { return select_campaign_panel.notice.is_open() && after_frames(3); },
+      [] {
+        const PopUpWin& n = select_campaign_panel.notice;
+        flow.check(pixel(n.x1 + 30, n.y2 - 35) == kParchment, "the notice drawn");
+      });
+  add_click("the notice's OK", 675, 527);
+  add_check(
+      "campaign 2 runs", [] { return game.campaign == 2 && after_frames(5); },
+      [] {
+        flow.check(game.stage == 1, "its first scenario");
+        flow.check(game_config.tutorial_switch == 0, "the notice accepted once");
+        flow.check(!main_menu.is_visible() && !select_campaign_panel.is_visible(), "no title-side screen");
+        flow.check(progress_bar.kind == 0, "the loading picture finished");
+        flow.check(sys.view_mode == 3, "the city view");
+        flow.check(group_array.size() >= 1 && group_array[1] && group_array[1]->cash == 200000.0f,
+                   "the player's campaign cash");
+      });
+  add_key("Esc", dik::ESCAPE, [] { return after_frames(3); });
+  add_check(
+      "the pause menu", [] { return option_menu.is_visible() && after_frames(3); },
+      [] {
+        flow.check(sys.speed == 0, "the clock paused");
+        flow.check(pixel(option_menu.x1 + 2, option_menu.y1 + 100) == kMenuFrame, "the menu's frame");
+      });
+  add_click("the title row", 779, 622);
+  add_check(
+      "the title confirmation",
+      [] { return option_menu.popups[OptionMenu::title_confirm].is_open() && after_frames(3); },
+      [] {
+        const PopUpWin& c = option_menu.popups[OptionMenu::title_confirm];
+        flow.check(pixel(c.x1 + 30, c.y2 - 35) == kParchment, "the confirmation drawn");
+        flow.check(sys.speed == 0, "still paused");
+      });
+  add_click("its OK", 605, 427);
+  add_check(
+      "a fresh title", [] { return main_menu.is_visible() && after_frames(3); },
+      [] {
+        flow.check(game.campaign == 0 && game.stage == 0, "out of the campaign");
+        flow.check(!option_menu.is_visible(), "the menu closed");
+        flow.check(sys.view_mode == 3, "the city view behind it");
+      });
+  add_click("skip the drop at last", 10, 10);
+  add_click("exit", bx, row0 + 5 * 48, [] { return main_menu.drop.phase == 0 && after_frames(3); });
+}
+
+int run_flow() {
+  if (!kvtest::enter_demo_data("title_flow")) return 0;  // no demo data: nothing to run
+  install_seams();
+  init_save_folder(nullptr);
+  video_config.set_defaults();
+  video_config.windowed = 1;
+  video_config.width = 1024;
+  video_config.height = 768;
+  if (video_config.save() != 1) return std::fprintf(stderr, "no VCONFIG.DAT\n"), 1;
+  game_config.reset();
+  game_config.view_distance = kPlayerViewDistance;
+  if (game_config.save() != 1) return std::fprintf(stderr, "no CONFIG.DAT\n"), 1;
+
+  flow_clock = 100000;
+  plat::set_time_source([] { return flow_clock; });
+  u32 last_update = 0;
+  plat::set_wait_hook([&last_update](u32 ms) {
+    flow_clock += ms ? ms : 1;
+    if (sys.update_count != last_update) {
+      last_update = sys.update_count;
+      flow.frame();
+    }
+  });
+  plan();
+  std::vector<char*> argv;
+  std::string word = "kelvora";
+  argv.push_back(word.data());
+  const int code = program_main(1, argv.data());
+  plat::set_wait_hook({});
+
+  if (!flow.failure.empty()) return std::fprintf(stderr, "%s\n", flow.failure.c_str()), 1;
+  if (flow.at != flow.steps.size()) return std::fprintf(stderr, "ended before the last step\n"), 1;
+  if (code != 1) return std::fprintf(stderr, "program_main returned %d\n", code), 1;
+  if (main_menu.is_created() || select_campaign_panel.is_created() || option_menu.is_created())
+    return std::fprintf(stderr, "a panel was not released\n"), 1;
+  GameConfig saved{};
+  if (saved.load() != 1) return std::fprintf(stderr, "no settings saved\n"), 1;
+  if (saved.view_distance != kPlayerViewDistance)
+    return std::fprintf(stderr, "view distance %u saved\n", saved.view_distance), 1;
+  return 0;
+}
+
+TEST(TitleFlow, FromTheTitleIntoCampaignTwoAndBackAndOut) {
+  if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(run_flow()), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
