@@ -83,13 +83,8 @@ TEST_F(GameEventSysTest, GameEventSysKeysSortByCityRestaurantMessageAndUnit) {
   game_event_sys.add_event(early, GameEventSys::kMessage);
   const GameEvent* loose = game_event_sys.add_event(7, GameEventSys::kUnit);
   game_event_sys.add_event(nowhere, GameEventSys::kMessage);
-  EXPECT_EQ(keys_of(game_event_sys), (Keys{{0, 7},
-                                           {i16(nowhere), 0},
-                                           {0, 3},
-                                           {0, 5},
-                                           {i16(late), 0},
-                                           {i16(early), 0},
-                                           {0, 12}}));
+  EXPECT_EQ(keys_of(game_event_sys),
+            (Keys{{0, 7}, {i16(nowhere), 0}, {0, 3}, {0, 5}, {i16(late), 0}, {i16(early), 0}, {0, 12}}));
   EXPECT_EQ(loose->unit, 7);
 
   i32 city = -1, restaurant = -1;
