@@ -18,7 +18,7 @@ namespace {
 
 // Cut to the field, so that nothing passes it.
 template <size_t N>
-void copy_cut(char (&field)[N], const char* text) {
+void copy_to_field(char (&field)[N], const char* text) {
   std::memset(field, 0, N);
   if (text) std::strncpy(field, text, N - 1);
 }
@@ -37,12 +37,12 @@ void NamedValue::text_of(const ESValue& value, char (&out)[kTextSize]) {
       std::snprintf(printed, sizeof printed, "%f", double(value.as_float()));
       break;
     case kValStr:
-      copy_cut(out, value.as_str());
+      copy_to_field(out, value.as_str());
       return;
     default:
       break;
   }
-  copy_cut(out, printed);
+  copy_to_field(out, printed);
 }
 
 NamedValueArray::NamedValueArray() : slots_(std::make_unique<Slots>(kGrowthStep)) {}
@@ -56,7 +56,7 @@ void NamedValueArray::clear() {
 
 i32 NamedValueArray::add(const char* name) {
   auto* record = new NamedValue;
-  copy_cut(record->name, name);
+  copy_to_field(record->name, name);
   return slots_->add(record);
 }
 
@@ -64,7 +64,7 @@ i32 NamedValueArray::add_value(const char* name, u8 kind, const char* text) {
   const i32 slot = add(name);
   NamedValue* record = slots_->get(slot);
   record->kind = kind;
-  copy_cut(record->text, text);
+  copy_to_field(record->text, text);
   return slot;
 }
 
@@ -79,14 +79,14 @@ i32 NamedValueArray::find(const char* name) const {
   if (!name) return 0;
   // Compared as stored: a longer name finds the variable it was cut to.
   char key[NamedValue::kNameSize];
-  copy_cut(key, name);
+  copy_to_field(key, name);
   for (i32 slot = slots_->size(); slot >= 1; --slot)
     if (const NamedValue* v = slots_->get(slot); v && equal_nocase(v->name, key)) return slot;
   return 0;
 }
 
 void NamedValueArray::set_value(const char* name, u8, const char* text) {
-  if (NamedValue* v = slots_->get(find(name))) copy_cut(v->text, text);
+  if (NamedValue* v = slots_->get(find(name))) copy_to_field(v->text, text);
 }
 
 void NamedValueArray::set_value(const char* name, const ESValue& value) {

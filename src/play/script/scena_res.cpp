@@ -89,15 +89,16 @@ float to_real(std::string_view text) {
 }
 
 template <size_t N>
-void copy_cut(char (&field)[N], std::string_view text) {
+void cut_to_field(char (&field)[N], std::string_view text) {
   const size_t n = text.size() < N - 1 ? text.size() : N - 1;
-  std::memcpy(field, text.data(), n);
+  // An empty view may hold no address at all.
+  if (n) std::memcpy(field, text.data(), n);
   field[n] = 0;
 }
 
 char* owned_text(std::string_view text) {
   char* out = new char[text.size() + 1];
-  std::memcpy(out, text.data(), text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
   out[text.size()] = 0;
   return out;
 }
@@ -239,7 +240,7 @@ void parse_scenario(const u8* data, size_t size, ScenarioDef& def) {
   std::string line;
 
   lines.next(line);
-  copy_cut(def.title, after_colon(line));
+  cut_to_field(def.title, after_colon(line));
 
   // Year, month, day, hour, minute; missing ones stay 0.
   lines.next(line);
@@ -260,7 +261,7 @@ void parse_scenario(const u8* data, size_t size, ScenarioDef& def) {
   lines.next(line);
   def.duration = to_int(after_colon(line));
   lines.next(line);
-  copy_cut(def.script_name, after_colon(line));
+  cut_to_field(def.script_name, after_colon(line));
   lines.next(line);
   def.special_chance = u16(to_int(after_colon(line)));
   lines.skip(2);

@@ -24,7 +24,7 @@ ESValue float_value(float v) {
   return e;
 }
 
-std::vector<u8> saved(const NamedValueArray& list) {
+std::vector<u8> vars_image(const NamedValueArray& list) {
   ByteWriter w;
   EXPECT_TRUE(list.write(w));
   return w.take();
@@ -75,13 +75,13 @@ TEST_F(CampaignVarsTest, CampaignVarsSetValueKeepsTheKindAndAbsentNamesChangeNot
   vars.set_value("A", 3, "plain text");
   EXPECT_STREQ(vars.get_text("A"), "plain text");
 
-  const std::vector<u8> before = saved(vars);
+  const std::vector<u8> before = vars_image(vars);
   vars.set_value("B", int_value(1));
   vars.del_value("B");
   EXPECT_STREQ(vars.get_text("B"), "");
   EXPECT_EQ(vars.find("B"), 0);
   EXPECT_EQ(vars.find(nullptr), 0);
-  EXPECT_EQ(saved(vars), before);
+  EXPECT_EQ(vars_image(vars), before);
 }
 
 TEST_F(CampaignVarsTest, CampaignVarsLongNamesAndTextsAreCutToTheirFields) {
@@ -98,7 +98,7 @@ TEST_F(CampaignVarsTest, CampaignVarsLongNamesAndTextsAreCutToTheirFields) {
 }
 
 TEST_F(CampaignVarsTest, CampaignVarsAFreedSlotIsTakenAgainAndSavedInPlace) {
-  EXPECT_EQ(saved(vars), (std::vector<u8>{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(vars_image(vars), (std::vector<u8>{0, 0, 0, 0, 0, 0}));
 
   vars.add_value("One", 1, "1");
   vars.add_value("Two", 1, "2");
@@ -111,7 +111,7 @@ TEST_F(CampaignVarsTest, CampaignVarsAFreedSlotIsTakenAgainAndSavedInPlace) {
   append({1});
   append(record_bytes("Three", 3, "three"));
   append({1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0});
-  EXPECT_EQ(saved(vars), want);
+  EXPECT_EQ(vars_image(vars), want);
 
   // A load restores the slots and the free one, which the next add takes.
   const std::vector<u8> image = want;
@@ -128,12 +128,12 @@ TEST_F(CampaignVarsTest, CampaignVarsAFreedSlotIsTakenAgainAndSavedInPlace) {
   append(record_bytes("Four", 0, ""));
   append(record_bytes("Three", 3, "three"));
   append({0, 0, 0, 0});
-  EXPECT_EQ(saved(vars), want);
+  EXPECT_EQ(vars_image(vars), want);
 }
 
 TEST_F(CampaignVarsTest, CampaignVarsABadSectionIsRefusedAndTheListKept) {
   campaign_vars.add_value("Kept", 1, "7");
-  const std::vector<u8> kept = saved(campaign_vars);
+  const std::vector<u8> kept = vars_image(campaign_vars);
 
   auto one_slot = [](u8 flag, u8 kind) {
     std::vector<u8> b{1, 0};
@@ -166,7 +166,7 @@ TEST_F(CampaignVarsTest, CampaignVarsABadSectionIsRefusedAndTheListKept) {
   for (const Case& c : cases) {
     ByteReader r(c.bytes.data(), c.bytes.size());
     EXPECT_FALSE(campaign_vars.read(r)) << c.what;
-    EXPECT_EQ(saved(campaign_vars), kept) << c.what;
+    EXPECT_EQ(vars_image(campaign_vars), kept) << c.what;
   }
 
   // Names and texts without their zero end within their fields.

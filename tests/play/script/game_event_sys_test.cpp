@@ -26,7 +26,7 @@ Keys keys_of(const GameEventSys& list) {
   return keys;
 }
 
-std::vector<u8> saved(const GameEventSys& list) {
+std::vector<u8> event_image(const GameEventSys& list) {
   ByteWriter w;
   EXPECT_TRUE(list.write(w));
   return w.take();
@@ -136,7 +136,7 @@ TEST_F(GameEventSysTest, GameEventSysSavesItsMessageKeysOnly) {
   game_event_sys.add_event(9, GameEventSys::kUnit);
   game_event_sys.add_event(m, GameEventSys::kMessage);
   game_event_sys.add_event(5, GameEventSys::kUnit);
-  const std::vector<u8> image = saved(game_event_sys);
+  const std::vector<u8> image = event_image(game_event_sys);
   EXPECT_EQ(image, (std::vector<u8>{1, 3, 0, 0, 0, 1, u8(m), 0, 0, 0}));
 
   game_event_sys.deinit();
@@ -147,12 +147,12 @@ TEST_F(GameEventSysTest, GameEventSysSavesItsMessageKeysOnly) {
   EXPECT_EQ(keys_of(game_event_sys), (Keys{{i16(m), 0}}));
 
   game_event_sys.deinit();
-  EXPECT_EQ(saved(game_event_sys), (std::vector<u8>{0, 0, 0}));
+  EXPECT_EQ(event_image(game_event_sys), (std::vector<u8>{0, 0, 0}));
 }
 
 TEST_F(GameEventSysTest, GameEventSysABadSectionIsRefusedAndTheListKept) {
   game_event_sys.add_event(6, GameEventSys::kMessage);
-  const std::vector<u8> kept = saved(game_event_sys);
+  const std::vector<u8> kept = event_image(game_event_sys);
   struct Case {
     const char* what;
     std::vector<u8> bytes;
@@ -170,7 +170,7 @@ TEST_F(GameEventSysTest, GameEventSysABadSectionIsRefusedAndTheListKept) {
   for (const Case& c : cases) {
     ByteReader r(c.bytes.data(), c.bytes.size());
     EXPECT_FALSE(game_event_sys.read(r)) << c.what;
-    EXPECT_EQ(saved(game_event_sys), kept) << c.what;
+    EXPECT_EQ(event_image(game_event_sys), kept) << c.what;
   }
 }
 
