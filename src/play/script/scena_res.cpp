@@ -23,8 +23,8 @@ constexpr size_t kMaxEntries = 0xFFFF;
 constexpr size_t kHeaderLines = 2;
 
 // The lines of one record, never past its last byte. A line runs to the
-// next LF; a CR just before it is dropped; past 1,000 characters the rest of
-// the line is skipped.
+// next LF; a CR just before it is dropped; past 1,000 characters or a zero
+// byte the rest of the line is skipped.
 class ScenarioLines {
  public:
   ScenarioLines(const u8* data, size_t size) : data_(reinterpret_cast<const char*>(data)), size_(data ? size : 0) {}
@@ -37,6 +37,8 @@ class ScenarioLines {
     size_t len = end - pos_;
     if (found && len > 0 && data_[end - 1] == '\r') --len;
     line.assign(data_ + pos_, len < kMaxLine ? len : kMaxLine);
+    // The texts taken from a line end at a zero byte, as the game reads them.
+    line.resize(std::strlen(line.c_str()));
     pos_ = found ? end + 1 : size_;
     return true;
   }

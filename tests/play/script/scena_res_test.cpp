@@ -221,6 +221,13 @@ TEST_F(ScenaResTest, ScenaResTextsAtTheirEdges) {
   EXPECT_EQ(std::string(c.places.values[0]), std::string(1000 - 8, 'v'));
   EXPECT_STREQ(c.script_name, "S.TXT");
 
+  // A zero byte ends its line's text: a value of zeros is no value.
+  const ScenarioDef& z = parse(
+      definition(kHead, "", section({}) + section({std::string("Arena =\0\0h", 10), std::string("Stage = S\0T", 11)})));
+  ASSERT_EQ(z.places.count, 2);
+  EXPECT_EQ(z.places.values[0], nullptr);
+  EXPECT_STREQ(z.places.values[1], "S");
+
   // A description never ended runs to the record's last byte.
   const ScenarioDef& d = parse(kHead + "-\r\n-\r\nonly a description");
   EXPECT_STREQ(d.description, "only a description\n");
