@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/sys.h"
 #include "core/date.h"
@@ -21,6 +24,7 @@
 #include "play/script/scena_res.h"
 #include "support/demo_city.h"
 #include "support/demo_day.h"
+#include "support/recording_game_seams.h"
 #include "support/test_support.h"
 #include "view/city_view.h"
 #include "view/place.h"
@@ -88,7 +92,14 @@ TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
   const ScenarioDef* scenario = campaign_res.get_current_scenario();
   ASSERT_NE(scenario, nullptr);
   EXPECT_STREQ(scenario->title, "A Pot by the Harbour");
-  game.setup_world();
+  // The contest file goes to the mini-game peer's contest of the place.
+  std::vector<std::pair<i32, std::string>> contests;
+  {
+    RecordingMinigameApi minigames;
+    minigames.on_set_contest_file_name = [&](i32 building, const char* name) { contests.emplace_back(building, name); };
+    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+    game.setup_world();
+  }
   Firm* pot = firm_named("The Copper Pot");
   ASSERT_NE(pot, nullptr);
 
@@ -107,6 +118,7 @@ TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
   ASSERT_NE(place, nullptr);
   EXPECT_STREQ(place->script_name, "ARENA1.TXT");
   EXPECT_EQ(place->access, 1);
+  EXPECT_EQ(contests, (std::vector<std::pair<i32, std::string>>{{arena, "Harbourton Cooking Contest 1"}}));
 
   // The Copper Pot of the city the scenario opened is the player's, and
   // POT1.LAY names its layout, whose rooms it holds (POT1 furnishes what the
