@@ -17,6 +17,8 @@
 #include "game/tables/award_res.h"
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
+#include "play/script/campaign_vars.h"
+#include "play/script/game_event_sys.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/food_lift.h"
@@ -47,7 +49,8 @@ const SaveSection kGameSections[kSaveSectionCount] = {
     KV_SECTION_(2, "game speed, frame times and random seeds", sys),
     KV_SECTION_(3, "economy index", economy),
     KV_SECTION_(4, "message generation", message_trigger),
-    KV_UNSAVED_(5, "game event keys"),
+    SaveSection{5, "game event keys", [](ByteWriter& w) { return game_event_sys.write(w); },
+                [](ByteReader& r) { return game_event_sys.read(r); }},
     KV_UNSAVED_(6, "ingredients"),
     KV_SECTION_(7, "recipes", recipe_array),
     KV_SECTION_(8, "recipe research", recipe_research),
@@ -85,7 +88,8 @@ const SaveSection kGameSections[kSaveSectionCount] = {
     KV_SECTION_(39, "special customers", rand_cust),
     KV_UNSAVED_(40, "tips"),
     KV_SECTION_(41, "performance groups", perform_group_array),
-    KV_UNSAVED_(42, "campaign variables"),
+    SaveSection{42, "campaign variables", [](ByteWriter& w) { return campaign_vars.write(w); },
+                [](ByteReader& r) { return campaign_vars.read(r); }},
     KV_UNSAVED_(43, "mysterious items"),
 };
 #undef KV_SECTION_

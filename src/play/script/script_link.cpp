@@ -3,10 +3,51 @@
 #include <cstring>
 
 #include "game/script_res.h"
+#include "play/script/campaign_vars.h"
+#include "play/script/game_event_sys.h"
+#include "play/script/scena_res.h"
 #include "play/script/es_state.h"
 #include "play/script/script_commands.h"
 #include "ui/dialog_text_res.h"
 #include "world/unit/unit_morph.h"
+
+namespace {
+ScenaRes* campaign_table(i32 n) { return n >= 1 && n <= kScenaResCount ? &scena_res[n - 1] : nullptr; }
+}  // namespace
+
+void ScriptLink::init_ingame(IngameStep step) {
+  if (step == IngameStep::campaign_variables) campaign_vars.init();
+}
+
+void ScriptLink::deinit_ingame(IngameStep step) {
+  if (step == IngameStep::campaign_variables) campaign_vars.clear();
+}
+
+void ScriptLink::load_campaign(i32 n, const char* archive) {
+  if (ScenaRes* table = campaign_table(n)) table->load_once(archive);
+}
+
+void ScriptLink::unload_campaign(i32 n) {
+  if (ScenaRes* table = campaign_table(n)) table->unload();
+}
+
+i32 ScriptLink::scenario_count(i32 n) {
+  const ScenaRes* table = campaign_table(n);
+  return table ? table->count() : 0;
+}
+
+const ScenarioDef* ScriptLink::scenario(i32 n, i32 i) {
+  const ScenaRes* table = campaign_table(n);
+  return table ? table->scenario(i) : nullptr;
+}
+
+i32 ScriptLink::find_event(i32 kind, i32 key) { return game_event_sys.find_event(key, kind); }
+
+void ScriptLink::del_event(i32 event) { game_event_sys.remove(event); }
+
+void ScriptLink::start_event_list() { game_event_sys.init(); }
+
+void ScriptLink::free_event_list() { game_event_sys.deinit(); }
 
 ScriptStatementCompile* ScriptLink::compile_script(const char* text, char* error, size_t error_size) {
   auto* root = new ScriptStatementCompile;

@@ -10,8 +10,10 @@ class ScriptLink final : public ScriptApi {
  public:
   void load(ResStep) override {}
   void release(ResStep) override {}
-  void init_ingame(IngameStep) override {}
-  void deinit_ingame(IngameStep) override {}
+  // The campaign variables start empty (init does nothing) and are
+  // emptied with the in-game lists.
+  void init_ingame(IngameStep step) override;
+  void deinit_ingame(IngameStep step) override;
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }
 
   // Compiled without a box: the report goes to `error` for the owner.
@@ -21,12 +23,23 @@ class ScriptLink final : public ScriptApi {
   void execute_unit_script(ScriptStatementCompile* root, i32 context_kind, Unit& owner) override;
   void execute_place_script(ScriptStatementCompile* root, i32 context_kind, Place& owner) override;
 
-  // The tutorial and the campaigns are not built yet: none runs.
+  // The tutorial is not built yet: none runs.
   void finish_tutorial() override {}
-  void load_campaign(i32, const char*) override {}
-  void unload_campaign(i32) override {}
-  i32 scenario_count(i32) override { return 0; }
-  const ScenarioDef* scenario(i32, i32) override { return nullptr; }
+
+  // The scenario tables of campaigns 1 and 2 (scena_res); another number
+  // has none.
+  void load_campaign(i32 n, const char* archive) override;
+  void unload_campaign(i32 n) override;
+  i32 scenario_count(i32 n) override;
+  const ScenarioDef* scenario(i32 n, i32 i) override;
+
+  // The game event list (game_event_sys): a key's position by kind
+  // (1 message, 2 unit) and value, deleting the key at a position, and the
+  // list's life with the city view.
+  i32 find_event(i32 kind, i32 key) override;
+  void del_event(i32 event) override;
+  void start_event_list() override;
+  void free_event_list() override;
 };
 
 // No tips and no tutorial yet.

@@ -239,7 +239,10 @@ TEST_F(SaveTest, GameFileTheGameTableRefusesItsFirstUnsavedSection) {
   set_save_sections({});
   const i32 entry = game_file_array.add("SAVE\\KV0000.SAV");
   EXPECT_FALSE(game_file_array[entry]->save("x"));
-  EXPECT_EQ(error(), std::string(save_error_text(10)) + "\nsection 5 (game event keys) is not saved yet");
+  const SaveSection* unsaved = first_unsaved_section();
+  ASSERT_NE(unsaved, nullptr);
+  EXPECT_EQ(error(), std::string(save_error_text(10)) + "\nsection " + std::to_string(unsaved->number) + " (" +
+                         unsaved->name + ") is not saved yet");
   EXPECT_FALSE(std::filesystem::exists(path("SAVE/KV0000.SAV")));
   ASSERT_EQ(game_save_sections().size(), size_t(kSaveSectionCount));
   for (int i = 0; i < kSaveSectionCount; ++i) EXPECT_EQ(game_save_sections()[size_t(i)].number, i + 1);

@@ -1,0 +1,181 @@
+// Campaign 1, stage 1 started as the campaign choice starts it, on the built
+// demo data with the program's own seams: the new game, then the world set
+// up as the first scenario of CAMPAIGN1 says.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/sys.h"
+#include "core/date.h"
+#include "game/end_cond.h"
+#include "game/game.h"
+#include "game/game_clock.h"
+#include "game/seams/game_city_seam.h"
+#include "game/tables/campaign_res.h"
+#include "game/tables/ingred_res.h"
+#include "game/tables/place_name_res.h"
+#include "game/tables/recipe_res.h"
+#include "play/script/scena_res.h"
+#include "support/demo_city.h"
+#include "support/demo_day.h"
+#include "support/recording_game_seams.h"
+#include "support/test_support.h"
+#include "view/city_view.h"
+#include "view/place.h"
+#include "view/place_bui.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
+#include "world/city/occupier_array.h"
+#include "game/seams/game_firm_seam.h"
+#include "game/tables/restaurant_name_res.h"
+#include "game/tables/room_res.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_file.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
+#include "world/firm/room.h"
+#include "world/food/ingredient_array.h"
+#include "world/food/recipe_array.h"
+#include "world/traffic/walker.h"
+#include "world/unit/unit_array.h"
+
+namespace kvtest {
+void install_silent_seams();
+}
+
+namespace {
+
+using kvtest::DemoDay;
+
+// The restaurant of that name as the world set-up finds it.
+Firm* firm_named(const char* name) {
+  const i32 record = game_firm_seam().find_firm_by_name_id(restaurant_name_res.search(name));
+  Occupier* o = record ? occupier_array[record] : nullptr;
+  return o ? o->as_firm() : nullptr;
+}
+
+class CampaignStartTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!kvtest::enter_demo_data("campaign_start")) return;
+    entered_ = true;
+    DemoDay::bring_up();
+  }
+  static void TearDownTestSuite() {
+    if (!entered_) return;
+    DemoDay::bring_down();
+    kvtest::install_silent_seams();
+    for (i32 t = 1; t <= kUnitTypeCount; ++t) register_unit_class(t, nullptr);
+    EXPECT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+    entered_ = false;
+  }
+  void SetUp() override {
+    if (!entered_) GTEST_SKIP() << "no demo data: make data";
+    ASSERT_TRUE(DemoDay::is_up()) << DemoDay::bring_up_error;
+  }
+  static inline bool entered_ = false;
+};
+
+TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
+  ASSERT_EQ(campaign_res[1]->scenario_count(), 2);
+  ASSERT_EQ(campaign_res[2]->scenario_count(), 2);
+  game.deinit_ingame_data();
+  game.campaign = 1;
+  game.stage = 1;
+  game.new_game();
+  const ScenarioDef* scenario = campaign_res.get_current_scenario();
+  ASSERT_NE(scenario, nullptr);
+  EXPECT_STREQ(scenario->title, "A Pot by the Harbour");
+  // The contest file goes to the mini-game peer's contest of the place.
+  std::vector<std::pair<i32, std::string>> contests;
+  {
+    RecordingMinigameApi minigames;
+    minigames.on_set_contest_file_name = [&](i32 building, const char* name) { contests.emplace_back(building, name); };
+    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+    game.setup_world();
+  }
+  Firm* pot = firm_named("The Copper Pot");
+  ASSERT_NE(pot, nullptr);
+
+  EXPECT_EQ(game_clock.day, u32(Date::julian(2004, 3, 1)));
+  EXPECT_FLOAT_EQ(game_clock.minute, 8 * 60);
+  EXPECT_EQ(game.months, 12u);
+  EXPECT_EQ(game.end_day, u32(Date::julian(2005, 3, 1)));
+  EXPECT_STREQ(game.script_name, "HARBOUR1.TXT");
+
+  // The arena: its script, its access.
+  const i32 arena = game_city_seam().find_place_building(place_name_res.search("Harbourton Arena"));
+  ASSERT_NE(arena, 0);
+  PlaceBui* building = occupier_array[arena]->as_place_bui();
+  ASSERT_NE(building, nullptr);
+  const Place* place = building->get_place();
+  ASSERT_NE(place, nullptr);
+  EXPECT_STREQ(place->script_name, "ARENA1.TXT");
+  EXPECT_EQ(place->access, 1);
+  EXPECT_EQ(contests, (std::vector<std::pair<i32, std::string>>{{arena, "Harbourton Cooking Contest 1"}}));
+
+  // The Copper Pot of the city the scenario opened is the player's, and
+  // POT1.LAY names its layout, whose rooms it holds (POT1 furnishes what the
+  // restaurant's own building layout holds, so the rooms are not told apart).
+  EXPECT_EQ(pot->city_no, city_array.size());
+  EXPECT_NE(pot->player_group(), nullptr);
+  const i32 layout = firm_file_array.search("POT1.LAY");
+  ASSERT_NE(layout, 0);
+  EXPECT_NE(std::string(firm_file_array[layout]->path).find("POT1.FRM"), std::string::npos);
+  struct LayoutRoom {
+    const char* code;
+    i32 storey, x1, y1, x2, y2;
+  };
+  for (const LayoutRoom& want : {LayoutRoom{"KITCHEN", 1, 1, 14, 10, 22}, LayoutRoom{"OPENKIT", 1, 11, 16, 18, 22},
+                                 LayoutRoom{"GENTS", 2, 1, 2, 10, 11}, LayoutRoom{"LADIES", 2, 1, 11, 10, 20}}) {
+    bool found = false;
+    for (i32 i = 1; i <= pot->get_room_count() && !found; ++i) {
+      const Room* room = room_array[pot->get_room(i)];
+      const Floor* storey = room ? floor_array[room->floor_recno] : nullptr;
+      found = storey && storey->floor_no == want.storey && room->kind == room_res.search(want.code) &&
+              room->x1 == want.x1 && room->x2 == want.x2 && room->y2 - room->y1 == want.y2 - want.y1;
+    }
+    EXPECT_TRUE(found) << want.code;
+  }
+
+  // STEAK1 with beef at quality step 2 and tomato at step 1.
+  const i16 steak = recipe_res.search("STEAK1");
+  const Recipe* recipe = nullptr;
+  for (i32 r = recipe_array.size(); r >= 1 && !recipe; --r)
+    if (recipe_array[r] && recipe_array[r]->catalogue_id == u16(steak)) recipe = recipe_array[r];
+  ASSERT_NE(recipe, nullptr);
+  const i32 beef = recipe->find_ingredient(u16(ingred_res.search("BEEF")));
+  const i32 tomato = recipe->find_ingredient(u16(ingred_res.search("TOMATO")));
+  ASSERT_NE(beef, 0);
+  ASSERT_NE(tomato, 0);
+  EXPECT_EQ(recipe->get_ingredient(beef)->quality, 40);
+  EXPECT_EQ(recipe->get_ingredient(tomato)->quality, 20);
+
+  // The goals: the score's target grows by half its progress.
+  ASSERT_EQ(game.win_goal_count, 2);
+  EndCond score;
+  score.set(end_cond_res.find("Game Score"), 0, 0, 0, 0);
+  const float progress = std::max(0.0f, score.get_progress(kDayBefore));
+  EXPECT_EQ(game.win_goals[0].goal, end_cond_res.find("Game Score"));
+  EXPECT_FLOAT_EQ(game.win_goals[0].target, std::round(1000 + progress * 0.5f));
+  EXPECT_EQ(game.win_goals[1].goal, end_cond_res.find("Harbourton Cooking Contest 1"));
+  EXPECT_EQ(game.lose_goal_count, 0);
+
+  // The view ends on The Copper Pot: the city view, the camera flying to it.
+  EXPECT_EQ(sys.view_mode, 3);
+  ASSERT_NE(city_view.cam_man, nullptr);
+  const Camera3D& target = city_view.cam_man->target_camera();
+  const float plot = 256;
+  EXPECT_GE(target.x, float(pot->tile_x) * plot - plot);
+  EXPECT_LE(target.x, float(pot->last_tile_x() + 1) * plot + plot);
+  EXPECT_GE(target.y, float(pot->tile_y) * plot - plot);
+  EXPECT_LE(target.y, float(pot->last_tile_y() + 1) * plot + plot);
+}
+
+}  // namespace
