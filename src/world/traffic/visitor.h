@@ -162,6 +162,10 @@ class Visitor {
 
   VisitorFields f;
   VisitorParty* party = nullptr;
+  // Where its last waiting-list entry is (emitter record number and slot),
+  // kept by the emitter's list.
+  u16 waiting_emitter = 0;
+  u32 waiting_slot = 0;
 
  private:
   // Joins `other` with `role`; makes this visitor a party leader first

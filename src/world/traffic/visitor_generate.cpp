@@ -195,7 +195,12 @@ void VisitorArray::process_visitors_leave_walker_emitter() {
           Visitor* v = em->get_waiting(pos);
           pos = std::min(pos - 1, em->waiting_count());
           if (!v || v->f.walker || v->f.unit || !v->f.emitter || v->party || v->age_class() == 1) continue;
-          if (!v->leave_emitter(1)) continue;
+          if (!v->leave_emitter(1)) {
+            // Its spawn points stay in view for the rest of this frame:
+            // every further visitor would be refused too.
+            if (!em->spawn_hidden()) break;
+            continue;
+          }
           const i32 size = party_size(*v);
           v->roll_income_class();
           const auto settle = [&](Visitor& m) {
@@ -256,13 +261,7 @@ void VisitorArray::cull(City& city, i32 excess) {
 
 u32 Visitor::leave_emitter(u8 depart) {
   WalkerEmitter* em = walker_emitter_array[f.emitter];
-  if (em) {
-    for (i32 i = em->waiting_count(); i >= 1; --i)
-      if (em->waiting_no(i) == f.record_no) {
-        em->remove_waiting(i);
-        break;
-      }
-  }
+  if (em) em->remove_visitor(*this);
   if (!depart) {
     f.emitter = 0;
     return f.walker;

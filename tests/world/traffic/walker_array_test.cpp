@@ -862,8 +862,87 @@ void literal_walker_process() {
     if (const Walker* w = walker_array[n]; w && w->is_done()) walker_array.del(u32(n));
 }
 
+u32 literal_leave_emitter(Visitor& v, u8 depart);
+
+// Visitor::join_friends as first written, over the list's positions.
+void literal_join_friends(Visitor& v, i16 requested) {
+  WalkerEmitter* em = walker_emitter_array[v.f.emitter];
+  if (!em) return;
+  i32 k = requested;
+  for (i32 pos = em->waiting_count(); pos > 0 && k > 0; pos = std::min(pos - 1, em->waiting_count())) {
+    Visitor* other = em->get_waiting(pos);
+    if (!other || other->f.record_no == v.f.record_no || other->party) continue;
+    other->f.emitter = v.f.emitter;
+    if (!v.join_as_friend(*other, 0)) continue;
+    v.party->type = requested == 2 ? 3 : requested == 3 ? 4 : 2;
+    literal_leave_emitter(*other, 0);
+    --k;
+  }
+}
+
+// Visitor::leave_emitter as first written: the visitor found by a scan of
+// its emitter's list from the end.
+u32 literal_leave_emitter(Visitor& v, u8 depart) {
+  WalkerEmitter* em = walker_emitter_array[v.f.emitter];
+  if (em)
+    for (i32 i = em->waiting_count(); i >= 1; --i)
+      if (em->waiting_no(i) == v.f.record_no) {
+        em->remove_waiting(i);
+        break;
+      }
+  if (!depart) {
+    v.f.emitter = 0;
+    return v.f.walker;
+  }
+  const auto setting = [](const char* key) { return gameplay_int(game_play_res.value("GVISITOR", key)); };
+  const auto friends_of = [](i32 d) { return d == 0 ? 3 : d == 1 ? 2 : d <= 3 ? 1 : 0; };
+  i32 friends = 0;
+  if (em && em->f.type == WalkerEmitter::kResidential) {
+    if (misc.random(100) > setting("single/a")) {
+      v.roll_age(0, 0, 0);
+      friends = misc.random(2) == 0 ? 1 : 0;
+    } else {
+      v.roll_age(0, 100, 0);
+      friends = friends_of(misc.random(5));
+    }
+  } else {
+    const i32 d = misc.random(5), r = misc.random(100);
+    if (r <= setting("2fri/a"))
+      v.roll_age(0, 100, 0);
+    else if (r <= setting("2fri/a") + setting("2fri/s"))
+      v.roll_age(0, 0, 0);
+    friends = friends_of(d);
+  }
+  if (friends) literal_join_friends(v, i16(friends));
+  std::vector<Visitor*> members{&v};
+  for (u32 i = 1; v.party && i < v.party->member_count; ++i)
+    if (Visitor* m = visitor_array[i32(v.party->members[i].visitor)]) members.push_back(m);
+  for (Visitor* m : members) {
+    m->set_expectations(0);
+    m->choose_look(0);
+  }
+  const u16 at = v.f.emitter;
+  v.f.walker = walker_array.create_at_emitter(at, v.f.record_no);
+  if (v.f.walker) {
+    v.f.emitter = 0;
+    return v.f.walker;
+  }
+  for (Visitor* m : members) {
+    if (m != &v) m->party = nullptr;
+    m->f.in_party = m->f.follower = 0;
+    m->f.emitter = at;
+  }
+  delete v.party;
+  v.party = nullptr;
+  for (size_t i = 1; i < members.size(); ++i)
+    if (em) em->add_waiting(members[i]->f.record_no);
+  if (em) em->add_waiting(v.f.record_no);
+  return 0;
+}
+
 // The pedestrian step of the generation, its cull taking the r-th removable
-// walker out of a plain list and sending it home at once.
+// walker out of a plain list and sending it home at once. An emitter whose
+// spawn points are in view is left after its first refused visitor.
 void literal_pedestrian_step(City& city, float& last_depart) {
   const float interval = float(gameplay_real(game_play_res.value("GVISITOR", "GVISINTR")));
   const double ratio = gameplay_real(game_play_res.value("WALKER", "POPRATIO"));
@@ -896,7 +975,10 @@ void literal_pedestrian_step(City& city, float& last_depart) {
         Visitor* v = em->get_waiting(pos);
         pos = std::min(pos - 1, em->waiting_count());
         if (!v || v->f.walker || v->f.unit || !v->f.emitter || v->party || v->age_class() == 1) continue;
-        if (!v->leave_emitter(1)) continue;
+        if (!literal_leave_emitter(*v, 1)) {
+          if (!em->spawn_hidden()) break;
+          continue;
+        }
         v->roll_income_class();
         const auto settle = [&](Visitor& m) {
           m.f.origin = Visitor::kLocal;
@@ -927,31 +1009,38 @@ void literal_pedestrian_step(City& city, float& last_depart) {
   }
 }
 
-// Over a morning, noon and afternoon of parties leaving two emitters,
+// Over a morning, noon and afternoon of parties leaving three emitters (one
+// in view every other stretch, a quarter of the waiting children),
 // wandering, culled at the hour changes, and demand parties walking into
-// the restaurant: the one-pass deletions and the tree-picked cull leave the
-// same walkers, visitors and generator state as the loops as first written.
-TEST_F(VisitorGenerationTest, FastAndLiteralRemovalsGiveTheSameCity) {
+// the restaurant: the one-pass deletions, the tree-picked cull and the
+// waiting lists whose visitors know their slots make the same walkers in
+// the same order, and leave the same visitors, waiting lists and generator
+// state, as the loops as first written.
+TEST_F(VisitorGenerationTest, FastAndLiteralStreetStepsGiveTheSameCity) {
   struct State {
     std::vector<u32> walkers;
     std::vector<float> places;
     std::vector<u32> visitors;
-    std::vector<i32> waiting;
+    std::vector<std::vector<i32>> waiting;
+    std::vector<u32> made;  // each new walker's visitor, frame by frame
     std::vector<u32> customers;  // their visitors
     u32 seed = 0;
     bool operator==(const State&) const = default;
   };
   const auto run = [&](bool literal) {
+    State s;
     misc.set_seed(4242);
     // The first run's customers leave with their visitors.
     while (ground().unit_count() > 0) ground().del_unit(ground().unit_count());
     visitor_array.deinit();
     city->visitors.clear();
     std::vector<u16> emitters;
-    for (i32 e = 0; e < 2; ++e) {
-      emitters.push_back(walker_emitter_array.add(number, nodes[size_t(e) * 2]->pos.x, nodes[size_t(e) * 2]->pos.y));
+    for (i32 e = 0; e < 3; ++e) {
+      const PathNode* at = nodes[size_t(std::min(e * 2, 3))];
+      emitters.push_back(walker_emitter_array.add(number, at->pos.x, at->pos.y - 40.0f * float(e / 2)));
       for (i32 i = 0; i < 40; ++i) {
         const u32 v = visitor_array.add(number);
+        if (i % 4 == 1) visitor(v).f.age = 8;
         visitor(v).f.home_emitter = visitor(v).f.emitter = emitters.back();
         walker_emitter_array[emitters.back()]->add_waiting(v);
         city->add_visitor(v);
@@ -965,7 +1054,14 @@ TEST_F(VisitorGenerationTest, FastAndLiteralRemovalsGiveTheSameCity) {
     game_clock.minute = 10 * 60;
     visitor_array.reset_generation();
     float last_depart = -1;
+    for (const i16 owner : walker_emitter_array[emitters[0]]->find_spawn_node()->owner)
+      if (owner > 0) net().get_piece(owner)->actor = 77;
     for (i32 frame = 0; frame < 5000; ++frame) {
+      if (frame / 400 % 2)
+        actors.on_screen.insert(77);
+      else
+        actors.on_screen.clear();
+      const size_t walking = city->walkers.size();
       sys.game_ms += 100;
       game_clock.minute += 0.1f;
       visitor_array.process_visitors_generate_walker();
@@ -976,16 +1072,23 @@ TEST_F(VisitorGenerationTest, FastAndLiteralRemovalsGiveTheSameCity) {
         visitor_array.process_visitors_leave_walker_emitter();
         walker_array.process();
       }
+      for (size_t i = std::min(walking, city->walkers.size()); i < city->walkers.size(); ++i)
+        s.made.push_back(walker_array[i32(city->walkers[i])]->f.visitor);
     }
-    State s;
+    actors.on_screen.clear();
     s.walkers = city->walkers;
     for (u32 n : city->walkers) {
       const Walker& w = *walker_array[i32(n)];
       s.places.insert(s.places.end(), {w.x, w.y, float(w.f.visitor), float(w.f.nodes[1])});
     }
     for (i32 n = 1; n <= visitor_array.size(); ++n)
-      if (const Visitor* v = visitor_array[n]) s.visitors.insert(s.visitors.end(), {u32(n), v->f.walker, v->f.emitter});
-    for (u16 e : emitters) s.waiting.push_back(walker_emitter_array[e]->waiting_count());
+      if (const Visitor* v = visitor_array[n])
+        s.visitors.insert(s.visitors.end(), {u32(n), v->f.walker, v->f.emitter, u32(v->f.age), v->f.look.model});
+    for (u16 e : emitters) {
+      s.waiting.emplace_back();
+      for (i32 i = 1; i <= walker_emitter_array[e]->waiting_count(); ++i)
+        s.waiting.back().push_back(i32(walker_emitter_array[e]->waiting_no(i)));
+    }
     for (i32 i = 1; i <= ground().unit_count(); ++i)
       s.customers.push_back(UnitCustomer::visitor_of(ground().get_unit(i)));
     s.seed = misc.get_seed();
@@ -1003,6 +1106,7 @@ TEST_F(VisitorGenerationTest, FastAndLiteralRemovalsGiveTheSameCity) {
   EXPECT_EQ(fast.places, literal.places);
   EXPECT_EQ(fast.visitors, literal.visitors);
   EXPECT_EQ(fast.waiting, literal.waiting);
+  EXPECT_EQ(fast.made, literal.made);
   EXPECT_FALSE(fast.customers.empty());
   EXPECT_EQ(fast.customers, literal.customers);
   EXPECT_EQ(fast.seed, literal.seed);
