@@ -52,7 +52,7 @@ class WaitingList {
   void rebuild(size_t capacity);
   std::vector<u32> slots_{0};  // slot 0 unused
   std::vector<u8> live_slot_{0};
-  std::vector<i32> tree_{0};   // entries per slot range, over slots 1..capacity
+  std::vector<i32> tree_{0};  // entries per slot range, over slots 1..capacity
   i32 live_ = 0;
 };
 

@@ -229,16 +229,7 @@ void UnitChef::get_type_skill(i32 recipe_class, i32 type, float& out) {
     }
   }
   const float mean = top_skill_mean(skills);
-  i32 known = 0;
-  if (catsfcc != 0) {
-    for (i32 rec = 1; rec <= recipe_array.size(); ++rec) {
-      if (recipe_array.is_deleted(rec)) continue;
-      const Recipe* r = recipe_array[rec];
-      if (!r || r->version != 1 || !recipe_res.has_id(r->catalogue_id)) continue;
-      const RecipeInfo& info = recipe_res[r->catalogue_id];
-      if (info.main_class() == recipe_class && info.default_type() == type) ++known;
-    }
-  }
+  const i32 known = catsfcc != 0 ? recipe_array.count_of_kind(recipe_class, type) : 0;
   const float skill = clamp_skill(float(known) * catsfcc + mean * catsasc);
   if (recipe_class < 1 || recipe_class > ChefFields::kClasses || type < 1 || type > ChefFields::kTypes) {
     out = skill;
