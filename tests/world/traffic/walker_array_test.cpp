@@ -11,6 +11,7 @@
 #include "path/node_stack.h"
 #include "support/test_support.h"
 #include "departure_plain.h"
+#include "support/world_checksum.h"
 #include "spawn_search_plain.h"
 #include "visitor_fixture.h"
 #include "world/firm/floor.h"
@@ -726,29 +727,35 @@ TEST_F(VisitorGenerationTest, SurplusWalkersOutOfSightGoHomeAsWholeParties) {
   EXPECT_NE(visitor(leaders[1]).f.walker, 0u);
 }
 
-TEST_F(VisitorGenerationTest, FenwickCullPicksWhatThePlainListWould) {
-  for (i32 n = 1; n <= 40; ++n) {
-    const u32 lead = visitor_array.add(number);
-    const u32 w = walker_array.create_for_visitor(nodes[size_t(n % 4)], lead);
-    walker_array[i32(w)]->f.update_delay = 500;
+TEST_F(VisitorGenerationTest, CullDrawsWhatThePlainListWould) {
+  // A few draws skip past the ones taken, many go through a tree; more
+  // than the walkers takes all of them.
+  for (const i32 excess : {1, 25, 70, 120}) {
+    for (i32 n = 1; n <= 100; ++n) {
+      const u32 lead = visitor_array.add(number);
+      const u32 w = walker_array.create_for_visitor(nodes[size_t(n % 4)], lead);
+      walker_array[i32(w)]->f.update_delay = 500;
+    }
+    const std::vector<u32> before = city->walkers;
+    // The plain transcription: a random entry taken out of the list.
+    misc.set_seed(77);
+    std::vector<u32> list = before, plain;
+    for (i32 e = excess; !list.empty() && e >= 1; --e) {
+      const size_t i = size_t(misc.random(i32(list.size())));
+      plain.push_back(list[i]);
+      list.erase(list.begin() + std::ptrdiff_t(i));
+    }
+    misc.set_seed(77);
+    visitor_array.cull(*city, excess);
+    std::vector<u32> gone;
+    for (u32 n : before)
+      if (std::find(city->walkers.begin(), city->walkers.end(), n) == city->walkers.end()) gone.push_back(n);
+    std::sort(plain.begin(), plain.end());
+    std::sort(gone.begin(), gone.end());
+    EXPECT_EQ(gone, plain) << excess;
+    EXPECT_EQ(city->walkers.size(), size_t(std::max(0, 100 - excess))) << excess;
+    for (u32 n : std::vector<u32>(city->walkers)) walker_array.del(n);
   }
-  const std::vector<u32> before = city->walkers;
-  // The plain transcription: a random entry taken out of the list.
-  misc.set_seed(77);
-  std::vector<u32> list = before, plain;
-  for (i32 e = 25; !list.empty() && e >= 1; --e) {
-    const size_t i = size_t(misc.random(i32(list.size())));
-    plain.push_back(list[i]);
-    list.erase(list.begin() + std::ptrdiff_t(i));
-  }
-  misc.set_seed(77);
-  visitor_array.cull(*city, 25);
-  std::vector<u32> gone;
-  for (u32 n : before)
-    if (std::find(city->walkers.begin(), city->walkers.end(), n) == city->walkers.end()) gone.push_back(n);
-  std::sort(plain.begin(), plain.end());
-  EXPECT_EQ(gone, plain);
-  EXPECT_EQ(city->walkers.size(), 15u);
 }
 
 TEST_F(VisitorGenerationTest, ShortOfTheTargetOnePartyLeavesEachEmitterPerInterval) {
@@ -948,6 +955,7 @@ TEST_F(VisitorGenerationTest, FastAndLiteralStreetStepsGiveTheSameCity) {
     std::vector<u32> made;       // each new walker's visitor, frame by frame
     std::vector<u32> customers;  // their visitors
     u32 seed = 0;
+    u64 world = 0;  // the whole world's checksum
     bool operator==(const State&) const = default;
   };
   const auto run = [&](bool literal) {
@@ -964,6 +972,8 @@ TEST_F(VisitorGenerationTest, FastAndLiteralStreetStepsGiveTheSameCity) {
       for (i32 i = 0; i < 40; ++i) {
         const u32 v = visitor_array.add(number);
         if (i % 4 == 1) visitor(v).f.age = 8;
+        // Scripted residents go home whenever unseen, below the target too.
+        if (i % 10 == 3) visitor(v).f.scripted = 1;
         visitor(v).f.home_emitter = visitor(v).f.emitter = emitters.back();
         walker_emitter_array[emitters.back()]->add_waiting(v);
         city->add_visitor(v);
@@ -1015,6 +1025,7 @@ TEST_F(VisitorGenerationTest, FastAndLiteralStreetStepsGiveTheSameCity) {
     for (i32 i = 1; i <= ground().unit_count(); ++i)
       s.customers.push_back(UnitCustomer::visitor_of(ground().get_unit(i)));
     s.seed = misc.get_seed();
+    s.world = kvtest::world_checksum().total();
     for (i32 n = walker_array.size(); n >= 1; --n)
       if (walker_array[n]) walker_array.del(u32(n));
     walker_array.deinit();
@@ -1033,6 +1044,7 @@ TEST_F(VisitorGenerationTest, FastAndLiteralStreetStepsGiveTheSameCity) {
   EXPECT_FALSE(fast.customers.empty());
   EXPECT_EQ(fast.customers, literal.customers);
   EXPECT_EQ(fast.seed, literal.seed);
+  EXPECT_EQ(fast.world, literal.world);
 }
 
 }  // namespace
