@@ -73,6 +73,22 @@ const ChefSkillConstants& learn_rule() {
   return chef_constants;
 }
 
+// CATSFCC and CATSASC, asked for every settled dish: read again only when
+// the constants change.
+struct KindSkillRule {
+  float catsfcc = 0, catsasc = 0;
+};
+
+KindSkillRule kind_skill_rule() {
+  static u32 read_at = 0;
+  static KindSkillRule rule;
+  if (read_at == 0 || read_at != game_play_res.generation()) {
+    rule = {chefskil("CATSFCC"), chefskil("CATSASC")};
+    read_at = game_play_res.generation();
+  }
+  return rule;
+}
+
 float clamp_skill(float v) { return std::clamp(v, 0.0f, 100.0f); }
 
 bool recipe_in_use(i32 recipe_id) {
@@ -219,8 +235,10 @@ float UnitChef::remembered_type_skill(i32 recipe_class, i32 type) const {
 }
 
 void UnitChef::get_type_skill(i32 recipe_class, i32 type, float& out) {
-  const float catsfcc = chefskil("CATSFCC"), catsasc = chefskil("CATSASC");
-  std::vector<float> skills;
+  const auto [catsfcc, catsasc] = kind_skill_rule();
+  // Kept between calls: one per settled dish would allocate each time.
+  static std::vector<float> skills;
+  skills.clear();
   if (catsasc != 0) {
     for (auto it = specialties_.rbegin(); it != specialties_.rend(); ++it) {
       if (!recipe_res.has_id(it->recipe_id)) continue;
