@@ -12,7 +12,9 @@
 // route requests per second and their share of the time, the worst frame,
 // the first frames of a new game and the hour change that drops the target
 // from 10,000 to 2,000 (aim under 50 ms each), and the restaurants' spawn
-// searches against the plain search.
+// searches against the plain search; the whole city against the same with
+// the passes and walks as first written, and at the shell's 500 updates a
+// second against 60 per game minute (aim within 2x).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/sys.h"
 #include "bench_main.h"
@@ -69,6 +72,8 @@ double street_cpu_ms() {
 // generated every 4 game minutes, a busy hour gives the restaurants one
 // visitor per interval (15 x 4 / 60).
 constexpr i32 kBusy = 15, kQuiet = 3;
+// PROSPEED 4: game minutes per game second.
+constexpr double kGameMinutesPerSecond = 4;
 
 // Hour weights: `busy` in every hour but 13, which has `quiet`.
 std::string hour_tables(i32 busy, i32 quiet) {
@@ -220,8 +225,8 @@ void spawn_search_figures(City& city) {
 double generation_ms = 0;
 u32 parties_sent = 0;
 
-void street_frame(City& city, i16 speed) {
-  const u32 real_step = 1000 / 60;
+void street_frame(City& city, i16 speed, u32 hz = 60) {
+  const u32 real_step = 1000 / hz;
   sys.speed = speed;
   sys.clock_step = real_step * u32(speed);
   sys.game_ms += sys.clock_step;
@@ -275,27 +280,27 @@ struct StreetRun {
 
 // From empty streets, fills to the targets, then measures `seconds` of
 // game time at `speed`.
-StreetRun measure(City& city, i32 walkers, i32 cars, i16 speed, double seconds, int warm_frames = 110) {
+StreetRun measure(City& city, i32 walkers, i32 cars, i16 speed, double seconds, int warm_frames = 110, u32 hz = 60) {
   clear_streets(city);
   aim_pedestrians(city, walkers);
   aim_cars(cars);
   StreetRun run;
   for (int i = 0; i < 10; ++i) {
     const double t0 = street_cpu_ms();
-    street_frame(city, speed);
+    street_frame(city, speed, hz);
     run.first_frames = std::max(run.first_frames, street_cpu_ms() - t0);
   }
-  for (int i = 0; i < warm_frames; ++i) street_frame(city, speed);
-  const int frames = std::max(1, int(seconds * 60.0 / speed));
+  for (int i = 0; i < warm_frames; ++i) street_frame(city, speed, hz);
+  const int frames = std::max(1, int(seconds * double(hz) / speed));
   generation_ms = 0, parties_sent = 0;
   const double start = street_cpu_ms();
   for (int i = 0; i < frames; ++i) {
     const double t0 = street_cpu_ms();
-    street_frame(city, speed);
+    street_frame(city, speed, hz);
     run.worst_frame = std::max(run.worst_frame, street_cpu_ms() - t0);
   }
   run.cpu_ms = street_cpu_ms() - start;
-  run.sim_seconds = double(frames) / 60.0 * speed;
+  run.sim_seconds = double(frames) / double(hz) * speed;
   run.cpu_per_sim_second = run.cpu_ms / run.sim_seconds;
   run.generation_ms = generation_ms;
   run.parties = parties_sent;
@@ -412,6 +417,43 @@ int main(int argc, char** argv) {
         "simulated second, %.1f%% of the time, %.1f us a request\n",
         r.inside, double(r.parties) / r.sim_seconds, r.generation_ms / r.sim_seconds,
         100.0 * r.generation_ms / r.cpu_ms, r.parties ? 1000.0 * r.generation_ms / r.parties : 0.0);
+  }
+
+  // The same city with the walks and passes as first written (every walker
+  // counted each frame, the cull's list taken from one by one, every car
+  // list of a piece walked), then the shell's 500 updates a second against
+  // 60: in turns, the median of the pairs' ratios, as the machine's speed
+  // drifts.
+  {
+    const double pair_seconds = smoke ? 0.2 : 2;
+    const int warm = (smoke ? 2 : 10) * 60;
+    const auto run = [&](bool plain, u32 hz) {
+      visitor_array.plain_passes = car_array.plain_walks = plain;
+      game_clock.minute = 11 * 60;
+      const StreetRun r = measure(city, full_walkers, full_cars, 1, pair_seconds, warm * i32(hz) / 60, hz);
+      visitor_array.plain_passes = car_array.plain_walks = false;
+      return r.cpu_per_sim_second;
+    };
+    const auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    std::vector<double> fast, plain, often, plain_ratio, often_ratio;
+    for (int pair = 0; pair < (smoke ? 1 : 3); ++pair) {
+      fast.push_back(run(false, 60));
+      plain.push_back(run(true, 60));
+      often.push_back(run(false, 500));
+      plain_ratio.push_back(plain.back() / fast.back());
+      often_ratio.push_back(often.back() / fast.back());
+    }
+    std::printf(
+        "  whole city at speed 1, in turns: kept counts and lists %.2f CPU ms per simulated second (%.1fx real "
+        "time), plain passes and walks %.2f; %.2fx faster\n",
+        median(fast), 1000.0 / median(fast), median(plain), median(plain_ratio));
+    std::printf(
+        "  whole city at 500 updates a second: %.2f CPU ms per game minute against %.2f at 60, %.2fx "
+        "(aim at most 2x)\n",
+        median(often) / kGameMinutesPerSecond, median(fast) / kGameMinutesPerSecond, median(often_ratio));
   }
   set_demand(0);
 

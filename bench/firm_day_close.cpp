@@ -201,6 +201,9 @@ int main(int argc, char** argv) {
       std::printf("  day closing of %zu restaurants, %s: %.3f ms CPU; plain loop %.3f ms, ratio %.2f\n", firms.size(),
                   days, ours, base, ours / base);
   }
+  if (const double one = reporter.cpu_times["close_day/1_day"], three = reporter.cpu_times["close_day/3_days"];
+      one > 0 && three > 0)
+    std::printf("  a 3-day closing against a 1-day one: %.1fx (aim at most 3x)\n", three / one);
   unit_array.clear();
   for (i32 type : {kUnitChef, kUnitServer}) register_unit_class(type, nullptr);
   occupier_array.deinit();

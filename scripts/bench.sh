@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and the demo data in a separate optimised tree and
-# runs each benchmark with the data folder as its working folder, as the
-# game runs. Arguments go to every benchmark (e.g. --benchmark_filter=...).
+# runs each benchmark in a copy of the data folder of its own
+# (scripts/bench-run.sh), as the game runs in its data folder. Arguments go
+# to every benchmark (e.g. --benchmark_filter=...).
 # KV_JOBS limits the parallel build jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,7 +41,7 @@ for b in "${benches[@]}"; do
     status=1
     continue
   fi
-  (cd build-bench/data && "$root/build-bench/$b" "$@") || {
+  scripts/bench-run.sh build-bench/data "build-bench/$b" "$@" || {
     echo "bench: $b failed" >&2
     failed+=("$b")
     status=1

@@ -2,6 +2,7 @@
 // pause, the frame-skip rule and the switch between view modes.
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/game_config.h"
 #include "app/mouse.h"
@@ -15,6 +16,7 @@
 #include "core/cpu_usage.h"
 #include "core/frame_timer.h"
 #include "core/misc.h"
+#include "platform/debug_output.h"
 #include "platform/messages.h"
 
 bool read_gameplay_value(const char* section, const char* key, const char* format, ...) {
@@ -43,6 +45,8 @@ void Sys::main_loop(i32 first_run) {
     read_gameplay_value("MOUSELIM", "maxCamDs", "%f/%f", &cam_dist_max[0], &cam_dist_max[1]);
     cam_limits_read = 1;
   }
+  fps_report = std::getenv("KELVORA_SHOW_FPS") ? 1 : 0;
+  fps_report_ms = Misc::get_time();
   cpu_usage.init();
   last_tsc = cpu_usage.frame_start();
   if (first_run == 0) update_count = 1;
@@ -87,6 +91,12 @@ void Sys::tick(u32 now) {
   if (elapsed_ms != 0 && last_ms - fps_stamp_ms > 1000) {
     fps = 1000.0f / float(elapsed_ms);
     fps_stamp_ms = last_ms;
+  }
+  if (fps_report && last_ms - fps_report_ms >= kFpsReportMs) {
+    fps_report_ms = last_ms;
+    char line[48];
+    std::snprintf(line, sizeof line, "fps %.1f", double(fps));
+    plat::log_line(line);
   }
   frame_timer.set_last_time(now);
 

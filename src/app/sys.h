@@ -21,6 +21,8 @@ class Sys : public SysEn {
   static constexpr const char* kClassName = "KV";
   static constexpr const char* kTitle = "Kelvora 2";
   static constexpr i32 kFrameRate = 500;
+  // How often the frame rate is printed under KELVORA_SHOW_FPS.
+  static constexpr u32 kFpsReportMs = 60000;
   static constexpr u32 kMaxElapsedMs = 1000;
   static constexpr float kMaxFrameFactor = 5.0f;
   static constexpr const char* kQuickSave = "SAVE\\QUICKSAV.SAV";
@@ -114,6 +116,11 @@ class Sys : public SysEn {
   u32 last_tick_ms = 0;
   u8 first_tick = 1;
   u32 fps_stamp_ms = 0;
+  // Set by the main loop when KELVORA_SHOW_FPS is in the environment: each
+  // tick then prints `fps` on standard error once a minute of real time
+  // (`last_ms` when it last did).
+  u8 fps_report = 0;
+  u32 fps_report_ms = 0;
   u8 pre_rendered = 0;
   float cam_dist_min[2] = {};
   float cam_dist_max[2] = {};

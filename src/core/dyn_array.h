@@ -6,6 +6,8 @@
 //
 // Arrays of addresses hold native pointers: give them elements of
 // sizeof(void*) bytes.
+#include <cstring>
+
 #include "platform/types.h"
 
 class ByteReader;
@@ -43,6 +45,13 @@ class DynArray {
   void* element_ptr(i32 i) const;
   void* get_ptr(i32 i) const;
   void* get_ptr16(i16 i) const { return get_ptr(i); }
+  // get_ptr for an array of addresses at a position known to be in
+  // 1..size(): inline, for the per-frame lookups of the object arrays.
+  void* address_at(i32 i) const {
+    void* v;
+    std::memcpy(&v, at(i), sizeof v);
+    return v;
+  }
   int is_null(i16 i) const { return get_ptr(i) ? 0 : 1; }
   void* get_current() const { return element_ptr(position_); }
   void* current_ptr() const;

@@ -44,7 +44,9 @@ class ObjectArray {
   }
   // The object of a record number; null for an empty slot or a number
   // outside 1..size().
-  T* get(i32 recno) const { return recno >= 1 && recno <= size() ? static_cast<T*>(slots_.get_ptr(recno)) : nullptr; }
+  T* get(i32 recno) const {
+    return recno >= 1 && recno <= size() ? static_cast<T*>(slots_.address_at(recno)) : nullptr;
+  }
   T* operator[](i32 recno) const { return get(recno); }
   bool is_deleted(i32 recno) const { return get(recno) == nullptr; }
 

@@ -16,12 +16,6 @@ constexpr u32 kRecordsPerBlock = 256;
 
 DynArray* new_list() { return new DynArray(i32(sizeof(void*)), kListStep, kListCapacity); }
 
-template <typename T>
-T* list_entry(const DynArray* list, i32 number) {
-  if (!list) return nullptr;
-  return static_cast<T*>(list->get_ptr(number < 1 ? 0 : number));
-}
-
 }  // namespace
 
 PathNodes::PathNodes()
@@ -75,8 +69,6 @@ u32 PathNodes::add_node() {
   node->number = u32(nodes_->size());
   return node->number;
 }
-
-PathNode* PathNodes::get_node(i32 number) const { return list_entry<PathNode>(nodes_, number); }
 
 u32 PathNodes::get_node_position(i32 number, float& x, float& y, float& z) const {
   const PathNode* node = get_node(number);
@@ -182,8 +174,6 @@ void PathNodes::set_link_width(PathLink* link, float width) {
     for (i32 i = 0; i < end->link_count; ++i)
       if (end->link_list[i] == link) end->width_list()[i] = width;
 }
-
-PathLink* PathNodes::get_link(i32 number) const { return list_entry<PathLink>(links_, number); }
 
 u32 PathNodes::find_link(u32 a, u32 b) const {
   for (i32 i = 1, n = get_link_count(); i <= n; ++i) {

@@ -158,7 +158,8 @@ class PathNodes {
 
   // Nodes: a new zero node (0 without a node list); the caller fills it.
   u32 add_node();
-  PathNode* get_node(i32 number) const;
+  // Inline: the walkers and cars look nodes and links up every step.
+  PathNode* get_node(i32 number) const { return entry<PathNode>(nodes_, number); }
   i32 get_node_count() const { return nodes_ ? nodes_->size() : 0; }
   // Copies the position out and returns the number; 0 (outputs untouched)
   // for no such node.
@@ -178,7 +179,7 @@ class PathNodes {
   bool attach_link(PathNode* a, PathNode* b, PathLink* link);
   // The width of an attached link (the road network sets lane widths).
   static void set_link_width(PathLink* link, float width);
-  PathLink* get_link(i32 number) const;
+  PathLink* get_link(i32 number) const { return entry<PathLink>(links_, number); }
   i32 get_link_count() const { return links_ ? links_->size() : 0; }
   // The lowest-numbered link between the two nodes in either direction.
   u32 find_link(u32 a, u32 b) const;
@@ -260,6 +261,10 @@ class PathNodes {
   void add_way_point(WayPointList& list, float x, float y, float z, i32 type, u32 flags);
 
  private:
+  template <class T>
+  static T* entry(const DynArray* list, i32 number) {
+    return list && number >= 1 && number <= list->size() ? static_cast<T*>(list->address_at(number)) : nullptr;
+  }
   // Snaps both positions for a mover of the radius, keeping the corridors
   // that matched (none for discs); false when either finds no node.
   bool snap_ends(const D3DVECTOR& start, const D3DVECTOR& goal, float radius, PathNode*& start_node,

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/mouse_cursor.h"
 #include "core/frame_timer.h"
+#include "platform/debug_output.h"
 #include "shell_fixture.h"
 
 using namespace shelltest;
@@ -81,6 +83,29 @@ TEST_F(MainLoopTest, FpsChangesAtMostOnceASecond) {
   tick_after(s, 10);
   tick_after(s, 10);
   EXPECT_FLOAT_EQ(s.fps, 100.0f);
+}
+
+TEST_F(MainLoopTest, TheShownFrameRateIsPrintedOnceAMinute) {
+  std::vector<std::string> lines;
+  const auto old = plat::set_debug_output_capture([&](const std::string& s) { lines.push_back(s); });
+  for (const u8 on : {u8(0), u8(1)}) {
+    lines.clear();
+    Sys s;
+    start_running(s);
+    s.fps_report = on;
+    s.fps_report_ms = clock_now;
+    s.tick(clock_now);
+    // A minute of 1 s frames turning into 20 ms ones, then another of 1 s.
+    for (int i = 0; i < 58; ++i) tick_after(s, 1000);
+    for (int i = 0; i < 50; ++i) tick_after(s, 20);
+    EXPECT_TRUE(lines.empty()) << "within the first minute";
+    for (int i = 0; i < 70; ++i) tick_after(s, 20);
+    for (int i = 0; i < 62; ++i) tick_after(s, 1000);
+    const std::vector<std::string> want =
+        on ? std::vector<std::string>{"fps 50.0\n", "fps 1.0\n"} : std::vector<std::string>{};
+    EXPECT_EQ(lines, want);
+  }
+  plat::set_debug_output_capture(old);
 }
 
 TEST_F(MainLoopTest, FrameSkipRule) {

@@ -104,6 +104,7 @@ void GamePlayRes::malformed(const char* record, int line, const char* what) cons
 
 void GamePlayRes::parse(const char* text, u32 length, const char* record) {
   if (!text) return;
+  ++generation_;
   if (!record) record = "";
   char line[kMaxLine + 1];
   GamePlaySection* current = nullptr;
@@ -201,6 +202,7 @@ void GamePlayRes::load_text_file(const char* path) {
 }
 
 void GamePlayRes::release() {
+  ++generation_;
   for (u16 i = 0; i < section_count; ++i) {
     GamePlaySection* s = sections[i];
     for (u16 k = 0; k < s->key_count; ++k) mem.del(s->keys[k], kGamePlayResTag, __LINE__);

@@ -77,11 +77,15 @@ class GamePlayRes {
   const char* find_value(const char* section_name, const char* key_name) const;
 
   bool is_loaded() const { return section_count != 0; }
+  // Changes whenever the table is parsed into or released: values read
+  // once and kept stay right while it holds.
+  u32 generation() const { return generation_; }
 
   GamePlaySection** sections = nullptr;
   u16 section_count = 0;
 
  private:
+  u32 generation_ = 0;
   // The file name in reports ("GAMEPLAY.RES").
   char source_[64] = "GAMEPLAY.RES";
   void set_source(const char* path);

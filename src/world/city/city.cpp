@@ -26,8 +26,17 @@ namespace {
 
 i32 gameplay_i(const char* section, const char* key) { return gameplay_int(game_play_res.value(section, key)); }
 
-// MCOUNTER as a signed byte count: at least 1, at most 127.
-i32 sample_cap() { return std::clamp(gameplay_i("GAMEPLAY", "MCOUNTER"), 1, 127); }
+// MCOUNTER as a signed byte count: at least 1, at most 127. Asked for
+// every settled dish, so read again only when the constants change.
+i32 sample_cap() {
+  static u32 read_at = 0;
+  static i32 cap = 1;
+  if (read_at == 0 || read_at != game_play_res.generation()) {
+    cap = std::clamp(gameplay_i("GAMEPLAY", "MCOUNTER"), 1, 127);
+    read_at = game_play_res.generation();
+  }
+  return cap;
+}
 
 const CityInfo& city_info(u16 id) { return city_res[id]; }
 

@@ -93,6 +93,9 @@ void Firm::close_day(i32 days, StaffRoster& staff) {
 // Bill payment booked every served order once; a step of several days
 // repeats the day for the days it skips.
 void Firm::settle_done_orders(i32 days) {
+  // Every settled dish asks its cook's skill, which counts the company's
+  // recipes of its kind; settling changes no recipe.
+  const RecipeArray::KindCountScope counted;
   FoodMenu* menu = food_menu_array.is_deleted(food_menu_recno) ? nullptr : food_menu_array[food_menu_recno];
   for (i32 d = 2; d <= days; ++d) {
     for (i32 i = 1; i <= get_done_order_count(); ++i)

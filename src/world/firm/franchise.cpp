@@ -140,7 +140,9 @@ float Franchise::average_occupancy() const {
 }
 
 i32 Franchise::consistency_rating() const {
-  std::vector<float> food, service, environment;
+  // Kept between calls: every dish a member settles asks for the rating.
+  static std::vector<float> food, service, environment;
+  food.clear(), service.clear(), environment.clear();
   for (i32 i = 1; i <= firm_count(); ++i)
     if (const Firm* f = get_firm(i)) {
       food.push_back(f->food_rating);

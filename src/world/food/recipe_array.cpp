@@ -442,3 +442,44 @@ bool RecipeArray::read(ByteReader& r) {
   for (auto& recipe : read) slots_.add(recipe.release());
   return true;
 }
+
+// ---- counts by kind ----
+
+i32& RecipeArray::recipe_array_scopes() {
+  static i32 open = 0;
+  return open;
+}
+
+RecipeArray::KindCountScope::~KindCountScope() {
+  if (--recipe_array_scopes() > 0) return;
+  recipe_array.kinds_counted_ = false;
+  recipe_array.kind_counts_.clear();
+}
+
+i32 RecipeArray::count_kind_plainly(i32 recipe_class, i32 type) const {
+  i32 known = 0;
+  for (i32 rec = 1; rec <= size(); ++rec) {
+    const Recipe* r = is_deleted(rec) ? nullptr : (*this)[rec];
+    if (!r || r->version != 1 || !recipe_res.has_id(r->catalogue_id)) continue;
+    const RecipeInfo& info = recipe_res[r->catalogue_id];
+    if (info.main_class() == recipe_class && info.default_type() == type) ++known;
+  }
+  return known;
+}
+
+i32 RecipeArray::count_of_kind(i32 recipe_class, i32 type) const {
+  if (recipe_array_scopes() == 0 || this != &recipe_array) return count_kind_plainly(recipe_class, type);
+  const auto key = [](i64 cls, i64 t) { return cls << 32 | (t & 0xFFFFFFFF); };
+  if (!kinds_counted_) {
+    kind_counts_.clear();
+    for (i32 rec = 1; rec <= size(); ++rec) {
+      const Recipe* r = is_deleted(rec) ? nullptr : (*this)[rec];
+      if (!r || r->version != 1 || !recipe_res.has_id(r->catalogue_id)) continue;
+      const RecipeInfo& info = recipe_res[r->catalogue_id];
+      ++kind_counts_[key(info.main_class(), info.default_type())];
+    }
+    kinds_counted_ = true;
+  }
+  const auto it = kind_counts_.find(key(recipe_class, type));
+  return it == kind_counts_.end() ? 0 : it->second;
+}

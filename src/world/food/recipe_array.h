@@ -4,6 +4,7 @@
 // rating and a short history. One catalogue recipe may be known several
 // times, as numbered versions.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/object_array.h"
@@ -139,6 +140,20 @@ class RecipeArray {
   i32 size() const { return slots_.size(); }
   void deinit();
 
+  // The live recipes of version 1 whose catalogue recipe has this main
+  // class and default type.
+  i32 count_of_kind(i32 recipe_class, i32 type) const;
+  // While one lives, count_of_kind answers from a single count of the
+  // whole array, taken at its first call: for a pass (the day's closing)
+  // that asks it for every dish and changes no recipe.
+  class KindCountScope {
+   public:
+    KindCountScope() { ++recipe_array_scopes(); }
+    ~KindCountScope();
+    KindCountScope(const KindCountScope&) = delete;
+    KindCountScope& operator=(const KindCountScope&) = delete;
+  };
+
   // Slot count, then per slot a deleted flag and the live recipe.
   void write(ByteWriter& w) const;
   // All or nothing: a refused section leaves the array empty and the
@@ -146,7 +161,12 @@ class RecipeArray {
   bool read(ByteReader& r);
 
  private:
+  static i32& recipe_array_scopes();
+  i32 count_kind_plainly(i32 recipe_class, i32 type) const;
+
   ObjectArray<Recipe> slots_;
+  mutable bool kinds_counted_ = false;
+  mutable std::unordered_map<i64, i32> kind_counts_;
 };
 
 extern RecipeArray recipe_array;

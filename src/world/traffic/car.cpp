@@ -356,8 +356,8 @@ void Car::file_current_link() {
 template <class Fn>
 void Car::for_cars_on(const PathLink& l, Fn&& fn) {
   // Most links hold no car: the piece is looked up only when one is filed.
+  if (!car_array.plain_walks && !car_array.link_has_cars(l.number)) return;
   const std::vector<u32>& filed = car_array.cars_on_link(l.number);
-  if (filed.empty() && !car_array.plain_walks) return;
   City* c = get_city();
   const i32 owner = l.common_owner();
   RoadPiece* p = c ? roads::piece(*c, owner) : nullptr;

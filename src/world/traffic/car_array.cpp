@@ -71,14 +71,18 @@ void CarArray::file_on_link(u32 car, u32 from, u32 to) {
       *at = list.back();
       list.pop_back();
     }
+    if (list.empty() && from / 64 < link_bits_.size()) link_bits_[from / 64] &= ~(u64(1) << (from % 64));
   }
   if (!to) return;
   if (to >= link_cars_.size()) link_cars_.resize(size_t(to) + 1);
   link_cars_[to].push_back(car);
+  if (to / 64 >= link_bits_.size()) link_bits_.resize(size_t(to / 64) + 1);
+  link_bits_[to / 64] |= u64(1) << (to % 64);
 }
 
 void CarArray::refile_links() {
   link_cars_.clear();
+  link_bits_.clear();
   cars_.for_each([&](i32 n, Car& car) {
     car.filed_link = 0;
     car.number = u32(n);
@@ -104,6 +108,7 @@ void CarArray::deinit() {
   for (i32 n = cars_.size(); n >= 1; --n) end_car(u32(n));
   cars_.slots().clear(0);
   link_cars_.clear();
+  link_bits_.clear();
   last_removal = 0;
   last_addition = 0;
   pending = 0;

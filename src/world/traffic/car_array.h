@@ -66,6 +66,11 @@ class CarArray {
 
   // The cars whose link slot 1 is the link, in no particular order.
   const std::vector<u32>& cars_on_link(u32 link) const;
+  // Whether some car is filed on the link: one bit a link, so the
+  // look-ahead's many empty links cost no look at their lists.
+  bool link_has_cars(u32 link) const {
+    return link / 64 < link_bits_.size() && (link_bits_[link / 64] >> (link % 64) & 1) != 0;
+  }
   void file_on_link(u32 car, u32 from, u32 to);
   // Files every car anew: for cars put into the array other than by
   // create_car (a saved game's cars).
@@ -85,6 +90,7 @@ class CarArray {
   void plain_removals(City& city, i32 excess);
   ObjectArray<Car> cars_;
   std::vector<std::vector<u32>> link_cars_;
+  std::vector<u64> link_bits_;
 };
 
 extern CarArray car_array;

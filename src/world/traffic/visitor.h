@@ -162,6 +162,10 @@ class Visitor {
 
   VisitorFields f;
   VisitorParty* party = nullptr;
+  // Where its last waiting-list entry is (emitter record number and slot),
+  // kept by the emitter's list.
+  u16 waiting_emitter = 0;
+  u32 waiting_slot = 0;
 
  private:
   // Joins `other` with `role`; makes this visitor a party leader first
@@ -221,6 +225,11 @@ class VisitorArray {
   // Forgets when demand and departures last ran (a new game's clock).
   void reset_generation() { last_generate_ = last_depart_ = -1; }
 
+  // The literal passes: the pedestrians counted by a walk over every
+  // walker each frame, the cull's draws removing from a plain list. Same
+  // results, for comparison.
+  bool plain_passes = false;
+
  private:
   friend class Visitor;
   u32 add_local(u16 city);
@@ -229,6 +238,7 @@ class VisitorArray {
   // A demand party no walker took: nothing else would remove it.
   void delete_unsent(u32 leader);
   i32 count_pedestrians(City& city);
+  void plain_cull(City& city, i32 excess);
 
   ObjectArray<Visitor> visitors_;
   i8 restaurant_rates_[24] = {};

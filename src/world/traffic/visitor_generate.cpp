@@ -155,6 +155,9 @@ void VisitorArray::delete_unsent(u32 leader) {
 }
 
 i32 VisitorArray::count_pedestrians(City& city) {
+  // Only walkers of scripted and special visitors go home here: while none
+  // of them may, every listed walker counts.
+  if (!plain_passes && !walker_array.flagged_removable(city.city_no)) return i32(city.walkers.size());
   i32 count = 0;
   size_t pos = city.walkers.size();
   while (pos > 0) {
@@ -195,7 +198,12 @@ void VisitorArray::process_visitors_leave_walker_emitter() {
           Visitor* v = em->get_waiting(pos);
           pos = std::min(pos - 1, em->waiting_count());
           if (!v || v->f.walker || v->f.unit || !v->f.emitter || v->party || v->age_class() == 1) continue;
-          if (!v->leave_emitter(1)) continue;
+          if (!v->leave_emitter(1)) {
+            // Its spawn points stay in view for the rest of this frame:
+            // every further visitor would be refused too.
+            if (!em->spawn_hidden()) break;
+            continue;
+          }
           const i32 size = party_size(*v);
           v->roll_income_class();
           const auto settle = [&](Visitor& m) {
@@ -215,54 +223,109 @@ void VisitorArray::process_visitors_leave_walker_emitter() {
   }
 }
 
-void VisitorArray::cull(City& city, i32 excess) {
-  cull_list_.clear();
+namespace {
+
+// The walkers the cull draws from, in the city's order.
+void removable_walkers(const City& city, std::vector<u16>& list) {
+  list.clear();
   for (u32 n : city.walkers) {
-    const Walker* w = walker_array[i32(n)];
-    const Visitor* v = w ? w->get_visitor() : nullptr;
-    if (v && !v->f.follower && walker_array.can_remove(n)) cull_list_.push_back(u16(n));
+    if (!walker_array.can_remove(n)) continue;
+    const Visitor* v = walker_array[i32(n)]->get_visitor();
+    if (v && !v->f.follower) list.push_back(u16(n));
   }
-  // A Fenwick tree over the list finds the r-th entry still in it, so a
-  // draw picks what removing it from a plain list would pick.
-  const i32 size = i32(cull_list_.size());
-  std::vector<i32> tree(size_t(size) + 1, 0);
-  for (i32 i = 1; i <= size; ++i) {
-    tree[size_t(i)] += 1;
-    if (const i32 up = i + (i & -i); up <= size) tree[size_t(up)] += tree[size_t(i)];
-  }
-  i32 remaining = size;
-  i32 top = 1;
-  while (top * 2 <= size) top *= 2;
-  walker_array.begin_bulk_removal();
-  while (remaining > 0 && excess >= 1) {
-    i32 r = misc.random(remaining);
+}
+
+// The pedestrians a walker going home takes along.
+i32 walker_party_size(u32 n) {
+  const Walker* w = walker_array[i32(n)];
+  const Visitor* v = w ? w->get_visitor() : nullptr;
+  return v ? party_size(*v) : 1;
+}
+
+// Draws without replacement from positions 0..size-1 as removing each draw
+// from a plain list would: the r-th position not yet drawn. A few draws
+// skip past a sorted list of those taken; many use a Fenwick tree.
+class DrawWithoutReplacement {
+ public:
+  explicit DrawWithoutReplacement(i32 size) : size_(size), remaining_(size) {}
+  i32 remaining() const { return remaining_; }
+  i32 take(i32 r) {
+    --remaining_;
+    if (taken_.size() >= kListDraws && tree_.empty()) build_tree();
+    if (tree_.empty()) {
+      auto at = taken_.begin();
+      for (; at != taken_.end() && *at <= r; ++at) ++r;
+      taken_.insert(at, r);
+      return r;
+    }
     i32 at = 0;
-    for (i32 step = top; step > 0; step /= 2)
-      if (at + step <= size && tree[size_t(at + step)] <= r) at += step, r -= tree[size_t(at)];
-    const i32 pick = at + 1;
-    for (i32 i = pick; i <= size; i += i & -i) tree[size_t(i)] -= 1;
-    --remaining;
-    const u32 n = cull_list_[size_t(pick - 1)];
-    const Walker* w = walker_array[i32(n)];
-    const Visitor* v = w ? w->get_visitor() : nullptr;
-    excess -= v ? party_size(*v) : 1;
+    for (i32 step = top_; step > 0; step /= 2)
+      if (at + step <= size_ && tree_[size_t(at + step)] <= r) at += step, r -= tree_[size_t(at)];
+    for (i32 i = at + 1; i <= size_; i += i & -i) tree_[size_t(i)] -= 1;
+    return at;
+  }
+
+ private:
+  static constexpr size_t kListDraws = 32;
+  void build_tree() {
+    tree_.assign(size_t(size_) + 1, 0);
+    for (i32 i = 1; i <= size_; ++i) {
+      tree_[size_t(i)] += 1;
+      if (const i32 up = i + (i & -i); up <= size_) tree_[size_t(up)] += tree_[size_t(i)];
+    }
+    for (const i32 t : taken_)
+      for (i32 i = t + 1; i <= size_; i += i & -i) tree_[size_t(i)] -= 1;
+    top_ = 1;
+    while (top_ * 2 <= size_) top_ *= 2;
+  }
+  i32 size_, remaining_;
+  std::vector<i32> taken_;
+  std::vector<i32> tree_;
+  i32 top_ = 0;
+};
+
+}  // namespace
+
+void VisitorArray::cull(City& city, i32 excess) {
+  if (plain_passes) {
+    plain_cull(city, excess);
+    return;
+  }
+  removable_walkers(city, cull_list_);
+  DrawWithoutReplacement draws(i32(cull_list_.size()));
+  walker_array.begin_bulk_removal();
+  while (draws.remaining() > 0 && excess >= 1) {
+    const u32 n = cull_list_[size_t(draws.take(misc.random(draws.remaining())))];
+    excess -= walker_party_size(n);
     walker_array.send_home(n);
   }
   walker_array.end_bulk_removal(city);
   cull_list_.clear();
 }
 
+void VisitorArray::plain_cull(City& city, i32 excess) {
+  std::vector<u16> list;
+  for (u32 n : city.walkers) {
+    const Walker* w = walker_array[i32(n)];
+    const Visitor* v = w ? w->get_visitor() : nullptr;
+    if (v && !v->f.follower && walker_array.can_remove(n)) list.push_back(u16(n));
+  }
+  walker_array.begin_bulk_removal();
+  while (!list.empty() && excess >= 1) {
+    const auto at = list.begin() + misc.random(i32(list.size()));
+    const u32 n = *at;
+    list.erase(at);
+    excess -= walker_party_size(n);
+    walker_array.send_home(n);
+  }
+  walker_array.end_bulk_removal(city);
+}
+
 // ---- leaving an emitter ----
 
 u32 Visitor::leave_emitter(u8 depart) {
   WalkerEmitter* em = walker_emitter_array[f.emitter];
-  if (em) {
-    for (i32 i = em->waiting_count(); i >= 1; --i)
-      if (em->waiting_no(i) == f.record_no) {
-        em->remove_waiting(i);
-        break;
-      }
-  }
+  if (em) em->remove_visitor(*this);
   if (!depart) {
     f.emitter = 0;
     return f.walker;

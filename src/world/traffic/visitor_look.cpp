@@ -22,6 +22,7 @@
 #include "world/food/recipe_array.h"
 #include "world/staff/rand_cust.h"
 #include "world/traffic/visitor.h"
+#include "world/traffic/walker.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_customer.h"
 #include "world/unit/unit_look.h"
@@ -184,6 +185,7 @@ bool Visitor::special_customer_suits(RandCustInfo& record) const {
 
 void Visitor::play_special_customer(u16 number, const RandCustInfo& record, const char* action_name, i32 script_count) {
   f.special_customer = number;
+  if (f.walker) walker_array.watch_flagged(f.walker);
   const i32 script = record.script ? record.script : misc.random_range(1, script_count);
   char name[VisitorFields::kScriptSize];
   std::snprintf(name, sizeof name, "%s_%d.TXT", action_name ? action_name : "", script);

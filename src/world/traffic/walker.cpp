@@ -111,6 +111,7 @@ bool Walker::init(u8 kind, u32 visitor, PathNode* node) {
   f.visitor = visitor;
   Visitor* v = get_visitor();
   f.city = v ? v->f.city : 0;
+  if (v && (v->f.scripted || v->f.special_customer)) walker_array.watch_flagged(f.record_no);
   City* c = city_array[f.city];
   city_map = c ? c->get_city_map() : nullptr;
   if (!node || !city_map) return false;

@@ -281,6 +281,19 @@ class WalkerArray {
   void begin_bulk_removal() { bulk_removal_ = true; }
   void end_bulk_removal(City& city);
 
+  // Walkers whose visitor is scripted or a special customer (and some
+  // that were, dropped as they are met): the only ones the pedestrian
+  // count sends home, so it looks at no other walker.
+  void watch_flagged(u32 recno);
+  // Whether some walker of `city` with such a visitor may be removed now.
+  bool flagged_removable(u16 city);
+  // A walker marked done other than before its move in process: the
+  // deletion pass looks at these and at the ones it finds done as it goes.
+  void note_done(u32 recno) { done_.push_back(recno); }
+  // For walkers put into the array other than through Walker::init (a
+  // saved game's): every walker watched.
+  void refile_loaded();
+
   Walker* operator[](i32 n) const { return walkers_.get(n); }
   bool is_deleted(i32 n) const { return walkers_.is_deleted(n); }
   i32 size() const { return walkers_.size(); }
@@ -298,6 +311,8 @@ class WalkerArray {
 
   ObjectArray<Walker> walkers_;
   bool bulk_removal_ = false;
+  std::vector<u32> done_;
+  std::vector<u32> flagged_;
 };
 
 extern WalkerArray walker_array;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -123,22 +124,33 @@ void WalkerArray::deinit() {
     delete w;
   }
   walkers_.slots().clear(1);
+  flagged_.clear();
+  done_.clear();
 }
 
 void WalkerArray::process() {
   if (sys.speed == 0) return;
+  // A walker is done once marked, and marked only before its turn here or
+  // through note_done: the ones found done after their turn and the ones
+  // noted are every walker a second pass over all would find.
   for (i32 n = walkers_.size(); n >= 1; --n) {
     Walker* w = walkers_.get(n);
-    if (w && !w->is_done()) w->process_move();
+    if (!w) continue;
+    if (!w->is_done()) w->process_move();
+    if (const Walker* now = walkers_.get(n); now && now->is_done()) done_.push_back(u32(n));
   }
+  if (done_.empty()) return;
   // One compaction per city keeps the lists' order at linear cost.
+  std::sort(done_.begin(), done_.end(), std::greater<>());
+  done_.erase(std::unique(done_.begin(), done_.end()), done_.end());
   std::vector<u16> cities;
-  for (i32 n = walkers_.size(); n >= 1; --n) {
-    Walker* w = walkers_.get(n);
+  for (const u32 n : done_) {
+    Walker* w = walkers_.get(i32(n));
     if (!w || !w->is_done()) continue;
     if (std::find(cities.begin(), cities.end(), w->f.city) == cities.end()) cities.push_back(w->f.city);
-    destroy(u32(n), false);
+    destroy(n, false);
   }
+  done_.clear();
   for (u16 city : cities)
     if (City* c = city_array[city]) c->remove_walkers([this](u32 n) { return walkers_.get(i32(n)) == nullptr; });
 }
@@ -282,18 +294,49 @@ u32 WalkerArray::send_to_restaurant(u16 firm, u32 visitor) {
 }
 
 bool WalkerArray::can_remove(u32 recno) const {
+  // Every test is without effect, so the walker's own fields go first:
+  // most walkers fail on them without a look at their visitor.
   const Walker* w = walkers_.get(i32(recno));
-  if (!w || !city_array[w->f.city]) return false;
+  if (!w || w->f.kind == Walker::kFollower || w->f.entering || w->f.update_delay <= kRemovableDelay) return false;
+  if (!city_array[w->f.city]) return false;
   if ((w->f.actor && view_api().city_actor_in_view(w->f.actor)) ||
       (w->f.proxy_actor && view_api().city_actor_in_view(w->f.proxy_actor)))
     return false;
-  if (w->f.kind == Walker::kFollower) return false;
   const Visitor* v = w->get_visitor();
   if (w->f.kind == Walker::kLeader && v && v->party && v->party->member_count != u32(w->follower_count() + 1))
     return false;
-  if (w->f.entering) return false;
-  if (v && v->f.target_firm && firm_accepts_walk_ins(v->f.target_firm)) return false;
-  return w->f.update_delay > kRemovableDelay;
+  return !(v && v->f.target_firm && firm_accepts_walk_ins(v->f.target_firm));
+}
+
+namespace {
+
+bool sent_home_unseen(const Visitor* v) { return v && (v->f.scripted || v->f.special_customer); }
+
+}  // namespace
+
+void WalkerArray::watch_flagged(u32 recno) {
+  if (std::find(flagged_.begin(), flagged_.end(), recno) == flagged_.end()) flagged_.push_back(recno);
+}
+
+bool WalkerArray::flagged_removable(u16 city) {
+  bool found = false;
+  for (size_t i = flagged_.size(); i-- > 0;) {
+    const u32 n = flagged_[i];
+    const Walker* w = walkers_.get(i32(n));
+    if (!w || !sent_home_unseen(w->get_visitor())) {
+      flagged_[i] = flagged_.back();
+      flagged_.pop_back();
+      continue;
+    }
+    found = found || (w->f.city == city && can_remove(n));
+  }
+  return found;
+}
+
+void WalkerArray::refile_loaded() {
+  flagged_.clear();
+  for (i32 n = 1; n <= walkers_.size(); ++n)
+    if (walkers_.get(n)) flagged_.push_back(u32(n));
 }
 
 void WalkerArray::home_or_delete(Visitor& v) {

@@ -1,5 +1,8 @@
 #include "world/traffic/walker_emitter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "api/view_api.h"
 #include "path/path_nodes.h"
 #include "world/city/city.h"
@@ -43,14 +46,133 @@ u8 WalkerEmitter::type_of_char(char c) {
   }
 }
 
-void WalkerEmitter::remove_waiting(i32 position) {
-  if (position >= 1 && position <= waiting_.size()) waiting_.remove(position);
+// ---- waiting list ----
+
+u32 WaitingList::slot_at(i32 position) const {
+  if (position < 1 || position > live_) return 0;
+  const size_t capacity = tree_.size() - 1;
+  size_t at = 0, top = 1;
+  while (top * 2 <= capacity) top *= 2;
+  for (size_t step = top; step > 0; step /= 2)
+    if (at + step <= capacity && tree_[at + step] < position) at += step, position -= tree_[at];
+  return u32(at + 1);
 }
 
-u32 WalkerEmitter::waiting_no(i32 position) const {
-  if (position < 1 || position > waiting_.size()) return 0;
-  return *static_cast<const u32*>(waiting_.element_ptr(position));
+u32 WaitingList::append(u32 visitor) {
+  slots_.push_back(visitor);
+  live_slot_.push_back(1);
+  ++live_;
+  const size_t slot = slots_.size() - 1;
+  if (slot >= tree_.size())
+    rebuild(2 * slot);
+  else
+    for (size_t i = slot; i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
+  return u32(slot);
 }
+
+void WaitingList::erase_slot(u32 slot) {
+  if (slot < 1 || slot >= slots_.size() || !live_slot_[slot]) return;
+  live_slot_[slot] = 0;
+  --live_;
+  for (size_t i = slot; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
+}
+
+std::vector<u32> WaitingList::entries() const {
+  std::vector<u32> out;
+  out.reserve(size_t(live_));
+  for (size_t i = 1; i < slots_.size(); ++i)
+    if (live_slot_[i]) out.push_back(slots_[i]);
+  return out;
+}
+
+void WaitingList::assign(const std::vector<u32>& visitors) {
+  slots_.assign(1, 0);
+  slots_.insert(slots_.end(), visitors.begin(), visitors.end());
+  live_slot_.assign(slots_.size(), 1);
+  live_slot_[0] = 0;
+  live_ = i32(visitors.size());
+  rebuild(std::max<size_t>(64, visitors.size()));
+}
+
+void WaitingList::rebuild(size_t capacity) {
+  tree_.assign(capacity + 1, 0);
+  for (size_t i = 1; i < slots_.size(); ++i) tree_[i] = live_slot_[i];
+  for (size_t i = 1; i <= capacity; ++i)
+    if (const size_t up = i + (i & (~i + 1)); up <= capacity) tree_[up] += tree_[i];
+}
+
+// ---- the emitter's list ----
+
+bool WalkerEmitter::filed() const { return f.record_no && walker_emitter_array[f.record_no] == this; }
+
+void WalkerEmitter::add_waiting(u32 visitor) {
+  const u32 slot = waiting_.append(visitor);
+  Visitor* v = visitor_array[i32(visitor)];
+  if (!v || !filed()) {
+    exact_ = false;
+    return;
+  }
+  // The entry it had (here or at another emitter) is no longer its last.
+  if (WalkerEmitter* o = walker_emitter_array[v->waiting_emitter]; o && o->waiting_.at_slot(v->waiting_slot) == visitor)
+    o->exact_ = false;
+  v->waiting_emitter = f.record_no;
+  v->waiting_slot = slot;
+}
+
+void WalkerEmitter::relink() {
+  if (!filed()) return;
+  exact_ = true;
+  for (u32 s = 1; s < waiting_.slot_end(); ++s) {
+    const u32 no = waiting_.at_slot(s);
+    if (!no) continue;
+    Visitor* v = visitor_array[i32(no)];
+    if (!v) {
+      exact_ = false;
+      continue;
+    }
+    if (WalkerEmitter* o = walker_emitter_array[v->waiting_emitter]; o && o->waiting_.at_slot(v->waiting_slot) == no) {
+      if (o == this && v->waiting_slot < s) exact_ = false;  // a second entry
+      if (o != this) o->exact_ = false;
+    }
+    v->waiting_emitter = f.record_no;
+    v->waiting_slot = s;
+  }
+}
+
+void WalkerEmitter::erase_slot(u32 slot) {
+  waiting_.erase_slot(slot);
+  if (!waiting_.wants_squeeze()) return;
+  waiting_.assign(waiting_.entries());
+  relink();
+}
+
+void WalkerEmitter::remove_waiting(i32 position) {
+  if (const u32 slot = waiting_.slot_at(position)) erase_slot(slot);
+}
+
+void WalkerEmitter::remove_visitor(Visitor& v) {
+  const u32 no = v.f.record_no;
+  if (!filed()) {
+    for (i32 i = waiting_count(); i >= 1; --i)
+      if (waiting_no(i) == no) return remove_waiting(i);
+    return;
+  }
+  for (i32 attempt = 0; attempt < 2; ++attempt) {
+    if (v.waiting_emitter == f.record_no && waiting_.at_slot(v.waiting_slot) == no) {
+      v.waiting_emitter = 0;
+      return erase_slot(v.waiting_slot);
+    }
+    if (exact_) return;
+    relink();
+  }
+}
+
+void WalkerEmitter::clear_waiting() {
+  waiting_.clear();
+  exact_ = true;
+}
+
+u32 WalkerEmitter::waiting_no(i32 position) const { return waiting_.at_slot(waiting_.slot_at(position)); }
 
 Visitor* WalkerEmitter::get_waiting(i32 position) const { return visitor_array[i32(waiting_no(position))]; }
 
@@ -93,7 +215,9 @@ bool WalkerEmitter::spawn_hidden() const {
 
 void WalkerEmitter::write_record(ByteWriter& w) const {
   f.write(w);
-  waiting_.save(w);
+  DynArray list(sizeof(u32), kWaitingGrowth);
+  for (u32 no : waiting_.entries()) list.add(&no);
+  list.save(w);
 }
 
 bool WalkerEmitter::read_record(ByteReader& r) {
@@ -102,8 +226,11 @@ bool WalkerEmitter::read_record(ByteReader& r) {
   DynArray list(sizeof(u32), kWaitingGrowth);
   if (!list.load(r) || list.element_size() != sizeof(u32)) return false;
   f = in;
-  waiting_.clear(1);
-  for (i32 i = 1; i <= list.size(); ++i) waiting_.add(list.element_ptr(i));
+  std::vector<u32> entries(size_t(list.size()));
+  for (i32 i = 1; i <= list.size(); ++i) std::memcpy(&entries[size_t(i - 1)], list.element_ptr(i), sizeof(u32));
+  waiting_.assign(entries);
+  // The visitors learn their slots at the first departure.
+  exact_ = false;
   return true;
 }
 

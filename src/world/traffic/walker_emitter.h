@@ -2,6 +2,8 @@
 // Walker emitters, global `walker_emitter_array`: points of a city map where
 // pedestrians come from and go back to (homes, offices, factories, shops,
 // hotels), each with the visitors waiting there.
+#include <vector>
+
 #include "core/dyn_array.h"
 #include "core/object_array.h"
 #include "core/record_layout.h"
@@ -23,24 +25,55 @@ struct WalkerEmitterFields {
   KV_RECORD_MEMBERS
 };
 
+// The waiting visitors in their order. A visitor who leaves leaves a hole
+// in its slot rather than moving the later ones up, and a count tree over
+// the slots finds the n-th waiting one: taking a visitor out of a long list
+// costs a logarithm, not a shift of the list. Holes are squeezed out once
+// they outnumber the entries.
+class WaitingList {
+ public:
+  i32 size() const { return live_; }
+  // The slot of the entry at `position` (1 = first), 0 outside.
+  u32 slot_at(i32 position) const;
+  // The visitor of a slot, 0 for a hole.
+  u32 at_slot(u32 slot) const { return slot >= 1 && slot < slots_.size() && live_slot_[slot] ? slots_[slot] : 0; }
+  // Appends and answers the entry's slot.
+  u32 append(u32 visitor);
+  void erase_slot(u32 slot);
+  // The visitor numbers in order.
+  std::vector<u32> entries() const;
+  // Slots run 1..slot_end()-1.
+  u32 slot_end() const { return u32(slots_.size()); }
+  bool wants_squeeze() const { return slots_.size() > 64 && slots_.size() - 1 > 2 * size_t(live_); }
+  void assign(const std::vector<u32>& visitors);
+  void clear() { assign({}); }
+
+ private:
+  void rebuild(size_t capacity);
+  std::vector<u32> slots_{0};  // slot 0 unused
+  std::vector<u8> live_slot_{0};
+  std::vector<i32> tree_{0};  // entries per slot range, over slots 1..capacity
+  i32 live_ = 0;
+};
+
 class WalkerEmitter {
  public:
   enum Type : u8 { kCommercial = 1, kFactory = 2, kShopping = 3, kResidential = 4, kTourist = 5 };
   static constexpr i32 kWaitingGrowth = 40;
   static constexpr u32 kDefaultWeight = 100;
 
-  WalkerEmitter() : waiting_(sizeof(u32), kWaitingGrowth) {}
-
   void init(u16 city, float x, float y);
   // The type of a city file's type character ("c", "f", "s", "t"; any
   // other residential).
   static u8 type_of_char(char c);
-  void add_waiting(u32 visitor) { waiting_.add(&visitor); }
+  void add_waiting(u32 visitor);
   void remove_waiting(i32 position);
+  // Takes out the last entry holding the visitor, if any.
+  void remove_visitor(Visitor& v);
   Visitor* get_waiting(i32 position) const;
   u32 waiting_no(i32 position) const;
   i32 waiting_count() const { return waiting_.size(); }
-  void clear_waiting() { waiting_.clear(1); }
+  void clear_waiting();
   // The city's population x this weight / the weights of all its emitters.
   i32 population_share() const;
   PathNode* find_spawn_node() const;
@@ -55,7 +88,18 @@ class WalkerEmitter {
   WalkerEmitterFields f;
 
  private:
-  DynArray waiting_;
+  void erase_slot(u32 slot);
+  // Whether this is the emitter its record number names.
+  bool filed() const;
+  // Tells every waiting visitor its last slot here.
+  void relink();
+
+  WaitingList waiting_;
+  // Whether every visitor listed here knows the slot of its last entry, so
+  // that a visitor whose slot does not hold it is not waiting here. A list
+  // read from a save, a duplicate entry or a missing visitor clears it
+  // until the next relink.
+  bool exact_ = true;
 };
 
 class WalkerEmitterArray {

@@ -141,11 +141,13 @@ void Walker::enter_restaurant() {
     if (Walker* m = get_follower(i)) {
       if (Visitor* mv = m->get_visitor()) mv->f.walker = 0;
       m->f.flags |= WalkerFields::kDone;
+      walker_array.note_done(m->f.record_no);
     }
     remove_follower(i);
   }
   if (Visitor* v = get_visitor()) v->f.walker = 0;
   f.flags |= WalkerFields::kDone;
+  walker_array.note_done(f.record_no);
   // Nothing would ever take back a visitor with neither walker nor unit.
   for (auto it = placeless.rbegin(); it != placeless.rend(); ++it) {
     if (Visitor* v = visitor_array[i32(*it)]) {

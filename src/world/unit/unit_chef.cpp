@@ -73,6 +73,22 @@ const ChefSkillConstants& learn_rule() {
   return chef_constants;
 }
 
+// CATSFCC and CATSASC, asked for every settled dish: read again only when
+// the constants change.
+struct KindSkillRule {
+  float catsfcc = 0, catsasc = 0;
+};
+
+KindSkillRule kind_skill_rule() {
+  static u32 read_at = 0;
+  static KindSkillRule rule;
+  if (read_at == 0 || read_at != game_play_res.generation()) {
+    rule = {chefskil("CATSFCC"), chefskil("CATSASC")};
+    read_at = game_play_res.generation();
+  }
+  return rule;
+}
+
 float clamp_skill(float v) { return std::clamp(v, 0.0f, 100.0f); }
 
 bool recipe_in_use(i32 recipe_id) {
@@ -219,8 +235,10 @@ float UnitChef::remembered_type_skill(i32 recipe_class, i32 type) const {
 }
 
 void UnitChef::get_type_skill(i32 recipe_class, i32 type, float& out) {
-  const float catsfcc = chefskil("CATSFCC"), catsasc = chefskil("CATSASC");
-  std::vector<float> skills;
+  const auto [catsfcc, catsasc] = kind_skill_rule();
+  // Kept between calls: one per settled dish would allocate each time.
+  static std::vector<float> skills;
+  skills.clear();
   if (catsasc != 0) {
     for (auto it = specialties_.rbegin(); it != specialties_.rend(); ++it) {
       if (!recipe_res.has_id(it->recipe_id)) continue;
@@ -229,16 +247,7 @@ void UnitChef::get_type_skill(i32 recipe_class, i32 type, float& out) {
     }
   }
   const float mean = top_skill_mean(skills);
-  i32 known = 0;
-  if (catsfcc != 0) {
-    for (i32 rec = 1; rec <= recipe_array.size(); ++rec) {
-      if (recipe_array.is_deleted(rec)) continue;
-      const Recipe* r = recipe_array[rec];
-      if (!r || r->version != 1 || !recipe_res.has_id(r->catalogue_id)) continue;
-      const RecipeInfo& info = recipe_res[r->catalogue_id];
-      if (info.main_class() == recipe_class && info.default_type() == type) ++known;
-    }
-  }
+  const i32 known = catsfcc != 0 ? recipe_array.count_of_kind(recipe_class, type) : 0;
   const float skill = clamp_skill(float(known) * catsfcc + mean * catsasc);
   if (recipe_class < 1 || recipe_class > ChefFields::kClasses || type < 1 || type > ChefFields::kTypes) {
     out = skill;

@@ -64,6 +64,28 @@ TEST_F(RecipeTest, RecipeVersionsCountFromTheLastLiveOne) {
   EXPECT_EQ(std::string(add().name), std::string(60, 'x'));
 }
 
+// The counts of version-1 recipes by main class and default type: within a
+// counting scope the same as the plain walk over the array, for every kind
+// the catalogue has and one it has not; after the scope a change counts.
+TEST_F(RecipeTest, KindCountsInAScopeMatchThePlainWalk) {
+  for (i32 id = 1; id <= recipe_res.count(); ++id) recipe_array.add(u16(id), false, 0);
+  add();  // a second version, not counted
+  std::vector<std::pair<i32, i32>> kinds{{99, 1}};
+  for (i32 id = 1; id <= recipe_res.count(); ++id)
+    kinds.emplace_back(recipe_res[id].main_class(), recipe_res[id].default_type());
+  std::vector<i32> plain, scoped;
+  for (const auto& [cls, type] : kinds) plain.push_back(recipe_array.count_of_kind(cls, type));
+  {
+    const RecipeArray::KindCountScope outer, inner;
+    for (const auto& [cls, type] : kinds) scoped.push_back(recipe_array.count_of_kind(cls, type));
+  }
+  EXPECT_EQ(scoped, plain);
+  EXPECT_GE(plain[1], 1);
+  EXPECT_EQ(plain[0], 0);
+  recipe_array.del(1);  // the first catalogue recipe's only version
+  EXPECT_EQ(recipe_array.count_of_kind(kinds[1].first, kinds[1].second), plain[1] - 1);
+}
+
 TEST_F(RecipeTest, RecipePriceRoundsDownToTwentyCents) {
   struct Case {
     float catalogue;

@@ -5,6 +5,7 @@
 #include "car_fixture.h"
 #include "world/traffic/car_removal_plain.h"
 #include "path/path_nodes.h"
+#include "support/world_checksum.h"
 #include "world/traffic/traffic_links.h"
 
 namespace {
@@ -164,11 +165,13 @@ TEST_F(CarTest, DeinitEndsEveryCarAndResetsTheClocks) {
   city->cars.clear();
 }
 
-// What a run leaves: every car of the city's list and the generator.
+// What a run leaves: every car of the city's list, the generator and the
+// whole world's checksum.
 struct TrafficState {
   std::vector<u32> cars;
   std::vector<float> values;
   u32 seed = 0;
+  u64 world = 0;
   friend bool operator==(const TrafficState&, const TrafficState&) = default;
 };
 
@@ -228,6 +231,7 @@ TEST_F(CarTest, TheLiteralWalksAndTheFastStepMakeTheSameTraffic) {
                                        float(c.path_nodes[3]), float(c.remove), float(c.recycle), float(c.road_piece)});
     }
     s.seed = misc.get_seed();
+    s.world = kvtest::world_checksum().total();
     return s;
   };
   const TrafficState plain = run(true);
@@ -237,6 +241,7 @@ TEST_F(CarTest, TheLiteralWalksAndTheFastStepMakeTheSameTraffic) {
   EXPECT_EQ(plain.cars, fast.cars);
   EXPECT_EQ(plain.values, fast.values);
   EXPECT_EQ(plain.seed, fast.seed);
+  EXPECT_EQ(plain.world, fast.world);
 }
 
 TEST_F(CarTest, TheSoundHearsTheShownCitysCars) {

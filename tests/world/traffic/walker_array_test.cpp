@@ -10,6 +10,8 @@
 #include "core/misc.h"
 #include "path/node_stack.h"
 #include "support/test_support.h"
+#include "departure_plain.h"
+#include "support/world_checksum.h"
 #include "spawn_search_plain.h"
 #include "visitor_fixture.h"
 #include "world/firm/floor.h"
@@ -725,29 +727,35 @@ TEST_F(VisitorGenerationTest, SurplusWalkersOutOfSightGoHomeAsWholeParties) {
   EXPECT_NE(visitor(leaders[1]).f.walker, 0u);
 }
 
-TEST_F(VisitorGenerationTest, FenwickCullPicksWhatThePlainListWould) {
-  for (i32 n = 1; n <= 40; ++n) {
-    const u32 lead = visitor_array.add(number);
-    const u32 w = walker_array.create_for_visitor(nodes[size_t(n % 4)], lead);
-    walker_array[i32(w)]->f.update_delay = 500;
+TEST_F(VisitorGenerationTest, CullDrawsWhatThePlainListWould) {
+  // A few draws skip past the ones taken, many go through a tree; more
+  // than the walkers takes all of them.
+  for (const i32 excess : {1, 25, 70, 120}) {
+    for (i32 n = 1; n <= 100; ++n) {
+      const u32 lead = visitor_array.add(number);
+      const u32 w = walker_array.create_for_visitor(nodes[size_t(n % 4)], lead);
+      walker_array[i32(w)]->f.update_delay = 500;
+    }
+    const std::vector<u32> before = city->walkers;
+    // The plain transcription: a random entry taken out of the list.
+    misc.set_seed(77);
+    std::vector<u32> list = before, plain;
+    for (i32 e = excess; !list.empty() && e >= 1; --e) {
+      const size_t i = size_t(misc.random(i32(list.size())));
+      plain.push_back(list[i]);
+      list.erase(list.begin() + std::ptrdiff_t(i));
+    }
+    misc.set_seed(77);
+    visitor_array.cull(*city, excess);
+    std::vector<u32> gone;
+    for (u32 n : before)
+      if (std::find(city->walkers.begin(), city->walkers.end(), n) == city->walkers.end()) gone.push_back(n);
+    std::sort(plain.begin(), plain.end());
+    std::sort(gone.begin(), gone.end());
+    EXPECT_EQ(gone, plain) << excess;
+    EXPECT_EQ(city->walkers.size(), size_t(std::max(0, 100 - excess))) << excess;
+    for (u32 n : std::vector<u32>(city->walkers)) walker_array.del(n);
   }
-  const std::vector<u32> before = city->walkers;
-  // The plain transcription: a random entry taken out of the list.
-  misc.set_seed(77);
-  std::vector<u32> list = before, plain;
-  for (i32 e = 25; !list.empty() && e >= 1; --e) {
-    const size_t i = size_t(misc.random(i32(list.size())));
-    plain.push_back(list[i]);
-    list.erase(list.begin() + std::ptrdiff_t(i));
-  }
-  misc.set_seed(77);
-  visitor_array.cull(*city, 25);
-  std::vector<u32> gone;
-  for (u32 n : before)
-    if (std::find(city->walkers.begin(), city->walkers.end(), n) == city->walkers.end()) gone.push_back(n);
-  std::sort(plain.begin(), plain.end());
-  EXPECT_EQ(gone, plain);
-  EXPECT_EQ(city->walkers.size(), 15u);
 }
 
 TEST_F(VisitorGenerationTest, ShortOfTheTargetOnePartyLeavesEachEmitterPerInterval) {
@@ -863,7 +871,8 @@ void literal_walker_process() {
 }
 
 // The pedestrian step of the generation, its cull taking the r-th removable
-// walker out of a plain list and sending it home at once.
+// walker out of a plain list and sending it home at once. An emitter whose
+// spawn points are in view is left after its first refused visitor.
 void literal_pedestrian_step(City& city, float& last_depart) {
   const float interval = float(gameplay_real(game_play_res.value("GVISITOR", "GVISINTR")));
   const double ratio = gameplay_real(game_play_res.value("WALKER", "POPRATIO"));
@@ -896,7 +905,10 @@ void literal_pedestrian_step(City& city, float& last_depart) {
         Visitor* v = em->get_waiting(pos);
         pos = std::min(pos - 1, em->waiting_count());
         if (!v || v->f.walker || v->f.unit || !v->f.emitter || v->party || v->age_class() == 1) continue;
-        if (!v->leave_emitter(1)) continue;
+        if (!literal_leave_emitter(*v, 1)) {
+          if (!em->spawn_hidden()) break;
+          continue;
+        }
         v->roll_income_class();
         const auto settle = [&](Visitor& m) {
           m.f.origin = Visitor::kLocal;
@@ -927,31 +939,41 @@ void literal_pedestrian_step(City& city, float& last_depart) {
   }
 }
 
-// Over a morning, noon and afternoon of parties leaving two emitters,
+// Over a morning, noon and afternoon of parties leaving three emitters (one
+// in view every other stretch, a quarter of the waiting children),
 // wandering, culled at the hour changes, and demand parties walking into
-// the restaurant: the one-pass deletions and the tree-picked cull leave the
-// same walkers, visitors and generator state as the loops as first written.
-TEST_F(VisitorGenerationTest, FastAndLiteralRemovalsGiveTheSameCity) {
+// the restaurant: the one-pass deletions, the tree-picked cull and the
+// waiting lists whose visitors know their slots make the same walkers in
+// the same order, and leave the same visitors, waiting lists and generator
+// state, as the loops as first written.
+TEST_F(VisitorGenerationTest, FastAndLiteralStreetStepsGiveTheSameCity) {
   struct State {
     std::vector<u32> walkers;
     std::vector<float> places;
     std::vector<u32> visitors;
-    std::vector<i32> waiting;
+    std::vector<std::vector<i32>> waiting;
+    std::vector<u32> made;       // each new walker's visitor, frame by frame
     std::vector<u32> customers;  // their visitors
     u32 seed = 0;
+    u64 world = 0;  // the whole world's checksum
     bool operator==(const State&) const = default;
   };
   const auto run = [&](bool literal) {
+    State s;
     misc.set_seed(4242);
     // The first run's customers leave with their visitors.
     while (ground().unit_count() > 0) ground().del_unit(ground().unit_count());
     visitor_array.deinit();
     city->visitors.clear();
     std::vector<u16> emitters;
-    for (i32 e = 0; e < 2; ++e) {
-      emitters.push_back(walker_emitter_array.add(number, nodes[size_t(e) * 2]->pos.x, nodes[size_t(e) * 2]->pos.y));
+    for (i32 e = 0; e < 3; ++e) {
+      const PathNode* at = nodes[size_t(std::min(e * 2, 3))];
+      emitters.push_back(walker_emitter_array.add(number, at->pos.x, at->pos.y - 40.0f * float(e / 2)));
       for (i32 i = 0; i < 40; ++i) {
         const u32 v = visitor_array.add(number);
+        if (i % 4 == 1) visitor(v).f.age = 8;
+        // Scripted residents go home whenever unseen, below the target too.
+        if (i % 10 == 3) visitor(v).f.scripted = 1;
         visitor(v).f.home_emitter = visitor(v).f.emitter = emitters.back();
         walker_emitter_array[emitters.back()]->add_waiting(v);
         city->add_visitor(v);
@@ -965,7 +987,14 @@ TEST_F(VisitorGenerationTest, FastAndLiteralRemovalsGiveTheSameCity) {
     game_clock.minute = 10 * 60;
     visitor_array.reset_generation();
     float last_depart = -1;
+    for (const i16 owner : walker_emitter_array[emitters[0]]->find_spawn_node()->owner)
+      if (owner > 0) net().get_piece(owner)->actor = 77;
     for (i32 frame = 0; frame < 5000; ++frame) {
+      if (frame / 400 % 2)
+        actors.on_screen.insert(77);
+      else
+        actors.on_screen.clear();
+      const size_t walking = city->walkers.size();
       sys.game_ms += 100;
       game_clock.minute += 0.1f;
       visitor_array.process_visitors_generate_walker();
@@ -976,19 +1005,27 @@ TEST_F(VisitorGenerationTest, FastAndLiteralRemovalsGiveTheSameCity) {
         visitor_array.process_visitors_leave_walker_emitter();
         walker_array.process();
       }
+      for (size_t i = std::min(walking, city->walkers.size()); i < city->walkers.size(); ++i)
+        s.made.push_back(walker_array[i32(city->walkers[i])]->f.visitor);
     }
-    State s;
+    actors.on_screen.clear();
     s.walkers = city->walkers;
     for (u32 n : city->walkers) {
       const Walker& w = *walker_array[i32(n)];
       s.places.insert(s.places.end(), {w.x, w.y, float(w.f.visitor), float(w.f.nodes[1])});
     }
     for (i32 n = 1; n <= visitor_array.size(); ++n)
-      if (const Visitor* v = visitor_array[n]) s.visitors.insert(s.visitors.end(), {u32(n), v->f.walker, v->f.emitter});
-    for (u16 e : emitters) s.waiting.push_back(walker_emitter_array[e]->waiting_count());
+      if (const Visitor* v = visitor_array[n])
+        s.visitors.insert(s.visitors.end(), {u32(n), v->f.walker, v->f.emitter, u32(v->f.age), v->f.look.model});
+    for (u16 e : emitters) {
+      s.waiting.emplace_back();
+      for (i32 i = 1; i <= walker_emitter_array[e]->waiting_count(); ++i)
+        s.waiting.back().push_back(i32(walker_emitter_array[e]->waiting_no(i)));
+    }
     for (i32 i = 1; i <= ground().unit_count(); ++i)
       s.customers.push_back(UnitCustomer::visitor_of(ground().get_unit(i)));
     s.seed = misc.get_seed();
+    s.world = kvtest::world_checksum().total();
     for (i32 n = walker_array.size(); n >= 1; --n)
       if (walker_array[n]) walker_array.del(u32(n));
     walker_array.deinit();
@@ -1003,9 +1040,11 @@ TEST_F(VisitorGenerationTest, FastAndLiteralRemovalsGiveTheSameCity) {
   EXPECT_EQ(fast.places, literal.places);
   EXPECT_EQ(fast.visitors, literal.visitors);
   EXPECT_EQ(fast.waiting, literal.waiting);
+  EXPECT_EQ(fast.made, literal.made);
   EXPECT_FALSE(fast.customers.empty());
   EXPECT_EQ(fast.customers, literal.customers);
   EXPECT_EQ(fast.seed, literal.seed);
+  EXPECT_EQ(fast.world, literal.world);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/misc.h"
 #include "game/game.h"
@@ -148,6 +149,55 @@ TEST_F(WalkerEmitterTest, DeletingLeavesTheVisitorsWithoutEmitter) {
   // The slot is used again by a new emitter, which has nobody waiting.
   EXPECT_EQ(walker_emitter_array.add(number, 0, 0), e);
   EXPECT_EQ(walker_emitter_array[e]->waiting_count(), 0);
+}
+
+// The waiting list against a plain vector: entries appended, taken out by
+// position and by visitor (the last entry holding it), through squeezes,
+// duplicates, a visitor listed at two emitters and a list read from a save.
+TEST_F(WalkerEmitterTest, WaitingListsMatchAPlainList) {
+  const u16 a = walker_emitter_array.add(number, 0, 0), b = walker_emitter_array.add(number, 0, 0);
+  std::vector<u32> visitors;
+  for (i32 i = 0; i < 60; ++i) visitors.push_back(visitor_array.add(number));
+  std::vector<u32> plain[2];
+  const auto emitter = [&](i32 k) { return walker_emitter_array[k ? b : a]; };
+  const auto check = [&](i32 step) {
+    for (i32 k = 0; k < 2; ++k) {
+      ASSERT_EQ(emitter(k)->waiting_count(), i32(plain[k].size())) << step;
+      for (size_t i = 0; i < plain[k].size(); ++i) ASSERT_EQ(emitter(k)->waiting_no(i32(i) + 1), plain[k][i]) << step;
+    }
+  };
+  misc.set_seed(99);
+  for (i32 step = 0; step < 6000; ++step) {
+    const i32 k = misc.random(2), op = misc.random(10);
+    std::vector<u32>& list = plain[k];
+    if (op < 5 || list.empty()) {
+      const u32 v = visitors[size_t(misc.random(60))];
+      emitter(k)->add_waiting(v);
+      list.push_back(v);
+    } else if (op < 7) {
+      const i32 pos = misc.random(i32(list.size())) + 1;
+      emitter(k)->remove_waiting(pos);
+      list.erase(list.begin() + pos - 1);
+    } else if (op < 9) {
+      const u32 v = visitors[size_t(misc.random(60))];
+      emitter(k)->remove_visitor(visitor(v));
+      for (size_t i = list.size(); i-- > 0;)
+        if (list[i] == v) {
+          list.erase(list.begin() + std::ptrdiff_t(i));
+          break;
+        }
+    } else {
+      // Through the saved form: the read list knows no slots yet.
+      ByteWriter out;
+      emitter(k)->write_record(out);
+      ByteReader in(out.data(), out.size());
+      ASSERT_TRUE(emitter(k)->read_record(in));
+    }
+    check(step);
+  }
+  emitter(0)->clear_waiting();
+  emitter(0)->remove_visitor(visitor(plain[1].empty() ? visitors[0] : plain[1][0]));
+  EXPECT_EQ(emitter(0)->waiting_count(), 0);
 }
 
 TEST_F(WalkerEmitterTest, SavedEmitterRoundTripsAndRefusesABadType) {

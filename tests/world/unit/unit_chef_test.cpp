@@ -154,8 +154,6 @@ TEST_F(UnitChefTest, TypeSkillIsRememberedAndCountsKnownRecipes) {
 }
 
 TEST_F(UnitChefTest, TypeSkillCountsFirstVersionsOfCompanyRecipes) {
-  catsfcc = "30";
-  citytest::set_constants(extra_constants() + firmtest::firm_constants());
   UnitChef& c = chef(kRossa);
   const RecipeInfo& r = recipe_res[tart];
   const i32 first = recipe_array.add(tart, false, 0);
@@ -163,8 +161,13 @@ TEST_F(UnitChefTest, TypeSkillCountsFirstVersionsOfCompanyRecipes) {
   recipe_array[second]->version = 2;
   recipe_array.add(steak, false, 0);
   ASSERT_GT(first, 0);
-  c.add_skill(tart, 80);
   float v = 0;
+  // With CATSFCC 0 the recipes count for nothing; reloaded at 30 they do.
+  c.get_type_skill(r.main_class(), r.default_type(), v);
+  EXPECT_FLOAT_EQ(v, 0);
+  catsfcc = "30";
+  citytest::set_constants(extra_constants() + firmtest::firm_constants());
+  c.add_skill(tart, 80);
   c.get_type_skill(r.main_class(), r.default_type(), v);
   EXPECT_FLOAT_EQ(v, 30 + 40);
   // Another recipe of the class and type: clamped at 100.
