@@ -59,6 +59,7 @@ class Err {
   Hook after_box_ = nullptr;
   Hook exit_hook_ = nullptr;
   u8 in_progress_ = 0;
+  u8 stopping_ = 0;  // the exit hook of a fatal report is running
 };
 
 // Information boxes and yes/no questions.
