@@ -21,7 +21,9 @@ class CheckLayersTest : public ::testing::Test {
     if (!fs::exists(fs::path(source) / "scripts" / "check-layers.sh")) GTEST_SKIP() << "no source folder";
     script = (fs::path(source) / "scripts" / "check-layers.sh").string();
     root = kvtest::fresh_dir("layers");
-    kvtest::write_text(root + "/CMakeLists.txt", "set(KV_FOLDERS\n  platform core gfx\n  app audio game world view)\n");
+    kvtest::write_text(root + "/CMakeLists.txt",
+                       "set(KV_FOLDERS\n  platform core gfx\n  app audio game world view)\n"
+                       "set(KV_PEER_FOLDERS world)\nset(KV_PEERS_world a b c)\n");
     put("src/platform/window.cpp", "#include <SDL.h>\n#include <unistd.h>\n");
     put("src/core/str.h", "#include \"platform/types.h\"\n#include <cstring>\n");
     put("src/app/sys.cpp", "#include \"gfx/sys3d.h\"\n#include \"app/sys.h\"\n");
