@@ -113,10 +113,19 @@ uses_helper='^$'
 [ "${#helpers[@]}" -gt 0 ] && uses_helper="#include \"($(IFS='|'; echo "${helpers[*]}"))\""
 ranks=" $(sed -n 's/^set(KV_PEER_FOLDERS \(.*\))$/\1/p' CMakeLists.txt) "
 threaded=()
+declare -A only=()  # a program threaded through a helper alone: its suites that use it
 consider() {  # ctest name, test folder, code folder
-  local code=("$2")
+  local code=("$2") suites
   [ -d "$3" ] && code+=("$3")
-  if grep -rqE "$starts_thread" "${code[@]}" || grep -rqE "$uses_helper" "$2"; then threaded+=("$1"); fi
+  if grep -rqE "$starts_thread" "${code[@]}"; then
+    threaded+=("$1")
+  elif grep -rqE "$uses_helper" "$2"; then
+    # Only its tests that use the helper start threads of ours; the others
+    # would only add the GL driver's under the sanitizer's slowness.
+    suites="$(grep -rlE "$uses_helper" "$2" | xargs sed -nE 's/^TEST(_F|_P)?\(([A-Za-z0-9_]+),.*/\2.*/p' | sort -u | paste -sd:)"
+    threaded+=("$1")
+    only[$1]="$suites"
+  fi
 }
 for dir in tests/*/; do
   folder="$(basename "$dir")"
@@ -137,16 +146,25 @@ if [ "$#" -gt 0 ]; then
     for c in "${chosen[@]}"; do [ "$t" = "$c" ] && picked+=("$t"); done
   done
   threaded=("${picked[@]+"${picked[@]}"}")
+  for t in "${!only[@]}"; do [[ " ${threaded[*]-} " == *" $t "* ]] || unset "only[$t]"; done
 fi
 if [ "${#threaded[@]}" -eq 0 ]; then
   echo "sanitize: no reports (none of these programs starts a thread of ours)"
   exit 0
 fi
 
-echo "== ThreadSanitizer, five runs each: ${threaded[*]}"
+echo "== ThreadSanitizer, five runs each: ${threaded[*]} (${!only[*]}: the suites that start threads)"
 tree build-tsan thread
 build build-tsan "${threaded[@]}"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp:print_suppressions=0"
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R "$(pattern_of "${threaded[@]}")" --repeat until-fail:5
+whole=()
+for t in "${threaded[@]}"; do [ -z "${only[$t]+x}" ] && whole+=("$t"); done
+if [ "${#whole[@]}" -gt 0 ]; then
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R "$(pattern_of "${whole[@]}")" --repeat until-fail:5
+fi
+for t in "${!only[@]}"; do
+  echo "== ThreadSanitizer, $t: ${only[$t]}"
+  GTEST_FILTER="${only[$t]}" ctest --test-dir build-tsan --output-on-failure -R "^$t\$" --repeat until-fail:5
+done
 echo "sanitize: no reports"
