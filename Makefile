@@ -25,8 +25,12 @@ run: data
 bench: deps
 	@./scripts/bench.sh
 
+# Every test program under the sanitizers, or the programs FOLDERS names
+# (ctest names: FOLDERS="view world_unit"; a rank such as world takes all its
+# peers); see docs/build.md.
+FOLDERS ?=
 sanitize: deps
-	@./scripts/sanitize.sh
+	@./scripts/sanitize.sh $(FOLDERS)
 
 # Fuzzes every target (or FUZZ_TARGETS) for FUZZ_SECONDS each; see fuzz/README.md.
 FUZZ_SECONDS ?= 60

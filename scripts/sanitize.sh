@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Every test program under AddressSanitizer and UndefinedBehaviorSanitizer
-# (tree build-asan/), then every test program that starts a thread of ours
-# under ThreadSanitizer (tree build-tsan/), five runs each. The first report
-# of any of them fails the run. Not part of `make test`: it takes minutes.
+# The test programs under AddressSanitizer and UndefinedBehaviorSanitizer
+# (tree build-asan/), then those of them that start a thread of ours under
+# ThreadSanitizer (tree build-tsan/), five runs each. The first report of
+# any of them fails the run. Not part of `make test` (docs/build.md).
+#
+#   sanitize.sh                   every test program (the whole run)
+#   sanitize.sh view world_unit   the named ones only (make sanitize FOLDERS=...)
+#
+# A name is a test program's ctest name (view, world_unit, fuzz_bmp,
+# kvdata_build_and_check; test_view is taken too), a rank (world, play: each
+# of its peers' programs) or "fuzz" (every fuzz target's replay). A chosen
+# run builds only what those programs need, through the compiler cache.
 # Both trees make debug-heap blocks plain allocations (KV_PLAIN_HEAP), so a
 # small overrun lands outside the block rather than in its guard words.
 # The suppression files in scripts/sanitize/ hold only frames of the GL
@@ -14,39 +22,149 @@ root="$PWD"
 export CCACHE_BASEDIR="$root"
 jobs="${KV_JOBS:-$(nproc)}"
 supp="$root/scripts/sanitize"
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 
 tree() {  # folder, sanitizers (an existing tree takes the options again)
   cmake -S . -B "$1" -G Ninja -DKV_SANITIZE="$2" -DKV_PLAIN_HEAP=ON -DKV_BUILD_BENCH=OFF >/dev/null
 }
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test program"
+# The ctest names of a configured tree, one a line.
+tests_of() { ctest --test-dir "$1" -N | sed -n 's/^ *Test *#[0-9]*: //p'; }
+
+# The build target that makes a test's program.
+target_of() {
+  case "$1" in
+    fuzz_*) echo fuzz_replay ;;
+    kvdata_build_and_check | demo_data) echo kvdata ;;
+    *) echo "test_$1" ;;
+  esac
+}
+
+# The chosen names as ctest names, from the tree's list.
+chosen=()
+choose() {  # tree, names...
+  local all name found
+  all="$(tests_of "$1")"
+  shift
+  for name in "$@"; do
+    name="${name#test_}"
+    if grep -qx -- "$name" <<<"$all"; then
+      chosen+=("$name")
+      continue
+    fi
+    # A rank, or "fuzz": every program under that prefix.
+    found="$(grep -E "^${name}_" <<<"$all" | grep -vx demo_data || true)"
+    if [ -z "$found" ]; then
+      echo "sanitize: no test program \"$name\"; the programs are:" >&2
+      tr '\n' ' ' <<<"$all" >&2
+      echo >&2
+      exit 2
+    fi
+    while read -r t; do chosen+=("$t"); done <<<"$found"
+  done
+}
+
+pattern_of() { echo "^($(IFS='|'; echo "$*"))\$"; }
+
+# The targets of the tests, once each; kvdata builds the demo data that
+# several programs need (ctest adds that fixture by itself).
+targets_of() {
+  printf '%s\n' kvdata
+  for t in "$@"; do target_of "$t"; done
+}
+
+build() {  # tree, tests...
+  local tree_dir="$1"
+  shift
+  local targets=()
+  while read -r t; do targets+=("$t"); done < <(targets_of "$@" | sort -u)
+  cmake --build "$tree_dir" -j "$jobs" --target "${targets[@]}"
+}
+
 tree build-asan address,undefined
-cmake --build build-asan -j "$jobs"
+if [ "$#" -gt 0 ]; then
+  choose build-asan "$@"
+  echo "== AddressSanitizer and UndefinedBehaviorSanitizer: ${chosen[*]}"
+  build build-asan "${chosen[@]}"
+  asan_select=(-R "$(pattern_of "${chosen[@]}")")
+else
+  echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test program"
+  cmake --build build-asan -j "$jobs"
+  asan_select=()
+fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs" "${asan_select[@]}"
 
 # Test programs that start a thread of ours: their folder's code or tests
 # start one directly, or start the background file reader (its manager's
-# init, also through the engine start) or the music player with its pump.
-starts_thread='plat::Thread|std::j?thread\b|async_file_man\.init\(|start_engine\(|direct_music\.init\(|set_pump_thread\(true\)'
+# init, also through the engine or the game system's start) or the music
+# player with its pump, or they use a helper of tests/support/ that does
+# (the demo day starts the game system). A rank's peers are folders of
+# their own (tests/world/unit/ is world_unit, with the code of
+# src/world/unit/).
+starts_thread='plat::Thread|std::j?thread\b|async_file_man\.init\(|start_engine\(|\bsys\.init\(|direct_music\.init\(|set_pump_thread\(true\)|start_music\('
+helpers=()
+for f in tests/support/*.cpp; do
+  if grep -qE "$starts_thread" "$f"; then helpers+=("support/$(basename "${f%.cpp}").h"); fi
+done
+uses_helper='^$'
+[ "${#helpers[@]}" -gt 0 ] && uses_helper="#include \"($(IFS='|'; echo "${helpers[*]}"))\""
+ranks=" $(sed -n 's/^set(KV_PEER_FOLDERS \(.*\))$/\1/p' CMakeLists.txt) "
 threaded=()
+declare -A only=()  # a program threaded through a helper alone: its suites that use it
+consider() {  # ctest name, test folder, code folder
+  local code=("$2") suites
+  [ -d "$3" ] && code+=("$3")
+  if grep -rqE "$starts_thread" "${code[@]}"; then
+    threaded+=("$1")
+  elif grep -rqE "$uses_helper" "$2"; then
+    # Only its tests that use the helper start threads of ours; the others
+    # would only add the GL driver's under the sanitizer's slowness.
+    suites="$(grep -rlE "$uses_helper" "$2" | xargs sed -nE 's/^TEST(_F|_P)?\(([A-Za-z0-9_]+),.*/\2.*/p' | sort -u | paste -sd:)"
+    threaded+=("$1")
+    only[$1]="$suites"
+  fi
+}
 for dir in tests/*/; do
   folder="$(basename "$dir")"
   case "$folder" in support | fixtures) continue ;; esac
-  code=("$dir")
-  [ -d "src/$folder" ] && code+=("src/$folder")
-  if grep -rqE "$starts_thread" "${code[@]}"; then threaded+=("$folder"); fi
+  if [[ "$ranks" == *" $folder "* ]]; then
+    for peer_dir in "$dir"*/; do
+      [ -d "$peer_dir" ] || continue
+      peer="$(basename "$peer_dir")"
+      consider "${folder}_$peer" "$peer_dir" "src/$folder/$peer"
+    done
+  else
+    consider "$folder" "$dir" "src/$folder"
+  fi
 done
+if [ "$#" -gt 0 ]; then
+  picked=()
+  for t in "${threaded[@]}"; do
+    for c in "${chosen[@]}"; do [ "$t" = "$c" ] && picked+=("$t"); done
+  done
+  threaded=("${picked[@]+"${picked[@]}"}")
+  for t in "${!only[@]}"; do [[ " ${threaded[*]-} " == *" $t "* ]] || unset "only[$t]"; done
+fi
+if [ "${#threaded[@]}" -eq 0 ]; then
+  echo "sanitize: no reports (none of these programs starts a thread of ours)"
+  exit 0
+fi
 
-echo "== ThreadSanitizer, five runs each: ${threaded[*]}"
+echo "== ThreadSanitizer, five runs each: ${threaded[*]} (${!only[*]}: the suites that start threads)"
 tree build-tsan thread
-targets=()
-for folder in "${threaded[@]}"; do targets+=("test_$folder"); done
-cmake --build build-tsan -j "$jobs" --target "${targets[@]}"
+build build-tsan "${threaded[@]}"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp:print_suppressions=0"
-pattern="^($(IFS='|'; echo "${threaded[*]}"))\$"
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R "$pattern" --repeat until-fail:5
+whole=()
+for t in "${threaded[@]}"; do [ -z "${only[$t]+x}" ] && whole+=("$t"); done
+if [ "${#whole[@]}" -gt 0 ]; then
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R "$(pattern_of "${whole[@]}")" --repeat until-fail:5
+fi
+for t in "${!only[@]}"; do
+  echo "== ThreadSanitizer, $t: ${only[$t]}"
+  GTEST_FILTER="${only[$t]}" ctest --test-dir build-tsan --output-on-failure -R "^$t\$" --repeat until-fail:5
+done
 echo "sanitize: no reports"

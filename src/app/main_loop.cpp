@@ -40,6 +40,7 @@ void Sys::run(i32 first_run) {
 }
 
 void Sys::main_loop(i32 first_run) {
+  loop_started = 1;
   if (!cam_limits_read) {
     read_gameplay_value("MOUSELIM", "minCamDs", "%f/%f", &cam_dist_min[0], &cam_dist_min[1]);
     read_gameplay_value("MOUSELIM", "maxCamDs", "%f/%f", &cam_dist_max[0], &cam_dist_max[1]);

@@ -42,6 +42,10 @@ void before_report() {}
 // inside the crash guard: the math library, the settings, the system, the
 // game and the shutdown.
 int run_game(void*) {
+  // A fatal report from here on stops what did start, in order, while every
+  // engine object is still there; the destructors at exit would release
+  // into managers already gone.
+  err.set_exit_hook([] { sys.deinit(); });
   if (check_math_dll() == 1) return 0;
   if (math_cpu_check() == 0) {
     plat::message_box(nullptr, "Mtk_87 invalid", kTitle, plat::MB_OK);
@@ -79,7 +83,6 @@ int run_game(void*) {
   err.set_before_report_hook(before_report);
   err.set_box_hooks(enter_dialog_mode, leave_dialog_mode);
   plat::set_file_dialog_hooks(enter_dialog_mode, leave_dialog_mode);
-  err.set_exit_hook([] { sys.deinit(); });
   sys3d.create_shadow_depth_surface(kShadowDepthSize, kShadowDepthSize);
   misc.seed_from_time();
 

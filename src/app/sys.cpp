@@ -44,6 +44,7 @@ namespace {
 constexpr i32 kProfilerSections = 22;
 constexpr const char* kHelpFile = "HELP.RES";
 constexpr const char* kStandardSet = "STD";
+constexpr const char* kStandardSetFile = "RESOURCE\\STD.SET";
 constexpr const char* kMusicFolder = "MUSIC\\";
 
 }  // namespace
@@ -165,7 +166,10 @@ int Sys::init_fonts() {
   for (int i = 0; i < kEngineFontCount; ++i) ui_seam().init_font(i, engine_fonts[i]);
   game_seam().load_help(kHelpFile);
   game_set.init();
-  game_set.open_set(game_set.find_set(kStandardSet));
+  const i16 standard = game_set.find_set(kStandardSet);
+  // Named like any other file the start cannot open.
+  if (!standard) err.fatal("Error opening file %s.", kStandardSetFile);
+  game_set.open_set(standard);
   std::memset(kind_visible, 1, sizeof kind_visible);
   return 1;
 }
@@ -176,7 +180,7 @@ void Sys::release_fonts() {
   game_seam().release_help();
   ui_seam().release_fonts();
   release_interface_texts();
-  game_config.save();
+  if (loop_started) game_config.save();
 }
 
 void Sys::deinit() {

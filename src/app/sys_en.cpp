@@ -25,6 +25,7 @@ bool SysEn::windowed() { return sys3d.present_params.Windowed != 0; }
 
 int SysEn::init(void* instance_handle) {
   fast_timer = 1;
+  loop_started = 0;
   // The archives that share a read buffer borrow this one from now on.
   if (scratch_buffer) set_scratch_buffer(scratch_buffer);
   pre_init();

@@ -52,6 +52,10 @@ class SysEn : public AppWindow {
   // ---- fields ----
   u8 fast_timer = 0;  // the main loop runs 500 updates and 500 draws a second
   u8* scratch_buffer = nullptr;
+  // The main loop has run since the start, so the stop writes the settings
+  // back; a start that ends before (a fatal report, a failed start) leaves
+  // the player's files as they were.
+  u8 loop_started = 0;
 };
 
 // One step of the window's 4:3 sizing: `r` is the rectangle the user drags

@@ -75,8 +75,10 @@ void SysEn::stop_engine() {
   texture_manager.deinit();
   tex_dir.deinit();
   async_file_man.deinit();
-  game_config.save();
-  video_config.save();
+  if (loop_started) {
+    game_config.save();
+    video_config.save();
+  }
   if (vga.is_ready()) {
     scene_seam().deinit_world_view();
     scene_seam().deinit();

@@ -43,10 +43,15 @@ void Err::throwing_fatal_handler(const char* text) { throw FatalError(text); }
 void Err::end_process(const char* text) {
   in_progress_ = 0;
   if (g_fatal_handler) g_fatal_handler(text);
-  // Taken first: a fatal report inside the hook ends without it.
+  // Taken first: a fatal report inside the hook ends without it, and
+  // without the destructors at exit, which would stop the half-stopped
+  // program a second time.
   if (Hook hook = exit_hook_) {
     exit_hook_ = nullptr;
+    stopping_ = 1;
     hook();
+  }
+  if (stopping_) {
     // The program has stopped what it started; the destructors of the
     // globals at exit would release again into managers already gone.
     std::fflush(nullptr);

@@ -78,6 +78,7 @@ class Err {
   Hook exit_hook_ = nullptr;
   u8 in_progress_ = 0;
   Capture* capture_ = nullptr;
+  u8 stopping_ = 0;  // the exit hook of a fatal report is running
 };
 
 // Information boxes and yes/no questions.

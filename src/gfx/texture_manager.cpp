@@ -342,7 +342,8 @@ void TextureManager::read_now(Texture* t, i32 kind, const char* path, ResLx* arc
     }
     hr = decode(kind, path, nullptr, 0, lv, d);
   }
-  if (FAILED(hr)) err.fatal("Cannot read texture");
+  // Named, so that the player knows which file to restore.
+  if (FAILED(hr)) err.fatal("Cannot read texture %s", path);
   if (!attach_decoded(t, kind, d)) t->note_read_failure("no bump map");
 }
 

@@ -3,7 +3,6 @@
 // the draw callback of every view actor.
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
 
 #include "app/sys.h"
 #include "core/err.h"
@@ -233,12 +232,6 @@ const UnitProp* carried_entry(Unit& u, i32 list, i32 slot) {
   return nullptr;
 }
 
-// Entries whose missing item type was reported already.
-std::unordered_set<const void*>& reported_previews() {
-  static std::unordered_set<const void*> set;
-  return set;
-}
-
 }  // namespace
 
 bool BaseView::draw_owner_row(Actor* actor) {
@@ -299,8 +292,9 @@ bool BaseView::draw_owner_row(Actor* actor) {
       if (auto* entry = dynamic_cast<ItemPreview*>(owner)) {
         if (item_res.has_id(i32(entry->payload))) {
           stamp_item_info(i32(entry->payload));
-        } else if (reported_previews().insert(entry).second) {
+        } else if (!entry->missing_reported) {
           // Once per entry: a box every frame would lock the game.
+          entry->missing_reported = 1;
           err.message("Preview item callback error");
         } else {
           std::fprintf(stderr, "Preview item callback error\n");

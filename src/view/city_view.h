@@ -372,6 +372,8 @@ class CityView : public BaseView {
   u8 wall_mode = 0;
   PanelActorList* actor_list = nullptr;
   u8 item_lighting_valid = 0;  // the lamps applied since the last lighting change
+  u8 refreshing = 0;           // inside refresh
+  i32 pending_refresh = 0;     // what a refresh asked for during one
   // The hint bar's text set by a mode handler and its icon (-1 bad, 0 so-so,
   // 1 good); the mark is set while a mode handler runs.
   std::string hint_text;

@@ -45,10 +45,30 @@ SceneSector* CityView::get_room_sector(i32 room_record) {
 
 void CityView::refresh(i32 bits) {
   if (!get_city()) return;
-  if (bits & kDropMeshes) drop_floor_meshes();
-  if (bits & kReleaseInterior) release_interior_sectors();
-  // Bit 16 is for cities without a terrain archive, which never draw.
-  if (bits & kReleaseCitySectors) release_city_sectors();
+  // Releasing a sector's actors asks for a refresh of its own (a lamp's
+  // release drops the meshes); run inside this one it would drop sectors
+  // this one is releasing, so it waits until this one is done.
+  if (refreshing) {
+    pending_refresh |= bits;
+    return;
+  }
+  refreshing = 1;
+  // Also when a fatal report throws out of it (the tests' handler).
+  struct Done {
+    CityView& v;
+    ~Done() {
+      v.refreshing = 0;
+      v.pending_refresh = 0;
+    }
+  } done{*this};
+  do {
+    if (bits & kDropMeshes) drop_floor_meshes();
+    if (bits & kReleaseInterior) release_interior_sectors();
+    // Bit 16 is for cities without a terrain archive, which never draw.
+    if (bits & kReleaseCitySectors) release_city_sectors();
+    bits = pending_refresh;
+    pending_refresh = 0;
+  } while (bits);
 }
 
 void CityView::drop_floor_meshes() {

@@ -31,9 +31,6 @@ constexpr float kSetArrowsLift = 18.0f;
 constexpr float kSetArrowsTurn = 0.5f * std::numbers::pi_v<float>;
 constexpr i32 kSetPlacingCursor = 4;
 
-// A record naming more members than a set holds places the first eight.
-i32 member_count(const ItemSetInfo& info) { return std::clamp<i32>(info.item_count, 0, ItemSetInfo::kSlots); }
-
 // Set types of these codes show their members at their heights.
 bool raises_members(const ItemSetInfo& info) {
   if (info.type_id < 1 || info.type_id > item_set_res.type_count()) return false;
@@ -53,7 +50,7 @@ void CityView::build_set_previews() {
   release_set_previews();
   if (!item_set_res.has_id(item_set_record)) return;
   const ItemSetInfo& info = item_set_res[item_set_record];
-  for (i32 i = 0; i < member_count(info); ++i) set_preview_actors[i] = make_item_preview(info.items[i].item);
+  for (i32 i = 0; i < info.member_count(); ++i) set_preview_actors[i] = make_item_preview(info.items[i].item);
 }
 
 void CityView::release_set_previews() {
@@ -79,7 +76,7 @@ i32 CityView::mode_place_item_set() {
   if (!item_set_res.has_id(item_set_record)) return 0;
   const i16 set_id = i16(item_set_record);
   const ItemSetInfo& info = item_set_res[set_id];
-  const i32 members = member_count(info);
+  const i32 members = info.member_count();
   if (!fu::live_actor(set_preview_actors[0])) {
     build_set_previews();
     update_placement_cursor();

@@ -251,7 +251,7 @@ TEST_F(TextureManagerTest, FailedBackgroundReads) {
   EXPECT_EQ(log.size(), 4u);
   plat::set_debug_output_capture(previous);
 
-  EXPECT_FATAL(m.get_texture("garbage.tga", 1, 0, 0), "Cannot read texture");
+  EXPECT_FATAL(m.get_texture("garbage.tga", 1, 0, 0), "Cannot read texture TEXTURE");
 }
 
 TEST_F(TextureManagerTest, FinishReadsTwoPerFrameUrgentFirst) {

@@ -11,6 +11,8 @@
 
 #include "core/view_focus.h"
 #include "gfx/texture_fixture.h"
+#include "mesh/seams/mesh_scene_seam.h"
+#include "scene/mesh_scene_link.h"
 #include "support/demo_city.h"
 #include "support/recording_game_seams.h"
 #include "support/test_support.h"
@@ -38,6 +40,10 @@ class DemoGameSuite : public textest::DeviceSuite {
   }
   bool entered() const { return entered_; }
 
+  // The scene's own link, as the game has it: the demo city's scene is a
+  // real one, and an actor that leaves a sector must leave the sector's
+  // list (and its scene's) before the actor goes.
+  SeamSwap<MeshSceneSeam> scene_link_swap{mesh_scene_seam, install_mesh_scene_seam, mesh_scene_link};
   RecordingViewApi views;
   SeamSwap<ViewApi> views_swap{view_api, install_view_api, views};
   FirmGameLink firms;

@@ -107,6 +107,7 @@ TEST_F(ItemMoveTest, ASetTakesItsLooseItemsAndPutsThemDownTurnedWithItAtNoCost) 
   ASSERT_NE(table, nullptr);
   const i16 platter = item_named("PLATTER1");
   const Cell on{table->x1, table->y1};
+  const i16 table_id = table->item_id;  // the table goes with the pick-up
   ASSERT_GT(storey->create_item(platter, 0, i16(on.x), i16(on.y), false, true), 0);
   const Cell off{on.x - anchor.x, on.y - anchor.y};
   const Item* member =
@@ -118,7 +119,7 @@ TEST_F(ItemMoveTest, ASetTakesItsLooseItemsAndPutsThemDownTurnedWithItAtNoCost) 
   EXPECT_EQ(city_view.item_set_record, set_id);
   ASSERT_EQ(city_view.rider_count, 1);
   EXPECT_EQ(city_view.riders[0].record, platter);
-  EXPECT_EQ(city_view.riders[0].height, item_res[table->item_id].top_height);
+  EXPECT_EQ(city_view.riders[0].height, item_res[table_id].top_height);
   EXPECT_EQ(storey->extra_list_count(), sets - 1);
   EXPECT_EQ(find_item(platter), nullptr);
   EXPECT_GT(cash(), money);  // the removal gave its value back

@@ -97,7 +97,7 @@ i16 ItemSetRes::size_across(i32 set, i32 facing) const {
 float ItemSetRes::price_of(i32 set) const {
   const ItemSetInfo& r = (*this)[set];
   float sum = 0;
-  for (i32 s = 0; s < r.item_count; ++s)
+  for (i32 s = 0; s < r.member_count(); ++s)
     if (item_res.has_id(r.items[s].item)) sum += item_res[r.items[s].item].price;
   return sum;
 }

@@ -39,6 +39,9 @@ struct ItemSetInfo {
   i16 size2;
   i16 item_count;
   ItemSlot items[kSlots];
+  // The members the record's slots hold: a record naming more than eight
+  // has the first eight.
+  i32 member_count() const { return item_count < 0 ? 0 : item_count > kSlots ? kSlots : item_count; }
   const char* description = nullptr;
   HeapArray<i16> firm_types{4, "ItemSetRes"};
   HeapArray<i16> suppliers{4, "ItemSetRes"};  // furniture suppliers

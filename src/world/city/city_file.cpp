@@ -1,6 +1,7 @@
 #include "world/city/city_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -296,9 +297,12 @@ void city_file_progress(const char* text, i64 records, i64 step_base, const char
 }
 
 // Starting folder of the decor dialog, one per section form, for the run.
+std::array<std::string, size_t(Form::p26) + 1>& dialog_folders() {
+  static std::array<std::string, size_t(Form::p26) + 1> folders;
+  return folders;
+}
 std::string& dialog_folder(Form form) {
-  static std::string folders[size_t(Form::p26) + 1];
-  std::string& f = folders[size_t(form)];
+  std::string& f = dialog_folders()[size_t(form)];
   if (f.empty()) f = DecorInfoArray::kDefaultFolder;
   return f;
 }
@@ -783,4 +787,8 @@ CityFilePicker CityFile::dialog_picker() {
     picked = path;
     return true;
   };
+}
+
+void CityFile::reset_dialog_folders() {
+  for (std::string& f : dialog_folders()) f.clear();
 }

@@ -179,4 +179,7 @@ class CityFile {
   // model or building mesh file. A file outside the working folder counts
   // as a cancel.
   static CityFilePicker dialog_picker();
+  // The decor dialog of each section form starts where its last pick was,
+  // for the run; this sends every one back to the default folder.
+  static void reset_dialog_folders();
 };

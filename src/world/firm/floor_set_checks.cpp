@@ -23,14 +23,12 @@ namespace {
 // Set classes whose chairs must keep their use side free.
 constexpr i16 kSeatedSetClassA = 2, kSeatedSetClassB = 3;
 
-i32 member_count(const ItemSetInfo& info) { return std::clamp<i32>(info.item_count, 0, ItemSetInfo::kSlots); }
-
 // Calls fn(item id, direction, x, y) for each member of a set anchored at
 // the cell; stops at the first false.
 template <typename Fn>
 bool each_member(i16 set_id, i8 dir, i16 x, i16 y, Fn fn) {
   const ItemSetInfo& info = item_set_res[set_id];
-  for (i32 i = 0; i < member_count(info); ++i) {
+  for (i32 i = 0; i < info.member_count(); ++i) {
     const ItemSlot& entry = info.items[i];
     if (!item_res.has_id(entry.item)) continue;
     i32 idir = 0, ix = 0, iy = 0;

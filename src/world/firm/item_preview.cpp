@@ -6,6 +6,7 @@ ItemPreviewPool item_preview_pool;
 
 void ItemPreview::set(u32 new_key, u32 new_payload) {
   if (new_payload != 0 && payload != 0) err.message("Preview item error");
+  if (new_payload != payload) missing_reported = 0;
   key = new_key;
   payload = new_payload;
 }
@@ -15,10 +16,12 @@ ItemPreview* ItemPreviewPool::get_preview(u32 key, u32 payload) {
     ItemPreview* entry = entries_[i];
     if (entry->key != key) continue;
     if (payload != 0) {
+      if (entry->payload != payload) entry->missing_reported = 0;
       entry->payload = payload;
       return entry;
     }
     entry->key = entry->payload = 0;
+    entry->missing_reported = 0;
     --count_;
     return nullptr;
   }

@@ -13,6 +13,9 @@ class ItemPreview : public WorldObject {
 
   u32 key = 0;  // 0 a free entry
   u32 payload = 0;
+  // The view has reported that the payload names no item type; a new
+  // payload or the entry's release clears it.
+  u8 missing_reported = 0;
 };
 
 class ItemPreviewPool {

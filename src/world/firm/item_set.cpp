@@ -109,7 +109,7 @@ i32 ItemSetHead::seat_slot_count() const {
   if (!set || !item_set_res.has_id(set->set_id)) return 0;
   const ItemSetInfo& info = item_set_res[set->set_id];
   i32 n = 0;
-  for (i32 i = 0; i < std::clamp<i32>(info.item_count, 0, ItemSetInfo::kSlots); ++i)
+  for (i32 i = 0; i < info.member_count(); ++i)
     if (item_res.has_id(info.items[i].item) && item_res[info.items[i].item].item_class == kChairClass) ++n;
   return n;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "api/view_api.h"
 #include "app/sys.h"
 #include "core/err.h"
 #include "core/misc.h"
@@ -130,6 +131,11 @@ void Unit::init(i32 type, u16 floor, i32 cell_x, i32 cell_y, const UnitLook& loo
 }
 
 void Unit::deinit() {
+  // Its body and head go with it: the view's actors point at their unit.
+  for (u32* actor : {&f.actor, &f.head_actor}) {
+    if (*actor && view_api().city_actor(*actor)) view_api().release_city_actor(*actor);
+    *actor = 0;
+  }
   if (f.setup_state != 0 && f.setup_state != kSetUp) {
     // Waiting for its set-up: only the cells it was put on are held.
     release_cells();

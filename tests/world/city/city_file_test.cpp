@@ -81,6 +81,7 @@ class CityFileTest : public CityTest {
   void SetUp() override {
     CityTest::SetUp();
     std::filesystem::create_directories("CITY");
+    CityFile::reset_dialog_folders();
   }
   void TearDown() override {
     decor_array.deinit();

@@ -279,6 +279,9 @@ TEST_F(TrafficLightTest, StateChangesReachTheViewsActor) {
   street.update_at(600, 900);
   street.apply_to_actors();
   EXPECT_EQ(a.plane->materials[0].flags, StreetLight::kDarkMaterialFlags);
+  // Taken out while the actor and the list the view's hooks fill are here.
+  street_light_array.remove_light(s);
+  EXPECT_EQ(released, (std::vector<u32>{7, 7}));
 }
 
 TEST_F(TrafficLightTest, ShadowTest) {

@@ -53,7 +53,8 @@ TEST_F(StreetLightGlowTest, GlowFacesTheCityCameraWhileLitAndCarriesTheHighlight
   View3D* shown = &view;
   views.on_city_actor = [&](u32 id) { return id == 3 ? &lamp : id == 4 ? &glow : nullptr; };
   views.on_city_view3d = [&] { return shown; };
-  StreetLight& s = *street_light_array[street_light_array.add_light(number)];
+  const i32 n = street_light_array.add_light(number);
+  StreetLight& s = *street_light_array[n];
   s.own.lamp_actor = 3;
   s.own.glow_actor = 4;
 
@@ -91,6 +92,11 @@ TEST_F(StreetLightGlowTest, GlowFacesTheCityCameraWhileLitAndCarriesTheHighlight
   view.set_camera(&cam);
   s.apply_to_actors();
   EXPECT_FALSE(turned_for(*quad, view));
+  // Taken out while the actors the view's hooks answer with are here. The
+  // quad kept its own plane (the view's glow turns its actor's copy), so
+  // it goes here; the actor takes the rest.
+  street_light_array.remove_light(n);
+  quad->release(0);
 }
 
 TEST_F(StreetLightGlowTest, AGlowThatIsNoQuadOnlyTakesTheHighlight) {

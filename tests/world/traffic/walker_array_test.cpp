@@ -511,9 +511,11 @@ TEST_F(WalkerRestaurantTest, ArrivalAtAStreetNodeTwoRestaurantsShareEntersTheVis
 }
 TEST_F(WalkerRestaurantTest, AMemberWithoutAFreePlaceIsDeleted) {
   const u32 v = visitor_array.add(number);
-  Walker& w = bound_walker(v);
+  // Read through its record number: the walker goes once it is done.
+  const i32 w_no = i32(bound_walker(v).f.record_no);
   ground().block_cells(0, 0, i16(ground().width() - 1), i16(ground().height() - 1));
-  for (i32 i = 0; i < 800 && !(w.f.flags & WalkerFields::kDone); ++i) frame(100);
+  auto done = [&] { return !walker_array[w_no] || (walker_array[w_no]->f.flags & WalkerFields::kDone); };
+  for (i32 i = 0; i < 800 && !done(); ++i) frame(100);
   frame(100);
   EXPECT_EQ(visitor_array[i32(v)], nullptr);
   EXPECT_EQ(ground().unit_count(), 0);

@@ -109,12 +109,14 @@ class CustomerDemoTasksTest : public kvtest::CopperPotSuite {
   // the customer was given on the way.
   template <class Until>
   i32 run(UnitCustomer& c, Until until, i32 limit = 30000) {
+    // Read through its record number: the restaurant may take it out.
+    const i32 recno = i32(c.f.record_no);
     i32 frames = 0;
     while (!until() && frames++ < limit) {
       sys.game_ms += 16;
       game_clock.minute += 0.01f;  // timed clips run on game minutes
       pot->process_units();
-      if (unit_array[c.f.record_no] && c.f.cur_order.order > 1) orders.insert(c.f.cur_order.order);
+      if (Unit* u = unit_array[recno]; u && u->f.cur_order.order > 1) orders.insert(u->f.cur_order.order);
     }
     return frames;
   }

@@ -1,0 +1,151 @@
+// The real program started headless on a copy of the demo data with one
+// file the start needs taken away or damaged: its fatal box names the file
+// on standard error, the program ends with 254 whatever had started, and
+// the player's settings are left as they were.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/err.h"
+#include "core/game_config.h"
+#include "gfx/video_config.h"
+#include "support/demo_city.h"
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+  int exit_code = -1;  // -1: killed or never started
+  std::string error_output;
+};
+
+// Starts the game in `data` with its documents folder at `docs` and waits
+// for its end. A start that reaches the main loop never ends by itself:
+// after a long while it is stopped, and the run fails.
+GameRun run_game_program(const std::string& data, const std::string& docs, const std::string& error_file) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string key = entry.substr(0, entry.find('='));
+    if (key != "XDG_DOCUMENTS_DIR" && key != "SDL_VIDEODRIVER" && key != "ALSOFT_DRIVERS") env.push_back(entry);
+  }
+  env.push_back("XDG_DOCUMENTS_DIR=" + docs);
+  env.push_back("SDL_VIDEODRIVER=offscreen");
+  env.push_back("ALSOFT_DRIVERS=null");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = KV_TEST_GAME_PROGRAM;
+  char* argv[] = {program.data(), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, data.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  GameRun run;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+  int status = 0;
+  constexpr int kPatienceMs = 300000;
+  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+    if (waited >= kPatienceMs) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(10000);
+  }
+  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  const std::vector<unsigned char> text = kvtest::read_file(error_file);
+  run.error_output.assign(text.begin(), text.end());
+  return run;
+}
+
+struct StartFile {
+  const char* file;   // under the data folder
+  bool damaged;       // cut to a few bytes instead of taken away
+  bool settings;      // the player has settings files
+  const char* named;  // what standard error must name
+};
+
+constexpr StartFile kStartFiles[] = {
+    {"RESOURCE/STD.SET", false, true, "RESOURCE\\STD.SET"},
+    {"RESOURCE/STD.SET", true, true, "RESOURCE\\STD.SET"},
+    // Read by the game's load once the engine runs, and without settings
+    // before the system starts, for their defaults.
+    {"RESOURCE/GAMEPLAY.RES", false, true, "RESOURCE\\GAMEPLAY.RES"},
+    {"RESOURCE/GAMEPLAY.RES", false, false, "RESOURCE\\GAMEPLAY.RES"},
+    {"RESOURCE/T_BASIC.TXR", false, true, "RESOURCE\\T_BASIC.TXR"},
+    {"TEXTURE/INTERFACE/font_verdana_10.TGA", false, true, "\"font_verdana_10\""},
+    {"TEXTURE/INTERFACE/font_verdana_10.TGA", true, true, "TEXTURE\\INTERFACE\\font_verdana_10.TGA"},
+};
+
+TEST(FatalStartTest, EachMissingOrDamagedStartFileEndsWith254NamingItAndKeepsTheSettings) {
+  const std::string demo = kvtest::demo_data_dir();
+  if (demo.empty()) GTEST_SKIP() << "no demo data: make data";
+  const std::string root = kvtest::fresh_dir("fatal_start");
+  const std::string data = root + "/data", aside = root + "/aside", docs = root + "/docs";
+  fs::copy(demo, data, fs::copy_options::recursive);
+  fs::create_directories(aside);
+  const std::string settings = docs + "/My Games/Kelvroa 2/";
+
+  // Settings as a player's earlier run left them, dated long ago.
+  GameConfig config{};
+  config.reset();
+  std::vector<unsigned char> config_bytes(GameConfig::kFileSize);
+  config.to_image(config_bytes.data());
+  VideoConfig video{};
+  video.set_defaults();
+  std::vector<unsigned char> video_bytes(VideoConfig::kFileSize);
+  video.to_image(video_bytes.data());
+  const fs::file_time_type long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+
+  for (const StartFile& c : kStartFiles) {
+    SCOPED_TRACE(std::string(c.file) + (c.damaged ? " damaged" : " missing") + (c.settings ? "" : ", no settings"));
+    fs::remove_all(docs);
+    if (c.settings) {
+      kvtest::write_file(settings + GameConfig::kFileName, config_bytes);
+      kvtest::write_file(settings + VideoConfig::kFileName, video_bytes);
+      for (const char* name : {GameConfig::kFileName, VideoConfig::kFileName})
+        fs::last_write_time(settings + name, long_ago);
+    }
+    const fs::path file = fs::path(data) / c.file, kept = fs::path(aside) / fs::path(c.file).filename();
+    fs::copy_file(file, kept, fs::copy_options::overwrite_existing);
+    if (c.damaged)
+      fs::resize_file(file, 7);
+    else
+      fs::remove(file);
+
+    const GameRun run = run_game_program(data, docs, root + "/stderr.txt");
+    fs::copy_file(kept, file, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(run.exit_code, int(u8(Err::kFatalExitCode))) << run.error_output;
+    EXPECT_NE(run.error_output.find(c.named), std::string::npos) << run.error_output;
+    if (c.settings) {
+      EXPECT_EQ(kvtest::read_file(settings + GameConfig::kFileName), config_bytes);
+      EXPECT_EQ(kvtest::read_file(settings + VideoConfig::kFileName), video_bytes);
+      for (const char* name : {GameConfig::kFileName, VideoConfig::kFileName})
+        EXPECT_EQ(fs::last_write_time(settings + name), long_ago) << name;
+    } else {
+      EXPECT_FALSE(fs::exists(settings + GameConfig::kFileName));
+      EXPECT_FALSE(fs::exists(settings + VideoConfig::kFileName));
+    }
+  }
+}
+
+}  // namespace
