@@ -78,6 +78,9 @@ void init_environment() {
   // Units and places release their scripts through the script interface.
   static SilentScriptApi script;
   install_script_api(script);
+  // Places leaving the view stop the tile game through the mini-games.
+  static SilentMinigameApi minigame;
+  install_minigame_api(minigame);
 }
 
 bool run_input(const Target& target, const u8* data, size_t size) {
