@@ -281,7 +281,7 @@ TileCell* TileGame::find_optional_cell() {
 }
 
 void TileGame::add_collected(i32 type, i32 n) {
-  if (is_valid_type(type)) collected_counts[size_t(type - 1)] += u32(n);
+  if (has_entry(collected_counts, type)) collected_counts[size_t(type - 1)] += u32(n);
 }
 
 // ---- dealing ----------------------------------------------------------------
@@ -509,7 +509,7 @@ void TileGame::resolve_runs() {
     for (i32 e = 0; e < run.count; ++e) {
       if (TileCell* c = cell(run.rows[e], run.cols[e])) {
         const i32 t = c->type;
-        const bool goal = is_valid_type(t) && goal_counts[size_t(t - 1)] > 0;
+        const bool goal = goal_count(t) > 0;
         if (c->is_frozen()) {
           fx_->sound("TG_FROZEN");
           effect_ice_broken(c->row, c->col);
@@ -643,7 +643,7 @@ void TileGame::check_goals() {
   if (!started) return;
   bool met = true;
   for (i32 t = 1; t <= type_count_; ++t)
-    if (goal_counts[size_t(t - 1)] > 0 && collected_counts[size_t(t - 1)] < goal_counts[size_t(t - 1)]) met = false;
+    if (goal_count(t) > 0 && collected_count(t) < goal_count(t)) met = false;
   goals_met = met;
   if (!met) return;
   state = 9;

@@ -78,8 +78,10 @@ class TileGame {
   void resume();
   bool is_paused() const { return paused != 0; }
   void format_time_left(char* out, size_t out_size);
-  i32 goal_count(i32 t) const { return is_valid_type(t) ? i32(goal_counts[size_t(t - 1)]) : 0; }
-  i32 collected_count(i32 t) const { return is_valid_type(t) ? i32(collected_counts[size_t(t - 1)]) : 0; }
+  i32 goal_count(i32 t) const { return has_entry(goal_counts, t) ? i32(goal_counts[size_t(t - 1)]) : 0; }
+  i32 collected_count(i32 t) const {
+    return has_entry(collected_counts, t) ? i32(collected_counts[size_t(t - 1)]) : 0;
+  }
   i32 collected_optional(i32 k) const;
   i32 collected_optional_count() const { return i32(collected_optionals.size()); }
   TileCell* find_optional_cell();
@@ -174,6 +176,10 @@ class TileGame {
 
  private:
   using Step = void (TileGame::*)();
+  // A valid type with an entry in a per-type array (none after `deinit`).
+  bool has_entry(const std::vector<u32>& per_type, i32 t) const {
+    return is_valid_type(t) && size_t(t) <= per_type.size();
+  }
   static const Step kSteps[16];
   void step_wait_level();
   void step_deal();

@@ -99,7 +99,7 @@ void TileGame::load_level(const char* text, u32 size) {
           *colon = 0;
           const i32 id = find_ingredient(line);
           const i32 n = leading_int(colon + 1);
-          if (id && n > 0 && is_valid_type(id) && !goal_counts.empty()) goal_counts[size_t(id - 1)] = u32(n);
+          if (id && n > 0 && has_entry(goal_counts, id)) goal_counts[size_t(id - 1)] = u32(n);
           break;
         }
         case kTimeLimit:

@@ -200,7 +200,7 @@ void TileGame::effect_goal_flying(i32 row, i32 col, i32 type) {
   if (!c || !is_valid_type(type)) return;
   i32 slot_index = 0;
   for (i32 t = 1; t < type; ++t)
-    if (goal_counts[size_t(t - 1)] > 0) ++slot_index;
+    if (goal_count(t) > 0) ++slot_index;
   i32 x, y, to_x, to_y;
   cell_centre(*c, x, y);
   view().goal_slot_centre(slot_index, to_x, to_y);
