@@ -94,7 +94,8 @@ void tile_level_seeds(kvfuzz::Seeds& out) {
   for (const char* name : {"LEVEL1", "LEVEL2", "TUTORIAL.TXT"}) {
     const std::string source = kvtools::read_text_file(
         kvfuzz::source_path(std::string("content/RESOURCE/TILEGAME.RES.scripts/") + name + ".level"));
-    out.push_back({std::string(name) + ".txt", text(kvtools::write_tile_level(kvtools::parse_tile_level_source(source)))});
+    out.push_back(
+        {std::string(name) + ".txt", text(kvtools::write_tile_level(kvtools::parse_tile_level_source(source)))});
   }
   kvtools::TileLevel edge;
   edge.map = {"", "1#2o3-xX9a", "11", "1111111111"};

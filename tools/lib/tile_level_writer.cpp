@@ -7,7 +7,7 @@ namespace kvtools {
 
 namespace {
 
-void section(std::string& out, const char* tag, const std::vector<std::string>& values) {
+void level_section(std::string& out, const char* tag, const std::vector<std::string>& values) {
   out += tag;
   out += "\r\n";
   for (const std::string& v : values) out += v + "\r\n";
@@ -15,13 +15,13 @@ void section(std::string& out, const char* tag, const std::vector<std::string>& 
   out += "\r\n";
 }
 
-std::string trim(const std::string& s) {
+std::string level_trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r");
   if (a == std::string::npos) return {};
   return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
 }
 
-int to_int(const std::string& v, int line) {
+int level_int(const std::string& v, int line) {
   size_t used = 0;
   int n = 0;
   try {
@@ -37,14 +37,14 @@ int to_int(const std::string& v, int line) {
 
 std::string write_tile_level(const TileLevel& level) {
   std::string out;
-  section(out, "[LEVEL]", {std::to_string(level.level)});
-  section(out, "[MAP]", level.map);
-  section(out, "[TILETYPE]", level.tile_types);
-  if (!level.optional_types.empty()) section(out, "[OPTIONAL]", level.optional_types);
+  level_section(out, "[LEVEL]", {std::to_string(level.level)});
+  level_section(out, "[MAP]", level.map);
+  level_section(out, "[TILETYPE]", level.tile_types);
+  if (!level.optional_types.empty()) level_section(out, "[OPTIONAL]", level.optional_types);
   std::vector<std::string> goals;
   for (const auto& [code, n] : level.goals) goals.push_back(code + ":" + std::to_string(n));
-  section(out, "[GOAL]", goals);
-  if (level.time_limit_ms > 0) section(out, "[TIMELIMIT]", {std::to_string(level.time_limit_ms)});
+  level_section(out, "[GOAL]", goals);
+  if (level.time_limit_ms > 0) level_section(out, "[TIMELIMIT]", {std::to_string(level.time_limit_ms)});
   if (!level.tools.empty()) {
     std::vector<std::string> tools;
     for (double w : level.tools) {
@@ -52,9 +52,9 @@ std::string write_tile_level(const TileLevel& level) {
       std::snprintf(text, sizeof text, "%g", w);
       tools.push_back(text);
     }
-    section(out, "[TOOL]", tools);
+    level_section(out, "[TOOL]", tools);
   }
-  if (level.tutorial) section(out, "[TUTORIAL]", {std::to_string(level.tutorial)});
+  if (level.tutorial) level_section(out, "[TUTORIAL]", {std::to_string(level.tutorial)});
   return out;
 }
 
@@ -69,14 +69,14 @@ TileLevel parse_tile_level_source(const std::string& text) {
     at = end + 1;
     ++line_no;
     if (const size_t c = line.find("//"); c != std::string::npos) line.resize(c);
-    line = trim(line);
+    line = level_trim(line);
     if (line.empty()) continue;
     const size_t colon = line.find(':');
     if (colon == std::string::npos) throw std::runtime_error("line " + std::to_string(line_no) + ": no key");
-    const std::string key = trim(line.substr(0, colon));
-    const std::string value = trim(line.substr(colon + 1));
+    const std::string key = level_trim(line.substr(0, colon));
+    const std::string value = level_trim(line.substr(colon + 1));
     if (key == "level") {
-      level.level = to_int(value, line_no);
+      level.level = level_int(value, line_no);
     } else if (key == "map") {
       level.map.push_back(value);
     } else if (key == "tiletype") {
@@ -86,9 +86,9 @@ TileLevel parse_tile_level_source(const std::string& text) {
     } else if (key == "goal") {
       const size_t c = value.find(':');
       if (c == std::string::npos) throw std::runtime_error("line " + std::to_string(line_no) + ": goal without count");
-      level.goals.emplace_back(trim(value.substr(0, c)), to_int(trim(value.substr(c + 1)), line_no));
+      level.goals.emplace_back(level_trim(value.substr(0, c)), level_int(level_trim(value.substr(c + 1)), line_no));
     } else if (key == "timelimit") {
-      level.time_limit_ms = to_int(value, line_no);
+      level.time_limit_ms = level_int(value, line_no);
     } else if (key == "tool") {
       try {
         level.tools.push_back(std::stod(value));
@@ -96,7 +96,7 @@ TileLevel parse_tile_level_source(const std::string& text) {
         throw std::runtime_error("line " + std::to_string(line_no) + ": bad weight " + value);
       }
     } else if (key == "tutorial") {
-      level.tutorial = to_int(value, line_no);
+      level.tutorial = level_int(value, line_no);
     } else {
       throw std::runtime_error("line " + std::to_string(line_no) + ": unknown key " + key);
     }

@@ -14,7 +14,7 @@ struct TileLevel {
   std::vector<std::string> tile_types;
   std::vector<std::string> optional_types;
   std::vector<std::pair<std::string, int>> goals;
-  int time_limit_ms = 0;     // 0: untimed, no section
+  int time_limit_ms = 0;      // 0: untimed, no section
   std::vector<double> tools;  // empty: no section
   int tutorial = 0;           // 0: no section
 };

@@ -57,9 +57,7 @@ bool TileCell::set_type(i32 t) {
   return true;
 }
 
-void TileCell::set_home_rect(i32 x1, i32 y1, i32 x2, i32 y2) {
-  home[0] = x1, home[1] = y1, home[2] = x2, home[3] = y2;
-}
+void TileCell::set_home_rect(i32 x1, i32 y1, i32 x2, i32 y2) { home[0] = x1, home[1] = y1, home[2] = x2, home[3] = y2; }
 
 void TileCell::set_rects(i32 x1, i32 y1, i32 x2, i32 y2, bool to_pos, bool to_target) {
   const i32 r[4] = {x1, y1, x2, y2};
@@ -72,9 +70,7 @@ void TileCell::reset_position() {
   for (i32& t : target) t = -1;
 }
 
-bool TileCell::is_matchable() const {
-  return active && !is_empty() && !optional && game && game->is_valid_type(type);
-}
+bool TileCell::is_matchable() const { return active && !is_empty() && !optional && game && game->is_valid_type(type); }
 
 TileCell* TileCell::below() const { return game ? game->cell(row - 1, col) : nullptr; }
 

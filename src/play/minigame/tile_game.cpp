@@ -536,8 +536,7 @@ void TileGame::resolve_runs() {
     if (run.count >= 3) charge_tool(run.type, run.count);
     ++combo;
     if (combo >= params.min_combo && run.count > 0)
-      view_->show_combo(edges[0] / run.count, edges[1] / run.count, edges[2] / run.count, edges[3] / run.count,
-                        combo);
+      view_->show_combo(edges[0] / run.count, edges[1] / run.count, edges[2] / run.count, edges[3] / run.count, combo);
   }
   runs.clear();
   state = 6;
@@ -601,8 +600,7 @@ void TileGame::animate_fall() {
       TileCell* c = cell(r, k);
       if (!c || !c->active || !c->falling) continue;
       c->move_step(params.drop_sp);
-      if (c->is_at_target())
-        c->finish_fall();
+      if (c->is_at_target()) c->finish_fall();
       if (c->falling) moving = true;
     }
   if (!moving) state = 6;
@@ -618,8 +616,7 @@ void TileGame::scan_board() {
 
 void TileGame::collect_optional(i32 type) {
   if (!is_valid_type(type)) return;
-  if (std::find(collected_optionals.begin(), collected_optionals.end(), u32(type)) != collected_optionals.end())
-    return;
+  if (std::find(collected_optionals.begin(), collected_optionals.end(), u32(type)) != collected_optionals.end()) return;
   collected_optionals.push_back(u32(type));
   fx_->sound("TG_OPT");
 }
@@ -648,9 +645,10 @@ void TileGame::check_goals() {
   if (!met) return;
   state = 9;
   const u32 elapsed = sys.game_ms - clock_base_ms;
-  const double bonus = has_time_limit && time_limit_ms > 0
-                           ? double(params.full_time) * (double(time_limit_ms) - double(elapsed)) / double(time_limit_ms)
-                           : 0.0;
+  const double bonus =
+      has_time_limit && time_limit_ms > 0
+          ? double(params.full_time) * (double(time_limit_ms) - double(elapsed)) / double(time_limit_ms)
+          : 0.0;
   const i32 total = i32(double(score) + bonus);
   TileResults res;
   res.tiles_cleared = tiles_cleared;

@@ -79,9 +79,7 @@ class TileGame {
   bool is_paused() const { return paused != 0; }
   void format_time_left(char* out, size_t out_size);
   i32 goal_count(i32 t) const { return has_entry(goal_counts, t) ? i32(goal_counts[size_t(t - 1)]) : 0; }
-  i32 collected_count(i32 t) const {
-    return has_entry(collected_counts, t) ? i32(collected_counts[size_t(t - 1)]) : 0;
-  }
+  i32 collected_count(i32 t) const { return has_entry(collected_counts, t) ? i32(collected_counts[size_t(t - 1)]) : 0; }
   i32 collected_optional(i32 k) const;
   i32 collected_optional_count() const { return i32(collected_optionals.size()); }
   TileCell* find_optional_cell();

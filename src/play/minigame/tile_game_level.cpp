@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr const char* kTags[] = {"[LEVEL]", "[MAP]", "[TILETYPE]", "[OPTIONAL]",
-                                 "[GOAL]",  "[TIMELIMIT]", "[TOOL]", "[TUTORIAL]"};
+constexpr const char* kTags[] = {"[LEVEL]", "[MAP]",       "[TILETYPE]", "[OPTIONAL]",
+                                 "[GOAL]",  "[TIMELIMIT]", "[TOOL]",     "[TUTORIAL]"};
 enum Tag { kLevel, kMap, kTileType, kOptional, kGoal, kTimeLimit, kTool, kTutorial, kNone };
 
 Tag tag_of(const char* line) {

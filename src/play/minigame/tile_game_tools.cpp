@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr u32 kShortEffect = 1000, kLongEffect = 2000;
-constexpr i32 kPictureSize = 33;
+constexpr u32 kTileShortEffect = 1000, kTileLongEffect = 2000;
+constexpr i32 kFlyingPictureSize = 33;
 
 }  // namespace
 
@@ -148,8 +148,8 @@ void TileGame::cell_centre(const TileCell& c, i32& x, i32& y) const {
   y = (c.home[1] + c.home[3]) / 2;
 }
 
-void TileGame::play_effect(i32 x, i32 y, const char* script, u32 delay, u32 duration, i32 to_x, i32 to_y, i32,
-                           i32, const char* picture, i32 width, i32 height) {
+void TileGame::play_effect(i32 x, i32 y, const char* script, u32 delay, u32 duration, i32 to_x, i32 to_y, i32, i32,
+                           const char* picture, i32 width, i32 height) {
   fx_->effect(x, y, script, delay, duration, to_x, to_y, picture, width, height);
 }
 
@@ -158,7 +158,7 @@ void TileGame::effect_ice_broken(i32 row, i32 col) {
   if (!c) return;
   i32 x, y;
   cell_centre(*c, x, y);
-  play_effect(x, y, "icebroken.txt", 0, kShortEffect, -1, -1, 0, 0, nullptr, 0, 0);
+  play_effect(x, y, "icebroken.txt", 0, kTileShortEffect, -1, -1, 0, 0, nullptr, 0, 0);
 }
 
 void TileGame::effect_clear(i32 row, i32 col) {
@@ -166,7 +166,7 @@ void TileGame::effect_clear(i32 row, i32 col) {
   if (!c || !c->type) return;
   i32 x, y;
   cell_centre(*c, x, y);
-  play_effect(x, y, "tiles cancel.txt", 0, kShortEffect, -1, -1, 0, 0, nullptr, 0, 0);
+  play_effect(x, y, "tiles cancel.txt", 0, kTileShortEffect, -1, -1, 0, 0, nullptr, 0, 0);
 }
 
 void TileGame::effect_clear_combo(i32 row, i32 col) {
@@ -174,7 +174,7 @@ void TileGame::effect_clear_combo(i32 row, i32 col) {
   if (!c || !c->type) return;
   i32 x, y;
   cell_centre(*c, x, y);
-  play_effect(x, y, "cancel continuously.txt", 0, kShortEffect, -1, -1, 0, 0, nullptr, 0, 0);
+  play_effect(x, y, "cancel continuously.txt", 0, kTileShortEffect, -1, -1, 0, 0, nullptr, 0, 0);
 }
 
 void TileGame::effect_clear_line(i32 row, i32 col) {
@@ -182,7 +182,7 @@ void TileGame::effect_clear_line(i32 row, i32 col) {
   if (!c || !c->type) return;
   i32 x, y;
   cell_centre(*c, x, y);
-  play_effect(x, y, "Clearline.txt", 0, kLongEffect, -1, -1, 0, 0, nullptr, 0, 0);
+  play_effect(x, y, "Clearline.txt", 0, kTileLongEffect, -1, -1, 0, 0, nullptr, 0, 0);
 }
 
 namespace {
@@ -207,7 +207,7 @@ void TileGame::effect_goal_flying(i32 row, i32 col, i32 type) {
   // Without a screen there is nowhere to fly to.
   if (to_x < 0 || to_y < 0) return;
   const std::string picture = picture_of(type);
-  play_effect(x, y, nullptr, 0, u32(-1), to_x, to_y, 0, 0, picture.c_str(), kPictureSize, kPictureSize);
+  play_effect(x, y, nullptr, 0, u32(-1), to_x, to_y, 0, 0, picture.c_str(), kFlyingPictureSize, kFlyingPictureSize);
 }
 
 void TileGame::effect_optional_flying(i32 row, i32 col, i32 type) {
@@ -220,19 +220,19 @@ void TileGame::effect_optional_flying(i32 row, i32 col, i32 type) {
   view().optional_slot_centre(slot_index, to_x, to_y);
   if (to_x < 0 || to_y < 0) return;
   const std::string picture = picture_of(type);
-  play_effect(x, y, "flying.txt", 0, u32(-1), to_x, to_y, 0, 0, picture.c_str(), kPictureSize, kPictureSize);
+  play_effect(x, y, "flying.txt", 0, u32(-1), to_x, to_y, 0, 0, picture.c_str(), kFlyingPictureSize, kFlyingPictureSize);
 }
 
 void TileGame::effect_tool_charged(i32 tool) {
   i32 rect[4];
   view().tool_button_rect(tool, rect);
-  play_effect((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2, "Clear4.txt", 0, kLongEffect, -1, -1, 0, 0, nullptr,
-              0, 0);
+  play_effect((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2, "Clear4.txt", 0, kTileLongEffect, -1, -1, 0, 0, nullptr, 0,
+              0);
 }
 
 void TileGame::effect_add_time() {
   i32 rect[4];
   view().tool_button_rect(3, rect);
-  play_effect((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2, "Addtime.txt", 0, kLongEffect, -1, -1, 0, 0,
-              nullptr, 0, 0);
+  play_effect((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2, "Addtime.txt", 0, kTileLongEffect, -1, -1, 0, 0, nullptr, 0,
+              0);
 }

@@ -79,8 +79,7 @@ TEST_F(TileTest, TileCellLayersComeOffOneMatchAtATime) {
 
 TEST_F(TileTest, TileCellPassThroughTakesATileOnlyWithRoomBelow) {
   // Column 0: top tile, a pass-through cell, then two cells below.
-  ASSERT_TRUE(load(tiletest::level_of({"1111", "#111", "1111", "1111"}, {"BEEF", "TOMATO", "CREAM"},
-                                      {{"BEEF", 5}})));
+  ASSERT_TRUE(load(tiletest::level_of({"1111", "#111", "1111", "1111"}, {"BEEF", "TOMATO", "CREAM"}, {{"BEEF", 5}})));
   fill({"ABCA", ".CAB", "BABC", "CBCA"}, {"BEEF", "TOMATO", "CREAM"});
   TileCell* top = tile_game.cell(3, 0);
   // Both cells below the pass-through cell full: E = 0 < P = 1.

@@ -19,8 +19,8 @@ TEST_F(TileTest, TileLevelReadsEverySection) {
   EXPECT_EQ(tile_game.level, 7);
   EXPECT_EQ(tile_game.row_count(), 3);
   EXPECT_EQ(tile_game.col_count(), 4);
-  EXPECT_EQ(tile_game.tile_types, (std::vector<u32>{u32(id("BEEF")), u32(id("TOMATO")), u32(id("CREAM")),
-                                                    u32(id("BEEF"))}));
+  EXPECT_EQ(tile_game.tile_types,
+            (std::vector<u32>{u32(id("BEEF")), u32(id("TOMATO")), u32(id("CREAM")), u32(id("BEEF"))}));
   EXPECT_EQ(tile_game.optional_types, std::vector<u32>{u32(id("TRUFFLE"))});
   EXPECT_EQ(tile_game.goal_count(id("BEEF")), 12);
   EXPECT_EQ(tile_game.goal_count(id("CREAM")), 4);
@@ -133,8 +133,8 @@ TEST_F(TileTest, TileLevelNamesAndTheDefaultLevel) {
 }
 
 TEST_F(TileTest, TileLevelLineEndsCommentsAndShortRows) {
-  const std::string crlf = kvtools::write_tile_level(level_of({"", "1111111111 // the top row", "111", "1111111111"},
-                                                              kLevelTypes, {{"BEEF", 3}}));
+  const std::string crlf = kvtools::write_tile_level(
+      level_of({"", "1111111111 // the top row", "111", "1111111111"}, kLevelTypes, {{"BEEF", 3}}));
   ASSERT_TRUE(load_text(crlf));
   EXPECT_EQ(tile_game.row_count(), 4);
   EXPECT_EQ(tile_game.col_count(), 10);

@@ -173,8 +173,8 @@ TEST_F(TileRulesTest, TileRulesTimeRunsOutAndPausesDoNotCount) {
 TEST_F(TileRulesTest, TileRulesTimeTextForms) {
   start(std::vector<std::string>(5, "11111"), 200000);
   const u32 base = tile_game.clock_base_ms;
-  const std::pair<u32, const char*> cases[] = {{0, "3:20"}, {125000, "1:15"}, {195000, "5"}, {135500, "1:04"},
-                                               {300000, "0"}};
+  const std::pair<u32, const char*> cases[] = {
+      {0, "3:20"}, {125000, "1:15"}, {195000, "5"}, {135500, "1:04"}, {300000, "0"}};
   for (const auto& [used, text] : cases) {
     sys.game_ms = base + used;
     char out[16];
@@ -354,8 +354,7 @@ TEST_F(TileRulesTest, TileToolsMoveSearchMatchesThePlainSearch) {
   EXPECT_GT(found, 30);
   EXPECT_EQ(tile_game.hint_cell(2), nullptr);
   // The topmost row first, the right neighbour before the one below.
-  fill({"AABACDEB", "CDEABCDE", "BEABCDEA", "ABCDEABC", "DEABCDEA", "CDEABCDE", "EABCDEAB", "BCDEABCD"},
-       kRuleCodes);
+  fill({"AABACDEB", "CDEABCDE", "BEABCDEA", "ABCDEABC", "DEABCDEA", "CDEABCDE", "EABCDEAB", "BCDEABCD"}, kRuleCodes);
   i32 hint[4];
   ASSERT_TRUE(plain_find_move(tile_game, hint));
   ASSERT_TRUE(tile_game.find_move());
@@ -445,8 +444,8 @@ TEST_F(TilePlayTest, TileRulesSlotStartOpensTheGame) {
   EXPECT_EQ(view.opened_slot, 1);
   EXPECT_EQ(tile_game.slot, 1);
   EXPECT_EQ(tile_game.time_limit_ms, 180000);
-  kvtest::write_text("mine.txt", kvtools::write_tile_level(level_of(std::vector<std::string>(4, "1111"), kRuleTypes,
-                                                                   {{"CREAM", 4}})));
+  kvtest::write_text(
+      "mine.txt", kvtools::write_tile_level(level_of(std::vector<std::string>(4, "1111"), kRuleTypes, {{"CREAM", 4}})));
   tile_game.start("mine.txt", 2, 0, 1);
   EXPECT_EQ(tile_game.row_count(), 4);
   EXPECT_EQ(view.opened_slot, 2);
