@@ -220,19 +220,20 @@ void TileGame::effect_optional_flying(i32 row, i32 col, i32 type) {
   view().optional_slot_centre(slot_index, to_x, to_y);
   if (to_x < 0 || to_y < 0) return;
   const std::string picture = picture_of(type);
-  play_effect(x, y, "flying.txt", 0, u32(-1), to_x, to_y, 0, 0, picture.c_str(), kFlyingPictureSize, kFlyingPictureSize);
+  play_effect(x, y, "flying.txt", 0, u32(-1), to_x, to_y, 0, 0, picture.c_str(), kFlyingPictureSize,
+              kFlyingPictureSize);
 }
 
 void TileGame::effect_tool_charged(i32 tool) {
   i32 rect[4];
   view().tool_button_rect(tool, rect);
-  play_effect((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2, "Clear4.txt", 0, kTileLongEffect, -1, -1, 0, 0, nullptr, 0,
-              0);
+  play_effect((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2, "Clear4.txt", 0, kTileLongEffect, -1, -1, 0, 0, nullptr,
+              0, 0);
 }
 
 void TileGame::effect_add_time() {
   i32 rect[4];
   view().tool_button_rect(3, rect);
-  play_effect((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2, "Addtime.txt", 0, kTileLongEffect, -1, -1, 0, 0, nullptr, 0,
-              0);
+  play_effect((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2, "Addtime.txt", 0, kTileLongEffect, -1, -1, 0, 0,
+              nullptr, 0, 0);
 }
