@@ -1,6 +1,11 @@
 #include <cstring>
 
+#include "game/tables/staff_res.h"
+#include "game/tables/unit_name_res.h"
 #include "tile_fixture.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
+#include "world/unit/unit_types.h"
 
 namespace {
 
@@ -145,6 +150,30 @@ TEST_F(TileRulesTest, TileRulesTimeBonusAndTheWin) {
   tile_game.state = 8;
   tile_game.process();
   EXPECT_EQ(view.results.back().time_bonus, 0);
+}
+
+TEST_F(TileRulesTest, TileRulesWinRaisesTheNamedChefsCelebrity) {
+  kvtest::load_data_tables();
+  register_chef_class();
+  start(std::vector<std::string>(5, "11111"), 0, 3);
+  const i16 staff = staff_res.find_by_name(unit_name_res.search("Valdor"), unit_name_res.search("Quillet"));
+  ASSERT_GT(staff, 0);
+  UnitChef* other = unit_array[unit_array.add(kUnitChef)]->as_chef();
+  UnitChef* chef = unit_array[unit_array.add(kUnitChef)]->as_chef();
+  other->staff.staff_id = i16(staff + 1);
+  chef->staff.staff_id = staff;
+  chef->c.celebrity = 95;
+  tile_game.add_collected(id("BEEF"), 3);
+  tile_game.score = 800;
+  tile_game.state = 8;
+  tile_game.process();
+  ASSERT_EQ(view.results.size(), 1u);
+  EXPECT_EQ(view.results[0].celebrity_gain, 8);  // 800 x 10 / 1000
+  EXPECT_EQ(view.results[0].new_rating, 100);
+  EXPECT_EQ(chef->celebrity(), 100);
+  EXPECT_EQ(other->celebrity(), 0);
+  unit_array.clear();
+  register_unit_class(kUnitChef, nullptr);
 }
 
 TEST_F(TileRulesTest, TileRulesTimeRunsOutAndPausesDoNotCount) {
