@@ -13,6 +13,7 @@
 #include "game/game_link.h"
 #include "game/ui_help_link.h"
 #include "game/scene_clock_link.h"
+#include "play/minigame/minigame_link.h"
 #include "play/save/save_link.h"
 #include "play/script/script_link.h"
 #include "play/panels/panels_link.h"
@@ -58,6 +59,7 @@ StaffGameLink staff_game_link;
 StaffLink staff_link;
 ViewLink view_link;
 SaveLink save_link;
+MinigameLink minigame_link;
 ScriptLink script_link;
 ScriptShellLink script_shell_link;
 ScriptDevTools script_dev_tools;
@@ -97,6 +99,7 @@ void install_seams() {
   install_place_view_seam(view_link.place());
   install_ui_view_seam(view_link);
   install_save_api(save_link);
+  install_minigame_api(minigame_link);
   install_save_seam(save_link);
   install_script_api(script_link);
   install_script_seam(script_shell_link);

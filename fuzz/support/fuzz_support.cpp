@@ -79,6 +79,9 @@ void init_environment() {
   static SilentScriptApi script;
   install_script_api(script);
   kvtest::install_silent_panel_seams();
+  // Places leaving the view stop the tile game through the mini-games.
+  static SilentMinigameApi minigame;
+  install_minigame_api(minigame);
 }
 
 bool run_input(const Target& target, const u8* data, size_t size) {

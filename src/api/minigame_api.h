@@ -95,14 +95,5 @@ class MinigameApi : public GameStepSeam {
   virtual void leave_tile_game() {}
 };
 
-// Until the subsystem exists.
-class NullMinigameApi : public NullGameSteps<MinigameApi> {
- public:
-  void start_tile_game(const char*, i32, i32, u8) override {}
-
-  // ---- world set-up ----
-  void set_contest_file_name(i32, const char*) override {}
-};
-
 MinigameApi& minigame_api();
 void install_minigame_api(MinigameApi& seam);

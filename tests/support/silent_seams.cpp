@@ -67,6 +67,8 @@ void install_silent_seams() {
   install_save_api(save_api);
   static SilentSaveSeam save;
   install_save_seam(save);
+  static SilentMinigameApi minigame;
+  install_minigame_api(minigame);
   static SilentScriptApi script;
   install_script_api(script);
   static SilentScriptSeam script_shell;

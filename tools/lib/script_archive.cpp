@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "lib/content_build.h"
+#include "lib/tile_level_writer.h"
 
 namespace kvtools {
 
@@ -27,7 +28,14 @@ Bytes pack_script_folder(const fs::path& dir) {
   }
   std::sort(files.begin(), files.end());
   std::vector<ScriptRecord> scripts;
-  for (const fs::path& p : files) scripts.push_back({p.filename().string(), read_text_file(p)});
+  for (const fs::path& p : files) {
+    // A readable tile-game level source becomes the level text, named
+    // without its ".level".
+    if (p.extension() == ".level")
+      scripts.push_back({p.stem().string(), write_tile_level(parse_tile_level_source(read_text_file(p)))});
+    else
+      scripts.push_back({p.filename().string(), read_text_file(p)});
+  }
   return make_script_archive(scripts);
 }
 
