@@ -5,6 +5,7 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
+#include "play/minigame/tile_game.h"
 
 namespace {
 
@@ -167,6 +168,9 @@ void ShellPanelsLink::update(int step) {
       return;
     case panel_step::option_menu:
       option_menu.update();
+      return;
+    case panel_step::tile_game:  // the game's own frame step, before its panel's
+      tile_game.process();
       return;
     default:
       return;
