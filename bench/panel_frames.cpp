@@ -17,6 +17,7 @@
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "scene/view3d.h"
+#include "support/title_start.h"
 #include "view/city_view.h"
 
 namespace {
@@ -25,23 +26,7 @@ constexpr u32 kFrameMs = 16;
 
 Camera3D backdrop;
 
-bool bring_up() {
-  display_option.set_defaults();
-  video_config.set_defaults();
-  video_config.windowed = 1;
-  video_config.width = 1024;
-  video_config.height = 768;
-  const bool loaded = game_seam().load_gameplay_constants();
-  game_config.reset();
-  if (loaded) game_seam().unload_gameplay_constants();
-  if (!sys.init(nullptr) || !sys3d.device) return false;
-  game.begin();
-  game.load_all_res();
-  game.new_game();
-  sys.set_view_mode(3, 1);
-  progress_bar.finish();
-  return city_view.view3d != nullptr;
-}
+bool bring_up() { return kvtest::start_at_title() && city_view.view3d != nullptr; }
 
 void advance() {
   sys.last_ms += kFrameMs;

@@ -19,39 +19,12 @@
 #include "game/tables/game_play_res.h"
 #include "game/tables/ingred_res.h"
 #include "play/minigame/tile_game.h"
+#include "support/tile_game_doubles.h"
 
 namespace {
 
-struct BenchTileView final : TileGameView {
-  void layout_board(TileGame& g) override {
-    for (i32 r = 0; r < g.row_count(); ++r)
-      for (i32 k = 0; k < g.col_count(); ++k)
-        if (TileCell* c = g.cell(r, k)) {
-          c->set_home_rect(292 + 44 * k, 100 + 44 * (9 - r), 335 + 44 * k, 143 + 44 * (9 - r));
-          c->reset_position();
-        }
-  }
-  void goal_slot_centre(i32 k, i32& x, i32& y) override { x = 800 + 60 * k, y = 50; }
-  void optional_slot_centre(i32 k, i32& x, i32& y) override { x = 800 + 60 * k, y = 650; }
-  void tool_button_rect(i32 t, i32 rect[4]) override {
-    rect[0] = 300 + 50 * t, rect[1] = 700, rect[2] = 340 + 50 * t, rect[3] = 740;
-  }
-  void show_combo(i32, i32, i32, i32, i32) override {}
-  void set_notice(u8) override {}
-  void set_notice_wait(u8) override {}
-  void set_idle_base(u32) override {}
-  void open_game(i32) override {}
-  void set_results(const TileResults&) override {}
-  void open_results(i32) override {}
-};
-
-struct BenchTileFx final : TileGameFx {
-  void sound(const char*) override {}
-  void effect(i32, i32, const char*, u32, u32, i32, i32, const char*, i32, i32) override {}
-};
-
-BenchTileView bench_view;
-BenchTileFx bench_fx;
+kvtest::LaidOutTileView bench_view{292, 800, 300};
+kvtest::SilentTileFx bench_fx;
 i64 frames = 0, games = 0;
 
 void start_level2() {

@@ -13,36 +13,9 @@
 #include "lib/content_build.h"
 #include "lib/tile_level_writer.h"
 #include "play/minigame/tile_game.h"
+#include "support/tile_game_doubles.h"
 
 namespace {
-
-struct TileLevelFuzzView final : TileGameView {
-  void layout_board(TileGame& g) override {
-    for (i32 r = 0; r < g.row_count(); ++r)
-      for (i32 k = 0; k < g.col_count(); ++k)
-        if (TileCell* c = g.cell(r, k)) {
-          c->set_home_rect(100 + 44 * k, 100 + 44 * (9 - r), 143 + 44 * k, 143 + 44 * (9 - r));
-          c->reset_position();
-        }
-  }
-  void goal_slot_centre(i32 k, i32& x, i32& y) override { x = 600 + 60 * k, y = 50; }
-  void optional_slot_centre(i32 k, i32& x, i32& y) override { x = 600 + 60 * k, y = 650; }
-  void tool_button_rect(i32 t, i32 rect[4]) override {
-    rect[0] = 100 + 50 * t, rect[1] = 700, rect[2] = 140 + 50 * t, rect[3] = 740;
-  }
-  void show_combo(i32, i32, i32, i32, i32) override {}
-  void set_notice(u8) override {}
-  void set_notice_wait(u8) override {}
-  void set_idle_base(u32) override {}
-  void open_game(i32) override {}
-  void set_results(const TileResults&) override {}
-  void open_results(i32) override {}
-};
-
-struct TileLevelFuzzFx final : TileGameFx {
-  void sound(const char*) override {}
-  void effect(i32, i32, const char*, u32, u32, i32, i32, const char*, i32, i32) override {}
-};
 
 void tile_level_setup() {
   if (!ingred_res.loaded()) {
@@ -59,8 +32,8 @@ void tile_level_setup() {
 }
 
 void tile_level_run(const u8* data, size_t size) {
-  static TileLevelFuzzView view;
-  static TileLevelFuzzFx fx;
+  static kvtest::LaidOutTileView view{100, 600, 100};
+  static kvtest::SilentTileFx fx;
   tile_level_setup();
   tile_game.set_view(&view);
   tile_game.set_fx(&fx);

@@ -14,6 +14,7 @@
 #include "play/panels/menus/sel_cmp.h"
 #include "scene/view_2d.h"
 #include "support/demo_city.h"
+#include "support/title_start.h"
 #include "wiring.h"
 
 namespace panelstest {
@@ -44,20 +45,7 @@ bool bring_up() {
   state = -1;
   if (!kvtest::enter_demo_data("play_panels")) return false;
   install_seams();
-  display_option.set_defaults();
-  video_config.set_defaults();
-  video_config.windowed = 1;
-  video_config.width = 1024;
-  video_config.height = 768;
-  const bool loaded = game_seam().load_gameplay_constants();
-  game_config.reset();
-  if (loaded) game_seam().unload_gameplay_constants();
-  if (!sys.init(nullptr) || !sys3d.device) return false;
-  game.begin();
-  game.load_all_res();
-  game.new_game();
-  sys.set_view_mode(3, 1);
-  progress_bar.finish();
+  if (!kvtest::start_at_title()) return false;
   state = 1;
   return true;
 }
