@@ -169,6 +169,19 @@ class ObjectArray {
     return read_free_queue(r, count, frame.prefixed);
   }
 
+  // read_frame for an array that owns its objects: on a refusal each object
+  // filed is handed to release(object) and the array is emptied, so nothing
+  // of the section stays half-read.
+  template <typename Fn, typename Rec, typename Rel>
+  bool read_frame_or_release(ByteReader& r, const SlotFrame& frame, Fn&& read_one, Rec&& recno_of, Rel&& release) {
+    if (size() != 0) return false;
+    if (read_frame(r, frame, read_one, recno_of)) return true;
+    for (i32 recno = 1; recno <= size(); ++recno)
+      if (T* object = get(recno)) release(object);
+    slots_.clear(1);
+    return false;
+  }
+
   // The queue of free slots, written after the slots: a raw count, then per
   // entry its slot and deletion time (in a prefixed frame one image of all
   // entries, when there are any).

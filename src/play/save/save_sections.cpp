@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
@@ -25,6 +26,8 @@
 #include "world/firm/pop_rank.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
+#include "world/food/ingredient_array.h"
+#include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
 #include "world/food/recipe_research.h"
 #include "world/staff/opinion_array.h"
@@ -34,10 +37,22 @@
 
 namespace {
 
+// A writer that cannot fail, or one that refuses a count its form cannot
+// hold.
+template <class T>
+bool write_object(T& object, ByteWriter& w) {
+  if constexpr (std::is_void_v<decltype(object.write(w))>) {
+    object.write(w);
+    return true;
+  } else {
+    return object.write(w);
+  }
+}
+
 // A row over an object's write and read.
 #define KV_SECTION_(number, name, object)                                                                             \
   SaveSection {                                                                                                       \
-    number, name, [](ByteWriter& w) { return (object.write(w), true); }, [](ByteReader& r) { return object.read(r); } \
+    number, name, [](ByteWriter& w) { return write_object(object, w); }, [](ByteReader& r) { return object.read(r); } \
   }
 #define KV_UNSAVED_(number, name) \
   SaveSection { number, name, nullptr, nullptr }
@@ -48,10 +63,10 @@ const SaveSection kGameSections[kSaveSectionCount] = {
     KV_SECTION_(3, "economy index", economy),
     KV_SECTION_(4, "message generation", message_trigger),
     KV_UNSAVED_(5, "game event keys"),
-    KV_UNSAVED_(6, "ingredients"),
+    KV_SECTION_(6, "ingredients", ingredient_array),
     KV_SECTION_(7, "recipes", recipe_array),
     KV_SECTION_(8, "recipe research", recipe_research),
-    KV_UNSAVED_(9, "inventory"),
+    KV_SECTION_(9, "inventory", inventory_array),
     KV_UNSAVED_(10, "visitors"),
     KV_SECTION_(11, "food menus", food_menu_array),
     KV_SECTION_(12, "food orders", food_order_array),
