@@ -31,6 +31,9 @@
 #include "world/food/recipe_array.h"
 #include "world/food/recipe_research.h"
 #include "world/staff/opinion_array.h"
+#include "world/traffic/car_array.h"
+#include "world/traffic/visitor.h"
+#include "world/traffic/walker.h"
 #include "world/staff/perform_group.h"
 #include "world/staff/rand_cust.h"
 #include "world/unit/unit_array.h"
@@ -67,13 +70,13 @@ const SaveSection kGameSections[kSaveSectionCount] = {
     KV_SECTION_(7, "recipes", recipe_array),
     KV_SECTION_(8, "recipe research", recipe_research),
     KV_SECTION_(9, "inventory", inventory_array),
-    KV_UNSAVED_(10, "visitors"),
+    KV_SECTION_(10, "visitors", visitor_array),
     KV_SECTION_(11, "food menus", food_menu_array),
     KV_SECTION_(12, "food orders", food_order_array),
     KV_UNSAVED_(13, "placed items"),
     KV_UNSAVED_(14, "cities"),
-    KV_UNSAVED_(15, "walkers"),
-    KV_UNSAVED_(16, "cars"),
+    KV_SECTION_(15, "walkers", walker_array),
+    KV_SECTION_(16, "cars", car_array),
     KV_SECTION_(17, "storeys and places", floor_array),
     KV_SECTION_(18, "franchises", franchise_array),
     KV_SECTION_(19, "restaurants", firm_array),

@@ -16,17 +16,6 @@ namespace {
 
 constexpr i32 kInventoryGrowth = 10;
 
-// A model number beyond the table (a user combination since removed)
-// becomes the first record of the look's class, else 1; 0 with no records.
-template <class At>
-u16 repaired(u16 number, i32 count, i16 model_class, At at) {
-  if (number <= count) return number;
-  if (count < 1) return 0;
-  for (i32 i = 1; i <= count; ++i)
-    if (at(i)->model_class == model_class) return u16(i);
-  return 1;
-}
-
 // A saved position is a number within the largest storey's span of world
 // units, either way (stairs and doors reach just past a storey's edge), so
 // that its cells, steps and stair points stay in range.
@@ -100,10 +89,8 @@ bool Unit::read_parts(ByteReader& r) {
   morph_keys = std::move(morphs);
   anim_counters = std::move(counters);
   inventory = std::move(held);
-  f.look.model = repaired(f.look.model, model_res.body_count(), i16(f.look.model_class),
-                          [](i32 i) { return model_res.get_body(i); });
-  f.look.model_set = repaired(f.look.model_set, model_res.head_count(), i16(f.look.model_class),
-                              [](i32 i) { return model_res.get_head(i); });
+  f.look.model = model_res.fit_body(f.look.model, f.look.model_class);
+  f.look.model_set = model_res.fit_head(f.look.model_set, f.look.model_class);
   choose_anim_set();
   // Actors belong to the running views.
   f.actor = f.head_actor = 0;

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "play/save/save_sections.h"
+#include "section_rows.h"
 #include "world/food/food_menu_fixture.h"
 
 namespace {
 
-const SaveSection& row(i32 number) { return game_save_sections()[size_t(number - 1)]; }
+using savetest::row;
 
 class FoodSectionTest : public foodtest::MenuTest {
  protected:
