@@ -23,8 +23,11 @@ struct SlotFrame {
   u16 selector_low = 0;
   u16 selector_high = 0;
 
+  // A section's own bound below the width's (0: the width's).
+  i32 slot_limit = 0;
+
   // The most slots the count holds.
-  i32 max_count() const { return count_width == 2 ? 32767 : 0x7FFFFFFF; }
+  i32 max_count() const { return slot_limit ? slot_limit : count_width == 2 ? 32767 : 0x7FFFFFFF; }
 };
 
 template <typename T>

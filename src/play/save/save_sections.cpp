@@ -23,6 +23,7 @@
 #include "world/firm/food_lift.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
+#include "world/firm/item_array.h"
 #include "world/firm/pop_rank.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
@@ -73,7 +74,7 @@ const SaveSection kGameSections[kSaveSectionCount] = {
     KV_SECTION_(10, "visitors", visitor_array),
     KV_SECTION_(11, "food menus", food_menu_array),
     KV_SECTION_(12, "food orders", food_order_array),
-    KV_UNSAVED_(13, "placed items"),
+    KV_SECTION_(13, "placed items", item_array),
     KV_UNSAVED_(14, "cities"),
     KV_SECTION_(15, "walkers", walker_array),
     KV_SECTION_(16, "cars", car_array),
