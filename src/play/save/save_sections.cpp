@@ -18,6 +18,7 @@
 #include "game/tables/award_res.h"
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
+#include "world/city/occupier_array.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/food_lift.h"
@@ -82,7 +83,7 @@ const SaveSection kGameSections[kSaveSectionCount] = {
     KV_SECTION_(18, "franchises", franchise_array),
     KV_SECTION_(19, "restaurants", firm_array),
     KV_SECTION_(20, "companies", group_array),
-    KV_UNSAVED_(21, "land occupiers"),
+    KV_SECTION_(21, "land occupiers", occupier_array),
     KV_SECTION_(22, "units", unit_array),
     KV_UNSAVED_(23, "rooms"),
     KV_UNSAVED_(24, "item sets"),
