@@ -11,11 +11,11 @@ namespace {
 
 void visitor_section_use() {
   for (i32 n = visitor_array.size(); n >= 1; --n)
-    if (Visitor* v = visitor_array[n]) {
-      if (v->party) {
-        Visitor* leader = v->get_party_leader();
-        if (leader && leader->party != v->party) std::abort();  // one block per party
-      }
+    if (Visitor* v = visitor_array[n]; v && v->f.follower) {
+      // A follower shares its leader's block (a leader's own block may
+      // name another first member: that is the block's business).
+      const Visitor* leader = v->party ? v->get_party_leader() : nullptr;
+      if (v->party && (!leader || leader->party != v->party)) std::abort();
     }
   for (i32 n = visitor_array.size(); n >= 1; --n) visitor_array.del(u32(n));
   visitor_array.add(1);
@@ -50,6 +50,13 @@ void visitor_section_seeds(kvfuzz::Seeds& out) {
   kvfuzz::Bytes bytes = w.take();
   out.push_back({"party.bin", bytes});
   out.push_back({"party_cut.bin", kvfuzz::Bytes(bytes.begin(), bytes.end() - 2), true});
+  // A follower its party's block does not list is refused.
+  Visitor& leader = *visitor_array[visitor_array.size() - 2];
+  if (!leader.party || leader.party->member_count < 3) std::abort();
+  leader.party->members[2].visitor = 999;
+  ByteWriter unlisted;
+  if (!visitor_array.write(unlisted)) std::abort();
+  out.push_back({"unlisted_follower.bin", unlisted.take(), true});
   visitor_array.deinit();
   ByteWriter empty;
   if (!visitor_array.write(empty)) std::abort();

@@ -414,12 +414,17 @@ bool VisitorArray::read(ByteReader& r) {
       },
       [](const Visitor& v) { return i64(v.f.record_no); });
   // Followers share their leader's party record; their own copies must
-  // match it (get_party_leader reads the follower's own copy).
+  // match it (get_party_leader reads the follower's own copy) and list
+  // them, or the leader leaving would not let go of them.
   for (i32 n = 1; good && n <= visitors_.size(); ++n) {
     Visitor* v = visitors_.get(n);
     if (!v || !v->f.follower) continue;
     Visitor* leader = v->party ? v->get_party_leader() : nullptr;
     if (!leader || leader == v || !leader->party || !(*leader->party == *v->party)) good = false;
+    bool listed = false;
+    for (u32 i = 0; good && i < v->party->member_count && i < u32(VisitorParty::kMaxMembers); ++i)
+      listed = listed || v->party->members[i].visitor == u32(n);
+    good = good && listed;
   }
   visitors_.for_each([&](i32, Visitor& v) {
     if (!v.f.follower) return;

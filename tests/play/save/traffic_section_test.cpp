@@ -105,6 +105,16 @@ TEST_F(TrafficSectionTest, TrafficSectionVisitorsShareTheLeadersPartyAndKeepThei
   visitor_array.deinit();
   EXPECT_FALSE(read(10, bad));
   EXPECT_EQ(visitor_array.size(), 0);
+
+  // A follower that its party's block does not list: the leader leaving
+  // would not let go of it.
+  visitor_array.deinit();
+  ASSERT_TRUE(read(10, bytes));
+  visitor_array[i32(lead)]->party->members[2].visitor = 999;
+  const std::vector<u8> unlisted = written(10);
+  visitor_array.deinit();
+  EXPECT_FALSE(read(10, unlisted));
+  EXPECT_EQ(visitor_array.size(), 0);
 }
 
 TEST_F(TrafficSectionTest, TrafficSectionWalkersComeBackOnTheirRoutesAndMaps) {
