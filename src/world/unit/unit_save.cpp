@@ -117,12 +117,14 @@ bool Unit::read(File& file) {
 
 // ---- the array ----
 
-void UnitArray::write(ByteWriter& w) const {
-  units_.write_slots(w, [&](const Unit& unit) {
-    w.put_u16(unit.f.unit_type);
-    unit.write_parts(w);
-  });
-  units_.write_free_queue(w);
+namespace {
+// The unit type is the selector; the factory makes no unit of some types.
+constexpr SlotFrame kUnitFrame{2, false, 2, 1, 14};
+}  // namespace
+
+bool UnitArray::write(ByteWriter& w) const {
+  return units_.write_frame(
+      w, kUnitFrame, [](const Unit& unit) { return unit.f.unit_type; }, [&](const Unit& unit) { unit.write_parts(w); });
 }
 
 bool UnitArray::read(ByteReader& r) {
@@ -135,13 +137,14 @@ bool UnitArray::read(ByteReader& r) {
 }
 
 bool UnitArray::read_slots(ByteReader& r) {
-  return units_.read_slots(r, [&](i32 recno) -> Unit* {
-    const u16 type = r.take_u16();
-    if (!r.ok()) return nullptr;
-    Unit* made = Unit::create_unit(type);
-    if (!made) return nullptr;
-    std::unique_ptr<Unit, void (*)(Unit*)> unit(made, discard);
-    if (!unit->read_parts(r) || unit->f.record_no != recno || unit->f.unit_type != type) return nullptr;
-    return unit.release();
-  });
+  return units_.read_frame(
+      r, kUnitFrame,
+      [&](i32, u16 type) -> Unit* {
+        Unit* made = Unit::create_unit(type);
+        if (!made) return nullptr;
+        std::unique_ptr<Unit, void (*)(Unit*)> unit(made, discard);
+        if (!unit->read_parts(r) || unit->f.unit_type != type) return nullptr;
+        return unit.release();
+      },
+      [](const Unit& unit) { return i64(unit.f.record_no); });
 }
