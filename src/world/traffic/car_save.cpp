@@ -12,7 +12,7 @@ constexpr SlotFrame kCarFrame{4};
 
 // Gives up a car read before a refusal: it was never listed on a link,
 // and its piece's list is the road network's.
-void discard(Car* car) {
+void discard_car(Car* car) {
   car->inited = 0;
   delete car;
 }
@@ -30,12 +30,12 @@ bool CarArray::read(ByteReader& r) {
       [&](i32, u16) -> Car* {
         auto car = std::make_unique<Car>();
         if (!car->read_record(r)) {
-          discard(car.release());
+          discard_car(car.release());
           return nullptr;
         }
         return car.release();
       },
-      [](const Car& car) { return i64(car.number); }, discard);
+      [](const Car& car) { return i64(car.number); }, discard_car);
   refile_links();
   return ok;
 }

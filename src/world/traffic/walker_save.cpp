@@ -14,7 +14,7 @@ constexpr SlotFrame kWalkerFrame{4};
 
 // Gives up a walker read before a refusal: it was never on a link or a
 // road piece's list, so it lets go of neither.
-void discard(Walker* walker) {
+void discard_walker(Walker* walker) {
   walker->f.on_link = 0;
   walker->f.road_piece = 0;
   delete walker;
@@ -53,11 +53,11 @@ bool WalkerArray::read(ByteReader& r) {
       [&](i32, u16) -> Walker* {
         auto walker = std::make_unique<Walker>();
         if (!walker->read_record(r, nullptr)) {
-          discard(walker.release());
+          discard_walker(walker.release());
           return nullptr;
         }
         walker->relink_saved();
         return walker.release();
       },
-      [](const Walker& walker) { return i64(walker.f.record_no); }, discard);
+      [](const Walker& walker) { return i64(walker.f.record_no); }, discard_walker);
 }
