@@ -134,6 +134,8 @@ TEST_F(TrafficSectionTest, TrafficSectionWalkersComeBackOnTheirRoutesAndMaps) {
   const u32 routed_no = routed.f.record_no, lone_no = lone.f.record_no, start_no = start_only.f.record_no;
   routed.f.actor = 77;
   routed.f.anim_order = 5;
+  routed.f.look.model = 0;  // no model of the table
+  routed.f.look.model_set = 30000;
   walker_array.del(2);
   walker_array.del(5);
   const std::vector<u8> bytes = written(15);
@@ -147,6 +149,9 @@ TEST_F(TrafficSectionTest, TrafficSectionWalkersComeBackOnTheirRoutesAndMaps) {
   EXPECT_NE(back.map_object, nullptr);
   EXPECT_EQ(back.f.actor, 0u);  // actors belong to the running views
   EXPECT_EQ(back.f.anim_state, 1);
+  EXPECT_EQ(back.f.look.model, model_res.fit_body(0, back.f.look.model_class));
+  EXPECT_EQ(back.f.look.model_set, model_res.fit_head(30000, back.f.look.model_class));
+  EXPECT_LE(back.f.look.model_set, model_res.head_count());
   EXPECT_EQ(walker_array[i32(lone_no)]->route(), nullptr);
   const Walker& started = *walker_array[i32(start_no)];
   ASSERT_NE(started.route(), nullptr);
