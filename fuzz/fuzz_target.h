@@ -19,6 +19,7 @@
 
 #include "platform/types.h"
 
+class City;
 struct IDirect3DDevice9;
 namespace plat::image {
 struct Image;
@@ -91,6 +92,12 @@ void parse_city_constants(bool land_cost = false, const std::string& extra = "")
 
 // The demo road kit's lane file, written to the working folder and loaded.
 void load_demo_road_lanes();
+
+// A 64 x 64-tile Harbourton (made once, city record 1 of the process)
+// whose one map node holds a graph with a row of three straight road
+// pieces, the car table, a car tuning that drives and the visitor and
+// walker constants: the traffic sections' world.
+City& road_row_city();
 
 // The tables and constants a 6 x 5-tile demo Harbourton with buildings and
 // restaurants reads, loaded, with `extra_constants` appended to the

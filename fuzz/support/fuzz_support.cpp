@@ -24,6 +24,13 @@
 #include "platform/image/image.h"
 #include "platform/message_box.h"
 #include "support/silent_seams.h"
+#include "game/tables/car_res.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
+#include "world/city/city_map.h"
+#include "world/traffic/car_array.h"
+#include "world/traffic/road_city.h"
+#include "world/traffic/road_piece_array.h"
 #include "world/traffic/road_res_2.h"
 
 namespace kvfuzz {
@@ -163,6 +170,39 @@ void load_demo_road_lanes() {
   const auto kit = kvtools::read_road_kit(source_path("content/RESOURCE/ROADLANE.RES.roadkit"));
   const Bytes lanes = kvtools::make_road_lane_res(kit);
   road_res_2.init(write_input("ROADLANE.RES", lanes.data(), lanes.size()).c_str());
+}
+
+City& road_row_city() {
+  static City* city = [] {
+    open_demo_set({"COUNTRY", "CITY", "CAR"});
+    kvtools::SceneMapSource map = kvtools::blank_scene_map("HARBOUR", 64, 64);
+    kvtools::SceneMapNodeSource node;
+    node.node = {"WEST", 4096, 4096, 0, true, 8192, 8192};
+    node.script.grid_width = 64;
+    node.script.grid_height = 64;
+    node.script.sectors = {{"Default scene sector", 0, 8192, 0, 8192, 0, 0}};
+    map.nodes.push_back(node);
+    std::filesystem::create_directories("MAP/HARBOUR");
+    for (const auto& [file, bytes] : kvtools::make_scene_map_archives(map))
+      write_input("MAP/HARBOUR/" + file, bytes.data(), bytes.size());
+    country_res.init();
+    city_res.init();
+    car_res.init();
+    // With what making visitors and walkers reads.
+    parse_city_constants(false, "{GVISITOR}\n[will/go]80\n[script]5\n[script/f]2\n{WALKER}\n[speed]30-50\n");
+    load_demo_road_lanes();
+    City& c = *city_array[city_array.add(64, 64, 1)];
+    c.build_from_map(u32(-1) & ~u32(CityMapNode::kLoadTerrain));
+    const u32 straight = u32(road_res_2.find_model("ROAD_STRAIGHT"));
+    for (int i = 0; i < 3; ++i)
+      roads::add_piece(c, Vector3{2048.0f + 256.0f * float(i), 2048, 0}, 0, 0, 0, 1, straight);
+    roads::join_all(c);
+    CarTuning& t = car_array.tuning;
+    t.min_gap = 120, t.stuck_wait = 15000, t.stuck_speed = 1, t.lane_width = 100, t.default_length = 400;
+    t.start_speed = 200, t.top_speed = 800, t.accel = 300, t.decel = -500, t.centripetal = 300;
+    return &c;
+  }();
+  return *city;
 }
 
 void open_demo_harbourton(const std::string& extra_constants) {

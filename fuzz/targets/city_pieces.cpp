@@ -1,7 +1,8 @@
 // The city's pieces of a saved game: a city (its head, grids, corners,
-// lists and recipe statistics), the city boxes, then a 16-bit count and
-// that many occupiers. Each piece is read as the loader reads it, and what
-// loaded is written again.
+// lists and recipe statistics), the city boxes, then the occupiers'
+// section on its slot frame. Each piece is read as the loader reads it,
+// and what loaded is written again.
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/game_set.h"
@@ -49,21 +50,22 @@ void city_pieces_run(const u8* data, size_t size) {
   SeamSwap<ViewApi> swap{view_api, install_view_api, views};
   ByteReader r(data, size);
   if (!city_array.read_city(r, "Cities") || !city_box_array.read(r)) return;
-  const u16 count = r.take_u16();
-  if (!r.ok()) return;
-  for (u16 i = 0; i < count; ++i)
-    if (!occupier_array.read_occupier(r)) return;
+  if (!occupier_array.read(r)) {
+    if (occupier_array.size() != 0) std::abort();  // a refusal keeps nothing
+    return;
+  }
   ByteWriter w;
   city_array[1]->write_saved(w);
   city_box_array.write(w);
-  for (i32 record = 1; record <= occupier_array.size(); ++record) occupier_array.write_occupier(w, u16(record));
+  if (!occupier_array.write(w)) std::abort();
   for (i32 record = 1; record <= occupier_array.size(); ++record)
-    if (Building* b = occupier_array[record]->as_building()) b->land_quality();
+    if (Occupier* o = occupier_array[record])
+      if (Building* b = o->as_building()) b->land_quality();
   kvfuzz::reached();
 }
 
-// A Harbourton of the demo tables with a building, a plot, a place building
-// and two boxes.
+// A Harbourton of the demo tables with a building, a freed plot, a place
+// building and two boxes.
 void city_pieces_seeds(kvfuzz::Seeds& out) {
   kvfuzz::open_demo_harbourton();
   place_res.init();
@@ -86,12 +88,13 @@ void city_pieces_seeds(kvfuzz::Seeds& out) {
   city.add_car(12);
   city.add_recipe_stat(3);
   city.get_recipe_stat(1)->add_rating(70);
+  occupier_array.add_empty_space(1, {1664, 896, 0}, 0, 1, 1, 0);
+  occupier_array.del(2);
 
   ByteWriter w;
   city.write_saved(w);
   city_box_array.write(w);
-  w.put_u16(u16(occupier_array.size()));
-  for (i32 record = 1; record <= occupier_array.size(); ++record) occupier_array.write_occupier(w, u16(record));
+  if (!occupier_array.write(w)) std::abort();
   kvfuzz::Bytes bytes = w.take();
   out.push_back({"harbourton.bin", bytes});
   out.push_back({"cut.bin", kvfuzz::Bytes(bytes.begin(), bytes.end() - 9), true});

@@ -1,6 +1,7 @@
 // The saved game's company recipes, recipe research, food menus and food
-// orders. The first byte picks the section (0 recipes, 1 research, 2 menus,
-// 3 orders); the rest goes to its reader over a fixed world: the demo
+// orders, ingredient instances and inventory. The first byte picks the
+// section (0 recipes, 1 research, 2 menus, 3 orders, 4 ingredients,
+// 5 inventory); the rest goes to its reader over a fixed world: the demo
 // catalogue, 24 ingredient instances, and for menus and orders four
 // recipes and a menu of two dishes and a beverage. What loads is used as
 // the game uses it, written, read again and written once more.
@@ -17,6 +18,7 @@
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
 #include "world/food/ingredient_array.h"
+#include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
 #include "world/food/recipe_research.h"
 
@@ -40,6 +42,7 @@ void food_sections_tables() {
 }
 
 void food_sections_clear() {
+  inventory_array.deinit();
   food_order_array.deinit();
   food_menu_array.deinit();
   recipe_research.deinit();
@@ -119,6 +122,48 @@ void use_menus() {
     }
 }
 
+// Ingredient instances (4) or inventory (5) from a frame: refused, the
+// array stays empty. What loads is priced, taken from and added to as the
+// game does, which takes the queued slots.
+bool food_sections_plain(u8 section, ByteReader& r) {
+  if (section == 4) {
+    ingredient_array.deinit();
+    if (!ingredient_array.read(r)) {
+      if (ingredient_array.size() != 0) std::abort();
+      return false;
+    }
+    for (i32 record = 1; record <= ingredient_array.size(); ++record)
+      if (const Ingredient* in = ingredient_array[record]) {
+        volatile float sink = in->cost(1) + in->cost(2) + float(in->quality_percent());
+        (void)sink;
+      }
+    return true;
+  }
+  if (!inventory_array.read(r)) {
+    if (inventory_array.size() != 0) std::abort();
+    return false;
+  }
+  for (i32 record = 1; record <= inventory_array.size(); ++record)
+    if (inventory_array[record]) inventory_array.consume(record, 0.5f);
+  return true;
+}
+
+void food_sections_plain_again(u8 section, ByteWriter& first, ByteWriter& second) {
+  if (section == 4) {
+    if (!ingredient_array.write(first)) std::abort();
+    ingredient_array.deinit();
+    ByteReader again(first.bytes());
+    if (!ingredient_array.read(again) || !ingredient_array.write(second)) std::abort();
+    ingredient_array.add(1, 60, 1, 1, 0);
+    return;
+  }
+  if (!inventory_array.write(first)) std::abort();
+  inventory_array.deinit();
+  ByteReader again(first.bytes());
+  if (!inventory_array.read(again) || !inventory_array.write(second)) std::abort();
+  inventory_array.add(1, 1, 2, 60, 3, 1);
+}
+
 void food_sections_run(const u8* data, size_t size) {
   struct Clear {
     ~Clear() {
@@ -130,7 +175,7 @@ void food_sections_run(const u8* data, size_t size) {
   food_sections_clear();
   food_sections_instances();
   if (size < 1) return;
-  const u8 section = data[0] % 4;
+  const u8 section = data[0] % 6;
   if (section >= 2) food_sections_menu_world();
   ByteReader r(data + 1, size - 1);
   ByteWriter first, second;
@@ -176,6 +221,12 @@ void food_sections_run(const u8* data, size_t size) {
         if (!food_menu_array.read(again)) std::abort();
       }
       food_menu_array.write(second);
+      break;
+    case 4:
+    case 5:
+      if (!food_sections_plain(section, r)) return;
+      kvfuzz::reached();
+      food_sections_plain_again(section, first, second);
       break;
     default:
       if (!food_order_array.read(r)) {
@@ -274,6 +325,7 @@ void food_sections_seeds(kvfuzz::Seeds& out) {
   }
   FoodMenuSectionHead().write(set_menu);
   set_menu.put_i16(0);
+  set_menu.put_u32(0);  // no empty slots
   out.push_back({"set_menu.bin", food_sections_with(2, set_menu)});
 
   FoodOrder dish;
@@ -298,7 +350,22 @@ void food_sections_seeds(kvfuzz::Seeds& out) {
   valid.put_u8(1);
   valid.put_u16(1);
   valid.put_u16(2);
+  valid.put_u32(0);
   out.push_back({"valid_order.bin", food_sections_with(3, valid)});
+
+  // Instances and stock with holes, so that the queue is not empty.
+  food_sections_clear();
+  for (i32 i = 1; i <= 5; ++i) ingredient_array.add(u16(i), 50 + i, 1, 1, 0);
+  ingredient_array.del(2);
+  ingredient_array.del(5);
+  ByteWriter instances;
+  ingredient_array.write(instances);
+  out.push_back({"ingredients.bin", food_sections_with(4, instances)});
+  for (i32 i = 1; i <= 3; ++i) inventory_array.add(i16(i % 2), u16(i), 4, 60, 2, 1);
+  inventory_array.del(1);
+  ByteWriter stock;
+  inventory_array.write(stock);
+  out.push_back({"inventory.bin", food_sections_with(5, stock)});
 
   food_sections_clear();
   game_play_res.release();

@@ -125,6 +125,10 @@ void group_sections_seeds(kvfuzz::Seeds& out) {
   p.as_player_group()->ingredient_flags.assign(4, 1);
   p.as_player_group()->staff_flags.assign(3, 1);
   p.as_player_group()->has_staff_flags = true;
+  // A freed slot between them, queued.
+  group_array.add_group(3, "Gone Co", "GC", ColorRGBA(0, 0, 0, 255));
+  group_array.add_group(3, "Last Co", "LC", ColorRGBA(0, 255, 0, 255));
+  group_array.del_group(3);
   ByteWriter groups;
   group_array.write(groups);
   out.push_back({"two_companies.bin", with_section(0, groups)});

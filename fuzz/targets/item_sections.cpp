@@ -1,7 +1,8 @@
 // The items', rooms' and item sets' records of a saved game. The first byte
-// picks the reader (0 items, 1 rooms, 2 item sets); the records follow back
-// to back. An item's own image names its ITEM record, which chooses the
+// picks the reader (0 items, 1 rooms, 2 item sets, 3 the items' section on
+// its slot frame); the records follow back to back. An item's own image names its ITEM record, which chooses the
 // object it is read into, as loading does.
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -134,21 +135,40 @@ void head_the_sets() {
   }
 }
 
+// The section: refused, it keeps no item; read, its items are used,
+// written, read again and written once more (the same bytes).
+bool read_item_section(ByteReader& r) {
+  if (!item_array.read(r)) {
+    if (item_array.size() != 0) std::abort();
+    return false;
+  }
+  ByteWriter first, second;
+  if (!item_array.write(first)) std::abort();
+  for (i32 recno = 1; recno <= item_array.size(); ++recno)
+    if (Item* item = item_array[recno]) use_item(*item);
+  ByteReader again(first.bytes());
+  if (!item_array.read(again) || !item_array.write(second) || first.bytes() != second.bytes()) std::abort();
+  return true;
+}
+
 void item_sections_run(const u8* data, size_t size) {
   if (size < 1) return;
   item_tables();
   ByteReader r(data + 1, size - 1);
   bool whole = false;
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0:
       whole = read_items(r);
       break;
     case 1:
       whole = read_rooms(r);
       break;
-    default:
+    case 2:
       whole = read_sets(r);
       head_the_sets();
+      break;
+    default:
+      whole = read_item_section(r);
       break;
   }
   item_array.deinit();
@@ -199,6 +219,12 @@ void item_sections_seeds(kvfuzz::Seeds& out) {
       if (ItemClass22* timed = item.as_class22()) timed->second_actor = 4;
       item.write_image(w);
     }
+    // The same items as the section, with two slots freed.
+    item_array.del_item(2);
+    item_array.del_item(5);
+    ByteWriter framed;
+    if (!item_array.write(framed)) std::abort();
+    add_with_cut(out, "item_section.bin", section(3, framed));
     item_array.deinit();
     add_with_cut(out, "items.bin", section(0, w));
   }

@@ -1,8 +1,10 @@
-// The saved records of visitors (the array's slots, each visitor with its
-// party copy), walker emitters (18 bytes and the waiting list), walkers
+// The saved records of visitors (the array's slot frame, each visitor with
+// its party copy), walker emitters (18 bytes and the waiting list), walkers
 // (world object, proxy, 177-byte block, followers, route) and walker
 // proxies, picked by the first byte: read as the saved-game loader reads
 // them, then written again.
+#include <cstdlib>
+
 #include "fuzz_target.h"
 #include "path/node_stack.h"
 #include "path/path_nodes.h"
@@ -32,8 +34,8 @@ void people_records_run(const u8* data, size_t size) {
   bool ok = false;
   switch (data[0] % kKinds) {
     case kVisitors:
-      ok = visitor_array.read_records(r);
-      if (ok) visitor_array.write_records(w);
+      ok = visitor_array.read(r);
+      if (ok && !visitor_array.write(w)) std::abort();
       visitor_array.deinit();
       break;
     case kEmitter: {
@@ -82,18 +84,21 @@ void people_records_seeds(kvfuzz::Seeds& out) {
   lead->f.in_party = 1;
   for (const u32 n : {1u, 2u, 3u}) lead->party->append(n == 1 ? VisitorParty::kLeader : VisitorParty::kFriend, n);
   ByteWriter visitors;
-  visitors.put_i32(4);
-  visitors.put_u8(1);
+  visitors.put_u32(4);
+  visitors.put_u8(0);
   lead->write_record(visitors);
   for (Visitor* v : {one, two}) {
     v->party = lead->party;
     v->f.follower = v->f.in_party = 1;
-    visitors.put_u8(1);
+    visitors.put_u8(0);
     v->write_record(visitors);
     v->party = nullptr;
     v->f.follower = 0;
   }
-  visitors.put_u8(0);
+  visitors.put_u8(1);
+  visitors.put_u32(1);  // the empty slot queued
+  visitors.put_u32(4);
+  visitors.put_u32(0);
   add("visitors.bin", kVisitors, visitors);
   delete lead, delete one, delete two;
 

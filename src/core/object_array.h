@@ -23,8 +23,11 @@ struct SlotFrame {
   u16 selector_low = 0;
   u16 selector_high = 0;
 
+  // A section's own bound below the width's (0: the width's).
+  i32 slot_limit = 0;
+
   // The most slots the count holds.
-  i32 max_count() const { return count_width == 2 ? 32767 : 0x7FFFFFFF; }
+  i32 max_count() const { return slot_limit ? slot_limit : count_width == 2 ? 32767 : 0x7FFFFFFF; }
 };
 
 template <typename T>
@@ -169,6 +172,19 @@ class ObjectArray {
       if (recno_of(*object) != recno) return false;
     }
     return read_free_queue(r, count, frame.prefixed);
+  }
+
+  // read_frame for an array that owns its objects: on a refusal each object
+  // filed is handed to release(object) and the array is emptied, so nothing
+  // of the section stays half-read.
+  template <typename Fn, typename Rec, typename Rel>
+  bool read_frame_or_release(ByteReader& r, const SlotFrame& frame, Fn&& read_one, Rec&& recno_of, Rel&& release) {
+    if (size() != 0) return false;
+    if (read_frame(r, frame, read_one, recno_of)) return true;
+    for (i32 recno = 1; recno <= size(); ++recno)
+      if (T* object = get(recno)) release(object);
+    slots_.clear(1);
+    return false;
   }
 
   // The queue of free slots, written after the slots: a raw count, then per

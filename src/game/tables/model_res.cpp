@@ -41,6 +41,14 @@ i16 search_in_class(const HeapArray<Record>& records, const char* text, i32 mode
   }));
 }
 
+template <class Record>
+u16 fit_in_class(const HeapArray<Record>& records, i32 number, i32 model_class) {
+  if (number >= 1 && number <= records.size()) return u16(number);
+  if (records.size() < 1) return 0;
+  const i32 first = first_match(records, [&](const Record& r) { return r.model_class == model_class; });
+  return u16(first ? first : 1);
+}
+
 std::string path_of(const char* folder, const char* name, const char* ext) { return std::string(folder) + name + ext; }
 
 // In the model directory or as a plain file; else the load ends here.
@@ -370,6 +378,10 @@ i16 ModelRes::search_body(const char* name, i32 model_class) const {
 i16 ModelRes::search_head(const char* name, i32 model_class) const {
   return search_in_class(heads_, name, model_class);
 }
+
+u16 ModelRes::fit_body(i32 number, i32 model_class) const { return fit_in_class(bodies_, number, model_class); }
+
+u16 ModelRes::fit_head(i32 number, i32 model_class) const { return fit_in_class(heads_, number, model_class); }
 
 i16 ModelRes::quality_from_text(const char* text) {
   if (equal_nocase(text, "LOW")) return 1;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
@@ -19,27 +20,46 @@
 #include "play/save/game_file_array.h"
 #include "play/script/campaign_vars.h"
 #include "play/script/game_event_sys.h"
+#include "world/city/occupier_array.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/food_lift.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
+#include "world/firm/item_array.h"
 #include "world/firm/pop_rank.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
+#include "world/food/ingredient_array.h"
+#include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
 #include "world/food/recipe_research.h"
 #include "world/staff/opinion_array.h"
+#include "world/traffic/car_array.h"
+#include "world/traffic/visitor.h"
+#include "world/traffic/walker.h"
 #include "world/staff/perform_group.h"
 #include "world/staff/rand_cust.h"
 #include "world/unit/unit_array.h"
 
 namespace {
 
+// A writer that cannot fail, or one that refuses a count its form cannot
+// hold.
+template <class T>
+bool write_object(T& object, ByteWriter& w) {
+  if constexpr (std::is_void_v<decltype(object.write(w))>) {
+    object.write(w);
+    return true;
+  } else {
+    return object.write(w);
+  }
+}
+
 // A row over an object's write and read.
 #define KV_SECTION_(number, name, object)                                                                             \
   SaveSection {                                                                                                       \
-    number, name, [](ByteWriter& w) { return (object.write(w), true); }, [](ByteReader& r) { return object.read(r); } \
+    number, name, [](ByteWriter& w) { return write_object(object, w); }, [](ByteReader& r) { return object.read(r); } \
   }
 #define KV_UNSAVED_(number, name) \
   SaveSection { number, name, nullptr, nullptr }
@@ -51,22 +71,22 @@ const SaveSection kGameSections[kSaveSectionCount] = {
     KV_SECTION_(4, "message generation", message_trigger),
     SaveSection{5, "game event keys", [](ByteWriter& w) { return game_event_sys.write(w); },
                 [](ByteReader& r) { return game_event_sys.read(r); }},
-    KV_UNSAVED_(6, "ingredients"),
+    KV_SECTION_(6, "ingredients", ingredient_array),
     KV_SECTION_(7, "recipes", recipe_array),
     KV_SECTION_(8, "recipe research", recipe_research),
-    KV_UNSAVED_(9, "inventory"),
-    KV_UNSAVED_(10, "visitors"),
+    KV_SECTION_(9, "inventory", inventory_array),
+    KV_SECTION_(10, "visitors", visitor_array),
     KV_SECTION_(11, "food menus", food_menu_array),
     KV_SECTION_(12, "food orders", food_order_array),
-    KV_UNSAVED_(13, "placed items"),
+    KV_SECTION_(13, "placed items", item_array),
     KV_UNSAVED_(14, "cities"),
-    KV_UNSAVED_(15, "walkers"),
-    KV_UNSAVED_(16, "cars"),
+    KV_SECTION_(15, "walkers", walker_array),
+    KV_SECTION_(16, "cars", car_array),
     KV_SECTION_(17, "storeys and places", floor_array),
     KV_SECTION_(18, "franchises", franchise_array),
     KV_SECTION_(19, "restaurants", firm_array),
     KV_SECTION_(20, "companies", group_array),
-    KV_UNSAVED_(21, "land occupiers"),
+    KV_SECTION_(21, "land occupiers", occupier_array),
     KV_SECTION_(22, "units", unit_array),
     KV_UNSAVED_(23, "rooms"),
     KV_UNSAVED_(24, "item sets"),

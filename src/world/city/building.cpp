@@ -156,7 +156,9 @@ u8 Building::land_quality() const {
   const i32 n = i32(tile_w) * i32(tile_h);
   if (n <= 0) return 0;
   const float q = quality / float(n) * lacocon1 + 200.0f / float(n) * lacocon2;
-  return u8(std::clamp<i32>(i32(q), 0, 100));
+  // Clamped before the conversion: a quality far beyond the scale has no
+  // whole-number value.
+  return u8(i32(std::clamp(q, 0.0f, 100.0f)));
 }
 
 u8 Building::neighbourhood_quality() {
@@ -253,7 +255,8 @@ void Building::write_image(ByteWriter& w) const {
 
 bool Building::read_image(ByteReader& r) {
   BuildingImage image{};
-  if (!LandOccupier::read_base(r) || !image.read(r)) return false;
+  // A stored NaN or infinity would reach the land quality's conversion.
+  if (!LandOccupier::read_base(r) || !image.read(r) || !image.reals_finite()) return false;
   const i32 links = r.take_i32();
   if (!r.ok() || links < 0 || !r.has(size_t(links) * 2)) return false;
   std::vector<u16> link_list(static_cast<size_t>(links));

@@ -224,9 +224,13 @@ void OccupierArray::write_occupier(ByteWriter& w, u16 record) const {
   o->write_image(w);
 }
 
-bool OccupierArray::read_occupier(ByteReader& r) {
-  const u8 kind = r.take_u8();
-  const i32 next = slots_.size() + 1;
+namespace {
+
+// The occupier of a saved kind read under record number `record`; null,
+// with a note naming the record, for a kind the city cannot make (road
+// plots are the road network's), bytes that do not fit or a city that is
+// not live.
+std::unique_ptr<Occupier> read_saved_occupier(ByteReader& r, u8 kind, i32 record) {
   std::unique_ptr<Occupier> o;
   if (kind == kPlaceBuilding)
     o.reset(view_api().new_saved_place_building());
@@ -237,13 +241,42 @@ bool OccupierArray::read_occupier(ByteReader& r) {
   else if (kind == kFirmKind)
     o = std::make_unique<Firm>();
   if (!r.ok() || !o) {
-    err.message("Saved occupiers, record %d: kind %d cannot be read here", next, kind);
-    return false;
+    err.message("Saved occupiers, record %d: kind %d cannot be read here", record, kind);
+    return nullptr;
   }
-  if (!o->read_image(r) || o->kind != kind || o->record_no != next || !city_array[o->city_no]) {
-    err.message("Saved occupiers, record %d: the image does not fit", next);
-    return false;
+  if (!o->read_image(r) || o->kind != kind || o->record_no != record || !city_array[o->city_no]) {
+    err.message("Saved occupiers, record %d: the image does not fit", record);
+    return nullptr;
   }
+  return o;
+}
+
+SlotFrame occupier_frame() {
+  SlotFrame frame{4, false, 1, kPlaceBuilding, kEmptySpaceKind};
+  // Record numbers are 16-bit.
+  frame.slot_limit = 32767;
+  return frame;
+}
+
+}  // namespace
+
+bool OccupierArray::read_occupier(ByteReader& r) {
+  const u8 kind = r.take_u8();
+  std::unique_ptr<Occupier> o = read_saved_occupier(r, kind, slots_.size() + 1);
+  if (!o) return false;
   slots_.add(o.release());
   return true;
+}
+
+bool OccupierArray::write(ByteWriter& w) const {
+  return slots_.write_frame(
+      w, occupier_frame(), [](const Occupier& o) { return u16(o.kind); }, [&](const Occupier& o) { o.write_image(w); });
+}
+
+bool OccupierArray::read(ByteReader& r) {
+  deinit();
+  return slots_.read_frame_or_release(
+      r, occupier_frame(),
+      [&](i32 recno, u16 kind) -> Occupier* { return read_saved_occupier(r, u8(kind), recno).release(); },
+      [](const Occupier& o) { return i32(o.record_no); }, [](Occupier* o) { delete o; });
 }

@@ -60,6 +60,14 @@ class OccupierArray {
   // the city cannot make, bytes that do not fit, a record number that is
   // not the next slot's or a city that is not live.
   bool read_occupier(ByteReader& r);
+  // The saved-game section (occupier_array only): the slot frame (u32
+  // count, at most 32,767 slots) with each occupier's kind as its
+  // selector, then its image; false when the occupiers do not fit.
+  bool write(ByteWriter& w) const;
+  // Into the emptied array, the cities read: refuses what read_occupier
+  // refuses and a record number other than the slot's; a refused section
+  // leaves the array empty.
+  bool read(ByteReader& r);
 
  private:
   i32 file(Occupier* o, u8 kind);

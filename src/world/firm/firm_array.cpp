@@ -1,6 +1,7 @@
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_ratings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/cpu_usage.h"
@@ -64,6 +65,22 @@ const std::vector<Firm*>& FirmArray::next_batch() {
     if (Occupier* o = occupier_array[shown])
       if (Firm* f = o->as_firm()) batch.push_back(f);
   return batch;
+}
+
+void FirmArray::write(ByteWriter& w) const {
+  list_.save(w);
+  w.put_u16(cursor);
+}
+
+bool FirmArray::read(ByteReader& r) {
+  // Tried on a copy first: a refusal keeps the list as it was.
+  ByteReader ahead = r;
+  DynArray check(2, kGrowth);
+  if (!load_record_list(ahead, check)) return false;
+  ahead.take_u16();
+  if (!ahead.ok() || !load_record_list(r, list_)) return false;
+  cursor = std::max<u16>(r.take_u16(), 1);
+  return true;
 }
 
 void FirmArray::process() {

@@ -61,10 +61,12 @@ class FirmArray {
   void next_month();
   void next_year();
 
-  // Saved-game section 19: the list image; the cursor is not saved.
-  void write(ByteWriter& w) const { list_.save(w); }
-  // False for a damaged image, the list kept.
-  bool read(ByteReader& r) { return load_record_list(r, list_); }
+  // Saved-game section 19: the list image, then the cursor (u16), so that
+  // a loaded game steps the restaurants in the order the saved one would.
+  void write(ByteWriter& w) const;
+  // Refused (false, list and cursor kept) for a damaged list or a missing
+  // cursor; a cursor of 0 reads as 1.
+  bool read(ByteReader& r);
 
   u16 cursor = 1;
 

@@ -32,26 +32,30 @@ void FloorArray::deinit() {
   slots_.slots().clear(0);
 }
 
-void FloorArray::write(ByteWriter& w) const {
-  slots_.write_slots(w, [&](const Floor& floor) {
-    w.put_u8(floor.floor_kind);
-    floor.write(w);
-  });
-  slots_.write_free_queue(w);
+namespace {
+// The floor kind is the selector: 1 a storey, 2 a place.
+constexpr SlotFrame kFloorFrame{2, false, 1, Floor::kFloorStorey, Floor::kFloorPlace};
+}  // namespace
+
+bool FloorArray::write(ByteWriter& w) const {
+  return slots_.write_frame(
+      w, kFloorFrame, [](const Floor& floor) { return u16(floor.floor_kind); },
+      [&](const Floor& floor) { floor.write(w); });
 }
 
 bool FloorArray::read(ByteReader& r) {
   if (size() != 0) return false;
-  return slots_.read_slots(r, [&](i32 recno) -> Floor* {
-    // Places (kind 2) are the place view's: it makes them.
-    const u8 kind = r.take_u8();
-    if (!r.ok()) return nullptr;
-    std::unique_ptr<Floor> floor;
-    if (kind == Floor::kFloorStorey)
-      floor = std::make_unique<Floor>();
-    else if (kind == Floor::kFloorPlace)
-      floor.reset(view_api().new_saved_place());
-    if (!floor || !floor->read(r) || floor->floor_recno != recno || floor->floor_kind != kind) return nullptr;
-    return floor.release();
-  });
+  return slots_.read_frame(
+      r, kFloorFrame,
+      [&](i32, u16 kind) -> Floor* {
+        // Places are the place view's: it makes them.
+        std::unique_ptr<Floor> floor;
+        if (kind == Floor::kFloorStorey)
+          floor = std::make_unique<Floor>();
+        else
+          floor.reset(view_api().new_saved_place());
+        if (!floor || !floor->read(r) || floor->floor_kind != kind) return nullptr;
+        return floor.release();
+      },
+      [](const Floor& floor) { return i32(floor.floor_recno); });
 }

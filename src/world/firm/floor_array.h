@@ -32,9 +32,10 @@ class FloorArray {
   bool is_deleted(i32 recno) const { return slots_.is_deleted(recno); }
   i32 size() const { return slots_.size(); }
 
-  // The saved section: an i16 slot count; per slot a deleted flag, then
-  // the storey's kind byte and its image; then the queue of free slots.
-  void write(ByteWriter& w) const;
+  // The saved section: the slot frame (i16 count) with the storey's kind
+  // byte as its selector, then its image; false when the storeys do not
+  // fit the count.
+  bool write(ByteWriter& w) const;
   // Into an empty array; false (the storeys read so far kept for the
   // caller to release) at a short or damaged section, a kind other than a
   // restaurant storey or a place (places are made by the view), or a storey

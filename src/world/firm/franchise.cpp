@@ -336,29 +336,25 @@ void FranchiseArray::next_year() {
     if (Franchise* f = franchises_.get(recno)) f->close_year();
 }
 
-void FranchiseArray::write(ByteWriter& w) const {
-  w.put_u32(u32(franchises_.size()));
-  for (i32 recno = 1; recno <= franchises_.size(); ++recno) {
-    const Franchise* f = franchises_.get(recno);
-    w.put_u8(f ? 0 : 1);
-    if (f) f->write(w);
-  }
+namespace {
+constexpr SlotFrame franchise_frame() {
+  SlotFrame frame{4};
+  // Franchise numbers are 16-bit.
+  frame.slot_limit = 0x7fff;
+  return frame;
+}
+}  // namespace
+
+bool FranchiseArray::write(ByteWriter& w) const {
+  return franchises_.write_frame(w, franchise_frame(), [&](const Franchise& f) { f.write(w); });
 }
 
 bool FranchiseArray::read(ByteReader& r) {
-  const u32 count = r.take_u32();
-  if (!r.ok() || !r.has(size_t(count)) || count > 0x7fff) return false;
-  std::vector<std::unique_ptr<Franchise>> read;
-  for (i32 slot = 1; slot <= i32(count); ++slot) {
-    const u8 deleted = r.take_u8();
-    std::unique_ptr<Franchise> f;
-    if (!deleted) {
-      f = std::make_unique<Franchise>();
-      if (!f->read(r) || f->recno != franchises_.size() + slot) return false;
-    }
-    if (!r.ok()) return false;
-    read.push_back(std::move(f));
-  }
-  for (auto& f : read) franchises_.add(f.release());
-  return true;
+  return franchises_.read_frame_or_release(
+      r, franchise_frame(),
+      [&](i32, u16) -> Franchise* {
+        auto f = std::make_unique<Franchise>();
+        return f->read(r) ? f.release() : nullptr;
+      },
+      [](const Franchise& f) { return i32(f.recno); }, [](Franchise* f) { delete f; });
 }

@@ -126,11 +126,12 @@ class FranchiseArray {
   void next_month();
   void next_year();
 
-  // Saved section 18: a 4-byte slot count, then per slot a deleted flag
-  // and a live franchise.
-  void write(ByteWriter& w) const;
-  // Refused (false, the array as it was) for a damaged franchise or member
-  // list, or a record number that is not its slot.
+  // Saved section 18: the slot frame (u32 count, at most 32,767 slots)
+  // over the franchises; false when they do not fit.
+  bool write(ByteWriter& w) const;
+  // Into an empty array (refused, untouched, otherwise): refused, the
+  // array left empty, for a damaged franchise or member list, or a record
+  // number that is not its slot.
   bool read(ByteReader& r);
 
  private:

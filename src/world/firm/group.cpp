@@ -486,27 +486,22 @@ void GroupArray::next_year() {
     if (Group* g = groups_.get(recno)) g->next_year();
 }
 
-void GroupArray::write(ByteWriter& w) const {
-  groups_.write_slots(w, [&](const Group& g) {
-    w.put_u8(g.group_kind);
-    g.write(w);
-  });
+namespace {
+// The kind byte is the selector: 1 a player's company, 3 a rival's.
+constexpr SlotFrame kGroupFrame{2, false, 1, 1, 3};
+}  // namespace
+
+bool GroupArray::write(ByteWriter& w) const {
+  return groups_.write_frame(
+      w, kGroupFrame, [](const Group& g) { return u16(g.group_kind); }, [&](const Group& g) { g.write(w); });
 }
 
 bool GroupArray::read(ByteReader& r) {
-  const i16 count = r.take_i16();
-  if (!r.ok() || count < 0 || !r.has(size_t(count))) return false;
-  std::vector<std::unique_ptr<Group>> read;
-  for (i32 slot = 1; slot <= count; ++slot) {
-    const u8 deleted = r.take_u8();
-    std::unique_ptr<Group> group;
-    if (!deleted) {
-      group = factory(r.take_u8());
-      if (!group || !group->read(r) || group->recno != groups_.size() + slot) return false;
-    }
-    if (!r.ok()) return false;
-    read.push_back(std::move(group));
-  }
-  for (auto& group : read) groups_.add(group.release());
-  return true;
+  return groups_.read_frame_or_release(
+      r, kGroupFrame,
+      [&](i32, u16 kind) -> Group* {
+        std::unique_ptr<Group> group = factory(u8(kind));
+        return group && group->read(r) ? group.release() : nullptr;
+      },
+      [](const Group& g) { return i32(g.recno); }, [](Group* g) { delete g; });
 }

@@ -315,11 +315,12 @@ class GroupArray {
   void next_month();
   void next_year();
 
-  // Saved section 20: a 2-byte slot count, then per slot a deleted flag
-  // and, for a live one, its kind byte and the company.
-  void write(ByteWriter& w) const;
-  // Refused (false, the array as it was) for a kind other than 1 or 3, a
-  // damaged company or a record number that is not its slot.
+  // Saved section 20: the slot frame (i16 count) with each company's kind
+  // byte as its selector, then the company; false when they do not fit.
+  bool write(ByteWriter& w) const;
+  // Into an empty array (refused, untouched, otherwise): refused, the
+  // array left empty, for a kind other than 1 or 3, a damaged company or a
+  // record number that is not its slot.
   bool read(ByteReader& r);
 
  private:

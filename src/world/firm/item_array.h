@@ -33,6 +33,15 @@ class ItemArray {
   // that is not live is left alone.
   void del_item(i32 recno);
 
+  // The saved-game section: the slot frame (u32 count, at most kMaxItems
+  // slots) with each item's ITEM record number as its selector, then the
+  // item's image; false when the items do not fit.
+  bool write(ByteWriter& w) const;
+  // Into the emptied array: refuses a selector outside the ITEM table, an
+  // image of another ITEM record or record number, a damaged image; a
+  // refused section leaves the array empty.
+  bool read(ByteReader& r);
+
   Item* operator[](i32 recno) const { return slots_.get(recno); }
   bool is_deleted(i32 recno) const { return slots_.is_deleted(recno); }
   i32 size() const { return slots_.size(); }

@@ -1,9 +1,11 @@
 // The item's saved image.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "game/tables/item_res.h"
 #include "world/firm/item.h"
+#include "world/firm/item_array.h"
 
 // The item's fields as saved: the slot table as a word that is 1 while it
 // exists.
@@ -125,4 +127,35 @@ bool ItemMarker::read_image(ByteReader& r) {
   if (!bytes) return false;
   colour = ColorRGBA(bytes[0], bytes[1], bytes[2], bytes[3]);
   return true;
+}
+
+// ---- the array ----
+
+namespace {
+
+SlotFrame item_frame() {
+  SlotFrame frame{4, false, 2, 1, u16(std::min(item_res.count(), 0xFFFF))};
+  frame.slot_limit = ItemArray::kMaxItems;
+  return frame;
+}
+
+}  // namespace
+
+bool ItemArray::write(ByteWriter& w) const {
+  return slots_.write_frame(
+      w, item_frame(), [](const Item& item) { return u16(item.item_id); },
+      [&](const Item& item) { item.write_image(w); });
+}
+
+bool ItemArray::read(ByteReader& r) {
+  deinit();
+  // Items read were never created on a storey: they go without on_delete.
+  return slots_.read_frame_or_release(
+      r, item_frame(),
+      [&](i32, u16 selector) -> Item* {
+        std::unique_ptr<Item> item(factory(i16(selector)));
+        if (!item->read_image(r) || u16(item->item_id) != selector) return nullptr;
+        return item.release();
+      },
+      [](const Item& item) { return i64(item.item_recno); }, [](Item* item) { delete item; });
 }

@@ -648,25 +648,21 @@ void FoodMenuArray::deinit() {
   slots_.slots().clear(1);
 }
 
-void FoodMenuArray::write(ByteWriter& w) const {
-  slots_.write_slots(w, [&](const FoodMenu& menu) { menu.write(w); });
+namespace {
+constexpr SlotFrame kMenuFrame{2};
+}  // namespace
+
+bool FoodMenuArray::write(ByteWriter& w) const {
+  return slots_.write_frame(w, kMenuFrame, [&](const FoodMenu& menu) { menu.write(w); });
 }
 
 bool FoodMenuArray::read(ByteReader& r) {
   deinit();
-  const i16 count = r.take_i16();
-  if (!r.ok() || count < 0 || !r.has(size_t(count))) return false;
-  std::vector<std::unique_ptr<FoodMenu>> read;
-  for (i32 slot = 1; slot <= count; ++slot) {
-    const u8 deleted = r.take_u8();
-    std::unique_ptr<FoodMenu> menu;
-    if (!deleted) {
-      menu = std::make_unique<FoodMenu>();
-      if (!menu->read(r) || menu->record != slot) return false;
-    }
-    if (!r.ok()) return false;
-    read.push_back(std::move(menu));
-  }
-  for (auto& menu : read) slots_.add(menu.release());
-  return true;
+  return slots_.read_frame_or_release(
+      r, kMenuFrame,
+      [&](i32, u16) -> FoodMenu* {
+        auto menu = std::make_unique<FoodMenu>();
+        return menu->read(r) ? menu.release() : nullptr;
+      },
+      [](const FoodMenu& menu) { return i32(menu.record); }, [](FoodMenu* menu) { delete menu; });
 }

@@ -232,8 +232,9 @@ class FoodMenuArray {
   i32 size() const { return slots_.size(); }
   void deinit();
 
-  // Slot count, then per slot a deleted flag and the live menu.
-  void write(ByteWriter& w) const;
+  // The slot frame (i16 count) over the menus; false when they do not fit
+  // the count.
+  bool write(ByteWriter& w) const;
   // All or nothing: a refused section leaves the array empty.
   bool read(ByteReader& r);
 

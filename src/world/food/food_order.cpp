@@ -181,24 +181,21 @@ void FoodOrderArray::deinit() {
   slots_.slots().clear(1);
 }
 
-void FoodOrderArray::write(ByteWriter& w) const {
-  slots_.write_slots(w, [&](const FoodOrder& order) { order.write_order(w); });
+namespace {
+constexpr SlotFrame kOrderFrame{2};
+}  // namespace
+
+bool FoodOrderArray::write(ByteWriter& w) const {
+  return slots_.write_frame(w, kOrderFrame, [&](const FoodOrder& order) { order.write_order(w); });
 }
 
 bool FoodOrderArray::read(ByteReader& r) {
   deinit();
-  const i16 count = r.take_i16();
-  if (!r.ok() || count < 0 || !r.has(size_t(count))) return false;
-  std::vector<std::unique_ptr<FoodOrder>> read;
-  for (i32 slot = 1; slot <= count; ++slot) {
-    const u8 deleted = r.take_u8();
-    read.emplace_back();
-    if (deleted) continue;
-    FoodOrder order;
-    if (!order.read_order(r) || order.record != slot) return false;
-    read.back() = std::make_unique<FoodOrder>(order);
-  }
-  if (!r.ok()) return false;
-  for (auto& order : read) slots_.add(order.release());
-  return true;
+  return slots_.read_frame_or_release(
+      r, kOrderFrame,
+      [&](i32, u16) -> FoodOrder* {
+        auto order = std::make_unique<FoodOrder>();
+        return order->read_order(r) ? order.release() : nullptr;
+      },
+      [](const FoodOrder& order) { return i32(order.record); }, [](FoodOrder* order) { delete order; });
 }

@@ -86,9 +86,9 @@ class FoodOrderArray {
   i32 size() const { return slots_.size(); }
   void deinit();
 
-  // Slot count, then per slot a deleted flag and the live order. Menus
-  // load first: an order's references are found in them.
-  void write(ByteWriter& w) const;
+  // The slot frame (i16 count) over the orders; false when they do not fit
+  // the count. Menus load first: an order's references are found in them.
+  bool write(ByteWriter& w) const;
   // All or nothing; refuses an order whose record number is not its slot.
   bool read(ByteReader& r);
 

@@ -1,5 +1,7 @@
 #include "world/food/ingredient_array.h"
 
+#include <memory>
+
 #include "game/tables/ingred_res.h"
 #include "game/tables/supplier_res.h"
 #include "platform/bytes.h"
@@ -29,4 +31,22 @@ void IngredientArray::deinit() {
 bool IngredientArray::read_record(ByteReader& in, Ingredient& out) {
   if (!out.read(in)) return false;
   return ingred_res.has_id(out.ingredient) && (out.supplier == 0 || supplier_res.has_id(out.supplier));
+}
+
+namespace {
+constexpr SlotFrame kIngredientArrayFrame{4};
+}  // namespace
+
+bool IngredientArray::write(ByteWriter& w) const {
+  return slots_.write_frame(w, kIngredientArrayFrame, [&](const Ingredient& in) { in.write(w); });
+}
+
+bool IngredientArray::read(ByteReader& r) {
+  return slots_.read_frame_or_release(
+      r, kIngredientArrayFrame,
+      [&](i32, u16) -> Ingredient* {
+        auto in = std::make_unique<Ingredient>();
+        return read_record(r, *in) ? in.release() : nullptr;
+      },
+      [](const Ingredient& in) { return i64(in.record); }, [](Ingredient* in) { delete in; });
 }

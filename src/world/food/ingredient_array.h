@@ -6,6 +6,7 @@
 #include "game/ingredient.h"
 
 class ByteReader;
+class ByteWriter;
 
 class IngredientArray {
  public:
@@ -28,6 +29,11 @@ class IngredientArray {
   // A saved instance; false for an ingredient or a supplier outside the
   // loaded tables, so nothing indexes a table with it.
   static bool read_record(ByteReader& in, Ingredient& out);
+  // The saved-game section: the slot frame (a u32 count) over the records;
+  // false when the slots do not fit the count. The reader refuses a
+  // damaged record or one filed under another number, the array left empty.
+  bool write(ByteWriter& w) const;
+  bool read(ByteReader& r);
 
  private:
   ObjectArray<Ingredient> slots_;

@@ -1,5 +1,7 @@
 #include "world/food/inventory_array.h"
 
+#include <memory>
+
 #include "game/tables/ingred_res.h"
 #include "world/food/food_types.h"
 
@@ -74,4 +76,22 @@ bool InventoryArray::read_record(ByteReader& in, InventoryRecord& out) {
   if (!out.read(in)) return false;
   if (out.kind == inventory_kind::ingredient) return ingred_res.has_id(out.ingredient);
   return out.kind == inventory_kind::other;
+}
+
+namespace {
+constexpr SlotFrame kInventoryArrayFrame{2};
+}  // namespace
+
+bool InventoryArray::write(ByteWriter& w) const {
+  return slots_.write_frame(w, kInventoryArrayFrame, [&](const InventoryRecord& in) { in.write(w); });
+}
+
+bool InventoryArray::read(ByteReader& r) {
+  return slots_.read_frame_or_release(
+      r, kInventoryArrayFrame,
+      [&](i32, u16) -> InventoryRecord* {
+        auto in = std::make_unique<InventoryRecord>();
+        return read_record(r, *in) ? in.release() : nullptr;
+      },
+      [](const InventoryRecord& in) { return i64(in.record); }, [](InventoryRecord* in) { delete in; });
 }

@@ -54,6 +54,11 @@ class InventoryArray {
   // A saved record; false for a kind other than 0 and 1 or an ingredient
   // outside the loaded table.
   static bool read_record(ByteReader& in, InventoryRecord& out);
+  // The saved-game section: the slot frame (a i16 count) over the records;
+  // false when the slots do not fit the count. The reader refuses a
+  // damaged record or one filed under another number, the array left empty.
+  bool write(ByteWriter& w) const;
+  bool read(ByteReader& r);
 
  private:
   ObjectArray<InventoryRecord> slots_;

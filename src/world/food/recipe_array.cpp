@@ -404,43 +404,40 @@ void RecipeArray::deinit() {
   slots_.slots().clear(1);
 }
 
-void RecipeArray::write(ByteWriter& w) const {
-  slots_.write_slots(w, [&](const Recipe& recipe) { recipe.write(w); });
+namespace {
+constexpr SlotFrame kRecipeFrame{2};
+}  // namespace
+
+bool RecipeArray::write(ByteWriter& w) const {
+  return slots_.write_frame(w, kRecipeFrame, [&](const Recipe& recipe) { recipe.write(w); });
 }
 
 bool RecipeArray::read(ByteReader& r) {
   deinit();
-  std::vector<std::unique_ptr<Recipe>> read;
-  // A refused section leaves the instances to the ingredient array.
-  struct Forget {
-    std::vector<std::unique_ptr<Recipe>>& recipes;
-    bool keep = false;
-    ~Forget() {
-      if (!keep)
-        for (auto& recipe : recipes)
-          if (recipe) recipe->ingredients_.clear();
-    }
-  } forget{read};
-  const i16 count = r.take_i16();
-  if (!r.ok() || count < 0 || !r.has(size_t(count))) return false;
   std::vector<u32> owned;
-  for (i32 slot = 1; slot <= count; ++slot) {
-    const u8 deleted = r.take_u8();
-    read.emplace_back();
-    if (deleted) continue;
-    read.back() = std::make_unique<Recipe>();
-    Recipe& recipe = *read.back();
-    if (!recipe.read(r) || recipe.record != slot) return false;
-    // An instance belongs to one recipe, which deletes it.
-    for (const u32 in : recipe.ingredients_) {
-      if (std::find(owned.begin(), owned.end(), in) != owned.end()) return false;
-      owned.push_back(in);
-    }
-  }
-  if (!r.ok()) return false;
-  forget.keep = true;
-  for (auto& recipe : read) slots_.add(recipe.release());
-  return true;
+  // A refused recipe leaves its instances to the ingredient array.
+  auto forget = [](Recipe* recipe) {
+    recipe->ingredients_.clear();
+    delete recipe;
+  };
+  return slots_.read_frame_or_release(
+      r, kRecipeFrame,
+      [&](i32, u16) -> Recipe* {
+        auto recipe = std::make_unique<Recipe>();
+        const bool ok = recipe->read(r);
+        // An instance belongs to one recipe, which deletes it.
+        bool shared = false;
+        for (const u32 in : recipe->ingredients_) {
+          shared = shared || std::find(owned.begin(), owned.end(), in) != owned.end();
+          owned.push_back(in);
+        }
+        if (!ok || shared) {
+          forget(recipe.release());
+          return nullptr;
+        }
+        return recipe.release();
+      },
+      [](const Recipe& recipe) { return i32(recipe.record); }, forget);
 }
 
 // ---- counts by kind ----

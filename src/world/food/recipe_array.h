@@ -154,8 +154,9 @@ class RecipeArray {
     KindCountScope& operator=(const KindCountScope&) = delete;
   };
 
-  // Slot count, then per slot a deleted flag and the live recipe.
-  void write(ByteWriter& w) const;
+  // The slot frame (i16 count) over the recipes; false when they do not
+  // fit the count.
+  bool write(ByteWriter& w) const;
   // All or nothing: a refused section leaves the array empty and the
   // ingredient instances as they were.
   bool read(ByteReader& r);

@@ -76,6 +76,15 @@ class CarArray {
   // create_car (a saved game's cars).
   void refile_links();
 
+  // ---- saved form ----
+  // The slot frame (u32 count) over the cars' records; false when they do
+  // not fit the count.
+  bool write(ByteWriter& w) const;
+  // Into the emptied array, the cities and their road networks already
+  // read; then every car is filed on its link. A refused section leaves
+  // the array empty.
+  bool read(ByteReader& r);
+
   CarTuning tuning;
   // The literal walks: each look-ahead walks the piece's whole car list,
   // the removal pass inserts into a sorted list and each deletion searches

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/misc.h"
 #include "game/tables/city_res.h"
 #include "game/tables/game_play_res.h"
+#include "game/tables/model_res.h"
 #include "platform/ascii_text.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
@@ -251,6 +253,8 @@ bool Visitor::read_record(ByteReader& r) {
   f.party_slot = 0;
   f.name[VisitorFields::kNameSize - 1] = 0;
   f.script[VisitorFields::kScriptSize - 1] = 0;
+  f.look.model = model_res.fit_body(f.look.model, f.look.model_class);
+  f.look.model_set = model_res.fit_head(f.look.model_set, f.look.model_class);
   party = copy;
   return true;
 }
@@ -392,44 +396,35 @@ void VisitorArray::clear_targets() {
   visitors_.for_each([](i32, Visitor& v) { v.f.target_firm = 0; });
 }
 
-void VisitorArray::write_records(ByteWriter& w) const {
-  w.put_i32(visitors_.size());
-  for (i32 n = 1; n <= visitors_.size(); ++n) {
-    const Visitor* v = visitors_.get(n);
-    w.put_u8(v ? 1 : 0);
-    if (v) v->write_record(w);
-  }
+namespace {
+constexpr SlotFrame kVisitorFrame{4};
+}  // namespace
+
+bool VisitorArray::write(ByteWriter& w) const {
+  return visitors_.write_frame(w, kVisitorFrame, [&](const Visitor& v) { v.write_record(w); });
 }
 
-bool VisitorArray::read_records(ByteReader& r) {
+bool VisitorArray::read(ByteReader& r) {
   deinit();
-  const i32 count = r.take_count(1, 1 << 24);
-  if (!r.ok()) return false;
-  bool good = true;
-  for (i32 n = 1; n <= count && good; ++n) {
-    const u8 live = r.take_u8();
-    if (!r.ok() || live > 1) {
-      good = false;
-      break;
-    }
-    Visitor* v = nullptr;
-    if (live) {
-      v = new Visitor();
-      if (!v->read_record(r) || v->f.record_no != u32(n)) {
-        delete v;
-        good = false;
-        break;
-      }
-    }
-    visitors_.slots().add(&v);
-  }
+  bool good = visitors_.read_frame(
+      r, kVisitorFrame,
+      [&](i32, u16) -> Visitor* {
+        auto v = std::make_unique<Visitor>();
+        return v->read_record(r) ? v.release() : nullptr;
+      },
+      [](const Visitor& v) { return i64(v.f.record_no); });
   // Followers share their leader's party record; their own copies must
-  // match it (get_party_leader reads the follower's own copy).
+  // match it (get_party_leader reads the follower's own copy) and list
+  // them, or the leader leaving would not let go of them.
   for (i32 n = 1; good && n <= visitors_.size(); ++n) {
     Visitor* v = visitors_.get(n);
     if (!v || !v->f.follower) continue;
     Visitor* leader = v->party ? v->get_party_leader() : nullptr;
     if (!leader || leader == v || !leader->party || !(*leader->party == *v->party)) good = false;
+    bool listed = false;
+    for (u32 i = 0; good && i < v->party->member_count && i < u32(VisitorParty::kMaxMembers); ++i)
+      listed = listed || v->party->members[i].visitor == u32(n);
+    good = good && listed;
   }
   visitors_.for_each([&](i32, Visitor& v) {
     if (!v.f.follower) return;

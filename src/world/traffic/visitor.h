@@ -198,11 +198,13 @@ class VisitorArray {
   i32 live_count() const { return visitors_.live_count(); }
 
   // ---- saved form ----
-  // The slot count, then per slot a live byte and the visitor's record.
-  void write_records(ByteWriter& w) const;
-  // Refuses (the array emptied) a damaged record, a follower without a
-  // leader or a follower whose party copy differs from its leader's.
-  bool read_records(ByteReader& r);
+  // The slot frame (u32 count) over the visitors' records; false when they
+  // do not fit the count.
+  bool write(ByteWriter& w) const;
+  // Refuses (the array emptied) a damaged record or frame, a follower
+  // without a leader or a follower whose party copy differs from its
+  // leader's. Followers then share their leader's party record.
+  bool read(ByteReader& r);
 
   // GVISITOR `will/go`, read once.
   static i32 will_go_percent();

@@ -134,18 +134,22 @@ bool Walker::init(u8 kind, u32 visitor, PathNode* node) {
   }
   roll_speed();
   copy_look();
-  f.anim_set = 0;
-  if (const ModelClassInfo* cls = model_res.get_model_class(f.look.model_class)) {
-    const ModelBodyInfo* body = model_res.get_body(f.look.model);
-    const bool user_made = body && body->source == kUserModel;
-    f.anim_set = u32(user_made && cls->user_anim_set != 0 ? cls->user_anim_set : cls->anim_set);
-  }
+  choose_anim_set();
   f.kind = kind;
   f.anim_state = 0xFF;
   set_anim_state(1);
   f.last_update = sys.game_ms;
   f.side_offset = misc.random_range(-50, 50);
   return true;
+}
+
+void Walker::choose_anim_set() {
+  f.anim_set = 0;
+  if (const ModelClassInfo* cls = model_res.get_model_class(f.look.model_class)) {
+    const ModelBodyInfo* body = model_res.get_body(f.look.model);
+    const bool user_made = body && body->source == kUserModel;
+    f.anim_set = u32(user_made && cls->user_anim_set != 0 ? cls->user_anim_set : cls->anim_set);
+  }
 }
 
 void Walker::deinit() {
@@ -350,6 +354,9 @@ bool Walker::read_record(ByteReader& r, const PathNodes* graph) {
   if (!list.load(r) || list.element_size() != sizeof(u32)) return false;
   NodeStack* stack = nullptr;
   if (in.route_slot) {
+    if (!graph)
+      if (const City* c = city_array[in.city]; c && c->get_city_map())
+        if (const CityMapNode* under = c->get_city_map()->find_object_at(s.x, s.y, s.z)) graph = under->path_nodes;
     if (!graph) return false;
     stack = new NodeStack();
     if (!stack->read(r, *graph)) {

@@ -155,8 +155,17 @@ class Walker : public WorldObject {
   void write_record(ByteWriter& w) const;
   // Refuses a kind outside 1..3, a cached formation slot above 4 or a
   // damaged follower list. The route follows when the block says so; it
-  // is read only with the graph the walker stands in (null refuses it).
+  // is read only with the graph the walker stands in (null: the graph of
+  // the scene object under it in its city; none refuses it).
   bool read_record(ByteReader& r, const PathNodes* graph);
+  // A walker read from a saved game made whole again: its look fitted to
+  // the running model tables, its animation set and walk clip chosen anew,
+  // its actors left to the running views and its city's scene map and
+  // the scene object under it found.
+  void relink_saved();
+  // The animation set of the look's class (the user set for a user-made
+  // body, when the class has one).
+  void choose_anim_set();
 
   // The door queue of restaurant `firm`: joining remembers the door.
   void queue_at_door(u16 firm);
@@ -297,6 +306,14 @@ class WalkerArray {
   Walker* operator[](i32 n) const { return walkers_.get(n); }
   bool is_deleted(i32 n) const { return walkers_.is_deleted(n); }
   i32 size() const { return walkers_.size(); }
+
+  // ---- saved form ----
+  // The slot frame (u32 count) over the walkers' records; false when they
+  // do not fit the count.
+  bool write(ByteWriter& w) const;
+  // Into the emptied array, the cities already read; each walker is made
+  // whole again (relink_saved). A refused section leaves the array empty.
+  bool read(ByteReader& r);
 
   float speed_low = 0, speed_high = 0, turn_rate = 0;
 

@@ -48,7 +48,8 @@ class UnitArray {
   // parts, the queue of free slots. The reader refuses a type without a
   // class, a unit whose record number is not its slot and damaged parts,
   // and then leaves the array empty; it reads into an empty array only.
-  void write(ByteWriter& w) const;
+  // The writer refuses more slots than the count holds.
+  bool write(ByteWriter& w) const;
   bool read(ByteReader& r);
 
   // Lists the unit classes' task routines fill and read back in one call.

@@ -16,17 +16,6 @@ namespace {
 
 constexpr i32 kInventoryGrowth = 10;
 
-// A model number beyond the table (a user combination since removed)
-// becomes the first record of the look's class, else 1; 0 with no records.
-template <class At>
-u16 repaired(u16 number, i32 count, i16 model_class, At at) {
-  if (number <= count) return number;
-  if (count < 1) return 0;
-  for (i32 i = 1; i <= count; ++i)
-    if (at(i)->model_class == model_class) return u16(i);
-  return 1;
-}
-
 // A saved position is a number within the largest storey's span of world
 // units, either way (stairs and doors reach just past a storey's edge), so
 // that its cells, steps and stair points stay in range.
@@ -100,10 +89,8 @@ bool Unit::read_parts(ByteReader& r) {
   morph_keys = std::move(morphs);
   anim_counters = std::move(counters);
   inventory = std::move(held);
-  f.look.model = repaired(f.look.model, model_res.body_count(), i16(f.look.model_class),
-                          [](i32 i) { return model_res.get_body(i); });
-  f.look.model_set = repaired(f.look.model_set, model_res.head_count(), i16(f.look.model_class),
-                              [](i32 i) { return model_res.get_head(i); });
+  f.look.model = model_res.fit_body(f.look.model, f.look.model_class);
+  f.look.model_set = model_res.fit_head(f.look.model_set, f.look.model_class);
   choose_anim_set();
   // Actors belong to the running views.
   f.actor = f.head_actor = 0;
@@ -130,12 +117,14 @@ bool Unit::read(File& file) {
 
 // ---- the array ----
 
-void UnitArray::write(ByteWriter& w) const {
-  units_.write_slots(w, [&](const Unit& unit) {
-    w.put_u16(unit.f.unit_type);
-    unit.write_parts(w);
-  });
-  units_.write_free_queue(w);
+namespace {
+// The unit type is the selector; the factory makes no unit of some types.
+constexpr SlotFrame kUnitFrame{2, false, 2, 1, 14};
+}  // namespace
+
+bool UnitArray::write(ByteWriter& w) const {
+  return units_.write_frame(
+      w, kUnitFrame, [](const Unit& unit) { return unit.f.unit_type; }, [&](const Unit& unit) { unit.write_parts(w); });
 }
 
 bool UnitArray::read(ByteReader& r) {
@@ -148,13 +137,14 @@ bool UnitArray::read(ByteReader& r) {
 }
 
 bool UnitArray::read_slots(ByteReader& r) {
-  return units_.read_slots(r, [&](i32 recno) -> Unit* {
-    const u16 type = r.take_u16();
-    if (!r.ok()) return nullptr;
-    Unit* made = Unit::create_unit(type);
-    if (!made) return nullptr;
-    std::unique_ptr<Unit, void (*)(Unit*)> unit(made, discard);
-    if (!unit->read_parts(r) || unit->f.record_no != recno || unit->f.unit_type != type) return nullptr;
-    return unit.release();
-  });
+  return units_.read_frame(
+      r, kUnitFrame,
+      [&](i32, u16 type) -> Unit* {
+        Unit* made = Unit::create_unit(type);
+        if (!made) return nullptr;
+        std::unique_ptr<Unit, void (*)(Unit*)> unit(made, discard);
+        if (!unit->read_parts(r) || unit->f.unit_type != type) return nullptr;
+        return unit.release();
+      },
+      [](const Unit& unit) { return i64(unit.f.record_no); });
 }

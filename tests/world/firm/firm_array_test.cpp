@@ -94,20 +94,25 @@ TEST_F(FirmArrayTest, FirmArraySavedSection) {
   firm_array.cursor = 3;
   ByteWriter w;
   firm_array.write(w);
-  EXPECT_EQ(w.size(), DynArray::kImageSize + 6);
+  EXPECT_EQ(w.size(), DynArray::kImageSize + 6 + 2);
   FirmArray loaded;
   loaded.cursor = 2;
   ByteReader r(w.data(), w.size());
   ASSERT_TRUE(loaded.read(r));
   EXPECT_EQ(loaded.size(), 3);
   EXPECT_EQ(loaded.record_at(3), firm_array.record_at(3));
-  EXPECT_EQ(loaded.cursor, 2);  // not saved
+  EXPECT_EQ(loaded.cursor, 3);  // saved: the next step goes on where the saved game's would
   // A count past the data: refused, the list kept.
   std::vector<u8> bad(w.data(), w.data() + w.size());
   le::put(&bad[12], i32(4));
   ByteReader br(bad.data(), bad.size());
   EXPECT_FALSE(loaded.read(br));
   EXPECT_EQ(loaded.size(), 3);
+  // Without its cursor: refused, the list kept.
+  FirmArray cut;
+  ByteReader short_r(w.data(), w.size() - 2);
+  EXPECT_FALSE(cut.read(short_r));
+  EXPECT_EQ(cut.size(), 0);
 }
 
 }  // namespace

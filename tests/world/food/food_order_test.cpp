@@ -179,6 +179,7 @@ TEST_F(OrderTest, FoodOrderSavedForm) {
     one.put_u8(1);
     one.put_u16(menu->record);
     one.put_u16(c.index);
+    one.put_u32(0);  // no empty slots
     ByteReader in(one.bytes());
     ASSERT_TRUE(food_order_array.read(in)) << c.index;
     EXPECT_EQ(food_order_array[1]->dish, c.expected) << c.index;

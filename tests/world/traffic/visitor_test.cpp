@@ -266,28 +266,31 @@ TEST_F(VisitorRecordTest, SavedVisitorsRoundTripAndShareTheLeadersParty) {
   visitor_array.create_party(number, 0, 0);
   visitor_array.del(visitor_array.create_party(number, 0, 0));
   visitor(lead_no).set_name("Lead");
+  // Looks of the running tables: one outside them is repaired on reading.
+  for (i32 n = 1; n <= visitor_array.size(); ++n)
+    if (Visitor* v = visitor_array[n]) v->f.look.model = v->f.look.model_set = 1;
   ByteWriter out;
-  visitor_array.write_records(out);
+  ASSERT_TRUE(visitor_array.write(out));
   const i32 slots = visitor_array.size();
 
   visitor_array.deinit();
   ByteReader r(out.data(), out.size());
-  ASSERT_TRUE(visitor_array.read_records(r));
+  ASSERT_TRUE(visitor_array.read(r));
   EXPECT_EQ(visitor_array.size(), slots);
   Visitor& lead = visitor(lead_no);
   EXPECT_STREQ(lead.f.name, "Lead");
   ASSERT_NE(lead.party, nullptr);
   for (u32 i = 1; i < 4; ++i) EXPECT_EQ(visitor(lead.party->members[i].visitor).party, lead.party);
   ByteWriter again;
-  visitor_array.write_records(again);
+  ASSERT_TRUE(visitor_array.write(again));
   EXPECT_EQ(again.bytes(), out.bytes());
 }
 
 TEST_F(VisitorRecordTest, SavedVisitorsRefuseWhatWouldBeIndexed) {
   const u32 lead_no = visitor_array.create_party(number, 2, 0);
   ByteWriter out;
-  visitor_array.write_records(out);
-  // Offsets within the first record: after the count (4) and the live byte (1).
+  ASSERT_TRUE(visitor_array.write(out));
+  // Offsets within the first record: after the count (4) and the deleted flag (1).
   const size_t first = 5;
   const size_t party = first + VisitorFields::kSize;
   const size_t follower = party + VisitorParty::kSize + 1;
@@ -301,16 +304,16 @@ TEST_F(VisitorRecordTest, SavedVisitorsRefuseWhatWouldBeIndexed) {
     std::vector<u8> bytes = out.bytes();
     bytes[c.at] = c.value;
     ByteReader r(bytes.data(), bytes.size());
-    EXPECT_FALSE(visitor_array.read_records(r)) << c.at;
+    EXPECT_FALSE(visitor_array.read(r)) << c.at;
     EXPECT_EQ(visitor_array.size(), 0);
   }
   // A follower whose leader is gone.
   std::vector<u8> bytes = out.bytes();
   bytes[first + 328] = 1;  // the leader's follower flag set
   ByteReader r(bytes.data(), bytes.size());
-  EXPECT_FALSE(visitor_array.read_records(r));
+  EXPECT_FALSE(visitor_array.read(r));
   ByteReader cut(out.data(), out.size() - 1);
-  EXPECT_FALSE(visitor_array.read_records(cut));
+  EXPECT_FALSE(visitor_array.read(cut));
   (void)lead_no;
 }
 

@@ -257,8 +257,15 @@ TEST_F(WalkerTest, SavedWalkerAndProxyRoundTrip) {
   EXPECT_FLOAT_EQ(back.proxy.x, 1);
   ASSERT_NE(back.route(), nullptr);
   EXPECT_EQ(back.route()->peek(1)->number, u32(b));
-  // A route needs its graph.
-  ByteReader no_graph(out.data(), out.size());
+  // Without a graph given, the route is read with the graph under the
+  // walker in its city; a walker of no city has none.
+  ByteReader city_graph(out.data(), out.size());
+  Walker found;
+  ASSERT_TRUE(found.read_record(city_graph, nullptr));
+  EXPECT_EQ(found.route()->peek(1)->number, u32(b));
+  std::vector<u8> no_city = out.bytes();
+  le::put(no_city.data() + 32 + 36 + 8, u16(0));
+  ByteReader no_graph(no_city);
   EXPECT_FALSE(Walker().read_record(no_graph, nullptr));
 
   ByteWriter proxy_out;

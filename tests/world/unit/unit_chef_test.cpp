@@ -496,6 +496,8 @@ TEST_F(UnitChefSaveTest, PartRoundTrips) {
   c.c.type_skills[17] = 42;
   c.c.order = 5;
   c.c.order_minute = 610.5f;
+  // A look of the running tables: one outside them is repaired on reading.
+  c.f.look.model = c.f.look.model_set = 1;
   const std::vector<u8> bytes = saved(c);
 
   UnitChef copy;
