@@ -61,9 +61,10 @@ TEST_F(InventoryTest, StockMergesAtTheWeightedPriceAndIsConsumed) {
   EXPECT_EQ(r.ingredient, beef);
   EXPECT_EQ(r.other_id, 0);
   EXPECT_EQ(r.holder, 7);
-  EXPECT_NE(inventory_array.receive(held, inventory_kind::ingredient, beef, 1.0f, 61, 2.0f, 7), held[0]);
-  EXPECT_NE(inventory_array.receive(held, inventory_kind::ingredient, flour, 1.0f, 60, 2.0f, 7), held[0]);
-  EXPECT_NE(inventory_array.receive(held, inventory_kind::ingredient, beef, 1.0f, 60, 2.0f, 8), held[0]);
+  const u16 first = held[0];  // receiving may move the list
+  EXPECT_NE(inventory_array.receive(held, inventory_kind::ingredient, beef, 1.0f, 61, 2.0f, 7), first);
+  EXPECT_NE(inventory_array.receive(held, inventory_kind::ingredient, flour, 1.0f, 60, 2.0f, 7), first);
+  EXPECT_NE(inventory_array.receive(held, inventory_kind::ingredient, beef, 1.0f, 60, 2.0f, 8), first);
   EXPECT_EQ(held.size(), 4u);  // each new record joins the list
   const i32 other = inventory_array.add(inventory_kind::other, 5, 1.0f, 0, 0, 7);
   EXPECT_EQ(inventory_array[other]->other_id, 5);
