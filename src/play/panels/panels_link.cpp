@@ -2,6 +2,7 @@
 
 #include "core/screen_mode.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/manage/close_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
@@ -20,6 +21,8 @@ Panel2D* panel_of(P p) {
       return &select_campaign_panel;
     case P::option_menu:
       return &option_menu;
+    case P::close_firm_panel:
+      return &close_firm_panel;
     default:
       return nullptr;
   }
@@ -33,6 +36,8 @@ Panel2D* panel_of_step(int step) {
       return &select_campaign_panel;
     case panel_step::option_menu:
       return &option_menu;
+    case panel_step::close_firm_panel:
+      return &close_firm_panel;
     default:
       return nullptr;
   }
@@ -57,6 +62,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::bot_menu_bar:
       bot_menu_bar.init();
       return;
+    case ResStep::close_firm_panel:
+      close_firm_panel.Panel2D::open(8, 32, 239, 159, 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -77,6 +85,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::bot_menu_bar:
       bot_menu_bar.deinit();
       return;
+    case ResStep::close_firm_panel:
+      close_firm_panel.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -92,6 +103,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &option_menu_res;
     case BmpStep::bottom_bar_res:
       return &bottom_bar_res;
+    case BmpStep::close_panel_res:
+      return &close_panel_res;
     default:
       return nullptr;
   }
@@ -160,6 +173,7 @@ bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
 
 void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::option_menu && option_menu.is_visible()) option_menu.hide();
+  if (step == CityPanelClose::close_firm_panel && close_firm_panel.is_visible()) close_firm_panel.close();
 }
 
 i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
@@ -215,6 +229,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::bot_menu_bar:
       bot_menu_bar.update();
       return;
+    case panel_step::close_firm_panel:
+      close_firm_panel.update();
+      return;
     default:
       return;
   }
@@ -236,6 +253,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::option_menu:
       option_menu.hide();
+      return;
+    case panel_step::close_firm_panel:
+      close_firm_panel.close();
       return;
     default:
       return;

@@ -1,4 +1,4 @@
-// The bottom menu bar: its layout and clock lines as tables, the game speed
+// The bottom menu bar and the close-firm panel: the bar's layout and clock lines as tables, the game speed
 // steps, then the bar drawn into the offscreen frame through the city view's
 // drawing step and driven by clicks and keys through the city view's input.
 #include <gtest/gtest.h>
@@ -6,20 +6,25 @@
 #include <cstring>
 
 #include "api/panels_api.h"
+#include "app/interface_texts.h"
 #include "app/sys.h"
 #include "core/date.h"
 #include "core/screen_mode.h"
 #include "game/game_clock.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/manage/close_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
 #include "support/back_buffer_pixel.h"
+#include "ui/font_2d.h"
+#include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
 #include "world/city/city.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
+#include "world/firm/group.h"
 
 namespace {
 
@@ -76,6 +81,7 @@ class BotBarTest : public PanelsTest {
   }
   void TearDown() override {
     if (!IsSkipped()) {
+      if (close_firm_panel.is_visible()) close_firm_panel.close();
       sys.running = saved_running_, sys.speed = saved_speed_, sys.saved_speed = saved_saved_;
       main_menu.show();
     }
@@ -261,6 +267,194 @@ TEST_F(BotBarTest, OpenAndReopenARestaurantFromInside) {
     EXPECT_EQ(city_view.wall_mode, walls == 0 ? 2 : 0);
   }
   city_view.set_view_mode(ViewMode(ViewMode::kCity));
+}
+
+// ---- the close-firm panel ----------------------------------------------------
+
+TEST(CloseFirm, OrdinalSelectorsAndPictureNames) {
+  const i32 positions[] = {1, 2, 3, 4, 9, 10, 11, 19, 20, 21, 30, 112};
+  const i32 selectors[] = {1, 2, 3, 4, 9, 4, 4, 4, 0, 1, 0, 2};
+  for (size_t i = 0; i < std::size(positions); ++i)
+    EXPECT_EQ(CloseIn::ordinal_selector(positions[i]), selectors[i]) << positions[i];
+  char name[16];
+  CloseIn::picture_name(name, sizeof name, 0, 1);
+  EXPECT_STREQ(name, "_STEA");
+  CloseIn::picture_name(name, sizeof name, 15, 0);
+  EXPECT_STREQ(name, "_RDC_O");
+  CloseIn::picture_name(name, sizeof name, 16, 2);
+  EXPECT_STREQ(name, "_O");  // outside the table: no picture of it
+  CloseIn::picture_name(name, sizeof name, -1, 1);
+  EXPECT_STREQ(name, "");
+}
+
+class CloseFirmTest : public BotBarTest {
+ protected:
+  void SetUp() override {
+    BotBarTest::SetUp();
+    if (IsSkipped()) return;
+    City* c = city_view.get_city();
+    ASSERT_NE(c, nullptr);
+    for (u16 o : c->firms)
+      if (Firm* g = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr; g && !firm_) firm_ = g;
+    ASSERT_NE(firm_, nullptr);
+    firm_->set_name_id(0);
+    firm_->in_business = 1;
+    city_view.enter_firm_floor(firm_->record_no, 1);
+    ASSERT_EQ(city_view.get_viewed_firm(), firm_);
+    clock_.now = 100000;
+    input.move(0, 0);
+    input.quiet();
+    frame();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) city_view.set_view_mode(ViewMode(ViewMode::kCity));
+    BotBarTest::TearDown();
+  }
+  // A frame with the panel's update and its drawing step too.
+  void panel_frame() {
+    close_firm_panel.update();
+    panelstest::draw_frame([] {
+      for (int layer : {1, 2, 4}) {
+        panels_api().draw_city_panel(CityScreenPanel::bot_menu_bar, PanelStage::draw, layer);
+        panels_api().draw_city_panel(CityScreenPanel::close_firm_panel, PanelStage::draw, layer);
+      }
+    });
+    city_view.detect();
+  }
+  void click_line(int line) {
+    i16 r[4];
+    close_firm_panel.line_box(line, r);
+    input.press(r[0] + 3, r[1] + 5);
+    panel_frame();
+    input.release(r[0] + 3, r[1] + 5);
+    panel_frame();
+  }
+  void click_button(const Button2D& b) {
+    input.press(b.x1 + 3, b.y1 + 3);
+    panel_frame();
+    input.release(b.x1 + 3, b.y1 + 3);
+    panel_frame();
+  }
+  uitest::TestClock clock_;
+  Firm* firm_ = nullptr;
+};
+
+TEST_F(CloseFirmTest, CloseChoiceGreysTheLinesAndHidesOnItsTimer) {
+  CloseIn& p = close_firm_panel;
+  click(bot_menu_bar.buttons[B::close]);
+  ASSERT_TRUE(p.is_visible());
+  EXPECT_EQ(p.mode, 0);
+  panel_frame();
+  // The frame is centred and 190 wider than the first line.
+  const i16 w = font_verdana_12_bold.text_width(txt_botbar.get_text("BOTBAR", 1));
+  EXPECT_EQ(p.x2 - p.x1, 190 + w);
+  EXPECT_EQ(p.x1, (1024 - w - 190) / 2);
+  EXPECT_EQ(kvtest::back_buffer_pixel(p.x1 + 2, p.y1 + 60), 0x5C3A22u);     // the wooden edge
+  EXPECT_EQ(kvtest::back_buffer_pixel(p.x1 + 140, p.y1 + 100), 0xECE2C4u);  // the parchment
+  kvtest::dump_back_buffer_if_asked("KV_DUMP_CLOSE_FIRM", 1024, 768);
+  // The arrow blinks by 5 every 400 ms.
+  const i16 arrow = p.arrow_x;
+  clock_.now += 401;
+  panel_frame();
+  EXPECT_EQ(p.arrow_x, arrow ? 0 : 5);
+  // Hovering a line moves the arrow to it.
+  i16 r[4];
+  p.line_box(CloseIn::leave_line, r);
+  input.move(r[0] + 3, r[1] + 5);
+  input.quiet();
+  panel_frame();
+  EXPECT_EQ(p.arrow_y, 93);
+  click_line(CloseIn::close_line);
+  EXPECT_EQ(firm_->in_business, 0);  // closed at once
+  EXPECT_TRUE(p.locked);
+  panel_frame();
+  for (const ColorRGBA& c : p.line_colours) EXPECT_EQ(c.r, 128);
+  clock_.now += 1001;
+  panel_frame();
+  EXPECT_TRUE(p.show_close);
+  EXPECT_TRUE(p.is_visible());
+  clock_.now += 1500;
+  panel_frame();
+  EXPECT_FALSE(p.is_visible());
+  EXPECT_EQ(p.arrow_y, 18);
+  EXPECT_FALSE(p.locked);
+  // The closed restaurant offers the reopen button, whose notice hides at
+  // 3,500 ms with "reopen" from 1,000 ms on.
+  input.quiet();
+  frame();
+  ASSERT_TRUE(bot_menu_bar.painted[B::reopen]);
+  click(bot_menu_bar.buttons[B::reopen]);
+  EXPECT_EQ(firm_->in_business, 1);
+  ASSERT_TRUE(p.is_visible());
+  EXPECT_EQ(p.mode, 2);
+  clock_.now += 1001;
+  panel_frame();
+  EXPECT_TRUE(p.show_reopen);
+  clock_.now += 2000;
+  panel_frame();
+  EXPECT_TRUE(p.is_visible());
+  clock_.now += 500;
+  panel_frame();
+  EXPECT_FALSE(p.is_visible());
+}
+
+TEST_F(CloseFirmTest, OpeningNoticeShowsOpenAfterASecondAndHides) {
+  CloseIn& p = close_firm_panel;
+  firm_->in_business = -1;
+  input.quiet();
+  frame();
+  click(bot_menu_bar.buttons[B::open]);
+  EXPECT_EQ(firm_->in_business, 1);
+  ASSERT_TRUE(p.is_visible());
+  EXPECT_EQ(p.mode, 1);
+  panel_frame();
+  EXPECT_FALSE(p.show_open);
+  clock_.now += 1001;
+  panel_frame();
+  EXPECT_TRUE(p.show_open);
+  clock_.now += 1500;
+  panel_frame();
+  EXPECT_FALSE(p.is_visible());
+}
+
+TEST_F(CloseFirmTest, SellOffersOnlyDisposableRestaurantsAndPaysTheLand) {
+  CloseIn& p = close_firm_panel;
+  // A restaurant named from a name record: sell and rebuild are neither
+  // drawn nor taken.
+  firm_->set_name_id(1);
+  click(bot_menu_bar.buttons[B::close]);
+  ASSERT_TRUE(p.is_visible());
+  panel_frame();
+  click_line(CloseIn::sell_line);
+  EXPECT_FALSE(p.confirm.is_open());
+  firm_->set_name_id(0);
+  // Cancel shows the menu again and books nothing.
+  Group* company = group_array[1];
+  ASSERT_NE(company, nullptr);
+  const float cash = company->get_cash();
+  click_line(CloseIn::sell_line);
+  ASSERT_TRUE(p.confirm.is_open());
+  panel_frame();
+  click_button(p.confirm.cancel_button);
+  EXPECT_FALSE(p.confirm.is_open());
+  EXPECT_TRUE(p.is_visible());
+  EXPECT_EQ(p.arrow_y, 18);
+  EXPECT_EQ(company->get_cash(), cash);
+  // OK: the land value to the cash, less the building's value booked as
+  // the sale's expense; the plot empty again.
+  const float land = firm_->land_cost();
+  const float building = firm_->build_cost(i16(firm_->storeys), i8(firm_->tile_w), i8(firm_->tile_h - 1), 0);
+  const u16 record = firm_->record_no;
+  click_line(CloseIn::sell_line);
+  ASSERT_TRUE(p.confirm.is_open());
+  panel_frame();
+  click_button(p.confirm.ok_button);
+  EXPECT_FALSE(p.is_visible());
+  EXPECT_NEAR(company->get_cash(), cash + land - building, 0.5f);
+  ASSERT_NE(occupier_array[record], nullptr);
+  EXPECT_EQ(occupier_array[record]->as_firm(), nullptr);
+  EXPECT_NE(occupier_array[record]->as_empty_space(), nullptr);
+  firm_ = nullptr;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "play/panels/manage/close_in.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
 #include "scene/bmp_res.h"
@@ -282,8 +283,12 @@ void BotBarIn::draw_buttons(u8 layer) {
   bar_enable_if(buttons[play], running);
   bar_enable_if(buttons[stop], !running);
   // Panels not built yet read as closed.
-  for (int b : {recipe, chef, customer, menu, tips, interior, restaurant, report, adventure, build, upgrade, close})
+  for (int b : {recipe, chef, customer, menu, tips, interior, restaurant, report, adventure, build, upgrade})
     buttons[b].pop();
+  if (close_firm_panel.is_visible())
+    buttons[close].push();
+  else
+    buttons[close].pop();
   if (option_menu.is_visible())
     buttons[option].push();
   else
@@ -403,14 +408,16 @@ void BotBarIn::open_restaurant(Firm& f, bool reopen_it) {
   f.in_business = 1;
   bar_close_panels();
   event_arrived = event_camera_pending = event_waiting_unit = 0;
-  // The close-firm panel's opening notice comes with that panel.
+  close_firm_panel.open(reopen_it ? 2 : 1);
+  // The message panel, once it exists, is hidden here on an opening.
   sound_man.play_music(reopen_it ? kCueReopen : kCueGrandOpening);
 }
 
 void BotBarIn::close_restaurant() {
   bar_close_panels();
   event_arrived = event_camera_pending = event_waiting_unit = 0;
-  // The close-firm panel's menu (close, sell, rebuild) comes with that panel.
+  // A second click on the pushed button only closes.
+  if (buttons[close].pushed) close_firm_panel.open(0);
 }
 
 bool BotBarIn::act(int b) {
