@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 #include "api/panels_api.h"
 #include "app/interface_texts.h"
@@ -75,6 +77,9 @@ class BotBarTest : public PanelsTest {
     if (option_menu.is_visible()) option_menu.hide();
     saved_running_ = sys.running, saved_speed_ = sys.speed, saved_saved_ = sys.saved_speed;
     sys.set_speed(1, 0);
+    // A frame the main loop holds back (after a wait or a place view) also
+    // holds the hotkeys; the loop does not run here to count it down.
+    present_hold = 0;
     city_view.set_view_mode(ViewMode(ViewMode::kCity));
     y0_ = i16(screen_layout.height - B::kHeight);
     x8_ = B::layout(i16(screen_layout.width)).xi[8];
@@ -266,6 +271,93 @@ TEST_F(BotBarTest, OpenAndReopenARestaurantFromInside) {
     click(bar.buttons[shown]);
     EXPECT_EQ(city_view.wall_mode, walls == 0 ? 2 : 0);
   }
+  city_view.set_view_mode(ViewMode(ViewMode::kCity));
+}
+
+TEST_F(BotBarTest, TutorialLocksAsOneTable) {
+  B& bar = bot_menu_bar;
+  struct Case {
+    B::LockState st;
+    std::initializer_list<int> enabled;
+    std::initializer_list<int> disabled;
+    const char* build_tip;
+  };
+  const Case cases[] = {
+      // A free game: nothing locked, the usual tips.
+      {{0, 0, 0, false, 0, 0, true, 1}, {B::restaurant, B::recipe, B::report, B::chef}, {}, "DBBuild"},
+      // Campaign 2 never locks; campaign 1 only up to stage 5.
+      {{3, 2, 0, false, 0, 0, true, 1}, {B::chef, B::build}, {}, "DBBuild"},
+      {{6, 1, 0, false, 0, 0, true, 1}, {B::chef, B::build}, {}, "DBBuild"},
+      // Stage 1, level 0: everything of the restaurant locked, with the
+      // tutorial's tips; adventure follows the tutorial.
+      {{1, 1, 0, false, 0, 0, true, 1},
+       {B::adventure},
+       {B::chef, B::menu, B::restaurant, B::recipe, B::report, B::customer, B::build, B::message, B::interior,
+        B::floor_up, B::open, B::close, B::reopen},
+       "BTBuild"},
+      // Level 1 gives the options and, outside the first tutorial's early
+      // steps, the interior.
+      {{4, 1, 1, false, 0, 0, true, 1}, {B::option, B::interior}, {B::recipe, B::upgrade}, "DBBuild"},
+      {{4, 1, 1, true, 1, 11, true, 1}, {B::option}, {B::interior, B::adventure}, "BTBuild"},
+      {{4, 1, 1, true, 1, 12, true, 1}, {B::interior}, {B::adventure}, "BTBuild"},
+      // Level 2: recipes and the menu; level 3 the rest, and open, close
+      // and reopen follow the restaurant.
+      {{4, 1, 2, false, 0, 0, true, 1}, {B::recipe, B::menu}, {B::chef, B::close}, "DBBuild"},
+      {{4, 1, 3, false, 0, 0, true, 1}, {B::chef, B::customer, B::report, B::close}, {B::open, B::upgrade}, "DBBuild"},
+      {{4, 1, 4, false, 0, 0, true, -1}, {B::open, B::upgrade}, {B::close, B::reopen}, "DBBuild"},
+      // Tutorial 3 from its step 8 on, and tutorial 6, free the opening.
+      {{4, 1, 0, true, 3, 8, true, -1}, {B::open}, {B::upgrade}, "BTBuild"},
+      {{4, 1, 0, true, 3, 7, true, -1}, {}, {B::open}, "BTBuild"},
+      // Level 5 in a tutorial stops after the lock itself.
+      {{4, 1, 5, true, 6, 0, true, -1}, {}, {B::open, B::recipe}, "BTBuild"},
+  };
+  for (const Case& c : cases) {
+    for (Button2D& b : bar.buttons) b.disable();
+    for (int b : {B::chef, B::build, B::option, B::upgrade}) bar.buttons[b].enable();
+    bar.buttons[B::build].set_disabled_tooltip("DBBuild");
+    bar.apply_tutorial_locks(c.st);
+    const std::string at = "stage " + std::to_string(c.st.stage) + " campaign " + std::to_string(c.st.campaign) +
+                           " level " + std::to_string(c.st.level) + " tutorial " + std::to_string(c.st.tutorial_id) +
+                           " step " + std::to_string(c.st.tutorial_step);
+    for (int b : c.enabled) EXPECT_TRUE(bar.buttons[b].enabled) << at << " button " << b;
+    for (int b : c.disabled) EXPECT_FALSE(bar.buttons[b].enabled) << at << " button " << b;
+    EXPECT_STREQ(bar.buttons[B::build].disabled_tooltip_code, c.build_tip) << at;
+  }
+  // The bar as the loader makes it, for the tests after.
+  bar.deinit();
+  bar.init();
+}
+
+TEST_F(BotBarTest, MessageButtonBlinksOneTwoThreeTwoOne) {
+  uitest::TestClock clock;
+  clock.now = 50000;
+  B& bar = bot_menu_bar;
+  City* c = city_view.get_city();
+  ASSERT_NE(c, nullptr);
+  Firm* f = nullptr;
+  for (u16 o : c->firms)
+    if (Firm* g = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr; g && !f) f = g;
+  ASSERT_NE(f, nullptr);
+  city_view.enter_firm_floor(f->record_no, 1);
+  if (f->get_message_count() == 0) f->add_message(1, "A test message");
+  f->messages.changed = 1;
+  bar.message_frame = 1, bar.message_step = 1, bar.message_stamp = 0;
+  std::string seen;
+  for (int i = 0; i < 6; ++i) {
+    frame();
+    seen += bar.buttons[B::message].images[Button2D::kUp].name;
+    seen += ' ';
+    clock.now += 101;
+  }
+  EXPECT_EQ(seen, "msg_1 msg_2 msg_3 msg_2 msg_1 msg_2 ");
+  EXPECT_TRUE(bar.buttons[B::message].enabled);
+  // 100 ms after the last step is not yet a step.
+  clock.now -= 1;
+  frame();
+  EXPECT_STREQ(bar.buttons[B::message].images[Button2D::kUp].name, "msg_2");
+  f->messages.changed = 0;
+  frame();
+  EXPECT_STREQ(bar.buttons[B::message].images[Button2D::kUp].name, "MSG_U");
   city_view.set_view_mode(ViewMode(ViewMode::kCity));
 }
 
