@@ -2,7 +2,8 @@
 // program brought up as it starts: the title over its circling backdrop
 // (the city view's process + render_ordered + render with the title drawn,
 // its logo at rest), against the bare city view frame of the same city and
-// camera.
+// camera; and the city view frame with the bottom bar drawn, given the input
+// step and updated, against the same bare frame.
 #include <cstdio>
 
 #include "app/seams/game_seam.h"
@@ -14,6 +15,7 @@
 #include "game/game.h"
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
+#include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "scene/view3d.h"
@@ -39,6 +41,7 @@ void advance() {
 // turns it, the bare frame turns it the same way.
 void frames(benchmark::State& state, bool title) {
   city_view.view3d->set_camera(&backdrop);
+  bot_menu_bar.hide();
   if (title) {
     main_menu.load_bitmaps();
     main_menu.show();
@@ -64,6 +67,32 @@ void frames(benchmark::State& state, bool title) {
   city_view.view3d->set_camera(&backdrop);
 }
 
+// The bare frame's city and camera with its input step, the bottom bar
+// shown (drawn by the city view's render, offered the input and updated) or
+// hidden.
+void bar_frames(benchmark::State& state, bool bar) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  if (bar)
+    bot_menu_bar.show();
+  else
+    bot_menu_bar.hide();
+  for (auto _ : state) {
+    advance();
+    Camera3D c;
+    city_view.view3d->get_camera(&c);
+    MainMenu::turn_camera(c, MainMenu::title_map("Harbourton"), sys.elapsed_ms, sys.speed);
+    city_view.view3d->set_camera(&c);
+    bot_menu_bar.update();
+    city_view.process();
+    city_view.detect();
+    city_view.render_ordered();
+    city_view.render();
+  }
+  bot_menu_bar.hide();
+  city_view.view3d->set_camera(&backdrop);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +100,8 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("measures",
                               "a frame of the title over its backdrop city (the city view's process, "
                               "render_ordered and render with the title drawn and its camera step) against the "
-                              "bare city view frame of the same city and camera, at 1024 x 768");
+                              "bare city view frame of the same city and camera, at 1024 x 768; the same frame "
+                              "with the bottom bar drawn, given the input step and updated");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;
@@ -80,11 +110,15 @@ int main(int argc, char** argv) {
   sys.speed = 1;
   benchmark::RegisterBenchmark("title/frame", frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("title/bare_city_view_frame", frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("bottom_bar/frame", bar_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("bottom_bar/bare_frame", bar_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("title frame / bare city view frame (CPU ms; aim at most 1.5)", "title/frame",
                        "title/bare_city_view_frame", 2, true);
+  reporter.print_ratio("bottom bar frame / bare city view frame with input (CPU ms; aim at most 1.1)",
+                       "bottom_bar/frame", "bottom_bar/bare_frame", 2, true);
   benchmark::Shutdown();
   game.deinit_ingame_data();
   game.unload_all_res();

@@ -197,7 +197,7 @@ class Game {
   u32 start_day = 0;
   i16 difficulty = 0;
   i16 stage = 0;
-  u16 mode_word = 0;
+  u16 tutorial_level = 0;  // set by the event scripts; the panels lock buttons by it
   i16 campaign = 0;
   float score_history[kScoreMonths] = {};
   char script_name[kScriptNameSize] = {};

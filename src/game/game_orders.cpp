@@ -613,7 +613,7 @@ void Game::deinit_ingame_data() {
   months = 0;
   end_day = 0;
   start_day = 0;
-  mode_word = 0;
+  tutorial_level = 0;
   std::memset(score_history, 0, sizeof score_history);
   std::memset(script_name, 0, sizeof script_name);
   script_reload = 0;

@@ -34,7 +34,7 @@
   F(25, start_day)                \
   F(29, difficulty)               \
   F(31, stage)                    \
-  F(33, mode_word)                \
+  F(33, tutorial_level)           \
   F(35, campaign)                 \
   F(37, score_history)            \
   F(517, script_name)             \

@@ -36,7 +36,7 @@ bool hotkey_open(HP p) { return panels_api().city_panel_open(p); }
 
 bool hotkey_shift() { return (mouse.event_modifiers & key_mod::kShift) != 0; }
 // The number of the tutorial the event script last started.
-i32 tutorial_number() { return i16(game.mode_word); }
+i32 tutorial_number() { return i16(game.tutorial_level); }
 bool tutorial_1_or_2() { return tutorial_number() == 1 || tutorial_number() == 2; }
 
 void close_panels(CityView& v) { v.close_interfaces(true, true, false); }

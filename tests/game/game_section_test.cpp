@@ -22,7 +22,7 @@ std::vector<u8> section_with_goals(int wins, int losses) {
   g.end_day = 2453000;
   g.goal_points_base = 12.5f;
   g.score_history[119] = 1.5f;
-  g.mode_word = 7;
+  g.tutorial_level = 7;
   std::strcpy(g.script_name, "CAMPAIGN\\stage3.txt");
   g.set_tile_game(1, "level4.txt", 1, true);
   ByteWriter w;

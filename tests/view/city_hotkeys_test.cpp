@@ -37,12 +37,12 @@ class CityHotkeysTest : public CityInputSuite {
   void SetUp() override {
     CityInputSuite::SetUp();
     if (!entered()) return;
-    saved_tutorial_ = game.mode_word, saved_stage_ = game.stage;
-    game.mode_word = 0, game.stage = 0;
+    saved_tutorial_ = game.tutorial_level, saved_stage_ = game.stage;
+    game.tutorial_level = 0, game.stage = 0;
   }
   void TearDown() override {
     if (entered()) {
-      game.mode_word = saved_tutorial_, game.stage = saved_stage_;
+      game.tutorial_level = saved_tutorial_, game.stage = saved_stage_;
       dev_city_switch = 0;
       mysterious_item_array.deinit();
     }
@@ -179,13 +179,13 @@ TEST_F(CityHotkeysTest, TutorialsOneAndTwoLeaveKeysOut) {
   };
   for (const Case& c : cases)
     for (u16 t : {u16(0), u16(1), u16(2)}) {
-      game.mode_word = t;
+      game.tutorial_level = t;
       key(c.key);
       const bool acts = t == 0 || (t == 1 ? c.in_tutorial_1 : c.in_tutorial_2);
       EXPECT_EQ(!hk.calls.empty() && hk.calls[0].op == c.first, acts) << "key " << c.key << " tutorial " << t;
     }
   // F4, F6 and F7 want a game mode; F5 over the city shows the whole city.
-  game.mode_word = 0;
+  game.tutorial_level = 0;
   city_view.set_city(record);
   for (u32 k : {kF4, kF6, kF7}) {
     key(k);

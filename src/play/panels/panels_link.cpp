@@ -1,6 +1,8 @@
 #include "play/panels/panels_link.h"
 
 #include "core/screen_mode.h"
+#include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/manage/close_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
@@ -20,6 +22,8 @@ Panel2D* panel_of(P p) {
       return &select_campaign_panel;
     case P::option_menu:
       return &option_menu;
+    case P::close_firm_panel:
+      return &close_firm_panel;
     default:
       return nullptr;
   }
@@ -33,6 +37,8 @@ Panel2D* panel_of_step(int step) {
       return &select_campaign_panel;
     case panel_step::option_menu:
       return &option_menu;
+    case panel_step::close_firm_panel:
+      return &close_firm_panel;
     default:
       return nullptr;
   }
@@ -54,6 +60,12 @@ void PanelsLink::load(ResStep step) {
     case ResStep::select_campaign_panel:
       select_campaign_panel.Panel2D::open(0, 0, w, h, 0, 1, 0);
       return;
+    case ResStep::bot_menu_bar:
+      bot_menu_bar.init();
+      return;
+    case ResStep::close_firm_panel:
+      close_firm_panel.Panel2D::open(8, 32, 239, 159, 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -71,6 +83,12 @@ void PanelsLink::release(ResStep step) {
       // The panel's own close hides the page; this one releases it.
       select_campaign_panel.Panel2D::close();
       return;
+    case ResStep::bot_menu_bar:
+      bot_menu_bar.deinit();
+      return;
+    case ResStep::close_firm_panel:
+      close_firm_panel.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -84,6 +102,10 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &select_campaign_panel_res;
     case BmpStep::option_menu_res:
       return &option_menu_res;
+    case BmpStep::bottom_bar_res:
+      return &bottom_bar_res;
+    case BmpStep::close_panel_res:
+      return &close_panel_res;
     default:
       return nullptr;
   }
@@ -98,7 +120,23 @@ void PanelsLink::hide_main_menu() { main_menu.hide(); }
 
 void PanelsLink::save_title_view(u16 distance, u8 switch_byte) { main_menu.save_view(distance, switch_byte); }
 
+void PanelsLink::set_menu_bars_visible(bool visible) {
+  // The top bar joins this once it exists.
+  if (visible)
+    bot_menu_bar.show();
+  else
+    bot_menu_bar.hide();
+}
+
+void PanelsLink::set_game_speed(i32 level, i32 force_pause) { bot_menu_bar.set_game_speed(level, force_pause != 0); }
+void PanelsLink::keep_speed_level(i16 speed) { bot_menu_bar.keep_speed_level(speed); }
+i32 PanelsLink::kept_speed_level() { return bot_menu_bar.saved_speed_level; }
+
 void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int layer) {
+  if (panel == P::bot_menu_bar) {
+    if (stage == PanelStage::draw) bot_menu_bar.draw(u8(layer));
+    return;
+  }
   if (panel == P::option_menu && stage == PanelStage::overlay) {
     option_menu.paint_popups(u8(layer));
     return;
@@ -110,16 +148,24 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
 bool PanelsLink::city_panel_open(CityScreenPanel panel) { return city_panel_visible(panel); }
 
 bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool handled) {
+  if (panel == P::bot_menu_bar) return input == PanelInput::panel && !handled && bot_menu_bar.detect();
   Panel2D* p = input == PanelInput::panel ? panel_of(panel) : nullptr;
   return p && p->dispatch_input(handled ? 1 : 0);
 }
 
 bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
+  if (panel == P::bot_menu_bar) return bot_menu_bar.shown != 0;
   const Panel2D* p = panel_of(panel);
   return p && p->is_created() && p->is_visible();
 }
 
 bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
+  if (panel == P::bot_menu_bar) {
+    if (!bot_menu_bar.bitmap_set) return false;
+    rect[0] = 0, rect[1] = screen_layout.height - BotBarIn::kHeight;
+    rect[2] = screen_layout.width - 1, rect[3] = screen_layout.height - 1;
+    return true;
+  }
   const Panel2D* p = panel_of(panel);
   if (!p || !p->is_created()) return false;
   rect[0] = p->x1, rect[1] = p->y1, rect[2] = p->x2, rect[3] = p->y2;
@@ -128,6 +174,18 @@ bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
 
 void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::option_menu && option_menu.is_visible()) option_menu.hide();
+  if (step == CityPanelClose::close_firm_panel && close_firm_panel.is_visible()) close_firm_panel.close();
+}
+
+i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
+  switch (query) {
+    case CityPanelQuery::bot_bar_storey_up:
+      return bot_menu_bar.storey_up_enabled();
+    case CityPanelQuery::bot_bar_storey_down:
+      return bot_menu_bar.storey_down_enabled();
+    default:
+      return 0;
+  }
 }
 
 void PanelsLink::city_panel_op(CityPanelOp op, i32, i32) {
@@ -172,6 +230,12 @@ void ShellPanelsLink::update(int step) {
     case panel_step::tile_game:  // the game's own frame step, before its panel's
       tile_game.process();
       return;
+    case panel_step::bot_menu_bar:
+      bot_menu_bar.update();
+      return;
+    case panel_step::close_firm_panel:
+      close_firm_panel.update();
+      return;
     default:
       return;
   }
@@ -193,6 +257,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::option_menu:
       option_menu.hide();
+      return;
+    case panel_step::close_firm_panel:
+      close_firm_panel.close();
       return;
     default:
       return;

@@ -19,13 +19,15 @@ class PanelsLink final : public PanelsApi {
 
   void open_end_month_report() override {}
   void show_win_lose(int, int) override {}
-  void set_menu_bars_visible(bool) override {}
+  void set_menu_bars_visible(bool visible) override;
   void show_main_menu() override;
   void refresh_message_panel() override {}
   void clear_research_report() override {}
   void add_research_report(i32, i32) override {}
   void save_title_view(u16 distance, u8 switch_byte) override;
-  void set_game_speed(i32, i32) override {}
+  void set_game_speed(i32 level, i32 force_pause) override;
+  void keep_speed_level(i16 speed) override;
+  i32 kept_speed_level() override;
 
   void draw_city_panel(CityScreenPanel panel, PanelStage stage, int layer) override;
   bool city_panel_open(CityScreenPanel panel) override;
@@ -33,6 +35,7 @@ class PanelsLink final : public PanelsApi {
   bool city_panel_visible(CityScreenPanel panel) override;
   bool city_panel_rect(CityScreenPanel panel, i32* rect) override;
   void close_city_panel(CityPanelClose step) override;
+  i32 city_panel_query(CityPanelQuery query, i32 arg) override;
   void city_panel_op(CityPanelOp op, i32 a, i32 b) override;
 
   void pause_menu_for_place(bool place_view) override;
