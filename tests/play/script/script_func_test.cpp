@@ -1,0 +1,250 @@
+// The FUNC commands run from compiled scripts on the demo world of
+// campaign 1's first stage: values and messages, the clock and waits, and
+// the scenario's control of the date, the event number and the goals.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "game/end_cond.h"
+#include "game/game.h"
+#include "game/game_clock.h"
+#include "play/script/es_state.h"
+#include "play/script/func_commands.h"
+#include "platform/timer.h"
+#include "support/demo_day.h"
+#include "support/recording_seams.h"
+#include "support/test_support.h"
+#include "view/city_view.h"
+#include "world/unit/unit_array.h"
+
+namespace kvtest {
+void install_silent_seams();
+}
+
+namespace {
+
+using kvtest::DemoDay;
+
+class ScriptFuncWorld : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!kvtest::enter_demo_data("script_func")) return;
+    entered_ = true;
+    DemoDay::bring_up();
+    if (!DemoDay::is_up()) return;
+    game.deinit_ingame_data();
+    game.campaign = 1;
+    game.stage = 1;
+    game.new_game();
+    RecordingMinigameApi minigames;
+    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+    game.setup_world();
+  }
+  static void TearDownTestSuite() {
+    if (!entered_) return;
+    DemoDay::bring_down();
+    kvtest::install_silent_seams();
+    for (i32 t = 1; t <= kUnitTypeCount; ++t) register_unit_class(t, nullptr);
+    EXPECT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+    entered_ = false;
+  }
+  void SetUp() override {
+    if (!entered_) GTEST_SKIP() << "no demo data: make data";
+    ASSERT_TRUE(DemoDay::is_up()) << DemoDay::bring_up_error;
+    now_ = 100000;
+    plat::set_time_source([this] { return now_; });
+  }
+  void TearDown() override { plat::set_time_source({}); }
+
+  std::unique_ptr<ScriptStatementCompile> compile(const std::string& text) {
+    auto root = std::make_unique<ScriptStatementCompile>();
+    EXPECT_TRUE(root->compile(text.c_str(), false)) << root->get_message().c_str();
+    return root;
+  }
+  static i32 frame(ScriptStatementCompile& root) {
+    ScriptOwner owner;
+    owner.context = kScriptGame;
+    owner.game = &game;
+    return root.execute(owner);
+  }
+  static ESValue& var(ScriptStatementCompile& root, const char* name) { return root.find_variable(name)->value(); }
+  // One statement's result as the script's variable r of the kind.
+  ESValue run_value(const std::string& decl, const std::string& call) {
+    auto root = compile("\"t\" { " + decl + " r r = " + call + " }");
+    frame(*root);
+    return var(*root, "r");
+  }
+
+  u32 now_ = 0;
+  static inline bool entered_ = false;
+};
+
+TEST_F(ScriptFuncWorld, HelloShowsTheValueTextAndConvertToStringGivesIt) {
+  struct Case {
+    const char* arg;
+    const char* text;
+  };
+  const Case cases[] = {{"-1234567", "(1,234,567)"},  {"1234.5", "1,234"}, {"999.999", "1,000.00"}, {"0.05", "0.05"},
+                        {"\"any text\"", "any text"}, {"-2.5", "(2.50)"}};
+  for (const Case& c : cases) {
+    kvtest::BoxRecorder boxes;
+    EXPECT_EQ(run_value("INT", std::string("FUNC ( \"HELLO\" , ") + c.arg + " )").as_int(), 50) << c.arg;
+    ASSERT_EQ(boxes.calls.size(), 1u) << c.arg;
+    EXPECT_EQ(boxes.calls[0].text, c.text) << c.arg;
+    EXPECT_EQ(boxes.calls[0].title, "Kelvora 2");
+    if (std::string(c.arg)[0] != '"')
+      EXPECT_STREQ(run_value("STRING", std::string("FUNC ( \"convert_to_string\" , ") + c.arg + " )").as_str(), c.text);
+  }
+  // A text or a vector converts to nothing; a long text is cut to the box.
+  EXPECT_STREQ(run_value("STRING", "FUNC ( \"convert_to_string\" , \"x\" )").as_str(), "");
+  kvtest::BoxRecorder boxes;
+  run_value("INT", "FUNC ( \"hello\" , \"" + std::string(300, 'a') + "\" )");
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text.size(), 255u);
+}
+
+TEST_F(ScriptFuncWorld, RandomStaysInItsRangeAndGetTimeReadsTheClock) {
+  EXPECT_EQ(run_value("INT", "FUNC ( \"random\" , 7 , 7 )").as_int(), 7);
+  bool low = false, high = false;
+  for (int i = 0; i < 200; ++i) {
+    const i32 v = run_value("INT", "FUNC ( \"random\" , 1 , 3 )").as_int();
+    ASSERT_TRUE(v >= 1 && v <= 3) << v;
+    low |= v == 1;
+    high |= v == 3;
+  }
+  EXPECT_TRUE(low && high);
+  now_ = 0xFFFFFFF0u;
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_time\" )").as_int(), -16);
+}
+
+TEST_F(ScriptFuncWorld, WaitTimeEndsByTheClockAcrossTheWrap) {
+  auto root = compile(
+      "\"w\" { INT t INT done INIT { t = FUNC ( \"get_time\" ) } WAIT { FUNC ( \"wait_time\" , t , 3000 ) } "
+      "done = 1 EXIT }");
+  now_ = 0xFFFFFF00u;  // the start reads as a negative number
+  EXPECT_EQ(frame(*root), kRunWaiting);
+  now_ += 2999;
+  EXPECT_EQ(frame(*root), kRunWaiting);
+  now_ += 1;  // past the wrap
+  EXPECT_EQ(frame(*root), kRunEndPass);
+  EXPECT_EQ(var(*root, "done").as_int(), 1);
+  // Started 5,000 ms ago with 3,000: at once. A start of 0 never ends.
+  now_ = 50000;
+  auto late = compile("\"l\" { INT d WAIT { FUNC ( \"wait_time\" , 45000 , 3000 ) } d = 1 }");
+  EXPECT_EQ(frame(*late), kRunDone);
+  auto never = compile("\"n\" { WAIT { FUNC ( \"wait_time\" , 0 , 0 , 1 ) } }");
+  for (int f = 0; f < 3; ++f, now_ += 100000) EXPECT_EQ(frame(*never), kRunWaiting);
+}
+
+TEST_F(ScriptFuncWorld, ThePanelWaitsTimeOutAfterTheirLength) {
+  auto root = compile("\"p\" { FUNC ( \"x\" , 0 , 1000 ) FUNC ( \"x\" , 0 , 1000 , 500 ) FUNC ( \"x\" , 0 , 0 ) }");
+  auto* a = static_cast<ESCallState*>(root->get_node(1))->call();
+  auto* b = static_cast<ESCallState*>(root->get_node(2))->call();
+  auto* c = static_cast<ESCallState*>(root->get_node(3))->call();
+  frame(*root);
+  now_ = 1000 + 59999;
+  EXPECT_FALSE(panel_wait_timed_out(*a));
+  EXPECT_TRUE(panel_wait_timed_out(*b));
+  now_ = 1000 + 60000;
+  EXPECT_TRUE(panel_wait_timed_out(*a));
+  EXPECT_FALSE(panel_wait_timed_out(*c));  // no start
+}
+
+TEST_F(ScriptFuncWorld, TheTileGamePollEndsUnlessTheSlotRuns) {
+  auto root = compile("\"g\" { FUNC ( \"x\" , 1 ) FUNC ( \"x\" , 3 ) }");
+  frame(*root);
+  auto* in = static_cast<ESCallState*>(root->get_node(1))->call();
+  auto* out = static_cast<ESCallState*>(root->get_node(2))->call();
+  const TileGameSlot saved = game.tile_games[1];
+  game.tile_games[1].defined = 1;
+  game.tile_games[1].running = 1;
+  game.tile_games[1].finished = 0;
+  ScriptOwner owner;
+  EXPECT_FALSE(poll_tile_game_finished(*in, owner));
+  EXPECT_TRUE(poll_tile_game_finished(*out, owner));
+  game.tile_games[1].finished = 1;
+  EXPECT_TRUE(poll_tile_game_finished(*in, owner));
+  game.tile_games[1] = saved;
+}
+
+TEST_F(ScriptFuncWorld, ScriptScenarioIsGameTimeMatchesTheMinuteAndTheDay) {
+  const float minute = game_clock.minute;
+  const u32 day = game_clock.day_of_month;
+  const std::string noon = "FUNC ( \"is_game_time\" , -1 , -1 , -1 , 12 , 0 )";
+  const struct {
+    float minute;
+    i32 expected;
+  } cases[] = {{720.0f, 1}, {720.99f, 1}, {721.0f, 0}, {719.9f, 0}};
+  for (const auto& c : cases) {
+    game_clock.minute = c.minute;
+    EXPECT_EQ(run_value("INT", noon).as_int(), c.expected) << c.minute;
+  }
+  game_clock.day_of_month = 30;  // the 31st still counts 30
+  const std::string date = "FUNC ( \"is_game_time\" , " + std::to_string(game_clock.year) + " , " +
+                           std::to_string(game_clock.month) + " , 30 , -1 , -1 )";
+  EXPECT_EQ(run_value("INT", date).as_int(), 1);
+  EXPECT_EQ(run_value("INT", "FUNC ( \"is_game_time\" , -1 , -1 , 29 , -1 , -1 )").as_int(), 0);
+  game_clock.minute = minute;
+  game_clock.day_of_month = day;
+}
+
+TEST_F(ScriptFuncWorld, ScriptScenarioTheEventNumberAndTheCameraFlag) {
+  auto root = compile(
+      "\"e\" { INT a INT b FUNC ( \"set_game_event_id\" , 65535 ) a = FUNC ( \"is_game_event_id\" , -1 ) "
+      "b = FUNC ( \"is_game_event_id\" , 65535 ) FUNC ( \"set_city_view_camera_control\" , 256 ) }");
+  frame(*root);
+  EXPECT_EQ(game.script_word, 0xFFFF);
+  EXPECT_EQ(var(*root, "a").as_int(), 1);
+  EXPECT_EQ(var(*root, "b").as_int(), 0);
+  EXPECT_EQ(city_view.walk.arrival, 0);  // the low byte: camera input off
+  run_value("INT", "FUNC ( \"set_city_view_camera_control\" , 1 )");
+  EXPECT_EQ(city_view.walk.arrival, 1);
+  run_value("INT", "FUNC ( \"set_game_event_id\" , 0 )");
+}
+
+TEST_F(ScriptFuncWorld, ScriptScenarioEndConditionsAreAddedSetMovedAndDeleted) {
+  game.free_end_conds();
+  const i16 difficulty = game.difficulty;
+  game.difficulty = 0;
+  auto root = compile(
+      "\"g\" { FUNC ( \"add_end_condition\" , \"Number of Complaints\" , 0 , 12.7 , 5 , 2 , \"\" ) "
+      "FUNC ( \"add_end_condition\" , \"Valdor's Star Chef Ranking\" , 1 , 2.345 , 7 , 0 , \"\" ) "
+      "FUNC ( \"add_end_condition\" , \"Awards\" , 0 , 3.0 , 0 , 0 , \"The Copper Pot\" ) "
+      "FUNC ( \"add_end_condition\" , \"Awards\" , 0 , 4.0 , 0 , 0 , \"\" ) "
+      "FUNC ( \"add_end_condition\" , \"No Such Goal\" , 0 , 1.0 , 0 , 0 , \"\" ) "
+      "FUNC ( \"add_end_condition\" , \"Awards\" , 2 , 1.0 , 0 , 0 , \"\" ) }");
+  frame(*root);
+  ASSERT_EQ(game.win_goal_count, 3);
+  ASSERT_EQ(game.lose_goal_count, 1);
+  EXPECT_FLOAT_EQ(game.win_goals[0].target, 13.0f);
+  EXPECT_EQ(game.win_goals[0].amount, 5);
+  EXPECT_FLOAT_EQ(game.lose_goals[0].target, 2.345f);  // above 22: unscaled
+  EXPECT_NE(game.win_goals[1].restaurant, 0);
+  EXPECT_EQ(game.win_goals[2].restaurant, 0);
+  // The target of the first Awards only, stored as given; a goal only list
+  // 1 holds is found there.
+  run_value("INT", "FUNC ( \"set_end_condition_para\" , \"Awards\" , 8.25 )");
+  EXPECT_FLOAT_EQ(game.win_goals[1].target, 8.25f);
+  EXPECT_FLOAT_EQ(game.win_goals[2].target, 4.0f);
+  run_value("INT", "FUNC ( \"set_end_condition_para\" , \"Valdor's Star Chef Ranking\" , 9.5 )");
+  EXPECT_FLOAT_EQ(game.lose_goals[0].target, 9.5f);
+  // Moved to the end, then deleted; a goal list 0 lacks is reported.
+  run_value("INT", "FUNC ( \"move_end_condition\" , \"Number of Complaints\" , 0 )");
+  EXPECT_EQ(game.win_goals[2].goal, end_cond_res.find("Number of Complaints"));
+  run_value("INT", "FUNC ( \"del_end_condition\" , \"Awards\" , 0 )");
+  ASSERT_EQ(game.win_goal_count, 2);
+  EXPECT_FLOAT_EQ(game.win_goals[0].target, 4.0f);
+  kvtest::BoxRecorder boxes;
+  run_value("INT", "FUNC ( \"del_end_condition\" , \"Valdor's Star Chef Ranking\" , 0 )");
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text, "Game::del_end_cond - End Condition not found");
+  EXPECT_EQ(game.lose_goal_count, 1);
+  run_value("INT", "FUNC ( \"del_end_condition\" , \"Awards\" , 5 )");
+  EXPECT_EQ(game.win_goal_count, 2);
+  game.free_end_conds();
+  game.difficulty = difficulty;
+}
+
+}  // namespace
