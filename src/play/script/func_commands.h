@@ -1,6 +1,8 @@
 #pragma once
 // The FUNC commands' starts and polls, by group (func_<group>.cpp); the
 // table in script_commands_func.cpp puts them in the order names are matched.
+#include <string>
+
 #include "play/script/script_commands.h"
 
 class ESValue;
@@ -26,6 +28,37 @@ const char* func_value_text(const ESValue& value);
 i32 func_message_box(const char* text);
 // Milliseconds since `start` across the timer's wrap; `start` 0 is none.
 bool func_time_passed(i32 start, i32 duration);
+
+// ---- the place scene and view modes (func_place.cpp) ----
+void func_load_floor_map(ESFuncState& call, const ScriptOwner& owner);
+void func_set_floor_loc(ESFuncState& call, const ScriptOwner& owner);
+void func_add_item(ESFuncState& call, const ScriptOwner& owner);
+void func_del_item(ESFuncState& call, const ScriptOwner& owner);
+void func_add_set(ESFuncState& call, const ScriptOwner& owner);
+void func_del_set(ESFuncState& call, const ScriptOwner& owner);
+void func_add_unit(ESFuncState& call, const ScriptOwner& owner);
+void func_set_unit(ESFuncState& call, const ScriptOwner& owner);
+void func_set_unit_item(ESFuncState& call, const ScriptOwner& owner);
+void func_unset_unit_item(ESFuncState& call, const ScriptOwner& owner);
+void func_del_unit(ESFuncState& call, const ScriptOwner& owner);
+void func_set_player_unit(ESFuncState& call, const ScriptOwner& owner);
+void func_add_light(ESFuncState& call, const ScriptOwner& owner);
+void func_del_light(ESFuncState& call, const ScriptOwner& owner);
+void func_add_curve_straight(ESFuncState& call, const ScriptOwner& owner);
+void func_add_curve_bezier(ESFuncState& call, const ScriptOwner& owner);
+void func_del_curve(ESFuncState& call, const ScriptOwner& owner);
+void func_add_decor(ESFuncState& call, const ScriptOwner& owner);
+void func_adjust_decor(ESFuncState& call, const ScriptOwner& owner);
+void func_decorinfo_set_shadow(ESFuncState& call, const ScriptOwner& owner);
+void func_add_area(ESFuncState& call, const ScriptOwner& owner);
+void func_del_area(ESFuncState& call, const ScriptOwner& owner);
+void func_unit_is_in_area(ESFuncState& call, const ScriptOwner& owner);
+void func_set_view_mode(ESFuncState& call, const ScriptOwner& owner);
+void func_set_place_view_mode(ESFuncState& call, const ScriptOwner& owner);
+void func_exit_place_view(ESFuncState& call, const ScriptOwner& owner);
+// A NAME key, or two keys with a blank between, as its display name;
+// the name as written when the first is no key.
+std::string func_unit_display_name(const char* name);
 
 // ---- scenario control (func_scenario.cpp) ----
 void func_set_city_view_camera_control(ESFuncState& call, const ScriptOwner& owner);

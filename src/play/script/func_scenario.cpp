@@ -64,9 +64,7 @@ void func_goto_subplace(ESFuncState& call, const ScriptOwner&) {
 
 void func_set_script_name(ESFuncState& call, const ScriptOwner&) {
   if (!place_view.get_place()) return;
-  std::string name = call.arg_str(1);
-  name += ".TXT";
-  place_view.set_script_name(name.c_str(), call.arg_int(2));
+  place_view.set_script_name(call.arg_str(1), call.arg_int(2));
 }
 
 void func_is_game_time(ESFuncState& call, const ScriptOwner&) {

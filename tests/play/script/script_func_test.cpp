@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/sys.h"
 #include "game/end_cond.h"
 #include "game/game.h"
 #include "game/game_clock.h"
@@ -17,6 +18,11 @@
 #include "support/recording_seams.h"
 #include "support/test_support.h"
 #include "view/city_view.h"
+#include "view/place.h"
+#include "view/place_view.h"
+#include "world/city/decor.h"
+#include "world/firm/floor.h"
+#include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 
 namespace kvtest {
@@ -27,7 +33,7 @@ namespace {
 
 using kvtest::DemoDay;
 
-class ScriptFuncWorld : public ::testing::Test {
+class ScriptFunc : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!kvtest::enter_demo_data("script_func")) return;
@@ -77,11 +83,26 @@ class ScriptFuncWorld : public ::testing::Test {
     return var(*root, "r");
   }
 
+  // A frame of a script run for the shown place.
+  static i32 place_frame(ScriptStatementCompile& root) {
+    ScriptOwner owner;
+    owner.context = kScriptPlace;
+    owner.place = place_view.get_place();
+    return root.execute(owner);
+  }
+  // The arena shown as its script would show it.
+  static Place* show_arena() {
+    ScriptStatementCompile root;
+    EXPECT_TRUE(root.compile("\"v\" { FUNC ( \"set_view_mode\" , \"place_view\" , \"Harbourton Arena\" ) }", false));
+    frame(root);
+    return place_view.get_place();
+  }
+
   u32 now_ = 0;
   static inline bool entered_ = false;
 };
 
-TEST_F(ScriptFuncWorld, HelloShowsTheValueTextAndConvertToStringGivesIt) {
+TEST_F(ScriptFunc, HelloShowsTheValueTextAndConvertToStringGivesIt) {
   struct Case {
     const char* arg;
     const char* text;
@@ -105,7 +126,7 @@ TEST_F(ScriptFuncWorld, HelloShowsTheValueTextAndConvertToStringGivesIt) {
   EXPECT_EQ(boxes.calls[0].text.size(), 255u);
 }
 
-TEST_F(ScriptFuncWorld, RandomStaysInItsRangeAndGetTimeReadsTheClock) {
+TEST_F(ScriptFunc, RandomStaysInItsRangeAndGetTimeReadsTheClock) {
   EXPECT_EQ(run_value("INT", "FUNC ( \"random\" , 7 , 7 )").as_int(), 7);
   bool low = false, high = false;
   for (int i = 0; i < 200; ++i) {
@@ -119,7 +140,7 @@ TEST_F(ScriptFuncWorld, RandomStaysInItsRangeAndGetTimeReadsTheClock) {
   EXPECT_EQ(run_value("INT", "FUNC ( \"get_time\" )").as_int(), -16);
 }
 
-TEST_F(ScriptFuncWorld, WaitTimeEndsByTheClockAcrossTheWrap) {
+TEST_F(ScriptFunc, WaitTimeEndsByTheClockAcrossTheWrap) {
   auto root = compile(
       "\"w\" { INT t INT done INIT { t = FUNC ( \"get_time\" ) } WAIT { FUNC ( \"wait_time\" , t , 3000 ) } "
       "done = 1 EXIT }");
@@ -138,7 +159,7 @@ TEST_F(ScriptFuncWorld, WaitTimeEndsByTheClockAcrossTheWrap) {
   for (int f = 0; f < 3; ++f, now_ += 100000) EXPECT_EQ(frame(*never), kRunWaiting);
 }
 
-TEST_F(ScriptFuncWorld, ThePanelWaitsTimeOutAfterTheirLength) {
+TEST_F(ScriptFunc, ThePanelWaitsTimeOutAfterTheirLength) {
   auto root = compile("\"p\" { FUNC ( \"x\" , 0 , 1000 ) FUNC ( \"x\" , 0 , 1000 , 500 ) FUNC ( \"x\" , 0 , 0 ) }");
   auto* a = static_cast<ESCallState*>(root->get_node(1))->call();
   auto* b = static_cast<ESCallState*>(root->get_node(2))->call();
@@ -152,7 +173,7 @@ TEST_F(ScriptFuncWorld, ThePanelWaitsTimeOutAfterTheirLength) {
   EXPECT_FALSE(panel_wait_timed_out(*c));  // no start
 }
 
-TEST_F(ScriptFuncWorld, TheTileGamePollEndsUnlessTheSlotRuns) {
+TEST_F(ScriptFunc, TheTileGamePollEndsUnlessTheSlotRuns) {
   auto root = compile("\"g\" { FUNC ( \"x\" , 1 ) FUNC ( \"x\" , 3 ) }");
   frame(*root);
   auto* in = static_cast<ESCallState*>(root->get_node(1))->call();
@@ -169,7 +190,7 @@ TEST_F(ScriptFuncWorld, TheTileGamePollEndsUnlessTheSlotRuns) {
   game.tile_games[1] = saved;
 }
 
-TEST_F(ScriptFuncWorld, ScriptScenarioIsGameTimeMatchesTheMinuteAndTheDay) {
+TEST_F(ScriptFunc, ScriptScenarioIsGameTimeMatchesTheMinuteAndTheDay) {
   const float minute = game_clock.minute;
   const u32 day = game_clock.day_of_month;
   const std::string noon = "FUNC ( \"is_game_time\" , -1 , -1 , -1 , 12 , 0 )";
@@ -190,7 +211,7 @@ TEST_F(ScriptFuncWorld, ScriptScenarioIsGameTimeMatchesTheMinuteAndTheDay) {
   game_clock.day_of_month = day;
 }
 
-TEST_F(ScriptFuncWorld, ScriptScenarioTheEventNumberAndTheCameraFlag) {
+TEST_F(ScriptFunc, ScriptScenarioTheEventNumberAndTheCameraFlag) {
   auto root = compile(
       "\"e\" { INT a INT b FUNC ( \"set_game_event_id\" , 65535 ) a = FUNC ( \"is_game_event_id\" , -1 ) "
       "b = FUNC ( \"is_game_event_id\" , 65535 ) FUNC ( \"set_city_view_camera_control\" , 256 ) }");
@@ -204,7 +225,7 @@ TEST_F(ScriptFuncWorld, ScriptScenarioTheEventNumberAndTheCameraFlag) {
   run_value("INT", "FUNC ( \"set_game_event_id\" , 0 )");
 }
 
-TEST_F(ScriptFuncWorld, ScriptScenarioEndConditionsAreAddedSetMovedAndDeleted) {
+TEST_F(ScriptFunc, ScriptScenarioEndConditionsAreAddedSetMovedAndDeleted) {
   game.free_end_conds();
   const i16 difficulty = game.difficulty;
   game.difficulty = 0;
@@ -245,6 +266,112 @@ TEST_F(ScriptFuncWorld, ScriptScenarioEndConditionsAreAddedSetMovedAndDeleted) {
   EXPECT_EQ(game.win_goal_count, 2);
   game.free_end_conds();
   game.difficulty = difficulty;
+}
+
+TEST_F(ScriptFunc, ScriptPlaceSetViewModeShowsTheArenaAndTheCityAgain) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  EXPECT_EQ(sys.view_mode, 4);
+  EXPECT_STREQ(arena->script_name, "ARENA1.TXT");
+  const i16 city = city_view.city;
+  auto back = compile("\"c\" { FUNC ( \"set_view_mode\" , \"CITY_VIEW\" ) FUNC ( \"set_view_mode\" , \"nowhere\" ) }");
+  frame(*back);
+  EXPECT_EQ(sys.view_mode, 3);
+  EXPECT_EQ(city_view.city, city);
+}
+
+TEST_F(ScriptFunc, ScriptPlaceBuildsTheSceneOfTheShownPlace) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  auto root = compile(
+      "\"s\" { INT item INT who INT in INT out INT light INT curve INT decor INT sub\n"
+      "FUNC ( \"set_floor_loc\" , 4 , 4 , \"stage\" ) FUNC ( \"set_floor_loc\" , 6 , 6 , 7 , 8 , \"stage\" )\n"
+      "item = FUNC ( \"add_item\" , \"chair1\" , \"N\" , 20 , 20 )\n"
+      "who = FUNC ( \"add_unit\" , \"CHEF_M\" , \"UNIQ_QUILLET\" , \"\" , 12 , 12 , 0 , \"\" , \"Jose Valdor\" )\n"
+      "FUNC ( \"set_unit\" , who , 14 , 15 , 2 ) FUNC ( \"add_area\" , 3 , 10 , 10 , 16 , 16 )\n"
+      "in = FUNC ( \"unit_is_in_area\" , who , 3 ) out = FUNC ( \"unit_is_in_area\" , who , 4 )\n"
+      "light = FUNC ( \"add_light\" , \"nosuchlight\" , XYZ ( 0 , 0 , 100 ) , 0.0 , 1.0 , 300.0 , 1.0 , XYZ ( 1 , 1 , "
+      "1 ) )\n"
+      "curve = FUNC ( \"add_curve_straight\" , XYZ ( 0 , 0 , 0 ) , XYZ ( 100 , 0 , 0 ) )\n"
+      "decor = FUNC ( \"add_decor\" , \"\" , \"FOUNTAIN1\" , XYZ ( 10 , 20 , 0 ) , 0.5 )\n"
+      "FUNC ( \"set_player_unit\" , who ) FUNC ( \"set_place_view_mode\" , 1 ) EXIT }");
+  EXPECT_EQ(place_frame(*root), kRunEndPass);
+  EXPECT_EQ(arena->cell_code(4, 4), StoreyGrid::STAGE);
+  EXPECT_NE(arena->cell_code(5, 5), StoreyGrid::STAGE);  // three arguments: one cell
+  EXPECT_EQ(arena->cell_code(7, 8), StoreyGrid::STAGE);
+  EXPECT_NE(var(*root, "item").as_int(), 0);
+  const i32 unit = var(*root, "who").as_int();
+  ASSERT_NE(unit, 0);
+  EXPECT_EQ(unit_array[unit]->f.facing, 64);
+  EXPECT_EQ(var(*root, "in").as_int(), 1);
+  EXPECT_EQ(var(*root, "out").as_int(), 0);
+  EXPECT_EQ(var(*root, "light").as_int(), 0);  // an unknown kind
+  EXPECT_NE(var(*root, "curve").as_int(), 0);
+  EXPECT_EQ(arena->player_unit, unit);
+  // The decor moved by a vector, put at one, turned; the actor released.
+  const u32 decor = u32(var(*root, "decor").as_int());
+  ASSERT_NE(decor, 0u);
+  auto adjust =
+      compile("\"a\" { INT d INIT { d = " + std::to_string(decor) +
+              " } FUNC ( \"adjust_decor\" , d , XYZ ( 1 , 2 , 3 ) ) FUNC ( \"adjust_decor\" , d , XYZ ( 1 , 2 , 3 ) ) "
+              "FUNC ( \"adjust_decor\" , d , 0.25 ) FUNC ( \"adjust_decor\" , d , 7 ) EXIT }");
+  place_frame(*adjust);
+  Decor* d = decor_array[decor];
+  EXPECT_FLOAT_EQ(d->x, 12);
+  EXPECT_FLOAT_EQ(d->y, 24);
+  EXPECT_FLOAT_EQ(d->angle_x, 0.75f);
+  auto absolute =
+      compile("\"b\" { FUNC ( \"adjust_decor\" , " + std::to_string(decor) +
+              " , XYZ ( 5 , 6 , 7 ) , 0 ) FUNC ( \"adjust_decor\" , " + std::to_string(decor) + " , 2.0 , 0 ) EXIT }");
+  place_frame(*absolute);
+  EXPECT_FLOAT_EQ(d->x, 5);
+  EXPECT_FLOAT_EQ(d->z, 7);
+  EXPECT_FLOAT_EQ(d->angle_x, 2.0f);
+  // Out again: the item, the unit, the curve; the area shrinks.
+  auto out = compile(
+      "\"o\" { INT in FUNC ( \"del_area\" , 3 , 0 , 0 , 60 , 60 ) in = FUNC ( \"unit_is_in_area\" , -1 , 3 ) "
+      "FUNC ( \"del_unit\" , -1 ) FUNC ( \"del_item\" , " +
+      std::to_string(var(*root, "item").as_int()) + " ) EXIT }");
+  place_frame(*out);
+  EXPECT_EQ(var(*out, "in").as_int(), 0);
+  EXPECT_TRUE(unit_array.is_deleted(unit));
+}
+
+TEST_F(ScriptFunc, ScriptPlaceAddUnitNamesByTheNameTable) {
+  EXPECT_EQ(func_unit_display_name("Jose Valdor"), "Jos\xe9 Valdor");
+  EXPECT_EQ(func_unit_display_name("Jose Nobody"), "Jos\xe9");
+  EXPECT_EQ(func_unit_display_name("Nobody Jose"), "Nobody Jose");
+  EXPECT_EQ(func_unit_display_name("Nobody"), "Nobody");
+  EXPECT_EQ(func_unit_display_name("Jose"), "Jos\xe9");
+}
+
+TEST_F(ScriptFunc, ScriptScenarioSubplacesAndScriptNames) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  auto root = compile(
+      "\"p\" { INT sub sub = FUNC ( \"create_subplace\" ) FUNC ( \"set_script_name\" , \"BACKROOM\" , sub ) "
+      "FUNC ( \"set_script_name\" , \"NAME\" , 0 ) FUNC ( \"goto_subplace\" , sub ) EXIT }");
+  place_frame(*root);
+  const i32 sub = var(*root, "sub").as_int();
+  ASSERT_NE(sub, 0);
+  EXPECT_STREQ(arena->script_name, "NAME.TXT");
+  ASSERT_NE(place_view.get_place(), nullptr);
+  EXPECT_EQ(place_view.place_floor, sub);
+  EXPECT_STREQ(place_view.get_place()->script_name, "BACKROOM.TXT");
+  auto up = compile("\"u\" { FUNC ( \"goto_subplace\" , -1 ) FUNC ( \"set_script_name\" , \"ARENA1\" , 0 ) EXIT }");
+  place_frame(*up);
+  EXPECT_EQ(place_view.get_place(), arena);
+  auto leave = compile("\"l\" { FUNC ( \"exit_place_view\" ) EXIT }");
+  frame(*leave);
+  EXPECT_EQ(sys.view_mode, 3);
+  // With no place shown the commands do nothing and answer 0.
+  const u16 shown = place_view.place_floor;
+  place_view.place_floor = 0;
+  auto none = compile("\"n\" { INT s s = FUNC ( \"create_subplace\" ) FUNC ( \"set_script_name\" , \"X\" , 0 ) EXIT }");
+  frame(*none);
+  EXPECT_EQ(var(*none, "s").as_int(), 0);
+  place_view.place_floor = shown;
+  EXPECT_STREQ(arena->script_name, "ARENA1.TXT");
 }
 
 }  // namespace
