@@ -13,6 +13,9 @@ void func_convert_to_string(ESFuncState& call, const ScriptOwner& owner);
 void func_random(ESFuncState& call, const ScriptOwner& owner);
 void func_get_time(ESFuncState& call, const ScriptOwner& owner);
 void func_wait_time(ESFuncState& call, const ScriptOwner& owner);
+void func_item_is_clicked(ESFuncState& call, const ScriptOwner& owner);
+void func_decor_is_clicked(ESFuncState& call, const ScriptOwner& owner);
+void func_unit_is_clicked(ESFuncState& call, const ScriptOwner& owner);
 // The polls of the commands that span frames.
 bool poll_wait_time(ESFuncState& call, const ScriptOwner& owner);
 bool poll_cinematics_background_fade(ESFuncState& call, const ScriptOwner& owner);

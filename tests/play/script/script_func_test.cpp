@@ -13,7 +13,18 @@
 #include "game/game_clock.h"
 #include "play/script/es_state.h"
 #include "play/script/func_commands.h"
+#include "app/mouse.h"
+#include "gfx/bound_box.h"
+#include "core/camera3d.h"
+#include "mesh/actor.h"
+#include "mesh/plane.h"
+#include "platform/input/input_feed.h"
 #include "platform/timer.h"
+#include "play/script/game_event_sys.h"
+#include "scene/view3d.h"
+#include "view/base_view.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
 #include "support/demo_day.h"
 #include "support/recording_seams.h"
 #include "support/test_support.h"
@@ -97,6 +108,38 @@ class ScriptFunc : public ::testing::Test {
     frame(root);
     return place_view.get_place();
   }
+
+  // A screen point of the place view where an actor of the owner is
+  // picked, the camera turned on the point first.
+  static bool screen_of(const ActorOwner* owner, const Vector3& at, i32& sx, i32& sy) {
+    View3D* v = place_view.view3d;
+    if (!owner || !v) return false;
+    Camera3D camera;
+    v->get_camera(&camera);
+    camera.x = at.x, camera.y = at.y, camera.z = at.z;
+    camera.dist = 300, camera.v_dir = 0.5f;
+    v->set_camera(&camera);
+    for (i32 y = v->y1; y <= v->y2; y += 4)
+      for (i32 x = v->x1; x <= v->x2; x += 4) {
+        float hit[3];
+        Plane* p = place_view.pick_actor(x, y, hit, ~0u, ~0u);
+        if (p && p->owner_actor() && p->owner_actor()->owner == owner) {
+          sx = x, sy = y;
+          return true;
+        }
+      }
+    return false;
+  }
+  // A left press at the screen point, made this frame's event.
+  void press_at(i32 sx, i32 sy) {
+    mouse.flush_events();
+    mouse.x = sx, mouse.y = sy;
+    mouse.button[0].down_x = sx, mouse.button[0].down_y = sy;
+    mouse.button[0].clicks = 1;
+    mouse.mouse_event = 1;
+    mouse.event_kind = 0;
+  }
+  void no_press() { mouse.mouse_event = 0; }
 
   u32 now_ = 0;
   static inline bool entered_ = false;
@@ -372,6 +415,78 @@ TEST_F(ScriptFunc, ScriptScenarioSubplacesAndScriptNames) {
   EXPECT_EQ(var(*none, "s").as_int(), 0);
   place_view.place_floor = shown;
   EXPECT_STREQ(arena->script_name, "ARENA1.TXT");
+}
+
+TEST_F(ScriptFunc, ClicksOnAnItemAndADecorOfThePlaceView) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  const i32 item = place_view.add_item("chair1", "N", 20, 20);
+  const u32 decor = place_view.add_decor("", "FOUNTAIN1", Vector3(900, 900, 0), 0);
+  ASSERT_NE(item, 0);
+  ASSERT_NE(decor, 0u);
+  place_view.pre_render();
+  const std::string text = "\"c\" { INT a INT b INT c a = FUNC ( \"item_is_clicked\" , " + std::to_string(item) +
+                           " ) b = FUNC ( \"decor_is_clicked\" , " + std::to_string(decor) +
+                           " ) c = FUNC ( \"item_is_clicked\" , 0 ) }";
+  auto root = compile(text);
+  i32 sx = 0, sy = 0;
+  ASSERT_NE(place_view.view3d, nullptr);
+  ASSERT_NE(item_array[item]->actor, 0);
+  ASSERT_NE(view_actor_list[item_array[item]->actor], nullptr);
+  Item* chair = item_array[item];
+  ASSERT_TRUE(screen_of(chair, Vector3(chair->x, chair->y, chair->z + 20), sx, sy));
+  press_at(sx, sy);
+  place_frame(*root);
+  EXPECT_EQ(var(*root, "a").as_int(), 1);
+  EXPECT_EQ(var(*root, "b").as_int(), 0);
+  EXPECT_EQ(var(*root, "c").as_int(), 0);
+  ASSERT_TRUE(screen_of(decor_array[decor], Vector3(900, 900, 20), sx, sy));
+  press_at(sx, sy);
+  place_frame(*root);
+  EXPECT_EQ(var(*root, "a").as_int(), 0);
+  EXPECT_EQ(var(*root, "b").as_int(), 1);
+  // The click counts only in its frame.
+  no_press();
+  place_frame(*root);
+  EXPECT_EQ(var(*root, "b").as_int(), 0);
+  place_view.del_item(item);
+}
+
+TEST_F(ScriptFunc, UnitIsClickedMarksASeatedUnitWithOneArrowAndOneKey) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  const i32 who = place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", 30, 30, 0, "", "q");
+  ASSERT_NE(who, 0);
+  Unit* unit = unit_array[who];
+  const std::string text = "\"u\" { INT r r = FUNC ( \"unit_is_clicked\" , " + std::to_string(who) + " ) }";
+  auto root = compile(text);
+  no_press();
+  place_frame(*root);  // standing: no arrow
+  u32 arrow = 0;
+  char hand = 0;
+  EXPECT_FALSE(unit->find_carried_item(87, arrow, hand));
+  unit->f.flags |= Unit::kSeated;
+  place_frame(*root);
+  place_frame(*root);
+  ASSERT_TRUE(unit->find_carried_item(87, arrow, hand));
+  i32 arrows = 0;
+  for (i32 i = 1; i <= item_array.size(); ++i)
+    if (!item_array.is_deleted(i) && item_array[i]->carrier == who && item_array[i]->as_marker()) ++arrows;
+  EXPECT_EQ(arrows, 1);
+  EXPECT_NE(game_event_sys.find_event(who, 2), 0);
+  EXPECT_EQ(var(*root, "r").as_int(), 0);
+  const ColorRGBA colour = item_array[i32(arrow)]->as_marker()->colour;
+  EXPECT_EQ(colour, unit->can_interrupt() ? ColorRGBA(0, 255, 0, 128) : ColorRGBA(255, 0, 0, 128));
+  // Stood up again: the arrow and the key go.
+  unit->f.flags &= u8(~Unit::kSeated);
+  place_frame(*root);
+  EXPECT_TRUE(item_array[i32(arrow)]->flags & Item::kRemoving);  // fading out
+  EXPECT_EQ(game_event_sys.find_event(who, 2), 0);
+  // No unit of that number: nothing, 0.
+  auto none = compile("\"n\" { INT r r = FUNC ( \"unit_is_clicked\" , 30000 ) }");
+  place_frame(*none);
+  EXPECT_EQ(var(*none, "r").as_int(), 0);
+  place_view.del_unit(who);
 }
 
 }  // namespace
