@@ -68,6 +68,11 @@ void func_set_city_view_camera_control(ESFuncState& call, const ScriptOwner& own
 void func_is_game_time(ESFuncState& call, const ScriptOwner& owner);
 void func_is_game_event_id(ESFuncState& call, const ScriptOwner& owner);
 void func_set_game_event_id(ESFuncState& call, const ScriptOwner& owner);
+void func_set_game_speed(ESFuncState& call, const ScriptOwner& owner);
+void func_restore_game_speed(ESFuncState& call, const ScriptOwner& owner);
+// The speed level `set_game_speed` saw (0 paused or none), selected again by
+// `restore_game_speed`.
+extern i32 func_remembered_speed_level;
 void func_add_end_condition(ESFuncState& call, const ScriptOwner& owner);
 void func_set_end_condition_para(ESFuncState& call, const ScriptOwner& owner);
 void func_del_end_condition(ESFuncState& call, const ScriptOwner& owner);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "api/minigame_api.h"
+#include "api/panels_api.h"
+#include "app/sys.h"
 #include "game/end_cond.h"
 #include "game/game.h"
 #include "game/game_clock.h"
@@ -29,7 +31,27 @@ i32 shown_contest() {
   return place && place->has_cook_cont() ? place->cook_cont : 0;
 }
 
+// The bottom bar's speed levels 1 to 4 by their game speed.
+constexpr i16 kSpeedOfLevel[] = {1, 2, 4, 12};
+
+i32 speed_level_of(i16 speed) {
+  for (i32 level = 1; level <= 4; ++level)
+    if (kSpeedOfLevel[level - 1] == speed) return level;
+  return 0;
+}
+
 }  // namespace
+
+i32 func_remembered_speed_level = 0;
+
+void func_set_game_speed(ESFuncState& call, const ScriptOwner&) {
+  func_remembered_speed_level = sys.speed ? speed_level_of(sys.speed) : 0;
+  panels_api().set_game_speed(call.arg_int(1), 0);
+}
+
+void func_restore_game_speed(ESFuncState&, const ScriptOwner&) {
+  if (func_remembered_speed_level) panels_api().set_game_speed(func_remembered_speed_level, 0);
+}
 
 void func_set_city_view_camera_control(ESFuncState& call, const ScriptOwner&) {
   city_view.walk.arrival = u8(call.arg_int(1));

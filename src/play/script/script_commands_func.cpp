@@ -48,6 +48,8 @@ const ScriptCommand kFuncCommands[] = {
     {"is_game_time", func_is_game_time, command_done},
     {"is_game_event_id", func_is_game_event_id, command_done},
     {"set_game_event_id", func_set_game_event_id, command_done},
+    {"set_game_speed", func_set_game_speed, command_done},
+    {"restore_game_speed", func_restore_game_speed, command_done},
     {"add_end_condition", func_add_end_condition, command_done},
     {"set_end_condition_para", func_set_end_condition_para, command_done},
     {"del_end_condition", func_del_end_condition, command_done},

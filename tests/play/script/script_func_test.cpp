@@ -26,6 +26,7 @@
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "support/demo_day.h"
+#include "support/recording_game_seams.h"
 #include "support/recording_seams.h"
 #include "support/test_support.h"
 #include "view/city_view.h"
@@ -487,6 +488,33 @@ TEST_F(ScriptFunc, UnitIsClickedMarksASeatedUnitWithOneArrowAndOneKey) {
   place_frame(*none);
   EXPECT_EQ(var(*none, "r").as_int(), 0);
   place_view.del_unit(who);
+}
+
+TEST_F(ScriptFunc, ScriptScenarioGameSpeedIsRememberedAndRestored) {
+  RecordingPanelsApi panels;
+  std::vector<std::pair<i32, i32>> asked;
+  panels.on_set_game_speed = [&](i32 level, i32 flag) { asked.emplace_back(level, flag); };
+  SeamSwap<PanelsApi> swap{panels_api, install_panels_api, panels};
+  const i16 speed = sys.speed;
+  auto set4 = compile("\"s\" { FUNC ( \"set_game_speed\" , 4 ) }");
+  auto set0 = compile("\"z\" { FUNC ( \"set_game_speed\" , 0 ) }");
+  auto restore = compile("\"r\" { FUNC ( \"restore_game_speed\" ) }");
+  sys.speed = 2;  // level 2
+  frame(*set4);
+  frame(*restore);
+  frame(*restore);
+  EXPECT_EQ(asked, (std::vector<std::pair<i32, i32>>{{4, 0}, {2, 0}, {2, 0}}));
+  asked.clear();
+  sys.speed = 4;  // level 3, paused by 0
+  frame(*set0);
+  frame(*restore);
+  EXPECT_EQ(asked, (std::vector<std::pair<i32, i32>>{{0, 0}, {3, 0}}));
+  asked.clear();
+  sys.speed = 0;  // paused: nothing to restore
+  frame(*set4);
+  frame(*restore);
+  EXPECT_EQ(asked, (std::vector<std::pair<i32, i32>>{{4, 0}}));
+  sys.speed = speed;
 }
 
 }  // namespace
