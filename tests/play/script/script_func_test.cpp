@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/sys.h"
@@ -21,6 +23,7 @@
 #include "platform/input/input_feed.h"
 #include "platform/timer.h"
 #include "play/script/game_event_sys.h"
+#include "scene/light3d.h"
 #include "scene/view3d.h"
 #include "view/base_view.h"
 #include "world/firm/item.h"
@@ -515,6 +518,41 @@ TEST_F(ScriptFunc, ScriptScenarioGameSpeedIsRememberedAndRestored) {
   frame(*restore);
   EXPECT_EQ(asked, (std::vector<std::pair<i32, i32>>{{4, 0}}));
   sys.speed = speed;
+}
+
+TEST_F(ScriptFunc, ScriptPlaceTheArenaScriptStagesTheArena) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  std::ifstream file("SCRIPT/RPG/ARENA1.TXT", std::ios::binary);
+  ASSERT_TRUE(file.good());
+  std::stringstream text;
+  text << file.rdbuf();
+  auto root = compile(text.str());
+  place_frame(*root);
+  EXPECT_NE(var(*root, "judges").as_int(), 0);
+  const i32 host = var(*root, "host").as_int(), rival = var(*root, "rival").as_int();
+  ASSERT_NE(host, 0);
+  ASSERT_NE(rival, 0);
+  EXPECT_EQ(unit_array[host]->cell_x(), 22);
+  EXPECT_EQ(unit_array[host]->cell_y(), 21);
+  EXPECT_EQ(unit_array[rival]->cell_x(), 37);
+  for (const char* light : {"key_light", "fill_light"}) {
+    Light3D* l = place_view.light_of(var(*root, light).as_int());
+    ASSERT_NE(l, nullptr) << light;
+    EXPECT_GT(l->position.z, 100.0f) << light;
+  }
+  EXPECT_NE(var(*root, "fountain").as_int(), 0);
+  EXPECT_NE(var(*root, "sweep").as_int(), 0);
+  EXPECT_EQ(arena->cell_code(30, 20), StoreyGrid::STAGE);
+  auto areas = compile(
+      "\"a\" { INT on INT judged INIT { on = FUNC ( \"unit_is_in_area\" , " + std::to_string(host) +
+      " , 1 ) judged = FUNC ( \"unit_is_in_area\" , " + std::to_string(host) + " , 2 ) } }");
+  place_frame(*areas);
+  EXPECT_EQ(var(*areas, "on").as_int(), 0);  // beside the stage
+  EXPECT_EQ(var(*areas, "judged").as_int(), 0);
+  EXPECT_NE(arena->get_area(1), nullptr);
+  place_view.del_unit(host);
+  place_view.del_unit(rival);
 }
 
 }  // namespace
