@@ -13,6 +13,7 @@
 #include "core/misc.h"
 #include "game/game_clock.h"
 #include "play/script/es_state.h"
+#include "play/script/func_commands.h"
 #include "play/script/game_event_sys.h"
 #include "play/script/script_commands.h"
 #include "view/city_view.h"
@@ -61,7 +62,7 @@ struct DirectScript {
       hit = mouse.single_click_in_area(0, 0, 1023, 767, 0) != 0;
     }
     if (hit) ++hits;
-    benchmark::DoNotOptimize(Misc::get_time() - start >= 0u);
+    benchmark::DoNotOptimize(func_time_passed(i32(start), 0));
   }
 };
 std::vector<DirectScript> direct_scripts;

@@ -37,7 +37,9 @@
 #include "view/place_view.h"
 #include "world/city/decor.h"
 #include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
 #include "world/unit/unit.h"
+#include "world/unit/unit_types.h"
 #include "world/unit/unit_array.h"
 
 namespace kvtest {
@@ -162,8 +164,9 @@ TEST_F(ScriptFunc, HelloShowsTheValueTextAndConvertToStringGivesIt) {
     ASSERT_EQ(boxes.calls.size(), 1u) << c.arg;
     EXPECT_EQ(boxes.calls[0].text, c.text) << c.arg;
     EXPECT_EQ(boxes.calls[0].title, "Kelvora 2");
-    if (std::string(c.arg)[0] != '"')
+    if (std::string(c.arg)[0] != '"') {
       EXPECT_STREQ(run_value("STRING", std::string("FUNC ( \"convert_to_string\" , ") + c.arg + " )").as_str(), c.text);
+    }
   }
   // A text or a vector converts to nothing; a long text is cut to the box.
   EXPECT_STREQ(run_value("STRING", "FUNC ( \"convert_to_string\" , \"x\" )").as_str(), "");
@@ -544,15 +547,112 @@ TEST_F(ScriptFunc, ScriptPlaceTheArenaScriptStagesTheArena) {
   EXPECT_NE(var(*root, "fountain").as_int(), 0);
   EXPECT_NE(var(*root, "sweep").as_int(), 0);
   EXPECT_EQ(arena->cell_code(30, 20), StoreyGrid::STAGE);
-  auto areas = compile(
-      "\"a\" { INT on INT judged INIT { on = FUNC ( \"unit_is_in_area\" , " + std::to_string(host) +
-      " , 1 ) judged = FUNC ( \"unit_is_in_area\" , " + std::to_string(host) + " , 2 ) } }");
+  auto areas = compile("\"a\" { INT on INT judged INIT { on = FUNC ( \"unit_is_in_area\" , " + std::to_string(host) +
+                       " , 1 ) judged = FUNC ( \"unit_is_in_area\" , " + std::to_string(host) + " , 2 ) } }");
   place_frame(*areas);
   EXPECT_EQ(var(*areas, "on").as_int(), 0);  // beside the stage
   EXPECT_EQ(var(*areas, "judged").as_int(), 0);
   EXPECT_NE(arena->get_area(1), nullptr);
   place_view.del_unit(host);
   place_view.del_unit(rival);
+}
+
+TEST_F(ScriptFunc, ScriptPlaceCarriedItemsSetsCurvesLightsAndShadows) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  const i32 who = place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", 30, 30, 0, "", "q");
+  ASSERT_NE(who, 0);
+  const std::string u = std::to_string(who);
+  auto root =
+      compile("\"i\" { INT set INT bez INT light FUNC ( \"set_unit_item\" , " + u +
+              " , \"MARKER\" , 1 , 9 ) FUNC ( \"set_unit_item\" , " + u +
+              " , \"NO_SUCH_TYPE\" , 0 , 9 ) set = FUNC ( \"add_set\" , \"TABLE4\" , \"S\" , 40 , 40 )\n"
+              "bez = FUNC ( \"add_curve_bezier\" , XYZ ( 0 , 0 , 0 ) , XYZ ( 1 , 0 , 0 ) , XYZ ( 2 , 1 , 0 ) , "
+              "XYZ ( 3 , 1 , 0 ) )\n"
+              "light = FUNC ( \"add_light\" , \"point\" , XYZ ( 1 , 2 , 3 ) , 0.0 , 0.0 , 100.0 , 1.0 , "
+              "XYZ ( 9 , 8 , 7 ) )\n"
+              "FUNC ( \"decorinfo_set_shadow\" , \"\" , \"FOUNTAIN1\" , 3 , 260 )\n"
+              "FUNC ( \"load_floor_map\" , \"..\\\\ARENA.FLM\" ) FUNC ( \"load_floor_map\" , \"C:ARENA.FLM\" ) EXIT }");
+  place_frame(*root);  // the refused floor maps raise nothing
+  Unit* unit = unit_array[who];
+  u32 item = 0;
+  char hand = 0;
+  ASSERT_TRUE(unit->find_carried_item(87, item, hand));
+  EXPECT_EQ(hand, 'l');
+  EXPECT_NE(var(*root, "set").as_int(), 0);
+  EXPECT_NE(var(*root, "bez").as_int(), 0);
+  const i32 light = var(*root, "light").as_int();
+  ASSERT_NE(place_view.light_of(light), nullptr);
+  EXPECT_EQ(place_view.light_of(light)->color, ColorRGBA(9, 8, 7, 255));
+  DecorInfo* info = decor_info_array.find("FOUNTAIN1", DecorInfoArray::kDefaultFolder);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->init_bytes[0], 3);
+  EXPECT_EQ(info->init_bytes[1], 4);  // the low byte
+  auto out = compile("\"o\" { FUNC ( \"unset_unit_item\" , " + u + " , 0 ) FUNC ( \"del_light\" , " +
+                     std::to_string(light) + " ) FUNC ( \"del_set\" , " + std::to_string(var(*root, "set").as_int()) +
+                     " ) FUNC ( \"del_curve\" , " + std::to_string(var(*root, "bez").as_int()) + " ) EXIT }");
+  place_frame(*out);
+  EXPECT_TRUE(!unit->find_carried_item(87, item, hand) || (item_array[i32(item)]->flags & Item::kRemoving));
+  EXPECT_EQ(place_view.light_of(light), nullptr);
+  place_view.del_unit(who);
+}
+
+TEST_F(ScriptFunc, ScriptScenarioTheShownPlacesContest) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  RecordingMinigameApi games;
+  i32 phase = 0;
+  std::vector<std::pair<i32, std::string>> named;
+  games.on_contest_named = [](i32) { return true; };
+  games.on_contest_phase = [&](i32) { return phase; };
+  games.on_set_contest_file_name = [&](i32 b, const char* n) { named.emplace_back(b, n); };
+  SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, games};
+  const i32 contest = arena->cook_cont;
+  arena->cook_cont = contest ? contest : 1;
+  auto root =
+      compile("\"c\" { INT s INT e s = FUNC ( \"cook_cont_has_started\" ) e = FUNC ( \"cook_cont_has_ended\" ) }");
+  const struct {
+    i32 phase, started, ended;
+  } cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {4, 1, 0}, {5, 1, 1}, {6, 0, 0}};
+  for (const auto& c : cases) {
+    phase = c.phase;
+    place_frame(*root);
+    EXPECT_EQ(var(*root, "s").as_int(), c.started) << c.phase;
+    EXPECT_EQ(var(*root, "e").as_int(), c.ended) << c.phase;
+  }
+  auto name = compile("\"n\" { FUNC ( \"set_cook_cont_file_name\" , \"Final\" ) EXIT }");
+  place_frame(*name);
+  EXPECT_EQ(named, (std::vector<std::pair<i32, std::string>>{{arena->building, "Final.TXT"}}));
+  arena->cook_cont = contest;
+}
+
+TEST_F(ScriptFunc, UnitIsClickedInARestaurantNeedsTheAdventureFlag) {
+  Floor* storey = nullptr;
+  for (i32 i = 1; i <= floor_array.size() && !storey; ++i)
+    if (Floor* f = floor_array[i]; f && !f->as_place()) storey = f;
+  ASSERT_NE(storey, nullptr) << "the demo world has restaurant storeys";
+  const i32 who = unit_array.add(kUnitChef);
+  ASSERT_NE(who, 0);
+  Unit* unit = unit_array[who];
+  unit->init(kUnitChef, storey->floor_recno, 2, 2, UnitLook{});
+  const u8 flags = unit->f.flags;
+  unit->f.flags |= Unit::kSeated;
+  auto root = compile("\"u\" { INT r r = FUNC ( \"unit_is_clicked\" , " + std::to_string(unit->f.record_no) + " ) }");
+  u32 arrow = 0;
+  char hand = 0;
+  city_view.adventure_mode = 0;
+  frame(*root);
+  EXPECT_FALSE(unit->find_carried_item(87, arrow, hand));
+  EXPECT_EQ(game_event_sys.find_event(unit->f.record_no, 2), 0);
+  city_view.adventure_mode = 1;
+  frame(*root);
+  EXPECT_TRUE(unit->find_carried_item(87, arrow, hand));
+  EXPECT_NE(game_event_sys.find_event(unit->f.record_no, 2), 0);
+  unit->f.flags = flags;
+  frame(*root);  // stood up: the arrow fades and the key goes
+  EXPECT_EQ(game_event_sys.find_event(unit->f.record_no, 2), 0);
+  city_view.adventure_mode = 0;
+  unit_array.del(who);
 }
 
 }  // namespace
