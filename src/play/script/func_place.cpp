@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr i8 kCityViewMode = 3, kPlaceViewMode = 4;
-constexpr i32 kDirectionSteps = 32;  // a 45-degree facing in 1/256 turns
+constexpr i8 kScriptCityViewMode = 3, kScriptPlaceViewMode = 4;
+constexpr i32 kFacingSteps = 32;  // a 45-degree facing in 1/256 turns
 
 Vector3 vec_arg(const ESFuncState& call, i32 n) {
   const ScriptVec v = call.arg_vec(n);
@@ -89,7 +89,7 @@ void func_set_unit(ESFuncState& call, const ScriptOwner& owner) {
   Unit* unit = call.unit_arg(1, owner, true);
   if (!unit) return;
   unit->set_location(unit->f.floor, call.arg_int(2), call.arg_int(3));
-  unit->set_facing(u8(call.arg_int(4) * kDirectionSteps));
+  unit->set_facing(u8(call.arg_int(4) * kFacingSteps));
 }
 
 void func_set_unit_item(ESFuncState& call, const ScriptOwner& owner) {
@@ -180,10 +180,10 @@ void func_unit_is_in_area(ESFuncState& call, const ScriptOwner& owner) {
 void func_set_view_mode(ESFuncState& call, const ScriptOwner&) {
   const char* view = call.arg_str(1);
   if (plat::names_equal_nocase(view, "CITY_VIEW")) {
-    sys.set_view_mode(kCityViewMode, 1);
+    sys.set_view_mode(kScriptCityViewMode, 1);
     if (call.arg_count() == 2) city_view.goto_city(call.arg_str(2));
   } else if (plat::names_equal_nocase(view, "PLACE_VIEW")) {
-    sys.set_view_mode(kPlaceViewMode, 1);
+    sys.set_view_mode(kScriptPlaceViewMode, 1);
     if (call.arg_count() == 2) place_view.find_place(call.arg_str(2));
   }
 }
