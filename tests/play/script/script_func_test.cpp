@@ -209,6 +209,27 @@ TEST_F(ScriptFunc, WaitTimeEndsByTheClockAcrossTheWrap) {
   for (int f = 0; f < 3; ++f, now_ += 100000) EXPECT_EQ(frame(*never), kRunWaiting);
 }
 
+TEST_F(ScriptFunc, WaitTimeIsSkippedByAClickOrAFreshSpace) {
+  // A start of 0 never ends by time: only the skip ends it.
+  auto skippable = compile("\"s\" { WAIT { FUNC ( \"wait_time\" , 0 , 0 , 1 ) } }");
+  auto fixed = compile("\"f\" { WAIT { FUNC ( \"wait_time\" , 0 , 0 ) } }");
+  no_press();
+  mouse.key_code = 0;
+  EXPECT_EQ(frame(*skippable), kRunWaiting);
+  press_at(10, 10);
+  EXPECT_EQ(frame(*fixed), kRunWaiting);  // two arguments: clicks do nothing
+  EXPECT_EQ(frame(*skippable), kRunDone);
+  no_press();
+  // Space just pressed skips; held past the repeat delay it does not.
+  mouse.key_code = 32;
+  mouse.repeat_code = 32;
+  mouse.repeat_time = now_;
+  EXPECT_EQ(frame(*skippable), kRunDone);  // on the wait's first frame too
+  now_ += 5000;
+  EXPECT_EQ(frame(*skippable), kRunWaiting);
+  mouse.key_code = mouse.repeat_code = 0;
+}
+
 TEST_F(ScriptFunc, ThePanelWaitsTimeOutAfterTheirLength) {
   auto root = compile("\"p\" { FUNC ( \"x\" , 0 , 1000 ) FUNC ( \"x\" , 0 , 1000 , 500 ) FUNC ( \"x\" , 0 , 0 ) }");
   auto* a = static_cast<ESCallState*>(root->get_node(1))->call();
