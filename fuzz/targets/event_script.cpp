@@ -58,6 +58,39 @@ void event_script_seeds(kvfuzz::Seeds& out) {
                    "ID 2 { DIALOG ( \"add_dialog\" , 0 , s ) ACTION ( \"a\" ) PARA ( \"p\" , -1 ) GOTO : 1 } }");
   event_script_add(out, "cycle.txt", "\"c\" { ID 1 { GOTO : 1 } }");
   event_script_add(out, "include.txt", "\"i\" { INT r r = SCRIPT ( \"COMMON.INC\" ) }");
+  // The FUNC commands of values, time, the place scene and the scenario.
+  event_script_add(out, "func_values.txt",
+                   "\"v\" { INT r STRING s INT t INIT { t = FUNC ( \"get_time\" ) } r = FUNC ( \"hello\" , -1234567 )\n"
+                   "s = FUNC ( \"convert_to_string\" , 1234.5 ) r = FUNC ( \"random\" , 7 , 7 )\n"
+                   "WAIT { FUNC ( \"wait_time\" , t , 3000 , 1 ) } }");
+  event_script_add(
+      out, "func_place.txt",
+      "\"p\" { INT i INT u INT d FUNC ( \"load_floor_map\" , \"../X.FLM\" )\n"
+      "FUNC ( \"set_floor_loc\" , 4 , 4 , \"stage\" ) FUNC ( \"set_floor_loc\" , -9 , 6 , 700 , 8 , \"stage\" )\n"
+      "i = FUNC ( \"add_item\" , \"chair1\" , \"N\" , 20 , 20 ) FUNC ( \"del_item\" , i )\n"
+      "u = FUNC ( \"add_unit\" , \"CHEF_M\" , \"UNIQ_QUILLET\" , \"\" , 12 , 12 , 0 , \"\" , \"Jose Valdor\" )\n"
+      "FUNC ( \"set_unit\" , u , 14 , 15 , 2 ) FUNC ( \"set_unit_item\" , -1 , \"x\" , 1 , 9 )\n"
+      "FUNC ( \"unset_unit_item\" , 0 , 1 ) FUNC ( \"add_area\" , 3 , 10 , 10 , 16 , 16 )\n"
+      "i = FUNC ( \"unit_is_in_area\" , u , 3 ) FUNC ( \"del_area\" , 300 , 0 , 0 , 60 , 60 )\n"
+      "i = FUNC ( \"add_light\" , \"x\" , XYZ ( 0 , 0 , 100 ) , 0.0 , 1.0 , 300.0 , 1.0 , XYZ ( 1 , 1 , 1 ) )\n"
+      "FUNC ( \"del_light\" , i ) i = FUNC ( \"add_curve_straight\" , XYZ ( 0 , 0 , 0 ) , XYZ ( 1 , 0 , 0 ) )\n"
+      "FUNC ( \"del_curve\" , i ) d = FUNC ( \"add_decor\" , \"\" , \"FOUNTAIN1\" , XYZ ( 1 , 2 , 0 ) , 0.5 )\n"
+      "FUNC ( \"adjust_decor\" , d , XYZ ( 1 , 2 , 3 ) , 0 ) FUNC ( \"adjust_decor\" , d , 0.25 )\n"
+      "FUNC ( \"adjust_decor\" , 99999 , 7 ) FUNC ( \"decorinfo_set_shadow\" , \"\" , \"FOUNTAIN1\" , 1 , 2 )\n"
+      "FUNC ( \"set_player_unit\" , u ) FUNC ( \"del_unit\" , -1 ) FUNC ( \"set_place_view_mode\" )\n"
+      "FUNC ( \"set_view_mode\" , \"place_view\" , \"Harbourton Arena\" ) FUNC ( \"exit_place_view\" )\n"
+      "FUNC ( \"set_view_mode\" , \"CITY_VIEW\" , \"Harbourton\" ) }");
+  event_script_add(
+      out, "func_scenario.txt",
+      "\"g\" { INT r r = FUNC ( \"is_game_time\" , -1 , -1 , -1 , 12 , 0 )\n"
+      "FUNC ( \"set_game_event_id\" , 70000 ) r = FUNC ( \"is_game_event_id\" , 4464 )\n"
+      "FUNC ( \"set_city_view_camera_control\" , 1 ) r = FUNC ( \"cook_cont_has_started\" )\n"
+      "r = FUNC ( \"cook_cont_has_ended\" ) FUNC ( \"set_cook_cont_file_name\" , \"C\" )\n"
+      "r = FUNC ( \"create_subplace\" ) FUNC ( \"goto_subplace\" , r ) FUNC ( \"set_script_name\" , \"N\" , -1 )\n"
+      "FUNC ( \"add_end_condition\" , \"Awards\" , 0 , 12.7 , 5 , 2 , \"The Copper Pot\" )\n"
+      "FUNC ( \"add_end_condition\" , \"Awards\" , 3 , 1.0 , 0 , 0 , \"\" )\n"
+      "FUNC ( \"set_end_condition_para\" , \"Awards\" , 2.0 ) FUNC ( \"move_end_condition\" , \"Awards\" , 0 )\n"
+      "FUNC ( \"del_end_condition\" , \"Awards\" , 1 ) FUNC ( \"del_end_condition\" , \"Awards\" , 0 ) }");
   // One text for each message the compiler raises.
   const char* failing[] = {
       "",

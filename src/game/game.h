@@ -163,6 +163,9 @@ class Game {
   void del_end_cond(u8 goal, int list);
   // The first goal of that number to the end of its list.
   void move_end_cond(u8 goal, int list);
+  // The target of the first goal of that number, in list 0 and else in
+  // list 1, stored as given; false when neither holds one.
+  bool set_end_cond_target(u8 goal, float target);
   void free_end_conds();
   // The game score (part 0) and its five parts, `days_back` days back.
   float eval_goal(int part, bool weighted, int days_back);

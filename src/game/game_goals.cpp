@@ -129,6 +129,17 @@ void Game::move_end_cond(u8 goal, int list) {
   goals[count - 1] = moved;
 }
 
+bool Game::set_end_cond_target(u8 goal, float target) {
+  for (int list = 0; list <= 1; ++list) {
+    const i32 i = find_end_cond(goal, list);
+    if (i >= 0) {
+      goal_list(list)[i].target = target;
+      return true;
+    }
+  }
+  return false;
+}
+
 float Game::eval_goal(int part, bool weighted, int days_back) {
   GameFirmSeam& firms = game_firm_seam();
   const i32 n = firms.group_firm_count(kGameGoalsPlayerGroup);

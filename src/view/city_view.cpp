@@ -17,6 +17,8 @@
 #include "core/view_focus.h"
 #include "game/economy.h"
 #include "game/game.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 #include "game/message_trigger.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/city_res.h"
@@ -278,6 +280,15 @@ i32 CityView::goto_city(const char* name) {
   return 0;
 }
 
+bool CityView::avatar_on(const Floor& storey) {
+  if (!game.campaign) return false;
+  for (i32 i = 1; i <= storey.unit_count(); ++i) {
+    const i32 n = storey.get_unit(i);
+    if (n >= 1 && n <= unit_array.size() && !unit_array.is_deleted(n) && unit_array[n]->as_player()) return true;
+  }
+  return false;
+}
+
 void CityView::goto_firm(i32 occupier_record, i32) {
   Occupier* o = occupier_array[occupier_record];
   Building* b = o ? o->as_building() : nullptr;
@@ -286,6 +297,7 @@ void CityView::goto_firm(i32 occupier_record, i32) {
   if (b->city_no != city) set_city(b->city_no);
   building = i16(occupier_record);
   storey = 0;
+  adventure_mode = 0;
   release_upgrade_actors();
   refresh(31);
   publish_focus();
@@ -304,6 +316,7 @@ void CityView::enter_firm_floor(i32 occupier_record, i32 storey_number) {
     goto_firm(f->record_no, storey_number);
   }
   storey = s ? i16(s->floor_recno) : 0;
+  adventure_mode = s && avatar_on(*s) ? 1 : 0;
   if (f != viewed || room) select_room(0);
   set_view_mode(ViewMode(1));
   release_upgrade_actors();

@@ -367,6 +367,11 @@ class CityView : public BaseView {
 
   // ---- fields ----
   std::unique_ptr<Camera3D> default_camera;
+  // Set while the player walks a character inside a restaurant: the shown
+  // storey holds the player's avatar in a campaign. The scripts' unit
+  // clicks count in the city view only then.
+  u8 adventure_mode = 0;
+  static bool avatar_on(const Floor& storey);
   ContestWalk walk;  // the fly-into-a-place sequence; `arrival` is input enabled
   u8 camera_option = 0, saved_camera_option = 0;
   u8 wall_mode = 0;

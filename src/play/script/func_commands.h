@@ -1,0 +1,85 @@
+#pragma once
+// The FUNC commands' starts and polls, by group (func_<group>.cpp); the
+// table in script_commands_func.cpp puts them in the order names are matched.
+#include <string>
+
+#include "play/script/script_commands.h"
+
+class ESValue;
+
+// ---- messages, values, time and clicks (func_messages.cpp) ----
+void func_hello(ESFuncState& call, const ScriptOwner& owner);
+void func_convert_to_string(ESFuncState& call, const ScriptOwner& owner);
+void func_random(ESFuncState& call, const ScriptOwner& owner);
+void func_get_time(ESFuncState& call, const ScriptOwner& owner);
+void func_wait_time(ESFuncState& call, const ScriptOwner& owner);
+void func_item_is_clicked(ESFuncState& call, const ScriptOwner& owner);
+void func_decor_is_clicked(ESFuncState& call, const ScriptOwner& owner);
+void func_unit_is_clicked(ESFuncState& call, const ScriptOwner& owner);
+// The polls of the commands that span frames.
+bool poll_wait_time(ESFuncState& call, const ScriptOwner& owner);
+bool poll_cinematics_background_fade(ESFuncState& call, const ScriptOwner& owner);
+bool poll_cinematics_text_fade(ESFuncState& call, const ScriptOwner& owner);
+bool poll_tile_game_finished(ESFuncState& call, const ScriptOwner& owner);
+// The time-out of the two panel waits: argument 2 the start (0 none),
+// argument 3 the length (60,000 ms without it).
+bool panel_wait_timed_out(const ESFuncState& call);
+
+// The text of a value as `hello` shows it.
+const char* func_value_text(const ESValue& value);
+// Shows the text in the game's box with the cursor, as a modal dialog; 50.
+i32 func_message_box(const char* text);
+// Milliseconds since `start` across the timer's wrap; `start` 0 is none.
+bool func_time_passed(i32 start, i32 duration);
+
+// ---- the place scene and view modes (func_place.cpp) ----
+void func_load_floor_map(ESFuncState& call, const ScriptOwner& owner);
+void func_set_floor_loc(ESFuncState& call, const ScriptOwner& owner);
+void func_add_item(ESFuncState& call, const ScriptOwner& owner);
+void func_del_item(ESFuncState& call, const ScriptOwner& owner);
+void func_add_set(ESFuncState& call, const ScriptOwner& owner);
+void func_del_set(ESFuncState& call, const ScriptOwner& owner);
+void func_add_unit(ESFuncState& call, const ScriptOwner& owner);
+void func_set_unit(ESFuncState& call, const ScriptOwner& owner);
+void func_set_unit_item(ESFuncState& call, const ScriptOwner& owner);
+void func_unset_unit_item(ESFuncState& call, const ScriptOwner& owner);
+void func_del_unit(ESFuncState& call, const ScriptOwner& owner);
+void func_set_player_unit(ESFuncState& call, const ScriptOwner& owner);
+void func_add_light(ESFuncState& call, const ScriptOwner& owner);
+void func_del_light(ESFuncState& call, const ScriptOwner& owner);
+void func_add_curve_straight(ESFuncState& call, const ScriptOwner& owner);
+void func_add_curve_bezier(ESFuncState& call, const ScriptOwner& owner);
+void func_del_curve(ESFuncState& call, const ScriptOwner& owner);
+void func_add_decor(ESFuncState& call, const ScriptOwner& owner);
+void func_adjust_decor(ESFuncState& call, const ScriptOwner& owner);
+void func_decorinfo_set_shadow(ESFuncState& call, const ScriptOwner& owner);
+void func_add_area(ESFuncState& call, const ScriptOwner& owner);
+void func_del_area(ESFuncState& call, const ScriptOwner& owner);
+void func_unit_is_in_area(ESFuncState& call, const ScriptOwner& owner);
+void func_set_view_mode(ESFuncState& call, const ScriptOwner& owner);
+void func_set_place_view_mode(ESFuncState& call, const ScriptOwner& owner);
+void func_exit_place_view(ESFuncState& call, const ScriptOwner& owner);
+// A NAME key, or two keys with a blank between, as its display name;
+// the name as written when the first is no key.
+std::string func_unit_display_name(const char* name);
+
+// ---- scenario control (func_scenario.cpp) ----
+void func_set_city_view_camera_control(ESFuncState& call, const ScriptOwner& owner);
+void func_is_game_time(ESFuncState& call, const ScriptOwner& owner);
+void func_is_game_event_id(ESFuncState& call, const ScriptOwner& owner);
+void func_set_game_event_id(ESFuncState& call, const ScriptOwner& owner);
+void func_set_game_speed(ESFuncState& call, const ScriptOwner& owner);
+void func_restore_game_speed(ESFuncState& call, const ScriptOwner& owner);
+// The speed level `set_game_speed` saw (0 paused or none), selected again by
+// `restore_game_speed`.
+extern i32 func_remembered_speed_level;
+void func_add_end_condition(ESFuncState& call, const ScriptOwner& owner);
+void func_set_end_condition_para(ESFuncState& call, const ScriptOwner& owner);
+void func_del_end_condition(ESFuncState& call, const ScriptOwner& owner);
+void func_move_end_condition(ESFuncState& call, const ScriptOwner& owner);
+void func_set_cook_cont_file_name(ESFuncState& call, const ScriptOwner& owner);
+void func_cook_cont_has_started(ESFuncState& call, const ScriptOwner& owner);
+void func_cook_cont_has_ended(ESFuncState& call, const ScriptOwner& owner);
+void func_create_subplace(ESFuncState& call, const ScriptOwner& owner);
+void func_goto_subplace(ESFuncState& call, const ScriptOwner& owner);
+void func_set_script_name(ESFuncState& call, const ScriptOwner& owner);

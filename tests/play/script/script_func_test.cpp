@@ -1,0 +1,679 @@
+// The FUNC commands run from compiled scripts on the demo world of
+// campaign 1's first stage: values and messages, the clock and waits, and
+// the scenario's control of the date, the event number and the goals.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/sys.h"
+#include "game/end_cond.h"
+#include "game/game.h"
+#include "game/game_clock.h"
+#include "play/script/es_state.h"
+#include "play/script/func_commands.h"
+#include "app/mouse.h"
+#include "gfx/bound_box.h"
+#include "core/camera3d.h"
+#include "mesh/actor.h"
+#include "mesh/plane.h"
+#include "platform/input/input_feed.h"
+#include "platform/timer.h"
+#include "play/script/game_event_sys.h"
+#include "scene/light3d.h"
+#include "scene/view3d.h"
+#include "view/base_view.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
+#include "support/demo_day.h"
+#include "support/recording_game_seams.h"
+#include "support/recording_seams.h"
+#include "support/test_support.h"
+#include "view/city_view.h"
+#include "view/place.h"
+#include "view/place_view.h"
+#include "world/city/decor.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_types.h"
+#include "world/unit/unit_array.h"
+
+namespace kvtest {
+void install_silent_seams();
+}
+
+namespace {
+
+using kvtest::DemoDay;
+
+class ScriptFunc : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!kvtest::enter_demo_data("script_func")) return;
+    entered_ = true;
+    DemoDay::bring_up();
+    if (!DemoDay::is_up()) return;
+    game.deinit_ingame_data();
+    game.campaign = 1;
+    game.stage = 1;
+    game.new_game();
+    RecordingMinigameApi minigames;
+    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+    game.setup_world();
+  }
+  static void TearDownTestSuite() {
+    if (!entered_) return;
+    DemoDay::bring_down();
+    kvtest::install_silent_seams();
+    for (i32 t = 1; t <= kUnitTypeCount; ++t) register_unit_class(t, nullptr);
+    EXPECT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+    entered_ = false;
+  }
+  void SetUp() override {
+    if (!entered_) GTEST_SKIP() << "no demo data: make data";
+    ASSERT_TRUE(DemoDay::is_up()) << DemoDay::bring_up_error;
+    now_ = 100000;
+    plat::set_time_source([this] { return now_; });
+  }
+  void TearDown() override { plat::set_time_source({}); }
+
+  std::unique_ptr<ScriptStatementCompile> compile(const std::string& text) {
+    auto root = std::make_unique<ScriptStatementCompile>();
+    EXPECT_TRUE(root->compile(text.c_str(), false)) << root->get_message().c_str();
+    return root;
+  }
+  static i32 frame(ScriptStatementCompile& root) {
+    ScriptOwner owner;
+    owner.context = kScriptGame;
+    owner.game = &game;
+    return root.execute(owner);
+  }
+  static ESValue& var(ScriptStatementCompile& root, const char* name) { return root.find_variable(name)->value(); }
+  // One statement's result as the script's variable r of the kind.
+  ESValue run_value(const std::string& decl, const std::string& call) {
+    auto root = compile("\"t\" { " + decl + " r r = " + call + " }");
+    frame(*root);
+    return var(*root, "r");
+  }
+
+  // A frame of a script run for the shown place.
+  static i32 place_frame(ScriptStatementCompile& root) {
+    ScriptOwner owner;
+    owner.context = kScriptPlace;
+    owner.place = place_view.get_place();
+    return root.execute(owner);
+  }
+  // The arena shown as its script would show it.
+  static Place* show_arena() {
+    ScriptStatementCompile root;
+    EXPECT_TRUE(root.compile("\"v\" { FUNC ( \"set_view_mode\" , \"place_view\" , \"Harbourton Arena\" ) }", false));
+    frame(root);
+    return place_view.get_place();
+  }
+
+  // A screen point of the place view where an actor of the owner is
+  // picked, the camera turned on the point first.
+  static bool screen_of(const ActorOwner* owner, const Vector3& at, i32& sx, i32& sy) {
+    View3D* v = place_view.view3d;
+    if (!owner || !v) return false;
+    Camera3D camera;
+    v->get_camera(&camera);
+    camera.x = at.x, camera.y = at.y, camera.z = at.z;
+    camera.dist = 300, camera.v_dir = 0.5f;
+    v->set_camera(&camera);
+    for (i32 y = v->y1; y <= v->y2; y += 4)
+      for (i32 x = v->x1; x <= v->x2; x += 4) {
+        float hit[3];
+        Plane* p = place_view.pick_actor(x, y, hit, ~0u, ~0u);
+        if (p && p->owner_actor() && p->owner_actor()->owner == owner) {
+          sx = x, sy = y;
+          return true;
+        }
+      }
+    return false;
+  }
+  // A left press at the screen point, made this frame's event.
+  void press_at(i32 sx, i32 sy) {
+    mouse.flush_events();
+    mouse.x = sx, mouse.y = sy;
+    mouse.button[0].down_x = sx, mouse.button[0].down_y = sy;
+    mouse.button[0].clicks = 1;
+    mouse.mouse_event = 1;
+    mouse.event_kind = 0;
+  }
+  void no_press() { mouse.mouse_event = 0; }
+
+  u32 now_ = 0;
+  static inline bool entered_ = false;
+};
+
+TEST_F(ScriptFunc, HelloShowsTheValueTextAndConvertToStringGivesIt) {
+  struct Case {
+    const char* arg;
+    const char* text;
+  };
+  const Case cases[] = {{"-1234567", "(1,234,567)"},  {"1234.5", "1,234"}, {"999.999", "1,000.00"}, {"0.05", "0.05"},
+                        {"\"any text\"", "any text"}, {"-2.5", "(2.50)"}};
+  for (const Case& c : cases) {
+    kvtest::BoxRecorder boxes;
+    EXPECT_EQ(run_value("INT", std::string("FUNC ( \"HELLO\" , ") + c.arg + " )").as_int(), 50) << c.arg;
+    ASSERT_EQ(boxes.calls.size(), 1u) << c.arg;
+    EXPECT_EQ(boxes.calls[0].text, c.text) << c.arg;
+    EXPECT_EQ(boxes.calls[0].title, "Kelvora 2");
+    if (std::string(c.arg)[0] != '"') {
+      EXPECT_STREQ(run_value("STRING", std::string("FUNC ( \"convert_to_string\" , ") + c.arg + " )").as_str(), c.text);
+    }
+  }
+  // A text or a vector converts to nothing; a long text is cut to the box.
+  EXPECT_STREQ(run_value("STRING", "FUNC ( \"convert_to_string\" , \"x\" )").as_str(), "");
+  kvtest::BoxRecorder boxes;
+  run_value("INT", "FUNC ( \"hello\" , \"" + std::string(300, 'a') + "\" )");
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text.size(), 255u);
+}
+
+TEST_F(ScriptFunc, RandomStaysInItsRangeAndGetTimeReadsTheClock) {
+  EXPECT_EQ(run_value("INT", "FUNC ( \"random\" , 7 , 7 )").as_int(), 7);
+  bool low = false, high = false;
+  for (int i = 0; i < 200; ++i) {
+    const i32 v = run_value("INT", "FUNC ( \"random\" , 1 , 3 )").as_int();
+    ASSERT_TRUE(v >= 1 && v <= 3) << v;
+    low |= v == 1;
+    high |= v == 3;
+  }
+  EXPECT_TRUE(low && high);
+  now_ = 0xFFFFFFF0u;
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_time\" )").as_int(), -16);
+}
+
+TEST_F(ScriptFunc, WaitTimeEndsByTheClockAcrossTheWrap) {
+  auto root = compile(
+      "\"w\" { INT t INT done INIT { t = FUNC ( \"get_time\" ) } WAIT { FUNC ( \"wait_time\" , t , 3000 ) } "
+      "done = 1 EXIT }");
+  now_ = 0xFFFFFF00u;  // the start reads as a negative number
+  EXPECT_EQ(frame(*root), kRunWaiting);
+  now_ += 2999;
+  EXPECT_EQ(frame(*root), kRunWaiting);
+  now_ += 1;  // past the wrap
+  EXPECT_EQ(frame(*root), kRunEndPass);
+  EXPECT_EQ(var(*root, "done").as_int(), 1);
+  // Started 5,000 ms ago with 3,000: at once. A start of 0 never ends.
+  now_ = 50000;
+  auto late = compile("\"l\" { INT d WAIT { FUNC ( \"wait_time\" , 45000 , 3000 ) } d = 1 }");
+  EXPECT_EQ(frame(*late), kRunDone);
+  auto never = compile("\"n\" { WAIT { FUNC ( \"wait_time\" , 0 , 0 , 1 ) } }");
+  for (int f = 0; f < 3; ++f, now_ += 100000) EXPECT_EQ(frame(*never), kRunWaiting);
+}
+
+TEST_F(ScriptFunc, WaitTimeIsSkippedByAClickOrAFreshSpace) {
+  // A start of 0 never ends by time: only the skip ends it.
+  auto skippable = compile("\"s\" { WAIT { FUNC ( \"wait_time\" , 0 , 0 , 1 ) } }");
+  auto fixed = compile("\"f\" { WAIT { FUNC ( \"wait_time\" , 0 , 0 ) } }");
+  no_press();
+  mouse.key_code = 0;
+  EXPECT_EQ(frame(*skippable), kRunWaiting);
+  press_at(10, 10);
+  EXPECT_EQ(frame(*fixed), kRunWaiting);  // two arguments: clicks do nothing
+  EXPECT_EQ(frame(*skippable), kRunDone);
+  no_press();
+  // Space just pressed skips; held past the repeat delay it does not.
+  mouse.key_code = 32;
+  mouse.repeat_code = 32;
+  mouse.repeat_time = now_;
+  EXPECT_EQ(frame(*skippable), kRunDone);  // on the wait's first frame too
+  now_ += 5000;
+  EXPECT_EQ(frame(*skippable), kRunWaiting);
+  mouse.key_code = mouse.repeat_code = 0;
+}
+
+TEST_F(ScriptFunc, ThePanelWaitsTimeOutAfterTheirLength) {
+  auto root = compile("\"p\" { FUNC ( \"x\" , 0 , 1000 ) FUNC ( \"x\" , 0 , 1000 , 500 ) FUNC ( \"x\" , 0 , 0 ) }");
+  auto* a = static_cast<ESCallState*>(root->get_node(1))->call();
+  auto* b = static_cast<ESCallState*>(root->get_node(2))->call();
+  auto* c = static_cast<ESCallState*>(root->get_node(3))->call();
+  frame(*root);
+  now_ = 1000 + 59999;
+  EXPECT_FALSE(panel_wait_timed_out(*a));
+  EXPECT_TRUE(panel_wait_timed_out(*b));
+  now_ = 1000 + 60000;
+  EXPECT_TRUE(panel_wait_timed_out(*a));
+  EXPECT_FALSE(panel_wait_timed_out(*c));  // no start
+}
+
+TEST_F(ScriptFunc, TheTileGamePollEndsUnlessTheSlotRuns) {
+  auto root = compile("\"g\" { FUNC ( \"x\" , 1 ) FUNC ( \"x\" , 3 ) }");
+  frame(*root);
+  auto* in = static_cast<ESCallState*>(root->get_node(1))->call();
+  auto* out = static_cast<ESCallState*>(root->get_node(2))->call();
+  const TileGameSlot saved = game.tile_games[1];
+  game.tile_games[1].defined = 1;
+  game.tile_games[1].running = 1;
+  game.tile_games[1].finished = 0;
+  ScriptOwner owner;
+  EXPECT_FALSE(poll_tile_game_finished(*in, owner));
+  EXPECT_TRUE(poll_tile_game_finished(*out, owner));
+  game.tile_games[1].finished = 1;
+  EXPECT_TRUE(poll_tile_game_finished(*in, owner));
+  game.tile_games[1] = saved;
+}
+
+TEST_F(ScriptFunc, ScriptScenarioIsGameTimeMatchesTheMinuteAndTheDay) {
+  const float minute = game_clock.minute;
+  const u32 day = game_clock.day_of_month;
+  const std::string noon = "FUNC ( \"is_game_time\" , -1 , -1 , -1 , 12 , 0 )";
+  const struct {
+    float minute;
+    i32 expected;
+  } cases[] = {{720.0f, 1}, {720.99f, 1}, {721.0f, 0}, {719.9f, 0}};
+  for (const auto& c : cases) {
+    game_clock.minute = c.minute;
+    EXPECT_EQ(run_value("INT", noon).as_int(), c.expected) << c.minute;
+  }
+  game_clock.day_of_month = 30;  // the 31st still counts 30
+  const std::string date = "FUNC ( \"is_game_time\" , " + std::to_string(game_clock.year) + " , " +
+                           std::to_string(game_clock.month) + " , 30 , -1 , -1 )";
+  EXPECT_EQ(run_value("INT", date).as_int(), 1);
+  EXPECT_EQ(run_value("INT", "FUNC ( \"is_game_time\" , -1 , -1 , 29 , -1 , -1 )").as_int(), 0);
+  game_clock.minute = minute;
+  game_clock.day_of_month = day;
+}
+
+TEST_F(ScriptFunc, ScriptScenarioTheEventNumberAndTheCameraFlag) {
+  auto root = compile(
+      "\"e\" { INT a INT b FUNC ( \"set_game_event_id\" , 65535 ) a = FUNC ( \"is_game_event_id\" , -1 ) "
+      "b = FUNC ( \"is_game_event_id\" , 65535 ) FUNC ( \"set_city_view_camera_control\" , 256 ) }");
+  frame(*root);
+  EXPECT_EQ(game.script_word, 0xFFFF);
+  EXPECT_EQ(var(*root, "a").as_int(), 1);
+  EXPECT_EQ(var(*root, "b").as_int(), 0);
+  EXPECT_EQ(city_view.walk.arrival, 0);  // the low byte: camera input off
+  run_value("INT", "FUNC ( \"set_city_view_camera_control\" , 1 )");
+  EXPECT_EQ(city_view.walk.arrival, 1);
+  run_value("INT", "FUNC ( \"set_game_event_id\" , 0 )");
+}
+
+TEST_F(ScriptFunc, ScriptScenarioEndConditionsAreAddedSetMovedAndDeleted) {
+  game.free_end_conds();
+  const i16 difficulty = game.difficulty;
+  game.difficulty = 0;
+  auto root = compile(
+      "\"g\" { FUNC ( \"add_end_condition\" , \"Number of Complaints\" , 0 , 12.7 , 5 , 2 , \"\" ) "
+      "FUNC ( \"add_end_condition\" , \"Valdor's Star Chef Ranking\" , 1 , 2.345 , 7 , 0 , \"\" ) "
+      "FUNC ( \"add_end_condition\" , \"Awards\" , 0 , 3.0 , 0 , 0 , \"The Copper Pot\" ) "
+      "FUNC ( \"add_end_condition\" , \"Awards\" , 0 , 4.0 , 0 , 0 , \"\" ) "
+      "FUNC ( \"add_end_condition\" , \"No Such Goal\" , 0 , 1.0 , 0 , 0 , \"\" ) "
+      "FUNC ( \"add_end_condition\" , \"Awards\" , 2 , 1.0 , 0 , 0 , \"\" ) }");
+  frame(*root);
+  ASSERT_EQ(game.win_goal_count, 3);
+  ASSERT_EQ(game.lose_goal_count, 1);
+  EXPECT_FLOAT_EQ(game.win_goals[0].target, 13.0f);
+  EXPECT_EQ(game.win_goals[0].amount, 5);
+  EXPECT_FLOAT_EQ(game.lose_goals[0].target, 2.345f);  // above 22: unscaled
+  EXPECT_NE(game.win_goals[1].restaurant, 0);
+  EXPECT_EQ(game.win_goals[2].restaurant, 0);
+  // The target of the first Awards only, stored as given; a goal only list
+  // 1 holds is found there.
+  run_value("INT", "FUNC ( \"set_end_condition_para\" , \"Awards\" , 8.25 )");
+  EXPECT_FLOAT_EQ(game.win_goals[1].target, 8.25f);
+  EXPECT_FLOAT_EQ(game.win_goals[2].target, 4.0f);
+  run_value("INT", "FUNC ( \"set_end_condition_para\" , \"Valdor's Star Chef Ranking\" , 9.5 )");
+  EXPECT_FLOAT_EQ(game.lose_goals[0].target, 9.5f);
+  // Moved to the end, then deleted; a goal list 0 lacks is reported.
+  run_value("INT", "FUNC ( \"move_end_condition\" , \"Number of Complaints\" , 0 )");
+  EXPECT_EQ(game.win_goals[2].goal, end_cond_res.find("Number of Complaints"));
+  run_value("INT", "FUNC ( \"del_end_condition\" , \"Awards\" , 0 )");
+  ASSERT_EQ(game.win_goal_count, 2);
+  EXPECT_FLOAT_EQ(game.win_goals[0].target, 4.0f);
+  kvtest::BoxRecorder boxes;
+  run_value("INT", "FUNC ( \"del_end_condition\" , \"Valdor's Star Chef Ranking\" , 0 )");
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text, "Game::del_end_cond - End Condition not found");
+  EXPECT_EQ(game.lose_goal_count, 1);
+  run_value("INT", "FUNC ( \"del_end_condition\" , \"Awards\" , 5 )");
+  EXPECT_EQ(game.win_goal_count, 2);
+  game.free_end_conds();
+  game.difficulty = difficulty;
+}
+
+TEST_F(ScriptFunc, ScriptPlaceSetViewModeShowsTheArenaAndTheCityAgain) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  EXPECT_EQ(sys.view_mode, 4);
+  EXPECT_STREQ(arena->script_name, "ARENA1.TXT");
+  const i16 city = city_view.city;
+  auto back = compile("\"c\" { FUNC ( \"set_view_mode\" , \"CITY_VIEW\" ) FUNC ( \"set_view_mode\" , \"nowhere\" ) }");
+  frame(*back);
+  EXPECT_EQ(sys.view_mode, 3);
+  EXPECT_EQ(city_view.city, city);
+}
+
+TEST_F(ScriptFunc, ScriptPlaceBuildsTheSceneOfTheShownPlace) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  auto root = compile(
+      "\"s\" { INT item INT who INT in INT out INT light INT curve INT decor INT sub\n"
+      "FUNC ( \"set_floor_loc\" , 4 , 4 , \"stage\" ) FUNC ( \"set_floor_loc\" , 6 , 6 , 7 , 8 , \"stage\" )\n"
+      "item = FUNC ( \"add_item\" , \"chair1\" , \"N\" , 20 , 20 )\n"
+      "who = FUNC ( \"add_unit\" , \"CHEF_M\" , \"UNIQ_QUILLET\" , \"\" , 12 , 12 , 0 , \"\" , \"Jose Valdor\" )\n"
+      "FUNC ( \"set_unit\" , who , 14 , 15 , 2 ) FUNC ( \"add_area\" , 3 , 10 , 10 , 16 , 16 )\n"
+      "in = FUNC ( \"unit_is_in_area\" , who , 3 ) out = FUNC ( \"unit_is_in_area\" , who , 4 )\n"
+      "light = FUNC ( \"add_light\" , \"nosuchlight\" , XYZ ( 0 , 0 , 100 ) , 0.0 , 1.0 , 300.0 , 1.0 , XYZ ( 1 , 1 , "
+      "1 ) )\n"
+      "curve = FUNC ( \"add_curve_straight\" , XYZ ( 0 , 0 , 0 ) , XYZ ( 100 , 0 , 0 ) )\n"
+      "decor = FUNC ( \"add_decor\" , \"\" , \"FOUNTAIN1\" , XYZ ( 10 , 20 , 0 ) , 0.5 )\n"
+      "FUNC ( \"set_player_unit\" , who ) FUNC ( \"set_place_view_mode\" , 1 ) EXIT }");
+  EXPECT_EQ(place_frame(*root), kRunEndPass);
+  EXPECT_EQ(arena->cell_code(4, 4), StoreyGrid::STAGE);
+  EXPECT_NE(arena->cell_code(5, 5), StoreyGrid::STAGE);  // three arguments: one cell
+  EXPECT_EQ(arena->cell_code(7, 8), StoreyGrid::STAGE);
+  EXPECT_NE(var(*root, "item").as_int(), 0);
+  const i32 unit = var(*root, "who").as_int();
+  ASSERT_NE(unit, 0);
+  EXPECT_EQ(unit_array[unit]->f.facing, 64);
+  EXPECT_EQ(var(*root, "in").as_int(), 1);
+  EXPECT_EQ(var(*root, "out").as_int(), 0);
+  EXPECT_EQ(var(*root, "light").as_int(), 0);  // an unknown kind
+  EXPECT_NE(var(*root, "curve").as_int(), 0);
+  EXPECT_EQ(arena->player_unit, unit);
+  // The decor moved by a vector, put at one, turned; the actor released.
+  const u32 decor = u32(var(*root, "decor").as_int());
+  ASSERT_NE(decor, 0u);
+  auto adjust =
+      compile("\"a\" { INT d INIT { d = " + std::to_string(decor) +
+              " } FUNC ( \"adjust_decor\" , d , XYZ ( 1 , 2 , 3 ) ) FUNC ( \"adjust_decor\" , d , XYZ ( 1 , 2 , 3 ) ) "
+              "FUNC ( \"adjust_decor\" , d , 0.25 ) FUNC ( \"adjust_decor\" , d , 7 ) EXIT }");
+  place_frame(*adjust);
+  Decor* d = decor_array[decor];
+  EXPECT_FLOAT_EQ(d->x, 12);
+  EXPECT_FLOAT_EQ(d->y, 24);
+  EXPECT_FLOAT_EQ(d->angle_x, 0.75f);
+  auto absolute =
+      compile("\"b\" { FUNC ( \"adjust_decor\" , " + std::to_string(decor) +
+              " , XYZ ( 5 , 6 , 7 ) , 0 ) FUNC ( \"adjust_decor\" , " + std::to_string(decor) + " , 2.0 , 0 ) EXIT }");
+  place_frame(*absolute);
+  EXPECT_FLOAT_EQ(d->x, 5);
+  EXPECT_FLOAT_EQ(d->z, 7);
+  EXPECT_FLOAT_EQ(d->angle_x, 2.0f);
+  // Out again: the item, the unit, the curve; the area shrinks.
+  auto out = compile(
+      "\"o\" { INT in FUNC ( \"del_area\" , 3 , 0 , 0 , 60 , 60 ) in = FUNC ( \"unit_is_in_area\" , -1 , 3 ) "
+      "FUNC ( \"del_unit\" , -1 ) FUNC ( \"del_item\" , " +
+      std::to_string(var(*root, "item").as_int()) + " ) EXIT }");
+  place_frame(*out);
+  EXPECT_EQ(var(*out, "in").as_int(), 0);
+  EXPECT_TRUE(unit_array.is_deleted(unit));
+}
+
+TEST_F(ScriptFunc, ScriptPlaceAddUnitNamesByTheNameTable) {
+  EXPECT_EQ(func_unit_display_name("Jose Valdor"), "Jos\xe9 Valdor");
+  EXPECT_EQ(func_unit_display_name("Jose Nobody"), "Jos\xe9");
+  EXPECT_EQ(func_unit_display_name("Nobody Jose"), "Nobody Jose");
+  EXPECT_EQ(func_unit_display_name("Nobody"), "Nobody");
+  EXPECT_EQ(func_unit_display_name("Jose"), "Jos\xe9");
+}
+
+TEST_F(ScriptFunc, ScriptScenarioSubplacesAndScriptNames) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  auto root = compile(
+      "\"p\" { INT sub sub = FUNC ( \"create_subplace\" ) FUNC ( \"set_script_name\" , \"BACKROOM\" , sub ) "
+      "FUNC ( \"set_script_name\" , \"NAME\" , 0 ) FUNC ( \"goto_subplace\" , sub ) EXIT }");
+  place_frame(*root);
+  const i32 sub = var(*root, "sub").as_int();
+  ASSERT_NE(sub, 0);
+  EXPECT_STREQ(arena->script_name, "NAME.TXT");
+  ASSERT_NE(place_view.get_place(), nullptr);
+  EXPECT_EQ(place_view.place_floor, sub);
+  EXPECT_STREQ(place_view.get_place()->script_name, "BACKROOM.TXT");
+  auto up = compile("\"u\" { FUNC ( \"goto_subplace\" , -1 ) FUNC ( \"set_script_name\" , \"ARENA1\" , 0 ) EXIT }");
+  place_frame(*up);
+  EXPECT_EQ(place_view.get_place(), arena);
+  auto leave = compile("\"l\" { FUNC ( \"exit_place_view\" ) EXIT }");
+  frame(*leave);
+  EXPECT_EQ(sys.view_mode, 3);
+  // With no place shown the commands do nothing and answer 0.
+  const u16 shown = place_view.place_floor;
+  place_view.place_floor = 0;
+  auto none = compile("\"n\" { INT s s = FUNC ( \"create_subplace\" ) FUNC ( \"set_script_name\" , \"X\" , 0 ) EXIT }");
+  frame(*none);
+  EXPECT_EQ(var(*none, "s").as_int(), 0);
+  place_view.place_floor = shown;
+  EXPECT_STREQ(arena->script_name, "ARENA1.TXT");
+}
+
+TEST_F(ScriptFunc, ClicksOnAnItemAndADecorOfThePlaceView) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  const i32 item = place_view.add_item("chair1", "N", 20, 20);
+  const u32 decor = place_view.add_decor("", "FOUNTAIN1", Vector3(900, 900, 0), 0);
+  ASSERT_NE(item, 0);
+  ASSERT_NE(decor, 0u);
+  place_view.pre_render();
+  const std::string text = "\"c\" { INT a INT b INT c a = FUNC ( \"item_is_clicked\" , " + std::to_string(item) +
+                           " ) b = FUNC ( \"decor_is_clicked\" , " + std::to_string(decor) +
+                           " ) c = FUNC ( \"item_is_clicked\" , 0 ) }";
+  auto root = compile(text);
+  i32 sx = 0, sy = 0;
+  ASSERT_NE(place_view.view3d, nullptr);
+  ASSERT_NE(item_array[item]->actor, 0);
+  ASSERT_NE(view_actor_list[item_array[item]->actor], nullptr);
+  Item* chair = item_array[item];
+  ASSERT_TRUE(screen_of(chair, Vector3(chair->x, chair->y, chair->z + 20), sx, sy));
+  press_at(sx, sy);
+  place_frame(*root);
+  EXPECT_EQ(var(*root, "a").as_int(), 1);
+  EXPECT_EQ(var(*root, "b").as_int(), 0);
+  EXPECT_EQ(var(*root, "c").as_int(), 0);
+  ASSERT_TRUE(screen_of(decor_array[decor], Vector3(900, 900, 20), sx, sy));
+  press_at(sx, sy);
+  place_frame(*root);
+  EXPECT_EQ(var(*root, "a").as_int(), 0);
+  EXPECT_EQ(var(*root, "b").as_int(), 1);
+  // The click counts only in its frame.
+  no_press();
+  place_frame(*root);
+  EXPECT_EQ(var(*root, "b").as_int(), 0);
+  place_view.del_item(item);
+}
+
+TEST_F(ScriptFunc, UnitIsClickedMarksASeatedUnitWithOneArrowAndOneKey) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  const i32 who = place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", 30, 30, 0, "", "q");
+  ASSERT_NE(who, 0);
+  Unit* unit = unit_array[who];
+  const std::string text = "\"u\" { INT r r = FUNC ( \"unit_is_clicked\" , " + std::to_string(who) + " ) }";
+  auto root = compile(text);
+  no_press();
+  place_frame(*root);  // standing: no arrow
+  u32 arrow = 0;
+  char hand = 0;
+  EXPECT_FALSE(unit->find_carried_item(87, arrow, hand));
+  unit->f.flags |= Unit::kSeated;
+  place_frame(*root);
+  place_frame(*root);
+  ASSERT_TRUE(unit->find_carried_item(87, arrow, hand));
+  i32 arrows = 0;
+  for (i32 i = 1; i <= item_array.size(); ++i)
+    if (!item_array.is_deleted(i) && item_array[i]->carrier == who && item_array[i]->as_marker()) ++arrows;
+  EXPECT_EQ(arrows, 1);
+  EXPECT_NE(game_event_sys.find_event(who, 2), 0);
+  EXPECT_EQ(var(*root, "r").as_int(), 0);
+  const ColorRGBA colour = item_array[i32(arrow)]->as_marker()->colour;
+  EXPECT_EQ(colour, unit->can_interrupt() ? ColorRGBA(0, 255, 0, 128) : ColorRGBA(255, 0, 0, 128));
+  // Stood up again: the arrow and the key go.
+  unit->f.flags &= u8(~Unit::kSeated);
+  place_frame(*root);
+  EXPECT_TRUE(item_array[i32(arrow)]->flags & Item::kRemoving);  // fading out
+  EXPECT_EQ(game_event_sys.find_event(who, 2), 0);
+  // No unit of that number: nothing, 0.
+  auto none = compile("\"n\" { INT r r = FUNC ( \"unit_is_clicked\" , 30000 ) }");
+  place_frame(*none);
+  EXPECT_EQ(var(*none, "r").as_int(), 0);
+  place_view.del_unit(who);
+}
+
+TEST_F(ScriptFunc, ScriptScenarioGameSpeedIsRememberedAndRestored) {
+  RecordingPanelsApi panels;
+  std::vector<std::pair<i32, i32>> asked;
+  panels.on_set_game_speed = [&](i32 level, i32 flag) { asked.emplace_back(level, flag); };
+  SeamSwap<PanelsApi> swap{panels_api, install_panels_api, panels};
+  const i16 speed = sys.speed;
+  auto set4 = compile("\"s\" { FUNC ( \"set_game_speed\" , 4 ) }");
+  auto set0 = compile("\"z\" { FUNC ( \"set_game_speed\" , 0 ) }");
+  auto restore = compile("\"r\" { FUNC ( \"restore_game_speed\" ) }");
+  sys.speed = 2;  // level 2
+  frame(*set4);
+  frame(*restore);
+  frame(*restore);
+  EXPECT_EQ(asked, (std::vector<std::pair<i32, i32>>{{4, 0}, {2, 0}, {2, 0}}));
+  asked.clear();
+  sys.speed = 4;  // level 3, paused by 0
+  frame(*set0);
+  frame(*restore);
+  EXPECT_EQ(asked, (std::vector<std::pair<i32, i32>>{{0, 0}, {3, 0}}));
+  asked.clear();
+  sys.speed = 0;  // paused: nothing to restore
+  frame(*set4);
+  frame(*restore);
+  EXPECT_EQ(asked, (std::vector<std::pair<i32, i32>>{{4, 0}}));
+  sys.speed = speed;
+}
+
+TEST_F(ScriptFunc, ScriptPlaceTheArenaScriptStagesTheArena) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  std::ifstream file("SCRIPT/RPG/ARENA1.TXT", std::ios::binary);
+  ASSERT_TRUE(file.good());
+  std::stringstream text;
+  text << file.rdbuf();
+  auto root = compile(text.str());
+  place_frame(*root);
+  EXPECT_NE(var(*root, "judges").as_int(), 0);
+  const i32 host = var(*root, "host").as_int(), rival = var(*root, "rival").as_int();
+  ASSERT_NE(host, 0);
+  ASSERT_NE(rival, 0);
+  EXPECT_EQ(unit_array[host]->cell_x(), 22);
+  EXPECT_EQ(unit_array[host]->cell_y(), 21);
+  EXPECT_EQ(unit_array[rival]->cell_x(), 37);
+  for (const char* light : {"key_light", "fill_light"}) {
+    Light3D* l = place_view.light_of(var(*root, light).as_int());
+    ASSERT_NE(l, nullptr) << light;
+    EXPECT_GT(l->position.z, 100.0f) << light;
+  }
+  EXPECT_NE(var(*root, "fountain").as_int(), 0);
+  EXPECT_NE(var(*root, "sweep").as_int(), 0);
+  EXPECT_EQ(arena->cell_code(30, 20), StoreyGrid::STAGE);
+  auto areas = compile("\"a\" { INT on INT judged INIT { on = FUNC ( \"unit_is_in_area\" , " + std::to_string(host) +
+                       " , 1 ) judged = FUNC ( \"unit_is_in_area\" , " + std::to_string(host) + " , 2 ) } }");
+  place_frame(*areas);
+  EXPECT_EQ(var(*areas, "on").as_int(), 0);  // beside the stage
+  EXPECT_EQ(var(*areas, "judged").as_int(), 0);
+  EXPECT_NE(arena->get_area(1), nullptr);
+  place_view.del_unit(host);
+  place_view.del_unit(rival);
+}
+
+TEST_F(ScriptFunc, ScriptPlaceCarriedItemsSetsCurvesLightsAndShadows) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  const i32 who = place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", 30, 30, 0, "", "q");
+  ASSERT_NE(who, 0);
+  const std::string u = std::to_string(who);
+  auto root =
+      compile("\"i\" { INT set INT bez INT light FUNC ( \"set_unit_item\" , " + u +
+              " , \"MARKER\" , 1 , 9 ) FUNC ( \"set_unit_item\" , " + u +
+              " , \"NO_SUCH_TYPE\" , 0 , 9 ) set = FUNC ( \"add_set\" , \"TABLE4\" , \"S\" , 40 , 40 )\n"
+              "bez = FUNC ( \"add_curve_bezier\" , XYZ ( 0 , 0 , 0 ) , XYZ ( 1 , 0 , 0 ) , XYZ ( 2 , 1 , 0 ) , "
+              "XYZ ( 3 , 1 , 0 ) )\n"
+              "light = FUNC ( \"add_light\" , \"point\" , XYZ ( 1 , 2 , 3 ) , 0.0 , 0.0 , 100.0 , 1.0 , "
+              "XYZ ( 9 , 8 , 7 ) )\n"
+              "FUNC ( \"decorinfo_set_shadow\" , \"\" , \"FOUNTAIN1\" , 3 , 260 )\n"
+              "FUNC ( \"load_floor_map\" , \"..\\\\ARENA.FLM\" ) FUNC ( \"load_floor_map\" , \"C:ARENA.FLM\" ) EXIT }");
+  place_frame(*root);  // the refused floor maps raise nothing
+  Unit* unit = unit_array[who];
+  u32 item = 0;
+  char hand = 0;
+  ASSERT_TRUE(unit->find_carried_item(87, item, hand));
+  EXPECT_EQ(hand, 'l');
+  EXPECT_NE(var(*root, "set").as_int(), 0);
+  EXPECT_NE(var(*root, "bez").as_int(), 0);
+  const i32 light = var(*root, "light").as_int();
+  ASSERT_NE(place_view.light_of(light), nullptr);
+  EXPECT_EQ(place_view.light_of(light)->color, ColorRGBA(9, 8, 7, 255));
+  DecorInfo* info = decor_info_array.find("FOUNTAIN1", DecorInfoArray::kDefaultFolder);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->init_bytes[0], 3);
+  EXPECT_EQ(info->init_bytes[1], 4);  // the low byte
+  auto out = compile("\"o\" { FUNC ( \"unset_unit_item\" , " + u + " , 0 ) FUNC ( \"del_light\" , " +
+                     std::to_string(light) + " ) FUNC ( \"del_set\" , " + std::to_string(var(*root, "set").as_int()) +
+                     " ) FUNC ( \"del_curve\" , " + std::to_string(var(*root, "bez").as_int()) + " ) EXIT }");
+  place_frame(*out);
+  EXPECT_TRUE(!unit->find_carried_item(87, item, hand) || (item_array[i32(item)]->flags & Item::kRemoving));
+  EXPECT_EQ(place_view.light_of(light), nullptr);
+  place_view.del_unit(who);
+}
+
+TEST_F(ScriptFunc, ScriptScenarioTheShownPlacesContest) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  RecordingMinigameApi games;
+  i32 phase = 0;
+  std::vector<std::pair<i32, std::string>> named;
+  games.on_contest_named = [](i32) { return true; };
+  games.on_contest_phase = [&](i32) { return phase; };
+  games.on_set_contest_file_name = [&](i32 b, const char* n) { named.emplace_back(b, n); };
+  SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, games};
+  const i32 contest = arena->cook_cont;
+  arena->cook_cont = contest ? contest : 1;
+  auto root =
+      compile("\"c\" { INT s INT e s = FUNC ( \"cook_cont_has_started\" ) e = FUNC ( \"cook_cont_has_ended\" ) }");
+  const struct {
+    i32 phase, started, ended;
+  } cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {4, 1, 0}, {5, 1, 1}, {6, 0, 0}};
+  for (const auto& c : cases) {
+    phase = c.phase;
+    place_frame(*root);
+    EXPECT_EQ(var(*root, "s").as_int(), c.started) << c.phase;
+    EXPECT_EQ(var(*root, "e").as_int(), c.ended) << c.phase;
+  }
+  auto name = compile("\"n\" { FUNC ( \"set_cook_cont_file_name\" , \"Final\" ) EXIT }");
+  place_frame(*name);
+  EXPECT_EQ(named, (std::vector<std::pair<i32, std::string>>{{arena->building, "Final.TXT"}}));
+  arena->cook_cont = contest;
+}
+
+TEST_F(ScriptFunc, UnitIsClickedInARestaurantNeedsTheAdventureFlag) {
+  Floor* storey = nullptr;
+  for (i32 i = 1; i <= floor_array.size() && !storey; ++i)
+    if (Floor* f = floor_array[i]; f && !f->as_place()) storey = f;
+  ASSERT_NE(storey, nullptr) << "the demo world has restaurant storeys";
+  const i32 who = unit_array.add(kUnitChef);
+  ASSERT_NE(who, 0);
+  Unit* unit = unit_array[who];
+  unit->init(kUnitChef, storey->floor_recno, 2, 2, UnitLook{});
+  const u8 flags = unit->f.flags;
+  unit->f.flags |= Unit::kSeated;
+  auto root = compile("\"u\" { INT r r = FUNC ( \"unit_is_clicked\" , " + std::to_string(unit->f.record_no) + " ) }");
+  u32 arrow = 0;
+  char hand = 0;
+  city_view.adventure_mode = 0;
+  frame(*root);
+  EXPECT_FALSE(unit->find_carried_item(87, arrow, hand));
+  EXPECT_EQ(game_event_sys.find_event(unit->f.record_no, 2), 0);
+  city_view.adventure_mode = 1;
+  frame(*root);
+  EXPECT_TRUE(unit->find_carried_item(87, arrow, hand));
+  EXPECT_NE(game_event_sys.find_event(unit->f.record_no, 2), 0);
+  unit->f.flags = flags;
+  frame(*root);  // stood up: the arrow fades and the key goes
+  EXPECT_EQ(game_event_sys.find_event(unit->f.record_no, 2), 0);
+  city_view.adventure_mode = 0;
+  unit_array.del(who);
+}
+
+}  // namespace
