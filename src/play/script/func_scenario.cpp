@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "game/tables/restaurant_name_res.h"
+#include "play/panels/bars/bot_bar_in.h"
 #include "play/script/es_state.h"
 #include "play/script/func_commands.h"
 #include "view/city_view.h"
@@ -31,21 +32,12 @@ i32 shown_contest() {
   return place && place->has_cook_cont() ? place->cook_cont : 0;
 }
 
-// The bottom bar's speed levels 1 to 4 by their game speed.
-constexpr i16 kSpeedOfLevel[] = {1, 2, 4, 12};
-
-i32 speed_level_of(i16 speed) {
-  for (i32 level = 1; level <= 4; ++level)
-    if (kSpeedOfLevel[level - 1] == speed) return level;
-  return 0;
-}
-
 }  // namespace
 
 i32 func_remembered_speed_level = 0;
 
 void func_set_game_speed(ESFuncState& call, const ScriptOwner&) {
-  func_remembered_speed_level = sys.speed ? speed_level_of(sys.speed) : 0;
+  func_remembered_speed_level = sys.speed ? BotBarIn::speed_level_of(sys.speed) : 0;
   panels_api().set_game_speed(call.arg_int(1), 0);
 }
 
