@@ -35,12 +35,12 @@ bool finite(const T& v) {
 }
 }  // namespace le
 
-#define KV_RECORD_MEMBERS          \
-  void to_image(u8* out) const;    \
-  void from_image(const u8* in);   \
-  void write(ByteWriter& w) const; \
-  bool read(ByteReader& r);        \
-  bool reals_finite() const;       \
+#define KV_RECORD_MEMBERS                     \
+  void to_image(u8* out) const;               \
+  void from_image(const u8* in);              \
+  void write(ByteWriter& w) const;            \
+  bool read(ByteReader& r);                   \
+  [[maybe_unused]] bool reals_finite() const; \
   static constexpr bool record_layout_packed();
 
 #define KV_RECORD_CHECK_F_(offset, member) \

@@ -95,7 +95,9 @@ TEST(CommClientFrames, CheckWordAndScramblingFollowTheWireRules) {
     Bytes in = noise(n, u32(n)), out(n);
     u16 c = comm_check_word(in.data(), u32(n));
     comm_scramble(in.data(), out.data(), u32(n), c);
-    if (n > 2) EXPECT_NE(out, in);
+    if (n > 2) {
+      EXPECT_NE(out, in);
+    }
     EXPECT_TRUE(comm_unscramble(out.data(), u32(n), c));
     EXPECT_EQ(out, in);
     if (n) {
