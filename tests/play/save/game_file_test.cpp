@@ -155,9 +155,10 @@ TEST_F(SaveTest, GameFileDamagedFilesAreRefusedAndTheGameGoesOn) {
     EXPECT_FALSE(game_file_array.load_game(entry, 0)) << bytes.size();
     EXPECT_EQ(error().rfind(save_error_text(9), 0), 0u) << error();
     // A header cut short is damaged without more to say.
-    if (bytes.size() > GameFile::kHeaderBytes)
+    if (bytes.size() > GameFile::kHeaderBytes) {
       EXPECT_TRUE(error().find("section") != std::string::npos || error().find("end marker") != std::string::npos)
           << error();
+    }
     EXPECT_EQ(state(), running) << error();
     EXPECT_EQ(file("SAVE\\KV0000.SAV"), bytes);
   }

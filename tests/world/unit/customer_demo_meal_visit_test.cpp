@@ -307,7 +307,9 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
         for (i32 x = 0; x < f.width(); ++x) held += f.cell_code(x, y) == StoreyGrid::BLOCKED_UNIT;
     }
     EXPECT_LE(held, 4 * 4);
-    if (save_in) EXPECT_TRUE(saved);
+    if (save_in) {
+      EXPECT_TRUE(saved);
+    }
   }
 
   // The units' and food orders' saved sections written and read back, the
