@@ -25,6 +25,7 @@
 #include "game/tables/staff_attrib.h"
 #include "support/demo_city.h"
 #include "support/demo_day.h"
+#include "support/demo_day_suite.h"
 #include "support/test_support.h"
 #include "support/world_checksum.h"
 #include "view/base_view.h"
@@ -46,10 +47,6 @@
 #include "world/unit/unit_captain.h"
 #include "world/unit/unit_chef.h"
 #include "world/unit/unit_customer.h"
-
-namespace kvtest {
-void install_silent_seams();
-}
 
 namespace {
 
@@ -315,16 +312,12 @@ class DayLog {
 class DemoDayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!kvtest::enter_demo_data("demo_day")) return;
+    if (!kvtest::enter_demo_day_suite("demo_day")) return;
     entered_ = true;
-    DemoDay::bring_up();
   }
   static void TearDownTestSuite() {
     if (!entered_) return;
-    DemoDay::bring_down();
-    kvtest::install_silent_seams();
-    for (i32 t = 1; t <= kUnitTypeCount; ++t) register_unit_class(t, nullptr);
-    EXPECT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+    EXPECT_TRUE(kvtest::leave_demo_day_suite());
     entered_ = false;
   }
   void SetUp() override {

@@ -24,6 +24,7 @@
 #include "play/script/scena_res.h"
 #include "support/demo_city.h"
 #include "support/demo_day.h"
+#include "support/demo_day_suite.h"
 #include "support/recording_game_seams.h"
 #include "support/test_support.h"
 #include "view/city_view.h"
@@ -45,10 +46,6 @@
 #include "world/traffic/walker.h"
 #include "world/unit/unit_array.h"
 
-namespace kvtest {
-void install_silent_seams();
-}
-
 namespace {
 
 using kvtest::DemoDay;
@@ -63,16 +60,12 @@ Firm* firm_named(const char* name) {
 class CampaignStartTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!kvtest::enter_demo_data("campaign_start")) return;
+    if (!kvtest::enter_demo_day_suite("campaign_start")) return;
     entered_ = true;
-    DemoDay::bring_up();
   }
   static void TearDownTestSuite() {
     if (!entered_) return;
-    DemoDay::bring_down();
-    kvtest::install_silent_seams();
-    for (i32 t = 1; t <= kUnitTypeCount; ++t) register_unit_class(t, nullptr);
-    EXPECT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+    EXPECT_TRUE(kvtest::leave_demo_day_suite());
     entered_ = false;
   }
   void SetUp() override {

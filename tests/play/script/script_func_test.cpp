@@ -29,6 +29,7 @@
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "support/demo_day.h"
+#include "support/demo_day_suite.h"
 #include "support/recording_game_seams.h"
 #include "support/recording_seams.h"
 #include "support/test_support.h"
@@ -42,10 +43,6 @@
 #include "world/unit/unit_types.h"
 #include "world/unit/unit_array.h"
 
-namespace kvtest {
-void install_silent_seams();
-}
-
 namespace {
 
 using kvtest::DemoDay;
@@ -53,9 +50,8 @@ using kvtest::DemoDay;
 class ScriptFunc : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!kvtest::enter_demo_data("script_func")) return;
+    if (!kvtest::enter_demo_day_suite("script_func")) return;
     entered_ = true;
-    DemoDay::bring_up();
     if (!DemoDay::is_up()) return;
     game.deinit_ingame_data();
     game.campaign = 1;
@@ -67,10 +63,7 @@ class ScriptFunc : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     if (!entered_) return;
-    DemoDay::bring_down();
-    kvtest::install_silent_seams();
-    for (i32 t = 1; t <= kUnitTypeCount; ++t) register_unit_class(t, nullptr);
-    EXPECT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+    EXPECT_TRUE(kvtest::leave_demo_day_suite());
     entered_ = false;
   }
   void SetUp() override {
