@@ -206,6 +206,7 @@ class TileGame {
   void clear_tool_cell(TileCell& c);
   void celebrity_gain(i32 total, i32& gain, i32& rating);
   void cell_centre(const TileCell& c, i32& x, i32& y) const;
+  void cell_effect(i32 row, i32 col, const char* script, u32 duration, bool needs_tile);
 
   i32 type_count_ = 0;
   TileGameView* view_ = nullptr;

@@ -153,37 +153,24 @@ void TileGame::play_effect(i32 x, i32 y, const char* script, u32 delay, u32 dura
   fx_->effect(x, y, script, delay, duration, to_x, to_y, picture, width, height);
 }
 
-void TileGame::effect_ice_broken(i32 row, i32 col) {
+// A short or long effect at a cell's centre; `needs_tile` skips an empty cell.
+void TileGame::cell_effect(i32 row, i32 col, const char* script, u32 duration, bool needs_tile) {
   const TileCell* c = cell(row, col);
-  if (!c) return;
+  if (!c || (needs_tile && !c->type)) return;
   i32 x, y;
   cell_centre(*c, x, y);
-  play_effect(x, y, "icebroken.txt", 0, kTileShortEffect, -1, -1, 0, 0, nullptr, 0, 0);
+  play_effect(x, y, script, 0, duration, -1, -1, 0, 0, nullptr, 0, 0);
 }
 
-void TileGame::effect_clear(i32 row, i32 col) {
-  const TileCell* c = cell(row, col);
-  if (!c || !c->type) return;
-  i32 x, y;
-  cell_centre(*c, x, y);
-  play_effect(x, y, "tiles cancel.txt", 0, kTileShortEffect, -1, -1, 0, 0, nullptr, 0, 0);
-}
+void TileGame::effect_ice_broken(i32 row, i32 col) { cell_effect(row, col, "icebroken.txt", kTileShortEffect, false); }
+
+void TileGame::effect_clear(i32 row, i32 col) { cell_effect(row, col, "tiles cancel.txt", kTileShortEffect, true); }
 
 void TileGame::effect_clear_combo(i32 row, i32 col) {
-  const TileCell* c = cell(row, col);
-  if (!c || !c->type) return;
-  i32 x, y;
-  cell_centre(*c, x, y);
-  play_effect(x, y, "cancel continuously.txt", 0, kTileShortEffect, -1, -1, 0, 0, nullptr, 0, 0);
+  cell_effect(row, col, "cancel continuously.txt", kTileShortEffect, true);
 }
 
-void TileGame::effect_clear_line(i32 row, i32 col) {
-  const TileCell* c = cell(row, col);
-  if (!c || !c->type) return;
-  i32 x, y;
-  cell_centre(*c, x, y);
-  play_effect(x, y, "Clearline.txt", 0, kTileLongEffect, -1, -1, 0, 0, nullptr, 0, 0);
-}
+void TileGame::effect_clear_line(i32 row, i32 col) { cell_effect(row, col, "Clearline.txt", kTileLongEffect, true); }
 
 namespace {
 
