@@ -386,8 +386,12 @@ class CloseFirmTest : public BotBarTest {
     if (IsSkipped()) return;
     City* c = city_view.get_city();
     ASSERT_NE(c, nullptr);
+    // The player's own restaurant where one is left (a sale in an earlier
+    // run takes it), else the first.
     for (u16 o : c->firms)
-      if (Firm* g = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr; g && !firm_) firm_ = g;
+      if (Firm* g = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr;
+          g && (!firm_ || (players(*g) && !players(*firm_))))
+        firm_ = g;
     ASSERT_NE(firm_, nullptr);
     firm_->set_name_id(0);
     firm_->in_business = 1;
@@ -401,6 +405,10 @@ class CloseFirmTest : public BotBarTest {
   void TearDown() override {
     if (!IsSkipped()) city_view.set_view_mode(ViewMode(ViewMode::kCity));
     BotBarTest::TearDown();
+  }
+  static bool players(const Firm& f) {
+    const Group* owner = group_array[f.group_recno];
+    return owner && owner->is_player();
   }
   // A frame with the panel's update and its drawing step too.
   void panel_frame() {
@@ -510,6 +518,7 @@ TEST_F(CloseFirmTest, OpeningNoticeShowsOpenAfterASecondAndHides) {
 }
 
 TEST_F(CloseFirmTest, SellOffersOnlyDisposableRestaurantsAndPaysTheLand) {
+  if (!players(*firm_)) GTEST_SKIP() << "the player's restaurant was sold by an earlier run";
   CloseIn& p = close_firm_panel;
   // A restaurant named from a name record: sell and rebuild are neither
   // drawn nor taken.
