@@ -146,6 +146,10 @@ void Sys::tick(u32 now) {
     }
     if (active && !inactive && drew && present_hold == 0) draw_cursor_and_present();
     if (present_hold > 0) --present_hold;
+  } else if (close_request) {
+    // A close from the desktop or a signal while another window has the
+    // focus: the paused update stays paused, the loop ends all the same.
+    quit = 1;
   }
   frame_timer.end_frame();
 }

@@ -22,6 +22,10 @@
 #include "platform/messages.h"
 #include "platform/window_notice.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 plat::InstanceLock instance_mutex;
 std::FILE* heap_log = nullptr;
 u8 config_file_missing = 0;
@@ -101,6 +105,25 @@ int run_game(void*) {
   return 1;
 }
 
+void say_why_not_started(std::FILE* err) {
+  const std::string lock = plat::InstanceLock::lock_path(kInstanceMutex);
+  if (instance_mutex.error() != 0) {
+    std::fprintf(err, "%s cannot start: the lock file %s cannot be opened (%s).\n", kTitle, lock.c_str(),
+                 std::strerror(instance_mutex.error()));
+    return;
+  }
+  // A player starting it again wants the game in front.
+  if (plat::request_window_restore(Sys::kClassName, Sys::kTitle)) {
+    std::fprintf(err, "%s is already running.\n", kTitle);
+    return;
+  }
+  const long pid = plat::InstanceLock::holder(kInstanceMutex);
+  if (pid > 0)
+    std::fprintf(err, "%s is already starting or running: process %ld holds the lock %s.\n", kTitle, pid, lock.c_str());
+  else
+    std::fprintf(err, "%s is already starting or running: another process holds the lock %s.\n", kTitle, lock.c_str());
+}
+
 }  // namespace
 
 int check_math_dll() {
@@ -115,8 +138,10 @@ int program_main(int argc, char** argv) {
   if (const int code = read_shell_options(argc, argv, stdout, stderr); code >= 0) return code;
   // A fresh process starts with an empty message queue.
   plat::discard_messages();
-  if (plat::InstanceLock::exists(kInstanceMutex)) return 0;
-  if (!instance_mutex.acquire(kInstanceMutex)) return 0;
+  if (plat::InstanceLock::exists(kInstanceMutex) || !instance_mutex.acquire(kInstanceMutex)) {
+    say_why_not_started(stderr);
+    return 0;
+  }
   sample_available_physical_memory();
   if (plat::find_window(Sys::kClassName, Sys::kTitle)) {
     plat::request_window_restore(Sys::kClassName, Sys::kTitle);

@@ -15,8 +15,13 @@ class InstanceLock {
 
   // True when another process holds the lock of this name.
   static bool exists(const char* name);
-  // Takes the lock; false when another process holds it or it cannot be made.
+  // Takes the lock; false when another process holds it or it cannot be made
+  // (`error` then says which: 0 when held, the open's errno otherwise).
   bool acquire(const char* name);
+  int error() const { return error_; }
+  // The process that took the lock of this name, as its file says; 0 when
+  // it names none.
+  static long holder(const char* name);
   void release();
   bool held() const { return fd_ >= 0; }
 
@@ -26,6 +31,7 @@ class InstanceLock {
 
  private:
   int fd_ = -1;
+  int error_ = 0;
 };
 
 }  // namespace plat

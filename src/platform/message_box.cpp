@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/child_guard.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -113,6 +114,8 @@ int message_box(Window* owner, const char* text, const char* title, u32 style) {
     box.numbuttons = int(data.size());
     box.buttons = data.data();
     int answer = 0;
+    // The box may run in a forked helper: it goes when the game goes.
+    ChildrenEndWithUs helper_ends_with_us;
     if (SDL_ShowMessageBox(&box, &answer) == 0) {
       // Closing the box without a button counts as its escape answer.
       return answer > 0 ? answer : esc;

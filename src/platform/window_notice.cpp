@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/child_guard.h"
 #include "platform/messages.h"
 
 namespace plat {
@@ -56,6 +57,7 @@ bool WindowNotice::publish(const char* class_name, const char* title, Window* wi
   std::string pid = std::to_string(getpid()) + "\n";
   if (ftruncate(fd, 0) != 0 || write(fd, pid.data(), pid.size()) < 0) pid.clear();
   fd_ = fd;
+  close_in_children(fd_);
   path_ = path;
   window_ = window;
   g_published = this;
@@ -65,6 +67,7 @@ bool WindowNotice::publish(const char* class_name, const char* title, Window* wi
 void WindowNotice::withdraw() {
   if (g_published == this) g_published = nullptr;
   if (fd_ < 0) return;
+  forget_in_children(fd_);
   unlink(request_path(path_).c_str());
   unlink(path_.c_str());
   flock(fd_, LOCK_UN);

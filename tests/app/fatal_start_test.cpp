@@ -2,12 +2,7 @@
 // file the start needs taken away or damaged: its fatal box names the file
 // on standard error, the program ends with 254 whatever had started, and
 // the player's settings are left as they were.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -16,12 +11,11 @@
 #include <vector>
 
 #include "core/err.h"
+#include "game_process.h"
 #include "core/game_config.h"
 #include "gfx/video_config.h"
 #include "support/demo_city.h"
 #include "support/test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,46 +26,13 @@ struct GameRun {
   std::string error_output;
 };
 
-// Starts the game in `data` with its documents folder at `docs` and waits
-// for its end. A start that reaches the main loop never ends by itself:
-// after a long while it is stopped, and the run fails.
+// Starts the game and waits for its end. A start that reaches the main loop
+// never ends by itself: after a long while it is stopped, and the run fails.
 GameRun run_game_program(const std::string& data, const std::string& docs, const std::string& error_file) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::string key = entry.substr(0, entry.find('='));
-    if (key != "XDG_DOCUMENTS_DIR" && key != "SDL_VIDEODRIVER" && key != "ALSOFT_DRIVERS") env.push_back(entry);
-  }
-  env.push_back("XDG_DOCUMENTS_DIR=" + docs);
-  env.push_back("SDL_VIDEODRIVER=offscreen");
-  env.push_back("ALSOFT_DRIVERS=null");
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = KV_TEST_GAME_PROGRAM;
-  char* argv[] = {program.data(), nullptr};
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, data.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
   GameRun run;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
-  int status = 0;
-  constexpr int kPatienceMs = 300000;
-  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
-    if (waited >= kPatienceMs) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    usleep(10000);
-  }
-  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  const pid_t pid = apptest::spawn_game(data, docs, error_file);
+  if (pid == 0) return run;
+  run.exit_code = apptest::wait_game(pid, 300000);
   const std::vector<unsigned char> text = kvtest::read_file(error_file);
   run.error_output.assign(text.begin(), text.end());
   return run;

@@ -71,6 +71,28 @@ TEST_F(MainLoopTest, InactiveTicksOnlyKeepTheTimerAndTheNextActiveTickIsClamped)
   EXPECT_EQ(s.update_count, updates + 1);
 }
 
+// A close from the desktop or a signal reaches a game in the background or
+// minimised at its next tick; its update stays paused.
+TEST_F(MainLoopTest, ACloseRequestEndsTheLoopWhateverTheFocus) {
+  for (const bool minimised : {false, true}) {
+    Sys s;
+    start_running(s);
+    s.tick(clock_now);
+    const u32 clock = s.game_ms, updates = s.update_count;
+    if (minimised)
+      s.active = 0;
+    else
+      s.inactive = 1;
+    tick_after(s, 10);
+    EXPECT_EQ(s.quit, 0) << minimised;
+    s.close_request = 1;
+    tick_after(s, 10);
+    EXPECT_EQ(s.quit, 1) << minimised;
+    EXPECT_EQ(s.game_ms, clock) << minimised;
+    EXPECT_EQ(s.update_count, updates) << minimised;
+  }
+}
+
 TEST_F(MainLoopTest, FpsChangesAtMostOnceASecond) {
   Sys s;
   start_running(s);

@@ -3,9 +3,11 @@
 // whole headless start, a few hundred frames of the real main loop and a
 // shutdown through a posted close message.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -103,14 +105,48 @@ class ProgramTest : public ShellTest {
   u32 saved_memory_ = 0;
 };
 
-TEST_F(ProgramTest, ASecondInstanceEndsAtOnce) {
-  plat::InstanceLock first;
-  ASSERT_TRUE(first.acquire(kInstanceMutex));
-  kvtest::BoxRecorder boxes;
-  EXPECT_EQ(run(), 0);
+// A second start ends with 0 and says why on standard error: the running
+// game's window is raised, or the process holding the lock is named.
+TEST_F(ProgramTest, ASecondStartEndsAtOnceAndSaysWhy) {
+  for (const bool window : {true, false}) {
+    SCOPED_TRACE(window ? "the game's window is up" : "the game is still starting");
+    plat::InstanceLock first;
+    ASSERT_TRUE(first.acquire(kInstanceMutex));
+    plat::WindowNotice running;
+    if (window) {
+      ASSERT_TRUE(running.publish(Sys::kClassName, Sys::kTitle, nullptr));
+    }
+    kvtest::BoxRecorder boxes;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sys.window, nullptr);
+    EXPECT_TRUE(boxes.calls.empty());
+    if (window) {
+      EXPECT_TRUE(running.take_restore_request());
+      EXPECT_EQ(said, "Kelvora 2 is already running.\n");
+    } else {
+      EXPECT_FALSE(plat::find_window(Sys::kClassName, Sys::kTitle));
+      EXPECT_NE(said.find("process " + std::to_string(getpid()) + " holds the lock " +
+                          plat::InstanceLock::lock_path(kInstanceMutex)),
+                std::string::npos)
+          << said;
+    }
+  }
+}
+
+// A lock that cannot be made is said, not a silent end.
+TEST_F(ProgramTest, ALockFileThatCannotBeOpenedIsSaid) {
+  const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+  setenv("XDG_RUNTIME_DIR", (data_ + "/no such folder").c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  const int code = run();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(sys.window, nullptr);
-  EXPECT_FALSE(plat::find_window(Sys::kClassName, Sys::kTitle));
-  EXPECT_TRUE(boxes.calls.empty());
+  EXPECT_NE(said.find("cannot start: the lock file"), std::string::npos) << said;
+  EXPECT_NE(said.find("No such file or directory"), std::string::npos) << said;
 }
 
 TEST_F(ProgramTest, ARunningWindowIsRestoredAndTheLockGivenBack) {
@@ -348,6 +384,47 @@ TEST_F(ProgramTest, StartsRunsTheRealLoopAndShutsDownOnAClose) {
   ASSERT_EQ(saved_config.load(), 1);
   EXPECT_EQ(saved_config.music_volume, 77);
   EXPECT_TRUE(plat::file_exists(vconfig.c_str()));
+}
+
+// A termination signal while another window has the focus: the game's
+// update stays paused, yet the loop ends in order and the settings are saved.
+TEST_F(ProgramTest, ATerminationSignalInTheBackgroundEndsTheGameAndSavesTheSettings) {
+  init_save_folder(nullptr);
+  game_config.reset();
+  game_config.screen_mode = 0;
+  game_config.music_volume = 31;
+  ASSERT_EQ(game_config.save(), 1);
+
+  updates = waits = 0;
+  clock_now = 100000;
+  static u32 background_updates;
+  static int signal_wait;
+  background_updates = 0;
+  signal_wait = -1;
+  plat::set_wait_hook([](u32 ms) {
+    clock_now += ms ? ms : 1;
+    ++waits;
+    if (signal_wait >= 0 && --signal_wait == 0) raise(SIGTERM);
+    if (waits == 200000) plat::post_quit_message(0);
+  });
+  seams().panels.on_update = [](int step) {
+    if (step != panel_step::main_menu) return;
+    if (sys.inactive) ++background_updates;
+    if (++updates == 50) {
+      game_config.music_volume = 64;  // what the shutdown must write
+      plat::send_message(sys.window, plat::WM_ACTIVATEAPP, 0, 0);
+      signal_wait = 100;  // some idle frames in the background first
+    }
+  };
+
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(updates, 50u);
+  EXPECT_EQ(background_updates, 0u);
+  EXPECT_LT(waits, 200000u);
+  EXPECT_EQ(sys.window, nullptr);
+  GameConfig saved{};
+  ASSERT_EQ(saved.load(), 1);
+  EXPECT_EQ(saved.music_volume, 64);
 }
 
 u32 multisample_at_start = 99;
