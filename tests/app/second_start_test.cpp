@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text_of(const std::string& file) {
+std::string stderr_text(const std::string& file) {
   const std::vector<unsigned char> bytes = kvtest::read_file(file);
   return std::string(bytes.begin(), bytes.end());
 }
@@ -52,16 +52,16 @@ TEST(SecondStartTest, ASecondStartSaysTheGameRunsAndATerminationEndsItWithTheSet
     if (!up && waitpid(first, nullptr, WNOHANG) == first) break;
     if (!up) usleep(10000);
   }
-  ASSERT_TRUE(up) << text_of(root + "/first.txt");
+  ASSERT_TRUE(up) << stderr_text(root + "/first.txt");
 
   const pid_t second = apptest::spawn_game(data, docs, root + "/second.txt");
   ASSERT_GT(second, 0);
   EXPECT_EQ(apptest::wait_game(second, 120000), 0);
-  EXPECT_NE(text_of(root + "/second.txt").find("Kelvora 2 is already running."), std::string::npos)
-      << text_of(root + "/second.txt");
+  EXPECT_NE(stderr_text(root + "/second.txt").find("Kelvora 2 is already running."), std::string::npos)
+      << stderr_text(root + "/second.txt");
 
   ASSERT_EQ(kill(first, SIGTERM), 0);
-  EXPECT_EQ(apptest::wait_game(first, 120000), 1) << text_of(root + "/first.txt");
+  EXPECT_EQ(apptest::wait_game(first, 120000), 1) << stderr_text(root + "/first.txt");
   EXPECT_NE(fs::last_write_time(settings + GameConfig::kFileName), long_ago);
   EXPECT_TRUE(fs::exists(settings + VideoConfig::kFileName));
   EXPECT_FALSE(plat::find_window(Sys::kClassName, Sys::kTitle));
