@@ -11,6 +11,7 @@
 
 #include "app/sys.h"
 #include "app/vga_buf.h"
+#include "audio/audio_fixture.h"
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
 #include "support/back_buffer_pixel.h"
@@ -256,6 +257,33 @@ TEST_F(ScriptFunc, TheTileGamePollEndsUnlessTheSlotRuns) {
   game.tile_games[1].finished = 1;
   EXPECT_TRUE(poll_tile_game_finished(*in, owner));
   game.tile_games[1] = saved;
+}
+
+// A WAIT on play_sound lasts while the script's sample plays on the voice
+// source, and ends once it has stopped (or when there is no sound at all).
+TEST_F(ScriptFunc, ThePlaySoundPollEndsWhenTheSampleHasStopped) {
+  auto root = compile("\"s\" { FUNC ( \"x\" ) }");
+  frame(*root);
+  auto* call = static_cast<ESCallState*>(root->get_node(1))->call();
+  ScriptOwner owner;
+  sound_man.stop_voice();
+  EXPECT_TRUE(poll_play_sound(*call, owner));  // nothing plays
+  // The demo game's sound device when it has one, else a silent one.
+  const bool own_device = !sound_3d.is_open();
+  if (own_device) ASSERT_TRUE(sound_3d.init_loopback(44100));
+  const bool own_source = !sound_man.voice_source;
+  if (own_source) sound_man.voice_source = sound_3d.new_source();
+  kvtest::write_file("SCRIPTSND.RES", kvtools::make_sample_archive({{"HELLO", audiotest::tone_wav()}}));
+  sound_man.play_voice("SCRIPTSND.RES", "HELLO", true);
+  sound_man.voice_source->set_looping(1);  // plays until stopped, however slow the machine
+  EXPECT_FALSE(poll_play_sound(*call, owner));
+  sound_man.stop_voice();
+  EXPECT_TRUE(poll_play_sound(*call, owner));
+  if (own_source) {
+    sound_3d.release_source(sound_man.voice_source);
+    sound_man.voice_source = nullptr;
+  }
+  if (own_device) sound_3d.deinit();
 }
 
 TEST_F(ScriptFunc, ScriptScenarioIsGameTimeMatchesTheMinuteAndTheDay) {
