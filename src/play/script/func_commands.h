@@ -20,6 +20,7 @@ void func_unit_is_clicked(ESFuncState& call, const ScriptOwner& owner);
 bool poll_wait_time(ESFuncState& call, const ScriptOwner& owner);
 bool poll_cinematics_background_fade(ESFuncState& call, const ScriptOwner& owner);
 bool poll_cinematics_text_fade(ESFuncState& call, const ScriptOwner& owner);
+bool poll_play_sound(ESFuncState& call, const ScriptOwner& owner);
 bool poll_tile_game_finished(ESFuncState& call, const ScriptOwner& owner);
 // The time-out of the two panel waits: argument 2 the start (0 none),
 // argument 3 the length (60,000 ms without it).

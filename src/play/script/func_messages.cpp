@@ -115,6 +115,10 @@ bool poll_cinematics_background_fade(ESFuncState&, const ScriptOwner&) {
 
 bool poll_cinematics_text_fade(ESFuncState&, const ScriptOwner&) { return cinematics_panel.text_fade_done(); }
 
+// The script's sound plays on the manager's voice source, one sample at a
+// time; the wait ends when it has stopped.
+bool poll_play_sound(ESFuncState&, const ScriptOwner&) { return !sound_man.is_voice_playing(); }
+
 bool poll_tile_game_finished(ESFuncState& call, const ScriptOwner&) {
   const i32 slot = call.arg_int(1);
   if (slot < 0 || slot >= Game::kTileSlots) return true;

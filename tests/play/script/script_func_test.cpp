@@ -10,6 +10,11 @@
 #include <string>
 
 #include "app/sys.h"
+#include "app/vga_buf.h"
+#include "audio/audio_fixture.h"
+#include "gfx/sys3d.h"
+#include "gfx/video_config.h"
+#include "support/back_buffer_pixel.h"
 #include "game/end_cond.h"
 #include "game/game.h"
 #include "game/game_clock.h"
@@ -252,6 +257,33 @@ TEST_F(ScriptFunc, TheTileGamePollEndsUnlessTheSlotRuns) {
   game.tile_games[1].finished = 1;
   EXPECT_TRUE(poll_tile_game_finished(*in, owner));
   game.tile_games[1] = saved;
+}
+
+// A WAIT on play_sound lasts while the script's sample plays on the voice
+// source, and ends once it has stopped (or when there is no sound at all).
+TEST_F(ScriptFunc, ThePlaySoundPollEndsWhenTheSampleHasStopped) {
+  auto root = compile("\"s\" { FUNC ( \"x\" ) }");
+  frame(*root);
+  auto* call = static_cast<ESCallState*>(root->get_node(1))->call();
+  ScriptOwner owner;
+  sound_man.stop_voice();
+  EXPECT_TRUE(poll_play_sound(*call, owner));  // nothing plays
+  // The demo game's sound device when it has one, else a silent one.
+  const bool own_device = !sound_3d.is_open();
+  if (own_device) ASSERT_TRUE(sound_3d.init_loopback(44100));
+  const bool own_source = !sound_man.voice_source;
+  if (own_source) sound_man.voice_source = sound_3d.new_source();
+  kvtest::write_file("SCRIPTSND.RES", kvtools::make_sample_archive({{"HELLO", audiotest::tone_wav()}}));
+  sound_man.play_voice("SCRIPTSND.RES", "HELLO", true);
+  sound_man.voice_source->set_looping(1);  // plays until stopped, however slow the machine
+  EXPECT_FALSE(poll_play_sound(*call, owner));
+  sound_man.stop_voice();
+  EXPECT_TRUE(poll_play_sound(*call, owner));
+  if (own_source) {
+    sound_3d.release_source(sound_man.voice_source);
+    sound_man.voice_source = nullptr;
+  }
+  if (own_device) sound_3d.deinit();
 }
 
 TEST_F(ScriptFunc, ScriptScenarioIsGameTimeMatchesTheMinuteAndTheDay) {
@@ -569,6 +601,54 @@ TEST_F(ScriptFunc, ScriptPlaceTheArenaScriptStagesTheArena) {
   EXPECT_NE(arena->get_area(1), nullptr);
   place_view.del_unit(host);
   place_view.del_unit(rival);
+}
+
+// The arena as ARENA1.TXT stages it, drawn by the place view: the judges'
+// table shows at the pixel its top projects to, the floor beside it shows
+// the clear colour (the arena's inside is not the script's).
+TEST_F(ScriptFunc, ScriptPlaceTheStagedArenaShowsTheJudgesTable) {
+  if (!sys3d.device) GTEST_SKIP() << "no device";
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  const std::vector<unsigned char> text = kvtest::read_file("SCRIPT/RPG/ARENA1.TXT");
+  auto root = compile(std::string(text.begin(), text.end()));
+  place_frame(*root);
+  const i32 judges = var(*root, "judges").as_int();
+  const Item* table = nullptr;
+  for (i32 i = 1; i <= item_array.size() && !table; ++i)
+    if (!item_array.is_deleted(i) && item_array[i]->item_set == judges &&
+        item_array[i]->floor_recno == arena->floor_recno)
+      table = item_array[i];
+  ASSERT_NE(table, nullptr);
+
+  constexpr D3DCOLOR kClear = 0xFF0000FFu;
+  VgaBuf colour, depth;
+  colour.attach(sys3d.back_buffer);
+  depth.attach(sys3d.depth_surface);
+  View3D& v = *place_view.view3d;
+  const D3DVECTOR top{float(table->x1 * 16 + 16), float(table->y1 * 16 + 16), 30};
+  Camera3D c;
+  v.get_camera(&c);
+  c.x = top.x, c.y = top.y, c.z = 0;
+  c.v_dir = 1.5f;
+  c.dist = 900;
+  v.set_camera(&c);
+  v.set_viewport(&colour, &depth, 0, 0, i32(video_config.width) - 1, i32(video_config.height) - 1);
+  v.set_clear(1, 1, kClear);
+  v.default_draw_distance = 20000;
+  v.person_draw_distances[0] = v.person_draw_distances[1] = 20000;
+  place_view.render();
+  place_view.render();
+  i32 x = 0, y = 0;
+  float z = 0;
+  ASSERT_TRUE(v.project_point(top, &x, &y, &z));
+  EXPECT_NE(kvtest::back_buffer_pixel(x, y), kClear & 0xFFFFFF) << x << "," << y;
+  ASSERT_TRUE(v.project_point(D3DVECTOR{top.x + 200, top.y + 120, 0}, &x, &y, &z));
+  EXPECT_EQ(kvtest::back_buffer_pixel(x, y), kClear & 0xFFFFFF) << x << "," << y;
+  colour.release();
+  depth.release();
+  place_view.del_unit(var(*root, "host").as_int());
+  place_view.del_unit(var(*root, "rival").as_int());
 }
 
 TEST_F(ScriptFunc, ScriptPlaceCarriedItemsSetsCurvesLightsAndShadows) {
