@@ -22,7 +22,7 @@ std::string credits_upper(std::string s) {
 }
 
 // The values of CSV columns (0-based) of a table source, upper case.
-std::set<std::string> column_values(const fs::path& csv, std::initializer_list<size_t> columns) {
+std::set<std::string> credits_columns(const fs::path& csv, std::initializer_list<size_t> columns) {
   std::set<std::string> out;
   std::istringstream in(read_text_file(csv));
   std::string line;
@@ -38,7 +38,7 @@ std::set<std::string> column_values(const fs::path& csv, std::initializer_list<s
 }
 
 // The image names of a set source: images by name, frames as their base.
-std::set<std::string> set_images(const fs::path& source) {
+std::set<std::string> credits_set_images(const fs::path& source) {
   std::set<std::string> out;
   std::istringstream in(read_text_file(source));
   for (std::string line; std::getline(in, line);) {
@@ -68,13 +68,13 @@ std::vector<std::string> check_credits(const fs::path& content, const fs::path& 
   if (stages.empty()) errors.push_back("RESOURCE/CREDITS.RES: no stage");
 
   const fs::path tables = content / "RESOURCE" / "STD.SET.d";
-  const std::set<std::string> models = column_values(tables / "M_UNIQ.csv", {2});
-  std::set<std::string> anims = column_values(tables / "ANIMATE.csv", {1});
+  const std::set<std::string> models = credits_columns(tables / "M_UNIQ.csv", {2});
+  std::set<std::string> anims = credits_columns(tables / "ANIMATE.csv", {1});
   for (size_t c = 5; c < 16; ++c) {
-    const std::set<std::string> aliases = column_values(tables / "ANIMATE.csv", {c});
+    const std::set<std::string> aliases = credits_columns(tables / "ANIMATE.csv", {c});
     anims.insert(aliases.begin(), aliases.end());
   }
-  const std::set<std::string> images = set_images(content / "RESOURCE" / "INTERFAC.SET.d" / "CREDITS0.bmpset");
+  const std::set<std::string> images = credits_set_images(content / "RESOURCE" / "INTERFAC.SET.d" / "CREDITS0.bmpset");
   for (const StageInfo& s : stages) {
     const std::string where = "RESOURCE/CREDITS.RES stage " + std::to_string(s.number) + ": ";
     if (!s.model_name.empty() && !models.count(credits_upper(s.model_name)))

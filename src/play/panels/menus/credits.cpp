@@ -65,6 +65,9 @@ i64 leading_integer(const char* text) {
 }
 
 i16 to_i16(i64 v) { return i16(std::clamp<i64>(v, std::numeric_limits<i16>::min(), std::numeric_limits<i16>::max())); }
+// A screen position of the script's sizes and offsets, kept in range.
+i16 screen_pos(float v) { return to_i16(i64(std::clamp(std::trunc(v), -40000.0f, 40000.0f))); }
+
 // A start before the screen opened would never come round: it counts as 0.
 u32 to_time(i64 v) { return u32(std::clamp<i64>(v, 0, std::numeric_limits<i32>::max())); }
 
@@ -320,12 +323,12 @@ void Credits::layout(StagePlayer& p, u32 now, i16 sw, i16 sh) const {
   if (!s.top_image.empty()) {
     const u32 duration = p.state >= 1 && p.state <= 5 ? StagePlayer::kDurations[p.state] : 1;
     const float t = std::clamp(float(i32(now - p.state_start)) / float(duration), 0.0f, 1.0f);
-    p.x = i16((sw - kFrameW) / 2 + s.offset);
+    p.x = to_i16((sw - kFrameW) / 2 + s.offset);
     p.y = i16((sh - kFrameH) / 2);
     p.cover_alpha = p.black_alpha = 0;
     switch (p.state) {
       case StagePlayer::kSlidingIn:
-        p.y = i16(std::trunc(float(sh - 1) + float(p.y - (sh - 1)) * t));
+        p.y = screen_pos(float(sh - 1) + float(p.y - (sh - 1)) * t);
         p.cover_alpha = 255;
         break;
       case StagePlayer::kRevealing:
@@ -335,7 +338,7 @@ void Credits::layout(StagePlayer& p, u32 now, i16 sw, i16 sh) const {
         p.black_alpha = u8(std::trunc(255.0f * t));
         break;
       case StagePlayer::kSlidingOut:
-        p.y = i16(std::trunc(float(p.y) + float(-kFrameH - p.y) * t));
+        p.y = screen_pos(float(p.y) + float(-kFrameH - p.y) * t);
         p.black_alpha = 255;
         break;
       default:
@@ -346,15 +349,15 @@ void Credits::layout(StagePlayer& p, u32 now, i16 sw, i16 sh) const {
   const i32 since = i32(now - p.start_moment);
   const float scroll = since < 0 ? 1.0f : std::clamp(float(since) / float(kScrollMs), 0.0f, 1.0f);
   if (!s.scroller_text.empty()) {
-    p.text_x = i16((sw - s.scroller_text_width) / 2 + s.scroller_text_offset);
-    p.text_y = i16(std::trunc(float(sh) + float(-sh - s.scroller_text_height) * scroll));
+    p.text_x = to_i16((sw - s.scroller_text_width) / 2 + s.scroller_text_offset);
+    p.text_y = screen_pos(float(sh) + float(-sh - s.scroller_text_height) * scroll);
   }
   if (!s.scroller_image.empty()) {
     const BmpImage* img = art.bitmap_set ? art.bitmap_set->find(s.scroller_image.c_str()) : nullptr;
     i16 iw = img ? img->width : 0, ih = img ? img->height : 0;
     if (img && img->rotation) std::swap(iw, ih);
-    p.image_x = i16((sw - iw) / 2 + s.scroller_image_offset);
-    p.image_y = i16(std::trunc(float(sh) + float(-sh - ih) * scroll));
+    p.image_x = to_i16((sw - iw) / 2 + s.scroller_image_offset);
+    p.image_y = screen_pos(float(sh) + float(-sh - ih) * scroll);
   }
 }
 
