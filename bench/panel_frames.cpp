@@ -3,8 +3,11 @@
 // (the city view's process + render_ordered + render with the title drawn,
 // its logo at rest), against the bare city view frame of the same city and
 // camera; and the city view frame with the bottom bar drawn, given the input
-// step and updated, against the same bare frame.
+// step and updated, against the same bare frame; and the credits with three
+// stages held (three model views) against the bare frame.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/seams/game_seam.h"
 #include "app/sys.h"
@@ -16,6 +19,7 @@
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/menus/credits.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "scene/view3d.h"
@@ -93,6 +97,42 @@ void bar_frames(benchmark::State& state, bool bar) {
   city_view.view3d->set_camera(&backdrop);
 }
 
+// Three stages held at once, each with its model view.
+void credits_frames(benchmark::State& state) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  const std::vector<StageInfo> kept = credits_screen.stages;
+  credits_screen.stages.clear();
+  const char* models[] = {"UNIQ_QUILLET", "UNIQ_ROSSA", "UNIQ_CHEF_A"};
+  for (int i = 0; i < 3; ++i) {
+    StageInfo s;
+    s.number = i16(i + 1);
+    s.top_image = "Frame";
+    s.bot_image = "Back" + std::to_string(i + 1);
+    s.caption1 = "Stage " + std::to_string(i + 1);
+    s.offset = i16((i - 1) * 300);
+    s.model_name = models[i];
+    s.camera_z = 20;
+    credits_screen.stages.push_back(s);
+  }
+  credits_screen.open();
+  for (auto& p : credits_screen.players) {
+    p->state = StagePlayer::kHolding;
+    credits_screen.layout(*p, p->state_start, 1024, 768);
+  }
+  for (auto _ : state) {
+    advance();
+    city_view.process();
+    city_view.render_ordered();
+    city_view.render();
+  }
+  credits_screen.close();
+  credits_screen.stages = kept;
+  main_menu.Panel2D::hide();
+  city_view.view3d->set_camera(&backdrop);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +141,8 @@ int main(int argc, char** argv) {
                               "a frame of the title over its backdrop city (the city view's process, "
                               "render_ordered and render with the title drawn and its camera step) against the "
                               "bare city view frame of the same city and camera, at 1024 x 768; the same frame "
-                              "with the bottom bar drawn, given the input step and updated");
+                              "with the bottom bar drawn, given the input step and updated; the credits with "
+                              "three stages held, each with its model view");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;
@@ -112,6 +153,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("title/bare_city_view_frame", frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("bottom_bar/frame", bar_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("bottom_bar/bare_frame", bar_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("credits/three_held_stages", credits_frames)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -119,6 +161,8 @@ int main(int argc, char** argv) {
                        "title/bare_city_view_frame", 2, true);
   reporter.print_ratio("bottom bar frame / bare city view frame with input (CPU ms; aim at most 1.1)",
                        "bottom_bar/frame", "bottom_bar/bare_frame", 2, true);
+  reporter.print_ratio("credits with three held stages / bare city view frame (CPU ms; aim at most 1.5)",
+                       "credits/three_held_stages", "title/bare_city_view_frame", 2, true);
   benchmark::Shutdown();
   game.deinit_ingame_data();
   game.unload_all_res();

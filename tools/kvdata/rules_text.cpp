@@ -40,6 +40,16 @@ void register_text_rules() {
                             kvtools::write_binary_file(out / src.filename(),
                                                        kvtools::txr_from_source(kvtools::read_text_file(src)));
                           }});
+  kvtools::register_rule({"credits script",
+                          [](const fs::path& p) {
+                            return fs::is_regular_file(p) &&
+                                   kvtools::ends_with_nocase(p.filename().string(), ".credits");
+                          },
+                          [](const fs::path& src, const fs::path& out) {
+                            const std::string text = kvtools::to_crlf(kvtools::read_text_file(src));
+                            kvtools::write_binary_file(out / kvtools::name_without_suffix(src, ".credits"),
+                                                       kvtools::Bytes(text.begin(), text.end()));
+                          }});
   kvtools::register_rule({"code page", [](const fs::path& p) { return is_file_named(p, "CODEPAGE.RES"); },
                           [](const fs::path& src, const fs::path& out) {
                             kvtools::write_binary_file(out / src.filename(),

@@ -15,6 +15,7 @@
 #include "lib/content_build.h"
 #include "lib/data_file_check.h"
 #include "lib/rand_cust_check.h"
+#include "lib/credits_check.h"
 #include "lib/tile_level_check.h"
 #include "lib/firm_layout.h"
 #include "lib/scene_map_source.h"
@@ -107,6 +108,7 @@ int check(const char* content, const char* data) {
   const TableCheck tile_levels = check_tile_level_content(content, data);
   result.errors.insert(result.errors.end(), tile_levels.errors.begin(), tile_levels.errors.end());
   for (std::string& e : check_data_files(data)) result.errors.push_back(std::move(e));
+  for (std::string& e : check_credits(content, data)) result.errors.push_back(std::move(e));
   for (std::string& e : check_staff_clips(content)) result.errors.push_back(std::move(e));
   for (std::string& e : check_person_clips(content)) result.errors.push_back(std::move(e));
   for (std::string& e : check_unique_idle_breaks(content)) result.errors.push_back(std::move(e));

@@ -3,6 +3,7 @@
 #include "core/screen_mode.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/manage/close_in.h"
+#include "play/panels/menus/credits.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
@@ -24,6 +25,8 @@ Panel2D* panel_of(P p) {
       return &option_menu;
     case P::close_firm_panel:
       return &close_firm_panel;
+    case P::credits_screen:
+      return &credits_screen;
     default:
       return nullptr;
   }
@@ -39,6 +42,8 @@ Panel2D* panel_of_step(int step) {
       return &option_menu;
     case panel_step::close_firm_panel:
       return &close_firm_panel;
+    case panel_step::credits_screen:
+      return &credits_screen;
     default:
       return nullptr;
   }
@@ -66,6 +71,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::open(8, 32, 239, 159, 0, 1, 0);
       return;
+    case ResStep::credits_screen:
+      credits_screen.Panel2D::open(0, 0, i16(w - 1), i16(h - 1), 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -89,6 +97,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::close();
       return;
+    case ResStep::credits_screen:
+      credits_screen.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -106,6 +117,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &bottom_bar_res;
     case BmpStep::close_panel_res:
       return &close_panel_res;
+    case BmpStep::credits_screen_res:
+      return &credits_screen_res;
     default:
       return nullptr;
   }
@@ -117,6 +130,8 @@ void PanelsLink::show_main_menu() {
 }
 
 void PanelsLink::hide_main_menu() { main_menu.hide(); }
+
+void PanelsLink::open_credits() { credits_screen.open(); }
 
 void PanelsLink::save_title_view(u16 distance, u8 switch_byte) { main_menu.save_view(distance, switch_byte); }
 
@@ -139,6 +154,14 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   }
   if (panel == P::option_menu && stage == PanelStage::overlay) {
     option_menu.paint_popups(u8(layer));
+    return;
+  }
+  if (panel == P::credits_screen && stage == PanelStage::preview) {
+    credits_screen.render_models();
+    return;
+  }
+  if (panel == P::credits_screen && stage == PanelStage::overlay) {
+    credits_screen.draw_overlay(u8(layer));
     return;
   }
   if (stage != PanelStage::draw) return;
@@ -236,6 +259,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::close_firm_panel:
       close_firm_panel.update();
       return;
+    case panel_step::credits_screen:
+      credits_screen.update();
+      return;
     default:
       return;
   }
@@ -260,6 +286,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::close_firm_panel:
       close_firm_panel.close();
+      return;
+    case panel_step::credits_screen:
+      credits_screen.close();
       return;
     default:
       return;

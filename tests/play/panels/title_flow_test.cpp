@@ -3,7 +3,8 @@
 // player's input fed by frame. The title shows over its backdrop, a click
 // skips the logo's drop, new game opens the campaign choice and Back closes
 // it, campaign 2 starts after its notice, Esc pauses the game, the pause
-// menu's title row goes back to a fresh title, and exit leaves the program
+// menu's title row goes back to a fresh title, the credits play until Esc
+// and give the title back, and exit leaves the program
 // with the player's view distance saved. It runs in a process of its own:
 // the program starts and stops everything it uses.
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "platform/input/input_system.h"
 #include "platform/messages.h"
 #include "platform/timer.h"
+#include "play/panels/menus/credits.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
@@ -192,6 +194,22 @@ void plan() {
         flow.check(!option_menu.is_visible(), "the menu closed");
         flow.check(sys.view_mode == 3, "the city view behind it");
       });
+  add_click("skip the drop before the credits", 10, 10);
+  add_click("credits", bx, row0 + 4 * 48, [] { return main_menu.drop.phase == 0 && after_frames(3); });
+  add_check(
+      "the credits play", [] { return credits_screen.is_visible() && after_frames(5); },
+      [] {
+        flow.check(!main_menu.is_visible(), "the title hidden");
+        flow.check(credits_screen.players.size() == credits_screen.stages.size(), "a player for every stage");
+        flow.check(pixel(5, 400) == 0, "the black background");
+      });
+  add_key("Esc over the credits", dik::ESCAPE, [] { return after_frames(3); });
+  add_check(
+      "the title after the credits", [] { return main_menu.is_visible() && after_frames(3); },
+      [] {
+        flow.check(!credits_screen.is_visible(), "the credits closed");
+        flow.check(credits_screen.players.empty(), "their stages freed");
+      });
   add_click("skip the drop at last", 10, 10);
   add_click("exit", bx, row0 + 5 * 48, [] { return main_menu.drop.phase == 0 && after_frames(3); });
 }
@@ -229,7 +247,8 @@ int run_flow() {
   if (!flow.failure.empty()) return std::fprintf(stderr, "%s\n", flow.failure.c_str()), 1;
   if (flow.at != flow.steps.size()) return std::fprintf(stderr, "ended before the last step\n"), 1;
   if (code != 1) return std::fprintf(stderr, "program_main returned %d\n", code), 1;
-  if (main_menu.is_created() || select_campaign_panel.is_created() || option_menu.is_created())
+  if (main_menu.is_created() || select_campaign_panel.is_created() || option_menu.is_created() ||
+      credits_screen.is_created())
     return std::fprintf(stderr, "a panel was not released\n"), 1;
   GameConfig saved{};
   if (saved.load() != 1) return std::fprintf(stderr, "no settings saved\n"), 1;

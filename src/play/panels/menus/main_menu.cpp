@@ -18,6 +18,7 @@
 #include "game/tables/city_res.h"
 #include "game/tables/game_play_res.h"
 #include "gfx/texture_manager.h"
+#include "play/panels/menus/credits.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
@@ -241,12 +242,17 @@ bool MainMenu::HandleInput(u8 already_handled) {
 
 void MainMenu::act(int row) {
   switch (row) {
-    case sandbox:
     case credits:
+      mouse_cursor.set_cursor(menus::kWaitCursor);
+      sound_man.stop_all(true, true);
+      hide();
+      credits_screen.open();
+      return;
+    case sandbox:
     case load:
     case options:
-      // The sandbox set-up, the credits, the load and save panel and the
-      // options window open from here once they exist.
+      // The sandbox set-up, the load and save panel and the options window
+      // open from here once they exist.
       return;
     case new_game:
       select_campaign_panel.open();

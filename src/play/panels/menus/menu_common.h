@@ -5,6 +5,7 @@
 #include "platform/types.h"
 
 class Texture;
+struct Camera3D;
 
 namespace menus {
 
@@ -21,5 +22,10 @@ inline constexpr u8 kTitleKind = 6;
 void take_texture(Texture*& held, const char* name);
 // Gives a held texture back; none is held after.
 void give_back_texture(Texture*& held);
+
+// The full-screen panels over the city: its camera is kept in `saved` and
+// parked looking away, then put back.
+void park_city_camera(Camera3D* saved);
+void restore_city_camera(const Camera3D* saved);
 
 }  // namespace menus

@@ -29,9 +29,6 @@ namespace {
 using menus::kWhite;
 constexpr ColorRGBA kStrip{0, 0, 0, 160};
 constexpr i8 kPlaceViewMode = 4;
-constexpr float kParkedZ = -1000.0f;
-constexpr float kParkedTilt = 1.5707964f;
-constexpr float kParkedDistance = 10.0f;
 
 bool pointer_over(const Button2D& b) { return b.created && mouse.in_area(b.x1, b.y1, b.x2, b.y2); }
 
@@ -75,15 +72,7 @@ bool SelCmp::Release() {
 void SelCmp::open() {
   menus::take_texture(texture, "SELCMP");
   panels_api().set_menu_bars_visible(false);
-  if (View3D* v = city_view.view3d; v && saved_camera) {
-    v->get_camera(saved_camera.get());
-    Camera3D parked = *saved_camera;
-    parked.x = 0, parked.y = 0, parked.z = kParkedZ;
-    parked.h_dir = 0;
-    parked.v_dir = kParkedTilt;
-    parked.dist = kParkedDistance;
-    v->set_camera(&parked);
-  }
+  menus::park_city_camera(saved_camera.get());
   show();
   for (Button2D* b : {&campaign1, &campaign2, &back}) b->show();
 }
@@ -91,7 +80,7 @@ void SelCmp::open() {
 void SelCmp::close() {
   menus::give_back_texture(texture);
   panels_api().set_menu_bars_visible(true);
-  if (View3D* v = city_view.view3d; v && saved_camera) v->set_camera(saved_camera.get());
+  menus::restore_city_camera(saved_camera.get());
   hide();
 }
 
