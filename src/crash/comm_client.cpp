@@ -18,17 +18,6 @@ bool connect_under_way(int e) {
   return e == plat::WSAEWOULDBLOCK || e == plat::WSAEINPROGRESS || e == plat::WSAEALREADY;
 }
 
-// The library's start-up test, with its advice on the standard output.
-bool lzo_ready() {
-  if (plat::lzo_init() == plat::LZO_E_OK) return true;
-  std::fputs("internal error - lzo_init() failed !!!\n", stdout);
-  std::fputs(
-      "(this usually indicates a compiler bug - try recompiling\nwithout optimizations, and enable `-DLZO_DEBUG' "
-      "for diagnostics)\n",
-      stdout);
-  return false;
-}
-
 }  // namespace
 
 CommClient::CommClient() = default;
@@ -90,14 +79,14 @@ int CommClient::connect(EventWaiter* waiter, const char* address, u16 port, Rece
     log_(302, "[server connected immediately]");
     set_state(kConnected);
     active_ = 2;
-    return lzo_ready() ? 2 : 3;
+    return comm_lzo_ready() ? 2 : 3;
   }
   int e = plat::WSAGetLastError();
   if (connect_under_way(e)) {
     log_(302, "[connecting server...]");
     set_state(kConnecting);
     active_ = 1;
-    return lzo_ready() ? 1 : 3;
+    return comm_lzo_ready() ? 1 : 3;
   }
   log_(3, "connect server error, errno=%d", e);
   plat::closesocket(socket_);
@@ -121,16 +110,11 @@ bool CommClient::add_connection(u32 address, u16 port) {
   return true;
 }
 
-// Deselects the socket's network event and puts a fresh plain event into
-// the slot in its place.
 void CommClient::drop_event() {
   if (!event_) return;
   plat::WSAEventSelect(socket_, nullptr, 0);
-  int s = slot();
-  if (s >= 0 && waiter_->get_handle(s) == event_)
-    waiter_->replace_handle(s, plat::CreateEvent(nullptr, false, false, nullptr));
-  else
-    plat::WSACloseEvent(event_);
+  if (waiter_) waiter_->give_back_slot(slot(), event_);
+  else plat::WSACloseEvent(event_);
   event_ = nullptr;
 }
 
