@@ -113,8 +113,10 @@ bool CommClient::add_connection(u32 address, u16 port) {
 void CommClient::drop_event() {
   if (!event_) return;
   plat::WSAEventSelect(socket_, nullptr, 0);
-  if (waiter_) waiter_->give_back_slot(slot(), event_);
-  else plat::WSACloseEvent(event_);
+  if (waiter_)
+    waiter_->give_back_slot(slot(), event_);
+  else
+    plat::WSACloseEvent(event_);
   event_ = nullptr;
 }
 

@@ -11,9 +11,7 @@ CommPlayerWords* CommPlayerTable::record(u32 id) {
   return reinterpret_cast<CommPlayerWords*>(&block_[size_t(id - 1) * words_per_record_]);
 }
 
-const CommPlayerWords* CommPlayerTable::record(u32 id) const {
-  return const_cast<CommPlayerTable*>(this)->record(id);
-}
+const CommPlayerWords* CommPlayerTable::record(u32 id) const { return const_cast<CommPlayerTable*>(this)->record(id); }
 
 bool CommPlayerTable::valid(u32 id) const {
   const CommPlayerWords* r = record(id);

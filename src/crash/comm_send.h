@@ -76,7 +76,8 @@ class CommSender {
   static constexpr int kDuringEvent = 2;
   static constexpr int kFlush = 3;
 
-  CommSender(u32 header_bytes, u32 pool_limit) : records_(kCommSendGuardHead, kCommSendGuardTail, header_bytes, pool_limit) {}
+  CommSender(u32 header_bytes, u32 pool_limit)
+      : records_(kCommSendGuardHead, kCommSendGuardTail, header_bytes, pool_limit) {}
 
   // Sends the link's queued bytes on `socket` until the link is busy or the
   // queue is empty; each record names `owner` and `player`.

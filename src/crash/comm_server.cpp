@@ -75,8 +75,8 @@ int CommServer::start(EventWaiter* waiter, u16 port, AcceptHandler accept, Recei
   mode_ = mode;
   clear_completion_counts();
 
-  plat::SOCKET s = plat::WSASocket(plat::AF_INET, plat::SOCK_STREAM, plat::IPPROTO_TCP, nullptr, 0,
-                                   plat::WSA_FLAG_OVERLAPPED);
+  plat::SOCKET s =
+      plat::WSASocket(plat::AF_INET, plat::SOCK_STREAM, plat::IPPROTO_TCP, nullptr, 0, plat::WSA_FLAG_OVERLAPPED);
   if (s == plat::INVALID_SOCKET) {
     log_(2, "socket error");
     return 0;
@@ -173,7 +173,9 @@ CommServer::Connection* CommServer::connection_of(u32 player, plat::SOCKET socke
   return c;
 }
 
-CommPlayerWords* CommServer::find_player(u32 player) { return players_.valid(player) ? players_.record(player) : nullptr; }
+CommPlayerWords* CommServer::find_player(u32 player) {
+  return players_.valid(player) ? players_.record(player) : nullptr;
+}
 
 const CommLink* CommServer::link_of(u32 player) const {
   Connection* c = connection_of(player);
@@ -249,8 +251,8 @@ void CommServer::on_connection_event(int) {
   for (size_t i = 0; started_ && i < connections_.size();) {
     Connection& c = *connections_[i];
     plat::WSANETWORKEVENTS events{};
-    bool closed = plat::WSAEnumNetworkEvents(c.socket, shared_event_, &events) == 0 &&
-                  (events.lNetworkEvents & plat::FD_CLOSE);
+    bool closed =
+        plat::WSAEnumNetworkEvents(c.socket, shared_event_, &events) == 0 && (events.lNetworkEvents & plat::FD_CLOSE);
     if (closed) log_(302, "[client disconnect, %d]", events.iErrorCode[plat::FD_CLOSE_BIT]);
     // A removed player's place is taken by the last one: look at it again.
     if (!closed || !drop(u32(i))) ++i;

@@ -153,7 +153,7 @@ class CommServer final : public WaiterServer, public CommSendOwner {
   CommPacker packer_;
   CommSender sender_{kCommServerRecordHeader, 32};
   CommRecordPool receives_{kCommRecvGuardHead, kCommRecvGuardTail, kCommServerRecordHeader, 16};
-  int receiving_ = 0;        // receive handlings under way
+  int receiving_ = 0;         // receive handlings under way
   bool close_asked_ = false;  // close was called inside one
   bool socket_user_ = false;
 };

@@ -113,7 +113,7 @@ int CommServerThread::start(EventWaiter* waiter, u16 port, AcceptHandler accept,
   waiter_ = waiter;
   work_event_ = plat::CreateEvent(nullptr, false, false, nullptr);
   ready_event_ = plat::CreateEvent(nullptr, false, false, nullptr);
-  WorkerSettings settings{port,   mode,          recv_scale_, send_scale_,          backlog_,
+  WorkerSettings settings{port,          mode,   recv_scale_,          send_scale_, backlog_,
                           bind_address_, clock_, worker_log_function_, log_.level()};
   if (!thread_.start([this, settings] { run_worker(settings); })) {
     plat::CloseHandle(work_event_);

@@ -25,11 +25,11 @@
 struct CommBlock {
   static constexpr u32 kData = 2048;
   // Kinds.
-  static constexpr u8 kAccepted = 1;      // worker: the peer's 16-byte address
-  static constexpr u8 kDisconnect = 2;    // worker: player gone; owner: send it away
-  static constexpr u8 kWrite = 3;         // owner: the message
-  static constexpr u8 kReceived = 4;      // worker: the message
-  static constexpr u8 kSetLogLevel = 5;   // owner: the level
+  static constexpr u8 kAccepted = 1;        // worker: the peer's 16-byte address
+  static constexpr u8 kDisconnect = 2;      // worker: player gone; owner: send it away
+  static constexpr u8 kWrite = 3;           // owner: the message
+  static constexpr u8 kReceived = 4;        // worker: the message
+  static constexpr u8 kSetLogLevel = 5;     // owner: the level
   static constexpr u8 kSetLogFunction = 6;  // owner: the function
 
   u8 kind;

@@ -113,7 +113,8 @@ struct ServerRig {
     client_waiter.wait(2);
   }
   bool until(const std::function<bool()>& done, int rounds = 4000) {
-    return kvtest::pump_until(done, [&] { pump(); }, rounds);
+    return kvtest::pump_until(
+        done, [&] { pump(); }, rounds);
   }
   // Connects client i (in `client_mode`, the server's unless given) and
   // waits for the server to accept it; its player id.
@@ -211,8 +212,8 @@ TEST(CommServer, PlayerIdsAreHandedOutAgainOnlyAfterSixHundredSeconds) {
   // Closing calls the handler for every player, from the last, closing 1.
   g_server_events.clear();
   rig.server.close();
-  EXPECT_EQ(events_of('d'), (std::vector<ServerEvent>{
-                                {'d', 1, 3, 1, {}}, {'d', 4, 2, 1, {}}, {'d', 2, 1, 1, {}}, {'d', 3, 0, 1, {}}}));
+  EXPECT_EQ(events_of('d'),
+            (std::vector<ServerEvent>{{'d', 1, 3, 1, {}}, {'d', 4, 2, 1, {}}, {'d', 2, 1, 1, {}}, {'d', 3, 0, 1, {}}}));
   EXPECT_FALSE(rig.server.started());
   EXPECT_EQ(rig.waiter.connection_count(0), 0);
   EXPECT_EQ(rig.server.player_capacity(), 0u);

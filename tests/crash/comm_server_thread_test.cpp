@@ -42,7 +42,9 @@ std::map<const CommClient*, std::vector<ThreadBytes>> g_thread_client_messages;
 std::mutex g_worker_log_lock;
 std::vector<std::string> g_worker_log;
 
-void owner_accepted(CommServerThread*, u32 player, u32 index) { g_thread_events.push_back({'a', player, index, 0, {}}); }
+void owner_accepted(CommServerThread*, u32 player, u32 index) {
+  g_thread_events.push_back({'a', player, index, 0, {}});
+}
 void owner_received(CommServerThread*, u32 player, const u8* data, u32 n) {
   g_thread_events.push_back({'m', player, 0, 0, ThreadBytes(data, data + n)});
 }
@@ -111,12 +113,13 @@ struct ThreadRig {
     return server.start(&waiter, port, owner_accepted, owner_received, owner_removed, this, mode);
   }
   bool until(const std::function<bool()>& done, int rounds = 4000) {
-    return kvtest::pump_until(done,
-                              [&] {
-                                waiter.wait(2);
-                                client_waiter.wait(2);
-                              },
-                              rounds);
+    return kvtest::pump_until(
+        done,
+        [&] {
+          waiter.wait(2);
+          client_waiter.wait(2);
+        },
+        rounds);
   }
   u32 join(size_t i, u32 mode = 1) {
     size_t accepted = thread_events('a');
