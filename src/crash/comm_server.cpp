@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "core/err.h"
 #include "core/misc.h"
 
 namespace {
@@ -64,7 +65,7 @@ int CommServer::start(EventWaiter* waiter, u16 port, AcceptHandler accept, Recei
   close();
   if (!socket_user_) {
     plat::WSADATA data;
-    plat::WSAStartup(plat::MAKEWORD(2, 0), &data);
+    if (plat::WSAStartup(plat::MAKEWORD(2, 0), &data) != 0) err.fatal("cannot load winsock");
     socket_user_ = true;
   }
   accept_handler_ = accept;

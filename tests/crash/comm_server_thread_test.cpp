@@ -178,7 +178,8 @@ TEST(CommServerThread, MessagesAreCutToTheBlocksTwoThousandAndFortyEightBytes) {
   ASSERT_EQ(id, 1u);
   EXPECT_EQ(g_thread_events[0], (ThreadEvent{'a', 1, 0, 0, {}}));
   EXPECT_TRUE(worker_logged("[accept connection success]"));
-  EXPECT_TRUE(worker_logged("[a connection start, player id : 1]"));
+  // Logged by the worker after it posted the block.
+  EXPECT_TRUE(rig.until([] { return worker_logged("[a connection start, player id : 1]"); }));
   EXPECT_TRUE(owner_logged("[a connection start, player id : 1]"));
 
   plat::SOCKADDR_IN local{};
