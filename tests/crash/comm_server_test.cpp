@@ -174,6 +174,7 @@ TEST(CommServer, ListensOnLoopbackOnAFreePortAndAFailedStartLeavesNoSocket) {
 
 TEST(CommServer, PlayerIdsAreHandedOutAgainOnlyAfterSixHundredSeconds) {
   ServerRig rig(1, 5, 24);
+  rig.server.set_log_level(400);
   ASSERT_EQ(rig.start(), 1);
   EXPECT_EQ(rig.server.player_record_size(), 24u);
   ASSERT_EQ(rig.join(0), 1u);
@@ -191,6 +192,9 @@ TEST(CommServer, PlayerIdsAreHandedOutAgainOnlyAfterSixHundredSeconds) {
   g_server_now = 2000;
   ASSERT_TRUE(rig.leave(0, 1));
   EXPECT_EQ(events_of('d'), (std::vector<ServerEvent>{{'d', 1, 0, 0, {}}}));
+  for (const char* text : {"[accept connection success]", "[a connection start, player id : 3]",
+                           "[async receive disconnect message]", "[client disconnect, 0]"})
+    EXPECT_TRUE(server_logged(text)) << text;
   EXPECT_EQ(rig.server.player_at(0), 3u);
   EXPECT_EQ(rig.server.find_player(3)->index, 0u);
   EXPECT_EQ(rig.server.find_player(1), nullptr);
@@ -254,7 +258,36 @@ TEST(CommServer, TwentyClientsExchangeMessagesEachDeliveredOnceAndInOrder) {
     EXPECT_EQ(got, to_server) << mode;
     for (size_t i = 0; i < 20; ++i) EXPECT_EQ(g_client_messages[rig.clients[i].get()], to_client[u32(i)]) << mode;
     EXPECT_EQ(events_of('m').size(), total);
+    // Every send finished; its records wait in the pool for the next.
+    u32 sends = 1, send_bytes = 1;
+    EXPECT_TRUE(rig.until([&] {
+      rig.server.get_statistics(&sends, &send_bytes, nullptr, nullptr);
+      return sends == 0 && send_bytes == 0;
+    }));
+    EXPECT_GT(rig.server.pooled_send_records(), 0u);
+    EXPECT_LE(rig.server.pooled_send_records(), 32u);
+    EXPECT_GE(rig.server.sends_completed(), total);
+    EXPECT_GE(rig.server.receives_completed(), 20u);
   }
+}
+
+TEST(CommServer, PlainBytesGoBothWaysAsTheyCame) {
+  ServerRig rig(3, 1);
+  ASSERT_EQ(rig.start(), 1);
+  u32 id = rig.join(0);
+  ASSERT_EQ(rig.clients[0]->write("plain", 5), 1);
+  ASSERT_TRUE(rig.until([&] { return !events_of('m').empty(); }));
+  EXPECT_EQ(events_of('m')[0].data, (ServerBytes{'p', 'l', 'a', 'i', 'n'}));
+  ASSERT_EQ(rig.server.write(id, "back", 4), 1);
+  const CommClient* c = rig.clients[0].get();
+  ASSERT_TRUE(rig.until([&] { return !g_client_messages[c].empty(); }));
+  EXPECT_EQ(g_client_messages[c][0], (ServerBytes{'b', 'a', 'c', 'k'}));
+  rig.server.notify(7);  // does nothing
+  // Sending everyone away from outside a handling: each at once, not closing.
+  EXPECT_EQ(rig.server.disconnect_all(), 1);
+  EXPECT_EQ(rig.server.connection_count(), 0u);
+  EXPECT_EQ(events_of('d'), (std::vector<ServerEvent>{{'d', id, 0, 0, {}}}));
+  EXPECT_TRUE(rig.until([&] { return rig.clients[0]->connection_count() == 0; }));
 }
 
 TEST(CommServer, UnknownPlayersAreRefusedAndADamagedFrameIsSkipped) {

@@ -251,6 +251,7 @@ TEST(CommServerThread, AnOwnerSideDisconnectIsImmediateAndTheWorkersNoticeChange
   ASSERT_EQ(second, 2u);
   EXPECT_EQ(rig.server.disconnect_player(first), 1);
   EXPECT_EQ(g_thread_events.back(), (ThreadEvent{'d', first, 0, 0, {}}));
+  EXPECT_TRUE(owner_logged("[disconnecting player 1]"));
   EXPECT_FALSE(rig.server.is_player(first));
   EXPECT_EQ(rig.server.player_at(0), second);
   EXPECT_EQ(rig.server.find_player(second)->words.index, 0u);
@@ -291,7 +292,8 @@ TEST(CommServerThread, StopWithAThousandMessagesInFlightJoinsTheWorkerAndFreesEv
   EXPECT_EQ(rig.server.outbox_count() + rig.server.pending_count(), 0u);
   EXPECT_FALSE(rig.server.is_player(first));
   EXPECT_EQ(rig.server.write(first, m.data(), 10), 0);
-  rig.server.stop();  // a second stop does nothing
+  rig.server.stop();     // a second stop does nothing
+  rig.server.notify(3);  // nor does this
 
   // It starts again from fresh state.
   g_thread_events.clear();
