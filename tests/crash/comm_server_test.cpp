@@ -335,7 +335,9 @@ TEST(CommServer, WhatAPlayerSentBeforeClosingArrivesBeforeItIsRemoved) {
 void server_acts_on(CommServer* server, u32 player, const u8* data, u32 n) {
   server_received(server, player, data, n);
   std::string text(reinterpret_cast<const char*>(data), n);
-  if (text == "bye") EXPECT_EQ(server->disconnect_player(player), 1);
+  if (text == "bye") {
+    EXPECT_EQ(server->disconnect_player(player), 1);
+  }
   if (text == "all") server->disconnect_all();
   if (text == "end") server->close();
   // Still there while its handling runs.
