@@ -141,7 +141,11 @@ class CommServerThread final : public WaitObject {
   i32 log_level() const { return log_.level(); }
   // Blocks the worker posted and the owner has not taken yet, and blocks
   // taken but not yet handled.
-  u32 outbox_count() const { return outbox_count_.load(); }
+  u32 outbox_count() const {
+    // The owner may take a block before the worker has counted it.
+    i32 n = i32(outbox_count_.load());
+    return n < 0 ? 0 : u32(n);
+  }
   u32 pending_count() const { return pending_count_; }
   u32 sends_completed() const { return sends_completed_.load(); }
   u32 receives_completed() const { return receives_completed_.load(); }
