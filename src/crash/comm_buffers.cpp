@@ -1,9 +1,29 @@
 #include "crash/comm_buffers.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
-#include "core/mem.h"
+#include "core/err.h"
+
+// The message layer takes its blocks from the system heap: the threaded
+// server fills them on its worker while the owner's thread uses the debug
+// heap, which has no lock.
+namespace {
+
+void* comm_alloc(size_t size) {
+  void* p = std::malloc(size);
+  if (!p) err.out_of_memory();
+  return p;
+}
+
+void* comm_resize(void* block, size_t size) {
+  void* p = std::realloc(block, size);
+  if (!p) err.out_of_memory();
+  return p;
+}
+
+}  // namespace
 
 // ------------------------------------------------------------ send queue
 
@@ -18,7 +38,7 @@ u8* CommSendQueue::push(u32 length) {
   }
   if (!c) {
     u32 capacity = length > kCommBlock ? length : kCommBlock;
-    c = static_cast<Chunk*>(MEM_ADD(u32(sizeof(Chunk)) + capacity));
+    c = static_cast<Chunk*>(comm_alloc(sizeof(Chunk) + capacity));
     c->capacity = capacity;
   }
   c->next = nullptr;
@@ -69,7 +89,7 @@ void CommSendQueue::take(u32 n) {
 void CommSendQueue::clear() {
   while (head_) {
     Chunk* next = head_->next;
-    MEM_DEL(head_);
+    std::free(head_);
     head_ = next;
   }
   tail_ = nullptr;
@@ -79,7 +99,7 @@ void CommSendQueue::release() {
   clear();
   while (free_) {
     Chunk* next = free_->next;
-    MEM_DEL(free_);
+    std::free(free_);
     free_ = next;
   }
 }
@@ -92,7 +112,7 @@ void CommRecvBuffer::append(const u8* data, u32 n) {
     if (locked_) {
       if (u64(overflow_length_) + n > overflow_capacity_) {
         overflow_capacity_ = overflow_length_ + n + kCommBlock;
-        overflow_ = static_cast<u8*>(MEM_RESIZE(overflow_, overflow_capacity_));
+        overflow_ = static_cast<u8*>(comm_resize(overflow_, overflow_capacity_));
       }
       std::memcpy(overflow_ + overflow_length_, data, n);
       overflow_length_ += n;
@@ -105,7 +125,7 @@ void CommRecvBuffer::append(const u8* data, u32 n) {
       write_ = unread;
     } else {
       capacity_ = write_ + n + kCommBlock;
-      block_ = static_cast<u8*>(MEM_RESIZE(block_, capacity_));
+      block_ = static_cast<u8*>(comm_resize(block_, capacity_));
     }
   }
   std::memcpy(block_ + write_, data, n);
@@ -125,15 +145,15 @@ void CommRecvBuffer::advance(u32 n) { read_ = n < write_ - read_ ? read_ + n : w
 void CommRecvBuffer::end_read() {
   locked_ = false;
   if (overflow_length_) append(overflow_, overflow_length_);
-  if (overflow_) MEM_DEL(overflow_);
+  if (overflow_) std::free(overflow_);
   overflow_ = nullptr;
   overflow_capacity_ = 0;
   overflow_length_ = 0;
 }
 
 void CommRecvBuffer::release() {
-  if (block_) MEM_DEL(block_);
-  if (overflow_) MEM_DEL(overflow_);
+  if (block_) std::free(block_);
+  if (overflow_) std::free(overflow_);
   block_ = overflow_ = nullptr;
   capacity_ = read_ = write_ = overflow_capacity_ = overflow_length_ = 0;
   locked_ = false;
@@ -155,7 +175,7 @@ void CommLink::init(u32 now) {
 // ------------------------------------------------------------ scratch ring
 
 u8* CommScratch::take(u32 size) {
-  if (size > 2 * kCommBlock) return static_cast<u8*>(MEM_ADD(size + 4));
+  if (size > 2 * kCommBlock) return static_cast<u8*>(comm_alloc(size + 4));
   u32 slots = size <= kCommBlock ? 1 : 2;
   if (next_ + slots > kSlots) next_ = 0;
   u8* block = ring_[next_];
@@ -166,18 +186,19 @@ u8* CommScratch::take(u32 size) {
 
 void CommScratch::give(u8* block) {
   u8* ring = &ring_[0][0];
-  if (block && (block < ring || block >= ring + sizeof ring_)) MEM_DEL(block);
+  if (block && (block < ring || block >= ring + sizeof ring_)) std::free(block);
 }
 
 // ------------------------------------------------------------ send record
 
 CommSendRecord* CommSendRecord::make(u32 capacity) {
-  auto* r = static_cast<CommSendRecord*>(MEM_ADD_CLEAR(u32(sizeof(CommSendRecord)) + capacity));
+  auto* r = static_cast<CommSendRecord*>(std::calloc(1, sizeof(CommSendRecord) + capacity));
+  if (!r) err.out_of_memory();
   r->capacity = capacity;
   return r;
 }
 
-void CommSendRecord::free(CommSendRecord* record) { MEM_DEL(record); }
+void CommSendRecord::free(CommSendRecord* record) { std::free(record); }
 
 CommSendRecord* CommSendRecord::of(plat::WSAOVERLAPPED* overlapped) {
   return reinterpret_cast<CommSendRecord*>(reinterpret_cast<u8*>(overlapped) - offsetof(CommSendRecord, overlapped));
@@ -187,11 +208,11 @@ CommSendRecord* CommSendRecord::of(plat::WSAOVERLAPPED* overlapped) {
 
 CommMessage::CommMessage(u32 code, const void* data, u32 size) : code_(code), data_(nullptr), size_(size) {
   if (size) {
-    data_ = static_cast<u8*>(MEM_ADD(size));
+    data_ = static_cast<u8*>(comm_alloc(size));
     std::memcpy(data_, data, size);
   }
 }
 
 CommMessage::~CommMessage() {
-  if (data_) MEM_DEL(data_);
+  if (data_) std::free(data_);
 }

@@ -129,26 +129,33 @@ class CommScratch {
   alignas(8) u8 ring_[kSlots][kCommBlock];
 };
 
-// The live-record marks of a send record.
+// The live-record marks of a send record and of the server's receive record.
 constexpr u32 kCommSendGuardHead = 0x53454E44;  // "SEND"
 constexpr u32 kCommSendGuardTail = 0x444E4553;
-// Bytes a send record counts for its header in the statistics.
+constexpr u32 kCommRecvGuardHead = 0x52454356;  // "RECV"
+constexpr u32 kCommRecvGuardTail = 0x56434552;
+// Bytes a send record counts for its header in the client's statistics, and
+// a send or receive record in the server's.
 constexpr u32 kCommSendRecordHeader = 56;
+constexpr u32 kCommServerRecordHeader = 64;
 
-// One overlapped send: its header and then `capacity` data bytes.
+// One overlapped send or receive: its header and then `capacity` data bytes.
 struct CommSendRecord {
   u32 guard_head;
   u32 refs;
   void* owner;  // the client or server that sent it; null: only freed
-  i32 status;   // WSA_IO_PENDING when made, then the send call's error code
+  i32 status;   // WSA_IO_PENDING when made, then the call's error code
   u32 capacity;
   plat::SOCKET socket;
+  u32 player;  // the server's player the bytes go to or come from
   plat::WSABUF buffer;
   plat::WSAOVERLAPPED overlapped;
   u32 guard_tail;
 
   u8* data() { return reinterpret_cast<u8*>(this + 1); }
-  bool live() const { return guard_head == kCommSendGuardHead && guard_tail == kCommSendGuardTail; }
+  bool live(u32 head = kCommSendGuardHead, u32 tail = kCommSendGuardTail) const {
+    return guard_head == head && guard_tail == tail;
+  }
   static CommSendRecord* make(u32 capacity);
   static void free(CommSendRecord* record);
   // The record whose overlapped block this is.

@@ -14,24 +14,8 @@ namespace {
 // Client objects that started the socket layer; the last one stops it.
 int g_socket_users = 0;
 
-const char* const kFlushReasons[] = {"sending message", "send message after connect", "send during event",
-                                     "flush send message"};
-
 bool connect_under_way(int e) {
   return e == plat::WSAEWOULDBLOCK || e == plat::WSAEINPROGRESS || e == plat::WSAEALREADY;
-}
-
-bool connection_reset(int e) { return e == plat::WSAECONNABORTED || e == plat::WSAECONNRESET; }
-
-// The library's start-up test, with its advice on the standard output.
-bool lzo_ready() {
-  if (plat::lzo_init() == plat::LZO_E_OK) return true;
-  std::fputs("internal error - lzo_init() failed !!!\n", stdout);
-  std::fputs(
-      "(this usually indicates a compiler bug - try recompiling\nwithout optimizations, and enable `-DLZO_DEBUG' "
-      "for diagnostics)\n",
-      stdout);
-  return false;
 }
 
 }  // namespace
@@ -40,19 +24,8 @@ CommClient::CommClient() = default;
 
 CommClient::~CommClient() {
   close();
-  for (CommSendRecord* r : record_pool_) CommSendRecord::free(r);
-  record_pool_.clear();
+  sender_.records().release();
   if (socket_user_ && --g_socket_users == 0) plat::WSACleanup();
-}
-
-void CommClient::log(i32 threshold, const char* format, ...) {
-  if (!log_function_ || log_level_ <= threshold) return;
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  log_function_(text);
 }
 
 int CommClient::slot() const { return waiter_ ? waiter_->client_slot(this) : -1; }
@@ -76,7 +49,7 @@ int CommClient::connect(EventWaiter* waiter, const char* address, u16 port, Rece
 
   socket_ = plat::WSASocket(plat::AF_INET, plat::SOCK_STREAM, plat::IPPROTO_TCP, nullptr, 0, plat::WSA_FLAG_OVERLAPPED);
   if (socket_ == plat::INVALID_SOCKET) {
-    log(2, "socket error");
+    log_(2, "socket error");
     return 0;
   }
   int size = int(4096 * recv_scale_);
@@ -103,19 +76,19 @@ int CommClient::connect(EventWaiter* waiter, const char* address, u16 port, Rece
   to.sin_addr.s_addr = address_;
   int r = plat::connect(socket_, reinterpret_cast<const plat::SOCKADDR*>(&to), sizeof to);
   if (r == 0) {
-    log(302, "[server connected immediately]");
+    log_(302, "[server connected immediately]");
     set_state(kConnected);
     active_ = 2;
-    return lzo_ready() ? 2 : 3;
+    return comm_lzo_ready() ? 2 : 3;
   }
   int e = plat::WSAGetLastError();
   if (connect_under_way(e)) {
-    log(302, "[connecting server...]");
+    log_(302, "[connecting server...]");
     set_state(kConnecting);
     active_ = 1;
-    return lzo_ready() ? 1 : 3;
+    return comm_lzo_ready() ? 1 : 3;
   }
-  log(3, "connect server error, errno=%d", e);
+  log_(3, "connect server error, errno=%d", e);
   plat::closesocket(socket_);
   remove_connection();
   return 0;
@@ -137,14 +110,11 @@ bool CommClient::add_connection(u32 address, u16 port) {
   return true;
 }
 
-// Deselects the socket's network event and puts a fresh plain event into
-// the slot in its place.
 void CommClient::drop_event() {
   if (!event_) return;
   plat::WSAEventSelect(socket_, nullptr, 0);
-  int s = slot();
-  if (s >= 0 && waiter_->get_handle(s) == event_)
-    waiter_->replace_handle(s, plat::CreateEvent(nullptr, false, false, nullptr));
+  if (waiter_)
+    waiter_->give_back_slot(slot(), event_);
   else
     plat::WSACloseEvent(event_);
   event_ = nullptr;
@@ -174,7 +144,7 @@ int CommClient::disconnect() {
     links_[0].flags |= CommLink::kDisconnectAsked;
     return 1;
   }
-  log(302, "[disconnecting from server]");
+  log_(302, "[disconnecting from server]");
   drop_event();
   plat::closesocket(socket_);
   remove_connection();
@@ -200,8 +170,7 @@ void CommClient::close() {
   connection_count_ = 0;
   // Sends still out finish (aborted) here and their records come back.
   plat::SleepEx(2, true);
-  for (CommSendRecord* r : record_pool_) CommSendRecord::free(r);
-  record_pool_.clear();
+  sender_.records().release();
   links_[0].queue.release();
   recv_buffers_[0].release();
   waiter_ = nullptr;
@@ -209,8 +178,8 @@ void CommClient::close() {
 }
 
 void CommClient::get_statistics(u32* records, u32* bytes, u32* unused1, u32* unused2) const {
-  if (records) *records = records_in_flight_;
-  if (bytes) *bytes = bytes_in_flight_;
+  if (records) *records = sender_.records().records_in_flight();
+  if (bytes) *bytes = sender_.records().bytes_in_flight();
   if (unused1) *unused1 = 0;
   if (unused2) *unused2 = 0;
 }
@@ -219,21 +188,21 @@ void CommClient::get_statistics(u32* records, u32* bytes, u32* unused1, u32* unu
 
 int CommClient::write(const void* data, u16 length) {
   if (connection_count_ == 0) {
-    log(106, "[cannot write, invalid server]");
+    log_(106, "[cannot write, invalid server]");
     return 0;
   }
   switch (state_) {
     case kFailed:
-      log(201, "[cannot write, connection failed]");
+      log_(201, "[cannot write, connection failed]");
       return 0;
     case kRemoved:
-      log(201, "[cannot write, connection disconnected]");
+      log_(201, "[cannot write, connection disconnected]");
       return 0;
     case kCreated:
-      log(201, "[cannot write, connection not initiated]");
+      log_(201, "[cannot write, connection not initiated]");
       return 0;
     case kConnecting:
-      log(201, "[socket not connected, queueing out whole message]");
+      log_(201, "[socket not connected, queueing out whole message]");
       break;
     case kConnected:
       if (links_[0].reset) return 0;
@@ -246,128 +215,13 @@ int CommClient::write(const void* data, u16 length) {
   return 1;
 }
 
-CommSendRecord* CommClient::take_record() {
-  CommSendRecord* r;
-  if (!record_pool_.empty()) {
-    r = record_pool_.back();
-    record_pool_.pop_back();
-  } else {
-    r = CommSendRecord::make(kCommBlock);
-  }
-  r->guard_head = kCommSendGuardHead;
-  r->guard_tail = kCommSendGuardTail;
-  r->refs = 1;
-  r->owner = this;
-  r->status = plat::WSA_IO_PENDING;
-  r->socket = socket_;
-  r->overlapped = plat::WSAOVERLAPPED{};
-  ++records_in_flight_;
-  bytes_in_flight_ += r->capacity + kCommSendRecordHeader;
-  return r;
-}
-
-void CommClient::return_record(CommSendRecord* r) {
-  --records_in_flight_;
-  bytes_in_flight_ -= r->capacity + kCommSendRecordHeader;
-  r->guard_head = r->guard_tail = 0;
-  if (record_pool_.size() < 16 * recv_scale_)
-    record_pool_.push_back(r);
-  else
-    CommSendRecord::free(r);
-}
-
 void CommClient::flush_send(int reason) {
-  const char* name = kFlushReasons[reason];
-  CommLink& link = links_[0];
-  for (;;) {
-    if (connection_count_ == 0 || link.busy || link.queue.empty()) return;
-    CommSendRecord* r = take_record();
-    u32 count = 0;
-    const u8* bytes = link.queue.peek(&count);
-    u32 n = count < r->capacity ? count : r->capacity;
-    std::memcpy(r->data(), bytes, n);
-    r->buffer = plat::WSABUF{n, reinterpret_cast<char*>(r->data())};
-    u32 sent = 0;
-    int result = plat::WSASend(socket_, &r->buffer, 1, &sent, 0, &r->overlapped, send_completed);
-    r->status = result == 0 ? 0 : plat::WSAGetLastError();
-    if (result == 0) {
-      // Only what went out leaves the queue; the rest goes with the next send.
-      link.queue.take(sent < n ? sent : n);
-      if (sent < n) {
-        r->buffer.len = sent;
-        log(201, "[%s, finish partially, queue out partial message]", name);
-      } else {
-        log(501, "[%s, finish immediately]", name);
-      }
-      link.last_send = Misc::get_time();
-      link.bytes_pending += r->buffer.len;
-      link.sends_pending += 1;
-      continue;
-    }
-    int e = r->status;
-    if (e == plat::WSA_IO_PENDING) {
-      link.queue.take(n);
-      log(202, "[%s, pend success]", name);
-      link.last_send = Misc::get_time();
-      link.bytes_pending += n;
-      link.sends_pending += 1;
-      link.busy = 1;
-      return;
-    }
-    return_record(r);
-    if (e == plat::WSAEWOULDBLOCK) {
-      log(201, "[%s busy, too many messages pending]", name);
-      link.busy = 1;
-    } else if (connection_reset(e)) {
-      log(103, "[%s fail, connection reset]", name);
-      link.queue.clear();
-      link.reset = 1;
-    } else {
-      log(103, "[%s fail, errno=%d]", name, e);
-    }
-    return;
-  }
-}
-
-void CommClient::send_completed(u32 error, u32, plat::WSAOVERLAPPED* overlapped, u32) {
-  CommSendRecord* r = CommSendRecord::of(overlapped);
-  if (!r->live()) return;
-  if (!r->owner) {
-    if (--r->refs == 0) CommSendRecord::free(r);
-    return;
-  }
-  static_cast<CommClient*>(r->owner)->on_send_completed(r, error);
+  if (connection_count_) sender_.flush(links_[0], this, socket_, 0, reason, log_);
 }
 
 void CommClient::on_send_completed(CommSendRecord* r, u32 error) {
   bool ours = connection_count_ && r->socket == socket_;
-  bool pended = r->status == plat::WSA_IO_PENDING;
-  u32 bytes = r->buffer.len;
-  return_record(r);
-  if (!ours) return;
-  CommLink& link = links_[0];
-  if (connection_reset(int(error))) {
-    link.queue.clear();
-    link.reset = 1;
-    log(201, "[async send message fails, connection reset]");
-    return;
-  }
-  if (error) {
-    link.busy = 0;
-    log(201, "[async send message fails, %d]", int(error));
-    return;
-  }
-  ++sends_completed_;
-  if (pended) log(501, "[async send message finish]");
-  link.busy = 0;
-  link.last_completion = Misc::get_time();
-  link.bytes_pending -= bytes < link.bytes_pending ? bytes : link.bytes_pending;
-  link.sends_pending -= 1;
-  if (i32(link.sends_pending) < 1) {
-    link.sends_pending = 0;
-    link.bytes_pending = 0;
-  }
-  flush_send(3);
+  if (sender_.complete(r, error, ours ? &links_[0] : nullptr, log_, &sends_completed_)) flush_send(CommSender::kFlush);
 }
 
 // ------------------------------------------------------------ events
@@ -398,13 +252,13 @@ void CommClient::receive(int read_error, int* close) {
   } else {
     int e = plat::WSAGetLastError();
     if (e == plat::WSAENOTCONN) {
-      log(203, "[read before connection established]");
+      log_(203, "[read before connection established]");
       if (!*close) *close = plat::WSAECONNABORTED;
     } else if (e == plat::WSAECONNRESET) {
-      log(103, "[read return errno is %d, disconnect now]", e);
+      log_(103, "[read return errno is %d, disconnect now]", e);
       if (!*close) *close = plat::WSAECONNRESET;
     } else if (e != plat::WSAEWOULDBLOCK) {
-      log(103, "[read returns fail, errno is %d]", e);
+      log_(103, "[read returns fail, errno is %d]", e);
     }
   }
   scratch_.give(block);
@@ -423,11 +277,11 @@ int CommClient::on_network_event() {
   if ((events.lNetworkEvents & plat::FD_CONNECT) && state_ == kConnecting) {
     int e = events.iErrorCode[plat::FD_CONNECT_BIT];
     if (e == 0) {
-      log(302, "[server connected]");
+      log_(302, "[server connected]");
       set_state(kConnected);
     } else if (!connect_under_way(e)) {
       state_ = kFailed;
-      log(102, "connect server error, errno=%d", e);
+      log_(102, "connect server error, errno=%d", e);
       note_close(plat::WSAECONNABORTED);
     }
   }
@@ -449,7 +303,7 @@ int CommClient::on_network_event() {
   if (events.lNetworkEvents & plat::FD_CLOSE) note_close(events.iErrorCode[plat::FD_CLOSE_BIT]);
   if (connection_count_ && state_ == kConnected && !closing) flush_send(2);
   if (!closing || connection_count_ == 0) return 0;
-  log(302, "[server disconnect, %d]", close_code);
+  log_(302, "[server disconnect, %d]", close_code);
   drop_event();
   plat::closesocket(socket_);
   remove_connection();

@@ -7,19 +7,18 @@
 // time, and come in reassembled from the byte stream, each handed to the
 // receive handler. Failures show only in return values, the state and the
 // optional log hook.
-#include <vector>
-
 #include "crash/comm_buffers.h"
 #include "crash/comm_frames.h"
+#include "crash/comm_send.h"
 #include "platform/types.h"
 #include "platform/winsock.h"
 
 class EventWaiter;
 
-class CommClient {
+class CommClient final : public CommSendOwner {
  public:
   using ReceiveHandler = void (*)(CommClient* client, const u8* data, u32 length);
-  using LogFunction = void (*)(const char* text);
+  using LogFunction = CommLog::Function;
 
   // Connection states.
   static constexpr i32 kFailed = -2;
@@ -49,8 +48,8 @@ class CommClient {
   // connection was closed by it, else 0.
   int on_network_event();
 
-  void set_log_function(LogFunction f) { log_function_ = f; }
-  void set_log_level(i32 level) { log_level_ = level; }
+  void set_log_function(LogFunction f) { log_.set_function(f); }
+  void set_log_level(i32 level) { log_.set_level(level); }
   // Records and bytes in flight, and two counters that stay zero.
   void get_statistics(u32* records, u32* bytes, u32* unused1, u32* unused2) const;
 
@@ -62,22 +61,18 @@ class CommClient {
   u32 receive_events() const { return receive_events_; }
   plat::SOCKET socket() const { return socket_; }
   const CommLink& link() const { return links_[0]; }
-  u32 pooled_records() const { return u32(record_pool_.size()); }
+  u32 pooled_records() const { return sender_.records().pooled(); }
 
  private:
-  static void send_completed(u32 error, u32 bytes, plat::WSAOVERLAPPED* overlapped, u32 flags);
   static void deliver(void* context, const u8* data, u32 n);
 
-  void log(i32 threshold, const char* format, ...) __attribute__((format(printf, 3, 4)));
   int slot() const;
   bool add_connection(u32 address, u16 port);
   void drop_event();
   void remove_connection();
   void set_state(i32 state);
   void flush_send(int reason);
-  CommSendRecord* take_record();
-  void return_record(CommSendRecord* record);
-  void on_send_completed(CommSendRecord* record, u32 error);
+  void on_send_completed(CommSendRecord* record, u32 error) override;
   // Reads one block in the event; a close code (or 0) through `close`.
   void receive(int read_error, int* close);
 
@@ -98,15 +93,12 @@ class CommClient {
   CommRecvBuffer recv_buffers_[1];
   CommLink links_[1];
   EventWaiter* waiter_ = nullptr;
-  LogFunction log_function_ = nullptr;
-  i32 log_level_ = 300;
+  CommLog log_;
   u32 sends_completed_ = 0;
   u32 receive_events_ = 0;
   bool close_asked_ = false;  // close was called inside the receive handling
   bool socket_user_ = false;  // counted among the socket layer's users
   CommScratch scratch_;
   CommPacker packer_;
-  std::vector<CommSendRecord*> record_pool_;
-  u32 bytes_in_flight_ = 0;
-  u32 records_in_flight_ = 0;
+  CommSender sender_{kCommSendRecordHeader, 16 * recv_scale_};
 };

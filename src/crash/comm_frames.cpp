@@ -1,5 +1,6 @@
 #include "crash/comm_frames.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/lzo.h"
@@ -122,4 +123,14 @@ void comm_read_frames(CommRecvBuffer& buffer, u32 mode, CommScratch& scratch, Co
     buffer.end_read();
     if (frame == 0) return;
   }
+}
+
+bool comm_lzo_ready() {
+  if (plat::lzo_init() == plat::LZO_E_OK) return true;
+  std::fputs("internal error - lzo_init() failed !!!\n", stdout);
+  std::fputs(
+      "(this usually indicates a compiler bug - try recompiling\nwithout optimizations, and enable `-DLZO_DEBUG' "
+      "for diagnostics)\n",
+      stdout);
+  return false;
 }

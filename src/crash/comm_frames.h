@@ -52,3 +52,7 @@ using CommDeliver = void (*)(void* context, const u8* data, u32 n);
 // the buffer is locked (a read of it is under way further up). Unpacked
 // messages use the scratch ring.
 void comm_read_frames(CommRecvBuffer& buffer, u32 mode, CommScratch& scratch, CommDeliver deliver, void* context);
+
+// The LZO library's start-up test; when it fails, its two lines of advice go
+// to the standard output.
+bool comm_lzo_ready();

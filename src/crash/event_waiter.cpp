@@ -175,3 +175,10 @@ void EventWaiter::new_event(int slot) {
 void EventWaiter::swap_handles(int a, int b) {
   if (in_table(a) && in_table(b)) std::swap(handles_[size_t(a)], handles_[size_t(b)]);
 }
+
+void EventWaiter::give_back_slot(int slot, plat::HANDLE event) {
+  if (in_table(slot) && handles_[size_t(slot)] == event)
+    replace_handle(slot, new_auto_event());
+  else
+    plat::CloseHandle(event);
+}

@@ -75,6 +75,10 @@ class EventWaiter {
   // Stores a new auto-reset event without closing what was there.
   void new_event(int slot);
   void swap_handles(int a, int b);
+  // An owner takes its network event back: a fresh plain event goes into
+  // the slot in its place (closing it); it is only closed when the slot no
+  // longer holds it.
+  void give_back_slot(int slot, plat::HANDLE event);
 
   int capacity() const { return int(handles_.size()); }
   int handle_count() const { return handle_count_; }
