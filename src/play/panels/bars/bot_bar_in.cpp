@@ -284,11 +284,9 @@ void BotBarIn::draw_buttons(u8 layer) {
   bar_enable_if(buttons[play], running);
   bar_enable_if(buttons[stop], !running);
   // Panels not built yet read as closed.
-  for (int b : {recipe, chef, customer, menu, tips, interior, restaurant, adventure, build, upgrade}) buttons[b].pop();
-  if (report_panel.is_visible())
-    buttons[report].push();
-  else
-    buttons[report].pop();
+  for (int b : {recipe, chef, customer, menu, tips, interior, restaurant, report, adventure, build, upgrade})
+    buttons[b].pop();
+  if (report_panel.is_visible()) buttons[report].push();
   if (close_firm_panel.is_visible())
     buttons[close].push();
   else
