@@ -11,7 +11,10 @@
 
 #include "api/panels_api.h"
 #include "app/seams/panel_seam.h"
+#include "app/sys.h"
+#include "core/game_config.h"
 #include "game/game.h"
+#include "game/game_clock.h"
 #include "game/tables/city_res.h"
 #include "gfx/texture_manager.h"
 #include "play/panels/bars/bot_bar_in.h"
@@ -172,6 +175,7 @@ class ReportTest : public PanelsTest {
     PanelsTest::SetUp();
     if (IsSkipped()) return;
     saved_stage_ = game.stage, saved_campaign_ = game.campaign;
+    saved_bar_ = bot_menu_bar.shown;
     fresh_world();
     main_menu.hide();
     if (option_menu.is_visible()) option_menu.hide();
@@ -188,7 +192,7 @@ class ReportTest : public PanelsTest {
   void TearDown() override {
     if (!IsSkipped()) {
       report_panel.close();
-      bot_menu_bar.hide();
+      bot_menu_bar.shown = saved_bar_;
       fresh_world();
       game.stage = saved_stage_, game.campaign = saved_campaign_;
       main_menu.show();
@@ -199,6 +203,7 @@ class ReportTest : public PanelsTest {
     game.deinit_ingame_data();
     game.init_ingame_data();
     game.new_game();
+    sys.set_view_mode(3, 1);
   }
   // A player's restaurant like The Copper Pot in the city, at a free tile
   // of its own.
@@ -263,6 +268,7 @@ class ReportTest : public PanelsTest {
 
  private:
   i16 saved_stage_ = 0, saved_campaign_ = 0;
+  u8 saved_bar_ = 0;
 };
 
 class ReportWindow : public ReportTest {};
@@ -651,6 +657,59 @@ TEST_F(ReportList, NamesAreCutWithTheirHoverHelp) {
   ASSERT_EQ(w.list_open, 1);
   click(x0() + 200, y0() + 200);
   EXPECT_EQ(w.list_open, 0);
+}
+
+// The Copper Pot's bars on its books of a real demo day at 11 pm, its
+// staff's wages of the day still pending: the revenue bar's cut from 30
+// days of the day's sales, the profit bar's from them less the month's
+// estimate, which counts the pending wages.
+TEST_F(ReportList, BarsOfTheDemoDayBooks) {
+  const u32 saved_clock = game_config.clock_setting;
+  game_config.clock_setting = 2;  // one day at a time
+  kvtest::DemoDay day;
+  ASSERT_TRUE(day.start(7)) << day.error;
+  for (i32 n = 0; !day.over() && game_clock.minute < 23 * 60 && n < 100000; ++n) day.frame();
+  game_config.clock_setting = saved_clock;
+  Firm& pot = *day.pot;
+  const float revenue = 30 * pot.get_category_month_total(FIN_REVENUE);
+  ASSERT_GT(revenue, 0);
+  const float wages = pot.pending_wages();
+  EXPECT_GT(wages, 0);
+  float estimate = 30 * pot.get_category_month_total(FIN_FOOD_COST);
+  estimate += 30 * pot.get_category_month_total(FIN_DRINK_COST);
+  estimate += wages;
+  estimate += pot.get_training_budget();
+  estimate += pot.perform_group_fees();
+  estimate += pot.get_advertising_budget();
+  estimate += pot.daily_maintenance();
+  estimate += pot.get_category_month_total(FIN_WRITE_OFF);
+  estimate += pot.get_category_month_total(FIN_FEES_INTEREST);
+  EXPECT_FLOAT_EQ(pot.estimated_month_expenses(), estimate);
+  const float profit = 30 * pot.get_category_month_total(FIN_OTHER_INCOME) + revenue - estimate;
+  const i32 revenue_cut = i32(10 * (1 - std::min(1.0f, revenue / 60000)));
+  const float p = profit / 30000;
+  const i32 profit_cut = i32(10 * (1 - (p < 0 ? std::min(-p, 1.0f) : std::min(p, 1.0f))));
+
+  company_ = day.company;
+  R& w = report_panel;
+  w.page = R::reports;
+  w.build_firm_list();
+  w.open();
+  w.list_open = 1;
+  frame();
+  frame();
+  const RowGroup& city = *w.city_groups[size_t(day.city - 1)];
+  const Button2D* row = nullptr;
+  for (const auto& b : city.rows)
+    if (day.company->get_firm(i32(b->tag)) == &pot) row = b.get();
+  ASSERT_NE(row, nullptr);
+  const u32 profit_colour = profit < 0 ? kBarMinus : kBarPlus;
+  for (i32 r = 0; r < 10; ++r) {
+    EXPECT_EQ(kvtest::back_buffer_pixel(x0() + 567, row->y1 + 3 + r) == kBarPlus, r >= revenue_cut) << r;
+    EXPECT_EQ(kvtest::back_buffer_pixel(x0() + 583, row->y1 + 3 + r) == profit_colour, r >= profit_cut) << r;
+  }
+  report_panel.close();
+  day.stop();
 }
 
 }  // namespace
