@@ -176,6 +176,7 @@ class ReportTest : public PanelsTest {
     if (IsSkipped()) return;
     saved_stage_ = game.stage, saved_campaign_ = game.campaign;
     saved_bar_ = bot_menu_bar.shown;
+    saved_ready_ = game.ingame_ready;
     fresh_world();
     main_menu.hide();
     if (option_menu.is_visible()) option_menu.hide();
@@ -195,6 +196,7 @@ class ReportTest : public PanelsTest {
       bot_menu_bar.shown = saved_bar_;
       fresh_world();
       game.stage = saved_stage_, game.campaign = saved_campaign_;
+      game.ingame_ready = saved_ready_;
       main_menu.show();
     }
     PanelsTest::TearDown();
@@ -268,7 +270,7 @@ class ReportTest : public PanelsTest {
 
  private:
   i16 saved_stage_ = 0, saved_campaign_ = 0;
-  u8 saved_bar_ = 0;
+  u8 saved_bar_ = 0, saved_ready_ = 0;
 };
 
 class ReportWindow : public ReportTest {};
@@ -535,6 +537,31 @@ TEST_F(ReportWindow, KeysTheBottomBarAndEscape) {
   EXPECT_TRUE(b.pushed);
   click(b.x1 + 4, b.y1 + 4);
   EXPECT_FALSE(w.is_visible());
+}
+
+// The player's way in a game from the title: a campaign 2 game, where the
+// bottom bar's report button and F2 and F8 open the window.
+TEST_F(ReportWindow, ReachedInACampaignGameFromTheTitle) {
+  main_menu.start_campaign(2);
+  ASSERT_EQ(game.campaign, 2);
+  bot_menu_bar.show();
+  frame();
+  R& w = report_panel;
+  const Button2D& b = bot_menu_bar.buttons[BotBarIn::report];
+  ASSERT_TRUE(b.enabled);
+  click(b.x1 + 4, b.y1 + 4);
+  ASSERT_TRUE(w.is_visible());
+  EXPECT_EQ(w.page, R::goals);                 // campaign 2 forces the goals page...
+  EXPECT_TRUE(w.tabs[R::management].enabled);  // ...with both tabs usable
+  click(w.tabs[R::management].x1 + 5, w.tabs[R::management].y1 + 5);
+  EXPECT_EQ(w.page, R::management);
+  key(widgettest::kKeyF2);
+  EXPECT_FALSE(w.is_visible());
+  key(kKeyF8);
+  EXPECT_TRUE(w.is_visible());
+  EXPECT_EQ(w.page, R::reports);
+  click(x0() + 510, y0() + 48);
+  EXPECT_EQ(w.list_open, 1);
 }
 
 // ---- the list ---------------------------------------------------------------------------

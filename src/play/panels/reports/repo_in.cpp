@@ -532,7 +532,9 @@ bool RepoIn::HandleInput(u8 already_handled) {
   } else if (page == management) {
     return false;
   }
-  return mouse.in_area(x1, y1, x2, y2) != 0;
+  // Only a mouse event over the window is its own; keys go on to the
+  // city view's hotkeys.
+  return mouse.mouse_event && mouse.in_area(x1, y1, x2, y2) != 0;
 }
 
 // ---- the update ---------------------------------------------------------------------------
