@@ -317,6 +317,11 @@ TEST_F(ScrollBarPainter, ThumbFormsStatesAndTheEmptyRange) {
   EXPECT_EQ(at(kY1), kThumbTopRow);
   EXPECT_EQ(at(kY1 + 17), kThumbBottomRow);
   EXPECT_EQ(at(b + 3), kTrack);
+  // The cursor on the track far from the thumb lights the thumb too.
+  input.move(kX + 2, kY2 - 2);
+  paint(VScrollForm::report, bar);
+  EXPECT_EQ(at(kY1 + 10), kThumbOver);
+  input.move(900, 700);
   // The end-of-scenario form keeps three pieces.
   paint(VScrollForm::win_lose, bar);
   EXPECT_EQ(at(t - 1), kThumbTopRow);
