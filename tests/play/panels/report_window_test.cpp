@@ -21,6 +21,7 @@
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/panels/menus/sel_cmp.h"
 #include "play/panels/panels_fixture.h"
 #include "play/panels/reports/line_chart.h"
 #include "play/panels/reports/repo_in.h"
@@ -547,9 +548,11 @@ TEST_F(ReportWindow, KeysTheBottomBarAndEscape) {
 // The player's way in a game from the title: a campaign 2 game, where the
 // bottom bar's report button and F2 and F8 open the window.
 TEST_F(ReportWindow, ReachedInACampaignGameFromTheTitle) {
-  main_menu.start_campaign(2);
+  select_campaign_panel.open();
+  select_campaign_panel.choose(2);
   ASSERT_EQ(game.campaign, 2);
-  bot_menu_bar.show();
+  ASSERT_TRUE(bot_menu_bar.shown);
+  present_hold = 0;  // the main loop's count after the wait
   frame();
   R& w = report_panel;
   const Button2D& b = bot_menu_bar.buttons[BotBarIn::report];
