@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "api/panels_api.h"
@@ -48,6 +49,14 @@ constexpr u32 kTrack = 0x1E222E, kThumbIdle = 0xAA8C5A, kThumbOver = 0xD2B478, k
 constexpr u32 kThumbTopRow = 0xFAF0DC, kThumbBottomRow = 0x5A4628;
 constexpr u32 kBarPlus = 0x28C83C, kBarMinus = 0xDC2828;
 constexpr u32 kKeyF8 = 0x42;
+
+// The bars are sampled smoothly, so the edge rows of their images blend a
+// little with what lies beside them in the atlas.
+bool near_colour(u32 a, u32 b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(i32((a >> shift) & 0xFF) - i32((b >> shift) & 0xFF)) > 24) return false;
+  return true;
+}
 
 // ---- the plotter's points --------------------------------------------------------------
 
@@ -694,6 +703,31 @@ TEST_F(ReportList, NamesAreCutWithTheirHoverHelp) {
   EXPECT_EQ(w.list_open, 0);
 }
 
+// Sales of 60,000 or more over 30 days fill the revenue bar; a loss of
+// 30,000 or more fills the loss bar.
+TEST_F(ReportList, FullBarsByPixel) {
+  Firm* rich = add_firm(1, "Rich Table");
+  Firm* poor = add_firm(1, "Poor Table");
+  rich->add_income(FIN_REVENUE, 2500, false);              // 75,000 over 30 days
+  poor->add_other_income(FIN_OTHER_INCOME, -1000, false);  // -30,000 and the costs
+  R& w = report_panel;
+  w.page = R::reports;
+  w.build_firm_list();
+  w.open();
+  w.list_open = 1;
+  frame();
+  frame();
+  const RowGroup& city = *w.city_groups[0];
+  for (const auto& b : city.rows) {
+    const Firm* f = company_->get_firm(i32(b->tag));
+    if (f != rich && f != poor) continue;
+    for (i32 r = 0; r < 10; ++r) {
+      if (f == rich) EXPECT_TRUE(near_colour(kvtest::back_buffer_pixel(x0() + 567, b->y1 + 3 + r), kBarPlus)) << r;
+      if (f == poor) EXPECT_TRUE(near_colour(kvtest::back_buffer_pixel(x0() + 583, b->y1 + 3 + r), kBarMinus)) << r;
+    }
+  }
+}
+
 // The Copper Pot's bars on its books of a real demo day at 11 pm, its
 // staff's wages of the day still pending: the revenue bar's cut from 30
 // days of the day's sales, the profit bar's from them less the month's
@@ -740,8 +774,8 @@ TEST_F(ReportList, BarsOfTheDemoDayBooks) {
   ASSERT_NE(row, nullptr);
   const u32 profit_colour = profit < 0 ? kBarMinus : kBarPlus;
   for (i32 r = 0; r < 10; ++r) {
-    EXPECT_EQ(kvtest::back_buffer_pixel(x0() + 567, row->y1 + 3 + r) == kBarPlus, r >= revenue_cut) << r;
-    EXPECT_EQ(kvtest::back_buffer_pixel(x0() + 583, row->y1 + 3 + r) == profit_colour, r >= profit_cut) << r;
+    EXPECT_EQ(near_colour(kvtest::back_buffer_pixel(x0() + 567, row->y1 + 3 + r), kBarPlus), r >= revenue_cut) << r;
+    EXPECT_EQ(near_colour(kvtest::back_buffer_pixel(x0() + 583, row->y1 + 3 + r), profit_colour), r >= profit_cut) << r;
   }
   report_panel.close();
   day.stop();
