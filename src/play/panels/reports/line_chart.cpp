@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr i32 kClampScale = 15000;
-constexpr ColorRGBA kBandColour{255, 255, 255, 255};
+constexpr i32 kChartClampScale = 15000;
+constexpr ColorRGBA kChartBandColour{255, 255, 255, 255};
 
 i16 chart_coord(i64 v) { return i16(std::clamp<i64>(v, -32768, 32767)); }
 
@@ -24,7 +24,7 @@ LineChartPlot line_chart_points(i32 x1, i32 y1, i32 x2, i32 y2, const i32* value
   const i64 span = i64(max) - min;
   plot.zero_y = i32(y1 + (i64(y2 - y1) * max) / span);
   if (first >= last || !values) return plot;
-  const bool clamped = max == kClampScale && min == -kClampScale;
+  const bool clamped = max == kChartClampScale && min == -kChartClampScale;
   i32 lowest = 0;
   plot.points.reserve(size_t(last - first + 1));
   for (i32 i = first; i <= last; ++i) {
@@ -32,7 +32,7 @@ LineChartPlot line_chart_points(i32 x1, i32 y1, i32 x2, i32 y2, const i32* value
     i32 v = values[i];
     if (clamped) {
       lowest = std::min(lowest, v);
-      v = std::clamp(v, -kClampScale, kClampScale);
+      v = std::clamp(v, -kChartClampScale, kChartClampScale);
     }
     const i64 y = y2 - (i64(y2 - y1) * (i64(v) - min)) / span;
     plot.points.push_back({x, i32(std::clamp<i64>(y, INT32_MIN, INT32_MAX))});
@@ -55,6 +55,6 @@ i32 draw_line_chart(i32 x1, i32 y1, i32 x2, i32 y2, const i32* values, i32 first
   }
   if (plot.band)
     view_2d.put_quad(chart_coord(x1), chart_coord(plot.band_y1), chart_coord(x2), chart_coord(plot.band_y2),
-                     kBandColour);
+                     kChartBandColour);
   return plot.zero_y;
 }

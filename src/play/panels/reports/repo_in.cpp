@@ -33,14 +33,14 @@ namespace {
 using menus::kBlack;
 using menus::kWhite;
 
-constexpr i16 kPlayerGroup = 1;
-constexpr const char* kCuisineIcons[6] = {"_AM", "_FR", "_IT", "_GE", "_CF", "_DS"};
+constexpr i16 kReportPlayerGroup = 1;
+constexpr const char* kReportCuisineIcons[6] = {"_AM", "_FR", "_IT", "_GE", "_CF", "_DS"};
 
-struct TabLook {
+struct ReportTabLook {
   const char *up, *down, *over, *disabled, *tooltip, *disabled_tooltip;
   i16 y;
 };
-constexpr TabLook kTabs[4] = {
+constexpr ReportTabLook kReportTabs[4] = {
     {"manageU", "manageD", "manageO", "manageDi", "RepoMana", "RepoManD", 40},
     {"listU", "listD", "listO", "listDi", "RepoList", "RepoLisD", 104},
     {"reportsU", "reportsD", "reportsO", "reportDi", "RepoRepo", nullptr, 168},
@@ -51,8 +51,8 @@ bool report_vscroll(ScrollBar2D* bar, u8 layer) {
   return draw_vscroll_bar(VScrollForm::report, &report_panel_res, *bar, layer);
 }
 
-const char* cuisine_icon(const Firm& f) {
-  return f.cuisine_class >= 1 && f.cuisine_class <= 6 ? kCuisineIcons[f.cuisine_class - 1] : nullptr;
+const char* report_cuisine_icon(const Firm& f) {
+  return f.cuisine_class >= 1 && f.cuisine_class <= 6 ? kReportCuisineIcons[f.cuisine_class - 1] : nullptr;
 }
 
 // Campaign stages that leave the management and lists pages to the player.
@@ -60,7 +60,7 @@ bool company_pages_open() { return game.stage == 0 || (game.campaign == 1 && gam
 // Stages whose window opens on the goals page when those two are asked.
 bool goals_forced() { return game.stage == 0 || (game.campaign == 1 && game.stage < 4) || game.campaign == 2; }
 
-bool blocked_by_pause() { return script_seam().tutorial_running() && option_menu.is_visible(); }
+bool report_blocked_by_pause() { return script_seam().tutorial_running() && option_menu.is_visible(); }
 
 const char* list_city_name(i32 city) {
   const City* c = city_array[city];
@@ -69,7 +69,7 @@ const char* list_city_name(i32 city) {
   return info.display[0] ? info.display : info.name;
 }
 
-void make_row(Button2D& b, i16 x, i16 y, BmpRes* set, bool odd) {
+void make_list_row(Button2D& b, i16 x, i16 y, BmpRes* set, bool odd) {
   b.create(x, y, set, odd ? "listbLi" : "listbDa", "listbD", "listbO", nullptr, 0, 0, 0, 1, 1, 0, 0, 0);
 }
 
@@ -118,7 +118,7 @@ bool RepoIn::Init() {
   close_button.create(i16(ox + 605), i16(oy + 3), bitmaps, "closeU", "closeD", "closeO", nullptr, 1, 0, 0, 1, 1, 0, 0,
                       0);
   for (int t = 0; t < 4; ++t) {
-    const TabLook& l = kTabs[t];
+    const ReportTabLook& l = kReportTabs[t];
     tabs[t].create(i16(ox + 24), i16(oy + l.y), bitmaps, l.up, l.down, l.over, l.disabled, 0, 0, 0, 1, 1, 0, 0, 0);
     tabs[t].set_tooltip(l.tooltip);
     if (l.disabled_tooltip) tabs[t].set_disabled_tooltip(l.disabled_tooltip);
@@ -160,7 +160,7 @@ bool RepoIn::Release() {
 }
 
 void RepoIn::take_company() {
-  Group* g = group_array[kPlayerGroup];
+  Group* g = group_array[kReportPlayerGroup];
   company = g ? g->as_player_group() : nullptr;
 }
 
@@ -293,7 +293,7 @@ void RepoIn::set_list_mode(u8 mode) {
 i32 RepoIn::player_franchise_count() const {
   i32 n = 0;
   for (i32 r = 1; r <= franchise_array.size(); ++r)
-    if (const Franchise* f = franchise_array[r]; f && f->get_group() == kPlayerGroup) ++n;
+    if (const Franchise* f = franchise_array[r]; f && f->get_group() == kReportPlayerGroup) ++n;
   return n;
 }
 
@@ -302,7 +302,7 @@ i32 RepoIn::player_restaurants_in(i32 city) const {
   if (!c) return 0;
   i32 n = 0;
   for (i32 i = 1; i <= c->firm_count(); ++i)
-    if (const Firm* f = c->get_firm(i); f && f->group_recno == kPlayerGroup) ++n;
+    if (const Firm* f = c->get_firm(i); f && f->group_recno == kReportPlayerGroup) ++n;
   return n;
 }
 
@@ -336,9 +336,9 @@ void RepoIn::build_franchise_group() {
   i32 i = 0;
   for (i32 r = 1; r <= franchise_array.size(); ++r) {
     const Franchise* f = franchise_array[r];
-    if (!f || f->get_group() != kPlayerGroup) continue;
+    if (!f || f->get_group() != kReportPlayerGroup) continue;
     auto b = std::make_unique<Button2D>();
-    make_row(*b, ox, i16(y0() + 64 + kRowHeight * (i + 1)), bitmaps, (i & 1) != 0);
+    make_list_row(*b, ox, i16(y0() + 64 + kRowHeight * (i + 1)), bitmaps, (i & 1) != 0);
     b->set_tag(u32(r));
     franchise_group.rows.push_back(std::move(b));
     ++i;
@@ -361,7 +361,7 @@ void RepoIn::build_city_groups() {
         const Firm* f = company->get_firm(p);
         if (!f || f->city_no != c) continue;
         auto b = std::make_unique<Button2D>();
-        make_row(*b, ox, y0(), bitmaps, (g->rows.size() & 1) != 0);
+        make_list_row(*b, ox, y0(), bitmaps, (g->rows.size() & 1) != 0);
         b->set_tag(u32(p));
         g->rows.push_back(std::move(b));
       }
@@ -484,7 +484,7 @@ bool RepoIn::list_input() {
 }
 
 bool RepoIn::HandleInput(u8 already_handled) {
-  if (already_handled || !visible || blocked_by_pause()) return false;
+  if (already_handled || !visible || report_blocked_by_pause()) return false;
   const i16 ox = x0(), oy = y0();
   for (i16 t = management; t <= goals; ++t)
     if (tabs[t].detect() != 0) {
@@ -587,7 +587,7 @@ void RepoIn::draw_header(u8 layer) {
     view_2d.put_bitmap(i16(ox + 424), i16(oy + 40), "restName", bitmaps, kWhite);
     if (fr) view_2d.put_bitmap(i16(ox + 444), i16(oy + 41), "franmark", bitmaps, kWhite);
     if (firm)
-      if (const char* icon = cuisine_icon(*firm))
+      if (const char* icon = report_cuisine_icon(*firm))
         view_2d.put_bitmap(i16(ox + 444), i16(oy + 38), icon, bitmaps, kWhite);
   }
   if (layer & 4) {
@@ -604,7 +604,7 @@ void RepoIn::draw_header(u8 layer) {
 }
 
 bool RepoIn::Draw(u8 layer) {
-  if (!visible || blocked_by_pause()) return false;
+  if (!visible || report_blocked_by_pause()) return false;
   update_tab_states();
   take_company();
   const bool selector = selector_shown();
@@ -652,7 +652,7 @@ void RepoIn::draw_group(RowGroup& g, u8 layer, bool franchises) {
     if (franchises || !(layer & 1) || !company) continue;
     Firm* f = company->get_firm(i32(b.tag));
     if (!f) continue;
-    if (const char* icon = cuisine_icon(*f))
+    if (const char* icon = report_cuisine_icon(*f))
       view_2d.put_bitmap(i16(b.x1 + 2), i16(y - 2), icon, bitmaps, kWhite, 0, 0, 1);
     draw_bars(*f, y);
   }

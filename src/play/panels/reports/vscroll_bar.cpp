@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr ColorRGBA kOpaque{255, 255, 255, 255};
-constexpr i16 kShortThumb = 18;
+constexpr ColorRGBA kVScrollOpaque{255, 255, 255, 255};
+constexpr i16 kVScrollShortThumb = 18;
 
 #define KV_SBV_TRACK \
   { "sbvtop", "sbvcen", "sbvbot" }
@@ -21,7 +21,7 @@ constexpr i16 kShortThumb = 18;
 #define KV_VB_THUMB \
   { "vb_tp_", "vb_ct_", "vb_bt_" }
 
-constexpr VScrollStyle kStyles[int(VScrollForm::count)] = {
+constexpr VScrollStyle kVScrollStyles[int(VScrollForm::count)] = {
     // report, restaurant overview, reports page: the two-piece short thumb
     {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 1, 0},
     {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 1, 0},
@@ -40,12 +40,12 @@ constexpr VScrollStyle kStyles[int(VScrollForm::count)] = {
 #undef KV_VB_THUMB
 
 void vscroll_put(i16 x, i16 y, const char* name, const BmpRes* set, i16 x2 = -1, i16 y2 = -1) {
-  view_2d.put_bitmap(x, y, name, set, kOpaque, 0, 0, 0, -1, -1, -1, -1, 0, x2, y2);
+  view_2d.put_bitmap(x, y, name, set, kVScrollOpaque, 0, 0, 0, -1, -1, -1, -1, 0, x2, y2);
 }
 
 }  // namespace
 
-const VScrollStyle& vscroll_style(VScrollForm form) { return kStyles[int(form)]; }
+const VScrollStyle& vscroll_style(VScrollForm form) { return kVScrollStyles[int(form)]; }
 
 i16 vscroll_short_mid(i16 t, i16 b, i16 y1, i16 y2) {
   i16 m = i16((i32(t) + i32(b)) / 2);
@@ -71,7 +71,7 @@ bool draw_vscroll_bar(VScrollForm form, const BmpRes* set, const ScrollBar2D& ba
   std::snprintf(centre, sizeof centre, "%s%s", s.thumb[1], state);
   std::snprintf(bottom, sizeof bottom, "%s%s", s.thumb[2], state);
   const i16 t = bar.thumb_top(), b = bar.thumb_bottom(), x = i16(x1 + s.dx);
-  if (b - t >= kShortThumb || !s.short_thumb) {
+  if (b - t >= kVScrollShortThumb || !s.short_thumb) {
     vscroll_put(x, i16(t + s.top_dy), top, set);
     vscroll_put(x, i16(t + s.centre_dy), centre, set, s.centre_to_x2 ? i16(x2 + 3) : i16(-1), i16(b + s.centre_dy2));
     vscroll_put(x, i16(b + s.bottom_dy), bottom, set);
