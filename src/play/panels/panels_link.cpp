@@ -193,7 +193,7 @@ bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
 void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::option_menu && option_menu.is_visible()) option_menu.hide();
   if (step == CityPanelClose::close_firm_panel && close_firm_panel.is_visible()) close_firm_panel.close();
-  if (step == CityPanelClose::report_panel && report_panel.is_visible()) report_panel.close();
+  if (step == CityPanelClose::report_panel && report_panel.window_or_page_visible()) report_panel.close();
 }
 
 bool PanelsLink::takes_wheel(WheelPanel panel) {

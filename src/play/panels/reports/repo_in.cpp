@@ -181,15 +181,26 @@ void RepoIn::close() {
 }
 
 // ---- the pages ---------------------------------------------------------------------
-// The four pages are panels of their own, connected here as they come: the
-// management page's prepare and show (it sets the list mode itself), the
-// lists page's, the reports page's open_page and show, the goals page's;
-// their hides; the reports page's sales rows and the pages' drop-downs.
-// Until then a tab shows the window without its page.
+// The four pages are panels of their own, connected here as they come:
+// showing runs RepoMana::prepare then RepoMana::open (which sets the list
+// mode itself), RepoList::prepare then RepoList::open, RepoRepo::open_page
+// then RepoRepo::show, RepoGoal::open_page then RepoGoal::show_page; hiding
+// RepoMana::close, RepoList::close, RepoRepo::hide, RepoGoal::close_page;
+// then the pages' visible flags, the management page's sub-page,
+// RepoRepo::build_sales_rows, and the header's closing of the reports
+// page's period list and the lists page's two drop-downs. Until then a tab
+// shows the window without its page.
 
 void RepoIn::show_page(i16) {}
 void RepoIn::hide_page(i16) {}
 bool RepoIn::page_visible(i16) const { return false; }
+
+bool RepoIn::window_or_page_visible() const {
+  if (visible) return true;
+  for (i16 p = management; p <= goals; ++p)
+    if (page_visible(p)) return true;
+  return false;
+}
 i16 RepoIn::management_sub_page() const { return kPolicySubPage; }
 void RepoIn::build_sales_rows() {}
 void RepoIn::close_page_drop_downs() {}

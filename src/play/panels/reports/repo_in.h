@@ -64,6 +64,8 @@ class RepoIn : public Panel2D {
 
   void open();
   void close();
+  // The window or one of its pages shows (the city view's close-all asks).
+  bool window_or_page_visible() const;
   void build_firm_list();
   void build_franchise_group();
   void build_city_groups();
