@@ -1,10 +1,12 @@
 // One frame of the screens around play at 1024 x 768 on the demo data, the
-// program brought up as it starts: the title over its circling backdrop
-// (the city view's process + render_ordered + render with the title drawn,
-// its logo at rest), against the bare city view frame of the same city and
-// camera; and the city view frame with the bottom bar drawn, given the input
-// step and updated, against the same bare frame; and the credits with three
-// stages held (three model views) against the bare frame.
+// program brought up as it starts, each against the bare city view frame of
+// the same city and camera (the city view's process, render_ordered and
+// render):
+// - the title over its circling backdrop, its logo at rest;
+// - the bottom bar drawn, given the input step and updated;
+// - the credits with three stages held (three model views);
+// - the report window open on its reports page, its restaurant list shown
+//   over 50 of the player's restaurants in 5 cities.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +24,12 @@
 #include "play/panels/menus/credits.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/progress_in.h"
+#include "play/panels/reports/repo_in.h"
+#include "game/tables/city_res.h"
+#include "world/city/city_array.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "world/firm/group.h"
 #include "scene/view3d.h"
 #include "support/title_start.h"
 #include "view/city_view.h"
@@ -130,6 +138,50 @@ void credits_frames(benchmark::State& state) {
   credits_screen.close();
   credits_screen.stages = kept;
   main_menu.Panel2D::hide();
+// The player's restaurants made up to 50 over 5 cities (Millbrook's map
+// loaded four more times), each like The Copper Pot.
+bool fill_company() {
+  Group* g = group_array[1];
+  Firm* pot = g ? g->get_firm(1) : nullptr;
+  if (!pot) return false;
+  const i16 millbrook = city_res.search("Millbrook");
+  while (city_array.size() < 5)
+    if (!millbrook || !city_array.create_city(millbrook)) return false;
+  for (i32 i = 0; g->firm_count() < 50; ++i) {
+    const i32 city = 1 + i % 5;
+    const Vector3 pos{float((10 + 3 * (i / 5)) * 256 + 128), float(44 * 256 + 128), 0};
+    if (!occupier_array.add_firm(u16(city), pos, 0, pot->building_type, 1, 1, 1, 1, 0, pot->firm_kind, "Harbour Branch",
+                                 0, 0, 0))
+      return false;
+  }
+  return true;
+}
+
+// The bare frame's city and camera with its input step and updates, the
+// report window open with its list or hidden.
+void report_frames(benchmark::State& state, bool window) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  if (window) {
+    report_panel.page = RepoIn::reports;
+    report_panel.build_firm_list();
+    report_panel.open();
+    report_panel.list_open = 1;
+  }
+  for (auto _ : state) {
+    advance();
+    Camera3D c;
+    city_view.view3d->get_camera(&c);
+    MainMenu::turn_camera(c, MainMenu::title_map("Harbourton"), sys.elapsed_ms, sys.speed);
+    city_view.view3d->set_camera(&c);
+    report_panel.tick();
+    city_view.process();
+    city_view.detect();
+    city_view.render_ordered();
+    city_view.render();
+  }
+  report_panel.close();
   city_view.view3d->set_camera(&backdrop);
 }
 
@@ -138,11 +190,9 @@ void credits_frames(benchmark::State& state) {
 int main(int argc, char** argv) {
   install_seams();
   benchmark::AddCustomContext("measures",
-                              "a frame of the title over its backdrop city (the city view's process, "
-                              "render_ordered and render with the title drawn and its camera step) against the "
-                              "bare city view frame of the same city and camera, at 1024 x 768; the same frame "
-                              "with the bottom bar drawn, given the input step and updated; the credits with "
-                              "three stages held, each with its model view");
+                              "frames of the screens around play (the title, the bottom bar, the credits, the "
+                              "report window) against the bare city view frame of the same city and camera, at "
+                              "1024 x 768");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;
@@ -154,6 +204,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("bottom_bar/frame", bar_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("bottom_bar/bare_frame", bar_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("credits/three_held_stages", credits_frames)->Unit(benchmark::kMillisecond);
+  const bool filled = fill_company();
+  if (filled) {
+    benchmark::RegisterBenchmark("report_window/frame", report_frames, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("report_window/bare_frame", report_frames, false)->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -163,6 +218,10 @@ int main(int argc, char** argv) {
                        "bottom_bar/frame", "bottom_bar/bare_frame", 2, true);
   reporter.print_ratio("credits with three held stages / bare city view frame (CPU ms; aim at most 1.5)",
                        "credits/three_held_stages", "title/bare_city_view_frame", 2, true);
+  if (filled)
+    reporter.print_ratio(
+        "report window with its list over 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
+        "report_window/frame", "report_window/bare_frame", 2, true);
   benchmark::Shutdown();
   game.deinit_ingame_data();
   game.unload_all_res();

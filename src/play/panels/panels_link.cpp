@@ -8,6 +8,7 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
+#include "play/panels/reports/repo_in.h"
 #include "play/minigame/tile_game.h"
 
 namespace {
@@ -27,6 +28,8 @@ Panel2D* panel_of(P p) {
       return &close_firm_panel;
     case P::credits_screen:
       return &credits_screen;
+    case P::report_panel:
+      return &report_panel;
     default:
       return nullptr;
   }
@@ -44,6 +47,8 @@ Panel2D* panel_of_step(int step) {
       return &close_firm_panel;
     case panel_step::credits_screen:
       return &credits_screen;
+    case panel_step::report_panel:
+      return &report_panel;
     default:
       return nullptr;
   }
@@ -74,6 +79,10 @@ void PanelsLink::load(ResStep step) {
     case ResStep::credits_screen:
       credits_screen.Panel2D::open(0, 0, i16(w - 1), i16(h - 1), 0, 1, 0);
       return;
+    case ResStep::report_panel:
+      report_panel.Panel2D::open(i16((w - RepoIn::kWidth) / 2), i16((h - RepoIn::kHeight) / 2), RepoIn::kWidth,
+                                 RepoIn::kHeight, 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -100,6 +109,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::credits_screen:
       credits_screen.Panel2D::close();
       return;
+    case ResStep::report_panel:
+      report_panel.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -119,6 +131,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &close_panel_res;
     case BmpStep::credits_screen_res:
       return &credits_screen_res;
+    case BmpStep::report_panel_res:
+      return &report_panel_res;
     default:
       return nullptr;
   }
@@ -164,6 +178,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     credits_screen.draw_overlay(u8(layer));
     return;
   }
+  if (panel == P::report_panel && stage == PanelStage::overlay) {
+    report_panel.draw_list(u8(layer));
+    return;
+  }
   if (stage != PanelStage::draw) return;
   if (Panel2D* p = panel_of(panel)) p->dispatch_draw(u8(layer));
 }
@@ -198,6 +216,11 @@ bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
 void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::option_menu && option_menu.is_visible()) option_menu.hide();
   if (step == CityPanelClose::close_firm_panel && close_firm_panel.is_visible()) close_firm_panel.close();
+  if (step == CityPanelClose::report_panel && report_panel.window_or_page_visible()) report_panel.close();
+}
+
+bool PanelsLink::takes_wheel(WheelPanel panel) {
+  return panel == WheelPanel::report && report_panel.is_created() && report_panel.is_visible();
 }
 
 i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
@@ -206,13 +229,30 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
       return bot_menu_bar.storey_up_enabled();
     case CityPanelQuery::bot_bar_storey_down:
       return bot_menu_bar.storey_down_enabled();
+    case CityPanelQuery::report_page:
+      return report_panel.page;
     default:
       return 0;
   }
 }
 
-void PanelsLink::city_panel_op(CityPanelOp op, i32, i32) {
+void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
   switch (op) {
+    case CityPanelOp::report_close:
+      report_panel.close();
+      return;
+    case CityPanelOp::report_build_firm_list:
+      report_panel.build_firm_list();
+      return;
+    case CityPanelOp::report_set_page:
+      report_panel.page = i16(a);
+      return;
+    case CityPanelOp::report_clear_byte:
+      report_panel.list_open = 0;
+      return;
+    case CityPanelOp::report_open:
+      report_panel.open();
+      return;
     case CityPanelOp::option_menu_load_bitmaps:
       option_menu.load_bitmaps();
       return;
@@ -262,6 +302,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::credits_screen:
       credits_screen.update();
       return;
+    case panel_step::report_panel:
+      report_panel.tick();
+      return;
     default:
       return;
   }
@@ -289,6 +332,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::credits_screen:
       credits_screen.close();
+      return;
+    case panel_step::report_panel:
+      report_panel.close();
       return;
     default:
       return;

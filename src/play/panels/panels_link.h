@@ -35,6 +35,7 @@ class PanelsLink final : public PanelsApi {
   bool city_panel_visible(CityScreenPanel panel) override;
   bool city_panel_rect(CityScreenPanel panel, i32* rect) override;
   void close_city_panel(CityPanelClose step) override;
+  bool takes_wheel(WheelPanel panel) override;
   i32 city_panel_query(CityPanelQuery query, i32 arg) override;
   void city_panel_op(CityPanelOp op, i32 a, i32 b) override;
 

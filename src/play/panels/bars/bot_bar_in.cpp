@@ -16,6 +16,7 @@
 #include "play/panels/manage/close_in.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/panels/reports/repo_in.h"
 #include "scene/bmp_res.h"
 #include "scene/view_2d.h"
 #include "ui/font_2d.h"
@@ -285,6 +286,7 @@ void BotBarIn::draw_buttons(u8 layer) {
   // Panels not built yet read as closed.
   for (int b : {recipe, chef, customer, menu, tips, interior, restaurant, report, adventure, build, upgrade})
     buttons[b].pop();
+  if (report_panel.is_visible()) buttons[report].push();
   if (close_firm_panel.is_visible())
     buttons[close].push();
   else
@@ -452,6 +454,15 @@ bool BotBarIn::act(int b) {
       if (city_view.cam_man) city_view.cam_man->start_move(from, to);
       return true;
     }
+    case report:
+      // The click flipped the button: pushed opens the window, a second
+      // click only closes.
+      bar_close_panels();
+      if (buttons[report].pushed) {
+        report_panel.build_firm_list();
+        report_panel.open();
+      }
+      return true;
     case adventure:
     case restaurant:
       // Their panels come with their own issues: a second click only closes.
