@@ -138,6 +138,9 @@ void credits_frames(benchmark::State& state) {
   credits_screen.close();
   credits_screen.stages = kept;
   main_menu.Panel2D::hide();
+  city_view.view3d->set_camera(&backdrop);
+}
+
 // The player's restaurants made up to 50 over 5 cities (Millbrook's map
 // loaded four more times), each like The Copper Pot.
 bool fill_company() {
