@@ -2,6 +2,7 @@
 
 #include "core/screen_mode.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/mini_map.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
@@ -66,6 +67,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::open(8, 32, 239, 159, 0, 1, 0);
       return;
+    case ResStep::mini_map:
+      mini_map.create();
+      return;
     default:
       return;
   }
@@ -89,6 +93,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::close();
       return;
+    case ResStep::mini_map:
+      mini_map.destroy();
+      return;
     default:
       return;
   }
@@ -106,6 +113,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &bottom_bar_res;
     case BmpStep::close_panel_res:
       return &close_panel_res;
+    case BmpStep::mini_map_res:
+      return &mini_map_res;
     default:
       return nullptr;
   }
@@ -137,6 +146,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     if (stage == PanelStage::draw) bot_menu_bar.draw(u8(layer));
     return;
   }
+  if (panel == P::mini_map) {
+    if (stage == PanelStage::draw) mini_map.draw(u8(layer));
+    return;
+  }
   if (panel == P::option_menu && stage == PanelStage::overlay) {
     option_menu.paint_popups(u8(layer));
     return;
@@ -145,16 +158,21 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   if (Panel2D* p = panel_of(panel)) p->dispatch_draw(u8(layer));
 }
 
-bool PanelsLink::city_panel_open(CityScreenPanel panel) { return city_panel_visible(panel); }
+bool PanelsLink::city_panel_open(CityScreenPanel panel) {
+  if (panel == P::mini_map) return mini_map.is_open();
+  return city_panel_visible(panel);
+}
 
 bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool handled) {
   if (panel == P::bot_menu_bar) return input == PanelInput::panel && !handled && bot_menu_bar.detect();
+  if (panel == P::mini_map) return input == PanelInput::panel && !handled && mini_map.detect();
   Panel2D* p = input == PanelInput::panel ? panel_of(panel) : nullptr;
   return p && p->dispatch_input(handled ? 1 : 0);
 }
 
 bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
   if (panel == P::bot_menu_bar) return bot_menu_bar.shown != 0;
+  if (panel == P::mini_map) return mini_map.is_open();
   const Panel2D* p = panel_of(panel);
   return p && p->is_created() && p->is_visible();
 }
@@ -175,6 +193,10 @@ bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
 void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::option_menu && option_menu.is_visible()) option_menu.hide();
   if (step == CityPanelClose::close_firm_panel && close_firm_panel.is_visible()) close_firm_panel.close();
+  if (step == CityPanelClose::mini_map && mini_map.is_open()) {
+    mini_map.hide();
+    mini_map.after_hide();
+  }
 }
 
 i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
@@ -198,6 +220,16 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32, i32) {
       return;
     case CityPanelOp::option_menu_hide:
       option_menu.hide();
+      return;
+    case CityPanelOp::mini_map_hide:
+      mini_map.hide();
+      mini_map.after_hide();
+      return;
+    case CityPanelOp::mini_map_open_city_map:
+      mini_map.open_city_map();
+      return;
+    case CityPanelOp::mini_map_show:
+      mini_map.show();
       return;
     default:
       return;
@@ -235,6 +267,9 @@ void ShellPanelsLink::update(int step) {
       return;
     case panel_step::close_firm_panel:
       close_firm_panel.update();
+      return;
+    case panel_step::mini_map:
+      mini_map.update();
       return;
     default:
       return;
