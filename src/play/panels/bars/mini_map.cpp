@@ -79,6 +79,16 @@ void rect_between(i16 ox, i16 oy, i32 ax, i32 ay, i32 bx, i32 by, ColorRGBA colo
 
 }  // namespace
 
+MiniMap::Frame MiniMap::frame_for(i16 screen_w, i32 w_cells, i32 h_cells) {
+  Frame f{};
+  f.right_x = i16(screen_w - 1 - kPanelRtWidth);
+  f.left_x = i16(w_cells >= 101 ? f.right_x - kPanelLtWidth - (w_cells - 100) : f.right_x - kPanelLtWidth);
+  f.extra_width = i16(std::max(w_cells - 100, 0));
+  f.extra_height = i16(std::max(h_cells - 100, 0));
+  f.step = i16(w_cells >= 101 ? w_cells * 2 / 5 - 5 : 34);
+  return f;
+}
+
 i32 MiniMap::city_type(const City* c) {
   return c && c->city_res_id >= 1 && c->city_res_id <= kCityPictures ? c->city_res_id : 0;
 }
@@ -152,10 +162,9 @@ void MiniMap::hide() {
   closed_at = Misc::get_time();
 }
 
-void MiniMap::lay_out_buttons(i16 w_cells) {
+void MiniMap::lay_out_buttons(i16 step) {
   const i16 w = i16(screen_layout.width);
   const i16 x = left_x, e = extra_height;
-  const i16 step = w_cells >= 101 ? i16(w_cells * 2 / 5 - 5) : 34;
   struct Row {
     Button2D* b;
     const char *up, *down, *over, *disabled;
@@ -199,12 +208,10 @@ void MiniMap::open_city_map() {
   City* c = city_view.get_city();
   if (c != image_city && map_image) release_image();
   city = c;
-  const i32 w_cells = grid_w(), h_cells = grid_h();
-  right_x = i16(screen_layout.width - 1 - kPanelRtWidth);
-  left_x = i16(w_cells >= 101 ? right_x - kPanelLtWidth - (w_cells - 100) : right_x - kPanelLtWidth);
-  extra_width = i16(std::max(w_cells - 100, 0));
-  extra_height = i16(std::max(h_cells - 100, 0));
-  lay_out_buttons(i16(w_cells));
+  const Frame f = frame_for(i16(screen_layout.width), grid_w(), grid_h());
+  left_x = f.left_x, right_x = f.right_x;
+  extra_width = f.extra_width, extra_height = f.extra_height;
+  lay_out_buttons(f.step);
   // The filter is the opener's: the player does not change it.
   for (Button2D* b : {&all_button, &mine_button, &opponents_button}) b->disable();
   restaurant_filter = city_map::kMine;

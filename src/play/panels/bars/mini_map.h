@@ -40,6 +40,12 @@ class MiniMap {
   // The city pictures of city types 1 to 4.
   static constexpr const char* kCityPictureNames[kCityPictures] = {"PARIS", "ROME", "LALV", "MUNICH"};
 
+  // Where the frame stands for a screen width and a grid of w x h cells:
+  // X, X2, the extra width and height past 100 cells, the filters' step.
+  struct Frame {
+    i16 left_x, right_x, extra_width, extra_height, step;
+  };
+  static Frame frame_for(i16 screen_w, i32 w_cells, i32 h_cells);
   // 1..4 for a city of the first four CITY records, else 0 (no picture, no
   // landmarks).
   static i32 city_type(const City* city);
@@ -94,7 +100,7 @@ class MiniMap {
   void* model = nullptr;
 
  private:
-  void lay_out_buttons(i16 grid_w);
+  void lay_out_buttons(i16 step);
   void release_image();
   void release_textures();
   void draw_frame();
