@@ -44,9 +44,8 @@ TEST(CityMapImage, GradientsAndTheirEnds) {
     float q;
     u32 colour;
   };
-  const Profit profit[] = {{250, 0xFF81007B},   {-1000, 0xFF080002}, {1000, 0xFFCA00C4},
-                           {5000, 0xFFCA00C4},  {-9e9f, 0xFF080002}, {-0.9f, 0xFF690063},
-                           {NAN, 0xFF690063}};
+  const Profit profit[] = {{250, 0xFF81007B},   {-1000, 0xFF080002}, {1000, 0xFFCA00C4}, {5000, 0xFFCA00C4},
+                           {-9e9f, 0xFF080002}, {-0.9f, 0xFF690063}, {NAN, 0xFF690063}};
   for (const Profit& c : profit) EXPECT_EQ(cm::profit_colour(c.q), c.colour) << c.q;
   // No company under the record: colour 0.
   EXPECT_EQ(cm::owner_colour(0), 0u);
@@ -59,10 +58,8 @@ TEST(MiniMapFrame, PlacedFromTheScreenWidthAndTheGrid) {
     MiniMap::Frame f;
   };
   const Case cases[] = {
-      {100, 100, {1024 - 169, 959, 0, 0, 34}},
-      {120, 100, {1024 - 189, 959, 20, 0, 43}},
-      {32, 32, {959 - 104, 959, 0, 0, 34}},
-      {101, 140, {959 - 105, 959, 1, 40, 35}},
+      {100, 100, {1024 - 169, 959, 0, 0, 34}}, {120, 100, {1024 - 189, 959, 20, 0, 43}},
+      {32, 32, {959 - 104, 959, 0, 0, 34}},    {101, 140, {959 - 105, 959, 1, 40, 35}},
       {0, 0, {959 - 104, 959, 0, 0, 34}},
   };
   for (const Case& c : cases) {
@@ -93,7 +90,8 @@ MapCast map_cast(City& c) {
   for (u16 o : c.buildings)
     if (Occupier* b = occupier_array[o]; b && b->kind == kBuildingKind && !m.building) m.building = b->as_building();
   for (u16 o : c.firms)
-    if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr) (f->group_recno == 1 ? m.mine : m.rival) = f;
+    if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr)
+      (f->group_recno == 1 ? m.mine : m.rival) = f;
   if (!c.empty_spaces.empty()) m.plot = c.empty_spaces.front();
   if (!c.place_buildings.empty()) m.place = c.place_buildings.front();
   return m;
@@ -128,7 +126,9 @@ class CityMapImageTest : public PanelsTest {
   Firm* lent_ = nullptr;
   u16 lent_group_ = 0;
   // The pixel of grid cell (x, y) of a picture of `c`.
-  static u32 at(const std::vector<u32>& px, const City& c, i32 x, i32 y) { return px[size_t(y * c.size_x + c.size_x - 1 - x)]; }
+  static u32 at(const std::vector<u32>& px, const City& c, i32 x, i32 y) {
+    return px[size_t(y * c.size_x + c.size_x - 1 - x)];
+  }
   City* demo_ = nullptr;
   MapCast cast_;
 };
@@ -152,8 +152,7 @@ TEST_F(CityMapImageTest, EachKindByModeFilterAndBuildingPanel) {
   const u32 v_mine = cm::land_value_colour(f.neighbourhood_quality());
   const u32 v_rival = cm::land_value_colour(cast_.rival->neighbourhood_quality());
   const u32 own = cm::owner_colour(1), theirs = cm::owner_colour(cast_.rival->group_recno);
-  const u32 theirs_profit =
-      cm::profit_colour(cast_.rival->get_month_value_b(0) - cast_.rival->get_month_value_c(0));
+  const u32 theirs_profit = cm::profit_colour(cast_.rival->get_month_value_b(0) - cast_.rival->get_month_value_c(0));
   struct Case {
     cm::Look look;
     i16 flag;

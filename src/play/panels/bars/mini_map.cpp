@@ -126,8 +126,8 @@ void MiniMap::create() {
 }
 
 void MiniMap::destroy() {
-  for (Button2D* b : {&close_button, &all_button, &mine_button, &opponents_button, &owner_button, &profit_button,
-                      &land_value_button})
+  for (Button2D* b :
+       {&close_button, &all_button, &mine_button, &opponents_button, &owner_button, &profit_button, &land_value_button})
     b->destroy();
   for (Button2D& b : landmarks) b.destroy();
   release_textures();
@@ -198,9 +198,8 @@ void MiniMap::lay_out_buttons(i16 step) {
       landmarks[i].set_rect(mx, my, -1, -1);
     }
   }
-  if (!close_button.created &&
-      close_button.create(i16(right_x + 39), 33, bitmap_set, "CLOSEU", "CLOSED", "CLOSEO", nullptr, 1, 0, 0, 1, 1, 0,
-                          0, 0))
+  if (!close_button.created && close_button.create(i16(right_x + 39), 33, bitmap_set, "CLOSEU", "CLOSED", "CLOSEO",
+                                                   nullptr, 1, 0, 0, 1, 1, 0, 0, 0))
     close_button.set_tooltip("CloseMap");
 }
 
@@ -273,10 +272,10 @@ void MiniMap::draw_frame() {
   const i16 middle_x1 = i16(left_x + kPanelLtWidth), middle_x2 = i16(right_x - 1);
   auto slices = [&](const char* name, i16 x, i16 x2) {
     view_2d.put_bitmap(x, kFrameY, name, bitmap_set, kWhite, 0, 0, 0, -1, 0, -1, kTopRows - 1, 0, x2, -1);
-    view_2d.put_bitmap(x, i16(kFrameY + kTopRows), name, bitmap_set, kWhite, 0, 0, 0, -1, kBandRow, -1, kBandRow, 0,
-                       x2, i16(e + kFrameY + kTopRows));
-    view_2d.put_bitmap(x, i16(e + kFrameY + kTopRows), name, bitmap_set, kWhite, 0, 0, 0, -1, kBottomRow, -1, -1, 0,
-                       x2, -1);
+    view_2d.put_bitmap(x, i16(kFrameY + kTopRows), name, bitmap_set, kWhite, 0, 0, 0, -1, kBandRow, -1, kBandRow, 0, x2,
+                       i16(e + kFrameY + kTopRows));
+    view_2d.put_bitmap(x, i16(e + kFrameY + kTopRows), name, bitmap_set, kWhite, 0, 0, 0, -1, kBottomRow, -1, -1, 0, x2,
+                       -1);
   };
   slices("panelLt", left_x, -1);
   slices("panelRt", right_x, -1);
@@ -309,8 +308,8 @@ void MiniMap::draw_outline() {
 
 void MiniMap::paint_buttons(u8 layer) {
   push_mode_buttons();
-  for (Button2D* b : {&close_button, &all_button, &mine_button, &opponents_button, &owner_button, &profit_button,
-                      &land_value_button})
+  for (Button2D* b :
+       {&close_button, &all_button, &mine_button, &opponents_button, &owner_button, &profit_button, &land_value_button})
     b->paint(layer);
   const i32 type = city_type(city);
   for (int i = 0; i < kLandmarks; ++i)
@@ -340,9 +339,12 @@ bool MiniMap::detect() {
     u16 value;
   };
   const Choice choices[] = {
-      {&owner_button, &colour_mode, city_map::kByOwner},    {&profit_button, &colour_mode, city_map::kByProfit},
-      {&land_value_button, &colour_mode, city_map::kByLandValue}, {&all_button, &restaurant_filter, city_map::kAll},
-      {&mine_button, &restaurant_filter, city_map::kMine},  {&opponents_button, &restaurant_filter, city_map::kOpponents},
+      {&owner_button, &colour_mode, city_map::kByOwner},
+      {&profit_button, &colour_mode, city_map::kByProfit},
+      {&land_value_button, &colour_mode, city_map::kByLandValue},
+      {&all_button, &restaurant_filter, city_map::kAll},
+      {&mine_button, &restaurant_filter, city_map::kMine},
+      {&opponents_button, &restaurant_filter, city_map::kOpponents},
   };
   for (const Choice& c : choices) {
     if (!c.b->detect()) continue;

@@ -33,8 +33,8 @@ class MiniMap {
     u8 city_type;
   };
   static constexpr Landmark kLandmarkTable[kLandmarks] = {
-      {-60, 100, "Eiffel", 1},   {-118, 103, "Louvre", 1}, {-92, 163, "Trium", 1},
-      {-103, 150, "Basil", 2},   {-60, 81, "ColoSseu", 2}, {-143, 105, "HollWood", 3},
+      {-60, 100, "Eiffel", 1},   {-118, 103, "Louvre", 1},  {-92, 163, "Trium", 1},
+      {-103, 150, "Basil", 2},   {-60, 81, "ColoSseu", 2},  {-143, 105, "HollWood", 3},
       {-123, 150, "Frauenk", 4}, {-100, 112, "Hofbrau", 4}, {-108, 130, "Townhall", 4},
   };
   // The city pictures of city types 1 to 4.
