@@ -440,6 +440,39 @@ TEST_F(MiniMapTest, EnteringARestaurantHidesItAndTheTexturesGoTenSecondsAfter) {
   EXPECT_EQ(m.map_image, nullptr);
 }
 
+TEST_F(MiniMapTest, DestroyReleasesEverythingAndCreateStartsAfresh) {
+  MiniMap& m = mini_map;
+  key(kKeyM);
+  ASSERT_TRUE(m.is_open() && m.map_image && m.owner_button.created);
+  m.set_colour_mode(cm::kByProfit);
+  // Stored only: the picture waits for the refresh.
+  EXPECT_TRUE(m.image_built);
+  m.destroy();
+  EXPECT_FALSE(m.owner_button.created || m.close_button.created || m.landmarks[0].created);
+  EXPECT_EQ(m.map_image, nullptr);
+  EXPECT_EQ(m.set_texture, nullptr);
+  EXPECT_EQ(m.view, nullptr);
+  m.create();
+  EXPECT_FALSE(m.is_open());
+  EXPECT_EQ(m.colour_mode, cm::kByOwner);
+  EXPECT_EQ(m.restaurant_filter, cm::kAll);
+  EXPECT_EQ(m.screen_rect[1], 1023);
+  EXPECT_EQ(m.screen_rect[3], 767);
+  // The map's own 3D view over its fixed rectangle, looking straight down.
+  ASSERT_NE(m.view, nullptr);
+  ASSERT_NE(m.scene, nullptr);
+  ASSERT_NE(m.actors, nullptr);
+  i32 vx = 0, vy = 0;
+  EXPECT_TRUE(m.view->screen_to_viewport(248, 248, &vx, &vy));
+  EXPECT_FALSE(m.view->screen_to_viewport(249, 100, &vx, &vy));
+  Camera3D camera;
+  m.view->get_camera(&camera);
+  EXPECT_FLOAT_EQ(camera.dist, 500.0f);
+  // Laid out again, it works as before.
+  key(kKeyM);
+  EXPECT_TRUE(m.is_open() && m.map_image && m.owner_button.created);
+}
+
 TEST_F(MiniMapTest, TheBottomBarsBuildButtonShowsTheRivalsByOwner) {
   MiniMap& m = mini_map;
   bot_menu_bar.show();
