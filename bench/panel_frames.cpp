@@ -7,6 +7,13 @@
 // - the credits with three stages held (three model views);
 // - the report window open on its reports page, its restaurant list shown
 //   over 50 of the player's restaurants in 5 cities.
+// program brought up as it starts: the title over its circling backdrop
+// (the city view's process + render_ordered + render with the title drawn,
+// its logo at rest), against the bare city view frame of the same city and
+// camera; and the city view frame with the bottom bar drawn, given the input
+// step and updated, against the same bare frame; the same with the mini map
+// open over Harbourton; and the mini map's picture made of Harbourton and of
+// a 256 x 256 grid of 2,000 occupiers (made on request only, in ms).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +29,8 @@
 #include "gfx/video_config.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/menus/credits.h"
+#include "play/panels/bars/city_map_image.h"
+#include "play/panels/bars/mini_map.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/reports/repo_in.h"
@@ -33,6 +42,8 @@
 #include "scene/view3d.h"
 #include "support/title_start.h"
 #include "view/city_view.h"
+#include "world/city/city.h"
+#include "world/city/occupier_array.h"
 
 namespace {
 
@@ -171,6 +182,15 @@ void report_frames(benchmark::State& state, bool window) {
     report_panel.build_firm_list();
     report_panel.open();
     report_panel.list_open = 1;
+// The bare frame with the mini map open over the city or closed: drawn by
+// the city view's render, offered the input and updated.
+void map_frames(benchmark::State& state, bool map) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  if (map) {
+    mini_map.open_city_map();
+    mini_map.show();
   }
   for (auto _ : state) {
     advance();
@@ -179,6 +199,7 @@ void report_frames(benchmark::State& state, bool window) {
     MainMenu::turn_camera(c, MainMenu::title_map("Harbourton"), sys.elapsed_ms, sys.speed);
     city_view.view3d->set_camera(&c);
     report_panel.tick();
+    mini_map.update();
     city_view.process();
     city_view.detect();
     city_view.render_ordered();
@@ -186,6 +207,43 @@ void report_frames(benchmark::State& state, bool window) {
   }
   report_panel.close();
   city_view.view3d->set_camera(&backdrop);
+}
+
+  if (mini_map.is_open()) mini_map.hide();
+  city_view.view3d->set_camera(&backdrop);
+}
+
+// The picture of the shown city made again, as a refresh does.
+void map_image_of_city(benchmark::State& state) {
+  mini_map.open_city_map();
+  mini_map.set_colour_mode(city_map::kByLandValue);
+  for (auto _ : state) mini_map.refresh();
+  mini_map.set_colour_mode(city_map::kByOwner);
+}
+
+// A 256 x 256 grid of 2,000 blocks of 4 x 4 cells, each naming one of the
+// shown city's occupiers in turn, over roads: the pure step by land value.
+void map_image_of_grid(benchmark::State& state) {
+  City* shown = city_view.get_city();
+  std::vector<u16> occupiers(shown->buildings.begin(), shown->buildings.end());
+  occupiers.insert(occupiers.end(), shown->firms.begin(), shown->firms.end());
+  u16 road = 0;
+  for (i32 i = 0; i < shown->size_x * shown->size_y && !road; ++i)
+    road = *shown->road_cell(i % shown->size_x, i / shown->size_x);
+  City grid;
+  grid.init(256, 256, shown->city_res_id);
+  for (i32 b = 0; b < 2000 && !occupiers.empty(); ++b)
+    for (i32 k = 0; k < 16; ++k) {
+      const i32 x = (b % 64) * 4 + k % 4, y = (b / 64) * 4 + k / 4;
+      *grid.occupier_cell(x, y) = occupiers[size_t(b) % occupiers.size()];
+    }
+  for (i32 y = 0; y < 256; ++y)
+    for (i32 x = 0; x < 256; ++x) *grid.road_cell(x, y) = road;
+  std::vector<u32> pixels;
+  for (auto _ : state) {
+    city_map::pixels(grid, {city_map::kByLandValue, city_map::kAll, false}, pixels);
+    benchmark::DoNotOptimize(pixels.data());
+  }
 }
 
 }  // namespace
@@ -196,6 +254,15 @@ int main(int argc, char** argv) {
                               "frames of the screens around play (the title, the bottom bar, the credits, the "
                               "report window) against the bare city view frame of the same city and camera, at "
                               "1024 x 768");
+  if (!bring_up()) {
+    std::printf("no device or no demo data: nothing measured\n");
+    return 0;
+  }
+                              "a frame of the title over its backdrop city (the city view's process, "
+                              "render_ordered and render with the title drawn and its camera step) against the "
+                              "bare city view frame of the same city and camera, at 1024 x 768; the same frame "
+                              "with the bottom bar drawn, given the input step and updated; the same with the mini map "
+                              "open; the mini map's picture of Harbourton and of a 256 x 256 grid (ms)");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;
@@ -212,6 +279,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("report_window/frame", report_frames, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("report_window/bare_frame", report_frames, false)->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("mini_map/frame", map_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mini_map/bare_frame", map_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mini_map/picture_harbourton", map_image_of_city)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mini_map/picture_256x256_2000", map_image_of_grid)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -225,6 +296,8 @@ int main(int argc, char** argv) {
     reporter.print_ratio(
         "report window with its list over 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
         "report_window/frame", "report_window/bare_frame", 2, true);
+  reporter.print_ratio("mini map frame / bare city view frame with input (CPU ms; aim at most 1.1)", "mini_map/frame",
+                       "mini_map/bare_frame", 2, true);
   benchmark::Shutdown();
   game.deinit_ingame_data();
   game.unload_all_res();

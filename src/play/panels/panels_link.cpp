@@ -2,6 +2,7 @@
 
 #include "core/screen_mode.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/mini_map.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/menus/credits.h"
 #include "play/panels/menus/main_menu.h"
@@ -83,6 +84,9 @@ void PanelsLink::load(ResStep step) {
       report_panel.Panel2D::open(i16((w - RepoIn::kWidth) / 2), i16((h - RepoIn::kHeight) / 2), RepoIn::kWidth,
                                  RepoIn::kHeight, 0, 1, 0);
       return;
+    case ResStep::mini_map:
+      mini_map.create();
+      return;
     default:
       return;
   }
@@ -112,6 +116,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::report_panel:
       report_panel.Panel2D::close();
       return;
+    case ResStep::mini_map:
+      mini_map.destroy();
+      return;
     default:
       return;
   }
@@ -133,6 +140,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &credits_screen_res;
     case BmpStep::report_panel_res:
       return &report_panel_res;
+    case BmpStep::mini_map_res:
+      return &mini_map_res;
     default:
       return nullptr;
   }
@@ -166,6 +175,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     if (stage == PanelStage::draw) bot_menu_bar.draw(u8(layer));
     return;
   }
+  if (panel == P::mini_map) {
+    if (stage == PanelStage::draw) mini_map.draw(u8(layer));
+    return;
+  }
   if (panel == P::option_menu && stage == PanelStage::overlay) {
     option_menu.paint_popups(u8(layer));
     return;
@@ -186,16 +199,21 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   if (Panel2D* p = panel_of(panel)) p->dispatch_draw(u8(layer));
 }
 
-bool PanelsLink::city_panel_open(CityScreenPanel panel) { return city_panel_visible(panel); }
+bool PanelsLink::city_panel_open(CityScreenPanel panel) {
+  if (panel == P::mini_map) return mini_map.is_open();
+  return city_panel_visible(panel);
+}
 
 bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool handled) {
   if (panel == P::bot_menu_bar) return input == PanelInput::panel && !handled && bot_menu_bar.detect();
+  if (panel == P::mini_map) return input == PanelInput::panel && !handled && mini_map.detect();
   Panel2D* p = input == PanelInput::panel ? panel_of(panel) : nullptr;
   return p && p->dispatch_input(handled ? 1 : 0);
 }
 
 bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
   if (panel == P::bot_menu_bar) return bot_menu_bar.shown != 0;
+  if (panel == P::mini_map) return mini_map.is_open();
   const Panel2D* p = panel_of(panel);
   return p && p->is_created() && p->is_visible();
 }
@@ -221,6 +239,10 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
 
 bool PanelsLink::takes_wheel(WheelPanel panel) {
   return panel == WheelPanel::report && report_panel.is_created() && report_panel.is_visible();
+  if (step == CityPanelClose::mini_map && mini_map.is_open()) {
+    mini_map.hide();
+    mini_map.after_hide();
+  }
 }
 
 i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
@@ -261,6 +283,16 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
       return;
     case CityPanelOp::option_menu_hide:
       option_menu.hide();
+      return;
+    case CityPanelOp::mini_map_hide:
+      mini_map.hide();
+      mini_map.after_hide();
+      return;
+    case CityPanelOp::mini_map_open_city_map:
+      mini_map.open_city_map();
+      return;
+    case CityPanelOp::mini_map_show:
+      mini_map.show();
       return;
     default:
       return;
@@ -304,6 +336,9 @@ void ShellPanelsLink::update(int step) {
       return;
     case panel_step::report_panel:
       report_panel.tick();
+      return;
+    case panel_step::mini_map:
+      mini_map.update();
       return;
     default:
       return;

@@ -13,6 +13,7 @@
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "play/panels/bars/mini_map.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
@@ -461,6 +462,20 @@ bool BotBarIn::act(int b) {
       if (buttons[report].pushed) {
         report_panel.build_firm_list();
         report_panel.open();
+      }
+      return true;
+    case build:
+      bar_close_panels();
+      // The building-site panel comes with its own issue; the city map
+      // opens beside it, by owner with the opponents' restaurants.
+      if (buttons[build].pushed) {
+        mini_map.open_city_map();
+        mini_map.set_colour_mode(0);
+        mini_map.set_filter(2);
+        mini_map.refresh();
+        mini_map.show();
+      } else {
+        mini_map.refresh();
       }
       return true;
     case adventure:
