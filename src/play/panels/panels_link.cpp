@@ -235,14 +235,14 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::option_menu && option_menu.is_visible()) option_menu.hide();
   if (step == CityPanelClose::close_firm_panel && close_firm_panel.is_visible()) close_firm_panel.close();
   if (step == CityPanelClose::report_panel && report_panel.window_or_page_visible()) report_panel.close();
-}
-
-bool PanelsLink::takes_wheel(WheelPanel panel) {
-  return panel == WheelPanel::report && report_panel.is_created() && report_panel.is_visible();
   if (step == CityPanelClose::mini_map && mini_map.is_open()) {
     mini_map.hide();
     mini_map.after_hide();
   }
+}
+
+bool PanelsLink::takes_wheel(WheelPanel panel) {
+  return panel == WheelPanel::report && report_panel.is_created() && report_panel.is_visible();
 }
 
 i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
