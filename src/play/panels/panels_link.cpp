@@ -7,6 +7,7 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
+#include "play/panels/people/chef_in.h"
 #include "play/minigame/tile_game.h"
 
 namespace {
@@ -66,6 +67,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::open(8, 32, 239, 159, 0, 1, 0);
       return;
+    case ResStep::chef_panel:
+      chef_panel.init();
+      return;
     default:
       return;
   }
@@ -89,6 +93,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::close();
       return;
+    case ResStep::chef_panel:
+      chef_panel.deinit();
+      return;
     default:
       return;
   }
@@ -106,6 +113,20 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &bottom_bar_res;
     case BmpStep::close_panel_res:
       return &close_panel_res;
+    case BmpStep::chef_panel_res:
+      return &chef_panel_res;
+    case BmpStep::chef_hire_list_res:
+      return &chef_hire_list_res;
+    case BmpStep::chef_face_res:
+      return &chef_face_res;
+    case BmpStep::ingredient_preview_res:
+      return &ingredient_preview_res;
+    case BmpStep::recipe_preview_res:
+      return &recipe_preview_res;
+    case BmpStep::performance_panel_res:
+      return &performance_panel_res;
+    case BmpStep::mysterious_item_preview_res:
+      return &mysterious_item_preview_res;
     default:
       return nullptr;
   }
@@ -137,6 +158,11 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     if (stage == PanelStage::draw) bot_menu_bar.draw(u8(layer));
     return;
   }
+  if (panel == P::chef_panel) {
+    if (stage == PanelStage::draw && chef_panel.is_open()) chef_panel.draw(layer);
+    if (stage == PanelStage::preview && chef_panel.is_open()) chef_panel.render_preview();
+    return;
+  }
   if (panel == P::option_menu && stage == PanelStage::overlay) {
     option_menu.paint_popups(u8(layer));
     return;
@@ -149,12 +175,14 @@ bool PanelsLink::city_panel_open(CityScreenPanel panel) { return city_panel_visi
 
 bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool handled) {
   if (panel == P::bot_menu_bar) return input == PanelInput::panel && !handled && bot_menu_bar.detect();
+  if (panel == P::chef_panel) return input == PanelInput::panel && !handled && chef_panel.input();
   Panel2D* p = input == PanelInput::panel ? panel_of(panel) : nullptr;
   return p && p->dispatch_input(handled ? 1 : 0);
 }
 
 bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
   if (panel == P::bot_menu_bar) return bot_menu_bar.shown != 0;
+  if (panel == P::chef_panel) return chef_panel.is_open();
   const Panel2D* p = panel_of(panel);
   return p && p->is_created() && p->is_visible();
 }
@@ -175,6 +203,7 @@ bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
 void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::option_menu && option_menu.is_visible()) option_menu.hide();
   if (step == CityPanelClose::close_firm_panel && close_firm_panel.is_visible()) close_firm_panel.close();
+  if (step == CityPanelClose::chef_panel && chef_panel.is_open()) chef_panel.close_and_stamp();
 }
 
 i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
@@ -188,7 +217,12 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
   }
 }
 
-void PanelsLink::city_panel_op(CityPanelOp op, i32, i32) {
+bool PanelsLink::takes_wheel(WheelPanel panel) {
+  return panel == WheelPanel::chef && chef_panel.is_open() && chef_panel.view == ChefIn::VIEW_HIRE;
+}
+
+void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
+  if (chef_panel_op(op, a)) return;
   switch (op) {
     case CityPanelOp::option_menu_load_bitmaps:
       option_menu.load_bitmaps();
@@ -236,12 +270,16 @@ void ShellPanelsLink::update(int step) {
     case panel_step::close_firm_panel:
       close_firm_panel.update();
       return;
+    case panel_step::chef_panel:
+      chef_panel.update();
+      return;
     default:
       return;
   }
 }
 
 bool ShellPanelsLink::visible(int step) {
+  if (step == panel_step::chef_panel) return chef_panel.is_open();
   const Panel2D* p = panel_of_step(step);
   return p && p->is_created() && p->is_visible();
 }

@@ -37,6 +37,7 @@ class PanelsLink final : public PanelsApi {
   void close_city_panel(CityPanelClose step) override;
   i32 city_panel_query(CityPanelQuery query, i32 arg) override;
   void city_panel_op(CityPanelOp op, i32 a, i32 b) override;
+  bool takes_wheel(WheelPanel panel) override;
 
   void pause_menu_for_place(bool place_view) override;
   void hide_main_menu() override;
