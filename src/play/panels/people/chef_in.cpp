@@ -92,7 +92,7 @@ bool in_list(const i32* list, size_t n, i32 v) {
   return false;
 }
 
-struct ButtonSpec {
+struct ButtonDef {
   Button2D ChefIn::*button;
   i16 x, y;
   const char *up, *down, *over, *disabled;
@@ -111,7 +111,7 @@ constexpr const char* kNo[3] = {"NAYU", "NAYD", "NAYO"};
   { &ChefIn::field, x, y, kNo[0], kNo[1], kNo[2], nullptr, 1, "cancelD", nullptr, 0 }
 
 // In the order init creates them.
-const ButtonSpec kButtons[] = {
+const ButtonDef kButtons[] = {
     {&ChefIn::btn_back_chef, 23, 103, "BACK_U", "BACK_D", "BACK_O", nullptr, 1, "BackChef", nullptr, 0},
     {&ChefIn::btn_next_chef, 175, 103, "NEXT_U", "NEXT_D", "NEXT_O", nullptr, 1, "NextChef", nullptr, 0},
     {&ChefIn::btn_back_rest, 23, 79, "BACK_U", "BACK_D", "BACK_O", nullptr, 1, "BackRest", nullptr, 0},
@@ -159,13 +159,13 @@ const ButtonSpec kButtons[] = {
 #undef KV_YES
 #undef KV_NO
 
-struct BarSpec {
+struct BarDef {
   ScrollBar2D ChefIn::*bar;
   i16 x1, y1, x2, y2;  // y1 -1: skill_top + 24; y2 -1: lists_bottom, -2: lists_bottom - 28
   i16 vx1, vy1, vx2, vy2;
 };
 
-const BarSpec kBars[] = {
+const BarDef kBars[] = {
     {&ChefIn::sb_skills, 155, -1, 164, -1, 0, 0, 0, 0},       {&ChefIn::sb_rest_lists, 155, 272, 164, -1, 0, 0, 0, 0},
     {&ChefIn::sb_staff, 155, 112, 164, -1, 0, 0, 0, 0},       {&ChefIn::sb_inventory, 155, 256, 164, -1, 0, 0, 0, 0},
     {&ChefIn::sb_hire, 623, 79, 632, 321, 232, 80, 616, 320}, {&ChefIn::sb_queue, 156, 410, 164, -2, 0, 0, 0, 0},
@@ -185,7 +185,7 @@ void ChefIn::init() {
   bmp_perf = &performance_panel_res;
   bmp_item_preview = &mysterious_item_preview_res;
 
-  for (const ButtonSpec& s : kButtons) {
+  for (const ButtonDef& s : kButtons) {
     Button2D& b = this->*s.button;
     BmpRes* set = s.perf_set ? bmp_perf : bmp_chef;
     // The skill filter stands at the grid's top, moved there by the grid.
@@ -250,7 +250,7 @@ void ChefIn::init() {
   panel_bottom = i16(bottom - 63);
   lists_bottom = i16(bottom - 60);
 
-  for (const BarSpec& s : kBars) {
+  for (const BarDef& s : kBars) {
     ScrollBar2D& bar = this->*s.bar;
     const i16 y1 = s.y1 == -1 ? i16(skill_top + 24) : s.y1;
     const i16 y2 = s.y2 == -1 ? lists_bottom : s.y2 == -2 ? i16(lists_bottom - 28) : s.y2;
@@ -290,8 +290,8 @@ void ChefIn::free_hire_lists() {
 void ChefIn::deinit() {
   clear_preview();
   give_back_textures(kTextures);
-  for (const ButtonSpec& s : kButtons) (this->*s.button).destroy();
-  for (const BarSpec& s : kBars) (this->*s.bar).destroy();
+  for (const ButtonDef& s : kButtons) (this->*s.button).destroy();
+  for (const BarDef& s : kBars) (this->*s.bar).destroy();
   for (PopUpWin* p : {&popup_1, &popup_2, &popup_3, &popup_4}) p->destroy();
   free_rest_lists();
   for (StaffList& l : staff_lists) {
