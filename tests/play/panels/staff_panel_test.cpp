@@ -35,6 +35,7 @@
 #include "world/firm/floor_array.h"
 #include "world/firm/group.h"
 #include "world/food/mysterious_item_array.h"
+#include "world/staff/unit_porter.h"
 #include "world/staff/unit_staff.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
@@ -195,6 +196,7 @@ TEST_F(StaffPanelTest, StaffPanelHireChefEndToEnd) {
   ASSERT_GT(chefs.count, 0) << "no chef candidate of the pot's cuisine";
   EXPECT_EQ(chefs.first_row, 0);
   // The first chef row (row 1, below the group's header).
+  kvtest::dump_back_buffer_if_asked("KV_DUMP_STAFF_HIRE", 1024, 768);
   const i16 record = chefs.rows[0].staff;
   click(300, ChefIn::kHireTop + ChefIn::kHireRowH + 8);
   EXPECT_EQ(p.cand_chef, record);
@@ -619,6 +621,91 @@ TEST_F(StaffPanelTest, StaffPanelTexturesGoTenSecondsAfterClosing) {
   EXPECT_TRUE(p.is_open());
   EXPECT_NE(p.textures[0], nullptr);
   EXPECT_TRUE(bot_menu_bar.buttons[BotBarIn::chef].pushed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StaffPanelTest, StaffPanelPopupsEscapeAndAChangeOfRestaurant) {
+  ChefIn& p = chef_panel;
+  open_by_f6();
+  frame();
+  // Of two open pop-ups only the first answers.
+  p.popup_1.set_text("one");
+  p.popup_1.open();
+  p.popup_2.set_text("two");
+  p.popup_2.open();
+  key(kKeyEnter);
+  frame();
+  EXPECT_FALSE(p.popup_1.is_open());
+  EXPECT_TRUE(p.popup_2.is_open());
+  key(kKeyEnter);
+  frame();
+  EXPECT_FALSE(p.popup_2.is_open());
+  // Escape while the close button cannot act: consumed, nothing closes.
+  p.btn_close.disable();
+  input.key(widgettest::kKeyEscape);
+  EXPECT_TRUE(panels_api().city_panel_input(P::chef_panel, PanelInput::panel, false));
+  input.key_up(widgettest::kKeyEscape);
+  frame();
+  EXPECT_TRUE(p.is_open());
+  p.btn_close.enable();
+  // Another restaurant seen by the update: selections asked for again, the
+  // candidates picked and the hiring list rebuilt for the one now viewed.
+  Firm* other = nullptr;
+  for (u16 o : city_view.get_city()->firms)
+    if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr; f && f != pot) other = f;
+  ASSERT_NE(other, nullptr);
+  p.last_firm = other;
+  p.transfer_firm = 3;
+  p.hire_row_count = -1;
+  p.update();
+  EXPECT_EQ(p.last_firm, pot);
+  EXPECT_EQ(p.transfer_firm, 0);
+  EXPECT_FALSE(p.pick_cand_chef || p.pick_cand_staff);
+  EXPECT_GE(p.hire_row_count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StaffPanelTest, StaffCommandBarPorterRadiosAndTheStaffSkillBar) {
+  ChefIn& p = chef_panel;
+  open_by_f6();
+  enter_hire_with_made_only();
+  const i32 porter = make_candidate(9, 100);
+  p.build_hire_list();
+  frame();
+  const HireList& porters = p.hire_lists[7];
+  ASSERT_EQ(porters.count, 1);
+  click(300, ChefIn::kHireTop + ChefIn::kHireRowH * (porters.first_row + 1) + 8);
+  ASSERT_EQ(p.tab, ChefIn::TAB_STAFF);
+  ASSERT_EQ(p.cand_staff, porter);
+  // The staff page's skill bar shows the candidate's skill: 100 fills it.
+  const u32 full = kvtest::back_buffer_pixel(124, 224);
+  EXPECT_GT((full >> 8) & 0xFF, full >> 16) << std::hex << full;
+  click(125, 284);
+  const u16 unit = new_unit();
+  ASSERT_NE(unit, 0);
+  key(kKeyEnter);
+  click(p.btn_hire);
+  ASSERT_EQ(p.view, ChefIn::VIEW_MAIN);
+  p.sel_staff = i16(unit), p.staff_auto_selected = 1;
+  // A porter's task radios, whatever the storeys: the second for the lift.
+  UnitPorter* u = unit_array[unit]->as_porter();
+  ASSERT_NE(u, nullptr);
+  u->p.work_mode = 2;
+  frame();
+  EXPECT_TRUE(p.btn_assign_auto.enabled && p.btn_assign_first.enabled && p.btn_assign_second.enabled);
+  EXPECT_TRUE(p.btn_assign_second.pushed);
+  EXPECT_FALSE(p.btn_assign_auto.pushed || p.btn_assign_first.pushed);
+  EXPECT_STREQ(p.btn_assign_auto.tooltip_code, "TAssAuto");
+  EXPECT_STREQ(p.btn_assign_second.tooltip_code, "TAssDumb");
+  // Staff on the staff tab: the staff-tab row for the apprentice commands.
+  EXPECT_TRUE(p.btn_fire.enabled && p.btn_raise.enabled);
+  EXPECT_STREQ(p.btn_take_apprentice.disabled_tooltip_code, "OAppDisC");
 }
 
 }  // namespace

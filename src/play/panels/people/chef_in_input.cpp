@@ -1,6 +1,8 @@
 // The staff panel's input: the fixed order of its tests, the command
 // buttons that open and close the command pages, hiring, firing and the
 // salary.
+#include <string>
+
 #include "app/interface_texts.h"
 #include "app/mouse.h"
 #include "app/sys.h"
@@ -260,7 +262,7 @@ bool ChefIn::fire_yes() {
   if (at) {
     storey->del_unit(at);
     // Told only once the person is gone.
-    if (!unit_at(sel) || !f->unit_count() || storey->find_unit(u16(sel)) == 0) {
+    if (storey->find_unit(u16(sel)) == 0) {
       popup_2.set_text(txt_chefin.get_text("CHEFIN", 27, name.c_str()));
       popup_2.open();
     }
