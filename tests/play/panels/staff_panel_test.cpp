@@ -180,7 +180,15 @@ class StaffPanelTest : public PanelsTest {
   widgettest::InputFrames input;
 };
 
-TEST_F(StaffPanelTest, StaffPanelHireChefEndToEnd) {
+// The suites the tests are known by.
+using StaffPanel = StaffPanelTest;
+using StaffPanelHire = StaffPanelTest;
+using StaffHireList = StaffPanelTest;
+using StaffCommandBar = StaffPanelTest;
+using StaffCommands = StaffPanelTest;
+using StaffRefresh = StaffPanelTest;
+
+TEST_F(StaffPanelHire, ChefEndToEnd) {
   ChefIn& p = chef_panel;
   open_by_f6();
   EXPECT_EQ(p.tab, ChefIn::TAB_LIST);
@@ -233,7 +241,7 @@ TEST_F(StaffPanelTest, StaffPanelHireChefEndToEnd) {
   }
 }
 
-TEST_F(StaffPanelTest, StaffPanelHireAtTheLimitOrTakenMakesNothing) {
+TEST_F(StaffPanelHire, AtTheLimitOrTakenMakesNothing) {
   ChefIn& p = chef_panel;
   open_by_f6();
   enter_hire_with_made_only();
@@ -279,7 +287,7 @@ TEST_F(StaffPanelTest, StaffPanelHireAtTheLimitOrTakenMakesNothing) {
   EXPECT_NE(p.cand_staff, waiter);
 }
 
-TEST_F(StaffPanelTest, StaffHireListGroupsRowsAndScrollRange) {
+TEST_F(StaffHireList, GroupsRowsAndScrollRange) {
   ChefIn& p = chef_panel;
   open_by_f6();
   enter_hire_with_made_only();
@@ -340,7 +348,7 @@ TEST_F(StaffPanelTest, StaffHireListGroupsRowsAndScrollRange) {
   (void)w2;
 }
 
-TEST_F(StaffPanelTest, StaffCommandBarAvailabilityAsATable) {
+TEST_F(StaffCommandBar, AvailabilityAsATable) {
   ChefIn& p = chef_panel;
   open_by_f6();
   // Overview tab: the list row's tooltips, every person command off.
@@ -393,7 +401,7 @@ TEST_F(StaffPanelTest, StaffCommandBarAvailabilityAsATable) {
   EXPECT_STREQ(p.btn_take_apprentice.disabled_tooltip_code, staff ? "OAppDisC" : "OAppDisN");
 }
 
-TEST_F(StaffPanelTest, StaffCommandsInputOrderFiringAndSalary) {
+TEST_F(StaffCommands, InputOrderFiringAndSalary) {
   ChefIn& p = chef_panel;
   open_by_f6();
   // i flips the skill table; a right click in the panel is the panel's.
@@ -507,7 +515,7 @@ TEST_F(StaffPanelTest, StaffCommandsInputOrderFiringAndSalary) {
   EXPECT_NE(p.close_time, 0u);
 }
 
-TEST_F(StaffPanelTest, StaffRefreshDefaultsAndHiddenPeople) {
+TEST_F(StaffRefresh, DefaultsAndHiddenPeople) {
   ChefIn& p = chef_panel;
   open_by_f6();
   enter_hire_with_made_only();
@@ -542,7 +550,7 @@ TEST_F(StaffPanelTest, StaffRefreshDefaultsAndHiddenPeople) {
   EXPECT_FALSE(p.cand_chef_pending);
 }
 
-TEST_F(StaffPanelTest, StaffRefreshRestaurantTree) {
+TEST_F(StaffRefresh, RestaurantTree) {
   ChefIn& p = chef_panel;
   City* c = city_view.get_city();
   Firm* other = nullptr;
@@ -598,7 +606,7 @@ TEST_F(StaffPanelTest, StaffRefreshRestaurantTree) {
   p.rest_list_city_count = kept_count, p.cur_firm_index = kept_index;
 }
 
-TEST_F(StaffPanelTest, StaffPanelTexturesGoTenSecondsAfterClosing) {
+TEST_F(StaffPanel, TexturesGoTenSecondsAfterClosing) {
   ChefIn& p = chef_panel;
   open_by_f6();
   ASSERT_NE(p.textures[0], nullptr);
@@ -627,7 +635,7 @@ TEST_F(StaffPanelTest, StaffPanelTexturesGoTenSecondsAfterClosing) {
 
 namespace {
 
-TEST_F(StaffPanelTest, StaffPanelPopupsEscapeAndAChangeOfRestaurant) {
+TEST_F(StaffCommands, PopupsEscapeAndAChangeOfRestaurant) {
   ChefIn& p = chef_panel;
   open_by_f6();
   frame();
@@ -671,7 +679,7 @@ TEST_F(StaffPanelTest, StaffPanelPopupsEscapeAndAChangeOfRestaurant) {
 
 namespace {
 
-TEST_F(StaffPanelTest, StaffCommandBarPorterRadiosAndTheStaffSkillBar) {
+TEST_F(StaffCommandBar, PorterRadiosAndTheStaffSkillBar) {
   ChefIn& p = chef_panel;
   open_by_f6();
   enter_hire_with_made_only();
@@ -706,6 +714,21 @@ TEST_F(StaffPanelTest, StaffCommandBarPorterRadiosAndTheStaffSkillBar) {
   // Staff on the staff tab: the staff-tab row for the apprentice commands.
   EXPECT_TRUE(p.btn_fire.enabled && p.btn_raise.enabled);
   EXPECT_STREQ(p.btn_take_apprentice.disabled_tooltip_code, "OAppDisC");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StaffPanelTrash, ButtonsByPosition) {
+  ChefIn p;
+  for (int i = 0; i < 3; ++i) p.trash_buttons.push_back(std::make_unique<Button2D>());
+  for (i16 at : {i16(-1), i16(0), i16(4)}) EXPECT_EQ(p.get_trash_button(at), nullptr) << at;
+  EXPECT_EQ(p.get_trash_button(1), p.trash_buttons[0].get());
+  EXPECT_EQ(p.get_trash_button(3), p.trash_buttons[2].get());
+  p.deinit();
+  EXPECT_TRUE(p.trash_buttons.empty());
+  EXPECT_EQ(p.get_trash_button(1), nullptr);
 }
 
 }  // namespace

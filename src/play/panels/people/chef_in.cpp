@@ -263,6 +263,13 @@ void ChefIn::init() {
     }
   }
   setup_preview_scene();
+  trash_buttons.clear();
+  trash_buttons.reserve(30);
+}
+
+Button2D* ChefIn::get_trash_button(i16 position) const {
+  if (position < 1 || size_t(position) > trash_buttons.size()) return nullptr;
+  return trash_buttons[size_t(position - 1)].get();
 }
 
 void ChefIn::free_rest_lists() {
@@ -307,6 +314,11 @@ void ChefIn::deinit() {
     for (i32 i = 0; l.rows && i < l.count; ++i) l.rows[size_t(i)].button.destroy();
     l.rows.reset();
     l.count = 0;
+  }
+  // Last to first, as they were made.
+  while (!trash_buttons.empty()) {
+    if (trash_buttons.back()) trash_buttons.back()->destroy();
+    trash_buttons.pop_back();
   }
   open_flag = 0;
 }

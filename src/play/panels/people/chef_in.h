@@ -12,6 +12,7 @@
 // tree); the widget layer then decides which commands are available, and
 // the next frame's input acts on that.
 #include <memory>
+#include <vector>
 
 #include "api/city_panel_ops.h"
 #include "platform/types.h"
@@ -149,6 +150,9 @@ class ChefIn {
   // chef tab (chef) or the staff tab; false when none qualifies.
   bool step_candidate(bool chef, int dir);
 
+  // The inventory's trash button at a 1-based position; null outside.
+  Button2D* get_trash_button(i16 position) const;
+
   // ---- restaurant tree ----
   void build_rest_lists();
   void draw_tree_texts();
@@ -193,7 +197,6 @@ class ChefIn {
   bool detect_item_yes() { return false; }
   bool detect_assignments() { return false; }
   bool detect_transfer() { return false; }
-  Button2D* get_trash_button(i16) { return nullptr; }
 
   // ---- the fields ----
   u32 close_time = 0;
@@ -269,6 +272,8 @@ class ChefIn {
   View3D* preview_view = nullptr;
   PanelActorList* preview_actors = nullptr;
   i16 own_chef_unit = 0;  // of the last refresh, 0 none
+  // The inventory's trash buttons, each its own block.
+  std::vector<std::unique_ptr<Button2D>> trash_buttons;
 
   // The salary buttons' step factors and press counters.
   static i16 salary_raise_step, salary_lower_step;

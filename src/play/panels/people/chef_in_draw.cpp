@@ -633,7 +633,10 @@ void ChefIn::draw_widgets() {
 }
 
 void ChefIn::draw_tail(int layer) {
-  if (tab == TAB_CHEF && view == VIEW_MAIN) {
+  // The skill grid places the filter buttons at its top; before it has,
+  // they would stand off the panel.
+  const bool placed = skill_top > 0;
+  if (tab == TAB_CHEF && view == VIEW_MAIN && placed) {
     if (skill_filter == 1) {
       show(btn_all_skills);
       btn_menu_skills.disable();
@@ -641,7 +644,7 @@ void ChefIn::draw_tail(int layer) {
       show(btn_menu_skills);
       btn_all_skills.disable();
     }
-  } else if (tab == TAB_CHEF && view == VIEW_HIRE) {
+  } else if (tab == TAB_CHEF && view == VIEW_HIRE && placed) {
     btn_all_skills.disable(), btn_menu_skills.disable();
     btn_all_skills.paint(7);
   } else {
