@@ -732,3 +732,52 @@ TEST(StaffPanelTrash, ButtonsByPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+using StaffCommandBarApprentices = StaffPanelTest;
+
+TEST_F(StaffCommandBarApprentices, AFullOwnChefLeavesTakeEnabledWithoutItsConfirmation) {
+  ChefIn& p = chef_panel;
+  const i16 saved_campaign = game.campaign;
+  game.campaign = 0;  // apprentices outside the campaigns
+  open_by_f6();
+  enter_hire_with_made_only();
+  make_candidate(2), make_candidate(2);
+  p.pick_cand_chef = 1;
+  p.pick_default_candidates();
+  click(125, 217);
+  key(kKeyEnter);
+  click(125, 217);
+  key(kKeyEnter);
+  std::vector<u16> made;
+  for (i32 i = 1; i <= pot->unit_count(); ++i)
+    if (!before.count(pot->get_unit(i))) made.push_back(pot->get_unit(i));
+  ASSERT_EQ(made.size(), 2u);
+  const u16 own = made[0], other = made[1];
+  UnitChef* o = unit_array[own]->as_chef();
+  o->c.main_character = 1;
+  o->c.apprentice_count = ChefFields::kApprentices;
+  click(p.btn_hire);
+  p.sel_chef = i16(other), p.chef_auto_selected = 1;
+  frame();
+  EXPECT_EQ(o->can_take_apprentice(other), -1);
+  EXPECT_TRUE(p.btn_take_apprentice.enabled);
+  click(p.btn_take_apprentice);
+  EXPECT_EQ(p.view, ChefIn::VIEW_TAKE_APPRENTICE);
+  EXPECT_FALSE(p.btn_take_apprentice_yes.armed);
+  // The own chef itself, with room for apprentices: both apprentice
+  // commands off, the own-chef row.
+  click(p.btn_take_apprentice);
+  o->c.apprentice_count = 0;
+  p.sel_chef = i16(own);
+  frame();
+  EXPECT_FALSE(p.btn_take_apprentice.enabled || p.btn_release_apprentice.enabled);
+  EXPECT_STREQ(p.btn_take_apprentice.disabled_tooltip_code, "OAppDisU");
+  EXPECT_STREQ(p.btn_release_apprentice.disabled_tooltip_code, "TAppDisU");
+  o->c.main_character = 0;
+  o->c.apprentice_count = 0;
+  game.campaign = saved_campaign;
+}
+
+}  // namespace
