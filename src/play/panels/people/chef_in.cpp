@@ -81,17 +81,6 @@ namespace {
 
 constexpr const char* kTextureNames[ChefIn::kTextures] = {"chef",     "cface",  "chefhlst", "INGRPREV",
                                                           "RECIPREV", "PERFIN", "ITEMPREV"};
-// The other staff in the order the default choices take them.
-constexpr i32 kStaffOrder[] = {7, 5, 4, 9, 11, 8, 6, 10};
-// The order the fallback and default candidates try.
-constexpr i32 kCandidateOrder[] = {7, 4, 5, 9, 6, 8, 10, 11};
-
-bool in_list(const i32* list, size_t n, i32 v) {
-  for (size_t i = 0; i < n; ++i)
-    if (list[i] == v) return true;
-  return false;
-}
-
 struct ButtonDef {
   Button2D ChefIn::*button;
   i16 x, y;
@@ -476,51 +465,54 @@ void ChefIn::update() {
   }
 }
 
-void ChefIn::auto_select() {
+void ChefIn::select_first(bool chef) {
   Firm* f = viewed_firm();
   if (!f) return;
-  bool found = false;
-  for (i32 i = 1; i <= f->unit_count() && !found; ++i)
-    if (Unit* u = firm_unit(*f, i); u && u->f.unit_type == kUnitChef && !is_hidden(*u)) {
-      sel_chef = u->f.record_no, sel_chef_pos = i16(i), chef_auto_selected = 1;
-      found = true;
-    }
-  if (!found && !chef_auto_selected) sel_chef = 0;
-  found = false;
-  for (i32 i = 1; i <= f->unit_count() && !found; ++i)
-    if (Unit* u = firm_unit(*f, i);
-        u && in_list(kStaffOrder, std::size(kStaffOrder), u->f.unit_type) && !is_hidden(*u)) {
-      sel_staff = u->f.record_no, sel_staff_pos = i16(i), staff_auto_selected = 1;
-      found = true;
-    }
-  if (!found && !staff_auto_selected) sel_staff = 0;
+  i16& sel = chef ? sel_chef : sel_staff;
+  i16& pos = chef ? sel_chef_pos : sel_staff_pos;
+  u8& chosen = chef ? chef_auto_selected : staff_auto_selected;
+  for (i32 i = 1; i <= f->unit_count(); ++i) {
+    Unit* u = firm_unit(*f, i);
+    if (!u || is_hidden(*u) || (chef ? u->f.unit_type != kUnitChef : !is_staff_role(u->f.unit_type))) continue;
+    sel = u->f.record_no, pos = i16(i), chosen = 1;
+    return;
+  }
+  if (!chosen) sel = 0;
+}
+
+void ChefIn::auto_select() {
+  select_first(true);
+  select_first(false);
+}
+
+void ChefIn::pick_candidate(bool chef, bool of_cuisine) {
+  u8& request = chef ? pick_cand_chef : pick_cand_staff;
+  if (!request) return;
+  u8& pending = chef ? cand_chef_pending : cand_staff_pending;
+  i16& cand = chef ? cand_chef : cand_staff;
+  pending = 1;
+  Firm* f = viewed_firm();
+  if (!f) {
+    cand = 1;
+    return;
+  }
+  // The draw-time choice asks about employment only once the restaurant
+  // has people.
+  const bool test_hired = of_cuisine || f->unit_count() > 0;
+  for (i32 s = 1; s <= staff_res.count(); ++s) {
+    const StaffInfo* r = staff_res[s];
+    if (!r || !staff_available(s) || (chef ? r->role != kUnitChef : !is_staff_role(r->role))) continue;
+    if (of_cuisine && r->recipe_class != f->cuisine_class) continue;
+    if (test_hired && is_candidate_hired(s, chef ? 0 : 2)) continue;
+    cand = i16(s), pending = 0;
+    break;
+  }
+  request = 0;
 }
 
 void ChefIn::pick_default_candidates() {
-  Firm* f = viewed_firm();
-  const i32 total = staff_res.count();
-  auto pick = [&](bool chef) {
-    u8& request = chef ? pick_cand_chef : pick_cand_staff;
-    u8& pending = chef ? cand_chef_pending : cand_staff_pending;
-    i16& cand = chef ? cand_chef : cand_staff;
-    if (!request) return;
-    pending = 1;
-    if (!f) {
-      cand = 1;
-      return;
-    }
-    for (i32 s = 1; s <= total; ++s) {
-      const StaffInfo* r = staff_res[s];
-      if (!r || !staff_available(s) || r->recipe_class != f->cuisine_class) continue;
-      const bool fits = chef ? r->role == kUnitChef : in_list(kCandidateOrder, std::size(kCandidateOrder), r->role);
-      if (!fits || is_candidate_hired(s, chef ? 0 : 2)) continue;
-      cand = i16(s), pending = 0;
-      break;
-    }
-    request = 0;
-  };
-  pick(true);
-  pick(false);
+  pick_candidate(true, true);
+  pick_candidate(false, true);
 }
 
 void ChefIn::reset_selection() {

@@ -110,7 +110,7 @@ class ChefIn {
   // after closing; "PERFIN" and "ITEMPREV" stay until deinit.
   static constexpr i32 kReleasedTextures = 5;
 
-  // The roles of the staff tab, in the order the default choices try them.
+  // The roles of the staff tab: manager to receptionist (4..11).
   static bool is_staff_role(i32 role) { return role >= 4 && role <= 11; }
   // A unit the event scripts hid: never listed, never chosen by default.
   static bool is_hidden(const Unit& u);
@@ -281,6 +281,11 @@ class ChefIn {
 
  private:
   bool refresh();
+  // The first person of the tab's roles not hidden (chef tab or staff tab).
+  void select_first(bool chef);
+  // The default candidate asked for: of the restaurant's cuisine (the
+  // panel's own choice) or of any (the draw-time choice).
+  void pick_candidate(bool chef, bool of_cuisine);
   void draw_widgets();
   void draw_tail(int layer);
   void draw_chef_tab_commands(i32 chefs, i32 chef_cands, i32 free_chefs);

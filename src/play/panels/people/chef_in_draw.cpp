@@ -30,14 +30,6 @@ using namespace chefin;
 namespace {
 
 constexpr ColorRGBA kDrawWhite{255, 255, 255, 255};
-constexpr i32 kDefaultStaff[] = {7, 5, 4, 9, 11, 8, 6, 10};
-
-bool default_staff_role(i32 role) {
-  for (i32 r : kDefaultStaff)
-    if (r == role) return true;
-  return false;
-}
-
 void put(i16 x, i16 y, const char* name, const BmpRes* set) { view_2d.put_bitmap(x, y, name, set, kDrawWhite); }
 
 void show(Button2D& b) {
@@ -82,45 +74,10 @@ bool ChefIn::refresh() {
 
   if (!rest_lists_valid) build_rest_lists();
 
-  if (!chef_auto_selected && f) {
-    sel_chef = 0;
-    for (i32 i = 1; i <= f->unit_count(); ++i)
-      if (Unit* u = firm_unit(*f, i); u && u->f.unit_type == kUnitChef && !is_hidden(*u)) {
-        sel_chef = u->f.record_no, sel_chef_pos = i16(i), chef_auto_selected = 1;
-        break;
-      }
-  }
-  if (!staff_auto_selected && f) {
-    sel_staff = 0;
-    for (i32 i = 1; i <= f->unit_count(); ++i)
-      if (Unit* u = firm_unit(*f, i); u && default_staff_role(u->f.unit_type) && !is_hidden(*u)) {
-        sel_staff = u->f.record_no, sel_staff_pos = i16(i), staff_auto_selected = 1;
-        break;
-      }
-  }
-  const i32 total = staff_res.count();
-  auto pick = [&](bool chef) {
-    u8& request = chef ? pick_cand_chef : pick_cand_staff;
-    if (!request) return;
-    u8& pending = chef ? cand_chef_pending : cand_staff_pending;
-    i16& cand = chef ? cand_chef : cand_staff;
-    pending = 1;
-    if (!f) {
-      cand = 1;
-      return;
-    }
-    for (i32 s = 1; s <= total; ++s) {
-      const StaffInfo* r = staff_res[s];
-      if (!r || !staff_available(s)) continue;
-      if (chef ? r->role != kUnitChef : !default_staff_role(r->role)) continue;
-      if (f->unit_count() > 0 && is_candidate_hired(s, chef ? 0 : 2)) continue;
-      cand = i16(s), pending = 0;
-      break;
-    }
-    request = 0;
-  };
-  pick(true);
-  pick(false);
+  if (!chef_auto_selected && f) select_first(true);
+  if (!staff_auto_selected && f) select_first(false);
+  pick_candidate(true, false);
+  pick_candidate(false, false);
   return true;
 }
 
