@@ -10,6 +10,7 @@
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/people/chef_in.h"
 #include "play/minigame/tile_game.h"
 
 namespace {
@@ -87,6 +88,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::mini_map:
       mini_map.create();
       return;
+    case ResStep::chef_panel:
+      chef_panel.init();
+      return;
     default:
       return;
   }
@@ -119,6 +123,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::mini_map:
       mini_map.destroy();
       return;
+    case ResStep::chef_panel:
+      chef_panel.deinit();
+      return;
     default:
       return;
   }
@@ -142,6 +149,20 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &report_panel_res;
     case BmpStep::mini_map_res:
       return &mini_map_res;
+    case BmpStep::chef_panel_res:
+      return &chef_panel_res;
+    case BmpStep::chef_hire_list_res:
+      return &chef_hire_list_res;
+    case BmpStep::chef_face_res:
+      return &chef_face_res;
+    case BmpStep::ingredient_preview_res:
+      return &ingredient_preview_res;
+    case BmpStep::recipe_preview_res:
+      return &recipe_preview_res;
+    case BmpStep::performance_panel_res:
+      return &performance_panel_res;
+    case BmpStep::mysterious_item_preview_res:
+      return &mysterious_item_preview_res;
     default:
       return nullptr;
   }
@@ -179,6 +200,11 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     if (stage == PanelStage::draw) mini_map.draw(u8(layer));
     return;
   }
+  if (panel == P::chef_panel) {
+    if (stage == PanelStage::draw && chef_panel.is_open()) chef_panel.draw(layer);
+    if (stage == PanelStage::preview && chef_panel.is_open()) chef_panel.render_preview();
+    return;
+  }
   if (panel == P::option_menu && stage == PanelStage::overlay) {
     option_menu.paint_popups(u8(layer));
     return;
@@ -207,6 +233,7 @@ bool PanelsLink::city_panel_open(CityScreenPanel panel) {
 bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool handled) {
   if (panel == P::bot_menu_bar) return input == PanelInput::panel && !handled && bot_menu_bar.detect();
   if (panel == P::mini_map) return input == PanelInput::panel && !handled && mini_map.detect();
+  if (panel == P::chef_panel) return input == PanelInput::panel && !handled && chef_panel.input();
   Panel2D* p = input == PanelInput::panel ? panel_of(panel) : nullptr;
   return p && p->dispatch_input(handled ? 1 : 0);
 }
@@ -214,6 +241,7 @@ bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool 
 bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
   if (panel == P::bot_menu_bar) return bot_menu_bar.shown != 0;
   if (panel == P::mini_map) return mini_map.is_open();
+  if (panel == P::chef_panel) return chef_panel.is_open();
   const Panel2D* p = panel_of(panel);
   return p && p->is_created() && p->is_visible();
 }
@@ -239,9 +267,11 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
     mini_map.hide();
     mini_map.after_hide();
   }
+  if (step == CityPanelClose::chef_panel && chef_panel.is_open()) chef_panel.close_and_stamp();
 }
 
 bool PanelsLink::takes_wheel(WheelPanel panel) {
+  if (panel == WheelPanel::chef) return chef_panel.is_open() && chef_panel.view == ChefIn::VIEW_HIRE;
   return panel == WheelPanel::report && report_panel.is_created() && report_panel.is_visible();
 }
 
@@ -259,6 +289,7 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
 }
 
 void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
+  if (chef_panel_op(op, a)) return;
   switch (op) {
     case CityPanelOp::report_close:
       report_panel.close();
@@ -340,12 +371,16 @@ void ShellPanelsLink::update(int step) {
     case panel_step::mini_map:
       mini_map.update();
       return;
+    case panel_step::chef_panel:
+      chef_panel.update();
+      return;
     default:
       return;
   }
 }
 
 bool ShellPanelsLink::visible(int step) {
+  if (step == panel_step::chef_panel) return chef_panel.is_open();
   const Panel2D* p = panel_of_step(step);
   return p && p->is_created() && p->is_visible();
 }

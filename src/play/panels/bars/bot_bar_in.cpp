@@ -15,6 +15,7 @@
 #include "game/game_clock.h"
 #include "play/panels/bars/mini_map.h"
 #include "play/panels/manage/close_in.h"
+#include "play/panels/people/chef_in.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/reports/repo_in.h"
@@ -285,9 +286,13 @@ void BotBarIn::draw_buttons(u8 layer) {
   bar_enable_if(buttons[play], running);
   bar_enable_if(buttons[stop], !running);
   // Panels not built yet read as closed.
-  for (int b : {recipe, chef, customer, menu, tips, interior, restaurant, report, adventure, build, upgrade})
+  for (int b : {recipe, customer, menu, tips, interior, restaurant, report, adventure, build, upgrade})
     buttons[b].pop();
   if (report_panel.is_visible()) buttons[report].push();
+  if (chef_panel.is_open())
+    buttons[chef].push();
+  else
+    buttons[chef].pop();
   if (close_firm_panel.is_visible())
     buttons[close].push();
   else
@@ -476,6 +481,16 @@ bool BotBarIn::act(int b) {
         mini_map.show();
       } else {
         mini_map.refresh();
+      }
+      return true;
+    case chef:
+      // Pushed by the click: the panel was closed.
+      if (buttons[chef].pushed) {
+        bar_close_panels();
+        chef_panel.select_staff();
+        chef_panel.open();
+      } else {
+        chef_panel.close_and_stamp();
       }
       return true;
     case adventure:
