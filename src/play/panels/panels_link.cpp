@@ -2,6 +2,9 @@
 
 #include "core/screen_mode.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/manage/buil_bd_in.h"
+#include "play/panels/manage/buil_ip_in.h"
+#include "play/panels/manage/buil_rr_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
@@ -24,6 +27,12 @@ Panel2D* panel_of(P p) {
       return &option_menu;
     case P::close_firm_panel:
       return &close_firm_panel;
+    case P::building_resturant_building_detail_panel:
+      return &building_resturant_building_detail_panel;
+    case P::building_resturant_independent_panel:
+      return &building_resturant_independent_panel;
+    case P::building_resturant_rename_panel:
+      return &building_resturant_rename_panel;
     default:
       return nullptr;
   }
@@ -39,6 +48,12 @@ Panel2D* panel_of_step(int step) {
       return &option_menu;
     case panel_step::close_firm_panel:
       return &close_firm_panel;
+    case panel_step::building_resturant_building_detail_panel:
+      return &building_resturant_building_detail_panel;
+    case panel_step::building_resturant_independent_panel:
+      return &building_resturant_independent_panel;
+    case panel_step::building_resturant_rename_panel:
+      return &building_resturant_rename_panel;
     default:
       return nullptr;
   }
@@ -66,6 +81,15 @@ void PanelsLink::load(ResStep step) {
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::open(8, 32, 239, 159, 0, 1, 0);
       return;
+    case ResStep::building_resturant_building_detail_panel:
+      building_resturant_building_detail_panel.Panel2D::open(8, 32, 344, 407, 0, 1, 0);
+      return;
+    case ResStep::building_resturant_independent_panel:
+      building_resturant_independent_panel.Panel2D::open(8, 32, 385, 311, 0, 1, 0);
+      return;
+    case ResStep::building_resturant_rename_panel:
+      building_resturant_rename_panel.Panel2D::open(8, 32, 239, 175, 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -89,6 +113,15 @@ void PanelsLink::release(ResStep step) {
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::close();
       return;
+    case ResStep::building_resturant_building_detail_panel:
+      building_resturant_building_detail_panel.Panel2D::close();
+      return;
+    case ResStep::building_resturant_independent_panel:
+      building_resturant_independent_panel.Panel2D::close();
+      return;
+    case ResStep::building_resturant_rename_panel:
+      building_resturant_rename_panel.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -106,6 +139,12 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &bottom_bar_res;
     case BmpStep::close_panel_res:
       return &close_panel_res;
+    case BmpStep::building_resturant_build_detail_res:
+      return &building_resturant_build_detail_res;
+    case BmpStep::building_resturant_independent_res:
+      return &building_resturant_independent_res;
+    case BmpStep::building_resturant_rename_rt_res:
+      return &building_resturant_rename_rt_res;
     default:
       return nullptr;
   }
@@ -175,6 +214,8 @@ bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
 void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::option_menu && option_menu.is_visible()) option_menu.hide();
   if (step == CityPanelClose::close_firm_panel && close_firm_panel.is_visible()) close_firm_panel.close();
+  if (step == CityPanelClose::building_restaurant_panels) bot_menu_bar.close_build_panels();
+  if (step == CityPanelClose::building_location_pick) building_resturant_building_detail_panel.cancel_location_pick();
 }
 
 i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
@@ -236,6 +277,15 @@ void ShellPanelsLink::update(int step) {
     case panel_step::close_firm_panel:
       close_firm_panel.update();
       return;
+    case panel_step::building_resturant_building_detail_panel:
+      building_resturant_building_detail_panel.update();
+      return;
+    case panel_step::building_resturant_independent_panel:
+      building_resturant_independent_panel.update();
+      return;
+    case panel_step::building_resturant_rename_panel:
+      building_resturant_rename_panel.update();
+      return;
     default:
       return;
   }
@@ -260,6 +310,15 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::close_firm_panel:
       close_firm_panel.close();
+      return;
+    case panel_step::building_resturant_building_detail_panel:
+      building_resturant_building_detail_panel.close();
+      return;
+    case panel_step::building_resturant_independent_panel:
+      building_resturant_independent_panel.close();
+      return;
+    case panel_step::building_resturant_rename_panel:
+      building_resturant_rename_panel.close();
       return;
     default:
       return;
