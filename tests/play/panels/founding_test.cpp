@@ -79,6 +79,8 @@ class FoundingTest : public PanelsTest {
     main_menu.hide();
     if (option_menu.is_visible()) option_menu.hide();
     present_hold = 0;
+    // Out of any restaurant an earlier test entered.
+    city_view.set_city(city_view.city);
     city_view.set_view_mode(ViewMode(ViewMode::kCity));
     city_ = city_view.get_city();
     ASSERT_NE(city_, nullptr);

@@ -106,8 +106,9 @@ bool BuilRrIn::Init() {
   rr_button(right_arrow, 208, 128, "ArRiUn", "ArRiSe", "ArRiH", 1);
   left_arrow.set_tooltip("RrLArrow");
   right_arrow.set_tooltip("RrRArrow");
+  // The field takes the keyboard when the panel shows: a focused field
+  // holds the game's hotkeys wherever it is.
   name_field.create(36, 90, 211, name, kNameMax, &font_verdana_10_bold, kBlack, 1, 2, 0, 1, 0);
-  name_field.set_focus();
   scroll_bar.create(209, 152, 218, 328, kListRows, rr_draw_scroll_bar, 0, 1, 1);
   scroll_bar.set_range(1, firm_name_res.count(), 1);
   tags.clear();
@@ -144,6 +145,7 @@ bool BuilRrIn::Release() {
 void BuilRrIn::open() {
   rebuild = building_resturant_independent_panel.rebuild;
   show();
+  name_field.set_focus();
   rebuild_list = 1;
   build_name_list();
   pick_free_name();
@@ -152,6 +154,7 @@ void BuilRrIn::open() {
 void BuilRrIn::close() {
   closed_at = Misc::get_time();
   list_open = 0;
+  if (name_field.focused) name_field.kill_focus();
   hide();
 }
 
