@@ -27,6 +27,7 @@
 #include "play/panels/panels_fixture.h"
 #include "scene/scene.h"
 #include "support/back_buffer_pixel.h"
+#include "ui/txt_box_2d.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
@@ -335,6 +336,133 @@ TEST_F(FoundingTest, RenamePanelChecksTheNameAndTheCash) {
   EXPECT_STREQ(name_panel.refusal(), txt_basic.get_text("BUILDIN", 29));
   // A long suggestion is cut to 64 characters.
   name_panel.hide();
+}
+
+TEST_F(FoundingTest, RenamePanelSuggestionsArrowsListAndRefusalsByClicks) {
+  const u16 plot = add_plot(300, 300, 3, 2);
+  site_panel.refresh_lists();
+  site_panel.selected_plot_row = i16(row_of(site_panel.plot_rows, site_panel.plot_count, plot));
+  site_panel.set_mode(BuilBdIn::kPlot);
+  // FRENCH: two names of its own in the demo table.
+  type_panel.firm_type = u8(firm_res.search("FRENCH"));
+  type_panel.rebuild = 0;
+  name_panel.set_mode(1);
+  name_panel.open();
+  ASSERT_EQ(name_panel.tag_count, 2);
+  frame();
+  const std::string first = name_panel.tag_name(1), second = name_panel.tag_name(2);
+  ASSERT_GE(name_panel.selected, 1);
+  // The arrows step through the names and wrap at both ends.
+  name_panel.selected = 1;
+  click(name_panel.left_arrow);
+  EXPECT_EQ(name_panel.selected, 2);
+  EXPECT_EQ(std::string(name_panel.name), second);
+  EXPECT_EQ(std::string(name_panel.name_field.text), second);
+  click(name_panel.right_arrow);
+  EXPECT_EQ(name_panel.selected, 1);
+  EXPECT_EQ(std::string(name_panel.name), first);
+  // The box opens the list; a name in it is chosen and closes it.
+  click_at(60, 135);
+  ASSERT_TRUE(name_panel.list_open);
+  frame();
+  click(name_panel.tags[1]->button);
+  EXPECT_FALSE(name_panel.list_open);
+  EXPECT_EQ(name_panel.selected, 2);
+  EXPECT_EQ(std::string(name_panel.name), second);
+  // A quick right click closes the list again.
+  click_at(60, 135);
+  ASSERT_TRUE(name_panel.list_open);
+  input.press(500, 500, 1, 1000);
+  frame();
+  input.release(500, 500, 1);
+  frame();
+  EXPECT_FALSE(name_panel.list_open);
+  // An empty name is refused in the message window; OK closes it and the
+  // panel stays.
+  set_name("");
+  input.quiet();
+  frame();
+  click(name_panel.confirm_button);
+  ASSERT_TRUE(name_panel.message_window.is_open());
+  EXPECT_STREQ(name_panel.message_window.text, txt_basic.get_text("BUILDIN", 22));
+  EXPECT_TRUE(name_panel.is_visible());
+  frame();
+  click(name_panel.message_window.ok_button);
+  EXPECT_FALSE(name_panel.message_window.is_open());
+  EXPECT_TRUE(name_panel.is_visible());
+  // Cancel goes back to the independent panel.
+  click(name_panel.cancel_button);
+  EXPECT_FALSE(name_panel.is_visible());
+  EXPECT_TRUE(type_panel.is_visible());
+  EXPECT_EQ(txtbox_focus, nullptr);
+}
+
+TEST_F(FoundingTest, PanelsCloseInsideARestaurantAndDropTheirTexturesTenSecondsLater) {
+  site_panel.open();
+  frame();
+  ASSERT_NE(site_panel.texture, nullptr);
+  // The build button is pushed while a founding panel shows.
+  EXPECT_TRUE(bot_menu_bar.buttons[BotBarIn::build].pushed);
+  Firm* f = city_->get_firm(1);
+  ASSERT_NE(f, nullptr);
+  city_view.enter_firm_floor(f->record_no, 1);
+  site_panel.update();
+  EXPECT_FALSE(site_panel.is_visible());
+  // Restamped every frame while the interior shows.
+  for (int i = 0; i < 20; ++i) {
+    clock_.now += 1000;
+    site_panel.update();
+  }
+  EXPECT_NE(site_panel.texture, nullptr);
+  city_view.set_city(city_view.city);
+  city_view.set_view_mode(ViewMode(ViewMode::kCity));
+  clock_.now += 10000;
+  site_panel.update();
+  EXPECT_NE(site_panel.texture, nullptr);
+  clock_.now += 1;
+  site_panel.update();
+  EXPECT_EQ(site_panel.texture, nullptr);
+  EXPECT_EQ(site_panel.closed_at, 0u);
+}
+
+TEST_F(FoundingTest, BuildButtonNeedsASiteAndTheIndependentCancelGoesBack) {
+  std::vector<u16> saved_plots = city_->empty_spaces, saved_buildings = city_->buildings;
+  city_->empty_spaces.clear();
+  std::vector<u16> kept;
+  for (u16 b : city_->buildings)
+    if (!BuilBdIn::site_building(b)) kept.push_back(b);
+  city_->buildings = kept;
+  input.quiet();
+  frame();
+  EXPECT_FALSE(bot_menu_bar.buttons[BotBarIn::build].enabled);
+  EXPECT_STREQ(bot_menu_bar.buttons[BotBarIn::build].disabled_tooltip_code, "DBBuild");
+  city_->empty_spaces = saved_plots;
+  city_->buildings = saved_buildings;
+  const u16 sale = add_sale_building(900, 300);
+  open_site_panel();
+  const i32 row = row_of(site_panel.building_rows, site_panel.building_count, sale);
+  ASSERT_GE(row, 0);
+  show_row(site_panel.building_rows[row].button);
+  // A double click on the building's row goes on at once with its size.
+  const Button2D& b = site_panel.building_rows[row].button;
+  input.press(b.x1 + 3, b.y1 + 3);
+  frame();
+  input.release(b.x1 + 3, b.y1 + 3);
+  frame();
+  input.press(b.x1 + 3, b.y1 + 3, 0, 100);
+  frame();
+  input.release(b.x1 + 3, b.y1 + 3);
+  frame();
+  EXPECT_FALSE(site_panel.is_visible());
+  ASSERT_TRUE(type_panel.is_visible());
+  EXPECT_EQ(site_panel.get_mode(), BuilBdIn::kBuilding);
+  EXPECT_EQ(site_panel.selected_building(), sale);
+  EXPECT_EQ(type_panel.width, 1);
+  EXPECT_EQ(type_panel.depth, 0);
+  frame();
+  click(type_panel.cancel_button);
+  EXPECT_FALSE(type_panel.is_visible());
+  EXPECT_TRUE(site_panel.is_visible());
 }
 
 TEST_F(FoundingTest, FoundsOnAPlotFromTheBuildButtonThenOpensAndRebuildsIt) {
