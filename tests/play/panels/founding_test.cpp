@@ -5,6 +5,7 @@
 // its rebuilding from the close-firm menu, driven by clicks as a player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -226,12 +227,34 @@ TEST_F(FoundingTest, IndependentPanelOffersTheTypesOfTheCuisineAndPricesTheSite)
   site_panel.selected_plot_row = -1;
   EXPECT_EQ(type_panel.cost_of(2, 3, 1, type_panel.firm_type), BuilIpIn::kNoSiteCost);
   EXPECT_EQ(type_panel.maintenance(2, 3, 1, type_panel.firm_type), 0);
-  // A class no offered type serves empties the row and keeps the type.
+  // A class no offered type serves empties the row and keeps the type; OK
+  // waits for a type.
   const u8 kept = type_panel.firm_type;
   type_panel.recipe_class = 200;
   type_panel.build_type_list();
   EXPECT_EQ(type_panel.type_count(), 0);
   EXPECT_EQ(type_panel.firm_type, kept);
+  frame();
+  EXPECT_FALSE(type_panel.ok_button.enabled);
+  type_panel.recipe_class = 2;
+  type_panel.build_type_list();
+  frame();
+  EXPECT_TRUE(type_panel.ok_button.enabled);
+  // The first campaign offers the first five types and three cuisines.
+  const i16 campaign = game.campaign;
+  game.campaign = 1;
+  EXPECT_EQ(firm_res.offered_count(), std::min(5, firm_res.count()));
+  type_panel.recipe_class = 6;
+  type_panel.build_type_list();
+  for (const auto& b : type_panel.type_buttons) EXPECT_LT(i32(b->tag), 5);
+  // The fourth cuisine takes no click.
+  type_panel.recipe_class = 1;
+  frame();
+  click(type_panel.class_buttons[3]);
+  EXPECT_EQ(type_panel.recipe_class, 1);
+  game.campaign = 2;
+  EXPECT_EQ(firm_res.offered_count(), std::min(16, firm_res.count()));
+  game.campaign = campaign;
   type_panel.recipe_class = 2;
   type_panel.hide();
 }
@@ -334,8 +357,17 @@ TEST_F(FoundingTest, RenamePanelChecksTheNameAndTheCash) {
   // No model of the type in the chosen footprint: refused, nothing paid.
   type_panel.width = 9;
   EXPECT_STREQ(name_panel.refusal(), txt_basic.get_text("BUILDIN", 29));
-  // A long suggestion is cut to 64 characters.
-  name_panel.hide();
+  // A site gone between the pick and the confirmation: nothing founded,
+  // nothing paid.
+  type_panel.width = 3;
+  occupier_array.del(plot);
+  const float cash = company_->get_cash();
+  const i32 firms = company_->firm_count();
+  name_panel.found_sequence();
+  EXPECT_EQ(name_panel.new_firm, 0);
+  EXPECT_EQ(company_->get_cash(), cash);
+  EXPECT_EQ(company_->firm_count(), firms);
+  EXPECT_FALSE(name_panel.is_visible());
 }
 
 TEST_F(FoundingTest, RenamePanelSuggestionsArrowsListAndRefusalsByClicks) {

@@ -535,10 +535,9 @@ void BotBarIn::update() {
 }
 
 void BotBarIn::close_build_panels() {
-  const u32 now = Misc::get_time();
+  // Each close stamps the panel's close time.
   if (building_resturant_rename_panel.is_visible()) {
     building_resturant_rename_panel.close();
-    building_resturant_rename_panel.closed_at = now;
   } else if (building_resturant_building_detail_panel.is_visible()) {
     building_resturant_building_detail_panel.close();
   } else if (building_resturant_independent_panel.is_visible()) {

@@ -251,6 +251,11 @@ bool BuilIpIn::Draw(u8 layer) {
     b.set_rect(x, 128, i16(x + 88), 216);
     b.paint(layer);
   }
+  // No type serves the cuisine: nothing to found, so OK waits for a type.
+  if (type_buttons.empty())
+    ok_button.disable();
+  else
+    ok_button.enable();
   for (Button2D* b : {&back_button, &next_button, &close_button, &ok_button, &cancel_button}) b->paint(layer);
   for (i32 k = 0; k < RecipeRes::class_count() && k < kClasses; ++k) class_buttons[k].paint(layer);
   for (Button2D& b : storey_buttons) b.paint(layer);
