@@ -299,6 +299,11 @@ TEST_F(FoundingTest, BuildingSiteRowsHeadingsAndScrollRange) {
   EXPECT_EQ(site_panel.get_mode(), BuilBdIn::kPlot);
   EXPECT_EQ(site_panel.selected_plot(), p1);
   EXPECT_TRUE(site_panel.plot_rows[0].button.pushed);
+  // The pushed row shows light, the other dark, right of the size column.
+  frame();
+  const i16 probe_x = i16(site_panel.plot_rows[0].button.x1 + 250);
+  EXPECT_EQ(kvtest::back_buffer_pixel(probe_x, site_panel.plot_row_y(0) + 8), 0xF0D696u);
+  EXPECT_EQ(kvtest::back_buffer_pixel(probe_x, site_panel.plot_row_y(1) + 8), 0x62442Au);
   EXPECT_TRUE(site_panel.draw_plot_highlight());
   Plane* overlay = city_view.get_scene() ? city_view.get_scene()->overlay_plane : nullptr;
   ASSERT_NE(overlay, nullptr);
@@ -422,6 +427,15 @@ TEST_F(FoundingTest, RenamePanelSuggestionsArrowsListAndRefusalsByClicks) {
   click(name_panel.message_window.ok_button);
   EXPECT_FALSE(name_panel.message_window.is_open());
   EXPECT_TRUE(name_panel.is_visible());
+  // With no suggestion both arrows are off and no name is drawn.
+  type_panel.firm_type = 200;
+  name_panel.rebuild_list = 1;
+  name_panel.build_name_list();
+  EXPECT_EQ(name_panel.tag_count, 0);
+  frame();
+  EXPECT_FALSE(name_panel.left_arrow.enabled);
+  EXPECT_FALSE(name_panel.right_arrow.enabled);
+  type_panel.firm_type = u8(firm_res.search("FRENCH"));
   // Cancel goes back to the independent panel.
   click(name_panel.cancel_button);
   EXPECT_FALSE(name_panel.is_visible());
@@ -535,6 +549,13 @@ TEST_F(FoundingTest, FoundsOnAPlotFromTheBuildButtonThenOpensAndRebuildsIt) {
   kvtest::dump_back_buffer_if_asked("KV_DUMP_FOUNDING", 1024, 768);
   set_name("The Test Kitchen");
   const i32 firms = company_->firm_count();
+  auto all_messages = [this] {
+    i32 n = 0;
+    for (i32 i = 1; i <= city_->firm_count(); ++i)
+      if (Firm* g = city_->get_firm(i)) n += g->get_message_count();
+    return n;
+  };
+  const i32 messages = all_messages();
   click(name_panel.confirm_button);
   EXPECT_FALSE(name_panel.is_visible());
   EXPECT_FALSE(name_panel.message_window.is_open());
@@ -551,6 +572,8 @@ TEST_F(FoundingTest, FoundsOnAPlotFromTheBuildButtonThenOpensAndRebuildsIt) {
   EXPECT_EQ(company_->firm_count(), firms + 1);
   EXPECT_NEAR(company_->get_cash(), 10, 0.5f);
   EXPECT_EQ(occupier_array[plot] ? occupier_array[plot]->as_empty_space() : nullptr, nullptr);
+  // The opening message went to the restaurants.
+  EXPECT_GT(all_messages(), messages);
   // It stands on the plot, one tile deeper, and keeps the plot as its site.
   Vector3 at;
   f->get_position(at);
