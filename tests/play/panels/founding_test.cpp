@@ -29,6 +29,7 @@
 #include "scene/scene.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/txt_box_2d.h"
+#include "ui/txt_box_test_util.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
@@ -414,6 +415,18 @@ TEST_F(FoundingTest, RenamePanelSuggestionsArrowsListAndRefusalsByClicks) {
   input.release(500, 500, 1);
   frame();
   EXPECT_FALSE(name_panel.list_open);
+  // Typed letters reach the name through the field, focused by a click
+  // (the clicks on the arrows and the list took its focus away).
+  set_name("");
+  EXPECT_FALSE(name_panel.name_field.focused);
+  click_at(100, 93);
+  ASSERT_TRUE(name_panel.name_field.focused);
+  for (char ch : std::string("inn")) {
+    input.key(txttest::key_of(ch));
+    frame();
+    input.key_up(txttest::key_of(ch));
+  }
+  EXPECT_STREQ(name_panel.name, "inn");
   // An empty name is refused in the message window; OK closes it and the
   // panel stays.
   set_name("");
