@@ -178,7 +178,12 @@ class FoundingTest : public PanelsTest {
   std::vector<u16> made_;
 };
 
-TEST_F(FoundingTest, IndependentPanelSizeLimitsByTheSitesFootprint) {
+// The suites of each panel on the founding fixture.
+class BuildingSiteTest : public FoundingTest {};
+class IndependentPanelTest : public FoundingTest {};
+class RenamePanelTest : public FoundingTest {};
+
+TEST_F(IndependentPanelTest, SizeLimitsByTheSitesFootprint) {
   struct Case {
     u8 w, d;
     bool e33, e32, e43;
@@ -203,7 +208,7 @@ TEST_F(FoundingTest, IndependentPanelSizeLimitsByTheSitesFootprint) {
   }
 }
 
-TEST_F(FoundingTest, IndependentPanelOffersTheTypesOfTheCuisineAndPricesTheSite) {
+TEST_F(IndependentPanelTest, OffersTheTypesOfTheCuisineAndPricesTheSite) {
   const u16 plot = add_plot(300, 300, 3, 2);
   site_panel.refresh_lists();
   const i32 row = row_of(site_panel.plot_rows, site_panel.plot_count, plot);
@@ -260,7 +265,7 @@ TEST_F(FoundingTest, IndependentPanelOffersTheTypesOfTheCuisineAndPricesTheSite)
   type_panel.hide();
 }
 
-TEST_F(FoundingTest, BuildingSiteRowsHeadingsAndScrollRange) {
+TEST_F(BuildingSiteTest, RowsHeadingsScrollRangeAndThePickedPlot) {
   // Only the test's sites in the lists: buildings only, plots only, both.
   std::vector<u16> saved_plots = city_->empty_spaces, saved_buildings = city_->buildings;
   city_->empty_spaces.clear();
@@ -327,7 +332,7 @@ TEST_F(FoundingTest, BuildingSiteRowsHeadingsAndScrollRange) {
   }
 }
 
-TEST_F(FoundingTest, RenamePanelChecksTheNameAndTheCash) {
+TEST_F(RenamePanelTest, ChecksTheNameTheCashAndTheModel) {
   const u16 plot = add_plot(300, 300, 3, 2);
   site_panel.refresh_lists();
   site_panel.selected_plot_row = i16(row_of(site_panel.plot_rows, site_panel.plot_count, plot));
@@ -376,7 +381,7 @@ TEST_F(FoundingTest, RenamePanelChecksTheNameAndTheCash) {
   EXPECT_FALSE(name_panel.is_visible());
 }
 
-TEST_F(FoundingTest, RenamePanelSuggestionsArrowsListAndRefusalsByClicks) {
+TEST_F(RenamePanelTest, SuggestionsArrowsListTypingAndRefusalsByClicks) {
   const u16 plot = add_plot(300, 300, 3, 2);
   site_panel.refresh_lists();
   site_panel.selected_plot_row = i16(row_of(site_panel.plot_rows, site_panel.plot_count, plot));
@@ -456,7 +461,7 @@ TEST_F(FoundingTest, RenamePanelSuggestionsArrowsListAndRefusalsByClicks) {
   EXPECT_EQ(txtbox_focus, nullptr);
 }
 
-TEST_F(FoundingTest, PanelsCloseInsideARestaurantAndDropTheirTexturesTenSecondsLater) {
+TEST_F(BuildingSiteTest, ClosesInsideARestaurantAndDropsItsTextureTenSecondsLater) {
   site_panel.open();
   frame();
   ASSERT_NE(site_panel.texture, nullptr);
@@ -484,7 +489,7 @@ TEST_F(FoundingTest, PanelsCloseInsideARestaurantAndDropTheirTexturesTenSecondsL
   EXPECT_EQ(site_panel.closed_at, 0u);
 }
 
-TEST_F(FoundingTest, BuildButtonNeedsASiteAndTheIndependentCancelGoesBack) {
+TEST_F(BuildingSiteTest, BuildButtonNeedsASiteAndTheIndependentCancelGoesBack) {
   std::vector<u16> saved_plots = city_->empty_spaces, saved_buildings = city_->buildings;
   city_->empty_spaces.clear();
   std::vector<u16> kept;
