@@ -97,6 +97,7 @@ class FoundingTest : public PanelsTest {
   }
   void TearDown() override {
     if (!IsSkipped()) {
+      restore_city_sites();
       for (u16 r : made_)
         if (occupier_array[r]) occupier_array.del(r);
       site_panel.hide(), type_panel.hide(), name_panel.hide();
@@ -165,6 +166,29 @@ class FoundingTest : public PanelsTest {
       frame();
     }
   }
+  // The city's own plots and buildings for sale out of its lists, so that
+  // only the test's sites are offered; and back, with the test's own.
+  void hide_city_sites() {
+    saved_plots_ = city_->empty_spaces, saved_buildings_ = city_->buildings;
+    city_->empty_spaces.clear();
+    std::vector<u16> kept;
+    for (u16 b : city_->buildings)
+      if (!BuilBdIn::site_building(b)) kept.push_back(b);
+    city_->buildings = kept;
+    kept_buildings_ = kept;
+    sites_hidden_ = true;
+  }
+  void restore_city_sites() {
+    if (!sites_hidden_) return;
+    sites_hidden_ = false;
+    city_->empty_spaces = saved_plots_;
+    city_->buildings = saved_buildings_;
+    for (u16 r : made_) {
+      Occupier* o = occupier_array[r];
+      if (o && o->as_empty_space()) city_->empty_spaces.push_back(r);
+      if (o && o->as_building()) city_->buildings.push_back(r);
+    }
+  }
   void set_name(const char* text) {
     std::strcpy(name_panel.name, text);
     name_panel.name_field.set_text(text);
@@ -176,6 +200,8 @@ class FoundingTest : public PanelsTest {
   Group* company_ = nullptr;
   float cash_ = 0;
   std::vector<u16> made_;
+  std::vector<u16> saved_plots_, saved_buildings_, kept_buildings_;
+  bool sites_hidden_ = false;
 };
 
 // The suites of each panel on the founding fixture.
@@ -267,12 +293,7 @@ TEST_F(IndependentPanelTest, OffersTheTypesOfTheCuisineAndPricesTheSite) {
 
 TEST_F(BuildingSiteTest, RowsHeadingsScrollRangeAndThePickedPlot) {
   // Only the test's sites in the lists: buildings only, plots only, both.
-  std::vector<u16> saved_plots = city_->empty_spaces, saved_buildings = city_->buildings;
-  city_->empty_spaces.clear();
-  std::vector<u16> kept;
-  for (u16 b : city_->buildings)
-    if (!BuilBdIn::site_building(b)) kept.push_back(b);
-  city_->buildings = kept;
+  hide_city_sites();
   const u16 b1 = add_sale_building(600, 600), b2 = add_sale_building(900, 600);
   site_panel.clear_selection();
   site_panel.city = -1;
@@ -291,7 +312,7 @@ TEST_F(BuildingSiteTest, RowsHeadingsScrollRangeAndThePickedPlot) {
   EXPECT_EQ(site_panel.plot_heading_y, site_panel.plot_row_y(0) - 16);
   EXPECT_EQ(site_panel.scroll_bar.last, 4 + 1 + 1);
   // Plots only: their heading at 248, the first row at 264.
-  city_->buildings = kept;
+  city_->buildings = kept_buildings_;
   frame();
   EXPECT_EQ(site_panel.building_count, 0);
   EXPECT_EQ(site_panel.plot_row_y(0), 264);
@@ -323,13 +344,37 @@ TEST_F(BuildingSiteTest, RowsHeadingsScrollRangeAndThePickedPlot) {
   EXPECT_EQ(site_panel.get_mode(), BuilBdIn::kPlot);
   (void)b1, (void)b2, (void)p2;
   site_panel.hide();
-  city_->empty_spaces = saved_plots;
-  city_->buildings = saved_buildings;
-  for (u16 r : made_) {
-    Occupier* o = occupier_array[r];
-    if (o && o->as_empty_space()) city_->empty_spaces.push_back(r);
-    if (o && o->as_building()) city_->buildings.push_back(r);
-  }
+  restore_city_sites();
+}
+
+TEST_F(BuildingSiteTest, HeadingsFollowTheScrolledRows) {
+  hide_city_sites();
+  add_sale_building(600, 600), add_sale_building(900, 600);
+  for (int i = 0; i < 12; ++i) add_plot(float(300 + 300 * i), 2000, 2, 2);
+  site_panel.clear_selection();
+  site_panel.show();
+  frame();
+  ASSERT_EQ(site_panel.building_count, 2);
+  ASSERT_EQ(site_panel.plot_count, 12);
+  EXPECT_EQ(site_panel.scroll_bar.last, 14 + 1 + 1);
+  // Building rows show down to 408, plot rows down to 392 only.
+  EXPECT_TRUE(site_panel.plot_rows[5].button.enabled);  // at 392
+  EXPECT_EQ(site_panel.plot_row_y(5), 392);
+  EXPECT_FALSE(site_panel.plot_rows[6].button.enabled);  // at 408
+  // The last building row at 248: its heading stays, the plots' follows.
+  site_panel.scroll_bar.set_pos(3);
+  frame();
+  EXPECT_EQ(site_panel.building_row_y(1), 248);
+  EXPECT_TRUE(site_panel.building_heading_shown);
+  EXPECT_EQ(site_panel.plot_heading_y, 264);
+  // One line further the plots' heading takes 248.
+  site_panel.scroll_bar.set_pos(4);
+  frame();
+  EXPECT_FALSE(site_panel.building_heading_shown);
+  EXPECT_EQ(site_panel.plot_heading_y, 248);
+  EXPECT_EQ(site_panel.plot_row_y(0), 264);
+  site_panel.hide();
+  restore_city_sites();
 }
 
 TEST_F(RenamePanelTest, ChecksTheNameTheCashAndTheModel) {
@@ -490,18 +535,12 @@ TEST_F(BuildingSiteTest, ClosesInsideARestaurantAndDropsItsTextureTenSecondsLate
 }
 
 TEST_F(BuildingSiteTest, BuildButtonNeedsASiteAndTheIndependentCancelGoesBack) {
-  std::vector<u16> saved_plots = city_->empty_spaces, saved_buildings = city_->buildings;
-  city_->empty_spaces.clear();
-  std::vector<u16> kept;
-  for (u16 b : city_->buildings)
-    if (!BuilBdIn::site_building(b)) kept.push_back(b);
-  city_->buildings = kept;
+  hide_city_sites();
   input.quiet();
   frame();
   EXPECT_FALSE(bot_menu_bar.buttons[BotBarIn::build].enabled);
   EXPECT_STREQ(bot_menu_bar.buttons[BotBarIn::build].disabled_tooltip_code, "DBBuild");
-  city_->empty_spaces = saved_plots;
-  city_->buildings = saved_buildings;
+  restore_city_sites();
   const u16 sale = add_sale_building(900, 300);
   open_site_panel();
   const i32 row = row_of(site_panel.building_rows, site_panel.building_count, sale);
