@@ -306,6 +306,9 @@ class CityView : public BaseView {
   u16 room_under_pointer();
   // A one-frame translucent triangle of the scene's overlay mesh.
   void add_overlay_triangle(const Vector3& a, const Vector3& b, const Vector3& c, ColorRGBA colour);
+  // A one-frame flat rectangle of the overlay mesh: centred at (x, y, z),
+  // width x depth world units, turned by the angle about the vertical.
+  void draw_ground_rect(float x, float y, float z, float width, float depth, float angle, ColorRGBA colour);
   // The cells x1..x2, y1..y2 of the storey at a height above its floor.
   void add_overlay_cell_rect(i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA colour, const Floor& storey, float height);
   // A rectangle turned by the angle about its centre (a building's plot).

@@ -190,6 +190,15 @@ void CityView::add_overlay_triangle(const Vector3& a, const Vector3& b, const Ve
   p.group_triangles_by_material(true);
 }
 
+void CityView::draw_ground_rect(float x, float y, float z, float width, float depth, float angle, ColorRGBA colour) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  const float hw = width * 0.5f, hd = depth * 0.5f;
+  auto corner = [&](float u, float v) { return Vector3(x + u * c - v * s, y + u * s + v * c, z); };
+  const Vector3 a = corner(-hw, -hd), b = corner(hw, -hd), d = corner(-hw, hd), e = corner(hw, hd);
+  add_overlay_triangle(a, b, d, colour);
+  add_overlay_triangle(d, b, e, colour);
+}
+
 void CityView::add_overlay_cell_rect(i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA colour, const Floor& storey,
                                      float height) {
   Matrix4 m;

@@ -69,6 +69,8 @@ class FirmRes {
   // 5 while the game runs campaign 1, otherwise 16.
   i32 playable_type_count() const;
   bool is_playable_type(i32 type) const { return type < playable_type_count(); }
+  // The types a founding offers: the playable ones the table holds.
+  i32 offered_count() const { return playable_type_count() < count() ? playable_type_count() : count(); }
   // A firm type from 16 up to the number of types.
   bool unthemed_type(i32 type) const { return type >= kThemedTypes && type < count(); }
 

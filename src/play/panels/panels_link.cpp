@@ -3,6 +3,9 @@
 #include "core/screen_mode.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/mini_map.h"
+#include "play/panels/manage/buil_bd_in.h"
+#include "play/panels/manage/buil_ip_in.h"
+#include "play/panels/manage/buil_rr_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/menus/credits.h"
 #include "play/panels/menus/main_menu.h"
@@ -32,6 +35,12 @@ Panel2D* panel_of(P p) {
       return &credits_screen;
     case P::report_panel:
       return &report_panel;
+    case P::building_resturant_building_detail_panel:
+      return &building_resturant_building_detail_panel;
+    case P::building_resturant_independent_panel:
+      return &building_resturant_independent_panel;
+    case P::building_resturant_rename_panel:
+      return &building_resturant_rename_panel;
     default:
       return nullptr;
   }
@@ -51,6 +60,12 @@ Panel2D* panel_of_step(int step) {
       return &credits_screen;
     case panel_step::report_panel:
       return &report_panel;
+    case panel_step::building_resturant_building_detail_panel:
+      return &building_resturant_building_detail_panel;
+    case panel_step::building_resturant_independent_panel:
+      return &building_resturant_independent_panel;
+    case panel_step::building_resturant_rename_panel:
+      return &building_resturant_rename_panel;
     default:
       return nullptr;
   }
@@ -91,6 +106,15 @@ void PanelsLink::load(ResStep step) {
     case ResStep::chef_panel:
       chef_panel.init();
       return;
+    case ResStep::building_resturant_building_detail_panel:
+      building_resturant_building_detail_panel.Panel2D::open(8, 32, 344, 407, 0, 1, 0);
+      return;
+    case ResStep::building_resturant_independent_panel:
+      building_resturant_independent_panel.Panel2D::open(8, 32, 385, 311, 0, 1, 0);
+      return;
+    case ResStep::building_resturant_rename_panel:
+      building_resturant_rename_panel.Panel2D::open(8, 32, 239, 175, 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -125,6 +149,15 @@ void PanelsLink::release(ResStep step) {
       return;
     case ResStep::chef_panel:
       chef_panel.deinit();
+      return;
+    case ResStep::building_resturant_building_detail_panel:
+      building_resturant_building_detail_panel.Panel2D::close();
+      return;
+    case ResStep::building_resturant_independent_panel:
+      building_resturant_independent_panel.Panel2D::close();
+      return;
+    case ResStep::building_resturant_rename_panel:
+      building_resturant_rename_panel.Panel2D::close();
       return;
     default:
       return;
@@ -163,6 +196,12 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &performance_panel_res;
     case BmpStep::mysterious_item_preview_res:
       return &mysterious_item_preview_res;
+    case BmpStep::building_resturant_build_detail_res:
+      return &building_resturant_build_detail_res;
+    case BmpStep::building_resturant_independent_res:
+      return &building_resturant_independent_res;
+    case BmpStep::building_resturant_rename_rt_res:
+      return &building_resturant_rename_rt_res;
     default:
       return nullptr;
   }
@@ -268,6 +307,8 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
     mini_map.after_hide();
   }
   if (step == CityPanelClose::chef_panel && chef_panel.is_open()) chef_panel.close_and_stamp();
+  if (step == CityPanelClose::building_restaurant_panels) bot_menu_bar.close_build_panels();
+  if (step == CityPanelClose::building_location_pick) building_resturant_building_detail_panel.cancel_location_pick();
 }
 
 bool PanelsLink::takes_wheel(WheelPanel panel) {
@@ -374,6 +415,15 @@ void ShellPanelsLink::update(int step) {
     case panel_step::chef_panel:
       chef_panel.update();
       return;
+    case panel_step::building_resturant_building_detail_panel:
+      building_resturant_building_detail_panel.update();
+      return;
+    case panel_step::building_resturant_independent_panel:
+      building_resturant_independent_panel.update();
+      return;
+    case panel_step::building_resturant_rename_panel:
+      building_resturant_rename_panel.update();
+      return;
     default:
       return;
   }
@@ -405,6 +455,15 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::report_panel:
       report_panel.close();
+      return;
+    case panel_step::building_resturant_building_detail_panel:
+      building_resturant_building_detail_panel.close();
+      return;
+    case panel_step::building_resturant_independent_panel:
+      building_resturant_independent_panel.close();
+      return;
+    case panel_step::building_resturant_rename_panel:
+      building_resturant_rename_panel.close();
       return;
     default:
       return;

@@ -14,6 +14,9 @@
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "play/panels/bars/mini_map.h"
+#include "play/panels/manage/buil_bd_in.h"
+#include "play/panels/manage/buil_ip_in.h"
+#include "play/panels/manage/buil_rr_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/menus/menu_common.h"
@@ -23,6 +26,7 @@
 #include "scene/view_2d.h"
 #include "ui/font_2d.h"
 #include "view/city_view.h"
+#include "world/city/city.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
 
@@ -82,6 +86,17 @@ constexpr Look kLooks[B::kButtons] = {
 // The width of each group and whether a double gap follows it.
 constexpr i16 kGroupWidth[B::kGroups] = {35, 35, 35, 35, 35, 35, 35, 35, 151, 51, 35, 35, 35, 35, 35, 35};
 constexpr u8 kGapAfter[B::kGroups] = {2, 2, 1, 2, 1, 1, 2, 2, 2, 2, 1, 1, 2, 1, 2, 1};
+
+bool bar_build_panels_visible() {
+  return building_resturant_rename_panel.is_visible() || building_resturant_building_detail_panel.is_visible() ||
+         building_resturant_independent_panel.is_visible();
+}
+
+// A building for sale or an empty plot in the city shown.
+bool bar_site_offered() {
+  City* c = city_view.get_city();
+  return building_resturant_building_detail_panel.count_offered_buildings() > 0 || (c && c->empty_space_count() > 0);
+}
 
 bool bar_tutorial_running() { return script_seam().tutorial_running(); }
 
@@ -286,13 +301,16 @@ void BotBarIn::draw_buttons(u8 layer) {
   bar_enable_if(buttons[play], running);
   bar_enable_if(buttons[stop], !running);
   // Panels not built yet read as closed.
-  for (int b : {recipe, customer, menu, tips, interior, restaurant, report, adventure, build, upgrade})
-    buttons[b].pop();
+  for (int b : {recipe, customer, menu, tips, interior, restaurant, report, adventure, upgrade}) buttons[b].pop();
   if (report_panel.is_visible()) buttons[report].push();
   if (chef_panel.is_open())
     buttons[chef].push();
   else
     buttons[chef].pop();
+  if (bar_build_panels_visible())
+    buttons[build].push();
+  else
+    buttons[build].pop();
   if (close_firm_panel.is_visible())
     buttons[close].push();
   else
@@ -314,8 +332,8 @@ void BotBarIn::draw_buttons(u8 layer) {
   if (mode.is_normal()) {
     for (int b : {interior, menu, chef, customer, open, close, reopen}) buttons[b].disable();
     apply_tutorial_locks(st);
-    // The building-site panel counts the sites once it exists.
-    buttons[build].enable();
+    bar_enable_if(buttons[build], bar_site_offered());
+    buttons[build].set_disabled_tooltip("DBBuild");
     if ((game.campaign == 1 && game.stage >= 1 && game.stage <= 16) || game.campaign == 2) {
       buttons[build].disable();
       buttons[build].set_disabled_tooltip("BTBuild");
@@ -471,9 +489,15 @@ bool BotBarIn::act(int b) {
       return true;
     case build:
       bar_close_panels();
-      // The building-site panel comes with its own issue; the city map
-      // opens beside it, by owner with the opponents' restaurants.
       if (buttons[build].pushed) {
+        BuilBdIn& site = building_resturant_building_detail_panel;
+        site.cancel_location_pick();
+        site.clear_selection();
+        site.open();
+        building_resturant_independent_panel.rebuilt_firm = 0;
+        building_resturant_rename_panel.rebuilt_firm = 0;
+        // The city map opens beside the sites, by owner with the opponents'
+        // restaurants.
         mini_map.open_city_map();
         mini_map.set_colour_mode(0);
         mini_map.set_filter(2);
@@ -543,6 +567,18 @@ bool BotBarIn::detect() {
 
 void BotBarIn::update() {
   // The camera steps toward a new event's unit come with the event list.
+}
+
+void BotBarIn::close_build_panels() {
+  // Each close stamps the panel's close time.
+  if (building_resturant_rename_panel.is_visible()) {
+    building_resturant_rename_panel.close();
+  } else if (building_resturant_building_detail_panel.is_visible()) {
+    building_resturant_building_detail_panel.close();
+  } else if (building_resturant_independent_panel.is_visible()) {
+    building_resturant_independent_panel.close();
+  }
+  building_resturant_building_detail_panel.cancel_location_pick();
 }
 
 void BotBarIn::set_game_speed(i32 level, bool force_pause) {

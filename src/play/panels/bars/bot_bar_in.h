@@ -107,8 +107,9 @@ class BotBarIn {
   // The storey buttons' enabled states of the last draw.
   bool storey_up_enabled() const { return buttons[floor_up].enabled != 0; }
   bool storey_down_enabled() const { return buttons[floor_down].enabled != 0; }
-  // Closes the first visible building panel; with none built, nothing.
-  void close_build_panels() {}
+  // Closes the first visible of the rename, building-site and independent
+  // panels, then cancels the building-site panel's pick.
+  void close_build_panels();
   // The open/reopen/close steps on a restaurant.
   void open_restaurant(Firm& f, bool reopen);
   void close_restaurant();

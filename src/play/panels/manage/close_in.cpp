@@ -10,6 +10,9 @@
 #include "core/screen_mode.h"
 #include "game/message_trigger.h"
 #include "game/tables/city_res.h"
+#include "play/panels/manage/buil_bd_in.h"
+#include "play/panels/manage/buil_ip_in.h"
+#include "play/panels/manage/buil_rr_in.h"
 #include "play/panels/menus/menu_common.h"
 #include "scene/bmp_res.h"
 #include "scene/view_2d.h"
@@ -278,12 +281,17 @@ void CloseIn::complete_sale(Firm& f) {
 }
 
 void CloseIn::start_rebuild(Firm& f) {
-  // The independent and rename panels take the rebuilt restaurant with
-  // their own issue; the view goes out to the restaurant's building.
+  BuilIpIn& ip = building_resturant_independent_panel;
+  ip.rebuilt_firm = f.record_no;
+  building_resturant_rename_panel.rebuilt_firm = f.record_no;
   city_view.close_interfaces(false, true, false);
   city_view.set_city(f.city_no);
   city_view.fly_to_building(f.record_no, false, false);
   city_view.stop_following_unit(0);
+  ip.reopen();
+  ip.rebuild = 1;
+  building_resturant_building_detail_panel.set_mode(BuilBdIn::kBuilding);
+  ip.take_firm_size();
 }
 
 void CloseIn::update() {
