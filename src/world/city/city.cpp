@@ -722,10 +722,11 @@ bool City::read_saved(ByteReader& r, const char* section) {
     return false;
   };
   if (!head.read(r)) return refuse("the record is cut short");
-  if (!city_res.has_id(head.city_res_id)) return refuse("its CITY record is not in the table");
   if (head.size_x < 0 || head.size_y < 0) return refuse("the grid size is negative");
   const size_t cells = size_t(head.size_x) * size_t(head.size_y);
   const size_t corner_count = size_t(head.size_x + 1) * size_t(head.size_y + 1);
+  // The tile lookups index the grids by the size alone.
+  if (cells && (!head.occupier_grid || !head.road_grid)) return refuse("a tile grid is missing");
   std::vector<u16> occupiers, roads;
   std::vector<CityCorner> corner_list;
   for (auto [word, grid] : {std::pair{head.occupier_grid, &occupiers}, std::pair{head.road_grid, &roads}}) {
@@ -781,6 +782,10 @@ bool City::read_saved(ByteReader& r, const char* section) {
 }
 
 bool City::rebuild_saved(ByteReader& r, const char* section) {
+  if (!city_res.has_id(city_res_id)) {
+    err.message("%s, city %d: its CITY record %d is not in the table", section, city_no, city_res_id);
+    return false;
+  }
   char path[64];
   terrain_path(path, sizeof path);
   if (!find_terrain()) {

@@ -42,6 +42,8 @@ i32 CityArray::add(i16, i16, u16 city_res_id, CityFile* file) {
   const i32 record = cities_.add(city.get());
   City* added = city.release();
   added->city_no = u16(record);
+  // The road system was made before the city had its number.
+  roads::create_road_system(*added);
   added->build_from_map(u32(-1));
   if (file) file->read(*added, cityfile::kGameFlags);
   return record;
