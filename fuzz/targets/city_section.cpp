@@ -92,7 +92,6 @@ void city_section_seeds(kvfuzz::Seeds& out) {
   city_section_clear();
 }
 
-const int city_section_registered =
-    kvfuzz::add_target({"city_section", city_section_run, city_section_seeds, nullptr});
+const int city_section_registered = kvfuzz::add_target({"city_section", city_section_run, city_section_seeds, nullptr});
 
 }  // namespace
