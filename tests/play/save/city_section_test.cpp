@@ -77,6 +77,10 @@ TEST_F(CitySectionTest, CitySectionRoundTripKeepsNodesRoutesAndCars) {
   // Road plots as the build from the map makes them.
   for (u32 n = 1; n <= net().count(); ++n)
     make_road_lot(number, {piece(n).x, piece(n).y, piece(n).z}, piece(n).angle_x, n);
+  // The crossing's links take the pass states of its phase, as its first
+  // step in a running game gives them.
+  for (i32 n = 1; n <= crossings().size(); ++n)
+    if (RoadIntersect* in = crossings().get(n)) in->process_at(7000);
   const u32 first = place(1, 0), second = place(3, 1);
   // A walker walking the lane nodes of the first two pieces.
   const u32 v = visitor_array.create_party(number, 0, 0);
@@ -146,6 +150,9 @@ TEST_F(CitySectionTest, CitySectionRoundTripKeepsNodesRoutesAndCars) {
 }
 
 TEST_F(CitySectionTest, CitySectionRefusesAndLeavesNoCity) {
+  // A city without roads saves: its road system has its number.
+  ByteWriter roadless;
+  EXPECT_TRUE(row(14).write(roadless));
   one_way_row(2);
   const std::vector<u8> bytes = written();
   const std::vector<u8> archive = kvtest::read_file(kArchive);

@@ -47,6 +47,9 @@ TEST_F(ItemSectionTest, ItemSectionClassesDoorsAndSlotsComeBack) {
   make("KNIFE1", 12);
   door.state = ItemDoor::kOpening;
   door.state_time = 4321;
+  // A walker that has passed: the list has grown and is empty again.
+  door.add_walker(9);
+  door.remove_walker(1);
   const i32 chair_no = chair.item_recno, stool_no = stool.item_recno, door_no = door.item_recno;
   item_array.del_item(2);
   item_array.del_item(5);
