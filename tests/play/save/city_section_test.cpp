@@ -12,11 +12,10 @@
 #include "path/path_nodes.h"
 #include "play/save/save_sections.h"
 #include "section_rows.h"
+#include "traffic_rows.h"
 #include "support/test_support.h"
 #include "world/city/city_map.h"
-#include "world/traffic/car_fixture.h"
 #include "world/traffic/road_lot.h"
-#include "world/traffic/visitor_fixture.h"
 #include "world/traffic/walker.h"
 
 namespace {
@@ -25,18 +24,8 @@ using savetest::row;
 
 constexpr const char* kArchive = "MAP/HARBOUR/HARBOUR_HARBOUR.res";
 
-class CitySectionTest : public cartest::CarTest {
+class CitySectionTest : public savetest::TrafficRowsTest {
  protected:
-  void SetUp() override {
-    CarTest::SetUp();
-    citytest::set_constants(roadtest::kVisitorConstants);
-  }
-  void TearDown() override {
-    walker_array.deinit();
-    visitor_array.deinit();
-    CarTest::TearDown();
-  }
-
   // Rows 14, 15 and 16, one after the other.
   static std::vector<u8> written() {
     ByteWriter w;

@@ -7,8 +7,6 @@
 // guest's party buffer (refilled by its meal task).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,7 +14,7 @@
 #include "game/game.h"
 #include "section_rows.h"
 #include "support/demo_day.h"
-#include "support/demo_day_suite.h"
+#include "support/demo_day_fixture.h"
 #include "support/world_checksum.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
@@ -40,22 +38,11 @@ constexpr u32 kVisitSeed = 20090101;
 constexpr i32 kMaxFrames = 60000;
 constexpr int kFirst = 6, kLast = 22;
 
-class DemoVisitSectionTest : public ::testing::TestWithParam<i32> {
- protected:
-  static void SetUpTestSuite() { entered_ = kvtest::enter_demo_day_suite("save_demo_visit"); }
-  static void TearDownTestSuite() {
-    if (!entered_) return;
-    EXPECT_TRUE(kvtest::leave_demo_day_suite());
-    entered_ = false;
-  }
-  void SetUp() override {
-    if (!entered_) GTEST_SKIP() << "no demo data: make data";
-    ASSERT_TRUE(DemoDay::is_up()) << DemoDay::bring_up_error;
-  }
-  void TearDown() override {
-    if (entered_) day.stop();
-  }
+class DemoVisitSectionTest : public kvtest::DemoDayFixture<DemoVisitSectionTest, ::testing::TestWithParam<i32>> {
+ public:
+  static constexpr const char* kFolder = "save_demo_visit";
 
+ protected:
   // A guest of The Copper Pot in the meal state.
   bool guest_in(i32 state) const {
     for (i32 i = 1; i <= day.pot->unit_count(); ++i) {
@@ -74,9 +61,6 @@ class DemoVisitSectionTest : public ::testing::TestWithParam<i32> {
     }
     return out;
   }
-
-  static inline bool entered_ = false;
-  DemoDay day;
 };
 
 // A list image begins: capacity, growth step, position, size. A load puts
