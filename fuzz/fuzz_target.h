@@ -98,6 +98,9 @@ void load_demo_road_lanes();
 // pieces, the car table, a car tuning that drives and the visitor and
 // walker constants: the traffic sections' world.
 City& road_row_city();
+// The same world without the city: its tables, constants, lane models and
+// the map on disk, for a target that makes its own cities.
+void open_road_row_world();
 
 // The tables and constants a 6 x 5-tile demo Harbourton with buildings and
 // restaurants reads, loaded, with `extra_constants` appended to the

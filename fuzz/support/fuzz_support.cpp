@@ -172,8 +172,8 @@ void load_demo_road_lanes() {
   road_res_2.init(write_input("ROADLANE.RES", lanes.data(), lanes.size()).c_str());
 }
 
-City& road_row_city() {
-  static City* city = [] {
+void open_road_row_world() {
+  static const bool opened = [] {
     open_demo_set({"COUNTRY", "CITY", "CAR"});
     kvtools::SceneMapSource map = kvtools::blank_scene_map("HARBOUR", 64, 64);
     kvtools::SceneMapNodeSource node;
@@ -191,6 +191,14 @@ City& road_row_city() {
     // With what making visitors and walkers reads.
     parse_city_constants(false, "{GVISITOR}\n[will/go]80\n[script]5\n[script/f]2\n{WALKER}\n[speed]30-50\n");
     load_demo_road_lanes();
+    return true;
+  }();
+  (void)opened;
+}
+
+City& road_row_city() {
+  static City* city = [] {
+    open_road_row_world();
     City& c = *city_array[city_array.add(64, 64, 1)];
     c.build_from_map(u32(-1) & ~u32(CityMapNode::kLoadTerrain));
     const u32 straight = u32(road_res_2.find_model("ROAD_STRAIGHT"));

@@ -33,6 +33,11 @@ struct SlotFrame {
 template <typename T>
 class ObjectArray {
  public:
+  // The step after filing of a reader that needs none.
+  struct FiledAsIs {
+    bool operator()(const T&) const { return true; }
+  };
+
   explicit ObjectArray(i32 growth_step, i32 reuse_delay = 0) : slots_(sizeof(T*), growth_step, reuse_delay) {}
 
   // The record number the object is filed under.
@@ -133,9 +138,11 @@ class ObjectArray {
   // record number recno_of(object) must be its slot. False at a short or
   // damaged section (a count beyond the data, a selector out of range, a
   // record number that differs, a bad queue); the objects filed so far stay
-  // for the caller to release.
-  template <typename Fn, typename Rec>
-  bool read_frame(ByteReader& r, const SlotFrame& frame, Fn&& read_one, Rec&& recno_of) {
+  // for the caller to release. filed(object), when given, runs once the
+  // object is filed under its number, for a reader that looks the object up
+  // while it reads the rest of it; false refuses the section.
+  template <typename Fn, typename Rec, typename Filed = FiledAsIs>
+  bool read_frame(ByteReader& r, const SlotFrame& frame, Fn&& read_one, Rec&& recno_of, Filed&& filed = Filed{}) {
     // Slot i is the i-th added only into an empty array.
     if (size() != 0) return false;
     i32 count = 0;
@@ -169,7 +176,7 @@ class ObjectArray {
       T* object = read_one(recno, selector);
       if (!object) return false;
       add(object);
-      if (recno_of(*object) != recno) return false;
+      if (recno_of(*object) != recno || !filed(*object)) return false;
     }
     return read_free_queue(r, count, frame.prefixed);
   }
@@ -177,10 +184,11 @@ class ObjectArray {
   // read_frame for an array that owns its objects: on a refusal each object
   // filed is handed to release(object) and the array is emptied, so nothing
   // of the section stays half-read.
-  template <typename Fn, typename Rec, typename Rel>
-  bool read_frame_or_release(ByteReader& r, const SlotFrame& frame, Fn&& read_one, Rec&& recno_of, Rel&& release) {
+  template <typename Fn, typename Rec, typename Rel, typename Filed = FiledAsIs>
+  bool read_frame_or_release(ByteReader& r, const SlotFrame& frame, Fn&& read_one, Rec&& recno_of, Rel&& release,
+                             Filed&& filed = Filed{}) {
     if (size() != 0) return false;
-    if (read_frame(r, frame, read_one, recno_of)) return true;
+    if (read_frame(r, frame, read_one, recno_of, filed)) return true;
     for (i32 recno = 1; recno <= size(); ++recno)
       if (T* object = get(recno)) release(object);
     slots_.clear(1);

@@ -43,7 +43,8 @@ i16 search_in_class(const HeapArray<Record>& records, const char* text, i32 mode
 
 template <class Record>
 u16 fit_in_class(const HeapArray<Record>& records, i32 number, i32 model_class) {
-  if (number >= 1 && number <= records.size()) return u16(number);
+  // 0 is a look not chosen yet: it is drawn when the person is next shown.
+  if (number >= 0 && number <= records.size()) return u16(number);
   if (records.size() < 1) return 0;
   const i32 first = first_match(records, [&](const Record& r) { return r.model_class == model_class; });
   return u16(first ? first : 1);

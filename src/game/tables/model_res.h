@@ -174,9 +174,10 @@ class ModelRes {
   i16 search_body(const char* name, i32 model_class) const;
   i16 search_head(const char* name, i32 model_class) const;
   // A saved look's body (model) or head (model set) number fitted to the
-  // running tables: a number outside 1 .. count (a user model since
+  // running tables: a number outside 0 .. count (a user model since
   // removed, a damaged save) becomes the first record of the look's class,
-  // else 1; 0 with no records. Nothing then indexes past a table.
+  // else 1; 0 with no records. 0 (no model chosen yet) stays. Nothing then
+  // indexes past a table.
   u16 fit_body(i32 number, i32 model_class) const;
   u16 fit_head(i32 number, i32 model_class) const;
   // "LOW" 1, "MEDIUM" 2, "HIGH" 3, without regard to case; 0 for any other.

@@ -20,6 +20,7 @@
 #include "play/save/game_file_array.h"
 #include "play/script/campaign_vars.h"
 #include "play/script/game_event_sys.h"
+#include "world/city/city_array.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/floor_array.h"
@@ -79,7 +80,7 @@ const SaveSection kGameSections[kSaveSectionCount] = {
     KV_SECTION_(11, "food menus", food_menu_array),
     KV_SECTION_(12, "food orders", food_order_array),
     KV_SECTION_(13, "placed items", item_array),
-    KV_UNSAVED_(14, "cities"),
+    KV_SECTION_(14, "cities", city_array),
     KV_SECTION_(15, "walkers", walker_array),
     KV_SECTION_(16, "cars", car_array),
     KV_SECTION_(17, "storeys and places", floor_array),

@@ -177,12 +177,22 @@ void City::unbuild_from_map() {
 bool City::has_terrain() {
   if (!terrain_known) {
     if (!city_res.has_id(city_res_id)) err.fatal("City: CITY record %d is not in the table", city_res_id);
-    const CityInfo& info = city_info(city_res_id);
+    if (!find_terrain()) err.fatal("New terrain not found in %s", city_info(city_res_id).name);
+  }
+  return terrain_present != 0;
+}
+
+void City::terrain_path(char* out, size_t size) const {
+  const CityInfo& info = city_info(city_res_id);
+  std::snprintf(out, size, "MAP\\%s\\%s_%s.res", info.scene_map, info.scene_map, info.scene_map);
+}
+
+bool City::find_terrain() {
+  if (!terrain_known) {
     char path[64];
-    std::snprintf(path, sizeof path, "MAP\\%s\\%s_%s.res", info.scene_map, info.scene_map, info.scene_map);
+    terrain_path(path, sizeof path);
     terrain_known = 1;
     terrain_present = Misc::file_exists(path) ? 1 : 0;
-    if (!terrain_present) err.fatal("New terrain not found in %s", info.name);
   }
   return terrain_present != 0;
 }
@@ -715,6 +725,8 @@ bool City::read_saved(ByteReader& r, const char* section) {
   if (head.size_x < 0 || head.size_y < 0) return refuse("the grid size is negative");
   const size_t cells = size_t(head.size_x) * size_t(head.size_y);
   const size_t corner_count = size_t(head.size_x + 1) * size_t(head.size_y + 1);
+  // The tile lookups index the grids by the size alone.
+  if (cells && (!head.occupier_grid || !head.road_grid)) return refuse("a tile grid is missing");
   std::vector<u16> occupiers, roads;
   std::vector<CityCorner> corner_list;
   for (auto [word, grid] : {std::pair{head.occupier_grid, &occupiers}, std::pair{head.road_grid, &roads}}) {
@@ -766,6 +778,30 @@ bool City::read_saved(ByteReader& r, const char* section) {
   terrain_known = terrain_present = 0;
   map_word = 0;
   built_from_map = 0;
+  return true;
+}
+
+bool City::rebuild_saved(ByteReader& r, const char* section) {
+  if (!city_res.has_id(city_res_id)) {
+    err.message("%s, city %d: its CITY record %d is not in the table", section, city_no, city_res_id);
+    return false;
+  }
+  char path[64];
+  terrain_path(path, sizeof path);
+  if (!find_terrain()) {
+    // A missing archive is a refused load, not the end of the running game.
+    err.message("%s, city %d: its map archive %s is missing", section, city_no, path);
+    return false;
+  }
+  roads::create_road_system(*this);
+  roads::create_intersections(*this);
+  load_map(0);
+  // The map's contents are the saved objects of the other sections.
+  build_from_map(u32(-1) & ~u32(CityMapNode::kLoadObjects));
+  if (!roads::read_saved_network(*this, r)) {
+    err.message("%s, city %d: its road network does not read", section, city_no);
+    return false;
+  }
   return true;
 }
 

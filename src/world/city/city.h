@@ -82,6 +82,9 @@ class City {
   void deinit();
   // Whether the scene archive exists; fatal when it does not.
   bool has_terrain();
+  // The same answer without the fatal end (a saved game's reader refuses).
+  bool find_terrain();
+  void terrain_path(char* out, size_t size) const;
   // With terrain the scene map's scene (null before the map), else the
   // city's own.
   Scene* get_scene();
@@ -236,6 +239,12 @@ class City {
   // city's record) when a count or size does not fit the bytes; the scene
   // map fields are cleared after a load, so the map is built again.
   bool read_saved(ByteReader& r, const char* section);
+  // After read_saved, once the city is filed under its number: the road
+  // system and the scene map built again (without the map's contents),
+  // then the saved road network read over the map's graph, so its node
+  // numbers are the saved ones. Refused (false, one note) for a missing
+  // map archive or a road network that does not read.
+  bool rebuild_saved(ByteReader& r, const char* section);
 
   // ---- fields ----
   u16 city_no = 0;

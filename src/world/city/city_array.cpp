@@ -13,6 +13,7 @@
 #include "world/city/city_map.h"
 #include "world/city/occupier.h"
 #include "world/city/occupier_array.h"
+#include "world/traffic/road_city.h"
 
 CityArray city_array;
 CityBoxArray city_box_array;
@@ -41,6 +42,8 @@ i32 CityArray::add(i16, i16, u16 city_res_id, CityFile* file) {
   const i32 record = cities_.add(city.get());
   City* added = city.release();
   added->city_no = u16(record);
+  // The road system was made before the city had its number.
+  roads::create_road_system(*added);
   added->build_from_map(u32(-1));
   if (file) file->read(*added, cityfile::kGameFlags);
   return record;
@@ -171,4 +174,38 @@ bool CityArray::read_city(ByteReader& r, const char* section) {
   }
   cities_.add(city.release());
   return true;
+}
+
+namespace {
+
+constexpr const char* kCitySection = "Saved cities";
+constexpr SlotFrame kCityFrame{2, false, 0, 0, 0};
+
+}  // namespace
+
+bool CityArray::write(ByteWriter& w) const {
+  i32 without_roads = 0;
+  const bool framed = cities_.write_frame(w, kCityFrame, [&](const City& city) {
+    city.write_saved(w);
+    if (!roads::write_saved_network(city, w) && !without_roads) without_roads = city.city_no;
+  });
+  if (without_roads) err.message("%s, city %d: its road network has no graph to save", kCitySection, without_roads);
+  return framed && !without_roads;
+}
+
+bool CityArray::read(ByteReader& r) {
+  deinit();
+  return cities_.read_frame_or_release(
+      r, kCityFrame,
+      [&](i32 recno, u16) -> City* {
+        auto city = std::make_unique<City>();
+        if (!city->read_saved(r, kCitySection)) return nullptr;
+        if (city->city_no != recno) {
+          err.message("%s, city %d: saved as city %d", kCitySection, recno, city->city_no);
+          return nullptr;
+        }
+        return city.release();
+      },
+      [](const City& city) { return i32(city.city_no); }, [](City* city) { delete city; },
+      [&](City& city) { return city.rebuild_saved(r, kCitySection); });
 }

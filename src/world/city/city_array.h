@@ -49,6 +49,17 @@ class CityArray {
   // nothing filed) when its image does not fit or names another record.
   bool read_city(ByteReader& r, const char* section);
 
+  // The cities section: the slot frame (an i16 count) around each city's
+  // image and its road network. False, with a note, for a city whose road
+  // system has no graph to write.
+  bool write(ByteWriter& w) const;
+  // Into an empty array: each city is filed before its road network is
+  // read (the network finds its owner by number or CITY name), then built
+  // again from its map. Refused (false, every city of the section deleted,
+  // a note naming the city) as the city's reader and the network refuse,
+  // and for a city whose map archive is missing.
+  bool read(ByteReader& r);
+
  private:
   ObjectArray<City> cities_{10};
 };

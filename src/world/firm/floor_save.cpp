@@ -35,7 +35,8 @@ bool load_floor_list(ByteReader& r, DynArray& list) {
   return image && le::u32_at(image + 16) == list.element_size() && list.load(r);
 }
 
-i16 texture_in_table(i16 id, const TextureTable& table) { return id < 1 || id > table.count() ? 1 : id; }
+// 0 is a storey without its own texture, as the game makes some.
+i16 texture_in_table(i16 id, const TextureTable& table) { return id < 0 || id > table.count() ? 1 : id; }
 
 }  // namespace
 

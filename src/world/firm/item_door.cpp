@@ -155,12 +155,11 @@ bool ItemDoor::read_image(ByteReader& r) {
   if (!Item::read_image(r) || !r.has(5)) return false;
   const u8 s = r.take_u8();
   const u32 t = r.take_u32();
-  DynArray list(4, kWalkerStep);
-  if (s > kClosing || !list.load(r) || list.element_size() != 4) return false;
+  // Loaded whole, its capacity too, so that it saves again as it was; a
+  // refused door is discarded with its list.
+  if (s > kClosing || !walkers.load(r) || walkers.element_size() != 4) return false;
   state = s;
   state_time = t;
-  walkers.clear(0);
-  for (i32 i = 1; i <= list.size(); ++i) walkers.add(list.element_ptr(i));
   return true;
 }
 

@@ -28,6 +28,7 @@
 #include "world/traffic/car_array.h"
 #include "world/traffic/road_city.h"
 #include "world/traffic/road_piece.h"
+#include "world/traffic/road_piece_array.h"
 #include "world/traffic/traffic_light.h"
 
 #define KV_CAR_LAYOUT(F, Z) \
@@ -220,11 +221,21 @@ bool Car::read_record(ByteReader& r) {
   if (rec.on_link && !rec.path_links[1]) return false;
   CityMap* map = c->get_city_map();
   CityMapNode* node = map ? map->find_object_at(rec.x, rec.y, rec.z) : nullptr;
-  PathNodes* g = node ? node->path_nodes : nullptr;
-  for (u32 n : rec.path_nodes)
-    if (n && (!g || !g->get_node(i32(n)))) return false;
-  for (u32 l : rec.path_links)
-    if (l && (!g || !g->get_link(i32(l)))) return false;
+  const auto holds_route = [&](const CityMapNode* n) {
+    const PathNodes* g = n ? n->path_nodes : nullptr;
+    for (u32 p : rec.path_nodes)
+      if (p && (!g || !g->get_node(i32(p)))) return false;
+    for (u32 l : rec.path_links)
+      if (l && (!g || !g->get_link(i32(l)))) return false;
+    return true;
+  };
+  // A car keeps the scene object it was made in while it drives on, so the
+  // one under it now may be another whose graph is not the road network's:
+  // then it is the object holding the network's graph.
+  if (!holds_route(node) && map && c->road_system && c->road_system->get_graph())
+    for (i32 i = 1; i <= map->node_count(); ++i)
+      if (CityMapNode* n = map->get_node(i); n && n->path_nodes == c->road_system->get_graph()) node = n;
+  if (!holds_route(node)) return false;
   if (rec.road_piece && !roads::piece(*c, i32(rec.road_piece))) return false;
   rec.car_type = type16;
   rec.city = city16;

@@ -5,6 +5,7 @@
 
 #include "core/file.h"
 #include "core/misc.h"
+#include "path/path_nodes.h"
 
 #include "world/city/city.h"
 #include "world/city/city_array.h"
@@ -66,6 +67,18 @@ i32 read_network(City& city, FileMem& file) {
   create_road_system(city);
   create_intersections(city);
   return city.road_system->read(file);
+}
+
+bool write_saved_network(const City& city, ByteWriter& w) {
+  return city.road_system && city.road_system->write(w, true);
+}
+
+bool read_saved_network(City& city, ByteReader& r) {
+  create_road_system(city);
+  create_intersections(city);
+  if (PathNodes* built = city.road_system->get_graph()) built->clear();
+  city.traffic_lights.clear();
+  return city.road_system->read(r, true) != 0;
 }
 
 u32 add_piece(City& city, const Vector3& pos, float angle_x, float angle_y, float angle_z, float scale, u32 model) {

@@ -3,6 +3,7 @@
 // made and released here, the build from its map with the road cache,
 // road plots, and the lights of its lists.
 #include "gfx/vector3.h"
+#include "platform/bytes.h"
 #include "world/city/city_types.h"
 #include "world/traffic/traffic_types.h"
 
@@ -31,6 +32,11 @@ void rebuild_intersections(City& city, PathNodes& graph);
 void set_graph(City& city, PathNodes* graph);
 // 1 when the cache was taken; a refused stream leaves nothing behind.
 i32 read_network(City& city, FileMem& file);
+// A saved game's network (prefixed). The read replaces the graph the map
+// build made, so node numbers (and the routes and cars naming them) are
+// the saved ones, and the city lists the lights its pieces make again.
+bool write_saved_network(const City& city, ByteWriter& w);
+bool read_saved_network(City& city, ByteReader& r);
 // A piece for a road map item: numbered, placed, given its model (fatal
 // when road_res_2 lacks it) and built. Answers its number.
 u32 add_piece(City& city, const Vector3& pos, float angle_x, float angle_y, float angle_z, float scale, u32 model);

@@ -327,7 +327,6 @@ int RoadPieceArray::read(ByteReader& r, bool prefixed) {
     graph = own_graph_.get();
   }
   owner->intersections->rebuild(*graph);
-  owner->intersections->apply(states);
 
   grow_to(capacity);
   char owner_name[kNameSize + 1] = {};
@@ -366,5 +365,8 @@ int RoadPieceArray::read(ByteReader& r, bool prefixed) {
     const RoadPiece& p = *pieces[i];
     if (RoadIntersect* in = owner->intersections->get(i32(p.intersection))) p.set_up_phases(*in);
   }
+  // Once the crossings know their phases, so that their links take the
+  // saved phase's pass states again.
+  owner->intersections->apply(states);
   return 1;
 }

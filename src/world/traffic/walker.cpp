@@ -351,6 +351,9 @@ bool Walker::read_record(ByteReader& r, const PathNodes* graph) {
   const u8 slot = u8((in.flags & WalkerFields::kSlotMask) >> WalkerFields::kSlotShift);
   if (in.kind < kSingle || in.kind > kFollower || slot > 4 || in.route_slot > 1) return false;
   DynArray list(sizeof(u32), kFollowerGrowth);
+  // Read again into the walker's own list once all is read, capacity and
+  // all, so that it saves again as it was.
+  ByteReader followers_at = r;
   if (!list.load(r) || list.element_size() != sizeof(u32)) return false;
   NodeStack* stack = nullptr;
   if (in.route_slot) {
@@ -371,8 +374,7 @@ bool Walker::read_record(ByteReader& r, const PathNodes* graph) {
   f.route_slot = 0;
   map_object = nullptr;
   city_map = nullptr;
-  followers_.clear(1);
-  for (i32 i = 1; i <= list.size(); ++i) followers_.add(list.element_ptr(i));
+  followers_.load(followers_at);
   attach_route(stack);
   return true;
 }

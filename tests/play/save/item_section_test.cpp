@@ -47,6 +47,9 @@ TEST_F(ItemSectionTest, ItemSectionClassesDoorsAndSlotsComeBack) {
   make("KNIFE1", 12);
   door.state = ItemDoor::kOpening;
   door.state_time = 4321;
+  // A walker that has passed: the list has grown and is empty again.
+  door.add_walker(9);
+  door.remove_walker(1);
   const i32 chair_no = chair.item_recno, stool_no = stool.item_recno, door_no = door.item_recno;
   item_array.del_item(2);
   item_array.del_item(5);
@@ -98,6 +101,38 @@ TEST_F(ItemSectionTest, ItemSectionRefusesWhatNamesNoItem) {
     EXPECT_FALSE(read(bad)) << c.what;
     EXPECT_EQ(item_array.size(), 0) << c.what;
   }
+}
+
+// The section counts at most 32,767 slots: a full array writes and reads
+// back, the next item is never made, and a frame holding more than its
+// limit writes nothing.
+TEST_F(ItemSectionTest, ItemSectionHoldsAtMost32767Slots) {
+  Item tpl;
+  tpl.init(item_res.search_item("PLATE1"), 0, 2, 10);
+  for (i32 i = 0; i < ItemArray::kMaxItems; ++i) ASSERT_GT(item_array.create_item(tpl), 0) << i;
+  EXPECT_EQ(item_array.create_item(tpl), 0);
+  item_array.del_item(7);
+  EXPECT_EQ(item_array.create_item(tpl), 7);  // a freed slot is still handed out
+  const std::vector<u8> bytes = written();
+  EXPECT_EQ(le::u32_at(bytes.data()), u32(ItemArray::kMaxItems));
+  item_array.deinit();
+  ASSERT_TRUE(read(bytes));
+  EXPECT_EQ(item_array.size(), ItemArray::kMaxItems);
+  std::vector<u8> over = bytes;
+  le::put(over.data(), u32(ItemArray::kMaxItems + 1));
+  over.insert(over.end() - 4, u8(1));  // one more slot, empty, before the queue
+  item_array.deinit();
+  EXPECT_FALSE(read(over));
+  EXPECT_EQ(item_array.size(), 0);
+
+  ObjectArray<Item> beyond(10);
+  std::vector<Item> held(4);
+  for (Item& item : held) beyond.add(&item);
+  SlotFrame frame{4, false, 0, 0, 0};
+  frame.slot_limit = 3;
+  ByteWriter w;
+  EXPECT_FALSE(beyond.write_frame(w, frame, [](const Item&) {}));
+  EXPECT_EQ(w.size(), 0u);
 }
 
 }  // namespace

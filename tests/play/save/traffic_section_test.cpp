@@ -10,26 +10,15 @@
 #include "path/path_nodes.h"
 #include "play/save/save_sections.h"
 #include "section_rows.h"
+#include "traffic_rows.h"
 #include "world/city/city_map.h"
-#include "world/traffic/car_fixture.h"
-#include "world/traffic/visitor_fixture.h"
 
 namespace {
 
 using savetest::row;
 
-class TrafficSectionTest : public cartest::CarTest {
+class TrafficSectionTest : public savetest::TrafficRowsTest {
  protected:
-  void SetUp() override {
-    CarTest::SetUp();
-    citytest::set_constants(roadtest::kVisitorConstants);
-  }
-  void TearDown() override {
-    walker_array.deinit();
-    visitor_array.deinit();
-    CarTest::TearDown();
-  }
-
   static std::vector<u8> written(i32 number) {
     ByteWriter w;
     EXPECT_TRUE(row(number).write(w)) << number;

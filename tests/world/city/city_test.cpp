@@ -372,6 +372,7 @@ TEST_F(CityTest, CityImageRefusesBadPieces) {
       {"cut", std::vector<u8>(bytes.begin(), bytes.end() - 3)},
       {"grid larger than the bytes", with(16, i16(3000))},
       {"negative size", with(18, i16(-2))},
+      {"a grid missing from a city of 16 tiles", with(8, u32(0))},
       {"list count beyond the bytes", with(lists, i32(1000000))},
       {"negative list count", with(lists + 4, i32(-1))},
       {"recipe count outside 0..32767", with(stats_at, u16(0x8001))},

@@ -219,6 +219,8 @@ TEST(FloorSave, TheBlockTheGridAndTheSixListsRoundTrip) {
 
 TEST(FloorSave, TextureIdsOutsideTheTablesLoadAsOne) {
   for (i16 id : {i16(0), i16(999), i16(-3)}) {
+    // 0 is a storey without a texture of its own, as the game makes some.
+    const i16 expected = id == 0 ? 0 : 1;
     Floor f;
     f.init_for_place(2, 2, nullptr, Floor::ImageKind::flc);
     f.floor_texture = f.wall_texture = id;
@@ -228,8 +230,8 @@ TEST(FloorSave, TextureIdsOutsideTheTablesLoadAsOne) {
     Floor g;
     ByteReader r(bytes.data(), bytes.size());
     ASSERT_TRUE(g.read(r));
-    EXPECT_EQ(g.floor_texture, 1) << id;
-    EXPECT_EQ(g.wall_texture, 1) << id;
+    EXPECT_EQ(g.floor_texture, expected) << id;
+    EXPECT_EQ(g.wall_texture, expected) << id;
   }
 }
 
