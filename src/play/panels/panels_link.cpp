@@ -3,7 +3,9 @@
 #include "core/screen_mode.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/manage/close_in.h"
+#include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
+#include "play/panels/menus/music_volume_steps.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
@@ -66,6 +68,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::open(8, 32, 239, 159, 0, 1, 0);
       return;
+    case ResStep::game_option_menu:
+      game_option_menu.create();
+      return;
     default:
       return;
   }
@@ -89,6 +94,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::close();
       return;
+    case ResStep::game_option_menu:
+      game_option_menu.destroy();
+      return;
     default:
       return;
   }
@@ -106,6 +114,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &bottom_bar_res;
     case BmpStep::close_panel_res:
       return &close_panel_res;
+    case BmpStep::game_option_res:
+      return &game_option_res;
     default:
       return nullptr;
   }
@@ -137,6 +147,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     if (stage == PanelStage::draw) bot_menu_bar.draw(u8(layer));
     return;
   }
+  if (panel == P::game_option_menu) {
+    if (stage == PanelStage::draw) game_option_menu.draw(u8(layer));
+    return;
+  }
   if (panel == P::option_menu && stage == PanelStage::overlay) {
     option_menu.paint_popups(u8(layer));
     return;
@@ -149,12 +163,14 @@ bool PanelsLink::city_panel_open(CityScreenPanel panel) { return city_panel_visi
 
 bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool handled) {
   if (panel == P::bot_menu_bar) return input == PanelInput::panel && !handled && bot_menu_bar.detect();
+  if (panel == P::game_option_menu) return input == PanelInput::panel && !handled && game_option_menu.detect();
   Panel2D* p = input == PanelInput::panel ? panel_of(panel) : nullptr;
   return p && p->dispatch_input(handled ? 1 : 0);
 }
 
 bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
   if (panel == P::bot_menu_bar) return bot_menu_bar.shown != 0;
+  if (panel == P::game_option_menu) return game_option_menu.is_open();
   const Panel2D* p = panel_of(panel);
   return p && p->is_created() && p->is_visible();
 }
@@ -166,6 +182,12 @@ bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
     rect[2] = screen_layout.width - 1, rect[3] = screen_layout.height - 1;
     return true;
   }
+  if (panel == P::game_option_menu) {
+    if (!game_option_menu.created) return false;
+    const GameOptionMenu& g = game_option_menu;
+    rect[0] = g.x1, rect[1] = g.y1, rect[2] = g.x2, rect[3] = g.y2;
+    return true;
+  }
   const Panel2D* p = panel_of(panel);
   if (!p || !p->is_created()) return false;
   rect[0] = p->x1, rect[1] = p->y1, rect[2] = p->x2, rect[3] = p->y2;
@@ -175,6 +197,7 @@ bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
 void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::option_menu && option_menu.is_visible()) option_menu.hide();
   if (step == CityPanelClose::close_firm_panel && close_firm_panel.is_visible()) close_firm_panel.close();
+  if (step == CityPanelClose::game_option_menu && game_option_menu.is_open()) game_option_menu.close();
 }
 
 i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
@@ -183,13 +206,27 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
       return bot_menu_bar.storey_up_enabled();
     case CityPanelQuery::bot_bar_storey_down:
       return bot_menu_bar.storey_down_enabled();
+    case CityPanelQuery::game_option_menu_page:
+      return game_option_menu.page;
     default:
       return 0;
   }
 }
 
-void PanelsLink::city_panel_op(CityPanelOp op, i32, i32) {
+void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
   switch (op) {
+    case CityPanelOp::game_option_menu_set_page:
+      game_option_menu.select_page(a);
+      return;
+    case CityPanelOp::game_option_menu_show:
+      game_option_menu.open();
+      return;
+    case CityPanelOp::game_option_menu_close:
+      game_option_menu.close();
+      return;
+    case CityPanelOp::game_option_menu_restore:
+      game_option_menu.restore_settings();
+      return;
     case CityPanelOp::option_menu_load_bitmaps:
       option_menu.load_bitmaps();
       return;
@@ -202,6 +239,10 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32, i32) {
     default:
       return;
   }
+}
+
+bool PanelsLink::takes_wheel(WheelPanel panel) {
+  return panel == WheelPanel::load_save_options && game_option_menu.takes_wheel();
 }
 
 void PanelsLink::pause_menu_for_place(bool place_view) {
@@ -236,12 +277,16 @@ void ShellPanelsLink::update(int step) {
     case panel_step::close_firm_panel:
       close_firm_panel.update();
       return;
+    case panel_step::game_option_menu:
+      game_option_menu.update();
+      return;
     default:
       return;
   }
 }
 
 bool ShellPanelsLink::visible(int step) {
+  if (step == panel_step::game_option_menu) return game_option_menu.is_open();
   const Panel2D* p = panel_of_step(step);
   return p && p->is_created() && p->is_visible();
 }
@@ -268,6 +313,15 @@ void ShellPanelsLink::hide(int step) {
 
 bool ShellPanelsLink::pause_menu_can_save() { return option_menu.save_allowed != 0; }
 
+void ShellPanelsLink::close_options_menu() {
+  if (game_option_menu.is_open()) game_option_menu.close();
+}
+
+void ShellPanelsLink::select_save_in_options(i32 entry) {
+  game_option_menu.build_list(i16(entry));
+  game_option_menu.deselect();
+}
+
 void ShellPanelsLink::begin_progress(int kind) { progress_bar.begin(u8(kind)); }
 void ShellPanelsLink::step_progress(const char* label) { progress_bar.step(label); }
 void ShellPanelsLink::finish_progress() { progress_bar.finish(); }
@@ -279,3 +333,9 @@ BmpRes* ShellPanelsLink::progress_bitmap_set() { return &progress_res; }
 // ---- the small links -------------------------------------------------------------
 
 bool UiOptionsLink::option_menu_visible() { return option_menu.is_visible(); }
+
+u16 OptionsMenuLink::full_volume() {
+  music_volume_steps.load();
+  // Without the gameplay constants the volume stays full.
+  return music_volume_steps.loaded ? u16(game_option_menu.music_volume_value(100)) : 100;
+}

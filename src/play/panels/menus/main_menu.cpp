@@ -18,6 +18,7 @@
 #include "game/tables/city_res.h"
 #include "game/tables/game_play_res.h"
 #include "gfx/texture_manager.h"
+#include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
@@ -226,6 +227,7 @@ bool MainMenu::HandleInput(u8 already_handled) {
     drop.offset = float(logo_rest);
     return true;
   }
+  if (game_option_menu.is_open()) return false;
   if (already_handled) return false;
   if (popup.is_open()) {
     popup.detect();
@@ -241,12 +243,17 @@ bool MainMenu::HandleInput(u8 already_handled) {
 
 void MainMenu::act(int row) {
   switch (row) {
+    case load:
+      // The title stays underneath.
+      mouse_cursor.set_cursor(menus::kWaitCursor);
+      game_option_menu.page = GameOptionMenu::load_page;
+      game_option_menu.open();
+      return;
     case sandbox:
     case credits:
-    case load:
     case options:
-      // The sandbox set-up, the credits, the load and save panel and the
-      // options window open from here once they exist.
+      // The sandbox set-up, the credits and the options window open from
+      // here once they exist.
       return;
     case new_game:
       select_campaign_panel.open();
