@@ -66,6 +66,10 @@ class GameOptionMenu {
   static void origin(i16* x, i16* y);
   // A game time of `minute` as "%02d:%02d" with the AM or PM text.
   static std::string game_time_text(float minute);
+  // The campaign line: campaign and chapter, or free play.
+  static std::string chapter_text(const GameFile& file);
+  // The loading bar's kind for a save of that campaign: 3, 4, else 2.
+  static u8 load_kind(u8 campaign);
   // The texture name of a save's picture: SAVE\KV0003.SAV takes KV0003.
   static std::string picture_texture_name(const GameFile& file);
 

@@ -36,8 +36,6 @@ constexpr i32 kArrowCursor = 1;
 constexpr u8 kLoadKind = 2, kCampaign1Kind = 3, kCampaign2Kind = 4;
 constexpr i8 kCityMusic = 1, kLeaveTitleMusic = 2;
 
-u8 load_kind(u8 campaign) { return campaign == 1 ? kCampaign1Kind : campaign == 2 ? kCampaign2Kind : kLoadKind; }
-
 // The automatic save and its .AUT copies are restart points, not the
 // player's saves.
 bool listed_save(const GameFile& f) {
@@ -70,6 +68,15 @@ std::string GameOptionMenu::game_time_text(float minute) {
   char text[64];
   std::snprintf(text, sizeof text, "%02d:%02d%s", shown, m % 60, pm ? txt_basic.text_ampm_2() : txt_basic.text_ampm_1());
   return text;
+}
+
+u8 GameOptionMenu::load_kind(u8 campaign) {
+  return campaign == 1 ? kCampaign1Kind : campaign == 2 ? kCampaign2Kind : kLoadKind;
+}
+
+std::string GameOptionMenu::chapter_text(const GameFile& f) {
+  return f.campaign ? txt_gameop.text_gmoptiin_40(i32(f.campaign), i32(f.campaign_stage))
+                    : txt_gameop.text_gmoptiin_41();
 }
 
 std::string GameOptionMenu::picture_texture_name(const GameFile& file) {
@@ -372,9 +379,7 @@ void GameOptionMenu::draw_details(u8 layer, const GameFile& f) {
   font_verdana_12_bold.put_paragraph(i16(x + 16), i16(y + 40), i16(x + 184), i16(y + 88), f.description, kBlack);
   font_verdana_10.put_paragraph(i16(x + 36), i16(y + 214), i16(x + 188), i16(y + 266), f.company_name, kBlack);
   const i16 tx = i16(x + 36), right = i16(x + kTextRight);
-  const char* chapter =
-      f.campaign ? txt_gameop.text_gmoptiin_40(i32(f.campaign), i32(f.campaign_stage)) : txt_gameop.text_gmoptiin_41();
-  font_verdana_10.put_vcentre(tx, i16(y + 246), i16(y + 262), chapter, kWhite, right);
+  font_verdana_10.put_vcentre(tx, i16(y + 246), i16(y + 262), chapter_text(f).c_str(), kWhite, right);
   const std::string game_date = date.date_text(i32(f.day), true, 0);
   font_verdana_10.put_vcentre(tx, i16(y + 270), i16(y + 286), game_date.c_str(), kWhite, right);
   const i16 time_x = i16(tx + font_verdana_10.text_width(game_date.c_str()) + 10);
