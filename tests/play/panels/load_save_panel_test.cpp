@@ -238,7 +238,7 @@ TEST_F(LoadSavePanelTest, SaveListScrollsFourteenRowsAndTheWheelTurnsItAnywhereO
   EXPECT_EQ(game_option_menu.visible_count(), 13);
   EXPECT_TRUE(panels_api().takes_wheel(WheelPanel::load_save_options));
 
-  frame();  // drawn once, so the bar reacts
+  frame();                                                          // drawn once, so the bar reacts
   input.move(game_option_menu.x1 + 60, game_option_menu.y1 + 300);  // over the details, far from the bar
   input.wheel(-120);
   frame();
@@ -262,7 +262,8 @@ TEST_F(LoadSavePanelTest, SaveListShowsThePictureOfTheSelectedSaveAndDeletesIt) 
   const i32 entry = save_as("SAVE\\KV0003.SAV", "Harbour picture");
   EXPECT_EQ(G::picture_texture_name(*game_file_array[entry]), "KV0003");
   std::vector<u8> pixels(128 * 128 * 4);
-  for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = 200, pixels[i + 1] = 40, pixels[i + 2] = 160, pixels[i + 3] = 255;
+  for (size_t i = 0; i < pixels.size(); i += 4)
+    pixels[i] = 200, pixels[i + 1] = 40, pixels[i + 2] = 160, pixels[i + 3] = 255;
   kvtest::write_file(host("SAVE/KV0003.BMP"), kvtools::encode_bmp(128, 128, pixels.data()));
   rescan();
 
@@ -274,6 +275,7 @@ TEST_F(LoadSavePanelTest, SaveListShowsThePictureOfTheSelectedSaveAndDeletesIt) 
   ASSERT_NE(game_option_menu.picture, nullptr);
   EXPECT_TRUE(game_option_menu.delete_button.visible);
   frame();
+  kvtest::dump_back_buffer_if_asked("KV_LOAD_SAVE_FRAMES", 1024, 768);
   const i16 x = game_option_menu.x1, y = game_option_menu.y1;
   EXPECT_EQ(kvtest::back_buffer_pixel(x + 30, y + 100), 0xC828A0u);
   EXPECT_EQ(kvtest::back_buffer_pixel(x + 157, y + 195), 0xC828A0u);
@@ -298,8 +300,8 @@ TEST_F(LoadSavePanelTest, SaveListDetailsTexts) {
     std::string text;
   };
   const std::string am = txt_basic.text_ampm_1(), pm = txt_basic.text_ampm_2();
-  const TimeCase times[] = {{5, "00:05" + am},    {750, "12:30" + pm}, {780, "01:00" + pm},
-                            {719, "11:59" + am},  {1439, "11:59" + pm}, {1440, "00:00" + pm}};
+  const TimeCase times[] = {{5, "00:05" + am},   {750, "12:30" + pm},  {780, "01:00" + pm},
+                            {719, "11:59" + am}, {1439, "11:59" + pm}, {1440, "00:00" + pm}};
   for (const TimeCase& c : times) EXPECT_EQ(G::game_time_text(c.minute), c.text) << c.minute;
 
   GameFile f;
@@ -347,6 +349,7 @@ TEST_F(LoadSavePanelTest, LoadSavePanelStandsCentredOverTheTitleAndAtTheCornerIn
   open_page(G::load_page);
   EXPECT_EQ(sys.running, 1);
   EXPECT_EQ(game_option_menu.x1, (w - 519) / 2);
+  EXPECT_FALSE(game_option_menu.cancel_button.visible);  // the options page's only
   game_option_menu.close();
   // In play it stands still while open, and runs again only if it ran.
   enter_play();
@@ -538,6 +541,8 @@ TEST_F(LoadSavePanelTest, LoadSavePanelWritesANewSaveAndOverwritesItKeepingItsNa
   double_click(row_x(), row_y(0));
   ASSERT_TRUE(game_option_menu.name_box.is_open());
   type("Harbour test");
+  frame();
+  kvtest::dump_back_buffer_if_asked("KV_LOAD_SAVE_FRAMES", 1024, 768);
   key(dik::RETURN);
   EXPECT_FALSE(game_option_menu.is_open());
   ASSERT_TRUE(std::filesystem::exists(host("SAVE/KV0000.SAV")));
@@ -551,6 +556,7 @@ TEST_F(LoadSavePanelTest, LoadSavePanelWritesANewSaveAndOverwritesItKeepingItsNa
   EXPECT_EQ(row_names(), (std::vector<std::string>{"<new>", "SAVE\\KV0000.SAV"}));
   EXPECT_EQ(game_option_menu.selected, -1);
   frame();
+  kvtest::dump_back_buffer_if_asked("KV_LOAD_SAVE_FRAMES", 1024, 768);
   double_click(row_x(), row_y(1));
   ASSERT_TRUE(game_option_menu.name_box.is_open());
   EXPECT_STREQ(game_option_menu.name_box.field.text, "Harbour test");
@@ -640,8 +646,7 @@ TEST_F(LoadSavePanelTest, SaveLoadFlowSavesTheGameInTheCityAndLoadsItBack) {
   EXPECT_FALSE(game_option_menu.is_open());
   if (const SaveSection* unsaved = first_unsaved_section()) {
     ASSERT_EQ(boxes.calls.size(), 1u);
-    const std::string note =
-        "section " + std::to_string(unsaved->number) + " (" + unsaved->name + ") is not saved yet";
+    const std::string note = "section " + std::to_string(unsaved->number) + " (" + unsaved->name + ") is not saved yet";
     EXPECT_NE(boxes.calls[0].text.find(note), std::string::npos) << boxes.calls[0].text;
     EXPECT_FALSE(std::filesystem::exists(host("SAVE/KV0000.SAV")));
     return;

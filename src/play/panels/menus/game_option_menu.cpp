@@ -64,6 +64,8 @@ void GameOptionMenu::create() {
   y2 = i16(y1 + height - 1);
   make_button(ok_button, "okU", "okD", "okH");
   make_button(cancel_button, "cancelU", "cancelD", "cancelH");
+  // Only the options page has Cancel; the per-frame step keeps it so.
+  cancel_button.hide();
   make_button(close_button, "closeUP", "closeDN", "closeHL");
   close_button.set_tooltip("CloseInt");
   for (int t = 0; t < kTabs; ++t) {
@@ -113,6 +115,12 @@ void GameOptionMenu::place_controls() {
   const i16 by = page == options_page ? kOptionsButtonsY : kButtonsY;
   move_button(ok_button, i16(x1 + kOkX), i16(y1 + by));
   move_button(cancel_button, i16(x1 + kCancelX), i16(y1 + by));
+  if ((page == options_page) != (cancel_button.visible != 0)) {
+    if (page == options_page)
+      cancel_button.show();
+    else
+      cancel_button.hide();
+  }
   move_button(close_button, i16(x1 + kCloseX), y1);
   for (int t = 0; t < kTabs; ++t) move_button(tabs[t], i16(x1 + kTabX[t]), i16(y1 + kTabY));
   move_button(delete_button, i16(x1 + kDeleteX), i16(y1 + kDeleteY));
@@ -165,10 +173,7 @@ void GameOptionMenu::update() {
   if (!created) return;
   if (open_flag) {
     for (int t = 0; t < kTabs; ++t) tabs[t].pushed = t == page ? 1 : 0;
-    if (page == options_page)
-      cancel_button.show();
-    else if (cancel_button.visible)
-      cancel_button.hide();
+    place_controls();
     return;
   }
   if (closed_at && sys.last_ms - closed_at >= kTextureHoldMs) {
@@ -217,8 +222,7 @@ void GameOptionMenu::draw(u8 layer) {
   if (blocked_by_tutorial()) return;
   place_controls();
   set_help_areas();
-  if (layer & 1)
-    view_2d.put_frame(x1, y1, i16(x1 + kWidth), i16(y1 + height), "MainPan", bitmap_set, menus::kWhite);
+  if (layer & 1) view_2d.put_frame(x1, y1, i16(x1 + kWidth), i16(y1 + height), "MainPan", bitmap_set, menus::kWhite);
   ok_button.paint(layer);
   cancel_button.paint(layer);
   close_button.paint(layer);

@@ -66,7 +66,8 @@ std::string GameOptionMenu::game_time_text(float minute) {
     pm = true;
   }
   char text[64];
-  std::snprintf(text, sizeof text, "%02d:%02d%s", shown, m % 60, pm ? txt_basic.text_ampm_2() : txt_basic.text_ampm_1());
+  std::snprintf(text, sizeof text, "%02d:%02d%s", shown, m % 60,
+                pm ? txt_basic.text_ampm_2() : txt_basic.text_ampm_1());
   return text;
 }
 
@@ -129,7 +130,8 @@ void GameOptionMenu::build_list(i16 select) {
     }
   }
   scroll_bar.set_range(1, i32(rows.size()), 1);
-  if (select != 0 && selected >= 1) scroll_bar.set_pos(selected < scroll_bar.max_pos() ? selected : scroll_bar.max_pos());
+  if (select != 0 && selected >= 1)
+    scroll_bar.set_pos(selected < scroll_bar.max_pos() ? selected : scroll_bar.max_pos());
   if (GameFile* f = selected_save()) load_picture(*f);
 }
 
@@ -369,7 +371,8 @@ void GameOptionMenu::draw_details(u8 layer, const GameFile& f) {
     view_2d.put_outline(i16(x + 23), i16(y + 93), i16(x + 164), i16(y + 202), kWhite, 7);
   }
   if (layer & 1) {
-    if (picture && picture->is_loaded()) view_2d.put_texture(i16(x + 30), i16(y + 100), picture, kWhite, 0, 0, 0, 0, 0, 127, 95);
+    if (picture && picture->is_loaded())
+      view_2d.put_texture(i16(x + 30), i16(y + 100), picture, kWhite, 0, 0, 0, 0, 0, 127, 95);
     view_2d.put_bitmap(i16(x + 16), i16(y + 246), "CAMPAIGN", bitmap_set, kWhite);
     view_2d.put_bitmap(i16(x + 16), i16(y + 270), "GAMETIME", bitmap_set, kWhite);
     view_2d.put_bitmap(i16(x + 16), i16(y + 294), "SAVEDATE", bitmap_set, kWhite);

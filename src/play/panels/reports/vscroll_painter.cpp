@@ -22,9 +22,18 @@ void put_piece(i16 x, i16 y, const std::string& name, const BmpRes* set, i16 x2 
 const VScrollStyle kReportScrollStyle{
     {"sbvtop", "sbvcen", "sbvbot"}, {"sbvtop_", "sbvcen_", "sbvbot_"}, {"d", "o", "u"}, 0, -1, 8, -6, -5, 1, 3, 1, 0};
 
-const VScrollStyle kSaveListScrollStyle{
-    {"vback_tp", "vback_ct", "vback_bt"}, {"vb_tp_", "vb_ct_", "vb_bt_"}, {"dn", "hl", "up"}, 1, 0, 9, -7, -7, 0, 0, 1,
-    1};
+const VScrollStyle kSaveListScrollStyle{{"vback_tp", "vback_ct", "vback_bt"},
+                                        {"vb_tp_", "vb_ct_", "vb_bt_"},
+                                        {"dn", "hl", "up"},
+                                        1,
+                                        0,
+                                        9,
+                                        -7,
+                                        -7,
+                                        0,
+                                        0,
+                                        1,
+                                        1};
 
 bool paint_vscroll_bar(const ScrollBar2D& bar, const BmpRes* set, const VScrollStyle& s, u8 layer) {
   if (s.only_layer && !(layer & s.only_layer)) return false;
