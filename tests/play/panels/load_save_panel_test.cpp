@@ -142,6 +142,7 @@ class LoadSavePanelTest : public PanelsTest {
   // One frame: the panel's three passes, then the city view's input chain.
   void frame() {
     panelstest::draw_frame([] {
+      panelstest::draw_menus();
       for (int layer : {1, 2, 4}) panels_api().draw_city_panel(P::game_option_menu, PanelStage::draw, layer);
     });
     city_view.detect();
@@ -362,6 +363,51 @@ TEST_F(LoadSavePanelTest, LoadSavePanelStandsCentredOverTheTitleAndAtTheCornerIn
   open_page(G::load_page);
   game_option_menu.close();
   EXPECT_EQ(sys.running, 0);
+}
+
+TEST_F(LoadSavePanelTest, LoadSavePanelOpensFromTheTitleThePauseMenuAndTheKeys) {
+  main_menu.drop.phase = 0;
+  frame();
+  click_button(main_menu.buttons[MainMenu::load]);
+  ASSERT_TRUE(game_option_menu.is_open());
+  EXPECT_EQ(game_option_menu.page, G::load_page);
+  EXPECT_TRUE(main_menu.is_visible());  // it stays underneath
+  game_option_menu.close();
+
+  enter_play();
+  const OptionMenu::Layout l = OptionMenu::layout(option_menu.y1, game.stage != 0, option_menu.vertical_offset);
+  struct Case {
+    int row;
+    i32 page;
+  };
+  for (const Case& c : {Case{OptionMenu::save, G::save_page}, Case{OptionMenu::load, G::load_page}}) {
+    option_menu.enable_save();
+    option_menu.load_bitmaps();
+    option_menu.show();
+    frame();
+    i16 r[4];
+    OptionMenu::row_rect(option_menu.x1, l.row_y[c.row], r);
+    click(r[0] + 40, r[1] + 10);
+    EXPECT_FALSE(option_menu.is_visible()) << c.row;
+    ASSERT_TRUE(game_option_menu.is_open()) << c.row;
+    EXPECT_EQ(game_option_menu.page, c.page);
+    EXPECT_EQ(sys.running, 0);
+    game_option_menu.close();
+    EXPECT_EQ(sys.running, 1);
+  }
+  option_menu.disable_save();
+
+  // The keys: L opens the load page, S turns it to the save page, S again
+  // closes it.
+  frame();
+  key(dik::L);
+  ASSERT_TRUE(game_option_menu.is_open());
+  EXPECT_EQ(game_option_menu.page, G::load_page);
+  key(dik::S);
+  ASSERT_TRUE(game_option_menu.is_open());
+  EXPECT_EQ(game_option_menu.page, G::save_page);
+  key(dik::S);
+  EXPECT_FALSE(game_option_menu.is_open());
 }
 
 TEST_F(LoadSavePanelTest, LoadSavePanelKeepsItsTextureForTenSecondsAfterClosing) {

@@ -245,9 +245,11 @@ void MainMenu::act(int row) {
   switch (row) {
     case load:
       // The title stays underneath.
+      // The wait cursor while the list is read, the arrow for the panel.
       mouse_cursor.set_cursor(menus::kWaitCursor);
       game_option_menu.page = GameOptionMenu::load_page;
       game_option_menu.open();
+      mouse_cursor.set_cursor(menus::kArrowCursor);
       return;
     case sandbox:
     case credits:

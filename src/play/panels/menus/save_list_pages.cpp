@@ -31,7 +31,6 @@ using menus::kWhite;
 constexpr ColorRGBA kNewSaveYellow{255, 255, 51, 255};
 constexpr i16 kRowX1 = 200, kRowX2 = 487, kRowY = 40;
 constexpr i16 kTextRight = 188;
-constexpr i32 kArrowCursor = 1;
 // The loading bar's kinds by the save's campaign, and the music cues.
 constexpr u8 kLoadKind = 2, kCampaign1Kind = 3, kCampaign2Kind = 4;
 constexpr i8 kCityMusic = 1, kLeaveTitleMusic = 2;
@@ -277,7 +276,7 @@ void GameOptionMenu::write_save(bool new_save) {
   game_file_array.scan(".\\", true);
   deselect();
   build_list(i16(game_file_array.search_recno(saved_name.c_str())));
-  mouse_cursor.set_cursor(kArrowCursor);
+  mouse_cursor.set_cursor(menus::kArrowCursor);
   close();
 }
 
