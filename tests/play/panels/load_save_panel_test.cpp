@@ -13,6 +13,7 @@
 #include "api/panels_api.h"
 #include "app/interface_texts.h"
 #include "app/mouse.h"
+#include "app/seams/panel_seam.h"
 #include "app/seams/script_seam.h"
 #include "app/sys.h"
 #include "core/game_config.h"
@@ -71,7 +72,7 @@ class LoadSavePanelTest : public PanelsTest {
     PanelsTest::SetUp();
     if (IsSkipped()) return;
     config_ = game_config;
-    running_ = sys.running, speed_ = sys.speed;
+    running_ = sys.running, speed_ = sys.speed, last_ms_ = sys.last_ms;
     clear_saves();
     panel_save_time = 0x01C3D0E8C6F6C000ull;
     plat::set_file_time_source([] { return panel_save_time += 10000000; });
@@ -96,7 +97,7 @@ class LoadSavePanelTest : public PanelsTest {
         sys.set_view_mode(3, 1);
       }
       game_config = config_;
-      sys.running = running_, sys.speed = speed_;
+      sys.running = running_, sys.speed = speed_, sys.last_ms = last_ms_;
       main_menu.load_bitmaps();
       main_menu.show();
     }
@@ -207,6 +208,7 @@ class LoadSavePanelTest : public PanelsTest {
   GameConfig config_{};
   u8 running_ = 0;
   i16 speed_ = 0;
+  u32 last_ms_ = 0;
 };
 
 // ---- the list -------------------------------------------------------------------
@@ -224,6 +226,13 @@ TEST_F(LoadSavePanelTest, SaveListLeavesOutTheRestartPointsAndPutsTheNewestFirst
   EXPECT_EQ(game_option_menu.selected, -1);
   game_option_menu.select_page(G::save_page);
   EXPECT_EQ(row_names(), (std::vector<std::string>{"<new>", "SAVE\\KV0000.SAV", "SAVE\\QUICKSAV.SAV"}));
+
+  // The quick save refreshes an open list, leaving nothing selected.
+  save_as("SAVE\\QUICKSAV.SAV", "Quick again");
+  rescan();
+  panel_seam().select_save_in_options(game_file_array.search_recno("SAVE\\QUICKSAV.SAV"));
+  EXPECT_EQ(row_names(), (std::vector<std::string>{"<new>", "SAVE\\QUICKSAV.SAV", "SAVE\\KV0000.SAV"}));
+  EXPECT_EQ(game_option_menu.selected, -1);
 }
 
 TEST_F(LoadSavePanelTest, SaveListScrollsFourteenRowsAndTheWheelTurnsItAnywhereOverThePanel) {
