@@ -306,6 +306,9 @@ void ShellPanelsLink::hide(int step) {
     case panel_step::close_firm_panel:
       close_firm_panel.close();
       return;
+    case panel_step::game_option_menu:
+      game_option_menu.close();
+      return;
     default:
       return;
   }

@@ -79,6 +79,7 @@ class LoadSavePanelTest : public PanelsTest {
     set_save_sections(kPanelSections);
     game_file_array.scan(GameFileArray::kFolder, false);
     if (!main_menu.is_visible()) main_menu.show();
+    if (option_menu.is_visible()) option_menu.hide();
     sys.last_ms = 1000000;
   }
   void TearDown() override {
@@ -268,6 +269,50 @@ TEST_F(LoadSavePanelTest, SaveListScrollsFourteenRowsAndTheWheelTurnsItAnywhereO
   EXPECT_FALSE(panels_api().takes_wheel(WheelPanel::load_save_options));
 }
 
+TEST_F(LoadSavePanelTest, SaveListScrollBarThumbShowsHoverAndDragAndShortThumbsInTwoPieces) {
+  constexpr u32 kIdle = 0x96AFD7, kHover = 0xBED2F5, kDragged = 0x6482BE;  // "vb_ct_up", "_hl", "_dn"
+  for (int i = 0; i < 14; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "SAVE\\KV%04d.SAV", i);
+    game_file_array.add(name);
+  }
+  enter_play();
+  open_page(G::load_page);
+  const ScrollBar2D& bar = game_option_menu.scroll_bar;
+  const i32 cx = bar.x1 + 5;
+  input.move(0, 0);
+  frame();
+  const i32 mid = (bar.thumb_top() + bar.thumb_bottom()) / 2;
+  ASSERT_GE(bar.thumb_bottom() - bar.thumb_top(), 18);
+  EXPECT_EQ(kvtest::back_buffer_pixel(cx, mid), kIdle);
+  input.move(cx, bar.y2 - 2);  // over the track, below the thumb
+  frame();
+  EXPECT_EQ(kvtest::back_buffer_pixel(cx, mid), kHover);
+  input.press(cx, mid);
+  frame();
+  input.move(bar.x2 + 60, mid);  // dragged off the bar, still held
+  frame();
+  EXPECT_EQ(kvtest::back_buffer_pixel(cx, (bar.thumb_top() + bar.thumb_bottom()) / 2), kDragged);
+  input.release(bar.x2 + 60, mid);
+  frame();
+
+  // Three hundred rows: a thumb shorter than 18 pixels stands as its top
+  // and bottom about its midpoint, the top reaching above the thumb.
+  game_option_menu.close();
+  for (int i = 14; i < 300; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "SAVE\\KV%04d.SAV", i);
+    game_file_array.add(name);
+  }
+  open_page(G::load_page);
+  game_option_menu.scroll_bar.set_pos(150);
+  input.move(0, 0);
+  frame();
+  const i16 t = bar.thumb_top(), b = bar.thumb_bottom();
+  ASSERT_LT(b - t, 14);
+  EXPECT_EQ(kvtest::back_buffer_pixel(cx, t - 2), kIdle) << t << " " << b;
+}
+
 TEST_F(LoadSavePanelTest, SaveListShowsThePictureOfTheSelectedSaveAndDeletesIt) {
   const i32 entry = save_as("SAVE\\KV0003.SAV", "Harbour picture");
   EXPECT_EQ(G::picture_texture_name(*game_file_array[entry]), "KV0003");
@@ -375,6 +420,7 @@ TEST_F(LoadSavePanelTest, LoadSavePanelStandsCentredOverTheTitleAndAtTheCornerIn
 }
 
 TEST_F(LoadSavePanelTest, LoadSavePanelOpensFromTheTitleThePauseMenuAndTheKeys) {
+  main_menu.load_bitmaps();
   main_menu.drop.phase = 0;
   frame();
   click_button(main_menu.buttons[MainMenu::load]);
@@ -547,7 +593,7 @@ TEST_F(LoadSavePanelTest, LoadSavePanelLoadsAtOnceFromTheTitleAndAfterAConfirmat
   sys.running = 1;
   open_page(G::load_page);
   input.quiet();
-  game_option_menu.draw(1);
+  panelstest::draw_frame([] { game_option_menu.draw(1); });
   for (int i = 0; i < 2; ++i) {
     input.press(row_x(), row_y(0), 0, i ? 50 : 1000);
     game_option_menu.detect();
@@ -557,7 +603,9 @@ TEST_F(LoadSavePanelTest, LoadSavePanelLoadsAtOnceFromTheTitleAndAfterAConfirmat
   ASSERT_TRUE(game_option_menu.confirm.is_open());
   EXPECT_STREQ(game_option_menu.confirm.text, txt_gameop.text_gmoptiin_33());
   EXPECT_FLOAT_EQ(economy.index, 3.0f);
-  for (u8 layer : {1, 2, 4}) game_option_menu.draw(layer);
+  panelstest::draw_frame([] {
+    for (u8 layer : {1, 2, 4}) game_option_menu.draw(layer);
+  });
   const Button2D& ok = game_option_menu.confirm.ok_button;
   input.press(ok.x1 + 4, ok.y1 + 4);
   game_option_menu.detect();
