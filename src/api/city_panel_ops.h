@@ -34,6 +34,7 @@ enum class CityPanelQuery : u8 {
   X(game_option_ex_close)                                                             \
   X(game_option_ex_open) /* a: the page */                                            \
   X(game_option_menu_close)                                                           \
+  X(game_option_menu_restore)  /* its settings snapshot written back */               \
   X(game_option_menu_set_page) /* a: 0 load, 1 save */                                \
   X(game_option_menu_show)                                                            \
   X(option_menu_load_bitmaps)                                                         \

@@ -119,6 +119,7 @@ class GameConfig {
   // quality_level = level, limited by max_quality_level (unless -1); the two
   // LOD distances follow the level asked for.
   void set_quality_level(i32 level);
+  void set_mouse_speed(u8 speed) { mouse_speed = speed; }
   // model_detail from available_physical_memory: 2 up to 256 MiB, 1 up to
   // 384 MiB, else 0.
   void detail_from_memory();

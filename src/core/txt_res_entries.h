@@ -712,6 +712,7 @@ KV_TXT_ENTRY(gmoptiin, "GMOPTIIN", 81, 0)
 KV_TXT_ENTRY(gmoptiin, "GMOPTIIN", 82, 0)
 KV_TXT_ENTRY(gmoptiin, "GMOPTIIN", 83, 0)
 KV_TXT_ENTRY(gmoptiin, "GMOPTIIN", 84, 0)
+KV_TXT_ENTRY(gmoptiin, "GMOPTIIN", 85, 0)
 
 KV_TXT_ENTRY(opmenu, "OPMENU", 3, 0)
 KV_TXT_ENTRY(opmenu, "OPMENU", 4, 0)

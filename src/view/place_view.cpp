@@ -324,6 +324,7 @@ void PlaceView::detect_hotkeys() {
   PanelsApi& panels = panels_api();
   Place* p = get_place();
   if (panels.city_panel_open(ScreenPanel::game_option_menu)) {
+    panels.city_panel_op(CityPanelOp::game_option_menu_restore, 0, 0);
     panels.city_panel_op(CityPanelOp::game_option_menu_close, 0, 0);
   } else if (panels.city_panel_open(ScreenPanel::game_option_ex)) {
     panels.city_panel_op(CityPanelOp::game_option_ex_close, 0, 0);

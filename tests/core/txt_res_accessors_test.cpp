@@ -201,7 +201,7 @@ const Span spans[] = {
     {"T_INTER", "INTERIN", 1, 15, 0, kEntry},
     {"T_GAMEOP", "GMOPTIIN", 1, 39, 0, kEntry},
     {"T_GAMEOP", "GMOPTIIN", 40, 40, 2, kEntry},
-    {"T_GAMEOP", "GMOPTIIN", 41, 84, 0, kEntry},
+    {"T_GAMEOP", "GMOPTIIN", 41, 85, 0, kEntry},
     {"T_GAMEOP", "OPMENU", 1, 8, 0, kEntry},
     {"T_HELP", "CHEFIN", 1, 1, 1, kEntry},
     {"T_HELP", "CHEFIN", 2, 3, 0, kEntry},

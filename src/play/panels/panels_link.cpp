@@ -8,7 +8,9 @@
 #include "play/panels/manage/buil_rr_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/menus/credits.h"
+#include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
+#include "play/panels/menus/music_volume_steps.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
@@ -115,6 +117,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::building_resturant_rename_panel:
       building_resturant_rename_panel.Panel2D::open(8, 32, 239, 175, 0, 1, 0);
       return;
+    case ResStep::game_option_menu:
+      game_option_menu.create();
+      return;
     default:
       return;
   }
@@ -159,6 +164,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::building_resturant_rename_panel:
       building_resturant_rename_panel.Panel2D::close();
       return;
+    case ResStep::game_option_menu:
+      game_option_menu.destroy();
+      return;
     default:
       return;
   }
@@ -202,6 +210,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &building_resturant_independent_res;
     case BmpStep::building_resturant_rename_rt_res:
       return &building_resturant_rename_rt_res;
+    case BmpStep::game_option_res:
+      return &game_option_res;
     default:
       return nullptr;
   }
@@ -244,6 +254,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     if (stage == PanelStage::preview && chef_panel.is_open()) chef_panel.render_preview();
     return;
   }
+  if (panel == P::game_option_menu) {
+    if (stage == PanelStage::draw) game_option_menu.draw(u8(layer));
+    return;
+  }
   if (panel == P::option_menu && stage == PanelStage::overlay) {
     option_menu.paint_popups(u8(layer));
     return;
@@ -273,6 +287,7 @@ bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool 
   if (panel == P::bot_menu_bar) return input == PanelInput::panel && !handled && bot_menu_bar.detect();
   if (panel == P::mini_map) return input == PanelInput::panel && !handled && mini_map.detect();
   if (panel == P::chef_panel) return input == PanelInput::panel && !handled && chef_panel.input();
+  if (panel == P::game_option_menu) return input == PanelInput::panel && !handled && game_option_menu.detect();
   Panel2D* p = input == PanelInput::panel ? panel_of(panel) : nullptr;
   return p && p->dispatch_input(handled ? 1 : 0);
 }
@@ -281,6 +296,7 @@ bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
   if (panel == P::bot_menu_bar) return bot_menu_bar.shown != 0;
   if (panel == P::mini_map) return mini_map.is_open();
   if (panel == P::chef_panel) return chef_panel.is_open();
+  if (panel == P::game_option_menu) return game_option_menu.is_open();
   const Panel2D* p = panel_of(panel);
   return p && p->is_created() && p->is_visible();
 }
@@ -290,6 +306,12 @@ bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
     if (!bot_menu_bar.bitmap_set) return false;
     rect[0] = 0, rect[1] = screen_layout.height - BotBarIn::kHeight;
     rect[2] = screen_layout.width - 1, rect[3] = screen_layout.height - 1;
+    return true;
+  }
+  if (panel == P::game_option_menu) {
+    if (!game_option_menu.created) return false;
+    const GameOptionMenu& g = game_option_menu;
+    rect[0] = g.x1, rect[1] = g.y1, rect[2] = g.x2, rect[3] = g.y2;
     return true;
   }
   const Panel2D* p = panel_of(panel);
@@ -309,10 +331,12 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::chef_panel && chef_panel.is_open()) chef_panel.close_and_stamp();
   if (step == CityPanelClose::building_restaurant_panels) bot_menu_bar.close_build_panels();
   if (step == CityPanelClose::building_location_pick) building_resturant_building_detail_panel.cancel_location_pick();
+  if (step == CityPanelClose::game_option_menu && game_option_menu.is_open()) game_option_menu.close();
 }
 
 bool PanelsLink::takes_wheel(WheelPanel panel) {
   if (panel == WheelPanel::chef) return chef_panel.is_open() && chef_panel.view == ChefIn::VIEW_HIRE;
+  if (panel == WheelPanel::load_save_options) return game_option_menu.takes_wheel();
   return panel == WheelPanel::report && report_panel.is_created() && report_panel.is_visible();
 }
 
@@ -324,6 +348,8 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
       return bot_menu_bar.storey_down_enabled();
     case CityPanelQuery::report_page:
       return report_panel.page;
+    case CityPanelQuery::game_option_menu_page:
+      return game_option_menu.page;
     default:
       return 0;
   }
@@ -346,6 +372,18 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
       return;
     case CityPanelOp::report_open:
       report_panel.open();
+      return;
+    case CityPanelOp::game_option_menu_set_page:
+      game_option_menu.select_page(a);
+      return;
+    case CityPanelOp::game_option_menu_show:
+      game_option_menu.open();
+      return;
+    case CityPanelOp::game_option_menu_close:
+      game_option_menu.close();
+      return;
+    case CityPanelOp::game_option_menu_restore:
+      game_option_menu.restore_settings();
       return;
     case CityPanelOp::option_menu_load_bitmaps:
       option_menu.load_bitmaps();
@@ -424,6 +462,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::building_resturant_rename_panel:
       building_resturant_rename_panel.update();
       return;
+    case panel_step::game_option_menu:
+      game_option_menu.update();
+      return;
     default:
       return;
   }
@@ -431,6 +472,7 @@ void ShellPanelsLink::update(int step) {
 
 bool ShellPanelsLink::visible(int step) {
   if (step == panel_step::chef_panel) return chef_panel.is_open();
+  if (step == panel_step::game_option_menu) return game_option_menu.is_open();
   const Panel2D* p = panel_of_step(step);
   return p && p->is_created() && p->is_visible();
 }
@@ -465,12 +507,24 @@ void ShellPanelsLink::hide(int step) {
     case panel_step::building_resturant_rename_panel:
       building_resturant_rename_panel.close();
       return;
+    case panel_step::game_option_menu:
+      game_option_menu.close();
+      return;
     default:
       return;
   }
 }
 
 bool ShellPanelsLink::pause_menu_can_save() { return option_menu.save_allowed != 0; }
+
+void ShellPanelsLink::close_options_menu() {
+  if (game_option_menu.is_open()) game_option_menu.close();
+}
+
+void ShellPanelsLink::select_save_in_options(i32 entry) {
+  game_option_menu.build_list(i16(entry));
+  game_option_menu.deselect();
+}
 
 void ShellPanelsLink::begin_progress(int kind) { progress_bar.begin(u8(kind)); }
 void ShellPanelsLink::step_progress(const char* label) { progress_bar.step(label); }
@@ -483,3 +537,9 @@ BmpRes* ShellPanelsLink::progress_bitmap_set() { return &progress_res; }
 // ---- the small links -------------------------------------------------------------
 
 bool UiOptionsLink::option_menu_visible() { return option_menu.is_visible(); }
+
+u16 OptionsMenuLink::full_volume() {
+  music_volume_steps.load();
+  // Without the gameplay constants the volume stays full.
+  return music_volume_steps.loaded ? u16(game_option_menu.music_volume_value(100)) : 100;
+}

@@ -60,8 +60,8 @@ class ShellPanelsLink final : public PanelSeam {
   void next_progress_counter() override;
   BmpRes* progress_bitmap_set() override;
   void hide_tutor() override {}
-  void close_options_menu() override {}
-  void select_save_in_options(i32) override {}
+  void close_options_menu() override;
+  void select_save_in_options(i32 entry) override;
   void apply_video_page() override {}
   void open_contest_registration(i32) override {}
   void update_fade() override {}
@@ -73,10 +73,11 @@ class ShellPanelsLink final : public PanelSeam {
   u8 fade_level() override { return 0; }
 };
 
-// The options menu's volume value for 100 comes with the options window.
+// The music volume the settings' reset takes: the load and save panel's
+// step for 100.
 class OptionsMenuLink final : public OptionsMenuSeam {
  public:
-  u16 full_volume() override { return 100; }
+  u16 full_volume() override;
 };
 
 class UiOptionsLink final : public UiOptionsSeam {

@@ -19,6 +19,7 @@
 #include "game/tables/game_play_res.h"
 #include "gfx/texture_manager.h"
 #include "play/panels/menus/credits.h"
+#include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
@@ -227,6 +228,7 @@ bool MainMenu::HandleInput(u8 already_handled) {
     drop.offset = float(logo_rest);
     return true;
   }
+  if (game_option_menu.is_open()) return false;
   if (already_handled) return false;
   if (popup.is_open()) {
     popup.detect();
@@ -248,11 +250,18 @@ void MainMenu::act(int row) {
       hide();
       credits_screen.open();
       return;
-    case sandbox:
     case load:
+      // The title stays underneath.
+      // The wait cursor while the list is read, the arrow for the panel.
+      mouse_cursor.set_cursor(menus::kWaitCursor);
+      game_option_menu.page = GameOptionMenu::load_page;
+      game_option_menu.open();
+      mouse_cursor.set_cursor(menus::kArrowCursor);
+      return;
+    case sandbox:
     case options:
-      // The sandbox set-up, the load and save panel and the options window
-      // open from here once they exist.
+      // The sandbox set-up and the options window open from here once they
+      // exist.
       return;
     case new_game:
       select_campaign_panel.open();

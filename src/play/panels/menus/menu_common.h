@@ -12,6 +12,7 @@ namespace menus {
 inline constexpr ColorRGBA kWhite{255, 255, 255, 255};
 inline constexpr ColorRGBA kBlack{0, 0, 0, 255};
 inline constexpr i32 kWaitCursor = 8;
+inline constexpr i32 kArrowCursor = 1;
 inline constexpr u32 kEscape = 27;
 inline constexpr i8 kStopMusic = 1;
 inline constexpr i8 kFadeOutTitleTrack = 2;

@@ -11,6 +11,7 @@
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "gfx/texture_manager.h"
+#include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/progress_in.h"
@@ -312,15 +313,19 @@ bool OptionMenu::act(int row) {
   ui_sound_seam().play_sound(kClick);
   switch (row) {
     case save:
-      if (save_row_state() == 2) popups[skip_confirm].open();
-      // Saving opens the load and save panel on its save page once it lands.
+      if (save_row_state() == 2) {
+        popups[skip_confirm].open();
+        return true;
+      }
+      open_save_panel(GameOptionMenu::save_page);
+      return true;
+    case load:
+      open_save_panel(GameOptionMenu::load_page);
       return true;
     case options:
-    case load:
     case restart:
-      // The options window, the load page and the restart confirmation
-      // (whose retry is the end-of-scenario screen's) open here once those
-      // screens land.
+      // The options window and the restart confirmation (whose retry is
+      // the end-of-scenario screen's) open here once those screens land.
       return true;
     case title:
       popups[title_confirm].open();
@@ -332,6 +337,12 @@ bool OptionMenu::act(int row) {
       hide();
       return true;
   }
+}
+
+void OptionMenu::open_save_panel(i32 page) {
+  city_view.close_interfaces(true, true, false);
+  game_option_menu.select_page(page);
+  game_option_menu.open();
 }
 
 void OptionMenu::end_tutorial() {

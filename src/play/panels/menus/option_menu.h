@@ -70,6 +70,8 @@ class OptionMenu : public Panel2D {
   bool handle_popups();
   bool act(int row);
   void end_tutorial();
+  // The load and save panel on a page, the city view's panels closed first.
+  void open_save_panel(i32 page);
   void quit_game();
 };
 
