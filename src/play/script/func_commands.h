@@ -32,6 +32,26 @@ i32 func_message_box(const char* text);
 // Milliseconds since `start` across the timer's wrap; `start` 0 is none.
 bool func_time_passed(i32 start, i32 duration);
 
+// ---- the company, inventories, awards and recipes (func_world_company.cpp) ----
+void func_add_inventory(ESFuncState& call, const ScriptOwner& owner);
+void func_del_inventory(ESFuncState& call, const ScriptOwner& owner);
+void func_use_inventory(ESFuncState& call, const ScriptOwner& owner);
+void func_count_inventory(ESFuncState& call, const ScriptOwner& owner);
+void func_add_cash(ESFuncState& call, const ScriptOwner& owner);
+void func_set_cash(ESFuncState& call, const ScriptOwner& owner);
+void func_get_cash(ESFuncState& call, const ScriptOwner& owner);
+void func_set_credit_limit(ESFuncState& call, const ScriptOwner& owner);
+void func_set_interest_rate(ESFuncState& call, const ScriptOwner& owner);
+void func_set_company_name(ESFuncState& call, const ScriptOwner& owner);
+void func_set_training_multiplier(ESFuncState& call, const ScriptOwner& owner);
+void func_set_enable_all_upgrade_item_flag(ESFuncState& call, const ScriptOwner& owner);
+void func_add_award(ESFuncState& call, const ScriptOwner& owner);
+void func_add_recipe(ESFuncState& call, const ScriptOwner& owner);
+void func_del_recipe(ESFuncState& call, const ScriptOwner& owner);
+void func_get_recipe_recno(ESFuncState& call, const ScriptOwner& owner);
+void func_set_recipe_name(ESFuncState& call, const ScriptOwner& owner);
+void func_has_award(ESFuncState& call, const ScriptOwner& owner);
+
 // ---- the place scene and view modes (func_place.cpp) ----
 void func_load_floor_map(ESFuncState& call, const ScriptOwner& owner);
 void func_set_floor_loc(ESFuncState& call, const ScriptOwner& owner);

@@ -9,10 +9,22 @@
 #include <sstream>
 #include <string>
 
+#include "app/interface_texts.h"
 #include "app/sys.h"
 #include "game/end_cond.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "game/ingredient.h"
+#include "game/tables/ingred_res.h"
+#include "game/seams/game_firm_seam.h"
+#include "game/tables/recipe_res.h"
+#include "game/tables/restaurant_name_res.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "platform/ascii_text.h"
+#include "world/firm/group.h"
+#include "world/food/inventory_array.h"
+#include "world/food/recipe_array.h"
 #include "play/script/es_state.h"
 #include "play/script/func_commands.h"
 #include "app/mouse.h"
@@ -252,6 +264,159 @@ TEST_F(ScriptFunc, TheTileGamePollEndsUnlessTheSlotRuns) {
   game.tile_games[1].finished = 1;
   EXPECT_TRUE(poll_tile_game_finished(*in, owner));
   game.tile_games[1] = saved;
+}
+
+// ---- the company, inventories, awards and recipes ----
+
+// A chef made on a restaurant storey of the world for the test: the
+// inventory commands read a chef's goods.
+Unit* make_test_chef() {
+  Floor* storey = nullptr;
+  for (i32 i = 1; i <= floor_array.size() && !storey; ++i)
+    if (Floor* f = floor_array[i]; f && !f->as_place()) storey = f;
+  const i32 who = storey ? unit_array.add(kUnitChef) : 0;
+  if (!who) return nullptr;
+  unit_array[who]->init(kUnitChef, storey->floor_recno, 2, 2, UnitLook{});
+  return unit_array[who];
+}
+
+TEST_F(ScriptFunc, ScriptCompanyInventoryMergesKeepsQualitiesApartAndSelects) {
+  Unit* chef = make_test_chef();
+  ASSERT_NE(chef, nullptr);
+  ASSERT_NE(chef->as_chef(), nullptr);
+  const std::string u = std::to_string(chef->f.record_no);
+  auto root = compile(
+      "\"i\" { INT a INT b INT c INT x FLOAT n FLOAT m INIT {"
+      " a = FUNC ( \"add_inventory\" , " +
+      u +
+      " , 1 , \"BEEF\" , 10 , 80 , 2.0 )"
+      " b = FUNC ( \"add_inventory\" , " +
+      u +
+      " , 1 , \"BEEF\" , 30 , 80 , 4.0 )"
+      " c = FUNC ( \"add_inventory\" , " +
+      u +
+      " , 1 , \"BEEF\" , 5 , 90 , 1.0 )"
+      " x = FUNC ( \"add_inventory\" , " +
+      u +
+      " , 1 , \"NO_SUCH\" , 5 , 90 , 1.0 )"
+      " n = FUNC ( \"count_inventory\" , " +
+      u +
+      " , 1 , \"BEEF\" )"
+      " FUNC ( \"use_inventory\" , " +
+      u +
+      " , a , 50 )"
+      " FUNC ( \"del_inventory\" , " +
+      u +
+      " , 1 , \"BEEF\" )"
+      " m = FUNC ( \"count_inventory\" , " +
+      u + " , 1 , \"BEEF\" ) } }");
+  frame(*root);
+  const i32 a = var(*root, "a").as_int();
+  ASSERT_GT(a, 0);
+  EXPECT_EQ(var(*root, "b").as_int(), a);  // merged into the first
+  EXPECT_NE(var(*root, "c").as_int(), a);  // another quality, another item
+  EXPECT_EQ(var(*root, "x").as_int(), 0);
+  EXPECT_FLOAT_EQ(var(*root, "n").as_float(), 5.0f);  // the one added last
+  ASSERT_EQ(chef->inventory_count(), 1);              // one of two went
+  const InventoryRecord* r = chef->get_inventory(1);
+  EXPECT_EQ(r->record, a);
+  EXPECT_FLOAT_EQ(r->unit_price, 3.5f);
+  EXPECT_FLOAT_EQ(r->amount, -10.0f);  // 40 less 50
+  EXPECT_FLOAT_EQ(var(*root, "m").as_float(), -10.0f);
+
+  // A hundred items are the most a unit holds.
+  for (i32 q = 1; chef->inventory_count() < 100; ++q) chef->add_inventory(1, ingred_res.search("TOMATO"), 1, u16(q), 1);
+  EXPECT_EQ(run_value("INT", "FUNC ( \"add_inventory\" , " + u + " , 0 , \"TABLE1\" , 1 , 50 , 1.0 )").as_int(), 0);
+  while (chef->inventory_count() > 0) chef->del_inventory(chef->inventory_count());
+  // A unit that is neither avatar nor chef holds nothing for them.
+  EXPECT_FLOAT_EQ(run_value("FLOAT", "FUNC ( \"count_inventory\" , 99999 , 1 , \"BEEF\" )").as_float(), 0.0f);
+  unit_array.del(chef->f.record_no);
+}
+
+TEST_F(ScriptFunc, ScriptCompanyCashCreditNameTrainingAndUpgrades) {
+  PlayerGroup* g = group_array[1]->as_player_group();
+  ASSERT_NE(g, nullptr);
+  const float cash = g->cash, credit = g->credit_extra, rate = g->interest_rate, training = g->training_multiplier;
+  const std::string name = g->name;
+  const u8 upgrades = g->enable_all_upgrades;
+  auto root = compile(
+      "\"c\" { FLOAT now INIT { FUNC ( \"set_cash\" , 1000.0 ) FUNC ( \"add_cash\" , -100.0 )"
+      " now = FUNC ( \"get_cash\" ) FUNC ( \"set_credit_limit\" , 5000.0 )"
+      " FUNC ( \"set_interest_rate\" , 7.5 ) FUNC ( \"set_company_name\" , \"STK2\" )"
+      " FUNC ( \"set_training_multiplier\" , 2 ) FUNC ( \"set_enable_all_upgrade_item_flag\" , 257 ) } }");
+  frame(*root);
+  EXPECT_FLOAT_EQ(var(*root, "now").as_float(), 900.0f);
+  EXPECT_FLOAT_EQ(g->credit_extra, 5000.0f);
+  EXPECT_FLOAT_EQ(g->interest_rate, 7.5f);
+  EXPECT_STREQ(g->name, "The Iron Grill");
+  EXPECT_FLOAT_EQ(g->training_multiplier, 2.0f);
+  EXPECT_EQ(g->enable_all_upgrades, 1);  // the low byte
+  auto unknown = compile("\"n\" { INIT { FUNC ( \"set_company_name\" , \"NOPE\" ) } }");
+  frame(*unknown);
+  EXPECT_STREQ(g->name, "The Iron Grill");
+  g->cash = cash, g->credit_extra = credit, g->interest_rate = rate, g->training_multiplier = training;
+  copy_text(g->name, sizeof g->name, name.c_str());
+  g->enable_all_upgrades = upgrades;
+}
+
+TEST_F(ScriptFunc, ScriptCompanyAwardsAndRecipes) {
+  const std::string award = "\"Harbourton Cooking Contest 11\"";
+  auto awards = compile("\"a\" { INT first INT second INT has INT none INIT { first = FUNC ( \"add_award\" , " + award +
+                        " ) second = FUNC ( \"add_award\" , " + award + " ) has = FUNC ( \"has_award\" , " + award +
+                        " ) none = FUNC ( \"add_award\" , \"No such prize\" ) } }");
+  frame(*awards);
+  EXPECT_GT(var(*awards, "first").as_int(), 0);
+  EXPECT_EQ(var(*awards, "has").as_int(), var(*awards, "second").as_int());
+  EXPECT_NE(var(*awards, "second").as_int(), var(*awards, "first").as_int());
+  EXPECT_EQ(var(*awards, "none").as_int(), 0);
+
+  // An owned recipe is given back as it is.
+  const i32 steak = recipe_array.find_by_res_id(u16(recipe_res.search("STEAK1")));
+  ASSERT_GT(steak, 0);
+  const i32 steak_ingredients = recipe_array[steak]->ingredient_count();
+  EXPECT_EQ(run_value("INT", "FUNC ( \"add_recipe\" , \"STEAK1\" , \"TOMATO\" , 5 )").as_int(), steak);
+  EXPECT_EQ(recipe_array[steak]->ingredient_count(), steak_ingredients);
+  // A new one takes the listed ingredients of the pairs only: one the
+  // player knew is given up first, an ingredient its catalogue lists and one
+  // it does not.
+  i32 known = recipe_array.size();
+  while (known >= 1 &&
+         (recipe_array.is_deleted(known) || recipe_res[recipe_array[known]->catalogue_id].ingredients.empty()))
+    --known;
+  ASSERT_GT(known, 0);
+  const i16 fresh = i16(recipe_array[known]->catalogue_id);
+  i32 copies = 0;  // one catalogue recipe may be known more than once
+  for (; recipe_array.find_by_res_id(u16(fresh)); ++copies) recipe_array.del(recipe_array.find_by_res_id(u16(fresh)));
+  const i16 listed = i16(recipe_res[fresh].get_ingredient(1).ingredient);
+  i16 other = 0;
+  for (i16 id = 1; id <= ingred_res.count() && !other; ++id)
+    if (recipe_res[fresh].find_ingredient(id) == 0) other = id;
+  ASSERT_GT(other, 0);
+  const std::string pairs = std::string("\"") + ingred_res[listed].code + "\" , 5 , \"" + ingred_res[other].code +
+                            "\" , 3 , \"" + ingred_res[listed].code + "\"";
+  const i32 brusch =
+      run_value("INT", std::string("FUNC ( \"add_recipe\" , \"") + recipe_res[fresh].code + "\" , " + pairs + " )")
+          .as_int();
+  ASSERT_GT(brusch, 0);
+  Recipe& r = *recipe_array[brusch];
+  ASSERT_EQ(r.ingredient_count(), 1);
+  EXPECT_EQ(r.get_ingredient(1)->ingredient, u16(listed));
+  EXPECT_EQ(r.get_ingredient(1)->quality, 100);
+  EXPECT_EQ(run_value("INT", "FUNC ( \"add_recipe\" , \"NOPE1\" )").as_int(), 0);
+  // By the catalogue's name in any case; renamed; deleted.
+  std::string shouted = recipe_res[fresh].name;
+  for (char& c : shouted) c = char(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_recipe_recno\" , \"" + shouted + "\" )").as_int(), brusch);
+  const std::string n = std::to_string(brusch);
+  frame(*compile("\"r\" { INIT { FUNC ( \"set_recipe_name\" , " + n + " , \"Harbour toast\" ) } }"));
+  EXPECT_STREQ(r.name, "Harbour toast");
+  frame(*compile("\"r\" { INIT { FUNC ( \"set_recipe_name\" , " + n + " , \"" + std::string(61, 'x') + "\" ) } }"));
+  EXPECT_STREQ(r.name, "Harbour toast");
+  frame(*compile("\"r\" { INIT { FUNC ( \"set_recipe_name\" , " + n + " , \"cheese OMELETTE\" ) } }"));
+  EXPECT_STREQ(r.name, txt_recipe.get_raw("RECIPE", 1));
+  frame(*compile("\"r\" { INIT { FUNC ( \"del_recipe\" , " + n + " ) } }"));
+  EXPECT_TRUE(recipe_array.is_deleted(brusch));
+  for (i32 i = 0; i < copies; ++i) recipe_array.add(u16(fresh), true, 0);  // known again, as before
 }
 
 TEST_F(ScriptFunc, ScriptScenarioIsGameTimeMatchesTheMinuteAndTheDay) {
