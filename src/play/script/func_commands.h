@@ -6,6 +6,7 @@
 #include "play/script/script_commands.h"
 
 class ESValue;
+class Firm;
 
 // ---- messages, values, time and clicks (func_messages.cpp) ----
 void func_hello(ESFuncState& call, const ScriptOwner& owner);
@@ -31,6 +32,34 @@ const char* func_value_text(const ESValue& value);
 i32 func_message_box(const char* text);
 // Milliseconds since `start` across the timer's wrap; `start` 0 is none.
 bool func_time_passed(i32 start, i32 duration);
+
+// ---- staff, chefs, restaurants and unit lookups (func_world_staff.cpp) ----
+void func_add_staff(ESFuncState& call, const ScriptOwner& owner);
+void func_del_staff(ESFuncState& call, const ScriptOwner& owner);
+void func_hide_staff(ESFuncState& call, const ScriptOwner& owner);
+void func_unhide_staff(ESFuncState& call, const ScriptOwner& owner);
+void func_set_chef_main_character_flag(ESFuncState& call, const ScriptOwner& owner);
+void func_set_chef_recipe_course_skill(ESFuncState& call, const ScriptOwner& owner);
+void func_add_chef_recipe_course_skill_randomly(ESFuncState& call, const ScriptOwner& owner);
+void func_set_staff_reputation(ESFuncState& call, const ScriptOwner& owner);
+void func_get_staff_reputation(ESFuncState& call, const ScriptOwner& owner);
+void func_set_staff_salary(ESFuncState& call, const ScriptOwner& owner);
+void func_set_staff_morale(ESFuncState& call, const ScriptOwner& owner);
+void func_add_firm_recipe_course_skill(ESFuncState& call, const ScriptOwner& owner);
+void func_get_firm_recipe_id(ESFuncState& call, const ScriptOwner& owner);
+void func_get_firm_rating_in_star_level(ESFuncState& call, const ScriptOwner& owner);
+void func_get_main_character_recno(ESFuncState& call, const ScriptOwner& owner);
+void func_get_staff_recno(ESFuncState& call, const ScriptOwner& owner);
+void func_get_customer_recno(ESFuncState& call, const ScriptOwner& owner);
+void func_get_visitor_recno(ESFuncState& call, const ScriptOwner& owner);
+void func_get_unit_name(ESFuncState& call, const ScriptOwner& owner);
+void func_visitor_exists(ESFuncState& call, const ScriptOwner& owner);
+void func_set_unit_delete(ESFuncState& call, const ScriptOwner& owner);
+// The restaurant of a script's name (an empty one: the restaurant of the
+// customer whose script runs); null when none bears it.
+Firm* func_firm_named(const char* name, const ScriptOwner& owner);
+// The staff id of the person of two name keys; 0 when none.
+i16 func_staff_id(const char* first_key, const char* last_key);
 
 // ---- the company, inventories, awards and recipes (func_world_company.cpp) ----
 void func_add_inventory(ESFuncState& call, const ScriptOwner& owner);

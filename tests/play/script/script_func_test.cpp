@@ -18,6 +18,10 @@
 #include "game/tables/ingred_res.h"
 #include "game/seams/game_firm_seam.h"
 #include "game/tables/recipe_res.h"
+#include "game/tables/staff_res.h"
+#include "world/staff/unit_staff.h"
+#include "world/traffic/visitor.h"
+#include "world/unit/unit_chef.h"
 #include "game/tables/restaurant_name_res.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
@@ -264,6 +268,154 @@ TEST_F(ScriptFunc, TheTileGamePollEndsUnlessTheSlotRuns) {
   game.tile_games[1].finished = 1;
   EXPECT_TRUE(poll_tile_game_finished(*in, owner));
   game.tile_games[1] = saved;
+}
+
+// ---- staff, chefs, restaurants and unit lookups ----
+
+// Runs one script's INIT as the game's script; the root, for its variables.
+std::unique_ptr<ScriptStatementCompile> run_init(const std::string& body) {
+  auto root = std::make_unique<ScriptStatementCompile>();
+  EXPECT_TRUE(root->compile(("\"s\" { " + body + " }").c_str(), false)) << root->get_message().c_str();
+  ScriptOwner owner;
+  owner.context = kScriptGame;
+  owner.game = &game;
+  root->execute(owner);
+  return root;
+}
+
+TEST_F(ScriptFunc, ScriptStaffHiresLooksRecipesAndLetsGo) {
+  // A chef of a catalogue recipe the player gives up first, hired with it.
+  const i16 elsa = func_staff_id("Elsa", "Bramwell");
+  ASSERT_GT(elsa, 0);
+  const i16 soup = recipe_res.search("SOUP1");
+  i32 copies = 0;
+  for (; recipe_array.find_by_res_id(u16(soup)); ++copies) recipe_array.del(recipe_array.find_by_res_id(u16(soup)));
+  const i32 steak_before = recipe_array.find_by_res_id(u16(recipe_res.search("STEAK1")));
+  auto root = run_init(
+      "INT chef INT server INT none INIT {"
+      " chef = FUNC ( \"add_staff\" , \"The Copper Pot\" , \"Elsa\" , \"Bramwell\" , 1 )"
+      " server = FUNC ( \"add_staff\" , \"The Copper Pot\" , \"Dario\" , \"Lindqvar\" , 1 )"
+      " none = FUNC ( \"add_staff\" , \"No Such Place\" , \"Arno\" , \"Tollan\" , 0 ) }");
+  const i32 chef = root->find_variable("chef")->value().as_int();
+  const i32 server = root->find_variable("server")->value().as_int();
+  ASSERT_GT(chef, 0);
+  ASSERT_GT(server, 0);
+  EXPECT_EQ(root->find_variable("none")->value().as_int(), 0);
+  EXPECT_EQ(unit_array[chef]->f.look.model_class, 6);    // a woman chef
+  EXPECT_EQ(unit_array[server]->f.look.model_class, 5);  // a man serving
+  ASSERT_NE(unit_array[chef]->as_chef(), nullptr);
+  EXPECT_EQ(unit_array[chef]->as_chef()->c.main_character, 1);
+  EXPECT_EQ(unit_array[chef]->as_chef()->staff.staff_id, elsa);
+  // Her soup comes back with its essential ingredients only, at 60.
+  const i32 learned = recipe_array.find_by_res_id(u16(soup));
+  ASSERT_GT(learned, 0);
+  const Recipe& r = *recipe_array[learned];
+  const RecipeInfo& info = recipe_res[soup];
+  i32 essential = 0;
+  for (const RecipeIngredEntry& e : info.ingredients) essential += e.optional == 0;
+  EXPECT_EQ(r.ingredient_count(), essential);
+  for (i32 i = 1; i <= r.ingredient_count(); ++i) EXPECT_EQ(r.get_ingredient(i)->quality, 60);
+  EXPECT_EQ(recipe_array.find_by_res_id(u16(recipe_res.search("STEAK1"))), steak_before);  // not made twice
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_main_character_recno\" )").as_int(), chef);
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_staff_recno\" , \"Elsa\" , \"Bramwell\" )").as_int(), chef);
+  EXPECT_STREQ(run_value("STRING", "FUNC ( \"get_unit_name\" , " + std::to_string(chef) + " )").as_str(),
+               staff_res[elsa]->full_name);
+
+  // Three arguments write nothing.
+  auto kept = run_init("INT r INIT { r = 7 r = FUNC ( \"get_staff_recno\" , 1 , 2 , 3 ) }");
+  EXPECT_EQ(kept->find_variable("r")->value().as_int(), 7);
+
+  run_init(
+      "INIT { FUNC ( \"set_chef_main_character_flag\" , \"Elsa\" , \"Bramwell\" , 0 )"
+      " FUNC ( \"del_staff\" , \"Dario\" , \"Lindqvar\" ) }");
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_main_character_recno\" )").as_int(), 0);
+  EXPECT_TRUE(unit_array.is_deleted(server));
+  run_init("INIT { FUNC ( \"del_staff\" , \"Elsa\" , \"Bramwell\" ) }");
+  EXPECT_TRUE(unit_array.is_deleted(chef));
+  for (i32 i = recipe_array.find_by_res_id(u16(soup)) ? 1 : 0; i < copies; ++i) recipe_array.add(u16(soup), true, 0);
+}
+
+TEST_F(ScriptFunc, ScriptStaffReputationMoraleSalaryAndSkills) {
+  auto hire =
+      run_init("INT chef INIT { chef = FUNC ( \"add_staff\" , \"The Copper Pot\" , \"Arno\" , \"Tollan\" , 0 ) }");
+  const i32 chef = hire->find_variable("chef")->value().as_int();
+  ASSERT_GT(chef, 0);
+  UnitChef& c = *unit_array[chef]->as_chef();
+  const std::string u = std::to_string(chef);
+  for (const auto& [given, kept] : {std::pair{100, 100}, {120, 100}, {-5, 0}, {300, 100}}) {
+    run_init("INIT { FUNC ( \"set_staff_reputation\" , " + u + " , " + std::to_string(given) + " ) }");
+    EXPECT_EQ(run_value("INT", "FUNC ( \"get_staff_reputation\" , " + u + " )").as_int(), kept) << given;
+  }
+  run_init("INIT { FUNC ( \"set_staff_salary\" , " + u + " , 3100 ) FUNC ( \"set_staff_morale\" , " + u + " , 70 ) }");
+  EXPECT_EQ(c.staff.salary, 3100);
+  EXPECT_FLOAT_EQ(c.staff.morale, 70.0f);
+  EXPECT_FLOAT_EQ(c.staff.target_morale, 70.0f);
+
+  // A course in play takes the skill, clamped; one above it none.
+  i16 allowed = 0, above = 0;
+  for (i16 id = 1; id <= recipe_res.count(); ++id) {
+    const i32 course = recipe_res[id].main_class();
+    if (!allowed && course >= 1 && course <= RecipeRes::class_count()) allowed = id;
+    if (!above && course > RecipeRes::class_count()) above = id;
+  }
+  ASSERT_GT(allowed, 0);
+  run_init(std::string("INIT { FUNC ( \"set_chef_recipe_course_skill\" , \"Arno\" , \"Tollan\" , \"") +
+           recipe_res[allowed].code + "\" , 120 ) }");
+  ASSERT_NE(c.find_skill_entry(allowed), 0);
+  EXPECT_FLOAT_EQ(c.get_skill_entry(c.find_skill_entry(allowed))->skill, 100.0f);
+  if (above) {
+    run_init(std::string("INIT { FUNC ( \"set_chef_recipe_course_skill\" , \"Arno\" , \"Tollan\" , \"") +
+             recipe_res[above].code + "\" , 50 ) }");
+    EXPECT_EQ(c.find_skill_entry(above), 0);
+  }
+  // More than it lacks: an entry for each recipe it can learn, then it stops.
+  run_init("INIT { FUNC ( \"add_chef_recipe_course_skill_randomly\" , \"Arno\" , \"Tollan\" , 500 , 10 , 20 ) }");
+  for (i32 r = 1; r <= recipe_array.size(); ++r)
+    if (!recipe_array.is_deleted(r)) {
+      const i32 id = recipe_array[r]->catalogue_id;
+      if (recipe_res[id].main_class() <= RecipeRes::class_count()) EXPECT_NE(c.find_skill_entry(id), 0) << id;
+    }
+  run_init("INIT { FUNC ( \"del_staff\" , \"Arno\" , \"Tollan\" ) }");
+  EXPECT_TRUE(unit_array.is_deleted(chef));
+}
+
+TEST_F(ScriptFunc, ScriptStaffLookupsOfCustomersVisitorsAndHiddenStaff) {
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_main_character_recno\" )").as_int(), 0);
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_customer_recno\" , \"NOBODY AT ALL\" )").as_int(), 0);
+  // An empty visitor slot is no visitor of any name.
+  i32 empty = 0;
+  for (i32 r = 1; r <= visitor_array.size() && !empty; ++r)
+    if (visitor_array.is_deleted(r)) empty = r;
+  if (empty)
+    EXPECT_EQ(run_value("INT", "FUNC ( \"visitor_exists\" , " + std::to_string(empty) + " , \"\" )").as_int(), 0);
+  i32 named = 0;
+  for (i32 r = visitor_array.size(); r >= 1 && !named; --r)
+    if (!visitor_array.is_deleted(r) && visitor_array[r]->f.name[0]) named = r;
+  if (named) {
+    std::string shouted = visitor_array[named]->f.name;
+    for (char& ch : shouted) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    const i32 found = run_value("INT", "FUNC ( \"get_visitor_recno\" , \"" + shouted + "\" )").as_int();
+    ASSERT_GT(found, 0);
+    EXPECT_STREQ(visitor_array[found]->f.name, visitor_array[named]->f.name);
+  }
+
+  // Hidden, a chef goes to the restaurant's extra storey with the hidden bit.
+  auto hire =
+      run_init("INT chef INIT { chef = FUNC ( \"add_staff\" , \"The Copper Pot\" , \"Arno\" , \"Tollan\" , 0 ) }");
+  const i32 chef = hire->find_variable("chef")->value().as_int();
+  ASSERT_GT(chef, 0);
+  Unit& u = *unit_array[chef];
+  Firm* pot = u.get_firm();
+  ASSERT_NE(pot, nullptr);
+  run_init("INIT { FUNC ( \"hide_staff\" , " + std::to_string(chef) + " ) }");
+  EXPECT_NE(u.f.flags & Unit::kScriptFlag, 0);
+  ASSERT_NE(pot->get_alt_floor(), nullptr);
+  EXPECT_EQ(u.f.floor, pot->get_alt_floor()->floor_recno);
+  run_init("INIT { FUNC ( \"unhide_staff\" , " + std::to_string(chef) + " ) }");
+  EXPECT_EQ(u.f.flags & Unit::kScriptFlag, 0);
+  run_init("INIT { FUNC ( \"set_unit_delete\" , " + std::to_string(chef) + " ) }");
+  EXPECT_TRUE(u.is_removed());
+  run_init("INIT { FUNC ( \"del_staff\" , \"Arno\" , \"Tollan\" ) }");
 }
 
 // ---- the company, inventories, awards and recipes ----
