@@ -3,10 +3,14 @@
 // table in script_commands_func.cpp puts them in the order names are matched.
 #include <string>
 
+#include "gfx/vector3.h"
+
 #include "play/script/script_commands.h"
 
 class ESValue;
 class Firm;
+class Place;
+class Unit;
 
 // ---- messages, values, time and clicks (func_messages.cpp) ----
 void func_hello(ESFuncState& call, const ScriptOwner& owner);
@@ -61,6 +65,28 @@ Firm* func_firm_named(const char* name, const ScriptOwner& owner);
 // The staff id of the person of two name keys; 0 when none.
 i16 func_staff_id(const char* first_key, const char* last_key);
 
+// ---- restaurants, places, visitors and unit arrows (func_world_places.cpp) ----
+void func_add_firm(ESFuncState& call, const ScriptOwner& owner);
+void func_upgrade_firm(ESFuncState& call, const ScriptOwner& owner);
+void func_set_ai_firm_script(ESFuncState& call, const ScriptOwner& owner);
+void func_add_place(ESFuncState& call, const ScriptOwner& owner);
+void func_del_place(ESFuncState& call, const ScriptOwner& owner);
+void func_add_special_customer(ESFuncState& call, const ScriptOwner& owner);
+void func_set_visitor_favorite_recipe(ESFuncState& call, const ScriptOwner& owner);
+void func_set_place_script(ESFuncState& call, const ScriptOwner& owner);
+void func_set_place_access(ESFuncState& call, const ScriptOwner& owner);
+void func_set_unit_customer_script(ESFuncState& call, const ScriptOwner& owner);
+void func_set_visitor_script(ESFuncState& call, const ScriptOwner& owner);
+void func_show_unit_arrow(ESFuncState& call, const ScriptOwner& owner);
+void func_hide_unit_arrow(ESFuncState& call, const ScriptOwner& owner);
+// The first place of the name (the live cities from the last, their place
+// buildings from the last), with its building's occupier record; null when
+// none.
+Place* func_place_named(const char* name, i32* building);
+// The arrow over a unit and its event key, given once; and taken away.
+void func_show_arrow(Unit& unit);
+void func_hide_arrow(Unit& unit);
+
 // ---- the company, inventories, awards and recipes (func_world_company.cpp) ----
 void func_add_inventory(ESFuncState& call, const ScriptOwner& owner);
 void func_del_inventory(ESFuncState& call, const ScriptOwner& owner);
@@ -82,6 +108,8 @@ void func_set_recipe_name(ESFuncState& call, const ScriptOwner& owner);
 void func_has_award(ESFuncState& call, const ScriptOwner& owner);
 
 // ---- the place scene and view modes (func_place.cpp) ----
+// Argument n, a vector, as a point.
+Vector3 func_vec_arg(const ESFuncState& call, i32 n);
 void func_load_floor_map(ESFuncState& call, const ScriptOwner& owner);
 void func_set_floor_loc(ESFuncState& call, const ScriptOwner& owner);
 void func_add_item(ESFuncState& call, const ScriptOwner& owner);

@@ -17,7 +17,9 @@
 #include "game/ingredient.h"
 #include "game/tables/ingred_res.h"
 #include "game/seams/game_firm_seam.h"
+#include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/recipe_res.h"
+#include "world/food/supplier_link_array.h"
 #include "game/tables/staff_res.h"
 #include "world/staff/unit_staff.h"
 #include "world/traffic/visitor.h"
@@ -270,6 +272,18 @@ TEST_F(ScriptFunc, TheTileGamePollEndsUnlessTheSlotRuns) {
   game.tile_games[1] = saved;
 }
 
+// A chef made on a restaurant storey of the world for the test: the
+// inventory commands read a chef's goods.
+Unit* make_test_chef() {
+  Floor* storey = nullptr;
+  for (i32 i = 1; i <= floor_array.size() && !storey; ++i)
+    if (Floor* f = floor_array[i]; f && !f->as_place()) storey = f;
+  const i32 who = storey ? unit_array.add(kUnitChef) : 0;
+  if (!who) return nullptr;
+  unit_array[who]->init(kUnitChef, storey->floor_recno, 2, 2, UnitLook{});
+  return unit_array[who];
+}
+
 // ---- staff, chefs, restaurants and unit lookups ----
 
 // Runs one script's INIT as the game's script; the root, for its variables.
@@ -418,19 +432,127 @@ TEST_F(ScriptFunc, ScriptStaffLookupsOfCustomersVisitorsAndHiddenStaff) {
   run_init("INIT { FUNC ( \"del_staff\" , \"Arno\" , \"Tollan\" ) }");
 }
 
-// ---- the company, inventories, awards and recipes ----
+// ---- restaurants, places, visitors and unit arrows ----
 
-// A chef made on a restaurant storey of the world for the test: the
-// inventory commands read a chef's goods.
-Unit* make_test_chef() {
-  Floor* storey = nullptr;
-  for (i32 i = 1; i <= floor_array.size() && !storey; ++i)
-    if (Floor* f = floor_array[i]; f && !f->as_place()) storey = f;
-  const i32 who = storey ? unit_array.add(kUnitChef) : 0;
-  if (!who) return nullptr;
-  unit_array[who]->init(kUnitChef, storey->floor_recno, 2, 2, UnitLook{});
-  return unit_array[who];
+// add_firm's call for a steak house in Harbourton at the angle, owner and size.
+std::string add_firm_call(const char* angle, int owner, int size) {
+  return "FUNC ( \"add_firm\" , \"Harbourton\" , XYZ ( 6400.0 , 6400.0 , 0.0 ) , " + std::string(angle) +
+         " , \"Steak House large\" , 1 , 1 , " + std::to_string(owner) +
+         " , \"ST\" , \"HIGH\" , \"STEAK\" , \"Blue Harbour Grill\" , \"HARBST\" , 0 , \"\" , " + std::to_string(size) +
+         " )";
 }
+
+TEST_F(ScriptFunc, ScriptWorldAddFirmAnglesSizeOwnerAndUpgrades) {
+  struct Case {
+    const char* angle;
+    float radians;
+  };
+  for (const Case c : {Case{"90.0", 1.5707964f}, Case{"1.0", 0.0f}, Case{"360.0", 0.0f}}) {
+    SCOPED_TRACE(c.angle);
+    auto root = run_init("INT r INIT { r = " + add_firm_call(c.angle, 1, c.radians == 0.0f ? 0 : 70) + " }");
+    const i32 record = root->find_variable("r")->value().as_int();
+    ASSERT_GT(record, 0);
+    Firm* firm = occupier_array[record]->as_firm();
+    ASSERT_NE(firm, nullptr);
+    EXPECT_NEAR(firm->get_angle_x(), c.radians, 1e-4f);  // the heading
+    EXPECT_EQ(firm->view, c.radians == 0.0f ? 50 : 70);  // 0: the default size
+    EXPECT_EQ(firm->name_id, u16(restaurant_name_res.search("Blue Harbour Grill")));
+    EXPECT_STREQ(firm->get_street_name(), "Harbour Street");
+    if (c.radians != 0.0f) {
+      // Up to level 2 the steak house takes its flag once; level 0 items never.
+      const i16 flag = firm_upgrade_item_res.search_by_model_name("FLAG1");
+      auto has = [&](i16 id) {
+        i32 n = 0;
+        for (i32 i = 1; i <= firm->link_count(); ++i)
+          n += supplier_link_array.item_of(firm->get_supplier_link(i)) == id;
+        return n;
+      };
+      const i32 before = firm->link_count();
+      run_init("INIT { FUNC ( \"upgrade_firm\" , \"Blue Harbour Grill\" , 2 ) }");
+      EXPECT_EQ(has(flag), 1);
+      const i32 after = firm->link_count();
+      run_init("INIT { FUNC ( \"upgrade_firm\" , \"Blue Harbour Grill\" , 2 ) }");
+      EXPECT_EQ(firm->link_count(), after);  // nothing twice
+      EXPECT_GE(after, before + 1);
+    }
+    occupier_array.del(u16(record));
+  }
+  // A rival's restaurant is not the script's to build: the result stays.
+  auto kept = run_init("INT r INIT { r = 7 r = " + add_firm_call("0.0", 2, 0) + " }");
+  EXPECT_EQ(kept->find_variable("r")->value().as_int(), 7);
+}
+
+TEST_F(ScriptFunc, ScriptWorldPlacesAreAddedScriptedOpenedAndRemoved) {
+  std::vector<std::pair<i32, std::string>> contests;
+  RecordingMinigameApi minigames;
+  minigames.on_set_contest_file_name = [&](i32 building, const char* name) { contests.emplace_back(building, name); };
+  SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+  auto root = run_init(
+      "INT r INIT { r = FUNC ( \"add_place\" , \"Harbourton\" , XYZ ( 6900.0 , 900.0 , 0.0 ) , 90.0 ,"
+      " \"ARENA\" , \"Millbrook Stage\" ) }");
+  const i32 record = root->find_variable("r")->value().as_int();
+  ASSERT_GT(record, 0);
+  i32 building = 0;
+  Place* place = func_place_named("Millbrook Stage", &building);
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(building, record);
+  EXPECT_EQ(place->width(), 150);
+  EXPECT_EQ(place->height(), 150);
+  run_init("INIT { FUNC ( \"set_place_access\" , \"Millbrook Stage\" , 257 ) }");
+  EXPECT_EQ(place->access, 1);
+  run_init("INIT { FUNC ( \"set_place_script\" , \"Millbrook Stage\" , \"STAGE1.TXT\" , \"Stage Contest\" ) }");
+  EXPECT_STREQ(place->script_name, "STAGE1.TXT");
+  run_init("INIT { FUNC ( \"set_place_script\" , \"Millbrook Stage\" , \"\" , \"\" ) }");
+  EXPECT_STREQ(place->script_name, "");
+  EXPECT_EQ(contests, (std::vector<std::pair<i32, std::string>>{{record, "Stage Contest"}, {record, ""}}));
+  run_init("INIT { FUNC ( \"del_place\" , \"Millbrook Stage\" ) FUNC ( \"set_place_access\" , \"Nowhere\" , 1 ) }");
+  EXPECT_EQ(func_place_named("Millbrook Stage", nullptr), nullptr);
+}
+
+TEST_F(ScriptFunc, ScriptWorldSpecialCustomersScriptsAndArrows) {
+  // Sent to a restaurant of the player's in the city when none is named.
+  const i32 before = visitor_array.size();
+  run_init(
+      "INIT { FUNC ( \"add_special_customer\" , \"Harbourton\" , \"LOCAL\" , \"LOCAL_UPPER\" , 44 , 2 ,"
+      " \"Mira Solberg\" , \"CRITIC1.TXT\" , \"\" , \"CHEF_F\" , \"UNIQ_ROSSA\" , \"\" , \"\" ) }");
+  ASSERT_GT(visitor_array.size(), before);
+  Visitor& v = *visitor_array[visitor_array.size()];
+  EXPECT_STREQ(v.f.name, "Mira Solberg");
+  EXPECT_STREQ(v.f.script, "CRITIC1.TXT");
+  ASSERT_GT(v.f.target_firm, 0);
+  Firm* target = occupier_array[v.f.target_firm]->as_firm();
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->group_recno, 1);
+  EXPECT_EQ(v.f.will_go, 1);  // on its way
+  const i32 r = visitor_array.size();
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_visitor_recno\" , \"MIRA SOLBERG\" )").as_int(), r);
+  run_init("INIT { FUNC ( \"set_visitor_favorite_recipe\" , " + std::to_string(r) +
+           " , \"STEAK1\" )"
+           " FUNC ( \"set_visitor_script\" , " +
+           std::to_string(r) + " , \"CRITIC2.TXT\" ) }");
+  EXPECT_EQ(v.f.desired_recipe, u16(recipe_res.search("STEAK1")));
+  EXPECT_STREQ(v.f.script, "CRITIC2.TXT");
+  // A look of class 3 is made but never sent.
+  run_init(
+      "INIT { FUNC ( \"add_special_customer\" , \"Harbourton\" , \"LOCAL\" , \"LOCAL_UPPER\" , 30 , 1 ,"
+      " \"Otto\" , \"\" , \"\" , \"CHEF_M\" , \"UNIQ_QUILLET\" , \"BODY_CHEF_M\" , \"\" ) }");
+
+  // The arrow: given once, one key; taken away; an unmarked unit unchanged.
+  Unit* chef = make_test_chef();
+  ASSERT_NE(chef, nullptr);
+  const std::string u = std::to_string(chef->f.record_no);
+  run_init("INIT { FUNC ( \"show_unit_arrow\" , " + u + " ) FUNC ( \"show_unit_arrow\" , " + u + " ) }");
+  u32 arrow = 0;
+  char hand = 0;
+  EXPECT_TRUE(chef->find_carried_item(87, arrow, hand));
+  EXPECT_NE(game_event_sys.find_event(chef->f.record_no, 2), 0);
+  run_init("INIT { FUNC ( \"hide_unit_arrow\" , " + u + " ) FUNC ( \"hide_unit_arrow\" , " + u + " ) }");
+  EXPECT_FALSE(chef->find_carried_item(87, arrow, hand));
+  EXPECT_EQ(game_event_sys.find_event(chef->f.record_no, 2), 0);
+  unit_array.del(chef->f.record_no);
+}
+
+// ---- the company, inventories, awards and recipes ----
 
 TEST_F(ScriptFunc, ScriptCompanyInventoryMergesKeepsQualitiesApartAndSelects) {
   Unit* chef = make_test_chef();
