@@ -57,6 +57,23 @@ void event_script_seeds(kvfuzz::Seeds& out) {
                    "IF ( v != XYZ ( 0 , 0 , 0 ) ) { EXIT } }\n"
                    "ID 2 { DIALOG ( \"add_dialog\" , 0 , s ) ACTION ( \"a\" ) PARA ( \"p\" , -1 ) GOTO : 1 } }");
   event_script_add(out, "cycle.txt", "\"c\" { ID 1 { GOTO : 1 } }");
+  // The world's commands: staff, the company, inventories, places and visitors.
+  event_script_add(
+      out, "world.txt",
+      "\"w\" { INT u INT r FLOAT f STRING s INIT {"
+      " u = FUNC ( \"add_staff\" , \"The Copper Pot\" , \"Elsa\" , \"Bramwell\" , 1 )"
+      " FUNC ( \"set_staff_reputation\" , u , 300 ) r = FUNC ( \"get_staff_recno\" , \"Elsa\" , \"Bramwell\" )"
+      " FUNC ( \"add_chef_recipe_course_skill_randomly\" , \"Elsa\" , \"Bramwell\" , 3 , 10 , 90 )"
+      " r = FUNC ( \"add_inventory\" , u , 1 , \"BEEF\" , 10 , 80 , 2.0 ) FUNC ( \"use_inventory\" , u , r , 50 )"
+      " f = FUNC ( \"count_inventory\" , u , 1 , \"BEEF\" ) FUNC ( \"del_inventory\" , u , 1 , \"BEEF\" )"
+      " FUNC ( \"add_cash\" , -100.0 ) f = FUNC ( \"get_cash\" ) r = FUNC ( \"add_recipe\" , \"SOUP1\" , \"TOMATO\" , "
+      "9 )"
+      " FUNC ( \"set_recipe_name\" , r , \"Soup\" ) r = FUNC ( \"add_award\" , \"x\" )"
+      " r = FUNC ( \"add_place\" , \"Harbourton\" , XYZ ( 1.0 , 2.0 , 0.0 ) , 90.0 , \"ARENA\" , \"P\" )"
+      " FUNC ( \"set_place_script\" , \"P\" , \"\" , \"\" ) FUNC ( \"del_place\" , \"P\" )"
+      " FUNC ( \"show_unit_arrow\" , u ) FUNC ( \"hide_unit_arrow\" , u ) s = FUNC ( \"get_unit_name\" , u )"
+      " FUNC ( \"hide_staff\" , u ) FUNC ( \"unhide_staff\" , u ) FUNC ( \"del_staff\" , \"Elsa\" , \"Bramwell\" ) } "
+      "}");
   event_script_add(out, "include.txt", "\"i\" { INT r r = SCRIPT ( \"COMMON.INC\" ) }");
   // The FUNC commands of values, time, the place scene and the scenario.
   event_script_add(out, "func_values.txt",

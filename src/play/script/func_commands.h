@@ -3,9 +3,14 @@
 // table in script_commands_func.cpp puts them in the order names are matched.
 #include <string>
 
+#include "gfx/vector3.h"
+
 #include "play/script/script_commands.h"
 
 class ESValue;
+class Firm;
+class Place;
+class Unit;
 
 // ---- messages, values, time and clicks (func_messages.cpp) ----
 void func_hello(ESFuncState& call, const ScriptOwner& owner);
@@ -33,7 +38,79 @@ i32 func_message_box(const char* text);
 // Milliseconds since `start` across the timer's wrap; `start` 0 is none.
 bool func_time_passed(i32 start, i32 duration);
 
+// ---- staff, chefs, restaurants and unit lookups (func_world_staff.cpp) ----
+void func_add_staff(ESFuncState& call, const ScriptOwner& owner);
+void func_del_staff(ESFuncState& call, const ScriptOwner& owner);
+void func_hide_staff(ESFuncState& call, const ScriptOwner& owner);
+void func_unhide_staff(ESFuncState& call, const ScriptOwner& owner);
+void func_set_chef_main_character_flag(ESFuncState& call, const ScriptOwner& owner);
+void func_set_chef_recipe_course_skill(ESFuncState& call, const ScriptOwner& owner);
+void func_add_chef_recipe_course_skill_randomly(ESFuncState& call, const ScriptOwner& owner);
+void func_set_staff_reputation(ESFuncState& call, const ScriptOwner& owner);
+void func_get_staff_reputation(ESFuncState& call, const ScriptOwner& owner);
+void func_set_staff_salary(ESFuncState& call, const ScriptOwner& owner);
+void func_set_staff_morale(ESFuncState& call, const ScriptOwner& owner);
+void func_add_firm_recipe_course_skill(ESFuncState& call, const ScriptOwner& owner);
+void func_get_firm_recipe_id(ESFuncState& call, const ScriptOwner& owner);
+void func_get_firm_rating_in_star_level(ESFuncState& call, const ScriptOwner& owner);
+void func_get_main_character_recno(ESFuncState& call, const ScriptOwner& owner);
+void func_get_staff_recno(ESFuncState& call, const ScriptOwner& owner);
+void func_get_customer_recno(ESFuncState& call, const ScriptOwner& owner);
+void func_get_visitor_recno(ESFuncState& call, const ScriptOwner& owner);
+void func_get_unit_name(ESFuncState& call, const ScriptOwner& owner);
+void func_visitor_exists(ESFuncState& call, const ScriptOwner& owner);
+void func_set_unit_delete(ESFuncState& call, const ScriptOwner& owner);
+// The restaurant of a script's name (an empty one: the restaurant of the
+// customer whose script runs); null when none bears it.
+Firm* func_firm_named(const char* name, const ScriptOwner& owner);
+// The staff id of the person of two name keys; 0 when none.
+i16 func_staff_id(const char* first_key, const char* last_key);
+
+// ---- restaurants, places, visitors and unit arrows (func_world_places.cpp) ----
+void func_add_firm(ESFuncState& call, const ScriptOwner& owner);
+void func_upgrade_firm(ESFuncState& call, const ScriptOwner& owner);
+void func_set_ai_firm_script(ESFuncState& call, const ScriptOwner& owner);
+void func_add_place(ESFuncState& call, const ScriptOwner& owner);
+void func_del_place(ESFuncState& call, const ScriptOwner& owner);
+void func_add_special_customer(ESFuncState& call, const ScriptOwner& owner);
+void func_set_visitor_favorite_recipe(ESFuncState& call, const ScriptOwner& owner);
+void func_set_place_script(ESFuncState& call, const ScriptOwner& owner);
+void func_set_place_access(ESFuncState& call, const ScriptOwner& owner);
+void func_set_unit_customer_script(ESFuncState& call, const ScriptOwner& owner);
+void func_set_visitor_script(ESFuncState& call, const ScriptOwner& owner);
+void func_show_unit_arrow(ESFuncState& call, const ScriptOwner& owner);
+void func_hide_unit_arrow(ESFuncState& call, const ScriptOwner& owner);
+// The first place of the name (the live cities from the last, their place
+// buildings from the last), with its building's occupier record; null when
+// none.
+Place* func_place_named(const char* name, i32* building);
+// The arrow over a unit and its event key, given once; and taken away.
+void func_show_arrow(Unit& unit);
+void func_hide_arrow(Unit& unit);
+
+// ---- the company, inventories, awards and recipes (func_world_company.cpp) ----
+void func_add_inventory(ESFuncState& call, const ScriptOwner& owner);
+void func_del_inventory(ESFuncState& call, const ScriptOwner& owner);
+void func_use_inventory(ESFuncState& call, const ScriptOwner& owner);
+void func_count_inventory(ESFuncState& call, const ScriptOwner& owner);
+void func_add_cash(ESFuncState& call, const ScriptOwner& owner);
+void func_set_cash(ESFuncState& call, const ScriptOwner& owner);
+void func_get_cash(ESFuncState& call, const ScriptOwner& owner);
+void func_set_credit_limit(ESFuncState& call, const ScriptOwner& owner);
+void func_set_interest_rate(ESFuncState& call, const ScriptOwner& owner);
+void func_set_company_name(ESFuncState& call, const ScriptOwner& owner);
+void func_set_training_multiplier(ESFuncState& call, const ScriptOwner& owner);
+void func_set_enable_all_upgrade_item_flag(ESFuncState& call, const ScriptOwner& owner);
+void func_add_award(ESFuncState& call, const ScriptOwner& owner);
+void func_add_recipe(ESFuncState& call, const ScriptOwner& owner);
+void func_del_recipe(ESFuncState& call, const ScriptOwner& owner);
+void func_get_recipe_recno(ESFuncState& call, const ScriptOwner& owner);
+void func_set_recipe_name(ESFuncState& call, const ScriptOwner& owner);
+void func_has_award(ESFuncState& call, const ScriptOwner& owner);
+
 // ---- the place scene and view modes (func_place.cpp) ----
+// Argument n, a vector, as a point.
+Vector3 func_vec_arg(const ESFuncState& call, i32 n);
 void func_load_floor_map(ESFuncState& call, const ScriptOwner& owner);
 void func_set_floor_loc(ESFuncState& call, const ScriptOwner& owner);
 void func_add_item(ESFuncState& call, const ScriptOwner& owner);

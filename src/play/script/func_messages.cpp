@@ -201,26 +201,32 @@ bool ready_for_player(Unit& unit) {
   return false;
 }
 
+// The arrow coloured by whether the unit may be interrupted now.
 void mark_ready(Unit& unit) {
+  func_show_arrow(unit);
   u32 arrow = 0;
   char hand = 0;
-  if (!unit.find_carried_item(kArrowItemType, arrow, hand))
-    arrow = u32(unit.hold_prop(kArrowItemType, kArrowFade, nullptr, 1));
-  if (live_item(i32(arrow)))
+  if (unit.find_carried_item(kArrowItemType, arrow, hand) && live_item(i32(arrow)))
     if (ItemMarker* marker = item_array[i32(arrow)]->as_marker())
       marker->set_colour(unit.can_interrupt() ? ColorRGBA(0, 255, 0, 128) : ColorRGBA(255, 0, 0, 128));
+}
+
+}  // namespace
+
+void func_show_arrow(Unit& unit) {
+  u32 arrow = 0;
+  char hand = 0;
+  if (!unit.find_carried_item(kArrowItemType, arrow, hand)) unit.hold_prop(kArrowItemType, kArrowFade, nullptr, 1);
   const i32 u = unit.f.record_no;
   if (!game_event_sys.find_event(u, kUnitKey)) game_event_sys.add_event(u, kUnitKey);
 }
 
-void unmark(Unit& unit) {
+void func_hide_arrow(Unit& unit) {
   u32 arrow = 0;
   char hand = 0;
   if (unit.find_carried_item(kArrowItemType, arrow, hand)) unit.drop_props(arrow, -kArrowFade, true);
-  game_event_sys.del_event(unit.f.record_no, kUnitKey);
+  if (game_event_sys.find_event(unit.f.record_no, kUnitKey)) game_event_sys.del_event(unit.f.record_no, kUnitKey);
 }
-
-}  // namespace
 
 void func_item_is_clicked(ESFuncState& call, const ScriptOwner&) {
   call.set_int(0);
@@ -245,7 +251,7 @@ void func_unit_is_clicked(ESFuncState& call, const ScriptOwner& owner) {
   const bool in_place = storey && storey->as_place();
   if (!in_place && !city_view.adventure_mode) return;
   if (!ready_for_player(*unit)) {
-    unmark(*unit);
+    func_hide_arrow(*unit);
     return;
   }
   mark_ready(*unit);

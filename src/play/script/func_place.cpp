@@ -23,11 +23,6 @@ namespace {
 constexpr i8 kScriptCityViewMode = 3, kScriptPlaceViewMode = 4;
 constexpr i32 kFacingSteps = 32;  // a 45-degree facing in 1/256 turns
 
-Vector3 vec_arg(const ESFuncState& call, i32 n) {
-  const ScriptVec v = call.arg_vec(n);
-  return Vector3{v.x, v.y, v.z};
-}
-
 // A name from script text that stays inside the script folder.
 bool safe_file_name(const char* name) {
   if (!name[0] || name[0] == '/' || name[0] == '\\') return false;
@@ -41,6 +36,11 @@ std::string display_of(i16 record) {
 }
 
 }  // namespace
+
+Vector3 func_vec_arg(const ESFuncState& call, i32 n) {
+  const ScriptVec v = call.arg_vec(n);
+  return Vector3{v.x, v.y, v.z};
+}
 
 std::string func_unit_display_name(const char* name) {
   const char* blank = std::strchr(name, ' ');
@@ -112,24 +112,25 @@ void func_set_player_unit(ESFuncState& call, const ScriptOwner&) {
 
 void func_add_light(ESFuncState& call, const ScriptOwner&) {
   const ScriptVec colour = call.arg_vec(7);
-  call.set_int(place_view.add_light(call.arg_str(1), vec_arg(call, 2), call.arg_float(3), call.arg_float(4),
+  call.set_int(place_view.add_light(call.arg_str(1), func_vec_arg(call, 2), call.arg_float(3), call.arg_float(4),
                                     call.arg_float(5), call.arg_float(6), colour.x, colour.y, colour.z));
 }
 
 void func_del_light(ESFuncState& call, const ScriptOwner&) { place_view.del_light(call.arg_int(1)); }
 
 void func_add_curve_straight(ESFuncState& call, const ScriptOwner&) {
-  call.set_int(place_view.add_curve_straight(vec_arg(call, 1), vec_arg(call, 2)));
+  call.set_int(place_view.add_curve_straight(func_vec_arg(call, 1), func_vec_arg(call, 2)));
 }
 
 void func_add_curve_bezier(ESFuncState& call, const ScriptOwner&) {
-  call.set_int(place_view.add_curve_bezier(vec_arg(call, 1), vec_arg(call, 2), vec_arg(call, 3), vec_arg(call, 4)));
+  call.set_int(place_view.add_curve_bezier(func_vec_arg(call, 1), func_vec_arg(call, 2), func_vec_arg(call, 3),
+                                           func_vec_arg(call, 4)));
 }
 
 void func_del_curve(ESFuncState& call, const ScriptOwner&) { place_view.del_curve(call.arg_int(1)); }
 
 void func_add_decor(ESFuncState& call, const ScriptOwner&) {
-  call.set_int(i32(place_view.add_decor(call.arg_str(1), call.arg_str(2), vec_arg(call, 3), call.arg_float(4))));
+  call.set_int(i32(place_view.add_decor(call.arg_str(1), call.arg_str(2), func_vec_arg(call, 3), call.arg_float(4))));
 }
 
 void func_adjust_decor(ESFuncState& call, const ScriptOwner&) {

@@ -11,6 +11,7 @@
 #include "platform/ascii_text.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
+#include "world/traffic/walker.h"
 #include "world/traffic/walker_emitter.h"
 
 VisitorArray visitor_array;
@@ -388,8 +389,8 @@ void VisitorArray::create_scripted_visitor(u16 city, u8 origin, u8 income_class,
       return;
   }
   look.kept = look_3;
-  // Sending it to the restaurant (WalkerArray::send_to_restaurant) comes
-  // with the walkers' routing.
+  // With a look it walks to its restaurant.
+  if (firm) walker_array.send_to_restaurant(firm, no);
 }
 
 void VisitorArray::clear_targets() {

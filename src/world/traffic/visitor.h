@@ -188,6 +188,8 @@ class VisitorArray {
   void deinit();
   // Type -1 draws one of 0..4; any other type outside 0..4 gives 0.
   u32 create_party(u16 city, i16 type, u16 firm);
+  // A special customer of a fixed look and script for the restaurant; a look
+  // of classes 1, 2, 5, 6, 7 or 10 sends it walking there.
   void create_scripted_visitor(u16 city, u8 origin, u8 income_class, u16 age, u8 gender, const char* name,
                                const char* script, u16 firm, u16 model_class, u16 look_1, u16 look_2, u16 look_3);
   void clear_targets();

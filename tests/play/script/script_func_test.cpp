@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/interface_texts.h"
 #include "app/sys.h"
 #include "app/vga_buf.h"
 #include "audio/audio_fixture.h"
@@ -18,6 +19,23 @@
 #include "game/end_cond.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "game/ingredient.h"
+#include "game/tables/ingred_res.h"
+#include "game/seams/game_firm_seam.h"
+#include "game/tables/firm_upgrade_item_res.h"
+#include "game/tables/recipe_res.h"
+#include "world/food/supplier_link_array.h"
+#include "game/tables/staff_res.h"
+#include "world/staff/unit_staff.h"
+#include "world/traffic/visitor.h"
+#include "world/unit/unit_chef.h"
+#include "game/tables/restaurant_name_res.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "platform/ascii_text.h"
+#include "world/firm/group.h"
+#include "world/food/inventory_array.h"
+#include "world/food/recipe_array.h"
 #include "play/script/es_state.h"
 #include "play/script/func_commands.h"
 #include "app/mouse.h"
@@ -284,6 +302,427 @@ TEST_F(ScriptFunc, ThePlaySoundPollEndsWhenTheSampleHasStopped) {
     sound_man.voice_source = nullptr;
   }
   if (own_device) sound_3d.deinit();
+}
+
+// A chef made on a restaurant storey of the world for the test: the
+// inventory commands read a chef's goods.
+Unit* make_test_chef() {
+  Floor* storey = nullptr;
+  for (i32 i = 1; i <= floor_array.size() && !storey; ++i)
+    if (Floor* f = floor_array[i]; f && !f->as_place()) storey = f;
+  const i32 who = storey ? unit_array.add(kUnitChef) : 0;
+  if (!who) return nullptr;
+  unit_array[who]->init(kUnitChef, storey->floor_recno, 2, 2, UnitLook{});
+  return unit_array[who];
+}
+
+// ---- staff, chefs, restaurants and unit lookups ----
+
+// Runs one script's INIT as the game's script; the root, for its variables.
+std::unique_ptr<ScriptStatementCompile> run_init(const std::string& body) {
+  auto root = std::make_unique<ScriptStatementCompile>();
+  EXPECT_TRUE(root->compile(("\"s\" { " + body + " }").c_str(), false)) << root->get_message().c_str();
+  ScriptOwner owner;
+  owner.context = kScriptGame;
+  owner.game = &game;
+  root->execute(owner);
+  return root;
+}
+
+TEST_F(ScriptFunc, ScriptStaffHiresLooksRecipesAndLetsGo) {
+  // A chef of a catalogue recipe the player gives up first, hired with it.
+  const i16 elsa = func_staff_id("Elsa", "Bramwell");
+  ASSERT_GT(elsa, 0);
+  const i16 soup = recipe_res.search("SOUP1");
+  i32 copies = 0;
+  for (; recipe_array.find_by_res_id(u16(soup)); ++copies) recipe_array.del(recipe_array.find_by_res_id(u16(soup)));
+  const i32 steak_before = recipe_array.find_by_res_id(u16(recipe_res.search("STEAK1")));
+  auto root = run_init(
+      "INT chef INT server INT none INIT {"
+      " chef = FUNC ( \"add_staff\" , \"The Copper Pot\" , \"Elsa\" , \"Bramwell\" , 1 )"
+      " server = FUNC ( \"add_staff\" , \"The Copper Pot\" , \"Dario\" , \"Lindqvar\" , 1 )"
+      " none = FUNC ( \"add_staff\" , \"No Such Place\" , \"Arno\" , \"Tollan\" , 0 ) }");
+  const i32 chef = root->find_variable("chef")->value().as_int();
+  const i32 server = root->find_variable("server")->value().as_int();
+  ASSERT_GT(chef, 0);
+  ASSERT_GT(server, 0);
+  EXPECT_EQ(root->find_variable("none")->value().as_int(), 0);
+  EXPECT_EQ(unit_array[chef]->f.look.model_class, 6);    // a woman chef
+  EXPECT_EQ(unit_array[server]->f.look.model_class, 5);  // a man serving
+  ASSERT_NE(unit_array[chef]->as_chef(), nullptr);
+  EXPECT_EQ(unit_array[chef]->as_chef()->c.main_character, 1);
+  EXPECT_EQ(unit_array[chef]->as_chef()->staff.staff_id, elsa);
+  // Her soup comes back with its essential ingredients only, at 60.
+  const i32 learned = recipe_array.find_by_res_id(u16(soup));
+  ASSERT_GT(learned, 0);
+  const Recipe& r = *recipe_array[learned];
+  const RecipeInfo& info = recipe_res[soup];
+  i32 essential = 0;
+  for (const RecipeIngredEntry& e : info.ingredients) essential += e.optional == 0;
+  EXPECT_EQ(r.ingredient_count(), essential);
+  for (i32 i = 1; i <= r.ingredient_count(); ++i) EXPECT_EQ(r.get_ingredient(i)->quality, 60);
+  EXPECT_EQ(recipe_array.find_by_res_id(u16(recipe_res.search("STEAK1"))), steak_before);  // not made twice
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_main_character_recno\" )").as_int(), chef);
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_staff_recno\" , \"Elsa\" , \"Bramwell\" )").as_int(), chef);
+  EXPECT_STREQ(run_value("STRING", "FUNC ( \"get_unit_name\" , " + std::to_string(chef) + " )").as_str(),
+               staff_res[elsa]->full_name);
+
+  // Three arguments write nothing.
+  auto kept = run_init("INT r INIT { r = 7 r = FUNC ( \"get_staff_recno\" , 1 , 2 , 3 ) }");
+  EXPECT_EQ(kept->find_variable("r")->value().as_int(), 7);
+
+  run_init(
+      "INIT { FUNC ( \"set_chef_main_character_flag\" , \"Elsa\" , \"Bramwell\" , 0 )"
+      " FUNC ( \"del_staff\" , \"Dario\" , \"Lindqvar\" ) }");
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_main_character_recno\" )").as_int(), 0);
+  EXPECT_TRUE(unit_array.is_deleted(server));
+  run_init("INIT { FUNC ( \"del_staff\" , \"Elsa\" , \"Bramwell\" ) }");
+  EXPECT_TRUE(unit_array.is_deleted(chef));
+  for (i32 i = recipe_array.find_by_res_id(u16(soup)) ? 1 : 0; i < copies; ++i) recipe_array.add(u16(soup), true, 0);
+}
+
+TEST_F(ScriptFunc, ScriptStaffReputationMoraleSalaryAndSkills) {
+  auto hire =
+      run_init("INT chef INIT { chef = FUNC ( \"add_staff\" , \"The Copper Pot\" , \"Arno\" , \"Tollan\" , 0 ) }");
+  const i32 chef = hire->find_variable("chef")->value().as_int();
+  ASSERT_GT(chef, 0);
+  UnitChef& c = *unit_array[chef]->as_chef();
+  const std::string u = std::to_string(chef);
+  for (const auto& [given, kept] : {std::pair{100, 100}, {120, 100}, {-5, 0}, {300, 100}}) {
+    run_init("INIT { FUNC ( \"set_staff_reputation\" , " + u + " , " + std::to_string(given) + " ) }");
+    EXPECT_EQ(run_value("INT", "FUNC ( \"get_staff_reputation\" , " + u + " )").as_int(), kept) << given;
+  }
+  run_init("INIT { FUNC ( \"set_staff_salary\" , " + u + " , 3100 ) FUNC ( \"set_staff_morale\" , " + u + " , 70 ) }");
+  EXPECT_EQ(c.staff.salary, 3100);
+  EXPECT_FLOAT_EQ(c.staff.morale, 70.0f);
+  EXPECT_FLOAT_EQ(c.staff.target_morale, 70.0f);
+
+  // A course in play takes the skill, clamped; one above it none.
+  i16 allowed = 0, above = 0;
+  for (i16 id = 1; id <= recipe_res.count(); ++id) {
+    const i32 course = recipe_res[id].main_class();
+    if (!allowed && course >= 1 && course <= RecipeRes::class_count()) allowed = id;
+    if (!above && course > RecipeRes::class_count()) above = id;
+  }
+  ASSERT_GT(allowed, 0);
+  run_init(std::string("INIT { FUNC ( \"set_chef_recipe_course_skill\" , \"Arno\" , \"Tollan\" , \"") +
+           recipe_res[allowed].code + "\" , 120 ) }");
+  ASSERT_NE(c.find_skill_entry(allowed), 0);
+  EXPECT_FLOAT_EQ(c.get_skill_entry(c.find_skill_entry(allowed))->skill, 100.0f);
+  if (above) {
+    run_init(std::string("INIT { FUNC ( \"set_chef_recipe_course_skill\" , \"Arno\" , \"Tollan\" , \"") +
+             recipe_res[above].code + "\" , 50 ) }");
+    EXPECT_EQ(c.find_skill_entry(above), 0);
+  }
+  // More than it lacks: an entry for each recipe it can learn, then it stops.
+  run_init("INIT { FUNC ( \"add_chef_recipe_course_skill_randomly\" , \"Arno\" , \"Tollan\" , 500 , 10 , 20 ) }");
+  for (i32 r = 1; r <= recipe_array.size(); ++r)
+    if (!recipe_array.is_deleted(r)) {
+      const i32 id = recipe_array[r]->catalogue_id;
+      if (recipe_res[id].main_class() <= RecipeRes::class_count()) EXPECT_NE(c.find_skill_entry(id), 0) << id;
+    }
+  run_init("INIT { FUNC ( \"del_staff\" , \"Arno\" , \"Tollan\" ) }");
+  EXPECT_TRUE(unit_array.is_deleted(chef));
+}
+
+TEST_F(ScriptFunc, ScriptStaffLookupsOfCustomersVisitorsAndHiddenStaff) {
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_main_character_recno\" )").as_int(), 0);
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_customer_recno\" , \"NOBODY AT ALL\" )").as_int(), 0);
+  // An empty visitor slot is no visitor of any name.
+  i32 empty = 0;
+  for (i32 r = 1; r <= visitor_array.size() && !empty; ++r)
+    if (visitor_array.is_deleted(r)) empty = r;
+  if (empty)
+    EXPECT_EQ(run_value("INT", "FUNC ( \"visitor_exists\" , " + std::to_string(empty) + " , \"\" )").as_int(), 0);
+  i32 named = 0;
+  for (i32 r = visitor_array.size(); r >= 1 && !named; --r)
+    if (!visitor_array.is_deleted(r) && visitor_array[r]->f.name[0]) named = r;
+  if (named) {
+    std::string shouted = visitor_array[named]->f.name;
+    for (char& ch : shouted) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    const i32 found = run_value("INT", "FUNC ( \"get_visitor_recno\" , \"" + shouted + "\" )").as_int();
+    ASSERT_GT(found, 0);
+    EXPECT_STREQ(visitor_array[found]->f.name, visitor_array[named]->f.name);
+  }
+
+  // Hidden, a chef goes to the restaurant's extra storey with the hidden bit.
+  auto hire =
+      run_init("INT chef INIT { chef = FUNC ( \"add_staff\" , \"The Copper Pot\" , \"Arno\" , \"Tollan\" , 0 ) }");
+  const i32 chef = hire->find_variable("chef")->value().as_int();
+  ASSERT_GT(chef, 0);
+  Unit& u = *unit_array[chef];
+  Firm* pot = u.get_firm();
+  ASSERT_NE(pot, nullptr);
+  run_init("INIT { FUNC ( \"hide_staff\" , " + std::to_string(chef) + " ) }");
+  EXPECT_NE(u.f.flags & Unit::kScriptFlag, 0);
+  ASSERT_NE(pot->get_alt_floor(), nullptr);
+  EXPECT_EQ(u.f.floor, pot->get_alt_floor()->floor_recno);
+  run_init("INIT { FUNC ( \"unhide_staff\" , " + std::to_string(chef) + " ) }");
+  EXPECT_EQ(u.f.flags & Unit::kScriptFlag, 0);
+  run_init("INIT { FUNC ( \"set_unit_delete\" , " + std::to_string(chef) + " ) }");
+  EXPECT_TRUE(u.is_removed());
+  run_init("INIT { FUNC ( \"del_staff\" , \"Arno\" , \"Tollan\" ) }");
+}
+
+// ---- restaurants, places, visitors and unit arrows ----
+
+// add_firm's call for a steak house in Harbourton at the angle, owner and size.
+std::string add_firm_call(const char* angle, int owner, int size) {
+  return "FUNC ( \"add_firm\" , \"Harbourton\" , XYZ ( 6400.0 , 6400.0 , 0.0 ) , " + std::string(angle) +
+         " , \"Steak House large\" , 1 , 1 , " + std::to_string(owner) +
+         " , \"ST\" , \"HIGH\" , \"STEAK\" , \"Blue Harbour Grill\" , \"HARBST\" , 0 , \"\" , " + std::to_string(size) +
+         " )";
+}
+
+TEST_F(ScriptFunc, ScriptWorldAddFirmAnglesSizeOwnerAndUpgrades) {
+  struct Case {
+    const char* angle;
+    float radians;
+  };
+  for (const Case c : {Case{"90.0", 1.5707964f}, Case{"1.0", 0.0f}, Case{"360.0", 0.0f}}) {
+    SCOPED_TRACE(c.angle);
+    auto root = run_init("INT r INIT { r = " + add_firm_call(c.angle, 1, c.radians == 0.0f ? 0 : 70) + " }");
+    const i32 record = root->find_variable("r")->value().as_int();
+    ASSERT_GT(record, 0);
+    Firm* firm = occupier_array[record]->as_firm();
+    ASSERT_NE(firm, nullptr);
+    EXPECT_NEAR(firm->get_angle_x(), c.radians, 1e-4f);  // the heading
+    EXPECT_EQ(firm->view, c.radians == 0.0f ? 50 : 70);  // 0: the default size
+    EXPECT_EQ(firm->name_id, u16(restaurant_name_res.search("Blue Harbour Grill")));
+    EXPECT_STREQ(firm->get_street_name(), "Harbour Street");
+    if (c.radians != 0.0f) {
+      // Up to level 2 the steak house takes its flag once; level 0 items never.
+      const i16 flag = firm_upgrade_item_res.search_by_model_name("FLAG1");
+      auto has = [&](i16 id) {
+        i32 n = 0;
+        for (i32 i = 1; i <= firm->link_count(); ++i)
+          n += supplier_link_array.item_of(firm->get_supplier_link(i)) == id;
+        return n;
+      };
+      const i32 before = firm->link_count();
+      run_init("INIT { FUNC ( \"upgrade_firm\" , \"Blue Harbour Grill\" , 2 ) }");
+      EXPECT_EQ(has(flag), 1);
+      const i32 after = firm->link_count();
+      run_init("INIT { FUNC ( \"upgrade_firm\" , \"Blue Harbour Grill\" , 2 ) }");
+      EXPECT_EQ(firm->link_count(), after);  // nothing twice
+      EXPECT_GE(after, before + 1);
+    }
+    occupier_array.del(u16(record));
+  }
+  // A rival's restaurant is not the script's to build: the result stays.
+  auto kept = run_init("INT r INIT { r = 7 r = " + add_firm_call("0.0", 2, 0) + " }");
+  EXPECT_EQ(kept->find_variable("r")->value().as_int(), 7);
+}
+
+TEST_F(ScriptFunc, ScriptWorldPlacesAreAddedScriptedOpenedAndRemoved) {
+  std::vector<std::pair<i32, std::string>> contests;
+  RecordingMinigameApi minigames;
+  minigames.on_set_contest_file_name = [&](i32 building, const char* name) { contests.emplace_back(building, name); };
+  SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+  auto root = run_init(
+      "INT r INIT { r = FUNC ( \"add_place\" , \"Harbourton\" , XYZ ( 6900.0 , 900.0 , 0.0 ) , 90.0 ,"
+      " \"ARENA\" , \"Millbrook Stage\" ) }");
+  const i32 record = root->find_variable("r")->value().as_int();
+  ASSERT_GT(record, 0);
+  i32 building = 0;
+  Place* place = func_place_named("Millbrook Stage", &building);
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(building, record);
+  EXPECT_EQ(place->width(), 150);
+  EXPECT_EQ(place->height(), 150);
+  run_init("INIT { FUNC ( \"set_place_access\" , \"Millbrook Stage\" , 257 ) }");
+  EXPECT_EQ(place->access, 1);
+  run_init("INIT { FUNC ( \"set_place_script\" , \"Millbrook Stage\" , \"STAGE1.TXT\" , \"Stage Contest\" ) }");
+  EXPECT_STREQ(place->script_name, "STAGE1.TXT");
+  run_init("INIT { FUNC ( \"set_place_script\" , \"Millbrook Stage\" , \"\" , \"\" ) }");
+  EXPECT_STREQ(place->script_name, "");
+  EXPECT_EQ(contests, (std::vector<std::pair<i32, std::string>>{{record, "Stage Contest"}, {record, ""}}));
+  run_init("INIT { FUNC ( \"del_place\" , \"Millbrook Stage\" ) FUNC ( \"set_place_access\" , \"Nowhere\" , 1 ) }");
+  EXPECT_EQ(func_place_named("Millbrook Stage", nullptr), nullptr);
+}
+
+TEST_F(ScriptFunc, ScriptWorldSpecialCustomersScriptsAndArrows) {
+  // Sent to a restaurant of the player's in the city when none is named.
+  const i32 before = visitor_array.size();
+  run_init(
+      "INIT { FUNC ( \"add_special_customer\" , \"Harbourton\" , \"LOCAL\" , \"LOCAL_UPPER\" , 44 , 2 ,"
+      " \"Mira Solberg\" , \"CRITIC1.TXT\" , \"\" , \"CHEF_F\" , \"UNIQ_ROSSA\" , \"\" , \"\" ) }");
+  ASSERT_GT(visitor_array.size(), before);
+  Visitor& v = *visitor_array[visitor_array.size()];
+  EXPECT_STREQ(v.f.name, "Mira Solberg");
+  EXPECT_STREQ(v.f.script, "CRITIC1.TXT");
+  ASSERT_GT(v.f.target_firm, 0);
+  Firm* target = occupier_array[v.f.target_firm]->as_firm();
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->group_recno, 1);
+  EXPECT_EQ(v.f.will_go, 1);  // on its way
+  const i32 r = visitor_array.size();
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_visitor_recno\" , \"MIRA SOLBERG\" )").as_int(), r);
+  run_init("INIT { FUNC ( \"set_visitor_favorite_recipe\" , " + std::to_string(r) +
+           " , \"STEAK1\" )"
+           " FUNC ( \"set_visitor_script\" , " +
+           std::to_string(r) + " , \"CRITIC2.TXT\" ) }");
+  EXPECT_EQ(v.f.desired_recipe, u16(recipe_res.search("STEAK1")));
+  EXPECT_STREQ(v.f.script, "CRITIC2.TXT");
+  // A look of class 3 is made but never sent.
+  run_init(
+      "INIT { FUNC ( \"add_special_customer\" , \"Harbourton\" , \"LOCAL\" , \"LOCAL_UPPER\" , 30 , 1 ,"
+      " \"Otto\" , \"\" , \"\" , \"CHEF_M\" , \"UNIQ_QUILLET\" , \"BODY_CHEF_M\" , \"\" ) }");
+
+  // The arrow: given once, one key; taken away; an unmarked unit unchanged.
+  Unit* chef = make_test_chef();
+  ASSERT_NE(chef, nullptr);
+  const std::string u = std::to_string(chef->f.record_no);
+  run_init("INIT { FUNC ( \"show_unit_arrow\" , " + u + " ) FUNC ( \"show_unit_arrow\" , " + u + " ) }");
+  u32 arrow = 0;
+  char hand = 0;
+  EXPECT_TRUE(chef->find_carried_item(87, arrow, hand));
+  EXPECT_NE(game_event_sys.find_event(chef->f.record_no, 2), 0);
+  run_init("INIT { FUNC ( \"hide_unit_arrow\" , " + u + " ) FUNC ( \"hide_unit_arrow\" , " + u + " ) }");
+  EXPECT_FALSE(chef->find_carried_item(87, arrow, hand));
+  EXPECT_EQ(game_event_sys.find_event(chef->f.record_no, 2), 0);
+  unit_array.del(chef->f.record_no);
+}
+
+// ---- the company, inventories, awards and recipes ----
+
+TEST_F(ScriptFunc, ScriptCompanyInventoryMergesKeepsQualitiesApartAndSelects) {
+  Unit* chef = make_test_chef();
+  ASSERT_NE(chef, nullptr);
+  ASSERT_NE(chef->as_chef(), nullptr);
+  const std::string u = std::to_string(chef->f.record_no);
+  auto root = compile(
+      "\"i\" { INT a INT b INT c INT x FLOAT n FLOAT m INIT {"
+      " a = FUNC ( \"add_inventory\" , " +
+      u +
+      " , 1 , \"BEEF\" , 10 , 80 , 2.0 )"
+      " b = FUNC ( \"add_inventory\" , " +
+      u +
+      " , 1 , \"BEEF\" , 30 , 80 , 4.0 )"
+      " c = FUNC ( \"add_inventory\" , " +
+      u +
+      " , 1 , \"BEEF\" , 5 , 90 , 1.0 )"
+      " x = FUNC ( \"add_inventory\" , " +
+      u +
+      " , 1 , \"NO_SUCH\" , 5 , 90 , 1.0 )"
+      " n = FUNC ( \"count_inventory\" , " +
+      u +
+      " , 1 , \"BEEF\" )"
+      " FUNC ( \"use_inventory\" , " +
+      u +
+      " , a , 50 )"
+      " FUNC ( \"del_inventory\" , " +
+      u +
+      " , 1 , \"BEEF\" )"
+      " m = FUNC ( \"count_inventory\" , " +
+      u + " , 1 , \"BEEF\" ) } }");
+  frame(*root);
+  const i32 a = var(*root, "a").as_int();
+  ASSERT_GT(a, 0);
+  EXPECT_EQ(var(*root, "b").as_int(), a);  // merged into the first
+  EXPECT_NE(var(*root, "c").as_int(), a);  // another quality, another item
+  EXPECT_EQ(var(*root, "x").as_int(), 0);
+  EXPECT_FLOAT_EQ(var(*root, "n").as_float(), 5.0f);  // the one added last
+  ASSERT_EQ(chef->inventory_count(), 1);              // one of two went
+  const InventoryRecord* r = chef->get_inventory(1);
+  EXPECT_EQ(r->record, a);
+  EXPECT_FLOAT_EQ(r->unit_price, 3.5f);
+  EXPECT_FLOAT_EQ(r->amount, -10.0f);  // 40 less 50
+  EXPECT_FLOAT_EQ(var(*root, "m").as_float(), -10.0f);
+
+  // A hundred items are the most a unit holds.
+  for (i32 q = 1; chef->inventory_count() < 100; ++q) chef->add_inventory(1, ingred_res.search("TOMATO"), 1, u16(q), 1);
+  EXPECT_EQ(run_value("INT", "FUNC ( \"add_inventory\" , " + u + " , 0 , \"TABLE1\" , 1 , 50 , 1.0 )").as_int(), 0);
+  while (chef->inventory_count() > 0) chef->del_inventory(chef->inventory_count());
+  // A unit that is neither avatar nor chef holds nothing for them.
+  EXPECT_FLOAT_EQ(run_value("FLOAT", "FUNC ( \"count_inventory\" , 99999 , 1 , \"BEEF\" )").as_float(), 0.0f);
+  unit_array.del(chef->f.record_no);
+}
+
+TEST_F(ScriptFunc, ScriptCompanyCashCreditNameTrainingAndUpgrades) {
+  PlayerGroup* g = group_array[1]->as_player_group();
+  ASSERT_NE(g, nullptr);
+  const float cash = g->cash, credit = g->credit_extra, rate = g->interest_rate, training = g->training_multiplier;
+  const std::string name = g->name;
+  const u8 upgrades = g->enable_all_upgrades;
+  auto root = compile(
+      "\"c\" { FLOAT now INIT { FUNC ( \"set_cash\" , 1000.0 ) FUNC ( \"add_cash\" , -100.0 )"
+      " now = FUNC ( \"get_cash\" ) FUNC ( \"set_credit_limit\" , 5000.0 )"
+      " FUNC ( \"set_interest_rate\" , 7.5 ) FUNC ( \"set_company_name\" , \"STK2\" )"
+      " FUNC ( \"set_training_multiplier\" , 2 ) FUNC ( \"set_enable_all_upgrade_item_flag\" , 257 ) } }");
+  frame(*root);
+  EXPECT_FLOAT_EQ(var(*root, "now").as_float(), 900.0f);
+  EXPECT_FLOAT_EQ(g->credit_extra, 5000.0f);
+  EXPECT_FLOAT_EQ(g->interest_rate, 7.5f);
+  EXPECT_STREQ(g->name, "The Iron Grill");
+  EXPECT_FLOAT_EQ(g->training_multiplier, 2.0f);
+  EXPECT_EQ(g->enable_all_upgrades, 1);  // the low byte
+  auto unknown = compile("\"n\" { INIT { FUNC ( \"set_company_name\" , \"NOPE\" ) } }");
+  frame(*unknown);
+  EXPECT_STREQ(g->name, "The Iron Grill");
+  g->cash = cash, g->credit_extra = credit, g->interest_rate = rate, g->training_multiplier = training;
+  copy_text(g->name, sizeof g->name, name.c_str());
+  g->enable_all_upgrades = upgrades;
+}
+
+TEST_F(ScriptFunc, ScriptCompanyAwardsAndRecipes) {
+  const std::string award = "\"Harbourton Cooking Contest 11\"";
+  auto awards = compile("\"a\" { INT first INT second INT has INT none INIT { first = FUNC ( \"add_award\" , " + award +
+                        " ) second = FUNC ( \"add_award\" , " + award + " ) has = FUNC ( \"has_award\" , " + award +
+                        " ) none = FUNC ( \"add_award\" , \"No such prize\" ) } }");
+  frame(*awards);
+  EXPECT_GT(var(*awards, "first").as_int(), 0);
+  EXPECT_EQ(var(*awards, "has").as_int(), var(*awards, "second").as_int());
+  EXPECT_NE(var(*awards, "second").as_int(), var(*awards, "first").as_int());
+  EXPECT_EQ(var(*awards, "none").as_int(), 0);
+
+  // An owned recipe is given back as it is.
+  const i32 steak = recipe_array.find_by_res_id(u16(recipe_res.search("STEAK1")));
+  ASSERT_GT(steak, 0);
+  const i32 steak_ingredients = recipe_array[steak]->ingredient_count();
+  EXPECT_EQ(run_value("INT", "FUNC ( \"add_recipe\" , \"STEAK1\" , \"TOMATO\" , 5 )").as_int(), steak);
+  EXPECT_EQ(recipe_array[steak]->ingredient_count(), steak_ingredients);
+  // A new one takes the listed ingredients of the pairs only: one the
+  // player knew is given up first, an ingredient its catalogue lists and one
+  // it does not.
+  i32 known = recipe_array.size();
+  while (known >= 1 &&
+         (recipe_array.is_deleted(known) || recipe_res[recipe_array[known]->catalogue_id].ingredients.empty()))
+    --known;
+  ASSERT_GT(known, 0);
+  const i16 fresh = i16(recipe_array[known]->catalogue_id);
+  i32 copies = 0;  // one catalogue recipe may be known more than once
+  for (; recipe_array.find_by_res_id(u16(fresh)); ++copies) recipe_array.del(recipe_array.find_by_res_id(u16(fresh)));
+  const i16 listed = i16(recipe_res[fresh].get_ingredient(1).ingredient);
+  i16 other = 0;
+  for (i16 id = 1; id <= ingred_res.count() && !other; ++id)
+    if (recipe_res[fresh].find_ingredient(id) == 0) other = id;
+  ASSERT_GT(other, 0);
+  const std::string pairs = std::string("\"") + ingred_res[listed].code + "\" , 5 , \"" + ingred_res[other].code +
+                            "\" , 3 , \"" + ingred_res[listed].code + "\"";
+  const i32 brusch =
+      run_value("INT", std::string("FUNC ( \"add_recipe\" , \"") + recipe_res[fresh].code + "\" , " + pairs + " )")
+          .as_int();
+  ASSERT_GT(brusch, 0);
+  Recipe& r = *recipe_array[brusch];
+  ASSERT_EQ(r.ingredient_count(), 1);
+  EXPECT_EQ(r.get_ingredient(1)->ingredient, u16(listed));
+  EXPECT_EQ(r.get_ingredient(1)->quality, 100);
+  EXPECT_EQ(run_value("INT", "FUNC ( \"add_recipe\" , \"NOPE1\" )").as_int(), 0);
+  // By the catalogue's name in any case; renamed; deleted.
+  std::string shouted = recipe_res[fresh].name;
+  for (char& c : shouted) c = char(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(run_value("INT", "FUNC ( \"get_recipe_recno\" , \"" + shouted + "\" )").as_int(), brusch);
+  const std::string n = std::to_string(brusch);
+  frame(*compile("\"r\" { INIT { FUNC ( \"set_recipe_name\" , " + n + " , \"Harbour toast\" ) } }"));
+  EXPECT_STREQ(r.name, "Harbour toast");
+  frame(*compile("\"r\" { INIT { FUNC ( \"set_recipe_name\" , " + n + " , \"" + std::string(61, 'x') + "\" ) } }"));
+  EXPECT_STREQ(r.name, "Harbour toast");
+  frame(*compile("\"r\" { INIT { FUNC ( \"set_recipe_name\" , " + n + " , \"cheese OMELETTE\" ) } }"));
+  EXPECT_STREQ(r.name, txt_recipe.get_raw("RECIPE", 1));
+  frame(*compile("\"r\" { INIT { FUNC ( \"del_recipe\" , " + n + " ) } }"));
+  EXPECT_TRUE(recipe_array.is_deleted(brusch));
+  for (i32 i = 0; i < copies; ++i) recipe_array.add(u16(fresh), true, 0);  // known again, as before
 }
 
 TEST_F(ScriptFunc, ScriptScenarioIsGameTimeMatchesTheMinuteAndTheDay) {
