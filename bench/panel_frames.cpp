@@ -6,19 +6,34 @@
 // - the bottom bar drawn, given the input step and updated;
 // - the credits with three stages held (three model views);
 // - the report window open on its reports page, its restaurant list shown
-//   over 50 of the player's restaurants in 5 cities.
-// program brought up as it starts: the title over its circling backdrop
-// (the city view's process + render_ordered + render with the title drawn,
-// its logo at rest), against the bare city view frame of the same city and
-// camera; and the city view frame with the bottom bar drawn, given the input
-// step and updated, against the same bare frame; the same with the mini map
-// open over Harbourton; and the mini map's picture made of Harbourton and of
-// a 256 x 256 grid of 2,000 occupiers (made on request only, in ms).
+//   over 50 of the player's restaurants in 5 cities;
+// - the mini map open over Harbourton, and its picture made of Harbourton
+//   and of a 256 x 256 grid of 2,000 occupiers (made on request only);
+// - inside The Copper Pot, the staff panel on its hiring page (60 candidates
+//   in 10 groups) against the bare frame there, and the panel's update and
+//   refresh over 2,000 staff records and 50 restaurants;
+// - the building-site panel open over 30 site rows;
+// - the load page over the city, 50 saves listed, the newest selected with
+//   its picture.
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/seams/game_seam.h"
+#include "core/save_folder.h"
+#include "core/view_focus.h"
+#include "game/tables/staff_res.h"
+#include "lib/image_writers.h"
+#include "play/panels/bars/city_map_image.h"
+#include "play/panels/bars/mini_map.h"
+#include "play/panels/manage/buil_bd_in.h"
+#include "play/panels/menus/game_option_menu.h"
+#include "play/panels/people/chef_in.h"
+#include "play/save/game_file.h"
+#include "play/save/game_file_array.h"
+#include "world/city/city.h"
 #include "app/sys.h"
 #include "bench_main.h"
 #include "core/camera3d.h"
@@ -29,8 +44,6 @@
 #include "gfx/video_config.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/menus/credits.h"
-#include "play/panels/bars/city_map_image.h"
-#include "play/panels/bars/mini_map.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/reports/repo_in.h"
@@ -42,8 +55,6 @@
 #include "scene/view3d.h"
 #include "support/title_start.h"
 #include "view/city_view.h"
-#include "world/city/city.h"
-#include "world/city/occupier_array.h"
 
 namespace {
 
@@ -93,13 +104,25 @@ void frames(benchmark::State& state, bool title) {
 // The bare frame's city and camera with its input step, the bottom bar
 // shown (drawn by the city view's render, offered the input and updated) or
 // hidden.
-void bar_frames(benchmark::State& state, bool bar) {
+void bar_frames(benchmark::State& state, bool bar, bool site_panel) {
   city_view.view3d->set_camera(&backdrop);
   main_menu.Panel2D::hide();
   if (bar)
     bot_menu_bar.show();
   else
     bot_menu_bar.hide();
+  BuilBdIn& sites = building_resturant_building_detail_panel;
+  std::vector<u16> plots;
+  if (site_panel) {
+    // Site rows enough to fill the list and scroll: 30 with the city's own.
+    City* city = city_view.get_city();
+    const i32 own = city ? city->empty_space_count() + sites.count_offered_buildings() : 30;
+    for (i32 i = own; i < 30; ++i)
+      plots.push_back(
+          u16(occupier_array.add_empty_space(u16(city_view.city), Vector3{float(300 + 64 * i), 300, 0}, 0, 2, 2, 50)));
+    sites.clear_selection();
+    sites.open();
+  }
   for (auto _ : state) {
     advance();
     Camera3D c;
@@ -107,12 +130,16 @@ void bar_frames(benchmark::State& state, bool bar) {
     MainMenu::turn_camera(c, MainMenu::title_map("Harbourton"), sys.elapsed_ms, sys.speed);
     city_view.view3d->set_camera(&c);
     bot_menu_bar.update();
+    sites.update();
     city_view.process();
     city_view.detect();
     city_view.render_ordered();
     city_view.render();
   }
   bot_menu_bar.hide();
+  sites.close();
+  for (u16 p : plots)
+    if (p) occupier_array.del(p);
   city_view.view3d->set_camera(&backdrop);
 }
 
@@ -182,6 +209,23 @@ void report_frames(benchmark::State& state, bool window) {
     report_panel.build_firm_list();
     report_panel.open();
     report_panel.list_open = 1;
+  }
+  for (auto _ : state) {
+    advance();
+    Camera3D c;
+    city_view.view3d->get_camera(&c);
+    MainMenu::turn_camera(c, MainMenu::title_map("Harbourton"), sys.elapsed_ms, sys.speed);
+    city_view.view3d->set_camera(&c);
+    report_panel.tick();
+    city_view.process();
+    city_view.detect();
+    city_view.render_ordered();
+    city_view.render();
+  }
+  report_panel.close();
+  city_view.view3d->set_camera(&backdrop);
+}
+
 // The bare frame with the mini map open over the city or closed: drawn by
 // the city view's render, offered the input and updated.
 void map_frames(benchmark::State& state, bool map) {
@@ -198,17 +242,12 @@ void map_frames(benchmark::State& state, bool map) {
     city_view.view3d->get_camera(&c);
     MainMenu::turn_camera(c, MainMenu::title_map("Harbourton"), sys.elapsed_ms, sys.speed);
     city_view.view3d->set_camera(&c);
-    report_panel.tick();
     mini_map.update();
     city_view.process();
     city_view.detect();
     city_view.render_ordered();
     city_view.render();
   }
-  report_panel.close();
-  city_view.view3d->set_camera(&backdrop);
-}
-
   if (mini_map.is_open()) mini_map.hide();
   city_view.view3d->set_camera(&backdrop);
 }
@@ -246,23 +285,149 @@ void map_image_of_grid(benchmark::State& state) {
   }
 }
 
+// The Copper Pot's ground storey, as the player enters it.
+Firm* copper_pot() {
+  City* c = city_view.get_city();
+  for (u16 o : c ? c->firms : std::vector<u16>{})
+    if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr)
+      if (std::strcmp(f->get_name(), "The Copper Pot") == 0) return f;
+  return nullptr;
+}
+
+// Sixty chef candidates of the pot's cuisine and of nine other roles, six
+// to a group, offered in the view's city.
+void make_hiring_candidates(const Firm& pot) {
+  for (i16 role = 2; role <= 11; ++role)
+    for (int i = 0; i < 6; ++i) {
+      const i32 id = staff_res.append_candidate(role, i16(pot.city_no), i16(pot.cuisine_class));
+      if (StaffInfo* r = staff_res[id]) {
+        r->role = role, r->recipe_class = i16(pot.cuisine_class), r->city = i16(view_focus().city), r->active = 1;
+        r->hired = 0;
+      }
+    }
+}
+
+// A frame inside the pot: process, input, render, the staff panel open on
+// its hiring page (drawn by the city view's render, offered the input and
+// updated) or closed.
+void staff_frames(benchmark::State& state, bool panel) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  if (!pot) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot->record_no, 1);
+  chef_panel.close();
+  if (panel) {
+    chef_panel.select_staff();
+    chef_panel.open();
+    chef_panel.tab = ChefIn::TAB_CHEF;
+    chef_panel.view = ChefIn::VIEW_HIRE;
+    chef_panel.pick_cand_chef = chef_panel.pick_cand_staff = 1;
+    chef_panel.pick_default_candidates();
+    chef_panel.build_hire_list();
+  }
+  for (auto _ : state) {
+    advance();
+    chef_panel.update();
+    city_view.process();
+    city_view.detect();
+    city_view.render_ordered();
+    city_view.render();
+  }
+  chef_panel.close();
+}
+
+// The panel's update and its draw-time refresh (the layer-2 call draws
+// nothing else) over 2,000 staff records and 50 of the player's restaurants
+// in the city, a chef and a staff candidate asked for every frame.
+void staff_refresh(benchmark::State& state) {
+  Firm* pot = copper_pot();
+  City* c = city_view.get_city();
+  if (!pot || !c) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot->record_no, 1);
+  const i32 records = staff_res.count();
+  staff_res.set_count(2000);
+  const std::vector<u16> firms = c->firms;
+  while (c->firm_count() < 50) c->firms.push_back(u16(pot->record_no));
+  chef_panel.select_staff();
+  chef_panel.open();
+  chef_panel.tab = ChefIn::TAB_CHEF;
+  for (auto _ : state) {
+    // Pending: the update's fallback walks every record.
+    chef_panel.cand_chef_pending = 1;
+    chef_panel.pick_cand_chef = chef_panel.pick_cand_staff = 1;
+    chef_panel.update();
+    chef_panel.draw(2);
+  }
+  chef_panel.close();
+  c->firms = firms;
+  chef_panel.rest_lists_valid = 0;
+  staff_res.set_count(records);
+}
+
+// Fifty listed saves, the newest with a 128 x 128 picture in the save
+// folder; the list is the panel's, not the files'.
+std::string fill_save_list() {
+  std::string dir = std::string(save_folder) + "SAVE/";
+  for (char& c : dir)
+    if (c == '\\') c = '/';
+  std::filesystem::create_directories(dir);
+  std::vector<u8> pixels(128 * 128 * 4, 255);
+  for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = 40, pixels[i + 1] = 90, pixels[i + 2] = 160;
+  const std::vector<u8> bmp = kvtools::encode_bmp(128, 128, pixels.data());
+  const std::string picture = dir + "KV0000.BMP";
+  if (FILE* f = std::fopen(picture.c_str(), "wb")) {
+    std::fwrite(bmp.data(), 1, bmp.size(), f);
+    std::fclose(f);
+  }
+  for (int i = 0; i < 50; ++i) {
+    GameFile* f = game_file_array[game_file_array.add()];
+    char name[32];
+    std::snprintf(name, sizeof name, "SAVE\\KV%04d.SAV", i);
+    f->set_name(name);
+    std::snprintf(f->description, sizeof f->description, "Harbour evening, save number %d", i);
+    std::snprintf(f->company_name, sizeof f->company_name, "Your restaurants");
+    f->day = 2452276 + u32(i);
+    f->minute = 600.0f + float(i);
+  }
+  return picture;
+}
+
+// The bare frame's city and camera with its input step and the panel's
+// frame step, the load page open over it or closed.
+void load_page_frames(benchmark::State& state, bool open) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  if (open) {
+    game_option_menu.select_page(GameOptionMenu::load_page);
+    game_option_menu.open();
+    game_option_menu.build_list(1);
+  }
+  for (auto _ : state) {
+    advance();
+    Camera3D c;
+    city_view.view3d->get_camera(&c);
+    MainMenu::turn_camera(c, MainMenu::title_map("Harbourton"), sys.elapsed_ms, sys.speed);
+    city_view.view3d->set_camera(&c);
+    game_option_menu.update();
+    city_view.process();
+    city_view.detect();
+    city_view.render_ordered();
+    city_view.render();
+  }
+  if (game_option_menu.is_open()) game_option_menu.close();
+  city_view.view3d->set_camera(&backdrop);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   install_seams();
   benchmark::AddCustomContext("measures",
                               "frames of the screens around play (the title, the bottom bar, the credits, the "
-                              "report window) against the bare city view frame of the same city and camera, at "
-                              "1024 x 768");
-  if (!bring_up()) {
-    std::printf("no device or no demo data: nothing measured\n");
-    return 0;
-  }
-                              "a frame of the title over its backdrop city (the city view's process, "
-                              "render_ordered and render with the title drawn and its camera step) against the "
-                              "bare city view frame of the same city and camera, at 1024 x 768; the same frame "
-                              "with the bottom bar drawn, given the input step and updated; the same with the mini map "
-                              "open; the mini map's picture of Harbourton and of a 256 x 256 grid (ms)");
+                              "report window, the mini map, the staff panel, the building-site panel, the load "
+                              "page) against the bare city view frame of the same city and camera, at 1024 x 768");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;
@@ -271,18 +436,26 @@ int main(int argc, char** argv) {
   sys.speed = 1;
   benchmark::RegisterBenchmark("title/frame", frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("title/bare_city_view_frame", frames, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("bottom_bar/frame", bar_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("bottom_bar/bare_frame", bar_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("bottom_bar/frame", bar_frames, true, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("bottom_bar/bare_frame", bar_frames, false, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("building_site/frame", bar_frames, true, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mini_map/frame", map_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mini_map/bare_frame", map_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mini_map/picture_harbourton", map_image_of_city)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mini_map/picture_256x256_2000", map_image_of_grid)->Unit(benchmark::kMillisecond);
+  if (Firm* pot = copper_pot()) make_hiring_candidates(*pot);
+  benchmark::RegisterBenchmark("staff_panel/hiring_frame", staff_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("staff_panel/bare_frame", staff_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("staff_panel/update_and_refresh", staff_refresh)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("load_page/frame", load_page_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("load_page/bare_frame", load_page_frames, false)->Unit(benchmark::kMillisecond);
+  const std::string picture = fill_save_list();
   benchmark::RegisterBenchmark("credits/three_held_stages", credits_frames)->Unit(benchmark::kMillisecond);
   const bool filled = fill_company();
   if (filled) {
     benchmark::RegisterBenchmark("report_window/frame", report_frames, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("report_window/bare_frame", report_frames, false)->Unit(benchmark::kMillisecond);
   }
-  benchmark::RegisterBenchmark("mini_map/frame", map_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("mini_map/bare_frame", map_frames, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("mini_map/picture_harbourton", map_image_of_city)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("mini_map/picture_256x256_2000", map_image_of_grid)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -292,12 +465,22 @@ int main(int argc, char** argv) {
                        "bottom_bar/frame", "bottom_bar/bare_frame", 2, true);
   reporter.print_ratio("credits with three held stages / bare city view frame (CPU ms; aim at most 1.5)",
                        "credits/three_held_stages", "title/bare_city_view_frame", 2, true);
+  reporter.print_ratio("building-site panel over 30 rows / bare city view frame with input (CPU ms; aim at most 1.3)",
+                       "building_site/frame", "bottom_bar/bare_frame", 2, true);
+  reporter.print_ratio("mini map frame / bare city view frame with input (CPU ms; aim at most 1.1)", "mini_map/frame",
+                       "mini_map/bare_frame", 2, true);
+  reporter.print_ratio("staff panel hiring frame / bare frame inside the pot (CPU ms; aim at most 1.5)",
+                       "staff_panel/hiring_frame", "staff_panel/bare_frame", 2, true);
+  reporter.print_ratio("staff panel update and refresh / bare frame inside the pot (CPU ms; aim under 0.02)",
+                       "staff_panel/update_and_refresh", "staff_panel/bare_frame", 4, true);
+  reporter.print_ratio("load page with 50 saves and a picture / bare city view frame (CPU ms; aim at most 1.5)",
+                       "load_page/frame", "load_page/bare_frame", 2, true);
+  game_file_array.clear();
+  std::filesystem::remove(picture);
   if (filled)
     reporter.print_ratio(
         "report window with its list over 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
         "report_window/frame", "report_window/bare_frame", 2, true);
-  reporter.print_ratio("mini map frame / bare city view frame with input (CPU ms; aim at most 1.1)", "mini_map/frame",
-                       "mini_map/bare_frame", 2, true);
   benchmark::Shutdown();
   game.deinit_ingame_data();
   game.unload_all_res();
