@@ -1,7 +1,9 @@
 #include "play/panels/panels_link.h"
 
 #include "core/screen_mode.h"
+#include "app/mouse.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/inter_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
@@ -24,6 +26,8 @@ Panel2D* panel_of(P p) {
       return &option_menu;
     case P::close_firm_panel:
       return &close_firm_panel;
+    case P::interior_panel:
+      return &interior_panel;
     default:
       return nullptr;
   }
@@ -39,6 +43,8 @@ Panel2D* panel_of_step(int step) {
       return &option_menu;
     case panel_step::close_firm_panel:
       return &close_firm_panel;
+    case panel_step::interior_panel:
+      return &interior_panel;
     default:
       return nullptr;
   }
@@ -66,6 +72,11 @@ void PanelsLink::load(ResStep step) {
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::open(8, 32, 239, 159, 0, 1, 0);
       return;
+    case ResStep::interior_panel:
+      interior_panel.Panel2D::open(i16(screen_layout.build_panel_pos[0]), i16(screen_layout.build_panel_pos[1]),
+                                   i16(screen_layout.build_panel_size[0]), i16(screen_layout.build_panel_size[1]), 0, 1,
+                                   0);
+      return;
     default:
       return;
   }
@@ -89,6 +100,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::close();
       return;
+    case ResStep::interior_panel:
+      interior_panel.close();
+      return;
     default:
       return;
   }
@@ -106,6 +120,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &bottom_bar_res;
     case BmpStep::close_panel_res:
       return &close_panel_res;
+    case BmpStep::interior_panel_res:
+      return &interior_panel_res;
     default:
       return nullptr;
   }
@@ -139,6 +155,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   }
   if (panel == P::option_menu && stage == PanelStage::overlay) {
     option_menu.paint_popups(u8(layer));
+    return;
+  }
+  if (panel == P::interior_panel && stage == PanelStage::preview) {
+    interior_panel.render_preview();
     return;
   }
   if (stage != PanelStage::draw) return;
@@ -175,6 +195,7 @@ bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
 void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::option_menu && option_menu.is_visible()) option_menu.hide();
   if (step == CityPanelClose::close_firm_panel && close_firm_panel.is_visible()) close_firm_panel.close();
+  if (step == CityPanelClose::interior_panel && interior_panel.is_visible()) interior_panel.hide();
 }
 
 i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
@@ -188,7 +209,7 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
   }
 }
 
-void PanelsLink::city_panel_op(CityPanelOp op, i32, i32) {
+void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
   switch (op) {
     case CityPanelOp::option_menu_load_bitmaps:
       option_menu.load_bitmaps();
@@ -198,6 +219,9 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32, i32) {
       return;
     case CityPanelOp::option_menu_hide:
       option_menu.hide();
+      return;
+    case CityPanelOp::interior_open:
+      if (interior_panel.is_visible() && a != interior_panel.room_kind) interior_panel.open(a);
       return;
     default:
       return;
@@ -236,6 +260,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::close_firm_panel:
       close_firm_panel.update();
       return;
+    case panel_step::interior_panel:
+      interior_panel.update();
+      return;
     default:
       return;
   }
@@ -261,6 +288,9 @@ void ShellPanelsLink::hide(int step) {
     case panel_step::close_firm_panel:
       close_firm_panel.close();
       return;
+    case panel_step::interior_panel:
+      interior_panel.hide();
+      return;
     default:
       return;
   }
@@ -279,3 +309,12 @@ BmpRes* ShellPanelsLink::progress_bitmap_set() { return &progress_res; }
 // ---- the small links -------------------------------------------------------------
 
 bool UiOptionsLink::option_menu_visible() { return option_menu.is_visible(); }
+
+// ---- the interior build panel ----------------------------------------------------
+
+bool PanelsLink::takes_wheel(WheelPanel panel) {
+  if (panel != WheelPanel::interior_build || !interior_panel.is_visible()) return false;
+  return mouse.in_area(interior_panel.x1, interior_panel.y1, interior_panel.x2, interior_panel.y2) != 0;
+}
+
+BmpRes* PanelsLink::interior_build_bitmaps() { return &interior_panel_res; }

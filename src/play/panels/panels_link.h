@@ -40,6 +40,9 @@ class PanelsLink final : public PanelsApi {
 
   void pause_menu_for_place(bool place_view) override;
   void hide_main_menu() override;
+
+  bool takes_wheel(WheelPanel panel) override;
+  BmpRes* interior_build_bitmaps() override;
 };
 
 class ShellPanelsLink final : public PanelSeam {

@@ -13,6 +13,7 @@
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "play/panels/bars/inter_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
@@ -22,6 +23,7 @@
 #include "view/city_view.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
+#include "world/firm/room.h"
 
 BotBarIn bot_menu_bar;
 BmpRes bottom_bar_res;
@@ -283,8 +285,11 @@ void BotBarIn::draw_buttons(u8 layer) {
   bar_enable_if(buttons[play], running);
   bar_enable_if(buttons[stop], !running);
   // Panels not built yet read as closed.
-  for (int b : {recipe, chef, customer, menu, tips, interior, restaurant, report, adventure, build, upgrade})
-    buttons[b].pop();
+  for (int b : {recipe, chef, customer, menu, tips, restaurant, report, adventure, build, upgrade}) buttons[b].pop();
+  if (interior_panel.is_visible())
+    buttons[interior].push();
+  else
+    buttons[interior].pop();
   if (close_firm_panel.is_visible())
     buttons[close].push();
   else
@@ -452,6 +457,14 @@ bool BotBarIn::act(int b) {
       if (city_view.cam_man) city_view.cam_man->start_move(from, to);
       return true;
     }
+    case interior:
+      bar_close_panels();
+      if (bar_viewed_firm()) {
+        const Room* r = city_view.room ? room_array[city_view.room] : nullptr;
+        interior_panel.open(r ? r->kind : InterIn::kOpenStorey);
+        interior_panel.show_panel();
+      }
+      return true;
     case adventure:
     case restaurant:
       // Their panels come with their own issues: a second click only closes.
