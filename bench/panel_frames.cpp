@@ -3,7 +3,10 @@
 // (the city view's process + render_ordered + render with the title drawn,
 // its logo at rest), against the bare city view frame of the same city and
 // camera; and the city view frame with the bottom bar drawn, given the input
-// step and updated, against the same bare frame.
+// step and updated, against the same bare frame; a frame inside The Copper
+// Pot with the interior build strip on its fullest page and its preview
+// turning, against the same interior frame without panels, and the tab
+// click that rebuilds the categories, the tiles and the preview.
 #include <cstdio>
 
 #include "app/seams/game_seam.h"
@@ -16,6 +19,7 @@
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/inter_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "scene/view3d.h"
@@ -93,6 +97,65 @@ void bar_frames(benchmark::State& state, bool bar) {
   city_view.view3d->set_camera(&backdrop);
 }
 
+// Inside The Copper Pot's kitchen: the strip on the kitchen's page (the
+// demo's fullest) with its preview turning, or no panel at all.
+bool enter_kitchen() {
+  const i32 pot = city_view.goto_firm_by_name("The Copper Pot", 1);
+  if (!pot) return false;
+  city_view.enter_firm_floor(pot, 1);
+  city_view.record_viewed_firm();
+  return city_view.get_viewed_firm() != nullptr;
+}
+
+void interior_frames(benchmark::State& state, bool strip) {
+  main_menu.Panel2D::hide();
+  if (!enter_kitchen()) {
+    state.SkipWithError("no Copper Pot");
+    return;
+  }
+  if (strip) {
+    bot_menu_bar.show();
+    interior_panel.open(1);
+    interior_panel.show_panel();
+  } else {
+    bot_menu_bar.hide();
+    interior_panel.hide();
+  }
+  auto frame = [] {
+    advance();
+    bot_menu_bar.update();
+    interior_panel.update();
+    city_view.record_viewed_firm();
+    city_view.process();
+    city_view.detect();
+    city_view.render_ordered();
+    city_view.render();
+  };
+  // The storey's models and textures load in the first frames.
+  for (int i = 0; i < 10; ++i) frame();
+  for (auto _ : state) frame();
+  interior_panel.hide();
+  bot_menu_bar.hide();
+}
+
+// A page tab's click: the categories, the tiles and the preview rebuilt.
+void tab_rebuilds(benchmark::State& state) {
+  main_menu.Panel2D::hide();
+  if (!enter_kitchen()) {
+    state.SkipWithError("no Copper Pot");
+    return;
+  }
+  interior_panel.open(1);
+  interior_panel.show_panel();
+  for (auto _ : state) {
+    interior_panel.build_category_tabs(false);
+    interior_panel.build_item_list();
+    interior_panel.build_preview();
+  }
+  benchmark::DoNotOptimize(interior_panel.tile_count());
+  interior_panel.hide();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +164,9 @@ int main(int argc, char** argv) {
                               "a frame of the title over its backdrop city (the city view's process, "
                               "render_ordered and render with the title drawn and its camera step) against the "
                               "bare city view frame of the same city and camera, at 1024 x 768; the same frame "
-                              "with the bottom bar drawn, given the input step and updated");
+                              "with the bottom bar drawn, given the input step and updated; a frame inside The Copper Pot "
+                              "with the interior build strip on the kitchen's page and its preview turning against "
+                              "the same frame without panels, and a tab click's rebuild (aim under 2 ms)");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;
@@ -112,6 +177,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("title/bare_city_view_frame", frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("bottom_bar/frame", bar_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("bottom_bar/bare_frame", bar_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("interior_strip/frame", interior_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("interior_strip/bare_frame", interior_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("interior_strip/tab_click", tab_rebuilds)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -119,6 +187,8 @@ int main(int argc, char** argv) {
                        "title/bare_city_view_frame", 2, true);
   reporter.print_ratio("bottom bar frame / bare city view frame with input (CPU ms; aim at most 1.1)",
                        "bottom_bar/frame", "bottom_bar/bare_frame", 2, true);
+  reporter.print_ratio("interior strip frame / bare interior frame (CPU ms; aim at most 1.3)", "interior_strip/frame",
+                       "interior_strip/bare_frame", 2, true);
   benchmark::Shutdown();
   game.deinit_ingame_data();
   game.unload_all_res();
