@@ -160,13 +160,14 @@ void tab_rebuilds(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   install_seams();
-  benchmark::AddCustomContext("measures",
-                              "a frame of the title over its backdrop city (the city view's process, "
-                              "render_ordered and render with the title drawn and its camera step) against the "
-                              "bare city view frame of the same city and camera, at 1024 x 768; the same frame "
-                              "with the bottom bar drawn, given the input step and updated; a frame inside The Copper Pot "
-                              "with the interior build strip on the kitchen's page and its preview turning against "
-                              "the same frame without panels, and a tab click's rebuild (aim under 2 ms)");
+  benchmark::AddCustomContext(
+      "measures",
+      "a frame of the title over its backdrop city (the city view's process, "
+      "render_ordered and render with the title drawn and its camera step) against the "
+      "bare city view frame of the same city and camera, at 1024 x 768; the same frame "
+      "with the bottom bar drawn, given the input step and updated; a frame inside The Copper Pot "
+      "with the interior build strip on the kitchen's page and its preview turning against "
+      "the same frame without panels, and a tab click's rebuild (aim under 2 ms)");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;

@@ -8,12 +8,16 @@
 #include <string>
 
 #include "api/panels_api.h"
+#include "app/interface_texts.h"
 #include "app/mouse.h"
 #include "app/sys.h"
 #include "gfx/matrix4.h"
 #include "gfx/texture.h"
+#include "gfx/texture_2d.h"
+#include "gfx/texture_manager.h"
 #include "mesh/actor.h"
 #include "scene/view3d.h"
+#include "scene/view_2d.h"
 #include "ui/panel_actor_list.h"
 #include "world/firm/firm_finance.h"
 #include "world/firm/item.h"
@@ -112,7 +116,8 @@ TEST(InterInTables, CampaignLocksAsOneTable) {
   for (const Case& c : cases) {
     const InterIn::Locks l = InterIn::locks_for(c.in);
     const std::string at = "campaign " + std::to_string(c.in.campaign) + " stage " + std::to_string(c.in.stage) +
-                           " tutorial " + std::to_string(c.in.tutorial_id) + " step " + std::to_string(c.in.tutorial_step);
+                           " tutorial " + std::to_string(c.in.tutorial_id) + " step " +
+                           std::to_string(c.in.tutorial_step);
     EXPECT_EQ(l.rooms_enabled, c.rooms) << at;
     EXPECT_EQ(l.pages_locked, c.locked) << at;
     if (l.pages_locked) {
@@ -127,6 +132,11 @@ TEST(InterInTables, CampaignLocksAsOneTable) {
     EXPECT_EQ(InterIn::moved_page(c.in, -2, 2), 0) << at;
     EXPECT_EQ(InterIn::moved_page(c.in, 1, 4), 0) << at;  // only on the open storey
   }
+  // Tutorial 4 at step 5 moves the set categories to the second.
+  EXPECT_EQ(InterIn::moved_category({0, 0, true, 4, 5}, 1), 2);
+  EXPECT_EQ(InterIn::moved_category({0, 0, true, 4, 5}, 2), 0);
+  EXPECT_EQ(InterIn::moved_category({0, 0, true, 4, 6}, 1), 0);
+  EXPECT_EQ(InterIn::moved_category({0, 0, false, 4, 5}, 1), 0);
 }
 
 TEST(InterInTables, EffectsBarsThemesAndSetPositions) {
@@ -159,7 +169,8 @@ TEST(InterInTables, EffectsBarsThemesAndSetPositions) {
     float x, y;
   };
   // A 2 x 1 member at (3, 4).
-  const Pos pos[] = {{0, 4.0f, 4.5f}, {2, -5.0f, 3.0f}, {4, -4.0f, -4.0f}, {6, 4.0f, -3.0f}, {1, 0, 0}, {8, 4.0f, 4.5f}};
+  const Pos pos[] = {{0, 4.0f, 4.5f},  {2, -5.0f, 3.0f}, {4, -4.0f, -4.0f},
+                     {6, 4.0f, -3.0f}, {1, 0, 0},        {8, 4.0f, 4.5f}};
   for (const Pos& p : pos) {
     float px = -1, py = -1;
     InterIn::member_position(3, 4, 2, 1, p.d, &px, &py);
@@ -169,7 +180,7 @@ TEST(InterInTables, EffectsBarsThemesAndSetPositions) {
 }
 
 TEST(InterInTables, LayoutRecordOfTheSixScreenModes) {
-  const i32 expected[6][6] = {{8, 256, 631, 183, 2, 4},  {24, 376, 759, 183, 2, 6},  {8, 544, 1015, 183, 2, 10},
+  const i32 expected[6][6] = {{8, 256, 631, 183, 2, 4},   {24, 376, 759, 183, 2, 6},  {8, 544, 1015, 183, 2, 10},
                               {8, 736, 1271, 183, 2, 14}, {8, 800, 1271, 183, 2, 14}, {8, 976, 1591, 183, 2, 19}};
   for (int i = 0; i < kScreenModeCount; ++i) {
     const ScreenMode* m = screen_mode_record(i);
@@ -177,6 +188,24 @@ TEST(InterInTables, LayoutRecordOfTheSixScreenModes) {
                         m->build_panel_size[1], m->build_panel_grid[0], m->build_panel_grid[1]};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(got[k], expected[i][k]) << "mode " << i << " value " << k;
   }
+}
+
+// The level-0 texels of a 32-bit texture, row by row; empty for another kind.
+std::vector<u32> texels(Texture* t) {
+  std::vector<u32> out;
+  auto* t2 = dynamic_cast<Texture2D*>(t);
+  D3DLOCKED_RECT lr{};
+  if (!t2 || !t2->texture || FAILED(t2->texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY))) return out;
+  for (u32 y = 0; y < t->height; ++y) {
+    const u8* row = static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch);
+    for (u32 x = 0; x < t->width; ++x) {
+      u32 v = 0;
+      std::memcpy(&v, row + size_t(x) * 4, 4);
+      out.push_back(v);
+    }
+  }
+  t2->texture->UnlockRect(0);
+  return out;
 }
 
 // ---- the panel in The Copper Pot ---------------------------------------------
@@ -240,6 +269,8 @@ class InterInTest : public PanelsTest {
         p.draw_city_panel(CityScreenPanel::bot_menu_bar, PanelStage::draw, layer);
         p.draw_city_panel(CityScreenPanel::interior_panel, PanelStage::draw, layer);
       }
+      // The city view flushes the first pass's 2D before the previews.
+      view_2d.render();
       p.draw_city_panel(CityScreenPanel::interior_panel, PanelStage::preview, 7);
     });
     city_view.detect();
@@ -288,7 +319,8 @@ class InterInTest : public PanelsTest {
     open_strip();
     if (Button2D* p = tab_with(interior_panel.page_tabs, u32(page)); p && interior_panel.page_id() != page) click(*p);
     ASSERT_EQ(interior_panel.page_id(), page);
-    if (Button2D* c = tab_with(interior_panel.category_tabs, u32(category)); c && interior_panel.category_id() != category)
+    if (Button2D* c = tab_with(interior_panel.category_tabs, u32(category));
+        c && interior_panel.category_id() != category)
       click(*c);
     ASSERT_EQ(interior_panel.category_id(), category);
   }
@@ -471,6 +503,8 @@ TEST_F(InterInTest, FurnishingTheCopperPotFromTheStrip) {
   city_view.select_room(room->room_recno);
   EXPECT_EQ(p.room_kind, 1);
   EXPECT_EQ(p.page_id(), 3);
+  EXPECT_STREQ(p.page_tabs[0]->help_title, txt_help3.get_text("INTHELP", 1));
+  EXPECT_EQ(p.page_tabs[1]->help_title[0], '\0');  // the finishes page has none
   EXPECT_EQ(ids(InterIn::pages_of(1)), "m_eaa_7 m_raw_3");
   city_view.select_room(0);
   EXPECT_EQ(p.room_kind, InterIn::kOpenStorey);
@@ -641,6 +675,23 @@ TEST_F(InterInTest, SwatchesOfFinishesAndRooms) {
   // The brick wall: the mask's alpha with the texture's colours.
   ASSERT_NE(p.swatch, nullptr);
   EXPECT_STREQ(p.swatch->name, "_alpha_T");
+  {
+    const char* label = p.tiles[0]->label;
+    Texture* finish = texture_manager.get_texture(label + 1, TextureManager::kKind2D, 0, 0);
+    ASSERT_NE(finish, nullptr);
+    const std::vector<u32> tex = texels(finish), mask = texels(p.swatch);
+    const u32 tw = finish->width, th = finish->height, mw = p.swatch->width;
+    ASSERT_EQ(mask.size(), size_t(mw) * p.swatch->height);
+    ASSERT_EQ(tex.size(), size_t(tw) * th);
+    // Colours from the texture at (x mod w, y mod h), the mask's own alpha
+    // (clear at the corner, opaque in the middle).
+    for (u32 y : {0u, 7u, 70u})
+      for (u32 x : {0u, 5u, 70u, 91u})
+        EXPECT_EQ(mask[y * mw + x] & 0xFFFFFFu, tex[(y % th) * tw + x % tw] & 0xFFFFFFu) << x << " " << y;
+    EXPECT_EQ(mask[0] >> 24, 0u);
+    EXPECT_EQ(mask[46 * mw + 46] >> 24, 255u);
+    texture_manager.release_texture(finish);
+  }
   // The same finish twice: the swatch goes each time.
   const i16 walls = storey_->wall_texture;
   click(*p.tiles[0]);

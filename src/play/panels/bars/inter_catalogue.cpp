@@ -158,6 +158,10 @@ i16 InterIn::moved_page(const LockInput& in, i32 kind, i32 page) {
   return tutorial_1_late ? 5 : 2;
 }
 
+i16 InterIn::moved_category(const LockInput& in, i32 category) {
+  return in.tutorial && in.tutorial_id == 4 && in.tutorial_step == 5 && category == 1 ? 2 : 0;
+}
+
 InterIn::Grid InterIn::grid_for(i32 category) {
   const i32 rows = std::max(screen_layout.build_panel_grid[0], 1);
   const i32 columns = std::max(screen_layout.build_panel_grid[1], 1);
@@ -226,9 +230,8 @@ void InterIn::build_category_tabs(bool keep) {
   if (keep && old_id)
     if (const i16 at = find_tab(category_tabs, old_id)) pick_tab(category_tabs, selected_category, at);
   if (!selected_category && !category_tabs.empty()) pick_tab(category_tabs, selected_category, 1);
-  const LockInput in = current_locks();
-  if (in.tutorial && in.tutorial_id == 4 && in.tutorial_step == 5 && category_id() == 1)
-    if (const i16 at = find_tab(category_tabs, 2)) pick_tab(category_tabs, selected_category, at);
+  if (const i16 to = moved_category(current_locks(), category_id()))
+    if (const i16 at = find_tab(category_tabs, to)) pick_tab(category_tabs, selected_category, at);
 }
 
 void InterIn::build_item_list() {

@@ -72,6 +72,9 @@ class InterIn : public Panel2D {
   // The page the open storey's selection moves to (0 none) when the
   // selected page has id `page`.
   static i16 moved_page(const LockInput& in, i32 room_kind, i32 page);
+  // The category the selection moves to (0 none) when the selected one has
+  // id `category`: tutorial 4 at its step 5 wants the second set category.
+  static i16 moved_category(const LockInput& in, i32 category);
 
   // Rows, columns and the page size the grid shows in a category.
   struct Grid {
