@@ -514,6 +514,44 @@ TEST_F(InterInTest, FurnishingTheCopperPotFromTheStrip) {
   storey_->wall_texture = walls;
 }
 
+TEST_F(InterInTest, EveryPageOfTheCopperPotOffersSomething) {
+  if (!is_pot_) GTEST_SKIP() << "The Copper Pot was sold by an earlier test";
+  InterIn& p = interior_panel;
+  for (i32 kind : {-2, 1, 2, 3, 4}) {
+    p.open(kind);
+    for (i16 page = 1; page <= i16(p.page_tabs.size()); ++page) {
+      p.selected_page = page;
+      p.build_category_tabs(false);
+      i32 offered = 0;
+      std::string seen;
+      for (i16 cat = 1; cat <= i16(p.category_tabs.size()); ++cat) {
+        p.selected_category = cat;
+        p.build_item_list();
+        offered += p.tile_count();
+        // Highest entry first, each one passing.
+        for (i32 t = 1; t < p.tile_count(); ++t) EXPECT_GT(p.tiles[size_t(t - 1)]->tag, p.tiles[size_t(t)]->tag);
+        seen += " " + std::to_string(p.category_id()) + ":" + std::to_string(p.tile_count());
+      }
+      EXPECT_GT(offered, 0) << "kind " << kind << " page " << p.page_id() << seen;
+    }
+  }
+  // On the open storey's page 2: the wall speaker of class 5 (placed on a
+  // wall) in category 3 and an item in category 4.
+  p.open(-2);
+  p.selected_page = 2;
+  p.build_category_tabs(false);
+  p.build_item_list();
+  ASSERT_EQ(p.category_id(), 3);
+  ASSERT_GT(p.tile_count(), 0);
+  const ItemInfo& speaker = item_res[i32(p.tiles[0]->tag)];
+  EXPECT_EQ(speaker.item_class, 5);
+  EXPECT_EQ(item_res.get_type_of_item(speaker.id).placement, 'W');
+  p.selected_category = 2;
+  p.build_item_list();
+  EXPECT_GT(p.tile_count(), 0);
+  p.selected_page = p.selected_category = 0;
+}
+
 TEST_F(InterInTest, AnotherRestaurantReopensTheStripOnTheOpenStorey) {
   open_strip();
   interior_panel.open(1);
