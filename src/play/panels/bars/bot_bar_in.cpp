@@ -285,11 +285,9 @@ void BotBarIn::draw_buttons(u8 layer) {
   bar_enable_if(buttons[play], running);
   bar_enable_if(buttons[stop], !running);
   // Panels not built yet read as closed.
-  for (int b : {recipe, chef, customer, menu, tips, restaurant, report, adventure, build, upgrade}) buttons[b].pop();
-  if (interior_panel.is_visible())
-    buttons[interior].push();
-  else
-    buttons[interior].pop();
+  for (int b : {recipe, chef, customer, menu, tips, interior, restaurant, report, adventure, build, upgrade})
+    buttons[b].pop();
+  if (interior_panel.is_visible()) buttons[interior].push();
   if (close_firm_panel.is_visible())
     buttons[close].push();
   else

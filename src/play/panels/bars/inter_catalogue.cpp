@@ -263,7 +263,8 @@ void InterIn::build_item_list() {
     b->create_custom(0, 0, i16(kTile - 1), i16(g.tile_h - 1), &InterIn::paint_item_tile, 0, 0, 0, 1, 1);
     b->set_tag(u32(e));
     b->set_label(label.c_str(), &font_verdana_10_bold, kWhite);
-    const std::string title = display;
+    // A set without a second text is known by its name.
+    const std::string title = display[0] ? display : name;
     b->set_help_text(title.c_str(), txt_help3.get_text("INTHELP", kTileHelp));
     tiles.push_back(b);
     if (tiles.size() == 1) pick_tab(tiles, selected_entry, 1);
