@@ -57,7 +57,7 @@ std::string ids(const std::vector<Tab>& tabs) {
   return s;
 }
 
-TEST(InterInTables, PagesAndCategoriesByRoomKind) {
+TEST(InterCatalogue, PagesAndCategoriesByRoomKind) {
   EXPECT_EQ(ids(InterIn::pages_of(-2)), "m_fur_1 m_dec_2 m_raw_4 m_lg_5 m_oth_6");
   EXPECT_EQ(ids(InterIn::pages_of(1)), "m_eaa_7 m_raw_3");
   EXPECT_EQ(ids(InterIn::pages_of(2)), "m_wc_8 m_raw_3");
@@ -87,7 +87,7 @@ TEST(InterInTables, PagesAndCategoriesByRoomKind) {
     EXPECT_EQ(ids(InterIn::categories_of(c.page, c.kind, c.feature)), c.cats) << c.page << " " << c.kind;
 }
 
-TEST(InterInTables, CampaignLocksAsOneTable) {
+TEST(InterCatalogue, CampaignLocksAsOneTable) {
   struct Case {
     InterIn::LockInput in;
     bool rooms, locked, p1, p4, p5, p6;
@@ -139,7 +139,7 @@ TEST(InterInTables, CampaignLocksAsOneTable) {
   EXPECT_EQ(InterIn::moved_category({0, 0, false, 4, 5}, 1), 0);
 }
 
-TEST(InterInTables, EffectsBarsThemesAndSetPositions) {
+TEST(InterInfo, EffectsBarsThemesAndSetPositions) {
   // At most two rows, the non-zero effects in order.
   struct Rows {
     i16 v[3];
@@ -179,7 +179,7 @@ TEST(InterInTables, EffectsBarsThemesAndSetPositions) {
   }
 }
 
-TEST(InterInTables, LayoutRecordOfTheSixScreenModes) {
+TEST(InterInLayout, LayoutRecordOfTheSixScreenModes) {
   const i32 expected[6][6] = {{8, 256, 631, 183, 2, 4},   {24, 376, 759, 183, 2, 6},  {8, 544, 1015, 183, 2, 10},
                               {8, 736, 1271, 183, 2, 14}, {8, 800, 1271, 183, 2, 14}, {8, 976, 1591, 183, 2, 19}};
   for (int i = 0; i < kScreenModeCount; ++i) {
@@ -359,6 +359,12 @@ class InterInTest : public PanelsTest {
   i16 saved_stage_ = 0, saved_campaign_ = 0;
 };
 
+// The same program and restaurant for the catalogue, the info pane and the
+// preview.
+class InterCatalogueTest : public InterInTest {};
+class InterInfoTest : public InterInTest {};
+class InterPreviewTest : public InterInTest {};
+
 TEST_F(InterInTest, TheInteriorButtonOpensTheStripAndEscapeClosesIt) {
   open_strip();
   InterIn& p = interior_panel;
@@ -514,7 +520,7 @@ TEST_F(InterInTest, FurnishingTheCopperPotFromTheStrip) {
   storey_->wall_texture = walls;
 }
 
-TEST_F(InterInTest, EveryPageOfTheCopperPotOffersSomething) {
+TEST_F(InterCatalogueTest, EveryPageOfTheCopperPotOffersSomething) {
   if (!is_pot_) GTEST_SKIP() << "The Copper Pot was sold by an earlier test";
   InterIn& p = interior_panel;
   for (i32 kind : {-2, 1, 2, 3, 4}) {
@@ -633,7 +639,7 @@ TEST_F(InterInTest, ModeButtonsLeaveTheClickAndEscapeIsSwallowed) {
   EXPECT_FALSE(p.HandleInput(1));
 }
 
-TEST_F(InterInTest, TilesScrollByTheBarAndTheWheel) {
+TEST_F(InterCatalogueTest, TilesScrollByTheBarAndTheWheel) {
   // Nine entries over a grid of four columns.
   const i32 saved = screen_layout.build_panel_grid[1];
   screen_layout.build_panel_grid[1] = 4;
@@ -669,7 +675,7 @@ TEST_F(InterInTest, TilesScrollByTheBarAndTheWheel) {
   p.build_item_list();
 }
 
-TEST_F(InterInTest, InfoPaneBarsPricesAndThemes) {
+TEST_F(InterInfoTest, InfoPaneBarsPricesAndThemes) {
   show_category(2, 3);
   InterIn& p = interior_panel;
   ASSERT_GT(p.tile_count(), 0);
@@ -705,7 +711,7 @@ TEST_F(InterInTest, InfoPaneBarsPricesAndThemes) {
   p.build_item_list();
 }
 
-TEST_F(InterInTest, SwatchesOfFinishesAndRooms) {
+TEST_F(InterInfoTest, SwatchesOfFinishesAndRooms) {
   show_category(4, InterIn::kWallFinish);
   InterIn& p = interior_panel;
   ASSERT_GT(p.tile_count(), 0);
@@ -756,7 +762,7 @@ TEST_F(InterInTest, SwatchesOfFinishesAndRooms) {
   EXPECT_EQ(p.swatch, nullptr);
 }
 
-TEST_F(InterInTest, ThePreviewSizesTurnsAndDrags) {
+TEST_F(InterPreviewTest, ThePreviewSizesTurnsAndDrags) {
   InterIn& p = interior_panel;
   show_category(2, 3);
   ASSERT_NE(p.preview_actor, 0);
