@@ -35,6 +35,7 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
 #include "scene/bmp_res.h"
+#include "scene/scene_sector.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
@@ -518,6 +519,7 @@ TEST_F(InterInTest, FurnishingTheCopperPotFromTheStrip) {
 
   // The walls as they were; the new kitchen stays the restaurant's.
   storey_->wall_texture = walls;
+  city_view.refresh(1);
 }
 
 TEST_F(InterCatalogueTest, EveryPageOfTheCopperPotOffersSomething) {
@@ -736,15 +738,35 @@ TEST_F(InterInfoTest, SwatchesOfFinishesAndRooms) {
     EXPECT_EQ(mask[46 * mw + 46] >> 24, 255u);
     texture_manager.release_texture(finish);
   }
-  // The same finish twice: the swatch goes each time.
+  // The same finish twice: the storey's meshes are dropped once, the
+  // swatch goes each time.
   const i16 walls = storey_->wall_texture;
+  storey_->wall_texture = 0;
+  // The storey's meshes as the drawing's pre-render makes them.
+  auto sector = [&] {
+    city_view.frame_prepared = 0;
+    city_view.pre_render_chain();
+    return CityView::storey_sector(*storey_);
+  };
+  SceneSector* shown = sector();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->main_plane, nullptr);
   click(*p.tiles[0]);
+  EXPECT_EQ(storey_->wall_texture, i16(p.tiles[0]->tag));
+  EXPECT_EQ(shown->main_plane, nullptr);
+  shown = sector();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->main_plane, nullptr);
+  frame();
+  EXPECT_NE(p.swatch, nullptr);
   click(*p.tiles[0]);
+  EXPECT_NE(shown->main_plane, nullptr);  // nothing changed, nothing refreshed
   EXPECT_EQ(storey_->wall_texture, i16(p.tiles[0]->tag));
   frame();
   ASSERT_NE(p.swatch, nullptr);  // built again by the next draw
   p.release_swatch();
   storey_->wall_texture = walls;
+  city_view.refresh(1);
   // A room type with a ready-made swatch takes no composed one; one
   // without any texture draws none.
   click(*tab_with(p.category_tabs, InterIn::kRoomTypes));
