@@ -14,7 +14,10 @@
 //   refresh over 2,000 staff records and 50 restaurants;
 // - the building-site panel open over 30 site rows;
 // - the load page over the city, 50 saves listed, the newest selected with
-//   its picture.
+//   its picture;
+// - inside The Copper Pot's kitchen, the interior build strip on its fullest
+//   page with its preview turning, against the same frame without panels,
+//   and a tab click's rebuild of the categories, the tiles and the preview.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -43,6 +46,7 @@
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/inter_in.h"
 #include "play/panels/menus/credits.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/progress_in.h"
@@ -420,6 +424,65 @@ void load_page_frames(benchmark::State& state, bool open) {
   city_view.view3d->set_camera(&backdrop);
 }
 
+// Inside The Copper Pot's kitchen: the strip on the kitchen's page (the
+// demo's fullest) with its preview turning, or no panel at all.
+bool enter_kitchen() {
+  const i32 pot = city_view.goto_firm_by_name("The Copper Pot", 1);
+  if (!pot) return false;
+  city_view.enter_firm_floor(pot, 1);
+  city_view.record_viewed_firm();
+  return city_view.get_viewed_firm() != nullptr;
+}
+
+void interior_frames(benchmark::State& state, bool strip) {
+  main_menu.Panel2D::hide();
+  if (!enter_kitchen()) {
+    state.SkipWithError("no Copper Pot");
+    return;
+  }
+  if (strip) {
+    bot_menu_bar.show();
+    interior_panel.open(1);
+    interior_panel.show_panel();
+  } else {
+    bot_menu_bar.hide();
+    interior_panel.hide();
+  }
+  auto frame = [] {
+    advance();
+    bot_menu_bar.update();
+    interior_panel.update();
+    city_view.record_viewed_firm();
+    city_view.process();
+    city_view.detect();
+    city_view.render_ordered();
+    city_view.render();
+  };
+  // The storey's models and textures load in the first frames.
+  for (int i = 0; i < 10; ++i) frame();
+  for (auto _ : state) frame();
+  interior_panel.hide();
+  bot_menu_bar.hide();
+}
+
+// A page tab's click: the categories, the tiles and the preview rebuilt.
+void tab_rebuilds(benchmark::State& state) {
+  main_menu.Panel2D::hide();
+  if (!enter_kitchen()) {
+    state.SkipWithError("no Copper Pot");
+    return;
+  }
+  interior_panel.open(1);
+  interior_panel.show_panel();
+  for (auto _ : state) {
+    interior_panel.build_category_tabs(false);
+    interior_panel.build_item_list();
+    interior_panel.build_preview();
+  }
+  benchmark::DoNotOptimize(interior_panel.tile_count());
+  interior_panel.hide();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -427,7 +490,7 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("measures",
                               "frames of the screens around play (the title, the bottom bar, the credits, the "
                               "report window, the mini map, the staff panel, the building-site panel, the load "
-                              "page) against the bare city view frame of the same city and camera, at 1024 x 768");
+                              "page, the interior build strip) against the bare city view frame of the same city and camera, at 1024 x 768");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;
@@ -450,6 +513,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("load_page/frame", load_page_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("load_page/bare_frame", load_page_frames, false)->Unit(benchmark::kMillisecond);
   const std::string picture = fill_save_list();
+  benchmark::RegisterBenchmark("interior_strip/frame", interior_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("interior_strip/bare_frame", interior_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("interior_strip/tab_click", tab_rebuilds)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("credits/three_held_stages", credits_frames)->Unit(benchmark::kMillisecond);
   const bool filled = fill_company();
   if (filled) {
@@ -475,6 +541,8 @@ int main(int argc, char** argv) {
                        "staff_panel/update_and_refresh", "staff_panel/bare_frame", 4, true);
   reporter.print_ratio("load page with 50 saves and a picture / bare city view frame (CPU ms; aim at most 1.5)",
                        "load_page/frame", "load_page/bare_frame", 2, true);
+  reporter.print_ratio("interior strip frame / bare interior frame (CPU ms; aim at most 1.3)", "interior_strip/frame",
+                       "interior_strip/bare_frame", 2, true);
   game_file_array.clear();
   std::filesystem::remove(picture);
   if (filled)

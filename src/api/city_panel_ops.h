@@ -107,7 +107,8 @@ enum class CityPanelQuery : u8 {
   X(buy_ingredients_set_buyer) /* a: unit record */                                   \
   X(upgrade_exterior_toggle_list_flag)                                                \
   X(upgrade_exterior_set_list_pos) /* a: the list position */                         \
-  X(upgrade_exterior_rebuild_list)
+  X(upgrade_exterior_rebuild_list)                                                    \
+  X(interior_open) /* a: the selected room's kind, -2 none; reopens when it differs */
 
 enum class CityPanelOp : u8 {
 #define KV_CITY_PANEL_OP_ENUM(name) name,

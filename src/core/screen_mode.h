@@ -15,10 +15,10 @@ struct ScreenMode {
   i32 size_copy[2];           // 14, 15: w, h (not read)
   i32 corner_box[4];          // 16 to 19 (not read)
   i32 corner_box_size[2];     // 20, 21 (not read)
-  i32 loading_bar_pos[2];     // 22, 23: loading bar
+  i32 build_panel_pos[2];     // 22, 23: interior build panel x, y
   i32 screen_corner[2];       // 24, 25 (not read)
-  i32 loading_bar_size[2];    // 26, 27: loading bar
-  i32 build_panel[2];         // 28, 29: interior build panel
+  i32 build_panel_size[2];    // 26, 27: its width, height
+  i32 build_panel_grid[2];    // 28, 29: its tile grid's rows, columns
   i32 loading_bar_origin[2];  // 30, 31: loading bar
   i32 unused[2];              // 32, 33 (not read)
   i32 loading_bar_screen[2];  // 34, 35: loading bar, w, h

@@ -345,6 +345,7 @@ void CityView::select_room(i32 room_record) {
   if (panel_seam().visible(panel_step::interior_panel)) {
     Room* r = room ? room_array[room] : nullptr;
     interior_category = r ? u16(r->kind) : 65534;
+    panels_api().city_panel_op(CityPanelOp::interior_open, r ? r->kind : Floor::kAreaOutside, 0);
   }
 }
 

@@ -23,11 +23,11 @@ TEST(ScreenMode, RecordsOfTheSixModes) {
     EXPECT_EQ(m->corner_box[2] - m->corner_box[0], 199);
   }
   const ScreenMode* m = screen_mode_record(1);
-  EXPECT_EQ(m->loading_bar_pos[0], 24);
-  EXPECT_EQ(m->loading_bar_pos[1], 376);
+  EXPECT_EQ(m->build_panel_pos[0], 24);
+  EXPECT_EQ(m->build_panel_pos[1], 376);
   EXPECT_EQ(m->screen_corner[0], 782);
-  EXPECT_EQ(m->loading_bar_size[0], 759);
-  EXPECT_EQ(m->build_panel[1], 6);
+  EXPECT_EQ(m->build_panel_size[0], 759);
+  EXPECT_EQ(m->build_panel_grid[1], 6);
 }
 
 TEST(ScreenMode, OutOfRangeIndexesChangeNothing) {

@@ -399,7 +399,7 @@ TEST_F(InteriorSelectTest, FurnitureOpensItsDetailPageOrNothing) {
       {"TABLE1", Op::item_detail_open, 1},
       {"STOVE1", Op::item_detail_open, 3},
       {"STAGE1", Op::perf_detail_open, 0},
-      {"FLAMP1", Op::count, 0},  // its type has no detail page
+      {"MARKER1", Op::count, 0},  // its type has no detail page
       {"PLATE1", Op::count, 0},
   };
   for (const Case& c : cases) {

@@ -1,11 +1,13 @@
 #include "play/panels/panels_link.h"
 
 #include "core/screen_mode.h"
+#include "app/mouse.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/mini_map.h"
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/buil_ip_in.h"
 #include "play/panels/manage/buil_rr_in.h"
+#include "play/panels/bars/inter_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/menus/credits.h"
 #include "play/panels/menus/game_option_menu.h"
@@ -43,6 +45,8 @@ Panel2D* panel_of(P p) {
       return &building_resturant_independent_panel;
     case P::building_resturant_rename_panel:
       return &building_resturant_rename_panel;
+    case P::interior_panel:
+      return &interior_panel;
     default:
       return nullptr;
   }
@@ -68,6 +72,8 @@ Panel2D* panel_of_step(int step) {
       return &building_resturant_independent_panel;
     case panel_step::building_resturant_rename_panel:
       return &building_resturant_rename_panel;
+    case panel_step::interior_panel:
+      return &interior_panel;
     default:
       return nullptr;
   }
@@ -120,6 +126,11 @@ void PanelsLink::load(ResStep step) {
     case ResStep::game_option_menu:
       game_option_menu.create();
       return;
+    case ResStep::interior_panel:
+      interior_panel.Panel2D::open(i16(screen_layout.build_panel_pos[0]), i16(screen_layout.build_panel_pos[1]),
+                                   i16(screen_layout.build_panel_size[0]), i16(screen_layout.build_panel_size[1]), 0, 1,
+                                   0);
+      return;
     default:
       return;
   }
@@ -167,6 +178,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::game_option_menu:
       game_option_menu.destroy();
       return;
+    case ResStep::interior_panel:
+      interior_panel.close();
+      return;
     default:
       return;
   }
@@ -212,6 +226,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &building_resturant_rename_rt_res;
     case BmpStep::game_option_res:
       return &game_option_res;
+    case BmpStep::interior_panel_res:
+      return &interior_panel_res;
     default:
       return nullptr;
   }
@@ -274,6 +290,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     report_panel.draw_list(u8(layer));
     return;
   }
+  if (panel == P::interior_panel && stage == PanelStage::preview) {
+    interior_panel.render_preview();
+    return;
+  }
   if (stage != PanelStage::draw) return;
   if (Panel2D* p = panel_of(panel)) p->dispatch_draw(u8(layer));
 }
@@ -332,11 +352,15 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::building_restaurant_panels) bot_menu_bar.close_build_panels();
   if (step == CityPanelClose::building_location_pick) building_resturant_building_detail_panel.cancel_location_pick();
   if (step == CityPanelClose::game_option_menu && game_option_menu.is_open()) game_option_menu.close();
+  if (step == CityPanelClose::interior_panel && interior_panel.is_visible()) interior_panel.hide();
 }
 
 bool PanelsLink::takes_wheel(WheelPanel panel) {
   if (panel == WheelPanel::chef) return chef_panel.is_open() && chef_panel.view == ChefIn::VIEW_HIRE;
   if (panel == WheelPanel::load_save_options) return game_option_menu.takes_wheel();
+  if (panel == WheelPanel::interior_build)
+    return interior_panel.is_visible() &&
+           mouse.in_area(interior_panel.x1, interior_panel.y1, interior_panel.x2, interior_panel.y2) != 0;
   return panel == WheelPanel::report && report_panel.is_created() && report_panel.is_visible();
 }
 
@@ -404,6 +428,9 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
     case CityPanelOp::mini_map_show:
       mini_map.show();
       return;
+    case CityPanelOp::interior_open:
+      if (interior_panel.is_visible() && a != interior_panel.room_kind) interior_panel.open(a);
+      return;
     default:
       return;
   }
@@ -465,6 +492,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::game_option_menu:
       game_option_menu.update();
       return;
+    case panel_step::interior_panel:
+      interior_panel.update();
+      return;
     default:
       return;
   }
@@ -510,6 +540,9 @@ void ShellPanelsLink::hide(int step) {
     case panel_step::game_option_menu:
       game_option_menu.close();
       return;
+    case panel_step::interior_panel:
+      interior_panel.hide();
+      return;
     default:
       return;
   }
@@ -543,3 +576,7 @@ u16 OptionsMenuLink::full_volume() {
   // Without the gameplay constants the volume stays full.
   return music_volume_steps.loaded ? u16(game_option_menu.music_volume_value(100)) : 100;
 }
+
+// ---- the interior build panel ----------------------------------------------------
+
+BmpRes* PanelsLink::interior_build_bitmaps() { return &interior_panel_res; }

@@ -42,6 +42,7 @@ class PanelsLink final : public PanelsApi {
   void pause_menu_for_place(bool place_view) override;
   void hide_main_menu() override;
   void open_credits() override;
+  BmpRes* interior_build_bitmaps() override;
 };
 
 class ShellPanelsLink final : public PanelSeam {

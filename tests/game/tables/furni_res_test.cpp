@@ -49,9 +49,9 @@ TEST_F(FurniResTest, SuppliersListTheirGoodsAndTheGoodsTheirSuppliers) {
   const FurniSupplierInfo& s = furni_supplier_res[oak];
   EXPECT_STREQ(s.name, "Oakworks Furniture");
   // Read from the last row: DOOR1 first; each category once.
-  ASSERT_EQ(s.goods.size(), 6);
+  ASSERT_EQ(s.goods.size(), 5);
   EXPECT_EQ(s.get_good(1).record, item_res.search_item("DOOR1"));
-  EXPECT_EQ(s.get_good(6).record, item_set_res.search("TABLE4"));
+  EXPECT_EQ(s.get_good(5).record, item_set_res.search("TABLE2"));
   ASSERT_EQ(s.category_count(), 3);
   EXPECT_EQ(s.get_category(1), cat("FLOORFUR"));
   EXPECT_EQ(s.get_category(2), cat("FLOORING"));

@@ -61,7 +61,7 @@ TEST_F(ItemCacheTest, WrittenAndReadBackTheTablesAreTheSame) {
   const std::vector<u8> image = item_res.write_cache();
   EXPECT_EQ(image.size(), item_at(item_res.count() + 1));
   EXPECT_EQ(le::i32_at(image.data()), item_res.count());
-  EXPECT_EQ(le::i32_at(image.data() + 4), 189);
+  EXPECT_EQ(le::i32_at(image.data() + 4), item_res.type_count());
   EXPECT_EQ(le::i32_at(image.data() + 8), 22);
   EXPECT_EQ(le::i32_at(image.data() + 12), item_res.count());  // capacity = count
   for (size_t ref : {16u, 20u, 24u, 32u}) EXPECT_EQ(le::u32_at(image.data() + ref), 1u) << ref;
@@ -131,7 +131,8 @@ TEST_F(ItemCacheTest, ADamagedCacheIsRefusedAndRebuilt) {
   load_full();
   const std::vector<u8> good = item_res.write_cache();
   const size_t counter = item_at(counter_), plant = item_at(item_res.search_item("PLANT1"));
-  const size_t dish = kCacheHeader + kCacheType * 189 + kCacheClass * 22;
+  const i32 types = item_res.type_count();
+  const size_t dish = kCacheHeader + kCacheType * size_t(types) + kCacheClass * 22;
   const struct {
     const char* what;
     size_t at;
@@ -149,11 +150,11 @@ TEST_F(ItemCacheTest, ADamagedCacheIsRefusedAndRebuilt) {
       {"a theme list beyond the file", plant + 214, 30000, 2},
       {"a supplier count below 0", counter + 220, -1, 2},
       {"an item of no class", counter, 23, 2},
-      {"an item of no type", counter + 2, 190, 2},
+      {"an item of no type", counter + 2, types + 1, 2},
       {"an id out of its place", counter + 4, 1, 2},
       {"a type of no class", kCacheHeader, 23, 2},
       {"a type id out of its place", kCacheHeader + 2, 0, 2},
-      {"a class id out of its place", kCacheHeader + kCacheType * 189, 2, 2},
+      {"a class id out of its place", kCacheHeader + kCacheType * size_t(types), 2, 2},
   };
   for (const auto& d : damages) {
     std::vector<u8> image = good;

@@ -24,7 +24,7 @@ class ItemResTest : public itemtest::ItemTablesTest {};
 TEST_F(ItemResTest, TypesAndClassesByCodeWithTheirFlagsAndRooms) {
   item_res.init();
   EXPECT_EQ(item_res.class_count(), 22);
-  EXPECT_EQ(item_res.type_count(), 189);
+  EXPECT_EQ(item_res.type_count(), 190);
   const i16 stove = item_res.search_item("stove1");
   ASSERT_GT(stove, 0);
   const ItemTypeInfo& type = item_res.get_type_of_item(stove);
@@ -32,7 +32,9 @@ TEST_F(ItemResTest, TypesAndClassesByCodeWithTheirFlagsAndRooms) {
   EXPECT_EQ(type.item_class, item_res.search_item_class("kitchen"));
   EXPECT_EQ(type.item_class, 4);
   EXPECT_EQ(type.placement, 'G');
-  EXPECT_EQ(type.flags, ItemTypeInfo::kUsePositions | ItemTypeInfo::kPlaceable | ItemTypeInfo::kMarksCells);
+  // Offered by the interior build panel's catalogue.
+  EXPECT_EQ(type.flags, ItemTypeInfo::kUsePositions | ItemTypeInfo::kPlaceable | ItemTypeInfo::kMarksCells |
+                            ItemTypeInfo::kFurniture);
   EXPECT_TRUE(type.allows_room(room_res.search("KITCHEN")));
   EXPECT_TRUE(type.allows_room(room_res.search("OPENKIT")));
   EXPECT_FALSE(type.allows_room(room_res.search("GENTS")));

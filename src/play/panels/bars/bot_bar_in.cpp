@@ -13,6 +13,7 @@
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/mini_map.h"
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/buil_ip_in.h"
@@ -29,6 +30,7 @@
 #include "world/city/city.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
+#include "world/firm/room.h"
 
 BotBarIn bot_menu_bar;
 BmpRes bottom_bar_res;
@@ -311,6 +313,7 @@ void BotBarIn::draw_buttons(u8 layer) {
     buttons[build].push();
   else
     buttons[build].pop();
+  if (interior_panel.is_visible()) buttons[interior].push();
   if (close_firm_panel.is_visible())
     buttons[close].push();
   else
@@ -515,6 +518,14 @@ bool BotBarIn::act(int b) {
         chef_panel.open();
       } else {
         chef_panel.close_and_stamp();
+      }
+      return true;
+    case interior:
+      bar_close_panels();
+      if (bar_viewed_firm()) {
+        const Room* r = city_view.room ? room_array[city_view.room] : nullptr;
+        interior_panel.open(r ? r->kind : InterIn::kOpenStorey);
+        interior_panel.show_panel();
       }
       return true;
     case adventure:
