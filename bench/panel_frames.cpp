@@ -487,10 +487,11 @@ void tab_rebuilds(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   install_seams();
-  benchmark::AddCustomContext("measures",
-                              "frames of the screens around play (the title, the bottom bar, the credits, the "
-                              "report window, the mini map, the staff panel, the building-site panel, the load "
-                              "page, the interior build strip) against the bare city view frame of the same city and camera, at 1024 x 768");
+  benchmark::AddCustomContext(
+      "measures",
+      "frames of the screens around play (the title, the bottom bar, the credits, the "
+      "report window, the mini map, the staff panel, the building-site panel, the load "
+      "page, the interior build strip) against the bare city view frame of the same city and camera, at 1024 x 768");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;
