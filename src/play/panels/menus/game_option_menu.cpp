@@ -12,7 +12,7 @@
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/music_volume_steps.h"
 #include "play/panels/menus/option_menu.h"
-#include "play/panels/reports/vscroll_painter.h"
+#include "play/panels/reports/vscroll_bar.h"
 #include "scene/bmp_res.h"
 #include "scene/view_2d.h"
 #include "ui/font_2d.h"
@@ -256,5 +256,5 @@ bool GameOptionMenu::panel_rule() {
 }
 
 bool draw_save_list_scroll_bar(ScrollBar2D* bar, u8 layer) {
-  return paint_vscroll_bar(*bar, &game_option_res, kSaveListScrollStyle, layer);
+  return draw_vscroll_bar(VScrollForm::save_list, &game_option_res, *bar, layer);
 }
