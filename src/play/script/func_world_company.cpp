@@ -26,12 +26,12 @@ namespace {
 constexpr i8 kReceivingMoney = 18;
 constexpr i32 kRecipeNameMax = 60;
 
-PlayerGroup* player_company() {
+PlayerGroup* script_company() {
   Group* g = group_array.size() >= 1 && !group_array.is_deleted(1) ? group_array[1] : nullptr;
   return g ? g->as_player_group() : nullptr;
 }
 
-bool same_nocase(const char* a, const char* b) {
+bool company_same_text(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
     if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
   return *a == *b;
@@ -115,14 +115,14 @@ void func_count_inventory(ESFuncState& call, const ScriptOwner& owner) {
 // ---- the player's company -------------------------------------------------------
 
 void func_add_cash(ESFuncState& call, const ScriptOwner&) {
-  PlayerGroup* g = player_company();
+  PlayerGroup* g = script_company();
   if (!g) return;
   g->cash += call.arg_float(1);
   sound_man.play_music(kReceivingMoney);
 }
 
 void func_set_cash(ESFuncState& call, const ScriptOwner&) {
-  PlayerGroup* g = player_company();
+  PlayerGroup* g = script_company();
   if (!g) return;
   const float before = g->cash;
   g->cash = call.arg_float(1);
@@ -130,31 +130,31 @@ void func_set_cash(ESFuncState& call, const ScriptOwner&) {
 }
 
 void func_get_cash(ESFuncState& call, const ScriptOwner&) {
-  PlayerGroup* g = player_company();
+  PlayerGroup* g = script_company();
   call.set_float(g ? g->cash : 0.0f);
 }
 
 void func_set_credit_limit(ESFuncState& call, const ScriptOwner&) {
-  if (PlayerGroup* g = player_company()) g->credit_extra = call.arg_float(1);
+  if (PlayerGroup* g = script_company()) g->credit_extra = call.arg_float(1);
 }
 
 void func_set_interest_rate(ESFuncState& call, const ScriptOwner&) {
-  if (PlayerGroup* g = player_company()) g->interest_rate = call.arg_float(1);
+  if (PlayerGroup* g = script_company()) g->interest_rate = call.arg_float(1);
 }
 
 void func_set_company_name(ESFuncState& call, const ScriptOwner&) {
-  PlayerGroup* g = player_company();
+  PlayerGroup* g = script_company();
   const i16 id = firm_name_res.search(call.arg_str(1));
   if (!g || id <= 0) return;
   copy_text(g->name, sizeof g->name, firm_name_res[id].name);
 }
 
 void func_set_training_multiplier(ESFuncState& call, const ScriptOwner&) {
-  if (PlayerGroup* g = player_company()) g->training_multiplier = float(call.arg_int(1));
+  if (PlayerGroup* g = script_company()) g->training_multiplier = float(call.arg_int(1));
 }
 
 void func_set_enable_all_upgrade_item_flag(ESFuncState& call, const ScriptOwner&) {
-  if (PlayerGroup* g = player_company()) g->enable_all_upgrades = u8(call.arg_int(1));
+  if (PlayerGroup* g = script_company()) g->enable_all_upgrades = u8(call.arg_int(1));
 }
 
 // ---- awards ---------------------------------------------------------------------
@@ -198,7 +198,8 @@ void func_get_recipe_recno(ESFuncState& call, const ScriptOwner&) {
   for (i32 r = recipe_array.size(); r >= 1; --r) {
     if (recipe_array.is_deleted(r)) continue;
     const Recipe* recipe = recipe_array[r];
-    if (recipe && recipe->catalogue_id > 0 && same_nocase(recipe_res[recipe->catalogue_id].name, call.arg_str(1))) {
+    if (recipe && recipe->catalogue_id > 0 &&
+        company_same_text(recipe_res[recipe->catalogue_id].name, call.arg_str(1))) {
       call.set_int(r);
       return;
     }
@@ -212,7 +213,7 @@ void func_set_recipe_name(ESFuncState& call, const ScriptOwner&) {
   std::string name = call.arg_str(2);
   // A catalogue recipe's own name is not the player's to take.
   for (i32 id = 1; id <= recipe_res.count(); ++id)
-    if (same_nocase(recipe_res[id].name, name.c_str())) {
+    if (company_same_text(recipe_res[id].name, name.c_str())) {
       name = txt_recipe.get_raw("RECIPE", 1);
       break;
     }

@@ -48,7 +48,7 @@ namespace {
 
 using panelstest::PanelsTest;
 using G = GameOptionMenu;
-using P = CityScreenPanel;
+using SaveScreenPanel = CityScreenPanel;
 
 const SaveSection kPanelSections[] = {
     {1, "game clock", [](ByteWriter& w) { return (game_clock.write(w), true); },
@@ -145,7 +145,8 @@ class LoadSavePanelTest : public PanelsTest {
   void frame() {
     panelstest::draw_frame([] {
       panelstest::draw_menus();
-      for (int layer : {1, 2, 4}) panels_api().draw_city_panel(P::game_option_menu, PanelStage::draw, layer);
+      for (int layer : {1, 2, 4})
+        panels_api().draw_city_panel(SaveScreenPanel::game_option_menu, PanelStage::draw, layer);
     });
     city_view.detect();
   }

@@ -45,7 +45,7 @@ namespace {
 
 using panelstest::PanelsTest;
 using widgettest::kKeyEnter;
-using P = CityScreenPanel;
+using StaffScreenPanel = CityScreenPanel;
 
 constexpr u32 kKeyF6 = 0x40;
 constexpr u32 kPanelTop = 0x603E24;  // "panelTp"'s wood
@@ -110,8 +110,8 @@ class StaffPanelTest : public PanelsTest {
     panel_seam().update(panel_step::chef_panel);
     panelstest::draw_frame([] {
       for (int layer : {1, 2, 4}) {
-        panels_api().draw_city_panel(P::bot_menu_bar, PanelStage::draw, layer);
-        panels_api().draw_city_panel(P::chef_panel, PanelStage::draw, layer);
+        panels_api().draw_city_panel(StaffScreenPanel::bot_menu_bar, PanelStage::draw, layer);
+        panels_api().draw_city_panel(StaffScreenPanel::chef_panel, PanelStage::draw, layer);
       }
     });
     city_view.detect();
@@ -408,14 +408,14 @@ TEST_F(StaffCommands, InputOrderFiringAndSalary) {
   const u8 table = p.show_skill_values;
   input.key('I');
   mouse.key_char = 'i';
-  EXPECT_TRUE(panels_api().city_panel_input(P::chef_panel, PanelInput::panel, false));
+  EXPECT_TRUE(panels_api().city_panel_input(StaffScreenPanel::chef_panel, PanelInput::panel, false));
   input.key_up('I');
   EXPECT_NE(p.show_skill_values, table);
   input.press(100, 420, 1);
-  EXPECT_TRUE(panels_api().city_panel_input(P::chef_panel, PanelInput::panel, false));
+  EXPECT_TRUE(panels_api().city_panel_input(StaffScreenPanel::chef_panel, PanelInput::panel, false));
   input.release(100, 420, 1);
   input.press(400, 420, 1);
-  EXPECT_FALSE(panels_api().city_panel_input(P::chef_panel, PanelInput::panel, false));
+  EXPECT_FALSE(panels_api().city_panel_input(StaffScreenPanel::chef_panel, PanelInput::panel, false));
   input.release(400, 420, 1);
   input.quiet();
   // Hire two chefs.
@@ -654,7 +654,7 @@ TEST_F(StaffCommands, PopupsEscapeAndAChangeOfRestaurant) {
   // Escape while the close button cannot act: consumed, nothing closes.
   p.btn_close.disable();
   input.key(widgettest::kKeyEscape);
-  EXPECT_TRUE(panels_api().city_panel_input(P::chef_panel, PanelInput::panel, false));
+  EXPECT_TRUE(panels_api().city_panel_input(StaffScreenPanel::chef_panel, PanelInput::panel, false));
   input.key_up(widgettest::kKeyEscape);
   frame();
   EXPECT_TRUE(p.is_open());

@@ -17,6 +17,10 @@
 #include "view/city_view.h"
 #include "view/view_mode.h"
 #include "world/firm/firm.h"
+#include "play/panels/bars/mini_map.h"
+#include "play/panels/menus/game_option_menu.h"
+#include "play/panels/people/chef_in.h"
+#include "play/panels/reports/repo_in.h"
 
 InterIn interior_panel;
 BmpRes interior_panel_res;
@@ -206,10 +210,16 @@ void InterIn::open(i32 kind) {
 }
 
 void InterIn::show_panel() {
-  // The chef panel, the food menu designer, the recipe book, the load and
-  // save panel, the customer panel, the restaurant overview, the adventure
-  // panel, the mini map, the report window and the message panel join here
-  // as they are built.
+  // The panels the strip stands in for close; the food menu designer, the
+  // recipe book, the customer panel, the restaurant overview, the adventure
+  // panel and the message panel join here as they are built.
+  if (chef_panel.is_open()) chef_panel.close_and_stamp();
+  if (game_option_menu.is_open()) game_option_menu.close();
+  if (mini_map.is_open()) {
+    mini_map.hide();
+    mini_map.after_hide();
+  }
+  if (report_panel.window_or_page_visible()) report_panel.close();
   if (!built) {
     set_preview_lights();
     build_preview();
