@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,18 @@
 #include "game/tables/place_name_res.h"
 #include "game/tables/recipe_res.h"
 #include "play/script/scena_res.h"
+#include "play/script/es_state.h"
+#include "play/script/script_commands.h"
+#include "game/tables/staff_res.h"
+#include "game/tables/unit_name_res.h"
+#include "game/tables/award_res.h"
+#include "world/firm/firm_array.h"
+#include "world/firm/group.h"
+#include "world/staff/unit_staff.h"
+#include "world/traffic/visitor.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_chef.h"
+#include "game/tables/city_res.h"
 #include "support/demo_city.h"
 #include "support/demo_day.h"
 #include "support/demo_day_suite.h"
@@ -169,6 +182,116 @@ TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
   EXPECT_LE(target.x, float(pot->last_tile_x() + 1) * plot + plot);
   EXPECT_GE(target.y, float(pot->tile_y) * plot - plot);
   EXPECT_LE(target.y, float(pot->last_tile_y() + 1) * plot + plot);
+}
+
+// ---- the scenario scripts of the demo campaigns ----
+
+// The campaign's stage set up as the campaign choice starts it, then its
+// scenario script compiled from the built data and run for a few frames as
+// the game runs it.
+std::unique_ptr<ScriptStatementCompile> start_stage_script(i32 campaign, i32 stage) {
+  game.deinit_ingame_data();
+  game.campaign = i16(campaign);
+  game.stage = i16(stage);
+  game.new_game();
+  {
+    RecordingMinigameApi minigames;
+    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+    game.setup_world();
+  }
+  const std::vector<unsigned char> text = kvtest::read_file(std::string("SCRIPT/RPG/") + game.script_name);
+  auto root = std::make_unique<ScriptStatementCompile>();
+  EXPECT_FALSE(text.empty()) << game.script_name;
+  EXPECT_TRUE(root->compile(std::string(text.begin(), text.end()).c_str(), false)) << root->get_message().c_str();
+  return root;
+}
+
+void run_frames(ScriptStatementCompile& root, int frames) {
+  ScriptOwner owner;
+  owner.context = kScriptGame;
+  owner.game = &game;
+  for (int f = 0; f < frames; ++f) root.execute(owner);
+}
+
+Firm* restaurant_named(const char* name) {
+  const i16 id = restaurant_name_res.search(name);
+  for (i32 i = firm_array.size(); i >= 1; --i)
+    if (Firm* f = firm_array[i]; f && f->name_id == u16(id)) return f;
+  return nullptr;
+}
+
+UnitStaff* person(const char* first, const char* last) {
+  const i16 id = staff_res.find_by_name(unit_name_res.search(first), unit_name_res.search(last));
+  for (i32 r = unit_array.size(); r >= 1; --r)
+    if (!unit_array.is_deleted(r))
+      if (UnitStaff* s = unit_array[r]->as_staff(); s && s->staff.staff_id == id) return s;
+  return nullptr;
+}
+
+TEST_F(CampaignStartTest, ScriptWorldTheSecondKitchenHiresLendsAndRewardsTheGrill) {
+  auto root = start_stage_script(1, 2);
+  ASSERT_STREQ(game.script_name, "HARBOUR2.TXT");
+  PlayerGroup* company = group_array[1]->as_player_group();
+  ASSERT_NE(company, nullptr);
+  const i32 goals = game.win_goal_count;
+  Firm* grill = restaurant_named("Blue Harbour Grill");
+  ASSERT_NE(grill, nullptr);
+  grill->rating_history[kThisMonth] = 0;  // not rated by guests yet
+  grill->overall_rating = 0;
+  ASSERT_FLOAT_EQ(grill->get_star_rating(0), 0.0f);
+  const float cash = company->cash;
+  run_frames(*root, 3);
+  UnitStaff* arno = person("Arno", "Tollan");
+  ASSERT_NE(arno, nullptr);
+  EXPECT_EQ(arno->get_firm(), grill);
+  EXPECT_FLOAT_EQ(company->credit_extra, 20000.0f);
+  EXPECT_FLOAT_EQ(company->interest_rate, 6.5f);
+  EXPECT_EQ(game.win_goal_count, goals + 1);
+  EXPECT_EQ(game.script_word, 20);
+  // The grant waits for the grill's first rating by its guests.
+  EXPECT_FLOAT_EQ(company->cash, cash);
+  grill->rating_history[kThisMonth] = 80;
+  grill->overall_rating = 80;
+  run_frames(*root, 2);
+  EXPECT_FLOAT_EQ(company->cash, cash + 15000.0f);
+  EXPECT_NE(award_array.has("Best New Restaurant"), 0);
+  EXPECT_EQ(game.script_word, 21);
+  const Visitor* writer = nullptr;
+  for (i32 v = visitor_array.size(); v >= 1 && !writer; --v)
+    if (!visitor_array.is_deleted(v) && std::strcmp(visitor_array[v]->f.name, "Mira Solberg") == 0)
+      writer = visitor_array[v];
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(occupier_array[writer->f.target_firm]->as_firm(), restaurant_named("The Copper Pot"));
+}
+
+TEST_F(CampaignStartTest, ScriptWorldUpTheValleyChangesChefNameRecipesAndTheStage) {
+  auto root = start_stage_script(2, 1);
+  ASSERT_STREQ(game.script_name, "VALLEY1.TXT");
+  run_frames(*root, 2);
+  PlayerGroup* company = group_array[1]->as_player_group();
+  ASSERT_NE(company, nullptr);
+  EXPECT_STREQ(company->name, "Le Petit Jardin");
+  UnitStaff* elsa = person("Elsa", "Bramwell");
+  ASSERT_NE(elsa, nullptr);
+  EXPECT_EQ(elsa->get_firm(), restaurant_named("Chez Millbrook"));
+  ASSERT_NE(elsa->as_chef(), nullptr);
+  EXPECT_EQ(elsa->as_chef()->c.main_character, 1);
+  EXPECT_NE(recipe_array.find_by_res_id(u16(recipe_res.search("FISH1"))), 0);
+  const i32 stage = game_city_seam().find_place_building(place_name_res.search("Millbrook Stage"));
+  ASSERT_NE(stage, 0);
+  EXPECT_EQ(occupier_array[stage]->as_place_bui()->get_place()->access, 1);
+}
+
+TEST_F(CampaignStartTest, ScriptWorldTwoCitiesBuildsHarbourBranch) {
+  auto root = start_stage_script(2, 2);
+  ASSERT_STREQ(game.script_name, "VALLEY2.TXT");
+  run_frames(*root, 2);
+  Firm* branch = restaurant_named("Harbour Branch");
+  ASSERT_NE(branch, nullptr);
+  EXPECT_EQ(branch->group_recno, 1);
+  const i32 city = branch->city_no;
+  ASSERT_GT(city, 0);
+  EXPECT_EQ(city_array[city]->city_res_id, u16(city_res.search("Harbourton")));
 }
 
 }  // namespace
