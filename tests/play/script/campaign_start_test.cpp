@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,18 @@
 #include "play/script/scena_res.h"
 #include "scene/light3d.h"
 #include "view/place_view.h"
+#include "play/script/es_state.h"
+#include "play/script/script_commands.h"
+#include "game/tables/staff_res.h"
+#include "game/tables/unit_name_res.h"
+#include "game/tables/award_res.h"
+#include "world/firm/firm_array.h"
+#include "world/firm/group.h"
+#include "world/staff/unit_staff.h"
+#include "world/traffic/visitor.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_chef.h"
+#include "game/tables/city_res.h"
 #include "support/demo_city.h"
 #include "support/demo_day.h"
 #include "support/demo_day_suite.h"
@@ -183,50 +196,154 @@ TEST_F(CampaignStartTest, ScriptPlaceTheStageScriptStagesMillbrookStage) {
   game.deinit_ingame_data();
   game.campaign = 2;
   game.stage = 1;
-  game.new_game();
-  {
-    RecordingMinigameApi minigames;
-    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
-    game.setup_world();
-  }
-  const i32 stage = game_city_seam().find_place_building(place_name_res.search("Millbrook Stage"));
-  ASSERT_NE(stage, 0);
-  ASSERT_NE(occupier_array[stage]->as_place_bui(), nullptr);
-  Place* place = occupier_array[stage]->as_place_bui()->get_place();
-  ASSERT_NE(place, nullptr);
-  EXPECT_STREQ(place->script_name, "STAGE1.TXT");
+  // ---- the scenario scripts of the demo campaigns ----
 
+  // The campaign's stage set up as the campaign choice starts it, then its
+  // scenario script compiled from the built data and run for a few frames as
+  // the game runs it.
+  std::unique_ptr<ScriptStatementCompile> start_stage_script(i32 campaign, i32 stage) {
+    game.deinit_ingame_data();
+    game.campaign = i16(campaign);
+    game.stage = i16(stage);
+    game.new_game();
+    {
+      RecordingMinigameApi minigames;
+      SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+      game.setup_world();
+    }
+    const i32 stage = game_city_seam().find_place_building(place_name_res.search("Millbrook Stage"));
+    ASSERT_NE(stage, 0);
+    ASSERT_NE(occupier_array[stage]->as_place_bui(), nullptr);
+    Place* place = occupier_array[stage]->as_place_bui()->get_place();
+    ASSERT_NE(place, nullptr);
+    EXPECT_STREQ(place->script_name, "STAGE1.TXT");
+
+    ScriptOwner owner;
+    owner.context = kScriptGame;
+    owner.game = &game;
+    ScriptStatementCompile show;
+    ASSERT_TRUE(show.compile("\"v\" { FUNC ( \"set_view_mode\" , \"place_view\" , \"Millbrook Stage\" ) }", false));
+    show.execute(owner);
+    ASSERT_EQ(place_view.get_place(), place);
+
+    ScriptStatementCompile root;
+    const std::vector<unsigned char> text = kvtest::read_file("SCRIPT/RPG/STAGE1.TXT");
+    ASSERT_FALSE(text.empty());
+    ASSERT_TRUE(root.compile(std::string(text.begin(), text.end()).c_str(), false)) << root.get_message().c_str();
+    owner.context = kScriptPlace;
+    owner.place = place;
+    root.execute(owner);
+    EXPECT_EQ(place->grid_width, 40);
+    EXPECT_EQ(place->cell_code(15, 14), StoreyGrid::STAGE);
+    EXPECT_EQ(place->cell_code(20, 20), StoreyGrid::OPEN);
+    EXPECT_EQ(place->cell_code(0, 20), StoreyGrid::WALL_CAN_SHARE);
+    const i32 performer = root.find_variable("performer")->value().as_int();
+    ASSERT_GT(performer, 0);
+    EXPECT_EQ(unit_array[performer]->cell_x(), 19);
+    EXPECT_EQ(unit_array[performer]->cell_y(), 10);
+    for (const char* light : {"stage_light", "hall_light"}) {
+      Light3D* l = place_view.light_of(root.find_variable(light)->value().as_int());
+      ASSERT_NE(l, nullptr) << light;
+      EXPECT_GT(l->position.z, 100.0f) << light;
+    }
+    EXPECT_NE(place->get_area(1), nullptr);
+    EXPECT_NE(place->get_area(2), nullptr);
+    place_view.del_unit(performer);
+  }
+
+  const std::vector<unsigned char> text = kvtest::read_file(std::string("SCRIPT/RPG/") + game.script_name);
+  auto root = std::make_unique<ScriptStatementCompile>();
+  EXPECT_FALSE(text.empty()) << game.script_name;
+  EXPECT_TRUE(root->compile(std::string(text.begin(), text.end()).c_str(), false)) << root->get_message().c_str();
+  return root;
+}
+
+void run_frames(ScriptStatementCompile& root, int frames) {
   ScriptOwner owner;
   owner.context = kScriptGame;
   owner.game = &game;
-  ScriptStatementCompile show;
-  ASSERT_TRUE(show.compile("\"v\" { FUNC ( \"set_view_mode\" , \"place_view\" , \"Millbrook Stage\" ) }", false));
-  show.execute(owner);
-  ASSERT_EQ(place_view.get_place(), place);
+  for (int f = 0; f < frames; ++f) root.execute(owner);
+}
 
-  ScriptStatementCompile root;
-  const std::vector<unsigned char> text = kvtest::read_file("SCRIPT/RPG/STAGE1.TXT");
-  ASSERT_FALSE(text.empty());
-  ASSERT_TRUE(root.compile(std::string(text.begin(), text.end()).c_str(), false)) << root.get_message().c_str();
-  owner.context = kScriptPlace;
-  owner.place = place;
-  root.execute(owner);
-  EXPECT_EQ(place->grid_width, 40);
-  EXPECT_EQ(place->cell_code(15, 14), StoreyGrid::STAGE);
-  EXPECT_EQ(place->cell_code(20, 20), StoreyGrid::OPEN);
-  EXPECT_EQ(place->cell_code(0, 20), StoreyGrid::WALL_CAN_SHARE);
-  const i32 performer = root.find_variable("performer")->value().as_int();
-  ASSERT_GT(performer, 0);
-  EXPECT_EQ(unit_array[performer]->cell_x(), 19);
-  EXPECT_EQ(unit_array[performer]->cell_y(), 10);
-  for (const char* light : {"stage_light", "hall_light"}) {
-    Light3D* l = place_view.light_of(root.find_variable(light)->value().as_int());
-    ASSERT_NE(l, nullptr) << light;
-    EXPECT_GT(l->position.z, 100.0f) << light;
-  }
-  EXPECT_NE(place->get_area(1), nullptr);
-  EXPECT_NE(place->get_area(2), nullptr);
-  place_view.del_unit(performer);
+Firm* restaurant_named(const char* name) {
+  const i16 id = restaurant_name_res.search(name);
+  for (i32 i = firm_array.size(); i >= 1; --i)
+    if (Firm* f = firm_array[i]; f && f->name_id == u16(id)) return f;
+  return nullptr;
+}
+
+UnitStaff* person(const char* first, const char* last) {
+  const i16 id = staff_res.find_by_name(unit_name_res.search(first), unit_name_res.search(last));
+  for (i32 r = unit_array.size(); r >= 1; --r)
+    if (!unit_array.is_deleted(r))
+      if (UnitStaff* s = unit_array[r]->as_staff(); s && s->staff.staff_id == id) return s;
+  return nullptr;
+}
+
+TEST_F(CampaignStartTest, ScriptWorldTheSecondKitchenHiresLendsAndRewardsTheGrill) {
+  auto root = start_stage_script(1, 2);
+  ASSERT_STREQ(game.script_name, "HARBOUR2.TXT");
+  PlayerGroup* company = group_array[1]->as_player_group();
+  ASSERT_NE(company, nullptr);
+  const i32 goals = game.win_goal_count;
+  Firm* grill = restaurant_named("Blue Harbour Grill");
+  ASSERT_NE(grill, nullptr);
+  grill->rating_history[kThisMonth] = 0;  // not rated by guests yet
+  grill->overall_rating = 0;
+  ASSERT_FLOAT_EQ(grill->get_star_rating(0), 0.0f);
+  const float cash = company->cash;
+  run_frames(*root, 3);
+  UnitStaff* arno = person("Arno", "Tollan");
+  ASSERT_NE(arno, nullptr);
+  EXPECT_EQ(arno->get_firm(), grill);
+  EXPECT_FLOAT_EQ(company->credit_extra, 20000.0f);
+  EXPECT_FLOAT_EQ(company->interest_rate, 6.5f);
+  EXPECT_EQ(game.win_goal_count, goals + 1);
+  EXPECT_EQ(game.script_word, 20);
+  // The grant waits for the grill's first rating by its guests.
+  EXPECT_FLOAT_EQ(company->cash, cash);
+  grill->rating_history[kThisMonth] = 80;
+  grill->overall_rating = 80;
+  run_frames(*root, 2);
+  EXPECT_FLOAT_EQ(company->cash, cash + 15000.0f);
+  EXPECT_NE(award_array.has("Best New Restaurant"), 0);
+  EXPECT_EQ(game.script_word, 21);
+  const Visitor* writer = nullptr;
+  for (i32 v = visitor_array.size(); v >= 1 && !writer; --v)
+    if (!visitor_array.is_deleted(v) && std::strcmp(visitor_array[v]->f.name, "Mira Solberg") == 0)
+      writer = visitor_array[v];
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(occupier_array[writer->f.target_firm]->as_firm(), restaurant_named("The Copper Pot"));
+}
+
+TEST_F(CampaignStartTest, ScriptWorldUpTheValleyChangesChefNameRecipesAndTheStage) {
+  auto root = start_stage_script(2, 1);
+  ASSERT_STREQ(game.script_name, "VALLEY1.TXT");
+  run_frames(*root, 2);
+  PlayerGroup* company = group_array[1]->as_player_group();
+  ASSERT_NE(company, nullptr);
+  EXPECT_STREQ(company->name, "Le Petit Jardin");
+  UnitStaff* elsa = person("Elsa", "Bramwell");
+  ASSERT_NE(elsa, nullptr);
+  EXPECT_EQ(elsa->get_firm(), restaurant_named("Chez Millbrook"));
+  ASSERT_NE(elsa->as_chef(), nullptr);
+  EXPECT_EQ(elsa->as_chef()->c.main_character, 1);
+  EXPECT_NE(recipe_array.find_by_res_id(u16(recipe_res.search("FISH1"))), 0);
+  const i32 stage = game_city_seam().find_place_building(place_name_res.search("Millbrook Stage"));
+  ASSERT_NE(stage, 0);
+  EXPECT_EQ(occupier_array[stage]->as_place_bui()->get_place()->access, 1);
+}
+
+TEST_F(CampaignStartTest, ScriptWorldTwoCitiesBuildsHarbourBranch) {
+  auto root = start_stage_script(2, 2);
+  ASSERT_STREQ(game.script_name, "VALLEY2.TXT");
+  run_frames(*root, 2);
+  Firm* branch = restaurant_named("Harbour Branch");
+  ASSERT_NE(branch, nullptr);
+  EXPECT_EQ(branch->group_recno, 1);
+  const i32 city = branch->city_no;
+  ASSERT_GT(city, 0);
+  EXPECT_EQ(city_array[city]->city_res_id, u16(city_res.search("Harbourton")));
 }
 
 }  // namespace
