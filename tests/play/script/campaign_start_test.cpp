@@ -22,11 +22,7 @@
 #include "game/tables/ingred_res.h"
 #include "game/tables/place_name_res.h"
 #include "game/tables/recipe_res.h"
-#include "play/script/es_state.h"
-#include "play/script/script_commands.h"
 #include "play/script/scena_res.h"
-#include "scene/light3d.h"
-#include "view/place_view.h"
 #include "play/script/es_state.h"
 #include "play/script/script_commands.h"
 #include "game/tables/staff_res.h"
@@ -39,6 +35,8 @@
 #include "world/unit/unit.h"
 #include "world/unit/unit_chef.h"
 #include "game/tables/city_res.h"
+#include "scene/light3d.h"
+#include "view/place_view.h"
 #include "support/demo_city.h"
 #include "support/demo_day.h"
 #include "support/demo_day_suite.h"
@@ -61,7 +59,6 @@
 #include "world/food/ingredient_array.h"
 #include "world/food/recipe_array.h"
 #include "world/traffic/walker.h"
-#include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 
 namespace {
@@ -196,61 +193,67 @@ TEST_F(CampaignStartTest, ScriptPlaceTheStageScriptStagesMillbrookStage) {
   game.deinit_ingame_data();
   game.campaign = 2;
   game.stage = 1;
-  // ---- the scenario scripts of the demo campaigns ----
-
-  // The campaign's stage set up as the campaign choice starts it, then its
-  // scenario script compiled from the built data and run for a few frames as
-  // the game runs it.
-  std::unique_ptr<ScriptStatementCompile> start_stage_script(i32 campaign, i32 stage) {
-    game.deinit_ingame_data();
-    game.campaign = i16(campaign);
-    game.stage = i16(stage);
-    game.new_game();
-    {
-      RecordingMinigameApi minigames;
-      SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
-      game.setup_world();
-    }
-    const i32 stage = game_city_seam().find_place_building(place_name_res.search("Millbrook Stage"));
-    ASSERT_NE(stage, 0);
-    ASSERT_NE(occupier_array[stage]->as_place_bui(), nullptr);
-    Place* place = occupier_array[stage]->as_place_bui()->get_place();
-    ASSERT_NE(place, nullptr);
-    EXPECT_STREQ(place->script_name, "STAGE1.TXT");
-
-    ScriptOwner owner;
-    owner.context = kScriptGame;
-    owner.game = &game;
-    ScriptStatementCompile show;
-    ASSERT_TRUE(show.compile("\"v\" { FUNC ( \"set_view_mode\" , \"place_view\" , \"Millbrook Stage\" ) }", false));
-    show.execute(owner);
-    ASSERT_EQ(place_view.get_place(), place);
-
-    ScriptStatementCompile root;
-    const std::vector<unsigned char> text = kvtest::read_file("SCRIPT/RPG/STAGE1.TXT");
-    ASSERT_FALSE(text.empty());
-    ASSERT_TRUE(root.compile(std::string(text.begin(), text.end()).c_str(), false)) << root.get_message().c_str();
-    owner.context = kScriptPlace;
-    owner.place = place;
-    root.execute(owner);
-    EXPECT_EQ(place->grid_width, 40);
-    EXPECT_EQ(place->cell_code(15, 14), StoreyGrid::STAGE);
-    EXPECT_EQ(place->cell_code(20, 20), StoreyGrid::OPEN);
-    EXPECT_EQ(place->cell_code(0, 20), StoreyGrid::WALL_CAN_SHARE);
-    const i32 performer = root.find_variable("performer")->value().as_int();
-    ASSERT_GT(performer, 0);
-    EXPECT_EQ(unit_array[performer]->cell_x(), 19);
-    EXPECT_EQ(unit_array[performer]->cell_y(), 10);
-    for (const char* light : {"stage_light", "hall_light"}) {
-      Light3D* l = place_view.light_of(root.find_variable(light)->value().as_int());
-      ASSERT_NE(l, nullptr) << light;
-      EXPECT_GT(l->position.z, 100.0f) << light;
-    }
-    EXPECT_NE(place->get_area(1), nullptr);
-    EXPECT_NE(place->get_area(2), nullptr);
-    place_view.del_unit(performer);
+  game.new_game();
+  {
+    RecordingMinigameApi minigames;
+    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+    game.setup_world();
   }
+  const i32 stage = game_city_seam().find_place_building(place_name_res.search("Millbrook Stage"));
+  ASSERT_NE(stage, 0);
+  ASSERT_NE(occupier_array[stage]->as_place_bui(), nullptr);
+  Place* place = occupier_array[stage]->as_place_bui()->get_place();
+  ASSERT_NE(place, nullptr);
+  EXPECT_STREQ(place->script_name, "STAGE1.TXT");
 
+  ScriptOwner owner;
+  owner.context = kScriptGame;
+  owner.game = &game;
+  ScriptStatementCompile show;
+  ASSERT_TRUE(show.compile("\"v\" { FUNC ( \"set_view_mode\" , \"place_view\" , \"Millbrook Stage\" ) }", false));
+  show.execute(owner);
+  ASSERT_EQ(place_view.get_place(), place);
+
+  ScriptStatementCompile root;
+  const std::vector<unsigned char> text = kvtest::read_file("SCRIPT/RPG/STAGE1.TXT");
+  ASSERT_FALSE(text.empty());
+  ASSERT_TRUE(root.compile(std::string(text.begin(), text.end()).c_str(), false)) << root.get_message().c_str();
+  owner.context = kScriptPlace;
+  owner.place = place;
+  root.execute(owner);
+  EXPECT_EQ(place->grid_width, 40);
+  EXPECT_EQ(place->cell_code(15, 14), StoreyGrid::STAGE);
+  EXPECT_EQ(place->cell_code(20, 20), StoreyGrid::OPEN);
+  EXPECT_EQ(place->cell_code(0, 20), StoreyGrid::WALL_CAN_SHARE);
+  const i32 performer = root.find_variable("performer")->value().as_int();
+  ASSERT_GT(performer, 0);
+  EXPECT_EQ(unit_array[performer]->cell_x(), 19);
+  EXPECT_EQ(unit_array[performer]->cell_y(), 10);
+  for (const char* light : {"stage_light", "hall_light"}) {
+    Light3D* l = place_view.light_of(root.find_variable(light)->value().as_int());
+    ASSERT_NE(l, nullptr) << light;
+    EXPECT_GT(l->position.z, 100.0f) << light;
+  }
+  EXPECT_NE(place->get_area(1), nullptr);
+  EXPECT_NE(place->get_area(2), nullptr);
+  place_view.del_unit(performer);
+}
+
+// ---- the scenario scripts of the demo campaigns ----
+
+// The campaign's stage set up as the campaign choice starts it, then its
+// scenario script compiled from the built data and run for a few frames as
+// the game runs it.
+std::unique_ptr<ScriptStatementCompile> start_stage_script(i32 campaign, i32 stage) {
+  game.deinit_ingame_data();
+  game.campaign = i16(campaign);
+  game.stage = i16(stage);
+  game.new_game();
+  {
+    RecordingMinigameApi minigames;
+    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+    game.setup_world();
+  }
   const std::vector<unsigned char> text = kvtest::read_file(std::string("SCRIPT/RPG/") + game.script_name);
   auto root = std::make_unique<ScriptStatementCompile>();
   EXPECT_FALSE(text.empty()) << game.script_name;

@@ -288,7 +288,9 @@ TEST_F(ScriptFunc, ThePlaySoundPollEndsWhenTheSampleHasStopped) {
   EXPECT_TRUE(poll_play_sound(*call, owner));  // nothing plays
   // The demo game's sound device when it has one, else a silent one.
   const bool own_device = !sound_3d.is_open();
-  if (own_device) ASSERT_TRUE(sound_3d.init_loopback(44100));
+  if (own_device) {
+    ASSERT_TRUE(sound_3d.init_loopback(44100));
+  }
   const bool own_source = !sound_man.voice_source;
   if (own_source) sound_man.voice_source = sound_3d.new_source();
   kvtest::write_file("SCRIPTSND.RES", kvtools::make_sample_archive({{"HELLO", audiotest::tone_wav()}}));
