@@ -2,7 +2,9 @@
 // steps, then the bar drawn into the offscreen frame through the city view's
 // drawing step and driven by clicks and keys through the city view's input.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -386,13 +388,13 @@ class CloseFirmTest : public BotBarTest {
     if (IsSkipped()) return;
     City* c = city_view.get_city();
     ASSERT_NE(c, nullptr);
-    // The player's own restaurant where one is left (a sale in an earlier
-    // run takes it), else the first.
+    // The player's own restaurant, else the first.
     for (u16 o : c->firms)
       if (Firm* g = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr;
           g && (!firm_ || (players(*g) && !players(*firm_))))
         firm_ = g;
     ASSERT_NE(firm_, nullptr);
+    saved_name_ = firm_->name_id;
     firm_->set_name_id(0);
     firm_->in_business = 1;
     city_view.enter_firm_floor(firm_->record_no, 1);
@@ -404,6 +406,8 @@ class CloseFirmTest : public BotBarTest {
   }
   void TearDown() override {
     if (!IsSkipped()) city_view.set_view_mode(ViewMode(ViewMode::kCity));
+    // The restaurant keeps its name for the tests after these.
+    if (firm_) firm_->set_name_id(saved_name_);
     BotBarTest::TearDown();
   }
   static bool players(const Firm& f) {
@@ -435,9 +439,52 @@ class CloseFirmTest : public BotBarTest {
     input.release(b.x1 + 3, b.y1 + 3);
     panel_frame();
   }
+  // Sells the restaurant through the panel, checking each step.
+  void sell();
+
   uitest::TestClock clock_;
   Firm* firm_ = nullptr;
+  u16 saved_name_ = 0;
 };
+
+void CloseFirmTest::sell() {
+  CloseIn& p = close_firm_panel;
+  // A restaurant named from a name record: sell and rebuild are neither
+  // drawn nor taken.
+  firm_->set_name_id(1);
+  click(bot_menu_bar.buttons[B::close]);
+  ASSERT_TRUE(p.is_visible());
+  panel_frame();
+  click_line(CloseIn::sell_line);
+  EXPECT_FALSE(p.confirm.is_open());
+  firm_->set_name_id(0);
+  // Cancel shows the menu again and books nothing.
+  Group* company = group_array[1];
+  ASSERT_NE(company, nullptr);
+  const float cash = company->get_cash();
+  click_line(CloseIn::sell_line);
+  ASSERT_TRUE(p.confirm.is_open());
+  panel_frame();
+  click_button(p.confirm.cancel_button);
+  EXPECT_FALSE(p.confirm.is_open());
+  EXPECT_TRUE(p.is_visible());
+  EXPECT_EQ(p.arrow_y, 18);
+  EXPECT_EQ(company->get_cash(), cash);
+  // OK: the land value to the cash, less the building's value booked as
+  // the sale's expense; the plot empty again.
+  const float land = firm_->land_cost();
+  const float building = firm_->build_cost(i16(firm_->storeys), i8(firm_->tile_w), i8(firm_->tile_h - 1), 0);
+  const u16 record = firm_->record_no;
+  click_line(CloseIn::sell_line);
+  ASSERT_TRUE(p.confirm.is_open());
+  panel_frame();
+  click_button(p.confirm.ok_button);
+  EXPECT_FALSE(p.is_visible());
+  EXPECT_NEAR(company->get_cash(), cash + land - building, 0.5f);
+  ASSERT_NE(occupier_array[record], nullptr);
+  EXPECT_EQ(occupier_array[record]->as_firm(), nullptr);
+  EXPECT_NE(occupier_array[record]->as_empty_space(), nullptr);
+}
 
 TEST_F(CloseFirmTest, CloseChoiceGreysTheLinesAndHidesOnItsTimer) {
   CloseIn& p = close_firm_panel;
@@ -517,45 +564,19 @@ TEST_F(CloseFirmTest, OpeningNoticeShowsOpenAfterASecondAndHides) {
   EXPECT_FALSE(p.is_visible());
 }
 
+// The sale takes the player's restaurant for good: it runs in a process of
+// its own, so the tests after it keep The Copper Pot.
 TEST_F(CloseFirmTest, SellOffersOnlyDisposableRestaurantsAndPaysTheLand) {
-  if (!players(*firm_)) GTEST_SKIP() << "the player's restaurant was sold by an earlier run";
-  CloseIn& p = close_firm_panel;
-  // A restaurant named from a name record: sell and rebuild are neither
-  // drawn nor taken.
-  firm_->set_name_id(1);
-  click(bot_menu_bar.buttons[B::close]);
-  ASSERT_TRUE(p.is_visible());
-  panel_frame();
-  click_line(CloseIn::sell_line);
-  EXPECT_FALSE(p.confirm.is_open());
-  firm_->set_name_id(0);
-  // Cancel shows the menu again and books nothing.
-  Group* company = group_array[1];
-  ASSERT_NE(company, nullptr);
-  const float cash = company->get_cash();
-  click_line(CloseIn::sell_line);
-  ASSERT_TRUE(p.confirm.is_open());
-  panel_frame();
-  click_button(p.confirm.cancel_button);
-  EXPECT_FALSE(p.confirm.is_open());
-  EXPECT_TRUE(p.is_visible());
-  EXPECT_EQ(p.arrow_y, 18);
-  EXPECT_EQ(company->get_cash(), cash);
-  // OK: the land value to the cash, less the building's value booked as
-  // the sale's expense; the plot empty again.
-  const float land = firm_->land_cost();
-  const float building = firm_->build_cost(i16(firm_->storeys), i8(firm_->tile_w), i8(firm_->tile_h - 1), 0);
-  const u16 record = firm_->record_no;
-  click_line(CloseIn::sell_line);
-  ASSERT_TRUE(p.confirm.is_open());
-  panel_frame();
-  click_button(p.confirm.ok_button);
-  EXPECT_FALSE(p.is_visible());
-  EXPECT_NEAR(company->get_cash(), cash + land - building, 0.5f);
-  ASSERT_NE(occupier_array[record], nullptr);
-  EXPECT_EQ(occupier_array[record]->as_firm(), nullptr);
-  EXPECT_NE(occupier_array[record]->as_empty_space(), nullptr);
-  firm_ = nullptr;
+  ASSERT_TRUE(players(*firm_));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        sell();
+        // The world is up: no teardown of the program's globals.
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
