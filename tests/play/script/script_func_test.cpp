@@ -421,7 +421,9 @@ TEST_F(ScriptFunc, ScriptStaffReputationMoraleSalaryAndSkills) {
   for (i32 r = 1; r <= recipe_array.size(); ++r)
     if (!recipe_array.is_deleted(r)) {
       const i32 id = recipe_array[r]->catalogue_id;
-      if (recipe_res[id].main_class() <= RecipeRes::class_count()) EXPECT_NE(c.find_skill_entry(id), 0) << id;
+      if (recipe_res[id].main_class() <= RecipeRes::class_count()) {
+        EXPECT_NE(c.find_skill_entry(id), 0) << id;
+      }
     }
   run_init("INIT { FUNC ( \"del_staff\" , \"Arno\" , \"Tollan\" ) }");
   EXPECT_TRUE(unit_array.is_deleted(chef));
@@ -434,8 +436,9 @@ TEST_F(ScriptFunc, ScriptStaffLookupsOfCustomersVisitorsAndHiddenStaff) {
   i32 empty = 0;
   for (i32 r = 1; r <= visitor_array.size() && !empty; ++r)
     if (visitor_array.is_deleted(r)) empty = r;
-  if (empty)
+  if (empty) {
     EXPECT_EQ(run_value("INT", "FUNC ( \"visitor_exists\" , " + std::to_string(empty) + " , \"\" )").as_int(), 0);
+  }
   i32 named = 0;
   for (i32 r = visitor_array.size(); r >= 1 && !named; --r)
     if (!visitor_array.is_deleted(r) && visitor_array[r]->f.name[0]) named = r;
