@@ -150,8 +150,12 @@ TEST(InterInfo, EffectsBarsThemesAndSetPositions) {
   for (const Rows& r : rows) {
     i32 out[2] = {};
     EXPECT_EQ(InterIn::effect_rows(r.v, out), r.n);
-    if (r.n > 0) EXPECT_EQ(out[0], r.first);
-    if (r.n > 1) EXPECT_EQ(out[1], r.second);
+    if (r.n > 0) {
+      EXPECT_EQ(out[0], r.first);
+    }
+    if (r.n > 1) {
+      EXPECT_EQ(out[1], r.second);
+    }
   }
   const i16 members[] = {10, 0, 15};
   EXPECT_EQ(InterIn::running_average(members, 3), 12);
@@ -411,12 +415,16 @@ TEST_F(InterInTest, FurnishingTheCopperPotFromTheStrip) {
   // comes only from a supplier the company does not deal with).
   const i16 table4 = item_set_res.search("TABLE4");
   ASSERT_GT(p.tile_count(), 0);
-  if (is_pot_) EXPECT_EQ(i32(p.tiles[0]->tag), table4);
+  if (is_pot_) {
+    EXPECT_EQ(i32(p.tiles[0]->tag), table4);
+  }
   const i16 set = i16(p.tiles[0]->tag);
   EXPECT_EQ(p.entry(), set);
   const InterIn::Figures fg = p.figures();
   EXPECT_EQ(fg.price, i32(item_set_res.price_of(set)));
-  if (is_pot_) EXPECT_EQ(fg.price, 190);
+  if (is_pot_) {
+    EXPECT_EQ(fg.price, 190);
+  }
   EXPECT_FALSE(fg.name.empty());
   click(*p.tiles[0]);
   EXPECT_EQ(city_view.current_mode().get(), ViewMode::kPlaceItemSet);
@@ -425,12 +433,12 @@ TEST_F(InterInTest, FurnishingTheCopperPotFromTheStrip) {
 
   // Down on a free cell of the hall: the table and four chairs, paid for.
   look_down();
-  i32 sx = 0, sy = 0, ax = -1, ay = -1;
+  i32 sx = 0, sy = 0, ax = -1;
   for (i32 y = 2; y + 4 < storey_->grid_height && ax < 0; ++y)
     for (i32 x = 2; x + 4 < storey_->grid_width && ax < 0; ++x)
       if (!storey_->get_room_at(x, y) && storey_->can_place_item_set(set, 0, i16(x), i16(y)) &&
           screen_of(x, y, &sx, &sy))
-        ax = x, ay = y;
+        ax = x;
   ASSERT_GE(ax, 0) << "no free anchor in view";
   const i32 sets = storey_->extra_list_count();
   const float before = cash();
@@ -485,7 +493,9 @@ TEST_F(InterInTest, FurnishingTheCopperPotFromTheStrip) {
     for (i32 x = 1; x + kSide < storey_->grid_width && !spot; ++x)
       spot = storey_->can_place_room(x, y, x + kSide - 1, y + kSide - 1, 1, Floor::kNewRoom, 0) &&
              screen_of(x, y, &bx, &by) && screen_of(x + kSide - 1, y + kSide - 1, &ex, &ey);
-  if (is_pot_) EXPECT_TRUE(spot);
+  if (is_pot_) {
+    EXPECT_TRUE(spot);
+  }
   Room* room = nullptr;
   if (spot) {
     mouse.x = bx, mouse.y = by;

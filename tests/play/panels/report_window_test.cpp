@@ -108,7 +108,9 @@ TEST(LineChartPoints, TheClampedScaleAndItsZeroBand) {
       EXPECT_EQ(p.band_y2, c.band_y2);
     }
     ASSERT_FALSE(p.points.empty());
-    if (c.first_y != 50 - 0 || c.max != 15000) EXPECT_EQ(p.points[0].y, c.first_y) << c.series[0];
+    if (c.first_y != 50 - 0 || c.max != 15000) {
+      EXPECT_EQ(p.points[0].y, c.first_y) << c.series[0];
+    }
   }
   EXPECT_LT(line_chart_points(0, 10, 99, 110, nullptr, 0, 0, -100, -300).zero_y, 10);
 }
@@ -455,8 +457,12 @@ TEST_F(ReportWindow, WalkStepsThroughCompanyFranchisesAndRestaurants) {
     w.list_mode = k.mode, w.kind = k.kind, w.selected_franchise = k.franchise, w.position = k.position;
     w.step_selection(k.direction);
     EXPECT_EQ(w.kind, k.to_kind) << k.kind << "/" << k.franchise << "/" << k.position << " by " << k.direction;
-    if (k.to_kind == R::franchise_kind) EXPECT_EQ(w.selected_franchise, k.to_franchise);
-    if (k.to_kind == R::restaurant_kind) EXPECT_EQ(w.position, k.to_position);
+    if (k.to_kind == R::franchise_kind) {
+      EXPECT_EQ(w.selected_franchise, k.to_franchise);
+    }
+    if (k.to_kind == R::restaurant_kind) {
+      EXPECT_EQ(w.position, k.to_position);
+    }
   }
   // At most three steps: with every slot deleted, mode 0 stops on an
   // invalid franchise.
@@ -722,8 +728,12 @@ TEST_F(ReportList, FullBarsByPixel) {
     const Firm* f = company_->get_firm(i32(b->tag));
     if (f != rich && f != poor) continue;
     for (i32 r = 0; r < 10; ++r) {
-      if (f == rich) EXPECT_TRUE(near_colour(kvtest::back_buffer_pixel(x0() + 567, b->y1 + 3 + r), kBarPlus)) << r;
-      if (f == poor) EXPECT_TRUE(near_colour(kvtest::back_buffer_pixel(x0() + 583, b->y1 + 3 + r), kBarMinus)) << r;
+      if (f == rich) {
+        EXPECT_TRUE(near_colour(kvtest::back_buffer_pixel(x0() + 567, b->y1 + 3 + r), kBarPlus)) << r;
+      }
+      if (f == poor) {
+        EXPECT_TRUE(near_colour(kvtest::back_buffer_pixel(x0() + 583, b->y1 + 3 + r), kBarMinus)) << r;
+      }
     }
   }
 }
