@@ -136,12 +136,7 @@ class FoundingTest : public PanelsTest {
     city_view.detect();
   }
   void click_at(i32 x, i32 y) {
-    input.press(x, y);
-    frame();
-    input.release(x, y);
-    frame();
-    input.quiet();
-    frame();
+    panelstest::click_frames(input, x, y, [this] { frame(); });
   }
   void click(const Button2D& b) { click_at(b.x1 + 3, b.y1 + 3); }
   // The row of a site in the building-site panel's lists; -1 when absent.

@@ -151,24 +151,10 @@ class LoadSavePanelTest : public PanelsTest {
     city_view.detect();
   }
   void click(i32 x, i32 y) {
-    input.press(x, y);
-    frame();
-    input.release(x, y);
-    frame();
-    input.quiet();
-    frame();
+    panelstest::click_frames(input, x, y, [this] { frame(); });
   }
   void double_click(i32 x, i32 y) {
-    input.press(x, y);
-    frame();
-    input.release(x, y);
-    frame();
-    input.press(x, y, 0, 50);
-    frame();
-    input.release(x, y);
-    frame();
-    input.quiet();
-    frame();
+    panelstest::double_click_frames(input, x, y, [this] { frame(); });
   }
   void click_button(const Button2D& b) { click(b.x1 + 4, b.y1 + 4); }
   // The middle of visible row k.

@@ -258,12 +258,7 @@ class MiniMapTest : public CityMapImageTest {
     input.quiet();
   }
   void click(i32 x, i32 y) {
-    input.press(x, y);
-    frame();
-    input.release(x, y);
-    frame();
-    input.quiet();
-    frame();
+    panelstest::click_frames(input, x, y, [this] { frame(); });
   }
   void click(const Button2D& b) { click(b.x1 + 3, b.y1 + 3); }
   static constexpr u32 kKeyM = 0x32;

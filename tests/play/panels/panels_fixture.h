@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/types.h"
+#include "ui/widget_test_util.h"
 
 namespace panelstest {
 
@@ -20,6 +21,33 @@ void draw_frame(const std::function<void()>& draw);
 void draw_menus();
 // Presents counted while `run` goes.
 u32 count_presents(const std::function<void()>& run);
+
+// A click at a screen point as a player makes it: the press, the release
+// and a quiet frame, each shown by `frame`.
+template <class Frame>
+void click_frames(widgettest::InputFrames& input, i32 x, i32 y, Frame&& frame) {
+  input.press(x, y);
+  frame();
+  input.release(x, y);
+  frame();
+  input.quiet();
+  frame();
+}
+
+// Two clicks 50 ms apart at the point, each frame shown by `frame`.
+template <class Frame>
+void double_click_frames(widgettest::InputFrames& input, i32 x, i32 y, Frame&& frame) {
+  input.press(x, y);
+  frame();
+  input.release(x, y);
+  frame();
+  input.press(x, y, 0, 50);
+  frame();
+  input.release(x, y);
+  frame();
+  input.quiet();
+  frame();
+}
 
 class PanelsTest : public ::testing::Test {
  protected:

@@ -247,24 +247,10 @@ class ReportTest : public PanelsTest {
     panel_seam().update(panel_step::report_panel);
   }
   void click(i32 x, i32 y) {
-    input.press(x, y);
-    frame();
-    input.release(x, y);
-    frame();
-    input.quiet();
-    frame();
+    panelstest::click_frames(input, x, y, [this] { frame(); });
   }
   void double_click(i32 x, i32 y) {
-    input.press(x, y);
-    frame();
-    input.release(x, y);
-    frame();
-    input.press(x, y, 0, 50);
-    frame();
-    input.release(x, y);
-    frame();
-    input.quiet();
-    frame();
+    panelstest::double_click_frames(input, x, y, [this] { frame(); });
   }
   void key(u32 k) {
     input.key(k);
