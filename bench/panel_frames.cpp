@@ -75,6 +75,22 @@ void advance() {
   ++sys.draw_count;
 }
 
+// The circling camera's step of the bare frame.
+void turn_backdrop() {
+  Camera3D c;
+  city_view.view3d->get_camera(&c);
+  MainMenu::turn_camera(c, MainMenu::title_map("Harbourton"), sys.elapsed_ms, sys.speed);
+  city_view.view3d->set_camera(&c);
+}
+
+// The city view's frame with its input step.
+void city_frame_with_input() {
+  city_view.process();
+  city_view.detect();
+  city_view.render_ordered();
+  city_view.render();
+}
+
 // Both start from the same camera and circle alike: the title's own step
 // turns it, the bare frame turns it the same way.
 void frames(benchmark::State& state, bool title) {
@@ -129,16 +145,10 @@ void bar_frames(benchmark::State& state, bool bar, bool site_panel) {
   }
   for (auto _ : state) {
     advance();
-    Camera3D c;
-    city_view.view3d->get_camera(&c);
-    MainMenu::turn_camera(c, MainMenu::title_map("Harbourton"), sys.elapsed_ms, sys.speed);
-    city_view.view3d->set_camera(&c);
+    turn_backdrop();
     bot_menu_bar.update();
     sites.update();
-    city_view.process();
-    city_view.detect();
-    city_view.render_ordered();
-    city_view.render();
+    city_frame_with_input();
   }
   bot_menu_bar.hide();
   sites.close();
@@ -216,15 +226,9 @@ void report_frames(benchmark::State& state, bool window) {
   }
   for (auto _ : state) {
     advance();
-    Camera3D c;
-    city_view.view3d->get_camera(&c);
-    MainMenu::turn_camera(c, MainMenu::title_map("Harbourton"), sys.elapsed_ms, sys.speed);
-    city_view.view3d->set_camera(&c);
+    turn_backdrop();
     report_panel.tick();
-    city_view.process();
-    city_view.detect();
-    city_view.render_ordered();
-    city_view.render();
+    city_frame_with_input();
   }
   report_panel.close();
   city_view.view3d->set_camera(&backdrop);
@@ -242,15 +246,9 @@ void map_frames(benchmark::State& state, bool map) {
   }
   for (auto _ : state) {
     advance();
-    Camera3D c;
-    city_view.view3d->get_camera(&c);
-    MainMenu::turn_camera(c, MainMenu::title_map("Harbourton"), sys.elapsed_ms, sys.speed);
-    city_view.view3d->set_camera(&c);
+    turn_backdrop();
     mini_map.update();
-    city_view.process();
-    city_view.detect();
-    city_view.render_ordered();
-    city_view.render();
+    city_frame_with_input();
   }
   if (mini_map.is_open()) mini_map.hide();
   city_view.view3d->set_camera(&backdrop);
@@ -333,10 +331,7 @@ void staff_frames(benchmark::State& state, bool panel) {
   for (auto _ : state) {
     advance();
     chef_panel.update();
-    city_view.process();
-    city_view.detect();
-    city_view.render_ordered();
-    city_view.render();
+    city_frame_with_input();
   }
   chef_panel.close();
 }
@@ -410,15 +405,9 @@ void load_page_frames(benchmark::State& state, bool open) {
   }
   for (auto _ : state) {
     advance();
-    Camera3D c;
-    city_view.view3d->get_camera(&c);
-    MainMenu::turn_camera(c, MainMenu::title_map("Harbourton"), sys.elapsed_ms, sys.speed);
-    city_view.view3d->set_camera(&c);
+    turn_backdrop();
     game_option_menu.update();
-    city_view.process();
-    city_view.detect();
-    city_view.render_ordered();
-    city_view.render();
+    city_frame_with_input();
   }
   if (game_option_menu.is_open()) game_option_menu.close();
   city_view.view3d->set_camera(&backdrop);
@@ -453,10 +442,7 @@ void interior_frames(benchmark::State& state, bool strip) {
     bot_menu_bar.update();
     interior_panel.update();
     city_view.record_viewed_firm();
-    city_view.process();
-    city_view.detect();
-    city_view.render_ordered();
-    city_view.render();
+    city_frame_with_input();
   };
   // The storey's models and textures load in the first frames.
   for (int i = 0; i < 10; ++i) frame();
