@@ -149,6 +149,8 @@ class PlaceView : public BaseView {
   // place takes its own out of the sector.
   void forget_lights(Place& place);
   Light3D* light_of(i32 handle) const;
+  // A light of the shown place's sector taken out of it and of the table.
+  void remove_sector_light(Light3D* light);
 
   // ---- the walking height of units ----
   // The height a unit stands at while its actor is prepared: the place's
