@@ -54,18 +54,24 @@ bool read_terrain_bitmap(std::span<const u8> file, TerrainBitmap& out, std::stri
   return true;
 }
 
-i64 apply_terrain_bitmap(City& city, const TerrainBitmap& bitmap, float z0, float z255) {
-  if (!city.has_corners()) return 0;
+i64 apply_terrain_bitmap(i32 size_x, i32 size_y, const TerrainBitmap& bitmap, float z0, float z255,
+                         const std::function<void(i32 x, i32 y, float z)>& set) {
   i64 outside = 0;
-  for (i32 y = 0; y <= city.size_y; ++y)
-    for (i32 x = 0; x <= city.size_x; ++x) {
+  for (i32 y = 0; y <= size_y; ++y)
+    for (i32 x = 0; x <= size_x; ++x) {
       if (x >= bitmap.width || y >= bitmap.height) {
         ++outside;
         continue;
       }
-      city.corner(x, y)->height = z0 + (z255 - z0) * float(bitmap.first_byte(x, y)) / 255.0f;
+      set(x, y, z0 + (z255 - z0) * float(bitmap.first_byte(x, y)) / 255.0f);
     }
   return outside;
+}
+
+i64 apply_terrain_bitmap(City& city, const TerrainBitmap& bitmap, float z0, float z255) {
+  if (!city.has_corners()) return 0;
+  return apply_terrain_bitmap(city.size_x, city.size_y, bitmap, z0, z255,
+                              [&city](i32 x, i32 y, float z) { city.corner(x, y)->height = z; });
 }
 
 }  // namespace cityedit

@@ -1,6 +1,7 @@
 #pragma once
 // The terrain command's bitmap: the pixel rows of a BMP file as stored,
 // and the corner heights a city takes from their first bytes.
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,5 +28,8 @@ bool read_terrain_bitmap(std::span<const u8> file, TerrainBitmap& out, std::stri
 // Every corner of the city the bitmap covers gets z0 + (z255 - z0) x p / 255;
 // the count of corners outside it, which keep their height.
 i64 apply_terrain_bitmap(City& city, const TerrainBitmap& bitmap, float z0, float z255);
+// The same over corners 0..size_x by 0..size_y, each height handed to `set`.
+i64 apply_terrain_bitmap(i32 size_x, i32 size_y, const TerrainBitmap& bitmap, float z0, float z255,
+                         const std::function<void(i32 x, i32 y, float z)>& set);
 
 }  // namespace cityedit
