@@ -99,7 +99,8 @@ void edit_terrain_from_bmp(CityEditButton* b) {
   if (!ask(menu, "Enter z for color 255", "255", a)) return;
   z255 = float(std::atof(a.c_str()));
   const i64 outside = cityedit::apply_terrain_bitmap(*c, bitmap, z0, z255);
-  if (outside > 0) say(menu, "%lld corners lie outside the bitmap and keep their height.", static_cast<long long>(outside));
+  if (outside > 0)
+    say(menu, "%lld corners lie outside the bitmap and keep their height.", static_cast<long long>(outside));
 }
 
 void edit_new_city(CityEditButton*) {
@@ -369,7 +370,7 @@ namespace cityedit {
 // tilt, radius, brightness.
 void edit_light_value(CityEditMenu& menu, Light3D* light, u32 which) {
   if (!light) return;
-  static const char* const prompts[] = {"Enter pos_x",  "Enter pos_y",  "Enter pos_z",     "Enter h_dir",
+  static const char* const prompts[] = {"Enter pos_x", "Enter pos_y",  "Enter pos_z",     "Enter h_dir",
                                         "Enter v_dir", "Enter radius", "Enter brightness"};
   float* values[] = {&light->position.x, &light->position.y, &light->position.z, &light->yaw,
                      &light->pitch,      &light->range,      &light->intensity};

@@ -165,9 +165,11 @@ void edit_choose_head_body_model(CityEditButton*) {
   std::vector<std::string> heads, bodies;
   std::vector<i16> head_ids, body_ids;
   for (i32 i = 1; i <= model_res.head_count(); ++i)
-    if (const ModelHeadInfo* h = model_res.get_head(i); fits(h)) heads.emplace_back(h->name), head_ids.push_back(i16(i));
+    if (const ModelHeadInfo* h = model_res.get_head(i); fits(h))
+      heads.emplace_back(h->name), head_ids.push_back(i16(i));
   for (i32 i = 1; i <= model_res.body_count(); ++i)
-    if (const ModelBodyInfo* b = model_res.get_body(i); fits(b)) bodies.emplace_back(b->name), body_ids.push_back(i16(i));
+    if (const ModelBodyInfo* b = model_res.get_body(i); fits(b))
+      bodies.emplace_back(b->name), body_ids.push_back(i16(i));
   const i32 h = choose("Choose a Head Model", heads);
   if (h < 0) return;
   place_view.chosen_head = head_ids[size_t(h)];

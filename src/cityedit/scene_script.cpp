@@ -165,8 +165,8 @@ bool write_scene_script(Place& place, const std::vector<Light3D*>& lights, std::
       stop = "light " + std::to_string(i) + " is of type " + std::to_string(l.type);
       return false;
     }
-    add(out, "\t\tFUNC(\"add_light\", \"%s\", XYZ(%.2f, %.2f, %.2f), %.2f, %.2f, %.2f, %.4f, XYZ(%d, %d, %d))\r\n", word,
-        double(l.position.x), double(l.position.y), double(l.position.z), double(l.yaw), double(l.pitch),
+    add(out, "\t\tFUNC(\"add_light\", \"%s\", XYZ(%.2f, %.2f, %.2f), %.2f, %.2f, %.2f, %.4f, XYZ(%d, %d, %d))\r\n",
+        word, double(l.position.x), double(l.position.y), double(l.position.z), double(l.yaw), double(l.pitch),
         double(l.range), double(l.intensity), l.color.r, l.color.g, l.color.b);
   }
   out += kEnd;

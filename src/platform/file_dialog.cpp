@@ -335,8 +335,8 @@ bool get_save_file_name(const OpenFileRequest& request, std::string& picked) {
     if (dir_exists(picked.c_str()))
       ok = false;
     else if (request.flags & OFN_OVERWRITEPROMPT)
-      ok = message_box(nullptr, (picked + " already exists.\nDo you want to replace it?").c_str(), request.title.c_str(),
-                       MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+      ok = message_box(nullptr, (picked + " already exists.\nDo you want to replace it?").c_str(),
+                       request.title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
   } else if (ok && (request.flags & OFN_CREATEPROMPT)) {
     ok = message_box(nullptr, (picked + "\nThis file does not exist.\nDo you want to create it?").c_str(),
                      request.title.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;

@@ -21,9 +21,10 @@ CityEditButton* leaf(const char* label) { return new CityEditButton(label, "titl
 
 // A root with children A (with A1, A2) and B (with B1).
 CityEditButton* small_tree() {
-  return new CityEditButton("root", "", "", 0, nullptr, nullptr,
-                            {new CityEditButton("A", "", "", 1, nullptr, note_click, {leaf("A1"), leaf("A2")}),
-                             new CityEditButton("B", "", "", 2, nullptr, note_click, {leaf("B1"), nullptr, leaf("X")})});
+  return new CityEditButton(
+      "root", "", "", 0, nullptr, nullptr,
+      {new CityEditButton("A", "", "", 1, nullptr, note_click, {leaf("A1"), leaf("A2")}),
+       new CityEditButton("B", "", "", 2, nullptr, note_click, {leaf("B1"), nullptr, leaf("X")})});
 }
 
 class CityEditButtonTest : public fonttest::FontSuite {

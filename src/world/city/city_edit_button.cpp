@@ -86,9 +86,7 @@ bool CityEditButton::draw(Button2D* button, u8 pass) {
     float fx = 1, fy = 1;
     View2D::scale_rect(button->x1, button->y1, button->x2, button->y2, &fx, &fy, &rx1, &ry1, &rx2, &ry2);
   }
-  const ColorRGBA fill = button->pushed                            ? kPushedFill
-                         : mouse.in_area(rx1, ry1, rx2, ry2) != 0 ? kHoverFill
-                                                                    : kIdleFill;
+  const ColorRGBA fill = button->pushed ? kPushedFill : mouse.in_area(rx1, ry1, rx2, ry2) != 0 ? kHoverFill : kIdleFill;
   if (pass & 2) {
     view_2d.put_quad(rx1, ry1, rx2, ry2, fill);
     view_2d.put_outline(rx1, ry1, rx2, ry2, kOutline, 1);

@@ -17,8 +17,7 @@ class CityEditButton : public Button2D {
   // the title of the command's prompt or dialog, a text kept as `title`
   // (a 32-bit tag cannot hold a pointer here).
   CityEditButton(const char* label, const char* help_title, const char* help_text, u32 tag, const char* title,
-                 Click click,
-                 std::initializer_list<CityEditButton*> children = {});
+                 Click click, std::initializer_list<CityEditButton*> children = {});
   ~CityEditButton();
   CityEditButton(const CityEditButton&) = delete;
   CityEditButton& operator=(const CityEditButton&) = delete;
