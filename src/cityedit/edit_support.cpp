@@ -135,6 +135,7 @@ bool pick_file(CityEditMenu& menu, const Dialog& d, std::string& start_folder, s
   request.filters = d.filters;
   request.initial_folder = start_folder;
   request.flags = plat::OFN_HIDEREADONLY;
+  request.chosen_filter = d.chosen_filter;
   if (d.save) {
     request.flags |= plat::OFN_OVERWRITEPROMPT | plat::OFN_CREATEPROMPT | plat::OFN_PATHMUSTEXIST;
     if (d.default_extension) request.default_extension = d.default_extension;

@@ -53,6 +53,7 @@ struct Dialog {
   std::vector<std::pair<std::string, std::string>> filters;
   const char* default_extension = nullptr;  // save dialogs
   bool save = false;
+  i32* chosen_filter = nullptr;  // the filter left chosen, 1-based
 };
 // The picked path relative to the working folder, with backslashes. A pick
 // outside the working folder is refused with a message to the panel.

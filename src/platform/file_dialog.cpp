@@ -305,6 +305,7 @@ bool get_open_file_name(const OpenFileRequest& request, std::string& picked) {
   std::error_code ec;
   const fs::path working = fs::current_path(ec);
   if (file_dialog_enter) file_dialog_enter();
+  if (request.chosen_filter) *request.chosen_filter = 1;
   // Without a responder or a display nobody answers: a cancel.
   bool chosen = false;
   if (const FileDialogResponder& respond = file_dialog_responder())

@@ -31,6 +31,9 @@ struct OpenFileRequest {
   std::string initial_file;
   u32 flags = 0;
   std::string default_extension;  // save dialogs: added to a name without one
+  // When set: the 1-based filter the player left chosen (the window keeps
+  // the first; a responder may choose another).
+  i32* chosen_filter = nullptr;
 };
 
 // Answers true with the picked path, false for a cancel.

@@ -229,6 +229,46 @@ TEST_F(CityEditCommandTest, SelectedDecorAreDeletedOrDeselected) {
   EXPECT_NE(decor_array[kept], nullptr);
 }
 
+TEST_F(CityEditCommandTest, DecorModelsAreChosenReplacedAndReTextured) {
+  CityEditButton b = button(0);
+  answers = {"MODEL\\EXTERIOR\\DECOR\\FOUNTAIN1.SMO"};
+  edit_choose_decor_model(&b);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].title, "(^_^) Load SMO / BDM (^_^)");
+  EXPECT_EQ(requests[0].initial_folder, "MODEL\\EXTERIOR\\DECOR\\");
+  DecorInfo* fountain = city_view.editor.decor.model;
+  ASSERT_NE(fountain, nullptr);
+  EXPECT_STREQ(fountain->name, "FOUNTAIN1");
+  // Two selected decor of different models cannot share a new texture.
+  std::vector<Decor*> all;
+  for (u32 n : city().decors)
+    if (Decor* d = decor_array[n]) all.push_back(d);
+  Decor* other = nullptr;
+  for (Decor* d : all)
+    if (d->info != all[0]->info) other = d;
+  ASSERT_NE(other, nullptr);
+  all[0]->tint = other->tint = 1;
+  edit_decor_texture(&b);
+  EXPECT_EQ(messages().back(), "Not all selected decor use the same file, unable to change texture~!!");
+  EXPECT_EQ(requests.size(), 1u);
+  // Replaced: the selected decor become fountains where they stood.
+  const float x = other->x, y = other->y;
+  const size_t count = city().decors.size();
+  answers = {"MODEL\\EXTERIOR\\DECOR\\FOUNTAIN1.SMO"};
+  edit_replace_decor_model(&b);
+  EXPECT_EQ(city().decors.size(), count);
+  bool moved = false;
+  for (u32 n : city().decors)
+    if (const Decor* d = decor_array[n]; d && d->info == fountain && d->x == x && d->y == y) moved = true;
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(city_view.editor.decor.selected, 0);
+  // A model outside the working folder is refused.
+  answers = {"..\\FOUNTAIN1.SMO"};
+  edit_choose_decor_model(&b);
+  EXPECT_NE(messages().back().find("outside the working folder"), std::string::npos);
+  EXPECT_EQ(city_view.editor.decor.model, fountain);
+}
+
 TEST_F(CityEditCommandTest, ACityIsSavedAndLoadedBackThroughTheCommands) {
   const float box[6] = {10, 20, 30, 400, 500, 600};
   city_box_array.add(u16(record), box);
