@@ -2,10 +2,15 @@
 #include <string>
 #include <vector>
 
+#include "app/mouse.h"
 #include "cityedit/city_edit_commands.h"
 #include "cityedit/edit_support.h"
+#include "game/tables/shadow_res.h"
+#include "gfx/texture.h"
+#include "gfx/texture_manager.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
+#include "scene/view_2d.h"
 #include "view/city_view.h"
 #include "view/place.h"
 #include "view/place_view.h"
@@ -120,3 +125,53 @@ void edit_decor_texture(CityEditButton* b) {
     t.release(*s);
   }
 }
+
+namespace {
+
+constexpr i16 kChooserOffset = 40;
+
+// The chooser of SHADOW records over the shadow texture: every record's
+// rectangle outlined; a left click on the texture gives the records under
+// it (the last of them wins) to the models of the selected decor, and
+// closes the chooser.
+i32 shadow_pick(u32 tag, i32 pass) {
+  Target t;
+  if (!cityedit::target_of(tag, t)) return 0;
+  const float scale = t.menu->chooser.scale;
+  auto scaled = [&](i16 v) { return i16(float(v) * scale + float(kChooserOffset)); };
+  if (pass & 2)
+    for (i32 id = 1; id <= shadow_res.count(); ++id) {
+      const ShadowInfo& s = shadow_res[id];
+      view_2d.put_outline(scaled(s.left), scaled(s.top), scaled(s.right), scaled(s.bottom), ColorRGBA(100, 100, 0, 255),
+                          1);
+    }
+  Texture* texture = texture_manager.get_texture(ShadowRes::kTexture, TextureManager::kKind2D, 0, 0);
+  const i32 tw = texture ? i32(texture->width) : 0, th = texture ? i32(texture->height) : 0;
+  if (texture) texture->release();
+  const i16 x2 = i16(kChooserOffset - 1 + tw), y2 = i16(kChooserOffset - 1 + th);
+  if (!mouse.click_count_in_area(kChooserOffset, kChooserOffset, x2, y2, 0)) return 1;
+  const i32 px = mouse.press_x(0), py = mouse.press_y(0);
+  i16 picked = 0;
+  for (i32 id = 1; id <= shadow_res.count(); ++id) {
+    const ShadowInfo& s = shadow_res[id];
+    if (px >= scaled(s.left) && px <= scaled(s.right) && py >= scaled(s.top) && py <= scaled(s.bottom)) picked = s.id;
+  }
+  if (picked)
+    for (Decor* d : t.selected_last_first())
+      if (d->info) d->info->shadow = u16(picked);
+  t.menu->close_chooser();
+  return 1;
+}
+
+}  // namespace
+
+void edit_shadow_chooser(CityEditButton* b) {
+  if (!b || b->tag > 1) return;
+  if (b->tag == 0)
+    city_edit_menu.open_chooser("SHADOW", edit_shadow_pick_city, 0.5f);
+  else
+    place_edit_menu.open_chooser("SHADOW", edit_shadow_pick_place, 0.5f);
+}
+
+i32 edit_shadow_pick_city(i32 pass, i32) { return shadow_pick(0, pass); }
+i32 edit_shadow_pick_place(i32 pass, i32) { return shadow_pick(1, pass); }

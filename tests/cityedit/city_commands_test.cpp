@@ -13,6 +13,7 @@
 #include "platform/file_dialog.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
+#include "game/tables/shadow_res.h"
 #include "scene/light3d.h"
 #include "view/editor_fixture.h"
 #include "world/city/city_array.h"
@@ -267,6 +268,47 @@ TEST_F(CityEditCommandTest, DecorModelsAreChosenReplacedAndReTextured) {
   edit_choose_decor_model(&b);
   EXPECT_NE(messages().back().find("outside the working folder"), std::string::npos);
   EXPECT_EQ(city_view.editor.decor.model, fountain);
+}
+
+TEST_F(CityEditCommandTest, TheShadowChooserGivesThePickedRecordToTheSelectedModels) {
+  CityEditButton b = button(0), other = button(2);
+  edit_shadow_chooser(&other);
+  EXPECT_FALSE(city_edit_menu.chooser.open);
+  edit_shadow_chooser(&b);
+  ASSERT_TRUE(city_edit_menu.chooser.open);
+  EXPECT_EQ(city_edit_menu.chooser.title, "SHADOW");
+  EXPECT_EQ(city_edit_menu.chooser.callback, &edit_shadow_pick_city);
+  EXPECT_FLOAT_EQ(city_edit_menu.chooser.scale, 0.5f);
+  ASSERT_GE(shadow_res.count(), 1);
+  Decor* d = decor_array[city().decors.front()];
+  ASSERT_TRUE(d && d->info);
+  d->tint = 1;
+  d->info->shadow = 0;
+  // A frame without a click keeps the chooser open.
+  hover(0, 0);
+  EXPECT_EQ(edit_shadow_pick_city(7, 0), 1);
+  EXPECT_TRUE(city_edit_menu.chooser.open);
+  const ShadowInfo& s = shadow_res[1];
+  const i32 x = 40 + (s.left + s.right) / 4, y = 40 + (s.top + s.bottom) / 4;
+  i16 expected = 0;
+  for (i32 id = 1; id <= shadow_res.count(); ++id) {
+    const ShadowInfo& r = shadow_res[id];
+    auto at = [](i16 v) { return i16(float(v) * 0.5f + 40.0f); };
+    if (x >= at(r.left) && x <= at(r.right) && y >= at(r.top) && y <= at(r.bottom)) expected = r.id;
+  }
+  press(x, y);
+  EXPECT_EQ(edit_shadow_pick_city(7, 0), 1);
+  EXPECT_EQ(d->info->shadow, expected);
+  EXPECT_NE(expected, 0);
+  EXPECT_FALSE(city_edit_menu.chooser.open);
+  // Without a place the place's callback answers 0.
+  EXPECT_EQ(edit_shadow_pick_place(7, 0), 0);
+  edit_clear_shadow(&b);
+  EXPECT_EQ(d->info->shadow, 0);
+  answer({"64"});
+  edit_shadow_width(&b);
+  EXPECT_FLOAT_EQ(d->info->shadow_width, 64.0f);
+  d->tint = 0;
 }
 
 TEST_F(CityEditCommandTest, ACityIsSavedAndLoadedBackThroughTheCommands) {

@@ -31,6 +31,7 @@ class CityEditMenu {
   void init() {}
   void deinit() {
     messages.clear();
+    chooser = Chooser();
     scripted.clear();
     root.del();
   }
@@ -53,7 +54,19 @@ class CityEditMenu {
     messages.emplace_back(text ? text : "");
     if (messages.size() > kKeptMessages) messages.pop_front();
   }
-  void open_chooser(const char*, ChooserEntry, float) {}
+  // Nothing is shown; the chooser asked for is kept for its callback, which
+  // reads the scale and closes it.
+  struct Chooser {
+    std::string title;
+    ChooserEntry callback = nullptr;
+    float scale = 1.0f;
+    bool open = false;
+  };
+  void open_chooser(const char* title, ChooserEntry callback, float scale) {
+    chooser = Chooser{title ? title : "", callback, scale, true};
+  }
+  void close_chooser() { chooser.open = false; }
+  Chooser chooser;
   // 0: no colour chosen.
   i32 pick_colour(u32* colour) {
     if (scripted.colours.empty()) return 0;
