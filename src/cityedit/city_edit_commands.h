@@ -25,7 +25,6 @@ void edit_shadow_width(CityEditButton* b);
 void edit_shadow_height(CityEditButton* b);
 void edit_clear_shadow(CityEditButton* b);
 void edit_replace_decor_model(CityEditButton* b);
-void edit_merge_decor(CityEditButton* b);
 void edit_delete_selected_decor(CityEditButton* b);
 void edit_deselect_decor(CityEditButton* b);
 void edit_delete_marked_boxes(CityEditButton* b);

@@ -311,6 +311,34 @@ TEST_F(CityEditCommandTest, TheShadowChooserGivesThePickedRecordToTheSelectedMod
   d->tint = 0;
 }
 
+TEST_F(CityEditCommandTest, BoxesCameraAndAllDecorGo) {
+  City& c = city();
+  const float box[6] = {0, 0, 0, 10, 10, 10};
+  const i32 marked = city_box_array.add(u16(record), box), plain = city_box_array.add(u16(record), box);
+  city_box_array[marked]->flag = 1;
+  CityEditButton b = button(0);
+  edit_delete_marked_boxes(&b);
+  EXPECT_EQ(city_box_array[marked], nullptr);
+  EXPECT_NE(city_box_array[plain], nullptr);
+  edit_delete_all_boxes(&b);
+  EXPECT_EQ(c.city_box_count(), 0);
+  // The overview: the city's middle from 10,000 away, straight down.
+  edit_camera_overview(&b);
+  ASSERT_NE(city_view.cam_man, nullptr);
+  const Camera3D& to = city_view.cam_man->to;
+  EXPECT_FLOAT_EQ(to.x, float(c.size_x) * 128.0f);
+  EXPECT_FLOAT_EQ(to.y, float(c.size_y) * 128.0f);
+  EXPECT_NEAR(to.v_dir, 1.5707963f, 1e-5f);
+  EXPECT_FLOAT_EQ(to.dist, 10000.0f);
+  // Every decor goes once the player agrees.
+  ASSERT_FALSE(c.decors.empty());
+  edit_delete_all_decor(&b);
+  EXPECT_TRUE(c.decors.empty());
+  EXPECT_EQ(boxes.size(), 1u);
+  edit_delete_all_decor(&b);  // none left: nothing asked
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(CityEditCommandTest, ACityIsSavedAndLoadedBackThroughTheCommands) {
   const float box[6] = {10, 20, 30, 400, 500, 600};
   city_box_array.add(u16(record), box);

@@ -19,6 +19,8 @@
 #include "world/city/city_edit_menu.h"
 #include "world/city/curve.h"
 #include "world/firm/item_set.h"
+#include "world/staff/unit_player.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -254,6 +256,51 @@ TEST_F(PlaceEditCommandTest, ModeBytesLightsAndChoices) {
   edit_delete_all_place_lights(&none);
   EXPECT_EQ(place_view.get_sector()->get_light_count(), 0);
   place_view.set_mode(PlaceViewMode(PlaceViewMode::kNormal));
+}
+
+TEST_F(PlaceEditCommandTest, FloorMapsCurvesAndCharacters) {
+  Place& p = show_new_place();
+  CityEditButton none("", "", "", 0, nullptr, nullptr);
+  p.set_cells(5, 5, 8, 8, StoreyGrid::STAGE);
+  pick = "SCRIPT\\RPG\\SAVED";
+  edit_save_floor_map(&none);
+  EXPECT_EQ(requests.back().title, "(^_^) Save Floor Map (^_^)");
+  std::vector<u8> saved;
+  ASSERT_TRUE(plat::read_whole_file("SCRIPT\\RPG\\SAVED.FLM", saved));
+  ByteWriter w;
+  p.encode_floor_map(w);
+  EXPECT_EQ(saved, std::vector<u8>(w.data(), w.data() + w.size()));
+  edit_clear_floor_map(&none);
+  EXPECT_EQ(p.cell_code(6, 6), 1);
+  EXPECT_EQ(p.cell_code(0, 6), 4);
+  EXPECT_EQ(p.cell_code(59, 59), 4);
+  place_view.add_item("chair1", "N", 20, 20);
+  answer({"30", "20"});
+  edit_new_floor(&none);
+  EXPECT_EQ(p.item_count(), 0);
+  EXPECT_EQ(p.grid_width, 30);
+  EXPECT_EQ(place_edit_menu.messages.back(), "New floor created (30 x 20).");
+  // Curves: reversed, inverted, all deleted after asking.
+  const i32 c = place_view.add_curve_straight(Vector3(1, 0, 0), Vector3(2, 0, 0));
+  edit_reverse_curves(&none);
+  EXPECT_FLOAT_EQ(curve_array[i16(c)]->start.x, 2.0f);
+  edit_invert_curve_points(&none);
+  EXPECT_TRUE(curve_array[i16(c)]->start_selected && curve_array[i16(c)]->end_selected);
+  edit_delete_all_curves(&none);
+  EXPECT_EQ(p.curve_count(), 0);
+  // The selected unit's name and script.
+  const i32 who = place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", 10, 10, 0, "", "Valdor");
+  ASSERT_GT(who, 0);
+  place_view.selected_unit = i16(who);
+  answer({"Arno"});
+  edit_unit_name(&none);
+  UnitPlayer* avatar = unit_array[who]->as_player();
+  EXPECT_STREQ(avatar->p.name, "Arno");
+  pick = "";
+  edit_assign_unit_script(&none);
+  EXPECT_EQ(requests.back().title, "(^_^) Assign Script To Unit (^_^)");
+  EXPECT_STREQ(avatar->p.script_name, "");
+  place_view.selected_unit = 0;
 }
 
 }  // namespace
