@@ -11,6 +11,7 @@
 #include "core/screen_mode.h"
 #include "game/tables/city_res.h"
 #include "mesh/actor.h"
+#include "platform/ascii_text.h"
 #include "platform/file_io.h"
 #include "scene/light3d.h"
 #include "scene/scene.h"
@@ -124,8 +125,8 @@ void edit_load_city_file(CityEditButton* b) {
   CityFile* file = nullptr;
   for (i32 i = city_file_array.size(); i >= 1 && !file; --i) {
     CityFile* f = city_file_array[i];
-    const size_t n = std::strlen(f->path);
-    if (f && n <= picked.size() && equal_nocase(picked.c_str() + picked.size() - n, f->path)) file = f;
+    const size_t n = f ? std::strlen(f->path) : 0;
+    if (f && n && n <= picked.size() && equal_nocase(picked.c_str() + picked.size() - n, f->path)) file = f;
   }
   if (!file) {
     say(menu, "\"%s\" is not in the city file list.", picked.c_str());
@@ -366,8 +367,6 @@ void edit_delete_boundary_plane(CityEditButton*) {
 }
 
 namespace cityedit {
-// One value of a light asked and set: 1..7 position x, y, z, heading,
-// tilt, radius, brightness.
 void edit_light_value(CityEditMenu& menu, Light3D* light, u32 which) {
   if (!light) return;
   static const char* const prompts[] = {"Enter pos_x", "Enter pos_y",  "Enter pos_z",     "Enter h_dir",

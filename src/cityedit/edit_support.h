@@ -12,6 +12,7 @@ class City;
 class CityEditMenu;
 class Decor;
 class DecorInfo;
+class Light3D;
 class Place;
 struct EditorDecor;
 
@@ -66,6 +67,11 @@ bool working_relative(std::string path, std::string& out);
 // the file; the record found or resolved, with sub-folders. Null, with a
 // message, when no model is found.
 DecorInfo* model_of_path(CityEditMenu& menu, const std::string& picked);
+
+// One value of a light asked and set (1..7: position x, y, z, heading,
+// tilt, radius, brightness), or its colour picked; then it is switched on.
+void edit_light_value(CityEditMenu& menu, Light3D* light, u32 which);
+void edit_light_colour(CityEditMenu& menu, Light3D* light);
 
 // Creates the folder (one level) when missing.
 void make_folder(const char* folder);

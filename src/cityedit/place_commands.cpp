@@ -249,11 +249,6 @@ void edit_delete_all_place_lights(CityEditButton*) {
   place_view.selected_light = -1;
 }
 
-namespace cityedit {
-void edit_light_value(CityEditMenu& menu, Light3D* light, u32 which);
-void edit_light_colour(CityEditMenu& menu, Light3D* light);
-}  // namespace cityedit
-
 void edit_place_light_value(CityEditButton* b) {
   if (b) cityedit::edit_light_value(place_edit_menu, selected_place_light(), b->tag);
 }
