@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/dialog_window.h"
+#include "platform/file_io.h"
 #include "platform/font_raster.h"
 #include "platform/message_box.h"
 
@@ -304,6 +305,7 @@ bool get_open_file_name(const OpenFileRequest& request, std::string& picked) {
   std::error_code ec;
   const fs::path working = fs::current_path(ec);
   if (file_dialog_enter) file_dialog_enter();
+  if (request.chosen_filter) *request.chosen_filter = 1;
   // Without a responder or a display nobody answers: a cancel.
   bool chosen = false;
   if (const FileDialogResponder& respond = file_dialog_responder())
@@ -314,6 +316,34 @@ bool get_open_file_name(const OpenFileRequest& request, std::string& picked) {
   if (!ec) fs::current_path(working, ec);
   if (!chosen) picked.clear();
   return chosen;
+}
+
+bool get_save_file_name(const OpenFileRequest& request, std::string& picked) {
+  if (!get_open_file_name(request, picked)) return false;
+  // The last component, whichever separator the answer used.
+  const size_t slash = picked.find_last_of("\\/");
+  const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  if (name_at >= picked.size()) {
+    picked.clear();
+    return false;
+  }
+  if (!request.default_extension.empty() && picked.find('.', name_at) == std::string::npos)
+    picked += "." + request.default_extension;
+  std::string folder = name_at ? picked.substr(0, name_at - 1) : std::string();
+  bool ok = true;
+  if ((request.flags & OFN_PATHMUSTEXIST) && !folder.empty() && !dir_exists(folder.c_str())) ok = false;
+  if (ok && file_exists(picked.c_str())) {
+    if (dir_exists(picked.c_str()))
+      ok = false;
+    else if (request.flags & OFN_OVERWRITEPROMPT)
+      ok = message_box(nullptr, (picked + " already exists.\nDo you want to replace it?").c_str(),
+                       request.title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+  } else if (ok && (request.flags & OFN_CREATEPROMPT)) {
+    ok = message_box(nullptr, (picked + "\nThis file does not exist.\nDo you want to create it?").c_str(),
+                     request.title.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+  }
+  if (!ok) picked.clear();
+  return ok;
 }
 
 }  // namespace plat

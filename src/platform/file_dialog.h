@@ -18,9 +18,11 @@
 
 namespace plat {
 
+constexpr u32 OFN_OVERWRITEPROMPT = 0x2;
 constexpr u32 OFN_HIDEREADONLY = 0x4;
 constexpr u32 OFN_PATHMUSTEXIST = 0x800;
 constexpr u32 OFN_FILEMUSTEXIST = 0x1000;
+constexpr u32 OFN_CREATEPROMPT = 0x2000;
 
 struct OpenFileRequest {
   std::string title;
@@ -28,6 +30,10 @@ struct OpenFileRequest {
   std::string initial_folder;
   std::string initial_file;
   u32 flags = 0;
+  std::string default_extension;  // save dialogs: added to a name without one
+  // When set: the 1-based filter the player left chosen (the window keeps
+  // the first; a responder may choose another).
+  i32* chosen_filter = nullptr;
 };
 
 // Answers true with the picked path, false for a cancel.
@@ -40,6 +46,12 @@ void set_file_dialog_hooks(void (*enter)(), void (*leave)());
 // True with the picked path (as the responder or the player gave it; the
 // window answers it whole, from the root).
 bool get_open_file_name(const OpenFileRequest& request, std::string& picked);
+
+// The save dialog: the picked name gets the default extension when it has
+// none; its folder must exist (with OFN_PATHMUSTEXIST); an existing file is
+// replaced only when the player agrees (OFN_OVERWRITEPROMPT), a missing one
+// made only when he agrees (OFN_CREATEPROMPT). False for any refusal.
+bool get_save_file_name(const OpenFileRequest& request, std::string& picked);
 
 // True when `name` matches one of the patterns of `filter` ("*.SMO;*.BDM":
 // '*' any run, '?' one letter), without regard to case.

@@ -14,22 +14,30 @@ class DecorInfo;
 class LaneSegment;
 class Texture;
 
+// An actor a tool made or marked, and its slot: both must still match.
+struct EditorActorRef {
+  i32 slot = 0;
+  Actor* actor = nullptr;
+};
+
+// The decor the editor places next and how, and how many are selected: the
+// city view and the place view each hold one.
+struct EditorDecor {
+  DecorInfo* model = nullptr;  // holds one use of its record
+  EditorActorRef preview;      // owner type 41
+  float height = 0;
+  float heading = 0;  // radians
+  // Decor whose selected (tint) flag is set.
+  i32 selected = 0;
+};
+
 struct CityEditor {
-  // An actor a tool made or marked, and its slot: both must still match.
-  struct ActorRef {
-    i32 slot = 0;
-    Actor* actor = nullptr;
-  };
+  using ActorRef = EditorActorRef;
 
   // ---- mode 11: placing decor ----
-  DecorInfo* decor_model = nullptr;  // holds one use of its record
-  ActorRef decor_preview;            // owner type 41
-  float decor_grid = 0;              // 0: no snapping
-  u8 decor_snap = 0;                 // 1: on the mesh under the pointer
-  float decor_height = 0;
-  float decor_heading = 0;
-  // Decor whose selected (tint) flag is set.
-  i32 selected_decor = 0;
+  EditorDecor decor;
+  float decor_grid = 0;  // 0: no snapping
+  u8 decor_snap = 0;     // 1: on the mesh under the pointer
   // ---- mode 12: the decor under the pointer, drawn red ----
   ActorRef highlighted_decor;
   // ---- the terrain brushes: [0] the source area, [1] the target ----

@@ -183,15 +183,15 @@ void CityView::release_editor() {
   if (e.land_preview) texture_manager.release_texture(e.land_preview);
   e.land_preview = nullptr;
   // The decor records go with the game's tables.
-  e.decor_model = nullptr;
+  e.decor.model = nullptr;
 }
 
 void CityView::leave_editor_mode(ViewMode left) {
   CityEditor& e = editor;
   switch (left.get()) {
     case 11:
-      if (Actor* a = editor_actor(e.decor_preview)) release_actor(a);
-      e.decor_preview = {};
+      if (Actor* a = editor_actor(e.decor.preview)) release_actor(a);
+      e.decor.preview = {};
       break;
     case 12:
       if (Actor* a = editor_actor(e.highlighted_decor)) release_actor(a);
@@ -204,7 +204,7 @@ void CityView::leave_editor_mode(ViewMode left) {
           d.tint = 0;
           if (d.actor) release_actor(i32(d.actor));
         });
-      e.selected_decor = 0;
+      e.decor.selected = 0;
       break;
     case 19:
       e.box_state = 0;
@@ -279,18 +279,18 @@ void CityView::mode_editor_idle() {}
 
 void CityView::mode_place_decor() {
   CityEditor& e = editor;
-  if (!e.decor_model || !get_city() || !view3d) return;
-  Actor* preview = editor_actor(e.decor_preview);
+  if (!e.decor.model || !get_city() || !view3d) return;
+  Actor* preview = editor_actor(e.decor.preview);
   auto make_preview = [&](const Vector3& at) {
-    ActorDef* model = e.decor_model->get_model();
+    ActorDef* model = e.decor.model->get_model();
     if (!model) return (Actor*)nullptr;
-    Actor* a = create_object_actor(model, kOwnerDecorPreview, e.decor_model);
-    a->set_heading(e.decor_heading);
+    Actor* a = create_object_actor(model, kOwnerDecorPreview, e.decor.model);
+    a->set_heading(e.decor.heading);
     a->set_position_xyz(at.x, at.y, at.z);
-    e.decor_preview = editor_ref(a);
+    e.decor.preview = editor_ref(a);
     return a;
   };
-  if (!preview) preview = make_preview(Vector3(0, 0, e.decor_height));
+  if (!preview) preview = make_preview(Vector3(0, 0, e.decor.height));
   if (!preview) return;
 
   Vector3 at;
@@ -312,9 +312,9 @@ void CityView::mode_place_decor() {
 
   const View3D& v = *view3d;
   if (editor_input::double_clicked(v)) {
-    if (Decor* d = decor_array[decor_array.add_decor(u16(city), 0, e.decor_model)]) {
+    if (Decor* d = decor_array[decor_array.add_decor(u16(city), 0, e.decor.model)]) {
       d->set_position(at.x, at.y, at.z);
-      d->set_angle_x(e.decor_heading);
+      d->set_angle_x(e.decor.heading);
       make_decor_actor(*d);
     }
     return;
@@ -322,15 +322,15 @@ void CityView::mode_place_decor() {
   if (!editor_input::clicked(v) || editor_input::shift() == editor_input::ctrl()) return;
   Decor* picked = decor_of(editor_pick(mouse.button[0].down_x, mouse.button[0].down_y, hit, preview, kActorMeshes));
   if (!picked || !picked->info) return;
-  DecorInfo* old = e.decor_model;
+  DecorInfo* old = e.decor.model;
   release_actor(preview);
-  e.decor_preview = {};
+  e.decor.preview = {};
   // The chosen model's use moves to the picked one before the old can go.
   decor_info_array.add_use(picked->info);
-  e.decor_model = picked->info;
+  e.decor.model = picked->info;
   if (editor_input::shift()) {
     decor_array.del_decor(picked->number);
-    e.selected_decor = selected_decor_count(*get_city());
+    e.decor.selected = selected_decor_count(*get_city());
   }
   decor_info_array.release_use(old);
   make_preview(at);
@@ -358,7 +358,7 @@ void CityView::mode_delete_decor() {
   if (!d) return;
   e.highlighted_decor = {};
   decor_array.del_decor(d->number);
-  e.selected_decor = selected_decor_count(*get_city());
+  e.decor.selected = selected_decor_count(*get_city());
 }
 
 void CityView::mode_select_decor() {
@@ -377,7 +377,7 @@ void CityView::mode_select_decor() {
       if (&d != picked) set_tint(d, 0);
     });
   set_tint(*picked, picked->tint ? 0 : 1);
-  editor.selected_decor = selected_decor_count(*c);
+  editor.decor.selected = selected_decor_count(*c);
 }
 
 void CityView::mode_create_city_box() {

@@ -328,10 +328,21 @@ void Place::read_floor_map(File& file) {
   calc_bounds();
 }
 
+void Place::encode_floor_map(ByteWriter& w) const {
+  floor_map::encode(w, grid_width, grid_height, [this](i32 x, i32 y) { return cell_code(x, y); });
+}
+
 void Place::write_floor_map(File& file) const {
   ByteWriter w;
-  floor_map::encode(w, grid_width, grid_height, [this](i32 x, i32 y) { return cell_code(x, y); });
+  encode_floor_map(w);
   file.write(w.bytes().data(), u32(w.bytes().size()));
+}
+
+bool Place::resize_floor(i16 width, i16 height) {
+  if (width < 1 || height < 1 || width > 1024 || height > 1024) return false;
+  resize_cells(width, height);
+  calc_bounds();
+  return true;
 }
 
 // ---- class data ----

@@ -123,9 +123,15 @@ class Place : public Floor, public PlaceBlock {
   // it.
   void read_floor_map(File& file);
   void write_floor_map(File& file) const;
+  // The Floor Map file's bytes, for a writer that commits them at once.
+  void encode_floor_map(ByteWriter& w) const;
   // A new grid of the size keeping the old cells' kinds where they overlap;
   // new cells are WALL_CAN_SHARE on the border, OPEN inside.
   void resize_cells(i16 width, i16 height);
+  // The storey's floor resized as resize_cells, its bounds taken again;
+  // false (nothing changed) for a side below 1 or above the Floor Map's
+  // 1,024.
+  bool resize_floor(i16 width, i16 height);
 
   // ---- class data ----
   // PLACE maxArea of the gameplay constants; outside 1..127 is fatal.

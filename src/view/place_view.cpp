@@ -390,6 +390,14 @@ Light3D* PlaceView::light_of(i32 handle) const {
   return handle >= 1 && handle <= i32(lights_.size()) ? lights_[size_t(handle - 1)].light : nullptr;
 }
 
+void PlaceView::remove_sector_light(Light3D* light) {
+  SceneSector* sector = get_sector();
+  if (!light || !sector) return;
+  for (ScriptLight& l : lights_)
+    if (l.light == light) l.light = nullptr;
+  sector->remove_light(light);
+}
+
 void PlaceView::forget_lights(Place& place) {
   SceneSector* sector = place.scene ? place.scene->get_sector(1) : nullptr;
   for (ScriptLight& l : lights_)

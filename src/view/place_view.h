@@ -16,6 +16,7 @@
 #include "scene/view3d.h"
 #include "view/base_view.h"
 #include "view/cam_man.h"
+#include "view/city_editor.h"
 #include "view/place_view_mode.h"
 
 class Decor;
@@ -148,6 +149,8 @@ class PlaceView : public BaseView {
   // place takes its own out of the sector.
   void forget_lights(Place& place);
   Light3D* light_of(i32 handle) const;
+  // A light of the shown place's sector taken out of it and of the table.
+  void remove_sector_light(Light3D* light);
 
   // ---- the walking height of units ----
   // The height a unit stands at while its actor is prepared: the place's
@@ -170,7 +173,10 @@ class PlaceView : public BaseView {
   u8 editor_mode = 0;
   u8 editor_mode_bytes[4] = {};
   i16 chosen_item = 0, chosen_item_set = 0, chosen_unique = 0, chosen_head = 0, chosen_body = 0;
-  i32 preview_actors[2] = {};
+  // The chosen item's preview actor and the chosen set's, by view slot.
+  i32 item_preview = 0;
+  i32 set_previews[8] = {};
+  EditorDecor decor_edit;
   i32 new_light_type = 0;
   i32 selected_light = -1;
   i16 selected_unit = 0;

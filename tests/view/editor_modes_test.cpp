@@ -50,14 +50,14 @@ TEST_F(EditorModesTest, PlacingDecorFollowsThePointerSnappedAndADoubleClickPlace
   ASSERT_NE(bench, nullptr);
   CityEditor& e = city_view.editor;
   decor_info_array.add_use(bench->info);
-  e.decor_model = bench->info;
-  e.decor_grid = 16, e.decor_height = 5, e.decor_heading = 0.5f;
+  e.decor.model = bench->info;
+  e.decor_grid = 16, e.decor.height = 5, e.decor.heading = 0.5f;
   city_view.set_view_mode(ViewMode(11));
   look_down(2000, 2000, 2000);
   const i32 sx = 300, sy = 250;
   hover(sx, sy);
   city_view.mode_place_decor();
-  Actor* preview = view_actor_list[e.decor_preview.slot];
+  Actor* preview = view_actor_list[e.decor.preview.slot];
   ASSERT_NE(preview, nullptr);
   EXPECT_EQ(preview->owner_type(), 41);
   const Vector3 ground = ground_of(sx, sy, 5);
@@ -77,9 +77,9 @@ TEST_F(EditorModesTest, PlacingDecorFollowsThePointerSnappedAndADoubleClickPlace
   EXPECT_NE(decor_actor(*placed), nullptr);
   // Leaving the mode takes the preview away.
   city_view.set_view_mode(ViewMode(10));
-  EXPECT_EQ(view_actor_list[e.decor_preview.slot] == preview, false);
-  decor_info_array.release_use(e.decor_model);
-  e.decor_model = nullptr;
+  EXPECT_EQ(view_actor_list[e.decor.preview.slot] == preview, false);
+  decor_info_array.release_use(e.decor.model);
+  e.decor.model = nullptr;
 }
 
 TEST_F(EditorModesTest, ADecorIsChosenWithCtrlAndPickedUpWithShift) {
@@ -89,7 +89,7 @@ TEST_F(EditorModesTest, ADecorIsChosenWithCtrlAndPickedUpWithShift) {
   ASSERT_TRUE(shop && tree && bench);
   CityEditor& e = city_view.editor;
   decor_info_array.add_use(shop->info);
-  e.decor_model = shop->info;
+  e.decor.model = shop->info;
   city_view.set_view_mode(ViewMode(11));
   struct Case {
     Decor* target;
@@ -101,31 +101,31 @@ TEST_F(EditorModesTest, ADecorIsChosenWithCtrlAndPickedUpWithShift) {
   for (const Case& c : cases) {
     i32 sx = 0, sy = 0;
     ASSERT_TRUE(aim_at(*c.target, sx, sy)) << c.target->info->name;
-    DecorInfo* old = e.decor_model;
+    DecorInfo* old = e.decor.model;
     DecorInfo* model = c.target->info;
     const u16 old_uses = old->use_count, model_uses = model->use_count;
     const u32 number = c.target->number;
     hover(sx, sy);
     city_view.mode_place_decor();
     Vector3 at;
-    view_actor_list[e.decor_preview.slot]->get_position(at);
+    view_actor_list[e.decor.preview.slot]->get_position(at);
     mouse.modifiers = c.modifiers;
     press(sx, sy);
     release(sx, sy);
     city_view.mode_place_decor();
     mouse.modifiers = 0;
     if (!c.taken) {
-      EXPECT_EQ(e.decor_model, old);
+      EXPECT_EQ(e.decor.model, old);
       continue;
     }
-    EXPECT_EQ(e.decor_model, model) << model->name;
+    EXPECT_EQ(e.decor.model, model) << model->name;
     EXPECT_EQ(old->use_count, old_uses - 1);
     const bool shift = c.modifiers == key_mod::kLeftShift;
     // Picked up, the decoration goes; its model stays with the chosen use.
     EXPECT_EQ(decor_array.is_deleted(number), shift);
     EXPECT_EQ(model->use_count, shift ? model_uses : model_uses + 1);
     // The preview is made anew where it was.
-    Actor* preview = view_actor_list[e.decor_preview.slot];
+    Actor* preview = view_actor_list[e.decor.preview.slot];
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->get_actor_def(), model->get_model());
     Vector3 now;
@@ -133,8 +133,8 @@ TEST_F(EditorModesTest, ADecorIsChosenWithCtrlAndPickedUpWithShift) {
     EXPECT_EQ(now, at);
   }
   city_view.set_view_mode(ViewMode(10));
-  decor_info_array.release_use(e.decor_model);
-  e.decor_model = nullptr;
+  decor_info_array.release_use(e.decor.model);
+  e.decor.model = nullptr;
 }
 
 TEST_F(EditorModesTest, TheDecorUnderThePointerTurnsRedAndADoubleClickDeletesIt) {
@@ -185,12 +185,12 @@ TEST_F(EditorModesTest, AClickTogglesADecorsSelectionAndLeavingTheModeDeselectsA
   click_on(*bench, key_mod::kLeftCtrl);
   EXPECT_EQ(bench->tint, 1);
   EXPECT_EQ(tree->tint, 1);
-  EXPECT_EQ(city_view.editor.selected_decor, 2);
+  EXPECT_EQ(city_view.editor.decor.selected, 2);
   click_on(*tree, key_mod::kLeftCtrl);
   EXPECT_EQ(tree->tint, 0);
   city_view.set_view_mode(ViewMode(10));
   EXPECT_EQ(bench->tint, 0);
-  EXPECT_EQ(city_view.editor.selected_decor, 0);
+  EXPECT_EQ(city_view.editor.decor.selected, 0);
 }
 
 TEST_F(EditorModesTest, ACityBoxIsSizedOnTheGroundThenInHeight) {
