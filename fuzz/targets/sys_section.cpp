@@ -2,6 +2,7 @@
 // time and the seed.
 #include "app/sys.h"
 #include "fuzz_target.h"
+#include "platform/bytes.h"
 
 namespace {
 
