@@ -548,7 +548,11 @@ TEST_F(LoadSavePanelTest, LoadSavePanelWithoutItsTextureDrawsNothingAndStillTake
   enter_play();
   open_page(G::load_page);
   menus::give_back_texture(game_option_menu.texture);
-  frame();
+  // The panel alone: whatever other screens an earlier test left up.
+  panelstest::draw_frame([] {
+    for (int layer : {1, 2, 4})
+      panels_api().draw_city_panel(SaveScreenPanel::game_option_menu, PanelStage::draw, layer);
+  });
   const i32 px = game_option_menu.x1 + 300, py = game_option_menu.y1 + 385;
   EXPECT_EQ(kvtest::back_buffer_pixel(px, py), 0u);
   input.press(px, py);
