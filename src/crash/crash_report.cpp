@@ -1,7 +1,5 @@
 #include "crash/crash_report.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -11,8 +9,6 @@
 #include "crash/event_waiter.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
-
-extern char** environ;
 
 CrashReport crash_report;
 const char* report_text = nullptr;
@@ -71,15 +67,13 @@ void CrashReport::init() {
   module_first = GetProcAddress(kernel, "Module32First");
   module_next = GetProcAddress(kernel, "Module32Next");
 
-  char exe[kPathSize] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  set_program_path(n > 0 ? exe : "");
+  plat::crash_program_path(program_path_, sizeof program_path_);
   set_home(std::getenv("HOME"));
   // The save folder as the start-up will build it (it does so later).
   std::string documents = plat::documents_folder(false);
   if (documents.empty()) {
-    char cwd[kPathSize] = {};
-    if (getcwd(cwd, sizeof cwd)) documents = std::string(cwd) + "/My Documents";
+    const std::string cwd = plat::crash_working_folder();
+    if (!cwd.empty()) documents = cwd + "/My Documents";
   }
   set_save_folder(documents.empty() ? "" : (documents + kSaveSubfolder).c_str());
 
@@ -88,7 +82,7 @@ void CrashReport::init() {
   time_offset_ = localtime_r(&now, &local) ? i64(local.tm_gmtoff) : 0;
 
   g_report_environment.clear();
-  for (char** e = environ; e && *e; ++e) g_report_environment.push_back(*e);
+  for (char** e = plat::crash_environment(); e && *e; ++e) g_report_environment.push_back(*e);
   g_report_environment.push_back(nullptr);
   reporter_argv_[0] = program_path_;
   reporter_argv_[1] = const_cast<char*>("--bug-report");

@@ -1,9 +1,5 @@
 #include "crash/crash_reporter.h"
 
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +9,7 @@
 #include "crash/event_waiter.h"
 #include "crash/report_settings.h"
 #include "platform/bug_report_dialog.h"
+#include "platform/crash_io.h"
 #include "platform/messages.h"
 #include "platform/winsock.h"
 
@@ -24,12 +21,6 @@ constexpr u32 kSendSleepMs = 2000;
 bool ends_with(const std::string& s, const char* end) {
   const size_t n = std::strlen(end);
   return s.size() >= n && s.compare(s.size() - n, n, end) == 0;
-}
-
-std::string real_folder(const std::string& path) {
-  char buf[PATH_MAX];
-  if (!realpath(path.c_str(), buf)) return {};
-  return buf;
 }
 
 std::string folder_of(const std::string& path) {
@@ -53,24 +44,24 @@ bool read_report_file(const std::string& path, const std::string& program_folder
     error = "not a report file (no .dmz name)";
     return false;
   }
-  const std::string real = real_folder(path);
+  const std::string real = plat::crash_real_path(path);
   if (real.empty()) {
     error = "no such file";
     return false;
   }
   const std::string folder = folder_of(real);
-  const std::string program = real_folder(program_folder);
-  const std::string save = real_folder(save_folder);
+  const std::string program = plat::crash_real_path(program_folder);
+  const std::string save = plat::crash_real_path(save_folder);
   if (folder.empty() || ((program.empty() || folder != program) && (save.empty() || folder != save))) {
     error = "the file lies outside the program's and the save folder";
     return false;
   }
-  struct stat st;
-  if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  u64 size = 0;
+  if (!plat::crash_regular_file_size(real.c_str(), &size)) {
     error = "not a regular file";
     return false;
   }
-  if (st.st_size > off_t(kMaxReportFile)) {
+  if (size > kMaxReportFile) {
     error = "the file is larger than 16 KiB";
     return false;
   }

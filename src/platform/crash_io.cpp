@@ -1,6 +1,8 @@
 #include "platform/crash_io.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <cerrno>
 #include <signal.h>
 #include <sys/stat.h>
@@ -183,6 +185,32 @@ bool crash_file_time(const char* path, i64* seconds) {
   if (stat(path, &st) != 0) return false;
   *seconds = i64(st.st_mtime);
   return true;
+}
+
+bool crash_program_path(char* out, size_t size) {
+  if (size == 0) return false;
+  const ssize_t n = readlink("/proc/self/exe", out, size - 1);
+  out[n > 0 ? n : 0] = 0;
+  return n > 0;
+}
+
+bool crash_regular_file_size(const char* path, u64* size) {
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *size = u64(st.st_size);
+  return true;
+}
+
+char** crash_environment() { return environ; }
+
+std::string crash_working_folder() {
+  char buf[PATH_MAX];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+std::string crash_real_path(const std::string& path) {
+  char buf[PATH_MAX];
+  return realpath(path.c_str(), buf) ? std::string(buf) : std::string();
 }
 
 i64 crash_now() {

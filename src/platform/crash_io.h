@@ -2,6 +2,7 @@
 // Calls a fault handler may make: no heap, no locks, only system calls that
 // are safe inside a signal handler. The text writer fills a fixed block.
 #include <cstddef>
+#include <string>
 
 #include "platform/types.h"
 
@@ -71,6 +72,10 @@ size_t crash_read_memory(u64 address, void* out, size_t n);
 bool crash_system_name(char* out, size_t size);
 // The file's modification time in seconds since 1970.
 bool crash_file_time(const char* path, i64* seconds);
+// The running program's file, as the kernel names it.
+bool crash_program_path(char* out, size_t size);
+// The size of a regular file; false for anything else or none.
+bool crash_regular_file_size(const char* path, u64* size);
 // The clock in seconds since 1970.
 i64 crash_now();
 // Creates or empties a file for writing, owner-only, not through a symbolic
@@ -90,5 +95,13 @@ struct CrashDate {
   int year, month, day, hour, minute, second;
 };
 CrashDate crash_date(i64 seconds);
+
+// Not for the handler: they may take the heap.
+// The process's environment as it stands.
+char** crash_environment();
+// The working folder; empty when unknown.
+std::string crash_working_folder();
+// The absolute path without links, "." or ".."; empty when it does not exist.
+std::string crash_real_path(const std::string& path);
 
 }  // namespace plat
