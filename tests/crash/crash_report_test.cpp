@@ -158,6 +158,22 @@ TEST(CrashReportText, TheFirstFrameWithoutAMatchingGuardFrame) {
   EXPECT_NE(t.find("Exception Offset\r\n  +00001300"), std::string::npos) << t;
 }
 
+TEST(CrashReportInit, TakesWhatTheHandlerNeeds) {
+  CrashReport report;
+  report.init();
+  char exe[CrashReport::kPathSize] = {};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+  EXPECT_STREQ(report.program_path(), exe);
+  const std::string save = report.save_folder();
+  const std::string end = "/My Games/Kelvroa 2/";
+  ASSERT_GT(save.size(), end.size());
+  EXPECT_EQ(save.substr(save.size() - end.size()), end);
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ASSERT_TRUE(localtime_r(&now, &local));
+  EXPECT_EQ(report.time_offset(), i64(local.tm_gmtoff));
+}
+
 TEST(CrashReportMaps, PiecesOfAnySizeFindTheSameModule) {
   for (size_t piece : {size_t(1), size_t(7), size_t(64), sizeof kReportMaps}) {
     plat::MapsScanner scan(0x7f0000050000);

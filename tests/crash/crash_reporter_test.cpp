@@ -8,10 +8,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "crash/comm_server.h"
+#include "crash/crash_reporter.h"
 #include "crash/event_waiter.h"
 #include "support/test_support.h"
 
@@ -58,9 +60,9 @@ struct ProbeRun {
     home = root + "/home";
     save = home + "/Documents/My Games/Kelvroa 2";
     probe = bin + "/crash_probe";
-    kvtest::write_file(probe, kvtest::read_file(KV_CRASH_PROBE));
-    chmod(probe.c_str(), 0755);
     kvtest::write_text(save + "/keep", "");
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(KV_CRASH_PROBE, probe);
     WaiterServer* servers[] = {&server};
     waiter.init(0, nullptr, 1, servers, 0, nullptr);
   }
@@ -227,6 +229,26 @@ TEST(CrashReporterEndToEnd, TheReporterRefusesOtherFiles) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2) << file;
   }
+}
+
+TEST(CrashReporterSend, NoServerListeningSendsNothingAndSaysSo) {
+  // A port that was just given up.
+  u16 port = 0;
+  {
+    CommServer server;
+    EventWaiter waiter;
+    WaiterServer* servers[] = {&server};
+    waiter.init(0, nullptr, 1, servers, 0, nullptr);
+    ASSERT_EQ(server.start(&waiter, 0, reporter_accepted, reporter_message, reporter_left, nullptr, 1), 1);
+    port = server.port();
+    server.close();
+    waiter.release();
+  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(send_bug_report("127.0.0.1", port, "System:  nobody listens"));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("nothing sent"), std::string::npos) << said;
+  EXPECT_EQ(said.find("sent to"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ namespace {
 
 void probe_report(const plat::ExceptionInfo& info) { crash_report.report(info, 1); }
 
-int probe_fault(void*) {
+// A real fault, not a sanitizer's report of one.
+__attribute__((no_sanitize("undefined", "address"))) int probe_fault(void*) {
   volatile int* nowhere = nullptr;
   *nowhere = 1;
   return 1;
