@@ -11,6 +11,23 @@
 #include <time.h>
 #include <unistd.h>
 
+// The sanitizers' own vfork assumes the thread's normal stack; the report
+// starts the reporter from the fault handler's alternate stack, so their
+// builds call the C library's entry directly.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KV_SANITIZED_VFORK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KV_SANITIZED_VFORK 1
+#endif
+#endif
+#ifdef KV_SANITIZED_VFORK
+extern "C" pid_t __vfork(void);
+#define KV_VFORK __vfork
+#else
+#define KV_VFORK vfork
+#endif
+
 namespace plat {
 
 void CrashText::put(char c) {
@@ -241,10 +258,12 @@ void crash_close(int fd) {
 
 int crash_start_self(char* const argv[], char* const envp[]) {
   // Not fork: its handlers take the allocator's lock, which the fault may hold.
-  pid_t pid = vfork();
+  // Made before the child runs: it shares this stack and does no more than
+  // system calls.
+  static sigset_t none;
+  sigemptyset(&none);
+  pid_t pid = KV_VFORK();
   if (pid == 0) {
-    sigset_t none;
-    sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
 #ifdef SYS_close_range
     if (syscall(SYS_close_range, 3u, ~0u, 0u) != 0)
