@@ -268,18 +268,25 @@ void CrashReport::report(const plat::ExceptionInfo& info, int write_file) {
   if (plat::crash_start_self(reporter_argv_, g_report_environment.data()) < 0) plat::crash_write_all(2, block, n);
 }
 
+std::string CrashReport::home_as_tilde(const std::string& path) const {
+  const size_t home = text_length(home_);
+  if (home > 1 && path.compare(0, home, home_) == 0 && (path.size() == home || path[home] == '/'))
+    return "~" + path.substr(home);
+  return path;
+}
+
 void CrashReport::init_dialog(plat::BugReportDialogBox& box) {
   // Texts come from the table cut at 255 characters.
   auto string = [](int i) { return std::string(kReportStrings[i]).substr(0, 255); };
   box.set_text(plat::kBugTitleId, string(2));
   std::string info = string(1);
   if (session_) {
-    info += "\n\nThe report was saved as " + session_->file + ".";
+    info += "\n\nThe report was saved as " + home_as_tilde(session_->file) + ".";
     if (session_->host.empty())
       info +=
           "\n\nNo report server is set, so it cannot be sent. To name one, write the lines \"host = NAME\" and "
           "\"port = N\" into " +
-          session_->settings_path + ".";
+          home_as_tilde(session_->settings_path) + ".";
     else
       info += "\n\nSend sends it to " + session_->host + ", port " + std::to_string(session_->port) + ".";
   }

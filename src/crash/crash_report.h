@@ -86,7 +86,8 @@ class CrashReport {
  private:
   // A path as the text writes it: the home folder as "~", cut at 259.
   void put_path(plat::CrashText& out, const char* path) const;
-  void put_module(plat::CrashText& out, u64 address, bool* found, u64* base) const;
+  // The same for the dialog's texts.
+  std::string home_as_tilde(const std::string& path) const;
 
   HMODULE dbghelp = nullptr;
   HMODULE kernel = nullptr;

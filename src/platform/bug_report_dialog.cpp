@@ -1,5 +1,6 @@
 #include "platform/bug_report_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -24,9 +25,9 @@ struct BugControl {
   Rect r;
 };
 constexpr BugControl kBugControls[] = {
-    {kBugTitleId, {14, 14, 338, 44}},   {kBugInfoId, {14, 64, 338, 180}},     {kBugViewId, {14, 244, 338, 22}},
-    {kBugPromptId, {14, 282, 338, 34}}, {kBugDetailsId, {14, 316, 338, 114}}, {kBugEmailLabelId, {14, 444, 130, 24}},
-    {kBugEmailId, {152, 444, 200, 24}}, {kBugSendId, {134, 480, 100, 28}},
+    {kBugTitleId, {14, 14, 338, 44}},   {kBugInfoId, {14, 64, 338, 240}},     {kBugViewId, {14, 304, 338, 22}},
+    {kBugPromptId, {14, 342, 338, 34}}, {kBugDetailsId, {14, 376, 338, 114}}, {kBugEmailLabelId, {14, 504, 130, 24}},
+    {kBugEmailId, {152, 504, 200, 24}}, {kBugSendId, {134, 540, 100, 28}},
 };
 
 bool is_edit(int id) { return id == kBugDetailsId || id == kBugEmailId; }
@@ -50,6 +51,17 @@ std::vector<std::string> wrap_lines(const FontRaster& font, const std::string& t
     size_t end = text.find_first_of(" \r\n", i);
     if (end == std::string::npos) end = text.size();
     std::string word = text.substr(i, end - i);
+    // A word wider than the line (a path) is broken where it has to be.
+    while (font.text_width(word) > width && word.size() > 1) {
+      if (!line.empty()) {
+        lines.push_back(line);
+        line.clear();
+      }
+      size_t fit = 1;
+      while (fit < word.size() && font.text_width(word.substr(0, fit + 1)) <= width) ++fit;
+      lines.push_back(word.substr(0, fit));
+      word.erase(0, fit);
+    }
     std::string tried = line.empty() ? word : line + " " + word;
     if (!line.empty() && font.text_width(tried) > width) {
       lines.push_back(line);
@@ -194,6 +206,9 @@ void BugReportDialogView::draw(Canvas& canvas) {
     if (!font_) return;
     std::vector<std::string> lines = wrap_lines(*font_, text, r.w - 8);
     const int lh = font_->line_height();
+    // A field scrolls so that its end (where the player types) shows.
+    const size_t room = size_t(std::max((r.h - 6) / std::max(lh, 1), 1));
+    if (!middle && lines.size() > room) lines.erase(lines.begin(), lines.end() - long(room));
     int y = middle ? r.y + (r.h - lh * int(lines.size())) / 2 : r.y + 3;
     for (const std::string& line : lines) {
       int x = centred ? r.x + (r.w - font_->text_width(line)) / 2 : r.x + 4;

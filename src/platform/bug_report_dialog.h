@@ -72,15 +72,15 @@ using BugReportResponder = std::function<BugReportAnswer(const BugReportDialogBo
 BugReportResponder set_bug_report_responder(BugReportResponder responder);
 
 // Runs the dialog without an owner; the result the handler ended it with
-// (0 when the player closed it without a command reaching the handler), -1
-// when the window could not be made.
+// (0 when it was closed otherwise). When no window can be made it answers
+// as without a display.
 int run_bug_report_dialog(const char* title, BugReportDialogHandler& handler);
 
 // How the dialog looks and answers input, apart from its window.
 class BugReportDialogView {
  public:
   static constexpr int kWidth = 366;
-  static constexpr int kHeight = 522;
+  static constexpr int kHeight = 582;
 
   // `font` may be null (nothing is written then); both must outlive the view.
   BugReportDialogView(BugReportDialogBox& box, BugReportDialogHandler& handler, const FontRaster* font);

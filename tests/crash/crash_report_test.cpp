@@ -377,8 +377,10 @@ TEST(CrashReportDialog, OpeningTextsAndSendOnlyWithAServer) {
   EXPECT_EQ(with.box.focus(), plat::kBugSendId);
 
   DialogRig without("");
+  without.report.set_home("/home/p");
+  without.handler.on_init(without.box);
   EXPECT_FALSE(without.box.enabled(plat::kBugSendId));
-  EXPECT_NE(without.box.text(plat::kBugInfoId).find("/home/p/save/BUGREPORT.INI"), std::string::npos);
+  EXPECT_NE(without.box.text(plat::kBugInfoId).find(" into ~/save/BUGREPORT.INI."), std::string::npos);
 }
 
 TEST(CrashReportDialog, CommandsAsTheDialogProcedureAnswersThem) {
@@ -467,6 +469,15 @@ TEST_F(CrashReportDialogView, DrawsTheControlsAndShowsSendDisabled) {
     EXPECT_LT(darkest(a, on.rect(id)), 0x40u) << id;
   const plat::Rect details = on.rect(plat::kBugDetailsId);
   EXPECT_EQ(a.at(details.x + details.w - 4, details.y + details.h - 4), plat::kDialogBack);
+  // Many lines: the field shows its end, where the player types.
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += "i\n";
+  with.box.set_text(plat::kBugDetailsId, lines + "WWWWWW");
+  on.draw(a);
+  const int lh = font.line_height();
+  const int rows = (details.h - 6) / lh;
+  const plat::Rect last{details.x + 20, details.y + 3 + (rows - 1) * lh, 40, lh};
+  EXPECT_LT(darkest(a, last), 0x40u);
   for (int id : {plat::kBugTitleId, plat::kBugInfoId, plat::kBugViewId, plat::kBugPromptId, plat::kBugDetailsId,
                  plat::kBugEmailLabelId, plat::kBugEmailId, plat::kBugSendId}) {
     const plat::Rect r = on.rect(id);
