@@ -193,7 +193,8 @@ size_t CrashReport::build_text(const plat::ExceptionInfo& info, char* block, siz
   }
   out.text("\r\nException Code:  ");
   out.hex(info.exception_code, 8);
-  if (info.exception_code == plat::EXCEPTION_ACCESS_VIOLATION) {
+  // A signal another process sent (kill) carries no data address.
+  if (info.exception_code == plat::EXCEPTION_ACCESS_VIOLATION && info.signal_code > 0) {
     out.text(info.write_access ? "\r\nWrite Address:  " : "\r\nRead Address:  ");
     out.hex(reinterpret_cast<u64>(info.fault_address), 16);
   }

@@ -46,6 +46,8 @@ struct ReportRig {
 
 plat::ExceptionInfo report_fault(u64 at, u32 code = plat::EXCEPTION_ACCESS_VIOLATION) {
   plat::ExceptionInfo info;
+  info.signal = 11;
+  info.signal_code = 1;  // an address not mapped
   info.exception_code = code;
   info.instruction = reinterpret_cast<const void*>(at);
   info.fault_address = reinterpret_cast<const void*>(u64(0x10));
@@ -114,6 +116,10 @@ TEST(CrashReportText, TheAccessLineOnlyForAccessFaults) {
       EXPECT_EQ(t.find(" Address:  "), std::string::npos) << t;
     }
   }
+  // The signal of a kill: no data address to tell.
+  plat::ExceptionInfo sent = report_fault(0x401234);
+  sent.signal_code = 0;
+  EXPECT_EQ(rig.text(sent).find(" Address:  "), std::string::npos);
 }
 
 TEST(CrashReportText, AnAddressInNoModuleAndReadableInstructionBytes) {
