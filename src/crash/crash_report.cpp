@@ -248,7 +248,12 @@ void CrashReport::report(const plat::ExceptionInfo& info, int write_file) {
   static char block[kTextSize];
   const size_t n = build_text(info, block, sizeof block);
   report_text = block;
-  if (!write_file) return;
+  if (!write_file) {
+    // The reporter reads the file; without one the text goes to standard error.
+    plat::crash_write_all(2, block, n);
+    plat::crash_write_all(2, "\n", 1);
+    return;
+  }
   const i64 now = plat::crash_now();
   bool written = false;
   for (int place = 0; place < 2 && !written; ++place) {

@@ -202,13 +202,13 @@ bool BugReportDialogView::type(const char* text) {
 
 void BugReportDialogView::draw(Canvas& canvas) {
   canvas.fill({0, 0, canvas.width, canvas.height}, kDialogFace);
-  auto lines_in = [&](Rect r, const std::string& text, u32 color, bool centred, bool middle) {
+  auto lines_in = [&](Rect r, const std::string& text, u32 color, bool centred, bool middle, bool field = false) {
     if (!font_) return;
     std::vector<std::string> lines = wrap_lines(*font_, text, r.w - 8);
     const int lh = font_->line_height();
     // A field scrolls so that its end (where the player types) shows.
     const size_t room = size_t(std::max((r.h - 6) / std::max(lh, 1), 1));
-    if (!middle && lines.size() > room) lines.erase(lines.begin(), lines.end() - long(room));
+    if (field && lines.size() > room) lines.erase(lines.begin(), lines.end() - long(room));
     int y = middle ? r.y + (r.h - lh * int(lines.size())) / 2 : r.y + 3;
     for (const std::string& line : lines) {
       int x = centred ? r.x + (r.w - font_->text_width(line)) / 2 : r.x + 4;
@@ -234,7 +234,7 @@ void BugReportDialogView::draw(Canvas& canvas) {
       while (t.size() > 1 && font_->text_width(t) > r.w - 8) t.erase(0, 1);
       lines_in(r, t, kDialogText, false, true);
     } else {
-      lines_in(r, t, kDialogText, false, false);
+      lines_in(r, t, kDialogText, false, false, true);
     }
   }
   for (int id : {kBugViewId, kBugSendId}) {

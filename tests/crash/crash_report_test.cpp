@@ -470,7 +470,9 @@ TEST_F(CrashReportDialogView, DrawsTheControlsAndShowsSendDisabled) {
   };
   EXPECT_LT(darkest(a, send), 0x40u);
   EXPECT_GT(darkest(b, send), 0x60u);
-  // Text in every static, white edit fields.
+  // Text in every static (both lines of the prompt), white edit fields.
+  const plat::Rect prompt = on.rect(plat::kBugPromptId);
+  EXPECT_LT(darkest(a, {prompt.x, prompt.y + prompt.h * 2 / 3 - 2, prompt.w, prompt.h / 3 + 2}), 0x40u);
   for (int id : {plat::kBugTitleId, plat::kBugInfoId, plat::kBugPromptId, plat::kBugEmailLabelId, plat::kBugViewId})
     EXPECT_LT(darkest(a, on.rect(id)), 0x40u) << id;
   const plat::Rect details = on.rect(plat::kBugDetailsId);
