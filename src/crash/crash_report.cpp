@@ -43,6 +43,12 @@ void copy_into(char* out, size_t size, const char* s) {
   if (size) out[i] = 0;
 }
 
+// Where the text goes when no reporter can show it.
+void text_to_stderr(const char* text, size_t n) {
+  plat::crash_write_all(2, text, n);
+  plat::crash_write_all(2, "\n", 1);
+}
+
 size_t text_length(const char* s) {
   size_t n = 0;
   while (s[n]) ++n;
@@ -249,9 +255,8 @@ void CrashReport::report(const plat::ExceptionInfo& info, int write_file) {
   const size_t n = build_text(info, block, sizeof block);
   report_text = block;
   if (!write_file) {
-    // The reporter reads the file; without one the text goes to standard error.
-    plat::crash_write_all(2, block, n);
-    plat::crash_write_all(2, "\n", 1);
+    // The reporter reads the file: without one, nobody shows it.
+    text_to_stderr(block, n);
     return;
   }
   const i64 now = plat::crash_now();
@@ -265,13 +270,10 @@ void CrashReport::report(const plat::ExceptionInfo& info, int write_file) {
     written = plat::crash_write_all(fd, block, n + 1);
     plat::crash_close(fd);
   }
-  if (!written || g_report_environment.empty()) {
-    // Nowhere to keep it: the text goes to standard error.
-    plat::crash_write_all(2, block, n);
-    plat::crash_write_all(2, "\n", 1);
-    return;
-  }
-  if (plat::crash_start_self(reporter_argv_, g_report_environment.data()) < 0) plat::crash_write_all(2, block, n);
+  // Nowhere to keep it, or no reporter to show it.
+  if (!written || g_report_environment.empty() ||
+      plat::crash_start_self(reporter_argv_, g_report_environment.data()) < 0)
+    text_to_stderr(block, n);
 }
 
 std::string CrashReport::home_as_tilde(const std::string& path) const {

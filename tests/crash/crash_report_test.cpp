@@ -94,6 +94,16 @@ TEST(CrashReportText, LinesInOrderFromTheSystemToTheStack) {
   EXPECT_EQ(t, expected);
 }
 
+TEST(CrashReportText, WithoutTheFileTheReportGoesToStandardError) {
+  ReportRig rig;
+  ::testing::internal::CaptureStderr();
+  rig.report.report(report_fault(0x401234), 0);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, rig.text(report_fault(0x401234)) + "\n");
+  EXPECT_EQ(std::string(report_text), rig.text(report_fault(0x401234)));
+  report_text = nullptr;
+}
+
 TEST(CrashReportText, TheAccessLineOnlyForAccessFaults) {
   struct Case {
     u32 code;
