@@ -1,7 +1,7 @@
 #include "crash/crash_link.h"
 
-#include "platform/crash_guard.h"
+#include "crash/crash_report.h"
 
-void CrashLink::init() {}
+void CrashLink::init() { crash_report.init(); }
 
-void CrashLink::report(const plat::ExceptionInfo& info, int, int) { plat::write_crash_report(2, info); }
+void CrashLink::report(const plat::ExceptionInfo& info, int write_file, int) { crash_report.report(info, write_file); }

@@ -5,6 +5,7 @@
 class CrashLink final : public CrashSeam {
  public:
   void init() override;
-  // The report text goes to standard error.
+  // The report of a fault: the text, the file and the reporter started
+  // (the second switch is not used).
   void report(const plat::ExceptionInfo& info, int write_file, int second) override;
 };

@@ -77,6 +77,8 @@ u64 read_registers(const void* context, ExceptionInfo& info) {
   }
   sp = u64(uc->uc_mcontext.gregs[REG_RSP]);
   info.instruction = reinterpret_cast<const void*>(uc->uc_mcontext.gregs[REG_RIP]);
+  // Bit 1 of the page fault's error code: the access was a write.
+  info.write_access = (u64(uc->uc_mcontext.gregs[REG_ERR]) & 2) != 0;
 #elif defined(__aarch64__)
   static const char* const names[31] = {"X0",  "X1",  "X2",  "X3",  "X4",  "X5",  "X6",  "X7",  "X8",  "X9",  "X10",
                                         "X11", "X12", "X13", "X14", "X15", "X16", "X17", "X18", "X19", "X20", "X21",

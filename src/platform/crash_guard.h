@@ -20,6 +20,7 @@ struct ExceptionInfo {
   u32 exception_code = 0;               // the original platform's code for the fault
   const void* fault_address = nullptr;  // the memory address, for access faults
   const void* instruction = nullptr;    // where it happened, when the context tells
+  bool write_access = false;            // an access fault on a write (the page fault's error bits)
   int register_count = 0;
   const char* register_names[kMaxRegisters] = {};
   u64 registers[kMaxRegisters] = {};
