@@ -105,11 +105,12 @@ int run_game(void*) {
   return 1;
 }
 
-void say_why_not_started(std::FILE* err) {
+// `open_error`: the errno of a lock file that could not be opened, else 0.
+void say_why_not_started(std::FILE* err, int open_error) {
   const std::string lock = plat::InstanceLock::lock_path(kInstanceMutex);
-  if (instance_mutex.error() != 0) {
+  if (open_error != 0) {
     std::fprintf(err, "%s cannot start: the lock file %s cannot be opened (%s).\n", kTitle, lock.c_str(),
-                 std::strerror(instance_mutex.error()));
+                 std::strerror(open_error));
     return;
   }
   // A player starting it again wants the game in front.
@@ -138,8 +139,12 @@ int program_main(int argc, char** argv) {
   if (const int code = read_shell_options(argc, argv, stdout, stderr); code >= 0) return code;
   // A fresh process starts with an empty message queue.
   plat::discard_messages();
-  if (plat::InstanceLock::exists(kInstanceMutex) || !instance_mutex.acquire(kInstanceMutex)) {
-    say_why_not_started(stderr);
+  if (plat::InstanceLock::exists(kInstanceMutex)) {
+    say_why_not_started(stderr, 0);
+    return 0;
+  }
+  if (!instance_mutex.acquire(kInstanceMutex)) {
+    say_why_not_started(stderr, instance_mutex.error());
     return 0;
   }
   sample_available_physical_memory();

@@ -81,7 +81,7 @@ class SceneRoundTrip : public ::testing::Test {
   // What the scene script stands for, each part sorted.
   static std::vector<std::string> contents(Place& p) {
     std::vector<std::string> sets, items, units, ls, decor, curves, areas;
-    char line[256];
+    char line[640];
     for (i32 i = 1; i <= p.extra_list_count(); ++i)
       if (const ItemSet* s = item_set_array[p.get_item_set(i)]) {
         std::snprintf(line, sizeof line, "set %s %d %d %d %d %d", item_set_res[s->set_id].code, s->direction, s->x1,

@@ -73,8 +73,12 @@ TEST(ChildGuard, AHelperForkedDuringABoxNeitherKeepsTheLockNorOutlivesTheGame) {
     EXPECT_TRUE(next.acquire("KELVORA MUTEX"));
 
     if (box_scope) {
+      // Killed with the game, or gone at once when the game was killed
+      // before the helper could ask for that.
       ASSERT_TRUE(reaped(helper, &status, 10000));
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                  (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+          << status;
     } else {
       // Other children are left to live their own life.
       EXPECT_EQ(waitpid(helper, &status, WNOHANG), 0);

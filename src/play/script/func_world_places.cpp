@@ -40,12 +40,6 @@ constexpr i32 kRivalOwner = 2;
 constexpr i16 kPlaceCells = 150;
 constexpr u16 kFirstFloorPlacement = 2;
 
-bool same_text(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
-}
-
 // The live city of the table's name, from the highest record; 0 when none.
 u16 city_named(const char* name) {
   const i16 id = city_res.search(name);
