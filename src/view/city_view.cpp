@@ -229,6 +229,9 @@ void CityView::leave(bool force, bool release_map) {
   if (c) {
     clear_city_lights(c);
     if (release_map && c->has_terrain()) {
+      // The view lets go of the scene the map takes with it: the input
+      // step that left the city (a load from a panel) goes on with the view.
+      if (view3d && view3d->scene == c->get_scene()) view3d->set_scene(nullptr);
       c->release_map();
       object_sectors.erase(city);
     }

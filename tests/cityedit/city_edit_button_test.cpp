@@ -3,6 +3,7 @@
 // label drawn on the headless device.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,16 @@ void note_click(CityEditButton* b) { clicked_labels.emplace_back(b->label); }
 
 CityEditButton* leaf(const char* label) { return new CityEditButton(label, "title", "text", 7, "prompt", note_click); }
 
+// The button after B's null child, which the tree does not take.
+std::unique_ptr<CityEditButton> untaken;
+
 // A root with children A (with A1, A2) and B (with B1).
 CityEditButton* small_tree() {
+  untaken.reset(leaf("X"));
   return new CityEditButton(
       "root", "", "", 0, nullptr, nullptr,
       {new CityEditButton("A", "", "", 1, nullptr, note_click, {leaf("A1"), leaf("A2")}),
-       new CityEditButton("B", "", "", 2, nullptr, note_click, {leaf("B1"), nullptr, leaf("X")})});
+       new CityEditButton("B", "", "", 2, nullptr, note_click, {leaf("B1"), nullptr, untaken.get()})});
 }
 
 class CityEditButtonTest : public fonttest::FontSuite {
