@@ -4,8 +4,11 @@
 // with the test seams, the unit classes and the working folder put back.
 #include <unistd.h>
 
+#include "game/game.h"
 #include "support/demo_city.h"
 #include "support/demo_day.h"
+#include "support/recording_game_seams.h"
+#include "support/recording_seams.h"
 #include "support/test_support.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_types.h"
@@ -27,6 +30,18 @@ inline bool leave_demo_day_suite() {
   install_silent_seams();
   for (i32 t = 1; t <= kUnitTypeCount; ++t) register_unit_class(t, nullptr);
   return chdir(work_dir().c_str()) == 0;
+}
+
+// The world of a campaign's stage set up as the campaign choice starts it;
+// the contest files it names go to a recording mini-game peer.
+inline void start_campaign_world(i16 campaign, i16 stage) {
+  game.deinit_ingame_data();
+  game.campaign = campaign;
+  game.stage = stage;
+  game.new_game();
+  RecordingMinigameApi minigames;
+  SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+  game.setup_world();
 }
 
 }  // namespace kvtest

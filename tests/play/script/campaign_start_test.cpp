@@ -190,15 +190,7 @@ TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
 // STAGE1.TXT run in the shown stage puts the performer on the boards, the
 // lights over the stage and the hall, and the areas where it says.
 TEST_F(CampaignStartTest, ScriptPlaceTheStageScriptStagesMillbrookStage) {
-  game.deinit_ingame_data();
-  game.campaign = 2;
-  game.stage = 1;
-  game.new_game();
-  {
-    RecordingMinigameApi minigames;
-    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
-    game.setup_world();
-  }
+  kvtest::start_campaign_world(2, 1);
   const i32 stage = game_city_seam().find_place_building(place_name_res.search("Millbrook Stage"));
   ASSERT_NE(stage, 0);
   ASSERT_NE(occupier_array[stage]->as_place_bui(), nullptr);
@@ -245,15 +237,7 @@ TEST_F(CampaignStartTest, ScriptPlaceTheStageScriptStagesMillbrookStage) {
 // scenario script compiled from the built data and run for a few frames as
 // the game runs it.
 std::unique_ptr<ScriptStatementCompile> start_stage_script(i32 campaign, i32 stage) {
-  game.deinit_ingame_data();
-  game.campaign = i16(campaign);
-  game.stage = i16(stage);
-  game.new_game();
-  {
-    RecordingMinigameApi minigames;
-    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
-    game.setup_world();
-  }
+  kvtest::start_campaign_world(i16(campaign), i16(stage));
   const std::vector<unsigned char> text = kvtest::read_file(std::string("SCRIPT/RPG/") + game.script_name);
   auto root = std::make_unique<ScriptStatementCompile>();
   EXPECT_FALSE(text.empty()) << game.script_name;

@@ -76,13 +76,7 @@ class ScriptFunc : public ::testing::Test {
     if (!kvtest::enter_demo_day_suite("script_func")) return;
     entered_ = true;
     if (!DemoDay::is_up()) return;
-    game.deinit_ingame_data();
-    game.campaign = 1;
-    game.stage = 1;
-    game.new_game();
-    RecordingMinigameApi minigames;
-    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
-    game.setup_world();
+    kvtest::start_campaign_world(1, 1);
   }
   static void TearDownTestSuite() {
     if (!entered_) return;

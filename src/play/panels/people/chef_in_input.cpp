@@ -1,6 +1,8 @@
 // The staff panel's input: the fixed order of its tests, the command
 // buttons that open and close the command pages, hiring, firing and the
 // salary.
+#include <array>
+#include <span>
 #include <string>
 
 #include "app/interface_texts.h"
@@ -39,6 +41,27 @@ struct Pair {
   void enable() const { yes->enable(), no->enable(); }
 };
 
+// A command button of the bar, its page and its yes and no buttons.
+struct ChefCommand {
+  Button2D* button;
+  i16 view;
+  Pair pair;
+};
+
+// Hire first, then the commands the bar's buttons toggle.
+std::array<ChefCommand, 7> chef_commands(ChefIn& p) {
+  return {
+      {{&p.btn_hire, ChefIn::VIEW_HIRE, {&p.btn_hire_yes, &p.btn_hire_no}},
+       {&p.btn_fire, ChefIn::VIEW_FIRE, {&p.btn_fire_yes, &p.btn_fire_no}},
+       {&p.btn_raise, ChefIn::VIEW_RAISE, {&p.btn_raise_yes, &p.btn_raise_no}},
+       {&p.btn_transfer, ChefIn::VIEW_TRANSFER, {&p.btn_transfer_yes, &p.btn_transfer_no}},
+       {&p.btn_take_apprentice, ChefIn::VIEW_TAKE_APPRENTICE, {&p.btn_take_apprentice_yes, &p.btn_take_apprentice_no}},
+       {&p.btn_release_apprentice,
+        ChefIn::VIEW_RELEASE_APPRENTICE,
+        {&p.btn_release_apprentice_yes, &p.btn_release_apprentice_no}},
+       {&p.btn_item, ChefIn::VIEW_ITEM, {&p.btn_item_yes, &p.btn_item_no}}}};
+}
+
 }  // namespace
 
 UnitStaff* ChefIn::tab_person(bool as_chef) const {
@@ -53,26 +76,13 @@ void ChefIn::load_new_salary() {
 }
 
 void ChefIn::leave_pending_command(Button2D& entering) {
-  struct Command {
-    Button2D* button;
-    i16 view;
-    Pair pair;
-  };
-  const Command commands[] = {
-      {&btn_hire, VIEW_HIRE, {&btn_hire_yes, &btn_hire_no}},
-      {&btn_fire, VIEW_FIRE, {&btn_fire_yes, &btn_fire_no}},
-      {&btn_raise, VIEW_RAISE, {&btn_raise_yes, &btn_raise_no}},
-      {&btn_transfer, VIEW_TRANSFER, {&btn_transfer_yes, &btn_transfer_no}},
-      {&btn_take_apprentice, VIEW_TAKE_APPRENTICE, {&btn_take_apprentice_yes, &btn_take_apprentice_no}},
-      {&btn_release_apprentice, VIEW_RELEASE_APPRENTICE, {&btn_release_apprentice_yes, &btn_release_apprentice_no}},
-      {&btn_item, VIEW_ITEM, {&btn_item_yes, &btn_item_no}},
-  };
+  const std::array<ChefCommand, 7> commands = chef_commands(*this);
   if (view == VIEW_MAIN) {
-    for (const Command& c : commands)
+    for (const ChefCommand& c : commands)
       if (c.button != &entering || c.button == &btn_item) c.pair.disable();
     return;
   }
-  for (const Command& c : commands)
+  for (const ChefCommand& c : commands)
     if (c.view == view) {
       c.button->pop();
       c.pair.disable();
@@ -124,20 +134,9 @@ bool ChefIn::command_buttons(bool* consumed) {
     }
     return true;
   }
-  struct Toggle {
-    Button2D* button;
-    i16 view;
-    Pair pair;
-  };
-  const Toggle toggles[] = {
-      {&btn_fire, VIEW_FIRE, {&btn_fire_yes, &btn_fire_no}},
-      {&btn_raise, VIEW_RAISE, {&btn_raise_yes, &btn_raise_no}},
-      {&btn_transfer, VIEW_TRANSFER, {&btn_transfer_yes, &btn_transfer_no}},
-      {&btn_take_apprentice, VIEW_TAKE_APPRENTICE, {&btn_take_apprentice_yes, &btn_take_apprentice_no}},
-      {&btn_release_apprentice, VIEW_RELEASE_APPRENTICE, {&btn_release_apprentice_yes, &btn_release_apprentice_no}},
-      {&btn_item, VIEW_ITEM, {&btn_item_yes, &btn_item_no}},
-  };
-  for (const Toggle& t : toggles) {
+  const std::array<ChefCommand, 7> commands = chef_commands(*this);
+  // Hire has its own handling above.
+  for (const ChefCommand& t : std::span(commands).subspan(1)) {
     if (!t.button->detect()) continue;
     if (view == t.view) {
       view = VIEW_MAIN;
