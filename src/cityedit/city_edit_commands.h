@@ -25,6 +25,9 @@ void edit_shadow_width(CityEditButton* b);
 void edit_shadow_height(CityEditButton* b);
 void edit_clear_shadow(CityEditButton* b);
 void edit_replace_decor_model(CityEditButton* b);
+// Tag below 3 the city, else the place; a positive odd tag asks for the
+// file, any other takes the next free automatic name.
+void edit_merge_decor(CityEditButton* b);
 void edit_delete_selected_decor(CityEditButton* b);
 void edit_deselect_decor(CityEditButton* b);
 void edit_delete_marked_boxes(CityEditButton* b);

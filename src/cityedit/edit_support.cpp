@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/err.h"
 #include "platform/ascii_text.h"
 #include "platform/file_dialog.h"
 #include "platform/file_io.h"
@@ -162,6 +163,13 @@ DecorInfo* model_of_path(CityEditMenu& menu, const std::string& picked) {
   if (!info) info = decor_info_array.resolve(name.c_str(), folder.c_str(), true);
   if (!info) say(menu, "No model \"%s\" in \"%s\".", name.c_str(), folder.c_str());
   return info;
+}
+
+bool write_whole(CityEditMenu& menu, const std::string& path, const void* data, size_t n) {
+  if (plat::write_file_atomic(path.c_str(), data, n)) return true;
+  err.message("Error writing file: \"%s\"", path.c_str());
+  say(menu, "Error writing file: \"%s\"", path.c_str());
+  return false;
 }
 
 void make_folder(const char* folder) {

@@ -73,6 +73,10 @@ DecorInfo* model_of_path(CityEditMenu& menu, const std::string& picked);
 void edit_light_value(CityEditMenu& menu, Light3D* light, u32 which);
 void edit_light_colour(CityEditMenu& menu, Light3D* light);
 
+// The whole file written at once (no half-written file is left); a
+// failure is reported and said to the panel.
+bool write_whole(CityEditMenu& menu, const std::string& path, const void* data, size_t n);
+
 // Creates the folder (one level) when missing.
 void make_folder(const char* folder);
 

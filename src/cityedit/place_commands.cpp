@@ -86,13 +86,6 @@ bool ask_floor_size(const char* width_prompt, const char* height_prompt, i16& w,
   return true;
 }
 
-bool write_whole(CityEditMenu& menu, const std::string& path, const void* data, size_t n) {
-  if (plat::write_file_atomic(path.c_str(), data, n)) return true;
-  err.message("Error writing file: \"%s\"", path.c_str());
-  say(menu, "Error writing file: \"%s\"", path.c_str());
-  return false;
-}
-
 bool pick_script_file(const char* title, bool save, std::string& picked) {
   static std::string folder;
   if (folder.empty()) folder = kScriptFolder;
@@ -216,7 +209,7 @@ void edit_save_floor_map(CityEditButton*) {
   if (!cityedit::pick_file(place_edit_menu, d, folder, picked)) return;
   ByteWriter w;
   p->encode_floor_map(w);
-  write_whole(place_edit_menu, picked, w.data(), w.size());
+  cityedit::write_whole(place_edit_menu, picked, w.data(), w.size());
 }
 
 void edit_new_floor(CityEditButton*) {
@@ -284,7 +277,7 @@ void edit_save_scene_script(CityEditButton*) {
     say(place_edit_menu, "The scene is not saved: %s.", stop.c_str());
     return;
   }
-  write_whole(place_edit_menu, picked, text.data(), text.size());
+  cityedit::write_whole(place_edit_menu, picked, text.data(), text.size());
 }
 
 void edit_assign_unit_script(CityEditButton*) {
@@ -432,7 +425,7 @@ void edit_save_camera_script(CityEditButton* b) {
     cam = BaseView::eye_to_orbit(place_view.stored_eye);
   }
   const std::string line = cityedit::camera_script_line(cam);
-  write_whole(place_edit_menu, picked, line.data(), line.size());
+  cityedit::write_whole(place_edit_menu, picked, line.data(), line.size());
 }
 
 void edit_flip_place_camera(CityEditButton*) {

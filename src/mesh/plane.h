@@ -219,6 +219,14 @@ class Plane {
   int read_skinned_v100(FileMem& stream, Skin& skin, u8 background_textures);
   int read_skinned_v500(FileMem& stream, Skin& skin, u8 background_textures, bool is_501);
   int read_skinned_v500_step(FileMem& stream, Skin& skin, SkinnedLoadState& state, bool is_501);
+  // The plane as a version-50 static model stream: the materials its
+  // triangles use and the vertices they reference, both in first-use
+  // order, the stage-0 texture names without images, no levels of detail,
+  // and the first node's placement baked in unless it already was. 1, or 0
+  // when the file refused the write or the vertex format has no static
+  // record copy.
+  int write_static(File& file) const;
+  bool write_static_v50(ByteWriter& out) const;
 
   // The binary mesh image: node matrices, materials with their texture
   // names, vertex records, triangles and strips between four-letter tags.

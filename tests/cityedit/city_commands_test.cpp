@@ -9,7 +9,10 @@
 
 #include "cityedit/city_edit_commands.h"
 #include "cityedit/dev_menu.h"
+#include "cityedit/edit_support.h"
 #include "lib/image_writers.h"
+#include "mesh/actor_def.h"
+#include "mesh/model_set.h"
 #include "platform/file_dialog.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
@@ -430,3 +433,133 @@ TEST_F(CityEditCommandTest, DeveloperMenuValuesStayAndSwitchesFlip) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plane that holds an actor's geometry (its model's, while shared).
+const Plane& geometry_of(const Actor& a) {
+  return a.plane->shares_geometry && a.plane->geometry_source ? *a.plane->geometry_source : *a.plane;
+}
+
+// Decor with a live actor of plain vertices, in the city's order.
+std::vector<Decor*> mergeable_decor(City& c, size_t n) {
+  std::vector<Decor*> out;
+  for (u32 k : c.decors) {
+    Decor* d = decor_array[k];
+    if (d && !d->actor) city_view.make_decor_actor(*d);
+    const Actor* a = d && d->actor ? view_actor_list[i32(d->actor)] : nullptr;
+    if (a && a->plane && a->plane->vertex_format == 1 && geometry_of(*a).triangle_count > 0 && out.size() < n)
+      out.push_back(d);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(CityEditCommandTest, SelectedDecorMergeIntoOneModelStandingAtTheCornerOfTheirBox) {
+  for (u32 n : city().decors)
+    if (Decor* d = decor_array[n]) d->tint = 0;
+  std::vector<Decor*> picked = mergeable_decor(city(), 2);
+  ASSERT_EQ(picked.size(), 2u);
+  // The world-space box and vertex count the merge must give.
+  Vector3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+  i32 vertices = 0;
+  std::vector<u32> numbers;
+  for (Decor* d : picked) {
+    d->tint = 1;
+    numbers.push_back(d->number);
+    const Actor* a = view_actor_list[i32(d->actor)];
+    const Plane& g = geometry_of(*a);
+    Matrix4 world;
+    a->get_world_matrix(world);
+    std::vector<u8> records(size_t(g.vertex_count) * sizeof(PlaneVertex1));
+    std::memcpy(records.data(), g.get_vertex_data(), records.size());
+    transform_vertex_records(records.data(), g.vertex_count, 1, world);
+    const auto* v = reinterpret_cast<const PlaneVertex1*>(records.data());
+    for (i32 i = 0; i < g.vertex_count; ++i) {
+      low.x = std::min(low.x, v[i].position.x), high.x = std::max(high.x, v[i].position.x);
+      low.y = std::min(low.y, v[i].position.y), high.y = std::max(high.y, v[i].position.y);
+      low.z = std::min(low.z, v[i].position.z), high.z = std::max(high.z, v[i].position.z);
+    }
+    vertices += g.vertex_count;
+  }
+  const size_t count = city().decors.size();
+  CityEditButton b = button(0);
+  edit_merge_decor(&b);
+  ASSERT_FALSE(messages().empty());
+  const std::string said = messages().back();
+  ASSERT_EQ(said.rfind("File MODEL\\EXTERIOR\\DECOR\\", 0), 0u) << said;
+  const std::string path = said.substr(5, said.size() - 5 - 6);
+  EXPECT_EQ(path.size(), std::string("MODEL\\EXTERIOR\\DECOR\\0000000S.SMO").size());
+  EXPECT_TRUE(plat::file_exists(path.c_str()));
+  // The two are gone; one selected decor of the new model stands at the
+  // box's low corner, its actor made.
+  EXPECT_EQ(city().decors.size(), count - 1);
+  Decor* merged = decor_array[city().decors.back()];
+  ASSERT_NE(merged, nullptr);
+  for (u32 n : numbers) EXPECT_TRUE(decor_array[n] == nullptr || decor_array[n] == merged);
+  ASSERT_NE(merged->info, nullptr);
+  EXPECT_EQ("MODEL\\EXTERIOR\\DECOR\\" + std::string(merged->info->name) + ".SMO", path);
+  EXPECT_EQ(merged->tint, 1);
+  EXPECT_NEAR(merged->x, low.x, 1e-3f);
+  EXPECT_NEAR(merged->y, low.y, 1e-3f);
+  EXPECT_NEAR(merged->z, low.z, 1e-3f);
+  EXPECT_NE(merged->actor, 0u);
+  // Read back through the model loader: every vertex, the box from zero.
+  ActorDef* model = merged->info->get_model();
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(model->model, nullptr);
+  const Plane* plane = model->model->base_plane();
+  ASSERT_NE(plane, nullptr);
+  EXPECT_EQ(plane->vertex_count, vertices);
+  const auto* v = reinterpret_cast<const PlaneVertex1*>(plane->get_vertex_data());
+  float min_x = 1e30f, max_x = -1e30f;
+  for (i32 i = 0; i < plane->vertex_count; ++i)
+    min_x = std::min(min_x, v[i].position.x), max_x = std::max(max_x, v[i].position.x);
+  EXPECT_NEAR(min_x, 0, 1e-3f);
+  EXPECT_NEAR(max_x, high.x - low.x, 1e-2f);
+  cityedit::Target t;
+  ASSERT_TRUE(cityedit::target_of(0, t));
+  t.erase(*merged);
+  plat::delete_file(path.c_str());
+}
+
+TEST_F(CityEditCommandTest, AMergeNeedsTwoDecorARoomyModelAndTheDecorFolder) {
+  for (u32 n : city().decors)
+    if (Decor* d = decor_array[n]) d->tint = 0;
+  std::vector<Decor*> picked = mergeable_decor(city(), 2);
+  ASSERT_EQ(picked.size(), 2u);
+  const size_t count = city().decors.size();
+  CityEditButton automatic = button(2);
+  edit_merge_decor(&automatic);
+  EXPECT_EQ(messages().back(), "No decor is selected.");
+  picked[0]->tint = 1;
+  edit_merge_decor(&automatic);
+  EXPECT_EQ(messages().back(), "Only one decor is selected.");
+  EXPECT_EQ(city().decors.size(), count);
+  EXPECT_EQ(decor_array[picked[0]->number], picked[0]);
+  // A model saved outside the decor tree is refused before anything goes.
+  picked[1]->tint = 1;
+  CityEditButton asked = button(1);
+  answers = {"MODEL\\MERGED.SMO"};
+  edit_merge_decor(&asked);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].title, "(^_^) Save models as SMO (^_^)");
+  EXPECT_EQ(requests[0].initial_folder, "MODEL\\EXTERIOR\\DECOR\\");
+  EXPECT_NE(messages().back().find("is not in MODEL\\EXTERIOR\\DECOR\\"), std::string::npos);
+  EXPECT_FALSE(plat::file_exists("MODEL\\MERGED.SMO"));
+  // Past 65,535 vertices: refused, the decor stay as they were.
+  Actor* big = view_actor_list[i32(picked[1]->actor)];
+  big->plane->unshare();
+  big->plane->add_vertices(Plane::kMaxVertices - big->plane->vertex_count, 0);
+  edit_merge_decor(&automatic);
+  EXPECT_NE(messages().back().find("would pass 65535 vertices"), std::string::npos);
+  EXPECT_EQ(city().decors.size(), count);
+  EXPECT_EQ(decor_array[picked[0]->number], picked[0]);
+  EXPECT_EQ(decor_array[picked[1]->number], picked[1]);
+  EXPECT_FALSE(plat::file_exists("MODEL\\EXTERIOR\\DECOR\\0000000S.SMO"));
+  picked[0]->tint = picked[1]->tint = 0;
+  cityedit::Target t;
+  ASSERT_TRUE(cityedit::target_of(0, t));
+  t.release(*picked[1]);
+}

@@ -1,8 +1,6 @@
-#include "lib/model_writer.h"
+#include "mesh/model_writer.h"
 
 #include "platform/bytes.h"
-
-namespace kvtools {
 
 namespace {
 
@@ -294,7 +292,7 @@ std::vector<u16> strip_from_triangles(const std::vector<ModelTriangle>& triangle
   return strip;
 }
 
-Bytes write_model(const ModelDescription& d) {
+std::vector<u8> write_model(const ModelDescription& d) {
   ByteWriter w;
   w.put_i32(d.version);
   if (skinned(d)) w.put_i32(d.bone_count);
@@ -307,5 +305,3 @@ Bytes write_model(const ModelDescription& d) {
   w.put_bytes(d.trailer.data(), d.trailer.size());
   return w.take();
 }
-
-}  // namespace kvtools
