@@ -393,6 +393,8 @@ bool Place::read(ByteReader& r) {
   }
   i32 contest = 0;
   if (!minigame_api().read_contest(floor_recno, r, contest)) return false;
+  // The contest the place was made with gives way to the saved one.
+  if (cook_cont && cook_cont != contest) minigame_api().delete_contest(cook_cont);
   cook_cont = contest;
   script_name[sizeof script_name - 1] = 0;
   restart = 1;

@@ -1,6 +1,12 @@
 #include "play/minigame/minigame_link.h"
 
+#include "play/minigame/cook_cont.h"
+#include "play/minigame/cook_cont_def.h"
 #include "play/minigame/tile_game.h"
+#include "view/place.h"
+#include "view/place_bui.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
 
 void MinigameLink::release(ResStep step) {
   if (step == ResStep::tile_game_levels) tile_game.deinit();
@@ -8,4 +14,74 @@ void MinigameLink::release(ResStep step) {
 
 void MinigameLink::start_tile_game(const char* level_file, i32 slot, i32 attempts, u8 flag) {
   tile_game.start(level_file, slot, attempts, flag);
+}
+
+void MinigameLink::set_contest_file_name(i32 building, const char* name) {
+  Occupier* o = building > 0 ? occupier_array[building] : nullptr;
+  PlaceBui* bui = o ? o->as_place_bui() : nullptr;
+  Place* place = bui ? bui->get_place() : nullptr;
+  if (CookCont* c = place ? cook_cont_array[place->cook_cont] : nullptr) c->set_file_name(name);
+}
+
+i32 MinigameLink::make_contest(u16 floor) { return cook_cont_array.add(floor); }
+
+void MinigameLink::delete_contest(i32 contest) { cook_cont_array.del(contest); }
+
+bool MinigameLink::contest_named(i32 contest) {
+  const CookCont* c = cook_cont_array[contest];
+  return c && c->def_name[0];
+}
+
+bool MinigameLink::contest_has_def(i32 contest) {
+  CookCont* c = cook_cont_array[contest];
+  return c && c->get_def();
+}
+
+i32 MinigameLink::contest_state(i32 contest) {
+  const CookCont* c = cook_cont_array[contest];
+  return c ? c->step : 0;
+}
+
+i32 MinigameLink::contest_phase(i32 contest) {
+  const CookCont* c = cook_cont_array[contest];
+  return c ? i32(c->phase) : 0;
+}
+
+bool MinigameLink::contest_cheat(i32 contest, ContestCheat& out) {
+  CookCont* c = cook_cont_array[contest];
+  if (!c) return false;
+  const CookContDef* def = c->get_def();
+  out.state = i32(c->phase);
+  out.no_cheat = def ? def->no_cheat : 0;
+  out.score_bonus = &c->bonus;
+  return true;
+}
+
+std::vector<i32> MinigameLink::contest_inventory(i32 contest) {
+  std::vector<i32> out;
+  if (const CookCont* c = cook_cont_array[contest])
+    for (i32 i = 1; i <= c->ingred_count(); ++i) out.push_back(c->get_ingred(i));
+  return out;
+}
+
+void MinigameLink::write_contest(i32 contest, ByteWriter& w) {
+  if (const CookCont* c = cook_cont_array[contest]) {
+    c->write(w);
+    return;
+  }
+  // A place always reads an image back: an open contest with no name.
+  CookCont empty;
+  empty.start(0);
+  empty.write(w);
+}
+
+bool MinigameLink::read_contest(u16 floor, ByteReader& r, i32& contest) {
+  contest = 0;
+  const i32 n = cook_cont_array.add(floor);
+  if (!cook_cont_array[n]->read(r)) {
+    cook_cont_array.del(n);
+    return false;
+  }
+  contest = n;
+  return true;
 }

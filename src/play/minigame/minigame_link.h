@@ -1,7 +1,8 @@
 #pragma once
 // MinigameLink: what the game object asks of the cooking contests and the
-// mini-games. The tile game is here; the contests and their panels answer
-// as if no place held a contest until they are built.
+// mini-games: the tile game, and the contest object of each place with its
+// saved image. The contests' stage run and panels answer as if nothing
+// showed until they are built.
 #include "api/minigame_api.h"
 
 class MinigameLink final : public MinigameApi {
@@ -13,5 +14,16 @@ class MinigameLink final : public MinigameApi {
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }
 
   void start_tile_game(const char* level_file, i32 slot, i32 attempts, u8 flag) override;
-  void set_contest_file_name(i32, const char*) override {}
+  void set_contest_file_name(i32 building, const char* name) override;
+
+  i32 make_contest(u16 floor) override;
+  void delete_contest(i32 contest) override;
+  bool contest_named(i32 contest) override;
+  bool contest_has_def(i32 contest) override;
+  i32 contest_state(i32 contest) override;
+  i32 contest_phase(i32 contest) override;
+  bool contest_cheat(i32 contest, ContestCheat& out) override;
+  std::vector<i32> contest_inventory(i32 contest) override;
+  void write_contest(i32 contest, ByteWriter& w) override;
+  bool read_contest(u16 floor, ByteReader& r, i32& contest) override;
 };
