@@ -34,6 +34,14 @@ class CookContResults {
   void init(const CookContDef* def);
   void release() { entries.clear(); }
   i8 count() const { return i8(entries.size()); }
+  // The higher total first; equal totals by team, the player's first in an
+  // ordinary contest and last in the final one. Negative when a ranks
+  // first.
+  static i32 compare(const CookContResult& a, const CookContResult& b, bool final_contest);
+  // Stable, so equal entries keep their order.
+  void sort(bool final_contest);
+  // The entries ahead of the player's (0 first); the count without one.
+  i32 player_place() const;
 
   std::vector<CookContResult> entries;
 };
@@ -80,6 +88,26 @@ class CookCont {
   u16 get_ingred(i32 i) const;
   void add_ingred(u16 inventory);
 
+  // ---- entry and rounds ----
+  bool can_register();
+  // 0 the team is full, 1 the chef meets every requirement, 2 one fails.
+  i32 check_chef(u16 unit_record);
+  // False when a player record of the definition names the staff member.
+  bool is_chef_free(u16 staff_id);
+  bool has_enough_ingredients();
+  // The index of the rival team's cook of this round.
+  i32 get_team_cook(i32 team);
+  void enter();
+  void start_cooking();
+  void end_cooking();
+  void next_round();
+  void score_round();
+
+  // ---- the end ----
+  void award_prizes();
+  void finish(bool completed);
+  void go_next(bool completed);
+
   // The saved image. The reader refuses an image it cannot hold and then
   // changes nothing.
   void write(ByteWriter& w) const;
@@ -103,6 +131,11 @@ class CookCont {
   CookContResults results;
   DynArray chefs{2, 10};
   DynArray ingreds{2, 10};
+
+ private:
+  // The dishes on show leave the floor.
+  void remove_dishes();
+  i32 player_round_score();
 };
 
 // The contests by the numbers places hold (1-based).

@@ -1,0 +1,24 @@
+#pragma once
+// What the contest's rules read of its panels: the chefs the registration
+// panel lists and the points the skill mini-games gave this round. The
+// panels' own drawing and input live with them.
+#include <vector>
+
+#include "platform/types.h"
+
+// The registration panel (`cook_cont_reg_panel`).
+class CCRegIn {
+ public:
+  // Unit records of the chefs offered for entry, in list order.
+  std::vector<u16> chef_list;
+};
+
+// The cooking stage panel (`cook_cont_cs_panel`).
+class CCcksIn {
+ public:
+  // The mini-games' points of the current round.
+  i16 mini_game_bonus = 0;
+};
+
+extern CCRegIn cook_cont_reg_panel;
+extern CCcksIn cook_cont_cs_panel;
