@@ -182,12 +182,21 @@ bool CookCont::read(ByteReader& r) {
     }
     if (!r.ok()) return false;
   }
+  // The lists are checked on copies first, so a refused image changes
+  // nothing; then read into the contest's own as they were saved.
+  const size_t lists_at = r.pos();
   DynArray read_chefs(2, 10), read_ingreds(2, 10);
   if (!read_chefs.load(r) || read_chefs.element_size() != 2 || !read_ingreds.load(r) ||
       read_ingreds.element_size() != 2)
     return false;
+  const size_t end = r.pos();
 
-  clear();
+  results.release();
+  free_def();
+  r.seek(lists_at);
+  chefs.load(r);
+  ingreds.load(r);
+  r.seek(end);
   std::memcpy(def_name, name, sizeof name);
   floor_id = floor;
   round = at_round;
@@ -201,8 +210,6 @@ bool CookCont::read(ByteReader& r) {
   orbit_half = half;
   phase = at_phase;
   results.entries = std::move(entries);
-  for (i32 i = 1; i <= read_chefs.size(); ++i) chefs.add(read_chefs.element_ptr(i));
-  for (i32 i = 1; i <= read_ingreds.size(); ++i) ingreds.add(read_ingreds.element_ptr(i));
   return true;
 }
 

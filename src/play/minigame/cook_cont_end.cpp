@@ -147,9 +147,12 @@ void end_campaign(i32 ending) {
   game.campaign = 0;
   game.stage = 0;
   game.end_wait();
+  // Without the intro place the place view would show nothing and offer no
+  // way out: the title stays.
   const i32 intro = place_view.find_place("Intro");
-  if (Place* place = intro ? place_of_floor(intro) : nullptr)
-    place->set_script_name(ending == 1 ? "Ending.txt" : "S2_016-Celebrate.txt");
+  Place* place = intro ? place_of_floor(intro) : nullptr;
+  if (!place) return;
+  place->set_script_name(ending == 1 ? "Ending.txt" : "S2_016-Celebrate.txt");
   cinematics_panel.clear_dialog();
   sys.set_view_mode(4, 0);
 }

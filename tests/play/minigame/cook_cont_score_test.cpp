@@ -17,7 +17,10 @@
 #include "play/minigame/minigame_link.h"
 #include "platform/bytes.h"
 #include "support/demo_day_suite.h"
+#include "app/sys.h"
+#include "play/panels/menus/main_menu.h"
 #include "view/place.h"
+#include "view/place_view.h"
 #include "view/place_bui.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
@@ -330,6 +333,32 @@ TEST_F(CookContScore, TheEndChainsByTheOutcome) {
   EXPECT_EQ(c.phase, u32(kContestOpen));
   EXPECT_EQ(place->access, 0);
   place->set_script_name(own.c_str());
+}
+
+TEST_F(CookContScore, WinningCampaignOnesFinalEndsTheCampaignOnTheIntroPlace) {
+  Place* place = arena();
+  if (!place) GTEST_SKIP() << "the demo city has no place";
+  const i8 view_mode = sys.view_mode;
+  game.campaign = 1;
+  game.stage = 4;
+  CookCont& c = contest("<contest_name>FINAL\n[Round1]\n", u16(place->floor_recno));
+  ASSERT_TRUE(c.get_def()->is_final_contest());
+  c.results.entries.resize(1);
+  c.results.entries[0].team = -1;
+  c.finish(true);
+  // A new game under the title menu.
+  EXPECT_EQ(game.campaign, 0);
+  EXPECT_EQ(game.stage, 0);
+  EXPECT_TRUE(main_menu.is_visible());
+  if (Place* intro = place_of_floor(place_view.find_place("Intro"))) {
+    EXPECT_EQ(sys.view_mode, 4);
+    EXPECT_STREQ(intro->script_name, "Ending.txt");
+  } else {
+    EXPECT_EQ(sys.view_mode, 3) << "without the intro place the title stays";
+  }
+  main_menu.hide();
+  if (sys.view_mode == 4) place_view.exit();
+  sys.set_view_mode(view_mode, 0);
 }
 
 TEST_F(CookContScore, TheFirstScenarioNamesTheArenasContestAndItSurvivesASave) {

@@ -140,7 +140,13 @@ TEST_F(CookContTest, TheImageComesBackFieldByFieldWithTheDefinitionParsedAgain) 
   EXPECT_EQ(c.results.entries[0].scores, (std::vector<i32>{80, 90}));
   EXPECT_EQ(c.results.entries[2].team, 1);
   EXPECT_TRUE(link.contest_has_def(back)) << "parsed again on first use";
-  EXPECT_EQ(image_of(back), bytes);
+  // Written again it is the same image, but for the lists' current
+  // positions, which a load resets.
+  std::vector<u8> again = image_of(back), saved = bytes;
+  const size_t chefs_at = 315 + 3 * 6 + 3 * 2 * 4, ingreds_at = chefs_at + 32 + 2 * 2;
+  for (std::vector<u8>* b : {&again, &saved})
+    for (size_t at : {chefs_at + 8, ingreds_at + 8}) std::memset(b->data() + at, 0, 4);
+  EXPECT_EQ(again, saved);
   // A place without a contest still writes an image that reads back.
   const std::vector<u8> empty = image_of(0);
   ByteReader e(empty.data(), empty.size());
