@@ -259,6 +259,9 @@ namespace {
 // the exact integer (it is off by at most one).
 u64 misc_floor_sqrt(u64 v) {
   u64 r = u64(std::sqrt(double(v)));
+  // Below 2^52 the value converts exactly and the rounded root is at most
+  // one above the floor, never below it.
+  if (v < (u64(1) << 52)) return r * r > v ? r - 1 : r;
   while (r * r > v) --r;
   while ((r + 1) * (r + 1) <= v) ++r;
   return r;

@@ -118,6 +118,21 @@ TEST(Misc, IntegerGeometry) {
   EXPECT_EQ(Misc::distance(-5, 0, 2147483647, 0), INT32_MAX);
   EXPECT_EQ(Misc::distance(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), INT32_MAX);
   EXPECT_EQ(Misc::vector_length(-3, -4), 5);
+  // The floor of the root against a plain bisection, on both sides of the
+  // 2^52 squares where the double root stops being exact.
+  auto plain_root = [](u64 v) {
+    u64 lo = 0, hi = u64(1) << 32;
+    while (hi - lo > 1) (((lo + hi) / 2) * ((lo + hi) / 2) <= v ? lo : hi) = (lo + hi) / 2;
+    return i64(lo);
+  };
+  u64 seed = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const i64 scale = i % 3 == 0 ? 67108864 : i % 3 == 1 ? 47453132 : 4096;
+    const i64 dx = i64((seed >> 33) % u64(scale)) + (i % 5 == 0 ? scale - 3 : 0);
+    const i64 dy = i64((seed >> 13) % u64(scale));
+    ASSERT_EQ(Misc::vector_length(dx, dy), plain_root(u64(dx * dx + dy * dy))) << dx << " " << dy;
+  }
   EXPECT_EQ(Misc::rect_gap(0, 0, 10, 10, 15, 2, 20, 4), 5);
   EXPECT_EQ(Misc::rect_gap(0, 0, 10, 10, 5, 5, 20, 20), 0);
   EXPECT_EQ(mul_div_round(7, 1, 2), 4);
