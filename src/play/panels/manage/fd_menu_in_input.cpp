@@ -356,6 +356,12 @@ bool FdMenuIn::click_elsewhere() {
   if (!mouse.click_count(2)) return false;
   for (const Button2D* b : {&section1_up, &section1_down, &section2_up, &section2_down})
     if (b->visible && cursor_on(*b)) return true;
+  // The press on one of the designer's own buttons: they report on the
+  // release, which must find them as they were.
+  for (const Button2D* b : {&title_left, &title_right, &text_left, &text_right, &bg_left, &bg_right, &open_button,
+                            &beverage_button, &add_button, &delete_button, &close_button, &prev_page, &next_page,
+                            &discount_bar, &discount_up, &discount_down})
+    if (b->is_active() && cursor_on(*b)) return true;
   for (i32 g = 1; g <= kHotDrinks; ++g) {
     const FdMenuLineGroup& group = groups[g];
     if (group.last_page < current_page || group.first_page > current_page + 1) continue;
