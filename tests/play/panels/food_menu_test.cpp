@@ -36,7 +36,7 @@
 namespace {
 
 using panelstest::PanelsTest;
-using P = CityScreenPanel;
+using FmPanel = CityScreenPanel;
 using widgettest::kKeyEscape;
 
 constexpr u32 kKeyF4 = 0x3E;
@@ -105,12 +105,12 @@ class FoodMenuTest : public PanelsTest {
     panelstest::draw_frame([] {
       PanelsApi& p = panels_api();
       for (int layer : {1, 2, 4}) {
-        p.draw_city_panel(P::bot_menu_bar, PanelStage::draw, layer);
-        p.draw_city_panel(P::food_menu_interface, PanelStage::draw, layer);
+        p.draw_city_panel(FmPanel::bot_menu_bar, PanelStage::draw, layer);
+        p.draw_city_panel(FmPanel::food_menu_interface, PanelStage::draw, layer);
       }
-      for (int layer : {1, 2, 4}) p.draw_city_panel(P::food_menu_interface, PanelStage::popup, layer);
+      for (int layer : {1, 2, 4}) p.draw_city_panel(FmPanel::food_menu_interface, PanelStage::popup, layer);
       view_2d.render();
-      p.draw_city_panel(P::food_menu_interface, PanelStage::preview, 7);
+      p.draw_city_panel(FmPanel::food_menu_interface, PanelStage::preview, 7);
     });
     city_view.detect();
   }
@@ -146,9 +146,7 @@ class FoodMenuTest : public PanelsTest {
     made_recipes_.push_back(r);
     return u16(r);
   }
-  i32 type_of(u16 recipe) const {
-    return recipe_type_for_firm(recipe_res[recipe_array[recipe]->catalogue_id], firm_);
-  }
+  i32 type_of(u16 recipe) const { return recipe_type_for_firm(recipe_res[recipe_array[recipe]->catalogue_id], firm_); }
   void empty_menu() {
     FoodMenu& m = menu();
     while (m.dish_count()) m.remove_dish(m.dish_count(), true);
@@ -216,8 +214,7 @@ TEST_F(FoodMenuLayout, GroupsTakeTheirPagesAndTheSetMenusFollowOnOddPages) {
     game.campaign = i16(c.campaign), game.stage = i16(c.stage);
     for (i32 i = 0; i < c.dishes; ++i) menu().add_dish(soup[i], 5, 1, 0, 0);
     for (i32 i = 0; i < c.steaks; ++i) menu().add_dish(steak, 9, 1, 0, 0);
-    for (i32 i = 0; i < c.lunch; ++i)
-      menu().add_to_section(FoodMenu::kLunch, i < 4 ? soup[i] : steak, true);
+    for (i32 i = 0; i < c.lunch; ++i) menu().add_to_section(FoodMenu::kLunch, i < 4 ? soup[i] : steak, true);
     fm().set_menu(firm_->food_menu_recno);
     fm().build_lines(firm_->food_menu_recno);
     EXPECT_EQ(fm().page_count, c.count);

@@ -56,7 +56,8 @@ void fd_arrow(Button2D& b, i32 x, i32 y, bool right, const char* tooltip) {
   b.set_tooltip(tooltip);
 }
 
-void price_pair(Button2D& up, Button2D& down, const char* up_tip, const char* down_tip, i32 ux, i32 uy, i32 dx, i32 dy) {
+void price_pair(Button2D& up, Button2D& down, const char* up_tip, const char* down_tip, i32 ux, i32 uy, i32 dx,
+                i32 dy) {
   fd_button(up, ux, uy, "discAddU", "discAddD", "discAddH", nullptr, 1);
   fd_button(down, dx, dy, "discSubU", "discSubD", "discSubH", nullptr, 1);
   if (up_tip) up.set_tooltip(up_tip);
@@ -174,10 +175,10 @@ void FdMenuIn::destroy() {
   if (front_texture) texture_manager.release_texture(front_texture);
   front_texture = nullptr;
   back_texture.reset();
-  for (Button2D* b : {&title_tab, &title_left, &title_right, &text_tab, &text_left, &text_right, &bg_tab, &bg_left,
-                      &bg_right, &open_button, &beverage_button, &add_button, &delete_button, &prev_page, &next_page,
-                      &discount_bar, &discount_up, &discount_down, &section2_up, &section2_down, &section1_up,
-                      &section1_down, &close_button})
+  for (Button2D* b : {&title_tab,     &title_left,    &title_right, &text_tab,      &text_left,       &text_right,
+                      &bg_tab,        &bg_left,       &bg_right,    &open_button,   &beverage_button, &add_button,
+                      &delete_button, &prev_page,     &next_page,   &discount_bar,  &discount_up,     &discount_down,
+                      &section2_up,   &section2_down, &section1_up, &section1_down, &close_button})
     b->destroy();
   popup.destroy();
   clear_lines();
@@ -432,6 +433,28 @@ void FdMenuIn::close() {
 void FdMenuIn::stamp() {
   menu = 0;
   close_time = Misc::get_time();
+}
+
+void FdMenuIn::turn_page(u32 turn) { end_page_turn(turn); }
+
+void FdMenuIn::end_page_turn(u32 turn) {
+  switch (turn) {
+    case kBack:
+      current_page = i16(current_page - 2);
+      break;
+    case kForward:
+      current_page = i16(current_page + 2);
+      break;
+    case kToCover:
+      current_page = 0;
+      break;
+    case kFromCover:
+      current_page = 1;
+      break;
+    default:
+      return;
+  }
+  turn_state = kNoTurn;
 }
 
 void FdMenuIn::close_and_stamp() {

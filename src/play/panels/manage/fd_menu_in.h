@@ -109,6 +109,13 @@ class FdMenuIn {
   void set_text_style(i32 s) { text_style = u16(s); }
   void set_background(i32 b) { background = u16(b); }
   void set_page_turn(u32 t) { turn_state = t; }
+  // A turn of the book (kBack, kForward, kToCover, kFromCover). The pages
+  // change at once; the animated turn starts here once it exists, and the
+  // update then ends it with end_page_turn.
+  void turn_page(u32 turn);
+  // The current page a finished turn leaves: back two, on two, the cover
+  // or page 1.
+  void end_page_turn(u32 turn);
   void set_menu(i32 record) { menu = u16(record); }
 
   bool is_open() const { return open_flag != 0; }

@@ -33,7 +33,7 @@ constexpr i32 kBarHeight = 17;
 std::string money(float value) { return misc.format_real(double(value), 2); }
 
 // Shown or hidden without disarming a button already in that state.
-void show_if(Button2D& b, bool on) {
+void fm_show_if(Button2D& b, bool on) {
   if (on && !b.visible) b.show();
   if (!on && b.visible) b.hide();
 }
@@ -118,18 +118,18 @@ void FdMenuIn::draw(u8 layer, bool with_tool_bar) {
   switch (turn_state) {
     case kNoTurn:
       if (page_count == 0) {
-        show_if(prev_page, false);
-        show_if(next_page, false);
+        fm_show_if(prev_page, false);
+        fm_show_if(next_page, false);
       } else if (p > 0) {
         draw_page(p, layer);
         draw_page(p + 1, layer);
-        show_if(prev_page, true);
+        fm_show_if(prev_page, true);
         prev_page.paint(layer);
-        show_if(next_page, !on_last_spread());
+        fm_show_if(next_page, !on_last_spread());
         next_page.paint(layer);
       } else {
-        show_if(prev_page, false);
-        show_if(next_page, true);
+        fm_show_if(prev_page, false);
+        fm_show_if(next_page, true);
         next_page.paint(layer);
       }
       return;
@@ -228,10 +228,10 @@ void FdMenuIn::draw_page(i32 page, u8 layer) {
     FdMenuLineGroup& group = groups[g];
     if (group.first_page > page || group.last_page < page) continue;
     if ((layer & 4) && page == group.first_page && font) {
-      const char* heading = g == kSection1Group   ? txt_recipe.get_text("FDMENUIN", 4)
-                            : g == kSection2Group ? txt_recipe.get_text("FDMENUIN", 5)
+      const char* heading = g == kSection1Group                  ? txt_recipe.get_text("FDMENUIN", 4)
+                            : g == kSection2Group                ? txt_recipe.get_text("FDMENUIN", 5)
                             : g <= recipe_res.type_table_count() ? recipe_res.get_type(g).name
-                                                                  : "";
+                                                                 : "";
       font->put_centre(i16(even ? XC : XC - 248), i16(Y0 + 75), i16(even ? XC + 272 : XC),
                        i16(Y0 + 75 + font->line_height), heading, colour);
     }
@@ -253,8 +253,8 @@ void FdMenuIn::draw_section_price(i32 g, i32 column, i32 bottom, bool marked, u8
   const bool first = g == kSection1Group;
   Button2D& up = first ? section1_up : section2_up;
   Button2D& down = first ? section1_down : section2_down;
-  show_if(first ? section2_up : section1_up, false);
-  show_if(first ? section2_down : section1_down, false);
+  fm_show_if(first ? section2_up : section1_up, false);
+  fm_show_if(first ? section2_down : section1_down, false);
   FoodMenu* m = shown_menu();
   const FoodMenuSection* s = m ? m->section(first ? FoodMenu::kLunch : FoodMenu::kDinner) : nullptr;
   if (!s) return;
@@ -277,8 +277,8 @@ void FdMenuIn::draw_section_price(i32 g, i32 column, i32 bottom, bool marked, u8
   if ((layer & 4) && font)
     font->put_centre(i16(column + o), i16(y), i16(column + o + w), i16(y + kBarHeight), t.c_str(), colour);
   if ((layer & 1) && marked) price_bars(column, o, w, y);
-  show_if(up, marked);
-  show_if(down, marked);
+  fm_show_if(up, marked);
+  fm_show_if(down, marked);
   up.set_rect(i16(column + o + w + 4), i16(y + 2), i16(column + o + w + 19), i16(y + 17));
   down.set_rect(i16(column + o - 20), i16(y + 2), i16(column + o - 4), i16(y + 17));
   up.paint(layer);
@@ -313,14 +313,14 @@ bool FdMenuIn::draw_dish_line(Button2D* button, u8 layer) {
   const ColorRGBA colour = background_colour(m->background);
   const i32 x1 = button->x1, y1 = button->y1, x2 = button->x2, y2 = button->y2;
   const bool marked = line->marked();
-  show_if(line->price_up, marked);
-  show_if(line->price_down, marked);
+  fm_show_if(line->price_up, marked);
+  fm_show_if(line->price_down, marked);
   if (!marked) {
-    show_if(line->assign_chef, false);
-    show_if(line->second, false);
+    fm_show_if(line->assign_chef, false);
+    fm_show_if(line->second, false);
   }
   const bool chef_or_stock = dish_has_chef_or_stock(dish);
-  if (chef_or_stock) show_if(line->assign_chef, true);
+  if (chef_or_stock) fm_show_if(line->assign_chef, true);
   TxtBox2D* field = line_field(*line, marked, font, colour, x1, y1 + 35, x1 + 215, dish->base_price);
   const std::string t = field && field->text ? std::string(field->text) : money(dish->base_price);
   const i32 w = font ? font->text_width(t.c_str()) : 0;
@@ -368,8 +368,8 @@ bool FdMenuIn::draw_beverage_line(Button2D* button, u8 layer) {
   const ColorRGBA colour = background_colour(m->background);
   const i32 x1 = button->x1, y1 = button->y1, x2 = button->x2, y2 = button->y2;
   const bool marked = line->marked();
-  show_if(line->price_up, marked);
-  show_if(line->price_down, marked);
+  fm_show_if(line->price_up, marked);
+  fm_show_if(line->price_down, marked);
   TxtBox2D* field = line_field(*line, marked, font, colour, x1, y1 + 35, x2, b->base_price);
   const std::string t = field && field->text ? std::string(field->text) : money(b->base_price);
   const i32 w = font ? font->text_width(t.c_str()) : 0;
@@ -396,19 +396,16 @@ bool FdMenuIn::draw_section_line(Button2D* button, u8 layer) {
   const ColorRGBA colour = background_colour(m->background);
   const i32 x1 = button->x1, y1 = button->y1, x2 = button->x2, y2 = button->y2;
   const bool marked = line->marked();
-  show_if(line->price_up, false);
-  show_if(line->price_down, false);
+  fm_show_if(line->price_up, false);
+  fm_show_if(line->price_down, false);
   if (!marked) {
-    show_if(line->assign_chef, false);
-    show_if(line->second, false);
+    fm_show_if(line->assign_chef, false);
+    fm_show_if(line->second, false);
   }
   if ((layer & 1) && marked) fm_put(x1, y1, "recipehl", &food_menu_res, x2, y2);
   const Recipe* r = e->is_beverage() ? nullptr : recipe_array[e->id];
-  const char* name = e->is_beverage() ? (beverage_res.has_id(e->id) ? beverage_res[e->id].name : "")
-                     : r              ? r->name
-                                      : "";
-  if ((layer & 4) && font)
-    font->put_paragraph_vcentre(i16(x1 + 2), i16(y1), i16(x1 + 217), i16(y2), name, colour, 2);
+  const char* name = e->is_beverage() ? (beverage_res.has_id(e->id) ? beverage_res[e->id].name : "") : r ? r->name : "";
+  if ((layer & 4) && font) font->put_paragraph_vcentre(i16(x1 + 2), i16(y1), i16(x1 + 217), i16(y2), name, colour, 2);
   if (e->is_beverage()) return true;
   line->assign_chef.set_rect(i16(x1 + 217), i16(y1 + 6), i16(x1 + 232), i16(y1 + 21));
   line->assign_chef.paint(layer);

@@ -22,9 +22,7 @@ constexpr u32 kEscape = 27;
 
 // The step of a price button's answer: left clicks and held left repeats
 // 0.20, right ones 1.00.
-float price_step(i32 answer) {
-  return answer == 1 || answer == -1 ? FdMenuIn::kSmallStep : FdMenuIn::kLargeStep;
-}
+float price_step(i32 answer) { return answer == 1 || answer == -1 ? FdMenuIn::kSmallStep : FdMenuIn::kLargeStep; }
 
 i32 detect_price(Button2D& b) { return b.detect(0, 0, -1, 1, 0, 1); }
 
@@ -438,7 +436,7 @@ bool FdMenuIn::detect_edit() {
       discount_bar.pop();
       discount_up.hide();
       discount_down.hide();
-      current_page = 1;
+      turn_page(kFromCover);
       return true;
     }
     if (discount_bar.detect()) {
@@ -464,18 +462,18 @@ bool FdMenuIn::detect_edit() {
   } else if (turn_state == kNoTurn) {
     if (next_page.detect()) {
       unmark_lines();
-      current_page = i16(current_page + 2);
+      turn_page(kForward);
       return true;
     }
     if (prev_page.detect()) {
       unmark_lines();
       if (current_page > 1) {
-        current_page = i16(current_page - 2);
+        turn_page(kBack);
       } else {
         discount_bar.pop();
         discount_up.hide();
         discount_down.hide();
-        current_page = 0;
+        turn_page(kToCover);
       }
       return true;
     }
