@@ -129,14 +129,13 @@ class FoodMenuTest : public PanelsTest {
     input_.key_up(k);
     frame();
   }
-  void type(const char* text) {
-    for (const char* c = text; *c; ++c) {
-      mouse.push_key_event(input_kind::kKeyDown, 0, clock_.now);
-      mouse.key_char = u8(*c);
-      frame();
-    }
+  // Keys as the keyboard sends them: "7.5" replaces the selected text.
+  void type_seven_and_a_half() {
+    for (u32 k : {0x08u, 0x34u, 0x06u}) key(k);
   }
-
+  void type_abc() {
+    for (u32 k : {0x1Eu, 0x30u, 0x2Eu}) key(k);
+  }
   // A fresh recipe of the catalogue's `code` for the company, taken back
   // after the test.
   u16 make_recipe(const char* code) {
@@ -437,13 +436,15 @@ TEST_F(FoodMenuEditing, ATypedPriceIsTakenWhenTheFieldLetsGo) {
   click((l.price_down.x2 + l.price_up.x1) / 2, l.price_up.y1 + 4);
   ASSERT_TRUE(l.price_field->focused);
   EXPECT_STREQ(l.price_field->text, "5.00");
-  l.price_field->set_text("7.5");
+  type_seven_and_a_half();
+  EXPECT_STREQ(l.price_field->text, "7.5");
   key(widgettest::kKeyEnter);
   EXPECT_NEAR(menu().get_dish(1)->base_price, 7.5f, 1e-4);
   // "abc" reads as 0; unmarking the line takes it.
   click((l.price_down.x2 + l.price_up.x1) / 2, l.price_up.y1 + 4);
   ASSERT_TRUE(l.price_field->focused);
-  l.price_field->set_text("abc");
+  type_abc();
+  EXPECT_STREQ(l.price_field->text, "abc");
   click(FdMenuIn::xc() + 200, FdMenuIn::y0() + 300);  // the right page, no line
   EXPECT_FALSE(l.marked());
   EXPECT_EQ(menu().get_dish(1)->base_price, 0.0f);
@@ -453,7 +454,7 @@ TEST_F(FoodMenuEditing, ATypedPriceIsTakenWhenTheFieldLetsGo) {
   frame();
   click((drink.price_down.x2 + drink.price_up.x1) / 2, drink.price_up.y1 + 4);
   ASSERT_TRUE(drink.price_field && drink.price_field->focused);
-  drink.price_field->set_text("abc");
+  type_abc();
   key(widgettest::kKeyEnter);
   EXPECT_NEAR(menu().get_beverage(1)->base_price, 0.2f * beverage_res[tea].price, 1e-4);
 }
@@ -541,9 +542,10 @@ TEST_F(FoodMenuEditing, DeletingAfterTheConfirmationKeepsAnOddPageOnTheBook) {
   click(fm().popup.ok_button);
   EXPECT_EQ(fm().page_count, 2);
   EXPECT_EQ(fm().current_page, 1);
-  // Esc without the pop-up closes the designer.
+  // Esc without the pop-up closes the designer, and the pause menu stays.
   key(kKeyEscape);
   EXPECT_FALSE(fm().is_open());
+  EXPECT_FALSE(option_menu.is_visible());
 }
 
 TEST_F(FoodMenuEditing, PageArrowsAndALineOnAnotherSpread) {
@@ -660,6 +662,32 @@ TEST_F(FoodMenuDesigner, FollowsTheViewedRestaurantAndClosesOutside) {
   EXPECT_FALSE(fm().is_open());
   EXPECT_GT(fm().close_time, 0u);
   city_view.enter_firm_floor(firm_->record_no, 1);
+}
+
+TEST_F(FoodMenuDesigner, ACafeHasNoDrinksButtonAndAVanishedMenuIsLeftAlone) {
+  saved_class_ = firm_->cuisine_class;
+  firm_->cuisine_class = 5;
+  open_by_bar();
+  EXPECT_FALSE(fm().beverage_button.enabled);
+  fm().close_and_stamp();
+  firm_->cuisine_class = saved_class_;
+  // The book shows a menu whose record then goes: drawing, clicks on its
+  // lines, the price buttons and closing read nothing of it.
+  const i32 gone = food_menu_array.add(firm_->record_no, firm_->firm_kind);
+  food_menu_array[gone]->add_dish(make_recipe("SOUP1"), 5, 1, 0, 0);
+  open_by_bar();
+  fm().set_menu(gone);
+  fm().build_lines(gone);
+  ASSERT_EQ(fm().current_page, 1);
+  food_menu_array.del(gone);
+  frame();
+  for (const auto& g : fm().groups)
+    for (const auto& l : g.lines) {
+      click(l->main.x1 + 100, l->main.y1 + 10);
+      click(l->price_up);
+    }
+  click(fm().close_button);
+  EXPECT_FALSE(fm().is_open());
 }
 
 }  // namespace
