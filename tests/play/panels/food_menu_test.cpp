@@ -372,6 +372,12 @@ TEST_F(FoodMenuDrawing, TheSetMenuPriceBlockShowsItsButtonsOnlyWithAMarkedLine) 
   frame();
   click(fm().section1_up, 1);
   EXPECT_NEAR(set.total, 1.0f, 1e-4);
+  // On the next spread its buttons are gone, so a click there is no step.
+  const i32 x = fm().section1_up.x1 + 4, y = fm().section1_up.y1 + 4;
+  click(fm().next_page);
+  EXPECT_FALSE(fm().section1_up.visible);
+  click(x, y);
+  EXPECT_NEAR(set.total, 1.0f, 1e-4);
 }
 
 // ---- the editing -------------------------------------------------------------------

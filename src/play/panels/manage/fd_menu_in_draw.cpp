@@ -115,6 +115,17 @@ void FdMenuIn::draw(u8 layer, bool with_tool_bar) {
   }
   draw_page_frames(layer);
   const i32 p = current_page;
+  // A set menu's price buttons live only on the spread that holds its
+  // price block; elsewhere they would answer clicks where nothing shows.
+  for (i32 g : {kSection1Group, kSection2Group}) {
+    const FdMenuLineGroup& group = groups[g];
+    const bool shown =
+        turn_state == kNoTurn && p > 0 && !group.lines.empty() && (group.last_page == p || group.last_page == p + 1);
+    if (!shown) {
+      fm_show_if(g == kSection1Group ? section1_up : section2_up, false);
+      fm_show_if(g == kSection1Group ? section1_down : section2_down, false);
+    }
+  }
   switch (turn_state) {
     case kNoTurn:
       if (page_count == 0) {
