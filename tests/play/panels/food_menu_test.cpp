@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/panels_api.h"
+#include "app/interface_texts.h"
 #include "app/mouse.h"
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
@@ -363,6 +364,8 @@ TEST_F(FoodMenuDrawing, TheSetMenuPriceBlockShowsItsButtonsOnlyWithAMarkedLine) 
   EXPECT_TRUE(fm().section1_up.visible);
   EXPECT_GT(fm().section1_up.y1, fifth.main.y2);
   EXPECT_FALSE(fm().section2_up.visible);
+  // The block's captions take the one amount the designer gives them.
+  EXPECT_STREQ(txt_recipe.get_text("RECIPEIN", 12, 3.5f), "Ingredients: $3.50");
   // Its price steps and never goes below 0.
   FoodMenuSection& set = *menu().section(FoodMenu::kLunch);
   set.total = 0.1f;
