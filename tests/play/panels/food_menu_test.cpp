@@ -52,8 +52,11 @@ class FoodMenuTest : public PanelsTest {
     if (IsSkipped()) return;
     main_menu.hide();
     if (option_menu.is_visible()) option_menu.hide();
-    saved_stage_ = game.stage, saved_campaign_ = game.campaign;
-    game.stage = 0, game.campaign = 0;
+    saved_stage_ = game.stage, saved_campaign_ = game.campaign, saved_tutorial_ = game.tutorial_level;
+    // The first tutorial keeps the menu key; a campaign an earlier test
+    // started may have left it.
+    game.stage = 0, game.campaign = 0, game.tutorial_level = 0;
+    present_hold = 0;  // a held picture keeps the hotkeys
     clock_.now = 500000;
     const u16 pot = u16(city_view.goto_firm_by_name("The Copper Pot", 1));
     if (!pot) GTEST_SKIP() << "The Copper Pot was sold by an earlier test";
@@ -87,7 +90,7 @@ class FoodMenuTest : public PanelsTest {
       for (i32 r : made_recipes_) recipe_array.del(r);
       firm_->cuisine_class = saved_class_ ? saved_class_ : firm_->cuisine_class;
       city_view.set_view_mode(ViewMode(ViewMode::kCity));
-      game.stage = saved_stage_, game.campaign = saved_campaign_;
+      game.stage = saved_stage_, game.campaign = saved_campaign_, game.tutorial_level = saved_tutorial_;
       main_menu.show();
     }
     PanelsTest::TearDown();
@@ -174,6 +177,7 @@ class FoodMenuTest : public PanelsTest {
   u16 saved_discount_ = 0, saved_styles_[2] = {};
   u8 saved_class_ = 0;
   i16 saved_stage_ = 0, saved_campaign_ = 0;
+  decltype(game.tutorial_level) saved_tutorial_ = 0;
   std::vector<i32> made_recipes_;
   std::vector<Firm*> members_;
   std::vector<std::pair<Firm*, i32>> member_menus_;
