@@ -592,6 +592,56 @@ TEST_F(FoodMenuEditing, PageArrowsAndALineOnAnotherSpread) {
   EXPECT_TRUE(fm().is_open());
 }
 
+TEST_F(FoodMenuEditing, HandOversCloseTheBookAndLeaveTheRecipeBookItsChoice) {
+  empty_menu();
+  const u16 soup = make_recipe("SOUP1");
+  menu().add_dish(soup, 5, 1, 0, 0);
+  const i32 group = type_of(soup);
+  ASSERT_LE(group, 5);
+  // A double click on a dish opens its recipe for the dish list.
+  open_by_bar();
+  FdMenuLine* l = &line(group);
+  panelstest::double_click_frames(input_, l->main.x1 + 100, l->main.y1 + 10, [this] { frame(); });
+  EXPECT_FALSE(fm().is_open());
+  EXPECT_EQ(fm().recipe_selected, soup);
+  EXPECT_EQ(fm().recipe_target, 0);
+  // The add button on the lunch menu's page aims at the lunch menu.
+  open_by_bar();
+  fm().current_page = i16(fm().groups[FdMenuIn::kSection1Group].first_page);
+  frame();
+  click(fm().add_button);
+  EXPECT_FALSE(fm().is_open());
+  EXPECT_EQ(fm().recipe_target, 1);
+  EXPECT_EQ(fm().recipe_selected, -1);
+  // A right click on the dish group's heading opens the book at its type.
+  open_by_bar();
+  click(FdMenuIn::xc() - 124, FdMenuIn::y0() + 90, 1);
+  EXPECT_FALSE(fm().is_open());
+  EXPECT_EQ(fm().recipe_type_tab, group - 1);
+  EXPECT_EQ(fm().recipe_target, 1);  // the heading leaves the target list
+}
+
+TEST_F(FoodMenuEditing, ANewTextLetteringTakesThePriceBeingTyped) {
+  empty_menu();
+  const u16 soup = make_recipe("SOUP1");
+  menu().add_dish(soup, 5, 1, 0, 0);
+  open_by_bar();
+  FdMenuLine& l = line(type_of(soup));
+  click(l.main.x1 + 100, l.main.y1 + 10);
+  frame();
+  click((l.price_down.x2 + l.price_up.x1) / 2, l.price_up.y1 + 4);
+  ASSERT_TRUE(l.price_field && l.price_field->focused);
+  type_seven_and_a_half();
+  fm().set_text_style(1);
+  click(fm().text_tab);
+  click(fm().text_right);
+  EXPECT_EQ(fm().text_style, 2);
+  EXPECT_NEAR(menu().get_dish(1)->base_price, 7.5f, 1e-4);
+  frame();
+  ASSERT_NE(l.price_field, nullptr);
+  EXPECT_EQ(l.price_field->font, FdMenuIn::text_font(2));
+}
+
 // ---- the franchise -----------------------------------------------------------------
 
 TEST_F(FoodMenuFranchise, ClosingCarriesDishesAndPricesAndDeletionsGoAtOnce) {
