@@ -17,7 +17,9 @@
 //   its picture;
 // - inside The Copper Pot's kitchen, the interior build strip on its fullest
 //   page with its preview turning, against the same frame without panels,
-//   and a tab click's rebuild of the categories, the tiles and the preview.
+//   and a tab click's rebuild of the categories, the tiles and the preview;
+// - inside The Copper Pot, the food menu designer open on a spread of six
+//   dish lines, one marked, against the bare frame there.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +34,7 @@
 #include "play/panels/bars/city_map_image.h"
 #include "play/panels/bars/mini_map.h"
 #include "play/panels/manage/buil_bd_in.h"
+#include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/people/chef_in.h"
 #include "play/save/game_file.h"
@@ -56,6 +59,9 @@
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/group.h"
+#include "world/food/food_menu.h"
+#include "world/food/recipe_array.h"
+#include "game/tables/recipe_res.h"
 #include "scene/view3d.h"
 #include "support/title_start.h"
 #include "view/city_view.h"
@@ -336,6 +342,44 @@ void staff_frames(benchmark::State& state, bool panel) {
   chef_panel.close();
 }
 
+// A frame inside the pot with the food menu designer open on a spread of
+// six dish lines (three soups on the left page, three steaks on the right),
+// the first marked; the dishes and their recipes go again afterwards.
+void food_menu_frames(benchmark::State& state) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  FoodMenu* menu = pot ? food_menu_array[pot->food_menu_recno] : nullptr;
+  if (!menu) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot->record_no, 1);
+  city_view.record_viewed_firm();
+  std::vector<i32> made;
+  for (const char* code : {"SOUP1", "SOUP1", "SOUP1", "STEAK1", "STEAK1", "STEAK1"}) {
+    made.push_back(recipe_array.add(u16(recipe_res.search(code)), false, 0));
+    menu->add_dish(u16(made.back()), 5, 1, 0, 0);
+  }
+  FdMenuIn& designer = food_menu_interface;
+  designer.set_menu(pot->food_menu_recno);
+  designer.set_open_flag();
+  designer.open();
+  designer.current_page = 1;
+  for (auto& group : designer.groups)
+    if (!group.lines.empty() && group.first_page == 1) {
+      group.lines.front()->main.push();
+      break;
+    }
+  for (auto _ : state) {
+    advance();
+    designer.update();
+    city_frame_with_input();
+  }
+  designer.close_and_stamp();
+  for (i32 r : made) {
+    if (const i32 d = menu->find_dish(u16(r))) menu->remove_dish(d, true);
+    recipe_array.del(r);
+  }
+}
+
 // The panel's update and its draw-time refresh (the layer-2 call draws
 // nothing else) over 2,000 staff records and 50 of the player's restaurants
 // in the city, a chef and a staff candidate asked for every frame.
@@ -473,11 +517,11 @@ void tab_rebuilds(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   install_seams();
-  benchmark::AddCustomContext(
-      "measures",
-      "frames of the screens around play (the title, the bottom bar, the credits, the "
-      "report window, the mini map, the staff panel, the building-site panel, the load "
-      "page, the interior build strip) against the bare city view frame of the same city and camera, at 1024 x 768");
+  benchmark::AddCustomContext("measures",
+                              "frames of the screens around play (the title, the bottom bar, the credits, the "
+                              "report window, the mini map, the staff panel, the building-site panel, the load "
+                              "page, the interior build strip, the food menu designer) against the bare city view "
+                              "frame of the same city and camera, at 1024 x 768");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;
@@ -497,6 +541,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("staff_panel/hiring_frame", staff_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/bare_frame", staff_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/update_and_refresh", staff_refresh)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("food_menu/spread_frame", food_menu_frames)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("load_page/frame", load_page_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("load_page/bare_frame", load_page_frames, false)->Unit(benchmark::kMillisecond);
   const std::string picture = fill_save_list();
@@ -526,6 +571,9 @@ int main(int argc, char** argv) {
                        "staff_panel/hiring_frame", "staff_panel/bare_frame", 2, true);
   reporter.print_ratio("staff panel update and refresh / bare frame inside the pot (CPU ms; aim under 0.02)",
                        "staff_panel/update_and_refresh", "staff_panel/bare_frame", 4, true);
+  reporter.print_ratio(
+      "food menu designer on a spread of six lines / bare frame inside the pot (CPU ms; aim at most 1.5)",
+      "food_menu/spread_frame", "staff_panel/bare_frame", 2, true);
   reporter.print_ratio("load page with 50 saves and a picture / bare city view frame (CPU ms; aim at most 1.5)",
                        "load_page/frame", "load_page/bare_frame", 2, true);
   reporter.print_ratio("interior strip frame / bare interior frame (CPU ms; aim at most 1.3)", "interior_strip/frame",

@@ -232,7 +232,7 @@ TEST_F(TablesTest, FoodMenuBackgroundsAndTheirFirmTypes) {
   const i16 paper = food_menu_bg_res.search("menupapr");
   ASSERT_GT(paper, 0);
   const FoodMenuBg& r = food_menu_bg_res[paper];
-  EXPECT_EQ(r.colour, ColorRGBA(240, 230, 200, 255));
+  EXPECT_EQ(r.colour, ColorRGBA(70, 40, 20, 255));  // the ink printed on the paper
   EXPECT_FALSE(r.firm_types.empty());
   EXPECT_TRUE(food_menu_bg_res.allows_firm_type(paper, -1));
   EXPECT_TRUE(food_menu_bg_res.allows_firm_type(paper, r.firm_types[0]));

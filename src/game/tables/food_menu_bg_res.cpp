@@ -19,6 +19,11 @@ Texture* FoodMenuBg::texture() {
   return loaded_texture;
 }
 
+void FoodMenuBg::release_texture() {
+  if (loaded_texture) texture_manager.release_texture(loaded_texture);
+  loaded_texture = nullptr;
+}
+
 void FoodMenuBgRes::init() {
   deinit();
   load_rows(kTable, 17, [](FoodMenuBg& r, const TableRow& row, i16 id) {
@@ -35,8 +40,7 @@ void FoodMenuBgRes::deinit() {
   for (FoodMenuBg& r : records_) {
     delete r.bitmaps;
     r.bitmaps = nullptr;
-    if (r.loaded_texture) texture_manager.release_texture(r.loaded_texture);
-    r.loaded_texture = nullptr;
+    r.release_texture();
   }
   clear_records();
 }

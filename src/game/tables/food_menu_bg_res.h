@@ -14,6 +14,8 @@ struct FoodMenuBg {
   // The bitmap set and the texture (2D) of the background's name.
   BmpRes* bitmap_set();
   Texture* texture();
+  // Gives the texture back; the next texture() loads it again.
+  void release_texture();
 
   char name[9];
   i16 id;

@@ -9,6 +9,7 @@
 #include "play/panels/manage/buil_rr_in.h"
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/manage/close_in.h"
+#include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/menus/credits.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
@@ -126,6 +127,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::game_option_menu:
       game_option_menu.create();
       return;
+    case ResStep::food_menu_interface:
+      food_menu_interface.create();
+      return;
     case ResStep::interior_panel:
       interior_panel.Panel2D::open(i16(screen_layout.build_panel_pos[0]), i16(screen_layout.build_panel_pos[1]),
                                    i16(screen_layout.build_panel_size[0]), i16(screen_layout.build_panel_size[1]), 0, 1,
@@ -181,6 +185,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::interior_panel:
       interior_panel.close();
       return;
+    case ResStep::food_menu_interface:
+      food_menu_interface.destroy();
+      return;
     default:
       return;
   }
@@ -228,6 +235,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &game_option_res;
     case BmpStep::interior_panel_res:
       return &interior_panel_res;
+    case BmpStep::food_menu_res:
+      return &food_menu_res;
     default:
       return nullptr;
   }
@@ -294,6 +303,12 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     interior_panel.render_preview();
     return;
   }
+  if (panel == P::food_menu_interface) {
+    if (stage == PanelStage::draw) food_menu_interface.draw(u8(layer), true);
+    if (stage == PanelStage::popup) food_menu_interface.paint_popup(u8(layer));
+    if (stage == PanelStage::preview) food_menu_interface.render_book_view();
+    return;
+  }
   if (stage != PanelStage::draw) return;
   if (Panel2D* p = panel_of(panel)) p->dispatch_draw(u8(layer));
 }
@@ -308,6 +323,7 @@ bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool 
   if (panel == P::mini_map) return input == PanelInput::panel && !handled && mini_map.detect();
   if (panel == P::chef_panel) return input == PanelInput::panel && !handled && chef_panel.input();
   if (panel == P::game_option_menu) return input == PanelInput::panel && !handled && game_option_menu.detect();
+  if (panel == P::food_menu_interface) return input == PanelInput::panel && !handled && food_menu_interface.detect();
   Panel2D* p = input == PanelInput::panel ? panel_of(panel) : nullptr;
   return p && p->dispatch_input(handled ? 1 : 0);
 }
@@ -317,6 +333,7 @@ bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
   if (panel == P::mini_map) return mini_map.is_open();
   if (panel == P::chef_panel) return chef_panel.is_open();
   if (panel == P::game_option_menu) return game_option_menu.is_open();
+  if (panel == P::food_menu_interface) return food_menu_interface.is_open();
   const Panel2D* p = panel_of(panel);
   return p && p->is_created() && p->is_visible();
 }
@@ -353,6 +370,10 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::building_location_pick) building_resturant_building_detail_panel.cancel_location_pick();
   if (step == CityPanelClose::game_option_menu && game_option_menu.is_open()) game_option_menu.close();
   if (step == CityPanelClose::interior_panel && interior_panel.is_visible()) interior_panel.hide();
+  if (step == CityPanelClose::food_menu_interface && food_menu_interface.is_open()) {
+    food_menu_interface.current_page = 0;
+    food_menu_interface.close_and_stamp();
+  }
 }
 
 bool PanelsLink::takes_wheel(WheelPanel panel) {
@@ -428,6 +449,33 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
     case CityPanelOp::mini_map_show:
       mini_map.show();
       return;
+    case CityPanelOp::food_menu_hide_page_buttons:
+      food_menu_interface.hide_page_buttons();
+      return;
+    case CityPanelOp::food_menu_close_sub_panels:
+      food_menu_interface.close_sub_panels();
+      return;
+    case CityPanelOp::food_menu_close:
+      food_menu_interface.close();
+      return;
+    case CityPanelOp::food_menu_clear_sub_page:
+      food_menu_interface.current_page = 0;
+      return;
+    case CityPanelOp::food_menu_stamp:
+      food_menu_interface.stamp();
+      return;
+    case CityPanelOp::food_menu_open:
+      food_menu_interface.open();
+      return;
+    case CityPanelOp::food_menu_set_open:
+      food_menu_interface.set_open_flag();
+      return;
+    case CityPanelOp::bot_bar_food_menu_button:
+      if (a)
+        bot_menu_bar.buttons[BotBarIn::menu].push();
+      else
+        bot_menu_bar.buttons[BotBarIn::menu].pop();
+      return;
     case CityPanelOp::interior_open:
       if (interior_panel.is_visible() && a != interior_panel.room_kind) interior_panel.open(a);
       return;
@@ -495,6 +543,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::interior_panel:
       interior_panel.update();
       return;
+    case panel_step::food_menu_interface:
+      food_menu_interface.update();
+      return;
     default:
       return;
   }
@@ -503,6 +554,7 @@ void ShellPanelsLink::update(int step) {
 bool ShellPanelsLink::visible(int step) {
   if (step == panel_step::chef_panel) return chef_panel.is_open();
   if (step == panel_step::game_option_menu) return game_option_menu.is_open();
+  if (step == panel_step::food_menu_interface) return food_menu_interface.is_open();
   const Panel2D* p = panel_of_step(step);
   return p && p->is_created() && p->is_visible();
 }
@@ -542,6 +594,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::interior_panel:
       interior_panel.hide();
+      return;
+    case panel_step::food_menu_interface:
+      food_menu_interface.close_and_stamp();
       return;
     default:
       return;

@@ -247,6 +247,12 @@ float FoodMenuSection::ingredient_cost_total() const {
   return sum;
 }
 
+float FoodMenuSection::price_sum() const {
+  float sum = 0;
+  for (const FoodMenuEntry& e : entries_) sum += e.dish ? e.dish->price() : e.beverage ? e.beverage->price() : 0;
+  return sum;
+}
+
 float FoodMenuSection::average_current_rating() const {
   i32 sum = 0, dishes = 0;
   for (const FoodMenuEntry& e : entries_)
@@ -502,24 +508,29 @@ void FoodMenu::copy_from(i32 menu_record) {
   }
 }
 
+// Members from the last, each list from its last entry; the owner's own
+// menu is priced again too.
 void FoodMenu::spread_to_franchise() {
-  for (FoodMenu* m : franchise_menus()) {
+  const std::vector<FoodMenu*> members = franchise_menus();
+  if (members.empty()) return;
+  for (auto it = members.rbegin(); it != members.rend(); ++it) {
+    FoodMenu* m = *it;
     m->background = background;
     m->discount = discount;
     m->setting1 = setting1;
     m->setting2 = setting2;
-    for (const auto& d : dishes_)
-      if (FoodMenuDish* there = m->get_dish(m->find_dish(d->recipe))) {
-        there->base_price = d->base_price;
-        there->mark = d->mark;
+    for (auto d = dishes_.rbegin(); d != dishes_.rend(); ++d)
+      if (FoodMenuDish* there = m->get_dish(m->find_dish((*d)->recipe))) {
+        there->base_price = (*d)->base_price;
+        there->mark = (*d)->mark;
       } else {
-        m->add_dish(d->recipe, d->base_price, d->origin, d->mark, 0);
+        m->add_dish((*d)->recipe, (*d)->base_price, (*d)->origin, (*d)->mark, 0);
       }
-    for (const auto& b : beverages_) m->add_beverage(b->id, b->base_price);
+    for (auto b = beverages_.rbegin(); b != beverages_.rend(); ++b) m->add_beverage((*b)->id, (*b)->base_price);
     for (i32 n : {kLunch, kDinner}) {
       FoodMenuSection& mine = *section(n);
       FoodMenuSection& theirs = *m->section(n);
-      for (i32 j = 1; j <= mine.entry_count(); ++j) {
+      for (i32 j = mine.entry_count(); j >= 1; --j) {
         const FoodMenuEntry& e = *mine.get(j);
         if (!theirs.find(e.id, e.type)) m->add_to_section(n, e.id, !e.is_beverage());
       }
@@ -528,6 +539,7 @@ void FoodMenu::spread_to_franchise() {
     // Copied prices and discount move the member's price level.
     if (Firm* member = m->get_firm()) member->calc_price_level();
   }
+  if (Firm* owner = get_firm()) owner->calc_price_level();
 }
 
 void FoodMenu::rank_dishes() {

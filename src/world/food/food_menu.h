@@ -127,6 +127,8 @@ class FoodMenuSection : public FoodMenuSectionHead {
   void remove_entry(i32 i);
   void recompute_total();
   float ingredient_cost_total() const;
+  // What the entries' dishes and beverages cost ordered one by one.
+  float price_sum() const;
   float average_current_rating() const;
   void next_month();
   // Drops the entries and the total; the histories stay.

@@ -22,6 +22,7 @@
 #include "play/panels/people/chef_in.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/reports/repo_in.h"
 #include "scene/bmp_res.h"
 #include "scene/view_2d.h"
@@ -304,6 +305,7 @@ void BotBarIn::draw_buttons(u8 layer) {
   bar_enable_if(buttons[stop], !running);
   // Panels not built yet read as closed.
   for (int b : {recipe, customer, menu, tips, interior, restaurant, report, adventure, upgrade}) buttons[b].pop();
+  if (food_menu_interface.is_open()) buttons[menu].push();
   if (report_panel.is_visible()) buttons[report].push();
   if (chef_panel.is_open())
     buttons[chef].push();
@@ -518,6 +520,19 @@ bool BotBarIn::act(int b) {
         chef_panel.open();
       } else {
         chef_panel.close_and_stamp();
+      }
+      return true;
+    case menu:
+      // Pushed by the click: the designer was closed; a second click closes.
+      if (buttons[menu].pushed) {
+        bar_close_panels();
+        if (Firm* f = bar_viewed_firm()) {
+          food_menu_interface.set_menu(f->food_menu_recno);
+          food_menu_interface.set_open_flag();
+          food_menu_interface.open();
+        }
+      } else {
+        bar_close_panels();
       }
       return true;
     case interior:
