@@ -112,36 +112,23 @@ TopBar::Layout TopBar::layout(i16 screen_w) {
   return l;
 }
 
+// With every slot holding a city both step by one and wrap around. A run
+// of empty slots is skipped in both directions (slot 1 below, the last
+// slot above), so that a held city is always reached.
 i32 TopBar::prev_city_slot(i32 k, i32 last, const SlotTest& holds) {
-  auto highest = [&](i32 from, i32 to) {
-    for (i32 s = from; s >= to; --s)
-      if (holds(s)) return s;
-    return 0;
-  };
-  i32 r = 0;
-  if (k > 2)
-    r = highest(k - 1, 2);
-  else if (k == 2)
-    r = holds(1) ? 1 : highest(last, 2);
-  else
-    r = highest(last, 2);
-  return r ? r : k;
+  for (i32 s = std::min(k - 1, last); s >= 1; --s)
+    if (holds(s)) return s;
+  for (i32 s = last; s > k; --s)
+    if (holds(s)) return s;
+  return k;
 }
 
 i32 TopBar::next_city_slot(i32 k, i32 last, const SlotTest& holds) {
-  auto lowest = [&](i32 from, i32 to) {
-    for (i32 s = from; s <= to; ++s)
-      if (holds(s)) return s;
-    return 0;
-  };
-  i32 r = 0;
-  if (k < last - 1)
-    r = lowest(k + 1, last - 1);
-  else if (k == last - 1)
-    r = holds(last) ? last : lowest(1, last - 1);
-  else
-    r = lowest(1, last - 1);
-  return r ? r : k;
+  for (i32 s = std::max(k + 1, 1); s <= last; ++s)
+    if (holds(s)) return s;
+  for (i32 s = 1; s < k; ++s)
+    if (holds(s)) return s;
+  return k;
 }
 
 i32 TopBar::stars_of(i32 rating, i32 fixed_stars, bool* half) {
@@ -427,7 +414,8 @@ void TopBar::draw_firm_list(u8 layer) {
       }
       row->button.enable();
       row->button.paint(layer);
-      if (const char* icon = tb_cuisine_icon(f->cuisine_class)) view_2d.put_bitmap(i16(x[3] + 35), y, icon, bitmap_set, kWhite);
+      if (const char* icon = tb_cuisine_icon(f->cuisine_class))
+        view_2d.put_bitmap(i16(x[3] + 35), y, icon, bitmap_set, kWhite);
       draw_stars(i16(x[3] + 293), i16(y + 3), *f);
     }
     if (r <= visible_rows) {

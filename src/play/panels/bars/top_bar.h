@@ -84,6 +84,8 @@ class TopBar {
 
   // ---- the satisfaction box and the level-up notice ----
   void draw_satisfaction(u8 layer);
+  // The box's figures for the restaurant.
+  const char* satisfaction_text(const Firm& f) const;
   void draw_level_up_notice(u8 layer);
   bool level_up_notice_input();
   // The notice ended: its flag cleared and OK hidden.

@@ -59,16 +59,18 @@ void TopBar::draw_satisfaction(u8 layer) {
   const bool top = f->at_max_satisfaction_level();
   help.set_help_code(i16(w - 120), 65, i16(w - 16), 97, top ? "MaxCSat" : "CustSat");
   if (!(layer & 4)) return;
-  const char* text = nullptr;
-  if (top) {
-    text = txt_basic.get_text("TOPBAR", 5);
-  } else if (notice_shown) {
-    const i32 full = Firm::satisfaction_level_target(i16(f->satisfaction_level - 1));
-    text = txt_basic.get_text("TOPBAR", 1, full, full);
-  } else {
-    text = txt_basic.get_text("TOPBAR", 1, f->get_satisfied_visits(), f->next_level_target());
-  }
+  const char* text = satisfaction_text(*f);
   if (text && *text) font_verdana_12_bold_outline.put_centre(i16(w - 78), 65, i16(w - 20), 92, text, kWhite);
+}
+
+const char* TopBar::satisfaction_text(const Firm& f) const {
+  if (f.at_max_satisfaction_level()) return txt_basic.get_text("TOPBAR", 5);
+  // While the notice shows, the box reads full at the level just left.
+  if (notice_shown) {
+    const i32 full = Firm::satisfaction_level_target(i16(f.satisfaction_level - 1));
+    return txt_basic.get_text("TOPBAR", 1, full, full);
+  }
+  return txt_basic.get_text("TOPBAR", 1, f.get_satisfied_visits(), f.next_level_target());
 }
 
 void TopBar::draw_level_up_notice(u8 layer) {
