@@ -271,8 +271,8 @@ void TopBar::keep_rows_current() {
 void TopBar::draw(u8 layer) {
   if (!visible) return;
   keep_rows_current();
-  if (layer & 1) draw_strip();
   if (layer & 1) {
+    draw_strip();
     firm_buttons_painted = 0, city_buttons_painted = 0;
     City* c = city_view.get_city();
     tb_enable_if(prev_firm_button, c && c->firm_count() > 0);
@@ -556,14 +556,17 @@ bool TopBar::city_list_input() {
 
 bool TopBar::buttons_input() {
   if (firm_buttons_painted) {
-    // Held down, each steps again after the button's repeat delay.
+    // Held down, each steps again after the button's repeat delay; a step
+    // refused by a blocking panel leaves the input to the others.
     if (prev_firm_button.detect(0, 0, -1, 0, 0, 1)) {
+      const bool blocked = !no_blocking_panel();
       prev_firm();
-      return true;
+      return !blocked;
     }
     if (next_firm_button.detect(0, 0, -1, 0, 0, 1)) {
+      const bool blocked = !no_blocking_panel();
       next_firm();
-      return true;
+      return !blocked;
     }
   }
   if (leave_button.detect()) {
