@@ -486,6 +486,16 @@ TEST_F(TopBarTest, ProfitLeaveAndMapButtons) {
   click(x()[1] + 60, 10);
   EXPECT_EQ(report_panel.kind, RepoIn::company_kind);
   report_panel.close();
+  // A rival's restaurant shown leaves the window's choice as it was.
+  Firm* rival = find_firm("Quillet's Table");
+  ASSERT_NE(rival, nullptr);
+  enter(rival);
+  frame();
+  report_panel.kind = RepoIn::franchise_kind;
+  click(x()[1] + 60, 10);
+  EXPECT_TRUE(report_panel.is_visible());
+  EXPECT_EQ(report_panel.kind, RepoIn::franchise_kind);
+  report_panel.close();
   // From inside a restaurant, the map button comes out to the city and
   // shows the map; pressed again it closes it.
   enter(pot_);
