@@ -16,6 +16,7 @@
 #include "app/sys.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
+#include "game/help.h"
 #include "game/tables/city_res.h"
 #include "play/panels/bars/mini_map.h"
 #include "play/panels/bars/top_bar.h"
@@ -602,16 +603,22 @@ TEST_F(SatisfactionBoxTest, TopLevelCampaignStagesAndLeavingTheInterior) {
   EXPECT_FALSE(top_menu_bar.notice_shown);
   EXPECT_EQ(pot_->satisfaction_level, 10);
   EXPECT_STREQ(top_menu_bar.satisfaction_text(*pot_), txt_basic.get_text("TOPBAR", 5));
+  input.move(1024 - 60, 80);
+  panelstest::draw_frame([] { top_menu_bar.draw(1); });  // the hover help it registers
+  EXPECT_STREQ(help.help_code, "MaxCSat");
   // In campaign 1 below OFFESCID: no box and no level-up.
   pot_->satisfaction_level = 1;
+  pot_->level_visits = i16(Firm::satisfaction_level_target(1));
   game.campaign = 1, game.stage = 1;
   frame();
   EXPECT_EQ(pot_->satisfaction_level, 1);
   EXPECT_EQ(kvtest::back_buffer_pixel(1024 - 118, 80), 0u);
   game.campaign = 0, game.stage = 0;
   frame();
-  EXPECT_GT(pot_->satisfaction_level, 1);
+  EXPECT_EQ(pot_->satisfaction_level, 2);
   ASSERT_TRUE(top_menu_bar.notice_shown);
+  panelstest::draw_frame([] { top_menu_bar.draw(1); });
+  EXPECT_STREQ(help.help_code, "CustSat");
   // Leaving the interior ends the notice at the next draw.
   go_out();
   frame();
