@@ -551,6 +551,20 @@ TEST_F(TopBarTest, TheCloseStepsCloseTheListsTheNoticeAndThePanels) {
   EXPECT_FALSE(panels_api().city_panel_visible(CityScreenPanel::top_menu_bar));
   panels_api().set_menu_bars_visible(true);
   EXPECT_TRUE(panels_api().city_panel_visible(CityScreenPanel::top_menu_bar));
+  // Released and made again, as after a change of screen mode.
+  top_menu_bar.notice_shown = 1;
+  panels_api().release(ResStep::top_menu_bar);
+  EXPECT_FALSE(panels_api().city_panel_rect(CityScreenPanel::top_menu_bar, rect));
+  EXPECT_FALSE(top_menu_bar.map_button.created || top_menu_bar.scroll.created);
+  EXPECT_TRUE(top_menu_bar.firm_rows.empty() && top_menu_bar.city_rows.empty());
+  panels_api().load(ResStep::top_menu_bar);
+  EXPECT_TRUE(panels_api().city_panel_visible(CityScreenPanel::top_menu_bar));
+  EXPECT_FALSE(top_menu_bar.notice_shown || top_menu_bar.ok_button.visible);
+  EXPECT_EQ(top_menu_bar.map_button.x1, x()[4] + 159);
+  EXPECT_EQ(top_menu_bar.ok_button.x1, TopBar::notice_x(1024) + 354);
+  EXPECT_EQ(top_menu_bar.scroll.x1, x()[3] + 344);
+  frame();
+  EXPECT_EQ(top_menu_bar.firm_row_count, 1);
 }
 
 // ---- the satisfaction box and the level-up notice ----------------------------------

@@ -195,6 +195,9 @@ void TopBar::release() {
   city_rows_valid = firm_rows_valid = 0;
   city_list_open = firm_list_open = 0;
   notice_shown = 0;
+  // Released, it neither draws nor holds its strip until init.
+  visible = 0;
+  bitmap_set = nullptr;
 }
 
 void TopBar::destroy_rows() {
