@@ -292,7 +292,11 @@ TEST_F(TopBarTest, StepsThroughTheRestaurantsThatNoComputerCompanyRuns) {
   EXPECT_TRUE(top_menu_bar.next_firm());
   EXPECT_EQ(city_view.get_viewed_firm(), unowned);
   // Space and shift-Space reach them through the city view's hotkeys.
-  panels_api().city_panel_op(CityPanelOp::top_bar_next_firm, 0, 0);
+  constexpr u32 kKeySpace = 0x39;
+  input.key(kKeySpace);
+  frame();
+  input.key_up(kKeySpace);
+  input.quiet();
   EXPECT_EQ(city_view.get_viewed_firm(), pot_);
   panels_api().city_panel_op(CityPanelOp::top_bar_prev_firm, 0, 0);
   EXPECT_EQ(city_view.get_viewed_firm(), unowned);
