@@ -20,6 +20,8 @@
 //   and a tab click's rebuild of the categories, the tiles and the preview;
 // - inside The Copper Pot, the food menu designer open on a spread of six
 //   dish lines, one marked, against the bare frame there.
+// - inside The Copper Pot, the top bar with its satisfaction box over 50 of
+//   the player's restaurants in 5 cities, against the same frame without it.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +35,7 @@
 #include "lib/image_writers.h"
 #include "play/panels/bars/city_map_image.h"
 #include "play/panels/bars/mini_map.h"
+#include "play/panels/bars/top_bar.h"
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/menus/game_option_menu.h"
@@ -513,6 +516,26 @@ void tab_rebuilds(benchmark::State& state) {
   interior_panel.hide();
 }
 
+// Inside The Copper Pot: the top bar shown (its rows counted in each of its
+// three draws) with the satisfaction box, or no panel at all.
+void top_bar_frames(benchmark::State& state, bool bar) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  if (!enter_kitchen()) return state.SkipWithError("no Copper Pot");
+  if (bar)
+    top_menu_bar.show();
+  else
+    top_menu_bar.hide();
+  auto frame = [] {
+    advance();
+    city_view.record_viewed_firm();
+    city_frame_with_input();
+  };
+  for (int i = 0; i < 10; ++i) frame();
+  for (auto _ : state) frame();
+  top_menu_bar.hide();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -528,6 +551,7 @@ int main(int argc, char** argv) {
   }
   city_view.view3d->get_camera(&backdrop);
   sys.speed = 1;
+  top_menu_bar.hide();  // each measurement that wants it shows it
   benchmark::RegisterBenchmark("title/frame", frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("title/bare_city_view_frame", frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("bottom_bar/frame", bar_frames, true, false)->Unit(benchmark::kMillisecond);
@@ -553,6 +577,8 @@ int main(int argc, char** argv) {
   if (filled) {
     benchmark::RegisterBenchmark("report_window/frame", report_frames, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("report_window/bare_frame", report_frames, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("top_bar/frame", top_bar_frames, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("top_bar/bare_frame", top_bar_frames, false)->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
@@ -584,6 +610,10 @@ int main(int argc, char** argv) {
     reporter.print_ratio(
         "report window with its list over 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
         "report_window/frame", "report_window/bare_frame", 2, true);
+  if (filled)
+    reporter.print_ratio(
+        "top bar and satisfaction box over 50 restaurants / bare frame inside the pot (CPU ms; aim at most 1.1)",
+        "top_bar/frame", "top_bar/bare_frame", 2, true);
   benchmark::Shutdown();
   game.deinit_ingame_data();
   game.unload_all_res();

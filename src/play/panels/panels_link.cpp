@@ -4,6 +4,7 @@
 #include "app/mouse.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/mini_map.h"
+#include "play/panels/bars/top_bar.h"
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/buil_ip_in.h"
 #include "play/panels/manage/buil_rr_in.h"
@@ -99,6 +100,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::bot_menu_bar:
       bot_menu_bar.init();
       return;
+    case ResStep::top_menu_bar:
+      top_menu_bar.init();
+      return;
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::open(8, 32, 239, 159, 0, 1, 0);
       return;
@@ -155,6 +159,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::bot_menu_bar:
       bot_menu_bar.deinit();
       return;
+    case ResStep::top_menu_bar:
+      top_menu_bar.release();
+      return;
     case ResStep::close_firm_panel:
       close_firm_panel.Panel2D::close();
       return;
@@ -203,6 +210,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &option_menu_res;
     case BmpStep::bottom_bar_res:
       return &bottom_bar_res;
+    case BmpStep::top_bar_res:
+      return &top_bar_res;
     case BmpStep::close_panel_res:
       return &close_panel_res;
     case BmpStep::credits_screen_res:
@@ -254,11 +263,13 @@ void PanelsLink::open_credits() { credits_screen.open(); }
 void PanelsLink::save_title_view(u16 distance, u8 switch_byte) { main_menu.save_view(distance, switch_byte); }
 
 void PanelsLink::set_menu_bars_visible(bool visible) {
-  // The top bar joins this once it exists.
-  if (visible)
+  if (visible) {
     bot_menu_bar.show();
-  else
+    top_menu_bar.show();
+  } else {
     bot_menu_bar.hide();
+    top_menu_bar.hide();
+  }
 }
 
 void PanelsLink::set_game_speed(i32 level, i32 force_pause) { bot_menu_bar.set_game_speed(level, force_pause != 0); }
@@ -272,6 +283,12 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   }
   if (panel == P::mini_map) {
     if (stage == PanelStage::draw) mini_map.draw(u8(layer));
+    return;
+  }
+  if (panel == P::top_menu_bar) {
+    if (stage == PanelStage::draw) top_menu_bar.draw(u8(layer));
+    if (stage == PanelStage::drop_down) top_menu_bar.draw_lists(u8(layer));
+    if (stage == PanelStage::top_overlay) top_menu_bar.draw_level_up_notice(u8(layer));
     return;
   }
   if (panel == P::chef_panel) {
@@ -321,6 +338,10 @@ bool PanelsLink::city_panel_open(CityScreenPanel panel) {
 bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool handled) {
   if (panel == P::bot_menu_bar) return input == PanelInput::panel && !handled && bot_menu_bar.detect();
   if (panel == P::mini_map) return input == PanelInput::panel && !handled && mini_map.detect();
+  if (panel == P::top_menu_bar) {
+    if (input == PanelInput::sub_panel) return top_menu_bar.level_up_notice_input();
+    return input == PanelInput::panel && !handled && top_menu_bar.input();
+  }
   if (panel == P::chef_panel) return input == PanelInput::panel && !handled && chef_panel.input();
   if (panel == P::game_option_menu) return input == PanelInput::panel && !handled && game_option_menu.detect();
   if (panel == P::food_menu_interface) return input == PanelInput::panel && !handled && food_menu_interface.detect();
@@ -331,6 +352,7 @@ bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool 
 bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
   if (panel == P::bot_menu_bar) return bot_menu_bar.shown != 0;
   if (panel == P::mini_map) return mini_map.is_open();
+  if (panel == P::top_menu_bar) return top_menu_bar.visible != 0;
   if (panel == P::chef_panel) return chef_panel.is_open();
   if (panel == P::game_option_menu) return game_option_menu.is_open();
   if (panel == P::food_menu_interface) return food_menu_interface.is_open();
@@ -343,6 +365,12 @@ bool PanelsLink::city_panel_rect(CityScreenPanel panel, i32* rect) {
     if (!bot_menu_bar.bitmap_set) return false;
     rect[0] = 0, rect[1] = screen_layout.height - BotBarIn::kHeight;
     rect[2] = screen_layout.width - 1, rect[3] = screen_layout.height - 1;
+    return true;
+  }
+  if (panel == P::top_menu_bar) {
+    if (!top_menu_bar.bitmap_set) return false;
+    const i16* r = top_menu_bar.strip;  // left, right, top, bottom
+    rect[0] = r[0], rect[1] = r[2], rect[2] = r[1], rect[3] = r[3];
     return true;
   }
   if (panel == P::game_option_menu) {
@@ -374,6 +402,8 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
     food_menu_interface.current_page = 0;
     food_menu_interface.close_and_stamp();
   }
+  if (step == CityPanelClose::top_bar_drop_downs) top_menu_bar.close_lists();
+  if (step == CityPanelClose::top_bar_third_flag) top_menu_bar.end_notice();
 }
 
 bool PanelsLink::takes_wheel(WheelPanel panel) {
@@ -395,6 +425,8 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
       return report_panel.page;
     case CityPanelQuery::game_option_menu_page:
       return game_option_menu.page;
+    case CityPanelQuery::top_bar_modal_open:
+      return top_menu_bar.modal_open();
     default:
       return 0;
   }
@@ -475,6 +507,12 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
         bot_menu_bar.buttons[BotBarIn::menu].push();
       else
         bot_menu_bar.buttons[BotBarIn::menu].pop();
+      return;
+    case CityPanelOp::top_bar_next_firm:
+      top_menu_bar.next_firm();
+      return;
+    case CityPanelOp::top_bar_prev_firm:
+      top_menu_bar.prev_firm();
       return;
     case CityPanelOp::interior_open:
       if (interior_panel.is_visible() && a != interior_panel.room_kind) interior_panel.open(a);
