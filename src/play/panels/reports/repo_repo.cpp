@@ -276,10 +276,12 @@ bool RepoRepo::Release() {
   return true;
 }
 
-void RepoRepo::take_company() {
+PlayerGroup* RepoRepo::player_company() {
   Group* g = group_array[1];
-  company = g ? g->as_player_group() : nullptr;
+  return g ? g->as_player_group() : nullptr;
 }
+
+void RepoRepo::take_company() { company = player_company(); }
 
 void RepoRepo::open_page() {
   take_company();
@@ -306,6 +308,7 @@ void RepoRepo::on_selection_kind_change() {
 std::vector<Firm*> RepoRepo::selection_firms() const {
   std::vector<Firm*> out;
   const RepoIn& w = report_panel;
+  PlayerGroup* company = player_company();
   if (!company) return out;
   if (w.kind == RepoIn::franchise_kind) {
     const Franchise* fr = franchise_array.is_deleted(w.selected_franchise) ? nullptr : franchise_array[w.selected_franchise];

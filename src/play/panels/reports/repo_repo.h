@@ -114,6 +114,8 @@ class RepoRepo : public Panel2D {
   // The selection's restaurants: the company's or the franchise's in list
   // order, or the one selected; gone positions are left out.
   std::vector<Firm*> selection_firms() const;
+  // The player's company as it stands; null when there is none.
+  static PlayerGroup* player_company();
 
   // ---- the rating page ----
   struct RatingFigures {

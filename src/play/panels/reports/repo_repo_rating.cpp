@@ -78,7 +78,7 @@ RepoRepo::RatingFigures RepoRepo::rating_figures() const {
     const float c = float(fr.consistency_rating());
     sum += c, stars += half_stars(c), ++count;
   };
-  if (!company) return r;
+  if (!player_company()) return r;
   if (w.kind == RepoIn::company_kind) {
     for (i32 k = 1; k <= franchise_array.size(); ++k)
       if (!franchise_array.is_deleted(k) && franchise_array[k]->get_group() == 1) take(*franchise_array[k]);

@@ -104,6 +104,7 @@ int compare_beverage_rows(const SalesRow* a, const SalesRow* b) { return compare
 // ---- the rows ------------------------------------------------------------------------
 
 Firm* RepoRepo::row_firm(const SalesRow& row) const {
+  PlayerGroup* company = player_company();
   if (!company) return nullptr;
   const RepoIn& w = report_panel;
   if (w.kind == RepoIn::restaurant_kind) return company->get_firm(w.position);
