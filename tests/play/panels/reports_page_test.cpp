@@ -466,6 +466,7 @@ TEST_F(RatingPage, StarsDollarsAndRowsOnScreen) {
     EXPECT_EQ(pixel(326 + 7, 344 + 7) == full, c.performance && pot_->performance_rating >= 20) << c.campaign;
     EXPECT_EQ(p.has_franchise, 0);
     EXPECT_NE(pixel(326 + 7, 200 + 7), full);
+    kvtest::dump_back_buffer_if_asked("KV_RATING_PAGE_PPM", 1024, 768);
   }
 }
 
@@ -548,6 +549,7 @@ TEST_F(SalesPage, ThirteenLinesScrollAndBeveragesHaveNoStars) {
   p.sales_scroll.set_pos(0);
   frame();
   EXPECT_EQ(p.sales_line_count, 17);
+  kvtest::dump_back_buffer_if_asked("KV_SALES_PAGE_PPM", 1024, 768);
   const SalesRow* drink = p.sales_row(RR::kColdDrinks, 1);
   ASSERT_NE(drink, nullptr);
 }
