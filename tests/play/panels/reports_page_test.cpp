@@ -79,7 +79,7 @@ TEST(PeriodModel, RangesOfEachPeriodFromTheStartAndTheClock) {
 }
 
 // The readers on the game clock: a March 2002 start seen in June 2002.
-class PeriodReaders : public ::testing::Test {
+class PeriodModelReaders : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = game_clock;
@@ -92,7 +92,7 @@ class PeriodReaders : public ::testing::Test {
   RepoRepo page;
 };
 
-TEST_F(PeriodReaders, SumsAndAveragesByTheFlags) {
+TEST_F(PeriodModelReaders, SumsAndAveragesByTheFlags) {
   float prices[120] = {};
   prices[116] = 10, prices[118] = 14, prices[119] = 99;
   u16 sold[120] = {};
@@ -590,6 +590,11 @@ TEST_F(SalesTable, FiguresOfARowAndOfTheCompany) {
   ASSERT_TRUE(p.sales_figures(*p.sales_row(4, 1), 4, fig));
   EXPECT_EQ(fig.quantity, 5);
   EXPECT_FLOAT_EQ(fig.price, 11);
+  // One restaurant selected past the company's count: cut back to it.
+  report_panel.kind = RW::restaurant_kind, report_panel.position = 9;
+  p.build_sales_rows();
+  EXPECT_EQ(report_panel.position, company_->firm_count());
+  report_panel.kind = RW::company_kind;
   // A restaurant gone from under a row: the row is passed over.
   SalesRow ghost;
   ghost.restaurant = 99;

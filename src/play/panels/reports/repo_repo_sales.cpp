@@ -433,9 +433,10 @@ bool RepoRepo::sales_page_input() {
     for (auto& row : sections[size_t(k - 1)].rows) {
       if (!row_firm(*row)) return false;
       if (!row->button.detect_double_click()) continue;
-      // The recipe book opens on the dish's recipe once it exists
-      // (RecipeIn::open_for_selected_firm, set_open_flag, select_recipe).
-      report_panel.close();
+      // The recipe book's panel takes it from here once it exists: the
+      // window closes (RepoIn::close) and the book opens on the dish's
+      // recipe (RecipeIn::open_for_selected_firm, set_open_flag,
+      // select_recipe).
       return false;
     }
   return false;
