@@ -254,7 +254,8 @@ void fill_menus() {
       i32 rec = recipe_array.find_by_res_id(u16(id));
       if (!rec) rec = recipe_array.add(u16(id), false, 0);
       if (FoodMenuDish* d = m->get_dish(m->add_dish(u16(rec), 8, 1, 0, 0)))
-        for (i32 k = 0; k < kMenuMonths; ++k) d->sold[k] = u16(1 + (k + id) % 7), d->average_price[k] = 8, d->rating[k] = 70;
+        for (i32 k = 0; k < kMenuMonths; ++k)
+          d->sold[k] = u16(1 + (k + id) % 7), d->average_price[k] = 8, d->rating[k] = 70;
     }
     for (i32 id = 1; id <= beverage_res.count(); ++id)
       if (FoodMenuBeverage* b = m->get_beverage(m->add_beverage(u16(id), 3)))

@@ -57,10 +57,10 @@ TEST(PeriodModel, RangesOfEachPeriodFromTheStartAndTheClock) {
   const Case cases[] = {
       {RR::this_month, 6, 3, 2002, 2002, 3, 119, 119, 1, false},
       {RR::last_month, 6, 3, 2002, 2002, 3, 118, 118, 1, false},
-      {RR::this_year, 6, 3, 2002, 2002, 3, 116, 118, 3, false},   // a March start seen in June
-      {RR::this_year, 3, 3, 2002, 2002, 0, 119, 118, 0, true},    // the start month gives 0
-      {RR::this_year, 6, 3, 2004, 2002, 27, 114, 118, 5, false},  // January to May
-      {RR::last_year, 6, 3, 2003, 2002, 15, 104, 113, 10, false}, // the year after the start
+      {RR::this_year, 6, 3, 2002, 2002, 3, 116, 118, 3, false},    // a March start seen in June
+      {RR::this_year, 3, 3, 2002, 2002, 0, 119, 118, 0, true},     // the start month gives 0
+      {RR::this_year, 6, 3, 2004, 2002, 27, 114, 118, 5, false},   // January to May
+      {RR::last_year, 6, 3, 2003, 2002, 15, 104, 113, 10, false},  // the year after the start
       {RR::last_year, 6, 3, 2004, 2002, 27, 102, 113, 12, false},
       {RR::since_start, 6, 3, 2002, 2002, 3, 116, 118, 3, false},
       {RR::since_start, 3, 3, 2002, 2002, 0, 119, 118, 0, true},  // nothing played yet
@@ -105,8 +105,8 @@ TEST_F(PeriodModelReaders, SumsAndAveragesByTheFlags) {
   page.period = RR::this_year;  // entries 116..118
   EXPECT_EQ(page.period_sum(sold), 7);
   EXPECT_FLOAT_EQ(page.period_value(prices, false, false), 24);
-  EXPECT_FLOAT_EQ(page.period_value(prices, true, false), 8);   // over the three months
-  EXPECT_FLOAT_EQ(page.period_value(prices, true, true), 12);   // over the two non-zero ones
+  EXPECT_FLOAT_EQ(page.period_value(prices, true, false), 8);  // over the three months
+  EXPECT_FLOAT_EQ(page.period_value(prices, true, true), 12);  // over the two non-zero ones
   EXPECT_FLOAT_EQ(page.period_rating(ratings, true, false), 40);
   EXPECT_FLOAT_EQ(page.period_rating(ratings, true, true), 40);
   float zeros[120] = {};
@@ -279,8 +279,8 @@ TEST_F(ReportsPage, TabsBackAndNextCarryThePeriods) {
       {&p.next_button, RR::sales, RR::this_month},   // next from 4 wraps to 0
       {&p.next_button, RR::sales, RR::last_month},
       {&p.tabs[RR::graph], RR::graph, RR::since_start},  // the graph keeps its own
-      {&p.next_button, RR::graph, RR::this_year},       // next from 4 gives 2
-      {&p.back_button, RR::graph, RR::since_start},     // back from 2 gives 4
+      {&p.next_button, RR::graph, RR::this_year},        // next from 4 gives 2
+      {&p.back_button, RR::graph, RR::since_start},      // back from 2 gives 4
       {&p.tabs[RR::sales], RR::sales, RR::last_month},   // the sales period again
       {&p.tabs[RR::graph], RR::graph, RR::since_start},
       {&p.tabs[RR::rating], RR::rating, RR::since_start},  // the rating tab swaps nothing
@@ -633,8 +633,7 @@ TEST_F(SalesTable, FiguresOfTheDemoDayBooks) {
       const Recipe* r = recipe_array[dish->recipe];
       i32 types = 0;
       for (i16 t : recipe_res[r->catalogue_id].types)
-        if (t <= RecipeRes::type_count() &&
-            RecipeRes::type_group(t) == RecipeRes::class_group(day.pot->cuisine_class))
+        if (t <= RecipeRes::type_count() && RecipeRes::type_group(t) == RecipeRes::class_group(day.pot->cuisine_class))
           ++types;
       listed += types;
       expected += float(types * dish->sold[entry]) * (price - r->ingredient_cost());

@@ -111,7 +111,8 @@ RepoRepo::Range RepoRepo::period_range(i16 period, i32 month, i32 start_month, i
 }
 
 i16 RepoRepo::months_played_at(i32 month, i32 start_month, i32 year, i32 start_year) {
-  const i32 played = year == start_year ? month - start_month : (year - start_year - 1) * 12 + month + (12 - start_month);
+  const i32 played =
+      year == start_year ? month - start_month : (year - start_year - 1) * 12 + month + (12 - start_month);
   return i16(std::min(played, i32(kMaxMonthsPlayed)));
 }
 
@@ -224,8 +225,7 @@ bool RepoRepo::Init() {
   for (int i = 0; i < kCheckBoxes; ++i) {
     const i16 x = i < 6 ? 176 : 391, y = i16(280 + 16 * (i % 6));
     Button2D& b = check_boxes[i];
-    b.create(i16(ox + x), i16(oy + y), bitmaps, nullptr, "check", nullptr, nullptr, 0, i < 3 ? 1 : 0, 0, 1, 1, 0, 0,
-             0);
+    b.create(i16(ox + x), i16(oy + y), bitmaps, nullptr, "check", nullptr, nullptr, 0, i < 3 ? 1 : 0, 0, 1, 1, 0, 0, 0);
     if (i < 6) {
       const char* series = txt_help.get_text("REPOREPO", i + 3);
       char title[81];
@@ -311,7 +311,8 @@ std::vector<Firm*> RepoRepo::selection_firms() const {
   PlayerGroup* company = player_company();
   if (!company) return out;
   if (w.kind == RepoIn::franchise_kind) {
-    const Franchise* fr = franchise_array.is_deleted(w.selected_franchise) ? nullptr : franchise_array[w.selected_franchise];
+    const Franchise* fr =
+        franchise_array.is_deleted(w.selected_franchise) ? nullptr : franchise_array[w.selected_franchise];
     if (!fr) return out;
     for (i32 p = 1; p <= fr->firm_count(); ++p)
       if (Firm* f = fr->get_firm(p)) out.push_back(f);
@@ -375,8 +376,8 @@ void RepoRepo::build_period_list() {
     if (p == period) continue;
     PeriodEntry& e = period_entries[p];
     e.row = row;
-    e.button.create(i16(ox + 358), i16(oy + 104 + kLineHeight * row), bitmaps, "periodU", "periodD", "periodO",
-                    nullptr, 1, 0, 0, 1, 1, 0, 0, 0);
+    e.button.create(i16(ox + 358), i16(oy + 104 + kLineHeight * row), bitmaps, "periodU", "periodD", "periodO", nullptr,
+                    1, 0, 0, 1, 1, 0, 0, 0);
     e.text = period_name(p);
     e.present = 1;
     ++row;

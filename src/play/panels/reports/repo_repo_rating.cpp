@@ -25,7 +25,7 @@ struct RatingIconLook {
   i16 x, step;
 };
 constexpr RatingIconLook kRatingIcons[7] = {
-    {nullptr, nullptr, 0, 0},       {"starW", "starH", 326, 14}, {"dollar", "dollarH", 326, 14},
+    {nullptr, nullptr, 0, 0},          {"starW", "starH", 326, 14}, {"dollar", "dollarH", 326, 14},
     {"complain", "complaiH", 326, 16}, {"plus", nullptr, 472, 12},  {"minus", nullptr, 472, 12},
     {"satisW", "satisH", 326, 16},
 };

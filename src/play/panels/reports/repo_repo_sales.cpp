@@ -42,7 +42,7 @@ struct SalesItem {
   const char* name = "";
 };
 
-FoodMenu* menu_of(const Firm& f) {
+FoodMenu* sales_menu_of(const Firm& f) {
   return food_menu_array.is_deleted(f.food_menu_recno) ? nullptr : food_menu_array[f.food_menu_recno];
 }
 
@@ -56,7 +56,8 @@ bool menu_item(FoodMenu& menu, i32 k, i32 key, bool by_id, SalesItem& out) {
     const Recipe* r = recipe_array[d->recipe];
     if (!r || !recipe_res.has_id(r->catalogue_id)) return false;
     const RecipeInfo& info = recipe_res[r->catalogue_id];
-    out = {d->sold, d->average_price, d->rating, r->ingredient_cost(), info.display_name[0] ? info.display_name : info.name};
+    out = {d->sold, d->average_price, d->rating, r->ingredient_cost(),
+           info.display_name[0] ? info.display_name : info.name};
     return true;
   }
   if (beverage_section(k)) {
@@ -88,7 +89,7 @@ struct SalesColumn {
   i16 x1, x2;
   const char* help;
 };
-constexpr SalesColumn kSalesColumns[6] = {{80, 248, "RSRName"},  {248, 336, "RSRQual"}, {336, 383, "RSRQuan"},
+constexpr SalesColumn kSalesColumns[6] = {{80, 248, "RSRName"},   {248, 336, "RSRQual"}, {336, 383, "RSRQuan"},
                                           {383, 457, "RSRPrice"}, {457, 519, "RSRPro"},  {519, 592, "RSRTPro"}};
 
 }  // namespace
@@ -109,14 +110,15 @@ Firm* RepoRepo::row_firm(const SalesRow& row) const {
   const RepoIn& w = report_panel;
   if (w.kind == RepoIn::restaurant_kind) return company->get_firm(w.position);
   if (w.kind == RepoIn::franchise_kind)
-    return franchise_array.is_deleted(row.franchise) ? nullptr : franchise_array[row.franchise]->get_firm(row.restaurant);
+    return franchise_array.is_deleted(row.franchise) ? nullptr
+                                                     : franchise_array[row.franchise]->get_firm(row.restaurant);
   return company->get_firm(row.restaurant);
 }
 
 i32 RepoRepo::row_item_id(const SalesRow& row, i32 section) const {
   if (section == kMenuSections) return row.item;
   Firm* f = row_firm(row);
-  FoodMenu* m = f ? menu_of(*f) : nullptr;
+  FoodMenu* m = f ? sales_menu_of(*f) : nullptr;
   if (!m) return 0;
   if (recipe_section(section)) {
     const FoodMenuDish* d = m->get_dish(row.item);
@@ -129,7 +131,7 @@ i32 RepoRepo::row_item_id(const SalesRow& row, i32 section) const {
 i32 RepoRepo::row_quantity(const SalesRow& row, i32 section) const {
   if (report_panel.kind != RepoIn::restaurant_kind) return total_quantity(row_item_id(row, section), section);
   Firm* f = row_firm(row);
-  FoodMenu* m = f ? menu_of(*f) : nullptr;
+  FoodMenu* m = f ? sales_menu_of(*f) : nullptr;
   SalesItem item;
   return m && menu_item(*m, section, row.item, false, item) ? period_sum(item.sold) : 0;
 }
@@ -157,7 +159,7 @@ bool RepoRepo::section_holds(i32 section, i32 id) const {
 }
 
 void RepoRepo::add_firm_sales_rows(Firm& firm, u16 position, u16 franchise, bool merge) {
-  FoodMenu* menu = menu_of(firm);
+  FoodMenu* menu = sales_menu_of(firm);
   if (!menu) return;
   auto add = [&](i32 k, i32 item) {
     auto row = std::make_unique<SalesRow>();
@@ -201,9 +203,10 @@ void RepoRepo::lay_out_sales_sections() {
     if (k < kMenuSections) {
       sorting_section = k;
       auto less = k <= types ? compare_recipe_rows : compare_beverage_rows;
-      std::sort(s.rows.begin(), s.rows.end(), [less](const std::unique_ptr<SalesRow>& a, const std::unique_ptr<SalesRow>& b) {
-        return less(a.get(), b.get()) < 0;
-      });
+      std::sort(s.rows.begin(), s.rows.end(),
+                [less](const std::unique_ptr<SalesRow>& a, const std::unique_ptr<SalesRow>& b) {
+                  return less(a.get(), b.get()) < 0;
+                });
     }
     for (size_t i = 0; i < s.rows.size(); ++i) {
       const char* look = (i & 1) == 0 ? "srepoDa" : "srepoLi";
@@ -251,7 +254,7 @@ template <class Fn>
 void for_each_sales_match(const RepoRepo& p, i32 item, i32 k, Fn&& fn) {
   if (report_panel.kind == RepoIn::restaurant_kind) return;
   for (Firm* f : p.selection_firms()) {
-    FoodMenu* m = menu_of(*f);
+    FoodMenu* m = sales_menu_of(*f);
     SalesItem it;
     if (m && firm_in_section(*f, k) && menu_item(*m, k, item, true, it)) fn(it);
   }
@@ -288,7 +291,7 @@ float RepoRepo::average_rating(i32 item, i32 section) const {
 
 bool RepoRepo::sales_figures(const SalesRow& row, i32 section, SalesFigures& out) const {
   Firm* firm = row_firm(row);
-  FoodMenu* menu = firm ? menu_of(*firm) : nullptr;
+  FoodMenu* menu = firm ? sales_menu_of(*firm) : nullptr;
   SalesItem item;
   if (!menu || !menu_item(*menu, section, row.item, false, item)) return false;
   const bool one = report_panel.kind == RepoIn::restaurant_kind;
@@ -321,7 +324,7 @@ void RepoRepo::draw_sales_page() {
     i32 n = 1;
     for (auto& row : sec.rows) {
       Firm* firm = row_firm(*row);
-      FoodMenu* menu = firm ? menu_of(*firm) : nullptr;
+      FoodMenu* menu = firm ? sales_menu_of(*firm) : nullptr;
       if (!menu) return;  // its restaurant is gone: the next rebuild drops it
       SalesItem item;
       if (!menu_item(*menu, k, row->item, false, item)) continue;
@@ -336,8 +339,8 @@ void RepoRepo::draw_sales_page() {
         b.enable();
         b.paint(7);
         if (item.rating) {
-          const float rating = one ? period_rating(item.rating, true, k != kMenuSections)
-                                   : average_rating(row_item_id(*row, k), k);
+          const float rating =
+              one ? period_rating(item.rating, true, k != kMenuSections) : average_rating(row_item_id(*row, k), k);
           bool half = false;
           const float stars = Game::rating_to_stars(rating, &half);
           draw_icons(y, star, stars, half, 253);
