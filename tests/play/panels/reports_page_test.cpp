@@ -293,6 +293,15 @@ TEST_F(ReportsPage, TabsBackAndNextCarryThePeriods) {
     EXPECT_EQ(p.period, s.period) << &s - steps;
     for (i16 t = RR::rating; t <= RR::complaints; ++t) EXPECT_EQ(p.tabs[t].pushed != 0, t == p.page) << t;
   }
+  // With the window's restaurant list dropped over it, next is the list's.
+  click_button(p.tabs[RR::sales]);
+  const i16 shown = p.period;
+  report_panel.list_open = 1;
+  frame();
+  click_button(p.next_button);
+  EXPECT_EQ(p.period, shown);
+  report_panel.list_open = 0;
+  click_button(p.tabs[RR::complaints]);
   // On the complaints page the label, back and next are gone.
   frame();
   EXPECT_FALSE(p.back_button.enabled);
@@ -466,6 +475,7 @@ TEST_F(RatingPage, StarsDollarsAndRowsOnScreen) {
     EXPECT_EQ(pixel(326 + 7, 344 + 7) == full, c.performance && pot_->performance_rating >= 20) << c.campaign;
     EXPECT_EQ(p.has_franchise, 0);
     EXPECT_NE(pixel(326 + 7, 200 + 7), full);
+    EXPECT_EQ(pixel(140, 204), 0x5C6884u);  // the franchise row's stripe stays
     kvtest::dump_back_buffer_if_asked("KV_RATING_PAGE_PPM", 1024, 768);
   }
 }

@@ -414,6 +414,9 @@ bool RepoRepo::HandleInput(u8) {
   if (!visible || reports_blocked_by_pause()) return false;
   const i16 ox = x0(), oy = y0();
   RepoIn& w = report_panel;
+  // The window's restaurant list lies over the page: what is under it is
+  // the list's, not the page's.
+  if (w.list_open && mouse.in_area(ox + 424, oy + 40, ox + 608, oy + 360)) return false;
   if (period_page(page) && !w.list_open && !period_list_open &&
       mouse.single_click_in_area(ox + 364, oy + 89, ox + 508, oy + 103, 0)) {
     period_list_open = 1;
