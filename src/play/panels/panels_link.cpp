@@ -442,6 +442,9 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
     case CityPanelOp::report_build_sections:
       report_report_panel.build_sales_rows();
       return;
+    case CityPanelOp::report_build_graph_section:
+      report_report_panel.build_complaint_list();
+      return;
     case CityPanelOp::game_option_menu_set_page:
       game_option_menu.select_page(a);
       return;

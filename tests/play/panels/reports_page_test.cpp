@@ -351,7 +351,9 @@ TEST_F(ReportsPage, PeriodListListsTheOtherPeriodsAndCloses) {
 TEST_F(ReportsPage, HeldNextStepsAgainAfterHalfASecondThenEveryTenth) {
   RepoRepo& p = report_report_panel;
   open_on(RR::sales);
-  u32 now = 1000000;
+  // Time stands still but for the steps below, from the real clock on, so
+  // that what other panels stamp meanwhile stays in order with it.
+  u32 now = plat::time_get_time();
   plat::set_time_source([&now] { return now; });
   const Button2D& next = p.next_button;
   // The press itself steps nothing; held, it steps at 500 ms and every
