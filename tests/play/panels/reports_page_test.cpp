@@ -527,43 +527,51 @@ TEST_F(SalesPage, RowsBySectionMergedHiddenAndScrolled) {
 TEST_F(SalesPage, ThirteenLinesScrollAndBeveragesHaveNoStars) {
   RepoRepo& p = report_report_panel;
   FoodMenu& m = empty_menu(*pot_);
-  const char* tarts[] = {"TART1", "TART2", "TART3", "TART4", "TART5", "MOUSSE1"};
-  for (i32 i = 0; i < 6; ++i) serve(m, tarts[i], u16(10 + i), 5);
-  serve(m, "OMELET1", 2, 4);
+  const char* tarts[] = {"TART1", "TART2", "TART3", "TART4", "TART5"};
+  for (i32 i = 0; i < 5; ++i) serve(m, tarts[i], u16(10 + i), 5);
+  serve(m, "STEAK1", 2, 4);
   serve(m, "SOUP1", 1, 4);
   open_on(RR::sales, RW::restaurant_kind, 1);
-  // Breakfast 3, soups 3, desserts 8: 14 lines, so 0..3.
-  EXPECT_EQ(p.sales_line_count, 14);
+  // Soups 0-2, mains 3-5, desserts 6-12: 13 lines scroll 0..2.
+  EXPECT_EQ(p.sales_line_count, 13);
   EXPECT_EQ(p.sales_scroll.first, 0);
-  EXPECT_EQ(p.sales_scroll.last, 3);
-  // The sorted desserts: most sold first.
+  EXPECT_EQ(p.sales_scroll.last, 2);
+  // The desserts sorted, most sold first; the least sold at line 11, the
+  // last line shown, its section's closing line below the window.
   const SalesRow* top = p.sales_row(5, 1);
-  ASSERT_NE(top, nullptr);
-  EXPECT_EQ(p.row_quantity(*top, 5), 15);
-  // The last row of the desserts lies at line 12, not shown; scrolled by
-  // one it is the last line shown.
-  const SalesRow* last = p.sales_row(5, 6);
-  ASSERT_NE(last, nullptr);
-  EXPECT_FALSE(last->button.enabled);
-  p.sales_scroll.set_pos(1);
-  frame();
+  const SalesRow* last = p.sales_row(5, 5);
+  ASSERT_TRUE(top && last);
+  EXPECT_EQ(p.row_quantity(*top, 5), 14);
+  EXPECT_EQ(p.row_quantity(*last, 5), 10);
   EXPECT_EQ(last->button.y1, y0() + 136 + 16 * 11);
   EXPECT_TRUE(last->button.enabled);
-  EXPECT_EQ(p.sales_line_count, 14);  // the same count keeps the position
-  EXPECT_EQ(p.sales_scroll.pos, 1);
-  // A drink on the menu: a row without stars.
+  p.sales_scroll.set_pos(1);
+  frame();
+  EXPECT_EQ(last->button.y1, y0() + 136 + 16 * 10);
+  EXPECT_EQ(p.sales_scroll.pos, 1);  // the same count keeps the position
+  // Unsold, the row leaves: 12 lines do not scroll.
+  m.get_dish(1)->sold[119] = 0;
+  frame();
+  EXPECT_EQ(p.sales_line_count, 12);
+  EXPECT_EQ(p.sales_scroll.last, 0);
+  EXPECT_EQ(p.sales_scroll.pos, 0);
+  // A drink on the menu: its row has no stars where a dish row has them.
   const i16 beer = beverage_res.search("BEER");
   ASSERT_GE(beer, 1);
-  const i32 bi = m.add_beverage(u16(beer), 3);
-  ASSERT_GT(bi, 0);
-  m.get_beverage(bi)->sold[119] = 5, m.get_beverage(bi)->average_price[119] = 3;
-  p.build_sales_rows();
-  p.sales_scroll.set_pos(0);
-  frame();
-  EXPECT_EQ(p.sales_line_count, 17);
-  kvtest::dump_back_buffer_if_asked("KV_SALES_PAGE_PPM", 1024, 768);
-  const SalesRow* drink = p.sales_row(RR::kColdDrinks, 1);
+  FoodMenuBeverage* drink = m.get_beverage(m.add_beverage(u16(beer), 3));
   ASSERT_NE(drink, nullptr);
+  drink->sold[119] = 5, drink->average_price[119] = 3;
+  for (i32 i = 2; i <= 5; ++i) m.get_dish(i)->sold[119] = 0;
+  p.build_sales_rows();
+  frame();
+  kvtest::dump_back_buffer_if_asked("KV_SALES_PAGE_PPM", 1024, 768);
+  const SalesRow* dish = p.sales_row(3, 1);
+  const SalesRow* drink_row = p.sales_row(RR::kColdDrinks, 1);
+  ASSERT_TRUE(dish && drink_row);
+  ASSERT_TRUE(dish->button.enabled && drink_row->button.enabled);
+  const u32 star = kvtest::back_buffer_pixel(x0() + 253 + 7, dish->button.y1 + 7);
+  EXPECT_NE(star, kvtest::back_buffer_pixel(x0() + 253 + 7, dish->button.y1 + 15));
+  EXPECT_NE(kvtest::back_buffer_pixel(x0() + 253 + 7, drink_row->button.y1 + 7), star);
 }
 
 TEST_F(SalesTable, FiguresOfARowAndOfTheCompany) {
