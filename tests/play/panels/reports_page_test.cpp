@@ -454,7 +454,7 @@ TEST_F(RatingPage, AveragesOverTheSelectionAndItsFranchise) {
 
 TEST_F(RatingPage, StarsDollarsAndRowsOnScreen) {
   RepoRepo& p = report_report_panel;
-  pot_->overall_rating = 59, pot_->price_level = 100, pot_->food_rating = 80;
+  pot_->overall_rating = 59, pot_->price_level = 100, pot_->food_rating = 80, pot_->performance_rating = 80;
   auto pixel = [this](i32 x, i32 y) { return kvtest::back_buffer_pixel(x0() + x, y0() + y); };
   struct Case {
     i16 campaign, stage;
@@ -474,7 +474,7 @@ TEST_F(RatingPage, StarsDollarsAndRowsOnScreen) {
     EXPECT_EQ(pixel(326 + 28 + 3, 216 + 7), pixel(326 + 3, 216 + 3));
     EXPECT_NE(pixel(326 + 28 + 10, 216 + 7), pixel(326 + 3, 216 + 3));
     // The performance row by the campaign; no franchise row.
-    EXPECT_EQ(pixel(326 + 7, 344 + 7) == full, c.performance && pot_->performance_rating >= 20) << c.campaign;
+    EXPECT_EQ(pixel(326 + 7, 344 + 7) == full, c.performance) << c.campaign << "/" << c.stage;
     EXPECT_EQ(p.has_franchise, 0);
     EXPECT_NE(pixel(326 + 7, 200 + 7), full);
     EXPECT_EQ(pixel(140, 204), 0x5C6884u);  // the franchise row's stripe stays
