@@ -4,6 +4,7 @@
 #include "app/sys.h"
 #include "core/display_option.h"
 #include "core/game_config.h"
+#include "core/screen_mode.h"
 #include "game/game.h"
 #include "gfx/fake_d3d.h"
 #include "gfx/sys3d.h"
@@ -52,6 +53,9 @@ bool bring_up() {
 
 void draw_frame(const std::function<void()>& draw) {
   sys3d.begin_frame();
+  // The whole screen, whatever viewport an off-screen picture left set.
+  const D3DVIEWPORT9 screen{0, 0, DWORD(screen_layout.width), DWORD(screen_layout.height), 0.0f, 1.0f};
+  sys3d.device->SetViewport(&screen);
   sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
   draw();
   view_2d.render();
