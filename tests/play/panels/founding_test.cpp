@@ -92,6 +92,7 @@ class FoundingTest : public PanelsTest {
     cash_ = company_->get_cash();
     clock_.now = 100000;
     site_panel.hide(), type_panel.hide(), name_panel.hide();
+    site_panel.lists_stale = 1;  // an earlier test's world may have left lists of the same counts
     input.move(0, 0);
     input.quiet();
   }
