@@ -7,6 +7,9 @@
 // - the credits with three stages held (three model views);
 // - the report window open on its reports page, its restaurant list shown
 //   over 50 of the player's restaurants in 5 cities;
+// - the reports page for the whole company of those 50 restaurants (one
+//   class group, every recipe and drink on their menus, sold in every
+//   month): the sales page since the start, and the rating page;
 // - the mini map open over Harbourton, and its picture made of Harbourton
 //   and of a 256 x 256 grid of 2,000 occupiers (made on request only);
 // - inside The Copper Pot, the staff panel on its hiring page (60 candidates
@@ -57,6 +60,11 @@
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/repo_repo.h"
+#include "game/tables/beverage_res.h"
+#include "game/tables/recipe_res.h"
+#include "world/food/food_menu.h"
+#include "world/food/recipe_array.h"
 #include "game/tables/city_res.h"
 #include "world/city/city_array.h"
 #include "world/city/occupier_array.h"
@@ -240,6 +248,51 @@ void report_frames(benchmark::State& state, bool window) {
     city_frame_with_input();
   }
   report_panel.close();
+  city_view.view3d->set_camera(&backdrop);
+}
+
+// Every catalogue recipe and drink on each of the company's menus, sold in
+// every month of the histories.
+void fill_menus() {
+  Group* g = group_array[1];
+  for (i32 p = 1; g && p <= g->firm_count(); ++p) {
+    Firm* f = g->get_firm(p);
+    FoodMenu* m = f && !food_menu_array.is_deleted(f->food_menu_recno) ? food_menu_array[f->food_menu_recno] : nullptr;
+    if (!m) continue;
+    for (i32 id = 1; id <= recipe_res.count(); ++id) {
+      i32 rec = recipe_array.find_by_res_id(u16(id));
+      if (!rec) rec = recipe_array.add(u16(id), false, 0);
+      if (FoodMenuDish* d = m->get_dish(m->add_dish(u16(rec), 8, 1, 0, 0)))
+        for (i32 k = 0; k < kMenuMonths; ++k)
+          d->sold[k] = u16(1 + (k + id) % 7), d->average_price[k] = 8, d->rating[k] = 70;
+    }
+    for (i32 id = 1; id <= beverage_res.count(); ++id)
+      if (FoodMenuBeverage* b = m->get_beverage(m->add_beverage(u16(id), 3)))
+        for (i32 k = 0; k < kMenuMonths; ++k) b->sold[k] = u16(2 + k % 5), b->average_price[k] = 3;
+  }
+}
+
+// The bare frame's city and camera with its input step and updates, the
+// report window open on a reports sub-page for the whole company.
+void reports_page_frames(benchmark::State& state, i16 sub_page) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  report_panel.page = RepoIn::reports;
+  report_panel.build_firm_list();
+  report_panel.kind = RepoIn::company_kind;
+  report_report_panel.page = sub_page;
+  report_report_panel.period = RepoRepo::since_start;
+  report_panel.open();
+  for (auto _ : state) {
+    advance();
+    turn_backdrop();
+    report_panel.tick();
+    report_report_panel.tick();
+    city_frame_with_input();
+  }
+  report_panel.close();
+  report_report_panel.period = RepoRepo::this_month;
   city_view.view3d->set_camera(&backdrop);
 }
 
@@ -540,11 +593,12 @@ void top_bar_frames(benchmark::State& state, bool bar) {
 
 int main(int argc, char** argv) {
   install_seams();
-  benchmark::AddCustomContext("measures",
-                              "frames of the screens around play (the title, the bottom bar, the credits, the "
-                              "report window, the mini map, the staff panel, the building-site panel, the load "
-                              "page, the interior build strip, the food menu designer) against the bare city view "
-                              "frame of the same city and camera, at 1024 x 768");
+  benchmark::AddCustomContext(
+      "measures",
+      "frames of the screens around play (the title, the bottom bar, the credits, the "
+      "report window, its reports page, the mini map, the staff panel, the building-site panel, the load "
+      "page, the interior build strip, the food menu designer, the top bar) against the bare city view frame of the "
+      "same city and camera, at 1024 x 768");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;
@@ -579,6 +633,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("report_window/bare_frame", report_frames, false)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("top_bar/frame", top_bar_frames, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("top_bar/bare_frame", top_bar_frames, false)->Unit(benchmark::kMillisecond);
+    fill_menus();
+    benchmark::RegisterBenchmark("reports_page/sales_frame", reports_page_frames, RepoRepo::sales)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("reports_page/rating_frame", reports_page_frames, RepoRepo::rating)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
@@ -610,10 +669,16 @@ int main(int argc, char** argv) {
     reporter.print_ratio(
         "report window with its list over 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
         "report_window/frame", "report_window/bare_frame", 2, true);
-  if (filled)
+  if (filled) {
     reporter.print_ratio(
         "top bar and satisfaction box over 50 restaurants / bare frame inside the pot (CPU ms; aim at most 1.1)",
         "top_bar/frame", "top_bar/bare_frame", 2, true);
+    reporter.print_ratio(
+        "reports page, sales of 50 restaurants since the start / bare city view frame (CPU ms; aim at most 2)",
+        "reports_page/sales_frame", "report_window/bare_frame", 2, true);
+    reporter.print_ratio("reports page, rating of 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
+                         "reports_page/rating_frame", "report_window/bare_frame", 2, true);
+  }
   benchmark::Shutdown();
   game.deinit_ingame_data();
   game.unload_all_res();

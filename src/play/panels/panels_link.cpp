@@ -19,6 +19,7 @@
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/repo_repo.h"
 #include "play/panels/people/chef_in.h"
 #include "play/minigame/tile_game.h"
 
@@ -41,6 +42,8 @@ Panel2D* panel_of(P p) {
       return &credits_screen;
     case P::report_panel:
       return &report_panel;
+    case P::report_report_panel:
+      return &report_report_panel;
     case P::building_resturant_building_detail_panel:
       return &building_resturant_building_detail_panel;
     case P::building_resturant_independent_panel:
@@ -68,6 +71,8 @@ Panel2D* panel_of_step(int step) {
       return &credits_screen;
     case panel_step::report_panel:
       return &report_panel;
+    case panel_step::report_report_panel:
+      return &report_report_panel;
     case panel_step::building_resturant_building_detail_panel:
       return &building_resturant_building_detail_panel;
     case panel_step::building_resturant_independent_panel:
@@ -112,6 +117,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::report_panel:
       report_panel.Panel2D::open(i16((w - RepoIn::kWidth) / 2), i16((h - RepoIn::kHeight) / 2), RepoIn::kWidth,
                                  RepoIn::kHeight, 0, 1, 0);
+      return;
+    case ResStep::report_report_panel:
+      report_report_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
       return;
     case ResStep::mini_map:
       mini_map.create();
@@ -171,6 +179,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::report_panel:
       report_panel.Panel2D::close();
       return;
+    case ResStep::report_report_panel:
+      report_report_panel.Panel2D::close();
+      return;
     case ResStep::mini_map:
       mini_map.destroy();
       return;
@@ -218,6 +229,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &credits_screen_res;
     case BmpStep::report_panel_res:
       return &report_panel_res;
+    case BmpStep::report_report_res:
+      return &report_report_res;
     case BmpStep::mini_map_res:
       return &mini_map_res;
     case BmpStep::chef_panel_res:
@@ -314,6 +327,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   }
   if (panel == P::report_panel && stage == PanelStage::overlay) {
     report_panel.draw_list(u8(layer));
+    return;
+  }
+  if (panel == P::report_report_panel && stage == PanelStage::overlay) {
+    report_report_panel.draw_period_list(u8(layer));
     return;
   }
   if (panel == P::interior_panel && stage == PanelStage::preview) {
@@ -423,6 +440,14 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
       return bot_menu_bar.storey_down_enabled();
     case CityPanelQuery::report_page:
       return report_panel.page;
+    case CityPanelQuery::report_kind:
+      return report_report_panel.page;
+    case CityPanelQuery::report_entry:
+      return report_report_panel.period;
+    case CityPanelQuery::report_entry_kept:
+      return report_report_panel.saved_period;
+    case CityPanelQuery::report_entry_kept_4:
+      return report_report_panel.graph_period;
     case CityPanelQuery::game_option_menu_page:
       return game_option_menu.page;
     case CityPanelQuery::top_bar_modal_open:
@@ -449,6 +474,29 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
       return;
     case CityPanelOp::report_open:
       report_panel.open();
+      return;
+    case CityPanelOp::report_set_kind:
+      report_report_panel.page = i16(a);
+      report_report_panel.build_period_list();
+      return;
+    case CityPanelOp::report_clear_page_byte:
+      report_report_panel.period_list_open = 0;
+      return;
+    case CityPanelOp::report_set_entry:
+      report_report_panel.period = i16(a);
+      report_report_panel.build_period_list();
+      return;
+    case CityPanelOp::report_keep_entry:
+      report_report_panel.saved_period = i16(a);
+      return;
+    case CityPanelOp::report_keep_entry_4:
+      report_report_panel.graph_period = i16(a);
+      return;
+    case CityPanelOp::report_build_sections:
+      report_report_panel.build_sales_rows();
+      return;
+    case CityPanelOp::report_build_graph_section:
+      report_report_panel.build_complaint_list();
       return;
     case CityPanelOp::game_option_menu_set_page:
       game_option_menu.select_page(a);
@@ -560,6 +608,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::report_panel:
       report_panel.tick();
       return;
+    case panel_step::report_report_panel:
+      report_report_panel.tick();
+      return;
     case panel_step::mini_map:
       mini_map.update();
       return;
@@ -617,6 +668,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::report_panel:
       report_panel.close();
+      return;
+    case panel_step::report_report_panel:
+      report_report_panel.hide();
       return;
     case panel_step::building_resturant_building_detail_panel:
       building_resturant_building_detail_panel.close();

@@ -92,8 +92,10 @@ class FoundingTest : public PanelsTest {
     cash_ = company_->get_cash();
     clock_.now = 100000;
     site_panel.hide(), type_panel.hide(), name_panel.hide();
-    // The site lists another test's world left are built again.
+    // The site lists another test's world left are built again, also when
+    // their counts are the same.
     site_panel.clear_selection();
+    site_panel.lists_stale = 1;
     input.move(0, 0);
     input.quiet();
   }

@@ -14,6 +14,7 @@
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/reports/line_chart.h"
+#include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/vscroll_bar.h"
 #include "scene/bmp_res.h"
 #include "scene/view_2d.h"
@@ -181,19 +182,46 @@ void RepoIn::close() {
 }
 
 // ---- the pages ---------------------------------------------------------------------
-// The four pages are panels of their own, connected here as they come:
+// The four pages are panels of their own, each plugged in at these calls:
 // showing runs RepoMana::prepare then RepoMana::open (which sets the list
 // mode itself), RepoList::prepare then RepoList::open, RepoRepo::open_page
 // then RepoRepo::show, RepoGoal::open_page then RepoGoal::show_page; hiding
 // RepoMana::close, RepoList::close, RepoRepo::hide, RepoGoal::close_page;
-// then the pages' visible flags, the management page's sub-page,
-// RepoRepo::build_sales_rows, and the header's closing of the reports
-// page's period list and the lists page's two drop-downs. Until then a tab
-// shows the window without its page.
+// then the pages' visible flags, the management page's sub-page, the
+// reports page's sales rows, and the header's closing of the reports
+// page's period list and the lists page's two drop-downs. A page not built
+// yet shows the window without its page.
 
-void RepoIn::show_page(i16) {}
-void RepoIn::hide_page(i16) {}
-bool RepoIn::page_visible(i16) const { return false; }
+void RepoIn::show_page(i16 p) {
+  switch (p) {
+    case reports:
+      if (!report_report_panel.is_created()) return;
+      report_report_panel.open_page();
+      report_report_panel.show();
+      return;
+    default:
+      return;
+  }
+}
+
+void RepoIn::hide_page(i16 p) {
+  switch (p) {
+    case reports:
+      report_report_panel.hide();
+      return;
+    default:
+      return;
+  }
+}
+
+bool RepoIn::page_visible(i16 p) const {
+  switch (p) {
+    case reports:
+      return report_report_panel.is_created() && report_report_panel.is_visible();
+    default:
+      return false;
+  }
+}
 
 bool RepoIn::window_or_page_visible() const {
   if (visible) return true;
@@ -202,8 +230,10 @@ bool RepoIn::window_or_page_visible() const {
   return false;
 }
 i16 RepoIn::management_sub_page() const { return kPolicySubPage; }
-void RepoIn::build_sales_rows() {}
-void RepoIn::close_page_drop_downs() {}
+void RepoIn::build_sales_rows() {
+  if (report_report_panel.is_created()) report_report_panel.build_sales_rows();
+}
+void RepoIn::close_page_drop_downs() { report_report_panel.period_list_open = 0; }
 
 bool RepoIn::selector_shown() const {
   if (page == reports) return true;

@@ -1,0 +1,678 @@
+// The report window's reports page: the period model as pure tables and
+// over histories, the tabs, back, next and the period list driven by
+// clicks, the rating page's figures and icons read back by pixel, the sales
+// page's rows and table on menus made for the case and on the books of a
+// real demo day, and the city view's keys that open it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "api/panels_api.h"
+#include "app/seams/panel_seam.h"
+#include "app/sys.h"
+#include "core/date.h"
+#include "core/game_config.h"
+#include "core/misc.h"
+#include "game/game.h"
+#include "game/game_clock.h"
+#include "game/tables/beverage_res.h"
+#include "game/tables/recipe_res.h"
+#include "play/panels/menus/main_menu.h"
+#include "play/panels/menus/option_menu.h"
+#include "play/panels/panels_fixture.h"
+#include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/repo_repo.h"
+#include "platform/timer.h"
+#include "support/back_buffer_pixel.h"
+#include "support/demo_day.h"
+#include "ui/widget_test_util.h"
+#include "view/city_view.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_const.h"
+#include "world/firm/franchise.h"
+#include "world/firm/group.h"
+#include "world/food/food_menu.h"
+#include "world/food/recipe_array.h"
+
+namespace {
+
+using panelstest::PanelsTest;
+using RR = RepoRepo;
+using RW = RepoIn;
+
+constexpr u32 kPageKeyF8 = 0x42, kPageKeyF9 = 0x43, kPageKeyG = 0x22;
+
+// ---- the period model ---------------------------------------------------------------------
+
+TEST(PeriodModel, RangesOfEachPeriodFromTheStartAndTheClock) {
+  struct Case {
+    i16 period;
+    i32 month, start_month, year, start_year, played;
+    i32 first, last, months;
+    bool none;
+  };
+  const Case cases[] = {
+      {RR::this_month, 6, 3, 2002, 2002, 3, 119, 119, 1, false},
+      {RR::last_month, 6, 3, 2002, 2002, 3, 118, 118, 1, false},
+      {RR::this_year, 6, 3, 2002, 2002, 3, 116, 118, 3, false},    // a March start seen in June
+      {RR::this_year, 3, 3, 2002, 2002, 0, 119, 118, 0, true},     // the start month gives 0
+      {RR::this_year, 6, 3, 2004, 2002, 27, 114, 118, 5, false},   // January to May
+      {RR::last_year, 6, 3, 2003, 2002, 15, 104, 113, 10, false},  // the year after the start
+      {RR::last_year, 6, 3, 2004, 2002, 27, 102, 113, 12, false},
+      {RR::since_start, 6, 3, 2002, 2002, 3, 116, 118, 3, false},
+      {RR::since_start, 3, 3, 2002, 2002, 0, 119, 118, 0, true},  // nothing played yet
+  };
+  for (const Case& c : cases) {
+    const RR::Range r = RR::period_range(c.period, c.month, c.start_month, c.year, c.start_year, c.played);
+    EXPECT_EQ(r.first, c.first) << c.period << " " << c.month << "/" << c.year;
+    EXPECT_EQ(r.last, c.last) << c.period << " " << c.month << "/" << c.year;
+    EXPECT_EQ(r.months, c.months) << c.period << " " << c.month << "/" << c.year;
+    EXPECT_EQ(r.none, c.none) << c.period << " " << c.month << "/" << c.year;
+  }
+  EXPECT_EQ(RR::months_played_at(6, 3, 2002, 2002), 3);
+  EXPECT_EQ(RR::months_played_at(2, 3, 2003, 2002), 11);
+  EXPECT_EQ(RR::months_played_at(3, 3, 2012, 2002), 119);  // ten years: capped
+  EXPECT_EQ(RR::months_played_at(3, 3, 2030, 2002), 119);
+}
+
+// The readers on the game clock: a March 2002 start seen in June 2002.
+class PeriodModelReaders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = game_clock;
+    game_clock.start_day = u32(Date::julian(2002, 3, 1));
+    game_clock.start_year = 2002, game_clock.year = 2002, game_clock.month = 6;
+    page.months_played = 3;
+  }
+  void TearDown() override { static_cast<GameClockRecord&>(game_clock) = saved_; }
+  GameClockRecord saved_;
+  RepoRepo page;
+};
+
+TEST_F(PeriodModelReaders, SumsAndAveragesByTheFlags) {
+  float prices[120] = {};
+  prices[116] = 10, prices[118] = 14, prices[119] = 99;
+  u16 sold[120] = {};
+  sold[115] = 500, sold[116] = 3, sold[117] = 4, sold[119] = 7;
+  i8 ratings[120] = {};
+  ratings[116] = 60, ratings[117] = -30, ratings[118] = 90;
+  page.period = RR::this_month;
+  EXPECT_EQ(page.period_sum(sold), 7);
+  EXPECT_FLOAT_EQ(page.period_value(prices, true, true), 99);
+  page.period = RR::this_year;  // entries 116..118
+  EXPECT_EQ(page.period_sum(sold), 7);
+  EXPECT_FLOAT_EQ(page.period_value(prices, false, false), 24);
+  EXPECT_FLOAT_EQ(page.period_value(prices, true, false), 8);  // over the three months
+  EXPECT_FLOAT_EQ(page.period_value(prices, true, true), 12);  // over the two non-zero ones
+  EXPECT_FLOAT_EQ(page.period_rating(ratings, true, false), 40);
+  EXPECT_FLOAT_EQ(page.period_rating(ratings, true, true), 40);
+  float zeros[120] = {};
+  EXPECT_FLOAT_EQ(page.period_value(zeros, true, true), 0);  // no division by no month
+  // An 8-bit average keeps a 16-bit integer: 121 / 2 gives 60.
+  u8 bytes[120] = {};
+  bytes[117] = 100, bytes[118] = 21;
+  EXPECT_FLOAT_EQ(page.period_rating(bytes, true, true), 60);
+  page.period = RR::since_start;
+  page.months_played = 0;
+  EXPECT_EQ(page.period_sum(sold), 0);
+  EXPECT_FLOAT_EQ(page.period_value(prices, true, false), 0);
+  // The summers' non-zero counts.
+  i32 n = 0;
+  EXPECT_EQ(RR::sum_short_range_nonzero(sold, 115, 119, &n), 514);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(RR::sum_byte_range(ratings, 118, 116), 0);
+}
+
+// ---- on the program -----------------------------------------------------------------------
+
+// A fresh title world at every test, the window and the page opened anew
+// at the loader's steps and the campaign state put back after.
+class ReportsPageTest : public PanelsTest {
+ protected:
+  void SetUp() override {
+    PanelsTest::SetUp();
+    if (IsSkipped()) return;
+    saved_stage_ = game.stage, saved_campaign_ = game.campaign;
+    fresh_world();
+    main_menu.hide();
+    if (option_menu.is_visible()) option_menu.hide();
+    present_hold = 0;
+    city_view.set_view_mode(ViewMode(ViewMode::kCity));
+    for (ResStep s : {ResStep::report_panel, ResStep::report_report_panel}) {
+      panels_api().release(s);
+      panels_api().load(s);
+    }
+    game.stage = 0, game.campaign = 0;
+    company_ = group_array[1] ? group_array[1]->as_player_group() : nullptr;
+    ASSERT_NE(company_, nullptr);
+    pot_ = company_->get_firm(1);
+    ASSERT_NE(pot_, nullptr);
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      report_panel.close();
+      fresh_world();
+      game.stage = saved_stage_, game.campaign = saved_campaign_;
+      main_menu.show();
+    }
+    PanelsTest::TearDown();
+  }
+  static void fresh_world() {
+    game.deinit_ingame_data();
+    game.init_ingame_data();
+    game.new_game();
+    sys.set_view_mode(3, 1);
+  }
+  // A player's restaurant like The Copper Pot at a free tile of its own.
+  Firm* add_firm(const char* name, u8 cuisine = 0) {
+    const Vector3 pos{float((10 + 3 * next_tile_) * 256 + 128), float(41 * 256 + 128), 0};
+    ++next_tile_;
+    const i32 r = occupier_array.add_firm(pot_->city_no, pos, 0, pot_->building_type, 1, 1, 1,
+                                          cuisine ? cuisine : pot_->cuisine_class, 0, pot_->firm_kind, name, 0, 0, 0);
+    EXPECT_GT(r, 0);
+    return r ? occupier_array[r]->as_firm() : nullptr;
+  }
+  // The restaurant's menu emptied.
+  static FoodMenu& empty_menu(Firm& f) {
+    EXPECT_FALSE(food_menu_array.is_deleted(f.food_menu_recno));
+    FoodMenu& m = *food_menu_array[f.food_menu_recno];
+    while (m.dish_count() > 0) m.remove_dish(1, true);
+    while (m.beverage_count() > 0) m.remove_beverage(1, true);
+    return m;
+  }
+  // A dish of the catalogue recipe on the menu, sold `sold` this month at
+  // `price`; its recipe record.
+  static u16 serve(FoodMenu& m, const char* code, u16 sold, float price, u8 rating = 80) {
+    const i16 id = recipe_res.search(code);
+    EXPECT_GT(id, 0) << code;
+    i32 rec = recipe_array.find_by_res_id(u16(id));
+    if (!rec) rec = recipe_array.add(u16(id), false, 0);
+    const i32 d = m.add_dish(u16(rec), price, 1, 0, 0);
+    FoodMenuDish* dish = m.get_dish(d);
+    EXPECT_NE(dish, nullptr);
+    if (dish) dish->sold[119] = sold, dish->average_price[119] = price, dish->rating[119] = rating;
+    return u16(rec);
+  }
+  void frame() {
+    panelstest::draw_frame([] {
+      for (int layer : {1, 2, 4}) {
+        panels_api().draw_city_panel(CityScreenPanel::report_panel, PanelStage::draw, layer);
+        panels_api().draw_city_panel(CityScreenPanel::report_report_panel, PanelStage::draw, layer);
+      }
+      for (int layer : {1, 2, 4}) {
+        panels_api().draw_city_panel(CityScreenPanel::report_panel, PanelStage::overlay, layer);
+        panels_api().draw_city_panel(CityScreenPanel::report_report_panel, PanelStage::overlay, layer);
+      }
+    });
+    city_view.detect();
+    panel_seam().update(panel_step::report_panel);
+    panel_seam().update(panel_step::report_report_panel);
+  }
+  void click(i32 x, i32 y) {
+    panelstest::click_frames(input, x, y, [this] { frame(); });
+  }
+  void click_button(const Button2D& b) { click(b.x1 + 4, b.y1 + 4); }
+  void key(u32 k) {
+    input.key(k);
+    frame();
+    input.key_up(k);
+    frame();
+  }
+  // The window opened on the reports page at a sub-page for a selection.
+  void open_on(i16 sub, i16 kind = RW::company_kind, i16 position = 1) {
+    report_panel.page = RW::reports;
+    report_panel.build_firm_list();
+    report_panel.kind = kind, report_panel.position = position;
+    report_report_panel.page = sub;
+    report_panel.open();
+    frame();
+    frame();
+  }
+  i32 x0() const { return report_report_panel.x0(); }
+  i32 y0() const { return report_report_panel.y0(); }
+
+  widgettest::InputFrames input;
+  PlayerGroup* company_ = nullptr;
+  Firm* pot_ = nullptr;
+  i32 next_tile_ = 0;
+
+ private:
+  i16 saved_stage_ = 0, saved_campaign_ = 0;
+};
+
+class ReportsPage : public ReportsPageTest {};
+class RatingPage : public ReportsPageTest {};
+class SalesPage : public ReportsPageTest {};
+class SalesTable : public ReportsPageTest {};
+
+TEST_F(ReportsPage, OpensFromTheWindowsTabAndHidesWithIt) {
+  RepoRepo& p = report_report_panel;
+  report_panel.page = RW::management;
+  report_panel.open();
+  frame();
+  EXPECT_FALSE(p.is_visible());
+  click_button(report_panel.tabs[RW::reports]);
+  ASSERT_TRUE(p.is_visible());
+  EXPECT_EQ(report_panel.list_mode, 1);
+  EXPECT_NE(p.texture, nullptr);
+  EXPECT_TRUE(p.tabs[RR::rating].pushed);
+  EXPECT_TRUE(panels_api().city_panel_visible(CityScreenPanel::report_report_panel));
+  // The label and the back and next buttons stay off the rating page.
+  EXPECT_FALSE(p.back_button.enabled);
+  report_panel.close();
+  EXPECT_FALSE(p.is_visible());
+  EXPECT_NE(p.closed_at, 0u);
+}
+
+TEST_F(ReportsPage, TabsBackAndNextCarryThePeriods) {
+  RepoRepo& p = report_report_panel;
+  open_on(RR::sales);
+  struct Step {
+    const Button2D* button;
+    i16 page, period;
+  };
+  const Step steps[] = {
+      {&p.back_button, RR::sales, RR::since_start},  // back from 0 wraps to 4
+      {&p.next_button, RR::sales, RR::this_month},   // next from 4 wraps to 0
+      {&p.next_button, RR::sales, RR::last_month},
+      {&p.tabs[RR::graph], RR::graph, RR::since_start},  // the graph keeps its own
+      {&p.next_button, RR::graph, RR::this_year},        // next from 4 gives 2
+      {&p.back_button, RR::graph, RR::since_start},      // back from 2 gives 4
+      {&p.tabs[RR::sales], RR::sales, RR::last_month},   // the sales period again
+      {&p.tabs[RR::graph], RR::graph, RR::since_start},
+      {&p.tabs[RR::rating], RR::rating, RR::since_start},  // the rating tab swaps nothing
+      {&p.tabs[RR::sales], RR::sales, RR::since_start},    // so sales shows the graph's period
+      {&p.tabs[RR::complaints], RR::complaints, RR::this_month},
+  };
+  for (const Step& s : steps) {
+    click_button(*s.button);
+    EXPECT_EQ(p.page, s.page) << &s - steps;
+    EXPECT_EQ(p.period, s.period) << &s - steps;
+    for (i16 t = RR::rating; t <= RR::complaints; ++t) EXPECT_EQ(p.tabs[t].pushed != 0, t == p.page) << t;
+  }
+  // With the window's restaurant list dropped over it, next is the list's.
+  click_button(p.tabs[RR::sales]);
+  const i16 shown = p.period;
+  report_panel.list_open = 1;
+  frame();
+  click_button(p.next_button);
+  EXPECT_EQ(p.period, shown);
+  report_panel.list_open = 0;
+  click_button(p.tabs[RR::complaints]);
+  // On the complaints page the label, back and next are gone.
+  frame();
+  EXPECT_FALSE(p.back_button.enabled);
+  EXPECT_FALSE(p.next_button.enabled);
+  click(x0() + 430, y0() + 96);
+  EXPECT_EQ(p.period_list_open, 0);
+}
+
+TEST_F(ReportsPage, PeriodListListsTheOtherPeriodsAndCloses) {
+  RepoRepo& p = report_report_panel;
+  open_on(RR::rating);
+  click(x0() + 430, y0() + 96);  // where the label would be: nothing on the rating page
+  EXPECT_EQ(p.period_list_open, 0);
+  click_button(p.tabs[RR::sales]);
+  click(x0() + 430, y0() + 96);
+  ASSERT_EQ(p.period_list_open, 1);
+  auto listed = [&p] {
+    std::vector<i16> periods;
+    for (i16 e = 0; e < 5; ++e)
+      if (p.period_entries[e].present) periods.push_back(e);
+    return periods;
+  };
+  EXPECT_EQ(listed(), (std::vector<i16>{1, 2, 3, 4}));
+  EXPECT_EQ(p.period_entries[1].button.y1, y0() + 104);
+  EXPECT_EQ(p.period_entries[4].button.y1, y0() + 104 + 48);
+  // The open list is drawn above the page: its first entry's picture.
+  frame();
+  EXPECT_NE(kvtest::back_buffer_pixel(x0() + 360, y0() + 110), kvtest::back_buffer_pixel(x0() + 360, y0() + 170));
+  // A click inside the list's area but on no entry keeps it open; an entry
+  // chooses its period without rebuilding the rows.
+  click(x0() + 520, y0() + 130);
+  EXPECT_EQ(p.period_list_open, 1);
+  click_button(p.period_entries[3].button);
+  EXPECT_EQ(p.period, RR::last_year);
+  EXPECT_EQ(p.period_list_open, 0);
+  EXPECT_EQ(listed(), (std::vector<i16>{0, 1, 2, 4}));
+  // Outside the area it closes.
+  click(x0() + 430, y0() + 96);
+  ASSERT_EQ(p.period_list_open, 1);
+  click(x0() + 200, y0() + 300);
+  EXPECT_EQ(p.period_list_open, 0);
+  // The graph page lists two.
+  click_button(p.tabs[RR::graph]);
+  EXPECT_EQ(listed(), (std::vector<i16>{2, 3}));
+}
+
+TEST_F(ReportsPage, HeldNextStepsAgainAfterHalfASecondThenEveryTenth) {
+  RepoRepo& p = report_report_panel;
+  open_on(RR::sales);
+  // Time stands still but for the steps below, from the real clock on, so
+  // that what other panels stamp meanwhile stays in order with it.
+  u32 now = plat::time_get_time();
+  plat::set_time_source([&now] { return now; });
+  const Button2D& next = p.next_button;
+  // The press itself steps nothing; held, it steps at 500 ms and every
+  // 100 ms after; the release steps once more.
+  input.press(next.x1 + 4, next.y1 + 4);
+  frame();
+  EXPECT_EQ(p.period, RR::this_month);
+  now += 499;
+  frame();
+  EXPECT_EQ(p.period, RR::this_month);
+  now += 1;
+  frame();
+  EXPECT_EQ(p.period, RR::last_month);
+  now += 99;
+  frame();
+  EXPECT_EQ(p.period, RR::last_month);
+  now += 1;
+  frame();
+  EXPECT_EQ(p.period, RR::this_year);
+  input.release(next.x1 + 4, next.y1 + 4);
+  frame();
+  EXPECT_EQ(p.period, RR::last_year);
+  plat::set_time_source({});
+}
+
+TEST_F(ReportsPage, KeysOpenTheSalesAndGraphPages) {
+  RepoRepo& p = report_report_panel;
+  key(kPageKeyF9);
+  ASSERT_TRUE(p.is_visible());
+  EXPECT_EQ(report_panel.page, RW::reports);
+  EXPECT_EQ(p.page, RR::sales);
+  click_button(p.next_button);
+  ASSERT_EQ(p.period, RR::last_month);
+  key(kPageKeyG);  // the ordinary period kept, the graph's shown
+  EXPECT_EQ(p.page, RR::graph);
+  EXPECT_EQ(p.period, RR::since_start);
+  EXPECT_EQ(p.saved_period, RR::last_month);
+  key(kPageKeyF9);
+  EXPECT_EQ(p.page, RR::sales);
+  EXPECT_EQ(p.period, RR::last_month);
+  key(kPageKeyF9);  // on the shown page: closes
+  EXPECT_FALSE(report_panel.is_visible());
+  EXPECT_FALSE(p.is_visible());
+  key(kPageKeyF8);
+  EXPECT_TRUE(p.is_visible());
+  EXPECT_EQ(p.page, RR::rating);
+  EXPECT_EQ(p.period, RR::this_month);
+}
+
+// ---- the rating page -------------------------------------------------------------------------
+
+TEST_F(RatingPage, AveragesOverTheSelectionAndItsFranchise) {
+  RepoRepo& p = report_report_panel;
+  Firm* second = add_firm("Second Place");
+  ASSERT_NE(second, nullptr);
+  pot_->overall_rating = 80, second->overall_rating = 61;
+  pot_->price_level = 100, second->price_level = 200;
+  pot_->food_rating = 59, second->food_rating = 59;
+  report_panel.build_firm_list();
+  report_panel.kind = RW::company_kind;
+  RR::RatingFigures r = p.rating_figures();
+  EXPECT_EQ(r.restaurants, company_->firm_count());
+  if (company_->firm_count() == 2) {
+    EXPECT_FLOAT_EQ(r.overall, 70.5f);
+    EXPECT_FLOAT_EQ(r.price, 75);
+  }
+  EXPECT_FALSE(r.has_franchise);
+  bool half = false;
+  EXPECT_FLOAT_EQ(Game::rating_to_stars(70.5f, &half), 3.5f);
+  EXPECT_TRUE(half);
+  EXPECT_FLOAT_EQ(Game::rating_to_stars(59, &half), 2.5f);
+  EXPECT_TRUE(half);
+  EXPECT_FLOAT_EQ(Game::rating_to_stars(50, &half), 2.5f);  // price level 100
+  EXPECT_FLOAT_EQ(Game::rating_to_stars(100, &half), 5);    // price level 200
+  EXPECT_FALSE(half);
+  EXPECT_FLOAT_EQ(RR::half_stars(59), 2.5f);
+  // One restaurant in no franchise, then in one: its figure.
+  report_panel.kind = RW::restaurant_kind, report_panel.position = 1;
+  r = p.rating_figures();
+  EXPECT_FLOAT_EQ(r.overall, 80);
+  EXPECT_FLOAT_EQ(r.price, 50);
+  EXPECT_FALSE(r.has_franchise);
+  const i32 fr = franchise_array.add(pot_->record_no, 1);
+  ASSERT_GT(fr, 0);
+  r = p.rating_figures();
+  ASSERT_TRUE(r.has_franchise);
+  const i32 c = franchise_array[fr]->consistency_rating();
+  EXPECT_FLOAT_EQ(r.franchise, float(c));
+  EXPECT_FLOAT_EQ(r.franchise_stars, RR::half_stars(float(c)));
+  // A franchise without restaurants: every average is 0.
+  franchise_array[fr]->remove_firm(1);
+  report_panel.kind = RW::franchise_kind, report_panel.selected_franchise = i16(fr);
+  r = p.rating_figures();
+  EXPECT_EQ(r.restaurants, 0);
+  EXPECT_FLOAT_EQ(r.overall, 0);
+  EXPECT_TRUE(r.has_franchise);
+}
+
+TEST_F(RatingPage, StarsDollarsAndRowsOnScreen) {
+  RepoRepo& p = report_report_panel;
+  pot_->overall_rating = 59, pot_->price_level = 100, pot_->food_rating = 80, pot_->performance_rating = 80;
+  auto pixel = [this](i32 x, i32 y) { return kvtest::back_buffer_pixel(x0() + x, y0() + y); };
+  struct Case {
+    i16 campaign, stage;
+    bool performance;
+  };
+  for (const Case& c : {Case{1, 20, false}, Case{2, 4, false}, Case{2, 5, true}, Case{0, 0, true}}) {
+    game.campaign = c.campaign, game.stage = c.stage;
+    report_panel.close();
+    open_on(RR::rating, RW::restaurant_kind, 1);
+    ASSERT_TRUE(p.is_visible());
+    // 59: two stars and the half star after them on the overall row.
+    const u32 full = pixel(450 + 7, 109 + 7), half = pixel(450 + 28 + 3, 109 + 7), none = pixel(450 + 28 + 10, 109 + 7);
+    EXPECT_EQ(full, pixel(450 + 14 + 7, 109 + 7));
+    EXPECT_EQ(half, full);
+    EXPECT_NE(none, full);
+    // Price level 100: two dollars and a half.
+    EXPECT_EQ(pixel(326 + 28 + 3, 216 + 7), pixel(326 + 3, 216 + 3));
+    EXPECT_NE(pixel(326 + 28 + 10, 216 + 7), pixel(326 + 3, 216 + 3));
+    // The performance row by the campaign; no franchise row.
+    EXPECT_EQ(pixel(326 + 7, 344 + 7) == full, c.performance) << c.campaign << "/" << c.stage;
+    EXPECT_EQ(p.has_franchise, 0);
+    EXPECT_NE(pixel(326 + 7, 200 + 7), full);
+    EXPECT_EQ(pixel(140, 204), 0x5C6884u);  // the franchise row's stripe stays
+    kvtest::dump_back_buffer_if_asked("KV_RATING_PAGE_PPM", 1024, 768);
+  }
+}
+
+// ---- the sales page ---------------------------------------------------------------------------
+
+TEST_F(SalesPage, RowsBySectionMergedHiddenAndScrolled) {
+  RepoRepo& p = report_report_panel;
+  // A recipe of two types of the group: listed under both.
+  const i16 brusch = recipe_res.search("BRUSCH1");
+  ASSERT_GT(brusch, 0);
+  RecipeInfo& info = recipe_res[brusch];
+  const i32 types_before = info.types.size();
+  info.types.insert(info.types.size(), i16(4));
+  FoodMenu& pot = empty_menu(*pot_);
+  const u16 b = serve(pot, "BRUSCH1", 3, 12.5f);
+  serve(pot, "SOUP1", 0, 6);  // unsold: no line
+  Firm* second = add_firm("Second Place");
+  Firm* other = add_firm("Far Away", 5);  // another class group
+  ASSERT_TRUE(second && other);
+  FoodMenu& two = empty_menu(*second);
+  serve(two, "BRUSCH1", 4, 12);
+  FoodMenu& far = empty_menu(*other);
+  serve(far, "BRUSCH1", 50, 20);
+  open_on(RR::sales, RW::company_kind);
+  EXPECT_EQ(p.sales_row(2, 1) != nullptr, true);
+  EXPECT_EQ(p.sales_row(4, 1) != nullptr, true);
+  ASSERT_NE(p.sales_row(2, 1), nullptr);
+  EXPECT_EQ(p.sales_row(2, 2), nullptr);  // one row for both restaurants
+  EXPECT_EQ(p.total_quantity(b, 2), 7);   // the far restaurant adds nothing
+  EXPECT_FLOAT_EQ(p.average_price(b, 2), 12.25f);
+  // Heads, rows and closing lines: appetizers (3 lines), soups none, mains
+  // (3 lines); the set menus sold nothing.
+  EXPECT_EQ(p.sections[1].first_line, 0);
+  EXPECT_EQ(p.sections[3].first_line, 3);
+  EXPECT_EQ(p.sales_line_count, 6);
+  EXPECT_EQ(p.sales_scroll.last, 0);
+  // One restaurant: its own figures.
+  report_panel.kind = RW::restaurant_kind, report_panel.position = 1;
+  p.build_sales_rows();
+  RR::SalesFigures fig;
+  ASSERT_TRUE(p.sales_figures(*p.sales_row(2, 1), 2, fig));
+  EXPECT_EQ(fig.quantity, 3);
+  info.types.erase(types_before);
+}
+
+TEST_F(SalesPage, ThirteenLinesScrollAndBeveragesHaveNoStars) {
+  RepoRepo& p = report_report_panel;
+  FoodMenu& m = empty_menu(*pot_);
+  const char* tarts[] = {"TART1", "TART2", "TART3", "TART4", "TART5"};
+  for (i32 i = 0; i < 5; ++i) serve(m, tarts[i], u16(10 + i), 5);
+  serve(m, "STEAK1", 2, 4);
+  serve(m, "SOUP1", 1, 4);
+  open_on(RR::sales, RW::restaurant_kind, 1);
+  // Soups 0-2, mains 3-5, desserts 6-12: 13 lines scroll 0..2.
+  EXPECT_EQ(p.sales_line_count, 13);
+  EXPECT_EQ(p.sales_scroll.first, 0);
+  EXPECT_EQ(p.sales_scroll.last, 2);
+  // The desserts sorted, most sold first; the least sold at line 11, the
+  // last line shown, its section's closing line below the window.
+  const SalesRow* top = p.sales_row(5, 1);
+  const SalesRow* last = p.sales_row(5, 5);
+  ASSERT_TRUE(top && last);
+  EXPECT_EQ(p.row_quantity(*top, 5), 14);
+  EXPECT_EQ(p.row_quantity(*last, 5), 10);
+  EXPECT_EQ(last->button.y1, y0() + 136 + 16 * 11);
+  EXPECT_TRUE(last->button.enabled);
+  p.sales_scroll.set_pos(1);
+  frame();
+  EXPECT_EQ(last->button.y1, y0() + 136 + 16 * 10);
+  EXPECT_EQ(p.sales_scroll.pos, 1);  // the same count keeps the position
+  // Unsold, the row leaves: 12 lines do not scroll.
+  m.get_dish(1)->sold[119] = 0;
+  frame();
+  EXPECT_EQ(p.sales_line_count, 12);
+  EXPECT_EQ(p.sales_scroll.last, 0);
+  EXPECT_EQ(p.sales_scroll.pos, 0);
+  // A drink on the menu: its row has no stars where a dish row has them.
+  const i16 beer = beverage_res.search("BEER");
+  ASSERT_GE(beer, 1);
+  FoodMenuBeverage* drink = m.get_beverage(m.add_beverage(u16(beer), 3));
+  ASSERT_NE(drink, nullptr);
+  drink->sold[119] = 5, drink->average_price[119] = 3;
+  for (i32 i = 2; i <= 5; ++i) m.get_dish(i)->sold[119] = 0;
+  p.build_sales_rows();
+  frame();
+  kvtest::dump_back_buffer_if_asked("KV_SALES_PAGE_PPM", 1024, 768);
+  const SalesRow* dish = p.sales_row(3, 1);
+  const SalesRow* drink_row = p.sales_row(RR::kColdDrinks, 1);
+  ASSERT_TRUE(dish && drink_row);
+  ASSERT_TRUE(dish->button.enabled && drink_row->button.enabled);
+  const u32 star = kvtest::back_buffer_pixel(x0() + 253 + 7, dish->button.y1 + 7);
+  EXPECT_NE(star, kvtest::back_buffer_pixel(x0() + 253 + 7, dish->button.y1 + 15));
+  EXPECT_NE(kvtest::back_buffer_pixel(x0() + 253 + 7, drink_row->button.y1 + 7), star);
+}
+
+TEST_F(SalesTable, FiguresOfARowAndOfTheCompany) {
+  RepoRepo& p = report_report_panel;
+  FoodMenu& m = empty_menu(*pot_);
+  const u16 rec = serve(m, "STEAK1", 3, 12.5f);
+  Recipe& recipe = *recipe_array[rec];
+  const float cost = recipe.ingredient_cost();
+  open_on(RR::sales, RW::restaurant_kind, 1);
+  const SalesRow* row = p.sales_row(4, 1);
+  ASSERT_NE(row, nullptr);
+  RR::SalesFigures fig;
+  ASSERT_TRUE(p.sales_figures(*row, 4, fig));
+  EXPECT_EQ(fig.quantity, 3);
+  EXPECT_FLOAT_EQ(fig.price, 12.5f);
+  EXPECT_FLOAT_EQ(fig.unit_profit, 12.5f - cost);
+  EXPECT_FLOAT_EQ(fig.profit, 3 * (12.5f - cost));
+  // The money style: two decimals below 1,000, none above, a loss in
+  // parentheses.
+  struct Money {
+    double value;
+    const char* text;
+  };
+  for (const Money& c : {Money{8.3, "$8.30"}, Money{24.9, "$24.90"}, Money{1234.5, "$1,234"}}) {
+    EXPECT_STREQ(misc.format_real(c.value, 2), c.text) << c.value;
+  }
+  EXPECT_NE(std::strchr(misc.format_real(-3.5, 2), '('), nullptr);
+  // The company: the recipe sold at 10 and 12 shows 11.
+  Firm* second = add_firm("Second Place");
+  ASSERT_NE(second, nullptr);
+  serve(empty_menu(*second), "STEAK1", 2, 12);
+  m.get_dish(1)->average_price[119] = 10;
+  report_panel.kind = RW::company_kind;
+  p.build_sales_rows();
+  ASSERT_NE(p.sales_row(4, 1), nullptr);
+  ASSERT_TRUE(p.sales_figures(*p.sales_row(4, 1), 4, fig));
+  EXPECT_EQ(fig.quantity, 5);
+  EXPECT_FLOAT_EQ(fig.price, 11);
+  // One restaurant selected past the company's count: cut back to it.
+  report_panel.kind = RW::restaurant_kind, report_panel.position = 9;
+  p.build_sales_rows();
+  EXPECT_EQ(report_panel.position, company_->firm_count());
+  report_panel.kind = RW::company_kind;
+  // A restaurant gone from under a row: the row is passed over.
+  SalesRow ghost;
+  ghost.restaurant = 99;
+  EXPECT_FALSE(p.sales_figures(ghost, 4, fig));
+  frame();
+}
+
+// The Copper Pot's sales of a real demo day as the rows and the table read
+// them for this month and the last: a row for every dish and type it
+// lists, every row's quantity the menu's figure of the month, its cost the
+// recipe's, and the rows' total profit the sum of quantity times price less
+// cost over the dishes.
+TEST_F(SalesTable, FiguresOfTheDemoDayBooks) {
+  const u32 saved_clock = game_config.clock_setting;
+  game_config.clock_setting = 2;
+  kvtest::DemoDay day;
+  ASSERT_TRUE(day.start(7)) << day.error;
+  for (i32 n = 0; !day.over() && n < 200000; ++n) day.frame();
+  game_config.clock_setting = saved_clock;
+  ASSERT_TRUE(day.over());
+  company_ = day.company;
+  RepoRepo& p = report_report_panel;
+  open_on(RR::sales, RW::restaurant_kind, i16(day.company->find_firm(day.pot->record_no)));
+  const FoodMenu& m = *food_menu_array[day.pot->food_menu_recno];
+  ASSERT_GT(m.dish_count(), 0);
+  for (i16 period : {RR::this_month, RR::last_month}) {
+    p.period = period;
+    p.build_sales_rows();
+    const i32 entry = period == RR::this_month ? 119 : 118;
+    float expected = 0, total = 0;
+    i32 listed = 0, rows = 0;
+    for (i32 d = 1; d <= m.dish_count(); ++d) {
+      const FoodMenuDish* dish = m.get_dish(d);
+      const float price = dish->average_price[entry];
+      // Each dish once per type it lists of the restaurant's group.
+      const Recipe* r = recipe_array[dish->recipe];
+      i32 types = 0;
+      for (i16 t : recipe_res[r->catalogue_id].types)
+        if (t <= RecipeRes::type_count() && RecipeRes::type_group(t) == RecipeRes::class_group(day.pot->cuisine_class))
+          ++types;
+      listed += types;
+      expected += float(types * dish->sold[entry]) * (price - r->ingredient_cost());
+    }
+    for (i32 k = 1; k < RR::kColdDrinks; ++k)
+      for (i32 i = 1; const SalesRow* row = p.sales_row(k, i); ++i) {
+        RR::SalesFigures fig;
+        ASSERT_TRUE(p.sales_figures(*row, k, fig));
+        const FoodMenuDish* dish = m.get_dish(row->item);
+        EXPECT_EQ(fig.quantity, dish->sold[entry]) << k << "/" << i;
+        EXPECT_FLOAT_EQ(fig.cost, recipe_array[dish->recipe]->ingredient_cost());
+        total += fig.profit;
+        ++rows;
+      }
+    EXPECT_EQ(rows, listed);
+    EXPECT_NEAR(total, expected, 0.01f) << period;
+  }
+  report_panel.close();
+  day.stop();
+}
+
+}  // namespace
