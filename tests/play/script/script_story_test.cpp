@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,11 +19,16 @@
 #include "platform/timer.h"
 #include "scene/video_stream.h"
 #include "scene/view3d.h"
+#include "gfx/sys3d.h"
+#include "play/panels/menus/credits.h"
+#include "play/panels/menus/main_menu.h"
+#include "support/back_buffer_pixel.h"
 #include "support/demo_day.h"
 #include "support/demo_day_suite.h"
 #include "support/test_support.h"
 #include "ui/dialog_text_res.h"
 #include "ui/dlg_sys.h"
+#include "scene/view_2d.h"
 #include "view/cam_man.h"
 #include "view/city_view.h"
 #include "view/place.h"
@@ -586,6 +592,97 @@ TEST_F(ScriptStory, ScriptCinematicsScreenMusicSoundAndMovie) {
   auto sound = waiting("FUNC ( \"play_sound\" , \"NOSUCH.RES\" , \"HELLO\" , 1 )");
   EXPECT_EQ(frame(*sound), kRunEndPass);
   mouse.show_cursor();
+}
+
+// ---- the demo's scenes ----
+
+// A scene of the content run as the place's script: every frame moves the
+// clocks 100 ms, runs the script, steps the place camera and draws the
+// overlay's fades; `look` sees each frame. The frames run.
+i32 play_scene(ScriptStatementCompile& root, u32& now, i32 max_frames, const std::function<bool()>& over,
+               const std::function<void()>& look) {
+  i32 frames = 0;
+  for (; frames < max_frames && !over(); ++frames) {
+    now += 100;
+    sys.last_ms += 100;
+    ScriptOwner owner;
+    owner.context = kScriptPlace;
+    owner.place = place_view.get_place();
+    root.execute(owner);
+    if (place_view.cam_man) place_view.cam_man->process(sys.last_ms, 100);
+    for (u8 layer : {1, 2, 4}) cinematics_panel.draw_at(layer, now);
+    view_2d.clear_batch();
+    look();
+  }
+  return frames;
+}
+
+std::string scene_text(const char* name) {
+  const std::vector<unsigned char> text = kvtest::read_file((std::string("SCRIPT/RPG/") + name).c_str());
+  return std::string(text.begin(), text.end());
+}
+
+// The place shown as a new game shows it: the place view, on the place "Intro".
+void show_intro() {
+  sys.set_view_mode(4, 1);
+  ASSERT_NE(place_view.find_place("Intro"), 0);
+}
+
+TEST_F(ScriptStory, ScriptCinematicsTheIntroPlaysInItsPlaceAndLeavesIt) {
+  show_intro();
+  ASSERT_NE(place_view.get_place(), nullptr);
+  EXPECT_STREQ(place_view.get_place()->script_name, "Intro.txt");
+  EXPECT_TRUE(place_view.is_intro());
+  EXPECT_EQ(sys.view_mode, 4);
+  auto root = compile(scene_text("Intro.txt"));
+  bool pictured = false;
+  const i32 w = screen_layout.width, h = screen_layout.height;
+  const i32 bar = ScreenOverlay::bar_height(w, h);
+  auto look = [&] {
+    // Once the title stands fully faded in: the bars and the paragraph on screen.
+    if (pictured || !sys3d.device || !cinematics_panel.paragraph || cinematics_panel.text_alpha(now_) < 255) return;
+    pictured = true;
+    constexpr u32 kGrey = 0xFF808080u;
+    sys3d.begin_frame();
+    sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET, kGrey, 1.0f, 0);
+    for (u8 layer : {1, 2, 4}) cinematics_panel.draw_at(layer, now_);
+    view_2d.render();
+    sys3d.end_frame();
+    EXPECT_EQ(kvtest::back_buffer_pixel(w / 2, bar / 2), 0u);
+    EXPECT_EQ(kvtest::back_buffer_pixel(w / 2, h - 1 - bar / 2), 0u);
+    EXPECT_EQ(kvtest::back_buffer_pixel(5, h / 2 + h / 4), kGrey & 0xFFFFFF);  // the view shows between the bars
+    i32 ink = 0;
+    for (i32 y = h / 2 - 30; y <= h / 2 + 30; ++y)
+      for (i32 x = w / 2 - 240; x <= w / 2 + 240; x += 2) ink += kvtest::back_buffer_pixel(x, y) != (kGrey & 0xFFFFFF);
+    EXPECT_GT(ink, 20);  // the title's glyphs about the centre
+  };
+  const i32 frames = play_scene(
+      *root, now_, 600, [] { return sys.view_mode != 4; }, look);
+  EXPECT_LT(frames, 600);
+  EXPECT_EQ(sys.view_mode, 3);  // the scene ended by leaving the place
+  EXPECT_FALSE(cinematics_panel.is_visible());
+  EXPECT_FALSE(credits_screen.is_visible());
+  if (sys3d.device) EXPECT_TRUE(pictured);
+  video_stream.close();
+  mouse.show_cursor();
+}
+
+TEST_F(ScriptStory, ScriptCinematicsTheEndingRollsTheCredits) {
+  auto set = compile("\"s\" { FUNC ( \"set_place_script\" , \"Intro\" , \"Ending.txt\" , \"\" ) }");
+  frame(*set);
+  show_intro();
+  EXPECT_TRUE(place_view.is_ending());
+  auto root = compile(scene_text("Ending.txt"));
+  const i32 frames = play_scene(
+      *root, now_, 300, [] { return credits_screen.is_visible(); }, [] {});
+  EXPECT_LT(frames, 300);
+  EXPECT_TRUE(credits_screen.is_visible());
+  EXPECT_FALSE(main_menu.is_visible());
+  EXPECT_FALSE(cinematics_panel.is_visible());
+  credits_screen.close();
+  auto back = compile(
+      "\"b\" { FUNC ( \"set_place_script\" , \"Intro\" , \"Intro.txt\" , \"\" ) FUNC ( \"exit_place_view\" ) }");
+  frame(*back);
 }
 
 }  // namespace
