@@ -99,8 +99,11 @@ void func_play_movie(ESFuncState& call, const ScriptOwner&) {
   const std::string path = func_movie_path(call.arg_str(1));
   if (path.empty()) return;
   video_stream.close();
-  // A movie that does not open is the stream's to report; the scene goes on.
+  // A movie that does not open is the stream's to report; the scene goes
+  // on with the cursor and the sounds it has (the movie's end gives back
+  // only what a movie took).
   video_stream.open(path.c_str(), &sound_man.spare_source_2);
+  if (!video_stream.is_open()) return;
   mouse.hide_cursor();
   sound_man.stop_all(true, true);
   // The five-second fade in from black belongs to the screen fade, which

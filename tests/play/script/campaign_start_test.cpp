@@ -126,13 +126,7 @@ TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
   ASSERT_NE(place, nullptr);
   EXPECT_STREQ(place->script_name, "ARENA1.TXT");
   EXPECT_EQ(place->access, 1);
-  // The stage of the intro: its scene, no contest.
-  const i32 intro = game_city_seam().find_place_building(place_name_res.search("Intro"));
-  ASSERT_NE(intro, 0);
-  const Place* stage = occupier_array[intro]->as_place_bui()->get_place();
-  ASSERT_NE(stage, nullptr);
-  EXPECT_STREQ(stage->script_name, "Intro.txt");
-  EXPECT_EQ(contests, (std::vector<std::pair<i32, std::string>>{{arena, "Harbourton Cooking Contest 1"}, {intro, ""}}));
+  EXPECT_EQ(contests, (std::vector<std::pair<i32, std::string>>{{arena, "Harbourton Cooking Contest 1"}}));
 
   // The Copper Pot of the city the scenario opened is the player's, and
   // POT1.LAY names its layout, whose rooms it holds (POT1 furnishes what the

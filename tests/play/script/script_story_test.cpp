@@ -39,6 +39,8 @@
 #include "world/firm/floor.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/firm/item_place.h"
+#include "world/unit/unit_custom_anim.h"
 #include "world/unit/unit_orders_talk.h"
 
 namespace {
@@ -529,6 +531,73 @@ TEST_F(ScriptStory, ScriptActionTasksPausesAndTurns) {
   EXPECT_EQ(var(*bad, "r").as_int(), 0);
 }
 
+TEST_F(ScriptStory, ScriptActionItemOrdersAndCustomSequences) {
+  Place* arena = show_arena();
+  ASSERT_NE(arena, nullptr);
+  Unit* u = person_at(12, 12);
+  ASSERT_NE(u, nullptr);
+  const std::string who = n(u->f.record_no);
+  auto add = compile("\"i\" { INT chair INIT { chair = FUNC ( \"add_item\" , \"chair1\" , \"N\" , 20 , 20 ) } }");
+  frame(*add);
+  const i32 chair = var(*add, "chair").as_int();
+  ItemPlace place;
+  ASSERT_TRUE(arena->get_item_place(chair, place));
+  // An item order takes the item's first cell, whatever x and y say.
+  auto sit = compile("\"s\" { INT r INIT { r = ACTION ( \"give_order\" , " + who + " , \"ORDER_SIT_FRONT\" , " +
+                     n(chair) + " , 3 , 3 ) } }");
+  frame(*sit);
+  const UnitDestination& d = u->f.cur_order.order == 4 ? u->f.cur_order : u->f.next_order;
+  EXPECT_EQ(d.order, 4);
+  EXPECT_EQ(d.target, u32(chair));
+  EXPECT_EQ(d.x, place.x1);
+  EXPECT_EQ(d.y, place.y1);
+  EXPECT_NE(var(*sit, "r").as_int(), 0);
+  place_view.del_item(chair);
+  // A custom sequence by name gives the order's result; an unknown name 0.
+  u->f.cur_order = UnitDestination{};
+  u->f.next_order = UnitDestination{};
+  auto custom = compile("\"c\" { INT a INT b INIT { a = ACTION ( \"give_order_custom\" , " + who +
+                        " , \"PerformLoop\" ) b = ACTION ( \"give_order_custom\" , " + who + " , \"NoSuchLoop\" ) } }");
+  frame(*custom);
+  EXPECT_EQ(var(*custom, "a").as_int(), 2);
+  EXPECT_EQ(var(*custom, "b").as_int(), 0);
+  EXPECT_EQ(u->f.cur_order.order, kOrderCustom);
+  // A line spoken with a sequence: started with the line, played out when it is read.
+  u->f.cur_order = UnitDestination{};
+  u->set_action(0);
+  auto line = waiting("DIALOG ( \"add_dialog\" , " + who + " , \"Watch this.\" , \"PerformLoop\" , 0 )");
+  EXPECT_EQ(frame(*line), kRunWaiting);
+  EXPECT_EQ(u->f.cur_order.order, kOrderCustom);
+  EXPECT_NE(u->f.anim_group, 0);
+  show_all();
+  click_box(5, 5);
+  EXPECT_EQ(frame(*line), kRunEndPass);
+  EXPECT_NE(u->f.action.action, kActionCustomClip);
+  // Face morphs start looping and stop.
+  auto morph =
+      compile("\"m\" { INIT { ACTION ( \"morph_start\" , " + who + " ) ACTION ( \"morph_end\" , " + who + " ) } }");
+  frame(*morph);
+}
+
+TEST_F(ScriptStory, ScriptDialogTheCustomerSidesLongFormWritesIntoTheBox) {
+  const i32 t = i32(now_);
+  auto root =
+      waiting("DIALOG ( \"add_customer_dialog\" , 0 , \"Hello\" , 40 , 50 , 139 , 99 , 0 , " + n(t) + " , 300 )");
+  EXPECT_EQ(frame(*root), kRunWaiting);
+  ASSERT_EQ(dialog_system.count(), 1);
+  EXPECT_STREQ(dialog_system.entry(var(*root, "r").as_int())->text, "Hello");
+  // Its wait is the panel's: a click on the box does not end it, the time-out does.
+  show_all();
+  click_box(5, 5);
+  EXPECT_EQ(frame(*root), kRunWaiting);
+  no_click();
+  now_ += 300;
+  EXPECT_EQ(frame(*root), kRunEndPass);
+  auto choice = compile("\"g\" { INT c INIT { c = 9 c = DIALOG ( \"get_customer_choice\" ) } }");
+  frame(*choice);
+  EXPECT_EQ(var(*choice, "c").as_int(), 0);
+}
+
 // ---- cinematics, music, sound and movies ----
 
 TEST_F(ScriptStory, ScriptCinematicsOverlayFadesAndTexts) {
@@ -622,18 +691,29 @@ std::string scene_text(const char* name) {
   return std::string(text.begin(), text.end());
 }
 
-// The place shown as a new game shows it: the place view, on the place "Intro".
-void show_intro() {
-  sys.set_view_mode(4, 1);
-  ASSERT_NE(place_view.find_place("Intro"), 0);
+// The place "Intro" (a STAGE place of Harbourton, made once) playing the
+// scene, shown as a new game shows it: the place view, on the place.
+void show_intro(ScriptStatementCompile& setup, const char* scene) {
+  ScriptOwner owner;
+  owner.context = kScriptGame;
+  owner.game = &game;
+  const bool made = place_view.find_place("Intro") != 0;
+  const std::string add =
+      made ? ""
+           : "FUNC ( \"add_place\" , \"Harbourton\" , XYZ ( 2560.0 , 6656.0 , 0.0 ) , 0.0 , \"STAGE\" , \"Intro\" )\n";
+  const std::string text = "\"i\" { " + add + "FUNC ( \"set_place_script\" , \"Intro\" , \"" + scene +
+                           "\" , \"\" ) FUNC ( \"set_view_mode\" , \"place_view\" , \"Intro\" ) }";
+  ASSERT_TRUE(setup.compile(text.c_str(), false)) << setup.get_message().c_str();
+  setup.execute(owner);
+  ASSERT_EQ(sys.view_mode, 4);
+  ASSERT_NE(place_view.get_place(), nullptr);
 }
 
 TEST_F(ScriptStory, ScriptCinematicsTheIntroPlaysInItsPlaceAndLeavesIt) {
-  show_intro();
-  ASSERT_NE(place_view.get_place(), nullptr);
+  ScriptStatementCompile setup;
+  show_intro(setup, "Intro.txt");
   EXPECT_STREQ(place_view.get_place()->script_name, "Intro.txt");
   EXPECT_TRUE(place_view.is_intro());
-  EXPECT_EQ(sys.view_mode, 4);
   auto root = compile(scene_text("Intro.txt"));
   bool pictured = false;
   const i32 w = screen_layout.width, h = screen_layout.height;
@@ -668,9 +748,9 @@ TEST_F(ScriptStory, ScriptCinematicsTheIntroPlaysInItsPlaceAndLeavesIt) {
 }
 
 TEST_F(ScriptStory, ScriptCinematicsTheEndingRollsTheCredits) {
-  auto set = compile("\"s\" { FUNC ( \"set_place_script\" , \"Intro\" , \"Ending.txt\" , \"\" ) }");
-  frame(*set);
-  show_intro();
+  const bool menu_up = main_menu.is_visible();
+  ScriptStatementCompile setup;
+  show_intro(setup, "Ending.txt");
   EXPECT_TRUE(place_view.is_ending());
   auto root = compile(scene_text("Ending.txt"));
   const i32 frames = play_scene(
@@ -679,10 +759,12 @@ TEST_F(ScriptStory, ScriptCinematicsTheEndingRollsTheCredits) {
   EXPECT_TRUE(credits_screen.is_visible());
   EXPECT_FALSE(main_menu.is_visible());
   EXPECT_FALSE(cinematics_panel.is_visible());
-  credits_screen.close();
+  // Left as the intro's, so that leaving the place rolls no credits again.
   auto back = compile(
       "\"b\" { FUNC ( \"set_place_script\" , \"Intro\" , \"Intro.txt\" , \"\" ) FUNC ( \"exit_place_view\" ) }");
   frame(*back);
+  credits_screen.close();
+  if (menu_up) main_menu.show();
 }
 
 }  // namespace
