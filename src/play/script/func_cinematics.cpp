@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr i8 kPlaceViewMode = 4;
+constexpr i8 kCinematicsPlaceView = 4;
 
 // Looks the animation up, loading its definition when it is not yet.
 void find_animation(const char* name) {
@@ -32,7 +32,7 @@ void func_open_cinematics(ESFuncState&, const ScriptOwner&) { cinematics_panel.o
 void func_close_cinematics(ESFuncState&, const ScriptOwner&) {
   cinematics_panel.close();
   // The last scene of a story rolls the credits.
-  if (sys.view_mode == kPlaceViewMode && (place_view.is_ending() || place_view.is_epilogue())) {
+  if (sys.view_mode == kCinematicsPlaceView && (place_view.is_ending() || place_view.is_epilogue())) {
     main_menu.hide();
     credits_screen.open();
   }

@@ -37,11 +37,13 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/firm/item_place.h"
 #include "world/unit/unit_custom_anim.h"
 #include "world/unit/unit_orders_talk.h"
+#include "world/unit/unit_types.h"
 
 namespace {
 
@@ -426,6 +428,37 @@ TEST_F(ScriptStory, ScriptCameraFliesToTheLastRestaurantOfTheName) {
   auto none = waiting("CAMERA ( \"cam_fly_to_firm\" , \"No Such Place\" )");
   EXPECT_EQ(frame(*none), kRunEndPass);
   EXPECT_FALSE(city_view.camera_is_moving());
+}
+
+TEST_F(ScriptStory, ScriptCameraTheCityOptionIsKeptForTheFlightBackToTheRestaurant) {
+  auto city = compile("\"c\" { FUNC ( \"set_view_mode\" , \"CITY_VIEW\" ) }");
+  frame(*city);
+  Floor* storey = nullptr;
+  for (i32 i = 1; i <= floor_array.size() && !storey; ++i)
+    if (Floor* f = floor_array[i]; f && !f->as_place() && f->get_firm()) storey = f;
+  ASSERT_NE(storey, nullptr);
+  const i32 who = unit_array.add(kUnitChef);
+  ASSERT_NE(who, 0);
+  Unit& chef = *unit_array[who];
+  chef.init(kUnitChef, storey->floor_recno, 2, 2, UnitLook{});
+  city_view.camera_option = 0;
+  // One argument on an ordinary unit of a restaurant: the option becomes 1 ...
+  auto fly = compile("\"f\" { INIT { CAMERA ( \"cam_fly_to_unit\" , " + n(who) + " ) } }");
+  frame(*fly);
+  EXPECT_EQ(city_view.camera_option, 1);
+  // ... until the customer's flight back to its restaurant has ended.
+  auto back = compile("\"b\" { ID 1 { WAIT { CAMERA ( \"cam_fly_to_firm\" , \"\" ) } EXIT } }");
+  ScriptOwner owner;
+  owner.context = kScriptCustomer;
+  owner.unit = &chef;
+  if (back->execute(owner) == kRunWaiting) {
+    EXPECT_TRUE(city_view.camera_is_moving());
+    EXPECT_EQ(city_view.camera_option, 1);
+    city_view.cam_man->finish_move();
+    EXPECT_EQ(back->execute(owner), kRunEndPass);
+  }
+  EXPECT_EQ(city_view.camera_option, 0);
+  unit_array.del(who);
 }
 
 // ---- ACTION ----
