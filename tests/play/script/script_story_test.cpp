@@ -67,10 +67,16 @@ class ScriptStory : public ::testing::Test {
     ASSERT_TRUE(DemoDay::is_up()) << DemoDay::bring_up_error;
     now_ = 100000;
     plat::set_time_source([this] { return now_; });
+    last_ms_ = sys.last_ms;
     dialog_system.del_all_dialogs();
     dialog_system.clicked = 0;
   }
   void TearDown() override {
+    // The place the scenes made goes with the test.
+    if (place_view.find_place("Intro")) {
+      ScriptStatementCompile gone;
+      if (gone.compile("\"x\" { FUNC ( \"exit_place_view\" ) FUNC ( \"del_place\" , \"Intro\" ) }", false)) frame(gone);
+    }
     for (i32 u : made_)
       if (!unit_array.is_deleted(u)) place_view.del_unit(u);
     dialog_system.del_all_dialogs();
@@ -79,6 +85,8 @@ class ScriptStory : public ::testing::Test {
     mouse.flush_events();
     mouse.mouse_event = 0;
     plat::set_time_source({});
+    // The frame clock the scenes moved on is the next suite's too.
+    sys.last_ms = last_ms_;
   }
 
   std::unique_ptr<ScriptStatementCompile> compile(const std::string& text) {
@@ -140,6 +148,7 @@ class ScriptStory : public ::testing::Test {
   }
 
   u32 now_ = 0;
+  u32 last_ms_ = 0;
   std::vector<i32> made_;
   static inline bool entered_ = false;
 };
@@ -698,32 +707,6 @@ TEST_F(ScriptStory, ScriptCinematicsScreenMusicSoundAndMovie) {
 
 // ---- the demo's scenes ----
 
-// A scene of the content run as the place's script: every frame moves the
-// clocks 100 ms, runs the script, steps the place camera and draws the
-// overlay's fades; `look` sees each frame. The frames run.
-i32 play_scene(ScriptStatementCompile& root, u32& now, i32 max_frames, const std::function<bool()>& over,
-               const std::function<void()>& look) {
-  i32 frames = 0;
-  for (; frames < max_frames && !over(); ++frames) {
-    now += 100;
-    sys.last_ms += 100;
-    ScriptOwner owner;
-    owner.context = kScriptPlace;
-    owner.place = place_view.get_place();
-    root.execute(owner);
-    if (place_view.cam_man) place_view.cam_man->process(sys.last_ms, 100);
-    for (u8 layer : {1, 2, 4}) cinematics_panel.draw_at(layer, now);
-    view_2d.clear_batch();
-    look();
-  }
-  return frames;
-}
-
-std::string scene_text(const char* name) {
-  const std::vector<unsigned char> text = kvtest::read_file((std::string("SCRIPT/RPG/") + name).c_str());
-  return std::string(text.begin(), text.end());
-}
-
 // The place "Intro" (a STAGE place of Harbourton, made once) playing the
 // scene, shown as a new game shows it: the place view, on the place.
 void show_intro(ScriptStatementCompile& setup, const char* scene) {
@@ -742,12 +725,31 @@ void show_intro(ScriptStatementCompile& setup, const char* scene) {
   ASSERT_NE(place_view.get_place(), nullptr);
 }
 
+// The shown place playing its scene as the game's frames play it: every
+// frame moves the clocks 100 ms, then the place view takes its input (the
+// camera's step) and runs (the place's script, its people), and the overlay
+// draws its fades; `look` sees each frame. The frames run.
+i32 play_scene(u32& now, i32 max_frames, const std::function<bool()>& over, const std::function<void()>& look) {
+  i32 frames = 0;
+  for (; frames < max_frames && !over(); ++frames) {
+    now += 100;
+    sys.last_ms += 100;
+    sys.elapsed_ms = 100;
+    place_view.detect();
+    place_view.process();
+    for (u8 layer : {1, 2, 4}) cinematics_panel.draw_at(layer, now);
+    view_2d.clear_batch();
+    look();
+  }
+  sys.elapsed_ms = 0;
+  return frames;
+}
+
 TEST_F(ScriptStory, ScriptCinematicsTheIntroPlaysInItsPlaceAndLeavesIt) {
   ScriptStatementCompile setup;
   show_intro(setup, "Intro.txt");
   EXPECT_STREQ(place_view.get_place()->script_name, "Intro.txt");
   EXPECT_TRUE(place_view.is_intro());
-  auto root = compile(scene_text("Intro.txt"));
   bool pictured = false;
   const i32 w = screen_layout.width, h = screen_layout.height;
   const i32 bar = ScreenOverlay::bar_height(w, h);
@@ -770,12 +772,14 @@ TEST_F(ScriptStory, ScriptCinematicsTheIntroPlaysInItsPlaceAndLeavesIt) {
     EXPECT_GT(ink, 20);  // the title's glyphs about the centre
   };
   const i32 frames = play_scene(
-      *root, now_, 600, [] { return sys.view_mode != 4; }, look);
+      now_, 600, [] { return sys.view_mode != 4; }, look);
   EXPECT_LT(frames, 600);
   EXPECT_EQ(sys.view_mode, 3);  // the scene ended by leaving the place
   EXPECT_FALSE(cinematics_panel.is_visible());
   EXPECT_FALSE(credits_screen.is_visible());
-  if (sys3d.device) EXPECT_TRUE(pictured);
+  if (sys3d.device) {
+    EXPECT_TRUE(pictured);
+  }
   video_stream.close();
   mouse.show_cursor();
 }
@@ -785,9 +789,8 @@ TEST_F(ScriptStory, ScriptCinematicsTheEndingRollsTheCredits) {
   ScriptStatementCompile setup;
   show_intro(setup, "Ending.txt");
   EXPECT_TRUE(place_view.is_ending());
-  auto root = compile(scene_text("Ending.txt"));
   const i32 frames = play_scene(
-      *root, now_, 300, [] { return credits_screen.is_visible(); }, [] {});
+      now_, 300, [] { return credits_screen.is_visible(); }, [] {});
   EXPECT_LT(frames, 300);
   EXPECT_TRUE(credits_screen.is_visible());
   EXPECT_FALSE(main_menu.is_visible());
