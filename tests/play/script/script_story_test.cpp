@@ -12,6 +12,7 @@
 
 #include "app/mouse.h"
 #include "app/sys.h"
+#include "audio/audio_fixture.h"
 #include "audio/sound_man.h"
 #include "core/screen_mode.h"
 #include "play/script/es_state.h"
@@ -703,6 +704,31 @@ TEST_F(ScriptStory, ScriptCinematicsScreenMusicSoundAndMovie) {
   auto sound = waiting("FUNC ( \"play_sound\" , \"NOSUCH.RES\" , \"HELLO\" , 1 )");
   EXPECT_EQ(frame(*sound), kRunEndPass);
   mouse.show_cursor();
+}
+
+TEST_F(ScriptStory, ScriptCinematicsTheScriptSoundPlaysUntilStopped) {
+  const bool own_device = !sound_3d.is_open();
+  if (own_device) {
+    ASSERT_TRUE(sound_3d.init_loopback(44100));
+  }
+  const bool own_source = !sound_man.voice_source;
+  if (own_source) sound_man.voice_source = sound_3d.new_source();
+  kvtest::write_file("STORYSND.RES", kvtools::make_sample_archive(
+                                         {{"ONE", audiotest::tone_wav(220500)}, {"TWO", audiotest::tone_wav()}}));
+  auto play = compile(
+      "\"p\" { INT a INT b INIT { FUNC ( \"play_sound\" , \"STORYSND.RES\" , \"ONE\" , 1 ) a = FUNC ( "
+      "\"is_sound_playing\" )\n"
+      "FUNC ( \"play_sound\" , \"STORYSND.RES\" , \"TWO\" , 1 ) FUNC ( \"stop_sound\" ) b = FUNC ( "
+      "\"is_sound_playing\" ) } }");
+  frame(*play);
+  EXPECT_EQ(var(*play, "a").as_int(), 1);  // five seconds of tone: still playing
+  EXPECT_EQ(var(*play, "b").as_int(), 0);
+  EXPECT_EQ(sound_man.voice_buffer, nullptr);  // stop_sound lets the channel's buffer go
+  if (own_source) {
+    sound_3d.release_source(sound_man.voice_source);
+    sound_man.voice_source = nullptr;
+  }
+  if (own_device) sound_3d.deinit();
 }
 
 // ---- the demo's scenes ----
