@@ -108,6 +108,56 @@ void event_script_seeds(kvfuzz::Seeds& out) {
       "FUNC ( \"add_end_condition\" , \"Awards\" , 3 , 1.0 , 0 , 0 , \"\" )\n"
       "FUNC ( \"set_end_condition_para\" , \"Awards\" , 2.0 ) FUNC ( \"move_end_condition\" , \"Awards\" , 0 )\n"
       "FUNC ( \"del_end_condition\" , \"Awards\" , 1 ) FUNC ( \"del_end_condition\" , \"Awards\" , 0 ) }");
+  // The story scenes: dialogue, camera, actions and the cinematics.
+  event_script_add(
+      out, "story_dialog.txt",
+      "\"d\" { INT r INT t STRING s INIT { t = FUNC ( \"get_time\" ) }\n"
+      "WAIT { r = DIALOG ( \"add_dialog\" , -1 , \"..  .\" , 7 , t , 10 ) }\n"
+      "WAIT { r = DIALOG ( \"add_dialog\" , 0 , \"Hi\" , 40 , 50 , 139 , 99 , \"EAT\" , t , 10 ) }\n"
+      "r = DIALOG ( \"add_dialog\" , 1 , \"x\" , 1 , 2 , 3 , 4 , 5 , 6 , 7 , 8 ) DIALOG ( \"add_dialog\" )\n"
+      "WAIT { r = DIALOG ( \"add_choice_dialog\" , 0 , \"Q\" , \"A\" , 1 , \"B\" , 0 , t , 10 ) }\n"
+      "r = DIALOG ( \"get_choice\" , r ) DIALOG ( \"del_dialog\" , 99 ) DIALOG ( \"del_all_dialog\" )\n"
+      "WAIT { r = DIALOG ( \"add_customer_choice_dialog\" , 0 , \"Q\" , \"A\" ) }\n"
+      "WAIT { r = DIALOG ( \"add_chef_dialog\" , 0 , \"Yes\" , -100 , t , 10 ) }\n"
+      "s = DIALOG ( \"localize_dialog\" , \"INTRO_TITLE\" ) r = DIALOG ( \"get_chef_choice\" )\n"
+      "DIALOG ( \"del_customer_dialog\" ) }");
+  event_script_add(
+      out, "story_camera.txt",
+      "\"c\" { INT r WAIT { CAMERA ( \"cam_goto\" , \"PLACE_VIEW\" , XYZ ( 1 , 2 , 3 ) , 0.785 , 0.3 , 120.0 , 0 "
+      ", 0.2 , 0.2 ) }\n"
+      "CAMERA ( \"cam_goto\" , \"city_view\" , XYZ ( 1 , 2 , 3 ) , XYZ ( 0 , -100 , 100 ) , 0 , 0.0 , 0.0 )\n"
+      "r = CAMERA ( \"cam_is_moving\" , \"MAP_VIEW\" ) WAIT { CAMERA ( \"cam_fly_to_unit\" , -1 ) }\n"
+      "CAMERA ( \"cam_fly_to_unit\" , 1 , 0.0 , 0.6 , 150.0 , 0 , 0.0 , 0.0 , 5.0 )\n"
+      "CAMERA ( \"cam_follow_unit\" , 1 , 0.5 , 0.4 , 90.0 , 0 , 0.0 , 0.0 )\n"
+      "CAMERA ( \"cam_follow_unit\" , 0 , XYZ ( 1 , 1 , 1 ) , 0 , 0.0 , 0.0 )\n"
+      "WAIT { CAMERA ( \"cam_fly_to_firm\" , \"The Copper Pot\" ) } CAMERA ( \"cam_fly_to_firm\" , \"\" )\n"
+      "WAIT { CAMERA ( \"cam_follow_curve\" , 1 , 0 , 0.2 , 0.2 , \"normal\" , 0 ) } }");
+  event_script_add(
+      out, "story_action.txt",
+      "\"a\" { INT r INT u INIT { u = FUNC ( \"add_unit\" , \"CHEF_M\" , \"UNIQ_QUILLET\" , \"\" , 12 , 12 , "
+      "0 , \"\" , \"Jose Valdor\" ) }\n"
+      "r = ACTION ( \"give_order\" , u , \"order_move\" , 0 , 16 , 12 ) r = ACTION ( \"give_order\" , u , "
+      "\"ORDER_SIT_FRONT\" , 9 )\n"
+      "r = ACTION ( \"give_order\" , u , \"ORDER_NONE\" ) r = ACTION ( \"give_order_custom\" , u , \"EAT\" )\n"
+      "r = ACTION ( \"order_is_finished\" , u ) ACTION ( \"morph_start\" , u ) ACTION ( \"morph_end\" , u )\n"
+      "r = ACTION ( \"set_task\" , u , \"UNIT_PLAYER_TASK_WALK_AROUND\" , 3 ) ACTION ( \"stop_task\" , u )\n"
+      "ACTION ( \"stop_task\" , u ) r = ACTION ( \"task_is_finished\" , u ) ACTION ( \"set_action\" , 1 )\n"
+      "r = ACTION ( \"pause\" , u ) r = ACTION ( \"pause\" , u ) ACTION ( \"resume\" , u ) ACTION ( \"resume\" , u "
+      ") ACTION ( \"resume\" , u )\n"
+      "r = ACTION ( \"goto_unit\" , u , -1 ) r = ACTION ( \"goto_item\" , u , 99999 )\n"
+      "ACTION ( \"turn_towards_unit\" , u , 1 ) ACTION ( \"look_at_unit\" , u , u ) ACTION ( \"look_at_reset\" , u )\n"
+      "WAIT { r = ACTION ( \"give_order\" , 99999 , \"ORDER_STOP\" ) } FUNC ( \"del_unit\" , u ) }");
+  event_script_add(
+      out, "story_cinematics.txt",
+      "\"k\" { INT r FUNC ( \"open_cinematics\" ) FUNC ( \"set_cinematics_display_black_bars_flag\" , 257 )\n"
+      "FUNC ( \"set_cinematics_dialog\" , \"two   words\" ) FUNC ( \"unset_cinematics_dialog\" )\n"
+      "WAIT { FUNC ( \"set_cinematics_background_fade\" , 0 , 1000 , 500 ) }\n"
+      "FUNC ( \"set_cinematics_text_fade\" , -1 , 10 , 0 ) FUNC ( \"set_cinematics_text_texture_name\" , \"X\" )\n"
+      "FUNC ( \"set_cinematics_text_paragraph_text\" , \"a\\\\nb\\\\\" , 300 ) FUNC ( \"load_animation\" , \"NONE\" )\n"
+      "FUNC ( \"unload_animation\" , \"NONE\" ) r = FUNC ( \"get_screen_width\" ) r = FUNC ( \"get_screen_height\" )\n"
+      "FUNC ( \"play_music\" , 30 ) WAIT { FUNC ( \"play_sound\" , \"../X.RES\" , \"S\" , 1 ) }\n"
+      "FUNC ( \"stop_sound\" ) r = FUNC ( \"is_sound_playing\" ) FUNC ( \"play_movie\" , \"..\\\\X.WMV\" )\n"
+      "FUNC ( \"close_cinematics\" ) }");
   // One text for each message the compiler raises.
   const char* failing[] = {
       "",

@@ -1,5 +1,6 @@
 // The FUNC commands, in the order their names are matched.
 #include "play/script/func_commands.h"
+#include "play/script/story_commands.h"
 
 namespace {
 
@@ -106,6 +107,24 @@ const ScriptCommand kFuncCommands[] = {
     {"get_recipe_recno", func_get_recipe_recno, command_done},
     {"set_recipe_name", func_set_recipe_name, command_done},
     {"has_award", func_has_award, command_done},
+    {"open_cinematics", func_open_cinematics, command_done},
+    {"close_cinematics", func_close_cinematics, command_done},
+    {"set_cinematics_dialog", func_set_cinematics_dialog, command_done},
+    {"unset_cinematics_dialog", func_unset_cinematics_dialog, command_done},
+    {"set_cinematics_background_fade", func_set_cinematics_background_fade, poll_cinematics_background_fade},
+    {"set_cinematics_text_fade", func_set_cinematics_text_fade, poll_cinematics_text_fade},
+    {"set_cinematics_text_texture_name", func_set_cinematics_text_texture_name, command_done},
+    {"set_cinematics_text_paragraph_text", func_set_cinematics_text_paragraph_text, command_done},
+    {"set_cinematics_display_black_bars_flag", func_set_cinematics_display_black_bars_flag, command_done},
+    {"load_animation", func_load_animation, command_done},
+    {"unload_animation", func_unload_animation, command_done},
+    {"get_screen_width", func_get_screen_width, command_done},
+    {"get_screen_height", func_get_screen_height, command_done},
+    {"play_music", func_play_music, command_done},
+    {"play_sound", func_play_sound, poll_play_sound},
+    {"stop_sound", func_stop_sound, command_done},
+    {"is_sound_playing", func_is_sound_playing, command_done},
+    {"play_movie", func_play_movie, command_done},
 };
 
 }  // namespace

@@ -538,8 +538,13 @@ class Unit : public WorldObject {
 
   // ---- custom animations (unit_custom_anim.cpp) ----
   // Group `group` (1-based) of the custom-animation table from its first
-  // command, its Goto counters added after any held, under ORDER_CUSTOM.
-  void start_custom_anim(i32 group);
+  // command, its Goto counters added after any held, under ORDER_CUSTOM;
+  // what go_to answers for that order.
+  i32 start_custom_anim(i32 group);
+  // Plays the sequence out at once: custom_anim_step until it ends, at
+  // most kFinishSteps steps (a looping sequence stops there).
+  static constexpr i32 kFinishSteps = 100;
+  void finish_custom_anim();
   // Advances the script until a clip plays (0) or it ends (1). With
   // `start`, the place it stands on is tested before any advance.
   i32 custom_anim_step(bool start = false);

@@ -179,14 +179,19 @@ void Unit::clear_anim_counters() {
   f.anim_counter_count = 0;
 }
 
-void Unit::start_custom_anim(i32 group) {
+i32 Unit::start_custom_anim(i32 group) {
   const CustAnimGroup* g = cust_anim_res.get_group(group);
   f.anim_group = g ? i16(group) : 0;
   for (i32 i = g ? g->command_count() : 0; i >= 1; --i)
     if (const CustAnimCommand* c = g->get_command(i); c->goto_number())
       add_anim_counter(c->index, i16(*c->goto_number()));
   enter_command(*this, g && g->command_count() ? g->get_command(1)->index : 0);
-  go_to(UnitDestination{kOrderCustom});
+  return go_to(UnitDestination{kOrderCustom});
+}
+
+void Unit::finish_custom_anim() {
+  for (i32 i = 0; i < kFinishSteps; ++i)
+    if (custom_anim_step() == 1) return;
 }
 
 const char* Unit::get_custom_anim_clip() const {

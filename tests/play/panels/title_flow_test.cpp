@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/dlg_sys.h"
 #include "app/program_entry.h"
 #include "app/sys.h"
 #include "core/game_config.h"
@@ -170,7 +171,11 @@ void plan() {
         flow.check(group_array.size() >= 1 && group_array[1] && group_array[1]->cash == 200000.0f,
                    "the player's campaign cash");
       });
-  add_key("Esc", dik::ESCAPE, [] { return after_frames(3); });
+  // The scenario's greeting holds the city's input until it is read: a
+  // click ends its typing, a click on the shown line reads it.
+  add_click("the greeting typed out", 512, 300, [] { return dialog_system.count() > 0 && after_frames(3); });
+  add_click("the greeting read", 512, 300, [] { return after_frames(3); });
+  add_key("Esc", dik::ESCAPE, [] { return dialog_system.count() == 0 && after_frames(3); });
   add_check(
       "the pause menu", [] { return option_menu.is_visible() && after_frames(3); },
       [] {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/timer.h"
 #include "app/sys.h"
 #include "core/date.h"
 #include "game/end_cond.h"
@@ -245,11 +246,18 @@ std::unique_ptr<ScriptStatementCompile> start_stage_script(i32 campaign, i32 sta
   return root;
 }
 
+// Each frame ten seconds on, so the scenario's lines end by their time-outs.
 void run_frames(ScriptStatementCompile& root, int frames) {
   ScriptOwner owner;
   owner.context = kScriptGame;
   owner.game = &game;
-  for (int f = 0; f < frames; ++f) root.execute(owner);
+  static u32 clock = 1000;
+  plat::set_time_source([] { return clock; });
+  for (int f = 0; f < frames; ++f) {
+    clock += 10000;
+    root.execute(owner);
+  }
+  plat::set_time_source({});
 }
 
 Firm* restaurant_named(const char* name) {

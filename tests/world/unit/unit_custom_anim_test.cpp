@@ -201,3 +201,17 @@ TEST_F(UnitCustomAnimTest, OrderCustomPlaysToItsStopAndHoldsAStopReachedAtTheBeg
 }
 
 }  // namespace
+
+TEST_F(UnitCustomAnimTest, FinishPlaysASequenceOutAtOnceAndStartGivesTheOrdersAnswer) {
+  load({{"Three", {seq("A"), seq("B"), seq("C")}}, {"Held", {seq("A"), {"Stop", "", {{"S"}}}}}});
+  Unit& u = unit();
+  EXPECT_EQ(u.start_custom_anim(1), 2);
+  EXPECT_STREQ(u.get_custom_anim_clip(), "A");
+  u.finish_custom_anim();
+  EXPECT_EQ(u.f.action.action, Unit::kActionIdle);
+  EXPECT_TRUE(u.anim_counters.empty());
+  // A Stop holds the unit on its clip: finishing reaches it and ends there.
+  u.start_custom_anim(2);
+  u.finish_custom_anim();
+  EXPECT_EQ(u.f.action.action, kActionCustomStop);
+}
