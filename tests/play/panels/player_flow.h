@@ -89,7 +89,12 @@ inline void add_click_at(
 // A left click at a fixed point.
 inline void add_click(
     const std::string& name, i32 x, i32 y, std::function<bool()> ready = [] { return after_frames(3); }) {
-  add_click_at(name, [x, y] { return std::pair<i32, i32>{x, y}; }, std::move(ready));
+  add_click_at(
+      name,
+      [x, y] {
+        return std::pair<i32, i32>{x, y};
+      },
+      std::move(ready));
 }
 
 inline void add_key(const std::string& name, u8 key, std::function<bool()> ready) {

@@ -44,8 +44,8 @@ namespace {
 
 using namespace playerflow;
 
-constexpr u32 kNameBox = 0x282E46;      // the set-up's "textbox"
-constexpr u32 kPauseFrame = 0x5C3A22;   // the pause menu's border
+constexpr u32 kNameBox = 0x282E46;     // the set-up's "textbox"
+constexpr u32 kPauseFrame = 0x5C3A22;  // the pause menu's border
 constexpr u8 kSandboxLoading = 7, kLeaving = 5;
 
 u8 loading_seen = 0;
@@ -98,10 +98,12 @@ void plan_sandbox() {
   add_click("the name field", 200, 124);
   for (int i = 0; i < 6; ++i) add_key("rub out", dik::BACK, [] { return after_frames(2); });
   for (u8 k : {dik::K, dik::I, dik::M}) add_key("type", k, [] { return after_frames(2); });
-  add_click_at("next", [] { return centre_of(sand_box_panel.next_button); },
-               [] { return std::strcmp(sand_box_panel.player_name, "kim") == 0 && after_frames(2); });
-  add_click_at("play", [] { return centre_of(sand_box_panel.play_button); },
-               [] { return sand_box_panel.page == 2 && after_frames(5); });
+  add_click_at(
+      "next", [] { return centre_of(sand_box_panel.next_button); },
+      [] { return std::strcmp(sand_box_panel.player_name, "kim") == 0 && after_frames(2); });
+  add_click_at(
+      "play", [] { return centre_of(sand_box_panel.play_button); },
+      [] { return sand_box_panel.page == 2 && after_frames(5); });
   add_check(
       "the sandbox game", [] { return !sand_box_panel.is_visible() && game.ingame_ready && after_frames(5); },
       [] {

@@ -35,7 +35,7 @@
 namespace {
 
 using panelstest::PanelsTest;
-using P = CityScreenPanel;
+using SP = CityScreenPanel;
 constexpr i16 kW = 1024, kH = 768;
 constexpr float kPiF = 3.14159265f;
 
@@ -63,13 +63,13 @@ class SandboxSetUpTest : public PanelsTest {
     clock_.now += ms;
     panelstest::draw_frame([preview] {
       PanelsApi& p = panels_api();
-      for (int layer : {1, 2, 4}) p.draw_city_panel(P::sand_box_panel, PanelStage::draw, layer);
+      for (int layer : {1, 2, 4}) p.draw_city_panel(SP::sand_box_panel, PanelStage::draw, layer);
       view_2d.render();
-      if (preview) p.draw_city_panel(P::sand_box_panel, PanelStage::preview, 7);
+      if (preview) p.draw_city_panel(SP::sand_box_panel, PanelStage::preview, 7);
       for (int layer : {1, 2, 4}) {
-        p.draw_city_panel(P::sand_box_panel, PanelStage::overlay, layer);
-        p.draw_city_panel(P::sand_box_panel, PanelStage::overlay2, layer);
-        p.draw_city_panel(P::sand_box_panel, PanelStage::overlay3, layer);
+        p.draw_city_panel(SP::sand_box_panel, PanelStage::overlay, layer);
+        p.draw_city_panel(SP::sand_box_panel, PanelStage::overlay2, layer);
+        p.draw_city_panel(SP::sand_box_panel, PanelStage::overlay3, layer);
       }
     });
     sand_box_panel.dispatch_input(0);
@@ -116,7 +116,7 @@ TEST_F(SandboxSetUpTest, SandboxPanelOpensWithDefaultsAndReopensFreshAfterTheMai
   city_view.view3d->get_camera(&parked);
   EXPECT_EQ(parked.z, -1000);
   EXPECT_EQ(parked.dist, 10);
-  EXPECT_FALSE(panels_api().city_panel_visible(P::bot_menu_bar));
+  EXPECT_FALSE(panels_api().city_panel_visible(SP::bot_menu_bar));
   auto expect_defaults = [&] {
     EXPECT_EQ(s.page, 1);
     EXPECT_EQ(s.money, 500000);
@@ -160,7 +160,7 @@ TEST_F(SandboxSetUpTest, SandboxPanelMoneyStopsAtItsLimitsAndRepeatsWhileHeld) {
     bool more;
     i32 after;
   };
-  const Case cases[] = {{max - 5000, true, max}, {max, true, max},     {min + 5000, false, min},
+  const Case cases[] = {{max - 5000, true, max}, {max, true, max},       {min + 5000, false, min},
                         {min, false, min},       {500000, true, 510000}, {500000, false, 490000}};
   for (const Case& c : cases) {
     s.money = c.start;

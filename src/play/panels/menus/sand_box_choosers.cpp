@@ -25,7 +25,7 @@ using menus::kBlack;
 using menus::kWhite;
 constexpr ColorRGBA kHover{204, 204, 255, 255};
 constexpr i16 kListX1 = 8, kListX2 = 208, kListY1 = 141, kListY2 = 329;
-constexpr const char* kTypeStems[16] = {"STEA_", "HCRT_", "MUS_", "SEA_", "ITAL_", "RGM_",  "RRF_",  "RAQ_",
+constexpr const char* kTypeStems[16] = {"STEA_", "HCRT_", "MUS_",  "SEA_", "ITAL_", "RGM_", "RRF_", "RAQ_",
                                         "RF1_",  "RCS_",  "RCS2_", "RCT_", "RDH_",  "RDM_", "RDF_", "RDC_"};
 
 std::unique_ptr<Button2D> list_button(Button2D::DrawCallback paint, u32 tag) {
@@ -86,7 +86,8 @@ void SandBoxP::build_name_list() {
 void SandBoxP::build_type_list() {
   free_list(type_buttons);
   for (i32 i = 0; i < firm_res.count(); ++i)
-    if (firm_res[i].find_value(chosen_cuisine)) type_buttons.push_back(list_button(&SandBoxP::paint_type_button, u32(i)));
+    if (firm_res[i].find_value(chosen_cuisine))
+      type_buttons.push_back(list_button(&SandBoxP::paint_type_button, u32(i)));
   if (type_buttons.empty()) return;
   type_buttons.front()->push();
   chosen_type = u8(type_buttons.front()->tag);
@@ -300,7 +301,9 @@ bool SandBoxP::paint_type_button(Button2D* b, u8 layer) {
   }
   if ((layer & 4) && type < firm_res.count())
     font_verdana_10.put_centre(b->x1, b->y1, i16(b->x2 - 40), b->y2, firm_res[type].name,
-                               b->pushed ? kWhite : over(*b) ? kHover : kBlack);
+                               b->pushed  ? kWhite
+                               : over(*b) ? kHover
+                                          : kBlack);
   return true;
 }
 

@@ -45,9 +45,9 @@ constexpr ColorRGBA kPale{204, 204, 255, 255};
 constexpr u32 kTextureHoldMs = 10000;
 constexpr const char* kClips[2] = {"SandBox", "SandBox2"};
 constexpr i16 kCuisineY[SandBoxP::kCuisines] = {242, 176, 209, 275, 308, 341};
-constexpr const char* kCuisineIcons[SandBoxP::kCuisines][3] = {
-    {"am_u", "am_h", "am_d"}, {"fr_u", "fr_h", "fr_d"}, {"it_u", "it_h", "it_d"},
-    {"ge_u", "ge_h", "ge_d"}, {"cf_u", "cf_h", "cf_d"}, {"ds_u", "ds_h", "ds_d"}};
+constexpr const char* kCuisineIcons[SandBoxP::kCuisines][3] = {{"am_u", "am_h", "am_d"}, {"fr_u", "fr_h", "fr_d"},
+                                                               {"it_u", "it_h", "it_d"}, {"ge_u", "ge_h", "ge_d"},
+                                                               {"cf_u", "cf_h", "cf_d"}, {"ds_u", "ds_h", "ds_d"}};
 constexpr i32 kCuisineText[SandBoxP::kCuisines] = {21, 20, 22, 23, 24, 25};
 constexpr const char* kColourStems[SandBoxP::kColours] = {"blue_", "brown_", "red_", "green_", "yellow_"};
 constexpr i16 kFieldX1 = 13, kFieldX2 = 203, kFieldY = 118;
@@ -65,7 +65,7 @@ void copy_name(char* to, size_t size, const char* from) {
 
 i32 cuisine_count() { return std::min(SandBoxP::kCuisines, RecipeRes::class_count()); }
 
-void make_button(Button2D& b, i16 x, i16 y, const char* up, const char* down, const char* over, u8 push_mode,
+void sandbox_button(Button2D& b, i16 x, i16 y, const char* up, const char* down, const char* over, u8 push_mode,
                  const char* tooltip) {
   b.create(x, y, &sand_box_panel_res, up, down, over, nullptr, push_mode, 0, 0, 1, 1, 0, 0, 0);
   if (tooltip) b.set_tooltip(tooltip);
@@ -145,24 +145,24 @@ bool SandBoxP::Init() {
   sheet = gradient = nullptr;
   closed_at = 0;
   for (i32 c = 0; c < cuisine_count(); ++c)
-    make_button(cuisine[c], 2, kCuisineY[c], "cusin_u", "cusin_d", "cusin_d", 0, nullptr);
-  make_button(prev_chef, 8, 405, "c_left_u", "c_left_d", "c_left_h", 1, "SandPChe");
-  make_button(next_chef, 83, 405, "c_righ_u", "c_righ_d", "c_righ_h", 1, "SandNChe");
-  make_button(main_menu_button, 6, i16(h - 70), "s_left_u", "s_left_d", "s_left_h", 1, "SandMain");
-  make_button(next_button, 182, i16(h - 70), "s_righ_u", "s_righ_d", "s_righ_h", 1, "SandNext");
+    sandbox_button(cuisine[c], 2, kCuisineY[c], "cusin_u", "cusin_d", "cusin_d", 0, nullptr);
+  sandbox_button(prev_chef, 8, 405, "c_left_u", "c_left_d", "c_left_h", 1, "SandPChe");
+  sandbox_button(next_chef, 83, 405, "c_righ_u", "c_righ_d", "c_righ_h", 1, "SandNChe");
+  sandbox_button(main_menu_button, 6, i16(h - 70), "s_left_u", "s_left_d", "s_left_h", 1, "SandMain");
+  sandbox_button(next_button, 182, i16(h - 70), "s_righ_u", "s_righ_d", "s_righ_h", 1, "SandNext");
   player_field.create(kFieldX1, kFieldY, kFieldX2, "", kNameMax, &font_verdana_10_bold, kWhite, 1, 2, 0, 1, 0);
-  make_button(play_button, 182, i16(h - 70), "s_righ_u", "s_righ_d", "s_righ_h", 1, "SandPlay");
-  make_button(back_button, 6, i16(h - 70), "s_left_u", "s_left_d", "s_left_h", 1, "SandBack");
+  sandbox_button(play_button, 182, i16(h - 70), "s_righ_u", "s_righ_d", "s_righ_h", 1, "SandPlay");
+  sandbox_button(back_button, 6, i16(h - 70), "s_left_u", "s_left_d", "s_left_h", 1, "SandBack");
   for (i32 c = 0; c < kColours; ++c) {
     char up[9], over[9];
     std::snprintf(up, sizeof up, "%su", kColourStems[c]);
     std::snprintf(over, sizeof over, "%sh", kColourStems[c]);
-    make_button(colours[c], i16(8 + 40 * c), 196, up, over, up, 0, nullptr);
+    sandbox_button(colours[c], i16(8 + 40 * c), 196, up, over, up, 0, nullptr);
   }
-  make_button(more_money, 153, 272, "bg_addu", "bg_addd", "bg_addo", 1, "SandINPr");
-  make_button(less_money, 135, 272, "bg_subu", "bg_subd", "bg_subo", 1, "SandDEPr");
-  make_button(next_name, 191, 140, "c_righ_u", "c_righ_d", "c_righ_h", 1, "SandNCNa");
-  make_button(prev_name, 8, 140, "c_left_u", "c_left_d", "c_left_h", 1, "SandPCNa");
+  sandbox_button(more_money, 153, 272, "bg_addu", "bg_addd", "bg_addo", 1, "SandINPr");
+  sandbox_button(less_money, 135, 272, "bg_subu", "bg_subd", "bg_subo", 1, "SandDEPr");
+  sandbox_button(next_name, 191, 140, "c_righ_u", "c_righ_d", "c_righ_h", 1, "SandNCNa");
+  sandbox_button(prev_name, 8, 140, "c_left_u", "c_left_d", "c_left_h", 1, "SandPCNa");
   name_bar.create(192, 162, 202, 322, kNameRows, &SandBoxP::paint_scroll_bar, 0, 1, 1);
   name_bar.set_range(1, firm_name_res.count(), 1);
   company_field.create(kFieldX1, kFieldY, kFieldX2, "", kCompanyMax, &font_verdana_10_bold, kWhite, 1, 2, 0, 1, 0);
@@ -198,8 +198,8 @@ bool SandBoxP::Release() {
   owners.clear();
   saved_camera.reset();
   for (i32 c = 0; c < cuisine_count(); ++c) cuisine[c].destroy();
-  for (Button2D* b : {&prev_chef, &next_chef, &main_menu_button, &next_button, &play_button, &back_button,
-                      &more_money, &less_money, &next_name, &prev_name})
+  for (Button2D* b : {&prev_chef, &next_chef, &main_menu_button, &next_button, &play_button, &back_button, &more_money,
+                      &less_money, &next_name, &prev_name})
     b->destroy();
   for (Button2D& b : colours) b.destroy();
   player_field.destroy();
@@ -433,8 +433,7 @@ bool SandBoxP::Draw(u8 layer) {
   set_help_areas();
   const i16 w = this->w, h = this->h;
   if (layer & 1) {
-    if (gradient)
-      view_2d.put_texture(0, 30, gradient, kWhite, 0, 0, 0, 0, 0, -1, 768, 0, i16(w - 1), i16(h - 30));
+    if (gradient) view_2d.put_texture(0, 30, gradient, kWhite, 0, 0, 0, 0, 0, -1, 768, 0, i16(w - 1), i16(h - 30));
     const BmpRes* s = bitmap_set;
     view_2d.put_bitmap(0, 30, "top1px", s, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, i16(w - 1), -1);
     view_2d.put_bitmap(8, 38, "title", s, kWhite);
@@ -472,8 +471,8 @@ void SandBoxP::draw_page1(u8 layer) {
     button_caption(main_menu_button, txt_sandb.text_sandboxp_5(), true);
     button_caption(next_button, txt_sandb.text_sandboxp_6(), false);
     if (!chef_models.empty())
-      font_verdana_10.put_centre(33, 405, 73, 421, txt_sandb.text_sandboxp_14(i32(chef_position), i32(chef_models.size())),
-                                 kBlack);
+      font_verdana_10.put_centre(33, 405, 73, 421,
+                                 txt_sandb.text_sandboxp_14(i32(chef_position), i32(chef_models.size())), kBlack);
   }
   if (chef_models.size() < 2) prev_chef.hide(), next_chef.hide();
   prev_chef.paint(layer);

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr float kBounds[6] = {-10, -10, -1000, 50000, 50000, 3000};
-constexpr float kPi = 3.14159265f;
+constexpr float kHalfTurn = 3.14159265f;
 constexpr float kTurnLimit = 2.9670597f;
 constexpr float kTiltMax = 1.5707963f;
 constexpr float kDragScale = 2000.0f;
@@ -36,7 +36,7 @@ constexpr float kStoreyRise = 160.0f;
 constexpr float kBuildingY = -376.0f;
 // The panel's preview pool keys stay apart from the other panels' and the
 // city view's.
-constexpr u32 kPreviewKeyBit = 0x40000000u;
+constexpr u32 kSandboxPreviewKey = 0x40000000u;
 
 struct PageCamera {
   float z, h_dir, v_dir, dist, fill;
@@ -58,7 +58,7 @@ void SandBoxP::setup_preview_lights() {
   preview_scene.clear(kBounds);
   if (Light3D* key = preview_scene.add_light()) {
     key->set_type(Light3D::kDirectional);
-    key->theta = key->phi = kPi / 4;
+    key->theta = key->phi = kHalfTurn / 4;
     key->intensity = 1.8f;
     key->color = ColorRGBA(255, 255, 255, 255);
     key->set_enabled(1);
@@ -86,7 +86,8 @@ void SandBoxP::setup_preview_lights() {
 void SandBoxP::take_out(i32 slot) {
   Actor* a = preview_actors ? (*preview_actors)[slot] : nullptr;
   if (!a) return;
-  if (a->owner && a->owner->type_word == u32(kOwnerItemPreview)) item_preview_pool.get_preview(kPreviewKeyBit | u32(slot), 0);
+  if (a->owner && a->owner->type_word == u32(kOwnerItemPreview))
+    item_preview_pool.get_preview(kSandboxPreviewKey | u32(slot), 0);
   preview_scene.remove_actor(a);
   preview_actors->remove(slot);
   if (size_t(slot) < owners.size()) owners[size_t(slot)].reset();
@@ -115,7 +116,7 @@ Actor* SandBoxP::add_actor(i32 owner_kind, u16 record, void* def_ptr, i32* slot_
     owners[size_t(slot)] = std::make_unique<SandBoxOwner>(u32(owner_kind), record);
     a->owner = owners[size_t(slot)].get();
   } else {
-    ItemPreview* entry = item_preview_pool.get_preview(kPreviewKeyBit | u32(slot), record);
+    ItemPreview* entry = item_preview_pool.get_preview(kSandboxPreviewKey | u32(slot), record);
     entry->type_word = kOwnerItemPreview;
     a->owner = entry;
   }
@@ -242,8 +243,8 @@ void SandBoxP::rotate_preview() {
   Camera3D cam;
   preview_view->get_camera(&cam);
   float h_dir = cam.h_dir + std::clamp(dx, -kTurnLimit, kTurnLimit);
-  if (h_dir > kPi) h_dir -= 2 * kPi;
-  if (h_dir < -kPi) h_dir += 2 * kPi;
+  if (h_dir > kHalfTurn) h_dir -= 2 * kHalfTurn;
+  if (h_dir < -kHalfTurn) h_dir += 2 * kHalfTurn;
   const float v_dir = std::clamp(cam.v_dir - dy, 0.0f, kTiltMax);
   set_preview_camera(cam.x, cam.y, cam.z, h_dir, v_dir, cam.dist);
 }

@@ -185,9 +185,9 @@ void SandBoxP::start_game() {
           // without its sandbox layout, keeps what stands there.
           if (!building || !layout) continue;
           const u16 record = u16(item->object_number);
-          const i32 made = occupier_array.rebuild_firm(record, u16(building), old->storeys, old->firm_storeys,
-                                                       chosen_cuisine, u8(style), chosen_type, company_name, 0,
-                                                       u16(layout));
+          const i32 made =
+              occupier_array.rebuild_firm(record, u16(building), old->storeys, old->firm_storeys, chosen_cuisine,
+                                          u8(style), chosen_type, company_name, 0, u16(layout));
           Firm* f = made ? firm_on(u32(made)) : nullptr;
           if (!f) continue;
           if (!chef_made) {
