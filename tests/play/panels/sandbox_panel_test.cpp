@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "api/panels_api.h"
@@ -17,6 +18,7 @@
 #include "game/tables/city_res.h"
 #include "game/tables/firm_res.h"
 #include "game/tables/firm_upgrade_item_res.h"
+#include "game/tables/game_play_res.h"
 #include "game/tables/model_res.h"
 #include "mesh/actor.h"
 #include "play/panels/menus/main_menu.h"
@@ -27,6 +29,7 @@
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
+#include "support/test_support.h"
 #include "ui/panel_actor_list.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
@@ -179,6 +182,20 @@ TEST_F(SandboxSetUpTest, SandboxPanelMoneyStopsAtItsLimitsAndRepeatsWhileHeld) {
   EXPECT_LE(s.money, 500000 - 4 * SandBoxP::kMoneyStep);
   input.release(less.x1 + 4, less.y1 + 4);
   frame();
+}
+
+TEST_F(SandboxSetUpTest, SandboxPanelAMoneyLimitThatIsNoNumberIsAFatalReportNamingItsKey) {
+  GamePlayKey* key = game_play_res.find_section("SANDBOX")->find_key("MAXMONEY");
+  ASSERT_NE(key, nullptr);
+  char kept[sizeof key->value];
+  std::memcpy(kept, key->value, sizeof kept);
+  for (const char* bad : {"lots", "12x", ""}) {
+    std::snprintf(key->value, sizeof key->value, "%s", bad);
+    EXPECT_FATAL(SandBoxP::read_money_limit("MAXMONEY"), "SANDBOX MAXMONEY");
+  }
+  std::memcpy(key->value, kept, sizeof kept);
+  EXPECT_EQ(SandBoxP::read_money_limit("MAXMONEY"), 1000000);
+  EXPECT_FATAL(SandBoxP::read_money_limit("NOMONEY"), "NOMONEY");
 }
 
 TEST_F(SandboxSetUpTest, SandboxPanelChefArrowsWrapAndTheBonusCounterAddsItsModels) {

@@ -24,6 +24,10 @@
 #include "view/city_view.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
+#include "world/city/map_item_res.h"
+#include "world/city/occupier_array.h"
+#include "view/place.h"
+#include "view/place_bui.h"
 #include "world/firm/firm.h"
 #include "world/firm/group.h"
 #include "world/food/recipe_array.h"
@@ -177,6 +181,32 @@ TEST_F(SandboxStartTest, SandboxStartTheLastCheckedCityIsHomeWhenTheTypeHasNoneO
   EXPECT_TRUE(main_chefs().empty());
   EXPECT_EQ(group_array[2]->colour, ColorRGBA(255, 0, 0, 255));  // brown's rival is red
   EXPECT_EQ(group_array[1]->cash, 500000.0f);
+}
+
+// The access of the first place of the city's place buildings.
+i32 place_access(const char* city_name) {
+  for (i32 c = 1; c <= city_array.size(); ++c) {
+    City* city = city_array.is_deleted(c) ? nullptr : city_array[c];
+    if (!city || std::strcmp(city_res[city->city_res_id].name, city_name) != 0) continue;
+    for (u16 b : city->place_buildings)
+      if (PlaceBui* pb = occupier_array[b] ? occupier_array[b]->as_place_bui() : nullptr)
+        if (Place* p = pb->get_place()) return p->access;
+  }
+  return -1;
+}
+
+TEST_F(SandboxStartTest, SandboxStartOpensThePlacesOfTheSandboxAndClosesTheScenariosOnes) {
+  SandBoxP& s = sand_box_panel;
+  set_up(3, {true, true});
+  MapItemInfo* arena = map_item_res[map_item_res.find("ARENA")];
+  MapItemPlaceInfo* place = arena ? arena->as_place_building() : nullptr;
+  ASSERT_NE(place, nullptr);
+  const u8 kept = place->build_type;
+  place->build_type = kBuildScenario;  // Harbourton's arena a scenario place
+  s.play();
+  place->build_type = kept;
+  EXPECT_EQ(place_access("Harbourton"), 0);
+  EXPECT_EQ(place_access("Millbrook"), 1);  // its stage is both
 }
 
 TEST_F(SandboxStartTest, SandboxStartSkipsACityWhoseFileIsMissing) {

@@ -66,21 +66,14 @@ void copy_name(char* to, size_t size, const char* from) {
 i32 cuisine_count() { return std::min(SandBoxP::kCuisines, RecipeRes::class_count()); }
 
 void sandbox_button(Button2D& b, i16 x, i16 y, const char* up, const char* down, const char* over, u8 push_mode,
-                 const char* tooltip) {
+                    const char* tooltip) {
   b.create(x, y, &sand_box_panel_res, up, down, over, nullptr, push_mode, 0, 0, 1, 1, 0, 0, 0);
   if (tooltip) b.set_tooltip(tooltip);
 }
 
-// A SANDBOX constant read once a run; missing or not a number is fatal.
+// A SANDBOX constant, read at its first use and kept for the run.
 i32 money_constant(const char* key, i32& kept, u8& read) {
-  if (read) return kept;
-  const char* text = game_play_res.value("SANDBOX", key);
-  char* end = nullptr;
-  const long v = std::strtol(text, &end, 10);
-  while (end && *end && std::isspace(static_cast<unsigned char>(*end))) ++end;
-  if (end == text || (end && *end)) err.fatal("GAMEPLAY.RES: SANDBOX %s is not a number: \"%s\"", key, text);
-  kept = i32(v);
-  read = 1;
+  if (!read) kept = SandBoxP::read_money_limit(key), read = 1;
   return kept;
 }
 
@@ -112,6 +105,15 @@ void button_caption(const Button2D& b, const char* text, bool left_side) {
 
 SandBoxP::SandBoxP() = default;
 SandBoxP::~SandBoxP() = default;
+
+i32 SandBoxP::read_money_limit(const char* key) {
+  const char* text = game_play_res.value("SANDBOX", key);
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  while (end && *end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  if (end == text || (end && *end)) err.fatal("GAMEPLAY.RES: SANDBOX %s is not a number: \"%s\"", key, text);
+  return i32(v);
+}
 
 i32 SandBoxP::max_money() { return money_constant("MAXMONEY", max_kept, max_read); }
 i32 SandBoxP::min_money() { return money_constant("MINMONEY", min_kept, min_read); }

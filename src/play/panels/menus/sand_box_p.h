@@ -73,6 +73,8 @@ class SandBoxP : public Panel2D {
   // MINMONEY and MAXMONEY of the SANDBOX constants, read once a run.
   static i32 max_money();
   static i32 min_money();
+  // A limit read from the constants; fatal when missing or not a number.
+  static i32 read_money_limit(const char* key);
   static ColorRGBA colour_of(i32 index);
   // The home city name of a cuisine.
   static const char* home_city_of(i32 cuisine);
