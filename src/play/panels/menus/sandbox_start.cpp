@@ -110,7 +110,6 @@ void SandBoxP::play() {
   sound_man.stop_all(true, true);
   game.deinit_ingame_data();
   game.init_ingame_data();
-  game.ingame_ready = 1;
   start_game();
   close();
   sys.set_view_mode(kSandboxCityView, 1);
