@@ -199,7 +199,7 @@ bool SandBoxP::Release() {
   preview_view.reset();
   owners.clear();
   saved_camera.reset();
-  for (i32 c = 0; c < cuisine_count(); ++c) cuisine[c].destroy();
+  for (Button2D& b : cuisine) b.destroy();
   for (Button2D* b : {&prev_chef, &next_chef, &main_menu_button, &next_button, &play_button, &back_button, &more_money,
                       &less_money, &next_name, &prev_name})
     b->destroy();
