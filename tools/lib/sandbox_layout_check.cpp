@@ -66,7 +66,8 @@ std::vector<std::string> check_sandbox_layouts(const fs::path& content) {
   if (name_col < 0 || map_col < 0) return errors;
   std::set<std::string> layouts;
   if (fs::is_directory(content / "FIRM"))
-    for (const auto& e : fs::directory_iterator(content / "FIRM")) layouts.insert(sandbox_key(e.path().filename().string()));
+    for (const auto& e : fs::directory_iterator(content / "FIRM"))
+      layouts.insert(sandbox_key(e.path().filename().string()));
   for (const DbfRecord& r : t.records) {
     if (r.deleted || size_t(std::max(name_col, map_col)) >= r.values.size()) continue;
     const std::string name = sandbox_key(r.values[size_t(name_col)]);
