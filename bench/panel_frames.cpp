@@ -58,7 +58,9 @@
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/menus/credits.h"
 #include "play/panels/menus/main_menu.h"
+#include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
+#include "play/panels/menus/sand_box_p.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/repo_repo.h"
 #include "game/tables/beverage_res.h"
@@ -172,6 +174,41 @@ void bar_frames(benchmark::State& state, bool bar, bool site_panel) {
   for (u16 p : plots)
     if (p) occupier_array.del(p);
   city_view.view3d->set_camera(&backdrop);
+}
+
+// The sandbox set-up over the parked city: page 1 with the chef turning in
+// its preview, or page 2 with the type's building and upgrades.
+void sandbox_frames(benchmark::State& state, int page) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  sand_box_panel.open();
+  if (page == 2) sand_box_panel.enter_page(2);
+  for (auto _ : state) {
+    advance();
+    sand_box_panel.update();
+    city_frame_with_input();
+  }
+  sand_box_panel.close();
+  city_view.view3d->set_camera(&backdrop);
+}
+
+// The play button's start to the first frame of the city view, then back
+// to a fresh title (not timed).
+void sandbox_start(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    main_menu.Panel2D::hide();
+    sand_box_panel.open();
+    sand_box_panel.enter_page(2);
+    state.ResumeTiming();
+    sand_box_panel.play();
+    advance();
+    city_frame_with_input();
+    state.PauseTiming();
+    option_menu.return_to_title();
+    progress_bar.finish();
+    state.ResumeTiming();
+  }
 }
 
 // Three stages held at once, each with its model view.
@@ -627,6 +664,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("interior_strip/bare_frame", interior_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("interior_strip/tab_click", tab_rebuilds)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("credits/three_held_stages", credits_frames)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("sandbox/page1_frame", sandbox_frames, 1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("sandbox/page2_frame", sandbox_frames, 2)->Unit(benchmark::kMillisecond);
   const bool filled = fill_company();
   if (filled) {
     benchmark::RegisterBenchmark("report_window/frame", report_frames, true)->Unit(benchmark::kMillisecond);
@@ -639,6 +678,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("reports_page/rating_frame", reports_page_frames, RepoRepo::rating)
         ->Unit(benchmark::kMillisecond);
   }
+  // Last: the start replaces the title world.
+  benchmark::RegisterBenchmark("sandbox/start", sandbox_start)->Unit(benchmark::kMillisecond)->Iterations(3);
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -663,6 +704,10 @@ int main(int argc, char** argv) {
                        "load_page/frame", "load_page/bare_frame", 2, true);
   reporter.print_ratio("interior strip frame / bare interior frame (CPU ms; aim at most 1.3)", "interior_strip/frame",
                        "interior_strip/bare_frame", 2, true);
+  reporter.print_ratio("sandbox set-up page 1 with the chef / bare city view frame (CPU ms; aim at most 2)",
+                       "sandbox/page1_frame", "title/bare_city_view_frame", 2, true);
+  reporter.print_ratio("sandbox set-up page 2 with the building / bare city view frame (CPU ms; aim at most 2)",
+                       "sandbox/page2_frame", "title/bare_city_view_frame", 2, true);
   game_file_array.clear();
   std::filesystem::remove(picture);
   if (filled)

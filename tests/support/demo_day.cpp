@@ -17,6 +17,7 @@
 #include "game/tables/staff_res.h"
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
+#include "play/panels/menus/sandbox_start.h"
 #include "view/city_view.h"
 #include "wiring.h"
 #include "world/city/city.h"
@@ -41,8 +42,6 @@ namespace kvtest {
 
 namespace {
 
-constexpr int kSandboxYear = 2009;
-constexpr i32 kSandboxMonths = 12000;
 constexpr u32 kShadowDepthSize = 1024;
 // The game configuration's day step: any value but 0 and 1 closes one day
 // at a time (0 jumps to the next first of a month, 1 to the 1st or 15th).
@@ -143,11 +142,7 @@ bool DemoDay::start_world(u32 seed) {
   game.new_game();
   // The sandbox button hides the title first.
   panel_seam().hide(panel_step::main_menu);
-  game_clock.init(kSandboxYear, 1, 1);
-  game.campaign = 0;
-  game.stage = 0;
-  game.months = kSandboxMonths;
-  game.end_day = u32(Date::add_months(i32(game_clock.day), kSandboxMonths));
+  sandbox::start_open_ended_clock();
   start_day = game_clock.day;
 
   for (i32 c = 1; c <= city_array.size() && !pot; ++c)
@@ -162,8 +157,7 @@ bool DemoDay::start_world(u32 seed) {
   company = group ? group->as_player_group() : nullptr;
   if (!company) return error = "The Copper Pot is not the player's", false;
   company->cash = float(kStartMoney);
-  for (i32 id = 1; id <= recipe_res.count(); ++id)
-    if (recipe_res[id].known_at_start) recipe_array.add(u16(id), true, 0);
+  sandbox::add_start_recipes();
   recipe_research.process();
   rand_cust.load(true);
   return true;
@@ -172,24 +166,9 @@ bool DemoDay::start_world(u32 seed) {
 bool DemoDay::add_player_chef() {
   // The player's chef, cooking the restaurant's cuisine.
   const i16 model = model_res.search_unique(kPlayerChefModel, 0);
-  const ModelUniqueInfo* unique = model ? model_res.get_unique(model) : nullptr;
-  if (!unique) return error = std::string("no unique model ") + kPlayerChefModel, false;
-  const i32 chef_record = staff_res.add_chosen_chef(model, i16(pot->cuisine_class), kPlayerName);
-  i32 x = 0, y = 0, room = 0;
-  u16 storey = 0;
-  if (!chef_record || !pot->find_staff_start_spot(kUnitChef, x, y, storey, room))
-    return error = "no place for the player's chef", false;
-  UnitLook look;
-  look.unique_model = u16(model);
-  look.model_class = unique->model_class;
-  u8 image[UnitLook::kSize];
-  look.to_image(image);
-  player_chef = floor_array[storey]->create_unit(kUnitChef, x, y, image, u16(chef_record), 0, 0);
-  UnitChef* chef = player_chef ? unit_array[player_chef]->as_chef() : nullptr;
-  if (!chef) return error = "the player's chef was not made", false;
-  chef->c.main_character = 1;
-  chef->set_morale(100);
-  chef->staff.target_morale = 100;
+  if (!model_res.get_unique(model)) return error = std::string("no unique model ") + kPlayerChefModel, false;
+  player_chef = sandbox::create_chef(*pot, model, i16(pot->cuisine_class), kPlayerName);
+  if (!player_chef) return error = "no place for the player's chef", false;
   return true;
 }
 

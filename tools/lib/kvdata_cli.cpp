@@ -20,6 +20,7 @@
 #include "lib/firm_layout.h"
 #include "lib/scene_map_source.h"
 #include "lib/staff_clip_check.h"
+#include "lib/sandbox_layout_check.h"
 #include "lib/staff_item_check.h"
 #include "lib/map_item_refs.h"
 #include "lib/story_refs.h"
@@ -114,6 +115,7 @@ int check(const char* content, const char* data) {
   for (std::string& e : check_unique_idle_breaks(content)) result.errors.push_back(std::move(e));
   for (std::string& e : check_staff_item_kinds(content)) result.errors.push_back(std::move(e));
   for (std::string& e : check_furniture_kinds(content)) result.errors.push_back(std::move(e));
+  for (std::string& e : check_sandbox_layouts(content)) result.errors.push_back(std::move(e));
   for (const std::string& p : result.pending) std::printf("pending: %s\n", p.c_str());
   for (const std::string& e : result.errors) std::fprintf(stderr, "kvdata check: %s\n", e.c_str());
   return result.ok() ? 0 : 1;

@@ -17,6 +17,7 @@
 #include "play/panels/menus/music_volume_steps.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
+#include "play/panels/menus/sand_box_p.h"
 #include "play/panels/menus/sel_cmp.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/repo_repo.h"
@@ -34,6 +35,8 @@ Panel2D* panel_of(P p) {
       return &main_menu;
     case P::select_campaign_panel:
       return &select_campaign_panel;
+    case P::sand_box_panel:
+      return &sand_box_panel;
     case P::option_menu:
       return &option_menu;
     case P::close_firm_panel:
@@ -63,6 +66,8 @@ Panel2D* panel_of_step(int step) {
       return &main_menu;
     case panel_step::select_campaign_panel:
       return &select_campaign_panel;
+    case panel_step::sand_box_panel:
+      return &sand_box_panel;
     case panel_step::option_menu:
       return &option_menu;
     case panel_step::close_firm_panel:
@@ -101,6 +106,9 @@ void PanelsLink::load(ResStep step) {
       return;
     case ResStep::select_campaign_panel:
       select_campaign_panel.Panel2D::open(0, 0, w, h, 0, 1, 0);
+      return;
+    case ResStep::sand_box_panel:
+      sand_box_panel.Panel2D::open(0, 0, w, h, 0, 1, 0);
       return;
     case ResStep::bot_menu_bar:
       bot_menu_bar.init();
@@ -164,6 +172,9 @@ void PanelsLink::release(ResStep step) {
       // The panel's own close hides the page; this one releases it.
       select_campaign_panel.Panel2D::close();
       return;
+    case ResStep::sand_box_panel:
+      sand_box_panel.Panel2D::close();
+      return;
     case ResStep::bot_menu_bar:
       bot_menu_bar.deinit();
       return;
@@ -217,6 +228,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &main_menu_res;
     case BmpStep::select_campaign_panel_res:
       return &select_campaign_panel_res;
+    case BmpStep::sand_box_panel_res:
+      return &sand_box_panel_res;
     case BmpStep::option_menu_res:
       return &option_menu_res;
     case BmpStep::bottom_bar_res:
@@ -315,6 +328,13 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   }
   if (panel == P::option_menu && stage == PanelStage::overlay) {
     option_menu.paint_popups(u8(layer));
+    return;
+  }
+  if (panel == P::sand_box_panel && stage != PanelStage::draw) {
+    if (stage == PanelStage::preview) sand_box_panel.render_preview();
+    if (stage == PanelStage::overlay) sand_box_panel.draw_choice_arrows(u8(layer));
+    if (stage == PanelStage::overlay2) sand_box_panel.draw_type_list(u8(layer));
+    if (stage == PanelStage::overlay3) sand_box_panel.draw_name_list(u8(layer));
     return;
   }
   if (panel == P::credits_screen && stage == PanelStage::preview) {
@@ -590,6 +610,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::select_campaign_panel:
       select_campaign_panel.update();
       return;
+    case panel_step::sand_box_panel:
+      sand_box_panel.update();
+      return;
     case panel_step::option_menu:
       option_menu.update();
       return;
@@ -656,6 +679,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::select_campaign_panel:
       select_campaign_panel.close();
+      return;
+    case panel_step::sand_box_panel:
+      sand_box_panel.close();
       return;
     case panel_step::option_menu:
       option_menu.hide();

@@ -32,6 +32,7 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
+#include "play/panels/player_flow.h"
 #include "support/back_buffer_pixel.h"
 #include "support/demo_city.h"
 #include "wiring.h"
@@ -44,86 +45,8 @@ constexpr u32 kButtonUp = 0xD6C8A0;      // "bkButUp"
 constexpr u32 kBookBackdrop = 0x181424;  // "Bg"
 constexpr u32 kMenuFrame = 0x5C3A22;     // the pause menu's border
 constexpr u32 kParchment = 0xECE2C4;     // inside a pop-up
-constexpr int kStuckFrames = 900;
 
-u32 flow_clock = 0;
-
-// Steps run one a frame at most, each once its condition holds.
-struct Step {
-  std::string name;
-  std::function<bool()> ready;
-  std::function<void()> act;
-};
-
-struct Flow {
-  std::vector<Step> steps;
-  size_t at = 0;
-  u32 frame_seen = 0, since = 0;
-  std::string failure;
-
-  void check(bool ok, const std::string& what) {
-    if (!ok && failure.empty()) failure = "at \"" + steps[at].name + "\": " + what;
-  }
-  void frame() {
-    if (at >= steps.size() || !failure.empty()) return;
-    if (++since > kStuckFrames) {
-      failure = "stuck at \"" + steps[at].name + "\"";
-      plat::post_quit_message(0);
-      return;
-    }
-    if (!steps[at].ready()) return;
-    steps[at].act();
-    ++at;
-    since = 0;
-  }
-};
-
-Flow flow;
-
-bool after_frames(u32 n) { return flow.since >= n; }
-
-// The system cursor where the game reads the screen point (x, y): the
-// window's client area is scaled to the screen layout.
-void point_at(i32 x, i32 y) {
-  POINT origin{0, 0};
-  plat::screen_to_client(sys.window, origin);
-  int w = 0, h = 0;
-  plat::window_client_area(sys.window, &w, &h);
-  const i32 cx = w ? (x * w + 1023) / 1024 : x, cy = h ? (y * h + 767) / 768 : y;
-  plat::input_feed::set_cursor_position(cx - origin.x, cy - origin.y);
-}
-
-// A left click: the cursor there, the button down, then up two frames on.
-void add_click(
-    const std::string& name, i32 x, i32 y, std::function<bool()> ready = [] { return after_frames(3); }) {
-  flow.steps.push_back({name + ": point", std::move(ready), [x, y] {
-                          point_at(x, y);
-                          plat::input_feed::mouse_move(1, 1, flow_clock);
-                          plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
-                        }});
-  flow.steps.push_back(
-      {name + ": press", [] { return after_frames(2); }, [] { plat::input_feed::mouse_button(0, true, flow_clock); }});
-  flow.steps.push_back({name + ": release", [] { return after_frames(2); },
-                        [] { plat::input_feed::mouse_button(0, false, flow_clock); }});
-}
-
-void add_key(const std::string& name, u8 key, std::function<bool()> ready) {
-  flow.steps.push_back({name + ": down", std::move(ready), [key] { plat::input_feed::key(key, true, flow_clock); }});
-  flow.steps.push_back(
-      {name + ": up", [] { return after_frames(2); }, [key] { plat::input_feed::key(key, false, flow_clock); }});
-}
-
-// A check of the presented frame; the frame is kept for a person to look at
-// when KV_TITLE_FLOW_FRAMES names a file ("%d" takes a running number).
-void add_check(const std::string& name, std::function<bool()> ready, std::function<void()> check) {
-  flow.steps.push_back({name, std::move(ready), [check] {
-                          kvtest::dump_back_buffer_if_asked("KV_TITLE_FLOW_FRAMES", 1024, 768);
-                          check();
-                        }});
-}
-
-u32 pixel(i32 x, i32 y) { return kvtest::back_buffer_pixel(x, y); }
-
+using namespace playerflow;
 // The steps of the player's way, at 1024 x 768.
 void plan() {
   const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;

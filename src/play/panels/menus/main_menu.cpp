@@ -22,6 +22,7 @@
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/progress_in.h"
+#include "play/panels/menus/sand_box_p.h"
 #include "play/panels/menus/sel_cmp.h"
 #include "scene/bmp_res.h"
 #include "scene/view3d.h"
@@ -259,9 +260,11 @@ void MainMenu::act(int row) {
       mouse_cursor.set_cursor(menus::kArrowCursor);
       return;
     case sandbox:
+      sand_box_panel.open();
+      hide();
+      return;
     case options:
-      // The sandbox set-up and the options window open from here once they
-      // exist.
+      // The options window opens from here once it exists.
       return;
     case new_game:
       select_campaign_panel.open();
