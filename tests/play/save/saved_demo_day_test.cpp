@@ -26,10 +26,12 @@
 #include "scene/view3d.h"
 #include "support/demo_day.h"
 #include "support/demo_day_fixture.h"
+#include "support/recording_seams.h"
 #include "support/test_support.h"
 #include "section_rows.h"
 #include "support/world_checksum.h"
 #include "view/city_view.h"
+
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 
@@ -69,11 +71,10 @@ class SavedDemoDayTest : public kvtest::DemoDayFixture<SavedDemoDayTest> {
     kvtest::DemoDayFixture<SavedDemoDayTest>::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     std::memcpy(kept_folder_, save_folder, sizeof save_folder);
-    const char* pair = std::getenv(kPairFolderVar);
-    dir_ = pair && *pair ? std::string(pair) : kvtest::fresh_dir("saved_day");
-    if (!pair || !std::getenv(kPairLoadVar)) {
-      std::filesystem::remove_all(dir_);
-    }
+    use_folder(kvtest::fresh_dir("saved_day"));
+  }
+  void use_folder(const std::string& dir) {
+    dir_ = dir;
     std::filesystem::create_directories(dir_ + "/SAVE");
     std::snprintf(save_folder, sizeof save_folder, "%s/", dir_.c_str());
     game_file_array.init();
@@ -191,15 +192,20 @@ TEST_F(SavedDemoDayTest, SavedDemoDayAtNoonLoadsAndEndsAsTheDayPlayedThrough) {
   expect_same_day(straight, rest_of_day(), when);
 
   // The fixture pair's first half: the save and the end for a new process.
-  if (std::getenv(kPairFolderVar) && !std::getenv(kPairLoadVar)) {
-    std::ofstream(dir_ + "/end.sum") << straight.back().total() << "\n";
+  if (const char* pair = std::getenv(kPairFolderVar); pair && *pair && !std::getenv(kPairLoadVar)) {
+    std::filesystem::create_directories(std::string(pair) + "/SAVE");
+    std::filesystem::copy_file(path("SAVE/KV0000.SAV"), std::string(pair) + "/SAVE/KV0000.SAV",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(std::string(pair) + "/end.sum") << straight.back().total() << "\n";
   }
 }
 
 // The second half of the fixture pair: a process that never ran the day
 // loads the first one's save and reaches its end.
 TEST_F(SavedDemoDayTest, SavedDemoDayLoadedByANewProcessReachesTheRecordedEnd) {
-  if (!std::getenv(kPairLoadVar)) GTEST_SKIP() << "run by its own ctest entry after the save is written";
+  const char* pair = std::getenv(kPairFolderVar);
+  if (!std::getenv(kPairLoadVar) || !pair) GTEST_SKIP() << "run by its own ctest entry after the save is written";
+  use_folder(pair);
   u64 recorded = 0;
   std::ifstream(dir_ + "/end.sum") >> recorded;
   ASSERT_NE(recorded, 0u) << "no recorded end in " << dir_;
@@ -273,6 +279,43 @@ TEST_F(SavedDemoDayTest, SavedDemoDaySaveLoadSaveGivesTheSameSections) {
   const i32 entry = save_here("noon");
   ASSERT_TRUE(load(entry)) << game_file_array.error_text();
   expect_same_sections(before, sections(), units);
+}
+
+}  // namespace
+
+namespace {
+
+// The shell's quick keys in the city view, as a player presses them.
+void press_control(u8 key) {
+  mouse.modifiers = key_mod::kLeftCtrl;
+  mouse.push_key_event(input_kind::kKeyDown, key, 0);
+  sys.process_keys();
+  mouse.modifiers = 0;
+}
+
+TEST_F(SavedDemoDayTest, SavedDemoDayQuickKeysSaveAndLoadInTheCityView) {
+  start_day();
+  run_to(kSavedDayNoon);
+  ASSERT_FALSE(HasFatalFailure());
+  kvtest::BoxRecorder boxes;
+  press_control(dik::S);
+  ASSERT_TRUE(boxes.calls.empty()) << boxes.calls[0].text;
+  EXPECT_TRUE(std::filesystem::exists(path("SAVE/QUICKSAV.SAV")));
+  EXPECT_TRUE(std::filesystem::exists(path("SAVE/QUICKSAV.BMP")));
+  const Camera3D camera = city_view.installed_camera();
+  const float minute = game_clock.minute;
+
+  // The player looks elsewhere and plays on; Ctrl+L brings the noon back.
+  Camera3D moved = camera;
+  moved.x += 500;
+  moved.h_dir += 1;
+  city_view.view3d->set_camera(&moved);
+  for (int i = 0; i < 200; ++i) day.frame();
+  ASSERT_NE(game_clock.minute, minute);
+  press_control(dik::L);
+  ASSERT_TRUE(boxes.calls.empty()) << boxes.calls[0].text;
+  EXPECT_EQ(game_clock.minute, minute);
+  EXPECT_EQ(city_view.installed_camera(), camera);
 }
 
 }  // namespace
