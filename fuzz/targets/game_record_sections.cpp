@@ -1,5 +1,6 @@
-// The saved game's decor, walker emitter and mysterious item sections,
-// picked by the first byte (0 decor, 1 walker emitters, 2 mysterious items):
+// The saved game's decor, walker emitter, mysterious item and supplier link
+// sections, picked by the first byte (0 decor, 1 walker emitters, 2
+// mysterious items, 3 supplier links on the test city's one plot):
 // read into empty arrays of a test city as a load reads them, then written
 // and read again into the same bytes. The decor's model lies in a
 // sub-folder of the decor folder, where the search finds it.
@@ -13,7 +14,9 @@
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/city/decor.h"
+#include "world/city/occupier_array.h"
 #include "world/food/mysterious_item_array.h"
+#include "world/food/supplier_link_array.h"
 #include "world/traffic/walker_emitter.h"
 
 namespace {
@@ -26,6 +29,7 @@ void record_sections_world() {
     kvfuzz::write_blank_scene_map("HARBOUR", 8, 8);
     kvfuzz::parse_city_constants();
     city_array.add(8, 8, 1);
+    occupier_array.add_empty_space(1, {384, 384, 0}, 0, 2, 1, 0);
     return true;
   }();
   (void)made;
@@ -53,7 +57,7 @@ void game_record_sections_run(const u8* data, size_t size) {
   record_sections_world();
   ByteReader r(data + 1, size - 1);
   bool whole = false;
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0:
       whole = read_twice(decor_array, r);
       decor_array.deinit();
@@ -63,9 +67,13 @@ void game_record_sections_run(const u8* data, size_t size) {
       whole = read_twice(walker_emitter_array, r);
       walker_emitter_array.deinit();
       break;
-    default:
+    case 2:
       whole = read_twice(mysterious_item_array, r);
       mysterious_item_array.deinit();
+      break;
+    default:
+      whole = read_twice(supplier_link_array, r);
+      supplier_link_array.deinit();
       break;
   }
   if (whole) kvfuzz::reached();
@@ -128,6 +136,20 @@ void game_record_sections_seeds(kvfuzz::Seeds& out) {
     ByteWriter empty;
     mysterious_item_array.write(empty);
     out.push_back({"mysterious_empty.bin", record_section(2, empty)});
+  }
+  {
+    // Three links to the plot, the first gone; then one on a plot that is
+    // not there.
+    for (int i = 0; i < 3; ++i) supplier_link_array.create(1, 1);
+    supplier_link_array.remove(1);
+    ByteWriter w;
+    supplier_link_array.write(w);
+    kvfuzz::Bytes bytes = record_section(3, w);
+    record_with_cut(out, "links.bin", bytes);
+    kvfuzz::Bytes nowhere = bytes;
+    nowhere[1 + 2 + 1 + 1 + 4] = 9;  // the second slot's link names occupier 9
+    out.push_back({"link_nowhere.bin", nowhere, true});
+    supplier_link_array.deinit();
   }
 }
 
