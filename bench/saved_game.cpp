@@ -4,7 +4,8 @@
 // game, and loaded from disk through GameFileArray::load_game (which first
 // keeps the running game in a memory snapshot). Printed: the median of each,
 // the file's size and its five largest sections, and the snapshot's share of
-// a load. Aims: the save under 50 ms, the load under 100 ms.
+// a load. Aims: the save under 50 ms, the load under 100 ms. Then the same
+// at noon of the restaurant day's city of 50 restaurants.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "play/save/save_sections.h"
 #include "support/demo_day.h"
 #include "support/demo_restaurant_data.h"
+#include "support/restaurant_city.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ using kvtest::DemoDay;
 
 constexpr u32 kSavedGameSeed = 20090101;
 constexpr double kSaveAimMs = 50, kLoadAimMs = 100;
+constexpr i32 kCityRestaurants = 50;
 
 [[noreturn]] void saved_game_give_up(const std::string& why) {
   std::fprintf(stderr, "saved game: %s\n", why.c_str());
@@ -54,27 +57,13 @@ double median_ms(int runs, const std::function<void()>& step) {
   return times[times.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  install_seams();
-  benchmark::AddCustomContext("measures", "the demo day at noon saved and loaded, in memory and on disk");
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const bool smoke = kvbench::smoke();
-  const std::filesystem::path work = kvbench::enter_demo_map_dir("kv-saved-game");
-  if (!DemoDay::bring_up()) saved_game_give_up(DemoDay::bring_up_error);
-  DemoDay day;
-  if (!day.start(kSavedGameSeed)) saved_game_give_up(day.error);
-  while (!day.over() && game_clock.minute < 720) day.frame();
-
-  const std::string saves = (work / "saves").string() + "/";
+// The four timings, the file size and the largest sections of the running
+// game, saved into SAVE\KV0000.SAV under `saves`.
+void measure(const char* what, const std::string& saves, int runs) {
   std::filesystem::create_directories(saves + "SAVE");
   std::snprintf(save_folder, sizeof save_folder, "%s", saves.c_str());
   game_file_array.init();
   const i32 entry = game_file_array.add("SAVE\\KV0000.SAV");
-  const int runs = smoke ? 1 : 9;
-
   ByteWriter image;
   const double in_memory = median_ms(runs, [&] {
     image = ByteWriter();
@@ -103,7 +92,7 @@ int main(int argc, char** argv) {
   }
   std::sort(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
-  std::printf("saved game: the demo day at 12:00 (%zu sections), median of %d runs\n", sizes.size(), runs);
+  std::printf("saved game: %s at 12:00 (%zu sections), median of %d runs\n", what, sizes.size(), runs);
   std::printf("  %-44s %9.2f ms\n", "save into memory", in_memory);
   std::printf("  %-44s %9.2f ms   (aim under %.0f ms)\n", "save to disk, synced", to_disk, kSaveAimMs);
   std::printf("  %-44s %9.2f ms\n", "load from memory into a fresh game", from_memory);
@@ -116,8 +105,39 @@ int main(int argc, char** argv) {
   if (to_disk > kSaveAimMs) std::printf("  the save misses its aim\n");
   if (from_disk > kLoadAimMs) std::printf("  the load misses its aim\n");
 
-  day.stop();
   game_file_array.clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  install_seams();
+  benchmark::AddCustomContext("measures", "the demo day at noon saved and loaded, in memory and on disk");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const bool smoke = kvbench::smoke();
+  const std::filesystem::path work = kvbench::enter_demo_map_dir("kv-saved-game");
+  if (!DemoDay::bring_up()) saved_game_give_up(DemoDay::bring_up_error);
+  DemoDay day;
+  if (!day.start(kSavedGameSeed)) saved_game_give_up(day.error);
+  while (!day.over() && game_clock.minute < 720) day.frame();
+
+  const int runs = smoke ? 1 : 9;
+  measure("the demo day", (work / "saves").string() + "/", runs);
+
+  // The restaurant day's city of 50 restaurants, filled from 11:00.
+  day.stop();
+  if (const std::string error = kvbench::set_demand_constants(); !error.empty()) saved_game_give_up(error);
+  std::string error;
+  const std::vector<Firm*> firms =
+      kvbench::start_restaurant_city(day, kSavedGameSeed, smoke ? 3 : kCityRestaurants, smoke ? 720 : 660, error);
+  if (!error.empty()) saved_game_give_up(error);
+  while (!day.over() && game_clock.minute < 720) day.frame();
+  char what[64];
+  std::snprintf(what, sizeof what, "the city of %zu restaurants", firms.size());
+  measure(what, (work / "city-saves").string() + "/", runs);
+
+  day.stop();
   DemoDay::bring_down();
   benchmark::Shutdown();
   return 0;
