@@ -27,7 +27,6 @@ std::string set_demand_constants();
 // A new start on `seed` at `from` (minute of the day) with `restaurants`
 // restaurants fitted out, The Copper Pot shown; the reason in `error` when
 // the world could not be made.
-std::vector<Firm*> start_restaurant_city(kvtest::DemoDay& day, u32 seed, i32 restaurants, i32 from,
-                                         std::string& error);
+std::vector<Firm*> start_restaurant_city(kvtest::DemoDay& day, u32 seed, i32 restaurants, i32 from, std::string& error);
 
 }  // namespace kvbench
