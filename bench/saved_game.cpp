@@ -84,13 +84,18 @@ void measure(const char* what, const std::string& saves, int runs) {
 
   // The sizes: the file, and its five largest sections.
   const auto file_size = std::filesystem::file_size(saves + "SAVE/KV0000.SAV");
+  // And the profile of a save: the writers that take longest.
   std::vector<std::pair<size_t, const SaveSection*>> sizes;
+  std::vector<std::pair<double, const SaveSection*>> writing;
   for (const SaveSection& s : game_save_sections()) {
     ByteWriter w;
+    const double start = now_ms();
     s.write(w);
+    writing.emplace_back(now_ms() - start, &s);
     sizes.emplace_back(w.size(), &s);
   }
   std::sort(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(writing.begin(), writing.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
   std::printf("saved game: %s at 12:00 (%zu sections), median of %d runs\n", what, sizes.size(), runs);
   std::printf("  %-44s %9.2f ms\n", "save into memory", in_memory);
@@ -102,6 +107,10 @@ void measure(const char* what, const std::string& saves, int runs) {
   std::printf("  %-44s %9llu bytes\n", "file size", static_cast<unsigned long long>(file_size));
   for (size_t i = 0; i < 5 && i < sizes.size(); ++i)
     std::printf("    section %2d %-28s %9zu bytes\n", sizes[i].second->number, sizes[i].second->name, sizes[i].first);
+  std::printf("  the writers that take longest:\n");
+  for (size_t i = 0; i < 5 && i < writing.size(); ++i)
+    std::printf("    section %2d %-28s %9.2f ms\n", writing[i].second->number, writing[i].second->name,
+                writing[i].first);
   if (to_disk > kSaveAimMs) std::printf("  the save misses its aim\n");
   if (from_disk > kLoadAimMs) std::printf("  the load misses its aim\n");
 
