@@ -143,7 +143,8 @@ class SavedDemoDayTest : public kvtest::DemoDayFixture<SavedDemoDayTest> {
     return out;
   }
   // Sections as a load gives them back: equal but for what a load sets
-  // afresh by design: the clock's play-time stamp, a list image's position
+  // afresh by design: the clock's play-time stamp, the last-draw times (the
+  // frame time when set), a list image's position
   // (on the first entry), a guest's party count (its meal task collects the
   // party again; the units are compared without it), a walker's animation
   // (chosen again, started at the load's real time) and the dish of an
@@ -159,8 +160,11 @@ class SavedDemoDayTest : public kvtest::DemoDayFixture<SavedDemoDayTest> {
       const std::vector<u8>& b = after[i];
       EXPECT_EQ(a.size(), b.size()) << "section " << int(s.number) << " (" << s.name << ")";
       if (a.size() != b.size() || s.number == 22 || s.number == 15 || s.number == 12) continue;
+      // Section 2's two last-draw times (images at bytes 12 and 18) read
+      // back as the saved frame time when they are not 0.
+      auto last_draw = [&](size_t at) { return s.number == 2 && at >= 12 && at < 24; };
       for (size_t at = 0; at < a.size(); ++at)
-        if (a[at] != b[at] && !savetest::in_list_position(a, b, at)) {
+        if (a[at] != b[at] && !savetest::in_list_position(a, b, at) && !last_draw(at)) {
           ADD_FAILURE() << "section " << int(s.number) << " (" << s.name << ") differs at byte " << at;
           break;
         }
