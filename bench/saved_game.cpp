@@ -36,9 +36,15 @@ constexpr u32 kSavedGameSeed = 20090101;
 constexpr double kSaveAimMs = 50, kLoadAimMs = 100;
 constexpr i32 kCityRestaurants = 50;
 
+// The working folder, removed at the end (its saves are large).
+std::filesystem::path saved_game_work;
+
 [[noreturn]] void saved_game_give_up(const std::string& why) {
   std::fprintf(stderr, "saved game: %s\n", why.c_str());
-  std::exit(1);
+  std::error_code ec;
+  std::filesystem::remove_all(saved_game_work, ec);
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 double now_ms() {
@@ -125,7 +131,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const bool smoke = kvbench::smoke();
-  const std::filesystem::path work = kvbench::enter_demo_map_dir("kv-saved-game");
+  const std::filesystem::path work = saved_game_work = kvbench::enter_demo_map_dir("kv-saved-game");
   if (!DemoDay::bring_up()) saved_game_give_up(DemoDay::bring_up_error);
   DemoDay day;
   if (!day.start(kSavedGameSeed)) saved_game_give_up(day.error);
@@ -149,5 +155,7 @@ int main(int argc, char** argv) {
   day.stop();
   DemoDay::bring_down();
   benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(work, ec);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "game/tables/staff_res.h"
 #include "platform/ascii_text.h"
 #include "platform/file_io.h"
+#include "play/panels/manage/buil_bd_in.h"
 #include "play/save/game_file_array.h"
 #include "play/save/save_sections.h"
 #include "world/firm/group.h"
@@ -220,6 +221,8 @@ void GameFile::enter_loaded_view(i8 mode, i8 prev_mode) {
   misc.set_seed(seed);
   ByteReader staff_again(staff.data(), staff.size());
   if (!staff_res.read(staff_again)) err.fatal("The staff records could not be put back after a load.");
+  // The building-site panel keeps rows of the world it last listed.
+  building_resturant_building_detail_panel.clear_selection();
 }
 
 bool GameFile::load(const std::vector<u8>& image, i16 level) {
