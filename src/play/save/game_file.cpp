@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "app/sys.h"
+#include "core/err.h"
 #include "core/game_config.h"
 #include "core/misc.h"
 #include "core/prefixed_field.h"
 #include "core/save_folder.h"
 #include "game/game.h"
 #include "game/game_clock.h"
-#include "core/err.h"
 #include "game/tables/campaign_res.h"
 #include "game/tables/staff_res.h"
 #include "platform/ascii_text.h"

@@ -394,7 +394,10 @@ bool Decor::read(File& file) {
   const i64 more = std::clamp<i64>(std::max<i64>(subs, 0) * DecorSubstitution::kImageSize + std::max<i64>(words, 0) * 2,
                                    0, std::max<i64>(left, 0));
   bytes.resize(kDecorFixedBytes + size_t(more));
-  if (more && !file.read(bytes.data() + kDecorFixedBytes, u32(more))) return false;
+  if (more && !file.read(bytes.data() + kDecorFixedBytes, u32(more))) {
+    read_fault = "decor " + std::to_string(number) + ": a substitution does not read";
+    return false;
+  }
   ByteReader r(bytes.data(), bytes.size());
   return read(r);
 }
