@@ -1,6 +1,7 @@
 // The items', rooms' and item sets' records of a saved game. The first byte
 // picks the reader (0 items, 1 rooms, 2 item sets, 3 the items' section on
-// its slot frame); the records follow back to back. An item's own image names its ITEM record, which chooses the
+// its slot frame, 4 the rooms' section over a storey, 5 the item sets'
+// section); the records follow back to back. An item's own image names its ITEM record, which chooses the
 // object it is read into, as loading does.
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "game/tables/texture_table.h"
 #include "support/data_tables.h"
 #include "world/firm/item.h"
+#include "world/firm/floor_array.h"
 #include "world/firm/food_lift.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_door.h"
@@ -151,12 +153,30 @@ bool read_item_section(ByteReader& r) {
   return true;
 }
 
+// The rooms' or the item sets' section read whole, written, and read again
+// into the same bytes.
+template <class Array>
+bool read_framed(Array& array, ByteReader& r) {
+  if (!array.read(r)) {
+    if (array.size() != 0) std::abort();
+    return false;
+  }
+  ByteWriter first, second;
+  if (!array.write(first)) std::abort();
+  array.deinit();
+  ByteReader again(first.bytes());
+  if (!array.read(again) || !array.write(second) || first.bytes() != second.bytes()) std::abort();
+  return true;
+}
+
 void item_sections_run(const u8* data, size_t size) {
   if (size < 1) return;
   item_tables();
   ByteReader r(data + 1, size - 1);
   bool whole = false;
-  switch (data[0] % 4) {
+  // The storey the rooms stand on.
+  if (floor_array.size() == 0) floor_array.add_new();
+  switch (data[0] % 6) {
     case 0:
       whole = read_items(r);
       break;
@@ -167,10 +187,18 @@ void item_sections_run(const u8* data, size_t size) {
       whole = read_sets(r);
       head_the_sets();
       break;
-    default:
+    case 3:
       whole = read_item_section(r);
       break;
+    case 4:
+      whole = read_framed(room_array, r);
+      break;
+    default:
+      whole = read_framed(item_set_array, r);
+      break;
   }
+  room_array.deinit();
+  floor_array.deinit();
   item_array.deinit();
   item_set_array.deinit();
   if (whole) kvfuzz::reached();
@@ -253,6 +281,27 @@ void item_sections_seeds(kvfuzz::Seeds& out) {
     }
     item_set_array.deinit();
     add_with_cut(out, "sets.bin", section(2, w));
+  }
+  {
+    // Three rooms on storey 1, the second gone; two sets, the first gone.
+    if (floor_array.size() == 0) floor_array.add_new();
+    for (i16 x : {2, 10, 20}) room_array.add(1, x, 2, i16(x + 5), 8, nullptr);
+    for (i32 n = 1; n <= 3; ++n) room_array[n]->floor_recno = 1;
+    room_array.del(2);
+    ByteWriter rooms;
+    if (!room_array.write(rooms)) std::abort();
+    add_with_cut(out, "room_section.bin", section(4, rooms));
+    kvfuzz::Bytes elsewhere = section(4, rooms);
+    elsewhere[1 + 3] = 3;  // room 1 says it is room 3
+    out.push_back({"room_section_elsewhere.bin", elsewhere, true});
+    room_array.deinit();
+    for (int i = 0; i < 2; ++i) item_set_array.create_set(item_set_res.search("TABLE4"), 0, 10, 5);
+    item_set_array.del_set(1);
+    ByteWriter sets;
+    if (!item_set_array.write(sets)) std::abort();
+    add_with_cut(out, "set_section.bin", section(5, sets));
+    item_set_array.deinit();
+    floor_array.deinit();
   }
 }
 

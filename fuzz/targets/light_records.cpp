@@ -1,7 +1,10 @@
 // The saved records of street lights (world object and 42-byte block) and
 // traffic lights (world object and state byte), picked by the first byte:
 // read as the saved-game loader reads them into a light of a test city,
-// then written again and updated or shown.
+// then written again and updated or shown. With bit 2 of the first byte the
+// whole sections: the street lights' slot frame, or the traffic lights
+// restored into three lights the road network would have made.
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/game_set.h"
@@ -35,10 +38,37 @@ void light_records_world() {
   (void)made;
 }
 
+void light_sections_run(u8 kind, ByteReader& r) {
+  ByteWriter w;
+  if (kind & 1) {
+    for (int i = 0; i < 3; ++i) traffic_light_array.add(1, 1, 1, 1);
+    const bool ok = traffic_light_array.read(r);
+    if (ok) traffic_light_array.write(w);
+    traffic_light_array.deinit();
+    city_array[1]->traffic_lights.clear();
+    if (ok) kvfuzz::reached();
+    return;
+  }
+  const bool ok = street_light_array.read(r);
+  if (ok) {
+    street_light_array.process();
+    if (!street_light_array.write(w)) std::abort();
+    street_light_array.deinit();
+    ByteReader again(w.data(), w.size());
+    if (!street_light_array.read(again)) std::abort();
+    kvfuzz::reached();
+  }
+  street_light_array.deinit();
+}
+
 void light_records_run(const u8* data, size_t size) {
   if (size < 1) return;
   light_records_world();
   ByteReader r(data + 1, size - 1);
+  if (data[0] & 4) {
+    light_sections_run(data[0], r);
+    return;
+  }
   ByteWriter w;
   if (data[0] & 1) {
     const i32 n = traffic_light_array.add(1, 1, 1, u8(1 + (data[0] >> 1 & 1)));
@@ -86,6 +116,31 @@ void light_records_seeds(kvfuzz::Seeds& out) {
     out.push_back({kind == 1 ? "car_signal.bin" : "walker_signal.bin", b.take()});
     traffic_light_array.deinit();
   }
+
+  // The sections: two street lights, the first gone; three traffic lights,
+  // the second gone.
+  for (int i = 0; i < 2; ++i) street_light_array[street_light_array.add_light(1)]->set_location(5, 6, 0, 0, 1);
+  street_light_array.remove_light(1);
+  ByteWriter streets;
+  streets.put_u8(4);
+  street_light_array.write(streets);
+  kvfuzz::Bytes street_section = streets.take();
+  out.push_back({"street_section.bin", street_section});
+  out.push_back({"street_section_cut.bin", kvfuzz::Bytes(street_section.begin(), street_section.end() - 2), true});
+  street_light_array.deinit();
+  city_array[1]->street_lights.clear();
+  for (int i = 0; i < 3; ++i) traffic_light_array.add(1, 1, 1, 1);
+  traffic_light_array.remove_light(2);
+  ByteWriter signals;
+  signals.put_u8(5);
+  traffic_light_array.write(signals);
+  kvfuzz::Bytes signal_section = signals.take();
+  out.push_back({"signal_section.bin", signal_section});
+  kvfuzz::Bytes unknown = signal_section;
+  unknown[1 + 8] = 9;  // a record number without a light
+  out.push_back({"signal_section_unknown_light.bin", unknown, true});
+  traffic_light_array.deinit();
+  city_array[1]->traffic_lights.clear();
 }
 
 const int light_records_registered =

@@ -99,6 +99,8 @@ void people_records_seeds(kvfuzz::Seeds& out) {
   visitors.put_u32(1);  // the empty slot queued
   visitors.put_u32(4);
   visitors.put_u32(0);
+  visitors.put_f32(-1);  // the generation's and the departures' clocks
+  visitors.put_f32(-1);
   add("visitors.bin", kVisitors, visitors);
   delete lead, delete one, delete two;
 

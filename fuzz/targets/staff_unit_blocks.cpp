@@ -112,9 +112,9 @@ void staff_blocks_seeds(kvfuzz::Seeds& out) {
   const kvfuzz::Bytes bytes = w.take();
   unit_array.clear();
   out.push_back({"chef_and_waiter.bin", bytes});
-  // The waiter's staff block ends its own block and 4 bytes before the
-  // section's end.
-  const size_t block = bytes.size() - 4 - ServerFields::kSize - StaffFields::kSize;
+  // The waiter's staff block ends its own block, then come the free-slot
+  // queue's count and the game's complaint item (4 bytes each).
+  const size_t block = bytes.size() - 8 - ServerFields::kSize - StaffFields::kSize;
   kvfuzz::Bytes negative = bytes;
   negative[block] = 0xFE, negative[block + 1] = 0xFF;
   out.push_back({"negative_staff_id.bin", negative, true});

@@ -76,7 +76,7 @@ void unit_section_seeds(kvfuzz::Seeds& out) {
   unit_section_register(false);
   out.push_back({"mixed_units.bin", bytes});
   out.push_back({"cut.bin", kvfuzz::Bytes(bytes.begin(), bytes.end() - 3), true});
-  out.push_back({"empty.bin", kvfuzz::Bytes{0, 0, 0, 0, 0, 0}});
+  out.push_back({"empty.bin", kvfuzz::Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
 
   // A customer with two courses, opinions and its entry road piece; the
   // same with a course count beyond its list.
@@ -136,8 +136,9 @@ void unit_captain_seeds(kvfuzz::Seeds& out) {
     unit_array.clear();
     unit_section_register(false);
     kvfuzz::Bytes bytes = cw.take();
-    // The version word sits just before the storey, the captain's last bytes.
-    if (damaged) bytes[bytes.size() - 4] = 2;
+    // The version word sits just before the storey, the captain's last bytes
+    // before the free-slot count and the complaint item.
+    if (damaged) bytes[bytes.size() - 8] = 2;
     out.push_back({damaged ? "captain_bad_version.bin" : "captain.bin", bytes, damaged});
   }
   // A customer whose meal task lies past its last state.

@@ -358,6 +358,13 @@ class CityView : public BaseView {
   // number that names nothing; then stops a camera move and takes mode 1
   // when a storey is shown, else 0.
   bool restore_saved_state(const CityViewState& state);
+  // The saved section: the 40-byte camera (a moving camera's destination),
+  // city, building, storey and room (i16 each) and the wall mode (u8).
+  void write(ByteWriter& w) const;
+  // Through restore_saved_state: refuses a camera that is not finite, a
+  // wall mode above 2 and a number naming no live record; ends any move
+  // and sets view mode 1 with a storey, else 0.
+  bool read(ByteReader& r);
 
   // ---- the view focus ----
   // Writes what the view shows into the view focus at once.

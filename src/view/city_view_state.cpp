@@ -1,6 +1,7 @@
 // The city view's part of a saved game.
 #include <cmath>
 
+#include "platform/bytes.h"
 #include "scene/view3d.h"
 #include "view/city_view.h"
 #include "world/city/city_array.h"
@@ -50,4 +51,25 @@ bool CityView::restore_saved_state(const CityViewState& s) {
   set_view_mode(ViewMode(storey ? 1 : 0));
   publish_focus();
   return true;
+}
+
+void CityView::write(ByteWriter& w) const {
+  const CityViewState s = saved_state();
+  w.put_i32(s.camera.type);
+  for (float v : {s.camera.x, s.camera.y, s.camera.z, s.camera.h_dir, s.camera.v_dir, s.camera.roll, s.camera.dist,
+                  s.camera.field, s.camera.ortho_scale})
+    w.put_f32(v);
+  for (i16 v : {s.city, s.building, s.storey, s.room}) w.put_i16(v);
+  w.put_u8(s.wall_mode);
+}
+
+bool CityView::read(ByteReader& r) {
+  CityViewState s;
+  s.camera.type = r.take_i32();
+  for (float* v : {&s.camera.x, &s.camera.y, &s.camera.z, &s.camera.h_dir, &s.camera.v_dir, &s.camera.roll,
+                   &s.camera.dist, &s.camera.field, &s.camera.ortho_scale})
+    *v = r.take_f32();
+  for (i16* v : {&s.city, &s.building, &s.storey, &s.room}) *v = r.take_i16();
+  s.wall_mode = r.take_u8();
+  return r.ok() && restore_saved_state(s);
 }

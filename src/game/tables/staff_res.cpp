@@ -95,6 +95,7 @@ void StaffRes::init() {
     }
   });
   table_count_ = count();
+  loaded_.assign(records_.begin(), records_.end());
   for (const StaffInfo& r : records_)
     if (r.role == 2 && r.head == 0) unique_chefs_.push_back({r.first_name, r.last_name});
 }
@@ -103,6 +104,7 @@ void StaffRes::deinit() {
   unique_chefs_.release();
   clear_records();
   table_count_ = 0;
+  loaded_.clear();
 }
 
 i16 StaffRes::find_by_name(i16 first_name, i16 last_name) const {
@@ -141,4 +143,91 @@ void StaffRes::truncate_to_table() { records_.resize(table_count_); }
 void StaffRes::deinit_game() {
   truncate_to_table();
   for (StaffInfo& r : records_) r.hired = 0;
+}
+
+// ---- the saved section ----
+
+namespace {
+
+constexpr i32 kMaxSavedStaff = 32767;
+constexpr u32 kTableRecord = 1, kWholeRecord = 0;
+
+// Whether a record is the table's as loaded, its hired word aside.
+bool as_loaded(const StaffInfo& now, const StaffInfo& loaded) {
+  u8 a[StaffInfo::kSize], b[StaffInfo::kSize];
+  StaffInfo plain = now;
+  plain.hired = loaded.hired;
+  plain.to_image(a);
+  loaded.to_image(b);
+  return std::memcmp(a, b, sizeof a) == 0;
+}
+
+// A number beyond its table: the first record of the role and class, else 1.
+template <class Get>
+i16 fit_staff_model(i16 number, i32 count, Get get, i16 role, i16 model_class) {
+  if (number >= 0 && number <= count) return number;
+  for (i32 i = 1; i <= count; ++i)
+    if (get(i)->unit_kind == role && get(i)->model_class == model_class) return i16(i);
+  return count >= 1 ? 1 : 0;
+}
+
+}  // namespace
+
+bool StaffRes::write(ByteWriter& w) const {
+  if (count() > kMaxSavedStaff) return false;
+  w.put_u32(u32(table_count_));
+  w.put_u32(u32(count()));
+  for (i32 id = 1; id <= count(); ++id) {
+    const StaffInfo& r = records_[id - 1];
+    const bool short_form = id <= table_count_ && size_t(id) <= loaded_.size() && as_loaded(r, loaded_[size_t(id - 1)]);
+    w.put_u32(short_form ? kTableRecord : kWholeRecord);
+    if (short_form)
+      w.put_i16(r.hired);
+    else
+      r.write(w);
+  }
+  w.put_f32(last_refresh);
+  return true;
+}
+
+bool StaffRes::read(ByteReader& r) {
+  r.take_u32();  // the saving build's table count: the running table decides
+  const u32 n = r.take_u32();
+  // The least a record takes is its flag and the word.
+  if (!r.ok() || n < u32(table_count_) || !r.check_count(i64(n), 6, kMaxSavedStaff)) return false;
+  std::vector<StaffInfo> read(n);
+  for (u32 i = 0; i < n; ++i) {
+    const u32 flag = r.take_u32();
+    StaffInfo& rec = read[i];
+    if (flag) {
+      if (i < loaded_.size()) {
+        rec = loaded_[i];
+      } else {
+        rec.clear();
+        rec.id = i16(i + 1);
+      }
+      rec.hired = r.take_i16();
+    } else if (!rec.read(r)) {
+      return false;
+    }
+    if (!r.ok()) return false;
+  }
+  const float refresh = r.take_f32();
+  if (!r.ok()) return false;
+  for (StaffInfo& rec : read) {
+    const i16 model_class = rec.gender == 'M' ? 5 : 10;
+    if (rec.head == 0) {
+      rec.body = fit_staff_model(
+          rec.body, model_res.unique_count(), [](i32 i) { return model_res.get_unique(i); }, rec.role, model_class);
+    } else {
+      rec.body = fit_staff_model(
+          rec.body, model_res.body_count(), [](i32 i) { return model_res.get_body(i); }, rec.role, model_class);
+      rec.head = fit_staff_model(
+          rec.head, model_res.head_count(), [](i32 i) { return model_res.get_head(i); }, rec.role, model_class);
+    }
+  }
+  set_count(i32(n));
+  for (u32 i = 0; i < n; ++i) records_[i32(i)] = read[i];
+  last_refresh = refresh;
+  return true;
 }

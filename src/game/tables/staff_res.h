@@ -4,6 +4,8 @@
 // 160-byte record addressed by 1-based id and saved with the game. The
 // table's chefs without a head model are shown by a unique model of their
 // own; their name pairs are listed so that no candidate takes them.
+#include <vector>
+
 #include "core/record_layout.h"
 #include "game/tables/table_records.h"
 
@@ -81,6 +83,19 @@ class StaffRes : public TableRecords<StaffInfo> {
   // The last refresh of the candidate pool, a minute of day.
   float last_refresh = 0;
 
+  // The saved section: the table's record count and the current count
+  // (raw u32 each), then per record a u32 flag: 1 and the hired word for a
+  // table record as loaded, 0 and the whole 160 bytes for any other; then
+  // the last refresh (f32), which decides when candidates come next. False
+  // above 32,767 records.
+  bool write(ByteWriter& w) const;
+  // Refuses a count below the running table's or above 32,767, and bytes
+  // that do not fit. A flagged record is the table's as loaded with the
+  // stored hired word; a body or head number beyond the model tables
+  // becomes the first of the record's role and gender class (5 male, else
+  // 10), else 1.
+  bool read(ByteReader& r);
+
   // ---- hiring candidates (staff_candidates.cpp) ----
   // Generated people offered per city, recipe class and role: pools topped
   // up or thinned to their wanted size where the player has a restaurant
@@ -117,6 +132,8 @@ class StaffRes : public TableRecords<StaffInfo> {
   };
   HeapArray<NamePair> unique_chefs_;
   i32 table_count_ = 0;
+  // The table's records as loaded, for the saved game's short form.
+  std::vector<StaffInfo> loaded_;
 };
 
 extern StaffRes staff_res;

@@ -4,14 +4,18 @@
 #include <cstring>
 
 #include "app/sys.h"
+#include "core/err.h"
 #include "core/game_config.h"
+#include "core/misc.h"
 #include "core/prefixed_field.h"
 #include "core/save_folder.h"
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "game/tables/campaign_res.h"
+#include "game/tables/staff_res.h"
 #include "platform/ascii_text.h"
 #include "platform/file_io.h"
+#include "play/panels/manage/buil_bd_in.h"
 #include "play/save/game_file_array.h"
 #include "play/save/save_sections.h"
 #include "world/firm/group.h"
@@ -205,6 +209,22 @@ bool GameFile::read_image(std::vector<u8>& image) {
   return true;
 }
 
+void GameFile::enter_loaded_view(i8 mode, i8 prev_mode) {
+  // Entering the view is a new game's entry: it draws from the game's
+  // generator and makes the hiring candidates afresh. A loaded game goes on
+  // with its own numbers and candidates.
+  const u32 seed = misc.get_seed();
+  ByteWriter staff;
+  staff_res.write(staff);
+  sys.set_view_mode(mode, 0);
+  sys.prev_view_mode = prev_mode;
+  misc.set_seed(seed);
+  ByteReader staff_again(staff.data(), staff.size());
+  if (!staff_res.read(staff_again)) err.fatal("The staff records could not be put back after a load.");
+  // The building-site panel keeps rows of the world it last listed.
+  building_resturant_building_detail_panel.clear_selection();
+}
+
 bool GameFile::load(const std::vector<u8>& image, i16 level) {
   ByteReader r(image.data(), image.size());
   if (!read_header(r) || !read_all(r)) return false;
@@ -216,8 +236,7 @@ bool GameFile::load(const std::vector<u8>& image, i16 level) {
   else
     auto_save_name = companion_name(name);
 
-  sys.set_view_mode(i8(view_mode), 0);
-  sys.prev_view_mode = i8(prev_view_mode);
+  enter_loaded_view(i8(view_mode), i8(prev_view_mode));
 
   if (is_auto_save(name) || is_companion(name)) {
     game.stage = i16(game.stage + 1);

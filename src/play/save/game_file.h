@@ -92,6 +92,10 @@ class GameFile {
   // writer or reader that refuses, with the text naming the section.
   static bool write_all(ByteWriter& w);
   static bool read_all(ByteReader& r);
+  // The view modes of a game just read, entered as a new game enters them
+  // but without touching its generator or its hiring candidates; the
+  // building-site panel lists the read world's sites afresh.
+  static void enter_loaded_view(i8 mode, i8 prev_mode);
   static bool write_sections_1(ByteWriter& w);
   static bool write_sections_2(ByteWriter& w);
   static bool read_sections_1(ByteReader& r);

@@ -198,8 +198,7 @@ bool GameFileArray::load_game(i32 recno, i16 level) {
     ByteReader r(kept.data(), kept.size());
     if (!GameFile::read_all(r)) err.fatal("The running game could not be restored after a refused load.\n%s", error_);
   }
-  sys.set_view_mode(mode, 0);
-  sys.prev_view_mode = prev_mode;
+  GameFile::enter_loaded_view(mode, prev_mode);
   report_error(reason.c_str());
   return false;
 }

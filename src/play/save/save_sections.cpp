@@ -9,6 +9,7 @@
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "core/err.h"
+#include "core/misc.h"
 #include "core/prefixed_field.h"
 #include "game/economy.h"
 #include "game/game.h"
@@ -16,11 +17,14 @@
 #include "game/message.h"
 #include "game/message_trigger.h"
 #include "game/tables/award_res.h"
+#include "game/tables/staff_res.h"
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
 #include "play/script/campaign_vars.h"
 #include "play/script/game_event_sys.h"
+#include "view/city_view.h"
 #include "world/city/city_array.h"
+#include "world/city/decor.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/floor_array.h"
@@ -28,17 +32,24 @@
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
 #include "world/firm/item_array.h"
+#include "world/firm/item_set.h"
 #include "world/firm/pop_rank.h"
+#include "world/firm/room.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
 #include "world/food/ingredient_array.h"
 #include "world/food/inventory_array.h"
+#include "world/food/mysterious_item_array.h"
 #include "world/food/recipe_array.h"
 #include "world/food/recipe_research.h"
+#include "world/food/supplier_link_array.h"
 #include "world/staff/opinion_array.h"
 #include "world/traffic/car_array.h"
+#include "world/traffic/street_light.h"
+#include "world/traffic/traffic_light.h"
 #include "world/traffic/visitor.h"
 #include "world/traffic/walker.h"
+#include "world/traffic/walker_emitter.h"
 #include "world/staff/perform_group.h"
 #include "world/staff/rand_cust.h"
 #include "world/unit/unit_array.h"
@@ -62,12 +73,20 @@ bool write_object(T& object, ByteWriter& w) {
   SaveSection {                                                                                                       \
     number, name, [](ByteWriter& w) { return write_object(object, w); }, [](ByteReader& r) { return object.read(r); } \
   }
-#define KV_UNSAVED_(number, name) \
-  SaveSection { number, name, nullptr, nullptr }
+
+// The tips have no manager yet: their section is an empty slot frame (no
+// slots, no free slots), and only that form reads.
+bool write_empty_tips(ByteWriter& w) {
+  w.put_i16(0);
+  w.put_u32(0);
+  return true;
+}
+bool read_empty_tips(ByteReader& r) { return r.take_i16() == 0 && r.take_u32() == 0 && r.ok(); }
 
 const SaveSection kGameSections[kSaveSectionCount] = {
     KV_SECTION_(1, "game clock", game_clock),
-    KV_SECTION_(2, "game speed, frame times and random seeds", sys),
+    SaveSection{2, "game speed, frame times and random seeds", [](ByteWriter& w) { return (sys.write(w), true); },
+                [](ByteReader& r) { return sys.read(r); }, true},
     KV_SECTION_(3, "economy index", economy),
     KV_SECTION_(4, "message generation", message_trigger),
     SaveSection{5, "game event keys", [](ByteWriter& w) { return game_event_sys.write(w); },
@@ -89,32 +108,31 @@ const SaveSection kGameSections[kSaveSectionCount] = {
     KV_SECTION_(20, "companies", group_array),
     KV_SECTION_(21, "land occupiers", occupier_array),
     KV_SECTION_(22, "units", unit_array),
-    KV_UNSAVED_(23, "rooms"),
-    KV_UNSAVED_(24, "item sets"),
-    KV_UNSAVED_(25, "street lights"),
-    KV_UNSAVED_(26, "traffic lights"),
-    KV_UNSAVED_(27, "decor"),
-    KV_UNSAVED_(28, "city view"),
-    KV_UNSAVED_(29, "city boxes"),
+    KV_SECTION_(23, "rooms", room_array),
+    KV_SECTION_(24, "item sets", item_set_array),
+    KV_SECTION_(25, "street lights", street_light_array),
+    KV_SECTION_(26, "traffic lights", traffic_light_array),
+    KV_SECTION_(27, "decor", decor_array),
+    KV_SECTION_(28, "city view", city_view),
+    KV_SECTION_(29, "city boxes", city_box_array),
     KV_SECTION_(30, "customer opinions", opinion_array),
-    KV_UNSAVED_(31, "walker emitters"),
+    KV_SECTION_(31, "walker emitters", walker_emitter_array),
     KV_SECTION_(32, "food lifts", food_lift_array),
     KV_SECTION_(33, "news messages", message_array),
-    KV_UNSAVED_(34, "supplier links"),
+    KV_SECTION_(34, "supplier links", supplier_link_array),
     SaveSection{35, "game object", [](ByteWriter& w) { return (game.write_section(w), true); },
                 [](ByteReader& r) { return game.read_section(r); }},
     KV_SECTION_(36, "awards", award_array),
-    KV_UNSAVED_(37, "staff records"),
+    KV_SECTION_(37, "staff records", staff_res),
     KV_SECTION_(38, "popularity ranking", pop_rank),
     KV_SECTION_(39, "special customers", rand_cust),
-    KV_UNSAVED_(40, "tips"),
+    SaveSection{40, "tips", write_empty_tips, read_empty_tips},
     KV_SECTION_(41, "performance groups", perform_group_array),
     SaveSection{42, "campaign variables", [](ByteWriter& w) { return campaign_vars.write(w); },
                 [](ByteReader& r) { return campaign_vars.read(r); }},
-    KV_UNSAVED_(43, "mysterious items"),
+    KV_SECTION_(43, "mysterious items", mysterious_item_array),
 };
 #undef KV_SECTION_
-#undef KV_UNSAVED_
 
 std::span<const SaveSection> table_in_use;
 // The loading bar's step before each section and the end marker.
@@ -175,7 +193,13 @@ bool read_half(ByteReader& r, Pick&& pick) {
       return false;
     }
     Err::Capture capture;
-    if (!s.read(r) || !r.ok()) {
+    // A reader that draws from the game's generator (a walker's animation
+    // chosen again) must not move it: the loaded game goes on with the
+    // numbers it was saved with.
+    const u32 seed = misc.get_seed();
+    const bool read = s.read(r) && r.ok();
+    if (!s.sets_seed) misc.set_seed(seed);
+    if (!read) {
       record_section_error(9, s, note_of(capture, "").c_str());
       return false;
     }

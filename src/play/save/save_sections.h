@@ -14,6 +14,9 @@ struct SaveSection {
   // False refuses the section (a count its form cannot hold).
   bool (*write)(ByteWriter& w);
   bool (*read)(ByteReader& r);
+  // The row that restores the game's generator; any other reader leaves it
+  // as it found it.
+  bool sets_seed = false;
 };
 
 inline constexpr int kSaveSectionCount = 43;

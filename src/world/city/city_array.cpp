@@ -132,36 +132,26 @@ void CityBoxArray::del(i32 record) {
   delete box;
 }
 
-void CityBoxArray::write(ByteWriter& w) const {
-  boxes_.write_slots(w, [&](const CityBox& box) { box.write(w); });
+namespace {
+constexpr SlotFrame kCityBoxFrame{2};
+}  // namespace
+
+bool CityBoxArray::write(ByteWriter& w) const {
+  return boxes_.write_frame(w, kCityBoxFrame, [&](const CityBox& box) { box.write(w); });
 }
 
 bool CityBoxArray::read(ByteReader& r) {
-  const i16 count = r.take_i16();
-  if (!r.ok() || count < 0 || !r.has(size_t(count))) {
-    err.message("Saved city boxes: the count %d does not fit the section", count);
-    return false;
-  }
-  std::vector<std::unique_ptr<CityBox>> read;
-  for (i32 slot = 1; slot <= count; ++slot) {
-    const u8 deleted = r.take_u8();
-    std::unique_ptr<CityBox> box;
-    if (!deleted) {
-      box = std::make_unique<CityBox>();
-      if (!box->read(r) || box->record_no != boxes_.size() + slot || !city_array[box->city_no]) {
-        err.message("Saved city boxes, record %d: the box does not fit", boxes_.size() + slot);
-        return false;
-      }
-    }
-    if (!r.ok()) {
-      err.message("Saved city boxes, record %d: the section ends early", boxes_.size() + slot);
-      return false;
-    }
-    read.push_back(std::move(box));
-  }
-  // An empty slot stays empty: a null filed, not a freed number to hand out.
-  for (auto& box : read) boxes_.add(box.release());
-  return true;
+  i32 at = 0;
+  const bool read = boxes_.read_frame_or_release(
+      r, kCityBoxFrame,
+      [&](i32 slot, u16) -> CityBox* {
+        at = slot;
+        auto box = std::make_unique<CityBox>();
+        return box->read(r) && city_array[box->city_no] ? box.release() : nullptr;
+      },
+      [](const CityBox& box) { return i32(box.record_no); }, [](CityBox* box) { delete box; });
+  if (!read) err.message("Saved city boxes, record %d: the box does not fit", at);
+  return read;
 }
 
 bool CityArray::read_city(ByteReader& r, const char* section) {

@@ -92,12 +92,12 @@ class CityBoxArray {
   bool is_deleted(i32 record) const { return boxes_.is_deleted(record); }
   i32 size() const { return boxes_.size(); }
 
-  // Every box: a 2-byte slot count, then per slot a deleted flag and the
-  // 29-byte image.
-  void write(ByteWriter& w) const;
-  // Refused (false, nothing changed, a note naming the record) for bytes
-  // that do not fit, a box under another record number or a city that is
-  // not live; appends to an empty array.
+  // The slot frame (i16 count) over the 29-byte image; its trailer keeps
+  // the free slots' order.
+  bool write(ByteWriter& w) const;
+  // Into an empty array. Refused (no box kept, a note naming the record)
+  // for bytes that do not fit, a box under another record number or a city
+  // that is not live.
   bool read(ByteReader& r);
 
  private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "api/view_api.h"
 #include "app/sys.h"
@@ -270,10 +271,9 @@ const DecorSubstitution* Decor::substitution(i32 i) const {
   return i >= 1 && i <= substitution_count() ? &substitutions[size_t(i - 1)] : nullptr;
 }
 
-bool Decor::write(File& file) {
+bool Decor::write(ByteWriter& w) const {
   if (!info) return false;
-  if (!WorldObject::write(file)) return false;
-  ByteWriter w;
+  state().write(w);
   w.put_u32(number);
   w.put_u32(1);  // the model record follows by name
   w.put_u16(city);
@@ -290,33 +290,43 @@ bool Decor::write(File& file) {
   char name[DecorInfo::kNameSize] = {};
   copy_text(folder, sizeof folder, info->folder);
   copy_text(name, sizeof name, info->name);
-  if (!file.write(w.bytes().data(), u32(w.bytes().size())) || !file.write(folder, sizeof folder) ||
-      !file.write(name, sizeof name))
-    return false;
-  for (const DecorSubstitution& s : substitutions) {
-    u8 image[DecorSubstitution::kImageSize];
-    std::memcpy(image, s.texture, DecorSubstitution::kNameSize);
-    std::memcpy(image + DecorSubstitution::kNameSize, s.replacement, DecorSubstitution::kNameSize);
-    if (!file.write(image, sizeof image)) return false;
+  w.put_bytes(folder, sizeof folder);
+  w.put_bytes(name, sizeof name);
+  for (const DecorSubstitution& sub : substitutions) {
+    w.put_bytes(sub.texture, DecorSubstitution::kNameSize);
+    w.put_bytes(sub.replacement, DecorSubstitution::kNameSize);
   }
   return true;
 }
 
-bool Decor::read(File& file) {
+bool Decor::write(File& file) {
+  ByteWriter w;
+  if (!write(w)) return false;
+  return file.write(w.bytes().data(), u32(w.bytes().size())) != 0;
+}
+
+namespace {
+
+// The stored folder is searched only when it is one of the data's model
+// trees (relative, no step up); the name must be a bare file name.
+bool saved_decor_folder_usable(const char* folder) { return DecorInfoArray::is_model_folder(folder); }
+
+bool bare_file_name(const char* name) { return !std::strpbrk(name, "\\/:") && std::strcmp(name, "..") != 0; }
+
+// Where the counts of the stored form lie in the 53 bytes.
+constexpr u32 kSubFlagAt = 37, kSubCountAt = 41, kWordFlagAt = 43, kWordCountAt = 47;
+constexpr u32 kDecorFixedBytes =
+    WorldObjectState::kSize + Decor::kImageSize + DecorInfo::kFolderSize + DecorInfo::kNameSize;
+
+}  // namespace
+
+bool Decor::read(ByteReader& r) {
   auto refuse = [&](const std::string& why) {
     read_fault = "decor " + std::to_string(number) + ": " + why;
     return false;
   };
-  const WorldObjectState before = state();
-  u8 image[kImageSize];
-  char folder[DecorInfo::kFolderSize], name[DecorInfo::kNameSize];
-  if (!WorldObject::read(file)) return refuse("the state block does not read");
-  const WorldObjectState read_state = state();
-  set_state(before);
-  if (!file.read(image, sizeof image) || !file.read(folder, sizeof folder) || !file.read(name, sizeof name))
-    return refuse("the record does not read");
-  folder[sizeof folder - 1] = name[sizeof name - 1] = 0;
-  ByteReader r(image, sizeof image);
+  WorldObjectState read_state;
+  if (!read_state.read(r)) return refuse("the state block does not read");
   const u32 read_number = r.take_u32();
   r.take_u32();
   const u16 read_city = r.take_u16(), read_floor = r.take_u16();
@@ -329,29 +339,32 @@ bool Decor::read(File& file) {
   const i16 sub_count = r.take_i16();
   const u32 has_words = r.take_u32();
   const i16 word_count = r.take_i16();
+  r.take_u32();
+  char folder[DecorInfo::kFolderSize], name[DecorInfo::kNameSize];
+  r.take_bytes(folder, sizeof folder);
+  r.take_bytes(name, sizeof name);
+  if (!r.ok()) return refuse("the record does not read");
+  folder[sizeof folder - 1] = name[sizeof name - 1] = 0;
+  if (!bare_file_name(name)) return refuse(std::string("the model name ") + name + " is not a file name");
 
-  DecorInfo* model = decor_info_array.find(name, folder);
-  if (!model && DecorInfoArray::is_model_folder(folder)) model = decor_info_array.resolve(name, folder, true);
+  const bool folder_usable = saved_decor_folder_usable(folder);
+  DecorInfo* model = folder_usable ? decor_info_array.find(name, folder) : nullptr;
+  if (!model && folder_usable) model = decor_info_array.resolve(name, folder, true);
   if (!model) model = decor_info_array.resolve(name, "", true);
   if (!model) return refuse(std::string("no model ") + name + " in " + folder + " or the decor folder");
 
-  const i32 left = file.size() - file.tell();
   const i64 sub_bytes = has_subs ? i64(sub_count) * DecorSubstitution::kImageSize : 0;
   const i64 word_bytes = has_words ? i64(word_count) * 2 : 0;
-  if (sub_count < 0 || word_count < 0 || sub_bytes + word_bytes > left)
+  if (sub_count < 0 || word_count < 0 || u64(sub_bytes + word_bytes) > r.remaining())
     return refuse("more substitutions than the file holds");
   std::vector<DecorSubstitution> subs(has_subs ? size_t(sub_count) : 0);
-  for (DecorSubstitution& s : subs) {
-    u8 sub[DecorSubstitution::kImageSize];
-    if (!file.read(sub, sizeof sub)) return refuse("a substitution does not read");
-    std::memcpy(s.texture, sub, DecorSubstitution::kNameSize);
-    std::memcpy(s.replacement, sub + DecorSubstitution::kNameSize, DecorSubstitution::kNameSize);
-    s.texture[DecorSubstitution::kNameSize - 1] = s.replacement[DecorSubstitution::kNameSize - 1] = 0;
+  for (DecorSubstitution& sub : subs) {
+    r.take_bytes(sub.texture, DecorSubstitution::kNameSize);
+    r.take_bytes(sub.replacement, DecorSubstitution::kNameSize);
+    sub.texture[DecorSubstitution::kNameSize - 1] = sub.replacement[DecorSubstitution::kNameSize - 1] = 0;
   }
-  if (word_bytes) {
-    std::vector<u8> words(static_cast<size_t>(word_bytes));  // read and dropped
-    if (!file.read(words.data(), u32(word_bytes))) return refuse("the word list does not read");
-  }
+  r.skip(size_t(word_bytes));  // read and dropped
+  if (!r.ok()) return refuse("a substitution does not read");
   set_state(read_state);
   number = read_number;
   info = model;
@@ -364,6 +377,29 @@ bool Decor::read(File& file) {
   tint = read_tint;
   substitutions = std::move(subs);
   return true;
+}
+
+bool Decor::read(File& file) {
+  std::vector<u8> bytes(kDecorFixedBytes);
+  if (!file.read(bytes.data(), kDecorFixedBytes)) {
+    read_fault = "decor " + std::to_string(number) + ": the record does not read";
+    return false;
+  }
+  // The lists that follow, as far as the file holds them: the byte form
+  // refuses counts beyond its data.
+  const u8* image = bytes.data() + WorldObjectState::kSize;
+  const i64 subs = le::u32_at(image + kSubFlagAt) ? i64(i16(le::u16_at(image + kSubCountAt))) : 0;
+  const i64 words = le::u32_at(image + kWordFlagAt) ? i64(i16(le::u16_at(image + kWordCountAt))) : 0;
+  const i64 left = file.size() - file.tell();
+  const i64 more = std::clamp<i64>(std::max<i64>(subs, 0) * DecorSubstitution::kImageSize + std::max<i64>(words, 0) * 2,
+                                   0, std::max<i64>(left, 0));
+  bytes.resize(kDecorFixedBytes + size_t(more));
+  if (more && !file.read(bytes.data() + kDecorFixedBytes, u32(more))) {
+    read_fault = "decor " + std::to_string(number) + ": a substitution does not read";
+    return false;
+  }
+  ByteReader r(bytes.data(), bytes.size());
+  return read(r);
 }
 
 // ---- the array ----
@@ -416,6 +452,46 @@ u32 DecorArray::add_read(Decor* decor) {
   }
   decor_info_array.add_use(decor->info);
   return decor->number;
+}
+
+namespace {
+constexpr SlotFrame kDecorFrame{4};
+}  // namespace
+
+bool DecorArray::write(ByteWriter& w) const {
+  bool models = true;
+  decors_.for_each([&](i32, const Decor& d) { models = models && d.info; });
+  if (!models) {
+    err.message("Saved decor: a decor has no model");
+    return false;
+  }
+  return decors_.write_frame(w, kDecorFrame, [&](const Decor& d) { d.write(w); });
+}
+
+bool DecorArray::read(ByteReader& r) {
+  if (size() != 0) return false;
+  const bool read = decors_.read_frame(
+      r, kDecorFrame,
+      [&](i32, u16) -> Decor* {
+        auto d = std::make_unique<Decor>();
+        if (d->read(r)) return d.release();
+        err.message("Saved %s", Decor::read_fault.c_str());
+        return nullptr;
+      },
+      [](const Decor& d) { return i32(d.number); },
+      [](Decor& d) {
+        decor_info_array.add_use(d.info);
+        return true;
+      });
+  if (read) return true;
+  // Each decor filed counted a use of its model; the models go with them.
+  for (i32 n = decors_.size(); n >= 1; --n)
+    if (Decor* d = decors_.get(n)) {
+      if (d->number == u32(n)) decor_info_array.release_use(d->info);
+      delete d;
+    }
+  decors_.slots().clear(1);
+  return false;
 }
 
 void DecorArray::deinit() {

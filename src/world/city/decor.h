@@ -109,6 +109,10 @@ class Decor : public WorldObject {
   // The saved decor; the read resolves its model (find, then resolve with
   // sub-folders, then the default folder) and refuses, changing nothing,
   // a model no search finds or a substitution count the file cannot hold.
+  // The stored folder is searched only when it is a model tree's
+  // (is_model_folder), and a model name with a folder in it is refused.
+  bool write(ByteWriter& w) const;
+  bool read(ByteReader& r);
   bool write(File& file) override;
   bool read(File& file) override;
   void set_position(float px, float py, float pz) override;
@@ -163,6 +167,14 @@ class DecorArray {
   bool is_deleted(u32 number) const { return decors_.is_deleted(i32(number)); }
   i32 size() const { return decors_.size(); }
   void deinit();
+
+  // The saved section: the slot frame (u32 count) over Decor's bytes;
+  // false, nothing written, for a decor without a model.
+  bool write(ByteWriter& w) const;
+  // Into an empty array, through add_read (a use more of each model);
+  // refuses a decor under another record number or whose model no search
+  // finds, keeping none of the section.
+  bool read(ByteReader& r);
 
  private:
   void unlist(const Decor& decor);

@@ -162,28 +162,25 @@ void FoodLiftArray::deinit() {
   slots_.slots().clear(0);
 }
 
-void FoodLiftArray::write(ByteWriter& w) const {
-  slots_.write_slots(w, [&](const FoodLift& lift) { lift.write(w); });
+namespace {
+constexpr SlotFrame food_lift_frame() {
+  SlotFrame frame{2};
+  frame.slot_limit = FoodLiftArray::kMaxLifts;
+  return frame;
+}
+}  // namespace
+
+bool FoodLiftArray::write(ByteWriter& w) const {
+  return slots_.write_frame(w, food_lift_frame(), [&](const FoodLift& lift) { lift.write(w); });
 }
 
 bool FoodLiftArray::read(ByteReader& r) {
   deinit();
-  const i16 count = r.take_i16();
-  if (!r.ok() || count < 0 || !r.has(size_t(count))) return false;
-  std::vector<std::unique_ptr<FoodLift>> read;
-  for (i32 slot = 1; slot <= count; ++slot) {
-    const u8 deleted = r.take_u8();
-    read.emplace_back();
-    if (!r.ok()) return false;
-    if (deleted) continue;
-    auto lift = std::make_unique<FoodLift>();
-    if (!lift->read(r) || lift->recno != slot) return false;
-    read.back() = std::move(lift);
-  }
-  if (!r.ok()) return false;
-  // Deleted slots are filed as holes, as they were written.
-  for (auto& lift : read) slots_.add(lift.release());
-  for (i32 recno = 1; recno <= slots_.size(); ++recno)
-    if (!slots_.get(recno)) slots_.slots().remove(recno);
-  return true;
+  return slots_.read_frame_or_release(
+      r, food_lift_frame(),
+      [&](i32, u16) -> FoodLift* {
+        auto lift = std::make_unique<FoodLift>();
+        return lift->read(r) ? lift.release() : nullptr;
+      },
+      [](const FoodLift& lift) { return i32(lift.recno); }, [](FoodLift* lift) { delete lift; });
 }

@@ -86,10 +86,11 @@ class FoodLiftArray {
   // Deletes every lift, last first, and forgets the freed slots.
   void deinit();
 
-  // Slot count, then per slot a deleted flag and the live lift.
-  void write(ByteWriter& w) const;
-  // All or nothing; refuses a lift whose record number is not its slot
-  // and more slots than the section can number.
+  // The slot frame (i16 count) over the lifts; its trailer keeps the free
+  // slots' order.
+  bool write(ByteWriter& w) const;
+  // Replaces the array, all or nothing; refuses a lift whose record number
+  // is not its slot and more slots than the section can number.
   bool read(ByteReader& r);
 
  private:

@@ -10,6 +10,7 @@
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_seat.h"
+#include "world/firm/room.h"
 
 ItemSetArray item_set_array;
 
@@ -89,6 +90,28 @@ void ItemSetArray::del_set(i32 recno) {
 void ItemSetArray::deinit() {
   for (i32 recno = slots_.size(); recno >= 1; --recno) del_set(recno);
   slots_.slots().clear(0);
+}
+
+namespace {
+constexpr SlotFrame kItemSetFrame{4};
+}  // namespace
+
+bool ItemSetArray::write(ByteWriter& w) const {
+  return slots_.write_frame(w, kItemSetFrame, [&](const ItemSet& set) { set.ItemSetBlock::write(w); });
+}
+
+bool ItemSetArray::read(ByteReader& r) {
+  // The frame files each set in the slot it reads (the number add_blank
+  // would give), and the number stored in the image must be that slot.
+  return slots_.read_frame_or_release(
+      r, kItemSetFrame,
+      [&](i32, u16) -> ItemSet* {
+        auto* set = new ItemSet;
+        if (set->read(r) && (set->room_recno == 0 || room_array[set->room_recno])) return set;
+        delete set;
+        return nullptr;
+      },
+      [](const ItemSet& set) { return set.set_recno; }, [](ItemSet* set) { delete set; });
 }
 
 // ---- the head of a dining set ----

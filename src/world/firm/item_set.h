@@ -68,6 +68,13 @@ class ItemSetArray {
   bool is_deleted(i32 recno) const { return slots_.is_deleted(recno); }
   i32 size() const { return slots_.size(); }
 
+  // The saved section: the slot frame (u32 count) over the 55-byte block.
+  bool write(ByteWriter& w) const;
+  // Into an empty array: each set filed in its slot, its stored number
+  // that slot; refuses a set in a room that is not live. A refused section
+  // keeps no set.
+  bool read(ByteReader& r);
+
  private:
   ObjectArray<ItemSet> slots_{kGrowthStep};
 };

@@ -157,6 +157,14 @@ class RoomArray {
   bool is_deleted(i32 recno) const { return slots_.is_deleted(recno); }
   i32 size() const { return slots_.size(); }
 
+  // The saved section: the slot frame (i16 count) over Room::write. False,
+  // nothing written, past kMaxRooms.
+  bool write(ByteWriter& w) const;
+  // Into an empty array; refuses a room under another record number, on a
+  // storey that is not live, or listing an item that is not; a refused
+  // section keeps no room and deletes none of the items they list.
+  bool read(ByteReader& r);
+
  private:
   ObjectArray<Room> slots_{kGrowthStep};
 };

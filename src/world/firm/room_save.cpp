@@ -2,6 +2,7 @@
 #include "game/tables/texture_table.h"
 #include "platform/bytes.h"
 #include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
 #include "world/firm/room.h"
 
 #define KV_ROOM_BLOCK_LAYOUT(F, Z) \
@@ -47,4 +48,41 @@ bool Room::read(ByteReader& r) {
     return false;
   if (x1 > x2 || y1 > y2) return false;
   return load_room_list(r, items) && load_room_list(r, item_sets);
+}
+
+// ---- the saved section ----
+
+namespace {
+
+constexpr SlotFrame room_frame() {
+  SlotFrame frame{2};
+  frame.slot_limit = RoomArray::kMaxRooms;
+  return frame;
+}
+
+// A room read but not kept: its lists name items the room does not own yet.
+void discard_read_room(Room* room) {
+  room->items.clear(0);
+  room->item_sets.clear(0);
+  delete room;
+}
+
+}  // namespace
+
+bool RoomArray::write(ByteWriter& w) const {
+  return slots_.write_frame(w, room_frame(), [&](const Room& room) { room.write(w); });
+}
+
+bool RoomArray::read(ByteReader& r) {
+  return slots_.read_frame_or_release(
+      r, room_frame(),
+      [&](i32, u16) -> Room* {
+        auto* room = new Room;
+        bool ok = room->read(r) && floor_array[room->floor_recno];
+        for (i32 i = 1; ok && i <= room->item_count(); ++i) ok = room->get_item(i) != nullptr;
+        if (ok) return room;
+        discard_read_room(room);
+        return nullptr;
+      },
+      [](const Room& room) { return i32(room.room_recno); }, discard_read_room);
 }

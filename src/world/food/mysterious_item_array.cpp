@@ -103,6 +103,23 @@ i32 MysteriousItemArray::find(i32 item) const {
   return 0;
 }
 
+bool MysteriousItemArray::write(ByteWriter& w) const {
+  if (stock_.size() > 0xFFFF) return false;
+  w.put_u16(u16(stock_.size()));
+  for (const MysteriousItemStock& s : stock_) s.write(w);
+  return true;
+}
+
+bool MysteriousItemArray::read(ByteReader& r) {
+  const u16 n = r.take_u16();
+  if (!r.check_count(n, MysteriousItemStock::kSize, 0xFFFF)) return false;
+  std::vector<MysteriousItemStock> read(n);
+  for (MysteriousItemStock& s : read)
+    if (!read_record(r, s)) return false;
+  stock_ = std::move(read);
+  return true;
+}
+
 bool MysteriousItemArray::read_record(ByteReader& in, MysteriousItemStock& out) {
   return out.read(in) && mysterious_item_res.has_id(i32(out.item)) && out.count > 0;
 }

@@ -45,6 +45,12 @@ class MysteriousItemArray {
   // of 0 or less.
   static bool read_record(ByteReader& in, MysteriousItemStock& out);
 
+  // The saved section: a u16 count, then the 8-byte entries in order.
+  bool write(ByteWriter& w) const;
+  // Replaces the list, all or nothing; refuses a count beyond the data and
+  // an entry read_record refuses.
+  bool read(ByteReader& r);
+
  private:
   std::vector<MysteriousItemStock> stock_;
 };

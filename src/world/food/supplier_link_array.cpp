@@ -1,5 +1,7 @@
 #include "world/food/supplier_link_array.h"
 
+#include <memory>
+
 #include "game/tables/firm_upgrade_item_res.h"
 #include "world/city/building.h"
 #include "world/city/occupier_array.h"
@@ -77,6 +79,24 @@ i32 SupplierLinkArray::item_of(i32 link) const {
 void SupplierLinkArray::deinit() {
   for (i32 link = 1; link <= slots_.size(); ++link) remove(link);
   slots_.slots().clear(1);
+}
+
+namespace {
+constexpr SlotFrame kSupplierLinkFrame{2};
+}  // namespace
+
+bool SupplierLinkArray::write(ByteWriter& w) const {
+  return slots_.write_frame(w, kSupplierLinkFrame, [&](const SupplierLink& l) { l.write(w); });
+}
+
+bool SupplierLinkArray::read(ByteReader& r) {
+  return slots_.read_frame_or_release(
+      r, kSupplierLinkFrame,
+      [&](i32, u16) -> SupplierLink* {
+        auto l = std::make_unique<SupplierLink>();
+        return read_record(r, *l) && occupier_array[l->occupier] ? l.release() : nullptr;
+      },
+      [](const SupplierLink& l) { return i32(l.record); }, [](SupplierLink* l) { delete l; });
 }
 
 bool SupplierLinkArray::read_record(ByteReader& in, SupplierLink& out) {

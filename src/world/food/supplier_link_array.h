@@ -57,6 +57,12 @@ class SupplierLinkArray {
   // A saved link; false for an item outside the loaded table.
   static bool read_record(ByteReader& in, SupplierLink& out);
 
+  // The saved section: the slot frame (i16 count) over the 6-byte links.
+  bool write(ByteWriter& w) const;
+  // Into an empty array; refuses a link under another record number or on
+  // an occupier that is not live, keeping none of the section.
+  bool read(ByteReader& r);
+
  private:
   static void rate_links_of(Building& building);
   ObjectArray<SupplierLink> slots_;

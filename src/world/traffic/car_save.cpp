@@ -2,6 +2,7 @@
 // records; the road pieces name their cars in the road network's stream.
 #include <memory>
 
+#include "app/sys.h"
 #include "platform/bytes.h"
 #include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
@@ -19,8 +20,21 @@ void discard_car(Car* car) {
 
 }  // namespace
 
+namespace {
+// A stamp of the main loop's clock as its age (plus one; 0 for none), so a
+// load goes on from the clock it finds.
+u32 stamp_age(u32 stamp) { return stamp ? u32(sys.last_ms - stamp) + 1 : 0; }
+u32 stamp_of_age(u32 age) { return age ? sys.last_ms - (age - 1) : 0; }
+}  // namespace
+
 bool CarArray::write(ByteWriter& w) const {
-  return cars_.write_frame(w, kCarFrame, [&](const Car& car) { car.write_record(w); });
+  if (!cars_.write_frame(w, kCarFrame, [&](const Car& car) { car.write_record(w); })) return false;
+  // The traffic's own pace: cars owed to the street and when the last came
+  // and went.
+  w.put_i32(pending);
+  w.put_u32(stamp_age(last_addition));
+  w.put_u32(stamp_age(last_removal));
+  return true;
 }
 
 bool CarArray::read(ByteReader& r) {
@@ -37,5 +51,15 @@ bool CarArray::read(ByteReader& r) {
       },
       [](const Car& car) { return i64(car.number); }, discard_car);
   refile_links();
-  return ok;
+  if (!ok) return false;
+  const i32 owed = r.take_i32();
+  const u32 added = r.take_u32(), removed = r.take_u32();
+  if (!r.ok() || owed < 0) {
+    deinit();
+    return false;
+  }
+  pending = owed;
+  last_addition = stamp_of_age(added);
+  last_removal = stamp_of_age(removed);
+  return true;
 }

@@ -1,5 +1,7 @@
 #include "world/traffic/street_light.h"
 
+#include <memory>
+
 #include <cmath>
 
 #include "api/view_api.h"
@@ -144,6 +146,24 @@ void StreetLightArray::remove_light(i32 n) {
 void StreetLightArray::deinit() {
   for (i32 n = lights_.size(); n >= 1; --n) remove_light(n);
   lights_.slots().clear(1);
+}
+
+namespace {
+constexpr SlotFrame kStreetLightFrame{4};
+}  // namespace
+
+bool StreetLightArray::write(ByteWriter& w) const {
+  return lights_.write_frame(w, kStreetLightFrame, [&](const StreetLight& light) { light.write_record(w); });
+}
+
+bool StreetLightArray::read(ByteReader& r) {
+  return lights_.read_frame_or_release(
+      r, kStreetLightFrame,
+      [&](i32, u16) -> StreetLight* {
+        auto light = std::make_unique<StreetLight>();
+        return light->read_record(r) ? light.release() : nullptr;
+      },
+      [](const StreetLight& light) { return i32(light.own.record_no); }, [](StreetLight* light) { delete light; });
 }
 
 void StreetLightArray::process() {

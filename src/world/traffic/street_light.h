@@ -90,6 +90,12 @@ class StreetLightArray {
   i32 size() const { return lights_.size(); }
   i32 live_count() const { return lights_.live_count(); }
 
+  // The saved section: the slot frame (u32 count) over write_record.
+  bool write(ByteWriter& w) const;
+  // Into an empty array; refuses a light under another record number. The
+  // lights come back without actors; a refused section keeps none.
+  bool read(ByteReader& r);
+
  private:
   ObjectArray<StreetLight> lights_;
 };

@@ -113,6 +113,28 @@ bool TrafficLight::read_record(ByteReader& r) {
 
 // ---- the array --------------------------------------------------------------
 
+void TrafficLightArray::write(ByteWriter& w) const {
+  w.put_u32(u32(size()));
+  w.put_u32(u32(live_count()));
+  lights_.for_each([&](i32 recno, const TrafficLight& light) {
+    w.put_u32(u32(recno));
+    light.write_record(w);
+  });
+}
+
+bool TrafficLightArray::read(ByteReader& r) {
+  r.take_u32();  // the saved array's size: the road networks made this one
+  const u32 live = r.take_u32();
+  // A record number, the state block and the state byte a light.
+  if (!r.ok() || live > u32(live_count()) || !r.check_count(i32(live), 4 + WorldObjectState::kSize + 1, live_count()))
+    return false;
+  for (u32 i = 0; i < live; ++i) {
+    TrafficLight* light = lights_.get(i32(r.take_u32()));
+    if (!r.ok() || !light || !light->read_record(r)) return false;
+  }
+  return true;
+}
+
 i32 TrafficLightArray::add(u32 city, u32 road_object, u16 type, u8 kind) {
   auto* light = new TrafficLight;
   light->init(city, road_object, type, kind);

@@ -82,6 +82,14 @@ class TrafficLightArray {
   i32 size() const { return lights_.size(); }
   i32 live_count() const { return lights_.live_count(); }
 
+  // The saved section: the slot count, the live count, then per live light
+  // its record number and write_record.
+  void write(ByteWriter& w) const;
+  // Restores the lights the road networks made; refuses a live count
+  // beyond the data or above the array, and a record number without a
+  // light.
+  bool read(ByteReader& r);
+
  private:
   ObjectArray<TrafficLight> lights_;
 };

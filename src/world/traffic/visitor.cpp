@@ -1,5 +1,6 @@
 #include "world/traffic/visitor.h"
 
+#include <cmath>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -402,7 +403,12 @@ constexpr SlotFrame kVisitorFrame{4};
 }  // namespace
 
 bool VisitorArray::write(ByteWriter& w) const {
-  return visitors_.write_frame(w, kVisitorFrame, [&](const Visitor& v) { v.write_record(w); });
+  if (!visitors_.write_frame(w, kVisitorFrame, [&](const Visitor& v) { v.write_record(w); })) return false;
+  // The generation's and the departures' clocks (minutes of the day; -1
+  // before the first run), so that the next parties come when they would.
+  w.put_f32(last_generate_);
+  w.put_f32(last_depart_);
+  return true;
 }
 
 bool VisitorArray::read(ByteReader& r) {
@@ -433,6 +439,13 @@ bool VisitorArray::read(ByteReader& r) {
     delete v.party;
     v.party = leader ? leader->party : nullptr;
   });
-  if (!good) deinit();
-  return good;
+  const float generated = r.take_f32(), departed = r.take_f32();
+  good = good && r.ok() && std::isfinite(generated) && std::isfinite(departed);
+  if (!good) {
+    deinit();
+    return false;
+  }
+  last_generate_ = generated;
+  last_depart_ = departed;
+  return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "api/view_api.h"
 #include "path/path_nodes.h"
@@ -253,6 +254,24 @@ void WalkerEmitterArray::del(u16 recno) {
   e->clear_waiting();
   emitters_.remove(recno);
   delete e;
+}
+
+namespace {
+constexpr SlotFrame kWalkerEmitterFrame{2};
+}  // namespace
+
+bool WalkerEmitterArray::write(ByteWriter& w) const {
+  return emitters_.write_frame(w, kWalkerEmitterFrame, [&](const WalkerEmitter& e) { e.write_record(w); });
+}
+
+bool WalkerEmitterArray::read(ByteReader& r) {
+  return emitters_.read_frame_or_release(
+      r, kWalkerEmitterFrame,
+      [&](i32, u16) -> WalkerEmitter* {
+        auto e = std::make_unique<WalkerEmitter>();
+        return e->read_record(r) && city_array[e->f.city] ? e.release() : nullptr;
+      },
+      [](const WalkerEmitter& e) { return i32(e.f.record_no); }, [](WalkerEmitter* e) { delete e; });
 }
 
 void WalkerEmitterArray::deinit() {

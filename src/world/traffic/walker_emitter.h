@@ -125,6 +125,12 @@ class WalkerEmitterArray {
   // first departure.
   static void prepare_spawn_lookup(CityMap& map);
 
+  // The saved section: the slot frame (i16 count) over write_record.
+  bool write(ByteWriter& w) const;
+  // Into an empty array; refuses an emitter under another record number or
+  // of a city that is not live, keeping none of the section.
+  bool read(ByteReader& r);
+
  private:
   ObjectArray<WalkerEmitter> emitters_;
 };

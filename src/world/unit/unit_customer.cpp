@@ -238,6 +238,8 @@ i32 complaint_item = 0;
 // Drawn for the whole run, the item was drawn from the game's generator in
 // the first game alone: a later game of the same seed went another way.
 void UnitCustomer::forget_complaint_item() { complaint_item = 0; }
+i32 UnitCustomer::complaint_item_of_game() { return complaint_item; }
+void UnitCustomer::set_complaint_item_of_game(i32 item) { complaint_item = item; }
 
 void UnitCustomer::show_complaint_prop() {
   bool serious = false;

@@ -112,6 +112,9 @@ class UnitCustomer : public Unit {
   void show_complaint_prop();
   // A new game draws the complaint item afresh.
   static void forget_complaint_item();
+  // The item drawn for the game (0 none yet), kept by a saved game.
+  static i32 complaint_item_of_game();
+  static void set_complaint_item_of_game(i32 item);
   UnitCustomer* as_customer() override { return this; }
   i16 task_count() override { return kTaskCount; }
   void choose_task() override;

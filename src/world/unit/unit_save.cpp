@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "core/file.h"
+#include "game/tables/item_res.h"
 #include "game/tables/model_res.h"
 #include "world/firm/floor.h"
 #include "world/food/list_image.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 namespace {
 
@@ -123,13 +125,24 @@ constexpr SlotFrame kUnitFrame{2, false, 2, 1, 14};
 }  // namespace
 
 bool UnitArray::write(ByteWriter& w) const {
-  return units_.write_frame(
-      w, kUnitFrame, [](const Unit& unit) { return unit.f.unit_type; }, [&](const Unit& unit) { unit.write_parts(w); });
+  if (!units_.write_frame(
+          w, kUnitFrame, [](const Unit& unit) { return unit.f.unit_type; },
+          [&](const Unit& unit) { unit.write_parts(w); }))
+    return false;
+  // The complaint prop every customer of the game shows: drawn once.
+  w.put_i32(UnitCustomer::complaint_item_of_game());
+  return true;
 }
 
 bool UnitArray::read(ByteReader& r) {
   if (size() != 0) return false;
-  if (read_slots(r)) return true;
+  if (read_slots(r)) {
+    const i32 complaint = r.take_i32();
+    if (r.ok() && (complaint == 0 || item_res.has_id(complaint))) {
+      UnitCustomer::set_complaint_item_of_game(complaint);
+      return true;
+    }
+  }
   for (i32 recno = size(); recno >= 1; --recno)
     if (Unit* unit = units_.get(recno)) discard(unit);
   units_.slots().clear(1);

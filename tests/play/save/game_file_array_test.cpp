@@ -157,18 +157,4 @@ TEST_F(QuickKeysTest, ControlSSavesAndControlLLoads) {
   sys.view_mode = 0;
 }
 
-TEST_F(QuickKeysTest, ControlSInTheCityNamesTheFirstUnsavedSection) {
-  set_save_sections({});
-  sys.view_mode = 5;
-  press(dik::S);
-  ASSERT_EQ(boxes.calls.size(), 1u);
-  const SaveSection* unsaved = first_unsaved_section();
-  ASSERT_NE(unsaved, nullptr);
-  const std::string note = "section " + std::to_string(unsaved->number) + " (" + unsaved->name + ") is not saved yet";
-  EXPECT_NE(boxes.calls[0].text.find(note), std::string::npos) << boxes.calls[0].text;
-  EXPECT_FALSE(std::filesystem::exists(path("SAVE/QUICKSAV.SAV")));
-  EXPECT_EQ(game_file_array.search(Sys::kQuickSave), nullptr);
-  sys.view_mode = 0;
-}
-
 }  // namespace

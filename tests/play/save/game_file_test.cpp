@@ -236,17 +236,23 @@ TEST_F(SaveTest, GameFileAFailedWriteKeepsThePreviousSaveAndPicture) {
   EXPECT_NE(file("SAVE\\KV0003.SAV"), before);
 }
 
-TEST_F(SaveTest, GameFileTheGameTableRefusesItsFirstUnsavedSection) {
-  set_save_sections({});
-  const i32 entry = game_file_array.add("SAVE\\KV0000.SAV");
-  EXPECT_FALSE(game_file_array[entry]->save("x"));
-  const SaveSection* unsaved = first_unsaved_section();
-  ASSERT_NE(unsaved, nullptr);
-  EXPECT_EQ(error(), std::string(save_error_text(10)) + "\nsection " + std::to_string(unsaved->number) + " (" +
-                         unsaved->name + ") is not saved yet");
-  EXPECT_FALSE(std::filesystem::exists(path("SAVE/KV0000.SAV")));
+TEST_F(SaveTest, GameFileTheGameTableIsWholeAndARowWithoutWriterIsRefused) {
   ASSERT_EQ(game_save_sections().size(), size_t(kSaveSectionCount));
-  for (int i = 0; i < kSaveSectionCount; ++i) EXPECT_EQ(game_save_sections()[size_t(i)].number, i + 1);
+  for (int i = 0; i < kSaveSectionCount; ++i) {
+    const SaveSection& row = game_save_sections()[size_t(i)];
+    EXPECT_EQ(row.number, i + 1);
+    EXPECT_TRUE(row.write && row.read) << row.name;
+  }
+  set_save_sections({});
+  EXPECT_EQ(first_unsaved_section(), nullptr);
+
+  // A table with a row not saved yet refuses the save before writing.
+  const SaveSection partial[] = {savetest::kTestSections[0], {2, "unsaved rows", nullptr, nullptr}};
+  set_save_sections(partial);
+  const i32 entry = game_file_array.add("SAVE\KV0000.SAV");
+  EXPECT_FALSE(game_file_array[entry]->save("x"));
+  EXPECT_EQ(error(), std::string(save_error_text(10)) + "\nsection 2 (unsaved rows) is not saved yet");
+  EXPECT_FALSE(std::filesystem::exists(path("SAVE/KV0000.SAV")));
 }
 
 TEST_F(SaveTest, GameFileCompanionsOfTheAutomaticSave) {

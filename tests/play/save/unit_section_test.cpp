@@ -33,6 +33,7 @@ class UnitSectionRowTest : public tabletest::TablesTest {
     register_captain_class();
     register_server_class();
     register_receptionist_class();
+    UnitCustomer::forget_complaint_item();  // a demo day before may have drawn one
   }
   void TearDown() override {
     unit_array.clear();

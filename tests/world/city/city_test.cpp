@@ -276,7 +276,8 @@ TEST_F(CityTest, CityBoxesRoundTripAndRefuseBadSections) {
   city_box_array[3]->flag = 1;
   ByteWriter first;
   city_box_array.write(first);
-  EXPECT_EQ(first.size(), 2u + 3u + 2u * CityBox::kSize);
+  // Then the free-slot queue: its count and slot 2 with its deletion time.
+  EXPECT_EQ(first.size(), 2u + 3u + 2u * CityBox::kSize + 4u + 8u);
 
   CityBoxArray loaded;
   ByteReader r(first.data(), first.size());

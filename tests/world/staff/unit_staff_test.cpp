@@ -445,8 +445,9 @@ TEST_F(UnitStaffTest, UnitStaffSavedPartRoundTripsAndRefusesBadFigures) {
     before.to_image(a), back->staff.to_image(b);
     EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
   }
-  // The staff block is the last 39 bytes of the unit before the free-slot queue.
-  const size_t block = good.size() - 4 - StaffFields::kSize;
+  // The staff block is the last 39 bytes of the unit before the free-slot
+  // queue (an empty one) and the game's complaint item.
+  const size_t block = good.size() - 4 - 4 - StaffFields::kSize;
   auto refused = [&](size_t at, const void* bytes, size_t n) {
     std::vector<u8> bad = good;
     std::memcpy(bad.data() + block + at, bytes, n);
