@@ -63,10 +63,12 @@ float weigh(float value, const char* op_key, const char* factor_key) {
 
 }  // namespace
 
-int Game::goal_kind(int goal) {
-  if ((goal >= 1 && goal <= 20) || goal == 22) return 1;
-  return goal == 21 ? 2 : 0;
+int Game::goal_direction(int type) {
+  if ((type >= 1 && type <= 20) || type == 22) return 1;
+  return type == 21 ? 2 : 0;
 }
+
+int Game::goal_kind(int goal) { return goal_direction(goal); }
 
 EndCond*& Game::goal_list(int list) { return list == 0 ? win_goals : lose_goals; }
 i8& Game::goal_count(int list) { return list == 0 ? win_goal_count : lose_goal_count; }

@@ -10,12 +10,14 @@
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/menus/credits.h"
+#include "play/panels/menus/end_month_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/music_volume_steps.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
+#include "play/panels/menus/win_los_in.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/people/chef_in.h"
 #include "play/minigame/tile_game.h"
@@ -47,6 +49,10 @@ Panel2D* panel_of(P p) {
       return &building_resturant_rename_panel;
     case P::interior_panel:
       return &interior_panel;
+    case P::end_of_month_report:
+      return &end_of_month_report;
+    case P::win_lose_screen:
+      return &win_lose_screen;
     default:
       return nullptr;
   }
@@ -74,6 +80,10 @@ Panel2D* panel_of_step(int step) {
       return &building_resturant_rename_panel;
     case panel_step::interior_panel:
       return &interior_panel;
+    case panel_step::end_of_month_report:
+      return &end_of_month_report;
+    case panel_step::win_lose_screen:
+      return &win_lose_screen;
     default:
       return nullptr;
   }
@@ -131,6 +141,12 @@ void PanelsLink::load(ResStep step) {
                                    i16(screen_layout.build_panel_size[0]), i16(screen_layout.build_panel_size[1]), 0, 1,
                                    0);
       return;
+    case ResStep::end_of_month_report:
+      end_of_month_report.Panel2D::open(-1, -1, 0, 0, 1, 1, 1);
+      return;
+    case ResStep::win_lose_screen:
+      win_lose_screen.Panel2D::open(0, 0, w, h, 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -181,6 +197,12 @@ void PanelsLink::release(ResStep step) {
     case ResStep::interior_panel:
       interior_panel.close();
       return;
+    case ResStep::end_of_month_report:
+      end_of_month_report.Panel2D::close();
+      return;
+    case ResStep::win_lose_screen:
+      win_lose_screen.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -228,10 +250,21 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &game_option_res;
     case BmpStep::interior_panel_res:
       return &interior_panel_res;
+    case BmpStep::end_of_month_report_res:
+      return &end_of_month_report_res;
+    case BmpStep::win_lose_screen_res:
+      return &win_lose_screen_res;
     default:
       return nullptr;
   }
 }
+
+void PanelsLink::open_end_month_report() {
+  end_of_month_report.prepare();
+  end_of_month_report.show();
+}
+
+void PanelsLink::show_win_lose(int result, int mode) { win_lose_screen.open(result, mode); }
 
 void PanelsLink::show_main_menu() {
   main_menu.load_bitmaps();
@@ -288,6 +321,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   }
   if (panel == P::report_panel && stage == PanelStage::overlay) {
     report_panel.draw_list(u8(layer));
+    return;
+  }
+  if (panel == P::win_lose_screen && stage == PanelStage::overlay) {
+    win_lose_screen.paint_choice_popup(u8(layer));
     return;
   }
   if (panel == P::interior_panel && stage == PanelStage::preview) {
@@ -374,6 +411,8 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
       return report_panel.page;
     case CityPanelQuery::game_option_menu_page:
       return game_option_menu.page;
+    case CityPanelQuery::end_month_held:
+      return end_of_month_report.active;
     default:
       return 0;
   }
@@ -495,6 +534,12 @@ void ShellPanelsLink::update(int step) {
     case panel_step::interior_panel:
       interior_panel.update();
       return;
+    case panel_step::end_of_month_report:
+      end_of_month_report.update();
+      return;
+    case panel_step::win_lose_screen:
+      win_lose_screen.update();
+      return;
     default:
       return;
   }
@@ -542,6 +587,12 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::interior_panel:
       interior_panel.hide();
+      return;
+    case panel_step::end_of_month_report:
+      end_of_month_report.close();
+      return;
+    case panel_step::win_lose_screen:
+      win_lose_screen.close();
       return;
     default:
       return;
