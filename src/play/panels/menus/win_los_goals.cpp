@@ -24,15 +24,16 @@ using menus::kWhite;
 constexpr ColorRGBA kGoalYellow{255, 255, 0, 255};
 constexpr i16 kGoalTop = 56, kBonusTop = 160, kListGap = 104;
 
-// The target and value texts of a goal row, and whether its name takes two
-// lines (a heading line, then the sentence).
-struct GoalCells {
-  const char* target = "";
-  const char* value = "";
-  bool two_lines = true;
-};
+// The number texts share a ring of buffers: each cell keeps its own copy.
+template <size_t N>
+void keep(char (&cell)[N], const char* text) {
+  std::snprintf(cell, N, "%s", text ? text : "");
+}
 
-GoalCells goal_cells(const EndCond& g, u8 type, float v, const char* const* places) {
+}  // namespace
+
+WinLosIn::GoalCells WinLosIn::goal_cells(const EndCond& g, u8 type, float v) const {
+  const char* const* places = place_texts;
   GoalCells c;
   const float t = g.target;
   switch (type) {
@@ -41,49 +42,52 @@ GoalCells goal_cells(const EndCond& g, u8 type, float v, const char* const* plac
     case goal_type::profit_margin:
     case goal_type::market_share:
     case goal_type::courses_on_time:
-      c.target = misc.format_int(i32(t), 3);
-      c.value = misc.format_int(i32(v), 3);
+      keep(c.target, misc.format_int(i32(t), 3));
+      keep(c.value, misc.format_int(i32(v), 3));
       break;
     case goal_type::star_status:
     case goal_type::average_rating:
     case goal_type::food_rating:
     case goal_type::service_rating:
     case goal_type::environment_rating:
-      c.target = misc.format_real(t, 1);
-      c.value = misc.format_real(v, 1);
+      keep(c.target, misc.format_real(t, 1));
+      keep(c.value, misc.format_real(v, 1));
       break;
     case goal_type::monthly_revenue:
     case goal_type::monthly_profit:
     case goal_type::spending_per_customer:
     case goal_type::profit_per_customer:
-      c.target = misc.format_int(i32(t), 2);
-      c.value = misc.format_int(i32(v), 2);
+      keep(c.target, misc.format_int(i32(t), 2));
+      keep(c.value, misc.format_int(i32(v), 2));
       break;
     case goal_type::star_chef_ranking:
     case goal_type::celebrity_rating:
-      c.target = misc.format_int(i32(t), 1);
-      c.value = misc.format_int(i32(v), 1);
+      keep(c.target, misc.format_int(i32(t), 1));
+      keep(c.value, misc.format_int(i32(v), 1));
       c.two_lines = false;
       break;
     case goal_type::cooking_competition: {
       // Only the three places have texts.
       const i32 place = i32(t);
-      c.target = place >= 1 && place <= 3 && places[place - 1] ? places[place - 1] : "";
-      c.value = txt_basic.get_text("REPORT", v != 0 ? 146 : 147);
+      keep(c.target, place >= 1 && place <= 3 && places[place - 1] ? places[place - 1] : "");
+      keep(c.value, txt_basic.get_text("REPORT", v != 0 ? 146 : 147));
       c.two_lines = false;
       break;
     }
     case goal_type::custom:
-      c.target = c.value = txt_basic.get_text("REPORT", 157);
+      keep(c.target, txt_basic.get_text("REPORT", 157));
+      keep(c.value, c.target);
       c.two_lines = g.restaurant != 0;
       break;
     default:
-      c.target = misc.format_int(i32(t), 1);
-      c.value = misc.format_int(i32(v), 1);
+      keep(c.target, misc.format_int(i32(t), 1));
+      keep(c.value, misc.format_int(i32(v), 1));
       break;
   }
   return c;
 }
+
+namespace {
 
 i32 met_count(const EndCond* goals, i32 count) {
   i32 met = 0;
@@ -98,6 +102,17 @@ const char* date_one(u32 day) {
 }
 
 }  // namespace
+
+const char* WinLosIn::list_heading(int list) {
+  const i32 count = list == 0 ? game.win_goal_count : game.lose_goal_count;
+  const i32 met = met_count(list == 0 ? game.win_goals : game.lose_goals, count);
+  const i32 text = list == 0 ? (count < 2 ? 93 : 171) : (count < 2 ? 94 : 172);
+  return txt_basic.get_text("REPORT", text, met, count);
+}
+
+const char* WinLosIn::months_left_text(i32 n) {
+  return n >= 1 && n <= 3 ? txt_winlos.get_text("WINLOSIN", 5 + n) : txt_winlos.get_text("WINLOSIN", 9, n);
+}
 
 void WinLosIn::split_digits(i32 n, i32* tens, i32* units) {
   if (n >= 10) {
@@ -175,7 +190,7 @@ void WinLosIn::paint_goal_rows(const EndCond* goals, i32 count, i32 pos, i16 top
     const EndCond& g = goals[i];
     const i16 yr = i16(top + kRowHeight * (i - pos));
     const u8 type = g.type();
-    const GoalCells c = goal_cells(g, type, g.get_progress(kPeriod), place_texts);
+    const GoalCells c = goal_cells(g, type, g.get_progress(kPeriod));
     font_verdana_10_bold.put_centre(i16(x0 + 216), yr, i16(x0 + 318), i16(yr + kRowHeight), c.target, kWhite);
     font_verdana_10_bold.put_centre(i16(x0 + 318), yr, i16(x0 + 447), i16(yr + kRowHeight), c.value, kWhite);
     const char* sentence = g.format_progress(kPeriod);
@@ -201,12 +216,8 @@ void WinLosIn::paint_goal_rows(const EndCond* goals, i32 count, i32 pos, i16 top
 void WinLosIn::paint_goal_texts() {
   const i16 x0 = box_x(), y0 = i16(box_y() - shift);
   const i32 goals = game.win_goal_count, bonus = game.lose_goal_count;
-  font_verdana_10_bold.put(i16(x0 + 152), i16(y0 + 22),
-                           txt_basic.get_text("REPORT", goals < 2 ? 93 : 171, met_count(game.win_goals, goals), goals),
-                           kWhite);
-  font_verdana_10_bold.put(i16(x0 + 156), i16(y0 + 126),
-                           txt_basic.get_text("REPORT", bonus < 2 ? 94 : 172, met_count(game.lose_goals, bonus), bonus),
-                           kWhite);
+  font_verdana_10_bold.put(i16(x0 + 152), i16(y0 + 22), list_heading(0), kWhite);
+  font_verdana_10_bold.put(i16(x0 + 156), i16(y0 + 126), list_heading(1), kWhite);
   for (i16 gap : {i16(0), kListGap}) {
     const i16 top = i16(y0 + 40 + gap), bottom = i16(y0 + 57 + gap);
     font_verdana_10_bold.put(i16(x0 + 16), i16(y0 + 42 + gap), txt_basic.get_text("REPORT", 95), kBlack);
@@ -229,8 +240,7 @@ void WinLosIn::paint_goal_texts() {
   font_verdana_10.put(i16(x0 + 40), i16(y0 + 264), date_one(game.start_day), kBlack);
 
   if (mode == 2) {
-    const i32 n = months_left(game_clock.day, game.end_day);
-    const char* left = n >= 1 && n <= 3 ? txt_winlos.get_text("WINLOSIN", 5 + n) : txt_winlos.get_text("WINLOSIN", 9, n);
+    const char* left = months_left_text(months_left(game_clock.day, game.end_day));
     font_verdana_12_bold.put_centre(x0, i16(y0 + 245), i16(x0 + kBoxWidth), i16(y0 + 255), left, kWhite);
     font_verdana_12_bold.put(x0, i16(y0 - 2), txt_winlos.get_text("WINLOSIN", 10), kWhite);
     font_verdana_12_bold.put(i16(x0 + 8), i16(y0 + 21), txt_winlos.get_text("WINLOSIN", 13), kWhite);

@@ -115,6 +115,9 @@ void WinLosIn::open(int result_value, int mode_value) {
   set_list_ranges();
   shown_scenario = game.stage;
   jingle_done = 0;
+  // A button answers only once this opening has painted it: a month
+  // pop-up after a win page must not leave next answering unseen.
+  for (Button2D* b : {&retry_button, &easier_button, &quit_button, &restart_button, &next_button}) b->show();
   show();
 }
 

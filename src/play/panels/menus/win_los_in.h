@@ -51,6 +51,19 @@ class WinLosIn : public Panel2D {
   void next_scenario();
 
   // ---- the goal list ----
+  // The target and value texts of a goal's row for its type and value, and
+  // whether its name takes two lines (a heading line, then the sentence).
+  struct GoalCells {
+    char target[48] = {};
+    char value[48] = {};
+    bool two_lines = true;
+  };
+  GoalCells goal_cells(const EndCond& g, u8 type, float value) const;
+  // The heading of the goal list (0) or the bonus list (1): the goals met
+  // of the whole list and its count.
+  static const char* list_heading(int list);
+  // WINLOS WINLOSIN 6 to 8 for one to three months, else 9 with the number.
+  static const char* months_left_text(i32 n);
   static void split_digits(i32 n, i32* tens, i32* units);
   void set_list_ranges();
   bool detect_scroll_bars();
