@@ -206,9 +206,10 @@ void Game::next_month() {
 }
 
 void Game::check_goals(int force) {
+  // Without any goal (a finished campaign goes on so) nothing is decided.
+  if (force == 0 && win_goal_count == 0 && lose_goal_count == 0) return;
   if ((result == 0 && force == 0) || force > 0) {
-    // No goals is no win: a finished campaign goes on without them.
-    bool all_met = win_goal_count > 0;
+    bool all_met = true;
     for (i32 i = 0; i < win_goal_count && all_met; ++i) all_met = win_goals[i].is_met(kLatestDay);
     if (all_met || force > 0) {
       if (stage != 0) panels_api().show_win_lose(1, 1);
