@@ -41,8 +41,8 @@ TEST(EndMonthReportMath, ReportMonthDaysAndDailyAverages) {
   const Month months[] = {
       {2, 2024, 1, 2024, 31},   // January's report in February
       {1, 2025, 12, 2024, 31},  // December of the year before in January
-      {3, 2024, 2, 2024, 29},   {3, 2023, 2, 2023, 28}, {3, 2100, 2, 2100, 28},
-      {3, 2096, 2, 2096, 29},   {5, 2026, 4, 2026, 30}, {12, 3008, 11, 3008, 30},
+      {3, 2024, 2, 2024, 29},  {3, 2023, 2, 2023, 28}, {3, 2100, 2, 2100, 28},
+      {3, 2096, 2, 2096, 29},  {5, 2026, 4, 2026, 30}, {12, 3008, 11, 3008, 30},
   };
   for (const Month& m : months) {
     i32 month = 0, year = 0;
@@ -315,7 +315,8 @@ TEST_F(MonthEndFlow, SandboxMonthEndShowsTheReportUntilProceed) {
   ASSERT_TRUE(day.start(11)) << day.error;
   main_menu.hide();
   const i32 d = i32(game_clock.day);
-  const i32 last = Date::julian(Date::get_year(d), Date::get_month(d), E::month_days(Date::get_month(d), Date::get_year(d)));
+  const i32 last =
+      Date::julian(Date::get_year(d), Date::get_month(d), E::month_days(Date::get_month(d), Date::get_year(d)));
   game_clock.day = u32(last);
   game_clock.minute = 22 * 60;
   const u32 month = game_clock.month;

@@ -169,9 +169,8 @@ TEST(GoalListMath, SplitDigitsMonthsLeftAndTheGauge) {
     i32 months;
   };
   const Left lefts[] = {
-      {u32(Date::julian(2024, 1, 31)), 0},  {u32(Date::julian(2024, 2, 1)), 1},
-      {u32(Date::julian(2024, 12, 1)), 11}, {u32(Date::julian(2025, 1, 1)), 12},
-      {u32(Date::julian(2026, 3, 5)), 26},
+      {u32(Date::julian(2024, 1, 31)), 0}, {u32(Date::julian(2024, 2, 1)), 1},  {u32(Date::julian(2024, 12, 1)), 11},
+      {u32(Date::julian(2025, 1, 1)), 12}, {u32(Date::julian(2026, 3, 5)), 26},
   };
   for (const Left& l : lefts) EXPECT_EQ(W::months_left(jan10, l.deadline), l.months) << l.deadline;
   EXPECT_EQ(W::gauge_width(100, 100, 200), 0);    // the first day: empty
@@ -361,8 +360,52 @@ TEST_F(EndScenario, NextOnTheLastScenarioEndsTheCampaignWithoutAnotherWin) {
   EXPECT_EQ(game_config.sandbox_count, sandbox + 1);
   game_clock.next_month();
   EXPECT_TRUE(end_of_month_report.is_visible());  // the report stays
-  EXPECT_EQ(s.mode, 2);                          // the month pop-up, not a win
+  EXPECT_EQ(s.mode, 2);                           // the month pop-up, not a win
   EXPECT_EQ(s.result, 0);
+}
+
+// The pause menu's restart row: its confirmation, then the choice when a
+// goal eases, whose retry restarts the first scenario at level 0; with
+// goals that do not ease the confirmation retries at once.
+TEST_F(EndScenario, ThePauseMenuRestartsThroughTheScreensRetry) {
+  OptionMenu& m = option_menu;
+  auto menu_frame = [this] {
+    panelstest::draw_frame([] {
+      for (u8 layer : {1, 2, 4}) option_menu.dispatch_draw(layer);
+      for (u8 layer : {1, 2, 4}) option_menu.paint_popups(layer);
+    });
+    city_view.detect();
+  };
+  auto click_restart_row = [&] {
+    m.load_bitmaps();
+    m.show();
+    menu_frame();
+    i16 r[4];
+    OptionMenu::row_rect(m.x1, OptionMenu::layout(m.y1, true, m.vertical_offset).row_y[OptionMenu::restart], r);
+    panelstest::click_frames(input, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2, menu_frame);
+    ASSERT_TRUE(m.popups[OptionMenu::restart_confirm].is_open());
+    input.key(widgettest::kKeyEnter);
+    menu_frame();
+    input.key_up(widgettest::kKeyEnter);
+    menu_frame();
+  };
+  add_goal(goal_type::food_rating, 0, 4);
+  game.difficulty = 2;
+  click_restart_row();
+  ASSERT_TRUE(m.popups[OptionMenu::choice].is_open());
+  menu_frame();
+  panelstest::click_frames(input, m.retry_button.x1 + 5, m.retry_button.y1 + 5, menu_frame);
+  EXPECT_FALSE(m.is_visible());
+  EXPECT_EQ(game.stage, 1);
+  EXPECT_EQ(game.difficulty, 0);
+
+  game.free_end_conds();
+  add_goal(goal_type::custom, 0, 1);
+  game.difficulty = 1;
+  click_restart_row();
+  EXPECT_FALSE(m.popups[OptionMenu::choice].is_open());
+  EXPECT_FALSE(m.is_visible());
+  EXPECT_EQ(game.difficulty, 0);
 }
 
 TEST_F(EndScenario, TheTextureIsKeptTenSecondsAfterAClose) {
@@ -386,7 +429,7 @@ TEST_F(EndScenario, TheWinPageByPixel) {
   frame();
   const W& s = win_lose_screen;
   EXPECT_EQ(kvtest::back_buffer_pixel((1023 - 389) / 2 + 6, s.box_y() + 228 + 6), 0x28783Cu);  // "congrats"
-  EXPECT_EQ(kvtest::back_buffer_pixel(5, 5), 0x000000u);                                    // the black strip
+  EXPECT_EQ(kvtest::back_buffer_pixel(5, 5), 0x000000u);                                       // the black strip
   EXPECT_EQ(kvtest::back_buffer_pixel(s.next_button.x1 + 3, s.next_button.y2 - 3), 0x966E3Cu);
 }
 

@@ -59,12 +59,18 @@ struct FigureRow {
 };
 
 constexpr FigureRow kFigureRows[] = {
-    {4, RowValue::category, 0, 1, RowShown::always},       {5, RowValue::cost_of_sales, 0, 0, RowShown::always},
-    {6, RowValue::gross, 0, 1, RowShown::always},          {7, RowValue::operating, 0, 1, RowShown::always},
-    {10, RowValue::category, 3, 0, RowShown::always},      {11, RowValue::category, 4, 0, RowShown::always},
-    {21, RowValue::category, 5, 0, RowShown::feature},     {12, RowValue::category, 7, 0, RowShown::always},
-    {22, RowValue::category, 8, 0, RowShown::company_stage_3}, {13, RowValue::category, 9, 0, RowShown::always},
-    {14, RowValue::category, 10, 0, RowShown::always},     {18, RowValue::category, 11, 0, RowShown::always},
+    {4, RowValue::category, 0, 1, RowShown::always},
+    {5, RowValue::cost_of_sales, 0, 0, RowShown::always},
+    {6, RowValue::gross, 0, 1, RowShown::always},
+    {7, RowValue::operating, 0, 1, RowShown::always},
+    {10, RowValue::category, 3, 0, RowShown::always},
+    {11, RowValue::category, 4, 0, RowShown::always},
+    {21, RowValue::category, 5, 0, RowShown::feature},
+    {12, RowValue::category, 7, 0, RowShown::always},
+    {22, RowValue::category, 8, 0, RowShown::company_stage_3},
+    {13, RowValue::category, 9, 0, RowShown::always},
+    {14, RowValue::category, 10, 0, RowShown::always},
+    {18, RowValue::category, 11, 0, RowShown::always},
 };
 constexpr i16 kLargeRow = 26, kLargeFigure = 22, kSmallRow = 18, kSmallFigure = 15;
 

@@ -221,9 +221,12 @@ void WinLosIn::paint_goal_texts() {
   for (i16 gap : {i16(0), kListGap}) {
     const i16 top = i16(y0 + 40 + gap), bottom = i16(y0 + 57 + gap);
     font_verdana_10_bold.put(i16(x0 + 16), i16(y0 + 42 + gap), txt_basic.get_text("REPORT", 95), kBlack);
-    font_verdana_10_bold.put_centre(i16(x0 + 216), top, i16(x0 + 318), bottom, txt_basic.get_text("REPORT", 96), kBlack);
-    font_verdana_10_bold.put_centre(i16(x0 + 318), top, i16(x0 + 447), bottom, txt_basic.get_text("REPORT", 97), kBlack);
-    font_verdana_10_bold.put_centre(i16(x0 + 447), top, i16(x0 + 520), bottom, txt_basic.get_text("REPORT", 98), kBlack);
+    font_verdana_10_bold.put_centre(i16(x0 + 216), top, i16(x0 + 318), bottom, txt_basic.get_text("REPORT", 96),
+                                    kBlack);
+    font_verdana_10_bold.put_centre(i16(x0 + 318), top, i16(x0 + 447), bottom, txt_basic.get_text("REPORT", 97),
+                                    kBlack);
+    font_verdana_10_bold.put_centre(i16(x0 + 447), top, i16(x0 + 520), bottom, txt_basic.get_text("REPORT", 98),
+                                    kBlack);
   }
 
   font_verdana_10.put(i16(x0 + 40), i16(y0 + 275), txt_basic.get_text("REPORT", 141), kBlack);

@@ -93,8 +93,7 @@ void WinLosIn::make_scroll_bars() {
   bonus_bar.destroy();
   const i16 x0 = box_x(), y0 = i16(box_y() - shift);
   goal_bar.create(i16(x0 + 523), i16(y0 + 56), i16(x0 + 532), i16(y0 + 120), kVisibleRows, win_lose_vscroll, 0, 1, 1);
-  bonus_bar.create(i16(x0 + 523), i16(y0 + 160), i16(x0 + 532), i16(y0 + 224), kVisibleRows, win_lose_vscroll, 0, 1,
-                   1);
+  bonus_bar.create(i16(x0 + 523), i16(y0 + 160), i16(x0 + 532), i16(y0 + 224), kVisibleRows, win_lose_vscroll, 0, 1, 1);
   goal_bar.set_range(0, 1, 0);
   bonus_bar.set_range(0, 1, 0);
   goal_rows = bonus_rows = kVisibleRows;
