@@ -247,6 +247,7 @@ TEST_F(EndMonthReport, RowsByPageAndCampaign) {
 TEST_F(EndMonthReport, FrameAndProceedButtonByPixel) {
   open_active();
   frame();
+  kvtest::dump_back_buffer_if_asked("KV_END_MONTH_PICTURE", 1024, 768);
   const i32 x = E::origin_x(), y = E::origin_y();
   EXPECT_EQ(x, (1024 - 599) / 2);
   EXPECT_EQ(kvtest::back_buffer_pixel(x + 1, y + 60), 0xC8AA6Eu);  // the frame's border

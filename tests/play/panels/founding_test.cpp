@@ -92,6 +92,8 @@ class FoundingTest : public PanelsTest {
     cash_ = company_->get_cash();
     clock_.now = 100000;
     site_panel.hide(), type_panel.hide(), name_panel.hide();
+    // An earlier test's world may have left lists of the same counts.
+    site_panel.clear_selection();
     input.move(0, 0);
     input.quiet();
   }

@@ -288,6 +288,7 @@ TEST_F(EndScenario, RetryOnALaterScenarioNeedsItsSaveAndARefusedLoadKeepsTheGame
   start_stage(2);
   game.difficulty = 1;
   Group* company = group_array[1];
+  const float cash = company->cash;
   const u32 day = game_clock.day;
   // Nothing listed: nothing released, nothing loaded.
   W::retry();
@@ -295,23 +296,23 @@ TEST_F(EndScenario, RetryOnALaterScenarioNeedsItsSaveAndARefusedLoadKeepsTheGame
   EXPECT_EQ(game.stage, 2);
   EXPECT_FALSE(W::restart_offered());
 
-  // A real automatic save, refused on load while saved sections are
-  // missing: the save list's text in a message box, the game kept.
+  // A real automatic save of the clock alone, which the game's own
+  // sections do not read: the save list's text in a message box, the
+  // running game kept.
   set_save_sections(kWinLoseSections);
   ASSERT_TRUE(game_file_array.autosave()) << game_file_array.error_text();
   ASSERT_NE(game_file_array.search(W::kAutoSave), nullptr);
   EXPECT_TRUE(W::restart_offered());
   set_save_sections({});
-  if (first_unsaved_section()) {
-    kvtest::BoxRecorder boxes;
-    W::easier();
-    ASSERT_EQ(boxes.calls.size(), 1u);
-    EXPECT_EQ(boxes.calls[0].text, game_file_array.error_text());
-    EXPECT_EQ(group_array[1], company);
-    EXPECT_EQ(game.stage, 2);
-    EXPECT_EQ(game.difficulty, 1);
-    EXPECT_EQ(game_clock.day, day);
-  }
+  kvtest::BoxRecorder boxes;
+  W::easier();
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text, game_file_array.error_text());
+  ASSERT_NE(group_array[1], nullptr);
+  EXPECT_EQ(group_array[1]->cash, cash);
+  EXPECT_EQ(game.stage, 2);
+  EXPECT_EQ(game.difficulty, 1);
+  EXPECT_EQ(game_clock.day, day);
 }
 
 TEST_F(EndScenario, NextWritesTheAutoSaveCarriesTheScoreAndSetsUpScenarioTwo) {
@@ -377,6 +378,7 @@ TEST_F(EndScenario, ThePauseMenuRestartsThroughTheScreensRetry) {
     city_view.detect();
   };
   auto click_restart_row = [&] {
+    m.update();  // the restart row's state, as every hidden frame sets it
     m.load_bitmaps();
     m.show();
     menu_frame();
@@ -425,8 +427,11 @@ TEST_F(EndScenario, TheTextureIsKeptTenSecondsAfterAClose) {
 }
 
 TEST_F(EndScenario, TheWinPageByPixel) {
+  add_goal(goal_type::restaurants, 0, 1, 5);
+  add_goal(goal_type::cooking_competition, 1, 2);
   open(1, 1);
   frame();
+  kvtest::dump_back_buffer_if_asked("KV_WIN_PAGE_PICTURE", 1024, 768);
   const W& s = win_lose_screen;
   EXPECT_EQ(kvtest::back_buffer_pixel((1023 - 389) / 2 + 6, s.box_y() + 228 + 6), 0x28783Cu);  // "congrats"
   EXPECT_EQ(kvtest::back_buffer_pixel(5, 5), 0x000000u);                                       // the black strip
@@ -497,8 +502,10 @@ TEST_F(GoalList, TheGaugeFilledWidthByPixel) {
   game.start_day = game_clock.day;
   game.end_day = game_clock.day + 100;
   game_clock.day += 50;
+  add_goal(goal_type::monthly_revenue, 0, 20000);
   open(0, 2);
   frame();
+  kvtest::dump_back_buffer_if_asked("KV_MONTH_POPUP_PICTURE", 1024, 768);
   const i32 x = s.box_x() + 39, y = s.box_y() - s.shift + 234;
   constexpr u32 kFill = 0x3CC850;
   EXPECT_EQ(kvtest::back_buffer_pixel(x + 2, y), kFill);
