@@ -212,6 +212,7 @@ TEST_F(EndScenario, AWinAnswersOnlyNextALossRestartAndQuitAtTheSamePlace) {
   EXPECT_FALSE(s.next_button.enabled);
   s.close();
 
+  kvtest::dump_back_buffer_if_asked("KV_LOSS_PAGE_PICTURE", 1024, 768);
   // A later scenario without its restart save: no restart.
   game.stage = 2;
   open(-1, 1);
