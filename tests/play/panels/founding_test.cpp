@@ -92,8 +92,10 @@ class FoundingTest : public PanelsTest {
     cash_ = company_->get_cash();
     clock_.now = 100000;
     site_panel.hide(), type_panel.hide(), name_panel.hide();
-    // An earlier test's world may have left lists of the same counts.
+    // An earlier test's world may have left lists of the same counts, and
+    // an earlier test its list scrolled.
     site_panel.clear_selection();
+    site_panel.scroll_bar.set_pos(1);
     input.move(0, 0);
     input.quiet();
   }
