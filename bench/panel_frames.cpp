@@ -18,6 +18,9 @@
 // - the building-site panel open over 30 site rows;
 // - the load page over the city, 50 saves listed, the newest selected with
 //   its picture;
+// - the active end-of-month report and the month-progress pop-up of the
+//   end-of-scenario screen over the city, each drawn, offered the input and
+//   updated, the clock's pause they keep taken back every frame;
 // - inside The Copper Pot's kitchen, the interior build strip on its fullest
 //   page with its preview turning, against the same frame without panels,
 //   and a tab click's rebuild of the categories, the tiles and the preview;
@@ -57,6 +60,9 @@
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/menus/credits.h"
+#include "api/panels_api.h"
+#include "play/panels/menus/end_month_in.h"
+#include "play/panels/menus/win_los_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
@@ -71,6 +77,7 @@
 #include "world/city/city_array.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
+#include "world/firm/firm_types.h"
 #include "world/firm/group.h"
 #include "world/food/food_menu.h"
 #include "world/food/recipe_array.h"
@@ -350,6 +357,39 @@ void map_frames(benchmark::State& state, bool map) {
     city_frame_with_input();
   }
   if (mini_map.is_open()) mini_map.hide();
+  city_view.view3d->set_camera(&backdrop);
+}
+
+// The bare frame with the month's screens: 0 none, 1 the end-of-month
+// report active (every restaurant closed), 2 the month pop-up. Both pause
+// the clock as they draw; the pause is taken back so that every variant
+// runs the city at speed.
+void month_end_frames(benchmark::State& state, int screen) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Group* company = group_array.size() >= 1 ? group_array[1] : nullptr;
+  std::vector<i32> states;
+  for (i32 i = 1; company && i <= company->firm_count(); ++i)
+    if (Firm* f = company->get_firm(i)) states.push_back(f->open_state), f->open_state = kFirmClosed;
+  if (screen == 1) {
+    panels_api().open_end_month_report();
+    end_of_month_report.update();
+  }
+  if (screen == 2) win_lose_screen.open(0, 2);
+  for (auto _ : state) {
+    advance();
+    turn_backdrop();
+    end_of_month_report.update();
+    win_lose_screen.update();
+    city_frame_with_input();
+    sys.resume_game();
+  }
+  if (end_of_month_report.is_visible()) end_of_month_report.close();
+  if (win_lose_screen.is_visible()) win_lose_screen.close();
+  size_t k = 0;
+  for (i32 i = 1; company && i <= company->firm_count(); ++i)
+    if (Firm* f = company->get_firm(i)) f->open_state = states[k++];
   city_view.view3d->set_camera(&backdrop);
 }
 
@@ -634,8 +674,8 @@ int main(int argc, char** argv) {
       "measures",
       "frames of the screens around play (the title, the bottom bar, the credits, the "
       "report window, its reports page, the mini map, the staff panel, the building-site panel, the load "
-      "page, the interior build strip, the food menu designer, the top bar) against the bare city view frame of the "
-      "same city and camera, at 1024 x 768");
+      "page, the interior build strip, the food menu designer, the top bar, the sandbox set-up, the month-end report "
+      "and pop-up) against the bare city view frame of the same city and camera, at 1024 x 768");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;
@@ -666,6 +706,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("credits/three_held_stages", credits_frames)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("sandbox/page1_frame", sandbox_frames, 1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("sandbox/page2_frame", sandbox_frames, 2)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("month_end/bare_frame", month_end_frames, 0)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("month_end/report_frame", month_end_frames, 1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("month_end/month_popup_frame", month_end_frames, 2)->Unit(benchmark::kMillisecond);
   const bool filled = fill_company();
   if (filled) {
     benchmark::RegisterBenchmark("report_window/frame", report_frames, true)->Unit(benchmark::kMillisecond);
@@ -708,6 +751,10 @@ int main(int argc, char** argv) {
                        "sandbox/page1_frame", "title/bare_city_view_frame", 2, true);
   reporter.print_ratio("sandbox set-up page 2 with the building / bare city view frame (CPU ms; aim at most 2)",
                        "sandbox/page2_frame", "title/bare_city_view_frame", 2, true);
+  reporter.print_ratio("active end-of-month report / bare city view frame with input (CPU ms; aim at most 1.5)",
+                       "month_end/report_frame", "month_end/bare_frame", 2, true);
+  reporter.print_ratio("month-progress pop-up / bare city view frame with input (CPU ms; aim at most 1.5)",
+                       "month_end/month_popup_frame", "month_end/bare_frame", 2, true);
   game_file_array.clear();
   std::filesystem::remove(picture);
   if (filled)

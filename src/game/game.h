@@ -159,6 +159,9 @@ class Game {
   bool add_end_cond(u8 goal, int list, float target, i32 amount, float points, u16 restaurant);
   // 1 for goal numbers 1 to 20 and 22, 2 for 21, 0 otherwise.
   static int goal_kind(int goal);
+  // The easing direction of a goal type by the same rule: 1 met at or
+  // above its target, 2 at or below it, 0 not eased.
+  static int goal_direction(int type);
   // The first goal of that number; a missing one shows a message box.
   void del_end_cond(u8 goal, int list);
   // The first goal of that number to the end of its list.

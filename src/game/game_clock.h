@@ -93,6 +93,9 @@ class GameClock : public GameClockRecord {
   void after_days() {}
   // True when it moved the clock.
   bool skip_closed_hours();
+  // The flag skip_closed_hours obeys: the month-end screens hold it off.
+  void allow_time_skip() { skipping_allowed = 1; }
+  void block_time_skip() { skipping_allowed = 0; }
 
   float hours() const { return minute / 60.0f; }
   float minute_of_day() const { return minute; }

@@ -63,10 +63,12 @@ float weigh(float value, const char* op_key, const char* factor_key) {
 
 }  // namespace
 
-int Game::goal_kind(int goal) {
-  if ((goal >= 1 && goal <= 20) || goal == 22) return 1;
-  return goal == 21 ? 2 : 0;
+int Game::goal_direction(int type) {
+  if ((type >= 1 && type <= 20) || type == 22) return 1;
+  return type == 21 ? 2 : 0;
 }
+
+int Game::goal_kind(int goal) { return goal_direction(goal); }
 
 EndCond*& Game::goal_list(int list) { return list == 0 ? win_goals : lose_goals; }
 i8& Game::goal_count(int list) { return list == 0 ? win_goal_count : lose_goal_count; }
@@ -204,6 +206,8 @@ void Game::next_month() {
 }
 
 void Game::check_goals(int force) {
+  // Without any goal (a finished campaign goes on so) nothing is decided.
+  if (force == 0 && win_goal_count == 0 && lose_goal_count == 0) return;
   if ((result == 0 && force == 0) || force > 0) {
     bool all_met = true;
     for (i32 i = 0; i < win_goal_count && all_met; ++i) all_met = win_goals[i].is_met(kLatestDay);

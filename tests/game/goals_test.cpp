@@ -315,7 +315,17 @@ TEST_F(GoalsTest, TheGoalCheckWinsAndLoses) {
   game.end_day = 1010;
   game.stage = 2;
 
-  // An empty win list counts as met.
+  // Without any goal nothing is decided, not even at the end day.
+  game.check_goals(0);
+  EXPECT_TRUE(shown.empty());
+  game_clock.day = 1010;
+  game.check_goals(0);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(game.result, 0);
+  game_clock.day = 1000;
+
+  // An empty win list beside a bonus goal counts as met.
+  game.add_end_cond(10, 1, 9, 0, 0, 0);
   game.check_goals(0);
   EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{1, 1}}));
   EXPECT_EQ(game.result, 0);
@@ -356,6 +366,7 @@ TEST_F(GoalsTest, TheMonthStepShiftsTheScoreHistoryAndChecksTheGoals) {
   for (int i = 0; i < Game::kScoreMonths; ++i) game.score_history[i] = float(i);
   game.goal_points_base = 500;
   game.stage = 1;
+  game.add_end_cond(10, 1, 9, 0, 0, 0);  // a bonus goal: the check runs
   game.next_month();
   EXPECT_FLOAT_EQ(game.score_history[0], 1);
   EXPECT_FLOAT_EQ(game.score_history[Game::kScoreMonths - 2], 119);

@@ -12,6 +12,7 @@
 #include "play/panels/manage/close_in.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/menus/credits.h"
+#include "play/panels/menus/end_month_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/music_volume_steps.h"
@@ -19,6 +20,7 @@
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sand_box_p.h"
 #include "play/panels/menus/sel_cmp.h"
+#include "play/panels/menus/win_los_in.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/people/chef_in.h"
@@ -55,6 +57,10 @@ Panel2D* panel_of(P p) {
       return &building_resturant_rename_panel;
     case P::interior_panel:
       return &interior_panel;
+    case P::end_of_month_report:
+      return &end_of_month_report;
+    case P::win_lose_screen:
+      return &win_lose_screen;
     default:
       return nullptr;
   }
@@ -86,6 +92,10 @@ Panel2D* panel_of_step(int step) {
       return &building_resturant_rename_panel;
     case panel_step::interior_panel:
       return &interior_panel;
+    case panel_step::end_of_month_report:
+      return &end_of_month_report;
+    case panel_step::win_lose_screen:
+      return &win_lose_screen;
     default:
       return nullptr;
   }
@@ -155,6 +165,12 @@ void PanelsLink::load(ResStep step) {
                                    i16(screen_layout.build_panel_size[0]), i16(screen_layout.build_panel_size[1]), 0, 1,
                                    0);
       return;
+    case ResStep::end_of_month_report:
+      end_of_month_report.Panel2D::open(-1, -1, 0, 0, 1, 1, 1);
+      return;
+    case ResStep::win_lose_screen:
+      win_lose_screen.Panel2D::open(0, 0, w, h, 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -217,6 +233,12 @@ void PanelsLink::release(ResStep step) {
     case ResStep::food_menu_interface:
       food_menu_interface.destroy();
       return;
+    case ResStep::end_of_month_report:
+      end_of_month_report.Panel2D::close();
+      return;
+    case ResStep::win_lose_screen:
+      win_lose_screen.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -272,10 +294,21 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &interior_panel_res;
     case BmpStep::food_menu_res:
       return &food_menu_res;
+    case BmpStep::end_of_month_report_res:
+      return &end_of_month_report_res;
+    case BmpStep::win_lose_screen_res:
+      return &win_lose_screen_res;
     default:
       return nullptr;
   }
 }
+
+void PanelsLink::open_end_month_report() {
+  end_of_month_report.prepare();
+  end_of_month_report.show();
+}
+
+void PanelsLink::show_win_lose(int result, int mode) { win_lose_screen.open(result, mode); }
 
 void PanelsLink::show_main_menu() {
   main_menu.load_bitmaps();
@@ -351,6 +384,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   }
   if (panel == P::report_report_panel && stage == PanelStage::overlay) {
     report_report_panel.draw_period_list(u8(layer));
+    return;
+  }
+  if (panel == P::win_lose_screen && stage == PanelStage::overlay) {
+    win_lose_screen.paint_choice_popup(u8(layer));
     return;
   }
   if (panel == P::interior_panel && stage == PanelStage::preview) {
@@ -472,6 +509,8 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
       return game_option_menu.page;
     case CityPanelQuery::top_bar_modal_open:
       return top_menu_bar.modal_open();
+    case CityPanelQuery::end_month_held:
+      return end_of_month_report.active;
     default:
       return 0;
   }
@@ -658,6 +697,12 @@ void ShellPanelsLink::update(int step) {
     case panel_step::food_menu_interface:
       food_menu_interface.update();
       return;
+    case panel_step::end_of_month_report:
+      end_of_month_report.update();
+      return;
+    case panel_step::win_lose_screen:
+      win_lose_screen.update();
+      return;
     default:
       return;
   }
@@ -715,6 +760,12 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::food_menu_interface:
       food_menu_interface.close_and_stamp();
+      return;
+    case panel_step::end_of_month_report:
+      end_of_month_report.close();
+      return;
+    case panel_step::win_lose_screen:
+      win_lose_screen.close();
       return;
     default:
       return;

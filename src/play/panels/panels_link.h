@@ -17,8 +17,8 @@ class PanelsLink final : public PanelsApi {
   void deinit_ingame(IngameStep) override {}
   BmpRes* bitmap_set(BmpStep step) override;
 
-  void open_end_month_report() override {}
-  void show_win_lose(int, int) override {}
+  void open_end_month_report() override;
+  void show_win_lose(int result, int mode) override;
   void set_menu_bars_visible(bool visible) override;
   void show_main_menu() override;
   void refresh_message_panel() override {}

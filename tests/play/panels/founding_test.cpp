@@ -93,9 +93,10 @@ class FoundingTest : public PanelsTest {
     clock_.now = 100000;
     site_panel.hide(), type_panel.hide(), name_panel.hide();
     // The site lists another test's world left are built again, also when
-    // their counts are the same.
+    // their counts are the same, and an earlier test's scrolling goes.
     site_panel.clear_selection();
     site_panel.lists_stale = 1;
+    site_panel.scroll_bar.set_pos(1);
     input.move(0, 0);
     input.quiet();
   }

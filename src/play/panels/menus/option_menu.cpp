@@ -15,6 +15,7 @@
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/progress_in.h"
+#include "play/panels/menus/win_los_in.h"
 #include "scene/bmp_res.h"
 #include "scene/view_2d.h"
 #include "ui/font_2d.h"
@@ -160,9 +161,7 @@ void OptionMenu::update() {
     menus::give_back_texture(texture);
     closed_at = 0;
   }
-  // The save list answers whether the retry's save exists once saved games
-  // land; until then only the first scenario can be restarted.
-  if (campaign_game()) restart_allowed = game.stage == 1;
+  if (campaign_game()) restart_allowed = WinLosIn::restart_offered() ? 1 : 0;
 }
 
 int OptionMenu::save_row_state() const {
@@ -242,10 +241,14 @@ bool OptionMenu::HandleInput(u8) {
   bool consumed = false;
   PopUpWin& c = popups[choice];
   if (c.is_open()) {
-    // Retry and easier come with the end-of-scenario screen: they restart
-    // the scenario, the second with an easier goal.
-    if (retry_button.detect() || easier_button.detect()) {
+    if (retry_button.detect()) {
       end_tutorial();
+      WinLosIn::retry();
+      hide();
+      consumed = true;
+    } else if (easier_button.detect()) {
+      end_tutorial();
+      WinLosIn::easier();
       hide();
       consumed = true;
     } else {
@@ -289,8 +292,12 @@ bool OptionMenu::handle_popups() {
     if (r != 1) return true;
     switch (p) {
       case restart_confirm:
-        // No easier goal to offer until the end-of-scenario screen lands.
+        if (WinLosIn::has_easier_goal()) {
+          popups[choice].open();
+          break;
+        }
         end_tutorial();
+        WinLosIn::retry();
         hide();
         break;
       case title_confirm:
@@ -322,10 +329,11 @@ bool OptionMenu::act(int row) {
     case load:
       open_save_panel(GameOptionMenu::load_page);
       return true;
-    case options:
     case restart:
-      // The options window and the restart confirmation (whose retry is
-      // the end-of-scenario screen's) open here once those screens land.
+      popups[restart_confirm].open();
+      return true;
+    case options:
+      // The options window opens here once it lands.
       return true;
     case title:
       popups[title_confirm].open();
