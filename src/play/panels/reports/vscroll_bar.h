@@ -16,6 +16,7 @@ enum class VScrollForm : u8 {
   win_lose,         // the end-of-scenario screen: always three pieces
   save_list,        // the load and save panel's list: layer 1 only
   sand_box,         // the sandbox set-up's name list: layer 1 only
+  chef,             // every bar of the staff panel ("CHEF")
   count
 };
 
