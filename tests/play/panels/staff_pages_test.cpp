@@ -295,24 +295,26 @@ TEST_F(StaffFigure, PortraitBodiesHeadsAndTheClip) {
   Actor* head = p.preview_head_actor();
   ASSERT_TRUE(body && head);
   const i32 bone = body->anim_def && body->anim_def->bone_tree ? body->anim_def->bone_tree->find_bone(1) : -999;
-  if (bone >= 0 && bone < body->plane->node_count) EXPECT_EQ(head->get_node()->parent, &body->plane->bones[bone]);
+  ASSERT_TRUE(bone >= 0 && bone < body->plane->node_count) << "the demo's bodies hold bone 1";
+  EXPECT_EQ(head->get_node()->parent, &body->plane->bones[bone]);
   // Two refreshes with a seeded generator start the clip at the drawn
   // offsets.
-  if (body->anim_def) {
-    for (u32 seed : {7u, 99u}) {
-      misc.set_seed(seed);
-      p.refresh_preview();
-      const Actor* a = p.preview_body_actor();
-      u16 number = 0, sub = 0;
-      const char* name = animation_res.get_order_anim_name(6, -1, a, a->anim_def);
-      a->anim_def->find_animation(number, sub, name, u8(-1), a);
-      const AnimClip* clip = a->anim_def->get_animation(number, sub);
-      const i32 span = clip ? i32(clip->get_duration()) : 0;
-      misc.set_seed(seed);
-      const u32 drawn = span > 0 ? u32(misc.random(span)) : 0;
-      if (span > 0 && Unit::gender_of_model_class(unit_array[waiter]->f.look.model_class) != 1)
-        EXPECT_EQ(a->anim_start, drawn) << seed;
-    }
+  ASSERT_NE(body->anim_def, nullptr);
+  const ModelBodyInfo* record = model_res.get_body(unit_array[waiter]->f.look.model);
+  ASSERT_NE(record, nullptr);
+  const i32 idle = Unit::gender_of_model_class(record->model_class) == 1 ? 5 : 6;
+  std::vector<u32> starts;
+  for (u32 seed : {7u, 99u}) {
+    misc.set_seed(seed);
+    p.refresh_preview();
+    const Actor* a = p.preview_body_actor();
+    u16 number = 0, sub = 0;
+    a->anim_def->find_animation(number, sub, animation_res.get_order_anim_name(idle, -1, a, a->anim_def), u8(-1), a);
+    const AnimClip* clip = a->anim_def->get_animation(number, sub);
+    ASSERT_NE(clip, nullptr) << "the idle clip of the body";
+    misc.set_seed(seed);
+    EXPECT_EQ(a->anim_start, u32(misc.random(i32(clip->get_duration())))) << seed;
+    EXPECT_EQ(a->anim_loop, 1);
   }
   // A pending candidate on the hiring page: an empty portrait.
   p.tab = ChefIn::TAB_CHEF, p.view = ChefIn::VIEW_HIRE;
