@@ -441,19 +441,28 @@ TEST_F(StaffSkillLists, GroupsRangeFoldingAndTheFilter) {
   EXPECT_EQ(mains.expanded, 1);
   EXPECT_EQ(p.sb_skills.last, lines - rows + 1);
   give(2, 0);
-  // The menu filter with none of the chef's recipes on the menu: empty.
+  // The menu filter: none of the chef's recipes on the menu leaves every
+  // group empty; the button twice returns to every recipe.
   FoodMenu* menu = food_menu_array[pot->food_menu_recno];
   ASSERT_NE(menu, nullptr);
-  bool none_on_menu = true;
-  for (i32 r : of_type) none_on_menu = none_on_menu && !menu->find_dish_by_recipe_res(r);
-  if (none_on_menu) {
-    click(p.btn_all_skills);
-    EXPECT_EQ(p.skill_filter, 2);
-    for (const SkillList& l : p.skill_lists) EXPECT_EQ(l.count, 0);
-    click(p.btn_menu_skills);
-    EXPECT_EQ(p.skill_filter, 1);
-    EXPECT_GT(p.skill_lists[3].count, 0);
-  }
+  std::vector<i32> off_menu;
+  for (i32 id = 1; id <= recipe_res.count(); ++id)
+    if (RecipeRes::is_valid_type(recipe_res[id].default_type()) &&
+        recipe_res[id].main_class() <= RecipeRes::class_count() && !menu->find_dish_by_recipe_res(u16(id)))
+      off_menu.push_back(id);
+  ASSERT_FALSE(off_menu.empty());
+  while (ch->skill_entry_count() > 0) ch->remove_skill(ch->skill_entry_count());
+  for (i32 id : off_menu) ch->add_recipe_skill(id, 40.0f);
+  p.refresh_skill_lists();
+  settle();
+  click(p.btn_all_skills);
+  EXPECT_EQ(p.skill_filter, 2);
+  for (const SkillList& l : p.skill_lists) EXPECT_EQ(l.count, 0);
+  click(p.btn_menu_skills);
+  EXPECT_EQ(p.skill_filter, 1);
+  i32 listed = 0;
+  for (const SkillList& l : p.skill_lists) listed += l.count;
+  EXPECT_EQ(listed, ch->skill_entry_count());
   // A candidate's 15 entries: 15 rows over the groups of their types.
   p.view = ChefIn::VIEW_HIRE;
   const i32 cand = make_candidate(kUnitChef);
@@ -554,7 +563,7 @@ TEST_F(StaffOverview, RolesLinesBarsAndRows) {
   EXPECT_EQ(p.sel_staff, p.staff_lists[6].rows[0].unit);
 }
 
-TEST_F(StaffOverview, ScrollRangeAndBarCut) {
+TEST_F(StaffOverview, ScrollRangeByLines) {
   ChefIn& p = chef_panel;
   open_by_f6();
   ASSERT_EQ(p.staff_rows, 33);
