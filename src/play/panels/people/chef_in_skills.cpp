@@ -30,7 +30,9 @@ constexpr const char* kTypeBars[ChefIn::kSkillTypes] = {"breBar",   "appBar",   
                                                         "dCakeBar", "dPastBar", "dSorbBar", "dOthBar", "dBevBar"};
 constexpr const char* kClassIcons[6] = {"usa", "french", "italian", "german", "coffee", "dessert"};
 
-void put(i16 x, i16 y, const char* name, const BmpRes* set) { view_2d.put_bitmap(x, y, name, set, kSkillWhite); }
+void put_skill_image(i16 x, i16 y, const char* name, const BmpRes* set) {
+  view_2d.put_bitmap(x, y, name, set, kSkillWhite);
+}
 
 // A recipe's group: its default type, 0 for a recipe outside the catalogue
 // or a type the tables do not offer.
@@ -82,15 +84,15 @@ void ChefIn::draw_skill_grid() {
   if (drawn) {
     const i32 types = RecipeRes::type_count(), classes = RecipeRes::class_count();
     for (i32 g = 1; g <= RecipeRes::class_group_count(); ++g) {
-      put(24, y, "cskRowT", bmp_chef);
+      put_skill_image(24, y, "cskRowT", bmp_chef);
       i16 x = 44;
       for (i32 t = 1; t <= types && t <= kSkillTypes; ++t)
-        if (RecipeRes::type_group(t) == g) put(x, y, kTypeIcons[t - 1], bmp_chef), x = i16(x + 24);
+        if (RecipeRes::type_group(t) == g) put_skill_image(x, y, kTypeIcons[t - 1], bmp_chef), x = i16(x + 24);
       y = i16(y + kLineH);
       for (i32 k = 1; k <= classes && k <= 6; ++k) {
         if (RecipeRes::class_group(k) != g) continue;
-        put(24, y, k % 2 == 0 ? "cskRowD" : "cskRowL", bmp_chef);
-        put(24, y, kClassIcons[k - 1], bmp_chef);
+        put_skill_image(24, y, k % 2 == 0 ? "cskRowD" : "cskRowL", bmp_chef);
+        put_skill_image(24, y, kClassIcons[k - 1], bmp_chef);
         x = 44;
         for (i32 t = 1; t <= types && t <= kSkillTypes; ++t) {
           if (RecipeRes::type_group(t) != g) continue;
@@ -106,7 +108,7 @@ void ChefIn::draw_skill_grid() {
       }
     }
   }
-  put(24, i16(y + 8), "LINE", bmp_chef);
+  put_skill_image(24, i16(y + 8), "LINE", bmp_chef);
   y = i16(y + kLineH);
   if (skill_top == y) return;
   skill_top = y;
@@ -224,9 +226,9 @@ void ChefIn::draw_skill_lists() {
       l.fold_button.disable(), l.unfold_button.disable();
       continue;
     }
-    put(24, hy, "rskBar", bmp_chef);
+    put_skill_image(24, hy, "rskBar", bmp_chef);
     const i32 t = i32(&l - skill_lists) + 1;
-    put(24, hy, kTypeBars[t - 1], bmp_chef);
+    put_skill_image(24, hy, kTypeBars[t - 1], bmp_chef);
     Button2D& shown = l.expanded ? l.fold_button : l.unfold_button;
     (l.expanded ? l.unfold_button : l.fold_button).disable();
     shown.enable();
