@@ -49,6 +49,9 @@ class StaffPagesTest : public StaffPanelTest {
       chef_panel.tab = ChefIn::TAB_CHEF;
       chef_panel.skill_filter = 1;
       chef_panel.show_skill_values = 0;
+      // The grid lays out again at the next drawing (a test may shrink the
+      // lists' window).
+      chef_panel.skill_top = 0;
       city_view.stop_following_unit(0);
       game.campaign = saved_campaign, game.stage = saved_stage;
       for (auto& [u, flags] : saved_flags)
