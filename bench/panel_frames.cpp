@@ -14,7 +14,8 @@
 //   and of a 256 x 256 grid of 2,000 occupiers (made on request only);
 // - inside The Copper Pot, the staff panel on its hiring page (60 candidates
 //   in 10 groups) against the bare frame there, and the panel's update and
-//   refresh over 2,000 staff records and 50 restaurants;
+//   refresh over 2,000 staff records and 50 restaurants; the panel on a
+//   chef's main page (the skill grid, 30 recipe-skill rows, the figure);
 // - the building-site panel open over 30 site rows;
 // - the load page over the city, 50 saves listed, the newest selected with
 //   its picture;
@@ -37,6 +38,8 @@
 #include "app/seams/game_seam.h"
 #include "core/save_folder.h"
 #include "core/view_focus.h"
+#include "game/tables/model_res.h"
+#include "game/tables/recipe_res.h"
 #include "game/tables/staff_res.h"
 #include "lib/image_writers.h"
 #include "play/panels/bars/city_map_image.h"
@@ -82,6 +85,11 @@
 #include "world/food/food_menu.h"
 #include "world/food/recipe_array.h"
 #include "game/tables/recipe_res.h"
+#include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 #include "scene/view3d.h"
 #include "support/title_start.h"
 #include "view/city_view.h"
@@ -513,6 +521,58 @@ void food_menu_frames(benchmark::State& state) {
   }
 }
 
+// A chef of the pot's cuisine with 30 recipe skills (fewer when the
+// catalogue holds fewer), made once from the first chef candidate.
+u16 bench_chef(Firm& pot) {
+  static u16 unit = 0;
+  if (unit && unit_array[unit]) return unit;
+  i32 record = 0;
+  for (i32 i = staff_res.table_count() + 1; i <= staff_res.count() && !record; ++i)
+    if (const StaffInfo* r = staff_res[i]; r && r->role == kUnitChef && !r->hired) record = i;
+  i32 x = 0, y = 0, room = 0;
+  u16 storey = 0;
+  if (!record || !pot.find_staff_start_spot(kUnitChef, x, y, storey, room)) return 0;
+  const StaffInfo& r = *staff_res[record];
+  UnitLook look;
+  look.model_class = u16(model_res.search_class(r.gender == 'M' ? "CHEF_M" : "CHEF_F"));
+  look.model = u16(r.body), look.model_set = u16(r.head);
+  if (r.head == 0) look.unique_model = u16(r.body), look.model = 0;
+  u8 image[UnitLook::kSize];
+  look.to_image(image);
+  unit = floor_array[storey]->create_unit(kUnitChef, x, y, image, u16(record), 0, 0);
+  if (UnitChef* ch = unit ? unit_array[unit]->as_chef() : nullptr)
+    for (i32 id = 1; id <= recipe_res.count() && ch->skill_entry_count() < 30; ++id) ch->add_recipe_skill(id, 60.0f);
+  return unit;
+}
+
+// A frame inside the pot with the panel on a chef's main page (the skill
+// grid, the recipe-skill rows and the figure), or without the panel.
+void chef_page_frames(benchmark::State& state, bool panel) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  if (!pot) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot->record_no, 1);
+  const u16 chef = bench_chef(*pot);
+  if (!chef) return state.SkipWithError("no chef for the pot");
+  chef_panel.close();
+  if (panel) {
+    chef_panel.select_staff();
+    chef_panel.open();
+    chef_panel.tab = ChefIn::TAB_CHEF;
+    chef_panel.view = ChefIn::VIEW_MAIN;
+    chef_panel.sel_chef = i16(chef), chef_panel.chef_auto_selected = 1;
+    chef_panel.refresh_skill_lists();
+    chef_panel.refresh_preview();
+  }
+  for (auto _ : state) {
+    advance();
+    chef_panel.update();
+    city_frame_with_input();
+  }
+  chef_panel.close();
+}
+
 // The panel's update and its draw-time refresh (the layer-2 call draws
 // nothing else) over 2,000 staff records and 50 of the player's restaurants
 // in the city, a chef and a staff candidate asked for every frame.
@@ -697,6 +757,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("staff_panel/bare_frame", staff_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/update_and_refresh", staff_refresh)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("food_menu/spread_frame", food_menu_frames)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("staff_panel/chef_page_frame", chef_page_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("staff_panel/chef_page_bare_frame", chef_page_frames, false)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("load_page/frame", load_page_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("load_page/bare_frame", load_page_frames, false)->Unit(benchmark::kMillisecond);
   const std::string picture = fill_save_list();
@@ -738,6 +801,8 @@ int main(int argc, char** argv) {
                        "mini_map/bare_frame", 2, true);
   reporter.print_ratio("staff panel hiring frame / bare frame inside the pot (CPU ms; aim at most 1.5)",
                        "staff_panel/hiring_frame", "staff_panel/bare_frame", 2, true);
+  reporter.print_ratio("staff panel on a chef's main page / bare frame inside the pot (CPU ms; aim at most 1.5)",
+                       "staff_panel/chef_page_frame", "staff_panel/chef_page_bare_frame", 2, true);
   reporter.print_ratio("staff panel update and refresh / bare frame inside the pot (CPU ms; aim under 0.02)",
                        "staff_panel/update_and_refresh", "staff_panel/bare_frame", 4, true);
   reporter.print_ratio(

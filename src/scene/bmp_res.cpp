@@ -11,6 +11,7 @@
 #include "core/misc.h"
 #include "platform/debug_output.h"
 #include "platform/file_io.h"
+#include "platform/ascii_text.h"
 #include "platform/path.h"
 
 #define KV_BMP_IMAGE_LAYOUT(F, Z) \
@@ -73,8 +74,12 @@ void BmpRes::release() {
 const BmpImage* BmpRes::find(const char* name) const {
   if (!name || !images) return nullptr;
   const std::string_view wanted(name);
+  // Panels look names up many times a frame: the first letter turns most
+  // records away before the whole name is compared.
+  const char first = plat::fold_ascii(name[0]);
   for (i32 i = 0; i < count; ++i)
-    if (plat::names_equal_nocase(images[i].name, wanted)) return &images[i];
+    if (plat::fold_ascii(images[i].name[0]) == first && plat::names_equal_nocase(images[i].name, wanted))
+      return &images[i];
   return nullptr;
 }
 

@@ -239,7 +239,7 @@ const Span spans[] = {
     {"T_IDETAIL", "", 22, 22, 1, kId},
     {"T_IDETAIL", "", 23, 23, 1, kId},
     {"T_PDETAIL", "PDSTAGE", 1, 1, 0, kEntry},
-    {"T_CHEFIN", "CHEFIN", 1, 1, 0, kEntry},
+    {"T_CHEFIN", "CHEFIN", 1, 1, 1, kEntry},
     {"T_CHEFIN", "CHEFIN", 2, 2, 2, kEntry},
     {"T_CHEFIN", "CHEFIN", 3, 19, 0, kEntry},
     {"T_CHEFIN", "CHEFIN", 20, 20, 1, kEntry},

@@ -1,5 +1,6 @@
 // Bitmap sets: building from the interface package, the cache files and
 // their validity, damaged caches, lookups and the package switching.
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "core/misc.h"
 #include "lib/archive_folder.h"
 #include "lib/dbf_writer.h"
+#include "platform/path.h"
 #include "scene/bmp_res.h"
 #include "ui/ui_test_util.h"
 #include "support/test_support.h"
@@ -337,6 +339,20 @@ TEST_F(BmpResTest, DemoPackageHoldsEveryGameSet) {
       if (std::string(set.record(i)->texture) == name) {
         EXPECT_TRUE(atlas) << name << " " << set.record(i)->name;
       }
+    }
+    // The lookup answers as the plain walk over every record does, for each
+    // name in other cases, cut short and run on.
+    const auto plain = [&](const std::string& wanted) -> const BmpImage* {
+      for (i32 i = 1; i <= set.count; ++i)
+        if (plat::names_equal_nocase(set.record(i)->name, wanted)) return set.record(i);
+      return nullptr;
+    };
+    for (i32 i = 1; i <= set.count; ++i) {
+      std::string n = set.record(i)->name, upper = n, lower = n;
+      for (char& c : upper) c = char(std::toupper(u8(c)));
+      for (char& c : lower) c = char(std::tolower(u8(c)));
+      for (const std::string& w : {n, upper, lower, n.substr(0, n.size() / 2), n + "x", std::string()})
+        EXPECT_EQ(set.find(w.c_str()), plain(w)) << name << " " << w;
     }
   }
 }

@@ -352,7 +352,8 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   }
   if (panel == P::chef_panel) {
     if (stage == PanelStage::draw && chef_panel.is_open()) chef_panel.draw(layer);
-    if (stage == PanelStage::preview && chef_panel.is_open()) chef_panel.render_preview();
+    // Every frame, open or not: a closed panel renders its empty scene.
+    if (stage == PanelStage::preview) chef_panel.render_preview();
     return;
   }
   if (panel == P::game_option_menu) {

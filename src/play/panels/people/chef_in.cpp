@@ -251,6 +251,7 @@ void ChefIn::init() {
       bar.set_view_rect(s.vx1, s.vy1, s.vx2, s.vy2);
     }
   }
+  if (!preview_view) make_preview();
   setup_preview_scene();
   trash_buttons.clear();
   trash_buttons.reserve(30);
@@ -284,7 +285,7 @@ void ChefIn::free_hire_lists() {
 }
 
 void ChefIn::deinit() {
-  clear_preview();
+  free_preview();
   give_back_textures(kTextures);
   for (const ButtonDef& s : kButtons) (this->*s.button).destroy();
   for (const BarDef& s : kBars) (this->*s.bar).destroy();
@@ -299,11 +300,8 @@ void ChefIn::deinit() {
   for (i32 i = 0; mi_buttons && i < mi_count; ++i) mi_buttons[size_t(i)].destroy();
   mi_buttons.reset();
   mi_count = 0;
-  for (SkillList& l : skill_lists) {
-    for (i32 i = 0; l.rows && i < l.count; ++i) l.rows[size_t(i)].button.destroy();
-    l.rows.reset();
-    l.count = 0;
-  }
+  free_skill_lists();
+  for (SkillList& l : skill_lists) l.fold_button.destroy(), l.unfold_button.destroy();
   // Last to first, as they were made.
   while (!trash_buttons.empty()) {
     if (trash_buttons.back()) trash_buttons.back()->destroy();
@@ -453,8 +451,9 @@ void ChefIn::update() {
       i32 counts[kSkillTypes + 1] = {};
       Firm* f = viewed;
       for (i32 p = 1; p <= ch->skill_entry_count(); ++p) {
+        // Types the tables do not offer have no group: not counted either.
         const i32 type = skill_entry_type(*ch, p, skill_filter == 2 ? f : nullptr);
-        if (type >= 1 && type <= kSkillTypes) ++counts[type];
+        if (type >= 1 && type <= RecipeRes::type_count() && type <= kSkillTypes) ++counts[type];
       }
       for (i32 t = kSkillTypes; t >= 1; --t)
         if (counts[t] != skill_lists[t - 1].count) {

@@ -12,6 +12,7 @@
 // tree); the widget layer then decides which commands are available, and
 // the next frame's input acts on that.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "api/city_panel_ops.h"
@@ -23,34 +24,57 @@
 class BmpRes;
 class Firm;
 class Group;
+class Actor;
+class ActorDef;
+class ActorOwner;
+class Font2D;
 class PanelActorList;
+class Scene;
 class Texture;
 class Unit;
 class UnitChef;
 class UnitStaff;
 class View3D;
 
-// One row of the staff overview: its row button and the unit it shows.
+// One row of the staff overview: its row button, the unit it shows and
+// that unit's 1-based position in the restaurant's unit list.
 struct StaffRow {
   Button2D button;
   i16 unit = 0;
+  i16 firm_pos = 0;
 };
 
-// The overview's list of one role.
+// The overview's list of one role: its divider's line, then its rows.
 struct StaffList {
   std::unique_ptr<StaffRow[]> rows;
+  i16 first_row = -1;
   i16 count = 0;
 };
 
-// A line of a chef's recipe-skill list.
+// A line of a chef's recipe-skill list: the recipe and its skill 0..100.
 struct SkillRow {
   Button2D button;
   i16 recipe = 0;
+  i16 skill = 0;
 };
 
+// The recipe-skill group of one recipe type: a header line that folds.
 struct SkillList {
+  Button2D unfold_button;  // shown while folded
+  Button2D fold_button;    // shown while unfolded
   std::unique_ptr<SkillRow[]> rows;
+  i16 first_line = -1;  // the header's line in the whole list
   i16 count = 0;
+  u8 expanded = 0;
+};
+
+// A text the text layer wrote, as a test reads it back.
+struct ChefText {
+  enum Kind : u8 { kAt, kCentred, kParagraph };
+  u8 kind = kAt;
+  const void* font = nullptr;
+  i16 x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  std::string text;
 };
 
 // One candidate row of the hiring list: its bar and the STAFF record.
@@ -166,33 +190,63 @@ class ChefIn {
   // them; returns their number (at most `max`).
   i32 tree_rows(TreeRow* out, i32 max) const;
 
-  // ---- the routines of the panel's later pages: no-ops until built ----
-  void refresh_skill_lists() {}
-  void draw_skill_lists() {}
-  bool detect_skill_lists() { return false; }
-  void draw_skill_grid() {}
-  static bool paint_scroll_bar(ScrollBar2D*, u8) { return true; }
-  void build_staff_lists() {}
-  void draw_staff_rows() {}
-  bool detect_staff_rows() { return false; }
-  void refresh_preview() {}
-  void clear_preview() {}
-  void setup_preview_scene() {}
-  void render_preview() {}
+  // ---- text layer ----
+  // Layer 2: the rule line; layer 4: every text of the tab and page.
+  void draw_rule_line();
+  void draw_texts();
+  // Every text written goes here too while set (tests read it back).
+  std::vector<ChefText>* text_log = nullptr;
+  void put_text(Font2D& font, i16 x, i16 y, const char* text, i16 right = -1);
+  void put_text_centre(Font2D& font, i16 x1, i16 y1, i16 x2, i16 y2, const char* text);
+  void put_text_paragraph(Font2D& font, i16 x1, i16 y1, i16 x2, i16 y2, const char* text, i16 spacing);
+
+  // ---- skill grid and recipe-skill lists ----
+  void draw_skill_grid();
+  // The grid's skill of class k and type t on the page shown, 0..100.
+  float grid_skill(i32 recipe_class, i32 type);
+  void refresh_skill_lists() { build_skill_lists(); }
+  void build_skill_lists();
+  void draw_skill_lists();
+  void draw_skill_texts();
+  bool detect_skill_lists();
+  // Every scroll bar of the panel paints through this.
+  static bool paint_scroll_bar(ScrollBar2D* bar, u8 layer);
+
+  // ---- staff overview ----
+  void build_staff_lists();
+  void draw_staff_rows();
+  void draw_staff_names();
+  bool detect_staff_rows();
+  // Total lines of the overview: a divider and the rows of each role.
+  i32 staff_line_count() const;
+
+  // ---- 3D figure ----
+  void refresh_preview();
+  void clear_preview();
+  void setup_preview_scene();
+  void render_preview();
+
+  // ---- navigation ----
+  // 1 consumed, 0 go on, -1 the input call ends unconsumed.
+  i32 detect_skill_filter();
+  bool detect_page_cycle();
+  i32 detect_portrait();
+  bool detect_tabs();
+  bool detect_stepping();
+
+  // ---- the routines of the panel's chef pages: no-ops until built ----
   void build_inventory() {}
   void draw_inventory() {}
   bool detect_inventory() { return false; }
+  void draw_inventory_texts() {}
   void draw_status() {}
+  void draw_status_texts() {}
   bool detect_status() { return false; }
   void build_item_buttons() {}
   void enable_item_buttons() {}
   void draw_item_page() {}
+  void draw_item_texts() {}
   bool detect_item_buttons() { return false; }
-  bool detect_skill_filter() { return false; }
-  bool detect_page_cycle() { return false; }
-  bool detect_portrait() { return false; }
-  bool detect_tabs() { return false; }
-  bool detect_stepping() { return false; }
   bool detect_apprentice_yes() { return false; }
   bool detect_item_yes() { return false; }
   bool detect_assignments() { return false; }
@@ -268,9 +322,14 @@ class ChefIn {
   i16 skill_top = 0;
   i16 lists_bottom = 0;
   u8 show_skill_values = 0;
-  // The 3D figure's view and actors, made by the figure's own code.
+  // The 3D figure's scene, view and actors (made by init, gone in deinit);
+  // the body (or unique figure) and the head of the person shown.
+  Scene* preview_scene = nullptr;
   View3D* preview_view = nullptr;
   PanelActorList* preview_actors = nullptr;
+  i32 preview_body = 0, preview_head = 0;  // slots of preview_actors, 0 none
+  Actor* preview_body_actor() const;
+  Actor* preview_head_actor() const;
   i16 own_chef_unit = 0;  // of the last refresh, 0 none
   // The inventory's trash buttons, each its own block.
   std::vector<std::unique_ptr<Button2D>> trash_buttons;
@@ -309,6 +368,16 @@ class ChefIn {
   void load_new_salary();
   bool final_tests();
   UnitStaff* tab_person(bool as_chef) const;
+  void make_preview();
+  void free_preview();
+  void remove_preview_actors();
+  void aim_at_figure(const Actor& figure);
+  i32 add_preview_actor(ActorDef* model, ActorOwner* owner, i32 owner_type);
+  void clear_pending_command();
+  bool step_person(bool chef, int dir);
+  void step_restaurant(int dir);
+  void free_skill_lists();
+  void free_staff_lists();
 };
 
 extern ChefIn chef_panel;

@@ -224,13 +224,12 @@ void ChefIn::place_tree() {
 
 void ChefIn::draw(int layer) {
   if (!refresh()) return;
-  if (layer & 2) {
-    // The rule line comes with the text layer.
-  } else if (layer & 1) {
+  if (layer & 2)
+    draw_rule_line();
+  else if (layer & 1)
     draw_widgets();
-  } else if (layer & 4) {
-    if (view == VIEW_HIRE) draw_hire_texts();
-  }
+  else if (layer & 4)
+    draw_texts();
   draw_tail(layer);
 }
 

@@ -366,8 +366,10 @@ bool ChefIn::input() {
     show_skill_values = show_skill_values ? 0 : 1;
     return true;
   }
-  if (detect_hire_list() || detect_item_buttons() || detect_skill_filter() || detect_page_cycle() || detect_portrait())
-    return true;
+  if (detect_hire_list() || detect_item_buttons()) return true;
+  if (const i32 r = detect_skill_filter()) return r > 0;
+  if (detect_page_cycle()) return true;
+  if (const i32 r = detect_portrait()) return r > 0;
   bool consumed = false;
   if (command_buttons(&consumed)) return consumed;
   if (detect_tabs() || detect_stepping()) return true;

@@ -17,6 +17,7 @@ enum class VScrollForm : u8 {
   save_list,        // the load and save panel's list: layer 1 only
   sand_box,         // the sandbox set-up's name list: layer 1 only
   top_bar,          // the top bar's restaurant list ("TOPBAR")
+  chef,             // every bar of the staff panel ("CHEF")
   count
 };
 
