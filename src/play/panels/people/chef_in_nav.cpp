@@ -2,6 +2,7 @@
 // skills, inventory and status, the camera following the person, the tabs,
 // stepping through people and candidates, and through the restaurants.
 #include "app/mouse.h"
+#include "play/panels/bars/top_bar.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/people/chef_in_util.h"
 #include "view/city_view.h"
@@ -155,9 +156,11 @@ void ChefIn::step_restaurant(int dir) {
   city_view.stop_following_unit(0);
   following = 0;
   // The top bar chooses the player's previous or next restaurant, which the
-  // city view then shows: TopBar::prev_firm (dir < 0) or TopBar::next_firm
-  // goes here once the top bar exists.
-  (void)dir;
+  // city view then shows.
+  if (dir < 0)
+    top_menu_bar.prev_firm();
+  else
+    top_menu_bar.next_firm();
   chef_auto_selected = staff_auto_selected = 0;
   build_inventory();
   refresh_skill_lists();
