@@ -9,6 +9,7 @@
 #include <new>
 
 #include "api/panels_api.h"
+#include "app/vga_buf.h"
 #include "app/interface_texts.h"
 #include "app/mouse.h"
 #include "app/sys.h"
