@@ -18,7 +18,7 @@
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool def_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 // The line begins with the word, compared without regard to case over the
 // word's own length.
@@ -41,7 +41,7 @@ std::vector<std::string> fields_of(const std::string& value) {
   }
 }
 
-i16 number(const std::string& s) { return i16(std::atoi(s.c_str())); }
+i16 def_number(const std::string& s) { return i16(std::atoi(s.c_str())); }
 
 // A code of a table names nothing when it is longer than a code can be.
 bool code_fits(const std::string& code) { return code.size() <= size_t(CookContDef::kCodeSize); }
@@ -55,7 +55,7 @@ void read_direction(const std::string& word, i8& dir) {
     i8 value;
   } kWords[] = {{"ne", 1}, {"se", 3}, {"sw", 5}, {"nw", 7}, {"n", 0}, {"e", 2}, {"s", 4}, {"w", 6}};
   size_t at = 0;
-  while (at < word.size() && blank(word[at])) ++at;
+  while (at < word.size() && def_blank(word[at])) ++at;
   for (const auto& w : kWords)
     if (starts_with_word(word, at, w.word)) {
       dir = w.value;
@@ -122,13 +122,13 @@ struct CookContDef::Parser {
 
   void area(const std::vector<std::string>& f, u16 (&out)[4]) {
     if (f.size() < 4) return;
-    for (int i = 0; i < 4; ++i) out[i] = u16(number(f[size_t(i)]));
+    for (int i = 0; i < 4; ++i) out[i] = u16(def_number(f[size_t(i)]));
   }
   static bool two_positions(const std::vector<std::string>& f, u16& x, u16& y, i8& dir, u16& x2, u16& y2, i8& dir2) {
     if (f.size() < 6) return false;
-    x = u16(number(f[0])), y = u16(number(f[1]));
+    x = u16(def_number(f[0])), y = u16(def_number(f[1]));
     read_direction(f[2], dir);
-    x2 = u16(number(f[3])), y2 = u16(number(f[4]));
+    x2 = u16(def_number(f[3])), y2 = u16(def_number(f[4]));
     read_direction(f[5], dir2);
     return true;
   }
@@ -144,10 +144,10 @@ struct CookContDef::Parser {
     if (f.size() >= 3) {
       cls = code_fits(f[0]) ? u16(recipe_res.search_class(f[0].c_str())) : 0;
       type = code_fits(f[1]) ? u16(recipe_res.search_type(f[1].c_str())) : 0;
-      level = number(f[2]);
+      level = def_number(f[2]);
     } else if (f.size() == 2) {
       recipe = recipe_id(f[0]);
-      level = number(f[1]);
+      level = def_number(f[1]);
     } else {
       return;
     }
@@ -169,10 +169,10 @@ struct CookContDef::Parser {
     if (c.name_id) c.model = u16(cook_cont_comp_name_res[c.name_id].model);
     // The final contest's rivals play at full strength.
     const double m = d.is_final_contest() ? 1.0 : multiplier;
-    c.skill_min = i16(double(number(f[2])) * m);
-    c.skill_max = i16(double(number(f[3])) * m);
+    c.skill_min = i16(double(def_number(f[2])) * m);
+    c.skill_max = i16(double(def_number(f[3])) * m);
     if (c.skill_min > c.skill_max) std::swap(c.skill_min, c.skill_max);
-    c.catch_up = f.size() >= 5 ? number(f[4]) : 0;
+    c.catch_up = f.size() >= 5 ? def_number(f[4]) : 0;
     t->competitors.push_back(c);
   }
 
@@ -194,7 +194,7 @@ struct CookContDef::Parser {
           break;
         }
     } else if (is("contest_date")) {
-      if (f.size() >= 3) d.date = Date::julian(number(f[2]), number(f[1]), number(f[0]));
+      if (f.size() >= 3) d.date = Date::julian(def_number(f[2]), def_number(f[1]), def_number(f[0]));
     } else if (is("contest_no_cheat")) {
       d.no_cheat = 1;
     } else if (is("skill")) {
@@ -226,23 +226,23 @@ struct CookContDef::Parser {
         if (CookContPrize* p = prize()) p->ingreds.push_back(id);
       }
     } else if (is("min_ingred_to_use")) {
-      if (CookContRound* r = round(true)) r->min_ingreds = i8(number(value));
+      if (CookContRound* r = round(true)) r->min_ingreds = i8(def_number(value));
     } else if (is("max_team_size")) {
-      const i16 n = number(value);
+      const i16 n = def_number(value);
       d.max_team_size = i8(n > kMaxTeamSize ? kMaxTeamSize : n);
     } else if (is("reg_fee")) {
       d.reg_fee = float(std::atof(value.c_str()));
     } else if (is("cash")) {
       if (CookContPrize* p = prize()) p->cash = float(std::atof(value.c_str()));
     } else if (is("reputation")) {
-      if (CookContPrize* p = prize()) p->reputation = number(value);
+      if (CookContPrize* p = prize()) p->reputation = def_number(value);
     } else if (is("morale")) {
-      if (CookContPrize* p = prize()) p->morale = number(value);
+      if (CookContPrize* p = prize()) p->morale = def_number(value);
     } else if (is("recipe_popularity")) {
       if (CookContPrize* p = prize()) {
         p->popularity.clear();
         const size_t n = f.size() == 1 ? 1 : std::min(f.size(), d.rounds.size());
-        for (size_t i = 0; i < n; ++i) p->popularity.push_back(number(f[i]));
+        for (size_t i = 0; i < n; ++i) p->popularity.push_back(def_number(f[i]));
       }
     } else if (is("competitor")) {
       competitor(f);
@@ -256,7 +256,7 @@ struct CookContDef::Parser {
         t->team_name = code_fits(value) ? u16(cook_cont_comp_name_res.search(value.c_str())) : 0;
     } else if (is("comp_recipe_pos")) {
       if (CookContTeam* t = team(); t && f.size() >= 2) {
-        t->recipe_pos[0] = u16(number(f[0])), t->recipe_pos[1] = u16(number(f[1]));
+        t->recipe_pos[0] = u16(def_number(f[0])), t->recipe_pos[1] = u16(def_number(f[1]));
         t->recipe_item = 0;
       }
     } else if (is("round_admit")) {
@@ -264,7 +264,7 @@ struct CookContDef::Parser {
       if (!c || f.size() % 2 != 0) return;
       c->admits.clear();
       for (size_t i = 0; i + 1 < f.size() && c->admits.size() < size_t(kMaxAdmits); i += 2)
-        c->admits.push_back({number(f[i]), recipe_id(f[i + 1])});
+        c->admits.push_back({def_number(f[i]), recipe_id(f[i + 1])});
     } else if (is("player_name")) {
       CookContPlayer* p = player();
       if (!p || f.size() < 2) return;
@@ -277,7 +277,7 @@ struct CookContDef::Parser {
       d.players.push_back(p);
     } else if (is("player_recipe_pos")) {
       if (f.size() < 2) return;
-      d.recipe_pos[0] = u16(number(f[0])), d.recipe_pos[1] = u16(number(f[1]));
+      d.recipe_pos[0] = u16(def_number(f[0])), d.recipe_pos[1] = u16(def_number(f[1]));
       d.recipe_item = 0;
     } else if (is("active_area")) {
       area(f, d.active_area);

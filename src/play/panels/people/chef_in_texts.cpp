@@ -32,7 +32,9 @@ constexpr ColorRGBA kTextBlack{0, 0, 0, 255};
 const char* chefin_text(i32 n) { return txt_chefin.get_text("CHEFIN", n); }
 
 // Money in style 2; -1 (none) is entry 5 as it stands, never a format.
-const char* money(i32 value) { return value == -1 ? txt_chefin.get_raw("CHEFIN", 5) : misc.format_int(value, 2); }
+const char* chef_money_text(i32 value) {
+  return value == -1 ? txt_chefin.get_raw("CHEFIN", 5) : misc.format_int(value, 2);
+}
 
 const char* number(i32 value) {
   static char buf[4][16];
@@ -171,7 +173,7 @@ void ChefIn::draw_texts() {
       char name[sizeof r->full_name + 1] = {};
       std::snprintf(name, sizeof name, "%.*s", int(sizeof r->full_name), r->full_name);
       put_text_centre(font_verdana_10_bold, 42, 104, 174, 120, name);
-      put_text(font_verdana_10_bold_outline, 125, 163, money(r->salary));
+      put_text(font_verdana_10_bold_outline, 125, 163, chef_money_text(r->salary));
       const i32 male = r->gender == 'M' ? 1 : 0;
       if (chef_tab)
         put_text_paragraph(font_verdana_10, 24, 206, 104, 236, txt_chefin.text_chefin_1(male), 0);
@@ -187,7 +189,7 @@ void ChefIn::draw_texts() {
     UnitStaff* s = tab == TAB_CHEF ? chef : staff;
     if (s) {
       put_text_centre(font_verdana_10_bold, 42, 104, 174, 120, s->get_name());
-      put_text(font_verdana_10_bold_outline, 125, 163, money(s->staff.salary));
+      put_text(font_verdana_10_bold_outline, 125, 163, chef_money_text(s->staff.salary));
       if (tab == TAB_CHEF)
         put_text(font_verdana_10_bold, 88, 129, chefin_text(4));
       else
