@@ -1038,6 +1038,15 @@ TEST_F(ComplaintsPage, MergesScoresSortsAndScrolls) {
   p.build_complaint_list();
   ASSERT_EQ(p.complaint_list.size(), 20u);
   EXPECT_EQ(p.complaints_scroll.max_pos(), 8);
+  // The wheel scrolls it to the ninth entry, and the position outlives the
+  // rebuilds of the frames after.
+  input.move(x0() + 300, y0() + 200);
+  for (int i = 0; i < 12; ++i) {
+    input.wheel(-120);
+    frame();
+  }
+  frame();
+  EXPECT_EQ(p.complaints_scroll.pos, 8);
   // The company with no restaurant: empty and 0.
   pot_->delete_opinions();
   p.build_complaint_list();
@@ -1047,6 +1056,62 @@ TEST_F(ComplaintsPage, MergesScoresSortsAndScrolls) {
   p.build_complaint_list();
   EXPECT_EQ(p.complaints_scroll.max_pos(), 0);
   serious.seriousness = saved[0], mild.seriousness = saved[1];
+}
+
+TEST_F(ComplaintsPage, DemoDayBooksAndOpinions) {
+  const u32 saved_clock = game_config.clock_setting;
+  game_config.clock_setting = 2;
+  kvtest::DemoDay day;
+  ASSERT_TRUE(day.start(7)) << day.error;
+  const Firm& pot = *day.pot;
+  // The guests' opinions while they are held, each kind with its count.
+  i32 n = 0;
+  for (; !day.over() && n < 200000 && pot.get_opinion_count() < 6; ++n) day.frame();
+  ASSERT_GE(pot.get_opinion_count(), 6);
+  company_ = day.company;
+  RepoRepo& p = report_report_panel;
+  const i16 position = i16(day.company->find_firm(day.pot->record_no));
+  open_on(RR::complaints, RW::restaurant_kind, position);
+  EXPECT_EQ(p.opinion_count, pot.get_opinion_count());
+  i32 counted = 0;
+  for (i32 i = 1; const ComplaintEntry* e = p.complaint_at(i); ++i) {
+    const Opinion* first = opinion_array[e->opinion];
+    ASSERT_NE(first, nullptr);
+    i32 same = 0;
+    for (i32 k = 1; k <= pot.get_opinion_count(); ++k) {
+      const Opinion* o = opinion_array[i32(pot.get_opinion_recno(k))];
+      same += o && o->opinion_id == first->opinion_id && o->sub_opinion == first->sub_opinion &&
+              std::strcmp(o->get_text(), first->get_text()) == 0;
+    }
+    EXPECT_EQ(e->count, same) << first->get_text();
+    if (i > 1) EXPECT_GE(p.complaint_at(i - 1)->score, e->score);
+    counted += e->count;
+  }
+  EXPECT_EQ(counted, pot.get_opinion_count());
+  report_panel.close();
+  for (; !day.over() && n < 200000; ++n) day.frame();
+  game_config.clock_setting = saved_clock;
+  ASSERT_TRUE(day.over());
+  open_on(RR::statistics, RW::restaurant_kind, position);
+  // The month closed: last month's figures are the closed month's books.
+  game_clock.next_month();
+  report_report_panel.tick();
+  p.page = RR::statistics, p.period = RR::last_month;
+  EXPECT_EQ(p.statistics_text(10), std::to_string(pot.customer_history[118]));
+  EXPECT_EQ(p.statistics_text(8), std::to_string(pot.dish_history[118]));
+  EXPECT_EQ(p.statistics_text(3), misc.format_int(i32(pot.average_spend_history[118]), 2));
+  p.page = RR::income;
+  RR::IncomeFigures v;
+  ASSERT_TRUE(p.income_figures(v));
+  EXPECT_FLOAT_EQ(v.revenue, pot.last_month_totals[FIN_REVENUE]);
+  EXPECT_GT(v.revenue, 0);
+  i32 values[120];
+  ASSERT_TRUE(p.graph_series(2, values));
+  EXPECT_EQ(values[118], i32(pot.revenue_history[118]));
+  ASSERT_TRUE(p.graph_series(1, values));
+  EXPECT_EQ(values[118], i32(pot.revenue_history[118] - pot.expense_history[118]));
+  report_panel.close();
+  day.stop();
 }
 
 TEST(CompareComplaints, LargerScoresFirst) {

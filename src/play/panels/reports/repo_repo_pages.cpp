@@ -727,7 +727,8 @@ void RepoRepo::build_complaint_list() {
   complaint_list.clear();
   for (Firm* f : selection_firms()) add_firm_complaints(*f);
   const i32 n = i32(complaint_list.size());
-  complaints_scroll.set_range(0, n <= kComplaintLines ? 0 : n - (kComplaintLines - 1), 0);
+  // The rebuild runs every frame: the position stays, cut to the new end.
+  complaints_scroll.set_range(0, n <= kComplaintLines ? 0 : n - (kComplaintLines - 1), complaints_scroll.pos);
 }
 
 ComplaintEntry* RepoRepo::complaint_at(i32 i) const {
