@@ -16,6 +16,9 @@
 #include "core/game_config.h"
 #include "core/misc.h"
 #include "game/game.h"
+#include "ui/font_2d.h"
+#include "app/interface_texts.h"
+#include "game/help.h"
 #include "game/game_clock.h"
 #include "game/tables/beverage_res.h"
 #include "game/tables/recipe_res.h"
@@ -982,11 +985,50 @@ TEST_F(GraphPage, NothingInTheStartYearForLastYear) {
   i32 red = 0;
   for (u32 c : kvtest::back_buffer_pixels(x0() + 169, y0() + 121, x0() + 509, y0() + 257)) red += c == 0xE00000u;
   EXPECT_EQ(red, 0);
+  auto white = [this](i32 x1, i32 y1, i32 x2, i32 y2) {
+    i32 n = 0;
+    for (u32 c : kvtest::back_buffer_pixels(x0() + x1, y0() + y1, x0() + x2, y0() + y2)) n += c == 0xFFFFFFu;
+    return n;
+  };
+  EXPECT_EQ(white(169, 259, 300, 271), 0);  // no dates
+  std::string from, to;
+  EXPECT_FALSE(p.graph_dates(from, to));
   p.period = RR::since_start;
   frame();
   red = 0;
   for (u32 c : kvtest::back_buffer_pixels(x0() + 169, y0() + 121, x0() + 509, y0() + 257)) red += c == 0xE00000u;
   EXPECT_GT(red, 0);
+  EXPECT_GT(white(169, 259, 300, 271), 0);
+  // Money series alone label the axis; with satisfaction too, no label.
+  EXPECT_GT(white(100, 121, 154, 133), 0);
+  p.check_boxes[3].push();
+  frame();
+  EXPECT_EQ(white(100, 121, 154, 133), 0);
+}
+
+TEST_F(GraphPage, DatesOfEachPeriod) {
+  RepoRepo& p = report_report_panel;
+  struct Case {
+    i32 year, month, day;
+    i16 period;
+    const char *from, *to;
+  };
+  const Case cases[] = {
+      {2002, 6, 12, RR::this_year, "March 1, 2002", "May 12, 2002"},
+      {2004, 6, 12, RR::this_year, "January 1, 2004", "May 12, 2004"},
+      {2004, 1, 12, RR::this_year, "January 1, 2004", "January 12, 2004"},
+      {2004, 3, 30, RR::since_start, "March 1, 2002", "February 28, 2004"},  // no 30 February
+      {2003, 6, 12, RR::last_year, "March 1, 2002", "December 1, 2002"},
+      {2004, 6, 12, RR::last_year, "January 1, 2003", "December 1, 2003"},
+  };
+  for (const Case& c : cases) {
+    set_clock(c.year, c.month, 2002, 3, c.day);
+    p.period = c.period;
+    std::string from, to;
+    ASSERT_TRUE(p.graph_dates(from, to)) << c.year << "/" << c.month;
+    EXPECT_EQ(from, c.from) << c.year << "/" << c.month;
+    EXPECT_EQ(to, c.to) << c.year << "/" << c.month;
+  }
 }
 
 TEST_F(ComplaintsPage, MergesScoresSortsAndScrolls) {
@@ -1112,6 +1154,31 @@ TEST_F(ComplaintsPage, DemoDayBooksAndOpinions) {
   EXPECT_EQ(values[118], i32(pot.revenue_history[118] - pot.expense_history[118]));
   report_panel.close();
   day.stop();
+}
+
+TEST_F(ComplaintsPage, LongTextIsCutWithTheWholeAsHoverHelp) {
+  i16 id = 0;
+  for (i16 k = 1; k <= opinion_res.count && !id; ++k)
+    if (opinion_res[k].sub_count >= 1) id = k;
+  ASSERT_GT(id, 0);
+  pot_->delete_opinions();
+  const std::string text =
+      "The soup came cold, the bread was stale, the waiter forgot us twice and the bill was wrong at the end";
+  ASSERT_GT(font_verdana_10.text_width(text.c_str()), 340);
+  Opinion* o = opinion_array[opinion_array.add(id, 0, pot_->record_no)];
+  o->sub_opinion = 1, o->own_text = text;
+  open_on(RR::complaints, RW::restaurant_kind, 1);
+  ASSERT_EQ(report_report_panel.complaint_list.size(), 1u);
+  input.move(x0() + 200, y0() + 136 + 6);
+  frame();
+  frame();
+  EXPECT_STREQ(help.custom_title, txt_basic.text_report_36());
+  EXPECT_EQ(std::string(help.custom_text), text);
+  // The row itself ends before the count column.
+  i32 lit = 0;
+  for (u32 c : kvtest::back_buffer_pixels(x0() + 437, y0() + 138, x0() + 450, y0() + 150)) lit += c == 0xFFFFFFu;
+  EXPECT_EQ(lit, 0);
+  pot_->delete_opinions();
 }
 
 TEST(CompareComplaints, LargerScoresFirst) {

@@ -213,6 +213,8 @@ class RepoRepo : public Panel2D {
   // The entries the graph period draws (first == last draws none).
   void period_range(i32& first, i32& last) const;
   bool only_check_box(i32 box) const;
+  // The first and last dates the graph period spans; false when it has none.
+  bool graph_dates(std::string& from, std::string& to) const;
   void plot_graph();
   i32 graph_range_max = 0, graph_range_min = 0, graph_zero_y = 0;
 

@@ -625,19 +625,12 @@ void RepoRepo::draw_graph_page() {
   plot_graph();
 }
 
-void RepoRepo::write_graph_page() {
-  const i16 ox = x0(), oy = y0();
-  Font2D& small = font_verdana_10_bold;
-  font_verdana_12_bold.put(i16(ox + 72), i16(oy + 74), txt_basic.text_report_104(), kBlack);
-  for (i32 i = 0; i < kCheckBoxes; ++i)
-    small.put(i16(ox + (i < 6 ? 192 : 407)), i16(oy + 278 + 16 * (i % 6)), graph_name(i + 1), kWhite);
-
-  // The dates the period spans.
+bool RepoRepo::graph_dates(std::string& from, std::string& to) const {
   const i32 year = i32(game_clock.year), start_year = i32(game_clock.start_year), month = i32(game_clock.month);
   const i32 sd = Date::get_day(i32(game_clock.start_day)), sm = Date::get_month(i32(game_clock.start_day));
   const i32 end_month = month >= 2 ? month - 1 : 1;
-  std::string from, to;
   auto date = [](i32 d, i32 m, i32 y) { return std::string(txt_basic.text_date_2(d, m, y)); };
+  from.clear(), to.clear();
   if (period == this_year || period == since_start) {
     from = period == since_start || year == start_year ? date(sd, sm, start_year) : date(1, 1, year);
     to = date(date_day(end_month), end_month, year);
@@ -645,7 +638,18 @@ void RepoRepo::write_graph_page() {
     from = year - start_year == 1 ? date(sd, sm, start_year) : date(1, 1, year - 1);
     to = date(1, 12, year - 1);
   }
-  if (!from.empty() && !to.empty()) {
+  return !from.empty() && !to.empty();
+}
+
+void RepoRepo::write_graph_page() {
+  const i16 ox = x0(), oy = y0();
+  Font2D& small = font_verdana_10_bold;
+  font_verdana_12_bold.put(i16(ox + 72), i16(oy + 74), txt_basic.text_report_104(), kBlack);
+  for (i32 i = 0; i < kCheckBoxes; ++i)
+    small.put(i16(ox + (i < 6 ? 192 : 407)), i16(oy + 278 + 16 * (i % 6)), graph_name(i + 1), kWhite);
+
+  std::string from, to;
+  if (graph_dates(from, to)) {
     small.put(i16(ox + 169), i16(oy + 259), from.c_str(), kWhite);
     small.put_right(i16(ox + 510), i16(oy + 259), to.c_str(), kWhite);
   }
