@@ -9,7 +9,10 @@
 //   over 50 of the player's restaurants in 5 cities;
 // - the reports page for the whole company of those 50 restaurants (one
 //   class group, every recipe and drink on their menus, sold in every
-//   month): the sales page since the start, and the rating page;
+//   month): the sales page since the start, and the rating page; the graph
+//   page since the start with all twelve curves, and the complaints page
+//   over 100 opinions in each restaurant (500 distinct), its list rebuilt
+//   every frame;
 // - the mini map open over Harbourton, and its picture made of Harbourton
 //   and of a 256 x 256 grid of 2,000 occupiers (made on request only);
 // - inside The Copper Pot, the staff panel on its hiring page (60 candidates
@@ -30,6 +33,7 @@
 // - inside The Copper Pot, the top bar with its satisfaction box over 50 of
 //   the player's restaurants in 5 cities, against the same frame without it.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -84,12 +88,14 @@
 #include "world/firm/group.h"
 #include "world/food/food_menu.h"
 #include "world/food/recipe_array.h"
+#include "world/staff/opinion_array.h"
 #include "game/tables/recipe_res.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
+#include "game/tables/opinion_res.h"
 #include "scene/view3d.h"
 #include "support/title_start.h"
 #include "view/city_view.h"
@@ -346,6 +352,28 @@ void reports_page_frames(benchmark::State& state, i16 sub_page) {
   report_panel.close();
   report_report_panel.period = RepoRepo::this_month;
   city_view.view3d->set_camera(&backdrop);
+}
+
+// 100 opinions in each of the company's restaurants, 500 distinct ones in
+// all.
+void fill_opinions() {
+  Group* g = group_array[1];
+  for (i32 p = 1; g && p <= g->firm_count(); ++p) {
+    Firm* f = g->get_firm(p);
+    if (!f) continue;
+    for (i32 k = 0; k < 100; ++k) {
+      const i32 id = 1 + k % std::max<i32>(opinion_res.count, 1);
+      Opinion* o = opinion_array[opinion_array.add(id, 0, f->record_no)];
+      if (!o) continue;
+      o->sub_opinion = 1;
+      o->own_text = "Bench opinion " + std::to_string((p * 100 + k) % 500);
+    }
+  }
+}
+
+void graph_page_frames(benchmark::State& state) {
+  for (Button2D& b : report_report_panel.check_boxes) b.push();
+  reports_page_frames(state, RepoRepo::graph);
 }
 
 // The bare frame with the mini map open over the city or closed: drawn by
@@ -783,6 +811,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("reports_page/rating_frame", reports_page_frames, RepoRepo::rating)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("reports_page/graph_frame", graph_page_frames)->Unit(benchmark::kMillisecond);
+    fill_opinions();
+    benchmark::RegisterBenchmark("reports_page/complaints_frame", reports_page_frames, RepoRepo::complaints)
+        ->Unit(benchmark::kMillisecond);
   }
   // Last: the start replaces the title world.
   benchmark::RegisterBenchmark("sandbox/start", sandbox_start)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -835,6 +867,11 @@ int main(int argc, char** argv) {
         "reports_page/sales_frame", "report_window/bare_frame", 2, true);
     reporter.print_ratio("reports page, rating of 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
                          "reports_page/rating_frame", "report_window/bare_frame", 2, true);
+    reporter.print_ratio("reports page, graph with twelve curves / bare city view frame (CPU ms; aim at most 2)",
+                         "reports_page/graph_frame", "report_window/bare_frame", 2, true);
+    reporter.print_ratio(
+        "reports page, complaints of 50 restaurants x 100 opinions / bare city view frame (CPU ms; aim at most 2)",
+        "reports_page/complaints_frame", "report_window/bare_frame", 2, true);
   }
   benchmark::Shutdown();
   game.deinit_ingame_data();

@@ -16,6 +16,9 @@
 #include "core/game_config.h"
 #include "core/misc.h"
 #include "game/game.h"
+#include "ui/font_2d.h"
+#include "app/interface_texts.h"
+#include "game/help.h"
 #include "game/game_clock.h"
 #include "game/tables/beverage_res.h"
 #include "game/tables/recipe_res.h"
@@ -23,7 +26,10 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/line_chart.h"
 #include "play/panels/reports/repo_repo.h"
+#include "game/tables/opinion_res.h"
+#include "world/staff/opinion_array.h"
 #include "platform/timer.h"
 #include "support/back_buffer_pixel.h"
 #include "support/demo_day.h"
@@ -673,6 +679,515 @@ TEST_F(SalesTable, FiguresOfTheDemoDayBooks) {
   }
   report_panel.close();
   day.stop();
+}
+
+// ---- the statistics, income statement, graph and complaints pages ------------------------------
+
+// The clock of June 2004 in a game begun on 1 March 2002 (27 months
+// played): this year is entries 114..118, last year 102..113, since the
+// start 92..118.
+class ReportFiguresTest : public ReportsPageTest {
+ protected:
+  void SetUp() override {
+    ReportsPageTest::SetUp();
+    if (IsSkipped()) return;
+    saved_clock_ = game_clock;
+    set_clock(2004, 6, 2002, 3);
+  }
+  void TearDown() override {
+    if (!IsSkipped()) static_cast<GameClockRecord&>(game_clock) = saved_clock_;
+    ReportsPageTest::TearDown();
+  }
+  static void set_clock(i32 year, i32 month, i32 start_year, i32 start_month, i32 day = 12) {
+    game_clock.start_day = u32(Date::julian(start_year, start_month, 1));
+    game_clock.start_year = u32(start_year), game_clock.year = u32(year), game_clock.month = u32(month);
+    game_clock.day_of_month = u32(day);
+    report_report_panel.tick();
+  }
+  u32 pixel(i32 x, i32 y) const { return kvtest::back_buffer_pixel(x0() + x, y0() + y); }
+  GameClockRecord saved_clock_;
+};
+
+class StatisticsPage : public ReportFiguresTest {};
+class IncomePage : public ReportFiguresTest {};
+class GraphPage : public ReportFiguresTest {};
+class ComplaintsPage : public ReportFiguresTest {};
+
+TEST_F(StatisticsPage, RowsByPeriodStyleAndKind) {
+  RepoRepo& p = report_report_panel;
+  open_on(RR::statistics, RW::company_kind);
+  MonthlySeries& c = *company_;
+  for (i32 i = 102; i <= 113; ++i) c.seat_history[i] = 3000;  // 36,000 over last year
+  for (i32 i = 114; i <= 118; ++i) c.seat_history[i] = 40, c.staff_history[i] = i < 117 ? 5 : 6;
+  i16* count = company_->restaurant_count_history;
+  count[116] = 2, count[117] = 2, count[118] = 3;
+  const i16 dishes[5] = {10, 20, 30, 40, 50};
+  for (i32 i = 0; i < 5; ++i) c.dish_history[114 + i] = dishes[i];
+  c.satisfaction_history[119] = 87.9f, c.appeal_history[119] = 64;
+  c.customers_per_seat_history[119] = 1.25f, c.seat_occupancy_history[119] = 0.5f, c.percour_history[119] = 0.333f;
+  c.average_spend_history[118] = 12.9f, c.margin_history[118] = -0.2f;
+  c.hourly_profit_history[114] = 10, c.hourly_profit_history[115] = 20;
+  struct Case {
+    i16 period;
+    i32 row;  // company rows: 0 the count, then the restaurant's rows moved down by one
+    const char* text;
+  };
+  const Case cases[] = {
+      {RR::this_month, 2, "87%"},      // satisfaction as stored
+      {RR::this_month, 5, "64%"},      // attraction as stored
+      {RR::this_month, 6, "125%"},     // turnover times 100
+      {RR::this_month, 7, "50%"},      // occupancy times 100
+      {RR::this_month, 14, "33%"},     // courses times 100, cut toward zero
+      {RR::last_month, 4, "$12"},      // spending, cut toward zero
+      {RR::last_month, 8, "(20%)"},    // a negative margin
+      {RR::this_year, 9, "150"},       // dishes summed
+      {RR::this_year, 12, "5"},        // employees averaged: 27 / 5
+      {RR::this_year, 13, "40"},       // seats averaged
+      {RR::this_year, 1, "0"},         // no rating: "0" in place of stars
+      {RR::this_year, 0, "1"},         // the count averaged: 7 / 5
+      {RR::this_year, 3, "$6"},        // average profit over five months
+      {RR::last_year, 13, "3,000"},    // 36,000 / 12 without a 16-bit cut
+      {RR::since_start, 13, "1,340"},  // 36,200 / 27
+  };
+  for (const Case& k : cases) {
+    p.period = k.period;
+    EXPECT_EQ(p.statistics_text(k.row), k.text) << k.period << " row " << k.row;
+  }
+  // A restaurant has no count row: its row 0 is the rating.
+  report_panel.kind = RW::restaurant_kind, report_panel.position = 1;
+  EXPECT_EQ(p.statistics_row_count(), 14);
+  pot_->seat_history[119] = 24;
+  p.period = RR::this_month;
+  EXPECT_EQ(p.statistics_text(12), "24");
+  // No restaurant at the position: no figures.
+  report_panel.position = 40;
+  EXPECT_EQ(p.statistics_text(12), "");
+}
+
+TEST_F(StatisticsPage, FirstMonthShowsZerosAndRatingStarsEndAt574) {
+  RepoRepo& p = report_report_panel;
+  set_clock(2002, 3, 2002, 3);
+  open_on(RR::statistics, RW::restaurant_kind, 1);
+  for (i32 i = 0; i < 120; ++i) pot_->rating_history[i] = 50, pot_->dish_history[i] = 7;
+  for (i16 period : {RR::last_month, RR::this_year, RR::last_year, RR::since_start}) {
+    p.period = period;
+    if (period == RR::last_month || period == RR::last_year) {
+      // The entries before the start hold nothing in a new game.
+      std::fill(pot_->rating_history, pot_->rating_history + 119, 0);
+      std::fill(pot_->dish_history, pot_->dish_history + 119, 0);
+    }
+    EXPECT_EQ(p.statistics_text(0), "0") << period;
+    EXPECT_EQ(p.statistics_text(8), "0") << period;
+  }
+  // Period 3 in the start year reads the twelve entries before the start.
+  p.period = RR::last_year;
+  for (i32 i = 105; i <= 116; ++i) pot_->dish_history[i] = 2;  // January to December
+  EXPECT_EQ(p.statistics_text(8), "24");
+  // This month: 50 is two stars and a half, the whole ones ending at 560.
+  p.period = RR::this_month;
+  float stars = 0;
+  bool half = false;
+  EXPECT_EQ(p.statistics_text(0, &stars, &half), "");
+  EXPECT_FLOAT_EQ(stars, 2.5f);
+  EXPECT_TRUE(half);
+  frame();
+  const i32 y = 112 + 1 + 7;
+  const u32 star = pixel(546 + 7, y);
+  EXPECT_EQ(pixel(560 + 7, y), star);
+  EXPECT_EQ(pixel(574 + 3, y), star);         // the half star's filled left side
+  EXPECT_NE(pixel(532 + 7, y), star);         // nothing before the first
+  EXPECT_EQ(pixel(400, 112 + 8), 0x465068u);  // the dark stripe of row 0
+  EXPECT_EQ(pixel(400, 128 + 8), 0x5C6884u);  // the light one of row 1
+}
+
+TEST_F(StatisticsPage, CompanyListScrollsByOneLine) {
+  RepoRepo& p = report_report_panel;
+  open_on(RR::statistics, RW::company_kind);
+  EXPECT_EQ(p.statistics_scroll.max_pos(), 1);
+  input.move(x0() + 300, y0() + 200);
+  input.wheel(-120);
+  frame();
+  EXPECT_EQ(p.statistics_scroll.pos, 1);
+  report_panel.kind = RW::restaurant_kind;
+  frame();
+  EXPECT_EQ(p.statistics_scroll.max_pos(), 0);
+}
+
+TEST_F(IncomePage, ValuesBySelectionAndPeriod) {
+  RepoRepo& p = report_report_panel;
+  open_on(RR::income, RW::restaurant_kind, 1);
+  Firm& f = *pot_;
+  for (i32 n = 0; n < 13; ++n) {
+    f.month_totals[n] = float(10 * (n + 1));
+    f.year_totals[n] = float(1000 * (n + 1));
+    f.last_month_totals[n] = float(100 * (n + 1));
+  }
+  RR::IncomeFigures v;
+  // This month: revenue and cost of sales as booked, the rest a thirtieth
+  // of the running figures.
+  p.period = RR::this_month;
+  ASSERT_TRUE(p.income_figures(v));
+  EXPECT_FLOAT_EQ(v.revenue, 10);
+  EXPECT_FLOAT_EQ(v.cost_of_sales, 50);
+  EXPECT_FLOAT_EQ(v.expenses, f.estimated_month_expenses() / 30 - 50);
+  EXPECT_FLOAT_EQ(v.line[FIN_WAGES], f.pending_wages() / 30);
+  EXPECT_FLOAT_EQ(v.line[FIN_MAINTENANCE], f.daily_maintenance() / 30);
+  EXPECT_FLOAT_EQ(v.line[FIN_FEES_INTEREST], 120.0f / 30);
+  EXPECT_FLOAT_EQ(v.net, v.gross - v.expenses + 130.0f / 30);
+  // Last month: the general rule; category 6 is in the expenses, 12 in the net.
+  p.period = RR::last_month;
+  ASSERT_TRUE(p.income_figures(v));
+  EXPECT_FLOAT_EQ(v.expenses, (200 + 300 + 400 + 500 + 600 + 700 + 800 + 900 + 1000 + 1100 + 1200) - 500);
+  EXPECT_FLOAT_EQ(v.gross, 100 - 500);
+  EXPECT_FLOAT_EQ(v.net, v.gross - v.expenses + 1300);
+  // This year leaves the month running out but for categories 3 to 9.
+  p.period = RR::this_year;
+  ASSERT_TRUE(p.income_figures(v));
+  EXPECT_FLOAT_EQ(v.revenue, 1000 - 10);
+  EXPECT_FLOAT_EQ(v.cost_of_sales, 5000 - 50);
+  EXPECT_FLOAT_EQ(v.line[FIN_WAGES], 4000);
+  EXPECT_FLOAT_EQ(v.line[FIN_MAINTENANCE], 10000);
+  EXPECT_FLOAT_EQ(v.line[FIN_FEES_INTEREST], 12000 - 120);
+  EXPECT_FLOAT_EQ(v.line[FIN_OTHER_INCOME], 13000 - 130);
+  EXPECT_FLOAT_EQ(v.expenses, (77000 - 770) - (5000 - 50));
+  // Since the start: the closed months of the category histories.
+  p.period = RR::since_start;
+  for (i32 m = 0; m < 120; ++m) f.category_history[FIN_REVENUE][m] = 1;
+  ASSERT_TRUE(p.income_figures(v));
+  EXPECT_FLOAT_EQ(v.revenue, 27);
+  // In the first month nothing is summed.
+  set_clock(2002, 3, 2002, 3);
+  ASSERT_TRUE(p.income_figures(v));
+  EXPECT_FLOAT_EQ(v.revenue, 0);
+  EXPECT_FLOAT_EQ(v.net, 0);
+  // No restaurant at the position: zeros, but figures all the same.
+  report_panel.position = 40;
+  p.period = RR::last_month;
+  ASSERT_TRUE(p.income_figures(v));
+  EXPECT_FLOAT_EQ(v.revenue, 0);
+}
+
+TEST_F(IncomePage, CompanyThisMonthSumsItsRestaurantsRunningFigures) {
+  RepoRepo& p = report_report_panel;
+  open_on(RR::income, RW::company_kind);
+  company_->month_totals[FIN_REVENUE] = 900, company_->month_totals[FIN_FOOD_COST] = 300;
+  company_->month_totals[FIN_WRITE_OFF] = 60;
+  p.period = RR::this_month;
+  RR::IncomeFigures v;
+  ASSERT_TRUE(p.income_figures(v));
+  float wages = 0, maintenance = 0;
+  for (i32 i = 1; i <= company_->firm_count(); ++i)
+    wages += company_->get_firm(i)->pending_wages(), maintenance += company_->get_firm(i)->daily_maintenance();
+  EXPECT_FLOAT_EQ(v.revenue, 900);
+  EXPECT_FLOAT_EQ(v.cost_of_sales, 300);
+  EXPECT_FLOAT_EQ(v.line[FIN_WAGES], wages / 30);
+  EXPECT_FLOAT_EQ(v.line[FIN_MAINTENANCE], maintenance / 30);
+  EXPECT_FLOAT_EQ(v.line[FIN_RESEARCH], company_->research_progress() / 30);
+  EXPECT_FLOAT_EQ(v.line[FIN_WRITE_OFF], 2);
+  EXPECT_FLOAT_EQ(v.expenses, company_->estimated_month_expenses() / 30 - 300);
+}
+
+TEST_F(IncomePage, HiddenLinesCloseUp) {
+  // White label text in a band of the detail stripes, by the shown lines:
+  // a restaurant shows seven (no research, no other income), six when the
+  // campaign has no performers.
+  auto lit = [this](i32 y) {
+    i32 n = 0;
+    for (u32 c : kvtest::back_buffer_pixels(x0() + 136, y0() + y, x0() + 300, y0() + y + 11)) n += c == 0xFFFFFFu;
+    return n;
+  };
+  open_on(RR::income, RW::restaurant_kind, 1);
+  frame();
+  EXPECT_GT(lit(197 + 16 * 6), 0);
+  EXPECT_EQ(lit(197 + 16 * 7), 0);
+  game.campaign = 1, game.stage = 1;
+  frame();
+  EXPECT_GT(lit(197 + 16 * 5), 0);
+  EXPECT_EQ(lit(197 + 16 * 6), 0);
+  // The company adds its research line.
+  report_panel.kind = RW::company_kind;
+  frame();
+  EXPECT_GT(lit(197 + 16 * 6), 0);
+}
+
+TEST_F(GraphPage, CurvesRangesAndDates) {
+  RepoRepo& p = report_report_panel;
+  open_on(RR::graph, RW::company_kind);
+  p.period = RR::since_start;
+  for (i32 m = 108; m <= 119; ++m) {
+    company_->revenue_history[m] = float(1000 + 100 * (m - 108));
+    company_->expense_history[m] = float(900 + 20 * (m - 108));
+  }
+  company_->revenue_history[3] = 5000;  // outside the period, still in the scale
+  i32 first = 0, last = 0;
+  p.period_range(first, last);
+  EXPECT_EQ(first, 92);
+  EXPECT_EQ(last, 118);
+  // Boxes 1 to 3 start pushed; 2 and 3 continue the range of 1.
+  frame();
+  EXPECT_EQ(p.graph_range_max, 5000);
+  EXPECT_EQ(p.graph_range_min, 0);
+  // Each curve alone: its last point in its colour.
+  const struct {
+    i32 box;
+    u32 colour;
+  } curves[] = {{1, 0xFFFF66u}, {2, 0xE00000u}, {3, 0x00E000u}};
+  for (const auto& c : curves) {
+    for (i32 b = 0; b < RR::kCheckBoxes; ++b) p.check_boxes[b].pushed = b == c.box - 1;
+    frame();
+    i32 values[120];
+    ASSERT_TRUE(p.graph_series(c.box, values));
+    i32 max = 0, min = 0;
+    for (i32 v : values) max = std::max(max, v), min = std::min(min, v);
+    const LineChartPlot plot =
+        line_chart_points(x0() + 169, y0() + 121, x0() + 509, y0() + 257, values, first, last, max, min);
+    ASSERT_EQ(plot.points.size(), size_t(last - first + 1));
+    EXPECT_EQ(kvtest::back_buffer_pixel(plot.points.back().x, plot.points.back().y), c.colour) << c.box;
+    EXPECT_EQ(values[118], c.box == 1 ? 1000 + 1000 - 900 - 200 : c.box == 2 ? 2000 : 1100);
+  }
+  // Boxes 8 and 9 with 7 off continue the range of box 4 before them.
+  for (i32 m = 0; m < 120; ++m)
+    company_->satisfaction_history[m] = 90, company_->food_rating_history[m] = 70,
+    company_->service_rating_history[m] = 95.5f;
+  for (i32 b = 0; b < RR::kCheckBoxes; ++b) p.check_boxes[b].pushed = b == 3 || b == 7;
+  frame();
+  EXPECT_EQ(p.graph_range_max, 90);
+  for (i32 b = 0; b < RR::kCheckBoxes; ++b) p.check_boxes[b].pushed = b == 7 || b == 8;
+  frame();
+  EXPECT_EQ(p.graph_range_max, 95);
+  // Box 7 starts afresh: an all-zero rating leaves (0, 0).
+  for (i32 b = 0; b < RR::kCheckBoxes; ++b) p.check_boxes[b].pushed = b == 6;
+  frame();
+  EXPECT_EQ(p.graph_range_max, 0);
+  EXPECT_EQ(p.graph_range_min, 0);
+  EXPECT_TRUE(p.only_check_box(7));
+  EXPECT_FALSE(p.only_check_box(3));
+  p.check_boxes[6].pushed = 0;
+  EXPECT_TRUE(p.only_check_box(3));  // the given box need not be pushed
+  // A click on a box flips it.
+  click(x0() + 176 + 4, y0() + 280 + 4);
+  EXPECT_TRUE(p.check_boxes[0].pushed);
+  click(x0() + 176 + 4, y0() + 280 + 4);
+  EXPECT_FALSE(p.check_boxes[0].pushed);
+}
+
+TEST_F(GraphPage, NothingInTheStartYearForLastYear) {
+  RepoRepo& p = report_report_panel;
+  set_clock(2002, 6, 2002, 3);
+  open_on(RR::graph, RW::company_kind);
+  for (i32 m = 0; m < 120; ++m) company_->revenue_history[m] = float(m);
+  p.period = RR::last_year;
+  i32 first = -1, last = -1;
+  p.period_range(first, last);
+  EXPECT_EQ(first, last);
+  // The frame's inside shows no red there.
+  frame();
+  i32 red = 0;
+  for (u32 c : kvtest::back_buffer_pixels(x0() + 169, y0() + 121, x0() + 509, y0() + 257)) red += c == 0xE00000u;
+  EXPECT_EQ(red, 0);
+  auto white = [this](i32 x1, i32 y1, i32 x2, i32 y2) {
+    i32 n = 0;
+    for (u32 c : kvtest::back_buffer_pixels(x0() + x1, y0() + y1, x0() + x2, y0() + y2)) n += c == 0xFFFFFFu;
+    return n;
+  };
+  EXPECT_EQ(white(169, 259, 300, 271), 0);  // no dates
+  std::string from, to;
+  EXPECT_FALSE(p.graph_dates(from, to));
+  p.period = RR::since_start;
+  frame();
+  red = 0;
+  for (u32 c : kvtest::back_buffer_pixels(x0() + 169, y0() + 121, x0() + 509, y0() + 257)) red += c == 0xE00000u;
+  EXPECT_GT(red, 0);
+  EXPECT_GT(white(169, 259, 300, 271), 0);
+  // Money series alone label the axis; with satisfaction too, no label.
+  EXPECT_GT(white(100, 121, 154, 133), 0);
+  p.check_boxes[3].push();
+  frame();
+  EXPECT_EQ(white(100, 121, 154, 133), 0);
+}
+
+TEST_F(GraphPage, DatesOfEachPeriod) {
+  RepoRepo& p = report_report_panel;
+  struct Case {
+    i32 year, month, day;
+    i16 period;
+    const char *from, *to;
+  };
+  const Case cases[] = {
+      {2002, 6, 12, RR::this_year, "March 1, 2002", "May 12, 2002"},
+      {2004, 6, 12, RR::this_year, "January 1, 2004", "May 12, 2004"},
+      {2004, 1, 12, RR::this_year, "January 1, 2004", "January 12, 2004"},
+      {2004, 3, 30, RR::since_start, "March 1, 2002", "February 28, 2004"},  // no 30 February
+      {2003, 6, 12, RR::last_year, "March 1, 2002", "December 1, 2002"},
+      {2004, 6, 12, RR::last_year, "January 1, 2003", "December 1, 2003"},
+  };
+  for (const Case& c : cases) {
+    set_clock(c.year, c.month, 2002, 3, c.day);
+    p.period = c.period;
+    std::string from, to;
+    ASSERT_TRUE(p.graph_dates(from, to)) << c.year << "/" << c.month;
+    EXPECT_EQ(from, c.from) << c.year << "/" << c.month;
+    EXPECT_EQ(to, c.to) << c.year << "/" << c.month;
+  }
+}
+
+TEST_F(ComplaintsPage, MergesScoresSortsAndScrolls) {
+  RepoRepo& p = report_report_panel;
+  // An opinion kind with a variant of seriousness 30 and one of 5.
+  i16 id = 0;
+  for (i16 k = 1; k <= opinion_res.count && !id; ++k)
+    if (opinion_res[k].sub_count >= 2) id = k;
+  ASSERT_GT(id, 0);
+  SubOpinionInfo& serious = opinion_res[id].sub_opinion(1);
+  SubOpinionInfo& mild = opinion_res[id].sub_opinion(2);
+  const i8 saved[2] = {serious.seriousness, mild.seriousness};
+  serious.seriousness = 30, mild.seriousness = 5;
+  auto add = [&](Firm& f, i8 sub, const char* own) {
+    const i32 r = opinion_array.add(id, 0, f.record_no);
+    Opinion* o = opinion_array[r];
+    o->sub_opinion = sub;
+    if (own) o->own_text = own;
+  };
+  pot_->delete_opinions();
+  for (int i = 0; i < 4; ++i) add(*pot_, 1, nullptr);     // 4 x 30: capped at 100
+  for (int i = 0; i < 3; ++i) add(*pot_, 1, "Too loud");  // another text: 90
+  add(*pot_, 2, nullptr);                                 // 5
+  add(*pot_, 0, nullptr);                                 // no variant: 0, not drawn
+  open_on(RR::complaints, RW::restaurant_kind, 1);
+  ASSERT_EQ(p.complaint_list.size(), 4u);
+  EXPECT_EQ(p.opinion_count, 9);
+  const i16 scores[4] = {100, 90, 5, 0};
+  const u16 counts[4] = {4, 3, 1, 1};
+  for (i32 i = 1; i <= 4; ++i) {
+    EXPECT_EQ(p.complaint_at(i)->score, scores[i - 1]) << i;
+    EXPECT_EQ(p.complaint_at(i)->count, counts[i - 1]) << i;
+  }
+  EXPECT_EQ(p.complaint_at(5), nullptr);
+  // Five icons for 100, four and a half for 90; the fourth row stays blank.
+  frame();
+  auto icon = [this](i32 row, i32 k) { return pixel(498 + 16 * k + 4, 136 + 16 * row + 2 + 8); };
+  const u32 mark = icon(0, 0);
+  EXPECT_EQ(icon(0, 4), mark);
+  EXPECT_EQ(icon(1, 4), mark);  // the half icon's left part
+  EXPECT_NE(icon(1, 5), mark);
+  EXPECT_NE(pixel(100, 136 + 16 * 3 + 8), pixel(100, 136 + 16 * 1 + 8));
+  // Twenty entries scroll from the first to the ninth.
+  for (int i = 0; i < 16; ++i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "Note %d", i);
+    add(*pot_, 2, text);
+  }
+  p.build_complaint_list();
+  ASSERT_EQ(p.complaint_list.size(), 20u);
+  EXPECT_EQ(p.complaints_scroll.max_pos(), 8);
+  // The wheel scrolls it to the ninth entry, and the position outlives the
+  // rebuilds of the frames after.
+  input.move(x0() + 300, y0() + 200);
+  for (int i = 0; i < 12; ++i) {
+    input.wheel(-120);
+    frame();
+  }
+  frame();
+  EXPECT_EQ(p.complaints_scroll.pos, 8);
+  // The company with no restaurant: empty and 0.
+  pot_->delete_opinions();
+  p.build_complaint_list();
+  EXPECT_TRUE(p.complaint_list.empty());
+  EXPECT_EQ(p.opinion_count, 0);
+  report_panel.position = 40;
+  p.build_complaint_list();
+  EXPECT_EQ(p.complaints_scroll.max_pos(), 0);
+  serious.seriousness = saved[0], mild.seriousness = saved[1];
+}
+
+TEST_F(ComplaintsPage, DemoDayBooksAndOpinions) {
+  const u32 saved_clock = game_config.clock_setting;
+  game_config.clock_setting = 2;
+  kvtest::DemoDay day;
+  ASSERT_TRUE(day.start(7)) << day.error;
+  const Firm& pot = *day.pot;
+  // The guests' opinions while they are held, each kind with its count.
+  i32 n = 0;
+  for (; !day.over() && n < 200000 && pot.get_opinion_count() < 6; ++n) day.frame();
+  ASSERT_GE(pot.get_opinion_count(), 6);
+  company_ = day.company;
+  RepoRepo& p = report_report_panel;
+  const i16 position = i16(day.company->find_firm(day.pot->record_no));
+  open_on(RR::complaints, RW::restaurant_kind, position);
+  EXPECT_EQ(p.opinion_count, pot.get_opinion_count());
+  i32 counted = 0;
+  for (i32 i = 1; const ComplaintEntry* e = p.complaint_at(i); ++i) {
+    const Opinion* first = opinion_array[e->opinion];
+    ASSERT_NE(first, nullptr);
+    i32 same = 0;
+    for (i32 k = 1; k <= pot.get_opinion_count(); ++k) {
+      const Opinion* o = opinion_array[i32(pot.get_opinion_recno(k))];
+      same += o && o->opinion_id == first->opinion_id && o->sub_opinion == first->sub_opinion &&
+              std::strcmp(o->get_text(), first->get_text()) == 0;
+    }
+    EXPECT_EQ(e->count, same) << first->get_text();
+    if (i > 1) EXPECT_GE(p.complaint_at(i - 1)->score, e->score);
+    counted += e->count;
+  }
+  EXPECT_EQ(counted, pot.get_opinion_count());
+  report_panel.close();
+  for (; !day.over() && n < 200000; ++n) day.frame();
+  game_config.clock_setting = saved_clock;
+  ASSERT_TRUE(day.over());
+  open_on(RR::statistics, RW::restaurant_kind, position);
+  // The month closed: last month's figures are the closed month's books.
+  game_clock.next_month();
+  report_report_panel.tick();
+  p.page = RR::statistics, p.period = RR::last_month;
+  EXPECT_EQ(p.statistics_text(10), std::to_string(pot.customer_history[118]));
+  EXPECT_EQ(p.statistics_text(8), std::to_string(pot.dish_history[118]));
+  EXPECT_EQ(p.statistics_text(3), misc.format_int(i32(pot.average_spend_history[118]), 2));
+  p.page = RR::income;
+  RR::IncomeFigures v;
+  ASSERT_TRUE(p.income_figures(v));
+  EXPECT_FLOAT_EQ(v.revenue, pot.last_month_totals[FIN_REVENUE]);
+  EXPECT_GT(v.revenue, 0);
+  i32 values[120];
+  ASSERT_TRUE(p.graph_series(2, values));
+  EXPECT_EQ(values[118], i32(pot.revenue_history[118]));
+  ASSERT_TRUE(p.graph_series(1, values));
+  EXPECT_EQ(values[118], i32(pot.revenue_history[118] - pot.expense_history[118]));
+  report_panel.close();
+  day.stop();
+}
+
+TEST_F(ComplaintsPage, LongTextIsCutWithTheWholeAsHoverHelp) {
+  i16 id = 0;
+  for (i16 k = 1; k <= opinion_res.count && !id; ++k)
+    if (opinion_res[k].sub_count >= 1) id = k;
+  ASSERT_GT(id, 0);
+  pot_->delete_opinions();
+  const std::string text =
+      "The soup came cold, the bread was stale, the waiter forgot us twice and the bill was wrong at the end";
+  ASSERT_GT(font_verdana_10.text_width(text.c_str()), 340);
+  Opinion* o = opinion_array[opinion_array.add(id, 0, pot_->record_no)];
+  o->sub_opinion = 1, o->own_text = text;
+  open_on(RR::complaints, RW::restaurant_kind, 1);
+  ASSERT_EQ(report_report_panel.complaint_list.size(), 1u);
+  input.move(x0() + 200, y0() + 136 + 6);
+  frame();
+  frame();
+  EXPECT_STREQ(help.custom_title, txt_basic.text_report_36());
+  EXPECT_EQ(std::string(help.custom_text), text);
+  // The row itself ends before the count column.
+  i32 lit = 0;
+  for (u32 c : kvtest::back_buffer_pixels(x0() + 437, y0() + 138, x0() + 450, y0() + 150)) lit += c == 0xFFFFFFu;
+  EXPECT_EQ(lit, 0);
+  pot_->delete_opinions();
+}
+
+TEST(CompareComplaints, LargerScoresFirst) {
+  ComplaintEntry a, b;
+  a.score = 90, b.score = 100;
+  EXPECT_EQ(compare_complaints(&a, &b), 1);
+  EXPECT_EQ(compare_complaints(&b, &a), -1);
+  b.score = 90;
+  EXPECT_EQ(compare_complaints(&a, &b), 0);
 }
 
 }  // namespace

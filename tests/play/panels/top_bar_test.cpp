@@ -25,6 +25,7 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/repo_repo.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
@@ -478,6 +479,10 @@ TEST_F(TopBarTest, ProfitLeaveAndMapButtons) {
   EXPECT_EQ(report_panel.page, RepoIn::reports);
   EXPECT_EQ(report_panel.kind, RepoIn::restaurant_kind);
   EXPECT_EQ(report_panel.company->get_firm(report_panel.position), pot_);
+  // On the income statement of last month, whatever page was last shown.
+  EXPECT_TRUE(report_report_panel.is_visible());
+  EXPECT_EQ(report_report_panel.page, RepoRepo::income);
+  EXPECT_EQ(report_report_panel.period, RepoRepo::last_month);
   report_panel.close();
   // The leave button goes out to the street of the restaurant's city.
   frame();

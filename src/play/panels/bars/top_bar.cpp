@@ -18,6 +18,7 @@
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/vscroll_bar.h"
 #include "scene/bmp_res.h"
 #include "scene/view_2d.h"
@@ -461,9 +462,10 @@ bool TopBar::input() {
     }
     r.page = RepoIn::reports;
     r.build_firm_list();
+    report_report_panel.page = RepoRepo::income;
+    report_report_panel.period = RepoRepo::last_month;
+    report_report_panel.period_list_open = 0;
     r.open();
-    // The reports page's income statement for period 1 joins here once
-    // that page is built.
     return true;
   }
   // The restaurant name area.

@@ -13,6 +13,7 @@
 // in repo_repo_pages.cpp.
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/types.h"
@@ -45,6 +46,9 @@ struct ComplaintEntry {
   u16 count = 0;
   i16 score = 0;  // seriousness times count, at most 100
 };
+
+// The complaints sort: -1 when a scores more than b, 1 when less, 0 equal.
+int compare_complaints(const ComplaintEntry* a, const ComplaintEntry* b);
 
 class RepoRepo : public Panel2D {
  public:
@@ -181,6 +185,38 @@ class RepoRepo : public Panel2D {
   void build_complaint_list();
   // Entry i (1-based) of the complaints list; null out of range.
   ComplaintEntry* complaint_at(i32 i) const;
+  void count_opinions();
+  void add_firm_complaints(Firm& firm);
+
+  // The statistics page: rows 0 to 13, 0 to 14 with the restaurant count
+  // of the company or a franchise first.
+  i32 statistics_row_count() const;
+  // A row's value as written ("" for a rating drawn as stars, or with no
+  // record); `stars`/`half` give the rating row's icons.
+  std::string statistics_text(i32 row, float* stars = nullptr, bool* half = nullptr) const;
+  void write_statistics_values();
+  // The last bitmap's result; kind 1 stars, kind 2 satisfaction faces.
+  int draw_value_icons(float value, i16 y, i16 kind, bool half);
+
+  // The income statement's values for the selection and the period.
+  struct IncomeFigures {
+    float revenue = 0, cost_of_sales = 0, gross = 0, expenses = 0, net = 0;
+    float line[13] = {};  // categories 3 to 12
+  };
+  // False without a player company (labels only).
+  bool income_figures(IncomeFigures& out) const;
+  void write_income_values();
+
+  // The graph page. Box 1 to 12's 120 values of the selection's record;
+  // false without a record.
+  bool graph_series(i32 box, i32* values) const;
+  // The entries the graph period draws (first == last draws none).
+  void period_range(i32& first, i32& last) const;
+  bool only_check_box(i32 box) const;
+  // The first and last dates the graph period spans; false when it has none.
+  bool graph_dates(std::string& from, std::string& to) const;
+  void plot_graph();
+  i32 graph_range_max = 0, graph_range_min = 0, graph_zero_y = 0;
 
   Texture* texture = nullptr;
   BmpRes* bitmaps = nullptr;
