@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "play/panels/menus/end_month_in.h"
 #include "platform/types.h"
 #include "ui/widget_test_util.h"
 
@@ -53,6 +54,8 @@ class PanelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!bring_up()) GTEST_SKIP() << "no demo data or no device";
+    // A month an earlier test closed leaves its report up, holding the input.
+    if (end_of_month_report.active || end_of_month_report.is_visible()) end_of_month_report.close();
   }
 };
 

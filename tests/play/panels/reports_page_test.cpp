@@ -1137,6 +1137,8 @@ TEST_F(ComplaintsPage, DemoDayBooksAndOpinions) {
   open_on(RR::statistics, RW::restaurant_kind, position);
   // The month closed: last month's figures are the closed month's books.
   game_clock.next_month();
+  // The month's report opened: the figures are read under it, and it goes.
+  if (end_of_month_report.active || end_of_month_report.is_visible()) end_of_month_report.close();
   report_report_panel.tick();
   p.page = RR::statistics, p.period = RR::last_month;
   EXPECT_EQ(p.statistics_text(10), std::to_string(pot.customer_history[118]));
