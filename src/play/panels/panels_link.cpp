@@ -604,6 +604,12 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
     case CityPanelOp::recipe_select:
       recipe_menu_interface.select_recipe(a);
       return;
+    case CityPanelOp::bot_bar_recipe_button:
+      if (a)
+        bot_menu_bar.buttons[BotBarIn::recipe].push();
+      else
+        bot_menu_bar.buttons[BotBarIn::recipe].pop();
+      return;
     case CityPanelOp::bot_bar_food_menu_button:
       if (a)
         bot_menu_bar.buttons[BotBarIn::menu].push();

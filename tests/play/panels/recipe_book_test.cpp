@@ -21,6 +21,8 @@
 #include "game/tables/recipe_res.h"
 #include "game/tables/supplier_res.h"
 #include "gfx/texture.h"
+#include "play/minigame/cook_cont.h"
+#include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/manage/supp_in.h"
@@ -106,7 +108,10 @@ class RecipeBookTest : public PanelsTest {
     city_view.record_viewed_firm();
     panelstest::draw_frame([] {
       PanelsApi& p = panels_api();
-      for (int layer : {1, 2, 4}) p.draw_city_panel(RbPanel::recipe_menu_interface, PanelStage::draw, layer);
+      for (int layer : {1, 2, 4}) {
+        p.draw_city_panel(RbPanel::bot_menu_bar, PanelStage::draw, layer);
+        p.draw_city_panel(RbPanel::recipe_menu_interface, PanelStage::draw, layer);
+      }
       view_2d.render();
       p.draw_city_panel(RbPanel::recipe_menu_interface, PanelStage::preview, 7);
       for (int layer : {1, 2, 4}) p.draw_city_panel(RbPanel::recipe_menu_interface, PanelStage::overlay, layer);
@@ -262,6 +267,11 @@ TEST_F(RecipeBook, F3OpensAndClosesAndTheTexturesStayTenSeconds) {
   EXPECT_EQ(book().close_time, 0u);
   key(kKeyF3);
   EXPECT_NE(book().interface_texture, nullptr);
+  // The bottom bar's recipe button closes and opens it too.
+  click(bot_menu_bar.buttons[BotBarIn::recipe]);
+  EXPECT_FALSE(book().is_open());
+  click(bot_menu_bar.buttons[BotBarIn::recipe]);
+  EXPECT_TRUE(book().is_open());
 }
 
 TEST_F(RecipeBook, TheMenuFilterWithTheRestaurantGoneReopensUnfiltered) {
@@ -390,6 +400,44 @@ TEST_F(RecipeBookInput, PreviousWrapsAndATabRemembersItsRecipe) {
   EXPECT_EQ(book().type_index, slot_of(soup));
   click(book().slots[slot].tab);
   EXPECT_EQ(book().recipe, remembered);
+}
+
+TEST_F(RecipeBookInput, TheContestPreviousGoesToThePreviousTypeWithRecipes) {
+  const u16 steak = make_recipe("STEAK1");
+  const u16 soup = make_recipe("SOUP1");
+  ASSERT_NE(slot_of(steak), slot_of(soup));
+  open_on(steak);
+  CookCont contest;
+  contest.phase = kContestEntered;
+  book().contest_prev.show();
+  const i32 slot = book().type_index;
+  book().select_recipe(book().slots[slot].rows[0]->tag);
+  frame();
+  // The previous slot with rows, searched downwards and wrapping.
+  i32 expect = slot;
+  do expect = (expect + RecipeIn::kTypes - 1) % RecipeIn::kTypes;
+  while (book().slots[expect].rows.empty());
+  const Button2D& b = book().contest_prev;
+  input_.press(b.x1 + 3, b.y1 + 3);
+  book().contest_input(contest, false);
+  input_.release(b.x1 + 3, b.y1 + 3);
+  EXPECT_TRUE(book().contest_input(contest, false));
+  EXPECT_EQ(book().type_index, expect);
+  EXPECT_EQ(book().row, i32(book().slots[expect].rows.size()));
+  EXPECT_EQ(book().recipe, book().recipe_of_row(book().row));
+  // The contest button takes the shown recipe as the round's choice.
+  input_.quiet();
+  frame();
+  const i32 chosen = book().recipe;
+  const Button2D& c = book().contest;
+  book().contest.show();
+  frame();
+  input_.press(c.x1 + 3, c.y1 + 3);
+  book().contest_input(contest, false);
+  input_.release(c.x1 + 3, c.y1 + 3);
+  book().contest_input(contest, false);
+  EXPECT_EQ(contest.recipe, chosen);
+  EXPECT_FALSE(book().is_open());
 }
 
 TEST_F(RecipeBookInput, DuplicateCopiesTheRecipeWithItsIngredients) {

@@ -182,6 +182,9 @@ class RecipeIn {
   void step_contest_recipe(i32 by);
   void rebuild_after_duplicate();
   bool tab_input();
+  bool close_dropdown_outside();
+  bool dropdown_header_input(bool offer);
+  bool view_popup_input();
   bool drag_turn(View3D* view);
   void turn_view(View3D* view, float radians);
   bool view_area_press() const;

@@ -86,6 +86,39 @@ void RecipeIn::cursor_and_popup() {
   }
 }
 
+// ---- the drop-down and the view pop-up ---------------------------------------------
+
+bool RecipeIn::close_dropdown_outside() {
+  if (!dropdown_open || !mouse.quick_click(0) || mouse.in_area(x1 + 12, y1 + 80, x1 + 268, y1 + 393)) return false;
+  dropdown_open = 0;
+  dropdown_time = Misc::get_time();
+  return true;
+}
+
+// A quick press on the header toggles the list of more than one row; the
+// offer mode's header does nothing else.
+bool RecipeIn::dropdown_header_input(bool offer) {
+  if (!mouse.quick_click_in_area(x1 + 12, y1 + 80, x1 + 268, y1 + 95, 0)) return false;
+  RecipeTypeSlot* s = current_slot();
+  const bool several = s && s->rows.size() > 1;
+  if (offer && !several) return true;
+  if (dropdown_open && s)
+    for (auto& r : s->rows) r->pop();
+  if (several) dropdown_open = dropdown_open ? 0 : 1;
+  if (dropdown_open)
+    scroll.set_range(1, i32(s->rows.size()), row ? row : 1);
+  else
+    dropdown_time = Misc::get_time();
+  return true;
+}
+
+bool RecipeIn::view_popup_input() {
+  if (!view_popup.is_open()) return false;
+  view_popup.detect();
+  drag_turn(popup_view.get());
+  return true;
+}
+
 // ---- choosing the recipe --------------------------------------------------------
 
 void RecipeIn::step_recipe(i32 by) {
@@ -197,11 +230,7 @@ bool RecipeIn::input() {
     if (message.detect() == 1) mark_seen(recipe);
     return true;
   }
-  if (view_popup.is_open()) {
-    view_popup.detect();
-    drag_turn(popup_view.get());
-    return true;
-  }
+  if (view_popup_input()) return true;
 
   if (close_button.detect(27)) {
     close();
@@ -215,24 +244,10 @@ bool RecipeIn::input() {
   if (group_right.visible && group_right.detect()) show_group(shown_group >= groups ? 1 : shown_group + 1);
   tab_input();
 
-  if (dropdown_open && mouse.quick_click(0) && !mouse.in_area(x1 + 12, y1 + 80, x1 + 268, y1 + 393)) {
-    dropdown_open = 0;
-    dropdown_time = Misc::get_time();
-    return true;
-  }
+  if (close_dropdown_outside()) return true;
   if (!shown()) return false;
 
-  RecipeTypeSlot* s = current_slot();
-  if (mouse.quick_click_in_area(x1 + 12, y1 + 80, x1 + 268, y1 + 95, 0)) {
-    if (dropdown_open && s)
-      for (auto& r : s->rows) r->pop();
-    if (s && s->rows.size() > 1) dropdown_open = dropdown_open ? 0 : 1;
-    if (dropdown_open)
-      scroll.set_range(1, i32(s->rows.size()), row ? row : 1);
-    else
-      dropdown_time = Misc::get_time();
-    return true;
-  }
+  if (dropdown_header_input(false)) return true;
   if (dropdown_open) return dropdown_input();
 
   if (all_recipes.visible && all_recipes.detect()) {
@@ -310,11 +325,7 @@ void RecipeIn::rebuild_after_duplicate() {
 }
 
 bool RecipeIn::script_input() {
-  if (view_popup.is_open()) {
-    view_popup.detect();
-    drag_turn(popup_view.get());
-    return true;
-  }
+  if (view_popup_input()) return true;
   if (contest.detect() || close_button.detect()) {
     close();
     reset();
@@ -328,36 +339,16 @@ bool RecipeIn::script_input() {
 
 bool RecipeIn::offer_input() {
   if (supplier_panel.is_created() && supplier_panel.is_visible()) return supplier_panel.dispatch_input(0);
-  if (view_popup.is_open()) {
-    view_popup.detect();
-    drag_turn(popup_view.get());
-    return true;
-  }
+  if (view_popup_input()) return true;
   if (close_button.detect(27)) {
     close();
     reset();
     return true;
   }
   tab_input();
-  if (dropdown_open && mouse.quick_click(0) && !mouse.in_area(x1 + 12, y1 + 80, x1 + 268, y1 + 393)) {
-    dropdown_open = 0;
-    dropdown_time = Misc::get_time();
-    return true;
-  }
+  if (close_dropdown_outside()) return true;
   if (!shown()) return false;
-  RecipeTypeSlot* s = current_slot();
-  if (mouse.quick_click_in_area(x1 + 12, y1 + 80, x1 + 268, y1 + 95, 0)) {
-    if (s && s->rows.size() >= 2) {
-      if (dropdown_open)
-        for (auto& r : s->rows) r->pop();
-      dropdown_open = dropdown_open ? 0 : 1;
-      if (dropdown_open)
-        scroll.set_range(1, i32(s->rows.size()), row ? row : 1);
-      else
-        dropdown_time = Misc::get_time();
-    }
-    return true;
-  }
+  if (dropdown_header_input(true)) return true;
   if (dropdown_open) return dropdown_input();
   if (prev_recipe.visible && prev_recipe.detect(0, 0, -1, 0, 0, 1)) {
     step_recipe(-1);
@@ -381,29 +372,11 @@ bool RecipeIn::offer_input() {
 
 bool RecipeIn::contest_input(CookCont& c, bool consumed) {
   if (!open_flag) return consumed;
-  if (view_popup.is_open()) {
-    view_popup.detect();
-    drag_turn(popup_view.get());
-    return true;
-  }
+  if (view_popup_input()) return true;
   if (confirm.is_open() || message.is_open()) return consumed;
-  if (dropdown_open && mouse.quick_click(0) && !mouse.in_area(x1 + 12, y1 + 80, x1 + 268, y1 + 393)) {
-    dropdown_open = 0;
-    dropdown_time = Misc::get_time();
-    return true;
-  }
+  if (close_dropdown_outside()) return true;
   if (!shown()) return consumed;
-  RecipeTypeSlot* s = current_slot();
-  if (mouse.quick_click_in_area(x1 + 12, y1 + 80, x1 + 268, y1 + 95, 0)) {
-    if (dropdown_open && s)
-      for (auto& r : s->rows) r->pop();
-    if (s && s->rows.size() > 1) dropdown_open = dropdown_open ? 0 : 1;
-    if (dropdown_open)
-      scroll.set_range(1, i32(s->rows.size()), row ? row : 1);
-    else
-      dropdown_time = Misc::get_time();
-    return true;
-  }
+  if (dropdown_header_input(false)) return true;
   if (dropdown_open) return dropdown_input() || consumed;
   if (!consumed) {
     cursor_and_popup();
