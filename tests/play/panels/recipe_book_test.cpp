@@ -496,6 +496,32 @@ TEST_F(RecipeBookInput, ToMenuAddsUpdatesAndRefusesAFullType) {
   EXPECT_FLOAT_EQ(m.get_dish(m.find_dish(steak))->base_price, 14.0f);
 }
 
+TEST_F(RecipeBookInput, ASetMenuRefusesWhatItCannotTake) {
+  const u16 soup = make_recipe("SOUP1");
+  open_on(soup);
+  FoodMenu& m = menu();
+  m.section(FoodMenu::kLunch)->clear();
+  book().menu_section = FoodMenu::kLunch;
+  book().add_to_menu();
+  ASSERT_STREQ(book().message.text, txt_recipe.get_text("RECIPEIN", 28, recipe_array[soup]->name, 1));
+  book().message.clear_open_flag();
+  book().add_to_menu();
+  EXPECT_STREQ(book().message.text, txt_recipe.get_text("RECIPEIN", 15, 1));
+}
+
+TEST_F(RecipeBookInput, TheDesignerButtonHandsTheRecipeOver) {
+  const u16 soup = make_recipe("SOUP1");
+  menu().add_dish(soup, 5.0f, 1, 0, 0);
+  open_on(soup);
+  click(book().designer);
+  EXPECT_FALSE(book().is_open());
+  ASSERT_TRUE(food_menu_interface.is_open());
+  const i32 p = food_menu_interface.page_of_recipe(soup);
+  ASSERT_GT(p, 0);
+  EXPECT_EQ(food_menu_interface.current_page, p % 2 ? p : p - 1);
+  food_menu_interface.close_and_stamp();
+}
+
 TEST_F(RecipeBookInput, RightClicksAreSwallowedLeftClicksOutsideAreNot) {
   const u16 steak = make_recipe("STEAK1");
   open_on(steak);
@@ -586,6 +612,20 @@ TEST_F(SupplierPanel, ChoosingReplacingAndDroppingASupplier) {
   click(supplier_panel.ok_button);
   EXPECT_EQ(beef->supplier, 0);
   EXPECT_EQ(SuppIn::contract_of(super, beef->ingredient), 0);
+}
+
+TEST_F(SupplierPanel, TheIngredientsModeOffersNoSupplier) {
+  supplier_position("VALEFARM");
+  const u16 steak = make_recipe("STEAK1");
+  const Ingredient* beef = ingredient_of(steak, "BEEF");
+  open_on(steak);
+  EXPECT_TRUE(book().can_choose_supplier(i32(beef->record)));
+  book().close();
+  book().open_for_ingredients();
+  book().select_recipe(steak);
+  frame();
+  EXPECT_FALSE(book().can_choose_supplier(i32(beef->record)));
+  EXPECT_FALSE(book().can_change_quality(i32(beef->record)));
 }
 
 TEST_F(SupplierPanel, AnIngredientNobodySellsListsNothingAndEscapeCloses) {
