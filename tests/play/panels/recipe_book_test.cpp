@@ -14,6 +14,7 @@
 #include "app/mouse.h"
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
+#include "core/camera3d.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "game/ingredient.h"
@@ -30,6 +31,7 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
 #include "support/back_buffer_pixel.h"
+#include "scene/view3d.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
@@ -330,6 +332,35 @@ TEST_F(RecipeBookDrawing, ThePanelAndTheDishViewAreDrawn) {
   book().message.open();
   frame();
   EXPECT_FALSE(r->quality_up.visible);
+}
+
+TEST_F(RecipeBookDrawing, TheDishTurnsWithTimeAndAQuickPressEnlargesIt) {
+  const u16 steak = make_recipe("STEAK1");
+  open_on(steak);
+  ASSERT_NE(book().dish_actor, 0) << "the catalogue's model of the dish";
+  Camera3D before{}, after{};
+  book().dish_view->get_camera(&before);
+  EXPECT_FLOAT_EQ(before.v_dir, 0.7853982f);
+  EXPECT_FLOAT_EQ(before.dist, 21.0f);
+  frame(700);
+  book().dish_view->get_camera(&after);
+  // The frame's 700 ms turn a tenth of a radian (the input's frames add none).
+  EXPECT_NEAR(after.h_dir - before.h_dir, 0.1f, 1e-4f);
+  const i32 X = book().x1, Y = book().y1;
+  clock_.now += 1000;  // well after the drop-down last closed
+  click(X + 140, Y + 275);
+  EXPECT_TRUE(book().view_popup.is_open());
+  // A drag inside the view turns it, the pitch kept at 90 degrees at most.
+  book().view_popup.clear_open_flag();
+  frame();
+  input_.press(X + 140, Y + 275, 0, 1000);
+  frame();
+  input_.move(X + 240, Y + 275 + 1000);
+  frame();
+  book().dish_view->get_camera(&after);
+  EXPECT_FLOAT_EQ(after.v_dir, RecipeIn::kMaxPitch);
+  input_.release(X + 240, Y + 275 + 1000);
+  frame();
 }
 
 TEST_F(RecipeBookDrawing, TheDropDownShowsItsRowsOverAlternatingBackgrounds) {
