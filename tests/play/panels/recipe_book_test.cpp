@@ -340,8 +340,12 @@ TEST_F(RecipeBookDrawing, TheDishTurnsWithTimeAndAQuickPressEnlargesIt) {
   ASSERT_NE(book().dish_actor, 0) << "the catalogue's model of the dish";
   Camera3D before{}, after{};
   book().dish_view->get_camera(&before);
-  EXPECT_FLOAT_EQ(before.v_dir, 0.7853982f);
   EXPECT_FLOAT_EQ(before.dist, 21.0f);
+  // The view keeps its camera from opening to opening: start from the
+  // created pitch and give the camera back afterwards.
+  const Camera3D kept = before;
+  before.v_dir = 0.7853982f;
+  book().dish_view->set_camera(&before);
   frame(700);
   book().dish_view->get_camera(&after);
   // The frame's 700 ms turn a tenth of a radian (the input's frames add none).
@@ -361,6 +365,7 @@ TEST_F(RecipeBookDrawing, TheDishTurnsWithTimeAndAQuickPressEnlargesIt) {
   EXPECT_FLOAT_EQ(after.v_dir, RecipeIn::kMaxPitch);
   input_.release(X + 240, Y + 275 + 1000);
   frame();
+  book().dish_view->set_camera(&kept);
 }
 
 TEST_F(RecipeBookDrawing, TheDropDownShowsItsRowsOverAlternatingBackgrounds) {
