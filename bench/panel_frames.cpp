@@ -51,6 +51,7 @@
 #include "play/panels/bars/top_bar.h"
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/people/chef_in.h"
 #include "play/save/game_file.h"
@@ -601,6 +602,35 @@ void chef_page_frames(benchmark::State& state, bool panel) {
   chef_panel.close();
 }
 
+// Inside the pot with the recipe book open on a tab of 30 recipes, the
+// drop-down open and the dish turning, or no panel at all; the recipes go
+// again afterwards.
+void recipe_book_frames(benchmark::State& state, bool open) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  if (!pot) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot->record_no, 1);
+  city_view.record_viewed_firm();
+  std::vector<i32> made;
+  for (int i = 0; i < 30; ++i) made.push_back(recipe_array.add(u16(recipe_res.search("STEAK1")), true, 0));
+  RecipeIn& book = recipe_menu_interface;
+  if (open) {
+    book.open_for_selected_firm();
+    book.set_open_flag();
+    book.select_recipe(made.front());
+    book.dropdown_open = 1;
+  }
+  for (auto _ : state) {
+    advance();
+    book.update();
+    city_frame_with_input();
+  }
+  if (book.is_open()) book.close();
+  book.reset();
+  for (i32 r : made) recipe_array.del(r);
+}
+
 // The panel's update and its draw-time refresh (the layer-2 call draws
 // nothing else) over 2,000 staff records and 50 of the player's restaurants
 // in the city, a chef and a staff candidate asked for every frame.
@@ -762,8 +792,8 @@ int main(int argc, char** argv) {
       "measures",
       "frames of the screens around play (the title, the bottom bar, the credits, the "
       "report window, its reports page, the mini map, the staff panel, the building-site panel, the load "
-      "page, the interior build strip, the food menu designer, the top bar, the sandbox set-up, the month-end report "
-      "and pop-up) against the bare city view frame of the same city and camera, at 1024 x 768");
+      "page, the interior build strip, the food menu designer, the recipe book, the top bar, the sandbox set-up, the "
+      "month-end report and pop-up) against the bare city view frame of the same city and camera, at 1024 x 768");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;
@@ -788,6 +818,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("staff_panel/chef_page_frame", chef_page_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/chef_page_bare_frame", chef_page_frames, false)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("recipe_book/frame", recipe_book_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("recipe_book/bare_frame", recipe_book_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("load_page/frame", load_page_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("load_page/bare_frame", load_page_frames, false)->Unit(benchmark::kMillisecond);
   const std::string picture = fill_save_list();

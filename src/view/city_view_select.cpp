@@ -160,6 +160,7 @@ bool open_dish(CityView& v, const Item& dish) {
   if (!entry) return false;
   v.close_interfaces(true, true, false);
   select_op(SOp::recipe_open_for_selected_firm);
+  select_op(SOp::recipe_set_open);
   select_op(SOp::recipe_select, entry->recipe);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "play/minigame/cc_panels.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
+#include "play/panels/manage/recipe_in.h"
 #include "view/place.h"
 #include "view/place_view.h"
 #include "world/firm/group.h"
@@ -175,6 +176,9 @@ void CookCont::start_cooking() {
 }
 
 void CookCont::end_cooking() {
+  // The round's choice is over: the recipe book goes.
+  recipe_menu_interface.close();
+  recipe_menu_interface.reset();
   score_round();
   phase = kContestJudged;
   if (round >= 1 && round <= kRounds) round_recipes[round - 1] = recipe;

@@ -11,6 +11,8 @@
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/recipe_in.h"
+#include "play/panels/manage/supp_in.h"
 #include "play/panels/menus/credits.h"
 #include "play/panels/menus/end_month_in.h"
 #include "play/panels/menus/game_option_menu.h"
@@ -160,6 +162,12 @@ void PanelsLink::load(ResStep step) {
     case ResStep::food_menu_interface:
       food_menu_interface.create();
       return;
+    case ResStep::recipe_menu_interface:
+      recipe_menu_interface.create();
+      return;
+    case ResStep::supplier_panel:
+      supplier_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
     case ResStep::interior_panel:
       interior_panel.Panel2D::open(i16(screen_layout.build_panel_pos[0]), i16(screen_layout.build_panel_pos[1]),
                                    i16(screen_layout.build_panel_size[0]), i16(screen_layout.build_panel_size[1]), 0, 1,
@@ -230,6 +238,13 @@ void PanelsLink::release(ResStep step) {
     case ResStep::interior_panel:
       interior_panel.close();
       return;
+    case ResStep::recipe_menu_interface:
+      recipe_menu_interface.destroy();
+      return;
+    case ResStep::supplier_panel:
+      supplier_panel.close();
+      supplier_panel.Panel2D::close();
+      return;
     case ResStep::food_menu_interface:
       food_menu_interface.destroy();
       return;
@@ -278,6 +293,10 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &ingredient_preview_res;
     case BmpStep::recipe_preview_res:
       return &recipe_preview_res;
+    case BmpStep::recipe_menu_res:
+      return &recipe_menu_res;
+    case BmpStep::supplier_panel_res:
+      return &supplier_panel_res;
     case BmpStep::performance_panel_res:
       return &performance_panel_res;
     case BmpStep::mysterious_item_preview_res:
@@ -401,6 +420,13 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     if (stage == PanelStage::preview) food_menu_interface.render_book_view();
     return;
   }
+  if (panel == P::recipe_menu_interface) {
+    if (stage == PanelStage::draw) recipe_menu_interface.draw(u8(layer));
+    if (stage == PanelStage::preview) recipe_menu_interface.render_view();
+    if (stage == PanelStage::overlay) recipe_menu_interface.draw_overlay(u8(layer));
+    if (stage == PanelStage::preview2) recipe_menu_interface.render_popup_view();
+    return;
+  }
   if (stage != PanelStage::draw) return;
   if (Panel2D* p = panel_of(panel)) p->dispatch_draw(u8(layer));
 }
@@ -420,6 +446,7 @@ bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool 
   if (panel == P::chef_panel) return input == PanelInput::panel && !handled && chef_panel.input();
   if (panel == P::game_option_menu) return input == PanelInput::panel && !handled && game_option_menu.detect();
   if (panel == P::food_menu_interface) return input == PanelInput::panel && !handled && food_menu_interface.detect();
+  if (panel == P::recipe_menu_interface) return input == PanelInput::panel && !handled && recipe_menu_interface.input();
   Panel2D* p = input == PanelInput::panel ? panel_of(panel) : nullptr;
   return p && p->dispatch_input(handled ? 1 : 0);
 }
@@ -431,6 +458,7 @@ bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
   if (panel == P::chef_panel) return chef_panel.is_open();
   if (panel == P::game_option_menu) return game_option_menu.is_open();
   if (panel == P::food_menu_interface) return food_menu_interface.is_open();
+  if (panel == P::recipe_menu_interface) return recipe_menu_interface.is_open();
   const Panel2D* p = panel_of(panel);
   return p && p->is_created() && p->is_visible();
 }
@@ -477,6 +505,16 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
     food_menu_interface.current_page = 0;
     food_menu_interface.close_and_stamp();
   }
+  // A script's book and a contest's stay: they close it themselves.
+  if (step == CityPanelClose::recipe_menu_interface && recipe_menu_interface.is_open() &&
+      !recipe_menu_interface.script_mode && !RecipeIn::place_contest_shown()) {
+    recipe_menu_interface.close();
+    recipe_menu_interface.reset();
+  }
+  if (step == CityPanelClose::recipe_menu_contest && recipe_menu_interface.is_open()) {
+    recipe_menu_interface.close();
+    recipe_menu_interface.reset();
+  }
   if (step == CityPanelClose::top_bar_drop_downs) top_menu_bar.close_lists();
   if (step == CityPanelClose::top_bar_third_flag) top_menu_bar.end_notice();
 }
@@ -484,6 +522,7 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
 bool PanelsLink::takes_wheel(WheelPanel panel) {
   if (panel == WheelPanel::chef) return chef_panel.is_open() && chef_panel.view == ChefIn::VIEW_HIRE;
   if (panel == WheelPanel::load_save_options) return game_option_menu.takes_wheel();
+  if (panel == WheelPanel::recipe_book) return recipe_menu_interface.is_open() && recipe_menu_interface.dropdown_open;
   if (panel == WheelPanel::interior_build)
     return interior_panel.is_visible() &&
            mouse.in_area(interior_panel.x1, interior_panel.y1, interior_panel.x2, interior_panel.y2) != 0;
@@ -610,6 +649,27 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
     case CityPanelOp::food_menu_set_open:
       food_menu_interface.set_open_flag();
       return;
+    case CityPanelOp::recipe_close:
+      recipe_menu_interface.close();
+      return;
+    case CityPanelOp::recipe_reset:
+      recipe_menu_interface.reset();
+      return;
+    case CityPanelOp::recipe_open_for_selected_firm:
+      recipe_menu_interface.open_for_selected_firm();
+      return;
+    case CityPanelOp::recipe_set_open:
+      recipe_menu_interface.set_open_flag();
+      return;
+    case CityPanelOp::recipe_select:
+      recipe_menu_interface.select_recipe(a);
+      return;
+    case CityPanelOp::bot_bar_recipe_button:
+      if (a)
+        bot_menu_bar.buttons[BotBarIn::recipe].push();
+      else
+        bot_menu_bar.buttons[BotBarIn::recipe].pop();
+      return;
     case CityPanelOp::bot_bar_food_menu_button:
       if (a)
         bot_menu_bar.buttons[BotBarIn::menu].push();
@@ -704,6 +764,12 @@ void ShellPanelsLink::update(int step) {
     case panel_step::win_lose_screen:
       win_lose_screen.update();
       return;
+    case panel_step::recipe_menu_interface:
+      recipe_menu_interface.update();
+      return;
+    case panel_step::supplier_panel:
+      supplier_panel.update();
+      return;
     default:
       return;
   }
@@ -713,6 +779,7 @@ bool ShellPanelsLink::visible(int step) {
   if (step == panel_step::chef_panel) return chef_panel.is_open();
   if (step == panel_step::game_option_menu) return game_option_menu.is_open();
   if (step == panel_step::food_menu_interface) return food_menu_interface.is_open();
+  if (step == panel_step::recipe_menu_interface) return recipe_menu_interface.is_open();
   const Panel2D* p = panel_of_step(step);
   return p && p->is_created() && p->is_visible();
 }
@@ -768,6 +835,10 @@ void ShellPanelsLink::hide(int step) {
     case panel_step::win_lose_screen:
       win_lose_screen.close();
       return;
+    case panel_step::recipe_menu_interface:
+      recipe_menu_interface.close();
+      recipe_menu_interface.reset();
+      return;
     default:
       return;
   }
@@ -805,3 +876,11 @@ u16 OptionsMenuLink::full_volume() {
 // ---- the interior build panel ----------------------------------------------------
 
 BmpRes* PanelsLink::interior_build_bitmaps() { return &interior_panel_res; }
+
+// ---- the recipe book -------------------------------------------------------------
+
+void PanelsLink::close_conversation_panels() {
+  if (!recipe_menu_interface.is_open()) return;
+  recipe_menu_interface.close();
+  recipe_menu_interface.reset();
+}

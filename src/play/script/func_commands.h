@@ -27,6 +27,9 @@ bool poll_cinematics_background_fade(ESFuncState& call, const ScriptOwner& owner
 bool poll_cinematics_text_fade(ESFuncState& call, const ScriptOwner& owner);
 bool poll_play_sound(ESFuncState& call, const ScriptOwner& owner);
 bool poll_tile_game_finished(ESFuncState& call, const ScriptOwner& owner);
+// The recipe book shown on one recipe (func_recipe_book.cpp).
+void func_open_recipe_menu(ESFuncState& call, const ScriptOwner& owner);
+bool poll_open_recipe_menu(ESFuncState& call, const ScriptOwner& owner);
 // The time-out of the two panel waits: argument 2 the start (0 none),
 // argument 3 the length (60,000 ms without it).
 bool panel_wait_timed_out(const ESFuncState& call);

@@ -10,6 +10,7 @@ const ScriptCommand kFuncCommands[] = {
     {"random", func_random, command_done},
     {"get_time", func_get_time, command_done},
     {"wait_time", func_wait_time, poll_wait_time},
+    {"open_recipe_menu", func_open_recipe_menu, poll_open_recipe_menu},
     {"item_is_clicked", func_item_is_clicked, command_done},
     {"decor_is_clicked", func_decor_is_clicked, command_done},
     {"unit_is_clicked", func_unit_is_clicked, command_done},

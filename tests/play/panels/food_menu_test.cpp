@@ -20,6 +20,7 @@
 #include "game/tables/recipe_res.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
@@ -619,6 +620,10 @@ TEST_F(FoodMenuEditing, HandOversCloseTheBookAndLeaveTheRecipeBookItsChoice) {
   EXPECT_FALSE(fm().is_open());
   EXPECT_EQ(fm().recipe_type_tab, group - 1);
   EXPECT_EQ(fm().recipe_target, 1);  // the heading leaves the target list
+  // The recipe book took over on that tab.
+  EXPECT_TRUE(recipe_menu_interface.is_open());
+  EXPECT_EQ(recipe_menu_interface.type_index, group - 1);
+  recipe_menu_interface.close();
 }
 
 TEST_F(FoodMenuEditing, ANewTextLetteringTakesThePriceBeingTyped) {

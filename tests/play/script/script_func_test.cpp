@@ -37,6 +37,7 @@
 #include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
 #include "play/script/es_state.h"
+#include "play/panels/manage/recipe_in.h"
 #include "play/script/func_commands.h"
 #include "app/mouse.h"
 #include "gfx/bound_box.h"
@@ -252,6 +253,30 @@ TEST_F(ScriptFunc, ThePanelWaitsTimeOutAfterTheirLength) {
   now_ = 1000 + 60000;
   EXPECT_TRUE(panel_wait_timed_out(*a));
   EXPECT_FALSE(panel_wait_timed_out(*c));  // no start
+}
+
+TEST_F(ScriptFunc, OpenRecipeMenuWaitsUntilTheBookClosesOrTheTimeRunsOut) {
+  i32 r = 0;
+  for (i32 i = 1; i <= recipe_array.size() && !r; ++i)
+    if (!recipe_array.is_deleted(i) && recipe_array[i]) r = i;
+  ASSERT_NE(r, 0) << "the campaign's start recipes";
+  const std::string wait = "WAIT { FUNC ( \"open_recipe_menu\" , " + std::to_string(r) + " , 100000 , 5000 ) }";
+  auto closed = compile("\"c\" { INT d " + wait + " d = 1 }");
+  EXPECT_EQ(frame(*closed), kRunWaiting);
+  ASSERT_TRUE(recipe_menu_interface.is_open());
+  EXPECT_EQ(recipe_menu_interface.script_mode, 1);
+  EXPECT_EQ(recipe_menu_interface.recipe, r);
+  EXPECT_EQ(frame(*closed), kRunWaiting);
+  recipe_menu_interface.close();  // the player's close
+  frame(*closed);
+  EXPECT_EQ(var(*closed, "d").as_int(), 1);
+  auto timed = compile("\"t\" { INT d " + wait + " d = 1 }");
+  frame(*timed);
+  ASSERT_TRUE(recipe_menu_interface.is_open());
+  now_ = 100000 + 5000;
+  frame(*timed);
+  EXPECT_FALSE(recipe_menu_interface.is_open());
+  EXPECT_EQ(var(*timed, "d").as_int(), 1);
 }
 
 TEST_F(ScriptFunc, TheTileGamePollEndsUnlessTheSlotRuns) {

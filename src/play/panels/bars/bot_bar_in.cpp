@@ -23,6 +23,7 @@
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/recipe_in.h"
 #include "play/panels/reports/repo_in.h"
 #include "scene/bmp_res.h"
 #include "scene/view_2d.h"
@@ -306,6 +307,7 @@ void BotBarIn::draw_buttons(u8 layer) {
   // Panels not built yet read as closed.
   for (int b : {recipe, customer, menu, tips, interior, restaurant, report, adventure, upgrade}) buttons[b].pop();
   if (food_menu_interface.is_open()) buttons[menu].push();
+  if (recipe_menu_interface.is_open()) buttons[recipe].push();
   if (report_panel.is_visible()) buttons[report].push();
   if (chef_panel.is_open())
     buttons[chef].push();
@@ -533,6 +535,14 @@ bool BotBarIn::act(int b) {
         }
       } else {
         bar_close_panels();
+      }
+      return true;
+    case recipe:
+      // Pushed by the click: the book was closed; a second click closes.
+      bar_close_panels();
+      if (buttons[recipe].pushed) {
+        recipe_menu_interface.open_for_selected_firm();
+        recipe_menu_interface.set_open_flag();
       }
       return true;
     case interior:

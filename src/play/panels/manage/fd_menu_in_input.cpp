@@ -12,6 +12,7 @@
 #include "core/screen_mode.h"
 #include "game/tables/food_menu_bg_res.h"
 #include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/option_menu.h"
 #include "world/firm/firm.h"
 #include "world/food/food_menu.h"
@@ -310,9 +311,9 @@ i32 FdMenuIn::target_for_page() const {
   return holds(kSection1Group) ? 1 : holds(kSection2Group) ? 2 : 0;
 }
 
-// The designer's part of a hand-over to the recipe book: it closes (the
-// menu spreads to the franchise) and leaves the book its tab, recipe and
-// target list. The book opens here once it exists.
+// The hand-over to the recipe book: the designer closes (the menu spreads
+// to the franchise) and the book opens on the recipe, or on the tab, with
+// the target list.
 void FdMenuIn::hand_over_to_recipe_book(i32 recipe, i32 target, bool from_heading, i32 type_tab) {
   hide_page_buttons();
   close_sub_panels();
@@ -324,6 +325,15 @@ void FdMenuIn::hand_over_to_recipe_book(i32 recipe, i32 target, bool from_headin
     recipe_target = u8(target);
     recipe_selected = recipe;
   }
+  RecipeIn& book = recipe_menu_interface;
+  book.clear_selection();
+  book.open_for_selected_firm();
+  book.set_open_flag();
+  book.menu_section = from_heading ? 0 : recipe_target;
+  if (recipe_selected > 0)
+    book.select_recipe(recipe_selected);
+  else
+    book.switch_tab(recipe_type_tab);
 }
 
 // The beverage panel reads the target list when it opens, once it exists.

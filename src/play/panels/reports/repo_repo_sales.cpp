@@ -10,6 +10,7 @@
 #include "game/help.h"
 #include "game/tables/beverage_res.h"
 #include "game/tables/recipe_res.h"
+#include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/repo_repo.h"
@@ -436,11 +437,13 @@ bool RepoRepo::sales_page_input() {
     for (auto& row : sections[size_t(k - 1)].rows) {
       if (!row_firm(*row)) return false;
       if (!row->button.detect_double_click()) continue;
-      // The recipe book's panel takes it from here once it exists: the
-      // window closes (RepoIn::close) and the book opens on the dish's
-      // recipe (RecipeIn::open_for_selected_firm, set_open_flag,
-      // select_recipe).
-      return false;
+      // The window gives way to the recipe book on the dish's recipe.
+      const i32 recipe = row_item_id(*row, k);
+      report_panel.close();
+      recipe_menu_interface.open_for_selected_firm();
+      recipe_menu_interface.set_open_flag();
+      recipe_menu_interface.select_recipe(recipe);
+      return true;
     }
   return false;
 }

@@ -18,6 +18,8 @@ enum class VScrollForm : u8 {
   sand_box,         // the sandbox set-up's name list: layer 1 only
   top_bar,          // the top bar's restaurant list ("TOPBAR")
   chef,             // every bar of the staff panel ("CHEF")
+  recipe_book,      // the recipe book's drop-down ("RECIPGEN"): layer 1 only
+  supplier,         // the supplier panel's list ("SUPPLIST"): layer 1 only
   count
 };
 
