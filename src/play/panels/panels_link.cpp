@@ -8,6 +8,7 @@
 #include "play/panels/manage/buil_ip_in.h"
 #include "play/panels/manage/buil_rr_in.h"
 #include "play/panels/bars/inter_in.h"
+#include "play/panels/manage/bever_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/menus/credits.h"
@@ -48,6 +49,8 @@ Panel2D* panel_of(P p) {
       return &building_resturant_rename_panel;
     case P::interior_panel:
       return &interior_panel;
+    case P::beverage_panel:
+      return &beverage_panel;
     default:
       return nullptr;
   }
@@ -75,6 +78,8 @@ Panel2D* panel_of_step(int step) {
       return &building_resturant_rename_panel;
     case panel_step::interior_panel:
       return &interior_panel;
+    case panel_step::beverage_panel:
+      return &beverage_panel;
     default:
       return nullptr;
   }
@@ -129,6 +134,10 @@ void PanelsLink::load(ResStep step) {
       return;
     case ResStep::food_menu_interface:
       food_menu_interface.create();
+      return;
+    case ResStep::beverage_panel:
+      beverage_panel.Panel2D::open(i16((w - BeverIn::kWidth) / 2), i16((h - BeverIn::kHeight) / 2), BeverIn::kWidth,
+                                   BeverIn::kHeight, 0, 1, 0);
       return;
     case ResStep::interior_panel:
       interior_panel.Panel2D::open(i16(screen_layout.build_panel_pos[0]), i16(screen_layout.build_panel_pos[1]),
@@ -188,6 +197,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::food_menu_interface:
       food_menu_interface.destroy();
       return;
+    case ResStep::beverage_panel:
+      beverage_panel.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -237,6 +249,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &interior_panel_res;
     case BmpStep::food_menu_res:
       return &food_menu_res;
+    case BmpStep::beverage_panel_res:
+      return &beverage_panel_res;
     default:
       return nullptr;
   }
@@ -309,6 +323,14 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     if (stage == PanelStage::preview) food_menu_interface.render_book_view();
     return;
   }
+  if (panel == P::beverage_panel && stage == PanelStage::popup) {
+    if (beverage_panel.is_visible()) beverage_panel.licence_popup.paint(u8(layer));
+    return;
+  }
+  if (panel == P::beverage_panel && stage == PanelStage::popup2) {
+    if (beverage_panel.is_visible()) beverage_panel.limit_popup.paint(u8(layer));
+    return;
+  }
   if (stage != PanelStage::draw) return;
   if (Panel2D* p = panel_of(panel)) p->dispatch_draw(u8(layer));
 }
@@ -370,6 +392,7 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::building_location_pick) building_resturant_building_detail_panel.cancel_location_pick();
   if (step == CityPanelClose::game_option_menu && game_option_menu.is_open()) game_option_menu.close();
   if (step == CityPanelClose::interior_panel && interior_panel.is_visible()) interior_panel.hide();
+  if (step == CityPanelClose::beverage_panel && beverage_panel.is_visible()) beverage_panel.close();
   if (step == CityPanelClose::food_menu_interface && food_menu_interface.is_open()) {
     food_menu_interface.current_page = 0;
     food_menu_interface.close_and_stamp();
@@ -546,6 +569,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::food_menu_interface:
       food_menu_interface.update();
       return;
+    case panel_step::beverage_panel:
+      beverage_panel.update();
+      return;
     default:
       return;
   }
@@ -597,6 +623,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::food_menu_interface:
       food_menu_interface.close_and_stamp();
+      return;
+    case panel_step::beverage_panel:
+      beverage_panel.close();
       return;
     default:
       return;

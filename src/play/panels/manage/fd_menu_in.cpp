@@ -2,6 +2,7 @@
 // layout, the per-frame update, opening on a menu, the lines built from it
 // and closing, which carries the menu over to the franchise.
 #include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/bever_in.h"
 
 #include <cstdio>
 #include <new>
@@ -418,7 +419,8 @@ void FdMenuIn::open() {
 void FdMenuIn::close_sub_panels() {
   popup.clear_open_flag();
   open_flag = 0;
-  // The beverage panel and the chef assignment close here once they exist.
+  beverage_panel.close();
+  // The chef assignment closes here once it exists.
 }
 
 void FdMenuIn::close() {
@@ -511,7 +513,8 @@ void FdMenuIn::update() {
     return;
   }
   if (i32(viewed->record_no) != city_view.last_seen_firm) {
-    // The chef assignment and the beverage panel close here once they exist.
+    // The chef assignment closes here once it exists.
+    beverage_panel.close();
     hide_page_buttons();
     close();
     menu = 0;
