@@ -5,6 +5,8 @@
 #include <new>
 #include <set>
 
+#include <strings.h>
+
 #include "app/vga_buf.h"
 #include "core/camera3d.h"
 #include "core/err.h"
@@ -70,7 +72,7 @@ Plane* page_plane(Actor* a) { return a ? a->first_plane() : nullptr; }
 // The first material whose stage-0 texture carries the name; -1 when none.
 i32 material_named(const Plane& p, const char* name) {
   for (i32 i = 0; i < p.material_count; ++i)
-    if (const Texture* t = p.materials[i].textures[0]; t && std::strcmp(t->name, name) == 0) return i;
+    if (const Texture* t = p.materials[i].textures[0]; t && strcasecmp(t->name, name) == 0) return i;
   return -1;
 }
 
@@ -187,6 +189,9 @@ void FdMenuIn::render_turning_page_back() {
   if (!back_texture || state < kBack || state > kFromCover) return;
   const TurnRow& row = kTurns[state];
   IDirect3DDevice9* d = sys3d.device;
+  // The book view's viewport as it stands, put back after the drawing.
+  VgaBuf *colour = book_view->colour_surface, *depth = book_view->depth_surface;
+  const i32 vx1 = book_view->x1, vy1 = book_view->y1, vx2 = book_view->x2, vy2 = book_view->y2;
   IDirect3DSurface9 *saved = nullptr, *level = top_level(back_texture.get());
   if (d) d->GetRenderTarget(0, &saved);
   if (d && level) {
@@ -213,7 +218,7 @@ void FdMenuIn::render_turning_page_back() {
     release_surface(small);
   }
   if (d && saved) d->SetRenderTarget(0, saved);
-  book_view->set_viewport(&back_buffer, &depth_buffer, 0, 0, screen_layout.width - 1, screen_layout.height - 1);
+  book_view->set_viewport(colour, depth, vx1, vy1, vx2, vy2);
   release_surface(level);
   release_surface(saved);
 

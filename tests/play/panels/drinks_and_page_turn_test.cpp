@@ -1,26 +1,42 @@
-// The beverage panel over the food menu designer on The Copper Pot of the
-// title world: its layout drawn into the offscreen frame and read back, the
-// check boxes, OK, Cancel and the two pop-ups driven by clicks through the
-// city view's input, and what OK writes into the menu and its set menus.
+// The food menu designer's two additions on The Copper Pot of the title
+// world. The beverage panel: its layout drawn into the offscreen frame and
+// read back, the check boxes, OK, Cancel and the two pop-ups driven by
+// clicks through the city view's input, and what OK writes into the menu
+// and its set menus. The book's animated page turn with the demo page
+// models: its clip and time, the pages it leaves, the camera and the
+// back side's coordinates, the frames during a turn, and a turn that
+// cannot animate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "api/panels_api.h"
 #include "app/seams/panel_seam.h"
+#include "core/camera3d.h"
+#include "core/game_config.h"
+#include "core/screen_mode.h"
 #include "app/sys.h"
 #include "core/misc.h"
 #include "game/game.h"
 #include "game/tables/beverage_res.h"
 #include "game/tables/recipe_res.h"
+#include "gfx/dynamic_texture.h"
+#include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "mesh/plane.h"
+#include "mesh/plane_vertex.h"
 #include "play/panels/manage/bever_in.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
+#include "scene/view3d.h"
+#include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
@@ -57,6 +73,7 @@ class BeverageTest : public panelstest::PanelsTest {
     saved_menu_ = food_menu_array.add(firm_->record_no, firm_->firm_kind);
     food_menu_array[saved_menu_]->copy_from(firm_->food_menu_recno);
     saved_licence_ = firm_->alcohol_licence;
+    saved_setting_ = game_config.food_menu_setting;
     firm_->alcohol_licence = 0;
     for (i32 t : {16, 17}) saved_limits_[t - 16] = recipe_res.get_type(t).menu_max;
     empty_menu();
@@ -78,6 +95,7 @@ class BeverageTest : public panelstest::PanelsTest {
       menu().copy_from(saved_menu_);
       food_menu_array.del(saved_menu_);
       firm_->alcohol_licence = saved_licence_;
+      game_config.food_menu_setting = saved_setting_;
       for (i32 t : {16, 17}) set_limit(t, saved_limits_[t - 16]);
       city_view.set_view_mode(ViewMode(ViewMode::kCity));
       game.stage = saved_stage_, game.campaign = saved_campaign_, game.tutorial_level = saved_tutorial_;
@@ -113,6 +131,8 @@ class BeverageTest : public panelstest::PanelsTest {
       for (int layer : {1, 2, 4}) p.draw_city_panel(BvPanel::beverage_panel, PanelStage::draw, layer);
       for (PanelStage s : {PanelStage::popup, PanelStage::popup2})
         for (int layer : {1, 2, 4}) p.draw_city_panel(BvPanel::beverage_panel, s, layer);
+      view_2d.render();
+      p.draw_city_panel(BvPanel::food_menu_interface, PanelStage::preview, 7);
     });
     city_view.detect();
   }
@@ -153,7 +173,7 @@ class BeverageTest : public panelstest::PanelsTest {
 
   Firm* firm_ = nullptr;
   i32 saved_menu_ = 0;
-  u8 saved_licence_ = 0;
+  u8 saved_licence_ = 0, saved_setting_ = 0;
   u16 saved_limits_[2] = {};
   i16 saved_stage_ = 0, saved_campaign_ = 0;
   decltype(game.tutorial_level) saved_tutorial_ = 0;
@@ -165,6 +185,38 @@ class BeverageTest : public panelstest::PanelsTest {
 using BeveragePanelLayout = BeverageTest;
 using BeveragePanelChoosing = BeverageTest;
 using BeveragePanelApplying = BeverageTest;
+
+// The book with every drink and both set menus: a cover and three spreads.
+class FoodMenuPageTurn : public BeverageTest {
+ protected:
+  void SetUp() override {
+    BeverageTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* code : {"BEER", "COLA", "REDWINE", "WWINE", "TEA", "COFFEE"})
+      menu().add_beverage(id_of(code), 3.0f);
+    menu().add_to_section(FoodMenu::kLunch, id_of("TEA"), false);
+    menu().add_to_section(FoodMenu::kDinner, id_of("COLA"), false);
+    game_config.food_menu_setting = 1;
+    panels_api().city_panel_op(CityPanelOp::food_menu_open, 0, 0);
+    fm().set_open_flag();
+    frame();
+    ASSERT_GE(fm().page_count, 5);
+  }
+  static FdMenuIn& fm() { return food_menu_interface; }
+  // The spread p shown still, then a click on an arrow.
+  void show_spread(i32 p) {
+    fm().current_page = i16(p);
+    frame();
+    frame();
+  }
+  u32 right_page_sum() {
+    u32 sum = 0;
+    const i32 XC = FdMenuIn::xc(), Y0 = FdMenuIn::y0();
+    for (i32 y = Y0; y < Y0 + 350; y += 7)
+      for (i32 x = XC + 4; x < XC + 268; x += 7) sum = sum * 31 + kvtest::back_buffer_pixel(x, y);
+    return sum;
+  }
+};
 
 // ---- layout and drawing ----------------------------------------------------------------
 
@@ -341,6 +393,119 @@ TEST_F(BeveragePanelApplying, NoRestaurantViewedKeepsThePanelAndAVanishedMenuCha
   food_menu_interface.menu = kept;
   EXPECT_FALSE(bp().is_visible());
   EXPECT_FALSE(on_menu("COLA"));
+}
+
+// ---- the page turn -------------------------------------------------------------------
+
+TEST_F(FoodMenuPageTurn, ClipsPagesAndTheEndOfATurn) {
+  struct Case {
+    u32 state;
+    i32 clip, from, to;
+  };
+  for (const Case& c :
+       {Case{0, 0, 3, 3}, Case{1, 2, 3, 1}, Case{2, 1, 1, 3}, Case{3, 2, 1, 0}, Case{4, 1, 0, 1}, Case{5, 0, 3, 3}}) {
+    EXPECT_EQ(FdMenuIn::page_turn_clip(c.state), c.clip) << c.state;
+    fm().current_page = i16(c.from);
+    fm().end_page_turn(c.state);
+    EXPECT_EQ(fm().current_page, c.to) << c.state;
+  }
+  EXPECT_EQ(fm().page_turn_duration(2), 0.0f) << "no page model between turns";
+  // Forward from (1, 2) by the arrow: the clip's time, then (3, 4).
+  show_spread(1);
+  click(fm().next_page);
+  ASSERT_EQ(fm().turn_state, u32(FdMenuIn::kForward));
+  ASSERT_NE(fm().page_actor, nullptr);
+  const float duration = fm().page_turn_duration(FdMenuIn::kForward);
+  EXPECT_FLOAT_EQ(duration, 600.0f);
+  EXPECT_FLOAT_EQ(fm().page_turn_duration(FdMenuIn::kBack), 600.0f);
+  fm().turn_start = clock_.now - u32(duration) + 1;
+  EXPECT_FALSE(fm().page_turn_done());
+  // No input while the page turns: a click on the previous arrow is lost.
+  EXPECT_FALSE(fm().detect());
+  fm().turn_start = clock_.now - u32(duration);
+  EXPECT_TRUE(fm().page_turn_done());
+  fm().turn_start = clock_.now;
+  frame(u32(duration) - 40);
+  EXPECT_EQ(fm().turn_state, u32(FdMenuIn::kForward));
+  frame(40);
+  EXPECT_EQ(fm().turn_state, u32(FdMenuIn::kNoTurn));
+  EXPECT_EQ(fm().current_page, 3);
+  EXPECT_EQ(fm().page_actor, nullptr);
+  EXPECT_FALSE(fm().page_model->model);
+}
+
+TEST_F(FoodMenuPageTurn, CameraByScreenHeightAndTheBackRaisedOncePerVertex) {
+  const i32 saved_h = screen_layout.height;
+  for (auto [h, dist] : {std::pair{480, 579.36f}, std::pair{1200, 1448.4f}, std::pair{768, 926.976f}}) {
+    screen_layout.height = h;
+    show_spread(0);
+    fm().set_page_turn(FdMenuIn::kFromCover);
+    fm().start_page_turn();
+    Camera3D c;
+    fm().book_view->get_camera(&c);
+    EXPECT_NEAR(c.dist, dist, 0.01f) << h;
+    EXPECT_FLOAT_EQ(c.z, -215.5f);
+    EXPECT_FLOAT_EQ(c.h_dir, 1.56998f);
+    screen_layout.height = saved_h;
+    fm().release_page_actor();
+    fm().set_page_turn(FdMenuIn::kNoTurn);
+  }
+  // The back of an opening page: every vertex of its triangles raised by
+  // one from -1 .. 0, shared ones too, once.
+  fm().set_page_turn(FdMenuIn::kFromCover);
+  fm().start_page_turn();
+  ASSERT_NE(fm().page_actor, nullptr);
+  Plane* p = fm().page_actor->first_plane();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->vertex_format, 4);
+  const auto* v = p->vertex_records<PlaneVertex4>();
+  i32 back = -1;
+  for (i32 m = 0; m < p->material_count; ++m)
+    if (p->materials[m].textures[0] == static_cast<Texture*>(fm().back_texture.get())) back = m;
+  ASSERT_GE(back, 0);
+  EXPECT_EQ(p->materials[back].shade_mode, 14u);
+  EXPECT_EQ(p->materials[1 - back].textures[0], fm().front_texture);
+  i32 corners = 0;
+  for (i32 t = 0; t < p->triangle_count; ++t)
+    if (p->triangle_materials[t] == back)
+      for (i32 c = 0; c < 3; ++c, ++corners) {
+        const float vv = v[p->triangles[t * 3 + c]].v;
+        EXPECT_TRUE(vv >= -0.001f && vv <= 1.001f) << vv;
+      }
+  EXPECT_EQ(corners, 6);
+}
+
+TEST_F(FoodMenuPageTurn, TheTurningPageShowsOverTheStillPagesAndTheNextSpreadFollows) {
+  show_spread(3);
+  const u32 next_spread = right_page_sum();
+  show_spread(1);
+  const u32 still = right_page_sum();
+  ASSERT_NE(still, next_spread);
+  click(fm().next_page);
+  ASSERT_EQ(fm().turn_state, u32(FdMenuIn::kForward));
+  frame(100);
+  const u32 early = right_page_sum();
+  EXPECT_NE(early, still) << "the page lifts from the right";
+  while (fm().turn_state != FdMenuIn::kNoTurn && clock_.now - fm().turn_start < 2000) frame(100);
+  EXPECT_EQ(fm().current_page, 3);
+  frame();
+  EXPECT_EQ(right_page_sum(), next_spread);
+}
+
+TEST_F(FoodMenuPageTurn, WithoutThePageModelTheTurnEndsAtOnce) {
+  namespace fs = std::filesystem;
+  const fs::path model = "MODEL/PAGERL.AM1", away = "MODEL/PAGERL.AM1.away";
+  ASSERT_TRUE(fs::exists(model));
+  fs::rename(model, away);
+  show_spread(1);
+  click(fm().next_page);
+  fs::rename(away, model);
+  EXPECT_EQ(fm().turn_state, u32(FdMenuIn::kNoTurn));
+  EXPECT_EQ(fm().current_page, 3);
+  EXPECT_EQ(fm().page_actor, nullptr);
+  // The book answers at once again.
+  click(fm().prev_page);
+  EXPECT_NE(fm().turn_state, u32(FdMenuIn::kForward));
 }
 
 }  // namespace
