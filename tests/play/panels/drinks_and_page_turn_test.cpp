@@ -253,6 +253,23 @@ TEST_F(BeveragePanelLayout, TheTextureOutlivesTheCloseByTenSeconds) {
   EXPECT_EQ(bp().close_time, 0u);
   open_panel(0);
   EXPECT_NE(bp().texture, nullptr);
+  // Esc is the close button's.
+  input_.key(widgettest::kKeyEscape);
+  frame();
+  input_.key_up(widgettest::kKeyEscape);
+  frame();
+  EXPECT_FALSE(bp().is_visible());
+}
+
+TEST_F(BeveragePanelLayout, TheDesignersDrinksButtonOpensItAndTheBookWaits) {
+  open_panel(0);
+  bp().close();
+  frame();
+  click(food_menu_interface.beverage_button);
+  ASSERT_TRUE(bp().is_visible());
+  EXPECT_EQ(bp().target_list, 0);
+  EXPECT_FALSE(food_menu_interface.detect()) << "the book takes no input under the panel";
+  EXPECT_TRUE(food_menu_interface.is_open());
 }
 
 // ---- checking ------------------------------------------------------------------------------

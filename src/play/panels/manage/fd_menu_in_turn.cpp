@@ -113,7 +113,11 @@ void FdMenuIn::turn_page(u32 turn) {
 }
 
 void FdMenuIn::start_page_turn() {
-  if (turn_state < kBack || turn_state > kFromCover || !book_view || !book_actors || !page_model) return;
+  if (turn_state < kBack || turn_state > kFromCover) return;
+  if (!book_view || !book_actors || !page_model) {
+    end_page_turn(turn_state);
+    return;
+  }
   const TurnRow& row = kTurns[turn_state];
   const i16 record = animation_res.loaded() ? animation_res.search(row.model) : 0;
   release_page_actor();
