@@ -5,8 +5,6 @@
 #include <new>
 #include <set>
 
-#include <strings.h>
-
 #include "app/vga_buf.h"
 #include "core/camera3d.h"
 #include "core/err.h"
@@ -72,7 +70,9 @@ Plane* page_plane(Actor* a) { return a ? a->first_plane() : nullptr; }
 // The first material whose stage-0 texture carries the name; -1 when none.
 i32 material_named(const Plane& p, const char* name) {
   for (i32 i = 0; i < p.material_count; ++i)
-    if (const Texture* t = p.materials[i].textures[0]; t && strcasecmp(t->name, name) == 0) return i;
+    if (const Texture* t = p.materials[i].textures[0];
+        t && std::strlen(t->name) == std::strlen(name) && Misc::starts_with_nocase(t->name, name))
+      return i;
   return -1;
 }
 
