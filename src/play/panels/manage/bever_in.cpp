@@ -31,8 +31,8 @@ namespace {
 
 using menus::kBlack;
 using menus::kWhite;
-constexpr u32 kEscape = 27;
-constexpr const char* kSection = "BEVERIN";
+constexpr u32 kBeverEscape = 27;
+constexpr const char* kBeverSection = "BEVERIN";
 
 bool paused_tutorial() { return script_seam().tutorial_running() && option_menu.is_visible(); }
 
@@ -162,8 +162,8 @@ bool BeverIn::draw_beverage_button(Button2D* b, u8 layer) {
     font_verdana_10.put(i16(p.x1 + 150), b->y1, misc.format_real(double(info->cost), 2), kWhite);
     font_verdana_10.put(i16(p.x1 + 206), b->y1, misc.format_real(double(info->price), 2), kWhite);
   }
-  const std::string title = txt_help2.get_text(kSection, 1, info->name);
-  b->set_help_text(title.c_str(), txt_help2.get_text(kSection, 2, info->name));
+  const std::string title = txt_help2.get_text(kBeverSection, 1, info->name);
+  b->set_help_text(title.c_str(), txt_help2.get_text(kBeverSection, 2, info->name));
   return true;
 }
 
@@ -187,17 +187,17 @@ bool BeverIn::Draw(u8 layer) {
     view_2d.put_bitmap(i16(x1 + 208), i16(y1 + 34), "sgselpri", set, kWhite);
   }
   if (layer & 4) {
-    font_verdana_10_bold_outline.put_vcentre(i16(x1 + 10), i16(y1 + 5), i16(y1 + 17), txt_recipe.get_text(kSection, 3),
-                                             kWhite, i16(x1 + 125));
-    font_verdana_10_bold.put_vcentre(i16(x1 + 16), i16(y1 + 40), i16(y1 + 53), txt_recipe.get_text(kSection, 4), kBlack,
-                                     i16(x1 + 146));
+    font_verdana_10_bold_outline.put_vcentre(i16(x1 + 10), i16(y1 + 5), i16(y1 + 17),
+                                             txt_recipe.get_text(kBeverSection, 3), kWhite, i16(x1 + 125));
+    font_verdana_10_bold.put_vcentre(i16(x1 + 16), i16(y1 + 40), i16(y1 + 53), txt_recipe.get_text(kBeverSection, 4),
+                                     kBlack, i16(x1 + 146));
   }
   i16 y = i16(y1 + 54);
   paint_rows(type16_buttons, &y, layer);
   if (layer & 2) view_2d.put_line(i16(x1 + 16), i16(y + 5), i16(x1 + 236), i16(y + 5), kWhite, kWhite);
   y = i16(y + 13);
   if (layer & 4)
-    font_verdana_10_bold.put_vcentre(i16(x1 + 16), y, i16(y + 13), txt_recipe.get_text(kSection, 5), kBlack,
+    font_verdana_10_bold.put_vcentre(i16(x1 + 16), y, i16(y + 13), txt_recipe.get_text(kBeverSection, 5), kBlack,
                                      i16(x1 + 146));
   y = i16(y + 13);
   paint_rows(type17_buttons, &y, layer);
@@ -228,13 +228,13 @@ void BeverIn::confirm() {
   // More than the limit is refused; the limit itself fits, as the menu
   // takes it.
   if (hot > type_limit(kHotDrinks) || cold > type_limit(kColdDrinks)) {
-    limit_popup.set_text(txt_recipe.get_text(kSection, 1));
+    limit_popup.set_text(txt_recipe.get_text(kBeverSection, 1));
     limit_popup.open();
     return;
   }
   const Firm* f = city_view.get_viewed_firm();
   if (alcoholic && f && !f->alcohol_licence) {
-    licence_popup.set_text(txt_recipe.get_text(kSection, 2, misc.format_real(double(licence_cost()), 2)));
+    licence_popup.set_text(txt_recipe.get_text(kBeverSection, 2, misc.format_real(double(licence_cost()), 2)));
     licence_popup.open();
     return;
   }
@@ -269,11 +269,11 @@ bool BeverIn::HandleInput(u8 already_taken) {
     confirm();
     return true;
   }
-  if (cancel_button.detect() || close_button.detect(kEscape)) {
+  if (cancel_button.detect() || close_button.detect(kBeverEscape)) {
     close();
     return true;
   }
-  if (mouse.key_pressed() == kEscape || mouse.key_char == kEscape) return true;
+  if (mouse.key_pressed() == kBeverEscape || mouse.key_char == kBeverEscape) return true;
   for (auto* rows : {&type16_buttons, &type17_buttons})
     for (Button2D* b : *rows)
       if (row_input(*b)) return true;
