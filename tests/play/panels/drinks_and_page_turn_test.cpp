@@ -350,6 +350,7 @@ TEST_F(BeveragePanelApplying, TheLicenceOfferCancelAddsTheSoftDrinksAndOkBuysAnd
   ASSERT_TRUE(bp().licence_popup.is_open());
   const std::string cost = misc.format_real(5000.0, 2);  // the demo's licence
   EXPECT_NE(std::strstr(bp().licence_popup.text, cost.c_str()), nullptr) << bp().licence_popup.text;
+  EXPECT_NE(std::strstr(bp().licence_popup.text, firm_->get_name()), nullptr) << bp().licence_popup.text;
   click(bp().licence_popup.cancel_button);
   EXPECT_FALSE(bp().is_visible());
   EXPECT_TRUE(on_menu("COLA"));

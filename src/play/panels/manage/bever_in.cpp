@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "app/interface_texts.h"
 #include "app/mouse.h"
@@ -234,7 +235,9 @@ void BeverIn::confirm() {
   }
   const Firm* f = city_view.get_viewed_firm();
   if (alcoholic && f && !f->alcohol_licence) {
-    licence_popup.set_text(txt_recipe.get_text(kBeverSection, 2, misc.format_real(double(licence_cost()), 2)));
+    // The cost, and the restaurant that would hold the licence.
+    const std::string cost = misc.format_real(double(licence_cost()), 2);
+    licence_popup.set_text(txt_recipe.get_text(kBeverSection, 2, cost.c_str(), f->get_name()));
     licence_popup.open();
     return;
   }
