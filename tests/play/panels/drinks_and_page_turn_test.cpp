@@ -26,6 +26,7 @@
 #include "game/tables/beverage_res.h"
 #include "game/tables/recipe_res.h"
 #include "gfx/dynamic_texture.h"
+#include "lib/model_source.h"
 #include "mesh/actor.h"
 #include "mesh/actor_def.h"
 #include "mesh/plane.h"
@@ -38,6 +39,7 @@
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
+#include "support/test_support.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
@@ -524,6 +526,29 @@ TEST_F(FoodMenuPageTurn, WithoutThePageModelTheTurnEndsAtOnce) {
   // The book answers at once again.
   click(fm().prev_page);
   EXPECT_NE(fm().turn_state, u32(FdMenuIn::kForward));
+}
+
+TEST_F(FoodMenuPageTurn, APageModelWithoutThePageMaterialsStillTurnsAndEnds) {
+  namespace fs = std::filesystem;
+  const fs::path model = "MODEL/PAGERL.AM1", kept = "MODEL/PAGERL.AM1.kept", source = "PAGERL.AM1.model";
+  kvtest::write_text(source.string(),
+                     "kind skinned\nbone Spine - 0 0 0\nbone Page Spine 0 0 0\nmaterial plain\nflat 1 1 1\n"
+                     "bind Page\nquad 0 -360 0  272 -360 0  272 0 0  0 0 0\n");
+  fs::rename(model, kept);
+  kvtest::write_file(model.string(), kvtools::build_model_source(source));
+  show_spread(1);
+  click(fm().next_page);
+  const bool turning = fm().page_actor != nullptr;
+  Texture* first =
+      turning && fm().page_actor->first_plane() ? fm().page_actor->first_plane()->materials[0].textures[0] : nullptr;
+  for (i32 i = 0; i < 10 && fm().turn_state != FdMenuIn::kNoTurn; ++i) frame(100);
+  fs::remove(model);
+  fs::rename(kept, model);
+  fs::remove(source);
+  EXPECT_TRUE(turning);
+  EXPECT_NE(first, fm().front_texture) << "no side is textured";
+  EXPECT_EQ(fm().turn_state, u32(FdMenuIn::kNoTurn));
+  EXPECT_EQ(fm().current_page, 3);
 }
 
 }  // namespace
