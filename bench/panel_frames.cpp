@@ -29,7 +29,9 @@
 //   page with its preview turning, against the same frame without panels,
 //   and a tab click's rebuild of the categories, the tiles and the preview;
 // - inside The Copper Pot, the food menu designer open on a spread of six
-//   dish lines, one marked, against the bare frame there.
+//   dish lines, one marked, against the bare frame there; the start of an
+//   animated page turn there (page model, front capture, back render and
+//   crop), and a frame during the turn against the still book's frame.
 // - inside The Copper Pot, the top bar with its satisfaction box over 50 of
 //   the player's restaurants in 5 cities, against the same frame without it.
 #include <cstdio>
@@ -40,6 +42,7 @@
 #include <vector>
 
 #include "app/seams/game_seam.h"
+#include "core/misc.h"
 #include "core/save_folder.h"
 #include "core/view_focus.h"
 #include "game/tables/model_res.h"
@@ -512,10 +515,12 @@ void staff_frames(benchmark::State& state, bool panel) {
   chef_panel.close();
 }
 
-// A frame inside the pot with the food menu designer open on a spread of
-// six dish lines (three soups on the left page, three steaks on the right),
-// the first marked; the dishes and their recipes go again afterwards.
-void food_menu_frames(benchmark::State& state) {
+// The food menu designer open inside the pot on a spread of six dish lines
+// (three soups on the left page, three steaks on the right), the first
+// marked, while `run` measures; the dishes and their recipes go again at
+// the end.
+template <class Run>
+void with_food_menu_book(benchmark::State& state, Run&& run) {
   main_menu.Panel2D::hide();
   bot_menu_bar.hide();
   Firm* pot = copper_pot();
@@ -538,11 +543,7 @@ void food_menu_frames(benchmark::State& state) {
       group.lines.front()->main.push();
       break;
     }
-  for (auto _ : state) {
-    advance();
-    designer.update();
-    city_frame_with_input();
-  }
+  run(designer);
   designer.close_and_stamp();
   for (i32 r : made) {
     if (const i32 d = menu->find_dish(u16(r))) menu->remove_dish(d, true);
@@ -629,6 +630,49 @@ void recipe_book_frames(benchmark::State& state, bool open) {
   if (book.is_open()) book.close();
   book.reset();
   for (i32 r : made) recipe_array.del(r);
+}
+
+void food_menu_frames(benchmark::State& state) {
+  with_food_menu_book(state, [&state](FdMenuIn& designer) {
+    for (auto _ : state) {
+      advance();
+      designer.update();
+      city_frame_with_input();
+    }
+  });
+}
+
+// The start of a forward turn from (1, 2), taken back after each.
+void page_turn_starts(benchmark::State& state) {
+  with_food_menu_book(state, [&state](FdMenuIn& designer) {
+    for (auto _ : state) {
+      designer.current_page = 1;
+      designer.set_page_turn(FdMenuIn::kForward);
+      designer.start_page_turn();
+      state.PauseTiming();
+      if (!designer.page_actor) state.SkipWithError("no page model");
+      designer.release_page_actor();
+      designer.set_page_turn(FdMenuIn::kNoTurn);
+      state.ResumeTiming();
+    }
+  });
+}
+
+// Frames during a forward turn, held mid-way so that it never ends.
+void page_turn_frames(benchmark::State& state) {
+  with_food_menu_book(state, [&state](FdMenuIn& designer) {
+    designer.set_page_turn(FdMenuIn::kForward);
+    designer.start_page_turn();
+    if (!designer.page_actor) return state.SkipWithError("no page model");
+    for (auto _ : state) {
+      advance();
+      designer.turn_start = Misc::get_time() - 300;
+      designer.update();
+      city_frame_with_input();
+    }
+    designer.release_page_actor();
+    designer.set_page_turn(FdMenuIn::kNoTurn);
+  });
 }
 
 // The panel's update and its draw-time refresh (the layer-2 call draws
@@ -820,6 +864,8 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("recipe_book/frame", recipe_book_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("recipe_book/bare_frame", recipe_book_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("food_menu/page_turn_start", page_turn_starts)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("food_menu/page_turn_frame", page_turn_frames)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("load_page/frame", load_page_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("load_page/bare_frame", load_page_frames, false)->Unit(benchmark::kMillisecond);
   const std::string picture = fill_save_list();
@@ -872,6 +918,8 @@ int main(int argc, char** argv) {
   reporter.print_ratio(
       "food menu designer on a spread of six lines / bare frame inside the pot (CPU ms; aim at most 1.5)",
       "food_menu/spread_frame", "staff_panel/bare_frame", 2, true);
+  reporter.print_ratio("food menu frame during a page turn / still book frame (CPU ms; aim at most 1.3)",
+                       "food_menu/page_turn_frame", "food_menu/spread_frame", 2, true);
   reporter.print_ratio("load page with 50 saves and a picture / bare city view frame (CPU ms; aim at most 1.5)",
                        "load_page/frame", "load_page/bare_frame", 2, true);
   reporter.print_ratio("interior strip frame / bare interior frame (CPU ms; aim at most 1.3)", "interior_strip/frame",

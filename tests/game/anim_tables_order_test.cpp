@@ -30,7 +30,7 @@ TEST_F(GameTest, AnimationStoryAndAwardTablesFollowTheResourceOrders) {
 
   game.load_all_res();
   EXPECT_TRUE(animation_res.loaded() && cust_anim_res.loaded() && campaign_res.loaded() && award_res.loaded());
-  EXPECT_EQ(animation_res.count(), 8);  // the head-and-body row waits for the player's file
+  EXPECT_EQ(animation_res.count(), 10);  // the head-and-body row waits for the player's file
   EXPECT_GT(animation_res.search("PERSON_WORK"), 0);
   EXPECT_EQ(award_res.count(), 6);
   EXPECT_EQ(calls, (std::vector<std::string>{"load 2 RESOURCE\\CAMPAIGN2.RES", "load 1 RESOURCE\\CAMPAIGN1.RES"}));

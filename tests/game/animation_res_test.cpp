@@ -166,7 +166,7 @@ TEST_F(DemoAnimTest, EveryDemoRowLoadsWithEveryAlias) {
   kvtest::write_file("USERDATA/HEADBODY/HEADBODY.RES", {});
   animation_res.deinit();
   animation_res.init();
-  ASSERT_EQ(animation_res.count(), 9);
+  ASSERT_EQ(animation_res.count(), 11);
   for (i32 id = 1; id <= animation_res.count(); ++id) {
     const AnimationInfo& r = animation_res.get_record(id);
     AnimDef* def = animation_res(id);

@@ -9,6 +9,7 @@
 #include "play/panels/manage/buil_ip_in.h"
 #include "play/panels/manage/buil_rr_in.h"
 #include "play/panels/bars/inter_in.h"
+#include "play/panels/manage/bever_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
@@ -63,6 +64,8 @@ Panel2D* panel_of(P p) {
       return &end_of_month_report;
     case P::win_lose_screen:
       return &win_lose_screen;
+    case P::beverage_panel:
+      return &beverage_panel;
     default:
       return nullptr;
   }
@@ -98,6 +101,8 @@ Panel2D* panel_of_step(int step) {
       return &end_of_month_report;
     case panel_step::win_lose_screen:
       return &win_lose_screen;
+    case panel_step::beverage_panel:
+      return &beverage_panel;
     default:
       return nullptr;
   }
@@ -167,6 +172,10 @@ void PanelsLink::load(ResStep step) {
       return;
     case ResStep::supplier_panel:
       supplier_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
+    case ResStep::beverage_panel:
+      beverage_panel.Panel2D::open(i16((w - BeverIn::kWidth) / 2), i16((h - BeverIn::kHeight) / 2), BeverIn::kWidth,
+                                   BeverIn::kHeight, 0, 1, 0);
       return;
     case ResStep::interior_panel:
       interior_panel.Panel2D::open(i16(screen_layout.build_panel_pos[0]), i16(screen_layout.build_panel_pos[1]),
@@ -254,6 +263,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::win_lose_screen:
       win_lose_screen.Panel2D::close();
       return;
+    case ResStep::beverage_panel:
+      beverage_panel.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -317,6 +329,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &end_of_month_report_res;
     case BmpStep::win_lose_screen_res:
       return &win_lose_screen_res;
+    case BmpStep::beverage_panel_res:
+      return &beverage_panel_res;
     default:
       return nullptr;
   }
@@ -427,6 +441,14 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     if (stage == PanelStage::preview2) recipe_menu_interface.render_popup_view();
     return;
   }
+  if (panel == P::beverage_panel && stage == PanelStage::popup) {
+    if (beverage_panel.is_visible()) beverage_panel.licence_popup.paint(u8(layer));
+    return;
+  }
+  if (panel == P::beverage_panel && stage == PanelStage::popup2) {
+    if (beverage_panel.is_visible()) beverage_panel.limit_popup.paint(u8(layer));
+    return;
+  }
   if (stage != PanelStage::draw) return;
   if (Panel2D* p = panel_of(panel)) p->dispatch_draw(u8(layer));
 }
@@ -501,6 +523,7 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::building_location_pick) building_resturant_building_detail_panel.cancel_location_pick();
   if (step == CityPanelClose::game_option_menu && game_option_menu.is_open()) game_option_menu.close();
   if (step == CityPanelClose::interior_panel && interior_panel.is_visible()) interior_panel.hide();
+  if (step == CityPanelClose::beverage_panel && beverage_panel.is_visible()) beverage_panel.close();
   if (step == CityPanelClose::food_menu_interface && food_menu_interface.is_open()) {
     food_menu_interface.current_page = 0;
     food_menu_interface.close_and_stamp();
@@ -770,6 +793,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::supplier_panel:
       supplier_panel.update();
       return;
+    case panel_step::beverage_panel:
+      beverage_panel.update();
+      return;
     default:
       return;
   }
@@ -838,6 +864,9 @@ void ShellPanelsLink::hide(int step) {
     case panel_step::recipe_menu_interface:
       recipe_menu_interface.close();
       recipe_menu_interface.reset();
+      return;
+    case panel_step::beverage_panel:
+      beverage_panel.close();
       return;
     default:
       return;

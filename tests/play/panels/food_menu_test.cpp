@@ -13,6 +13,7 @@
 #include "app/mouse.h"
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
+#include "core/game_config.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "game/tables/beverage_res.h"
@@ -58,6 +59,9 @@ class FoodMenuTest : public PanelsTest {
     // started may have left it.
     game.stage = 0, game.campaign = 0, game.tutorial_level = 0;
     present_hold = 0;  // a held picture keeps the hotkeys
+    // Instant page turns; the animated turn has tests of its own.
+    saved_turn_setting_ = game_config.food_menu_setting;
+    game_config.food_menu_setting = 0;
     clock_.now = 500000;
     const u16 pot = u16(city_view.goto_firm_by_name("The Copper Pot", 1));
     if (!pot) GTEST_SKIP() << "The Copper Pot was sold by an earlier test";
@@ -92,6 +96,7 @@ class FoodMenuTest : public PanelsTest {
       firm_->cuisine_class = saved_class_ ? saved_class_ : firm_->cuisine_class;
       city_view.set_view_mode(ViewMode(ViewMode::kCity));
       game.stage = saved_stage_, game.campaign = saved_campaign_, game.tutorial_level = saved_tutorial_;
+      game_config.food_menu_setting = saved_turn_setting_;
       main_menu.show();
     }
     PanelsTest::TearDown();
@@ -176,7 +181,7 @@ class FoodMenuTest : public PanelsTest {
   Firm* firm_ = nullptr;
   i32 saved_menu_ = 0;
   u16 saved_discount_ = 0, saved_styles_[2] = {};
-  u8 saved_class_ = 0;
+  u8 saved_class_ = 0, saved_turn_setting_ = 0;
   i16 saved_stage_ = 0, saved_campaign_ = 0;
   decltype(game.tutorial_level) saved_tutorial_ = 0;
   std::vector<i32> made_recipes_;

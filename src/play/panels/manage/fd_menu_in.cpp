@@ -2,6 +2,7 @@
 // layout, the per-frame update, opening on a menu, the lines built from it
 // and closing, which carries the menu over to the franchise.
 #include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/bever_in.h"
 
 #include <cstdio>
 #include <new>
@@ -12,6 +13,7 @@
 #include "core/misc.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
+#include "game/world_object.h"
 #include "game/tables/beverage_res.h"
 #include "game/tables/food_menu_bg_res.h"
 #include "game/tables/recipe_res.h"
@@ -172,7 +174,7 @@ void FdMenuIn::destroy() {
   if (book_texture) texture_manager.release_texture(book_texture);
   book_texture = nullptr;
   for (i32 i = 1; i <= food_menu_bg_res.count(); ++i) food_menu_bg_res[i].release_texture();
-  if (front_texture) texture_manager.release_texture(front_texture);
+  if (front_texture) front_texture->release();
   front_texture = nullptr;
   back_texture.reset();
   for (Button2D* b : {&title_tab,     &title_left,    &title_right, &text_tab,      &text_left,       &text_right,
@@ -418,7 +420,8 @@ void FdMenuIn::open() {
 void FdMenuIn::close_sub_panels() {
   popup.clear_open_flag();
   open_flag = 0;
-  // The beverage panel and the chef assignment close here once they exist.
+  beverage_panel.close();
+  // The chef assignment closes here once it exists.
 }
 
 void FdMenuIn::close() {
@@ -434,8 +437,6 @@ void FdMenuIn::stamp() {
   menu = 0;
   close_time = Misc::get_time();
 }
-
-void FdMenuIn::turn_page(u32 turn) { end_page_turn(turn); }
 
 void FdMenuIn::end_page_turn(u32 turn) {
   switch (turn) {
@@ -470,11 +471,14 @@ void FdMenuIn::reset_scene_values() {
 }
 
 void FdMenuIn::release_page_actor() {
-  if (page_model) page_model->deinit();
   if (page_actor && book_actors) {
     book_scene.remove_actor(page_actor);
     book_actors->remove(page_actor_slot);
   }
+  // The actor goes before its definition: its mesh shares the model's.
+  if (page_model) page_model->deinit();
+  delete page_owner;
+  page_owner = nullptr;
   page_actor = nullptr;
   page_actor_slot = 0;
 }
@@ -511,7 +515,8 @@ void FdMenuIn::update() {
     return;
   }
   if (i32(viewed->record_no) != city_view.last_seen_firm) {
-    // The chef assignment and the beverage panel close here once they exist.
+    // The chef assignment closes here once it exists.
+    beverage_panel.close();
     hide_page_buttons();
     close();
     menu = 0;
@@ -538,4 +543,9 @@ void FdMenuIn::update() {
   book[1] = i16(Y0 - 5);
   book[2] = i16(book[0] + 543);
   book[3] = i16(book[1] + 359);
+  if (page_actor && page_actor->anim_def && turn_state >= kBack && turn_state <= kFromCover && page_turn_done()) {
+    const u32 finished = turn_state;
+    release_page_actor();
+    end_page_turn(finished);
+  }
 }

@@ -10,9 +10,9 @@
 // carries the menu over to the franchise's other restaurants.
 //
 // A plain panel: create and destroy by the game's loader, draw and detect by
-// the city view, update by the frame step. Page turns are instant; the
-// book's scene and view are made here and rendered every frame while open,
-// so that an animated turn only has to fill them.
+// the city view, update by the frame step. With the page-turn setting on, a
+// turn shows the turning page as an animated 3D page over the still 2D
+// pages, in the book's own scene and view.
 #include <memory>
 #include <vector>
 
@@ -32,6 +32,7 @@ class Font2D;
 class PanelActorList;
 class Texture;
 class View3D;
+class WorldObject;
 
 // One line of the book: a dish, a beverage or a set-menu entry.
 struct FdMenuLine {
@@ -67,7 +68,7 @@ class FdMenuIn {
   static constexpr const char* kBookTexture = "FOODMENU";
   static constexpr const char* kErrorText = "Food menu error";
 
-  // The page-turn states; the instant turn never leaves kNoTurn.
+  // The page-turn states.
   enum Turn : u32 { kNoTurn, kBack, kForward, kToCover, kFromCover };
 
   // The tool bar's left edge, the book's and the bar's vertical origin and
@@ -109,10 +110,19 @@ class FdMenuIn {
   void set_text_style(i32 s) { text_style = u16(s); }
   void set_background(i32 b) { background = u16(b); }
   void set_page_turn(u32 t) { turn_state = t; }
-  // A turn of the book (kBack, kForward, kToCover, kFromCover). The pages
-  // change at once; the animated turn starts here once it exists, and the
-  // update then ends it with end_page_turn.
+  // A turn of the book (kBack, kForward, kToCover, kFromCover): animated
+  // with the page-turn setting on (the update then ends it with
+  // end_page_turn), else at once.
   void turn_page(u32 turn);
+  // The animated turn of the current turn state: the page model and its
+  // clip, the camera and the two page-side textures. A turn that cannot
+  // animate ends at once.
+  void start_page_turn();
+  void capture_turning_page();
+  void render_turning_page_back();
+  static i32 page_turn_clip(u32 state);
+  float page_turn_duration(u32 state) const;
+  bool page_turn_done() const;
   // The current page a finished turn leaves: back two, on two, the cover
   // or page 1.
   void end_page_turn(u32 turn);
@@ -174,6 +184,7 @@ class FdMenuIn {
   std::unique_ptr<View3D> book_view;
   std::unique_ptr<PanelActorList> book_actors;
   Actor* page_actor = nullptr;
+  WorldObject* page_owner = nullptr;
   i32 page_actor_slot = 0;
   std::unique_ptr<ActorDef> page_model;
   u32 turn_state = kNoTurn;

@@ -12,6 +12,7 @@
 #include "core/screen_mode.h"
 #include "game/tables/food_menu_bg_res.h"
 #include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/bever_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/option_menu.h"
 #include "world/firm/firm.h"
@@ -48,8 +49,8 @@ void set_price_text(TxtBox2D& field, float price, bool plain) {
 
 bool FdMenuIn::detect() {
   if (!open_flag || turn_state != kNoTurn) return false;
-  // The beverage panel and the chef assignment take the input here once
-  // they exist.
+  // The chef assignment takes the input here once it exists.
+  if (beverage_panel.is_visible()) return false;
   if (script_seam().tutorial_running() && option_menu.is_visible()) return false;
   return detect_edit();
 }
@@ -337,7 +338,11 @@ void FdMenuIn::hand_over_to_recipe_book(i32 recipe, i32 target, bool from_headin
 }
 
 // The beverage panel reads the target list when it opens, once it exists.
-void FdMenuIn::open_beverage_panel(i32 target) { beverage_target = u8(target); }
+void FdMenuIn::open_beverage_panel(i32 target) {
+  beverage_target = u8(target);
+  beverage_panel.target_list = beverage_target;
+  beverage_panel.open_for_menu();
+}
 
 // The chef assignment opens for the dish here once it exists.
 void FdMenuIn::open_chef_assignment(i32) {}
