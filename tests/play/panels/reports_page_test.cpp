@@ -955,7 +955,9 @@ TEST_F(GraphPage, CurvesRangesAndDates) {
   for (i32 b = 0; b < RR::kCheckBoxes; ++b) p.check_boxes[b].pushed = b == 7 || b == 8;
   frame();
   EXPECT_EQ(p.graph_range_max, 95);
-  // Box 7 starts afresh: an all-zero rating leaves (0, 0).
+  // Box 7 starts afresh: an all-zero rating leaves (0, 0), whatever an
+  // earlier test's days left in the history.
+  for (auto& v : company_->rating_history) v = 0;
   for (i32 b = 0; b < RR::kCheckBoxes; ++b) p.check_boxes[b].pushed = b == 6;
   frame();
   EXPECT_EQ(p.graph_range_max, 0);
