@@ -13,7 +13,9 @@
 #include "app/sys.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/mini_map.h"
+#include "play/panels/bars/top_bar.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
@@ -185,9 +187,11 @@ class RestaurantOverviewTest : public PanelsTest {
     return f;
   }
   void frame() {
-    panelstest::draw_frame([] {
-      for (int layer : {1, 2, 4})
+    panelstest::draw_frame([this] {
+      for (int layer : {1, 2, 4}) {
         panels_api().draw_city_panel(CityScreenPanel::restaurant_panel, PanelStage::draw, layer);
+        if (with_bottom_bar_) panels_api().draw_city_panel(CityScreenPanel::bot_menu_bar, PanelStage::draw, layer);
+      }
     });
     city_view.detect();
     if (city_view.cam_man) city_view.cam_man->finish_move();
@@ -225,6 +229,7 @@ class RestaurantOverviewTest : public PanelsTest {
   widgettest::InputFrames input;
   Firm* pot_ = nullptr;
   i32 next_tile_ = 0;
+  bool with_bottom_bar_ = false;
   i16 saved_stage_ = 0, saved_campaign_ = 0;
   u16 saved_level_ = 0;
 };
@@ -308,6 +313,26 @@ TEST_F(RestaurantOverviewTest, DetailButtonsStarsAndTheChartOfTheBooks) {
   frame();
   EXPECT_TRUE(p.back_button.enabled);
   EXPECT_TRUE(p.next_button.enabled);
+  // Next steps the top bar and shows the restaurant it moved to.
+  top_menu_bar.current_city = i16(pot_->city_no), top_menu_bar.current_firm = i16(position_of(pot_));
+  click(p.next_button);
+  EXPECT_EQ(p.shown_city, top_menu_bar.current_city);
+  EXPECT_EQ(p.shown_position, top_menu_bar.current_firm);
+  EXPECT_NE(p.shown_firm(), pot_);
+  EXPECT_EQ(city_view.get_viewed_firm(), p.shown_firm());
+}
+
+TEST_F(RestaurantOverviewTest, TheBottomBarButtonOpensAndClosesIt) {
+  with_bottom_bar_ = true;
+  bot_menu_bar.show();
+  frame();
+  Button2D& b = bot_menu_bar.buttons[BotBarIn::restaurant];
+  click(b);
+  EXPECT_TRUE(restaurant_panel.is_open());
+  EXPECT_EQ(restaurant_panel.view, RestPane::list_view);
+  EXPECT_TRUE(b.pushed);
+  click(b);
+  EXPECT_FALSE(restaurant_panel.is_open());
 }
 
 TEST_F(RestaurantOverviewTest, ReportButtonOpensTheRatingPageOfTheRestaurantInside) {
@@ -351,6 +376,16 @@ TEST_F(RestaurantOverviewTest, AGainedRestaurantRebuildsTheListAtTheNextOpen) {
   key(0x3F);  // opens again, built anew
   EXPECT_TRUE(p.list_built);
   EXPECT_EQ(p.city_groups[city]->row_count, before + 1);
+  // Closed, the texture is held 10 s, then given back.
+  ASSERT_NE(p.texture, nullptr);
+  key(0x3F);
+  ASSERT_FALSE(p.is_open());
+  clock_.now += 9999;
+  p.tick();
+  EXPECT_NE(p.texture, nullptr);
+  clock_.now += 1;
+  p.tick();
+  EXPECT_EQ(p.texture, nullptr);
   // A shown position beyond the city's count reads as 1.
   p.shown_city = i16(pot_->city_no), p.shown_position = 999;
   EXPECT_NE(p.shown_firm(), nullptr);

@@ -38,13 +38,6 @@ bool rest_vscroll(ScrollBar2D* bar, u8 layer) {
   return draw_vscroll_bar(VScrollForm::restaurant_pane, &restaurant_panel_res, *bar, layer);
 }
 
-const char* rest_city_name(i32 city) {
-  const City* c = city_array[city];
-  if (!c || !city_res.has_id(c->city_res_id)) return "";
-  const CityInfo& info = city_res[c->city_res_id];
-  return info.display[0] ? info.display : info.name;
-}
-
 bool rest_blocked_by_pause() { return script_seam().tutorial_running() && option_menu.is_visible(); }
 
 void make_rest_button(Button2D& b, i16 x, i16 y, const char* up, const char* down, const char* over,
@@ -55,8 +48,15 @@ void make_rest_button(Button2D& b, i16 x, i16 y, const char* up, const char* dow
 
 }  // namespace
 
-const char* rest_cuisine_icon(const Firm& f) {
+const char* RestPane::cuisine_icon(const Firm& f) {
   return f.cuisine_class >= 1 && f.cuisine_class <= 6 ? kRestCuisineIcons[f.cuisine_class - 1] : nullptr;
+}
+
+const char* RestPane::city_name(i32 city) {
+  const City* c = city_array[city];
+  if (!c || !city_res.has_id(c->city_res_id)) return "";
+  const CityInfo& info = city_res[c->city_res_id];
+  return info.display[0] ? info.display : info.name;
 }
 
 // ---- pure steps ------------------------------------------------------------------------
@@ -356,7 +356,7 @@ void RestPane::draw_list(u8 layer) {
           b->paint(layer);
         }
         if (layer & 1) {
-          if (const char* icon = rest_cuisine_icon(*f))
+          if (const char* icon = cuisine_icon(*f))
             view_2d.put_bitmap(29, y, icon, bitmaps, kWhite, 0, 0, 1, -1, -1, -1, -1, 0, 49, i16(y + 16));
           draw_row_bars(*f, y);
         }
@@ -372,7 +372,7 @@ void RestPane::write_list() {
     if (!c) continue;
     const CityGroup& g = *city_groups[i];
     if (listed_in(i32(i) + 1) > 0 && row_shown(g.heading_row))
-      font_verdana_10_bold.put(29, i16(row_y(g.heading_row) + 1), rest_city_name(i32(i) + 1), kBlack);
+      font_verdana_10_bold.put(29, i16(row_y(g.heading_row) + 1), city_name(i32(i) + 1), kBlack);
     if (!g.expanded) continue;
     i16 place = 0;
     for (i32 j = 0; j < g.row_count && j < c->firm_count(); ++j) {

@@ -39,6 +39,9 @@ class RestPane {
   // Whole stars and the half flag of a 0..100 rating; `fixed` 0..5
   // replaces the whole count.
   static i32 stars_of(i32 rating, i32 fixed, bool* half);
+  // The image of a cuisine class 1..6 (null for another), a city's name.
+  static const char* cuisine_icon(const Firm& f);
+  static const char* city_name(i32 city);
   // The heading row of each city from its listed count and expanded flag
   // (-1 before any row); answers the total rows.
   static i16 number_headings(const i16* listed, const u8* expanded, size_t n, i16* headings);

@@ -8,7 +8,6 @@
 #include "core/date.h"
 #include "core/misc.h"
 #include "game/game_clock.h"
-#include "game/tables/city_res.h"
 #include "game/tables/firm_res.h"
 #include "play/panels/bars/top_bar.h"
 #include "play/panels/menus/menu_common.h"
@@ -25,27 +24,18 @@
 #include "world/firm/firm_ratings.h"
 #include "world/firm/group.h"
 
-const char* rest_cuisine_icon(const Firm& f);
-
 namespace {
 
 using menus::kWhite;
 
-constexpr i16 kDetailRight = 191;
+constexpr i16 kRestDetailRight = 191;
 
-const char* detail_city_name(i32 city) {
-  const City* c = city_array[city];
-  if (!c || !city_res.has_id(c->city_res_id)) return "";
-  const CityInfo& info = city_res[c->city_res_id];
-  return info.display[0] ? info.display : info.name;
-}
-
-void detail_line(i16 y, const char* label, const char* value) {
+void rest_detail_line(i16 y, const char* label, const char* value) {
   if (label) font_verdana_10.put(24, y, label, kWhite);
-  if (value) font_verdana_10.put_right(kDetailRight, y, value, kWhite);
+  if (value) font_verdana_10.put_right(kRestDetailRight, y, value, kWhite);
 }
 
-void set_toggle_tip(Button2D& b, const char* on, const char* off) { b.set_tooltip(b.pushed ? on : off); }
+void rest_toggle_tip(Button2D& b, const char* on, const char* off) { b.set_tooltip(b.pushed ? on : off); }
 
 }  // namespace
 
@@ -94,27 +84,27 @@ void RestPane::write_detail(Firm& f) {
   char text[160];
   font_verdana_10_bold_outline.put(18, 36, txt_restin.text_restin_11(), kWhite);
   font_verdana_10_bold.put_centre(42, 80, 174, 96, f.get_name(), kWhite);
-  std::snprintf(text, sizeof text, "%s, %s", f.get_street_name(), detail_city_name(f.city_no));
+  std::snprintf(text, sizeof text, "%s, %s", f.get_street_name(), city_name(f.city_no));
   font_verdana_10.put_paragraph(32, 115, 182, 138, text, kWhite);
   if (f.group_recno == kPlayerGroup && company) {
     std::snprintf(text, sizeof text, "%d/%d", company->find_firm(u16(f.record_no)), company->firm_count());
-    detail_line(146, txt_restin.text_restin_1(), text);
+    rest_detail_line(146, txt_restin.text_restin_1(), text);
   }
   const char* type = f.firm_kind < firm_res.count() ? firm_res[f.firm_kind].name : "";
-  detail_line(161, txt_restin.text_restin_2(), nullptr);
+  rest_detail_line(161, txt_restin.text_restin_2(), nullptr);
   if (font_verdana_10.text_width(type) > 99)
-    font_verdana_10.put_paragraph_vcentre(92, 161, kDetailRight, 188, type, kWhite);
+    font_verdana_10.put_paragraph_vcentre(92, 161, kRestDetailRight, 188, type, kWhite);
   else
-    font_verdana_10.put_right(kDetailRight, 161, type, kWhite);
-  detail_line(178, txt_restin.text_restin_3(), misc.format_int(f.firm_storeys, 1));
+    font_verdana_10.put_right(kRestDetailRight, 161, type, kWhite);
+  rest_detail_line(178, txt_restin.text_restin_3(), misc.format_int(f.firm_storeys, 1));
   std::snprintf(text, sizeof text, "%dx%d", f.height(), f.width() - 1);
-  detail_line(193, txt_restin.text_restin_4(), text);
-  detail_line(213, txt_restin.text_restin_5(), nullptr);
-  detail_line(230, txt_restin.text_restin_6(), misc.format_int(f.get_percent_setting(), 3));
-  detail_line(246, txt_restin.text_restin_7(), misc.format_int(i32(f.satisfaction), 3));
-  detail_line(262, txt_restin.text_restin_8(),
-              misc.format_int(i32(float(f.get_demand()) * f.get_open_hours() / 24), 1));
-  detail_line(278, txt_restin.text_restin_9(), misc.format_int(i32(f.get_occupancy() * 100), 3));
+  rest_detail_line(193, txt_restin.text_restin_4(), text);
+  rest_detail_line(213, txt_restin.text_restin_5(), nullptr);
+  rest_detail_line(230, txt_restin.text_restin_6(), misc.format_int(f.get_percent_setting(), 3));
+  rest_detail_line(246, txt_restin.text_restin_7(), misc.format_int(i32(f.satisfaction), 3));
+  rest_detail_line(262, txt_restin.text_restin_8(),
+                   misc.format_int(i32(float(f.get_demand()) * f.get_open_hours() / 24), 1));
+  rest_detail_line(278, txt_restin.text_restin_9(), misc.format_int(i32(f.get_occupancy() * 100), 3));
 }
 
 void RestPane::paint_detail_buttons(u8 layer) {
@@ -124,8 +114,8 @@ void RestPane::paint_detail_buttons(u8 layer) {
   }
   switch_button.paint(layer);
   report_button.paint(layer);
-  set_toggle_tip(profit_toggle, "ResProOn", "ResProOf");
-  set_toggle_tip(revenue_toggle, "ResRevOn", "ResRevOf");
+  rest_toggle_tip(profit_toggle, "ResProOn", "ResProOf");
+  rest_toggle_tip(revenue_toggle, "ResRevOn", "ResRevOf");
   profit_toggle.paint(layer);
   revenue_toggle.paint(layer);
   for (Button2D* b : {&back_button, &next_button}) {
@@ -144,7 +134,7 @@ void RestPane::draw_detail(u8 layer) {
     view_2d.put_bitmap(24, 80, "namebar", bitmaps, kWhite);
     view_2d.put_bitmap(24, 112, "addbox", bitmaps, kWhite);
     view_2d.put_bitmap(24, 296, "graph", bitmaps, kWhite);
-    if (const char* icon = rest_cuisine_icon(*f)) view_2d.put_bitmap(68, 158, icon, bitmaps, kWhite);
+    if (const char* icon = cuisine_icon(*f)) view_2d.put_bitmap(68, 158, icon, bitmaps, kWhite);
     draw_stars(*f);
   }
   if (f && (layer & 2)) {
