@@ -263,10 +263,7 @@ TEST_F(RestaurantOverviewTest, F5ListsThePlayersRestaurantAndADoubleClickEntersI
   key(0x3F);
   ASSERT_TRUE(p.is_open());
   EXPECT_EQ(p.view, RestPane::detail_view);  // opened from inside: the detail
-  input.key(0x01);
-  mouse.key_char = 27;
-  frame();
-  input.key_up(0x01);
+  key(widgettest::kKeyEscape);
   EXPECT_FALSE(p.is_open());
 }
 
