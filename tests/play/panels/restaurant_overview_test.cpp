@@ -119,6 +119,9 @@ class RestaurantOverviewTest : public PanelsTest {
     game.stage = 0, game.campaign = 0, game.tutorial_level = 0;
     main_menu.hide();
     if (option_menu.is_visible()) option_menu.hide();
+    // A frame the main loop holds back holds the hotkeys too; the loop
+    // does not run here to count it down.
+    present_hold = 0;
     clock_.now = 300000;
     go_out();
     if (mini_map.is_open()) mini_map.hide();
