@@ -13,6 +13,8 @@
 //   page since the start with all twelve curves, and the complaints page
 //   over 100 opinions in each restaurant (500 distinct), its list rebuilt
 //   every frame;
+// - the restaurant overview over the city: its list of those 50
+//   restaurants, and its detail view of The Copper Pot with both curves;
 // - the mini map open over Harbourton, and its picture made of Harbourton
 //   and of a 256 x 256 grid of 2,000 occupiers (made on request only);
 // - inside The Copper Pot, the staff panel on its hiring page (60 candidates
@@ -80,6 +82,7 @@
 #include "play/panels/menus/sand_box_p.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/repo_repo.h"
+#include "play/panels/reports/rest_pane.h"
 #include "game/tables/beverage_res.h"
 #include "game/tables/recipe_res.h"
 #include "world/food/food_menu.h"
@@ -473,6 +476,34 @@ Firm* copper_pot() {
     if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr)
       if (std::strcmp(f->get_name(), "The Copper Pot") == 0) return f;
   return nullptr;
+}
+
+// The bare frame's city and camera with its input step and updates, the
+// restaurant overview open on its list or on The Copper Pot's details.
+void overview_frames(benchmark::State& state, bool detail) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  RestPane& p = restaurant_panel;
+  p.view = RestPane::list_view;
+  if (Firm* pot = detail ? copper_pot() : nullptr) {
+    for (i32 i = 0; i < 120; ++i) pot->revenue_history[i] = float(2000 + 37 * i), pot->expense_history[i] = 1500;
+    City* c = city_array[pot->city_no];
+    for (i32 i = 1; c && i <= c->firm_count(); ++i)
+      if (c->get_firm(i) == pot) p.shown_city = i16(pot->city_no), p.shown_position = i16(i);
+    p.view = RestPane::detail_view;
+  }
+  p.open();
+  p.show();
+  for (auto _ : state) {
+    advance();
+    turn_backdrop();
+    p.tick();
+    city_frame_with_input();
+  }
+  p.hide();
+  p.view = RestPane::list_view;
+  city_view.view3d->set_camera(&backdrop);
 }
 
 // Sixty chef candidates of the pot's cuisine and of nine other roles, six
@@ -884,6 +915,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("report_window/bare_frame", report_frames, false)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("top_bar/frame", top_bar_frames, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("top_bar/bare_frame", top_bar_frames, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("restaurant_overview/list_frame", overview_frames, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("restaurant_overview/detail_frame", overview_frames, true)
+        ->Unit(benchmark::kMillisecond);
     fill_menus();
     benchmark::RegisterBenchmark("reports_page/sales_frame", reports_page_frames, RepoRepo::sales)
         ->Unit(benchmark::kMillisecond);
@@ -949,6 +984,10 @@ int main(int argc, char** argv) {
                          "reports_page/rating_frame", "report_window/bare_frame", 2, true);
     reporter.print_ratio("reports page, graph with twelve curves / bare city view frame (CPU ms; aim at most 2)",
                          "reports_page/graph_frame", "report_window/bare_frame", 2, true);
+    reporter.print_ratio("restaurant overview list of 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
+                         "restaurant_overview/list_frame", "report_window/bare_frame", 2, true);
+    reporter.print_ratio("restaurant overview detail view / bare city view frame (CPU ms; aim at most 2)",
+                         "restaurant_overview/detail_frame", "report_window/bare_frame", 2, true);
     reporter.print_ratio(
         "reports page, complaints of 50 restaurants x 100 opinions / bare city view frame (CPU ms; aim at most 2)",
         "reports_page/complaints_frame", "report_window/bare_frame", 2, true);

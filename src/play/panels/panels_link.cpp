@@ -26,6 +26,7 @@
 #include "play/panels/menus/win_los_in.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/repo_repo.h"
+#include "play/panels/reports/rest_pane.h"
 #include "play/panels/people/chef_in.h"
 #include "play/minigame/tile_game.h"
 
@@ -152,6 +153,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::chef_panel:
       chef_panel.init();
       return;
+    case ResStep::restaurant_panel:
+      restaurant_panel.init();
+      return;
     case ResStep::building_resturant_building_detail_panel:
       building_resturant_building_detail_panel.Panel2D::open(8, 32, 344, 407, 0, 1, 0);
       return;
@@ -232,6 +236,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::chef_panel:
       chef_panel.deinit();
       return;
+    case ResStep::restaurant_panel:
+      restaurant_panel.release();
+      return;
     case ResStep::building_resturant_building_detail_panel:
       building_resturant_building_detail_panel.Panel2D::close();
       return;
@@ -297,6 +304,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &mini_map_res;
     case BmpStep::chef_panel_res:
       return &chef_panel_res;
+    case BmpStep::restaurant_panel_res:
+      return &restaurant_panel_res;
     case BmpStep::chef_hire_list_res:
       return &chef_hire_list_res;
     case BmpStep::chef_face_res:
@@ -393,6 +402,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     if (stage == PanelStage::draw) game_option_menu.draw(u8(layer));
     return;
   }
+  if (panel == P::restaurant_panel) {
+    if (stage == PanelStage::draw) restaurant_panel.draw(u8(layer));
+    return;
+  }
   if (panel == P::option_menu && stage == PanelStage::overlay) {
     option_menu.paint_popups(u8(layer));
     return;
@@ -455,6 +468,7 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
 
 bool PanelsLink::city_panel_open(CityScreenPanel panel) {
   if (panel == P::mini_map) return mini_map.is_open();
+  if (panel == P::restaurant_panel) return restaurant_panel.is_open();
   return city_panel_visible(panel);
 }
 
@@ -466,6 +480,7 @@ bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool 
     return input == PanelInput::panel && !handled && top_menu_bar.input();
   }
   if (panel == P::chef_panel) return input == PanelInput::panel && !handled && chef_panel.input();
+  if (panel == P::restaurant_panel) return input == PanelInput::panel && !handled && restaurant_panel.handle_input();
   if (panel == P::game_option_menu) return input == PanelInput::panel && !handled && game_option_menu.detect();
   if (panel == P::food_menu_interface) return input == PanelInput::panel && !handled && food_menu_interface.detect();
   if (panel == P::recipe_menu_interface) return input == PanelInput::panel && !handled && recipe_menu_interface.input();
@@ -478,6 +493,7 @@ bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
   if (panel == P::mini_map) return mini_map.is_open();
   if (panel == P::top_menu_bar) return top_menu_bar.visible != 0;
   if (panel == P::chef_panel) return chef_panel.is_open();
+  if (panel == P::restaurant_panel) return restaurant_panel.is_open();
   if (panel == P::game_option_menu) return game_option_menu.is_open();
   if (panel == P::food_menu_interface) return food_menu_interface.is_open();
   if (panel == P::recipe_menu_interface) return recipe_menu_interface.is_open();
@@ -519,6 +535,12 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
     mini_map.after_hide();
   }
   if (step == CityPanelClose::chef_panel && chef_panel.is_open()) chef_panel.close_and_stamp();
+  if (step == CityPanelClose::restaurant_panel && restaurant_panel.is_open()) {
+    restaurant_panel.hide();
+    restaurant_panel.after_hide();
+  }
+  if (step == CityPanelClose::restaurant_panel_city_mode && restaurant_panel.is_open())
+    restaurant_panel.view = RestPane::list_view;
   if (step == CityPanelClose::building_restaurant_panels) bot_menu_bar.close_build_panels();
   if (step == CityPanelClose::building_location_pick) building_resturant_building_detail_panel.cancel_location_pick();
   if (step == CityPanelClose::game_option_menu && game_option_menu.is_open()) game_option_menu.close();
@@ -546,6 +568,7 @@ bool PanelsLink::takes_wheel(WheelPanel panel) {
   if (panel == WheelPanel::chef) return chef_panel.is_open() && chef_panel.view == ChefIn::VIEW_HIRE;
   if (panel == WheelPanel::load_save_options) return game_option_menu.takes_wheel();
   if (panel == WheelPanel::recipe_book) return recipe_menu_interface.is_open() && recipe_menu_interface.dropdown_open;
+  if (panel == WheelPanel::restaurant_overview) return restaurant_panel.is_open();
   if (panel == WheelPanel::interior_build)
     return interior_panel.is_visible() &&
            mouse.in_area(interior_panel.x1, interior_panel.y1, interior_panel.x2, interior_panel.y2) != 0;
@@ -699,6 +722,28 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
       else
         bot_menu_bar.buttons[BotBarIn::menu].pop();
       return;
+    case CityPanelOp::restaurant_panel_hide:
+      restaurant_panel.hide();
+      restaurant_panel.after_hide();
+      return;
+    case CityPanelOp::restaurant_panel_set_mode:
+      restaurant_panel.view = i16(a);
+      return;
+    case CityPanelOp::restaurant_panel_enable_switch:
+      restaurant_panel.switch_button.enable();
+      return;
+    case CityPanelOp::restaurant_panel_set_city:
+      restaurant_panel.shown_city = i16(a);
+      return;
+    case CityPanelOp::restaurant_panel_set_entry:
+      restaurant_panel.shown_position = i16(a);
+      return;
+    case CityPanelOp::restaurant_panel_open:
+      restaurant_panel.open();
+      return;
+    case CityPanelOp::restaurant_panel_show:
+      restaurant_panel.show();
+      return;
     case CityPanelOp::top_bar_next_firm:
       top_menu_bar.next_firm();
       return;
@@ -763,6 +808,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::chef_panel:
       chef_panel.update();
       return;
+    case panel_step::restaurant_panel:
+      restaurant_panel.tick();
+      return;
     case panel_step::building_resturant_building_detail_panel:
       building_resturant_building_detail_panel.update();
       return;
@@ -803,6 +851,7 @@ void ShellPanelsLink::update(int step) {
 
 bool ShellPanelsLink::visible(int step) {
   if (step == panel_step::chef_panel) return chef_panel.is_open();
+  if (step == panel_step::restaurant_panel) return restaurant_panel.is_open();
   if (step == panel_step::game_option_menu) return game_option_menu.is_open();
   if (step == panel_step::food_menu_interface) return food_menu_interface.is_open();
   if (step == panel_step::recipe_menu_interface) return recipe_menu_interface.is_open();
@@ -836,6 +885,10 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::report_report_panel:
       report_report_panel.hide();
+      return;
+    case panel_step::restaurant_panel:
+      restaurant_panel.hide();
+      restaurant_panel.after_hide();
       return;
     case panel_step::building_resturant_building_detail_panel:
       building_resturant_building_detail_panel.close();

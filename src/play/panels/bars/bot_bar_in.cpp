@@ -25,6 +25,7 @@
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/rest_pane.h"
 #include "scene/bmp_res.h"
 #include "scene/view_2d.h"
 #include "ui/font_2d.h"
@@ -309,6 +310,7 @@ void BotBarIn::draw_buttons(u8 layer) {
   if (food_menu_interface.is_open()) buttons[menu].push();
   if (recipe_menu_interface.is_open()) buttons[recipe].push();
   if (report_panel.is_visible()) buttons[report].push();
+  if (restaurant_panel.is_open()) buttons[restaurant].push();
   if (chef_panel.is_open())
     buttons[chef].push();
   else
@@ -553,9 +555,17 @@ bool BotBarIn::act(int b) {
         interior_panel.show_panel();
       }
       return true;
-    case adventure:
     case restaurant:
-      // Their panels come with their own issues: a second click only closes.
+      // A second click only closes.
+      if (restaurant_panel.is_open()) {
+        bar_close_panels();
+        return true;
+      }
+      bar_close_panels();
+      restaurant_panel.open_for_city_view();
+      return true;
+    case adventure:
+      // Its panel comes with its own issue: a second click only closes.
       city_view.close_interfaces(false, false, false);
       return true;
     default:

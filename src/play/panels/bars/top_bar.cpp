@@ -18,6 +18,7 @@
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/rest_pane.h"
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/vscroll_bar.h"
 #include "scene/bmp_res.h"
@@ -648,8 +649,12 @@ void TopBar::close_all_panels() {
     mini_map.after_hide();
   }
   if (report_panel.window_or_page_visible()) report_panel.close();
+  if (restaurant_panel.is_open()) {
+    restaurant_panel.hide();
+    restaurant_panel.after_hide();
+  }
   // The customer panel, food menu designer, recipe book, beverage and chef
-  // assignment panels, the restaurant overview and the adventure list join
+  // assignment panels and the adventure list join
   // here as they are built.
   bot_menu_bar.close_build_panels();
 }
