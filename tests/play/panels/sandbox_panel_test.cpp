@@ -293,6 +293,8 @@ TEST_F(SandboxSetUpTest, SandboxPanelTheChoiceArrowBobsByTheClock) {
     u32 t;
     i32 o;
   };
+  // The panel's own draw takes its picture sheet first, as every frame does.
+  panelstest::draw_frame([] { sand_box_panel.Draw(1); });
   for (const Case& c : {Case{0, 3}, Case{220, -3}}) {
     clock_.now = c.t;
     panelstest::draw_frame([] { sand_box_panel.draw_choice_arrows(1); });
