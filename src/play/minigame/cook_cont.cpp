@@ -76,13 +76,17 @@ void CookCont::free_def() {
 
 Place* CookCont::get_place() const { return place_of_floor(floor_id); }
 
+UnitChef* CookCont::chef_of(u16 record) {
+  if (record < 1 || record > unit_array.size() || unit_array.is_deleted(record)) return nullptr;
+  Unit* u = unit_array[record];
+  return u ? u->as_chef() : nullptr;
+}
+
 UnitChef* CookCont::get_chef(i32 i) const {
   if (i < 1 || i > chefs.size()) return nullptr;
   u16 record = 0;
   std::memcpy(&record, chefs.element_ptr(i), sizeof record);
-  if (record < 1 || record > unit_array.size() || unit_array.is_deleted(record)) return nullptr;
-  Unit* u = unit_array[record];
-  return u ? u->as_chef() : nullptr;
+  return chef_of(record);
 }
 
 void CookCont::add_chef(u16 unit_record) { chefs.add(&unit_record); }

@@ -81,6 +81,8 @@ class CookCont {
   i32 chef_count() const { return chefs.size(); }
   // Entry i (1-based) as a chef; null for a unit that is no chef.
   UnitChef* get_chef(i32 i) const;
+  // The unit record as a chef; null for a gone unit or one that is no chef.
+  static UnitChef* chef_of(u16 record);
   void add_chef(u16 unit);
   void remove_chef(i32 i);
   // The current round's ingredient choices (inventory records).

@@ -32,14 +32,6 @@ constexpr i8 kCueStop = 1;
 
 void end_campaign(i32 ending);
 
-bool prize_recipe_id(i32 id) { return id >= 1 && id <= recipe_res.count(); }
-
-bool company_has_recipe(i32 id) {
-  for (i32 r = 1; r <= recipe_array.size(); ++r)
-    if (!recipe_array.is_deleted(r) && recipe_array[r] && recipe_array[r]->catalogue_id == id) return true;
-  return false;
-}
-
 // The award texts name the contest by its CCNAME name; none without one.
 std::string award_text(const CookContDef& d, i32 entry) {
   if (!d.contest_id || !cook_cont_name_res.has_id(d.contest_id)) return {};
@@ -74,7 +66,7 @@ void CookCont::award_prizes() {
   if (PlayerGroup* player = group ? group->as_player_group() : nullptr)
     for (u16 ingred : prize.ingreds) player->learn_ingredient(ingred);
   for (u16 id : prize.recipes)
-    if (prize_recipe_id(id) && !company_has_recipe(id)) recipe_array.add(id, true, 0);
+    if (recipe_res.has_id(id) && !recipe_array.find_by_res_id(id)) recipe_array.add(id, true, 0);
   const std::string chef_text = p == 0 ? award_text(*d, 2) : std::string();
   for (i32 i = chef_count(); i >= 1; --i) {
     UnitChef* c = get_chef(i);
@@ -82,7 +74,7 @@ void CookCont::award_prizes() {
     if (!chef_text.empty()) c->add_history_text(chef_text.c_str());
     c->set_reputation(i32(c->staff.reputation) + i32(i8(prize.reputation)));
     c->set_morale(std::clamp(c->staff.morale + float(prize.morale), 0.0f, 100.0f));
-    if (prize_recipe_id(prize.skill_recipe))
+    if (recipe_res.has_id(prize.skill_recipe))
       c->add_recipe_skill(prize.skill_recipe, float(prize.skill_points));
     else if (prize.skill_type >= 1 && prize.skill_type <= RecipeRes::type_count() && prize.skill_class >= 1 &&
              prize.skill_class <= RecipeRes::class_count())

@@ -36,24 +36,9 @@ constexpr i8 kCueGo = 7, kCueScoreBoard = 8;
 constexpr const char* kMasterAwards[] = {"Italian National Cooking Contest 11", "French National Cooking Contest 11",
                                          "American National Cooking Contest 11"};
 
-bool valid_recipe_id(i32 id) { return id >= 1 && id <= recipe_res.count(); }
-
 PlayerGroup* player_group() {
   Group* g = group_array[1];
   return g ? g->as_player_group() : nullptr;
-}
-
-// A live company recipe of that catalogue recipe.
-bool owns_recipe(i32 id) {
-  for (i32 r = 1; r <= recipe_array.size(); ++r)
-    if (!recipe_array.is_deleted(r) && recipe_array[r] && recipe_array[r]->catalogue_id == id) return true;
-  return false;
-}
-
-UnitChef* chef_unit(u16 record) {
-  if (record < 1 || record > unit_array.size() || unit_array.is_deleted(record)) return nullptr;
-  Unit* u = unit_array[record];
-  return u ? u->as_chef() : nullptr;
 }
 
 // EFFECT of MINIGAME, kept while the constants stay loaded.
@@ -80,15 +65,15 @@ bool CookCont::can_register() {
   if (!script_seam().tutorial_running() && (!group || group->get_cash() < d->reg_fee)) return false;
   for (i32 r = d->round_count(); r >= 1; --r) {
     const CookContRound& round_def = d->rounds[size_t(r - 1)];
-    if (!valid_recipe_id(round_def.recipe)) continue;
-    if (!owns_recipe(round_def.recipe)) return false;
+    if (!recipe_res.has_id(round_def.recipe)) continue;
+    if (!recipe_array.find_by_res_id(round_def.recipe)) return false;
     i32 known = 0;
     for (u16 ingred : round_def.ingreds) known += group && group->is_ingredient_known(ingred) ? 1 : 0;
     if (known < round_def.min_ingreds) return false;
   }
   const bool final_contest = d->is_final_contest();
   for (auto it = cook_cont_reg_panel.chef_list.rbegin(); it != cook_cont_reg_panel.chef_list.rend(); ++it) {
-    UnitChef* c = chef_unit(*it);
+    UnitChef* c = CookCont::chef_of(*it);
     if (!c || (final_contest && !c->c.main_character)) continue;
     if (check_chef(*it) != 0) return true;
   }
@@ -98,11 +83,11 @@ bool CookCont::can_register() {
 i32 CookCont::check_chef(u16 unit_record) {
   CookContDef* d = get_def();
   if (!d || chef_count() >= d->max_team_size) return 0;
-  UnitChef* c = chef_unit(unit_record);
+  UnitChef* c = CookCont::chef_of(unit_record);
   if (!c) return 2;
   i32 answer = 1;
   for (const CookContSkillReq& req : d->skill_reqs) {
-    if (valid_recipe_id(req.recipe)) {
+    if (recipe_res.has_id(req.recipe)) {
       const i32 at = c->find_skill_entry(req.recipe);
       const ChefSpecialty* s = at ? c->get_skill_entry(at) : nullptr;
       if (!s || s->skill < float(req.level)) return 2;
