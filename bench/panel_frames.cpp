@@ -106,6 +106,9 @@
 #include "scene/view3d.h"
 #include "support/title_start.h"
 #include "view/city_view.h"
+#include "play/panels/bars/messag_in.h"
+#include "play/panels/bars/tips_in.h"
+#include "play/script/tips_a.h"
 
 namespace {
 
@@ -546,6 +549,59 @@ void staff_frames(benchmark::State& state, bool panel) {
   chef_panel.close();
 }
 
+// A frame inside the pot with the message log open in its list mode on
+// three of the day's messages, the tips panel open with its option bar, or
+// neither.
+enum class NewsPanel { none, message_log, tips };
+
+void news_frames(benchmark::State& state, NewsPanel shown) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  if (!pot) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot->record_no, 1);
+  std::vector<i32> posted;
+  for (int i = 0; i < 3; ++i) posted.push_back(pot->add_message(1, "A guest praised the soup of the day."));
+  for (int i = 1; i <= 5; ++i) tips_a.add_at(i, u32(i));
+  if (shown == NewsPanel::message_log) message_panel.open();
+  if (shown == NewsPanel::tips) {
+    tips_panel.option_bar_open = 1;
+    tips_panel.open();
+  }
+  for (auto _ : state) {
+    advance();
+    message_panel.update();
+    tips_panel.update();
+    city_frame_with_input();
+  }
+  message_panel.close_and_stamp();
+  tips_panel.close();
+  tips_a.clear();
+  for (i32 i = pot->messages.count(); i >= 1; --i)
+    for (i32 n : posted)
+      if (pot->messages.number(i) == n) pot->messages.remove(i);
+}
+
+// The log's per-draw list checks over 5,000 messages of the pot with
+// nothing changed: both lists are counted and found valid.
+void news_list_checks(benchmark::State& state) {
+  Firm* pot = copper_pot();
+  if (!pot) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot->record_no, 1);
+  const i32 before = pot->messages.count();
+  for (int i = 0; i < 5000; ++i) pot->add_message(1, nullptr);
+  message_panel.open();
+  message_panel.build_recent();
+  message_panel.build_day_list();
+  for (auto _ : state) {
+    message_panel.build_recent();
+    message_panel.build_day_list();
+    benchmark::DoNotOptimize(message_panel.recent_count);
+  }
+  message_panel.close_and_stamp();
+  while (pot->messages.count() > before) pot->messages.remove(pot->messages.count());
+}
+
 // The food menu designer open inside the pot on a spread of six dish lines
 // (three soups on the left page, three steaks on the right), the first
 // marked, while `run` measures; the dishes and their recipes go again at
@@ -888,6 +944,11 @@ int main(int argc, char** argv) {
   if (Firm* pot = copper_pot()) make_hiring_candidates(*pot);
   benchmark::RegisterBenchmark("staff_panel/hiring_frame", staff_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/bare_frame", staff_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("news/message_log_frame", news_frames, NewsPanel::message_log)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("news/tips_frame", news_frames, NewsPanel::tips)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("news/bare_frame", news_frames, NewsPanel::none)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("news/list_checks_5000", news_list_checks)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("staff_panel/update_and_refresh", staff_refresh)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("food_menu/spread_frame", food_menu_frames)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/chef_page_frame", chef_page_frames, true)->Unit(benchmark::kMillisecond);
@@ -948,6 +1009,10 @@ int main(int argc, char** argv) {
                        "staff_panel/hiring_frame", "staff_panel/bare_frame", 2, true);
   reporter.print_ratio("staff panel on a chef's main page / bare frame inside the pot (CPU ms; aim at most 1.5)",
                        "staff_panel/chef_page_frame", "staff_panel/chef_page_bare_frame", 2, true);
+  reporter.print_ratio("message log in list mode / bare frame inside the pot (CPU ms; aim at most 1.15)",
+                       "news/message_log_frame", "news/bare_frame", 2, true);
+  reporter.print_ratio("tips panel with its option bar / bare frame inside the pot (CPU ms; aim at most 1.15)",
+                       "news/tips_frame", "news/bare_frame", 2, true);
   reporter.print_ratio("staff panel update and refresh / bare frame inside the pot (CPU ms; aim under 0.02)",
                        "staff_panel/update_and_refresh", "staff_panel/bare_frame", 4, true);
   reporter.print_ratio(

@@ -22,7 +22,8 @@ MessageArray message_array;
   F(14, day)                    \
   F(18, minute)                 \
   F(22, text_slot)              \
-  Z(26, 4)
+  F(26, go)                     \
+  Z(28, 2)
 KV_RECORD_DEFINE(MessageRecord, MessageRecord::kSize, KV_MESSAGE_LAYOUT)
 
 namespace {
@@ -180,6 +181,7 @@ bool MessageArray::read(ByteReader& r) {
     m->date = stored.date;
     m->day = stored.day;
     m->minute = stored.minute;
+    m->go = stored.go;
     if (number != i) return false;
   }
   // The free slots are queued again in their stored order; each must be an

@@ -22,6 +22,7 @@ struct MessageRecord {
   u32 day = 0;       // the clock's day when posted
   i32 minute = 0;    // the clock's minute of day when posted
   u32 text_slot = 0;
+  u16 go = 0;  // the message log offers its go button
 
   KV_RECORD_MEMBERS
 };

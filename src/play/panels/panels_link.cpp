@@ -3,6 +3,9 @@
 #include "core/screen_mode.h"
 #include "app/mouse.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/messag_in.h"
+#include "play/panels/bars/screen_fade.h"
+#include "play/panels/bars/tips_in.h"
 #include "play/panels/bars/mini_map.h"
 #include "play/panels/bars/top_bar.h"
 #include "play/panels/manage/buil_bd_in.h"
@@ -67,6 +70,10 @@ Panel2D* panel_of(P p) {
       return &win_lose_screen;
     case P::beverage_panel:
       return &beverage_panel;
+    case P::message_panel:
+      return &message_panel;
+    case P::tips_panel:
+      return &tips_panel;
     default:
       return nullptr;
   }
@@ -104,6 +111,10 @@ Panel2D* panel_of_step(int step) {
       return &win_lose_screen;
     case panel_step::beverage_panel:
       return &beverage_panel;
+    case panel_step::message_panel:
+      return &message_panel;
+    case panel_step::tips_panel:
+      return &tips_panel;
     default:
       return nullptr;
   }
@@ -176,6 +187,12 @@ void PanelsLink::load(ResStep step) {
       return;
     case ResStep::supplier_panel:
       supplier_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
+    case ResStep::message_panel:
+      message_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
+    case ResStep::tips_panel:
+      tips_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
       return;
     case ResStep::beverage_panel:
       beverage_panel.Panel2D::open(i16((w - BeverIn::kWidth) / 2), i16((h - BeverIn::kHeight) / 2), BeverIn::kWidth,
@@ -257,6 +274,12 @@ void PanelsLink::release(ResStep step) {
     case ResStep::recipe_menu_interface:
       recipe_menu_interface.destroy();
       return;
+    case ResStep::message_panel:
+      message_panel.Panel2D::close();
+      return;
+    case ResStep::tips_panel:
+      tips_panel.Panel2D::close();
+      return;
     case ResStep::supplier_panel:
       supplier_panel.close();
       supplier_panel.Panel2D::close();
@@ -318,6 +341,10 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &recipe_menu_res;
     case BmpStep::supplier_panel_res:
       return &supplier_panel_res;
+    case BmpStep::message_panel_res:
+      return &message_panel_res;
+    case BmpStep::tips_panel_res:
+      return &tips_panel_res;
     case BmpStep::performance_panel_res:
       return &performance_panel_res;
     case BmpStep::mysterious_item_preview_res:
@@ -343,6 +370,10 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
     default:
       return nullptr;
   }
+}
+
+void PanelsLink::refresh_message_panel() {
+  if (message_panel.is_visible()) message_panel.invalidate();
 }
 
 void PanelsLink::open_end_month_report() {
@@ -431,6 +462,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   }
   if (panel == P::report_report_panel && stage == PanelStage::overlay) {
     report_report_panel.draw_period_list(u8(layer));
+    return;
+  }
+  if (panel == P::tips_panel && stage == PanelStage::overlay) {
+    tips_panel.draw_option_bar(u8(layer));
     return;
   }
   if (panel == P::win_lose_screen && stage == PanelStage::overlay) {
@@ -560,6 +595,8 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
     recipe_menu_interface.close();
     recipe_menu_interface.reset();
   }
+  if (step == CityPanelClose::message_panel && message_panel.is_visible()) message_panel.close_and_stamp();
+  if (step == CityPanelClose::tips_panel && tips_panel.is_visible()) tips_panel.close();
   if (step == CityPanelClose::top_bar_drop_downs) top_menu_bar.close_lists();
   if (step == CityPanelClose::top_bar_third_flag) top_menu_bar.end_notice();
 }
@@ -838,6 +875,12 @@ void ShellPanelsLink::update(int step) {
     case panel_step::recipe_menu_interface:
       recipe_menu_interface.update();
       return;
+    case panel_step::message_panel:
+      message_panel.update();
+      return;
+    case panel_step::tips_panel:
+      tips_panel.update();
+      return;
     case panel_step::supplier_panel:
       supplier_panel.update();
       return;
@@ -925,6 +968,20 @@ void ShellPanelsLink::hide(int step) {
       return;
   }
 }
+
+void ShellPanelsLink::update_fade() { screen_fade.update(); }
+void ShellPanelsLink::draw_fade() { screen_fade.draw(); }
+void ShellPanelsLink::start_fade_in(float seconds) {
+  screen_fade.set_fade_in_time(u32(seconds));
+  screen_fade.start_fade_in();
+}
+void ShellPanelsLink::start_fade_out(float seconds) {
+  screen_fade.set_fade_out_time(u32(seconds));
+  screen_fade.start_fade_out();
+}
+bool ShellPanelsLink::fading_in() { return screen_fade.is_fading_in(); }
+bool ShellPanelsLink::fading_out() { return screen_fade.is_fading_out(); }
+u8 ShellPanelsLink::fade_level() { return u8(screen_fade.alpha); }
 
 bool ShellPanelsLink::pause_menu_can_save() { return option_menu.save_allowed != 0; }
 

@@ -21,7 +21,7 @@ class PanelsLink final : public PanelsApi {
   void show_win_lose(int result, int mode) override;
   void set_menu_bars_visible(bool visible) override;
   void show_main_menu() override;
-  void refresh_message_panel() override {}
+  void refresh_message_panel() override;
   void clear_research_report() override {}
   void add_research_report(i32, i32) override {}
   void save_title_view(u16 distance, u8 switch_byte) override;
@@ -67,13 +67,14 @@ class ShellPanelsLink final : public PanelSeam {
   void select_save_in_options(i32 entry) override;
   void apply_video_page() override {}
   void open_contest_registration(i32) override {}
-  void update_fade() override {}
-  void draw_fade() override {}
-  void start_fade_in(float) override {}
-  void start_fade_out(float) override {}
-  bool fading_in() override { return false; }
-  bool fading_out() override { return false; }
-  u8 fade_level() override { return 0; }
+  // The screen fade (screen_fade); a duration in whole seconds.
+  void update_fade() override;
+  void draw_fade() override;
+  void start_fade_in(float seconds) override;
+  void start_fade_out(float seconds) override;
+  bool fading_in() override;
+  bool fading_out() override;
+  u8 fade_level() override;
 };
 
 // The music volume the settings' reset takes: the load and save panel's

@@ -22,6 +22,7 @@
 #include "play/save/game_file_array.h"
 #include "play/script/campaign_vars.h"
 #include "play/script/game_event_sys.h"
+#include "play/script/tips_a.h"
 #include "view/city_view.h"
 #include "world/city/city_array.h"
 #include "world/city/decor.h"
@@ -74,15 +75,6 @@ bool write_object(T& object, ByteWriter& w) {
     number, name, [](ByteWriter& w) { return write_object(object, w); }, [](ByteReader& r) { return object.read(r); } \
   }
 
-// The tips have no manager yet: their section is an empty slot frame (no
-// slots, no free slots), and only that form reads.
-bool write_empty_tips(ByteWriter& w) {
-  w.put_i16(0);
-  w.put_u32(0);
-  return true;
-}
-bool read_empty_tips(ByteReader& r) { return r.take_i16() == 0 && r.take_u32() == 0 && r.ok(); }
-
 const SaveSection kGameSections[kSaveSectionCount] = {
     KV_SECTION_(1, "game clock", game_clock),
     SaveSection{2, "game speed, frame times and random seeds", [](ByteWriter& w) { return (sys.write(w), true); },
@@ -126,7 +118,7 @@ const SaveSection kGameSections[kSaveSectionCount] = {
     KV_SECTION_(37, "staff records", staff_res),
     KV_SECTION_(38, "popularity ranking", pop_rank),
     KV_SECTION_(39, "special customers", rand_cust),
-    SaveSection{40, "tips", write_empty_tips, read_empty_tips},
+    KV_SECTION_(40, "tips", tips_a),
     KV_SECTION_(41, "performance groups", perform_group_array),
     SaveSection{42, "campaign variables", [](ByteWriter& w) { return campaign_vars.write(w); },
                 [](ByteReader& r) { return campaign_vars.read(r); }},

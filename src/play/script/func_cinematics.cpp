@@ -7,6 +7,7 @@
 #include "core/misc.h"
 #include "core/screen_mode.h"
 #include "game/tables/animation_res.h"
+#include "play/panels/bars/screen_fade.h"
 #include "play/panels/menus/credits.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/script/es_state.h"
@@ -106,6 +107,6 @@ void func_play_movie(ESFuncState& call, const ScriptOwner&) {
   if (!video_stream.is_open()) return;
   mouse.hide_cursor();
   sound_man.stop_all(true, true);
-  // The five-second fade in from black belongs to the screen fade, which
-  // is not built yet.
+  screen_fade.set_fade_in_time(5);
+  screen_fade.start_fade_in();
 }

@@ -8,6 +8,7 @@
 #include "play/script/scena_res.h"
 #include "play/script/es_state.h"
 #include "play/script/script_commands.h"
+#include "play/script/tips_a.h"
 #include "ui/dialog_text_res.h"
 #include "world/unit/unit_morph.h"
 
@@ -17,11 +18,15 @@ ScenaRes* campaign_table(i32 n) { return n >= 1 && n <= kScenaResCount ? &scena_
 
 void ScriptLink::init_ingame(IngameStep step) {
   if (step == IngameStep::campaign_variables) campaign_vars.init();
+  if (step == IngameStep::tips_manager) tips_a.init();
 }
 
 void ScriptLink::deinit_ingame(IngameStep step) {
   if (step == IngameStep::campaign_variables) campaign_vars.clear();
+  if (step == IngameStep::tips_manager) tips_a.clear();
 }
+
+void ScriptShellLink::update_tips() { tips_a.process(); }
 
 void ScriptLink::load_campaign(i32 n, const char* archive) {
   if (ScenaRes* table = campaign_table(n)) table->load_once(archive);

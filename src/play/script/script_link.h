@@ -11,7 +11,7 @@ class ScriptLink final : public ScriptApi {
   void load(ResStep) override {}
   void release(ResStep) override {}
   // The campaign variables start empty (init does nothing) and are
-  // emptied with the in-game lists.
+  // emptied with the in-game lists; the tips manager likewise.
   void init_ingame(IngameStep step) override;
   void deinit_ingame(IngameStep step) override;
   BmpRes* bitmap_set(BmpStep) override { return nullptr; }
@@ -42,10 +42,10 @@ class ScriptLink final : public ScriptApi {
   void free_event_list() override;
 };
 
-// No tips and no tutorial yet.
+// No tutorial yet.
 class ScriptShellLink final : public ScriptSeam {
  public:
-  void update_tips() override {}
+  void update_tips() override;
   bool tutorial_running() override { return false; }
 };
 

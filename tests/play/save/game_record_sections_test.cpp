@@ -252,7 +252,8 @@ TEST_F(GameRecordSectionsTest, RecordSectionEmptyFormsOfTipsAndMysteriousItems) 
   EXPECT_EQ(section(saved, 43), (std::vector<u8>{0, 0}));
   EXPECT_EQ(section(saved, 40), (std::vector<u8>{0, 0, 0, 0, 0, 0}));
   Sections tips = saved;
-  section(tips, 40) = {1, 0, 1, 0, 0, 0, 0};
+  // One live slot whose entry names slot 9.
+  section(tips, 40) = {1, 0, 0, 9, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_NE(read_back(tips).find("section 40 (tips)"), std::string::npos);
   Sections stock = saved;
   section(stock, 43) = {3, 0, 1, 0, 0, 0, 1, 0, 0, 0};  // three entries, one there

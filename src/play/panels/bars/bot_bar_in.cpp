@@ -14,7 +14,9 @@
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "play/panels/bars/inter_in.h"
+#include "play/panels/bars/messag_in.h"
 #include "play/panels/bars/mini_map.h"
+#include "play/panels/bars/tips_in.h"
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/buil_ip_in.h"
 #include "play/panels/manage/buil_rr_in.h"
@@ -22,6 +24,7 @@
 #include "play/panels/people/chef_in.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/script/tips_a.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/reports/repo_in.h"
@@ -311,6 +314,10 @@ void BotBarIn::draw_buttons(u8 layer) {
   if (recipe_menu_interface.is_open()) buttons[recipe].push();
   if (report_panel.is_visible()) buttons[report].push();
   if (restaurant_panel.is_open()) buttons[restaurant].push();
+  if (message_panel.is_visible())
+    buttons[message].push();
+  else
+    buttons[message].pop();
   if (chef_panel.is_open())
     buttons[chef].push();
   else
@@ -384,14 +391,12 @@ void BotBarIn::draw_buttons(u8 layer) {
   }
   for (int b = speed1; b <= speed4; ++b) paint(b, layer);
   draw_message_button(layer, f, tutorial);
-  // New events and tips come with the event scripts' lists: both empty.
+  // New events come with the event scripts' list: it is empty.
   buttons[new_event].disable();
   buttons[new_event].set_disabled_tooltip(tutorial ? "NewEveTD" : "NewEvenD");
   if (screen_layout.index == 0 && (layer & 1)) view_2d.put_bitmap(596, 220, "neBg", bitmap_set, kWhite);
   paint(new_event, layer);
-  buttons[tips].disable();
-  buttons[tips].set_disabled_tooltip(tutorial ? "TBNoMess" : "TipsDi");
-  paint(tips, layer);
+  draw_tips_button(layer, tutorial);
   // Storeys: the viewed restaurant's own, main .. main + n - 1.
   Floor* fl = f ? city_view.get_floor() : nullptr;
   bool up = false, down = false;
@@ -406,6 +411,21 @@ void BotBarIn::draw_buttons(u8 layer) {
   paint(floor_up, layer);
   paint(floor_down, layer);
   if (wall_button >= 0) paint(wall_button, layer);
+}
+
+void BotBarIn::draw_tips_button(u8 layer, bool tutorial) {
+  Button2D& b = buttons[tips];
+  b.set_image(Button2D::kUp, tips_a.latest_unread() ? "tipsD2" : kLooks[tips].up, kWhite);
+  b.set_tooltip(kLooks[tips].tooltip);
+  bar_enable_if(b, !tutorial && has_live_tip());
+  b.set_disabled_tooltip(tutorial ? "TBNoMess" : "TipsDi");
+  paint(tips, layer);
+}
+
+bool BotBarIn::has_live_tip() {
+  for (i32 i = 1; i <= tips_a.size(); ++i)
+    if (!tips_a.is_deleted(i)) return true;
+  return false;
 }
 
 void BotBarIn::draw_clock() {
@@ -444,7 +464,7 @@ void BotBarIn::open_restaurant(Firm& f, bool reopen_it) {
   bar_close_panels();
   event_arrived = event_camera_pending = event_waiting_unit = 0;
   close_firm_panel.open(reopen_it ? 2 : 1);
-  // The message panel, once it exists, is hidden here on an opening.
+  if (message_panel.is_visible()) message_panel.close_and_stamp();
   sound_man.play_music(reopen_it ? kCueReopen : kCueGrandOpening);
 }
 
@@ -563,6 +583,16 @@ bool BotBarIn::act(int b) {
       }
       bar_close_panels();
       restaurant_panel.open_for_city_view();
+      return true;
+    case message: {
+      // Closing every panel hides the log and stamps its close time.
+      const bool was_visible = message_panel.is_visible();
+      bar_close_panels();
+      if (!was_visible) message_panel.open();
+      return true;
+    }
+    case tips:
+      tips_panel.open();
       return true;
     case adventure:
       // Its panel comes with its own issue: a second click only closes.

@@ -81,6 +81,8 @@ class BotBarIn {
 
   // The clock's two lines: "Month D, `YY" and "HH:MM AM".
   static void date_line(char* out, size_t size, u32 julian_day);
+  // The tips list holds a live entry.
+  static bool has_live_tip();
   static void time_line(char* out, size_t size, float minute_of_day);
 
   // What the tutorial locks see of the game.
@@ -135,6 +137,7 @@ class BotBarIn {
   void draw_buttons(u8 layer);
   void draw_clock();
   void draw_message_button(u8 layer, Firm* f, bool tutorial);
+  void draw_tips_button(u8 layer, bool tutorial);
   bool act(int b);
   i16 y0 = 0;
   Layout layout_{};

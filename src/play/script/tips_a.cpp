@@ -1,0 +1,115 @@
+#include "play/script/tips_a.h"
+
+#include "app/seams/game_seam.h"
+#include "app/seams/script_seam.h"
+#include "app/sys.h"
+#include "core/misc.h"
+#include "game/game.h"
+#include "game/tables/tips_res.h"
+#include "play/panels/menus/main_menu.h"
+#include "view/city_view.h"
+
+TipsA tips_a;
+
+void TipEntry::write(ByteWriter& w) const {
+  w.put_u16(number);
+  w.put_u16(tip_id);
+  w.put_u8(read);
+  w.put_u32(time);
+}
+
+void TipEntry::read_from(ByteReader& r) {
+  number = r.take_u16();
+  tip_id = r.take_u16();
+  read = r.take_u8();
+  time = r.take_u32();
+}
+
+TipsA::~TipsA() { clear(); }
+
+void TipsA::init() {
+  interval = 0;
+  read_gameplay_value("TIPS", "TIPRANGE", "%d", &interval);
+  last_check = 0;
+}
+
+void TipsA::clear() {
+  for (i32 i = list_.size(); i >= 1; --i) delete list_.get(i);
+  list_.slots().clear(1);
+}
+
+// A game has started once the title is gone and the city view shows a game.
+void TipsA::process() {
+  const bool started = sys.view_mode == 3 && city_view.current_mode().is_game_mode() && !main_menu.is_visible();
+  offer(Misc::get_time(), started, script_seam().tutorial_running(), game.campaign ? game.stage : 0);
+}
+
+void TipsA::offer(u32 now, bool game_started, bool tutorial_running, i32 stage) {
+  if (!game_started || tutorial_running) return;
+  if (!(now > last_check + u32(interval))) return;
+  last_check = now;
+  for (i32 id = 1; id <= tips_res.count(); ++id) {
+    const Tip& t = tips_res[id];
+    if (find(id) || !t.text[0]) continue;
+    if (t.type_id == kCampaignOnly && stage == 0) continue;
+    if (t.type_id == kOutsideCampaigns && stage != 0) continue;
+    if (stage != 0 && t.number > stage) continue;
+    add_at(id, now);
+    return;
+  }
+}
+
+i32 TipsA::find(i32 tip_id) const {
+  for (i32 i = list_.size(); i >= 1; --i)
+    if (const TipEntry* e = list_.get(i); e && e->tip_id == tip_id) return i;
+  return 0;
+}
+
+i32 TipsA::add(i32 tip_id) { return add_at(tip_id, Misc::get_time()); }
+
+i32 TipsA::add_at(i32 tip_id, u32 now) {
+  auto* e = new TipEntry;
+  e->tip_id = u16(tip_id);
+  e->time = now;
+  const i32 slot = list_.add(e);
+  e->number = u16(slot);
+  return slot;
+}
+
+i32 TipsA::latest_unread() const {
+  i32 best = 0;
+  u32 best_time = 0;
+  for (i32 i = 1; i <= list_.size(); ++i) {
+    const TipEntry* e = list_.get(i);
+    if (!e || e->read) continue;
+    if (!best || e->time >= best_time) best = i, best_time = e->time;
+  }
+  return best;
+}
+
+void TipsA::remove(i32 slot) {
+  TipEntry* e = list_.get(slot);
+  if (!e) return;
+  list_.remove(slot);
+  delete e;
+}
+
+void TipsA::write(ByteWriter& w) const {
+  list_.write_slots(w, [&](const TipEntry& e) { e.write(w); });
+  list_.write_free_queue(w);
+}
+
+bool TipsA::read(ByteReader& r) {
+  if (list_.size() != 0) return false;
+  const bool ok = list_.read_slots(r, [&](i32 slot) -> TipEntry* {
+    auto* e = new TipEntry;
+    e->read_from(r);
+    if (!r.ok() || e->number != slot) {
+      delete e;
+      return nullptr;
+    }
+    return e;
+  });
+  if (!ok) clear();
+  return ok;
+}

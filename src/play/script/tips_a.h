@@ -1,0 +1,66 @@
+#pragma once
+// TipsA (global `tips_a`): the tips offered to the player. At a fixed
+// interval of real time it records the first tip of the tips table not yet
+// offered that suits the game being played, with the time; the tips panel
+// shows the recorded tips and marks them read. Saved with the game.
+#include "core/object_array.h"
+#include "platform/bytes.h"
+#include "platform/types.h"
+
+struct TipEntry {
+  static constexpr u32 kSize = 9;
+
+  u16 number = 0;  // the entry's own slot
+  u16 tip_id = 0;  // 1-based record of the tips table
+  u8 read = 0;
+  u32 time = 0;  // real-time ms when offered
+
+  void write(ByteWriter& w) const;
+  void read_from(ByteReader& r);
+};
+
+class TipsA {
+ public:
+  // Tip kinds: offered only in campaign games, only outside them.
+  static constexpr i16 kCampaignOnly = 2, kOutsideCampaigns = 3;
+  static constexpr i32 kGrowth = 100;
+
+  TipsA() = default;
+  ~TipsA();
+  TipsA(const TipsA&) = delete;
+  TipsA& operator=(const TipsA&) = delete;
+
+  // The interval from the gameplay constants; the last check 0.
+  void init();
+  void clear();
+  // Once a frame: at most one tip an interval, none before the game has
+  // started or while a tutorial runs.
+  void process();
+  // The rule itself, at `now`, for a game in `stage` (0 outside a campaign).
+  void offer(u32 now, bool game_started, bool tutorial_running, i32 stage);
+  // The slot of the live entry of that tip, from the last; 0 when none.
+  i32 find(i32 tip_id) const;
+  i32 add(i32 tip_id);
+  i32 add_at(i32 tip_id, u32 now);
+  // The unread entry offered last (the highest slot among equal times); 0.
+  i32 latest_unread() const;
+  void remove(i32 slot);
+  bool is_deleted(i32 slot) const { return list_.is_deleted(slot); }
+  TipEntry* operator[](i32 slot) const { return list_.get(slot); }
+  i32 size() const { return list_.size(); }
+
+  // The slot count, per slot an empty flag and a live entry's 9 bytes,
+  // then the queue of free slots.
+  void write(ByteWriter& w) const;
+  // Into an empty list; refuses (false, the list emptied) a short section
+  // or an entry whose number is not its slot.
+  bool read(ByteReader& r);
+
+  i32 interval = 0;
+  u32 last_check = 0;
+
+ private:
+  ObjectArray<TipEntry> list_{kGrowth};
+};
+
+extern TipsA tips_a;
