@@ -598,6 +598,7 @@ TEST_F(RepoGoalPage, F1OpensTheGoalViewAndClosesTheWindow) {
   EXPECT_STREQ(r.target, misc.format_int(i32(g.target), 1));
   EXPECT_STREQ(r.value, misc.format_int(i32(g.get_progress(kLatestDay)), 1));
   EXPECT_GT(count_colour(88, 136, 280, 168, kGoalWhite), 20);  // the name column written
+  kvtest::dump_back_buffer_if_asked("KV_GOAL_VIEW_PPM", 1024, 768);
   key(widgettest::kKeyF1);
   EXPECT_FALSE(report_panel.is_visible());
   EXPECT_FALSE(p.is_visible());
@@ -635,6 +636,7 @@ TEST_F(RepoGoalPage, TwoMonthClosingsDrawThisYearsGraph) {
   EXPECT_GE(game.score_history[118], 25);
   frame();
   EXPECT_GT(count_colour(85, 253, 253, 357, kGoalWhite), 0);
+  kvtest::dump_back_buffer_if_asked("KV_SCORE_VIEW_PPM", 1024, 768);
 }
 
 }  // namespace
