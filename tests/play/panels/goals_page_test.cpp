@@ -40,7 +40,7 @@ namespace {
 
 using panelstest::PanelsTest;
 using RG = RepoGoal;
-using RW = RepoIn;
+using GW = RepoIn;
 
 // ---- the period model and the scale ------------------------------------------------------
 
@@ -179,7 +179,7 @@ class GoalsPageTest : public PanelsTest {
   }
   // The window opened on the goals page in a view.
   void open_on(i16 view) {
-    report_panel.page = RW::goals;
+    report_panel.page = GW::goals;
     report_panel.build_firm_list();
     report_panel.open();
     report_goal_panel.view = view;
@@ -233,11 +233,11 @@ constexpr u32 kGoalWhite = 0xFFFFFFu, kGaugeGreen = 0x3CC850u;
 
 TEST_F(RepoGoalPage, TabShowsThePageAndTheTogglesSwitchTheViews) {
   RepoGoal& p = report_goal_panel;
-  report_panel.page = RW::reports;
+  report_panel.page = GW::reports;
   report_panel.open();
   frame();
   EXPECT_FALSE(p.is_visible());
-  click_button(report_panel.tabs[RW::goals]);
+  click_button(report_panel.tabs[GW::goals]);
   ASSERT_TRUE(p.is_visible());
   EXPECT_NE(p.texture, nullptr);
   EXPECT_TRUE(panels_api().city_panel_visible(CityScreenPanel::report_goal_panel));
@@ -252,7 +252,7 @@ TEST_F(RepoGoalPage, TabShowsThePageAndTheTogglesSwitchTheViews) {
   click_button(p.score_button);
   EXPECT_EQ(p.view, RG::score_view);
   // Another tab hides the page, stamping its closing time.
-  click_button(report_panel.tabs[RW::reports]);
+  click_button(report_panel.tabs[GW::reports]);
   EXPECT_FALSE(p.is_visible());
   EXPECT_NE(p.closed_at, 0u);
 }
@@ -588,7 +588,7 @@ TEST_F(RepoGoalPage, F1OpensTheGoalViewAndClosesTheWindow) {
   key(widgettest::kKeyF1);
   ASSERT_TRUE(p.is_visible());
   EXPECT_TRUE(report_panel.is_visible());
-  EXPECT_EQ(report_panel.page, RW::goals);
+  EXPECT_EQ(report_panel.page, GW::goals);
   EXPECT_EQ(p.view, RG::goal_view);
   // The title world's default goal: its description, target and value.
   ASSERT_EQ(game.win_goal_count, 1);
@@ -615,6 +615,11 @@ TEST_F(RepoGoalPage, F1OpensTheGoalViewAndClosesTheWindow) {
     key(widgettest::kKeyF1);
     EXPECT_FALSE(report_panel.is_visible()) << level;
   }
+  // F2 opens the window, which this stage opens on the goals page.
+  game.tutorial_level = 0;
+  key(widgettest::kKeyF2);
+  EXPECT_EQ(report_panel.page, GW::goals);
+  EXPECT_TRUE(p.is_visible());
 }
 
 TEST_F(RepoGoalPage, TwoMonthClosingsDrawThisYearsGraph) {
