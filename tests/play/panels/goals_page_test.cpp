@@ -480,6 +480,7 @@ TEST_F(GoalListsPage, MonthlyRevenueTimesTheDaysOfTheMonth) {
   game_clock.month = 1;
   open_on(RG::goal_view);
   EXPECT_GT(count_colour(519, 136, 592, 148, 0xFFFF00u), 0);
+  kvtest::dump_back_buffer_if_asked("KV_GOAL_ROWS_PPM", 1024, 768);
   game_clock.month = 2;
   frame();
   EXPECT_EQ(count_colour(519, 136, 592, 148, 0xFFFF00u), 0);
