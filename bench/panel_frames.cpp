@@ -36,6 +36,9 @@
 //   crop), and a frame during the turn against the still book's frame.
 // - inside The Copper Pot, the top bar with its satisfaction box over 50 of
 //   the player's restaurants in 5 cities, against the same frame without it.
+// - the goals page over the city: the goal view with two lists of 10 goals
+//   (every type's value measured at every draw, the monthly-profit goals of
+//   The Copper Pot's books), and the score view with this year's graph.
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -80,6 +83,7 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sand_box_p.h"
+#include "play/panels/reports/repo_goal.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/rest_pane.h"
@@ -316,6 +320,40 @@ void report_frames(benchmark::State& state, bool window) {
     city_frame_with_input();
   }
   report_panel.close();
+  city_view.view3d->set_camera(&backdrop);
+}
+
+// The bare frame's city and camera with its input step and updates, the
+// report window open on the goals page in a view, over two lists of 10
+// goals of every type (the monthly ones named after The Copper Pot).
+void goals_page_frames(benchmark::State& state, i16 view) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  const i8 kept_win = game.win_goal_count, kept_lose = game.lose_goal_count;
+  const u16 pot_name = group_array[1] && group_array[1]->get_firm(1) ? group_array[1]->get_firm(1)->name_id : 0;
+  for (int list = 0; list < 2; ++list)
+    for (int i = 0; i < 10; ++i) {
+      const u8 type = u8(1 + (list * 10 + i) % 26);
+      const u16 named = type == 8 || type == 9 ? pot_name : 0;
+      game.add_end_cond(type, list, 100, 0, 0, named);
+    }
+  for (i32 m = 0; m < 120; ++m) game.score_history[m] = float((m * 37) % 200 - 50);
+  report_panel.page = RepoIn::goals;
+  report_panel.build_firm_list();
+  report_panel.open();
+  report_goal_panel.view = view;
+  for (auto _ : state) {
+    advance();
+    turn_backdrop();
+    report_panel.tick();
+    report_goal_panel.update();
+    city_frame_with_input();
+  }
+  report_panel.close();
+  report_goal_panel.view = RepoGoal::score_view;
+  // The added goals dropped from the lists' ends.
+  game.win_goal_count = kept_win, game.lose_goal_count = kept_lose;
   city_view.view3d->set_camera(&backdrop);
 }
 
@@ -921,10 +959,10 @@ int main(int argc, char** argv) {
   install_seams();
   benchmark::AddCustomContext(
       "measures",
-      "frames of the screens around play (the title, the bottom bar, the credits, the "
-      "report window, its reports page, the mini map, the staff panel, the building-site panel, the load "
-      "page, the interior build strip, the food menu designer, the recipe book, the top bar, the sandbox set-up, the "
-      "month-end report and pop-up) against the bare city view frame of the same city and camera, at 1024 x 768");
+      "frames of the screens around play (the title, the bottom bar, the credits, the report window, its "
+      "reports and goals pages, the mini map, the staff panel, the building-site panel, the load page, the interior "
+      "build strip, the food menu designer, the recipe book, the top bar, the sandbox set-up, the month-end report and "
+      "pop-up) against the bare city view frame of the same city and camera, at 1024 x 768");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
     return 0;
@@ -974,6 +1012,10 @@ int main(int argc, char** argv) {
   if (filled) {
     benchmark::RegisterBenchmark("report_window/frame", report_frames, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("report_window/bare_frame", report_frames, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("goals_page/goal_view_frame", goals_page_frames, RepoGoal::goal_view)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("goals_page/score_view_frame", goals_page_frames, RepoGoal::score_view)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("top_bar/frame", top_bar_frames, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("top_bar/bare_frame", top_bar_frames, false)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("restaurant_overview/list_frame", overview_frames, false)
@@ -1039,6 +1081,11 @@ int main(int argc, char** argv) {
         "report window with its list over 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
         "report_window/frame", "report_window/bare_frame", 2, true);
   if (filled) {
+    reporter.print_ratio(
+        "goals page, goal view over two lists of 10 goals / bare city view frame (CPU ms; aim at most 2)",
+        "goals_page/goal_view_frame", "report_window/bare_frame", 2, true);
+    reporter.print_ratio("goals page, score view with its graph / bare city view frame (CPU ms; aim at most 2)",
+                         "goals_page/score_view_frame", "report_window/bare_frame", 2, true);
     reporter.print_ratio(
         "top bar and satisfaction box over 50 restaurants / bare frame inside the pot (CPU ms; aim at most 1.1)",
         "top_bar/frame", "top_bar/bare_frame", 2, true);

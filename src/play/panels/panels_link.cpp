@@ -28,6 +28,7 @@
 #include "play/panels/menus/sel_cmp.h"
 #include "play/panels/menus/win_los_in.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/repo_goal.h"
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/rest_pane.h"
 #include "play/panels/people/chef_in.h"
@@ -56,6 +57,8 @@ Panel2D* panel_of(P p) {
       return &report_panel;
     case P::report_report_panel:
       return &report_report_panel;
+    case P::report_goal_panel:
+      return &report_goal_panel;
     case P::building_resturant_building_detail_panel:
       return &building_resturant_building_detail_panel;
     case P::building_resturant_independent_panel:
@@ -97,6 +100,8 @@ Panel2D* panel_of_step(int step) {
       return &report_panel;
     case panel_step::report_report_panel:
       return &report_report_panel;
+    case panel_step::report_goal_panel:
+      return &report_goal_panel;
     case panel_step::building_resturant_building_detail_panel:
       return &building_resturant_building_detail_panel;
     case panel_step::building_resturant_independent_panel:
@@ -157,6 +162,9 @@ void PanelsLink::load(ResStep step) {
       return;
     case ResStep::report_report_panel:
       report_report_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
+    case ResStep::report_goal_panel:
+      report_goal_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
       return;
     case ResStep::mini_map:
       mini_map.create();
@@ -247,6 +255,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::report_report_panel:
       report_report_panel.Panel2D::close();
       return;
+    case ResStep::report_goal_panel:
+      report_goal_panel.Panel2D::close();
+      return;
     case ResStep::mini_map:
       mini_map.destroy();
       return;
@@ -323,6 +334,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &report_panel_res;
     case BmpStep::report_report_res:
       return &report_report_res;
+    case BmpStep::report_goal_res:
+      return &report_goal_res;
     case BmpStep::mini_map_res:
       return &mini_map_res;
     case BmpStep::chef_panel_res:
@@ -466,6 +479,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   }
   if (panel == P::tips_panel && stage == PanelStage::overlay) {
     tips_panel.draw_option_bar(u8(layer));
+    return;
+  }
+  if (panel == P::report_goal_panel && stage == PanelStage::overlay) {
+    report_goal_panel.draw_overlay(u8(layer));
     return;
   }
   if (panel == P::win_lose_screen && stage == PanelStage::overlay) {
@@ -628,6 +645,8 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
       return report_report_panel.saved_period;
     case CityPanelQuery::report_entry_kept_4:
       return report_report_panel.graph_period;
+    case CityPanelQuery::goal_view:
+      return report_goal_panel.view;
     case CityPanelQuery::game_option_menu_page:
       return game_option_menu.page;
     case CityPanelQuery::top_bar_modal_open:
@@ -679,6 +698,12 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
       return;
     case CityPanelOp::report_build_graph_section:
       report_report_panel.build_complaint_list();
+      return;
+    case CityPanelOp::goal_scroll_to_latest:
+      report_goal_panel.update_goal_scroll_ranges();
+      return;
+    case CityPanelOp::goal_set_view:
+      report_goal_panel.view = i16(a);
       return;
     case CityPanelOp::game_option_menu_set_page:
       game_option_menu.select_page(a);
@@ -839,6 +864,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::report_report_panel:
       report_report_panel.tick();
       return;
+    case panel_step::report_goal_panel:
+      report_goal_panel.update();
+      return;
     case panel_step::mini_map:
       mini_map.update();
       return;
@@ -928,6 +956,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::report_report_panel:
       report_report_panel.hide();
+      return;
+    case panel_step::report_goal_panel:
+      report_goal_panel.close_page();
       return;
     case panel_step::restaurant_panel:
       restaurant_panel.hide();

@@ -14,6 +14,7 @@
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/reports/line_chart.h"
+#include "play/panels/reports/repo_goal.h"
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/vscroll_bar.h"
 #include "scene/bmp_res.h"
@@ -199,6 +200,11 @@ void RepoIn::show_page(i16 p) {
       report_report_panel.open_page();
       report_report_panel.show();
       return;
+    case goals:
+      if (!report_goal_panel.is_created()) return;
+      report_goal_panel.open_page();
+      report_goal_panel.show_page();
+      return;
     default:
       return;
   }
@@ -209,6 +215,9 @@ void RepoIn::hide_page(i16 p) {
     case reports:
       report_report_panel.hide();
       return;
+    case goals:
+      report_goal_panel.close_page();
+      return;
     default:
       return;
   }
@@ -218,6 +227,8 @@ bool RepoIn::page_visible(i16 p) const {
   switch (p) {
     case reports:
       return report_report_panel.is_created() && report_report_panel.is_visible();
+    case goals:
+      return report_goal_panel.is_created() && report_goal_panel.is_visible();
     default:
       return false;
   }
