@@ -25,6 +25,7 @@
 #include "play/panels/menus/sel_cmp.h"
 #include "play/panels/menus/win_los_in.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/repo_mana.h"
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/rest_pane.h"
 #include "play/panels/people/chef_in.h"
@@ -53,6 +54,8 @@ Panel2D* panel_of(P p) {
       return &report_panel;
     case P::report_report_panel:
       return &report_report_panel;
+    case P::report_management_panel:
+      return &report_management_panel;
     case P::building_resturant_building_detail_panel:
       return &building_resturant_building_detail_panel;
     case P::building_resturant_independent_panel:
@@ -90,6 +93,8 @@ Panel2D* panel_of_step(int step) {
       return &report_panel;
     case panel_step::report_report_panel:
       return &report_report_panel;
+    case panel_step::report_management_panel:
+      return &report_management_panel;
     case panel_step::building_resturant_building_detail_panel:
       return &building_resturant_building_detail_panel;
     case panel_step::building_resturant_independent_panel:
@@ -146,6 +151,9 @@ void PanelsLink::load(ResStep step) {
       return;
     case ResStep::report_report_panel:
       report_report_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
+    case ResStep::report_management_panel:
+      report_management_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
       return;
     case ResStep::mini_map:
       mini_map.create();
@@ -230,6 +238,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::report_report_panel:
       report_report_panel.Panel2D::close();
       return;
+    case ResStep::report_management_panel:
+      report_management_panel.Panel2D::close();
+      return;
     case ResStep::mini_map:
       mini_map.destroy();
       return;
@@ -300,6 +311,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &report_panel_res;
     case BmpStep::report_report_res:
       return &report_report_res;
+    case BmpStep::report_management_res:
+      return &report_management_res;
     case BmpStep::mini_map_res:
       return &mini_map_res;
     case BmpStep::chef_panel_res:
@@ -433,6 +446,11 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     report_report_panel.draw_period_list(u8(layer));
     return;
   }
+  // Its pop-up stage draws nothing: the page has none.
+  if (panel == P::report_management_panel && stage == PanelStage::preview) {
+    report_management_panel.render_previews();
+    return;
+  }
   if (panel == P::win_lose_screen && stage == PanelStage::overlay) {
     win_lose_screen.paint_choice_popup(u8(layer));
     return;
@@ -563,6 +581,8 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::top_bar_drop_downs) top_menu_bar.close_lists();
   if (step == CityPanelClose::top_bar_third_flag) top_menu_bar.end_notice();
 }
+
+bool PanelsLink::advert_pushed(i32 button) { return RepoMana::medium_ticked(button); }
 
 bool PanelsLink::takes_wheel(WheelPanel panel) {
   if (panel == WheelPanel::chef) return chef_panel.is_open() && chef_panel.view == ChefIn::VIEW_HIRE;
@@ -802,6 +822,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::report_report_panel:
       report_report_panel.tick();
       return;
+    case panel_step::report_management_panel:
+      report_management_panel.update();
+      return;
     case panel_step::mini_map:
       mini_map.update();
       return;
@@ -885,6 +908,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::report_report_panel:
       report_report_panel.hide();
+      return;
+    case panel_step::report_management_panel:
+      report_management_panel.close();
       return;
     case panel_step::restaurant_panel:
       restaurant_panel.hide();
