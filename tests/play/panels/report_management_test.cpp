@@ -45,59 +45,59 @@
 namespace {
 
 using panelstest::PanelsTest;
-using M = RepoMana;
-using W = RepoIn;
+using MP = RepoMana;
+using MW = RepoIn;
 
 // ---- the rules as tables ----------------------------------------------------------------
 
 TEST(ManagePolicyHours, StepsBetweenTheLimits) {
   struct Case {
-    M::Hours from;
-    M::HourStep step;
-    M::Hours to;
+    MP::Hours from;
+    MP::HourStep step;
+    MP::Hours to;
   };
   const Case cases[] = {
-      {{20, 24, 23}, M::open_up, {20, 24, 23}},   // the latest opening stays
-      {{20, 22, 21}, M::open_up, {20, 24, 23}},   // closing pushed to the day's end
-      {{17, 20, 19}, M::open_up, {18, 22, 21}},   // four hours at least
-      {{10, 22, 15}, M::open_up, {11, 22, 21}},   // last order follows closing
-      {{9, 22, 15}, M::open_down, {8, 22, 15}},   // nothing else moves
-      {{6, 22, 15}, M::open_down, {6, 22, 15}},   // not before the earliest
-      {{9, 23, 15}, M::close_up, {9, 24, 23}},    //
-      {{9, 24, 15}, M::close_up, {9, 24, 23}},    // not after the latest
-      {{9, 13, 12}, M::close_down, {9, 13, 12}},  // a day of four hours stays
-      {{9, 18, 12}, M::close_down, {9, 17, 16}},  //
-      {{9, 18, 17}, M::last_up, {9, 18, 17}},     // an hour before closing at most
-      {{9, 18, 12}, M::last_up, {9, 18, 13}},     //
-      {{9, 18, 10}, M::last_down, {9, 18, 10}},   // an hour after opening at least
-      {{8, 18, 12}, M::last_down, {8, 18, 11}},
+      {{20, 24, 23}, MP::open_up, {20, 24, 23}},   // the latest opening stays
+      {{20, 22, 21}, MP::open_up, {20, 24, 23}},   // closing pushed to the day's end
+      {{17, 20, 19}, MP::open_up, {18, 22, 21}},   // four hours at least
+      {{10, 22, 15}, MP::open_up, {11, 22, 21}},   // last order follows closing
+      {{9, 22, 15}, MP::open_down, {8, 22, 15}},   // nothing else moves
+      {{6, 22, 15}, MP::open_down, {6, 22, 15}},   // not before the earliest
+      {{9, 23, 15}, MP::close_up, {9, 24, 23}},    //
+      {{9, 24, 15}, MP::close_up, {9, 24, 23}},    // not after the latest
+      {{9, 13, 12}, MP::close_down, {9, 13, 12}},  // a day of four hours stays
+      {{9, 18, 12}, MP::close_down, {9, 17, 16}},  //
+      {{9, 18, 17}, MP::last_up, {9, 18, 17}},     // an hour before closing at most
+      {{9, 18, 12}, MP::last_up, {9, 18, 13}},     //
+      {{9, 18, 10}, MP::last_down, {9, 18, 10}},   // an hour after opening at least
+      {{8, 18, 12}, MP::last_down, {8, 18, 11}},
   };
   for (const Case& c : cases) {
-    M::Hours h = c.from;
-    M::step_hours(h, c.step, 6, 24);
+    MP::Hours h = c.from;
+    MP::step_hours(h, c.step, 6, 24);
     EXPECT_EQ(h.open, c.to.open) << &c - cases;
     EXPECT_EQ(h.close, c.to.close) << &c - cases;
     EXPECT_EQ(h.last, c.to.last) << &c - cases;
   }
   // A latest closing of 22.5 hours cuts to 22.
-  M::Hours h{19, 20, 19};
-  M::step_hours(h, M::open_up, 6, 22.5f);
+  MP::Hours h{19, 20, 19};
+  MP::step_hours(h, MP::open_up, 6, 22.5f);
   EXPECT_EQ(h.close, 22);
   char text[16];
-  M::format_hour(24, text, sizeof text);
+  MP::format_hour(24, text, sizeof text);
   EXPECT_STREQ(text, "00:00");
-  M::format_hour(7, text, sizeof text);
+  MP::format_hour(7, text, sizeof text);
   EXPECT_STREQ(text, "07:00");
 }
 
 TEST(ManageBudgetsScale, EveryPositionComesBackFromItsBudget) {
   for (float maximum : {5000.0f, 10000.0f, 333.0f, 7.0f})
-    for (i32 p = 0; p <= M::kSliderWidth; ++p)
-      ASSERT_EQ(M::budget_position(M::position_budget(p, maximum), maximum), p) << maximum << " " << p;
-  EXPECT_FLOAT_EQ(M::position_budget(111, 5000), 5000);
-  EXPECT_EQ(M::budget_position(2500, 5000), 55);
-  EXPECT_EQ(M::budget_position(99999, 5000), 111);
-  EXPECT_EQ(M::budget_position(100, 0), 0);  // no maximum: no division
+    for (i32 p = 0; p <= MP::kSliderWidth; ++p)
+      ASSERT_EQ(MP::budget_position(MP::position_budget(p, maximum), maximum), p) << maximum << " " << p;
+  EXPECT_FLOAT_EQ(MP::position_budget(111, 5000), 5000);
+  EXPECT_EQ(MP::budget_position(2500, 5000), 55);
+  EXPECT_EQ(MP::budget_position(99999, 5000), 111);
+  EXPECT_EQ(MP::budget_position(100, 0), 0);  // no maximum: no division
 }
 
 TEST(ManageLoanSteps, AmountsAndGraphRange) {
@@ -106,14 +106,23 @@ TEST(ManageLoanSteps, AmountsAndGraphRange) {
     float amount, bound, result;
   };
   const Case cases[] = {
-      {true, true, 0, 12000, 5000},      {true, true, 5000, 12000, 10000}, {true, true, 10000, 12000, 12000},
-      {true, true, 0, 5000, 5000},       {true, true, 0, 0, 0},            {true, true, 0, -300, -300},
-      {true, false, 5000, 12000, 0},     {true, false, 3000, 12000, 0},    {true, false, 12000, 12000, 7000},
-      {false, true, 0, 0, 0},            {false, true, 0, 7000, 5000},     {false, true, 5000, 7000, 7000},
-      {false, false, 10000, 20000, 5000}, {false, false, 2000, 20000, 0},
+      {true, true, 0, 12000, 5000},
+      {true, true, 5000, 12000, 10000},
+      {true, true, 10000, 12000, 12000},
+      {true, true, 0, 5000, 5000},
+      {true, true, 0, 0, 0},
+      {true, true, 0, -300, -300},
+      {true, false, 5000, 12000, 0},
+      {true, false, 3000, 12000, 0},
+      {true, false, 12000, 12000, 7000},
+      {false, true, 0, 0, 0},
+      {false, true, 0, 7000, 5000},
+      {false, true, 5000, 7000, 7000},
+      {false, false, 10000, 20000, 5000},
+      {false, false, 2000, 20000, 0},
   };
   for (const Case& c : cases) {
-    const float r = c.borrow ? M::borrow_step(c.amount, c.bound, c.up) : M::repay_step(c.amount, c.bound, c.up);
+    const float r = c.borrow ? MP::borrow_step(c.amount, c.bound, c.up) : MP::repay_step(c.amount, c.bound, c.up);
     EXPECT_FLOAT_EQ(r, c.result) << &c - cases;
   }
   struct Range {
@@ -127,7 +136,7 @@ TEST(ManageLoanSteps, AmountsAndGraphRange) {
   };
   for (const Range& r : ranges) {
     i32 first = 0, last = 0;
-    M::loan_graph_range(r.month, r.start_month, r.year, r.start_year, &first, &last);
+    MP::loan_graph_range(r.month, r.start_month, r.year, r.start_year, &first, &last);
     EXPECT_EQ(first, r.first) << r.month << "/" << r.year;
     EXPECT_EQ(last, 119);
   }
@@ -148,11 +157,13 @@ class ManageTest : public PanelsTest {
     if (option_menu.is_visible()) option_menu.hide();
     present_hold = 0;
     city_view.set_view_mode(ViewMode(ViewMode::kCity));
-    for (i32 m = 1; m <= M::kMedia; ++m) M::set_medium(m, true);
+    for (i32 m = 1; m <= MP::kMedia; ++m) MP::set_medium(m, true);
     for (ResStep s : {ResStep::report_panel, ResStep::report_management_panel}) {
       panels_api().release(s);
       panels_api().load(s);
     }
+    // The loan amounts outlive the page, as from the program's start.
+    page().borrow_amount = page().repay_amount = 0;
     game.stage = 0, game.campaign = 0;
     company_ = group_array[1] ? group_array[1]->as_player_group() : nullptr;
     ASSERT_NE(company_, nullptr);
@@ -164,7 +175,7 @@ class ManageTest : public PanelsTest {
       report_panel.close();
       fresh_world();
       game.stage = saved_stage_, game.campaign = saved_campaign_;
-      for (i32 m = 1; m <= M::kMedia; ++m) M::set_medium(m, true);
+      for (i32 m = 1; m <= MP::kMedia; ++m) MP::set_medium(m, true);
       main_menu.show();
     }
     PanelsTest::TearDown();
@@ -238,24 +249,24 @@ class ManageTest : public PanelsTest {
   // The window opened as a player opens it (on the goals page, which the
   // title world forces), then its management tab and the section's tab.
   void open_on(i16 section) {
-    report_panel.page = W::management;
+    report_panel.page = MW::management;
     report_panel.build_firm_list();
     report_panel.open();
     frame();
-    click_button(report_panel.tabs[W::management]);
+    click_button(report_panel.tabs[MW::management]);
     ASSERT_TRUE(report_management_panel.is_visible());
-    if (section != M::policy) click_button(page().tabs[section]);
+    if (section != MP::policy) click_button(page().tabs[section]);
     ASSERT_EQ(page().section, section);
     frame();
   }
-  static M& page() { return report_management_panel; }
+  static MP& page() { return report_management_panel; }
   i32 x0() const { return page().x0(); }
   i32 y0() const { return page().y0(); }
   // A point on a row's budget slider, `p` pixels into its track.
   i32 slider_y(const BudgetRow& row) const {
-    const ScrollBar2D& bar = page().section == M::advertising ? page().advert_scroll : page().training_scroll;
-    const i32 top = page().section == M::advertising ? M::kAdvertTop : M::kTrainingTop;
-    return y0() + top + (row.line - bar.pos) * M::kRowHeight + 6;
+    const ScrollBar2D& bar = page().section == MP::advertising ? page().advert_scroll : page().training_scroll;
+    const i32 top = page().section == MP::advertising ? MP::kAdvertTop : MP::kTrainingTop;
+    return y0() + top + (row.line - bar.pos) * MP::kRowHeight + 6;
   }
   void click_slider(const BudgetRow& row, i32 p) { click(x0() + 343 + p, slider_y(row)); }
 
@@ -276,55 +287,55 @@ class ManageLoan : public ManageTest {};
 // ---- the frame --------------------------------------------------------------------------
 
 TEST_F(RepoManaPage, TabsRowAndTheResearchTabByStage) {
-  open_on(M::policy);
-  M& p = page();
-  EXPECT_EQ(p.tabs[M::advertising].x1, x0() + 304);
-  EXPECT_EQ(p.tabs[M::loan].x1, x0() + 344);
-  EXPECT_FALSE(p.tabs[M::research].is_visible());
-  for (i16 t = 0; t < M::kSections; ++t) EXPECT_EQ(p.tabs[t].pushed != 0, t == M::policy) << t;
+  open_on(MP::policy);
+  MP& p = page();
+  EXPECT_EQ(p.tabs[MP::advertising].x1, x0() + 304);
+  EXPECT_EQ(p.tabs[MP::loan].x1, x0() + 344);
+  EXPECT_FALSE(p.tabs[MP::research].is_visible());
+  for (i16 t = 0; t < MP::kSections; ++t) EXPECT_EQ(p.tabs[t].pushed != 0, t == MP::policy) << t;
   // The page and its tabs show over the window's page area.
   EXPECT_NE(kvtest::back_buffer_pixel(x0() + 100, y0() + 200), 0xE8E2D2u);
   // Research current outside campaign 2 stage 3: opening shows the loan.
-  p.section = M::research;
+  p.section = MP::research;
   p.close();
   p.prepare();
   p.open();
-  EXPECT_EQ(p.section, M::loan);
+  EXPECT_EQ(p.section, MP::loan);
   // From campaign 2 stage 3 the research tab stands before the loan's.
   game.campaign = 2, game.stage = 3;
   frame();
-  EXPECT_TRUE(p.tabs[M::research].is_visible());
-  EXPECT_EQ(p.tabs[M::research].x1, x0() + 344);
-  EXPECT_EQ(p.tabs[M::loan].x1, x0() + 384);
-  p.section = M::research;
+  EXPECT_TRUE(p.tabs[MP::research].is_visible());
+  EXPECT_EQ(p.tabs[MP::research].x1, x0() + 344);
+  EXPECT_EQ(p.tabs[MP::loan].x1, x0() + 384);
+  p.section = MP::research;
   p.open();
-  EXPECT_EQ(p.section, M::research);
+  EXPECT_EQ(p.section, MP::research);
 }
 
 TEST_F(RepoManaPage, ListsKeepTheirScrollOnTheirTabAndStartAtTheTopElsewhere) {
   for (int i = 0; i < 16; ++i) add_firm(("Extra " + std::to_string(i)).c_str());
-  open_on(M::training);
-  M& p = page();
+  open_on(MP::training);
+  MP& p = page();
   ASSERT_EQ(p.training_row_count, company_->firm_count() + 1);
-  ASSERT_GT(p.training_row_count, M::kTrainingRows);
+  ASSERT_GT(p.training_row_count, MP::kTrainingRows);
   p.training_scroll.set_pos(2);
   frame();
-  click_button(p.tabs[M::training]);
+  click_button(p.tabs[MP::training]);
   EXPECT_EQ(p.training_scroll.pos, 2);
   // The window's back, next and list are not the page's on training.
   EXPECT_FALSE(report_panel.selector_shown());
   click(report_panel.x0() + 510, report_panel.y0() + 48);
   EXPECT_EQ(report_panel.list_open, 0);
   // Loan and back: the list at its top, every slider on its own row.
-  click_button(p.tabs[M::loan]);
-  click_button(p.tabs[M::training]);
+  click_button(p.tabs[MP::loan]);
+  click_button(p.tabs[MP::training]);
   EXPECT_EQ(p.training_scroll.pos, 0);
   const BudgetRow* row = p.independent_rows.row(2);
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->training.y1, y0() + M::kTrainingTop + row->line * M::kRowHeight + 2);
+  EXPECT_EQ(row->training.y1, y0() + MP::kTrainingTop + row->line * MP::kRowHeight + 2);
   // On the loan section no slider takes a click where the training ones lie.
   pot_->set_training_budget(0);
-  click_button(p.tabs[M::loan]);
+  click_button(p.tabs[MP::loan]);
   click_slider(*p.independent_rows.row(1), 80);
   EXPECT_FLOAT_EQ(pot_->get_training_budget(), 0);
 }
@@ -332,8 +343,8 @@ TEST_F(RepoManaPage, ListsKeepTheirScrollOnTheirTabAndStartAtTheTopElsewhere) {
 TEST_F(RepoManaPage, TextureHeldForTenSecondsAfterClosing) {
   uitest::TestClock clock;
   clock.now = 1000000;
-  open_on(M::policy);
-  M& p = page();
+  open_on(MP::policy);
+  MP& p = page();
   ASSERT_NE(p.texture, nullptr);
   report_panel.close();
   EXPECT_EQ(p.hidden_at, clock.now);
@@ -354,8 +365,8 @@ TEST_F(RepoManaPage, TextureHeldForTenSecondsAfterClosing) {
 
 TEST_F(RepoManaPage, BuyingAndSellingRebuildTheRowsWhileHidden) {
   for (int i = 0; i < 16; ++i) add_firm(("Extra " + std::to_string(i)).c_str());
-  open_on(M::training);
-  M& p = page();
+  open_on(MP::training);
+  MP& p = page();
   p.training_scroll.set_pos(3);
   report_panel.close();
   const i16 rows = p.training_row_count;
@@ -381,28 +392,28 @@ TEST_F(ManagePolicy, HourButtonsWriteTheSelectionsPlannedTimes) {
     Firm* f = company_->get_firm(i);
     f->planned_open_time = 9 * 60, f->planned_close_time = 20 * 60, f->planned_last_admission = 19 * 60;
   }
-  open_on(M::policy);
-  M& p = page();
+  open_on(MP::policy);
+  MP& p = page();
   // Scope 0: every restaurant; opening 9 -> 10.
-  report_panel.kind = W::company_kind;
+  report_panel.kind = MW::company_kind;
   frame();
-  click_button(p.hour_buttons[M::open_up]);
+  click_button(p.hour_buttons[MP::open_up]);
   for (Firm* f : {pot_, second, chain_a, chain_b}) {
     EXPECT_FLOAT_EQ(f->planned_open_time, 600) << f->name;
     EXPECT_FLOAT_EQ(f->planned_close_time, 1200) << f->name;
     EXPECT_FLOAT_EQ(f->planned_last_admission, 1140) << f->name;
   }
   // Scope 1: the franchise's two; closing 20 -> 21, last order 20.
-  report_panel.kind = W::franchise_kind, report_panel.selected_franchise = i16(chain);
+  report_panel.kind = MW::franchise_kind, report_panel.selected_franchise = i16(chain);
   frame();
-  click_button(p.hour_buttons[M::close_up]);
+  click_button(p.hour_buttons[MP::close_up]);
   EXPECT_FLOAT_EQ(chain_a->planned_close_time, 21 * 60);
   EXPECT_FLOAT_EQ(chain_b->planned_last_admission, 20 * 60);
   EXPECT_FLOAT_EQ(pot_->planned_close_time, 20 * 60);
   // Scope 2: the one restaurant; last order down to 18.
-  report_panel.kind = W::restaurant_kind, report_panel.position = i16(company_->find_firm(second->record_no));
+  report_panel.kind = MW::restaurant_kind, report_panel.position = i16(company_->find_firm(second->record_no));
   frame();
-  click_button(p.hour_buttons[M::last_down]);
+  click_button(p.hour_buttons[MP::last_down]);
   EXPECT_FLOAT_EQ(second->planned_last_admission, 18 * 60);
   EXPECT_FLOAT_EQ(pot_->planned_last_admission, 19 * 60);
   EXPECT_EQ(p.hours.open, 10);
@@ -413,7 +424,7 @@ TEST_F(ManagePolicy, HourButtonsWriteTheSelectionsPlannedTimes) {
   EXPECT_FLOAT_EQ(second->last_admission_time, 18 * 60);
   // A selection naming a deleted franchise writes nothing.
   franchise_array.del(chain);
-  report_panel.kind = W::franchise_kind;
+  report_panel.kind = MW::franchise_kind;
   p.apply_hours();
   p.set_sharing_franchise(1);
   EXPECT_FLOAT_EQ(chain_a->planned_close_time, 21 * 60);
@@ -421,9 +432,9 @@ TEST_F(ManagePolicy, HourButtonsWriteTheSelectionsPlannedTimes) {
 
 TEST_F(ManagePolicy, RadiosWriteSharingAndRecomputeTheRating) {
   pot_->share_tables = 0;
-  open_on(M::policy);
-  M& p = page();
-  report_panel.kind = W::restaurant_kind, report_panel.position = 1;
+  open_on(MP::policy);
+  MP& p = page();
+  report_panel.kind = MW::restaurant_kind, report_panel.position = 1;
   frame();
   frame();
   EXPECT_TRUE(p.share_off.pushed);
@@ -442,9 +453,9 @@ TEST_F(ManagePolicy, RadiosWriteSharingAndRecomputeTheRating) {
 }
 
 TEST_F(ManagePolicy, RenameTypingAndTheThreeWaysToKeepIt) {
-  open_on(M::policy);
-  M& p = page();
-  report_panel.kind = W::restaurant_kind, report_panel.position = 1;
+  open_on(MP::policy);
+  MP& p = page();
+  report_panel.kind = MW::restaurant_kind, report_panel.position = 1;
   frame();
   frame();
   EXPECT_STREQ(p.name_box.text, pot_->get_name());
@@ -475,24 +486,24 @@ TEST_F(ManagePolicy, RenameTypingAndTheThreeWaysToKeepIt) {
   }
   // The whole company: the box shows REPORT 1; a franchise member has no
   // rename button; an hour click writes no name.
-  report_panel.kind = W::company_kind;
+  report_panel.kind = MW::company_kind;
   frame();
   frame();
   EXPECT_STRNE(p.name_box.text, pot_->get_name());
-  click_button(p.hour_buttons[M::open_down]);
+  click_button(p.hour_buttons[MP::open_down]);
   EXPECT_EQ(std::string(pot_->get_name()), expected);
 }
 
 TEST_F(ManagePolicy, ALongNameSurvivesAnHourClickAndTableNamesStayInAStage) {
   std::string long_name(60, 'W');
   std::snprintf(pot_->name, sizeof pot_->name, "%s", long_name.c_str());
-  open_on(M::policy);
-  M& p = page();
-  report_panel.kind = W::restaurant_kind, report_panel.position = 1;
+  open_on(MP::policy);
+  MP& p = page();
+  report_panel.kind = MW::restaurant_kind, report_panel.position = 1;
   frame();
   frame();
   EXPECT_LT(std::strlen(p.name_box.text), long_name.size());  // shown cut
-  click_button(p.hour_buttons[M::close_down]);
+  click_button(p.hour_buttons[MP::close_down]);
   EXPECT_EQ(std::string(pot_->get_name()), long_name);
   // A name from the name table, in a campaign stage: no renaming.
   pot_->name_id = 1;
@@ -520,8 +531,8 @@ TEST_F(ManageBudgets, RowsOfTwoFranchisesAndThreeIndependents) {
   Firm* d = add_firm("D");
   const i32 fa = franchise_of({a});
   const i32 fb = franchise_of({b});
-  open_on(M::training);
-  M& p = page();
+  open_on(MP::training);
+  MP& p = page();
   EXPECT_EQ(p.training_row_count, 7);
   EXPECT_EQ(p.franchise_rows.header, 0);
   EXPECT_EQ(p.independent_rows.header, 3);
@@ -533,8 +544,8 @@ TEST_F(ManageBudgets, RowsOfTwoFranchisesAndThreeIndependents) {
   EXPECT_EQ(p.independent_rows.row(company_->find_firm(d->record_no))->line, 6);
   (void)c;
   // The header stripe of each block and a franchise stripe are drawn.
-  EXPECT_NE(kvtest::back_buffer_pixel(x0() + 200, y0() + M::kTrainingTop + 4), 0xE8E2D2u);
-  EXPECT_NE(kvtest::back_buffer_pixel(x0() + 200, y0() + M::kTrainingTop + 3 * 16 + 4), 0xE8E2D2u);
+  EXPECT_NE(kvtest::back_buffer_pixel(x0() + 200, y0() + MP::kTrainingTop + 4), 0xE8E2D2u);
+  EXPECT_NE(kvtest::back_buffer_pixel(x0() + 200, y0() + MP::kTrainingTop + 3 * 16 + 4), 0xE8E2D2u);
   // Without franchises the independents' heading is row 0.
   franchise_array.del(fa);
   a->franchise_recno = 0;
@@ -551,19 +562,19 @@ TEST_F(ManageBudgets, FranchiseSliderSetsEveryMemberAndTheTotal) {
   Firm* b = add_firm("B");
   const i32 chain = franchise_of({a, b});
   pot_->set_training_budget(1000);
-  open_on(M::training);
-  M& p = page();
+  open_on(MP::training);
+  MP& p = page();
   Franchise* fr = franchise_array[chain];
   BudgetRow* row = p.franchise_rows.row(chain);
   ASSERT_NE(row, nullptr);
   // A slider at 0 nobody presses shows the budget in force.
   const BudgetRow* pot_row = p.independent_rows.row(1);
   ASSERT_NE(pot_row, nullptr);
-  EXPECT_EQ(pot_row->training.pos, M::budget_position(1000, firm_const.maxtrspn));
+  EXPECT_EQ(pot_row->training.pos, MP::budget_position(1000, firm_const.maxtrspn));
   click_slider(*row, 60);
   const i32 pos = row->training.pos;
   EXPECT_NEAR(pos, 60, 2);
-  const float budget = M::position_budget(pos, firm_const.maxtrspn);
+  const float budget = MP::position_budget(pos, firm_const.maxtrspn);
   EXPECT_FLOAT_EQ(fr->training_budget, budget);
   EXPECT_FLOAT_EQ(a->training_budget, budget);
   EXPECT_FLOAT_EQ(b->get_training_budget(), budget);
@@ -575,36 +586,36 @@ TEST_F(ManageBudgets, FranchiseSliderSetsEveryMemberAndTheTotal) {
   EXPECT_FLOAT_EQ(fr->training_budget, 0);
   EXPECT_FLOAT_EQ(a->training_budget, 0);
   // The advertising section moves the other slider and leaves training be.
-  click_button(p.tabs[M::advertising]);
+  click_button(p.tabs[MP::advertising]);
   row = p.franchise_rows.row(chain);
   click_slider(*row, 30);
-  EXPECT_FLOAT_EQ(fr->advertising_budget, M::position_budget(row->advertising.pos, firm_const.maxadspn));
+  EXPECT_FLOAT_EQ(fr->advertising_budget, MP::position_budget(row->advertising.pos, firm_const.maxadspn));
   EXPECT_GT(fr->advertising_budget, 0);
   EXPECT_FLOAT_EQ(fr->training_budget, 0);
 }
 
 TEST_F(ManageBudgets, GaugesShowSkillAndAppeal) {
   // Without staff, or with chefs alone, the gauge is empty.
-  EXPECT_EQ(M::average_staff_skill(2, 1), 0);
+  EXPECT_EQ(MP::average_staff_skill(2, 1), 0);
   hire(*pot_, kUnitChef, 90);
-  EXPECT_EQ(M::average_staff_skill(2, 1), 0);
+  EXPECT_EQ(MP::average_staff_skill(2, 1), 0);
   // The staff other than chefs, the sum truncated at every step:
   // 10, 20, 20 over three gives 6 (the plain mean 22.7 / 3 would give 7).
   hire(*pot_, kUnitServer, 10.9f);
   hire(*pot_, kUnitServer, 10.9f);
   hire(*pot_, kUnitPorter, 0.9f);
-  EXPECT_EQ(M::average_staff_skill(2, 1), 6);
-  EXPECT_EQ(M::average_staff_skill(2, 99), 0);
+  EXPECT_EQ(MP::average_staff_skill(2, 1), 6);
+  EXPECT_EQ(MP::average_staff_skill(2, 99), 0);
   Firm* other = add_firm("Other");
   hire(*other, kUnitServer, 40);
   const i32 chain = franchise_of({pot_, other});
-  EXPECT_EQ(M::average_staff_skill(1, chain), 15);  // 10, 20, 20, 60 over four
-  EXPECT_EQ(M::average_staff_skill(1, chain + 5), 0);
+  EXPECT_EQ(MP::average_staff_skill(1, chain), 15);  // 10, 20, 20, 60 over four
+  EXPECT_EQ(MP::average_staff_skill(1, chain + 5), 0);
   // Advertising: the gauge is the percent setting, whatever the budget.
   franchise_array[chain]->setting_b = 50;
   franchise_array[chain]->set_advertising_budget(firm_const.maxadspn);
-  open_on(M::advertising);
-  const i32 y = y0() + M::kAdvertTop + M::kRowHeight + 5;
+  open_on(MP::advertising);
+  const i32 y = y0() + MP::kAdvertTop + MP::kRowHeight + 5;
   const u32 filled = kvtest::back_buffer_pixel(x0() + 471 + 20, y);
   EXPECT_EQ(kvtest::back_buffer_pixel(x0() + 471 + 50, y), filled);
   EXPECT_NE(kvtest::back_buffer_pixel(x0() + 471 + 60, y), filled);
@@ -613,8 +624,8 @@ TEST_F(ManageBudgets, GaugesShowSkillAndAppeal) {
 TEST_F(ManageBudgets, TwoIndependentsFormingAFranchiseRebuildTheRows) {
   Firm* a = add_firm("A");
   Firm* b = add_firm("B");
-  open_on(M::training);
-  M& p = page();
+  open_on(MP::training);
+  MP& p = page();
   ASSERT_EQ(p.franchise_rows.count, 0);
   const i32 chain = franchise_of({a, b});
   frame();
@@ -630,11 +641,11 @@ TEST_F(ManageBudgets, TheDaysClosingBooksTheBudgets) {
   Firm* a = add_firm("A");
   hire(*a, kUnitServer, 30);
   const i32 chain = franchise_of({a});
-  open_on(M::training);
-  M& p = page();
+  open_on(MP::training);
+  MP& p = page();
   click_slider(*p.independent_rows.row(1), 50);
   click_slider(*p.franchise_rows.row(chain), 20);
-  click_button(p.tabs[M::advertising]);
+  click_button(p.tabs[MP::advertising]);
   click_slider(*p.independent_rows.row(1), 70);
   const float training = pot_->get_training_budget(), advert = pot_->get_advertising_budget();
   ASSERT_GT(training, 0);
@@ -657,8 +668,8 @@ TEST_F(ManageBudgets, TheDaysClosingBooksTheBudgets) {
 }
 
 TEST_F(ManageBudgets, MediaTicksAreTheDaysAndOutliveThePage) {
-  open_on(M::advertising);
-  M& p = page();
+  open_on(MP::advertising);
+  MP& p = page();
   for (i32 m = 1; m <= 4; ++m) EXPECT_TRUE(panels_api().advert_pushed(m)) << m;
   for (i32 m = 0; m < 4; ++m) click_button(p.media[m]);
   for (i32 m = 1; m <= 4; ++m) EXPECT_FALSE(panels_api().advert_pushed(m)) << m;
@@ -675,11 +686,11 @@ TEST_F(ManageBudgets, MediaTicksAreTheDaysAndOutliveThePage) {
     return pot_->advertising_appeal;
   };
   for (u32 seed : {1u, 77u, 4242u}) EXPECT_FLOAT_EQ(appeal_after_day(seed), 20 + gain) << seed;
-  for (i32 m = 1; m <= 4; ++m) M::set_medium(m, true);
+  for (i32 m = 1; m <= 4; ++m) MP::set_medium(m, true);
   bool moved = false;
   for (u32 seed : {1u, 77u, 4242u, 9u}) moved = moved || appeal_after_day(seed) != 20 + gain;
   EXPECT_TRUE(moved);
-  for (i32 m = 1; m <= 4; ++m) M::set_medium(m, false);
+  for (i32 m = 1; m <= 4; ++m) MP::set_medium(m, false);
   // The ticks survive the release and init of a display-mode change.
   click_button(p.media[1]);
   panels_api().release(ResStep::report_management_panel);
@@ -694,8 +705,8 @@ TEST_F(ManageBudgets, MediaTicksAreTheDaysAndOutliveThePage) {
 
 TEST_F(ManageLoan, BorrowAndRepayThroughTheButtons) {
   company_->add_asset(ASSET_CASH, 24000, false);  // a credit limit of 12,000 more
-  open_on(M::loan);
-  M& p = page();
+  open_on(MP::loan);
+  MP& p = page();
   const float limit = company_->get_credit_limit();
   ASSERT_GT(limit, 0);
   const float loan = company_->get_loan(), cash = company_->get_cash(), month = company_->loan_history[119];
@@ -719,13 +730,13 @@ TEST_F(ManageLoan, BorrowAndRepayThroughTheButtons) {
   // The amounts outlive the page.
   click_button(p.borrow_up);
   report_panel.close();
-  open_on(M::loan);
+  open_on(MP::loan);
   EXPECT_FLOAT_EQ(p.borrow_amount, std::min(5000.0f, company_->get_credit_limit()));
 }
 
 TEST_F(ManageLoan, NoCreditBorrowsNothingAndAStageLowersItsExtraCredit) {
-  open_on(M::loan);
-  M& p = page();
+  open_on(MP::loan);
+  MP& p = page();
   // No loan: repay up shows 0 and repays nothing.
   company_->asset_values[ASSET_LOAN] = 0;
   click_button(p.repay_up);
@@ -756,7 +767,7 @@ TEST_F(ManageLoan, NoCreditBorrowsNothingAndAStageLowersItsExtraCredit) {
 }
 
 TEST_F(ManageLoan, TheYearsGraphOnlyWithMonthsAndAMovement) {
-  open_on(M::loan);
+  open_on(MP::loan);
   auto white_in_graph = [this] {
     for (u32 px : kvtest::back_buffer_pixels(x0() + 350, y0() + 110, x0() + 588, y0() + 236))
       if (px == 0xFFFFFFu) return true;
@@ -788,25 +799,25 @@ TEST_F(RepoManaPage, AsAPlayerRunsTheCompany) {
   pot_->planned_open_time = 9 * 60, pot_->planned_close_time = 20 * 60, pot_->planned_last_admission = 19 * 60;
   key(widgettest::kKeyF2);
   ASSERT_TRUE(report_panel.is_visible());
-  click_button(report_panel.tabs[W::management]);
+  click_button(report_panel.tabs[MW::management]);
   ASSERT_TRUE(page().is_visible());
-  M& p = page();
+  MP& p = page();
   // The Copper Pot chosen from the window's list.
   click(report_panel.x0() + 510, report_panel.y0() + 48);
   ASSERT_EQ(report_panel.list_open, 1);
   const i32 pot_row_y = report_panel.row_y(2) + 4;
   panelstest::double_click_frames(input, report_panel.x0() + 500, pot_row_y, [this] { frame(); });
-  ASSERT_EQ(report_panel.kind, W::restaurant_kind);
+  ASSERT_EQ(report_panel.kind, MW::restaurant_kind);
   ASSERT_EQ(report_panel.position, 1);
   frame();
-  click_button(p.hour_buttons[M::open_up]);
-  click_button(p.hour_buttons[M::close_up]);
+  click_button(p.hour_buttons[MP::open_up]);
+  click_button(p.hour_buttons[MP::close_up]);
   EXPECT_FLOAT_EQ(pot_->planned_open_time, 10 * 60);
   EXPECT_FLOAT_EQ(pot_->planned_close_time, 21 * 60);
   EXPECT_FLOAT_EQ(pot_->planned_last_admission, 20 * 60);
   // Training: a drag sets its budget, the day's closing books it.
   hire(*pot_, kUnitServer, 25);
-  click_button(p.tabs[M::training]);
+  click_button(p.tabs[MP::training]);
   click_slider(*p.independent_rows.row(1), 90);
   const float training = pot_->get_training_budget();
   ASSERT_GT(training, 0);
@@ -814,7 +825,7 @@ TEST_F(RepoManaPage, AsAPlayerRunsTheCompany) {
   pot_->close_day(1);
   EXPECT_FLOAT_EQ(pot_->get_category_month_total(FIN_TRAINING) - booked, training);
   // The loan: three borrow-up clicks and OK.
-  click_button(p.tabs[M::loan]);
+  click_button(p.tabs[MP::loan]);
   const float loan = company_->get_loan(), cash = company_->get_cash();
   const float asked = std::min(15000.0f, company_->get_credit_limit());
   for (int i = 0; i < 3; ++i) click_button(p.borrow_up);

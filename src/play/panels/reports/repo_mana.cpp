@@ -31,9 +31,12 @@ struct ManaTabLook {
   const char *up, *down, *over, *disabled, *tooltip;
 };
 constexpr ManaTabLook kManaTabs[RepoMana::kSections] = {
-    {"policyU", "policyD", "policyO", "policyDi", "RePolicy"}, {"trainU", "trainD", "trainO", "trainDi", "ReTrain"},
-    {"unifU", "unifD", "unifO", "unifDi", "ReUnif"},           {"advertU", "advertD", "advertO", "advertDi", "ReAdvert"},
-    {"rcrshU", "rcrshD", "rcrshO", "rcrshDi", "ReRcrsh"},      {"loanU", "loanD", "loanO", "loanDi", "ReLoan"},
+    {"policyU", "policyD", "policyO", "policyDi", "RePolicy"},
+    {"trainU", "trainD", "trainO", "trainDi", "ReTrain"},
+    {"unifU", "unifD", "unifO", "unifDi", "ReUnif"},
+    {"advertU", "advertD", "advertO", "advertDi", "ReAdvert"},
+    {"rcrshU", "rcrshD", "rcrshO", "rcrshDi", "ReRcrsh"},
+    {"loanU", "loanD", "loanO", "loanDi", "ReLoan"},
 };
 
 bool mana_blocked_by_pause() { return script_seam().tutorial_running() && option_menu.is_visible(); }
@@ -83,8 +86,8 @@ bool RepoMana::Init() {
     bool up;
     const char* tooltip;
   };
-  constexpr HourLook kHourLooks[6] = {{136, true, "OpenHouP"}, {152, false, "OpenHouM"}, {176, true, "ClosHouP"},
-                                      {192, false, "ClosHouM"}, {216, true, "LastHouP"}, {232, false, "LastHouM"}};
+  constexpr HourLook kHourLooks[6] = {{136, true, "OpenHouP"},  {152, false, "OpenHouM"}, {176, true, "ClosHouP"},
+                                      {192, false, "ClosHouM"}, {216, true, "LastHouP"},  {232, false, "LastHouM"}};
   for (int i = 0; i < 6; ++i) {
     const HourLook& l = kHourLooks[i];
     hour_buttons[i].create(i16(ox + 267), i16(oy + l.y), bitmaps, l.up ? "plusU" : "minorU", l.up ? "plusD" : "minorD",
@@ -142,8 +145,8 @@ bool RepoMana::Release() {
   for (Button2D& t : tabs) t.destroy();
   for (Button2D& b : hour_buttons) b.destroy();
   for (Button2D& b : media) b.destroy();
-  for (Button2D* b : {&rename_button, &share_on, &share_off, &borrow_up, &borrow_down, &borrow_ok, &repay_up,
-                      &repay_down, &repay_ok})
+  for (Button2D* b :
+       {&rename_button, &share_on, &share_off, &borrow_up, &borrow_down, &borrow_ok, &repay_up, &repay_down, &repay_ok})
     b->destroy();
   name_box.destroy();
   training_scroll.destroy();
@@ -215,6 +218,7 @@ void RepoMana::update() {
   if (section != advertising)
     for (Button2D& b : media) b.disable();
   if (company && rows_stale()) rebuild_rows();
+  if (section != training && section != advertising) disable_sliders();
   if (visible && section == policy) {
     if (rename_allowed())
       rename_button.enable();
@@ -326,8 +330,7 @@ bool RepoMana::Draw(u8 layer) {
   take_company();
   const i16 ox = x0(), oy = y0();
   if (layer & 2) {
-    if (section == loan)
-      view_2d.put_line(i16(ox + 336), i16(oy + 104), i16(ox + 336), i16(oy + 364), kWhite, kWhite);
+    if (section == loan) view_2d.put_line(i16(ox + 336), i16(oy + 104), i16(ox + 336), i16(oy + 364), kWhite, kWhite);
   } else if (layer & 1) {
     section_back();
   } else if (layer & 4) {
@@ -340,7 +343,7 @@ bool RepoMana::Draw(u8 layer) {
 // ---- the painters -------------------------------------------------------------------------------
 
 bool RepoMana::draw_scroll_bar(ScrollBar2D* bar, u8 layer) {
-  return draw_vscroll_bar(VScrollForm::report_management, &report_management_res, *bar, layer);
+  return draw_vscroll_bar(VScrollForm::management, &report_management_res, *bar, layer);
 }
 
 // The filled part of the gauge up to the position; the track is the

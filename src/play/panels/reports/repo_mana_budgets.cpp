@@ -47,8 +47,7 @@ void add_staff_skills(const Firm* f, i32& sum, i32& count) {
 // The gauge's filled part over its track.
 void put_gauge(i16 x, i16 y, double fraction) {
   const i32 w = std::clamp(i32(RepoMana::kSliderWidth * fraction), 0, i32(RepoMana::kSliderWidth));
-  if (w > 0)
-    view_2d.put_bitmap(x, y, "tGuage2", &report_management_res, kWhite, 0, 0, 0, 0, 0, i16(w - 1), 7);
+  if (w > 0) view_2d.put_bitmap(x, y, "tGuage2", &report_management_res, kWhite, 0, 0, 0, 0, 0, i16(w - 1), 7);
 }
 
 }  // namespace
@@ -238,7 +237,8 @@ void RepoMana::draw_block_back(BudgetBlock& block, bool franchises) {
     view_2d.put_bitmap(i16(ox + 80), y, stripe, bitmaps, kWhite);
     view_2d.put_bitmap(i16(ox + kBudgetSliderX), i16(y + 2), "tGuageB", bitmaps, kWhite);
     view_2d.put_bitmap(i16(ox + kBudgetGaugeX), i16(y + 2), "tGuageB", bitmaps, kWhite);
-    help.set_help_code(i16(ox + kBudgetSliderX), i16(y + 2), i16(ox + 456), i16(y + 12), advert ? "SpenBarA" : "SpenBarT");
+    help.set_help_code(i16(ox + kBudgetSliderX), i16(y + 2), i16(ox + 456), i16(y + 12),
+                       advert ? "SpenBarA" : "SpenBarT");
     double g = 0;
     if (!advert)
       g = average_staff_skill(franchises ? 1 : 2, i) / 100.0;

@@ -91,8 +91,9 @@ void RepoMana::draw_loan_text() {
   const struct {
     i16 y;
     const char* text;
-  } labels[] = {{110, txt_basic.text_report_8()},  {150, txt_basic.text_report_9()},  {190, txt_basic.text_report_10()},
-                {230, txt_basic.text_report_11()}, {278, txt_basic.text_report_12()}, {318, txt_basic.text_report_13()}};
+  } labels[] = {{110, txt_basic.text_report_8()},  {150, txt_basic.text_report_9()},
+                {190, txt_basic.text_report_10()}, {230, txt_basic.text_report_11()},
+                {278, txt_basic.text_report_12()}, {318, txt_basic.text_report_13()}};
   for (const auto& l : labels) font.put(i16(ox + 88), i16(oy + l.y), l.text, kBlack);
   font.put(i16(ox + 416), i16(oy + 86), txt_basic.text_report_14(), kBlack);
   if (company) {

@@ -78,7 +78,9 @@ void RepoMana::step_hours(Hours& h, HourStep step, float earliest, float latest)
   }
 }
 
-void RepoMana::format_hour(i32 hour, char* out, size_t size) { std::snprintf(out, size, "%02d:00", hour == 24 ? 0 : hour); }
+void RepoMana::format_hour(i32 hour, char* out, size_t size) {
+  std::snprintf(out, size, "%02d:00", hour == 24 ? 0 : hour);
+}
 
 // ---- the selection ------------------------------------------------------------------
 
@@ -270,7 +272,8 @@ bool RepoMana::policy_input() {
       return true;
     }
     const bool right = mouse.click_count(1) > 0;
-    const bool outside = mouse.click_count(0) > 0 && !mouse.click_count_in_area(ox + 104, oy + 106, ox + 280, oy + 122, 0);
+    const bool outside =
+        mouse.click_count(0) > 0 && !mouse.click_count_in_area(ox + 104, oy + 106, ox + 280, oy + 122, 0);
     if (right || outside) {
       name_box.kill_focus();
       apply_hours();
