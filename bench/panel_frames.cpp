@@ -38,7 +38,8 @@
 //   the player's restaurants in 5 cities, against the same frame without it.
 // - the report window's management page over those 50 restaurants: on
 //   training, 51 rows with their budgets written every frame and the skills
-//   of three staff in each restaurant averaged; and on the loan.
+//   of three staff in each restaurant averaged; on the loan; and on recipe
+//   research (campaign 2 from stage 3) over the company's projects.
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -99,6 +100,7 @@
 #include "world/firm/group.h"
 #include "world/food/food_menu.h"
 #include "world/food/recipe_array.h"
+#include "world/food/recipe_research.h"
 #include "world/staff/opinion_array.h"
 #include "game/tables/recipe_res.h"
 #include "world/firm/floor.h"
@@ -334,6 +336,10 @@ void management_frames(benchmark::State& state, i16 section) {
     if (Floor* ground = g->get_firm(p) ? g->get_firm(p)->get_floor(1) : nullptr)
       for (i32 k = 0; k < 3; ++k)
         if (const u16 u = ground->create_unit(kUnitServer, 2, 2, nullptr, 0, 0, 0)) hired.emplace_back(ground, u);
+  // The research tab shows in campaign 2 from stage 3.
+  const i16 kept_campaign = game.campaign, kept_stage = game.stage;
+  if (section == RepoMana::research) game.campaign = 2, game.stage = 3;
+  if (recipe_research.project_count() == 0) recipe_research.init();
   report_panel.build_firm_list();
   report_panel.open();
   report_panel.page = RepoIn::management;
@@ -348,6 +354,7 @@ void management_frames(benchmark::State& state, i16 section) {
     city_frame_with_input();
   }
   report_panel.close();
+  game.campaign = kept_campaign, game.stage = kept_stage;
   report_management_panel.section = RepoMana::policy;
   for (auto it = hired.rbegin(); it != hired.rend(); ++it)
     if (const i32 i = it->first->find_unit(it->second)) it->first->del_unit(i);
@@ -956,6 +963,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("management_page/loan_frame", management_frames, RepoMana::loan)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("management_page/research_frame", management_frames, RepoMana::research)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("top_bar/frame", top_bar_frames, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("top_bar/bare_frame", top_bar_frames, false)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("restaurant_overview/list_frame", overview_frames, false)
@@ -1027,6 +1036,8 @@ int main(int argc, char** argv) {
                          "management_page/training_frame", "report_window/bare_frame", 2, true);
     reporter.print_ratio("management page, loan / bare city view frame (CPU ms; aim at most 2)",
                          "management_page/loan_frame", "report_window/bare_frame", 2, true);
+    reporter.print_ratio("management page, recipe research / bare city view frame (CPU ms; aim at most 2)",
+                         "management_page/research_frame", "report_window/bare_frame", 2, true);
     reporter.print_ratio("reports page, rating of 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
                          "reports_page/rating_frame", "report_window/bare_frame", 2, true);
     reporter.print_ratio("reports page, graph with twelve curves / bare city view frame (CPU ms; aim at most 2)",

@@ -37,6 +37,9 @@
 #include "world/firm/floor.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
+#include "world/food/recipe_array.h"
+#include "world/food/recipe_research.h"
+#include "game/tables/recipe_res.h"
 #include "world/staff/unit_staff.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
@@ -789,6 +792,109 @@ TEST_F(ManageLoan, TheYearsGraphOnlyWithMonthsAndAMovement) {
   frame();
   EXPECT_FALSE(white_in_graph());
   static_cast<GameClockRecord&>(game_clock) = saved;
+}
+
+// ---- recipe research ----------------------------------------------------------------------
+
+// Campaign 2 from stage 3, where the research tab shows.
+class ManageResearch : public ManageTest {
+ protected:
+  void SetUp() override {
+    ManageTest::SetUp();
+    if (IsSkipped()) return;
+    game.campaign = 2, game.stage = 3;
+    if (recipe_research.project_count() == 0) recipe_research.init();
+    ASSERT_GT(recipe_research.project_count(), MP::kResearchRows);
+  }
+  i32 row_y(i32 i) const { return y0() + MP::kResearchTop + MP::kRowHeight * (i - page().research_scroll.pos); }
+};
+
+TEST_F(ManageResearch, RowsScrollToTheLastProjects) {
+  open_on(MP::research);
+  MP& p = page();
+  const i32 n = recipe_research.project_count();
+  EXPECT_EQ(p.research_row_count, n);
+  EXPECT_EQ(p.research_scroll.last, n - 12);
+  EXPECT_EQ(p.research_scroll.pos, 0);
+  // The last top shows the last 13 projects, each slider on its row.
+  p.research_scroll.set_pos(p.research_scroll.max_pos());
+  EXPECT_EQ(p.research_scroll.pos, n - MP::kResearchRows);
+  frame();
+  EXPECT_EQ(p.research_rows[n - 1].slider.y1, row_y(n - 1) + 2);
+  EXPECT_FALSE(p.research_rows[0].slider.enabled);
+  // Without projects the section has no rows and takes no click.
+  recipe_research.deinit();
+  click_button(p.tabs[MP::loan]);
+  click_button(p.tabs[MP::research]);
+  EXPECT_EQ(p.research_row_count, 0);
+  EXPECT_EQ(p.research_scroll.last, 1);
+  EXPECT_FALSE(p.research_input());
+}
+
+TEST_F(ManageResearch, StarsGaugesAndSlidersByGrade) {
+  recipe_research.get_project(1)->grade = 1;
+  recipe_research.get_project(2)->grade = 3;
+  recipe_research.get_project(3)->grade = ResearchProject::kFinished;
+  open_on(MP::research);
+  MP& p = page();
+  // The stars stand from X = 273 in steps of 12; the stripe shows left of them.
+  auto star_at = [this](i32 row, i32 s) {
+    return kvtest::back_buffer_pixel(x0() + 279 + 12 * s, row_y(row) + 6) !=
+           kvtest::back_buffer_pixel(x0() + 268, row_y(row) + 6);
+  };
+  EXPECT_FALSE(star_at(0, 0));  // grade 1: none
+  EXPECT_TRUE(star_at(1, 0));   // grade 3: two
+  EXPECT_TRUE(star_at(1, 1));
+  EXPECT_FALSE(star_at(1, 2));
+  for (i32 s = 0; s < 5; ++s) EXPECT_TRUE(star_at(2, s)) << s;  // finished: five
+  // Finished: a full gauge and no slider.
+  const u32 full = kvtest::back_buffer_pixel(x0() + 471 + 5, row_y(2) + 6);
+  EXPECT_EQ(kvtest::back_buffer_pixel(x0() + 471 + 108, row_y(2) + 6), full);
+  EXPECT_FALSE(p.research_rows[2].slider.enabled);
+  EXPECT_TRUE(p.research_rows[1].slider.enabled);
+  // A project that finishes while shown loses its slider at the next draw.
+  recipe_research.get_project(2)->grade = ResearchProject::kFinished;
+  frame();
+  EXPECT_FALSE(p.research_rows[1].slider.enabled);
+  const float funding = recipe_research.get_project(2)->funding;
+  click(x0() + 343 + 50, row_y(1) + 6);
+  EXPECT_FLOAT_EQ(recipe_research.get_project(2)->funding, funding);
+}
+
+TEST_F(ManageResearch, SlidersSetTheBudgetsAndTheDaySpendsThem) {
+  for (i32 i = 1; i <= recipe_research.project_count(); ++i) recipe_research.get_project(i)->funding = 0;
+  // Two running projects; the first researches a recipe the company does
+  // not know yet, so that the day spends on it.
+  u16 unknown = 0;
+  for (i32 id = recipe_res.count(); id >= 1 && !unknown; --id)
+    if (!recipe_array.find_by_res_id(u16(id))) unknown = u16(id);
+  if (!unknown) {  // the title world knows every recipe: forget the last
+    unknown = u16(recipe_res.count());
+    recipe_array.del(recipe_array.find_by_res_id(unknown));
+  }
+  ASSERT_EQ(recipe_array.find_by_res_id(unknown), 0);
+  const i32 k = 0, other = 1;
+  for (i32 i : {k, other}) recipe_research.get_project(i + 1)->grade = 1;
+  recipe_research.get_project(k + 1)->target = recipe_research.add_target(unknown);
+  recipe_research.get_project(other + 1)->funding = 3000;
+  open_on(MP::research);
+  MP& p = page();
+  EXPECT_EQ(p.research_rows[other].slider.pos, MP::budget_position(3000, firm_const.maxrrspn));
+  click(x0() + 343 + 60, row_y(k) + 6);
+  const i32 pos = p.research_rows[k].slider.pos;
+  EXPECT_NEAR(pos, 60, 2);
+  const float budget = MP::position_budget(pos, firm_const.maxrrspn);
+  EXPECT_FLOAT_EQ(recipe_research.get_project(k + 1)->funding, budget);
+  EXPECT_FLOAT_EQ(recipe_research.total_funding(), budget + 3000);
+  // The far left: 0, and the total drops by the old budget.
+  click(x0() + 343, row_y(other) + 6);
+  EXPECT_FLOAT_EQ(recipe_research.get_project(other + 1)->funding, 0);
+  EXPECT_FLOAT_EQ(recipe_research.total_funding(), budget);
+  // The company's day spends it as research (category 8).
+  const float booked = company_->month_totals[FIN_RESEARCH];
+  company_->next_day(1);
+  EXPECT_GT(recipe_research.spent_today, 0);
+  EXPECT_FLOAT_EQ(company_->month_totals[FIN_RESEARCH] - booked, recipe_research.spent_today);
 }
 
 // ---- end to end -------------------------------------------------------------------------

@@ -66,6 +66,8 @@ bool RepoMana::Init() {
   remembered_kind = remembered_position = remembered_franchise = 0;
   franchise_rows.clear();
   independent_rows.clear();
+  research_rows.reset();
+  research_row_count = 0;
   covered = built_franchise_slots = built_firm_count = 0;
   renaming = 0;
   hidden_at = 0;
@@ -140,6 +142,9 @@ bool RepoMana::Init() {
 bool RepoMana::Release() {
   franchise_rows.clear();
   independent_rows.clear();
+  research_rows.reset();
+  research_row_count = 0;
+  research_scroll.destroy();
   bitmaps = nullptr;
   menus::give_back_texture(texture);
   for (Button2D& t : tabs) t.destroy();
@@ -180,6 +185,9 @@ void RepoMana::open() {
     case training:
     case advertising:
       rebuild_rows();
+      break;
+    case research:
+      build_research_rows();
       break;
     default:
       break;
@@ -246,7 +254,11 @@ void RepoMana::click_tab(i16 to) {
     case uniforms:
       report_panel.set_list_mode(0);
       return;
-    default:  // research, loan
+    case research:
+      build_research_rows();
+      report_panel.list_open = 0;
+      return;
+    default:  // loan
       report_panel.list_open = 0;
       return;
   }
@@ -264,7 +276,7 @@ bool RepoMana::HandleInput(u8) {
   // the list's.
   const i16 ox = x0(), oy = y0();
   if (report_panel.list_open && mouse.in_area(ox + 424, oy + 40, ox + 608, oy + 360)) return false;
-  if (policy_input() || training_input() || advert_input() || loan_input()) return true;
+  if (policy_input() || training_input() || advert_input() || research_input() || loan_input()) return true;
   return franchise_rows_input() || independent_rows_input();
 }
 
@@ -297,10 +309,13 @@ void RepoMana::section_back() {
     case advertising:
       draw_advert_back();
       break;
+    case research:
+      draw_research_back();
+      break;
     case loan:
       draw_loan_back();
       break;
-    default:  // uniforms and research draw nothing yet
+    default:  // the uniforms draw nothing yet
       break;
   }
   if (section != training && section != advertising) disable_sliders();
@@ -316,6 +331,9 @@ void RepoMana::section_text() {
       return;
     case advertising:
       draw_advert_text();
+      return;
+    case research:
+      draw_research_text();
       return;
     case loan:
       draw_loan_text();

@@ -11,8 +11,9 @@
 //
 // The frame (tabs, life, input order, draw layers, update, painters) lives
 // in repo_mana.cpp; policy in repo_mana_policy.cpp; training and
-// advertising in repo_mana_budgets.cpp; the loan in repo_mana_loan.cpp.
-// The uniforms and recipe research sections draw nothing yet.
+// advertising in repo_mana_budgets.cpp; the loan in repo_mana_loan.cpp;
+// recipe research in repo_mana_research.cpp. The uniforms section draws
+// nothing yet.
 #include <memory>
 
 #include "platform/types.h"
@@ -52,6 +53,13 @@ struct BudgetBlock {
   void clear();
 };
 
+// One row of the recipe research list: a project of `recipe_research` and
+// the slider of its budget.
+struct ResearchRow {
+  i32 project = 0;  // 1-based
+  Slider2D slider;
+};
+
 class RepoMana : public Panel2D {
  public:
   enum Section : i16 { policy = 0, training = 1, uniforms = 2, advertising = 3, research = 4, loan = 5 };
@@ -61,6 +69,7 @@ class RepoMana : public Panel2D {
   static constexpr i16 kRowHeight = 16;
   static constexpr i16 kTrainingTop = 112, kAdvertTop = 144;
   static constexpr i16 kTrainingRows = 14, kAdvertRows = 12;
+  static constexpr i16 kResearchTop = 128, kResearchRows = 13;
   static constexpr float kLoanStep = 5000;
   static constexpr i32 kMedia = 4;  // television, radio, newspaper, magazine
 
@@ -152,6 +161,12 @@ class RepoMana : public Panel2D {
   // player franchises, the franchise slots or the independents changed.
   bool rows_stale() const;
 
+  // ---- recipe research ----
+  void build_research_rows();
+  void draw_research_back();
+  void draw_research_text();
+  bool research_input();
+
   // ---- loan ----
   void draw_loan_back();
   void draw_loan_text();
@@ -171,6 +186,9 @@ class RepoMana : public Panel2D {
   i32 covered = 0;  // restaurants the two blocks cover
   i32 built_franchise_slots = 0, built_firm_count = 0;
   Button2D media[kMedia];
+  std::unique_ptr<ResearchRow[]> research_rows;
+  i32 research_row_count = 0;
+  ScrollBar2D research_scroll;
   Button2D borrow_up, borrow_down, borrow_ok, repay_up, repay_down, repay_ok;
   float borrow_amount = 0, repay_amount = 0;
   ScrollBar2D training_scroll, advert_scroll;
@@ -199,6 +217,8 @@ class RepoMana : public Panel2D {
   void draw_block_text(const BudgetBlock& block, bool franchises, bool advert);
   float apply_budgets(bool advert);
   void draw_budget_text(bool advert);
+  // A gauge's filled part, the fraction of its 111 pixels, over its track.
+  void put_budget_gauge(i16 x, i16 y, double fraction) const;
   void disable_sliders();
   bool block_input(BudgetBlock& block);
   void set_scroll_ranges();

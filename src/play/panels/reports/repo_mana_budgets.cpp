@@ -44,13 +44,12 @@ void add_staff_skills(const Firm* f, i32& sum, i32& count) {
   }
 }
 
-// The gauge's filled part over its track.
-void put_gauge(i16 x, i16 y, double fraction) {
-  const i32 w = std::clamp(i32(RepoMana::kSliderWidth * fraction), 0, i32(RepoMana::kSliderWidth));
-  if (w > 0) view_2d.put_bitmap(x, y, "tGuage2", &report_management_res, kWhite, 0, 0, 0, 0, 0, i16(w - 1), 7);
-}
-
 }  // namespace
+
+void RepoMana::put_budget_gauge(i16 x, i16 y, double fraction) const {
+  const i32 w = std::clamp(i32(kSliderWidth * fraction), 0, i32(kSliderWidth));
+  if (w > 0) view_2d.put_bitmap(x, y, "tGuage2", bitmaps, kWhite, 0, 0, 0, 0, 0, i16(w - 1), 7);
+}
 
 void BudgetBlock::clear() {
   rows.reset();
@@ -244,7 +243,7 @@ void RepoMana::draw_block_back(BudgetBlock& block, bool franchises) {
       g = average_staff_skill(franchises ? 1 : 2, i) / 100.0;
     else
       g = (franchises ? fr->setting_b : f->get_percent_setting()) / 100.0;
-    put_gauge(i16(ox + kBudgetGaugeX), i16(y + 3), g);
+    put_budget_gauge(i16(ox + kBudgetGaugeX), i16(y + 3), g);
     Slider2D& on = advert ? r->advertising : r->training;
     Slider2D& off = advert ? r->training : r->advertising;
     off.disable();
