@@ -36,6 +36,10 @@
 //   crop), and a frame during the turn against the still book's frame.
 // - inside The Copper Pot, the top bar with its satisfaction box over 50 of
 //   the player's restaurants in 5 cities, against the same frame without it.
+// - the report window's management page over those 50 restaurants: on
+//   training, 51 rows with their budgets written every frame and the skills
+//   of three staff in each restaurant averaged; on the loan; and on recipe
+//   research (campaign 2 from stage 3) over the company's projects.
 // - the goals page over the city: the goal view with two lists of 10 goals
 //   (every type's value measured at every draw, the monthly-profit goals of
 //   The Copper Pot's books), and the score view with this year's graph.
@@ -85,6 +89,7 @@
 #include "play/panels/menus/sand_box_p.h"
 #include "play/panels/reports/repo_goal.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/repo_mana.h"
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/rest_pane.h"
 #include "game/tables/beverage_res.h"
@@ -99,6 +104,7 @@
 #include "world/firm/group.h"
 #include "world/food/food_menu.h"
 #include "world/food/recipe_array.h"
+#include "world/food/recipe_research.h"
 #include "world/staff/opinion_array.h"
 #include "game/tables/recipe_res.h"
 #include "world/firm/floor.h"
@@ -106,6 +112,7 @@
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
+#include "world/unit/unit_types.h"
 #include "game/tables/opinion_res.h"
 #include "scene/view3d.h"
 #include "support/title_start.h"
@@ -354,6 +361,44 @@ void goals_page_frames(benchmark::State& state, i16 view) {
   report_goal_panel.view = RepoGoal::score_view;
   // The added goals dropped from the lists' ends.
   game.win_goal_count = kept_win, game.lose_goal_count = kept_lose;
+  city_view.view3d->set_camera(&backdrop);
+}
+
+// The bare frame's city and camera with its input step and updates, the
+// management page open on a section; three waiters in each restaurant while
+// it runs.
+void management_frames(benchmark::State& state, i16 section) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Group* g = group_array[1];
+  std::vector<std::pair<Floor*, u16>> hired;
+  for (i32 p = 1; g && p <= g->firm_count(); ++p)
+    if (Floor* ground = g->get_firm(p) ? g->get_firm(p)->get_floor(1) : nullptr)
+      for (i32 k = 0; k < 3; ++k)
+        if (const u16 u = ground->create_unit(kUnitServer, 2, 2, nullptr, 0, 0, 0)) hired.emplace_back(ground, u);
+  // The research tab shows in campaign 2 from stage 3.
+  const i16 kept_campaign = game.campaign, kept_stage = game.stage;
+  if (section == RepoMana::research) game.campaign = 2, game.stage = 3;
+  if (recipe_research.project_count() == 0) recipe_research.init();
+  report_panel.build_firm_list();
+  report_panel.open();
+  report_panel.page = RepoIn::management;
+  report_management_panel.section = section;
+  report_management_panel.prepare();
+  report_management_panel.open();
+  for (auto _ : state) {
+    advance();
+    turn_backdrop();
+    report_panel.tick();
+    report_management_panel.update();
+    city_frame_with_input();
+  }
+  report_panel.close();
+  game.campaign = kept_campaign, game.stage = kept_stage;
+  report_management_panel.section = RepoMana::policy;
+  for (auto it = hired.rbegin(); it != hired.rend(); ++it)
+    if (const i32 i = it->first->find_unit(it->second)) it->first->del_unit(i);
   city_view.view3d->set_camera(&backdrop);
 }
 
@@ -954,13 +999,20 @@ void top_bar_frames(benchmark::State& state, bool bar) {
 }
 
 }  // namespace
+benchmark::RegisterBenchmark("management_page/training_frame", management_frames, RepoMana::training)
+    ->Unit(benchmark::kMillisecond);
+benchmark::RegisterBenchmark("management_page/loan_frame", management_frames, RepoMana::loan)
+    ->Unit(benchmark::kMillisecond);
+benchmark::RegisterBenchmark("management_page/research_frame", management_frames, RepoMana::research)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   install_seams();
   benchmark::AddCustomContext(
       "measures",
       "frames of the screens around play (the title, the bottom bar, the credits, the report window, its "
-      "reports and goals pages, the mini map, the staff panel, the building-site panel, the load page, the interior "
+      "reports, goals and management pages, the mini map, the staff panel, the building-site panel, the load page, the "
+      "interior "
       "build strip, the food menu designer, the recipe book, the top bar, the sandbox set-up, the month-end report and "
       "pop-up) against the bare city view frame of the same city and camera, at 1024 x 768");
   if (!bring_up()) {
@@ -1092,6 +1144,12 @@ int main(int argc, char** argv) {
     reporter.print_ratio(
         "reports page, sales of 50 restaurants since the start / bare city view frame (CPU ms; aim at most 2)",
         "reports_page/sales_frame", "report_window/bare_frame", 2, true);
+    reporter.print_ratio("management page, training over 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
+                         "management_page/training_frame", "report_window/bare_frame", 2, true);
+    reporter.print_ratio("management page, loan / bare city view frame (CPU ms; aim at most 2)",
+                         "management_page/loan_frame", "report_window/bare_frame", 2, true);
+    reporter.print_ratio("management page, recipe research / bare city view frame (CPU ms; aim at most 2)",
+                         "management_page/research_frame", "report_window/bare_frame", 2, true);
     reporter.print_ratio("reports page, rating of 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
                          "reports_page/rating_frame", "report_window/bare_frame", 2, true);
     reporter.print_ratio("reports page, graph with twelve curves / bare city view frame (CPU ms; aim at most 2)",

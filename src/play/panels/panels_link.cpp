@@ -29,6 +29,7 @@
 #include "play/panels/menus/win_los_in.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/repo_goal.h"
+#include "play/panels/reports/repo_mana.h"
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/rest_pane.h"
 #include "play/panels/people/chef_in.h"
@@ -59,6 +60,8 @@ Panel2D* panel_of(P p) {
       return &report_report_panel;
     case P::report_goal_panel:
       return &report_goal_panel;
+    case P::report_management_panel:
+      return &report_management_panel;
     case P::building_resturant_building_detail_panel:
       return &building_resturant_building_detail_panel;
     case P::building_resturant_independent_panel:
@@ -102,6 +105,8 @@ Panel2D* panel_of_step(int step) {
       return &report_report_panel;
     case panel_step::report_goal_panel:
       return &report_goal_panel;
+    case panel_step::report_management_panel:
+      return &report_management_panel;
     case panel_step::building_resturant_building_detail_panel:
       return &building_resturant_building_detail_panel;
     case panel_step::building_resturant_independent_panel:
@@ -165,6 +170,9 @@ void PanelsLink::load(ResStep step) {
       return;
     case ResStep::report_goal_panel:
       report_goal_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
+    case ResStep::report_management_panel:
+      report_management_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
       return;
     case ResStep::mini_map:
       mini_map.create();
@@ -258,6 +266,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::report_goal_panel:
       report_goal_panel.Panel2D::close();
       return;
+    case ResStep::report_management_panel:
+      report_management_panel.Panel2D::close();
+      return;
     case ResStep::mini_map:
       mini_map.destroy();
       return;
@@ -336,6 +347,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &report_report_res;
     case BmpStep::report_goal_res:
       return &report_goal_res;
+    case BmpStep::report_management_res:
+      return &report_management_res;
     case BmpStep::mini_map_res:
       return &mini_map_res;
     case BmpStep::chef_panel_res:
@@ -484,6 +497,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   if (panel == P::report_goal_panel && stage == PanelStage::overlay) {
     report_goal_panel.draw_overlay(u8(layer));
     return;
+  // Its pop-up stage draws nothing: the page has none.
+  if (panel == P::report_management_panel && stage == PanelStage::preview) {
+    report_management_panel.render_previews();
+    return;
   }
   if (panel == P::win_lose_screen && stage == PanelStage::overlay) {
     win_lose_screen.paint_choice_popup(u8(layer));
@@ -617,6 +634,8 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::top_bar_drop_downs) top_menu_bar.close_lists();
   if (step == CityPanelClose::top_bar_third_flag) top_menu_bar.end_notice();
 }
+
+bool PanelsLink::advert_pushed(i32 button) { return RepoMana::medium_ticked(button); }
 
 bool PanelsLink::takes_wheel(WheelPanel panel) {
   if (panel == WheelPanel::chef) return chef_panel.is_open() && chef_panel.view == ChefIn::VIEW_HIRE;
@@ -867,6 +886,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::report_goal_panel:
       report_goal_panel.update();
       return;
+    case panel_step::report_management_panel:
+      report_management_panel.update();
+      return;
     case panel_step::mini_map:
       mini_map.update();
       return;
@@ -959,6 +981,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::report_goal_panel:
       report_goal_panel.close_page();
+      return;
+    case panel_step::report_management_panel:
+      report_management_panel.close();
       return;
     case panel_step::restaurant_panel:
       restaurant_panel.hide();

@@ -41,6 +41,8 @@ class PanelsLink final : public PanelsApi {
 
   // The recipe book closes and resets.
   void close_conversation_panels() override;
+  // The management page's four media ticks.
+  bool advert_pushed(i32 button) override;
   void pause_menu_for_place(bool place_view) override;
   void hide_main_menu() override;
   void open_credits() override;

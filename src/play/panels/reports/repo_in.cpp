@@ -15,6 +15,7 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/reports/line_chart.h"
 #include "play/panels/reports/repo_goal.h"
+#include "play/panels/reports/repo_mana.h"
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/vscroll_bar.h"
 #include "scene/bmp_res.h"
@@ -195,6 +196,11 @@ void RepoIn::close() {
 
 void RepoIn::show_page(i16 p) {
   switch (p) {
+    case management:
+      if (!report_management_panel.is_created()) return;
+      report_management_panel.prepare();
+      report_management_panel.open();
+      return;
     case reports:
       if (!report_report_panel.is_created()) return;
       report_report_panel.open_page();
@@ -212,6 +218,9 @@ void RepoIn::show_page(i16 p) {
 
 void RepoIn::hide_page(i16 p) {
   switch (p) {
+    case management:
+      report_management_panel.close();
+      return;
     case reports:
       report_report_panel.hide();
       return;
@@ -225,6 +234,8 @@ void RepoIn::hide_page(i16 p) {
 
 bool RepoIn::page_visible(i16 p) const {
   switch (p) {
+    case management:
+      return report_management_panel.is_created() && report_management_panel.is_visible();
     case reports:
       return report_report_panel.is_created() && report_report_panel.is_visible();
     case goals:
@@ -240,7 +251,7 @@ bool RepoIn::window_or_page_visible() const {
     if (page_visible(p)) return true;
   return false;
 }
-i16 RepoIn::management_sub_page() const { return kPolicySubPage; }
+i16 RepoIn::management_sub_page() const { return report_management_panel.section; }
 void RepoIn::build_sales_rows() {
   if (report_report_panel.is_created()) report_report_panel.build_sales_rows();
 }

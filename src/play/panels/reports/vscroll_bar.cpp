@@ -44,6 +44,8 @@ constexpr VScrollStyle kVScrollStyles[int(VScrollForm::count)] = {
     {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 0, 0},
     // the goals page's lists: always three pieces
     {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 0, 0},
+    // the management page's lists: the two-piece short thumb
+    {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 1, 0},
 };
 
 #undef KV_SBV_TRACK

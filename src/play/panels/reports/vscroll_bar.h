@@ -22,6 +22,7 @@ enum class VScrollForm : u8 {
   supplier,         // the supplier panel's list ("SUPPLIST"): layer 1 only
   message_log,      // the message log's list ("MESSAGIN"): always three pieces
   report_goal,      // the goals page's two lists ("REPOGOAL"): always three pieces
+  management,       // the management page's budget lists ("REPOMANA")
   count
 };
 
