@@ -999,12 +999,6 @@ void top_bar_frames(benchmark::State& state, bool bar) {
 }
 
 }  // namespace
-benchmark::RegisterBenchmark("management_page/training_frame", management_frames, RepoMana::training)
-    ->Unit(benchmark::kMillisecond);
-benchmark::RegisterBenchmark("management_page/loan_frame", management_frames, RepoMana::loan)
-    ->Unit(benchmark::kMillisecond);
-benchmark::RegisterBenchmark("management_page/research_frame", management_frames, RepoMana::research)
-    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   install_seams();
@@ -1064,6 +1058,12 @@ int main(int argc, char** argv) {
   if (filled) {
     benchmark::RegisterBenchmark("report_window/frame", report_frames, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("report_window/bare_frame", report_frames, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("management_page/training_frame", management_frames, RepoMana::training)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("management_page/loan_frame", management_frames, RepoMana::loan)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("management_page/research_frame", management_frames, RepoMana::research)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("goals_page/goal_view_frame", goals_page_frames, RepoGoal::goal_view)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("goals_page/score_view_frame", goals_page_frames, RepoGoal::score_view)

@@ -497,6 +497,7 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   if (panel == P::report_goal_panel && stage == PanelStage::overlay) {
     report_goal_panel.draw_overlay(u8(layer));
     return;
+  }
   // Its pop-up stage draws nothing: the page has none.
   if (panel == P::report_management_panel && stage == PanelStage::preview) {
     report_management_panel.render_previews();
