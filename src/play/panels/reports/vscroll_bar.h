@@ -21,6 +21,7 @@ enum class VScrollForm : u8 {
   recipe_book,      // the recipe book's drop-down ("RECIPGEN"): layer 1 only
   supplier,         // the supplier panel's list ("SUPPLIST"): layer 1 only
   message_log,      // the message log's list ("MESSAGIN"): always three pieces
+  adventure,        // the adventure panel's places ("ADVENT"), the shop's offers ("BINGREIN")
   count
 };
 
