@@ -633,7 +633,8 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
     adventure_panel.close();
     adventure_panel.close_detail();
   }
-  if (step == CityPanelClose::buy_ingredients_panel && buy_ingredients_panel.is_visible()) buy_ingredients_panel.close();
+  if (step == CityPanelClose::buy_ingredients_panel && buy_ingredients_panel.is_visible())
+    buy_ingredients_panel.close();
   if (step == CityPanelClose::tips_panel && tips_panel.is_visible()) tips_panel.close();
   if (step == CityPanelClose::top_bar_drop_downs) top_menu_bar.close_lists();
   if (step == CityPanelClose::top_bar_third_flag) top_menu_bar.end_notice();
