@@ -119,6 +119,7 @@
 #include "view/city_view.h"
 #include "play/panels/bars/messag_in.h"
 #include "play/panels/bars/tips_in.h"
+#include "play/panels/manage/bingre_in.h"
 #include "play/script/tips_a.h"
 
 namespace {
@@ -632,6 +633,34 @@ void staff_frames(benchmark::State& state, bool panel) {
   chef_panel.close();
 }
 
+// The bare city frame with the buy-ingredients panel open on three offers
+// and its preview turning, or without it.
+void shop_frames(benchmark::State& state, bool shop) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  const i32 seller = unit_array.add(kUnitChef);
+  Unit* u = unit_array[seller];
+  if (!u) return state.SkipWithError("no seller");
+  for (int i = 1; i <= 3; ++i) u->add_inventory(1, u16(i), 5.0f, u16(40 * i), 1.5f);
+  if (shop) {
+    buy_ingredients_panel.open_ingredients_panel(seller);
+    city_frame_with_input();
+    buy_ingredients_panel.set_up_preview();
+    buy_ingredients_panel.preview_window.open();
+  }
+  for (auto _ : state) {
+    advance();
+    turn_backdrop();
+    buy_ingredients_panel.update();
+    city_frame_with_input();
+  }
+  buy_ingredients_panel.close();
+  while (u->inventory_count() > 0) u->del_inventory(1);
+  unit_array.del(seller);
+  city_view.view3d->set_camera(&backdrop);
+}
+
 // A frame inside the pot with the message log open in its list mode on
 // three of the day's messages, the tips panel open with its option bar, or
 // neither.
@@ -1033,6 +1062,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("news/tips_frame", news_frames, NewsPanel::tips)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("news/bare_frame", news_frames, NewsPanel::none)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("news/list_checks_5000", news_list_checks)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("shop/frame", shop_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("shop/bare_frame", shop_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/update_and_refresh", staff_refresh)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("food_menu/spread_frame", food_menu_frames)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/chef_page_frame", chef_page_frames, true)->Unit(benchmark::kMillisecond);
@@ -1103,6 +1134,9 @@ int main(int argc, char** argv) {
                        "staff_panel/hiring_frame", "staff_panel/bare_frame", 2, true);
   reporter.print_ratio("staff panel on a chef's main page / bare frame inside the pot (CPU ms; aim at most 1.5)",
                        "staff_panel/chef_page_frame", "staff_panel/chef_page_bare_frame", 2, true);
+  reporter.print_ratio(
+      "buy-ingredients panel with its turning preview / bare city view frame (CPU ms; aim at most 1.5)", "shop/frame",
+      "shop/bare_frame", 2, true);
   reporter.print_ratio("message log in list mode / bare frame inside the pot (CPU ms; aim at most 1.15)",
                        "news/message_log_frame", "news/bare_frame", 2, true);
   reporter.print_ratio("tips panel with its option bar / bare frame inside the pot (CPU ms; aim at most 1.15)",

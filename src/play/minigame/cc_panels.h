@@ -11,6 +11,8 @@ class CCRegIn {
  public:
   // Unit records of the chefs offered for entry, in list order.
   std::vector<u16> chef_list;
+  // The chef the adventure panel's flight brings for entry; 0 none.
+  u16 preferred_chef = 0;
 };
 
 // The cooking stage panel (`cook_cont_cs_panel`).

@@ -12,7 +12,9 @@
 #include "play/panels/manage/buil_ip_in.h"
 #include "play/panels/manage/buil_rr_in.h"
 #include "play/panels/bars/inter_in.h"
+#include "play/panels/manage/advent_in.h"
 #include "play/panels/manage/bever_in.h"
+#include "play/panels/manage/bingre_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
@@ -78,6 +80,8 @@ Panel2D* panel_of(P p) {
       return &beverage_panel;
     case P::message_panel:
       return &message_panel;
+    case P::buy_ingredients_panel:
+      return &buy_ingredients_panel;
     case P::tips_panel:
       return &tips_panel;
     default:
@@ -123,6 +127,8 @@ Panel2D* panel_of_step(int step) {
       return &beverage_panel;
     case panel_step::message_panel:
       return &message_panel;
+    case panel_step::buy_ingredients_panel:
+      return &buy_ingredients_panel;
     case panel_step::tips_panel:
       return &tips_panel;
     default:
@@ -206,6 +212,12 @@ void PanelsLink::load(ResStep step) {
       return;
     case ResStep::message_panel:
       message_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
+    case ResStep::adventure_panel:
+      adventure_panel.init();
+      return;
+    case ResStep::buy_ingredients_panel:
+      buy_ingredients_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
       return;
     case ResStep::tips_panel:
       tips_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
@@ -299,6 +311,12 @@ void PanelsLink::release(ResStep step) {
     case ResStep::message_panel:
       message_panel.Panel2D::close();
       return;
+    case ResStep::adventure_panel:
+      adventure_panel.deinit();
+      return;
+    case ResStep::buy_ingredients_panel:
+      buy_ingredients_panel.Panel2D::close();
+      return;
     case ResStep::tips_panel:
       tips_panel.Panel2D::close();
       return;
@@ -369,6 +387,10 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &supplier_panel_res;
     case BmpStep::message_panel_res:
       return &message_panel_res;
+    case BmpStep::adventure_panel_res:
+      return &adventure_panel_res;
+    case BmpStep::buy_ingredients_panel_res:
+      return &buy_ingredients_panel_res;
     case BmpStep::tips_panel_res:
       return &tips_panel_res;
     case BmpStep::performance_panel_res:
@@ -490,6 +512,14 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     report_report_panel.draw_period_list(u8(layer));
     return;
   }
+  if (panel == P::adventure_panel) {
+    if (stage == PanelStage::draw) adventure_panel.draw(u8(layer));
+    return;
+  }
+  if (panel == P::buy_ingredients_panel && stage == PanelStage::preview) {
+    buy_ingredients_panel.render_preview();
+    return;
+  }
   if (panel == P::tips_panel && stage == PanelStage::overlay) {
     tips_panel.draw_option_bar(u8(layer));
     return;
@@ -539,12 +569,14 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
 bool PanelsLink::city_panel_open(CityScreenPanel panel) {
   if (panel == P::mini_map) return mini_map.is_open();
   if (panel == P::restaurant_panel) return restaurant_panel.is_open();
+  if (panel == P::adventure_panel) return adventure_panel.is_open();
   return city_panel_visible(panel);
 }
 
 bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool handled) {
   if (panel == P::bot_menu_bar) return input == PanelInput::panel && !handled && bot_menu_bar.detect();
   if (panel == P::mini_map) return input == PanelInput::panel && !handled && mini_map.detect();
+  if (panel == P::adventure_panel) return input == PanelInput::panel && !handled && adventure_panel.detect();
   if (panel == P::top_menu_bar) {
     if (input == PanelInput::sub_panel) return top_menu_bar.level_up_notice_input();
     return input == PanelInput::panel && !handled && top_menu_bar.input();
@@ -561,6 +593,7 @@ bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool 
 bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
   if (panel == P::bot_menu_bar) return bot_menu_bar.shown != 0;
   if (panel == P::mini_map) return mini_map.is_open();
+  if (panel == P::adventure_panel) return adventure_panel.is_open();
   if (panel == P::top_menu_bar) return top_menu_bar.visible != 0;
   if (panel == P::chef_panel) return chef_panel.is_open();
   if (panel == P::restaurant_panel) return restaurant_panel.is_open();
@@ -631,6 +664,12 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
     recipe_menu_interface.reset();
   }
   if (step == CityPanelClose::message_panel && message_panel.is_visible()) message_panel.close_and_stamp();
+  if (step == CityPanelClose::adventure_panel && adventure_panel.is_open()) {
+    adventure_panel.close();
+    adventure_panel.close_detail();
+  }
+  if (step == CityPanelClose::buy_ingredients_panel && buy_ingredients_panel.is_visible())
+    buy_ingredients_panel.close();
   if (step == CityPanelClose::tips_panel && tips_panel.is_visible()) tips_panel.close();
   if (step == CityPanelClose::top_bar_drop_downs) top_menu_bar.close_lists();
   if (step == CityPanelClose::top_bar_third_flag) top_menu_bar.end_notice();
@@ -646,6 +685,10 @@ bool PanelsLink::takes_wheel(WheelPanel panel) {
   if (panel == WheelPanel::interior_build)
     return interior_panel.is_visible() &&
            mouse.in_area(interior_panel.x1, interior_panel.y1, interior_panel.x2, interior_panel.y2) != 0;
+  if (panel == WheelPanel::ingredient_buying) {
+    const BIngreIn& b = buy_ingredients_panel;
+    return b.is_created() && b.is_visible() && mouse.in_area(b.x1, b.y1, b.x2, b.y2) != 0;
+  }
   return panel == WheelPanel::report && report_panel.is_created() && report_panel.is_visible();
 }
 
@@ -835,6 +878,19 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
     case CityPanelOp::interior_open:
       if (interior_panel.is_visible() && a != interior_panel.room_kind) interior_panel.open(a);
       return;
+    case CityPanelOp::adventure_close:
+      adventure_panel.close();
+      adventure_panel.close_detail();
+      return;
+    case CityPanelOp::adventure_set_open:
+      adventure_panel.set_open_flag();
+      return;
+    case CityPanelOp::adventure_open:
+      adventure_panel.load();
+      return;
+    case CityPanelOp::buy_ingredients_set_buyer:
+      buy_ingredients_panel.set_buyer(a);
+      return;
     default:
       return;
   }
@@ -928,6 +984,12 @@ void ShellPanelsLink::update(int step) {
       return;
     case panel_step::message_panel:
       message_panel.update();
+      return;
+    case panel_step::adventure_panel:
+      adventure_panel.update();
+      return;
+    case panel_step::buy_ingredients_panel:
+      buy_ingredients_panel.update();
       return;
     case panel_step::tips_panel:
       tips_panel.update();
@@ -1076,6 +1138,7 @@ BmpRes* PanelsLink::interior_build_bitmaps() { return &interior_panel_res; }
 // ---- the recipe book -------------------------------------------------------------
 
 void PanelsLink::close_conversation_panels() {
+  if (buy_ingredients_panel.is_created() && buy_ingredients_panel.is_visible()) buy_ingredients_panel.close();
   if (!recipe_menu_interface.is_open()) return;
   recipe_menu_interface.close();
   recipe_menu_interface.reset();

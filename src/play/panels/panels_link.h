@@ -39,7 +39,7 @@ class PanelsLink final : public PanelsApi {
   i32 city_panel_query(CityPanelQuery query, i32 arg) override;
   void city_panel_op(CityPanelOp op, i32 a, i32 b) override;
 
-  // The recipe book closes and resets.
+  // The shop closes; the recipe book closes and resets.
   void close_conversation_panels() override;
   // The management page's four media ticks.
   bool advert_pushed(i32 button) override;

@@ -17,6 +17,7 @@
 #include "play/panels/bars/messag_in.h"
 #include "play/panels/bars/mini_map.h"
 #include "play/panels/bars/tips_in.h"
+#include "play/panels/manage/advent_in.h"
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/buil_ip_in.h"
 #include "play/panels/manage/buil_rr_in.h"
@@ -314,6 +315,7 @@ void BotBarIn::draw_buttons(u8 layer) {
   if (recipe_menu_interface.is_open()) buttons[recipe].push();
   if (report_panel.is_visible()) buttons[report].push();
   if (restaurant_panel.is_open()) buttons[restaurant].push();
+  if (adventure_panel.is_open()) buttons[adventure].push();
   if (message_panel.is_visible())
     buttons[message].push();
   else
@@ -594,10 +596,16 @@ bool BotBarIn::act(int b) {
     case tips:
       tips_panel.open();
       return true;
-    case adventure:
-      // Its panel comes with its own issue: a second click only closes.
+    case adventure: {
+      // A second click only closes.
+      const bool was_open = adventure_panel.is_open();
       city_view.close_interfaces(false, false, false);
+      if (!was_open) {
+        adventure_panel.load();
+        adventure_panel.set_open_flag();
+      }
       return true;
+    }
     default:
       // The panels of the other buttons come with their own issues.
       bar_close_panels();

@@ -26,6 +26,7 @@
 #include "gfx/texture_manager.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
+#include "play/panels/manage/dish_preview.h"
 #include "play/panels/manage/supp_in.h"
 #include "scene/bmp_res.h"
 #include "scene/light3d.h"
@@ -93,16 +94,7 @@ std::unique_ptr<Button2D> make_row(i32 recipe) {
 }
 
 void view_setup(View3D& v, i32 vx1, i32 vy1, i32 vx2, i32 vy2, Scene* scene) {
-  v.init();
-  v.set_clear(0, 1, D3DCOLOR(0));
-  v.set_viewport(&back_buffer, &depth_buffer, vx1, vy1, vx2, vy2);
-  v.set_projection(kDishZoom, kDishFar, kDishFar);
-  v.set_scene(scene);
-  Camera3D cam{};
-  v.get_camera(&cam);
-  cam.v_dir = kDishPitch;
-  cam.dist = kDishDistance;
-  v.set_camera(&cam);
+  dish_preview::setup_view(v, vx1, vy1, vx2, vy2, scene, kDishZoom, kDishFar, kDishPitch, kDishDistance);
 }
 
 }  // namespace
@@ -240,34 +232,13 @@ void RecipeIn::destroy() {
 // ---- the 3D dish ----------------------------------------------------------------
 
 void RecipeIn::remove_actors() {
-  for (i32* slot : {&dish_actor, &plate_actor}) {
-    if (*slot && actors) {
-      if (Actor* a = (*actors)[*slot]) {
-        scene.remove_actor(a);
-        actors->remove(*slot);
-      }
-    }
-    *slot = 0;
-  }
+  dish_preview::remove(actors.get(), scene, dish_actor);
+  dish_preview::remove(actors.get(), scene, plate_actor);
 }
 
 void RecipeIn::setup_lights() {
-  static constexpr float kBounds[6] = {-10, -10, -1000, 50000, 50000, 3000};
   remove_actors();
-  scene.clear(kBounds);
-  if (Light3D* l = scene.add_light()) {
-    l->set_type(Light3D::kDirectional);
-    l->intensity = 1.0f;
-    l->color = ColorRGBA(255, 255, 255, 255);
-    l->theta = l->phi = kDishPitch;
-    l->switch_on();
-  }
-  if (Light3D* l = scene.add_light()) {
-    l->set_type(Light3D::kAmbient);
-    l->intensity = 1.0f;
-    l->color = ColorRGBA(255, 255, 255, 255);
-    l->switch_on();
-  }
+  dish_preview::reset_scene(scene, kDishPitch);
 }
 
 // ---- modes ------------------------------------------------------------------------
@@ -491,36 +462,10 @@ void RecipeIn::show_recipe() {
   remove_actors();
   if (!R || !actors || !recipe_res.has_id(R->catalogue_id)) return;
   RecipeInfo& info = recipe_res[R->catalogue_id];
-  if (ActorDef* model = info.get_model(0)) {
-    dish_actor = actors->add(model);
-    if (Actor* a = (*actors)[dish_actor]) {
-      a->set_draw_callback(&BaseView::preview_item_callback);
-      if (Plane* p = a->plane)
-        for (i32 m = 0; m < p->material_count; ++m) {
-          p->materials[m].set_ambient(ColorRGBA(255, 255, 255, 255));
-          p->materials[m].set_specular(ColorRGBA(0, 0, 0, 0), 0);
-        }
-      scene.add_actor(a);
-      a->set_highlight(1);
-    }
-  }
-  if (!info.on_plate) return;
-  const i32 type = item_res.search_item_type("Food Plate");
-  const i32 item = type > 0 ? item_res.search_item_variant(type, "plate01", nullptr, nullptr) : 0;
-  if (item <= 0 || !item_res.has_id(item)) return;
-  if (ActorDef* model = item_res[item].get_model()) {
-    plate_actor = actors->add(model);
-    if (Actor* a = (*actors)[plate_actor]) {
-      a->set_draw_callback(&BaseView::preview_item_callback);
-      if (Plane* p = a->plane)
-        for (i32 m = 0; m < p->material_count; ++m) {
-          p->materials[m].set_ambient(ColorRGBA(255, 255, 255, 255));
-          p->materials[m].set_specular(ColorRGBA(255, 255, 255, 255), 25.0f);
-        }
-      scene.add_actor(a);
-      a->set_highlight(1);
-    }
-  }
+  dish_actor = dish_preview::add_model(*actors, scene, info.get_model(0), ColorRGBA(0, 0, 0, 0), 0);
+  if (info.on_plate)
+    plate_actor =
+        dish_preview::add_model(*actors, scene, dish_preview::plate_model(), ColorRGBA(255, 255, 255, 255), 25.0f);
 }
 
 void RecipeIn::build_ingredient_rows() {

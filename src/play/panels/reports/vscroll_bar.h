@@ -23,6 +23,7 @@ enum class VScrollForm : u8 {
   message_log,      // the message log's list ("MESSAGIN"): always three pieces
   report_goal,      // the goals page's two lists ("REPOGOAL"): always three pieces
   management,       // the management page's budget lists ("REPOMANA")
+  adventure,        // the adventure panel's places ("ADVENT"), the shop's offers ("BINGREIN")
   count
 };
 
