@@ -38,6 +38,7 @@
 #include "world/firm/firm_const.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
+#include "world/firm/floor_rules.h"
 #include "world/firm/food_lift.h"
 #include "world/firm/franchise.h"
 #include "world/firm/group.h"
@@ -71,6 +72,8 @@ class ItemDetailTest : public PanelsTest {
     company_ = group_array[1];
     ASSERT_NE(company_, nullptr);
     saved_cash_ = company_->cash;
+    // Earlier tests may leave the company short of the fixtures' price.
+    company_->cash = 1e6f;
   }
   void TearDown() override {
     if (!IsSkipped()) {
@@ -141,7 +144,7 @@ class ItemDetailTest : public PanelsTest {
     for (i32 cy = 2; cy < storey_->grid_height - 4 && !x; ++cy)
       for (i32 cx = 2; cx < storey_->grid_width - 4 && !x; ++cx)
         if (storey_->can_place_item_set(i16(id), 0, i16(cx), i16(cy))) x = cx, y = cy;
-    EXPECT_GT(x, 0) << code;
+    EXPECT_GT(x, 0) << code << ": " << floor_rules::last_refusal();
     const i32 set = storey_->create_item_set(i16(id), 0, i16(x), i16(y), false, true);
     EXPECT_GT(set, 0) << code << " at " << x << "," << y;
     if (set <= 0) return 0;
@@ -466,8 +469,8 @@ TEST_F(ItemDetailTest, ItemDetailLightSettingsByScope) {
   std::vector<ItemLight*> lamps{item_array[first_lamp]->as_light(), item_array[second_lamp]->as_light()};
   for (i32 s = 1; s <= firm_->get_floor_count(); ++s)
     for (i32 i = 1; firm_->get_floor(s) && i <= firm_->get_floor(s)->item_count(); ++i)
-      if (Item* it = firm_->get_floor(s)->get_item2(i); it && it->as_light() && it->as_light() != lamps[0] &&
-                                                        it->as_light() != lamps[1])
+      if (Item* it = firm_->get_floor(s)->get_item2(i);
+          it && it->as_light() && it->as_light() != lamps[0] && it->as_light() != lamps[1])
         lamps.push_back(it->as_light());
   ASSERT_NE(lamps[0], nullptr);
   struct Saved {
@@ -574,9 +577,10 @@ TEST_F(ItemDetailTest, ItemDetailPreviewFitsTurnsAndDraws) {
     size_t actors;
     float limit, reference;
   };
+  const i32 table = place_set("TABLE4"), stove = make_item("STOVE1");
   const Case cases[] = {{"STOVE1", 1, 0.9f, 115}, {"TABLE4", 5, 0.85f, 150}};
   for (const Case& c : cases) {
-    const i32 item = c.actors == 1 ? make_item(c.item) : place_set("TABLE4");
+    const i32 item = c.actors == 1 ? stove : table;
     ASSERT_NE(item, 0) << c.item;
     open(c.actors == 1 ? IDetaiIn::PANE_ITEM : IDetaiIn::PANE_TABLE, item);
     ASSERT_EQ(p.preview_actor_ids.size(), c.actors) << c.item;
@@ -589,8 +593,7 @@ TEST_F(ItemDetailTest, ItemDetailPreviewFitsTurnsAndDraws) {
     // Stopped at the first distance from 300 down that fills the limit.
     EXPECT_GE(dist, 20.0f);
     EXPECT_LE(dist, 300.0f);
-    if (dist > 20.0f)
-      EXPECT_GE(span_ratio(*p.preview_view, dist, float(radius), c.reference), c.limit) << c.item;
+    if (dist > 20.0f) EXPECT_GE(span_ratio(*p.preview_view, dist, float(radius), c.reference), c.limit) << c.item;
     if (dist > 20.0f && dist < 300.0f) {
       EXPECT_LT(span_ratio(*p.preview_view, dist + 5, float(radius), c.reference), c.limit) << c.item;
     }

@@ -122,10 +122,11 @@ bool IDetaiIn::Init() {
 }
 
 bool IDetaiIn::Release() {
+  release_icons();
   clear_preview();
   preview_scene.deinit();
-  for (Button2D* b : {&close_button, &ok_button, &apply_next_button, &apply_prev_button, &chair_next_button,
-                      &chair_prev_button})
+  for (Button2D* b :
+       {&close_button, &ok_button, &apply_next_button, &apply_prev_button, &chair_next_button, &chair_prev_button})
     b->destroy();
   apply_scroll.destroy();
   chair_scroll.destroy();
@@ -259,8 +260,7 @@ void IDetaiIn::build_apply_list() {
   for (i32 i = 0; i < count; ++i) {
     auto e = std::make_unique<ButtonEntry>();
     e->value = i16(i);
-    e->button.create(25, i16(385 + 17 * i), bitmaps, "listout", "listhl", "listhl", nullptr, 0, 0, 0, 1, 1, 1, 200,
-                     16);
+    e->button.create(25, i16(385 + 17 * i), bitmaps, "listout", "listhl", "listhl", nullptr, 0, 0, 0, 1, 1, 1, 200, 16);
     apply_entries.push_back(std::move(e));
   }
   apply_scroll.set_range(1, count, 1);
@@ -272,8 +272,8 @@ void IDetaiIn::build_chair_list() {
   auto add = [this](i16 value) {
     auto e = std::make_unique<ButtonEntry>();
     e->value = value;
-    e->button.create(69, i16(325 + 53 * i32(chair_kinds.size())), bitmaps, "itemout", "itemdow", "itemove", nullptr,
-                     0, 0, 0, 1, 1, 1, 152, 37);
+    e->button.create(69, i16(325 + 53 * i32(chair_kinds.size())), bitmaps, "itemout", "itemdow", "itemove", nullptr, 0,
+                     0, 0, 1, 1, 1, 152, 37);
     chair_kinds.push_back(std::move(e));
   };
   add(-1);
@@ -336,6 +336,7 @@ void IDetaiIn::close() {
   apply_list_open = chair_list_open = 0;
   hide();
   close_time = Misc::get_time();
+  release_icons();
   clear_preview();
   dragging = 0;
 }
@@ -438,8 +439,8 @@ void IDetaiIn::build_preview() {
         p->materials[m].set_ambient(ColorRGBA(255, 255, 255, 255));
       }
     if (a->anim_def)
-      a->play_animation(a->anim_def, animation_res.get_order_anim_name(0, kOwnerItemPreview, a->owner, a->anim_def),
-                        0, 1, 0, 0);
+      a->play_animation(a->anim_def, animation_res.get_order_anim_name(0, kOwnerItemPreview, a->owner, a->anim_def), 0,
+                        1, 0, 0);
     preview_scene.add_actor(a);
     a->set_highlight(1);
     radius = i32(float(radius) + a->model_sphere().radius);

@@ -13,6 +13,7 @@
 // and applying chairs and lamp settings.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -144,6 +145,10 @@ class IDetaiIn final : public Panel2D {
   i16 bar_a = 0, bar_b = 0;
   PopUpWin popup;
   u32 close_time = 0;
+  // The chair-kind icons drawn while the panel shows, by ITEM record:
+  // kept until it closes rather than taken every frame.
+  std::vector<std::pair<i32, Texture*>> icon_textures;
+  void release_icons();
   // The preview's viewport, set by the pane.
   i16 view_rect[4] = {};
 

@@ -57,20 +57,30 @@ bool IDetaiIn::paint_scroll_bar(ScrollBar2D* bar, u8 layer) {
 bool IDetaiIn::paint_slider(Slider2D* bar, u8 layer) {
   if (!(layer & 1)) return true;
   id_put(bar->x1, bar->y1, "sliderbg", bar->x2, bar->y2);
-  const char* thumb = bar->dragging                                        ? "sliderpD"
+  const char* thumb = bar->dragging                                       ? "sliderpD"
                       : mouse.in_area(bar->x1, bar->y1, bar->x2, bar->y2) ? "sliderpH"
-                                                                           : "sliderpU";
+                                                                          : "sliderpU";
   id_put(bar->thumb_left() - 1, bar->y1 - 4, thumb);
   return true;
 }
 
 void IDetaiIn::draw_kind_icon(i32 kind, i16 ax1, i16 ay1, i16 ax2, i16 ay2) {
   if (!item_res.has_id(kind)) return;
-  const std::string name = std::string("_") + item_res[kind].name;
-  if (Texture* t = texture_manager.get_texture(name.c_str(), 1, 0, 0)) {
-    view_2d.put_texture(ax1, ay1, t, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, ax2, ay2);
-    texture_manager.release_texture(t);
+  Texture* t = nullptr;
+  for (const auto& [k, held] : icon_textures)
+    if (k == kind) t = held;
+  if (!t) {
+    const std::string name = std::string("_") + item_res[kind].name;
+    t = texture_manager.get_texture(name.c_str(), TextureManager::kKind2D, 0, 0);
+    if (!t) return;
+    icon_textures.emplace_back(kind, t);
   }
+  view_2d.put_texture(ax1, ay1, t, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, ax2, ay2);
+}
+
+void IDetaiIn::release_icons() {
+  for (auto& [k, t] : icon_textures) texture_manager.release_texture(t);
+  icon_textures.clear();
 }
 
 bool IDetaiIn::Draw(u8 layer) {

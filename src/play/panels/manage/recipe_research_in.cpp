@@ -103,12 +103,12 @@ bool RecipeResearchIn::Draw(u8 layer) {
   const RecipeInfo& info = recipe_res[e->recipe];
   const ColorRGBA white = menus::kWhite;
   if (layer & 1) {
-    view_2d.put_bitmap_fade_in(start_time, kFadeMs, x1, y1, "bg", frame_bitmaps, white, 2, 2, 0, -1, -1, -1, -1, 0,
-                               x2, y2, 1);
-    view_2d.put_bitmap_fade_in(start_time, kFadeMs, i16(x1 + 10), i16(y1 + 15), "RECIPE", frame_bitmaps, white, 2, 2,
+    view_2d.put_bitmap_fade_in(start_time, kFadeMs, x1, y1, "bg", frame_bitmaps, white, 2, 2, 0, -1, -1, -1, -1, 0, x2,
+                               y2, 1);
+    view_2d.put_bitmap_fade_in(start_time, kFadeMs, i16(x1 + 10), i16(y1 + 15), "RECIPE", frame_bitmaps, white, 2, 2, 0,
+                               -1, -1, -1, -1, 0, -1, -1);
+    view_2d.put_bitmap_fade_in(start_time, kFadeMs, i16(x1 + 38), i16(y1 + 25), info.code, picture_bitmaps, white, 2, 2,
                                0, -1, -1, -1, -1, 0, -1, -1);
-    view_2d.put_bitmap_fade_in(start_time, kFadeMs, i16(x1 + 38), i16(y1 + 25), info.code, picture_bitmaps, white, 2,
-                               2, 0, -1, -1, -1, -1, 0, -1, -1);
     view_2d.put_bitmap_moving(start_time, kFadeMs, 0, i16(y1 - 10), i16(x1 + 10), i16(y1 - 10), "TI-RECIP",
                               frame_bitmaps, white);
   } else if (layer & 4) {
