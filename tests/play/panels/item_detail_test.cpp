@@ -13,7 +13,9 @@
 #include "api/panels_api.h"
 #include "app/interface_texts.h"
 #include "app/mouse.h"
+#include "app/seams/panel_seam.h"
 #include "app/sys.h"
+#include "game/game_clock.h"
 #include "game/tables/game_play_const.h"
 #include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
@@ -739,6 +741,29 @@ TEST_F(ResearchReportTest, ResearchReportPausesTheCityViewAndOpensOnlyWithEntrie
   r.update();
   EXPECT_EQ(sys.speed, 0);
   sys.running = saved_running, sys.view_mode = saved_mode;
+}
+
+TEST_F(ResearchReportTest, ResearchReportOpensWhenTheMonthEndReportHoldsTheGame) {
+  Group* company = group_array[1];
+  ASSERT_NE(company, nullptr);
+  std::vector<i32> states;
+  for (i32 i = 1; i <= company->firm_count(); ++i)
+    if (Firm* f = company->get_firm(i)) states.push_back(f->open_state), f->open_state = kFirmClosed;
+  recipe_research_report.add_recipe(1, 4);
+  panels_api().open_end_month_report();
+  panel_seam().update(panel_step::end_of_month_report);
+  EXPECT_TRUE(end_of_month_report.active);
+  EXPECT_TRUE(recipe_research_report.is_visible());
+  // The report's own music waits for the cards.
+  EXPECT_EQ(end_of_month_report.music_pending, 1);
+  recipe_research_report.next_card();
+  panel_seam().update(panel_step::end_of_month_report);
+  EXPECT_EQ(end_of_month_report.music_pending, 0);
+  end_of_month_report.close();
+  game_clock.allow_time_skip();
+  size_t k = 0;
+  for (i32 i = 1; i <= company->firm_count(); ++i)
+    if (Firm* f = company->get_firm(i)) f->open_state = states[k++];
 }
 
 }  // namespace

@@ -302,8 +302,8 @@ void IDetaiIn::open(i32 new_pane, i32 key) {
   if (Item* it = shown_item()) {
     if (pane == PANE_LIGHT) {
       if (ItemLight* lamp = it->as_light()) {
-        radius_slider.pos = i32(std::min(lamp->radius, maxradiu));
-        intensity_slider.pos = i32(std::min(float(i32(lamp->intensity * 100)), maxinten));
+        radius_slider.set_pos(i32(std::min(lamp->radius, maxradiu)));
+        intensity_slider.set_pos(i32(std::min(float(i32(lamp->intensity * 100)), maxinten)));
       }
     }
     const bool table_pane = pane == PANE_TABLE;
