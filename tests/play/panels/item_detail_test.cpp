@@ -609,6 +609,26 @@ TEST_F(ItemDetailTest, ItemDetailPreviewFitsTurnsAndDraws) {
     EXPECT_NEAR(cam.h_dir - after.h_dir, 0.3f, 1e-4f);
     EXPECT_NEAR(after.v_dir, IDetaiIn::kPitch, 1e-6f);
   }
+  // A drag from inside the view turns it at every input step, the farther
+  // the faster, at most 170 degrees a step.
+  const i32 px = 120, py = 150;
+  mouse.x = px, mouse.y = py;
+  event(input_kind::kLeftDown);
+  mouse.next_event();
+  Camera3D before, after;
+  p.preview_view->get_camera(&before);
+  mouse.x = px - 40;
+  p.HandleInput(0);
+  p.preview_view->get_camera(&after);
+  EXPECT_NEAR(before.h_dir - after.h_dir, 0.1f, 1e-4f);
+  mouse.x = px - 4000;
+  p.HandleInput(0);
+  Camera3D far_turn;
+  p.preview_view->get_camera(&far_turn);
+  EXPECT_NEAR(after.h_dir - far_turn.h_dir, IDetaiIn::kDragLimit, 1e-4f);
+  mouse.x = px;
+  event(input_kind::kLeftUp);
+  mouse.next_event();
   // The set's model shows inside the table pane's view.
   frame();
   i32 lit = 0;
