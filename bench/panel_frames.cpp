@@ -34,6 +34,8 @@
 //   dish lines, one marked, against the bare frame there; the start of an
 //   animated page turn there (page model, front capture, back render and
 //   crop), and a frame during the turn against the still book's frame.
+// - inside The Copper Pot, the item detail panel's table pane on a table
+//   set of five with its preview turning, against the same frame without it;
 // - inside The Copper Pot, the top bar with its satisfaction box over 50 of
 //   the player's restaurants in 5 cities, against the same frame without it.
 // - the report window's management page over those 50 restaurants: on
@@ -63,6 +65,7 @@
 #include "play/panels/bars/top_bar.h"
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/idetai_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/people/chef_in.h"
@@ -109,6 +112,8 @@
 #include "game/tables/recipe_res.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
+#include "world/firm/item.h"
+#include "world/firm/item_set.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
@@ -1007,6 +1012,32 @@ void tab_rebuilds(benchmark::State& state) {
   interior_panel.hide();
 }
 
+// Inside The Copper Pot: the table pane of a set of five (its preview
+// turning), or no panel at all.
+void item_detail_frames(benchmark::State& state, bool panel) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  if (!enter_kitchen()) return state.SkipWithError("no Copper Pot");
+  i32 table = 0;
+  const Floor* storey = city_view.get_floor();
+  for (i32 i = 1; storey && i <= storey->item_count() && !table; ++i) {
+    const Item* it = storey->get_item2(i);
+    const ItemSet* set = it && it->item_class == IDetaiIn::kSetHeadClass ? item_set_array[it->item_set] : nullptr;
+    if (set && set->item_count == 5) table = storey->get_item2_recno(i);
+  }
+  if (!table) return state.SkipWithError("no table set of five");
+  if (panel) item_detail_panel.open(IDetaiIn::PANE_TABLE, table);
+  auto frame = [] {
+    advance();
+    item_detail_panel.update();
+    city_view.record_viewed_firm();
+    city_frame_with_input();
+  };
+  for (int i = 0; i < 10; ++i) frame();
+  for (auto _ : state) frame();
+  if (item_detail_panel.is_visible()) item_detail_panel.close();
+}
+
 // Inside The Copper Pot: the top bar shown (its rows counted in each of its
 // three draws) with the satisfaction box, or no panel at all.
 void top_bar_frames(benchmark::State& state, bool bar) {
@@ -1079,6 +1110,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("interior_strip/frame", interior_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("interior_strip/bare_frame", interior_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("interior_strip/tab_click", tab_rebuilds)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("item_detail/table_frame", item_detail_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("item_detail/bare_frame", item_detail_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("credits/three_held_stages", credits_frames)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("sandbox/page1_frame", sandbox_frames, 1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("sandbox/page2_frame", sandbox_frames, 2)->Unit(benchmark::kMillisecond);
@@ -1150,6 +1183,8 @@ int main(int argc, char** argv) {
                        "food_menu/page_turn_frame", "food_menu/spread_frame", 2, true);
   reporter.print_ratio("load page with 50 saves and a picture / bare city view frame (CPU ms; aim at most 1.5)",
                        "load_page/frame", "load_page/bare_frame", 2, true);
+  reporter.print_ratio("item detail table pane with its preview / bare interior frame (CPU ms; aim at most 1.5)",
+                       "item_detail/table_frame", "item_detail/bare_frame", 2, true);
   reporter.print_ratio("interior strip frame / bare interior frame (CPU ms; aim at most 1.3)", "interior_strip/frame",
                        "interior_strip/bare_frame", 2, true);
   reporter.print_ratio("sandbox set-up page 1 with the chef / bare city view frame (CPU ms; aim at most 2)",

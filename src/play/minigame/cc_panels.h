@@ -6,6 +6,8 @@
 
 #include "platform/types.h"
 
+class BmpRes;
+
 // The registration panel (`cook_cont_reg_panel`).
 class CCRegIn {
  public:
@@ -24,3 +26,6 @@ class CCcksIn {
 
 extern CCRegIn cook_cont_reg_panel;
 extern CCcksIn cook_cont_cs_panel;
+// The set "CCWINLOS": the contest result frames, which the recipe
+// research report shares.
+extern BmpRes cook_cont_winlose_res;

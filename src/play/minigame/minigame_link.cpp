@@ -1,12 +1,20 @@
 #include "play/minigame/minigame_link.h"
 
+#include "play/minigame/cc_panels.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
 #include "play/minigame/tile_game.h"
 #include "view/place.h"
 #include "view/place_bui.h"
 #include "world/city/occupier.h"
+#include "scene/bmp_res.h"
 #include "world/city/occupier_array.h"
+
+BmpRes cook_cont_winlose_res;
+
+BmpRes* MinigameLink::bitmap_set(BmpStep step) {
+  return step == BmpStep::cook_cont_winlose_res ? &cook_cont_winlose_res : nullptr;
+}
 
 void MinigameLink::release(ResStep step) {
   if (step == ResStep::tile_game_levels) tile_game.deinit();

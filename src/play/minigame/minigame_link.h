@@ -11,7 +11,7 @@ class MinigameLink final : public MinigameApi {
   void release(ResStep step) override;
   void init_ingame(IngameStep) override {}
   void deinit_ingame(IngameStep) override {}
-  BmpRes* bitmap_set(BmpStep) override { return nullptr; }
+  BmpRes* bitmap_set(BmpStep step) override;
 
   void start_tile_game(const char* level_file, i32 slot, i32 attempts, u8 flag) override;
   void set_contest_file_name(i32 building, const char* name) override;

@@ -17,7 +17,9 @@
 #include "play/panels/manage/bingre_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/idetai_in.h"
 #include "play/panels/manage/recipe_in.h"
+#include "play/panels/manage/recipe_research_in.h"
 #include "play/panels/manage/supp_in.h"
 #include "play/panels/menus/credits.h"
 #include "play/panels/menus/end_month_in.h"
@@ -84,6 +86,10 @@ Panel2D* panel_of(P p) {
       return &buy_ingredients_panel;
     case P::tips_panel:
       return &tips_panel;
+    case P::item_detail_panel:
+      return &item_detail_panel;
+    case P::recipe_research_report:
+      return &recipe_research_report;
     default:
       return nullptr;
   }
@@ -131,6 +137,10 @@ Panel2D* panel_of_step(int step) {
       return &buy_ingredients_panel;
     case panel_step::tips_panel:
       return &tips_panel;
+    case panel_step::item_detail_panel:
+      return &item_detail_panel;
+    case panel_step::recipe_research_report:
+      return &recipe_research_report;
     default:
       return nullptr;
   }
@@ -237,6 +247,12 @@ void PanelsLink::load(ResStep step) {
     case ResStep::win_lose_screen:
       win_lose_screen.Panel2D::open(0, 0, w, h, 0, 1, 0);
       return;
+    case ResStep::item_detail_panel:
+      item_detail_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
+    case ResStep::recipe_research_report:
+      recipe_research_report.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -336,6 +352,12 @@ void PanelsLink::release(ResStep step) {
     case ResStep::beverage_panel:
       beverage_panel.Panel2D::close();
       return;
+    case ResStep::item_detail_panel:
+      item_detail_panel.Panel2D::close();
+      return;
+    case ResStep::recipe_research_report:
+      recipe_research_report.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -415,6 +437,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &win_lose_screen_res;
     case BmpStep::beverage_panel_res:
       return &beverage_panel_res;
+    case BmpStep::item_detail_panel_res:
+      return &item_detail_panel_res;
     default:
       return nullptr;
   }
@@ -562,6 +586,14 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     if (beverage_panel.is_visible()) beverage_panel.limit_popup.paint(u8(layer));
     return;
   }
+  if (panel == P::item_detail_panel && stage == PanelStage::preview) {
+    item_detail_panel.render_preview();
+    return;
+  }
+  if (panel == P::item_detail_panel && stage == PanelStage::overlay) {
+    item_detail_panel.draw_chair_list(u8(layer));
+    return;
+  }
   if (stage != PanelStage::draw) return;
   if (Panel2D* p = panel_of(panel)) p->dispatch_draw(u8(layer));
 }
@@ -649,6 +681,7 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::game_option_menu && game_option_menu.is_open()) game_option_menu.close();
   if (step == CityPanelClose::interior_panel && interior_panel.is_visible()) interior_panel.hide();
   if (step == CityPanelClose::beverage_panel && beverage_panel.is_visible()) beverage_panel.close();
+  if (step == CityPanelClose::item_detail_panel && item_detail_panel.is_visible()) item_detail_panel.close();
   if (step == CityPanelClose::food_menu_interface && food_menu_interface.is_open()) {
     food_menu_interface.current_page = 0;
     food_menu_interface.close_and_stamp();
@@ -721,7 +754,7 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
   }
 }
 
-void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
+void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32 b) {
   if (chef_panel_op(op, a)) return;
   switch (op) {
     case CityPanelOp::report_close:
@@ -875,6 +908,9 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32) {
     case CityPanelOp::top_bar_prev_firm:
       top_menu_bar.prev_firm();
       return;
+    case CityPanelOp::item_detail_open:
+      item_detail_panel.open(a, b);
+      return;
     case CityPanelOp::interior_open:
       if (interior_panel.is_visible() && a != interior_panel.room_kind) interior_panel.open(a);
       return;
@@ -1000,6 +1036,12 @@ void ShellPanelsLink::update(int step) {
     case panel_step::beverage_panel:
       beverage_panel.update();
       return;
+    case panel_step::item_detail_panel:
+      item_detail_panel.update();
+      return;
+    case panel_step::recipe_research_report:
+      recipe_research_report.update();
+      return;
     default:
       return;
   }
@@ -1083,6 +1125,12 @@ void ShellPanelsLink::hide(int step) {
     case panel_step::beverage_panel:
       beverage_panel.close();
       return;
+    case panel_step::item_detail_panel:
+      item_detail_panel.close();
+      return;
+    case panel_step::recipe_research_report:
+      recipe_research_report.hide();
+      return;
     default:
       return;
   }
@@ -1143,3 +1191,8 @@ void PanelsLink::close_conversation_panels() {
   recipe_menu_interface.close();
   recipe_menu_interface.reset();
 }
+
+// ---- the recipe research report ----------------------------------------------
+
+void PanelsLink::clear_research_report() { recipe_research_report.clear(); }
+void PanelsLink::add_research_report(i32 recipe, i32 grade) { recipe_research_report.add_researched(recipe, grade); }

@@ -22,8 +22,8 @@ class PanelsLink final : public PanelsApi {
   void set_menu_bars_visible(bool visible) override;
   void show_main_menu() override;
   void refresh_message_panel() override;
-  void clear_research_report() override {}
-  void add_research_report(i32, i32) override {}
+  void clear_research_report() override;
+  void add_research_report(i32 recipe, i32 grade) override;
   void save_title_view(u16 distance, u8 switch_byte) override;
   void set_game_speed(i32 level, i32 force_pause) override;
   void keep_speed_level(i16 speed) override;

@@ -14,6 +14,7 @@
 #include "play/panels/bars/mini_map.h"
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/close_in.h"
+#include "play/panels/manage/idetai_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/people/chef_in.h"
@@ -666,8 +667,9 @@ void TopBar::show_firm(Firm& f) {
   if (&f != city_view.get_viewed_firm()) city_view.enter_firm_floor(f.record_no, storey);
   city_view.stop_following_unit(0);
   city_view.fly_to_building(f.record_no, false, false);
-  // The recipe book, the item detail panel and the customer panel follow
-  // the step once they are built.
+  if (item_detail_panel.is_visible()) item_detail_panel.close();
+  // The recipe book and the customer panel follow the step once they are
+  // built.
 }
 
 bool TopBar::step_firm(bool forward) {

@@ -14,6 +14,7 @@
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "play/panels/manage/recipe_research_in.h"
 #include "play/panels/menus/menu_common.h"
 #include "scene/bmp_res.h"
 #include "scene/view_2d.h"
@@ -215,8 +216,7 @@ void EndMonthIn::update() {
       }
       if (all_closed && !active) {
         active = 1;
-        // The recipe research report's pending results (its show_pending)
-        // are asked for here once that report exists.
+        recipe_research_report.open();
         music_pending = 1;
       } else if (!all_closed) {
         active = 0;

@@ -24,6 +24,7 @@ enum class VScrollForm : u8 {
   report_goal,      // the goals page's two lists ("REPOGOAL"): always three pieces
   management,       // the management page's budget lists ("REPOMANA")
   adventure,        // the adventure panel's places ("ADVENT"), the shop's offers ("BINGREIN")
+  item_detail,      // the item detail panel's two lists ("IDETAIIN"): three pieces
   count
 };
 
