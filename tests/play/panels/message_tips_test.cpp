@@ -24,6 +24,7 @@
 #include "play/panels/panels_fixture.h"
 #include "play/script/game_event_sys.h"
 #include "play/script/tips_a.h"
+#include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"

@@ -17,6 +17,7 @@
 #include "play/panels/panels_fixture.h"
 #include "support/back_buffer_pixel.h"
 #include "gfx/texture_2d.h"
+#include "scene/view3d.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
 #include "view/cam_man.h"
