@@ -257,6 +257,10 @@ class ChefIn {
   // The viewed restaurant's orders no chef took yet, in its list order:
   // live, with a dish, waiting and not held back; their number.
   i32 queue_orders(std::vector<const FoodOrder*>* out) const;
+  // The star places of a star value: 1 full, 2 half; their number.
+  static i32 star_kinds(float stars, bool half, u8 kinds[5]);
+  // The clocks of a cooking time, none below 1.
+  static i32 status_clocks(i32 total_time, i32 per_clock);
 
   // ---- mysterious-item page ----
   void build_item_buttons();

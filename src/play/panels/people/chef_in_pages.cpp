@@ -48,23 +48,30 @@ i16 minutes_a_clock() {
   return n;
 }
 
-// The five star places of a star value: full stars, then a half star
-// where the whole stars ran out.
 void put_stars(i16 y, float stars, bool half, const BmpRes* set) {
-  i32 n = i32(stars);
-  for (i32 j = 1; j <= 5; ++j, --n) {
-    const i16 x = i16(63 + 12 * (j - 1));
-    if (n >= 1) {
-      put_page(x, y, "star_fu", set);
-    } else if (n == 0 && half) {
-      put_page(x, y, "star_ha", set);
-    } else {
-      break;
-    }
-  }
+  u8 kinds[5];
+  const i32 n = ChefIn::star_kinds(stars, half, kinds);
+  for (i32 j = 0; j < n; ++j) put_page(i16(63 + 12 * j), y, kinds[j] == 1 ? "star_fu" : "star_ha", set);
 }
 
 }  // namespace
+
+i32 ChefIn::star_kinds(float stars, bool half, u8 kinds[5]) {
+  i32 n = i32(stars), count = 0;
+  for (i32 j = 1; j <= 5; ++j, --n) {
+    if (n >= 1)
+      kinds[count++] = 1;
+    else if (n == 0 && half)
+      kinds[count++] = 2;
+    else
+      break;
+  }
+  return count;
+}
+
+i32 ChefIn::status_clocks(i32 total_time, i32 per_clock) {
+  return total_time < 1 ? 0 : RecipeIn::clock_count(total_time, per_clock);
+}
 
 // ---- inventory ---------------------------------------------------------------------
 
@@ -228,10 +235,10 @@ void ChefIn::draw_status() {
     bool half = false;
     const float quality = R->quality_stars(0, false, false);
     put_stars(335, quality, quality - float(i32(quality)) > 0, bmp_chef);
-    const float rating = Game::rating_to_stars(float(R->food_rating(u16(sel_chef), 0, 0)), &half);
+    const float rating = Game::rating_to_stars(float(R->food_rating(u16(sel_chef), 0, 1)), &half);
     put_stars(359, rating, half, bmp_chef);
     const i32 t = I.total_step_time();
-    const i32 clocks = t < 1 ? 0 : RecipeIn::clock_count(t, minutes_a_clock());
+    const i32 clocks = status_clocks(t, minutes_a_clock());
     for (i32 j = 1; j <= clocks; ++j) put_page(i16(63 + 12 * (j - 1)), 387, "time", bmp_chef);
   }
   put_page(24, 308, "stSkill", bmp_chef);
@@ -270,7 +277,7 @@ void ChefIn::draw_status_texts() {
       put_text(font_verdana_10_bold, 141, 312, misc.format_int(s, 3));
       put_text(font_verdana_10_bold, 138, 336,
                misc.format_int(i32((float(I.base_value) + R->ingredient_quality(0)) / 2.0f), 3));
-      put_text(font_verdana_10_bold, 138, 360, misc.format_int(R->food_rating(u16(sel_chef), 0, 0), 3));
+      put_text(font_verdana_10_bold, 138, 360, misc.format_int(R->food_rating(u16(sel_chef), 0, 1), 3));
     } else {
       put_text_paragraph(font_verdana_10, 24, 252, 163, 308, txt_chefin.get_text("CHEFIN", 20, ch->get_name()), 2,
                          kPageBlack);
