@@ -60,6 +60,11 @@ class StaffChefPagesTest : public StaffPanelTest {
       mysterious_item_array.deinit();
       for (const MysteriousItemStock& s : saved_items) mysterious_item_array.add(i32(s.item), s.count);
       if (recipe_menu_interface.is_open()) recipe_menu_interface.close();
+      // The buttons a test armed by hand are as the panel leaves them.
+      ChefIn& p = chef_panel;
+      for (Button2D* b : {&p.btn_take_apprentice_yes, &p.btn_release_apprentice_yes, &p.btn_item_yes})
+        b->show(), b->disable();
+      for (Button2D* b : {&p.btn_assign_auto, &p.btn_assign_first, &p.btn_assign_second}) b->show();
     }
     StaffPanelTest::TearDown();
   }
