@@ -235,8 +235,8 @@ TEST(StaffStatusRules, StarsAndClocks) {
   struct Clock {
     i32 t, clocks;
   };
-  for (const Clock& c : {Clock{0, 0}, Clock{1, 1}, Clock{N, 1}, Clock{N + 1, 2}, Clock{4 * N, 4}, Clock{4 * N + 1, 5},
-                         Clock{40 * N, 5}})
+  for (const Clock& c :
+       {Clock{0, 0}, Clock{1, 1}, Clock{N, 1}, Clock{N + 1, 2}, Clock{4 * N, 4}, Clock{4 * N + 1, 5}, Clock{40 * N, 5}})
     EXPECT_EQ(ChefIn::status_clocks(c.t, N), c.clocks) << c.t;
 }
 
@@ -412,7 +412,7 @@ TEST_F(StaffChefPagesTest, MysteriousItemUseAnswers) {
     i32 answer;
   };
   const Case cases[] = {
-      {nullptr, at, chef, MysteriousItemArray::kBadPosition}, {"CHEFHAT", 0, chef, MysteriousItemArray::kElsewhere},
+      {nullptr, at, chef, MysteriousItemArray::kBadPosition},    {"CHEFHAT", 0, chef, MysteriousItemArray::kElsewhere},
       {"CHEFHAT", other, chef, MysteriousItemArray::kElsewhere}, {"CHEFHAT", at, 0, MysteriousItemArray::kNoStaff},
       {"CHEFHAT", at, waiter, MysteriousItemArray::kWrongKind},
   };
@@ -603,8 +603,8 @@ class StaffTransferTest : public StaffChefPagesTest {
     made = true;
     const Vector3 pos{float((12 + 3 * next_plot) * 256 + 128), float(44 * 256 + 128), 0};
     ++next_plot;
-    const i32 r = occupier_array.add_firm(u16(city), pos, 0, pot->building_type, storeys, 1, 1, 1, 0, pot->firm_kind, name,
-                                          0, 0, 0);
+    const i32 r = occupier_array.add_firm(u16(city), pos, 0, pot->building_type, storeys, 1, 1, 1, 0, pot->firm_kind,
+                                          name, 0, 0, 0);
     Firm* f = r > 0 ? occupier_array[r]->as_firm() : nullptr;
     if (f) std::snprintf(f->name, sizeof f->name, "%s", name), f->name_id = 0;
     chef_panel.rest_lists_valid = 0;

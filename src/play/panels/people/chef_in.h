@@ -200,8 +200,7 @@ class ChefIn {
   // Every text written goes here too while set (tests read it back).
   std::vector<ChefText>* text_log = nullptr;
   void put_text(Font2D& font, i16 x, i16 y, const char* text, i16 right = -1, ColorRGBA colour = kTextColour);
-  void put_text_centre(Font2D& font, i16 x1, i16 y1, i16 x2, i16 y2, const char* text,
-                       ColorRGBA colour = kTextColour);
+  void put_text_centre(Font2D& font, i16 x1, i16 y1, i16 x2, i16 y2, const char* text, ColorRGBA colour = kTextColour);
   void put_text_paragraph(Font2D& font, i16 x1, i16 y1, i16 x2, i16 y2, const char* text, i16 spacing,
                           ColorRGBA colour = kTextColour);
   static constexpr ColorRGBA kTextColour{255, 255, 255, 255};

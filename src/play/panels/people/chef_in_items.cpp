@@ -25,7 +25,8 @@ constexpr i16 kItemTop = 67, kItemRowH = 60, kItemRowsEnd = 308;
 
 // An image of PERFIN stretched over (x1, y1)-(x2, y2), inclusive.
 void stretch(const char* name, i32 x1, i32 y1, i32 x2, i32 y2) {
-  view_2d.put_bitmap(i16(x1), i16(y1), name, chef_panel.bmp_perf, kItemWhite, 0, 0, 0, -1, -1, -1, -1, 0, i16(x2), i16(y2));
+  view_2d.put_bitmap(i16(x1), i16(y1), name, chef_panel.bmp_perf, kItemWhite, 0, 0, 0, -1, -1, -1, -1, 0, i16(x2),
+                     i16(y2));
 }
 
 const MysteriousItemInfo* item_of_position(i32 position) {
@@ -55,8 +56,8 @@ void ChefIn::build_item_buttons() {
   if (mi_count > 0) mi_buttons = std::make_unique<Button2D[]>(size_t(mi_count));
   for (i32 i = 1; i <= mi_count; ++i) {
     Button2D& b = mi_buttons[size_t(i - 1)];
-    b.create_custom(232, i16(kItemRowH * i + kItemTop), 566, i16(kItemRowH * i + 126), &ChefIn::paint_item_button, 0,
-                    0, 0, 1, 1);
+    b.create_custom(232, i16(kItemRowH * i + kItemTop), 566, i16(kItemRowH * i + 126), &ChefIn::paint_item_button, 0, 0,
+                    0, 1, 1);
     b.set_tag(u32(i));
   }
   enable_item_buttons();
@@ -95,7 +96,10 @@ void ChefIn::put_item_frame(i16 x, i16 y, i16 w, i16 h) {
 }
 
 bool ChefIn::paint_item_button(Button2D* b, u8) {
-  const char* state = !b->enabled ? "b_g" : b->pushed ? "b_y" : mouse.in_area(b->x1, b->y1, b->x2, b->y2) ? "b_m" : "b_w";
+  const char* state = !b->enabled                                 ? "b_g"
+                      : b->pushed                                 ? "b_y"
+                      : mouse.in_area(b->x1, b->y1, b->x2, b->y2) ? "b_m"
+                                                                  : "b_w";
   const i32 x1 = b->x1, y1 = b->y1, y2 = y1 + 60;
   char l[8], m[8], s[8], r[8];
   std::snprintf(l, sizeof l, "%s_l", state);
@@ -141,8 +145,8 @@ void ChefIn::draw_item_page() {
     b.paint(7);
     put_item_frame(i16(b.x1 + 8), i16(y1 + 6), 64, 48);
     if (const MysteriousItemInfo* item = item_of_position(i32(b.tag)))
-      view_2d.put_bitmap(i16(b.x1 + 8), i16(y1 + 6), item->code2, bmp_item_preview, kItemWhite, 0, 0, 0, -1, -1, -1,
-                         -1, 0, i16(b.x1 + 71), i16(y1 + 53));
+      view_2d.put_bitmap(i16(b.x1 + 8), i16(y1 + 6), item->code2, bmp_item_preview, kItemWhite, 0, 0, 0, -1, -1, -1, -1,
+                         0, i16(b.x1 + 71), i16(y1 + 53));
   }
   panel_x2 = 610;
 }
@@ -161,8 +165,8 @@ void ChefIn::draw_item_texts() {
     put_text_centre(font_verdana_10_bold, i16(x1 + 80), i16(y1 + 20), i16(x1 + 329), i16(y1 + 39), item->description,
                     kItemBlack);
     // Scopes and kinds outside the table's values name nobody.
-    const i32 whom = item->scope == 1   ? 100
-                     : item->scope != 0 ? 0
+    const i32 whom = item->scope == 1        ? 100
+                     : item->scope != 0      ? 0
                      : item->staff_kind <= 2 ? i32(97 + item->staff_kind)
                                              : 0;
     if (whom)

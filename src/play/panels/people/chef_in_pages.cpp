@@ -122,8 +122,8 @@ void ChefIn::draw_inventory() {
       const float q = r->quality <= 100 ? float(r->quality) / 100.0f : 1.0f;
       const i16 w = i16(40 * q);
       if (w > 0)
-        view_2d.put_bitmap(108, i16(y0 + 20), "insbar", bmp_chef, kPageWhite, 0, 0, 0, 0, 0, w, 8, 0,
-                           i16(40 * q + 108), i16(y0 + 28));
+        view_2d.put_bitmap(108, i16(y0 + 20), "insbar", bmp_chef, kPageWhite, 0, 0, 0, 0, 0, w, 8, 0, i16(40 * q + 108),
+                           i16(y0 + 28));
     }
     if (trash) trash->enable(), trash->paint(7);
   }
@@ -251,7 +251,7 @@ void ChefIn::draw_status() {
   std::vector<const FoodOrder*> queue;
   queue_orders(&queue);
   const i32 p = sb_queue.pos;
-  static constexpr const char* kCourses[16] = {"",     "bre",  "app",  "soup", "main", "des",  "cHot", "cIced",
+  static constexpr const char* kCourses[16] = {"",     "bre",  "app",   "soup",  "main",  "des",   "cHot", "cIced",
                                                "cTea", "cOth", "cFood", "dCake", "dPast", "dSorb", "dOth", "dBev"};
   static constexpr const char* kCuisines[7] = {"", "usa", "french", "italian", "german", "coffee", "dessert"};
   for (i32 k = p; k < i32(queue.size()) && k - p < queue_rows; ++k) {
