@@ -204,15 +204,25 @@ TEST_F(StaffChefPagesTest, StaffInventoryNamesAmountsAndTrash) {
   ASSERT_STREQ(ingred_res.unit_info(unit).symbol, "KG");
   EXPECT_TRUE(wrote(std::string("1 ") + ingred_res.unit_info(unit).name, 34, 256 + 32 + 18));
 
-  // A dish the chef cooks with its stock: thrown away, the chef leaves it.
+  // Scrolled down, the second entry thrown away: it goes, the chef leaves
+  // the dish it cooked with its stock, the list starts at the top again.
   ASSERT_NE(menu, nullptr);
   menu->get_dish(1)->unit = chef;
-  const u16 first = ch->inventory[0];
-  click(*chef_panel.get_trash_button(1));
-  EXPECT_EQ(ch->inventory_count(), 2);
-  EXPECT_TRUE(inventory_array.is_deleted(first));
+  // (Stock of one quality merges: each entry a quality of its own.)
+  for (u16 q = 20; q < 98 && ch->inventory_count() < chef_panel.inventory_rows + 2; ++q)
+    ch->add_inventory(1, u16(super), 1.0f, q, 1.0f);
+  const i32 held = ch->inventory_count();
+  chef_panel.build_inventory();
+  chef_panel.sb_inventory.set_pos(1);
+  ASSERT_EQ(chef_panel.sb_inventory.pos, 1);
+  frame();
+  const u16 first = ch->inventory[0], second = ch->inventory[1];
+  click(*chef_panel.get_trash_button(2));
+  EXPECT_EQ(ch->inventory_count(), held - 1);
+  EXPECT_TRUE(inventory_array.is_deleted(second));
+  EXPECT_EQ(ch->inventory[0], first);
   EXPECT_EQ(menu->get_dish(1)->unit, 0);
-  EXPECT_EQ(chef_panel.trash_buttons.size(), 2u);
+  EXPECT_EQ(chef_panel.trash_buttons.size(), size_t(held - 1));
   EXPECT_EQ(chef_panel.sb_inventory.pos, 0);
   EXPECT_EQ(chef_panel.view, ChefIn::VIEW_INVENTORY);
 }
@@ -428,6 +438,11 @@ TEST_F(StaffChefPagesTest, MysteriousItemUseAnswers) {
   EXPECT_EQ(mysterious_item_array.use(position("NAMETAG"), at, waiter), MysteriousItemArray::kUsed);
   EXPECT_EQ(w->staff.reputation, 100);
   EXPECT_EQ(position("NAMETAG"), 0);
+  // Morale too, for everyone the teapot reaches.
+  give_item("TEAPOT", 1);
+  w->set_morale(95);
+  EXPECT_EQ(mysterious_item_array.use(position("TEAPOT"), at, waiter), MysteriousItemArray::kUsed);
+  EXPECT_FLOAT_EQ(w->get_morale(false), 100);
 
   // A kind outside the table's values suits nobody: no kind text either.
   MysteriousItemInfo& hat = mysterious_item_res[mysterious_item_res.search("CHEFHAT")];
