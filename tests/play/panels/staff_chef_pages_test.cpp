@@ -115,6 +115,18 @@ class StaffChefPagesTest : public StaffPanelTest {
     }
     return n;
   }
+  // The one confirmation a page shows, as entering it by its command
+  // leaves the others off (several share a place on the panel).
+  static void arm_only(Button2D& yes) {
+    ChefIn& p = chef_panel;
+    for (Button2D* b :
+         {&p.btn_hire_yes, &p.btn_hire_no, &p.btn_fire_yes, &p.btn_fire_no, &p.btn_raise_yes, &p.btn_raise_no,
+          &p.btn_transfer_yes, &p.btn_transfer_no, &p.btn_take_apprentice_yes, &p.btn_take_apprentice_no,
+          &p.btn_release_apprentice_yes, &p.btn_release_apprentice_no, &p.btn_item_yes, &p.btn_item_no})
+      b->disable();
+    yes.enable();
+    yes.paint(7);
+  }
   i32 give_item(const char* code, i32 count) { return mysterious_item_array.add_by_code(code, count); }
 
   std::vector<ChefText> log;
@@ -490,8 +502,7 @@ TEST_F(StaffChefPagesTest, MysteriousItemUseThroughThePage) {
   open_on(ChefIn::TAB_STAFF, ChefIn::VIEW_ITEM, waiter);
   chef_panel.build_item_buttons();
   chef_panel.mi_selected = 1;
-  chef_panel.btn_item_yes.enable();
-  chef_panel.btn_item_yes.paint(7);
+  arm_only(chef_panel.btn_item_yes);
   click(chef_panel.btn_item_yes);
   EXPECT_EQ(mysterious_item_array[1].count, 1);
   EXPECT_EQ(chef_panel.mi_selected, 1);
@@ -511,8 +522,7 @@ TEST_F(StaffChefPagesTest, StaffApprenticesTakeReleaseAndTheFourth) {
   open_by_f6();
   auto take = [&](u16 chef) {
     open_on(ChefIn::TAB_CHEF, ChefIn::VIEW_TAKE_APPRENTICE, chef);
-    chef_panel.btn_take_apprentice_yes.enable();
-    chef_panel.btn_take_apprentice_yes.paint(7);
+    arm_only(chef_panel.btn_take_apprentice_yes);
     click(chef_panel.btn_take_apprentice_yes);
   };
   const std::string name = unit_array[chefs[0]]->as_chef()->get_name();
@@ -531,12 +541,9 @@ TEST_F(StaffChefPagesTest, StaffApprenticesTakeReleaseAndTheFourth) {
   EXPECT_FALSE(unit_array[chefs[3]]->as_chef()->c.apprentice_flag);
   key(kKeyEnter);
 
-  // Released: #88 with the name; a chef that was none: #90. (The take
-  // page's yes stands at the same place: leaving its page disables it.)
-  chef_panel.btn_take_apprentice_yes.disable();
+  // Released: #88 with the name; a chef that was none: #90.
   open_on(ChefIn::TAB_CHEF, ChefIn::VIEW_RELEASE_APPRENTICE, chefs[0]);
-  chef_panel.btn_release_apprentice_yes.enable();
-  chef_panel.btn_release_apprentice_yes.paint(7);
+  arm_only(chef_panel.btn_release_apprentice_yes);
   click(chef_panel.btn_release_apprentice_yes);
   EXPECT_EQ(std::string(chef_panel.popup_4.text), txt_chefin.get_text("CHEFIN", 88, name.c_str()));
   EXPECT_FALSE(unit_array[chefs[0]]->as_chef()->c.apprentice_flag);
@@ -545,8 +552,7 @@ TEST_F(StaffChefPagesTest, StaffApprenticesTakeReleaseAndTheFourth) {
   // Another master's apprentice is not the own chef's.
   unit_array[chefs[3]]->as_chef()->c.apprentice_flag = 1;
   open_on(ChefIn::TAB_CHEF, ChefIn::VIEW_RELEASE_APPRENTICE, chefs[3]);
-  chef_panel.btn_release_apprentice_yes.enable();
-  chef_panel.btn_release_apprentice_yes.paint(7);
+  arm_only(chef_panel.btn_release_apprentice_yes);
   click(chef_panel.btn_release_apprentice_yes);
   EXPECT_EQ(std::string(chef_panel.popup_4.text), chefin(90));
   key(kKeyEnter);
