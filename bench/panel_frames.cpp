@@ -21,6 +21,7 @@
 //   in 10 groups) against the bare frame there, and the panel's update and
 //   refresh over 2,000 staff records and 50 restaurants; the panel on a
 //   chef's main page (the skill grid, 30 recipe-skill rows, the figure);
+//   the panel on the chef's status page over a queue of 40 orders;
 // - the building-site panel open over 30 site rows;
 // - the load page over the city, 50 saves listed, the newest selected with
 //   its picture;
@@ -98,6 +99,7 @@
 #include "game/tables/beverage_res.h"
 #include "game/tables/recipe_res.h"
 #include "world/food/food_menu.h"
+#include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
 #include "game/tables/city_res.h"
 #include "world/city/city_array.h"
@@ -779,22 +781,15 @@ u16 bench_chef(Firm& pot) {
   return unit;
 }
 
-// A frame inside the pot with the panel on a chef's main page (the skill
-// grid, the recipe-skill rows and the figure), or without the panel.
-void chef_page_frames(benchmark::State& state, bool panel) {
-  main_menu.Panel2D::hide();
-  bot_menu_bar.hide();
-  Firm* pot = copper_pot();
-  if (!pot) return state.SkipWithError("no Copper Pot");
-  city_view.enter_firm_floor(pot->record_no, 1);
-  const u16 chef = bench_chef(*pot);
-  if (!chef) return state.SkipWithError("no chef for the pot");
+// A frame inside the pot with the panel on one of the chef's pages, or
+// without the panel.
+void chef_frames(benchmark::State& state, bool panel, i16 view, u16 chef) {
   chef_panel.close();
   if (panel) {
     chef_panel.select_staff();
     chef_panel.open();
     chef_panel.tab = ChefIn::TAB_CHEF;
-    chef_panel.view = ChefIn::VIEW_MAIN;
+    chef_panel.view = view;
     chef_panel.sel_chef = i16(chef), chef_panel.chef_auto_selected = 1;
     chef_panel.refresh_skill_lists();
     chef_panel.refresh_preview();
@@ -805,6 +800,53 @@ void chef_page_frames(benchmark::State& state, bool panel) {
     city_frame_with_input();
   }
   chef_panel.close();
+}
+
+// The chef's main page (the skill grid, the recipe-skill rows and the
+// figure).
+void chef_page_frames(benchmark::State& state, bool panel) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  if (!pot) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot->record_no, 1);
+  const u16 chef = bench_chef(*pot);
+  if (!chef) return state.SkipWithError("no chef for the pot");
+  chef_frames(state, panel, ChefIn::VIEW_MAIN, chef);
+}
+
+// The status page with the chef cooking a dish over a queue of 40 waiting
+// orders of it; the orders and the dish go again at the end.
+void status_page_frames(benchmark::State& state, bool panel) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  FoodMenu* menu = pot ? food_menu_array[pot->food_menu_recno] : nullptr;
+  if (!menu) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot->record_no, 1);
+  const u16 chef = bench_chef(*pot);
+  if (!chef) return state.SkipWithError("no chef for the pot");
+  const i32 recipe = recipe_array.add(u16(recipe_res.search("SOUP1")), true, 0);
+  const i32 dish = menu->add_dish(u16(recipe), 5, 1, 0, 0);
+  std::vector<u16> orders;
+  for (int i = 0; i < 41; ++i) {
+    FoodOrder o;
+    o.live = 1;
+    o.dish = menu->get_dish(dish);
+    o.recipe = u16(recipe);
+    o.firm = u16(pot->record_no);
+    o.ordered_at = float(1000 + i);
+    o.state = i == 0 ? 2 : 0;
+    orders.push_back(u16(pot->add_food_order(o)));
+  }
+  UnitChef* ch = unit_array[chef]->as_chef();
+  ch->c.order = orders.front(), ch->c.order_minute = 1000;
+  chef_frames(state, panel, ChefIn::VIEW_STATUS, chef);
+  ch->c.order = 0;
+  for (i32 i = pot->get_food_order_count(); i >= 1; --i)
+    if (std::count(orders.begin(), orders.end(), pot->get_food_order(i))) pot->del_food_order(i);
+  if (const i32 d = menu->find_dish(u16(recipe))) menu->remove_dish(d, true);
+  recipe_array.del(recipe);
 }
 
 // Inside the pot with the recipe book open on a tab of 30 recipes, the
@@ -1099,6 +1141,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("food_menu/spread_frame", food_menu_frames)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/chef_page_frame", chef_page_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/chef_page_bare_frame", chef_page_frames, false)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("staff_panel/status_page_frame", status_page_frames, true)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("staff_panel/status_page_bare_frame", status_page_frames, false)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("recipe_book/frame", recipe_book_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("recipe_book/bare_frame", recipe_book_frames, false)->Unit(benchmark::kMillisecond);

@@ -9,8 +9,9 @@
 struct MysteriousItemInfo {
   static constexpr int kClasses = 6;
 
-  // Whether the item is for a staff unit that is or is not a chef.
-  bool suits(bool chef) const { return staff_kind == 0 || (staff_kind == 1) == chef; }
+  // Whether the item is for a staff unit that is or is not a chef; a kind
+  // outside the table's values suits nobody.
+  bool suits(bool chef) const { return staff_kind == 0 || (staff_kind == 1 && chef) || (staff_kind == 2 && !chef); }
   // Only the kinds for chefs or any staff train.
   bool trains() const { return staff_kind != 2; }
   // A rating or morale after a change, within 0..100.

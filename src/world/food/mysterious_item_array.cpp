@@ -74,6 +74,8 @@ i32 MysteriousItemArray::use(i32 position, u16 firm, u16 unit) {
   if (!f) return kElsewhere;
   const MysteriousItemInfo* item = mysterious_item_res.get(i32(stock_[size_t(position - 1)].item));
   if (!item) return kBadPosition;
+  // A scope outside the table's values reaches nobody.
+  if (item->scope > 1) return kWrongKind;
   i32 affected = 0;
   if (item->scope == 0) {
     Unit* u = unit_array[unit];

@@ -18,6 +18,7 @@
 #include "world/firm/item_array.h"
 #include "world/firm/item_door.h"
 #include "world/firm/item_place.h"
+#include "world/food/food_menu.h"
 #include "world/food/inventory_array.h"
 #include "world/unit/unit_array.h"
 
@@ -443,6 +444,15 @@ void Unit::del_inventory(i32 position) {
   if (const InventoryRecord* r = inventory_array[record]; r && r->holder == u16(f.record_no))
     inventory_array.del(record);
   inventory.erase(inventory.begin() + (position - 1));
+}
+
+void Unit::remove_inventory(i32 position) {
+  if (position < 1 || position > inventory_count()) return;
+  const Firm* firm = as_chef() ? get_firm() : nullptr;
+  if (const FoodMenu* menu = firm ? food_menu_array[firm->food_menu_recno] : nullptr)
+    for (i32 i = 1; i <= menu->dish_count(); ++i)
+      if (FoodMenuDish* dish = menu->get_dish(i)) dish->release_unit(u16(f.record_no));
+  del_inventory(position);
 }
 
 bool Unit::inventory_at_least(i32 position, float amount) const {

@@ -331,6 +331,9 @@ class Unit : public WorldObject {
   InventoryRecord* get_inventory(i32 position) const;
   i32 add_inventory(i16 kind, u16 id, float amount, u16 quality, float unit_price);
   void del_inventory(i32 position);
+  // del_inventory after a chef of a restaurant left every dish of its menu
+  // (the stock set aside for them was the chef's).
+  void remove_inventory(i32 position);
   bool inventory_at_least(i32 position, float amount) const;
   void use_inventory(i32 position, float amount);
 

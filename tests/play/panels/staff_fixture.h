@@ -16,6 +16,7 @@
 #include "core/screen_mode.h"
 #include "core/view_focus.h"
 #include "game/game.h"
+#include "game/tables/model_res.h"
 #include "game/tables/staff_res.h"
 #include "game/tables/unit_res.h"
 #include "play/panels/bars/bot_bar_in.h"
@@ -150,6 +151,28 @@ class StaffPanelTest : public PanelsTest {
     r.skill = skill;
     return id;
   }
+  // A person of the role on the storey its start spot names, looking as
+  // its record does (a chef without a head shows its unique model).
+  u16 place(i16 role, i32 record) {
+    i32 x = 0, y = 0, room = 0;
+    u16 storey = 0;
+    if (!pot->find_staff_start_spot(role, x, y, storey, room)) return 0;
+    const StaffInfo& s = *staff_res[record];
+    UnitLook l;
+    if (role == kUnitChef && s.head == 0) {
+      l.unique_model = u16(s.body);
+      if (const ModelUniqueInfo* m = model_res.get_unique(s.body)) l.model_class = u16(m->model_class);
+    } else {
+      l.model_class = u16(model_res.search_class(role == kUnitChef ? (s.gender == 'M' ? "CHEF_M" : "CHEF_F")
+                                                                   : (s.gender == 'M' ? "STAFF_M" : "STAFF_F")));
+      l.model_set = u16(s.head);
+      l.model = u16(s.body);
+    }
+    u8 image[UnitLook::kSize];
+    l.to_image(image);
+    return floor_array[storey]->create_unit(role, x, y, image, u16(record), 0, 0);
+  }
+  u16 hire_new(i16 role) { return place(role, make_candidate(role)); }
   u16 new_unit() const {
     for (i32 i = 1; i <= pot->unit_count(); ++i)
       if (!before.count(pot->get_unit(i))) return pot->get_unit(i);

@@ -60,28 +60,6 @@ class StaffPagesTest : public StaffPanelTest {
     StaffPanelTest::TearDown();
   }
 
-  // A person of the role on the storey its start spot names, looking as
-  // its record does (a chef without a head shows its unique model).
-  u16 place(i16 role, i32 record) {
-    i32 x = 0, y = 0, room = 0;
-    u16 storey = 0;
-    if (!pot->find_staff_start_spot(role, x, y, storey, room)) return 0;
-    const StaffInfo& s = *staff_res[record];
-    UnitLook l;
-    if (role == kUnitChef && s.head == 0) {
-      l.unique_model = u16(s.body);
-      if (const ModelUniqueInfo* m = model_res.get_unique(s.body)) l.model_class = u16(m->model_class);
-    } else {
-      l.model_class = u16(model_res.search_class(role == kUnitChef ? (s.gender == 'M' ? "CHEF_M" : "CHEF_F")
-                                                                   : (s.gender == 'M' ? "STAFF_M" : "STAFF_F")));
-      l.model_set = u16(s.head);
-      l.model = u16(s.body);
-    }
-    u8 image[UnitLook::kSize];
-    l.to_image(image);
-    return floor_array[storey]->create_unit(role, x, y, image, u16(record), 0, 0);
-  }
-  u16 hire_new(i16 role) { return place(role, make_candidate(role)); }
   // A chef record of the table shown by a unique model (no head).
   i32 unique_chef_record() const {
     for (i32 i = 1; i <= staff_res.table_count(); ++i)

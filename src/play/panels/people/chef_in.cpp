@@ -56,6 +56,12 @@ PlayerGroup* player_company() {
   return g ? g->as_player_group() : nullptr;
 }
 
+i16 own_chef_record() {
+  for (i32 r = 1; r <= unit_array.size(); ++r)
+    if (UnitChef* ch = chef_at(r); ch && ch->c.main_character) return i16(r);
+  return 0;
+}
+
 bool staff_available(i32 record) {
   const PlayerGroup* g = player_company();
   return g && g->is_staff_available(record);
@@ -297,9 +303,7 @@ void ChefIn::deinit() {
     l.count = 0;
   }
   free_hire_lists();
-  for (i32 i = 0; mi_buttons && i < mi_count; ++i) mi_buttons[size_t(i)].destroy();
-  mi_buttons.reset();
-  mi_count = 0;
+  free_item_buttons();
   free_skill_lists();
   for (SkillList& l : skill_lists) l.fold_button.destroy(), l.unfold_button.destroy();
   // Last to first, as they were made.

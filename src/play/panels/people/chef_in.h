@@ -23,7 +23,10 @@
 
 class BmpRes;
 class Firm;
+struct FoodOrder;
 class Group;
+class Recipe;
+struct RecipeInfo;
 class Actor;
 class ActorDef;
 class ActorOwner;
@@ -196,9 +199,11 @@ class ChefIn {
   void draw_texts();
   // Every text written goes here too while set (tests read it back).
   std::vector<ChefText>* text_log = nullptr;
-  void put_text(Font2D& font, i16 x, i16 y, const char* text, i16 right = -1);
-  void put_text_centre(Font2D& font, i16 x1, i16 y1, i16 x2, i16 y2, const char* text);
-  void put_text_paragraph(Font2D& font, i16 x1, i16 y1, i16 x2, i16 y2, const char* text, i16 spacing);
+  void put_text(Font2D& font, i16 x, i16 y, const char* text, i16 right = -1, ColorRGBA colour = kTextColour);
+  void put_text_centre(Font2D& font, i16 x1, i16 y1, i16 x2, i16 y2, const char* text, ColorRGBA colour = kTextColour);
+  void put_text_paragraph(Font2D& font, i16 x1, i16 y1, i16 x2, i16 y2, const char* text, i16 spacing,
+                          ColorRGBA colour = kTextColour);
+  static constexpr ColorRGBA kTextColour{255, 255, 255, 255};
 
   // ---- skill grid and recipe-skill lists ----
   void draw_skill_grid();
@@ -234,23 +239,49 @@ class ChefIn {
   bool detect_tabs();
   bool detect_stepping();
 
-  // ---- the routines of the panel's chef pages: no-ops until built ----
-  void build_inventory() {}
-  void draw_inventory() {}
-  bool detect_inventory() { return false; }
-  void draw_inventory_texts() {}
-  void draw_status() {}
-  void draw_status_texts() {}
-  bool detect_status() { return false; }
-  void build_item_buttons() {}
-  void enable_item_buttons() {}
-  void draw_item_page() {}
-  void draw_item_texts() {}
-  bool detect_item_buttons() { return false; }
-  bool detect_apprentice_yes() { return false; }
-  bool detect_item_yes() { return false; }
-  bool detect_assignments() { return false; }
-  bool detect_transfer() { return false; }
+  // ---- inventory page ----
+  void build_inventory();
+  void draw_inventory();
+  void draw_inventory_texts();
+  bool detect_inventory();
+
+  // ---- status page and cooking queue ----
+  void draw_status();
+  void draw_status_texts();
+  bool detect_status();
+  void update_queue_range();
+  // The selected chef's order while it cooks a live recipe (that recipe
+  // in `recipe`); null otherwise.
+  FoodOrder* cooking_order(Recipe** recipe) const;
+  // The viewed restaurant's orders no chef took yet, in its list order:
+  // live, with a dish, waiting and not held back; their number.
+  i32 queue_orders(std::vector<const FoodOrder*>* out) const;
+  // The star places of a star value: 1 full, 2 half; their number.
+  static i32 star_kinds(float stars, bool half, u8 kinds[5]);
+  // The clocks of a cooking time, none below 1.
+  static i32 status_clocks(i32 total_time, i32 per_clock);
+
+  // ---- mysterious-item page ----
+  void build_item_buttons();
+  void enable_item_buttons();
+  void draw_item_page();
+  void draw_item_texts();
+  bool detect_item_buttons();
+  static bool paint_item_button(Button2D* button, u8 layer);
+  void put_item_frame(i16 x, i16 y, i16 w, i16 h);
+  // Row i's top at the scroll position, and whether it is shown.
+  i16 item_row_top(i32 i) const;
+  bool item_row_shown(i32 i) const;
+  i16 item_title_width() const;
+
+  // ---- transfer, apprentice, item and assignment commands ----
+  bool detect_apprentice_yes();
+  // 1 consumed, 0 not pressed, -1 on to the final tests.
+  i32 detect_item_yes();
+  bool detect_assignments();
+  // The transfer page's yes button, then its restaurant lists.
+  bool detect_transfer();
+  bool detect_rest_lists();
 
   // ---- the fields ----
   u32 close_time = 0;
@@ -378,6 +409,12 @@ class ChefIn {
   void step_restaurant(int dir);
   void free_skill_lists();
   void free_staff_lists();
+  UnitChef* page_chef() const;
+  static const RecipeInfo* queue_dish(const FoodOrder& order);
+  void free_item_buttons();
+  void after_transfer(bool chef, bool clear_choice);
+  void transfer_chef();
+  void transfer_staff();
 };
 
 extern ChefIn chef_panel;

@@ -61,9 +61,7 @@ bool ChefIn::refresh() {
   if (tutorial_blocks()) return false;
   if (!btn_salary_down.pushed) salary_lower_step = 1;
   if (!btn_salary_up.pushed) salary_raise_step = 1;
-  own_chef_unit = 0;
-  for (i32 r = 1; r <= unit_array.size() && !own_chef_unit; ++r)
-    if (UnitChef* ch = chef_at(r); ch && ch->c.main_character) own_chef_unit = i16(r);
+  own_chef_unit = own_chef_record();
   if (tab != TAB_LIST) help.set_help_code(24, 128, 80, 208, following ? "ChInPoFN" : "ChInPoFo");
 
   Firm* f = viewed_firm();

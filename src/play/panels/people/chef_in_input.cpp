@@ -384,7 +384,8 @@ bool ChefIn::input() {
     return true;
   }
   if (btn_fire_yes.detect()) return fire_yes();
-  if (detect_apprentice_yes() || detect_item_yes()) return true;
+  if (detect_apprentice_yes()) return true;
+  if (const i32 r = detect_item_yes()) return r > 0 || final_tests();
   if (btn_raise_yes.detect()) return raise_yes();
   struct No {
     Button2D* button;

@@ -56,21 +56,22 @@ i32 years_of_service(const UnitStaff& s) {
 
 }  // namespace
 
-void ChefIn::put_text(Font2D& font, i16 x, i16 y, const char* text, i16 right) {
+void ChefIn::put_text(Font2D& font, i16 x, i16 y, const char* text, i16 right, ColorRGBA colour) {
   if (!text) return;
-  font.put(x, y, text, kTextWhite, right);
+  font.put(x, y, text, colour, right);
   if (text_log) text_log->push_back({ChefText::kAt, &font, x, y, right, -1, text});
 }
 
-void ChefIn::put_text_centre(Font2D& font, i16 x1, i16 y1, i16 x2, i16 y2, const char* text) {
+void ChefIn::put_text_centre(Font2D& font, i16 x1, i16 y1, i16 x2, i16 y2, const char* text, ColorRGBA colour) {
   if (!text) return;
-  font.put_centre(x1, y1, x2, y2, text, kTextWhite);
+  font.put_centre(x1, y1, x2, y2, text, colour);
   if (text_log) text_log->push_back({ChefText::kCentred, &font, x1, y1, x2, y2, text});
 }
 
-void ChefIn::put_text_paragraph(Font2D& font, i16 x1, i16 y1, i16 x2, i16 y2, const char* text, i16 spacing) {
+void ChefIn::put_text_paragraph(Font2D& font, i16 x1, i16 y1, i16 x2, i16 y2, const char* text, i16 spacing,
+                                ColorRGBA colour) {
   if (!text) return;
-  font.put_paragraph(x1, y1, x2, y2, text, kTextWhite, spacing);
+  font.put_paragraph(x1, y1, x2, y2, text, colour, spacing);
   if (text_log) text_log->push_back({ChefText::kParagraph, &font, x1, y1, x2, y2, text});
 }
 

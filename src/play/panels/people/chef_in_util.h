@@ -19,6 +19,8 @@ UnitStaff* staff_at(i32 record);
 // The unit at a position of the restaurant's unit list, checked.
 Unit* firm_unit(const Firm& f, i32 position);
 PlayerGroup* player_company();
+// The player's own chef: the first live chef marked so; 0 when none.
+i16 own_chef_record();
 // The player's company may hire the STAFF record.
 bool staff_available(i32 record);
 // A tutorial runs with the options menu shown: the panel stands still.
