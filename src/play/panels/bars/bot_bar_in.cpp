@@ -20,6 +20,7 @@
 #include "play/panels/manage/buil_rr_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/people/chef_in.h"
+#include "play/panels/people/custom_in.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/manage/fd_menu_in.h"
@@ -311,6 +312,7 @@ void BotBarIn::draw_buttons(u8 layer) {
   if (recipe_menu_interface.is_open()) buttons[recipe].push();
   if (report_panel.is_visible()) buttons[report].push();
   if (restaurant_panel.is_open()) buttons[restaurant].push();
+  if (customer_panel.is_open()) buttons[customer].push();
   if (chef_panel.is_open())
     buttons[chef].push();
   else
@@ -563,6 +565,15 @@ bool BotBarIn::act(int b) {
       }
       bar_close_panels();
       restaurant_panel.open_for_city_view();
+      return true;
+    case customer:
+      // Pushed by the click: the panel was closed; a second click closes.
+      bar_close_panels();
+      if (buttons[customer].pushed) {
+        customer_panel.load_bitmaps();
+        customer_panel.set_open_flag();
+        customer_panel.open_with_list();
+      }
       return true;
     case adventure:
       // Its panel comes with its own issue: a second click only closes.
