@@ -19,6 +19,7 @@
 #include "play/panels/people/custom_in.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/widget_test_util.h"
+#include "scene/view_2d.h"
 #include "view/city_view.h"
 #include "world/city/city.h"
 #include "world/city/occupier_array.h"
@@ -95,6 +96,8 @@ class CustomerPanelTest : public PanelsTest {
   void TearDown() override {
     if (!IsSkipped() && pot) {
       reset_panel();
+      for (i32 o : opinions)
+        if (opinion_array[o]) opinion_array.del(o);
       for (i32 o : orders)
         if (food_order_array[o]) food_order_array.del(o);
       for (u16 u : guests)
@@ -137,6 +140,8 @@ class CustomerPanelTest : public PanelsTest {
         panels_api().draw_city_panel(CustScreenPanel::bot_menu_bar, PanelStage::draw, layer);
         panels_api().draw_city_panel(CustScreenPanel::customer_panel, PanelStage::draw, layer);
       }
+      // The portrait after the 2D batch, as the render pass has it.
+      view_2d.render();
       panels_api().draw_city_panel(CustScreenPanel::customer_panel, PanelStage::preview, 0);
     });
     customer_panel.text_log = nullptr;
@@ -193,6 +198,24 @@ class CustomerPanelTest : public PanelsTest {
     c.tail.current_food_order = u16(r);
     return r;
   }
+  // Shows the guest alone on `page`, a frame drawn.
+  void show_alone(UnitCustomer& c, i16 page) {
+    CustomIn& p = customer_panel;
+    if (!p.is_open()) open_list();
+    p.unit_recno = i16(c.f.record_no);
+    p.list_index = 1;
+    p.open_with_customer();
+    p.setup_portrait_scene();
+    p.build_portrait();
+    p.page = page;
+    frame();
+  }
+  // Icons of one look at (x + step k, y), k from 0: how many in a row.
+  static i32 icons_in_row(i32 x, i32 y, i32 step, u32 colour, i32 most = 6) {
+    i32 n = 0;
+    while (n < most && kvtest::back_buffer_pixel(x + step * n, y) == colour) ++n;
+    return n;
+  }
   // The list's row of entry n (1-based, unscrolled).
   static i32 row_y(i32 n) { return CustomIn::kRowTop + (n - 1) * CustomIn::kRowH; }
   bool wrote(const char* text) const {
@@ -211,7 +234,7 @@ class CustomerPanelTest : public PanelsTest {
   float saved_minute = 0;
   std::vector<u16> guests, set_aside;
   std::vector<u32> visitors;
-  std::vector<i32> orders;
+  std::vector<i32> orders, opinions;
   std::vector<CustomText> texts;
   widgettest::InputFrames input;
 };
