@@ -185,6 +185,13 @@ TEST_F(CustomerProfile, MealPeriodsAndAPartyOfOne) {
   }
   EXPECT_TRUE(wrote("0"));
   EXPECT_TRUE(wrote(pot->get_name()));
+  // The second party drawing starts with the guest's own sex.
+  for (const auto [gender, colour] : {std::pair{1, 0x6EA0F0u}, std::pair{2, 0xF082AAu}}) {
+    c.get_visitor()->f.gender = i8(gender);
+    panelstest::draw_frame([&c] { customer_panel.draw_party_with_self(c); });
+    EXPECT_EQ(kvtest::back_buffer_pixel(146, 303), colour) << gender;
+    EXPECT_NE(kvtest::back_buffer_pixel(162, 303), colour) << gender;
+  }
 }
 
 TEST_F(CustomerOrder, FiveCoursesScrollToTheFavouriteLine) {

@@ -94,6 +94,47 @@ TEST_F(CustomerPanel, F7ListsTheGuestsAndARowShowsOne) {
   EXPECT_EQ(p.page, CustomIn::kOrder);
 }
 
+// The interior pick's calls, as the city view makes them for a guest (its
+// own tests check that it makes them): the guest shown with its portrait.
+TEST_F(CustomerPanel, TheInteriorPickShowsTheGuest) {
+  CustomIn& p = customer_panel;
+  add_guest();
+  UnitCustomer& b = add_guest(2);
+  open_list();
+  key(kKeyF7);
+  ASSERT_FALSE(p.is_open());
+  PanelsApi& panels = panels_api();
+  using Op = CityPanelOp;
+  panels.city_panel_op(Op::customer_choose, b.f.record_no, 0);
+  const i32 n = panels.city_panel_query(CityPanelQuery::customer_list_count, 0);
+  ASSERT_EQ(n, 2);
+  for (i32 i = 1; i <= n; ++i)
+    if (panels.city_panel_query(CityPanelQuery::customer_list_entry, i) == b.f.record_no)
+      panels.city_panel_op(Op::customer_set_entry, i, 0);
+  EXPECT_EQ(panels.city_panel_query(CityPanelQuery::customer_list_entry, 3), 0);
+  city_view.close_interfaces(true, true, false);
+  for (Op op :
+       {Op::customer_open_single, Op::customer_load_bitmaps, Op::customer_prepare_preview, Op::customer_set_open})
+    panels.city_panel_op(op, 0, 0);
+  frame();
+  ASSERT_TRUE(p.is_open());
+  EXPECT_TRUE(panels.city_panel_open(CustScreenPanel::customer_panel));
+  EXPECT_EQ(p.mode, CustomIn::kSingleMode);
+  EXPECT_EQ(p.unit_recno, b.f.record_no);
+  EXPECT_EQ(p.list_index, 2);
+  EXPECT_NE(p.body_actor(), nullptr);
+  EXPECT_TRUE(wrote(b.get_name()));
+  // The top bar taking the view elsewhere: back to the list, still open.
+  customer_panel_follow_firm();
+  EXPECT_TRUE(p.is_open());
+  EXPECT_EQ(p.mode, CustomIn::kListMode);
+  EXPECT_EQ(p.body_actor(), nullptr);
+  // The view's close-all closes it and keeps the time.
+  city_view.close_interfaces(true, true, false);
+  EXPECT_FALSE(p.is_open());
+  EXPECT_EQ(p.closed_time, sys.last_ms);
+}
+
 TEST_F(CustomerPanel, TheBottomBarButtonOpensAndCloses) {
   add_guest();
   frame();
