@@ -18,9 +18,6 @@ namespace {
 using namespace customertest;
 
 using CustomerPanel = CustomerPanelTest;
-using CustomerProfile = CustomerPanelTest;
-using CustomerOrder = CustomerPanelTest;
-using CustomerPortrait = CustomerPanelTest;
 
 TEST_F(CustomerPanel, GeometryFollowsTheScreenHeight) {
   CustomIn& p = customer_panel;

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr u32 kCustEscape = 27;
-constexpr float kFollowDistance = 200.0f, kFollowAngle = 0.376f;
+constexpr float kCustFollowDistance = 200.0f, kCustFollowAngle = 0.376f;
 
 bool panel_double_click() { return mouse.double_click_in_area(8, 32, 235, 439, 0) != 0; }
 
@@ -74,7 +74,7 @@ bool CustomIn::input() {
     if (!following && c) {
       const Floor* storey = c->get_floor();
       if (storey && storey != city_view.get_floor()) city_view.enter_firm_floor(city_view.building, storey->floor_no);
-      city_view.camera_follow_unit(unit_recno, kFollowDistance, kFollowAngle);
+      city_view.camera_follow_unit(unit_recno, kCustFollowDistance, kCustFollowAngle);
       following = 1;
     } else if (following) {
       city_view.stop_following_unit(0);
