@@ -64,8 +64,10 @@ TEST_F(CustomerPanel, F7ListsTheGuestsAndARowShowsOne) {
   EXPECT_TRUE(wrote("2"));
   EXPECT_TRUE(wrote(txt_custin.get_text("CUSTIN", 24)));
   EXPECT_TRUE(wrote(b.get_name()));
+  kvtest::dump_back_buffer_if_asked("KV_DUMP_CUSTOMER_LIST", 1024, 768);
   // The second row shows that guest with its name and pages.
   click(100, row_y(2) + 8);
+  kvtest::dump_back_buffer_if_asked("KV_DUMP_CUSTOMER_GUEST", 1024, 768);
   EXPECT_EQ(p.mode, CustomIn::kSingleMode);
   EXPECT_EQ(p.unit_recno, b.f.record_no);
   EXPECT_EQ(p.list_index, 2);

@@ -2,6 +2,7 @@
 // gauges, the single guest's name bar and buttons, and the profile page.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "app/interface_texts.h"
 #include "core/misc.h"
@@ -156,7 +157,8 @@ void CustomIn::draw_single(int layer) {
       const i32 reason = offer == 0 ? 5 : offer == -1 ? 2 : offer == -2 ? 3 : 4;
       const char* why = txt_help2.get_text("OFFERFD", reason);
       const char* text = txt_help2.get_text("OFFERFD", 1, why);
-      offer_button.set_disabled_help_text(offer_button.disabled_help_title, text);
+      const std::string title = offer_button.disabled_help_title;
+      offer_button.set_disabled_help_text(title.c_str(), text);
     }
     const bool offers = game.stage == 0 || (game.campaign == 1 && game.stage >= offescid) || game.campaign == 2;
     if (offers)

@@ -170,6 +170,14 @@ void CustomIn::build_portrait() {
   }
   portrait_scene->add_actor(a);
   a->set_highlight(1);
+  // The camera's height frames people taller than it; a shorter figure
+  // (the demo's people) would stand below the view: aimed at its middle.
+  BoundSphere bounds;
+  a->get_bounding_sphere(bounds, 1);
+  Camera3D cam;
+  portrait_view->get_camera(&cam);
+  cam.z = bounds.center.z + bounds.radius >= kPortraitHeight ? kPortraitHeight : bounds.center.z;
+  portrait_view->set_camera(&cam);
 
   ModelHeadInfo* head = look.model_set ? model_res.get_head(look.model_set) : nullptr;
   ActorDef* head_model = head ? head->get_model() : nullptr;
