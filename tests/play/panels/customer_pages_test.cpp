@@ -351,10 +351,17 @@ TEST_F(CustomerPortrait, TheRenderedFigureChangesThePortraitArea) {
     view_2d.render();
     customer_panel.render_portrait();
   });
-  i32 changed = 0, i = 0;
+  i32 changed = 0, lit = 0, i = 0;
   for (i32 y = 106; y <= 158; ++y)
-    for (i32 x = 26; x <= 94; ++x) changed += kvtest::back_buffer_pixel(x, y) != with[size_t(i++)];
+    for (i32 x = 26; x <= 94; ++x) {
+      const u32 was = with[size_t(i++)];
+      if (kvtest::back_buffer_pixel(x, y) == was) continue;
+      ++changed;
+      // Lit in its colours, not a black silhouette.
+      lit += ((was >> 16) & 0xFF) + ((was >> 8) & 0xFF) + (was & 0xFF) > 150;
+    }
   EXPECT_GT(changed, 50);
+  EXPECT_GT(lit, changed / 2);
 }
 
 }  // namespace

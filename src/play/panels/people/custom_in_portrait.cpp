@@ -131,7 +131,9 @@ i32 CustomIn::add_portrait_actor(Texture* tex1, Texture* tex2, ActorDef* model, 
   for (i32 m = 0; a->plane && m < a->plane->material_count; ++m) {
     PlaneMaterial& mat = a->plane->materials[m];
     mat.diffuse = ColorRGBA(255, 255, 255, 255);
-    mat.ambient = ColorRGBA(0, 0, 0, 0);
+    // The portrait's one light is ambient: a black ambient colour would
+    // draw the figure as a black silhouette.
+    mat.ambient = ColorRGBA(255, 255, 255, 255);
     mat.power = 0;
   }
   dress_portrait(a->plane, tex1);
