@@ -36,6 +36,9 @@
 //   animated page turn there (page model, front capture, back render and
 //   crop), and a frame during the turn against the still book's frame.
 // - inside The Copper Pot, the item detail panel's table pane on a table
+// - inside The Copper Pot with 60 guests, the customer panel's list (its
+//   rows made every frame) and its single guest with the portrait, against
+//   the same frame without panels.
 //   set of five with its preview turning, against the same frame without it;
 // - inside The Copper Pot, the top bar with its satisfaction box over 50 of
 //   the player's restaurants in 5 cities, against the same frame without it.
@@ -70,6 +73,7 @@
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/people/chef_in.h"
+#include "play/panels/people/custom_in.h"
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
 #include "world/city/city.h"
@@ -110,6 +114,8 @@
 #include "world/food/food_menu.h"
 #include "world/food/recipe_array.h"
 #include "world/food/recipe_research.h"
+#include "world/traffic/visitor.h"
+#include "world/unit/unit_types.h"
 #include "world/staff/opinion_array.h"
 #include "game/tables/recipe_res.h"
 #include "world/firm/floor.h"
@@ -849,6 +855,49 @@ void status_page_frames(benchmark::State& state, bool panel) {
   recipe_array.del(recipe);
 }
 
+// Sixty guests on the pot's ground storey, each with a visitor of its city.
+void make_bench_guests(Firm& pot) {
+  Floor* storey = floor_array[pot.get_floor_recno(1)];
+  i32 x = 0, y = 0, room = 0;
+  if (!storey || !storey->find_unit_start_spot(kUnitCustomer, x, y, room)) return;
+  for (int i = 0; i < 60; ++i) {
+    const u32 v = visitor_array.add(u16(pot.city_no));
+    if (Visitor* vis = visitor_array[i32(v)]) vis->f.gender = i8(1 + i % 2);
+    storey->create_unit(kUnitCustomer, x, y, nullptr, 0, v, 0);
+  }
+}
+
+// Inside the pot with its guests: the customer panel on its list (1), on
+// its first guest with the portrait (2), or closed (0).
+void customer_frames(benchmark::State& state, int mode) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  if (!pot) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot->record_no, 1);
+  CustomIn& p = customer_panel;
+  if (p.is_open()) p.close();
+  if (mode) {
+    p.load_bitmaps();
+    p.set_open_flag();
+    p.open_with_list();
+    p.build_list();
+  }
+  if (mode == 2 && p.list_count > 0) {
+    p.unit_recno = p.entries[1].unit_recno;
+    p.list_index = 1;
+    p.open_with_customer();
+    p.setup_portrait_scene();
+    p.build_portrait();
+  }
+  for (auto _ : state) {
+    advance();
+    p.update();
+    city_frame_with_input();
+  }
+  if (p.is_open()) p.close_and_stamp();
+}
+
 // Inside the pot with the recipe book open on a tab of 30 recipes, the
 // drop-down open and the dish turning, or no panel at all; the recipes go
 // again afterwards.
@@ -1109,7 +1158,8 @@ int main(int argc, char** argv) {
       "frames of the screens around play (the title, the bottom bar, the credits, the report window, its "
       "reports, goals and management pages, the mini map, the staff panel, the building-site panel, the load page, the "
       "interior "
-      "build strip, the food menu designer, the recipe book, the top bar, the sandbox set-up, the month-end report and "
+      "build strip, the food menu designer, the recipe book, the customer panel, the top bar, the sandbox set-up, the "
+      "month-end report and "
       "pop-up) against the bare city view frame of the same city and camera, at 1024 x 768");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");
@@ -1146,6 +1196,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/status_page_bare_frame", status_page_frames, false)
       ->Unit(benchmark::kMillisecond);
+  if (Firm* pot = copper_pot()) make_bench_guests(*pot);
+  benchmark::RegisterBenchmark("customer_panel/list_frame", customer_frames, 1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("customer_panel/guest_frame", customer_frames, 2)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("customer_panel/bare_frame", customer_frames, 0)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("recipe_book/frame", recipe_book_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("recipe_book/bare_frame", recipe_book_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("food_menu/page_turn_start", page_turn_starts)->Unit(benchmark::kMillisecond);
@@ -1201,6 +1255,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("title frame / bare city view frame (CPU ms; aim at most 1.5)", "title/frame",
                        "title/bare_city_view_frame", 2, true);
+  reporter.print_ratio("customer panel list over 60 guests / bare frame inside the pot (CPU ms; aim at most 1.3)",
+                       "customer_panel/list_frame", "customer_panel/bare_frame", 2, true);
+  reporter.print_ratio("customer panel guest with its portrait / bare frame inside the pot (CPU ms; aim at most 1.3)",
+                       "customer_panel/guest_frame", "customer_panel/bare_frame", 2, true);
   reporter.print_ratio("bottom bar frame / bare city view frame with input (CPU ms; aim at most 1.1)",
                        "bottom_bar/frame", "bottom_bar/bare_frame", 2, true);
   reporter.print_ratio("credits with three held stages / bare city view frame (CPU ms; aim at most 1.5)",

@@ -26,6 +26,10 @@ namespace {
 constexpr int kStaffClipCodes[] = {0,  1,  2,  3,  4,  5,  11, 12, 18, 20, 10, 17, 19, 21, 42, 43,
                                    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 70, 71, 223};
 const char* const kStaffUnitCodes[] = {"UCHEF", "UCAPTAIN", "USERVER", "UPORTER", "URECEPT"};
+// The customer panel's portrait, in the basic table its figures play from:
+// orders 3 (a unique figure), 5 and 6 (a body).
+constexpr int kCustomerClipCodes[] = {3, 5, 6};
+const char* const kCustomerUnitCodes[] = {"UCUSTOM"};
 
 std::string clip_key(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -76,9 +80,13 @@ std::map<std::string, std::vector<std::string>> animate_set_files(const fs::path
 
 }  // namespace
 
-std::vector<std::string> check_staff_clips(const fs::path& content) {
+// The clips of `codes` (in the order-name table `names`) on the set of
+// every model class the units can wear.
+template <size_t N, size_t M>
+std::vector<std::string> check_unit_clips(const fs::path& content, const char* const (&unit_codes)[N],
+                                          const int (&codes)[M], const char* const* names, const std::string& who) {
   std::vector<std::string> errors;
-  const std::set<std::string> staff_units(std::begin(kStaffUnitCodes), std::end(kStaffUnitCodes));
+  const std::set<std::string> staff_units(std::begin(unit_codes), std::end(unit_codes));
   std::set<std::string> classes;
   for (const char* models : {"M_BODY", "M_HEAD", "M_UNIQ"}) {
     const DbfTable t = table(content, models);
@@ -100,7 +108,7 @@ std::vector<std::string> check_staff_clips(const fs::path& content) {
     auto row = std::find_if(model_classes.records.begin(), model_classes.records.end(),
                             [&](const DbfRecord& r) { return cell(r, class_name) == cls; });
     if (row == model_classes.records.end()) {
-      errors.push_back("M_CLASS: no class " + cls + " for the staff models");
+      errors.push_back("M_CLASS: no class " + cls + " for the " + who + " models");
       continue;
     }
     const std::string set = cell(*row, anim);
@@ -108,14 +116,22 @@ std::vector<std::string> check_staff_clips(const fs::path& content) {
     auto files = set_files.find(set);
     if (files != set_files.end())
       for (const std::string& f : files->second) have.merge(std::set<std::string>(clips(f)));
-    for (int code : kStaffClipCodes) {
-      const char* name = anim_order_names::kPerson[code];
+    for (int code : codes) {
+      const char* name = names[code];
       if (!have.count(clip_key(name)))
-        errors.push_back("ANIM: staff clip " + std::string(name) + " (code " + std::to_string(code) +
+        errors.push_back("ANIM: " + who + " clip " + std::string(name) + " (code " + std::to_string(code) +
                          ") missing from set " + set + " of class " + cls);
     }
   }
   return errors;
+}
+
+std::vector<std::string> check_staff_clips(const fs::path& content) {
+  return check_unit_clips(content, kStaffUnitCodes, kStaffClipCodes, anim_order_names::kPerson, "staff");
+}
+
+std::vector<std::string> check_customer_clips(const fs::path& content) {
+  return check_unit_clips(content, kCustomerUnitCodes, kCustomerClipCodes, anim_order_names::kBasic, "customer");
 }
 
 std::vector<std::string> check_person_clips(const fs::path& content) {

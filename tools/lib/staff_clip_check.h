@@ -11,6 +11,9 @@ namespace kvtools {
 
 // One line per class and clip that does not resolve.
 std::vector<std::string> check_staff_clips(const std::filesystem::path& content);
+// The same for the clips the customer panel's portrait plays on the
+// customers' classes.
+std::vector<std::string> check_customer_clips(const std::filesystem::path& content);
 
 // Every clip name of the person order-name table must be in one of the sets
 // of ANIMATE's PERSON row (its own and its aliases); one line per name.

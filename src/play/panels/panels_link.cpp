@@ -2,6 +2,7 @@
 
 #include "core/screen_mode.h"
 #include "app/mouse.h"
+#include "app/sys.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/messag_in.h"
 #include "play/panels/bars/screen_fade.h"
@@ -37,6 +38,7 @@
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/rest_pane.h"
 #include "play/panels/people/chef_in.h"
+#include "play/panels/people/custom_in.h"
 #include "play/minigame/tile_game.h"
 
 namespace {
@@ -196,6 +198,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::chef_panel:
       chef_panel.init();
       return;
+    case ResStep::customer_panel:
+      customer_panel.init();
+      return;
     case ResStep::restaurant_panel:
       restaurant_panel.init();
       return;
@@ -303,6 +308,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::chef_panel:
       chef_panel.deinit();
       return;
+    case ResStep::customer_panel:
+      customer_panel.deinit();
+      return;
     case ResStep::restaurant_panel:
       restaurant_panel.release();
       return;
@@ -393,6 +401,10 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &mini_map_res;
     case BmpStep::chef_panel_res:
       return &chef_panel_res;
+    case BmpStep::customer_panel_res:
+      return &customer_panel_res;
+    case BmpStep::beverage_preview_res:
+      return &beverage_preview_res;
     case BmpStep::restaurant_panel_res:
       return &restaurant_panel_res;
     case BmpStep::chef_hire_list_res:
@@ -561,6 +573,11 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     win_lose_screen.paint_choice_popup(u8(layer));
     return;
   }
+  if (panel == P::customer_panel) {
+    if (stage == PanelStage::draw) customer_panel.draw(layer);
+    if (stage == PanelStage::preview) customer_panel.render_portrait();
+    return;
+  }
   if (panel == P::interior_panel && stage == PanelStage::preview) {
     interior_panel.render_preview();
     return;
@@ -614,6 +631,7 @@ bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool 
     return input == PanelInput::panel && !handled && top_menu_bar.input();
   }
   if (panel == P::chef_panel) return input == PanelInput::panel && !handled && chef_panel.input();
+  if (panel == P::customer_panel) return input == PanelInput::panel && !handled && customer_panel.input();
   if (panel == P::restaurant_panel) return input == PanelInput::panel && !handled && restaurant_panel.handle_input();
   if (panel == P::game_option_menu) return input == PanelInput::panel && !handled && game_option_menu.detect();
   if (panel == P::food_menu_interface) return input == PanelInput::panel && !handled && food_menu_interface.detect();
@@ -628,6 +646,7 @@ bool PanelsLink::city_panel_visible(CityScreenPanel panel) {
   if (panel == P::adventure_panel) return adventure_panel.is_open();
   if (panel == P::top_menu_bar) return top_menu_bar.visible != 0;
   if (panel == P::chef_panel) return chef_panel.is_open();
+  if (panel == P::customer_panel) return customer_panel.is_open();
   if (panel == P::restaurant_panel) return restaurant_panel.is_open();
   if (panel == P::game_option_menu) return game_option_menu.is_open();
   if (panel == P::food_menu_interface) return food_menu_interface.is_open();
@@ -670,6 +689,7 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
     mini_map.after_hide();
   }
   if (step == CityPanelClose::chef_panel && chef_panel.is_open()) chef_panel.close_and_stamp();
+  if (step == CityPanelClose::customer_panel && customer_panel.is_open()) customer_panel.close_and_stamp();
   if (step == CityPanelClose::restaurant_panel && restaurant_panel.is_open()) {
     restaurant_panel.hide();
     restaurant_panel.after_hide();
@@ -712,6 +732,9 @@ bool PanelsLink::advert_pushed(i32 button) { return RepoMana::medium_ticked(butt
 
 bool PanelsLink::takes_wheel(WheelPanel panel) {
   if (panel == WheelPanel::chef) return chef_panel.is_open() && chef_panel.view == ChefIn::VIEW_HIRE;
+  if (panel == WheelPanel::customer)
+    return customer_panel.is_open() && customer_panel.mode == CustomIn::kListMode &&
+           mouse.in_area(8, 32, 240, customer_panel.scroll_bottom) != 0;
   if (panel == WheelPanel::load_save_options) return game_option_menu.takes_wheel();
   if (panel == WheelPanel::recipe_book) return recipe_menu_interface.is_open() && recipe_menu_interface.dropdown_open;
   if (panel == WheelPanel::restaurant_overview) return restaurant_panel.is_open();
@@ -725,8 +748,12 @@ bool PanelsLink::takes_wheel(WheelPanel panel) {
   return panel == WheelPanel::report && report_panel.is_created() && report_panel.is_visible();
 }
 
-i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
+i32 PanelsLink::city_panel_query(CityPanelQuery query, i32 arg) {
   switch (query) {
+    case CityPanelQuery::customer_list_count:
+      return customer_panel.list_count;
+    case CityPanelQuery::customer_list_entry:
+      return arg >= 1 && arg <= customer_panel.list_count ? customer_panel.entries[arg].unit_recno : 0;
     case CityPanelQuery::bot_bar_storey_up:
       return bot_menu_bar.storey_up_enabled();
     case CityPanelQuery::bot_bar_storey_down:
@@ -757,6 +784,35 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32) {
 void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32 b) {
   if (chef_panel_op(op, a)) return;
   switch (op) {
+    case CityPanelOp::customer_close:
+      if (customer_panel.is_open()) customer_panel.close();
+      return;
+    case CityPanelOp::customer_stamp:
+      customer_panel.closed_time = sys.last_ms;
+      return;
+    case CityPanelOp::customer_load_bitmaps:
+      customer_panel.load_bitmaps();
+      return;
+    case CityPanelOp::customer_set_open:
+      customer_panel.set_open_flag();
+      return;
+    case CityPanelOp::customer_open_with_list:
+      customer_panel.open_with_list();
+      return;
+    case CityPanelOp::customer_choose:
+      customer_panel.unit_recno = i16(a);
+      return;
+    case CityPanelOp::customer_set_entry:
+      customer_panel.list_index = i16(a);
+      return;
+    case CityPanelOp::customer_open_single:
+      customer_panel.open_with_customer();
+      return;
+    case CityPanelOp::customer_prepare_preview:
+      customer_panel.update_complaint_scroll();
+      customer_panel.setup_portrait_scene();
+      customer_panel.build_portrait();
+      return;
     case CityPanelOp::report_close:
       report_panel.close();
       return;
@@ -988,6 +1044,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::chef_panel:
       chef_panel.update();
       return;
+    case panel_step::customer_panel:
+      customer_panel.update();
+      return;
     case panel_step::restaurant_panel:
       restaurant_panel.tick();
       return;
@@ -1049,6 +1108,7 @@ void ShellPanelsLink::update(int step) {
 
 bool ShellPanelsLink::visible(int step) {
   if (step == panel_step::chef_panel) return chef_panel.is_open();
+  if (step == panel_step::customer_panel) return customer_panel.is_open();
   if (step == panel_step::restaurant_panel) return restaurant_panel.is_open();
   if (step == panel_step::game_option_menu) return game_option_menu.is_open();
   if (step == panel_step::food_menu_interface) return food_menu_interface.is_open();
@@ -1093,6 +1153,9 @@ void ShellPanelsLink::hide(int step) {
     case panel_step::restaurant_panel:
       restaurant_panel.hide();
       restaurant_panel.after_hide();
+      return;
+    case panel_step::customer_panel:
+      customer_panel.close_and_stamp();
       return;
     case panel_step::building_resturant_building_detail_panel:
       building_resturant_building_detail_panel.close();

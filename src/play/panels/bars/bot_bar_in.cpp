@@ -23,6 +23,7 @@
 #include "play/panels/manage/buil_rr_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/people/chef_in.h"
+#include "play/panels/people/custom_in.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/script/tips_a.h"
@@ -320,6 +321,7 @@ void BotBarIn::draw_buttons(u8 layer) {
     buttons[message].push();
   else
     buttons[message].pop();
+  if (customer_panel.is_open()) buttons[customer].push();
   if (chef_panel.is_open())
     buttons[chef].push();
   else
@@ -585,6 +587,15 @@ bool BotBarIn::act(int b) {
       }
       bar_close_panels();
       restaurant_panel.open_for_city_view();
+      return true;
+    case customer:
+      // Pushed by the click: the panel was closed; a second click closes.
+      bar_close_panels();
+      if (buttons[customer].pushed) {
+        customer_panel.load_bitmaps();
+        customer_panel.set_open_flag();
+        customer_panel.open_with_list();
+      }
       return true;
     case message: {
       // Closing every panel hides the log and stamps its close time.

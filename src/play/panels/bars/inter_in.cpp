@@ -21,6 +21,7 @@
 #include "play/panels/bars/mini_map.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/people/chef_in.h"
+#include "play/panels/people/custom_in.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/reports/repo_in.h"
 
@@ -213,10 +214,11 @@ void InterIn::open(i32 kind) {
 
 void InterIn::show_panel() {
   // The panels the strip stands in for close; the recipe book, the
-  // customer panel, the restaurant overview and the adventure panel join
-  // here as they are built.
+  // restaurant overview and the adventure panel join here as they are
+  // built.
   if (chef_panel.is_open()) chef_panel.close_and_stamp();
   if (message_panel.is_visible()) message_panel.close_and_stamp();
+  if (customer_panel.is_open()) customer_panel.close_and_stamp();
   if (food_menu_interface.is_open()) food_menu_interface.close_and_stamp();
   if (game_option_menu.is_open()) game_option_menu.close();
   if (mini_map.is_open()) {

@@ -18,6 +18,7 @@
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/people/chef_in.h"
+#include "play/panels/people/custom_in.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/rest_pane.h"
 #include "play/panels/reports/repo_repo.h"
@@ -535,7 +536,8 @@ bool TopBar::firm_list_input() {
     city_view.stop_following_unit(0);
     city_view.fly_to_building(f->record_no, false, false);
     mini_map.open_city_map();
-    // The recipe book and the customer panel follow the choice once built.
+    // The recipe book follows the choice once built.
+    customer_panel_follow_firm();
     return true;
   }
   if (scroll.enabled && mouse.in_area(scroll.x1, scroll.y1, scroll.x2, scroll.y2)) inside = true;
@@ -617,6 +619,7 @@ void TopBar::step_city(bool forward) {
 
 void TopBar::map_button_pressed() {
   if (chef_panel.is_open()) chef_panel.close_and_stamp();
+  if (customer_panel.is_open()) customer_panel.close_and_stamp();
   if (game_option_menu.is_open()) game_option_menu.close();
   if (interior_panel.is_visible()) interior_panel.hide();
   if (report_panel.is_visible()) report_panel.close();
@@ -643,6 +646,7 @@ void TopBar::map_button_pressed() {
 
 void TopBar::close_all_panels() {
   if (chef_panel.is_open()) chef_panel.close_and_stamp();
+  if (customer_panel.is_open()) customer_panel.close_and_stamp();
   if (interior_panel.is_visible()) interior_panel.hide();
   if (game_option_menu.is_open()) game_option_menu.close();
   if (mini_map.is_open()) {
@@ -668,8 +672,8 @@ void TopBar::show_firm(Firm& f) {
   city_view.stop_following_unit(0);
   city_view.fly_to_building(f.record_no, false, false);
   if (item_detail_panel.is_visible()) item_detail_panel.close();
-  // The recipe book and the customer panel follow the step once they are
-  // built.
+  customer_panel_follow_firm();
+  // The recipe book follows the step once it is built.
 }
 
 bool TopBar::step_firm(bool forward) {

@@ -25,6 +25,7 @@ enum class VScrollForm : u8 {
   management,       // the management page's budget lists ("REPOMANA")
   adventure,        // the adventure panel's places ("ADVENT"), the shop's offers ("BINGREIN")
   item_detail,      // the item detail panel's two lists ("IDETAIIN"): three pieces
+  customer,         // every bar of the customer panel ("CUSTOM")
   count
 };
 
