@@ -25,6 +25,7 @@
 #include "play/panels/menus/sel_cmp.h"
 #include "play/panels/menus/win_los_in.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/repo_list.h"
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/rest_pane.h"
 #include "play/panels/people/chef_in.h"
@@ -53,6 +54,8 @@ Panel2D* panel_of(P p) {
       return &report_panel;
     case P::report_report_panel:
       return &report_report_panel;
+    case P::report_list_panel:
+      return &report_list_panel;
     case P::building_resturant_building_detail_panel:
       return &building_resturant_building_detail_panel;
     case P::building_resturant_independent_panel:
@@ -90,6 +93,8 @@ Panel2D* panel_of_step(int step) {
       return &report_panel;
     case panel_step::report_report_panel:
       return &report_report_panel;
+    case panel_step::report_list_panel:
+      return &report_list_panel;
     case panel_step::building_resturant_building_detail_panel:
       return &building_resturant_building_detail_panel;
     case panel_step::building_resturant_independent_panel:
@@ -146,6 +151,9 @@ void PanelsLink::load(ResStep step) {
       return;
     case ResStep::report_report_panel:
       report_report_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
+    case ResStep::report_list_panel:
+      report_list_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
       return;
     case ResStep::mini_map:
       mini_map.create();
@@ -227,6 +235,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::report_panel:
       report_panel.Panel2D::close();
       return;
+    case ResStep::report_list_panel:
+      report_list_panel.Panel2D::close();
+      return;
     case ResStep::report_report_panel:
       report_report_panel.Panel2D::close();
       return;
@@ -300,6 +311,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &report_panel_res;
     case BmpStep::report_report_res:
       return &report_report_res;
+    case BmpStep::report_list_res:
+      return &report_list_res;
     case BmpStep::mini_map_res:
       return &mini_map_res;
     case BmpStep::chef_panel_res:
@@ -431,6 +444,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   }
   if (panel == P::report_report_panel && stage == PanelStage::overlay) {
     report_report_panel.draw_period_list(u8(layer));
+    return;
+  }
+  if (panel == P::report_list_panel && stage == PanelStage::overlay) {
+    report_list_panel.draw_overlay(u8(layer));
     return;
   }
   if (panel == P::win_lose_screen && stage == PanelStage::overlay) {
@@ -802,6 +819,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::report_report_panel:
       report_report_panel.tick();
       return;
+    case panel_step::report_list_panel:
+      report_list_panel.update();
+      return;
     case panel_step::mini_map:
       mini_map.update();
       return;
@@ -885,6 +905,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::report_report_panel:
       report_report_panel.hide();
+      return;
+    case panel_step::report_list_panel:
+      report_list_panel.close();
       return;
     case panel_step::restaurant_panel:
       restaurant_panel.hide();

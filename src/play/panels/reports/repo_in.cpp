@@ -14,6 +14,7 @@
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/reports/line_chart.h"
+#include "play/panels/reports/repo_list.h"
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/vscroll_bar.h"
 #include "scene/bmp_res.h"
@@ -194,6 +195,11 @@ void RepoIn::close() {
 
 void RepoIn::show_page(i16 p) {
   switch (p) {
+    case lists:
+      if (!report_list_panel.is_created()) return;
+      report_list_panel.prepare();
+      report_list_panel.open();
+      return;
     case reports:
       if (!report_report_panel.is_created()) return;
       report_report_panel.open_page();
@@ -206,6 +212,9 @@ void RepoIn::show_page(i16 p) {
 
 void RepoIn::hide_page(i16 p) {
   switch (p) {
+    case lists:
+      if (report_list_panel.is_created()) report_list_panel.close();
+      return;
     case reports:
       report_report_panel.hide();
       return;
@@ -216,6 +225,8 @@ void RepoIn::hide_page(i16 p) {
 
 bool RepoIn::page_visible(i16 p) const {
   switch (p) {
+    case lists:
+      return report_list_panel.is_created() && report_list_panel.is_visible();
     case reports:
       return report_report_panel.is_created() && report_report_panel.is_visible();
     default:
@@ -233,7 +244,11 @@ i16 RepoIn::management_sub_page() const { return kPolicySubPage; }
 void RepoIn::build_sales_rows() {
   if (report_report_panel.is_created()) report_report_panel.build_sales_rows();
 }
-void RepoIn::close_page_drop_downs() { report_report_panel.period_list_open = 0; }
+void RepoIn::close_page_drop_downs() {
+  report_report_panel.period_list_open = 0;
+  report_list_panel.city_list_open = 0;
+  report_list_panel.company_list_open = 0;
+}
 
 bool RepoIn::selector_shown() const {
   if (page == reports) return true;
