@@ -42,8 +42,8 @@
 namespace {
 
 using panelstest::PanelsTest;
-using RL = RepoList;
-using RW = RepoIn;
+using LP = RepoList;
+using LW = RepoIn;
 
 class ReportListsTest : public PanelsTest {
  protected:
@@ -84,8 +84,8 @@ class ReportListsTest : public PanelsTest {
   // Free tiles are looked for along rows of the city.
   Firm* add_firm(const char* name, u16 group = 1) {
     for (i32 tries = 0; tries < 64; ++tries, ++next_tile_) {
-      const Vector3 pos{float((10 + 3 * (next_tile_ % 12)) * 256 + 128), float((41 + 4 * (next_tile_ / 12)) * 256 + 128),
-                        0};
+      const Vector3 pos{float((10 + 3 * (next_tile_ % 12)) * 256 + 128),
+                        float((41 + 4 * (next_tile_ / 12)) * 256 + 128), 0};
       const i32 r = occupier_array.add_firm(pot_->city_no, pos, 0, pot_->building_type, 1, 1, group,
                                             pot_->cuisine_class, 0, pot_->firm_kind, name, 0, 0, 0);
       if (r) {
@@ -125,17 +125,17 @@ class ReportListsTest : public PanelsTest {
   // tab clicked, the page on a list.
   void open_on(i16 list) {
     report_list_panel.current = list;
-    report_panel.page = RW::goals;
+    report_panel.page = LW::goals;
     report_panel.open();
     frame();
-    click_button(report_panel.tabs[RW::lists]);
+    click_button(report_panel.tabs[LW::lists]);
     frame();
   }
   // The names of the shown rows, top to bottom.
   static std::vector<std::string> shown_names() {
     std::vector<std::string> out;
-    for (i32 n = 1; const RL::RestRow* r = report_list_panel.shown_row(n); ++n) {
-      const Firm* f = RL::row_firm(*r);
+    for (i32 n = 1; const LP::RestRow* r = report_list_panel.shown_row(n); ++n) {
+      const Firm* f = LP::row_firm(*r);
       out.push_back(f ? f->get_name() : "");
     }
     return out;
@@ -161,32 +161,32 @@ class Rankings : public ReportListsTest {};
 // ---- the page ---------------------------------------------------------------------------------
 
 TEST_F(RepoListPage, TabsByCampaignMoveTheListOffHiddenTabs) {
-  RL& p = report_list_panel;
-  open_on(RL::popular_food);
+  LP& p = report_list_panel;
+  open_on(LP::popular_food);
   ASSERT_TRUE(p.is_visible());
-  EXPECT_EQ(p.current, RL::perform_groups);  // no stage: the rankings are gone
-  EXPECT_FALSE(p.tab_shown(RL::star_chefs));
-  EXPECT_FALSE(p.tab_shown(RL::popular_food));
-  EXPECT_EQ(p.tabs[RL::suppliers].x1, x0() + 224);
-  EXPECT_EQ(p.tabs[RL::perform_groups].x1, x0() + 264);  // no gap where the rankings were
-  EXPECT_EQ(p.tabs[RL::furni_suppliers].x1, x0() + 304);
-  EXPECT_TRUE(p.tabs[RL::perform_groups].pushed);
+  EXPECT_EQ(p.current, LP::perform_groups);  // no stage: the rankings are gone
+  EXPECT_FALSE(p.tab_shown(LP::star_chefs));
+  EXPECT_FALSE(p.tab_shown(LP::popular_food));
+  EXPECT_EQ(p.tabs[LP::suppliers].x1, x0() + 224);
+  EXPECT_EQ(p.tabs[LP::perform_groups].x1, x0() + 264);  // no gap where the rankings were
+  EXPECT_EQ(p.tabs[LP::furni_suppliers].x1, x0() + 304);
+  EXPECT_TRUE(p.tabs[LP::perform_groups].pushed);
   report_panel.close();
   // Campaign 1 at a stage: the rankings show, groups and furniture do not.
   game.campaign = 1, game.stage = 5;
-  p.current = RL::furni_suppliers;
+  p.current = LP::furni_suppliers;
   p.prepare();
   p.open();
-  EXPECT_EQ(p.current, RL::restaurants);
-  EXPECT_TRUE(p.tab_shown(RL::star_chefs) && p.tab_shown(RL::popular_food));
-  EXPECT_FALSE(p.tab_shown(RL::perform_groups) || p.tab_shown(RL::furni_suppliers));
-  EXPECT_EQ(p.tabs[RL::popular_food].x1, x0() + 304);
+  EXPECT_EQ(p.current, LP::restaurants);
+  EXPECT_TRUE(p.tab_shown(LP::star_chefs) && p.tab_shown(LP::popular_food));
+  EXPECT_FALSE(p.tab_shown(LP::perform_groups) || p.tab_shown(LP::furni_suppliers));
+  EXPECT_EQ(p.tabs[LP::popular_food].x1, x0() + 304);
   p.close();
 }
 
 TEST_F(RepoListPage, TexturesStayTenSecondsAfterClosing) {
-  RL& p = report_list_panel;
-  open_on(RL::restaurants);
+  LP& p = report_list_panel;
+  open_on(LP::restaurants);
   for (Texture* t : p.textures) EXPECT_NE(t, nullptr);
   Texture* held = p.textures[0];
   report_panel.close();
@@ -204,19 +204,19 @@ TEST_F(RepoListPage, TexturesStayTenSecondsAfterClosing) {
 }
 
 TEST_F(RepoListPage, RowsFollowRestaurantsWhileHiddenAndTheChooserClosesOffItsList) {
-  RL& p = report_list_panel;
-  open_on(RL::restaurants);
+  LP& p = report_list_panel;
+  open_on(LP::restaurants);
   const size_t before = p.rows.size();
   report_panel.close();
   add_firm("Later Bistro");
   p.update();
   EXPECT_EQ(p.rows.size(), before + 1);
-  open_on(RL::restaurants);
+  open_on(LP::restaurants);
   click_button(p.chooser_open);
   ASSERT_EQ(p.chooser_is_open, 1);
   EXPECT_TRUE(p.chooser_open.pushed);
-  click_button(p.tabs[RL::suppliers]);  // the tabs still answer
-  EXPECT_EQ(p.current, RL::suppliers);
+  click_button(p.tabs[LP::suppliers]);  // the tabs still answer
+  EXPECT_EQ(p.current, LP::suppliers);
   EXPECT_EQ(p.chooser_is_open, 0);
   EXPECT_FALSE(p.chooser_open.pushed);
 }
@@ -224,10 +224,10 @@ TEST_F(RepoListPage, RowsFollowRestaurantsWhileHiddenAndTheChooserClosesOffItsLi
 // ---- the restaurant list ------------------------------------------------------------------------
 
 TEST_F(RestaurantList, RivalsNeverShowAndThirteenRowsScrollByOne) {
-  RL& p = report_list_panel;
-  open_on(RL::restaurants);
+  LP& p = report_list_panel;
+  open_on(LP::restaurants);
   for (const auto& r : p.rows) {
-    const Firm* f = RL::row_firm(*r);
+    const Firm* f = LP::row_firm(*r);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->get_ai_group(), nullptr) << f->get_name();
   }
@@ -252,12 +252,12 @@ TEST_F(RestaurantList, RivalsNeverShowAndThirteenRowsScrollByOne) {
 }
 
 TEST_F(RestaurantList, HeadingsSortByBytesAndAlternateTheOrder) {
-  RL& p = report_list_panel;
+  LP& p = report_list_panel;
   add_firm("apple");
   add_firm("Zeta");
   add_firm("\xE9toile");
   add_firm("Zet");
-  open_on(RL::restaurants);
+  open_on(LP::restaurants);
   const std::vector<std::string> city_order = shown_names();
   click(x0() + 100, y0() + 135);  // heading 0: names in natural order
   std::vector<std::string> names = shown_names();
@@ -280,8 +280,8 @@ TEST_F(RestaurantList, HeadingsSortByBytesAndAlternateTheOrder) {
   ASSERT_EQ(p.column_kind(1), 10);
   click(x0() + 240, y0() + 135);
   EXPECT_EQ(p.sort_key, 10);
-  for (i32 n = 2; const RL::RestRow* r = p.shown_row(n); ++n)
-    EXPECT_GE(RL::row_firm(*p.shown_row(n - 1))->get_floor_count(), RL::row_firm(*r)->get_floor_count());
+  for (i32 n = 2; const LP::RestRow* r = p.shown_row(n); ++n)
+    EXPECT_GE(LP::row_firm(*p.shown_row(n - 1))->get_floor_count(), LP::row_firm(*r)->get_floor_count());
   // An empty column's heading does nothing.
   const u8 order = p.natural_order;
   click(x0() + 370, y0() + 135);
@@ -293,14 +293,14 @@ TEST_F(RestaurantList, HeadingsSortByBytesAndAlternateTheOrder) {
 }
 
 TEST_F(RestaurantList, CityBoxDropDownAndArrows) {
-  RL& p = report_list_panel;
-  open_on(RL::restaurants);
+  LP& p = report_list_panel;
+  open_on(LP::restaurants);
   ASSERT_GE(city_array.size(), 1);
   click(x0() + 450, y0() + 110);
   ASSERT_EQ(p.city_list_open, 1);
   EXPECT_FALSE(p.city_entries.front()->shown);  // all cities is the filter
   // The first shown entry is the first city.
-  const RL::CityEntry* first = nullptr;
+  const LP::CityEntry* first = nullptr;
   for (const auto& e : p.city_entries)
     if (e->shown) {
       first = e.get();
@@ -312,18 +312,18 @@ TEST_F(RestaurantList, CityBoxDropDownAndArrows) {
   EXPECT_EQ(p.city_filter, city);
   EXPECT_EQ(p.city_list_open, 0);
   EXPECT_TRUE(p.city_entries.front()->shown);
-  for (i32 n = 1; const RL::RestRow* r = p.shown_row(n); ++n) EXPECT_EQ(r->city, city);
+  for (i32 n = 1; const LP::RestRow* r = p.shown_row(n); ++n) EXPECT_EQ(r->city, city);
   // Next from the last city gives all cities again.
   p.choose_city(p.city_entries.back()->city);
   click_button(p.next_city);
   EXPECT_EQ(p.city_filter, 0);
   EXPECT_FALSE(p.city_entries.front()->shown);
   const i32 players = i32(std::count_if(p.rows.begin(), p.rows.end(), [](const auto& r) {
-    const Firm* f = RL::row_firm(*r);
+    const Firm* f = LP::row_firm(*r);
     return f && f->group_recno == 1;
   }));
   EXPECT_EQ(p.shown_row_count(), players);  // other companies' restaurants stay out
-  click_button(p.prev_city);  // previous from all cities: the last city
+  click_button(p.prev_city);                // previous from all cities: the last city
   EXPECT_EQ(p.city_filter, p.city_entries.back()->city);
   // A click outside the open drop-down closes it.
   p.choose_city(0);
@@ -345,48 +345,48 @@ TEST_F(RestaurantList, CellsOfEachKind) {
     i16 kind;
     std::string text;
   } cases[] = {
-      {0, f.get_name()}, {11, "42"}, {12, "67%"}, {14, "9"}, {18, "1234"}, {19, "55"}, {20, "21"},
-      {21, "45%"},       {24, "23%"}, {25, "$12.50"}, {26, "$3.26"}, {16, "$1,234"},
+      {0, f.get_name()}, {11, "42"},  {12, "67%"}, {14, "9"},      {18, "1234"},  {19, "55"},
+      {20, "21"},        {21, "45%"}, {24, "23%"}, {25, "$12.50"}, {26, "$3.26"}, {16, "$1,234"},
   };
-  for (const Case& c : cases) EXPECT_EQ(RL::cell_text(f, c.kind), c.text) << c.kind;
-  EXPECT_FALSE(RL::cell_text(f, 15).empty());
-  EXPECT_EQ(RL::cell_text(f, 3), "");
+  for (const Case& c : cases) EXPECT_EQ(LP::cell_text(f, c.kind), c.text) << c.kind;
+  EXPECT_FALSE(LP::cell_text(f, 15).empty());
+  EXPECT_EQ(LP::cell_text(f, 3), "");
   // Icons: the price rating halved, so 150 gives three and a half dollars.
   i32 full = 0;
   bool half = false;
   f.price_level = 150;
-  ASSERT_TRUE(RL::cell_icons(f, 7, full, half));
+  ASSERT_TRUE(LP::cell_icons(f, 7, full, half));
   EXPECT_EQ(full, 3);
   EXPECT_TRUE(half);
   f.food_rating = 80;
-  ASSERT_TRUE(RL::cell_icons(f, 4, full, half));
+  ASSERT_TRUE(LP::cell_icons(f, 4, full, half));
   EXPECT_EQ(full, 4);
   EXPECT_FALSE(half);
-  EXPECT_FALSE(RL::cell_icons(f, 11, full, half));
+  EXPECT_FALSE(LP::cell_icons(f, 11, full, half));
 }
 
 TEST_F(RestaurantList, ARowWhoseRestaurantWentDrawsAndSortsAsEmpty) {
-  RL& p = report_list_panel;
-  open_on(RL::restaurants);
+  LP& p = report_list_panel;
+  open_on(LP::restaurants);
   ASSERT_FALSE(p.rows.empty());
-  const RL::RestRow gone{999, p.rows.front()->city, 1};
-  EXPECT_EQ(RL::row_firm(gone), nullptr);
-  const RL::RestRow& real = *p.rows.front();
+  const LP::RestRow gone{999, p.rows.front()->city, 1};
+  EXPECT_EQ(LP::row_firm(gone), nullptr);
+  const LP::RestRow& real = *p.rows.front();
   p.sort_key = 0, p.natural_order = 1;
-  EXPECT_LT(RL::compare_restaurants(&gone, &real), 0);  // "" before any name
-  EXPECT_EQ(RL::compare_restaurants(&gone, &gone), 0);
+  EXPECT_LT(LP::compare_restaurants(&gone, &real), 0);  // "" before any name
+  EXPECT_EQ(LP::compare_restaurants(&gone, &gone), 0);
   p.sort_key = 10;
-  EXPECT_GT(RL::compare_restaurants(&gone, &real), 0);  // 0 storeys after any
-  p.rows.push_back(std::make_unique<RL::RestRow>(gone));
+  EXPECT_GT(LP::compare_restaurants(&gone, &real), 0);  // 0 storeys after any
+  p.rows.push_back(std::make_unique<LP::RestRow>(gone));
   frame();  // drawn blank, then dropped by the refresh
-  EXPECT_NE(RL::row_firm(*p.rows.back()), nullptr);
+  EXPECT_NE(LP::row_firm(*p.rows.back()), nullptr);
 }
 
 // ---- the column chooser ---------------------------------------------------------------------------
 
 TEST_F(ColumnChooser, TicksGiveKeysAndTheSliderRange) {
-  RL& p = report_list_panel;
-  open_on(RL::restaurants);
+  LP& p = report_list_panel;
+  open_on(LP::restaurants);
   EXPECT_EQ(p.chosen_count, 26);
   EXPECT_EQ(p.column_slider.last, 24);
   p.column_slider.set_pos(99);
@@ -414,8 +414,8 @@ TEST_F(ColumnChooser, TicksGiveKeysAndTheSliderRange) {
 }
 
 TEST_F(ColumnChooser, ScrolledToTheEndShowsTheLastLinesAndHoldsTheList) {
-  RL& p = report_list_panel;
-  open_on(RL::restaurants);
+  LP& p = report_list_panel;
+  open_on(LP::restaurants);
   click_button(p.chooser_open);
   p.chooser_scroll.set_pos(10);
   ASSERT_EQ(p.chooser_scroll.pos, 10);
@@ -442,7 +442,7 @@ TEST_F(ColumnChooser, ScrolledToTheEndShowsTheLastLinesAndHoldsTheList) {
 // ---- suppliers, performance groups, furniture suppliers ---------------------------------------------
 
 TEST_F(SupplierLists, RowTotalSetsTheRangeOnlyAboveFifteen) {
-  RL& p = report_list_panel;
+  LP& p = report_list_panel;
   i32 entries = 0;
   for (i32 s = 1; s <= supplier_res.count(); ++s) {
     if (supplier_res[s].t_flag) continue;
@@ -450,7 +450,7 @@ TEST_F(SupplierLists, RowTotalSetsTheRangeOnlyAboveFifteen) {
     entries += supplier_res[s].ingredients.size();
   }
   ASSERT_GT(entries, 0);
-  open_on(RL::suppliers);
+  open_on(LP::suppliers);
   EXPECT_EQ(p.supplier_total, entries);
   EXPECT_EQ(p.supplier_scroll.last, entries > 15 ? entries - 14 : 1);
   i16 s = 0;
@@ -479,23 +479,23 @@ TEST_F(SupplierLists, QualityIconsStepAndStop) {
     std::vector<i16> xs;
   } cases[] = {
       {0, {}},
-      {50, {522, 535, 548}},                       // two and a half
-      {100, {522, 535, 548, 561, 574}},            // five, 13 apart
+      {50, {522, 535, 548}},                                 // two and a half
+      {100, {522, 535, 548, 561, 574}},                      // five, 13 apart
       {150, {522, 529, 536, 543, 550, 557, 564, 571}},       // past five: 7 apart
       {200, {522, 529, 536, 543, 550, 557, 564, 571, 578}},  // ten stars: none starts beyond 579
   };
-  for (const Case& c : cases) EXPECT_EQ(RL::quality_icon_xs(c.rating, 522, 579), c.xs) << c.rating;
+  for (const Case& c : cases) EXPECT_EQ(LP::quality_icon_xs(c.rating, 522, 579), c.xs) << c.rating;
   std::vector<bool> halves;
-  RL::quality_icon_xs(50, 522, 579, &halves);
+  LP::quality_icon_xs(50, 522, 579, &halves);
   EXPECT_EQ(halves, (std::vector<bool>{false, false, true}));
 }
 
 TEST_F(SupplierLists, GroupRowsCheckAndGalleryPages) {
-  RL& p = report_list_panel;
+  LP& p = report_list_panel;
   ASSERT_GE(perform_group_res.count(), 2);
   company_->add_perform_group(1);
   company_->add_perform_group(2);
-  open_on(RL::perform_groups);
+  open_on(LP::perform_groups);
   ASSERT_EQ(p.group_rows.size(), 2u);
   EXPECT_EQ(p.group_scroll.last, 0);
   EXPECT_FALSE(company_->uses_perform_group(1));  // hired by none: it carries "check"
@@ -526,10 +526,10 @@ TEST_F(SupplierLists, GroupRowsCheckAndGalleryPages) {
 }
 
 TEST_F(SupplierLists, FurnitureSupplierGalleryAndTypeNames) {
-  RL& p = report_list_panel;
+  LP& p = report_list_panel;
   ASSERT_GE(furni_supplier_res.count(), 1);
   for (i32 s = 1; s <= furni_supplier_res.count(); ++s) company_->add_furni_supplier(u16(s));
-  open_on(RL::furni_suppliers);
+  open_on(LP::furni_suppliers);
   ASSERT_EQ(i32(p.furni_rows.size()), furni_supplier_res.count());
   click_button(*p.furni_rows[0]);
   EXPECT_EQ(p.selected_furni, furni_supplier_res[1].id);
@@ -547,8 +547,8 @@ TEST_F(SupplierLists, FurnitureSupplierGalleryAndTypeNames) {
     std::snprintf(furni_res[c].name, sizeof furni_res[c].name, "%02d%s", c, std::string(30, 'x').c_str());
     s.add_category(i16(c));
   }
-  const std::string joined = RL::joined_type_names(s.id);
-  EXPECT_EQ(joined.size(), RL::kJoinedTypesMax);
+  const std::string joined = LP::joined_type_names(s.id);
+  EXPECT_EQ(joined.size(), LP::kJoinedTypesMax);
   EXPECT_EQ(joined.substr(0, 2), std::string(furni_res[s.get_category(s.category_count())].name).substr(0, 2));
   for (i32 c = 1; c <= furni_res.count(); ++c)
     std::snprintf(furni_res[c].name, sizeof furni_res[c].name, "%s", saved[size_t(c - 1)].c_str());
@@ -558,20 +558,20 @@ TEST_F(SupplierLists, FurnitureSupplierGalleryAndTypeNames) {
 // ---- the rankings --------------------------------------------------------------------------------
 
 TEST_F(Rankings, RowCountsAndRanges) {
-  RL& p = report_list_panel;
+  LP& p = report_list_panel;
   game.campaign = 2, game.stage = 5;  // a stage that leaves the lists to the player
   ASSERT_GT(pop_rank.chef_count(), 0);
-  const u16 staff = RL::chef_at(1);
+  const u16 staff = LP::chef_at(1);
   while (pop_rank.chef_count() < 40) pop_rank.add_chef(staff);
-  open_on(RL::star_chefs);
-  EXPECT_EQ(p.current, RL::star_chefs);
+  open_on(LP::star_chefs);
+  EXPECT_EQ(p.current, LP::star_chefs);
   EXPECT_EQ(p.chef_rows.size(), 30u);
   EXPECT_EQ(p.ranking_scroll.last, 28);
   while (pop_rank.chef_count() > 2) pop_rank.remove_chef(pop_rank.chef_count());
   p.select_star_chefs();
   EXPECT_EQ(p.ranking_scroll.last, 0);
   // A chef who is not employed: no detail texts, the range 0.
-  ASSERT_EQ(pop_rank.get_unit(RL::chef_at(1)), 0);
+  ASSERT_EQ(pop_rank.get_unit(LP::chef_at(1)), 0);
   click_button(*p.chef_rows[0]);
   EXPECT_EQ(p.selected_chef, 1);
   frame();
@@ -579,15 +579,15 @@ TEST_F(Rankings, RowCountsAndRanges) {
 }
 
 TEST_F(Rankings, FoodRowsNamesAwardsAndDetail) {
-  RL& p = report_list_panel;
+  LP& p = report_list_panel;
   game.campaign = 2, game.stage = 5;
   const i16 id = recipe_res.search("BURGER1");
   ASSERT_GT(id, 0);
   const i32 rec = recipe_array.add(u16(id), false, 0);
   ASSERT_GT(rec, 0);
   pop_rank.add(u16(rec));
-  open_on(RL::popular_food);
-  ASSERT_EQ(p.current, RL::popular_food);
+  open_on(LP::popular_food);
+  ASSERT_EQ(p.current, LP::popular_food);
   ASSERT_GE(p.food_rows.size(), 1u);
   EXPECT_EQ(p.ranking_scroll.last, 0);
   const i32 rank = pop_rank.find(u16(rec));
@@ -602,33 +602,35 @@ TEST_F(Rankings, FoodRowsNamesAwardsAndDetail) {
   EXPECT_EQ(p.detail_scroll.last, 3);
   // Names: 50 characters whole, 51 cut with "...".
   bool cut = true;
-  EXPECT_EQ(RL::shown_recipe_name(std::string(50, 'a').c_str(), &cut), std::string(50, 'a'));
+  EXPECT_EQ(LP::shown_recipe_name(std::string(50, 'a').c_str(), &cut), std::string(50, 'a'));
   EXPECT_FALSE(cut);
-  EXPECT_EQ(RL::shown_recipe_name(std::string(51, 'a').c_str(), &cut), std::string(50, 'a') + "...");
+  EXPECT_EQ(LP::shown_recipe_name(std::string(51, 'a').c_str(), &cut), std::string(50, 'a') + "...");
   EXPECT_TRUE(cut);
   // Awards: the first contest name the text holds decides the icon.
   ASSERT_GT(cook_cont_name_res.count(), 0);
   const CookContName& first = cook_cont_name_res[1];
   const std::string named = std::string("Took the ") + first.name;
   const char* expected = first.kind == 1 ? "medal" : first.kind == 2 ? "plaque" : first.kind == 3 ? "trophy" : nullptr;
-  const char* got = RL::award_icon(named.c_str());
+  const char* got = LP::award_icon(named.c_str());
   EXPECT_STREQ(got ? got : "", expected ? expected : "");
-  EXPECT_EQ(RL::award_icon("Cooked a fine stew"), nullptr);
+  EXPECT_EQ(LP::award_icon("Cooked a fine stew"), nullptr);
 }
 
 // ---- end to end ----------------------------------------------------------------------------------
 
 TEST_F(RepoListPage, EndToEndF2TheListsTabSortingColumnsAndSuppliers) {
-  RL& p = report_list_panel;
+  LP& p = report_list_panel;
   for (i32 s = 1; s <= supplier_res.count(); ++s) company_->add_supplier(u16(s));
   add_firm("Aardvark Diner");
   key(widgettest::kKeyF2);
   ASSERT_TRUE(report_panel.is_visible());
-  click_button(report_panel.tabs[RW::lists]);
+  click_button(report_panel.tabs[LW::lists]);
   ASSERT_TRUE(p.is_visible());
-  ASSERT_EQ(p.current, RL::restaurants);
+  ASSERT_EQ(p.current, LP::restaurants);
   const std::vector<std::string> names = shown_names();
   ASSERT_NE(std::find(names.begin(), names.end(), pot_->get_name()), names.end());
+  frame();
+  kvtest::dump_back_buffer_if_asked("KV_LISTS_PICTURE", 1024, 768);
   // The first stripe lies under the first row.
   EXPECT_NE(kvtest::back_buffer_pixel(x0() + 300, y0() + 153), 0u);
   click(x0() + 100, y0() + 135);
@@ -638,10 +640,11 @@ TEST_F(RepoListPage, EndToEndF2TheListsTabSortingColumnsAndSuppliers) {
   click_button(p.column_boxes[0]);  // kind 1 unticked: the first column moves on
   click_button(p.chooser_close);
   EXPECT_EQ(p.column_kind(1), 2);
-  click_button(p.tabs[RL::suppliers]);
-  ASSERT_EQ(p.current, RL::suppliers);
+  click_button(p.tabs[LP::suppliers]);
+  ASSERT_EQ(p.current, LP::suppliers);
   EXPECT_GT(p.supplier_total, 0);
   frame();
+  kvtest::dump_back_buffer_if_asked("KV_LISTS_PICTURE", 1024, 768);
 }
 
 }  // namespace

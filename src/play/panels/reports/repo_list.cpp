@@ -26,9 +26,9 @@ struct ListTabLook {
   const char *up, *down, *over, *disabled, *tooltip;
 };
 constexpr ListTabLook kListTabs[RepoList::kLists] = {
-    {"listU", "listD", "listO", nullptr, "ReReLst"},       {"suppU", "suppD", "suppO", nullptr, "ReSupLst"},
-    {"starU", "starD", "starO", "starDi", "ReStar"},       {"popFdU", "popFdD", "popFdO", "popFdDi", "RePpFd"},
-    {"perfU", "perfD", "perfO", nullptr, "RePfGLst"},      {"fSuppU", "fSuppD", "fSuppO", nullptr, "ReFSpLst"},
+    {"listU", "listD", "listO", nullptr, "ReReLst"},  {"suppU", "suppD", "suppO", nullptr, "ReSupLst"},
+    {"starU", "starD", "starO", "starDi", "ReStar"},  {"popFdU", "popFdD", "popFdO", "popFdDi", "RePpFd"},
+    {"perfU", "perfD", "perfO", nullptr, "RePfGLst"}, {"fSuppU", "fSuppD", "fSuppO", nullptr, "ReFSpLst"},
 };
 constexpr const char* kListTextureNames[RepoList::kTextures] = {"REPOLIST", "CFACE", "RECIPREV", "PERFIN"};
 constexpr ColorRGBA kListOpaque{255, 255, 255, 255};
@@ -85,8 +85,8 @@ bool RepoList::Init() {
   const i16 ox = x0(), oy = y0();
   for (int t = 0; t < kLists; ++t) {
     const ListTabLook& l = kListTabs[t];
-    tabs[t].create(i16(ox + 184 + 40 * t), i16(oy + 24), bitmaps, l.up, l.down, l.over, l.disabled, 0, 0, 0, 1, 1, 0,
-                   0, 0);
+    tabs[t].create(i16(ox + 184 + 40 * t), i16(oy + 24), bitmaps, l.up, l.down, l.over, l.disabled, 0, 0, 0, 1, 1, 0, 0,
+                   0);
     tabs[t].set_tooltip(l.tooltip);
   }
   struct BarLook {
@@ -94,9 +94,12 @@ bool RepoList::Init() {
     i16 x1, y1, x2, y2, vx1, vy1, vx2, vy2;
   };
   const BarLook bars[] = {
-      {&group_scroll, 595, 128, 604, 256, 80, 112, 592, 256},    {&supplier_scroll, 595, 128, 604, 368, 80, 112, 592, 368},
-      {&ranking_scroll, 315, 104, 324, 368, 80, 104, 310, 368},  {&detail_scroll, 595, 104, 604, 368, 336, 104, 592, 368},
-      {&furni_scroll, 595, 128, 604, 256, 80, 112, 592, 256},    {&row_scroll, 595, 128, 604, 360, 80, 128, 592, 360},
+      {&group_scroll, 595, 128, 604, 256, 80, 112, 592, 256},
+      {&supplier_scroll, 595, 128, 604, 368, 80, 112, 592, 368},
+      {&ranking_scroll, 315, 104, 324, 368, 80, 104, 310, 368},
+      {&detail_scroll, 595, 104, 604, 368, 336, 104, 592, 368},
+      {&furni_scroll, 595, 128, 604, 256, 80, 112, 592, 256},
+      {&row_scroll, 595, 128, 604, 360, 80, 128, 592, 360},
       {&chooser_scroll, 515, 112, 524, 384, 192, 96, 512, 368},
   };
   for (const BarLook& l : bars) {
@@ -152,8 +155,8 @@ bool RepoList::Release() {
   for (Button2D& t : tabs) t.destroy();
   for (Button2D& b : column_boxes) b.destroy();
   for (Button2D& b : headings) b.destroy();
-  for (Button2D* b : {&chooser_open, &chooser_close, &prev_city, &next_city, &group_left, &group_right, &furni_left,
-                      &furni_right})
+  for (Button2D* b :
+       {&chooser_open, &chooser_close, &prev_city, &next_city, &group_left, &group_right, &furni_left, &furni_right})
     b->destroy();
   for (ScrollBar2D* s :
        {&group_scroll, &supplier_scroll, &ranking_scroll, &detail_scroll, &furni_scroll, &row_scroll, &chooser_scroll})
@@ -188,8 +191,8 @@ void RepoList::free_rows(std::vector<std::unique_ptr<Button2D>>& list) {
   list.clear();
 }
 
-void RepoList::make_row_buttons(std::vector<std::unique_ptr<Button2D>>& list, i32 count, i16 x, i16 y,
-                                const char* odd, const char* even, const char* down, const char* over) {
+void RepoList::make_row_buttons(std::vector<std::unique_ptr<Button2D>>& list, i32 count, i16 x, i16 y, const char* odd,
+                                const char* even, const char* down, const char* over) {
   free_rows(list);
   for (i32 i = 1; i <= count; ++i) {
     auto b = std::make_unique<Button2D>();

@@ -239,7 +239,8 @@ void RepoList::draw_food_list() {
   const Recipe* r = recipe ? pop_rank.get_recipe_object(recipe) : nullptr;
   if (!r || r->history_count() < 1) return;
   rank_put(i16(ox + 341), i16(oy + 109), "preview");
-  if (recipe_res.has_id(r->catalogue_id)) rank_put(i16(ox + 345), i16(oy + 120), recipe_res[r->catalogue_id].code, pictures);
+  if (recipe_res.has_id(r->catalogue_id))
+    rank_put(i16(ox + 345), i16(oy + 120), recipe_res[r->catalogue_id].code, pictures);
   view_2d.put_line(i16(ox + 341), i16(oy + 184), i16(ox + 589), i16(oy + 184), kRankLine, kRankLine);
   rank_put(i16(ox + 414), i16(oy + 158), "popBarBg");
   const i32 rating = std::clamp<i32>(pop_rank.recipe_rating(recipe), 0, 100);
@@ -252,8 +253,8 @@ void RepoList::write_food_list() {
   const i16 ox = x0(), oy = y0();
   font_verdana_12_bold.put(i16(ox + 72), i16(oy + 74), txt_basic.text_report_148(), kBlack);
   font_verdana_10_bold.put(i16(ox + 414), i16(oy + 86), txt_basic.text_report_149(), kWhite);
-  font_verdana_10_bold.put_centre(i16(ox + 80), i16(oy + 103), i16(ox + 119), i16(oy + 119), txt_basic.text_report_150(),
-                                  kWhite);
+  font_verdana_10_bold.put_centre(i16(ox + 80), i16(oy + 103), i16(ox + 119), i16(oy + 119),
+                                  txt_basic.text_report_150(), kWhite);
   font_verdana_10_bold.put_centre(i16(ox + 119), i16(oy + 103), i16(ox + 312), i16(oy + 119),
                                   txt_basic.text_report_151(), kWhite);
   const i32 s = ranking_scroll.pos;

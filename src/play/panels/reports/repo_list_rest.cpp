@@ -235,9 +235,8 @@ void RepoList::derive_column_keys() {
 }
 
 const char* RepoList::kind_heading(i16 kind, i32 form) {
-  static constexpr i16 kHeadingKeys[kKinds + 1] = {114, 115, 117, 118, 161, 162, 163, 164, 165,
-                                                   119, 120, 121, 122, 123, 132, 136, 124, 125,
-                                                   126, 127, 128, 129, 130, 131, 133, 134, 135};
+  static constexpr i16 kHeadingKeys[kKinds + 1] = {114, 115, 117, 118, 161, 162, 163, 164, 165, 119, 120, 121, 122, 123,
+                                                   132, 136, 124, 125, 126, 127, 128, 129, 130, 131, 133, 134, 135};
   if (kind < 0 || kind > kKinds) return "";
   return txt_basic.get_text("REPORT", kHeadingKeys[kind], form);
 }

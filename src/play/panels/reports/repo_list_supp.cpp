@@ -121,7 +121,8 @@ void RepoList::write_supplier_list() {
     const SupplierIngredient& e = info.get_ingredient(entry);
     const i16 y = i16(oy + 128 + 16 * (n - 1 - s));
     font_verdana_10_bold.put(i16(ox + 86), i16(y + 2), info.name, kWhite, i16(ox + 292));
-    font_verdana_10_bold.put_centre(i16(ox + 296), y, i16(ox + 464), i16(y + 16), ingredient_name(e.ingredient), kWhite);
+    font_verdana_10_bold.put_centre(i16(ox + 296), y, i16(ox + 464), i16(y + 16), ingredient_name(e.ingredient),
+                                    kWhite);
     const std::string price = std::string("$") + misc.format_real(e.price, 1);
     font_verdana_10_bold.put_centre(i16(ox + 464), y, i16(ox + 521), i16(y + 16), price.c_str(), kWhite);
     std::vector<bool> halves;
