@@ -54,6 +54,7 @@ class ReportListsTest : public PanelsTest {
     fresh_world();
     main_menu.hide();
     if (option_menu.is_visible()) option_menu.hide();
+    present_hold = 0;  // a held picture keeps the hotkeys
     city_view.set_view_mode(ViewMode(ViewMode::kCity));
     for (ResStep s : {ResStep::report_panel, ResStep::report_report_panel, ResStep::report_list_panel}) {
       panels_api().release(s);
