@@ -36,6 +36,9 @@
 //   animated page turn there (page model, front capture, back render and
 //   crop), and a frame during the turn against the still book's frame.
 // - inside The Copper Pot, the item detail panel's table pane on a table
+// - the report window's lists page: the restaurant list of those 50
+//   restaurants with all 26 kinds ticked, its rows rebuilt and sorted every
+//   frame, and the supplier list over 200 ingredient rows.
 // - inside The Copper Pot with 60 guests, the customer panel's list (its
 //   rows made every frame) and its single guest with the portrait, against
 //   the same frame without panels.
@@ -60,6 +63,7 @@
 #include "core/misc.h"
 #include "core/save_folder.h"
 #include "core/view_focus.h"
+#include "game/tables/supplier_res.h"
 #include "game/tables/model_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/staff_res.h"
@@ -94,6 +98,7 @@
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
+#include "play/panels/reports/repo_list.h"
 #include "play/panels/menus/sand_box_p.h"
 #include "play/panels/reports/repo_goal.h"
 #include "play/panels/reports/repo_in.h"
@@ -413,6 +418,53 @@ void management_frames(benchmark::State& state, i16 section) {
   report_management_panel.section = RepoMana::policy;
   for (auto it = hired.rbegin(); it != hired.rend(); ++it)
     if (const i32 i = it->first->find_unit(it->second)) it->first->del_unit(i);
+  city_view.view3d->set_camera(&backdrop);
+}
+
+// The bare frame's city and camera with its input step and updates, the
+// report window's lists page shown on a list: the restaurant list rebuilt
+// and sorted every frame, or the supplier list with every demo supplier's
+// entries repeated up to 200 rows (put back after).
+void list_page_frames(benchmark::State& state, i16 list) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  PlayerGroup* company = group_array[1] ? group_array[1]->as_player_group() : nullptr;
+  std::vector<i32> kept;
+  for (i32 s = 1; s <= supplier_res.count(); ++s) kept.push_back(supplier_res[s].ingredients.size());
+  if (list == RepoList::suppliers && company && supplier_res.count() > 0) {
+    for (i32 s = 1; s <= supplier_res.count(); ++s) company->add_supplier(u16(s));
+    i32 total = 0, grown = 0;
+    for (i32 k = 1; k <= supplier_res.count(); ++k) {
+      if (supplier_res[k].t_flag) continue;
+      total += supplier_res[k].ingredients.size();
+      if (!grown && supplier_res[k].ingredients.size() > 0) grown = k;
+    }
+    const SupplierIngredient entry = grown ? supplier_res[grown].ingredients[0] : SupplierIngredient{};
+    for (; grown && total < 200; ++total) supplier_res[grown].ingredients.push_back(entry);
+  }
+  RepoList& page = report_list_panel;
+  for (Button2D& b : page.column_boxes) b.push();
+  page.derive_column_keys();
+  page.current = list;
+  page.supplier_total_valid = 0;
+  report_panel.open();
+  report_panel.page = RepoIn::lists;
+  page.prepare();
+  page.open();
+  for (auto _ : state) {
+    advance();
+    turn_backdrop();
+    if (list == RepoList::restaurants) {
+      page.refresh_rows(true);
+      page.sort_rows(0);
+    }
+    report_panel.tick();
+    page.update();
+    city_frame_with_input();
+  }
+  report_panel.close();
+  for (i32 s = 1; s <= supplier_res.count(); ++s) supplier_res[s].ingredients.resize(kept[size_t(s - 1)]);
   city_view.view3d->set_camera(&backdrop);
 }
 
@@ -1222,6 +1274,10 @@ int main(int argc, char** argv) {
   if (filled) {
     benchmark::RegisterBenchmark("report_window/frame", report_frames, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("report_window/bare_frame", report_frames, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("lists_page/restaurant_frame", list_page_frames, RepoList::restaurants)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("lists_page/supplier_frame", list_page_frames, RepoList::suppliers)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("management_page/training_frame", management_frames, RepoMana::training)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("management_page/loan_frame", management_frames, RepoMana::loan)

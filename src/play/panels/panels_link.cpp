@@ -35,6 +35,7 @@
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/repo_goal.h"
 #include "play/panels/reports/repo_mana.h"
+#include "play/panels/reports/repo_list.h"
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/rest_pane.h"
 #include "play/panels/people/chef_in.h"
@@ -68,6 +69,8 @@ Panel2D* panel_of(P p) {
       return &report_goal_panel;
     case P::report_management_panel:
       return &report_management_panel;
+    case P::report_list_panel:
+      return &report_list_panel;
     case P::building_resturant_building_detail_panel:
       return &building_resturant_building_detail_panel;
     case P::building_resturant_independent_panel:
@@ -119,6 +122,8 @@ Panel2D* panel_of_step(int step) {
       return &report_goal_panel;
     case panel_step::report_management_panel:
       return &report_management_panel;
+    case panel_step::report_list_panel:
+      return &report_list_panel;
     case panel_step::building_resturant_building_detail_panel:
       return &building_resturant_building_detail_panel;
     case panel_step::building_resturant_independent_panel:
@@ -191,6 +196,9 @@ void PanelsLink::load(ResStep step) {
       return;
     case ResStep::report_management_panel:
       report_management_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
+    case ResStep::report_list_panel:
+      report_list_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
       return;
     case ResStep::mini_map:
       mini_map.create();
@@ -292,6 +300,9 @@ void PanelsLink::release(ResStep step) {
       return;
     case ResStep::report_panel:
       report_panel.Panel2D::close();
+      return;
+    case ResStep::report_list_panel:
+      report_list_panel.Panel2D::close();
       return;
     case ResStep::report_report_panel:
       report_report_panel.Panel2D::close();
@@ -397,6 +408,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &report_goal_res;
     case BmpStep::report_management_res:
       return &report_management_res;
+    case BmpStep::report_list_res:
+      return &report_list_res;
     case BmpStep::mini_map_res:
       return &mini_map_res;
     case BmpStep::chef_panel_res:
@@ -567,6 +580,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   // Its pop-up stage draws nothing: the page has none.
   if (panel == P::report_management_panel && stage == PanelStage::preview) {
     report_management_panel.render_previews();
+    return;
+  }
+  if (panel == P::report_list_panel && stage == PanelStage::overlay) {
+    report_list_panel.draw_overlay(u8(layer));
     return;
   }
   if (panel == P::win_lose_screen && stage == PanelStage::overlay) {
@@ -1038,6 +1055,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::report_management_panel:
       report_management_panel.update();
       return;
+    case panel_step::report_list_panel:
+      report_list_panel.update();
+      return;
     case panel_step::mini_map:
       mini_map.update();
       return;
@@ -1149,6 +1169,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::report_management_panel:
       report_management_panel.close();
+      return;
+    case panel_step::report_list_panel:
+      report_list_panel.close();
       return;
     case panel_step::restaurant_panel:
       restaurant_panel.hide();

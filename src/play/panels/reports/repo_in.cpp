@@ -16,6 +16,7 @@
 #include "play/panels/reports/line_chart.h"
 #include "play/panels/reports/repo_goal.h"
 #include "play/panels/reports/repo_mana.h"
+#include "play/panels/reports/repo_list.h"
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/vscroll_bar.h"
 #include "scene/bmp_res.h"
@@ -201,6 +202,11 @@ void RepoIn::show_page(i16 p) {
       report_management_panel.prepare();
       report_management_panel.open();
       return;
+    case lists:
+      if (!report_list_panel.is_created()) return;
+      report_list_panel.prepare();
+      report_list_panel.open();
+      return;
     case reports:
       if (!report_report_panel.is_created()) return;
       report_report_panel.open_page();
@@ -221,6 +227,9 @@ void RepoIn::hide_page(i16 p) {
     case management:
       report_management_panel.close();
       return;
+    case lists:
+      if (report_list_panel.is_created()) report_list_panel.close();
+      return;
     case reports:
       report_report_panel.hide();
       return;
@@ -236,6 +245,8 @@ bool RepoIn::page_visible(i16 p) const {
   switch (p) {
     case management:
       return report_management_panel.is_created() && report_management_panel.is_visible();
+    case lists:
+      return report_list_panel.is_created() && report_list_panel.is_visible();
     case reports:
       return report_report_panel.is_created() && report_report_panel.is_visible();
     case goals:
@@ -255,7 +266,11 @@ i16 RepoIn::management_sub_page() const { return report_management_panel.section
 void RepoIn::build_sales_rows() {
   if (report_report_panel.is_created()) report_report_panel.build_sales_rows();
 }
-void RepoIn::close_page_drop_downs() { report_report_panel.period_list_open = 0; }
+void RepoIn::close_page_drop_downs() {
+  report_report_panel.period_list_open = 0;
+  report_list_panel.city_list_open = 0;
+  report_list_panel.company_list_open = 0;
+}
 
 bool RepoIn::selector_shown() const {
   if (page == reports) return true;

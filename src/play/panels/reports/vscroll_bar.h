@@ -26,6 +26,7 @@ enum class VScrollForm : u8 {
   adventure,        // the adventure panel's places ("ADVENT"), the shop's offers ("BINGREIN")
   item_detail,      // the item detail panel's two lists ("IDETAIIN"): three pieces
   customer,         // every bar of the customer panel ("CUSTOM")
+  report_list,      // every bar of the lists page ("REPOLIST")
   count
 };
 
