@@ -24,14 +24,14 @@
 
 namespace {
 
-constexpr ColorRGBA kPageWhite{255, 255, 255, 255};
+constexpr ColorRGBA kOrderPageWhite{255, 255, 255, 255};
 constexpr i16 kOrderRowH = 47, kComplaintBoxH = 98;
 
 void page_put(i16 x, i16 y, const char* name, const BmpRes* set, i16 x2 = -1, i16 y2 = -1) {
-  view_2d.put_bitmap(x, y, name, set, kPageWhite, 0, 0, 0, -1, -1, -1, -1, 0, x2, y2);
+  view_2d.put_bitmap(x, y, name, set, kOrderPageWhite, 0, 0, 0, -1, -1, -1, -1, 0, x2, y2);
 }
 
-const char* page_text(i32 n) { return txt_custin.get_text("CUSTIN", n); }
+const char* order_page_text(i32 n) { return txt_custin.get_text("CUSTIN", n); }
 
 const char* favourite_name(const UnitCustomer& c) {
   const i32 fav = c.get_visitor_class();
@@ -60,7 +60,7 @@ void CustomIn::draw_order_page() {
     const Recipe* r = recipe_at(c.tail.offered_recipe);
     page_put(24, 194, "orBox", bitmaps);
     help.set_help_code(24, 194, 64, 234, "CuFood");
-    view_2d.put_line(64, 234, 198, 234, kPageWhite, kPageWhite);
+    view_2d.put_line(64, 234, 198, 234, kOrderPageWhite, kOrderPageWhite);
     if (!hidden) page_put(64, 223, "dSignS", bitmaps);
     draw_dish_type(r->catalogue_id, 22, 184);
     if (recipe_res.has_id(r->catalogue_id))
@@ -80,7 +80,7 @@ void CustomIn::draw_order_page() {
     const i16 dy = i16(kOrderRowH * r);
     const Course& course = c.course(i + 1);
     page_put(24, i16(194 + dy), "orBox", bitmaps);
-    view_2d.put_line(64, i16(234 + dy), 198, i16(234 + dy), kPageWhite, kPageWhite);
+    view_2d.put_line(64, i16(234 + dy), 198, i16(234 + dy), kOrderPageWhite, kOrderPageWhite);
     if (!hidden) page_put(64, i16(223 + dy), "dSignS", bitmaps);
     const FoodOrder* o = c.get_food_order(i + 1);
     if (course.is_active()) {
@@ -119,15 +119,15 @@ void CustomIn::draw_order_texts() {
     const Recipe* r = recipe_at(c.tail.offered_recipe);
     put_paragraph(68, 196, 198, 224, r->name, false);
     if (!hidden) put_text(font_verdana_10, 80, 222, misc.format_real(c.tail.offered_price, 1), false);
-    put_text(font_verdana_10, 24, 241, page_text(7), true);
+    put_text(font_verdana_10, 24, 241, order_page_text(7), true);
     put_paragraph(24, 256, 198, 286, favourite_name(c), false);
     return;
   }
   if (hidden) {
-    put_text(font_verdana_10_bold, 24, 182, page_text(17), false);
+    put_text(font_verdana_10_bold, 24, 182, order_page_text(17), false);
     put_text(font_verdana_10_bold, 99, 182, misc.format_real(c.tail.bill, 1), false);
   } else {
-    put_text(font_verdana_10_bold, 24, 182, page_text(18), false);
+    put_text(font_verdana_10_bold, 24, 182, order_page_text(18), false);
   }
   const i32 rows = order_rows(), p = order_scroll.pos, count = c.course_count();
   for (i32 i = 0; i < count; ++i) {
@@ -147,7 +147,7 @@ void CustomIn::draw_order_texts() {
   const i32 fav_row = count - p;
   if (fav_row >= 0 && fav_row < rows) {
     const i16 dy = i16(kOrderRowH * fav_row);
-    put_text(font_verdana_10, 24, i16(194 + dy), page_text(7), true);
+    put_text(font_verdana_10, 24, i16(194 + dy), order_page_text(7), true);
     put_paragraph(24, i16(209 + dy), 198, i16(239 + dy), favourite_name(c), false);
   }
 }
@@ -181,7 +181,7 @@ void CustomIn::draw_complaint_page() {
   const i32 p = complaint_scroll.pos, n = c.opinion_count();
   for (i32 i = p + 1; i <= n && i <= p + complaint_lines; ++i) {
     const i16 dy = i16(kComplaintBoxH * (i - 1 - p));
-    view_2d.put_frame(24, i16(200 + dy), 192, i16(286 + dy), i % 2 ? "COMBOXD" : "COMBOXL", bitmaps, kPageWhite);
+    view_2d.put_frame(24, i16(200 + dy), 192, i16(286 + dy), i % 2 ? "COMBOXD" : "COMBOXL", bitmaps, kOrderPageWhite);
     const Opinion* o = c.get_opinion(i);
     const SubOpinionInfo* sub = o ? o->get_sub_opinion() : nullptr;
     const i32 s = sub ? sub->seriousness : 0;
@@ -193,7 +193,7 @@ void CustomIn::draw_complaint_texts() {
   const UnitCustomer& c = *shown();
   const i32 n = c.opinion_count();
   if (n == 0)
-    put_text(font_verdana_10_bold, 24, 182, page_text(20), false);
+    put_text(font_verdana_10_bold, 24, 182, order_page_text(20), false);
   else
     put_text(font_verdana_10_bold, 24, 182, txt_custin.get_text("CUSTIN", 21, n), false);
   const i32 p = complaint_scroll.pos;
