@@ -24,6 +24,7 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
+#include "play/panels/manage/ug_ext_in.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/rest_pane.h"
 #include "scene/bmp_res.h"
@@ -320,6 +321,7 @@ void BotBarIn::draw_buttons(u8 layer) {
   else
     buttons[build].pop();
   if (interior_panel.is_visible()) buttons[interior].push();
+  if (upgrade_exterior_panel.is_visible()) buttons[upgrade].push();
   if (close_firm_panel.is_visible())
     buttons[close].push();
   else
@@ -563,6 +565,11 @@ bool BotBarIn::act(int b) {
       }
       bar_close_panels();
       restaurant_panel.open_for_city_view();
+      return true;
+    case upgrade:
+      // Pushed by the click: the panel was closed; a second click closes.
+      bar_close_panels();
+      if (buttons[upgrade].pushed) upgrade_exterior_panel.open_for_viewed_firm();
       return true;
     case adventure:
       // Its panel comes with its own issue: a second click only closes.

@@ -40,6 +40,8 @@ constexpr VScrollStyle kVScrollStyles[int(VScrollForm::count)] = {
     {KV_VB_TRACK, KV_VB_THUMB, {"dn", "hl", "up"}, 1, -1, 0, 9, -7, -7, 0, 1, 1},
     // the supplier panel's list
     {KV_VB_TRACK, KV_VB_THUMB, {"dn", "hl", "up"}, 1, -1, -1, 8, -6, -5, 0, 0, 1},
+    // the upgrade panel's lists: always three pieces
+    {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 0, 0},
 };
 
 #undef KV_SBV_TRACK

@@ -20,6 +20,7 @@ enum class VScrollForm : u8 {
   chef,             // every bar of the staff panel ("CHEF")
   recipe_book,      // the recipe book's drop-down ("RECIPGEN"): layer 1 only
   supplier,         // the supplier panel's list ("SUPPLIST"): layer 1 only
+  upgrade,          // both lists of the upgrade panel ("UGEXTIN"): always three pieces
   count
 };
 
