@@ -235,14 +235,12 @@ void UgExtIn::clear_building_preview() {
 }
 
 void UgExtIn::build_building_preview() {
+  // What stood before goes first, so a restaurant that is gone leaves the
+  // preview empty.
+  clear_building_preview();
   reset_building_scene();
   Firm* f = requested();
   if (!f || !building_actors || !building_view) return;
-  for (i32& s : building_indices) remove_building_actor(s);
-  building_indices.clear();
-  building_owners_.clear();
-  if (door_actor) item_preview_pool.get_preview(kUgDoorKeyBit | u32(door_actor), 0);
-  remove_building_actor(door_actor);
   const i32 n = firm_upgrade_item_res.record_count();
   // Row states by upgrade id.
   std::vector<u8> state(size_t(n) + 1, kFree);
