@@ -57,6 +57,8 @@
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
+#include "play/panels/manage/ug_ext_in.h"
+#include "game/tables/firm_upgrade_item_res.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/people/chef_in.h"
 #include "play/save/game_file.h"
@@ -821,6 +823,51 @@ void interior_frames(benchmark::State& state, bool strip) {
   bot_menu_bar.hide();
 }
 
+// The city view's frame with the upgrade panel on The Copper Pot's page 0:
+// every row the demo lists for it, the upgrade preview turning and the
+// building of the default upgrades and four ticked ones pulsing (both
+// previews rendered); or the bare frame.
+void upgrade_frames(benchmark::State& state, bool panel) {
+  main_menu.Panel2D::hide();
+  city_view.view3d->set_camera(&backdrop);
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  if (!pot) {
+    state.SkipWithError("no Copper Pot");
+    return;
+  }
+  UgExtIn& ug = upgrade_exterior_panel;
+  if (panel) {
+    ug.unlock_all = 1;
+    ug.set_firm(pot->record_no);
+    ug.page = 0;
+    ug.open();
+    for (i32 i = 1; i <= ug.row_count(); ++i) {
+      UgExtIn::UpgradeRow& r = *ug.upgrade_rows[size_t(i - 1)];
+      if (r.state != UgExtIn::kFree) continue;
+      const FirmUpgradeItem& u = firm_upgrade_item_res[r.upgrade];
+      if (std::strcmp(u.model_name, "CPAWNING1") == 0) continue;
+      r.state = UgExtIn::kTicked;
+      ug.selected_row = i16(i);
+    }
+    ug.build_upgrade_preview();
+    ug.build_building_preview();
+  }
+  auto frame = [] {
+    advance();
+    turn_backdrop();
+    upgrade_exterior_panel.update();
+    city_frame_with_input();
+  };
+  for (int i = 0; i < 5; ++i) frame();
+  for (auto _ : state) frame();
+  if (panel) {
+    ug.close();
+    ug.unlock_all = 0;
+    ug.set_firm(0);
+  }
+}
+
 // A page tab's click: the categories, the tiles and the preview rebuilt.
 void tab_rebuilds(benchmark::State& state) {
   main_menu.Panel2D::hide();
@@ -903,6 +950,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("interior_strip/frame", interior_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("interior_strip/bare_frame", interior_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("interior_strip/tab_click", tab_rebuilds)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("upgrade_panel/frame", upgrade_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("upgrade_panel/bare_frame", upgrade_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("credits/three_held_stages", credits_frames)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("sandbox/page1_frame", sandbox_frames, 1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("sandbox/page2_frame", sandbox_frames, 2)->Unit(benchmark::kMillisecond);
@@ -959,6 +1008,9 @@ int main(int argc, char** argv) {
                        "load_page/frame", "load_page/bare_frame", 2, true);
   reporter.print_ratio("interior strip frame / bare interior frame (CPU ms; aim at most 1.3)", "interior_strip/frame",
                        "interior_strip/bare_frame", 2, true);
+  reporter.print_ratio(
+      "upgrade panel with both previews and the pulse / bare city view frame with input (CPU ms; aim at most 2)",
+      "upgrade_panel/frame", "upgrade_panel/bare_frame", 2, true);
   reporter.print_ratio("sandbox set-up page 1 with the chef / bare city view frame (CPU ms; aim at most 2)",
                        "sandbox/page1_frame", "title/bare_city_view_frame", 2, true);
   reporter.print_ratio("sandbox set-up page 2 with the building / bare city view frame (CPU ms; aim at most 2)",

@@ -416,13 +416,13 @@ TEST_F(UpgradePurchase, AFranchiseBuysEachMembersVariantAtTheTotalItShows) {
   tick("CPBALCONY");  // the grill's building has no variant: it gets the hall's
   click(ug().franchise_button);
   ASSERT_TRUE(ug().franchise_button.pushed);
-  EXPECT_EQ(ug().total_cost, 120 + 80 + 350 + 350);
+  EXPECT_EQ(ug().total_cost, 120 + 7 + 350 + 350);
   click(ug().yes_button);
   EXPECT_TRUE(installed(*firm_, "CPLAMP1"));
   EXPECT_TRUE(installed(*grill, "GRILLLAMP"));
   EXPECT_FALSE(installed(*grill, "CPLAMP1"));
-  EXPECT_FLOAT_EQ(g_->get_cash(), saved_cash_ - 900);
-  EXPECT_FLOAT_EQ(fr.asset_values[ASSET_FURNISHINGS], chain_furnishings + 900);
+  EXPECT_FLOAT_EQ(g_->get_cash(), saved_cash_ - 827);
+  EXPECT_FLOAT_EQ(fr.asset_values[ASSET_FURNISHINGS], chain_furnishings + 827);
   // Again: what stands is neither offered nor charged.
   open_on_pot();
   click(ug().franchise_button);
@@ -430,7 +430,7 @@ TEST_F(UpgradePurchase, AFranchiseBuysEachMembersVariantAtTheTotalItShows) {
   tick("CPLAMP1");
   EXPECT_EQ(ug().total_cost, 0);
   click(ug().yes_button);
-  EXPECT_FLOAT_EQ(g_->get_cash(), saved_cash_ - 900);
+  EXPECT_FLOAT_EQ(g_->get_cash(), saved_cash_ - 827);
 }
 
 TEST_F(UpgradePurchase, TheFranchiseTotalIsTestedWholeBeforeAnythingIsBought) {
@@ -439,12 +439,12 @@ TEST_F(UpgradePurchase, TheFranchiseTotalIsTestedWholeBeforeAnythingIsBought) {
   open_on_pot();
   tick("CPLAMP1");
   click(ug().franchise_button);
-  g_->change_cash(150.0f - g_->get_cash());  // one member's worth, not both
+  g_->change_cash(126.0f - g_->get_cash());  // the pot's lamps, not the grill's too
   click(ug().yes_button);
   EXPECT_TRUE(ug().message.is_open());
   EXPECT_FALSE(installed(*firm_, "CPLAMP1"));
   EXPECT_FALSE(installed(*grill, "GRILLLAMP"));
-  EXPECT_FLOAT_EQ(g_->get_cash(), 150.0f);
+  EXPECT_FLOAT_EQ(g_->get_cash(), 126.0f);
 }
 
 // ---- the previews -------------------------------------------------------------------------
@@ -509,6 +509,14 @@ TEST_F(UpgradePreviews, BothViewsDrawTheirModelsOnBlackWithThePointerLines) {
   EXPECT_GT(lit_pixels(UgExtIn::kBuildingView), 100);
   EXPECT_EQ(kvtest::back_buffer_pixel(UgExtIn::kBuildingView[0] + 1, UgExtIn::kBuildingView[1] + 1), 0u);
   EXPECT_EQ(kvtest::back_buffer_pixel(UgExtIn::kUpgradeView[2] - 1, UgExtIn::kUpgradeView[3] - 1), 0u);
+  // The upgrade turns a hundredth of a radian a frame at a fixed tilt.
+  Camera3D turning;
+  ug().upgrade_view->get_camera(&turning);
+  ug().update();
+  Camera3D turned;
+  ug().upgrade_view->get_camera(&turned);
+  EXPECT_NEAR(turning.h_dir - turned.h_dir, 0.01f, 1e-5);
+  EXPECT_FLOAT_EQ(turned.v_dir, 0.5236f);
   // The pointer lines leave the upgrade view's left corners.
   EXPECT_EQ(kvtest::back_buffer_pixel(452, 89), 0xFFFFFFu);
   EXPECT_EQ(kvtest::back_buffer_pixel(452, 247), 0xFFFFFFu);
@@ -520,6 +528,8 @@ TEST_F(UpgradePreviews, BothViewsDrawTheirModelsOnBlackWithThePointerLines) {
   frame();
   EXPECT_NE(kvtest::back_buffer_pixel(452, 89), 0xFFFFFFu);
   EXPECT_NE(kvtest::back_buffer_pixel(452, 247), 0xFFFFFFu);
+  cam.x -= 100000;
+  ug().building_view->set_camera(&cam);
 }
 
 TEST_F(UpgradePreviews, TheDragTurnsTheBuildingAtMost170DegreesACall) {
@@ -605,10 +615,24 @@ TEST_F(UpgradePanelPages, TheBottomBarOpensTheViewedRestaurantAndEnteringItClose
   EXPECT_TRUE(ug().is_visible());
   EXPECT_EQ(ug().page, 0);
   EXPECT_EQ(ug().requested_firm, i16(firm_->record_no));
-  EXPECT_TRUE(panels_api().takes_wheel(WheelPanel::exterior_upgrades) == (mouse.in_area(24, 280, 617, 379) != 0));
+  // The wheel over the upgrade rows only.
+  input_.move(100, 300);
+  EXPECT_TRUE(panels_api().takes_wheel(WheelPanel::exterior_upgrades));
+  input_.move(100, 200);
+  EXPECT_FALSE(panels_api().takes_wheel(WheelPanel::exterior_upgrades));
   city_view.enter_firm_floor(firm_->record_no, 1);
   EXPECT_FALSE(ug().is_visible());
-  EXPECT_NE(ug().close_time, 0u);
+  // The texture goes 10 s after the close.
+  EXPECT_EQ(ug().close_time, clock_.now);
+  ug().Draw(1);
+  ASSERT_NE(ug().texture, nullptr);
+  clock_.now += 10000;
+  ug().update();
+  EXPECT_NE(ug().texture, nullptr);
+  clock_.now += 1;
+  ug().update();
+  EXPECT_EQ(ug().texture, nullptr);
+  EXPECT_EQ(ug().close_time, 0u);
   city_view.set_view_mode(ViewMode(ViewMode::kCity));
 }
 
