@@ -914,7 +914,8 @@ int main(int argc, char** argv) {
       "measures",
       "frames of the screens around play (the title, the bottom bar, the credits, the "
       "report window, its reports page, the mini map, the staff panel, the building-site panel, the load "
-      "page, the interior build strip, the food menu designer, the recipe book, the top bar, the sandbox set-up, the "
+      "page, the interior build strip, the upgrade panel, the food menu designer, the recipe book, the top bar, the "
+      "sandbox set-up, the "
       "month-end report and pop-up) against the bare city view frame of the same city and camera, at 1024 x 768");
   if (!bring_up()) {
     std::printf("no device or no demo data: nothing measured\n");

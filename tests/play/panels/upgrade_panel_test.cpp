@@ -110,7 +110,8 @@ class UpgradeTest : public PanelsTest {
   // ones new buildings get by themselves.
   void keep(Firm* f) {
     std::vector<u16>& items = kept_[f];
-    for (i32 i = 1; i <= f->link_count(); ++i) items.push_back(u16(supplier_link_array.item_of(f->get_supplier_link(i))));
+    for (i32 i = 1; i <= f->link_count(); ++i)
+      items.push_back(u16(supplier_link_array.item_of(f->get_supplier_link(i))));
     kept_assets_[f].assign(std::begin(f->asset_values), std::end(f->asset_values));
     // The title world dresses its restaurants with every priced upgrade,
     // the roof sign a second time.
@@ -155,7 +156,9 @@ class UpgradeTest : public PanelsTest {
     });
     city_view.detect();
   }
-  void click(i32 x, i32 y) { panelstest::click_frames(input_, x, y, [this] { frame(); }); }
+  void click(i32 x, i32 y) {
+    panelstest::click_frames(input_, x, y, [this] { frame(); });
+  }
   void click(const Button2D& b) { click(b.x1 + 3, b.y1 + 3); }
   // The row of an upgrade, scrolled into view; null when it is not listed.
   UgExtIn::UpgradeRow* row_of(const char* model) {

@@ -29,7 +29,7 @@ namespace {
 using menus::kBlack;
 using menus::kWhite;
 
-constexpr const char* kUgKindIcons[16] = {"_STEA", "_HCRT", "_MUS", "_SEA", "_ITAL", "_RGM",  "_RRF", "_RAQ",
+constexpr const char* kUgKindIcons[16] = {"_STEA", "_HCRT", "_MUS",  "_SEA", "_ITAL", "_RGM", "_RRF", "_RAQ",
                                           "_RF1",  "_RCS",  "_RCS2", "_RCT", "_RDH",  "_RDM", "_RDF", "_RDC"};
 
 void ug_put(i32 x, i32 y, const char* name) {

@@ -356,7 +356,8 @@ void UgExtIn::animate() {
         Actor* a = (*building_actors)[slot];
         if (!a || !a->plane || !a->owner) continue;
         const auto* owner = static_cast<const UgUpgradeOwner*>(a->owner);
-        const char* name = firm_upgrade_item_res.has_id(owner->upgrade) ? firm_upgrade_item_res[owner->upgrade].model_name : "";
+        const char* name =
+            firm_upgrade_item_res.has_id(owner->upgrade) ? firm_upgrade_item_res[owner->upgrade].model_name : "";
         bool ticked = false;
         for (const auto& r : upgrade_rows)
           if (r->state == kTicked && firm_upgrade_item_res.has_id(r->upgrade) &&
@@ -401,7 +402,8 @@ void UgExtIn::draw_overlay(u8 layer) {
     a->get_bounding_sphere(s, 1);
     i32 vx = 0, vy = 0, sx = 0, sy = 0;
     float depth = 0;
-    if (building_view->project_point(s.center, &vx, &vy, &depth) && building_view->viewport_to_screen(vx, vy, &sx, &sy)) {
+    if (building_view->project_point(s.center, &vx, &vy, &depth) &&
+        building_view->viewport_to_screen(vx, vy, &sx, &sy)) {
       view_2d.put_line(452, 89, i16(sx), i16(sy), kUgWhite, kUgWhite);
       view_2d.put_line(452, 247, i16(sx), i16(sy), kUgWhite, kUgWhite);
     }
