@@ -147,9 +147,13 @@ class UpgradeTest : public PanelsTest {
   void frame(u32 ms = 20) {
     clock_.now += ms;
     panel_seam().update(panel_step::upgrade_exterior_panel);
-    panelstest::draw_frame([] {
+    city_view.record_viewed_firm();
+    panelstest::draw_frame([this] {
       PanelsApi& p = panels_api();
-      for (int layer : {1, 2, 4}) p.draw_city_panel(UgPanel::upgrade_exterior_panel, PanelStage::draw, layer);
+      for (int layer : {1, 2, 4}) {
+        if (with_bar_) p.draw_city_panel(UgPanel::bot_menu_bar, PanelStage::draw, layer);
+        p.draw_city_panel(UgPanel::upgrade_exterior_panel, PanelStage::draw, layer);
+      }
       view_2d.render();
       p.draw_city_panel(UgPanel::upgrade_exterior_panel, PanelStage::preview, 7);
       for (int layer : {1, 2, 4}) p.draw_city_panel(UgPanel::upgrade_exterior_panel, PanelStage::overlay, layer);
@@ -219,6 +223,7 @@ class UpgradeTest : public PanelsTest {
   i16 saved_firm_count_ = 0;
   i16 saved_stage_ = 0, saved_campaign_ = 0;
   i32 chain_ = 0;
+  bool with_bar_ = false;
   i32 stars_ = 5;
   std::vector<Firm*> members_;
   std::map<Firm*, std::vector<u16>> kept_;
@@ -338,6 +343,24 @@ TEST_F(UpgradePanelListing, AChangeOfStarsRebuildsTheRowsAndDropsTheTicks) {
   EXPECT_EQ(row_of("CPLAMP1")->state, UgExtIn::kFree);
   EXPECT_EQ(ug().total_cost, 0);
   EXPECT_FALSE(row_of("CPFLAG")->button.enabled);
+}
+
+TEST_F(UpgradePanelListing, LinksOutsideTheTableAndKindsWithoutAnIconAreSkipped) {
+  const i32 stray = supplier_link_array.create(firm_upgrade_item_res.record_count() + 50, firm_->record_no);
+  firm_->add_link(u16(stray));
+  install("CPBALCONY");
+  open_on_pot();
+  EXPECT_EQ(ug().row_count(), 6);
+  EXPECT_NE(building_actor("CPBALCONY"), nullptr);
+  EXPECT_EQ(ug().building_indices.size(), size_t(5));  // body, upper storey, roof, sign, boxes
+  // Page 1 of a restaurant of no known kind: its row without an icon.
+  firm_->firm_kind = 200;
+  ug().page = 1;
+  frame();
+  EXPECT_NE(kvtest::back_buffer_pixel(437, 119), 0x5A3C23u);  // "_STEA" and the others' ground
+  firm_->firm_kind = saved_kind_;
+  frame();
+  EXPECT_EQ(kvtest::back_buffer_pixel(437, 119), 0x5A3C23u);
 }
 
 // ---- totals and buying ------------------------------------------------------------------
@@ -612,10 +635,22 @@ TEST_F(UpgradePanelPages, ARestaurantRowShowsItsUpgradesAndItsBuilding) {
 }
 
 TEST_F(UpgradePanelPages, TheBottomBarOpensTheViewedRestaurantAndEnteringItCloses) {
+  with_bar_ = true;
+  // From the city map: the restaurant list.
+  city_view.building = 0;
+  frame();
+  click(bot_menu_bar.buttons[BotBarIn::upgrade]);
+  ASSERT_TRUE(ug().is_visible());
+  EXPECT_EQ(ug().page, 1);
+  click(bot_menu_bar.buttons[BotBarIn::upgrade]);  // a second click closes
+  EXPECT_FALSE(ug().is_visible());
+  // Inside the pot: its upgrades.
   city_view.enter_firm_floor(firm_->record_no, 1);
   ASSERT_EQ(city_view.get_viewed_firm(), firm_);
-  ug().open_for_viewed_firm();
-  EXPECT_TRUE(ug().is_visible());
+  frame();
+  click(bot_menu_bar.buttons[BotBarIn::upgrade]);
+  ASSERT_TRUE(ug().is_visible());
+  EXPECT_TRUE(bot_menu_bar.buttons[BotBarIn::upgrade].pushed);
   EXPECT_EQ(ug().page, 0);
   EXPECT_EQ(ug().requested_firm, i16(firm_->record_no));
   // The wheel over the upgrade rows only.
