@@ -530,6 +530,7 @@ TEST_F(UpgradePreviews, BothViewsDrawTheirModelsOnBlackWithThePointerLines) {
   tick("CPAWNING2");
   ASSERT_NE(ug().upgrade_actor, 0);
   frame();
+  kvtest::dump_back_buffer_if_asked("KV_UPGRADE_PICTURE", 1024, 768);
   // Models inside, black at the corners.
   EXPECT_GT(lit_pixels(UgExtIn::kUpgradeView), 100);
   EXPECT_GT(lit_pixels(UgExtIn::kBuildingView), 100);

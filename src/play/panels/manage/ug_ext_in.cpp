@@ -275,7 +275,7 @@ void UgExtIn::refresh_upgrade_list() {
     const UgLinkMatch m = ug_match_links(*f, u, false);
     if (m.replaced || (!m.owned && ug_needs(u) && !m.present)) continue;
     auto row = std::make_unique<UpgradeRow>();
-    row->button.create(kRowX, kUpgradeRowY, bitmap_set, "ublight", "ubdown", "ubover", "ubdark", 0, 0, 0, 1, 1, 1,
+    row->button.create(kRowX, kUpgradeRowY, bitmap_set, "ublight", "ubdown", "ubover", "ubdark", 0, 0, 0, 1, 1, 0,
                        kRowW, kRowH);
     row->state = m.owned ? kInstalled : kFree;
     row->upgrade = u.id;
@@ -293,7 +293,7 @@ void UgExtIn::refresh_firm_list() {
   clear_firm_rows();
   for (i32 i = 1; i <= g->firm_count(); ++i) {
     auto row = std::make_unique<FirmRow>();
-    row->button.create(kRowX, kFirmRowY, bitmap_set, "barligh", "bardown", "barover", "bardark", 0, 0, 0, 1, 1, 1,
+    row->button.create(kRowX, kFirmRowY, bitmap_set, "barligh", "bardown", "barover", "bardark", 0, 0, 0, 1, 1, 0,
                        kRowW, kRowH);
     row->occupier = g->get_firm_recno(i);
     firm_rows.push_back(std::move(row));
