@@ -321,6 +321,16 @@ TEST_F(UpgradePanelListing, ScrollBarsFromTheSixthUpgradeAndTheTwelfthRestaurant
   open_on_pot();
   ASSERT_EQ(ug().row_count(), 6);
   EXPECT_TRUE(bar_at(610, 350));
+  // The wheel over the rows scrolls them; beside them it does not.
+  input_.move(100, 300);
+  input_.wheel(-120);
+  frame();
+  EXPECT_EQ(ug().upgrade_scroll.pos, 2);
+  input_.move(100, 200);
+  input_.wheel(120);
+  frame();
+  EXPECT_EQ(ug().upgrade_scroll.pos, 2);
+  input_.quiet();
   // The restaurant list: the pot listed 11 and 12 times.
   ug().page = 1;
   while (g_->firm_count() < 11) g_->firm_list.add(&firm_->record_no);

@@ -422,7 +422,9 @@ bool UgExtIn::HandleInput(u8 already_handled) {
     if (page == 0) page = 1;
     return true;
   }
-  return page == 0 ? upgrade_row_input() : firm_row_input();
+  if (page == 0 ? upgrade_row_input() : firm_row_input()) return true;
+  // A right click on the panel goes no further.
+  return mouse.click_count_in_area(x1, y1, x2, y2, 1) != 0;
 }
 
 bool UgExtIn::upgrade_row_input() {
