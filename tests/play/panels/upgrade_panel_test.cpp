@@ -348,10 +348,14 @@ TEST_F(UpgradePanelListing, AChangeOfStarsRebuildsTheRowsAndDropsTheTicks) {
   tick("CPLAMP1");
   EXPECT_EQ(row_of("CPLAMP1")->state, UgExtIn::kTicked);
   EXPECT_EQ(ug().total_cost, 120);
+  ASSERT_NE(building_actor("CPLAMP1"), nullptr);
   set_stars(4);
   frame();
   EXPECT_EQ(row_of("CPLAMP1")->state, UgExtIn::kFree);
   EXPECT_EQ(ug().total_cost, 0);
+  // The building drops the lamps it showed ticked.
+  EXPECT_EQ(building_actor("CPLAMP1"), nullptr);
+  EXPECT_EQ(ug().predicted_view, firm_->calc_view());
   EXPECT_FALSE(row_of("CPFLAG")->button.enabled);
 }
 

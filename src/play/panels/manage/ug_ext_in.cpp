@@ -285,6 +285,11 @@ void UgExtIn::refresh_upgrade_list() {
   star_rating = stars;
   upgrade_scroll.set_range(1, row_count(), 1);
   compute_total();
+  // The ticks are gone: the building shows what stands, and predicts it.
+  if (!building_indices.empty()) {
+    selected_row = 0;
+    build_building_preview();
+  }
 }
 
 void UgExtIn::refresh_firm_list() {
