@@ -456,6 +456,7 @@ TEST_F(UpgradePurchase, AFranchiseBuysEachMembersVariantAtTheTotalItShows) {
   tick("CPBALCONY");  // the grill's building has no variant: it gets the hall's
   click(ug().franchise_button);
   ASSERT_TRUE(ug().franchise_button.pushed);
+  kvtest::dump_back_buffer_if_asked("KV_UPGRADE_FRANCHISE_PICTURE", 1024, 768);
   EXPECT_EQ(ug().total_cost, 120 + 7 + 350 + 350);
   click(ug().yes_button);
   EXPECT_TRUE(installed(*firm_, "CPLAMP1"));
@@ -634,6 +635,7 @@ TEST_F(UpgradePanelPages, ARestaurantRowShowsItsUpgradesAndItsBuilding) {
   ug().open();
   frame();
   ASSERT_EQ(ug().firm_row_count, saved_firm_count_);
+  kvtest::dump_back_buffer_if_asked("KV_UPGRADE_LIST_PICTURE", 1024, 768);
   EXPECT_TRUE(ug().building_indices.empty());
   click(ug().firm_rows[0]->button);
   EXPECT_EQ(ug().page, 0);
