@@ -653,14 +653,6 @@ TEST_F(UpgradePanelPages, ARestaurantRowShowsItsUpgradesAndItsBuilding) {
 
 TEST_F(UpgradePanelPages, TheBottomBarOpensTheViewedRestaurantAndEnteringItCloses) {
   with_bar_ = true;
-  // From the city map: the restaurant list.
-  city_view.building = 0;
-  frame();
-  click(bot_menu_bar.buttons[BotBarIn::upgrade]);
-  ASSERT_TRUE(ug().is_visible());
-  EXPECT_EQ(ug().page, 1);
-  click(bot_menu_bar.buttons[BotBarIn::upgrade]);  // a second click closes
-  EXPECT_FALSE(ug().is_visible());
   // Inside the pot: its upgrades.
   city_view.enter_firm_floor(firm_->record_no, 1);
   ASSERT_EQ(city_view.get_viewed_firm(), firm_);
@@ -675,6 +667,7 @@ TEST_F(UpgradePanelPages, TheBottomBarOpensTheViewedRestaurantAndEnteringItClose
   EXPECT_TRUE(panels_api().takes_wheel(WheelPanel::exterior_upgrades));
   input_.move(100, 200);
   EXPECT_FALSE(panels_api().takes_wheel(WheelPanel::exterior_upgrades));
+  // Entering the restaurant's storey closes it.
   city_view.enter_firm_floor(firm_->record_no, 1);
   EXPECT_FALSE(ug().is_visible());
   // The texture goes 10 s after the close.
@@ -688,7 +681,15 @@ TEST_F(UpgradePanelPages, TheBottomBarOpensTheViewedRestaurantAndEnteringItClose
   ug().update();
   EXPECT_EQ(ug().texture, nullptr);
   EXPECT_EQ(ug().close_time, 0u);
+  // Back on the city map (the button as the interior left it): the list.
   city_view.set_view_mode(ViewMode(ViewMode::kCity));
+  city_view.building = 0;
+  frame();
+  click(bot_menu_bar.buttons[BotBarIn::upgrade]);
+  ASSERT_TRUE(ug().is_visible());
+  EXPECT_EQ(ug().page, 1);
+  click(bot_menu_bar.buttons[BotBarIn::upgrade]);  // a second click closes
+  EXPECT_FALSE(ug().is_visible());
 }
 
 }  // namespace
