@@ -75,6 +75,8 @@
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/idetai_in.h"
 #include "play/panels/manage/recipe_in.h"
+#include "play/panels/manage/ug_ext_in.h"
+#include "game/tables/firm_upgrade_item_res.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/people/custom_in.h"
@@ -1137,6 +1139,51 @@ void interior_frames(benchmark::State& state, bool strip) {
   bot_menu_bar.hide();
 }
 
+// The city view's frame with the upgrade panel on The Copper Pot's page 0:
+// every row the demo lists for it, the upgrade preview turning and the
+// building of the default upgrades and four ticked ones pulsing (both
+// previews rendered); or the bare frame.
+void upgrade_frames(benchmark::State& state, bool panel) {
+  main_menu.Panel2D::hide();
+  city_view.view3d->set_camera(&backdrop);
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  if (!pot) {
+    state.SkipWithError("no Copper Pot");
+    return;
+  }
+  UgExtIn& ug = upgrade_exterior_panel;
+  if (panel) {
+    ug.unlock_all = 1;
+    ug.set_firm(pot->record_no);
+    ug.page = 0;
+    ug.open();
+    for (i32 i = 1; i <= ug.row_count(); ++i) {
+      UgExtIn::UpgradeRow& r = *ug.upgrade_rows[size_t(i - 1)];
+      if (r.state != UgExtIn::kFree) continue;
+      const FirmUpgradeItem& u = firm_upgrade_item_res[r.upgrade];
+      if (std::strcmp(u.model_name, "CPAWNING1") == 0) continue;
+      r.state = UgExtIn::kTicked;
+      ug.selected_row = i16(i);
+    }
+    ug.build_upgrade_preview();
+    ug.build_building_preview();
+  }
+  auto frame = [] {
+    advance();
+    turn_backdrop();
+    upgrade_exterior_panel.update();
+    city_frame_with_input();
+  };
+  for (int i = 0; i < 5; ++i) frame();
+  for (auto _ : state) frame();
+  if (panel) {
+    ug.close();
+    ug.unlock_all = 0;
+    ug.set_firm(0);
+  }
+}
+
 // A page tab's click: the categories, the tiles and the preview rebuilt.
 void tab_rebuilds(benchmark::State& state) {
   main_menu.Panel2D::hide();
@@ -1210,7 +1257,8 @@ int main(int argc, char** argv) {
       "frames of the screens around play (the title, the bottom bar, the credits, the report window, its "
       "reports, goals and management pages, the mini map, the staff panel, the building-site panel, the load page, the "
       "interior "
-      "build strip, the food menu designer, the recipe book, the customer panel, the top bar, the sandbox set-up, the "
+      "build strip, the upgrade panel, the food menu designer, the recipe book, the customer panel, the top bar, the "
+      "sandbox set-up, the "
       "month-end report and "
       "pop-up) against the bare city view frame of the same city and camera, at 1024 x 768");
   if (!bring_up()) {
@@ -1219,6 +1267,8 @@ int main(int argc, char** argv) {
   }
   city_view.view3d->get_camera(&backdrop);
   sys.speed = 1;
+  benchmark::RegisterBenchmark("upgrade_panel/frame", upgrade_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("upgrade_panel/bare_frame", upgrade_frames, false)->Unit(benchmark::kMillisecond);
   top_menu_bar.hide();  // each measurement that wants it shows it
   benchmark::RegisterBenchmark("title/frame", frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("title/bare_city_view_frame", frames, false)->Unit(benchmark::kMillisecond);
@@ -1347,6 +1397,9 @@ int main(int argc, char** argv) {
                        "item_detail/table_frame", "item_detail/bare_frame", 2, true);
   reporter.print_ratio("interior strip frame / bare interior frame (CPU ms; aim at most 1.3)", "interior_strip/frame",
                        "interior_strip/bare_frame", 2, true);
+  reporter.print_ratio(
+      "upgrade panel with both previews and the pulse / bare city view frame with input (CPU ms; aim at most 2)",
+      "upgrade_panel/frame", "upgrade_panel/bare_frame", 2, true);
   reporter.print_ratio("sandbox set-up page 1 with the chef / bare city view frame (CPU ms; aim at most 2)",
                        "sandbox/page1_frame", "title/bare_city_view_frame", 2, true);
   reporter.print_ratio("sandbox set-up page 2 with the building / bare city view frame (CPU ms; aim at most 2)",

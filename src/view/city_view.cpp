@@ -323,6 +323,8 @@ void CityView::enter_firm_floor(i32 occupier_record, i32 storey_number) {
   if (f != viewed || room) select_room(0);
   set_view_mode(ViewMode(1));
   release_upgrade_actors();
+  // The exterior upgrades are chosen from outside.
+  panels_api().close_city_panel(CityPanelClose::upgrade_exterior_panel);
   refresh(31);
   item_lighting_valid = 0;
   game_config.apply();

@@ -22,6 +22,7 @@
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/manage/recipe_research_in.h"
 #include "play/panels/manage/supp_in.h"
+#include "play/panels/manage/ug_ext_in.h"
 #include "play/panels/menus/credits.h"
 #include "play/panels/menus/end_month_in.h"
 #include "play/panels/menus/game_option_menu.h"
@@ -95,6 +96,8 @@ Panel2D* panel_of(P p) {
       return &item_detail_panel;
     case P::recipe_research_report:
       return &recipe_research_report;
+    case P::upgrade_exterior_panel:
+      return &upgrade_exterior_panel;
     default:
       return nullptr;
   }
@@ -148,6 +151,8 @@ Panel2D* panel_of_step(int step) {
       return &item_detail_panel;
     case panel_step::recipe_research_report:
       return &recipe_research_report;
+    case panel_step::upgrade_exterior_panel:
+      return &upgrade_exterior_panel;
     default:
       return nullptr;
   }
@@ -266,6 +271,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::recipe_research_report:
       recipe_research_report.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
       return;
+    case ResStep::upgrade_exterior_panel:
+      upgrade_exterior_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -377,6 +385,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::recipe_research_report:
       recipe_research_report.Panel2D::close();
       return;
+    case ResStep::upgrade_exterior_panel:
+      upgrade_exterior_panel.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -464,6 +475,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &beverage_panel_res;
     case BmpStep::item_detail_panel_res:
       return &item_detail_panel_res;
+    case BmpStep::upgrade_exterior_panel_res:
+      return &upgrade_exterior_panel_res;
     default:
       return nullptr;
   }
@@ -612,6 +625,14 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     if (stage == PanelStage::preview2) recipe_menu_interface.render_popup_view();
     return;
   }
+  if (panel == P::upgrade_exterior_panel && stage == PanelStage::preview) {
+    upgrade_exterior_panel.render_previews();
+    return;
+  }
+  if (panel == P::upgrade_exterior_panel && stage == PanelStage::overlay) {
+    upgrade_exterior_panel.draw_overlay(u8(layer));
+    return;
+  }
   if (panel == P::beverage_panel && stage == PanelStage::popup) {
     if (beverage_panel.is_visible()) beverage_panel.licence_popup.paint(u8(layer));
     return;
@@ -719,6 +740,8 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::interior_panel && interior_panel.is_visible()) interior_panel.hide();
   if (step == CityPanelClose::beverage_panel && beverage_panel.is_visible()) beverage_panel.close();
   if (step == CityPanelClose::item_detail_panel && item_detail_panel.is_visible()) item_detail_panel.close();
+  if (step == CityPanelClose::upgrade_exterior_panel && upgrade_exterior_panel.is_visible())
+    upgrade_exterior_panel.close();
   if (step == CityPanelClose::food_menu_interface && food_menu_interface.is_open()) {
     food_menu_interface.current_page = 0;
     food_menu_interface.close_and_stamp();
@@ -755,6 +778,8 @@ bool PanelsLink::takes_wheel(WheelPanel panel) {
   if (panel == WheelPanel::load_save_options) return game_option_menu.takes_wheel();
   if (panel == WheelPanel::recipe_book) return recipe_menu_interface.is_open() && recipe_menu_interface.dropdown_open;
   if (panel == WheelPanel::restaurant_overview) return restaurant_panel.is_open();
+  if (panel == WheelPanel::exterior_upgrades)
+    return upgrade_exterior_panel.is_visible() && upgrade_exterior_panel.page == 0 && mouse.in_area(24, 280, 617, 379);
   if (panel == WheelPanel::interior_build)
     return interior_panel.is_visible() &&
            mouse.in_area(interior_panel.x1, interior_panel.y1, interior_panel.x2, interior_panel.y2) != 0;
@@ -984,6 +1009,15 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32 b) {
     case CityPanelOp::item_detail_open:
       item_detail_panel.open(a, b);
       return;
+    case CityPanelOp::upgrade_exterior_toggle_list_flag:
+      upgrade_exterior_panel.unlock_all = upgrade_exterior_panel.unlock_all ? 0 : 1;
+      return;
+    case CityPanelOp::upgrade_exterior_set_list_pos:
+      upgrade_exterior_panel.shown_firm = i16(a);
+      return;
+    case CityPanelOp::upgrade_exterior_rebuild_list:
+      upgrade_exterior_panel.refresh_upgrade_list();
+      return;
     case CityPanelOp::interior_open:
       if (interior_panel.is_visible() && a != interior_panel.room_kind) interior_panel.open(a);
       return;
@@ -1121,6 +1155,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::recipe_research_report:
       recipe_research_report.update();
       return;
+    case panel_step::upgrade_exterior_panel:
+      upgrade_exterior_panel.update();
+      return;
     default:
       return;
   }
@@ -1216,6 +1253,9 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::recipe_research_report:
       recipe_research_report.hide();
+      return;
+    case panel_step::upgrade_exterior_panel:
+      upgrade_exterior_panel.close();
       return;
     default:
       return;

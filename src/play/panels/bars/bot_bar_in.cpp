@@ -29,6 +29,7 @@
 #include "play/script/tips_a.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
+#include "play/panels/manage/ug_ext_in.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/rest_pane.h"
 #include "scene/bmp_res.h"
@@ -331,6 +332,7 @@ void BotBarIn::draw_buttons(u8 layer) {
   else
     buttons[build].pop();
   if (interior_panel.is_visible()) buttons[interior].push();
+  if (upgrade_exterior_panel.is_visible()) buttons[upgrade].push();
   if (close_firm_panel.is_visible())
     buttons[close].push();
   else
@@ -587,6 +589,11 @@ bool BotBarIn::act(int b) {
       }
       bar_close_panels();
       restaurant_panel.open_for_city_view();
+      return true;
+    case upgrade:
+      // Pushed by the click: the panel was closed; a second click closes.
+      bar_close_panels();
+      if (buttons[upgrade].pushed) upgrade_exterior_panel.open_for_viewed_firm();
       return true;
     case customer:
       // Pushed by the click: the panel was closed; a second click closes.

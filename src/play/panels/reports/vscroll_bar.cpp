@@ -51,8 +51,11 @@ constexpr VScrollStyle kVScrollStyles[int(VScrollForm::count)] = {
     // the item detail panel's lists
     {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 0, 0},
     // the customer panel: the two-piece short thumb
+    {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 1, 0},
     // the lists page: the two-piece short thumb
     {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 1, 0},
+    // the upgrade panel's lists: always three pieces
+    {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 0, 0},
 };
 
 #undef KV_SBV_TRACK

@@ -27,6 +27,7 @@ enum class VScrollForm : u8 {
   item_detail,      // the item detail panel's two lists ("IDETAIIN"): three pieces
   customer,         // every bar of the customer panel ("CUSTOM")
   report_list,      // every bar of the lists page ("REPOLIST")
+  upgrade,          // both lists of the upgrade panel ("UGEXTIN"): always three pieces
   count
 };
 
