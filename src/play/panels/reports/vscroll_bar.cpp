@@ -1,6 +1,7 @@
 #include "play/panels/reports/vscroll_bar.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "app/mouse.h"
 #include "gfx/color_rgba.h"
@@ -21,7 +22,7 @@ constexpr i16 kVScrollShortThumb = 18;
 #define KV_VB_THUMB \
   { "vb_tp_", "vb_ct_", "vb_bt_" }
 
-constexpr VScrollStyle kVScrollStyles[int(VScrollForm::count)] = {
+constexpr VScrollStyle kVScrollStyles[] = {
     // report, restaurant overview, reports page: the two-piece short thumb
     {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 1, 0},
     {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 1, 0},
@@ -57,6 +58,8 @@ constexpr VScrollStyle kVScrollStyles[int(VScrollForm::count)] = {
     // the upgrade panel's lists: always three pieces
     {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 0, 0},
 };
+// Every form has its row: a missing one would draw nothing, silently.
+static_assert(std::size(kVScrollStyles) == size_t(VScrollForm::count));
 
 #undef KV_SBV_TRACK
 #undef KV_SBV_THUMB
