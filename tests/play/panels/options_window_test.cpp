@@ -300,6 +300,31 @@ TEST_F(OptionsWindowTest, OptionPagesOverallPresetFillsGroupsAndTouchedSettingsT
   EXPECT_EQ(v.sliders[V::far_slider].pos, 99);
 }
 
+// A box's face under the cursor: the hover image while enabled, the plain
+// one dimmed by half-white while disabled.
+TEST_F(OptionsWindowTest, PopBoxFacesReadBack) {
+  open_title();
+  PopBox b;
+  make_box(b, 300);
+  input.move(150, 310);
+  input.quiet();
+  const auto face = [&] {
+    panelstest::draw_frame([&] { b.draw(PopBox::kImages | PopBox::kTexts | PopBox::kClosedLayer); });
+    return kvtest::back_buffer_pixel(110, 310);
+  };
+  EXPECT_EQ(face(), 0x505F96u) << "popbox_O";
+  b.disable();
+  const u32 dimmed = face();
+  const u32 r = dimmed >> 16, g = (dimmed >> 8) & 0xFF, bl = dimmed & 0xFF;
+  EXPECT_NEAR(r, (60 + 255) / 2, 3) << std::hex << dimmed;
+  EXPECT_NEAR(g, (70 + 255) / 2, 3);
+  EXPECT_NEAR(bl, (110 + 255) / 2, 3);
+  b.set_open(1);
+  b.enable();
+  b.set_open(1);
+  EXPECT_EQ(face(), 0x283255u) << "popbox_D";
+}
+
 TEST_F(OptionsWindowTest, OptionPagesSlidersAndEmptySpace) {
   open_title();
   V& v = video();
