@@ -260,6 +260,8 @@ TEST_F(OptionsWindowTest, OptionPagesOverallPresetFillsGroupsAndTouchedSettingsT
   EXPECT_EQ(v.box(V::antialias), 1);
   EXPECT_EQ(v.pair(V::render_pair), 1);
   EXPECT_EQ(v.sliders[V::far_slider].pos, 60);
+  frame();
+  kvtest::dump_back_buffer_if_asked("KV_OPTIONS_FRAME", screen_layout.width, screen_layout.height);
 
   choose(V::city_shadow, 3);
   EXPECT_EQ(v.box(V::city), V::kCustom);
