@@ -13,6 +13,7 @@
 #include "core/game_config.h"
 #include "core/screen_mode.h"
 #include "game/help.h"
+#include "game/game.h"
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
 #include "platform/input/dik.h"
@@ -463,7 +464,7 @@ TEST_F(OptionsWindowTest, OptionsWindowDefaultThenCancelLeavesBothRecords) {
   EXPECT_EQ(std::memcmp(vbefore, vafter, sizeof vbefore), 0);
 }
 
-TEST_F(OptionsWindowTest, OptionsWindowTitleButtonTogglesAndTheOKeyPausesInPlay) {
+TEST_F(OptionsWindowTest, OptionsWindowOpensFromTheTitleTheOKeyAndThePauseMenu) {
   main_menu.drop.phase = 0;
   frame();
   const Button2D& b = main_menu.buttons[MainMenu::options];
@@ -491,6 +492,20 @@ TEST_F(OptionsWindowTest, OptionsWindowTitleButtonTogglesAndTheOKeyPausesInPlay)
   EXPECT_EQ(sys.running, 0);
   key(dik::O);
   EXPECT_FALSE(game_option_ex.is_visible());
+  EXPECT_EQ(sys.running, 1);
+
+  // The pause menu's options row: the menu goes, the window opens in mode 2.
+  OptionMenu& m = option_menu;
+  m.load_bitmaps();
+  m.show();
+  frame();
+  const OptionMenu::Layout l = OptionMenu::layout(m.y1, game.stage != 0, m.vertical_offset);
+  click(m.x1 + 100, l.row_y[OptionMenu::options] + 10);
+  EXPECT_FALSE(m.is_visible());
+  EXPECT_TRUE(game_option_ex.is_visible());
+  EXPECT_EQ(game_option_ex.mode, 2);
+  EXPECT_EQ(sys.running, 0);
+  click_button(game_option_ex.actions[GameOptionEx::cancel]);
   EXPECT_EQ(sys.running, 1);
 }
 
