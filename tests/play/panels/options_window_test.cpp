@@ -557,6 +557,8 @@ TEST_F(OptionsWindowTest, DisplayModeChangeRebuildsEveryPanelForTheNewSize) {
   V& v = video();
   ASSERT_EQ(v.boxes[V::resolution].count, 2);
   ASSERT_EQ(screen_layout.width, 1024);
+  const Button2D& exit = main_menu.buttons[MainMenu::exit];
+  const i32 dx = exit.x1 - MainMenu::column_x(1024), dy = exit.y1 - MainMenu::column_top(768);
   const auto change_to = [&](int row) {
     choose(V::resolution, row);
     click_button(game_option_ex.actions[GameOptionEx::apply]);
@@ -567,6 +569,8 @@ TEST_F(OptionsWindowTest, DisplayModeChangeRebuildsEveryPanelForTheNewSize) {
   EXPECT_EQ(sys3d.present_params.BackBufferWidth, 1280u);
   EXPECT_EQ(video_config.width, 1280u);
   EXPECT_EQ(main_menu.w, 1280) << "the title made again at the screen's size";
+  EXPECT_EQ(exit.x1 - MainMenu::column_x(1280), dx) << "the title's column laid out anew";
+  EXPECT_EQ(exit.y1 - MainMenu::column_top(1024), dy);
   EXPECT_TRUE(game_option_ex.is_visible());
   EXPECT_EQ(game_option_ex.x1, 390);
   EXPECT_EQ(game_option_ex.y1, 162);
