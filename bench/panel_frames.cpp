@@ -77,7 +77,9 @@
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/manage/ug_ext_in.h"
 #include "game/tables/firm_upgrade_item_res.h"
+#include "play/panels/menus/game_option_ex.h"
 #include "play/panels/menus/game_option_menu.h"
+#include "play/panels/menus/game_option_pages.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/people/custom_in.h"
 #include "play/save/game_file.h"
@@ -201,6 +203,52 @@ void frames(benchmark::State& state, bool title) {
     city_view.render();
   }
   city_view.view3d->set_camera(&backdrop);
+}
+
+// The options window on its video page over the title, its lists closed or
+// the overall preset's list open.
+void options_frames(benchmark::State& state, bool list_open) {
+  city_view.view3d->set_camera(&backdrop);
+  bot_menu_bar.hide();
+  main_menu.load_bitmaps();
+  main_menu.show();
+  main_menu.drop.phase = 0;
+  main_menu.drop.offset = main_menu.logo_rest;
+  game_option_ex.open(1);
+  game_option_ex.select_page(GameOptionEx::video_page);
+  PopBox& box = game_option_ex.pages[GameOptionEx::video_page]->boxes[GameOptionVideo::quality];
+  for (auto _ : state) {
+    advance();
+    main_menu.update();
+    box.set_open(list_open ? 1 : 0);
+    city_view.process();
+    city_view.detect();
+    city_view.render_ordered();
+    city_view.render();
+  }
+  box.set_open(0);
+  game_option_ex.close();
+  city_view.view3d->set_camera(&backdrop);
+}
+
+// A change of resolution from the title and back, each rebuilding every
+// panel: the milliseconds of one change.
+void display_mode_changes(benchmark::State& state) {
+  main_menu.show();
+  game_option_ex.open(1);
+  game_option_ex.select_page(GameOptionEx::video_page);
+  auto& video = static_cast<GameOptionVideo&>(*game_option_ex.pages[GameOptionEx::video_page]);
+  int row = 1;
+  for (auto _ : state) {
+    video.select_resolution(row);
+    video.Apply(1);
+    row = 1 - row;
+  }
+  if (row == 0) {
+    video.select_resolution(0);
+    video.Apply(1);
+  }
+  game_option_ex.close();
 }
 
 // The bare frame's city and camera with its input step, the bottom bar
@@ -1272,6 +1320,12 @@ int main(int argc, char** argv) {
   top_menu_bar.hide();  // each measurement that wants it shows it
   benchmark::RegisterBenchmark("title/frame", frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("title/bare_city_view_frame", frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("options/video_page_frame", options_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("options/video_page_list_open_frame", options_frames, true)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("options/display_mode_change", display_mode_changes)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(4);
   benchmark::RegisterBenchmark("bottom_bar/frame", bar_frames, true, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("bottom_bar/bare_frame", bar_frames, false, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("building_site/frame", bar_frames, true, true)->Unit(benchmark::kMillisecond);
@@ -1335,7 +1389,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("management_page/research_frame", management_frames, RepoMana::research)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("goals_page/goal_view_frame", goals_page_frames, RepoGoal::goal_view)
-        ->Unit(benchmark::kMillisecond);
+        reporter.print_ratio(
+            "options window, video page over the title / bare city view frame (CPU ms; aim at most 1.5)",
+            "options/video_page_frame", "title/bare_city_view_frame", 2, true);
+    reporter.print_ratio("options window, video page with a list open / bare city view frame (CPU ms; aim at most 1.5)",
+                         "options/video_page_list_open_frame", "title/bare_city_view_frame", 2, true);
+    ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("goals_page/score_view_frame", goals_page_frames, RepoGoal::score_view)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("top_bar/frame", top_bar_frames, true)->Unit(benchmark::kMillisecond);

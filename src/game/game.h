@@ -13,6 +13,8 @@
 // game.cpp         begin and end, run, waits, script, clips, tile games
 // game_orders.cpp  the resource, bitmap and in-game orders
 // game_section.cpp section 35
+#include <span>
+
 #include "core/heap_array.h"
 #include "core/record_layout.h"
 #include "platform/types.h"
@@ -101,6 +103,9 @@ class Game {
   // ---- orders (game_orders.cpp) ----
   void load_all_res();
   void unload_all_res();
+  // Releases the steps in the given order through their owners, then loads
+  // them again in the same order, as the game's load does.
+  void reload_interface_steps(std::span<const ResStep> steps);
   void load_interface_bitmaps();
   void release_interface_bitmaps();
   void init_ingame_data();

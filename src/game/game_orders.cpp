@@ -583,6 +583,26 @@ void Game::unload_all_res() {
   resources_loaded = 0;
 }
 
+void Game::reload_interface_steps(std::span<const ResStep> steps) {
+  const auto owner_of = [](ResStep step) {
+    for (const OrderStep<ResStep>& s : load_order())
+      if (s.step == step) return s.owner;
+    return StepOwner::game;
+  };
+  for (ResStep step : steps) {
+    if (GameStepSeam* seam = seam_of(owner_of(step)))
+      seam->release(step);
+    else
+      run_release(step);
+  }
+  for (ResStep step : steps) {
+    if (GameStepSeam* seam = seam_of(owner_of(step)))
+      seam->load(step);
+    else
+      run_load(step);
+  }
+}
+
 // ---- in-game data ----------------------------------------------------------------
 
 void Game::init_ingame_data() {

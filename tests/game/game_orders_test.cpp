@@ -742,6 +742,23 @@ TEST_F(OrdersTest, TheDialogueBoxAndTheTwoPopUpsLiveWithTheResources) {
   for (const PopUpWin& w : rt_popup_window) EXPECT_EQ(w.text, nullptr);
 }
 
+// A reload of interface steps releases them in the given order through
+// their owners, the game's own (the pop-ups) included, then loads them again
+// in the same order.
+TEST_F(OrdersTest, ReloadingInterfaceStepsReleasesThenLoadsInTheGivenOrder) {
+  game.load_all_res();
+  events.clear();
+  const ResStep steps[] = {ResStep::rt_popup_window, ResStep::top_menu_bar, ResStep::dialog_text_res,
+                           ResStep::main_menu, ResStep::tile_game_panel};
+  game.reload_interface_steps(steps);
+  EXPECT_EQ(seam_events(), std::vector<std::string>({"panels.release top_menu_bar", "panels.release main_menu",
+                                                     "minigame.release tile_game_panel", "panels.load top_menu_bar",
+                                                     "panels.load main_menu", "minigame.load tile_game_panel"}));
+  for (const PopUpWin& w : rt_popup_window) EXPECT_NE(w.text, nullptr) << "made again";
+  EXPECT_TRUE(starting_with("bar: ").empty()) << "no loading bar";
+  game.unload_all_res();
+}
+
 TEST_F(OrdersTest, InGameDataIsBuiltOnceInItsOrder) {
   std::vector<std::string> names;
   for (const OrderStep<IngameStep>& s : ingame_init_order()) names.push_back(step_name(s.step));

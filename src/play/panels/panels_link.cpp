@@ -25,7 +25,9 @@
 #include "play/panels/manage/ug_ext_in.h"
 #include "play/panels/menus/credits.h"
 #include "play/panels/menus/end_month_in.h"
+#include "play/panels/menus/game_option_ex.h"
 #include "play/panels/menus/game_option_menu.h"
+#include "play/panels/menus/game_option_pages.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/music_volume_steps.h"
 #include "play/panels/menus/option_menu.h"
@@ -98,6 +100,8 @@ Panel2D* panel_of(P p) {
       return &recipe_research_report;
     case P::upgrade_exterior_panel:
       return &upgrade_exterior_panel;
+    case P::game_option_ex:
+      return &game_option_ex;
     default:
       return nullptr;
   }
@@ -166,7 +170,14 @@ void PanelsLink::load(ResStep step) {
   const i16 w = i16(screen_layout.width), h = i16(screen_layout.height);
   switch (step) {
     case ResStep::main_menu:
-      main_menu.open(0, 0, 800, 600, 1, 1, 1);
+      // Made again after a change of resolution, the title fills the screen.
+      if (GameOptionVideo::rebuilding)
+        main_menu.open(0, 0, w, h, 1, 1, 1);
+      else
+        main_menu.open(0, 0, 800, 600, 1, 1, 1);
+      return;
+    case ResStep::game_option_ex:
+      game_option_ex.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
       return;
     case ResStep::option_menu:
       option_menu.open(i16(w - 345), i16(h - 312), 307, 256, 0, 1, 0);
@@ -283,6 +294,9 @@ void PanelsLink::release(ResStep step) {
   switch (step) {
     case ResStep::main_menu:
       main_menu.close();
+      return;
+    case ResStep::game_option_ex:
+      game_option_ex.Panel2D::close();
       return;
     case ResStep::option_menu:
       option_menu.close();
@@ -463,6 +477,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &building_resturant_rename_rt_res;
     case BmpStep::game_option_res:
       return &game_option_res;
+    case BmpStep::game_option_ex_res:
+      return &game_option_ex_res;
     case BmpStep::interior_panel_res:
       return &interior_panel_res;
     case BmpStep::food_menu_res:
@@ -737,6 +753,7 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::building_restaurant_panels) bot_menu_bar.close_build_panels();
   if (step == CityPanelClose::building_location_pick) building_resturant_building_detail_panel.cancel_location_pick();
   if (step == CityPanelClose::game_option_menu && game_option_menu.is_open()) game_option_menu.close();
+  if (step == CityPanelClose::game_option_ex) game_option_ex.dismiss();
   if (step == CityPanelClose::interior_panel && interior_panel.is_visible()) interior_panel.hide();
   if (step == CityPanelClose::beverage_panel && beverage_panel.is_visible()) beverage_panel.close();
   if (step == CityPanelClose::item_detail_panel && item_detail_panel.is_visible()) item_detail_panel.close();
@@ -910,6 +927,12 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32 b) {
       return;
     case CityPanelOp::game_option_menu_restore:
       game_option_menu.restore_settings();
+      return;
+    case CityPanelOp::game_option_ex_open:
+      game_option_ex.open(u8(a));
+      return;
+    case CityPanelOp::game_option_ex_close:
+      game_option_ex.dismiss();
       return;
     case CityPanelOp::option_menu_load_bitmaps:
       option_menu.load_bitmaps();
@@ -1296,6 +1319,16 @@ void ShellPanelsLink::next_progress_counter() { progress_bar.dim(); }
 BmpRes* ShellPanelsLink::progress_bitmap_set() { return &progress_res; }
 
 // ---- the small links -------------------------------------------------------------
+
+void ShellPanelsLink::apply_video_page() {
+  // A first start applies the detected settings before the game's load
+  // has made the window.
+  if (!game_option_ex.pages[GameOptionEx::video_page]) game_option_ex.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+  GameOptionPage* video = game_option_ex.pages[GameOptionEx::video_page].get();
+  if (!video) return;
+  video->LoadSettings();
+  video->Apply(1);
+}
 
 bool UiOptionsLink::option_menu_visible() { return option_menu.is_visible(); }
 

@@ -67,7 +67,7 @@ class ShellPanelsLink final : public PanelSeam {
   void hide_tutor() override {}
   void close_options_menu() override;
   void select_save_in_options(i32 entry) override;
-  void apply_video_page() override {}
+  void apply_video_page() override;
   void open_contest_registration(i32) override {}
   // The screen fade (screen_fade); a duration in whole seconds.
   void update_fade() override;

@@ -19,6 +19,7 @@
 #include "game/tables/game_play_res.h"
 #include "gfx/texture_manager.h"
 #include "play/panels/menus/credits.h"
+#include "play/panels/menus/game_option_ex.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/progress_in.h"
@@ -264,7 +265,10 @@ void MainMenu::act(int row) {
       hide();
       return;
     case options:
-      // The options window opens from here once it exists.
+      if (game_option_ex.is_visible())
+        game_option_ex.dismiss();
+      else
+        game_option_ex.open(1);
       return;
     case new_game:
       select_campaign_panel.open();

@@ -11,6 +11,7 @@
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "gfx/texture_manager.h"
+#include "play/panels/menus/game_option_ex.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/menu_common.h"
@@ -333,7 +334,8 @@ bool OptionMenu::act(int row) {
       popups[restart_confirm].open();
       return true;
     case options:
-      // The options window opens here once it lands.
+      city_view.close_interfaces(true, true, false);
+      game_option_ex.open(2);
       return true;
     case title:
       popups[title_confirm].open();
