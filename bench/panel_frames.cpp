@@ -1389,12 +1389,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("management_page/research_frame", management_frames, RepoMana::research)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("goals_page/goal_view_frame", goals_page_frames, RepoGoal::goal_view)
-        reporter.print_ratio(
-            "options window, video page over the title / bare city view frame (CPU ms; aim at most 1.5)",
-            "options/video_page_frame", "title/bare_city_view_frame", 2, true);
-    reporter.print_ratio("options window, video page with a list open / bare city view frame (CPU ms; aim at most 1.5)",
-                         "options/video_page_list_open_frame", "title/bare_city_view_frame", 2, true);
-    ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("goals_page/score_view_frame", goals_page_frames, RepoGoal::score_view)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("top_bar/frame", top_bar_frames, true)->Unit(benchmark::kMillisecond);
@@ -1420,6 +1415,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("title frame / bare city view frame (CPU ms; aim at most 1.5)", "title/frame",
                        "title/bare_city_view_frame", 2, true);
+  reporter.print_ratio("options window, video page over the title / bare city view frame (CPU ms; aim at most 1.5)",
+                       "options/video_page_frame", "title/bare_city_view_frame", 2, true);
+  reporter.print_ratio("options window, video page with a list open / bare city view frame (CPU ms; aim at most 1.5)",
+                       "options/video_page_list_open_frame", "title/bare_city_view_frame", 2, true);
   reporter.print_ratio("customer panel list over 60 guests / bare frame inside the pot (CPU ms; aim at most 1.3)",
                        "customer_panel/list_frame", "customer_panel/bare_frame", 2, true);
   reporter.print_ratio("customer panel guest with its portrait / bare frame inside the pot (CPU ms; aim at most 1.3)",
