@@ -29,7 +29,7 @@
 
 namespace {
 
-using V = GameOptionVideo;
+using Video = GameOptionVideo;
 
 // ---- the drop-down box alone -------------------------------------------------------
 
@@ -200,7 +200,7 @@ class OptionsWindowTest : public panelstest::PanelsTest {
     }
     PanelsTest::TearDown();
   }
-  static V& video() { return static_cast<V&>(*game_option_ex.pages[GameOptionEx::video_page]); }
+  static Video& video() { return static_cast<Video&>(*game_option_ex.pages[GameOptionEx::video_page]); }
   static GameOptionPage& page(int i) { return *game_option_ex.pages[i]; }
 
   void frame() {
@@ -245,41 +245,41 @@ class OptionsWindowTest : public panelstest::PanelsTest {
 
 TEST_F(OptionsWindowTest, OptionPagesOverallPresetFillsGroupsAndTouchedSettingsTurnCustom) {
   open_title();
-  choose(V::quality, 2);
-  V& v = video();
-  EXPECT_EQ(v.box(V::quality), 2);
-  EXPECT_EQ(v.box(V::interior), 2);
-  EXPECT_EQ(v.box(V::city), 2);
-  EXPECT_EQ(v.box(V::floor_refl), 2);
-  EXPECT_EQ(v.box(V::interior_shadow), 2);
-  EXPECT_EQ(v.pair(V::interior_pair), 1);
-  EXPECT_EQ(v.box(V::water_refl), 2);
-  EXPECT_EQ(v.box(V::view_fx), 1);
-  EXPECT_EQ(v.box(V::effects), 2);
-  EXPECT_EQ(v.box(V::city_shadow), 2);
-  EXPECT_EQ(v.box(V::filter), 2);
-  EXPECT_EQ(v.box(V::antialias), 1);
-  EXPECT_EQ(v.pair(V::render_pair), 1);
-  EXPECT_EQ(v.sliders[V::far_slider].pos, 60);
+  choose(Video::quality, 2);
+  Video& v = video();
+  EXPECT_EQ(v.box(Video::quality), 2);
+  EXPECT_EQ(v.box(Video::interior), 2);
+  EXPECT_EQ(v.box(Video::city), 2);
+  EXPECT_EQ(v.box(Video::floor_refl), 2);
+  EXPECT_EQ(v.box(Video::interior_shadow), 2);
+  EXPECT_EQ(v.pair(Video::interior_pair), 1);
+  EXPECT_EQ(v.box(Video::water_refl), 2);
+  EXPECT_EQ(v.box(Video::view_fx), 1);
+  EXPECT_EQ(v.box(Video::effects), 2);
+  EXPECT_EQ(v.box(Video::city_shadow), 2);
+  EXPECT_EQ(v.box(Video::filter), 2);
+  EXPECT_EQ(v.box(Video::antialias), 1);
+  EXPECT_EQ(v.pair(Video::render_pair), 1);
+  EXPECT_EQ(v.sliders[Video::far_slider].pos, 60);
   frame();
   kvtest::dump_back_buffer_if_asked("KV_OPTIONS_FRAME", screen_layout.width, screen_layout.height);
 
-  choose(V::city_shadow, 3);
-  EXPECT_EQ(v.box(V::city), V::kCustom);
-  EXPECT_EQ(v.box(V::quality), V::kCustom);
-  EXPECT_EQ(v.box(V::interior), 2);
-  EXPECT_EQ(v.box(V::floor_refl), 2);
-  EXPECT_EQ(v.box(V::interior_shadow), 2);
+  choose(Video::city_shadow, 3);
+  EXPECT_EQ(v.box(Video::city), Video::kCustom);
+  EXPECT_EQ(v.box(Video::quality), Video::kCustom);
+  EXPECT_EQ(v.box(Video::interior), 2);
+  EXPECT_EQ(v.box(Video::floor_refl), 2);
+  EXPECT_EQ(v.box(Video::interior_shadow), 2);
 
   // The camera pair leaves the presets; the interior pair turns two custom.
-  choose(V::quality, 1);
-  click_button(v.buttons[V::camera_pair + 1]);
-  EXPECT_EQ(v.pair(V::camera_pair), 0);
-  EXPECT_EQ(v.box(V::quality), 1);
-  click_button(v.buttons[V::interior_pair + 1]);
-  EXPECT_EQ(v.pair(V::interior_pair), 0);
-  EXPECT_EQ(v.box(V::quality), V::kCustom);
-  EXPECT_EQ(v.box(V::interior), V::kCustom);
+  choose(Video::quality, 1);
+  click_button(v.buttons[Video::camera_pair + 1]);
+  EXPECT_EQ(v.pair(Video::camera_pair), 0);
+  EXPECT_EQ(v.box(Video::quality), 1);
+  click_button(v.buttons[Video::interior_pair + 1]);
+  EXPECT_EQ(v.pair(Video::interior_pair), 0);
+  EXPECT_EQ(v.box(Video::quality), Video::kCustom);
+  EXPECT_EQ(v.box(Video::interior), Video::kCustom);
 
   // Custom reloads from the saved settings, not from the controls.
   game_config.video_setting_193 = 4;
@@ -292,15 +292,15 @@ TEST_F(OptionsWindowTest, OptionPagesOverallPresetFillsGroupsAndTouchedSettingsT
   game_config.view_distance = 20000;
   const u16 held = main_menu.saved_view_distance;
   main_menu.saved_view_distance = 0;
-  choose(V::quality, 0);
-  choose(V::quality, 4);
+  choose(Video::quality, 0);
+  choose(Video::quality, 4);
   main_menu.saved_view_distance = held;
-  EXPECT_EQ(v.box(V::floor_refl), 3);
-  EXPECT_EQ(v.pair(V::interior_pair), 1);
-  EXPECT_EQ(v.box(V::interior_shadow), 1);
-  EXPECT_EQ(v.box(V::city), 0);
-  EXPECT_EQ(v.box(V::filter), 3);
-  EXPECT_EQ(v.sliders[V::far_slider].pos, 99);
+  EXPECT_EQ(v.box(Video::floor_refl), 3);
+  EXPECT_EQ(v.pair(Video::interior_pair), 1);
+  EXPECT_EQ(v.box(Video::interior_shadow), 1);
+  EXPECT_EQ(v.box(Video::city), 0);
+  EXPECT_EQ(v.box(Video::filter), 3);
+  EXPECT_EQ(v.sliders[Video::far_slider].pos, 99);
 }
 
 // A box's face under the cursor: the hover image while enabled, the plain
@@ -330,17 +330,17 @@ TEST_F(OptionsWindowTest, PopBoxFacesReadBack) {
 
 TEST_F(OptionsWindowTest, OptionPagesSlidersAndEmptySpace) {
   open_title();
-  V& v = video();
-  choose(V::quality, 1);
-  const Slider2D& gamma = v.sliders[V::gamma_slider];
+  Video& v = video();
+  choose(Video::quality, 1);
+  const Slider2D& gamma = v.sliders[Video::gamma_slider];
   click(gamma.x2 - 2, gamma.y1 + 10);
   EXPECT_GT(gamma.pos, 50);
-  EXPECT_EQ(v.box(V::quality), 1) << "gamma leaves the presets";
-  const Slider2D& far = v.sliders[V::far_slider];
+  EXPECT_EQ(v.box(Video::quality), 1) << "gamma leaves the presets";
+  const Slider2D& far = v.sliders[Video::far_slider];
   click(far.x1 + 2, far.y1 + 10);
-  EXPECT_EQ(v.box(V::quality), V::kCustom);
+  EXPECT_EQ(v.box(Video::quality), Video::kCustom);
   // An open list closes on a click on empty space in the window.
-  const PopBox& b = v.boxes[V::effects];
+  const PopBox& b = v.boxes[Video::effects];
   click(b.x1 + 20, b.y1 + 8);
   ASSERT_EQ(b.open, 1);
   click(game_option_ex.x1 + 100, game_option_ex.y1 + 300);
@@ -367,17 +367,17 @@ TEST_F(OptionsWindowTest, OptionPagesHardwareCapsShortenTheLists) {
     game_config.stage_capability = c.water;
     GameOptionVideo page;
     page.Init(8, 12, 3);
-    EXPECT_EQ(page.boxes[V::filter].count, c.filter_n);
-    EXPECT_EQ(page.boxes[V::antialias].count, c.antialias_n);
-    EXPECT_EQ(page.boxes[V::water_refl].count, c.water_n);
-    EXPECT_EQ(page.boxes[V::effects].count, c.effects_n);
-    EXPECT_EQ(page.boxes[V::interior_shadow].count, c.shadow_n);
-    EXPECT_EQ(page.boxes[V::city_shadow].count, c.shadow_n);
+    EXPECT_EQ(page.boxes[Video::filter].count, c.filter_n);
+    EXPECT_EQ(page.boxes[Video::antialias].count, c.antialias_n);
+    EXPECT_EQ(page.boxes[Video::water_refl].count, c.water_n);
+    EXPECT_EQ(page.boxes[Video::effects].count, c.effects_n);
+    EXPECT_EQ(page.boxes[Video::interior_shadow].count, c.shadow_n);
+    EXPECT_EQ(page.boxes[Video::city_shadow].count, c.shadow_n);
     // Both sizes the game runs at, 1024 x 768 first.
-    ASSERT_EQ(page.boxes[V::resolution].count, 2);
-    EXPECT_EQ(page.boxes[V::resolution].items[0].id, 2);
-    EXPECT_EQ(page.boxes[V::resolution].items[1].id, 4);
-    EXPECT_STREQ(page.boxes[V::resolution].items[0].text, "1024 x 768");
+    ASSERT_EQ(page.boxes[Video::resolution].count, 2);
+    EXPECT_EQ(page.boxes[Video::resolution].items[0].id, 2);
+    EXPECT_EQ(page.boxes[Video::resolution].items[1].id, 4);
+    EXPECT_STREQ(page.boxes[Video::resolution].items[0].text, "1024 x 768");
     page.Release();
   }
 }
@@ -420,7 +420,7 @@ TEST_F(OptionsWindowTest, OptionsWindowPlacesByModeAndSwitchesTheResolutionBox) 
   EXPECT_EQ(game_option_ex.x1, 150);
   EXPECT_EQ(game_option_ex.y1, -50);
   EXPECT_EQ(game_option_ex.x2, 649);
-  EXPECT_EQ(video().boxes[V::resolution].enabled, 1);
+  EXPECT_EQ(video().boxes[Video::resolution].enabled, 1);
   set_screen_mode(2);
   game_option_ex.close();
   game_option_ex.move_to(30, 30);
@@ -432,10 +432,10 @@ TEST_F(OptionsWindowTest, OptionsWindowPlacesByModeAndSwitchesTheResolutionBox) 
   game_option_ex.open(2);
   EXPECT_EQ(game_option_ex.x1, 8);
   EXPECT_EQ(game_option_ex.y1, 32);
-  EXPECT_EQ(video().boxes[V::resolution].enabled, 0);
+  EXPECT_EQ(video().boxes[Video::resolution].enabled, 0);
   EXPECT_EQ(game_option_ex.paused_game, 0) << "an already paused clock";
   // Resting on the disabled box registers its help.
-  const PopBox& res = video().boxes[V::resolution];
+  const PopBox& res = video().boxes[Video::resolution];
   std::memset(help.help_code, 0, sizeof help.help_code);
   input.move(res.x1 + 10, res.y1 + 5);
   input.quiet();
@@ -453,7 +453,7 @@ TEST_F(OptionsWindowTest, OptionsWindowDefaultThenCancelLeavesBothRecords) {
   game_config.to_image(before);
   video_config.to_image(vbefore);
   open_title();
-  choose(V::quality, 3);
+  choose(Video::quality, 3);
   click_button(game_option_ex.actions[GameOptionEx::defaults]);
   click_button(game_option_ex.actions[GameOptionEx::cancel]);
   EXPECT_FALSE(game_option_ex.is_visible());
@@ -511,10 +511,10 @@ TEST_F(OptionsWindowTest, OptionsWindowOpensFromTheTitleTheOKeyAndThePauseMenu) 
 
 TEST_F(OptionsWindowTest, VideoApplyRoundTripsTheSlidersAndKeepsThePlayersFarDistanceAtTheTitle) {
   open_title();
-  V& v = video();
-  v.set_box(V::quality, V::kCustom);
-  v.sliders[V::far_slider].set_pos(38);
-  v.sliders[V::gamma_slider].set_pos(50);
+  Video& v = video();
+  v.set_box(Video::quality, Video::kCustom);
+  v.sliders[Video::far_slider].set_pos(38);
+  v.sliders[Video::gamma_slider].set_pos(50);
   const u16 held = main_menu.saved_view_distance;
   main_menu.saved_view_distance = 9000;
   const u32 override_distance = game_config.view_distance = 16385;
@@ -528,8 +528,8 @@ TEST_F(OptionsWindowTest, VideoApplyRoundTripsTheSlidersAndKeepsThePlayersFarDis
   ASSERT_EQ(stored.load(), 1);
   EXPECT_EQ(stored.view_distance, 11989u);
   v.LoadSettings();
-  EXPECT_EQ(v.sliders[V::far_slider].pos, 38);
-  EXPECT_EQ(v.sliders[V::gamma_slider].pos, 50);
+  EXPECT_EQ(v.sliders[Video::far_slider].pos, 38);
+  EXPECT_EQ(v.sliders[Video::gamma_slider].pos, 50);
   main_menu.saved_view_distance = held;
 }
 
@@ -543,8 +543,8 @@ TEST_F(OptionsWindowTest, VideoApplyAntialiasCapStoresTheCap) {
   page.Init(8, 12, 3);
   page.set_windowed_pair(video_config.windowed);
   page.apply_quality_preset(3);
-  EXPECT_EQ(page.box(V::antialias), 2);
-  EXPECT_EQ(page.boxes[V::antialias].selected_item(), nullptr) << "beyond the one item";
+  EXPECT_EQ(page.box(Video::antialias), 2);
+  EXPECT_EQ(page.boxes[Video::antialias].selected_item(), nullptr) << "beyond the one item";
   page.select_resolution(-1);
   page.Apply(0);
   EXPECT_EQ(video_config.multisample, 1u);
@@ -554,13 +554,13 @@ TEST_F(OptionsWindowTest, VideoApplyAntialiasCapStoresTheCap) {
 
 TEST_F(OptionsWindowTest, DisplayModeChangeRebuildsEveryPanelForTheNewSize) {
   open_title();
-  V& v = video();
-  ASSERT_EQ(v.boxes[V::resolution].count, 2);
+  Video& v = video();
+  ASSERT_EQ(v.boxes[Video::resolution].count, 2);
   ASSERT_EQ(screen_layout.width, 1024);
   const Button2D& exit = main_menu.buttons[MainMenu::exit];
   const i32 dx = exit.x1 - MainMenu::column_x(1024), dy = exit.y1 - MainMenu::column_top(768);
   const auto change_to = [&](int row) {
-    choose(V::resolution, row);
+    choose(Video::resolution, row);
     click_button(game_option_ex.actions[GameOptionEx::apply]);
   };
   change_to(1);
@@ -579,7 +579,7 @@ TEST_F(OptionsWindowTest, DisplayModeChangeRebuildsEveryPanelForTheNewSize) {
   EXPECT_EQ(stored.width, 1280u);
   EXPECT_EQ(stored.height, 1024u);
   // Back, by OK: the window placed for 1024 x 768 and then closed.
-  choose(V::resolution, 0);
+  choose(Video::resolution, 0);
   click_button(game_option_ex.actions[GameOptionEx::ok]);
   EXPECT_EQ(screen_layout.width, 1024);
   EXPECT_EQ(sys3d.present_params.BackBufferHeight, 768u);
