@@ -28,6 +28,7 @@
 #include "play/panels/reports/repo_repo.h"
 #include "play/panels/reports/rest_pane.h"
 #include "play/panels/people/chef_in.h"
+#include "play/panels/people/cust4_dlg.h"
 #include "play/minigame/tile_game.h"
 
 namespace {
@@ -67,6 +68,8 @@ Panel2D* panel_of(P p) {
       return &win_lose_screen;
     case P::beverage_panel:
       return &beverage_panel;
+    case P::customer_dialog_panel:
+      return &customer_dialog_panel;
     default:
       return nullptr;
   }
@@ -104,6 +107,8 @@ Panel2D* panel_of_step(int step) {
       return &win_lose_screen;
     case panel_step::beverage_panel:
       return &beverage_panel;
+    case panel_step::customer_dialog_panel:
+      return &customer_dialog_panel;
     default:
       return nullptr;
   }
@@ -192,6 +197,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::win_lose_screen:
       win_lose_screen.Panel2D::open(0, 0, w, h, 0, 1, 0);
       return;
+    case ResStep::customer_dialog_panel:
+      customer_dialog_panel.Panel2D::open(0, 0, w, h, 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -273,6 +281,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::beverage_panel:
       beverage_panel.Panel2D::close();
       return;
+    case ResStep::customer_dialog_panel:
+      customer_dialog_panel.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -340,6 +351,10 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &win_lose_screen_res;
     case BmpStep::beverage_panel_res:
       return &beverage_panel_res;
+    case BmpStep::customer_dialog_res:
+      return &customer_dialog_res;
+    case BmpStep::customer_select_chef_res:
+      return &customer_select_chef_res;
     default:
       return nullptr;
   }
@@ -435,6 +450,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   }
   if (panel == P::win_lose_screen && stage == PanelStage::overlay) {
     win_lose_screen.paint_choice_popup(u8(layer));
+    return;
+  }
+  if (panel == P::customer_dialog_panel && stage == PanelStage::preview) {
+    customer_dialog_panel.render_previews();
     return;
   }
   if (panel == P::interior_panel && stage == PanelStage::preview) {
@@ -546,6 +565,8 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::game_option_menu && game_option_menu.is_open()) game_option_menu.close();
   if (step == CityPanelClose::interior_panel && interior_panel.is_visible()) interior_panel.hide();
   if (step == CityPanelClose::beverage_panel && beverage_panel.is_visible()) beverage_panel.close();
+  if (step == CityPanelClose::customer_dialog_panel && customer_dialog_panel.is_visible())
+    customer_dialog_panel.close();
   if (step == CityPanelClose::food_menu_interface && food_menu_interface.is_open()) {
     food_menu_interface.current_page = 0;
     food_menu_interface.close_and_stamp();
@@ -844,6 +865,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::beverage_panel:
       beverage_panel.update();
       return;
+    case panel_step::customer_dialog_panel:
+      customer_dialog_panel.update();
+      return;
     default:
       return;
   }
@@ -921,6 +945,9 @@ void ShellPanelsLink::hide(int step) {
     case panel_step::beverage_panel:
       beverage_panel.close();
       return;
+    case panel_step::customer_dialog_panel:
+      customer_dialog_panel.close();
+      return;
     default:
       return;
   }
@@ -962,6 +989,7 @@ BmpRes* PanelsLink::interior_build_bitmaps() { return &interior_panel_res; }
 // ---- the recipe book -------------------------------------------------------------
 
 void PanelsLink::close_conversation_panels() {
+  if (customer_dialog_panel.is_visible()) customer_dialog_panel.close();
   if (!recipe_menu_interface.is_open()) return;
   recipe_menu_interface.close();
   recipe_menu_interface.reset();
