@@ -36,6 +36,9 @@
 //   crop), and a frame during the turn against the still book's frame.
 // - inside The Copper Pot, the top bar with its satisfaction box over 50 of
 //   the player's restaurants in 5 cities, against the same frame without it.
+// - inside The Copper Pot, the customer dialogue open with a 400-character
+//   line typing and both speakers' figures rendering, against the frame
+//   there with the same chef and no panel.
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -59,6 +62,7 @@
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/people/chef_in.h"
+#include "play/panels/people/cust4_dlg.h"
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
 #include "world/city/city.h"
@@ -102,6 +106,8 @@
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
+#include "world/unit/unit_customer.h"
+#include "ui/dlg_sys.h"
 #include "game/tables/opinion_res.h"
 #include "scene/view3d.h"
 #include "support/title_start.h"
@@ -634,6 +640,37 @@ void chef_page_frames(benchmark::State& state, bool panel) {
   chef_panel.close();
 }
 
+// Inside the pot with the customer dialogue open: a customer's 400-character
+// line typing (started again whenever it is done) beside the figures of the
+// customer and the pot's chef.
+void dialogue_frames(benchmark::State& state) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  if (!pot) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot->record_no, 1);
+  if (!bench_chef(*pot)) return state.SkipWithError("no chef for the pot");
+  const i32 guest = unit_array.add(kUnitCustomer);
+  if (guest <= 0) return state.SkipWithError("no customer");
+  UnitLook& look = unit_array[guest]->f.look;
+  look.model_class = u16(model_res.search_class("CUST_M_ADULT"));
+  look.model = u16(model_res.search_body("BODY_CUST_M2", 0));
+  look.model_set = u16(model_res.search_head("HEAD_CUST_M", 0));
+  Cust4Dlg& dialogue = customer_dialog_panel;
+  open_customer_dialog_panel();
+  std::string line;
+  while (line.size() < 400) line += "a fine recipe ";
+  dialogue.set_entry(Cust4Dlg::kCustomer, guest, line.substr(0, 400).c_str());
+  for (auto _ : state) {
+    advance();
+    if (DlgEntry* e = dialogue.customer_entry; e && e->finished) e->typed = 0, e->finished = 0;
+    dialogue.update();
+    city_frame_with_input();
+  }
+  dialogue.close();
+  unit_array.del(guest);
+}
+
 // Inside the pot with the recipe book open on a tab of 30 recipes, the
 // drop-down open and the dish turning, or no panel at all; the recipes go
 // again afterwards.
@@ -893,6 +930,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("staff_panel/chef_page_frame", chef_page_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/chef_page_bare_frame", chef_page_frames, false)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("customer_dialog/frame", dialogue_frames)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("recipe_book/frame", recipe_book_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("recipe_book/bare_frame", recipe_book_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("food_menu/page_turn_start", page_turn_starts)->Unit(benchmark::kMillisecond);
@@ -948,6 +986,9 @@ int main(int argc, char** argv) {
                        "staff_panel/hiring_frame", "staff_panel/bare_frame", 2, true);
   reporter.print_ratio("staff panel on a chef's main page / bare frame inside the pot (CPU ms; aim at most 1.5)",
                        "staff_panel/chef_page_frame", "staff_panel/chef_page_bare_frame", 2, true);
+  reporter.print_ratio(
+      "customer dialogue typing with both figures / bare frame inside the pot (CPU ms; aim at most 1.3)",
+      "customer_dialog/frame", "staff_panel/chef_page_bare_frame", 2, true);
   reporter.print_ratio("staff panel update and refresh / bare frame inside the pot (CPU ms; aim under 0.02)",
                        "staff_panel/update_and_refresh", "staff_panel/bare_frame", 4, true);
   reporter.print_ratio(

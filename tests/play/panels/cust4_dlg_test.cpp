@@ -534,4 +534,49 @@ TEST_F(Cust4DlgTest, Cust4DlgAScriptTalksThroughThePanelAndReadsTheAnswer) {
   frame();
 }
 
+TEST_F(Cust4DlgTest, Cust4DlgBadInputIsCutOrLeftOut) {
+  open_customer_dialog_panel();
+  // Texts and names past 400 characters are cut there.
+  const std::string long_text(500, 'x');
+  panel().set_entry(Cust4Dlg::kCustomer, 0, long_text.c_str());
+  EXPECT_EQ(panel().customer_entry->text_length(), 400);
+  panel().add_choice(long_text.c_str(), true, Cust4Dlg::kCustomer);
+  EXPECT_EQ(panel().customer_entry->choice(1)->text_length(), 400);
+  // Record numbers naming nothing or no customer: no name, no figure.
+  UnitChef* chef = make_chef(false);
+  ASSERT_NE(chef, nullptr);
+  for (i32 recno : {-3, 0, 32000, i32(chef->f.record_no)}) {
+    panel().set_entry(Cust4Dlg::kCustomer, recno, "Who speaks?");
+    EXPECT_STREQ(panel().customer_entry->name, "") << recno;
+    EXPECT_EQ(panel().customer_figure.body, 0) << recno;
+  }
+  // A chef record that is no chef: no name, no width, no figure.
+  panel().chef_recno = customer->f.record_no;
+  EXPECT_EQ(panel().speaking_chef(), nullptr);
+  panel().set_chef_preview();
+  EXPECT_EQ(panel().chef_figure.body, 0);
+  frames(2);
+  // A body without a model: no figure at all.
+  const u16 body = customer->f.look.model;
+  customer->f.look.model = u16(model_res.body_count() + 5);
+  panel().set_entry(Cust4Dlg::kCustomer, customer->f.record_no, "Nobody?");
+  EXPECT_EQ(panel().customer_figure.body, 0);
+  EXPECT_EQ(panel().customer_figure.head, 0);
+  customer->f.look.model = body;
+  // A display-mode change releases and opens the panel again: hidden, no
+  // lines, no figures, the chef button hidden, the default boxes.
+  panel().chef_button.show();
+  panel().set_entry(Cust4Dlg::kCustomer, customer->f.record_no, "Again.");
+  panel().Panel2D::close();
+  ASSERT_TRUE(panel().Panel2D::open(0, 0, i16(screen_layout.width), i16(screen_layout.height), 0, 1, 0));
+  EXPECT_FALSE(panel().is_visible());
+  EXPECT_EQ(panel().customer_entry, nullptr);
+  EXPECT_EQ(panel().customer_figure.body, 0);
+  EXPECT_FALSE(panel().chef_button.visible);
+  EXPECT_EQ(panel().x1, 20);
+  EXPECT_EQ(panel().y1, screen_layout.height - 275);
+  EXPECT_EQ(panel().x2, 20 + 400 - 1);
+  EXPECT_EQ(panel().y2, screen_layout.height - 275 + 225 - 1);
+}
+
 }  // namespace

@@ -24,8 +24,8 @@ Cust4Dlg customer_dialog_panel;
 
 namespace {
 
-constexpr u32 kSpaceKey = 32;
-constexpr u32 kEscapeKey = 27;
+constexpr u32 kDialogSpaceKey = 32;
+constexpr u32 kDialogEscapeKey = 27;
 
 // The text cut to what an entry holds (400 characters).
 void copy_line(char (&out)[DlgEntry::kTextSize], const char* text) {
@@ -233,10 +233,10 @@ bool Cust4Dlg::HandleInput(u8 already_handled) {
     return true;
   }
   // Never shown, so Escape does nothing; asked all the same, as its hot key.
-  close_button.detect(kEscapeKey);
+  close_button.detect(kDialogEscapeKey);
   const bool chef_line = chef_entry && chef_entry->shown;
   const bool press = mouse.click_count(0) != 0 ||
-                     (mouse.key_pressed() && mouse.key_char == kSpaceKey && mouse.key_repeat_count() == 1);
+                     (mouse.key_pressed() && mouse.key_char == kDialogSpaceKey && mouse.key_repeat_count() == 1);
   for (i32 who : {kCustomer, kChef}) {
     DlgEntry* e = entry(who);
     if (!e || !e->shown) continue;

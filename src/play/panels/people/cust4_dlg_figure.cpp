@@ -27,6 +27,7 @@
 #include "view/view_owners.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 
 namespace {
 
@@ -176,7 +177,8 @@ void Cust4Dlg::set_customer_preview(i32 unit_recno) {
 }
 
 void Cust4Dlg::set_chef_preview() {
-  if (Unit* u = speaker_unit(chef_recno)) build_figure(chef_figure, *u, true);
+  // A record that is no chef (any more) gets no figure.
+  if (UnitChef* chef = speaking_chef()) build_figure(chef_figure, *chef, true);
 }
 
 void Cust4Dlg::build_figure(Figure& f, Unit& unit, bool chef) {
