@@ -18,6 +18,7 @@
 #include "game/tables/game_play_const.h"
 #include "game/tables/model_res.h"
 #include "game/tables/unit_name_res.h"
+#include "gfx/texture_manager.h"
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
 #include "mesh/anim_def.h"
@@ -38,6 +39,7 @@
 #include "ui/dlg_sys.h"
 #include "ui/font_2d.h"
 #include "ui/panel_actor_list.h"
+#include "ui/scroll_bar_2d.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
 #include "world/city/city.h"
@@ -577,6 +579,75 @@ TEST_F(Cust4DlgTest, Cust4DlgBadInputIsCutOrLeftOut) {
   EXPECT_EQ(panel().y1, screen_layout.height - 275);
   EXPECT_EQ(panel().x2, 20 + 400 - 1);
   EXPECT_EQ(panel().y2, screen_layout.height - 275 + 225 - 1);
+}
+
+// The select-chef dialog's painters, on widgets of its kind.
+TEST_F(Cust4DlgTest, Cust4DlgLayoutPaintsTheChefListSliderScrollBarAndFaces) {
+  Texture* sel = texture_manager.get_texture("CUST4SEL", TextureManager::kKind2D, 0, 0);
+  Texture* faces = texture_manager.get_texture("CFACE", TextureManager::kKind2D, 0, 0);
+  ASSERT_TRUE(sel && faces);
+  Slider2D slider;
+  slider.create(100, 100, 299, 111, 10, &Cust4Dlg::paint_chef_list_slider, 0, 1, 1);
+  slider.set_range(0, 99, 0);
+  ScrollBar2D bar;
+  bar.create(400, 100, 411, 299, 10, &Cust4Dlg::paint_chef_list_scroll_bar, 0, 1, 1);
+  bar.set_range(0, 99, 0);
+  UnitChef* chef = make_chef(false);
+  ASSERT_NE(chef, nullptr);
+  Button2D face;
+  face.create_custom(500, 100, 547, 147, &Cust4Dlg::paint_chef_face_button, 1, 0, 0, 1, 1);
+  face.set_tag(u32(chef->f.record_no));
+  ModelHeadInfo* head = model_res.get_head(chef->f.look.model_set);
+  ASSERT_NE(head, nullptr);
+  const u8 source = head->source;
+  auto draw = [&] {
+    panelstest::draw_frame([&] {
+      // Only layer 1 paints.
+      for (u8 layer : {2, 4}) {
+        EXPECT_FALSE(Cust4Dlg::paint_chef_list_slider(&slider, layer));
+        EXPECT_FALSE(Cust4Dlg::paint_chef_face_button(&face, layer));
+      }
+      slider.paint(1);
+      bar.paint(1);
+      face.paint(1);
+    });
+  };
+  input.move(0, 0);
+  draw();
+  using kvtest::back_buffer_pixel;
+  constexpr u32 kTrack = 0x3C3024, kThumbUp = 0xC8AA78, kThumbLit = 0xEBCD96;
+  EXPECT_EQ(back_buffer_pixel(200, 105), kTrack);
+  EXPECT_EQ(back_buffer_pixel(slider.thumb_left() + 3, 105), kThumbUp);
+  EXPECT_EQ(back_buffer_pixel(slider.thumb_right() - 3, 105), kThumbUp);
+  EXPECT_EQ(back_buffer_pixel(405, 250), kTrack);
+  EXPECT_EQ(back_buffer_pixel(405, bar.thumb_top() + 3), kThumbUp);
+  // A head set of no face name draws nothing.
+  EXPECT_EQ(back_buffer_pixel(505, 105), 0u);
+  // The thumbs light under the cursor; a user-made head shows "SPECIAL",
+  // and the pushed button the mark over it.
+  head->source = kUserModel;
+  face.push();
+  input.move(150, 105);
+  draw();
+  head->source = source;
+  EXPECT_EQ(back_buffer_pixel(slider.thumb_left() + 3, 105), kThumbLit);
+  EXPECT_EQ(back_buffer_pixel(405, bar.thumb_top() + 3), kThumbUp);
+  EXPECT_EQ(back_buffer_pixel(505, 105), 0x46608Cu);
+  EXPECT_EQ(back_buffer_pixel(501, 101), 0xFFD23Cu);
+  // A thumb under 18 pixels is its two ends around its centre, kept clear
+  // of the track's ends.
+  slider.set_range(0, 9999, 0);
+  input.move(0, 0);
+  draw();
+  EXPECT_LT(slider.thumb_right() - slider.thumb_left() + 1, 18);
+  EXPECT_EQ(back_buffer_pixel(103, 105), kThumbUp);
+  EXPECT_EQ(back_buffer_pixel(113, 105), kThumbUp);
+  EXPECT_EQ(back_buffer_pixel(125, 105), kTrack);
+  slider.destroy();
+  bar.destroy();
+  face.destroy();
+  texture_manager.release_texture(sel);
+  texture_manager.release_texture(faces);
 }
 
 }  // namespace
