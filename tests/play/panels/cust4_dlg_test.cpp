@@ -219,6 +219,7 @@ TEST_F(Cust4DlgTest, Cust4DlgClicksMoveTheStagesAndEndTheWaits) {
     frame(0);
   }
   EXPECT_TRUE(panel().is_visible());
+  EXPECT_FALSE(option_menu.is_visible());
   // Deleting both lines leaves nothing to wait for.
   panel().delete_entry(Cust4Dlg::kCustomer);
   panel().delete_entry(Cust4Dlg::kChef);
@@ -452,6 +453,27 @@ TEST_F(Cust4DlgTest, Cust4DlgFiguresStandInTheFramesOnlyWhileShown) {
   EXPECT_EQ(panel().customer_figure.head_actor()->get_node()->parent, nullptr);
   cuhb = saved_cuhb;
   model->model->bones = tree;
+  // The look's texture numbers dress the body's textured materials: the
+  // first by its file's name, the second by the record's own texture.
+  for (i32 which : {1, 2}) {
+    ModelTexInfo* t = model_res.texture_count() ? model_res.get_texture(1) : nullptr;
+    ASSERT_NE(t, nullptr);
+    Texture* expected =
+        which == 1 ? texture_manager.get_texture(t->file_name, TextureManager::kKind2D, 0, 0) : t->get_texture();
+    ASSERT_NE(expected, nullptr);
+    (which == 1 ? customer->f.look.random_texture_1 : customer->f.look.random_texture_2) = 1;
+    panel().set_customer_preview(customer->f.record_no);
+    const Plane* mesh = panel().customer_figure.body_actor()->plane;
+    i32 dressed = 0;
+    for (i32 m = 0; m < mesh->material_count; ++m)
+      if (mesh->materials[m].textures[0]) {
+        EXPECT_EQ(mesh->materials[m].textures[0], expected) << which;
+        ++dressed;
+      }
+    EXPECT_GT(dressed, 0);
+    if (which == 1) texture_manager.release_texture(expected);
+    customer->f.look.random_texture_1 = customer->f.look.random_texture_2 = 0;
+  }
   // A unit that is no customer leaves the figure as it was.
   const i32 was = panel().customer_figure.body;
   panel().set_customer_preview(unique->f.record_no);
