@@ -25,7 +25,6 @@ Cust4Dlg customer_dialog_panel;
 namespace {
 
 constexpr u32 kDialogSpaceKey = 32;
-constexpr u32 kDialogEscapeKey = 27;
 
 // The text cut to what an entry holds (400 characters).
 void copy_line(char (&out)[DlgEntry::kTextSize], const char* text) {
@@ -232,8 +231,7 @@ bool Cust4Dlg::HandleInput(u8 already_handled) {
     open_select_chef();
     return true;
   }
-  // Never shown, so Escape does nothing; asked all the same, as its hot key.
-  close_button.detect(kDialogEscapeKey);
+  // The close button is never shown: Escape does nothing here.
   const bool chef_line = chef_entry && chef_entry->shown;
   const bool press = mouse.click_count(0) != 0 ||
                      (mouse.key_pressed() && mouse.key_char == kDialogSpaceKey && mouse.key_repeat_count() == 1);
