@@ -36,6 +36,9 @@
 //   animated page turn there (page model, front capture, back render and
 //   crop), and a frame during the turn against the still book's frame.
 // - inside The Copper Pot, the item detail panel's table pane on a table
+// - inside The Copper Pot, the customer dialogue open with a 400-character
+//   line typing and both speakers' figures rendering, against the frame
+//   there with the same chef and no panel.
 // - the report window's lists page: the restaurant list of those 50
 //   restaurants with all 26 kinds ticked, its rows rebuilt and sorted every
 //   frame, and the supplier list over 200 ingredient rows.
@@ -59,6 +62,7 @@
 #include <string>
 #include <vector>
 
+#include "play/panels/people/cust4_dlg.h"
 #include "app/seams/game_seam.h"
 #include "core/misc.h"
 #include "core/save_folder.h"
@@ -102,6 +106,8 @@
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
+#include "world/unit/unit_customer.h"
+#include "ui/dlg_sys.h"
 #include "play/panels/reports/repo_list.h"
 #include "play/panels/menus/sand_box_p.h"
 #include "play/panels/reports/repo_goal.h"
@@ -1000,6 +1006,37 @@ void customer_frames(benchmark::State& state, int mode) {
   if (p.is_open()) p.close_and_stamp();
 }
 
+// Inside the pot with the customer dialogue open: a customer's 400-character
+// line typing (started again whenever it is done) beside the figures of the
+// customer and the pot's chef.
+void dialogue_frames(benchmark::State& state) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  if (!pot) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot->record_no, 1);
+  if (!bench_chef(*pot)) return state.SkipWithError("no chef for the pot");
+  const i32 guest = unit_array.add(kUnitCustomer);
+  if (guest <= 0) return state.SkipWithError("no customer");
+  UnitLook& look = unit_array[guest]->f.look;
+  look.model_class = u16(model_res.search_class("CUST_M_ADULT"));
+  look.model = u16(model_res.search_body("BODY_CUST_M2", 0));
+  look.model_set = u16(model_res.search_head("HEAD_CUST_M", 0));
+  Cust4Dlg& dialogue = customer_dialog_panel;
+  open_customer_dialog_panel();
+  std::string line;
+  while (line.size() < 400) line += "a fine recipe ";
+  dialogue.set_entry(Cust4Dlg::kCustomer, guest, line.substr(0, 400).c_str());
+  for (auto _ : state) {
+    advance();
+    if (DlgEntry* e = dialogue.customer_entry; e && e->finished) e->typed = 0, e->finished = 0;
+    dialogue.update();
+    city_frame_with_input();
+  }
+  dialogue.close();
+  unit_array.del(guest);
+}
+
 // Inside the pot with the recipe book open on a tab of 30 recipes, the
 // drop-down open and the dish turning, or no panel at all; the recipes go
 // again afterwards.
@@ -1336,6 +1373,7 @@ int main(int argc, char** argv) {
   if (Firm* pot = copper_pot()) make_hiring_candidates(*pot);
   benchmark::RegisterBenchmark("staff_panel/hiring_frame", staff_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/bare_frame", staff_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("customer_dialog/frame", dialogue_frames)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("news/message_log_frame", news_frames, NewsPanel::message_log)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("news/tips_frame", news_frames, NewsPanel::tips)->Unit(benchmark::kMillisecond);
@@ -1415,6 +1453,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("title frame / bare city view frame (CPU ms; aim at most 1.5)", "title/frame",
                        "title/bare_city_view_frame", 2, true);
+  reporter.print_ratio(
+      "customer dialogue typing with both figures / bare frame inside the pot (CPU ms; aim at most 1.3)",
+      "customer_dialog/frame", "staff_panel/chef_page_bare_frame", 2, true);
   reporter.print_ratio("options window, video page over the title / bare city view frame (CPU ms; aim at most 1.5)",
                        "options/video_page_frame", "title/bare_city_view_frame", 2, true);
   reporter.print_ratio("options window, video page with a list open / bare city view frame (CPU ms; aim at most 1.5)",

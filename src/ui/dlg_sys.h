@@ -44,6 +44,7 @@ struct DlgEntry {
   i16 x = 0, y = 0, w = 0, h = 0;
   float typed = 0;
   u8 shown = 0;
+  u8 finished = 0;                                               // the customer dialogue's: set by its text pass only
   u8 normal = 1;                                                 // 0: a debug choice, shown only in debug mode
   HeapArray<DlgEntry*> choices{kChoiceGrowth, "uti3d\\DlgSys"};  // owned
   i32 selected = 0;

@@ -43,6 +43,7 @@
 #include "play/panels/reports/rest_pane.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/people/custom_in.h"
+#include "play/panels/people/cust4_dlg.h"
 #include "play/minigame/tile_game.h"
 
 namespace {
@@ -102,6 +103,8 @@ Panel2D* panel_of(P p) {
       return &upgrade_exterior_panel;
     case P::game_option_ex:
       return &game_option_ex;
+    case P::customer_dialog_panel:
+      return &customer_dialog_panel;
     default:
       return nullptr;
   }
@@ -157,6 +160,8 @@ Panel2D* panel_of_step(int step) {
       return &recipe_research_report;
     case panel_step::upgrade_exterior_panel:
       return &upgrade_exterior_panel;
+    case panel_step::customer_dialog_panel:
+      return &customer_dialog_panel;
     default:
       return nullptr;
   }
@@ -285,6 +290,9 @@ void PanelsLink::load(ResStep step) {
     case ResStep::upgrade_exterior_panel:
       upgrade_exterior_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
       return;
+    case ResStep::customer_dialog_panel:
+      customer_dialog_panel.Panel2D::open(0, 0, w, h, 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -402,6 +410,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::upgrade_exterior_panel:
       upgrade_exterior_panel.Panel2D::close();
       return;
+    case ResStep::customer_dialog_panel:
+      customer_dialog_panel.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -493,6 +504,10 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &item_detail_panel_res;
     case BmpStep::upgrade_exterior_panel_res:
       return &upgrade_exterior_panel_res;
+    case BmpStep::customer_dialog_res:
+      return &customer_dialog_res;
+    case BmpStep::customer_select_chef_res:
+      return &customer_select_chef_res;
     default:
       return nullptr;
   }
@@ -622,6 +637,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
   if (panel == P::customer_panel) {
     if (stage == PanelStage::draw) customer_panel.draw(layer);
     if (stage == PanelStage::preview) customer_panel.render_portrait();
+    return;
+  }
+  if (panel == P::customer_dialog_panel && stage == PanelStage::preview) {
+    customer_dialog_panel.render_previews();
     return;
   }
   if (panel == P::interior_panel && stage == PanelStage::preview) {
@@ -759,6 +778,8 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::item_detail_panel && item_detail_panel.is_visible()) item_detail_panel.close();
   if (step == CityPanelClose::upgrade_exterior_panel && upgrade_exterior_panel.is_visible())
     upgrade_exterior_panel.close();
+  if (step == CityPanelClose::customer_dialog_panel && customer_dialog_panel.is_visible())
+    customer_dialog_panel.close();
   if (step == CityPanelClose::food_menu_interface && food_menu_interface.is_open()) {
     food_menu_interface.current_page = 0;
     food_menu_interface.close_and_stamp();
@@ -1181,6 +1202,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::upgrade_exterior_panel:
       upgrade_exterior_panel.update();
       return;
+    case panel_step::customer_dialog_panel:
+      customer_dialog_panel.update();
+      return;
     default:
       return;
   }
@@ -1280,6 +1304,9 @@ void ShellPanelsLink::hide(int step) {
     case panel_step::upgrade_exterior_panel:
       upgrade_exterior_panel.close();
       return;
+    case panel_step::customer_dialog_panel:
+      customer_dialog_panel.close();
+      return;
     default:
       return;
   }
@@ -1346,6 +1373,7 @@ BmpRes* PanelsLink::interior_build_bitmaps() { return &interior_panel_res; }
 
 void PanelsLink::close_conversation_panels() {
   if (buy_ingredients_panel.is_created() && buy_ingredients_panel.is_visible()) buy_ingredients_panel.close();
+  if (customer_dialog_panel.is_visible()) customer_dialog_panel.close();
   if (!recipe_menu_interface.is_open()) return;
   recipe_menu_interface.close();
   recipe_menu_interface.reset();

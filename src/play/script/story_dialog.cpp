@@ -5,6 +5,7 @@
 
 #include "core/misc.h"
 #include "game/tables/cust_anim_res.h"
+#include "play/panels/people/cust4_dlg.h"
 #include "play/script/es_state.h"
 #include "play/script/func_commands.h"
 #include "play/script/story_commands.h"
@@ -84,16 +85,17 @@ void stop_talking(Unit* u, const Gesture& g) {
   u->go_to(UnitDestination::set(seated(*u) ? Unit::kOrderSitWait : Unit::kOrderStop, 0, 0, 0, 0));
 }
 
-// The customer dialogue panel's answers while it is closed (the panel
-// itself is not built yet): nothing read, no choice made, no entry. Its
-// waits therefore end by their time-outs.
-bool panel_all_read() { return false; }
-bool panel_choice_made(i32) { return false; }
-i32 panel_choice(i32) { return 0; }
+// The customer dialogue panel's side: its waits end on the player's click.
+bool panel_all_read() { return customer_dialog_panel.dialogue_done(); }
+bool panel_choice_made(i32 side) { return customer_dialog_panel.choice_made(side); }
+i32 panel_choice(i32 side) { return customer_dialog_panel.get_choice(side); }
 
 // Empties the target before a new line or question.
 void clear_target(i32 target) {
-  if (target == kPlainTarget) dialog_system.del_all_dialogs();
+  if (target == kPlainTarget)
+    dialog_system.del_all_dialogs();
+  else
+    customer_dialog_panel.delete_entry(target);
 }
 
 // The argument n when present, else the default.
@@ -123,7 +125,9 @@ void dialog_add(ESFuncState& call, const ScriptOwner& owner) {
   clear_target(target);
   const std::string text = story_dialog_text(call.arg_str(2));
   if (n <= kShortMax) {
-    call.set_int(target == kPlainTarget ? dialog_system.add_dialog(speaker_record(speaker), text.c_str()) : 1);
+    call.set_int(target == kPlainTarget
+                     ? dialog_system.add_dialog(speaker_record(speaker), text.c_str())
+                     : customer_dialog_panel.set_entry(target, speaker_record(speaker), text.c_str()));
   } else if (n <= kLongMax) {
     // The long form always writes into the box, whichever side it names.
     call.set_int(dialog_system.add_dialog(speaker_record(speaker), text.c_str(), i16(call.arg_int(3)),
@@ -151,13 +155,18 @@ void dialog_add_choice(ESFuncState& call, const ScriptOwner& owner) {
   const i32 target = target_of(call);
   clear_target(target);
   const std::string question = story_dialog_text(call.arg_str(2));
-  const i32 entry = target == kPlainTarget ? dialog_system.add_dialog(speaker_record(speaker), question.c_str()) : 1;
+  const i32 entry = target == kPlainTarget
+                        ? dialog_system.add_dialog(speaker_record(speaker), question.c_str())
+                        : customer_dialog_panel.set_entry(target, speaker_record(speaker), question.c_str());
   call.set_int(entry);
   for (i32 i = 3; i <= n && call.arg_kind(i) != kValInt; i += 2) {
     const std::string choice = story_dialog_text(call.arg_str(i), false);
     // A last text without its flag is offered.
     const bool enabled = i + 1 > n || call.arg_int(i + 1) != 0;
-    if (target == kPlainTarget) dialog_system.add_choice(entry, choice.c_str(), enabled ? 1 : 0);
+    if (target == kPlainTarget)
+      dialog_system.add_choice(entry, choice.c_str(), enabled ? 1 : 0);
+    else
+      customer_dialog_panel.add_choice(choice.c_str(), enabled, target);
   }
 }
 
