@@ -10,6 +10,7 @@
 #include "core/date.h"
 #include "core/misc.h"
 #include "game/game.h"
+#include "game/help.h"
 #include "game/tables/city_res.h"
 #include "game/tables/firm_res.h"
 #include "play/panels/menus/menu_common.h"
