@@ -311,6 +311,18 @@ TEST_F(MiniMapTest, MOpensItOverHarbourtonAndLaysTheButtonsOut) {
 
 TEST_F(MiniMapTest, DrawsTheFrameThePictureAndTheCameraOutline) {
   MiniMap& m = mini_map;
+  // The outline follows the camera an earlier test may have turned: start
+  // from a north-facing one and give the camera back at the end.
+  ASSERT_NE(city_view.view3d, nullptr);
+  Camera3D kept{};
+  city_view.view3d->get_camera(&kept);
+  Camera3D north = kept;
+  north.h_dir = 0;
+  city_view.view3d->set_camera(&north);
+  struct CameraBack {
+    Camera3D c;
+    ~CameraBack() { city_view.view3d->set_camera(&c); }
+  } camera_back{kept};
   key(kKeyM);
   ASSERT_TRUE(m.is_open());
   m.set_colour_mode(cm::kByLandValue);
