@@ -94,6 +94,7 @@ class AdventureTest : public PanelsTest {
       game.stage = saved_stage;
       sys.last_ms = saved_frame;
       if (sys.view_mode != 3) sys.set_view_mode(3, 1);
+      present_hold = 0;  // the place view held the next frames' hotkeys
       city_view.set_view_mode(ViewMode(ViewMode::kCity));
       main_menu.show();
     }

@@ -57,6 +57,8 @@ class CustomerPanelTest : public PanelsTest {
     if (IsSkipped()) return;
     main_menu.hide();
     if (option_menu.is_visible()) option_menu.hide();
+    // A place view an earlier test entered holds the hotkeys for two frames.
+    present_hold = 0;
     sys.set_speed(1, 0);
     City* c = city_view.get_city();
     ASSERT_NE(c, nullptr);
