@@ -47,12 +47,16 @@ constexpr i32 kUniformBodyOwner = -1;
 constexpr i32 kUniformClipKind = 10;
 constexpr i32 kUniformNoBone = -999;
 
+// The figure stands in one ambient light: the colour that light takes is
+// the material's own, so that each uniform keeps its cloth.
 void uniform_reset_materials(Actor& a) {
   Plane* p = a.plane;
   for (i32 m = 0; p && m < p->material_count; ++m) {
-    p->materials[m].diffuse = ColorRGBA(255, 255, 255, 255);
-    p->materials[m].ambient = ColorRGBA(0, 0, 0, 0);
-    p->materials[m].specular = ColorRGBA(0, 0, 0, 0);
+    PlaneMaterial& mat = p->materials[m];
+    mat.ambient = mat.diffuse;
+    mat.ambient.a = 255;
+    mat.diffuse = ColorRGBA(255, 255, 255, 255);
+    mat.specular = ColorRGBA(0, 0, 0, 0);
   }
 }
 
