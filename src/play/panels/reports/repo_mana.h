@@ -72,7 +72,7 @@ class RepoMana : public Panel2D {
   static constexpr i16 kTrainingRows = 14, kAdvertRows = 12;
   static constexpr i16 kResearchTop = 128, kResearchRows = 13;
   static constexpr float kLoanStep = 5000;
-  static constexpr i32 kMedia = 4;  // television, radio, newspaper, magazine
+  static constexpr i32 kMedia = 4;     // television, radio, newspaper, magazine
   static constexpr i32 kPreviews = 4;  // receptionist, captain, waiter, kitchen porter
 
   // ---- the hours, as whole hours of the day ----

@@ -393,7 +393,7 @@ bool RepoMana::uniforms_input() {
     uniform_buttons[hit].push();
     uniform_buttons[which == 2 ? hit + 1 : hit - 1].pop();
   }
-  Firm* f = report_panel.kind == RepoIn::restaurant_kind ? previewed_firm() : nullptr;
+  Firm* f = previewed_firm();
   if (!f) return true;
   UniformPreview& p = *previews[k];
   const i16 u0 = i16(f->get_uniform(p.staff_kind));

@@ -46,7 +46,7 @@ class UniformPreview {
   i16 x1, y1, x2, y2;
   i16 staff_kind;
   i16 uniform = 0;
-  u8 gender = 1;      // 1 male, 2 female
+  u8 gender = 1;       // 1 male, 2 female
   i16 idle_order = 1;  // 1 or 2 for men, 4 or 5 for women
   Scene scene;
   u8 scene_ready = 0;
