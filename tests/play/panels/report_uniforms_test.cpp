@@ -66,6 +66,7 @@ class UniformsTest : public PanelsTest {
     fresh_world();
     main_menu.hide();
     if (option_menu.is_visible()) option_menu.hide();
+    present_hold = 0;
     city_view.set_view_mode(ViewMode(ViewMode::kCity));
     for (ResStep s : {ResStep::report_panel, ResStep::report_management_panel}) {
       panels_api().release(s);
