@@ -51,7 +51,8 @@
 // - the report window's management page over those 50 restaurants: on
 //   training, 51 rows with their budgets written every frame and the skills
 //   of three staff in each restaurant averaged; on the loan; and on recipe
-//   research (campaign 2 from stage 3) over the company's projects.
+//   research (campaign 2 from stage 3) over the company's projects; on
+//   the uniforms with the selected restaurant's four figures turning.
 // - the goals page over the city: the goal view with two lists of 10 goals
 //   (every type's value measured at every draw, the monthly-profit goals of
 //   The Copper Pot's books), and the score view with this year's graph.
@@ -1426,6 +1427,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("management_page/research_frame", management_frames, RepoMana::research)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("management_page/uniforms_frame", management_frames, RepoMana::uniforms)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("goals_page/goal_view_frame", goals_page_frames, RepoGoal::goal_view)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("goals_page/score_view_frame", goals_page_frames, RepoGoal::score_view)
@@ -1531,6 +1534,8 @@ int main(int argc, char** argv) {
                          "management_page/loan_frame", "report_window/bare_frame", 2, true);
     reporter.print_ratio("management page, recipe research / bare city view frame (CPU ms; aim at most 2)",
                          "management_page/research_frame", "report_window/bare_frame", 2, true);
+    reporter.print_ratio("management page, uniforms with four figures / bare city view frame (CPU ms; aim at most 2)",
+                         "management_page/uniforms_frame", "report_window/bare_frame", 2, true);
     reporter.print_ratio("reports page, rating of 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
                          "reports_page/rating_frame", "report_window/bare_frame", 2, true);
     reporter.print_ratio("reports page, graph with twelve curves / bare city view frame (CPU ms; aim at most 2)",

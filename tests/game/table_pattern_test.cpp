@@ -55,7 +55,7 @@ TEST_F(TablesTest, TheDemoPackageLoadsThroughEveryLoader) {
   EXPECT_EQ(item_set_res.count(), 3);
   EXPECT_EQ(supplier_res.count(), 4);
   EXPECT_EQ(beverage_res.count(), 6);
-  EXPECT_EQ(uniform_res.count(), 5);
+  EXPECT_EQ(uniform_res.count(), 9);
   EXPECT_EQ(tips_res.count(), 16);
   EXPECT_EQ(tips_res.type_count(), 9);
   EXPECT_EQ(building_name_res.count(), 0);

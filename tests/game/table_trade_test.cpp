@@ -210,19 +210,24 @@ TEST_F(TablesTest, UniformsCollectByKindAndClassAndPickModelsByGender) {
   EXPECT_EQ(u.has_class(recipe_res.search_class("GR")), 0);
   EXPECT_EQ(u.find_model_for_gender(1), 1);
   EXPECT_EQ(u.find_model_for_gender(2), 2);
-  EXPECT_EQ(uniform_res[uniform_res.search("Porter apron")].find_model_for_gender(2), 0);
+  EXPECT_EQ(uniform_res[uniform_res.search("Captain coat")].find_model_for_gender(2), 0);
   HeapArray<i16> list;
-  // Class FR: chef whites and captain coat, from the last.
+  // Class IT: the waiter's vest alone; FR: every uniform but the chef's
+  // whites, which come last of the nine, from the last.
+  uniform_res.collect(list, 0, recipe_res.search_class("IT"));
+  ASSERT_EQ(list.size(), 1);
+  EXPECT_EQ(list[0], uniform_res.search("Waiter vest"));
+  list.clear();
   uniform_res.collect(list, 0, recipe_res.search_class("FR"));
-  ASSERT_EQ(list.size(), 2);
-  EXPECT_EQ(list[0], uniform_res.search("Captain coat"));
-  EXPECT_EQ(list[1], chef);
+  ASSERT_EQ(list.size(), 9);
+  EXPECT_EQ(list[0], uniform_res.search("Porter overall"));
+  EXPECT_EQ(list[8], chef);
   list.clear();
   uniform_res.collect(list, 0, 0);
-  EXPECT_EQ(list.size(), 5);
+  EXPECT_EQ(list.size(), 9);
   list.clear();
   uniform_res.collect(list, unit_res.search("UPORTER"), 0);
-  EXPECT_EQ(list.size(), 1);
+  EXPECT_EQ(list.size(), 2);
 }
 
 TEST_F(TablesTest, FoodMenuBackgroundsAndTheirFirmTypes) {

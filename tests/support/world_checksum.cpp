@@ -15,6 +15,7 @@
 #include "world/traffic/walker.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 
 namespace kvtest {
 
@@ -51,7 +52,14 @@ u64 unit_part() {
     ByteWriter own, whole;
     u->Unit::write_parts(own);
     u->write_parts(whole);
-    if (whole.size() > own.size()) h.add(whole.data() + own.size(), whole.size() - own.size());
+    std::vector<u8> parts = whole.bytes();
+    // A load gives a guest its party back at its next meal step, not at
+    // once: its count is not part of the world's state.
+    if (const_cast<Unit*>(u)->as_customer()) {
+      const size_t count_at = own.size() + CustomerHead::kSize + 2 * UnitCustomer::kMaxCourses * Course::kSize + 14;
+      if (count_at + 1 < parts.size()) parts[count_at] = parts[count_at + 1] = 0;
+    }
+    if (parts.size() > own.size()) h.add(parts.data() + own.size(), parts.size() - own.size());
   }
   return h.value();
 }

@@ -53,6 +53,24 @@ TEST(StaffClipCheck, AMissingClipIsNamedWithItsSetAndClass) {
   EXPECT_NE(errors[1].find("Walk_female (code 12)"), std::string::npos);
 }
 
+TEST(UniformHeadCheck, ABodyWithoutAHeadIsNamedAndTheDemoHasNone) {
+  for (const std::string& e : kvtools::check_uniform_heads(fs::path(kvtest::source_dir()) / "content"))
+    ADD_FAILURE() << e;
+  const fs::path root = fs::path(kvtest::fresh_dir("uniform_head_check"));
+  const fs::path tables = root / "RESOURCE" / "STD.SET.d";
+  fs::create_directories(tables);
+  auto put = [&](const char* name, const std::string& text) {
+    kvtools::write_binary_file(tables / name, std::vector<unsigned char>(text.begin(), text.end()));
+  };
+  put("M_BODY.csv", "CLASS:C:20,UNIT:C:8,NAME:C:20\nSTAFF_M,USERVER,BODY_A\nSTAFF_F,USERVER,BODY_B\n");
+  // A head of the woman's class but of another kind does not fit her.
+  put("M_HEAD.csv", "CLASS:C:20,UNIT:C:8,NAME:C:20\nstaff_m,userver,HEAD_A\nSTAFF_F,UPORTER,HEAD_B\n");
+  put("UNIFTMDL.csv", "UNIFORM:C:20,MODEL:C:20\nVest,BODY_A\nVest,BODY_B\n");
+  const std::vector<std::string> errors = kvtools::check_uniform_heads(root);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "M_HEAD: no head of class STAFF_F for USERVER body BODY_B of uniform VEST");
+}
+
 // An idle break the unit never leaves held the demo's unique chef in it
 // for good once it had stood idle for twelve seconds: it took no more
 // orders all day.

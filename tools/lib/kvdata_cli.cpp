@@ -113,6 +113,7 @@ int check(const char* content, const char* data) {
   for (std::string& e : check_staff_clips(content)) result.errors.push_back(std::move(e));
   for (std::string& e : check_customer_clips(content)) result.errors.push_back(std::move(e));
   for (std::string& e : check_person_clips(content)) result.errors.push_back(std::move(e));
+  for (std::string& e : check_uniform_heads(content)) result.errors.push_back(std::move(e));
   for (std::string& e : check_unique_idle_breaks(content)) result.errors.push_back(std::move(e));
   for (std::string& e : check_staff_item_kinds(content)) result.errors.push_back(std::move(e));
   for (std::string& e : check_furniture_kinds(content)) result.errors.push_back(std::move(e));

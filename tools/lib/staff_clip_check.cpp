@@ -150,6 +150,28 @@ std::vector<std::string> check_person_clips(const fs::path& content) {
   return errors;
 }
 
+std::vector<std::string> check_uniform_heads(const fs::path& content) {
+  std::vector<std::string> errors;
+  const DbfTable bodies = table(content, "M_BODY"), heads = table(content, "M_HEAD");
+  const int body_name = column(bodies, "NAME"), body_class = column(bodies, "CLASS"),
+            body_unit = column(bodies, "UNIT");
+  const int head_class = column(heads, "CLASS"), head_unit = column(heads, "UNIT");
+  std::set<std::pair<std::string, std::string>> headed;
+  for (const DbfRecord& r : heads.records) headed.insert({cell(r, head_class), cell(r, head_unit)});
+  const DbfTable dressed = table(content, "UNIFTMDL");
+  const int uniform = column(dressed, "UNIFORM"), model = column(dressed, "MODEL");
+  for (const DbfRecord& r : dressed.records) {
+    const std::string name = cell(r, model);
+    for (const DbfRecord& b : bodies.records)
+      if (cell(b, body_name) == name && !headed.count({cell(b, body_class), cell(b, body_unit)})) {
+        errors.push_back("M_HEAD: no head of class " + cell(b, body_class) + " for " + cell(b, body_unit) + " body " +
+                         name + " of uniform " + cell(r, uniform));
+        break;
+      }
+  }
+  return errors;
+}
+
 std::vector<std::string> check_unique_idle_breaks(const fs::path& content) {
   std::vector<std::string> errors;
   const DbfTable t = table(content, "M_UNIQ");

@@ -19,6 +19,11 @@ std::vector<std::string> check_customer_clips(const std::filesystem::path& conte
 // of ANIMATE's PERSON row (its own and its aliases); one line per name.
 std::vector<std::string> check_person_clips(const std::filesystem::path& content);
 
+// Every body a uniform dresses (UNIFTMDL) needs a head record of its class
+// and unit kind (M_HEAD), or its wearers and the management page's figure
+// stand headless; one line per body without one.
+std::vector<std::string> check_uniform_heads(const std::filesystem::path& content);
+
 // A unique model's idle break becomes its unit's action once it has stood
 // idle for the interval: an action that never ends by itself would hold the
 // unit there for good, its tasks waiting for it to stand at rest. One line

@@ -110,7 +110,7 @@ TEST_F(ModelResTest, UniquePreviewsClipsAndIntervals) {
 
 TEST_F(ModelResTest, ClassesAndTextureVariants) {
   load();
-  ASSERT_EQ(model_res.class_count(), 11);
+  ASSERT_EQ(model_res.class_count(), 13);
   EXPECT_EQ(model_res.get_model_class(1)->anim_set, animation_res.search("PERSON"));
   // Without the user's file the PERSON_HB row is not loaded.
   EXPECT_EQ(model_res.get_model_class(1)->user_anim_set, 0);
@@ -138,8 +138,10 @@ TEST_F(ModelResTest, ClassesAndTextureVariants) {
 TEST_F(ModelResTest, GendersOfClassesAndBodies) {
   put("M_CLASS", csv["M_CLASS"] + "EXTRA_F,F,N,N,PERSON,\nEXTRA_M,M,N,N,PERSON,\n");
   load();
-  // The fixed classes go by number whatever their letter; later ones by it.
-  const std::pair<i32, i32> classes[] = {{1, 1}, {5, 1}, {6, 2}, {10, 2}, {11, 1}, {12, 2}, {13, 1}, {14, 0}, {0, 0}};
+  // The fixed classes go by number whatever their letter; later ones (the
+  // demo's two uniform classes, then these) by it.
+  const std::pair<i32, i32> classes[] = {{1, 1},  {5, 1},  {6, 2},  {10, 2}, {11, 1}, {12, 1},
+                                         {13, 2}, {14, 2}, {15, 1}, {16, 0}, {0, 0}};
   for (const auto& [c, gender] : classes) EXPECT_EQ(model_res.class_gender(c), gender) << c;
   EXPECT_EQ(model_res.body_gender(model_res.search_body("BODY_CHEF_F", 0)), 2);
   EXPECT_EQ(model_res.body_gender(model_res.search_body("BODY_APRON_M", 0)), 1);

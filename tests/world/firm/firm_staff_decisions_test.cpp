@@ -52,9 +52,9 @@ class FirmStaffDecisionsTest : public FirmTest {
 
   static constexpr std::pair<const char*, i16> kDress[] = {
       {"Captain coat", kUnitCaptain},  // class FR
-      {"Waiter vest", kUnitServer},    // class IT
+      {"Waiter vest", kUnitServer},    // classes IT and FR
       {"Chef whites", kUnitCaptain},   // classes ST and FR
-      {"Porter apron", kUnitPorter},   // no class
+      {"Porter apron", kUnitPorter},   // class FR
   };
   std::vector<i16> saved_kinds;
   u16 city = 0;
@@ -64,9 +64,9 @@ TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsUniforms) {
   Firm& f = add_firm(city, 2, 2);
   const i16 coat = uniform_res.search("Captain coat"), whites = uniform_res.search("Chef whites");
   const i16 vest = uniform_res.search("Waiter vest");
-  // A French restaurant: a captain's uniform drawn from the two that suit,
-  // none for waiters (the vest is Italian) or porters (the apron suits no
-  // cuisine), none for receptionists.
+  // A French restaurant: each kind's uniform drawn from those that suit
+  // it, the captain's from the coat, the whites and the tails.
+  const i16 tails = uniform_res.search("Captain tails");
   f.cuisine_class = u8(recipe_res.search_class("FR"));
   std::set<u16> drawn;
   for (u32 seed = 1; seed <= 20; ++seed) {
@@ -74,11 +74,14 @@ TEST_F(FirmStaffDecisionsTest, FirmStaffDecisionsUniforms) {
     misc.set_seed(seed * 2654435761u);
     f.init_uniforms();
     drawn.insert(f.get_uniform(kUnitCaptain));
-    EXPECT_EQ(f.get_uniform(kUnitServer), 0);
-    EXPECT_EQ(f.get_uniform(kUnitPorter), 0);
-    EXPECT_EQ(f.get_uniform(kUnitReceptionist), 0);
+    for (i16 type : {kUnitServer, kUnitPorter, kUnitReceptionist}) {
+      const i16 u = i16(f.get_uniform(type));
+      ASSERT_TRUE(uniform_res.has_id(u)) << type;
+      EXPECT_EQ(uniform_res[u].unit_kind, type);
+      EXPECT_GT(uniform_res[u].has_class(f.cuisine_class), 0);
+    }
   }
-  EXPECT_EQ(drawn, (std::set<u16>{u16(coat), u16(whites)}));
+  EXPECT_EQ(drawn, (std::set<u16>{u16(coat), u16(whites), u16(tails)}));
   f.cuisine_class = u8(recipe_res.search_class("IT"));
   std::fill(std::begin(f.uniforms), std::end(f.uniforms), 0);
   f.init_uniforms();

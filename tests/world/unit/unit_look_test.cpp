@@ -61,9 +61,9 @@ class UnitLookTest : public tabletest::TablesTest {
 };
 
 TEST_F(UnitLookTest, UnitLookGenderByClassNumberThenByTheCapitalLetter) {
-  ASSERT_EQ(model_res.class_count(), 13);
-  const i32 want[] = {2, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 1, 1, 2, 2};
-  for (i32 c = 0; c <= 14; ++c) EXPECT_EQ(Unit::gender_of_model_class(c), want[c]) << c;
+  ASSERT_EQ(model_res.class_count(), 15);
+  const i32 want[] = {2, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 1, 1, 2, 1, 2, 2};
+  for (i32 c = 0; c <= 16; ++c) EXPECT_EQ(Unit::gender_of_model_class(c), want[c]) << c;
 }
 
 TEST_F(UnitLookTest, UnitLookSecondPassPicksWhenEveryDrawFails) {

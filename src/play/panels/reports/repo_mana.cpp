@@ -8,6 +8,7 @@
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/repo_mana_uniforms.h"
 #include "play/panels/reports/vscroll_bar.h"
 #include "scene/bmp_res.h"
 #include "scene/view_2d.h"
@@ -42,6 +43,8 @@ constexpr ManaTabLook kManaTabs[RepoMana::kSections] = {
 bool mana_blocked_by_pause() { return script_seam().tutorial_running() && option_menu.is_visible(); }
 
 }  // namespace
+
+bool RepoMana::blocked_by_pause() { return mana_blocked_by_pause(); }
 
 // ---- the media ---------------------------------------------------------------------
 
@@ -136,10 +139,12 @@ bool RepoMana::Init() {
     l.bar->enable_wheel();
   }
   training_row_count = advert_row_count = 0;
+  make_previews();
   return true;
 }
 
 bool RepoMana::Release() {
+  free_previews();
   franchise_rows.clear();
   independent_rows.clear();
   research_rows.reset();
@@ -192,12 +197,16 @@ void RepoMana::open() {
     default:
       break;
   }
+  previewed = 0;
+  prepare_previews();
+  refresh_previews();
 }
 
 void RepoMana::close() {
   if (visible) hidden_at = Misc::get_time();
   if (name_box.focused) name_box.kill_focus();
   renaming = 0;
+  clear_previews();
   Panel2D::hide();
 }
 
@@ -232,6 +241,15 @@ void RepoMana::update() {
       rename_button.enable();
     else
       rename_button.disable();
+  }
+  if (visible && section == uniforms) {
+    if (report_panel.kind != RepoIn::restaurant_kind) {
+      if (previewed != 0) clear_previews(), previewed = 0;
+    } else if (previewed != report_panel.position) {
+      prepare_previews();
+      refresh_previews();
+      previewed = report_panel.position;
+    }
   }
 }
 
@@ -276,7 +294,8 @@ bool RepoMana::HandleInput(u8) {
   // the list's.
   const i16 ox = x0(), oy = y0();
   if (report_panel.list_open && mouse.in_area(ox + 424, oy + 40, ox + 608, oy + 360)) return false;
-  if (policy_input() || training_input() || advert_input() || research_input() || loan_input()) return true;
+  if (policy_input() || training_input() || uniforms_input() || advert_input() || research_input() || loan_input())
+    return true;
   return franchise_rows_input() || independent_rows_input();
 }
 
@@ -315,7 +334,8 @@ void RepoMana::section_back() {
     case loan:
       draw_loan_back();
       break;
-    default:  // the uniforms draw nothing yet
+    default:
+      draw_uniforms_back();
       break;
   }
   if (section != training && section != advertising) disable_sliders();
@@ -339,6 +359,7 @@ void RepoMana::section_text() {
       draw_loan_text();
       return;
     default:
+      draw_uniforms_text();
       return;
   }
 }

@@ -12,8 +12,8 @@
 // The frame (tabs, life, input order, draw layers, update, painters) lives
 // in repo_mana.cpp; policy in repo_mana_policy.cpp; training and
 // advertising in repo_mana_budgets.cpp; the loan in repo_mana_loan.cpp;
-// recipe research in repo_mana_research.cpp. The uniforms section draws
-// nothing yet.
+// recipe research in repo_mana_research.cpp; the uniforms and their
+// figures in repo_mana_uniforms.cpp.
 #include <memory>
 
 #include "platform/types.h"
@@ -27,6 +27,7 @@ class Firm;
 class Franchise;
 class PlayerGroup;
 class Texture;
+class UniformPreview;
 
 // One row of the training and advertising lists: a franchise or an
 // independent restaurant.
@@ -71,7 +72,8 @@ class RepoMana : public Panel2D {
   static constexpr i16 kTrainingRows = 14, kAdvertRows = 12;
   static constexpr i16 kResearchTop = 128, kResearchRows = 13;
   static constexpr float kLoanStep = 5000;
-  static constexpr i32 kMedia = 4;  // television, radio, newspaper, magazine
+  static constexpr i32 kMedia = 4;     // television, radio, newspaper, magazine
+  static constexpr i32 kPreviews = 4;  // receptionist, captain, waiter, kitchen porter
 
   // ---- the hours, as whole hours of the day ----
   struct Hours {
@@ -117,8 +119,8 @@ class RepoMana : public Panel2D {
   void open();
   void close();
   void update();
-  // The uniforms' previews; the uniforms section draws none yet.
-  void render_previews() {}
+  // The uniforms' figures, after the panels have drawn.
+  void render_previews();
   // The painters of the page's scroll bars and budget sliders.
   static bool draw_scroll_bar(ScrollBar2D* bar, u8 layer);
   static bool draw_slider(Slider2D* slider, u8 layer);
@@ -167,6 +169,24 @@ class RepoMana : public Panel2D {
   void draw_research_text();
   bool research_input();
 
+  // ---- uniforms ----
+  void draw_uniforms_back();
+  void draw_uniforms_text();
+  bool uniforms_input();
+  void prepare_previews();
+  void refresh_previews();
+  void clear_previews();
+  // Kind k's radios: enabled when uniform u has a body of each gender.
+  void update_gender_buttons(i32 k, i16 u);
+  // Kind k's arrows: enabled when more than one uniform suits the cuisine.
+  void update_uniform_arrows(i32 k, i32 cuisine);
+  // The uniform an arrow steps to from `from` over the kind's uniforms of
+  // the cuisine (highest id first, wrapping); a random one when `from` is
+  // not among them, 0 when there is none.
+  static i16 step_uniform(i32 kind, i32 cuisine, i16 from, bool next);
+  // The selected restaurant while the selection is one restaurant.
+  Firm* previewed_firm() const;
+
   // ---- loan ----
   void draw_loan_back();
   void draw_loan_text();
@@ -185,6 +205,11 @@ class RepoMana : public Panel2D {
   BudgetBlock franchise_rows, independent_rows;
   i32 covered = 0;  // restaurants the two blocks cover
   i32 built_franchise_slots = 0, built_firm_count = 0;
+  // Per kind k: 4k next, 4k + 1 previous, 4k + 2 male, 4k + 3 female.
+  Button2D uniform_buttons[4 * kPreviews];
+  i16 previewed = 0;  // the restaurant the figures were last refreshed for, 0 none
+  std::unique_ptr<UniformPreview> previews[kPreviews];
+  i32 preview_count = 0;
   Button2D media[kMedia];
   std::unique_ptr<ResearchRow[]> research_rows;
   i32 research_row_count = 0;
@@ -204,6 +229,10 @@ class RepoMana : public Panel2D {
 
  private:
   void take_company();
+  static bool blocked_by_pause();
+  void make_previews();
+  void free_previews();
+  void show_uniform(i32 k, i16 u);
   void click_tab(i16 to);
   void layout_tabs(u8 layer);
   void section_back();
