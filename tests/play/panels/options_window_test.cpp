@@ -185,6 +185,8 @@ class OptionsWindowTest : public panelstest::PanelsTest {
     video_ = video_config;
     running_ = sys.running, speed_ = sys.speed;
     if (!main_menu.is_visible()) main_menu.show();
+    // The title's texture may have gone while an earlier test kept it hidden.
+    main_menu.load_bitmaps();
     if (option_menu.is_visible()) option_menu.hide();
     ASSERT_TRUE(game_option_ex.is_created());
     game_option_ex.mode = 0;
