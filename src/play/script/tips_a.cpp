@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "game/tables/tips_res.h"
 #include "play/panels/menus/main_menu.h"
+#include "view/cam_man.h"
 #include "view/city_view.h"
 
 TipsA tips_a;
@@ -38,15 +39,19 @@ void TipsA::clear() {
   list_.slots().clear(1);
 }
 
-// A game has started once the title is gone and the city view shows a game.
+// A game has started once the title is gone and the city view's camera
+// has first come to rest on a game.
 void TipsA::process() {
-  const bool started = sys.view_mode == 3 && city_view.current_mode().is_game_mode() && !main_menu.is_visible();
-  offer(Misc::get_time(), started, script_seam().tutorial_running(), game.campaign ? game.stage : 0);
+  if (!sys.game_started && game.ingame_ready && sys.view_mode == 3 && city_view.current_mode().is_game_mode() &&
+      !main_menu.is_visible() && !(city_view.cam_man && city_view.cam_man->is_moving()))
+    sys.game_started = 1;
+  offer(Misc::get_time(), sys.game_started, script_seam().tutorial_running(), game.campaign ? game.stage : 0);
 }
 
 void TipsA::offer(u32 now, bool game_started, bool tutorial_running, i32 stage) {
   if (!game_started || tutorial_running) return;
-  if (!(now > last_check + u32(interval))) return;
+  // Elapsed time modulo 2^32: the interval holds across the timer's wrap.
+  if (!(now - last_check > u32(interval))) return;
   last_check = now;
   for (i32 id = 1; id <= tips_res.count(); ++id) {
     const Tip& t = tips_res[id];
@@ -104,7 +109,9 @@ bool TipsA::read(ByteReader& r) {
   const bool ok = list_.read_slots(r, [&](i32 slot) -> TipEntry* {
     auto* e = new TipEntry;
     e->read_from(r);
-    if (!r.ok() || e->number != slot) {
+    // The tip must be one of the table's (when a table is there to say).
+    const bool bad_tip = e->tip_id == 0 || (tips_res.loaded() && e->tip_id > tips_res.count());
+    if (!r.ok() || e->number != slot || bad_tip) {
       delete e;
       return nullptr;
     }

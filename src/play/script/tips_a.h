@@ -52,8 +52,8 @@ class TipsA {
   // The slot count, per slot an empty flag and a live entry's 9 bytes,
   // then the queue of free slots.
   void write(ByteWriter& w) const;
-  // Into an empty list; refuses (false, the list emptied) a short section
-  // or an entry whose number is not its slot.
+  // Into an empty list; refuses (false, the list emptied) a short section,
+  // an entry whose number is not its slot or a tip the table lacks.
   bool read(ByteReader& r);
 
   i32 interval = 0;
