@@ -13,6 +13,7 @@
 #include "app/mouse_cursor.h"
 #include "app/seams/script_seam.h"
 #include "app/sys.h"
+#include "platform/bytes.h"
 #include "core/game_config.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
@@ -21,7 +22,10 @@
 #include "game/tables/ingred_res.h"
 #include "game/tables/mysterious_item_res.h"
 #include "game/tables/restaurant_name_res.h"
+#include "game/tables/tips_res.h"
 #include "platform/timer.h"
+#include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/script/campaign_vars.h"
 #include "play/script/es_state.h"
@@ -159,6 +163,48 @@ TEST(TipsAWrap, TheIntervalHoldsAcrossTheTimersWrap) {
   EXPECT_EQ(tips.last_check, 56000u);  // 60,096 ms passed
 }
 
+// The offer's walk with the index of offered tips against a plain walk that
+// asks find for each tip, over adds, removals and a saved list read back.
+TEST(TipsAWrap, TheOfferedIndexAgreesWithAPlainWalk) {
+  std::vector<Tip> table(60);
+  u32 seed = 7;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (size_t i = 0; i < table.size(); ++i) {
+    table[i] = Tip{};
+    table[i].type_id = i16(next() % 5);
+    table[i].number = i16(next() % 4);
+    std::strcpy(table[i].text, next() % 7 ? "tip" : "");
+  }
+  auto plain = [&](const TipsA& tips, i32 stage) {
+    for (i32 id = 1; id <= i32(table.size()); ++id) {
+      const Tip& t = table[size_t(id - 1)];
+      if (tips.find(id) || !t.text[0]) continue;
+      if ((t.type_id == TipsA::kCampaignOnly && stage == 0) || (t.type_id == TipsA::kOutsideCampaigns && stage != 0))
+        continue;
+      if (stage != 0 && t.number > stage) continue;
+      return id;
+    }
+    return 0;
+  };
+  TipsA tips;
+  for (int round = 0; round < 400; ++round) {
+    const u32 op = next() % 10;
+    if (op < 6) {
+      tips.add_at(i32(next() % table.size()) + 1, round);
+    } else if (op < 9 && tips.size() > 0) {
+      tips.remove(i32(next() % u32(tips.size())) + 1);
+    } else {
+      ByteWriter w;
+      tips.write(w);
+      const std::vector<u8> image = w.take();
+      tips.clear();
+      ByteReader r(image.data(), image.size());
+      ASSERT_TRUE(tips.read(r));
+    }
+    for (i32 stage : {0, 1, 3}) ASSERT_EQ(tips.next_tip(table.data(), i32(table.size()), stage), plain(tips, stage));
+  }
+}
+
 // ---- on the demo world ----------------------------------------------------------
 
 class TutorialGame : public ::testing::Test {
@@ -277,6 +323,12 @@ TEST_F(TutorialGame, LeavingTutorialsSevenToElevenDeletesTheirVariables) {
   script_api().finish_tutorial();
   for (const char* name : {"Tut7StartTime", "Tut7EndTime", "Tut7Performer"}) EXPECT_EQ(campaign_vars.find(name), 0);
 
+  // Leaving tutorial 4 sets the game speed's first level through the bar.
+  tutorial.start(4);
+  EXPECT_EQ(sys.speed, 0);
+  script_api().finish_tutorial();
+  EXPECT_EQ(BotBarIn::speed_level_of(sys.speed), 1);
+
   campaign_vars.add_value("Tut10Supplier", 1, "SUPP1");
   tutorial.start(10);
   script_api().finish_tutorial();
@@ -330,6 +382,24 @@ TEST_F(TutorialGame, TutorialSixLendsItsChefCapersAndTakesThemBack) {
   EXPECT_EQ(city_view.get_viewed_firm(), viewed);
   f->name_id = name;
   let_go(recno);
+}
+
+TEST_F(TutorialGame, TipsASectionRefusesATipTheTableLacks) {
+  ASSERT_TRUE(tips_res.loaded());
+  for (u16 bad : {u16(0), u16(tips_res.count() + 1)}) {
+    TipsA tips;
+    tips.add_at(1, 10);
+    tips.add_at(2, 20);
+    tips[2]->tip_id = bad;
+    ByteWriter w;
+    tips.write(w);
+    const std::vector<u8> image = w.take();
+    TipsA back;
+    ByteReader r(image.data(), image.size());
+    EXPECT_FALSE(back.read(r)) << bad;
+    EXPECT_EQ(back.size(), 0);
+    EXPECT_FALSE(back.offered(1));
+  }
 }
 
 // ---- the FUNC commands ---------------------------------------------------------
@@ -422,8 +492,12 @@ TEST_F(TutorialGame, ScriptTutorialCelebrityRatingAndMysteriousItems) {
 // ---- the first scenario ------------------------------------------------------------
 
 TEST_F(TutorialGame, TheFirstScenarioWelcomesThenRunsTutorialOne) {
+  sys.game_started = 1;
   kvtest::start_campaign_world(1, 1);
+  EXPECT_EQ(sys.game_started, 0);  // cleared with the last game's data
   ASSERT_STREQ(game.script_name, "HARBOUR1.TXT");
+  // The campaign choice has left the title.
+  if (main_menu.is_visible()) main_menu.hide();
   DemoDay day;
   day.reset_frames(DemoDay::kSpeed);
   option_menu.enable_save();
@@ -444,6 +518,7 @@ TEST_F(TutorialGame, TheFirstScenarioWelcomesThenRunsTutorialOne) {
   EXPECT_EQ(option_menu.save_allowed, 0);
   EXPECT_EQ(game.script_word, 12);
   EXPECT_EQ(game.win_goal_count, 3);  // the scenario's two and the script's
+  EXPECT_EQ(sys.game_started, 1);     // the camera came to rest on the city
   // The game waits while the lesson runs: no tip either.
   const i32 tips = tips_a.size();
   for (i32 i = 0; i < 50; ++i) {
