@@ -498,6 +498,9 @@ TEST_F(TutorialGame, TheFirstScenarioWelcomesThenRunsTutorialOne) {
   ASSERT_STREQ(game.script_name, "HARBOUR1.TXT");
   // The campaign choice has left the title.
   if (main_menu.is_visible()) main_menu.hide();
+  const u32 last_ms = sys.last_ms, game_ms = sys.game_ms, elapsed_ms = sys.elapsed_ms, clock_step = sys.clock_step;
+  const float frame_factor = sys.frame_factor;
+  const u8 walls = city_view.wall_mode;
   DemoDay day;
   day.reset_frames(DemoDay::kSpeed);
   option_menu.enable_save();
@@ -532,6 +535,10 @@ TEST_F(TutorialGame, TheFirstScenarioWelcomesThenRunsTutorialOne) {
   script_api().finish_tutorial();
   EXPECT_FALSE(script_seam().tutorial_running());
   EXPECT_EQ(option_menu.save_allowed, 1);
+  // The frame fields and the walls as the next test expects them.
+  sys.last_ms = last_ms, sys.game_ms = game_ms, sys.elapsed_ms = elapsed_ms;
+  sys.frame_factor = frame_factor, sys.clock_step = clock_step;
+  city_view.wall_mode = walls;
 }
 
 }  // namespace
