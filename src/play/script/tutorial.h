@@ -52,7 +52,9 @@ class Tutorial {
   static constexpr u16 kLentQuality = 100;
 
   Tutorial() = default;
-  ~Tutorial() { release(); }
+  // The steps go with the object; the pause menu may be gone already at
+  // exit, so saving is allowed again by release, not here.
+  ~Tutorial() = default;
   Tutorial(const Tutorial&) = delete;
   Tutorial& operator=(const Tutorial&) = delete;
 

@@ -317,6 +317,8 @@ TEST_F(TutorialGame, StartPausesForbidsSavingAndPlacesThePanelThenLeavingEndsIt)
   }
 }
 
+TEST_F(TutorialGame, AMissingStepFileIsFatalAndNamesIt) { EXPECT_FATAL(tutorial.start(13), "TUTORIAL\\tut13.res"); }
+
 TEST_F(TutorialGame, LeavingTutorialsSevenToElevenDeletesTheirVariables) {
   campaign_vars.add_value("Tut7StartTime", 1, "600");
   tutorial.start(7);
@@ -472,6 +474,15 @@ TEST_F(TutorialGame, ScriptTutorialCelebrityRatingAndMysteriousItems) {
   run("FUNC ( \"modify_celebrity_rating_multi\" , " + unit + " , -0.5 , \"tvshow1\" )");
   EXPECT_EQ(chef->celebrity(), 23);
   EXPECT_EQ(f->messages.count(), messages + 1);  // the reason is case-sensitive
+
+  // A unit that is no chef, unit 0 and a unit that does not exist: nothing.
+  const i32 clerk = hire("The Copper Pot", "Hilde", "Ostrander");
+  ASSERT_GT(clerk, 0);
+  for (const std::string& other : {std::to_string(clerk), std::string("0"), std::string("99999")})
+    run("FUNC ( \"modify_celebrity_rating\" , " + other + " , 5 , \"TVSHOW1\" )");
+  EXPECT_EQ(chef->celebrity(), 23);
+  EXPECT_EQ(f->messages.count(), messages + 1);
+  let_go(clerk);
 
   const i32 count_before = mysterious_item_array.size();
   ASSERT_GE(mysterious_item_res.count(), 1);
