@@ -4,7 +4,10 @@
 //   a GOTO), against the same logic as a hand-written state machine;
 // - the call node's keyword lookup at compile time, against a walk of 171
 //   keywords compared without regard to case;
-// - compiling a script of 2,000 lines.
+// - compiling a script of 2,000 lines;
+// - the tips manager's worst frame, with 1,000 tips offered of a table of
+//   1,000: the walk of the table with the index of offered tips, against
+//   the walk that looks each tip up in the list.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,6 +19,8 @@
 #include "bench_main.h"
 #include "play/script/es_state.h"
 #include "play/script/script_commands.h"
+#include "play/script/tips_a.h"
+#include "game/tables/tips_res.h"
 
 namespace {
 
@@ -114,7 +119,30 @@ void compile_long(benchmark::State& state) {
   }
 }
 
+constexpr int kTips = 1000;
+std::vector<Tip> bench_tip_table;
+TipsA bench_tips;
+
+void tips_offer_index(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(bench_tips.next_tip(bench_tip_table.data(), kTips, 3));
+}
+
+void tips_offer_walk(benchmark::State& state) {
+  for (auto _ : state) {
+    i32 found = 0;
+    for (i32 id = 1; id <= kTips && !found; ++id)
+      if (!bench_tips.find(id) && bench_tip_table[size_t(id - 1)].text[0]) found = id;
+    benchmark::DoNotOptimize(found);
+  }
+}
+
 void script_bench_setup() {
+  bench_tip_table.assign(kTips, Tip{});
+  for (int i = 0; i < kTips; ++i) {
+    bench_tip_table[size_t(i)].number = i16(i % 5);
+    std::snprintf(bench_tip_table[size_t(i)].text, sizeof bench_tip_table[size_t(i)].text, "tip %d", i);
+    bench_tips.add_at(i + 1, u32(i));
+  }
   keyword_table(CallKind::func).set_rows(kBenchRows);
   for (int i = 0; i < kScripts; ++i) {
     auto root = std::make_unique<ScriptStatementCompile>();
@@ -161,9 +189,11 @@ void script_bench_setup() {
 
 int main(int argc, char** argv) {
   install_seams();
-  benchmark::AddCustomContext("measures",
-                              "one frame of 100 event scripts against a hand-written state machine; the keyword "
-                              "lookup against a walk of 171 keywords; compiling 2,000 lines");
+  benchmark::AddCustomContext(
+      "measures",
+      "one frame of 100 event scripts against a hand-written state machine; the keyword "
+      "lookup against a walk of 171 keywords; compiling 2,000 lines; the tips' offer over 1,000 offered tips "
+      "with its index against looking each up");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   script_bench_setup();
@@ -172,12 +202,18 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("lookup_table", lookup_table);
   benchmark::RegisterBenchmark("lookup_walk_171", lookup_walk);
   benchmark::RegisterBenchmark("compile_2000_lines", compile_long)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("tips_offer_1000", tips_offer_index);
+  benchmark::RegisterBenchmark("tips_offer_walk_1000", tips_offer_walk);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nRatios (aims: 100 scripts under 0.1 ms a frame, 2,000 lines under 5 ms):\n");
+  std::printf(
+      "\nRatios (aims: 100 scripts under 0.1 ms a frame, 2,000 lines under 5 ms, the tips' frame under 0.05 "
+      "ms):\n");
   reporter.print_ratio("scripts / hand-written state machine", "script_frame_100", "hand_frame_100");
   reporter.print_ratio("keyword table / walk of 171", "lookup_table", "lookup_walk_171", 2);
+  reporter.print_ratio("tips' offer with the index / with find", "tips_offer_1000", "tips_offer_walk_1000", 4);
   benchmark::Shutdown();
   bench_roots.clear();
+  bench_tips.clear();
   return 0;
 }

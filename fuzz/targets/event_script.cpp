@@ -21,6 +21,8 @@ void event_script_include() {
   written = true;
   std::filesystem::create_directories("SCRIPT/RPG");
   std::ofstream("SCRIPT/RPG/COMMON.INC") << "\"common\" { WAIT { FUNC ( \"wait_hour\" , 1 ) } }\r\n";
+  std::filesystem::create_directories("TUTORIAL");
+  std::ofstream("TUTORIAL/tut01.res") << "[MESSAGE]One\r\n[POSITION]10,10\r\n[DIMENSION]200,0\r\n";
 }
 
 void event_script_run(const u8* data, size_t size) {
@@ -158,6 +160,16 @@ void event_script_seeds(kvfuzz::Seeds& out) {
       "FUNC ( \"play_music\" , 30 ) WAIT { FUNC ( \"play_sound\" , \"../X.RES\" , \"S\" , 1 ) }\n"
       "FUNC ( \"stop_sound\" ) r = FUNC ( \"is_sound_playing\" ) FUNC ( \"play_movie\" , \"..\\\\X.WMV\" )\n"
       "FUNC ( \"close_cinematics\" ) }");
+  event_script_add(
+      out, "tutorial_tiles.txt",
+      "\"t\" { INT r r = FUNC ( \"get_scenario_id\" ) FUNC ( \"run_tutorial\" , 1 ) FUNC ( \"run_tutorial\" , 257 )\n"
+      "FUNC ( \"clear_all_tile_game\" ) FUNC ( \"set_tile_game\" , \"LEVEL1\" , 1 , 1 ) FUNC ( \"start_tile_game\" , 1 "
+      ")\n"
+      "FUNC ( \"set_tile_game\" , \"X\" , 7 , 0 ) FUNC ( \"start_tile_game\" , -1 ) r = FUNC ( "
+      "\"is_tile_game_finished\" , 3 )\n"
+      "WAIT { FUNC ( \"is_tile_game_finished\" , 1 ) } FUNC ( \"modify_celebrity_rating\" , -1 , 30 , \"TVSHOW2\" )\n"
+      "FUNC ( \"modify_celebrity_rating_multi\" , 1 , -0.5 , \"tvshow1\" ) FUNC ( \"add_mysterious_item\" , 0 , \"X\" "
+      ") }");
   // One text for each message the compiler raises.
   const char* failing[] = {
       "",

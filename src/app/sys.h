@@ -122,6 +122,9 @@ class Sys : public SysEn {
   u8 fps_report = 0;
   u32 fps_report_ms = 0;
   u8 pre_rendered = 0;
+  // Set once the city view's camera first rests in a game (the tips wait
+  // for it); cleared with the in-game data.
+  u8 game_started = 0;
   float cam_dist_min[2] = {};
   float cam_dist_max[2] = {};
   u8 cam_limits_read = 0;

@@ -7,6 +7,7 @@
 #include "api/minigame_api.h"
 #include "api/panels_api.h"
 #include "app/seams/panel_seam.h"
+#include "app/sys.h"
 #include "api/save_api.h"
 #include "api/script_api.h"
 #include "api/view_api.h"
@@ -634,6 +635,7 @@ void Game::deinit_ingame_data() {
   end_day = 0;
   start_day = 0;
   tutorial_level = 0;
+  sys.game_started = 0;
   std::memset(score_history, 0, sizeof score_history);
   std::memset(script_name, 0, sizeof script_name);
   script_reload = 0;

@@ -71,7 +71,17 @@ TEST(StoryRefs, BrokenNamesAreReportedWithTheirFile) {
                      "v\nv\nCity = Harbourton\nGarden = Arena\n<end>\n"
                      "g\ng\nPrize Cup 1 = 1, 1, , 0\n<end>\n"
                      "l\nl\n<end>\n");
+  // The scenario's script "S" and the place's "X" are not in the archive,
+  // which holds only "Y"; one tutorial file of twelve is missing.
+  kvtest::write_text((root / "RESOURCE/SSCRIPT.RES.scripts/Y").string(), "\"y\" { }\n");
+  for (int n = 1; n <= 11; ++n)
+    kvtest::write_text(
+        (root / "TUTORIAL" / ("tut" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".res")).string(),
+        "[MESSAGE]x\r\n");
   const kvtools::TableCheck check = kvtools::check_story_content(root, root / "data");
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "SCENARIO1: script \"S\" is not in SSCRIPT.RES"));
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "SCENARIO1: script \"X\" is not in SSCRIPT.RES"));
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "TUTORIAL/tut12.res: the tutorial file is missing"));
   EXPECT_TRUE(story_refs_any_contains(check.errors, "AWARD: records of 420 characters, the loader reads 448"));
   EXPECT_TRUE(story_refs_any_contains(check.errors, "ANIM/PERSON.AM2 is not in the data"));
   // Clips of the unit sets and of the item's own set; items of ITEM.
@@ -88,7 +98,7 @@ TEST(StoryRefs, BrokenNamesAreReportedWithTheirFile) {
   EXPECT_TRUE(story_refs_any_contains(check.errors, "unknown view kind \"Garden\""));
   EXPECT_TRUE(story_refs_any_contains(check.errors, "contest goal \"Prize Cup 1\" has no AWARD Prize Cup 12"));
   EXPECT_FALSE(story_refs_any_contains(check.errors, "has no AWARD Prize Cup 11"));
-  EXPECT_EQ(check.errors.size(), 14u);
+  EXPECT_EQ(check.errors.size(), 17u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -203,6 +204,20 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
   const bool have_goals = fs::is_regular_file(tables / "ECOND.csv");
   const std::set<std::string> goals = column_values(tables / "ECOND.csv", {"NAME"}, false);
   std::set<std::string> pending_goals;
+  // The event scripts the scenarios and their places name, in upper case.
+  std::set<std::string> scripts;
+  if (const fs::path dir = content / "RESOURCE" / "SSCRIPT.RES.scripts"; fs::is_directory(dir))
+    for (const auto& e : fs::directory_iterator(dir)) scripts.insert(story_refs_upper(e.path().filename().string()));
+  auto need_script = [&](const std::string& where, const std::string& name) {
+    if (!name.empty() && !scripts.count(story_refs_upper(name)))
+      check.errors.push_back(where + ": script \"" + name + "\" is not in SSCRIPT.RES");
+  };
+  for (int n = 1; n <= 12; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "tut%02d.res", n);
+    if (!fs::is_regular_file(content / "TUTORIAL" / name))
+      check.errors.push_back(std::string("TUTORIAL/") + name + ": the tutorial file is missing");
+  }
   for (const char* campaign : {"CAMPAIGN1.RES.scripts", "CAMPAIGN2.RES.scripts"}) {
     const fs::path dir = content / "RESOURCE" / campaign;
     if (!fs::is_directory(dir)) continue;
@@ -212,7 +227,8 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
       // Seven sections after the description, each two header lines and
       // its entries up to "<end>".
       size_t i = 0;
-      while (i < lines.size() && story_refs_upper(lines[i]) != "<END>") ++i;
+      for (; i < lines.size() && story_refs_upper(lines[i]) != "<END>"; ++i)
+        if (story_refs_upper(lines[i]).rfind("SCRIPT:", 0) == 0) need_script(where, trim(lines[i].substr(7)));
       for (int section = 0; section < 7 && i + 3 <= lines.size(); ++section) {
         i += 3;
         for (; i < lines.size() && story_refs_upper(lines[i]) != "<END>"; ++i) {
@@ -224,6 +240,7 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
           };
           if (section == 0) need(cities, name, "CITY");
           if (section == 1) need(places, name, "PLACNAME");
+          if (section == 1) need_script(where, trim(value.substr(0, value.find(','))));
           if (section == 2) need(restaurants, name, "RESTNAME");
           if (section == 4 && story_refs_upper(name) != "CITY" && story_refs_upper(name) != "PLACE" &&
               story_refs_upper(name) != "RESTAURANT")

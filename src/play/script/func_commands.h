@@ -164,3 +164,14 @@ void func_cook_cont_has_ended(ESFuncState& call, const ScriptOwner& owner);
 void func_create_subplace(ESFuncState& call, const ScriptOwner& owner);
 void func_goto_subplace(ESFuncState& call, const ScriptOwner& owner);
 void func_set_script_name(ESFuncState& call, const ScriptOwner& owner);
+
+// ---- the scenario number, tutorials, tile games, celebrity, mysterious items (func_tutorial.cpp) ----
+void func_get_scenario_id(ESFuncState& call, const ScriptOwner& owner);
+void func_run_tutorial(ESFuncState& call, const ScriptOwner& owner);
+void func_clear_all_tile_game(ESFuncState& call, const ScriptOwner& owner);
+void func_set_tile_game(ESFuncState& call, const ScriptOwner& owner);
+void func_start_tile_game(ESFuncState& call, const ScriptOwner& owner);
+void func_is_tile_game_finished(ESFuncState& call, const ScriptOwner& owner);
+void func_modify_celebrity_rating(ESFuncState& call, const ScriptOwner& owner);
+void func_modify_celebrity_rating_multi(ESFuncState& call, const ScriptOwner& owner);
+void func_add_mysterious_item(ESFuncState& call, const ScriptOwner& owner);

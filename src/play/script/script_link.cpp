@@ -9,6 +9,7 @@
 #include "play/script/es_state.h"
 #include "play/script/script_commands.h"
 #include "play/script/tips_a.h"
+#include "play/script/tutorial.h"
 #include "ui/dialog_text_res.h"
 #include "world/unit/unit_morph.h"
 
@@ -19,14 +20,27 @@ ScenaRes* campaign_table(i32 n) { return n >= 1 && n <= kScenaResCount ? &scena_
 void ScriptLink::init_ingame(IngameStep step) {
   if (step == IngameStep::campaign_variables) campaign_vars.init();
   if (step == IngameStep::tips_manager) tips_a.init();
+  if (step == IngameStep::tutorial) tutorial.init();
 }
 
 void ScriptLink::deinit_ingame(IngameStep step) {
   if (step == IngameStep::campaign_variables) campaign_vars.clear();
   if (step == IngameStep::tips_manager) tips_a.clear();
+  if (step == IngameStep::tutorial) tutorial.release();
 }
 
+// The help panel is hidden by its caller first.
+void ScriptLink::finish_tutorial() {
+  tutorial.set_finished();
+  tutorial.cleanup();
+  tutorial.stop();
+}
+
+i32 ScriptLink::tutorial_id() { return tutorial.tutorial_id(); }
+i32 ScriptLink::tutorial_step() { return tutorial.is_running() ? tutorial.cur_step() : 0; }
+
 void ScriptShellLink::update_tips() { tips_a.process(); }
+bool ScriptShellLink::tutorial_running() { return tutorial.is_running(); }
 
 void ScriptLink::load_campaign(i32 n, const char* archive) {
   if (ScenaRes* table = campaign_table(n)) table->load_once(archive);

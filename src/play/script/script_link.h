@@ -23,8 +23,10 @@ class ScriptLink final : public ScriptApi {
   void execute_unit_script(ScriptStatementCompile* root, i32 context_kind, Unit& owner) override;
   void execute_place_script(ScriptStatementCompile* root, i32 context_kind, Place& owner) override;
 
-  // The tutorial is not built yet: none runs.
-  void finish_tutorial() override {}
+  // Left as the pause menu leaves it: finished, tidied up, stopped.
+  void finish_tutorial() override;
+  i32 tutorial_id() override;
+  i32 tutorial_step() override;
 
   // The scenario tables of campaigns 1 and 2 (scena_res); another number
   // has none.
@@ -42,11 +44,10 @@ class ScriptLink final : public ScriptApi {
   void free_event_list() override;
 };
 
-// No tutorial yet.
 class ScriptShellLink final : public ScriptSeam {
  public:
   void update_tips() override;
-  bool tutorial_running() override { return false; }
+  bool tutorial_running() override;
 };
 
 class ScriptDevTools final : public DevToolsSeam {

@@ -6,7 +6,7 @@
 #include "core/misc.h"
 #include "game/game.h"
 #include "game/tables/tips_res.h"
-#include "play/panels/menus/main_menu.h"
+#include "view/cam_man.h"
 #include "view/city_view.h"
 
 TipsA tips_a;
@@ -36,27 +36,41 @@ void TipsA::init() {
 void TipsA::clear() {
   for (i32 i = list_.size(); i >= 1; --i) delete list_.get(i);
   list_.slots().clear(1);
+  offered_.clear();
 }
 
-// A game has started once the title is gone and the city view shows a game.
+void TipsA::count_tip(u16 tip_id, i32 delta) {
+  if (offered_.size() <= tip_id) offered_.resize(size_t(tip_id) + 1, 0);
+  offered_[tip_id] = u16(offered_[tip_id] + delta);
+}
+
+// A game has started once the title's screens are gone and the city view's
+// camera has first come to rest on it.
 void TipsA::process() {
-  const bool started = sys.view_mode == 3 && city_view.current_mode().is_game_mode() && !main_menu.is_visible();
-  offer(Misc::get_time(), started, script_seam().tutorial_running(), game.campaign ? game.stage : 0);
+  if (!sys.game_started && game.ingame_ready && sys.view_mode == 3 && !CityView::blocking_screen_up() &&
+      !(city_view.cam_man && city_view.cam_man->is_moving()))
+    sys.game_started = 1;
+  offer(Misc::get_time(), sys.game_started, script_seam().tutorial_running(), game.campaign ? game.stage : 0);
 }
 
 void TipsA::offer(u32 now, bool game_started, bool tutorial_running, i32 stage) {
   if (!game_started || tutorial_running) return;
-  if (!(now > last_check + u32(interval))) return;
+  // Elapsed time modulo 2^32: the interval holds across the timer's wrap.
+  if (!(now - last_check > u32(interval))) return;
   last_check = now;
-  for (i32 id = 1; id <= tips_res.count(); ++id) {
-    const Tip& t = tips_res[id];
-    if (find(id) || !t.text[0]) continue;
+  if (const i32 id = tips_res.count() ? next_tip(&tips_res[1], tips_res.count(), stage) : 0) add_at(id, now);
+}
+
+i32 TipsA::next_tip(const Tip* table, i32 count, i32 stage) const {
+  for (i32 id = 1; id <= count; ++id) {
+    const Tip& t = table[id - 1];
+    if (offered(id) || !t.text[0]) continue;
     if (t.type_id == kCampaignOnly && stage == 0) continue;
     if (t.type_id == kOutsideCampaigns && stage != 0) continue;
     if (stage != 0 && t.number > stage) continue;
-    add_at(id, now);
-    return;
+    return id;
   }
+  return 0;
 }
 
 i32 TipsA::find(i32 tip_id) const {
@@ -73,6 +87,7 @@ i32 TipsA::add_at(i32 tip_id, u32 now) {
   e->time = now;
   const i32 slot = list_.add(e);
   e->number = u16(slot);
+  count_tip(e->tip_id, 1);
   return slot;
 }
 
@@ -91,6 +106,7 @@ void TipsA::remove(i32 slot) {
   TipEntry* e = list_.get(slot);
   if (!e) return;
   list_.remove(slot);
+  count_tip(e->tip_id, -1);
   delete e;
 }
 
@@ -104,12 +120,19 @@ bool TipsA::read(ByteReader& r) {
   const bool ok = list_.read_slots(r, [&](i32 slot) -> TipEntry* {
     auto* e = new TipEntry;
     e->read_from(r);
-    if (!r.ok() || e->number != slot) {
+    // The tip must be one of the table's (when a table is there to say).
+    const bool bad_tip = e->tip_id == 0 || (tips_res.loaded() && e->tip_id > tips_res.count());
+    if (!r.ok() || e->number != slot || bad_tip) {
       delete e;
       return nullptr;
     }
     return e;
   });
-  if (!ok) clear();
-  return ok;
+  if (!ok) {
+    clear();
+    return false;
+  }
+  for (i32 i = 1; i <= list_.size(); ++i)
+    if (const TipEntry* e = list_.get(i)) count_tip(e->tip_id, 1);
+  return true;
 }

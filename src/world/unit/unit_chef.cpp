@@ -476,10 +476,12 @@ i32 UnitChef::release_apprentice(i32 unit) {
 i32 UnitChef::modify_celebrity_rating(i32 delta, i32 message_kind) {
   const i32 before = c.celebrity;
   c.celebrity = std::clamp(before + delta, 0, 100);
+  const i32 change = std::abs(c.celebrity - before);
+  // The news texts show the change; a chef of no restaurant has no news.
   if (message_kind >= 0) {
-    if (const Firm* firm = get_firm()) message_trigger.post_occupier_message(message_kind, firm->record_no, get_name());
+    if (const Firm* firm = get_firm()) message_trigger.post_occupier_message(message_kind, firm->record_no, change);
   }
-  return std::abs(c.celebrity - before);
+  return change;
 }
 
 i32 UnitChef::modify_celebrity_by_event(i32 delta, const char* event_name) {
