@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "api/minigame_api.h"
+#include "app/seams/panel_seam.h"
 #include "core/save_folder.h"
 #include "game/tables/cook_cont_name_res.h"
 #include "play/minigame/cc_mgame_fixture.h"
@@ -156,6 +157,30 @@ TEST_F(MiniGameFrame, ClicksAnywhereAreTakenWhileABoxShows) {
   EXPECT_EQ(g.acceleration, 0.0f);
   EXPECT_EQ(g.state, kMiniGameHelp);
   EXPECT_FALSE(g.HandleInput(1));
+  // The place view's route: its input pass and its two drawing stages.
+  minigame_api().draw_contest_panel(ContestPanel::minigame2, PanelStage::draw, 1);
+  minigame_api().draw_contest_panel(ContestPanel::minigame2, PanelStage::overlay, 1);
+  input_.press(5, 5);
+  EXPECT_TRUE(minigame_api().contest_panel_input(ContestPanel::minigame2));
+  EXPECT_FALSE(minigame_api().contest_panel_input(ContestPanel::minigame3));
+}
+
+TEST_F(MiniGameFrame, TextureGoesBackTenSecondsAfterClosing) {
+  sys.last_ms += 1000;  // a frame time of 0 marks no pending release
+  for (i32 n = 1; n <= 5; ++n) {
+    CCMGame& g = *cc_mini_game_panel(n);
+    open(g);
+    ASSERT_NE(g.texture, nullptr) << n;
+    g.close();
+    const int step = panel_step::cc_mini_game1_panel + n - 1;
+    sys.last_ms += 10000;
+    panel_seam().update(step);
+    EXPECT_NE(g.texture, nullptr) << n;
+    sys.last_ms += 1;
+    panel_seam().update(step);
+    EXPECT_EQ(g.texture, nullptr) << n;
+    EXPECT_EQ(g.close_time, 0u);
+  }
 }
 
 // The place view shows a place whose contest runs this definition.
