@@ -144,6 +144,31 @@ TEST_F(MiniGameFrame, TenthPlayTakesTopLevelAndCookingsStartAgain) {
   EXPECT_EQ(cc_mini_game5_panel.play_count, 0);
 }
 
+// A missing key would end the program: the demo data has every game's keys
+// at every level, and each game opened there is winnable in its limit.
+TEST_F(MiniGameFrame, DemoConstantsServeEveryLevel) {
+  game_config.minigame_bits = 0;
+  game_config.minigame5_switch = 0;
+  for (i16 level = 0; level <= 9; ++level) {
+    for (i32 n = 1; n <= 5; ++n) {
+      CCMGame& g = *cc_mini_game_panel(n);
+      g.play_count = level;
+      open(g);
+      EXPECT_GT(g.time_limit, 3000u) << n << " " << level;
+      EXPECT_EQ(g.state, kMiniGamePlaying);
+    }
+    CCMGame1& c = cc_mini_game1_panel;
+    EXPECT_GT(c.inner_speed, 0);
+    EXPECT_LT(c.inner_speed, c.outer_speed);
+    click(c, c.game_button);
+    EXPECT_EQ(c.state, kMiniGameWon) << level;  // pressed at the centre
+    CCMGame2& p = cc_mini_game2_panel;
+    click(p, p.game_button);
+    EXPECT_LT(p.acceleration, 0.0f);
+    for (i32 n = 1; n <= 5; ++n) cc_mini_game_panel(n)->hide();
+  }
+}
+
 TEST_F(MiniGameFrame, ClicksAnywhereAreTakenWhileABoxShows) {
   CCMGame2& g = cc_mini_game2_panel;
   open(g);
