@@ -150,6 +150,7 @@
 #include "play/panels/bars/tips_in.h"
 #include "play/panels/manage/bingre_in.h"
 #include "play/script/tips_a.h"
+#include "play/minigame/cc_mgame.h"
 
 namespace {
 
@@ -642,6 +643,33 @@ void month_end_frames(benchmark::State& state, int screen) {
   size_t k = 0;
   for (i32 i = 1; company && i <= company->firm_count(); ++i)
     if (Firm* f = company->get_firm(i)) f->open_state = states[k++];
+  city_view.view3d->set_camera(&backdrop);
+}
+
+// The bare frame with the concentration game open in the middle of the
+// screen (its point running) or none: the five mini-games' updates, the
+// open one's input and both its drawing stages queued into the frame.
+void mini_game_frames(benchmark::State& state, bool game) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  const u8 help = game_config.minigame_bits;
+  game_config.minigame_bits = 0;
+  CCMGame1& g = cc_mini_game1_panel;
+  if (game) g.open();
+  for (auto _ : state) {
+    advance();
+    turn_backdrop();
+    for (i32 n = 1; n <= 5; ++n) cc_mini_game_panel(n)->process();
+    if (g.is_visible()) {
+      g.dispatch_input(0);
+      for (u8 layer : {1, 2, 4}) g.dispatch_draw(layer);
+      for (u8 layer : {1, 2, 4}) g.draw_message_box(layer);
+    }
+    city_frame_with_input();
+  }
+  g.hide();
+  game_config.minigame_bits = help;
   city_view.view3d->set_camera(&backdrop);
 }
 
@@ -1369,6 +1397,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("building_site/frame", bar_frames, true, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_map/frame", map_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_map/bare_frame", map_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mini_game/concentration_frame", mini_game_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mini_game/bare_frame", mini_game_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_map/picture_harbourton", map_image_of_city)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_map/picture_256x256_2000", map_image_of_grid)->Unit(benchmark::kMillisecond);
   if (Firm* pot = copper_pot()) make_hiring_candidates(*pot);
@@ -1475,6 +1505,8 @@ int main(int argc, char** argv) {
                        "building_site/frame", "bottom_bar/bare_frame", 2, true);
   reporter.print_ratio("mini map frame / bare city view frame with input (CPU ms; aim at most 1.1)", "mini_map/frame",
                        "mini_map/bare_frame", 2, true);
+  reporter.print_ratio("concentration mini-game open / bare city view frame with input (CPU ms; aim at most 1.2)",
+                       "mini_game/concentration_frame", "mini_game/bare_frame", 2, true);
   reporter.print_ratio("staff panel hiring frame / bare frame inside the pot (CPU ms; aim at most 1.5)",
                        "staff_panel/hiring_frame", "staff_panel/bare_frame", 2, true);
   reporter.print_ratio("staff panel on a chef's main page / bare frame inside the pot (CPU ms; aim at most 1.5)",

@@ -10,6 +10,7 @@
 #include "game/tables/game_play_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/supplier_res.h"
+#include "play/minigame/cc_mgame.h"
 #include "play/minigame/cc_panels.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
@@ -143,6 +144,7 @@ void CookCont::enter() {
   unit = 0;
   if (Group* g = group_array[1]; g && d) g->add_income(kContestIncome, 0.0f - d->reg_fee, false);
   bonus = 0;
+  reset_mini_game_play_counts(5);
   std::memset(round_recipes, 0, sizeof round_recipes);
   if (d && d->is_final_contest())
     for (auto it = d->teams.rbegin(); it != d->teams.rend(); ++it) {
@@ -156,6 +158,7 @@ void CookCont::start_cooking() {
   if (phase != kContestEntered) return;
   dish_done = 0;
   bonus = 0;
+  reset_mini_game_play_counts(4);
   phase = kContestCooking;
   sound_man.play_music(kCueGo);
 }

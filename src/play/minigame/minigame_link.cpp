@@ -1,5 +1,6 @@
 #include "play/minigame/minigame_link.h"
 
+#include "play/minigame/cc_mgame.h"
 #include "play/minigame/cc_panels.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
@@ -13,11 +14,33 @@
 BmpRes cook_cont_winlose_res;
 
 BmpRes* MinigameLink::bitmap_set(BmpStep step) {
+  if (BmpRes* set = mini_game_bitmap_set(step)) return set;
   return step == BmpStep::cook_cont_winlose_res ? &cook_cont_winlose_res : nullptr;
 }
 
+void MinigameLink::load(ResStep step) {
+  if (CCMGame* g = mini_game_of_step(step)) g->Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+}
+
 void MinigameLink::release(ResStep step) {
+  if (CCMGame* g = mini_game_of_step(step)) g->Panel2D::close();
   if (step == ResStep::tile_game_levels) tile_game.deinit();
+}
+
+bool MinigameLink::contest_panel_input(ContestPanel panel) {
+  CCMGame* g = mini_game_of_panel(panel);
+  return g && g->dispatch_input(0);
+}
+
+void MinigameLink::draw_contest_panel(ContestPanel panel, PanelStage stage, int layer) {
+  if (CCMGame* g = mini_game_of_panel(panel)) {
+    if (stage == PanelStage::draw) g->dispatch_draw(u8(layer));
+    if (stage == PanelStage::overlay) g->draw_message_box(u8(layer));
+  }
+}
+
+void MinigameLink::close_contest_panel(ContestPanel panel) {
+  if (CCMGame* g = mini_game_of_panel(panel)) g->close();
 }
 
 void MinigameLink::start_tile_game(const char* level_file, i32 slot, i32 attempts, u8 flag) {

@@ -44,6 +44,7 @@
 #include "play/panels/people/chef_in.h"
 #include "play/panels/people/custom_in.h"
 #include "play/panels/people/cust4_dlg.h"
+#include "play/minigame/cc_mgame.h"
 #include "play/minigame/tile_game.h"
 
 namespace {
@@ -1108,6 +1109,13 @@ void ShellPanelsLink::update(int step) {
       return;
     case panel_step::option_menu:
       option_menu.update();
+      return;
+    case panel_step::cc_mini_game1_panel:
+    case panel_step::cc_mini_game2_panel:
+    case panel_step::cc_mini_game3_panel:
+    case panel_step::cc_mini_game4_panel:
+    case panel_step::cc_mini_game5_panel:
+      cc_mini_game_panel(step - panel_step::cc_mini_game1_panel + 1)->process();
       return;
     case panel_step::tile_game:  // the game's own frame step, before its panel's
       tile_game.process();
