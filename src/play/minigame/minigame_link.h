@@ -7,13 +7,17 @@
 
 class MinigameLink final : public MinigameApi {
  public:
-  void load(ResStep) override {}
+  void load(ResStep step) override;
   void release(ResStep step) override;
   void init_ingame(IngameStep) override {}
   void deinit_ingame(IngameStep) override {}
   BmpRes* bitmap_set(BmpStep step) override;
 
   void start_tile_game(const char* level_file, i32 slot, i32 attempts, u8 flag) override;
+  bool contest_panel_input(ContestPanel panel) override;
+  void draw_contest_panel(ContestPanel panel, PanelStage stage, int layer) override;
+  void close_contest_panel(ContestPanel panel) override;
+  void leave_tile_game() override;
   void set_contest_file_name(i32 building, const char* name) override;
 
   i32 make_contest(u16 floor) override;
