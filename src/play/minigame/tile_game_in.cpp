@@ -264,15 +264,8 @@ bool TileGameIn::HandleInput(u8 already_handled) {
     tile_game.resume();
     return true;
   }
-  if (tile_game_win_lose_panel.is_visible()) return tile_game_win_lose_panel.dispatch_input(0);
-  if (notice && !spin_running) {
-    if (!notice_wait || left_press_in_board(*this)) {
-      spin_running = 1;
-      notice_wait = 0;
-      spin_scale = 1.0f;
-    }
-    return true;
-  }
+  bool taken = false;
+  if (result_or_notice_input(taken)) return taken;
   if (tile_game.finished() || tile_game.is_paused()) return false;
   if (tool != kNoTool) {
     if (right_press()) {
@@ -291,8 +284,8 @@ bool TileGameIn::HandleInput(u8 already_handled) {
   }
   if (tile_game.waiting_for_player()) {
     bool moved = false;
-    const bool taken = board_move(false, moved);
-    if (moved) return taken;
+    const bool answer = board_move(false, moved);
+    if (moved) return answer;
   }
   for (i32 i = 0; i < kTools; ++i)
     if (tool_buttons[i].detect() && tile_game.tool_charge(i) >= 100) pick_tool(i);
@@ -300,6 +293,24 @@ bool TileGameIn::HandleInput(u8 already_handled) {
 }
 
 // A tutorial's swap of the pointed pair ends its first step.
+// The result panel takes the input while it shows; a pending reshuffle
+// notice takes all of it, starting the spin at once or, with its wait
+// flag, at a press on the board. True when one of them answered.
+bool TileGameIn::result_or_notice_input(bool& taken) {
+  if (tile_game_win_lose_panel.is_visible()) {
+    taken = tile_game_win_lose_panel.dispatch_input(0);
+    return true;
+  }
+  if (!notice || spin_running) return false;
+  if (!notice_wait || left_press_in_board(*this)) {
+    spin_running = 1;
+    notice_wait = 0;
+    spin_scale = 1.0f;
+  }
+  taken = true;
+  return true;
+}
+
 void TileGameIn::note_swap(bool tutorial) {
   if (!tutorial) return;
   tutor.pair_swapped = 1;
@@ -360,15 +371,8 @@ bool TileGameIn::tutorial_input() {
     tutor.advance(1);
     return true;
   }
-  if (tile_game_win_lose_panel.is_visible()) return tile_game_win_lose_panel.dispatch_input(0);
-  if (notice && !spin_running) {
-    if (!notice_wait || left_press_in_board(*this)) {
-      spin_running = 1;
-      notice_wait = 0;
-      spin_scale = 1.0f;
-    }
-    return true;
-  }
+  bool taken = false;
+  if (result_or_notice_input(taken)) return taken;
   if (!tutor.has_pair()) return false;
   if (TileCell* hovered = cell_at(mouse.x, mouse.y))
     if (tutor.is_pair_cell(hovered) && !hovered->hover && !hovered->pass_through && !hovered->is_frozen())
@@ -379,8 +383,7 @@ bool TileGameIn::tutorial_input() {
   }
   if (!tile_game.waiting_for_player()) return false;
   bool moved = false;
-  const bool taken = board_move(true, moved);
-  return moved && taken;
+  return board_move(true, moved) && moved;
 }
 
 // ---- the frame step -----------------------------------------------------------------------

@@ -122,6 +122,7 @@ class TileGameIn final : public Panel2D, public TileGameView {
 
  private:
   bool tutorial_input();
+  bool result_or_notice_input(bool& taken);
   // Steps 4.10 and its tutorial form: a drag or a click on the board.
   bool board_move(bool tutorial, bool& moved);
   void note_swap(bool tutorial);

@@ -380,6 +380,31 @@ TEST_F(TileGamePanelTest, TileGameInFrozenNoteShowsOncePerCampaign) {
   EXPECT_FALSE(tile_game.is_paused());
 }
 
+TEST_F(TileGamePanelTest, TileGameInLeavingThePlaceReportsTheShownScoreAndClosingOnlyCloses) {
+  start_named("LEVEL1");
+  ASSERT_TRUE(run_until_waiting());
+  EXPECT_TRUE(game.tile_games[0].running);
+  // The place view closing its panels: the game goes, the slot keeps waiting.
+  minigame_api().close_contest_panel(ContestPanel::tile_game);
+  EXPECT_FALSE(tile_game_panel.is_visible());
+  EXPECT_FALSE(game.tile_game_done(0));
+  // Leaving the place: the shown score goes to the slot.
+  game.start_tile_game(0);
+  ASSERT_TRUE(run_until_waiting());
+  tile_game.shown_score = 77;
+  minigame_api().leave_tile_game();
+  EXPECT_FALSE(tile_game_panel.is_visible());
+  EXPECT_TRUE(game.tile_game_done(0));
+  EXPECT_EQ(game.tile_games[0].result, 77);
+  // A level name that names nothing: the default level, laid out and shown.
+  game.set_tile_game(1, "NOSUCHLEVEL", 0, false);
+  game.start_tile_game(1);
+  EXPECT_TRUE(tile_game_panel.is_visible());
+  EXPECT_EQ(tile_game_panel.slot, 1);
+  EXPECT_GT(tile_game.row_count(), 0);
+  EXPECT_EQ(tile_game.cell(0, 0)->home[0], tile_game_panel.board_x1);
+}
+
 // ---- drawing ------------------------------------------------------------------------
 
 TEST(TileGameDrawRules, PointsShowOneTwoOrThreeDigitsAndHoverFramesTilt) {
