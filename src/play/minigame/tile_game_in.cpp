@@ -261,6 +261,8 @@ bool TileGameIn::HandleInput(u8 already_handled) {
   if (tile_game.tutorial) return tutorial_input();
   if (tutor.is_note_shown() && tutor.next_button.detect()) {
     tutor.note_shown = 0;
+    // The box goes home: it was moved only to keep the frozen cell in view.
+    tutor.set_box(tutor.home_x, tutor.home_y, -1, -1);
     tile_game.resume();
     return true;
   }

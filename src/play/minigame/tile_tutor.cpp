@@ -28,6 +28,16 @@ constexpr i16 kPlainButton = 28;
 
 const char* tutor_text(i32 n) { return txt_tgame.get_text("TUTORIAL", n); }
 
+// Without the arrow pictures the pointed-at things get a blinking frame.
+void outline(i32 x1, i32 y1, i32 x2, i32 y2) {
+  constexpr ColorRGBA kMark{255, 140, 0, 255};
+  constexpr i32 t = 3;
+  view_2d.put_quad(i16(x1 - t), i16(y1 - t), i16(x2 + t), i16(y1), kMark);
+  view_2d.put_quad(i16(x1 - t), i16(y2), i16(x2 + t), i16(y2 + t), kMark);
+  view_2d.put_quad(i16(x1 - t), i16(y1), i16(x1), i16(y2), kMark);
+  view_2d.put_quad(i16(x2), i16(y1), i16(x2 + t), i16(y2), kMark);
+}
+
 // The next button: its pictures when the set holds them, else a plain
 // framed square, so the tutorial can always go on.
 bool draw_tutor_button(Button2D* b, u8 layer) {
@@ -247,8 +257,14 @@ void TileTutor::draw_text(const char* text) {
                                              kTutorBlack);
 }
 
+bool TileTutor::has_arrows() const { return tutor_set && tutor_set->find("right"); }
+
 void TileTutor::draw_pair_arrows() {
   if (!has_pair() || !arrows_on()) return;
+  if (!has_arrows()) {
+    for (const TileCell* c : {pair_a, pair_b}) outline(c->home[0], c->home[1], c->home[2], c->home[3]);
+    return;
+  }
   if (pair_a->row == pair_b->row) {
     const TileCell& l = pair_a->col < pair_b->col ? *pair_a : *pair_b;
     const TileCell& r = &l == pair_a ? *pair_b : *pair_a;
@@ -272,16 +288,18 @@ void TileTutor::draw_pair_arrows() {
 
 void TileTutor::draw_goal_arrows() {
   if (!arrows_on()) return;
-  i32 cx = 0, cy = 0;
+  i32 cx = 0, cy = 0, lx = 0, ly = 0;
   tile_game_panel.goal_slot_centre(0, cx, cy);
+  tile_game_panel.goal_slot_centre(tile_game.goal_type_count - 1, lx, ly);
+  if (!has_arrows()) return outline(cx - 20, cy - 20, lx + 20, ly + 20);
   put("rightd", cx - 44, cy - 44);
   put("upr", cx - 44, cy + 20);
-  tile_game_panel.goal_slot_centre(tile_game.goal_type_count - 1, cx, cy);
-  put("downl", cx + 20, cy - 44);
-  put("leftu", cx + 20, cy + 20);
+  put("downl", lx + 20, ly - 44);
+  put("leftu", lx + 20, ly + 20);
 }
 
 void TileTutor::arrows_around(const TileCell& c) {
+  if (!has_arrows()) return outline(c.home[0], c.home[1], c.home[2], c.home[3]);
   put("rightd", c.home[0] - 24, c.home[1] - 24);
   put("downl", c.home[2], c.home[1] - 24);
   put("upr", c.home[0] - 24, c.home[3]);
@@ -301,6 +319,7 @@ void TileTutor::draw_tool_arrows() {
   if (!arrows_on()) return;
   const Button2D& first = tile_game_panel.tool_buttons[0];
   const Button2D& fifth = tile_game_panel.tool_buttons[TileGameIn::kTools - 1];
+  if (!has_arrows()) return outline(first.x1, first.y1, fifth.x2, fifth.y2);
   put("rightd", first.x1 - 24, first.y1 - 24);
   put("upr", first.x1 - 24, first.y2);
   put("downl", fifth.x2, fifth.y1 - 24);

@@ -46,6 +46,8 @@ class TileTutor {
   void draw_frozen_arrows();
   // The arrows blink: drawn while the game clock's whole seconds are odd.
   static bool arrows_on();
+  // The set holds the arrow pictures (else frames mark the places).
+  bool has_arrows() const;
 
   i32 box_x = 0, box_y = 0;
   i32 box_x2 = 0, box_y2 = 0;

@@ -371,6 +371,7 @@ TEST_F(TileGamePanelTest, TileGameInFrozenNoteShowsOncePerCampaign) {
   click((next.x1 + next.x2) / 2, (next.y1 + next.y2) / 2);
   EXPECT_FALSE(tile_game_panel.tutor.is_note_shown());
   EXPECT_FALSE(tile_game.is_paused());
+  EXPECT_EQ(tile_game_panel.tutor.box_y, tile_game_panel.tutor.home_y);
   // The next level with a frozen cell: no note.
   tile_game_panel.close_game();
   start_file(l);
@@ -545,11 +546,15 @@ TEST_F(TileGamePanelTest, TileTutorWalksThroughItsStepsThenStartsTheRequestedLev
   EXPECT_TRUE(tutor.box_y == tutor.home_y || tutor.box_y == bottom + 54) << tutor.box_y;
   // The fallback box (no tutorial pictures yet) or its top-left piece.
   EXPECT_NE(kvtest::back_buffer_pixel(tutor.box_x + 1, tutor.box_y + 1), 0u);
-  // Arrows blink with the game clock's seconds.
-  sys.game_ms = 7500;
-  EXPECT_TRUE(TileTutor::arrows_on());
-  sys.game_ms = 8500;
-  EXPECT_FALSE(TileTutor::arrows_on());
+  // Arrows blink with the game clock's seconds (frames mark the pair
+  // while the set has no arrow pictures).
+  const i32 mark_x = tutor.pair_a->home[0] - 2, mark_y = tutor.pair_a->home[1] + 10;
+  for (u32 second : {7u, 8u}) {
+    sys.game_ms = second * 1000 + 480;
+    quiet_frame();
+    EXPECT_EQ(TileTutor::arrows_on(), second % 2 == 1);
+    if (!tutor.has_arrows()) EXPECT_EQ(kvtest::back_buffer_pixel(mark_x, mark_y) == 0xFF8C00u, second % 2 == 1);
+  }
   sys.game_ms = 1000000;
   // Only the pointed pair reacts: a press elsewhere is not taken.
   const TileCell* other = nullptr;
