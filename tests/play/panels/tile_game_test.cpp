@@ -447,6 +447,30 @@ TEST_F(TileGamePanelTest, TileGameDrawBoardBoxesShelfAndCompleteGoalInGreen) {
   EXPECT_GT(count_colour(qx, qy, qx + 43, qy + 15, 0x00C000), 0);
 }
 
+TEST_F(TileGamePanelTest, TileGameDrawComboShowsOneDigitBelowTenAndTwoFrom) {
+  start_named("LEVEL1");
+  ASSERT_TRUE(run_until_waiting());
+  // The digits' yellow over a plain black band above the board.
+  auto yellow_in_banner = [&](i32 count) {
+    tile_game_panel.show_combo(200, 0, 824, 90, count);
+    tile_game_panel.combo_alpha = 255;
+    tile_game_panel.combo_scale = 1.0f;
+    for (Button2D& b : tile_game_panel.tool_buttons) b.hide();  // the shelf stays under the banner
+    quiet_frame();
+    for (Button2D& b : tile_game_panel.tool_buttons) b.show();
+    i32 n = 0;
+    for (u32 p : kvtest::back_buffer_pixels(0, 0, 1023, 90))
+      n += (p >> 16) > 220 && ((p >> 8) & 0xFF) > 170 && (p & 0xFF) < 90;
+    return n;
+  };
+  const i32 one = yellow_in_banner(1), eleven = yellow_in_banner(11), nine = yellow_in_banner(9);
+  EXPECT_GT(one, 0);
+  EXPECT_GT(nine, 0);
+  EXPECT_NEAR(double(eleven) / double(one), 2.0, 0.35);
+  // At 100 the tens place names no picture: "10" would show as "0" alone.
+  EXPECT_GT(yellow_in_banner(100), 0);
+}
+
 // ---- the result panel ---------------------------------------------------------------
 
 TEST_F(TileGamePanelTest, TileGameEndInOpensOnlyValidModesAndCountsUp) {
@@ -607,6 +631,26 @@ TEST_F(TileGamePanelTest, TileTutorSkippedFromThePauseMenuStartsTheLevelAtStepZe
   EXPECT_EQ(tile_game_panel.tutor.box_y, tile_game_panel.tutor.home_y);
   EXPECT_FALSE(tile_game.tutorial);
   EXPECT_STREQ(game.tile_games[0].file, "LEVEL1");
+}
+
+// A board left without a move after the pointed swap: the notice takes the
+// press, the board spins, and the tutorial goes on to the goals.
+TEST_F(TileGamePanelTest, TileTutorGoesOnAfterAShuffleOfItsFirstSwap) {
+  start_named("LEVEL1", true);
+  ASSERT_TRUE(run_until_waiting());
+  TileTutor& tutor = tile_game_panel.tutor;
+  tutor.step = 2;
+  tile_game.pause();
+  tile_game_panel.set_notice(1);
+  tile_game_panel.set_notice_wait(1);
+  tile_game.state = 15;  // the shuffle the game asked for
+  quiet_frame();
+  EXPECT_EQ(tutor.step, 2);
+  quick_press((tile_game_panel.board_x1 + tile_game_panel.board_x2) / 2,
+              (tile_game_panel.board_y1 + tile_game_panel.board_y2) / 2);
+  EXPECT_TRUE(tile_game_panel.spin_running);
+  for (i32 i = 0; i < 400 && tutor.step == 2; ++i) quiet_frame();
+  EXPECT_EQ(tutor.step, 3);
 }
 
 // A level with no optional item: the next button of the goal step leads
