@@ -39,6 +39,8 @@
 // - inside The Copper Pot, the customer dialogue open with a 400-character
 //   line typing and both speakers' figures rendering, against the frame
 //   there with the same chef and no panel.
+// - the tile-game panel over the city during a cascade on LEVEL2 (the
+//   game's and the panel's steps, input and three layers).
 // - the report window's lists page: the restaurant list of those 50
 //   restaurants with all 26 kinds ticked, its rows rebuilt and sorted every
 //   frame, and the supplier list over 200 ingredient rows.
@@ -87,6 +89,10 @@
 #include "play/panels/menus/game_option_pages.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/people/custom_in.h"
+#include "api/minigame_api.h"
+#include "app/seams/panel_seam.h"
+#include "play/minigame/tile_game.h"
+#include "play/minigame/tile_game_in.h"
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
 #include "world/city/city.h"
@@ -149,6 +155,7 @@
 #include "play/panels/bars/messag_in.h"
 #include "play/panels/bars/tips_in.h"
 #include "play/panels/manage/bingre_in.h"
+#include "play/script/campaign_vars.h"
 #include "play/script/tips_a.h"
 #include "play/minigame/cc_mgame.h"
 
@@ -785,6 +792,47 @@ void staff_frames(benchmark::State& state, bool panel) {
 
 // The bare city frame with the buy-ingredients panel open on three offers
 // and its preview turning, or without it.
+// The tile-game panel over the city during a cascade (the hint swapped
+// whenever the game waits, a shuffle let through at once): the game's and
+// the panel's steps, the panel's input step and its three layers, against
+// the bare frame. LEVEL2: a 10 x 10 board with ice and a clock.
+void tile_game_frames(benchmark::State& state, bool panel) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  auto start = [] {
+    game.set_tile_game(0, "LEVEL2", 0, false);
+    game.start_tile_game(0);
+  };
+  const bool noted = campaign_vars.find("frozen") != 0;
+  if (!noted) campaign_vars.add("frozen");
+  if (panel) start();
+  for (auto _ : state) {
+    advance();
+    turn_backdrop();
+    if (panel) {
+      if (tile_game.finished()) start();
+      if (tile_game_panel.notice) tile_game_panel.spin_running = 1, tile_game_panel.notice_wait = 0;
+      TileCell* a = tile_game.hint_cell(0);
+      TileCell* b = tile_game.hint_cell(1);
+      if (tile_game.waiting_for_player() && a && b) tile_game.start_swap(a->row, a->col, b->row, b->col);
+      panel_seam().update(panel_step::tile_game);
+      panel_seam().update(panel_step::tile_game_panel);
+    }
+    city_view.process();
+    city_view.detect();
+    if (panel) minigame_api().contest_panel_input(ContestPanel::tile_game);
+    city_view.render_ordered();
+    if (panel)
+      for (int layer : {1, 2, 4}) minigame_api().draw_contest_panel(ContestPanel::tile_game, PanelStage::draw, layer);
+    city_view.render();
+  }
+  if (panel) tile_game_panel.close_game();
+  game.clear_tile_games();
+  if (!noted) campaign_vars.del_value("frozen");
+  city_view.view3d->set_camera(&backdrop);
+}
+
 void shop_frames(benchmark::State& state, bool shop) {
   city_view.view3d->set_camera(&backdrop);
   main_menu.Panel2D::hide();
@@ -1411,6 +1459,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("news/bare_frame", news_frames, NewsPanel::none)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("news/list_checks_5000", news_list_checks)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("shop/frame", shop_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("tile_game/cascade_frame", tile_game_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("tile_game/bare_frame", tile_game_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("shop/bare_frame", shop_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("staff_panel/update_and_refresh", staff_refresh)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("food_menu/spread_frame", food_menu_frames)->Unit(benchmark::kMillisecond);
@@ -1514,6 +1564,8 @@ int main(int argc, char** argv) {
   reporter.print_ratio(
       "buy-ingredients panel with its turning preview / bare city view frame (CPU ms; aim at most 1.5)", "shop/frame",
       "shop/bare_frame", 2, true);
+  reporter.print_ratio("tile-game panel during a cascade / bare city view frame (CPU ms; aim at most 1.5)",
+                       "tile_game/cascade_frame", "tile_game/bare_frame", 2, true);
   reporter.print_ratio("message log in list mode / bare frame inside the pot (CPU ms; aim at most 1.15)",
                        "news/message_log_frame", "news/bare_frame", 2, true);
   reporter.print_ratio("tips panel with its option bar / bare frame inside the pot (CPU ms; aim at most 1.15)",

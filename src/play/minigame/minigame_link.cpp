@@ -5,6 +5,8 @@
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
 #include "play/minigame/tile_game.h"
+#include "play/minigame/tile_game_end_in.h"
+#include "play/minigame/tile_game_in.h"
 #include "view/place.h"
 #include "view/place_bui.h"
 #include "world/city/occupier.h"
@@ -15,24 +17,41 @@ BmpRes cook_cont_winlose_res;
 
 BmpRes* MinigameLink::bitmap_set(BmpStep step) {
   if (BmpRes* set = mini_game_bitmap_set(step)) return set;
-  return step == BmpStep::cook_cont_winlose_res ? &cook_cont_winlose_res : nullptr;
+  switch (step) {
+    case BmpStep::cook_cont_winlose_res:
+      return &cook_cont_winlose_res;
+    case BmpStep::tile_game_res:
+      return &tile_game_res;
+    default:
+      return nullptr;
+  }
 }
 
 void MinigameLink::load(ResStep step) {
+  // Opened once, hidden, unscaled, with input on.
   if (CCMGame* g = mini_game_of_step(step)) g->Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+  if (step == ResStep::tile_game_panel) tile_game_panel.open(-1, -1, 0, 0, 0, 1, 0);
+  if (step == ResStep::tile_game_win_lose_panel) tile_game_win_lose_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
 }
 
 void MinigameLink::release(ResStep step) {
   if (CCMGame* g = mini_game_of_step(step)) g->Panel2D::close();
+  if (step == ResStep::tile_game_panel) tile_game_panel.close();
+  if (step == ResStep::tile_game_win_lose_panel) tile_game_win_lose_panel.Panel2D::close();
   if (step == ResStep::tile_game_levels) tile_game.deinit();
 }
 
 bool MinigameLink::contest_panel_input(ContestPanel panel) {
+  if (panel == ContestPanel::tile_game) return tile_game_panel.dispatch_input(0);
   CCMGame* g = mini_game_of_panel(panel);
   return g && g->dispatch_input(0);
 }
 
 void MinigameLink::draw_contest_panel(ContestPanel panel, PanelStage stage, int layer) {
+  if (panel == ContestPanel::tile_game) {
+    if (stage == PanelStage::draw) tile_game_panel.dispatch_draw(u8(layer));
+    return;
+  }
   if (CCMGame* g = mini_game_of_panel(panel)) {
     if (stage == PanelStage::draw) g->dispatch_draw(u8(layer));
     if (stage == PanelStage::overlay) g->draw_message_box(u8(layer));
@@ -40,12 +59,17 @@ void MinigameLink::draw_contest_panel(ContestPanel panel, PanelStage stage, int 
 }
 
 void MinigameLink::close_contest_panel(ContestPanel panel) {
+  if (panel == ContestPanel::tile_game) tile_game_panel.close_game();
   if (CCMGame* g = mini_game_of_panel(panel)) g->close();
 }
 
 void MinigameLink::start_tile_game(const char* level_file, i32 slot, i32 attempts, u8 flag) {
-  tile_game.start(level_file, slot, attempts, flag);
+  tile_game_panel.open_game(level_file, slot, attempts, flag);
 }
+
+// Leaving the place ends a running game: its slot gets the shown score
+// (nothing for a slot that is not running).
+void MinigameLink::leave_tile_game() { tile_game_panel.end_game(); }
 
 void MinigameLink::set_contest_file_name(i32 building, const char* name) {
   Occupier* o = building > 0 ? occupier_array[building] : nullptr;

@@ -14,6 +14,10 @@ class MinigameLink final : public MinigameApi {
   BmpRes* bitmap_set(BmpStep step) override;
 
   void start_tile_game(const char* level_file, i32 slot, i32 attempts, u8 flag) override;
+  bool contest_panel_input(ContestPanel panel) override;
+  void draw_contest_panel(ContestPanel panel, PanelStage stage, int layer) override;
+  void close_contest_panel(ContestPanel panel) override;
+  void leave_tile_game() override;
   void set_contest_file_name(i32 building, const char* name) override;
 
   i32 make_contest(u16 floor) override;
@@ -26,7 +30,4 @@ class MinigameLink final : public MinigameApi {
   std::vector<i32> contest_inventory(i32 contest) override;
   void write_contest(i32 contest, ByteWriter& w) override;
   bool read_contest(u16 floor, ByteReader& r, i32& contest) override;
-  bool contest_panel_input(ContestPanel panel) override;
-  void draw_contest_panel(ContestPanel panel, PanelStage stage, int layer) override;
-  void close_contest_panel(ContestPanel panel) override;
 };

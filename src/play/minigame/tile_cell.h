@@ -36,6 +36,7 @@ struct TileCell {
   void move_step(i32 speed);
   void show_points(i32 n);
   void stop_hover() { hover = 0, hover_frames = 0; }
+  void start_hover() { hover = 1, hover_frames = 0; }
 
   // The game the cell belongs to (for its neighbours and the type range).
   TileGame* game = nullptr;

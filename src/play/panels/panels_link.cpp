@@ -46,6 +46,7 @@
 #include "play/panels/people/cust4_dlg.h"
 #include "play/minigame/cc_mgame.h"
 #include "play/minigame/tile_game.h"
+#include "play/minigame/tile_game_in.h"
 
 namespace {
 
@@ -1119,6 +1120,9 @@ void ShellPanelsLink::update(int step) {
       return;
     case panel_step::tile_game:  // the game's own frame step, before its panel's
       tile_game.process();
+      return;
+    case panel_step::tile_game_panel:
+      tile_game_panel.update();
       return;
     case panel_step::bot_menu_bar:
       bot_menu_bar.update();

@@ -11,6 +11,8 @@
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "gfx/texture_manager.h"
+#include "play/minigame/tile_game.h"
+#include "play/minigame/tile_game_in.h"
 #include "play/panels/menus/game_option_ex.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
@@ -46,8 +48,8 @@ constexpr RowLook kRowLooks[OptionMenu::kRows] = {
 
 bool campaign_game() { return game.stage != 0; }
 bool tutorial_running() { return script_seam().tutorial_running(); }
-// The tile game's guided steps; the tile game connects them when it lands.
-bool tile_guide_active() { return false; }
+// A tile-game tutorial level on screen.
+bool tile_guide_active() { return tile_game.tutorial && tile_game_panel.is_visible(); }
 
 const char* row_label(int row, bool skip) {
   switch (row) {
@@ -308,7 +310,10 @@ bool OptionMenu::handle_popups() {
         quit_game();
         break;
       case skip_confirm:
-        if (tutorial_running() && campaign_game()) end_tutorial();
+        if (tutorial_running() && campaign_game())
+          end_tutorial();
+        else if (tile_guide_active())
+          tile_game_panel.tutor.finish();
         hide();
         break;
     }
