@@ -40,6 +40,8 @@
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
 #include "world/firm/group.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
 #include "world/food/food_menu.h"
 #include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
@@ -591,6 +593,106 @@ TEST_F(ScriptCustomers, ScriptParaCampaignVariables) {
   // A name longer than its field is cut.
   exec("PARA ( \"add_campaign_variable\" , \"AVeryLongVariableName\" , 1 )");
   EXPECT_NE(campaign_vars.find("AVeryLongVariab"), 0);
+}
+
+// ---- the dialogue scripts of the random-customer file ----
+
+// The player's click on the guest: the table's unit_is_clicked row, run
+// as it is (the arrow shown), answering 1.
+void clicked_guest(ESFuncState& call, const ScriptOwner& owner) {
+  func_unit_is_clicked(call, owner);
+  call.set_int(1);
+}
+
+struct DialogueCase {
+  const char* script;
+  u8 action;
+};
+
+TEST_F(ScriptCustomers, ScriptCustomerDialogueScriptsPlayTheirOffersToTheEnd) {
+  std::vector<ScriptCommand> rows(func_commands().begin(), func_commands().end());
+  for (ScriptCommand& row : rows)
+    if (std::strcmp(row.keyword, "unit_is_clicked") == 0) row.start = clicked_guest;
+  struct TableSwap {
+    explicit TableSwap(std::span<const ScriptCommand> rows) { keyword_table(CallKind::func).set_rows(rows); }
+    ~TableSwap() { keyword_table(CallKind::func).set_rows(func_commands()); }
+  } swap(rows);
+  city_view.adventure_mode = 1;
+  const float cash = company_->cash;
+  company_->cash = 100000;
+  // A chef of The Copper Pot whom the teacher names.
+  const i32 chef = result("FUNC ( \"add_staff\" , \"The Copper Pot\" , \"Elsa\" , \"Bramwell\" , 1 )").as_int();
+  ASSERT_GT(chef, 0);
+  u16 furni = 0;
+  for (i32 k = furni_supplier_res.count(); k >= 1 && !furni; --k)
+    if (!company_->has_furni_supplier(u16(k))) furni = u16(k);
+  const i16 brusch = recipe_res.search("BRUSCH1");
+
+  const DialogueCase cases[] = {
+      {"TELL_RECIPE_1.TXT", RandCustInfo::kTellRecipe},
+      {"BUY_RECIPE_1.TXT", RandCustInfo::kBuyRecipe},
+      {"INCREASE_SKILL_1.TXT", RandCustInfo::kIncreaseSkill},
+      {"SELL_INGREDIENT_1.TXT", RandCustInfo::kSellIngredient},
+      {"SELL_INGREDIENT_2.TXT", RandCustInfo::kSellIngredient},
+      {"TELL_FURNI_SUPPLIER_1.TXT", RandCustInfo::kTellFurniSupplier},
+  };
+  for (const DialogueCase& k : cases) {
+    SCOPED_TRACE(k.script);
+    guest_ = &make_guest();
+    guest_->f.flags |= Unit::kSeated;
+    RandCustInfo& offer = give_offer(*guest_, k.action);
+    offer.recipe = brusch, offer.price = 250, offer.skill = 20, offer.furni_supplier = i16(furni);
+    offer.first_name = unit_name_res.search("Elsa"), offer.last_name = unit_name_res.search("Bramwell");
+    offer.stock.push_back({ingred_res.search("SALMON"), 80, 10, 4.5f});
+    const char* text = script_res.get_script(k.script);
+    ASSERT_NE(text, nullptr);
+    auto root = compile(text);
+    const i32 recipes = recipe_array.size();
+    const i32 skills = unit_array[chef]->as_chef()->skill_entry_count();
+    i32 most_goods = 0;
+    bool panel_shown = false;
+    for (i32 f = 0; f < 100 && offer.state != RandCustInfo::kUsed; ++f) {
+      run(*root);
+      panel_shown = panel_shown || customer_dialog_panel.is_visible();
+      most_goods = std::max(most_goods, guest_->inventory_count());
+      now_ += 2500;
+    }
+    EXPECT_EQ(offer.state, RandCustInfo::kUsed);
+    EXPECT_FALSE(customer_dialog_panel.is_visible());
+    EXPECT_FALSE(buy_ingredients_panel.is_visible());
+    u32 arrow = 0;
+    char hand = 0;
+    EXPECT_FALSE(guest_->find_carried_item(87, arrow, hand) && !(item_array[i32(arrow)]->flags & Item::kRemoving));
+    switch (k.action) {
+      case RandCustInfo::kTellRecipe:
+        EXPECT_TRUE(panel_shown);
+        ASSERT_EQ(recipe_array.size(), recipes + 1);
+        EXPECT_EQ(recipe_array[recipes + 1]->catalogue_id, u16(brusch));
+        break;
+      case RandCustInfo::kBuyRecipe:
+        ASSERT_EQ(recipe_array.size(), recipes + 1);
+        EXPECT_FLOAT_EQ(company_->cash, 100000 - 250);
+        company_->cash = 100000;
+        break;
+      case RandCustInfo::kIncreaseSkill:
+        EXPECT_GT(unit_array[chef]->as_chef()->skill_entry_count(), skills);
+        break;
+      case RandCustInfo::kSellIngredient:
+        // Offered in the panel, and gone with the guest once it closed.
+        EXPECT_GE(most_goods, 1);
+        EXPECT_EQ(guest_->inventory_count(), 0);
+        break;
+      default:
+        EXPECT_TRUE(company_->has_furni_supplier(furni));
+    }
+    // Used: the guest's script says no more, whatever is clicked.
+    const i32 after = recipe_array.size();
+    for (i32 f = 0; f < 3; ++f) run(*root);
+    EXPECT_EQ(recipe_array.size(), after);
+  }
+  exec("FUNC ( \"del_staff\" , \"Elsa\" , \"Bramwell\" )");
+  company_->cash = cash;
+  city_view.adventure_mode = 0;
 }
 
 }  // namespace
