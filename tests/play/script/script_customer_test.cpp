@@ -48,6 +48,7 @@
 #include "world/staff/rand_cust.h"
 #include "world/traffic/visitor.h"
 #include "world/unit/unit_array.h"
+#include "world/staff/unit_staff.h"
 #include "world/unit/unit_chef.h"
 #include "world/unit/unit_customer.h"
 #include "world/unit/unit_types.h"
@@ -83,7 +84,8 @@ class ScriptCustomers : public ::testing::Test {
     lists_[0] = company_->get_supplier_count();
     lists_[1] = company_->get_perform_group_count();
     lists_[2] = company_->furni_supplier_count();
-    recipes_before_ = recipe_array.size();
+    held_before_.clear();
+    for (i32 r = 1; r <= recipe_array.size(); ++r) held_before_.push_back(!recipe_array.is_deleted(r));
     offers_before_ = rand_cust.records.size();
     campaign_vars.clear();
     guest_ = &make_guest();
@@ -98,7 +100,9 @@ class ScriptCustomers : public ::testing::Test {
       if (i32 at = storey->find_unit(u)) storey->del_unit(at);
     for (u32 v : visitors_)
       if (visitor_array[i32(v)]) visitor_array.del(v);
-    for (i32 r = recipe_array.size(); r > recipes_before_; --r) recipe_array.del(r);
+    for (i32 r = recipe_array.size(); r >= 1; --r)
+      if (!recipe_array.is_deleted(r) && (r > i32(held_before_.size()) || !held_before_[size_t(r - 1)]))
+        recipe_array.del(r);
     while (rand_cust.records.size() > offers_before_) rand_cust.records.del(rand_cust.records.size());
     while (company_->get_supplier_count() > lists_[0]) company_->supplier_list.remove(company_->get_supplier_count());
     while (company_->get_perform_group_count() > lists_[1])
@@ -160,6 +164,11 @@ class ScriptCustomers : public ::testing::Test {
     run(*root);
   }
   static std::string n(i32 v) { return std::to_string(v); }
+  static i32 live_recipes() {
+    i32 live = 0;
+    for (i32 r = 1; r <= recipe_array.size(); ++r) live += recipe_array.is_deleted(r) ? 0 : 1;
+    return live;
+  }
   // A new company recipe of the catalogue code, without ingredients.
   static i32 new_recipe(const char* code) {
     const i16 id = recipe_res.search(code);
@@ -182,7 +191,8 @@ class ScriptCustomers : public ::testing::Test {
   PlayerGroup* company_ = nullptr;
   UnitCustomer* guest_ = nullptr;
   i32 lists_[3] = {};
-  i32 recipes_before_ = 0, offers_before_ = 0;
+  std::vector<bool> held_before_;  // by record number
+  i32 offers_before_ = 0;
   std::vector<u16> guests_;
   std::vector<u32> visitors_;
   static inline bool entered_ = false;
@@ -426,7 +436,7 @@ TEST_F(ScriptCustomers, ScriptCustomerSittingChefsAndTheDialoguePanel) {
 
 TEST_F(ScriptCustomers, ScriptCustomerIngredientsPanelSellsForTheBuyerAndEmptiesTheSeller) {
   ASSERT_GT(guest_->add_inventory(1, 1, 10, 80, 2.0f), 0);
-  const i32 chef = 7;
+  const i32 chef = make_guest().f.record_no;  // any unit may be the buyer
   auto root = compile("\"t\" { FUNC ( \"set_ingredients_panel_buyer\" , " + n(chef) +
                       " ) WAIT { FUNC ( \"open_ingredients_panel\" , 0 , " + n(i32(now_)) + " , 5000 ) } EXIT }");
   EXPECT_EQ(run(*root), kRunWaiting);
@@ -621,20 +631,39 @@ TEST_F(ScriptCustomers, ScriptCustomerDialogueScriptsPlayTheirOffersToTheEnd) {
   const float cash = company_->cash;
   company_->cash = 100000;
   // A chef of The Copper Pot whom the teacher names.
-  const i32 chef = result("FUNC ( \"add_staff\" , \"The Copper Pot\" , \"Elsa\" , \"Bramwell\" , 1 )").as_int();
+  const i32 chef = result("FUNC ( \"add_staff\" , \"The Copper Pot\" , \"Elsa\" , \"Bramwell\" , 0 )").as_int();
   ASSERT_GT(chef, 0);
+  // Recipes of the classes the game leaves out are listed already, so that
+  // every draw of the teacher's lesson lands.
+  for (i32 id = 1; id <= recipe_res.count(); ++id)
+    if (recipe_res[id].main_class() > RecipeRes::class_count()) unit_array[chef]->as_chef()->add_skill(id, 0);
+  // Its restaurant shown (the newest of that name), so that the dialogue
+  // picks it as the speaking chef.
+  ASSERT_NE(unit_array[chef]->get_firm(), nullptr);
+  city_view.enter_firm_floor(unit_array[chef]->get_firm()->record_no, 1);
+  ASSERT_EQ(Cust4Dlg::pick_speaking_chef(), chef);
   u16 furni = 0;
   for (i32 k = furni_supplier_res.count(); k >= 1 && !furni; --k)
     if (!company_->has_furni_supplier(u16(k))) furni = u16(k);
   const i16 brusch = recipe_res.search("BRUSCH1");
 
+  u16 supplier = 0, group = 0;
+  for (i32 k = supplier_res.count(); k >= 1 && !supplier; --k)
+    if (!company_->has_supplier(u16(k))) supplier = u16(k);
+  for (i32 k = perform_group_res.count(); k >= 1 && !group; --k)
+    if (!company_->has_perform_group(u16(k))) group = u16(k);
   const DialogueCase cases[] = {
       {"TELL_RECIPE_1.TXT", RandCustInfo::kTellRecipe},
+      {"TELL_RECIPE_2.TXT", RandCustInfo::kTellRecipe},
       {"BUY_RECIPE_1.TXT", RandCustInfo::kBuyRecipe},
       {"INCREASE_SKILL_1.TXT", RandCustInfo::kIncreaseSkill},
       {"SELL_INGREDIENT_1.TXT", RandCustInfo::kSellIngredient},
       {"SELL_INGREDIENT_2.TXT", RandCustInfo::kSellIngredient},
       {"TELL_FURNI_SUPPLIER_1.TXT", RandCustInfo::kTellFurniSupplier},
+      {"TELL_SUPPLIER_1.TXT", RandCustInfo::kTellSupplier},
+      {"TELL_PERFORM_GROUP_1.TXT", RandCustInfo::kTellPerformGroup},
+      {"CHEF_JOIN_1.TXT", RandCustInfo::kChefJoin},
+      {"TELL_INGREDIENT_1.TXT", RandCustInfo::kTellIngredient},
   };
   for (const DialogueCase& k : cases) {
     SCOPED_TRACE(k.script);
@@ -644,10 +673,16 @@ TEST_F(ScriptCustomers, ScriptCustomerDialogueScriptsPlayTheirOffersToTheEnd) {
     offer.recipe = brusch, offer.price = 250, offer.skill = 20, offer.furni_supplier = i16(furni);
     offer.first_name = unit_name_res.search("Elsa"), offer.last_name = unit_name_res.search("Bramwell");
     offer.stock.push_back({ingred_res.search("SALMON"), 80, 10, 4.5f});
+    offer.supplier = i16(supplier), offer.perform_group = i16(group), offer.ingredient_count = 1, offer.salary = 2400;
+    if (k.action == RandCustInfo::kChefJoin)
+      offer.first_name = unit_name_res.search("Arno"), offer.last_name = unit_name_res.search("Tollan");
+    // The tip's guest ate a soup that lacks its optional ingredients.
+    const i32 soup = k.action == RandCustInfo::kTellIngredient ? new_recipe("SOUP1") : 0;
+    if (soup) set_course(*guest_, 1, u16(soup), Course::kEaten, 70);
     const char* text = script_res.get_script(k.script);
     ASSERT_NE(text, nullptr);
     auto root = compile(text);
-    const i32 recipes = recipe_array.size();
+    const i32 recipes = live_recipes();
     const i32 skills = unit_array[chef]->as_chef()->skill_entry_count();
     i32 most_goods = 0;
     bool panel_shown = false;
@@ -666,33 +701,50 @@ TEST_F(ScriptCustomers, ScriptCustomerDialogueScriptsPlayTheirOffersToTheEnd) {
     switch (k.action) {
       case RandCustInfo::kTellRecipe:
         EXPECT_TRUE(panel_shown);
-        ASSERT_EQ(recipe_array.size(), recipes + 1);
-        EXPECT_EQ(recipe_array[recipes + 1]->catalogue_id, u16(brusch));
+        EXPECT_EQ(live_recipes(), recipes + 1);
         break;
       case RandCustInfo::kBuyRecipe:
-        ASSERT_EQ(recipe_array.size(), recipes + 1);
+        EXPECT_EQ(live_recipes(), recipes + 1);
         EXPECT_FLOAT_EQ(company_->cash, 100000 - 250);
         company_->cash = 100000;
         break;
       case RandCustInfo::kIncreaseSkill:
-        EXPECT_GT(unit_array[chef]->as_chef()->skill_entry_count(), skills);
+        EXPECT_EQ(unit_array[chef]->as_chef()->skill_entry_count(), skills + 3);
+        break;
+      case RandCustInfo::kTellSupplier:
+        EXPECT_TRUE(company_->has_supplier(supplier));
+        break;
+      case RandCustInfo::kTellPerformGroup:
+        EXPECT_TRUE(company_->has_perform_group(group));
+        break;
+      case RandCustInfo::kChefJoin: {
+        const i32 joined = result("FUNC ( \"get_staff_recno\" , \"Arno\" , \"Tollan\" )").as_int();
+        ASSERT_GT(joined, 0);
+        EXPECT_EQ(unit_array[joined]->as_staff()->staff.salary, 2400);
+        exec("FUNC ( \"del_staff\" , \"Arno\" , \"Tollan\" )");
+        break;
+      }
+      case RandCustInfo::kTellIngredient:
+        EXPECT_EQ(recipe_array[soup]->ingredient_count(), 1);
         break;
       case RandCustInfo::kSellIngredient:
         // Offered in the panel, and gone with the guest once it closed.
-        EXPECT_GE(most_goods, 1);
+        EXPECT_GE(most_goods, std::strcmp(k.script, "SELL_INGREDIENT_1.TXT") == 0 ? 1 : 5)
+            << "the goods shown in the panel";
         EXPECT_EQ(guest_->inventory_count(), 0);
         break;
       default:
         EXPECT_TRUE(company_->has_furni_supplier(furni));
     }
     // Used: the guest's script says no more, whatever is clicked.
-    const i32 after = recipe_array.size();
+    const i32 after = live_recipes();
     for (i32 f = 0; f < 3; ++f) run(*root);
-    EXPECT_EQ(recipe_array.size(), after);
+    EXPECT_EQ(live_recipes(), after);
   }
   exec("FUNC ( \"del_staff\" , \"Elsa\" , \"Bramwell\" )");
   company_->cash = cash;
   city_view.adventure_mode = 0;
+  city_view.set_view_mode(ViewMode(ViewMode::kCity));
 }
 
 }  // namespace
