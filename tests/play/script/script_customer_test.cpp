@@ -20,6 +20,7 @@
 #include "game/script_res.h"
 #include "game/tables/furni_supplier_res.h"
 #include "game/tables/ingred_res.h"
+#include "game/tables/mysterious_item_res.h"
 #include "game/tables/perform_group_res.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/supplier_res.h"
@@ -543,6 +544,16 @@ TEST_F(ScriptCustomers, ScriptParaGettersAndTheUseState) {
                unit_name_res[offer.first_name].display);
   EXPECT_STREQ(result("PARA ( \"get_chef_last_name\" , 0 )", "STRING").as_str(), "");
   EXPECT_FLOAT_EQ(result("PARA ( \"get_mysterious_item_price\" , \"no such thing\" )", "FLOAT").as_float(), 0.0f);
+  // By code or shown name, letter case aside.
+  if (mysterious_item_res.loaded() && mysterious_item_res.count() >= 1) {
+    const MysteriousItemInfo& item = mysterious_item_res[1];
+    std::string lower = item.name;
+    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    for (const std::string& name : {std::string(item.code), lower})
+      EXPECT_FLOAT_EQ(result("PARA ( \"get_mysterious_item_price\" , \"" + name + "\" )", "FLOAT").as_float(),
+                      item.value)
+          << name;
+  }
   exec("PARA ( \"mark_script_used\" , 0 )");
   EXPECT_EQ(offer.state, RandCustInfo::kUsed);
   // Not a customer: zero answers.
