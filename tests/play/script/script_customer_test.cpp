@@ -752,6 +752,18 @@ TEST_F(ScriptCustomers, ScriptCustomerDialogueScriptsPlayTheirOffersToTheEnd) {
     for (i32 f = 0; f < 3; ++f) run(*root);
     EXPECT_EQ(live_recipes(), after);
   }
+  // A teacher whose chef the company does not employ is an ordinary guest:
+  // no arrow, the offer kept.
+  guest_ = &make_guest();
+  guest_->f.flags |= Unit::kSeated;
+  RandCustInfo& lesson = give_offer(*guest_, RandCustInfo::kIncreaseSkill);
+  lesson.first_name = unit_name_res.search("Arno"), lesson.last_name = unit_name_res.search("Tollan");
+  auto teacher = compile(script_res.get_script("INCREASE_SKILL_1.TXT"));
+  for (i32 f = 0; f < 5; ++f) run(*teacher);
+  u32 arrow = 0;
+  char hand = 0;
+  EXPECT_FALSE(guest_->find_carried_item(87, arrow, hand));
+  EXPECT_EQ(lesson.state, RandCustInfo::kHandedOut);
   exec("FUNC ( \"del_staff\" , \"Elsa\" , \"Bramwell\" )");
   company_->cash = cash;
   city_view.adventure_mode = 0;
