@@ -37,6 +37,7 @@
 #include "support/demo_day_suite.h"
 #include "view/city_view.h"
 #include "view/place.h"
+#include "view/place_view.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
@@ -433,6 +434,36 @@ TEST_F(ScriptCustomers, ScriptCustomerSittingChefsAndTheDialoguePanel) {
   // No place shown: the registration opens nowhere.
   EXPECT_EQ(func_register_place_floor(), 0);
   exec("FUNC ( \"show_cook_cont_register_interface\" )");
+}
+
+TEST_F(ScriptCustomers, ScriptCustomerThePlacesPlayerUnitAndTheRegistrationFloor) {
+  ScriptStatementCompile show;
+  ASSERT_TRUE(show.compile("\"v\" { FUNC ( \"set_view_mode\" , \"place_view\" , \"Harbourton Arena\" ) }", false));
+  ScriptOwner game_owner;
+  game_owner.context = kScriptGame;
+  game_owner.game = &game;
+  const u16 shown_before = place_view.place_floor;
+  show.execute(game_owner);
+  Place* arena = place_view.get_place();
+  ASSERT_NE(arena, nullptr);
+  const i32 who = place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", 30, 30, 0, "", "q");
+  ASSERT_NE(who, 0);
+  const i16 player = arena->player_unit;
+  arena->player_unit = i16(who);
+  unit_array[who]->f.flags |= Unit::kSeated;
+  EXPECT_EQ(result("FUNC ( \"is_unit_sitting\" , -1 )").as_int(), 1);
+  unit_array[who]->f.flags &= u8(~Unit::kSeated);
+  EXPECT_EQ(result("FUNC ( \"is_unit_sitting\" , -1 )").as_int(), 0);
+  // The registration opens on the shown place's floor.
+  EXPECT_EQ(func_register_place_floor(), arena->floor_recno);
+  arena->player_unit = player;
+  place_view.del_unit(who);
+  ScriptStatementCompile back;
+  ASSERT_TRUE(back.compile("\"b\" { FUNC ( \"exit_place_view\" ) }", false));
+  back.execute(game_owner);
+  // The view keeps the place it last showed; the other tests start as the
+  // suite began.
+  place_view.place_floor = shown_before;
 }
 
 TEST_F(ScriptCustomers, ScriptCustomerIngredientsPanelSellsForTheBuyerAndEmptiesTheSeller) {
