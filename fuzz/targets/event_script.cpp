@@ -170,6 +170,53 @@ void event_script_seeds(kvfuzz::Seeds& out) {
       "WAIT { FUNC ( \"is_tile_game_finished\" , 1 ) } FUNC ( \"modify_celebrity_rating\" , -1 , 30 , \"TVSHOW2\" )\n"
       "FUNC ( \"modify_celebrity_rating_multi\" , 1 , -0.5 , \"tvshow1\" ) FUNC ( \"add_mysterious_item\" , 0 , \"X\" "
       ") }");
+  // The customers' commands: recipes and suppliers, the meal and its panels,
+  // the offer's parameters and the campaign variables.
+  event_script_add(
+      out, "customers.txt",
+      "\"q\" { INT r FLOAT f STRING s INIT { r = FUNC ( \"add_recipe\" , \"SOUP1\" )\n"
+      "f = FUNC ( \"get_recipe_worth\" , r , 0 ) f = FUNC ( \"get_recipe_quality\" , r ) s = FUNC ( "
+      "\"get_recipe_name\" , r )\n"
+      "s = FUNC ( \"get_recipe_id_name\" , 1 ) s = FUNC ( \"get_recipe_id_eng_name\" , 99999 )\n"
+      "r = FUNC ( \"get_missing_optional_ingredient_from_recipe\" , r )\n"
+      "s = FUNC ( \"get_missing_optional_ingredient_names_from_recipe\" , 1 , -1 ) s = FUNC ( \"get_ingredient_name\" "
+      ", 1 )\n"
+      "FUNC ( \"add_missing_optional_ingredient_to_recipe\" , \"Tomato soup\" , 0 , 200 )\n"
+      "FUNC ( \"add_ingredient_to_recipe\" , 1 , \"BASIL\" , -7 ) FUNC ( \"add_all_ingredients_to_recipe\" , 65536 , 3 "
+      ")\n"
+      "s = FUNC ( \"get_supplier_name\" , 1 ) FUNC ( \"add_supplier\" , \"COASTFSH\" ) s = FUNC ( "
+      "\"get_perform_group_name\" , 1 )\n"
+      "FUNC ( \"add_perform_group\" , 1 ) s = FUNC ( \"get_furni_supplier_name\" , 1 ) FUNC ( \"add_furni_supplier\" , "
+      "\"oakworks\" )\n"
+      "r = FUNC ( \"is_cooking_contest_recipe\" , \"Harbourton Arena\" , \"Tomato soup\" )\n"
+      "r = FUNC ( \"get_recipe_with_missing_optional_ingredient\" , 0 ) r = FUNC ( \"get_recipe_with_highest_rating\" "
+      ", 1 )\n"
+      "r = FUNC ( \"has_eaten_food\" , 1 ) r = FUNC ( \"has_ordered_favorite_food\" , 2 ) r = FUNC ( "
+      "\"is_unit_sitting\" , -1 )\n"
+      "r = FUNC ( \"is_customer_status\" , 1 , \"eaten\" ) r = FUNC ( \"get_average_food_rating\" , 1 )\n"
+      "r = FUNC ( \"get_favorite_food_rating\" , 1 ) r = FUNC ( \"get_satisfaction\" , 1 ) r = FUNC ( "
+      "\"get_firm_chef_count\" , 1 )\n"
+      "FUNC ( \"set_ingredients_panel_buyer\" , 1 ) WAIT { FUNC ( \"open_ingredients_panel\" , 1 , 1 , 0 ) }\n"
+      "FUNC ( \"open_customer_dialog_panel\" ) FUNC ( \"enable_customer_dialog_panel_chef_select\" )\n"
+      "FUNC ( \"disable_customer_dialog_panel_chef_select\" ) r = FUNC ( \"get_customer_dialog_panel_chef_recno\" )\n"
+      "FUNC ( \"close_customer_dialog_select_chef_panel\" ) FUNC ( \"close_customer_dialog_panel\" )\n"
+      "FUNC ( \"close_city_view_interfaces\" ) FUNC ( \"show_cook_cont_register_interface\" )\n"
+      "r = PARA ( \"get_recipe_id\" , 1 ) f = PARA ( \"get_price\" , 1 ) f = PARA ( \"get_mysterious_item_price\" , "
+      "\"x\" )\n"
+      "r = PARA ( \"get_supplier_id\" , 1 ) r = PARA ( \"get_perform_group_id\" , 1 ) r = PARA ( "
+      "\"get_furni_supplier_id\" , 1 )\n"
+      "s = PARA ( \"get_chef_first_name\" , 1 ) s = PARA ( \"get_chef_last_name\" , 1 ) r = PARA ( "
+      "\"get_chef_expected_salary\" , 1 )\n"
+      "r = PARA ( \"get_optional_ingredient_count\" , 1 ) r = PARA ( \"get_skill\" , 1 ) r = PARA ( "
+      "\"add_recipe_from_para\" , 1 , 9 )\n"
+      "PARA ( \"add_inventory_from_para\" , 1 ) PARA ( \"add_inventory_randomly\" , 1 ) PARA ( \"mark_script_used\" , "
+      "1 )\n"
+      "PARA ( \"add_campaign_variable\" , \"AVeryLongVariableName\" , 0.5 ) PARA ( \"add_campaign_variable\" , \"v\" , "
+      "XYZ ( 1 , 2 , 3 ) )\n"
+      "PARA ( \"set_campaign_variable\" , \"v\" , \"a text longer than the thirty-one characters of a field\" )\n"
+      "r = PARA ( \"get_campaign_variable_int\" , \"v\" ) f = PARA ( \"get_campaign_variable_float\" , \"v\" )\n"
+      "s = PARA ( \"get_campaign_variable_str\" , \"v\" ) r = PARA ( \"has_campaign_variable\" , \"v\" )\n"
+      "PARA ( \"del_campaign_variable\" , \"v\" ) PARA ( \"del_campaign_variable\" , \"none\" ) } }");
   // One text for each message the compiler raises.
   const char* failing[] = {
       "",

@@ -21,7 +21,12 @@ void rand_cust_put(const fs::path& p, const std::string& text) {
 TEST(RandCustCheck, TheDemoDefinitionsPassWithTheirDialoguesPending) {
   const kvtools::TableCheck check = kvtools::check_rand_cust_content(fs::path(kvtest::source_dir()) / "content");
   for (const std::string& e : check.errors) ADD_FAILURE() << e;
-  EXPECT_EQ(check.pending.size(), 3u);
+  // Only the dialogue the event-script archive lacks is owed.
+  ASSERT_EQ(check.pending.size(), 1u);
+  EXPECT_NE(check.pending[0].find("RANDCUST0.TXT: the dialogue event scripts SELL_MYSTERIOUS_ITEM_1.TXT"),
+            std::string::npos)
+      << check.pending[0];
+  EXPECT_EQ(check.pending[0].find("TELL_RECIPE_1.TXT"), std::string::npos);
 }
 
 TEST(RandCustCheck, EveryFaultIsNamed) {

@@ -175,3 +175,52 @@ void func_is_tile_game_finished(ESFuncState& call, const ScriptOwner& owner);
 void func_modify_celebrity_rating(ESFuncState& call, const ScriptOwner& owner);
 void func_modify_celebrity_rating_multi(ESFuncState& call, const ScriptOwner& owner);
 void func_add_mysterious_item(ESFuncState& call, const ScriptOwner& owner);
+// ---- recipes, ingredients and suppliers (func_recipes.cpp) ----
+void func_get_recipe_worth(ESFuncState& call, const ScriptOwner& owner);
+void func_get_recipe_quality(ESFuncState& call, const ScriptOwner& owner);
+void func_get_recipe_name(ESFuncState& call, const ScriptOwner& owner);
+void func_get_recipe_id_name(ESFuncState& call, const ScriptOwner& owner);
+void func_get_recipe_id_eng_name(ESFuncState& call, const ScriptOwner& owner);
+void func_get_missing_optional_ingredient_from_recipe(ESFuncState& call, const ScriptOwner& owner);
+void func_get_missing_optional_ingredient_names_from_recipe(ESFuncState& call, const ScriptOwner& owner);
+void func_get_ingredient_name(ESFuncState& call, const ScriptOwner& owner);
+void func_add_missing_optional_ingredient_to_recipe(ESFuncState& call, const ScriptOwner& owner);
+void func_add_ingredient_to_recipe(ESFuncState& call, const ScriptOwner& owner);
+void func_add_all_ingredients_to_recipe(ESFuncState& call, const ScriptOwner& owner);
+void func_get_supplier_name(ESFuncState& call, const ScriptOwner& owner);
+void func_add_supplier(ESFuncState& call, const ScriptOwner& owner);
+void func_get_perform_group_name(ESFuncState& call, const ScriptOwner& owner);
+void func_add_perform_group(ESFuncState& call, const ScriptOwner& owner);
+void func_get_furni_supplier_name(ESFuncState& call, const ScriptOwner& owner);
+void func_add_furni_supplier(ESFuncState& call, const ScriptOwner& owner);
+void func_is_cooking_contest_recipe(ESFuncState& call, const ScriptOwner& owner);
+// An ingredient quality level as its quality: 0 to 6 (others clamped) times
+// 20, so the signed byte never wraps.
+i8 func_quality_of_level(i32 level);
+
+// ---- customer tests and their panels (func_customers.cpp) ----
+void func_get_recipe_with_missing_optional_ingredient(ESFuncState& call, const ScriptOwner& owner);
+void func_get_recipe_with_highest_rating(ESFuncState& call, const ScriptOwner& owner);
+void func_has_eaten_food(ESFuncState& call, const ScriptOwner& owner);
+void func_has_ordered_favorite_food(ESFuncState& call, const ScriptOwner& owner);
+void func_is_unit_sitting(ESFuncState& call, const ScriptOwner& owner);
+void func_is_customer_status(ESFuncState& call, const ScriptOwner& owner);
+void func_get_average_food_rating(ESFuncState& call, const ScriptOwner& owner);
+void func_get_favorite_food_rating(ESFuncState& call, const ScriptOwner& owner);
+void func_get_satisfaction(ESFuncState& call, const ScriptOwner& owner);
+void func_get_firm_chef_count(ESFuncState& call, const ScriptOwner& owner);
+void func_open_ingredients_panel(ESFuncState& call, const ScriptOwner& owner);
+// Ends with the panel closed or timed out (then closed); the seller keeps
+// nothing of what it did not sell.
+bool poll_open_ingredients_panel(ESFuncState& call, const ScriptOwner& owner);
+void func_set_ingredients_panel_buyer(ESFuncState& call, const ScriptOwner& owner);
+void func_open_customer_dialog_panel(ESFuncState& call, const ScriptOwner& owner);
+void func_close_customer_dialog_panel(ESFuncState& call, const ScriptOwner& owner);
+void func_close_customer_dialog_select_chef_panel(ESFuncState& call, const ScriptOwner& owner);
+void func_get_customer_dialog_panel_chef_recno(ESFuncState& call, const ScriptOwner& owner);
+void func_enable_customer_dialog_panel_chef_select(ESFuncState& call, const ScriptOwner& owner);
+void func_disable_customer_dialog_panel_chef_select(ESFuncState& call, const ScriptOwner& owner);
+void func_close_city_view_interfaces(ESFuncState& call, const ScriptOwner& owner);
+void func_show_cook_cont_register_interface(ESFuncState& call, const ScriptOwner& owner);
+// The floor record of the place the place view shows; 0 when none.
+i32 func_register_place_floor();
