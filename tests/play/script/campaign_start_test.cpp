@@ -213,7 +213,23 @@ TEST_F(CampaignStartTest, ScriptPlaceTheStageScriptStagesMillbrookStage) {
   ASSERT_TRUE(root.compile(std::string(text.begin(), text.end()).c_str(), false)) << root.get_message().c_str();
   owner.context = kScriptPlace;
   owner.place = place;
+  std::vector<std::string> started;
+  RecordingMinigameApi minigames;
+  minigames.on_start_tile_game = [&](const char* file, i32, i32, u8) { started.emplace_back(file); };
+  SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+  game.clear_tile_games();
   root.execute(owner);
+  // The host offers the tile game, its tutorial level first, and thanks
+  // the player once the slot is done.
+  EXPECT_EQ(started, std::vector<std::string>{"tutorial.txt"});
+  EXPECT_STREQ(game.tile_games[0].second_file, "LEVEL1");
+  EXPECT_FALSE(game.tile_game_done(0));
+  root.execute(owner);
+  EXPECT_EQ(root.find_variable("shown")->value().as_int(), 0);
+  game.finish_tile_game(0, 5);
+  root.execute(owner);
+  EXPECT_NE(root.find_variable("shown")->value().as_int(), 0);
+  game.clear_tile_games();
   EXPECT_EQ(place->grid_width, 40);
   EXPECT_EQ(place->cell_code(15, 14), StoreyGrid::STAGE);
   EXPECT_EQ(place->cell_code(20, 20), StoreyGrid::OPEN);
