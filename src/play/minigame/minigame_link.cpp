@@ -13,11 +13,33 @@
 BmpRes cook_cont_winlose_res;
 
 BmpRes* MinigameLink::bitmap_set(BmpStep step) {
+  if (step == BmpStep::cook_cont_cs_res) return &cook_cont_cs_res;
   return step == BmpStep::cook_cont_winlose_res ? &cook_cont_winlose_res : nullptr;
+}
+
+void MinigameLink::load(ResStep step) {
+  if (step == ResStep::cook_cont_cs_panel) cook_cont_cs_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
 }
 
 void MinigameLink::release(ResStep step) {
   if (step == ResStep::tile_game_levels) tile_game.deinit();
+  if (step == ResStep::cook_cont_cs_panel) cook_cont_cs_panel.Panel2D::close();
+}
+
+bool MinigameLink::contest_panel_input(ContestPanel panel) {
+  if (panel == ContestPanel::cooking_stage) return cook_cont_cs_panel.dispatch_input(0);
+  return false;
+}
+
+void MinigameLink::draw_contest_panel(ContestPanel panel, PanelStage stage, int layer) {
+  if (panel != ContestPanel::cooking_stage) return;
+  if (stage == PanelStage::draw) cook_cont_cs_panel.dispatch_draw(u8(layer));
+  if (stage == PanelStage::preview) cook_cont_cs_panel.render_preview();
+  if (stage == PanelStage::overlay) cook_cont_cs_panel.draw_dialog(u8(layer));
+}
+
+void MinigameLink::close_contest_panel(ContestPanel panel) {
+  if (panel == ContestPanel::cooking_stage && cook_cont_cs_panel.is_visible()) cook_cont_cs_panel.close();
 }
 
 void MinigameLink::start_tile_game(const char* level_file, i32 slot, i32 attempts, u8 flag) {

@@ -7,7 +7,7 @@
 
 class MinigameLink final : public MinigameApi {
  public:
-  void load(ResStep) override {}
+  void load(ResStep step) override;
   void release(ResStep step) override;
   void init_ingame(IngameStep) override {}
   void deinit_ingame(IngameStep) override {}
@@ -26,4 +26,7 @@ class MinigameLink final : public MinigameApi {
   std::vector<i32> contest_inventory(i32 contest) override;
   void write_contest(i32 contest, ByteWriter& w) override;
   bool read_contest(u16 floor, ByteReader& r, i32& contest) override;
+  bool contest_panel_input(ContestPanel panel) override;
+  void draw_contest_panel(ContestPanel panel, PanelStage stage, int layer) override;
+  void close_contest_panel(ContestPanel panel) override;
 };

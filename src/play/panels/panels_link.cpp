@@ -45,6 +45,7 @@
 #include "play/panels/people/custom_in.h"
 #include "play/panels/people/cust4_dlg.h"
 #include "play/minigame/tile_game.h"
+#include "play/minigame/cc_cks_in.h"
 
 namespace {
 
@@ -1111,6 +1112,9 @@ void ShellPanelsLink::update(int step) {
       return;
     case panel_step::tile_game:  // the game's own frame step, before its panel's
       tile_game.process();
+      return;
+    case panel_step::cook_cont_cs_panel:
+      cook_cont_cs_panel.process();
       return;
     case panel_step::bot_menu_bar:
       bot_menu_bar.update();
