@@ -287,6 +287,7 @@ TEST_F(CCcksIn, TheArenaClickRectanglesFollowTheFollowedUnit) {
   const i32 W = screen_layout.width;
   UnitPlayer& own = avatar(-1, 1);
   UnitPlayer& rival = avatar(0, 0);
+  draw();  // the skill list hangs below the table the sheet draws
   struct Case {
     i32 follow;  // 0 none, 1 own, 2 rival
     bool chosen;
