@@ -252,7 +252,9 @@ void CCcksIn::process() {
       close_time = 0;
     }
   } else {
-    chosen_recipe() ? cook_button.show() : cook_button.hide();
+    // A cook who left the company mid-contest cannot cook.
+    const CookCont* c = get_cook_cont();
+    chosen_recipe() && c && c->get_chef(c->chef) ? cook_button.show() : cook_button.hide();
   }
   if (dish_actor) turn_preview();
   recipe_menu_interface.is_open() ? recipe_button.push() : recipe_button.pop();

@@ -124,8 +124,9 @@ TEST_F(CCcksInSheet, StarTextsFollowTheStars) {
 }
 
 TEST_F(CCcksInSheet, FullSkillFillsTheBarsToTheirEnds) {
-  CookCont& c = start_contest("[Round1]\n<recipe_class>ST\n{COMPETITORS}\n[Team]\n<team_name>QUILLET\n"
-                              "<competitor>Valdor,QUILLET,100,100,0\n<round_admit>1,STEAK1\n");
+  CookCont& c = start_contest(
+      "[Round1]\n<recipe_class>ST\n{COMPETITORS}\n[Team]\n<team_name>QUILLET\n"
+      "<competitor>Valdor,QUILLET,100,100,0\n<round_admit>1,STEAK1\n");
   c.recipe = cks().eligible_recipes.front();
   UnitChef& chef = *unit_array[chef_]->as_chef();
   const i32 id = recipe_array[c.recipe]->catalogue_id;
@@ -146,8 +147,9 @@ TEST_F(CCcksInSheet, FullSkillFillsTheBarsToTheirEnds) {
 }
 
 TEST_F(CCcksInSheet, ARivalWithoutAPairForTheRoundShowsNoDish) {
-  CookCont& c = start_contest("[Round1]\n<recipe_class>ST\n[Round2]\n<recipe_class>FR\n{COMPETITORS}\n[Team]\n"
-                              "<team_name>QUILLET\n<competitor>Valdor,QUILLET,55,80,5\n<round_admit>1,STEAK1\n");
+  CookCont& c = start_contest(
+      "[Round1]\n<recipe_class>ST\n[Round2]\n<recipe_class>FR\n{COMPETITORS}\n[Team]\n"
+      "<team_name>QUILLET\n<competitor>Valdor,QUILLET,55,80,5\n<round_admit>1,STEAK1\n");
   UnitPlayer& rival = avatar(0, 0);
   const CookContCompetitor* who = cks().rival_of(rival);
   ASSERT_NE(who, nullptr);

@@ -72,6 +72,39 @@ TEST_F(CCcksIn, TheArrowsWalkTheEligibleRecipesAndWrap) {
   EXPECT_EQ(panel().recipe_index, n);
 }
 
+TEST_F(CCcksIn, TheBooksChoiceAndTheEntryTheAssignmentPanelReads) {
+  CookCont& c = start_contest(ckstest::kTwoRounds);
+  const std::vector<u16> list = panel().eligible_recipes;
+  ASSERT_GE(list.size(), 2u);
+  c.add_ingred(5);
+  panel().set_recipe(list[1]);
+  EXPECT_EQ(panel().recipe_index, 2);
+  EXPECT_EQ(c.ingred_count(), 0);  // a new recipe: the ingredients go
+  EXPECT_NE(panel().dish_actor, 0);
+  c.add_ingred(5);
+  panel().set_recipe(list[1]);
+  EXPECT_EQ(c.ingred_count(), 1);  // the same one keeps them
+  CCcksEntry e = panel().contest_entry();
+  EXPECT_EQ(e.recipe, list[1]);
+  EXPECT_EQ(e.recipe_ptr, recipe_array[list[1]]);
+  EXPECT_EQ(e.ingreds, &c.ingreds);
+  panel().process();
+  EXPECT_TRUE(panel().cook_button.visible);
+  // A deleted recipe counts as none; a cook who is gone cannot cook.
+  recipe_array.del(list[1]);
+  EXPECT_EQ(panel().contest_entry().recipe, 0);
+  panel().process();
+  EXPECT_FALSE(panel().cook_button.visible);
+  frame();
+  EXPECT_EQ(panel().recipe_button.y1, 204);  // the rows of no recipe
+  c.recipe = list[0];
+  c.chefs.clear(0);
+  c.add_chef(u16(unit_array.size() + 5));
+  panel().process();
+  EXPECT_FALSE(panel().cook_button.visible);
+  frame();  // nothing read through the missing unit
+}
+
 TEST_F(CCcksIn, OneEligibleRecipeHidesTheArrows) {
   // A fixed recipe the company knows gives a list of one.
   const Recipe* known = nullptr;
