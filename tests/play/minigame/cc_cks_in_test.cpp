@@ -105,6 +105,23 @@ TEST_F(CCcksIn, TheBooksChoiceAndTheEntryTheAssignmentPanelReads) {
   frame();  // nothing read through the missing unit
 }
 
+TEST_F(CCcksIn, ClosingGivesTheTexturesBackTenSecondsLater) {
+  start_contest(ckstest::kTwoRounds);
+  draw();
+  ASSERT_NE(panel().cs_texture, nullptr);
+  panel().close();
+  EXPECT_FALSE(panel().is_visible());
+  EXPECT_EQ(panel().chef_buttons, nullptr);
+  EXPECT_TRUE(panel().skill_rows.empty() && panel().eligible_recipes.empty());
+  sys.last_ms = panel().close_time + ::CCcksIn::kTextureHoldMs;
+  panel().process();
+  EXPECT_NE(panel().cs_texture, nullptr);
+  sys.last_ms += 1;
+  panel().process();
+  EXPECT_EQ(panel().cs_texture, nullptr);
+  EXPECT_EQ(panel().close_time, 0u);
+}
+
 TEST_F(CCcksIn, OneEligibleRecipeHidesTheArrows) {
   // A fixed recipe the company knows gives a list of one.
   const Recipe* known = nullptr;
