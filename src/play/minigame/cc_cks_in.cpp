@@ -231,6 +231,8 @@ void CCcksIn::open() {
   build_skill_list(first ? i16(first->f.record_no) : 0);
   build_recipe_list();
   recipe_index = 0;
+  // An open panel's dish leaves before the scene is emptied for the lights.
+  show_recipe_model(0);
   set_preview_lights();
   if (const Recipe* r = chosen_recipe()) show_recipe_model(i16(r->catalogue_id));
 }

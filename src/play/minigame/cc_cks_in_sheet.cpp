@@ -359,7 +359,8 @@ void CCcksIn::draw_skill_list(u8 layer, i16 position) {
 
 void CCcksIn::draw_chef_sheet(u8 layer, i16 position) {
   const CookCont* c = get_cook_cont();
-  if (!c) return;
+  // A chef dismissed during the contest has no sheet.
+  if (!c || !c->get_chef(position)) return;
   const bool cooking_chef = position == c->chef;
   draw_sheet_header(layer, cooking_chef);
   draw_left_column(layer, position);
