@@ -24,6 +24,7 @@
 namespace {
 
 constexpr float kPreviewPitch = 0.7853982f;
+constexpr u32 kPlateEffect = 30;
 // The arena overview that the stage run also takes.
 constexpr float kOverviewX = 1410.07f, kOverviewY = 1436.85f, kOverviewZ = 123.15f;
 constexpr float kOverviewHeading = -3.13965f, kOverviewPitch = 0.1912f, kOverviewDistance = 880.26f;
@@ -49,7 +50,11 @@ void CCcksIn::show_recipe_model(i16 res_id) {
   if (info.on_plate) {
     plate_actor = dish_preview::add_model(*preview_actors, preview_scene, dish_preview::plate_model(),
                                           ColorRGBA(255, 255, 255, 255), 25.0f);
-    preview_rebuild_buffers((*preview_actors)[plate_actor]);
+    Actor* plate = (*preview_actors)[plate_actor];
+    // The lit opaque mode that takes the highlight from the eye.
+    if (Plane* p = plate ? plate->plane : nullptr)
+      for (i32 m = 0; m < p->material_count; ++m) p->materials[m].effect = kPlateEffect;
+    preview_rebuild_buffers(plate);
   }
 }
 

@@ -6,6 +6,8 @@
 #include "app/interface_texts.h"
 #include "game/tables/game_play_res.h"
 #include "play/minigame/cc_cks_fixture.h"
+#include "mesh/actor.h"
+#include "mesh/plane.h"
 #include "scene/view3d.h"
 #include "ui/panel_actor_list.h"
 
@@ -177,7 +179,15 @@ TEST_F(CCcksInPreview, APlatelessDishAfterAPlatedOneTakesThePlateAway) {
   ASSERT_TRUE(plated && bare);
   cks().show_recipe_model(i16(plated));
   EXPECT_NE(cks().dish_actor, 0);
-  EXPECT_NE(cks().plate_actor, 0);
+  ASSERT_NE(cks().plate_actor, 0);
+  // The dish without a highlight, the plate with one.
+  const Plane* dish = (*cks().preview_actors)[cks().dish_actor]->plane;
+  const Plane* plate = (*cks().preview_actors)[cks().plate_actor]->plane;
+  ASSERT_TRUE(dish && plate && dish->material_count > 0 && plate->material_count > 0);
+  EXPECT_EQ(dish->materials[0].power, 0.0f);
+  EXPECT_EQ(dish->materials[0].specular, ColorRGBA(0, 0, 0, 0));
+  EXPECT_EQ(plate->materials[0].power, 25.0f);
+  EXPECT_EQ(plate->materials[0].effect, 30u);
   cks().show_recipe_model(i16(bare));
   EXPECT_NE(cks().dish_actor, 0);
   EXPECT_EQ(cks().plate_actor, 0);
