@@ -136,6 +136,7 @@ class CksTest : public ::testing::Test {
     for (u8 layer : {1, 2, 4}) cook_cont_cs_panel.draw_dialog(layer);
     view_2d.render();
     sys3d.end_frame();
+    kvtest::dump_back_buffer_if_asked("KV_CKS_FRAME", screen_layout.width, screen_layout.height);
   }
   // A quick left click at the point; whether any of its frames was taken.
   bool click(i32 x, i32 y) {
@@ -148,6 +149,12 @@ class CksTest : public ::testing::Test {
     return frame() || taken;
   }
   bool click(const Button2D& b) { return click((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2); }
+  // Chef button i, by its top edge: on the demo day's small screen the
+  // quit button reaches up over the buttons' lower half.
+  bool chef_click(i32 i) {
+    const Button2D& b = *(*cook_cont_cs_panel.chef_buttons)[size_t(i - 1)];
+    return click((b.x1 + b.x2) / 2, b.y1 + 3);
+  }
 
   static inline bool entered_ = false;
   DemoDay day_;

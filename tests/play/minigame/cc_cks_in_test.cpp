@@ -30,11 +30,18 @@ TEST_F(CCcksIn, OpeningLaysTheChefButtonsFromTheRightAndTheFirstChefCooks) {
   EXPECT_EQ(panel().recipe_index, 0);
   // A press on chef 3 makes it the cook and empties the chosen ingredients.
   c.add_ingred(7);
-  click(*(*panel().chef_buttons)[2]);
+  chef_click(3);
   EXPECT_EQ(c.chef, 3);
   EXPECT_EQ(c.ingred_count(), 0);
   EXPECT_TRUE((*panel().chef_buttons)[2]->pushed);
   EXPECT_FALSE((*panel().chef_buttons)[0]->pushed);
+  EXPECT_EQ(panel().dialog_mode, 0);
+  // Following chef 3's avatar, a press on chef 2 returns to the overview.
+  UnitPlayer& third = avatar(-1, 3);
+  place_view.camera_follow_unit(third.f.record_no, 300, 0.5f);
+  chef_click(2);
+  EXPECT_EQ(c.chef, 2);
+  EXPECT_EQ(place_view.followed_unit(), 0);
 }
 
 TEST_F(CCcksIn, ASingleChefPaintsNoButtonYetItsRectangleBlocksTheArena) {
@@ -223,7 +230,8 @@ TEST_F(CCcksIn, TheMiniGameChooserFollowsTheCampaign) {
   // The button starts the drawn game and shows until all had two plays.
   frame();
   ASSERT_TRUE(panel().mini_game_button.visible);
-  click(panel().mini_game_button);
+  // By its top edge, clear of the quit button on the small screen.
+  click((panel().mini_game_button.x1 + panel().mini_game_button.x2) / 2, panel().mini_game_button.y1 + 3);
   ASSERT_EQ(cc_cks_others.mini_games_started.size(), 1u);
   EXPECT_EQ(panel().last_mini_game, cc_cks_others.mini_games_started[0]);
   EXPECT_TRUE(panel().is_mini_game_open());
