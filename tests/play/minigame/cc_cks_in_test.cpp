@@ -129,6 +129,32 @@ TEST_F(CCcksIn, ClosingGivesTheTexturesBackTenSecondsLater) {
   EXPECT_EQ(panel().close_time, 0u);
 }
 
+TEST_F(CCcksIn, TheRecipeButtonOpensTheBookOnTheRoundOrOnTheDish) {
+  CookCont& c = start_contest(ckstest::kTwoRounds);
+  frame();
+  // Choosing: the book in its contest mode; the assignment panel closes.
+  cc_cks_others.chef_assign_shown = 1;
+  click(panel().recipe_button);
+  EXPECT_TRUE(recipe_menu_interface.is_open());
+  EXPECT_FALSE(cc_cks_others.chef_assign_shown);
+  EXPECT_EQ(cc_cks_others.chef_assign_closes, 1);
+  EXPECT_TRUE(panel().recipe_button.pushed);
+  click(panel().recipe_button);
+  EXPECT_FALSE(recipe_menu_interface.is_open());
+  // Cooking: the book on the chosen dish, the press not consumed.
+  c.recipe = panel().eligible_recipes.front();
+  c.phase = kContestCooking;
+  frame();
+  const Button2D& b = panel().recipe_button;
+  input_.press((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
+  EXPECT_FALSE(frame());
+  input_.release((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
+  frame();
+  input_.quiet();
+  EXPECT_TRUE(recipe_menu_interface.is_open());
+  EXPECT_EQ(recipe_menu_interface.recipe, c.recipe);
+}
+
 TEST_F(CCcksIn, OneEligibleRecipeHidesTheArrows) {
   // A fixed recipe the company knows gives a list of one.
   const Recipe* known = nullptr;
