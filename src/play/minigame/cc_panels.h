@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/types.h"
+// The cooking stage panel (`cook_cont_cs_panel`).
+#include "play/minigame/cc_cks_in.h"
 
 class BmpRes;
 
@@ -17,15 +19,7 @@ class CCRegIn {
   u16 preferred_chef = 0;
 };
 
-// The cooking stage panel (`cook_cont_cs_panel`).
-class CCcksIn {
- public:
-  // The mini-games' points of the current round.
-  i16 mini_game_bonus = 0;
-};
-
 extern CCRegIn cook_cont_reg_panel;
-extern CCcksIn cook_cont_cs_panel;
 // The set "CCWINLOS": the contest result frames, which the recipe
 // research report shares.
 extern BmpRes cook_cont_winlose_res;

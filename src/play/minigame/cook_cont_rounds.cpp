@@ -26,7 +26,6 @@
 #include "world/unit/unit_chef.h"
 
 CCRegIn cook_cont_reg_panel;
-CCcksIn cook_cont_cs_panel;
 
 namespace {
 
@@ -164,9 +163,10 @@ void CookCont::start_cooking() {
 }
 
 void CookCont::end_cooking() {
-  // The round's choice is over: the recipe book goes.
+  // The round's choice is over: the recipe book and the stage panel go.
   recipe_menu_interface.close();
   recipe_menu_interface.reset();
+  cook_cont_cs_panel.close();
   score_round();
   phase = kContestJudged;
   if (round >= 1 && round <= kRounds) round_recipes[round - 1] = recipe;

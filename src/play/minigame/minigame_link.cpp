@@ -20,6 +20,8 @@ BmpRes* MinigameLink::bitmap_set(BmpStep step) {
   switch (step) {
     case BmpStep::cook_cont_winlose_res:
       return &cook_cont_winlose_res;
+    case BmpStep::cook_cont_cs_res:
+      return &cook_cont_cs_res;
     case BmpStep::tile_game_res:
       return &tile_game_res;
     default:
@@ -30,6 +32,7 @@ BmpRes* MinigameLink::bitmap_set(BmpStep step) {
 void MinigameLink::load(ResStep step) {
   // Opened once, hidden, unscaled, with input on.
   if (CCMGame* g = mini_game_of_step(step)) g->Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+  if (step == ResStep::cook_cont_cs_panel) cook_cont_cs_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
   if (step == ResStep::tile_game_panel) tile_game_panel.open(-1, -1, 0, 0, 0, 1, 0);
   if (step == ResStep::tile_game_win_lose_panel) tile_game_win_lose_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
 }
@@ -39,15 +42,23 @@ void MinigameLink::release(ResStep step) {
   if (step == ResStep::tile_game_panel) tile_game_panel.close();
   if (step == ResStep::tile_game_win_lose_panel) tile_game_win_lose_panel.Panel2D::close();
   if (step == ResStep::tile_game_levels) tile_game.deinit();
+  if (step == ResStep::cook_cont_cs_panel) cook_cont_cs_panel.Panel2D::close();
 }
 
 bool MinigameLink::contest_panel_input(ContestPanel panel) {
+  if (panel == ContestPanel::cooking_stage) return cook_cont_cs_panel.dispatch_input(0);
   if (panel == ContestPanel::tile_game) return tile_game_panel.dispatch_input(0);
   CCMGame* g = mini_game_of_panel(panel);
   return g && g->dispatch_input(0);
 }
 
 void MinigameLink::draw_contest_panel(ContestPanel panel, PanelStage stage, int layer) {
+  if (panel == ContestPanel::cooking_stage) {
+    if (stage == PanelStage::draw) cook_cont_cs_panel.dispatch_draw(u8(layer));
+    if (stage == PanelStage::preview) cook_cont_cs_panel.render_preview();
+    if (stage == PanelStage::overlay) cook_cont_cs_panel.draw_dialog(u8(layer));
+    return;
+  }
   if (panel == ContestPanel::tile_game) {
     if (stage == PanelStage::draw) tile_game_panel.dispatch_draw(u8(layer));
     return;
@@ -59,6 +70,7 @@ void MinigameLink::draw_contest_panel(ContestPanel panel, PanelStage stage, int 
 }
 
 void MinigameLink::close_contest_panel(ContestPanel panel) {
+  if (panel == ContestPanel::cooking_stage && cook_cont_cs_panel.is_visible()) cook_cont_cs_panel.close();
   if (panel == ContestPanel::tile_game) tile_game_panel.close_game();
   if (CCMGame* g = mini_game_of_panel(panel)) g->close();
 }

@@ -47,6 +47,7 @@
 #include "play/minigame/cc_mgame.h"
 #include "play/minigame/tile_game.h"
 #include "play/minigame/tile_game_in.h"
+#include "play/minigame/cc_cks_in.h"
 
 namespace {
 
@@ -1123,6 +1124,9 @@ void ShellPanelsLink::update(int step) {
       return;
     case panel_step::tile_game_panel:
       tile_game_panel.update();
+      return;
+    case panel_step::cook_cont_cs_panel:
+      cook_cont_cs_panel.process();
       return;
     case panel_step::bot_menu_bar:
       bot_menu_bar.update();

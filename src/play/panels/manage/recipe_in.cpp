@@ -126,7 +126,7 @@ bool RecipeIn::place_contest_shown() { return place_view.current_mode().is_mode2
 i32 RecipeIn::contest_phase() {
   if (!place_contest_shown()) return -1;
   const Place* p = place_view.get_place();
-  const CookCont* c = p ? cook_cont_array[i32(p->contest_word)] : nullptr;
+  const CookCont* c = p ? cook_cont_array[p->cook_cont] : nullptr;
   return c ? i32(c->phase) : -1;
 }
 

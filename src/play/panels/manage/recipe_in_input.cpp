@@ -18,6 +18,7 @@
 #include "game/ingredient.h"
 #include "game/tables/recipe_res.h"
 #include "game/tables/supplier_res.h"
+#include "play/minigame/cc_cks_in.h"
 #include "play/minigame/cook_cont.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
@@ -384,10 +385,7 @@ bool RecipeIn::contest_input(CookCont& c, bool consumed) {
   }
   const bool choosing = c.phase == kContestEntered;
   if (!consumed && contest.visible && contest.detect()) {
-    if (choosing) {
-      if (c.recipe != recipe) c.ingreds.clear(0);
-      c.recipe = u16(recipe);
-    }
+    if (choosing) cook_cont_cs_panel.set_recipe(recipe, &c);
     close();
     reset();
     consumed = true;
