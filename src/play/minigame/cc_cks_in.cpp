@@ -20,6 +20,7 @@
 #include "mesh/actor.h"
 #include "mesh/plane.h"
 #include "core/camera3d.h"
+#include "play/minigame/cc_mgame.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
 #include "play/panels/manage/dish_preview.h"
@@ -462,17 +463,13 @@ bool CCcksIn::HandleInput(u8 already_handled) {
 
 // ---- the mini-games -------------------------------------------------------------------
 
-bool CCcksIn::is_mini_game_open() const {
-  for (i32 k = 1; k <= CCcksOthers::kMiniGames; ++k)
-    if (cc_cks_others.mini_game_shown[k]) return true;
-  return false;
-}
+bool CCcksIn::is_mini_game_open() const { return any_mini_game_visible(); }
 
 i32 CCcksIn::mini_game_count() { return (game.campaign == 1 && game.stage >= 16) || game.campaign == 2 ? 4 : 3; }
 
 bool CCcksIn::all_mini_games_played() const {
   for (i32 k = 1; k <= mini_game_count(); ++k)
-    if (cc_cks_others.mini_game_plays[k] < 2) return false;
+    if (cc_mini_game_panel(k)->play_count < 2) return false;
   return true;
 }
 
@@ -482,19 +479,18 @@ i32 CCcksIn::choose_mini_game() const {
   if (pick != last_mini_game) return pick;
   bool other_open = false;
   for (i32 k = 1; k <= n; ++k)
-    if (k != pick && cc_cks_others.mini_game_plays[k] < 2) other_open = true;
+    if (k != pick && cc_mini_game_panel(k)->play_count < 2) other_open = true;
   if (!other_open) return pick;
   // Only another game below two plays can end this loop, and one exists.
   do pick = misc.random_range(1, n);
-  while (cc_cks_others.mini_game_plays[pick] >= 2 || pick == last_mini_game);
+  while (cc_mini_game_panel(pick)->play_count >= 2 || pick == last_mini_game);
   return pick;
 }
 
 void CCcksIn::start_mini_game() {
   const i32 pick = choose_mini_game();
-  cc_cks_others.mini_games_started.push_back(pick);
-  cc_cks_others.mini_game_shown[pick] = 1;
   last_mini_game = i16(pick);
+  cc_mini_game_panel(pick)->open();
 }
 
 // ---- the arena ------------------------------------------------------------------------

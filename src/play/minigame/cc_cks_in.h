@@ -44,15 +44,10 @@ struct CCcksEntry {
   DynArray* ingreds = nullptr;
 };
 
-// What the panel asks of panels that are built apart from it: the five
-// skill mini-games (their visibility, play counts and start), the chef
+// What the panel asks of panels that are built apart from it: the chef
 // assignment panel and the tutorial panel. Until those panels answer, these
 // records stand for them; the panels' own calls replace each member.
 struct CCcksOthers {
-  static constexpr i32 kMiniGames = 5;
-  u8 mini_game_shown[kMiniGames + 1] = {};
-  u8 mini_game_plays[kMiniGames + 1] = {};
-  std::vector<i32> mini_games_started;
   u8 chef_assign_shown = 0;
   u16 chef_assign_unit = 0;
   i32 chef_assign_opens = 0, chef_assign_closes = 0;

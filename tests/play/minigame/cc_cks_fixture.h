@@ -17,6 +17,7 @@
 #include "game/tables/recipe_res.h"
 #include "gfx/sys3d.h"
 #include "play/minigame/cc_cks_in.h"
+#include "play/minigame/cc_mgame.h"
 #include "play/minigame/cc_panels.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
@@ -63,6 +64,7 @@ class CksTest : public ::testing::Test {
     if (!place_) GTEST_SKIP() << "the demo city has no place";
     saved_contest_ = place_->cook_cont;
     cc_cks_others.reset();
+    reset_mini_game_play_counts(5);
     game.campaign = 0, game.stage = 0;
     misc.set_seed(77);
     Unit::waiting_time = 0;
@@ -77,6 +79,9 @@ class CksTest : public ::testing::Test {
     recipe_menu_interface.reset();
     if (sys.running == 0) sys.resume_game();
     cc_cks_others.reset();
+    for (i32 k = 1; k <= 5; ++k)
+      if (cc_mini_game_panel(k)->is_visible()) cc_mini_game_panel(k)->close();
+    reset_mini_game_play_counts(5);
     if (contest_) cook_cont_array.del(contest_);
     contest_ = 0;
     place_->cook_cont = saved_contest_;

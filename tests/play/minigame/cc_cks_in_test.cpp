@@ -251,21 +251,22 @@ TEST_F(CCcksIn, TheMiniGameChooserFollowsTheCampaign) {
   // While another game has plays left, the last one is never drawn twice.
   game.campaign = 1, game.stage = 15;
   panel().last_mini_game = 2;
-  cc_cks_others.mini_game_plays[1] = 2;
+  cc_mini_game_panel(1)->play_count = 2;
   for (i32 i = 0; i < 50; ++i) EXPECT_NE(panel().choose_mini_game(), 2);
   // The button starts the drawn game and shows until all had two plays.
   frame();
   ASSERT_TRUE(panel().mini_game_button.visible);
   // By its top edge, clear of the quit button on the small screen.
   click((panel().mini_game_button.x1 + panel().mini_game_button.x2) / 2, panel().mini_game_button.y1 + 3);
-  ASSERT_EQ(cc_cks_others.mini_games_started.size(), 1u);
-  EXPECT_EQ(panel().last_mini_game, cc_cks_others.mini_games_started[0]);
+  ASSERT_NE(panel().last_mini_game, 0);
+  EXPECT_TRUE(cc_mini_game_panel(panel().last_mini_game)->is_visible());
   EXPECT_TRUE(panel().is_mini_game_open());
   // While it shows every input is ignored, the quit button too.
   EXPECT_FALSE(click(panel().quit_button));
   EXPECT_EQ(panel().dialog_mode, 0);
-  cc_cks_others.reset();
-  for (i32 k = 1; k <= 3; ++k) cc_cks_others.mini_game_plays[k] = 2;
+  cc_mini_game_panel(panel().last_mini_game)->close();
+  EXPECT_FALSE(panel().is_mini_game_open());
+  for (i32 k = 1; k <= 3; ++k) cc_mini_game_panel(k)->play_count = 2;
   EXPECT_TRUE(panel().all_mini_games_played());
   frame();
   EXPECT_FALSE(panel().mini_game_button.visible);
@@ -275,7 +276,7 @@ TEST_F(CCcksIn, TheChooserRepeatsTheLastGameWhenNoOtherHasPlaysLeft) {
   start_contest(ckstest::kTwoRounds);
   game.campaign = 1, game.stage = 15;
   panel().last_mini_game = 2;
-  cc_cks_others.mini_game_plays[1] = cc_cks_others.mini_game_plays[3] = 2;
+  cc_mini_game_panel(1)->play_count = cc_mini_game_panel(3)->play_count = 2;
   std::set<i32> seen;
   for (i32 i = 0; i < 100; ++i) seen.insert(panel().choose_mini_game());
   // A draw of another game is used at once; a draw of 2 is kept too.
