@@ -108,9 +108,14 @@ bool ChefAsIn::Draw(u8 layer) {
   const i32 last = std::min<i32>(p + kPageRows - 1, i32(rows.size()));
   for (i32 i = p; i <= last; ++i) rows[size_t(i - 1)]->paint(layer);
   for (Button2D* b : {&btn_ok, &btn_cancel, &btn_close}) b->paint(layer);
-  if (chefs.size() > 1) {
-    btn_prev.paint(layer);
-    btn_next.paint(layer);
+  // A single chef has no arrows: hidden, they take no click either.
+  for (Button2D* arrow : {&btn_prev, &btn_next}) {
+    if (chefs.size() <= 1) {
+      arrow->hide();
+      continue;
+    }
+    if (!arrow->visible) arrow->show();
+    arrow->paint(layer);
   }
   btn_assign.paint(layer);
   btn_reset.paint(layer);
