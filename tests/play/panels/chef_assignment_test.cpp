@@ -219,7 +219,8 @@ TEST_F(ChefPickTest, ChefAssignmentPreviewShowsTheChefInItsViewport) {
   const i32 X = p.x0, Y = p.y0;
   std::vector<u32> with;
   for (i32 y = ChefAsIn::kViewY1; y <= ChefAsIn::kViewY2; y += 4)
-    for (i32 x = ChefAsIn::kViewX1; x <= ChefAsIn::kViewX2; x += 4) with.push_back(kvtest::back_buffer_pixel(X + x, Y + y));
+    for (i32 x = ChefAsIn::kViewX1; x <= ChefAsIn::kViewX2; x += 4)
+      with.push_back(kvtest::back_buffer_pixel(X + x, Y + y));
   Cust4Dlg::clear_figure(p.figure);
   pick_frame();
   i32 differ = 0, k = 0;

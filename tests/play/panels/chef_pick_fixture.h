@@ -144,7 +144,9 @@ class ChefPickTest : public customertest::CustomerPanelTest {
     });
     city_view.detect();
   }
-  void pick_click(i32 x, i32 y) { panelstest::click_frames(input, x, y, [this] { pick_frame(); }); }
+  void pick_click(i32 x, i32 y) {
+    panelstest::click_frames(input, x, y, [this] { pick_frame(); });
+  }
   void pick_click(const Button2D& b) { pick_click(b.x1 + 3, b.y1 + 3); }
   void pick_right_click(const Button2D& b) {
     input.press(b.x1 + 3, b.y1 + 3, 1);

@@ -92,8 +92,7 @@ TEST_F(OfferDishTest, OfferDishEachOutcomeHasItsText) {
   const Case cases[] = {
       {"accepted", 6, [](UnitCustomer&, const Recipe&) {}},
       {"already offered one", 9, [](UnitCustomer& c, const Recipe& r) { c.tail.offered_recipe = r.record; }},
-      {"courses full", 7,
-       [](UnitCustomer& c, const Recipe&) { c.tail.course_count = UnitCustomer::kMaxCourses; }},
+      {"courses full", 7, [](UnitCustomer& c, const Recipe&) { c.tail.course_count = UnitCustomer::kMaxCourses; }},
       {"has the favourite", 10,
        [](UnitCustomer& c, const Recipe& r) {
          c.courses[0] = Course{};

@@ -54,27 +54,27 @@ Recipe* offer_recipe_of(i32 r) {
   return r >= 1 && r <= recipe_array.size() && !recipe_array.is_deleted(r) ? recipe_array[r] : nullptr;
 }
 
-i32 gender_arg(const Unit* u) { return !u || u->get_gender() == 1 ? 1 : 0; }
+i32 of_gender_arg(const Unit* u) { return !u || u->get_gender() == 1 ? 1 : 0; }
 
-const char* offer_text(i32 n, const Unit* u) { return txt_custin.get_text("OFFERFD", n, gender_arg(u)); }
+const char* of_text(i32 n, const Unit* u) { return txt_custin.get_text("OFFERFD", n, of_gender_arg(u)); }
 
-FoodMenu* viewed_menu() {
+FoodMenu* of_viewed_menu() {
   const Firm* f = chefin::viewed_firm();
   if (!f || !f->food_menu_recno || food_menu_array.is_deleted(f->food_menu_recno)) return nullptr;
   return food_menu_array[f->food_menu_recno];
 }
 
 // The button keeps its size.
-void move_button(Button2D& b, i32 x, i32 y) {
+void of_move_button(Button2D& b, i32 x, i32 y) {
   b.set_rect(i16(x), i16(y), i16(x + b.x2 - b.x1), i16(y + b.y2 - b.y1));
 }
 
-void place_figure_view(Cust4Dlg::Figure& f, i32 x1, i32 y1, i32 x2, i32 y2) {
+void of_place_figure(Cust4Dlg::Figure& f, i32 x1, i32 y1, i32 x2, i32 y2) {
   Cust4Dlg::make_figure(f);
   f.view->set_viewport(&back_buffer, &depth_buffer, x1, y1, x2, y2);
 }
 
-void light_figure(Scene& s) {
+void of_light_figure(Scene& s) {
   static constexpr float kBounds[6] = {-10, -10, -1000, 50000, 50000, 3000};
   s.clear(kBounds);
   if (Light3D* light = s.add_light()) {
@@ -112,8 +112,8 @@ bool OfferFd::Init() {
   make(price_down_button, 95, 184, "sub_up", "sub_dn", "sub_hl", nullptr, "OfDePric");
   popup.create(i16((W - kOfferPopupW) / 2), i16((H - kOfferPopupH) / 2), kOfferPopupW, kOfferPopupH, 0,
                &font_verdana_12_bold, 1, kOfferPopupChars);
-  place_figure_view(customer_figure, x0 + 254, y0 + 18, x0 + 322, y0 + 70);
-  place_figure_view(chef_figure, x0 + 254, y0 + 146, x0 + 322, y0 + 198);
+  of_place_figure(customer_figure, x0 + 254, y0 + 18, x0 + 322, y0 + 70);
+  of_place_figure(chef_figure, x0 + 254, y0 + 146, x0 + 322, y0 + 198);
   dish_scene.init();
   dish_view.reset(new (std::nothrow) View3D);
   dish_actors.reset(new (std::nothrow) PanelActorList);
@@ -143,8 +143,8 @@ bool OfferFd::Release() {
 }
 
 void OfferFd::set_up_scenes() {
-  light_figure(customer_figure.scene);
-  light_figure(chef_figure.scene);
+  of_light_figure(customer_figure.scene);
+  of_light_figure(chef_figure.scene);
   dish_preview::reset_scene(dish_scene, kOfferDishPitch);
 }
 
@@ -182,8 +182,10 @@ void OfferFd::open() {
   customer_unit = i16(u);
   if (const UnitCustomer* c = customer()) {
     recipe = i16(offered_recipe(*c));
-    if (const Recipe* R = offer_recipe_of(recipe)) price = R->price;
-    else recipe = 0;
+    if (const Recipe* R = offer_recipe_of(recipe))
+      price = R->price;
+    else
+      recipe = 0;
   }
   build_customer_preview();
   build_dish_preview();
@@ -233,7 +235,8 @@ void OfferFd::build_dish_preview() {
   const UnitCustomer* c = customer();
   const i32 fav = c ? c->get_visitor_class() : 0;
   if (!c || !dish_actors || !recipe_res.has_id(fav)) return;
-  dish_actor = dish_preview::add_model(*dish_actors, dish_scene, recipe_res[fav].get_model(0), ColorRGBA(0, 0, 0, 0), 0);
+  dish_actor =
+      dish_preview::add_model(*dish_actors, dish_scene, recipe_res[fav].get_model(0), ColorRGBA(0, 0, 0, 0), 0);
   plate_actor = dish_preview::add_model(*dish_actors, dish_scene, dish_preview::plate_model(),
                                         ColorRGBA(255, 255, 255, 255), 25.0f);
 }
@@ -306,7 +309,7 @@ i32 OfferFd::make_offer() {
     static constexpr i32 kResultText[6] = {6, 9, 7, 10, 11, 8};
     text = result >= 0 && result <= 5 ? kResultText[result] : 9;
     if (result == 0)
-      if (FoodMenu* m = viewed_menu()) {
+      if (FoodMenu* m = of_viewed_menu()) {
         i32 d = m->find_dish(u16(recipe));
         if (d == 0) d = m->add_dish(u16(recipe), offer_recipe_of(recipe)->price, 1, 0, 0);
         if (FoodMenuDish* dish = d > 0 ? m->get_dish(d) : nullptr) {
@@ -316,7 +319,7 @@ i32 OfferFd::make_offer() {
       }
   }
   if (!text) return 0;
-  popup.set_text(offer_text(text, c));
+  popup.set_text(of_text(text, c));
   popup.open();
   return text;
 }
@@ -339,11 +342,11 @@ bool OfferFd::Draw(u8 layer) {
   if (layer & 4) {
     font_verdana_10_bold_outline.put_paragraph_vcentre(i16(X + 10), i16(Y + 5), i16(X + 175), i16(Y + 19),
                                                        txt_custin.get_text("OFFERFD", 12), kOfferWhite);
-    font_verdana_12_bold.put(i16(X + 16), i16(Y + 38), offer_text(1, c), kOfferBlack);
-    font_verdana_12_bold.put(i16(X + 16), i16(Y + 80), offer_text(2, c), kOfferBlack);
+    font_verdana_12_bold.put(i16(X + 16), i16(Y + 38), of_text(1, c), kOfferBlack);
+    font_verdana_12_bold.put(i16(X + 16), i16(Y + 80), of_text(2, c), kOfferBlack);
     font_verdana_12_bold.put(i16(X + 16), i16(Y + 144), txt_custin.get_text("OFFERFD", 3), kOfferBlack);
     font_verdana_12_bold.put(i16(X + 16), i16(Y + 170), txt_custin.get_text("OFFERFD", 4), kOfferBlack);
-    font_verdana_12.put_paragraph_vcentre(i16(X + 16), i16(Y + 210), i16(X + 321), i16(Y + 225), offer_text(5, c),
+    font_verdana_12.put_paragraph_vcentre(i16(X + 16), i16(Y + 210), i16(X + 321), i16(Y + 225), of_text(5, c),
                                           kOfferWhite);
     if (c) {
       font_verdana_10.put_paragraph_vcentre(i16(X + 16), i16(Y + 52), i16(X + 221), i16(Y + 72), c->get_name(),
@@ -364,9 +367,9 @@ bool OfferFd::Draw(u8 layer) {
   else
     ok_button.disable();
   for (Button2D* b : {&ok_button, &cancel_button, &recipe_button, &chef_button}) b->paint(layer);
-  move_button(price_down_button, X + 18, Y + 187);
+  of_move_button(price_down_button, X + 18, Y + 187);
   price_down_button.paint(layer);
-  move_button(price_up_button, X + 43 + T, Y + 187);
+  of_move_button(price_up_button, X + 43 + T, Y + 187);
   price_up_button.paint(layer);
   return true;
 }

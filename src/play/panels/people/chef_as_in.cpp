@@ -35,23 +35,23 @@ namespace {
 constexpr float kChefAsBounds[6] = {-10, -10, -1000, 50000, 50000, 3000};
 constexpr float kChefAsCamX = -2.0f, kChefAsCamZ = 72.0f, kChefAsCamAngle = 20.5f, kChefAsCamDist = 35.0f;
 
-Recipe* live_recipe(i32 r) {
+Recipe* ca_live_recipe(i32 r) {
   return r >= 1 && r <= recipe_array.size() && !recipe_array.is_deleted(r) ? recipe_array[r] : nullptr;
 }
 
-InventoryRecord* live_inventory(i32 r) {
+InventoryRecord* ca_live_inventory(i32 r) {
   return r >= 1 && r <= inventory_array.size() && !inventory_array.is_deleted(r) ? inventory_array[r] : nullptr;
 }
 
-bool holds(const std::vector<i16>& list, i32 v) { return std::find(list.begin(), list.end(), i16(v)) != list.end(); }
+bool ca_holds(const std::vector<i16>& list, i32 v) { return std::find(list.begin(), list.end(), i16(v)) != list.end(); }
 
-bool holds_stock(const FoodMenuDish& d, i32 v) {
+bool ca_holds_stock(const FoodMenuDish& d, i32 v) {
   return std::find(d.stock.begin(), d.stock.end(), u16(v)) != d.stock.end();
 }
 
 // The restaurant's chefs from its last unit to its first, hidden ones
 // passed over.
-std::vector<i16> listed_chefs() {
+std::vector<i16> ca_listed_chefs() {
   std::vector<i16> out;
   const Firm* f = chefin::viewed_firm();
   if (!f) return out;
@@ -64,7 +64,7 @@ std::vector<i16> listed_chefs() {
 }
 
 // The last position of the unit in the list, 0 when absent.
-i32 last_position_of(const std::vector<i16>& list, i32 unit) {
+i32 ca_last_position_of(const std::vector<i16>& list, i32 unit) {
   for (i32 i = i32(list.size()); i >= 1; --i)
     if (list[size_t(i - 1)] == unit) return i;
   return 0;
@@ -90,8 +90,8 @@ bool ChefAsIn::Init() {
   make(btn_prev, 16, 45, "ArLeUn", "ArLeSe", "ArLeH", "ChefAsPR");
   make(btn_next, 152, 45, "ArRiUn", "ArRiSe", "ArRiH", "ChefAsNE");
   make(btn_reset, 296, 214, "resetU", "resetD", "resetH", "ChefAsIR");
-  btn_assign.create_custom(i16(x0 + 144), i16(y0 + 231), i16(x0 + 160), i16(y0 + 247), &ChefAsIn::paint_check_box, 0,
-                           0, 0, 1, 1);
+  btn_assign.create_custom(i16(x0 + 144), i16(y0 + 231), i16(x0 + 160), i16(y0 + 247), &ChefAsIn::paint_check_box, 0, 0,
+                           0, 1, 1);
   btn_assign.set_tooltip("ChefAsCR");
   scroll_bar.create(i16(x0 + 315), i16(y0 + 46), i16(x0 + 325), i16(y0 + 206), kPageRows, &ChefAsIn::paint_scroll_bar,
                     0, 1, 1);
@@ -171,10 +171,10 @@ FoodMenuDish* ChefAsIn::current_dish() const {
 }
 
 Recipe* ChefAsIn::mode_recipe() const {
-  if (contest_mode) return contest_entry ? live_recipe(contest_entry->recipe) : nullptr;
-  if (offer_mode) return live_recipe(offer_favor_food_panel.recipe);
+  if (contest_mode) return contest_entry ? ca_live_recipe(contest_entry->recipe) : nullptr;
+  if (offer_mode) return ca_live_recipe(offer_favor_food_panel.recipe);
   const FoodMenuDish* d = current_dish();
-  return d ? live_recipe(d->recipe) : nullptr;
+  return d ? ca_live_recipe(d->recipe) : nullptr;
 }
 
 void ChefAsIn::open_for_dish(i32 dish_position) {
@@ -190,10 +190,10 @@ void ChefAsIn::open_for_dish(i32 dish_position) {
 void ChefAsIn::build_chef_list() {
   if (!chefin::viewed_firm()) return;
   clear_lists();
-  chefs = listed_chefs();
+  chefs = ca_listed_chefs();
   const FoodMenuDish* d = current_dish();
   if (d && d->unit) {
-    if (const i32 at = last_position_of(chefs, d->unit)) {
+    if (const i32 at = ca_last_position_of(chefs, d->unit)) {
       chef_pos = i16(at);
       assigned_chef = i16(d->unit);
       show_chef(d->unit);
@@ -232,9 +232,9 @@ void ChefAsIn::build_rows(i32 mark_mode) {
     return;
   }
   const bool marked = assigned_chef == chefs[size_t(chef_pos - 1)];
-  make_rows(live_recipe(d->recipe));
+  make_rows(ca_live_recipe(d->recipe));
   for (auto& r : rows)
-    if (marked && (mark_mode == 1 ? holds_stock(*d, i32(r->tag)) : holds(chosen, i32(r->tag)))) r->push();
+    if (marked && (mark_mode == 1 ? ca_holds_stock(*d, i32(r->tag)) : ca_holds(chosen, i32(r->tag)))) r->push();
   scroll_bar.set_range(1, std::max<i32>(1, i32(rows.size())), 1);
 }
 
@@ -250,7 +250,7 @@ void ChefAsIn::open_for_contest(i32 chef_unit) {
     show_chef(chef_unit);
     make_rows(mode_recipe());
     for (auto& r : rows)
-      if (contest_entry && holds(contest_entry->chosen, i32(r->tag))) r->push();
+      if (contest_entry && ca_holds(contest_entry->chosen, i32(r->tag))) r->push();
   }
   scroll_bar.set_range(1, std::max<i32>(1, i32(rows.size())), 1);
 }
@@ -261,9 +261,9 @@ void ChefAsIn::open_for_offer(i32 chef_unit) {
   clear_lists();
   contest_mode = 0, offer_mode = 1;
   btn_assign.hide();
-  chefs = listed_chefs();
+  chefs = ca_listed_chefs();
   if (chef_unit)
-    if (const i32 at = last_position_of(chefs, chef_unit)) chef_pos = i16(at);
+    if (const i32 at = ca_last_position_of(chefs, chef_unit)) chef_pos = i16(at);
   if (chef_pos == -1 && !chefs.empty()) chef_pos = 1;
   if (chef_pos != -1) {
     show_chef(chefs[size_t(chef_pos - 1)]);
@@ -274,7 +274,7 @@ void ChefAsIn::open_for_offer(i32 chef_unit) {
 void ChefAsIn::build_offer_rows() {
   make_rows(mode_recipe());
   for (auto& r : rows)
-    if (holds(offer_favor_food_panel.inventory_ids, i32(r->tag))) r->push();
+    if (ca_holds(offer_favor_food_panel.inventory_ids, i32(r->tag))) r->push();
   scroll_bar.set_range(1, std::max<i32>(1, i32(rows.size())), 1);
 }
 
@@ -340,11 +340,11 @@ void ChefAsIn::step_chef(i32 delta) {
 }
 
 void ChefAsIn::pop_same_ingredient(const Button2D& clicked) {
-  const InventoryRecord* e = live_inventory(i32(clicked.tag));
+  const InventoryRecord* e = ca_live_inventory(i32(clicked.tag));
   if (!e) return;
   for (auto& r : rows) {
     if (r.get() == &clicked) continue;
-    const InventoryRecord* o = live_inventory(i32(r->tag));
+    const InventoryRecord* o = ca_live_inventory(i32(r->tag));
     if (o && o->kind == e->kind && o->ingredient == e->ingredient) r->pop();
   }
 }

@@ -87,7 +87,8 @@ bool ChefAsIn::Draw(u8 layer) {
       font_verdana_10_bold.put_paragraph(i16(X + 89), i16(Y + gauge_texts[i][0]), i16(X + 169),
                                          i16(Y + gauge_texts[i][1]), ca_text(2 + i), kChefAsWhite);
     const i32 detail_y[3] = {172, 187, 203};
-    for (i32 i = 0; i < 3; ++i) font_verdana_10_bold.put(i16(X + 26), i16(Y + detail_y[i]), ca_text(5 + i), kChefAsWhite);
+    for (i32 i = 0; i < 3; ++i)
+      font_verdana_10_bold.put(i16(X + 26), i16(Y + detail_y[i]), ca_text(5 + i), kChefAsWhite);
     font_verdana_10.put_centre(i16(X + 36), i16(Y + 45), i16(X + 149), i16(Y + 60), U->get_name(), kChefAsBlack);
     const i32 years = Date::get_year(i32(game_clock.day)) - Date::get_year(i32(U->staff.hire_date));
     font_verdana_10.put_right(i16(X + 158), i16(Y + 170), misc.format_int(years, 1), kChefAsWhite);
