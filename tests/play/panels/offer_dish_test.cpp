@@ -139,6 +139,11 @@ TEST_F(OfferDishTest, OfferDishAcceptedKeepsTheMenuPriceAndAddsTheStock) {
   EXPECT_EQ(o.chef_unit, ch.f.record_no);
   EXPECT_EQ(o.inventory_ids, std::vector<i16>{s2});
   EXPECT_NE(o.chef_figure.body, 0);
+  // A record gone meanwhile never reaches the dish.
+  UnitChef& other = add_chef();
+  const i16 gone = give_stock(other, 80);
+  other.del_inventory(other.inventory_count());
+  o.inventory_ids.push_back(gone);
   o.price = menu_price + 5;
   pick_frame();
   pick_click(o.ok_button);

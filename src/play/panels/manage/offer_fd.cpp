@@ -28,6 +28,7 @@
 #include "ui/panel_actor_list.h"
 #include "world/firm/firm.h"
 #include "world/food/food_menu.h"
+#include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
@@ -314,7 +315,8 @@ i32 OfferFd::make_offer() {
         if (d == 0) d = m->add_dish(u16(recipe), offer_recipe_of(recipe)->price, 1, 0, 0);
         if (FoodMenuDish* dish = d > 0 ? m->get_dish(d) : nullptr) {
           dish->unit = u16(chef_unit);
-          for (auto it = inventory_ids.rbegin(); it != inventory_ids.rend(); ++it) dish->add_stock(*it);
+          for (auto it = inventory_ids.rbegin(); it != inventory_ids.rend(); ++it)
+            if (*it >= 1 && *it <= inventory_array.size() && !inventory_array.is_deleted(*it)) dish->add_stock(*it);
         }
       }
   }

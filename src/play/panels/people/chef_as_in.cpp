@@ -280,8 +280,9 @@ void ChefAsIn::build_offer_rows() {
 
 std::vector<i16> ChefAsIn::pushed_rows() const {
   std::vector<i16> out;
+  // A record gone meanwhile is never handed on.
   for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-    if ((*it)->pushed) out.push_back(i16((*it)->tag));
+    if ((*it)->pushed && ca_live_inventory(i32((*it)->tag))) out.push_back(i16((*it)->tag));
   return out;
 }
 
@@ -398,7 +399,8 @@ bool ChefAsIn::dish_input() {
     if (d && shown_chef()) {
       d->unit = u16(assigned_chef);
       d->stock.clear();
-      for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) d->add_stock(*it);
+      for (auto it = chosen.rbegin(); it != chosen.rend(); ++it)
+        if (ca_live_inventory(*it)) d->add_stock(*it);
     }
     close();
     return true;
