@@ -44,6 +44,8 @@
 // - the report window's lists page: the restaurant list of those 50
 //   restaurants with all 26 kinds ticked, its rows rebuilt and sorted every
 //   frame, and the supplier list over 200 ingredient rows.
+// - inside The Copper Pot with its guests and a chef, the offer-a-dish panel
+//   with its three previews and the chef assignment with its figure;
 // - inside The Copper Pot with 60 guests, the customer panel's list (its
 //   rows made every frame) and its single guest with the portrait, against
 //   the same frame without panels.
@@ -66,6 +68,8 @@
 #include <vector>
 
 #include "play/panels/people/cust4_dlg.h"
+#include "play/panels/people/chef_as_in.h"
+#include "play/panels/manage/offer_fd.h"
 #include "app/seams/game_seam.h"
 #include "core/misc.h"
 #include "core/save_folder.h"
@@ -1083,6 +1087,41 @@ void customer_frames(benchmark::State& state, int mode) {
   if (p.is_open()) p.close_and_stamp();
 }
 
+// Inside the pot with its guests and a chef: the offer-a-dish panel on a
+// guest with its three previews (1), the chef assignment on the chef with
+// its figure (2), or neither (0).
+void chef_pick_frames(benchmark::State& state, int mode) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  if (!pot) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot->record_no, 1);
+  const u16 chef = bench_chef(*pot);
+  if (!chef) return state.SkipWithError("no chef for the pot");
+  UnitCustomer* guest = nullptr;
+  for (i32 i = 1; i <= pot->unit_count() && !guest; ++i)
+    if (Unit* u = unit_array[pot->get_unit(i)]) guest = u->as_customer();
+  i32 recipe = 1;
+  while (recipe <= recipe_array.size() && recipe_array.is_deleted(recipe)) ++recipe;
+  if (!guest || recipe > recipe_array.size()) return state.SkipWithError("no guest or no recipe");
+  guest->set_favourite_recipe(i16(recipe_array[recipe]->catalogue_id));
+  if (mode == 1) {
+    customer_panel.unit_recno = i16(guest->f.record_no);
+    offer_favor_food_panel.open();
+    offer_favor_food_panel.chef_unit = i16(chef);
+    offer_favor_food_panel.build_chef_preview();
+  }
+  if (mode == 2) chef_assignment_panel.open_for_offer(chef);
+  for (auto _ : state) {
+    advance();
+    offer_favor_food_panel.update();
+    chef_assignment_panel.update();
+    city_frame_with_input();
+  }
+  if (chef_assignment_panel.is_visible()) chef_assignment_panel.close();
+  if (offer_favor_food_panel.is_visible()) offer_favor_food_panel.close();
+}
+
 // Inside the pot with the customer dialogue open: a customer's 400-character
 // line typing (started again whenever it is done) beside the figures of the
 // customer and the pot's chef.
@@ -1475,6 +1514,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("customer_panel/list_frame", customer_frames, 1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("customer_panel/guest_frame", customer_frames, 2)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("customer_panel/bare_frame", customer_frames, 0)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("offer_dish/frame", chef_pick_frames, 1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("chef_assignment/frame", chef_pick_frames, 2)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("chef_pick/bare_frame", chef_pick_frames, 0)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("recipe_book/frame", recipe_book_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("recipe_book/bare_frame", recipe_book_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("food_menu/page_turn_start", page_turn_starts)->Unit(benchmark::kMillisecond);

@@ -45,6 +45,9 @@
 #include "play/panels/people/custom_in.h"
 #include "play/panels/people/cust4_dlg.h"
 #include "play/minigame/cc_mgame.h"
+#include "play/panels/people/chef_as_in.h"
+#include "play/panels/people/cust4_sel.h"
+#include "play/panels/manage/offer_fd.h"
 #include "play/minigame/tile_game.h"
 #include "play/minigame/tile_game_in.h"
 #include "play/minigame/cc_cks_in.h"
@@ -108,6 +111,12 @@ Panel2D* panel_of(P p) {
       return &game_option_ex;
     case P::customer_dialog_panel:
       return &customer_dialog_panel;
+    case P::chef_assignment_panel:
+      return &chef_assignment_panel;
+    case P::offer_favor_food_panel:
+      return &offer_favor_food_panel;
+    case P::customer_dialog_select_chef_panel:
+      return &customer_dialog_select_chef_panel;
     default:
       return nullptr;
   }
@@ -165,6 +174,12 @@ Panel2D* panel_of_step(int step) {
       return &upgrade_exterior_panel;
     case panel_step::customer_dialog_panel:
       return &customer_dialog_panel;
+    case panel_step::chef_assignment_panel:
+      return &chef_assignment_panel;
+    case panel_step::offer_favor_food_panel:
+      return &offer_favor_food_panel;
+    case panel_step::customer_dialog_select_chef_panel:
+      return &customer_dialog_select_chef_panel;
     default:
       return nullptr;
   }
@@ -296,6 +311,15 @@ void PanelsLink::load(ResStep step) {
     case ResStep::customer_dialog_panel:
       customer_dialog_panel.Panel2D::open(0, 0, w, h, 0, 1, 0);
       return;
+    case ResStep::chef_assignment_panel:
+      chef_assignment_panel.Panel2D::open(0, 0, w, h, 0, 1, 0);
+      return;
+    case ResStep::offer_favor_food_panel:
+      offer_favor_food_panel.Panel2D::open(0, 0, w, h, 0, 1, 0);
+      return;
+    case ResStep::customer_dialog_select_chef_panel:
+      customer_dialog_select_chef_panel.Panel2D::open(0, 0, w, h, 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -416,6 +440,15 @@ void PanelsLink::release(ResStep step) {
     case ResStep::customer_dialog_panel:
       customer_dialog_panel.Panel2D::close();
       return;
+    case ResStep::chef_assignment_panel:
+      chef_assignment_panel.Panel2D::close();
+      return;
+    case ResStep::offer_favor_food_panel:
+      offer_favor_food_panel.Panel2D::close();
+      return;
+    case ResStep::customer_dialog_select_chef_panel:
+      customer_dialog_select_chef_panel.Panel2D::close();
+      return;
     default:
       return;
   }
@@ -511,6 +544,10 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &customer_dialog_res;
     case BmpStep::customer_select_chef_res:
       return &customer_select_chef_res;
+    case BmpStep::chef_assignment_res:
+      return &chef_assignment_res;
+    case BmpStep::offer_favor_food_panel_res:
+      return &offer_favor_food_panel_res;
     default:
       return nullptr;
   }
@@ -646,6 +683,18 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     customer_dialog_panel.render_previews();
     return;
   }
+  if (panel == P::chef_assignment_panel && stage == PanelStage::preview) {
+    chef_assignment_panel.render_preview();
+    return;
+  }
+  if (panel == P::offer_favor_food_panel && stage == PanelStage::preview) {
+    offer_favor_food_panel.render_previews();
+    return;
+  }
+  if (panel == P::offer_favor_food_panel && stage == PanelStage::popup) {
+    if (offer_favor_food_panel.is_visible()) offer_favor_food_panel.popup.paint(u8(layer));
+    return;
+  }
   if (panel == P::interior_panel && stage == PanelStage::preview) {
     interior_panel.render_preview();
     return;
@@ -712,6 +761,8 @@ bool PanelsLink::city_panel_input(CityScreenPanel panel, PanelInput input, bool 
   if (panel == P::game_option_menu) return input == PanelInput::panel && !handled && game_option_menu.detect();
   if (panel == P::food_menu_interface) return input == PanelInput::panel && !handled && food_menu_interface.detect();
   if (panel == P::recipe_menu_interface) return input == PanelInput::panel && !handled && recipe_menu_interface.input();
+  if (panel == P::offer_favor_food_panel)
+    return input == PanelInput::panel && offer_favor_food_panel.handle_input(handled);
   Panel2D* p = input == PanelInput::panel ? panel_of(panel) : nullptr;
   return p && p->dispatch_input(handled ? 1 : 0);
 }
@@ -783,6 +834,12 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
     upgrade_exterior_panel.close();
   if (step == CityPanelClose::customer_dialog_panel && customer_dialog_panel.is_visible())
     customer_dialog_panel.close();
+  if (step == CityPanelClose::chef_assignment_panel && chef_assignment_panel.is_visible())
+    chef_assignment_panel.close();
+  if (step == CityPanelClose::offer_favor_food_panel && offer_favor_food_panel.is_visible())
+    offer_favor_food_panel.close();
+  if (step == CityPanelClose::customer_dialog_select_chef_panel && customer_dialog_select_chef_panel.is_visible())
+    customer_dialog_select_chef_panel.close();
   if (step == CityPanelClose::food_menu_interface && food_menu_interface.is_open()) {
     food_menu_interface.current_page = 0;
     food_menu_interface.close_and_stamp();
@@ -1221,6 +1278,15 @@ void ShellPanelsLink::update(int step) {
     case panel_step::customer_dialog_panel:
       customer_dialog_panel.update();
       return;
+    case panel_step::chef_assignment_panel:
+      chef_assignment_panel.update();
+      return;
+    case panel_step::offer_favor_food_panel:
+      offer_favor_food_panel.update();
+      return;
+    case panel_step::customer_dialog_select_chef_panel:
+      customer_dialog_select_chef_panel.update();
+      return;
     default:
       return;
   }
@@ -1323,6 +1389,15 @@ void ShellPanelsLink::hide(int step) {
     case panel_step::customer_dialog_panel:
       customer_dialog_panel.close();
       return;
+    case panel_step::chef_assignment_panel:
+      chef_assignment_panel.close();
+      return;
+    case panel_step::offer_favor_food_panel:
+      offer_favor_food_panel.close();
+      return;
+    case panel_step::customer_dialog_select_chef_panel:
+      customer_dialog_select_chef_panel.close();
+      return;
     default:
       return;
   }
@@ -1389,6 +1464,7 @@ BmpRes* PanelsLink::interior_build_bitmaps() { return &interior_panel_res; }
 
 void PanelsLink::close_conversation_panels() {
   if (buy_ingredients_panel.is_created() && buy_ingredients_panel.is_visible()) buy_ingredients_panel.close();
+  if (customer_dialog_select_chef_panel.is_visible()) customer_dialog_select_chef_panel.close();
   if (customer_dialog_panel.is_visible()) customer_dialog_panel.close();
   if (!recipe_menu_interface.is_open()) return;
   recipe_menu_interface.close();

@@ -17,6 +17,7 @@
 #include "play/panels/manage/idetai_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/menu_common.h"
+#include "play/panels/people/chef_as_in.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/people/custom_in.h"
 #include "play/panels/reports/repo_in.h"
@@ -658,9 +659,9 @@ void TopBar::close_all_panels() {
     restaurant_panel.hide();
     restaurant_panel.after_hide();
   }
-  // The customer panel, food menu designer, recipe book, beverage and chef
-  // assignment panels and the adventure list join
-  // here as they are built.
+  if (chef_assignment_panel.is_visible()) chef_assignment_panel.close();
+  // The customer panel, food menu designer, recipe book, beverage panel and
+  // the adventure list join here as they are built.
   bot_menu_bar.close_build_panels();
 }
 

@@ -22,6 +22,7 @@
 #include "mesh/actor.h"
 #include "mesh/actor_def.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/panels/people/chef_as_in.h"
 #include "scene/bmp_res.h"
 #include "scene/light3d.h"
 #include "scene/view3d.h"
@@ -421,7 +422,7 @@ void FdMenuIn::close_sub_panels() {
   popup.clear_open_flag();
   open_flag = 0;
   beverage_panel.close();
-  // The chef assignment closes here once it exists.
+  if (chef_assignment_panel.is_visible()) chef_assignment_panel.close();
 }
 
 void FdMenuIn::close() {
@@ -515,7 +516,7 @@ void FdMenuIn::update() {
     return;
   }
   if (i32(viewed->record_no) != city_view.last_seen_firm) {
-    // The chef assignment closes here once it exists.
+    if (chef_assignment_panel.is_visible()) chef_assignment_panel.close();
     beverage_panel.close();
     hide_page_buttons();
     close();

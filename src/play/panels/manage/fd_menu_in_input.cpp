@@ -15,6 +15,7 @@
 #include "play/panels/manage/bever_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/panels/people/chef_as_in.h"
 #include "world/firm/firm.h"
 #include "world/food/food_menu.h"
 
@@ -49,8 +50,7 @@ void set_price_text(TxtBox2D& field, float price, bool plain) {
 
 bool FdMenuIn::detect() {
   if (!open_flag || turn_state != kNoTurn) return false;
-  // The chef assignment takes the input here once it exists.
-  if (beverage_panel.is_visible()) return false;
+  if (chef_assignment_panel.is_visible() || beverage_panel.is_visible()) return false;
   if (script_seam().tutorial_running() && option_menu.is_visible()) return false;
   return detect_edit();
 }
@@ -344,8 +344,7 @@ void FdMenuIn::open_beverage_panel(i32 target) {
   beverage_panel.open_for_menu();
 }
 
-// The chef assignment opens for the dish here once it exists.
-void FdMenuIn::open_chef_assignment(i32) {}
+void FdMenuIn::open_chef_assignment(i32 dish) { chef_assignment_panel.open_for_dish(dish); }
 
 bool FdMenuIn::heading_input() {
   const i32 XC = xc(), y1 = y0() + 75, y2 = y0() + 105;

@@ -21,6 +21,7 @@
 #include "play/minigame/cc_cks_in.h"
 #include "play/minigame/cook_cont.h"
 #include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/offer_fd.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/manage/supp_in.h"
 #include "play/panels/menus/option_menu.h"
@@ -29,6 +30,7 @@
 #include "world/firm/group.h"
 #include "world/food/food_menu.h"
 #include "world/food/ingredient_array.h"
+#include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
 
 namespace {
@@ -484,6 +486,11 @@ bool RecipeIn::can_change_quality(i32 ingredient) const {
   const Ingredient* g = live_ingredient(ingredient);
   if (!g || !g->costed || g->supplier || ingredient_secret(g->ingredient)) return false;
   if (script_mode || ingredients_mode) return false;
+  // The stock the offer sets aside fixes its ingredient's quality.
+  if (offer_mode)
+    for (i16 id : offer_favor_food_panel.inventory_ids)
+      if (id >= 1 && id <= inventory_array.size() && !inventory_array.is_deleted(id))
+        if (const InventoryRecord* e = inventory_array[id]; e && e->ingredient == g->ingredient) return false;
   const i32 phase = contest_phase();
   return phase != kContestCooking && phase != kContestJudged;
 }

@@ -9,6 +9,7 @@
 #include "app/sys.h"
 #include "core/screen_mode.h"
 #include "gfx/texture_manager.h"
+#include "play/panels/people/cust4_sel.h"
 #include "scene/bmp_res.h"
 #include "ui/dlg_sys.h"
 #include "view/city_view.h"
@@ -46,10 +47,8 @@ void show_whole(DlgEntry& e) {
   for (DlgEntry* c : e.choices) c->typed = float(c->text_length());
 }
 
-// The chef selection panel of the select-chef dialog is not built yet: it
-// is never visible, and the chef button has nothing to open.
-bool select_chef_visible() { return false; }
-void open_select_chef() {}
+bool select_chef_visible() { return customer_dialog_select_chef_panel.is_visible(); }
+void open_select_chef() { customer_dialog_select_chef_panel.open(); }
 
 }  // namespace
 

@@ -104,6 +104,14 @@ class Cust4Dlg : public Panel2D {
   void set_chef_preview();
   void remove_preview_actors();
   void render_previews();
+  // A person's figure, shared with the other panels that pose one: made,
+  // emptied, freed, posed from a unit (a customer's textures, a chef's
+  // unique model) and rendered with the head on its posed body.
+  static void make_figure(Figure& f);
+  static void free_figure(Figure& f);
+  static void clear_figure(Figure& f);
+  static void build_figure(Figure& f, Unit& unit, bool chef);
+  static void render_figure(Figure& f);
 
   i16 customer_box_right() const { return customer_box.right(); }
   i16 customer_box_bottom() const { return customer_box.bottom(); }
@@ -129,11 +137,7 @@ class Cust4Dlg : public Panel2D {
   Box chef_box;
 
  private:
-  void make_figure(Figure& f);
-  void free_figure(Figure& f);
-  void clear_figure(Figure& f);
   void place_figure(Figure& f, const Box& b);
-  void build_figure(Figure& f, Unit& unit, bool chef);
   // The entry's need in pixels at its width, the choices placed below it.
   static i32 measure(DlgEntry& e);
   // One pass of the fitting over the entry of `who`.

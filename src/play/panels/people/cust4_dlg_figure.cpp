@@ -246,14 +246,16 @@ void Cust4Dlg::build_figure(Figure& f, Unit& unit, bool chef) {
 
 void Cust4Dlg::render_previews() {
   if (!is_visible()) return;
-  for (Figure* f : {&customer_figure, &chef_figure}) {
-    if (!f->view || !f->view->is_ready()) continue;
-    // The head hangs from a bone: the body is posed before either draws.
-    Actor* head = f->head_actor();
-    if (Actor* body = head ? f->body_actor() : nullptr) {
-      if (TransformNode* node = head->get_node()) node->invalidate();
-      body->prepare_draw(f->view, 1, nullptr, nullptr, nullptr);
-    }
-    f->view->render(1);
+  for (Figure* f : {&customer_figure, &chef_figure}) render_figure(*f);
+}
+
+void Cust4Dlg::render_figure(Figure& f) {
+  if (!f.view || !f.view->is_ready()) return;
+  // The head hangs from a bone: the body is posed before either draws.
+  Actor* head = f.head_actor();
+  if (Actor* body = head ? f.body_actor() : nullptr) {
+    if (TransformNode* node = head->get_node()) node->invalidate();
+    body->prepare_draw(f.view, 1, nullptr, nullptr, nullptr);
   }
+  f.view->render(1);
 }

@@ -1,3 +1,4 @@
+#include "play/panels/manage/offer_fd.h"
 #include "play/panels/people/custom_in.h"
 
 #include "app/sys.h"
@@ -66,8 +67,7 @@ UnitCustomer* CustomIn::customer_at(i32 record) {
   return u ? u->as_customer() : nullptr;
 }
 
-// The offer-a-dish panel is not built yet: never shown.
-bool CustomIn::offer_panel_visible() { return false; }
+bool CustomIn::offer_panel_visible() { return offer_favor_food_panel.is_visible(); }
 
 bool CustomIn::blocked() { return chefin::tutorial_blocks() || offer_panel_visible(); }
 

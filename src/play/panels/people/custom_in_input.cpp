@@ -6,6 +6,7 @@
 #include "app/mouse.h"
 #include "app/seams/script_seam.h"
 #include "app/sys.h"
+#include "play/panels/manage/offer_fd.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/people/custom_in.h"
 #include "view/city_view.h"
@@ -110,8 +111,7 @@ bool CustomIn::input() {
     return true;
   }
   if (offer_button.enabled && offer_button.visible && offer_button.detect()) {
-    // The offer-a-dish panel opens here once it is built.
-    offer_button.push();
+    offer_favor_food_panel.open();
     return true;
   }
   if (panel_double_click()) return true;

@@ -1,3 +1,4 @@
+#include "play/panels/people/chef_as_in.h"
 #include "play/panels/reports/repo_in.h"
 
 #include <algorithm>
@@ -173,6 +174,7 @@ void RepoIn::take_texture() { menus::take_texture(texture, "REPORT"); }
 void RepoIn::open() {
   if ((page == management || page == lists) && goals_forced()) page = goals;
   take_texture();
+  if (chef_assignment_panel.is_visible()) chef_assignment_panel.close();
   show_page(page);
   Panel2D::show();
 }

@@ -29,6 +29,7 @@ enum class VScrollForm : u8 {
   report_list,      // every bar of the lists page ("REPOLIST")
   upgrade,          // both lists of the upgrade panel ("UGEXTIN"): always three pieces
   contest_cooking,  // the cooking stage panel's recipe skills ("CCCOOKS"): layer 1 only
+  chef_assignment,  // the chef assignment's ingredient rows ("CHEFASS"): layer 1 only
   count
 };
 
