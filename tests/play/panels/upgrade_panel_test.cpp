@@ -16,6 +16,7 @@
 #include "api/panels_api.h"
 #include "app/mouse.h"
 #include "app/seams/panel_seam.h"
+#include "app/sys.h"
 #include "game/game.h"
 #include "game/tables/firm_upgrade_item_res.h"
 #include "mesh/actor.h"
