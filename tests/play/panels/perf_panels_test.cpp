@@ -134,6 +134,7 @@ class StagePanelsTest : public PanelsTest {
       view_2d.render();
       p.draw_city_panel(CityScreenPanel::perf_detail_panel, PanelStage::preview, 7);
     });
+    kvtest::dump_back_buffer_if_asked("KV_DUMP_STAGE_PANELS", 1024, 768);
     city_view.detect();
     mouse.next_event();
   }
