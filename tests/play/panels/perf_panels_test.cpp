@@ -3,6 +3,7 @@
 // booking panel's list, scrolling and booking; the turning stage preview.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -71,7 +72,13 @@ class StagePanelsTest : public PanelsTest {
     company_->perform_group_list.clear(0);
     company_->add_perform_group(u16(trio_));
     company_->add_perform_group(u16(juggle_));
-    release_groups();
+    // The groups hired before the test stay; a group on the stage steps
+    // off until the test ends.
+    for (i32 k = 1; k <= company_->firm_count(); ++k)
+      if (Firm* f = company_->get_firm(k))
+        for (i32 i = 1; i <= f->perform_group_count(); ++i) kept_groups_.push_back(f->get_perform_group(i));
+    kept_on_stage_ = stage()->get_perform_group();
+    if (PerformGroup* g = perform_group_array[kept_on_stage_]) g->clear_stage();
   }
   void TearDown() override {
     if (!IsSkipped()) {
@@ -80,6 +87,7 @@ class StagePanelsTest : public PanelsTest {
       perf_detail_panel.close_time = performance_panel.close_time = 0;
       for (auto& [item, was] : saved_items_) *item = was;
       release_groups();
+      if (PerformGroup* g = perform_group_array[kept_on_stage_]) g->set_stage(stage_);
       if (company_) {
         company_->perform_group_list.clear(0);
         for (u16 id : saved_list_) company_->add_perform_group(id);
@@ -90,12 +98,14 @@ class StagePanelsTest : public PanelsTest {
     }
     PanelsTest::TearDown();
   }
-  // Every group the company's restaurants hired goes, with the stage's.
+  // The groups the test hired go, off their stages.
   void release_groups() {
     for (i32 k = company_->firm_count(); k >= 1; --k)
       if (Firm* f = company_->get_firm(k))
         for (i32 i = f->perform_group_count(); i >= 1; --i) {
-          if (PerformGroup* g = perform_group_array[f->get_perform_group(i)]) g->clear_stage();
+          const u16 recno = f->get_perform_group(i);
+          if (std::find(kept_groups_.begin(), kept_groups_.end(), recno) != kept_groups_.end()) continue;
+          if (PerformGroup* g = perform_group_array[recno]) g->clear_stage();
           f->del_perform_group(i);
         }
   }
@@ -174,7 +184,8 @@ class StagePanelsTest : public PanelsTest {
   Firm* firm_ = nullptr;
   Floor* storey_ = nullptr;
   Group* company_ = nullptr;
-  std::vector<u16> saved_list_;
+  std::vector<u16> saved_list_, kept_groups_;
+  i32 kept_on_stage_ = 0;
   std::vector<std::pair<PerformGroupItem*, PerformGroupItem>> saved_items_;
 };
 
