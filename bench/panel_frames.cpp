@@ -36,6 +36,8 @@
 //   animated page turn there (page model, front capture, back render and
 //   crop), and a frame during the turn against the still book's frame.
 // - inside The Copper Pot, the item detail panel's table pane on a table
+// - upstairs in The Copper Pot, the stage's detail panel with its turning
+//   preview, and the booking panel over 20 rows, against the frame without;
 // - inside The Copper Pot, the customer dialogue open with a 400-character
 //   line typing and both speakers' figures rendering, against the frame
 //   there with the same chef and no panel.
@@ -88,6 +90,7 @@
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/manage/ug_ext_in.h"
 #include "game/tables/firm_upgrade_item_res.h"
+#include "game/tables/perform_group_res.h"
 #include "play/panels/menus/game_option_ex.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/game_option_pages.h"
@@ -97,6 +100,8 @@
 #include "app/seams/panel_seam.h"
 #include "play/minigame/tile_game.h"
 #include "play/minigame/tile_game_in.h"
+#include "play/panels/people/pdetai_in.h"
+#include "play/panels/people/perf_in.h"
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
 #include "world/city/city.h"
@@ -148,6 +153,8 @@
 #include "world/firm/floor_array.h"
 #include "world/firm/item.h"
 #include "world/firm/item_set.h"
+#include "world/firm/item_stage.h"
+#include "world/staff/perform_group.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
@@ -1429,6 +1436,46 @@ void item_detail_frames(benchmark::State& state, bool panel) {
   if (item_detail_panel.is_visible()) item_detail_panel.close();
 }
 
+// Upstairs in The Copper Pot with TRIO1 booked on STAGE1: the stage's
+// detail panel with its turning preview (1), the booking panel over 20
+// rows (2), or no panel (0).
+void stage_panel_frames(benchmark::State& state, int panel) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  const i32 pot = city_view.goto_firm_by_name("The Copper Pot", 2);
+  if (!pot) return state.SkipWithError("no Copper Pot");
+  city_view.enter_firm_floor(pot, 2);
+  city_view.record_viewed_firm();
+  Firm* firm = city_view.get_viewed_firm();
+  const Floor* storey = city_view.get_floor();
+  i32 stage = 0;
+  for (i32 i = 1; storey && i <= storey->item_count() && !stage; ++i)
+    if (Item* it = storey->get_item2(i); it && it->as_stage()) stage = storey->get_item2_recno(i);
+  if (!firm || !stage) return state.SkipWithError("no stage");
+  const i32 group = firm->hire_perform_group(u16(perform_group_res.search("TRIO1")));
+  if (PerformGroup* g = perform_group_array[group]) g->set_stage(stage);
+  if (panel == 1) perf_detail_panel.open(stage);
+  if (panel == 2) {
+    performance_panel.open(stage);
+    while (performance_panel.rows.size() < 20) performance_panel.add_row(u16(perform_group_res.search("JUGGLE1")));
+    performance_panel.scroll_bar.set_range(1, 20, 1);
+  }
+  auto frame = [] {
+    advance();
+    perf_detail_panel.update();
+    performance_panel.update();
+    city_view.record_viewed_firm();
+    city_frame_with_input();
+  };
+  for (int i = 0; i < 10; ++i) frame();
+  for (auto _ : state) frame();
+  if (perf_detail_panel.is_visible()) perf_detail_panel.close();
+  if (performance_panel.is_visible()) performance_panel.close();
+  if (PerformGroup* g = perform_group_array[group]) g->clear_stage();
+  for (i32 i = firm->perform_group_count(); i >= 1; --i)
+    if (firm->get_perform_group(i) == group) firm->del_perform_group(i);
+}
+
 // Inside The Copper Pot: the top bar shown (its rows counted in each of its
 // three draws) with the satisfaction box, or no panel at all.
 void top_bar_frames(benchmark::State& state, bool bar) {
@@ -1529,6 +1576,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("interior_strip/tab_click", tab_rebuilds)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("item_detail/table_frame", item_detail_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("item_detail/bare_frame", item_detail_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("stage_panels/detail_frame", stage_panel_frames, 1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("stage_panels/booking_frame", stage_panel_frames, 2)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("stage_panels/bare_frame", stage_panel_frames, 0)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("credits/three_held_stages", credits_frames)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("sandbox/page1_frame", sandbox_frames, 1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("sandbox/page2_frame", sandbox_frames, 2)->Unit(benchmark::kMillisecond);
@@ -1608,6 +1658,16 @@ int main(int argc, char** argv) {
       "shop/bare_frame", 2, true);
   reporter.print_ratio("tile-game panel during a cascade / bare city view frame (CPU ms; aim at most 1.5)",
                        "tile_game/cascade_frame", "tile_game/bare_frame", 2, true);
+  reporter.print_ratio(
+      "offer-a-dish panel with its three previews / the same frame without it (CPU ms; aim at most 1.5)",
+      "offer_dish/frame", "chef_pick/bare_frame", 2, true);
+  reporter.print_ratio("chef assignment panel with its figure / the same frame without it (CPU ms; aim at most 1.5)",
+                       "chef_assignment/frame", "chef_pick/bare_frame", 2, true);
+  reporter.print_ratio(
+      "stage detail panel with its turning stage / the same frame without it (CPU ms; aim at most 1.3)",
+      "stage_panels/detail_frame", "stage_panels/bare_frame", 2, true);
+  reporter.print_ratio("booking panel over 20 rows / the same frame without it (CPU ms; aim at most 1.15)",
+                       "stage_panels/booking_frame", "stage_panels/bare_frame", 2, true);
   reporter.print_ratio("message log in list mode / bare frame inside the pot (CPU ms; aim at most 1.15)",
                        "news/message_log_frame", "news/bare_frame", 2, true);
   reporter.print_ratio("tips panel with its option bar / bare frame inside the pot (CPU ms; aim at most 1.15)",

@@ -48,6 +48,8 @@
 #include "play/panels/people/chef_as_in.h"
 #include "play/panels/people/cust4_sel.h"
 #include "play/panels/manage/offer_fd.h"
+#include "play/panels/people/pdetai_in.h"
+#include "play/panels/people/perf_in.h"
 #include "play/minigame/tile_game.h"
 #include "play/minigame/tile_game_in.h"
 #include "play/minigame/cc_cks_in.h"
@@ -117,6 +119,10 @@ Panel2D* panel_of(P p) {
       return &offer_favor_food_panel;
     case P::customer_dialog_select_chef_panel:
       return &customer_dialog_select_chef_panel;
+    case P::perf_detail_panel:
+      return &perf_detail_panel;
+    case P::performance_panel:
+      return &performance_panel;
     default:
       return nullptr;
   }
@@ -180,6 +186,10 @@ Panel2D* panel_of_step(int step) {
       return &offer_favor_food_panel;
     case panel_step::customer_dialog_select_chef_panel:
       return &customer_dialog_select_chef_panel;
+    case panel_step::perf_detail_panel:
+      return &perf_detail_panel;
+    case panel_step::performance_panel:
+      return &performance_panel;
     default:
       return nullptr;
   }
@@ -320,6 +330,12 @@ void PanelsLink::load(ResStep step) {
     case ResStep::customer_dialog_select_chef_panel:
       customer_dialog_select_chef_panel.Panel2D::open(0, 0, w, h, 0, 1, 0);
       return;
+    case ResStep::perf_detail_panel:
+      perf_detail_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
+    case ResStep::performance_panel:
+      performance_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
     default:
       return;
   }
@@ -448,6 +464,12 @@ void PanelsLink::release(ResStep step) {
       return;
     case ResStep::customer_dialog_select_chef_panel:
       customer_dialog_select_chef_panel.Panel2D::close();
+      return;
+    case ResStep::perf_detail_panel:
+      perf_detail_panel.Panel2D::close();
+      return;
+    case ResStep::performance_panel:
+      performance_panel.Panel2D::close();
       return;
     default:
       return;
@@ -736,6 +758,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     item_detail_panel.draw_chair_list(u8(layer));
     return;
   }
+  if (panel == P::perf_detail_panel && stage == PanelStage::preview) {
+    perf_detail_panel.render_preview();
+    return;
+  }
   if (stage != PanelStage::draw) return;
   if (Panel2D* p = panel_of(panel)) p->dispatch_draw(u8(layer));
 }
@@ -830,6 +856,8 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::interior_panel && interior_panel.is_visible()) interior_panel.hide();
   if (step == CityPanelClose::beverage_panel && beverage_panel.is_visible()) beverage_panel.close();
   if (step == CityPanelClose::item_detail_panel && item_detail_panel.is_visible()) item_detail_panel.close();
+  if (step == CityPanelClose::perf_detail_panel && perf_detail_panel.is_visible()) perf_detail_panel.close();
+  if (step == CityPanelClose::performance_panel && performance_panel.is_visible()) performance_panel.close();
   if (step == CityPanelClose::upgrade_exterior_panel && upgrade_exterior_panel.is_visible())
     upgrade_exterior_panel.close();
   if (step == CityPanelClose::customer_dialog_panel && customer_dialog_panel.is_visible())
@@ -1113,6 +1141,9 @@ void PanelsLink::city_panel_op(CityPanelOp op, i32 a, i32 b) {
     case CityPanelOp::item_detail_open:
       item_detail_panel.open(a, b);
       return;
+    case CityPanelOp::perf_detail_open:
+      perf_detail_panel.open(a);
+      return;
     case CityPanelOp::upgrade_exterior_toggle_list_flag:
       upgrade_exterior_panel.unlock_all = upgrade_exterior_panel.unlock_all ? 0 : 1;
       return;
@@ -1287,6 +1318,12 @@ void ShellPanelsLink::update(int step) {
     case panel_step::customer_dialog_select_chef_panel:
       customer_dialog_select_chef_panel.update();
       return;
+    case panel_step::perf_detail_panel:
+      perf_detail_panel.update();
+      return;
+    case panel_step::performance_panel:
+      performance_panel.update();
+      return;
     default:
       return;
   }
@@ -1397,6 +1434,12 @@ void ShellPanelsLink::hide(int step) {
       return;
     case panel_step::customer_dialog_select_chef_panel:
       customer_dialog_select_chef_panel.close();
+      return;
+    case panel_step::perf_detail_panel:
+      perf_detail_panel.close();
+      return;
+    case panel_step::performance_panel:
+      performance_panel.close();
       return;
     default:
       return;

@@ -61,6 +61,8 @@ constexpr VScrollStyle kVScrollStyles[] = {
     {KV_VB_TRACK, KV_VB_THUMB, {"dn", "hl", "up"}, 0, -1, 0, 9, -7, -7, 0, 1, 1},
     // the chef assignment's ingredient rows
     {KV_VB_TRACK, KV_VB_THUMB, {"dn", "hl", "up"}, 1, -1, -1, 8, -6, -5, 0, 0, 1},
+    // the booking panel's list: "s_y_t" and the like
+    {{"s_back_t", "s_back_c", "s_back_b"}, {"_t", "_c", "_b"}, {"s_y", "s_m", "s_w"}, 0, -1, -1, 8, -6, -5, 1, 1, 1, 1},
 };
 // Every form has its row: a missing one would draw nothing, silently.
 static_assert(std::size(kVScrollStyles) == size_t(VScrollForm::count));
@@ -98,9 +100,9 @@ bool draw_vscroll_bar(VScrollForm form, const BmpRes* set, const ScrollBar2D& ba
 
   const char* state = bar.dragging ? s.states[0] : mouse.in_area(x1, y1, x2, y2) ? s.states[1] : s.states[2];
   char top[16], centre[16], bottom[16];
-  std::snprintf(top, sizeof top, "%s%s", s.thumb[0], state);
-  std::snprintf(centre, sizeof centre, "%s%s", s.thumb[1], state);
-  std::snprintf(bottom, sizeof bottom, "%s%s", s.thumb[2], state);
+  char* names[3] = {top, centre, bottom};
+  for (int i = 0; i < 3; ++i)
+    std::snprintf(names[i], sizeof top, "%s%s", s.state_first ? state : s.thumb[i], s.state_first ? s.thumb[i] : state);
   const i16 t = bar.thumb_top(), b = bar.thumb_bottom(), x = i16(x1 + s.dx);
   if (b - t >= kVScrollShortThumb || !s.short_thumb) {
     vscroll_put(x, i16(t + s.top_dy), top, set);

@@ -30,6 +30,7 @@ enum class VScrollForm : u8 {
   upgrade,          // both lists of the upgrade panel ("UGEXTIN"): always three pieces
   contest_cooking,  // the cooking stage panel's recipe skills ("CCCOOKS"): layer 1 only
   chef_assignment,  // the chef assignment's ingredient rows ("CHEFASS"): layer 1 only
+  performance,      // the booking panel's list ("PERFIN"): layer 1 only
   count
 };
 
@@ -41,9 +42,10 @@ struct VScrollStyle {
   // Thumb offsets: top at (x1 + dx, t + top_dy); centre from (x1 + dx,
   // t + centre_dy) down to b + centre_dy2; bottom at (x1 + dx, b + bottom_dy).
   i16 dx, top_dy, centre_dy, centre_dy2, bottom_dy;
-  u8 centre_to_x2;  // the centre stretched to x2 + 3, else its own width
-  u8 short_thumb;   // below 18 pixels: two pieces round the midpoint
-  u8 layer1_only;   // draws only in layer 1, returning 0 on the others
+  u8 centre_to_x2;     // the centre stretched to x2 + 3, else its own width
+  u8 short_thumb;      // below 18 pixels: two pieces round the midpoint
+  u8 layer1_only;      // draws only in layer 1, returning 0 on the others
+  u8 state_first = 0;  // the thumb's names are the state, then the stem
 };
 
 const VScrollStyle& vscroll_style(VScrollForm form);

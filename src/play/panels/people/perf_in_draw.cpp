@@ -1,0 +1,97 @@
+// The performance booking panel's drawing: the frame, the header, the
+// visible rows and the buttons, and the painters of its rows and of its
+// scroll bar.
+#include <cstdio>
+
+#include "app/interface_texts.h"
+#include "app/mouse.h"
+#include "play/panels/menus/menu_common.h"
+#include "play/panels/people/chef_in.h"
+#include "play/panels/people/pdetai_in.h"
+#include "play/panels/people/perf_in.h"
+#include "play/panels/reports/vscroll_bar.h"
+#include "scene/view_2d.h"
+#include "ui/font_2d.h"
+
+namespace {
+
+void pf_put(i32 x, i32 y, const char* base, const char* end, i32 x2, i32 y2) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%s%s", base, end);
+  view_2d.put_bitmap(i16(x), i16(y), name, &performance_panel_res, menus::kWhite, 0, 0, 0, -1, -1, -1, -1, 0, i16(x2),
+                     i16(y2));
+}
+
+// The cells of a row's button: the header's or a list row's.
+const PerfListCell* pf_cells_of(const Button2D* b) {
+  const PerfIn& p = performance_panel;
+  if (b == &p.header_row) return p.header_cells;
+  for (const auto& r : p.rows)
+    if (&r->button == b) return r->cells;
+  return nullptr;
+}
+
+}  // namespace
+
+bool PerfIn::paint_perf_list_row(Button2D* b, u8 layer) {
+  if (!(layer & 1)) return true;
+  const PerfListCell* cells = pf_cells_of(b);
+  if (!cells) return true;
+  const char* base = !b->enabled                                 ? b->images[Button2D::kDisabled].name
+                     : b->pushed                                 ? b->images[Button2D::kPushed].name
+                     : mouse.in_area(b->x1, b->y1, b->x2, b->y2) ? b->images[Button2D::kHover].name
+                                                                 : b->images[Button2D::kUp].name;
+  Font2D* font = b->label_font ? b->label_font : &font_verdana_10_bold;
+  const i32 y1 = b->y1, y2 = b->y2;
+  const i32 top = y1 + (y2 - y1 + 1 - font->height(1.0f)) / 2;
+  i32 x = b->x1;
+  for (i32 i = 0; i < PerfListRow::kCells; ++i) {
+    const PerfListCell& c = cells[i];
+    const i32 w = c.width - (i == PerfListRow::kCells - 1 ? 10 : 5);
+    pf_put(x, y1, base, i == 0 ? "_l" : "_s", x + 4, y2);
+    x += 5;
+    pf_put(x, y1, base, "_m", x + w - 1, y2);
+    switch (c.kind) {
+      case PerfListCell::kLeft:
+        font->put(i16(x), i16(top), c.text, b->label_colour, i16(x + w - 1));
+        break;
+      case PerfListCell::kCentre:
+        font->put_centre(i16(x), i16(top), i16(x + w - 1), i16(top + font->height(1.0f) - 1), c.text, b->label_colour);
+        break;
+      case PerfListCell::kRight:
+        font->put_right(i16(x + w - 1), i16(top), c.text, b->label_colour);
+        break;
+      case PerfListCell::kStars:
+        draw_perf_stars(x + (w - 60) / 2, y1 + (y2 - y1 - 11) / 2, c.rating, 12);
+        break;
+      default:
+        break;
+    }
+    x += w;
+  }
+  pf_put(x, y1, base, "_r", x + 4, y2);
+  return true;
+}
+
+bool PerfIn::paint_perf_list_scroll_bar(ScrollBar2D* bar, u8 layer) {
+  return draw_vscroll_bar(VScrollForm::performance, &performance_panel_res, *bar, layer);
+}
+
+bool PerfIn::Draw(u8 layer) {
+  if (perf_panels_held_off()) return false;
+  menus::take_texture(texture, "PERFIN");
+  if (!(layer & 1)) return true;
+  static constexpr const char* kFoot[3] = {"i_lb_b", "i_rb_b", "i_m_b"};
+  draw_perf_panel_frame(*this, txt_pdetail.get_text("PERFIN", 1), 20, kFoot);
+  draw_list();
+  ok_button.paint(layer);
+  cancel_button.paint(layer);
+  close_button.paint(layer);
+  return true;
+}
+
+void PerfIn::draw_list() {
+  header_row.paint(1);
+  scroll_bar.paint(1);
+  for (i32 i = first_visible(); i <= last_visible(); ++i) rows[size_t(i - 1)]->button.paint(1);
+}
