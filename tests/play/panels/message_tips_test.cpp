@@ -248,7 +248,9 @@ class MessageLogTest : public PanelsTest {
     sys.last_ms = 700000;
     events_were_on = game_event_sys.initialised();
     if (!events_were_on) game_event_sys.init();
-    while (pot->messages.count() > 0) pot->messages.remove(1);
+    // Every player restaurant's news goes, not the pot's alone: the log's
+    // months start at the earliest of them.
+    clear_player_messages();
     city_view.enter_firm_floor(pot->record_no, 1);
     ASSERT_EQ(city_view.get_viewed_firm(), pot);
     today = u32(Date::julian(2003, 5, 14));
@@ -267,6 +269,11 @@ class MessageLogTest : public PanelsTest {
       main_menu.show();
     }
     PanelsTest::TearDown();
+  }
+  static void clear_player_messages() {
+    for (i32 o = 1; o <= occupier_array.size(); ++o)
+      if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr; f && !f->get_ai_group())
+        while (f->messages.count() > 0) f->messages.remove(1);
   }
   // A message of the pot posted on a day at a minute, in posting order.
   i16 post(u32 day, i32 minute, const char* text = "News of the day.") {
