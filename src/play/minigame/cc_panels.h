@@ -5,17 +5,9 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "play/minigame/cc_reg_in.h"
 
 class BmpRes;
-
-// The registration panel (`cook_cont_reg_panel`).
-class CCRegIn {
- public:
-  // Unit records of the chefs offered for entry, in list order.
-  std::vector<u16> chef_list;
-  // The chef the adventure panel's flight brings for entry; 0 none.
-  u16 preferred_chef = 0;
-};
 
 // The cooking stage panel (`cook_cont_cs_panel`).
 class CCcksIn {

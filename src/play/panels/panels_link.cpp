@@ -45,6 +45,11 @@
 #include "play/panels/people/custom_in.h"
 #include "play/panels/people/cust4_dlg.h"
 #include "play/minigame/tile_game.h"
+#include "play/minigame/cc_panels.h"
+#include "view/place.h"
+#include "view/place_bui.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
 
 namespace {
 
@@ -105,6 +110,8 @@ Panel2D* panel_of(P p) {
       return &game_option_ex;
     case P::customer_dialog_panel:
       return &customer_dialog_panel;
+    case P::cook_cont_reg_panel:
+      return &cook_cont_reg_panel;
     default:
       return nullptr;
   }
@@ -162,6 +169,8 @@ Panel2D* panel_of_step(int step) {
       return &upgrade_exterior_panel;
     case panel_step::customer_dialog_panel:
       return &customer_dialog_panel;
+    case panel_step::cook_cont_reg_panel:
+      return &cook_cont_reg_panel;
     default:
       return nullptr;
   }
@@ -684,6 +693,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     item_detail_panel.draw_chair_list(u8(layer));
     return;
   }
+  if (panel == P::cook_cont_reg_panel && stage == PanelStage::overlay) {
+    cook_cont_reg_panel.draw_refusal(u8(layer));
+    return;
+  }
   if (stage != PanelStage::draw) return;
   if (Panel2D* p = panel_of(panel)) p->dispatch_draw(u8(layer));
 }
@@ -802,6 +815,7 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::buy_ingredients_panel && buy_ingredients_panel.is_visible())
     buy_ingredients_panel.close();
   if (step == CityPanelClose::tips_panel && tips_panel.is_visible()) tips_panel.close();
+  if (step == CityPanelClose::cook_cont_reg_panel && cook_cont_reg_panel.is_visible()) cook_cont_reg_panel.close();
   if (step == CityPanelClose::top_bar_drop_downs) top_menu_bar.close_lists();
   if (step == CityPanelClose::top_bar_third_flag) top_menu_bar.end_notice();
 }
@@ -1205,6 +1219,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::customer_dialog_panel:
       customer_dialog_panel.update();
       return;
+    case panel_step::cook_cont_reg_panel:
+      cook_cont_reg_panel.update();
+      return;
     default:
       return;
   }
@@ -1307,6 +1324,9 @@ void ShellPanelsLink::hide(int step) {
     case panel_step::customer_dialog_panel:
       customer_dialog_panel.close();
       return;
+    case panel_step::cook_cont_reg_panel:
+      cook_cont_reg_panel.close();
+      return;
     default:
       return;
   }
@@ -1383,3 +1403,9 @@ void PanelsLink::close_conversation_panels() {
 
 void PanelsLink::clear_research_report() { recipe_research_report.clear(); }
 void PanelsLink::add_research_report(i32 recipe, i32 grade) { recipe_research_report.add_researched(recipe, grade); }
+
+void ShellPanelsLink::open_contest_registration(i32 building) {
+  Occupier* o = building > 0 ? occupier_array[building] : nullptr;
+  PlaceBui* bui = o ? o->as_place_bui() : nullptr;
+  if (Place* place = bui ? bui->get_place() : nullptr) cook_cont_reg_panel.open(place->floor_recno);
+}

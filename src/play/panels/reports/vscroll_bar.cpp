@@ -57,6 +57,8 @@ constexpr VScrollStyle kVScrollStyles[] = {
     {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 1, 0},
     // the upgrade panel's lists: always three pieces
     {KV_SBV_TRACK, KV_SBV_THUMB, {"d", "o", "u"}, 0, -1, -1, 8, -6, -5, 1, 0, 0},
+    // the contest registration's skill list
+    {KV_VB_TRACK, KV_VB_THUMB, {"dn", "hl", "up"}, 1, -1, 0, 9, -7, -7, 0, 1, 1},
 };
 // Every form has its row: a missing one would draw nothing, silently.
 static_assert(std::size(kVScrollStyles) == size_t(VScrollForm::count));
