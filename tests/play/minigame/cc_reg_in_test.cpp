@@ -11,6 +11,7 @@
 #include "game/tables/recipe_res.h"
 #include "gfx/sys3d.h"
 #include "mesh/actor.h"
+#include "play/panels/panels_link.h"
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/font_2d.h"
@@ -358,6 +359,50 @@ TEST_F(CCRegInTest, TheContestCardsFrameAndJoinBoxArePaintedAtTheirCorners) {
   const Button2D& j = reg().join_button;
   EXPECT_NE(kvtest::back_buffer_pixel(j.x1 + 2, j.y1 + 2), kvtest::back_buffer_pixel(X + 20, Y + 20))
       << "the Join box over the frame";
+}
+
+}  // namespace
+
+namespace {
+
+// From the city view to the teams at their stations, as a player goes.
+TEST_F(CCRegInTest, FromTheCityViewToBothTeamsAtTheirStations) {
+  place_view.exit();
+  sys.set_view_mode(3, 0);
+  CookCont& c = use(stage_def(cctest::rival_team(20)));
+  ShellPanelsLink shell;
+  shell.open_contest_registration(place_->building);
+  ASSERT_TRUE(reg().is_visible());
+  const float cash = group_array[1]->get_cash();
+  EXPECT_TRUE(click(reg().join_button));
+  ASSERT_EQ(sys.view_mode, 4);
+  // The stage opens and waits for the player.
+  ASSERT_TRUE(run_to(4));
+  reg().preview_camera->finish_move();
+  EXPECT_TRUE(click(reg().enter_button));
+  EXPECT_FALSE(reg().is_visible());
+  EXPECT_FLOAT_EQ(group_array[1]->get_cash(), cash - 500);
+  // The tour and each team skipped by a click.
+  for (i16 wait : {6, 9, 9}) {
+    ASSERT_TRUE(run_to(wait)) << wait;
+    if (wait == 6) place_view.cam_man->finish_move();
+    frame();
+    quick_click();
+    frame();
+    input_.quiet();
+  }
+  ASSERT_TRUE(run_to(14));
+  const std::vector<UnitPlayer*> all[2] = {avatars(-1), avatars(0)};
+  for (const auto& team : all) {
+    ASSERT_EQ(team.size(), 1u);
+    for (UnitPlayer* a : team) {
+      i32 x = 0, y = 0, dir = 0;
+      ASSERT_TRUE(c.get_work_pos(u16(a->f.record_no), x, y, dir));
+      EXPECT_EQ(a->f.task.state, UnitPlayer::kStateContestWait);
+      EXPECT_EQ(a->pos_cell_x(), x);
+      EXPECT_EQ(a->pos_cell_y(), y);
+    }
+  }
 }
 
 }  // namespace
