@@ -38,8 +38,8 @@ constexpr float kPreviewBounds[6] = {-10, -10, -1000, 50000, 50000, 3000};
 constexpr i32 kPreviewMoveMs = 1500;
 constexpr i32 kChefObjectType = 23;
 
-constexpr const char* kTypeColumns[15] = {"bre",   "app",   "soup",  "main",  "des",   "cHot", "cIced", "cTea",
-                                          "cOth",  "cFood", "dCake", "dPast", "dSorb", "dOth", "dBev"};
+constexpr const char* kTypeColumns[15] = {"bre",  "app",   "soup",  "main",  "des",   "cHot", "cIced", "cTea",
+                                          "cOth", "cFood", "dCake", "dPast", "dSorb", "dOth", "dBev"};
 constexpr const char* kClassRows[6] = {"usa", "french", "italian", "german", "coffee", "dessert"};
 
 float preview_wrap(float a) {
@@ -186,7 +186,8 @@ void CCRegIn::build_skill_rows(u16 unit_record) {
     skill_rows.push_back({0, i16(t)});
     for (i32 k = 1; k <= c->skill_entry_count(); ++k) {
       const ChefSpecialty* s = c->get_skill_entry(k);
-      if (s && recipe_res.has_id(s->recipe_id) && recipe_res[s->recipe_id].default_type() == t) skill_rows.push_back({1, i16(k)});
+      if (s && recipe_res.has_id(s->recipe_id) && recipe_res[s->recipe_id].default_type() == t)
+        skill_rows.push_back({1, i16(k)});
     }
     if (skill_rows.size() == heading + 1) skill_rows.pop_back();
   }
@@ -194,7 +195,7 @@ void CCRegIn::build_skill_rows(u16 unit_record) {
 }
 
 bool CCRegIn::paint_scroll_bar(ScrollBar2D* bar, u8 layer) {
-  return bar && draw_vscroll_bar(VScrollForm::contest_registration, &cook_cont_step1_res, *bar, layer);
+  return bar && draw_vscroll_bar(VScrollForm::contest_reg, &cook_cont_step1_res, *bar, layer);
 }
 
 void CCRegIn::draw_skill_table(u8 layer) {

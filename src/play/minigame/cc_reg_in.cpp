@@ -375,7 +375,8 @@ bool CCRegIn::handle_step1() {
     } else {
       for (i32 i = 1; i <= chef_count(); ++i) {
         const UnitChef* c = get_chef(i);
-        if (c && !cook_cont->is_chef_free(u16(c->staff.staff_id)) && !is_chef_entered(i)) cook_cont->add_chef(chefs[size_t(i - 1)].unit);
+        if (c && !cook_cont->is_chef_free(u16(c->staff.staff_id)) && !is_chef_entered(i))
+          cook_cont->add_chef(chefs[size_t(i - 1)].unit);
       }
     }
     show_join_or_drop();

@@ -62,7 +62,7 @@ void reg_nine(const BmpRes* set, const char* const names[9], i16 l, i16 lm, i16 
 
 const char* contest_name(const CookContDef* d) {
   return d && d->contest_id >= 1 && d->contest_id <= cook_cont_name_res.count() ? cook_cont_name_res[d->contest_id].name
-                                                                                 : "";
+                                                                                : "";
 }
 
 std::string join(const std::vector<std::string>& items, const char* sep, size_t room) {
@@ -109,11 +109,11 @@ bool CCRegIn::Draw(u8 layer) {
   const i16 X = origin_x(), Y = origin_y();
   const BmpRes* set = step_set;
   if (layer & 1) {
-    static constexpr const char* kFrame[9] = {"bf_tl", "bf_t1p", "bf_tr", "bf_l1p", "bf_c1p",
-                                              "bf_r1p", "bf_bl", "bf_b1p", "bf_br"};
+    static constexpr const char* kFrame[9] = {"bf_tl",  "bf_t1p", "bf_tr",  "bf_l1p", "bf_c1p",
+                                              "bf_r1p", "bf_bl",  "bf_b1p", "bf_br"};
     reg_nine(set, kFrame, X, i16(X + 40), i16(X + 591), i16(X + 592), Y, i16(Y + 40), i16(Y + 367), i16(Y + 368));
-    static constexpr const char* kInbox[9] = {"inboxTL", "inboxt1p", "inboxTR", "inboxl1p", "inbox1pi",
-                                              "inboxr1p", "inboxBL", "inboxb1p", "inboxBR"};
+    static constexpr const char* kInbox[9] = {"inboxTL",  "inboxt1p", "inboxTR",  "inboxl1p", "inbox1pi",
+                                              "inboxr1p", "inboxBL",  "inboxb1p", "inboxBR"};
     reg_nine(set, kInbox, i16(X + 120), i16(X + 128), i16(X + 599), i16(X + 600), i16(Y + 48), i16(Y + 56),
              i16(Y + 343), i16(Y + 344));
   }
@@ -133,10 +133,10 @@ void CCRegIn::draw_step1(u8 layer) {
   const i16 X = origin_x(), Y = origin_y();
   const BmpRes* set = step_set;
   if (layer & 1) {
-    static constexpr const char* kBox[9] = {"infobTL", "infobt1p", "infobTR", "infobl1p", "infob1pi",
-                                            "infobr1p", "infobBL", "infobb1p", "infobBR"};
-    static constexpr const char* kBoxC[9] = {"infobtL", "infobt1p", "infobTR", "infobl1p", "infob1pi",
-                                             "infobr1p", "infobBL", "infobb1p", "infobBR"};
+    static constexpr const char* kBox[9] = {"infobTL",  "infobt1p", "infobTR",  "infobl1p", "infob1pi",
+                                            "infobr1p", "infobBL",  "infobb1p", "infobBR"};
+    static constexpr const char* kBoxC[9] = {"infobtL",  "infobt1p", "infobTR",  "infobl1p", "infob1pi",
+                                             "infobr1p", "infobBL",  "infobb1p", "infobBR"};
     const i16 l = i16(X + 128), lm = i16(X + 136), rm = i16(X + 591), r = i16(X + 592);
     reg_nine(set, kBox, l, lm, rm, r, i16(Y + 56), i16(Y + 72), i16(Y + 143), i16(Y + 144));
     reg_nine(set, kBox, l, lm, rm, r, i16(Y + 168), i16(Y + 184), i16(Y + 255), i16(Y + 256));
@@ -230,7 +230,7 @@ void CCRegIn::draw_step2(u8 layer) {
     }
     if (chef_count() > 1)
       font_verdana_12_bold_outline.put_paragraph(i16(X + 128), i16(Y + 50), i16(X + 598), i16(Y + 85), step_text(22),
-                                           kRegWhite);
+                                                 kRegWhite);
     std::string name;
     if (const i32 message = chef_message(&name))
       font_verdana_12.put_paragraph_vcentre(i16(X + 10), i16(Y + 350), i16(X + 350), i16(Y + 392),
@@ -251,10 +251,9 @@ bool CCRegIn::paint_box_button(Button2D* b, u8 layer) {
   const i16 bx1 = b->x1, by1 = b->y1, bx2 = b->x2, by2 = b->y2;
   const bool over = mouse.in_area(bx1, by1, bx2, by2) != 0;
   if (layer & 1) {
-    static constexpr const char* kInbox[9] = {"inboxTL", "inboxt1p", "inboxTR", "inboxl1p", "inbox1pi",
-                                              "inboxr1p", "inboxBL", "inboxb1p", "inboxBR"};
-    reg_nine(set, kInbox, bx1, i16(bx1 + 8), i16(bx2 - 9), i16(bx2 - 8), by1, i16(by1 + 8), i16(by2 - 9),
-             i16(by2 - 8));
+    static constexpr const char* kInbox[9] = {"inboxTL",  "inboxt1p", "inboxTR",  "inboxl1p", "inbox1pi",
+                                              "inboxr1p", "inboxBL",  "inboxb1p", "inboxBR"};
+    reg_nine(set, kInbox, bx1, i16(bx1 + 8), i16(bx2 - 9), i16(bx2 - 8), by1, i16(by1 + 8), i16(by2 - 9), i16(by2 - 8));
     std::string icon = b->tag == 0 || b->tag == 3 ? "confirm" : "cancel";
     icon += b->pushed ? "D" : over ? "H" : "U";
     reg_put(i16(bx1 + 98), i16(by1 + 6), icon.c_str(), set);

@@ -33,7 +33,7 @@ namespace cc_stage {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kStagePi = 3.14159265f;
 
 struct PresetRow {
   float x, y, z, h, v, dist;
@@ -41,20 +41,20 @@ struct PresetRow {
 
 // 1.643 + pi wrapped gives the turn preset's angle.
 constexpr PresetRow kPresets[kPresetCount] = {
-    {1525.17f, 1517.19f, 159.15f, 1.643f, 0.4819f, 1800.0f},        // opening
-    {1525.17f, 1517.19f, 80.15f, -1.4985927f, 0.4819f, 500.0f},     // turn
-    {1561.21f, 1552.28f, 48.15f, -2.4761f, 0.7873f, 1175.96f},      // tour
-    {2429.26f, 1438.61f, 79.4113f, -0.0001f, 0.0935f, 500.0f},      // player team
-    {1566.39f, 1961.22f, 100.33f, 1.58f, 0.18f, 82.84f},            // team 0
-    {1544.29f, 929.23f, 107.66f, -1.5711f, 0.1269f, 82.84f},        // team 1
-    {1994.51f, 1419.35f, 80.0f, -0.0001f, 0.0935f, 80.9f},          // team 2
-    {1410.07f, 1436.85f, 123.15f, -3.1397f, 0.1912f, 880.26f},      // overview
-    {1410.07f, 1436.85f, 123.15f, -3.1327f, 0.0987f, 934.6f},       // cooking
-    {1752.1f, 1417.86f, 123.15f, 2.336f, 0.7166f, 1497.16f},        // judging 1
-    {2495.71f, 1130.6f, 835.15f, 0.5738f, 0.3508f, 1349.21f},       // judging 2
-    {2215.02f, 1829.21f, 835.15f, -2.6032f, 0.6398f, 1349.21f},     // judging 3
-    {1780.12f, 1892.1f, 587.15f, -2.2634f, 0.3094f, 1349.21f},      // judging 4
-    {1526.47f, 1555.1f, 89.0f, 2.7009f, 0.0075f, 466.41f},          // finale
+    {1525.17f, 1517.19f, 159.15f, 1.643f, 0.4819f, 1800.0f},     // opening
+    {1525.17f, 1517.19f, 80.15f, -1.4985927f, 0.4819f, 500.0f},  // turn
+    {1561.21f, 1552.28f, 48.15f, -2.4761f, 0.7873f, 1175.96f},   // tour
+    {2429.26f, 1438.61f, 79.4113f, -0.0001f, 0.0935f, 500.0f},   // player team
+    {1566.39f, 1961.22f, 100.33f, 1.58f, 0.18f, 82.84f},         // team 0
+    {1544.29f, 929.23f, 107.66f, -1.5711f, 0.1269f, 82.84f},     // team 1
+    {1994.51f, 1419.35f, 80.0f, -0.0001f, 0.0935f, 80.9f},       // team 2
+    {1410.07f, 1436.85f, 123.15f, -3.1397f, 0.1912f, 880.26f},   // overview
+    {1410.07f, 1436.85f, 123.15f, -3.1327f, 0.0987f, 934.6f},    // cooking
+    {1752.1f, 1417.86f, 123.15f, 2.336f, 0.7166f, 1497.16f},     // judging 1
+    {2495.71f, 1130.6f, 835.15f, 0.5738f, 0.3508f, 1349.21f},    // judging 2
+    {2215.02f, 1829.21f, 835.15f, -2.6032f, 0.6398f, 1349.21f},  // judging 3
+    {1780.12f, 1892.1f, 587.15f, -2.2634f, 0.3094f, 1349.21f},   // judging 4
+    {1526.47f, 1555.1f, 89.0f, 2.7009f, 0.0075f, 466.41f},       // finale
 };
 
 }  // namespace
@@ -69,8 +69,8 @@ Camera3D preset(Preset p, const Camera3D& base) {
 }
 
 float wrap_angle(float a) {
-  while (a > kPi) a -= 2 * kPi;
-  while (a <= -kPi) a += 2 * kPi;
+  while (a > kStagePi) a -= 2 * kStagePi;
+  while (a <= -kStagePi) a += 2 * kStagePi;
   return a;
 }
 
@@ -324,8 +324,8 @@ void CookCont::bring_team_on() {
     const ModelUniqueInfo* model = model_res.get_unique(c.model);
     const CookContCompName* name =
         c.name_id >= 1 && c.name_id <= cook_cont_comp_name_res.count() ? &cook_cont_comp_name_res[c.name_id] : nullptr;
-    const i32 made = model ? place_view.add_unit_by_ids(model->model_class, c.model, 0, i16(c.start_x),
-                                                         i16(c.start_y), c.start_dir, "", name ? name->name : "")
+    const i32 made = model ? place_view.add_unit_by_ids(model->model_class, c.model, 0, i16(c.start_x), i16(c.start_y),
+                                                        c.start_dir, "", name ? name->name : "")
                            : 0;
     UnitPlayer* a = avatar(made);
     if (!a) continue;
@@ -407,7 +407,8 @@ void CookCont::show_dishes() {
   for_each_avatar(get_place(), [&](UnitPlayer& u) {
     if (u.f.task.task != u32(kTaskContest) || u.f.task.state != UnitPlayer::kStateContestWait) return;
     if (is_player_team(u)) {
-      if (u.p.partner == cook_record && r && d->recipe_item == 0) show_dish(r->catalogue_id, d->recipe_pos, d->recipe_item);
+      if (u.p.partner == cook_record && r && d->recipe_item == 0)
+        show_dish(r->catalogue_id, d->recipe_pos, d->recipe_item);
       return;
     }
     const i32 t = u.p.contest_kitchen;

@@ -17,8 +17,8 @@
 namespace {
 
 using cctest::rival_team;
-using cctest::test_clock;
 using cctest::stage_def;
+using cctest::test_clock;
 
 constexpr float kPi = 3.14159265f;
 
@@ -39,14 +39,21 @@ class CookContStage : public cctest::StageTest {
 };
 
 TEST_F(CookContStage, PresetsWrapAndJudgingByRound) {
-  for (auto [in, out] : {std::pair{0.5f, 0.5f}, {kPi, kPi}, {-kPi, kPi}, {1.643f + kPi, 1.643f + kPi - 2 * kPi},
+  for (auto [in, out] : {std::pair{0.5f, 0.5f},
+                         {kPi, kPi},
+                         {-kPi, kPi},
+                         {1.643f + kPi, 1.643f + kPi - 2 * kPi},
                          {-3 * kPi + 0.25f, -kPi + 0.25f}})
     EXPECT_NEAR(cc_stage::wrap_angle(in), out, 1e-4f) << in;
   const Camera3D base{};
   EXPECT_NEAR(cc_stage::preset(cc_stage::kTurn, base).h_dir, cc_stage::wrap_angle(1.643f + kPi), 1e-4f);
   EXPECT_FLOAT_EQ(cc_stage::preset(cc_stage::kFinale, base).dist, 466.41f);
-  for (auto [round, p] : {std::pair{1, cc_stage::kJudging1}, {2, cc_stage::kJudging2}, {3, cc_stage::kJudging3},
-                          {4, cc_stage::kJudging4}, {5, cc_stage::kJudging1}, {6, cc_stage::kPresetCount}})
+  for (auto [round, p] : {std::pair{1, cc_stage::kJudging1},
+                          {2, cc_stage::kJudging2},
+                          {3, cc_stage::kJudging3},
+                          {4, cc_stage::kJudging4},
+                          {5, cc_stage::kJudging1},
+                          {6, cc_stage::kPresetCount}})
     EXPECT_EQ(cc_stage::judging_preset(round), p) << round;
 }
 
@@ -113,8 +120,8 @@ TEST_F(CookContStage, AQuickClickPutsTheTeamOnItsWorkCellsAndAfterTheLastTeamJum
 TEST_F(CookContStage, TheTeamPresetsRepeatFromTheFourthRivalTeam) {
   CookCont& c = entered(rival_team(12) + rival_team(20) + rival_team(28) + rival_team(36));
   ASSERT_EQ(c.get_def()->team_count(), 4);
-  for (auto [team, preset] : {std::pair{-1, cc_stage::kTeam0}, {0, cc_stage::kTeam1}, {1, cc_stage::kTeam2},
-                              {2, cc_stage::kTeam0}}) {
+  for (auto [team, preset] :
+       {std::pair{-1, cc_stage::kTeam0}, {0, cc_stage::kTeam1}, {1, cc_stage::kTeam2}, {2, cc_stage::kTeam0}}) {
     const i32 made = place_view.add_unit_by_ids(1, 0, 0, 30, 30, 0, "", "x");
     UnitPlayer* a = cc_stage::avatar(made);
     ASSERT_NE(a, nullptr);
@@ -176,8 +183,9 @@ TEST_F(CookContStage, CookingEndsThroughTheDialogWhileAMiniGameIsOpen) {
 }
 
 TEST_F(CookContStage, TheRoundsDishesGoOnShowAndARivalWithoutAnAdmitShowsNone) {
-  CookCont& c = entered(rival_team(20) + "[Team]\n<team_name>QUILLET\n<competitor>V,QUILLET,50,60\n"
-                                         "<comp_pos>30,4,s,30,8,s\n<round_admit>2,FISH1\n<comp_recipe_pos>30,12\n");
+  CookCont& c = entered(rival_team(20) +
+                        "[Team]\n<team_name>QUILLET\n<competitor>V,QUILLET,50,60\n"
+                        "<comp_pos>30,4,s,30,8,s\n<round_admit>2,FISH1\n<comp_recipe_pos>30,12\n");
   c.step = 8;
   frame();
   quick_click();
@@ -276,9 +284,9 @@ TEST_F(CookContStage, TheAvatarsAnswersTellPlayersAndRivalsOfTwoTeamsApart) {
 TEST_F(CookContStage, TheFinalContestsRivalCooksItsFinalPick) {
   const i16 campaign = game.campaign;
   game.campaign = 1;
-  CookCont& c = use(
-      "{GENERAL}\n[General]\n<contest_name>FINAL\n{COMPETITORS}\n[Team]\n<team_name>QUILLET\n"
-      "<competitor>V,QUILLET,50,60\n<comp_pos>20,4,s,20,8,s\n<round_admit>1,STEAK1,1,FISH1\n");
+  CookCont& c =
+      use("{GENERAL}\n[General]\n<contest_name>FINAL\n{COMPETITORS}\n[Team]\n<team_name>QUILLET\n"
+          "<competitor>V,QUILLET,50,60\n<comp_pos>20,4,s,20,8,s\n<round_admit>1,STEAK1,1,FISH1\n");
   ASSERT_TRUE(c.get_def()->is_final_contest());
   const i32 made = place_view.add_unit_by_ids(1, 0, 0, 20, 4, 0, "", "x");
   UnitPlayer* a = cc_stage::avatar(made);

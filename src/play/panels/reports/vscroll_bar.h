@@ -28,7 +28,7 @@ enum class VScrollForm : u8 {
   customer,         // every bar of the customer panel ("CUSTOM")
   report_list,      // every bar of the lists page ("REPOLIST")
   upgrade,          // both lists of the upgrade panel ("UGEXTIN"): always three pieces
-  contest_registration,  // the registration panel's skill list ("CCSTEP1"): layer 1 only
+  contest_reg,      // the registration panel's skill list ("CCSTEP1"): layer 1 only
   count
 };
 
