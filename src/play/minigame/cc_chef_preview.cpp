@@ -70,6 +70,11 @@ void start_pose(const UnitChef* c, Actor* a) {
       a->anim_def = animation_res(cls->anim_set);
   if (!a->anim_def) return;
   const char* clip = animation_res.get_order_anim_name(info->preview_idle, info->unit_kind, nullptr, a->anim_def);
+  u16 number = 0, sub = 0;
+  a->anim_def->find_animation(number, sub, clip, u8(a->owner_type()), a);
+  // A clip the model's set does not hold would leave the figure without a
+  // pose once its clock moves on.
+  if (!number || !a->anim_def->get_animation(number, sub)) return;
   a->play_animation(a->anim_def, clip, a->clock_now(), 1, 0, 0);
 }
 

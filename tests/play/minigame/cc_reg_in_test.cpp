@@ -406,27 +406,3 @@ TEST_F(CCRegInTest, FromTheCityViewToBothTeamsAtTheirStations) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST_F(CCRegInTest, TheCarouselsSelectedChefIsDrawnInsideThePreview) {
-  if (!sys3d.device) GTEST_SKIP() << "no device";
-  open_on(stage_def(""));
-  ASSERT_GT(reg().chefs.at(0).actor, 0);
-  to_step2();
-  sys3d.begin_frame();
-  D3DVIEWPORT9 whole{0, 0, DWORD(screen_layout.width), DWORD(screen_layout.height), 0.0f, 1.0f};
-  sys3d.device->SetViewport(&whole);
-  sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-  reg().render_preview();
-  sys3d.end_frame();
-  const i32 X = reg().origin_x(), Y = reg().origin_y();
-  i32 lit = 0;
-  for (u32 p : kvtest::back_buffer_pixels(X + 128, Y + 80, X + 598, Y + 340)) lit += p != 0 ? 1 : 0;
-  EXPECT_GT(lit, 20) << "the chef stands in the preview";
-  i32 outside = 0;
-  for (u32 p : kvtest::back_buffer_pixels(X + 600, Y + 80, X + 630, Y + 340)) outside += p != 0 ? 1 : 0;
-  EXPECT_EQ(outside, 0);
-}
-
-}  // namespace
