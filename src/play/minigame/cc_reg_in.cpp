@@ -120,6 +120,8 @@ bool CCRegIn::Init() {
   if (!preview_view || !preview_actors || !preview_camera) err.out_of_memory();
   dish_preview::setup_view(*preview_view, X + 128, Y + 80, X + 598, Y + 340, &preview_scene, kRegZoom, kRegFar, 0.0f,
                            150.0f);
+  // Without a draw distance the chefs would fade out once the clock moves.
+  preview_view->default_draw_distance = kRegFar;
   preview_actors->init();
   preview_camera->init();
   reset_preview_scene();

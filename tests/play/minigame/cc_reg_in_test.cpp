@@ -406,3 +406,36 @@ TEST_F(CCRegInTest, FromTheCityViewToBothTeamsAtTheirStations) {
 }
 
 }  // namespace
+
+namespace {
+
+// The preview as the place view draws it, frame after frame: the panel's
+// pass flushed, then the carousel.
+TEST_F(CCRegInTest, TheCarouselsSelectedChefStaysDrawnInsideThePreview) {
+  if (!sys3d.device) GTEST_SKIP() << "no device";
+  open_on(stage_def(""));
+  ASSERT_GT(reg().chefs.at(0).actor, 0);
+  to_step2();
+  const i32 X = reg().origin_x(), Y = reg().origin_y();
+  for (i32 f = 0; f < 30; ++f) {
+    sys.last_ms += 20;
+    sys3d.begin_frame();
+    D3DVIEWPORT9 whole{0, 0, DWORD(screen_layout.width), DWORD(screen_layout.height), 0.0f, 1.0f};
+    sys3d.device->SetViewport(&whole);
+    sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    for (u8 layer : {1, 2, 4}) reg().dispatch_draw(layer);
+    view_2d.render();
+    reg().render_preview();
+    sys3d.end_frame();
+  }
+  // The inner box's plain colour everywhere but where the chef stands.
+  const u32 box = kvtest::back_buffer_pixel(X + 130, Y + 82);
+  i32 chef = 0;
+  for (u32 p : kvtest::back_buffer_pixels(X + 128, Y + 80, X + 598, Y + 340)) chef += p != box ? 1 : 0;
+  EXPECT_GT(chef, 20) << "the chef still stands in the preview";
+  i32 outside = 0;
+  for (u32 p : kvtest::back_buffer_pixels(X + 600, Y + 82, X + 606, Y + 340)) outside += p == box ? 0 : 1;
+  EXPECT_EQ(outside, 0) << "nothing of the preview past its right edge";
+}
+
+}  // namespace
