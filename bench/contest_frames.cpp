@@ -1,173 +1,246 @@
-// The place view's frames of a cooking contest on the demo arena, the
-// program brought up as the demo day has it:
-// - the cooking stage of a round: the panel with the cooking chef's sheet
-//   (its skill table and recipe skill list), the chosen dish turning in its
-//   window, the progress bar and the mini-game button, the player's avatar
-//   and a rival's cooking, against the bare place view frame of the same
-//   arena, camera and avatars.
+// The contest's frames in the demo arena at 1024 x 768 on the software
+// renderer, each against the bare place view frame of the same scene (the
+// ARENA.FLM grid, the arena's inside, a light, 40 avatars walking):
+// - registration step 2: the stage's orbit, the registration panel's
+//   carousel of three chefs turning from one to the next and its drawing;
+// - stage step 11: the player's team walking to its stations with the
+//   camera following the first chef.
+// Aim: at most 1.5 x the bare frame.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "app/sys.h"
 #include "bench_main.h"
-#include "core/camera3d.h"
 #include "core/misc.h"
-#include "play/minigame/cc_cks_in.h"
+#include "core/screen_mode.h"
+#include "game/game.h"
+#include "game/tables/animation_res.h"
+#include "game/tables/game_play_const.h"
+#include "game/tables/model_res.h"
+#include "headless_screen.h"
+#include "lib/content_build.h"
+#include "play/minigame/cc_panels.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
+#include "play/minigame/minigame_link.h"
 #include "scene/view3d.h"
-#include "support/demo_day.h"
+#include "scene/view_2d.h"
+#include "support/data_tables.h"
 #include "support/demo_restaurant_data.h"
+#include "support/demo_city_tables.h"
+#include "view/base_view.h"
+#include "view/cam_man.h"
 #include "view/place.h"
-#include "view/place_bui.h"
 #include "view/place_view.h"
-#include "world/city/city.h"
-#include "world/city/city_array.h"
+#include "world/firm/floor_array.h"
+#include "world/firm/group.h"
 #include "world/staff/unit_player.h"
+#include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
+#include "world/unit/unit_order.h"
 #include "world/unit/unit_types.h"
 
 namespace {
 
-using kvtest::DemoDay;
-
 constexpr u32 kContestFrameMs = 16;
-constexpr const char* kCookingRound =
-    "[Round1]\n<recipe_class>ST\n[Round2]\n<recipe_class>FR\n{COMPETITORS}\n[Team]\n<team_name>QUILLET\n"
-    "<competitor>Valdor,QUILLET,55,80,5\n<round_admit>1,STEAK1,2,FISH1\n";
+constexpr i32 kCrowd = 40, kCarousel = 3;
 
-Place* contest_arena() {
-  for (i32 r = city_array.size(); r >= 1; --r) {
-    City* city = city_array.is_deleted(r) ? nullptr : city_array[r];
-    for (i32 b = city ? city->place_building_count() : 0; b >= 1; --b)
-      if (PlaceBui* bui = city->get_place_building(b); bui && bui->get_place()) return bui->get_place();
-  }
-  return nullptr;
-}
+MinigameLink contest_link;
+Place* contest_arena = nullptr;
+CookCont* stage = nullptr;
+std::vector<Unit*> crowd;
+std::vector<UnitPlayer*> team;
 
 void contest_advance() {
   sys.last_ms += kContestFrameMs;
   sys.elapsed_ms = kContestFrameMs;
   sys.game_ms += kContestFrameMs;
+  sys.speed = 1;
   ++sys.draw_count;
 }
 
-// An avatar of the side (-1 the player's) cooking at the arena's cell.
-void cooking_avatar(Place& arena, i16 team, i16 slot, i32 x, i32 y) {
-  UnitPlayer& u = *unit_array[unit_array.add(kUnitPlayer1)]->as_player();
-  UnitLook look;
-  u.init(kUnitPlayer1, u16(arena.floor_recno), x, y, look, 0);
-  arena.add_unit(u16(u.f.record_no), true);
-  u.p.contest_kitchen = team;
-  u.p.contest_slot = slot;
-  u.f.task.state = UnitPlayer::kStateCooking;
+void crowd_walk(Unit& u) {
+  i32 x = 0, y = 0;
+  for (int t = 0; t < 20; ++t) {
+    x = 2 + misc.random(55), y = 2 + misc.random(55);
+    if (std::abs(x - u.cell_x()) + std::abs(y - u.cell_y()) > 20 &&
+        contest_arena->check_area(x, y, x + 1, y + 1, false))
+      break;
+  }
+  u.go_to(UnitDestination::set(ORDER_MOVE, 0, i16(x), i16(y), 0));
 }
 
-// The contest in its cooking phase with a recipe chosen; false without one.
-bool start_cooking_round(Place& arena, u16 chef) {
-  const i32 n = cook_cont_array.add(u16(arena.floor_recno));
-  arena.cook_cont = n;
-  CookCont& c = *cook_cont_array[n];
-  std::strcpy(c.def_name, "BENCH");
-  c.def = new CookContDef;
-  const std::string text = kCookingRound;
-  c.def->parse(text.data(), u32(text.size()));
-  c.add_chef(chef);
-  c.round = 1;
-  c.phase = kContestEntered;
-  c.step = 14;
-  cook_cont_cs_panel.open();
-  if (cook_cont_cs_panel.eligible_recipes.empty()) return false;
-  cook_cont_cs_panel.set_recipe(cook_cont_cs_panel.eligible_recipes.front());
-  c.phase = kContestCooking;
-  c.step = 15;
-  Unit::waiting_time = 0;
-  cooking_avatar(arena, -1, 1, 6, 8);
-  cooking_avatar(arena, 0, 0, 14, 8);
+bool open_contest_arena() {
+  if (!start_headless_screen(1024, 768, kDefaultScreenMode)) return false;
+  kvbench::load_set_and_tables();
+  GamePlayConst::load();
+  kvtest::load_city_tables();
+  animation_res.init();
+  model_res.init();
+  group_array.init();
+  game.create_groups();
+  install_minigame_api(contest_link);
+  Place::init_globals();
+  BaseView::init_globals();
+  place_view.init();
+  misc.set_seed(20240620);
+
+  contest_arena = new Place;
+  floor_array.add(contest_arena);
+  contest_arena->init(0, 60, 60);
+  contest_arena->cook_cont = cook_cont_array.add(u16(contest_arena->floor_recno));
+  stage = cook_cont_array[contest_arena->cook_cont];
+  std::strcpy(stage->def_name, "BENCH");
+  stage->def = new CookContDef;
+  const std::string text =
+      "{REQUIREMENTS}\n[Others]\n<max_team_size>3\n{PLAYER}\n[PlayerPos]\n<player_pos>10,10,s,30,40,s\n"
+      "<player_pos>12,10,s,34,40,s\n<player_pos>14,10,s,38,40,s\n";
+  stage->def->parse(text.data(), u32(text.size()));
+  sys.view_mode = 4;
+  place_view.enter_place(contest_arena->floor_recno);
+  place_view.enter();
+  place_view.load_floor_map("ARENA.FLM");
+  place_view.add_decor("MODEL\\EXTERIOR\\DECOR\\ARENA\\", "cooking_arena", Vector3(480, 480, 0), 0);
+  place_view.add_light("DIRECTIONAL", Vector3(480, 480, 800), 0.5f, 1.2f, 0, 0.2f, 255, 255, 255);
+  for (i32 i = 0; i < kCrowd; ++i) {
+    i32 x = 0, y = 0;
+    if (!contest_arena->find_random_spot(x, y, -1)) break;
+    const i32 unit = place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", i16(x), i16(y), i % 8, "", "Chef");
+    if (unit) crowd.push_back(unit_array[unit]);
+  }
+  for (Unit* u : crowd) crowd_walk(*u);
+  Camera3D c;
+  c.x = 480, c.y = 480, c.z = 0;
+  c.h_dir = 0.6f, c.v_dir = 0.9f, c.dist = 1400;
+  place_view.view3d->set_camera(&c);
+  place_view.view3d->default_draw_distance = 20000;
+
+  // The registration's chefs: chef records of their own, off every floor.
+  cook_cont_reg_panel.Init();
+  const i16 model = model_res.search_unique("UNIQ_QUILLET", 0);
+  for (i32 i = 0; i < kCarousel; ++i) {
+    const i32 record = unit_array.add(kUnitChef);
+    if (Unit* u = record ? unit_array[record] : nullptr) {
+      u->f.look.unique_model = u16(model);
+      cook_cont_reg_panel.chefs.push_back({u16(record), 0});
+    }
+  }
+  cook_cont_reg_panel.show();
+  cook_cont_reg_panel.cook_cont = stage;
+  cook_cont_reg_panel.def = stage->def;
+  cook_cont_reg_panel.step = 2;
+  cook_cont_reg_panel.selected = 1;
+  cook_cont_reg_panel.build_preview_carousel();
+  std::printf("demo arena: %zu avatars, %d carousel chefs\n", crowd.size(), kCarousel);
   return true;
 }
 
-void stage_frames(benchmark::State& state, bool panel) {
-  panel ? cook_cont_cs_panel.show() : cook_cont_cs_panel.hide();
-  for (auto _ : state) {
-    contest_advance();
-    Unit::waiting_time += float(kContestFrameMs);
-    cook_cont_cs_panel.process();
-    place_view.process();
-    place_view.render_ordered();
-    place_view.render();
-  }
-  cook_cont_cs_panel.show();
+void crowd_on() {
+  for (Unit* u : crowd)
+    if (u->f.cur_order.order == ORDER_STOP) crowd_walk(*u);
 }
-void cooking_stage_frame(benchmark::State& s) { stage_frames(s, true); }
-void bare_place_frame(benchmark::State& s) { stage_frames(s, false); }
+
+void place_frame() {
+  contest_advance();
+  place_view.process();
+  place_view.render_ordered();
+  place_view.render();
+  crowd_on();
+}
+
+void bare_frame(benchmark::State& state) {
+  stage->step = 0;
+  for (auto _ : state) place_frame();
+}
+
+// Step 4 with the panel: the carousel turns to the next chef whenever the
+// last turn has ended.
+void registration_frame(benchmark::State& state) {
+  CCRegIn& reg = cook_cont_reg_panel;
+  stage->step = 4;
+  for (auto _ : state) {
+    if (!reg.preview_camera->is_moving()) reg.select_chef(i16(reg.selected % kCarousel + 1));
+    place_frame();
+    if (reg.preview_camera->process()) reg.preview_view->set_camera(&reg.preview_camera->current);
+    reg.render_preview();
+    for (u8 layer : {1, 2, 4}) {
+      reg.dispatch_draw(layer);
+      reg.draw_skill_table(layer);
+    }
+    view_2d.clear_batch();
+  }
+}
+
+// Step 11: the team sent from the start cells to its stations, again each
+// time it arrived, the camera following its first chef.
+void walking_frame(benchmark::State& state) {
+  for (auto _ : state) {
+    bool arrived = true;
+    for (UnitPlayer* a : team) arrived = arrived && a->f.task.state == UnitPlayer::kStateContestWait;
+    if (arrived) {
+      for (UnitPlayer* a : team) {
+        a->set_location(a->f.floor, 10 + 2 * (a->p.contest_slot - 1), 10);
+        a->f.task.state = UnitPlayer::kStateToStation;
+      }
+      place_view.camera_follow_unit(team.empty() ? 0 : team.front()->f.record_no, 500.0f, 0.2f);
+    }
+    stage->step = 11;
+    stage->unit = team.empty() ? 0 : u16(team.front()->f.record_no);
+    place_frame();
+  }
+}
+
+void make_team() {
+  for (i32 i = 1; i <= kCarousel; ++i) {
+    const i32 made = place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", i16(8 + 2 * i), 10, 4, "", "Team");
+    UnitPlayer* a = made ? unit_array[made]->as_player() : nullptr;
+    if (!a) continue;
+    a->p.contest_kitchen = -1;
+    a->p.contest_slot = i16(i);
+    a->set_task(UnitPlayer::kTaskCookContest, 0);
+    team.push_back(a);
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   install_seams();
   benchmark::AddCustomContext("measures",
-                              "the cooking stage of a contest round on the demo arena (panel, chef sheet, turning "
-                              "dish, progress bar, two avatars cooking) against the bare place view frame");
+                              "the contest's frames in the demo arena at 1024 x 768: registration step 2 with the "
+                              "carousel turning, and stage step 11 with the team walking and the camera following, "
+                              "each against the bare place view frame");
+  if (!open_contest_arena()) {
+    std::printf("no device or no demo data: nothing measured\n");
+    return 0;
+  }
+  install_minigame_api(contest_link);
+  make_team();
+  for (int i = 0; i < (kvbench::smoke() ? 2 : 60); ++i) place_frame();
+  benchmark::RegisterBenchmark("contest/bare_place_frame", bare_frame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("contest/registration_step2", registration_frame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("contest/stage_step11", walking_frame)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const std::filesystem::path dir = kvbench::enter_demo_map_dir("kv-contest-frames");
-  DemoDay day;
-  Place* arena = nullptr;
-  u16 chef = 0;
-  if (DemoDay::bring_up() && day.start_world(4242) && day.add_player_chef()) {
-    arena = contest_arena();
-    for (i32 u = 1; u <= unit_array.size() && !chef; ++u)
-      if (Unit* unit = unit_array.is_deleted(u) ? nullptr : unit_array[u]; unit && unit->as_chef()) chef = u16(u);
-  }
-  if (!arena || !chef) {
-    std::printf("no device, no demo data or no arena: nothing measured (%s)\n", DemoDay::bring_up_error.c_str());
-    return 0;
-  }
-  place_view.enter_place(arena->floor_recno);
-  place_view.enter();
-  // The arena's hall as the place benchmark dresses it.
-  place_view.load_floor_map("ARENA.FLM");
-  place_view.add_decor("MODEL\\EXTERIOR\\DECOR\\ARENA\\", "cooking_arena", Vector3(480, 480, 0), 0);
-  place_view.add_light("DIRECTIONAL", Vector3(480, 480, 800), 0.5f, 1.2f, 0, 0.2f, 255, 255, 255);
-  for (i16 y = 2; y < 57; y += 6)
-    for (i16 x = 2; x < 57; x += 6) place_view.add_item((x + y) % 4 ? "CHAIR1" : "TABLE1", "N", x, y);
-  place_view.view3d->default_draw_distance = 20000;
-  place_view.set_mode(PlaceViewMode(PlaceViewMode::kContest));
-  sys.view_mode = 4;
-  if (!start_cooking_round(*arena, chef)) {
-    std::printf("the arena's round has no eligible recipe: nothing measured\n");
-    return 0;
-  }
-  Camera3D c{};
-  place_view.view3d->get_camera(&c);
-  c.x = 480, c.y = 480, c.z = 0, c.h_dir = 0.6f, c.v_dir = 0.9f, c.dist = 1400;
-  place_view.view3d->set_camera(&c);
-  // The first frames load the textures and the dish's model.
-  for (int i = 0; i < (kvbench::smoke() ? 1 : 10); ++i) {
-    contest_advance();
-    cook_cont_cs_panel.process();
-    place_view.process();
-    place_view.render_ordered();
-    place_view.render();
-  }
-  benchmark::RegisterBenchmark("cooking_stage/frame", cooking_stage_frame)
-
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("cooking_stage/bare_frame", bare_place_frame)
-
-      ->Unit(benchmark::kMillisecond);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("Ratios:\n");
-  reporter.print_ratio("cooking stage frame / bare place view frame (CPU ms; aim at most 1.5)", "cooking_stage/frame",
-                       "cooking_stage/bare_frame", 2, true);
-  cook_cont_cs_panel.close();
+  reporter.print_ratio("registration step 2 / bare frame (ms)", "contest/registration_step2",
+                       "contest/bare_place_frame", 2);
+  reporter.print_ratio("stage step 11 / bare frame (ms)", "contest/stage_step11", "contest/bare_place_frame", 2);
+  cook_cont_reg_panel.close();
+  cook_cont_reg_panel.Release();
+  place_view.leave();
+  place_view.deinit();
+  cook_cont_array.deinit();
+  floor_array.deinit();
+  unit_array.clear();
+  BaseView::deinit_globals();
+  kvtest::release_cities_and_city_tables();
+  group_array.deinit();
+  animation_res.deinit();
+  GamePlayConst::reset();
+  kvbench::release_set_and_tables();
   benchmark::Shutdown();
-  DemoDay::bring_down();
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return 0;
 }

@@ -52,14 +52,16 @@ class MinigameApi : public GameStepSeam {
   virtual i32 round_entry(i32 /*contest*/) { return 0; }
   // The recipe of the contest's recipe record; 0 when none.
   virtual i32 contest_recipe(i32 /*contest*/) { return 0; }
-  // The recipe the contest gives contestant `slot`; 0 when none.
-  virtual i32 get_contestant_recipe(i32 /*contest*/, i32 /*slot*/) { return 0; }
-  // The contestant's station item of an item type; 0 when none.
-  virtual i32 find_station_item(i32 /*contest*/, i32 /*slot*/, i32 /*item_type*/) { return 0; }
-  // The contestant's station, presentation and judging places.
-  virtual bool station_spot(i32 /*contest*/, i32 /*slot*/, ContestSpot&) { return false; }
-  virtual bool presentation_spot(i32 /*contest*/, i32 /*slot*/, ContestSpot&) { return false; }
-  virtual bool judging_spot(i32 /*contest*/, i32 /*slot*/, ContestSpot&) { return false; }
+  // The per-contestant questions name the avatar by its unit record (rival
+  // teams number their cooks apart).
+  // The recipe the contest gives the avatar; 0 when none.
+  virtual i32 get_contestant_recipe(i32 /*contest*/, i32 /*unit*/) { return 0; }
+  // The avatar's station item of an item type; 0 when none.
+  virtual i32 find_station_item(i32 /*contest*/, i32 /*unit*/, i32 /*item_type*/) { return 0; }
+  // The avatar's station, presentation and judging places.
+  virtual bool station_spot(i32 /*contest*/, i32 /*unit*/, ContestSpot&) { return false; }
+  virtual bool presentation_spot(i32 /*contest*/, i32 /*unit*/, ContestSpot&) { return false; }
+  virtual bool judging_spot(i32 /*contest*/, i32 /*unit*/, ContestSpot&) { return false; }
 
   // ---- the cooking contest of a place (CookCont) ----
   // Made and started for the place's floor record; 0 when none was made.

@@ -105,6 +105,20 @@ class CookCont {
   void next_round();
   void score_round();
 
+  // ---- the stage run (cc_stage.cpp) ----
+  // One frame of the stage's step machine.
+  void process();
+  // What the avatars ask, by their unit records: their cells and
+  // directions, false when the definition has no such record.
+  bool get_work_pos(u16 unit_record, i32& x, i32& y, i32& dir);
+  bool get_return_pos(u16 unit_record, i32& x, i32& y, i32& dir);
+  bool get_win_pos(u16 unit_record, i32& x, i32& y, i32& dir);
+  bool get_lose_pos(u16 unit_record, i32& x, i32& y, i32& dir);
+  // The last free item of that type inside the avatar's station; 0 none.
+  i32 find_station_item(u16 unit_record, i32 kind);
+  // The recipe id a rival cooks this round; 0 none.
+  i32 get_unit_recipe(u16 unit_record);
+
   // ---- the end ----
   void award_prizes();
   void finish(bool completed);
@@ -138,6 +152,19 @@ class CookCont {
   // The dishes on show leave the floor.
   void remove_dishes();
   i32 player_round_score();
+  // The stage run's parts (cc_stage.cpp).
+  void send_teams_to_cook();
+  bool finale_pos(u16 unit_record, bool win, i32& x, i32& y, i32& dir);
+  // The team of `unit`: -1 the player's, 0 upward a rival team.
+  i32 unit_team() const;
+  i32 team_to_show() const;
+  void bring_team_on();
+  bool team_has_followers() const;
+  void skip_team();
+  bool team_at_spots() const;
+  void orbit_followed_chef();
+  void show_dish(u16 recipe_id, const u16* pos, u16& item);
+  void show_dishes();
 };
 
 // The contests by the numbers places hold (1-based).

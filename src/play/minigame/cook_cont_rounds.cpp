@@ -72,10 +72,11 @@ bool CookCont::can_register() {
     if (known < round_def.min_ingreds) return false;
   }
   const bool final_contest = d->is_final_contest();
-  for (auto it = cook_cont_reg_panel.chef_list.rbegin(); it != cook_cont_reg_panel.chef_list.rend(); ++it) {
-    UnitChef* c = CookCont::chef_of(*it);
+  for (i32 i = cook_cont_reg_panel.chef_count(); i >= 1; --i) {
+    const u16 unit_record = cook_cont_reg_panel.chefs[size_t(i - 1)].unit;
+    UnitChef* c = CookCont::chef_of(unit_record);
     if (!c || (final_contest && !c->c.main_character)) continue;
-    if (check_chef(*it) != 0) return true;
+    if (check_chef(unit_record) != 0) return true;
   }
   return false;
 }
@@ -156,6 +157,7 @@ void CookCont::enter() {
 void CookCont::start_cooking() {
   if (phase != kContestEntered) return;
   dish_done = 0;
+  send_teams_to_cook();
   bonus = 0;
   reset_mini_game_play_counts(4);
   phase = kContestCooking;

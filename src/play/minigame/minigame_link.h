@@ -1,8 +1,8 @@
 #pragma once
 // MinigameLink: what the game object asks of the cooking contests and the
 // mini-games: the tile game, and the contest object of each place with its
-// saved image. The contests' stage run and panels answer as if nothing
-// showed until they are built.
+// saved image, the stage run with its avatars' questions, and the contest
+// panels.
 #include "api/minigame_api.h"
 
 class MinigameLink final : public MinigameApi {
@@ -19,6 +19,19 @@ class MinigameLink final : public MinigameApi {
   void close_contest_panel(ContestPanel panel) override;
   void leave_tile_game() override;
   void set_contest_file_name(i32 building, const char* name) override;
+
+  i32 contest_of_place(i32 place) override;
+  i32 get_team_chef(i32 contest) override;
+  bool team_finished(i32 contest) override;
+  void set_team_finished(i32 contest, bool on) override;
+  i32 round_entry(i32 contest) override;
+  i32 contest_recipe(i32 contest) override;
+  i32 get_contestant_recipe(i32 contest, i32 unit) override;
+  i32 find_station_item(i32 contest, i32 unit, i32 item_type) override;
+  bool station_spot(i32 contest, i32 unit, ContestSpot& out) override;
+  bool presentation_spot(i32 contest, i32 unit, ContestSpot& out) override;
+  bool judging_spot(i32 contest, i32 unit, ContestSpot& out) override;
+  void process_contest(i32 contest) override;
 
   i32 make_contest(u16 floor) override;
   void delete_contest(i32 contest) override;

@@ -53,6 +53,11 @@
 #include "play/minigame/tile_game.h"
 #include "play/minigame/tile_game_in.h"
 #include "play/minigame/cc_cks_in.h"
+#include "play/minigame/cc_panels.h"
+#include "view/place.h"
+#include "view/place_bui.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
 
 namespace {
 
@@ -123,6 +128,8 @@ Panel2D* panel_of(P p) {
       return &perf_detail_panel;
     case P::performance_panel:
       return &performance_panel;
+    case P::cook_cont_reg_panel:
+      return &cook_cont_reg_panel;
     default:
       return nullptr;
   }
@@ -190,6 +197,8 @@ Panel2D* panel_of_step(int step) {
       return &perf_detail_panel;
     case panel_step::performance_panel:
       return &performance_panel;
+    case panel_step::cook_cont_reg_panel:
+      return &cook_cont_reg_panel;
     default:
       return nullptr;
   }
@@ -762,6 +771,10 @@ void PanelsLink::draw_city_panel(CityScreenPanel panel, PanelStage stage, int la
     perf_detail_panel.render_preview();
     return;
   }
+  if (panel == P::cook_cont_reg_panel && stage == PanelStage::overlay) {
+    cook_cont_reg_panel.draw_refusal(u8(layer));
+    return;
+  }
   if (stage != PanelStage::draw) return;
   if (Panel2D* p = panel_of(panel)) p->dispatch_draw(u8(layer));
 }
@@ -890,6 +903,7 @@ void PanelsLink::close_city_panel(CityPanelClose step) {
   if (step == CityPanelClose::buy_ingredients_panel && buy_ingredients_panel.is_visible())
     buy_ingredients_panel.close();
   if (step == CityPanelClose::tips_panel && tips_panel.is_visible()) tips_panel.close();
+  if (step == CityPanelClose::cook_cont_reg_panel && cook_cont_reg_panel.is_visible()) cook_cont_reg_panel.close();
   if (step == CityPanelClose::top_bar_drop_downs) top_menu_bar.close_lists();
   if (step == CityPanelClose::top_bar_third_flag) top_menu_bar.end_notice();
 }
@@ -1324,6 +1338,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::performance_panel:
       performance_panel.update();
       return;
+    case panel_step::cook_cont_reg_panel:
+      cook_cont_reg_panel.update();
+      return;
     default:
       return;
   }
@@ -1441,6 +1458,9 @@ void ShellPanelsLink::hide(int step) {
     case panel_step::performance_panel:
       performance_panel.close();
       return;
+    case panel_step::cook_cont_reg_panel:
+      cook_cont_reg_panel.close();
+      return;
     default:
       return;
   }
@@ -1518,3 +1538,9 @@ void PanelsLink::close_conversation_panels() {
 
 void PanelsLink::clear_research_report() { recipe_research_report.clear(); }
 void PanelsLink::add_research_report(i32 recipe, i32 grade) { recipe_research_report.add_researched(recipe, grade); }
+
+void ShellPanelsLink::open_contest_registration(i32 building) {
+  Occupier* o = building > 0 ? occupier_array[building] : nullptr;
+  PlaceBui* bui = o ? o->as_place_bui() : nullptr;
+  if (Place* place = bui ? bui->get_place() : nullptr) cook_cont_reg_panel.open(place->floor_recno);
+}

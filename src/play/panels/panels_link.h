@@ -68,7 +68,8 @@ class ShellPanelsLink final : public PanelSeam {
   void close_options_menu() override;
   void select_save_in_options(i32 entry) override;
   void apply_video_page() override;
-  void open_contest_registration(i32) override {}
+  // The registration panel for the contest place of the building.
+  void open_contest_registration(i32 building) override;
   // The screen fade (screen_fade); a duration in whole seconds.
   void update_fade() override;
   void draw_fade() override;

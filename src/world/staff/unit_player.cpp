@@ -186,7 +186,7 @@ void contest_process(Unit& unit) {
       if (u.p.next_contest_state) u.order_done(1);
       break;
     case UnitPlayer::kStateToStation: {
-      const bool found = contests.station_spot(contest, u.p.contest_slot, spot);
+      const bool found = contests.station_spot(contest, u.f.record_no, spot);
       contest_walk(u, found, spot, UnitPlayer::kOrderToStation, 0);
       break;
     }
@@ -195,17 +195,17 @@ void contest_process(Unit& unit) {
       u.set_task(UnitPlayer::kTaskPrepareFood, 0);
       break;
     case UnitPlayer::kStateBackToStation: {
-      const bool found = contests.station_spot(contest, u.p.contest_slot, spot);
+      const bool found = contests.station_spot(contest, u.f.record_no, spot);
       contest_walk(u, found, spot, kOrderMove, 1);
       break;
     }
     case UnitPlayer::kStatePresent: {
-      const bool found = contests.presentation_spot(contest, u.p.contest_slot, spot);
+      const bool found = contests.presentation_spot(contest, u.f.record_no, spot);
       contest_walk(u, found, spot, UnitPlayer::kOrderPresent, 0);
       break;
     }
     case UnitPlayer::kStateJudged: {
-      const bool found = contests.judging_spot(contest, u.p.contest_slot, spot);
+      const bool found = contests.judging_spot(contest, u.f.record_no, spot);
       contest_walk(u, found, spot, UnitPlayer::kOrderJudged, contests.round_entry(contest) == -1 ? 1 : 2);
       break;
     }
@@ -302,7 +302,7 @@ const RecipeSteps* prepare_steps(UnitPlayer& u) {
     return nullptr;
   }
   const i32 recipe = u.p.contest_kitchen == -1 ? contests.contest_recipe(contest)
-                                               : contests.get_contestant_recipe(contest, u.p.contest_slot);
+                                               : contests.get_contestant_recipe(contest, u.f.record_no);
   const RecipeSteps* steps = recipe_res.has_id(recipe) ? &recipe_res[recipe].steps : nullptr;
   if (!steps || steps->count <= 0) {
     u.order_done(0);
@@ -352,7 +352,7 @@ void prepare_start_step(UnitPlayer& u, const RecipeSteps& steps, const RecipeSte
   Item* tool = u.f.job_items[0] ? item_array[i32(u.f.job_items[0])] : nullptr;
   if (!tool || tool->item_type != step.tool) {
     release_item_in_use(u);
-    const i32 found = minigame_api().find_station_item(u.get_contest(), u.p.contest_slot, step.tool);
+    const i32 found = minigame_api().find_station_item(u.get_contest(), u.f.record_no, step.tool);
     tool = found ? item_array[found] : nullptr;
     if (!tool) {
       // No station item of the tool: the step is skipped.
@@ -438,7 +438,7 @@ void prepare_order_done(Unit& unit, i16 success) {
   } else {
     const i32 contest = u.get_contest();
     const i32 recipe = u.p.contest_kitchen == -1 ? minigame_api().contest_recipe(contest)
-                                                 : minigame_api().get_contestant_recipe(contest, u.p.contest_slot);
+                                                 : minigame_api().get_contestant_recipe(contest, u.f.record_no);
     const i32 count = recipe_res.has_id(recipe) ? recipe_res[recipe].steps.count : 0;
     if (count <= 0) {
       phase = 0;

@@ -58,12 +58,12 @@ class CookContScore : public ::testing::Test {
     for (i32 r = 1; r <= recipe_array.size() && !recipe_; ++r)
       if (!recipe_array.is_deleted(r) && recipe_array[r]) recipe_ = u16(r);
     ASSERT_NE(recipe_, 0);
-    cook_cont_reg_panel.chef_list = {chef_};
+    cook_cont_reg_panel.chefs = {{chef_, 0}};
     cook_cont_cs_panel.mini_game_bonus = 0;
     misc.set_seed(77);
   }
   void TearDown() override {
-    cook_cont_reg_panel.chef_list.clear();
+    cook_cont_reg_panel.chefs.clear();
     cook_cont_cs_panel.mini_game_bonus = 0;
     game.campaign = 0;
     contests_.clear();

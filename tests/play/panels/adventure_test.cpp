@@ -229,6 +229,7 @@ TEST_F(AdventureTest, AContestPlaceHidesThePanelAndWaitsForTheRegistration) {
   adventure_panel.update();
   EXPECT_EQ(city_view.walk.registration_waiting, 0);
   EXPECT_EQ(city_view.walk.arrival, 1);
+  if (cook_cont_reg_panel.is_visible()) cook_cont_reg_panel.close();
 }
 
 // ---- the shop ---------------------------------------------------------------------

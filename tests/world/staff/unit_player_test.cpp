@@ -304,7 +304,11 @@ class Contests : public SilentMinigameApi {
  public:
   i32 contest_of_place(i32 place) override { return place == 4 ? 9 : 0; }
   i32 get_team_chef(i32) override { return team_chef; }
-  i32 get_contestant_recipe(i32 contest, i32 slot) override { return contest == 9 && slot == 1 ? recipe : 0; }
+  // Asked with the avatar's unit record: the avatar of contestant 1 has one.
+  i32 get_contestant_recipe(i32 contest, i32 unit) override {
+    Unit* a = unit > 0 && unit <= unit_array.size() && !unit_array.is_deleted(unit) ? unit_array[unit] : nullptr;
+    return contest == 9 && a && a->as_player() && a->as_player()->p.contest_slot == 1 ? recipe : 0;
+  }
   i32 find_station_item(i32, i32, i32 item_type) override { return item_type == station_type ? station_item : 0; }
   bool team_finished(i32) override { return finished; }
   void set_team_finished(i32, bool on) override { finished = on; }

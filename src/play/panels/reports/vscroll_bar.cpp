@@ -63,6 +63,8 @@ constexpr VScrollStyle kVScrollStyles[] = {
     {KV_VB_TRACK, KV_VB_THUMB, {"dn", "hl", "up"}, 1, -1, -1, 8, -6, -5, 0, 0, 1},
     // the booking panel's list: "s_y_t" and the like
     {{"s_back_t", "s_back_c", "s_back_b"}, {"_t", "_c", "_b"}, {"s_y", "s_m", "s_w"}, 0, -1, -1, 8, -6, -5, 1, 1, 1, 1},
+    // the contest registration's skill list
+    {KV_VB_TRACK, KV_VB_THUMB, {"dn", "hl", "up"}, 1, -1, 0, 9, -7, -7, 0, 1, 1},
 };
 // Every form has its row: a missing one would draw nothing, silently.
 static_assert(std::size(kVScrollStyles) == size_t(VScrollForm::count));

@@ -31,6 +31,7 @@ enum class VScrollForm : u8 {
   contest_cooking,  // the cooking stage panel's recipe skills ("CCCOOKS"): layer 1 only
   chef_assignment,  // the chef assignment's ingredient rows ("CHEFASS"): layer 1 only
   performance,      // the booking panel's list ("PERFIN"): layer 1 only
+  contest_reg,      // the registration panel's skill list ("CCSTEP1"): layer 1 only
   count
 };
 
