@@ -22,6 +22,7 @@
 #include "play/minigame/cook_cont_def.h"
 #include "play/panels/manage/dish_preview.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/script/tutorial.h"
 #include "scene/bmp_res.h"
 #include "scene/view3d.h"
 #include "ui/panel_actor_list.h"
@@ -255,8 +256,8 @@ void CCRegIn::open(i32 floor_recno) {
   close_up = 0;
   build_chef_list();
   if (game.campaign == 1 && game.tutorial_level < 5) {
-    // Starting tutorial 5 and its help panel are the tutorial manager's
-    // (not built yet); the level still moves on.
+    // The contest's own tutorial, the first time campaign 1 enters one.
+    if (!tutorial.start_blocked) tutorial.start(5);
     game.tutorial_level = 5;
   }
   use_clips(true);

@@ -16,6 +16,8 @@
 #include "game/tables/item_res.h"
 #include "game/tables/model_res.h"
 #include "game/tables/recipe_res.h"
+#include "play/minigame/cc_cks_in.h"
+#include "play/minigame/cc_mgame.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
 #include "scene/view3d.h"
@@ -101,13 +103,17 @@ UnitPlayer* avatar(i32 unit_record) {
 
 // ---- the panels on the stage ----
 // The cooking stage panel, the mini-games, the score board and the result
-// panel are the contest panels' own; until they answer, nothing shows.
+// panel are the contest panels' own; the score board and the result panel
+// answer as if nothing showed until they are built.
 
-bool CCStagePanels::cooking_stage_open() { return false; }
-void CCStagePanels::open_cooking_stage() {}
-void CCStagePanels::open_cooking_end_dialog() {}
-bool CCStagePanels::minigame_open() { return false; }
-void CCStagePanels::close_minigames() {}
+bool CCStagePanels::cooking_stage_open() { return cook_cont_cs_panel.is_visible(); }
+void CCStagePanels::open_cooking_stage() { cook_cont_cs_panel.open(); }
+void CCStagePanels::open_cooking_end_dialog() { cook_cont_cs_panel.open_dialog(2); }
+bool CCStagePanels::minigame_open() { return any_mini_game_visible(); }
+void CCStagePanels::close_minigames() {
+  for (i32 n = 1; n <= 5; ++n)
+    if (cc_mini_game_panel(n)->is_visible()) cc_mini_game_panel(n)->close();
+}
 bool CCStagePanels::score_board_open() { return false; }
 void CCStagePanels::open_score_board() {}
 void CCStagePanels::open_result_panel() {}

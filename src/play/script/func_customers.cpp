@@ -5,6 +5,7 @@
 #include "play/minigame/cc_panels.h"
 #include "play/panels/manage/bingre_in.h"
 #include "play/panels/people/cust4_dlg.h"
+#include "play/panels/people/cust4_sel.h"
 #include "play/script/es_state.h"
 #include "play/script/func_commands.h"
 #include "view/city_view.h"
@@ -115,8 +116,7 @@ void func_open_customer_dialog_panel(ESFuncState&, const ScriptOwner&) { open_cu
 void func_close_customer_dialog_panel(ESFuncState&, const ScriptOwner&) { customer_dialog_panel.close(); }
 
 void func_close_customer_dialog_select_chef_panel(ESFuncState&, const ScriptOwner&) {
-  // The select-chef dialog closes itself through Cust4Sel::close once that
-  // panel exists; until then there is nothing open to close.
+  if (customer_dialog_select_chef_panel.is_visible()) customer_dialog_select_chef_panel.close();
 }
 
 void func_get_customer_dialog_panel_chef_recno(ESFuncState& call, const ScriptOwner&) {
@@ -144,7 +144,5 @@ i32 func_register_place_floor() {
 
 void func_show_cook_cont_register_interface(ESFuncState&, const ScriptOwner&) {
   const i32 floor = func_register_place_floor();
-  if (floor == 0) return;
-  // The registration panel's opening (CCRegIn::open on this floor) joins
-  // here with that panel.
+  if (floor != 0) cook_cont_reg_panel.open(floor);
 }

@@ -5,6 +5,8 @@
 
 #include "game/tables/game_play_res.h"
 #include "play/minigame/cc_cks_fixture.h"
+#include "play/minigame/cc_mgame.h"
+#include "play/minigame/cc_stage.h"
 
 namespace {
 
@@ -411,6 +413,26 @@ TEST_F(CCcksIn, TheArenaClickRectanglesFollowTheFollowedUnit) {
   place_view.camera_follow_unit(0, 0, 0);
   c.phase = kContestOpen;
   EXPECT_FALSE(panel().is_arena_click_allowed());
+}
+
+// The stage run's own panel calls reach this panel and the mini-games: the
+// open at step 14, the end-of-cooking box at step 18, and the mini-games
+// closed then.
+TEST_F(CCcksIn, TheStageRunOpensThePanelItsEndBoxAndClosesTheMiniGames) {
+  start_contest(ckstest::kTwoRounds);
+  set_cc_stage_panels(nullptr);
+  CCStagePanels& stage = cc_stage_panels();
+  cook_cont_cs_panel.close();
+  EXPECT_FALSE(stage.cooking_stage_open());
+  stage.open_cooking_stage();
+  EXPECT_TRUE(stage.cooking_stage_open());
+  EXPECT_FALSE(stage.minigame_open());
+  cc_mini_game_panel(2)->open();
+  EXPECT_TRUE(stage.minigame_open());
+  stage.close_minigames();
+  EXPECT_FALSE(stage.minigame_open());
+  stage.open_cooking_end_dialog();
+  EXPECT_EQ(panel().dialog_mode, 2);
 }
 
 }  // namespace

@@ -30,6 +30,9 @@
 #include "play/panels/manage/bingre_in.h"
 #include "play/panels/people/cust4_dlg.h"
 #include "play/script/campaign_vars.h"
+#include "play/panels/people/cust4_sel.h"
+#include "play/minigame/cc_panels.h"
+#include "play/script/tutorial.h"
 #include "play/script/es_state.h"
 #include "play/script/func_commands.h"
 #include "play/script/script_commands.h"
@@ -429,6 +432,10 @@ TEST_F(ScriptCustomers, ScriptCustomerSittingChefsAndTheDialoguePanel) {
   EXPECT_TRUE(customer_dialog_panel.is_visible());
   exec("FUNC ( \"close_city_view_interfaces\" )");  // the dialogue group stays open
   EXPECT_TRUE(customer_dialog_panel.is_visible());
+  customer_dialog_select_chef_panel.open();
+  EXPECT_TRUE(customer_dialog_select_chef_panel.is_visible());
+  exec("FUNC ( \"close_customer_dialog_select_chef_panel\" )");
+  EXPECT_FALSE(customer_dialog_select_chef_panel.is_visible());
   exec("FUNC ( \"close_customer_dialog_select_chef_panel\" ) FUNC ( \"close_customer_dialog_panel\" )");
   EXPECT_FALSE(customer_dialog_panel.is_visible());
   // No place shown: the registration opens nowhere.
@@ -456,6 +463,21 @@ TEST_F(ScriptCustomers, ScriptCustomerThePlacesPlayerUnitAndTheRegistrationFloor
   EXPECT_EQ(result("FUNC ( \"is_unit_sitting\" , -1 )").as_int(), 0);
   // The registration opens on the shown place's floor.
   EXPECT_EQ(func_register_place_floor(), arena->floor_recno);
+  // With a named contest there it opens (the suite's contests are recorded,
+  // so the arena gets one of its own).
+  const u16 level = game.tutorial_level;
+  const i32 had = arena->cook_cont;
+  const i32 contest = cook_cont_array.add(u16(arena->floor_recno));
+  ASSERT_NE(contest, 0);
+  cook_cont_array[contest]->set_file_name("HARBOURTON COOKING CONTEST 1");
+  arena->cook_cont = contest;
+  exec("FUNC ( \"show_cook_cont_register_interface\" )");
+  EXPECT_TRUE(cook_cont_reg_panel.is_visible());
+  if (cook_cont_reg_panel.is_visible()) cook_cont_reg_panel.close();
+  if (tutorial.is_running()) tutorial.stop();
+  game.tutorial_level = level;
+  arena->cook_cont = had;
+  cook_cont_array.del(contest);
   arena->player_unit = player;
   place_view.del_unit(who);
   ScriptStatementCompile back;
