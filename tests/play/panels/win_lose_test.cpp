@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "api/panels_api.h"
@@ -57,6 +58,9 @@ class WinLoseTest : public PanelsTest {
   void SetUp() override {
     PanelsTest::SetUp();
     if (IsSkipped()) return;
+    // Swapped once the program is up: swapped earlier, the end of the test
+    // would put back the seams from before the program's own were installed.
+    minigame_swap_.emplace(minigame_api, install_minigame_api, minigames_);
     saved_stage_ = game.stage, saved_campaign_ = game.campaign;
     saved_sandbox_ = game_config.sandbox_count;
     running_ = sys.running, speed_ = sys.speed, saved_speed_ = sys.saved_speed, last_draw_ = sys.last_draw_ms;
@@ -82,6 +86,7 @@ class WinLoseTest : public PanelsTest {
       game_config.sandbox_count = saved_sandbox_;
       sys.running = running_, sys.speed = speed_, sys.saved_speed = saved_speed_, sys.last_draw_ms = last_draw_;
       main_menu.show();
+      minigame_swap_.reset();
     }
     PanelsTest::TearDown();
   }
@@ -139,7 +144,7 @@ class WinLoseTest : public PanelsTest {
 
   widgettest::InputFrames input;
   RecordingMinigameApi minigames_;
-  SeamSwap<MinigameApi> minigame_swap_{minigame_api, install_minigame_api, minigames_};
+  std::optional<SeamSwap<MinigameApi>> minigame_swap_;
   u32 now_ = 7000000;
 
  private:
