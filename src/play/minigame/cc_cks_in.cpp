@@ -25,6 +25,7 @@
 #include "play/minigame/cook_cont_def.h"
 #include "play/panels/manage/dish_preview.h"
 #include "play/panels/manage/recipe_in.h"
+#include "play/panels/people/chef_as_in.h"
 #include "scene/bmp_res.h"
 #include "scene/view3d.h"
 #include "ui/panel_actor_list.h"
@@ -40,6 +41,11 @@
 CCcksIn cook_cont_cs_panel;
 BmpRes cook_cont_cs_res;
 CCcksOthers cc_cks_others;
+
+namespace {
+// The contest entry the chef assignment panel is shown.
+ChefAsContestEntry cks_assignment_entry;
+}  // namespace
 
 namespace {
 
@@ -184,6 +190,14 @@ void CCcksIn::set_recipe(i32 recipe, CookCont* contest) {
   recipe_index = it == eligible_recipes.end() ? 0 : i16(it - eligible_recipes.begin() + 1);
 }
 
+void CCcksIn::set_contest_ingredients(const std::vector<i16>& chosen) {
+  CookCont* c = get_cook_cont();
+  if (!c) return;
+  c->ingreds.clear(1);
+  for (i16 record : chosen)
+    if (record > 0) c->add_ingred(u16(record));
+}
+
 CCcksEntry CCcksIn::contest_entry() const {
   CCcksEntry e;
   CookCont* c = get_cook_cont();
@@ -261,7 +275,7 @@ void CCcksIn::process() {
   }
   if (dish_actor) turn_preview();
   recipe_menu_interface.is_open() ? recipe_button.push() : recipe_button.pop();
-  cc_cks_others.chef_assign_shown ? ingredient_button.push() : ingredient_button.pop();
+  chef_assignment_panel.is_visible() ? ingredient_button.push() : ingredient_button.pop();
 }
 
 // ---- the dialog box -------------------------------------------------------------------
@@ -315,10 +329,7 @@ bool CCcksIn::recipe_button_input() {
   ingredient_button.pop();
   CookCont* c = get_cook_cont();
   if (recipe_button.pushed) {
-    if (cc_cks_others.chef_assign_shown) {
-      cc_cks_others.chef_assign_shown = 0;
-      ++cc_cks_others.chef_assign_closes;
-    }
+    if (chef_assignment_panel.is_visible()) chef_assignment_panel.close();
     book.set_open_flag();
     const Recipe* r = chosen_recipe();
     if (c && c->phase == kContestEntered) {
@@ -377,12 +388,15 @@ bool CCcksIn::ingredient_input() {
     recipe_menu_interface.close();
     recipe_menu_interface.reset();
     UnitChef* chef = c->get_chef(c->chef);
-    cc_cks_others.chef_assign_unit = chef ? u16(chef->f.record_no) : 0;
-    cc_cks_others.chef_assign_shown = 1;
-    ++cc_cks_others.chef_assign_opens;
-  } else {
-    cc_cks_others.chef_assign_shown = 0;
-    ++cc_cks_others.chef_assign_closes;
+    // The assignment panel shows the round's recipe and the contest's
+    // chosen inventory records; its OK and reset write them back.
+    cks_assignment_entry.recipe = i16(c->recipe);
+    cks_assignment_entry.chosen.clear();
+    for (i32 i = 1; i <= c->ingred_count(); ++i) cks_assignment_entry.chosen.push_back(i16(c->get_ingred(i)));
+    chef_assignment_panel.contest_entry = &cks_assignment_entry;
+    chef_assignment_panel.open_for_contest(chef ? chef->f.record_no : 0);
+  } else if (chef_assignment_panel.is_visible()) {
+    chef_assignment_panel.close();
   }
   return true;
 }
@@ -434,7 +448,7 @@ bool CCcksIn::HandleInput(u8 already_handled) {
   RecipeIn& book = recipe_menu_interface;
   CookCont* c = get_cook_cont();
   bool handled = false;
-  if (!book.is_open() && !cc_cks_others.chef_assign_shown && quit_button.visible && quit_button.detect()) {
+  if (!book.is_open() && !chef_assignment_panel.is_visible() && quit_button.visible && quit_button.detect()) {
     sys.pause_game();
     open_dialog(1);
     handled = true;
@@ -455,7 +469,7 @@ bool CCcksIn::HandleInput(u8 already_handled) {
   if (!c || c->phase != kContestEntered) return false;
   if (!handled && book.is_open()) handled = book.input();
   if (!handled) handled = ingredient_input();
-  if (book.is_open() || cc_cks_others.chef_assign_shown) return handled;
+  if (book.is_open() || chef_assignment_panel.is_visible()) return handled;
   if (!handled) handled = cook_input();
   if (!handled) handled = chef_button_input();
   return handled;
@@ -566,7 +580,7 @@ void CCcksIn::pick_in_arena() {
 
 bool CCcksIn::is_arena_click_allowed() const {
   const CookCont* c = get_cook_cont();
-  if (!c || dialog_mode != 0 || recipe_menu_interface.is_open() || cc_cks_others.chef_assign_shown ||
+  if (!c || dialog_mode != 0 || recipe_menu_interface.is_open() || chef_assignment_panel.is_visible() ||
       is_mini_game_open())
     return false;
   for (const Button2D* b :

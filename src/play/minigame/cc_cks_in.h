@@ -44,13 +44,9 @@ struct CCcksEntry {
   DynArray* ingreds = nullptr;
 };
 
-// What the panel asks of panels that are built apart from it: the chef
-// assignment panel and the tutorial panel. Until those panels answer, these
+// What the panel asks of the tutorial panel, which is built apart from it. Until those panels answer, these
 // records stand for them; the panels' own calls replace each member.
 struct CCcksOthers {
-  u8 chef_assign_shown = 0;
-  u16 chef_assign_unit = 0;
-  i32 chef_assign_opens = 0, chef_assign_closes = 0;
   i32 tutor_minimized = 0;
   void reset() { *this = CCcksOthers(); }
 };
@@ -91,6 +87,9 @@ class CCcksIn final : public Panel2D {
   // the shown place's unless one is given.
   void set_recipe(i32 recipe, CookCont* contest = nullptr);
   CCcksEntry contest_entry() const;
+  // The chef assignment panel's choice for the round: the contest's chosen
+  // inventory records become these (non-positive ones skipped).
+  void set_contest_ingredients(const std::vector<i16>& chosen);
 
   // ---- the mini-games ----
   bool is_mini_game_open() const;

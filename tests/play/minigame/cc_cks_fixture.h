@@ -18,6 +18,7 @@
 #include "gfx/sys3d.h"
 #include "play/minigame/cc_cks_in.h"
 #include "play/minigame/cc_mgame.h"
+#include "play/panels/people/chef_as_in.h"
 #include "play/minigame/cc_panels.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
@@ -79,6 +80,8 @@ class CksTest : public ::testing::Test {
     recipe_menu_interface.reset();
     if (sys.running == 0) sys.resume_game();
     cc_cks_others.reset();
+    if (chef_assignment_panel.is_visible()) chef_assignment_panel.close();
+    chef_assignment_panel.contest_entry = nullptr;
     for (i32 k = 1; k <= 5; ++k)
       if (cc_mini_game_panel(k)->is_visible()) cc_mini_game_panel(k)->close();
     reset_mini_game_play_counts(5);

@@ -4,9 +4,15 @@
 #include <set>
 
 #include "game/tables/game_play_res.h"
+#include "game/tables/ingred_res.h"
 #include "play/minigame/cc_cks_fixture.h"
+#include "world/unit/unit_chef.h"
+#include "world/food/inventory_array.h"
+#include "world/food/recipe_array.h"
+#include "game/ingredient.h"
 #include "play/minigame/cc_mgame.h"
 #include "play/minigame/cc_stage.h"
+#include "play/panels/people/chef_as_in.h"
 
 namespace {
 
@@ -114,6 +120,40 @@ TEST_F(CCcksIn, TheBooksChoiceAndTheEntryTheAssignmentPanelReads) {
   frame();  // nothing read through the missing unit
 }
 
+// The ingredient button hands the round's recipe and chosen records to the
+// chef assignment panel, whose choice comes back as the contest's.
+TEST_F(CCcksIn, TheIngredientButtonHandsTheEntryToTheAssignmentPanelAndItsChoiceComesBack) {
+  CookCont& c = start_contest(ckstest::kTwoRounds);
+  const std::vector<u16> list = panel().eligible_recipes;
+  ASSERT_GE(list.size(), 1u);
+  panel().set_recipe(list[0]);
+  // The cook holds an ingredient of the recipe, so the button shows.
+  Recipe* r = recipe_array[list[0]];
+  if (r->ingredient_count() == 0) ASSERT_TRUE(r->add_ingredient(u16(ingred_res.search("SALMON")), 60, 1.0f, 1, 0));
+  UnitChef* cook = c.get_chef(c.chef);
+  ASSERT_NE(cook, nullptr);
+  const i32 held = cook->add_inventory(1, r->get_ingredient(1)->ingredient, 2.0f, 60, 1.0f);
+  ASSERT_GT(held, 0);
+  c.add_ingred(5);
+  frame();
+  ASSERT_TRUE(panel().ingredient_button.visible);
+  click(panel().ingredient_button);
+  ASSERT_TRUE(chef_assignment_panel.is_visible());
+  ASSERT_NE(chef_assignment_panel.contest_entry, nullptr);
+  EXPECT_EQ(chef_assignment_panel.contest_entry->recipe, i16(list[0]));
+  EXPECT_EQ(chef_assignment_panel.contest_entry->chosen, std::vector<i16>{5});
+  frame();
+  EXPECT_TRUE(panel().ingredient_button.pushed);
+  panel().set_contest_ingredients({7, 0, 9});
+  ASSERT_EQ(c.ingred_count(), 2);
+  EXPECT_EQ(c.get_ingred(1), 7);
+  EXPECT_EQ(c.get_ingred(2), 9);
+  click(panel().ingredient_button);
+  EXPECT_FALSE(chef_assignment_panel.is_visible());
+  for (i32 i = cook->inventory_count(); i >= 1; --i)
+    if (i32(cook->get_inventory(i)->record) == held) cook->remove_inventory(i);
+}
+
 TEST_F(CCcksIn, ClosingGivesTheTexturesBackTenSecondsLater) {
   start_contest(ckstest::kTwoRounds);
   draw();
@@ -135,11 +175,11 @@ TEST_F(CCcksIn, TheRecipeButtonOpensTheBookOnTheRoundOrOnTheDish) {
   CookCont& c = start_contest(ckstest::kTwoRounds);
   frame();
   // Choosing: the book in its contest mode; the assignment panel closes.
-  cc_cks_others.chef_assign_shown = 1;
+  chef_assignment_panel.open_for_contest(chef_);
+  ASSERT_TRUE(chef_assignment_panel.is_visible());
   click(panel().recipe_button);
   EXPECT_TRUE(recipe_menu_interface.is_open());
-  EXPECT_FALSE(cc_cks_others.chef_assign_shown);
-  EXPECT_EQ(cc_cks_others.chef_assign_closes, 1);
+  EXPECT_FALSE(chef_assignment_panel.is_visible());
   EXPECT_TRUE(panel().recipe_button.pushed);
   click(panel().recipe_button);
   EXPECT_FALSE(recipe_menu_interface.is_open());
@@ -289,10 +329,10 @@ TEST_F(CCcksIn, QuitAsksFirstAndIsRefusedWhileTheBookOrTheAssignmentShows) {
   start_contest(ckstest::kTwoRounds);
   sys.running = 1;
   frame();
-  cc_cks_others.chef_assign_shown = 1;
+  chef_assignment_panel.open_for_contest(chef_);
   click(panel().quit_button);
   EXPECT_EQ(panel().dialog_mode, 0);
-  cc_cks_others.chef_assign_shown = 0;
+  chef_assignment_panel.close();
   recipe_menu_interface.set_open_flag();
   click(panel().quit_button);
   EXPECT_EQ(panel().dialog_mode, 0);

@@ -13,6 +13,7 @@
 #include "game/ingredient.h"
 #include "game/tables/recipe_res.h"
 #include "gfx/texture_manager.h"
+#include "play/minigame/cc_cks_in.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/offer_fd.h"
 #include "play/panels/people/chef_in_util.h"
@@ -434,12 +435,18 @@ bool ChefAsIn::free_rows_input() {
 
 bool ChefAsIn::contest_input() {
   if (btn_ok.detect()) {
-    if (contest_entry) contest_entry->chosen = pushed_rows();
+    if (contest_entry) {
+      contest_entry->chosen = pushed_rows();
+      cook_cont_cs_panel.set_contest_ingredients(contest_entry->chosen);
+    }
     close();
     return true;
   }
   if (btn_reset.detect()) {
-    if (contest_entry) contest_entry->chosen.clear();
+    if (contest_entry) {
+      contest_entry->chosen.clear();
+      cook_cont_cs_panel.set_contest_ingredients(contest_entry->chosen);
+    }
     for (auto& r : rows) r->pop();
     return true;
   }
