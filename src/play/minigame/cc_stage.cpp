@@ -19,6 +19,7 @@
 #include "play/minigame/cc_cks_in.h"
 #include "play/minigame/cc_mgame.h"
 #include "play/minigame/cc_score_in.h"
+#include "play/minigame/cc_win_los_in.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
 #include "scene/view3d.h"
@@ -103,8 +104,7 @@ UnitPlayer* avatar(i32 unit_record) {
 }  // namespace cc_stage
 
 // The cooking stage panel, the mini-games, the score board and the result
-// panel are the contest panels' own; the result panel answers as if
-// nothing showed until it is built.
+// panel are the contest panels' own.
 
 bool CCStagePanels::cooking_stage_open() { return cook_cont_cs_panel.is_visible(); }
 void CCStagePanels::open_cooking_stage() { cook_cont_cs_panel.open(); }
@@ -116,7 +116,7 @@ void CCStagePanels::close_minigames() {
 }
 bool CCStagePanels::score_board_open() { return cook_cont_score_broad.is_visible(); }
 void CCStagePanels::open_score_board() { cook_cont_score_broad.open(); }
-void CCStagePanels::open_result_panel() {}
+void CCStagePanels::open_result_panel() { cook_cont_win_lose_panel.open(); }
 
 namespace {
 
