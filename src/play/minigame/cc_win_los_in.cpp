@@ -208,8 +208,7 @@ bool CCWinLosIn::HandleInput(u8 already_handled) {
 i32 CCWinLosIn::card_top(i32 yc, i32 cards) { return cards == 2 ? yc - 51 : cards == 3 ? yc - 122 : yc + 20; }
 
 const char* CCWinLosIn::ordinal_suffix(i32 rank) {
-  const i32 tens = rank % 100;
-  if (tens == 11 || tens == 12 || tens == 13) return "th";
+  if (rank == 11 || rank == 12 || rank == 13) return "th";
   switch (rank % 10) {
     case 1:
       return "st";
