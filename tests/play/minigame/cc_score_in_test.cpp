@@ -3,6 +3,8 @@
 // the texture's hold; drawn into the offscreen frame on the demo arena.
 #include "play/minigame/cc_board_fixture.h"
 
+#include "api/minigame_api.h"
+
 namespace {
 
 using cctest::board_clock;
@@ -168,6 +170,51 @@ TEST_F(CCScoreIn, ASingleChefContestNamesTheChefATeamContestTheCompany) {
   CookCont& team = contest(1, {{1, 0}}, 3);
   ASSERT_NE(group_array[1], nullptr);
   EXPECT_STREQ(::CCScoreIn::row_name(team, *team.def, team.results.entries[0]), group_array[1]->name);
+}
+
+}  // namespace
+
+namespace {
+
+class ContestPanelsWiring : public cctest::BoardTest {};
+
+// The stage run's own panels: step 21 opens the board, its button after the
+// last round goes to the finale; the place view draws and feeds it.
+TEST_F(ContestPanelsWiring, TheStageRunOpensTheBoardAndThePlaceViewFeedsIt) {
+  CookCont& c = contest(2, {{30, 20}, {20, 10}});
+  ASSERT_FALSE(board().is_visible());
+  c.process();
+  ASSERT_TRUE(board().is_visible());
+  EXPECT_TRUE(::cc_stage_panels().score_board_open());
+  pass(1000);
+  minigame_api().draw_contest_panel(ContestPanel::score_board, PanelStage::draw, 1);
+  minigame_api().draw_contest_panel(ContestPanel::score_board, PanelStage::draw, 4);
+  view_2d.clear_batch();
+  EXPECT_TRUE(board().drawn);
+  minigame_api().close_contest_panel(ContestPanel::score_board);
+  EXPECT_FALSE(board().is_visible());
+  EXPECT_EQ(c.step, 21);
+}
+
+// Step 24, the finale's poses done (no avatar stands here), opens the
+// result panel; a loss's quick press through the place view's input ends
+// the contest.
+TEST_F(ContestPanelsWiring, TheFinalesEndOpensTheResultPanel) {
+  CookCont& c = contest(2, {{30, 20}, {40, 10}});
+  c.results.entries[0].team = 0, c.results.entries[1].team = -1;
+  c.step = 24;
+  c.process();
+  EXPECT_EQ(c.step, 25);
+  ASSERT_TRUE(cook_cont_win_lose_panel.is_visible());
+  EXPECT_EQ(cook_cont_win_lose_panel.page, ::CCWinLosIn::kLosing);
+  place_->access = 1;
+  minigame_api().draw_contest_panel(ContestPanel::win_lose, PanelStage::draw, 1);
+  view_2d.clear_batch();
+  input_.press(300, 300);
+  input_.release(300, 300);
+  EXPECT_TRUE(minigame_api().contest_panel_input(ContestPanel::win_lose));
+  EXPECT_EQ(place_->access, 0);
+  EXPECT_FALSE(cook_cont_win_lose_panel.is_visible());
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ TEST_F(CCWinLosIn, TheWinnersPagesFollowWhatThePrizeCarries) {
     EXPECT_EQ(pages(), k.pages) << k.what;
     // Page 9 finished the contest: the place left, the contest open again.
     EXPECT_EQ(place_->access, 0) << k.what;
+    EXPECT_FALSE(result().is_visible()) << k.what;  // leaving the place closed it
     EXPECT_EQ(c.phase, 0u) << k.what;
     if (result().is_visible()) result().close();
     cook_cont_array.del(contest_);
