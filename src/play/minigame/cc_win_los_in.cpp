@@ -144,7 +144,7 @@ void CCWinLosIn::open() {
     const UnitChef* chef = c->get_chef(i);
     const i32 now = chef ? pop_rank.find_unit(u16(chef->f.record_no)) : 0;
     // A chef that leaves the ranking has no better place to show.
-    rank_up[i - 1] = now > 0 && now < before[i - 1] ? 1 : 0;
+    rank_up[i - 1] = rank_improved(before[i - 1], now) ? 1 : 0;
   }
   page_time = Misc::get_time();
   page = prev_page = player_won() ? 0 : kLosing;

@@ -38,6 +38,9 @@ class CCWinLosIn final : public Panel2D {
   CookCont* get_cook_cont() const;
   CookContDef* get_def() const;
 
+  // Whether a chef's ranking position (0: none) got better.
+  static bool rank_improved(i32 before, i32 after) { return after > 0 && after < before; }
+
   // ---- layout ----
   // The first card's top for `cards` cards stacked 142 pixels apart.
   static i32 card_top(i32 yc, i32 cards);

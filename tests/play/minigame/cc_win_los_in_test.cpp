@@ -198,7 +198,7 @@ TEST_F(CCWinLosIn, SkillCardsStackAndTheBarGrowsFromBeforeToAfter) {
   EXPECT_NEAR(bar_pixels(0), 80, 2);
   pass(2000);
   draw_result();
-  EXPECT_NEAR(bar_pixels(0), 100, 2);
+  for (i32 card : {0, 1, 2}) EXPECT_NEAR(bar_pixels(card), 100, 2) << card;
 }
 
 TEST_F(CCWinLosIn, OnlyAChefWhoseRankImprovedGetsAFlag) {
@@ -208,6 +208,12 @@ TEST_F(CCWinLosIn, OnlyAChefWhoseRankImprovedGetsAFlag) {
   result().open();
   const UnitChef* chef = c.get_chef(1);
   ASSERT_NE(chef, nullptr);
+  // New in the ranking, or out of it, is no better place.
+  EXPECT_FALSE(::CCWinLosIn::rank_improved(0, 5));
+  EXPECT_FALSE(::CCWinLosIn::rank_improved(5, 0));
+  EXPECT_FALSE(::CCWinLosIn::rank_improved(3, 5));
+  EXPECT_FALSE(::CCWinLosIn::rank_improved(4, 4));
+  EXPECT_TRUE(::CCWinLosIn::rank_improved(5, 3));
   // Without a prize that moves the ranking no flag is set, and page 8 is skipped.
   EXPECT_EQ(result().rank_up[0], 0);
   EXPECT_EQ(pages(), (std::vector<i32>{0, 1, 2, 3, 7, 9}));
