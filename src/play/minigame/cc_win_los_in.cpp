@@ -377,7 +377,7 @@ void CCWinLosIn::draw_page(i32 which, bool out) {
                                         kWinLosWhite, 0, 2, 0);
         }
         put(plain, xc + 10, cy + 85, "skillimp", bitmaps);
-        put(fade, xc + 180, cy, wl_chef_key(c->get_chef(i)), chef_bitmaps);
+        put(plain, xc + 180, cy, wl_chef_key(c->get_chef(i)), chef_bitmaps);
       }
       return;
     }
@@ -385,7 +385,7 @@ void CCWinLosIn::draw_page(i32 which, bool out) {
       put(frame, xc, yc + 20, "bg", bitmaps, xc + L, yc + 132);
       put(plain, xc + 10, yc + 35, "RECIPE", bitmaps);
       if (const RecipeInfo* r = prize && prize->recipe_count() ? wl_recipe(prize->recipes[0]) : nullptr)
-        put(fade, xc + 38, yc + 45, r->code, recipe_bitmaps);
+        put(plain, xc + 38, yc + 45, r->code, recipe_bitmaps);
       put(slide, xc + 10, yc + 10, "TI-RECIP", bitmaps);
       draw_chef_row(fade);
       return;
@@ -396,7 +396,7 @@ void CCWinLosIn::draw_page(i32 which, bool out) {
       for (i32 k = prize ? prize->ingred_count() : 0; k >= 1; --k, x += 68) {
         put(plain, x, yc + 40, "INGRED", bitmaps);
         if (const IngredInfo* g = wl_ingred(prize->ingreds[size_t(k - 1)]))
-          put(fade, x + 2, yc + 50, (std::string("_") + g->code).c_str(), ingred_bitmaps);
+          put(plain, x + 2, yc + 50, (std::string("_") + g->text).c_str(), ingred_bitmaps);
       }
       draw_chef_row(fade);
       return;
@@ -419,7 +419,7 @@ void CCWinLosIn::draw_page(i32 which, bool out) {
         put(slide, xc + 10, cy - 10, "ti_chefR", bitmaps);
         put(plain, xc + 20, cy + 72, "t_starch", bitmaps);
         const UnitChef* chef = c->get_chef(i);
-        put(fade, xc + 180, cy, wl_chef_key(chef), chef_bitmaps);
+        put(plain, xc + 180, cy, wl_chef_key(chef), chef_bitmaps);
         const i32 rank = chef ? pop_rank.find_unit(u16(chef->f.record_no)) : 0;
         const i32 x = put_digits(xc + 20, cy + 15, misc.format_short(i16(rank), 1), plain);
         put(plain, x, cy + 30, ordinal_suffix(rank), bitmaps);
@@ -431,10 +431,10 @@ void CCWinLosIn::draw_page(i32 which, bool out) {
   }
 }
 
-void CCWinLosIn::draw_card_texts() {
+std::string CCWinLosIn::card_text() const {
   const CookContPrize* prize = player_prize();
-  if (!prize) return;
   std::string text;
+  if (!prize) return text;
   if (page == 5 && prize->recipe_count()) {
     if (const RecipeInfo* r = wl_recipe(prize->recipes[0])) text = r->name;
   } else if (page == 6) {
@@ -442,6 +442,11 @@ void CCWinLosIn::draw_card_texts() {
       if (const IngredInfo* g = wl_ingred(prize->ingreds[size_t(k - 1)])) text += std::string(g->name) + ", ";
     if (text.size() >= 2) text.resize(text.size() - 2);
   }
+  return text;
+}
+
+void CCWinLosIn::draw_card_texts() {
+  const std::string text = card_text();
   if (text.empty()) return;
   const i32 xc = wl_xc(), yc = wl_yc();
   font_verdana_12_bold.put_paragraph(i16(xc + 10), i16(yc + 105), i16(xc + 210), i16(yc + 125), text.c_str(),

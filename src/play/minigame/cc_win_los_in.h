@@ -53,6 +53,9 @@ class CCWinLosIn final : public Panel2D {
   // Draws the pictures of the text from x (other characters skipped); the
   // x after the last.
   i32 put_digits(i32 x, i32 y, const std::string& text, i32 anim);
+  // The text of the recipe or the ingredients card (pages 5 and 6); ""
+  // on other pages.
+  std::string card_text() const;
   // The chef's skill now in the prize's field; 0 without a field.
   static i32 chef_skill(const CookContPrize& prize, i32 chef_index, const CookCont& c);
 

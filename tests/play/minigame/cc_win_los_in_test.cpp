@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
 #include "world/firm/pop_rank.h"
 
@@ -199,6 +200,26 @@ TEST_F(CCWinLosIn, SkillCardsStackAndTheBarGrowsFromBeforeToAfter) {
   pass(2000);
   draw_result();
   for (i32 card : {0, 1, 2}) EXPECT_NEAR(bar_pixels(card), 100, 2) << card;
+}
+
+TEST_F(CCWinLosIn, TheCardsNameTheRecipeAndTheIngredientsLastFirstSkippingUnknownIds) {
+  CookContPrize prize;
+  const i16 salmon = ingred_res.search("SALMON"), beef = ingred_res.search("BEEF");
+  ASSERT_GT(salmon, 0);
+  ASSERT_GT(beef, 0);
+  prize.ingreds = {salmon, 30000, beef};
+  prize.recipes = {30000};
+  won(&prize);
+  result().open();
+  result().page = 6;
+  EXPECT_EQ(result().card_text(), "Beef, Salmon");
+  result().page = 5;
+  EXPECT_EQ(result().card_text(), "");
+  result().page = 6;
+  draw_result();  // the unknown ids draw nothing and read nothing
+  cook_cont_array[contest_]->def->prizes[0].recipes = {1};
+  result().page = 5;
+  EXPECT_EQ(result().card_text(), recipe_res[1].name);
 }
 
 TEST_F(CCWinLosIn, OnlyAChefWhoseRankImprovedGetsAFlag) {
