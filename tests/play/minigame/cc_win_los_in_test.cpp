@@ -7,7 +7,6 @@
 
 #include "game/tables/ingred_res.h"
 #include "game/tables/recipe_res.h"
-#include "world/firm/pop_rank.h"
 
 namespace {
 
@@ -229,14 +228,23 @@ TEST_F(CCWinLosIn, OnlyAChefWhoseRankImprovedGetsAFlag) {
   result().open();
   const UnitChef* chef = c.get_chef(1);
   ASSERT_NE(chef, nullptr);
+  EXPECT_EQ(result().rank_up[0], 0);
   // New in the ranking, or out of it, is no better place.
   EXPECT_FALSE(::CCWinLosIn::rank_improved(0, 5));
   EXPECT_FALSE(::CCWinLosIn::rank_improved(5, 0));
   EXPECT_FALSE(::CCWinLosIn::rank_improved(3, 5));
   EXPECT_FALSE(::CCWinLosIn::rank_improved(4, 4));
   EXPECT_TRUE(::CCWinLosIn::rank_improved(5, 3));
+  // A flagged chef's card shows its position's digit pictures.
+  result().rank_up[0] = 1;
+  result().page = 8, result().prev_page = 7, result().page_time = board_clock;
+  pass(1000);
+  draw_result();
+  const i32 xc = (screen_layout.width - 304) / 2, yc = (screen_layout.height - 112) / 2;
+  EXPECT_GT(count_colour(xc + 20, yc + 35, xc + 50, yc + 75, ColorRGBA(255, 215, 60, 255)), 3);
+  result().rank_up[0] = 0;
+  result().page = 0;
   // Without a prize that moves the ranking no flag is set, and page 8 is skipped.
-  EXPECT_EQ(result().rank_up[0], 0);
   EXPECT_EQ(pages(), (std::vector<i32>{0, 1, 2, 3, 7, 9}));
 }
 
