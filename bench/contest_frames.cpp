@@ -4,7 +4,9 @@
 // - registration step 2: the stage's orbit, the registration panel's
 //   carousel of three chefs turning from one to the next and its drawing;
 // - stage step 11: the player's team walking to its stations with the
-//   camera following the first chef.
+//   camera following the first chef;
+// - the score board during its reveal (reopened when the last row is in);
+// - the result panel on its skill page, three chefs' cards and bars.
 // Aim: at most 1.5 x the bare frame.
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,8 @@
 #include "headless_screen.h"
 #include "lib/content_build.h"
 #include "play/minigame/cc_panels.h"
+#include "play/minigame/cc_score_in.h"
+#include "play/minigame/cc_win_los_in.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
 #include "play/minigame/minigame_link.h"
@@ -96,7 +100,8 @@ bool open_contest_arena() {
   stage->def = new CookContDef;
   const std::string text =
       "{REQUIREMENTS}\n[Others]\n<max_team_size>3\n{PLAYER}\n[PlayerPos]\n<player_pos>10,10,s,30,40,s\n"
-      "<player_pos>12,10,s,34,40,s\n<player_pos>14,10,s,38,40,s\n";
+      "<player_pos>12,10,s,34,40,s\n<player_pos>14,10,s,38,40,s\n[Round1]\n<recipe_class>ST\n[Round2]\n"
+      "<recipe_class>FR\n";
   stage->def->parse(text.data(), u32(text.size()));
   sys.view_mode = 4;
   place_view.enter_place(contest_arena->floor_recno);
@@ -119,6 +124,11 @@ bool open_contest_arena() {
 
   // The registration's chefs: chef records of their own, off every floor.
   cook_cont_reg_panel.Init();
+  cook_cont_score_res.load("CCSCORE");
+  cook_cont_winlose_res.load("CCWINLOS");
+  cook_cont_winlose_chef_res.load("CCWLCHEF");
+  cook_cont_score_broad.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+  cook_cont_win_lose_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
   const i16 model = model_res.search_unique("UNIQ_QUILLET", 0);
   for (i32 i = 0; i < kCarousel; ++i) {
     const i32 record = unit_array.add(kUnitChef);
@@ -192,6 +202,49 @@ void walking_frame(benchmark::State& state) {
   }
 }
 
+// The board of round 1 with three entries, its reveal running.
+void score_board_frame(benchmark::State& state) {
+  CCScoreIn& board = cook_cont_score_broad;
+  stage->step = 21;
+  stage->round = 1;
+  stage->results.entries = {{-1, {30, 0}}, {0, {30, 0}}, {1, {20, 0}}};
+  board.open();
+  for (auto _ : state) {
+    if (Misc::get_time() - board.open_time > CCScoreIn::kSlideMs + 4 * CCScoreIn::kRowMs) board.open();
+    place_frame();
+    board.update();
+    for (u8 layer : {1, 2, 4}) board.dispatch_draw(layer);
+    view_2d.clear_batch();
+  }
+  board.close();
+  stage->results.entries.clear();
+}
+
+// The result panel's skill page for the three carousel chefs.
+void result_page_frame(benchmark::State& state) {
+  CCWinLosIn& result = cook_cont_win_lose_panel;
+  stage->step = 25;
+  stage->results.entries = {{-1, {50, 40}}, {0, {30, 20}}};
+  for (const CCRegInChef& c : cook_cont_reg_panel.chefs) stage->add_chef(c.unit);
+  CookContPrize prize;
+  prize.skill_points = 10;
+  prize.skill_class = 1, prize.skill_type = 4;
+  stage->def->prizes = {prize};
+  result.show();
+  result.page = 4, result.prev_page = 3;
+  for (auto _ : state) {
+    if (Misc::get_time() - result.page_time > CCWinLosIn::kBarDelayMs + CCWinLosIn::kBarMs)
+      result.page_time = Misc::get_time();
+    place_frame();
+    for (u8 layer : {1, 2, 4}) result.dispatch_draw(layer);
+    view_2d.clear_batch();
+  }
+  result.close();
+  stage->chefs.clear(1);
+  stage->def->prizes.clear();
+  stage->results.entries.clear();
+}
+
 void make_team() {
   for (i32 i = 1; i <= kCarousel; ++i) {
     const i32 made = place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", i16(8 + 2 * i), 10, 4, "", "Team");
@@ -222,14 +275,25 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("contest/bare_place_frame", bare_frame)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("contest/registration_step2", registration_frame)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("contest/stage_step11", walking_frame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("contest/score_board_reveal", score_board_frame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("contest/result_skill_page", result_page_frame)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("registration step 2 / bare frame (ms)", "contest/registration_step2",
                        "contest/bare_place_frame", 2);
   reporter.print_ratio("stage step 11 / bare frame (ms)", "contest/stage_step11", "contest/bare_place_frame", 2);
+  reporter.print_ratio("score board reveal / bare frame (ms)", "contest/score_board_reveal", "contest/bare_place_frame",
+                       2);
+  reporter.print_ratio("result skill page / bare frame (ms)", "contest/result_skill_page", "contest/bare_place_frame",
+                       2);
   cook_cont_reg_panel.close();
   cook_cont_reg_panel.Release();
+  cook_cont_score_broad.Panel2D::close();
+  cook_cont_win_lose_panel.Panel2D::close();
+  cook_cont_score_res.release();
+  cook_cont_winlose_res.release();
+  cook_cont_winlose_chef_res.release();
   place_view.leave();
   place_view.deinit();
   cook_cont_array.deinit();

@@ -18,6 +18,8 @@
 #include "game/tables/recipe_res.h"
 #include "play/minigame/cc_cks_in.h"
 #include "play/minigame/cc_mgame.h"
+#include "play/minigame/cc_score_in.h"
+#include "play/minigame/cc_win_los_in.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
 #include "scene/view3d.h"
@@ -101,10 +103,8 @@ UnitPlayer* avatar(i32 unit_record) {
 
 }  // namespace cc_stage
 
-// ---- the panels on the stage ----
 // The cooking stage panel, the mini-games, the score board and the result
-// panel are the contest panels' own; the score board and the result panel
-// answer as if nothing showed until they are built.
+// panel are the contest panels' own.
 
 bool CCStagePanels::cooking_stage_open() { return cook_cont_cs_panel.is_visible(); }
 void CCStagePanels::open_cooking_stage() { cook_cont_cs_panel.open(); }
@@ -114,9 +114,9 @@ void CCStagePanels::close_minigames() {
   for (i32 n = 1; n <= 5; ++n)
     if (cc_mini_game_panel(n)->is_visible()) cc_mini_game_panel(n)->close();
 }
-bool CCStagePanels::score_board_open() { return false; }
-void CCStagePanels::open_score_board() {}
-void CCStagePanels::open_result_panel() {}
+bool CCStagePanels::score_board_open() { return cook_cont_score_broad.is_visible(); }
+void CCStagePanels::open_score_board() { cook_cont_score_broad.open(); }
+void CCStagePanels::open_result_panel() { cook_cont_win_lose_panel.open(); }
 
 namespace {
 

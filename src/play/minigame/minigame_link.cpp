@@ -2,6 +2,8 @@
 
 #include "play/minigame/cc_mgame.h"
 #include "play/minigame/cc_panels.h"
+#include "play/minigame/cc_score_in.h"
+#include "play/minigame/cc_win_los_in.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
 #include "play/minigame/tile_game.h"
@@ -26,6 +28,10 @@ BmpRes* MinigameLink::bitmap_set(BmpStep step) {
       return &cook_cont_step1_res;
     case BmpStep::cook_cont_cs_res:
       return &cook_cont_cs_res;
+    case BmpStep::cook_cont_score_res:
+      return &cook_cont_score_res;
+    case BmpStep::cook_cont_winlose_chef_res:
+      return &cook_cont_winlose_chef_res;
     case BmpStep::tile_game_res:
       return &tile_game_res;
     default:
@@ -38,6 +44,8 @@ void MinigameLink::load(ResStep step) {
   // Opened once, hidden, unscaled, with input on.
   if (CCMGame* g = mini_game_of_step(step)) g->Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
   if (step == ResStep::cook_cont_cs_panel) cook_cont_cs_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+  if (step == ResStep::cook_cont_score_broad) cook_cont_score_broad.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+  if (step == ResStep::cook_cont_win_lose_panel) cook_cont_win_lose_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
   if (step == ResStep::tile_game_panel) tile_game_panel.open(-1, -1, 0, 0, 0, 1, 0);
   if (step == ResStep::tile_game_win_lose_panel) tile_game_win_lose_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
 }
@@ -48,6 +56,10 @@ void MinigameLink::release(ResStep step) {
   if (step == ResStep::tile_game_win_lose_panel) tile_game_win_lose_panel.Panel2D::close();
   if (step == ResStep::tile_game_levels) tile_game.deinit();
   if (step == ResStep::cook_cont_cs_panel) cook_cont_cs_panel.Panel2D::close();
+  if (step == ResStep::cook_cont_win_lose_panel && cook_cont_win_lose_panel.is_created())
+    cook_cont_win_lose_panel.Panel2D::close();
+  if (step == ResStep::cook_cont_score_broad && cook_cont_score_broad.is_created())
+    cook_cont_score_broad.Panel2D::close();
   if (step == ResStep::cook_cont_reg_panel && cook_cont_reg_panel.is_created()) cook_cont_reg_panel.Release();
 }
 
@@ -55,6 +67,8 @@ bool MinigameLink::contest_panel_input(ContestPanel panel) {
   if (panel == ContestPanel::registration)
     return cook_cont_reg_panel.is_created() && cook_cont_reg_panel.dispatch_input(0);
   if (panel == ContestPanel::cooking_stage) return cook_cont_cs_panel.dispatch_input(0);
+  if (panel == ContestPanel::score_board) return cook_cont_score_broad.dispatch_input(0);
+  if (panel == ContestPanel::win_lose) return cook_cont_win_lose_panel.dispatch_input(0);
   if (panel == ContestPanel::tile_game) return tile_game_panel.dispatch_input(0);
   CCMGame* g = mini_game_of_panel(panel);
   return g && g->dispatch_input(0);
@@ -76,6 +90,14 @@ void MinigameLink::draw_contest_panel(ContestPanel panel, PanelStage stage, int 
     if (stage == PanelStage::overlay) cook_cont_cs_panel.draw_dialog(u8(layer));
     return;
   }
+  if (panel == ContestPanel::score_board) {
+    if (stage == PanelStage::draw) cook_cont_score_broad.dispatch_draw(u8(layer));
+    return;
+  }
+  if (panel == ContestPanel::win_lose) {
+    if (stage == PanelStage::draw) cook_cont_win_lose_panel.dispatch_draw(u8(layer));
+    return;
+  }
   if (panel == ContestPanel::tile_game) {
     if (stage == PanelStage::draw) tile_game_panel.dispatch_draw(u8(layer));
     return;
@@ -89,6 +111,8 @@ void MinigameLink::draw_contest_panel(ContestPanel panel, PanelStage stage, int 
 void MinigameLink::close_contest_panel(ContestPanel panel) {
   if (panel == ContestPanel::registration && cook_cont_reg_panel.is_visible()) cook_cont_reg_panel.close();
   if (panel == ContestPanel::cooking_stage && cook_cont_cs_panel.is_visible()) cook_cont_cs_panel.close();
+  if (panel == ContestPanel::score_board && cook_cont_score_broad.is_visible()) cook_cont_score_broad.close();
+  if (panel == ContestPanel::win_lose && cook_cont_win_lose_panel.is_visible()) cook_cont_win_lose_panel.close();
   if (panel == ContestPanel::tile_game) tile_game_panel.close_game();
   if (CCMGame* g = mini_game_of_panel(panel)) g->close();
 }

@@ -50,6 +50,8 @@
 #include "play/panels/manage/offer_fd.h"
 #include "play/panels/people/pdetai_in.h"
 #include "play/panels/people/perf_in.h"
+#include "play/minigame/cc_score_in.h"
+#include "play/minigame/cc_win_los_in.h"
 #include "play/minigame/tile_game.h"
 #include "play/minigame/tile_game_in.h"
 #include "play/minigame/cc_cks_in.h"
@@ -1229,6 +1231,12 @@ void ShellPanelsLink::update(int step) {
       return;
     case panel_step::cook_cont_cs_panel:
       cook_cont_cs_panel.process();
+      return;
+    case panel_step::cook_cont_score_broad:
+      cook_cont_score_broad.update();
+      return;
+    case panel_step::cook_cont_win_lose_panel:
+      cook_cont_win_lose_panel.update();
       return;
     case panel_step::bot_menu_bar:
       bot_menu_bar.update();
