@@ -1,0 +1,354 @@
+// The tutorial help panel over tutorial 1 of the built data: its placement
+// and clamping, minimising, the arrows drawn into the offscreen frame, NEXT,
+// COMPLETE and Escape from the keyboard, the voice, the handler rows, the
+// shared input gate and tutorial 1's step rules.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "api/panels_api.h"
+#include "app/seams/panel_seam.h"
+#include "app/sys.h"
+#include "audio/sound_man.h"
+#include "core/screen_mode.h"
+#include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/tutor_in.h"
+#include "play/panels/menus/main_menu.h"
+#include "play/panels/menus/option_menu.h"
+#include "play/panels/panels_fixture.h"
+#include "play/script/tutorial.h"
+#include "support/back_buffer_pixel.h"
+#include "ui/widget_test_util.h"
+#include "view/city_view.h"
+
+namespace {
+
+using panelstest::PanelsTest;
+
+// The arrows' red of the set TUTORIN.
+constexpr u32 kArrowRed = 0xE63C28;
+
+bool red_in(i32 x1, i32 y1, i32 x2, i32 y2) {
+  for (u32 p : kvtest::back_buffer_pixels(x1, y1, x2, y2))
+    if ((p & 0xFFFFFF) == kArrowRed) return true;
+  return false;
+}
+
+class TutorInTest : public PanelsTest {
+ protected:
+  void SetUp() override {
+    PanelsTest::SetUp();
+    if (IsSkipped()) return;
+    main_menu.hide();
+    if (option_menu.is_visible()) option_menu.hide();
+    saved_ms_ = sys.last_ms;
+    saved_view_mode_ = sys.view_mode;
+    sys.last_ms = 500000;
+    TutorIn::next_arrow_tick = 0;
+    tutorial.start(1);
+    tutorial_panel.open();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      tutorial_panel.hide();
+      if (option_menu.is_visible()) option_menu.hide();
+      if (tutorial.is_running()) {
+        tutorial.cleanup();
+        tutorial.stop();
+      }
+      sys.resume_game();
+      sys.last_ms = saved_ms_;
+      sys.view_mode = saved_view_mode_;
+      city_view.set_view_mode(ViewMode(ViewMode::kCity));
+      main_menu.show();
+    }
+    PanelsTest::TearDown();
+  }
+  // One frame as the city view runs it: the panel drawn in its three
+  // passes, its update, then the input.
+  void frame() {
+    panelstest::draw_frame([] {
+      for (int layer : {1, 2, 4})
+        panels_api().draw_city_panel(CityScreenPanel::tutorial_panel, PanelStage::draw, layer);
+    });
+    panel_seam().update(panel_step::tutorial_panel);
+    tutorial_panel.dispatch_input(0);
+  }
+  void key(u32 k) {
+    input.key(k);
+    frame();
+    input.key_up(k);
+    frame();
+  }
+  static void go_to_step(i32 s) {
+    while (tutorial.cur_step() < s) tutorial.next_step();
+  }
+
+  widgettest::InputFrames input;
+  u32 saved_ms_ = 0;
+  i8 saved_view_mode_ = 0;
+};
+
+TEST_F(TutorInTest, OpenShowsStepZeroWhereTheTutorialPlacedIt) {
+  const TutorialPanelPlace want =
+      Tutorial::panel_place(*tutorial.cur_step_rec(), screen_layout.width, screen_layout.height);
+  EXPECT_TRUE(tutorial_panel.is_visible());
+  EXPECT_TRUE(tutorial_panel.is_full_size());
+  EXPECT_EQ(tutorial_panel.x1, want.x);
+  EXPECT_EQ(tutorial_panel.y1, want.y);
+  EXPECT_EQ(tutorial_panel.x2 - tutorial_panel.x1 + 1, want.width);
+  EXPECT_EQ(tutorial_panel.contest_closed, 0);
+  frame();
+  // The frame's cream fill inside, NEXT shown, COMPLETE not.
+  EXPECT_EQ(kvtest::back_buffer_pixel(tutorial_panel.x1 + 30, tutorial_panel.y1 + 8), 0xFAF4E0u);
+  EXPECT_TRUE(tutorial_panel.button_next.visible);
+  EXPECT_FALSE(tutorial_panel.button_complete.visible);
+  EXPECT_FALSE(tutorial_panel.button_max.visible);
+  // A step on the right half keeps its distance from the right edge.
+  tutorial.next_step();
+  const TutorialStep& s1 = *tutorial.cur_step_rec();
+  ASSERT_GE(s1.x, (800 - s1.width) / 2);
+  EXPECT_EQ(tutorial_panel.x1, screen_layout.width + s1.x - 801);
+}
+
+TEST_F(TutorInTest, SetRectClampsOnScreenAndMinimisingKeepsTheFirstRectangle) {
+  const i32 W = screen_layout.width, H = screen_layout.height;
+  struct Case {
+    i16 x, y, w, h;
+    i32 want_x, want_y;
+  } cases[] = {
+      {950, 100, 200, 120, W - 200, 100},
+      {-40, -7, 200, 120, 0, 0},
+      {10, i16(H - 50), 200, 120, 10, H - 120},
+      // Wider than the screen: never negative.
+      {5, 5, i16(W + 100), 50, 0, 5},
+  };
+  for (const Case& c : cases) {
+    tutorial_panel.set_rect(c.x, c.y, c.w, c.h);
+    EXPECT_EQ(tutorial_panel.x1, c.want_x) << c.x;
+    EXPECT_EQ(tutorial_panel.y1, c.want_y) << c.y;
+    EXPECT_EQ(tutorial_panel.x2, c.want_x + c.w - 1);
+    EXPECT_EQ(tutorial_panel.button_next.x2, tutorial_panel.x2 - 25);
+    EXPECT_EQ(tutorial_panel.button_min.x1, tutorial_panel.x1 + 15);
+  }
+  // A panel dragged off screen is pulled back by the next frame.
+  tutorial_panel.set_rect(100, 100, 200, 150);
+  tutorial_panel.x1 = 950, tutorial_panel.x2 = 1149;
+  frame();
+  EXPECT_EQ(tutorial_panel.x1, W - 200);
+
+  tutorial_panel.set_rect(100, 120, 200, 150);
+  tutorial_panel.minimize();
+  EXPECT_TRUE(tutorial_panel.is_minimised());
+  EXPECT_EQ(tutorial_panel.x1, W - (TutorIn::label_width(1) + 80));
+  EXPECT_EQ(tutorial_panel.y1, 32);
+  EXPECT_FALSE(tutorial_panel.button_next.visible);
+  EXPECT_TRUE(tutorial_panel.button_max.visible);
+  tutorial_panel.minimize();
+  tutorial_panel.restore();
+  EXPECT_EQ(tutorial_panel.x1, 100);
+  EXPECT_EQ(tutorial_panel.y1, 120);
+  EXPECT_EQ(tutorial_panel.x2, 299);
+  EXPECT_TRUE(tutorial_panel.button_next.visible);
+  tutorial_panel.restore();
+  EXPECT_EQ(tutorial_panel.x1, 100);
+  EXPECT_EQ(tutorial_panel.y2, 269);
+}
+
+TEST_F(TutorInTest, ArrowFrameStepsEveryFiftyMillisecondsAndWraps) {
+  tutorial_panel.arrow_frame = 9;
+  sys.last_ms = 600000;
+  tutorial_panel.update();
+  EXPECT_EQ(tutorial_panel.arrow_frame, 10);
+  sys.last_ms += 50;  // not yet past the tick
+  tutorial_panel.update();
+  EXPECT_EQ(tutorial_panel.arrow_frame, 10);
+  sys.last_ms += 1;
+  tutorial_panel.update();
+  EXPECT_EQ(tutorial_panel.arrow_frame, 1);
+  // A hidden panel does nothing.
+  tutorial_panel.Panel2D::hide();
+  sys.last_ms += 100;
+  tutorial_panel.update();
+  EXPECT_EQ(tutorial_panel.arrow_frame, 1);
+}
+
+TEST_F(TutorInTest, ArrowsNearTheEdgesAreLeftOutAndThePauseMenuHidesThem) {
+  const i32 W = screen_layout.width;
+  tutorial_panel.arrow_frame = 1;
+  // The right-hand anchors lie at x >= W - 35: only the left arrows show.
+  const i32 x1 = W - 60, y1 = 300, x2 = W - 30, y2 = 330;
+  panelstest::draw_frame([&] { tutorial_panel.point_at(x1, y1, x2, y2); });
+  EXPECT_TRUE(red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1));  // "rightd"
+  EXPECT_TRUE(red_in(x1 - 24, y2, x1 - 1, y2 + 23));      // "upr"
+  EXPECT_FALSE(red_in(x2, y1 - 24, W - 1, y1 - 1));       // "downl"
+  EXPECT_FALSE(red_in(x2, y2, W - 1, y2 + 23));           // "leftu"
+  // Away from the edges all four; the frame moves them d pixels inwards.
+  tutorial_panel.arrow_frame = 6;
+  panelstest::draw_frame([] { tutorial_panel.point_at(400, 300, 440, 320); });
+  EXPECT_TRUE(red_in(440 - 5, 300 - 24 + 5, 440 - 5 + 23, 300 - 1 + 5));
+  EXPECT_TRUE(red_in(440 - 5, 320 - 5, 440 - 5 + 23, 320 - 5 + 23));
+  option_menu.load_bitmaps();
+  option_menu.show();
+  panelstest::draw_frame([] { tutorial_panel.point_at(400, 300, 440, 320); });
+  EXPECT_FALSE(red_in(370, 270, 470, 350));
+}
+
+TEST_F(TutorInTest, EnterMovesOnWhileNextShowsAndCompletesOnTheLastStep) {
+  frame();
+  key(widgettest::kKeyEnter);
+  EXPECT_EQ(tutorial.cur_step(), 1);
+  go_to_step(tutorial.step_count() - 1);
+  ASSERT_TRUE(tutorial.is_finished());
+  frame();
+  EXPECT_TRUE(tutorial_panel.button_complete.visible);
+  EXPECT_FALSE(tutorial_panel.button_next.visible);
+  key(widgettest::kKeyEnter);
+  EXPECT_FALSE(tutorial.is_running());
+  EXPECT_FALSE(tutorial_panel.is_visible());
+  EXPECT_FALSE(option_menu.is_visible());
+}
+
+TEST_F(TutorInTest, EscapeTogglesThePauseMenuOnlyInTheCityView) {
+  go_to_step(8);  // a step that holds everything back
+  frame();
+  sys.view_mode = 2;
+  key(widgettest::kKeyEscape);
+  EXPECT_FALSE(option_menu.is_visible());
+  sys.view_mode = 3;
+  key(widgettest::kKeyEscape);
+  EXPECT_TRUE(option_menu.is_visible());
+  // The pause menu shrinks the panel to its title bar.
+  EXPECT_TRUE(tutorial_panel.is_minimised());
+  key(widgettest::kKeyEscape);
+  EXPECT_FALSE(option_menu.is_visible());
+  EXPECT_TRUE(tutorial_panel.is_full_size());
+  EXPECT_EQ(tutorial.cur_step(), 8);
+}
+
+TEST_F(TutorInTest, EachStepStartsItsVoiceOnceAndAMissingArchiveIsNotRetried) {
+  go_to_step(2);
+  EXPECT_EQ(tutorial_panel.voice_started, 0);
+  frame();
+  EXPECT_EQ(tutorial_panel.voice_started, 1);
+  if (sound_man.voice_source) EXPECT_TRUE(sound_man.is_voice_playing());
+  sound_man.stop_voice();
+  frame();
+  if (sound_man.voice_source) EXPECT_FALSE(sound_man.is_voice_playing());
+}
+
+TEST_F(TutorInTest, MinimiseAndRestoreButtonsAndDragging) {
+  frame();
+  const Button2D& min = tutorial_panel.button_min;
+  panelstest::click_frames(input, min.x1 + 2, min.y1 + 2, [&] { frame(); });
+  EXPECT_TRUE(tutorial_panel.is_minimised());
+  const Button2D& max = tutorial_panel.button_max;
+  panelstest::click_frames(input, max.x1 + 2, max.y1 + 2, [&] { frame(); });
+  EXPECT_TRUE(tutorial_panel.is_full_size());
+  // A drag by the body moves the panel with the cursor.
+  const i16 x = tutorial_panel.x1, y = tutorial_panel.y1;
+  input.press(x + 40, y + 6);
+  frame();
+  input.move(x + 90, y + 46);
+  frame();
+  input.release(x + 90, y + 46);
+  frame();
+  EXPECT_EQ(tutorial_panel.x1, x + 50);
+  EXPECT_EQ(tutorial_panel.y1, y + 40);
+  EXPECT_EQ(TutorIn::dragging, 0);
+}
+
+TEST(TutorInRows, OnlyTutorialOneHasHandlersSoFar) {
+  EXPECT_NE(TutorIn::handlers(1), nullptr);
+  for (i32 n : {-1, 0, 2, 7, 12, 13, 255}) EXPECT_EQ(TutorIn::handlers(n), nullptr) << n;
+}
+
+// ---- the gate and tutorial 1's rules ----------------------------------------
+
+class TutorGateTest : public TutorInTest {};
+
+TEST_F(TutorGateTest, BottomBarButtonsByTutorialAndMode) {
+  const Button2D* option = TutorIn::bottom_button("BOption");
+  const Button2D* floor_up = TutorIn::bottom_button("BFup");
+  const Button2D* recipe = TutorIn::bottom_button("BRecipe");
+  ASSERT_NE(option, nullptr);
+  ASSERT_NE(floor_up, nullptr);
+  ASSERT_NE(recipe, nullptr);
+  struct Case {
+    i32 tutorial;
+    i8 view_mode;
+    const Button2D* over;
+    bool allowed;
+  } cases[] = {
+      {1, 3, option, true},    {1, 2, option, false},  {1, 3, recipe, false}, {2, 3, recipe, true},
+      {3, 3, floor_up, false}, {4, 3, floor_up, true}, {4, 2, recipe, false}, {1, 3, floor_up, false},
+  };
+  for (const Case& c : cases) {
+    if (tutorial.tutorial_id() != c.tutorial) tutorial.start(c.tutorial);
+    sys.view_mode = c.view_mode;
+    input.move((c.over->x1 + c.over->x2) / 2, (c.over->y1 + c.over->y2) / 2);
+    const bool visible = c.over->visible;
+    const_cast<Button2D*>(c.over)->visible = 1;
+    EXPECT_EQ(TutorIn::input_allowed(), c.allowed)
+        << c.tutorial << " " << int(c.view_mode) << " " << c.over->tooltip_code;
+    const_cast<Button2D*>(c.over)->visible = visible;
+  }
+}
+
+TEST_F(TutorGateTest, ThePauseMenuIsUsableInEveryTutorial) {
+  option_menu.load_bitmaps();
+  option_menu.show();
+  input.move(option_menu.x1 + 5, option_menu.y1 + 5);
+  for (i32 n : {1, 2, 3, 4}) {
+    tutorial.start(n);
+    EXPECT_TRUE(TutorIn::input_allowed()) << n;
+  }
+  input.move(option_menu.x1 - 5, option_menu.y1 - 5);
+  EXPECT_FALSE(TutorIn::input_allowed());
+}
+
+class Tutorial1Test : public TutorInTest {};
+
+TEST_F(Tutorial1Test, StepsHoldBackUnnamedInputUntilTheLastStep) {
+  sys.view_mode = 3;
+  input.move(500, 400);  // the open street: no control of any panel
+  struct Case {
+    i32 step;
+    bool blocked;
+  } cases[] = {{0, true}, {5, true}, {7, true}, {9, true}, {11, true}, {19, true}, {20, true}, {21, false}};
+  for (const Case& c : cases) {
+    go_to_step(c.step);
+    EXPECT_EQ(tutorial_panel.tut1_input(), c.blocked) << c.step;
+  }
+}
+
+TEST_F(Tutorial1Test, StepNineEndsAtOnceOutsideAndStepFourteenKeepsTheStreetMode) {
+  ASSERT_TRUE(city_view.current_mode().is_normal());
+  go_to_step(9);
+  frame();
+  EXPECT_EQ(tutorial.cur_step(), 10);
+  // Step 10 waits for a restaurant's inside and shows no NEXT.
+  frame();
+  EXPECT_EQ(tutorial.cur_step(), 10);
+  EXPECT_FALSE(tutorial_panel.button_next.visible);
+  key(widgettest::kKeyEnter);
+  EXPECT_EQ(tutorial.cur_step(), 10);
+  go_to_step(14);
+  frame();
+  key(widgettest::kKeyEnter);
+  EXPECT_EQ(tutorial.cur_step(), 15);
+  EXPECT_TRUE(city_view.current_mode().is_normal());
+}
+
+TEST_F(Tutorial1Test, StepOnePointsAtThePanelOnlyAtFullSize) {
+  go_to_step(1);
+  tutorial_panel.arrow_frame = 1;
+  frame();
+  const i16 x1 = tutorial_panel.x1, y1 = tutorial_panel.y1;
+  EXPECT_TRUE(red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1));
+  tutorial_panel.minimize();
+  frame();
+  EXPECT_FALSE(red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1));
+}
+
+}  // namespace
