@@ -11,7 +11,9 @@
 #include "app/sys.h"
 #include "audio/sound_man.h"
 #include "core/screen_mode.h"
+#include "game/tables/item_res.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/tutor_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
@@ -19,7 +21,14 @@
 #include "play/script/tutorial.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/widget_test_util.h"
+#include "app/mouse.h"
 #include "view/city_view.h"
+#include "world/city/city.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "world/firm/floor.h"
+#include "world/firm/room.h"
 
 namespace {
 
@@ -305,6 +314,114 @@ TEST_F(TutorGateTest, ThePauseMenuIsUsableInEveryTutorial) {
   }
   input.move(option_menu.x1 - 5, option_menu.y1 - 5);
   EXPECT_FALSE(TutorIn::input_allowed());
+}
+
+// The catalogue on The Copper Pot's open storey (or the first restaurant
+// left), drawn nowhere: only the arrows go into the frame.
+class TutorCatalogueTest : public TutorInTest {
+ protected:
+  void SetUp() override {
+    TutorInTest::SetUp();
+    if (IsSkipped()) return;
+    i32 firm = city_view.goto_firm_by_name("The Copper Pot", 1);
+    for (u16 o : city_view.get_city()->firms)
+      if (!firm && occupier_array[o] && occupier_array[o]->as_firm()) firm = o;
+    ASSERT_NE(firm, 0);
+    city_view.enter_firm_floor(firm, 1);
+    interior_panel.selected_page = interior_panel.selected_category = 0;
+    interior_panel.open(-2);
+    interior_panel.Panel2D::show();
+    tutorial_panel.arrow_frame = 1;
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      InterIn& p = interior_panel;
+      if (p.is_visible()) p.hide();
+      p.selected_page = p.selected_category = 0;
+      city_view.select_room(0);
+    }
+    TutorInTest::TearDown();
+  }
+  // The page by index, then its category tab by id (0 the first).
+  static void pick(i32 page_index, u32 category_id) {
+    InterIn& p = interior_panel;
+    p.selected_page = i16(page_index);
+    p.build_category_tabs(false);
+    if (const i32 c = index_of(p.category_tabs, category_id)) p.selected_category = i16(c);
+    p.build_item_list();
+  }
+  static i32 index_of(const std::vector<Button2D*>& list, u32 id) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i]->tag == id) return i32(i + 1);
+    return 0;
+  }
+  // An arrow drawn at the corner of the button, or at one of the corners.
+  static bool pointed_at(const Button2D& b) {
+    return red_in(b.x1 - 24, b.y1 - 24, b.x1 - 1, b.y1 - 1) || red_in(b.x2, b.y1 - 24, b.x2 + 23, b.y1 - 1) ||
+           red_in(b.x1 - 24, b.y2, b.x1 - 1, b.y2 + 23) || red_in(b.x2, b.y2, b.x2 + 23, b.y2 + 23);
+  }
+  // The category tab of the id on the tabs built now.
+  static const Button2D& category_tab(u32 id) {
+    return *interior_panel.category_tabs[size_t(index_of(interior_panel.category_tabs, id) - 1)];
+  }
+  static void point(i16 page, i16 category, i32 value, i32 item) {
+    panelstest::draw_frame([&] { tutorial_panel.point_at_catalogue_item(page, category, value, item); });
+  }
+};
+
+TEST_F(TutorCatalogueTest, LeadsFromThePageTabToTheCategoryTabToTheTile) {
+  InterIn& p = interior_panel;
+  ASSERT_TRUE(p.is_visible());
+  const i32 page2 = index_of(p.page_tabs, 2);
+  ASSERT_GT(page2, 0);
+  const i32 other_page = page2 == 1 ? 2 : 1;
+  pick(other_page, 0);
+  ASSERT_NE(p.page_id(), 2);
+  // The wall item of category 3 of page 2, by its type.
+  pick(page2, 3);
+  ASSERT_GT(p.tile_count(), 0);
+  const Button2D& tile = *p.tiles[0];
+  const i32 type = item_res[i32(tile.tag)].type;
+  const Button2D& page_tab = *p.page_tabs[size_t(page2 - 1)];
+
+  pick(other_page, 0);
+  point(2, 3, type, 0);
+  EXPECT_TRUE(pointed_at(page_tab));
+  pick(page2, 4);
+  ASSERT_EQ(p.category_id(), 4);
+  point(2, 3, type, 0);
+  EXPECT_TRUE(pointed_at(category_tab(3)));
+  EXPECT_FALSE(pointed_at(page_tab));
+  pick(page2, 3);
+  point(2, 3, type, 0);
+  EXPECT_TRUE(pointed_at(*p.tiles[0]));
+  EXPECT_FALSE(pointed_at(category_tab(3)));
+  // By entry as well: a wrong entry points at nothing.
+  point(2, 3, type, i32(p.tiles[0]->tag));
+  EXPECT_TRUE(pointed_at(*p.tiles[0]));
+  point(2, 3, type, 99999);
+  EXPECT_FALSE(pointed_at(*p.tiles[0]));
+  // The gate of tutorial 1 before step 14: tiles blocked, in a game mode.
+  sys.view_mode = 3;
+  city_view.set_view_mode(ViewMode(1));
+  mouse.x = p.tiles[0]->x1 + 2, mouse.y = p.tiles[0]->y1 + 2;
+  EXPECT_FALSE(TutorIn::input_allowed());
+  EXPECT_TRUE(tutorial_panel.tut1_input());
+}
+
+TEST_F(TutorCatalogueTest, TopFloorRoomOnlyOnTheStoreyBelowTheHighest) {
+  const Firm* f = city_view.get_viewed_firm();
+  const Floor* storey = city_view.get_floor();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(storey, nullptr);
+  if (storey->room_count() < 1) GTEST_SKIP() << "no room on the storey";
+  const u16 r = storey->get_room(1);
+  city_view.select_room(r);
+  const i16 kind = room_array[r]->kind;
+  EXPECT_EQ(TutorIn::top_floor_has_room(kind), storey->floor_no == f->get_floor_count() - 1);
+  EXPECT_FALSE(TutorIn::top_floor_has_room(i16(kind + 100)));
+  city_view.select_room(0);
+  EXPECT_FALSE(TutorIn::top_floor_has_room(kind));
 }
 
 class Tutorial1Test : public TutorInTest {};
