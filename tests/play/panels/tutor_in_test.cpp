@@ -15,10 +15,12 @@
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/tutor_in.h"
+#include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
 #include "play/script/tutorial.h"
+#include "scene/bmp_res.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/widget_test_util.h"
 #include "app/mouse.h"
@@ -54,6 +56,8 @@ class TutorInTest : public PanelsTest {
     saved_view_mode_ = sys.view_mode;
     sys.last_ms = 500000;
     TutorIn::next_arrow_tick = 0;
+    // The game loads the set with the in-game data; the title has not.
+    if (!tutorial_panel_res.find("TL")) tutorial_panel_res.load("TUTORIN");
     tutorial.start(1);
     tutorial_panel.open();
   }
@@ -184,6 +188,7 @@ TEST_F(TutorInTest, ArrowFrameStepsEveryFiftyMillisecondsAndWraps) {
 
 TEST_F(TutorInTest, ArrowsNearTheEdgesAreLeftOutAndThePauseMenuHidesThem) {
   const i32 W = screen_layout.width;
+  frame();  // the panel's first frame takes its texture
   tutorial_panel.arrow_frame = 1;
   // The right-hand anchors lie at x >= W - 35: only the left arrows show.
   const i32 x1 = W - 60, y1 = 300, x2 = W - 30, y2 = 330;
@@ -331,6 +336,7 @@ class TutorCatalogueTest : public TutorInTest {
     interior_panel.selected_page = interior_panel.selected_category = 0;
     interior_panel.open(-2);
     interior_panel.Panel2D::show();
+    frame();  // the panel's first frame takes its texture
     tutorial_panel.arrow_frame = 1;
   }
   void TearDown() override {
@@ -466,6 +472,85 @@ TEST_F(Tutorial1Test, StepOnePointsAtThePanelOnlyAtFullSize) {
   tutorial_panel.minimize();
   frame();
   EXPECT_FALSE(red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1));
+}
+
+// Inside The Copper Pot in the selection mode, through the city view's
+// input as a player clicks: the bottom bar, the catalogue and the panel.
+class Tutorial1InsideTest : public TutorCatalogueTest {
+ protected:
+  void SetUp() override {
+    TutorCatalogueTest::SetUp();
+    if (IsSkipped()) return;
+    interior_panel.hide();
+    city_view.set_view_mode(ViewMode(ViewMode::kSelectInterior));
+    sys.view_mode = 3;
+  }
+  void city_frame() {
+    interior_panel.update();
+    panelstest::draw_frame([] {
+      PanelsApi& p = panels_api();
+      for (int layer : {1, 2, 4}) {
+        p.draw_city_panel(CityScreenPanel::bot_menu_bar, PanelStage::draw, layer);
+        p.draw_city_panel(CityScreenPanel::interior_panel, PanelStage::draw, layer);
+        p.draw_city_panel(CityScreenPanel::tutorial_panel, PanelStage::draw, layer);
+      }
+    });
+    panel_seam().update(panel_step::tutorial_panel);
+    city_view.detect();
+  }
+  void click(const Button2D& b) {
+    panelstest::click_frames(input, (b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, [&] { city_frame(); });
+  }
+};
+
+TEST_F(Tutorial1InsideTest, TheCatalogueStepsTakeOnlyTheControlTheyPointAt) {
+  go_to_step(12);
+  tutorial_panel.arrow_frame = 1;
+  city_frame();
+  const Button2D& inter = bot_menu_bar.buttons[BotBarIn::interior];
+  ASSERT_TRUE(inter.visible);
+  EXPECT_TRUE(pointed_at(inter));
+  EXPECT_FALSE(tutorial_panel.button_next.visible);
+  // The recipe book is held back, the interior button is let through.
+  click(bot_menu_bar.buttons[BotBarIn::recipe]);
+  EXPECT_FALSE(recipe_menu_interface.is_open());
+  EXPECT_EQ(tutorial.cur_step(), 12);
+  click(inter);
+  ASSERT_TRUE(interior_panel.is_visible());
+  city_frame();
+  EXPECT_EQ(tutorial.cur_step(), 13);
+  // A tile is held back before step 14; the page tab with id 2 is not.
+  InterIn& p = interior_panel;
+  if (p.page_id() == 2) {
+    const i32 other = index_of(p.page_tabs, 2) == 1 ? 2 : 1;
+    click(*p.page_tabs[size_t(other - 1)]);
+  }
+  ASSERT_NE(p.page_id(), 2);
+  if (p.first_tile >= 1) {
+    const i16 entry = p.selected_entry;
+    click(*p.tiles[size_t(p.tile_count() - 1)]);
+    EXPECT_EQ(p.selected_entry, entry);
+  }
+  EXPECT_EQ(tutorial.cur_step(), 13);
+  click(*p.page_tabs[size_t(index_of(p.page_tabs, 2) - 1)]);
+  city_frame();
+  EXPECT_EQ(p.page_id(), 2);
+  EXPECT_EQ(tutorial.cur_step(), 14);
+}
+
+TEST_F(Tutorial1InsideTest, APlacedWallItemAndNextInOneFrameAdvanceTwice) {
+  const i32 walls = TutorIn::wall_item_count();
+  if (walls < 1) GTEST_SKIP() << "no wall item in the restaurant";
+  go_to_step(16);
+  city_frame();
+  // One fewer counted when placing began: an item was placed since.
+  tutorial_panel.work.cleared.placed_count = walls - 1;
+  input.key(widgettest::kKeyEnter);
+  city_frame();
+  EXPECT_EQ(tutorial.cur_step(), 18);
+  // hide clears the placing count.
+  tutorial_panel.hide();
+  EXPECT_EQ(tutorial_panel.work.cleared.placed_count, 0);
 }
 
 }  // namespace

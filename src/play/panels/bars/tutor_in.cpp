@@ -171,6 +171,8 @@ void TutorIn::start_voice() {
 bool TutorIn::Draw(u8 layer) {
   const TutorialStep* s = step();
   if (!s) return false;
+  // Held before the guide runs, so that its arrows show on the first frame.
+  if (!texture) texture = texture_manager.get_texture(kTexture, TextureManager::kKind2D, 0, 0);
   if (!voice_started) start_voice();
   help.set_help_code(x1, y1, x2, y2, "");
   if (!minimized) {
