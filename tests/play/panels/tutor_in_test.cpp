@@ -240,7 +240,7 @@ TEST_F(TutorInTest, EscapeTogglesThePauseMenuOnlyInTheCityView) {
   EXPECT_EQ(tutorial.cur_step(), 8);
 }
 
-TEST_F(TutorInTest, EachStepStartsItsVoiceOnceAndAMissingArchiveIsNotRetried) {
+TEST_F(TutorInTest, EachStepStartsItsVoiceOnceAndDoesNotRestartIt) {
   go_to_step(2);
   EXPECT_EQ(tutorial_panel.voice_started, 0);
   frame();
