@@ -59,6 +59,8 @@
 //   of three staff in each restaurant averaged; on the loan; and on recipe
 //   research (campaign 2 from stage 3) over the company's projects; on
 //   the uniforms with the selected restaurant's four figures turning.
+// - tutorial 1's panel with its text and four arrows over the city, and its
+//   input handler with the gate, 10,000 calls;
 // - the goals page over the city: the goal view with two lists of 10 goals
 //   (every type's value measured at every draw, the monthly-profit goals of
 //   The Copper Pot's books), and the score view with this year's graph.
@@ -115,6 +117,9 @@
 #include "gfx/video_config.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/inter_in.h"
+#include "app/mouse.h"
+#include "play/panels/bars/tutor_in.h"
+#include "play/script/tutorial.h"
 #include "play/panels/menus/credits.h"
 #include "api/panels_api.h"
 #include "play/panels/menus/end_month_in.h"
@@ -629,6 +634,48 @@ void map_frames(benchmark::State& state, bool map) {
   }
   if (mini_map.is_open()) mini_map.hide();
   city_view.view3d->set_camera(&backdrop);
+}
+
+// The bare frame with tutorial 1's panel on its step 1: the step text and
+// the four arrows around the panel itself, drawn, offered the input and
+// updated by the city view's frame; against the same frame without it.
+void tutorial_frames(benchmark::State& state, bool panel) {
+  city_view.view3d->set_camera(&backdrop);
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  if (panel) {
+    tutorial.start(1);
+    tutorial.next_step();
+    tutorial_panel.open();
+  }
+  for (auto _ : state) {
+    advance();
+    turn_backdrop();
+    if (panel) panel_seam().update(panel_step::tutorial_panel);
+    city_frame_with_input();
+  }
+  if (panel) {
+    tutorial_panel.hide();
+    tutorial.cleanup();
+    tutorial.stop();
+    sys.resume_game();
+  }
+  city_view.view3d->set_camera(&backdrop);
+}
+
+// Tutorial 1's input handler (with the gate under it) on a blocked step,
+// 10,000 calls an iteration.
+void tutorial_gate_calls(benchmark::State& state) {
+  tutorial.start(1);
+  tutorial.next_step();
+  mouse.x = 500, mouse.y = 400;
+  i32 blocked = 0;
+  for (auto _ : state)
+    for (int i = 0; i < 10000; ++i) blocked += tutorial_panel.tut1_input() ? 1 : 0;
+  benchmark::DoNotOptimize(blocked);
+  tutorial.cleanup();
+  tutorial.stop();
+  sys.resume_game();
 }
 
 // The bare frame with the month's screens: 0 none, 1 the end-of-month
@@ -1531,6 +1578,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("building_site/frame", bar_frames, true, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_map/frame", map_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_map/bare_frame", map_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("tutorial/panel_frame", tutorial_frames, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("tutorial/bare_frame", tutorial_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("tutorial/gate_and_input_10000", tutorial_gate_calls)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("mini_game/concentration_frame", mini_game_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_game/bare_frame", mini_game_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_map/picture_harbourton", map_image_of_city)->Unit(benchmark::kMillisecond);

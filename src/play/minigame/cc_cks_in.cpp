@@ -11,6 +11,7 @@
 #include "app/mouse.h"
 #include "app/seams/script_seam.h"
 #include "app/sys.h"
+#include "play/panels/bars/tutor_in.h"
 #include "core/err.h"
 #include "core/misc.h"
 #include "core/screen_mode.h"
@@ -458,7 +459,10 @@ bool CCcksIn::HandleInput(u8 already_handled) {
   if (!handled && c && c->phase == kContestEntered && !book.is_open()) handled = arrow_input();
   if (!handled && skill_scroll.visible && skill_scroll.detect() != 0) handled = true;
   if (!handled && !is_mini_game_open() && mini_game_button.visible && mini_game_button.detect()) {
-    if (script_seam().tutorial_running()) ++cc_cks_others.tutor_minimized;
+    if (script_seam().tutorial_running()) {
+      ++cc_cks_others.tutor_minimized;
+      tutorial_panel.minimize();
+    }
     start_mini_game();
     handled = true;
   }

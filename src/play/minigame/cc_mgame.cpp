@@ -8,7 +8,9 @@
 #include <string>
 
 #include "app/interface_texts.h"
+#include "app/seams/script_seam.h"
 #include "app/sys.h"
+#include "play/panels/bars/tutor_in.h"
 #include "audio/sound_man.h"
 #include "core/game_config.h"
 #include "core/misc.h"
@@ -202,6 +204,10 @@ void CCMGame::close() {
   hide();
   close_time = sys.last_ms;
   ++play_count;
+  if (script_seam().tutorial_running()) {
+    tutorial_panel.contest_closed = 1;
+    tutorial_panel.restore();
+  }
 }
 
 void CCMGame::process() {

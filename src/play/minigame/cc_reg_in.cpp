@@ -10,6 +10,7 @@
 #include "app/mouse_cursor.h"
 #include "app/seams/script_seam.h"
 #include "app/sys.h"
+#include "play/panels/bars/tutor_in.h"
 #include "core/err.h"
 #include "core/game_config.h"
 #include "core/misc.h"
@@ -258,6 +259,7 @@ void CCRegIn::open(i32 floor_recno) {
   if (game.campaign == 1 && game.tutorial_level < 5) {
     // The contest's own tutorial, the first time campaign 1 enters one.
     if (!tutorial.start_blocked) tutorial.start(5);
+    tutorial_panel.open();
     game.tutorial_level = 5;
   }
   use_clips(true);

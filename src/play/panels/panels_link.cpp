@@ -7,6 +7,7 @@
 #include "play/panels/bars/messag_in.h"
 #include "play/panels/bars/screen_fade.h"
 #include "play/panels/bars/tips_in.h"
+#include "play/panels/bars/tutor_in.h"
 #include "play/panels/bars/mini_map.h"
 #include "play/panels/bars/top_bar.h"
 #include "play/panels/manage/buil_bd_in.h"
@@ -110,6 +111,8 @@ Panel2D* panel_of(P p) {
       return &buy_ingredients_panel;
     case P::tips_panel:
       return &tips_panel;
+    case P::tutorial_panel:
+      return &tutorial_panel;
     case P::item_detail_panel:
       return &item_detail_panel;
     case P::recipe_research_report:
@@ -181,6 +184,8 @@ Panel2D* panel_of_step(int step) {
       return &buy_ingredients_panel;
     case panel_step::tips_panel:
       return &tips_panel;
+    case panel_step::tutorial_panel:
+      return &tutorial_panel;
     case panel_step::item_detail_panel:
       return &item_detail_panel;
     case panel_step::recipe_research_report:
@@ -304,6 +309,9 @@ void PanelsLink::load(ResStep step) {
       return;
     case ResStep::tips_panel:
       tips_panel.Panel2D::open(-1, -1, 0, 0, 0, 1, 0);
+      return;
+    case ResStep::tutorial_panel:
+      tutorial_panel.Panel2D::open(TutorIn::kInitX, TutorIn::kInitY, TutorIn::kInitSize, TutorIn::kInitSize, 0, 1, 0);
       return;
     case ResStep::beverage_panel:
       beverage_panel.Panel2D::open(i16((w - BeverIn::kWidth) / 2), i16((h - BeverIn::kHeight) / 2), BeverIn::kWidth,
@@ -439,6 +447,9 @@ void PanelsLink::release(ResStep step) {
     case ResStep::tips_panel:
       tips_panel.Panel2D::close();
       return;
+    case ResStep::tutorial_panel:
+      tutorial_panel.Panel2D::close();
+      return;
     case ResStep::supplier_panel:
       supplier_panel.close();
       supplier_panel.Panel2D::close();
@@ -545,6 +556,8 @@ BmpRes* PanelsLink::bitmap_set(BmpStep step) {
       return &buy_ingredients_panel_res;
     case BmpStep::tips_panel_res:
       return &tips_panel_res;
+    case BmpStep::tutorial_panel_res:
+      return &tutorial_panel_res;
     case BmpStep::performance_panel_res:
       return &performance_panel_res;
     case BmpStep::mysterious_item_preview_res:
@@ -1313,6 +1326,9 @@ void ShellPanelsLink::update(int step) {
     case panel_step::tips_panel:
       tips_panel.update();
       return;
+    case panel_step::tutorial_panel:
+      tutorial_panel.update();
+      return;
     case panel_step::supplier_panel:
       supplier_panel.update();
       return;
@@ -1368,6 +1384,9 @@ bool ShellPanelsLink::visible(int step) {
 void ShellPanelsLink::hide(int step) {
   if (!visible(step)) return;
   switch (step) {
+    case panel_step::tutorial_panel:
+      tutorial_panel.hide();
+      return;
     case panel_step::main_menu:
       main_menu.hide();
       return;
@@ -1552,3 +1571,5 @@ void ShellPanelsLink::open_contest_registration(i32 building) {
   PlaceBui* bui = o ? o->as_place_bui() : nullptr;
   if (Place* place = bui ? bui->get_place() : nullptr) cook_cont_reg_panel.open(place->floor_recno);
 }
+
+void ShellPanelsLink::hide_tutor() { tutorial_panel.hide(); }

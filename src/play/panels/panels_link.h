@@ -64,7 +64,7 @@ class ShellPanelsLink final : public PanelSeam {
   void destroy_progress() override;
   void next_progress_counter() override;
   BmpRes* progress_bitmap_set() override;
-  void hide_tutor() override {}
+  void hide_tutor() override;
   void close_options_menu() override;
   void select_save_in_options(i32 entry) override;
   void apply_video_page() override;

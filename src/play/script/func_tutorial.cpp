@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/game.h"
+#include "play/panels/bars/tutor_in.h"
 #include "play/script/es_state.h"
 #include "play/script/func_commands.h"
 #include "play/script/tutorial.h"
@@ -28,6 +29,7 @@ void func_get_scenario_id(ESFuncState& call, const ScriptOwner&) { call.set_int(
 void func_run_tutorial(ESFuncState& call, const ScriptOwner&) {
   const i32 n = call.arg_int(1) & 0xff;
   if (!tutorial.start_blocked && !(tutorial.is_running() && tutorial.tutorial_id() == n)) tutorial.start(n);
+  tutorial_panel.open();
   game.tutorial_level = u16(call.arg_int(1));
 }
 

@@ -16,6 +16,7 @@
 #include "game/tables/ingred_res.h"
 #include "game/tables/restaurant_name_res.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/tutor_in.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/script/campaign_vars.h"
 #include "play/script/func_commands.h"
@@ -196,6 +197,8 @@ void Tutorial::place_panel() {
   if (!s) return;
   panel = panel_place(*s, screen_layout.width, screen_layout.height);
   panel_shown = 1;
+  tutorial_panel.restore();
+  tutorial_panel.set_rect(i16(panel.x), i16(panel.y), i16(panel.width), i16(panel.height), 1);
 }
 
 void Tutorial::start(i32 n) {
@@ -209,15 +212,20 @@ void Tutorial::start(i32 n) {
   place_panel();
   start_setup();
   voice_played = 0;
+  tutorial_panel.voice_started = 0;
 }
 
 void Tutorial::next_step() {
   if (count_ == 0 || current_ >= count_ - 1) return;
   ++current_;
   place_panel();
-  ++panel_layouts;  // minimised and restored: laid out for the new step
   if (current_ == count_ - 1) finished_ = 1;
+  // Minimised and restored: the buttons are laid out for the new step.
+  tutorial_panel.minimize();
+  tutorial_panel.restore();
+  ++panel_layouts;
   voice_played = 0;
+  tutorial_panel.voice_started = 0;
 }
 
 void Tutorial::start_setup() {

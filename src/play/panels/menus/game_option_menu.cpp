@@ -4,6 +4,7 @@
 #include "app/mouse_cursor.h"
 #include "app/seams/script_seam.h"
 #include "app/sys.h"
+#include "play/panels/bars/tutor_in.h"
 #include "core/game_config.h"
 #include "core/screen_mode.h"
 #include "gfx/texture.h"
@@ -145,7 +146,7 @@ void GameOptionMenu::open() {
   place_controls();
   build_list(0);
   take_snapshot();
-  // A running tutorial's panel shrinks to its title bar here once it exists.
+  if (option_tutorial_running()) tutorial_panel.minimize();
 }
 
 void GameOptionMenu::close() {
@@ -159,7 +160,7 @@ void GameOptionMenu::close() {
   paused_by_panel = 0;
   if (cursor_shown_by_panel) mouse.hide_cursor();
   cursor_shown_by_panel = 0;
-  // A running tutorial's panel comes back here once it exists.
+  if (option_tutorial_running()) tutorial_panel.restore();
 }
 
 void GameOptionMenu::select_page(i32 p) {

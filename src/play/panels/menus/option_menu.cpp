@@ -6,6 +6,7 @@
 #include "app/mouse_cursor.h"
 #include "app/seams/script_seam.h"
 #include "app/sys.h"
+#include "play/panels/bars/tutor_in.h"
 #include "audio/sound_man.h"
 #include "core/misc.h"
 #include "core/screen_mode.h"
@@ -144,7 +145,7 @@ void OptionMenu::show() {
     cursor_shown_by_menu = 1;
     mouse.show_cursor();
   }
-  // A running tutorial's panel is minimised here once it exists.
+  if (tutorial_running()) tutorial_panel.minimize();
 }
 
 void OptionMenu::hide() {
@@ -155,7 +156,7 @@ void OptionMenu::hide() {
   if (cursor_shown_by_menu) mouse.hide_cursor();
   paused_by_menu = 0;
   cursor_shown_by_menu = 0;
-  // A running tutorial's panel is restored here once it exists.
+  if (tutorial_running()) tutorial_panel.restore();
 }
 
 void OptionMenu::update() {

@@ -11,6 +11,7 @@
 #include "world/traffic/traffic_types.h"
 
 class Actor;
+class ActorOwner;
 class PanelActorList;
 class View3D;
 

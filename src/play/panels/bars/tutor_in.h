@@ -1,0 +1,123 @@
+#pragma once
+// TutorIn (global `tutorial_panel`): the movable window of a running
+// tutorial. It shows the step's text and plays its voice, offers minimise,
+// restore, next and complete, points bouncing arrows at the control to use
+// next and holds back every input the step does not ask for. The steps are
+// the Tutorial object's; each tutorial adds four handlers of its own,
+// chosen by its number (TutorIn::handlers).
+#include "platform/types.h"
+#include "ui/button_2d.h"
+#include "ui/panel_2d.h"
+
+class BmpRes;
+class Texture;
+struct TutorialStep;
+
+// What the tutorials' handlers keep between frames. `hide` clears the
+// first part; the second outlives a hidden panel.
+struct TutorWork {
+  struct Cleared {
+    i32 placed_count = 0;  // tutorial 1: items placed since its placing step
+    // tutorial 2
+    u8 menu_opened = 0, recipe_opened = 0, dish_added = 0, price_changed = 0, book_opened = 0;
+    i32 dish_count_seen = 0, price_seen = 0;
+  } cleared;
+  struct Kept {
+    i32 staff_kinds = 0;  // tutorial 3
+    u8 run_state_seen = 0, run_state_changed = 0;
+    i32 set_count_seen = 0, recipe_count_seen = 0;  // tutorial 4
+    i32 room_count_seen = 0;                        // tutorial 6
+    u8 detail_confirmed = 0, restore_pending = 0;
+    i16 tutorial_chef = 0;  // tutorial 11
+  } kept;
+};
+
+class TutorIn final : public Panel2D {
+ public:
+  static constexpr i16 kInitX = 8, kInitY = 32, kInitSize = 200;
+  static constexpr u32 kArrowStepMs = 50;
+  static constexpr u8 kArrowFrames = 10;
+  // The arrows' anchors stay this far inside the right and bottom edges.
+  static constexpr i32 kArrowMargin = 34;
+  static constexpr u32 kEnterKey = 13, kEscapeKey = 27;
+  static constexpr const char* kTexture = "TUTORIN";
+
+  // The four handlers a tutorial adds; any may be null.
+  struct Handlers {
+    bool (*input)(TutorIn&);
+    bool (*guide)(TutorIn&, u8 layer);
+    bool (*overlay)(TutorIn&, u8 layer);
+    void (*update)(TutorIn&);
+  };
+  // The row of a tutorial number; null outside 1..12 and for rows not
+  // filled yet.
+  static const Handlers* handlers(i32 tutorial);
+
+  bool Init() override;
+  bool Release() override;
+  bool HandleInput(u8 already_handled) override;
+  bool Draw(u8 layer) override;
+
+  void open();
+  void hide();
+  void minimize();
+  void restore();
+  void set_rect(i16 x, i16 y, i16 width, i16 height, u8 flag = 1);
+  void update();
+  bool is_full_size() const { return minimized == 0; }
+  bool is_minimised() const { return minimized == 1; }
+  void point_at(i32 x1, i32 y1, i32 x2, i32 y2);
+
+  // ---- shared by the tutorials' handlers (tutor_gate.cpp) ----
+  // Whether the control under the cursor may be used in the current step.
+  static bool input_allowed();
+  void point_at_catalogue_tab(i16 page, i16 category);
+  void point_at_catalogue_item(i16 page, i16 category, i32 value, i32 item_id);
+  static bool top_floor_has_room(i16 kind);
+  // The bottom bar's button of a tooltip code; null for none.
+  static const Button2D* bottom_button(const char* tooltip);
+  static bool cursor_over(const Button2D* b);
+
+  // ---- tutorial 1 (tutor_in_tut1.cpp) ----
+  bool tut1_input();
+  bool tut1_guide(u8 layer);
+  bool tut1_overlay(u8 layer);
+  void tut1_update();
+  // The items of wall placement on every storey of the restaurant on view.
+  static i32 wall_item_count();
+  // This frame holds a double click on another of the player's
+  // restaurants in the city.
+  static bool double_click_on_own_restaurant();
+  void draw_frame(u8 layer);
+  static bool draw_button(Button2D* button, u8 layer);
+
+  // The minimised frame's rectangle (x1, y1, x2, y2).
+  void minimised_rect(i16* r) const;
+  // The width of text TUTOR n in the buttons' font.
+  static i16 label_width(i32 n);
+  static const char* label(i32 n);
+  // The step on display; null without a tutorial.
+  static const TutorialStep* step();
+
+  Texture* texture = nullptr;
+  BmpRes* bmp_res = nullptr;
+  Button2D button_min, button_max, button_next, button_complete;
+  u8 voice_started = 0;
+  u8 minimized = 0;
+  i16 drag_x = 0, drag_y = 0;
+  u8 arrow_frame = 1;
+  i16 full_rect[4] = {};
+  TutorWork work;
+  u8 contest_closed = 0;
+
+  static u8 dragging;
+  static u32 next_arrow_tick;
+
+ private:
+  void start_voice();
+  bool handle_drag();
+};
+
+extern TutorIn tutorial_panel;
+// The set "TUTORIN".
+extern BmpRes tutorial_panel_res;

@@ -1,0 +1,556 @@
+// The tutorial help panel over tutorial 1 of the built data: its placement
+// and clamping, minimising, the arrows drawn into the offscreen frame, NEXT,
+// COMPLETE and Escape from the keyboard, the voice, the handler rows, the
+// shared input gate and tutorial 1's step rules.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "api/panels_api.h"
+#include "app/seams/panel_seam.h"
+#include "app/sys.h"
+#include "audio/sound_man.h"
+#include "core/screen_mode.h"
+#include "game/tables/item_res.h"
+#include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/inter_in.h"
+#include "play/panels/bars/tutor_in.h"
+#include "play/panels/manage/recipe_in.h"
+#include "play/panels/menus/main_menu.h"
+#include "play/panels/menus/option_menu.h"
+#include "play/panels/panels_fixture.h"
+#include "play/script/tutorial.h"
+#include "scene/bmp_res.h"
+#include "support/back_buffer_pixel.h"
+#include "ui/widget_test_util.h"
+#include "app/mouse.h"
+#include "view/city_view.h"
+#include "world/city/city.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "world/firm/floor.h"
+#include "world/firm/room.h"
+
+namespace {
+
+using panelstest::PanelsTest;
+
+// The arrows' red of the set TUTORIN.
+constexpr u32 kArrowRed = 0xE63C28;
+
+bool red_in(i32 x1, i32 y1, i32 x2, i32 y2) {
+  for (u32 p : kvtest::back_buffer_pixels(x1, y1, x2, y2))
+    if ((p & 0xFFFFFF) == kArrowRed) return true;
+  return false;
+}
+
+class TutorInTest : public PanelsTest {
+ protected:
+  void SetUp() override {
+    PanelsTest::SetUp();
+    if (IsSkipped()) return;
+    main_menu.hide();
+    if (option_menu.is_visible()) option_menu.hide();
+    saved_ms_ = sys.last_ms;
+    saved_view_mode_ = sys.view_mode;
+    sys.last_ms = 500000;
+    TutorIn::next_arrow_tick = 0;
+    // The game loads the set with the in-game data; the title has not.
+    if (!tutorial_panel_res.find("TL")) tutorial_panel_res.load("TUTORIN");
+    tutorial.start(1);
+    tutorial_panel.open();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      tutorial_panel.hide();
+      if (option_menu.is_visible()) option_menu.hide();
+      if (tutorial.is_running()) {
+        tutorial.cleanup();
+        tutorial.stop();
+      }
+      sys.resume_game();
+      sys.last_ms = saved_ms_;
+      sys.view_mode = saved_view_mode_;
+      city_view.set_view_mode(ViewMode(ViewMode::kCity));
+      main_menu.show();
+    }
+    PanelsTest::TearDown();
+  }
+  // One frame as the city view runs it: the panel drawn in its three
+  // passes, its update, then the input.
+  void frame() {
+    panelstest::draw_frame([] {
+      for (int layer : {1, 2, 4})
+        panels_api().draw_city_panel(CityScreenPanel::tutorial_panel, PanelStage::draw, layer);
+    });
+    panel_seam().update(panel_step::tutorial_panel);
+    tutorial_panel.dispatch_input(0);
+  }
+  void key(u32 k) {
+    input.key(k);
+    frame();
+    input.key_up(k);
+    frame();
+  }
+  static void go_to_step(i32 s) {
+    while (tutorial.cur_step() < s) tutorial.next_step();
+  }
+
+  widgettest::InputFrames input;
+  u32 saved_ms_ = 0;
+  i8 saved_view_mode_ = 0;
+};
+
+TEST_F(TutorInTest, OpenShowsStepZeroWhereTheTutorialPlacedIt) {
+  const TutorialPanelPlace want =
+      Tutorial::panel_place(*tutorial.cur_step_rec(), screen_layout.width, screen_layout.height);
+  EXPECT_TRUE(tutorial_panel.is_visible());
+  EXPECT_TRUE(tutorial_panel.is_full_size());
+  EXPECT_EQ(tutorial_panel.x1, want.x);
+  EXPECT_EQ(tutorial_panel.y1, want.y);
+  EXPECT_EQ(tutorial_panel.x2 - tutorial_panel.x1 + 1, want.width);
+  EXPECT_EQ(tutorial_panel.contest_closed, 0);
+  frame();
+  // The frame's cream fill inside, NEXT shown, COMPLETE not.
+  EXPECT_EQ(kvtest::back_buffer_pixel(tutorial_panel.x1 + 30, tutorial_panel.y1 + 8), 0xFAF4E0u);
+  EXPECT_TRUE(tutorial_panel.button_next.visible);
+  EXPECT_FALSE(tutorial_panel.button_complete.visible);
+  EXPECT_FALSE(tutorial_panel.button_max.visible);
+  // A step on the right half keeps its distance from the right edge.
+  tutorial.next_step();
+  const TutorialStep& s1 = *tutorial.cur_step_rec();
+  ASSERT_GE(s1.x, (800 - s1.width) / 2);
+  EXPECT_EQ(tutorial_panel.x1, screen_layout.width + s1.x - 801);
+}
+
+TEST_F(TutorInTest, SetRectClampsOnScreenAndMinimisingKeepsTheFirstRectangle) {
+  const i32 W = screen_layout.width, H = screen_layout.height;
+  struct Case {
+    i16 x, y, w, h;
+    i32 want_x, want_y;
+  } cases[] = {
+      {950, 100, 200, 120, W - 200, 100},
+      {-40, -7, 200, 120, 0, 0},
+      {10, i16(H - 50), 200, 120, 10, H - 120},
+      // Wider than the screen: never negative.
+      {5, 5, i16(W + 100), 50, 0, 5},
+  };
+  for (const Case& c : cases) {
+    tutorial_panel.set_rect(c.x, c.y, c.w, c.h);
+    EXPECT_EQ(tutorial_panel.x1, c.want_x) << c.x;
+    EXPECT_EQ(tutorial_panel.y1, c.want_y) << c.y;
+    EXPECT_EQ(tutorial_panel.x2, c.want_x + c.w - 1);
+    EXPECT_EQ(tutorial_panel.button_next.x2, tutorial_panel.x2 - 25);
+    EXPECT_EQ(tutorial_panel.button_min.x1, tutorial_panel.x1 + 15);
+  }
+  // A panel dragged off screen is pulled back by the next frame.
+  tutorial_panel.set_rect(100, 100, 200, 150);
+  tutorial_panel.x1 = 950, tutorial_panel.x2 = 1149;
+  frame();
+  EXPECT_EQ(tutorial_panel.x1, W - 200);
+
+  tutorial_panel.set_rect(100, 120, 200, 150);
+  tutorial_panel.minimize();
+  EXPECT_TRUE(tutorial_panel.is_minimised());
+  EXPECT_EQ(tutorial_panel.x1, W - (TutorIn::label_width(1) + 80));
+  EXPECT_EQ(tutorial_panel.y1, 32);
+  EXPECT_FALSE(tutorial_panel.button_next.visible);
+  EXPECT_TRUE(tutorial_panel.button_max.visible);
+  tutorial_panel.minimize();
+  tutorial_panel.restore();
+  EXPECT_EQ(tutorial_panel.x1, 100);
+  EXPECT_EQ(tutorial_panel.y1, 120);
+  EXPECT_EQ(tutorial_panel.x2, 299);
+  EXPECT_TRUE(tutorial_panel.button_next.visible);
+  tutorial_panel.restore();
+  EXPECT_EQ(tutorial_panel.x1, 100);
+  EXPECT_EQ(tutorial_panel.y2, 269);
+}
+
+TEST_F(TutorInTest, ArrowFrameStepsEveryFiftyMillisecondsAndWraps) {
+  tutorial_panel.arrow_frame = 9;
+  sys.last_ms = 600000;
+  tutorial_panel.update();
+  EXPECT_EQ(tutorial_panel.arrow_frame, 10);
+  sys.last_ms += 50;  // not yet past the tick
+  tutorial_panel.update();
+  EXPECT_EQ(tutorial_panel.arrow_frame, 10);
+  sys.last_ms += 1;
+  tutorial_panel.update();
+  EXPECT_EQ(tutorial_panel.arrow_frame, 1);
+  // A hidden panel does nothing.
+  tutorial_panel.Panel2D::hide();
+  sys.last_ms += 100;
+  tutorial_panel.update();
+  EXPECT_EQ(tutorial_panel.arrow_frame, 1);
+}
+
+TEST_F(TutorInTest, ArrowsNearTheEdgesAreLeftOutAndThePauseMenuHidesThem) {
+  const i32 W = screen_layout.width;
+  frame();  // the panel's first frame takes its texture
+  tutorial_panel.arrow_frame = 1;
+  // The right-hand anchors lie at x >= W - 35: only the left arrows show.
+  const i32 x1 = W - 60, y1 = 300, x2 = W - 30, y2 = 330;
+  panelstest::draw_frame([&] { tutorial_panel.point_at(x1, y1, x2, y2); });
+  EXPECT_TRUE(red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1));  // "rightd"
+  EXPECT_TRUE(red_in(x1 - 24, y2, x1 - 1, y2 + 23));      // "upr"
+  EXPECT_FALSE(red_in(x2, y1 - 24, W - 1, y1 - 1));       // "downl"
+  EXPECT_FALSE(red_in(x2, y2, W - 1, y2 + 23));           // "leftu"
+  // Away from the edges all four; the frame moves them d pixels inwards.
+  tutorial_panel.arrow_frame = 6;
+  panelstest::draw_frame([] { tutorial_panel.point_at(400, 300, 440, 320); });
+  EXPECT_TRUE(red_in(440 - 5, 300 - 24 + 5, 440 - 5 + 23, 300 - 1 + 5));
+  EXPECT_TRUE(red_in(440 - 5, 320 - 5, 440 - 5 + 23, 320 - 5 + 23));
+  option_menu.load_bitmaps();
+  option_menu.show();
+  panelstest::draw_frame([] { tutorial_panel.point_at(400, 300, 440, 320); });
+  EXPECT_FALSE(red_in(370, 270, 470, 350));
+}
+
+TEST_F(TutorInTest, EnterMovesOnWhileNextShowsAndCompletesOnTheLastStep) {
+  frame();
+  key(widgettest::kKeyEnter);
+  EXPECT_EQ(tutorial.cur_step(), 1);
+  go_to_step(tutorial.step_count() - 1);
+  ASSERT_TRUE(tutorial.is_finished());
+  frame();
+  EXPECT_TRUE(tutorial_panel.button_complete.visible);
+  EXPECT_FALSE(tutorial_panel.button_next.visible);
+  key(widgettest::kKeyEnter);
+  EXPECT_FALSE(tutorial.is_running());
+  EXPECT_FALSE(tutorial_panel.is_visible());
+  EXPECT_FALSE(option_menu.is_visible());
+}
+
+TEST_F(TutorInTest, EscapeTogglesThePauseMenuOnlyInTheCityView) {
+  go_to_step(8);  // a step that holds everything back
+  frame();
+  sys.view_mode = 2;
+  key(widgettest::kKeyEscape);
+  EXPECT_FALSE(option_menu.is_visible());
+  sys.view_mode = 3;
+  key(widgettest::kKeyEscape);
+  EXPECT_TRUE(option_menu.is_visible());
+  // The pause menu shrinks the panel to its title bar.
+  EXPECT_TRUE(tutorial_panel.is_minimised());
+  key(widgettest::kKeyEscape);
+  EXPECT_FALSE(option_menu.is_visible());
+  EXPECT_TRUE(tutorial_panel.is_full_size());
+  EXPECT_EQ(tutorial.cur_step(), 8);
+}
+
+TEST_F(TutorInTest, EachStepStartsItsVoiceOnceAndDoesNotRestartIt) {
+  go_to_step(2);
+  EXPECT_EQ(tutorial_panel.voice_started, 0);
+  frame();
+  EXPECT_EQ(tutorial_panel.voice_started, 1);
+  if (sound_man.voice_source) EXPECT_TRUE(sound_man.is_voice_playing());
+  sound_man.stop_voice();
+  frame();
+  if (sound_man.voice_source) EXPECT_FALSE(sound_man.is_voice_playing());
+}
+
+TEST_F(TutorInTest, MinimiseAndRestoreButtonsAndDragging) {
+  frame();
+  const Button2D& min = tutorial_panel.button_min;
+  panelstest::click_frames(input, min.x1 + 2, min.y1 + 2, [&] { frame(); });
+  EXPECT_TRUE(tutorial_panel.is_minimised());
+  const Button2D& max = tutorial_panel.button_max;
+  panelstest::click_frames(input, max.x1 + 2, max.y1 + 2, [&] { frame(); });
+  EXPECT_TRUE(tutorial_panel.is_full_size());
+  // A drag by the body moves the panel with the cursor.
+  const i16 x = tutorial_panel.x1, y = tutorial_panel.y1;
+  input.press(x + 40, y + 6);
+  frame();
+  input.move(x + 90, y + 46);
+  frame();
+  input.release(x + 90, y + 46);
+  frame();
+  EXPECT_EQ(tutorial_panel.x1, x + 50);
+  EXPECT_EQ(tutorial_panel.y1, y + 40);
+  EXPECT_EQ(TutorIn::dragging, 0);
+}
+
+TEST(TutorInRows, OnlyTutorialOneHasHandlersSoFar) {
+  EXPECT_NE(TutorIn::handlers(1), nullptr);
+  for (i32 n : {-1, 0, 2, 7, 12, 13, 255}) EXPECT_EQ(TutorIn::handlers(n), nullptr) << n;
+}
+
+// ---- the gate and tutorial 1's rules ----------------------------------------
+
+class TutorGateTest : public TutorInTest {};
+
+TEST_F(TutorGateTest, BottomBarButtonsByTutorialAndMode) {
+  const Button2D* option = TutorIn::bottom_button("BOption");
+  const Button2D* floor_up = TutorIn::bottom_button("BFup");
+  const Button2D* recipe = TutorIn::bottom_button("BRecipe");
+  ASSERT_NE(option, nullptr);
+  ASSERT_NE(floor_up, nullptr);
+  ASSERT_NE(recipe, nullptr);
+  struct Case {
+    i32 tutorial;
+    i8 view_mode;
+    const Button2D* over;
+    bool allowed;
+  } cases[] = {
+      {1, 3, option, true},    {1, 2, option, false},  {1, 3, recipe, false}, {2, 3, recipe, true},
+      {3, 3, floor_up, false}, {4, 3, floor_up, true}, {4, 2, recipe, false}, {1, 3, floor_up, false},
+  };
+  for (const Case& c : cases) {
+    if (tutorial.tutorial_id() != c.tutorial) tutorial.start(c.tutorial);
+    sys.view_mode = c.view_mode;
+    input.move((c.over->x1 + c.over->x2) / 2, (c.over->y1 + c.over->y2) / 2);
+    const bool visible = c.over->visible;
+    const_cast<Button2D*>(c.over)->visible = 1;
+    EXPECT_EQ(TutorIn::input_allowed(), c.allowed)
+        << c.tutorial << " " << int(c.view_mode) << " " << c.over->tooltip_code;
+    const_cast<Button2D*>(c.over)->visible = visible;
+  }
+}
+
+TEST_F(TutorGateTest, ThePauseMenuIsUsableInEveryTutorial) {
+  option_menu.load_bitmaps();
+  option_menu.show();
+  input.move(option_menu.x1 + 5, option_menu.y1 + 5);
+  for (i32 n : {1, 2, 3, 4}) {
+    tutorial.start(n);
+    EXPECT_TRUE(TutorIn::input_allowed()) << n;
+  }
+  input.move(option_menu.x1 - 5, option_menu.y1 - 5);
+  EXPECT_FALSE(TutorIn::input_allowed());
+}
+
+// The catalogue on The Copper Pot's open storey (or the first restaurant
+// left), drawn nowhere: only the arrows go into the frame.
+class TutorCatalogueTest : public TutorInTest {
+ protected:
+  void SetUp() override {
+    TutorInTest::SetUp();
+    if (IsSkipped()) return;
+    i32 firm = city_view.goto_firm_by_name("The Copper Pot", 1);
+    for (u16 o : city_view.get_city()->firms)
+      if (!firm && occupier_array[o] && occupier_array[o]->as_firm()) firm = o;
+    ASSERT_NE(firm, 0);
+    city_view.enter_firm_floor(firm, 1);
+    interior_panel.selected_page = interior_panel.selected_category = 0;
+    interior_panel.open(-2);
+    interior_panel.Panel2D::show();
+    frame();  // the panel's first frame takes its texture
+    tutorial_panel.arrow_frame = 1;
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      InterIn& p = interior_panel;
+      if (p.is_visible()) p.hide();
+      p.selected_page = p.selected_category = 0;
+      city_view.select_room(0);
+    }
+    TutorInTest::TearDown();
+  }
+  // The page by index, then its category tab by id (0 the first).
+  static void pick(i32 page_index, u32 category_id) {
+    InterIn& p = interior_panel;
+    p.selected_page = i16(page_index);
+    p.build_category_tabs(false);
+    if (const i32 c = index_of(p.category_tabs, category_id)) p.selected_category = i16(c);
+    p.build_item_list();
+  }
+  static i32 index_of(const std::vector<Button2D*>& list, u32 id) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i]->tag == id) return i32(i + 1);
+    return 0;
+  }
+  // An arrow drawn at the corner of the button, or at one of the corners.
+  static bool pointed_at(const Button2D& b) {
+    return red_in(b.x1 - 24, b.y1 - 24, b.x1 - 1, b.y1 - 1) || red_in(b.x2, b.y1 - 24, b.x2 + 23, b.y1 - 1) ||
+           red_in(b.x1 - 24, b.y2, b.x1 - 1, b.y2 + 23) || red_in(b.x2, b.y2, b.x2 + 23, b.y2 + 23);
+  }
+  // The category tab of the id on the tabs built now.
+  static const Button2D& category_tab(u32 id) {
+    return *interior_panel.category_tabs[size_t(index_of(interior_panel.category_tabs, id) - 1)];
+  }
+  static void point(i16 page, i16 category, i32 value, i32 item) {
+    panelstest::draw_frame([&] { tutorial_panel.point_at_catalogue_item(page, category, value, item); });
+  }
+};
+
+TEST_F(TutorCatalogueTest, LeadsFromThePageTabToTheCategoryTabToTheTile) {
+  InterIn& p = interior_panel;
+  ASSERT_TRUE(p.is_visible());
+  const i32 page2 = index_of(p.page_tabs, 2);
+  ASSERT_GT(page2, 0);
+  const i32 other_page = page2 == 1 ? 2 : 1;
+  pick(other_page, 0);
+  ASSERT_NE(p.page_id(), 2);
+  // The wall item of category 3 of page 2, by its type.
+  pick(page2, 3);
+  ASSERT_GT(p.tile_count(), 0);
+  const Button2D& tile = *p.tiles[0];
+  const i32 type = item_res[i32(tile.tag)].type;
+  const Button2D& page_tab = *p.page_tabs[size_t(page2 - 1)];
+
+  pick(other_page, 0);
+  point(2, 3, type, 0);
+  EXPECT_TRUE(pointed_at(page_tab));
+  pick(page2, 4);
+  ASSERT_EQ(p.category_id(), 4);
+  point(2, 3, type, 0);
+  EXPECT_TRUE(pointed_at(category_tab(3)));
+  EXPECT_FALSE(pointed_at(page_tab));
+  pick(page2, 3);
+  point(2, 3, type, 0);
+  EXPECT_TRUE(pointed_at(*p.tiles[0]));
+  EXPECT_FALSE(pointed_at(category_tab(3)));
+  // By entry as well: a wrong entry points at nothing.
+  point(2, 3, type, i32(p.tiles[0]->tag));
+  EXPECT_TRUE(pointed_at(*p.tiles[0]));
+  point(2, 3, type, 99999);
+  EXPECT_FALSE(pointed_at(*p.tiles[0]));
+  // The gate of tutorial 1 before step 14: tiles blocked, in a game mode.
+  sys.view_mode = 3;
+  city_view.set_view_mode(ViewMode(1));
+  mouse.x = p.tiles[0]->x1 + 2, mouse.y = p.tiles[0]->y1 + 2;
+  EXPECT_FALSE(TutorIn::input_allowed());
+  EXPECT_TRUE(tutorial_panel.tut1_input());
+}
+
+TEST_F(TutorCatalogueTest, TopFloorRoomOnlyOnTheStoreyBelowTheHighest) {
+  const Firm* f = city_view.get_viewed_firm();
+  const Floor* storey = city_view.get_floor();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(storey, nullptr);
+  if (storey->room_count() < 1) GTEST_SKIP() << "no room on the storey";
+  const u16 r = storey->get_room(1);
+  city_view.select_room(r);
+  const i16 kind = room_array[r]->kind;
+  EXPECT_EQ(TutorIn::top_floor_has_room(kind), storey->floor_no == f->get_floor_count() - 1);
+  EXPECT_FALSE(TutorIn::top_floor_has_room(i16(kind + 100)));
+  city_view.select_room(0);
+  EXPECT_FALSE(TutorIn::top_floor_has_room(kind));
+}
+
+class Tutorial1Test : public TutorInTest {};
+
+TEST_F(Tutorial1Test, StepsHoldBackUnnamedInputUntilTheLastStep) {
+  sys.view_mode = 3;
+  input.move(500, 400);  // the open street: no control of any panel
+  struct Case {
+    i32 step;
+    bool blocked;
+  } cases[] = {{0, true}, {5, true}, {7, true}, {9, true}, {11, true}, {19, true}, {20, true}, {21, false}};
+  for (const Case& c : cases) {
+    go_to_step(c.step);
+    EXPECT_EQ(tutorial_panel.tut1_input(), c.blocked) << c.step;
+  }
+}
+
+TEST_F(Tutorial1Test, StepNineEndsAtOnceOutsideAndStepFourteenKeepsTheStreetMode) {
+  ASSERT_TRUE(city_view.current_mode().is_normal());
+  go_to_step(9);
+  frame();
+  EXPECT_EQ(tutorial.cur_step(), 10);
+  // Step 10 waits for a restaurant's inside and shows no NEXT.
+  frame();
+  EXPECT_EQ(tutorial.cur_step(), 10);
+  EXPECT_FALSE(tutorial_panel.button_next.visible);
+  key(widgettest::kKeyEnter);
+  EXPECT_EQ(tutorial.cur_step(), 10);
+  go_to_step(14);
+  frame();
+  key(widgettest::kKeyEnter);
+  EXPECT_EQ(tutorial.cur_step(), 15);
+  EXPECT_TRUE(city_view.current_mode().is_normal());
+}
+
+TEST_F(Tutorial1Test, StepOnePointsAtThePanelOnlyAtFullSize) {
+  go_to_step(1);
+  tutorial_panel.arrow_frame = 1;
+  frame();
+  const i16 x1 = tutorial_panel.x1, y1 = tutorial_panel.y1;
+  EXPECT_TRUE(red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1));
+  tutorial_panel.minimize();
+  frame();
+  EXPECT_FALSE(red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1));
+}
+
+// Inside The Copper Pot in the selection mode, through the city view's
+// input as a player clicks: the bottom bar, the catalogue and the panel.
+class Tutorial1InsideTest : public TutorCatalogueTest {
+ protected:
+  void SetUp() override {
+    TutorCatalogueTest::SetUp();
+    if (IsSkipped()) return;
+    interior_panel.hide();
+    city_view.set_view_mode(ViewMode(ViewMode::kSelectInterior));
+    sys.view_mode = 3;
+  }
+  void city_frame() {
+    interior_panel.update();
+    panelstest::draw_frame([] {
+      PanelsApi& p = panels_api();
+      for (int layer : {1, 2, 4}) {
+        p.draw_city_panel(CityScreenPanel::bot_menu_bar, PanelStage::draw, layer);
+        p.draw_city_panel(CityScreenPanel::interior_panel, PanelStage::draw, layer);
+        p.draw_city_panel(CityScreenPanel::tutorial_panel, PanelStage::draw, layer);
+      }
+    });
+    panel_seam().update(panel_step::tutorial_panel);
+    city_view.detect();
+  }
+  void click(const Button2D& b) {
+    panelstest::click_frames(input, (b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, [&] { city_frame(); });
+  }
+};
+
+TEST_F(Tutorial1InsideTest, TheCatalogueStepsTakeOnlyTheControlTheyPointAt) {
+  go_to_step(12);
+  tutorial_panel.arrow_frame = 1;
+  city_frame();
+  const Button2D& inter = bot_menu_bar.buttons[BotBarIn::interior];
+  ASSERT_TRUE(inter.visible);
+  EXPECT_TRUE(pointed_at(inter));
+  EXPECT_FALSE(tutorial_panel.button_next.visible);
+  // The recipe book is held back, the interior button is let through.
+  click(bot_menu_bar.buttons[BotBarIn::recipe]);
+  EXPECT_FALSE(recipe_menu_interface.is_open());
+  EXPECT_EQ(tutorial.cur_step(), 12);
+  click(inter);
+  ASSERT_TRUE(interior_panel.is_visible());
+  city_frame();
+  EXPECT_EQ(tutorial.cur_step(), 13);
+  // A tile is held back before step 14; the page tab with id 2 is not.
+  InterIn& p = interior_panel;
+  if (p.page_id() == 2) {
+    const i32 other = index_of(p.page_tabs, 2) == 1 ? 2 : 1;
+    click(*p.page_tabs[size_t(other - 1)]);
+  }
+  ASSERT_NE(p.page_id(), 2);
+  if (p.first_tile >= 1) {
+    const i16 entry = p.selected_entry;
+    click(*p.tiles[size_t(p.tile_count() - 1)]);
+    EXPECT_EQ(p.selected_entry, entry);
+  }
+  EXPECT_EQ(tutorial.cur_step(), 13);
+  click(*p.page_tabs[size_t(index_of(p.page_tabs, 2) - 1)]);
+  city_frame();
+  EXPECT_EQ(p.page_id(), 2);
+  EXPECT_EQ(tutorial.cur_step(), 14);
+}
+
+TEST_F(Tutorial1InsideTest, APlacedWallItemAndNextInOneFrameAdvanceTwice) {
+  const i32 walls = TutorIn::wall_item_count();
+  if (walls < 1) GTEST_SKIP() << "no wall item in the restaurant";
+  go_to_step(16);
+  city_frame();
+  // One fewer counted when placing began: an item was placed since.
+  tutorial_panel.work.cleared.placed_count = walls - 1;
+  input.key(widgettest::kKeyEnter);
+  city_frame();
+  EXPECT_EQ(tutorial.cur_step(), 18);
+  // hide clears the placing count.
+  tutorial_panel.hide();
+  EXPECT_EQ(tutorial_panel.work.cleared.placed_count, 0);
+}
+
+}  // namespace
