@@ -60,6 +60,9 @@ class UpgradeTest : public PanelsTest {
     game.stage = 0, game.campaign = 0;
     present_hold = 0;
     clock_.now = 700000;
+    // The camera goes back at the end: a camera left over the pot puts the
+    // visitors' spawn points in view, and a later demo day sees no guests.
+    if (city_view.view3d) city_view.view3d->get_camera(&saved_camera_);
     const i32 pot = city_view.goto_firm_by_name("The Copper Pot", 1);
     if (!pot) GTEST_SKIP() << "The Copper Pot was sold by an earlier test";
     city_view.set_view_mode(ViewMode(ViewMode::kCity));
@@ -102,6 +105,8 @@ class UpgradeTest : public PanelsTest {
       g_->change_cash(saved_cash_ - g_->get_cash());
       std::memcpy(g_->asset_values, saved_group_assets_, sizeof saved_group_assets_);
       game.stage = saved_stage_, game.campaign = saved_campaign_;
+      if (city_view.view3d) city_view.view3d->set_camera(&saved_camera_);
+      if (city_view.cam_man) city_view.cam_man->current = saved_camera_;
       main_menu.show();
     }
     PanelsTest::TearDown();
@@ -231,6 +236,7 @@ class UpgradeTest : public PanelsTest {
   std::map<Firm*, std::vector<float>> kept_assets_;
   uitest::TestClock clock_;
   widgettest::InputFrames input_;
+  Camera3D saved_camera_;
 };
 
 using UpgradePanelListing = UpgradeTest;
