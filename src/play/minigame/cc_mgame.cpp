@@ -108,14 +108,14 @@ void reset_mini_game_play_counts(i32 last_game) {
 }
 
 i16 CCMGame::origin_x() const { return i16((screen_layout.width - kWidth) / 2); }
-i16 CCMGame::origin_y() const { return i16((screen_layout.height - spec.height) / 2); }
+i16 CCMGame::origin_y() const { return i16((screen_layout.height - traits.height) / 2); }
 
 bool CCMGame::Init() {
-  const i16 X = origin_x(), Y = origin_y(), H = spec.height;
+  const i16 X = origin_x(), Y = origin_y(), H = traits.height;
   x1 = X, y1 = Y, x2 = i16(X + kWidth - 1), y2 = i16(Y + H - 1);
   w = kWidth, h = H;
   scaled = 0;
-  bmp_res = spec.set;
+  bmp_res = traits.set;
   texture = nullptr;
   play_count = 0;
   close_time = 0;
@@ -129,7 +129,7 @@ bool CCMGame::Init() {
   exit_button.set_tooltip("MGQUIT");
   ok_button.create(X, Y, bmp_res, "OKU", "okD", "OKH", nullptr, 1, 0, 0, 1, 0, 0, 0, 0);
   checkbox.create_custom(X, Y, i16(X + 100), i16(Y + 8), &CCMGame::paint_checkbox, 0, 0, 0, 1, 0);
-  checkbox.set_tag2(u32(spec.number));
+  checkbox.set_tag2(u32(traits.number));
   return true;
 }
 
@@ -143,16 +143,16 @@ bool CCMGame::Release() {
 }
 
 bool CCMGame::help_flag() const {
-  if (spec.number == 5) return game_config.minigame5_switch != 0;
-  return (game_config.minigame_bits >> (spec.number - 1) & 1) != 0;
+  if (traits.number == 5) return game_config.minigame5_switch != 0;
+  return (game_config.minigame_bits >> (traits.number - 1) & 1) != 0;
 }
 
 void CCMGame::set_help_flag(bool on) {
-  if (spec.number == 5) {
+  if (traits.number == 5) {
     game_config.minigame5_switch = on ? 1 : 0;
     return;
   }
-  const u8 bit = u8(1u << (spec.number - 1));
+  const u8 bit = u8(1u << (traits.number - 1));
   game_config.minigame_bits = u8(on ? game_config.minigame_bits | bit : game_config.minigame_bits & ~bit);
 }
 
@@ -185,7 +185,7 @@ void CCMGame::open() {
   ok_button.hide();
   checkbox.hide();
   const u32 now = Misc::get_time();
-  time_limit = u32(level_int(spec.section, "TIMER"));
+  time_limit = u32(level_int(traits.section, "TIMER"));
   start_game(now);
   paused_time = 0;
   used_time = 0;
@@ -326,14 +326,14 @@ bool CCMGame::HandleInput(u8 already_handled) {
     }
     return false;
   };
-  if (spec.buttons_first) return shared() || (state == kMiniGamePlaying && is_visible() && game_input());
+  if (traits.buttons_first) return shared() || (state == kMiniGamePlaying && is_visible() && game_input());
   return game_input() || (state == kMiniGamePlaying && is_visible() && shared());
 }
 
 // ---- drawing ----
 
 void CCMGame::take_texture() {
-  if (!texture) texture = texture_manager.get_texture(spec.texture, TextureManager::kKind2D, 0, 0);
+  if (!texture) texture = texture_manager.get_texture(traits.texture, TextureManager::kKind2D, 0, 0);
 }
 
 void CCMGame::put(i32 x, i32 y, const char* name, u8 alpha, i32 px2, i32 py2, i16 alpha_mode) const {
@@ -383,7 +383,7 @@ void CCMGame::draw_time_bar(u8 layer, bool hold_empty, i32 digit) {
   }
   wbar = std::max(wbar, 0);
   bar_width = i16(wbar);
-  const i32 X = x1, Y = y1 + spec.bar_row;
+  const i32 X = x1, Y = y1 + traits.bar_row;
   put(X + 53, Y, "BarLeft");
   put(X + 55, Y, "BarMid", 255, X + 53 + wbar);
   put(X + 51 + wbar, Y, "BarRig");
@@ -398,7 +398,7 @@ void CCMGame::draw_message_box(u8 layer) {
   take_texture();
   const i16 W = i16(screen_layout.width), H = i16(screen_layout.height);
   const bool help = state == kMiniGameHelp;
-  const i16 hb = help ? spec.help_box : spec.result_box;
+  const i16 hb = help ? traits.help_box : traits.result_box;
   const i16 bx1 = i16((W - kBoxWidth) / 2), bx2 = i16(bx1 + kBoxWidth);
   const i16 by1 = i16((H - hb) / 2), by2 = i16(by1 + hb), ym = i16(by2 - 50);
   if (layer & 1) {
@@ -425,11 +425,11 @@ void CCMGame::draw_message_box(u8 layer) {
       const UnitChef* chef = c ? c->get_chef(c->chef) : nullptr;
       const char* name = chef ? chef->get_name() : "";
       font_verdana_12.put_paragraph_vcentre(i16(bx1 + 140), i16(by1 + 51), i16(bx1 + 280), i16(by2 - 55),
-                                            txt_ckcont.get_text("MINIGAME", spec.won_line, name, i32(points)),
+                                            txt_ckcont.get_text("MINIGAME", traits.won_line, name, i32(points)),
                                             kMgBlack);
     } else if (!help) {
       font_verdana_12_bold.put_paragraph_vcentre(i16(bx1 + 140), i16(by1 + 25), i16(bx1 + 280), i16(by2 - 55),
-                                                 txt_ckcont.get_text("MINIGAME", spec.lost_text), kMgBlack);
+                                                 txt_ckcont.get_text("MINIGAME", traits.lost_text), kMgBlack);
     } else {
       const std::string text = help_text();
       font_verdana_12.put_paragraph(i16(bx1 + 15), i16(by1 + 25), i16(bx1 + 280), i16(by2 - 55), text.c_str(),
@@ -466,7 +466,7 @@ void CCMGameTiles::create_tile(i32 k, i16 x, i16 y, i16 size, Button2D::DrawCall
   Button2D& t = tiles[k];
   t.create_custom(x, y, i16(x + size), i16(y + size), paint, 0, 0, 0, 1, 1);
   t.set_click_sound("");
-  t.set_tag2(u32(spec.number));
+  t.set_tag2(u32(traits.number));
 }
 
 void CCMGameTiles::release_all() {

@@ -28,7 +28,7 @@ enum MiniGameState : i8 {
 };
 
 // What the shared procedures read of each game.
-struct MiniGameSpec {
+struct MiniGameTraits {
   i32 number;           // 1 .. 5
   const char* section;  // gameplay section of the time limit
   const char* texture;  // the texture held while shown
@@ -49,7 +49,7 @@ class CCMGame : public Panel2D {
   static constexpr u32 kTextureHoldMs = 10000;
   static constexpr i32 kTopLevel = 9;
 
-  explicit CCMGame(const MiniGameSpec& spec) : spec(spec) {}
+  explicit CCMGame(const MiniGameTraits& traits) : traits(traits) {}
 
   bool Init() final;
   bool Release() final;
@@ -89,7 +89,7 @@ class CCMGame : public Panel2D {
   // An image of the panel's set in white, stretched to (x2, y2) when given.
   void put(i32 x, i32 y, const char* name, u8 alpha = 255, i32 x2 = -1, i32 y2 = -1, i16 alpha_mode = 0) const;
 
-  const MiniGameSpec spec;
+  const MiniGameTraits traits;
   Texture* texture = nullptr;
   BmpRes* bmp_res = nullptr;
   Button2D help_button, exit_button, ok_button, checkbox;
