@@ -5,6 +5,9 @@
 // next and holds back every input the step does not ask for. The steps are
 // the Tutorial object's; each tutorial adds four handlers of its own,
 // chosen by its number (TutorIn::handlers).
+#include <array>
+#include <vector>
+
 #include "platform/types.h"
 #include "ui/button_2d.h"
 #include "ui/panel_2d.h"
@@ -127,8 +130,14 @@ class TutorIn final : public Panel2D {
   static bool double_click_on_item_type(i32 type_a, i32 type_b);
   // The NEXT button, or COMPLETE once the tutorial is finished.
   Button2D& next_or_complete();
-  void point_at(const Button2D& b) { point_at(b.x1, b.y1, b.x2, b.y2); }
-  void point_from_to(const Button2D& a, const Button2D& b) { point_at(a.x1, a.y1, b.x2, b.y2); }
+  // Every control these tutorials point at goes here too while set, as
+  // x1, y1, x2, y2 (tests read it back where controls lie close together).
+  std::vector<std::array<i32, 4>>* point_log = nullptr;
+  void point_at(const Button2D& b) { point_from_to(b, b); }
+  void point_from_to(const Button2D& a, const Button2D& b) {
+    if (point_log) point_log->push_back({a.x1, a.y1, b.x2, b.y2});
+    point_at(a.x1, a.y1, b.x2, b.y2);
+  }
 
   // The minimised frame's rectangle (x1, y1, x2, y2).
   void minimised_rect(i16* r) const;

@@ -57,7 +57,11 @@ struct Tut8Ids {
   static constexpr i32 kAllTypes[] = {12, 155, 151, 180, 149};
 };
 
-bool tut7_inside_firm() { return city_view.get_viewed_firm() && city_view.get_floor(); }
+// The city view shows a restaurant's interior: a tool mode, a restaurant
+// and a storey (the view keeps the last restaurant while outside).
+bool tut7_inside_firm() {
+  return city_view.current_mode().is_game_mode() && city_view.get_viewed_firm() && city_view.get_floor();
+}
 
 bool tut7_over(const Panel2D& p) { return mouse.in_area(p.x1, p.y1, p.x2, p.y2) != 0; }
 
