@@ -432,6 +432,22 @@ TEST_F(Tutorial7Test, StepEightShowsNextOnlyAtBothHours) {
   EXPECT_FALSE(tutorial_panel.button_next.visible);
 }
 
+TEST_F(Tutorial7Test, AFilledNameThatWrapsFurtherGrowsThePanel) {
+  start(7);
+  go_to_step(1);
+  char(&name)[33] = perform_group_res[trio_].name;
+  const std::string was = name;
+  std::memset(name, 'W', sizeof name - 1);
+  name[sizeof name - 1] = 0;
+  const i32 before = tutorial_panel.y2 - tutorial_panel.y1 + 1;
+  TutorIn::fill_tut7_text();
+  const TutorialStep& s = *tutorial.cur_step_rec();
+  EXPECT_NE(std::string(s.text).find(name), std::string::npos);
+  EXPECT_GT(s.height, before);
+  EXPECT_EQ(tutorial_panel.y2 - tutorial_panel.y1 + 1, s.height);
+  std::strcpy(name, was.c_str());
+}
+
 TEST_F(Tutorial7Test, OutsideARestaurantTutorialsSevenAndEightPointAtNothing) {
   for (i32 n : {7, 8}) {
     start(n);

@@ -123,9 +123,11 @@ class TutorIn final : public Panel2D {
   // storey, or a room of the kind.
   static bool viewed_firm_has_item_type(i32 type);
   static bool viewed_firm_has_room_kind(i16 kind);
-  // The step texts the tutorials fill from their campaign variables.
+  // The step texts the tutorials fill from their campaign variables; the
+  // panel is fitted to the filled text.
   static void fill_tut7_text();
   static void fill_tut11_text();
+  static void refit_step(TutorialStep& step);
   // A double click in the city's 3D view on an item of one of two types.
   static bool double_click_on_item_type(i32 type_a, i32 type_b);
   // The NEXT button, or COMPLETE once the tutorial is finished.

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "app/mouse.h"
+#include "core/screen_mode.h"
 #include "game/actor_link.h"
 #include "game/tables/perform_group_res.h"
 #include "mesh/actor.h"
@@ -188,6 +189,14 @@ bool TutorIn::double_click_on_item_type(i32 type_a, i32 type_b) {
   return item && (item->item_type == type_a || item->item_type == type_b);
 }
 
+void TutorIn::refit_step(TutorialStep& step) {
+  // A filled name can take more lines than the text it replaced.
+  step.height = Tutorial::panel_height(step.text, step.width);
+  tutorial.panel = Tutorial::panel_place(step, screen_layout.width, screen_layout.height);
+  const TutorialPanelPlace& p = tutorial.panel;
+  if (tutorial_panel.is_full_size()) tutorial_panel.set_rect(i16(p.x), i16(p.y), i16(p.width), i16(p.height));
+}
+
 // ---- tutorial 7 ----
 
 void TutorIn::fill_tut7_text() {
@@ -198,12 +207,14 @@ void TutorIn::fill_tut7_text() {
     const i16 id = perform_group_res.search(tutor_var_text(kTut7Performer));
     const TutorStepArg name = TutorStepArg::of_text(id > 0 ? perform_group_res[id].name : "");
     tutor_fill_step(*step, {&name, 1});
+    refit_step(*step);
   } else if (s == 8) {
     const i32 start = tutor_var_number(kTut7Start), end = tutor_var_number(kTut7End);
     // In 64 bits: hostile times must not overflow the length.
     const TutorStepArg hours[3] = {TutorStepArg::of_number(start / 60), TutorStepArg::of_number(start % 60),
                                    TutorStepArg::of_number(i32((i64(end) - start) / 60))};
     tutor_fill_step(*step, hours);
+    refit_step(*step);
   }
 }
 

@@ -162,6 +162,7 @@ void TutorIn::fill_tut11_text() {
   const TutorStepArg names[2] = {TutorStepArg::of_text(info ? tut11_name(info->first_name) : ""),
                                  TutorStepArg::of_text(info ? tut11_name(info->last_name) : "")};
   tutor_fill_step(*step, names);
+  refit_step(*step);
 }
 
 bool TutorIn::tut11_input() {
