@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kTut10Supplier = "Tut10Supplier";
+constexpr const char* kTut10SupplierVar = "Tut10Supplier";
 
 bool tut9_active(const Button2D& b) { return b.created && b.is_active(); }
 
@@ -125,7 +125,7 @@ bool TutorIn::tut10_guide(u8 layer) {
     next.show();
   } else {
     // Every row of the supplier gets its own treatment.
-    const char* want = tutor_var_text(kTut10Supplier);
+    const char* want = tutor_var_text(kTut10SupplierVar);
     for (auto it = lists.furni_rows.rbegin(); it != lists.furni_rows.rend(); ++it) {
       const Button2D& row = **it;
       const i32 id = i32(row.tag);
