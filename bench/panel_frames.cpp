@@ -60,7 +60,8 @@
 //   research (campaign 2 from stage 3) over the company's projects; on
 //   the uniforms with the selected restaurant's four figures turning.
 // - tutorial 1's panel with its text and four arrows over the city, and its
-//   input handler with the gate, 10,000 calls;
+//   input handler with the gate, 10,000 calls; tutorial 8's furniture step's
+//   guide inside The Copper Pot against one pass over its items;
 // - the goals page over the city: the goal view with two lists of 10 goals
 //   (every type's value measured at every draw, the monthly-profit goals of
 //   The Copper Pot's books), and the score view with this year's graph.
@@ -778,6 +779,42 @@ Firm* copper_pot() {
     if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr)
       if (std::strcmp(f->get_name(), "The Copper Pot") == 0) return f;
   return nullptr;
+}
+
+// Tutorial 8's furniture step inside The Copper Pot, the guide's five
+// item-type searches over every storey on each draw pass (10,000 calls);
+// against the plain alternative, one pass over the items noting the five.
+void lesson_furniture_calls(benchmark::State& state, bool guide) {
+  Firm* pot = copper_pot();
+  if (!pot) {
+    state.SkipWithError("no Copper Pot");
+    return;
+  }
+  city_view.enter_firm_floor(pot->record_no, 1);
+  tutorial.start(8);
+  while (tutorial.cur_step() < 4) tutorial.next_step();
+  i32 found = 0;
+  for (auto _ : state)
+    for (int i = 0; i < 10000; ++i) {
+      if (guide) {
+        found += tutorial_panel.tut8_guide(2) ? 1 : 0;
+        continue;
+      }
+      static constexpr i32 kTypes[5] = {12, 155, 151, 180, 149};
+      u8 seen = 0;
+      for (i32 s = pot->get_floor_count(); s >= 1; --s)
+        if (const Floor* storey = pot->get_floor(s))
+          for (i32 k = storey->item_count2(); k >= 1; --k)
+            if (const Item* item = storey->get_item(k))
+              for (i32 t = 0; t < 5; ++t)
+                if (item->item_type == kTypes[t]) seen |= u8(1 << t);
+      found += seen == 31;
+    }
+  benchmark::DoNotOptimize(found);
+  tutorial.cleanup();
+  tutorial.stop();
+  sys.resume_game();
+  city_view.set_view_mode(ViewMode(ViewMode::kCity));
 }
 
 // The bare frame's city and camera with its input step and updates, the
@@ -1581,6 +1618,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("tutorial/panel_frame", tutorial_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("tutorial/bare_frame", tutorial_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("tutorial/gate_and_input_10000", tutorial_gate_calls)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("tutorial/lesson8_furniture_guide_10000", lesson_furniture_calls, true)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("tutorial/lesson8_one_scan_10000", lesson_furniture_calls, false)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("mini_game/concentration_frame", mini_game_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_game/bare_frame", mini_game_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_map/picture_harbourton", map_image_of_city)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@
 #include "game/tables/restaurant_name_res.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/tutor_in.h"
+#include "play/panels/bars/tutor_step_text.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/script/campaign_vars.h"
 #include "play/script/func_commands.h"
@@ -86,7 +87,6 @@ void Tutorial::init() {
   panel_shown = 0;
   panel_layouts = 0;
   voice_played = 0;
-  tutor_unit = 0;
 }
 
 void Tutorial::release() {
@@ -247,9 +247,12 @@ void Tutorial::start_setup() {
       go_to_restaurant(kRestaurant8);
       break;
     case 11: {
-      const char* text = campaign_vars.get_text(kTut11Chef);
-      tutor_unit = text ? std::atoi(text) : 0;
-      const Unit* u = tutor_unit > 0 && !unit_array.is_deleted(tutor_unit) ? unit_array[tutor_unit] : nullptr;
+      // A record number the panel's field cannot hold names no unit.
+      const i32 recno = tutor_var_number(kTut11Chef);
+      const i16 chef = recno > 0 && recno <= 0x7fff ? i16(recno) : 0;
+      tutorial_panel.work.kept.tutorial_chef = chef;
+      const Unit* u =
+          chef > 0 && chef <= unit_array.size() && !unit_array.is_deleted(chef) ? unit_array[chef] : nullptr;
       if (const Firm* f = u ? u->get_firm() : nullptr) show_firm(*f);
       break;
     }

@@ -74,6 +74,9 @@ class Tutorial {
   i32 cur_step() const { return current_; }
   const TutorialStep* cur_step_rec() const { return current_ < count_ ? &steps_[size_t(current_)] : nullptr; }
   const TutorialStep* step(i32 i) const { return i >= 0 && i < count_ ? &steps_[size_t(i)] : nullptr; }
+  // The current step for the help panel to fill its text in; null without
+  // a tutorial.
+  TutorialStep* cur_step_text() { return current_ < count_ ? &steps_[size_t(current_)] : nullptr; }
   i32 step_count() const { return count_; }
   // Room for steps, grown in blocks.
   i32 capacity() const { return i32(steps_.size()); }
@@ -97,13 +100,12 @@ class Tutorial {
   u8 start_blocked = 0;
 
   // What the help panel is told: where it stands, how often it was laid
-  // out again, that the current step's voice is still to play, and
-  // tutorial 11's chef.
+  // out again and that the current step's voice is still to play.
+  // Tutorial 11's chef is kept by the panel (its `tutorial_chef`).
   TutorialPanelPlace panel{};
   u8 panel_shown = 0;
   u32 panel_layouts = 0;
   u8 voice_played = 0;
-  i32 tutor_unit = 0;
 
  private:
   void place_panel();

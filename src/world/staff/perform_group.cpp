@@ -61,7 +61,8 @@ void PerformGroup::init(i16 id, u16 occupier) {
 }
 
 void PerformGroup::set_schedule(float start, float end) {
-  const float e = firm_const.eopen * 60, l = firm_const.lclose * 60;
+  // The constants hold minutes of the day already.
+  const float e = firm_const.eopen, l = firm_const.lclose;
   if (start != -1.0f) start_minute = start;
   if (end != -1.0f) end_minute = end;
   if (start_minute > end_minute) end_minute = start_minute;

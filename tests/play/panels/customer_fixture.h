@@ -15,6 +15,7 @@
 #include "game/game_clock.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/panels/manage/offer_fd.h"
 #include "play/panels/panels_fixture.h"
 #include "play/panels/people/custom_in.h"
 #include "support/back_buffer_pixel.h"
@@ -119,6 +120,8 @@ class CustomerPanelTest : public PanelsTest {
   }
   void reset_panel() {
     CustomIn& p = customer_panel;
+    // A test's offer button opens the dish offer once an earlier test built it.
+    if (offer_favor_food_panel.is_visible()) offer_favor_food_panel.close();
     if (p.is_open()) p.close();
     p.closed_time = 0;
     p.mode = CustomIn::kListMode;

@@ -257,7 +257,7 @@ TEST_F(PDetaiInTest, HeightLabelsAndButtonFollowTheBookedGroup) {
 
 TEST_F(PDetaiInTest, ScheduleButtonsMoveTheWindowAnHourWithinTheDay) {
   PDetaiIn& p = perf_detail_panel;
-  const float e = firm_const.eopen * 60, l = firm_const.lclose * 60;
+  const float e = firm_const.eopen, l = firm_const.lclose;
   ASSERT_GT(l - e, 240.0f);
   PerformGroup* g = book(trio_);
   open_detail();

@@ -25,6 +25,7 @@
 #include "game/tables/tips_res.h"
 #include "platform/timer.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/tutor_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/script/campaign_vars.h"
@@ -345,7 +346,7 @@ TEST_F(TutorialGame, LeavingTutorialsSevenToElevenDeletesTheirVariables) {
   city_view.enter_firm_floor(0, 0);
   campaign_vars.add_value("Tut11ChefRecno", 1, std::to_string(chef->f.record_no).c_str());
   tutorial.start(11);
-  EXPECT_EQ(tutorial.tutor_unit, chef->f.record_no);
+  EXPECT_EQ(tutorial_panel.work.kept.tutorial_chef, chef->f.record_no);
   EXPECT_EQ(city_view.get_viewed_firm(), f);
   EXPECT_EQ(mouse_cursor.shape, Tutorial::kCursorShape);
   script_api().finish_tutorial();

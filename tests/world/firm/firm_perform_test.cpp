@@ -49,7 +49,7 @@ class FirmPerformTest : public DiningTest {
       return id >= 1 && id <= models.size() ? &models[id - 1]->actor : nullptr;
     };
     game_clock.minute = 1200;
-    firm_const.eopen = 10, firm_const.lclose = 22;
+    firm_const.eopen = 600, firm_const.lclose = 1320;
   }
   void TearDown() override {
     perform_group_array.deinit();

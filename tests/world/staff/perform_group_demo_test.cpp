@@ -23,7 +23,7 @@ class PerformGroupDemoTest : public firmtest::FirmFileDemoTest {
     register_performer_class();
     sound_res.init();
     perform_group_res.init();
-    firm_const.eopen = 10, firm_const.lclose = 22, firm_const.perfinc = 2;
+    firm_const.eopen = 600, firm_const.lclose = 1320, firm_const.perfinc = 2;
     views.on_city_actor = [this](u32 id) -> Actor* { return id == kStageActor ? &stage_model : nullptr; };
   }
   void TearDown() override {

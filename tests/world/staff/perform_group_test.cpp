@@ -24,7 +24,7 @@ class PerformGroupTest : public firmtest::DiningTest {
     register_performer_class();
     sound_res.init();
     perform_group_res.init();
-    firm_const.eopen = 10, firm_const.lclose = 22, firm_const.perfinc = 2;
+    firm_const.eopen = 600, firm_const.lclose = 1320, firm_const.perfinc = 2;
     trio = perform_group_res.search("TRIO1");
     ASSERT_GT(trio, 0);
   }
@@ -189,7 +189,7 @@ TEST_F(PerformGroupTest, PerformGroupRestaurantClosingAndMonthEnd) {
   EXPECT_EQ(floor.unit_count(), 0);
   // The month's close fits the window to changed hours, its length kept.
   EXPECT_FLOAT_EQ(group.end_minute, 1320);
-  firm_const.lclose = 21;
+  firm_const.lclose = 1260;
   firm.close_month();
   EXPECT_FLOAT_EQ(group.start_minute, 1080);
   EXPECT_FLOAT_EQ(group.end_minute, 1260);

@@ -26,7 +26,7 @@ class UnitPerformerTest : public firmtest::DiningTest {
     const std::string script = kvtools::make_cust_anim_script({{"PerformLoop", {}}});
     cust_anim_res.parse(script.c_str(), u32(script.size()), 1);
     perform_group_res.init();
-    firm_const.eopen = 10, firm_const.lclose = 22;
+    firm_const.eopen = 600, firm_const.lclose = 1320;
     game_clock.minute = 1200;
   }
   void TearDown() override {

@@ -5,6 +5,9 @@
 // next and holds back every input the step does not ask for. The steps are
 // the Tutorial object's; each tutorial adds four handlers of its own,
 // chosen by its number (TutorIn::handlers).
+#include <array>
+#include <vector>
+
 #include "platform/types.h"
 #include "ui/button_2d.h"
 #include "ui/panel_2d.h"
@@ -90,6 +93,53 @@ class TutorIn final : public Panel2D {
   static bool double_click_on_own_restaurant();
   void draw_frame(u8 layer);
   static bool draw_button(Button2D* button, u8 layer);
+
+  // ---- tutorials 7 to 12 (tutor_in_tut7_12.cpp, tutor_in_tut9_12.cpp) ----
+  bool tut7_input();
+  bool tut7_guide(u8 layer);
+  bool tut7_overlay(u8 layer);
+  void tut7_update();
+  bool tut8_input();
+  bool tut8_guide(u8 layer);
+  bool tut8_overlay(u8 layer);
+  void tut8_update();
+  bool tut9_input();
+  bool tut9_guide(u8 layer);
+  bool tut9_overlay(u8 layer);
+  void tut9_update();
+  bool tut10_input();
+  bool tut10_guide(u8 layer);
+  bool tut10_overlay(u8 layer);
+  void tut10_update();
+  bool tut11_input();
+  bool tut11_guide(u8 layer);
+  bool tut11_overlay(u8 layer);
+  void tut11_update();
+  bool tut12_input();
+  bool tut12_guide(u8 layer);
+  bool tut12_overlay(u8 layer);
+  void tut12_update();
+  // Whether the restaurant on view holds an item of the type on any
+  // storey, or a room of the kind.
+  static bool viewed_firm_has_item_type(i32 type);
+  static bool viewed_firm_has_room_kind(i16 kind);
+  // The step texts the tutorials fill from their campaign variables; the
+  // panel is fitted to the filled text.
+  static void fill_tut7_text();
+  static void fill_tut11_text();
+  static void refit_step(TutorialStep& step);
+  // A double click in the city's 3D view on an item of one of two types.
+  static bool double_click_on_item_type(i32 type_a, i32 type_b);
+  // The NEXT button, or COMPLETE once the tutorial is finished.
+  Button2D& next_or_complete();
+  // Every control these tutorials point at goes here too while set, as
+  // x1, y1, x2, y2 (tests read it back where controls lie close together).
+  std::vector<std::array<i32, 4>>* point_log = nullptr;
+  void point_at(const Button2D& b) { point_from_to(b, b); }
+  void point_from_to(const Button2D& a, const Button2D& b) {
+    if (point_log) point_log->push_back({a.x1, a.y1, b.x2, b.y2});
+    point_at(a.x1, a.y1, b.x2, b.y2);
+  }
 
   // The minimised frame's rectangle (x1, y1, x2, y2).
   void minimised_rect(i16* r) const;
