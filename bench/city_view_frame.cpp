@@ -42,9 +42,17 @@ namespace {
 constexpr int kCarsPerPiece = 4;
 i32 demo_record = 0, synthetic_record = 0;
 
+// The city shown after its warm-up frames, their drawing done: the driver
+// may hold a frame's work until a fence, which the first measured frame
+// would otherwise pay for.
+void show_city_settled(i32 record, const Camera3D& camera) {
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  plat::gfx_finish(sys3d.device);
+}
+
 // The whole frame as the shell runs it in the city view.
 void view_frame(benchmark::State& state, i32 record, Camera3D camera) {
-  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  show_city_settled(record, camera);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     city_view.process();
@@ -56,7 +64,7 @@ void view_frame(benchmark::State& state, i32 record, Camera3D camera) {
 
 // The same scene and actors drawn by the 3D view alone.
 void plain_frame(benchmark::State& state, i32 record, Camera3D camera) {
-  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  show_city_settled(record, camera);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     world_view3d.render_frame(1);
@@ -68,7 +76,7 @@ void plain_frame(benchmark::State& state, i32 record, Camera3D camera) {
 // every consumer of the input order offered the frame, the hotkeys and the
 // tool; against the camera manager's step alone.
 void input_step(benchmark::State& state, i32 record, Camera3D camera) {
-  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  show_city_settled(record, camera);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     city_view.detect();
@@ -76,7 +84,7 @@ void input_step(benchmark::State& state, i32 record, Camera3D camera) {
 }
 
 void input_camera_only(benchmark::State& state, i32 record, Camera3D camera) {
-  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  show_city_settled(record, camera);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     if (city_view.cam_man->process()) world_view3d.set_camera(&city_view.cam_man->current);
@@ -84,7 +92,7 @@ void input_camera_only(benchmark::State& state, i32 record, Camera3D camera) {
 }
 
 void pre_render_stride(benchmark::State& state, i32 record, Camera3D camera) {
-  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  show_city_settled(record, camera);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     city_view.pre_render();
@@ -93,7 +101,7 @@ void pre_render_stride(benchmark::State& state, i32 record, Camera3D camera) {
 
 // Every car and pedestrian updated in every frame, as visible ones are.
 void pre_render_every(benchmark::State& state, i32 record, Camera3D camera) {
-  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  show_city_settled(record, camera);
   City& c = *city_array[record];
   for (auto _ : state) {
     kvbench::advance_view_frame();
@@ -105,7 +113,7 @@ void pre_render_every(benchmark::State& state, i32 record, Camera3D camera) {
 // The frames of a profile: each pass fenced, so they run slower than the
 // frames above; the shares are what they are for.
 void profile_passes(i32 record, const Camera3D& camera, const char* name) {
-  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 30);
+  show_city_settled(record, camera);
   plat::GfxPassMeter& meter = plat::gfx_pass_meter();
   meter.clear();
   const int frames = kvbench::smoke() ? 2 : 40;
@@ -136,9 +144,11 @@ void profile_passes(i32 record, const Camera3D& camera, const char* name) {
 void register_city(const std::string& name, i32 record, const Camera3D& camera) {
   benchmark::RegisterBenchmark((name + "/frame").c_str(), view_frame, record, camera)
       ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0))
       ->UseRealTime();
   benchmark::RegisterBenchmark((name + "/plain_render_frame").c_str(), plain_frame, record, camera)
       ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0))
       ->UseRealTime();
   benchmark::RegisterBenchmark((name + "/pre_render_stride").c_str(), pre_render_stride, record, camera)
       ->Unit(benchmark::kMicrosecond);
@@ -146,12 +156,22 @@ void register_city(const std::string& name, i32 record, const Camera3D& camera) 
       ->Unit(benchmark::kMicrosecond);
 }
 
+// The real time of the run whose name starts with `prefix` (the frame runs
+// carry their minimum time and clock in the name), or 0.
+double real_time_of(const kvbench::RatioReporter& reporter, const std::string& prefix) {
+  for (const auto& [run, ms] : reporter.times)
+    if (run.rfind(prefix, 0) == 0) return ms;
+  return 0;
+}
+
 void print_figures(kvbench::RatioReporter& reporter, const std::string& name, const char* aim) {
-  const double frame_ms = reporter.times[name + "/frame"];
+  const double frame_ms = real_time_of(reporter, name + "/frame/");
+  const double plain_ms = real_time_of(reporter, name + "/plain_render_frame/");
   if (frame_ms > 0)
     std::printf("\n%s: %.1f frames a second (wall clock, each frame fenced)%s\n", name.c_str(), 1000.0 / frame_ms, aim);
-  reporter.print_ratio("view frame / plain render_frame (ms)", (name + "/frame").c_str(),
-                       (name + "/plain_render_frame").c_str(), 2);
+  if (frame_ms > 0 && plain_ms > 0)
+    std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "view frame / plain render_frame (ms)", frame_ms, plain_ms,
+                frame_ms / plain_ms);
   reporter.print_ratio("pre-render, every one / stride (CPU us)", (name + "/pre_render_every").c_str(),
                        (name + "/pre_render_stride").c_str(), 2, true);
   const double pre_ms = reporter.cpu_times[name + "/pre_render_stride"] / 1000.0;
@@ -167,7 +187,9 @@ int main(int argc, char** argv) {
                               "View3D::render_frame of the same scene, and the pre-render with the stride against "
                               "updating every car and pedestrian every frame, on the demo city and on a synthetic "
                               "city of 128 x 128 tiles with 2,000 cars and 10,000 pedestrians, and the input step "
-                              "against the camera manager's step alone");
+                              "against the camera manager's step alone; frames fenced (glFinish) and timed by the "
+                              "wall clock, at the quality the hardware rating chooses, and the demo city's frame "
+                              "by pass (time, fragments, overdraw, draws, triangles)");
   if (!kvbench::start_view_screen()) {
     std::printf("no device: nothing measured\n");
     return 0;

@@ -1,8 +1,8 @@
 #pragma once
 // A device that passes every call to the real one and counts the state
 // calls that reach it: render states, texture-stage states, sampler states
-// and stage textures, and which of them change what the device holds. Benchmarks put it between the device wrapper and the
-// device.
+// and stage textures, and which of them change what the device holds. Benchmarks put it between the device wrapper and
+// the device.
 #include "platform/gfx/d3d9.h"
 
 // clang-format off
