@@ -14,27 +14,27 @@ const char* frame_pass_name(FramePass pass) {
 namespace {
 
 // Scopes of the holding passes now open.
-int holding_scopes = 0;
+int frame_pass_holding_scopes = 0;
 
-bool holds(FramePass pass) {
+bool frame_pass_holds(FramePass pass) {
   return pass == FramePass::shadows || pass == FramePass::reflections || pass == FramePass::effects ||
          pass == FramePass::two_d;
 }
 
 }  // namespace
 
-FramePassScope::FramePassScope(FramePass pass) : holding_(holds(pass)) {
+FramePassScope::FramePassScope(FramePass pass) : holding_(frame_pass_holds(pass)) {
   plat::GfxPassMeter& meter = plat::gfx_pass_meter();
-  if (holding_scopes > 0 && !holding_) {
+  if (frame_pass_holding_scopes > 0 && !holding_) {
     previous_ = -1;
     return;
   }
-  if (holding_) ++holding_scopes;
+  if (holding_) ++frame_pass_holding_scopes;
   previous_ = meter.enter(int(pass));
 }
 
 FramePassScope::~FramePassScope() {
-  if (holding_) --holding_scopes;
+  if (holding_) --frame_pass_holding_scopes;
   // Back to no pass in particular keeps this one: what follows until the
   // next pass is filed with it, and the profile fences at real changes only.
   if (previous_ > int(FramePass::other)) plat::gfx_pass_meter().enter(previous_);

@@ -10,12 +10,12 @@ namespace plat {
 
 namespace {
 
-double now_ms() {
+double pass_meter_now_ms() {
   using clock = std::chrono::steady_clock;
   return std::chrono::duration<double, std::milli>(clock::now().time_since_epoch()).count();
 }
 
-const char* gl_text(GLenum name) {
+const char* pass_meter_gl_text(GLenum name) {
   if (!SDL_GL_GetCurrentContext()) return "";
   const char* s = reinterpret_cast<const char*>(glGetString(name));
   return s ? s : "";
@@ -23,8 +23,8 @@ const char* gl_text(GLenum name) {
 
 }  // namespace
 
-const char* gfx_renderer_text() { return gl_text(GL_RENDERER); }
-const char* gfx_version_text() { return gl_text(GL_VERSION); }
+const char* gfx_renderer_text() { return pass_meter_gl_text(GL_RENDERER); }
+const char* gfx_version_text() { return pass_meter_gl_text(GL_VERSION); }
 
 void gfx_finish(IDirect3DDevice9* device) {
   if (!device) return;
@@ -79,7 +79,7 @@ void GfxPassMeter::open_slot() {
   draws_at_start_ = s.draw_calls;
   primitives_at_start_ = s.primitives;
   glBeginQuery(GL_SAMPLES_PASSED, query_);
-  started_ms_ = now_ms();
+  started_ms_ = pass_meter_now_ms();
 }
 
 void GfxPassMeter::close_slot() {
@@ -87,7 +87,7 @@ void GfxPassMeter::close_slot() {
   glEndQuery(GL_SAMPLES_PASSED);
   glFinish();
   GfxPassFigures& f = figures_[current_];
-  f.ms += now_ms() - started_ms_;
+  f.ms += pass_meter_now_ms() - started_ms_;
   GLuint64 samples = 0;
   glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &samples);
   f.samples += samples;
